@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds, then runs every test on SQLite and again on a throw-away PostgreSQL cluster.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+export QT_QPA_PLATFORM=offscreen
+jobs="$(nproc)"
+
+echo "== tests on SQLite"
+(cd build && RQ_TEST_BACKEND=sqlite ctest -j"$jobs" --output-on-failure --timeout 600)
+
+echo "== tests on PostgreSQL"
+pg_virtualenv -o max_connections=300 bash -c "cd build && RQ_TEST_BACKEND=postgres ctest -j$jobs --output-on-failure --timeout 600"

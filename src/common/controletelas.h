@@ -1,0 +1,32 @@
+#pragma once
+// The settings store (ControleTelas) and the audit log (auditoria).
+
+#include <QString>
+
+namespace rq {
+
+// Reads (grava false) or writes one setting. A read of a missing row gives
+// "" and creates nothing; a write creates the row, and with a label audits
+// a changed value before storing it. A write clears `semBloqueio`.
+QString LeGrava_ControleTelas(bool grava, const QString &sistema, const QString &tela, int indice,
+                              const QString &valor = {}, const QString &rotulo = {},
+                              const QString &codOperacao = {}, const QString &descricao = {});
+QString LeGrava_ControleTelas(bool grava, const QString &sistema, const QString &tela, int indice,
+                              const QString &valor, const QString &rotulo, const QString &codOperacao,
+                              const QString &descricao, bool &semBloqueio);
+
+// Convenience read under the accounts system's key.
+QString LeControle(const QString &tela, int indice);
+
+// Appends one audit row; nothing while support re-does work, nor on a
+// month-closing copy outside developer mode. Failures go to the error
+// translator; giving up drops the row.
+void Grava_Auditoria(const QString &codLigacao, const QString &operacao, const QString &campo,
+                     const QString &antigo, const QString &novo, const QString &dataHora,
+                     const QString &descricao, const QString &valor = "0", const QString &sujeitoCobr = "N",
+                     const QString &operador = {}, const QString &programa = {}, const QString &janela = {});
+
+// True when audit rows are written now (official databases, or developer mode).
+bool AuditoriaAtiva();
+
+} // namespace rq

@@ -1,0 +1,78 @@
+#include "common/erros.h"
+#include "common/caixa.h"
+#include "platform/db/erro.h"
+
+namespace rq {
+
+QString DescricaoFalha(const std::exception &e)
+{
+    if (auto *d = dynamic_cast<const db::Error *>(&e))
+        return d->description();
+    return QString::fromUtf8(e.what());
+}
+
+QString NomeMaquinaErro(const QString &descricao)
+{
+    int pos = descricao.indexOf("machine", 0, Qt::CaseSensitive);
+    if (pos < 0)
+        pos = descricao.indexOf(QString::fromUtf8("máquina"), 0, Qt::CaseSensitive);
+    if (pos < 0)
+        return "()";
+    int a1 = descricao.indexOf('\'', pos);
+    if (a1 < 0 || a1 >= pos + 40)
+        return "()";
+    int a2 = descricao.indexOf('\'', a1 + 1);
+    if (a2 < 0 || a2 >= a1 + 1 + 40)
+        return "()";
+    return descricao.mid(a1, a2 - a1 + 1).trimmed();
+}
+
+QString MensagemErro(const QString &descricao, int linha, int *estilo)
+{
+    const QString u = descricao.toUpper();
+    QString texto;
+    int st = caixa::RepetirCancelar;
+    if (u.startsWith("COULD NOT UPDATE; CURRENTLY LOCKED BY USER")) {
+        texto = QString::fromUtf8("Você esta tentando gravar/editar um registro bloqueado na máquina ") + NomeMaquinaErro(descricao) + ".";
+    } else if (u.startsWith("YOU ATTEMPTED TO OPEN A DATABASE THAT IS ALREADY OPENED EXCLUSIVELY BY USER")) {
+        texto = QString::fromUtf8("Você esta tentando abrir um banco de dados em modo exclusivo, estando este aberto na máquina ") + NomeMaquinaErro(descricao) + ".";
+    } else if (u.startsWith("THE CHANGES YOU REQUESTED TO THE TABLE WERE NOT SUCCESSFUL BECAUSE THEY WOULD CREATE DUPLICATE VALUES IN THE INDEX")) {
+        texto = QString::fromUtf8("Você esta tentando inserir dados em duplicidade.");
+    } else if (u.contains("UNRECOGNIZED DATABASE FORMAT")) {
+        st = caixa::Critico;
+        texto = QString::fromUtf8("Formato do banco de dados não reconhecido. O arquivo pode estar DANIFICADO. Tente efetuar um backup e se não corrigir o problema, entre em contato.");
+    } else if (u.contains("INVALID USE OF NULL")) {
+        st = caixa::Critico;
+        texto = QString::fromUtf8("Valor nulo inválido. Tente efetuar um backup e se não corrigir o problema, entre em contato.");
+    } else if (u.contains("TYPE MISMATCH")) {
+        st = caixa::Critico;
+        texto = QString::fromUtf8("Tipo de dado inválido. Tente efetuar um backup e se não corrigir o problema, entre em contato.");
+    } else if (u.contains("OUT OF MEMORY")) {
+        st = caixa::Critico;
+        texto = QString::fromUtf8("Estouro de memória ou espaço insuficiente em disco. Faça uma limpeza, eliminando alguns arquivos desnecessários na máquina e se não corrigir o problema, entre em contato.");
+    } else if (u.contains("UNEXPECTED ERROR")) {
+        st = caixa::Critico;
+        texto = "Erro inesperado. Entre em contato.";
+    } else if (linha < 1) {
+        texto = descricao;
+    } else {
+        texto = QString(" Linha do Erro: %1\r\n\r\n").arg(linha) + descricao;
+    }
+    if (estilo)
+        *estilo = st;
+    return QString::fromUtf8("ATENÇÃO...! ") + "\r\n\r\n" + texto;
+}
+
+void Trata_Erro(int &resposta, int &contador, const QString &descricao, int linha)
+{
+    if (resposta == caixa::Retry && contador != 20)
+        return;
+    caixa::Beep();
+    caixa::Beep();
+    contador = 0;
+    int estilo = 0;
+    QString msg = MensagemErro(descricao, linha, &estilo);
+    resposta = caixa::MsgBox(msg, estilo, "Controle de Dados");
+}
+
+} // namespace rq

@@ -1,0 +1,29 @@
+#pragma once
+// Checks of what an operator types: CPF, CNPJ, state codes, dates, and the
+// text helpers that go with them.
+
+#include <QString>
+#include <QStringList>
+
+class QLineEdit;
+class QComboBox;
+
+namespace rq {
+
+extern const QStringList kSiglasUF;
+
+void Valida_CPF(QLineEdit *controle);
+void Valida_CNPJ(QLineEdit *controle);
+void Valida_UF(const QString &sigla, int &resposta);
+void Carrega_UF(QComboBox *combo);
+bool Valida_Data(QString &texto, bool dataCompleta, bool naoFutura, bool mensagem);
+QString Somente_Numeros(const QString &texto);
+QString Somente_Digitos(QString &texto);
+QString Remove_Acentos(const QString &texto, bool apostrofo, bool aspas);
+QString Monta_PadraoSemAcento(QString &texto);
+bool Conta_Acentos(const QString &texto);
+// inicio is 1-based; maximo -1 replaces all; modo 0 exact, 1 ignoring case.
+QString Substitui_Texto(const QString &texto, const QString &procura, const QString &troca,
+                        int inicio = 1, int maximo = -1, int modo = 0);
+
+} // namespace rq

@@ -1,0 +1,550 @@
+#include "platform/db/banco.h"
+#include "platform/db/sqlitefold.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <unistd.h>
+#include <signal.h>
+
+namespace db {
+
+namespace {
+
+QAtomicInt gConnSerial;
+
+// Names that go into SQL text unbound must be plain identifiers.
+QString checkedName(const QString &name)
+{
+    static const QRegularExpression re("^[A-Za-z_][A-Za-z0-9_]*$");
+    if (!re.match(name).hasMatch())
+        throw Error(ErrorKind::Other, "Nome inválido de objeto do banco de dados: " + name);
+    return name;
+}
+
+// Dates travel as one text form on both backends; SQLite stores it as is.
+QVariant normaliseBind(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.isNull() ? QVariant() : QVariant(v.toDateTime().toString("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return v.isNull() ? QVariant() : QVariant(v.toDate().toString("yyyy-MM-dd") + " 00:00:00");
+    case QMetaType::Bool:
+        return QVariant(v.toBool() ? 1 : 0);
+    default:
+        return v;
+    }
+}
+
+QString sessionsDir(const Params &p) { return p.sqliteDir + "/sessoes"; }
+
+bool pidAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
+
+} // namespace
+
+QString Params::sqliteFile(const QString &dbName) const
+{
+    return sqliteDir + "/" + checkedName(dbName).toUpper() + ".sqlite";
+}
+
+QString Params::pgSchema(const QString &dbName) const
+{
+    return checkedName(dbName).toLower() + schemaSuffix.toLower();
+}
+
+// ---- Row ----
+
+int Row::index(const QString &name) const
+{
+    for (int i = 0; i < names_.size(); ++i)
+        if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Row::value(const QString &name) const
+{
+    int i = index(name);
+    if (i < 0)
+        throw Error(ErrorKind::Other, "Item cannot be found in the collection corresponding to the requested name or ordinal: " + name);
+    return values_[i];
+}
+
+QString Row::text(const QString &name) const
+{
+    QVariant v = value(name);
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    return v.toString();
+}
+
+qint64 Row::integer(const QString &name) const
+{
+    QVariant v = value(name);
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+bool Row::isNull(const QString &name) const { return value(name).isNull(); }
+
+QDateTime Row::dateTime(const QString &name) const
+{
+    QVariant v = value(name);
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    QString s = v.toString().trimmed();
+    QDateTime d = QDateTime::fromString(s.left(19), "yyyy-MM-dd HH:mm:ss");
+    if (!d.isValid())
+        d = QDateTime::fromString(s, Qt::ISODate);
+    if (!d.isValid()) {
+        QDate dd = QDate::fromString(s.left(10), "yyyy-MM-dd");
+        if (dd.isValid())
+            d = dd.startOfDay();
+    }
+    return d;
+}
+
+// ---- Connection ----
+
+Connection::Connection(const Params &params, QString ownDb, QString otherDb)
+    : params_(params), ownDb_(ownDb.toUpper()), otherDb_(otherDb.toUpper()),
+      connName_(QString("rq_conn_%1").arg(gConnSerial.fetchAndAddRelaxed(1))),
+      dialect_(params.backend == Backend::SQLite ? &sqliteDialect() : &postgresDialect())
+{
+    checkedName(ownDb_);
+    if (!otherDb_.isEmpty())
+        checkedName(otherDb_);
+}
+
+Connection::~Connection() { close(); }
+
+bool Connection::isOpen() const { return qdb_.isValid() && qdb_.isOpen(); }
+
+QString Connection::schemaOf(const QString &dbName) const
+{
+    QString n = dbName.isEmpty() ? ownDb_ : dbName.toUpper();
+    if (params_.backend == Backend::PostgreSQL)
+        return params_.pgSchema(n);
+    if (n == ownDb_)
+        return "main";
+    return checkedName(n);
+}
+
+void Connection::open()
+{
+    close();
+    if (params_.backend == Backend::SQLite) {
+        QString file = params_.sqliteFile(ownDb_);
+        if (!QFile::exists(file))
+            throw Error(ErrorKind::Connection, "O banco de dados " + ownDb_ + " não foi localizado (" + file + ").");
+        qdb_ = QSqlDatabase::addDatabase("QSQLITE", connName_);
+        qdb_.setDatabaseName(file);
+        qdb_.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(params_.lockTimeoutMs));
+    } else {
+        qdb_ = QSqlDatabase::addDatabase("QPSQL", connName_);
+        qdb_.setHostName(params_.pgHost);
+        qdb_.setPort(params_.pgPort);
+        qdb_.setUserName(params_.pgUser);
+        qdb_.setPassword(params_.pgPassword);
+        qdb_.setDatabaseName(params_.pgDatabase);
+        // Other workstations are told apart by this tag (see otherSessions).
+        QString tag = QString("rq:%1:%2").arg(params_.pgSchema(ownDb_), params_.applicationTag).left(63);
+        tag.replace(QRegularExpression("[^A-Za-z0-9_:.\\-]"), "_");
+        qdb_.setConnectOptions("connect_timeout=10;application_name=" + tag);
+    }
+    if (!qdb_.open()) {
+        QSqlError e = qdb_.lastError();
+        QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        close();
+        throw Error(ErrorKind::Connection, text);
+    }
+    if (params_.backend == Backend::SQLite) {
+        registerSqliteFunctions(qdb_);
+        exec("PRAGMA journal_mode=DELETE");
+        attachOther();
+        registerSession();
+    } else {
+        QString own = params_.pgSchema(ownDb_);
+        if (!scalar("SELECT 1 FROM pg_namespace WHERE nspname = ?", {own}).isValid()) {
+            close();
+            throw Error(ErrorKind::Connection, "O banco de dados " + ownDb_ + " não foi localizado.");
+        }
+        QString path = own;
+        if (!otherDb_.isEmpty())
+            path += ", " + params_.pgSchema(otherDb_);
+        exec("SET search_path TO " + path + ", public");
+        exec(QString("SET lock_timeout = %1").arg(params_.lockTimeoutMs));
+    }
+}
+
+void Connection::attachOther()
+{
+    if (otherDb_.isEmpty())
+        return;
+    QString file = params_.sqliteFile(otherDb_);
+    if (!QFile::exists(file)) {
+        close();
+        throw Error(ErrorKind::Connection, "O banco de dados " + otherDb_ + " não foi localizado (" + file + ").");
+    }
+    exec("ATTACH DATABASE ? AS " + checkedName(otherDb_), {file});
+}
+
+void Connection::registerSession()
+{
+    QDir().mkpath(sessionsDir(params_));
+    QFile f(sessionsDir(params_) + QString("/%1@%2@%3").arg(ownDb_, params_.applicationTag).arg(::getpid()));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8());
+}
+
+void Connection::close()
+{
+    if (qdb_.isValid()) {
+        if (qdb_.isOpen() && depth_ > 0) {
+            QSqlQuery(qdb_).exec("ROLLBACK");
+            depth_ = 0;
+        }
+        qdb_.close();
+        if (params_.backend == Backend::SQLite)
+            QFile::remove(sessionsDir(params_) + QString("/%1@%2@%3").arg(ownDb_, params_.applicationTag).arg(::getpid()));
+    }
+    qdb_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connName_);
+}
+
+QString Connection::tableName(const QString &dbName, const QString &table) const
+{
+    checkedName(table);
+    QString n = dbName.isEmpty() ? ownDb_ : dbName.toUpper();
+    if (params_.backend == Backend::PostgreSQL)
+        return params_.pgSchema(n) + "." + table;
+    if (n == ownDb_)
+        return table;
+    return checkedName(n) + "." + table;
+}
+
+Error Connection::failure(const QString &sql, const QSqlError &err) const
+{
+    const QString code = err.nativeErrorCode();
+    const QString text = err.databaseText().isEmpty() ? err.text() : err.databaseText();
+    if (params_.backend == Backend::PostgreSQL) {
+        if (code == "23505")
+            return Error::duplicate(text);
+        if (code == "55P03" || code == "40P01" || code == "40001")
+            return Error::lock();
+        if (err.type() == QSqlError::ConnectionError)
+            return Error(ErrorKind::Connection, text, code);
+    } else {
+        if (text.contains("UNIQUE constraint failed") || code == "2067" || code == "1555")
+            return Error::duplicate(text);
+        if (text.contains("database is locked") || text.contains("database table is locked") ||
+            code == "5" || code == "6")
+            return Error::lock();
+    }
+    Q_UNUSED(sql);
+    return Error(ErrorKind::Other, text, code);
+}
+
+int Connection::run(const QString &sql, const Binds &binds, Rows *out)
+{
+    if (!isOpen())
+        throw Error(ErrorKind::Connection, "Operation is not allowed when the object is closed.");
+    // On PostgreSQL a failed statement spoils the transaction; a savepoint
+    // around it keeps the transaction usable, so a retry can follow.
+    const bool guard = params_.backend == Backend::PostgreSQL && depth_ > 0;
+    if (guard)
+        QSqlQuery(qdb_).exec("SAVEPOINT rq_stmt");
+    QSqlQuery q(qdb_);
+    q.setForwardOnly(true);
+    auto fail = [&](const QSqlError &err) {
+        Error e = failure(sql, err);
+        q.finish();
+        if (guard)
+            QSqlQuery(qdb_).exec("ROLLBACK TO SAVEPOINT rq_stmt");
+        return e;
+    };
+    // Statements without values run unprepared: PostgreSQL cannot prepare
+    // SET, BEGIN or DDL.
+    bool ok;
+    if (binds.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant &b : binds)
+                q.addBindValue(normaliseBind(b));
+            ok = q.exec();
+        }
+    }
+    if (!ok)
+        throw fail(q.lastError());
+    int affected = 0;
+    if (q.isSelect()) {
+        QSqlRecord rec = q.record();
+        QStringList names;
+        for (int i = 0; i < rec.count(); ++i)
+            names << rec.fieldName(i);
+        while (q.next()) {
+            ++affected;
+            if (!out)
+                continue;
+            QVector<QVariant> vals(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                vals[i] = q.value(i);
+            out->push_back(Row(names, vals));
+        }
+        if (q.lastError().isValid())
+            throw fail(q.lastError());
+    } else {
+        affected = q.numRowsAffected();
+    }
+    q.finish();
+    if (guard)
+        QSqlQuery(qdb_).exec("RELEASE SAVEPOINT rq_stmt");
+    return affected;
+}
+
+Rows Connection::query(const QString &sql, const Binds &binds)
+{
+    Rows rows;
+    run(sql, binds, &rows);
+    return rows;
+}
+
+QVariant Connection::scalar(const QString &sql, const Binds &binds, const QVariant &dflt)
+{
+    Rows r = query(sql, binds);
+    if (r.isEmpty() || r.front().size() == 0)
+        return dflt;
+    const QVariant &v = r.front().at(0);
+    return v.isNull() ? dflt : v;
+}
+
+int Connection::exec(const QString &sql, const Binds &binds)
+{
+    return run(sql, binds, nullptr);
+}
+
+void Connection::execScript(const QStringList &statements)
+{
+    for (const QString &s : statements)
+        exec(s);
+}
+
+qint64 Connection::drawCounter(const QString &table, const QString &column,
+                               const QString &where, const Binds &binds)
+{
+    checkedName(column);
+    QString sql = "UPDATE " + table + " SET " + column + " = COALESCE(" + column + ", 0) + 1";
+    if (!where.isEmpty())
+        sql += " WHERE " + where;
+    sql += " RETURNING " + column;
+    Rows r = query(sql, binds);
+    if (r.isEmpty())
+        throw Error(ErrorKind::Other, "Contador não encontrado: " + table + "." + column);
+    return r.front().at(0).toLongLong();
+}
+
+// ---- catalogue probes ----
+
+bool Connection::tableExists(const QString &table, const QString &dbName)
+{
+    if (params_.backend == Backend::SQLite)
+        return scalar("SELECT 1 FROM " + schemaOf(dbName) + ".sqlite_master WHERE type = 'table' AND lower(name) = lower(?)", {table}).isValid();
+    return scalar("SELECT 1 FROM information_schema.tables WHERE table_schema = ? AND table_name = lower(?) AND table_type = 'BASE TABLE'",
+                  {schemaOf(dbName), table}).isValid();
+}
+
+bool Connection::viewExists(const QString &view, const QString &dbName)
+{
+    if (params_.backend == Backend::SQLite)
+        return scalar("SELECT 1 FROM " + schemaOf(dbName) + ".sqlite_master WHERE type = 'view' AND lower(name) = lower(?)", {view}).isValid();
+    return scalar("SELECT 1 FROM information_schema.views WHERE table_schema = ? AND table_name = lower(?)",
+                  {schemaOf(dbName), view}).isValid();
+}
+
+bool Connection::columnExists(const QString &table, const QString &column, const QString &dbName)
+{
+    if (params_.backend == Backend::SQLite)
+        return scalar("SELECT 1 FROM pragma_table_info(?, ?) WHERE lower(name) = lower(?)",
+                      {table, schemaOf(dbName), column}).isValid();
+    return scalar("SELECT 1 FROM information_schema.columns WHERE table_schema = ? AND table_name = lower(?) AND column_name = lower(?)",
+                  {schemaOf(dbName), table, column}).isValid();
+}
+
+bool Connection::functionExists(const QString &name, const QString &dbName)
+{
+    if (params_.backend == Backend::SQLite)
+        return sqliteFunctionRegistered(name); // functions live in the program
+    return scalar("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = ? AND p.proname = lower(?)",
+                  {schemaOf(dbName), name}).isValid();
+}
+
+bool Connection::triggerExists(const QString &name, const QString &dbName)
+{
+    if (params_.backend == Backend::SQLite)
+        return scalar("SELECT 1 FROM " + schemaOf(dbName) + ".sqlite_master WHERE type = 'trigger' AND lower(name) = lower(?)", {name}).isValid();
+    return scalar("SELECT 1 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                  "WHERE n.nspname = ? AND t.tgname = lower(?) AND NOT t.tgisinternal",
+                  {schemaOf(dbName), name}).isValid();
+}
+
+bool Connection::databaseExists(const QString &dbName)
+{
+    if (params_.backend == Backend::SQLite)
+        return QFile::exists(params_.sqliteFile(dbName));
+    return scalar("SELECT 1 FROM pg_namespace WHERE nspname = ?", {params_.pgSchema(dbName)}).isValid();
+}
+
+bool Connection::otherSessions(const QStringList &dbNames, const QString &ownHost)
+{
+    // PostgreSQL sessions name their schema, SQLite markers their database.
+    QStringList wanted;
+    for (const QString &d : dbNames)
+        wanted << (params_.backend == Backend::PostgreSQL ? params_.pgSchema(d.trimmed()).toUpper() : d.trimmed().toUpper());
+    const QString me = ownHost.trimmed().toUpper();
+    auto counts = [&](const QString &db, const QString &host) {
+        QString h = host.trimmed().toUpper();
+        return wanted.contains(db.trimmed().toUpper()) && !h.isEmpty() && h != me;
+    };
+    if (params_.backend == Backend::PostgreSQL) {
+        Rows rows = query("SELECT application_name FROM pg_stat_activity WHERE datname = current_database() "
+                          "AND pid <> pg_backend_pid() AND application_name LIKE 'rq:%'");
+        for (const Row &r : rows) {
+            QStringList parts = r.at(0).toString().split(':');
+            if (parts.size() >= 3 && counts(parts[1], parts.mid(2).join(':')))
+                return true;
+        }
+        return false;
+    }
+    // SQLite: each open connection leaves a marker file; a marker of this
+    // host whose process is gone is stale and removed.
+    QDir dir(sessionsDir(params_));
+    const QString tagHost = params_.applicationTag.trimmed().toUpper();
+    for (const QString &f : dir.entryList(QDir::Files)) {
+        QStringList parts = f.split('@');
+        if (parts.size() != 3)
+            continue;
+        if (parts[1].trimmed().toUpper() == tagHost && !pidAlive(parts[2].toLongLong())) {
+            dir.remove(f);
+            continue;
+        }
+        if (counts(parts[0], parts[1]))
+            return true;
+    }
+    return false;
+}
+
+void serverExec(const Params &p, const QStringList &statements)
+{
+    if (p.backend != Backend::PostgreSQL)
+        return;
+    const QString name = QString("rq_server_%1").arg(gConnSerial.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QPSQL", name);
+        d.setHostName(p.pgHost);
+        d.setPort(p.pgPort);
+        d.setUserName(p.pgUser);
+        d.setPassword(p.pgPassword);
+        d.setDatabaseName(p.pgDatabase);
+        if (!d.open()) {
+            QString t = d.lastError().text();
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw Error(ErrorKind::Connection, t);
+        }
+        QString failed;
+        for (const QString &s : statements) {
+            QSqlQuery q(d);
+            if (!q.exec(s)) {
+                failed = q.lastError().text();
+                break;
+            }
+        }
+        d.close();
+        if (!failed.isEmpty()) {
+            d = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            throw Error(ErrorKind::Other, failed);
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// ---- transactions ----
+
+// Transaction control runs outside the per-statement savepoint.
+void Connection::control(const QString &sql)
+{
+    if (!isOpen())
+        throw Error(ErrorKind::Connection, "Operation is not allowed when the object is closed.");
+    QSqlQuery q(qdb_);
+    if (!q.exec(sql))
+        throw failure(sql, q.lastError());
+}
+
+void Connection::begin()
+{
+    if (depth_ == 0)
+        control(params_.backend == Backend::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
+    else
+        control(QString("SAVEPOINT rq_tx%1").arg(depth_));
+    ++depth_;
+}
+
+void Connection::commit()
+{
+    if (depth_ <= 0)
+        throw Error(ErrorKind::Other, "No transaction is active.");
+    // depth_ stays until the commit succeeds, so a failure still rolls back.
+    control(depth_ == 1 ? QString("COMMIT") : QString("RELEASE SAVEPOINT rq_tx%1").arg(depth_ - 1));
+    --depth_;
+}
+
+void Connection::rollback()
+{
+    if (depth_ <= 0 || !isOpen())
+        return;
+    QSqlQuery q(qdb_);
+    if (depth_ == 1)
+        q.exec("ROLLBACK");
+    else {
+        q.exec(QString("ROLLBACK TO SAVEPOINT rq_tx%1").arg(depth_ - 1));
+        q.exec(QString("RELEASE SAVEPOINT rq_tx%1").arg(depth_ - 1));
+    }
+    --depth_;
+}
+
+Transaction::Transaction(Connection &c) : c_(c)
+{
+    c_.begin();
+    level_ = c_.depth_;
+}
+
+Transaction::~Transaction()
+{
+    if (!done_ && c_.depth_ == level_)
+        c_.rollback();
+}
+
+void Transaction::commit()
+{
+    if (done_)
+        return;
+    c_.commit();
+    done_ = true;
+}
+
+} // namespace db

@@ -1,0 +1,153 @@
+#pragma once
+// Connection to the suite databases (accounts and requests) over Qt SQL.
+//
+// SQLite: one file per suite database; the connection opens its own database's
+// file as "main" and ATTACHes the other under its name.
+// PostgreSQL: one PG database, one schema per suite database; search_path
+// lists the connection's own schema first, then the other.
+// Either way an unqualified name finds the own database first, and
+// tableName() names a table of the other one.
+
+#include "platform/db/dialeto.h"
+#include "platform/db/erro.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+namespace db {
+
+enum class Backend { SQLite, PostgreSQL };
+
+// Where the suite databases live. A suite database name ("CONTAS", "REQUERIM",
+// "REQ122025", ...) maps to a SQLite file or a PG schema.
+struct Params {
+    Backend backend = Backend::SQLite;
+    QString sqliteDir;        // folder holding <NAME>.sqlite
+    QString pgHost, pgUser, pgPassword, pgDatabase;
+    int pgPort = 5432;
+    QString schemaSuffix;     // appended to PG schema names (test isolation)
+    int lockTimeoutMs = 5000;
+    QString applicationTag;   // host name, so other sessions can be told apart
+
+    QString sqliteFile(const QString &dbName) const;
+    QString pgSchema(const QString &dbName) const;
+};
+
+// One row of a result, by column position or case-insensitive name.
+class Row {
+public:
+    Row() = default;
+    Row(QStringList names, QVector<QVariant> values)
+        : names_(std::move(names)), values_(std::move(values)) {}
+    int size() const { return int(values_.size()); }
+    const QVariant &at(int i) const { return values_.at(i); }
+    QVariant value(const QString &name) const;
+    QVariant operator[](const QString &name) const { return value(name); }
+    QString text(const QString &name) const;   // "" for NULL
+    qint64 integer(const QString &name) const; // 0 for NULL
+    QDateTime dateTime(const QString &name) const;
+    bool isNull(const QString &name) const;
+    bool has(const QString &name) const { return index(name) >= 0; }
+    const QStringList &names() const { return names_; }
+private:
+    int index(const QString &name) const;
+    QStringList names_;
+    QVector<QVariant> values_;
+};
+
+using Rows = QVector<Row>;
+using Binds = QVariantList;
+
+class Connection {
+public:
+    // ownDb: the suite database this connection works on ("CONTAS" ...);
+    // otherDb: the one reachable beside it (empty for none).
+    Connection(const Params &params, QString ownDb, QString otherDb);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Throws db::Error when the database cannot be opened.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    const Params &params() const { return params_; }
+    const Dialect &dialect() const { return *dialect_; }
+    Backend backend() const { return params_.backend; }
+    const QString &ownDb() const { return ownDb_; }
+    const QString &otherDb() const { return otherDb_; }
+
+    // A table of a suite database as SQL text: unqualified for the own
+    // database, qualified for the other.
+    QString tableName(const QString &dbName, const QString &table) const;
+
+    // Every value is bound (positional '?'). All throw db::Error.
+    Rows query(const QString &sql, const Binds &binds = {});
+    QVariant scalar(const QString &sql, const Binds &binds = {}, const QVariant &dflt = {});
+    int exec(const QString &sql, const Binds &binds = {}); // rows affected
+    // Several statements without values (DDL scripts).
+    void execScript(const QStringList &statements);
+
+    // Adds one to a counter column and gives the new value; one statement,
+    // so two workstations never draw the same number. Call it inside the
+    // transaction that uses the number.
+    qint64 drawCounter(const QString &table, const QString &column,
+                       const QString &where = {}, const Binds &binds = {});
+
+    // Catalogue probes on a suite database (the own one when empty).
+    bool tableExists(const QString &table, const QString &dbName = {});
+    bool viewExists(const QString &view, const QString &dbName = {});
+    bool columnExists(const QString &table, const QString &column, const QString &dbName = {});
+    bool functionExists(const QString &name, const QString &dbName = {});
+    bool triggerExists(const QString &name, const QString &dbName = {});
+    bool databaseExists(const QString &dbName);
+    // Sessions of other hosts on any of these suite databases.
+    bool otherSessions(const QStringList &dbNames, const QString &ownHost);
+
+    int transactionDepth() const { return depth_; }
+    QSqlDatabase &qt() { return qdb_; }
+
+private:
+    friend class Transaction;
+    int run(const QString &sql, const Binds &binds, Rows *out);
+    void control(const QString &sql);
+    void begin();
+    void commit();
+    void rollback();
+    void attachOther();
+    void registerSession();
+    Error failure(const QString &sql, const class QSqlError &err) const;
+    QString schemaOf(const QString &dbName) const;
+
+    Params params_;
+    QString ownDb_, otherDb_;
+    QString connName_;
+    QSqlDatabase qdb_;
+    const Dialect *dialect_;
+    int depth_ = 0;
+};
+
+// Runs statements on the server outside any suite database (PostgreSQL
+// schema creation and removal); nothing on SQLite.
+void serverExec(const Params &p, const QStringList &statements);
+
+// Rolls back unless committed. Nested guards become savepoints.
+class Transaction {
+public:
+    explicit Transaction(Connection &c);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+private:
+    Connection &c_;
+    bool done_ = false;
+    int level_;
+};
+
+} // namespace db

@@ -1,0 +1,115 @@
+#pragma once
+// Money with four decimals, held as ten-thousandths; never a double in logic.
+
+#include <QString>
+#include <QVariant>
+#include <cmath>
+#include <compare>
+
+namespace db {
+
+class Dinheiro {
+public:
+    constexpr Dinheiro() = default;
+    static constexpr Dinheiro deDecimos4(qint64 v) { Dinheiro d; d.v_ = v; return d; }
+    static Dinheiro deInteiro(qint64 reais) { return deDecimos4(reais * 10000); }
+    // Reads "1234.5", "-0.0001", "1.234,56" (a comma, when present, is the decimal mark).
+    static Dinheiro deTexto(const QString &texto, bool *ok = nullptr);
+    // From a database value (number or text); NULL is zero.
+    static Dinheiro deVariant(const QVariant &v);
+
+    qint64 decimos4() const { return v_; }
+    QString texto(int casas = 2) const;      // "1234.50", rounded half away from zero
+    QVariant paraBanco() const { return texto(4); }
+    Dinheiro arredondado(int casas) const;
+    bool zero() const { return v_ == 0; }
+
+    Dinheiro operator+(Dinheiro o) const { return deDecimos4(v_ + o.v_); }
+    Dinheiro operator-(Dinheiro o) const { return deDecimos4(v_ - o.v_); }
+    Dinheiro operator-() const { return deDecimos4(-v_); }
+    Dinheiro &operator+=(Dinheiro o) { v_ += o.v_; return *this; }
+    Dinheiro &operator-=(Dinheiro o) { v_ -= o.v_; return *this; }
+    Dinheiro operator*(qint64 n) const { return deDecimos4(v_ * n); }
+    // Division into n parts, rounded to 4 decimals (half away from zero).
+    Dinheiro dividido(qint64 n) const;
+    auto operator<=>(const Dinheiro &) const = default;
+
+private:
+    qint64 v_ = 0;
+};
+
+inline Dinheiro Dinheiro::deTexto(const QString &texto, bool *ok)
+{
+    QString t = texto.trimmed();
+    if (t.contains(',')) {
+        t.remove('.');
+        t.replace(',', '.');
+    }
+    bool neg = t.startsWith('-');
+    if (neg || t.startsWith('+'))
+        t = t.mid(1);
+    QString inteira = t.section('.', 0, 0), frac = t.section('.', 1, 1);
+    bool ok1 = true, ok2 = true;
+    qint64 i = inteira.isEmpty() ? 0 : inteira.toLongLong(&ok1);
+    QString f4 = (frac + "0000").left(4);
+    qint64 f = f4.toLongLong(&ok2);
+    // A fifth decimal rounds the fourth.
+    if (frac.size() > 4 && frac[4] >= '5')
+        ++f;
+    bool good = ok1 && ok2 && !t.isEmpty() && t.count('.') <= 1;
+    if (ok)
+        *ok = good;
+    if (!good)
+        return {};
+    qint64 v = i * 10000 + f;
+    return deDecimos4(neg ? -v : v);
+}
+
+inline Dinheiro Dinheiro::deVariant(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return deDecimos4(qint64(std::llround(v.toDouble() * 10000.0)));
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return deInteiro(v.toLongLong());
+    default:
+        return deTexto(v.toString());
+    }
+}
+
+inline Dinheiro Dinheiro::arredondado(int casas) const
+{
+    qint64 passo = 1;
+    for (int i = casas; i < 4; ++i)
+        passo *= 10;
+    qint64 a = v_ < 0 ? -v_ : v_;
+    a = (a + passo / 2) / passo * passo;
+    return deDecimos4(v_ < 0 ? -a : a);
+}
+
+inline QString Dinheiro::texto(int casas) const
+{
+    Dinheiro r = arredondado(casas);
+    qint64 a = r.v_ < 0 ? -r.v_ : r.v_;
+    QString s = QString::number(a / 10000);
+    if (casas > 0)
+        s += "." + QString("%1").arg(a % 10000, 4, 10, QChar('0')).left(casas);
+    return (r.v_ < 0 ? "-" : "") + s;
+}
+
+inline Dinheiro Dinheiro::dividido(qint64 n) const
+{
+    if (n == 0)
+        return {};
+    qint64 a = v_ < 0 ? -v_ : v_;
+    qint64 q = (2 * a + n) / (2 * n);
+    return deDecimos4(v_ < 0 ? -q : q);
+}
+
+} // namespace db

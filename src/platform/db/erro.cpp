@@ -1,0 +1,22 @@
+#include "platform/db/erro.h"
+
+namespace db {
+
+// The first words are the ones the error translator recognises.
+Error Error::lock(const QString &machine)
+{
+    if (machine.isEmpty())
+        return Error(ErrorKind::Lock, "Could not update; currently locked by user of another workstation.");
+    return Error(ErrorKind::Lock, "Could not update; currently locked by user on machine '" + machine + "'.");
+}
+
+Error Error::duplicate(const QString &detail)
+{
+    QString d = "The changes you requested to the table were not successful because they would "
+                "create duplicate values in the index, primary key, or relationship.";
+    if (!detail.isEmpty())
+        d += " " + detail;
+    return Error(ErrorKind::Duplicate, d);
+}
+
+} // namespace db

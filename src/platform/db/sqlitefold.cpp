@@ -1,0 +1,59 @@
+#include "platform/db/sqlitefold.h"
+#include "platform/db/erro.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+const QString kAccented = QString::fromUtf8("áàâãäåéèêëíìîïóòôõöúùûüçñýÿ");
+const QString kPlain = QString::fromUtf8("aaaaaaeeeeiiiiooooouuuucnyy");
+
+void foldFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto *txt = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    QByteArray out = foldText(QString::fromUtf8(txt)).toUtf8();
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+const char *const kFunctions[] = {"rq_fold"};
+
+} // namespace
+
+QString foldText(const QString &s)
+{
+    QString out = s.toLower();
+    for (QChar &c : out) {
+        int i = kAccented.indexOf(c);
+        if (i >= 0)
+            c = kPlain[i];
+    }
+    return out;
+}
+
+void registerSqliteFunctions(QSqlDatabase &db)
+{
+    QVariant h = db.driver()->handle();
+    auto *handle = *static_cast<sqlite3 *const *>(h.data());
+    if (!handle)
+        throw Error(ErrorKind::Connection, "SQLite handle unavailable");
+    sqlite3_create_function_v2(handle, "rq_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               foldFn, nullptr, nullptr, nullptr);
+}
+
+bool sqliteFunctionRegistered(const QString &name)
+{
+    for (const char *f : kFunctions)
+        if (name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace db

@@ -1,0 +1,14 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+namespace db {
+
+// Registers the program's SQL functions (rq_fold, ...) on a SQLite connection.
+void registerSqliteFunctions(QSqlDatabase &db);
+bool sqliteFunctionRegistered(const QString &name);
+
+// The fold both backends apply: lower case, accents removed.
+QString foldText(const QString &s);
+
+} // namespace db

@@ -1,0 +1,55 @@
+#include "schema/esquema.h"
+#include "schema/tabelas.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+
+namespace schema {
+
+namespace {
+
+void criaVazio(const db::Params &p, const QString &nome)
+{
+    apagaBanco(p, nome);
+    if (p.backend == db::Backend::PostgreSQL) {
+        db::serverExec(p, {"CREATE SCHEMA " + p.pgSchema(nome)});
+        return;
+    }
+    QDir().mkpath(p.sqliteDir);
+    const QString conn = "rq_cria_" + nome;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", conn);
+        d.setDatabaseName(p.sqliteFile(nome));
+        if (!d.open())
+            throw db::Error(db::ErrorKind::Connection, "Não foi possível criar " + p.sqliteFile(nome));
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+}
+
+} // namespace
+
+void criaBancos(const db::Params &p, const QString &contas, const QString &requerim)
+{
+    criaVazio(p, contas);
+    criaVazio(p, requerim);
+    db::Connection cc(p, contas, requerim);
+    cc.open();
+    db::Connection cr(p, requerim, contas);
+    cr.open();
+    {
+        db::Transaction t(cc);
+        criaTabelas(cc, Banco::Contas);
+        t.commit();
+    }
+    {
+        db::Transaction t(cr);
+        criaTabelas(cr, Banco::Requerim);
+        t.commit();
+    }
+    // A fresh pair nobody else sees yet: a failure leaves it to be made again.
+    for (auto fn : areasDeDados())
+        fn(cc, cr);
+}
+
+} // namespace schema

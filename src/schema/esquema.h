@@ -1,0 +1,122 @@
+#pragma once
+// Typed definitions of every table of the suite databases, rendered per
+// backend. A table may be declared by several area files: the registry
+// keeps one definition holding the union of their columns, and records a
+// conflict when two declarations give one column different types.
+
+#include "platform/db/banco.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+namespace schema {
+
+inline const QString kVersaoAtual = "6.0.31";
+
+// Which suite database a table belongs to.
+enum class Banco { Contas, Requerim, Local, Integracao };
+QString nomeBanco(Banco b); // "CONTAS", "REQUERIM", "LOCAL", "INTEGRACAO"
+
+enum class Kind { Int, SmallInt, TinyInt, BigInt, Bit, Char, VarChar, Text, Numeric, Float, DateTime, Binary, Identity };
+
+struct Tipo {
+    Kind kind = Kind::Int;
+    int tamanho = 0; // characters, or precision
+    int escala = 0;  // decimals
+    bool operator==(const Tipo &o) const { return kind == o.kind && tamanho == o.tamanho && escala == o.escala; }
+    QString texto() const; // the SQL Server wording, for the inventory
+};
+
+inline Tipo Int() { return {Kind::Int}; }
+inline Tipo SmallInt() { return {Kind::SmallInt}; }
+inline Tipo TinyInt() { return {Kind::TinyInt}; }
+inline Tipo BigInt() { return {Kind::BigInt}; }
+inline Tipo Bit() { return {Kind::Bit}; }
+inline Tipo Char(int n) { return {Kind::Char, n}; }
+inline Tipo VarChar(int n) { return {Kind::VarChar, n}; } // n <= 0: max
+inline Tipo Text() { return {Kind::Text}; }
+inline Tipo Numeric(int p, int s) { return {Kind::Numeric, p, s}; }
+inline Tipo Money() { return {Kind::Numeric, 19, 4}; }
+inline Tipo Float() { return {Kind::Float}; }
+inline Tipo DateTime() { return {Kind::DateTime}; }
+inline Tipo Binary() { return {Kind::Binary}; }
+inline Tipo Identity() { return {Kind::Identity}; }
+
+struct Coluna {
+    QString nome;
+    Tipo tipo;
+    bool notNull = false;
+    QString padrao; // SQL literal from fixed code
+};
+
+struct Indice {
+    QString nome;
+    QStringList colunas;
+    bool unico = false;
+};
+
+struct Tabela {
+    Banco banco = Banco::Contas;
+    QString nome;
+    QVector<Coluna> colunas;
+    QStringList chave;
+    QVector<Indice> indices;
+    bool modelo = false; // a template of per-workstation tables: not created with the database
+
+    const Coluna *coluna(const QString &nome) const;
+};
+
+struct Visao {
+    Banco banco;
+    QString nome;
+    QString sql; // portable SELECT over tables of the same database
+};
+
+class Registro;
+
+// Fluent declaration of one table.
+class Def {
+public:
+    Def(Registro &r, Tabela &t) : r_(r), t_(t) {}
+    Def &col(const QString &nome, Tipo tipo, bool notNull = false, const QString &padrao = {});
+    Def &chave(const QStringList &cols);
+    Def &indice(const QString &nome, const QStringList &cols, bool unico = false);
+    Def &modelo();
+private:
+    Registro &r_;
+    Tabela &t_;
+};
+
+class Registro {
+public:
+    Def tabela(Banco banco, const QString &nome);
+    void visao(Banco banco, const QString &nome, const QString &sql);
+    const QVector<Tabela> &tabelas() const { return tabelas_; }
+    const QVector<Visao> &visoes() const { return visoes_; }
+    const Tabela *busca(const QString &nome) const;
+    QStringList conflitos() const { return conflitos_; }
+private:
+    friend class Def;
+    QVector<Tabela> tabelas_;
+    QVector<Visao> visoes_;
+    QStringList conflitos_;
+};
+
+// Every table and view of the system, declared once per run.
+const Registro &registro();
+
+// DDL for one table under the given (possibly qualified) name.
+QStringList ddlTabela(const Tabela &t, db::Backend backend, const QString &nomeQualificado);
+QString tipoSql(const Tipo &t, db::Backend backend);
+
+// Creates the two suite databases named contas/requerim, fresh, at the
+// current version, with their reference rows. Existing ones are replaced.
+void criaBancos(const db::Params &p, const QString &contas = "CONTAS", const QString &requerim = "REQUERIM");
+// Creates the tables of one role in a database open on the connection.
+void criaTabelas(db::Connection &c, Banco banco, const QString &dbName = {});
+// Drops one suite database (file or schema).
+void apagaBanco(const db::Params &p, const QString &dbName);
+
+} // namespace schema

@@ -1,0 +1,26 @@
+#include "shell/estado/estado.h"
+
+namespace rq {
+
+namespace {
+std::unique_ptr<Estado> gEstado;
+}
+
+Estado &estado()
+{
+    if (!gEstado)
+        gEstado = std::make_unique<Estado>();
+    return *gEstado;
+}
+
+void resetEstado()
+{
+    gEstado = std::make_unique<Estado>();
+}
+
+QString operadorAuditoria()
+{
+    return estado().DadosOperador.left(10);
+}
+
+} // namespace rq

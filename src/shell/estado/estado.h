@@ -1,0 +1,91 @@
+#pragma once
+// Process-wide state of a run: the connections, the names of the suite's
+// systems and the shared parameters. One instance; tests reset it.
+
+#include "platform/db/banco.h"
+
+#include <QDate>
+#include <QString>
+#include <memory>
+
+namespace rq {
+
+struct Estado {
+    // Connections, open for the whole run.
+    std::unique_ptr<db::Connection> Conexao_Contas;
+    std::unique_ptr<db::Connection> Conexao_Requerimento;
+    db::Params parametrosBanco; // where the suite databases live
+
+    // Operator.
+    QString DadosOperador;
+    QString Identificador_Operador;
+    int OperadorCAB = 0;
+
+    // Database names.
+    QString NomeBancodeDados_Contas = "CONTAS";
+    QString NomeBancodeDados_Requerimento = "REQUERIM";
+    QString NomePadrao_Contas = "CONTAS";
+    QString NomePadrao_Requerimento = "REQUERIM";
+
+    // Server settings from the local settings file.
+    QString NomeServidor, UsuarioBD, SenhaBD, ConexaoConfiavel, UsuarioRelatorio, SenhaRelatorio;
+    QString BDUtilizado = "0";
+    int TimeoutComando = 30;
+
+    // Folders and files.
+    QString DirExe_Vandrel, DirExe_Contas, DirExe_Requerimento;
+    QString ArquivoBD_Vandrel = "VANDREL.mdb";
+    QString NomeExecutavel = "requerimento"; // program name written into audit rows
+    QString NomeMaquina;                      // host name of this workstation
+
+    // Switches of the run.
+    bool RestringeMunicipio = false;
+    QString MunicipiosOperador;
+    QString NomeViewRequerimento;
+    bool ParamControle211 = false;
+    bool ParamControle257 = false;
+    bool ModoDesenvolvimento = false;
+    bool ConfigMDITrabalho = false;
+    bool RefazTrabalho = false;
+    int TimeOut_Telas = 0;
+    QString JanelaAtiva; // name of the active window, for audit rows
+
+    // Names of the suite's systems (Define_NomesSistema).
+    int vSis = 0;
+    QString VersaoSistema, BuildSistema;
+    QString CaptionRequerimento;
+    QString NomeSistemaContas, NomeSistemaRequerimento;
+    QString Sistema_Contas, Sistema_Requerimento;
+    QString IdentificadorSuporte;
+    QString ChaveRegistro;
+    QString BaseArquivoLocal;
+    QString SenhaBD_Local;
+
+    // Shared parameters (Carrega_Parametros).
+    int ParamControle003 = 0;
+    bool ParamControle006 = false;
+    bool ParamControle007 = false;
+    int ParamControle010 = 0;
+    QString ParamControle019;
+    QString TriggerSeqConta = "N";
+    QString ParamControle062 = "000";
+    QString ParamControle063 = "000";
+    QString ParamControle048;
+    int ParamControle107 = 0;
+    QString ParamControle113 = "N";
+    bool ParamControle148 = false;
+    bool ParamControle163 = false;
+    QString ModuloDVGuia = "MODULO 10";
+    bool ParamControle197 = false;
+    QDate ParamControle197_Data;
+    qint64 ParamControle197_Valor = 0; // ten-thousandths
+};
+
+Estado &estado();
+// Closes the connections and gives back a fresh state (tests, consultation switch).
+void resetEstado();
+
+// The operator as written into audit rows: the first ten characters of the hand-off.
+QString operadorAuditoria();
+
+} // namespace rq

@@ -1,0 +1,159 @@
+#include "common/erros.h"
+#include "platform/db/dinheiro.h"
+#include "support/fixture.h"
+
+#include <QDateTime>
+#include <set>
+#include <thread>
+
+using namespace rqtest;
+
+class Banco : public BancoTeste {};
+
+TEST_F(Banco, BoundValuesRoundTripWithApostrophesDatesAndNulls)
+{
+    const QDateTime quando(QDate(2024, 2, 29), QTime(13, 45, 7));
+    contas().exec("INSERT INTO auditoria (Cod_Ligacao, Operacao, AltCad_Antigo, Data_operacao, Valor) VALUES (?, ?, ?, ?, ?)",
+                  {12, 7, QString::fromUtf8("D'Ávila; DROP TABLE x"), quando, QVariant()});
+    db::Rows r = contas().query("SELECT * FROM auditoria WHERE AltCad_Antigo = ?", {QString::fromUtf8("D'Ávila; DROP TABLE x")});
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].integer("cod_ligacao"), 12);
+    EXPECT_EQ(r[0].dateTime("Data_operacao"), quando);
+    EXPECT_TRUE(r[0].isNull("Valor"));
+    // Dates compare as dates on both backends.
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Data_operacao > ?", {QDateTime(QDate(2024, 2, 29), QTime(13, 0))}).toInt(), 1);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Data_operacao < ?", {QDate(2024, 2, 29)}).toInt(), 0);
+}
+
+TEST_F(Banco, MoneyKeepsFourDecimals)
+{
+    contas().exec("INSERT INTO auditoria (Operacao, Valor) VALUES (1, ?)", {db::Dinheiro::deTexto("1234567.8912").paraBanco()});
+    const auto v = db::Dinheiro::deVariant(contas().scalar("SELECT Valor FROM auditoria"));
+    EXPECT_EQ(v.decimos4(), 12345678912LL);
+    EXPECT_EQ(v.texto(2), "1234567.89");
+}
+
+TEST_F(Banco, TransactionRollsBackUnlessCommittedAndNestsAsSavepoints)
+{
+    {
+        db::Transaction t(contas());
+        contas().exec("INSERT INTO auditoria (Operacao) VALUES (1)");
+    }
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(), 0);
+    {
+        db::Transaction t(contas());
+        contas().exec("INSERT INTO auditoria (Operacao) VALUES (2)");
+        {
+            db::Transaction inner(contas());
+            contas().exec("INSERT INTO auditoria (Operacao) VALUES (3)");
+        }
+        t.commit();
+    }
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(), 1);
+    EXPECT_EQ(contas().scalar("SELECT Operacao FROM auditoria").toInt(), 2);
+    EXPECT_EQ(contas().transactionDepth(), 0);
+}
+
+TEST_F(Banco, FailedStatementInsideTransactionCanBeRetried)
+{
+    db::Transaction t(contas());
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', 1, 'a')");
+    EXPECT_THROW(contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', 1, 'b')"), db::Error);
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', 2, 'c')");
+    t.commit();
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = 'S'").toInt(), 2);
+}
+
+TEST_F(Banco, DuplicateKeyBecomesTheDuplicateMessage)
+{
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice) VALUES ('S', 'T', 1)");
+    try {
+        contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice) VALUES ('S', 'T', 1)");
+        FAIL() << "no failure";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::Duplicate);
+        EXPECT_TRUE(rq::MensagemErro(e.description(), 0).endsWith(QString::fromUtf8("Você esta tentando inserir dados em duplicidade.")));
+    }
+}
+
+TEST_F(Banco, HeldRowIsReportedAsLocked)
+{
+    auto outra = outraConexao("CONTAS", "REQUERIM");
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice) VALUES ('S', 'T', 1)");
+    db::Transaction t(contas());
+    contas().query("SELECT * FROM ControleTelas WHERE Indice = 1" + contas().dialect().forUpdate());
+    contas().exec("UPDATE ControleTelas SET valor = 'x' WHERE Indice = 1");
+    try {
+        db::Transaction t2(*outra);
+        outra->exec("UPDATE ControleTelas SET valor = 'y' WHERE Indice = 1");
+        FAIL() << "no failure";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
+        EXPECT_TRUE(rq::MensagemErro(e.description(), 0).contains("registro bloqueado"));
+    }
+}
+
+TEST_F(Banco, CounterDrawsNeverRepeatAcrossWorkstations)
+{
+    const int porEstacao = 40;
+    std::vector<qint64> a, b;
+    auto desenha = [&](std::vector<qint64> &out, const QString &host) {
+        db::Params p = params;
+        p.applicationTag = host;
+        p.lockTimeoutMs = 20000;
+        db::Connection c(p, "REQUERIM", "CONTAS");
+        c.open();
+        for (int i = 0; i < porEstacao; ++i) {
+            db::Transaction t(c);
+            out.push_back(c.drawCounter("UltNum_requerimento", "num_requerimento", "indice = ?", {1}));
+            t.commit();
+        }
+    };
+    std::thread t1(desenha, std::ref(a), "A"), t2(desenha, std::ref(b), "B");
+    t1.join();
+    t2.join();
+    std::set<qint64> todos(a.begin(), a.end());
+    todos.insert(b.begin(), b.end());
+    EXPECT_EQ(int(todos.size()), 2 * porEstacao);
+    EXPECT_EQ(*todos.rbegin(), 2 * porEstacao);
+}
+
+TEST_F(Banco, OtherDatabaseIsReachedByItsName)
+{
+    req().exec("UPDATE UltNum_Protocolo SET num_protocolo = 41");
+    EXPECT_EQ(contas().scalar("SELECT num_protocolo FROM " + contas().tableName("REQUERIM", "UltNum_Protocolo")).toInt(), 41);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM " + req().tableName("REQUERIM", "UltNum_Protocolo")).toInt(), 1);
+}
+
+TEST_F(Banco, CatalogueProbes)
+{
+    EXPECT_TRUE(contas().tableExists("controletelas"));
+    EXPECT_FALSE(contas().tableExists("UltNum_Protocolo"));
+    EXPECT_TRUE(contas().tableExists("UltNum_Protocolo", "REQUERIM"));
+    EXPECT_TRUE(contas().columnExists("ControleTelas", "VALOR"));
+    EXPECT_FALSE(contas().columnExists("ControleTelas", "nada"));
+    contas().exec("CREATE VIEW vw_teste AS SELECT Sistema FROM ControleTelas");
+    EXPECT_TRUE(contas().viewExists("VW_TESTE"));
+    EXPECT_FALSE(contas().tableExists("vw_teste"));
+    EXPECT_TRUE(contas().databaseExists("REQUERIM"));
+    EXPECT_FALSE(contas().databaseExists("REQ011999"));
+}
+
+TEST_F(Banco, OtherSessionsAreThoseOfOtherHosts)
+{
+    EXPECT_FALSE(contas().otherSessions({"CONTAS", "REQUERIM"}, "ESTACAO1"));
+    auto outra = outraConexao("REQUERIM", "CONTAS", "CAIXA02");
+    EXPECT_TRUE(contas().otherSessions({"CONTAS", "REQUERIM"}, "estacao1"));
+    EXPECT_FALSE(contas().otherSessions({"CONTAS"}, "ESTACAO1"));
+    outra.reset();
+    EXPECT_FALSE(contas().otherSessions({"CONTAS", "REQUERIM"}, "ESTACAO1"));
+}
+
+TEST_F(Banco, FoldMatchesCaseAndAccentsOnBothBackends)
+{
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', 1, ?)", {QString::fromUtf8("JOÃO D'ÁVILA 50% ç")});
+    const auto &d = contas().dialect();
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE " + d.ciEquals("valor", "?"), {QString::fromUtf8("joao d'avila 50% C")}).toInt(), 1);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE " + d.ciLike("valor", "?"), {"%" + db::escapeLike("50%") + "%"}).toInt(), 1);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE " + d.ciLike("valor", "?"), {"%" + db::escapeLike("5_%") + "%"}).toInt(), 0);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// A fresh pair of suite databases per test, on the backend the test run
+// names (RQ_TEST_BACKEND=sqlite|postgres), set as the process-wide
+// connections.
+
+#include "platform/db/banco.h"
+#include "shell/estado/estado.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace rqtest {
+
+bool usaPostgres();
+// Parameters of a new, empty place for suite databases (a temporary folder,
+// or a unique schema suffix on PostgreSQL).
+db::Params novosParametros(QTemporaryDir &dir);
+
+class BancoTeste : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    db::Connection &contas() { return *rq::estado().Conexao_Contas; }
+    db::Connection &req() { return *rq::estado().Conexao_Requerimento; }
+    // A further connection to one suite database (another workstation).
+    std::unique_ptr<db::Connection> outraConexao(const QString &own, const QString &other,
+                                                 const QString &host = "OUTRA");
+    db::Params params;
+    QTemporaryDir dir;
+};
+
+} // namespace rqtest
