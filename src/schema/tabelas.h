@@ -1,6 +1,7 @@
 #pragma once
-// Each area of the system declares its tables in a function of its own;
-// the registry runs them all.
+// Each area of the system declares its tables in a function of its own
+// (file tabelas_<area>.cpp); the registry runs them all. A table declared
+// by several areas holds the union of their columns.
 
 #include "schema/esquema.h"
 
@@ -9,13 +10,25 @@ namespace schema {
 using AreaTabelas = void (*)(Registro &);
 using AreaDados = void (*)(db::Connection &contas, db::Connection &requerim);
 
-// Declarations, one per file tabelas_*.cpp.
-void tabelasBase(Registro &r);
+void tabelasBase(Registro &r);        // settings, audit, parameter rows, counters
+void tabelasContas(Registro &r);      // the accounts database as a whole
+void tabelasRequerim(Registro &r);    // the request database as a whole
+void tabelasLocal(Registro &r);       // local settings file and integration database
+void tabelasShell(Registro &r);       // start-up
+void tabelasRelatorios(Registro &r);  // reports and work tables
+void tabelasCodigos(Registro &r);     // payment codes and registered slips
+void tabelasBusca(Registro &r);       // search dialogs
+void tabelasMensagens(Registro &r);   // integration payments and customer messages
+void tabelasRegras(Registro &r);      // shared request rules
 
 // Reference rows a fresh database needs.
 void dadosBase(db::Connection &contas, db::Connection &requerim);
 
-inline QVector<AreaTabelas> areasDeTabelas() { return {tabelasBase}; }
+inline QVector<AreaTabelas> areasDeTabelas()
+{
+    return {tabelasBase, tabelasContas, tabelasRequerim, tabelasLocal, tabelasShell, tabelasRelatorios,
+            tabelasCodigos, tabelasBusca, tabelasMensagens, tabelasRegras};
+}
 inline QVector<AreaDados> areasDeDados() { return {dadosBase}; }
 
 } // namespace schema

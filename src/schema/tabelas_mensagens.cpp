@@ -1,0 +1,9 @@
+#include "schema/tabelas.h"
+
+namespace schema {
+
+void tabelasMensagens(Registro &)
+{
+}
+
+} // namespace schema

@@ -1,0 +1,9 @@
+#include "schema/tabelas.h"
+
+namespace schema {
+
+void tabelasRegras(Registro &)
+{
+}
+
+} // namespace schema

@@ -1,0 +1,9 @@
+#include "schema/tabelas.h"
+
+namespace schema {
+
+void tabelasRequerim(Registro &)
+{
+}
+
+} // namespace schema
