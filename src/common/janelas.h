@@ -1,0 +1,26 @@
+#pragma once
+// Where windows meet without knowing each other: menu entries open windows
+// registered by their areas, and windows open inside the main window's MDI
+// area.
+
+#include <QString>
+#include <functional>
+
+class QMdiArea;
+class QWidget;
+
+namespace rq {
+
+// Registers what a menu entry (by its action's object name) opens.
+void registraAcao(const QString &nomeMenu, std::function<void()> abre);
+// Runs it; false when no window is registered for that entry yet.
+bool executaAcao(const QString &nomeMenu);
+bool acaoRegistrada(const QString &nomeMenu);
+void limpaAcoes();
+
+void defineAreaMdi(QMdiArea *area);
+QMdiArea *areaMdi();
+// Shows a window inside the MDI area (or on its own when there is none).
+QWidget *mostraJanela(QWidget *janela);
+
+} // namespace rq
