@@ -1,0 +1,78 @@
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "support/fixture.h"
+
+using namespace rq;
+
+class Configuracao : public rqtest::BancoTeste {
+protected:
+    int auditorias() { return contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(); }
+};
+
+TEST_F(Configuracao, ReadOfMissingRowGivesEmptyAndCreatesNothing)
+{
+    EXPECT_EQ(LeGrava_ControleTelas(false, "SysKVTContas", "CONTROLE", 999), "");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Indice = 999").toInt(), 0);
+}
+
+TEST_F(Configuracao, WriteCreatesRowAuditsChangeFirstAndKeepsApostrophes)
+{
+    bool semBloqueio = true;
+    LeGrava_ControleTelas(true, "SysKVTContas", "CONTROLE", 5, QString::fromUtf8("D'Ávila"), QString::fromUtf8("Rótulo "), "77",
+                          QString::fromUtf8("descrição"), semBloqueio);
+    EXPECT_FALSE(semBloqueio);
+    EXPECT_EQ(LeGrava_ControleTelas(false, "SysKVTContas", "CONTROLE", 5), QString::fromUtf8("D'Ávila"));
+    db::Rows a = contas().query("SELECT * FROM auditoria");
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a[0].integer("Operacao"), 77);
+    EXPECT_EQ(a[0].text("AltCad_CampoModif"), QString::fromUtf8("Rótulo"));
+    EXPECT_EQ(a[0].text("AltCad_Novo"), QString::fromUtf8("D'Ávila"));
+    EXPECT_EQ(a[0].text("Auditoria"), QString::fromUtf8("DESCRIÇÃO"));
+    EXPECT_EQ(a[0].text("Id_operador"), "OPERADOR T");
+    EXPECT_EQ(a[0].integer("Cod_Ligacao"), 0);
+    EXPECT_EQ(a[0].text("SujeitoCobr"), "N");
+    EXPECT_NEAR(a[0].value("Valor").toDouble(), 0.0, 1e-9);
+}
+
+TEST_F(Configuracao, SameValueOrBlankLabelIsNotAudited)
+{
+    LeGrava_ControleTelas(true, "S", "T", 1, "A", "rot", "1", "d");
+    EXPECT_EQ(auditorias(), 1);
+    LeGrava_ControleTelas(true, "S", "T", 1, "A", "rot", "1", "d");
+    LeGrava_ControleTelas(true, "S", "T", 1, "B", "   ", "1", "d");
+    EXPECT_EQ(auditorias(), 1);
+    EXPECT_EQ(LeGrava_ControleTelas(false, "S", "T", 1), "B");
+}
+
+TEST_F(Configuracao, NoAuditOnMonthClosingCopyUnlessDeveloperMode)
+{
+    estado().NomeBancodeDados_Requerimento = "REQ122025";
+    Grava_Auditoria("1", "10", "c", "a", "n", "01/02/2024 10:00:00", "x");
+    EXPECT_EQ(auditorias(), 0);
+    estado().ModoDesenvolvimento = true;
+    Grava_Auditoria("1", "10", "c", "a", "n", "01/02/2024 10:00:00", "x");
+    EXPECT_EQ(auditorias(), 1);
+    estado().RefazTrabalho = true;
+    Grava_Auditoria("1", "10", "c", "a", "n", "01/02/2024 10:00:00", "x");
+    EXPECT_EQ(auditorias(), 1);
+}
+
+TEST_F(Configuracao, AuditDateAndAmountForms)
+{
+    Grava_Auditoria("3", "12", "c", "a", "n", "31/12/2023 23:59:58", "x", "15050");
+    Grava_Auditoria("3", "12", "c", "a", "n", QString::fromUtf8("não é data"), "x", "0");
+    db::Rows a = contas().query("SELECT Data_operacao, Valor FROM auditoria ORDER BY Valor DESC");
+    ASSERT_EQ(a.size(), 2);
+    EXPECT_EQ(a[0].dateTime("Data_operacao"), QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58)));
+    EXPECT_NEAR(a[0].value("Valor").toDouble(), 15050.50, 1e-6);
+    EXPECT_TRUE(a[1].isNull("Data_operacao"));
+}
+
+TEST_F(Configuracao, FailedAuditGoesToTheTranslatorAndIsDropped)
+{
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    Grava_Auditoria(QString::fromUtf8("não numérico"), "1", "c", "a", "n", "01/01/2024", "x");
+    EXPECT_EQ(r.quantas(), 1);
+    EXPECT_EQ(auditorias(), 0);
+}

@@ -1,0 +1,120 @@
+#include "common/caixa.h"
+#include "common/validacao.h"
+#include "shell/estado/estado.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace rq;
+
+class Validacao : public ::testing::Test {
+protected:
+    void SetUp() override { resetEstado(); }
+};
+
+TEST_F(Validacao, CpfMessagesAndRefusal)
+{
+    struct Caso { const char *cpf; const char *msg; };
+    const Caso casos[] = {
+        {"11111111111", "CPF inválido! Verifique o número digitado."},
+        {"5299822472", "CPF inválido! Verifique o número digitado."},
+        {"52998224715", "CPF inválido! Verifique o número digitado"},
+    };
+    estado().ParamControle211 = true;
+    for (const Caso &c : casos) {
+        caixa::Roteiro r;
+        QLineEdit e(QString::fromUtf8(c.cpf));
+        Valida_CPF(&e);
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto, QString::fromUtf8(c.msg));
+        EXPECT_EQ(r.ultima().estilo, 16);
+        EXPECT_TRUE(e.text().isEmpty());
+    }
+    caixa::Roteiro r;
+    QLineEdit ok("52998224725");
+    Valida_CPF(&ok);
+    QLineEdit vazio;
+    Valida_CPF(&vazio);
+    EXPECT_EQ(r.quantas(), 0);
+}
+
+TEST_F(Validacao, WithoutStrictSettingTheClerkMayGoOn)
+{
+    caixa::Roteiro r;
+    r.responde(caixa::Yes);
+    QLineEdit e("11222333000182");
+    Valida_CNPJ(&e);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, QString::fromUtf8("CNPJ inválido. Deseja prosseguir?"));
+    EXPECT_EQ(r.ultima().titulo, "Controle de dados");
+    EXPECT_EQ(e.text(), "11222333000182");
+}
+
+TEST_F(Validacao, StateCodes)
+{
+    caixa::Roteiro r;
+    r.responde(caixa::Retry).responde(caixa::Cancel).responde(caixa::Retry);
+    int resp = 0;
+    Valida_UF("AP", resp);
+    EXPECT_EQ(resp, 0);
+    Valida_UF("ap", resp);
+    EXPECT_EQ(resp, caixa::Retry);
+    EXPECT_EQ(r.ultima().texto, "Sigla do estado incorreta!");
+    Valida_UF("SPX", resp);
+    EXPECT_EQ(resp, caixa::Cancel);
+    Valida_UF("S", resp);
+    EXPECT_EQ(r.ultima().texto, "Sigla do Estado Incorreta!");
+    EXPECT_EQ(r.ultima().titulo, "controle de UF");
+    QComboBox c;
+    Carrega_UF(&c);
+    ASSERT_EQ(c.count(), 27);
+    EXPECT_EQ(c.itemText(0), "SP");
+    EXPECT_EQ(c.itemText(26), "AP");
+}
+
+TEST_F(Validacao, Dates)
+{
+    struct Caso { const char *entrada; bool completa; const char *reescrito; const char *msg; };
+    const Caso casos[] = {
+        {"31022024", true, "31/02/2024", "Data inválida...!"},
+        {"132024", false, "01/13/2024", "Mês Inválido...!"},
+        {"01/01/0000", true, "01/01/0000", "Ano Inválido...!"},
+        {"1/1/24", true, "1/1/24", "Data inválida...!"},
+        {"29022024", true, "29/02/2024", ""},
+        {"032024", false, "01/03/2024", ""},
+        {"01/01/2999", true, "01/01/2999", "Data maior que data atual...!"},
+    };
+    for (const Caso &c : casos) {
+        caixa::Roteiro r;
+        QString t = QString::fromUtf8(c.entrada);
+        const bool ok = Valida_Data(t, c.completa, true, true);
+        EXPECT_EQ(t, QString::fromUtf8(c.reescrito));
+        EXPECT_EQ(ok, QString(c.msg).isEmpty()) << c.entrada;
+        if (!ok) {
+            EXPECT_EQ(r.ultima().texto, QString::fromUtf8(c.msg));
+            EXPECT_EQ(r.ultima().titulo, "Controle de Data");
+        }
+    }
+    QString branco = "   ";
+    EXPECT_TRUE(Valida_Data(branco, true, true, true));
+}
+
+TEST_F(Validacao, TextHelpers)
+{
+    QString doc = "12.345.678/0001-90";
+    EXPECT_EQ(Somente_Digitos(doc), "12345678000190");
+    EXPECT_EQ(doc, "12345678000190");
+    QString nada = "abc";
+    EXPECT_EQ(Somente_Digitos(nada), "0");
+    EXPECT_EQ(Somente_Numeros("a1b2-3"), "123");
+    EXPECT_EQ(Remove_Acentos(QString::fromUtf8("Ação \"É\" d'Ü"), true, true), "Acao  E  d U");
+    QString nome = "Joao";
+    EXPECT_EQ(Monta_PadraoSemAcento(nome), QString::fromUtf8("j[o!ò!ó!ô!õ!ö][a!à!á!â!ã!ä!å][o!ò!ó!ô!õ!ö]"));
+    EXPECT_EQ(nome, "joao");
+    EXPECT_TRUE(Conta_Acentos(QString::fromUtf8("maçã")));
+    EXPECT_FALSE(Conta_Acentos("maca"));
+    EXPECT_EQ(Substitui_Texto("O'Neil", "'", "''"), "O''Neil");
+    EXPECT_EQ(Substitui_Texto("aXaXaX", "x", "y", 3, 1, 1), "aXayaX");
+    EXPECT_EQ(Substitui_Texto("aaa", "a", "aa"), "aaaaaa");
+}
