@@ -3,13 +3,113 @@
 #include "shell/parametros.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <unistd.h>
 
 namespace rqtest {
 
 namespace {
+
 QAtomicInt gSerie;
+
+// Creating hundreds of tables for every test is slow, so each test program
+// builds one template pair per schema and copies it for each test.
+QString chaveModelo(db::Backend b)
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (const schema::Tabela &t : schema::registro().tabelas())
+        for (const QString &s : schema::ddlTabela(t, b, t.nome))
+            h.addData(s.toUtf8());
+    const QString exe = QCoreApplication::applicationFilePath();
+    h.addData(exe.toUtf8());
+    h.addData(QFileInfo(exe).lastModified().toString(Qt::ISODateWithMs).toUtf8());
+    return QString::fromLatin1(h.result().toHex().left(16));
 }
+
+db::Params basePostgres()
+{
+    db::Params p;
+    p.backend = db::Backend::PostgreSQL;
+    p.pgHost = qEnvironmentVariable("PGHOST", "localhost");
+    p.pgPort = qEnvironmentVariable("PGPORT", "5432").toInt();
+    p.pgUser = qEnvironmentVariable("PGUSER");
+    p.pgPassword = qEnvironmentVariable("PGPASSWORD");
+    p.pgDatabase = qEnvironmentVariable("PGDATABASE", "postgres");
+    return p;
+}
+
+// Runs statements on the maintenance database; with `trava`, inside a
+// session holding an advisory lock (one template builder at a time).
+void manutencao(const std::function<void(QSqlDatabase &)> &fn)
+{
+    const db::Params p = basePostgres();
+    const QString nome = QString("rq_manut_%1").arg(gSerie.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase("QPSQL", nome);
+        d.setHostName(p.pgHost);
+        d.setPort(p.pgPort);
+        d.setUserName(p.pgUser);
+        d.setPassword(p.pgPassword);
+        d.setDatabaseName(p.pgDatabase);
+        if (!d.open())
+            throw db::Error(db::ErrorKind::Connection, d.lastError().text());
+        fn(d);
+        d.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
+void executa(QSqlDatabase &d, const QString &sql)
+{
+    QSqlQuery q(d);
+    if (!q.exec(sql))
+        throw db::Error(db::ErrorKind::Other, q.lastError().text() + " [" + sql + "]");
+}
+
+QString modeloPostgres()
+{
+    const QString nome = "rq_modelo_" + chaveModelo(db::Backend::PostgreSQL);
+    manutencao([&](QSqlDatabase &d) {
+        executa(d, "SELECT pg_advisory_lock(424242)");
+        QSqlQuery q(d);
+        q.exec("SELECT 1 FROM pg_database WHERE datname = '" + nome + "'");
+        if (!q.next()) {
+            executa(d, "CREATE DATABASE " + nome + "_tmp");
+            db::Params p = basePostgres();
+            p.pgDatabase = nome + "_tmp";
+            schema::criaBancos(p);
+            executa(d, "ALTER DATABASE " + nome + "_tmp RENAME TO " + nome);
+        }
+        executa(d, "SELECT pg_advisory_unlock(424242)");
+    });
+    return nome;
+}
+
+QString modeloSqlite()
+{
+    const QString dir = QDir::tempPath() + "/rq-modelo-" + chaveModelo(db::Backend::SQLite);
+    QLockFile trava(dir + ".lock");
+    trava.lock();
+    if (!QFile::exists(dir + "/pronto")) {
+        db::Params p;
+        p.backend = db::Backend::SQLite;
+        p.sqliteDir = dir;
+        schema::criaBancos(p);
+        QFile f(dir + "/pronto");
+        f.open(QIODevice::WriteOnly);
+    }
+    return dir;
+}
+
+} // namespace
 
 bool usaPostgres()
 {
@@ -19,20 +119,15 @@ bool usaPostgres()
 db::Params novosParametros(QTemporaryDir &dir)
 {
     db::Params p;
-    p.applicationTag = "ESTACAO1";
-    p.lockTimeoutMs = 2000;
     if (usaPostgres()) {
-        p.backend = db::Backend::PostgreSQL;
-        p.pgHost = qEnvironmentVariable("PGHOST", "localhost");
-        p.pgPort = qEnvironmentVariable("PGPORT", "5432").toInt();
-        p.pgUser = qEnvironmentVariable("PGUSER");
-        p.pgPassword = qEnvironmentVariable("PGPASSWORD");
-        p.pgDatabase = qEnvironmentVariable("PGDATABASE", "postgres");
+        p = basePostgres();
         p.schemaSuffix = QString("_t%1_%2").arg(::getpid()).arg(gSerie.fetchAndAddRelaxed(1));
     } else {
         p.backend = db::Backend::SQLite;
         p.sqliteDir = dir.path();
     }
+    p.applicationTag = "ESTACAO1";
+    p.lockTimeoutMs = 2000;
     return p;
 }
 
@@ -41,7 +136,17 @@ void BancoTeste::SetUp()
     rq::resetEstado();
     rq::Define_NomesSistema("requerimento");
     params = novosParametros(dir);
-    schema::criaBancos(params);
+    if (usaPostgres()) {
+        // A database of its own per test, copied from the template.
+        const QString modelo = modeloPostgres();
+        params.schemaSuffix.clear();
+        params.pgDatabase = QString("rq_t%1_%2").arg(::getpid()).arg(gSerie.fetchAndAddRelaxed(1));
+        manutencao([&](QSqlDatabase &d) { executa(d, "CREATE DATABASE " + params.pgDatabase + " TEMPLATE " + modelo); });
+    } else {
+        const QString modelo = modeloSqlite();
+        for (const char *n : {"CONTAS", "REQUERIM"})
+            QFile::copy(modelo + "/" + n + ".sqlite", params.sqliteFile(n));
+    }
     rq::Estado &e = rq::estado();
     e.parametrosBanco = params;
     e.NomeMaquina = params.applicationTag;
@@ -56,10 +161,8 @@ void BancoTeste::SetUp()
 void BancoTeste::TearDown()
 {
     rq::resetEstado();
-    if (params.backend == db::Backend::PostgreSQL) {
-        schema::apagaBanco(params, "CONTAS");
-        schema::apagaBanco(params, "REQUERIM");
-    }
+    if (params.backend == db::Backend::PostgreSQL && !params.pgDatabase.isEmpty())
+        manutencao([&](QSqlDatabase &d) { executa(d, "DROP DATABASE IF EXISTS " + params.pgDatabase + " WITH (FORCE)"); });
 }
 
 std::unique_ptr<db::Connection> BancoTeste::outraConexao(const QString &own, const QString &other, const QString &host)
