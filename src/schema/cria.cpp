@@ -52,4 +52,14 @@ void criaBancos(const db::Params &p, const QString &contas, const QString &reque
         fn(cc, cr);
 }
 
+void criaBancoAvulso(const db::Params &p, Banco banco, const QString &dbName)
+{
+    criaVazio(p, dbName);
+    db::Connection c(p, dbName, {});
+    c.open();
+    db::Transaction t(c);
+    criaTabelas(c, banco);
+    t.commit();
+}
+
 } // namespace schema

@@ -1,6 +1,7 @@
 #include "schema/esquema.h"
 #include "schema/tabelas.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -13,6 +14,9 @@ QString nomeBanco(Banco b)
     case Banco::Requerim: return "REQUERIM";
     case Banco::Local: return "LOCAL";
     case Banco::Integracao: return "INTEGRACAO";
+    case Banco::Remoto: return "REMOTO";
+    case Banco::Web: return "REQNET";
+    case Banco::Geo: return "GEO";
     }
     return {};
 }
@@ -104,11 +108,8 @@ Def &Def::modelo()
 Def Registro::tabela(Banco banco, const QString &nome)
 {
     for (Tabela &t : tabelas_)
-        if (t.nome.compare(nome, Qt::CaseInsensitive) == 0) {
-            if (t.banco != banco)
-                conflitos_ << QString("%1: banco %2 / %3").arg(nome, nomeBanco(t.banco), nomeBanco(banco));
+        if (t.banco == banco && t.nome.compare(nome, Qt::CaseInsensitive) == 0)
             return Def(*this, t);
-        }
     Tabela t;
     t.banco = banco;
     t.nome = nome;
@@ -130,6 +131,14 @@ const Tabela *Registro::busca(const QString &nome) const
 {
     for (const Tabela &t : tabelas_)
         if (t.nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+const Tabela *Registro::busca(Banco banco, const QString &nome) const
+{
+    for (const Tabela &t : tabelas_)
+        if (t.banco == banco && t.nome.compare(nome, Qt::CaseInsensitive) == 0)
             return &t;
     return nullptr;
 }
@@ -172,22 +181,28 @@ QStringList ddlTabela(const Tabela &t, db::Backend backend, const QString &nomeQ
     QStringList out;
     out << "CREATE TABLE " + nomeQualificado + " (" + cols.join(", ") + ")";
     // Index names are per schema on PostgreSQL and per file on SQLite:
-    // prefix the table so two tables' indexes never clash.
+    // prefix the table so two tables' indexes never clash. The table is
+    // the one named here (a template's copy has a name of its own).
     const int dot = nomeQualificado.lastIndexOf('.');
     const QString esquema = dot >= 0 ? nomeQualificado.left(dot + 1) : QString();
+    const QString tabela = nomeQualificado.mid(dot + 1);
     for (const Indice &i : t.indices) {
         QString nome = i.nome;
-        if (!nome.startsWith(t.nome + "_", Qt::CaseInsensitive))
-            nome = t.nome + "_" + nome;
+        if (!nome.startsWith(tabela + "_", Qt::CaseInsensitive))
+            nome = tabela + "_" + nome;
+        // PostgreSQL cuts names at 63 bytes: keep long ones distinct.
+        if (nome.size() > 63)
+            nome = nome.left(54) + "_" +
+                   QCryptographicHash::hash(nome.toLower().toUtf8(), QCryptographicHash::Md5).toHex().left(8);
         out << QString("CREATE %1INDEX %2%3 ON %4 (%5)")
                    .arg(i.unico ? "UNIQUE " : "", lite ? esquema : QString(), nome,
-                        lite ? t.nome : nomeQualificado, i.colunas.join(", "));
+                        lite ? tabela : nomeQualificado, i.colunas.join(", "));
     }
     if (!identidade.isEmpty()) {
         // SQLite numbers a non-key identity column itself.
         out << QString("CREATE TRIGGER %1%2_ident AFTER INSERT ON %3 WHEN NEW.%4 IS NULL BEGIN "
                        "UPDATE %3 SET %4 = (SELECT COALESCE(MAX(%4), 0) + 1 FROM %3) WHERE rowid = NEW.rowid; END")
-                   .arg(esquema, t.nome, t.nome, identidade);
+                   .arg(esquema, tabela, tabela, identidade);
     }
     return out;
 }
@@ -214,7 +229,8 @@ void apagaBanco(const db::Params &p, const QString &dbName)
         QFile::remove(p.sqliteFile(dbName) + "-journal");
         return;
     }
-    db::serverExec(p, {"DROP SCHEMA IF EXISTS " + p.pgSchema(dbName) + " CASCADE"});
+    // The cascade names every table it drops: keep that out of the log.
+    db::serverExec(p, {"SET client_min_messages TO warning", "DROP SCHEMA IF EXISTS " + p.pgSchema(dbName) + " CASCADE"});
 }
 
 } // namespace schema

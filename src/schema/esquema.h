@@ -15,9 +15,11 @@ namespace schema {
 
 inline const QString kVersaoAtual = "6.0.31";
 
-// Which suite database a table belongs to.
-enum class Banco { Contas, Requerim, Local, Integracao };
-QString nomeBanco(Banco b); // "CONTAS", "REQUERIM", "LOCAL", "INTEGRACAO"
+// Which database a table belongs to: the two suite databases, the local
+// settings file, the integration database, the remote work-order database,
+// the file of request types built for the web side, the GIS database.
+enum class Banco { Contas, Requerim, Local, Integracao, Remoto, Web, Geo };
+QString nomeBanco(Banco b); // "CONTAS", "REQUERIM", "LOCAL", "INTEGRACAO", "REMOTO", "REQNET", "GEO"
 
 enum class Kind { Int, SmallInt, TinyInt, BigInt, Bit, Char, VarChar, Text, Numeric, Float, DateTime, Binary, Identity };
 
@@ -95,7 +97,10 @@ public:
     void visao(Banco banco, const QString &nome, const QString &sql);
     const QVector<Tabela> &tabelas() const { return tabelas_; }
     const QVector<Visao> &visoes() const { return visoes_; }
+    // A table by name; two databases may hold tables of one name
+    // (Espelho_conta, faturamento, ...): name the database then.
     const Tabela *busca(const QString &nome) const;
+    const Tabela *busca(Banco banco, const QString &nome) const;
     QStringList conflitos() const { return conflitos_; }
 private:
     friend class Def;
@@ -116,6 +121,9 @@ QString tipoSql(const Tipo &t, db::Backend backend);
 void criaBancos(const db::Params &p, const QString &contas = "CONTAS", const QString &requerim = "REQUERIM");
 // Creates the tables of one role in a database open on the connection.
 void criaTabelas(db::Connection &c, Banco banco, const QString &dbName = {});
+// Creates, fresh, one database of another role (integration, remote
+// work orders, web file, GIS) under the given name, with its tables.
+void criaBancoAvulso(const db::Params &p, Banco banco, const QString &dbName);
 // Drops one suite database (file or schema).
 void apagaBanco(const db::Params &p, const QString &dbName);
 

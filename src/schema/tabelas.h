@@ -10,9 +10,9 @@ namespace schema {
 using AreaTabelas = void (*)(Registro &);
 using AreaDados = void (*)(db::Connection &contas, db::Connection &requerim);
 
-void tabelasBase(Registro &r);        // settings, audit, parameter rows, counters
 void tabelasContas(Registro &r);      // the accounts database as a whole
 void tabelasRequerim(Registro &r);    // the request database as a whole
+void tabelasOutros(Registro &r);      // integration, remote work-order, web-file and GIS databases
 void tabelasLocal(Registro &r);       // local settings file and integration database
 void tabelasShell(Registro &r);       // start-up
 void tabelasRelatorios(Registro &r);  // reports and work tables
@@ -26,7 +26,7 @@ void dadosBase(db::Connection &contas, db::Connection &requerim);
 
 inline QVector<AreaTabelas> areasDeTabelas()
 {
-    return {tabelasBase, tabelasContas, tabelasRequerim, tabelasLocal, tabelasShell, tabelasRelatorios,
+    return {tabelasContas, tabelasRequerim, tabelasOutros, tabelasLocal, tabelasShell, tabelasRelatorios,
             tabelasCodigos, tabelasBusca, tabelasMensagens, tabelasRegras};
 }
 inline QVector<AreaDados> areasDeDados() { return {dadosBase}; }

@@ -86,7 +86,7 @@ TEST_F(SqlBanco, ValueLookupsAndObjectProbes)
     req().exec("CREATE VIEW vw_x AS SELECT indice FROM UltNum_Protocolo");
     EXPECT_TRUE(Existe_ObjetoBD("vw_x", true, ""));
     EXPECT_TRUE(Existe_ObjetoBD_NoLock("controletelas", "U"));
-    EXPECT_FALSE(Existe_ObjetoBD_NoLock("UltNum_Protocolo", "U"));
+    EXPECT_FALSE(Existe_ObjetoBD_NoLock("UltNum_OrdemServico", "U"));
 }
 
 TEST_F(SqlBanco, TableOfTheOtherDatabase)

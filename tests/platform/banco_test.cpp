@@ -128,8 +128,8 @@ TEST_F(Banco, OtherDatabaseIsReachedByItsName)
 TEST_F(Banco, CatalogueProbes)
 {
     EXPECT_TRUE(contas().tableExists("controletelas"));
-    EXPECT_FALSE(contas().tableExists("UltNum_Protocolo"));
-    EXPECT_TRUE(contas().tableExists("UltNum_Protocolo", "REQUERIM"));
+    EXPECT_FALSE(contas().tableExists("UltNum_OrdemServico"));
+    EXPECT_TRUE(contas().tableExists("UltNum_OrdemServico", "REQUERIM"));
     EXPECT_TRUE(contas().columnExists("ControleTelas", "VALOR"));
     EXPECT_FALSE(contas().columnExists("ControleTelas", "nada"));
     contas().exec("CREATE VIEW vw_teste AS SELECT Sistema FROM ControleTelas");
