@@ -2,6 +2,7 @@
 // SQL text helpers and small shared utilities. New code binds its values;
 // these keep the text forms that older routines and stored texts rely on.
 
+#include "common/codigobarras.h"
 #include "platform/db/banco.h"
 
 #include <QString>
@@ -46,12 +47,7 @@ bool Confere_DigitosCNPJ(const QString &texto);
 bool Confere_DigitosCPF(const QString &texto);
 QString Soma_Digitos(qint64 numero);
 
-// A bar code with its typed line and the four blocks of that line.
-struct DadosCodigoBarras {
-    QString CodigoBarras;
-    QString LinhaDigitavel;
-    QString Bloco1, Bloco2, Bloco3, Bloco4;
-};
+// "0" in the code and the line, empty blocks.
 DadosCodigoBarras Limpa_CodigoBarras();
 
 // Windows-1252 bytes; letters and digits as they are, blank as "+", the rest %XX.

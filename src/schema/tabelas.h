@@ -23,12 +23,13 @@ void tabelasRegras(Registro &r);      // shared request rules
 
 // Reference rows a fresh database needs.
 void dadosBase(db::Connection &contas, db::Connection &requerim);
+void dadosCodigos(db::Connection &contas, db::Connection &requerim); // registered-slip counter
 
 inline QVector<AreaTabelas> areasDeTabelas()
 {
     return {tabelasContas, tabelasRequerim, tabelasOutros, tabelasLocal, tabelasShell, tabelasRelatorios,
             tabelasCodigos, tabelasBusca, tabelasMensagens, tabelasRegras};
 }
-inline QVector<AreaDados> areasDeDados() { return {dadosBase}; }
+inline QVector<AreaDados> areasDeDados() { return {dadosBase, dadosCodigos}; }
 
 } // namespace schema

@@ -41,7 +41,7 @@ TEST(SqlTexto, EmptyBarCodeRecord)
     DadosCodigoBarras d = Limpa_CodigoBarras();
     EXPECT_EQ(d.CodigoBarras, "0");
     EXPECT_EQ(d.LinhaDigitavel, "0");
-    EXPECT_TRUE(d.Bloco1.isEmpty() && d.Bloco4.isEmpty());
+    EXPECT_TRUE(d.Bloco01.isEmpty() && d.Bloco04.isEmpty());
 }
 
 TEST(SqlTexto, ToolbarCaptionsOnlyOnSmallScreens)

@@ -1,0 +1,61 @@
+#pragma once
+// Check digits of guide, request and work-order numbers, and the 44-digit
+// collection bar code (FEBRABAN "arrecadação") of the utility's own slips.
+
+#include "platform/db/dinheiro.h"
+
+#include <QDate>
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+namespace rq {
+
+// One guide (slip) as the payment-code routines take it.
+struct DadosFichaComp {
+    int Tipo = 0;          // 5 a request's slip; 0 a bill; 1, 3, 4 other accounts guides
+    int Indice = 0;        // instalment
+    int Num_guia = 0;      // request number, or connection code
+    QString Data_ref;      // "yyyymm"
+    int TipoEnvio = 0;
+    db::Dinheiro ValorGuia;
+    QDate DataEmissao;
+    QDate DataVencimento;
+    QString GuiaCodBarras; // registered-slip number
+    int dv_guia = 0;
+};
+DadosFichaComp Limpa_DadosFichaComp();
+
+// A collection code with its typed line and the four blocks of that line.
+struct DadosCodigoBarras {
+    QString CodigoBarras;   // the 44 digits without the general check digit (43)
+    QString LinhaDigitavel; // the four blocks joined by blanks
+    QString Bloco01, Bloco02, Bloco03, Bloco04; // 11 digits, "-", check digit
+};
+
+// Modulo 10 over a string of digits, weights 2, 1, 2, ... from the right.
+int Calcula_Modulo10(const QString &digitos);
+
+// Check digit of a guide, request or work-order number: modulo 11 when the
+// shared parameter ModuloDVGuia is exactly "MODULO 11", else modulo 10.
+// Characters other than digits are skipped.
+int Calcula_DVGuia(const QString &numero);
+int Calcula_DVGuia(qint64 numero);
+void Calcula_DVGuia(const QString &numero, int &dv);
+
+// The 14 digits of a guide's typed number (kind, index, number, month, year):
+// empty when a field does not fit its width.
+QString Monta_ChaveGuia(const DadosFichaComp &guia);
+// Check digit of a request (number, "yyyymm") and of a work order (number, year).
+int Calcula_DVRequerimento(int numero, const QString &dataRef);
+int Calcula_DVOS(int numero, int ano);
+
+// The collection code of a guide. Reads tipo_autarquia and ident_empresa of
+// the accounts database's Controle row (through `conexao`, the accounts
+// connection when null). Every field must fit its width: a guide or a
+// Controle row that does not gives an empty record, as a database failure does.
+DadosCodigoBarras Gera_CodigoBarrasArrecadacao(const DadosFichaComp &guia, db::Connection *conexao = nullptr);
+
+} // namespace rq

@@ -1,0 +1,34 @@
+#pragma once
+// Where each kind of guide lives, and the writing of a guide's payment codes
+// into its row, the one way every slip writer stores them.
+
+#include "common/boleto.h"
+#include "platform/db/banco.h"
+
+namespace rq {
+
+// The table of a guide and the columns that identify it.
+struct TabelaGuia {
+    bool contas = false;         // accounts database; else the request database
+    QString tabela;              // empty: no table holds this kind
+    QString colTipo, colIndice;  // empty where the table has no such column
+    QString colNumero, colReferencia, colValor, colDV;
+    bool valida() const { return !tabela.isEmpty(); }
+};
+
+// 0/0 a bill, 0/other and 1 a carried-over bill, 3 and 4 an active-debt
+// guide, 5 a request's slip.
+TabelaGuia Busca_TabelaGuia(int tipo, int indice);
+// "col = ? AND ..." locating the guide in its table; appends the values.
+QString Monta_FiltroGuia(const TabelaGuia &tabela, const DadosFichaComp &guia, db::Binds &binds);
+
+// Computes the payment codes of a guide and writes them, with its check
+// digit, into its row: the collection code, or, when the registered bank
+// slip is on (TriggerSeqConta "S"), its registration, nosso número,
+// bank-slip bar code and typed line. Runs in one transaction (a savepoint of
+// the caller's) on `conexao`, by default the connection of the guide's
+// database. False, with nothing written, when a code cannot be built or the
+// row is missing; database failures reach the caller.
+bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao = nullptr);
+
+} // namespace rq

@@ -1,0 +1,147 @@
+#include "common/guias.h"
+#include "support/fixture.h"
+
+using namespace rq;
+
+[[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+TEST(Guias, TableOfEachKindOfGuide)
+{
+    struct Caso {
+        int tipo, indice;
+        bool contas;
+        QString tabela, filtro;
+    };
+    const Caso casos[] = {
+        {0, 0, true, "Espelho_conta", "Cod_ligacao = ? AND Data_ref = ?"},
+        {0, 2, true, "ContaArraste", "cod_ligacao = ? AND Data_proc = ? AND Tipo = ? AND Indice = ?"},
+        {1, 0, true, "ContaArraste", "cod_ligacao = ? AND Data_proc = ? AND Tipo = ? AND Indice = ?"},
+        {3, 1, true, "DA_Espelho_conta", "cod_ligacao = ? AND Data_proc = ? AND TipoCTA = ? AND Indice = ?"},
+        {4, 1, true, "DA_Espelho_conta", "cod_ligacao = ? AND Data_proc = ? AND TipoCTA = ? AND Indice = ?"},
+        {5, 3, false, "Espelho_conta",
+         "num_requerimento = ? AND data_ref_requerimento = ? AND tipo = ? AND indice = ?"},
+        {2, 0, false, "", ""},
+        {6, 0, false, "", ""},
+    };
+    for (const Caso &c : casos) {
+        const TabelaGuia t = Busca_TabelaGuia(c.tipo, c.indice);
+        EXPECT_EQ(t.tabela, c.tabela) << c.tipo << "/" << c.indice;
+        if (!t.valida())
+            continue;
+        EXPECT_EQ(t.contas, c.contas);
+        DadosFichaComp g;
+        g.Tipo = c.tipo;
+        g.Indice = c.indice;
+        g.Num_guia = 77;
+        g.Data_ref = "202402";
+        db::Binds b;
+        EXPECT_EQ(Monta_FiltroGuia(t, g, b), c.filtro);
+        EXPECT_EQ(b.first().toInt(), 77);
+        EXPECT_EQ(b.size(), c.filtro.count('?'));
+    }
+}
+
+class GravaGuia : public rqtest::BancoTeste {
+protected:
+    void SetUp() override
+    {
+        BancoTeste::SetUp();
+        estado().ModuloDVGuia = "MODULO 10";
+        req().exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, valor, dt_venc, situacao)"
+                   " VALUES (1234, '202402', 5, 1, 150.75, ?, '0')",
+                   {QDate(2024, 3, 10)});
+        contas().exec("UPDATE sequencial_contas SET sequencial = 122, data_ref = '202403'");
+    }
+    DadosFichaComp guia()
+    {
+        DadosFichaComp g = Limpa_DadosFichaComp();
+        g.Tipo = 5;
+        g.Indice = 1;
+        g.Num_guia = 1234;
+        g.Data_ref = "202402";
+        g.ValorGuia = db::Dinheiro::deTexto("150.75");
+        g.DataVencimento = QDate(2024, 3, 10);
+        return g;
+    }
+    void cedente(int banco, int agencia, const QString &codigo, const QString &carteira, int tipoCarteira, const QString &conta)
+    {
+        contas().exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, Codigo_cedente, Local_pagto, Carteira, Tipo_carteira, conta)"
+                      " VALUES (?, ?, ?, 'QUALQUER BANCO', ?, ?, ?)",
+                      {banco, agencia, codigo, carteira, tipoCarteira, conta});
+    }
+    db::Row linha() { return req().query("SELECT * FROM Espelho_conta WHERE num_requerimento = 1234").front(); }
+};
+
+TEST_F(GravaGuia, CollectionCodeWhenBankSlipsAreOff)
+{
+    contas().exec("INSERT INTO Controle (cod_controle, tipo_autarquia, ident_empresa) VALUES (1, '2', '0123')");
+    DadosFichaComp g = guia();
+    ASSERT_TRUE(Grava_CodigosGuia(g));
+    EXPECT_EQ(g.dv_guia, 2);
+    const db::Row r = linha();
+    EXPECT_EQ(r.integer("dv_guia"), 2);
+    EXPECT_EQ(r.text("numCodBarras"), "8260000001507501232024031000501012340220241");
+    EXPECT_EQ(r.text("numCodBarrasImpressao"), "82680000001-8 50750123202-3 40310005010-9 12340220241-0");
+    EXPECT_EQ(r.text("linhaDigitavelBloco01"), "82680000001-8");
+    EXPECT_EQ(r.text("linhaDigitavelBloco04"), "12340220241-0");
+    EXPECT_EQ(r.text("linhaDigitavelBloco05"), "");
+    EXPECT_FALSE(r.isNull("nossoNumero"));
+    EXPECT_EQ(r.text("nossoNumero"), "");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro").toInt(), 0);
+}
+
+TEST_F(GravaGuia, RegisteredBankSlip)
+{
+    estado().TriggerSeqConta = "S";
+    cedente(237, 1172, "", "06", 0, "0403005");
+    DadosFichaComp g = guia();
+    ASSERT_TRUE(Grava_CodigosGuia(g));
+    EXPECT_EQ(g.GuiaCodBarras, "0001230324");
+    const db::Row r = linha();
+    EXPECT_EQ(r.text("GuiaCodBarras"), "0001230324");
+    EXPECT_EQ(r.integer("dv_guia"), 2);
+    EXPECT_EQ(r.text("nossoNumero"), "06/00000000001-0");
+    EXPECT_EQ(r.text("numCodBarras"), "2379965100000150751172060000000000104030050");
+    EXPECT_EQ(r.text("numCodBarrasImpressao"), "23799965100000150751172060000000000104030050");
+    EXPECT_EQ(r.text("linhaDigitavelBloco01"), "23791.17209");
+    EXPECT_EQ(r.text("linhaDigitavelBloco02"), "60000.000004");
+    EXPECT_EQ(r.text("linhaDigitavelBloco03"), "01040.300509");
+    EXPECT_EQ(r.text("linhaDigitavelBloco04"), "9");
+    EXPECT_EQ(r.text("linhaDigitavelBloco05"), "96510000015075");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro WHERE GuiaCodBarras = '0001230324'").toInt(), 1);
+
+    // Written again unchanged: same number, nothing new registered.
+    ASSERT_TRUE(Grava_CodigosGuia(g));
+    EXPECT_EQ(contas().scalar("SELECT sequencial FROM sequencial_contas").toInt(), 123);
+}
+
+TEST_F(GravaGuia, SicoobPrintedCodeTakesTheGeneralDigitInPlaceOfX)
+{
+    estado().TriggerSeqConta = "S";
+    cedente(756, 3069, "225", "1", 101, "");
+    DadosFichaComp g = guia();
+    ASSERT_TRUE(Grava_CodigosGuia(g));
+    const db::Row r = linha();
+    EXPECT_EQ(r.text("numCodBarras"), "7569965100000150751306901000022500000010001");
+    EXPECT_EQ(r.text("numCodBarrasImpressao"), "75698965100000150751306901000022500000010001");
+    EXPECT_EQ(r.text("linhaDigitavelBloco04"), "8");
+}
+
+TEST_F(GravaGuia, NothingWrittenWhenTheCodeOrTheRowIsMissing)
+{
+    estado().TriggerSeqConta = "S";
+    DadosFichaComp g = guia();
+    EXPECT_FALSE(Grava_CodigosGuia(g)); // no cedente: no bank code
+    EXPECT_EQ(linha().text("numCodBarras"), "");
+
+    cedente(237, 1172, "", "06", 0, "0403005");
+    g.Num_guia = 999; // no such slip
+    EXPECT_FALSE(Grava_CodigosGuia(g));
+    // The registration drawn for it went back with the transaction.
+    EXPECT_EQ(contas().scalar("SELECT sequencial FROM sequencial_contas").toInt(), 122);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro").toInt(), 0);
+
+    g = guia();
+    g.Tipo = 2;
+    EXPECT_FALSE(Grava_CodigosGuia(g));
+}

@@ -1,0 +1,221 @@
+#include "common/boleto.h"
+#include "support/fixture.h"
+
+using namespace rq;
+
+[[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+DadosFichaComp guia(int tipo, int indice, int numero, const QString &ref, const char *valor, QDate venc,
+                    const QString &registrado = {})
+{
+    DadosFichaComp g = Limpa_DadosFichaComp();
+    g.Tipo = tipo;
+    g.Indice = indice;
+    g.Num_guia = numero;
+    g.Data_ref = ref;
+    g.ValorGuia = db::Dinheiro::deTexto(valor);
+    g.DataVencimento = venc;
+    g.GuiaCodBarras = registrado;
+    return g;
+}
+
+DadosFichaComp guiaExemplo()
+{
+    return guia(5, 1, 1234, "202402", "150.75", QDate(2024, 3, 10), "0001230324");
+}
+
+DadosCedente cedente(const QString &codigo)
+{
+    DadosCedente c = Limpa_DadosCedente();
+    c.Codigo_cedente = codigo;
+    return c;
+}
+
+} // namespace
+
+TEST(Boleto, DueDateFactorRestartsAfter9999)
+{
+    const std::pair<QDate, QString> casos[] = {
+        {QDate(1997, 10, 7), "0000"},  {QDate(1997, 10, 8), "0001"},  {QDate(2024, 3, 10), "9651"},
+        {QDate(2025, 2, 21), "9999"},  {QDate(2025, 2, 22), "1000"},  {QDate(2025, 2, 23), "1001"},
+        {QDate(2049, 10, 13), "9999"}, {QDate(2049, 10, 14), "1000"}, {QDate(1997, 10, 6), "0000"},
+        {QDate(), "0000"},
+    };
+    for (const auto &[data, fator] : casos)
+        EXPECT_EQ(Calcula_FatorVencimento(data), fator) << data.toString("dd/MM/yyyy").toStdString();
+}
+
+TEST(Boleto, ValueInCentavosHasTenDigits)
+{
+    const std::pair<const char *, QString> casos[] = {
+        {"0", "96510000000000"},           {"1234.56", "96510000123456"}, {"0.005", "96510000000001"},
+        {"99999999.99", "96519999999999"}, {"100000000.00", ""},          {"-1", ""},
+    };
+    for (const auto &[valor, campo5] : casos)
+        EXPECT_EQ(Monta_FatorVencimentoValor(guia(5, 1, 1, "202402", valor, QDate(2024, 3, 10))), campo5) << valor;
+}
+
+TEST(Boleto, GeneralCheckDigit)
+{
+    const std::pair<QString, int> casos[] = {{"0", 1}, {"5", 1}, {"6", 1}, {"1", 9}, {"", 1},
+                                             {"0019965100000150750000001238798000123032417", 1}};
+    for (const auto &[codigo, dv] : casos) {
+        QString c = codigo;
+        EXPECT_EQ(Calcula_DVCodigoBarrasFichaComp(c), dv) << codigo.toStdString();
+    }
+    QString comX = "7569X965100000150751306901000022500000010001";
+    EXPECT_EQ(Monta_LinhaDigitavelCampo4(comX), "8");
+    EXPECT_EQ(comX, "7569965100000150751306901000022500000010001");
+}
+
+TEST(Boleto, NossoNumeroCheckDigitsFollowTheBanks)
+{
+    // Santander and Caixa: 11 - r, and 0 where that is 10 or 11.
+    EXPECT_EQ(Gera_NossoNumero033(guia(0, 0, 196, "200510", "1", QDate(2024, 1, 1))), "000001961005-0"); // r = 1
+    EXPECT_EQ(Gera_NossoNumero033(guia(5, 1, 8, "202402", "1", QDate(2024, 1, 1))), "501000080224-1");   // r = 10
+    EXPECT_EQ(Gera_NossoNumero033(guia(0, 0, 9000, "202027", "1", QDate(2024, 1, 1))), "000090002720-7");
+    EXPECT_EQ(Gera_NossoNumero104(guia(5, 1, 5, "202402", "1", QDate(2024, 1, 1))), "24000501000050224-1"); // r = 10
+    EXPECT_EQ(Gera_NossoNumero104(guia(5, 1, 9, "202402", "1", QDate(2024, 1, 1))), "24000501000090224-0"); // r = 1
+    EXPECT_EQ(Gera_NossoNumero033(guia(10, 1, 9, "202402", "1", QDate(2024, 1, 1))), "");
+    for (const auto &[codigo, dv] : {std::pair{"245274", 0}, {"654321", 9}, {"123456", 0}, {"  245274 ", 0}})
+        EXPECT_EQ(Calcula_DVCedente104(cedente(codigo)), dv) << codigo;
+    EXPECT_EQ(Gera_NossoNumero001(guiaExemplo(), cedente(" 1238798 ")), "12387980001230324");
+    EXPECT_EQ(Gera_NossoNumero001(guia(5, 1, 1, "202402", "1", QDate(2024, 1, 1)), cedente("1238798")), "");
+    EXPECT_EQ(Repete_Texto("0", 3), "000");
+    EXPECT_EQ(Repete_Texto("ab", 0), "");
+}
+
+class BoletoBanco : public rqtest::BancoTeste {
+protected:
+    void cedente(int banco, int agencia, const QString &codigo, const QString &carteira, int tipoCarteira,
+                 const QString &conta = {})
+    {
+        contas().exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, Codigo_cedente, Local_pagto, Carteira, Tipo_carteira, conta)"
+                      " VALUES (?, ?, ?, 'QUALQUER BANCO', ?, ?, ?)",
+                      {banco, agencia, codigo, carteira, tipoCarteira, conta});
+    }
+    void pareia(qint64 sequencia, const QString &numero)
+    {
+        contas().exec("INSERT INTO GuiasComRegistroDePara (Sequencial, GuiaCodBarras) VALUES (?, ?)", {sequencia, numero});
+    }
+    // The whole typed line as printed: five fields joined by blanks.
+    QString linha(const DadosFichaComp &g)
+    {
+        QString codigo = Gera_CodigoBarrasFichaComp(g);
+        const QString nn = Gera_NossoNumero(g);
+        return QStringList{Monta_LinhaDigitavelCampo1(codigo), Monta_LinhaDigitavelCampo2(codigo, nn),
+                           Monta_LinhaDigitavelCampo3(codigo, nn), Monta_LinhaDigitavelCampo4(codigo),
+                           Monta_FatorVencimentoValor(g)}
+            .join(' ');
+    }
+};
+
+TEST_F(BoletoBanco, EachBankLayout)
+{
+    struct Caso {
+        int banco, agencia;
+        QString codigo, carteira;
+        int tipoCarteira;
+        QString conta, nosso, barras, linha;
+    };
+    const Caso casos[] = {
+        {1, 1, "1238798", "17", 0, "", "12387980001230324", "0019965100000150750000001238798000123032417",
+         "00190.00009 01238.798001 01230.324178 1 96510000015075"},
+        {33, 1, "1899775", "101", 102, "", "501012340224-1", "0339965100000150759189977550101234022410102",
+         "03399.18997 77550.101230 40224.101028 3 96510000015075"},
+        {104, 1, "245274", "24", 0, "", "24000501012340224-5", "1049965100000150752452740000250140123402248",
+         "10492.45275 40000.250148 01234.022489 3 96510000015075"},
+        {237, 1172, "", "06", 0, "0403005", "06/00000000001-0", "2379965100000150751172060000000000104030050",
+         "23791.17209 60000.000004 01040.300509 9 96510000015075"},
+        {756, 3069, "225", "1", 101, "", "0000001-0", "7569X965100000150751306901000022500000010001",
+         "75691.30698 01000.022507 00000.100016 8 96510000015075"},
+    };
+    for (const Caso &c : casos) {
+        contas().exec("DELETE FROM Cedente");
+        contas().exec("DELETE FROM GuiasComRegistroDePara");
+        pareia(1, "0001230324");
+        cedente(c.banco, c.agencia, c.codigo, c.carteira, c.tipoCarteira, c.conta);
+        const DadosFichaComp g = guiaExemplo();
+        SCOPED_TRACE(c.banco);
+        EXPECT_EQ(Gera_NossoNumero(g), c.nosso);
+        EXPECT_EQ(Gera_CodigoBarrasFichaComp(g), c.barras);
+        EXPECT_EQ(linha(g), c.linha);
+    }
+}
+
+TEST_F(BoletoBanco, PublishedBankExamples)
+{
+    cedente(33, 59, "1899775", "102", 102);
+    EXPECT_EQ(Gera_CodigoBarrasFichaComp(guia(0, 0, 9000, "202027", "54.00", QDate(2012, 9, 8))),
+              "0339545000000054009189977500009000272070102");
+    EXPECT_EQ(linha(guia(0, 0, 9000, "202027", "54.00", QDate(2012, 9, 8))),
+              "03399.18997 77500.009004 02720.701024 9 54500000005400");
+
+    contas().exec("DELETE FROM Cedente");
+    cedente(237, 1172, "", "06", 0, "0403005");
+    pareia(75896452, "0000010324");
+    const DadosFichaComp g = guia(5, 1, 1, "202402", "2952.95", QDate(2009, 4, 30), "0000010324");
+    EXPECT_EQ(Gera_NossoNumero(g), "06/00075896452-5");
+    EXPECT_EQ(Gera_CodigoBarrasFichaComp(g), "2379422300002952951172060007589645204030050");
+    EXPECT_EQ(linha(g), "23791.17209 60007.589645 52040.300502 5 42230000295295");
+}
+
+TEST_F(BoletoBanco, BradescoDigitPCarriesOnlyTheNumberInTheCode)
+{
+    cedente(237, 1172, "", "19", 0, "0403005");
+    const DadosFichaComp g = guiaExemplo();
+    EXPECT_EQ(Gera_NossoNumero(g), "19/00000000001-P");
+    const QString codigo = Gera_CodigoBarrasFichaComp(g);
+    ASSERT_EQ(codigo.size(), 43);
+    EXPECT_EQ(codigo.mid(18, 25), "1172190000000000104030050");
+}
+
+TEST_F(BoletoBanco, SicoobCodeHoldsXUntilField4)
+{
+    cedente(756, 3069, "225", "1", 101);
+    const QString codigo = Gera_CodigoBarrasFichaComp(guiaExemplo());
+    ASSERT_EQ(codigo.size(), 44);
+    EXPECT_EQ(codigo[4], 'X');
+    EXPECT_EQ(Monta_LinhaDigitavelCampo2(codigo), "01000.022507");
+    EXPECT_EQ(Monta_LinhaDigitavelCampo3(codigo), "00000.100016");
+    QString doChamador = codigo;
+    Monta_LinhaDigitavelCampo4(doChamador);
+    EXPECT_FALSE(doChamador.contains('X'));
+}
+
+TEST_F(BoletoBanco, NoCodeForOtherBanksOrCedenteDataThatDoesNotFit)
+{
+    const DadosFichaComp g = guiaExemplo();
+    EXPECT_EQ(Gera_CodigoBarrasFichaComp(g), ""); // no cedente: bank 0
+    struct Caso {
+        int banco;
+        QString codigo, carteira;
+        int tipoCarteira;
+        QString conta;
+    };
+    const Caso casos[] = {
+        {341, "1234567", "1", 0, ""},   // a bank the system does not know
+        {33, "18997750", "101", 102, ""}, // beneficiary code of eight digits
+        {33, "18A9775", "101", 102, ""},  // not a number
+        {104, "2452741", "24", 0, ""},    // seven digits where Caixa has six
+        {237, "", "06", 0, "04X3005"},    // account not a number
+        {756, "225", "1", 1, ""},         // no modality in the portfolio kind
+        {1, "123879", "17", 0, ""},       // agreement of six digits: 16-character nosso número
+    };
+    for (const Caso &c : casos) {
+        contas().exec("DELETE FROM Cedente");
+        cedente(c.banco, 1, c.codigo, c.carteira, c.tipoCarteira, c.conta);
+        QString codigo = Gera_CodigoBarrasFichaComp(g);
+        EXPECT_EQ(codigo, "") << c.banco << " " << c.codigo.toStdString();
+        EXPECT_EQ(Monta_LinhaDigitavelCampo1(codigo), "");
+        EXPECT_EQ(Monta_LinhaDigitavelCampo4(codigo), "1");
+        if (c.banco == 341) {
+            EXPECT_EQ(Gera_NossoNumero(g), "");
+        }
+    }
+    contas().exec("DELETE FROM Cedente");
+    cedente(237, 1172, "", "06", 0, "0403005");
+    EXPECT_EQ(Gera_CodigoBarrasFichaComp(guia(5, 1, 1234, "202402", "150.75", QDate(2024, 3, 10))), "") << "no registered number";
+}

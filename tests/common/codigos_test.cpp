@@ -1,0 +1,148 @@
+#include "common/codigobarras.h"
+#include "common/caixa.h"
+#include "support/fixture.h"
+
+#include <functional>
+
+using namespace rq;
+
+[[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+struct CasoDV {
+    QString numero;
+    QString modulo;
+    int dv;
+};
+
+DadosFichaComp guiaExemplo()
+{
+    DadosFichaComp g = Limpa_DadosFichaComp();
+    g.Tipo = 5;
+    g.Indice = 1;
+    g.Num_guia = 1234;
+    g.Data_ref = "202402";
+    g.ValorGuia = db::Dinheiro::deTexto("150.75");
+    g.DataVencimento = QDate(2024, 3, 10);
+    return g;
+}
+
+} // namespace
+
+TEST(Codigos, CheckDigitOfGuideNumbers)
+{
+    rq::resetEstado();
+    const CasoDV casos[] = {
+        {"50101234022024", "MODULO 10", 2}, {"50101234022024", "MODULO 11", 1},
+        // Only the exact text chooses modulo 11.
+        {"50101234022024", "modulo 11", 2}, {"50101234022024", "", 2}, {"50101234022024", "MODULO 11 ", 2},
+        {"19", "MODULO 10", 0},          // sum a multiple of 10
+        {"14", "MODULO 11", 0},          // remainder 0
+        {"6", "MODULO 11", 0},           // remainder 1
+        {"5", "MODULO 11", 1},           // remainder 10
+        {"00005", "MODULO 11", 1},       // padded on the left: same as 5
+        {"1234567890123456789012345", "MODULO 10", 9}, {"1234567890123456789012345", "MODULO 11", 9},
+    };
+    for (const CasoDV &c : casos) {
+        estado().ModuloDVGuia = c.modulo;
+        EXPECT_EQ(Calcula_DVGuia(c.numero), c.dv) << c.numero.toStdString() << " " << c.modulo.toStdString();
+        int dv = -1;
+        Calcula_DVGuia(c.numero, dv);
+        EXPECT_EQ(dv, c.dv);
+    }
+    estado().ModuloDVGuia = "MODULO 11";
+    EXPECT_EQ(Calcula_DVGuia(Q_INT64_C(50101234022024)), 1);
+    EXPECT_EQ(Calcula_DVRequerimento(1234, "202402"), 8);
+    EXPECT_EQ(Calcula_DVOS(1234, 2024), 5);
+    estado().ModuloDVGuia = "MODULO 10";
+    EXPECT_EQ(Calcula_DVOS(1234, 2024), 2);
+    EXPECT_EQ(Monta_ChaveGuia(guiaExemplo()), "50101234022024");
+}
+
+TEST(Codigos, EmptyGuideIsDueToday)
+{
+    DadosFichaComp g = Limpa_DadosFichaComp();
+    EXPECT_EQ(g.DataEmissao, QDate::currentDate());
+    EXPECT_EQ(g.DataVencimento, QDate::currentDate());
+    EXPECT_TRUE(g.ValorGuia.zero() && g.Data_ref.isEmpty() && g.GuiaCodBarras.isEmpty());
+}
+
+class CodigoArrecadacao : public rqtest::BancoTeste {
+protected:
+    void controle(const QString &autarquia, const QString &empresa)
+    {
+        contas().exec("INSERT INTO Controle (cod_controle, tipo_autarquia, ident_empresa) VALUES (1, ?, ?)", {autarquia, empresa});
+    }
+};
+
+TEST_F(CodigoArrecadacao, WorkedExample)
+{
+    controle("2", "0123");
+    const DadosCodigoBarras d = Gera_CodigoBarrasArrecadacao(guiaExemplo());
+    EXPECT_EQ(d.CodigoBarras, "8260000001507501232024031000501012340220241");
+    EXPECT_EQ(d.Bloco01, "82680000001-8");
+    EXPECT_EQ(d.Bloco02, "50750123202-3");
+    EXPECT_EQ(d.Bloco03, "40310005010-9");
+    EXPECT_EQ(d.Bloco04, "12340220241-0");
+    EXPECT_EQ(d.LinhaDigitavel, "82680000001-8 50750123202-3 40310005010-9 12340220241-0");
+    EXPECT_EQ(d.Bloco01.left(11) + d.Bloco02.left(11) + d.Bloco03.left(11) + d.Bloco04.left(11),
+              "82680000001507501232024031000501012340220241");
+}
+
+TEST_F(CodigoArrecadacao, FieldsOutOfTheirWidthsGiveNoCode)
+{
+    controle("2", "0123");
+    struct Caso {
+        const char *nome;
+        std::function<void(DadosFichaComp &)> muda;
+        QString codigo; // empty: no code
+    };
+    const Caso casos[] = {
+        {"zero", [](DadosFichaComp &g) { g.ValorGuia = {}; }, "8260000000000001232024031000501012340220241"},
+        {"maior valor", [](DadosFichaComp &g) { g.ValorGuia = db::Dinheiro::deTexto("999999999.99"); },
+         "8269999999999901232024031000501012340220241"},
+        {"um bilhao", [](DadosFichaComp &g) { g.ValorGuia = db::Dinheiro::deTexto("1000000000.00"); }, {}},
+        {"negativo", [](DadosFichaComp &g) { g.ValorGuia = db::Dinheiro::deTexto("-1.00"); }, {}},
+        {"tipo 10", [](DadosFichaComp &g) { g.Tipo = 10; }, {}},
+        {"indice 100", [](DadosFichaComp &g) { g.Indice = 100; }, {}},
+        {"guia 100000", [](DadosFichaComp &g) { g.Num_guia = 100000; }, {}},
+        {"referencia curta", [](DadosFichaComp &g) { g.Data_ref = "20242"; }, {}},
+        {"sem vencimento", [](DadosFichaComp &g) { g.DataVencimento = {}; }, {}},
+    };
+    for (const Caso &c : casos) {
+        DadosFichaComp g = guiaExemplo();
+        c.muda(g);
+        const DadosCodigoBarras d = Gera_CodigoBarrasArrecadacao(g);
+        EXPECT_EQ(d.CodigoBarras, c.codigo) << c.nome;
+        EXPECT_EQ(d.LinhaDigitavel.isEmpty(), c.codigo.isEmpty()) << c.nome;
+    }
+}
+
+TEST_F(CodigoArrecadacao, CompanyFieldsMustHaveTheirWidths)
+{
+    for (auto [autarquia, empresa] : {std::pair{"A", "0123"}, {"2", "123"}, {"2", "12 3"}, {"", "0123"}}) {
+        contas().exec("DELETE FROM Controle");
+        controle(autarquia, empresa);
+        EXPECT_TRUE(Gera_CodigoBarrasArrecadacao(guiaExemplo()).CodigoBarras.isEmpty()) << autarquia << "/" << empresa;
+    }
+}
+
+TEST_F(CodigoArrecadacao, WithoutControleRowTheLineHoldsOnlyItsBlanks)
+{
+    const DadosCodigoBarras d = Gera_CodigoBarrasArrecadacao(guiaExemplo());
+    EXPECT_EQ(d.CodigoBarras, "");
+    EXPECT_EQ(d.LinhaDigitavel, "   ");
+    EXPECT_TRUE(d.Bloco01.isEmpty() && d.Bloco04.isEmpty());
+}
+
+TEST_F(CodigoArrecadacao, DatabaseFailureGoesToTheTranslator)
+{
+    contas().exec("DROP TABLE Controle");
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    const DadosCodigoBarras d = Gera_CodigoBarrasArrecadacao(guiaExemplo());
+    EXPECT_TRUE(d.CodigoBarras.isEmpty() && d.LinhaDigitavel.isEmpty());
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().titulo, "Controle de Dados");
+}
