@@ -48,10 +48,8 @@ QString valorCentavos(db::Dinheiro valor)
 // Kind, index (2), number (5), month and two-digit year of a guide.
 QString chaveCurta(const DadosFichaComp &g)
 {
-    if (g.Tipo < 0 || g.Tipo > 9 || g.Indice < 0 || g.Indice > 99 || g.Num_guia < 0 || g.Num_guia > 99999 ||
-        g.Data_ref.size() != 6 || !soDigitos(g.Data_ref))
-        return {};
-    return QString::number(g.Tipo) + zeros(g.Indice, 2) + zeros(g.Num_guia, 5) + g.Data_ref.right(2) + g.Data_ref.mid(2, 2);
+    const QString chave = Monta_ChaveGuia(g);
+    return chave.isEmpty() ? chave : chave.left(10) + chave.mid(12, 2);
 }
 
 // Modulo 11 with weights 2 to 9 from the right; 0 where 11 - r is 10 or 11

@@ -30,7 +30,7 @@ QString valorArrecadacao(db::Dinheiro valor)
     return zeros(centavos, 11);
 }
 
-// The guide fields in their widths, or empty.
+// True when every guide field fits its width in the codes.
 bool chaveValida(const DadosFichaComp &g)
 {
     return g.Tipo >= 0 && g.Tipo <= 9 && g.Indice >= 0 && g.Indice <= 99 && g.Num_guia >= 0 && g.Num_guia <= 99999 &&
