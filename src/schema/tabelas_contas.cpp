@@ -3467,6 +3467,8 @@ void parte7(Registro &r)
         .col("Memo03", Text())
         .col("Memo04", Text())
         .col("Memo05", Text())
+        .col("campo21", VarChar(500), false, "''")
+        .col("imgImage1", Binary())
         .chave({"Indice"});
 
     r.tabela(Banco::Contas, "TEMPORARIO2")
@@ -3512,6 +3514,19 @@ void parte7(Registro &r)
         .col("valor14", SmallInt())
         .col("valor15", SmallInt())
         .col("memo02", Text())
+        .col("campo10", VarChar(150))
+        .col("campo11", VarChar(6))
+        .col("valor01", Money())
+        .col("valor03", Money())
+        .col("valor04", Money())
+        .col("valor05", Money())
+        .col("valor07", Int())
+        .col("valor08", Int())
+        .col("valor09", Int())
+        .col("Memo03", Text())
+        .col("Memo04", Text())
+        .col("Memo05", Text())
+        .col("campo21", VarChar(500), false, "''")
         .chave({"Indice"});
 
     r.tabela(Banco::Contas, "TEMPORARIO3")
@@ -4387,6 +4402,65 @@ void tabelasContas(Registro &r)
     parte5(r);
     parte6(r);
     parte7(r);
+
+    // Views over tables of this database only (a view of SQLite cannot reach
+    // an attached file).
+    r.visao(Banco::Contas, "VW_F_FATURAMENTO_TOTALBI",
+            "SELECT * FROM FATURAMENTO_TOTALBI");
+    r.visao(Banco::Contas, "VW_F_FATURAMENTO_ESTARREC01_BI",
+            "SELECT * FROM FATURAMENTO_ESTARREC01_BI");
+    r.visao(Banco::Contas, "VW_F_ARRECADACAO_ESTARREC05_BI",
+            "SELECT * FROM ARRECADACAO_ESTARREC05_BI");
+    r.visao(Banco::Contas, "VW_F_BDA_INDIVIDUAL_BI",
+            "SELECT * FROM BDA_INDIVIDUAL_BI");
+    r.visao(Banco::Contas, "VW_F_ESTORNO_TOTALBI",
+            "SELECT * FROM ESTORNO_TOTALBI");
+    r.visao(Banco::Contas, "VW_F_INCLUSAO_TOTALBI",
+            "SELECT * FROM INCLUSAO_TOTALBI");
+    r.visao(Banco::Contas, "VW_FATURAMENTO_IMP",
+            "SELECT * FROM Faturamento WHERE tipo_conta = 0 AND indice_conta = 0");
+    r.visao(Banco::Contas, "VW_ESPELHO_CONTA_IMP",
+            "SELECT * FROM Espelho_conta WHERE tipo_conta = 0 AND indice_conta = 0");
+    r.visao(Banco::Contas, "VW_USUARIO",
+            "SELECT u.cod_ligacao, u.dv_ligacao, u.quadrante_zona, u.sub_quadrante_rota, u.setor, "
+            "u.quadra, u.sub_quadra, u.lote, u.sub_lote, u.sequencia, u.nome, u.nome_proprietario, "
+            "u.end_imo, u.num_imo, u.compl_imo, u.end_corr, u.num_corr, u.compl_corr, u.telefone, "
+            "u.Doc_RG, u.Doc_CIC, u.Doc_CNPJ, u.vencimento, u.economia_dom, u.economia_com, "
+            "u.economia_ind, u.economia_pub, u.economia_out, u.tipo_dom, u.tipo_com, u.tipo_ind, "
+            "u.tipo_pub, u.tipo_out, u.dt_ligacao, u.dt_ligacao_h, u.hidrometro, u.diametro_ligacao, "
+            "u.diametro_hidr, u.reservatorio, u.area_construida, u.cod_banco, u.cod_agencia, "
+            "u.obs_leitura, u.obs_conta, u.dt_corte, u.dt_relig, u.sai_ordem_corte, u.sujeita_multa, "
+            "u.sujeita_DivAtiva, u.sujeita_ICMS, COALESCE(l.leitura1, '0000000000000000000') AS "
+            "leitura1, COALESCE(l.leitura2, '0000000000000000000') AS leitura2, COALESCE(l.leitura3, "
+            "'0000000000000000000') AS leitura3, COALESCE(l.leitura4, '0000000000000000000') AS "
+            "leitura4, COALESCE(l.leitura5, '0000000000000000000') AS leitura5, COALESCE(l.leitura6, "
+            "'0000000000000000000') AS leitura6, COALESCE(l.leitura7, '0000000000000000000') AS "
+            "leitura7, COALESCE(l.leitura8, '0000000000000000000') AS leitura8, COALESCE(l.leitura9, "
+            "'0000000000000000000') AS leitura9, COALESCE(l.leitura10, '0000000000000000000') AS "
+            "leitura10, COALESCE(l.leitura11, '0000000000000000000') AS leitura11, "
+            "COALESCE(l.leitura12, '0000000000000000000') AS leitura12, COALESCE(l.leitura13, "
+            "'0000000000000000000') AS leitura13, COALESCE(l.leitura14, '0000000000000000000') AS "
+            "leitura14, u.cons_medio, u.cod_servico_aux, u.num_de_violacoes, u.tipo_cobranca, "
+            "u.servico, u.situacao, u.TipoEntregaConta, u.obs_ligacao, u.End_prop, u.Num_prop, "
+            "u.Compl_prop, u.CodLigAnterior, u.CadSetor, u.CadQuadra, u.CadSubQuadra, u.CadLote, "
+            "u.CadSubLote, u.telefone_comercial, u.telefone_celular, l.email, u.telefone_prop, "
+            "u.telefone_comercial_prop, u.telefone_celular_prop, u.email_prop, u.Doc_RG_prop, "
+            "u.Doc_CIC_prop, u.Doc_CNPJ_prop, u.telemetria, u.sai_ordem_religacao, u.nome_mae, "
+            "u.nome_pai, u.nome_mae_prop, u.nome_pai_prop FROM USUARIO u LEFT OUTER JOIN LEITURA_IMP l "
+            "ON l.cod_ligacao = u.cod_ligacao");
+    r.visao(Banco::Contas, "VW_Grade_Monitor_01",
+            "SELECT b.Grade AS grade, b.Data_ref, b.Indice, b.enviados AS registros_enviados, "
+            "b.enviados - COALESCE(r.visitados, 0) - COALESCE(r.nao_visitados, 0) AS "
+            "diferenca_envio_recebimento, COALESCE(r.visitados, 0) + COALESCE(r.nao_visitados, 0) AS "
+            "total_retornado, COALESCE(r.visitados, 0) AS visitados, COALESCE(r.nao_visitados, 0) AS "
+            "nao_visitados, CASE WHEN COALESCE(r.visitados, 0) + COALESCE(r.nao_visitados, 0) > 0 THEN "
+            "(COALESCE(r.visitados, 0) * 100) / (COALESCE(r.visitados, 0) + COALESCE(r.nao_visitados, "
+            "0)) ELSE 0.0 END AS percentual_visita FROM (SELECT Grade, Data_ref, Indice, COUNT(1) AS "
+            "enviados FROM GradeLeit_A11 GROUP BY Grade, Data_ref, Indice) b LEFT JOIN (SELECT Grade, "
+            "Data_ref, Indice, SUM(CASE WHEN UPPER(efetuouVisita) = 'S' THEN 1 ELSE 0 END) AS "
+            "visitados, SUM(CASE WHEN UPPER(efetuouVisita) <> 'S' THEN 1 ELSE 0 END) AS nao_visitados "
+            "FROM GradeLeit_D01 GROUP BY Grade, Data_ref, Indice) r ON r.Grade = b.Grade AND "
+            "r.Data_ref = b.Data_ref AND r.Indice = b.Indice");
 }
 
 } // namespace schema

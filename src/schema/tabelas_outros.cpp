@@ -14,8 +14,7 @@ void parte1(Registro &r)
     // Types chosen from use.
     r.tabela(Banco::Local, "cargo")
         .col("CodCargo", Int(), true)
-        .col("nomecargo", VarChar(50))
-        .col("Sigla", VarChar(10))
+        .col("nomecargo", VarChar(30))
         .chave({"CodCargo"});
 
     // Types chosen from use.
@@ -23,7 +22,7 @@ void parte1(Registro &r)
         .col("CodOperador", Int(), true)
         .col("Identificador", VarChar(10))
         .col("administrador", Char(1))
-        .col("Senha", VarChar(50))
+        .col("Senha", VarChar(20))
         .col("datacadastral", DateTime())
         .col("nomeoperador", VarChar(50))
         .chave({"CodOperador"});
@@ -37,11 +36,11 @@ void parte1(Registro &r)
     // Types chosen from use.
     r.tabela(Banco::Local, "orgao")
         .col("BDutilizado", VarChar(10))
-        .col("NomeServidor", VarChar(50))
+        .col("NomeServidor", VarChar(100))
         .col("CommandTimeout", Int(), false, "300")
         .col("UID_conn", VarChar(50))
         .col("PWD_Conn", VarChar(50))
-        .col("Trusted_conn", VarChar(50))
+        .col("Trusted_conn", VarChar(3))
         .col("UID_rpt", VarChar(50))
         .col("PWD_rpt", VarChar(50));
 

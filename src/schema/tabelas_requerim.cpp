@@ -1027,6 +1027,7 @@ void parte3(Registro &r)
         .col("valor13", SmallInt())
         .col("valor14", SmallInt())
         .col("valor15", SmallInt())
+        .col("imgImage1", Binary())
         .chave({"Indice"});
 
     r.tabela(Banco::Requerim, "TEMPORARIOREQ2")
@@ -1081,6 +1082,8 @@ void parte3(Registro &r)
         .col("valor13", SmallInt())
         .col("valor14", SmallInt())
         .col("valor15", SmallInt())
+        .col("campo11", VarChar(6))
+        .col("imgImage1", Binary())
         .chave({"Indice"});
 
     r.tabela(Banco::Requerim, "TEMPORARIOREQ3")
@@ -1589,6 +1592,14 @@ void tabelasRequerim(Registro &r)
     parte1(r);
     parte2(r);
     parte3(r);
+
+    // Views over tables of this database only (a view of SQLite cannot reach
+    // an attached file).
+    r.visao(Banco::Requerim, "vwOSemAberto",
+            "SELECT COUNT(OS.num_requerimento) AS Total, MIN(OS.data_os_emissao) AS UltData FROM OS "
+            "WHERE OS.situacao = '0' AND OS.tipo = 0 AND OS.num_requerimento IN (SELECT "
+            "r.num_requerimento FROM Requerimento r WHERE r.data_ref_requerimento = "
+            "OS.data_ref_requerimento AND r.situacao IN (3, 91, 95)) GROUP BY OS.situacao");
 }
 
 } // namespace schema

@@ -1,7 +1,11 @@
 #include "schema/esquema.h"
+#include "schema/inventario.h"
 #include "platform/db/dinheiro.h"
 #include "support/fixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSet>
 
@@ -265,4 +269,65 @@ TEST_F(EsquemaBanco, OtherDatabasesOfTheirRoles)
         c.close();
         apagaBanco(params, nome);
     }
+}
+
+TEST_F(EsquemaBanco, ViewsAnswerOverTheirTables)
+{
+    for (const Visao &v : registro().visoes()) {
+        db::Connection &c = v.banco == Banco::Contas ? contas() : req();
+        EXPECT_TRUE(c.viewExists(v.nome)) << v.nome.toStdString();
+        EXPECT_NO_THROW(c.query("SELECT * FROM " + v.nome)) << v.nome.toStdString();
+    }
+
+    // Open work orders of requests in the situations that print them.
+    req().exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, situacao) VALUES (1, '202401', 3)");
+    req().exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, situacao) VALUES (2, '202401', 6)");
+    const QString os = "INSERT INTO OS (num_os, ano_os, situacao, tipo, num_requerimento, data_ref_requerimento, "
+                       "data_os_emissao) VALUES (?, 2024, ?, 0, ?, '202401', ?)";
+    req().exec(os, {1, QString("0"), 1, QDateTime(QDate(2024, 1, 5), QTime(8, 0))});
+    req().exec(os, {2, QString("0"), 1, QDateTime(QDate(2024, 1, 3), QTime(9, 30))});
+    req().exec(os, {3, QString("3"), 1, QDateTime(QDate(2024, 1, 1), QTime(9, 0))});
+    req().exec(os, {4, QString("0"), 2, QDateTime(QDate(2023, 12, 1), QTime(9, 0))});
+    const db::Rows abertas = req().query("SELECT * FROM vwOSemAberto");
+    ASSERT_EQ(abertas.size(), 1);
+    EXPECT_EQ(abertas[0].integer("Total"), 2);
+    EXPECT_EQ(abertas[0].dateTime("UltData"), QDateTime(QDate(2024, 1, 3), QTime(9, 30)));
+
+    // A customer without printed readings shows 19 zeros for each.
+    contas().exec("INSERT INTO USUARIO (cod_ligacao, nome) VALUES (7, 'MARIA')");
+    contas().exec("INSERT INTO LEITURA_IMP (cod_ligacao, leitura2) VALUES (7, '0000000000000001234')");
+    const db::Rows u = contas().query("SELECT * FROM VW_USUARIO WHERE cod_ligacao = 7");
+    ASSERT_EQ(u.size(), 1);
+    EXPECT_EQ(u[0].size(), 97);
+    EXPECT_EQ(u[0].text("leitura1"), "0000000000000000000");
+    EXPECT_EQ(u[0].text("leitura2"), "0000000000000001234");
+
+    // Grid monitor: three sent, two visited ('S' in either case), one not.
+    for (int i = 1; i <= 3; ++i) {
+        contas().exec("INSERT INTO GradeLeit_A11 (Grade, Data_ref, Cod_gradeMista, Indice, Codigo) VALUES (5, '202402', 0, 1, ?)", {i});
+        contas().exec("INSERT INTO GradeLeit_D01 (Grade, Data_ref, Cod_gradeMista, Indice, codigo, efetuouVisita) "
+                      "VALUES (5, '202402', 0, 1, ?, ?)", {i, QString(i == 1 ? "S" : i == 2 ? "s" : "N")});
+    }
+    contas().exec("INSERT INTO GradeLeit_A11 (Grade, Data_ref, Cod_gradeMista, Indice, Codigo) VALUES (6, '202402', 0, 1, 1)");
+    const db::Rows g = contas().query("SELECT * FROM VW_Grade_Monitor_01 ORDER BY grade");
+    ASSERT_EQ(g.size(), 2);
+    EXPECT_EQ(g[0].integer("registros_enviados"), 3);
+    EXPECT_EQ(g[0].integer("visitados"), 2);
+    EXPECT_EQ(g[0].integer("nao_visitados"), 1);
+    EXPECT_EQ(g[0].integer("diferenca_envio_recebimento"), 0);
+    EXPECT_EQ(g[0].value("percentual_visita").toDouble(), 66.0);
+    EXPECT_EQ(g[1].integer("total_retornado"), 0);
+    EXPECT_EQ(g[1].integer("diferenca_envio_recebimento"), 1);
+    EXPECT_EQ(g[1].value("percentual_visita").toDouble(), 0.0);
+}
+
+// The inventory in the repository is the one the declarations give.
+TEST(Esquema, InventoryIsUpToDate)
+{
+    const QString caminho = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().filePath("../../src/schema/INVENTORY.md");
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()) == inventario())
+        << "src/schema/INVENTORY.md is out of step with the declarations: run "
+           "build/tools/inventario/inventario src/schema/INVENTORY.md";
 }
