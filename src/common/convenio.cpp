@@ -1,0 +1,223 @@
+#include "common/convenio.h"
+#include "common/caixa.h"
+#include "common/erros.h"
+#include "common/regras.h"
+#include "shell/estado/estado.h"
+
+#include <QRegularExpression>
+#include <optional>
+
+namespace rq {
+
+namespace {
+
+// While it lives, the accounts connection cannot write: on SQLite through
+// the connection's query_only switch, on PostgreSQL through a read-only
+// (sub)transaction that is always rolled back, so the caller's own
+// transaction goes on unchanged.
+class SomenteLeitura {
+public:
+    explicit SomenteLeitura(db::Connection &c) : c_(c)
+    {
+        if (c_.backend() == db::Backend::SQLite) {
+            c_.exec("PRAGMA query_only = 1");
+        } else {
+            t_.emplace(c_);
+            c_.exec("SET TRANSACTION READ ONLY");
+            c_.exec("SET LOCAL statement_timeout = 60000");
+        }
+    }
+    ~SomenteLeitura()
+    {
+        if (t_)
+            return; // the rollback undoes both settings
+        try {
+            c_.exec("PRAGMA query_only = 0");
+        } catch (const std::exception &) {
+        }
+    }
+    SomenteLeitura(const SomenteLeitura &) = delete;
+    SomenteLeitura &operator=(const SomenteLeitura &) = delete;
+
+private:
+    db::Connection &c_;
+    std::optional<db::Transaction> t_; // never committed
+};
+
+// True when the stored criterion returns any row. The text must be a
+// single SELECT; it runs as a sub-query, so nothing can follow it.
+bool criterioRetornaLinhas(db::Connection &c, QString sql, qint32 codLigacao)
+{
+    sql = sql.trimmed();
+    while (sql.endsWith(';'))
+        sql = sql.chopped(1).trimmed();
+    static const QRegularExpression select("^select\\b", QRegularExpression::CaseInsensitiveOption);
+    if (!select.match(sql).hasMatch() || sql.contains(';'))
+        throw db::Error(db::ErrorKind::Other,
+                        QString::fromUtf8("Critério de convênio recusado: só é aceita uma consulta (SELECT). "
+                                          "Verifique a instrução SQL cadastrada."));
+    db::Binds binds;
+    const int dolar = sql.indexOf('$');
+    if (dolar >= 0) {
+        sql.replace(dolar, 1, "?");
+        binds << codLigacao;
+    }
+    SomenteLeitura guarda(c);
+    return !c.query("SELECT 1 FROM (" + sql + ") criterio LIMIT 1", binds).isEmpty();
+}
+
+} // namespace
+
+QString Busca_InstrucaoSQL(const QString &clausula)
+{
+    QString texto;
+    for (int i = 0; i < clausula.size(); i += 2) {
+        const QString par = clausula.mid(i, 2).trimmed();
+        if (par.isEmpty())
+            continue;
+        bool ok = false;
+        const int codigo = par.toInt(&ok);
+        if (!ok)
+            throw db::Error(db::ErrorKind::Other, "Type mismatch");
+        const db::Rows r =
+            ConexaoContas().query("SELECT InstrucaoSQL FROM Instrucao_SQL WHERE Cod_InstrucaoSQL = ?", {codigo});
+        if (!r.isEmpty())
+            texto += r.front().text("InstrucaoSQL");
+    }
+    return texto;
+}
+
+bool Verifica_Convenio(qint32 codLigacao, int codConvenio)
+{
+    db::Connection &c = ConexaoContas();
+    const db::Rows conv =
+        c.query("SELECT ClausulaSQL_VerifCadastro FROM Convenio WHERE codConvenio = ?", {codConvenio});
+    if (conv.isEmpty())
+        return false;
+    const QString texto = Busca_InstrucaoSQL(conv.front().text("ClausulaSQL_VerifCadastro"));
+    if (texto.trimmed().isEmpty())
+        return true;
+    // A text without "#" is one criterion that fails without a message.
+    if (!texto.contains('#'))
+        return !criterioRetornaLinhas(c, texto, codLigacao);
+    // Each criterion ends with "#"; a last one without it is taken as well.
+    const QStringList criterios = texto.split('#');
+    for (const QString &criterio : criterios) {
+        if (criterio.trimmed().isEmpty())
+            continue;
+        if (criterioRetornaLinhas(c, criterio, codLigacao)) {
+            caixa::MsgBox(QString::fromUtf8("O convênio informado não atende aos critérios para o seu cadastramento. "
+                                            "Verifique...!"),
+                          caixa::Critico, "Controle de dados");
+            return false;
+        }
+    }
+    return true;
+}
+
+QString Busca_NomeConvenio(const QString &codConvenio)
+{
+    bool ok = false;
+    const int codigo = codConvenio.trimmed().toInt(&ok);
+    if (!ok)
+        return {};
+    const db::Rows r = ConexaoContas().query("SELECT Descricao FROM Convenio WHERE CodConvenio = ? LIMIT 1", {codigo});
+    return r.isEmpty() ? QString() : r.front().text("Descricao");
+}
+
+QString Busca_MesReferencia(const QString &zona, qint32 codLigacao, bool leitura)
+{
+    db::Connection &c = ConexaoContas();
+    const db::Rows ctl = c.query("SELECT LeituraComImpConta, Data_ult_fech FROM controle WHERE cod_controle = 1");
+    const QString fech = ctl.isEmpty() ? QString() : ctl.front().text("Data_ult_fech");
+    const QString candidato = MesSeguinte(fech, 32);
+    const bool comImpressao = ctl.front().integer("LeituraComImpConta") != 0;
+
+    QString zonaSql;
+    db::Binds zonaBinds;
+    if (!zona.trimmed().isEmpty()) {
+        zonaSql = " quadrante_zona = ?";
+        zonaBinds << zona.trimmed();
+    } else {
+        zonaSql = " quadrante_zona IN (SELECT u.quadrante_zona FROM usuario u WHERE u.cod_ligacao = ?";
+        if (leitura && comImpressao)
+            zonaSql += " AND u.sub_quadrante_rota = rota_leitura.sub_quadrante_rota AND u.setor = rota_leitura.setor "
+                       "AND u.quadra = rota_leitura.quadra";
+        zonaSql += " LIMIT 1)";
+        zonaBinds << codLigacao;
+    }
+    QString sql;
+    db::Binds binds;
+    if (!comImpressao) {
+        sql = leitura ? "SELECT cod_ligacao FROM Leitura_e_outros WHERE situacao <> 'F' AND cod_servico = 1 AND data_ref = ? AND"
+                      : "SELECT cod_ligacao FROM faturamento WHERE data_ref = ? AND";
+        binds << candidato;
+    } else {
+        sql = leitura ? "SELECT quadrante_zona FROM rota_leitura WHERE situacao = '3' AND"
+                      : "SELECT quadrante_zona FROM rota_leitura WHERE situacao <> '0' AND situacao <> '1' AND";
+    }
+    const bool jaFeito = !c.query(sql + zonaSql + " LIMIT 1", binds + zonaBinds).isEmpty();
+    return jaFeito ? MesSeguinte(fech, 64) : candidato;
+}
+
+bool Verifica_OSAbertasReq(const db::Row &requerimento, const QString &osDivideNatureza)
+{
+    if (osDivideNatureza.trimmed() != "X")
+        return false;
+    Protecao p;
+    bool retida = false;
+    p([&] {
+        retida = false;
+        db::Connection &c = ConexaoRequerimento();
+        const db::Rows tipo = c.query("SELECT tipo, emite_vistoria FROM Tipo_Requerimento WHERE cod_requerimento = ?",
+                                      {requerimento.integer("Tipo_requerimento")});
+        if (tipo.isEmpty() || tipo.front().integer("tipo") != 1)
+            return;
+        const db::Binds req{requerimento.integer("Num_requerimento"), requerimento.text("Data_ref_requerimento")};
+        const QString vistoria = c.dialect().ciLike("natureza", "'%VISTORIA%'");
+        auto abertas = [&](const QString &cond) {
+            return c.scalar("SELECT COUNT(*) FROM os WHERE num_requerimento = ? AND data_ref_requerimento = ? AND " +
+                                cond + " AND situacao = '0'",
+                            req, 0)
+                       .toLongLong() > 0;
+        };
+        const bool outras = abertas("NOT (" + vistoria + ")");
+        const bool vistorias = tipo.front().text("emite_vistoria").left(2).trimmed().toInt() > 0 && abertas(vistoria);
+        retida = !requerimento.text("observacaoReq").contains("%TRANSF") && (outras || vistorias);
+    });
+    return retida;
+}
+
+RegLogTransf Limpa_LogTransf()
+{
+    RegLogTransf r;
+    r.Operador = operadorAuditoria();
+    return r;
+}
+
+RegLogTransf Monta_LogTransf(qint32 codLigacao, qint32 numRequerimento, const QString &dataRef, qint32 numOS,
+                             qint16 anoOS, int posicao)
+{
+    RegLogTransf r = Limpa_LogTransf();
+    r.CodLigacao = codLigacao;
+    r.NumRequerimento = numRequerimento;
+    r.DataRef = dataRef;
+    r.NumOS = numOS;
+    r.AnoOS = anoOS;
+    r.Posicao = qint16(posicao);
+    return r;
+}
+
+void Grava_LogTransf(const RegLogTransf &reg)
+{
+    Protecao p;
+    p([&] {
+        db::Connection &c = ConexaoRequerimento();
+        c.exec("INSERT INTO LogTransfDados (Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
+               "Data_transf, Operador, Posicao) VALUES (?, ?, ?, ?, ?, " +
+                   c.dialect().now() + ", ?, ?)",
+               {reg.CodLigacao, reg.NumRequerimento, reg.DataRef, reg.NumOS, reg.AnoOS, reg.Operador, reg.Posicao});
+    });
+}
+
+} // namespace rq

@@ -1,0 +1,51 @@
+#pragma once
+// Agreement criteria kept as SQL texts in the accounts database, the month
+// in which a new charge is billed, the open work orders that hold back a
+// transfer, and the transfer log.
+
+#include "platform/db/banco.h"
+
+#include <QString>
+
+namespace rq {
+
+// True when the connection meets the registration criteria of the
+// agreement (its ClausulaSQL_VerifCadastro statements), checked only: the
+// agreement's own registration and cancellation statements are never run
+// from here. Each stored criterion must be one SELECT; it runs read-only on
+// the accounts connection (inside the caller's transaction when there is
+// one, so it sees the caller's changes) with the connection code bound in
+// place of its first "$"; a row returned means the criterion is not met.
+// Any other statement is refused with a db::Error.
+bool Verifica_Convenio(qint32 codLigacao, int codConvenio);
+
+// The statement texts of a criteria column's two-character codes, joined in order.
+QString Busca_InstrucaoSQL(const QString &clausula);
+QString Busca_NomeConvenio(const QString &codConvenio);
+
+// The month ("yyyymm") in which a new charge on the connection is billed:
+// the month after the last closing, or the one after that when the zone has
+// already been read or billed for it.
+QString Busca_MesReferencia(const QString &zona, qint32 codLigacao, bool leitura);
+
+// True when the connection request (`Tipo_requerimento`, `Num_requerimento`,
+// `Data_ref_requerimento`, `observacaoReq` of the row) still has open work
+// orders that hold back a complete transfer.
+bool Verifica_OSAbertasReq(const db::Row &requerimento, const QString &osDivideNatureza);
+
+// One step of the transfer, as logged in LogTransfDados.
+struct RegLogTransf {
+    qint32 CodLigacao = 0;
+    qint32 NumRequerimento = 0;
+    QString DataRef;
+    qint32 NumOS = 0;
+    qint16 AnoOS = 0;
+    QString Operador;
+    qint16 Posicao = 0;
+};
+RegLogTransf Limpa_LogTransf();
+RegLogTransf Monta_LogTransf(qint32 codLigacao, qint32 numRequerimento, const QString &dataRef, qint32 numOS,
+                             qint16 anoOS, int posicao);
+void Grava_LogTransf(const RegLogTransf &reg);
+
+} // namespace rq

@@ -1,0 +1,43 @@
+#pragma once
+// Small pieces the request rules share, and the open-debt list that a work
+// order prints for its field team.
+
+#include "platform/db/banco.h"
+#include "platform/db/dinheiro.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+namespace rq {
+
+// The server's "zero date": an empty date text stored in a date column
+// becomes this, and several columns use it to mean "no date".
+inline const QDateTime kDataZeroServidor{QDate(1900, 1, 1), QTime(0, 0)};
+
+// The process-wide connections; a closed one fails the way the driver does.
+db::Connection &ConexaoContas();
+db::Connection &ConexaoRequerimento();
+
+// The month ("yyyymm") reached from the first day of a closed month plus
+// some days; throws "Type mismatch" when the month is not a month.
+QString MesSeguinte(const QString &anoMes, int dias);
+
+// A number written with the workstation's separators: decimals as given,
+// thousands grouped when asked ("###,###,##0.00" or "0.00").
+QString FormataNumero(db::Dinheiro valor, int casas, bool agrupado);
+// A value as plain text ("10,5"): no grouping, no trailing zeros.
+QString NumeroSimples(db::Dinheiro valor);
+
+// A database date value (text or date) as a date and time; invalid for NULL.
+QDateTime ParaDataHora(const QVariant &v);
+
+// Writes the open-debt list of a connection into the work order's
+// OS_ADICIONAL09 row (Tipo 1), once; without a list, an empty Tipo 0 row.
+void Monta_DebitosOS(qint32 codLigacao, qint32 numOS, qint16 anoOS, bool comLista);
+
+// One line of the open-debt list (exposed for the print layouts and tests).
+QString LinhaDebitoOS(qint32 codLigacao, const QString &dataRef, int dvGuia, db::Dinheiro valor,
+                      const QDate &vencimento, const QDate &hoje);
+
+} // namespace rq

@@ -1,0 +1,197 @@
+#include "common/caixa.h"
+#include "common/convenio.h"
+#include "regras_test.h"
+
+using namespace rq;
+using namespace rqtest;
+
+class Convenio : public RegrasTeste {
+protected:
+    void instrucao(int cod, const QString &sql)
+    {
+        insere(contas(), "INSTRUCAO_SQL", {{"Cod_InstrucaoSQL", cod}, {"Tipo", 0}, {"Descricao", "X"}, {"InstrucaoSQL", sql}});
+    }
+    void convenio(int cod, const QString &verifCadastro)
+    {
+        insere(contas(), "convenio", {{"CodConvenio", cod}, {"Descricao", "CONVENIO SOCIAL"}, {"ClausulaSQL_VerifCadastro", verifCadastro}});
+    }
+    int usuarios() { return conta("SELECT COUNT(*) FROM usuario"); }
+};
+
+TEST_F(Convenio, StatementTextsJoinedInTheOrderOfTheCodes)
+{
+    instrucao(3, "A#");
+    instrucao(7, "B#");
+    instrucao(5, "C#");
+    EXPECT_EQ(Busca_InstrucaoSQL("0307"), "A#B#");
+    EXPECT_EQ(Busca_InstrucaoSQL("07035"), "B#A#C#"); // an odd last character is a code of its own
+    EXPECT_EQ(Busca_InstrucaoSQL("0899"), "");
+    EXPECT_EQ(Busca_InstrucaoSQL(""), "");
+}
+
+TEST_F(Convenio, EachCriterionRunsWithTheConnectionBound)
+{
+    usuario(1, {{"situacao", "N"}, {"obs_conta", "SOCIAL"}});
+    usuario(2, {{"situacao", "D"}, {"obs_conta", "SOCIAL"}});
+    usuario(3, {{"situacao", "N"}, {"obs_conta", "COMUM"}});
+    instrucao(1, "SELECT cod_ligacao FROM usuario WHERE cod_ligacao = $ AND situacao <> 'N'#");
+    instrucao(2, " select cod_ligacao from usuario where cod_ligacao = $ and obs_conta <> 'SOCIAL' ;#");
+    convenio(10, "0102");
+    convenio(11, "");
+    convenio(12, "09");
+    caixa::Roteiro r;
+    EXPECT_TRUE(Verifica_Convenio(1, 10));
+    EXPECT_EQ(r.quantas(), 0);
+    for (qint32 cod : {2, 3}) {
+        EXPECT_FALSE(Verifica_Convenio(cod, 10)) << cod;
+        EXPECT_EQ(r.ultima().texto,
+                  QString::fromUtf8("O convênio informado não atende aos critérios para o seu cadastramento. Verifique...!"));
+        EXPECT_EQ(r.ultima().estilo, 16);
+        EXPECT_EQ(r.ultima().titulo, "Controle de dados");
+    }
+    EXPECT_EQ(r.quantas(), 2);
+    EXPECT_TRUE(Verifica_Convenio(2, 11)); // no criteria
+    EXPECT_TRUE(Verifica_Convenio(2, 12)); // codes without a statement
+    EXPECT_FALSE(Verifica_Convenio(2, 13)); // no such agreement
+}
+
+TEST_F(Convenio, TextWithoutTerminatorIsOneCriterionWithoutMessage)
+{
+    usuario(2, {{"situacao", "D"}});
+    instrucao(1, "SELECT cod_ligacao FROM usuario WHERE cod_ligacao = $ AND situacao <> 'N'");
+    convenio(10, "01");
+    caixa::Roteiro r;
+    EXPECT_FALSE(Verifica_Convenio(2, 10));
+    EXPECT_TRUE(Verifica_Convenio(1, 10));
+    EXPECT_EQ(r.quantas(), 0);
+}
+
+TEST_F(Convenio, OnlyASingleReadOnlyQueryIsEverRun)
+{
+    usuario(1);
+    const QStringList recusadas = {
+        "DELETE FROM usuario WHERE cod_ligacao = $#",
+        "UPDATE usuario SET situacao = 'C' WHERE cod_ligacao = $#",
+        "SELECT 1 FROM usuario WHERE cod_ligacao = $; DELETE FROM usuario#",
+        "SELECT 1 FROM usuario) q; DELETE FROM usuario; SELECT (1#",
+        "INSERT INTO usuario (cod_ligacao) SELECT $ + 100#",
+        // A write hidden inside a query.
+        "SELECT 1 FROM usuario WHERE EXISTS (WITH d AS (DELETE FROM usuario RETURNING 1) SELECT 1 FROM d)#",
+    };
+    int n = 0;
+    for (const QString &sql : recusadas) {
+        contas().exec("DELETE FROM INSTRUCAO_SQL");
+        contas().exec("DELETE FROM convenio");
+        instrucao(1, sql);
+        convenio(10, "01");
+        EXPECT_THROW(Verifica_Convenio(1, 10), db::Error) << n;
+        EXPECT_EQ(usuarios(), 1) << n;
+        ++n;
+    }
+    // The connection writes normally afterwards.
+    usuario(2);
+    EXPECT_EQ(usuarios(), 2);
+}
+
+TEST_F(Convenio, InsideTheCallersTransactionTheCheckSeesItsChangesAndLeavesItWritable)
+{
+    usuario(1, {{"situacao", "N"}});
+    instrucao(1, "SELECT cod_ligacao FROM usuario WHERE cod_ligacao = $ AND situacao <> 'N'#");
+    convenio(10, "01");
+    caixa::Roteiro r;
+    {
+        db::Transaction t(contas());
+        contas().exec("UPDATE usuario SET situacao = 'D' WHERE cod_ligacao = 1");
+        EXPECT_FALSE(Verifica_Convenio(1, 10));
+        contas().exec("UPDATE usuario SET situacao = 'N' WHERE cod_ligacao = 1");
+        EXPECT_TRUE(Verifica_Convenio(1, 10));
+        usuario(2);
+        t.commit();
+    }
+    EXPECT_EQ(usuarios(), 2);
+}
+
+TEST_F(Convenio, AgreementName)
+{
+    convenio(10, "");
+    EXPECT_EQ(Busca_NomeConvenio("010"), "CONVENIO SOCIAL");
+    EXPECT_EQ(Busca_NomeConvenio("11"), "");
+    EXPECT_EQ(Busca_NomeConvenio(""), "");
+}
+
+TEST_F(Convenio, BillingMonthMovesOnWhenTheZoneIsAlreadyReadOrBilled)
+{
+    usuario(1, {{"Quadrante_zona", "A"}, {"sub_quadrante_rota", 1}, {"setor", 2}, {"quadra", 3}});
+    auto rota = [&](const char *sit, int subRota) {
+        insere(contas(), "rota_leitura",
+               {{"quadrante_zona", "A"}, {"sub_quadrante_rota", subRota}, {"setor", 2}, {"quadra", 3}, {"situacao", sit}});
+    };
+    controle("202005", "202005", 0, 0);
+    EXPECT_EQ(Busca_MesReferencia("", 1, true), "202006");
+    EXPECT_EQ(Busca_MesReferencia("", 1, false), "202006");
+    insere(contas(), "Leitura_e_outros",
+           {{"cod_ligacao", 9}, {"data_ref", "202006"}, {"cod_servico", 1}, {"situacao", "F"}, {"quadrante_zona", "A"}});
+    EXPECT_EQ(Busca_MesReferencia("", 1, true), "202006"); // already billed readings do not count
+    insere(contas(), "Leitura_e_outros",
+           {{"cod_ligacao", 10}, {"data_ref", "202006"}, {"cod_servico", 1}, {"situacao", "L"}, {"quadrante_zona", "A"}});
+    EXPECT_EQ(Busca_MesReferencia("", 1, true), "202007");
+    EXPECT_EQ(Busca_MesReferencia(" B ", 1, true), "202006");
+    EXPECT_EQ(Busca_MesReferencia(" A ", 0, true), "202007");
+    insere(contas(), "faturamento", {{"cod_ligacao", 9}, {"data_ref", "202006"}, {"cod_servico", 1}, {"quadrante_zona", "A"}});
+    EXPECT_EQ(Busca_MesReferencia("", 1, false), "202007");
+
+    contas().exec("UPDATE Controle SET LeituraComImpConta = 1");
+    rota("1", 1);
+    rota("0", 2);
+    EXPECT_EQ(Busca_MesReferencia("", 1, false), "202006");
+    EXPECT_EQ(Busca_MesReferencia("", 1, true), "202006");
+    // Another route of the zone read: the charge waits for the zone, the reading for the route.
+    contas().exec("UPDATE rota_leitura SET situacao = '3' WHERE sub_quadrante_rota = 2");
+    EXPECT_EQ(Busca_MesReferencia("", 1, false), "202007");
+    EXPECT_EQ(Busca_MesReferencia("", 1, true), "202006");
+    contas().exec("UPDATE rota_leitura SET situacao = '3' WHERE sub_quadrante_rota = 1");
+    EXPECT_EQ(Busca_MesReferencia("", 1, true), "202007");
+}
+
+TEST_F(Convenio, OpenWorkOrdersHoldBackTheTransfer)
+{
+    insere(req(), "Tipo_Requerimento", {{"cod_requerimento", 1}, {"tipo", 1}, {"emite_vistoria", "01"}});
+    insere(req(), "Tipo_Requerimento", {{"cod_requerimento", 2}, {"tipo", 1}, {"emite_vistoria", "00"}});
+    insere(req(), "Tipo_Requerimento", {{"cod_requerimento", 3}, {"tipo", 2}, {"emite_vistoria", "00"}});
+    auto os = [&](int num, const char *natureza, const char *sit) {
+        insere(req(), "OS", {{"num_os", num}, {"ano_os", 2024}, {"num_requerimento", 5}, {"data_ref_requerimento", "202403"},
+                             {"natureza", natureza}, {"situacao", sit}});
+    };
+    auto linha = [](int tipo, const QString &obs) {
+        return db::Row({"Tipo_requerimento", "Num_requerimento", "Data_ref_requerimento", "observacaoReq"},
+                       {tipo, 5, "202403", obs});
+    };
+    os(1, "Vistoria de ligacao", "0");
+    os(2, "LIGACAO DE AGUA", "3");
+    EXPECT_TRUE(Verifica_OSAbertasReq(linha(1, ""), "X"));
+    EXPECT_FALSE(Verifica_OSAbertasReq(linha(2, ""), "X")); // only an inspection open, type without inspections
+    EXPECT_FALSE(Verifica_OSAbertasReq(linha(1, "OBS %TRANSF OK"), "X"));
+    EXPECT_FALSE(Verifica_OSAbertasReq(linha(1, ""), "N"));
+    EXPECT_FALSE(Verifica_OSAbertasReq(linha(3, ""), "X"));
+    os(3, "LIGACAO DE ESGOTO", "0");
+    EXPECT_TRUE(Verifica_OSAbertasReq(linha(2, ""), "X"));
+    EXPECT_FALSE(Verifica_OSAbertasReq(linha(2, "%TRANSF"), "X"));
+}
+
+TEST_F(Convenio, TransferLogRow)
+{
+    Grava_LogTransf(Monta_LogTransf(7, 15, "202403", 30, 2024, 70000)); // the position narrowed to 16 bits
+    const RegLogTransf vazio = Limpa_LogTransf();
+    EXPECT_EQ(vazio.Operador, "OPERADOR T");
+    EXPECT_EQ(vazio.NumOS, 0);
+    const db::Rows r = req().query("SELECT * FROM LogTransfDados");
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].integer("Cod_ligacao"), 7);
+    EXPECT_EQ(r[0].integer("Num_requerimento"), 15);
+    EXPECT_EQ(r[0].text("Data_ref_requerimento"), "202403");
+    EXPECT_EQ(r[0].integer("Num_os"), 30);
+    EXPECT_EQ(r[0].integer("Ano_os"), 2024);
+    EXPECT_EQ(r[0].text("Operador"), "OPERADOR T");
+    EXPECT_EQ(r[0].integer("Posicao"), qint16(70000));
+    EXPECT_LE(qAbs(r[0].dateTime("Data_transf").secsTo(QDateTime::currentDateTime())), 60);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Small row writers for the request-rule tests.
+
+#include "support/fixture.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+namespace rqtest {
+
+using Campos = std::vector<std::pair<QString, QVariant>>;
+
+inline void insere(db::Connection &c, const QString &tabela, const Campos &campos)
+{
+    QStringList nomes, marcas;
+    db::Binds binds;
+    for (const auto &[nome, valor] : campos) {
+        nomes << nome;
+        marcas << "?";
+        binds << valor;
+    }
+    c.exec("INSERT INTO " + tabela + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", binds);
+}
+
+inline QDateTime dia(int d, int m, int a) { return QDate(a, m, d).startOfDay(); }
+inline QDateTime hojeMais(int dias) { return QDate::currentDate().addDays(dias).startOfDay(); }
+
+// Base for the rule tests: a Brazilian workstation and the parameter row.
+class RegrasTeste : public BancoTeste {
+protected:
+    void SetUp() override
+    {
+        BancoTeste::SetUp();
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        BancoTeste::TearDown();
+    }
+    void controle(const QString &ultFech = "202005", const QString &ultFechReq = "202005", int subDias = 0,
+                  int leituraComImp = 0)
+    {
+        insere(contas(), "Controle",
+               {{"cod_controle", 1}, {"Data_ult_fech", ultFech}, {"Data_ult_fech_Requerimento", ultFechReq},
+                {"SubDiasUltLoteAtualiz", subDias}, {"LeituraComImpConta", leituraComImp}});
+    }
+    void usuario(qint32 cod, const Campos &mais = {})
+    {
+        Campos c{{"Cod_ligacao", cod}};
+        c.insert(c.end(), mais.begin(), mais.end());
+        insere(contas(), "Usuario", c);
+    }
+    // An open bill of the accounts database.
+    void conta(qint32 cod, const QString &dataRef, const QString &valor, const QDateTime &venc,
+               const QString &situacao = "0", int dv = 1)
+    {
+        insere(contas(), "Espelho_conta",
+               {{"Cod_ligacao", cod}, {"data_ref", dataRef}, {"dv_guia", dv}, {"valor_conta", valor},
+                {"Dt_venc", venc}, {"dt_prorrog", venc}, {"situacao", situacao}});
+    }
+    // A write-off batch cover of the accounts database.
+    void lote(const QDateTime &pagto, const QString &situacao, int numero)
+    {
+        insere(contas(), "capa_lote",
+               {{"dt_pagto", pagto}, {"dt_credito", pagto}, {"cod_banco", 1}, {"cod_agencia", 1}, {"lote", numero},
+                {"situacao", situacao}});
+    }
+    // An open guide of an active debt.
+    void guiaDA(qint32 cod, const QDateTime &venc)
+    {
+        static int indice = 0;
+        insere(contas(), "DA_ESPELHO_CONTA",
+               {{"Cod_ligacao", cod}, {"data_proc", "202001"}, {"TipoCta", 3}, {"Indice", ++indice},
+                {"situacao", "0"}, {"Dt_venc", venc}});
+    }
+    // An active-debt inscription.
+    void inscricao(qint32 cod, const QString &situacao, const QString &mes)
+    {
+        static int numero = 0;
+        insere(contas(), "DA_DividaAtiva",
+               {{"Num_DivAtiva", ++numero}, {"Cod_ligacao", cod}, {"situacao", situacao}, {"Inscr_data_proc", mes}});
+    }
+    int conta(const QString &sql) { return contas().scalar(sql).toInt(); }
+    int conta_req(const QString &sql) { return req().scalar(sql).toInt(); }
+};
+
+} // namespace rqtest
