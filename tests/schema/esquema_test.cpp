@@ -25,6 +25,8 @@ TEST(Esquema, UnionOfDeclarationsAndConflicts)
     ASSERT_EQ(r.tabelas().size(), 1);
     EXPECT_EQ(r.tabelas()[0].colunas.size(), 2);
     EXPECT_TRUE(r.conflitos().isEmpty());
+    r.tabela(Banco::Contas, "T").chave({"A"});
+    EXPECT_TRUE(r.conflitos().isEmpty()) << "a key spelt in another case is the same key";
     r.tabela(Banco::Contas, "T").col("b", VarChar(6));
     EXPECT_EQ(r.conflitos().size(), 1);
 }
