@@ -24,12 +24,13 @@ void tabelasRegras(Registro &r);      // shared request rules
 // Reference rows a fresh database needs.
 void dadosBase(db::Connection &contas, db::Connection &requerim);
 void dadosCodigos(db::Connection &contas, db::Connection &requerim); // registered-slip counter
+void indicesBusca(db::Connection &contas, db::Connection &requerim); // folded-text indexes of the searches
 
 inline QVector<AreaTabelas> areasDeTabelas()
 {
     return {tabelasContas, tabelasRequerim, tabelasOutros, tabelasLocal, tabelasShell, tabelasRelatorios,
             tabelasCodigos, tabelasBusca, tabelasMensagens, tabelasRegras};
 }
-inline QVector<AreaDados> areasDeDados() { return {dadosBase, dadosCodigos}; }
+inline QVector<AreaDados> areasDeDados() { return {dadosBase, dadosCodigos, indicesBusca}; }
 
 } // namespace schema

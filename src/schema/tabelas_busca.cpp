@@ -1,9 +1,65 @@
+// The indexes the customer and request searches run on.
+
 #include "schema/tabelas.h"
 
 namespace schema {
 
-void tabelasBusca(Registro &)
+void tabelasBusca(Registro &r)
 {
+    r.tabela(Banco::Contas, "USUARIO")
+        .indice("idx_end_imo", {"end_imo"})
+        .indice("idx_rota", {"quadrante_zona", "sub_quadrante_rota", "setor", "quadra"})
+        .indice("idx_cadlote", {"CadSetor", "CadQuadra"});
+    r.tabela(Banco::Contas, "logradouro").indice("idx_bairro", {"cod_bairro"});
+    r.tabela(Banco::Contas, "bairro").indice("idx_localidade", {"cod_localidade"});
+    r.tabela(Banco::Contas, "localidade").indice("idx_municipio", {"cod_municipio"});
+    r.tabela(Banco::Contas, "DA_CERTIDAO").indice("idx_distribuicao", {"num_distribuicao"});
+    r.tabela(Banco::Requerim, "REQUERIMENTO")
+        .indice("idx_end_requerente", {"end_requerente"})
+        .indice("idx_end_servico", {"end_servico"})
+        .indice("idx_mapa_cadastral", {"mapa_cadastral"});
+    r.tabela(Banco::Requerim, "PEDIDO_LIGACAO").indice("idx_pedido", {"num_pedido", "ano_pedido"});
+    r.tabela(Banco::Requerim, "OS").indice("idx_requerimento", {"num_requerimento", "data_ref_requerimento"});
+}
+
+namespace {
+
+// Case- and accent-insensitive prefix searches run on the folded column;
+// the index must hold that same expression, so it is written per backend.
+struct IndiceDobrado {
+    bool contas;
+    const char *tabela;
+    const char *coluna;
+};
+
+const IndiceDobrado kIndicesDobrados[] = {
+    {true, "Usuario", "Nome"},
+    {true, "Usuario", "nome_proprietario"},
+    {true, "Usuario", "doc_cic"},
+    {true, "Usuario", "doc_cic_prop"},
+    {true, "Usuario", "doc_rg"},
+    {true, "Usuario", "Doc_RG_prop"},
+    {true, "Usuario", "Hidrometro"},
+    {true, "Logradouro", "nome_logradouro"},
+    {true, "Logradouro", "cep"},
+    {true, "DadosAdicionaisUsuario06", "InscricaoCad"},
+    {false, "Requerimento", "nome_requerente"},
+    {false, "OS", "Num_hidrometro"},
+    {false, "Pedido_Ligacao", "hidrometro"},
+};
+
+} // namespace
+
+void indicesBusca(db::Connection &contas, db::Connection &requerim)
+{
+    for (const IndiceDobrado &i : kIndicesDobrados) {
+        db::Connection &c = i.contas ? contas : requerim;
+        const QString nome = QString("%1_%2_dobrado").arg(i.tabela, i.coluna).toLower();
+        QString expr = c.dialect().fold(i.coluna);
+        if (!c.dialect().isSQLite())
+            expr = "(" + expr + ") text_pattern_ops"; // serves LIKE 'prefix%' in any collation
+        c.exec(QString("CREATE INDEX %1 ON %2 (%3)").arg(nome, i.tabela, expr));
+    }
 }
 
 } // namespace schema

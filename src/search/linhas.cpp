@@ -1,0 +1,233 @@
+#include "search/linhas.h"
+
+#include <limits>
+
+namespace rq::search {
+
+QString Pedaco(const QString &texto, int inicio, int tamanho)
+{
+    if (inicio < 1 || tamanho <= 0 || inicio > texto.size())
+        return {};
+    return texto.mid(inicio - 1, tamanho);
+}
+
+qint64 ValorNumerico(const QString &texto)
+{
+    qint64 v = 0;
+    for (QChar c : texto) {
+        if (c == ' ' || c == '\t')
+            continue;
+        if (!c.isDigit() || c.unicode() > 127)
+            break;
+        if (v > (std::numeric_limits<qint64>::max() - 9) / 10)
+            break;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+bool Numerico(const QString &texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+QString Zeros(qint64 n, int digitos)
+{
+    return QString::number(n).rightJustified(digitos, '0');
+}
+
+QString Ajusta(const QString &texto, int largura)
+{
+    return texto.leftJustified(largura, ' ', true);
+}
+
+QString AlinhaDireita(const QString &texto, int largura)
+{
+    return texto.rightJustified(largura, ' ', true);
+}
+
+QString Nome25(const QString &nome)
+{
+    return Ajusta(nome.left(25).trimmed(), 25);
+}
+
+QString CodigoDv(const db::Row &u)
+{
+    return Zeros(u.integer("cod_ligacao"), 5) + "-" + QString::number(u.integer("dv_ligacao"));
+}
+
+QString TextoServico(qint64 servico)
+{
+    switch (servico) {
+    case 1: return QString::fromUtf8("ÁGUA");
+    case 2: return QString::fromUtf8("ÁGUA E ESGOTO");
+    case 3: return QString::fromUtf8("ESGOTO");
+    default: return {};
+    }
+}
+
+QString LinhaCurta(const db::Row &u)
+{
+    const QString nome = u.text("nome").left(25).trimmed();
+    return (nome.isEmpty() ? Ajusta(".", 25) : Ajusta(nome, 25)) + " - " + CodigoDv(u);
+}
+
+QString LinhaDocumento(const db::Row &u, const QString &documento)
+{
+    return Nome25(u.text("nome")) + " - " + CodigoDv(u) + " - " + Ajusta(documento.trimmed(), 25) + " - " +
+           u.text("hidrometro").trimmed();
+}
+
+QString LinhaHidrometro(const db::Row &u)
+{
+    return Nome25(u.text("nome")) + " - " + CodigoDv(u) + " - " + AlinhaDireita(u.text("hidrometro").trimmed(), 15);
+}
+
+QString ParteLote(const db::Row &u)
+{
+    return "(" + Zeros(u.integer("cadsetor"), 2).right(2) + "." + Zeros(u.integer("cadquadra"), 3).right(3) + "." +
+           Ajusta(u.text("cadsubquadra").trimmed(), 3) + "." + Zeros(u.integer("cadlote"), 3).right(3) + "." +
+           Ajusta(u.text("cadsublote").trimmed(), 3) + ")";
+}
+
+namespace {
+
+QString NumeroImovel(const db::Row &r)
+{
+    const QString n = r.text("num_imo").trimmed();
+    return n == "0" ? QString("S/N") : n;
+}
+
+// Street type, district and the tail that ends in the code.
+QString Cauda(const db::Row &r)
+{
+    return " - " + Ajusta(r.text("tipo"), 8) + " - " + Ajusta(r.text("nome_bairro").left(15), 15);
+}
+
+QString Final(const db::Row &r)
+{
+    return " - " + r.text("hidrometro").trimmed() + " - " + CodigoDv(r);
+}
+
+} // namespace
+
+QString LinhaNomeEndereco(const db::Row &r, const QString &nome, bool exibeLote)
+{
+    const QString rua = r.text("nome_logradouro").left(21).trimmed();
+    const QString complemento = r.text("compl_imo").left(15).trimmed();
+    const QString numero = NumeroImovel(r);
+    QString endereco = rua + ", " + numero + " " + complemento;
+    // The blanks are counted with at most ten characters of complement, so
+    // a longer complement pushes the columns behind it (by up to five).
+    const int contado = int((rua + ", " + numero + " " + complemento.left(10)).size());
+    endereco += QString(qMax(0, 39 - contado), ' ');
+    return Nome25(nome) + " - " + endereco + (exibeLote ? ParteLote(r) : QString()) + Cauda(r) + Final(r);
+}
+
+QString LinhaEndereco(const db::Row &r, bool exibeLote)
+{
+    const QString rua = r.text("nome_logradouro").left(21).trimmed();
+    const QString complemento = r.text("compl_imo").left(15).trimmed();
+    const QString numero = AlinhaDireita(NumeroImovel(r), 5);
+    QString endereco = rua + ", " + numero + " " + complemento;
+    endereco += QString(qMax(0, 45 - int(endereco.size())), ' ');
+    return endereco + (exibeLote ? ParteLote(r) : QString()) + Cauda(r) + " - " +
+           Ajusta(r.text("nome").left(34).trimmed(), 34) + Final(r);
+}
+
+QString LinhaRota(const db::Row &u, const QString &tipoRota)
+{
+    QString l = AlinhaDireita(u.text("quadrante_zona").trimmed(), 2) + " - " +
+                Zeros(u.integer("sub_quadrante_rota"), 2);
+    if (tipoRota != "1")
+        l += " - " + Zeros(u.integer("setor"), 2) + " - " + Zeros(u.integer("quadra"), 2) + " - " +
+             Ajusta(u.text("sub_quadra").trimmed(), 1) + " - " + Zeros(u.integer("lote"), 2) + " - " +
+             Ajusta(u.text("sub_lote").trimmed(), 1);
+    return l + " - " + Zeros(u.integer("sequencia"), 4) + " - " + Ajusta(u.text("nome").trimmed(), 50) + " - " +
+           u.text("hidrometro").trimmed();
+}
+
+QString LinhaInscricao(const db::Row &r)
+{
+    return Ajusta(r.text("inscricaocad").left(20).trimmed(), 20) + " - " + Nome25(r.text("nome")) + " - " +
+           CodigoDv(r);
+}
+
+QString LinhaCodAntigo(const db::Row &u)
+{
+    return Nome25(u.text("nome")) + " - " + CodigoDv(u) + " - " + u.text("codliganterior");
+}
+
+QString LinhaLote(const db::Row &u)
+{
+    return Zeros(u.integer("cadsetor"), 2).right(2) + "." + Zeros(u.integer("cadquadra"), 3).right(3) + "." +
+           Ajusta(u.text("cadsubquadra").trimmed(), 3) + "." + Zeros(u.integer("cadlote"), 3).right(3) + "." +
+           Ajusta(u.text("cadsublote").trimmed(), 3) + " - " + Nome25(u.text("nome")) + " - " + CodigoDv(u);
+}
+
+QString ItemRotaLeitura(const db::Row &rota, const QString &tipoRota)
+{
+    QString l = AlinhaDireita(rota.text("quadrante_zona").trimmed(), 2) + " - " +
+                Zeros(rota.integer("sub_quadrante_rota"), 2);
+    if (tipoRota != "1")
+        l += " - " + Zeros(rota.integer("setor"), 2) + " - " + Zeros(rota.integer("quadra"), 2);
+    return l;
+}
+
+QString NumeroRequerimento(const db::Row &r)
+{
+    const QString ref = r.text("data_ref_requerimento");
+    return Zeros(r.integer("num_requerimento"), 6) + Pedaco(ref, 5, 2) + Pedaco(ref, 1, 4) + "-" +
+           QString::number(r.integer("dv_requerimento"));
+}
+
+QString LinhaRequerimento(const db::Row &r)
+{
+    return Nome25(r.text("nome_requerente")) + " - " + NumeroRequerimento(r);
+}
+
+QString LinhaPedido(const db::Row &req, const db::Row &pedido)
+{
+    return Nome25(req.text("nome_requerente")) + " - " + Zeros(pedido.integer("num_pedido"), 6) +
+           Zeros(pedido.integer("ano_pedido"), 4) + "-" + QString::number(pedido.integer("dv_pedido"));
+}
+
+QString LinhaOS(const db::Row &req, const db::Row &os)
+{
+    return Nome25(req.text("nome_requerente")) + " - " + Zeros(os.integer("num_os"), 6) +
+           Zeros(os.integer("ano_os"), 4);
+}
+
+QString LinhaEnderecoRequerimento(const db::Row &rua, const db::Row &req, bool requerente)
+{
+    QString numero = req.text(requerente ? "end_num_requerente" : "end_num_servico").trimmed();
+    if (requerente)
+        numero = numero.left(15);
+    const QString complemento =
+        req.text(requerente ? "end_compl_requerente" : "end_compl_servico").trimmed().left(23).trimmed();
+    QString endereco = rua.text("nome_logradouro").left(21).trimmed() + ", " + numero;
+    if (!complemento.isEmpty())
+        endereco += " " + complemento;
+    // Cut to its column, so the request number stays where the hand-back reads it.
+    return Ajusta(endereco, 39) + " - " + Ajusta(rua.text("tipo"), 8) + " - " +
+           Ajusta(rua.text("nome_bairro").left(15), 15) + " - " + NumeroRequerimento(req);
+}
+
+QString LinhaHidrometroRequerimento(const db::Row &r)
+{
+    return Ajusta(r.text("descricao").left(20).trimmed(), 20) + " | " + LinhaRequerimento(r);
+}
+
+QString LinhaBanco(const db::Row &b)
+{
+    return Zeros(b.integer("cod_banco"), 3) + "-" + Zeros(b.integer("cod_agencia"), 4) + "  " +
+           b.text("nome_banco").trimmed() + " / " + b.text("nome_agencia").trimmed();
+}
+
+} // namespace rq::search

@@ -1,0 +1,62 @@
+#pragma once
+// Fixed-width result lines of the search dialogs. The lists show them in a
+// monospaced font and the dialogs read keys back out of them by character
+// position, so every field keeps its width: a value longer than its field
+// is cut, a missing value (NULL) is an empty text.
+
+#include "platform/db/banco.h"
+
+#include <QString>
+
+namespace rq::search {
+
+// Characters [inicio, inicio + tamanho) of a text, counting from 1; what
+// lies past the end is missing, as with Mid().
+QString Pedaco(const QString &texto, int inicio, int tamanho);
+// Value of the leading digits, blanks skipped (as Val() of the original
+// screens reads "    1234" and "12 3"); 0 when there are none.
+qint64 ValorNumerico(const QString &texto);
+// Non-empty and only digits once trimmed.
+bool Numerico(const QString &texto);
+QString Zeros(qint64 n, int digitos);
+// Cut to the width and padded with blanks on the right / on the left.
+QString Ajusta(const QString &texto, int largura);
+QString AlinhaDireita(const QString &texto, int largura);
+
+// The name column: first 25 characters, trimmed, padded to 25.
+QString Nome25(const QString &nome);
+// Code in five digits, "-", check digit.
+QString CodigoDv(const db::Row &u);
+// "ÁGUA", "ÁGUA E ESGOTO", "ESGOTO"; empty for any other service.
+QString TextoServico(qint64 servico);
+
+// Customer lines. Every one holds the code at characters 29-33 or ends with
+// code "-" digit.
+QString LinhaCurta(const db::Row &u);                                // 35
+QString LinhaDocumento(const db::Row &u, const QString &documento);  // document at 39-63
+QString LinhaHidrometro(const db::Row &u);                           // 53
+QString ParteLote(const db::Row &u);                                 // 20
+QString LinhaNomeEndereco(const db::Row &r, const QString &nome, bool exibeLote);
+QString LinhaEndereco(const db::Row &r, bool exibeLote);
+QString LinhaRota(const db::Row &u, const QString &tipoRota);
+QString LinhaInscricao(const db::Row &r);                            // 58
+QString LinhaCodAntigo(const db::Row &u);
+QString LinhaLote(const db::Row &u);                                 // 56
+// A line of the reading-route list: zone and route (7), plus sector and
+// block (17) unless the route type is "1".
+QString ItemRotaLeitura(const db::Row &rota, const QString &tipoRota);
+
+// Request lines.
+QString NumeroRequerimento(const db::Row &r); // number, month, year, "-", digit: 14
+QString LinhaRequerimento(const db::Row &r);  // 42
+QString LinhaPedido(const db::Row &req, const db::Row &pedido); // 40
+QString LinhaOS(const db::Row &req, const db::Row &os);         // 38
+// Street, number and complement of the request's requester (or service)
+// address, then street type, district and request number: 85.
+QString LinhaEnderecoRequerimento(const db::Row &rua, const db::Row &req, bool requerente);
+QString LinhaHidrometroRequerimento(const db::Row &r); // 65
+
+// Bank picker: "000-0000  bank / agency".
+QString LinhaBanco(const db::Row &b);
+
+} // namespace rq::search

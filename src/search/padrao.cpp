@@ -1,0 +1,97 @@
+#include "search/padrao.h"
+#include "platform/db/dialeto.h"
+#include "platform/db/sqlitefold.h"
+
+#include <QRegularExpression>
+
+namespace rq::search {
+
+Padrao PadraoPrefixo(const QString &texto)
+{
+    return {db::escapeLike(texto) + "%", texto};
+}
+
+Padrao PadraoExato(const QString &texto)
+{
+    return {db::escapeLike(texto), texto};
+}
+
+Padrao PadraoSufixo(const QString &texto)
+{
+    return {"%" + db::escapeLike(texto), QString()};
+}
+
+Padrao PadraoHidrometro(const QString &texto, bool qualquerPosicao)
+{
+    Padrao p;
+    bool curinga = false;
+    const QString fonte = qualquerPosicao ? texto : texto.left(15);
+    for (QChar c : fonte) {
+        if (!qualquerPosicao && c.isSpace())
+            break;
+        if (c == '%') {
+            p.like += qualquerPosicao ? "%" : "_";
+            curinga = true;
+            continue;
+        }
+        p.like += db::escapeLike(QString(c));
+        if (!curinga)
+            p.prefixo += c;
+    }
+    p.like += "%";
+    return p;
+}
+
+QString CondicaoLike(const db::Dialect &d, const QString &expr, const Padrao &p, db::Binds &binds)
+{
+    QString sql = " AND " + d.ciLike(expr, "?");
+    binds << p.like;
+    if (d.isSQLite() && !p.prefixo.isEmpty()) {
+        const QString baixo = db::foldText(p.prefixo);
+        sql += " AND " + d.fold(expr) + " >= ? AND " + d.fold(expr) + " < ?";
+        binds << baixo << baixo + QString::fromUcs4(U"\U0010FFFF");
+    }
+    return sql;
+}
+
+QList<qint64> CodigosMunicipio(const QString &lista)
+{
+    QList<qint64> out;
+    static const QRegularExpression numero("\\d+");
+    auto it = numero.globalMatch(lista);
+    while (it.hasNext())
+        out << it.next().captured().toLongLong();
+    return out;
+}
+
+QString ListaIn(const QList<qint64> &codigos, db::Binds &binds)
+{
+    if (codigos.isEmpty())
+        return " IN (NULL)";
+    QStringList marcas;
+    for (qint64 c : codigos) {
+        marcas << "?";
+        binds << c;
+    }
+    return " IN (" + marcas.join(", ") + ")";
+}
+
+QString Filtro::situacao(db::Binds &binds) const
+{
+    QString sql;
+    if (ocultaZ)
+        sql += " AND UPPER(usuario.situacao) <> 'Z'";
+    if (restringe)
+        sql += " AND usuario.end_imo IN (SELECT l.cod_logradouro FROM logradouro l INNER JOIN bairro b ON "
+               "l.cod_bairro = b.cod_bairro INNER JOIN localidade loc ON b.cod_localidade = loc.cod_localidade "
+               "WHERE loc.cod_municipio" +
+               ListaIn(municipios, binds) + ")";
+    return sql;
+}
+
+QString Filtro::cancelados() const
+{
+    return ocultaCancelados ? QString(" AND UPPER(usuario.situacao) <> 'C'") : QString();
+}
+
+} // namespace rq::search

@@ -1,0 +1,9 @@
+#include "search/registra.h"
+
+namespace rq::search {
+
+void Registra()
+{
+}
+
+} // namespace rq::search

@@ -1,0 +1,414 @@
+// The search dialogs driven through their controls, offscreen.
+
+#include "cadastro.h"
+#include "search/combosimples.h"
+#include "search/frmlocalizar_banco.h"
+#include "search/frmlocalizar_requerente.h"
+#include "search/frmlocalizar_usuario.h"
+
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/janelas.h"
+#include "shell/estado/estado.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace rq;
+using namespace rq::search;
+
+namespace {
+
+QString u8(const char *t) { return QString::fromUtf8(t); }
+
+void Descarrega()
+{
+    frmlocalizar_Usuario::descarrega();
+    frmlocalizar_Requerente::descarrega();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void Ativa(QWidget *w)
+{
+    QWidget *janela = w->window();
+    janela->activateWindow();
+    QApplication::setActiveWindow(janela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela));
+}
+
+class Dialogos : public rqtest::BancoTeste {
+protected:
+    void SetUp() override
+    {
+        BancoTeste::SetUp();
+        rqtest::CriaCadastro(contas(), req());
+        Descarrega();
+    }
+    void TearDown() override
+    {
+        Descarrega();
+        for (const char *k : {"FrmRequerimentosDiversos", "FrmRequerimentoConsulta"}) {
+            removeChamadorUsuario(k);
+            removeChamadorRequerente(k);
+        }
+        BancoTeste::TearDown();
+    }
+    // Opens the customer search for the miscellaneous-request window and
+    // records what it hands back.
+    frmlocalizar_Usuario *AbreUsuario(const QString &chave = "FrmRequerimentosDiversos", bool inicializa = true)
+    {
+        registraChamadorUsuario("FrmRequerimentosDiversos",
+                                {[this](frmlocalizar_Usuario &d) {
+                                     devolvidos << (d.vSelecaoValida && d.rsUsuario ? int(d.rsUsuario->integer("cod_ligacao")) : 0);
+                                     caixasNoRetorno = roteiro.quantas();
+                                     d.Esconde();
+                                 },
+                                 [this] { ++cancelados; }});
+        auto *d = frmlocalizar_Usuario::instancia();
+        d->Abre(chave, inicializa);
+        Ativa(d);
+        return d;
+    }
+    static void Digita(QWidget *w, const QString &texto, bool enter = true)
+    {
+        QTest::keyClicks(w, texto);
+        if (enter)
+            QTest::keyClick(w, Qt::Key_Return);
+    }
+    caixa::Roteiro roteiro;
+    QList<int> devolvidos;
+    int caixasNoRetorno = -1;
+    int cancelados = 0;
+};
+
+} // namespace
+
+TEST_F(Dialogos, CodigoDevolveOUsuarioAoChamador)
+{
+    frmlocalizar_Usuario *d = AbreUsuario();
+    EXPECT_EQ(d->windowTitle(), u8(" Localizar usuário"));
+    EXPECT_EQ(d->Tabela->currentIndex(), AbaLigacao);
+    EXPECT_FALSE(d->Tabela->isTabVisible(AbaCDA)); // InicializaForm
+    EXPECT_EQ(QApplication::focusWidget(), d->cmbcod_ligacao->caixa());
+    EXPECT_EQ(d->cmbcod_ligacao->caixa()->font().styleHint(), QFont::TypeWriter);
+
+    Digita(d->cmbcod_ligacao->caixa(), "1");
+    EXPECT_EQ(devolvidos, QList<int>{1});
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->cmbcod_ligacao->text(), u8("JOSÉ DA SILVA").leftJustified(25) + " - 00001-7");
+    ASSERT_EQ(d->vMatrizListagem().size(), 1);
+    EXPECT_EQ(d->vMatrizListagem()[0][2], "00001");
+    EXPECT_EQ(d->vCodLigacaoEscolhida, "1");
+
+    // The next opening: the code box shows the chosen code, its list the customer's line.
+    d->Abre("FrmRequerimentosDiversos");
+    Ativa(d);
+    d->Tabela->setCurrentIndex(AbaUsuario);
+    d->cmbcod_ligacao->caixa()->setFocus();
+    EXPECT_EQ(d->cmbcod_ligacao->text(), "1");
+    EXPECT_EQ(d->cmbcod_ligacao->count(), 1);
+
+    // Situation Z is found only for the miscellaneous-request window.
+    d->Tabela->setCurrentIndex(AbaLigacao);
+    d->cmbcod_ligacao->setText("3");
+    d->CmdAtualizar_Click();
+    EXPECT_EQ(devolvidos.last(), 3);
+    d->Abre("FrmPedidoLigacao"); // registered by nobody: nothing handed back, the dialog stays
+    d->cmbcod_ligacao->setText("1");
+    d->CmdAtualizar_Click();
+    EXPECT_EQ(devolvidos.size(), 2);
+    EXPECT_TRUE(d->isVisible());
+    d->cmbcod_ligacao->setText("3");
+    d->CmdAtualizar_Click();
+    EXPECT_EQ(roteiro.ultima().texto, u8("Nenhum registro encontrado com a especificação indicada...!"));
+    EXPECT_EQ(roteiro.ultima().estilo, 32);
+    EXPECT_EQ(roteiro.ultima().titulo, "Controle de Localizar");
+}
+
+TEST_F(Dialogos, RecusaMostraAMensagemENaoBusca)
+{
+    frmlocalizar_Usuario *d = AbreUsuario();
+    d->cmbcod_ligacao->addItem("antiga");
+    Digita(d->cmbcod_ligacao->caixa(), "ab1");
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_EQ(roteiro.ultima().texto, u8("O código da ligação está incorreto. Verifique...!"));
+    EXPECT_EQ(roteiro.ultima().estilo, 16);
+    EXPECT_EQ(roteiro.ultima().titulo, "Controle de Dados");
+    EXPECT_EQ(roteiro.beeps(), 1);
+    EXPECT_EQ(d->cmbcod_ligacao->count(), 0);
+    EXPECT_TRUE(d->vMatrizListagem().isEmpty());
+    EXPECT_TRUE(devolvidos.isEmpty());
+}
+
+TEST_F(Dialogos, ListaDeNomesPeloTecladoEPeloMouse)
+{
+    frmlocalizar_Usuario *d = AbreUsuario();
+    d->Tabela->setCurrentIndex(AbaUsuario);
+    EXPECT_TRUE(d->ChkExibirCancelados->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), d->txtNome);
+    Digita(d->txtNome, "jos");
+    ASSERT_EQ(d->lswNome->count(), 3); // situation Z too, for this caller
+    EXPECT_EQ(d->txtNome->text(), "jos");
+
+    // Typing finds the first line that begins with the text, in any case.
+    d->txtNome->setText("JOSE_");
+    ASSERT_TRUE(d->lswNome->currentItem());
+    EXPECT_TRUE(d->lswNome->currentItem()->text().startsWith("jose_carlos"));
+    EXPECT_EQ(d->txtNome->text(), "JOSE_");
+    d->txtNome->setText("xyz");
+    EXPECT_EQ(d->lswNome->currentItem(), nullptr);
+
+    // Down arrow moves into the list, copying the chosen line into the box.
+    d->txtNome->setText("jose_");
+    QTest::keyClick(d->txtNome, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), d->lswNome);
+    EXPECT_EQ(d->txtNome->text(), d->lswNome->currentItem()->text());
+    // A letter on the list goes on in the box, alone.
+    QTest::keyClick(d->lswNome, Qt::Key_M);
+    EXPECT_EQ(QApplication::focusWidget(), d->txtNome);
+    EXPECT_EQ(d->txtNome->text(), "m");
+    EXPECT_EQ(d->txtNome->cursorPosition(), 1);
+    // After a picked line (over 30 characters) the next letter starts a new text.
+    d->txtNome->setText(d->lswNome->item(0)->text());
+    QTest::keyClick(d->txtNome, Qt::Key_A);
+    EXPECT_EQ(d->txtNome->text(), "a");
+    d->txtNome->setText(QString(30, 'b'));
+    QTest::keyClick(d->txtNome, Qt::Key_A);
+    EXPECT_EQ(d->txtNome->text(), QString(30, 'b') + "a");
+
+    // Double click on a line hands it back.
+    QListWidgetItem *jose = d->lswNome->findItems("jose_carlos", Qt::MatchStartsWith).value(0);
+    ASSERT_TRUE(jose);
+    d->lswNome->setCurrentItem(jose);
+    emit d->lswNome->itemClicked(jose);
+    EXPECT_EQ(d->txtNome->text(), jose->text());
+    emit d->lswNome->itemDoubleClicked(jose);
+    EXPECT_EQ(devolvidos, QList<int>{4});
+}
+
+TEST_F(Dialogos, EscPorAba)
+{
+    frmlocalizar_Usuario *d = AbreUsuario();
+    d->Tabela->setCurrentIndex(AbaUsuario);
+    d->txtNome->setText("   ");
+    d->lswNome->setFocus();
+    QTest::keyClick(d->lswNome, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), d->txtNome); // blanks count on the name tab
+    EXPECT_TRUE(d->isVisible());
+
+    d->Tabela->setCurrentIndex(AbaProprietario);
+    d->txtNomeProp->setText("   ");
+    QTest::keyClick(d->txtNomeProp, Qt::Key_Escape);
+    EXPECT_FALSE(d->isVisible()); // cancelled: hidden, the opener told
+    EXPECT_EQ(cancelados, 1);
+    EXPECT_EQ(roteiro.beeps(), 1);
+    EXPECT_TRUE(frmlocalizar_Usuario::carregado());
+
+    d->Abre("FrmRequerimentosDiversos");
+    d->Tabela->setCurrentIndex(AbaCPF);
+    QTest::keyClick(d->CmbCPF->caixa(), Qt::Key_Escape);
+    EXPECT_FALSE(frmlocalizar_Usuario::carregado()); // unloaded, without the beep
+    EXPECT_EQ(roteiro.beeps(), 1);
+}
+
+TEST_F(Dialogos, CaixaDeCEPSoAceitaOitoDigitos)
+{
+    frmlocalizar_Usuario *d = AbreUsuario();
+    d->Tabela->setCurrentIndex(AbaCEP);
+    QLineEdit *cep = d->cmbCEP->caixa();
+    QTest::keyClicks(cep, "12.3-45678a9,");
+    EXPECT_EQ(cep->text(), "12345678");
+    QTest::keyClick(cep, Qt::Key_Backspace);
+    EXPECT_EQ(cep->text(), "1234567");
+    QTest::keyClick(cep, Qt::Key_Return);
+    EXPECT_EQ(roteiro.ultima().texto, u8("Nenhum registro encontrado com a especificação indicada...!"));
+    cep->setText("1350");
+    QTest::keyClick(cep, Qt::Key_Return);
+    EXPECT_EQ(d->cmbCEP->count(), 4);
+}
+
+TEST_F(Dialogos, CargaLeAsConfiguracoes)
+{
+    auto marca = [](const QString &sistema, const QString &tela, int i, const QString &v) {
+        LeGrava_ControleTelas(true, sistema, tela, i, v, QString());
+    };
+    const Estado &e = estado();
+    marca(e.Sistema_Contas, "CONTROLE", 101, " S ");
+    frmlocalizar_Usuario *d = AbreUsuario();
+    EXPECT_TRUE(d->Tabela->isTabVisible(AbaLote));
+    EXPECT_TRUE(d->vExibeLote);
+    EXPECT_EQ(d->lstRotaLeitura->count(), 3);
+    EXPECT_EQ(d->lstRotaLeitura->property("colunas").toInt(), 8);
+    EXPECT_FALSE(d->ChkExibirCancelados->isChecked());
+    d->Tabela->setCurrentIndex(AbaLote);
+    EXPECT_TRUE(d->ChkExibirCancelados->isVisible());
+    d->ChkExibirCancelados->click();
+    EXPECT_EQ(LeGrava_ControleTelas(false, e.Sistema_Requerimento, "LOCALIZAR_US", 1), "S");
+    d->MskCadLote->setText("01.002");
+    QTest::keyClick(d->MskCadLote, Qt::Key_Return);
+    ASSERT_EQ(d->CmbCadLote->count(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), d->CmbCadLote->caixa());
+    d->Tabela->setCurrentIndex(AbaCPF);
+    EXPECT_FALSE(d->ChkExibirCancelados->isVisible());
+
+    Descarrega();
+    marca(e.Sistema_Contas, "CONTROLE", 101, "s");
+    contas().exec("UPDATE controle SET tipo_rota_leit = '2'");
+    contas().exec("DELETE FROM DadosAdicionaisUsuario06");
+    d = AbreUsuario();
+    EXPECT_FALSE(d->Tabela->isTabVisible(AbaLote));
+    EXPECT_FALSE(d->Tabela->isTabVisible(AbaInscricao));
+    EXPECT_TRUE(d->Tabela->isTabVisible(AbaCodAntigo));
+    EXPECT_TRUE(d->ChkExibirCancelados->isChecked());
+    EXPECT_EQ(d->lstRotaLeitura->item(0)->text(), " A - 01 - 00 - 00");
+}
+
+TEST_F(Dialogos, RotasSelecionadasEDividaAtiva)
+{
+    frmlocalizar_Usuario *d = AbreUsuario();
+    d->Tabela->setCurrentIndex(AbaRoteiro);
+    d->lstRotaLeitura->item(0)->setSelected(true);
+    d->lstRotaLeitura->item(1)->setSelected(true);
+    d->CmdAtualizar_Click();
+    EXPECT_EQ(d->cmbRotaLeitura->count(), 4); // 1, 2, 3 (Z: shown to this window) and 4
+    d->cmbRotaLeitura->setCurrentIndex(1);
+    emit d->cmbRotaLeitura->duploClique();
+    EXPECT_EQ(devolvidos, QList<int>{2});
+
+    // A debt search that finds nothing still runs the hand-back, then says so.
+    // Without InicializaForm the debt tabs show only on a fresh load.
+    Descarrega();
+    d = AbreUsuario("FrmRequerimentosDiversos", false);
+    d->Tabela->setCurrentIndex(AbaCDA);
+    EXPECT_TRUE(d->Tabela->isTabVisible(AbaCDA));
+    Digita(d->cmbNumCDA->caixa(), "999");
+    EXPECT_EQ(devolvidos, (QList<int>{2, 0}));
+    EXPECT_EQ(caixasNoRetorno, 0);
+    EXPECT_EQ(roteiro.quantas(), 1);
+    d->cmbNumCDA->setText("600");
+    d->CmdAtualizar_Click();
+    EXPECT_EQ(devolvidos.last(), 5);
+}
+
+TEST_F(Dialogos, BuscaDeRequerimento)
+{
+    QStringList escolhidas;
+    registraChamadorRequerente("FrmRequerimentoConsulta",
+                               {[&](frmlocalizar_Requerente &d) { escolhidas << d.LinhaEscolhida(); },
+                                [&] { escolhidas << "cancelado"; }});
+    frmlocalizar_Requerente *d = frmlocalizar_Requerente::Abre("FrmRequerimentoConsulta", "1");
+    Ativa(d);
+    EXPECT_EQ(d->Tipo_Loc, 9);
+    EXPECT_TRUE(d->ChkReqConcluidos->isChecked());
+    EXPECT_TRUE(d->Tabela->isTabVisible(AbaReqMapa));
+    EXPECT_FALSE(d->Msksetor->isVisibleTo(d));
+    EXPECT_EQ(d->Txtquadrante_zona->toolTip(), "Zona");
+    EXPECT_EQ(QApplication::focusWidget(), d->cmbnum_requerimento->caixa());
+
+    Digita(d->cmbnum_requerimento->caixa(), "123012024");
+    ASSERT_EQ(escolhidas.size(), 1);
+    EXPECT_EQ(escolhidas[0], u8("JOSÉ REQUERENTE").leftJustified(25) + " - 000123012024-7");
+
+    // Name tab: Enter searches while no line is chosen, then hands the chosen line back.
+    d->Tabela->setCurrentIndex(AbaReqNome);
+    Digita(d->cmbnome->caixa(), "j");
+    EXPECT_EQ(d->cmbnome->count(), 2);
+    EXPECT_EQ(escolhidas.size(), 1);
+    d->cmbnome->setCurrentIndex(1);
+    QTest::keyClick(d->cmbnome->caixa(), Qt::Key_Return);
+    EXPECT_EQ(escolhidas.size(), 2);
+    EXPECT_EQ(escolhidas[1], d->cmbnome->itemText(1));
+
+    d->Tabela->setCurrentIndex(AbaReqMapa);
+    d->CmdAtualizar_Click();
+    EXPECT_EQ(roteiro.ultima().texto, u8("É necessário indicar o mapa cadastral. Verifique...!"));
+    EXPECT_EQ(QApplication::focusWidget(), d->Txtquadrante_zona);
+    d->Txtquadrante_zona->setText("A");
+    d->Msksub_quadrante_rota->setText("01");
+    d->MskSequencia->setText("0010");
+    d->CmdAtualizar_Click();
+    ASSERT_EQ(d->LstMapa_Cadastral->count(), 1);
+
+    d->cmdcancelar->click();
+    EXPECT_EQ(escolhidas.last(), "cancelado");
+    EXPECT_FALSE(d->isVisible());
+
+    // Another caller: its family only, and the key's row of the caller table.
+    d = frmlocalizar_Requerente::Abre("frmPedidoLigacao", "1");
+    EXPECT_EQ(d->Tipo_Loc, 1);
+    EXPECT_FALSE(d->ChkReqConcluidos->isVisibleTo(d));
+    EXPECT_FALSE(d->Tabela->isTabVisible(AbaReqMapa));
+    EXPECT_EQ(d->Tabela->currentIndex(), AbaReqNumero);
+    d->Tabela->setCurrentIndex(AbaReqNome);
+    d->cmbnome->setText("j");
+    d->CmdAtualizar_Click();
+    EXPECT_EQ(d->cmbnome->count(), 1);
+    QTest::keyClick(d->cmbnome->caixa(), Qt::Key_Escape);
+    EXPECT_FALSE(frmlocalizar_Requerente::carregado());
+}
+
+namespace {
+
+class CadastroBanco : public QWidget {
+    Q_OBJECT
+public:
+    CadastroBanco()
+    {
+        for (const char *n : {"txtcod_banco", "txtcod_agencia", "txtnome_banco"}) {
+            auto *e = new QLineEdit(this);
+            e->setObjectName(n);
+        }
+    }
+    QStringList chamadas;
+    Q_INVOKABLE void Ve_se_existe()
+    {
+        chamadas << "Ve_se_existe " + findChild<QLineEdit *>("txtcod_banco")->text() + "/" +
+                        findChild<QLineEdit *>("txtcod_agencia")->text();
+    }
+    Q_INVOKABLE void Limpar_Variaveis() { chamadas << "Limpar_Variaveis"; }
+};
+
+} // namespace
+
+TEST_F(Dialogos, SeletorDeAgencias)
+{
+    contas().exec("INSERT INTO banco (cod_banco, cod_agencia, nome_banco, nome_agencia) VALUES "
+                  "(1, 0, 'BANCO UM ', ''), (1, 1234, 'BANCO UM', 'CENTRO')");
+    QMdiArea area;
+    area.resize(900, 700);
+    area.show();
+    defineAreaMdi(&area);
+    auto *cadastro = new CadastroBanco;
+    mostraJanela(cadastro);
+
+    QPointer<frmlocalizar_Banco> p = frmlocalizar_Banco::Abre(cadastro);
+    ASSERT_EQ(p->cmbBancoAgencia->count(), 2);
+    EXPECT_EQ(p->cmbBancoAgencia->itemText(0), "001-0000  BANCO UM / ");
+    p->cmbBancoAgencia->setCurrentIndex(1);
+    emit p->cmbBancoAgencia->duploClique();
+    EXPECT_EQ(cadastro->chamadas, QStringList{"Ve_se_existe 001/1234"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(p.isNull()); // unloaded
+
+    p = frmlocalizar_Banco::Abre(cadastro);
+    p->cmbBancoAgencia->setText("12-34");
+    p->cmdexibir->click();
+    EXPECT_EQ(cadastro->chamadas.last(), "Limpar_Variaveis");
+
+    // Leaving the picker for another window cancels it.
+    p = frmlocalizar_Banco::Abre(cadastro);
+    area.setActiveSubWindow(qobject_cast<QMdiSubWindow *>(cadastro->parentWidget()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(p.isNull());
+    EXPECT_EQ(cadastro->chamadas.size(), 2);
+    defineAreaMdi(nullptr);
+}
+
+#include "dialogos_test.moc"
