@@ -1,0 +1,170 @@
+#include "platform/db/reserva.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+#include <csignal>
+#include <unistd.h>
+
+namespace db {
+
+namespace {
+
+int gDuracao = 300;
+
+QString momento(const QDateTime &d) { return d.toUTC().toString("yyyy-MM-dd HH:mm:ss"); }
+
+bool processoVivo(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
+
+} // namespace
+
+void Reserva::defineDuracao(int segundos) { gDuracao = qMax(1, segundos); }
+int Reserva::duracao() { return gDuracao; }
+
+Reserva::Reserva(const Connection &base)
+    : c_(std::make_unique<Connection>(base.params(), base.ownDb(), base.otherDb())),
+      dono_(QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+Reserva::~Reserva()
+{
+    try {
+        libera();
+    } catch (...) {
+        // A lease left behind expires by itself.
+    }
+}
+
+bool Reserva::segura(const QString &tabela, const QString &onde, const Binds &binds, const QString &banco, bool espera)
+{
+    libera();
+    if (!c_->isOpen())
+        c_->open();
+    const QString nome = c_->tableName(banco, tabela);
+    const QString filtro = onde.trimmed().isEmpty() ? QString() : " WHERE " + onde;
+    if (c_->backend() == Backend::PostgreSQL) {
+        t_ = std::make_unique<Transaction>(*c_);
+        linhas_ = c_->query("SELECT * FROM " + nome + filtro + (espera ? " FOR UPDATE" : " FOR UPDATE NOWAIT"), binds);
+        if (linhas_.isEmpty()) {
+            t_.reset();
+            return false;
+        }
+        ativa_ = true;
+        return true;
+    }
+
+    // SQLite: a lease refused now may be given up within the time-out.
+    if (espera) {
+        QDeadlineTimer limite(c_->params().lockTimeoutMs);
+        for (;;) {
+            try {
+                return seguraArrendamento(nome, tabela, filtro, binds, banco);
+            } catch (const Error &e) {
+                if (e.kind() != ErrorKind::Lock || limite.hasExpired())
+                    throw;
+                QThread::msleep(100);
+            }
+        }
+    }
+    return seguraArrendamento(nome, tabela, filtro, binds, banco);
+}
+
+bool Reserva::seguraArrendamento(const QString &nome, const QString &tabela, const QString &filtro, const Binds &binds,
+                                 const QString &banco)
+{
+    // The lease table lives in the file that holds the row.
+    const QString db = banco.isEmpty() ? c_->ownDb() : banco.toUpper();
+    esquema_ = db == c_->ownDb() ? QString("main") : db;
+    const QString arrend = esquema_ + ".rq_reserva";
+    const QDateTime agora = QDateTime::currentDateTime();
+    {
+        Transaction t(*c_);
+        c_->exec("CREATE TABLE IF NOT EXISTS " + arrend +
+                 " (chave TEXT PRIMARY KEY, dono TEXT NOT NULL, estacao TEXT, pid INTEGER, expira TEXT NOT NULL)");
+        Rows rows = c_->query("SELECT rowid AS rq_rowid, * FROM " + nome + filtro, binds);
+        if (rows.isEmpty())
+            return false;
+        QStringList chaves;
+        for (const Row &r : rows) {
+            const QString chave = db + "." + tabela.toLower() + "#" + r.at(0).toString();
+            Rows l = c_->query("SELECT dono, estacao, pid, expira FROM " + arrend + " WHERE chave = ?", {chave});
+            if (!l.isEmpty()) {
+                const Row &o = l.front();
+                const bool expirou = o.text("expira") < momento(agora);
+                const bool morto = o.text("estacao") == c_->params().applicationTag && !processoVivo(o.integer("pid"));
+                if (!expirou && !morto && o.text("dono") != dono_)
+                    throw Error::lock(o.text("estacao"));
+            }
+            c_->exec("INSERT OR REPLACE INTO " + arrend + " (chave, dono, estacao, pid, expira) VALUES (?, ?, ?, ?, ?)",
+                     {chave, dono_, c_->params().applicationTag, qint64(::getpid()), momento(agora.addSecs(gDuracao))});
+            chaves << chave;
+        }
+        t.commit();
+        chaves_ = chaves;
+        // Drop the helper column from what the caller sees.
+        linhas_.clear();
+        for (const Row &r : rows) {
+            QStringList n = r.names();
+            QVector<QVariant> v;
+            for (int i = 1; i < r.size(); ++i)
+                v << r.at(i);
+            n.removeFirst();
+            linhas_ << Row(n, v);
+        }
+    }
+    ativa_ = true;
+    relogio_ = std::make_unique<QTimer>();
+    relogio_->setInterval(qMax(1000, gDuracao * 1000 / 3));
+    QObject::connect(relogio_.get(), &QTimer::timeout, [this] {
+        try {
+            renova();
+        } catch (...) {
+            // Busy now; the next tick tries again before the lease ends.
+        }
+    });
+    relogio_->start();
+    return true;
+}
+
+void Reserva::renova()
+{
+    if (!ativa_ || c_->backend() != Backend::SQLite)
+        return;
+    c_->exec("UPDATE " + esquema_ + ".rq_reserva SET expira = ? WHERE dono = ?",
+             {momento(QDateTime::currentDateTime().addSecs(gDuracao)), dono_});
+}
+
+void Reserva::soltaArrendamentos()
+{
+    relogio_.reset();
+    if (!chaves_.isEmpty() && c_->isOpen())
+        c_->exec("DELETE FROM " + esquema_ + ".rq_reserva WHERE dono = ?", {dono_});
+    chaves_.clear();
+}
+
+void Reserva::libera()
+{
+    linhas_.clear();
+    if (!ativa_)
+        return;
+    ativa_ = false;
+    if (c_->backend() == Backend::PostgreSQL) {
+        t_.reset();
+        return;
+    }
+    soltaArrendamentos();
+}
+
+void Reserva::confirma()
+{
+    if (!ativa_)
+        return;
+    if (t_)
+        t_->commit();
+    libera();
+}
+
+} // namespace db

@@ -1,0 +1,66 @@
+#pragma once
+// Holding a row while a clerk edits it, on a connection of its own.
+// PostgreSQL: SELECT ... FOR UPDATE in an open transaction, so other
+// sessions' writes and holds on the row wait or fail. SQLite: a lease row
+// (holder, workstation, expiry) that other holds respect; a lease of a
+// workstation that stopped renewing it expires, so a dead one never holds a
+// row for ever. A refused hold is a lock error ("registro bloqueado").
+
+#include "platform/db/banco.h"
+
+#include <QObject>
+#include <memory>
+
+class QTimer;
+
+namespace db {
+
+class Reserva {
+public:
+    // Opens its own connection to the databases of `base`.
+    explicit Reserva(const Connection &base);
+    ~Reserva();
+    Reserva(const Reserva &) = delete;
+    Reserva &operator=(const Reserva &) = delete;
+
+    // Holds the rows of `tabela` (of database `banco`, the own one when
+    // empty) that `onde` selects. False when none matches. Throws
+    // Error(Lock) when another holder has one of them; with `espera`, waits
+    // up to the lock time-out first.
+    bool segura(const QString &tabela, const QString &onde, const Binds &binds = {}, const QString &banco = {},
+                bool espera = false);
+    // Gives the rows up; writes made through conexao() are undone on
+    // PostgreSQL.
+    void libera();
+    // Keeps the writes made through conexao() and gives the rows up.
+    void confirma();
+    bool ativa() const { return ativa_; }
+
+    // The rows as read when taken.
+    const Rows &linhas() const { return linhas_; }
+    // The holder's connection: write the held rows through it (on
+    // PostgreSQL another connection would wait on the hold).
+    Connection &conexao() { return *c_; }
+
+    // How long a SQLite lease lives without renewal (renewed while the
+    // program's event loop runs).
+    static void defineDuracao(int segundos);
+    static int duracao();
+
+private:
+    bool seguraArrendamento(const QString &nome, const QString &tabela, const QString &filtro, const Binds &binds,
+                            const QString &banco);
+    void renova();
+    void soltaArrendamentos();
+
+    std::unique_ptr<Connection> c_;
+    std::unique_ptr<Transaction> t_;
+    std::unique_ptr<QTimer> relogio_;
+    Rows linhas_;
+    QStringList chaves_;
+    QString esquema_;
+    QString dono_;
+    bool ativa_ = false;
+};
+
+} // namespace db

@@ -1,0 +1,207 @@
+#include "platform/report/documento.h"
+#include "platform/report/barras.h"
+#include "platform/report/erro.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QMap>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <algorithm>
+
+namespace rpt {
+
+namespace {
+
+constexpr qreal kMmPorPolegada = 25.4;
+
+// The device layout and measurement share: 300 dots per inch.
+const QImage &referencia()
+{
+    static QImage img = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setDotsPerMeterX(qRound(300 / 0.0254));
+        i.setDotsPerMeterY(qRound(300 / 0.0254));
+        return i;
+    }();
+    return img;
+}
+
+QString linhaDoTexto(QString t)
+{
+    t.replace("\r\n", "\n");
+    t.replace('\r', '\n');
+    return t.split('\n').join(" / ");
+}
+
+} // namespace
+
+QSizeF Documento::tamanhoPagina() const
+{
+    return orientacao == QPageLayout::Landscape ? QSizeF(papel.height(), papel.width()) : papel;
+}
+
+QPageLayout Documento::layout() const
+{
+    return QPageLayout(QPageSize(papel, QPageSize::Millimeter), orientacao, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+QString Documento::texto() const
+{
+    QStringList out;
+    for (int i = 0; i < paginas.size(); ++i) {
+        out << QString::fromUtf8("=== Página %1/%2 ===").arg(i + 1).arg(paginas.size());
+        QMap<qint64, QVector<const Item *>> linhas;
+        for (const Item &it : paginas[i].itens) {
+            if (it.tipo == Item::Linha || it.tipo == Item::Caixa)
+                continue;
+            if (it.tipo == Item::Texto && it.texto.trimmed().isEmpty())
+                continue;
+            linhas[qRound64(it.r.top() * 10)] << &it;
+        }
+        for (auto l = linhas.begin(); l != linhas.end(); ++l) {
+            QVector<const Item *> itens = l.value();
+            std::stable_sort(itens.begin(), itens.end(), [](const Item *a, const Item *b) { return a->r.left() < b->r.left(); });
+            QStringList partes;
+            for (const Item *it : itens) {
+                if (it->tipo == Item::Barras)
+                    partes << "[barras " + it->texto + "]";
+                else if (it->tipo == Item::Imagem)
+                    partes << QString("[imagem %1x%2]").arg(it->imagem.width()).arg(it->imagem.height());
+                else
+                    partes << linhaDoTexto(it->texto).trimmed();
+            }
+            out << partes.join(" | ");
+        }
+    }
+    return out.join('\n') + '\n';
+}
+
+void Documento::pinta(QPainter &p, int pagina, qreal dpi) const
+{
+    if (pagina < 0 || pagina >= paginas.size())
+        return;
+    const qreal k = dpi / kMmPorPolegada;
+    auto px = [k](const QRectF &r) { return QRectF(r.left() * k, r.top() * k, r.width() * k, r.height() * k); };
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (const Item &it : paginas[pagina].itens) {
+        const QRectF r = px(it.r);
+        QPen caneta(it.cor);
+        caneta.setWidthF(qMax<qreal>(1, it.espessura * k));
+        switch (it.tipo) {
+        case Item::Linha:
+            p.setPen(caneta);
+            p.drawLine(QPointF(it.r.left() * k, it.r.top() * k), QPointF(it.r.right() * k, it.r.bottom() * k));
+            break;
+        case Item::Caixa:
+            if (it.fundo.isValid())
+                p.fillRect(r, it.fundo);
+            if (it.borda) {
+                p.setPen(caneta);
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(r);
+            }
+            break;
+        case Item::Texto:
+            if (it.fundo.isValid())
+                p.fillRect(r, it.fundo);
+            if (it.borda) {
+                p.setPen(caneta);
+                p.drawRect(r);
+            }
+            p.setFont(it.fonte);
+            p.setPen(it.cor);
+            p.drawText(r, it.alinha | (it.quebra ? int(Qt::TextWordWrap) : 0), it.texto);
+            break;
+        case Item::Imagem:
+            if (!it.imagem.isNull()) {
+                QSizeF s = it.imagem.size();
+                s.scale(r.size(), Qt::KeepAspectRatio);
+                const QRectF alvo(r.left() + (r.width() - s.width()) / 2, r.top() + (r.height() - s.height()) / 2,
+                                  s.width(), s.height());
+                p.drawImage(alvo, it.imagem);
+            }
+            break;
+        case Item::Barras: {
+            const QVector<qreal> w = barrasI2de5(it.texto, it.razao);
+            qreal total = 0;
+            for (qreal x : w)
+                total += x;
+            if (total <= 0)
+                break;
+            const qreal fino = (it.fino > 0 ? it.fino : it.r.width() / total) * k;
+            qreal x = r.left();
+            for (int i = 0; i < w.size(); ++i) {
+                if (i % 2 == 0)
+                    p.fillRect(QRectF(x, r.top(), w[i] * fino, r.height()), Qt::black);
+                x += w[i] * fino;
+            }
+            break;
+        }
+        }
+    }
+    p.restore();
+}
+
+QImage Documento::imagem(int pagina, qreal dpi) const
+{
+    const QSizeF t = tamanhoPagina();
+    QImage img(qCeil(t.width() / kMmPorPolegada * dpi), qCeil(t.height() / kMmPorPolegada * dpi), QImage::Format_RGB32);
+    img.setDotsPerMeterX(qRound(dpi / 0.0254));
+    img.setDotsPerMeterY(qRound(dpi / 0.0254));
+    img.fill(Qt::white);
+    QPainter p(&img);
+    pinta(p, pagina, dpi);
+    return img;
+}
+
+void Documento::gravaPdf(const QString &arquivo) const
+{
+    QPdfWriter w(arquivo);
+    w.setResolution(600);
+    w.setTitle(titulo);
+    w.setCreator("Requerimento");
+    w.setPageLayout(layout());
+    QPainter p;
+    if (!p.begin(&w))
+        throw Erro(QString::fromUtf8("Não foi possível gravar o arquivo %1.").arg(arquivo));
+    for (int i = 0; i < paginas.size(); ++i) {
+        if (i > 0)
+            w.newPage();
+        pinta(p, i, w.resolution());
+    }
+    p.end();
+    if (!QFileInfo(arquivo).exists() || QFileInfo(arquivo).size() == 0)
+        throw Erro(QString::fromUtf8("Não foi possível gravar o arquivo %1.").arg(arquivo));
+}
+
+void Documento::imprime(QPrinter &impressora) const
+{
+    impressora.setFullPage(true);
+    impressora.setPageLayout(layout());
+    impressora.setDocName(titulo);
+    QPainter p;
+    if (!p.begin(&impressora))
+        throw Erro(QString::fromUtf8("Não foi possível iniciar a impressão na impressora %1.").arg(impressora.printerName()));
+    for (int i = 0; i < paginas.size(); ++i) {
+        if (i > 0)
+            impressora.newPage();
+        pinta(p, i, impressora.resolution());
+    }
+    p.end();
+}
+
+qreal alturaTexto(const QString &texto, const QFont &fonte, qreal largura, int alinha)
+{
+    const qreal dpi = 300;
+    const qreal k = dpi / kMmPorPolegada;
+    QFontMetricsF fm(fonte, &referencia());
+    const QRectF b = fm.boundingRect(QRectF(0, 0, largura * k, 1e6), alinha | Qt::TextWordWrap, texto);
+    return b.height() / k;
+}
+
+} // namespace rpt

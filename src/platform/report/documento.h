@@ -1,0 +1,64 @@
+#pragma once
+// A rendered report: pages of positioned items in millimetres, painted on
+// any device (preview, printer, PDF) and dumped as plain text for tests.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPageLayout>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QVector>
+
+class QPainter;
+class QPrinter;
+
+namespace rpt {
+
+struct Item {
+    enum Tipo { Texto, Linha, Caixa, Imagem, Barras };
+    Tipo tipo = Texto;
+    QRectF r;                  // on the page, mm; a line runs from topLeft to bottomRight
+    QString texto;             // text, or the digits of a bar code
+    QFont fonte;               // point size as printed
+    int alinha = Qt::AlignLeft | Qt::AlignTop;
+    bool quebra = false;
+    bool borda = false;
+    qreal espessura = 0.2;
+    QColor cor = Qt::black;
+    QColor fundo;
+    QImage imagem;
+    qreal fino = 0, razao = 3;
+};
+
+struct Pagina {
+    QVector<Item> itens;
+};
+
+class Documento {
+public:
+    QString titulo;
+    QSizeF papel{210, 297};   // portrait, mm
+    QPageLayout::Orientation orientacao = QPageLayout::Portrait;
+    QVector<Pagina> paginas;
+
+    QSizeF tamanhoPagina() const;
+    QPageLayout layout() const;
+
+    // One line per row of items (same top), texts left to right joined by
+    // " | "; bar codes as [barras DIGITS], pictures as [imagem WxH].
+    QString texto() const;
+
+    // Paints one page on a device of that resolution (dots per inch).
+    void pinta(QPainter &p, int pagina, qreal dpi) const;
+    QImage imagem(int pagina, qreal dpi) const;
+    // Throws Erro when the file cannot be written.
+    void gravaPdf(const QString &arquivo) const;
+    void imprime(QPrinter &impressora) const;
+};
+
+// Height in mm that a wrapped text needs in a width.
+qreal alturaTexto(const QString &texto, const QFont &fonte, qreal largura, int alinha);
+
+} // namespace rpt
