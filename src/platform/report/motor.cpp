@@ -350,7 +350,8 @@ private:
             if (!nomeSub.isEmpty())
                 throw Erro(QString::fromUtf8("O modelo %1 tem um sub-relatório dentro de um sub-relatório.").arg(m.nome));
             const Ajustes as = subs ? subs->value(s->sub.toLower()) : Ajustes();
-            ParteP sp = prepara(s->subModelo, as, s->sub, nullptr);
+            // A sub-report's template is looked for beside its main template first.
+            ParteP sp = prepara(m.pasta + "/" + s->subModelo, as, s->sub, nullptr);
             for (const QString &pn : sp->parametros) {
                 if (!pn.startsWith("pm-"))
                     continue;

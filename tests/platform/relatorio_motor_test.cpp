@@ -1,0 +1,196 @@
+#include "platform/report/relatorio.h"
+#include "support/fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace rqtest;
+
+class Motor : public BancoTeste {
+protected:
+    // Writes a template into the test's folder; the report names it by path.
+    QString modelo(const QString &nome, const QString &xml)
+    {
+        QFile f(pasta.filePath(nome + ".xml"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xml.toUtf8());
+        return pasta.filePath(nome + ".rpt");
+    }
+    rpt::Relatorio relatorio(const QString &arquivo)
+    {
+        rpt::Relatorio r;
+        r.setReportFileName(arquivo);
+        r.setConexoes({&contas(), &req()});
+        return r;
+    }
+    void linha(db::Connection &c, const QString &tabela, const QString &indice, const QVariant &campo01, int valor06,
+               const QString &valor01 = "0")
+    {
+        c.exec("INSERT INTO " + tabela + " (indice, campo01, valor06, valor01) VALUES (?, ?, ?, ?)",
+               {indice, campo01, valor06, db::Dinheiro::deTexto(valor01).paraBanco()});
+    }
+    QTemporaryDir pasta;
+};
+
+TEST_F(Motor, DataFilesStandInForTheTemplatesTablesAcrossBothDatabases)
+{
+    const QString arq = modelo("lig", R"X(<relatorio nome="Lig">
+        <tabela alias="TEMPORARIOREQ4" banco="REQUERIM"/>
+        <tabela alias="TEMPORARIO2" banco="CONTAS" liga="{TEMPORARIO2.indice} = {TEMPORARIOREQ4.campo01}"/>
+        <tabela alias="NAOEXISTE" banco="CONTAS"/>
+        <ordem>+{TEMPORARIOREQ4.indice}</ordem>
+        <detalhe altura="5">
+          <campo x="0" y="0" l="20" a="4" expr="{TEMPORARIOREQ4.indice}"/>
+          <campo x="20" y="0" l="50" a="4" expr="IIf(IsNull({TEMPORARIO2.campo01}), '-', {TEMPORARIO2.campo01})"/>
+        </detalhe></relatorio>)X");
+    // A per-workstation table in place of the template's TEMPORARIOREQ4.
+    req().exec("CREATE TABLE TEMPORARIOREQ_9_X (indice VARCHAR(10), campo01 VARCHAR(50), valor06 INTEGER, valor01 NUMERIC(19,4))");
+    linha(req(), "TEMPORARIOREQ_9_X", "3", "Z", 0);
+    linha(req(), "TEMPORARIOREQ_9_X", "1", "A", 0);
+    linha(req(), "TEMPORARIOREQ_9_X", "2", "B", 0);
+    linha(contas(), "Temporario2", "A", "alfa", 0);
+    linha(contas(), "Temporario2", "B", "beta", 0);
+
+    rpt::Relatorio r = relatorio(arq);
+    r.setDataFile(0, "REQUERIM.DBO.TEMPORARIOREQ_9_X");
+    r.setSelectionFormula("{TEMPORARIOREQ4.indice} <> '2'");
+    EXPECT_EQ(r.gera().texto().toStdString(), "=== Página 1/1 ===\n1 | alfa\n3 | -\n");
+}
+
+TEST_F(Motor, SubReportsFollowTheMainRowThroughTheirLinks)
+{
+    modelo("itens", R"X(<relatorio nome="Itens">
+        <tabela alias="TEMPORARIOREQ3" banco="REQUERIM"/>
+        <formula nome="Prefixo">'?'</formula>
+        <selecao>{TEMPORARIOREQ3.valor06} = {?Pm-TEMPORARIOREQ2.valor06}</selecao>
+        <ordem>+{TEMPORARIOREQ3.campo01}</ordem>
+        <detalhe altura="4"><campo x="5" y="0" l="50" a="4" expr="{@Prefixo} + {TEMPORARIOREQ3.campo01} + {?Pm-@Marca}"/></detalhe>
+        </relatorio>)X");
+    const QString arq = modelo("principal", R"X(<relatorio nome="Principal">
+        <tabela alias="TEMPORARIOREQ2" banco="REQUERIM"/>
+        <formula nome="Marca">'!'</formula>
+        <selecao>{TEMPORARIOREQ2.valor06} = 20</selecao>
+        <ordem>+{TEMPORARIOREQ2.indice}</ordem>
+        <detalhe altura="5">
+          <campo x="0" y="0" l="20" a="4" expr="{TEMPORARIOREQ2.indice}"/>
+          <campo x="20" y="0" l="20" a="4" expr="{TEMPORARIOREQ2.valor06}"/>
+          <sub nome="Itens" x="0" y="5" l="100" a="0"/>
+        </detalhe></relatorio>)X");
+    linha(req(), "TemporarioReq2", "1", "x", 10);
+    linha(req(), "TemporarioReq2", "2", "y", 20);
+    for (auto [i, c, v] : {std::tuple{"1", "b", 10}, {"2", "a", 10}, {"3", "c", 20}, {"4", "d", 30}})
+        linha(req(), "TemporarioReq3", i, c, v);
+
+    rpt::Relatorio r = relatorio(arq);
+    r.setSelectionFormula(""); // replaces the template's own: every row
+    r.setSubreportToChange("itens");
+    r.setFormula(0, "Prefixo = '-'");
+    r.setSubreportToChange("");
+    EXPECT_EQ(r.gera().texto().toStdString(), "=== Página 1/1 ===\n1 | 10\n-a!\n-b!\n2 | 20\n-c!\n");
+}
+
+TEST_F(Motor, PagesRepeatTheirHeadersAndCountThemselves)
+{
+    const QString arq = modelo("paginas", QString::fromUtf8(R"X(<relatorio nome="Paginas" papel="100x60" margens="5">
+        <tabela alias="TEMPORARIOREQ2" banco="REQUERIM"/>
+        <ordem>+{TEMPORARIOREQ2.valor02}</ordem>
+        <cabecalho-pagina altura="10"><texto x="0" y="0" l="90" a="5">Cabeçalho</texto></cabecalho-pagina>
+        <grupo por="{TEMPORARIOREQ2.valor06}">
+          <rodape altura="5" quebra-depois="sim">
+            <campo x="0" y="0" l="90" a="4" expr="'Soma ' + ToText(Sum({TEMPORARIOREQ2.valor01}), 2)"/>
+          </rodape>
+        </grupo>
+        <detalhe altura="8"><campo x="0" y="0" l="90" a="4" expr="{TEMPORARIOREQ2.campo01}"/></detalhe>
+        <rodape-pagina altura="5"><campo x="0" y="0" l="90" a="4" expr="ToText(PageNumber, 0) + '/' + ToText(TotalPageCount, 0)"/></rodape-pagina>
+        </relatorio>)X"));
+    for (int i = 1; i <= 7; ++i) {
+        linha(req(), "TemporarioReq2", QString::number(i), QString("L%1").arg(i), i <= 5 ? 1 : 2, "1.5");
+        req().exec("UPDATE TemporarioReq2 SET valor02 = ? WHERE indice = ?", {i, QString::number(i)});
+    }
+    // 60 mm high: 35 mm for the rows of each page; each group ends its page.
+    EXPECT_EQ(relatorio(arq).gera().texto().toStdString(), std::string(
+        "=== Página 1/3 ===\nCabeçalho\nL1\nL2\nL3\nL4\n1/3\n"
+        "=== Página 2/3 ===\nCabeçalho\nL5\nSoma 7,50\n2/3\n"
+        "=== Página 3/3 ===\nCabeçalho\nL6\nL7\nSoma 3,00\n3/3\n"));
+}
+
+TEST_F(Motor, ABandTallerThanAPageGoesOnOverTheNextPages)
+{
+    modelo("longa", R"X(<relatorio nome="Longa"><tabela alias="TEMPORARIOREQ3" banco="REQUERIM"/>
+        <ordem>+{TEMPORARIOREQ3.valor06}</ordem>
+        <detalhe altura="4"><campo x="0" y="0" l="50" a="4" expr="{TEMPORARIOREQ3.campo01}"/></detalhe></relatorio>)X");
+    const QString arq = modelo("mestre", R"X(<relatorio nome="Mestre" papel="100x60" margens="5">
+        <tabela alias="TEMPORARIOREQ2" banco="REQUERIM"/>
+        <cabecalho-pagina altura="5"><texto x="0" y="0" l="90" a="4">Topo</texto></cabecalho-pagina>
+        <detalhe altura="10"><texto x="0" y="0" l="90" a="4">Antes</texto><sub nome="Longa" x="0" y="4" l="90" a="2"/></detalhe>
+        </relatorio>)X");
+    linha(req(), "TemporarioReq2", "1", "x", 1);
+    for (int i = 1; i <= 30; ++i)
+        linha(req(), "TemporarioReq3", QString::number(i), QString("item %1").arg(i), i);
+    const rpt::Documento d = relatorio(arq).gera();
+    QStringList itens;
+    for (const rpt::Pagina &p : d.paginas)
+        for (const rpt::Item &it : p.itens) {
+            EXPECT_LE(it.r.bottom(), 55.0 + 1e-6);
+            if (it.texto.startsWith("item"))
+                itens << it.texto;
+        }
+    ASSERT_EQ(itens.size(), 30);
+    EXPECT_EQ(itens.front(), "item 1");
+    EXPECT_EQ(itens.back(), "item 30");
+    EXPECT_EQ(d.paginas.size(), 3); // 45 mm of rows of 4 mm a page
+    EXPECT_TRUE(d.texto().contains(QString::fromUtf8("=== Página 2/3 ===\nTopo\nitem 11\n")));
+}
+
+TEST_F(Motor, TextsSortAlikeOnBothBackendsIgnoringCaseAndAccents)
+{
+    const QString arq = modelo("ordem", R"X(<relatorio nome="Ordem"><tabela alias="T" tabela="TemporarioReq2" banco="REQUERIM"/>
+        <detalhe altura="4"><campo x="0" y="0" l="50" a="4" expr="{T.campo01}"/></detalhe></relatorio>)X");
+    int i = 0;
+    for (const char *n : {"casa", "Água", "bar", "Zebra", "árvore"}) {
+        ++i;
+        linha(req(), "TemporarioReq2", QString::number(i), QString::fromUtf8(n), i);
+    }
+    rpt::Relatorio r = relatorio(arq);
+    r.setSortField(0, "+{T.campo01}");
+    EXPECT_EQ(r.gera().texto().toStdString(), std::string("=== Página 1/1 ===\nÁgua\nárvore\nbar\ncasa\nZebra\n"));
+    r.setSortField(0, "-{T.valor06}");
+    EXPECT_EQ(r.gera().texto().toStdString(), std::string("=== Página 1/1 ===\nárvore\nZebra\nbar\nÁgua\ncasa\n"));
+}
+
+TEST_F(Motor, WhatCannotBePrintedSaysWhyAndWhatCannotBeUsedIsReported)
+{
+    auto falha = [&](rpt::Relatorio r) {
+        try {
+            r.gera();
+        } catch (const rpt::Erro &e) {
+            return e.texto();
+        }
+        return QString("nenhuma falha");
+    };
+    EXPECT_TRUE(falha(relatorio(pasta.filePath("nenhum.rpt"))).contains(QString::fromUtf8("não foi encontrado")));
+    const QString ruim = modelo("ruim", "<relatorio>\n<tabela alias=\"T\" banco=\"CONTAS\" cor=\"x\"/></relatorio>");
+    EXPECT_TRUE(falha(relatorio(ruim)).contains("linha 2")) << falha(relatorio(ruim)).toStdString();
+
+    const QString arq = modelo("bom", R"X(<relatorio><tabela alias="T" tabela="TemporarioReq2" banco="REQUERIM"/>
+        <formula nome="Titulo"/>
+        <detalhe altura="4"><campo x="0" y="0" l="50" a="4" expr="{@Titulo}"/></detalhe></relatorio>)X");
+    rpt::Relatorio r = relatorio(arq);
+    r.setSelectionFormula("{OUTRA.campo01} = 'a'");
+    EXPECT_TRUE(falha(r).contains(QString::fromUtf8("A tabela OUTRA não está no modelo")));
+    r.setSelectionFormula("{T.campo01} = ");
+    EXPECT_TRUE(falha(r).startsWith(QString::fromUtf8("Fórmula inválida")));
+    EXPECT_THROW(r.setDataFile(51, "x"), rpt::Erro);
+
+    r.setSelectionFormula("");
+    r.setFormula(0, "Titulo = 'Lista'");
+    r.setFormula(1, "Desconhecida = 1");
+    r.setDataFile(3, "CONTAS.USUARIO");
+    linha(req(), "TemporarioReq2", "1", "x", 1);
+    QStringList avisos;
+    EXPECT_EQ(r.gera(&avisos).texto().toStdString(), std::string("=== Página 1/1 ===\nLista\n"));
+    EXPECT_EQ(avisos.size(), 2) << avisos.join('\n').toStdString();
+
+    r.setConexoes({});
+    EXPECT_TRUE(falha(r).contains(QString::fromUtf8("não está conectado")));
+}
