@@ -25,7 +25,7 @@ void preencheExemplo(db::Connection &contas, db::Connection &req)
     b.open(QIODevice::WriteOnly);
     logo.save(&b, "PNG");
     contas.exec("INSERT INTO CONTROLEIMPRESSAO (cod_controleImpressao, Cabec_linha01, Cabec_linha02, Cabec_linha03, "
-                "Cabec_linha04, Cabec_linha05, Cabec_linha06, Logotipo) VALUES (1, ?, ?, ' ', ' ', ' ', ' ', ?)",
+                "Cabec_linha04, Cabec_linha05, Cabec_linha06, cabec_logotipo) VALUES (1, ?, ?, ' ', ' ', ' ', ' ', ?)",
                 {QString::fromUtf8("SERVIÇO AUTÔNOMO DE ÁGUA"), QString::fromUtf8("Rua Um, 10 - Centro"), png});
     const struct { const char *indice, *nome, *grupo; int cod; const char *valor; } linhas[] = {
         {"1", "Carlos", "Norte", 12, "10.50"},  {"2", "ana", "Sul", 7, "1234.5"}, {"3", "Beatriz", "Norte", 3, "0.25"},
