@@ -1,0 +1,40 @@
+#pragma once
+// Cancelling a request: the checks and questions, the reason, the reversal
+// of its open slip instalments, the request and its work orders marked
+// cancelled, the audit row, and the customer's pending SMS and e-mail
+// replaced by a cancellation notice.
+//
+// Everything is written in one transaction held on the accounts connection,
+// which reaches both suite databases (attached file / schema): the request
+// side and the accounts side commit together or not at all.
+
+#include "platform/db/banco.h"
+
+#include <QString>
+
+namespace rq {
+
+// Request windows: interactive, own transaction, empty reason. Monitoring
+// panel: silencioso, own transaction, its own reason. With
+// transacaoChamador the caller holds an open transaction on the accounts
+// connection; nothing is committed here, no state question is asked, and
+// the result tells whether the request was cancelled. In own-transaction
+// mode the result is always false (as the callers expect).
+bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool transacaoChamador,
+                          const QString &motivo, bool silencioso);
+
+// Queues one cancellation notice (tipo 0 SMS to `celular`, 1 e-mail to
+// `email`) on the accounts connection, inside the cancellation's
+// transaction; false when it could not be queued, which undoes the
+// cancellation. The customer-message module installs it.
+using FilaAvisoCancelamento = bool (*)(int tipo, qint32 codLigacao, qint32 numRequerimento, const QString &dataRef,
+                                       const QString &texto, const QString &celular, const QString &email);
+void DefineFilaAvisoCancelamento(FilaAvisoCancelamento fila);
+
+// Reverses the open instalments of the request: one estorno row per
+// reversible line (a new group per instalment), the lines marked "E"/"e"
+// and the instalments set to 0. Runs on `c` (which must reach the request
+// database) inside the caller's transaction.
+void Grava_Estorno(db::Connection &c, qint32 numRequerimento, const QString &dataRef, const QString &motivo);
+
+} // namespace rq
