@@ -14,7 +14,8 @@ namespace {
 
 int gDuracao = 300;
 
-QString momento(const QDateTime &d) { return d.toUTC().toString("yyyy-MM-dd HH:mm:ss"); }
+// Milliseconds: a lease of a second must not live on for most of another.
+QString momento(const QDateTime &d) { return d.toUTC().toString("yyyy-MM-dd HH:mm:ss.zzz"); }
 
 bool processoVivo(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
