@@ -1,7 +1,6 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/mensagens.h"
-#include "mensagens_tabelas_test.h"
 #include "support/fixture.h"
 
 #include <QElapsedTimer>
@@ -22,7 +21,6 @@ protected:
         roteiro = std::make_unique<caixa::Roteiro>();
         for (int i = 0; i < 5; ++i)
             roteiro->responde(caixa::Cancel);
-        rqtest::garanteTabelasRequerimento(req());
         req().exec("INSERT INTO Tipo_Requerimento (cod_requerimento, descricao, tipo) VALUES (10, ?, 1)",
                    {QString::fromUtf8("LIGAÇÃO DE ÁGUA  ")});
         requerimento(1234, "202402", "11999998888", "cliente@exemplo.com.br");
