@@ -100,6 +100,26 @@ Resultado BuscaCodigo(const ContextoBusca &c, QString &texto)
     return r;
 }
 
+Consulta ConsultaNome(const ContextoBusca &c, const QString &criterio, bool proprietario)
+{
+    Consulta q;
+    const QString coluna = proprietario ? "usuario.nome_proprietario" : "usuario.nome";
+    q.sql = "SELECT " + kBase + kEndereco + kLote + kJuncao + " WHERE 1 = 1" +
+            CondicaoLike(c.contas->dialect(), coluna, PadraoPrefixo(criterio), q.binds) + c.filtro.cancelados();
+    q.sql += c.filtro.situacao(q.binds) + Limite(c.limite);
+    return q;
+}
+
+Consulta ConsultaEndereco(const ContextoBusca &c, const QString &criterio)
+{
+    Consulta q;
+    q.sql = "SELECT " + kBase + kEndereco + kLote + kJuncao + " WHERE UPPER(logradouro.situacao) = 'A'" +
+            CondicaoLike(c.contas->dialect(), "logradouro.nome_logradouro", PadraoPrefixo(criterio), q.binds) +
+            c.filtro.cancelados();
+    q.sql += c.filtro.situacao(q.binds) + Limite(c.limite);
+    return q;
+}
+
 Resultado BuscaNome(const ContextoBusca &c, const QString &texto, bool proprietario)
 {
     const QString t = texto.trimmed();
@@ -108,14 +128,10 @@ Resultado BuscaNome(const ContextoBusca &c, const QString &texto, bool proprieta
                                    : QString::fromUtf8("É necessário indicar o nome do usuário. Verifique...!"));
     // Past 25 characters the text is a picked line: its name column.
     const QString criterio = texto.size() > 25 ? texto.left(25).trimmed() : t;
-    const QString coluna = proprietario ? "usuario.nome_proprietario" : "usuario.nome";
-    db::Binds b;
-    QString sql = "SELECT " + kBase + kEndereco + kLote + kJuncao + " WHERE 1 = 1" +
-                  CondicaoLike(c.contas->dialect(), coluna, PadraoPrefixo(criterio), b) + c.filtro.cancelados();
-    sql += c.filtro.situacao(b) + Limite(c.limite);
+    const Consulta q = ConsultaNome(c, criterio, proprietario);
     Resultado r;
     const QString titulo = proprietario ? QString::fromUtf8("Por nome do proprietário: ") : QString("Por nome: ");
-    Lista(r, c.contas->query(sql, b), c, [&](const db::Row &u, const QString &n) {
+    Lista(r, c.contas->query(q.sql, q.binds), c, [&](const db::Row &u, const QString &n) {
         r.linhas << LinhaNomeEndereco(u, u.text(proprietario ? "nome_proprietario" : "nome"), c.exibeLote);
         r.matriz << Matriz(n, u, titulo + texto, c, true);
     });
@@ -171,13 +187,9 @@ Resultado BuscaEndereco(const ContextoBusca &c, const QString &texto)
     QString criterio = t;
     if (texto.size() > 75 && t.contains(','))
         criterio = t.left(t.indexOf(',')).trimmed();
-    db::Binds b;
-    QString sql = "SELECT " + kBase + kEndereco + kLote + kJuncao + " WHERE UPPER(logradouro.situacao) = 'A'" +
-                  CondicaoLike(c.contas->dialect(), "logradouro.nome_logradouro", PadraoPrefixo(criterio), b) +
-                  c.filtro.cancelados();
-    sql += c.filtro.situacao(b) + Limite(c.limite);
+    const Consulta q = ConsultaEndereco(c, criterio);
     Resultado r;
-    Lista(r, c.contas->query(sql, b), c, [&](const db::Row &u, const QString &n) {
+    Lista(r, c.contas->query(q.sql, q.binds), c, [&](const db::Row &u, const QString &n) {
         r.linhas << LinhaEndereco(u, c.exibeLote);
         r.matriz << Matriz(n, u, "Por logradouro: " + texto, c, true);
     });

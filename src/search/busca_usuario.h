@@ -43,6 +43,15 @@ struct Resultado {
     QVector<LinhaMatriz> matriz;
 };
 
+// The query of the name and street searches for a criterion (what the
+// benchmark times alone).
+struct Consulta {
+    QString sql;
+    db::Binds binds;
+};
+Consulta ConsultaNome(const ContextoBusca &c, const QString &criterio, bool proprietario);
+Consulta ConsultaEndereco(const ContextoBusca &c, const QString &criterio);
+
 // Tab 0. `texto` is the combo's text; a picked short line becomes its code.
 Resultado BuscaCodigo(const ContextoBusca &c, QString &texto);
 // Tabs 1 and 2.

@@ -1,0 +1,212 @@
+// The customer searches by name and by street over a register of 200,000
+// customers: one whole search (query, lines and listing rows) and the query
+// it runs alone, on the backend named by RQ_BENCH_BACKEND (sqlite|postgres).
+
+#include "schema/esquema.h"
+#include "search/busca_usuario.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <unistd.h>
+
+using namespace rq::search;
+
+namespace {
+
+constexpr int kUsuarios = 200000;
+constexpr int kRuas = 2000;
+
+const char *const kPrenomes[] = {"JOSÉ", "JOÃO", "MARIA", "ANTÔNIO", "ANA", "FRANCISCO", "CARLOS", "PAULO", "PEDRO",
+                                 "LUCAS", "LUIZ", "MARCOS", "LUÍS", "GABRIEL", "RAFAEL", "FRANCISCA", "ANTÔNIA",
+                                 "ADRIANA", "JULIANA", "MÁRCIA", "FERNANDA", "PATRÍCIA", "ALINE", "SANDRA", "CAMILA",
+                                 "AMANDA", "BRUNO", "EDUARDO", "FELIPE", "RODRIGO", "SEBASTIÃO", "CONCEIÇÃO",
+                                 "RAIMUNDO", "TEREZINHA", "JÚLIO", "VÂNIA", "CÉLIA", "IRENE", "OTÁVIO", "HÉLIO"};
+const char *const kSobrenomes[] = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "RODRIGUES", "FERREIRA", "ALVES",
+                                   "PEREIRA", "LIMA", "GOMES", "COSTA", "RIBEIRO", "MARTINS", "CARVALHO", "ALMEIDA",
+                                   "LOPES", "SOARES", "FERNANDES", "VIEIRA", "BARBOSA", "ROCHA", "DIAS", "NASCIMENTO",
+                                   "ANDRADE", "MOREIRA", "NUNES", "MARQUES", "MACHADO", "MENDES", "FREITAS",
+                                   "CARDOSO", "RAMOS", "GONÇALVES", "SANTANA", "TEIXEIRA", "D'ÁVILA", "CONCEIÇÃO"};
+const char *const kPatronos[] = {"SÃO JOÃO", "SANTOS DUMONT", "SETE DE SETEMBRO", "TIRADENTES", "JOSÉ BONIFÁCIO",
+                                 "DOM PEDRO II", "QUINZE DE NOVEMBRO", "MARECHAL DEODORO", "RUI BARBOSA",
+                                 "BARÃO DO RIO BRANCO", "GETÚLIO VARGAS", "VISCONDE DE MAUÁ", "PRUDENTE DE MORAIS",
+                                 "CASTRO ALVES", "OLAVO BILAC", "MONTEIRO LOBATO", "CECÍLIA MEIRELES", "ANITA GARIBALDI",
+                                 "DUQUE DE CAXIAS", "FLORIANO PEIXOTO"};
+const char *const kTipos[] = {"RUA", "AVENIDA", "TRAVESSA", "ALAMEDA"};
+
+template <class T, size_t N>
+const T &Sorteia(std::mt19937 &g, const T (&lista)[N])
+{
+    return lista[g() % N];
+}
+
+// Inserts rows many at a time: one statement per block, every value bound.
+void InsereEmBlocos(db::Connection &c, const QString &tabela, const QStringList &colunas,
+                    const QVector<db::Binds> &linhas)
+{
+    const int porBloco = 10;
+    const QString marcas = "(" + QStringList(colunas.size(), "?").join(", ") + ")";
+    for (int i = 0; i < linhas.size(); i += porBloco) {
+        const int n = qMin(porBloco, int(linhas.size()) - i);
+        db::Binds b;
+        for (int k = 0; k < n; ++k)
+            b += linhas[i + k];
+        c.exec("INSERT INTO " + tabela + " (" + colunas.join(", ") + ") VALUES " +
+                   QStringList(n, marcas).join(", "),
+               b);
+    }
+}
+
+struct Ambiente {
+    QTemporaryDir dir;
+    db::Params p;
+    std::unique_ptr<db::Connection> contas;
+
+    Ambiente()
+    {
+        p.applicationTag = "BENCH";
+        if (qEnvironmentVariable("RQ_BENCH_BACKEND") == "postgres") {
+            p.backend = db::Backend::PostgreSQL;
+            p.pgHost = qEnvironmentVariable("PGHOST", "localhost");
+            p.pgPort = qEnvironmentVariable("PGPORT", "5432").toInt();
+            p.pgUser = qEnvironmentVariable("PGUSER");
+            p.pgPassword = qEnvironmentVariable("PGPASSWORD");
+            p.pgDatabase = qEnvironmentVariable("PGDATABASE", "postgres");
+            p.schemaSuffix = QString("_bench%1").arg(::getpid());
+        } else {
+            p.sqliteDir = dir.path();
+        }
+        QElapsedTimer t;
+        t.start();
+        schema::criaBancos(p);
+        const qint64 criacao = t.restart();
+        contas = std::make_unique<db::Connection>(p, "CONTAS", "REQUERIM");
+        contas->open();
+        Carrega();
+        fprintf(stderr, "bancos criados em %lld ms; %d usuários carregados em %lld ms\n", criacao, kUsuarios,
+                t.elapsed());
+    }
+
+    ~Ambiente()
+    {
+        contas.reset();
+        if (p.backend == db::Backend::PostgreSQL) {
+            schema::apagaBanco(p, "CONTAS");
+            schema::apagaBanco(p, "REQUERIM");
+        }
+    }
+
+    void Carrega()
+    {
+        std::mt19937 g(42);
+        db::Transaction t(*contas);
+        contas->exec("INSERT INTO localidade (cod_localidade, cod_municipio) VALUES (1, 1)");
+        QVector<db::Binds> bairros, ruas, usuarios;
+        for (int i = 1; i <= 100; ++i)
+            bairros << db::Binds{i, QString("BAIRRO %1").arg(i), 1};
+        for (int i = 1; i <= kRuas; ++i)
+            ruas << db::Binds{i, QString::fromUtf8(Sorteia(g, kTipos)),
+                              QString::fromUtf8(Sorteia(g, kPatronos)) + QString(" %1").arg(i), 1 + i % 100,
+                              QString("%1").arg(13000000 + i), "A"};
+        InsereEmBlocos(*contas, "bairro", {"cod_bairro", "nome_bairro", "cod_localidade"}, bairros);
+        InsereEmBlocos(*contas, "logradouro", {"cod_logradouro", "tipo", "nome_logradouro", "cod_bairro", "cep", "situacao"},
+                       ruas);
+        for (int i = 1; i <= kUsuarios; ++i) {
+            const QString nome = QString::fromUtf8(Sorteia(g, kPrenomes)) + " " +
+                                 QString::fromUtf8(Sorteia(g, kSobrenomes)) + " " +
+                                 QString::fromUtf8(Sorteia(g, kSobrenomes));
+            usuarios << db::Binds{i, i % 10, nome, nome, g() % 50 == 0 ? "C" : "A", 1 + i % 3,
+                                  QString("A%1").arg(i, 9, 10, QChar('0')), 1 + int(g() % kRuas),
+                                  QString::number(g() % 2000), "", "A", i % 90, 0, 0, i};
+        }
+        InsereEmBlocos(*contas, "usuario",
+                       {"cod_ligacao", "dv_ligacao", "nome", "nome_proprietario", "situacao", "servico", "hidrometro",
+                        "end_imo", "num_imo", "compl_imo", "quadrante_zona", "sub_quadrante_rota", "setor", "quadra",
+                        "sequencia"},
+                       usuarios);
+        t.commit();
+        contas->exec("ANALYZE");
+    }
+};
+
+Ambiente *gAmbiente = nullptr;
+
+ContextoBusca Contexto()
+{
+    ContextoBusca c;
+    c.contas = gAmbiente->contas.get();
+    c.filtro.ocultaZ = true;
+    c.filtro.ocultaCancelados = true;
+    return c;
+}
+
+void Busca(benchmark::State &state, bool endereco, const QString &criterio)
+{
+    const ContextoBusca c = Contexto();
+    qsizetype linhas = 0;
+    for (auto _ : state) {
+        const Resultado r = endereco ? BuscaEndereco(c, criterio) : BuscaNome(c, criterio, false);
+        linhas = r.linhas.size();
+        benchmark::DoNotOptimize(linhas);
+    }
+    state.counters["linhas"] = double(linhas);
+}
+
+void Consulta_(benchmark::State &state, bool endereco, const QString &criterio)
+{
+    const ContextoBusca c = Contexto();
+    const Consulta q = endereco ? ConsultaEndereco(c, criterio) : ConsultaNome(c, criterio, false);
+    qsizetype linhas = 0;
+    for (auto _ : state) {
+        linhas = c.contas->query(q.sql, q.binds).size();
+        benchmark::DoNotOptimize(linhas);
+    }
+    state.counters["linhas"] = double(linhas);
+}
+
+void SemIndices(benchmark::State &state)
+{
+    for (const char *i : {"usuario_nome_dobrado", "logradouro_nome_logradouro_dobrado"})
+        gAmbiente->contas->exec(QString("DROP INDEX IF EXISTS %1").arg(i));
+    for (auto _ : state) {
+    }
+}
+
+const QString kNome = "maria sil";  // about one customer in 300
+const QString kRua = "santos du";   // one street name in 20
+const QString kAmplo = "m";         // over the list's limit
+
+} // namespace
+
+BENCHMARK_CAPTURE(Busca, Nome, false, kNome)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Consulta_, Nome, false, kNome)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Busca, Logradouro, true, kRua)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Consulta_, Logradouro, true, kRua)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Busca, NomeAmplo, false, kAmplo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Consulta_, NomeAmplo, false, kAmplo)->Unit(benchmark::kMillisecond);
+// The same, once the folded-text indexes are gone.
+BENCHMARK(SemIndices)->Iterations(1);
+BENCHMARK_CAPTURE(Consulta_, NomeSemIndice, false, kNome)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Consulta_, LogradouroSemIndice, true, kRua)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        gAmbiente = new Ambiente;
+    } catch (const std::exception &e) {
+        fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    delete gAmbiente;
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and runs them on SQLite, then on a throw-away
+# PostgreSQL cluster. Extra arguments go to the benchmark program
+# (e.g. --benchmark_filter=Nome).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh
+args=$(printf ' %q' "$@")
+
+echo "== SQLite"
+RQ_BENCH_BACKEND=sqlite ./build/bench/bench_busca "$@"
+
+echo "== PostgreSQL"
+pg_virtualenv bash -c "RQ_BENCH_BACKEND=postgres ./build/bench/bench_busca$args"
