@@ -1,7 +1,7 @@
 #pragma once
 // A report template of ours, read from reports/<name>.xml (the name of the
 // template file the printing window gives, without folder and extension).
-// Units are millimetres. The format is described in reports/LEIAME.md.
+// Units are millimetres. The format is described in reports/FORMAT.md.
 
 #include "platform/report/formula.h"
 
