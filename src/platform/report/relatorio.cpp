@@ -1,6 +1,7 @@
 #include "platform/report/relatorio.h"
 #include "platform/report/previa.h"
 
+#include <QApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -85,7 +86,8 @@ void Relatorio::PrintReport()
         ultimo_.gravaPdf(pdf_);
         break;
     default:
-        (new Previa(ultimo_))->show();
+        // Closes with the window that printed it.
+        (new Previa(ultimo_, QApplication::activeWindow()))->show();
         break;
     }
 }
