@@ -1,63 +1,79 @@
 #include "shell/arranque.h"
 #include "common/caixa.h"
-#include "common/erros.h"
-#include "schema/esquema.h"
+#include "shell/estacao.h"
 #include "shell/estado/estado.h"
+#include "shell/frmsobre.h"
+#include "shell/inicio.h"
+#include "shell/mdirequerimento.h"
 #include "shell/parametros.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QHostInfo>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QStandardPaths>
+#include <QCommandLineParser>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
 
 namespace rq {
 
-namespace {
-
-db::Params parametrosPadrao()
-{
-    db::Params p;
-    p.backend = db::Backend::SQLite;
-    QString dir = qEnvironmentVariable("RQ_DADOS");
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/dados";
-    p.sqliteDir = dir;
-    p.applicationTag = QHostInfo::localHostName();
-    return p;
-}
-
-} // namespace
-
 int Arranca(QApplication &app)
 {
+    QCommandLineParser linha;
+    linha.setApplicationDescription(QString::fromUtf8("Requerimentos e ordens de serviço"));
+    linha.addHelpOption();
+    const QCommandLineOption operador("operador",
+                                      QString::fromUtf8("Dados do operador (nome nas posições 1-34, identificador em 35-44, "
+                                                        "menus permitidos em blocos de 50), em lugar da área de transferência."),
+                                      "texto");
+    const QCommandLineOption smoke("smoke", QString::fromUtf8("Abre a janela principal, captura-a e encerra."));
+    const QCommandLineOption captura("captura", QString::fromUtf8("Arquivo PNG da captura (com --smoke)."), "arquivo");
+    linha.addOptions({operador, smoke, captura});
+    linha.process(app);
+    if (linha.isSet(operador))
+        defineEntregaOperador(linha.value(operador));
+
+    // Boxes of an unattended start are answered and printed, never waited for.
+    std::unique_ptr<caixa::Roteiro> roteiro;
+    if (linha.isSet(smoke)) {
+        roteiro = std::make_unique<caixa::Roteiro>();
+        for (int i = 0; i < 200; ++i)
+            roteiro->responde(caixa::Cancel);
+    }
+
     Define_NomesSistema();
     Estado &e = estado();
-    e.parametrosBanco = parametrosPadrao();
-    e.NomeMaquina = QHostInfo::localHostName();
-    try {
-        const db::Params &p = e.parametrosBanco;
-        if (!QFile::exists(p.sqliteFile(e.NomePadrao_Contas)))
-            schema::criaBancos(p, e.NomePadrao_Contas, e.NomePadrao_Requerimento);
-        e.Conexao_Contas = std::make_unique<db::Connection>(p, e.NomePadrao_Contas, e.NomePadrao_Requerimento);
-        e.Conexao_Contas->open();
-        e.Conexao_Requerimento = std::make_unique<db::Connection>(p, e.NomePadrao_Requerimento, e.NomePadrao_Contas);
-        e.Conexao_Requerimento->open();
-        Carrega_Parametros();
-    } catch (const std::exception &ex) {
-        int resposta = 0, contador = 0;
-        Trata_Erro(resposta, contador, DescricaoFalha(ex));
-        return 1;
-    }
-    QMainWindow janela;
-    janela.setObjectName("MdiRequerimento");
-    janela.setWindowTitle(e.CaptionRequerimento);
-    janela.setCentralWidget(new QMdiArea(&janela));
-    janela.resize(1024, 700);
-    janela.show();
-    return app.exec();
+    e.NomeMaquina = Nome_Maquina();
+    e.SerialVolume = Le_SerialVolume("C");
+    e.parametrosBanco.applicationTag = e.NomeMaquina;
+
+    int codigo = 0;
+    std::unique_ptr<MdiRequerimento> mdi;
+    auto *sobre = new frmSobre;
+    QObject::connect(sobre, &frmSobre::mostraPrincipal, &app, [&] {
+        mdi = std::make_unique<MdiRequerimento>();
+        if (!mdi->Carrega()) {
+            codigo = 1;
+            app.exit(1);
+            return;
+        }
+        mdi->defineEncerraAoFechar(true);
+        mdi->show();
+        if (linha.isSet(smoke)) {
+            QTimer::singleShot(1500, &app, [&] {
+                if (linha.isSet(captura))
+                    mdi->grab().save(linha.value(captura));
+                std::printf("%s\n", qPrintable(mdi->windowTitle()));
+                mdi->close();
+            });
+        }
+    });
+    sobre->show();
+    const int r = app.exec();
+    if (roteiro)
+        for (const caixa::Registro &c : roteiro->caixas())
+            std::fprintf(stderr, "[%s] %s\n", qPrintable(c.titulo), qPrintable(c.texto));
+    mdi.reset();
+    return codigo ? codigo : r;
 }
 
 } // namespace rq

@@ -5,6 +5,7 @@
 #include "platform/db/banco.h"
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <memory>
 
@@ -34,9 +35,20 @@ struct Estado {
 
     // Folders and files.
     QString DirExe_Vandrel, DirExe_Contas, DirExe_Requerimento;
+    QString DirExe_Contas2; // developer start only
+    // Folders of the suite's systems by system code (901 suite, 903 accounts,
+    // 908 customer service, 910 protocol, 911 bill receipt, 914 requests,
+    // 916 active debt), from the workstation settings.
+    QMap<int, QString> Diretorios_BD, Diretorios_Exe;
+    QString Diretorios_Rpt; // accounts reports (903)
     QString ArquivoBD_Vandrel = "VANDREL.mdb";
     QString NomeExecutavel = "requerimento"; // program name written into audit rows
     QString NomeMaquina;                      // host name of this workstation
+    qint32 SerialVolume = 0;                  // stable number of this workstation (work-table names)
+
+    // Cursor and lock choice of the workstation ("3" client/optimistic,
+    // "2" server/pessimistic); kept for windows that distinguish them.
+    QString TipoCursor = "3", TipoCursor2 = "2", TipoBloqueio = "3", TipoBloqueio2 = "2";
 
     // Switches of the run.
     bool RestringeMunicipio = false;
@@ -47,6 +59,7 @@ struct Estado {
     bool ModoDesenvolvimento = false;
     bool ConfigMDITrabalho = false;
     bool RefazTrabalho = false;
+    QString NomeBancodeDados_ContasTrabalho, NomeBancodeDados_RequerimentoTrabalho; // developer start
     int TimeOut_Telas = 0;
     QString JanelaAtiva; // name of the active window, for audit rows
 

@@ -1,0 +1,152 @@
+#include "shell/arquivolocal.h"
+#include "schema/esquema.h"
+#include "shell/estado/estado.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace rq {
+
+namespace {
+
+db::Params parametrosLocal()
+{
+    db::Params p;
+    p.backend = db::Backend::SQLite;
+    p.sqliteDir = estado().DirExe_Vandrel;
+    p.applicationTag = estado().NomeMaquina;
+    return p;
+}
+
+QString nomeLocal() { return estado().BaseArquivoLocal.isEmpty() ? QString("VANDREL") : estado().BaseArquivoLocal; }
+
+} // namespace
+
+QString CaminhoArquivoLocal()
+{
+    return parametrosLocal().sqliteFile(nomeLocal());
+}
+
+bool CriaArquivoLocal()
+{
+    const QString caminho = CaminhoArquivoLocal();
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    // Owner-only from the start: it holds the server password.
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return false;
+        throw db::Error(db::ErrorKind::Connection,
+                        QString::fromUtf8("Não foi possível criar o arquivo de configuração ") + caminho + ".");
+    }
+    ::close(fd);
+    try {
+        db::Connection c(parametrosLocal(), nomeLocal(), {});
+        c.open();
+        db::Transaction t(c);
+        schema::criaTabelas(c, schema::Banco::Local);
+        c.exec("INSERT INTO orgao (BDutilizado, NomeServidor, CommandTimeout, UID_conn, PWD_Conn, Trusted_conn, UID_rpt, PWD_rpt) "
+               "VALUES (0, '', 300, '', '', 'Yes', '', '')");
+        c.exec("INSERT INTO cargo (codcargo, nomecargo) VALUES (1, 'ADMINISTRADOR')");
+        c.exec("INSERT INTO Operador (codoperador, nome, identificador, administrador, Senha, datacadastral) "
+               "VALUES (1, 'Administrador do Sistema', 'ADMIN', 'S', '', ?)",
+               {QDate::currentDate()});
+        c.exec("INSERT INTO operadorcargo (codoperador, codcargo) VALUES (1, 1)");
+        t.commit();
+    } catch (...) {
+        QFile::remove(caminho);
+        QFile::remove(caminho + "-journal");
+        throw;
+    }
+    return true;
+}
+
+std::unique_ptr<db::Connection> AbreArquivoLocal()
+{
+    auto c = std::make_unique<db::Connection>(parametrosLocal(), nomeLocal(), QString());
+    c->open();
+    return c;
+}
+
+DadosOrgao LeOrgao(db::Connection &local)
+{
+    DadosOrgao o;
+    const db::Rows r = local.query("SELECT * FROM orgao");
+    if (r.isEmpty())
+        return o;
+    const db::Row &l = r.front();
+    o.BDUtilizado = QString::number(l.integer("BDutilizado"));
+    o.NomeServidor = l.text("NomeServidor").trimmed();
+    o.TimeoutComando = int(l.integer("CommandTimeout"));
+    o.UsuarioBD = l.text("UID_conn");
+    o.SenhaBD = l.text("PWD_Conn");
+    o.ConexaoConfiavel = l.text("Trusted_conn");
+    o.UsuarioRelatorio = l.text("UID_rpt");
+    o.SenhaRelatorio = l.text("PWD_rpt");
+    return o;
+}
+
+bool ExisteOperador(db::Connection &local, const QString &identificador)
+{
+    if (identificador.trimmed().isEmpty())
+        return false;
+    return local.scalar("SELECT COUNT(*) FROM Operador WHERE UPPER(TRIM(identificador)) = ?",
+                        {identificador.trimmed().toUpper()}, 0).toInt() > 0;
+}
+
+bool OperadorTemCargoCAB(db::Connection &local, const QString &identificador)
+{
+    return local.scalar("SELECT COUNT(*) FROM Operador WHERE UPPER(TRIM(identificador)) = ? AND codoperador IN "
+                        "(SELECT codoperador FROM operadorcargo WHERE codcargo IN "
+                        "(SELECT codcargo FROM cargo WHERE nomecargo = 'CAB'))",
+                        {identificador.trimmed().toUpper()}, 0).toInt() > 0;
+}
+
+db::Params ParametrosDoOrgao(const DadosOrgao &o, const db::Params &modelo, const QString &pastaBD)
+{
+    db::Params p = modelo;
+    if (o.BDUtilizado.trimmed() == "0") {
+        p.backend = db::Backend::SQLite;
+        p.sqliteDir = pastaBD;
+        return p;
+    }
+    p.backend = db::Backend::PostgreSQL;
+    // "host[:port][/database]"; a socket folder begins with "/".
+    QString s = o.NomeServidor.trimmed();
+    p.pgDatabase = "requerimento";
+    p.pgPort = 5432;
+    const int doisPontos = s.lastIndexOf(':');
+    if (doisPontos >= 0) {
+        QString resto = s.mid(doisPontos + 1);
+        s = s.left(doisPontos);
+        const int barra = resto.indexOf('/');
+        if (barra >= 0) {
+            p.pgDatabase = resto.mid(barra + 1);
+            resto = resto.left(barra);
+        }
+        p.pgPort = resto.toInt();
+    } else if (!s.startsWith('/')) {
+        const int barra = s.indexOf('/');
+        if (barra >= 0) {
+            p.pgDatabase = s.mid(barra + 1);
+            s = s.left(barra);
+        }
+    }
+    p.pgHost = s;
+    if (o.ConexaoConfiavel.trimmed().compare("Yes", Qt::CaseInsensitive) == 0) {
+        // The workstation's own identity: user and password from the environment.
+        p.pgUser.clear();
+        p.pgPassword.clear();
+    } else {
+        p.pgUser = o.UsuarioBD;
+        p.pgPassword = o.SenhaBD;
+    }
+    return p;
+}
+
+} // namespace rq

@@ -1,0 +1,43 @@
+#pragma once
+// The splash window: version and the edition's picture; after its timer it
+// asks for the main window.
+
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+namespace rq {
+
+class frmSobre : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmSobre(QWidget *parent = nullptr);
+
+    QLabel *Label1;
+    QLabel *Image1;
+    QLabel *Image2;
+    QTimer *Timer1;
+    int etapa() const { return estado_; }
+    void Timer1_Timer();
+
+signals:
+    // State 1 → 2: time to load and show the main window.
+    void mostraPrincipal();
+
+private:
+    int estado_ = 0;
+};
+
+// "Form1": a progress panel for long schema work.
+class FrmStatus : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrmStatus(QWidget *parent = nullptr);
+    QLabel *PnlStatus;
+    void fecharJanela();
+protected:
+    void showEvent(QShowEvent *ev) override;
+};
+
+} // namespace rq

@@ -1,0 +1,510 @@
+#include "shell/mdirequerimento.h"
+#include "common/autorizacao.h"
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/erros.h"
+#include "common/janelas.h"
+#include "common/sqltexto.h"
+#include "schema/esquema.h"
+#include "shell/arquivolocal.h"
+#include "shell/controle.h"
+#include "shell/estacao.h"
+#include "shell/estado/estado.h"
+#include "shell/frmautorizacaoadministrador.h"
+#include "shell/inicio.h"
+#include "shell/parametros.h"
+#include "shell/servidor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace rq {
+
+namespace {
+
+QString u(const char *t) { return QString::fromUtf8(t); }
+const char *kInicio = "Início do Sistema";
+const char *kContasOficial = "CONTAS";
+
+QString agora() { return QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"); }
+
+db::Connection &contas()
+{
+    auto &c = estado().Conexao_Contas;
+    if (!c || !c->isOpen())
+        throw db::Error(db::ErrorKind::Connection, "Operation is not allowed when the object is closed.");
+    return *c;
+}
+
+} // namespace
+
+MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName("MdiRequerimento");
+    area_ = new QMdiArea(this);
+    area_->setObjectName("MdiArea");
+    setCentralWidget(area_);
+    defineAreaMdi(area_);
+    montaMenus();
+    montaBarra();
+    montaStatus();
+    resize(1024, 700);
+    defineJanelaAutorizacao([](const QString &formulario) {
+        auto *f = new frmAutorizacaoAdministrador;
+        f->Formulario = formulario;
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        mostraJanela(f);
+        f->posiciona();
+    });
+}
+
+MdiRequerimento::~MdiRequerimento()
+{
+    if (areaMdi() == area_)
+        defineAreaMdi(nullptr);
+    defineJanelaAutorizacao({});
+}
+
+void MdiRequerimento::montaStatus()
+{
+    QStatusBar *s = statusBar();
+    s->setObjectName("StatusBar1");
+    const char *iniciais[8] = {"", "Cidade", "Operador", "data ult. baixa", "Data proc", "", "", ""};
+    for (int i = 0; i < 8; ++i) {
+        auto *l = new QLabel(u(iniciais[i]), s);
+        l->setObjectName(QString("StatusBar1_Painel%1").arg(i + 1));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setContentsMargins(4, 0, 4, 0);
+        s->addPermanentWidget(l);
+        paineis_[i] = l;
+    }
+    relogio_ = new QTimer(this);
+    relogio_->setInterval(1000);
+    connect(relogio_, &QTimer::timeout, this, &MdiRequerimento::atualizaRelogio);
+    relogio_->start();
+    atualizaRelogio();
+}
+
+QLabel *MdiRequerimento::painel(int n) const { return n >= 1 && n <= 8 ? paineis_[n - 1] : nullptr; }
+
+void MdiRequerimento::atualizaRelogio()
+{
+    const QDateTime d = QDateTime::currentDateTime();
+    paineis_[5]->setText(d.toString("HH:mm:ss"));
+    paineis_[6]->setText(d.toString("dd/MM/yyyy"));
+}
+
+void MdiRequerimento::defineFundo()
+{
+    QLinearGradient g(0, 0, 0, 900);
+    if (estado().vSis != 0) {
+        g.setColorAt(0, QColor(0, 96, 88));
+        g.setColorAt(1, QColor(180, 220, 210));
+    } else {
+        g.setColorAt(0, QColor(16, 48, 112));
+        g.setColorAt(1, QColor(176, 196, 228));
+    }
+    area_->setBackground(QBrush(g));
+}
+
+// ---- load ----
+
+bool MdiRequerimento::Carrega()
+{
+    Estado &e = estado();
+    e.ConfigMDITrabalho = false;
+    defineFundo();
+    Ajusta_BarraFerramentas(toolbar_);
+
+    e.DadosOperador = LeEntregaOperador();
+    e.RefazTrabalho = false;
+    e.ModoDesenvolvimento = false;
+
+    QString local;
+    Acessa_Registro(3, {}, local);
+    e.TipoCursor = local == "Servidor" ? "2" : "3";
+    e.TipoCursor2 = "2";
+    e.TipoBloqueio = e.TipoCursor == "3" ? "3" : "2";
+    e.TipoBloqueio2 = "2";
+
+    const QString desenvolvimento = ProcuraConfigMDI();
+    if (!desenvolvimento.isEmpty()) {
+        if (!Comando_Provisorio(desenvolvimento))
+            return false;
+    } else if (!AbreBancodeDados(u(kInicio), {}, e.NomePadrao_Requerimento, false, {})) {
+        caixa::Beep();
+        return false;
+    }
+
+    Protecao p;
+    bool fechamento = false;
+    if (!p([&] { fechamento = LeGrava_ControleTelas(false, e.Sistema_Contas, "Fechamento", 1) == "1"; }))
+        return false;
+    if (fechamento && Verifica_OutrasConexoes()) {
+        caixa::MsgBox(u("Atenção!") + "\n\n" +
+                          u("O sistema está em processo de fechamento, não é possível acessá-lo deste terminal.") + "\n" +
+                          u("Por favor, aguarde o termino do fechamento."),
+                      caixa::Exclamacao, "Controle de acesso");
+        if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        return false;
+    }
+
+    Grava_Auditoria("0", "335", " ", " ", " ", agora(), " ", "0", "N", operadorAuditoria(), e.NomeExecutavel,
+                    "MDIRequerimento");
+    arquivoAjuda_ = e.DirExe_Requerimento + "/HELPREQUERIMENTO.HLP";
+    if (!p([&] { Carrega_Parametros(); }))
+        return false;
+    setWindowTitle(e.CaptionRequerimento + "   (#" + e.BuildSistema + ")");
+    defineFundo();
+
+    const bool ok = p([&] {
+        e.ParamControle211 = LeControle("CONTROLE", 211).trimmed() == "SIM";
+        e.RestringeMunicipio = false;
+        e.MunicipiosOperador.clear();
+        QString mesReferencia;
+        db::Connection &c = contas();
+        const db::Rows ctl = c.query("SELECT Data_ult_fech_Requerimento FROM Controle WHERE cod_controle = 1");
+        if (!ctl.isEmpty())
+            mesReferencia = MesReferencia(ctl.front().text("Data_ult_fech_Requerimento"));
+        // Whatever system holds the row: the first one found counts.
+        auto controle = [&](int indice) {
+            const db::Rows r = c.query("SELECT valor FROM ControleTelas WHERE tela = 'CONTROLE' AND Indice = ? "
+                                       "ORDER BY Sistema LIMIT 1", {indice});
+            return r.isEmpty() ? QString() : r.front().text("valor").trimmed();
+        };
+        if (controle(250) == "SIM") {
+            const QString op = e.DadosOperador.left(10).trimmed();
+            const bool todos = e.ModoDesenvolvimento || op == "ADMVANDREL" || op == "SUPORTE" || op == "Administra";
+            e.MunicipiosOperador = Busca_MunicipiosOperador(todos ? 0 : 1);
+            e.RestringeMunicipio = !e.MunicipiosOperador.isEmpty();
+        }
+        e.ParamControle257 = controle(257) == "SIM";
+        Q_UNUSED(mesReferencia);
+
+        // Shown only where the setting asks for it, and then only to whom the rights gave it.
+        const bool direito = vis("mnuCadGrupoPorOp");
+        vis("mnuCadGrupoPorOp", false);
+        if (LeGrava_ControleTelas(false, e.Sistema_Requerimento, "CONTROLE", 35).trimmed() == "SIM")
+            vis("mnuCadGrupoPorOp", direito);
+
+        Reduz_LogBanco(*e.Conexao_Requerimento);
+    });
+    return ok;
+}
+
+void MdiRequerimento::fechaJanelas()
+{
+    for (QMdiSubWindow *s : area_->subWindowList())
+        if (!s->widget() || s->widget()->objectName() != "FrmAbreBdFechamento")
+            s->close();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmSobre")
+            w->close();
+}
+
+bool MdiRequerimento::abreConexoes(const QString &nomeContas, const QString &nomeRequerim)
+{
+    Estado &e = estado();
+    e.Conexao_Requerimento.reset();
+    e.Conexao_Contas.reset();
+    auto cc = std::make_unique<db::Connection>(e.parametrosBanco, nomeContas, nomeRequerim);
+    cc->open();
+    auto cr = std::make_unique<db::Connection>(e.parametrosBanco, nomeRequerim, nomeContas);
+    cr->open();
+    e.Conexao_Contas = std::move(cc);
+    e.Conexao_Requerimento = std::move(cr);
+    return true;
+}
+
+bool MdiRequerimento::AbreBancodeDados(const QString &vModo, const QString &, const QString &vNomeBancodeDados,
+                                       bool vSuporteTecnico, const QString &vvNomeBancodeDados_Contas)
+{
+    Estado &e = estado();
+    const bool inicio = vModo.trimmed() == u(kInicio);
+    Protecao p;
+
+    fechaJanelas();
+    if (!vvNomeBancodeDados_Contas.trimmed().isEmpty())
+        e.NomePadrao_Contas = vvNomeBancodeDados_Contas.trimmed().toUpper();
+    e.NomeBancodeDados_Contas = e.NomePadrao_Contas;
+    e.NomeBancodeDados_Requerimento = vNomeBancodeDados.trimmed().toUpper();
+    Habilita_Traco();
+    Desabilita_Menus();
+
+    if (inicio) {
+        DadosOrgao orgao;
+        QString identificador = e.DadosOperador.mid(34, 10).trimmed();
+        bool operadorCadastrado = false;
+        if (!p([&] {
+                QString v;
+                Acessa_Registro(0, {}, v);
+                e.DirExe_Vandrel = e.Diretorios_BD.value(901);
+                e.DirExe_Requerimento = e.Diretorios_Exe.value(914);
+                e.DirExe_Contas = e.Diretorios_Exe.value(903);
+                CriaArquivoLocal(); // first run on this workstation
+                auto local = AbreArquivoLocal();
+                orgao = LeOrgao(*local);
+                operadorCadastrado = ExisteOperador(*local, identificador);
+            }))
+            return false;
+        // The hand-off is a login: it must name an operator of this workstation.
+        if (!operadorCadastrado) {
+            caixa::MsgBox(identificador.isEmpty()
+                              ? u("Nenhum operador foi informado na abertura do sistema. Inicie o sistema pelo programa de "
+                                  "acesso ou informe o operador (opção --operador). Verifique...!")
+                              : u("O operador \"") + identificador +
+                                    u("\" não está cadastrado no arquivo de configuração deste computador. Verifique...!"),
+                          caixa::Critico, "Controle de Acesso");
+            return false;
+        }
+        e.BDUtilizado = orgao.BDUtilizado;
+        e.NomeServidor = orgao.NomeServidor;
+        e.TimeoutComando = orgao.TimeoutComando;
+        e.UsuarioBD = orgao.UsuarioBD;
+        e.SenhaBD = orgao.SenhaBD;
+        e.ConexaoConfiavel = orgao.ConexaoConfiavel;
+        e.UsuarioRelatorio = orgao.UsuarioRelatorio;
+        e.SenhaRelatorio = orgao.SenhaRelatorio;
+        e.parametrosBanco = ParametrosDoOrgao(orgao, e.parametrosBanco, e.DirExe_Vandrel);
+    } else {
+        e.Conexao_Requerimento.reset();
+        e.Conexao_Contas.reset();
+        if (!Verifica_BancoDados(e.NomeBancodeDados_Requerimento, true))
+            return false;
+        // A missing accounts copy is not reported: the official accounts database serves,
+        // also when the window named the missing copy itself.
+        const QString copia = "CC" + e.NomeBancodeDados_Requerimento.mid(3, 6);
+        if (Verifica_BancoDados(copia, false)) {
+            e.NomeBancodeDados_Contas = copia;
+        } else if (!Verifica_BancoDados(e.NomeBancodeDados_Contas, false)) {
+            e.NomePadrao_Contas = kContasOficial;
+            e.NomeBancodeDados_Contas = kContasOficial;
+            if (!Verifica_BancoDados(e.NomeBancodeDados_Contas, true))
+                return false;
+        }
+    }
+
+    if (!p([&] {
+            const db::Params &bp = e.parametrosBanco;
+            // A new workstation on the embedded databases: make the official pair.
+            if (inicio && bp.backend == db::Backend::SQLite && e.NomeBancodeDados_Contas == e.NomePadrao_Contas &&
+                e.NomeBancodeDados_Requerimento == e.NomePadrao_Requerimento &&
+                !QFileInfo::exists(bp.sqliteFile(e.NomeBancodeDados_Contas)) &&
+                !QFileInfo::exists(bp.sqliteFile(e.NomeBancodeDados_Requerimento)))
+                schema::criaBancos(bp, e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento);
+            abreConexoes(e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento);
+        }))
+        return false;
+
+    if (inicio) {
+        if (!TabControle_Verifica()) {
+            Descarrega();
+            return false;
+        }
+        TabCtrlTemp_Verifica();
+    }
+
+    const bool oficial = e.NomeBancodeDados_Requerimento.trimmed().toUpper() == e.NomePadrao_Requerimento.trimmed();
+    if (!p([&] {
+            if (oficial || vSuporteTecnico) {
+                Habilita_Menus();
+                Habilita_Menus_Controle();
+                if (!oficial) {
+                    caixa::Beep();
+                    caixa::Beep();
+                    caixa::Beep();
+                    caixa::MsgBox(u("ATENÇÃO...! SUPORTE TÉCNICO.") + "\r\n" +
+                                      u("É muito importante que o uso deste banco de dados seja realizado com o acompanhamento, "
+                                        "podendo correr riscos de prejudicar o andamento do trabalho."),
+                                  caixa::Informacao, "Controle de Dados");
+                    painel(1)->setText(u(" ATENÇÃO...! 'SUPORTE TÉCNICO' - Não utilizar sem orientação."));
+                    e.TimeOut_Telas = 0;
+                }
+            } else {
+                Habilita_Menus_Consulta();
+            }
+            Habilita_Botoes();
+        }))
+        return false;
+
+    if (!p([&] { preencheStatus(false); }))
+        return false;
+    if (!p([&] { menuEnviarSmsEmail(); }))
+        return false;
+    if (!inicio)
+        return true;
+
+    e.OperadorCAB = 0;
+    return p([&] {
+        auto local = AbreArquivoLocal();
+        e.OperadorCAB = OperadorTemCargoCAB(*local, e.Identificador_Operador) ? 1 : 0;
+    });
+}
+
+void MdiRequerimento::preencheStatus(bool desenvolvimento)
+{
+    Estado &e = estado();
+    db::Connection &c = contas();
+    const db::Rows ctl = c.query("SELECT Cidade, UF, Data_ult_fech FROM Controle WHERE cod_controle = 1");
+    if (ctl.isEmpty()) {
+        painel(2)->setText({});
+        painel(5)->setText({});
+    } else {
+        const db::Row &l = ctl.front();
+        painel(2)->setText(l.text("Cidade").trimmed() + "-" + l.text("UF").trimmed());
+        // A parameter row without a closed month (a new one) shows no month.
+        painel(5)->setText(MesProcessamento(l.text("Data_ult_fech")));
+    }
+    const db::Rows lote = c.query("SELECT MAX(dt_pagto) AS UltDataAtuLote FROM capa_lote WHERE situacao = 1");
+    const QDateTime ult = lote.isEmpty() ? QDateTime() : lote.front().dateTime("UltDataAtuLote");
+    painel(4)->setText(ult.isValid() ? u(" ÚLTIMA BAIXA:  ") + ult.toString("dd/MM/yyyy") : QString("-"));
+    if (desenvolvimento)
+        return;
+    painel(3)->setText("  " + e.DadosOperador.left(34).trimmed() + "  ");
+
+    const db::Rows m = c.query("SELECT COALESCE(COUNT(CASE WHEN Situacao = 0 AND TipoMensagem = 1 THEN ControleLogId END), 0) AS TotalSMS, "
+                               "COALESCE(COUNT(CASE WHEN Situacao = 0 AND TipoMensagem = 2 THEN ControleLogId END), 0) AS TotalEmail "
+                               "FROM MensagemLog MsLog WHERE MsLog.Num_requerimento > 0 AND TRIM(MsLog.Data_ref_requerimento) <> ''");
+    const qint64 sms = m.isEmpty() ? 0 : m.front().integer("TotalSMS");
+    const qint64 email = m.isEmpty() ? 0 : m.front().integer("TotalEmail");
+    painel(8)->setVisible(sms > 0 || email > 0);
+    painel(8)->setText(sms > 0 && email > 0 ? "SMS/Email a enviar" : sms > 0 ? "SMS a enviar" : email > 0 ? "Email a enviar" : "");
+}
+
+void MdiRequerimento::menuEnviarSmsEmail()
+{
+    const bool sms = LeControle("CONTROLE_SMSEMAIL", 1) == "S";
+    const bool email = LeControle("CONTROLE_SMSEMAIL", 9) == "S";
+    QAction *a = menu("mnuEnviarSmsEmail");
+    if (!sms && !email) {
+        a->setVisible(false);
+        return;
+    }
+    a->setText(QString("En&viar") + (sms && email ? " SMS/Email" : sms ? " SMS" : " Email"));
+}
+
+// ---- developer start ----
+
+bool MdiRequerimento::Comando_Provisorio(const QString &arquivo)
+{
+    Estado &e = estado();
+    e.BDUtilizado = "1";
+    // The server login of the developer start is a workstation setting.
+    e.UsuarioBD = LeConfiguracaoEstacao("Desenvolvimento/UsuarioBD", "sa");
+    e.SenhaBD = LeConfiguracaoEstacao("Desenvolvimento/SenhaBD");
+    e.ConexaoConfiavel = "No";
+    e.UsuarioRelatorio = e.UsuarioBD;
+    e.SenhaRelatorio = e.SenhaBD;
+    e.ConfigMDITrabalho = true;
+    e.ModoDesenvolvimento = true;
+
+    if (arquivo.isEmpty() || !QFileInfo::exists(arquivo)) {
+        caixa::MsgBox(u("Arquivo ConfigMDI não encontrado para execução em depuração"), caixa::Critico, e.NomeExecutavel);
+        return false;
+    }
+    const QFileInfo fi(arquivo);
+    if (!fi.isFile() || fi.isHidden()) {
+        caixa::MsgBox("Configure o arquivo '" + arquivo + "'", caixa::Critico, "Controle de Dados");
+        EscreveModeloConfigMDI(arquivo);
+    }
+    const ConfigMDI cfg = LeConfigMDI(arquivo);
+    e.vSis = cfg.vSis;
+    e.NomeServidor = cfg.NomeServidor;
+    e.NomeBancodeDados_Contas = cfg.NomeBancodeDados_Contas.toUpper();
+    e.NomeBancodeDados_Requerimento = cfg.NomeBancodeDados_Requerimento.toUpper();
+    e.NomeBancodeDados_ContasTrabalho = e.NomeBancodeDados_Contas;
+    e.NomeBancodeDados_RequerimentoTrabalho = e.NomeBancodeDados_Requerimento;
+    Define_NomesSistema();
+    e.BaseArquivoLocal = "VANDREL";
+    e.ArquivoBD_Vandrel = "VANDREL.sqlite";
+    e.DadosOperador = QString("Administrador do Sistema").leftJustified(34, ' ') + "admin";
+    e.Identificador_Operador = "ADMVANDREL";
+
+    const QString raiz = cfg.DirExe.trimmed();
+    e.DirExe_Vandrel = (raiz + "/Vandrel").trimmed();
+    e.Diretorios_Exe[901] = e.DirExe_Vandrel;
+    e.Diretorios_BD[901] = e.DirExe_Vandrel;
+    e.DirExe_Contas = (raiz + "/Contas").trimmed();
+    e.DirExe_Contas2 = e.DirExe_Contas;
+    e.DirExe_Requerimento = (raiz + "/Requerimento").trimmed();
+    e.TimeoutComando = 300;
+    e.TipoCursor = "3";
+
+    // No server named: the embedded databases in the file's database folder.
+    DadosOrgao o;
+    o.BDUtilizado = e.NomeServidor.isEmpty() ? "0" : "1";
+    o.NomeServidor = e.NomeServidor;
+    o.UsuarioBD = e.UsuarioBD;
+    o.SenhaBD = e.SenhaBD;
+    o.ConexaoConfiavel = e.ConexaoConfiavel;
+    e.parametrosBanco = ParametrosDoOrgao(o, e.parametrosBanco, cfg.DirBD);
+
+    try {
+        abreConexoes(e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento);
+    } catch (const std::exception &ex) {
+        caixa::MsgBox(DescricaoFalha(ex), caixa::Critico, e.NomeExecutavel);
+        return false;
+    }
+    if (!TabControle_Verifica()) {
+        Descarrega();
+        return false;
+    }
+    TabCtrlTemp_Verifica();
+    try {
+        preencheStatus(true);
+        painel(1)->setText(" <VIA FONTE> BD: <" + e.NomeBancodeDados_Contas + "> E <" + e.NomeBancodeDados_Requerimento +
+                           ">  SERVIDOR: " + e.NomeServidor);
+        painel(3)->setText("VIA FONTE");
+        menuEnviarSmsEmail();
+        auto local = AbreArquivoLocal();
+        e.OperadorCAB = OperadorTemCargoCAB(*local, e.Identificador_Operador) ? 1 : 0;
+    } catch (const std::exception &ex) {
+        caixa::MsgBox(DescricaoFalha(ex), caixa::Critico, e.NomeExecutavel);
+        return false;
+    }
+    return true;
+}
+
+// ---- unload ----
+
+void MdiRequerimento::Descarrega()
+{
+    if (descarregado_)
+        return;
+    descarregado_ = true;
+    Estado &e = estado();
+    if (!e.Conexao_Contas)
+        return;
+    caixa::Beep();
+    // The last day the program ran on the official databases.
+    try {
+        if (e.NomeBancodeDados_Requerimento.trimmed().toUpper() == e.NomePadrao_Requerimento && e.Conexao_Contas->isOpen())
+            e.Conexao_Contas->exec("UPDATE Controle SET data_proc_requerimento = ? WHERE cod_controle = 1",
+                                   {QDate::currentDate()});
+    } catch (...) {
+    }
+    e.Conexao_Requerimento.reset();
+    e.Conexao_Contas.reset();
+}
+
+void MdiRequerimento::closeEvent(QCloseEvent *ev)
+{
+    Descarrega();
+    ev->accept();
+    if (encerraAoFechar_)
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+} // namespace rq

@@ -1,0 +1,101 @@
+#pragma once
+// The main window: the frame every other window opens in, its menus and
+// toolbar (shown according to the operator's rights), its status bar, and
+// the opening of the two databases for the whole run.
+
+#include <QMainWindow>
+#include <QString>
+#include <QVector>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
+
+namespace rq {
+
+class MdiRequerimento : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MdiRequerimento(QWidget *parent = nullptr);
+    ~MdiRequerimento() override;
+
+    // The load: hand-off, workstation settings, databases, closing lock,
+    // audit of the start, parameters. False when the program must end.
+    bool Carrega();
+
+    // Opens both databases: "Início do Sistema" the official pair at start,
+    // any other mode a month-closing pair for consultation (or the official
+    // pair again). True when both are open.
+    bool AbreBancodeDados(const QString &vModo, const QString &vDiretorioBancodeDados, const QString &vNomeBancodeDados,
+                          bool vSuporteTecnico, const QString &vvNomeBancodeDados_Contas);
+
+    // The developer start from the given file, in place of AbreBancodeDados.
+    bool Comando_Provisorio(const QString &arquivo);
+
+    // Menu rights.
+    void Habilita_Traco();
+    void Desabilita_Menus();
+    void Habilita_Menus();
+    void Habilita_Menus_Controle();
+    void Habilita_Menus_Consulta();
+    void Habilita_Botoes();
+
+    // Click of a menu entry or a toolbar button (by key).
+    void executaMenu(const QString &nome);
+    void executaBotao(const QString &chave);
+
+    // Controls by name (case-insensitive) for the rights and for tests.
+    QAction *menu(const QString &nome) const;
+    QAction *botao(const QString &chave) const;
+    const QVector<QAction *> &menus() const { return menus_; }
+    QLabel *painel(int n) const; // 1 to 8
+    QMdiArea *area() const { return area_; }
+    QToolBar *barra() const { return toolbar_; }
+    QString arquivoAjuda() const { return arquivoAjuda_; }
+
+    // After the unload the program ends.
+    void defineEncerraAoFechar(bool sim) { encerraAoFechar_ = sim; }
+
+protected:
+    void closeEvent(QCloseEvent *ev) override;
+
+private:
+    void montaMenus();
+    void montaBarra();
+    void montaStatus();
+    void atualizaRelogio();
+    void defineFundo();
+    QAction *novoMenu(QMenu *pai, const QString &nome, const QString &texto);
+    QAction *novoTraco(QMenu *pai, const QString &nome);
+    QMenu *novoSubmenu(QMenu *pai, const QString &nome, const QString &texto);
+    void vis(const QString &nome, bool visivel);
+    bool vis(const QString &nome) const;
+    bool algumVisivel(const QStringList &nomes) const;
+    void preencheStatus(bool desenvolvimento);
+    void menuEnviarSmsEmail();
+    void fechaJanelas();
+    bool abreConexoes(const QString &contas, const QString &requerim);
+    void abreJanela(const QString &nome, bool ampulheta = false);
+    void naoDisponivel(const QString &nome);
+    void pedidoLigacao();
+    void alteracaoCadastral();
+    void configuraImpressora();
+    void abreBdFechamento();
+    void ajuda();
+    void Descarrega();
+
+    QMdiArea *area_ = nullptr;
+    QToolBar *toolbar_ = nullptr;
+    QVector<QAction *> menus_;
+    QVector<QAction *> botoes_;
+    QLabel *paineis_[8] = {};
+    QTimer *relogio_ = nullptr;
+    QString arquivoAjuda_;
+    bool descarregado_ = false;
+    bool encerraAoFechar_ = false;
+};
+
+} // namespace rq

@@ -1,0 +1,175 @@
+#include "inicio_support.h"
+#include "schema/esquema.h"
+#include "shell/frmabrebdfechamento.h"
+#include "shell/servidor.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+using namespace rq;
+
+TEST(Fechamento, ListOffersCopiesOldestFirstAndNeverTheOneInUse)
+{
+    const QStringList servidor{"CONTAS", "REQUERIM", "REQ012024", "REQ092023", "CC092023", "REQ2026",
+                               "REQAB2026", "REQUERIM_TESTE", "REQ12202X", "VANDREL"};
+    EXPECT_EQ(FrmAbreBdFechamento::BancosOferecidos(servidor, "REQUERIM", false), (QStringList{"REQ092023", "REQ012024"}));
+    EXPECT_EQ(FrmAbreBdFechamento::BancosOferecidos(servidor, "req012024", false), (QStringList{"REQ092023", "REQUERIM"}));
+    EXPECT_EQ(FrmAbreBdFechamento::BancosOferecidos(servidor, "REQUERIM", true),
+              (QStringList{"REQ092023", "REQ012024", "REQUERIM_TESTE"}));
+    EXPECT_EQ(FrmAbreBdFechamento::BancoContasDe("REQ122025"), "CC122025");
+    EXPECT_EQ(FrmAbreBdFechamento::BancoContasDe("REQUERIM"), "CONTAS");
+}
+
+class Consulta : public rqtest::EstacaoTeste {
+protected:
+    void SetUp() override
+    {
+        EstacaoTeste::SetUp();
+        schema::criaBancos(params, "CC092023", "REQ092023");
+        copias = {"CC092023", "REQ092023"};
+        ASSERT_TRUE(w->Carrega());
+    }
+    void TearDown() override
+    {
+        w.reset();
+        resetEstado();
+        for (const QString &c : copias)
+            schema::apagaBanco(params, c);
+        EstacaoTeste::TearDown();
+    }
+    // Opens the named database from the window's list.
+    bool escolhe(const QString &nome, bool completo = false)
+    {
+        FrmAbreBdFechamento *f = FrmAbreBdFechamento::instancia(w.get());
+        f->vAcessoCompleto = completo;
+        f->EncheList();
+        mostraJanela(f);
+        const auto achados = f->LstBancos->findItems(nome, Qt::MatchExactly);
+        if (achados.isEmpty())
+            return false;
+        f->LstBancos->setCurrentItem(achados.front());
+        return f->CmdAbrir_Click();
+    }
+    int auditorias(const QString &banco)
+    {
+        db::Connection c(estado().parametrosBanco, banco, {});
+        c.open();
+        return c.scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao <> 335").toInt();
+    }
+    QStringList copias;
+};
+
+TEST_F(Consulta, OpensACopyPairWithConsultationMenusAndGoesBack)
+{
+    FrmAbreBdFechamento *f = FrmAbreBdFechamento::instancia(w.get());
+    f->EncheList();
+    QStringList lista;
+    for (int i = 0; i < f->LstBancos->count(); ++i)
+        lista << f->LstBancos->item(i)->text();
+    EXPECT_EQ(lista, QStringList{"REQ092023"});
+
+    ASSERT_TRUE(escolhe("REQ092023")) << roteiro.textos().join("\n").toStdString();
+    const Estado &e = estado();
+    EXPECT_EQ(e.NomeBancodeDados_Requerimento, "REQ092023");
+    EXPECT_EQ(e.NomeBancodeDados_Contas, "CC092023");
+    EXPECT_EQ(e.Conexao_Requerimento->ownDb(), "REQ092023");
+    EXPECT_FALSE(w->menu("mnupedidodeligacao")->isVisible());
+    EXPECT_FALSE(w->menu("mnuCadastros")->isVisible());
+    EXPECT_TRUE(w->menu("mnuConsulta")->isVisible());
+    EXPECT_FALSE(w->botao("PedidoLigacao")->isVisible());
+    EXPECT_EQ(auditorias("CONTAS"), 1); // the choice, written on the official pair
+
+    ASSERT_TRUE(escolhe("REQUERIM"));
+    EXPECT_EQ(e.NomeBancodeDados_Requerimento, "REQUERIM");
+    EXPECT_EQ(e.NomeBancodeDados_Contas, "CONTAS");
+    EXPECT_TRUE(w->menu("mnupedidodeligacao")->isVisible());
+    // Nothing was audited while the copy was open, its own leaving included.
+    EXPECT_EQ(auditorias("CC092023"), 0);
+    EXPECT_EQ(auditorias("CONTAS"), 1);
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+}
+
+TEST_F(Consulta, MissingAccountsCopyFallsBackToTheOfficialOne)
+{
+    schema::criaBancos(params, "CCTEMP", "REQ102023");
+    schema::apagaBanco(params, "CCTEMP");
+    copias << "REQ102023";
+    ASSERT_TRUE(escolhe("REQ102023")) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(estado().NomeBancodeDados_Contas, "CONTAS");
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+}
+
+TEST_F(Consulta, FullAccessWarnsAndKeepsTheUsualMenus)
+{
+    ASSERT_TRUE(escolhe("REQ092023", true));
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(QString::fromUtf8("ATENÇÃO...! SUPORTE TÉCNICO.")));
+    EXPECT_TRUE(w->menu("mnupedidodeligacao")->isVisible());
+    EXPECT_EQ(w->painel(1)->text(), QString::fromUtf8(" ATENÇÃO...! 'SUPORTE TÉCNICO' - Não utilizar sem orientação."));
+    EXPECT_EQ(estado().TimeOut_Telas, 0);
+}
+
+TEST_F(Consulta, NothingChosenAndOtherWindowsClosed)
+{
+    FrmAbreBdFechamento *f = FrmAbreBdFechamento::instancia(w.get());
+    f->EncheList();
+    mostraJanela(f);
+    EXPECT_FALSE(f->CmdAbrir_Click());
+    EXPECT_EQ(roteiro.ultima().texto, QString::fromUtf8("Não foi selecionado nenhum banco de dados. Verifique...!"));
+    auto *outra = new QWidget;
+    outra->setObjectName("FrmQualquer");
+    mostraJanela(outra);
+    ASSERT_TRUE(escolhe("REQ092023"));
+    QStringList abertas;
+    for (QMdiSubWindow *s : w->area()->subWindowList())
+        if (s->isVisible())
+            abertas << s->widget()->objectName();
+    EXPECT_TRUE(abertas.isEmpty()) << abertas.join(",").toStdString();
+}
+
+class Servidor : public rqtest::BancoTeste {
+protected:
+    caixa::Roteiro roteiro;
+};
+
+TEST_F(Servidor, DatabaseMustExistAndBeOneOfTheSuite)
+{
+    EXPECT_TRUE(Verifica_BancoDados("CONTAS", true));
+    EXPECT_FALSE(Verifica_BancoDados("REQ011999", false));
+    EXPECT_EQ(roteiro.quantas(), 0);
+    EXPECT_FALSE(Verifica_BancoDados("REQ011999", true));
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.contains(
+        QString::fromUtf8("O banco de dados REQ011999 não foi localizado. Verifique se o banco de dados está anexado!")));
+    EXPECT_FALSE(Verifica_BancoDados("x'; DROP TABLE auditoria; --", false));
+    EXPECT_TRUE(Verifica_BancoDados("requerim", false));
+    // A database that is not one of the suite's.
+    db::Connection vazio(params, "VAZIO", {});
+    schema::apagaBanco(params, "VAZIO");
+    if (params.backend == db::Backend::PostgreSQL)
+        db::serverExec(params, {"CREATE SCHEMA " + params.pgSchema("VAZIO")});
+    else
+        QFile(params.sqliteFile("VAZIO")).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(Verifica_BancoDados("VAZIO", false));
+    schema::apagaBanco(params, "VAZIO");
+}
+
+TEST_F(Servidor, OtherWorkstationsOnTheOfficialDatabases)
+{
+    EXPECT_FALSE(Verifica_OutrasConexoes());
+    {
+        auto minha = outraConexao("REQUERIM", "CONTAS", "Estacao1");
+        EXPECT_FALSE(Verifica_OutrasConexoes());
+    }
+    {
+        auto copia = outraConexao("CONTAS", {}, "OUTRA");
+        EXPECT_TRUE(Verifica_OutrasConexoes());
+    }
+    auto req = outraConexao("REQUERIM", "CONTAS", "OUTRA");
+    EXPECT_TRUE(Verifica_OutrasConexoes());
+    EXPECT_EQ(roteiro.quantas(), 0);
+}

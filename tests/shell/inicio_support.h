@@ -1,0 +1,56 @@
+#pragma once
+// A workstation ready to start: data folder, workstation settings and local
+// settings file pointing at the test's database pair.
+
+#include "common/caixa.h"
+#include "common/janelas.h"
+#include "shell/arquivolocal.h"
+#include "shell/estacao.h"
+#include "shell/estado/estado.h"
+#include "shell/inicio.h"
+#include "shell/mdirequerimento.h"
+#include "support/fixture.h"
+
+#include <memory>
+
+namespace rqtest {
+
+inline QString entregaAdmin() { return rq::MontaEntregaOperador("Administrador do Sistema", "ADMIN"); }
+
+class EstacaoTeste : public BancoTeste {
+protected:
+    void SetUp() override
+    {
+        BancoTeste::SetUp();
+        qputenv("RQ_DADOS", dir.path().toUtf8());
+        rq::defineArquivoEstacao({});
+        rq::defineEntregaOperador(entregaAdmin());
+        rq::estado().DirExe_Vandrel = dir.path();
+        ASSERT_TRUE(rq::CriaArquivoLocal());
+        local = rq::AbreArquivoLocal();
+        if (usaPostgres())
+            local->exec("UPDATE orgao SET BDutilizado = 1, NomeServidor = ?, Trusted_conn = 'Yes'",
+                        {QString("%1:%2/%3").arg(params.pgHost).arg(params.pgPort).arg(params.pgDatabase)});
+        w = std::make_unique<rq::MdiRequerimento>();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        local.reset();
+        rq::limpaEntregaOperador();
+        rq::limpaAcoes();
+        qunsetenv("RQ_DADOS");
+        BancoTeste::TearDown();
+    }
+    void operador(int cod, const QString &nome, const QString &id, const QString &admin = "N")
+    {
+        local->exec("INSERT INTO Operador (codoperador, nome, identificador, administrador, Senha, datacadastral) "
+                    "VALUES (?, ?, ?, ?, '', ?)",
+                    {cod, nome, id, admin, QDate(2020, 1, 10)});
+    }
+    caixa::Roteiro roteiro;
+    std::unique_ptr<db::Connection> local;
+    std::unique_ptr<rq::MdiRequerimento> w;
+};
+
+} // namespace rqtest

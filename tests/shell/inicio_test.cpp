@@ -1,0 +1,352 @@
+#include "common/controletelas.h"
+#include "inicio_support.h"
+#include "shell/controle.h"
+#include "shell/parametros.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QSettings>
+
+using namespace rq;
+using rqtest::EstacaoTeste;
+
+class Inicio : public EstacaoTeste {
+protected:
+    void grava(const QString &tela, int i, const QString &v) { LeGrava_ControleTelas(true, estado().Sistema_Contas, tela, i, v); }
+    void controle(const QString &nivel, const QString &fechContas, const QString &fechReq)
+    {
+        contas().exec("INSERT INTO Controle (cod_controle, Cidade, UF, nivel_integ_sist, Data_ult_fech, Data_ult_fech_Requerimento) "
+                      "VALUES (1, ' Itu ', 'SP', ?, ?, ?)", {nivel, fechContas, fechReq});
+    }
+    void mensagem(int tipo, int situacao)
+    {
+        contas().exec("INSERT INTO MensagemLog (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, "
+                      "Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) "
+                      "VALUES (1, '202310', 5, '202310', ?, '', '', ?, 0, 1, ?, 0)",
+                      {QDateTime::currentDateTime(), tipo, situacao});
+    }
+};
+
+TEST_F(Inicio, StartsOnTheOfficialPairAndFillsTheStatusBar)
+{
+    controle("0", "202309", "202309");
+    contas().exec("INSERT INTO capa_lote (dt_pagto, dt_credito, cod_banco, cod_agencia, lote, situacao) VALUES (?, ?, 1, 1, 1, 1)",
+                  {QDate(2023, 9, 12), QDate(2023, 9, 12)});
+    contas().exec("INSERT INTO capa_lote (dt_pagto, dt_credito, cod_banco, cod_agencia, lote, situacao) VALUES (?, ?, 1, 1, 2, 0)",
+                  {QDate(2023, 9, 20), QDate(2023, 9, 20)});
+    mensagem(1, 0);
+    mensagem(1, 0);
+    mensagem(2, 1);
+    grava("CONTROLE_SMSEMAIL", 1, "S");
+
+    ASSERT_TRUE(w->Carrega()) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(w->painel(2)->text(), "Itu-SP");
+    EXPECT_EQ(w->painel(3)->text(), "  Administrador do Sistema  ");
+    EXPECT_EQ(w->painel(4)->text(), QString::fromUtf8(" ÚLTIMA BAIXA:  12/09/2023"));
+    EXPECT_EQ(w->painel(5)->text(), "10/2023");
+    EXPECT_EQ(w->painel(8)->text(), "SMS a enviar");
+    EXPECT_FALSE(w->painel(8)->isHidden());
+    EXPECT_EQ(w->menu("mnuEnviarSmsEmail")->text(), "En&viar SMS");
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8(" Tirabol - versão 6.0.31   (#2709)"));
+    EXPECT_TRUE(w->menu("mnuConsulta")->isVisible());
+    EXPECT_EQ(estado().TipoCursor, "3");
+    EXPECT_EQ(estado().Identificador_Operador.trimmed(), "ADMIN");
+
+    const db::Rows a = contas().query("SELECT * FROM auditoria WHERE Operacao = 335");
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a[0].text("Id_operador"), "Administra");
+    EXPECT_EQ(a[0].text("NomeForm"), "MDIRequerimento");
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM ctrl_temporarioreq2").toInt(), 1);
+}
+
+TEST_F(Inicio, MissingRowsAreCreatedAndExistingOnesLeftAlone)
+{
+    contas().exec("INSERT INTO CONTROLEIMPRESSAO (cod_controleImpressao, Cabec_linha01) VALUES (1, 'SAAE')");
+    ASSERT_TRUE(w->Carrega());
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    const db::Rows c = contas().query("SELECT * FROM Controle");
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_EQ(c[0].integer("cod_controle"), 1);
+    EXPECT_EQ(c[0].integer("TimeOut"), 0);
+    EXPECT_EQ(c[0].dateTime("data_implant_sistema").date(), QDate::currentDate());
+    EXPECT_EQ(c[0].dateTime("data_ult_bda"), DataZeroServidor());
+    EXPECT_EQ(c[0].text("Obs_SujeitoCorte"), QString::fromUtf8("SUJEITO À CORTE - CONSTA DÉBITO ANTERIOR"));
+    EXPECT_EQ(contas().scalar("SELECT Cabec_linha01 FROM CONTROLEIMPRESSAO").toString(), "SAAE");
+    // A new parameter row has no closed month: the month panel stays empty.
+    EXPECT_EQ(w->painel(5)->text(), "");
+    EXPECT_EQ(w->painel(4)->text(), "-");
+    EXPECT_TRUE(w->painel(8)->isHidden());
+    TabCtrlTemp_Verifica();
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM ctrl_temporarioreq").toInt(), 1);
+    EXPECT_EQ(req().scalar("SELECT BloqReg FROM ctrl_temporarioreq2").toInt(), 1);
+}
+
+TEST_F(Inicio, NewPrintSettingsRowHasBlankHeaders)
+{
+    ASSERT_TRUE(w->Carrega());
+    const db::Rows r = contas().query("SELECT * FROM CONTROLEIMPRESSAO");
+    ASSERT_EQ(r.size(), 1);
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(r[0].text(QString("Cabec_linha0%1").arg(i)), " ");
+}
+
+TEST_F(Inicio, MonthMismatchStopsOnlyIntegratedSystems)
+{
+    controle("1", "202309", "202308");
+    EXPECT_FALSE(w->Carrega());
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(QString::fromUtf8("Atenção...! O Sistema de Ruvado v Eroriza")));
+    EXPECT_EQ(roteiro.ultima().estilo, caixa::Critico);
+    // The start ended before its audit row.
+    EXPECT_EQ(estado().Conexao_Contas, nullptr);
+
+    roteiro.limpa();
+    auto outro = std::make_unique<MdiRequerimento>();
+    std::swap(w, outro);
+    outro.reset();
+    estado().Conexao_Contas = outraConexao("CONTAS", "REQUERIM", "ESTACAO1");
+    contas().exec("UPDATE Controle SET nivel_integ_sist = '0'");
+    estado().Conexao_Contas.reset();
+    EXPECT_TRUE(w->Carrega());
+    EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+TEST_F(Inicio, ClosingLockKeepsOutWhileAnotherWorkstationIsConnected)
+{
+    grava("Fechamento", 1, "1");
+    {
+        auto outra = outraConexao("REQUERIM", "CONTAS", "OUTRA");
+        EXPECT_FALSE(w->Carrega());
+        ASSERT_EQ(roteiro.quantas(), 1);
+        EXPECT_TRUE(roteiro.ultima().texto.contains(
+            QString::fromUtf8("O sistema está em processo de fechamento, não é possível acessá-lo deste terminal.")));
+        EXPECT_EQ(roteiro.ultima().titulo, "Controle de acesso");
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(), 0);
+    }
+    // Only this workstation, or a session without a host name: the start goes on.
+    auto propria = outraConexao("CONTAS", "REQUERIM", "estacao1");
+    // (PostgreSQL sessions always carry a host tag: a blank one is the embedded case.)
+    auto semNome = rqtest::usaPostgres() ? nullptr : outraConexao("REQUERIM", "CONTAS", " ");
+    roteiro.limpa();
+    w = std::make_unique<MdiRequerimento>();
+    EXPECT_TRUE(w->Carrega()) << roteiro.textos().join("\n").toStdString();
+    // The lock is only read.
+    EXPECT_EQ(LeControle("Fechamento", 1), "1");
+    // A workstation that cannot tell its own name cannot start.
+    estado().NomeMaquina.clear();
+    w = std::make_unique<MdiRequerimento>();
+    EXPECT_FALSE(w->Carrega());
+}
+
+TEST_F(Inicio, UnknownOrMissingOperatorIsRefused)
+{
+    defineEntregaOperador(MontaEntregaOperador("Fulano de Tal", "FULANO"));
+    EXPECT_FALSE(w->Carrega());
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_EQ(roteiro.ultima().texto,
+              QString::fromUtf8("O operador \"FULANO\" não está cadastrado no arquivo de configuração deste computador. Verifique...!"));
+    EXPECT_EQ(roteiro.ultima().titulo, "Controle de Acesso");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM Controle").toInt(), 0);
+
+    defineEntregaOperador(QString());
+    roteiro.limpa();
+    EXPECT_FALSE(w->Carrega());
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith("Nenhum operador foi informado"));
+
+    // Identifiers compare without case or blanks.
+    operador(7, "Fulano de Tal", "fulano");
+    defineEntregaOperador(MontaEntregaOperador("Fulano de Tal", " FULANO", {"mnuConsulta"}));
+    EXPECT_TRUE(w->Carrega());
+    EXPECT_TRUE(w->menu("mnuConsulta")->isVisible());
+    EXPECT_FALSE(w->menu("mnuCadastros")->isVisible());
+}
+
+TEST_F(Inicio, HandOffComesFromTheClipboardWhichIsCleared)
+{
+    limpaEntregaOperador();
+    QGuiApplication::clipboard()->setText(rqtest::entregaAdmin());
+    ASSERT_TRUE(w->Carrega());
+    EXPECT_EQ(estado().DadosOperador, rqtest::entregaAdmin());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+}
+
+TEST_F(Inicio, WorkstationCursorSetting)
+{
+    const std::pair<const char *, const char *> casos[] = {{"Servidor", "2"}, {"Cliente", "3"}, {"", "3"}, {"Outro", "3"}};
+    for (const auto &[local, cursor] : casos) {
+        QSettings(ArquivoEstacao(), QSettings::IniFormat).setValue("SOFTWARE/KVT/Registro/LocalProc/Local", local);
+        w = std::make_unique<MdiRequerimento>();
+        ASSERT_TRUE(w->Carrega());
+        EXPECT_EQ(estado().TipoCursor, cursor) << local;
+        EXPECT_EQ(estado().TipoBloqueio, cursor) << local;
+        EXPECT_EQ(estado().TipoCursor2, "2");
+    }
+}
+
+TEST_F(Inicio, OperatorMunicipalitiesAndCargo)
+{
+    for (int m : {3, 1, 2})
+        contas().exec("INSERT INTO Municipio (cod_municipio, nome_municipio, uf) VALUES (?, 'M', 'SP')", {m});
+    contas().exec("INSERT INTO Municipio_operador (Cod_municipio, Cod_operador, Nome_operador, Identificador) VALUES (2, 5, 'Fulano', 'FUL')");
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('SysKVTContas', 'CONTROLE', 250, ' SIM ')");
+    operador(5, "Fulano", "FUL");
+    operador(6, "Beltrano", "BEL");
+    local->exec("INSERT INTO cargo (codcargo, nomecargo) VALUES (2, 'CAB')");
+    local->exec("INSERT INTO operadorcargo (codoperador, codcargo) VALUES (5, 2)");
+
+    const std::tuple<QString, QString, QString, bool, int> casos[] = {
+        {"Fulano", "FUL", "0002", true, 1},
+        {"Administrador do Sistema", "ADMIN", "0001, 0002, 0003", true, 0},
+        {"Beltrano", "BEL", "", false, 0},
+    };
+    for (const auto &[nome, id, lista, restringe, cab] : casos) {
+        defineEntregaOperador(MontaEntregaOperador(nome, id));
+        w = std::make_unique<MdiRequerimento>();
+        ASSERT_TRUE(w->Carrega());
+        EXPECT_EQ(estado().MunicipiosOperador, lista) << qPrintable(id);
+        EXPECT_EQ(estado().RestringeMunicipio, restringe) << qPrintable(id);
+        EXPECT_EQ(estado().OperadorCAB, cab) << qPrintable(id);
+    }
+}
+
+TEST_F(Inicio, GroupPerOperatorEntryNeedsTheSettingAndTheRight)
+{
+    ASSERT_TRUE(w->Carrega());
+    EXPECT_FALSE(w->menu("mnuCadGrupoPorOp")->isVisible());
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 35, "SIM");
+    w = std::make_unique<MdiRequerimento>();
+    ASSERT_TRUE(w->Carrega());
+    EXPECT_TRUE(w->menu("mnuCadGrupoPorOp")->isVisible());
+    operador(8, "Sem Direito", "SEMDIR");
+    defineEntregaOperador(MontaEntregaOperador("Sem Direito", "SEMDIR", {"mnucadbairro"}));
+    w = std::make_unique<MdiRequerimento>();
+    ASSERT_TRUE(w->Carrega());
+    EXPECT_FALSE(w->menu("mnuCadGrupoPorOp")->isVisible());
+}
+
+TEST_F(Inicio, UnloadStampsTheLastDayOnTheOfficialDatabases)
+{
+    ASSERT_TRUE(w->Carrega());
+    contas().exec("UPDATE Controle SET data_proc_requerimento = ?", {QDate(2001, 1, 1)});
+    db::Params p = estado().parametrosBanco;
+    w->close();
+    EXPECT_EQ(estado().Conexao_Contas, nullptr);
+    db::Connection c(p, "CONTAS", {});
+    c.open();
+    EXPECT_EQ(c.query("SELECT data_proc_requerimento FROM Controle")[0].dateTime("data_proc_requerimento").date(),
+              QDate::currentDate());
+}
+
+TEST_F(Inicio, DeveloperStartReadsItsFile)
+{
+    const QString raiz = dir.filePath("raiz");
+    estado().DirExe_Vandrel = raiz + "/Vandrel";
+    ASSERT_TRUE(CriaArquivoLocal());
+    QString servidor;
+    if (rqtest::usaPostgres()) {
+        servidor = QString("%1:%2/%3").arg(params.pgHost).arg(params.pgPort).arg(params.pgDatabase);
+        QSettings s(ArquivoEstacao(), QSettings::IniFormat);
+        s.setValue("Desenvolvimento/UsuarioBD", params.pgUser);
+        s.setValue("Desenvolvimento/SenhaBD", params.pgPassword);
+    }
+    const QString f = dir.filePath("ConfigMDI_trabalho.txt");
+    QFile arq(f);
+    ASSERT_TRUE(arq.open(QIODevice::WriteOnly));
+    arq.write(QString("001 0\n002 %1\n003 contas\n004 requerim\n005 %2\n006 %3\n").arg(servidor, dir.path(), raiz).toUtf8());
+    arq.close();
+
+    ASSERT_TRUE(w->Comando_Provisorio(f)) << roteiro.textos().join("\n").toStdString();
+    const Estado &e = estado();
+    EXPECT_TRUE(e.ModoDesenvolvimento);
+    EXPECT_TRUE(e.ConfigMDITrabalho);
+    EXPECT_EQ(e.Identificador_Operador, "ADMVANDREL");
+    EXPECT_EQ(e.DadosOperador, "Administrador do Sistema          admin");
+    EXPECT_EQ(e.DirExe_Requerimento, raiz + "/Requerimento");
+    EXPECT_EQ(e.NomeBancodeDados_ContasTrabalho, "CONTAS");
+    EXPECT_EQ(w->painel(1)->text(), " <VIA FONTE> BD: <CONTAS> E <REQUERIM>  SERVIDOR: " + servidor);
+    EXPECT_EQ(w->painel(3)->text(), "VIA FONTE");
+    // Every menu as designed.
+    EXPECT_TRUE(w->menu("mnuCadastros")->isVisible());
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM Controle").toInt(), 1);
+
+    EXPECT_FALSE(w->Comando_Provisorio(dir.filePath("nao_existe.txt")));
+    EXPECT_EQ(roteiro.ultima().texto, QString::fromUtf8("Arquivo ConfigMDI não encontrado para execução em depuração"));
+}
+
+TEST(PrimeiraExecucao, FreshWorkstationCreatesBothDatabasesAndTheSettingsFile)
+{
+    if (rqtest::usaPostgres())
+        GTEST_SKIP() << "the embedded databases only";
+    QTemporaryDir d;
+    resetEstado();
+    Define_NomesSistema("requerimento");
+    qputenv("RQ_DADOS", d.path().toUtf8());
+    defineArquivoEstacao({});
+    defineEntregaOperador(rqtest::entregaAdmin());
+    estado().NomeMaquina = "ESTACAO1";
+    estado().parametrosBanco.applicationTag = "ESTACAO1";
+    caixa::Roteiro r;
+    {
+        MdiRequerimento w;
+        ASSERT_TRUE(w.Carrega()) << r.textos().join("\n").toStdString();
+        estado().Conexao_Requerimento->exec("INSERT INTO UltNum_Pedido (indice, num_pedido) VALUES (2, 77)");
+        w.close();
+    }
+    for (const char *f : {"CONTAS.sqlite", "REQUERIM.sqlite", "VANDREL.sqlite", "estacao.ini"})
+        EXPECT_TRUE(QFile::exists(d.filePath(f))) << f;
+    EXPECT_EQ(QFile::permissions(d.filePath("VANDREL.sqlite")) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    // A second start finds and keeps everything.
+    {
+        MdiRequerimento w;
+        ASSERT_TRUE(w.Carrega());
+        EXPECT_EQ(estado().Conexao_Requerimento->scalar("SELECT num_pedido FROM UltNum_Pedido WHERE indice = 2").toInt(), 77);
+        auto local = AbreArquivoLocal();
+        const db::Rows op = local->query("SELECT * FROM Operador");
+        ASSERT_EQ(op.size(), 1);
+        EXPECT_EQ(op[0].text("identificador"), "ADMIN");
+        EXPECT_EQ(op[0].text("administrador"), "S");
+        w.close();
+    }
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("\n").toStdString();
+    limpaEntregaOperador();
+    qunsetenv("RQ_DADOS");
+    resetEstado();
+}
+
+TEST(PrimeiraExecucao, TheProgramShowsItsMainWindow)
+{
+    if (rqtest::usaPostgres())
+        GTEST_SKIP() << "the embedded databases only";
+    QTemporaryDir d;
+    const QString programa = QDir(QCoreApplication::applicationDirPath()).filePath("../src/requerimento");
+    ASSERT_TRUE(QFile::exists(programa));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RQ_DADOS", d.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    const QString captura = d.filePath("janela.png");
+    p.start(programa, {"--smoke", "--captura", captura, "--operador", rqtest::entregaAdmin()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(p.readAllStandardOutput().contains("Tirabol"));
+    const QImage img(captura);
+    EXPECT_GE(img.width(), 640);
+
+    // Without a known operator the program stops and says why.
+    QProcess q;
+    q.setProcessEnvironment(env);
+    q.start(programa, {"--smoke", "--operador", rq::MontaEntregaOperador("X", "NINGUEM")});
+    ASSERT_TRUE(q.waitForFinished(60000));
+    EXPECT_NE(q.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(q.readAllStandardError()).contains("NINGUEM"));
+}
