@@ -51,9 +51,9 @@ bool CriaArquivoLocal()
         db::Transaction t(c);
         schema::criaTabelas(c, schema::Banco::Local);
         c.exec("INSERT INTO orgao (BDutilizado, NomeServidor, CommandTimeout, UID_conn, PWD_Conn, Trusted_conn, UID_rpt, PWD_rpt) "
-               "VALUES (0, '', 300, '', '', 'Yes', '', '')");
+               "VALUES ('0', '', 300, '', '', 'Yes', '', '')");
         c.exec("INSERT INTO cargo (codcargo, nomecargo) VALUES (1, 'ADMINISTRADOR')");
-        c.exec("INSERT INTO Operador (codoperador, nome, identificador, administrador, Senha, datacadastral) "
+        c.exec("INSERT INTO Operador (codoperador, nomeoperador, identificador, administrador, Senha, datacadastral) "
                "VALUES (1, 'Administrador do Sistema', 'ADMIN', 'S', '', ?)",
                {QDate::currentDate()});
         c.exec("INSERT INTO operadorcargo (codoperador, codcargo) VALUES (1, 1)");
@@ -80,7 +80,9 @@ DadosOrgao LeOrgao(db::Connection &local)
     if (r.isEmpty())
         return o;
     const db::Row &l = r.front();
-    o.BDUtilizado = QString::number(l.integer("BDutilizado"));
+    bool numero = false;
+    const int bd = l.text("BDutilizado").trimmed().toInt(&numero);
+    o.BDUtilizado = numero ? QString::number(bd) : l.text("BDutilizado").trimmed();
     o.NomeServidor = l.text("NomeServidor").trimmed();
     o.TimeoutComando = int(l.integer("CommandTimeout"));
     o.UsuarioBD = l.text("UID_conn");

@@ -60,7 +60,7 @@ protected:
         const QDate cadastro(2021, 3, 17); // shift 17
         QString embaralhada;
         Janela::ConverteSenha(senha, {}, embaralhada, cadastro.day(), true, 0);
-        local->exec("INSERT INTO Operador (codoperador, nome, identificador, administrador, Senha, datacadastral) "
+        local->exec("INSERT INTO Operador (codoperador, nomeoperador, identificador, administrador, Senha, datacadastral) "
                     "VALUES (?, ?, ?, ?, ?, ?)", {cod, id, id, admin, embaralhada, cadastro});
     }
     bool tenta(const QString &id, const QString &senha)

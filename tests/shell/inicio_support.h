@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(rq::CriaArquivoLocal());
         local = rq::AbreArquivoLocal();
         if (usaPostgres())
-            local->exec("UPDATE orgao SET BDutilizado = 1, NomeServidor = ?, Trusted_conn = 'Yes'",
+            local->exec("UPDATE orgao SET BDutilizado = '1', NomeServidor = ?, Trusted_conn = 'Yes'",
                         {QString("%1:%2/%3").arg(params.pgHost).arg(params.pgPort).arg(params.pgDatabase)});
         w = std::make_unique<rq::MdiRequerimento>();
     }
@@ -44,7 +44,7 @@ protected:
     }
     void operador(int cod, const QString &nome, const QString &id, const QString &admin = "N")
     {
-        local->exec("INSERT INTO Operador (codoperador, nome, identificador, administrador, Senha, datacadastral) "
+        local->exec("INSERT INTO Operador (codoperador, nomeoperador, identificador, administrador, Senha, datacadastral) "
                     "VALUES (?, ?, ?, ?, '', ?)",
                     {cod, nome, id, admin, QDate(2020, 1, 10)});
     }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QSettings>
+#include <QThread>
 
 using namespace rq;
 using rqtest::EstacaoTeste;
@@ -130,6 +131,9 @@ TEST_F(Inicio, ClosingLockKeepsOutWhileAnotherWorkstationIsConnected)
         EXPECT_EQ(roteiro.ultima().titulo, "Controle de acesso");
         EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(), 0);
     }
+    // The server forgets a closed session a moment later.
+    for (int i = 0; i < 100 && outraConexao("CONTAS", {}, "ESTACAO1")->otherSessions({"CONTAS", "REQUERIM"}, "ESTACAO1"); ++i)
+        QThread::msleep(20);
     // Only this workstation, or a session without a host name: the start goes on.
     auto propria = outraConexao("CONTAS", "REQUERIM", "estacao1");
     // (PostgreSQL sessions always carry a host tag: a blank one is the embedded case.)
