@@ -43,7 +43,6 @@ int Arranca(QApplication &app)
     Define_NomesSistema();
     Estado &e = estado();
     e.NomeMaquina = Nome_Maquina();
-    e.SerialVolume = Le_SerialVolume("C");
     e.parametrosBanco.applicationTag = e.NomeMaquina;
 
     int codigo = 0;

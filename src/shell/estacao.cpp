@@ -1,4 +1,5 @@
 #include "shell/estacao.h"
+#include "common/trabalho.h"
 #include "shell/estado/estado.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QHostInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QSysInfo>
 #include <QTextStream>
 #include <fcntl.h>
 #include <unistd.h>
@@ -261,25 +261,9 @@ QString LeConfiguracaoEstacao(const QString &chave, const QString &padrao)
     return s.value(chave, padrao).toString();
 }
 
-qint32 SerialDeIdMaquina(const QString &idMaquina)
-{
-    const QString hex = idMaquina.trimmed().left(8);
-    bool ok = false;
-    const quint32 n = hex.toUInt(&ok, 16);
-    return ok && hex.size() == 8 ? qint32(n) : 0;
-}
-
 qint32 Le_SerialVolume(const QString &)
 {
-    for (const char *f : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-        QFile arq(f);
-        if (arq.open(QIODevice::ReadOnly)) {
-            const qint32 n = SerialDeIdMaquina(QString::fromLatin1(arq.readLine()));
-            if (n != 0)
-                return n;
-        }
-    }
-    return SerialDeIdMaquina(QString::fromLatin1(QSysInfo::machineUniqueId()));
+    return SerialEstacao();
 }
 
 QString Nome_Maquina()

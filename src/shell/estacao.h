@@ -27,10 +27,9 @@ void Acessa_Registro(int modo, const QString &nome, QString &valor);
 // with or without one read the same.
 QString Le_ValorRegistro(const QString &chave, const QString &nomeValor);
 
-// A stable number of this workstation (from the machine id), the same for
-// every drive letter; 0 when it cannot be read.
+// The stable number of this workstation (the work tables' number), the same
+// for every drive letter.
 qint32 Le_SerialVolume(const QString &drive = "C");
-qint32 SerialDeIdMaquina(const QString &idMaquina);
 
 QString Nome_Maquina();
 QString Endereco_IP();

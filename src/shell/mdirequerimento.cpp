@@ -5,6 +5,7 @@
 #include "common/erros.h"
 #include "common/janelas.h"
 #include "common/sqltexto.h"
+#include "common/trabalho.h"
 #include "schema/esquema.h"
 #include "shell/arquivolocal.h"
 #include "shell/controle.h"
@@ -191,7 +192,7 @@ bool MdiRequerimento::Carrega()
             e.RestringeMunicipio = !e.MunicipiosOperador.isEmpty();
         }
         e.ParamControle257 = controle(257) == "SIM";
-        Q_UNUSED(mesReferencia);
+        e.NomeViewRequerimento = Cria_ViewRequerimento(true, e.DadosOperador.left(10), mesReferencia);
 
         // Shown only where the setting asks for it, and then only to whom the rights gave it.
         const bool direito = vis("mnuCadGrupoPorOp");
@@ -488,6 +489,7 @@ void MdiRequerimento::Descarrega()
     if (!e.Conexao_Contas)
         return;
     caixa::Beep();
+    Cria_ViewRequerimento(false, e.DadosOperador.left(10), {});
     // The last day the program ran on the official databases.
     try {
         if (e.NomeBancodeDados_Requerimento.trimmed().toUpper() == e.NomePadrao_Requerimento && e.Conexao_Contas->isOpen())

@@ -126,12 +126,8 @@ TEST_F(Estacao, ValueWithOrWithoutTerminatingZeroReadsTheSame)
     EXPECT_EQ(Le_ValorRegistro("K", "sem"), "abc");
 }
 
-TEST(SerialVolume, StableNumberFromTheMachineId)
+TEST(SerialVolume, SameNumberForEveryDrive)
 {
-    EXPECT_EQ(SerialDeIdMaquina("0000002a9f3c4d5e6f7a8b9c0d1e2f30"), 42);
-    EXPECT_EQ(SerialDeIdMaquina("ffffffff00000000"), -1);
-    EXPECT_EQ(SerialDeIdMaquina(""), 0);
-    EXPECT_EQ(SerialDeIdMaquina("xyz"), 0);
     EXPECT_EQ(Le_SerialVolume("C"), Le_SerialVolume("D"));
 }
 

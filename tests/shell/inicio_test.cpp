@@ -65,6 +65,8 @@ TEST_F(Inicio, StartsOnTheOfficialPairAndFillsTheStatusBar)
     EXPECT_EQ(a[0].text("Id_operador"), "Administra");
     EXPECT_EQ(a[0].text("NomeForm"), "MDIRequerimento");
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM ctrl_temporarioreq2").toInt(), 1);
+    ASSERT_FALSE(estado().NomeViewRequerimento.isEmpty());
+    EXPECT_TRUE(req().viewExists(estado().NomeViewRequerimento));
 }
 
 TEST_F(Inicio, MissingRowsAreCreatedAndExistingOnesLeftAlone)
@@ -241,8 +243,12 @@ TEST_F(Inicio, UnloadStampsTheLastDayOnTheOfficialDatabases)
     ASSERT_TRUE(w->Carrega());
     contas().exec("UPDATE Controle SET data_proc_requerimento = ?", {QDate(2001, 1, 1)});
     db::Params p = estado().parametrosBanco;
+    const QString visao = estado().NomeViewRequerimento;
     w->close();
     EXPECT_EQ(estado().Conexao_Contas, nullptr);
+    db::Connection r(p, "REQUERIM", {});
+    r.open();
+    EXPECT_FALSE(r.viewExists(visao));
     db::Connection c(p, "CONTAS", {});
     c.open();
     EXPECT_EQ(c.query("SELECT data_proc_requerimento FROM Controle")[0].dateTime("data_proc_requerimento").date(),

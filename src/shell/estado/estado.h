@@ -44,7 +44,6 @@ struct Estado {
     QString ArquivoBD_Vandrel = "VANDREL.mdb";
     QString NomeExecutavel = "requerimento"; // program name written into audit rows
     QString NomeMaquina;                      // host name of this workstation
-    qint32 SerialVolume = 0;                  // stable number of this workstation (work-table names)
 
     // Cursor and lock choice of the workstation ("3" client/optimistic,
     // "2" server/pessimistic); kept for windows that distinguish them.
