@@ -2,6 +2,13 @@
 // The main window: the frame every other window opens in, its menus and
 // toolbar (shown according to the operator's rights), its status bar, and
 // the opening of the two databases for the whole run.
+//
+// An entry opens what its area registered under the entry's name
+// (registraAcao in common/janelas.h). Entries that choose between windows
+// run one of these names instead: "FrmPedidoLigacao_Tipo" (several active
+// connection-request types), "FrmAlteracaoCadastral" and
+// "FrmAlteracaoCadastral_Integ" (by integration level), and
+// "FrmOS_Baixa_Eletronica" (the closing button's electronic returns).
 
 #include <QMainWindow>
 #include <QString>
