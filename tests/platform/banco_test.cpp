@@ -3,6 +3,7 @@
 #include "support/fixture.h"
 
 #include <QDateTime>
+#include <QThread>
 #include <set>
 #include <thread>
 
@@ -146,7 +147,14 @@ TEST_F(Banco, OtherSessionsAreThoseOfOtherHosts)
     EXPECT_TRUE(contas().otherSessions({"CONTAS", "REQUERIM"}, "estacao1"));
     EXPECT_FALSE(contas().otherSessions({"CONTAS"}, "ESTACAO1"));
     outra.reset();
-    EXPECT_FALSE(contas().otherSessions({"CONTAS", "REQUERIM"}, "ESTACAO1"));
+    // The server lets a closed session go a moment after the client leaves.
+    bool ainda = true;
+    for (int i = 0; i < 50 && ainda; ++i) {
+        ainda = contas().otherSessions({"CONTAS", "REQUERIM"}, "ESTACAO1");
+        if (ainda)
+            QThread::msleep(100);
+    }
+    EXPECT_FALSE(ainda);
 }
 
 TEST_F(Banco, FoldMatchesCaseAndAccentsOnBothBackends)
