@@ -10,4 +10,4 @@ echo "== tests on SQLite"
 (cd build && RQ_TEST_BACKEND=sqlite ctest -j"$jobs" --output-on-failure --timeout 600)
 
 echo "== tests on PostgreSQL"
-pg_virtualenv -o max_connections=300 bash -c "cd build && RQ_TEST_BACKEND=postgres ctest -j$jobs --output-on-failure --timeout 600"
+pg_virtualenv -t -o max_connections=300 bash -c "cd build && RQ_TEST_BACKEND=postgres ctest -j$jobs --output-on-failure --timeout 600"
