@@ -2,6 +2,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/erros.h"
+#include "common/mensagens.h"
 #include "common/regras.h"
 #include "shell/estado/estado.h"
 
@@ -149,11 +150,7 @@ void informa(const QString &texto, const QString &titulo = kTitulo)
     caixa::MsgBox(texto, caixa::Informacao, titulo);
 }
 
-FilaAvisoCancelamento gFilaAviso = nullptr;
-
 } // namespace
-
-void DefineFilaAvisoCancelamento(FilaAvisoCancelamento fila) { gFilaAviso = fila; }
 
 void Grava_Estorno(db::Connection &c, qint32 numRequerimento, const QString &dataRef, const QString &motivo)
 {
@@ -359,9 +356,9 @@ bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool t
         const db::Row &primeira = pendentes.front();
         const bool sms = tipoMensagem == 1;
         // A notice that cannot be queued leaves the request as it was.
-        if (gFilaAviso &&
-            !gFilaAviso(sms ? 0 : 1, qint32(primeira.integer("Cod_ligacao")), numRequerimento, dataRef, aviso,
-                        sms ? primeira.text("Celular") : QString(""), sms ? QString("") : primeira.text("Email")))
+        if (!Grava_MensagemEnvio(sms ? CanalSMS : CanalEmail, EventoOSBaixada, qint32(primeira.integer("Cod_ligacao")),
+                                 0, numRequerimento, dataRef, aviso, sms ? primeira.text("Celular") : QString(""),
+                                 sms ? QString("") : primeira.text("Email"), true))
             return false;
     }
 

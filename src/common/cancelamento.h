@@ -23,14 +23,6 @@ namespace rq {
 bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool transacaoChamador,
                           const QString &motivo, bool silencioso);
 
-// Queues one cancellation notice (tipo 0 SMS to `celular`, 1 e-mail to
-// `email`) on the accounts connection, inside the cancellation's
-// transaction; false when it could not be queued, which undoes the
-// cancellation. The customer-message module installs it.
-using FilaAvisoCancelamento = bool (*)(int tipo, qint32 codLigacao, qint32 numRequerimento, const QString &dataRef,
-                                       const QString &texto, const QString &celular, const QString &email);
-void DefineFilaAvisoCancelamento(FilaAvisoCancelamento fila);
-
 // Reverses the open instalments of the request: one estorno row per
 // reversible line (a new group per instalment), the lines marked "E"/"e"
 // and the instalments set to 0. Runs on `c` (which must reach the request

@@ -10,22 +10,6 @@ namespace {
 
 const QString kRef = "202403";
 
-// Stands in for the customer-message module: queues the notice as a row of
-// MensagemLog in situation 0, on the accounts connection.
-bool gFalhaFila = false;
-QStringList gTextos;
-bool filaTeste(int tipo, qint32 cod, qint32 num, const QString &ref, const QString &texto, const QString &celular,
-               const QString &email)
-{
-    if (gFalhaFila)
-        return false;
-    gTextos << texto;
-    insere(*estado().Conexao_Contas, "MensagemLog",
-           {{"Cod_ligacao", cod}, {"num_requerimento", num}, {"Data_ref_requerimento", ref}, {"Celular", celular},
-            {"Email", email}, {"TipoMensagem", tipo == 0 ? 1 : 2}, {"Situacao", 0}, {"Data_proc", kRef}});
-    return true;
-}
-
 } // namespace
 
 class Cancelamento : public RegrasTeste {
@@ -33,15 +17,21 @@ protected:
     void SetUp() override
     {
         RegrasTeste::SetUp();
-        gFalhaFila = false;
-        gTextos.clear();
-        DefineFilaAvisoCancelamento(filaTeste);
         controle("202005", "202402");
     }
-    void TearDown() override
+    // The queued notices of a request: kind, recipient, subject and text.
+    QStringList avisos(qint32 num)
     {
-        DefineFilaAvisoCancelamento(nullptr);
-        RegrasTeste::TearDown();
+        QStringList out;
+        for (const db::Row &r : contas().query(
+                 "SELECT m.TipoMensagem, m.Celular, m.Email, c.Assunto, c.ConteudoMsg FROM MensagemLog m "
+                 "INNER JOIN MENSAGEMCONTEUDO c ON c.MensagemConteudoId = m.MensagemConteudoId "
+                 "WHERE m.num_requerimento = ? AND m.Situacao = 0 ORDER BY m.TipoMensagem",
+                 {num}))
+            out << QStringList{r.text("TipoMensagem"), r.text("Celular") + r.text("Email"), r.text("Assunto"),
+                               r.text("ConteudoMsg")}
+                       .join("|");
+        return out;
     }
     void requerimento(qint32 num, int situacao, const QString &obs = " OBS ANTIGA ")
     {
@@ -72,7 +62,8 @@ protected:
     {
         insere(contas(), "MensagemLog",
                {{"Cod_ligacao", 77}, {"num_requerimento", num}, {"Data_ref_requerimento", kRef}, {"Celular", celular},
-                {"Email", email}, {"TipoMensagem", tipoMensagem}, {"Situacao", 0}, {"Data_proc", "X"}});
+                {"Email", email}, {"TipoMensagem", tipoMensagem}, {"Situacao", 0}, {"Data_proc", ""},
+                {"DataHoraEnvio", hojeMais(-1)}, {"TipoLigacao", 0}, {"MensagemConteudoId", 0}, {"TipoDestinatario", 0}});
     }
     int situacao(qint32 num)
     {
@@ -296,15 +287,9 @@ TEST_F(Cancelamento, PendingMessagesGiveWayToOneNoticeOfEachKind)
     caixa::Roteiro r;
     Cancela_Requerimento(15, kRef, false, " mudou-se ", true);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM MensagemLog WHERE num_requerimento = 15 AND Situacao = 3"), 3);
-    const db::Rows n = contas().query("SELECT * FROM MensagemLog WHERE num_requerimento = 15 AND Situacao = 0 "
-                                      "ORDER BY TipoMensagem");
-    ASSERT_EQ(n.size(), 2);
-    const QString texto = QString::fromUtf8("Informamos que o requerimento de número 000015.032024 foi cancelado.\rMotivo:  MUDOU-SE ");
-    EXPECT_EQ(n[0].text("TipoMensagem"), "1");
-    EXPECT_EQ(n[0].text("Celular"), "11999990000");
-    EXPECT_EQ(gTextos, (QStringList{texto, texto}));
-    EXPECT_EQ(n[1].text("TipoMensagem"), "2");
-    EXPECT_EQ(n[1].text("Email"), "cliente@exemplo.com.br");
+    // The notice carries the reason as it came; the queue stores texts in capitals.
+    const QString texto = QString::fromUtf8("INFORMAMOS QUE O REQUERIMENTO DE NÚMERO 000015.032024 FOI CANCELADO.\rMOTIVO:  MUDOU-SE");
+    EXPECT_EQ(avisos(15), (QStringList{"1|11999990000||" + texto, "2|cliente@exemplo.com.br|CANCELAMENTO DE REQUERIMENTO|" + texto}));
     EXPECT_TRUE(observacao(15).contains(" - MOTIVO: MUDOU-SE) "));
     EXPECT_EQ(conta("SELECT COUNT(*) FROM MensagemLog WHERE num_requerimento = 16 AND Situacao = 0"), 1);
 }
@@ -315,16 +300,19 @@ TEST_F(Cancelamento, AFailureLeavesNeitherDatabaseChanged)
     parcela(15, 1, "30.00");
     linha(15, 1, 10, "30.00", "0");
     pendente(15, 1, "11999990000", "");
-    gFalhaFila = true; // the notice cannot be queued, after every other change was made
+    // The notice cannot be queued, after every other change was made;
+    // the operator gives up.
+    contas().exec("ALTER TABLE MENSAGEMCONTEUDO RENAME TO MENSAGEMCONTEUDO_FORA");
     caixa::Roteiro r;
-    r.responde(caixa::Yes);
+    r.responde(caixa::Yes).responde(caixa::Cancel);
     Cancela_Requerimento(15, kRef, false, "X", true);
+    EXPECT_EQ(r.quantas(), 2);
     intacto(15, 1);
     EXPECT_EQ(conta_req("SELECT COUNT(*) FROM Faturamento WHERE situacao = '0'"), 1);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM MensagemLog WHERE Situacao = 0"), 1);
+    contas().exec("ALTER TABLE MENSAGEMCONTEUDO_FORA RENAME TO MENSAGEMCONTEUDO");
 
     // A database failure on the request side, answered Cancel.
-    gFalhaFila = false;
     if (req().backend() == db::Backend::SQLite) {
         req().exec("CREATE TRIGGER falha_os BEFORE UPDATE ON Requerimento BEGIN SELECT RAISE(ABORT, 'falha de teste'); END");
     } else {
