@@ -46,25 +46,11 @@ db::Params basePostgres()
     return p;
 }
 
-// Runs statements on the maintenance database; with `trava`, inside a
-// session holding an advisory lock (one template builder at a time).
+// Statements on the maintenance database (creating and dropping the
+// per-test databases).
 void manutencao(const std::function<void(QSqlDatabase &)> &fn)
 {
-    const db::Params p = basePostgres();
-    const QString nome = QString("rq_manut_%1").arg(gSerie.fetchAndAddRelaxed(1));
-    {
-        QSqlDatabase d = QSqlDatabase::addDatabase("QPSQL", nome);
-        d.setHostName(p.pgHost);
-        d.setPort(p.pgPort);
-        d.setUserName(p.pgUser);
-        d.setPassword(p.pgPassword);
-        d.setDatabaseName(p.pgDatabase);
-        if (!d.open())
-            throw db::Error(db::ErrorKind::Connection, d.lastError().text());
-        fn(d);
-        d.close();
-    }
-    QSqlDatabase::removeDatabase(nome);
+    db::serverSession(basePostgres(), fn);
 }
 
 void executa(QSqlDatabase &d, const QString &sql)

@@ -447,40 +447,45 @@ bool Connection::otherSessions(const QStringList &dbNames, const QString &ownHos
     return false;
 }
 
-void serverExec(const Params &p, const QStringList &statements)
+void serverSession(const Params &p, const std::function<void(QSqlDatabase &)> &fn)
 {
     if (p.backend != Backend::PostgreSQL)
         return;
     const QString name = QString("rq_server_%1").arg(gConnSerial.fetchAndAddRelaxed(1));
-    {
-        QSqlDatabase d = QSqlDatabase::addDatabase("QPSQL", name);
-        d.setHostName(p.pgHost);
-        d.setPort(p.pgPort);
-        d.setUserName(p.pgUser);
-        d.setPassword(p.pgPassword);
-        d.setDatabaseName(p.pgDatabase);
-        if (!d.open()) {
-            QString t = d.lastError().text();
-            d = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw Error(ErrorKind::Connection, t);
-        }
-        QString failed;
+    auto done = [&](QSqlDatabase &d) {
+        d.close();
+        d = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    };
+    QSqlDatabase d = QSqlDatabase::addDatabase("QPSQL", name);
+    d.setHostName(p.pgHost);
+    d.setPort(p.pgPort);
+    d.setUserName(p.pgUser);
+    d.setPassword(p.pgPassword);
+    d.setDatabaseName(p.pgDatabase);
+    if (!d.open()) {
+        const QString t = d.lastError().text();
+        done(d);
+        throw Error(ErrorKind::Connection, t);
+    }
+    try {
+        fn(d);
+    } catch (...) {
+        done(d);
+        throw;
+    }
+    done(d);
+}
+
+void serverExec(const Params &p, const QStringList &statements)
+{
+    serverSession(p, [&](QSqlDatabase &d) {
         for (const QString &s : statements) {
             QSqlQuery q(d);
-            if (!q.exec(s)) {
-                failed = q.lastError().text();
-                break;
-            }
+            if (!q.exec(s))
+                throw Error(ErrorKind::Other, q.lastError().text());
         }
-        d.close();
-        if (!failed.isEmpty()) {
-            d = QSqlDatabase();
-            QSqlDatabase::removeDatabase(name);
-            throw Error(ErrorKind::Other, failed);
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
+    });
 }
 
 // ---- transactions ----

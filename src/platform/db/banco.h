@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -135,6 +136,8 @@ private:
 // Runs statements on the server outside any suite database (PostgreSQL
 // schema creation and removal); nothing on SQLite.
 void serverExec(const Params &p, const QStringList &statements);
+// Runs fn on a bare connection to the server's database, closed afterwards.
+void serverSession(const Params &p, const std::function<void(QSqlDatabase &)> &fn);
 
 // Rolls back unless committed. Nested guards become savepoints.
 class Transaction {
