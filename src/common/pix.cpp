@@ -1,0 +1,134 @@
+#include "common/pix.h"
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/externos.h"
+#include "common/sqltexto.h"
+#include "common/validacao.h"
+#include "shell/estado/estado.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace rq {
+
+namespace {
+
+// Sets an environment variable for the programs started meanwhile and puts
+// the previous value back.
+class VariavelTemporaria {
+public:
+    VariavelTemporaria(const char *nome, const QString &valor) : nome_(nome)
+    {
+        tinha_ = qEnvironmentVariableIsSet(nome_);
+        if (tinha_)
+            antes_ = qgetenv(nome_);
+        qputenv(nome_, valor.toUtf8());
+    }
+    ~VariavelTemporaria()
+    {
+        if (tinha_)
+            qputenv(nome_, antes_);
+        else
+            qunsetenv(nome_);
+    }
+    VariavelTemporaria(const VariavelTemporaria &) = delete;
+    VariavelTemporaria &operator=(const VariavelTemporaria &) = delete;
+private:
+    const char *nome_;
+    bool tinha_ = false;
+    QByteArray antes_;
+};
+
+QString chaveGuia(qint32 num, const QString &ref, int tipo, int indice)
+{
+    return QString::number(num) + "-" + ref + "-" + QString::number(tipo) + "-" + QString::number(indice);
+}
+
+} // namespace
+
+QString TxIDEstaticoPIX(const QString &codigoPix, int tipo, qint32 numRequerimento, const QString &ref)
+{
+    const QString digitos = Somente_Numeros(codigoPix);
+    const QString soma = Soma_Digitos((digitos + "0").toLongLong());
+    return "REC" + QString("%1").arg(digitos.toLongLong(), 6, 10, QChar('0')) + soma + QString::number(tipo) +
+           QString("%1").arg(numRequerimento, 7, 10, QChar('0')) + ref;
+}
+
+QString InfoAdicionalPIX(qint32 numRequerimento, const QString &ref)
+{
+    return QString("%1").arg(numRequerimento, 5, 10, QChar('0')) + ref;
+}
+
+QString ProgramaSuporte()
+{
+    const QDir pasta(QDir(estado().DirExe_Contas).filePath("ProgSuporteVandrel"));
+    for (const char *nome : {"progSuporteVandrel", "progSuporteVandrel.exe"})
+        if (QFileInfo(pasta.filePath(nome)).isFile())
+            return pasta.filePath(nome);
+    return pasta.filePath("progSuporteVandrel");
+}
+
+int Executa_ProgSuporte(const QString &operacao, const QString &parametro)
+{
+    const Estado &e = estado();
+    const QStringList args{e.NomeServidor.trimmed(),
+                           "1",
+                           e.UsuarioBD.trimmed(),
+                           QString(), // the password travels in the environment
+                           e.ConexaoConfiavel,
+                           e.NomeBancodeDados_Contas.trimmed(),
+                           e.NomeBancodeDados_Requerimento.trimmed(),
+                           "1433",
+                           e.Identificador_Operador.trimmed(),
+                           operacao,
+                           parametro};
+    VariavelTemporaria senha(kVariavelSenhaSuporte, e.SenhaBD.trimmed());
+    return Executa_Comando(ProgramaSuporte(), args);
+}
+
+bool Atualiza_PIXGuia(qint32 numRequerimento, const QString &ref, int tipo, int &indice)
+{
+    Estado &e = estado();
+    db::Connection &c = *e.Conexao_Requerimento;
+    // Index 0: the request's last slip of the kind, in both branches.
+    if (indice == 0)
+        indice = c.scalar("SELECT MAX(indice) FROM Espelho_Conta WHERE num_requerimento = ? "
+                          "AND data_ref_requerimento = ? AND tipo = ?",
+                          {numRequerimento, ref, tipo}, 0)
+                     .toInt();
+    const db::Binds chave{numRequerimento, ref, tipo, indice};
+    const QString onde = " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND tipo = ? AND indice = ?";
+
+    if (LeControle("CONTROLE", 304) != "SIM") {
+        c.exec("UPDATE Espelho_Conta SET TxIDEstatico = '', InfoAdicPIX = ''" + onde + " AND TxIDEstatico IS NULL", chave);
+        return false;
+    }
+    const QString codigoPix = LeControle("CONTROLE_PIX", 4);
+    if (codigoPix.trimmed().isEmpty())
+        return false;
+    const db::Rows guia = c.query("SELECT num_requerimento, data_ref_requerimento, tipo, indice FROM Espelho_Conta" + onde,
+                                  chave);
+    if (guia.isEmpty())
+        return false;
+    const db::Row &g = guia.front();
+    const qint32 num = qint32(g.integer("num_requerimento"));
+    const QString refGuia = g.text("data_ref_requerimento");
+    const int tipoGuia = int(g.integer("tipo"));
+    c.exec("UPDATE Espelho_Conta SET TxIDEstatico = ?, InfoAdicPIX = ?" + onde,
+           db::Binds{TxIDEstaticoPIX(codigoPix, tipoGuia, num, refGuia), InfoAdicionalPIX(num, refGuia)} + chave);
+
+    const QString parametro = chaveGuia(num, refGuia, tipoGuia, int(g.integer("indice"))) + "+" +
+                              e.NomeBancodeDados_Requerimento.trimmed() + ".ESPELHO_CONTA";
+    const int codigo = Executa_ProgSuporte("18", parametro);
+    if (codigo == 0)
+        return true;
+    const QString motivo = codigo < 0 ? QString::fromUtf8("O programa de suporte não pôde ser executado (%1).")
+                                            .arg(QDir::toNativeSeparators(ProgramaSuporte()))
+                                      : QString::fromUtf8("O programa de suporte terminou com o código %1.").arg(codigo);
+    caixa::MsgBox(QString::fromUtf8("Não foi possível registrar o PIX da guia %1.\n%2\nVerifique...!")
+                      .arg(chaveGuia(num, refGuia, tipoGuia, int(g.integer("indice"))), motivo),
+                  caixa::Critico, "Controle de Dados");
+    return false;
+}
+
+} // namespace rq

@@ -1,0 +1,132 @@
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/gatilhos.h"
+#include "common/integracao.h"
+#include "schema/esquema.h"
+#include "support/fixture.h"
+
+using namespace rq;
+
+namespace {
+
+class Integracao : public rqtest::BancoTeste {
+protected:
+    void SetUp() override
+    {
+        BancoTeste::SetUp();
+        schema::criaBancoAvulso(params, schema::Banco::Integracao, "INTEGRA");
+        estado().ParamControle019 = QString("INTEGRA").leftJustified(30, ' ') + "X";
+    }
+    void TearDown() override
+    {
+        Fecha_ConexaoIntegracao();
+        BancoTeste::TearDown();
+    }
+    db::Rows linhas() { return Conexao_Integracao()->query("SELECT * FROM IntegracaoQvnST ORDER BY numguia"); }
+};
+
+TEST(NumeroGuiaIntegracao, ShortNumberByMode)
+{
+    const struct { const char *guia; const char *modo; const char *esperado; } casos[] = {
+        {"50101234022024", "N", "50101234022024"}, {"50101234022024", "S", "501012340224"},
+        {"40101234022024", "J", "401012340224"},   {"30101234022024", "J", "30101234022024"},
+        {"30101234022024", "A", "301012340224"},   {"40101234022024", "A", "40101234022024"},
+        {"30101234022024", "D", "301012340224"},   {"40101234022024", "D", "401012340224"},
+        {"50101234022024", "D", "50101234022024"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(NumeroGuiaIntegracao(c.guia, c.modo), QString(c.esperado)) << c.guia << " " << c.modo;
+}
+
+TEST_F(Integracao, OpeningCreatesMissingTablesAndToleratesAMissingDatabase)
+{
+    ASSERT_TRUE(Abre_ConexaoIntegracao());
+    Conexao_Integracao()->exec("DROP TABLE " + Conexao_Integracao()->tableName({}, "IntegracaoQvnST"));
+    Conexao_Integracao()->exec("DROP TABLE " + Conexao_Integracao()->tableName({}, "IntegracaoQvnCP"));
+    EXPECT_TRUE(Falta_TabelaIntegracaoST());
+    ASSERT_TRUE(Abre_ConexaoIntegracao());
+    EXPECT_FALSE(Falta_TabelaIntegracaoST());
+    EXPECT_FALSE(Falta_TabelaIntegracaoCP());
+
+    caixa::Roteiro r;
+    estado().ParamControle019 = QString("NAOEXISTE").leftJustified(30, ' ');
+    EXPECT_FALSE(Abre_ConexaoIntegracao());
+    EXPECT_EQ(r.quantas(), 0);
+    // The first registration reports the closed connection.
+    r.responde(caixa::Cancel);
+    Registra_GuiaIntegracao(10, "FULANO", "00010000102024", "10/03/2024", db::Dinheiro::deInteiro(5));
+    EXPECT_EQ(r.quantas(), 1);
+}
+
+TEST_F(Integracao, GuideIsRecordedOnceThenUpdated)
+{
+    ASSERT_TRUE(Abre_ConexaoIntegracao());
+    estado().TriggerSeqConta = "N";
+    Registra_GuiaIntegracao(10, "  ", "50101234022024", "10/03/2024", db::Dinheiro::deDecimos4(505000));
+    db::Rows l = linhas();
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(qint64(l[0].value("numguia").toDouble()), 50101234022024LL);
+    EXPECT_EQ(l[0].text("Nome"), "-");
+    EXPECT_EQ(l[0].integer("Cod_ligacao"), 10);
+    EXPECT_EQ(l[0].dateTime("dataVencimento").date(), QDate(2024, 3, 10));
+    EXPECT_EQ(db::Dinheiro::deVariant(l[0].value("ValorConta")), db::Dinheiro::deDecimos4(505000));
+    EXPECT_EQ(l[0].dateTime("DataPagto").date(), QDate::currentDate());
+    EXPECT_EQ(db::Dinheiro::deVariant(l[0].value("valorPago")), db::Dinheiro());
+    EXPECT_EQ(l[0].text("Situacao"), "0");
+
+    Conexao_Integracao()->exec("UPDATE IntegracaoQvnST SET DataPagto = ?", {QDate(2020, 1, 1)});
+    Registra_GuiaIntegracao(99, "OUTRO", "50101234022024", "2024-04-15", db::Dinheiro::deInteiro(60));
+    l = linhas();
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(l[0].text("Nome"), "-");
+    EXPECT_EQ(l[0].integer("Cod_ligacao"), 10);
+    EXPECT_EQ(l[0].dateTime("DataPagto").date(), QDate(2020, 1, 1));
+    EXPECT_EQ(l[0].dateTime("dataVencimento").date(), QDate(2024, 4, 15));
+    EXPECT_EQ(db::Dinheiro::deVariant(l[0].value("ValorConta")), db::Dinheiro::deInteiro(60));
+
+    // With the registered slip on, the century of the key is dropped; a
+    // number of 12 characters has no key but is still recorded.
+    estado().TriggerSeqConta = "S";
+    Registra_GuiaIntegracao(11, "B", "50101234022024", "10/03/2024", db::Dinheiro::deInteiro(1));
+    Registra_GuiaIntegracao(12, "C", "123456789012", "10/03/2024", db::Dinheiro::deInteiro(1));
+    l = linhas();
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(qint64(l[1].value("numguia").toDouble()), 501012340224LL);
+    EXPECT_EQ(qint64(l[0].value("numguia").toDouble()), 1234567812LL); // 12 characters, shortened as well
+}
+
+TEST_F(Integracao, MonthClosingCopyOrUnsetIntegrationRecordsNothing)
+{
+    ASSERT_TRUE(Abre_ConexaoIntegracao());
+    estado().NomeBancodeDados_Requerimento = "REQ122025";
+    Registra_GuiaIntegracao(10, "A", "50101234022024", "10/03/2024", db::Dinheiro::deInteiro(1));
+    estado().NomeBancodeDados_Requerimento = "REQUERIM";
+    estado().ParamControle019.clear();
+    Registra_GuiaIntegracao(10, "A", "50101234022024", "10/03/2024", db::Dinheiro::deInteiro(1));
+    EXPECT_EQ(linhas().size(), 0);
+}
+
+TEST_F(Integracao, TouchRunsTheSlipTriggers)
+{
+    estado().TriggerSeqConta = "S";
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 27, "S");
+    contas().exec("DELETE FROM sequencial_contas");
+    contas().exec("INSERT INTO sequencial_contas (sequencial, data_ref) VALUES (0, '202402')");
+    AjustaTriggersSeqConta(contas(), req());
+    {
+        // The slip is written with the triggers off, as the request windows do.
+        db::Transaction t(req());
+        Habilita_TriggerSeqConta(SeqContaEspelhoContaReq, true);
+        req().exec("INSERT INTO espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, valor, dt_venc) "
+                   "VALUES (1234, '202402', 5, 1, 50, ?)", {QDateTime(QDate(2024, 3, 10), QTime(0, 0))});
+        t.commit();
+    }
+    ASSERT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro").toInt(), 0);
+    estado().ParamControle019.clear();
+    Registra_GuiaIntegracao(0, "A", "50101234022024", "10/03/2024", db::Dinheiro::deInteiro(50));
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro WHERE Num_guia = 1234 AND Tipo = 5 AND Indice = 1")
+                  .toInt(), 1);
+    EXPECT_EQ(req().scalar("SELECT GuiaCodBarras FROM espelho_conta").toString(), "0000010224");
+}
+
+} // namespace
