@@ -42,6 +42,23 @@ TEST_F(Reserva, ASecondHolderIsRefusedUntilTheFirstLetsGo)
     EXPECT_FALSE(a.ativa());
 }
 
+TEST_F(Reserva, AHolderRefusedOnceStillKeepsItsNextWrites)
+{
+    auto outra = outraConexao("CONTAS", "REQUERIM");
+    db::Reserva a(contas()), b(*outra);
+    ASSERT_TRUE(segura(a, 1));
+    EXPECT_THROW(segura(b, 1), db::Error);
+    ASSERT_TRUE(segura(b, 2));
+    b.conexao().exec("UPDATE ControleTelas SET valor = 'gravado' WHERE Indice = 2");
+    b.confirma();
+    EXPECT_EQ(contas().scalar("SELECT valor FROM ControleTelas WHERE Indice = 2").toString(), "gravado");
+    a.libera();
+    EXPECT_TRUE(segura(b, 1)); // nothing left over holds row 1 either
+    if (contas().backend() == db::Backend::PostgreSQL) {
+        EXPECT_EQ(b.conexao().transactionDepth(), 1); // its own hold only
+    }
+}
+
 TEST_F(Reserva, LeavingTheScopeReleasesAndWritesGoThroughTheHolder)
 {
     {

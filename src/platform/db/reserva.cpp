@@ -47,8 +47,16 @@ bool Reserva::segura(const QString &tabela, const QString &onde, const Binds &bi
     const QString nome = c_->tableName(banco, tabela);
     const QString filtro = onde.trimmed().isEmpty() ? QString() : " WHERE " + onde;
     if (c_->backend() == Backend::PostgreSQL) {
+        // A transaction left by a refused hold would turn this one into a
+        // savepoint, and confirma() would then commit nothing.
+        t_.reset();
         t_ = std::make_unique<Transaction>(*c_);
-        linhas_ = c_->query("SELECT * FROM " + nome + filtro + (espera ? " FOR UPDATE" : " FOR UPDATE NOWAIT"), binds);
+        try {
+            linhas_ = c_->query("SELECT * FROM " + nome + filtro + (espera ? " FOR UPDATE" : " FOR UPDATE NOWAIT"), binds);
+        } catch (...) {
+            t_.reset();
+            throw;
+        }
         if (linhas_.isEmpty()) {
             t_.reset();
             return false;
