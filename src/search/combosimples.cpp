@@ -36,6 +36,12 @@ ComboSimples::ComboSimples(const QString &nome, QWidget *parent)
         caixa_->setText(i->text());
         emit duploClique();
     });
+    // A line chosen with the keyboard goes into the box as well, where
+    // Exibir reads it.
+    connect(lista_, &QListWidget::itemSelectionChanged, this, [this] {
+        if (QListWidgetItem *i = lista_->currentItem(); i && i->isSelected())
+            caixa_->setText(i->text());
+    });
     // Typing over a chosen line leaves no line chosen.
     connect(caixa_, &QLineEdit::textEdited, this, [this] { lista_->setCurrentRow(-1); });
     caixa_->installEventFilter(this);

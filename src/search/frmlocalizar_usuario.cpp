@@ -691,6 +691,15 @@ void frmlocalizar_Usuario::achaNaLista(QLineEdit *caixa)
 bool frmlocalizar_Usuario::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
+        // Esc on a name or address list first empties its search box.
+        if (o == lswNome || o == lswProprietario || o == lswEndereco) {
+            QLineEdit *caixa = caixaDaLista(o);
+            if (!caixa->text().trimmed().isEmpty()) {
+                caixa->clear();
+                static_cast<QWidget *>(o)->setFocus();
+                return true;
+            }
+        }
         trataEsc();
         return true;
     }

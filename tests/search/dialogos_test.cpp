@@ -21,6 +21,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <tuple>
+
 using namespace rq;
 using namespace rq::search;
 
@@ -202,6 +204,19 @@ TEST_F(Dialogos, EscPorAba)
     QTest::keyClick(d->lswNome, Qt::Key_Escape);
     EXPECT_EQ(QApplication::focusWidget(), d->txtNome); // blanks count on the name tab
     EXPECT_TRUE(d->isVisible());
+    // On the list, a search text is emptied first and the focus stays there.
+    using Par = std::tuple<int, QLineEdit *, QListWidget *>;
+    for (auto [aba, caixa, lista] :
+         {Par{AbaUsuario, d->txtNome, d->lswNome}, Par{AbaEndereco, d->txtEndereco, d->lswEndereco}}) {
+        d->Tabela->setCurrentIndex(aba);
+        caixa->setText("jos");
+        lista->setFocus();
+        QTest::keyClick(lista, Qt::Key_Escape);
+        EXPECT_EQ(caixa->text(), "");
+        EXPECT_EQ(QApplication::focusWidget(), lista);
+        EXPECT_TRUE(d->isVisible());
+    }
+    EXPECT_EQ(roteiro.beeps(), 0);
 
     d->Tabela->setCurrentIndex(AbaProprietario);
     d->txtNomeProp->setText("   ");
@@ -325,6 +340,14 @@ TEST_F(Dialogos, BuscaDeRequerimento)
     QTest::keyClick(d->cmbnome->caixa(), Qt::Key_Return);
     EXPECT_EQ(escolhidas.size(), 2);
     EXPECT_EQ(escolhidas[1], d->cmbnome->itemText(1));
+    // A line reached with the arrows in the list is the one handed back.
+    d->cmbnome->lista()->setFocus();
+    d->cmbnome->setCurrentIndex(0);
+    QTest::keyClick(d->cmbnome->lista(), Qt::Key_Down);
+    EXPECT_EQ(d->cmbnome->text(), d->cmbnome->itemText(1));
+    QTest::keyClick(d->cmbnome->lista(), Qt::Key_Return);
+    EXPECT_EQ(escolhidas.size(), 3);
+    EXPECT_EQ(escolhidas.last(), d->cmbnome->itemText(1));
 
     d->Tabela->setCurrentIndex(AbaReqMapa);
     d->CmdAtualizar_Click();
