@@ -65,7 +65,7 @@ QString inventario()
             if (!t->chave.isEmpty())
                 out += "Key: " + t->chave.join(", ") + ".";
             for (const Indice &i : t->indices)
-                out += QString(" %1index %2 (%3).").arg(i.unico ? "Unique " : "Index ").arg(i.nome, i.colunas.join(", "));
+                out += QString(" %1 %2 (%3).").arg(i.unico ? "Unique index" : "Index").arg(i.nome, i.colunas.join(", "));
             if (!t->chave.isEmpty() || !t->indices.isEmpty())
                 out += "\n\n";
             out += "| Column | Type | Not null | Default |\n|---|---|---|---|\n";

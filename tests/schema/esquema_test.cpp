@@ -245,6 +245,42 @@ TEST_F(EsquemaBanco, NonKeyIdentityIsNumberedOnBothBackends)
     EXPECT_EQ(contas().scalar("SELECT id FROM TesteIdent WHERE codigo = 'b'").toInt(), 2);
 }
 
+// A row written without the columns that the upgrade steps add with a default
+// gets that default, never NULL (code compares them with '' and 0).
+TEST_F(EsquemaBanco, ColumnsAddedWithADefaultTakeIt)
+{
+    req().exec("INSERT INTO OS (num_os, ano_os) VALUES (1, 2024)");
+    req().exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento) VALUES (1, '202401')");
+    req().exec("INSERT INTO Pedido_Ligacao (num_requerimento, data_ref_requerimento) VALUES (1, '202401')");
+    req().exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
+               "num_os, ano_os) VALUES (1, '202401', 1, 1, 1, 2024)");
+    contas().exec("INSERT INTO Usuario (cod_ligacao) VALUES (1)");
+    contas().exec("INSERT INTO Notas_Usuario (Cod_Ligacao, Cod_assunto) VALUES (1, 1)");
+    const struct {
+        bool contas;
+        const char *tabela, *coluna;
+        QVariant valor;
+    } casos[] = {
+        {false, "OS", "tipo_corte", 0},
+        {false, "OS", "LacreHD", ""},
+        {false, "OS", "PorEquipeMembro", ""},
+        {false, "Requerimento", "num_requerimento_orig", 0},
+        {false, "Requerimento", "data_ref_requerimento_orig", ""},
+        {false, "Pedido_Ligacao", "hidrometro", ""},
+        {false, "Pedido_Ligacao", "diametro_hidr", ""},
+        {false, "Orcamento", "cod_tipo_ligacao", 0},
+        {true, "Usuario", "email", ""},
+        {true, "Usuario", "email_prop", ""},
+        {true, "Notas_Usuario", "Descricao", ""},
+    };
+    for (const auto &k : casos) {
+        db::Connection &c = k.contas ? contas() : req();
+        const QVariant v = c.scalar(QString("SELECT %1 FROM %2").arg(k.coluna, k.tabela));
+        EXPECT_FALSE(v.isNull()) << k.tabela << "." << k.coluna;
+        EXPECT_EQ(v.toString(), k.valor.toString()) << k.tabela << "." << k.coluna;
+    }
+}
+
 // A per-workstation table is its template under a name of its own.
 TEST_F(EsquemaBanco, WorkTableFromItsTemplate)
 {
