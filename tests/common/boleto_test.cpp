@@ -162,6 +162,49 @@ TEST_F(BoletoBanco, PublishedBankExamples)
     EXPECT_EQ(linha(g), "23791.17209 60007.589645 52040.300502 5 42230000295295");
 }
 
+// Codes and typed lines the banks' own examples give, for guides whose key
+// or paired sequence is the example's number.
+TEST_F(BoletoBanco, BankExamplesOfSantanderCaixaAndSicoob)
+{
+    struct Caso {
+        int banco, agencia;
+        QString codigo, carteira;
+        int tipoCarteira;
+        DadosFichaComp guia;
+        QString livre, linha; // linha empty: only the free field is published
+    };
+    const Caso casos[] = {
+        {33, 59, "1899775", "102", 102, guia(0, 0, 900, "202600", "25.00", QDate(2011, 10, 9)), "9189977500000900002690102",
+         "03399.18997 77500.000904 00026.901025 9 51150000002500"},
+        {104, 1825, "245274", "24", 0, guia(0, 0, 0, "200100", "10.00", QDate(2016, 2, 18)), "2452740000200040000000010", {}},
+        {756, 4327, "229385", "1", 101, guia(5, 1, 1, "202402", "50.00", QDate(2016, 2, 18), "0000020324"),
+         "1432701022938500000024001", "75691.43279 01022.938508 00000.240010 2 67080000005000"},
+    };
+    pareia(2, "0000020324");
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.banco);
+        contas().exec("DELETE FROM Cedente");
+        cedente(c.banco, c.agencia, c.codigo, c.carteira, c.tipoCarteira);
+        const QString codigo = Gera_CodigoBarrasFichaComp(c.guia).remove('X');
+        ASSERT_EQ(codigo.size(), 43);
+        EXPECT_EQ(codigo.mid(18), c.livre);
+        if (!c.linha.isEmpty()) {
+            EXPECT_EQ(linha(c.guia), c.linha);
+        }
+    }
+    // Sicoob's nosso-número digits of sequences 1 to 13 (remainders 0 and 1 give 0).
+    contas().exec("DELETE FROM GuiasComRegistroDePara");
+    const int digitos[] = {7, 4, 1, 9, 6, 3, 0, 8, 5, 3, 0, 8, 5};
+    DadosCedente sicoob = Limpa_DadosCedente();
+    sicoob.Cod_agencia = 4327;
+    sicoob.Codigo_cedente = "229385";
+    for (int s = 1; s <= 13; ++s) {
+        pareia(s, QString("N%1").arg(s));
+        const DadosFichaComp g = guia(5, 1, s, "202402", "1", QDate(2024, 1, 1), QString("N%1").arg(s));
+        EXPECT_EQ(Gera_NossoNumero756(g, sicoob), QString("%1-%2").arg(s, 7, 10, QChar('0')).arg(digitos[s - 1])) << s;
+    }
+}
+
 TEST_F(BoletoBanco, BradescoDigitPCarriesOnlyTheNumberInTheCode)
 {
     cedente(237, 1172, "", "19", 0, "0403005");
