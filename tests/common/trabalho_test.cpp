@@ -32,6 +32,24 @@ protected:
             out << l.at(0).toString().toLower();
         return out;
     }
+    // Columns that head an index of a table, other than its key.
+    QStringList indexados(db::Connection &c, const QString &tabela)
+    {
+        db::Rows r = c.backend() == db::Backend::SQLite
+                         ? c.query("SELECT ii.name FROM pragma_index_list(?) il, pragma_index_info(il.name) ii "
+                                   "WHERE il.origin = 'c' AND ii.seqno = 0",
+                                   {tabela})
+                         : c.query("SELECT a.attname FROM pg_index x JOIN pg_class t ON t.oid = x.indrelid "
+                                   "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                                   "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = x.indkey[0] "
+                                   "WHERE n.nspname = ? AND t.relname = lower(?) AND NOT x.indisprimary",
+                                   {c.params().pgSchema(c.ownDb()), tabela});
+        QStringList out;
+        for (const db::Row &l : r)
+            out << l.at(0).toString().toLower();
+        out.sort();
+        return out;
+    }
     void garanteRequerimento()
     {
         if (!req().tableExists("requerimento"))
@@ -60,6 +78,9 @@ TEST_F(Trabalho, PerWorkstationTablesCarryTheMachineTagAndMomentAndTheirLayout)
     EXPECT_FALSE(r.contains("campo21"));
     EXPECT_EQ(c.mid(c.indexOf("valor25"), 4), QStringList({"valor25", "memo06", "memo07", "campo12"}));
     EXPECT_EQ(c.mid(c.indexOf("campo21"), 2), QStringList({"campo21", "imgimage1"}));
+
+    EXPECT_EQ(indexados(req(), req1), QStringList({"campo01"}));
+    EXPECT_EQ(indexados(contas(), cc), QStringList({"campo01", "valor06"}));
 
     // The key holds.
     req().exec("INSERT INTO " + req1 + " (indice, campo13) VALUES ('1', 'x')");
