@@ -31,25 +31,35 @@ void criaVazio(const db::Params &p, const QString &nome)
 
 void criaBancos(const db::Params &p, const QString &contas, const QString &requerim)
 {
-    criaVazio(p, contas);
-    criaVazio(p, requerim);
-    db::Connection cc(p, contas, requerim);
-    cc.open();
-    db::Connection cr(p, requerim, contas);
-    cr.open();
-    {
-        db::Transaction t(cc);
-        criaTabelas(cc, Banco::Contas);
-        t.commit();
+    // A pair made only in part would pass for a made one at the next start:
+    // whatever fails, neither database is left behind.
+    try {
+        criaVazio(p, contas);
+        criaVazio(p, requerim);
+        db::Connection cc(p, contas, requerim);
+        cc.open();
+        db::Connection cr(p, requerim, contas);
+        cr.open();
+        {
+            db::Transaction t(cc);
+            criaTabelas(cc, Banco::Contas);
+            t.commit();
+        }
+        {
+            db::Transaction t(cr);
+            criaTabelas(cr, Banco::Requerim);
+            t.commit();
+        }
+        for (auto fn : areasDeDados())
+            fn(cc, cr);
+    } catch (...) {
+        try {
+            apagaBanco(p, contas);
+            apagaBanco(p, requerim);
+        } catch (...) {
+        }
+        throw;
     }
-    {
-        db::Transaction t(cr);
-        criaTabelas(cr, Banco::Requerim);
-        t.commit();
-    }
-    // A fresh pair nobody else sees yet: a failure leaves it to be made again.
-    for (auto fn : areasDeDados())
-        fn(cc, cr);
 }
 
 void criaBancoAvulso(const db::Params &p, Banco banco, const QString &dbName)

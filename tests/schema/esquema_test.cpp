@@ -158,6 +158,22 @@ TEST_F(EsquemaBanco, BothBackendsHoldTheSameTablesAndColumns)
     EXPECT_EQ(nomes(catalogo(req())), nomes(catalogo(lr)));
 }
 
+// The program makes the pair when neither file exists; a creation that fails
+// half-way must not leave files behind that would pass for a made pair.
+TEST(Esquema, AFailedCreationLeavesNoDatabaseBehind)
+{
+    QTemporaryDir dir;
+    db::Params lite;
+    lite.backend = db::Backend::SQLite;
+    lite.sqliteDir = dir.path();
+    lite.applicationTag = "ESTACAO1";
+    // The request file cannot have its journal: the creation fails once both files exist.
+    ASSERT_TRUE(QDir().mkpath(lite.sqliteFile("REQUERIM") + "-journal"));
+    EXPECT_THROW(criaBancos(lite), db::Error);
+    EXPECT_FALSE(QFileInfo::exists(lite.sqliteFile("CONTAS")));
+    EXPECT_FALSE(QFileInfo::exists(lite.sqliteFile("REQUERIM")));
+}
+
 TEST_F(EsquemaBanco, ReferenceRowsOfAFreshPair)
 {
     const QString versao = "SELECT valor FROM ControleTelas WHERE Sistema = ? AND tela = 'CONTROLE' AND Indice = 22";
