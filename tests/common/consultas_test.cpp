@@ -332,6 +332,34 @@ TEST_F(ConsultasOS, MaterialCodeFoundOrAddedWithTheNextCode)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM MATERIALREDERAMAL"), 4);
 }
 
+TEST_F(ConsultasOS, TwoWorkstationsAddingMaterialsAtOnceGetTheirOwnCodes)
+{
+    insere(contas(), "MATERIALREDERAMAL", {{"codigo", 40}, {"Tipo", 4}, {"Descricao", "FERRO"}});
+    std::atomic<bool> inseriu{false};
+    // The other workstation has drawn 41 and not yet committed.
+    std::thread estacao([&] {
+        auto c = outraConexao("CONTAS", "REQUERIM");
+        db::Transaction t(*c);
+        c->exec("INSERT INTO MATERIALREDERAMAL (codigo, Tipo, Descricao) "
+                "SELECT MAX(codigo) + 1, 4, 'PVC' FROM MATERIALREDERAMAL");
+        inseriu = true;
+        QThread::msleep(300);
+        t.commit();
+    });
+    while (!inseriu)
+        QThread::msleep(5);
+    MaterialRamal m;
+    try {
+        m = Busca_CodMaterialRamal(4, "cobre", "x");
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << e.what();
+    }
+    estacao.join();
+    EXPECT_EQ(m.codigo, 42);
+    EXPECT_EQ(m.descricao, "COBRE");
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM MATERIALREDERAMAL"), 3);
+}
+
 TEST_F(ConsultasOS, MapPositionChecks)
 {
     usuario(123, {{"Quadrante_zona", "A "}, {"sub_quadrante_rota", 1}, {"setor", 2}, {"quadra", 3}, {"sub_quadra", ""},
