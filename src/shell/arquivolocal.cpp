@@ -68,6 +68,11 @@ bool CriaArquivoLocal()
 
 std::unique_ptr<db::Connection> AbreArquivoLocal()
 {
+    // Opening a missing file would leave an empty one behind that every later start trips on.
+    const QString caminho = CaminhoArquivoLocal();
+    if (!QFileInfo(caminho).isFile())
+        throw db::Error(db::ErrorKind::Connection,
+                        QString::fromUtf8("O arquivo de configuração ") + caminho + QString::fromUtf8(" não foi encontrado."));
     auto c = std::make_unique<db::Connection>(parametrosLocal(), nomeLocal(), QString());
     c->open();
     return c;

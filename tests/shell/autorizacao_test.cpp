@@ -6,6 +6,7 @@
 #include "shell/parametros.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -121,6 +122,17 @@ TEST_F(Autorizacao, SupportIdentifierCountsOnlyOnceUpperCased)
     EXPECT_EQ(j.TxtIdentificador->text(), "SUPORTE");
     EXPECT_TRUE(j.cmdok_Click());
     EXPECT_EQ(liberados, QStringList{"SUPORTE"});
+}
+
+TEST_F(Autorizacao, MissingSettingsFileIsReportedAndNotLeftBehind)
+{
+    local.reset();
+    ASSERT_TRUE(QFile::remove(CaminhoArquivoLocal()));
+    EXPECT_FALSE(tenta("ADMIN2", "Segredo1"));
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.contains(QString::fromUtf8("não foi encontrado"))) << r.ultima().texto.toStdString();
+    EXPECT_FALSE(QFile::exists(CaminhoArquivoLocal()));
+    EXPECT_TRUE(liberados.isEmpty());
 }
 
 TEST(JanelaAutorizacao, AskingWindowsReachItThroughTheRegistry)

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace rq;
@@ -89,6 +90,37 @@ TEST_F(Inicio, MissingRowsAreCreatedAndExistingOnesLeftAlone)
     TabCtrlTemp_Verifica();
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM ctrl_temporarioreq").toInt(), 1);
     EXPECT_EQ(req().scalar("SELECT BloqReg FROM ctrl_temporarioreq2").toInt(), 1);
+}
+
+TEST_F(Inicio, PendingMessagesPanelAndSendingEntryFollowTheirCounts)
+{
+    struct Caso {
+        int sms, email;
+        const char *ligaSms, *ligaEmail, *painel, *menu; // menu "" = hidden
+    };
+    const Caso casos[] = {
+        {3, 0, "S", "N", "SMS a enviar", "En&viar SMS"},
+        {0, 2, "N", "S", "Email a enviar", "En&viar Email"},
+        {1, 1, "S", "S", "SMS/Email a enviar", "En&viar SMS/Email"},
+        {0, 0, "N", "N", "", ""},
+    };
+    for (const Caso &c : casos) {
+        contas().exec("DELETE FROM MensagemLog");
+        for (int i = 0; i < c.sms; ++i)
+            mensagem(1, 0);
+        for (int i = 0; i < c.email; ++i)
+            mensagem(2, 0);
+        grava("CONTROLE_SMSEMAIL", 1, c.ligaSms);
+        grava("CONTROLE_SMSEMAIL", 9, c.ligaEmail);
+        w = std::make_unique<MdiRequerimento>();
+        ASSERT_TRUE(w->Carrega()) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(w->painel(8)->text(), c.painel) << c.sms << "/" << c.email;
+        EXPECT_EQ(w->painel(8)->isHidden(), !*c.painel) << c.sms << "/" << c.email;
+        EXPECT_EQ(w->menu("mnuEnviarSmsEmail")->isVisible(), *c.menu != 0) << c.menu;
+        if (*c.menu) {
+            EXPECT_EQ(w->menu("mnuEnviarSmsEmail")->text(), c.menu);
+        }
+    }
 }
 
 TEST_F(Inicio, NewPrintSettingsRowHasBlankHeaders)
@@ -289,6 +321,54 @@ TEST_F(Inicio, DeveloperStartReadsItsFile)
 
     EXPECT_FALSE(w->Comando_Provisorio(dir.filePath("nao_existe.txt")));
     EXPECT_EQ(roteiro.ultima().texto, QString::fromUtf8("Arquivo ConfigMDI não encontrado para execução em depuração"));
+}
+
+TEST(ArquivoLocal, ServerSettingsWithoutARowAndTheServerName)
+{
+    QTemporaryDir d;
+    resetEstado();
+    estado().DirExe_Vandrel = d.path();
+    ASSERT_TRUE(CriaArquivoLocal());
+    auto local = AbreArquivoLocal();
+    local->exec("DELETE FROM orgao");
+    const DadosOrgao o = LeOrgao(*local);
+    EXPECT_EQ(o.BDUtilizado, "0");
+    EXPECT_EQ(o.UsuarioBD, "sa");
+    EXPECT_EQ(o.SenhaBD, "");
+    EXPECT_EQ(o.ConexaoConfiavel, "Yes");
+    EXPECT_EQ(o.TimeoutComando, 300);
+
+    struct Caso {
+        const char *servidor, *confiavel, *host;
+        int porta;
+        const char *banco, *usuario;
+    };
+    const Caso casos[] = {
+        {"srv", "No", "srv", 5432, "requerimento", "op"},
+        {"srv:5433", "No", "srv", 5433, "requerimento", "op"},
+        {"srv:5433/suite", "No", "srv", 5433, "suite", "op"},
+        {"srv/suite", "Yes", "srv", 5432, "suite", ""},
+        {"/var/run/postgresql", "yes", "/var/run/postgresql", 5432, "requerimento", ""},
+    };
+    for (const Caso &c : casos) {
+        DadosOrgao s;
+        s.BDUtilizado = "1";
+        s.NomeServidor = c.servidor;
+        s.ConexaoConfiavel = c.confiavel;
+        s.UsuarioBD = "op";
+        s.SenhaBD = "pw";
+        const db::Params p = ParametrosDoOrgao(s, {}, d.path());
+        EXPECT_EQ(p.backend, db::Backend::PostgreSQL) << c.servidor;
+        EXPECT_EQ(p.pgHost, c.host) << c.servidor;
+        EXPECT_EQ(p.pgPort, c.porta) << c.servidor;
+        EXPECT_EQ(p.pgDatabase, c.banco) << c.servidor;
+        EXPECT_EQ(p.pgUser, c.usuario) << c.servidor;
+        EXPECT_EQ(p.pgPassword, *c.usuario ? "pw" : "") << c.servidor;
+    }
+    const db::Params embutido = ParametrosDoOrgao(o, {}, d.path());
+    EXPECT_EQ(embutido.backend, db::Backend::SQLite);
+    EXPECT_EQ(embutido.sqliteDir, d.path());
+    resetEstado();
 }
 
 TEST(PrimeiraExecucao, FreshWorkstationCreatesBothDatabasesAndTheSettingsFile)
