@@ -47,6 +47,12 @@ Roteiro &Roteiro::respondeTexto(const QString &t)
     return *this;
 }
 
+Roteiro &Roteiro::aoMostrar(std::function<void(const Registro &)> acao)
+{
+    acao_ = std::move(acao);
+    return *this;
+}
+
 QStringList Roteiro::textos() const
 {
     QStringList out;
@@ -57,6 +63,8 @@ QStringList Roteiro::textos() const
 
 int Roteiro::proxima(Registro r)
 {
+    if (acao_)
+        acao_(r);
     int a = respostaPadrao(r.estilo);
     if (!respostas_.empty()) {
         a = respostas_.front();
@@ -69,6 +77,8 @@ int Roteiro::proxima(Registro r)
 
 QString Roteiro::proximoTexto(Registro r)
 {
+    if (acao_)
+        acao_(r);
     QString a = r.resposta; // the default offered
     if (!textos_.empty()) {
         a = textos_.front();

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 #include <deque>
+#include <functional>
 
 namespace caixa {
 
@@ -49,6 +50,9 @@ public:
 
     Roteiro &responde(int resposta);
     Roteiro &respondeTexto(const QString &texto);
+    // Runs before each box is answered: a test can play another workstation
+    // while the clerk reads a question.
+    Roteiro &aoMostrar(std::function<void(const Registro &)> acao);
     const QVector<Registro> &caixas() const { return caixas_; }
     int quantas() const { return int(caixas_.size()); }
     const Registro &ultima() const { return caixas_.back(); }
@@ -67,6 +71,7 @@ private:
     std::deque<QString> textos_;
     QVector<Registro> caixas_;
     int beeps_ = 0;
+    std::function<void(const Registro &)> acao_;
     Roteiro *anterior_;
 };
 

@@ -117,6 +117,22 @@ TEST_F(Cancelamento, InteractiveCancellationMarksRequestOrdersAndAudit)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM MensagemLog"), 0); // nothing pending, no notice
 }
 
+TEST_F(Cancelamento, ARequestChangedElsewhereWhileTheClerkAnswersIsNotCancelled)
+{
+    requerimento(16, 1);
+    auto outra = outraConexao("REQUERIM", "CONTAS", "OUTRA");
+    caixa::Roteiro r;
+    r.respondeTexto("motivo").aoMostrar([&](const caixa::Registro &b) {
+        if (b.tipo == "InputBox")
+            outra->exec("UPDATE Requerimento SET Situacao = 2 WHERE Num_requerimento = 16");
+    });
+    EXPECT_FALSE(Cancela_Requerimento(16, kRef, false, "", false));
+    EXPECT_EQ(r.ultima().texto,
+              QString::fromUtf8("O requerimento foi alterado em outra estação durante o cancelamento. Verifique...!"));
+    EXPECT_EQ(situacao(16), 2);
+    EXPECT_EQ(auditorias(), 0);
+}
+
 TEST_F(Cancelamento, StateQuestionsAndRefusals)
 {
     const QString fim = QString::fromUtf8(" Uma vez cancelado não será possível reativá-lo novamente.\r\nConfirma o cancelamento?");

@@ -157,6 +157,21 @@ TEST_F(Banco, OtherSessionsAreThoseOfOtherHosts)
     EXPECT_FALSE(ainda);
 }
 
+TEST_F(Banco, ALongOrAccentedHostNameKnowsItsOwnSessions)
+{
+    const QString host = QString::fromUtf8("Estação-") + QString(60, 'x');
+    rq::estado().Conexao_Requerimento.reset(); // only the long-named host is on REQUERIM
+    auto minha = outraConexao("REQUERIM", "CONTAS", host);
+    bool outras = true;
+    for (int i = 0; i < 50 && outras; ++i) { // a closed session lingers a moment on the server
+        outras = contas().otherSessions({"REQUERIM"}, host);
+        if (outras)
+            QThread::msleep(100);
+    }
+    EXPECT_FALSE(outras);
+    EXPECT_TRUE(contas().otherSessions({"REQUERIM"}, "ESTACAO1"));
+}
+
 TEST_F(Banco, FoldMatchesCaseAndAccentsOnBothBackends)
 {
     contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', 1, ?)", {QString::fromUtf8("JOÃO D'ÁVILA 50% ç")});

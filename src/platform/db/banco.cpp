@@ -45,6 +45,15 @@ QVariant normaliseBind(const QVariant &v)
 
 QString sessionsDir(const Params &p) { return p.sqliteDir + "/sessoes"; }
 
+// The session tag other workstations see: schema and host, in the characters
+// and length PostgreSQL keeps of an application name.
+QString pgTag(const QString &schema, const QString &host)
+{
+    QString tag = QString("rq:%1:%2").arg(schema, host.trimmed()).left(63);
+    tag.replace(QRegularExpression("[^A-Za-z0-9_:.\\-]"), "_");
+    return tag;
+}
+
 bool pidAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
 } // namespace
@@ -160,9 +169,7 @@ void Connection::open()
         qdb_.setPassword(params_.pgPassword);
         qdb_.setDatabaseName(params_.pgDatabase);
         // Other workstations are told apart by this tag (see otherSessions).
-        QString tag = QString("rq:%1:%2").arg(params_.pgSchema(ownDb_), params_.applicationTag).left(63);
-        tag.replace(QRegularExpression("[^A-Za-z0-9_:.\\-]"), "_");
-        qdb_.setConnectOptions("connect_timeout=10;application_name=" + tag);
+        qdb_.setConnectOptions("connect_timeout=10;application_name=" + pgTag(params_.pgSchema(ownDb_), params_.applicationTag));
     }
     if (!qdb_.open()) {
         QSqlError e = qdb_.lastError();
@@ -423,8 +430,13 @@ bool Connection::otherSessions(const QStringList &dbNames, const QString &ownHos
         Rows rows = query("SELECT application_name FROM pg_stat_activity WHERE datname = current_database() "
                           "AND pid <> pg_backend_pid() AND application_name LIKE 'rq:%'");
         for (const Row &r : rows) {
-            QStringList parts = r.at(0).toString().split(':');
-            if (parts.size() >= 3 && counts(parts[1], parts.mid(2).join(':')))
+            const QString tag = r.at(0).toString();
+            const QStringList parts = tag.split(':');
+            if (parts.size() < 3 || !counts(parts[1], parts.mid(2).join(':')))
+                continue;
+            // Compare as the tag was made, so a long or accented host name
+            // still knows its own sessions.
+            if (tag.compare(pgTag(parts[1], ownHost), Qt::CaseInsensitive) != 0)
                 return true;
         }
         return false;
