@@ -1,6 +1,7 @@
 #include "common/mensagens.h"
 #include "common/controletelas.h"
 #include "common/erros.h"
+#include "common/regras.h"
 #include "common/sqltexto.h"
 #include "shell/estado/estado.h"
 
@@ -46,6 +47,26 @@ void confereTamanho(const QString &valor, int maximo, const QString &coluna)
         throw db::Error(db::ErrorKind::Other,
                         QString::fromUtf8("O campo %1 da fila de mensagens aceita até %2 caracteres (\"%3\").")
                             .arg(coluna).arg(maximo).arg(valor));
+}
+
+// The connection a notice is read and queued on: the one holding the
+// caller's open transaction (only it sees the caller's new rows, and on
+// SQLite a second connection would wait for its lock), else the accounts one.
+db::Connection &conexaoAviso()
+{
+    Estado &e = estado();
+    if (e.Conexao_Requerimento && e.Conexao_Requerimento->transactionDepth() > 0 &&
+        !(e.Conexao_Contas && e.Conexao_Contas->transactionDepth() > 0))
+        return *e.Conexao_Requerimento;
+    return ConexaoContas();
+}
+QString tabReq(const db::Connection &c, const QString &tabela)
+{
+    return c.tableName(ConexaoRequerimento().ownDb(), tabela);
+}
+QString tabContas(const db::Connection &c, const QString &tabela)
+{
+    return c.tableName(ConexaoContas().ownDb(), tabela);
 }
 
 // An empty text, never SQL NULL: the queue columns are NOT NULL.
@@ -111,7 +132,6 @@ QString DetalhesEmail(int evento, const QString &numOS, const QString &numReq, c
 void Gera_MensagemSMSEmail(int evento, qint32 codLigacao, int tipoRequerimento, qint32 numRequerimento,
                            const QString &refRequerimento, bool enviaSMS, bool enviaEmail)
 {
-    Estado &e = estado();
     const QString refReq = apara(refRequerimento);
     Protecao p;
     db::Rows req, os;
@@ -119,19 +139,20 @@ void Gera_MensagemSMSEmail(int evento, qint32 codLigacao, int tipoRequerimento, 
     bool temSMS = false, temEmail = false;
     int limiteSMS = 0;
     const bool ok = p([&] {
-        db::Connection &c = *e.Conexao_Requerimento;
+        db::Connection &c = conexaoAviso();
         req = c.query("SELECT TipoReq.descricao, Req.EmailRequerente, Req.telefone_celular_requerente, "
                       "Req.tipo_requerimento, Req.num_requerimento, Req.data_ref_requerimento, Req.dv_requerimento, "
-                      "Req.data_requerimento FROM Requerimento Req INNER JOIN Tipo_Requerimento TipoReq "
+                      "Req.data_requerimento FROM " + tabReq(c, "Requerimento") + " Req INNER JOIN " +
+                          tabReq(c, "Tipo_Requerimento") + " TipoReq "
                       "ON Req.tipo_requerimento = TipoReq.cod_requerimento "
                       "WHERE Req.num_requerimento = ? AND Req.data_ref_requerimento = ?",
                       {numRequerimento, refReq});
-        os = c.query("SELECT Num_Os, Ano_Os, Dv_Os, Data_OS_emissao, Data_Os_Termino FROM OS "
-                     "WHERE num_requerimento = ? AND data_ref_requerimento = ? AND tipo = 0 "
-                     "ORDER BY Ano_Os, Num_Os LIMIT 1",
+        os = c.query("SELECT Num_Os, Ano_Os, Dv_Os, Data_OS_emissao, Data_Os_Termino FROM " + tabReq(c, "OS") +
+                         " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND tipo = 0 "
+                         "ORDER BY Ano_Os, Num_Os LIMIT 1",
                      {numRequerimento, refReq});
-        const QString modelo = "SELECT Mensagem FROM TIPO_REQUERIMENTOSMSEMAIL "
-                               "WHERE Cod_requerimento = ? AND Tipo = ? AND Aplicacao = ?";
+        const QString modelo = "SELECT Mensagem FROM " + tabReq(c, "TIPO_REQUERIMENTOSMSEMAIL") +
+                               " WHERE Cod_requerimento = ? AND Tipo = ? AND Aplicacao = ?";
         if (enviaSMS) {
             bool numero = false;
             limiteSMS = apara(LeControle(kTelaSMSEmail, 7)).toInt(&numero);
@@ -203,11 +224,12 @@ bool Grava_MensagemEnvio(int tipo, int evento, qint32 codLigacao, int tipoRequer
         confereTamanho(cel, 14, "Celular");
         confereTamanho(mail, 50, "Email");
         confereTamanho(ref, 6, "Data_ref_requerimento");
-        db::Connection &c = *estado().Conexao_Contas;
+        db::Connection &c = conexaoAviso();
+        const QString conteudos = tabContas(c, "MENSAGEMCONTEUDO"), fila = tabContas(c, "MensagemLog");
         db::Transaction t(c);
         // The same text is stored once (per subject for e-mail); compared
         // whole, so wild-card characters in a text match only themselves.
-        QString sql = "SELECT MensagemConteudoId FROM MENSAGEMCONTEUDO WHERE ConteudoMsg = ?";
+        QString sql = "SELECT MensagemConteudoId FROM " + conteudos + " WHERE ConteudoMsg = ?";
         db::Binds binds{conteudo};
         if (ehEmail) {
             sql += " AND Assunto = ?";
@@ -215,17 +237,17 @@ bool Grava_MensagemEnvio(int tipo, int evento, qint32 codLigacao, int tipoRequer
         }
         QVariant id = c.scalar(sql + " ORDER BY MensagemConteudoId LIMIT 1", binds);
         if (!id.isValid())
-            id = c.scalar("INSERT INTO MENSAGEMCONTEUDO (Assunto, ConteudoMsg) VALUES (?, ?) RETURNING MensagemConteudoId",
+            id = c.scalar("INSERT INTO " + conteudos + " (Assunto, ConteudoMsg) VALUES (?, ?) RETURNING MensagemConteudoId",
                           {naoNulo(assunto), conteudo});
         // One message per text, request and recipient: a template shared by
         // many requests still reaches every customer.
         const bool existe =
-            c.scalar("SELECT 1 FROM MensagemLog WHERE MensagemConteudoId = ? AND Num_requerimento = ? "
+            c.scalar("SELECT 1 FROM " + fila + " WHERE MensagemConteudoId = ? AND Num_requerimento = ? "
                      "AND Data_ref_requerimento = ? AND TipoMensagem = ? AND Celular = ? AND Email = ? LIMIT 1",
                      {id.toLongLong(), numRequerimento, ref, ehEmail ? 2 : 1, cel, mail})
                 .isValid();
         if (!existe)
-            c.exec("INSERT INTO MensagemLog (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, "
+            c.exec("INSERT INTO " + fila + " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, "
                    "DataHoraEnvio, Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, "
                    "TipoDestinatario) VALUES (?, '', ?, ?, ?, ?, ?, ?, 0, ?, 0, 0)",
                    {codLigacao, numRequerimento, ref, QDateTime::currentDateTime(), cel, mail, ehEmail ? 2 : 1,

@@ -28,9 +28,10 @@ inline constexpr const char *kTelaSMSEmail = "CONTROLE_SMSEMAIL";
 QString AssuntoEmail(int evento, bool cancelamento = false);
 
 // Queues at most one SMS and one e-mail for the event, built from the
-// request type's templates and the request's data. The request is read on
-// Conexao_Requerimento (so a caller's open transaction is seen); the queue
-// rows go to Conexao_Contas. Failures go to the error translator; giving
+// request type's templates and the request's data. Everything is read and
+// queued on the connection that holds the caller's open transaction (either
+// one; the notice then commits or rolls back with it), else on
+// Conexao_Contas. Failures go to the error translator; giving
 // up queues nothing. Nothing is queued for a request that is not found or a
 // type without a template for the channel and event.
 void Gera_MensagemSMSEmail(int evento, qint32 codLigacao, int tipoRequerimento, qint32 numRequerimento,

@@ -165,6 +165,30 @@ TEST_F(Mensagens, SameEventTwiceQueuesOnceButEveryCustomerIsTold)
     EXPECT_EQ(conteudos(), 1);
 }
 
+TEST_F(Mensagens, NoticeInsideTheCallersTransactionFollowsIt)
+{
+    // The save that raises the event may hold either database: the notice
+    // sees its new request and commits or rolls back with it.
+    int num = 3000;
+    for (db::Connection *c : {&req(), &contas()}) {
+        for (const bool confirma : {true, false}) {
+            ++num;
+            db::Transaction t(*c);
+            c->exec("INSERT INTO " + c->tableName(req().ownDb(), "Requerimento") +
+                        " (num_requerimento, data_ref_requerimento, dv_requerimento, tipo_requerimento, "
+                        "EmailRequerente, telefone_celular_requerente) VALUES (?, '202402', 1, 10, 'a@b.com', '119')",
+                    {num});
+            Gera_MensagemSMSEmail(EventoRequerimentoSolicitado, 0, 10, num, "202402", true, true);
+            if (confirma)
+                t.commit();
+        }
+    }
+    for (int n = 3001; n <= 3004; ++n)
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MensagemLog WHERE Num_requerimento = ?", {n}).toInt(),
+                  n % 2 ? 2 : 0)
+            << n;
+}
+
 TEST_F(Mensagens, ContentRowsPerTextAndSubject)
 {
     Grava_MensagemEnvio(CanalEmail, EventoRequerimentoPago, 1, 10, 1, "202401", "texto igual", "", "a@b.com", false);
