@@ -568,6 +568,8 @@ void AjustaTriggersSeqConta(db::Connection &contas, db::Connection &req, bool re
     const QString nomeReq = req.ownDb().trimmed().toUpper();
     const bool reqPadrao = nomeReq == "REQUERIM" || nomeReq == "REQUERIM.MDB";
     if (!ligada) {
+        if (recriar)
+            return; // re-creating is for installations that use them
         RemoveTriggersSeqContaContas(contas);
         if (reqPadrao)
             RemoveTriggersSeqContaReq(req);

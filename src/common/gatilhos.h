@@ -58,8 +58,8 @@ bool ExistemTriggersSeqContaReq(db::Connection &req);
 
 // What the upgrade does with them: with CONTROLE 27 "S" creates the missing
 // ones (recriar: drops and creates the update triggers again), otherwise
-// removes them. The request database's are handled only on the database of
-// the default name. Throws db::Error.
+// removes them (recriar: leaves them as they are). The request database's
+// are handled only on the database of the default name. Throws db::Error.
 void AjustaTriggersSeqConta(db::Connection &contas, db::Connection &req, bool recriar = false);
 
 // Registers the SQLite functions the triggers call on a connection opened

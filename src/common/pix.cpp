@@ -82,7 +82,7 @@ int Executa_ProgSuporte(const QString &operacao, const QString &parametro)
                            e.Identificador_Operador.trimmed(),
                            operacao,
                            parametro};
-    VariavelTemporaria senha(kVariavelSenhaSuporte, e.SenhaBD.trimmed());
+    VariavelTemporaria senha(kVariavelSenhaSuporte, e.SenhaBD); // as the connection uses it
     return Executa_Comando(ProgramaSuporte(), args);
 }
 

@@ -1,6 +1,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/gatilhos.h"
+#include "schema/esquema.h"
 #include "support/fixture.h"
 
 using namespace rq;
@@ -57,6 +58,36 @@ TEST_F(Gatilhos, SettingDecidesWhetherTheTriggersExist)
         EXPECT_FALSE(req().triggerExists("TGR_SEQCONTA_ESPELHO_CONTA_REQ")) << valor;
         EXPECT_FALSE(req().triggerExists("TGR_SEQCONTA_ESPELHO_CONTA_REQ_2")) << valor;
     }
+}
+
+TEST_F(Gatilhos, UpgradeLeavesOtherRequestDatabasesAndRecreatesOnlyWhenOn)
+{
+    // A request database of another name (a month-closing copy) is never touched.
+    schema::criaBancoAvulso(params, schema::Banco::Requerim, "REQ122025");
+    auto copia = outraConexao("REQ122025", "CONTAS");
+    AjustaTriggersSeqConta(contas(), *copia);
+    EXPECT_FALSE(copia->triggerExists("TGR_SEQCONTA_ESPELHO_CONTA_REQ"));
+    CriaTriggersSeqContaReq(*copia, "CONTAS");
+
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 27, "N");
+    AjustaTriggersSeqConta(contas(), req(), true); // re-creating with the setting off changes nothing
+    EXPECT_TRUE(ExistemTriggersSeqContaContas(contas()));
+    EXPECT_TRUE(ExistemTriggersSeqContaReq(req()));
+
+    // An older generation goes with the current one.
+    if (rqtest::usaPostgres()) {
+        contas().exec("CREATE FUNCTION " + contas().tableName({}, "rq_antigo") +
+                      "() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN RETURN NULL; END $f$");
+        contas().exec("CREATE TRIGGER TGR_SEQCONTA_CONTAARRASTE AFTER UPDATE ON " +
+                      contas().tableName({}, "contaarraste") + " FOR EACH ROW EXECUTE FUNCTION " +
+                      contas().tableName({}, "rq_antigo") + "()");
+    } else {
+        contas().exec("CREATE TRIGGER TGR_SEQCONTA_CONTAARRASTE AFTER UPDATE ON contaarraste BEGIN SELECT 1; END");
+    }
+    AjustaTriggersSeqConta(contas(), *copia);
+    EXPECT_FALSE(contas().triggerExists("TGR_SEQCONTA_CONTAARRASTE"));
+    EXPECT_FALSE(contas().triggerExists("TGR_SEQCONTA_ESPELHO_CONTA_2"));
+    EXPECT_TRUE(ExistemTriggersSeqContaReq(*copia));
 }
 
 TEST_F(Gatilhos, NewRequestSlipDrawsTheNextNumberAndIsQueued)

@@ -28,7 +28,7 @@ protected:
         e.DirExe_Contas = pasta.path();
         e.NomeServidor = "servidor";
         e.UsuarioBD = "usuario";
-        e.SenhaBD = "s3nh@Secreta";
+        e.SenhaBD = "s3nh@Secreta "; // handed over as it is, blanks included
         e.ConexaoConfiavel = "N";
         QDir().mkpath(pasta.filePath("ProgSuporteVandrel"));
         for (int indice : {1, 2})
@@ -92,7 +92,7 @@ TEST_F(Pix, PixOnSetsTheIdentifiersAndRunsOperation18WithoutThePassword)
     const QStringList s = saida();
     EXPECT_EQ(s, QStringList({"[servidor]", "[1]", "[usuario]", "[]", "[N]", "[CONTAS]", "[REQUERIM]", "[1433]",
                               "[0000000001]", "[18]", "[1234-202402-5-2+REQUERIM.ESPELHO_CONTA]",
-                              "env=s3nh@Secreta"}));
+                              "env=s3nh@Secreta "}));
     EXPECT_FALSE(qEnvironmentVariableIsSet(kVariavelSenhaSuporte));
 }
 
