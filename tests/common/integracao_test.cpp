@@ -5,6 +5,8 @@
 #include "schema/esquema.h"
 #include "support/fixture.h"
 
+#include <tuple>
+
 using namespace rq;
 
 namespace {
@@ -127,6 +129,40 @@ TEST_F(Integracao, TouchRunsTheSlipTriggers)
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro WHERE Num_guia = 1234 AND Tipo = 5 AND Indice = 1")
                   .toInt(), 1);
     EXPECT_EQ(req().scalar("SELECT GuiaCodBarras FROM espelho_conta").toString(), "0000010224");
+}
+
+TEST_F(Integracao, TouchOfEachKindReachesItsGuideTable)
+{
+    estado().TriggerSeqConta = "S";
+    estado().ParamControle019.clear();
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 27, "S");
+    AjustaTriggersSeqConta(contas(), req());
+    const QDateTime venc(QDate(2024, 3, 10), QTime(0, 0));
+    contas().exec("INSERT INTO espelho_conta (cod_ligacao, data_ref, tipo_conta, indice_conta, valor_conta, dt_venc) "
+                  "VALUES (10, '202401', 0, 0, 50, ?)", {venc});
+    for (const auto &[cod, tipo, indice] : {std::tuple{20, 0, 2}, std::tuple{30, 1, 3}})
+        contas().exec("INSERT INTO contaarraste (cod_ligacao, data_proc, tipo, indice, vr_contaarraste, dt_venc) "
+                      "VALUES (?, '202311', ?, ?, 40, ?)", {cod, tipo, indice, venc});
+    for (const auto &[cod, tipo, indice] : {std::tuple{40, 3, 1}, std::tuple{50, 4, 2}, std::tuple{60, 2, 1}})
+        contas().exec("INSERT INTO da_espelho_conta (cod_ligacao, data_proc, TipoCta, Indice, valor, dt_venc) "
+                      "VALUES (?, '202312', ?, ?, 30, ?)", {cod, tipo, indice, venc});
+    // Key: kind, index (2), number (5), month, year; kind 2 has no touch.
+    const struct { const char *chave; int tipo, indice, numero; const char *ref; int registros; } casos[] = {
+        {"00000010012024", 0, 0, 10, "202401", 1}, {"00200020112023", 0, 2, 20, "202311", 1},
+        {"10300030112023", 1, 3, 30, "202311", 1}, {"30100040122023", 3, 1, 40, "202312", 1},
+        {"40200050122023", 4, 2, 50, "202312", 1}, {"20100060122023", 2, 1, 60, "202312", 0},
+    };
+    for (const auto &c : casos) {
+        Registra_GuiaIntegracao(c.numero, "A", c.chave, "10/03/2024", db::Dinheiro::deInteiro(1));
+        EXPECT_EQ(contas()
+                      .scalar("SELECT COUNT(*) FROM GuiasComRegistro WHERE Tipo = ? AND Indice = ? AND Num_guia = ? "
+                              "AND Data_ref = ?",
+                              {c.tipo, c.indice, c.numero, QString(c.ref)})
+                      .toInt(),
+                  c.registros)
+            << c.chave;
+    }
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro").toInt(), 5);
 }
 
 } // namespace
