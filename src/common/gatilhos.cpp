@@ -487,7 +487,13 @@ void Habilita_TriggerSeqConta(int tabela, bool desabilita)
     Estado &e = estado();
     if (e.TriggerSeqConta != "S" || !valido(tabela))
         return;
-    db::Connection *c = tabela == SeqContaEspelhoContaReq ? e.Conexao_Requerimento.get() : e.Conexao_Contas.get();
+    const bool requisicao = tabela == SeqContaEspelhoContaReq;
+    db::Connection *c = requisicao ? e.Conexao_Requerimento.get() : e.Conexao_Contas.get();
+    db::Connection *outra = requisicao ? e.Conexao_Contas.get() : e.Conexao_Requerimento.get();
+    // A save over both databases runs on one connection, which writes the
+    // slips: the switch goes where the caller's transaction is.
+    if ((!c || c->transactionDepth() == 0) && outra && outra->transactionDepth() > 0)
+        c = outra;
     if (!c)
         return;
     Protecao p;

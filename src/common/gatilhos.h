@@ -26,7 +26,8 @@ enum TabelaSeqConta : short {
 
 // Switches the table's triggers off (desabilita true) or on again, for the
 // caller's open transaction on the table's database (codes 0-2 on
-// Conexao_Contas, 3 on Conexao_Requerimento). Nothing unless TriggerSeqConta
+// Conexao_Contas, 3 on Conexao_Requerimento; the other connection when only
+// it holds an open transaction). Nothing unless TriggerSeqConta
 // is "S", nor for another code. Switching off outside a transaction is
 // refused (it would not last). Failures go to the error translator.
 void Habilita_TriggerSeqConta(int tabela, bool desabilita);

@@ -56,30 +56,37 @@ void tocaGuia(const QString &chave)
     const int indice = chave.mid(1, 2).toInt();
     const int numero = chave.mid(3, 5).toInt();
     const QString ref = chave.mid(10, 4) + chave.mid(8, 2);
+    if (tipo == 2 || tipo > 5)
+        return; // no guide table of that kind
     Estado &e = estado();
-    db::Connection *c = tipo == 5 ? e.Conexao_Requerimento.get() : e.Conexao_Contas.get();
+    db::Connection *proprio = tipo == 5 ? e.Conexao_Requerimento.get() : e.Conexao_Contas.get();
+    db::Connection *outra = tipo == 5 ? e.Conexao_Contas.get() : e.Conexao_Requerimento.get();
+    // Inside a save over both databases the touch runs on the caller's
+    // connection: it sees the new slip, and on SQLite another one would wait.
+    db::Connection *c = proprio;
+    if ((!c || c->transactionDepth() == 0) && outra && outra->transactionDepth() > 0)
+        c = outra;
+    if (!c || !proprio)
+        throw db::Error(db::ErrorKind::Connection, "Operation is not allowed when the object is closed.");
+    auto tab = [&](const char *t) { return c->tableName(proprio->ownDb(), t); };
     QString sql;
     db::Binds binds;
     if ((tipo == 0 && indice != 0) || tipo == 1) {
-        sql = "UPDATE ContaArraste SET vr_contaarraste = vr_contaarraste WHERE Tipo = ? AND Indice = ? "
+        sql = "UPDATE " + tab("ContaArraste") + " SET vr_contaarraste = vr_contaarraste WHERE Tipo = ? AND Indice = ? "
               "AND cod_ligacao = ? AND Data_proc = ?";
         binds = {tipo, indice, numero, ref};
     } else if (tipo == 0) {
-        sql = "UPDATE Espelho_conta SET valor_conta = valor_conta WHERE Cod_ligacao = ? AND Data_ref = ?";
+        sql = "UPDATE " + tab("Espelho_conta") + " SET valor_conta = valor_conta WHERE Cod_ligacao = ? AND Data_ref = ?";
         binds = {numero, ref};
     } else if (tipo == 3 || tipo == 4) {
-        sql = "UPDATE DA_Espelho_conta SET Valor = Valor WHERE TipoCTA = ? AND Indice = ? AND cod_ligacao = ? "
+        sql = "UPDATE " + tab("DA_Espelho_conta") + " SET Valor = Valor WHERE TipoCTA = ? AND Indice = ? AND cod_ligacao = ? "
               "AND Data_proc = ?";
         binds = {tipo, indice, numero, ref};
-    } else if (tipo == 5) {
-        sql = "UPDATE Espelho_conta SET Valor = Valor WHERE Tipo = ? AND Indice = ? AND Num_requerimento = ? "
+    } else {
+        sql = "UPDATE " + tab("Espelho_conta") + " SET Valor = Valor WHERE Tipo = ? AND Indice = ? AND Num_requerimento = ? "
               "AND Data_ref_requerimento = ?";
         binds = {tipo, indice, numero, ref};
-    } else {
-        return;
     }
-    if (!c)
-        throw db::Error(db::ErrorKind::Connection, "Operation is not allowed when the object is closed.");
     c->exec(sql, binds);
 }
 

@@ -165,4 +165,38 @@ TEST_F(Integracao, TouchOfEachKindReachesItsGuideTable)
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro").toInt(), 5);
 }
 
+TEST_F(Integracao, SaveOverBothDatabasesOnTheAccountsConnection)
+{
+    // The request windows may hold both databases in one transaction on the
+    // accounts connection: the switch and the touch follow it.
+    estado().TriggerSeqConta = "S";
+    estado().ParamControle019.clear();
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 27, "S");
+    contas().exec("DELETE FROM sequencial_contas");
+    contas().exec("INSERT INTO sequencial_contas (sequencial, data_ref) VALUES (0, '202402')");
+    AjustaTriggersSeqConta(contas(), req());
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    r.responde(caixa::Cancel);
+    const QString espelho = contas().tableName(req().ownDb(), "espelho_conta");
+    const QString insere = "INSERT INTO " + espelho +
+                           " (num_requerimento, data_ref_requerimento, tipo, indice, valor, dt_venc) "
+                           "VALUES (1234, '202402', 5, ?, 50, ?)";
+    const QDateTime venc(QDate(2024, 3, 10), QTime(0, 0));
+    {
+        db::Transaction t(contas());
+        Habilita_TriggerSeqConta(SeqContaEspelhoContaReq, true);
+        contas().exec(insere, {1, venc});
+        Habilita_TriggerSeqConta(SeqContaEspelhoContaReq, false);
+        contas().exec(insere, {2, venc}); // numbered: 0000010224
+        contas().exec("UPDATE GuiasComRegistro SET NumArqGuiasComRegistro = 3");
+        Registra_GuiaIntegracao(0, "A", "50201234022024", "10/03/2024", db::Dinheiro::deInteiro(50));
+        t.commit();
+    }
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+    EXPECT_EQ(req().scalar("SELECT GuiaCodBarras FROM espelho_conta WHERE indice = 1").toString(), "");
+    // The sent number was replaced by the touch.
+    EXPECT_EQ(req().scalar("SELECT GuiaCodBarras FROM espelho_conta WHERE indice = 2").toString(), "0000020224");
+}
+
 } // namespace
