@@ -1,5 +1,7 @@
 #include "shell/parametros.h"
 #include "common/controletelas.h"
+#include "common/gatilhos.h"
+#include "common/integracao.h"
 #include "platform/db/dinheiro.h"
 #include "shell/estado/estado.h"
 
@@ -77,6 +79,10 @@ void Carrega_Parametros()
 {
     Estado &e = estado();
     auto le = [&](int i) { return LeControle("CONTROLE", i); };
+    // Slip-number triggers on SQLite call back into the program.
+    for (db::Connection *c : {e.Conexao_Contas.get(), e.Conexao_Requerimento.get()})
+        if (c)
+            PreparaConexaoSeqConta(*c);
 
     e.ParamControle003 = numero(le(3));
     e.ParamControle006 = le(6) == "SIM";
@@ -88,6 +94,7 @@ void Carrega_Parametros()
         if (v19.size() > 30)
             throw db::Error(db::ErrorKind::Other, "Type mismatch");
         e.ParamControle019 = v19.leftJustified(30, ' ') + le(20).trimmed();
+        Abre_ConexaoIntegracao(); // creates the integration tables when missing
     } else {
         e.ParamControle019.clear();
     }

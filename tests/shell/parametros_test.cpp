@@ -1,4 +1,6 @@
 #include "common/controletelas.h"
+#include "common/integracao.h"
+#include "schema/esquema.h"
 #include "shell/parametros.h"
 #include "support/fixture.h"
 
@@ -73,4 +75,17 @@ TEST_F(Parametros, NonNumericValueFailsTheLoad)
 {
     grava(3, QString::fromUtf8("três"));
     EXPECT_THROW(Carrega_Parametros(), db::Error);
+}
+
+TEST_F(Parametros, IntegrationDatabaseIsOpenedWhenConfigured)
+{
+    schema::criaBancoAvulso(params, schema::Banco::Integracao, "INTEGRA");
+    Fecha_ConexaoIntegracao();
+    Carrega_Parametros();
+    EXPECT_EQ(Conexao_Integracao(), nullptr);
+    grava(19, "INTEGRA");
+    Carrega_Parametros();
+    ASSERT_NE(Conexao_Integracao(), nullptr);
+    EXPECT_FALSE(Falta_TabelaIntegracaoST());
+    Fecha_ConexaoIntegracao();
 }
