@@ -9,12 +9,32 @@ namespace rq {
 
 namespace {
 
-db::Connection &contas()
+// Where a row of the accounts database is written: the accounts connection,
+// or the request connection while it holds a transaction and the accounts
+// one does not. So the row commits or rolls back with the change it goes
+// with, and SQLite, whose write transaction holds both attached files, does
+// not refuse it as locked by this very workstation.
+struct Destino {
+    db::Connection &c;
+    QString tabela;
+};
+
+Destino contas(const QString &tabela)
 {
-    if (!estado().Conexao_Contas || !estado().Conexao_Contas->isOpen())
+    Estado &e = estado();
+    if (!e.Conexao_Contas || !e.Conexao_Contas->isOpen())
         throw db::Error(db::ErrorKind::Connection, "Operation is not allowed when the object is closed.");
-    return *estado().Conexao_Contas;
+    db::Connection &cc = *e.Conexao_Contas;
+    db::Connection *cr = e.Conexao_Requerimento.get();
+    if (cc.transactionDepth() == 0 && cr && cr->isOpen() && cr->transactionDepth() > 0 &&
+        cr->otherDb() == cc.ownDb())
+        return {*cr, cr->tableName(cc.ownDb(), tabela)};
+    return {cc, tabela};
 }
+
+// The key compares as the accounts server compares texts: "Controle" and
+// "CONTROLE" name one group.
+const QString kChave = " WHERE upper(Sistema) = upper(?) AND upper(tela) = upper(?) AND Indice = ?";
 
 } // namespace
 
@@ -30,17 +50,21 @@ QString LeGrava_ControleTelas(bool grava, const QString &sistema, const QString 
                               const QString &valor, const QString &rotulo, const QString &codOperacao,
                               const QString &descricao, bool &semBloqueio)
 {
-    db::Connection &c = contas();
-    const QString where = " WHERE Sistema = ? AND tela = ? AND Indice = ?";
     const db::Binds chave{sistema, tela, indice};
     if (!grava) {
         // Reads never block: both backends read committed data without shared locks.
-        return c.scalar("SELECT valor FROM ControleTelas" + where, chave, QString()).toString();
+        Destino d = contas("ControleTelas");
+        return d.c.scalar("SELECT valor FROM " + d.tabela + kChave, chave, QString()).toString();
     }
     semBloqueio = false;
+    Destino d = contas("ControleTelas");
+    db::Connection &c = d.c;
     db::Transaction t(c);
-    c.exec("INSERT INTO ControleTelas (Sistema, tela, Indice) VALUES (?, ?, ?) ON CONFLICT DO NOTHING", chave);
-    db::Rows r = c.query("SELECT valor FROM ControleTelas" + where + c.dialect().forUpdate(), chave);
+    if (!c.scalar("SELECT 1 FROM " + d.tabela + kChave, chave).isValid())
+        c.exec("INSERT INTO " + d.tabela + " (Sistema, tela, Indice) VALUES (?, ?, ?) ON CONFLICT DO NOTHING", chave);
+    // Another workstation writing the same setting is waited for, not refused.
+    db::Rows r = c.query("SELECT valor FROM " + d.tabela + kChave + (c.dialect().isSQLite() ? "" : " FOR UPDATE"),
+                         chave);
     const QVariant atual = r.isEmpty() ? QVariant() : r.front().at(0);
     const QString antigo = atual.isNull() ? QString() : atual.toString();
     // A new row holds no value: writing one is a change and is audited.
@@ -51,7 +75,7 @@ QString LeGrava_ControleTelas(bool grava, const QString &sistema, const QString 
                         agora.toString("dd/MM/yyyy") + " " + agora.toString("HH:mm:ss"), descricao, "0", "N",
                         operadorAuditoria(), estado().NomeExecutavel, estado().JanelaAtiva);
     }
-    c.exec("UPDATE ControleTelas SET valor = ?" + where, db::Binds{valor} + chave);
+    c.exec("UPDATE " + d.tabela + " SET valor = ?" + kChave, db::Binds{valor} + chave);
     t.commit();
     return {};
 }
@@ -96,7 +120,8 @@ void Grava_Auditoria(const QString &codLigacao, const QString &operacao, const Q
         // The amount is written as its first ten characters, a point and its last two.
         const QString v = valor.trimmed();
         const db::Dinheiro quantia = db::Dinheiro::deTexto(v.left(10) + "." + v.right(2));
-        contas().exec("INSERT INTO auditoria (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, "
+        Destino d = contas("auditoria");
+        d.c.exec("INSERT INTO " + d.tabela + " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, "
                       "Data_operacao, Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) "
                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                       {lig, op, campo, antigo, novo, quando.isValid() ? QVariant(quando) : QVariant(),

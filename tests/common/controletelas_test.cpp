@@ -2,6 +2,10 @@
 #include "common/controletelas.h"
 #include "support/fixture.h"
 
+#include <QThread>
+#include <atomic>
+#include <thread>
+
 using namespace rq;
 
 class Configuracao : public rqtest::BancoTeste {
@@ -75,4 +79,60 @@ TEST_F(Configuracao, FailedAuditGoesToTheTranslatorAndIsDropped)
     Grava_Auditoria(QString::fromUtf8("não numérico"), "1", "c", "a", "n", "01/01/2024", "x");
     EXPECT_EQ(r.quantas(), 1);
     EXPECT_EQ(auditorias(), 0);
+}
+
+TEST_F(Configuracao, KeyComparesIgnoringCase)
+{
+    LeGrava_ControleTelas(true, "SysKVTContas", "CONTROLE", 211, "SIM");
+    EXPECT_EQ(LeGrava_ControleTelas(false, "syskvtcontas", "Controle", 211), "SIM");
+    LeGrava_ControleTelas(true, "SysKVTContas", "Controle", 211, "NAO", "rot", "1", "d");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Indice = 211").toInt(), 1);
+    EXPECT_EQ(LeGrava_ControleTelas(false, "SysKVTContas", "CONTROLE", 211), "NAO");
+    EXPECT_EQ(contas().scalar("SELECT AltCad_Antigo FROM auditoria").toString(), "SIM");
+}
+
+// A save that holds a transaction on the request connection writes its
+// setting and audit row with it: kept on commit, gone on rollback, and never
+// refused as locked by the same workstation.
+TEST_F(Configuracao, WritesInsideARequestTransactionGoWithIt)
+{
+    for (const bool confirma : {false, true}) {
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        {
+            db::Transaction t(req());
+            req().exec("UPDATE UltNum_Protocolo SET num_protocolo = 9");
+            LeGrava_ControleTelas(true, "S", "T", 1, confirma ? "novo" : "velho", "rot", "5", "d");
+            Grava_Auditoria("1", "10", "c", "a", "n", "01/02/2024 10:00:00", "x");
+            if (confirma)
+                t.commit();
+        }
+        EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+        EXPECT_EQ(auditorias(), confirma ? 2 : 0);
+        EXPECT_EQ(LeGrava_ControleTelas(false, "S", "T", 1), confirma ? "novo" : "");
+    }
+}
+
+TEST_F(Configuracao, WriteWaitsForAnotherWorkstationWritingTheSameSetting)
+{
+    LeGrava_ControleTelas(true, "S", "T", 1, "inicial");
+    std::atomic<bool> segurando{false};
+    std::thread outra([&] {
+        auto c = outraConexao("CONTAS", "REQUERIM");
+        db::Transaction t(*c);
+        c->exec("UPDATE ControleTelas SET valor = 'da outra' WHERE Sistema = 'S' AND tela = 'T' AND Indice = 1");
+        segurando = true;
+        QThread::msleep(400);
+        t.commit();
+    });
+    while (!segurando)
+        QThread::msleep(5);
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    EXPECT_NO_THROW(LeGrava_ControleTelas(true, "S", "T", 1, "minha", "rot", "1", "d"));
+    outra.join();
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_EQ(LeGrava_ControleTelas(false, "S", "T", 1), "minha");
+    // The audit row names the value the other workstation had just stored.
+    EXPECT_EQ(contas().scalar("SELECT AltCad_Antigo FROM auditoria").toString(), "da outra");
 }
