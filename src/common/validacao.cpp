@@ -37,7 +37,8 @@ void Valida_CPF(QLineEdit *controle)
         return;
     const QString s = t.trimmed();
     QString msg;
-    if (s.size() == 11 && s != QString(11, s[0])) {
+    // Only the ten numbers of one repeated digit are refused outright.
+    if (s.size() == 11 && !(s[0].isDigit() && s[0].unicode() < 128 && s == QString(11, s[0]))) {
         if (Confere_DigitosCPF(s))
             return;
         msg = QString::fromUtf8("CPF inválido! Verifique o número digitado");

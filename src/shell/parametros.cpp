@@ -112,7 +112,7 @@ void Carrega_Parametros()
         bool ok = false;
         const double n = v47.toDouble(&ok);
         if (!v47.isEmpty() && ok && n > 0)
-            e.ParamControle048 = v48 + QString("%1").arg(qint64(n), 3, 10, QChar('0'));
+            e.ParamControle048 = v48 + QString("%1").arg(qRound64(n), 3, 10, QChar('0'));
     }
 
     if (e.ModoDesenvolvimento)
@@ -132,9 +132,9 @@ void Carrega_Parametros()
     if (v197.startsWith("S")) {
         const QDate d = QDate::fromString(v197.mid(1, 10), "dd/MM/yyyy");
         const QString quantia = v197.mid(11, 10);
-        bool ok = quantia.size() == 10;
+        bool ok = false;
         const qint64 centavos = quantia.toLongLong(&ok);
-        if (!d.isValid() || !ok)
+        if (!d.isValid() || !ok || quantia.size() != 10 || quantia.startsWith('+') || quantia.startsWith('-'))
             throw db::Error(db::ErrorKind::Other, "Type mismatch");
         e.ParamControle197 = true;
         e.ParamControle197_Data = d;

@@ -20,6 +20,7 @@ TEST_F(Validacao, CpfMessagesAndRefusal)
         {"11111111111", "CPF inválido! Verifique o número digitado."},
         {"5299822472", "CPF inválido! Verifique o número digitado."},
         {"52998224715", "CPF inválido! Verifique o número digitado"},
+        {"aaaaaaaaaaa", "CPF inválido! Verifique o número digitado"}, // not one of the repeated digits
     };
     estado().ParamControle211 = true;
     for (const Caso &c : casos) {

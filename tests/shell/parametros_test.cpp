@@ -89,3 +89,9 @@ TEST_F(Parametros, IntegrationDatabaseIsOpenedWhenConfigured)
     EXPECT_FALSE(Falta_TabelaIntegracaoST());
     Fecha_ConexaoIntegracao();
 }
+
+TEST_F(Parametros, ShortAmountOfIndex197FailsTheLoad)
+{
+    grava(197, "S01/01/2024250");
+    EXPECT_THROW(Carrega_Parametros(), db::Error);
+}
