@@ -95,3 +95,14 @@ TEST_F(Parametros, ShortAmountOfIndex197FailsTheLoad)
     grava(197, "S01/01/2024250");
     EXPECT_THROW(Carrega_Parametros(), db::Error);
 }
+
+TEST_F(Parametros, DeveloperStartTakesTheEditionFromIndex33)
+{
+    grava(33, "1");
+    Carrega_Parametros();
+    EXPECT_EQ(estado().vSis, 0); // only a developer start reads it
+    estado().ModoDesenvolvimento = true;
+    Carrega_Parametros();
+    EXPECT_EQ(estado().vSis, 1);
+    EXPECT_EQ(estado().Sistema_Contas, "SysQVNFaturamento");
+}

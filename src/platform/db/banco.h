@@ -140,6 +140,10 @@ void serverExec(const Params &p, const QStringList &statements);
 void serverSession(const Params &p, const std::function<void(QSqlDatabase &)> &fn);
 
 // Rolls back unless committed. Nested guards become savepoints.
+// SQLite: BEGIN IMMEDIATE takes the write lock of both attached files, so
+// while one suite connection holds a transaction, writes through the other
+// connection of the same workstation wait and fail as locked; write the
+// other database through the connection holding the transaction (tableName).
 class Transaction {
 public:
     explicit Transaction(Connection &c);
