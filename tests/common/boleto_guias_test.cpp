@@ -1,4 +1,5 @@
 #include "common/guias.h"
+#include "guia_exemplo.h"
 #include "support/fixture.h"
 
 using namespace rq;
@@ -52,17 +53,7 @@ protected:
                    {QDate(2024, 3, 10)});
         contas().exec("UPDATE sequencial_contas SET sequencial = 122, data_ref = '202403'");
     }
-    DadosFichaComp guia()
-    {
-        DadosFichaComp g = Limpa_DadosFichaComp();
-        g.Tipo = 5;
-        g.Indice = 1;
-        g.Num_guia = 1234;
-        g.Data_ref = "202402";
-        g.ValorGuia = db::Dinheiro::deTexto("150.75");
-        g.DataVencimento = QDate(2024, 3, 10);
-        return g;
-    }
+    DadosFichaComp guia() { return guiaExemplo(); }
     void cedente(int banco, int agencia, const QString &codigo, const QString &carteira, int tipoCarteira, const QString &conta)
     {
         contas().exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, Codigo_cedente, Local_pagto, Carteira, Tipo_carteira, conta)"

@@ -1,4 +1,5 @@
 #include "common/codigobarras.h"
+#include "guia_exemplo.h"
 #include "common/caixa.h"
 #include "support/fixture.h"
 
@@ -15,18 +16,6 @@ struct CasoDV {
     QString modulo;
     int dv;
 };
-
-DadosFichaComp guiaExemplo()
-{
-    DadosFichaComp g = Limpa_DadosFichaComp();
-    g.Tipo = 5;
-    g.Indice = 1;
-    g.Num_guia = 1234;
-    g.Data_ref = "202402";
-    g.ValorGuia = db::Dinheiro::deTexto("150.75");
-    g.DataVencimento = QDate(2024, 3, 10);
-    return g;
-}
 
 } // namespace
 
