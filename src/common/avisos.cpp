@@ -3,7 +3,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/regras.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 namespace rq {
 

@@ -4,7 +4,7 @@
 #include "common/erros.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 #include "common/erros.h"
 #include "common/validacao.h"
 #include "platform/db/banco.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 namespace rq {
 

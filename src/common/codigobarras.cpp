@@ -1,7 +1,7 @@
 #include "common/codigobarras.h"
 #include "common/erros.h"
 #include "platform/db/banco.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 namespace rq {
 

@@ -2,7 +2,7 @@
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "common/regras.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "platform/db/dinheiro.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QDateTime>
 

@@ -1,5 +1,5 @@
 #include "common/guias.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 namespace rq {
 

@@ -1,7 +1,7 @@
 #include "common/integracao.h"
 #include "common/erros.h"
 #include "schema/esquema.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QDate>
 #include <QRegularExpression>

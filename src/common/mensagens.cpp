@@ -3,7 +3,7 @@
 #include "common/erros.h"
 #include "common/regras.h"
 #include "common/sqltexto.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QDateTime>
 #include <QEventLoop>

@@ -4,7 +4,7 @@
 #include "common/externos.h"
 #include "common/sqltexto.h"
 #include "common/validacao.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QDir>
 #include <QFileInfo>

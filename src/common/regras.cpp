@@ -1,7 +1,7 @@
 #include "common/regras.h"
 #include "common/erros.h"
 #include "common/controletelas.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #include "common/relatorio.h"
 #include "common/caixa.h"
 #include "common/sqltexto.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 namespace rq {
 

@@ -1,7 +1,7 @@
 #include "common/sqltexto.h"
 #include "common/erros.h"
 #include "common/validacao.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QDateTime>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "common/validacao.h"
 #include "common/caixa.h"
 #include "common/sqltexto.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QComboBox>
 #include <QDate>

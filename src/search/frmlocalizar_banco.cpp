@@ -4,7 +4,7 @@
 
 #include "common/erros.h"
 #include "common/janelas.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

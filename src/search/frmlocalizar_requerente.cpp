@@ -5,7 +5,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/janelas.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "shell/arquivolocal.h"
 #include "schema/esquema.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QDateTime>
 #include <QDir>

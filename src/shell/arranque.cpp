@@ -1,7 +1,7 @@
 #include "shell/arranque.h"
 #include "common/caixa.h"
 #include "shell/estacao.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 #include "shell/frmsobre.h"
 #include "shell/inicio.h"
 #include "shell/mdirequerimento.h"

@@ -1,7 +1,7 @@
 #include "shell/controle.h"
 #include "common/caixa.h"
 #include "common/erros.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QStringList>
 #include <QVariant>

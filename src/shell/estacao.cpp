@@ -1,6 +1,6 @@
 #include "shell/estacao.h"
 #include "common/trabalho.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QCoreApplication>
 #include <QDir>

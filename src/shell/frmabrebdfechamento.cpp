@@ -2,7 +2,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/erros.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 #include "shell/mdirequerimento.h"
 #include "shell/servidor.h"
 

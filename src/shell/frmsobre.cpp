@@ -1,7 +1,7 @@
 #include "shell/frmsobre.h"
 #include "common/caixa.h"
 #include "shell/estacao.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 #include "shell/parametros.h"
 
 #include <QCoreApplication>

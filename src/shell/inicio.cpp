@@ -1,6 +1,6 @@
 #include "shell/inicio.h"
 #include "common/erros.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QClipboard>
 #include <QDate>

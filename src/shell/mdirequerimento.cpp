@@ -10,7 +10,7 @@
 #include "shell/arquivolocal.h"
 #include "shell/controle.h"
 #include "shell/estacao.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 #include "shell/frmautorizacaoadministrador.h"
 #include "shell/inicio.h"
 #include "shell/parametros.h"

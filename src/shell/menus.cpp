@@ -4,7 +4,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 #include "shell/frmabrebdfechamento.h"
 #include "shell/mdirequerimento.h"
 

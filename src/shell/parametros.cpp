@@ -3,7 +3,7 @@
 #include "common/gatilhos.h"
 #include "common/integracao.h"
 #include "platform/db/dinheiro.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

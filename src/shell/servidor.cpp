@@ -1,7 +1,7 @@
 #include "shell/servidor.h"
 #include "common/caixa.h"
 #include "common/erros.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QApplication>
 #include <QAtomicInt>

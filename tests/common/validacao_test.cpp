@@ -1,6 +1,6 @@
 #include "common/caixa.h"
 #include "common/validacao.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -9,7 +9,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QApplication>
 #include <QCheckBox>

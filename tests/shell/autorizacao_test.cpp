@@ -1,7 +1,7 @@
 #include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "shell/arquivolocal.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 #include "shell/frmautorizacaoadministrador.h"
 #include "shell/parametros.h"
 

@@ -1,5 +1,5 @@
 #include "shell/estacao.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 #include "shell/parametros.h"
 
 #include <QCoreApplication>

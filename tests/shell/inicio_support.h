@@ -6,7 +6,7 @@
 #include "common/janelas.h"
 #include "shell/arquivolocal.h"
 #include "shell/estacao.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 #include "shell/inicio.h"
 #include "shell/mdirequerimento.h"
 #include "support/fixture.h"

@@ -1,7 +1,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 #include "shell/inicio.h"
 #include "shell/mdirequerimento.h"
 #include "support/fixture.h"

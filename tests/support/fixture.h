@@ -4,7 +4,7 @@
 // connections.
 
 #include "platform/db/banco.h"
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/estado/estado.h"
+#include "common/estado/estado.h"
 
 namespace rq {
 
