@@ -9,7 +9,7 @@ namespace rq {
 
 namespace {
 
-const QString kTitulo = "Controle de Dados";
+const QString kTituloAvisos = "Controle de Dados";
 
 // No parameter row: a limit before any due date, so no guide counts.
 const QDateTime kAntesDeTudo{QDate(1899, 12, 30), QTime(0, 0)};
@@ -87,7 +87,7 @@ bool Verifica_SituacaoLigacao(qint32 codLigacao, const QString &situacao)
 
     bool segue = true;
     if (!pergunta.isEmpty())
-        segue = caixa::MsgBox(pergunta, caixa::SimNaoPadraoNao, kTitulo) != caixa::No;
+        segue = caixa::MsgBox(pergunta, caixa::SimNaoPadraoNao, kTituloAvisos) != caixa::No;
     // The notes are shown whatever the answer.
     Exibe_NotasUsuario(codLigacao, "Requerimentos");
     return segue;
@@ -106,7 +106,7 @@ void Exibe_NotasUsuario(qint32 codLigacao, const QString &tela)
     for (const db::Row &r : notas)
         linhas << "* (" + r.text("assunto").trimmed() + ") - " + r.text("Descricao");
     if (!linhas.isEmpty())
-        caixa::MsgBox(linhas.join("\r\n"), caixa::Informacao, kTitulo);
+        caixa::MsgBox(linhas.join("\r\n"), caixa::Informacao, kTituloAvisos);
 }
 
 bool Verifica_TitulacaoDebitos(qint32 codLigacao, int modo)

@@ -1,21 +1,9 @@
 #include "common/boleto.h"
+#include "common/digitos.h"
 
 namespace rq {
 
 namespace {
-
-QString zeros(qint64 valor, int largura)
-{
-    return QString("%1").arg(valor, largura, 10, QChar('0'));
-}
-
-bool soDigitos(const QString &t)
-{
-    for (QChar c : t)
-        if (c < '0' || c > '9')
-            return false;
-    return !t.isEmpty();
-}
 
 // A cedente field read as a whole number; false when it is not one.
 bool numero(QString texto, qint64 &valor, bool semSeparadores = false)

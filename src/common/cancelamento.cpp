@@ -12,17 +12,9 @@ namespace rq {
 
 namespace {
 
-const QString kTitulo = "Controle de Dados";
+const QString kTituloCancelamento = "Controle de Dados";
 
 // Names of the two suite databases' tables as seen from `c`.
-QString tabReq(const db::Connection &c, const QString &tabela)
-{
-    return c.tableName(ConexaoRequerimento().ownDb(), tabela);
-}
-QString tabContas(const db::Connection &c, const QString &tabela)
-{
-    return c.tableName(ConexaoContas().ownDb(), tabela);
-}
 
 struct OrdemServico {
     qint64 num = 0, ano = 0, dv = 0;
@@ -142,10 +134,10 @@ QString perguntaSituacao(const Quadro &q)
 
 bool confirma(const QString &texto)
 {
-    return caixa::MsgBox(texto, caixa::SimNao, kTitulo) == caixa::Yes;
+    return caixa::MsgBox(texto, caixa::SimNao, kTituloCancelamento) == caixa::Yes;
 }
 
-void informa(const QString &texto, const QString &titulo = kTitulo)
+void informa(const QString &texto, const QString &titulo = kTituloCancelamento)
 {
     caixa::MsgBox(texto, caixa::Informacao, titulo);
 }

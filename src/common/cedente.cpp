@@ -1,4 +1,5 @@
 #include "common/cedente.h"
+#include "common/digitos.h"
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "common/validacao.h"
@@ -17,11 +18,6 @@ db::Connection &contas(db::Connection *c)
 QString tabela(db::Connection &c, const QString &nome)
 {
     return c.tableName(estado().NomeBancodeDados_Contas, nome);
-}
-
-QString zeros(qint64 valor, int largura)
-{
-    return QString("%1").arg(valor, largura, 10, QChar('0'));
 }
 
 // The registration of a guide that decides whether a new number is needed:

@@ -1,4 +1,5 @@
 #include "common/codigobarras.h"
+#include "common/digitos.h"
 #include "common/erros.h"
 #include "platform/db/banco.h"
 #include "common/estado/estado.h"
@@ -6,19 +7,6 @@
 namespace rq {
 
 namespace {
-
-bool soDigitos(const QString &t)
-{
-    for (QChar c : t)
-        if (c < '0' || c > '9')
-            return false;
-    return !t.isEmpty();
-}
-
-QString zeros(qint64 valor, int largura)
-{
-    return QString("%1").arg(valor, largura, 10, QChar('0'));
-}
 
 // Reais (9 digits) and centavos (2) of a collection code; empty when the
 // value does not fit.

@@ -61,7 +61,7 @@ QString canonico(const QString &caminho)
     return QDir::cleanPath(c);
 }
 
-const char *kTitulo = "Controle de dados";
+const char *kTituloExternos = "Controle de dados";
 
 } // namespace
 
@@ -152,7 +152,7 @@ bool Verifica_ConfigOSEletronica(ConfigOSEletronica *config)
     const ConfigOSEletronica c = Le_ConfigOSEletronica();
     if (config)
         *config = c;
-    const QString titulo = QString::fromUtf8(kTitulo);
+    const QString titulo = QString::fromUtf8(kTituloExternos);
     if (!c.ComandoOSEletronica.isEmpty() && !c.DirArquivosOS.isEmpty() && !c.DirEnvioOnlineOS.isEmpty() &&
         !c.DirImagensOS.isEmpty()) {
         QString msg;
@@ -206,7 +206,7 @@ bool Verifica_FimServico(const QString &pasta)
                 } else {
                     caixa::MsgBox(QString::fromUtf8("O arquivo NurvexFim.txt está fora do padrão.\n\n"
                                                     "Entre em contato com o suporte técnico!"),
-                                  caixa::Critico, QString::fromUtf8(kTitulo));
+                                  caixa::Critico, QString::fromUtf8(kTituloExternos));
                     resposta = false;
                 }
             }

@@ -60,14 +60,6 @@ db::Connection &conexaoAviso()
         return *e.Conexao_Requerimento;
     return ConexaoContas();
 }
-QString tabReq(const db::Connection &c, const QString &tabela)
-{
-    return c.tableName(ConexaoRequerimento().ownDb(), tabela);
-}
-QString tabContas(const db::Connection &c, const QString &tabela)
-{
-    return c.tableName(ConexaoContas().ownDb(), tabela);
-}
 
 // An empty text, never SQL NULL: the queue columns are NOT NULL.
 QString naoNulo(const QString &s)

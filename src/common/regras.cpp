@@ -21,6 +21,15 @@ db::Connection &aberta(const std::unique_ptr<db::Connection> &c)
 db::Connection &ConexaoContas() { return aberta(estado().Conexao_Contas); }
 db::Connection &ConexaoRequerimento() { return aberta(estado().Conexao_Requerimento); }
 
+QString tabReq(const db::Connection &c, const QString &tabela)
+{
+    return c.tableName(ConexaoRequerimento().ownDb(), tabela);
+}
+QString tabContas(const db::Connection &c, const QString &tabela)
+{
+    return c.tableName(ConexaoContas().ownDb(), tabela);
+}
+
 QString MesSeguinte(const QString &anoMes, int dias)
 {
     const QString t = anoMes.trimmed();

@@ -18,6 +18,9 @@ inline const QDateTime kDataZeroServidor{QDate(1900, 1, 1), QTime(0, 0)};
 // The process-wide connections; a closed one fails the way the driver does.
 db::Connection &ConexaoContas();
 db::Connection &ConexaoRequerimento();
+// A table of the request (accounts) database, named for SQL run on `c`.
+QString tabReq(const db::Connection &c, const QString &tabela);
+QString tabContas(const db::Connection &c, const QString &tabela);
 
 // The month ("yyyymm") reached from the first day of a closed month plus
 // some days; throws "Type mismatch" when the month is not a month.

@@ -1,4 +1,5 @@
 #include "common/sqltexto.h"
+#include "common/digitos.h"
 #include "common/erros.h"
 #include "common/validacao.h"
 #include "common/estado/estado.h"
@@ -196,16 +197,6 @@ void Ajusta_BarraFerramentas(QToolBar *barra)
 {
     if (QScreen *s = QGuiApplication::primaryScreen())
         Ajusta_BarraFerramentas(barra, s->size().width(), s->size().height());
-}
-
-static bool soDigitos(const QString &t)
-{
-    if (t.isEmpty())
-        return false;
-    for (QChar c : t)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
 }
 
 QString Calcula_DigitoModulo11(const QString &digitos)

@@ -9,7 +9,7 @@ namespace schema {
 
 namespace {
 
-void parte1(Registro &r)
+void contasParte1(Registro &r)
 {
     // Types chosen from use.
     r.tabela(Banco::Contas, "Alt_Mapa_Cadastral")
@@ -622,7 +622,7 @@ void parte1(Registro &r)
         .indice("Idx_Index03", {"Operador"});
 }
 
-void parte2(Registro &r)
+void contasParte2(Registro &r)
 {
     r.tabela(Banco::Contas, "Critica_leitura_OS")
         .col("Cod_critica", Int(), true)
@@ -1115,7 +1115,7 @@ void parte2(Registro &r)
         .chave({"cod_servicoDA"});
 }
 
-void parte3(Registro &r)
+void contasParte3(Registro &r)
 {
     r.tabela(Banco::Contas, "DADOSADICIONAISUSUARIO")
         .col("cod_ligacao", Int(), true)
@@ -1737,7 +1737,7 @@ void parte3(Registro &r)
         .chave({"Grade", "Data_ref", "Cod_gradeMista", "Indice"});
 }
 
-void parte4(Registro &r)
+void contasParte4(Registro &r)
 {
     r.tabela(Banco::Contas, "GradeLeit_A01")
         .col("Grade", Int(), true)
@@ -2511,7 +2511,7 @@ void parte4(Registro &r)
         .chave({"cod_movimentacao"});
 }
 
-void parte5(Registro &r)
+void contasParte5(Registro &r)
 {
     r.tabela(Banco::Contas, "histArrecadacao")
         .col("Indice", Identity())
@@ -2908,7 +2908,7 @@ void parte5(Registro &r)
         .chave({"Cod_Historico"});
 }
 
-void parte6(Registro &r)
+void contasParte6(Registro &r)
 {
     r.tabela(Banco::Contas, "NumGuia_Conversao")
         .col("Num_guia", Int(), true)
@@ -3400,7 +3400,7 @@ void parte6(Registro &r)
         .chave({"Cod_ligacao", "Indice"});
 }
 
-void parte7(Registro &r)
+void contasParte7(Registro &r)
 {
     // Types chosen from use.
     r.tabela(Banco::Contas, "tempGuiasComRegistro")
@@ -4398,13 +4398,13 @@ void parte7(Registro &r)
 
 void tabelasContas(Registro &r)
 {
-    parte1(r);
-    parte2(r);
-    parte3(r);
-    parte4(r);
-    parte5(r);
-    parte6(r);
-    parte7(r);
+    contasParte1(r);
+    contasParte2(r);
+    contasParte3(r);
+    contasParte4(r);
+    contasParte5(r);
+    contasParte6(r);
+    contasParte7(r);
 
     // Views over tables of this database only (a view of SQLite cannot reach
     // an attached file).

@@ -9,7 +9,7 @@ namespace schema {
 
 namespace {
 
-void parte1(Registro &r)
+void outrosParte1(Registro &r)
 {
     // Types chosen from use.
     r.tabela(Banco::Local, "cargo")
@@ -276,7 +276,7 @@ void parte1(Registro &r)
 
 void tabelasOutros(Registro &r)
 {
-    parte1(r);
+    outrosParte1(r);
 }
 
 } // namespace schema

@@ -9,7 +9,7 @@ namespace schema {
 
 namespace {
 
-void parte1(Registro &r)
+void requerimParte1(Registro &r)
 {
     r.tabela(Banco::Requerim, "capa_lote")
         .col("dt_pagto", DateTime(), true)
@@ -437,7 +437,7 @@ void parte1(Registro &r)
         .chave({"num_os", "ano_os"});
 }
 
-void parte2(Registro &r)
+void requerimParte2(Registro &r)
 {
     // Types chosen from use.
     r.tabela(Banco::Requerim, "OS_Adicional08")
@@ -972,7 +972,7 @@ void parte2(Registro &r)
         .modelo();
 }
 
-void parte3(Registro &r)
+void requerimParte3(Registro &r)
 {
     r.tabela(Banco::Requerim, "TEMPORARIOREQ")
         .col("Indice", VarChar(10), true)
@@ -1589,9 +1589,9 @@ void parte3(Registro &r)
 
 void tabelasRequerim(Registro &r)
 {
-    parte1(r);
-    parte2(r);
-    parte3(r);
+    requerimParte1(r);
+    requerimParte2(r);
+    requerimParte3(r);
 
     // Views over tables of this database only (a view of SQLite cannot reach
     // an attached file).

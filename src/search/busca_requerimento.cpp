@@ -12,7 +12,7 @@ const QString kReq = "requerimento.nome_requerente, requerimento.num_requeriment
 const QString kDe = " FROM requerimento INNER JOIN tipo_requerimento "
                     "ON requerimento.tipo_requerimento = tipo_requerimento.cod_requerimento";
 
-ResultadoRequerente Recusa(const QString &m)
+ResultadoRequerente RecusaRequerente(const QString &m)
 {
     ResultadoRequerente r;
     r.recusa = m;
@@ -71,7 +71,7 @@ ResultadoRequerente BuscaRequerimento(const ContextoRequerente &c, const QString
 {
     const QString t = texto.trimmed();
     if (!Numerico(t) || t.size() > 12)
-        return Recusa(QString::fromUtf8("Número do requerimento inválido. Verifique...!"));
+        return RecusaRequerente(QString::fromUtf8("Número do requerimento inválido. Verifique...!"));
     const QString f = Zeros(t.toLongLong(), 12); // number (6), month (2), year (4)
     db::Binds b{f.left(6).toLongLong(), f.mid(8, 4) + f.mid(6, 2)};
     const QString sql = "SELECT " + kReq + kDe +
@@ -101,7 +101,7 @@ ResultadoRequerente BuscaPedido(const ContextoRequerente &c, const QString &text
 {
     const QString t = texto.trimmed();
     if (!Numerico(t) || t.size() > 14)
-        return Recusa(QString::fromUtf8("Número do pedido ligação inválido. Verifique...!"));
+        return RecusaRequerente(QString::fromUtf8("Número do pedido ligação inválido. Verifique...!"));
     const QString f = Zeros(t.toLongLong(), 14); // number (10), year (4)
     const db::Rows pedidos = c.requerim->query(
         "SELECT num_pedido, ano_pedido, dv_pedido, num_requerimento, data_ref_requerimento FROM pedido_ligacao "
@@ -119,7 +119,7 @@ ResultadoRequerente BuscaOSRequerimento(const ContextoRequerente &c, const QStri
 {
     const QString t = texto.trimmed();
     if (!Numerico(t) || t.size() > 10)
-        return Recusa(QString::fromUtf8("Número de OS inválido. Verifique...!"));
+        return RecusaRequerente(QString::fromUtf8("Número de OS inválido. Verifique...!"));
     const QString f = Zeros(t.toLongLong(), 10); // number (6), year (4)
     const db::Rows ordens = c.requerim->query(
         "SELECT num_os, ano_os, num_requerimento, data_ref_requerimento FROM os WHERE num_os = ? AND ano_os = ? LIMIT 1",
@@ -136,7 +136,7 @@ ResultadoRequerente BuscaNomeRequerente(const ContextoRequerente &c, const QStri
 {
     const QString t = texto.trimmed();
     if (t.isEmpty())
-        return Recusa(QString::fromUtf8("É necessário indicar o nome do requerente. Verifique...!"));
+        return RecusaRequerente(QString::fromUtf8("É necessário indicar o nome do requerente. Verifique...!"));
     // A picked request line searches again by its first ten characters.
     const QString criterio = t.size() == 42 ? t.left(10).trimmed() : t;
     db::Binds b;
@@ -156,7 +156,7 @@ ResultadoRequerente BuscaEnderecoRequerimento(const ContextoRequerente &c, const
 {
     const QString t = texto.trimmed();
     if (t.isEmpty())
-        return Recusa(requerente
+        return RecusaRequerente(requerente
                           ? QString::fromUtf8("É necessário indicar o endereço do requerente. Verifique...!")
                           : QString::fromUtf8("É necessário indicar o endereço do serviço. Verifique...!"));
     // A picked address line searches again by its street, before the first comma.
@@ -190,7 +190,7 @@ ResultadoRequerente BuscaEnderecoRequerimento(const ContextoRequerente &c, const
 ResultadoRequerente BuscaMapa(const ContextoRequerente &c, const QString &chave)
 {
     if (chave.trimmed().startsWith("000000"))
-        return Recusa(QString::fromUtf8("É necessário indicar o mapa cadastral. Verifique...!"));
+        return RecusaRequerente(QString::fromUtf8("É necessário indicar o mapa cadastral. Verifique...!"));
     db::Binds b{chave};
     const QString sql = "SELECT " + kReq + kDe + " WHERE requerimento.mapa_cadastral = ?" + ClausulaRequerimento(c, b);
     const db::Rows rows = c.requerim->query(sql, b);

@@ -1,6 +1,7 @@
 #include "search/frmlocalizar_requerente.h"
 #include "search/combosimples.h"
 
+#include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/erros.h"
@@ -28,19 +29,14 @@ using namespace search;
 
 namespace {
 
-frmlocalizar_Requerente *gDialogo = nullptr;
-QSet<QString> gChavesUsadas;
+frmlocalizar_Requerente *gDialogoRequerente = nullptr;
+QSet<QString> gChavesRequerente;
 
-QHash<QString, ChamadorRequerente> &chamadores()
+QHash<QString, ChamadorRequerente> &chamadoresRequerente()
 {
     static QHash<QString, ChamadorRequerente> h;
     return h;
 }
-
-struct Ampulheta {
-    Ampulheta() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Ampulheta() { QApplication::restoreOverrideCursor(); }
-};
 
 // One row of the caller table: family, tabs 1, 5 and 6 shown, the check box.
 struct Abertura {
@@ -65,26 +61,26 @@ const QHash<QString, Abertura> &aberturas()
 
 void registraChamadorRequerente(const QString &chave, ChamadorRequerente chamador)
 {
-    chamadores().insert(chave, std::move(chamador));
+    chamadoresRequerente().insert(chave, std::move(chamador));
 }
 
-void removeChamadorRequerente(const QString &chave) { chamadores().remove(chave); }
+void removeChamadorRequerente(const QString &chave) { chamadoresRequerente().remove(chave); }
 
 frmlocalizar_Requerente *frmlocalizar_Requerente::instancia(const QString &tipoRotaLeit)
 {
-    if (!gDialogo)
-        gDialogo = new frmlocalizar_Requerente(tipoRotaLeit);
-    return gDialogo;
+    if (!gDialogoRequerente)
+        gDialogoRequerente = new frmlocalizar_Requerente(tipoRotaLeit);
+    return gDialogoRequerente;
 }
 
-bool frmlocalizar_Requerente::carregado() { return gDialogo != nullptr; }
+bool frmlocalizar_Requerente::carregado() { return gDialogoRequerente != nullptr; }
 
 void frmlocalizar_Requerente::descarrega()
 {
-    frmlocalizar_Requerente *d = gDialogo;
+    frmlocalizar_Requerente *d = gDialogoRequerente;
     if (!d)
         return;
-    gDialogo = nullptr;
+    gDialogoRequerente = nullptr;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(d->parentWidget())) {
         sub->hide();
         sub->deleteLater();
@@ -109,8 +105,8 @@ frmlocalizar_Requerente *frmlocalizar_Requerente::Abre(const QString &chave, con
     for (ComboSimples *c : {d->cmbnum_requerimento, d->cmbpedido_ligacao, d->CmbOS})
         c->clear();
     mostraJanela(d);
-    if (!gChavesUsadas.contains(chave)) {
-        gChavesUsadas.insert(chave);
+    if (!gChavesRequerente.contains(chave)) {
+        gChavesRequerente.insert(chave);
         for (ComboSimples *c : {d->cmbnome, d->cmbendereco, d->Cmbendereco_Servico})
             c->clear();
         d->LstMapa_Cadastral->clear();
@@ -396,8 +392,8 @@ void frmlocalizar_Requerente::CmdAtualizar_Click()
 
 void frmlocalizar_Requerente::cmdexibir_Click()
 {
-    auto it = chamadores().constFind(Tipo_Localizar);
-    if (it != chamadores().constEnd() && it->retorno)
+    auto it = chamadoresRequerente().constFind(Tipo_Localizar);
+    if (it != chamadoresRequerente().constEnd() && it->retorno)
         it->retorno(*this);
 }
 
@@ -405,8 +401,8 @@ void frmlocalizar_Requerente::cmdCancelar_Click()
 {
     caixa::Beep();
     Esconde();
-    auto it = chamadores().constFind(Tipo_Localizar);
-    if (it != chamadores().constEnd() && it->cancelado)
+    auto it = chamadoresRequerente().constFind(Tipo_Localizar);
+    if (it != chamadoresRequerente().constEnd() && it->cancelado)
         it->cancelado();
 }
 

@@ -2,6 +2,7 @@
 #include "search/combosimples.h"
 #include "search/linhas.h"
 
+#include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/erros.h"
@@ -30,24 +31,18 @@ using namespace search;
 
 namespace {
 
-frmlocalizar_Usuario *gDialogo = nullptr;
+frmlocalizar_Usuario *gDialogoUsuario = nullptr;
 // Keys that already used the dialog (their first use selects tab 0).
-QSet<QString> gChavesUsadas;
+QSet<QString> gChavesUsuario;
 std::function<void(frmlocalizar_Usuario &)> gImprime;
 
-QHash<QString, ChamadorUsuario> &chamadores()
+QHash<QString, ChamadorUsuario> &chamadoresUsuario()
 {
     static QHash<QString, ChamadorUsuario> h;
     return h;
 }
 
 const QString kTitulo = QString::fromUtf8("Controle de Dados");
-
-// The hourglass for the length of a search.
-struct Ampulheta {
-    Ampulheta() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Ampulheta() { QApplication::restoreOverrideCursor(); }
-};
 
 // Gives a button the focus and presses it, as Enter on it would.
 void Pressiona(QPushButton *b)
@@ -68,10 +63,10 @@ bool Enter(QEvent *e)
 
 void registraChamadorUsuario(const QString &chave, ChamadorUsuario chamador)
 {
-    chamadores().insert(chave, std::move(chamador));
+    chamadoresUsuario().insert(chave, std::move(chamador));
 }
 
-void removeChamadorUsuario(const QString &chave) { chamadores().remove(chave); }
+void removeChamadorUsuario(const QString &chave) { chamadoresUsuario().remove(chave); }
 
 void frmlocalizar_Usuario::registraImpressao(std::function<void(frmlocalizar_Usuario &)> imprime)
 {
@@ -80,19 +75,19 @@ void frmlocalizar_Usuario::registraImpressao(std::function<void(frmlocalizar_Usu
 
 frmlocalizar_Usuario *frmlocalizar_Usuario::instancia()
 {
-    if (!gDialogo)
-        gDialogo = new frmlocalizar_Usuario();
-    return gDialogo;
+    if (!gDialogoUsuario)
+        gDialogoUsuario = new frmlocalizar_Usuario();
+    return gDialogoUsuario;
 }
 
-bool frmlocalizar_Usuario::carregado() { return gDialogo != nullptr; }
+bool frmlocalizar_Usuario::carregado() { return gDialogoUsuario != nullptr; }
 
 void frmlocalizar_Usuario::descarrega()
 {
-    frmlocalizar_Usuario *d = gDialogo;
+    frmlocalizar_Usuario *d = gDialogoUsuario;
     if (!d)
         return;
-    gDialogo = nullptr;
+    gDialogoUsuario = nullptr;
     d->Fecha_Tab();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(d->parentWidget())) {
         sub->hide();
@@ -318,8 +313,8 @@ void frmlocalizar_Usuario::Abre(const QString &chave, bool inicializa, bool pass
     if (lstRotaLeitura->count() == 0)
         PreencheRotaLeitura();
     cmbcod_ligacao->clear();
-    if (!gChavesUsadas.contains(chave)) {
-        gChavesUsadas.insert(chave);
+    if (!gChavesUsuario.contains(chave)) {
+        gChavesUsuario.insert(chave);
         for (QListWidget *l : {lswNome, lswProprietario, lswEndereco})
             l->clear();
         cmbRotaLeitura->clear();
@@ -593,8 +588,8 @@ void frmlocalizar_Usuario::cmdexibir_Click()
     vSelecaoValida = false;
     LocalizaFiltro();
     // Only a window registered under exactly this key receives the customer.
-    auto it = chamadores().constFind(Tipo_Localizar);
-    if (it != chamadores().constEnd() && it->retorno)
+    auto it = chamadoresUsuario().constFind(Tipo_Localizar);
+    if (it != chamadoresUsuario().constEnd() && it->retorno)
         it->retorno(*this);
 }
 
@@ -602,8 +597,8 @@ void frmlocalizar_Usuario::cmdCancelar_Click()
 {
     caixa::Beep();
     Esconde();
-    auto it = chamadores().constFind(Tipo_Localizar);
-    if (it != chamadores().constEnd() && it->cancelado)
+    auto it = chamadoresUsuario().constFind(Tipo_Localizar);
+    if (it != chamadoresUsuario().constEnd() && it->cancelado)
         it->cancelado();
 }
 

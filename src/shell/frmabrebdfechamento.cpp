@@ -5,6 +5,7 @@
 #include "common/estado/estado.h"
 #include "shell/mdirequerimento.h"
 #include "shell/servidor.h"
+#include "shell/utf8.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -21,8 +22,6 @@ namespace rq {
 namespace {
 
 QPointer<FrmAbreBdFechamento> gInstancia;
-
-QString u(const char *t) { return QString::fromUtf8(t); }
 
 bool digitos(const QString &t)
 {

@@ -3,6 +3,7 @@
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "shell/arquivolocal.h"
+#include "shell/utf8.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -20,8 +21,6 @@
 namespace rq {
 
 namespace {
-
-QString u(const char *t) { return QString::fromUtf8(t); }
 
 // Shifts every character's Windows-1252 code; false when one leaves the code page.
 bool desloca(const QString &texto, int deslocamento, QString &saida, bool apara)

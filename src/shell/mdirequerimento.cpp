@@ -15,6 +15,7 @@
 #include "shell/inicio.h"
 #include "shell/parametros.h"
 #include "shell/servidor.h"
+#include "shell/utf8.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +34,6 @@ namespace rq {
 
 namespace {
 
-QString u(const char *t) { return QString::fromUtf8(t); }
 const char *kInicio = "Início do Sistema";
 const char *kContasOficial = "CONTAS";
 

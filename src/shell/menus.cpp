@@ -7,6 +7,7 @@
 #include "common/estado/estado.h"
 #include "shell/frmabrebdfechamento.h"
 #include "shell/mdirequerimento.h"
+#include "shell/utf8.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,8 +141,6 @@ const char *const kBotaoMenu[][2] = {
     {"BaixaOS", "mnubaixaOrdemServico"},        {"MonitoramentoOS", "mnumonitoramentoOS"},
     {"SupervisaoOS", "mnuSupervisaoOS"},
 };
-
-QString u(const char *t) { return QString::fromUtf8(t); }
 
 bool ehTraco(const QAction *a) { return a->isSeparator(); }
 

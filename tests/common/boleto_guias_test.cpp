@@ -1,10 +1,9 @@
 #include "common/guias.h"
 #include "guia_exemplo.h"
 #include "support/fixture.h"
+#include "support/textos.h"
 
 using namespace rq;
-
-[[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 TEST(Guias, TableOfEachKindOfGuide)
 {

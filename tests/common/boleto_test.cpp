@@ -1,9 +1,8 @@
 #include "common/boleto.h"
 #include "support/fixture.h"
+#include "support/textos.h"
 
 using namespace rq;
-
-[[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -21,7 +20,7 @@ DadosFichaComp guia(int tipo, int indice, int numero, const QString &ref, const 
     return g;
 }
 
-DadosFichaComp guiaExemplo()
+DadosFichaComp guiaExemploRegistrada()
 {
     return guia(5, 1, 1234, "202402", "150.75", QDate(2024, 3, 10), "0001230324");
 }
@@ -81,7 +80,7 @@ TEST(Boleto, NossoNumeroCheckDigitsFollowTheBanks)
     EXPECT_EQ(Gera_NossoNumero033(guia(10, 1, 9, "202402", "1", QDate(2024, 1, 1))), "");
     for (const auto &[codigo, dv] : {std::pair{"245274", 0}, {"654321", 9}, {"123456", 0}, {"  245274 ", 0}})
         EXPECT_EQ(Calcula_DVCedente104(cedente(codigo)), dv) << codigo;
-    EXPECT_EQ(Gera_NossoNumero001(guiaExemplo(), cedente(" 1238798 ")), "12387980001230324");
+    EXPECT_EQ(Gera_NossoNumero001(guiaExemploRegistrada(), cedente(" 1238798 ")), "12387980001230324");
     EXPECT_EQ(Gera_NossoNumero001(guia(5, 1, 1, "202402", "1", QDate(2024, 1, 1)), cedente("1238798")), "");
     EXPECT_EQ(Repete_Texto("0", 3), "000");
     EXPECT_EQ(Repete_Texto("ab", 0), "");
@@ -137,7 +136,7 @@ TEST_F(BoletoBanco, EachBankLayout)
         contas().exec("DELETE FROM GuiasComRegistroDePara");
         pareia(1, "0001230324");
         cedente(c.banco, c.agencia, c.codigo, c.carteira, c.tipoCarteira, c.conta);
-        const DadosFichaComp g = guiaExemplo();
+        const DadosFichaComp g = guiaExemploRegistrada();
         SCOPED_TRACE(c.banco);
         EXPECT_EQ(Gera_NossoNumero(g), c.nosso);
         EXPECT_EQ(Gera_CodigoBarrasFichaComp(g), c.barras);
@@ -208,7 +207,7 @@ TEST_F(BoletoBanco, BankExamplesOfSantanderCaixaAndSicoob)
 TEST_F(BoletoBanco, BradescoDigitPCarriesOnlyTheNumberInTheCode)
 {
     cedente(237, 1172, "", "19", 0, "0403005");
-    const DadosFichaComp g = guiaExemplo();
+    const DadosFichaComp g = guiaExemploRegistrada();
     EXPECT_EQ(Gera_NossoNumero(g), "19/00000000001-P");
     const QString codigo = Gera_CodigoBarrasFichaComp(g);
     ASSERT_EQ(codigo.size(), 43);
@@ -218,7 +217,7 @@ TEST_F(BoletoBanco, BradescoDigitPCarriesOnlyTheNumberInTheCode)
 TEST_F(BoletoBanco, SicoobCodeHoldsXUntilField4)
 {
     cedente(756, 3069, "225", "1", 101);
-    const QString codigo = Gera_CodigoBarrasFichaComp(guiaExemplo());
+    const QString codigo = Gera_CodigoBarrasFichaComp(guiaExemploRegistrada());
     ASSERT_EQ(codigo.size(), 44);
     EXPECT_EQ(codigo[4], 'X');
     EXPECT_EQ(Monta_LinhaDigitavelCampo2(codigo), "01000.022507");
@@ -230,7 +229,7 @@ TEST_F(BoletoBanco, SicoobCodeHoldsXUntilField4)
 
 TEST_F(BoletoBanco, NoCodeForOtherBanksOrCedenteDataThatDoesNotFit)
 {
-    const DadosFichaComp g = guiaExemplo();
+    const DadosFichaComp g = guiaExemploRegistrada();
     EXPECT_EQ(Gera_CodigoBarrasFichaComp(g), ""); // no cedente: bank 0
     struct Caso {
         int banco;

@@ -1,13 +1,12 @@
 #include "common/caixa.h"
 #include "common/cedente.h"
 #include "support/fixture.h"
+#include "support/textos.h"
 
 #include <QSet>
 #include <thread>
 
 using namespace rq;
-
-[[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -2,12 +2,11 @@
 #include "guia_exemplo.h"
 #include "common/caixa.h"
 #include "support/fixture.h"
+#include "support/textos.h"
 
 #include <functional>
 
 using namespace rq;
-
-[[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -8,8 +8,6 @@ using namespace rq::search;
 
 namespace {
 
-QString u8(const char *t) { return QString::fromUtf8(t); }
-
 class BuscaRequerimentos : public rqtest::BancoTeste {
 protected:
     void SetUp() override

@@ -11,8 +11,6 @@ using namespace rq::search;
 
 namespace {
 
-QString u8(const char *t) { return QString::fromUtf8(t); }
-
 class BuscaUsuario : public rqtest::BancoTeste {
 protected:
     void SetUp() override

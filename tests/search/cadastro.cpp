@@ -15,8 +15,6 @@ void Insere(db::Connection &c, const QString &tabela, const QVariantMap &v)
     c.exec("INSERT INTO " + tabela + " (" + v.keys().join(", ") + ") VALUES (" + marcas.join(", ") + ")", b);
 }
 
-QString u8(const char *t) { return QString::fromUtf8(t); }
-
 } // namespace
 
 void InsereUsuario(db::Connection &contas, const QVariantMap &valores)

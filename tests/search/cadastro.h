@@ -1,7 +1,7 @@
 #pragma once
 // A small customer and request register for the search tests.
 
-#include "imprime.h"
+#include "support/textos.h"
 #include "support/fixture.h"
 
 namespace rqtest {

@@ -28,8 +28,6 @@ using namespace rq::search;
 
 namespace {
 
-QString u8(const char *t) { return QString::fromUtf8(t); }
-
 void Descarrega()
 {
     frmlocalizar_Usuario::descarrega();

@@ -4,7 +4,7 @@
 #include "search/linhas.h"
 #include "search/padrao.h"
 
-#include "imprime.h"
+#include "support/textos.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,6 @@ db::Row Linha(const QVariantMap &m)
     }
     return db::Row(nomes, valores);
 }
-
-QString u8(const char *t) { return QString::fromUtf8(t); }
 
 db::Row Usuario(const QVariantMap &extra = {})
 {

@@ -9,8 +9,8 @@ namespace db {
 
 namespace {
 
-const QString kAccented = QString::fromUtf8("áàâãäåéèêëíìîïóòôõöúùûüçñýÿ");
-const QString kPlain = QString::fromUtf8("aaaaaaeeeeiiiiooooouuuucnyy");
+const QString kAccentedLower = QString::fromUtf8("áàâãäåéèêëíìîïóòôõöúùûüçñýÿ");
+const QString kPlainLower = QString::fromUtf8("aaaaaaeeeeiiiiooooouuuucnyy");
 
 void foldFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
@@ -31,9 +31,9 @@ QString foldText(const QString &s)
 {
     QString out = s.toLower();
     for (QChar &c : out) {
-        int i = kAccented.indexOf(c);
+        int i = kAccentedLower.indexOf(c);
         if (i >= 0)
-            c = kPlain[i];
+            c = kPlainLower[i];
     }
     return out;
 }
