@@ -6,6 +6,7 @@
 #include "shell/inicio.h"
 #include "shell/mdirequerimento.h"
 #include "shell/parametros.h"
+#include "registers/frmcadcontrole.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -41,6 +42,7 @@ int Arranca(QApplication &app)
     }
 
     Define_NomesSistema();
+    RegistraFrmCadControle();
     Estado &e = estado();
     e.NomeMaquina = Nome_Maquina();
     e.parametrosBanco.applicationTag = e.NomeMaquina;

@@ -7,7 +7,7 @@
 #include "common/sqltexto.h"
 #include "common/trabalho.h"
 #include "schema/esquema.h"
-#include "shell/arquivolocal.h"
+#include "common/arquivolocal.h"
 #include "shell/controle.h"
 #include "shell/estacao.h"
 #include "common/estado/estado.h"
@@ -67,6 +67,12 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
         mostraJanela(f);
         f->posiciona();
     });
+    // A save of the system parameters re-applies the rights as the start does.
+    defineAtualizaMenus([this] {
+        Habilita_Menus();
+        Habilita_Menus_Controle();
+        Habilita_Botoes();
+    });
 }
 
 MdiRequerimento::~MdiRequerimento()
@@ -74,6 +80,7 @@ MdiRequerimento::~MdiRequerimento()
     if (areaMdi() == area_)
         defineAreaMdi(nullptr);
     defineJanelaAutorizacao({});
+    defineAtualizaMenus({});
 }
 
 void MdiRequerimento::montaStatus()
