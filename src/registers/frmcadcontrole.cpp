@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -356,7 +357,9 @@ void FrmCadControle::monta()
 
 bool FrmCadControle::eventFilter(QObject *o, QEvent *ev)
 {
-    if (ev->type() == QEvent::FocusOut) {
+    // Opening a list's own pop-up or leaving the program is not leaving the box.
+    if (ev->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(ev)->reason() != Qt::PopupFocusReason &&
+        static_cast<QFocusEvent *>(ev)->reason() != Qt::ActiveWindowFocusReason) {
         const QString n = o->objectName();
         QMetaObject::invokeMethod(this, (n + "_LostFocus").toUtf8().constData(), Qt::DirectConnection);
     }

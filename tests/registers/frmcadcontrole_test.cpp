@@ -266,6 +266,26 @@ TEST_F(CadControle, BarCodesWithoutSegmentOrCompanyCodeWriteNothing)
     EXPECT_EQ(controle("ident_empresa"), "0012");
 }
 
+TEST_F(CadControle, WithoutTheParameterRowNothingIsSaved)
+{
+    contas().exec("DELETE FROM Controle");
+    FrmCadControle *f = abre();
+    EXPECT_EQ(f->txttipo_rota_leit->text(), "1");
+    EXPECT_EQ(f->TxtNivel_Integ_Sist->text(), "0");
+    EXPECT_EQ(f->cmbImp_Cod_barra->currentText(), "Sim");
+    EXPECT_EQ(f->cmbReqRemoto->currentText(), u("Não"));
+    EXPECT_FALSE(f->txtServidor_reqRemoto->isEnabled());
+    EXPECT_EQ(f->lista("cmbObrigarHora")->currentText(), "SIM"); // the late group is loaded
+    EXPECT_EQ(f->lista("CmbExcluirReqPermissao")->currentIndex(), -1); // the early group is not
+    f->txttipo_autarquia->setText("8");
+    f->txtident_empresa->setText("0012");
+    const QString antes = retrato();
+    caixa::Roteiro r;
+    f->CmdAtualizar->click();
+    EXPECT_EQ(r.textos(), QStringList{u("Registro de controle não encontrado. Verifique...!")});
+    EXPECT_EQ(retrato(), antes);
+}
+
 TEST_F(CadControle, BoxesLeftAreCheckedAndRewritten)
 {
     FrmCadControle *f = abre();
