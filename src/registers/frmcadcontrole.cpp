@@ -172,6 +172,8 @@ FrmCadControle *FrmCadControle::Abre()
         return nullptr;
     }
     gAberta = f;
+    // Large enough for the longest page with its lists filled.
+    f->resize(f->sizeHint().expandedTo(f->size()));
     mostraJanela(f);
     return f;
 }
@@ -211,7 +213,11 @@ void FrmCadControle::monta()
 
     // 1a. página: the parameter row but the notes, and its switches.
     auto *p1 = new QWidget;
-    auto *f1 = new QFormLayout(p1);
+    auto *h1 = new QHBoxLayout(p1);
+    auto *f1 = new QFormLayout;
+    auto *f1b = new QFormLayout;
+    h1->addLayout(f1, 1);
+    h1->addLayout(f1b, 1);
     mskdata_ult_fech_Requerimento = caixa(p1, "mskdata_ult_fech_Requerimento", "00/0000");
     mskdata_proc_Requerimento = caixa(p1, "mskdata_proc_Requerimento", "00/00/0000");
     MskData_Implant_Requerimento = caixa(p1, "MskData_Implant_Requerimento", "00/00/0000");
@@ -226,6 +232,7 @@ void FrmCadControle::monta()
     cmbImp_Cod_barra = listaNova(p1, "cmbImp_Cod_barra");
     CmbOS_divide_natureza = listaNova(p1, "CmbOS_divide_natureza");
     CmbOS_form_grande = listaNova(p1, "CmbOS_form_grande");
+    CmbOS_divide_natureza->setSizeAdjustPolicy(QComboBox::AdjustToContents); // its items are long
     f1->addRow(u("Data último fechamento:"), mskdata_ult_fech_Requerimento);
     f1->addRow(u("Data último processamento:"), mskdata_proc_Requerimento);
     f1->addRow(u("Data da implantação:"), MskData_Implant_Requerimento);
@@ -241,7 +248,7 @@ void FrmCadControle::monta()
     f1->addRow(u("Divide a natureza da OS:"), CmbOS_divide_natureza);
     f1->addRow(u("Formulário grande na OS:"), CmbOS_form_grande);
     for (const Linha &l : kPagina1)
-        linhaLista(p1, f1, l);
+        linhaLista(p1, f1b, l);
     SSTab1->addTab(p1, u("1a. página"));
 
     // 2a. página: the notes, more switches and the remote work-order database.
@@ -352,7 +359,7 @@ void FrmCadControle::monta()
              txtTimeOut, txtident_empresa, txttipo_autarquia, txttipo_rota_leit, TxtNivel_Integ_Sist,
              CmbOS_divide_natureza})
         w->installEventFilter(this);
-    resize(760, 680);
+    resize(sizeHint().expandedTo(QSize(900, 560)));
 }
 
 bool FrmCadControle::eventFilter(QObject *o, QEvent *ev)

@@ -121,6 +121,11 @@ TEST_F(CadControle, FreshPairShowsEveryDefaultAndTheFirstSaveCreatesEveryKeyButT
     FrmCadControle *f = abre();
     ASSERT_TRUE(f);
     EXPECT_EQ(f->windowTitle(), u("Parametrização do sistema"));
+    // Every page fits the window whole.
+    for (int i = 0; i < f->SSTab1->count(); ++i) {
+        const QSize falta = f->SSTab1->widget(i)->sizeHint() - f->SSTab1->currentWidget()->size();
+        EXPECT_LE(falta.height(), 0) << i;
+    }
     ASSERT_EQ(f->SSTab1->count(), 4);
     EXPECT_FALSE(f->SSTab1->isTabVisible(2));
     EXPECT_EQ(f->SSTab1->tabText(2), u("3a. página - Desativado"));
