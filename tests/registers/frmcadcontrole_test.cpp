@@ -226,6 +226,7 @@ TEST_F(CadControle, EveryKeyShowsAndStoresItsOwnFormAuditingOnlyAChange)
         EXPECT_EQ(auditorias(273), 0);
     }
     EXPECT_EQ(contas().scalar("SELECT Auditoria FROM auditoria").toString(), "001");
+    EXPECT_EQ(contas().scalar("SELECT NomeForm FROM auditoria").toString(), "FrmCadControle");
 }
 
 TEST_F(CadControle, ASecondSaveWritesNoAuditRow)
@@ -650,6 +651,21 @@ TEST_F(CadControleMenus, AfterASaveAnAdministratorSeesSupportOnlyAtIntegrationLe
     EXPECT_FALSE(v("MnuRotinasDeSuporte"));
     // Opening it again brings the same window forward.
     EXPECT_EQ(abreDoMenu(), f);
+    // Closed by its frame's ×, it opens afresh.
+    sub->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(FrmCadControle::aberta());
+    FrmCadControle *outra = abreDoMenu();
+    ASSERT_TRUE(outra);
+    EXPECT_EQ(outra->TxtNivel_Integ_Sist->text(), "0");
+    {
+        caixa::Roteiro r;
+        outra->CmdFinalizar->click();
+        EXPECT_EQ(r.beeps(), 1);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(FrmCadControle::aberta());
 }
 
 TEST_F(CadControleMenus, AfterASaveARightsLimitedOperatorKeepsOnlyHisEntries)
