@@ -178,11 +178,6 @@ FrmCadControle *FrmCadControle::Abre()
     return f;
 }
 
-void RegistraFrmCadControle()
-{
-    registraAcao("mnucontrole", [] { FrmCadControle::Abre(); });
-}
-
 QWidget *FrmCadControle::controle(const QString &nome) const { return findChild<QWidget *>(nome); }
 
 QComboBox *FrmCadControle::lista(const QString &nome) const { return findChild<QComboBox *>(nome); }

@@ -92,7 +92,4 @@ private:
     Protecao erro_; // the window's error answer and retry count
 };
 
-// Registers the window under its menu entry.
-void RegistraFrmCadControle();
-
 } // namespace rq

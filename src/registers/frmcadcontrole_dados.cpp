@@ -181,8 +181,8 @@ Resultado Grava(const Textos &t, Protecao &p)
         if (mesmoValor(antigo, novos[i]))
             continue;
         if (!passo(p, *c, [&] {
-                Grava_Auditoria("0", "273", col.auditoria, textoAuditoria(antigo), textoAuditoria(novos[i]), agora(),
-                                " ", "0", "N", operador, e.NomeExecutavel, e.JanelaAtiva);
+                Grava_AuditoriaEm(*c, "0", "273", col.auditoria, textoAuditoria(antigo), textoAuditoria(novos[i]),
+                                  agora(), " ", "0", "N", operador, e.NomeExecutavel, e.JanelaAtiva);
             }))
             return Resultado::Falhou;
     }

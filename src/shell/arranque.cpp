@@ -6,7 +6,6 @@
 #include "shell/inicio.h"
 #include "shell/mdirequerimento.h"
 #include "shell/parametros.h"
-#include "registers/frmcadcontrole.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -42,7 +41,6 @@ int Arranca(QApplication &app)
     }
 
     Define_NomesSistema();
-    RegistraFrmCadControle();
     Estado &e = estado();
     e.NomeMaquina = Nome_Maquina();
     e.parametrosBanco.applicationTag = e.NomeMaquina;

@@ -620,7 +620,6 @@ protected:
         w.Habilita_Menus();
         w.Habilita_Menus_Controle();
         w.Habilita_Botoes();
-        RegistraFrmCadControle();
     }
     FrmCadControle *abreDoMenu()
     {
