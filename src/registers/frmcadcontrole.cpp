@@ -3,6 +3,7 @@
 #include "common/controletelas.h"
 #include "common/janelas.h"
 #include "common/relatorio.h"
+#include "common/utf8.h"
 #include "common/estado/estado.h"
 #include "registers/frmcadcontrole_chaves.h"
 #include "registers/frmcadcontrole_dados.h"
@@ -26,8 +27,6 @@
 namespace rq {
 
 namespace {
-
-QString u(const char *t) { return QString::fromUtf8(t); }
 
 const char *kTitulo = "Controle de Dados";
 

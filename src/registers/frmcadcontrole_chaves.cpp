@@ -1,4 +1,5 @@
 #include "registers/frmcadcontrole_chaves.h"
+#include "common/utf8.h"
 
 #include <QRegularExpression>
 #include <stdexcept>
@@ -6,8 +7,6 @@
 namespace rq::controle {
 
 namespace {
-
-QString u(const char *t) { return QString::fromUtf8(t); }
 
 const QString kNao = u("NÃO");
 

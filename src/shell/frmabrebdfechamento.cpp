@@ -5,7 +5,7 @@
 #include "common/estado/estado.h"
 #include "shell/mdirequerimento.h"
 #include "shell/servidor.h"
-#include "shell/utf8.h"
+#include "common/utf8.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "common/arquivolocal.h"
-#include "shell/utf8.h"
+#include "common/utf8.h"
 
 #include <QDateTime>
 #include <QEvent>

@@ -16,7 +16,7 @@
 #include "shell/inicio.h"
 #include "shell/parametros.h"
 #include "shell/servidor.h"
-#include "shell/utf8.h"
+#include "common/utf8.h"
 
 #include <QAction>
 #include <QApplication>

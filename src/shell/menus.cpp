@@ -7,7 +7,7 @@
 #include "common/estado/estado.h"
 #include "shell/frmabrebdfechamento.h"
 #include "shell/mdirequerimento.h"
-#include "shell/utf8.h"
+#include "common/utf8.h"
 
 #include <QAction>
 #include <QApplication>

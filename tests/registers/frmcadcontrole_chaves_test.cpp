@@ -1,13 +1,11 @@
 #include "registers/frmcadcontrole_chaves.h"
+#include "common/utf8.h"
 
 #include <gtest/gtest.h>
 #include <set>
 
 using namespace rq::controle;
-
-namespace {
-QString u(const char *t) { return QString::fromUtf8(t); }
-}
+using rq::u;
 
 TEST(ChavesControle, EveryKeyIsListedOnceAndShowsItsDefaultWhenEmpty)
 {

@@ -3,6 +3,7 @@
 #include "common/controletelas.h"
 #include "common/janelas.h"
 #include "common/sqltexto.h"
+#include "common/utf8.h"
 #include "common/estado/estado.h"
 #include "registers/frmcadcontrole.h"
 #include "registers/frmcadcontrole_chaves.h"
@@ -25,8 +26,6 @@
 using namespace rq;
 
 namespace {
-
-QString u(const char *t) { return QString::fromUtf8(t); }
 
 void sai(QWidget *w)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// Texts of the shell's windows, written in UTF-8 in the sources.
+// Texts of the windows, written in UTF-8 in the sources.
 
 #include <QString>
 
