@@ -4,7 +4,7 @@
 
 #include "registers/janelacadastro.h"
 #include "support/fixture.h"
-#include "search/imprime.h"
+#include "support/textos.h"
 
 #include <QComboBox>
 #include <QLineEdit>

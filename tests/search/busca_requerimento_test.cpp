@@ -6,8 +6,6 @@
 
 using namespace rq::search;
 
-namespace {
-
 class BuscaRequerimentos : public rqtest::BancoTeste {
 protected:
     void SetUp() override
@@ -29,6 +27,8 @@ protected:
     }
     ContextoRequerente c;
 };
+
+namespace {
 
 using L = QList<int>;
 

@@ -9,8 +9,6 @@
 
 using namespace rq::search;
 
-namespace {
-
 class BuscaUsuario : public rqtest::BancoTeste {
 protected:
     void SetUp() override
@@ -32,6 +30,8 @@ protected:
     }
     ContextoBusca c;
 };
+
+namespace {
 
 using L = QList<int>;
 
