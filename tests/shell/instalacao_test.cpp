@@ -180,7 +180,8 @@ TEST_F(EstacaoIniciada, AReadOnlyDatabaseOrDataFolderIsRefusedBeforeAnyWrite)
         const int auditoria = contas().scalar("SELECT COUNT(*) FROM auditoria").toInt();
         c.somenteLeitura(true);
         roteiro.limpa();
-        roteiro.responde(caixa::Cancel);
+        for (int i = 0; i < 30; ++i) // a start that writes on regardless must still end
+            roteiro.responde(caixa::Cancel);
         w = std::make_unique<MdiRequerimento>();
         EXPECT_FALSE(w->Carrega()) << c.nome;
         c.somenteLeitura(false);
