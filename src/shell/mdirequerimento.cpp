@@ -1,4 +1,5 @@
 #include "shell/mdirequerimento.h"
+#include "registers/registra.h"
 #include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -56,6 +57,7 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     area_->setObjectName("MdiArea");
     setCentralWidget(area_);
     defineAreaMdi(area_);
+    registers::Registra();
     montaMenus();
     montaBarra();
     montaStatus();
