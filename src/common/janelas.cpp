@@ -88,6 +88,7 @@ bool executaAcao(const QString &nomeMenu)
 }
 
 bool acaoRegistrada(const QString &nomeMenu) { return acoes().contains(nomeMenu.toLower()); }
+QStringList acoesRegistradas() { return acoes().keys(); }
 void limpaAcoes() { acoes().clear(); }
 
 QWidget *janelaMantida(const QString &nome, const std::function<QWidget *()> &cria)

@@ -9,6 +9,7 @@
 // it as soon as the close is accepted, so the next call makes a new one.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QMdiArea;
@@ -24,6 +25,8 @@ void registraJanela(const QString &nomeMenu, std::function<QWidget *()> cria);
 // Runs it; false when no window is registered for that entry yet.
 bool executaAcao(const QString &nomeMenu);
 bool acaoRegistrada(const QString &nomeMenu);
+// The entries registered so far (lower case).
+QStringList acoesRegistradas();
 void limpaAcoes();
 
 // The window kept under `nome`, or a new one from `cria` when there is none

@@ -176,8 +176,9 @@ TEST_F(Autorizacao, AskedTwiceOneWindowReleasesOnce)
     QTest::keyClick(f->cmdok, Qt::Key_Return); // Enter on the focused button
     EXPECT_EQ(liberados, QStringList{"ADMIN2"});
     EXPECT_TRUE(abertas().isEmpty());
-    if (f)
+    if (f) {
         EXPECT_FALSE(f->cmdok_Click()); // granted once only
+    }
     EXPECT_EQ(liberados.size(), 1);
 
     // A new request after the release opens the window again.

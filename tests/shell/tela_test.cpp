@@ -8,11 +8,14 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+
+#include <functional>
 
 using namespace rq;
 
@@ -67,6 +70,52 @@ TEST_F(Tela, CustomerSearchShowsWholeLinesInsideTheMainWindow)
     EXPECT_LE(d->Tabela->tabBar()->sizeHint().width(), d->Tabela->width());
 
     const QString arquivo = qEnvironmentVariable("RQ_CAPTURA");
-    if (!arquivo.isEmpty())
+    if (!arquivo.isEmpty()) {
         EXPECT_TRUE(w->grab().save(arquivo));
+    }
+}
+
+TEST_F(Tela, EveryRegisteredWindowOpensAgainAfterEveryWayOfClosing)
+{
+    ASSERT_TRUE(w->Carrega()) << roteiro.textos().join("\n").toStdString();
+    w->resize(1440, 900);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QMdiArea *area = w->area();
+    using Fecha = std::function<void(QMdiSubWindow *)>;
+    const std::pair<const char *, Fecha> modos[] = {
+        {"x", [](QMdiSubWindow *s) { s->close(); }},
+        {"Ctrl+F4",
+         [](QMdiSubWindow *s) {
+             s->widget()->setFocus();
+             QTest::keyClick(s->widget(), Qt::Key_F4, Qt::ControlModifier);
+         }},
+        {"closing every inner window while hidden",
+         [area](QMdiSubWindow *s) {
+             s->hide();
+             area->closeAllSubWindows();
+         }},
+        {"a month-closing copy", [this](QMdiSubWindow *) { w->AbreBancodeDados({}, {}, "REQUERIM", false, "CONTAS"); }},
+    };
+    const QStringList nomes = acoesRegistradas();
+    ASSERT_FALSE(nomes.isEmpty());
+    for (const QString &nome : nomes) {
+        for (const auto &[modo, fecha] : modos) {
+            executaAcao(nome);
+            QMdiSubWindow *s = area->activeSubWindow();
+            if (!s)
+                continue; // the entry opened no inner window
+            QPointer<QWidget> antes = s->widget();
+            fecha(s);
+            executaAcao(nome);
+            ASSERT_TRUE(area->activeSubWindow()) << nome.toStdString() << " " << modo;
+            QPointer<QWidget> depois = area->activeSubWindow()->widget();
+            EXPECT_NE(depois.data(), antes.data()) << nome.toStdString() << " " << modo;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(depois.isNull()) << nome.toStdString() << " " << modo;
+            EXPECT_TRUE(depois->isVisible()) << nome.toStdString() << " " << modo;
+            area->closeAllSubWindows();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }
