@@ -64,6 +64,7 @@ protected:
     }
 };
 
+std::function<void()> gAtualizaMenus;
 } // namespace
 
 void registraAcao(const QString &nomeMenu, std::function<void()> abre)
@@ -166,6 +167,14 @@ QWidget *mostraJanela(QWidget *janela)
     }
     janela->show();
     return janela;
+}
+
+void defineAtualizaMenus(std::function<void()> atualiza) { gAtualizaMenus = std::move(atualiza); }
+
+void atualizaMenus()
+{
+    if (gAtualizaMenus)
+        gAtualizaMenus();
 }
 
 } // namespace rq

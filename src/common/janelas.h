@@ -50,5 +50,10 @@ QWidget *mostraJanela(QWidget *janela);
 // Enter on a focused button presses it, in every window of the program, as
 // Space does. Installed by the first window shown; idempotent.
 void instalaTeclaEnter();
+// What the main window re-applies when the system parameters change (the
+// operator's menu rights and the menus that follow the parameter row). Set
+// by the main window; nothing while there is none.
+void defineAtualizaMenus(std::function<void()> atualiza);
+void atualizaMenus();
 
 } // namespace rq

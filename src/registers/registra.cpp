@@ -1,4 +1,5 @@
 #include "registers/registra.h"
+#include "registers/frmcadcontrole.h"
 #include "registers/frmcadmunicipio.h"
 
 #include "common/janelas.h"
@@ -12,6 +13,7 @@ QPointer<frmcadmunicipio> gMunicipio;
 void Registra()
 {
     registraAcao("mnucadmunicipio", [] { abreUnica(gMunicipio); });
+    registraAcao("mnucontrole", [] { FrmCadControle::Abre(); });
 }
 
 } // namespace rq::registers

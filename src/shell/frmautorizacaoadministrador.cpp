@@ -2,8 +2,8 @@
 #include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/erros.h"
+#include "common/arquivolocal.h"
 #include "common/janelas.h"
-#include "shell/arquivolocal.h"
 
 #include <QDateTime>
 #include <QEvent>

@@ -8,7 +8,7 @@
 #include "common/sqltexto.h"
 #include "common/trabalho.h"
 #include "schema/esquema.h"
-#include "shell/arquivolocal.h"
+#include "common/arquivolocal.h"
 #include "shell/controle.h"
 #include "shell/estacao.h"
 #include "common/estado/estado.h"
@@ -63,6 +63,13 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     montaStatus();
     resize(1024, 700);
     defineJanelaAutorizacao([](const QString &formulario) { frmAutorizacaoAdministrador::Pede(formulario); });
+    // A save of the system parameters re-applies the rights as the start does.
+    defineAtualizaMenus([this] {
+        Habilita_Menus();
+        Habilita_Menus_Controle();
+        aplicaGrupoPorOp();
+        Habilita_Botoes();
+    });
 }
 
 MdiRequerimento::~MdiRequerimento()
@@ -70,6 +77,7 @@ MdiRequerimento::~MdiRequerimento()
     if (areaMdi() == area_)
         defineAreaMdi(nullptr);
     defineJanelaAutorizacao({});
+    defineAtualizaMenus({});
 }
 
 void MdiRequerimento::montaStatus()
