@@ -71,9 +71,11 @@ QString LeGrava_ControleTelas(bool grava, const QString &sistema, const QString 
     const bool mudou = atual.isNull() ? !valor.isEmpty() : antigo != valor;
     if (!rotulo.trimmed().isEmpty() && mudou) {
         const QDateTime agora = QDateTime::currentDateTime();
-        Grava_Auditoria("0", codOperacao, rotulo.trimmed(), antigo, valor,
-                        agora.toString("dd/MM/yyyy") + " " + agora.toString("HH:mm:ss"), descricao, "0", "N",
-                        operadorAuditoria(), estado().NomeExecutavel, estado().JanelaAtiva);
+        if (!Grava_Auditoria("0", codOperacao, rotulo.trimmed(), antigo, valor,
+                             agora.toString("dd/MM/yyyy") + " " + agora.toString("HH:mm:ss"), descricao, "0", "N",
+                             operadorAuditoria(), estado().NomeExecutavel, estado().JanelaAtiva))
+            throw db::Error(db::ErrorKind::Other,
+                            QString::fromUtf8("A alteração não foi gravada: a auditoria da alteração falhou."));
     }
     c.exec("UPDATE " + d.tabela + " SET valor = ?" + kChave, db::Binds{valor} + chave);
     t.commit();
@@ -96,16 +98,18 @@ bool AuditoriaAtiva()
            e.NomeBancodeDados_Requerimento.trimmed().toUpper() == e.NomePadrao_Requerimento.trimmed();
 }
 
-void Grava_Auditoria(const QString &codLigacao, const QString &operacao, const QString &campo,
+bool Grava_Auditoria(const QString &codLigacao, const QString &operacao, const QString &campo,
                      const QString &antigo, const QString &novo, const QString &dataHora,
                      const QString &descricao, const QString &valor, const QString &sujeitoCobr,
                      const QString &operador, const QString &programa, const QString &janela)
 {
     Protecao p;
     bool ativa = false;
-    if (!p([&] { ativa = AuditoriaAtiva(); }) || !ativa)
-        return;
-    p([&] {
+    if (!p([&] { ativa = AuditoriaAtiva(); }))
+        return false;
+    if (!ativa)
+        return true;
+    return p([&] {
         bool ok1 = false, ok2 = false;
         const qint64 lig = codLigacao.trimmed().toLongLong(&ok1);
         const qint64 op = operacao.trimmed().toLongLong(&ok2);

@@ -212,8 +212,8 @@ void Grava_LogTransf(const RegLogTransf &reg)
 {
     Protecao p;
     p([&] {
-        db::Connection &c = ConexaoRequerimento();
-        c.exec("INSERT INTO LogTransfDados (Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
+        db::Connection &c = EscritaRequerimento();
+        c.exec("INSERT INTO " + TabelaRequerimento(c, "LogTransfDados") + " (Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
                "Data_transf, Operador, Posicao) VALUES (?, ?, ?, ?, ?, " +
                    c.dialect().now() + ", ?, ?)",
                {reg.CodLigacao, reg.NumRequerimento, reg.DataRef, reg.NumOS, reg.AnoOS, reg.Operador, reg.Posicao});
