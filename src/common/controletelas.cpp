@@ -1,5 +1,6 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
+#include "common/regras.h"
 #include "platform/db/dinheiro.h"
 #include "common/estado/estado.h"
 
@@ -9,11 +10,8 @@ namespace rq {
 
 namespace {
 
-// Where a row of the accounts database is written: the accounts connection,
-// or the request connection while it holds a transaction and the accounts
-// one does not. So the row commits or rolls back with the change it goes
-// with, and SQLite, whose write transaction holds both attached files, does
-// not refuse it as locked by this very workstation.
+// Rows go through the connection holding the caller's transaction (see
+// EscritaContas), so they commit or roll back with the change they go with.
 struct Destino {
     db::Connection &c;
     QString tabela;
@@ -21,15 +19,8 @@ struct Destino {
 
 Destino contas(const QString &tabela)
 {
-    Estado &e = estado();
-    if (!e.Conexao_Contas || !e.Conexao_Contas->isOpen())
-        throw db::Error(db::ErrorKind::Connection, "Operation is not allowed when the object is closed.");
-    db::Connection &cc = *e.Conexao_Contas;
-    db::Connection *cr = e.Conexao_Requerimento.get();
-    if (cc.transactionDepth() == 0 && cr && cr->isOpen() && cr->transactionDepth() > 0 &&
-        cr->otherDb() == cc.ownDb())
-        return {*cr, cr->tableName(cc.ownDb(), tabela)};
-    return {cc, tabela};
+    db::Connection &c = EscritaContas();
+    return {c, TabelaContas(c, tabela)};
 }
 
 // The key compares as the accounts server compares texts: "Controle" and
@@ -98,6 +89,36 @@ bool AuditoriaAtiva()
            e.NomeBancodeDados_Requerimento.trimmed().toUpper() == e.NomePadrao_Requerimento.trimmed();
 }
 
+namespace {
+
+void insereAuditoria(db::Connection &c, const QString &tabela, const QString &codLigacao, const QString &operacao,
+                     const QString &campo, const QString &antigo, const QString &novo, const QString &dataHora,
+                     const QString &descricao, const QString &valor, const QString &sujeitoCobr,
+                     const QString &operador, const QString &programa, const QString &janela)
+{
+    bool ok1 = false, ok2 = false;
+    const qint64 lig = codLigacao.trimmed().toLongLong(&ok1);
+    const qint64 op = operacao.trimmed().toLongLong(&ok2);
+    if (!ok1 || !ok2)
+        throw db::Error(db::ErrorKind::Other, "Type mismatch");
+    QDateTime quando;
+    for (const char *f : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
+        quando = QDateTime::fromString(dataHora.trimmed(), f);
+        if (quando.isValid())
+            break;
+    }
+    // The amount is written as its first ten characters, a point and its last two.
+    const QString v = valor.trimmed();
+    const db::Dinheiro quantia = db::Dinheiro::deTexto(v.left(10) + "." + v.right(2));
+    c.exec("INSERT INTO " + tabela + " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, "
+                "Data_operacao, Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           {lig, op, campo, antigo, novo, quando.isValid() ? QVariant(quando) : QVariant(), descricao.toUpper(),
+            quantia.paraBanco(), sujeitoCobr, operador.left(10), programa, janela});
+}
+
+} // namespace
+
 bool Grava_Auditoria(const QString &codLigacao, const QString &operacao, const QString &campo,
                      const QString &antigo, const QString &novo, const QString &dataHora,
                      const QString &descricao, const QString &valor, const QString &sujeitoCobr,
@@ -110,27 +131,23 @@ bool Grava_Auditoria(const QString &codLigacao, const QString &operacao, const Q
     if (!ativa)
         return true;
     return p([&] {
-        bool ok1 = false, ok2 = false;
-        const qint64 lig = codLigacao.trimmed().toLongLong(&ok1);
-        const qint64 op = operacao.trimmed().toLongLong(&ok2);
-        if (!ok1 || !ok2)
-            throw db::Error(db::ErrorKind::Other, "Type mismatch");
-        QDateTime quando;
-        for (const char *f : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
-            quando = QDateTime::fromString(dataHora.trimmed(), f);
-            if (quando.isValid())
-                break;
-        }
-        // The amount is written as its first ten characters, a point and its last two.
-        const QString v = valor.trimmed();
-        const db::Dinheiro quantia = db::Dinheiro::deTexto(v.left(10) + "." + v.right(2));
         Destino d = contas("auditoria");
-        d.c.exec("INSERT INTO " + d.tabela + " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, "
-                      "Data_operacao, Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                      {lig, op, campo, antigo, novo, quando.isValid() ? QVariant(quando) : QVariant(),
-                       descricao.toUpper(), quantia.paraBanco(), sujeitoCobr, operador.left(10), programa, janela});
+        insereAuditoria(d.c, d.tabela, codLigacao, operacao, campo, antigo, novo, dataHora, descricao, valor,
+                        sujeitoCobr, operador, programa, janela);
     });
+}
+
+void Grava_AuditoriaEm(db::Connection &c, const QString &codLigacao, const QString &operacao, const QString &campo,
+                       const QString &antigo, const QString &novo, const QString &dataHora,
+                       const QString &descricao, const QString &valor, const QString &sujeitoCobr,
+                       const QString &operador, const QString &programa, const QString &janela)
+{
+    if (!AuditoriaAtiva())
+        return;
+    const Estado &e = estado();
+    const QString banco = e.Conexao_Contas ? e.Conexao_Contas->ownDb() : c.ownDb();
+    insereAuditoria(c, c.tableName(banco, "auditoria"), codLigacao, operacao, campo, antigo, novo, dataHora,
+                    descricao, valor, sujeitoCobr, operador, programa, janela);
 }
 
 } // namespace rq

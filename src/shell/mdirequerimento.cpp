@@ -1,4 +1,5 @@
 #include "shell/mdirequerimento.h"
+#include "registers/registra.h"
 #include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -7,7 +8,7 @@
 #include "common/sqltexto.h"
 #include "common/trabalho.h"
 #include "schema/esquema.h"
-#include "shell/arquivolocal.h"
+#include "common/arquivolocal.h"
 #include "shell/controle.h"
 #include "shell/estacao.h"
 #include "common/estado/estado.h"
@@ -56,6 +57,7 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     area_->setObjectName("MdiArea");
     setCentralWidget(area_);
     defineAreaMdi(area_);
+    registers::Registra();
     montaMenus();
     montaBarra();
     montaStatus();
@@ -67,6 +69,12 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
         mostraJanela(f);
         f->posiciona();
     });
+    // A save of the system parameters re-applies the rights as the start does.
+    defineAtualizaMenus([this] {
+        Habilita_Menus();
+        Habilita_Menus_Controle();
+        Habilita_Botoes();
+    });
 }
 
 MdiRequerimento::~MdiRequerimento()
@@ -74,6 +82,7 @@ MdiRequerimento::~MdiRequerimento()
     if (areaMdi() == area_)
         defineAreaMdi(nullptr);
     defineJanelaAutorizacao({});
+    defineAtualizaMenus({});
 }
 
 void MdiRequerimento::montaStatus()
