@@ -279,6 +279,13 @@ QString LeConfiguracaoEstacao(const QString &chave, const QString &padrao)
     return s.value(chave, padrao).toString();
 }
 
+void GravaConfiguracaoEstacao(const QString &chave, const QString &valor)
+{
+    Registro r;
+    const int barra = int(chave.lastIndexOf('/'));
+    r.grava(chave.left(barra), chave.mid(barra + 1), valor);
+}
+
 qint32 Le_SerialVolume(const QString &)
 {
     return SerialEstacao();

@@ -39,8 +39,12 @@ QString Endereco_IP();
 bool EstacaoJaIniciada();
 void MarcaEstacaoIniciada();
 
-// Workstation setting under a free key (developer start's server login).
+// Workstation setting under a free key (developer start's server login,
+// the chosen printer).
 QString LeConfiguracaoEstacao(const QString &chave, const QString &padrao = {});
+void GravaConfiguracaoEstacao(const QString &chave, const QString &valor);
+inline const char *kChaveImpressoraNome = "Impressora/Nome";
+inline const char *kChaveImpressoraArquivo = "Impressora/Arquivo";
 
 // ---- developer start file ----
 

@@ -143,6 +143,8 @@ bool MdiRequerimento::Carrega()
     e.TipoCursor2 = "2";
     e.TipoBloqueio = e.TipoCursor == "3" ? "3" : "2";
     e.TipoBloqueio2 = "2";
+    e.ImpressoraNome = LeConfiguracaoEstacao(kChaveImpressoraNome);
+    e.ImpressoraArquivo = LeConfiguracaoEstacao(kChaveImpressoraArquivo);
 
     const QString desenvolvimento = ProcuraConfigMDI();
     if (!desenvolvimento.isEmpty()) {
@@ -389,7 +391,8 @@ void MdiRequerimento::preencheStatus(bool desenvolvimento)
         painel(5)->setText({});
     } else {
         const db::Row &l = ctl.front();
-        painel(2)->setText(l.text("Cidade").trimmed() + "-" + l.text("UF").trimmed());
+        const QString cidade = l.text("Cidade").trimmed(), uf = l.text("UF").trimmed();
+        painel(2)->setText(cidade.isEmpty() || uf.isEmpty() ? cidade + uf : cidade + "-" + uf);
         // A parameter row without a closed month (a new one) shows no month.
         painel(5)->setText(MesProcessamento(l.text("Data_ult_fech")));
     }

@@ -88,8 +88,10 @@ private:
     void menuEnviarSmsEmail();
     void fechaJanelas();
     bool abreConexoes(const QString &contas, const QString &requerim);
-    void abreJanela(const QString &nome, bool ampulheta = false);
-    void naoDisponivel(const QString &nome);
+    // `entrada`: the menu entry that asked for the window (its caption names
+    // a window that is not there); empty: the window's own name is an entry.
+    void abreJanela(const QString &nome, bool ampulheta = false, const QString &entrada = {});
+    void naoDisponivel(const QString &entrada);
     void pedidoLigacao();
     void alteracaoCadastral();
     void configuraImpressora();

@@ -30,7 +30,6 @@ void CadastroTeste::TearDown()
     rq::defineAreaMdi(nullptr);
     area.reset();
     rq::registers::Relogio::defineFabrica({});
-    rpt::Relatorio::impressoraEmArquivo({});
     BancoTeste::TearDown();
 }
 

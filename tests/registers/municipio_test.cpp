@@ -1,6 +1,7 @@
 #include "cadastro_teste.h"
 
 #include "common/caixa.h"
+#include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "registers/frmcadmunicipio.h"
 #include "registers/registra.h"
@@ -258,7 +259,7 @@ TEST_F(Municipio, PrintingListsEveryRowAndWritesItsAuditRow)
     municipio(2, "NORTE", "MG");
     municipio(1, "CENTRO", "SP");
     QTemporaryDir d;
-    rpt::Relatorio::impressoraEmArquivo(d.filePath("m.pdf"));
+    rq::estado().ImpressoraArquivo = d.filePath("m.pdf"); // the workstation prints to a file
     caixa::Roteiro r;
     r.responde(caixa::Cancel).responde(caixa::Yes);
     auto *j = abre();

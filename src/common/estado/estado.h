@@ -61,6 +61,9 @@ struct Estado {
     QString NomeBancodeDados_ContasTrabalho, NomeBancodeDados_RequerimentoTrabalho; // developer start
     int TimeOut_Telas = 0;
     QString JanelaAtiva; // name of the active window, for audit rows
+    // The printer chosen in "Configurar impressora" (a name, or the PDF file
+    // of printing to a file); both empty: the system's default printer.
+    QString ImpressoraNome, ImpressoraArquivo;
 
     // Names of the suite's systems (Define_NomesSistema).
     int vSis = 0;

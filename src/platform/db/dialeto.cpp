@@ -8,11 +8,16 @@ namespace {
 // which folds the same set.
 const char *kAccented = "áàâãäåéèêëíìîïóòôõöúùûüçñýÿÁÀÂÃÄÅÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑÝ";
 const char *kPlain    = "aaaaaaeeeeiiiiooooouuuucnyyaaaaaaeeeeiiiiooooouuuucny";
+// Case pairs a server in the C locale would not change.
+const char *kMinusculas = "áàâãäåéèêëíìîïóòôõöúùûüçñý";
+const char *kMaiusculas = "ÁÀÂÃÄÅÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑÝ";
 
 class SQLiteDialect final : public Dialect {
 public:
     bool isSQLite() const override { return true; }
     QString fold(const QString &e) const override { return "rq_fold(" + e + ")"; }
+    QString upper(const QString &e) const override { return "rq_upper(" + e + ")"; }
+    QString lower(const QString &e) const override { return "rq_lower(" + e + ")"; }
     QString now() const override { return "strftime('%Y-%m-%d %H:%M:%S','now','localtime')"; }
     QString today() const override { return "strftime('%Y-%m-%d 00:00:00','now','localtime')"; }
     QString forUpdate() const override { return QString(); } // BEGIN IMMEDIATE holds the write lock
@@ -36,6 +41,14 @@ public:
     QString fold(const QString &e) const override {
         return QString("translate(lower(CAST(%1 AS TEXT)), '%2', '%3')")
             .arg(e, QString::fromUtf8(kAccented), QString::fromUtf8(kPlain));
+    }
+    QString upper(const QString &e) const override {
+        return QString("translate(upper(CAST(%1 AS TEXT)), '%2', '%3')")
+            .arg(e, QString::fromUtf8(kMinusculas), QString::fromUtf8(kMaiusculas));
+    }
+    QString lower(const QString &e) const override {
+        return QString("translate(lower(CAST(%1 AS TEXT)), '%2', '%3')")
+            .arg(e, QString::fromUtf8(kMaiusculas), QString::fromUtf8(kMinusculas));
     }
     QString now() const override { return "LOCALTIMESTAMP(0)"; }
     QString today() const override { return "CAST(CURRENT_DATE AS TIMESTAMP)"; }

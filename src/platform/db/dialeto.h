@@ -16,6 +16,10 @@ public:
     QString ciLike(const QString &a, const QString &pattern) const {
         return fold(a) + " LIKE " + fold(pattern) + " ESCAPE '\\'";
     }
+    // Upper and lower case of a text expression, accented letters included
+    // whatever the server's locale.
+    virtual QString upper(const QString &expr) const = 0;
+    virtual QString lower(const QString &expr) const = 0;
     virtual QString now() const = 0;          // current local date and time
     virtual QString today() const = 0;        // current date, time 00:00:00
     virtual QString forUpdate() const = 0;    // suffix that locks the selected rows
