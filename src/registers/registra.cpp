@@ -1,5 +1,9 @@
 #include "registers/registra.h"
+#include "registers/frmcadbairro.h"
+#include "registers/frmcadlocalidade.h"
 #include "registers/frmcadmunicipio.h"
+#include "registers/frmimpbairro.h"
+#include "registers/frmimplogradouro.h"
 
 #include "common/janelas.h"
 
@@ -7,11 +11,17 @@ namespace rq::registers {
 
 namespace {
 QPointer<frmcadmunicipio> gMunicipio;
+QPointer<frmcadlocalidade> gLocalidade;
+QPointer<frmcadbairro> gBairro;
 } // namespace
 
 void Registra()
 {
     registraAcao("mnucadmunicipio", [] { abreUnica(gMunicipio); });
+    registraAcao("mnucadlocalidade", [] { abreUnica(gLocalidade); });
+    registraAcao("mnucadbairro", [] { abreUnica(gBairro); });
+    registraAcao("FrmImpBairro", [] { FrmImpBairro::Abre(); });
+    registraAcao("FrmImpLogradouro", [] { FrmImpLogradouro::Abre(); });
 }
 
 } // namespace rq::registers
