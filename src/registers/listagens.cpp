@@ -22,7 +22,7 @@ int preencheTemporarioLogradouros(db::Connection &c, const OpcoesLogradouros &o)
                  search::ListaIn(o.municipios, b) + ")";
     // Names compare as the clerks read them; the code breaks ties, so both
     // backends number the lines alike.
-    const QString ordem = o.alfabetica ? d.fold("logradouro.nome_logradouro") + ", logradouro.cod_logradouro"
+    const QString ordem = o.alfabetica ? d.binaryOrder(d.fold("logradouro.nome_logradouro")) + ", logradouro.cod_logradouro"
                                        : "logradouro.cod_logradouro";
     const QString linha = d.castText("row_number() OVER (ORDER BY " + ordem + ")");
     const QString campo = o.subdivide ? "TRIM(bairro.nome_bairro)" : "'.'";
