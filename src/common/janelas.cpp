@@ -14,6 +14,7 @@ QHash<QString, std::function<void()>> &acoes()
     return a;
 }
 QPointer<QMdiArea> gArea;
+std::function<void()> gAtualizaMenus;
 } // namespace
 
 void registraAcao(const QString &nomeMenu, std::function<void()> abre)
@@ -52,6 +53,14 @@ QWidget *mostraJanela(QWidget *janela)
     }
     janela->show();
     return janela;
+}
+
+void defineAtualizaMenus(std::function<void()> atualiza) { gAtualizaMenus = std::move(atualiza); }
+
+void atualizaMenus()
+{
+    if (gAtualizaMenus)
+        gAtualizaMenus();
 }
 
 } // namespace rq

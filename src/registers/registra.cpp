@@ -1,5 +1,6 @@
 #include "registers/registra.h"
 #include "registers/frmcadbairro.h"
+#include "registers/frmcadcontrole.h"
 #include "registers/frmcadlocalidade.h"
 #include "registers/frmcadmunicipio.h"
 #include "registers/frmimpbairro.h"
@@ -22,6 +23,7 @@ void Registra()
     registraAcao("mnucadbairro", [] { abreUnica(gBairro); });
     registraAcao("FrmImpBairro", [] { FrmImpBairro::Abre(); });
     registraAcao("FrmImpLogradouro", [] { FrmImpLogradouro::Abre(); });
+    registraAcao("mnucontrole", [] { FrmCadControle::Abre(); });
 }
 
 } // namespace rq::registers
