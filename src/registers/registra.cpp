@@ -1,18 +1,22 @@
 #include "registers/registra.h"
+#include "registers/frmcadbairro.h"
 #include "registers/frmcadcontrole.h"
+#include "registers/frmcadlocalidade.h"
 #include "registers/frmcadmunicipio.h"
+#include "registers/frmimpbairro.h"
+#include "registers/frmimplogradouro.h"
 
 #include "common/janelas.h"
 
 namespace rq::registers {
 
-namespace {
-QPointer<frmcadmunicipio> gMunicipio;
-} // namespace
-
 void Registra()
 {
-    registraAcao("mnucadmunicipio", [] { abreUnica(gMunicipio); });
+    registraAcao("mnucadmunicipio", [] { abreUnica<frmcadmunicipio>("frmcadmunicipio"); });
+    registraAcao("mnucadlocalidade", [] { abreUnica<frmcadlocalidade>("frmcadlocalidade"); });
+    registraAcao("mnucadbairro", [] { abreUnica<frmcadbairro>("frmcadbairro"); });
+    registraAcao("FrmImpBairro", [] { FrmImpBairro::Abre(); });
+    registraAcao("FrmImpLogradouro", [] { FrmImpLogradouro::Abre(); });
     registraAcao("mnucontrole", [] { FrmCadControle::Abre(); });
 }
 

@@ -178,11 +178,11 @@ TEST_F(Menus, ParameterRowGivesCompanyTimeOutAndSupportEntry)
 TEST_F(Menus, EntryWithoutItsWindowSaysSoAndARegisteredOneOpens)
 {
     aplica("ADMIN", {});
-    w.executaMenu("mnucadbairro");
-    EXPECT_TRUE(w.statusBar()->currentMessage().contains("Bairro"));
+    w.executaMenu("mnucadlogradouro");
+    EXPECT_TRUE(w.statusBar()->currentMessage().contains("Logradouro"));
     int aberturas = 0;
-    registraAcao("mnucadbairro", [&] { ++aberturas; });
-    w.menu("mnucadbairro")->trigger();
+    registraAcao("mnucadlogradouro", [&] { ++aberturas; });
+    w.menu("mnucadlogradouro")->trigger();
     EXPECT_EQ(aberturas, 1);
 }
 
