@@ -327,7 +327,7 @@ TEST_F(Municipio, TheMenuEntryOpensOneWindowThatClosesAndOpensAgain)
 TEST_F(Municipio, ANewUserFillsTheAddressTreeFromTheMenusAndPrintsEach)
 {
     QTemporaryDir d;
-    rpt::Relatorio::impressoraEmArquivo(d.filePath("p.pdf"));
+    rq::estado().ImpressoraArquivo = d.filePath("p.pdf"); // the workstation prints to a file
     caixa::Roteiro r;
     Registra();
     ASSERT_TRUE(executaAcao("mnucadmunicipio"));
