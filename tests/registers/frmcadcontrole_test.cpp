@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace rq;
 
@@ -341,6 +342,34 @@ TEST_F(CadControle, BoxesLeftAreCheckedAndRewritten)
     EXPECT_TRUE(a.contains("TimeOut:0>1500")) << a.join("|").toStdString();
     EXPECT_TRUE(a.contains("dias_venc:0>7")) << a.join("|").toStdString();
     EXPECT_TRUE(a.contains("data_implant_Requerimento:01/01/1900>01/01/2020")) << a.join("|").toStdString();
+}
+
+// A clerk who leaves a digit of a masked box unfilled: the box is refused on
+// leaving, and a save that never left it stores no broken month or date.
+TEST_F(CadControle, AMaskedBoxTypedHalfIsRefusedAndNeverStoredBroken)
+{
+    FrmCadControle *f = abre();
+    auto tecla = [](QLineEdit *e, const QList<QPair<int, QString>> &partes) {
+        e->clear();
+        for (const auto &[pos, t] : partes) {
+            e->setCursorPosition(pos);
+            QTest::keyClicks(e, t);
+        }
+    };
+    caixa::Roteiro r;
+    tecla(f->mskdata_ult_fech_Requerimento, {{0, "5"}, {3, "2024"}});
+    sai(f->mskdata_ult_fech_Requerimento);
+    EXPECT_EQ(controle::semMascara(f->mskdata_ult_fech_Requerimento->text()), "");
+    tecla(f->mskdata_proc_Requerimento, {{0, "3"}, {3, "05"}, {6, "2024"}});
+    sai(f->mskdata_proc_Requerimento);
+    EXPECT_EQ(controle::semMascara(f->mskdata_proc_Requerimento->text()), "");
+    EXPECT_EQ(r.textos(), (QStringList{u("Data inválida...!"), u("Data inválida...!")}));
+
+    // Pressed without leaving the box: nothing broken reaches the row.
+    tecla(f->mskdata_ult_fech_Requerimento, {{0, "5"}, {3, "2024"}});
+    atualiza(f);
+    const QString mes = controle("Data_ult_fech_Requerimento").trimmed();
+    EXPECT_TRUE(mes.isEmpty() || QDate::fromString(mes + "01", "yyyyMMdd").isValid()) << mes.toStdString();
 }
 
 TEST_F(CadControle, SwitchSixteenFollowsTheOneOrderDivision)
