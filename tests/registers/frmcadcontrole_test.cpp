@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QElapsedTimer>
 
 using namespace rq;
 
@@ -530,6 +531,24 @@ TEST_F(CadControle, AFailureMidSaveLeavesNothingWritten)
     EXPECT_TRUE(r.ultima().texto.contains("falha de teste"));
     EXPECT_EQ(retrato(), antes);
     EXPECT_EQ(estado().TimeOut_Telas, timeOut);
+}
+
+// Another workstation holding the parameter row: the save waits for it as long
+// as the lock time-out on both servers before it reports the row locked.
+TEST_F(CadControle, ASaveWaitsForTheRowAnotherWorkstationHolds)
+{
+    FrmCadControle *f = abre();
+    auto outra = outraConexao("CONTAS", "REQUERIM");
+    db::Transaction t(*outra);
+    outra->exec("UPDATE Controle SET dias_venc = 9 WHERE cod_controle = 1");
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    QElapsedTimer relogio;
+    relogio.start();
+    f->CmdAtualizar->click();
+    EXPECT_GE(relogio.elapsed(), params.lockTimeoutMs / 2);
+    EXPECT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+    EXPECT_FALSE(r.textos().contains(u("Atualização realizada com sucesso.")));
 }
 
 TEST_F(CadControle, ATimeOutOfZeroReachesRegistersOpenedAfterwards)
