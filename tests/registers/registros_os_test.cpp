@@ -70,8 +70,11 @@ TEST_F(RegistrosOS, ANewUserInsertsChangesRenamesDeletesAndPrintsAClassification
     j->CmbTipo_Requerimento->setCurrentIndex(0);
     j->cmdinserir->click();
     r.limpa();
-    r.responde(caixa::No).responde(caixa::Yes);
+    QTemporaryDir d;
+    rpt::Relatorio::impressoraEmArquivo(d.filePath("c.pdf"));
+    r.responde(caixa::Yes).responde(caixa::Yes);
     j->Cmdimprimir->click();
+    EXPECT_TRUE(QFile::exists(d.filePath("c.pdf")));
     ASSERT_EQ(r.quantas(), 2);
     QString t = j->RptPrint.ultimoDocumento().texto();
     EXPECT_TRUE(t.contains("02 | OUTRA | 003 LIGACAO NOVA")) << t.toStdString();
