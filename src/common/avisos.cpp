@@ -100,7 +100,8 @@ void Exibe_NotasUsuario(qint32 codLigacao, const QString &tela)
         c.query("SELECT nta.assunto, ntu.Descricao FROM Notas_Usuario ntu INNER JOIN Notas_Assunto nta "
                 "ON ntu.cod_assunto = nta.cod_assunto WHERE ntu.Cod_ligacao = ? AND " +
                     c.dialect().ciLike("ntu.Telas", "?") +
-                    " AND (ntu.DtValidade_Nota <= ? OR ? <= ntu.DtValidade_Nota) ORDER BY ntu.Cod_Historico",
+                    " AND (ntu.DtValidade_Nota IS NULL OR ntu.DtValidade_Nota <= ? OR ? <= ntu.DtValidade_Nota) "
+                    "ORDER BY ntu.Cod_Historico",
                 {codLigacao, "%" + db::escapeLike(tela) + "%", kDataZeroServidor, QDate::currentDate().startOfDay()});
     QStringList linhas;
     for (const db::Row &r : notas)
@@ -254,7 +255,7 @@ int Verifica_ContaArraste(qint32 codLigacao, QString &identificacao)
 {
     db::Connection &c = ConexaoContas();
     const db::Rows r = c.query("SELECT * FROM contaarraste WHERE cod_ligacao = ? AND tipo IN (0, 6) "
-                               "AND situacao IN ('0', 'C') ORDER BY Dt_Emissao DESC LIMIT 1",
+                               "AND situacao IN ('0', 'C') ORDER BY Dt_Emissao DESC NULLS LAST LIMIT 1",
                                {codLigacao});
     if (r.isEmpty())
         return -1;

@@ -327,10 +327,12 @@ bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool t
         return false;
 
     const Estado &e = estado();
-    Grava_Auditoria(QString::number(q.codLigacao), "301", " ", " ", " ",
-                    QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
-                    QString("%1").arg(numRequerimento, 5, 10, QChar('0')), "0", "N", operadorAuditoria(),
-                    e.NomeExecutavel, e.JanelaAtiva);
+    // A cancellation that cannot be audited is not made.
+    if (!Grava_Auditoria(QString::number(q.codLigacao), "301", " ", " ", " ",
+                         QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
+                         QString("%1").arg(numRequerimento, 5, 10, QChar('0')), "0", "N", operadorAuditoria(),
+                         e.NomeExecutavel, e.JanelaAtiva))
+        return false;
 
     // The customer's pending SMS and e-mail about the request give way to
     // one cancellation notice of each kind.

@@ -16,10 +16,29 @@ db::Connection &aberta(const std::unique_ptr<db::Connection> &c)
     return *c;
 }
 
+db::Connection &escrita(const std::unique_ptr<db::Connection> &propria, const std::unique_ptr<db::Connection> &outra)
+{
+    db::Connection &c = aberta(propria);
+    if (c.transactionDepth() == 0 && outra && outra->isOpen() && outra->transactionDepth() > 0 &&
+        outra->otherDb() == c.ownDb())
+        return *outra;
+    return c;
+}
+
 } // namespace
 
 db::Connection &ConexaoContas() { return aberta(estado().Conexao_Contas); }
 db::Connection &ConexaoRequerimento() { return aberta(estado().Conexao_Requerimento); }
+db::Connection &EscritaContas() { return escrita(estado().Conexao_Contas, estado().Conexao_Requerimento); }
+db::Connection &EscritaRequerimento() { return escrita(estado().Conexao_Requerimento, estado().Conexao_Contas); }
+QString TabelaContas(const db::Connection &c, const QString &tabela)
+{
+    return c.tableName(ConexaoContas().ownDb(), tabela);
+}
+QString TabelaRequerimento(const db::Connection &c, const QString &tabela)
+{
+    return c.tableName(ConexaoRequerimento().ownDb(), tabela);
+}
 
 QString MesSeguinte(const QString &anoMes, int dias)
 {
@@ -92,13 +111,18 @@ QString LinhaDebitoOS(qint32 codLigacao, const QString &dataRef, int dvGuia, db:
 void Monta_DebitosOS(qint32 codLigacao, qint32 numOS, qint16 anoOS, bool comLista)
 {
     Protecao p;
-    const QString insere = "INSERT INTO OS_ADICIONAL09 (Num_os, Ano_os, Tipo, Memo01) VALUES (?, ?, ?, ?) "
-                           "ON CONFLICT DO NOTHING";
+    auto insere = [&](int tipo, const QString &memo) {
+        db::Connection &c = EscritaRequerimento();
+        c.exec("INSERT INTO " + TabelaRequerimento(c, "OS_ADICIONAL09") +
+                   " (Num_os, Ano_os, Tipo, Memo01) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING",
+               {numOS, anoOS, tipo, memo});
+    };
     bool existe = false;
     if (!p([&] {
-            existe = ConexaoRequerimento()
-                         .scalar("SELECT 1 FROM OS_ADICIONAL09 WHERE Num_os = ? AND Ano_os = ? AND Tipo = 1",
-                                 {numOS, anoOS})
+            db::Connection &c = EscritaRequerimento();
+            existe = c.scalar("SELECT 1 FROM " + TabelaRequerimento(c, "OS_ADICIONAL09") +
+                                  " WHERE Num_os = ? AND Ano_os = ? AND Tipo = 1",
+                              {numOS, anoOS})
                          .isValid();
         }))
         return;
@@ -106,7 +130,7 @@ void Monta_DebitosOS(qint32 codLigacao, qint32 numOS, qint16 anoOS, bool comList
     if (existe)
         return;
     if (!comLista) {
-        p([&] { ConexaoRequerimento().exec(insere, {numOS, anoOS, 0, QString("")}); });
+        p([&] { insere(0, QString("")); });
         return;
     }
 
@@ -152,7 +176,7 @@ void Monta_DebitosOS(qint32 codLigacao, qint32 numOS, qint16 anoOS, bool comList
                           QString("%1").arg(codLigacao, 5, 10, QChar('0')) + ")"
                     : linhas.join("\r\n");
     }
-    p([&] { ConexaoRequerimento().exec(insere, {numOS, anoOS, 1, texto.trimmed()}); });
+    p([&] { insere(1, texto.trimmed()); });
 }
 
 } // namespace rq

@@ -18,6 +18,16 @@ inline const QDateTime kDataZeroServidor{QDate(1900, 1, 1), QTime(0, 0)};
 // The process-wide connections; a closed one fails the way the driver does.
 db::Connection &ConexaoContas();
 db::Connection &ConexaoRequerimento();
+// The connection that writes a table of the accounts (request) database:
+// its own, unless only the other one holds the caller's open transaction.
+// So the row commits or rolls back with the change it goes with, and
+// SQLite, whose write transaction holds both attached files, does not
+// refuse it as locked by this very workstation. Name the table with
+// TabelaContas / TabelaRequerimento.
+db::Connection &EscritaContas();
+db::Connection &EscritaRequerimento();
+QString TabelaContas(const db::Connection &c, const QString &tabela);
+QString TabelaRequerimento(const db::Connection &c, const QString &tabela);
 
 // The month ("yyyymm") reached from the first day of a closed month plus
 // some days; throws "Type mismatch" when the month is not a month.

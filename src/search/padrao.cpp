@@ -6,6 +6,21 @@
 
 namespace rq::search {
 
+QString TextoInvalido(const QString &texto)
+{
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        const bool par = c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate();
+        if (par) {
+            ++i;
+            continue;
+        }
+        if (c.unicode() == 0 || c.isSurrogate())
+            return QString::fromUtf8("O texto informado contém caracteres inválidos. Verifique...!");
+    }
+    return {};
+}
+
 Padrao PadraoPrefixo(const QString &texto)
 {
     return {db::escapeLike(texto) + "%", texto};

@@ -233,6 +233,18 @@ TEST_F(BuscaUsuario, InscricaoDividaCodAntigoELote)
     EXPECT_TRUE(BuscaCodAntigo(c, "00012345").nadaEncontrado); // eight digits: ends with
     EXPECT_EQ(BuscaCodAntigo(c, "1").matriz.size(), 0);
 
+    // Text no database compares as typed is refused on every backend, not
+    // turned into a driver error or a match of everything.
+    const QString nul = QString("12") + QChar(0) + "x", meia = QString("A") + QChar(0xDC00),
+                  invalido = u8("O texto informado contém caracteres inválidos. Verifique...!");
+    for (const QString &t : {nul, meia}) {
+        EXPECT_EQ(BuscaCodAntigo(c, t).recusa, invalido);
+        EXPECT_EQ(BuscaNome(c, t, false).recusa, invalido);
+        EXPECT_EQ(BuscaHidrometro(c, t, true).recusa, invalido);
+        EXPECT_EQ(BuscaEndereco(c, t).recusa, invalido);
+    }
+    EXPECT_TRUE(BuscaNome(c, QString::fromUtf8("JOSÉ 😀"), false).recusa.isEmpty()); // a whole pair is fine
+
     EXPECT_EQ(Codigos(BuscaLote(c, "01.002.a  .003.   ")), L{1});
     EXPECT_EQ(Codigos(BuscaLote(c, "  .002.   .   .   ")), L{1});
     EXPECT_EQ(BuscaLote(c, "  .   .   .   .   ").recusa, u8("É necessário indicar os campos completos. Verifique...!"));

@@ -23,6 +23,8 @@ namespace {
 
 QAtomicInt gConnSerial;
 
+const QString kTempoEsgotado = QString::fromUtf8("A instrução passou do tempo limite e foi interrompida.");
+
 // Names that go into SQL text unbound must be plain identifiers.
 QString checkedName(const QString &name)
 {
@@ -272,6 +274,8 @@ Error Connection::failure(const QString &sql, const QSqlError &err) const
             return Error::duplicate(text);
         if (code == "55P03" || code == "40P01" || code == "40001")
             return Error::lock();
+        if (code == "57014")
+            return Error(ErrorKind::Other, kTempoEsgotado, code);
         if (err.type() == QSqlError::ConnectionError)
             return Error(ErrorKind::Connection, text, code);
     } else {
@@ -280,6 +284,8 @@ Error Connection::failure(const QString &sql, const QSqlError &err) const
         if (text.contains("database is locked") || text.contains("database table is locked") ||
             code == "5" || code == "6")
             return Error::lock();
+        if (code == "9" || text == "interrupted")
+            return Error(ErrorKind::Other, kTempoEsgotado, code);
     }
     Q_UNUSED(sql);
     return Error(ErrorKind::Other, text, code);
@@ -628,6 +634,26 @@ void serverExec(const Params &p, const QStringList &statements)
                 throw Error(ErrorKind::Other, q.lastError().text());
         }
     });
+}
+
+// ---- time limit ----
+
+TimeLimit::TimeLimit(Connection &c, int ms) : c_(c), limit_(qMax(1, ms))
+{
+    if (c_.backend() == Backend::SQLite) {
+        setSqliteDeadline(c_.qt(), &limit_);
+        return;
+    }
+    if (c_.transactionDepth() == 0)
+        throw Error(ErrorKind::Other, "TimeLimit needs an open transaction.");
+    c_.exec(QString("SET LOCAL statement_timeout = %1").arg(qMax(1, ms)));
+}
+
+TimeLimit::~TimeLimit()
+{
+    // PostgreSQL: the setting ends with the transaction.
+    if (c_.backend() == Backend::SQLite && c_.isOpen())
+        setSqliteDeadline(c_.qt(), nullptr);
 }
 
 // ---- transactions ----

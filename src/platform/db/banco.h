@@ -11,6 +11,7 @@
 #include "platform/db/dialeto.h"
 #include "platform/db/erro.h"
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -163,6 +164,20 @@ bool createPrivateFile(const QString &file);
 void serverExec(const Params &p, const QStringList &statements);
 // Runs fn on a bare connection to the server's database, closed afterwards.
 void serverSession(const Params &p, const std::function<void(QSqlDatabase &)> &fn);
+
+// While it lives, a statement of the connection that runs longer than `ms`
+// is stopped and fails. SQLite: a progress handler; PostgreSQL:
+// statement_timeout local to the open transaction, which it needs.
+class TimeLimit {
+public:
+    TimeLimit(Connection &c, int ms);
+    ~TimeLimit();
+    TimeLimit(const TimeLimit &) = delete;
+    TimeLimit &operator=(const TimeLimit &) = delete;
+private:
+    Connection &c_;
+    QDeadlineTimer limit_;
+};
 
 // Rolls back unless committed. Nested guards become savepoints.
 // SQLite: BEGIN IMMEDIATE takes the write lock of both attached files, so

@@ -19,6 +19,9 @@ public:
     virtual QString now() const = 0;          // current local date and time
     virtual QString today() const = 0;        // current date, time 00:00:00
     virtual QString forUpdate() const = 0;    // suffix that locks the selected rows
+    // Statement that keeps other writers of a table out until the
+    // transaction ends (empty on SQLite, whose write transaction already does).
+    virtual QString lockTable(const QString &table) const = 0;
     virtual QString identityColumn(bool primaryKey) const = 0;
     // Text form of a date expression as "yyyy-MM-dd HH:mm:ss".
     virtual QString dateText(const QString &expr) const = 0;

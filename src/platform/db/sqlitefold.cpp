@@ -56,4 +56,20 @@ bool sqliteFunctionRegistered(const QString &name)
     return false;
 }
 
+namespace {
+int expirou(void *limite) { return static_cast<const QDeadlineTimer *>(limite)->hasExpired() ? 1 : 0; }
+} // namespace
+
+void setSqliteDeadline(QSqlDatabase &db, const QDeadlineTimer *limite)
+{
+    QVariant h = db.driver()->handle();
+    auto *handle = *static_cast<sqlite3 *const *>(h.data());
+    if (!handle)
+        return;
+    if (limite)
+        sqlite3_progress_handler(handle, 1000, expirou, const_cast<QDeadlineTimer *>(limite));
+    else
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+}
+
 } // namespace db
