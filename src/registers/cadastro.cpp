@@ -48,14 +48,20 @@ db::Connection &conexao(const Definicao &d)
     return *c;
 }
 
-QStringList chaves(db::Connection &c, const Definicao &d)
+QStringList chaves(db::Connection &c, const Definicao &d, const QString &condicao)
 {
     QStringList out;
+    const QString mais = condicao.isEmpty() ? QString() : " AND (" + condicao + ")";
     const db::Rows rows = c.query("SELECT " + d.colNome + " FROM " + nomeTabela(c, d) + " WHERE 1 = 1" + filtro(d) +
-                                  " ORDER BY " + d.colCodigo);
+                                  mais + " ORDER BY " + d.colCodigo);
     for (const db::Row &r : rows)
         out << r.at(0).toString().trimmed();
     return out;
+}
+
+bool vazia(db::Connection &c, const Definicao &d)
+{
+    return c.scalar("SELECT COUNT(*) FROM " + nomeTabela(c, d) + " WHERE 1 = 1" + filtro(d), {}, 0).toLongLong() == 0;
 }
 
 QString condicaoChave(const db::Connection &c, const Definicao &d)
@@ -118,6 +124,9 @@ qint64 insere(db::Connection &c, const Definicao &d, const QString &nome, const 
     for (int tentativa = 0;; ++tentativa) {
         try {
             db::Transaction t(c);
+            if (d.chaveUnica && !d.porCodigo() &&
+                c.scalar("SELECT COUNT(*) FROM " + tabela + " WHERE " + condicaoChave(c, d), {nome}, 0).toLongLong() > 0)
+                return 0;
             const qint64 codigo =
                 c.scalar("SELECT COALESCE(MAX(" + d.colCodigo + "), 0) FROM " + tabela, {}, 0).toLongLong() + 1;
             valores[0] = codigo;

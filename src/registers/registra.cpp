@@ -3,6 +3,9 @@
 #include "registers/frmcadcontrole.h"
 #include "registers/frmcadlocalidade.h"
 #include "registers/frmcadmunicipio.h"
+#include "registers/frmcados_classific.h"
+#include "registers/frmcados_vistoria.h"
+#include "registers/frmcadtipoligacao.h"
 #include "registers/frmimpbairro.h"
 #include "registers/frmimplogradouro.h"
 
@@ -17,6 +20,9 @@ void Registra()
     registraAcao("mnucadbairro", [] { abreUnica<frmcadbairro>("frmcadbairro"); });
     registraAcao("FrmImpBairro", [] { FrmImpBairro::Abre(); });
     registraAcao("FrmImpLogradouro", [] { FrmImpLogradouro::Abre(); });
+    registraAcao("mnutipodeligacao", [] { abreUnica<FrmCadTipoLigacao>("FrmCadTipoLigacao"); });
+    registraAcao("mnuClassificacaoDaOS", [] { abreUnica<FrmCadOS_Classific>("FrmCadOS_Classific"); });
+    registraAcao("mnuVistoriaDaOS", [] { abreUnica<FrmCadOS_Vistoria>("FrmCadOS_Vistoria"); });
     registraAcao("mnucontrole", [] { FrmCadControle::Abre(); });
 }
 
