@@ -13,6 +13,11 @@ QHash<QString, std::function<void()>> &acoes()
     static QHash<QString, std::function<void()>> a;
     return a;
 }
+QHash<QString, std::function<void(const QString &)>> &acoesValor()
+{
+    static QHash<QString, std::function<void(const QString &)>> a;
+    return a;
+}
 QPointer<QMdiArea> gArea;
 } // namespace
 
@@ -31,7 +36,25 @@ bool executaAcao(const QString &nomeMenu)
 }
 
 bool acaoRegistrada(const QString &nomeMenu) { return acoes().contains(nomeMenu.toLower()); }
-void limpaAcoes() { acoes().clear(); }
+void limpaAcoes()
+{
+    acoes().clear();
+    acoesValor().clear();
+}
+
+void registraAcaoValor(const QString &nome, std::function<void(const QString &)> abre)
+{
+    acoesValor().insert(nome.toLower(), std::move(abre));
+}
+
+bool executaAcaoValor(const QString &nome, const QString &valor)
+{
+    auto it = acoesValor().find(nome.toLower());
+    if (it == acoesValor().end())
+        return false;
+    it.value()(valor);
+    return true;
+}
 
 void defineAreaMdi(QMdiArea *area) { gArea = area; }
 QMdiArea *areaMdi() { return gArea; }

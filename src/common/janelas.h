@@ -18,6 +18,12 @@ bool executaAcao(const QString &nomeMenu);
 bool acaoRegistrada(const QString &nomeMenu);
 void limpaAcoes();
 
+// Windows an opener hands one value (a proposed number ...), registered
+// under the window's name.
+void registraAcaoValor(const QString &nome, std::function<void(const QString &)> abre);
+// False when no window takes a value under that name.
+bool executaAcaoValor(const QString &nome, const QString &valor);
+
 void defineAreaMdi(QMdiArea *area);
 QMdiArea *areaMdi();
 // Shows a window inside the MDI area (or on its own when there is none).

@@ -2,7 +2,7 @@
 #include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/erros.h"
-#include "shell/arquivolocal.h"
+#include "common/arquivolocal.h"
 
 #include <QDateTime>
 #include <QEvent>

@@ -7,7 +7,8 @@
 #include "common/sqltexto.h"
 #include "common/trabalho.h"
 #include "schema/esquema.h"
-#include "shell/arquivolocal.h"
+#include "common/arquivolocal.h"
+#include "registers/janelas_campo.h"
 #include "shell/controle.h"
 #include "shell/estacao.h"
 #include "common/estado/estado.h"
@@ -56,6 +57,7 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     area_->setObjectName("MdiArea");
     setCentralWidget(area_);
     defineAreaMdi(area_);
+    registraJanelasCampo();
     montaMenus();
     montaBarra();
     montaStatus();

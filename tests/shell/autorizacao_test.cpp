@@ -1,6 +1,6 @@
 #include "common/autorizacao.h"
 #include "common/caixa.h"
-#include "shell/arquivolocal.h"
+#include "common/arquivolocal.h"
 #include "common/estado/estado.h"
 #include "shell/frmautorizacaoadministrador.h"
 #include "shell/parametros.h"

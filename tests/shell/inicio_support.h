@@ -4,7 +4,7 @@
 
 #include "common/caixa.h"
 #include "common/janelas.h"
-#include "shell/arquivolocal.h"
+#include "common/arquivolocal.h"
 #include "shell/estacao.h"
 #include "common/estado/estado.h"
 #include "shell/inicio.h"

@@ -1,4 +1,4 @@
-#include "shell/arquivolocal.h"
+#include "common/arquivolocal.h"
 #include "schema/esquema.h"
 #include "common/estado/estado.h"
 
