@@ -96,6 +96,36 @@ bool AuditoriaAtiva()
            e.NomeBancodeDados_Requerimento.trimmed().toUpper() == e.NomePadrao_Requerimento.trimmed();
 }
 
+namespace {
+
+void insereAuditoria(db::Connection &c, const QString &tabela, const QString &codLigacao, const QString &operacao,
+                     const QString &campo, const QString &antigo, const QString &novo, const QString &dataHora,
+                     const QString &descricao, const QString &valor, const QString &sujeitoCobr,
+                     const QString &operador, const QString &programa, const QString &janela)
+{
+    bool ok1 = false, ok2 = false;
+    const qint64 lig = codLigacao.trimmed().toLongLong(&ok1);
+    const qint64 op = operacao.trimmed().toLongLong(&ok2);
+    if (!ok1 || !ok2)
+        throw db::Error(db::ErrorKind::Other, "Type mismatch");
+    QDateTime quando;
+    for (const char *f : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
+        quando = QDateTime::fromString(dataHora.trimmed(), f);
+        if (quando.isValid())
+            break;
+    }
+    // The amount is written as its first ten characters, a point and its last two.
+    const QString v = valor.trimmed();
+    const db::Dinheiro quantia = db::Dinheiro::deTexto(v.left(10) + "." + v.right(2));
+    c.exec("INSERT INTO " + tabela + " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, "
+                "Data_operacao, Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           {lig, op, campo, antigo, novo, quando.isValid() ? QVariant(quando) : QVariant(), descricao.toUpper(),
+            quantia.paraBanco(), sujeitoCobr, operador.left(10), programa, janela});
+}
+
+} // namespace
+
 void Grava_Auditoria(const QString &codLigacao, const QString &operacao, const QString &campo,
                      const QString &antigo, const QString &novo, const QString &dataHora,
                      const QString &descricao, const QString &valor, const QString &sujeitoCobr,
@@ -106,27 +136,23 @@ void Grava_Auditoria(const QString &codLigacao, const QString &operacao, const Q
     if (!p([&] { ativa = AuditoriaAtiva(); }) || !ativa)
         return;
     p([&] {
-        bool ok1 = false, ok2 = false;
-        const qint64 lig = codLigacao.trimmed().toLongLong(&ok1);
-        const qint64 op = operacao.trimmed().toLongLong(&ok2);
-        if (!ok1 || !ok2)
-            throw db::Error(db::ErrorKind::Other, "Type mismatch");
-        QDateTime quando;
-        for (const char *f : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
-            quando = QDateTime::fromString(dataHora.trimmed(), f);
-            if (quando.isValid())
-                break;
-        }
-        // The amount is written as its first ten characters, a point and its last two.
-        const QString v = valor.trimmed();
-        const db::Dinheiro quantia = db::Dinheiro::deTexto(v.left(10) + "." + v.right(2));
         Destino d = contas("auditoria");
-        d.c.exec("INSERT INTO " + d.tabela + " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, "
-                      "Data_operacao, Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                      {lig, op, campo, antigo, novo, quando.isValid() ? QVariant(quando) : QVariant(),
-                       descricao.toUpper(), quantia.paraBanco(), sujeitoCobr, operador.left(10), programa, janela});
+        insereAuditoria(d.c, d.tabela, codLigacao, operacao, campo, antigo, novo, dataHora, descricao, valor,
+                        sujeitoCobr, operador, programa, janela);
     });
+}
+
+void Grava_AuditoriaEm(db::Connection &c, const QString &codLigacao, const QString &operacao, const QString &campo,
+                       const QString &antigo, const QString &novo, const QString &dataHora,
+                       const QString &descricao, const QString &valor, const QString &sujeitoCobr,
+                       const QString &operador, const QString &programa, const QString &janela)
+{
+    if (!AuditoriaAtiva())
+        return;
+    const Estado &e = estado();
+    const QString banco = e.Conexao_Contas ? e.Conexao_Contas->ownDb() : c.ownDb();
+    insereAuditoria(c, c.tableName(banco, "auditoria"), codLigacao, operacao, campo, antigo, novo, dataHora,
+                    descricao, valor, sujeitoCobr, operador, programa, janela);
 }
 
 } // namespace rq

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace db { class Connection; }
+
 namespace rq {
 
 // Reads (grava false) or writes one setting. A read of a missing row gives
@@ -25,6 +27,14 @@ void Grava_Auditoria(const QString &codLigacao, const QString &operacao, const Q
                      const QString &antigo, const QString &novo, const QString &dataHora,
                      const QString &descricao, const QString &valor = "0", const QString &sujeitoCobr = "N",
                      const QString &operador = {}, const QString &programa = {}, const QString &janela = {});
+
+// The same row written through `c` (a row holder's connection, or the one
+// holding the caller's transaction), so it commits or rolls back with the
+// change it records. Failures reach the caller.
+void Grava_AuditoriaEm(db::Connection &c, const QString &codLigacao, const QString &operacao, const QString &campo,
+                       const QString &antigo, const QString &novo, const QString &dataHora,
+                       const QString &descricao, const QString &valor = "0", const QString &sujeitoCobr = "N",
+                       const QString &operador = {}, const QString &programa = {}, const QString &janela = {});
 
 // True when audit rows are written now (official databases, or developer mode).
 bool AuditoriaAtiva();

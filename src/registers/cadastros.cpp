@@ -45,10 +45,16 @@ qint32 proximoCodigo(db::Connection &c, const QString &tabela, const QString &co
     return qint32(c.scalar("SELECT COALESCE(MAX(" + coluna + "), 0) + 1 FROM " + t).toLongLong());
 }
 
-void audita(int operacao, const QString &texto, const QString &janela, const QString &campo, const QString &antigo,
-            const QString &novo)
+void audita(db::Connection &c, int operacao, const QString &texto, const QString &janela)
 {
-    Grava_Auditoria("0", QString::number(operacao), campo, antigo, novo,
+    Grava_AuditoriaEm(c, "0", QString::number(operacao), " ", " ", " ",
+                      QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"), texto, "0", "N",
+                      operadorAuditoria(), estado().NomeExecutavel, janela);
+}
+
+void auditaListagem(int operacao, const QString &texto, const QString &janela)
+{
+    Grava_Auditoria("0", QString::number(operacao), " ", " ", " ",
                     QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"), texto, "0", "N", operadorAuditoria(),
                     estado().NomeExecutavel, janela);
 }

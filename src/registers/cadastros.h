@@ -36,9 +36,11 @@ qint64 codigoDaLinha(const QString &linha, int digitos);
 qint32 proximoCodigo(db::Connection &c, const QString &tabela, const QString &coluna);
 
 // One audit row of a register, in the insert-row shape: code 0, blanks in
-// the change columns, now, the text, value 0, "N".
-void audita(int operacao, const QString &texto, const QString &janela, const QString &campo = " ",
-            const QString &antigo = " ", const QString &novo = " ");
+// the change columns, now, the text, value 0, "N". Written through `c`, in
+// its transaction: a failure reaches the caller and undoes the change.
+void audita(db::Connection &c, int operacao, const QString &texto, const QString &janela);
+// The audit row of a printed listing, on the program's connections.
+void auditaListagem(int operacao, const QString &texto, const QString &janela);
 
 // A listing of the request database: the print settings first, then the
 // register's tables; the template from the request program's folder.

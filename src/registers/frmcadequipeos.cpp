@@ -312,7 +312,7 @@ void FrmCadEquipeOS::CmdImprimir_Click()
             RptPrint.PrintReport();
         }))
         return;
-    audita(414, u("Impressão do cadastro de equipe"), kNome);
+    auditaListagem(414, u("Impressão do cadastro de equipe"), kNome);
     caixa::Beep();
     caixa::MsgBox(u("Término da impressão"), caixa::Informacao, u("Controle de Impressão"));
 }

@@ -224,7 +224,7 @@ void FrmCadImpedimentosLeituraOS::CmdImprimir_Click()
             RptPrint.PrintReport();
         }))
         return;
-    audita(416, u("Impressão do cadastro de impedimentos"), kNome);
+    auditaListagem(416, u("Impressão do cadastro de impedimentos"), kNome);
     caixa::Beep();
     caixa::MsgBox(u("Término da impressão"), caixa::Informacao, u("Controle de Impressão"));
 }

@@ -389,7 +389,7 @@ void FrmCadMembros::CmdImprimir_Click()
             RptPrint.PrintReport();
         }))
         return;
-    audita(415, u("Impressão do cadastro dos mebros da equipe"), kNome);
+    auditaListagem(415, u("Impressão do cadastro dos mebros da equipe"), kNome);
     caixa::Beep();
     caixa::MsgBox(u("Término da impressão"), caixa::Informacao, u("Controle de Impressão"));
 }

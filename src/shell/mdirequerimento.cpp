@@ -1,4 +1,5 @@
 #include "shell/mdirequerimento.h"
+#include "registers/registra.h"
 #include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -8,7 +9,6 @@
 #include "common/trabalho.h"
 #include "schema/esquema.h"
 #include "common/arquivolocal.h"
-#include "registers/janelas_campo.h"
 #include "shell/controle.h"
 #include "shell/estacao.h"
 #include "common/estado/estado.h"
@@ -57,7 +57,7 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     area_->setObjectName("MdiArea");
     setCentralWidget(area_);
     defineAreaMdi(area_);
-    registraJanelasCampo();
+    registers::Registra();
     montaMenus();
     montaBarra();
     montaStatus();

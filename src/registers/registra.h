@@ -1,0 +1,10 @@
+#pragma once
+
+namespace rq::registers {
+
+// Registers what the register menu entries open (mnucadmunicipio,
+// mnucadlocalidade, mnucadbairro) and the listing windows the registers
+// print through (FrmImpBairro, FrmImpLogradouro). Called by the main window.
+void Registra();
+
+} // namespace rq::registers
