@@ -3,13 +3,19 @@
 #include "registers/frmcadequipeos.h"
 #include "registers/frmcadimpedimentosleituraos.h"
 #include "registers/frmcadmembros.h"
+#include "registers/frmcadveiculo.h"
 
 #include "common/janelas.h"
 
 namespace rq {
 
+namespace {
+QPointer<registers::frmcadVeiculo> gVeiculo;
+} // namespace
+
 void registraJanelasCampo()
 {
+    registraAcao("mnuCadVeiculo", [] { registers::abreUnica(gVeiculo); });
     registraAcao("mnuMembros", [] { FrmCadMembros::Abre(); });
     registraAcao("mnuEquipe", [] { FrmCadEquipeOS::Abre(); });
     registraAcao("mnuimpedimento", [] { FrmCadImpedimentosLeituraOS::Abre(); });

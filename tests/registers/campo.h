@@ -6,6 +6,7 @@
 #include "common/caixa.h"
 #include "common/estado/estado.h"
 #include "search/combosimples.h"
+#include "search/imprime.h"
 #include "support/fixture.h"
 
 #include <QApplication>
@@ -13,9 +14,6 @@
 #include <QListWidget>
 #include <QWidget>
 #include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace rqtest {
 
