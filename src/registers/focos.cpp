@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QWidget>
 
 namespace rq::cadastros {
@@ -50,6 +51,20 @@ void focaCom(QWidget *w, Focos *f, const std::function<void()> &entra)
     w->setFocus(Qt::OtherFocusReason);
     if (f)
         f->silencio = false;
+}
+
+void fechaJanela(QWidget *janela)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(janela->parentWidget()))
+        sub->close();
+    else
+        janela->close();
+}
+
+void enterNosBotoes(QWidget *janela)
+{
+    for (QPushButton *b : janela->findChildren<QPushButton *>())
+        b->setAutoDefault(true);
 }
 
 void alturaTwips(QWidget *janela, int twips)

@@ -33,6 +33,12 @@ private:
 // window is active (an inactive window gets no focus events).
 void focaCom(QWidget *w, Focos *f, const std::function<void()> &entra);
 
+// Closes a window and the MDI frame around it.
+void fechaJanela(QWidget *janela);
+
+// Enter on a focused button of the window presses it.
+void enterNosBotoes(QWidget *janela);
+
 // Resizes a window and the MDI frame around it to a height in twips.
 void alturaTwips(QWidget *janela, int twips);
 

@@ -34,7 +34,7 @@ FrmCad_LacreHd *FrmCad_LacreHd::aberta() { return gAberta; }
 FrmCad_LacreHd *FrmCad_LacreHd::Abre(const QString &hLacreAux)
 {
     if (gAberta)
-        gAberta->close();
+        fechaJanela(gAberta);
     gAberta = new FrmCad_LacreHd(hLacreAux);
     mostraJanela(gAberta);
     gAberta->txtLacreHD->setFocus();
@@ -94,6 +94,7 @@ FrmCad_LacreHd::FrmCad_LacreHd(const QString &proposto) : hLacreAux(proposto)
     connect(BtnInserir, &QPushButton::clicked, this, &FrmCad_LacreHd::BtnInserir_Click);
     connect(BtnExcluir, &QPushButton::clicked, this, &FrmCad_LacreHd::BtnExcluir_Click);
     connect(BtnSair, &QPushButton::clicked, this, &FrmCad_LacreHd::BtnSair_Click);
+    enterNosBotoes(this);
     Form_Load();
 }
 
@@ -223,6 +224,6 @@ void FrmCad_LacreHd::BtnExcluir_Click()
     txtLacreHD->clear();
 }
 
-void FrmCad_LacreHd::BtnSair_Click() { close(); }
+void FrmCad_LacreHd::BtnSair_Click() { fechaJanela(this); }
 
 } // namespace rq

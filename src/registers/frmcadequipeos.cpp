@@ -104,6 +104,7 @@ FrmCadEquipeOS::FrmCadEquipeOS()
     connect(cmdExcluir, &QPushButton::clicked, this, &FrmCadEquipeOS::cmdExcluir_Click);
     connect(CmdImprimir, &QPushButton::clicked, this, &FrmCadEquipeOS::CmdImprimir_Click);
     connect(cmdSair, &QPushButton::clicked, this, &FrmCadEquipeOS::cmdSair_Click);
+    enterNosBotoes(this);
     cmdExcluir->setEnabled(false);
     Enche_Listas();
 }
@@ -317,6 +318,6 @@ void FrmCadEquipeOS::CmdImprimir_Click()
     caixa::MsgBox(u("Término da impressão"), caixa::Informacao, u("Controle de Impressão"));
 }
 
-void FrmCadEquipeOS::cmdSair_Click() { close(); }
+void FrmCadEquipeOS::cmdSair_Click() { fechaJanela(this); }
 
 } // namespace rq

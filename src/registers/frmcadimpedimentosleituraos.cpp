@@ -86,6 +86,7 @@ FrmCadImpedimentosLeituraOS::FrmCadImpedimentosLeituraOS()
     connect(cmdLimpar, &QPushButton::clicked, this, &FrmCadImpedimentosLeituraOS::cmdLimpar_Click);
     connect(CmdImprimir, &QPushButton::clicked, this, &FrmCadImpedimentosLeituraOS::CmdImprimir_Click);
     connect(CmdSair, &QPushButton::clicked, this, &FrmCadImpedimentosLeituraOS::CmdSair_Click);
+    enterNosBotoes(this);
     Enche_Impedimentos();
 }
 
@@ -229,6 +230,6 @@ void FrmCadImpedimentosLeituraOS::CmdImprimir_Click()
     caixa::MsgBox(u("Término da impressão"), caixa::Informacao, u("Controle de Impressão"));
 }
 
-void FrmCadImpedimentosLeituraOS::CmdSair_Click() { close(); }
+void FrmCadImpedimentosLeituraOS::CmdSair_Click() { fechaJanela(this); }
 
 } // namespace rq

@@ -121,6 +121,7 @@ FrmCadMembros::FrmCadMembros()
     connect(CmdImprimir, &QPushButton::clicked, this, &FrmCadMembros::CmdImprimir_Click);
     connect(cmdSair, &QPushButton::clicked, this, &FrmCadMembros::cmdSair_Click);
 
+    enterNosBotoes(this);
     Limpa_Membro();
     Enche_Membros();
 }
@@ -394,6 +395,6 @@ void FrmCadMembros::CmdImprimir_Click()
     caixa::MsgBox(u("Término da impressão"), caixa::Informacao, u("Controle de Impressão"));
 }
 
-void FrmCadMembros::cmdSair_Click() { close(); }
+void FrmCadMembros::cmdSair_Click() { fechaJanela(this); }
 
 } // namespace rq

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace rqtest;
 
@@ -109,19 +110,40 @@ TEST_F(Listagens, MenuEntriesOpenOneWindowEachAndOpenAgainAfterClosing)
     QMdiArea area;
     rq::defineAreaMdi(&area);
     rq::registraJanelasCampo();
-    for (const char *entrada : {"mnuMembros", "mnuEquipe", "mnuimpedimento"}) {
+    for (const char *entrada : {"mnuMembros", "mnuEquipe", "mnuimpedimento", "mnuCadVeiculo", "FrmCad_LacreHd"}) {
         ASSERT_TRUE(rq::executaAcao(entrada)) << entrada;
         ASSERT_TRUE(rq::executaAcao(entrada)) << entrada;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_EQ(area.subWindowList().size(), 1) << entrada;
         QPointer<QWidget> janela = area.subWindowList().front()->widget();
         area.closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(janela) << entrada;
         ASSERT_TRUE(rq::executaAcao(entrada)) << entrada;
-        EXPECT_EQ(area.subWindowList().size(), 1) << entrada;
-        area.closeAllSubWindows();
+        ASSERT_EQ(area.subWindowList().size(), 1) << entrada;
+        // Its exit button closes the frame too.
+        QPushButton *sair = nullptr;
+        for (QPushButton *b : area.subWindowList().front()->widget()->findChildren<QPushButton *>())
+            if (b->objectName().compare("cmdSair", Qt::CaseInsensitive) == 0 || b->objectName() == "BtnSair" ||
+                b->objectName() == "cmdfinalizar")
+                sair = b;
+        ASSERT_TRUE(sair) << entrada;
+        sair->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(area.subWindowList().isEmpty()) << entrada;
     }
     rq::defineAreaMdi(nullptr);
     rq::limpaAcoes();
+}
+
+TEST_F(Listagens, EnterOnAFocusedButtonPressesIt)
+{
+    caixa::Roteiro r;
+    auto *w = rq::FrmCadImpedimentosLeituraOS::Abre();
+    QTest::keyClick(w->CmdImprimir, Qt::Key_Return);
+    EXPECT_EQ(r.textos(), QStringList{"Nenhum registro a ser impresso."});
+    auto *m = rq::FrmCadMembros::Abre();
+    QTest::keyClick(m->cmdExcluir, Qt::Key_Enter);
+    QTest::keyClick(m->CmdImprimir, Qt::Key_Return);
+    EXPECT_EQ(r.quantas(), 2); // the disabled delete does nothing
 }
