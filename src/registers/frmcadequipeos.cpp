@@ -62,6 +62,9 @@ FrmCadEquipeOS::FrmCadEquipeOS()
     Cmbliderequipe = new QComboBox(this);
     Cmbliderequipe->setObjectName("Cmbliderequipe");
     Cmbliderequipe->setFont(search::FonteLinhas());
+    // The code lies beyond the visible width: the box does not grow to it.
+    Cmbliderequipe->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Cmbliderequipe->setMinimumContentsLength(40);
     Lstmembrosequipe = new QListWidget(this);
     Lstmembrosequipe->setObjectName("Lstmembrosequipe");
     Lstmembrosequipe->setFont(search::FonteLinhas());

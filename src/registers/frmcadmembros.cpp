@@ -74,6 +74,8 @@ FrmCadMembros::FrmCadMembros()
     cmbSupervisores = new QComboBox(this);
     cmbSupervisores->setObjectName("cmbSupervisores");
     cmbSupervisores->setFont(search::FonteLinhas());
+    cmbSupervisores->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbSupervisores->setMinimumContentsLength(25);
     auto botao = [this](const char *nome, const char *texto) {
         auto *b = new QPushButton(u(texto), this);
         b->setObjectName(nome);
