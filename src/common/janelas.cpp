@@ -19,6 +19,7 @@ QHash<QString, std::function<void(const QString &)>> &acoesValor()
     return a;
 }
 QPointer<QMdiArea> gArea;
+std::function<void()> gAtualizaMenus;
 } // namespace
 
 void registraAcao(const QString &nomeMenu, std::function<void()> abre)
@@ -75,6 +76,14 @@ QWidget *mostraJanela(QWidget *janela)
     }
     janela->show();
     return janela;
+}
+
+void defineAtualizaMenus(std::function<void()> atualiza) { gAtualizaMenus = std::move(atualiza); }
+
+void atualizaMenus()
+{
+    if (gAtualizaMenus)
+        gAtualizaMenus();
 }
 
 } // namespace rq

@@ -29,4 +29,10 @@ QMdiArea *areaMdi();
 // Shows a window inside the MDI area (or on its own when there is none).
 QWidget *mostraJanela(QWidget *janela);
 
+// What the main window re-applies when the system parameters change (the
+// operator's menu rights and the menus that follow the parameter row). Set
+// by the main window; nothing while there is none.
+void defineAtualizaMenus(std::function<void()> atualiza);
+void atualizaMenus();
+
 } // namespace rq

@@ -1,4 +1,5 @@
 #include "registers/registra.h"
+#include "registers/frmcadcontrole.h"
 #include "registers/frmcadmunicipio.h"
 #include "registers/janelas_campo.h"
 
@@ -13,6 +14,7 @@ QPointer<frmcadmunicipio> gMunicipio;
 void Registra()
 {
     registraAcao("mnucadmunicipio", [] { abreUnica(gMunicipio); });
+    registraAcao("mnucontrole", [] { FrmCadControle::Abre(); });
     registraJanelasCampo();
 }
 

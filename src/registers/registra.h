@@ -3,7 +3,7 @@
 namespace rq::registers {
 
 // Registers what the register menu entries open (mnucadmunicipio,
-// mnucadlocalidade, mnucadbairro) and the listing windows the registers
+// mnucadlocalidade, mnucadbairro, mnucontrole) and the listing windows the registers
 // print through (FrmImpBairro, FrmImpLogradouro). Called by the main window.
 void Registra();
 

@@ -69,6 +69,12 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
         mostraJanela(f);
         f->posiciona();
     });
+    // A save of the system parameters re-applies the rights as the start does.
+    defineAtualizaMenus([this] {
+        Habilita_Menus();
+        Habilita_Menus_Controle();
+        Habilita_Botoes();
+    });
 }
 
 MdiRequerimento::~MdiRequerimento()
@@ -76,6 +82,7 @@ MdiRequerimento::~MdiRequerimento()
     if (areaMdi() == area_)
         defineAreaMdi(nullptr);
     defineJanelaAutorizacao({});
+    defineAtualizaMenus({});
 }
 
 void MdiRequerimento::montaStatus()

@@ -1,0 +1,3 @@
+#pragma once
+// The local settings file is shared by several areas; its home is common/.
+#include "common/arquivolocal.h"
