@@ -18,6 +18,8 @@
 #include "registers/cadastro.h"
 #include "platform/report/relatorio.h"
 
+#include "common/janelas.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -194,11 +196,12 @@ private:
 void mostraCadastro(JanelaCadastro *janela);
 
 // Opens the single window of a register, or brings the open one forward.
+// The window registry keeps it, so a window closed a moment ago (Qt deletes
+// it later) is never shown again.
 template <class J>
 J *abreUnica(QPointer<J> &unica)
 {
-    if (!unica)
-        unica = new J;
+    unica = janelaMantida<J>(QString::fromLatin1(J::staticMetaObject.className()), [] { return new J; });
     mostraCadastro(unica);
     return unica;
 }

@@ -495,9 +495,14 @@ Escolha LocalizaFiltro(const ContextoBusca &c, int aba, const QString &texto)
     }
     if (!Numerico(codigo))
         return {};
+    return ReleUsuario(c, codigo.trimmed().toLongLong());
+}
+
+Escolha ReleUsuario(const ContextoBusca &c, qint64 codigo)
+{
     Escolha e;
     e.valida = true;
-    db::Binds b{codigo.trimmed().toLongLong()};
+    db::Binds b{codigo};
     e.usuario = PrimeiraLinha(
         c.contas->query("SELECT * FROM usuario WHERE usuario.cod_ligacao = ?" + c.filtro.situacao(b) + " LIMIT 1", b));
     return e;

@@ -28,7 +28,7 @@ using namespace search;
 
 namespace {
 
-frmlocalizar_Requerente *gDialogo = nullptr;
+const QString kNomeDialogo = "frmlocalizar_Requerente";
 QSet<QString> gChavesUsadas;
 
 QHash<QString, ChamadorRequerente> &chamadores()
@@ -72,19 +72,18 @@ void removeChamadorRequerente(const QString &chave) { chamadores().remove(chave)
 
 frmlocalizar_Requerente *frmlocalizar_Requerente::instancia(const QString &tipoRotaLeit)
 {
-    if (!gDialogo)
-        gDialogo = new frmlocalizar_Requerente(tipoRotaLeit);
-    return gDialogo;
+    return janelaMantida<frmlocalizar_Requerente>(kNomeDialogo,
+                                                  [&] { return new frmlocalizar_Requerente(tipoRotaLeit); });
 }
 
-bool frmlocalizar_Requerente::carregado() { return gDialogo != nullptr; }
+bool frmlocalizar_Requerente::carregado() { return janelaAberta(kNomeDialogo) != nullptr; }
 
 void frmlocalizar_Requerente::descarrega()
 {
-    frmlocalizar_Requerente *d = gDialogo;
+    auto *d = static_cast<frmlocalizar_Requerente *>(janelaAberta(kNomeDialogo));
     if (!d)
         return;
-    gDialogo = nullptr;
+    esqueceJanela(d);
     if (auto *sub = qobject_cast<QMdiSubWindow *>(d->parentWidget())) {
         sub->hide();
         sub->deleteLater();
@@ -218,7 +217,8 @@ void frmlocalizar_Requerente::montaTela()
     auto *principal = new QVBoxLayout(this);
     principal->addWidget(Tabela, 1);
     principal->addLayout(botoes);
-    resize(760, 420);
+    // The address lines are the longest, 85 characters.
+    resize(qMax(760, LarguraLinhas(86) + 24), 420);
 
     connect(Tabela, &QTabWidget::currentChanged, this, [this](int aba) {
         if (QWidget *w = entrada(aba))

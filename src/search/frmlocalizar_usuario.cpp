@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -30,7 +31,7 @@ using namespace search;
 
 namespace {
 
-frmlocalizar_Usuario *gDialogo = nullptr;
+const QString kNomeDialogo = "frmlocalizar_Usuario";
 // Keys that already used the dialog (their first use selects tab 0).
 QSet<QString> gChavesUsadas;
 std::function<void(frmlocalizar_Usuario &)> gImprime;
@@ -80,19 +81,17 @@ void frmlocalizar_Usuario::registraImpressao(std::function<void(frmlocalizar_Usu
 
 frmlocalizar_Usuario *frmlocalizar_Usuario::instancia()
 {
-    if (!gDialogo)
-        gDialogo = new frmlocalizar_Usuario();
-    return gDialogo;
+    return janelaMantida<frmlocalizar_Usuario>(kNomeDialogo, [] { return new frmlocalizar_Usuario(); });
 }
 
-bool frmlocalizar_Usuario::carregado() { return gDialogo != nullptr; }
+bool frmlocalizar_Usuario::carregado() { return janelaAberta(kNomeDialogo) != nullptr; }
 
 void frmlocalizar_Usuario::descarrega()
 {
-    frmlocalizar_Usuario *d = gDialogo;
+    auto *d = static_cast<frmlocalizar_Usuario *>(janelaAberta(kNomeDialogo));
     if (!d)
         return;
-    gDialogo = nullptr;
+    esqueceJanela(d);
     d->Fecha_Tab();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(d->parentWidget())) {
         sub->hide();
@@ -230,7 +229,9 @@ void frmlocalizar_Usuario::montaTela()
     auto *principal = new QVBoxLayout(this);
     principal->addWidget(Tabela, 1);
     principal->addLayout(botoes);
-    resize(820, 460);
+    // A name line runs to some 125 characters, an address line to 136; the
+    // lot part adds 20 (sized again at load).
+    resize(LarguraLinhas(136) + 24, 480);
 
     connect(Tabela, &QTabWidget::currentChanged, this, &frmlocalizar_Usuario::Tabela_Click);
     connect(CmdAtualizar, &QPushButton::clicked, this, &frmlocalizar_Usuario::CmdAtualizar_Click);
@@ -258,6 +259,12 @@ void frmlocalizar_Usuario::montaTela()
             c->selectAll();
         });
         connect(l, &QListWidget::itemDoubleClicked, this, [this] { Pressiona(cmdexibir); });
+        // Whatever moves the highlight (arrows, Home, End, PgUp, PgDn, the
+        // mouse) puts its line into the box, where the hand-back reads it.
+        connect(l, &QListWidget::currentItemChanged, this, [this, l](QListWidgetItem *atual) {
+            if (atual && !achando_)
+                caixaDaLista(l)->setText(atual->text());
+        });
     }
     for (ComboSimples *c : {cmbcod_ligacao, CmbCPF, cmbHidrometro, CmbInscricao, cmbNumCDA, CmbNumOrdem, CmbCadLote,
                             cmbRG, cmbCEP, cmbRotaLeitura})
@@ -286,6 +293,8 @@ void frmlocalizar_Usuario::Form_Load()
     vExibeLote = LeGrava_ControleTelas(false, estado().Sistema_Contas, "CONTROLE", 101).trimmed() == "S";
     if (!vExibeLote)
         Tabela->setTabVisible(AbaLote, false);
+    else
+        resize(LarguraLinhas(156) + 24, height());
     ChkExibirCancelados->setChecked(
         LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "LOCALIZAR_US", 1) == "S");
     for (QListWidget *l : {lswNome, lswProprietario, lswCodAntigo, lswEndereco})
@@ -522,8 +531,14 @@ void frmlocalizar_Usuario::aplica(int aba, const Resultado &r)
             combo->addItem(l);
     };
     auto preencheLista = [&](QListWidget *lista) {
+        QScopedValueRollback<bool> achando(achando_, true);
         lista->clear();
-        lista->addItems(r.linhas);
+        for (int i = 0; i < r.linhas.size(); ++i) {
+            auto *item = new QListWidgetItem(r.linhas[i], lista);
+            // The customer's code goes with its line: the hand-back needs no cutting.
+            if (i < r.matriz.size())
+                item->setData(Qt::UserRole, r.matriz[i].value(2).toLongLong());
+        }
     };
     switch (aba) {
     case AbaLigacao:
@@ -577,7 +592,17 @@ void frmlocalizar_Usuario::LocalizaFiltro()
     const int aba = Tabela->currentIndex();
     Escolha e;
     Protecao p;
-    if (!p([&] { e = search::LocalizaFiltro(contexto(), aba, textoResultado(aba)); }))
+    // A list line shown in the box is re-read by its own code.
+    const QListWidgetItem *item = nullptr;
+    if (QLineEdit *caixa = qobject_cast<QLineEdit *>(controleBusca(aba)))
+        if (QListWidget *lista = listaDaCaixa(caixa); lista && lista->currentItem() &&
+                                                      lista->currentItem()->text() == caixa->text() &&
+                                                      lista->currentItem()->data(Qt::UserRole).toLongLong() > 0)
+            item = lista->currentItem();
+    if (!p([&] {
+            e = item ? search::ReleUsuario(contexto(), item->data(Qt::UserRole).toLongLong())
+                     : search::LocalizaFiltro(contexto(), aba, textoResultado(aba));
+        }))
         return;
     vSelecaoValida = e.valida;
     if (!e.valida)
@@ -676,6 +701,8 @@ QListWidget *frmlocalizar_Usuario::listaDaCaixa(QObject *caixa) const
 
 void frmlocalizar_Usuario::achaNaLista(QLineEdit *caixa)
 {
+    // The box keeps the text as typed while the list follows it.
+    QScopedValueRollback<bool> achando(achando_, true);
     QListWidget *lista = listaDaCaixa(caixa);
     const QString texto = caixa->text();
     for (int i = 0; i < lista->count(); ++i) {

@@ -56,7 +56,7 @@ int Arranca(QApplication &app)
             return;
         }
         mdi->defineEncerraAoFechar(true);
-        mdi->show();
+        mdi->showMaximized(); // on its own screen
         if (linha.isSet(smoke)) {
             QTimer::singleShot(1500, &app, [&] {
                 if (linha.isSet(captura))

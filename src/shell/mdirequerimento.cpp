@@ -62,17 +62,12 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     montaBarra();
     montaStatus();
     resize(1024, 700);
-    defineJanelaAutorizacao([](const QString &formulario) {
-        auto *f = new frmAutorizacaoAdministrador;
-        f->Formulario = formulario;
-        f->setAttribute(Qt::WA_DeleteOnClose);
-        mostraJanela(f);
-        f->posiciona();
-    });
+    defineJanelaAutorizacao([](const QString &formulario) { frmAutorizacaoAdministrador::Pede(formulario); });
     // A save of the system parameters re-applies the rights as the start does.
     defineAtualizaMenus([this] {
         Habilita_Menus();
         Habilita_Menus_Controle();
+        aplicaGrupoPorOp();
         Habilita_Botoes();
     });
 }
@@ -203,11 +198,7 @@ bool MdiRequerimento::Carrega()
         e.ParamControle257 = controle(257) == "SIM";
         e.NomeViewRequerimento = Cria_ViewRequerimento(true, e.DadosOperador.left(10), mesReferencia);
 
-        // Shown only where the setting asks for it, and then only to whom the rights gave it.
-        const bool direito = vis("mnuCadGrupoPorOp");
-        vis("mnuCadGrupoPorOp", false);
-        if (LeGrava_ControleTelas(false, e.Sistema_Requerimento, "CONTROLE", 35).trimmed() == "SIM")
-            vis("mnuCadGrupoPorOp", direito);
+        aplicaGrupoPorOp();
 
         Reduz_LogBanco(*e.Conexao_Requerimento);
     });
@@ -345,6 +336,8 @@ bool MdiRequerimento::AbreBancodeDados(const QString &vModo, const QString &, co
             } else {
                 Habilita_Menus_Consulta();
             }
+            // The setting holds on every pair, the official one reopened too.
+            aplicaGrupoPorOp();
             Habilita_Botoes();
         }))
         return false;

@@ -49,6 +49,9 @@ public:
     void Habilita_Menus_Controle();
     void Habilita_Menus_Consulta();
     void Habilita_Botoes();
+    // "Grupo por Operador" only where (CONTROLE, 35) is "SIM", and then only
+    // to whom the rights gave it.
+    void aplicaGrupoPorOp();
 
     // Click of a menu entry or a toolbar button (by key).
     void executaMenu(const QString &nome);

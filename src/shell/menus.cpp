@@ -364,6 +364,14 @@ void MdiRequerimento::Habilita_Menus_Consulta()
         vis(n, false);
 }
 
+void MdiRequerimento::aplicaGrupoPorOp()
+{
+    const bool direito = vis("mnuCadGrupoPorOp");
+    vis("mnuCadGrupoPorOp", false);
+    if (LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 35).trimmed() == "SIM")
+        vis("mnuCadGrupoPorOp", direito);
+}
+
 void MdiRequerimento::Habilita_Botoes()
 {
     // The supervision button follows its entry like the others, so no button

@@ -317,3 +317,33 @@ TEST_F(BuscaUsuario, CargaERotas)
     EXPECT_FALSE(d.temInscricao);
     EXPECT_FALSE(d.temCodAntigo);
 }
+
+TEST_F(BuscaUsuario, SemSituacaoEhListadoEmTodaAba)
+{
+    rqtest::InsereUsuario(contas(), {{"cod_ligacao", 77}, {"dv_ligacao", 2}, {"nome", "NULO SEM SITUACAO"},
+                                     {"nome_proprietario", "NULO DONO"}, {"situacao", QVariant()},
+                                     {"hidrometro", "N77"}, {"doc_cic", "77700000000"}, {"doc_rg", "RG77"},
+                                     {"end_imo", 2}, {"codliganterior", "N-77"}});
+    QString codigo = "77";
+    struct Caso {
+        const char *aba;
+        Resultado r;
+    };
+    const Caso casos[] = {
+        {"codigo", BuscaCodigo(c, codigo)},
+        {"nome", BuscaNome(c, "nulo sem", false)},
+        {"proprietario", BuscaNome(c, "nulo dono", true)},
+        {"cpf", BuscaDocumento(c, "777", false, false)},
+        {"rg", BuscaDocumento(c, "rg77", true, false)},
+        {"endereco", BuscaEndereco(c, "brasil")},
+        {"cep", BuscaCEP(c, "136")},
+        {"hidrometro", BuscaHidrometro(c, "N77", false)},
+        {"codigo antigo", BuscaCodAntigo(c, "N-77")},
+    };
+    for (const Caso &k : casos)
+        EXPECT_TRUE(Codigos(k.r).contains(77)) << k.aba;
+    const QString linha = BuscaNome(c, "nulo sem", false).linhas.value(0);
+    const Escolha e = LocalizaFiltro(c, AbaUsuario, linha);
+    ASSERT_TRUE(e.usuario.has_value());
+    EXPECT_EQ(e.usuario->integer("cod_ligacao"), 77);
+}
