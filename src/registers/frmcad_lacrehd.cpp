@@ -21,7 +21,6 @@ using namespace cadastros;
 
 namespace {
 
-QPointer<FrmCad_LacreHd> gAberta;
 QString u(const char *t) { return QString::fromUtf8(t); }
 
 db::Connection &contas() { return *estado().Conexao_Contas; }
@@ -29,16 +28,18 @@ QString titulo() { return estado().NomeExecutavel; }
 
 } // namespace
 
-FrmCad_LacreHd *FrmCad_LacreHd::aberta() { return gAberta; }
+FrmCad_LacreHd *FrmCad_LacreHd::aberta() { return qobject_cast<FrmCad_LacreHd *>(janelaAberta("FrmCad_LacreHd")); }
 
 FrmCad_LacreHd *FrmCad_LacreHd::Abre(const QString &hLacreAux)
 {
-    if (gAberta)
-        fechaJanela(gAberta);
-    gAberta = new FrmCad_LacreHd(hLacreAux);
-    mostraJanela(gAberta);
-    gAberta->txtLacreHD->setFocus();
-    return gAberta;
+    if (FrmCad_LacreHd *aberta = FrmCad_LacreHd::aberta())
+        fechaJanela(aberta);
+    esqueceJanela(aberta());
+    QPointer<FrmCad_LacreHd> j =
+        janelaMantida<FrmCad_LacreHd>("FrmCad_LacreHd", [&hLacreAux] { return new FrmCad_LacreHd(hLacreAux); });
+    mostraJanela(j);
+    j->txtLacreHD->setFocus();
+    return j;
 }
 
 FrmCad_LacreHd::FrmCad_LacreHd(const QString &proposto) : hLacreAux(proposto)

@@ -24,7 +24,6 @@ using namespace cadastros;
 
 namespace {
 
-QPointer<FrmCadEquipeOS> gAberta;
 QString u(const char *t) { return QString::fromUtf8(t); }
 const QString kNome = "FrmCadEquipeOS";
 const QString kInserir = "&Inserir", kAlterar = "&Alterar";
@@ -42,15 +41,15 @@ void enche(QComboBox *c, const QVector<Item> &itens)
 
 } // namespace
 
-FrmCadEquipeOS *FrmCadEquipeOS::aberta() { return gAberta; }
+FrmCadEquipeOS *FrmCadEquipeOS::aberta() { return qobject_cast<FrmCadEquipeOS *>(janelaAberta("FrmCadEquipeOS")); }
 
 FrmCadEquipeOS *FrmCadEquipeOS::Abre()
 {
-    if (!gAberta)
-        gAberta = new FrmCadEquipeOS;
-    mostraJanela(gAberta);
-    focaCom(gAberta->Cmbnomequipe, gAberta->focoNome_, [] { gAberta->Cmbnomequipe_GotFocus(); });
-    return gAberta;
+    // Kept by the registry, which forgets it as soon as its frame closes.
+    QPointer<FrmCadEquipeOS> j = janelaMantida<FrmCadEquipeOS>("FrmCadEquipeOS", [] { return new FrmCadEquipeOS; });
+    mostraJanela(j);
+    focaCom(j->Cmbnomequipe, j->focoNome_, [j] { j->Cmbnomequipe_GotFocus(); });
+    return j;
 }
 
 FrmCadEquipeOS::FrmCadEquipeOS()

@@ -24,7 +24,6 @@ using namespace cadastros;
 
 namespace {
 
-QPointer<FrmCadImpedimentosLeituraOS> gAberta;
 QString u(const char *t) { return QString::fromUtf8(t); }
 const QString kNome = "FrmCadImpedimentosLeituraOS";
 
@@ -32,15 +31,15 @@ db::Connection &req() { return *estado().Conexao_Requerimento; }
 
 } // namespace
 
-FrmCadImpedimentosLeituraOS *FrmCadImpedimentosLeituraOS::aberta() { return gAberta; }
+FrmCadImpedimentosLeituraOS *FrmCadImpedimentosLeituraOS::aberta() { return qobject_cast<FrmCadImpedimentosLeituraOS *>(janelaAberta("FrmCadImpedimentosLeituraOS")); }
 
 FrmCadImpedimentosLeituraOS *FrmCadImpedimentosLeituraOS::Abre()
 {
-    if (!gAberta)
-        gAberta = new FrmCadImpedimentosLeituraOS;
-    mostraJanela(gAberta);
-    gAberta->CmbImpedimento->setFocus();
-    return gAberta;
+    // Kept by the registry, which forgets it as soon as its frame closes.
+    QPointer<FrmCadImpedimentosLeituraOS> j = janelaMantida<FrmCadImpedimentosLeituraOS>("FrmCadImpedimentosLeituraOS", [] { return new FrmCadImpedimentosLeituraOS; });
+    mostraJanela(j);
+    j->CmbImpedimento->setFocus();
+    return j;
 }
 
 FrmCadImpedimentosLeituraOS::FrmCadImpedimentosLeituraOS()

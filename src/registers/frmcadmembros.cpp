@@ -27,7 +27,6 @@ using namespace cadastros;
 
 namespace {
 
-QPointer<FrmCadMembros> gAberta;
 QString u(const char *t) { return QString::fromUtf8(t); }
 const QString kNome = "FrmCadMembros";
 
@@ -38,16 +37,16 @@ QDate leData(const QString &t) { return QDate::fromString(t.trimmed(), "dd/MM/yy
 
 } // namespace
 
-FrmCadMembros *FrmCadMembros::aberta() { return gAberta; }
+FrmCadMembros *FrmCadMembros::aberta() { return qobject_cast<FrmCadMembros *>(janelaAberta("FrmCadMembros")); }
 
 FrmCadMembros *FrmCadMembros::Abre()
 {
-    if (!gAberta)
-        gAberta = new FrmCadMembros;
-    mostraJanela(gAberta);
-    alturaTwips(gAberta, gAberta->chkSupervisor->isChecked() ? kAlturaSupervisor : kAlturaMembro);
-    gAberta->foca(gAberta->CmbMembro);
-    return gAberta;
+    // Kept by the registry, which forgets it as soon as its frame closes.
+    QPointer<FrmCadMembros> j = janelaMantida<FrmCadMembros>("FrmCadMembros", [] { return new FrmCadMembros; });
+    mostraJanela(j);
+    alturaTwips(j, j->chkSupervisor->isChecked() ? kAlturaSupervisor : kAlturaMembro);
+    j->foca(j->CmbMembro);
+    return j;
 }
 
 FrmCadMembros::FrmCadMembros()
