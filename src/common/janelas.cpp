@@ -20,6 +20,11 @@ QHash<QString, std::function<void()>> &acoes()
     static QHash<QString, std::function<void()>> a;
     return a;
 }
+QHash<QString, std::function<void(const QString &)>> &acoesValor()
+{
+    static QHash<QString, std::function<void(const QString &)>> a;
+    return a;
+}
 
 QHash<QString, QPointer<QWidget>> &mantidas()
 {
@@ -89,8 +94,26 @@ bool executaAcao(const QString &nomeMenu)
 }
 
 bool acaoRegistrada(const QString &nomeMenu) { return acoes().contains(nomeMenu.toLower()); }
+void limpaAcoes()
+{
+    acoes().clear();
+    acoesValor().clear();
+}
 QStringList acoesRegistradas() { return acoes().keys(); }
-void limpaAcoes() { acoes().clear(); }
+
+void registraAcaoValor(const QString &nome, std::function<void(const QString &)> abre)
+{
+    acoesValor().insert(nome.toLower(), std::move(abre));
+}
+
+bool executaAcaoValor(const QString &nome, const QString &valor)
+{
+    auto it = acoesValor().find(nome.toLower());
+    if (it == acoesValor().end())
+        return false;
+    it.value()(valor);
+    return true;
+}
 
 QWidget *janelaMantida(const QString &nome, const std::function<QWidget *()> &cria)
 {

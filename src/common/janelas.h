@@ -29,6 +29,12 @@ bool acaoRegistrada(const QString &nomeMenu);
 QStringList acoesRegistradas();
 void limpaAcoes();
 
+// Windows an opener hands one value (a proposed number ...), registered
+// under the window's name.
+void registraAcaoValor(const QString &nome, std::function<void(const QString &)> abre);
+// False when no window takes a value under that name.
+bool executaAcaoValor(const QString &nome, const QString &valor);
+
 // The window kept under `nome`, or a new one from `cria` when there is none
 // (or it was closed).
 QWidget *janelaMantida(const QString &nome, const std::function<QWidget *()> &cria);

@@ -26,7 +26,18 @@ void audita(db::Connection &c, int op, const QString &campo, const QString &anti
                       operadorAuditoria(), estado().NomeExecutavel, a.janela);
 }
 
-QString textoValor(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+// Dates compare and are audited in one form on both backends (SQLite
+// hands back the stored text, PostgreSQL a date and time).
+QString textoValor(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay().toString("yyyy-MM-dd HH:mm:ss");
+    return v.toString();
+}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "registers/frmcadtipoligacao.h"
 #include "registers/frmimpbairro.h"
 #include "registers/frmimplogradouro.h"
+#include "registers/janelas_campo.h"
 
 #include "common/janelas.h"
 
@@ -24,6 +25,7 @@ void Registra()
     registraAcao("mnuClassificacaoDaOS", [] { abreUnica<FrmCadOS_Classific>("FrmCadOS_Classific"); });
     registraAcao("mnuVistoriaDaOS", [] { abreUnica<FrmCadOS_Vistoria>("FrmCadOS_Vistoria"); });
     registraAcao("mnucontrole", [] { FrmCadControle::Abre(); });
+    registraJanelasCampo();
 }
 
 } // namespace rq::registers

@@ -175,7 +175,7 @@ TEST_F(ConsultasOS, CutTypeTeamAndRequestMeter)
     EXPECT_EQ(Busca_UltimoCorte(8), "");
 
     for (int membro : {1, 2})
-        insere(req(), "equipe", {{"cod_equipe", 4}, {"cod_membro", membro}, {"cod_membro_exec", 1}, {"descricao", "EQUIPE NORTE"}});
+        insere(req(), "equipe", {{"cod_equipe", 4}, {"cod_membro", membro}, {"cod_membro_exec", 1}, {"descricao", "EQUIPE NORTE"}, {"situacao", "A"}});
     insere(req(), "OS_AGENDAMENTO", {{"num_os", 1}, {"ano_os", 2024}, {"cod_equipe", 4}, {"situacao", "B"}});
     insere(req(), "OS_AGENDAMENTO", {{"num_os", 2}, {"ano_os", 2024}, {"cod_equipe", 4}, {"situacao", "C"}});
     EXPECT_EQ(Busca_EquipeOS(1, 2024), "Equipe: EQUIPE NORTE");

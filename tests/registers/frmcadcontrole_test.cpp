@@ -113,8 +113,8 @@ protected:
                    "(13, 7, 0, 'S', 'I', 2)");
         req().exec("INSERT INTO GrupoImpressaoFiltro_OS (Cod_grupoOSFiltro, Descricao) VALUES (5, 'CENTRO'), (6, 'SUL')");
         req().exec("INSERT INTO GrupoImpressaoFiltro_OStipo (Cod_grupoOSFiltro, Tipo, Codigo) VALUES (5, 0, 1), (6, 1, 1)");
-        req().exec("INSERT INTO equipe (cod_equipe, cod_membro, cod_membro_exec, situacao) VALUES (4, 1, 1, 'A'), "
-                   "(4, 2, 2, 'A'), (8, 1, 1, 'I')");
+        req().exec("INSERT INTO equipe (cod_equipe, descricao, cod_membro, cod_membro_exec, situacao) "
+                   "VALUES (4, 'EQUIPE 4', 1, 1, 'A'), (4, 'EQUIPE 4', 2, 2, 'A'), (8, 'EQUIPE 8', 1, 1, 'I')");
     }
 };
 
