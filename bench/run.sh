@@ -9,6 +9,7 @@ args=$(printf ' %q' "$@")
 
 echo "== SQLite"
 RQ_BENCH_BACKEND=sqlite ./build/bench/bench_busca "$@"
+RQ_BENCH_BACKEND=sqlite ./build/bench/bench_logradouro "$@"
 
 echo "== PostgreSQL"
-pg_virtualenv bash -c "RQ_BENCH_BACKEND=postgres ./build/bench/bench_busca$args"
+pg_virtualenv bash -c "RQ_BENCH_BACKEND=postgres ./build/bench/bench_busca$args && RQ_BENCH_BACKEND=postgres ./build/bench/bench_logradouro$args"

@@ -1,6 +1,10 @@
 #include "registers/registra.h"
+#include "registers/frmcadbairro.h"
 #include "registers/frmcadcontrole.h"
+#include "registers/frmcadlocalidade.h"
 #include "registers/frmcadmunicipio.h"
+#include "registers/frmimpbairro.h"
+#include "registers/frmimplogradouro.h"
 
 #include "common/janelas.h"
 
@@ -8,11 +12,17 @@ namespace rq::registers {
 
 namespace {
 QPointer<frmcadmunicipio> gMunicipio;
+QPointer<frmcadlocalidade> gLocalidade;
+QPointer<frmcadbairro> gBairro;
 } // namespace
 
 void Registra()
 {
     registraAcao("mnucadmunicipio", [] { abreUnica(gMunicipio); });
+    registraAcao("mnucadlocalidade", [] { abreUnica(gLocalidade); });
+    registraAcao("mnucadbairro", [] { abreUnica(gBairro); });
+    registraAcao("FrmImpBairro", [] { FrmImpBairro::Abre(); });
+    registraAcao("FrmImpLogradouro", [] { FrmImpLogradouro::Abre(); });
     registraAcao("mnucontrole", [] { FrmCadControle::Abre(); });
 }
 

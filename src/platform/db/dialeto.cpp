@@ -24,6 +24,7 @@ public:
     }
     QString castText(const QString &e) const override { return "CAST(" + e + " AS TEXT)"; }
     QString castInt(const QString &e) const override { return "CAST(" + e + " AS INTEGER)"; }
+    QString binaryOrder(const QString &e) const override { return e; }
     QString addDays(const QString &d, const QString &n) const override {
         return "strftime('%Y-%m-%d %H:%M:%S'," + d + ",(" + n + ")||' days')";
     }
@@ -48,6 +49,7 @@ public:
     }
     QString castText(const QString &e) const override { return "CAST(" + e + " AS TEXT)"; }
     QString castInt(const QString &e) const override { return "CAST(" + e + " AS INTEGER)"; }
+    QString binaryOrder(const QString &e) const override { return "(" + e + ") COLLATE \"C\""; }
     QString addDays(const QString &d, const QString &n) const override {
         return "(" + d + " + make_interval(days => CAST(" + n + " AS INTEGER)))";
     }

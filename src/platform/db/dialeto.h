@@ -25,6 +25,9 @@ public:
     // Text of any expression (for concatenation and comparisons).
     virtual QString castText(const QString &expr) const = 0;
     virtual QString castInt(const QString &expr) const = 0;
+    // A text ordered by its characters' codes, alike on both backends
+    // (PostgreSQL's default collation sorts by locale, and slower).
+    virtual QString binaryOrder(const QString &expr) const = 0;
     // Date expression with whole days added.
     virtual QString addDays(const QString &dateExpr, const QString &days) const = 0;
 };
