@@ -1,6 +1,7 @@
 #include "registers/registra.h"
 #include "registers/frmcadbairro.h"
 #include "registers/frmcadcontrole.h"
+#include "registers/frmcadlogradouro.h"
 #include "registers/frmcadlocalidade.h"
 #include "registers/frmcadmunicipio.h"
 #include "registers/frmimpbairro.h"
@@ -21,6 +22,7 @@ void Registra()
     registraAcao("mnucadmunicipio", [] { abreUnica(gMunicipio); });
     registraAcao("mnucadlocalidade", [] { abreUnica(gLocalidade); });
     registraAcao("mnucadbairro", [] { abreUnica(gBairro); });
+    registraAcao("mnucadlogradouro", [] { FrmCadLogradouro::Abre(); });
     registraAcao("FrmImpBairro", [] { FrmImpBairro::Abre(); });
     registraAcao("FrmImpLogradouro", [] { FrmImpLogradouro::Abre(); });
     registraAcao("mnucontrole", [] { FrmCadControle::Abre(); });
