@@ -196,23 +196,31 @@ bool Verifica_InscricaoDividaAtiva(int lado, bool pula, qint32 numero, const QSt
         return false;
     Protecao p;
     QString mesAtual;
+    bool semFechamento = false;
     db::Rows meses;
     if (!p([&] {
             db::Connection &c = ConexaoContas();
-            mesAtual = MesSeguinte(c.scalar("SELECT Data_ult_fech FROM controle WHERE cod_controle = 1").toString(), 35);
+            const QString fech = c.scalar("SELECT Data_ult_fech FROM controle WHERE cod_controle = 1").toString();
+            // No month closed yet: no closing copy exists, every month is live.
+            semFechamento = fech.trimmed().isEmpty();
+            mesAtual = semFechamento ? QString() : MesSeguinte(fech, 35);
             meses = c.query("SELECT DISTINCT Inscr_data_proc FROM da_dividaativa");
         }))
         return false;
     const Estado &e = estado();
+    QStringList vistos;
     for (const db::Row &m : meses) {
         const QString mes = m.text("Inscr_data_proc").trimmed();
         if (mes.isEmpty())
             continue;
         QString banco;
-        if (mes == mesAtual)
+        if (semFechamento || mes == mesAtual)
             banco = lado == 1 ? e.NomePadrao_Requerimento : e.NomePadrao_Contas;
         else
             banco = (lado == 1 ? "req" : "cc") + mes.right(2) + mes.left(4);
+        if (vistos.contains(banco, Qt::CaseInsensitive))
+            continue;
+        vistos << banco;
         bool achou = false;
         if (!p([&] {
                 achou = false;

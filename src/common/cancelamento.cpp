@@ -155,9 +155,10 @@ void informa(const QString &texto, const QString &titulo = kTitulo)
 void Grava_Estorno(db::Connection &c, qint32 numRequerimento, const QString &dataRef, const QString &motivo)
 {
     const db::Binds chave{numRequerimento, dataRef};
-    const QVariant fech = c.scalar("SELECT Data_ult_fech_Requerimento FROM " + tabContas(c, "Controle") +
-                                   " WHERE cod_controle = 1");
-    const QString dataProc = fech.isValid() ? MesSeguinte(fech.toString(), 35) : QString("");
+    const db::Rows fech = c.query("SELECT Data_ult_fech_Requerimento FROM " + tabContas(c, "Controle") +
+                                  " WHERE cod_controle = 1");
+    const QString dataProc =
+        fech.isEmpty() ? QString("") : MesSeguinte(UltimoMesFechado(fech.front().text("Data_ult_fech_Requerimento")), 35);
     const QString espelho = tabReq(c, "Espelho_Conta"), faturamento = tabReq(c, "Faturamento"),
                   estorno = tabReq(c, "Estorno");
     const QDateTime hoje = QDate::currentDate().startOfDay();

@@ -129,9 +129,9 @@ QString Busca_MesReferencia(const QString &zona, qint32 codLigacao, bool leitura
 {
     db::Connection &c = ConexaoContas();
     const db::Rows ctl = c.query("SELECT LeituraComImpConta, Data_ult_fech FROM controle WHERE cod_controle = 1");
-    const QString fech = ctl.isEmpty() ? QString() : ctl.front().text("Data_ult_fech");
+    const QString fech = UltimoMesFechado(ctl.isEmpty() ? QString() : ctl.front().text("Data_ult_fech"));
     const QString candidato = MesSeguinte(fech, 32);
-    const bool comImpressao = ctl.front().integer("LeituraComImpConta") != 0;
+    const bool comImpressao = !ctl.isEmpty() && ctl.front().integer("LeituraComImpConta") != 0;
 
     QString zonaSql;
     db::Binds zonaBinds;

@@ -33,6 +33,13 @@ QString MesSeguinte(const QString &anoMes, int dias)
     return d.addDays(dias).toString("yyyyMM");
 }
 
+QString UltimoMesFechado(const QString &anoMes)
+{
+    if (!anoMes.trimmed().isEmpty())
+        return anoMes;
+    return QDate::currentDate().addMonths(-1).toString("yyyyMM");
+}
+
 QString FormataNumero(db::Dinheiro valor, int casas, bool agrupado)
 {
     const QLocale loc;

@@ -22,6 +22,10 @@ db::Connection &ConexaoRequerimento();
 // The month ("yyyymm") reached from the first day of a closed month plus
 // some days; throws "Type mismatch" when the month is not a month.
 QString MesSeguinte(const QString &anoMes, int dias);
+// A closed month as read from `Controle`. Blank means no month closed yet:
+// the month before the current one then counts as closed, so the open month
+// is today's.
+QString UltimoMesFechado(const QString &anoMes);
 
 // A number written with the workstation's separators: decimals as given,
 // thousands grouped when asked ("###,###,##0.00" or "0.00").

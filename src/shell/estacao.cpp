@@ -3,6 +3,7 @@
 #include "common/estado/estado.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -253,6 +254,23 @@ QString Le_ValorRegistro(const QString &chave, const QString &nomeValor)
 {
     Registro r;
     return r.le(chave, nomeValor);
+}
+
+namespace {
+QString chaveInicio() { return "SOFTWARE/" + estado().ChaveRegistro + "/Registro/Inicio"; }
+} // namespace
+
+bool EstacaoJaIniciada()
+{
+    Registro r;
+    return r.existe(chaveInicio());
+}
+
+void MarcaEstacaoIniciada()
+{
+    Registro r;
+    if (!r.existe(chaveInicio()))
+        r.grava(chaveInicio(), "Primeiro", QDateTime::currentDateTime().toString(Qt::ISODate));
 }
 
 QString LeConfiguracaoEstacao(const QString &chave, const QString &padrao)

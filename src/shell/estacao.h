@@ -34,6 +34,11 @@ qint32 Le_SerialVolume(const QString &drive = "C");
 QString Nome_Maquina();
 QString Endereco_IP();
 
+// Set by every start that opened its databases: from then on a missing local
+// settings file or database is a fault to report, never a first run.
+bool EstacaoJaIniciada();
+void MarcaEstacaoIniciada();
+
 // Workstation setting under a free key (developer start's server login).
 QString LeConfiguracaoEstacao(const QString &chave, const QString &padrao = {});
 

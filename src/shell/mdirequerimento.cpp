@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLinearGradient>
@@ -229,6 +230,29 @@ bool MdiRequerimento::abreConexoes(const QString &nomeContas, const QString &nom
     return true;
 }
 
+// Only a workstation that has never started gets its local settings file
+// and the embedded pair made; it is recognised by having none of them.
+namespace {
+void primeiraExecucao()
+{
+    Estado &e = estado();
+    db::Params bp = ParametrosDoOrgao(DadosOrgao(), e.parametrosBanco, e.DirExe_Vandrel);
+    const QString local = CaminhoArquivoLocal();
+    if (QFileInfo::exists(local) || EstacaoJaIniciada() || QFileInfo::exists(bp.sqliteFile(e.NomePadrao_Contas)) ||
+        QFileInfo::exists(bp.sqliteFile(e.NomePadrao_Requerimento)))
+        return;
+    CriaArquivoLocal();
+    try {
+        schema::criaBancos(bp, e.NomePadrao_Contas, e.NomePadrao_Requerimento);
+    } catch (...) {
+        // Left alone it would turn the next start into one on a missing pair.
+        QFile::remove(local);
+        QFile::remove(local + "-journal");
+        throw;
+    }
+}
+} // namespace
+
 bool MdiRequerimento::AbreBancodeDados(const QString &vModo, const QString &, const QString &vNomeBancodeDados,
                                        bool vSuporteTecnico, const QString &vvNomeBancodeDados_Contas)
 {
@@ -254,8 +278,8 @@ bool MdiRequerimento::AbreBancodeDados(const QString &vModo, const QString &, co
                 e.DirExe_Vandrel = e.Diretorios_BD.value(901);
                 e.DirExe_Requerimento = e.Diretorios_Exe.value(914);
                 e.DirExe_Contas = e.Diretorios_Exe.value(903);
-                CriaArquivoLocal(); // first run on this workstation
-                auto local = AbreArquivoLocal();
+                primeiraExecucao();
+                auto local = AbreArquivoLocal(); // missing: reported, never made again
                 orgao = LeOrgao(*local);
                 operadorCadastrado = ExisteOperador(*local, identificador);
             }))
@@ -298,14 +322,13 @@ bool MdiRequerimento::AbreBancodeDados(const QString &vModo, const QString &, co
     }
 
     if (!p([&] {
-            const db::Params &bp = e.parametrosBanco;
-            // A new workstation on the embedded databases: make the official pair.
-            if (inicio && bp.backend == db::Backend::SQLite && e.NomeBancodeDados_Contas == e.NomePadrao_Contas &&
-                e.NomeBancodeDados_Requerimento == e.NomePadrao_Requerimento &&
-                !QFileInfo::exists(bp.sqliteFile(e.NomeBancodeDados_Contas)) &&
-                !QFileInfo::exists(bp.sqliteFile(e.NomeBancodeDados_Requerimento)))
-                schema::criaBancos(bp, e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento);
             abreConexoes(e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento);
+            if (inicio) {
+                // Refused before the start's own writes fail one by one.
+                e.Conexao_Contas->checkWritable();
+                e.Conexao_Requerimento->checkWritable();
+                MarcaEstacaoIniciada();
+            }
         }))
         return false;
 

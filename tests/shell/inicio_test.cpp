@@ -392,8 +392,10 @@ TEST(PrimeiraExecucao, FreshWorkstationCreatesBothDatabasesAndTheSettingsFile)
     }
     for (const char *f : {"CONTAS.sqlite", "REQUERIM.sqlite", "VANDREL.sqlite", "estacao.ini"})
         EXPECT_TRUE(QFile::exists(d.filePath(f))) << f;
-    EXPECT_EQ(QFile::permissions(d.filePath("VANDREL.sqlite")) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
-              QFile::Permissions());
+    // Customer data and the server password: owner only.
+    for (const char *f : {"CONTAS.sqlite", "REQUERIM.sqlite", "VANDREL.sqlite"})
+        EXPECT_EQ(QFile::permissions(d.filePath(f)) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                  QFile::Permissions()) << f;
     // A second start finds and keeps everything.
     {
         MdiRequerimento w;

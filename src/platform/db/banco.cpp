@@ -10,8 +10,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <unistd.h>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -139,7 +143,7 @@ Connection::Connection(const Params &params, QString ownDb, QString otherDb)
 
 Connection::~Connection() { close(); }
 
-bool Connection::isOpen() const { return qdb_.isValid() && qdb_.isOpen(); }
+bool Connection::connected() const { return qdb_.isValid() && qdb_.isOpen(); }
 
 QString Connection::schemaOf(const QString &dbName) const
 {
@@ -154,6 +158,19 @@ QString Connection::schemaOf(const QString &dbName) const
 void Connection::open()
 {
     close();
+    connect();
+    wanted_ = true;
+}
+
+void Connection::close()
+{
+    wanted_ = false;
+    disconnect();
+}
+
+void Connection::connect()
+{
+    disconnect();
     if (params_.backend == Backend::SQLite) {
         QString file = params_.sqliteFile(ownDb_);
         if (!QFile::exists(file))
@@ -174,25 +191,29 @@ void Connection::open()
     if (!qdb_.open()) {
         QSqlError e = qdb_.lastError();
         QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-        close();
+        disconnect();
         throw Error(ErrorKind::Connection, text);
     }
-    if (params_.backend == Backend::SQLite) {
-        registerSqliteFunctions(qdb_);
-        exec("PRAGMA journal_mode=DELETE");
-        attachOther();
-        registerSession();
-    } else {
-        QString own = params_.pgSchema(ownDb_);
-        if (!scalar("SELECT 1 FROM pg_namespace WHERE nspname = ?", {own}).isValid()) {
-            close();
-            throw Error(ErrorKind::Connection, "O banco de dados " + ownDb_ + " não foi localizado.");
+    // A session only half set up (no search path) is never left open.
+    try {
+        if (params_.backend == Backend::SQLite) {
+            registerSqliteFunctions(qdb_);
+            exec("PRAGMA journal_mode=DELETE");
+            attachOther();
+            registerSession();
+        } else {
+            QString own = params_.pgSchema(ownDb_);
+            if (!scalar("SELECT 1 FROM pg_namespace WHERE nspname = ?", {own}).isValid())
+                throw Error(ErrorKind::Connection, "O banco de dados " + ownDb_ + " não foi localizado.");
+            QString path = own;
+            if (!otherDb_.isEmpty())
+                path += ", " + params_.pgSchema(otherDb_);
+            exec("SET search_path TO " + path + ", public");
+            exec(QString("SET lock_timeout = %1").arg(params_.lockTimeoutMs));
         }
-        QString path = own;
-        if (!otherDb_.isEmpty())
-            path += ", " + params_.pgSchema(otherDb_);
-        exec("SET search_path TO " + path + ", public");
-        exec(QString("SET lock_timeout = %1").arg(params_.lockTimeoutMs));
+    } catch (...) {
+        disconnect();
+        throw;
     }
 }
 
@@ -202,7 +223,7 @@ void Connection::attachOther()
         return;
     QString file = params_.sqliteFile(otherDb_);
     if (!QFile::exists(file)) {
-        close();
+        disconnect();
         throw Error(ErrorKind::Connection, "O banco de dados " + otherDb_ + " não foi localizado (" + file + ").");
     }
     exec("ATTACH DATABASE ? AS " + checkedName(otherDb_), {file});
@@ -216,7 +237,7 @@ void Connection::registerSession()
         f.write(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8());
 }
 
-void Connection::close()
+void Connection::disconnect()
 {
     if (qdb_.isValid()) {
         if (qdb_.isOpen() && depth_ > 0) {
@@ -264,10 +285,72 @@ Error Connection::failure(const QString &sql, const QSqlError &err) const
     return Error(ErrorKind::Other, text, code);
 }
 
+namespace {
+const char *kTransacaoPerdida = "A transação em andamento foi desfeita quando a conexão com o banco de dados foi "
+                                "interrompida. Refaça a operação.";
+} // namespace
+
+void Connection::ready()
+{
+    if (connected() && staleGuards_ == 0)
+        return;
+    if (!wanted_)
+        throw Error(ErrorKind::Connection, "Operation is not allowed when the object is closed.");
+    if (staleGuards_ > 0)
+        throw Error(ErrorKind::Connection, QString::fromUtf8(kTransacaoPerdida));
+    connect(); // the server was away when the session was lost
+}
+
+// Only a session that cannot answer at all: the server ended it or is gone.
+bool Connection::broken(const QSqlError &err)
+{
+    if (params_.backend != Backend::PostgreSQL)
+        return false;
+    if (!connected()) // the driver gave the session up itself
+        return wanted_;
+    const QString code = err.nativeErrorCode();
+    if (!code.isEmpty() && !code.startsWith("08") && !code.startsWith("57P"))
+        return false;
+    return !QSqlQuery(qdb_).exec("SELECT 1");
+}
+
+Error Connection::reopen(const QString &cause)
+{
+    const bool inTransaction = depth_ > 0;
+    depth_ = 0; // the server rolled it back with the session
+    disconnect();
+    QString text = QString::fromUtf8("A conexão com o banco de dados ") + ownDb_ + QString::fromUtf8(" foi interrompida");
+    if (inTransaction)
+        text += QString::fromUtf8("; a operação em andamento foi desfeita");
+    try {
+        connect();
+        text += QString::fromUtf8(". A conexão foi refeita.");
+    } catch (const Error &e) {
+        text += QString::fromUtf8(". Não foi possível refazê-la: ") + e.description();
+    }
+    for (Transaction *g : guards_)
+        if (!g->done_ && !g->stale_) {
+            g->stale_ = true;
+            ++staleGuards_;
+        }
+    return Error(ErrorKind::Connection, text + "\r\n" + cause.trimmed());
+}
+
 int Connection::run(const QString &sql, const Binds &binds, Rows *out)
 {
-    if (!isOpen())
-        throw Error(ErrorKind::Connection, "Operation is not allowed when the object is closed.");
+    ready();
+    bool lost = false;
+    try {
+        return execute(sql, binds, out, lost);
+    } catch (const Error &e) {
+        if (!lost)
+            throw;
+        throw reopen(e.description()); // the statement's query is gone by now
+    }
+}
+
+int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool &lost)
+{
     // On PostgreSQL a failed statement spoils the transaction; a savepoint
     // around it keeps the transaction usable, so a retry can follow.
     const bool guard = params_.backend == Backend::PostgreSQL && depth_ > 0;
@@ -278,8 +361,9 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
     auto fail = [&](const QSqlError &err) {
         Error e = failure(sql, err);
         q.finish();
-        if (guard)
+        if (guard && connected())
             QSqlQuery(qdb_).exec("ROLLBACK TO SAVEPOINT rq_stmt");
+        lost = broken(err);
         return e;
     };
     // Statements without values run unprepared: PostgreSQL cannot prepare
@@ -362,6 +446,38 @@ qint64 Connection::drawCounter(const QString &table, const QString &column,
     if (r.isEmpty())
         throw Error(ErrorKind::Other, "Contador não encontrado: " + table + "." + column);
     return r.front().at(0).toLongLong();
+}
+
+void Connection::checkWritable()
+{
+    ready();
+    if (params_.backend == Backend::PostgreSQL) {
+        if (scalar("SELECT current_setting('transaction_read_only')").toString() == "on")
+            throw Error(ErrorKind::Connection, QString::fromUtf8("Não é possível gravar no banco de dados ") + ownDb_ +
+                                                   QString::fromUtf8(": a conexão com o servidor é somente leitura."));
+        return;
+    }
+    if (depth_ > 0)
+        return;
+    // A table made in a transaction rolled back: writing needs the file and
+    // a journal beside it in the folder.
+    QSqlError err;
+    {
+        QSqlQuery q(qdb_);
+        if (!q.exec("BEGIN IMMEDIATE") || !q.exec("CREATE TABLE main.rq_sonda_escrita (x INTEGER)"))
+            err = q.lastError();
+        QSqlQuery(qdb_).exec("ROLLBACK");
+    }
+    if (!err.isValid())
+        return;
+    const Error e = failure({}, err);
+    if (e.kind() == ErrorKind::Lock)
+        throw e;
+    throw Error(ErrorKind::Connection, QString::fromUtf8("Não é possível gravar no banco de dados ") + ownDb_ + " (" +
+                                           params_.sqliteFile(ownDb_) +
+                                           QString::fromUtf8("): o arquivo ou a sua pasta é somente leitura. "
+                                                             "Verifique as permissões.\r\n") +
+                                           e.description());
 }
 
 // ---- catalogue probes ----
@@ -459,6 +575,20 @@ bool Connection::otherSessions(const QStringList &dbNames, const QString &ownHos
     return false;
 }
 
+bool createPrivateFile(const QString &file)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const int fd = ::open(QFile::encodeName(file).constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return false;
+        throw Error(ErrorKind::Connection, QString::fromUtf8("Não foi possível criar o arquivo ") + file + " (" +
+                                               QString::fromLocal8Bit(::strerror(errno)) + ").");
+    }
+    ::close(fd);
+    return true;
+}
+
 void serverSession(const Params &p, const std::function<void(QSqlDatabase &)> &fn)
 {
     if (p.backend != Backend::PostgreSQL)
@@ -505,11 +635,19 @@ void serverExec(const Params &p, const QStringList &statements)
 // Transaction control runs outside the per-statement savepoint.
 void Connection::control(const QString &sql)
 {
-    if (!isOpen())
-        throw Error(ErrorKind::Connection, "Operation is not allowed when the object is closed.");
-    QSqlQuery q(qdb_);
-    if (!q.exec(sql))
-        throw failure(sql, q.lastError());
+    ready();
+    Error e(ErrorKind::Other, {});
+    bool lost = false;
+    {
+        QSqlQuery q(qdb_);
+        if (q.exec(sql))
+            return;
+        e = failure(sql, q.lastError());
+        lost = broken(q.lastError());
+    }
+    if (lost)
+        throw reopen(e.description());
+    throw e;
 }
 
 void Connection::begin()
@@ -532,7 +670,7 @@ void Connection::commit()
 
 void Connection::rollback()
 {
-    if (depth_ <= 0 || !isOpen())
+    if (depth_ <= 0 || !connected())
         return;
     QSqlQuery q(qdb_);
     if (depth_ == 1)
@@ -548,10 +686,17 @@ Transaction::Transaction(Connection &c) : c_(c)
 {
     c_.begin();
     level_ = c_.depth_;
+    c_.guards_.push_back(this);
 }
 
 Transaction::~Transaction()
 {
+    std::erase(c_.guards_, this);
+    if (stale_) {
+        if (!done_)
+            --c_.staleGuards_;
+        return;
+    }
     if (!done_ && c_.depth_ == level_)
         c_.rollback();
 }
@@ -560,6 +705,8 @@ void Transaction::commit()
 {
     if (done_)
         return;
+    if (stale_)
+        throw Error(ErrorKind::Connection, QString::fromUtf8(kTransacaoPerdida));
     c_.commit();
     done_ = true;
 }
