@@ -90,10 +90,13 @@ void ComBloqueio(benchmark::State &state)
     }
 }
 
-// The yardstick: the same rows copied by one plain statement.
-void Bruto(benchmark::State &state)
+// The yardstick: the same rows copied by one plain statement (in
+// alphabetical order when `ordenado`, as the listing reads them).
+void Bruto(benchmark::State &state, bool ordenado)
 {
     db::Connection &c = *gAmbiente->contas;
+    const QString ordem = ordenado ? " ORDER BY " + c.dialect().binaryOrder(c.dialect().fold("logradouro.nome_logradouro"))
+                                   : QString();
     int n = 0;
     for (auto _ : state) {
         db::Transaction t(c);
@@ -101,7 +104,7 @@ void Bruto(benchmark::State &state)
         n = c.exec("INSERT INTO TEMPORARIO (Indice, valor11, Campo01) "
                    "SELECT " + c.dialect().castText("logradouro.cod_logradouro") + ", logradouro.cod_logradouro, '.' "
                    "FROM logradouro INNER JOIN bairro ON logradouro.cod_bairro = bairro.cod_bairro "
-                   "WHERE logradouro.cod_logradouro > 0");
+                   "WHERE logradouro.cod_logradouro > 0" + ordem);
         t.commit();
     }
     state.counters["linhas"] = n;
@@ -109,7 +112,8 @@ void Bruto(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Bruto)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Bruto, Simples, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Bruto, Ordenado, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Preenche, Numerica, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Preenche, Alfabetica, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Preenche, AlfabeticaPorBairro, true, true)->Unit(benchmark::kMillisecond);

@@ -17,18 +17,14 @@
 
 namespace rq::registers {
 
-namespace {
-QPointer<FrmImpBairro> gAberta;
-}
-
-FrmImpBairro *FrmImpBairro::aberta() { return gAberta; }
+FrmImpBairro *FrmImpBairro::aberta() { return static_cast<FrmImpBairro *>(janelaAberta("FrmImpBairro")); }
 
 FrmImpBairro *FrmImpBairro::Abre()
 {
-    if (!gAberta)
-        gAberta = new FrmImpBairro;
-    mostraJanela(gAberta);
-    return gAberta;
+    auto *j = static_cast<FrmImpBairro *>(
+        janelaMantida("FrmImpBairro", [] { return static_cast<QWidget *>(new FrmImpBairro); }));
+    mostraJanela(j);
+    return j;
 }
 
 FrmImpBairro::FrmImpBairro()

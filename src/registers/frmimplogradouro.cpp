@@ -26,7 +26,6 @@
 namespace rq::registers {
 
 namespace {
-QPointer<FrmImpLogradouro> gAberta;
 
 struct Ampulheta {
     Ampulheta() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -34,14 +33,13 @@ struct Ampulheta {
 };
 } // namespace
 
-FrmImpLogradouro *FrmImpLogradouro::aberta() { return gAberta; }
+FrmImpLogradouro *FrmImpLogradouro::aberta() { return static_cast<FrmImpLogradouro *>(janelaAberta("FrmImpLogradouro")); }
 
 FrmImpLogradouro *FrmImpLogradouro::Abre()
 {
-    const bool nova = !gAberta;
-    if (nova)
-        gAberta = new FrmImpLogradouro;
-    auto *p = gAberta.data();
+    const bool nova = !aberta();
+    auto *p = static_cast<FrmImpLogradouro *>(
+        janelaMantida("FrmImpLogradouro", [] { return static_cast<QWidget *>(new FrmImpLogradouro); }));
     mostraJanela(p);
     if (!nova)
         return p;

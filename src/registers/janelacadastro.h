@@ -17,6 +17,7 @@
 
 #include "registers/cadastro.h"
 #include "platform/report/relatorio.h"
+#include "common/janelas.h"
 
 #include "common/janelas.h"
 
@@ -195,15 +196,15 @@ private:
 // Shows a register window in the MDI area, focus in its name box.
 void mostraCadastro(JanelaCadastro *janela);
 
-// Opens the single window of a register, or brings the open one forward.
-// The window registry keeps it, so a window closed a moment ago (Qt deletes
-// it later) is never shown again.
+// Opens the single window of a register (kept by the window registry under
+// its name), or brings the open one forward.
 template <class J>
-J *abreUnica(QPointer<J> &unica)
+J *abreUnica(const QString &nome)
 {
-    unica = janelaMantida<J>(QString::fromLatin1(J::staticMetaObject.className()), [] { return new J; });
-    mostraCadastro(unica);
-    return unica;
+    QWidget *w = janelaMantida(nome, [] { return static_cast<QWidget *>(new J); });
+    auto *j = static_cast<J *>(w);
+    mostraCadastro(j);
+    return j;
 }
 
 } // namespace rq::registers

@@ -11,17 +11,11 @@
 
 namespace rq::registers {
 
-namespace {
-QPointer<frmcadmunicipio> gMunicipio;
-QPointer<frmcadlocalidade> gLocalidade;
-QPointer<frmcadbairro> gBairro;
-} // namespace
-
 void Registra()
 {
-    registraAcao("mnucadmunicipio", [] { abreUnica(gMunicipio); });
-    registraAcao("mnucadlocalidade", [] { abreUnica(gLocalidade); });
-    registraAcao("mnucadbairro", [] { abreUnica(gBairro); });
+    registraAcao("mnucadmunicipio", [] { abreUnica<frmcadmunicipio>("frmcadmunicipio"); });
+    registraAcao("mnucadlocalidade", [] { abreUnica<frmcadlocalidade>("frmcadlocalidade"); });
+    registraAcao("mnucadbairro", [] { abreUnica<frmcadbairro>("frmcadbairro"); });
     registraAcao("mnucadlogradouro", [] { FrmCadLogradouro::Abre(); });
     registraAcao("FrmImpBairro", [] { FrmImpBairro::Abre(); });
     registraAcao("FrmImpLogradouro", [] { FrmImpLogradouro::Abre(); });

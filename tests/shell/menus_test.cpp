@@ -170,11 +170,11 @@ TEST_F(Menus, ParameterRowGivesCompanyTimeOutAndSupportEntry)
 TEST_F(Menus, EntryWithoutItsWindowSaysSoAndARegisteredOneOpens)
 {
     aplica("ADMIN", {});
-    w.executaMenu("mnucadbairro");
-    EXPECT_TRUE(w.statusBar()->currentMessage().contains("Bairro"));
+    w.executaMenu("mnuCadManobra");
+    EXPECT_TRUE(w.statusBar()->currentMessage().contains("manobra"));
     int aberturas = 0;
-    registraAcao("mnucadbairro", [&] { ++aberturas; });
-    w.menu("mnucadbairro")->trigger();
+    registraAcao("mnuCadManobra", [&] { ++aberturas; });
+    w.menu("mnuCadManobra")->trigger();
     EXPECT_EQ(aberturas, 1);
 }
 
