@@ -208,9 +208,9 @@ int exclui(db::Reserva &r, const Definicao &d, const Auditoria &a, const Extras 
     return -1;
 }
 
-void auditaImpressao(const Definicao &d, const QString &janela)
+void auditaImpressao(const Definicao &d, const QString &janela, const QString &texto)
 {
-    Grava_Auditoria("0", QString::number(d.opImprime), " ", " ", " ", agoraAuditoria(), " ", "0", "N",
+    Grava_Auditoria("0", QString::number(d.opImprime), " ", " ", " ", agoraAuditoria(), texto, "0", "N",
                     operadorAuditoria(), estado().NomeExecutavel, janela);
 }
 

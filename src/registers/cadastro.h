@@ -110,8 +110,9 @@ void altera(db::Reserva &r, const Definicao &d, const Valores &novos, const Audi
 // returns the index of that reference (nothing written) or -1.
 int exclui(db::Reserva &r, const Definicao &d, const Auditoria &a, const Extras &extras = {});
 
-// One audit row of the register (print), on the program's connections.
-void auditaImpressao(const Definicao &d, const QString &janela);
+// One audit row of the register (print), on the program's connections;
+// `texto` is its `Auditoria` column.
+void auditaImpressao(const Definicao &d, const QString &janela, const QString &texto = " ");
 
 // "dd/mm/yyyy hh:mm:ss" of now, as audit rows carry it.
 QString agoraAuditoria();

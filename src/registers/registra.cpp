@@ -1,6 +1,7 @@
 #include "registers/registra.h"
 #include "registers/frmcadbairro.h"
 #include "registers/frmcadcontrole.h"
+#include "registers/frmcadlogradouro.h"
 #include "registers/frmcadlocalidade.h"
 #include "registers/frmcadmunicipio.h"
 #include "registers/frmcados_classific.h"
@@ -19,6 +20,7 @@ void Registra()
     registraAcao("mnucadmunicipio", [] { abreUnica<frmcadmunicipio>("frmcadmunicipio"); });
     registraAcao("mnucadlocalidade", [] { abreUnica<frmcadlocalidade>("frmcadlocalidade"); });
     registraAcao("mnucadbairro", [] { abreUnica<frmcadbairro>("frmcadbairro"); });
+    registraAcao("mnucadlogradouro", [] { FrmCadLogradouro::Abre(); });
     registraAcao("FrmImpBairro", [] { FrmImpBairro::Abre(); });
     registraAcao("FrmImpLogradouro", [] { FrmImpLogradouro::Abre(); });
     registraAcao("mnutipodeligacao", [] { abreUnica<FrmCadTipoLigacao>("FrmCadTipoLigacao"); });

@@ -16,6 +16,15 @@ db::Rows ligacoesAtivasBairro(db::Connection &c, qint64 codBairro)
                    {codBairro});
 }
 
+db::Rows ligacoesAtivasLogradouro(db::Connection &c, qint64 codLogradouro)
+{
+    return c.query("SELECT u.Cod_ligacao, u.Nome FROM USUARIO u "
+                   "INNER JOIN LOGRADOURO l ON l.cod_logradouro = u.end_imo "
+                   "INNER JOIN BAIRRO b ON b.cod_bairro = l.cod_bairro "
+                   "WHERE l.cod_logradouro = ? AND u.situacao <> 'C' ORDER BY u.Cod_ligacao",
+                   {codLogradouro});
+}
+
 QString nomeArquivoVinculados(const QString &prefixo, const QString &nome)
 {
     QString n = nome;

@@ -13,6 +13,9 @@ namespace rq::registers {
 // street of the district.
 db::Rows ligacoesAtivasBairro(db::Connection &c, qint64 codBairro);
 
+// Active connections whose property lies on the street.
+db::Rows ligacoesAtivasLogradouro(db::Connection &c, qint64 codLogradouro);
+
 // The file name: prefix, the name with separators, ".." and characters a
 // file name cannot hold replaced by "_", and ".txt".
 QString nomeArquivoVinculados(const QString &prefixo, const QString &nome);

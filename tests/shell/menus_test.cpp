@@ -178,11 +178,11 @@ TEST_F(Menus, ParameterRowGivesCompanyTimeOutAndSupportEntry)
 TEST_F(Menus, EntryWithoutItsWindowSaysSoAndARegisteredOneOpens)
 {
     aplica("ADMIN", {});
-    w.executaMenu("mnucadlogradouro");
-    EXPECT_TRUE(w.statusBar()->currentMessage().contains("Logradouro"));
+    w.executaMenu("mnuCadManobra");
+    EXPECT_TRUE(w.statusBar()->currentMessage().contains("manobra"));
     int aberturas = 0;
-    registraAcao("mnucadlogradouro", [&] { ++aberturas; });
-    w.menu("mnucadlogradouro")->trigger();
+    registraAcao("mnuCadManobra", [&] { ++aberturas; });
+    w.menu("mnuCadManobra")->trigger();
     EXPECT_EQ(aberturas, 1);
 }
 
