@@ -9,13 +9,9 @@
 
 namespace rq {
 
-namespace {
-QPointer<registers::frmcadVeiculo> gVeiculo;
-} // namespace
-
 void registraJanelasCampo()
 {
-    registraAcao("mnuCadVeiculo", [] { registers::abreUnica(gVeiculo); });
+    registraAcao("mnuCadVeiculo", [] { registers::abreUnica<registers::frmcadVeiculo>("frmcadVeiculo"); });
     registraAcao("mnuMembros", [] { FrmCadMembros::Abre(); });
     registraAcao("mnuEquipe", [] { FrmCadEquipeOS::Abre(); });
     registraAcao("mnuimpedimento", [] { FrmCadImpedimentosLeituraOS::Abre(); });
