@@ -1,6 +1,8 @@
 #include "registers/cadastros.h"
 
+#include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/erros.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
 #include "common/estado/estado.h"
@@ -67,6 +69,33 @@ void preparaListagem(rpt::Relatorio &r, const QString &modelo, const QStringList
     for (int i = 0; i < tabelasRequerim.size(); ++i)
         r.setDataFile(i + 1, Monta_NomeTabela(e.NomeBancodeDados_Requerimento, tabelasRequerim[i]));
     Conecta_Relatorio(r);
+}
+
+void imprimeListagem(rpt::Relatorio &r, const QString &tabela, const QString &modelo,
+                     const QStringList &tabelasRequerim, int operacao, const QString &texto, const QString &janela)
+{
+    const QString titulo = QString::fromUtf8("Controle de Impressão");
+    bool vazio = true;
+    Protecao p;
+    if (!p([&] { vazio = !estado().Conexao_Requerimento->scalar("SELECT 1 FROM " + tabela + " LIMIT 1").isValid(); }))
+        return;
+    if (vazio) {
+        caixa::MsgBox(QString::fromUtf8("Nenhum registro a ser impresso."), caixa::Informacao, titulo);
+        return;
+    }
+    const int destino = Pergunta_DestinoImpressao();
+    if (destino < 0)
+        return;
+    r.Reset();
+    r.setDestination(destino);
+    if (!p([&] {
+            preparaListagem(r, modelo, tabelasRequerim);
+            r.PrintReport();
+        }))
+        return;
+    auditaListagem(operacao, texto, janela);
+    caixa::Beep();
+    caixa::MsgBox(QString::fromUtf8("Término da impressão"), caixa::Informacao, titulo);
 }
 
 } // namespace rq::cadastros

@@ -45,5 +45,9 @@ void auditaListagem(int operacao, const QString &texto, const QString &janela);
 // A listing of the request database: the print settings first, then the
 // register's tables; the template from the request program's folder.
 void preparaListagem(rpt::Relatorio &r, const QString &modelo, const QStringList &tabelasRequerim);
+// A register's Imprimir: "nothing to print" when `tabela` (a fixed name) is
+// empty, the destination question, the listing, its audit row and the end box.
+void imprimeListagem(rpt::Relatorio &r, const QString &tabela, const QString &modelo,
+                     const QStringList &tabelasRequerim, int operacao, const QString &texto, const QString &janela);
 
 } // namespace rq::cadastros

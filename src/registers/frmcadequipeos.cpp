@@ -297,27 +297,8 @@ void FrmCadEquipeOS::cmdExcluir_Click()
 
 void FrmCadEquipeOS::CmdImprimir_Click()
 {
-    bool vazio = true;
-    Protecao p;
-    if (!p([&] { vazio = !req().scalar("SELECT 1 FROM equipe LIMIT 1").isValid(); }))
-        return;
-    if (vazio) {
-        caixa::MsgBox(u("Nenhum registro a ser impresso."), caixa::Informacao, u("Controle de Impressão"));
-        return;
-    }
-    const int destino = Pergunta_DestinoImpressao();
-    if (destino < 0)
-        return;
-    RptPrint.Reset();
-    RptPrint.setDestination(destino);
-    if (!p([&] {
-            preparaListagem(RptPrint, "cadEquipe.rpt", {"EQUIPE", "EQUIPE_MEMBRO", "EQUIPE_MEMBRO"});
-            RptPrint.PrintReport();
-        }))
-        return;
-    auditaListagem(414, u("Impressão do cadastro de equipe"), kNome);
-    caixa::Beep();
-    caixa::MsgBox(u("Término da impressão"), caixa::Informacao, u("Controle de Impressão"));
+    imprimeListagem(RptPrint, "equipe", "cadEquipe.rpt", {"EQUIPE", "EQUIPE_MEMBRO", "EQUIPE_MEMBRO"},
+                    414, u("Impressão do cadastro de equipe"), kNome);
 }
 
 void FrmCadEquipeOS::cmdSair_Click() { fechaJanela(this); }

@@ -206,27 +206,8 @@ void FrmCadImpedimentosLeituraOS::cmdLimpar_Click()
 
 void FrmCadImpedimentosLeituraOS::CmdImprimir_Click()
 {
-    bool vazio = true;
-    Protecao p;
-    if (!p([&] { vazio = !req().scalar("SELECT 1 FROM impedimento LIMIT 1").isValid(); }))
-        return;
-    if (vazio) {
-        caixa::MsgBox(u("Nenhum registro a ser impresso."), caixa::Informacao, u("Controle de Impressão"));
-        return;
-    }
-    const int destino = Pergunta_DestinoImpressao();
-    if (destino < 0)
-        return;
-    RptPrint.Reset();
-    RptPrint.setDestination(destino);
-    if (!p([&] {
-            preparaListagem(RptPrint, "cadImpedimento.rpt", {"IMPEDIMENTO"});
-            RptPrint.PrintReport();
-        }))
-        return;
-    auditaListagem(416, u("Impressão do cadastro de impedimentos"), kNome);
-    caixa::Beep();
-    caixa::MsgBox(u("Término da impressão"), caixa::Informacao, u("Controle de Impressão"));
+    imprimeListagem(RptPrint, "impedimento", "cadImpedimento.rpt", {"IMPEDIMENTO"},
+                    416, u("Impressão do cadastro de impedimentos"), kNome);
 }
 
 void FrmCadImpedimentosLeituraOS::CmdSair_Click() { fechaJanela(this); }

@@ -373,27 +373,8 @@ void FrmCadMembros::cmdExcluir_Click()
 
 void FrmCadMembros::CmdImprimir_Click()
 {
-    bool vazio = true;
-    Protecao p;
-    if (!p([&] { vazio = !req().scalar("SELECT 1 FROM equipe_membro LIMIT 1").isValid(); }))
-        return;
-    if (vazio) {
-        caixa::MsgBox(u("Nenhum registro a ser impresso."), caixa::Informacao, u("Controle de Impressão"));
-        return;
-    }
-    const int destino = Pergunta_DestinoImpressao();
-    if (destino < 0)
-        return;
-    RptPrint.Reset();
-    RptPrint.setDestination(destino);
-    if (!p([&] {
-            preparaListagem(RptPrint, "cadEquipeMembro.rpt", {"EQUIPE_MEMBRO"});
-            RptPrint.PrintReport();
-        }))
-        return;
-    auditaListagem(415, u("Impressão do cadastro dos mebros da equipe"), kNome);
-    caixa::Beep();
-    caixa::MsgBox(u("Término da impressão"), caixa::Informacao, u("Controle de Impressão"));
+    imprimeListagem(RptPrint, "equipe_membro", "cadEquipeMembro.rpt", {"EQUIPE_MEMBRO"},
+                    415, u("Impressão do cadastro dos mebros da equipe"), kNome);
 }
 
 void FrmCadMembros::cmdSair_Click() { fechaJanela(this); }
