@@ -2,7 +2,7 @@
 # Builds and starts the program on the embedded SQLite databases.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh requerimento
 # Without a launcher, the hand-off names the administrator created on first run.
 for a in "$@"; do
   case "$a" in --operador|--operador=*) exec ./build/src/requerimento "$@" ;; esac

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what the build needs (Debian packages), configures and builds.
+# Installs what the build needs (Debian packages), configures and builds
+# (only the target named as the first argument, when there is one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PKGS=(cmake g++ make pkg-config ccache qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
-      libgl-dev googletest libgtest-dev libbenchmark-dev postgresql postgresql-common fonts-dejavu-core)
+      libgl-dev googletest libgtest-dev libbenchmark-dev postgresql postgresql-common fonts-dejavu-core
+      qt6-translations-l10n)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -16,4 +18,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${RQ_CMAKE_ARGS:-} >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" ${1:+--target "$1"}

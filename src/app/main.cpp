@@ -1,11 +1,21 @@
 #include "shell/arranque.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
+    QStringList argumentos;
+    for (int i = 1; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+    // Qt would abort without a display; say what is missing instead.
+    if (const QString falta = rq::FaltaTela(argumentos); !falta.isEmpty()) {
+        std::fprintf(stderr, "%s\n", falta.toLocal8Bit().constData());
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Requerimento");
     QApplication::setApplicationName("requerimento");
+    rq::CarregaTraducoes(app);
     return rq::Arranca(app);
 }

@@ -6,9 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace rq {
 
@@ -35,16 +32,9 @@ QString CaminhoArquivoLocal()
 bool CriaArquivoLocal()
 {
     const QString caminho = CaminhoArquivoLocal();
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
     // Owner-only from the start: it holds the server password.
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            return false;
-        throw db::Error(db::ErrorKind::Connection,
-                        QString::fromUtf8("Não foi possível criar o arquivo de configuração ") + caminho + ".");
-    }
-    ::close(fd);
+    if (!db::createPrivateFile(caminho))
+        return false;
     try {
         db::Connection c(parametrosLocal(), nomeLocal(), {});
         c.open();

@@ -100,7 +100,8 @@ void Exibe_NotasUsuario(qint32 codLigacao, const QString &tela)
         c.query("SELECT nta.assunto, ntu.Descricao FROM Notas_Usuario ntu INNER JOIN Notas_Assunto nta "
                 "ON ntu.cod_assunto = nta.cod_assunto WHERE ntu.Cod_ligacao = ? AND " +
                     c.dialect().ciLike("ntu.Telas", "?") +
-                    " AND (ntu.DtValidade_Nota <= ? OR ? <= ntu.DtValidade_Nota) ORDER BY ntu.Cod_Historico",
+                    " AND (ntu.DtValidade_Nota IS NULL OR ntu.DtValidade_Nota <= ? OR ? <= ntu.DtValidade_Nota) "
+                    "ORDER BY ntu.Cod_Historico",
                 {codLigacao, "%" + db::escapeLike(tela) + "%", kDataZeroServidor, QDate::currentDate().startOfDay()});
     QStringList linhas;
     for (const db::Row &r : notas)
@@ -196,23 +197,31 @@ bool Verifica_InscricaoDividaAtiva(int lado, bool pula, qint32 numero, const QSt
         return false;
     Protecao p;
     QString mesAtual;
+    bool semFechamento = false;
     db::Rows meses;
     if (!p([&] {
             db::Connection &c = ConexaoContas();
-            mesAtual = MesSeguinte(c.scalar("SELECT Data_ult_fech FROM controle WHERE cod_controle = 1").toString(), 35);
+            const QString fech = c.scalar("SELECT Data_ult_fech FROM controle WHERE cod_controle = 1").toString();
+            // No month closed yet: no closing copy exists, every month is live.
+            semFechamento = fech.trimmed().isEmpty();
+            mesAtual = semFechamento ? QString() : MesSeguinte(fech, 35);
             meses = c.query("SELECT DISTINCT Inscr_data_proc FROM da_dividaativa");
         }))
         return false;
     const Estado &e = estado();
+    QStringList vistos;
     for (const db::Row &m : meses) {
         const QString mes = m.text("Inscr_data_proc").trimmed();
         if (mes.isEmpty())
             continue;
         QString banco;
-        if (mes == mesAtual)
+        if (semFechamento || mes == mesAtual)
             banco = lado == 1 ? e.NomePadrao_Requerimento : e.NomePadrao_Contas;
         else
             banco = (lado == 1 ? "req" : "cc") + mes.right(2) + mes.left(4);
+        if (vistos.contains(banco, Qt::CaseInsensitive))
+            continue;
+        vistos << banco;
         bool achou = false;
         if (!p([&] {
                 achou = false;
@@ -246,7 +255,7 @@ int Verifica_ContaArraste(qint32 codLigacao, QString &identificacao)
 {
     db::Connection &c = ConexaoContas();
     const db::Rows r = c.query("SELECT * FROM contaarraste WHERE cod_ligacao = ? AND tipo IN (0, 6) "
-                               "AND situacao IN ('0', 'C') ORDER BY Dt_Emissao DESC LIMIT 1",
+                               "AND situacao IN ('0', 'C') ORDER BY Dt_Emissao DESC NULLS LAST LIMIT 1",
                                {codLigacao});
     if (r.isEmpty())
         return -1;

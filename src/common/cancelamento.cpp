@@ -147,9 +147,10 @@ void informa(const QString &texto, const QString &titulo = kTituloCancelamento)
 void Grava_Estorno(db::Connection &c, qint32 numRequerimento, const QString &dataRef, const QString &motivo)
 {
     const db::Binds chave{numRequerimento, dataRef};
-    const QVariant fech = c.scalar("SELECT Data_ult_fech_Requerimento FROM " + tabContas(c, "Controle") +
-                                   " WHERE cod_controle = 1");
-    const QString dataProc = fech.isValid() ? MesSeguinte(fech.toString(), 35) : QString("");
+    const db::Rows fech = c.query("SELECT Data_ult_fech_Requerimento FROM " + tabContas(c, "Controle") +
+                                  " WHERE cod_controle = 1");
+    const QString dataProc =
+        fech.isEmpty() ? QString("") : MesSeguinte(UltimoMesFechado(fech.front().text("Data_ult_fech_Requerimento")), 35);
     const QString espelho = tabReq(c, "Espelho_Conta"), faturamento = tabReq(c, "Faturamento"),
                   estorno = tabReq(c, "Estorno");
     const QDateTime hoje = QDate::currentDate().startOfDay();
@@ -318,10 +319,12 @@ bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool t
         return false;
 
     const Estado &e = estado();
-    Grava_Auditoria(QString::number(q.codLigacao), "301", " ", " ", " ",
-                    QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
-                    QString("%1").arg(numRequerimento, 5, 10, QChar('0')), "0", "N", operadorAuditoria(),
-                    e.NomeExecutavel, e.JanelaAtiva);
+    // A cancellation that cannot be audited is not made.
+    if (!Grava_Auditoria(QString::number(q.codLigacao), "301", " ", " ", " ",
+                         QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
+                         QString("%1").arg(numRequerimento, 5, 10, QChar('0')), "0", "N", operadorAuditoria(),
+                         e.NomeExecutavel, e.JanelaAtiva))
+        return false;
 
     // The customer's pending SMS and e-mail about the request give way to
     // one cancellation notice of each kind.

@@ -45,7 +45,7 @@ QString Busca_UltimaVistoria(qint32 numOS, qint16 anoOS, qint32 numRequerimento,
             r = c.query("SELECT natureza, data_os_termino, observacao FROM Os WHERE num_requerimento = ? "
                         "AND data_ref_requerimento = ? AND situacao = '4' AND " +
                             c.dialect().ciEquals("SUBSTR(natureza, 1, 8)", "'VISTORIA'") +
-                            " AND num_os < ? AND ano_os <= ? ORDER BY data_os_termino DESC",
+                            " AND num_os < ? AND ano_os <= ? ORDER BY data_os_termino DESC NULLS LAST",
                         {numRequerimento, dataRef, numOS, anoOS});
         }))
         return textoImpresso;
@@ -67,7 +67,7 @@ QString Busca_UltimoCorte(qint32 codLigacao)
     const db::Rows os = c.query("SELECT tipo_corte FROM " + tabelaRequerim(c, "OS") +
                                     " WHERE situacao IN ('1', '3', '5') AND num_requerimento = 0 AND tipo_corte <> 0 "
                                     "AND Cod_Ligacao IN (SELECT cod_ligacao FROM usuario WHERE cod_ligacao = ? "
-                                    "AND situacao = 'D') ORDER BY data_os_executado DESC LIMIT 1",
+                                    "AND situacao = 'D') ORDER BY data_os_executado DESC NULLS LAST LIMIT 1",
                                 {codLigacao});
     if (os.isEmpty())
         return {};
@@ -92,14 +92,22 @@ QString Busca_EquipeOS(qint32 numOS, qint16 anoOS)
 qint32 Busca_UltimoNumOS(qint32 proposto, qint16 anoOS, db::Connection *conexao)
 {
     try {
-        db::Connection &c = conexao ? *conexao : ConexaoRequerimento();
+        db::Connection &c = conexao ? *conexao : EscritaRequerimento();
         // Holding the counter row makes a second drawer wait until this
         // transaction ends, and then read a highest number that includes
-        // the orders written here.
-        if (c.transactionDepth() > 0)
-            c.exec("UPDATE UltNum_OrdemServico SET num_os = num_os WHERE indice = 1");
-        const QVariant maior = c.scalar("SELECT MAX(Num_os) FROM OS WHERE Ano_os = ?", {anoOS});
-        if (maior.isValid() && proposto < maior.toLongLong())
+        // the orders written here; so the highest is read under the hold.
+        if (c.transactionDepth() > 0) {
+            const QString ultNum = TabelaRequerimento(c, "UltNum_OrdemServico");
+            const QString segura = "UPDATE " + ultNum + " SET num_os = num_os WHERE indice = 1";
+            if (c.exec(segura) == 0) {
+                c.exec("INSERT INTO " + ultNum + " (indice, Num_os) VALUES (1, 0) ON CONFLICT DO NOTHING");
+                c.exec(segura);
+            }
+        }
+        const QVariant maior =
+            c.scalar("SELECT MAX(Num_os) FROM " + TabelaRequerimento(c, "OS") + " WHERE Ano_os = ?", {anoOS});
+        // A proposal equal to the highest is taken already.
+        if (maior.isValid() && proposto <= maior.toLongLong())
             return qint32(maior.toLongLong() + 1);
     } catch (const std::exception &) {
     }
@@ -120,8 +128,8 @@ void Busca_DadosHidrometro(qint32 codLigacao, const QString &tabela)
     db::Rows r;
     QString tab;
     if (!p([&] {
-            db::Connection &c = ConexaoContas();
-            tab = c.tableName(c.ownDb(), tabela);
+            db::Connection &c = EscritaContas();
+            tab = TabelaContas(c, tabela);
             r = c.query("SELECT USUARIO.cod_ligacao, HIDROMETRO.Hidrometro, "
                         "COALESCE(tbModeloHD.descricao, 'SEM MODELO DEFINIDO') AS modelo, "
                         "COALESCE(tbTipoInstalacaoHD.descricao, " +
@@ -130,12 +138,12 @@ void Busca_DadosHidrometro(qint32 codLigacao, const QString &tabela)
                             "COALESCE(tbSituacaoHD.descricao, " +
                             QString::fromUtf8("'SEM SITUAÇÃO DEFINIDA'") +
                             ") AS situacao "
-                            "FROM USUARIO INNER JOIN HIDROMETRO ON " +
-                            c.dialect().ciEquals("USUARIO.hidrometro", "HIDROMETRO.Hidrometro") +
-                            " LEFT OUTER JOIN tbModeloHD ON HIDROMETRO.Cod_ModeloHD = tbModeloHD.Cod_ModeloHD "
-                            "LEFT OUTER JOIN tbTipoInstalacaoHD ON HIDROMETRO.Cod_TipoInstalacaoHD = "
+                            "FROM " + TabelaContas(c, "USUARIO") + " USUARIO INNER JOIN " + TabelaContas(c, "HIDROMETRO") + " HIDROMETRO ON " +
+                            c.dialect().ciEquals("RTRIM(USUARIO.hidrometro)", "RTRIM(HIDROMETRO.Hidrometro)") +
+                            " LEFT OUTER JOIN " + TabelaContas(c, "tbModeloHD") + " tbModeloHD ON HIDROMETRO.Cod_ModeloHD = tbModeloHD.Cod_ModeloHD "
+                            "LEFT OUTER JOIN " + TabelaContas(c, "tbTipoInstalacaoHD") + " tbTipoInstalacaoHD ON HIDROMETRO.Cod_TipoInstalacaoHD = "
                             "tbTipoInstalacaoHD.Cod_TipoInstalacaoHD "
-                            "LEFT OUTER JOIN tbSituacaoHD ON HIDROMETRO.Cod_SituacaoHD = tbSituacaoHD.Cod_SituacaoHD "
+                            "LEFT OUTER JOIN " + TabelaContas(c, "tbSituacaoHD") + " tbSituacaoHD ON HIDROMETRO.Cod_SituacaoHD = tbSituacaoHD.Cod_SituacaoHD "
                             "WHERE USUARIO.cod_ligacao = ? AND NOT EXISTS (SELECT 1 FROM " +
                             tab + " t WHERE t.indice = " + c.dialect().castText("USUARIO.cod_ligacao") + ") LIMIT 1",
                         {codLigacao});
@@ -145,7 +153,7 @@ void Busca_DadosHidrometro(qint32 codLigacao, const QString &tabela)
         return;
     const db::Row &h = r.front();
     p([&] {
-        ConexaoContas().exec("INSERT INTO " + tab +
+        EscritaContas().exec("INSERT INTO " + tab +
                                  " (indice, campo01, campo02, campo03, campo04, valor06) VALUES (?, ?, ?, ?, ?, ?)",
                              {QString::number(h.integer("cod_ligacao")), h.text("modelo"), h.text("situacao"),
                               h.text("tpInstal"), h.text("Hidrometro"), h.integer("cod_ligacao")});
@@ -187,7 +195,8 @@ void Grava_HistoricoHidrometro(const QString &hidrometro, const QString &dataRef
         return v;
     };
     const QDateTime agora = QDateTime::currentDateTime();
-    ConexaoContas().exec("INSERT INTO tbHistoricoHD (Hidrometro, Data_ref_Requerimento, num_requerimento, cod_ligacao, "
+    db::Connection &c = EscritaContas();
+    c.exec("INSERT INTO " + TabelaContas(c, "tbHistoricoHD") + " (Hidrometro, Data_ref_Requerimento, num_requerimento, cod_ligacao, "
                          "operador, dataOperacao, dsOperacao) VALUES (?, ?, ?, ?, ?, ?, ?)",
                          {hidrometro, dataRef, inteiro(numRequerimento), inteiro(codLigacao), operadorAuditoria(),
                           QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute(), agora.time().second())),
@@ -234,12 +243,13 @@ bool Monta_TextoConsumo(db::Dinheiro campoInicial, db::Dinheiro campoFinal, db::
     return normal;
 }
 
-MaterialRamal Busca_CodMaterialRamal(int tipo, const QString &descricao, const QString &codigo)
+MaterialRamal Busca_CodMaterialRamal(int tipo, const QString &descricao, const QString &codigo, db::Connection *conexao)
 {
     MaterialRamal m;
     if (codigo.trimmed().isEmpty())
         return m;
-    db::Connection &c = ConexaoContas();
+    db::Connection &c = conexao ? *conexao : EscritaContas();
+    const QString tabela = TabelaContas(c, "materialrederamal");
     const bool porDescricao = !descricao.isEmpty();
     QVariant chave = descricao;
     if (!porDescricao) {
@@ -248,29 +258,27 @@ MaterialRamal Busca_CodMaterialRamal(int tipo, const QString &descricao, const Q
         if (!ok)
             throw db::Error(db::ErrorKind::Other, "Type mismatch");
     }
-    const QString busca = "SELECT codigo, Descricao FROM materialrederamal WHERE tipo = ? AND " +
+    const QString busca = "SELECT codigo, Descricao FROM " + tabela + " WHERE tipo = ? AND " +
                           (porDescricao ? igual(c, "descricao") : QString("codigo = ?")) + " LIMIT 1";
-    // Two workstations adding the same material at once: the second one's
-    // insert meets the first one's key and looks again.
-    for (int tentativa = 0;; ++tentativa) {
-        db::Transaction t(c);
-        db::Rows r = c.query(busca, {tipo, chave});
-        if (r.isEmpty()) {
-            try {
-                r = c.query("INSERT INTO materialrederamal (codigo, Tipo, Descricao) "
-                            "SELECT COALESCE(MAX(codigo), 0) + 1, ?, ? FROM materialrederamal RETURNING codigo, Descricao",
-                            {tipo, porDescricao ? descricao.toUpper() : QString("")});
-            } catch (const db::Error &e) {
-                if (e.kind() == db::ErrorKind::Duplicate && tentativa < 5)
-                    continue;
-                throw;
-            }
+    db::Transaction t(c);
+    db::Rows r = c.query(busca, {tipo, chave});
+    if (r.isEmpty()) {
+        // Two workstations adding the same material at once: the second
+        // waits for the first, then finds its row instead of adding another.
+        const QString trava = c.dialect().lockTable(tabela);
+        if (!trava.isEmpty()) {
+            c.exec(trava);
+            r = c.query(busca, {tipo, chave});
         }
-        t.commit();
-        m.codigo = qint32(r.front().integer("codigo"));
-        m.descricao = r.front().text("Descricao");
-        return m;
+        if (r.isEmpty())
+            r = c.query("INSERT INTO " + tabela + " (codigo, Tipo, Descricao) SELECT COALESCE(MAX(codigo), 0) + 1, ?, ? FROM " +
+                            tabela + " RETURNING codigo, Descricao",
+                        {tipo, porDescricao ? descricao.toUpper() : QString("")});
     }
+    t.commit();
+    m.codigo = qint32(r.front().integer("codigo"));
+    m.descricao = r.front().text("Descricao");
+    return m;
 }
 
 bool Busca_LigacaoMapa(const QString &zona, int subRota, int setor, int quadra, const QString &subQuadra, int lote,

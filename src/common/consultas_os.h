@@ -20,7 +20,7 @@ QString Busca_UltimoCorte(qint32 codLigacao);
 QString Busca_EquipeOS(qint32 numOS, qint16 anoOS);
 
 // The work-order number to use: the proposed one, or the year's highest
-// plus one when the proposal is below it. Inside the caller's transaction it
+// plus one when the proposal is not above it. Inside the caller's transaction it
 // first takes the work-order counter row, so two workstations drawing at
 // once wait for each other and never get the same number. Failures give the
 // proposed number.
@@ -47,12 +47,16 @@ bool Monta_TextoConsumo(db::Dinheiro campoInicial, db::Dinheiro campoFinal, db::
                         db::Dinheiro referenciaFinal, db::Dinheiro segundos, db::Dinheiro &vazao, QString &resultado);
 
 // A network or branch material: found by description (when given) or by
-// code, or added with the next free code.
+// code, or added with the next free code. Two workstations adding the same
+// material at once get one code: the second waits for the first's
+// transaction and finds its row. Runs on `conexao` when given, else on the
+// connection holding the caller's transaction.
 struct MaterialRamal {
     qint32 codigo = 0;
     QString descricao;
 };
-MaterialRamal Busca_CodMaterialRamal(int tipo, const QString &descricao, const QString &codigo);
+MaterialRamal Busca_CodMaterialRamal(int tipo, const QString &descricao, const QString &codigo,
+                                     db::Connection *conexao = nullptr);
 
 // False (after saying so) when another connection already uses this map position.
 bool Busca_LigacaoMapa(const QString &zona, int subRota, int setor, int quadra, const QString &subQuadra, int lote,

@@ -1,5 +1,6 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
+#include "common/regras.h"
 #include "platform/db/dinheiro.h"
 #include "common/estado/estado.h"
 
@@ -9,11 +10,8 @@ namespace rq {
 
 namespace {
 
-// Where a row of the accounts database is written: the accounts connection,
-// or the request connection while it holds a transaction and the accounts
-// one does not. So the row commits or rolls back with the change it goes
-// with, and SQLite, whose write transaction holds both attached files, does
-// not refuse it as locked by this very workstation.
+// Rows go through the connection holding the caller's transaction (see
+// EscritaContas), so they commit or roll back with the change they go with.
 struct Destino {
     db::Connection &c;
     QString tabela;
@@ -21,15 +19,8 @@ struct Destino {
 
 Destino contas(const QString &tabela)
 {
-    Estado &e = estado();
-    if (!e.Conexao_Contas || !e.Conexao_Contas->isOpen())
-        throw db::Error(db::ErrorKind::Connection, "Operation is not allowed when the object is closed.");
-    db::Connection &cc = *e.Conexao_Contas;
-    db::Connection *cr = e.Conexao_Requerimento.get();
-    if (cc.transactionDepth() == 0 && cr && cr->isOpen() && cr->transactionDepth() > 0 &&
-        cr->otherDb() == cc.ownDb())
-        return {*cr, cr->tableName(cc.ownDb(), tabela)};
-    return {cc, tabela};
+    db::Connection &c = EscritaContas();
+    return {c, TabelaContas(c, tabela)};
 }
 
 // The key compares as the accounts server compares texts: "Controle" and
@@ -71,9 +62,11 @@ QString LeGrava_ControleTelas(bool grava, const QString &sistema, const QString 
     const bool mudou = atual.isNull() ? !valor.isEmpty() : antigo != valor;
     if (!rotulo.trimmed().isEmpty() && mudou) {
         const QDateTime agora = QDateTime::currentDateTime();
-        Grava_Auditoria("0", codOperacao, rotulo.trimmed(), antigo, valor,
-                        agora.toString("dd/MM/yyyy") + " " + agora.toString("HH:mm:ss"), descricao, "0", "N",
-                        operadorAuditoria(), estado().NomeExecutavel, estado().JanelaAtiva);
+        if (!Grava_Auditoria("0", codOperacao, rotulo.trimmed(), antigo, valor,
+                             agora.toString("dd/MM/yyyy") + " " + agora.toString("HH:mm:ss"), descricao, "0", "N",
+                             operadorAuditoria(), estado().NomeExecutavel, estado().JanelaAtiva))
+            throw db::Error(db::ErrorKind::Other,
+                            QString::fromUtf8("A alteração não foi gravada: a auditoria da alteração falhou."));
     }
     c.exec("UPDATE " + d.tabela + " SET valor = ?" + kChave, db::Binds{valor} + chave);
     t.commit();
@@ -126,16 +119,18 @@ void insereAuditoria(db::Connection &c, const QString &tabela, const QString &co
 
 } // namespace
 
-void Grava_Auditoria(const QString &codLigacao, const QString &operacao, const QString &campo,
+bool Grava_Auditoria(const QString &codLigacao, const QString &operacao, const QString &campo,
                      const QString &antigo, const QString &novo, const QString &dataHora,
                      const QString &descricao, const QString &valor, const QString &sujeitoCobr,
                      const QString &operador, const QString &programa, const QString &janela)
 {
     Protecao p;
     bool ativa = false;
-    if (!p([&] { ativa = AuditoriaAtiva(); }) || !ativa)
-        return;
-    p([&] {
+    if (!p([&] { ativa = AuditoriaAtiva(); }))
+        return false;
+    if (!ativa)
+        return true;
+    return p([&] {
         Destino d = contas("auditoria");
         insereAuditoria(d.c, d.tabela, codLigacao, operacao, campo, antigo, novo, dataHora, descricao, valor,
                         sujeitoCobr, operador, programa, janela);

@@ -22,8 +22,9 @@ QString LeControle(const QString &tela, int indice);
 
 // Appends one audit row; nothing while support re-does work, nor on a
 // month-closing copy outside developer mode. Failures go to the error
-// translator; giving up drops the row.
-void Grava_Auditoria(const QString &codLigacao, const QString &operacao, const QString &campo,
+// translator; false when the clerk gave up the row, so the change it
+// records is not made either.
+bool Grava_Auditoria(const QString &codLigacao, const QString &operacao, const QString &campo,
                      const QString &antigo, const QString &novo, const QString &dataHora,
                      const QString &descricao, const QString &valor = "0", const QString &sujeitoCobr = "N",
                      const QString &operador = {}, const QString &programa = {}, const QString &janela = {});

@@ -5,6 +5,7 @@
 #include "common/estado/estado.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <optional>
 
 namespace rq {
@@ -24,7 +25,6 @@ public:
         } else {
             t_.emplace(c_);
             c_.exec("SET TRANSACTION READ ONLY");
-            c_.exec("SET LOCAL statement_timeout = 60000");
         }
     }
     ~SomenteLeitura()
@@ -44,6 +44,79 @@ private:
     std::optional<db::Transaction> t_; // never committed
 };
 
+const QString kRecusa = QString::fromUtf8("Critério de convênio recusado: %1. Verifique a instrução SQL cadastrada.");
+
+// Functions a criterion may call: value functions without effects, and the
+// words of the language that a parenthesis may follow. Anything else called
+// (sleeping, locking, ending sessions, reading files) is refused.
+const QSet<QString> &permitidas()
+{
+    static const QSet<QString> s = {
+        // words
+        "all", "and", "any", "as", "between", "by", "case", "else", "except", "exists", "from", "having", "in",
+        "intersect", "is", "join", "like", "not", "on", "or", "over", "select", "some", "then", "union", "using",
+        "values", "when", "where",
+        // types of a CAST
+        "char", "character", "decimal", "numeric", "varchar", "timestamp",
+        // value functions
+        "abs", "avg", "cast", "coalesce", "count", "date", "extract", "length", "lower", "ltrim", "max", "min",
+        "nullif", "replace", "round", "rtrim", "substr", "substring", "sum", "trim", "upper"};
+    return s;
+}
+
+// Refuses a criterion that calls anything outside permitidas(). Strings are
+// skipped as both servers read them; the forms whose reading differs
+// (comments, escape and dollar strings) are refused outright.
+void verificaFuncoes(const QString &sql)
+{
+    const int n = int(sql.size());
+    for (int i = 0; i < n;) {
+        const QChar ch = sql.at(i);
+        if (ch == '\'') {
+            const int fim = sql.indexOf('\'', i + 1);
+            if (fim < 0)
+                throw db::Error(db::ErrorKind::Other, kRecusa.arg(QString::fromUtf8("texto sem fim")));
+            i = fim + 1;
+            continue;
+        }
+        if (ch == '$' || (ch == '-' && i + 1 < n && sql.at(i + 1) == '-') ||
+            (ch == '/' && i + 1 < n && sql.at(i + 1) == '*') || ch == '\\')
+            throw db::Error(db::ErrorKind::Other, kRecusa.arg(QString::fromUtf8("comentário ou caractere não aceito")));
+        QString nome;
+        if (ch == '"') {
+            const int fim = sql.indexOf('"', i + 1);
+            if (fim < 0)
+                throw db::Error(db::ErrorKind::Other, kRecusa.arg(QString::fromUtf8("nome sem fim")));
+            nome = sql.mid(i + 1, fim - i - 1);
+            i = fim + 1;
+        } else if (ch.isLetter() || ch == '_') {
+            int j = i;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == '_'))
+                ++j;
+            nome = sql.mid(i, j - i);
+            i = j;
+            // E'...' and U&'...' read escapes on PostgreSQL only.
+            if (i < n && (sql.at(i) == '\'' || sql.at(i) == '&'))
+                throw db::Error(db::ErrorKind::Other, kRecusa.arg(QString::fromUtf8("texto com escapes")));
+        } else {
+            ++i;
+            continue;
+        }
+        int k = i;
+        while (k < n && sql.at(k).isSpace())
+            ++k;
+        if (k < n && sql.at(k) == '(' && !permitidas().contains(nome.toLower()))
+            throw db::Error(db::ErrorKind::Other, kRecusa.arg(QString::fromUtf8("a função %1 não é permitida").arg(nome)));
+    }
+}
+
+// How long a criterion may run: the workstation's command time-out.
+int limiteCriterioMs()
+{
+    const int s = estado().TimeoutComando;
+    return (s > 0 ? s : 30) * 1000;
+}
+
 // True when the stored criterion returns any row. The text must be a
 // single SELECT; it runs as a sub-query, so nothing can follow it.
 bool criterioRetornaLinhas(db::Connection &c, QString sql, qint32 codLigacao)
@@ -62,7 +135,9 @@ bool criterioRetornaLinhas(db::Connection &c, QString sql, qint32 codLigacao)
         sql.replace(dolar, 1, "?");
         binds << codLigacao;
     }
+    verificaFuncoes(sql);
     SomenteLeitura guarda(c);
+    db::TimeLimit limite(c, limiteCriterioMs());
     return !c.query("SELECT 1 FROM (" + sql + ") criterio LIMIT 1", binds).isEmpty();
 }
 
@@ -129,9 +204,9 @@ QString Busca_MesReferencia(const QString &zona, qint32 codLigacao, bool leitura
 {
     db::Connection &c = ConexaoContas();
     const db::Rows ctl = c.query("SELECT LeituraComImpConta, Data_ult_fech FROM controle WHERE cod_controle = 1");
-    const QString fech = ctl.isEmpty() ? QString() : ctl.front().text("Data_ult_fech");
+    const QString fech = UltimoMesFechado(ctl.isEmpty() ? QString() : ctl.front().text("Data_ult_fech"));
     const QString candidato = MesSeguinte(fech, 32);
-    const bool comImpressao = ctl.front().integer("LeituraComImpConta") != 0;
+    const bool comImpressao = !ctl.isEmpty() && ctl.front().integer("LeituraComImpConta") != 0;
 
     QString zonaSql;
     db::Binds zonaBinds;
@@ -212,8 +287,8 @@ void Grava_LogTransf(const RegLogTransf &reg)
 {
     Protecao p;
     p([&] {
-        db::Connection &c = ConexaoRequerimento();
-        c.exec("INSERT INTO LogTransfDados (Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
+        db::Connection &c = EscritaRequerimento();
+        c.exec("INSERT INTO " + TabelaRequerimento(c, "LogTransfDados") + " (Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
                "Data_transf, Operador, Posicao) VALUES (?, ?, ?, ?, ?, " +
                    c.dialect().now() + ", ?, ?)",
                {reg.CodLigacao, reg.NumRequerimento, reg.DataRef, reg.NumOS, reg.AnoOS, reg.Operador, reg.Posicao});

@@ -3,6 +3,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/pix.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringEncoder>
@@ -65,9 +67,23 @@ const char *kTituloExternos = "Controle de dados";
 
 } // namespace
 
+QProcessEnvironment AmbienteFilho()
+{
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    for (const char *segredo : {"PGPASSWORD", "PGPASSFILE", "PGSSLPASSWORD", "PGSERVICEFILE", kVariavelSenhaSuporte})
+        ambiente.remove(QString::fromLatin1(segredo));
+    return ambiente;
+}
+
 int Executa_Comando(const QString &programa, const QStringList &argumentos)
 {
+    return Executa_Comando(programa, argumentos, AmbienteFilho());
+}
+
+int Executa_Comando(const QString &programa, const QStringList &argumentos, const QProcessEnvironment &ambiente)
+{
     QProcess p;
+    p.setProcessEnvironment(ambiente);
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(programa, argumentos);
     if (!p.waitForStarted(-1))
@@ -108,6 +124,7 @@ qint64 Executa_Aguarda(const QString &linhaComando, int estiloJanela, int timeou
     // Parented to the application so a program still running after the
     // wait is not killed with it; it deletes itself when it ends.
     auto *p = new QProcess(QCoreApplication::instance());
+    p->setProcessEnvironment(AmbienteFilho());
     p->setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
     p->start(programa, partes);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QProcessEnvironment;
 class QWidget;
 
 namespace rq {
@@ -14,6 +15,12 @@ namespace rq {
 // when it cannot be started or does not end normally. No shell is
 // involved: the arguments go to the program as they are.
 int Executa_Comando(const QString &programa, const QStringList &argumentos);
+// The same with the environment given.
+int Executa_Comando(const QString &programa, const QStringList &argumentos, const QProcessEnvironment &ambiente);
+// The environment a child program gets: this process's, without the
+// database secrets (a command configured in the shared database must not
+// read the server password).
+QProcessEnvironment AmbienteFilho();
 // The same for a command line, split into program and arguments.
 int Executa_Comando(const QString &linhaComando);
 

@@ -148,6 +148,25 @@ void aplicaRegraSqlite(sqlite3 *db, const Regra &r, sqlite3_value **a)
     const QString guia = "Tipo = ?1 AND Indice = ?2 AND Num_guia = ?3 AND Data_ref = ?4";
     auto ligaGuia = [&](Comando &c) { c.liga(1, a[5]).liga(2, a[6]).liga(3, a[3]).liga(4, a[4]); };
 
+    // A zeroed (cancelled) slip is not registered again: what reached the
+    // bank under its number is to be cancelled, what still waits is dropped.
+    Comando zerada(db, "SELECT CASE WHEN ?1 <= 0 THEN 1 ELSE 0 END");
+    zerada.liga(1, a[7]);
+    if (zerada.passo() && zerada.inteiro(0) == 1) {
+        Comando enviadas(db, "SELECT 1 FROM " + C +
+                                 ".GuiasComRegistro WHERE GuiaCodBarras = ?1 AND NumArqGuiasComRegistro > 0 LIMIT 1");
+        enviadas.liga(1, a[10]);
+        if (enviadas.passo()) {
+            Comando cancela(db, "UPDATE " + C +
+                                    ".GuiasComRegistro SET TipoEnvio = 2 WHERE GuiaCodBarras = ?1 AND TipoEnvio IN (0, 1)");
+            cancela.liga(1, a[10]).passo();
+        }
+        Comando apaga(db, "DELETE FROM " + C + ".GuiasComRegistro WHERE " + guia + " AND NumArqGuiasComRegistro = 0");
+        ligaGuia(apaga);
+        apaga.passo();
+        return;
+    }
+
     if (!r.insercao) {
         bool renova = true;
         // The waiting registration, then the latest one sent.
@@ -367,6 +386,13 @@ QString sqlGatilhoPg(db::Connection &c, const Regra &r, const QString &nomeConta
     s += QString("  IF position(',%1,' in ',' || coalesce(current_setting('%2', true), '') || ',') > 0 THEN RETURN NULL; END IF;\n")
              .arg(r.codigo)
              .arg(kGucDesligadas);
+    s += "  IF " + N(r.valor) + " <= 0 THEN\n"
+         "    IF EXISTS (SELECT 1 FROM " + gcr + " WHERE GuiaCodBarras = NEW.GuiaCodBarras AND NumArqGuiasComRegistro > 0) THEN\n"
+         "      UPDATE " + gcr + " SET TipoEnvio = 2 WHERE GuiaCodBarras = NEW.GuiaCodBarras AND TipoEnvio IN (0, 1);\n"
+         "    END IF;\n"
+         "    DELETE FROM " + gcr + " WHERE " + guia + " AND NumArqGuiasComRegistro = 0;\n"
+         "    RETURN NULL;\n"
+         "  END IF;\n";
     if (!r.insercao) {
         const QString dif = "CASE WHEN ValorGuia <> " + N(r.valor) + " OR DataVencimento <> " + N(r.venc) +
                             " THEN 1 ELSE 0 END";

@@ -1,19 +1,74 @@
 #include "common/janelas.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace rq {
 
 namespace {
+
 QHash<QString, std::function<void()>> &acoes()
 {
     static QHash<QString, std::function<void()>> a;
     return a;
 }
+QHash<QString, std::function<void(const QString &)>> &acoesValor()
+{
+    static QHash<QString, std::function<void(const QString &)>> a;
+    return a;
+}
+
+QHash<QString, QPointer<QWidget>> &mantidas()
+{
+    static QHash<QString, QPointer<QWidget>> m;
+    return m;
+}
+
 QPointer<QMdiArea> gArea;
+
+// The frame of an inner window. Once a close is accepted Qt deletes the frame
+// and the window later: the window is forgotten at once, so no caller reuses
+// a window that is about to go.
+class Moldura : public QMdiSubWindow {
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        QMdiSubWindow::closeEvent(e);
+        if (e->isAccepted())
+            esqueceJanela(widget());
+    }
+};
+
+class TeclaEnter : public QObject {
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+            return false;
+        if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto *b = qobject_cast<QAbstractButton *>(o);
+        if (!b || !(qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b)))
+            return false;
+        if (!b->hasFocus() || !b->isEnabled())
+            return false;
+        if (!k->isAutoRepeat())
+            b->click();
+        return true;
+    }
+};
+
 std::function<void()> gAtualizaMenus;
 } // namespace
 
@@ -22,32 +77,114 @@ void registraAcao(const QString &nomeMenu, std::function<void()> abre)
     acoes().insert(nomeMenu.toLower(), std::move(abre));
 }
 
+void registraJanela(const QString &nomeMenu, std::function<QWidget *()> cria)
+{
+    const QString nome = nomeMenu.toLower();
+    registraAcao(nomeMenu, [nome, cria = std::move(cria)] { mostraJanela(janelaMantida("janela:" + nome, cria)); });
+}
+
 bool executaAcao(const QString &nomeMenu)
 {
     auto it = acoes().find(nomeMenu.toLower());
     if (it == acoes().end())
         return false;
-    it.value()();
+    const std::function<void()> abre = it.value(); // the window may register entries
+    abre();
     return true;
 }
 
 bool acaoRegistrada(const QString &nomeMenu) { return acoes().contains(nomeMenu.toLower()); }
-void limpaAcoes() { acoes().clear(); }
+void limpaAcoes()
+{
+    acoes().clear();
+    acoesValor().clear();
+}
+QStringList acoesRegistradas() { return acoes().keys(); }
 
-void defineAreaMdi(QMdiArea *area) { gArea = area; }
+void registraAcaoValor(const QString &nome, std::function<void(const QString &)> abre)
+{
+    acoesValor().insert(nome.toLower(), std::move(abre));
+}
+
+bool executaAcaoValor(const QString &nome, const QString &valor)
+{
+    auto it = acoesValor().find(nome.toLower());
+    if (it == acoesValor().end())
+        return false;
+    it.value()(valor);
+    return true;
+}
+
+QWidget *janelaMantida(const QString &nome, const std::function<QWidget *()> &cria)
+{
+    QPointer<QWidget> &p = mantidas()[nome];
+    if (!p)
+        p = cria();
+    return p;
+}
+
+QWidget *janelaAberta(const QString &nome) { return mantidas().value(nome); }
+
+void esqueceJanela(QWidget *janela)
+{
+    if (!janela)
+        return;
+    for (auto it = mantidas().begin(); it != mantidas().end();)
+        it = it.value() == janela || it.value().isNull() ? mantidas().erase(it) : std::next(it);
+}
+
+void defineAreaMdi(QMdiArea *area)
+{
+    gArea = area;
+    if (area)
+        instalaTeclaEnter();
+}
+
 QMdiArea *areaMdi() { return gArea; }
+
+void instalaTeclaEnter()
+{
+    static QPointer<TeclaEnter> filtro;
+    if (filtro || !qApp)
+        return;
+    filtro = new TeclaEnter;
+    filtro->setParent(qApp);
+    qApp->installEventFilter(filtro);
+}
 
 QWidget *mostraJanela(QWidget *janela)
 {
+    instalaTeclaEnter();
     if (gArea) {
         QMdiSubWindow *sub = nullptr;
         for (QMdiSubWindow *s : gArea->subWindowList())
             if (s->widget() == janela)
                 sub = s;
-        if (!sub)
-            sub = gArea->addSubWindow(janela);
+        const bool nova = !sub;
+        if (nova) {
+            // The size a window set for itself is kept (the frame would
+            // otherwise take the small hint of its layout), within the area.
+            const QSize pedido = janela->testAttribute(Qt::WA_Resized) ? janela->size() : QSize();
+            sub = new Moldura;
+            sub->setWidget(janela);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            gArea->addSubWindow(sub);
+            if (pedido.isValid()) {
+                const QMargins m = sub->contentsMargins(); // the title bar included
+                const QSize quadro = pedido + QSize(m.left() + m.right(), m.top() + m.bottom());
+                sub->resize(quadro.expandedTo(sub->sizeHint()).boundedTo(gArea->viewport()->size()));
+            }
+        }
         sub->show();
         janela->show();
+        if (nova) {
+            // Placed whole inside the area.
+            const QSize v = gArea->viewport()->size();
+            QPoint p = sub->pos();
+            p.setX(qMax(0, qMin(p.x(), v.width() - sub->width())));
+            p.setY(qMax(0, qMin(p.y(), v.height() - sub->height())));
+            sub->move(p);
+        }
         gArea->setActiveSubWindow(sub);
         return sub;
     }

@@ -8,36 +8,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 
 namespace rq {
 
 namespace {
-
-// Sets an environment variable for the programs started meanwhile and puts
-// the previous value back.
-class VariavelTemporaria {
-public:
-    VariavelTemporaria(const char *nome, const QString &valor) : nome_(nome)
-    {
-        tinha_ = qEnvironmentVariableIsSet(nome_);
-        if (tinha_)
-            antes_ = qgetenv(nome_);
-        qputenv(nome_, valor.toUtf8());
-    }
-    ~VariavelTemporaria()
-    {
-        if (tinha_)
-            qputenv(nome_, antes_);
-        else
-            qunsetenv(nome_);
-    }
-    VariavelTemporaria(const VariavelTemporaria &) = delete;
-    VariavelTemporaria &operator=(const VariavelTemporaria &) = delete;
-private:
-    const char *nome_;
-    bool tinha_ = false;
-    QByteArray antes_;
-};
 
 QString chaveGuia(qint32 num, const QString &ref, int tipo, int indice)
 {
@@ -82,8 +57,10 @@ int Executa_ProgSuporte(const QString &operacao, const QString &parametro)
                            e.Identificador_Operador.trimmed(),
                            operacao,
                            parametro};
-    VariavelTemporaria senha(kVariavelSenhaSuporte, e.SenhaBD); // as the connection uses it
-    return Executa_Comando(ProgramaSuporte(), args);
+    // Its own variable only: the password as the connection uses it.
+    QProcessEnvironment ambiente = AmbienteFilho();
+    ambiente.insert(QString::fromLatin1(kVariavelSenhaSuporte), e.SenhaBD);
+    return Executa_Comando(ProgramaSuporte(), args, ambiente);
 }
 
 bool Atualiza_PIXGuia(qint32 numRequerimento, const QString &ref, int tipo, int &indice)

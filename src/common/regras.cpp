@@ -16,10 +16,29 @@ db::Connection &aberta(const std::unique_ptr<db::Connection> &c)
     return *c;
 }
 
+db::Connection &escrita(const std::unique_ptr<db::Connection> &propria, const std::unique_ptr<db::Connection> &outra)
+{
+    db::Connection &c = aberta(propria);
+    if (c.transactionDepth() == 0 && outra && outra->isOpen() && outra->transactionDepth() > 0 &&
+        outra->otherDb() == c.ownDb())
+        return *outra;
+    return c;
+}
+
 } // namespace
 
 db::Connection &ConexaoContas() { return aberta(estado().Conexao_Contas); }
 db::Connection &ConexaoRequerimento() { return aberta(estado().Conexao_Requerimento); }
+db::Connection &EscritaContas() { return escrita(estado().Conexao_Contas, estado().Conexao_Requerimento); }
+db::Connection &EscritaRequerimento() { return escrita(estado().Conexao_Requerimento, estado().Conexao_Contas); }
+QString TabelaContas(const db::Connection &c, const QString &tabela)
+{
+    return c.tableName(ConexaoContas().ownDb(), tabela);
+}
+QString TabelaRequerimento(const db::Connection &c, const QString &tabela)
+{
+    return c.tableName(ConexaoRequerimento().ownDb(), tabela);
+}
 
 QString tabReq(const db::Connection &c, const QString &tabela)
 {
@@ -40,6 +59,13 @@ QString MesSeguinte(const QString &anoMes, int dias)
     if (t.size() < 6 || !okA || !okM || !d.isValid())
         throw db::Error(db::ErrorKind::Other, "Type mismatch");
     return d.addDays(dias).toString("yyyyMM");
+}
+
+QString UltimoMesFechado(const QString &anoMes)
+{
+    if (!anoMes.trimmed().isEmpty())
+        return anoMes;
+    return QDate::currentDate().addMonths(-1).toString("yyyyMM");
 }
 
 QString FormataNumero(db::Dinheiro valor, int casas, bool agrupado)
@@ -94,13 +120,18 @@ QString LinhaDebitoOS(qint32 codLigacao, const QString &dataRef, int dvGuia, db:
 void Monta_DebitosOS(qint32 codLigacao, qint32 numOS, qint16 anoOS, bool comLista)
 {
     Protecao p;
-    const QString insere = "INSERT INTO OS_ADICIONAL09 (Num_os, Ano_os, Tipo, Memo01) VALUES (?, ?, ?, ?) "
-                           "ON CONFLICT DO NOTHING";
+    auto insere = [&](int tipo, const QString &memo) {
+        db::Connection &c = EscritaRequerimento();
+        c.exec("INSERT INTO " + TabelaRequerimento(c, "OS_ADICIONAL09") +
+                   " (Num_os, Ano_os, Tipo, Memo01) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING",
+               {numOS, anoOS, tipo, memo});
+    };
     bool existe = false;
     if (!p([&] {
-            existe = ConexaoRequerimento()
-                         .scalar("SELECT 1 FROM OS_ADICIONAL09 WHERE Num_os = ? AND Ano_os = ? AND Tipo = 1",
-                                 {numOS, anoOS})
+            db::Connection &c = EscritaRequerimento();
+            existe = c.scalar("SELECT 1 FROM " + TabelaRequerimento(c, "OS_ADICIONAL09") +
+                                  " WHERE Num_os = ? AND Ano_os = ? AND Tipo = 1",
+                              {numOS, anoOS})
                          .isValid();
         }))
         return;
@@ -108,7 +139,7 @@ void Monta_DebitosOS(qint32 codLigacao, qint32 numOS, qint16 anoOS, bool comList
     if (existe)
         return;
     if (!comLista) {
-        p([&] { ConexaoRequerimento().exec(insere, {numOS, anoOS, 0, QString("")}); });
+        p([&] { insere(0, QString("")); });
         return;
     }
 
@@ -154,7 +185,7 @@ void Monta_DebitosOS(qint32 codLigacao, qint32 numOS, qint16 anoOS, bool comList
                           QString("%1").arg(codLigacao, 5, 10, QChar('0')) + ")"
                     : linhas.join("\r\n");
     }
-    p([&] { ConexaoRequerimento().exec(insere, {numOS, anoOS, 1, texto.trimmed()}); });
+    p([&] { insere(1, texto.trimmed()); });
 }
 
 } // namespace rq

@@ -21,10 +21,24 @@ db::Connection &ConexaoRequerimento();
 // A table of the request (accounts) database, named for SQL run on `c`.
 QString tabReq(const db::Connection &c, const QString &tabela);
 QString tabContas(const db::Connection &c, const QString &tabela);
+// The connection that writes a table of the accounts (request) database:
+// its own, unless only the other one holds the caller's open transaction.
+// So the row commits or rolls back with the change it goes with, and
+// SQLite, whose write transaction holds both attached files, does not
+// refuse it as locked by this very workstation. Name the table with
+// TabelaContas / TabelaRequerimento.
+db::Connection &EscritaContas();
+db::Connection &EscritaRequerimento();
+QString TabelaContas(const db::Connection &c, const QString &tabela);
+QString TabelaRequerimento(const db::Connection &c, const QString &tabela);
 
 // The month ("yyyymm") reached from the first day of a closed month plus
 // some days; throws "Type mismatch" when the month is not a month.
 QString MesSeguinte(const QString &anoMes, int dias);
+// A closed month as read from `Controle`. Blank means no month closed yet:
+// the month before the current one then counts as closed, so the open month
+// is today's.
+QString UltimoMesFechado(const QString &anoMes);
 
 // A number written with the workstation's separators: decimals as given,
 // thousands grouped when asked ("###,###,##0.00" or "0.00").

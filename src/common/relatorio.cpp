@@ -9,6 +9,7 @@ void Conecta_Relatorio(rpt::Relatorio &RptPrint)
 {
     Estado &e = estado();
     RptPrint.setConexoes({e.Conexao_Contas.get(), e.Conexao_Requerimento.get()});
+    RptPrint.setImpressora({e.ImpressoraNome, e.ImpressoraArquivo});
     for (int i = 0; i < rpt::kIndices; ++i)
         RptPrint.setLogonInfo(i, QString());
     for (int i = 0; i < rpt::kIndices; ++i) {

@@ -8,7 +8,8 @@
 
 namespace rq {
 
-// Hands the report the program's connections and gives each data file of
+// Hands the report the program's connections and the workstation's chosen
+// printer, and gives each data file of
 // the part being changed its log-on, up to the first empty one. The log-on
 // texts carry server, login and database, never the password.
 void Conecta_Relatorio(rpt::Relatorio &RptPrint);

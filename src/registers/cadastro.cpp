@@ -26,7 +26,18 @@ void audita(db::Connection &c, int op, const QString &campo, const QString &anti
                       operadorAuditoria(), estado().NomeExecutavel, a.janela);
 }
 
-QString textoValor(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+// Dates compare and are audited in one form on both backends (SQLite
+// hands back the stored text, PostgreSQL a date and time).
+QString textoValor(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay().toString("yyyy-MM-dd HH:mm:ss");
+    return v.toString();
+}
 
 } // namespace
 
@@ -48,14 +59,20 @@ db::Connection &conexao(const Definicao &d)
     return *c;
 }
 
-QStringList chaves(db::Connection &c, const Definicao &d)
+QStringList chaves(db::Connection &c, const Definicao &d, const QString &condicao)
 {
     QStringList out;
+    const QString mais = condicao.isEmpty() ? QString() : " AND (" + condicao + ")";
     const db::Rows rows = c.query("SELECT " + d.colNome + " FROM " + nomeTabela(c, d) + " WHERE 1 = 1" + filtro(d) +
-                                  " ORDER BY " + d.colCodigo);
+                                  mais + " ORDER BY " + d.colCodigo);
     for (const db::Row &r : rows)
         out << r.at(0).toString().trimmed();
     return out;
+}
+
+bool vazia(db::Connection &c, const Definicao &d)
+{
+    return c.scalar("SELECT COUNT(*) FROM " + nomeTabela(c, d) + " WHERE 1 = 1" + filtro(d), {}, 0).toLongLong() == 0;
 }
 
 QString condicaoChave(const db::Connection &c, const Definicao &d)
@@ -118,6 +135,9 @@ qint64 insere(db::Connection &c, const Definicao &d, const QString &nome, const 
     for (int tentativa = 0;; ++tentativa) {
         try {
             db::Transaction t(c);
+            if (d.chaveUnica && !d.porCodigo() &&
+                c.scalar("SELECT COUNT(*) FROM " + tabela + " WHERE " + condicaoChave(c, d), {nome}, 0).toLongLong() > 0)
+                return 0;
             const qint64 codigo =
                 c.scalar("SELECT COALESCE(MAX(" + d.colCodigo + "), 0) FROM " + tabela, {}, 0).toLongLong() + 1;
             valores[0] = codigo;
@@ -188,9 +208,9 @@ int exclui(db::Reserva &r, const Definicao &d, const Auditoria &a, const Extras 
     return -1;
 }
 
-void auditaImpressao(const Definicao &d, const QString &janela)
+void auditaImpressao(const Definicao &d, const QString &janela, const QString &texto)
 {
-    Grava_Auditoria("0", QString::number(d.opImprime), " ", " ", " ", agoraAuditoria(), " ", "0", "N",
+    Grava_Auditoria("0", QString::number(d.opImprime), " ", " ", " ", agoraAuditoria(), texto, "0", "N",
                     operadorAuditoria(), estado().NomeExecutavel, janela);
 }
 

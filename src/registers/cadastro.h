@@ -28,6 +28,8 @@ struct Referencia {
     QString coluna;     // holds the register's code
     QString mensagem;   // the refusal
     bool requerim = false; // table of the request database
+    QString titulo = {}; // its box's title (empty: "Controle de Exclusão")
+    bool bipa = false;  // a beep comes before the refusal
 };
 
 struct Definicao {
@@ -42,6 +44,8 @@ struct Definicao {
     QVector<Auditado> auditados;
     QVector<Referencia> referencias;
     int opInsere = 0, opAltera = 0, opExclui = 0, opImprime = 0;
+    bool chaveUnica = false; // an insert whose key another row has meanwhile is refused (insere gives 0)
+    int limiteTecla = 0;     // typing in the key box stops once its trimmed text is this long
 
     bool porCodigo() const { return colNome.compare(colCodigo, Qt::CaseInsensitive) == 0; }
     QString codigoTexto(qint64 codigo) const { return QString::number(codigo).rightJustified(digitos, '0'); }
@@ -60,8 +64,12 @@ using Valores = QVector<Valor>;
 // The connection of the register's database.
 db::Connection &conexao(const Definicao &d);
 
-// The keys listed in the key box: the trimmed key of every row (in code order).
-QStringList chaves(db::Connection &c, const Definicao &d);
+// The keys listed in the key box: the trimmed key of every row (in code
+// order), of those `condicao` (fixed SQL, as "situacao = 'A'") keeps.
+QStringList chaves(db::Connection &c, const Definicao &d, const QString &condicao = {});
+
+// The register's table holds no row.
+bool vazia(db::Connection &c, const Definicao &d);
 
 // The condition selecting rows by key: trimmed and compared as the old
 // server compared texts (case ignored). One bound value.
@@ -88,7 +96,8 @@ using Extras = std::function<void(db::Connection &, qint64 codigo)>;
 
 // Inserts a row: code = highest + 1, drawn inside the insert's
 // transaction and drawn again when another workstation took it first;
-// `auditoria` builds the audit text from the new code. Returns the code.
+// `auditoria` builds the audit text from the new code. Returns the code,
+// or 0 when the register keeps keys unique and one has it already.
 qint64 insere(db::Connection &c, const Definicao &d, const QString &nome, const Valores &atributos,
               const std::function<QString(qint64)> &auditoria, const QString &janela, const Extras &extras = {});
 
@@ -101,8 +110,9 @@ void altera(db::Reserva &r, const Definicao &d, const Valores &novos, const Audi
 // returns the index of that reference (nothing written) or -1.
 int exclui(db::Reserva &r, const Definicao &d, const Auditoria &a, const Extras &extras = {});
 
-// One audit row of the register (print), on the program's connections.
-void auditaImpressao(const Definicao &d, const QString &janela);
+// One audit row of the register (print), on the program's connections;
+// `texto` is its `Auditoria` column.
+void auditaImpressao(const Definicao &d, const QString &janela, const QString &texto = " ");
 
 // "dd/mm/yyyy hh:mm:ss" of now, as audit rows carry it.
 QString agoraAuditoria();

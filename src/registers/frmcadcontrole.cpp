@@ -30,8 +30,6 @@ namespace {
 
 const char *kTitulo = "Controle de Dados";
 
-QPointer<FrmCadControle> gAberta;
-
 struct Ajuda {
     const char *botao;
     bool beep;
@@ -157,22 +155,26 @@ FrmCadControle::FrmCadControle()
     monta();
 }
 
-FrmCadControle *FrmCadControle::aberta() { return gAberta; }
+FrmCadControle *FrmCadControle::aberta() { return static_cast<FrmCadControle *>(janelaAberta("FrmCadControle")); }
 
 FrmCadControle *FrmCadControle::Abre()
 {
-    if (gAberta) {
-        mostraJanela(gAberta);
-        return gAberta;
-    }
-    auto *f = new FrmCadControle;
-    if (!f->Carrega()) {
-        delete f;
+    // Kept by the window registry: one closed a moment ago is never shown again.
+    bool nova = false;
+    auto *f = janelaMantida<FrmCadControle>("FrmCadControle", [&]() -> FrmCadControle * {
+        auto *n = new FrmCadControle;
+        if (!n->Carrega()) {
+            delete n;
+            return nullptr;
+        }
+        nova = true;
+        return n;
+    });
+    if (!f)
         return nullptr;
-    }
-    gAberta = f;
     // Large enough for the longest page with its lists filled.
-    f->resize(f->sizeHint().expandedTo(f->size()));
+    if (nova)
+        f->resize(f->sizeHint().expandedTo(f->size()));
     mostraJanela(f);
     return f;
 }

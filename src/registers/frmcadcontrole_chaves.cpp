@@ -360,8 +360,9 @@ QVariant armazenaColuna(const Coluna &c, const QString &caixa, const QDate &hoje
 {
     switch (c.forma) {
     case Forma::MesAno: {
+        // A box saved half typed holds no month: it is stored empty, never as "20245/".
         const QString s = caixa.trimmed();
-        return semMascara(s).isEmpty() ? QString(" ") : s.right(4) + s.left(2);
+        return semMascara(s).isEmpty() || !mesAnoValido(s) ? QString(" ") : s.right(4) + s.left(2);
     }
     case Forma::Data: {
         const QDate d = QDate::fromString(caixa.trimmed(), "dd/MM/yyyy");

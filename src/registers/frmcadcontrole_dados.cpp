@@ -138,7 +138,9 @@ Resultado Grava(const Textos &t, Protecao &p)
 
     db::Rows linhas;
     if (!passo(p, *c, [&] {
-            linhas = c->query("SELECT * FROM " + tabControle + " WHERE cod_controle = 1" + c->dialect().forUpdate());
+            // Waits up to the lock time-out, as SQLite waits for its write lock.
+            linhas = c->query("SELECT * FROM " + tabControle + " WHERE cod_controle = 1" +
+                              (c->dialect().isSQLite() ? "" : " FOR UPDATE"));
         }))
         return Resultado::Falhou;
     if (linhas.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "common/caixa.h"
 #include "common/erros.h"
+#include "common/externos.h"
 #include "common/janelas.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
@@ -13,6 +14,7 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +29,7 @@ namespace {
 
 const QString kTituloCadastro = QString::fromUtf8("Controle de Cadastro");
 const QString kTituloExclusao = QString::fromUtf8("Controle de Exclusão");
+const QString kTituloDados = QString::fromUtf8("Controle de Dados");
 // 480 twips at 15 twips a pixel.
 constexpr int kRecuo = 32;
 
@@ -85,7 +88,7 @@ void mostraCadastro(JanelaCadastro *janela)
 
 JanelaCadastro::JanelaCadastro(const QString &nome, const QString &titulo, const Definicao &def, const Textos &textos,
                                const QString &nomeCombo, const QString &nomeOverlay, const QString &rotuloNome)
-    : def_(def), textos_(textos)
+    : def_(def), textos_(textos), overlay_(!nomeOverlay.isEmpty())
 {
     setObjectName(nome);
     setWindowTitle(titulo);
@@ -113,13 +116,16 @@ JanelaCadastro::JanelaCadastro(const QString &nome, const QString &titulo, const
     grade_->addWidget(rotulo, 0, 0);
     grade_->addWidget(cmbNome, 0, 1);
     auto *cod = new QHBoxLayout;
-    cod->addWidget(new QLabel(QString::fromUtf8("Cód.:"), this));
+    rotuloCod_ = new QLabel(QString::fromUtf8("Cód.:"), this);
+    cod->addWidget(rotuloCod_);
     cod->addWidget(lblcod);
     grade_->addLayout(cod, 0, 2);
 
     cmdinserir = botao(this, "cmdinserir", "I&nserir");
     cmdalterar = botao(this, "cmdalterar", "&Alterar");
     cmdexcluir = botao(this, "cmdexcluir", "&Excluir");
+    if (!textos_.renomeiaPergunta.isEmpty())
+        cmdAlt_descricao = botao(this, "cmdAlt_descricao", "Alt. &descr.");
     cmdconsulta = botao(this, "cmdconsulta", "&Consulta");
     Cmdimprimir = botao(this, "Cmdimprimir", "I&mprimir");
     cmdfinalizar = botao(this, "cmdfinalizar", "Sai&r");
@@ -129,8 +135,9 @@ JanelaCadastro::JanelaCadastro(const QString &nome, const QString &titulo, const
     recuo_->hide();
     botoes_ = new QVBoxLayout;
     botoes_->addWidget(recuo_);
-    for (QPushButton *b : {cmdinserir, cmdalterar, cmdexcluir, cmdconsulta, Cmdimprimir, cmdfinalizar})
-        botoes_->addWidget(b);
+    for (QPushButton *b : {cmdinserir, cmdalterar, cmdexcluir, cmdAlt_descricao, cmdconsulta, Cmdimprimir, cmdfinalizar})
+        if (b)
+            botoes_->addWidget(b);
     botoes_->addStretch();
 
     auto *corpo = new QHBoxLayout(this);
@@ -146,6 +153,8 @@ JanelaCadastro::JanelaCadastro(const QString &nome, const QString &titulo, const
     connect(cmdconsulta, &QPushButton::clicked, this, &JanelaCadastro::cmdconsulta_Click);
     connect(Cmdimprimir, &QPushButton::clicked, this, &JanelaCadastro::Cmdimprimir_Click);
     connect(cmdfinalizar, &QPushButton::clicked, this, &JanelaCadastro::cmdfinalizar_Click);
+    if (cmdAlt_descricao)
+        connect(cmdAlt_descricao, &QPushButton::clicked, this, &JanelaCadastro::cmdAlt_descricao_Click);
     connect(cmbNome, &QComboBox::activated, this, [this] {
         escolhido_ = true;
         cmbNome_Click();
@@ -183,11 +192,17 @@ void JanelaCadastro::Form_Load(const ListaPai *pai)
     cmdinserir->setEnabled(false);
     cmdalterar->setEnabled(false);
     cmdexcluir->setEnabled(false);
+    if (cmdAlt_descricao)
+        cmdAlt_descricao->setEnabled(false);
     // A failure here leaves the lists short; the translator tells why.
     Protecao p;
     p([&] { Enche_combo(); });
     if (intervalo == 0) {
         TimeOut->desliga();
+        // With a rename button each edit button drops into the place of the
+        // one below it, the rename button into Consulta's.
+        if (cmdAlt_descricao)
+            recuo_->setFixedHeight(cmdconsulta->sizeHint().height());
         recuo_->show();
         cmdconsulta->hide();
     } else {
@@ -204,12 +219,13 @@ void JanelaCadastro::Enche_combo()
 {
     cmbNome->blockSignals(true);
     cmbNome->clear();
-    cmbNome->addItems(chaves(conexao(def_), def_));
+    cmbNome->addItems(chaves(conexao(def_), def_, filtroChaves()));
     cmbNome->setCurrentIndex(-1);
     cmbNome->setEditText({});
     cmbNome->blockSignals(false);
     if (temPai_)
         preenchePai();
+    encheListas();
 }
 
 QString JanelaCadastro::linhaPai(const QString &nome, qint64 codigo) const
@@ -283,6 +299,8 @@ void JanelaCadastro::Consulta()
     cmdinserir->setEnabled(false);
     cmdalterar->setEnabled(false);
     cmdexcluir->setEnabled(false);
+    if (cmdAlt_descricao)
+        cmdAlt_descricao->setEnabled(false);
     Desliga_Relogio();
     editando_ = false;
 }
@@ -299,9 +317,11 @@ void JanelaCadastro::Fecha_Tab()
 void JanelaCadastro::Ve_se_existe()
 {
     txtNome->setText(cmbNome->currentText().trimmed());
-    posicionaOverlay();
-    txtNome->show();
-    txtNome->raise();
+    if (overlay_) {
+        posicionaOverlay();
+        txtNome->show();
+        txtNome->raise();
+    }
     lblcod->clear();
     limpaAtributos(false);
     if (temPai_)
@@ -337,6 +357,8 @@ void JanelaCadastro::modoNovo()
     cmdinserir->setEnabled(true);
     cmdalterar->setEnabled(false);
     cmdexcluir->setEnabled(false);
+    if (cmdAlt_descricao)
+        cmdAlt_descricao->setEnabled(false);
 }
 
 void JanelaCadastro::modoLinha()
@@ -351,6 +373,8 @@ void JanelaCadastro::modoLinha()
     cmdinserir->setEnabled(false);
     cmdalterar->setEnabled(true);
     cmdexcluir->setEnabled(true);
+    if (cmdAlt_descricao)
+        cmdAlt_descricao->setEnabled(true);
 }
 
 // ---- the name box ----
@@ -415,10 +439,24 @@ bool JanelaCadastro::eventFilter(QObject *o, QEvent *e)
     const bool nome = o == cmbNome || o == cmbNome->lineEdit();
     switch (e->type()) {
     case QEvent::KeyPress:
+        if (teclando_)
+            break;
         if (editando_)
             Reseta_Relogio();
         if (nome)
             txtNome->hide(); // typing goes to the name box
+        if (nome && def_.limiteTecla > 0) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            const bool caractere = !k->text().isEmpty() && k->text().at(0).isPrint();
+            if (caractere && cmbNome->currentText().trimmed().size() == def_.limiteTecla) {
+                // The key is typed, then taken back: the box keeps its limit.
+                teclando_ = true;
+                QCoreApplication::sendEvent(o, e);
+                teclando_ = false;
+                Envia_Tecla(8, true, cmbNome);
+                return true;
+            }
+        }
         break;
     case QEvent::FocusIn:
         if (nome) {
@@ -486,7 +524,7 @@ void JanelaCadastro::cmdinserir_Click()
     Desliga_Relogio();
     resposta_ = 0;
     if (txtNome->text().trimmed().isEmpty()) {
-        caixa::MsgBox(textos_.nomeInvalido, caixa::Critico, kTituloCadastro);
+        caixa::MsgBox(textos_.nomeInvalido, textos_.iconeNomeInvalido, kTituloCadastro);
         focaNome();
         return;
     }
@@ -496,13 +534,16 @@ void JanelaCadastro::cmdinserir_Click()
     // Nothing is held in the new-key state; a hold left over is given up.
     if (reserva_)
         reserva_->libera();
+    qint64 codigo = -1;
     Protecao p;
     const bool ok = p([&] {
-        insere(conexao(def_), def_, nome, atributos(), [this](qint64 c) { return textoAuditoria(c); }, objectName(),
-               extrasInsere());
+        codigo = insere(conexao(def_), def_, nome, atributos(), [this](qint64 c) { return textoAuditoria(c); },
+                        objectName(), extrasInsere());
     });
     resposta_ = p.resposta;
-    if (ok)
+    if (ok && codigo == 0)
+        caixa::MsgBox(textos_.jaCadastradoInsere, caixa::Exclamacao, kTituloCadastro);
+    else if (ok)
         adicionaNaLista(nome);
     aposGravar();
     focaNome();
@@ -512,13 +553,17 @@ void JanelaCadastro::cmdalterar_Click()
 {
     Desliga_Relogio();
     resposta_ = 0;
-    if (txtNome->text().trimmed().isEmpty()) {
+    if (txtNome->text().trimmed().isEmpty() || cmbNome->currentText().trimmed().isEmpty()) {
+        if (!textos_.nomeVazioAlterar.isEmpty())
+            caixa::MsgBox(textos_.nomeVazioAlterar, caixa::Informacao, kTituloCadastro);
         focaNome();
         return;
     }
     if (!confereEscolhas(false))
         return;
     if (!temLinha()) {
+        if (!textos_.naoEncontrado.isEmpty())
+            caixa::MsgBox(textos_.naoEncontrado, caixa::Critico, kTituloCadastro);
         focaNome();
         return;
     }
@@ -580,8 +625,12 @@ void JanelaCadastro::cmdexcluir_Click()
     Protecao p;
     const bool ok = p([&] { ref = exclui(*reserva_, def_, {textoAuditoria(codigo), objectName()}, extrasExclui()); });
     resposta_ = p.resposta;
-    if (ok && ref >= 0)
-        caixa::MsgBox(def_.referencias[ref].mensagem, caixa::Critico, kTituloExclusao);
+    if (ok && ref >= 0) {
+        const Referencia &r = def_.referencias[ref];
+        if (r.bipa)
+            caixa::Beep();
+        caixa::MsgBox(r.mensagem, caixa::Critico, r.titulo.isEmpty() ? kTituloExclusao : r.titulo);
+    }
     else if (ok)
         removeDaLista(nome);
     focaNome();
@@ -593,22 +642,42 @@ void JanelaCadastro::Cmdimprimir_Click()
     imprime();
 }
 
+QString JanelaCadastro::pastaRelatorio() const { return estado().DirExe_Contas; }
+
 void JanelaCadastro::imprime()
 {
+    if (!textos_.tabelaVazia.isEmpty()) {
+        bool semLinhas = false;
+        Protecao p;
+        if (!p([&] { semLinhas = vazia(conexao(def_), def_); }))
+            return;
+        if (semLinhas) {
+            caixa::MsgBox(textos_.tabelaVazia, caixa::Informacao, kTituloDados);
+            return;
+        }
+    }
     const int destino = Pergunta_DestinoImpressao();
     if (destino < 0) {
         focaNome();
         return;
     }
+    QString selecao;
+    if (!formulaSomenteAtivos().isEmpty() &&
+        caixa::MsgBox(QString::fromUtf8("Deseja imprimir somente os ativos?"), caixa::SimNao,
+                      QString::fromUtf8("Controle de Impressão")) == caixa::Yes)
+        selecao = formulaSomenteAtivos();
     focaNome();
     Protecao p;
     const bool ok = p([&] {
         const Estado &e = estado();
         RptPrint.Reset();
-        RptPrint.setReportFileName(e.DirExe_Contas + "/" + modeloRelatorio());
+        RptPrint.setReportFileName(pastaRelatorio() + "/" + modeloRelatorio());
         const QStringList arquivos = arquivosRelatorio();
         for (int i = 0; i < arquivos.size(); ++i)
-            RptPrint.setDataFile(i, Monta_NomeTabela(e.NomeBancodeDados_Contas, arquivos[i]));
+            RptPrint.setDataFile(i, Monta_NomeTabela(arquivoRequerim(i) ? e.NomeBancodeDados_Requerimento
+                                                                         : e.NomeBancodeDados_Contas,
+                                                     arquivos[i]));
+        RptPrint.setSelectionFormula(selecao);
         Conecta_Relatorio(RptPrint);
         RptPrint.setDestination(destino);
         RptPrint.PrintReport();
@@ -618,6 +687,43 @@ void JanelaCadastro::imprime()
 }
 
 void JanelaCadastro::cmdfinalizar_Click() { descarrega(); }
+
+void JanelaCadastro::cmdAlt_descricao_Click()
+{
+    Desliga_Relogio();
+    resposta_ = 0;
+    const QString atual = cmbNome->currentText().trimmed();
+    if (atual.isEmpty() || !temLinha()) {
+        if (!textos_.renomeiaNaoCadastrado.isEmpty() && !atual.isEmpty()) {
+            caixa::MsgBox(textos_.renomeiaNaoCadastrado, caixa::Critico, kTituloDados);
+            return;
+        }
+        focaNome();
+        return;
+    }
+    const QString resposta = caixa::InputBox(textos_.renomeiaPergunta, textos_.renomeiaTitulo, atual);
+    if (resposta.trimmed().isEmpty()) {
+        Liga_relogio(); // nothing changes; the row stays shown
+        return;
+    }
+    const QString novo = def_.chave(resposta, true);
+    const qint64 codigo = linhaLida().integer(def_.colCodigo);
+    bool emUso = false;
+    Protecao p;
+    bool ok = p([&] { emUso = chaveEmUso(reserva_->conexao(), def_, novo, codigo); });
+    if (ok && emUso) {
+        caixa::Beep();
+        caixa::MsgBox(textos_.renomeiaJaCadastrado, caixa::Critico, kTituloDados);
+    } else if (ok) {
+        ok = p([&] { altera(*reserva_, def_, {{def_.colNome, novo}}, {textoAuditoria(codigo), objectName()}); });
+        if (ok) {
+            removeDaLista(atual);
+            adicionaNaLista(novo);
+        }
+    }
+    resposta_ = p.resposta;
+    focaNome();
+}
 
 void JanelaCadastro::descarrega()
 {

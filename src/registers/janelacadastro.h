@@ -17,6 +17,9 @@
 
 #include "registers/cadastro.h"
 #include "platform/report/relatorio.h"
+#include "common/janelas.h"
+
+#include "common/janelas.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -56,6 +59,16 @@ struct Textos {
     QString selecioneExcluir;    // Delete with an empty name box
     int iconeSelecioneExcluir = 16;
     QString naoCadastrado;       // Delete with no row held (critical)
+    // Registers keyed by a description they rename through an input box.
+    int iconeNomeInvalido = 16;
+    QString nomeVazioAlterar = {};    // Change with an empty key (information); empty: no box
+    QString naoEncontrado = {};       // Change with no row held (critical)
+    QString jaCadastradoInsere = {};  // Insert of a key another row took meanwhile (exclamation)
+    QString tabelaVazia = {};         // Print of an empty table ("Controle de Dados"); empty: no check
+    QString renomeiaPergunta = {};    // the rename's input box; set: the window has the rename button
+    QString renomeiaTitulo = {};
+    QString renomeiaJaCadastrado = {}; // the new key is another row's (critical, "Controle de Dados")
+    QString renomeiaNaoCadastrado = {}; // the key is no longer found (critical, "Controle de Dados")
 };
 
 // A parent list (Lstmunicipio, Lstlocalidade): one line per parent row,
@@ -78,6 +91,7 @@ public:
     QLabel *lblcod = nullptr;
     QListWidget *lstPai = nullptr;  // the parent list, when the register has one
     QPushButton *cmdinserir, *cmdalterar, *cmdexcluir, *cmdconsulta, *Cmdimprimir, *cmdfinalizar;
+    QPushButton *cmdAlt_descricao = nullptr; // the rename button, when the register renames
     Relogio *TimeOut = nullptr;
     rpt::Relatorio RptPrint;
 
@@ -103,6 +117,7 @@ public slots:
     void cmdconsulta_Click() { Consulta(); }
     void Cmdimprimir_Click();
     void cmdfinalizar_Click();
+    void cmdAlt_descricao_Click();
     void TimeOut_Timer();
     void cmbNome_GotFocus();
     void cmbNome_LostFocus();
@@ -146,6 +161,18 @@ protected:
     virtual void imprime();
     virtual QString modeloRelatorio() const { return {}; }
     virtual QStringList arquivosRelatorio() const { return {}; }
+    // Data file `i` is a table of the request database (else the accounts one).
+    virtual bool arquivoRequerim(int i) const { Q_UNUSED(i) return false; }
+    // The folder of the register's template.
+    virtual QString pastaRelatorio() const;
+    // Set: the print asks "Deseja imprimir somente os ativos?" and Yes uses it.
+    virtual QString formulaSomenteAtivos() const { return {}; }
+    // Fixed SQL condition of the keys listed (as "situacao = 'A'").
+    virtual QString filtroChaves() const { return {}; }
+    // Fills the register's own lists (opening, and each time the keys are listed again).
+    virtual void encheListas() {}
+    // The "Código" caption beside the shown code.
+    QLabel *rotuloCodigo() const { return rotuloCod_; }
 
     // The parent code of the chosen line, or -1 when none is chosen.
     qint64 codigoPai() const;
@@ -179,6 +206,9 @@ private:
     QGridLayout *grade_ = nullptr;
     QVBoxLayout *botoes_ = nullptr;
     QWidget *recuo_ = nullptr;
+    QLabel *rotuloCod_ = nullptr;
+    bool overlay_ = true;
+    bool teclando_ = false;
     std::unique_ptr<db::Reserva> reserva_;
     std::unique_ptr<Relogio> relogio_;
     ListaPai pai_;
@@ -193,14 +223,15 @@ private:
 // Shows a register window in the MDI area, focus in its name box.
 void mostraCadastro(JanelaCadastro *janela);
 
-// Opens the single window of a register, or brings the open one forward.
+// Opens the single window of a register (kept by the window registry under
+// its name), or brings the open one forward.
 template <class J>
-J *abreUnica(QPointer<J> &unica)
+J *abreUnica(const QString &nome)
 {
-    if (!unica)
-        unica = new J;
-    mostraCadastro(unica);
-    return unica;
+    QWidget *w = janelaMantida(nome, [] { return static_cast<QWidget *>(new J); });
+    auto *j = static_cast<J *>(w);
+    mostraCadastro(j);
+    return j;
 }
 
 } // namespace rq::registers

@@ -1,9 +1,6 @@
 #include "schema/esquema.h"
 #include "schema/tabelas.h"
 
-#include <QDir>
-#include <QSqlDatabase>
-
 namespace schema {
 
 namespace {
@@ -15,16 +12,8 @@ void criaVazio(const db::Params &p, const QString &nome)
         db::serverExec(p, {"CREATE SCHEMA " + p.pgSchema(nome)});
         return;
     }
-    QDir().mkpath(p.sqliteDir);
-    const QString conn = "rq_cria_" + nome;
-    {
-        QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", conn);
-        d.setDatabaseName(p.sqliteFile(nome));
-        if (!d.open())
-            throw db::Error(db::ErrorKind::Connection, "Não foi possível criar " + p.sqliteFile(nome));
-        d.close();
-    }
-    QSqlDatabase::removeDatabase(conn);
+    // An empty file is an empty SQLite database.
+    db::createPrivateFile(p.sqliteFile(nome));
 }
 
 } // namespace

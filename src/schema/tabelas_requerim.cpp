@@ -100,13 +100,13 @@ void requerimParte1(Registro &r)
         .col("cod_equipe", SmallInt(), true)
         .col("cod_membro", SmallInt(), true)
         .col("cod_membro_exec", SmallInt(), true)
-        .col("descricao", VarChar(50))
-        .col("situacao", VarChar(1))
+        .col("descricao", VarChar(50), true)
+        .col("situacao", VarChar(1), true)
         .chave({"cod_equipe", "cod_membro", "cod_membro_exec"});
 
     r.tabela(Banco::Requerim, "equipe_membro")
         .col("cod_membro", SmallInt(), true)
-        .col("nome", VarChar(50))
+        .col("nome", VarChar(50), true)
         .col("situacao", VarChar(1))
         .col("supervisor_os", Char(1), true, "'N'")
         .col("supervisor_espelhar", Char(1), false, "'N'")
@@ -210,7 +210,7 @@ void requerimParte1(Registro &r)
 
     r.tabela(Banco::Requerim, "IMPEDIMENTO")
         .col("CodImpedimento", SmallInt(), true)
-        .col("Descricao", VarChar(30))
+        .col("Descricao", VarChar(30), true)
         .col("Tipo", Int(), true, "0")
         .chave({"CodImpedimento"});
 

@@ -69,6 +69,8 @@ bool ContextoRequerente::passa(qint64 tipo, qint64 situacao) const
 
 ResultadoRequerente BuscaRequerimento(const ContextoRequerente &c, const QString &texto)
 {
+    if (const QString m = TextoInvalido(texto); !m.isEmpty())
+        return Recusa(m);
     const QString t = texto.trimmed();
     if (!Numerico(t) || t.size() > 12)
         return RecusaRequerente(QString::fromUtf8("Número do requerimento inválido. Verifique...!"));
@@ -99,6 +101,8 @@ ResultadoRequerente BuscaRequerimento(const ContextoRequerente &c, const QString
 
 ResultadoRequerente BuscaPedido(const ContextoRequerente &c, const QString &texto)
 {
+    if (const QString m = TextoInvalido(texto); !m.isEmpty())
+        return Recusa(m);
     const QString t = texto.trimmed();
     if (!Numerico(t) || t.size() > 14)
         return RecusaRequerente(QString::fromUtf8("Número do pedido ligação inválido. Verifique...!"));
@@ -117,6 +121,8 @@ ResultadoRequerente BuscaPedido(const ContextoRequerente &c, const QString &text
 
 ResultadoRequerente BuscaOSRequerimento(const ContextoRequerente &c, const QString &texto)
 {
+    if (const QString m = TextoInvalido(texto); !m.isEmpty())
+        return Recusa(m);
     const QString t = texto.trimmed();
     if (!Numerico(t) || t.size() > 10)
         return RecusaRequerente(QString::fromUtf8("Número de OS inválido. Verifique...!"));
@@ -134,6 +140,8 @@ ResultadoRequerente BuscaOSRequerimento(const ContextoRequerente &c, const QStri
 
 ResultadoRequerente BuscaNomeRequerente(const ContextoRequerente &c, const QString &texto)
 {
+    if (const QString m = TextoInvalido(texto); !m.isEmpty())
+        return Recusa(m);
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return RecusaRequerente(QString::fromUtf8("É necessário indicar o nome do requerente. Verifique...!"));
@@ -154,6 +162,8 @@ ResultadoRequerente BuscaNomeRequerente(const ContextoRequerente &c, const QStri
 
 ResultadoRequerente BuscaEnderecoRequerimento(const ContextoRequerente &c, const QString &texto, bool requerente)
 {
+    if (const QString m = TextoInvalido(texto); !m.isEmpty())
+        return Recusa(m);
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return RecusaRequerente(requerente
@@ -189,6 +199,8 @@ ResultadoRequerente BuscaEnderecoRequerimento(const ContextoRequerente &c, const
 
 ResultadoRequerente BuscaMapa(const ContextoRequerente &c, const QString &chave)
 {
+    if (const QString m = TextoInvalido(chave); !m.isEmpty())
+        return Recusa(m);
     if (chave.trimmed().startsWith("000000"))
         return RecusaRequerente(QString::fromUtf8("É necessário indicar o mapa cadastral. Verifique...!"));
     db::Binds b{chave};
@@ -204,7 +216,11 @@ ResultadoRequerente BuscaMapa(const ContextoRequerente &c, const QString &chave)
 
 ResultadoRequerente BuscaHidrometroRequerimento(const ContextoRequerente &c, const QString &texto)
 {
+    if (const QString m = TextoInvalido(texto); !m.isEmpty())
+        return Recusa(m);
     const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return Recusa(QString::fromUtf8("É necessário indicar o no. do hidrômetro. Verifique...!"));
     // A picked meter line ends with the meter: it must match whole.
     const bool inteiro = t.size() > 15;
     const Padrao p = inteiro ? PadraoExato(texto.right(15).trimmed()) : PadraoHidrometro(t, false);

@@ -72,6 +72,8 @@ LinhaMatriz NovaLinhaMatriz()
 
 Resultado BuscaCodigo(const ContextoBusca &c, QString &texto)
 {
+    if (const QString m = TextoInvalido(texto); !m.isEmpty())
+        return Recusa(m);
     const QString falta = QString::fromUtf8("É necessário indicar o cód. da ligação. Verifique...!");
     QString t = texto.trimmed();
     if (t.isEmpty())
@@ -122,6 +124,8 @@ Consulta ConsultaEndereco(const ContextoBusca &c, const QString &criterio)
 
 Resultado BuscaNome(const ContextoBusca &c, const QString &texto, bool proprietario)
 {
+    if (const QString m = TextoInvalido(texto); !m.isEmpty())
+        return Recusa(m);
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return Recusa(proprietario ? QString::fromUtf8("É necessário indicar o nome do proprietário. Verifique...!")
@@ -140,6 +144,8 @@ Resultado BuscaNome(const ContextoBusca &c, const QString &texto, bool proprieta
 
 Resultado BuscaDocumento(const ContextoBusca &c, const QString &texto, bool rg, bool proprietario)
 {
+    if (const QString m = TextoInvalido(texto); !m.isEmpty())
+        return Recusa(m);
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return Recusa(rg ? QString::fromUtf8("É necessário indicar o RG. Verifique...!")
@@ -163,6 +169,8 @@ Resultado BuscaDocumento(const ContextoBusca &c, const QString &texto, bool rg, 
 
 Resultado BuscaCEP(const ContextoBusca &c, const QString &texto)
 {
+    if (const QString m = TextoInvalido(texto); !m.isEmpty())
+        return Recusa(m);
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return Recusa(QString::fromUtf8("É necessário indicar o CEP. Verifique...!"));
@@ -180,6 +188,8 @@ Resultado BuscaCEP(const ContextoBusca &c, const QString &texto)
 
 Resultado BuscaEndereco(const ContextoBusca &c, const QString &texto)
 {
+    if (const QString m = TextoInvalido(texto); !m.isEmpty())
+        return Recusa(m);
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return Recusa(QString::fromUtf8("É necessário indicar o endereço do usuário. Verifique...!"));
@@ -198,6 +208,8 @@ Resultado BuscaEndereco(const ContextoBusca &c, const QString &texto)
 
 Resultado BuscaHidrometro(const ContextoBusca &c, const QString &texto, bool qualquerPosicao)
 {
+    if (const QString m = TextoInvalido(texto); !m.isEmpty())
+        return Recusa(m);
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return Recusa(QString::fromUtf8("É necessário indicar o no. do hidrômetro. Verifique...!"));
@@ -266,6 +278,8 @@ Resultado BuscaRota(const ContextoBusca &c, const QStringList &rotas)
 
 Resultado BuscaInscricao(const ContextoBusca &c, const QString &texto)
 {
+    if (const QString m = TextoInvalido(texto); !m.isEmpty())
+        return Recusa(m);
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return Recusa(QString::fromUtf8("É necessário indicar a inscrição. Verifique...!"));
@@ -288,6 +302,8 @@ Resultado BuscaInscricao(const ContextoBusca &c, const QString &texto)
 
 Resultado BuscaDivida(const ContextoBusca &c, const QString &texto, bool ordem)
 {
+    if (const QString m = TextoInvalido(texto); !m.isEmpty())
+        return Recusa(m);
     const QString falta = ordem ? QString::fromUtf8("É necessário indicar o número da ORDEM de dívida ativa. Verifique...!")
                                 : QString::fromUtf8("É necessário indicar o número da certidão de dívida ativa. Verifique...!");
     const QString errado = ordem ? QString::fromUtf8("O número da ORDEM de dívida ativa está incorreto. Verifique...!")
@@ -330,6 +346,8 @@ Resultado BuscaDivida(const ContextoBusca &c, const QString &texto, bool ordem)
 
 Resultado BuscaCodAntigo(const ContextoBusca &c, const QString &texto)
 {
+    if (const QString m = TextoInvalido(texto); !m.isEmpty())
+        return Recusa(m);
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return Recusa(QString::fromUtf8("É necessário indicar o código do usuário antigo. Verifique...!"));
@@ -357,6 +375,8 @@ Resultado BuscaCodAntigo(const ContextoBusca &c, const QString &texto)
 
 Resultado BuscaLote(const ContextoBusca &c, const QString &mascara)
 {
+    if (const QString m = TextoInvalido(mascara); !m.isEmpty())
+        return Recusa(m);
     if (mascara.trimmed().isEmpty())
         return Recusa(QString::fromUtf8("É necessário indicar o lote. Verifique...!"));
     struct Parte {
@@ -495,9 +515,14 @@ Escolha LocalizaFiltro(const ContextoBusca &c, int aba, const QString &texto)
     }
     if (!Numerico(codigo))
         return {};
+    return ReleUsuario(c, codigo.trimmed().toLongLong());
+}
+
+Escolha ReleUsuario(const ContextoBusca &c, qint64 codigo)
+{
     Escolha e;
     e.valida = true;
-    db::Binds b{codigo.trimmed().toLongLong()};
+    db::Binds b{codigo};
     e.usuario = PrimeiraLinha(
         c.contas->query("SELECT * FROM usuario WHERE usuario.cod_ligacao = ?" + c.filtro.situacao(b) + " LIMIT 1", b));
     return e;

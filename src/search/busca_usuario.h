@@ -77,6 +77,8 @@ struct Escolha {
     std::optional<db::Row> usuario;
 };
 Escolha LocalizaFiltro(const ContextoBusca &c, int aba, const QString &textoResultado);
+// The same re-reading by the customer's code (a list line's own data).
+Escolha ReleUsuario(const ContextoBusca &c, qint64 codigo);
 // The code at the end of a name or address line ("00000" form), "0" when none.
 QString Extrai_CodLigacao(const QString &linha);
 

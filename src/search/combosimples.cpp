@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace rq::search {
@@ -14,6 +15,14 @@ QFont FonteLinhas()
     f.setStyleHint(QFont::TypeWriter);
     f.setFixedPitch(true);
     return f;
+}
+
+int LarguraLinhas(int colunas)
+{
+    QListWidget medida;
+    medida.setFont(FonteLinhas());
+    return medida.fontMetrics().horizontalAdvance(QString(colunas, QChar('0'))) + 2 * medida.frameWidth() +
+           medida.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
 }
 
 ComboSimples::ComboSimples(const QString &nome, QWidget *parent)

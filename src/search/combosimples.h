@@ -12,6 +12,9 @@ namespace rq::search {
 
 // The fixed-pitch font the result lines are laid out for.
 QFont FonteLinhas();
+// The width a list needs to show lines of `colunas` characters in that font
+// whole (frame and vertical scroll bar included).
+int LarguraLinhas(int colunas);
 
 class ComboSimples : public QWidget {
     Q_OBJECT

@@ -29,7 +29,7 @@ using namespace search;
 
 namespace {
 
-frmlocalizar_Requerente *gDialogoRequerente = nullptr;
+const QString kNomeDialogoRequerente = "frmlocalizar_Requerente";
 QSet<QString> gChavesRequerente;
 
 QHash<QString, ChamadorRequerente> &chamadoresRequerente()
@@ -68,19 +68,18 @@ void removeChamadorRequerente(const QString &chave) { chamadoresRequerente().rem
 
 frmlocalizar_Requerente *frmlocalizar_Requerente::instancia(const QString &tipoRotaLeit)
 {
-    if (!gDialogoRequerente)
-        gDialogoRequerente = new frmlocalizar_Requerente(tipoRotaLeit);
-    return gDialogoRequerente;
+    return janelaMantida<frmlocalizar_Requerente>(kNomeDialogoRequerente,
+                                                  [&] { return new frmlocalizar_Requerente(tipoRotaLeit); });
 }
 
-bool frmlocalizar_Requerente::carregado() { return gDialogoRequerente != nullptr; }
+bool frmlocalizar_Requerente::carregado() { return janelaAberta(kNomeDialogoRequerente) != nullptr; }
 
 void frmlocalizar_Requerente::descarrega()
 {
-    frmlocalizar_Requerente *d = gDialogoRequerente;
+    auto *d = static_cast<frmlocalizar_Requerente *>(janelaAberta(kNomeDialogoRequerente));
     if (!d)
         return;
-    gDialogoRequerente = nullptr;
+    esqueceJanela(d);
     if (auto *sub = qobject_cast<QMdiSubWindow *>(d->parentWidget())) {
         sub->hide();
         sub->deleteLater();
@@ -214,7 +213,8 @@ void frmlocalizar_Requerente::montaTela()
     auto *principal = new QVBoxLayout(this);
     principal->addWidget(Tabela, 1);
     principal->addLayout(botoes);
-    resize(760, 420);
+    // The address lines are the longest, 85 characters.
+    resize(qMax(760, LarguraLinhas(86) + 24), 420);
 
     connect(Tabela, &QTabWidget::currentChanged, this, [this](int aba) {
         if (QWidget *w = entrada(aba))

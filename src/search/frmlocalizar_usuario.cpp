@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -31,7 +32,7 @@ using namespace search;
 
 namespace {
 
-frmlocalizar_Usuario *gDialogoUsuario = nullptr;
+const QString kNomeDialogoUsuario = "frmlocalizar_Usuario";
 // Keys that already used the dialog (their first use selects tab 0).
 QSet<QString> gChavesUsuario;
 std::function<void(frmlocalizar_Usuario &)> gImprime;
@@ -75,19 +76,17 @@ void frmlocalizar_Usuario::registraImpressao(std::function<void(frmlocalizar_Usu
 
 frmlocalizar_Usuario *frmlocalizar_Usuario::instancia()
 {
-    if (!gDialogoUsuario)
-        gDialogoUsuario = new frmlocalizar_Usuario();
-    return gDialogoUsuario;
+    return janelaMantida<frmlocalizar_Usuario>(kNomeDialogoUsuario, [] { return new frmlocalizar_Usuario(); });
 }
 
-bool frmlocalizar_Usuario::carregado() { return gDialogoUsuario != nullptr; }
+bool frmlocalizar_Usuario::carregado() { return janelaAberta(kNomeDialogoUsuario) != nullptr; }
 
 void frmlocalizar_Usuario::descarrega()
 {
-    frmlocalizar_Usuario *d = gDialogoUsuario;
+    auto *d = static_cast<frmlocalizar_Usuario *>(janelaAberta(kNomeDialogoUsuario));
     if (!d)
         return;
-    gDialogoUsuario = nullptr;
+    esqueceJanela(d);
     d->Fecha_Tab();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(d->parentWidget())) {
         sub->hide();
@@ -225,7 +224,9 @@ void frmlocalizar_Usuario::montaTela()
     auto *principal = new QVBoxLayout(this);
     principal->addWidget(Tabela, 1);
     principal->addLayout(botoes);
-    resize(820, 460);
+    // A name line runs to some 125 characters, an address line to 136; the
+    // lot part adds 20 (sized again at load).
+    resize(LarguraLinhas(136) + 24, 480);
 
     connect(Tabela, &QTabWidget::currentChanged, this, &frmlocalizar_Usuario::Tabela_Click);
     connect(CmdAtualizar, &QPushButton::clicked, this, &frmlocalizar_Usuario::CmdAtualizar_Click);
@@ -253,6 +254,12 @@ void frmlocalizar_Usuario::montaTela()
             c->selectAll();
         });
         connect(l, &QListWidget::itemDoubleClicked, this, [this] { Pressiona(cmdexibir); });
+        // Whatever moves the highlight (arrows, Home, End, PgUp, PgDn, the
+        // mouse) puts its line into the box, where the hand-back reads it.
+        connect(l, &QListWidget::currentItemChanged, this, [this, l](QListWidgetItem *atual) {
+            if (atual && !achando_)
+                caixaDaLista(l)->setText(atual->text());
+        });
     }
     for (ComboSimples *c : {cmbcod_ligacao, CmbCPF, cmbHidrometro, CmbInscricao, cmbNumCDA, CmbNumOrdem, CmbCadLote,
                             cmbRG, cmbCEP, cmbRotaLeitura})
@@ -281,6 +288,8 @@ void frmlocalizar_Usuario::Form_Load()
     vExibeLote = LeGrava_ControleTelas(false, estado().Sistema_Contas, "CONTROLE", 101).trimmed() == "S";
     if (!vExibeLote)
         Tabela->setTabVisible(AbaLote, false);
+    else
+        resize(LarguraLinhas(156) + 24, height());
     ChkExibirCancelados->setChecked(
         LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "LOCALIZAR_US", 1) == "S");
     for (QListWidget *l : {lswNome, lswProprietario, lswCodAntigo, lswEndereco})
@@ -517,8 +526,14 @@ void frmlocalizar_Usuario::aplica(int aba, const Resultado &r)
             combo->addItem(l);
     };
     auto preencheLista = [&](QListWidget *lista) {
+        QScopedValueRollback<bool> achando(achando_, true);
         lista->clear();
-        lista->addItems(r.linhas);
+        for (int i = 0; i < r.linhas.size(); ++i) {
+            auto *item = new QListWidgetItem(r.linhas[i], lista);
+            // The customer's code goes with its line: the hand-back needs no cutting.
+            if (i < r.matriz.size())
+                item->setData(Qt::UserRole, r.matriz[i].value(2).toLongLong());
+        }
     };
     switch (aba) {
     case AbaLigacao:
@@ -572,7 +587,17 @@ void frmlocalizar_Usuario::LocalizaFiltro()
     const int aba = Tabela->currentIndex();
     Escolha e;
     Protecao p;
-    if (!p([&] { e = search::LocalizaFiltro(contexto(), aba, textoResultado(aba)); }))
+    // A list line shown in the box is re-read by its own code.
+    const QListWidgetItem *item = nullptr;
+    if (QLineEdit *caixa = qobject_cast<QLineEdit *>(controleBusca(aba)))
+        if (QListWidget *lista = listaDaCaixa(caixa); lista && lista->currentItem() &&
+                                                      lista->currentItem()->text() == caixa->text() &&
+                                                      lista->currentItem()->data(Qt::UserRole).toLongLong() > 0)
+            item = lista->currentItem();
+    if (!p([&] {
+            e = item ? search::ReleUsuario(contexto(), item->data(Qt::UserRole).toLongLong())
+                     : search::LocalizaFiltro(contexto(), aba, textoResultado(aba));
+        }))
         return;
     vSelecaoValida = e.valida;
     if (!e.valida)
@@ -671,6 +696,8 @@ QListWidget *frmlocalizar_Usuario::listaDaCaixa(QObject *caixa) const
 
 void frmlocalizar_Usuario::achaNaLista(QLineEdit *caixa)
 {
+    // The box keeps the text as typed while the list follows it.
+    QScopedValueRollback<bool> achando(achando_, true);
     QListWidget *lista = listaDaCaixa(caixa);
     const QString texto = caixa->text();
     for (int i = 0; i < lista->count(); ++i) {

@@ -119,6 +119,8 @@ private:
 
     QVector<search::LinhaMatriz> matriz_;
     bool atualizandoFoco_ = false;
+    bool achando_ = false; // the list follows the box, not the other way
+
 };
 
 } // namespace rq

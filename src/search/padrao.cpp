@@ -6,6 +6,21 @@
 
 namespace rq::search {
 
+QString TextoInvalido(const QString &texto)
+{
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        const bool par = c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate();
+        if (par) {
+            ++i;
+            continue;
+        }
+        if (c.unicode() == 0 || c.isSurrogate())
+            return QString::fromUtf8("O texto informado contém caracteres inválidos. Verifique...!");
+    }
+    return {};
+}
+
 Padrao PadraoPrefixo(const QString &texto)
 {
     return {db::escapeLike(texto) + "%", texto};
@@ -80,7 +95,8 @@ QString Filtro::situacao(db::Binds &binds) const
 {
     QString sql;
     if (ocultaZ)
-        sql += " AND UPPER(usuario.situacao) <> 'Z'";
+        // A customer without a situation is neither 'Z' nor cancelled: listed.
+        sql += " AND COALESCE(UPPER(usuario.situacao), '') <> 'Z'";
     if (restringe)
         sql += " AND usuario.end_imo IN (SELECT l.cod_logradouro FROM logradouro l INNER JOIN bairro b ON "
                "l.cod_bairro = b.cod_bairro INNER JOIN localidade loc ON b.cod_localidade = loc.cod_localidade "
@@ -91,7 +107,7 @@ QString Filtro::situacao(db::Binds &binds) const
 
 QString Filtro::cancelados() const
 {
-    return ocultaCancelados ? QString(" AND UPPER(usuario.situacao) <> 'C'") : QString();
+    return ocultaCancelados ? QString(" AND COALESCE(UPPER(usuario.situacao), '') <> 'C'") : QString();
 }
 
 } // namespace rq::search

@@ -15,6 +15,10 @@ struct Padrao {
     QString prefixo; // the literal text before the first wild card
 };
 
+// The refusal of typed text that no database compares as typed (a NUL, or
+// half of a surrogate pair); empty when the text is fine.
+QString TextoInvalido(const QString &texto);
+
 Padrao PadraoPrefixo(const QString &texto); // begins with
 Padrao PadraoExato(const QString &texto);   // equals
 Padrao PadraoSufixo(const QString &texto);  // ends with

@@ -9,12 +9,37 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
 
 namespace rq {
+
+QString FaltaTela(const QStringList &argumentos)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || argumentos.contains("-platform") ||
+        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return {};
+    return QString::fromUtf8("O Requerimento precisa de uma sessão gráfica: abra-o numa área de trabalho "
+                             "(DISPLAY ou WAYLAND_DISPLAY) ou defina QT_QPA_PLATFORM (por exemplo offscreen).");
+}
+
+QTranslator *CarregaTraducoes(QCoreApplication &app)
+{
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(brasil);
+    auto *t = new QTranslator(&app);
+    if (!t->load(brasil, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(t);
+    return t;
+}
 
 int Arranca(QApplication &app)
 {
@@ -56,7 +81,7 @@ int Arranca(QApplication &app)
             return;
         }
         mdi->defineEncerraAoFechar(true);
-        mdi->show();
+        mdi->showMaximized(); // on its own screen
         if (linha.isSet(smoke)) {
             QTimer::singleShot(1500, &app, [&] {
                 if (linha.isSet(captura))

@@ -1,5 +1,10 @@
 #pragma once
+#include <QString>
+#include <QStringList>
+
 class QApplication;
+class QCoreApplication;
+class QTranslator;
 
 namespace rq {
 
@@ -8,5 +13,14 @@ namespace rq {
 // workstation). Options: --operador <hand-off text>, --smoke [--captura
 // <png>] to start, capture the main window and end. Returns the exit code.
 int Arranca(QApplication &app);
+
+// Before the application object: the one-line reason the widgets cannot
+// start here (no desktop session and no platform chosen), or empty.
+QString FaltaTela(const QStringList &argumentos);
+
+// Qt's own texts (dialog buttons, print and file dialogs) in Brazilian
+// Portuguese, and pt_BR numbers and dates. Returns the translator it
+// installed (owned by the application), or null when none was found.
+QTranslator *CarregaTraducoes(QCoreApplication &app);
 
 } // namespace rq

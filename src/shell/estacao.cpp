@@ -3,6 +3,7 @@
 #include "common/estado/estado.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -255,10 +256,34 @@ QString Le_ValorRegistro(const QString &chave, const QString &nomeValor)
     return r.le(chave, nomeValor);
 }
 
+namespace {
+QString chaveInicio() { return "SOFTWARE/" + estado().ChaveRegistro + "/Registro/Inicio"; }
+} // namespace
+
+bool EstacaoJaIniciada()
+{
+    Registro r;
+    return r.existe(chaveInicio());
+}
+
+void MarcaEstacaoIniciada()
+{
+    Registro r;
+    if (!r.existe(chaveInicio()))
+        r.grava(chaveInicio(), "Primeiro", QDateTime::currentDateTime().toString(Qt::ISODate));
+}
+
 QString LeConfiguracaoEstacao(const QString &chave, const QString &padrao)
 {
     QSettings s(ArquivoEstacao(), QSettings::IniFormat);
     return s.value(chave, padrao).toString();
+}
+
+void GravaConfiguracaoEstacao(const QString &chave, const QString &valor)
+{
+    Registro r;
+    const int barra = int(chave.lastIndexOf('/'));
+    r.grava(chave.left(barra), chave.mid(barra + 1), valor);
 }
 
 qint32 Le_SerialVolume(const QString &)

@@ -34,8 +34,17 @@ qint32 Le_SerialVolume(const QString &drive = "C");
 QString Nome_Maquina();
 QString Endereco_IP();
 
-// Workstation setting under a free key (developer start's server login).
+// Set by every start that opened its databases: from then on a missing local
+// settings file or database is a fault to report, never a first run.
+bool EstacaoJaIniciada();
+void MarcaEstacaoIniciada();
+
+// Workstation setting under a free key (developer start's server login,
+// the chosen printer).
 QString LeConfiguracaoEstacao(const QString &chave, const QString &padrao = {});
+void GravaConfiguracaoEstacao(const QString &chave, const QString &valor);
+inline const char *kChaveImpressoraNome = "Impressora/Nome";
+inline const char *kChaveImpressoraArquivo = "Impressora/Arquivo";
 
 // ---- developer start file ----
 

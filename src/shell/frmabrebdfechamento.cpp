@@ -3,6 +3,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/janelas.h"
 #include "shell/mdirequerimento.h"
 #include "shell/servidor.h"
 #include "common/utf8.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,7 +21,6 @@ namespace rq {
 
 namespace {
 
-QPointer<FrmAbreBdFechamento> gInstancia;
 
 bool digitos(const QString &t)
 {
@@ -47,9 +46,7 @@ QString chaveOrdem(const QString &n)
 
 FrmAbreBdFechamento *FrmAbreBdFechamento::instancia(MdiRequerimento *mdi)
 {
-    if (!gInstancia)
-        gInstancia = new FrmAbreBdFechamento(mdi);
-    return gInstancia;
+    return janelaMantida<FrmAbreBdFechamento>("FrmAbreBdFechamento", [&] { return new FrmAbreBdFechamento(mdi); });
 }
 
 FrmAbreBdFechamento::FrmAbreBdFechamento(MdiRequerimento *mdi) : mdi_(mdi)
@@ -154,6 +151,7 @@ void FrmAbreBdFechamento::LstBancos_DblClick()
 
 void FrmAbreBdFechamento::fecha()
 {
+    esqueceJanela(this);
     if (auto *s = qobject_cast<QMdiSubWindow *>(parentWidget()))
         s->close();
     else

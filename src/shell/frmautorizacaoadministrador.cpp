@@ -4,6 +4,7 @@
 #include "common/erros.h"
 #include "common/arquivolocal.h"
 #include "common/utf8.h"
+#include "common/janelas.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -73,12 +74,32 @@ frmAutorizacaoAdministrador::frmAutorizacaoAdministrador(QWidget *parent) : QWid
     TxtIdentificador->installEventFilter(this);
     connect(TxtSenha, &QLineEdit::returnPressed, this, [this] { cmdok_Click(); });
     connect(cmdok, &QPushButton::clicked, this, [this] { cmdok_Click(); });
-    connect(cmdCancelar, &QPushButton::clicked, this, [this] {
-        if (auto *s = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            s->close();
-        else
-            close();
+    connect(cmdCancelar, &QPushButton::clicked, this, [this] { fecha(); });
+}
+
+frmAutorizacaoAdministrador *frmAutorizacaoAdministrador::Pede(const QString &formulario)
+{
+    auto *f = janelaMantida<frmAutorizacaoAdministrador>("frmAutorizacaoAdministrador", [] {
+        auto *n = new frmAutorizacaoAdministrador;
+        n->setAttribute(Qt::WA_DeleteOnClose);
+        return n;
     });
+    const bool nova = !f->isVisible();
+    f->Formulario = formulario;
+    mostraJanela(f);
+    if (nova)
+        f->posiciona();
+    f->TxtIdentificador->setFocus();
+    return f;
+}
+
+void frmAutorizacaoAdministrador::fecha()
+{
+    esqueceJanela(this);
+    if (auto *s = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        s->close();
+    else
+        close();
 }
 
 bool frmAutorizacaoAdministrador::eventFilter(QObject *o, QEvent *ev)
@@ -137,6 +158,9 @@ bool frmAutorizacaoAdministrador::ConverteSenha(const QString &senhaComparar, co
 
 bool frmAutorizacaoAdministrador::cmdok_Click()
 {
+    // Released already: the window is on its way out.
+    if (liberado_)
+        return false;
     const QString identificador = TxtIdentificador->text();
     const QString senha = TxtSenha->text();
     if (identificador.trimmed().isEmpty() || senha.trimmed().isEmpty())
@@ -170,12 +194,12 @@ bool frmAutorizacaoAdministrador::cmdok_Click()
         caixa::MsgBox(u("Senha inválida!"), caixa::Critico, "Controle de dados");
         return false;
     }
-    if (!liberaOperacao(Formulario, identificador.trimmed()))
+    liberado_ = true;
+    if (!liberaOperacao(Formulario, identificador.trimmed())) {
+        liberado_ = false;
         return false;
-    if (auto *s = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        s->close();
-    else
-        close();
+    }
+    fecha();
     return true;
 }
 

@@ -19,6 +19,11 @@ class frmAutorizacaoAdministrador : public QWidget {
 public:
     explicit frmAutorizacaoAdministrador(QWidget *parent = nullptr);
 
+    // Shows the release window for `formulario`. One release per request:
+    // while a window is open a second request reuses it (and its asking
+    // window becomes the latest one) instead of opening another.
+    static frmAutorizacaoAdministrador *Pede(const QString &formulario);
+
     QString Formulario; // the asking window
 
     QLineEdit *TxtIdentificador;
@@ -37,6 +42,10 @@ public:
 
 protected:
     bool eventFilter(QObject *o, QEvent *ev) override;
+
+private:
+    void fecha();
+    bool liberado_ = false;
 };
 
 } // namespace rq

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLinearGradient>
@@ -62,17 +63,12 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     montaBarra();
     montaStatus();
     resize(1024, 700);
-    defineJanelaAutorizacao([](const QString &formulario) {
-        auto *f = new frmAutorizacaoAdministrador;
-        f->Formulario = formulario;
-        f->setAttribute(Qt::WA_DeleteOnClose);
-        mostraJanela(f);
-        f->posiciona();
-    });
+    defineJanelaAutorizacao([](const QString &formulario) { frmAutorizacaoAdministrador::Pede(formulario); });
     // A save of the system parameters re-applies the rights as the start does.
     defineAtualizaMenus([this] {
         Habilita_Menus();
         Habilita_Menus_Controle();
+        aplicaGrupoPorOp();
         Habilita_Botoes();
     });
 }
@@ -147,6 +143,8 @@ bool MdiRequerimento::Carrega()
     e.TipoCursor2 = "2";
     e.TipoBloqueio = e.TipoCursor == "3" ? "3" : "2";
     e.TipoBloqueio2 = "2";
+    e.ImpressoraNome = LeConfiguracaoEstacao(kChaveImpressoraNome);
+    e.ImpressoraArquivo = LeConfiguracaoEstacao(kChaveImpressoraArquivo);
 
     const QString desenvolvimento = ProcuraConfigMDI();
     if (!desenvolvimento.isEmpty()) {
@@ -203,11 +201,7 @@ bool MdiRequerimento::Carrega()
         e.ParamControle257 = controle(257) == "SIM";
         e.NomeViewRequerimento = Cria_ViewRequerimento(true, e.DadosOperador.left(10), mesReferencia);
 
-        // Shown only where the setting asks for it, and then only to whom the rights gave it.
-        const bool direito = vis("mnuCadGrupoPorOp");
-        vis("mnuCadGrupoPorOp", false);
-        if (LeGrava_ControleTelas(false, e.Sistema_Requerimento, "CONTROLE", 35).trimmed() == "SIM")
-            vis("mnuCadGrupoPorOp", direito);
+        aplicaGrupoPorOp();
 
         Reduz_LogBanco(*e.Conexao_Requerimento);
     });
@@ -238,6 +232,29 @@ bool MdiRequerimento::abreConexoes(const QString &nomeContas, const QString &nom
     return true;
 }
 
+// Only a workstation that has never started gets its local settings file
+// and the embedded pair made; it is recognised by having none of them.
+namespace {
+void primeiraExecucao()
+{
+    Estado &e = estado();
+    db::Params bp = ParametrosDoOrgao(DadosOrgao(), e.parametrosBanco, e.DirExe_Vandrel);
+    const QString local = CaminhoArquivoLocal();
+    if (QFileInfo::exists(local) || EstacaoJaIniciada() || QFileInfo::exists(bp.sqliteFile(e.NomePadrao_Contas)) ||
+        QFileInfo::exists(bp.sqliteFile(e.NomePadrao_Requerimento)))
+        return;
+    CriaArquivoLocal();
+    try {
+        schema::criaBancos(bp, e.NomePadrao_Contas, e.NomePadrao_Requerimento);
+    } catch (...) {
+        // Left alone it would turn the next start into one on a missing pair.
+        QFile::remove(local);
+        QFile::remove(local + "-journal");
+        throw;
+    }
+}
+} // namespace
+
 bool MdiRequerimento::AbreBancodeDados(const QString &vModo, const QString &, const QString &vNomeBancodeDados,
                                        bool vSuporteTecnico, const QString &vvNomeBancodeDados_Contas)
 {
@@ -263,8 +280,8 @@ bool MdiRequerimento::AbreBancodeDados(const QString &vModo, const QString &, co
                 e.DirExe_Vandrel = e.Diretorios_BD.value(901);
                 e.DirExe_Requerimento = e.Diretorios_Exe.value(914);
                 e.DirExe_Contas = e.Diretorios_Exe.value(903);
-                CriaArquivoLocal(); // first run on this workstation
-                auto local = AbreArquivoLocal();
+                primeiraExecucao();
+                auto local = AbreArquivoLocal(); // missing: reported, never made again
                 orgao = LeOrgao(*local);
                 operadorCadastrado = ExisteOperador(*local, identificador);
             }))
@@ -307,14 +324,13 @@ bool MdiRequerimento::AbreBancodeDados(const QString &vModo, const QString &, co
     }
 
     if (!p([&] {
-            const db::Params &bp = e.parametrosBanco;
-            // A new workstation on the embedded databases: make the official pair.
-            if (inicio && bp.backend == db::Backend::SQLite && e.NomeBancodeDados_Contas == e.NomePadrao_Contas &&
-                e.NomeBancodeDados_Requerimento == e.NomePadrao_Requerimento &&
-                !QFileInfo::exists(bp.sqliteFile(e.NomeBancodeDados_Contas)) &&
-                !QFileInfo::exists(bp.sqliteFile(e.NomeBancodeDados_Requerimento)))
-                schema::criaBancos(bp, e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento);
             abreConexoes(e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento);
+            if (inicio) {
+                // Refused before the start's own writes fail one by one.
+                e.Conexao_Contas->checkWritable();
+                e.Conexao_Requerimento->checkWritable();
+                MarcaEstacaoIniciada();
+            }
         }))
         return false;
 
@@ -345,6 +361,8 @@ bool MdiRequerimento::AbreBancodeDados(const QString &vModo, const QString &, co
             } else {
                 Habilita_Menus_Consulta();
             }
+            // The setting holds on every pair, the official one reopened too.
+            aplicaGrupoPorOp();
             Habilita_Botoes();
         }))
         return false;
@@ -373,7 +391,8 @@ void MdiRequerimento::preencheStatus(bool desenvolvimento)
         painel(5)->setText({});
     } else {
         const db::Row &l = ctl.front();
-        painel(2)->setText(l.text("Cidade").trimmed() + "-" + l.text("UF").trimmed());
+        const QString cidade = l.text("Cidade").trimmed(), uf = l.text("UF").trimmed();
+        painel(2)->setText(cidade.isEmpty() || uf.isEmpty() ? cidade + uf : cidade + "-" + uf);
         // A parameter row without a closed month (a new one) shows no month.
         painel(5)->setText(MesProcessamento(l.text("Data_ult_fech")));
     }

@@ -49,6 +49,9 @@ public:
     void Habilita_Menus_Controle();
     void Habilita_Menus_Consulta();
     void Habilita_Botoes();
+    // "Grupo por Operador" only where (CONTROLE, 35) is "SIM", and then only
+    // to whom the rights gave it.
+    void aplicaGrupoPorOp();
 
     // Click of a menu entry or a toolbar button (by key).
     void executaMenu(const QString &nome);
@@ -85,8 +88,10 @@ private:
     void menuEnviarSmsEmail();
     void fechaJanelas();
     bool abreConexoes(const QString &contas, const QString &requerim);
-    void abreJanela(const QString &nome, bool ampulheta = false);
-    void naoDisponivel(const QString &nome);
+    // `entrada`: the menu entry that asked for the window (its caption names
+    // a window that is not there); empty: the window's own name is an entry.
+    void abreJanela(const QString &nome, bool ampulheta = false, const QString &entrada = {});
+    void naoDisponivel(const QString &entrada);
     void pedidoLigacao();
     void alteracaoCadastral();
     void configuraImpressora();

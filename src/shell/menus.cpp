@@ -5,6 +5,8 @@
 #include "common/controletelas.h"
 #include "common/janelas.h"
 #include "common/estado/estado.h"
+#include "platform/report/documento.h"
+#include "shell/estacao.h"
 #include "shell/frmabrebdfechamento.h"
 #include "shell/mdirequerimento.h"
 #include "common/utf8.h"
@@ -346,7 +348,9 @@ void MdiRequerimento::Habilita_Menus_Controle()
         return;
     }
     const db::Row &l = r.front();
-    painel(1)->setText(" " + l.text("autarquia").trimmed() + "  (" + l.text("nome_empresa").trimmed() + ")");
+    // A new installation has no company name yet: no empty brackets.
+    const QString empresa = l.text("nome_empresa").trimmed();
+    painel(1)->setText(" " + l.text("autarquia").trimmed() + (empresa.isEmpty() ? QString() : "  (" + empresa + ")"));
     e.TimeOut_Telas = int(l.integer("TimeOut"));
     if (l.text("nivel_integ_sist").trimmed() == "0")
         vis("MnuRotinasDeSuporte", false);
@@ -361,6 +365,14 @@ void MdiRequerimento::Habilita_Menus_Consulta()
         vis(n, true);
     for (const char *n : {"mnutraco10", "mnutraco12", "mnutraco14"})
         vis(n, false);
+}
+
+void MdiRequerimento::aplicaGrupoPorOp()
+{
+    const bool direito = vis("mnuCadGrupoPorOp");
+    vis("mnuCadGrupoPorOp", false);
+    if (LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 35).trimmed() == "SIM")
+        vis("mnuCadGrupoPorOp", direito);
 }
 
 void MdiRequerimento::Habilita_Botoes()
@@ -380,18 +392,18 @@ void MdiRequerimento::Habilita_Botoes()
 
 // ---- what the entries open ----
 
-void MdiRequerimento::naoDisponivel(const QString &nome)
+void MdiRequerimento::naoDisponivel(const QString &entrada)
 {
-    QString texto = nome;
-    if (const QAction *a = menu(nome))
+    QString texto = entrada;
+    if (const QAction *a = menu(entrada))
         texto = a->text().remove('&');
     statusBar()->showMessage(u("Esta opção ainda não está disponível: ") + texto, 8000);
 }
 
-void MdiRequerimento::abreJanela(const QString &nome, bool ampulheta)
+void MdiRequerimento::abreJanela(const QString &nome, bool ampulheta, const QString &entrada)
 {
     if (!acaoRegistrada(nome)) {
-        naoDisponivel(nome);
+        naoDisponivel(entrada.isEmpty() ? nome : entrada);
         return;
     }
     if (ampulheta)
@@ -431,7 +443,8 @@ void MdiRequerimento::executaBotao(const QString &chave)
                 const int r = caixa::MsgBox(u("Escolha o tipo de baixa de O.S.") + "\n\n" + "SIM - MANUALMENTE" + "\n" +
                                                 u("NÃO - ARQUIVO ELETRÔNICO (COLETOR DE DADOS)"),
                                             caixa::SimNao, "Controle de dados");
-                abreJanela(r == caixa::Yes ? QString("mnubaixaOrdemServico") : QString("FrmOS_Baixa_Eletronica"));
+                abreJanela(r == caixa::Yes ? QString("mnubaixaOrdemServico") : QString("FrmOS_Baixa_Eletronica"), false,
+                           "mnubaixaOrdemServico");
                 return;
             }
         }
@@ -450,21 +463,33 @@ void MdiRequerimento::pedidoLigacao()
         caixa::MsgBox(u("Nenhum Tipo de Pedido Ligação cadastrado. Verifique...!"), caixa::Informacao, "Controle de Dados");
         return;
     }
-    abreJanela(quantos == 1 ? QString("mnupedidodeligacao") : QString("FrmPedidoLigacao_Tipo"), quantos == 1);
+    abreJanela(quantos == 1 ? QString("mnupedidodeligacao") : QString("FrmPedidoLigacao_Tipo"), quantos == 1,
+               "mnupedidodeligacao");
 }
 
 void MdiRequerimento::alteracaoCadastral()
 {
     const db::Rows r = estado().Conexao_Contas->query("SELECT nivel_integ_sist FROM Controle WHERE cod_controle = 1");
     const bool integrado = !r.isEmpty() && r.front().text("nivel_integ_sist").trimmed().toInt() != 0;
-    abreJanela(integrado ? QString("FrmAlteracaoCadastral_Integ") : QString("FrmAlteracaoCadastral"), true);
+    abreJanela(integrado ? QString("FrmAlteracaoCadastral_Integ") : QString("FrmAlteracaoCadastral"), true,
+               "mnuAlteracaoCadastral");
 }
 
 void MdiRequerimento::configuraImpressora()
 {
+    Estado &e = estado();
     QPrinter impressora;
+    rpt::preparaImpressora(impressora, {e.ImpressoraNome, e.ImpressoraArquivo}, false);
     QPrintDialog d(&impressora, this);
-    d.exec();
+    d.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (d.exec() == QDialog::Accepted) {
+        // Later prints of this run and of later runs on this workstation go there.
+        const rpt::Impressora escolha = rpt::impressoraDe(impressora);
+        e.ImpressoraNome = escolha.nome;
+        e.ImpressoraArquivo = escolha.arquivo;
+        GravaConfiguracaoEstacao(kChaveImpressoraNome, escolha.nome);
+        GravaConfiguracaoEstacao(kChaveImpressoraArquivo, escolha.arquivo);
+    }
     const QDateTime agora = QDateTime::currentDateTime();
     Grava_Auditoria("0", "326", " ", " ", " ", agora.toString("dd/MM/yyyy HH:mm:ss"), " ", "0", "N",
                     operadorAuditoria(), estado().NomeExecutavel, "MDIRequerimento");

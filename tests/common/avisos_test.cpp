@@ -105,14 +105,14 @@ TEST_F(Avisos, NotesValidTodayForTheScreenAreShownEvenAfterNo)
     nota(1, "FrmX Requerimentos FrmY", kDataZeroServidor, "sem prazo");
     nota(1, "requerimentos", hojeMais(0), "vale hoje");
     nota(1, "Requerimentos", hojeMais(-1), "venceu ontem");
-    nota(1, "Requerimentos", QVariant(), "validade nula");
+    nota(1, "Requerimentos", QVariant(), "validade vazia"); // saved empty: no end
     nota(1, "Consulta", kDataZeroServidor, "outra tela");
     nota(2, "Requerimentos", kDataZeroServidor, "outra ligacao");
     caixa::Roteiro r;
     r.responde(caixa::No);
     EXPECT_FALSE(Verifica_SituacaoLigacao(1, "N"));
     ASSERT_EQ(r.quantas(), 2);
-    EXPECT_EQ(r.ultima().texto, "* (COBRANCA) - sem prazo\r\n* (COBRANCA) - vale hoje");
+    EXPECT_EQ(r.ultima().texto, "* (COBRANCA) - sem prazo\r\n* (COBRANCA) - vale hoje\r\n* (COBRANCA) - validade vazia");
     EXPECT_EQ(r.ultima().estilo, 64);
 }
 
@@ -214,6 +214,15 @@ TEST_F(Avisos, CarriedOverBillWithOpenGuides)
     contas().exec("UPDATE Espelho_conta SET situacao = 'B'");
     EXPECT_EQ(Verifica_ContaArraste(9, id), -1);
     EXPECT_EQ(id, "antes");
+
+    // An undated notice is not the latest on either backend.
+    arraste("", "JOSE");
+    contas().exec("UPDATE Espelho_conta SET situacao = '0'");
+    insere(contas(), "ContaArraste",
+           {{"cod_ligacao", 9}, {"data_proc", "202312"}, {"Tipo", 0}, {"Indice", 1}, {"situacao", "0"},
+            {"Nome_Notif", "JOSE"}, {"modificacao", ""}});
+    EXPECT_EQ(Verifica_ContaArraste(9, id), 0);
+    EXPECT_EQ(id, "60200009.032024");
 }
 
 TEST_F(Avisos, BillNoteOnlyWhenRequestsCarryIt)

@@ -3,6 +3,10 @@
 #include "platform/db/dinheiro.h"
 #include "regras_test.h"
 
+#include <QThread>
+#include <atomic>
+#include <thread>
+
 using namespace rq;
 using namespace rqtest;
 
@@ -367,4 +371,27 @@ TEST_F(Cancelamento, InsideTheCallersTransaction)
     }
     EXPECT_EQ(situacao(15), 7);
     EXPECT_TRUE(observacao(15).contains(" - MOTIVO: PELO CHAMADOR) "));
+}
+
+TEST_F(Cancelamento, ARowHeldBrieflyByAnotherWorkstationIsWaitedFor)
+{
+    requerimento(15, 1);
+    std::atomic<bool> segurando{false};
+    std::thread outra([&] {
+        auto c = outraConexao("REQUERIM", "CONTAS");
+        db::Transaction t(*c);
+        c->query("SELECT * FROM Requerimento WHERE Num_requerimento = 15" + c->dialect().forUpdate());
+        c->exec("UPDATE Requerimento SET Observacao = Observacao WHERE Num_requerimento = 15");
+        segurando = true;
+        QThread::msleep(300);
+        t.commit();
+    });
+    while (!segurando)
+        QThread::msleep(5);
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    Cancela_Requerimento(15, kRef, false, "X", true);
+    outra.join();
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(situacao(15), 7);
 }

@@ -1,10 +1,13 @@
 #include "common/caixa.h"
 #include "common/consultas.h"
 #include "common/consultas_os.h"
+#include "common/convenio.h"
+#include "common/regras.h"
 #include "regras_test.h"
 
 #include <QThread>
 #include <atomic>
+#include <set>
 #include <thread>
 
 using namespace rq;
@@ -167,11 +170,12 @@ TEST_F(ConsultasOS, CutTypeTeamAndRequestMeter)
     os(1, 2024, {{"num_requerimento", 0}, {"situacao", "3"}, {"tipo_corte", 2}, {"Cod_Ligacao", 7}, {"data_os_executado", dia(1, 2, 2024)}});
     os(2, 2024, {{"num_requerimento", 0}, {"situacao", "3"}, {"tipo_corte", 3}, {"Cod_Ligacao", 7}, {"data_os_executado", dia(1, 3, 2024)}});
     os(3, 2024, {{"num_requerimento", 0}, {"situacao", "3"}, {"tipo_corte", 3}, {"Cod_Ligacao", 8}, {"data_os_executado", dia(1, 3, 2024)}});
+    os(4, 2024, {{"num_requerimento", 0}, {"situacao", "3"}, {"tipo_corte", 2}, {"Cod_Ligacao", 7}}); // undated
     EXPECT_EQ(Busca_UltimoCorte(7), "TIPO DE CORTE: CORTE NO CAVALETE");
     EXPECT_EQ(Busca_UltimoCorte(8), "");
 
     for (int membro : {1, 2})
-        insere(req(), "equipe", {{"cod_equipe", 4}, {"cod_membro", membro}, {"cod_membro_exec", 1}, {"descricao", "EQUIPE NORTE"}});
+        insere(req(), "equipe", {{"cod_equipe", 4}, {"cod_membro", membro}, {"cod_membro_exec", 1}, {"descricao", "EQUIPE NORTE"}, {"situacao", "A"}});
     insere(req(), "OS_AGENDAMENTO", {{"num_os", 1}, {"ano_os", 2024}, {"cod_equipe", 4}, {"situacao", "B"}});
     insere(req(), "OS_AGENDAMENTO", {{"num_os", 2}, {"ano_os", 2024}, {"cod_equipe", 4}, {"situacao", "C"}});
     EXPECT_EQ(Busca_EquipeOS(1, 2024), "Equipe: EQUIPE NORTE");
@@ -188,7 +192,7 @@ TEST_F(ConsultasOS, NextWorkOrderNumberSkipsNumbersInUse)
     os(12, 2024);
     os(90, 2023);
     EXPECT_EQ(Busca_UltimoNumOS(10, 2024), 58);
-    EXPECT_EQ(Busca_UltimoNumOS(57, 2024), 57);
+    EXPECT_EQ(Busca_UltimoNumOS(57, 2024), 58); // the highest is taken
     EXPECT_EQ(Busca_UltimoNumOS(60, 2024), 60);
     EXPECT_EQ(Busca_UltimoNumOS(10, 2025), 10);
 }
@@ -222,6 +226,125 @@ TEST_F(ConsultasOS, TwoWorkstationsDrawingAtOnceNeverShareANumber)
     EXPECT_EQ(outro.load(), 59);
 }
 
+// Several workstations at once, each on its own connection: `trabalho`
+// runs `vezes` times on each after all have opened.
+template <class F>
+void estacoesAoMesmoTempo(const db::Params &params, int estacoes, F trabalho)
+{
+    std::atomic<int> prontas{0};
+    std::vector<std::thread> threads;
+    for (int e = 0; e < estacoes; ++e)
+        threads.emplace_back([&, e] {
+            db::Params p = params;
+            p.applicationTag = QString("ESTACAO%1").arg(e + 10);
+            p.lockTimeoutMs = 30000;
+            db::Connection c(p, "REQUERIM", "CONTAS");
+            db::Connection cc(p, "CONTAS", "REQUERIM");
+            c.open();
+            cc.open();
+            // What is measured is the locking, not the disk.
+            for (db::Connection *x : {&c, &cc})
+                x->exec(x->backend() == db::Backend::SQLite ? "PRAGMA synchronous = OFF" : "SET synchronous_commit = off");
+            ++prontas;
+            while (prontas < estacoes)
+                QThread::yieldCurrentThread();
+            trabalho(e, c, cc);
+        });
+    for (std::thread &t : threads)
+        t.join();
+}
+
+TEST_F(ConsultasOS, EightWorkstationsDrawingTwoHundredNumbersEachNeverCollide)
+{
+    const int estacoes = 8, vezes = 200;
+    os(5, 2024);
+    std::atomic<int> falhas{0};
+    estacoesAoMesmoTempo(params, estacoes, [&](int, db::Connection &c, db::Connection &) {
+        for (int i = 0; i < vezes; ++i) {
+            try {
+                // The proposal is read before anything is held, as a window
+                // shows it; the routine must still give a free number.
+                const qint32 proposto = c.scalar("SELECT MAX(Num_os) FROM UltNum_OrdemServico", {}, 0).toInt() + 1;
+                db::Transaction t(c);
+                const qint32 n = Busca_UltimoNumOS(proposto, 2024, &c);
+                c.exec("INSERT INTO OS (num_os, ano_os) VALUES (?, ?)", {n, 2024});
+                c.exec("UPDATE UltNum_OrdemServico SET Num_os = ? WHERE indice = 1", {n});
+                t.commit();
+            } catch (const std::exception &) {
+                ++falhas;
+            }
+        }
+    });
+    EXPECT_EQ(falhas.load(), 0);
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM OS WHERE ano_os = 2024"), 1 + estacoes * vezes);
+    EXPECT_EQ(conta_req("SELECT MAX(num_os) FROM OS WHERE ano_os = 2024"), 5 + estacoes * vezes);
+}
+
+TEST_F(ConsultasOS, WorkstationsAddingTheSameMaterialAtOnceGetOneCode)
+{
+    const int estacoes = 6, materiais = 15;
+    insere(contas(), "MATERIALREDERAMAL", {{"codigo", 40}, {"Tipo", 4}, {"Descricao", "FERRO"}});
+    std::vector<std::vector<qint32>> codigos(estacoes);
+    std::atomic<int> falhas{0};
+    std::atomic<int> chegaram{0};
+    estacoesAoMesmoTempo(params, estacoes, [&](int e, db::Connection &, db::Connection &cc) {
+        for (int m = 0; m < materiais; ++m) {
+            // Every workstation asks for material m at the same moment.
+            ++chegaram;
+            while (chegaram < estacoes * (m + 1))
+                QThread::yieldCurrentThread();
+            try {
+                codigos[e].push_back(Busca_CodMaterialRamal(4, QString("tubo %1").arg(m), "x", &cc).codigo);
+            } catch (const std::exception &) {
+                ++falhas;
+            }
+        }
+    });
+    EXPECT_EQ(falhas.load(), 0);
+    for (int m = 0; m < materiais; ++m) {
+        std::set<qint32> deM;
+        for (int e = 0; e < estacoes; ++e)
+            if (m < int(codigos[e].size()))
+                deM.insert(codigos[e][m]);
+        EXPECT_EQ(deM.size(), 1u) << m;
+    }
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM MATERIALREDERAMAL"), 1 + materiais);
+}
+
+// Each writing routine inside a transaction opened on either connection:
+// its row goes with that transaction, and nothing waits or is refused.
+TEST_F(ConsultasOS, WritingRoutinesJoinTheCallersTransactionOnEitherConnection)
+{
+    insere(contas(), "MATERIALREDERAMAL", {{"codigo", 40}, {"Tipo", 4}, {"Descricao", "FERRO"}});
+    auto linhas = [&] {
+        return QList<int>{conta_req("SELECT COUNT(*) FROM OS_ADICIONAL09"), conta_req("SELECT COUNT(*) FROM LogTransfDados"),
+                          conta("SELECT COUNT(*) FROM tbHistoricoHD"), conta("SELECT COUNT(*) FROM MATERIALREDERAMAL")};
+    };
+    int os = 0;
+    for (db::Connection *c : {&contas(), &req()})
+        for (const bool confirma : {false, true}) {
+            caixa::Roteiro r;
+            r.responde(caixa::Cancel);
+            const QList<int> antes = linhas();
+            {
+                db::Transaction t(*c);
+                ++os;
+                Monta_DebitosOS(0, os, 2024, false);
+                Grava_LogTransf(Monta_LogTransf(7, 15, "202403", os, 2024, 3));
+                Grava_HistoricoHidrometro("A21X000123", "202403", "15", "7", QString::fromUtf8("HIDRÔMETRO INSTALADO"));
+                EXPECT_EQ(Busca_CodMaterialRamal(4, "", QString::number(100 + os)).codigo, 40 + os);
+                if (confirma)
+                    t.commit();
+            }
+            EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+            const int mais = confirma ? 1 : 0;
+            EXPECT_EQ(linhas(), (QList<int>{antes[0] + mais, antes[1] + mais, antes[2] + mais, antes[3] + mais}))
+                << c->ownDb().toStdString() << confirma;
+            if (!confirma)
+                --os;
+        }
+}
+
 TEST_F(ConsultasOS, MeterCheckAgainstTheConnectionAndTheRegister)
 {
     usuario(1, {{"hidrometro", "A21X000123"}});
@@ -245,13 +368,17 @@ TEST_F(ConsultasOS, MeterDataGoesOnceIntoTheWorkTable)
 {
     usuario(1, {{"hidrometro", "a21x000123"}});
     usuario(2, {{"hidrometro", "SEMREGISTRO"}});
+    usuario(3, {{"hidrometro", "B11Y000001"}});
+    insere(contas(), "HIDROMETRO", {{"Hidrometro", "B11Y000001   "}}); // stored with trailing blanks
     insere(contas(), "tbModeloHD", {{"Cod_ModeloHD", 1}, {"descricao", "MULTIJATO"}});
     insere(contas(), "HIDROMETRO", {{"Hidrometro", "A21X000123"}, {"Cod_ModeloHD", 1}, {"Cod_SituacaoHD", 0}});
     Busca_DadosHidrometro(1);
     Busca_DadosHidrometro(1);
     Busca_DadosHidrometro(2);
-    const db::Rows r = contas().query("SELECT * FROM Temporario3");
-    ASSERT_EQ(r.size(), 1);
+    Busca_DadosHidrometro(3);
+    const db::Rows r = contas().query("SELECT * FROM Temporario3 ORDER BY valor06");
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[1].integer("valor06"), 3);
     EXPECT_EQ(r[0].text("indice"), "1");
     EXPECT_EQ(r[0].text("campo01"), "MULTIJATO");
     EXPECT_EQ(r[0].text("campo02"), QString::fromUtf8("SEM SITUAÇÃO DEFINIDA"));

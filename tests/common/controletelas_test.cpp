@@ -136,3 +136,24 @@ TEST_F(Configuracao, WriteWaitsForAnotherWorkstationWritingTheSameSetting)
     // The audit row names the value the other workstation had just stored.
     EXPECT_EQ(contas().scalar("SELECT AltCad_Antigo FROM auditoria").toString(), "da outra");
 }
+
+TEST_F(Configuracao, LongValuesAreAuditedWholeAndAFailedAuditKeepsTheOldValue)
+{
+    const QString antigo(300, QChar(0x00C1)), novo = QString(600, 'x') + "fim";
+    LeGrava_ControleTelas(true, "S", "T", 1, antigo);
+    LeGrava_ControleTelas(true, "S", "T", 1, novo, "rot", "1", "d");
+    EXPECT_EQ(LeGrava_ControleTelas(false, "S", "T", 1), novo);
+    ASSERT_EQ(auditorias(), 1);
+    EXPECT_EQ(contas().scalar("SELECT AltCad_Antigo FROM auditoria").toString(), antigo);
+    EXPECT_EQ(contas().scalar("SELECT AltCad_Novo FROM auditoria").toString(), novo);
+
+    // The audit row cannot be written and the clerk gives up: no change either.
+    contas().exec("ALTER TABLE auditoria RENAME TO auditoria_fora");
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    EXPECT_THROW(LeGrava_ControleTelas(true, "S", "T", 1, "outro", "rot", "1", "d"), db::Error);
+    EXPECT_EQ(r.quantas(), 1);
+    contas().exec("ALTER TABLE auditoria_fora RENAME TO auditoria");
+    EXPECT_EQ(LeGrava_ControleTelas(false, "S", "T", 1), novo);
+    EXPECT_EQ(auditorias(), 1);
+}

@@ -2,6 +2,8 @@
 #include "common/convenio.h"
 #include "regras_test.h"
 
+#include <QElapsedTimer>
+
 using namespace rq;
 using namespace rqtest;
 
@@ -89,6 +91,65 @@ TEST_F(Convenio, OnlyASingleReadOnlyQueryIsEverRun)
         ++n;
     }
     // The connection writes normally afterwards.
+    usuario(2);
+    EXPECT_EQ(usuarios(), 2);
+}
+
+TEST_F(Convenio, CriteriaCallOnlyValueFunctions)
+{
+    usuario(1, {{"situacao", "N"}});
+    const QStringList recusadas = {
+        "SELECT pg_sleep(60)#",
+        "SELECT 1 FROM usuario WHERE cod_ligacao = $ AND pg_terminate_backend(1)#",
+        "SELECT pg_advisory_lock(1)#",
+        "SELECT \"pg_sleep\" (60)#",
+        "SELECT 1 FROM pg_catalog.set_config('a.b', 'c', false) x#",
+        "SELECT load_extension('x')#",
+        "SELECT randomblob(1000000000)#",
+        "SELECT 1 -- '\n, pg_sleep(60) -- '\n#",
+        "SELECT E'\\' ', pg_sleep(60), ' '#",
+        "SELECT $ + $a$ ' $a$, pg_sleep(60), '#",
+    };
+    int n = 0;
+    for (const QString &sql : recusadas) {
+        contas().exec("DELETE FROM INSTRUCAO_SQL");
+        contas().exec("DELETE FROM convenio");
+        instrucao(1, sql);
+        convenio(10, "01");
+        try {
+            Verifica_Convenio(1, 10);
+            ADD_FAILURE() << "accepted: " << sql.toStdString();
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.description().startsWith(QString::fromUtf8("Critério de convênio recusado"))) << n;
+        }
+        ++n;
+    }
+    contas().exec("DELETE FROM INSTRUCAO_SQL");
+    contas().exec("DELETE FROM convenio");
+    instrucao(1, "SELECT cod_ligacao FROM usuario WHERE cod_ligacao = $ AND UPPER(COALESCE(situacao, 'x')) IN ('D', 'C') "
+                 "AND obs_conta <> 'R$ (1)'#");
+    convenio(10, "01");
+    caixa::Roteiro r;
+    EXPECT_TRUE(Verifica_Convenio(1, 10));
+}
+
+TEST_F(Convenio, AnEndlessCriterionIsStoppedAtTheCommandTimeOut)
+{
+    usuario(1);
+    estado().TimeoutComando = 1;
+    instrucao(1, "SELECT 1 FROM (WITH RECURSIVE r AS (SELECT 1 AS n UNION ALL SELECT n + 1 FROM r) "
+                 "SELECT n FROM r WHERE n < 0) x WHERE $ > 0#");
+    convenio(10, "01");
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        Verifica_Convenio(1, 10);
+        ADD_FAILURE() << "no time limit";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.description(), QString::fromUtf8("A instrução passou do tempo limite e foi interrompida."));
+    }
+    EXPECT_LT(relogio.elapsed(), 10000);
+    // The connection goes on working, without a limit.
     usuario(2);
     EXPECT_EQ(usuarios(), 2);
 }

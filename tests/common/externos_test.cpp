@@ -1,6 +1,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/externos.h"
+#include "common/pix.h"
 #include "support/fixture.h"
 
 #include <QDir>
@@ -221,4 +222,27 @@ TEST_F(ExternosBanco, WebImportLogAppendsOneLineAnEvent)
     const QDateTime quando = QDateTime::fromString(m.captured(1), "dd/MM/yyyy HH:mm:ss");
     EXPECT_LE(qAbs(quando.secsTo(QDateTime::currentDateTime())), 5);
     EXPECT_TRUE(linhas[1].startsWith("12#Importa\xe7\xe3o conclu\xed" "da#")); // Windows-1252, one line
+}
+
+TEST(Externos, ChildProgramsGetNoDatabaseSecrets)
+{
+    QTemporaryDir d;
+    const QByteArray antes = qgetenv("PGPASSWORD");
+    const bool tinha = qEnvironmentVariableIsSet("PGPASSWORD");
+    qputenv("PGPASSWORD", "segredo-pg");
+    qputenv(rq::kVariavelSenhaSuporte, "segredo-suporte");
+    qputenv("RQ_TESTE_OUTRA", "fica");
+    const QString corpo = "printf '[%s][%s][%s]' \"$PGPASSWORD\" \"$RQ_SENHA_BD\" \"$RQ_TESTE_OUTRA\" > \"$1\"";
+    auto le = [](const QString &arq) {
+        QFile f(arq);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("sem saida");
+    };
+    EXPECT_EQ(rq::Executa_Comando("sh", {"-c", corpo, "x", d.filePath("a.txt")}), 0);
+    EXPECT_EQ(le(d.filePath("a.txt")), "[][][fica]");
+    const QString prog = script(d, "b.sh", corpo.toUtf8().replace("\"$1\"", "\"" + d.filePath("b.txt").toUtf8() + "\""));
+    EXPECT_EQ(rq::Executa_Aguarda(prog, 1, -1), 0);
+    EXPECT_EQ(le(d.filePath("b.txt")), "[][][fica]");
+    tinha ? qputenv("PGPASSWORD", antes) : qunsetenv("PGPASSWORD");
+    qunsetenv(rq::kVariavelSenhaSuporte);
+    qunsetenv("RQ_TESTE_OUTRA");
 }

@@ -158,6 +158,31 @@ TEST_F(Gatilhos, SentNumberIsMarkedForCancellationWhenReplaced)
     EXPECT_EQ(r[1].integer("NumArqGuiasComRegistro"), 0);
 }
 
+TEST_F(Gatilhos, ZeroedSlipIsNeitherRenumberedNorRegistered)
+{
+    guia(1);
+    guia(2);
+    contas().exec("UPDATE GuiasComRegistro SET NumArqGuiasComRegistro = 3 WHERE GuiaCodBarras = '0000420124'");
+    // The cancellation zeroes both slips: the sent one is to be cancelled at
+    // the bank, the waiting one never goes out, and nothing of R$ 0,00 is queued.
+    req().exec("UPDATE espelho_conta SET valor = 0 WHERE num_requerimento = 1234");
+    EXPECT_EQ(codigo(1), "0000420124");
+    EXPECT_EQ(codigo(2), "0000430124");
+    EXPECT_EQ(contador(), 43);
+    const db::Rows r = registros(5, 1, 1234);
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].integer("TipoEnvio"), 2);
+    EXPECT_TRUE(registros(5, 2, 1234).isEmpty());
+
+    contas().exec("INSERT INTO espelho_conta (cod_ligacao, data_ref, tipo_conta, indice_conta, valor_conta, dt_emissao, "
+                  "dt_venc, GuiaCodBarras) VALUES (10, '202401', 0, 0, 50, ?, ?, '0000100124')",
+                  {kVenc, kVenc});
+    contas().exec("UPDATE espelho_conta SET valor_conta = 0 WHERE cod_ligacao = 10");
+    EXPECT_EQ(contador(), 43);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro WHERE ValorGuia = 0").toInt(), 0);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GUIASCOMREGISTRO_HIST").toInt(), 0);
+}
+
 TEST_F(Gatilhos, EveryRowOfOneStatementIsNumbered)
 {
     {

@@ -1,10 +1,19 @@
 #include "common/caixa.h"
 #include "common/relatorio.h"
+#include "platform/report/previa.h"
 #include "common/sqltexto.h"
 #include "support/fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QMessageBox>
+#include <QPageRanges>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -159,10 +168,11 @@ TEST_F(Relatorio, SampleListingRendersAndPrints)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
 
-    rpt::Relatorio::impressoraEmArquivo(pasta.filePath("impressora.pdf"));
+    // The workstation's printer here is printing to a file.
+    estado().ImpressoraArquivo = pasta.filePath("impressora.pdf");
+    rq::Conecta_Relatorio(r);
     r.setDestination(rpt::Relatorio::Impressora);
     r.PrintReport();
-    rpt::Relatorio::impressoraEmArquivo({});
     EXPECT_GT(QFile(pasta.filePath("impressora.pdf")).size(), 1000);
 
     r.setDestination(rpt::Relatorio::Janela);
@@ -174,4 +184,81 @@ TEST_F(Relatorio, SampleListingRendersAndPrints)
     ASSERT_TRUE(previa);
     EXPECT_EQ(previa->windowTitle(), "Exemplo");
     previa->close();
+}
+
+namespace {
+
+// The pages of a PDF Qt wrote.
+int paginasPdf(const QString &arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression re("/Type\\s*/Page[^s]");
+    return int(QString::fromLatin1(f.readAll()).count(re));
+}
+
+// Answers the next print dialog: a range choice (the dialog's own button
+// names), its pages, then "Imprimir".
+void respondeImpressao(const QString &escolha, int de = 0, int ate = 0)
+{
+    QTimer::singleShot(0, [=] {
+        auto *d = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        auto *b = d->findChild<QAbstractButton *>(escolha);
+        if (!b) {
+            ADD_FAILURE() << "no choice " << escolha.toStdString();
+            d->reject();
+            return;
+        }
+        b->setChecked(true);
+        if (de)
+            d->findChild<QSpinBox *>("from")->setValue(de);
+        if (ate)
+            d->findChild<QSpinBox *>("to")->setValue(ate);
+        // A warning of the dialog would wait for ever: record and close it.
+        QTimer::singleShot(0, [d] {
+            if (auto *m = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << m->text().toStdString();
+                m->reject();
+                d->reject();
+            }
+        });
+        d->accept();
+    });
+}
+
+} // namespace
+
+TEST_F(Relatorio, ThePreviewPrintsOnlyThePagesItsDialogChose)
+{
+    rpt::Documento doc;
+    for (int i = 1; i <= 3; ++i) {
+        rpt::Item it;
+        it.r = QRectF(10, 10, 100, 10);
+        it.texto = QString("Folha %1").arg(i);
+        doc.paginas << rpt::Pagina{{it}};
+    }
+    QTemporaryDir pasta;
+    const struct { const char *escolha; int de, ate; int esperadas; } casos[] = {
+        {"printAll", 0, 0, 3},
+        {"printRange", 2, 2, 1},
+        {"printRange", 2, 3, 2},
+        {"printCurrentPage", 0, 0, 1},
+    };
+    int n = 0;
+    for (const auto &c : casos) {
+        const QString pdf = pasta.filePath(QString("faixa%1.pdf").arg(++n));
+        rpt::Previa previa(doc, nullptr, {QString(), pdf});
+        previa.mostraPagina(1);
+        respondeImpressao(c.escolha, c.de, c.ate);
+        previa.imprime();
+        EXPECT_EQ(paginasPdf(pdf), c.esperadas) << c.escolha << " " << c.de << "-" << c.ate;
+    }
+    // Pages past the end print nothing and say so.
+    QPrinter impressora;
+    impressora.setPrintRange(QPrinter::PageRange);
+    impressora.setPageRanges(QPageRanges::fromString("5-7"));
+    EXPECT_TRUE(doc.paginasEscolhidas(impressora, 0).isEmpty());
+    EXPECT_THROW(doc.imprime(impressora), rpt::Erro);
 }

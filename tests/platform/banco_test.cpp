@@ -1,3 +1,4 @@
+#include "common/caixa.h"
 #include "common/erros.h"
 #include "platform/db/dinheiro.h"
 #include "support/fixture.h"
@@ -6,6 +7,7 @@
 #include <QThread>
 #include <set>
 #include <thread>
+#include <utility>
 
 using namespace rqtest;
 
@@ -179,4 +181,80 @@ TEST_F(Banco, FoldMatchesCaseAndAccentsOnBothBackends)
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE " + d.ciEquals("valor", "?"), {QString::fromUtf8("joao d'avila 50% C")}).toInt(), 1);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE " + d.ciLike("valor", "?"), {"%" + db::escapeLike("50%") + "%"}).toInt(), 1);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE " + d.ciLike("valor", "?"), {"%" + db::escapeLike("5_%") + "%"}).toInt(), 0);
+}
+
+namespace {
+
+// Ends a connection's server session from another one, as a server restart
+// or an administrator does.
+void encerraSessao(db::Connection &c, db::Connection &outra)
+{
+    const qint64 pid = c.scalar("SELECT pg_backend_pid()").toLongLong();
+    ASSERT_TRUE(outra.scalar("SELECT pg_terminate_backend(?, 5000)", {pid}).toBool());
+}
+
+int auditorias(db::Connection &c, int operacao)
+{
+    return c.scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = ?", {operacao}).toInt();
+}
+
+} // namespace
+
+TEST_F(Banco, AnEndedSessionIsReopenedAndItsOpenTransactionIsGone)
+{
+    if (!usaPostgres())
+        GTEST_SKIP() << "a server session";
+    auto outra = outraConexao("CONTAS", {});
+    encerraSessao(contas(), *outra);
+    try {
+        contas().scalar("SELECT 1");
+        ADD_FAILURE() << "the lost session went unnoticed";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::Connection);
+        EXPECT_TRUE(e.description().contains("foi interrompida")) << e.description().toStdString();
+    }
+    EXPECT_TRUE(contas().isOpen());
+    EXPECT_EQ(contas().scalar("SELECT 1").toInt(), 1);
+
+    // While the lost transaction's guard lives nothing runs outside it.
+    {
+        db::Transaction t(contas());
+        contas().exec("INSERT INTO auditoria (Operacao) VALUES (1)");
+        encerraSessao(contas(), *outra);
+        EXPECT_THROW(contas().exec("INSERT INTO auditoria (Operacao) VALUES (2)"), db::Error);
+        EXPECT_THROW(contas().exec("INSERT INTO auditoria (Operacao) VALUES (3)"), db::Error);
+        EXPECT_THROW(t.commit(), db::Error);
+    }
+    {
+        db::Transaction t(contas());
+        contas().exec("INSERT INTO auditoria (Operacao) VALUES (4)");
+        t.commit();
+    }
+    for (int op : {1, 2, 3})
+        EXPECT_EQ(auditorias(*outra, op), 0) << op;
+    EXPECT_EQ(auditorias(*outra, 4), 1);
+    EXPECT_EQ(req().scalar("SELECT 1").toInt(), 1); // the other connection never noticed
+}
+
+TEST_F(Banco, RetryAfterALostSessionRunsTheStepOnTheNewOne)
+{
+    if (!usaPostgres())
+        GTEST_SKIP() << "a server session";
+    auto outra = outraConexao("CONTAS", {});
+    caixa::Roteiro r;
+    r.responde(caixa::Retry).responde(caixa::Cancel);
+    bool primeira = true;
+    rq::Protecao p;
+    EXPECT_TRUE(p([&] {
+        db::Transaction t(contas());
+        contas().exec("INSERT INTO auditoria (Operacao) VALUES (5)");
+        if (std::exchange(primeira, false))
+            encerraSessao(contas(), *outra);
+        contas().exec("INSERT INTO auditoria (Operacao) VALUES (6)");
+        t.commit();
+    }));
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.contains("foi interrompida"));
+    EXPECT_EQ(auditorias(*outra, 5), 1);
+    EXPECT_EQ(auditorias(*outra, 6), 1);
 }

@@ -198,3 +198,66 @@ TEST_F(FormulaSql, SelectionFormulasSelectTheSameRowsOnBothBackends)
     EXPECT_THROW(seleciona("InStr({A.AltCad_Antigo}, 'a') > 0"), rpt::Erro);
     EXPECT_THROW(seleciona("{B.Operacao} = 1"), rpt::Erro);
 }
+
+TEST(Formula, DeepNestingIsRefusedWithAShortMessage)
+{
+    const QString muitos = QString(50000, '(') + "1" + QString(50000, ')');
+    const QString formulas[] = {muitos, "1" + QString("+1").repeated(50000), QString("not ").repeated(50000) + "true",
+                                QString(50000, '-') + "1", "Trim(" + muitos + ")"};
+    for (const QString &f : formulas) {
+        try {
+            rpt::analisa(f);
+            ADD_FAILURE() << "accepted: " << f.left(20).toStdString();
+        } catch (const rpt::Erro &e) {
+            EXPECT_TRUE(e.texto().contains(QString::fromUtf8("níveis"))) << e.texto().left(300).toStdString();
+            EXPECT_LT(e.texto().size(), 400);
+        }
+    }
+    // What the windows write nests far less.
+    const QString fundo = QString(150, '(') + "2" + QString(150, ')') + " * 3";
+    EXPECT_EQ(avalia(fundo), "6");
+}
+
+TEST(Formula, ATypedTextGoesIntoAFormulaAsExactlyThatText)
+{
+    for (const char *t : {"D'Avila", "a''b", "'", "''", "x' or 'a'='a", "x\"\" or \"\"a\"\"=\"\"a", "{T.nome}", ""}) {
+        const QString texto = QString::fromUtf8(t);
+        EXPECT_EQ(avalia(rpt::textoFormula(texto)), texto) << t;
+        EXPECT_EQ(avalia("{T.nome} = " + rpt::textoFormula(texto) + " or 1 = 1"), QString::fromUtf8("Sim")) << t;
+    }
+}
+
+TEST_F(FormulaSql, CaseDivisionAndTypedQuotesSelectAlikeOnBothBackends)
+{
+    const QString textos[] = {QString::fromUtf8("josé d'ávila"), QString::fromUtf8("JOSÉ D'ÁVILA"), "a''b", "a'b",
+                              "x\"\" or \"\"a\"\"=\"\"a", "x\" or \"a\"=\"a"};
+    for (int i = 0; i < 6; ++i)
+        contas().exec("INSERT INTO auditoria (Operacao, AltCad_Antigo, Valor) VALUES (?, ?, ?)", {i + 1, textos[i], 10 * (i + 1)});
+    const bool lite = contas().backend() == db::Backend::SQLite;
+    rpt::ResolveCampo col = [](const QString &, const QString &c) { return "a." + c; };
+    Linha constantes;
+    auto seleciona = [&](const QString &f) {
+        rpt::Sql s = rpt::paraSql(*rpt::analisa(f), lite, col, constantes);
+        QSet<int> out;
+        for (const db::Row &r : contas().query("SELECT Operacao FROM auditoria a WHERE " + s.texto, s.binds))
+            out << int(r.integer("Operacao"));
+        return out;
+    };
+    const struct { const char *formula; QSet<int> esperado; } casos[] = {
+        {"UpperCase({A.AltCad_Antigo}) = 'JOSÉ D''ÁVILA'", {1, 2}},
+        {"LowerCase({A.AltCad_Antigo}) = 'josé d''ávila'", {1, 2}},
+        {"UpperCase({A.AltCad_Antigo}) = UpperCase('josé d''ávila')", {1, 2}},
+        {"{A.Valor} / ({A.Operacao} - 3) > 0", {4, 5, 6}},
+        {"{A.Operacao} / 2 = 1.5", {3}},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(seleciona(QString::fromUtf8(c.formula)), c.esperado) << c.formula;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(seleciona("{A.AltCad_Antigo} = " + rpt::textoFormula(textos[i])), QSet<int>({i + 1})) << textos[i].toStdString();
+    try {
+        seleciona("{A.Valor} / (2 - 2) > 1");
+        ADD_FAILURE() << "divided by zero";
+    } catch (const rpt::Erro &e) {
+        EXPECT_TRUE(e.texto().contains(QString::fromUtf8("divisão por zero"))) << e.texto().toStdString();
+    }
+}

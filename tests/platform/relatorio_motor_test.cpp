@@ -194,3 +194,20 @@ TEST_F(Motor, WhatCannotBePrintedSaysWhyAndWhatCannotBeUsedIsReported)
     r.setConexoes({});
     EXPECT_TRUE(falha(r).contains(QString::fromUtf8("não está conectado")));
 }
+
+TEST_F(Motor, APageFooterShowsTheLastRowOfItsPage)
+{
+    const QString arq = modelo("ate", R"X(<relatorio nome="Ate" papel="100x48" margens="5">
+        <tabela alias="TEMPORARIOREQ2" banco="REQUERIM"/>
+        <ordem>+{TEMPORARIOREQ2.campo01}</ordem>
+        <cabecalho-pagina altura="5"><campo x="0" y="0" l="90" a="4" expr="'de ' + {TEMPORARIOREQ2.campo01}"/></cabecalho-pagina>
+        <detalhe altura="8"><campo x="0" y="0" l="90" a="4" expr="{TEMPORARIOREQ2.campo01}"/></detalhe>
+        <rodape-pagina altura="5"><campo x="0" y="0" l="90" a="4" expr="'até ' + {TEMPORARIOREQ2.campo01}"/></rodape-pagina>
+        </relatorio>)X");
+    for (int i = 1; i <= 5; ++i)
+        linha(req(), "TemporarioReq2", QString::number(i), QString("L%1").arg(i, 3, 10, QChar('0')), 1);
+    // 48 mm high: three rows a page.
+    EXPECT_EQ(relatorio(arq).gera().texto().toStdString(), std::string(
+        "=== Página 1/2 ===\nde L001\nL001\nL002\nL003\naté L003\n"
+        "=== Página 2/2 ===\nde L004\nL004\nL005\naté L005\n"));
+}

@@ -17,6 +17,7 @@ void CadastroTeste::SetUp()
     e.TimeOut_Telas = 10000;
     e.DadosOperador = "OPERADOR01XYZ";
     e.DirExe_Contas = pasta.path();
+    e.DirExe_Requerimento = pasta.path();
     area = std::make_unique<QMdiArea>();
     area->resize(1000, 700);
     area->show();
@@ -30,7 +31,6 @@ void CadastroTeste::TearDown()
     rq::defineAreaMdi(nullptr);
     area.reset();
     rq::registers::Relogio::defineFabrica({});
-    rpt::Relatorio::impressoraEmArquivo({});
     BancoTeste::TearDown();
 }
 

@@ -22,6 +22,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QElapsedTimer>
 
 using namespace rq;
 
@@ -110,8 +112,8 @@ protected:
                    "(13, 7, 0, 'S', 'I', 2)");
         req().exec("INSERT INTO GrupoImpressaoFiltro_OS (Cod_grupoOSFiltro, Descricao) VALUES (5, 'CENTRO'), (6, 'SUL')");
         req().exec("INSERT INTO GrupoImpressaoFiltro_OStipo (Cod_grupoOSFiltro, Tipo, Codigo) VALUES (5, 0, 1), (6, 1, 1)");
-        req().exec("INSERT INTO equipe (cod_equipe, cod_membro, cod_membro_exec, situacao) VALUES (4, 1, 1, 'A'), "
-                   "(4, 2, 2, 'A'), (8, 1, 1, 'I')");
+        req().exec("INSERT INTO equipe (cod_equipe, descricao, cod_membro, cod_membro_exec, situacao) "
+                   "VALUES (4, 'EQUIPE 4', 1, 1, 'A'), (4, 'EQUIPE 4', 2, 2, 'A'), (8, 'EQUIPE 8', 1, 1, 'I')");
     }
 };
 
@@ -342,6 +344,34 @@ TEST_F(CadControle, BoxesLeftAreCheckedAndRewritten)
     EXPECT_TRUE(a.contains("data_implant_Requerimento:01/01/1900>01/01/2020")) << a.join("|").toStdString();
 }
 
+// A clerk who leaves a digit of a masked box unfilled: the box is refused on
+// leaving, and a save that never left it stores no broken month or date.
+TEST_F(CadControle, AMaskedBoxTypedHalfIsRefusedAndNeverStoredBroken)
+{
+    FrmCadControle *f = abre();
+    auto tecla = [](QLineEdit *e, const QList<QPair<int, QString>> &partes) {
+        e->clear();
+        for (const auto &[pos, t] : partes) {
+            e->setCursorPosition(pos);
+            QTest::keyClicks(e, t);
+        }
+    };
+    caixa::Roteiro r;
+    tecla(f->mskdata_ult_fech_Requerimento, {{0, "5"}, {3, "2024"}});
+    sai(f->mskdata_ult_fech_Requerimento);
+    EXPECT_EQ(controle::semMascara(f->mskdata_ult_fech_Requerimento->text()), "");
+    tecla(f->mskdata_proc_Requerimento, {{0, "3"}, {3, "05"}, {6, "2024"}});
+    sai(f->mskdata_proc_Requerimento);
+    EXPECT_EQ(controle::semMascara(f->mskdata_proc_Requerimento->text()), "");
+    EXPECT_EQ(r.textos(), (QStringList{u("Data inválida...!"), u("Data inválida...!")}));
+
+    // Pressed without leaving the box: nothing broken reaches the row.
+    tecla(f->mskdata_ult_fech_Requerimento, {{0, "5"}, {3, "2024"}});
+    atualiza(f);
+    const QString mes = controle("Data_ult_fech_Requerimento").trimmed();
+    EXPECT_TRUE(mes.isEmpty() || QDate::fromString(mes + "01", "yyyyMMdd").isValid()) << mes.toStdString();
+}
+
 TEST_F(CadControle, SwitchSixteenFollowsTheOneOrderDivision)
 {
     FrmCadControle *f = abre();
@@ -500,6 +530,24 @@ TEST_F(CadControle, AFailureMidSaveLeavesNothingWritten)
     EXPECT_TRUE(r.ultima().texto.contains("falha de teste"));
     EXPECT_EQ(retrato(), antes);
     EXPECT_EQ(estado().TimeOut_Telas, timeOut);
+}
+
+// Another workstation holding the parameter row: the save waits for it as long
+// as the lock time-out on both servers before it reports the row locked.
+TEST_F(CadControle, ASaveWaitsForTheRowAnotherWorkstationHolds)
+{
+    FrmCadControle *f = abre();
+    auto outra = outraConexao("CONTAS", "REQUERIM");
+    db::Transaction t(*outra);
+    outra->exec("UPDATE Controle SET dias_venc = 9 WHERE cod_controle = 1");
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    QElapsedTimer relogio;
+    relogio.start();
+    f->CmdAtualizar->click();
+    EXPECT_GE(relogio.elapsed(), params.lockTimeoutMs / 2);
+    EXPECT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+    EXPECT_FALSE(r.textos().contains(u("Atualização realizada com sucesso.")));
 }
 
 TEST_F(CadControle, ATimeOutOfZeroReachesRegistersOpenedAfterwards)

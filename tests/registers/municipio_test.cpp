@@ -1,11 +1,16 @@
 #include "cadastro_teste.h"
 
 #include "common/caixa.h"
+#include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "registers/frmcadbairro.h"
+#include "registers/frmcadlocalidade.h"
 #include "registers/frmcadmunicipio.h"
+#include "registers/frmimpbairro.h"
 #include "registers/registra.h"
 
 #include <QGroupBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -258,7 +263,7 @@ TEST_F(Municipio, PrintingListsEveryRowAndWritesItsAuditRow)
     municipio(2, "NORTE", "MG");
     municipio(1, "CENTRO", "SP");
     QTemporaryDir d;
-    rpt::Relatorio::impressoraEmArquivo(d.filePath("m.pdf"));
+    rq::estado().ImpressoraArquivo = d.filePath("m.pdf"); // the workstation prints to a file
     caixa::Roteiro r;
     r.responde(caixa::Cancel).responde(caixa::Yes);
     auto *j = abre();
@@ -300,15 +305,59 @@ TEST_F(Municipio, TwoWorkstationsInsertingAtOnceGetTwoCodes)
 
 TEST_F(Municipio, TheMenuEntryOpensOneWindowThatClosesAndOpensAgain)
 {
+    municipio(1, "CENTRO");
     caixa::Roteiro r;
     auto *j = abre();
     executaAcao("mnucadmunicipio");
     EXPECT_EQ(area->subWindowList().size(), 1);
+    escolhe(j, "CENTRO");
     QPointer<frmcadmunicipio> p(j);
     j->cmdfinalizar->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(p.isNull());
     EXPECT_EQ(r.beeps(), 1);
+    // Closing gave the held row up.
+    auto outra = outraConexao(contas().ownDb(), contas().otherDb());
+    db::Reserva segunda(*outra);
+    EXPECT_TRUE(segunda.segura("municipio", "cod_municipio = 1"));
     auto *k = abre();
     EXPECT_NE(k, nullptr);
+}
+
+TEST_F(Municipio, ANewUserFillsTheAddressTreeFromTheMenusAndPrintsEach)
+{
+    QTemporaryDir d;
+    rq::estado().ImpressoraArquivo = d.filePath("p.pdf"); // the workstation prints to a file
+    caixa::Roteiro r;
+    Registra();
+    ASSERT_TRUE(executaAcao("mnucadmunicipio"));
+    auto *m = area->findChild<frmcadmunicipio *>();
+    digita(m, "cidade");
+    m->txtuf->setText("SP");
+    m->cmdinserir->click();
+    r.responde(caixa::Yes);
+    m->Cmdimprimir->click();
+    EXPECT_TRUE(m->RptPrint.ultimoDocumento().texto().contains("0001 | CIDADE | SP"));
+
+    ASSERT_TRUE(executaAcao("mnucadlocalidade"));
+    auto *l = area->findChild<frmcadlocalidade *>();
+    digita(l, "sede");
+    l->Lstmunicipio->setCurrentRow(0);
+    l->cmdinserir->click();
+    r.responde(caixa::Yes);
+    l->Cmdimprimir->click();
+    EXPECT_TRUE(l->RptPrint.ultimoDocumento().texto().contains("0001 | SEDE | 0001 - CIDADE"));
+
+    ASSERT_TRUE(executaAcao("mnucadbairro"));
+    auto *b = area->findChild<frmcadbairro *>();
+    digita(b, "centro");
+    b->Lstlocalidade->setCurrentRow(0);
+    b->cmb_situacao->setCurrentIndex(0);
+    b->cmdinserir->click();
+    b->Cmdimprimir->click();
+    r.responde(caixa::Yes);
+    FrmImpBairro::aberta()->cmdok->click();
+    EXPECT_TRUE(FrmImpBairro::aberta()->RptPrint.ultimoDocumento().texto().contains("0001 | CENTRO | SEDE | ATIVO"));
+    EXPECT_EQ(r.quantas(), 3); // the three printing questions, nothing else
+    EXPECT_EQ(texto("SELECT COUNT(*) FROM auditoria WHERE operacao IN (76, 79, 64, 67, 36, 39)"), "6");
 }

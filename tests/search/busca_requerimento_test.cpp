@@ -120,7 +120,13 @@ TEST_F(BuscaRequerimentos, EnderecosMapaEHidrometro)
     r = BuscaHidrometroRequerimento(c, "A%%N00000");
     EXPECT_EQ(Nums(r, 52), (L{125, 123}));
     EXPECT_EQ(r.linhas[1].left(23), u8("LIGAÇÃO DE ÁGUA").leftJustified(20) + " | ");
-    EXPECT_EQ(Nums(BuscaHidrometroRequerimento(c, ""), 52), (L{125, 123, 124}));
+    // A blank meter is refused, as the other tabs refuse a blank criterion.
+    for (const QString &vazio : {QString(), QString("   ")})
+        EXPECT_EQ(BuscaHidrometroRequerimento(c, vazio).recusa, u8("É necessário indicar o no. do hidrômetro. Verifique...!"));
+    const QString invalido = u8("O texto informado contém caracteres inválidos. Verifique...!");
+    EXPECT_EQ(BuscaHidrometroRequerimento(c, QString("A") + QChar(0) + "%").recusa, invalido);
+    EXPECT_EQ(BuscaNomeRequerente(c, QString("J") + QChar(0xD800)).recusa, invalido);
+    EXPECT_EQ(BuscaEnderecoRequerimento(c, QString(QChar(0)), true).recusa, invalido);
     c.tipoLoc = 1;
     EXPECT_EQ(Nums(BuscaHidrometroRequerimento(c, "a12n"), 52), L{123});
 

@@ -231,6 +231,18 @@ TEST_F(BuscaUsuario, InscricaoDividaCodAntigoELote)
     EXPECT_TRUE(BuscaCodAntigo(c, "00012345").nadaEncontrado); // eight digits: ends with
     EXPECT_EQ(BuscaCodAntigo(c, "1").matriz.size(), 0);
 
+    // Text no database compares as typed is refused on every backend, not
+    // turned into a driver error or a match of everything.
+    const QString nul = QString("12") + QChar(0) + "x", meia = QString("A") + QChar(0xDC00),
+                  invalido = u8("O texto informado contém caracteres inválidos. Verifique...!");
+    for (const QString &t : {nul, meia}) {
+        EXPECT_EQ(BuscaCodAntigo(c, t).recusa, invalido);
+        EXPECT_EQ(BuscaNome(c, t, false).recusa, invalido);
+        EXPECT_EQ(BuscaHidrometro(c, t, true).recusa, invalido);
+        EXPECT_EQ(BuscaEndereco(c, t).recusa, invalido);
+    }
+    EXPECT_TRUE(BuscaNome(c, QString::fromUtf8("JOSÉ 😀"), false).recusa.isEmpty()); // a whole pair is fine
+
     EXPECT_EQ(Codigos(BuscaLote(c, "01.002.a  .003.   ")), L{1});
     EXPECT_EQ(Codigos(BuscaLote(c, "  .002.   .   .   ")), L{1});
     EXPECT_EQ(BuscaLote(c, "  .   .   .   .   ").recusa, u8("É necessário indicar os campos completos. Verifique...!"));
@@ -314,4 +326,34 @@ TEST_F(BuscaUsuario, CargaERotas)
     EXPECT_EQ(d.tipoRotaLeitura, "1");
     EXPECT_FALSE(d.temInscricao);
     EXPECT_FALSE(d.temCodAntigo);
+}
+
+TEST_F(BuscaUsuario, SemSituacaoEhListadoEmTodaAba)
+{
+    rqtest::InsereUsuario(contas(), {{"cod_ligacao", 77}, {"dv_ligacao", 2}, {"nome", "NULO SEM SITUACAO"},
+                                     {"nome_proprietario", "NULO DONO"}, {"situacao", QVariant()},
+                                     {"hidrometro", "N77"}, {"doc_cic", "77700000000"}, {"doc_rg", "RG77"},
+                                     {"end_imo", 2}, {"codliganterior", "N-77"}});
+    QString codigo = "77";
+    struct Caso {
+        const char *aba;
+        Resultado r;
+    };
+    const Caso casos[] = {
+        {"codigo", BuscaCodigo(c, codigo)},
+        {"nome", BuscaNome(c, "nulo sem", false)},
+        {"proprietario", BuscaNome(c, "nulo dono", true)},
+        {"cpf", BuscaDocumento(c, "777", false, false)},
+        {"rg", BuscaDocumento(c, "rg77", true, false)},
+        {"endereco", BuscaEndereco(c, "brasil")},
+        {"cep", BuscaCEP(c, "136")},
+        {"hidrometro", BuscaHidrometro(c, "N77", false)},
+        {"codigo antigo", BuscaCodAntigo(c, "N-77")},
+    };
+    for (const Caso &k : casos)
+        EXPECT_TRUE(Codigos(k.r).contains(77)) << k.aba;
+    const QString linha = BuscaNome(c, "nulo sem", false).linhas.value(0);
+    const Escolha e = LocalizaFiltro(c, AbaUsuario, linha);
+    ASSERT_TRUE(e.usuario.has_value());
+    EXPECT_EQ(e.usuario->integer("cod_ligacao"), 77);
 }

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
 #include <tuple>
 
 using namespace rq;
@@ -373,6 +374,189 @@ TEST_F(Dialogos, BuscaDeRequerimento)
     EXPECT_EQ(d->cmbnome->count(), 1);
     QTest::keyClick(d->cmbnome->caixa(), Qt::Key_Escape);
     EXPECT_FALSE(frmlocalizar_Requerente::carregado());
+}
+
+namespace {
+
+QMdiSubWindow *Moldura(QWidget *w) { return qobject_cast<QMdiSubWindow *>(w ? w->parentWidget() : nullptr); }
+
+// The dialogs inside an MDI area, as in the program.
+class DialogosNaArea : public Dialogos {
+protected:
+    void SetUp() override
+    {
+        Dialogos::SetUp();
+        area.resize(1400, 900);
+        area.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+        defineAreaMdi(&area);
+    }
+    void TearDown() override
+    {
+        area.closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        defineAreaMdi(nullptr);
+        Dialogos::TearDown();
+    }
+    QMdiArea area;
+};
+
+} // namespace
+
+TEST_F(DialogosNaArea, FechadosDeQualquerModoAbremDeNovo)
+{
+    using Fecha = std::function<void(QWidget *)>;
+    const std::pair<const char *, Fecha> modos[] = {
+        {"x", [](QWidget *d) { Moldura(d)->close(); }},
+        {"Ctrl+F4",
+         [](QWidget *d) {
+             d->setFocus();
+             QTest::keyClick(d, Qt::Key_F4, Qt::ControlModifier);
+         }},
+        {"todas as janelas internas", [this](QWidget *) { area.closeAllSubWindows(); }},
+        {"todas, estando escondido",
+         [this](QWidget *d) {
+             Moldura(d)->hide();
+             for (QMdiSubWindow *s : area.subWindowList())
+                 s->close();
+         }},
+    };
+    for (const auto &[modo, fecha] : modos) {
+        QPointer<frmlocalizar_Usuario> u = AbreUsuario();
+        fecha(u);
+        EXPECT_FALSE(frmlocalizar_Usuario::carregado()) << modo;
+        QPointer<frmlocalizar_Requerente> r = frmlocalizar_Requerente::Abre("FrmRequerimentoConsulta", "1");
+        fecha(r);
+        EXPECT_FALSE(frmlocalizar_Requerente::carregado()) << modo;
+
+        // Opened again at once, and again after Qt deleted the closed ones.
+        for (int vez = 0; vez < 2; ++vez) {
+            frmlocalizar_Usuario *d = AbreUsuario();
+            EXPECT_NE(d, u.data()) << modo;
+            EXPECT_TRUE(d->isVisible()) << modo;
+            devolvidos.clear();
+            d->Tabela->setCurrentIndex(AbaLigacao);
+            d->cmbcod_ligacao->setText("1");
+            QTest::keyClick(d->cmbcod_ligacao->caixa(), Qt::Key_Return);
+            EXPECT_EQ(devolvidos, QList<int>{1}) << modo;
+            frmlocalizar_Requerente *q = frmlocalizar_Requerente::Abre("FrmRequerimentoConsulta", "1");
+            EXPECT_NE(q, r.data()) << modo;
+            q->cmbnum_requerimento->setText("123012024");
+            q->CmdAtualizar_Click();
+            EXPECT_EQ(q->cmbnum_requerimento->count(), 1) << modo;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(u.isNull()) << modo;
+            EXPECT_TRUE(r.isNull()) << modo;
+        }
+        Descarrega();
+    }
+}
+
+TEST_F(DialogosNaArea, BuscaDeUsuarioAbreLargaParaSuasLinhas)
+{
+    frmlocalizar_Usuario *d = AbreUsuario();
+    d->Tabela->setCurrentIndex(AbaEndereco);
+    Digita(d->txtEndereco, "sao");
+    ASSERT_GT(d->lswEndereco->count(), 0);
+    d->Tabela->setCurrentIndex(AbaUsuario);
+    Digita(d->txtNome, "jos");
+    ASSERT_GT(d->lswNome->count(), 0);
+    for (QListWidget *l : {d->lswNome, d->lswEndereco})
+        for (int i = 0; i < l->count(); ++i)
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->item(i)->text()), l->viewport()->width())
+                << l->item(i)->text().toStdString();
+    // Every tab shows, none behind scroll arrows.
+    EXPECT_LE(d->Tabela->tabBar()->sizeHint().width(), d->Tabela->width());
+    EXPECT_TRUE(area.viewport()->rect().contains(Moldura(d)->geometry()));
+}
+
+TEST_F(DialogosNaArea, TeclasDasListasMantemADevolucaoEmPasso)
+{
+    for (int i = 1; i <= 4; ++i)
+        rqtest::InsereUsuario(contas(), {{"cod_ligacao", 90 + i}, {"dv_ligacao", i}, {"nome", QString("JOSUE %1").arg(i)},
+                                         {"nome_proprietario", QString("MARIA %1").arg(i)}, {"end_imo", 2},
+                                         {"num_imo", i}, {"codliganterior", QString("%1-K").arg(i)}});
+    QList<int> codigos;
+    registraChamadorUsuario("FrmRequerimentosDiversos",
+                            {[&](frmlocalizar_Usuario &d) {
+                                 codigos << (d.rsUsuario ? int(d.rsUsuario->integer("cod_ligacao")) : 0);
+                             },
+                             {}});
+    auto *d = frmlocalizar_Usuario::instancia();
+    d->Abre("FrmRequerimentosDiversos");
+    Ativa(d);
+    d->Tabela->setTabVisible(AbaCodAntigo, true);
+    ContextoBusca c;
+    c.contas = &contas();
+    // What the line itself says, read back by its text.
+    auto codigoDaLinha = [&](int aba, const QString &linha) {
+        const Escolha e = LocalizaFiltro(c, aba, linha);
+        return e.usuario ? int(e.usuario->integer("cod_ligacao")) : -1;
+    };
+
+    struct Lista {
+        int aba;
+        QLineEdit *caixa;
+        QListWidget *lista;
+        const char *texto;
+    };
+    const Lista listas[] = {
+        {AbaUsuario, d->txtNome, d->lswNome, "jos"},
+        {AbaProprietario, d->txtNomeProp, d->lswProprietario, "maria"},
+        {AbaEndereco, d->txtEndereco, d->lswEndereco, "brasil"},
+        {AbaCodAntigo, d->txtCodAntigo, d->lswCodAntigo, "-K"},
+    };
+    for (const Lista &l : listas) {
+        d->Tabela->setCurrentIndex(l.aba);
+        Digita(l.caixa, l.texto);
+        ASSERT_GE(l.lista->count(), 4) << l.texto;
+        const int ultima = l.lista->count() - 1;
+        QTest::keyClick(l.caixa, Qt::Key_Down);
+        ASSERT_EQ(QApplication::focusWidget(), l.lista) << l.texto;
+        const std::pair<Qt::Key, int> teclas[] = {
+            {Qt::Key_End, ultima}, {Qt::Key_Home, 0}, {Qt::Key_PageDown, ultima}, {Qt::Key_PageUp, 0},
+            {Qt::Key_Down, 1},     {Qt::Key_End, ultima}, {Qt::Key_Up, ultima - 1},
+        };
+        for (const auto &[tecla, linha] : teclas) {
+            QTest::keyClick(l.lista, tecla);
+            ASSERT_EQ(l.lista->currentRow(), linha) << l.texto << " " << tecla;
+            EXPECT_EQ(l.caixa->text(), l.lista->item(linha)->text()) << l.texto << " " << tecla;
+            QTest::keyClick(l.lista, Qt::Key_Return);
+            EXPECT_EQ(codigos.last(), codigoDaLinha(l.aba, l.lista->item(linha)->text())) << l.texto << " " << tecla;
+            l.lista->setFocus();
+        }
+        // The mouse as well.
+        const QRect r = l.lista->visualItemRect(l.lista->item(1));
+        QTest::mouseClick(l.lista->viewport(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(l.caixa->text(), l.lista->item(1)->text()) << l.texto;
+        d->cmdexibir->click();
+        EXPECT_EQ(codigos.last(), codigoDaLinha(l.aba, l.lista->item(1)->text())) << l.texto;
+    }
+}
+
+TEST_F(DialogosNaArea, EnterNoBotaoFocadoOPressiona)
+{
+    frmlocalizar_Usuario *d = AbreUsuario();
+    d->Tabela->setCurrentIndex(AbaUsuario);
+    d->txtNome->setText("jos");
+    d->CmdAtualizar->setFocus();
+    QTest::keyClick(d->CmdAtualizar, Qt::Key_Return);
+    ASSERT_EQ(d->lswNome->count(), 3);
+    d->lswNome->setCurrentRow(0);
+    d->cmdexibir->setFocus();
+    QTest::keyClick(d->cmdexibir, Qt::Key_Return);
+    EXPECT_EQ(devolvidos.size(), 1);
+    d = AbreUsuario();
+    d->cmdCancelar->setFocus();
+    QTest::keyClick(d->cmdCancelar, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(cancelados, 1);
+    EXPECT_FALSE(d->isVisible());
+
+    frmlocalizar_Requerente *q = frmlocalizar_Requerente::Abre("FrmRequerimentoConsulta", "1");
+    q->cmbnum_requerimento->setText("123012024");
+    q->cmdatualizar->setFocus();
+    QTest::keyClick(q->cmdatualizar, Qt::Key_Return);
+    EXPECT_EQ(q->cmbnum_requerimento->count(), 1);
 }
 
 namespace {

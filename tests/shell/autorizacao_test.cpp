@@ -3,12 +3,19 @@
 #include "common/arquivolocal.h"
 #include "common/estado/estado.h"
 #include "shell/frmautorizacaoadministrador.h"
+#include "shell/mdirequerimento.h"
 #include "shell/parametros.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -143,4 +150,44 @@ TEST(JanelaAutorizacao, AskingWindowsReachItThroughTheRegistry)
     EXPECT_TRUE(pedeAutorizacao("FrmOs_Impressao"));
     EXPECT_EQ(pedido, "FrmOs_Impressao");
     defineJanelaAutorizacao({});
+}
+
+TEST_F(Autorizacao, AskedTwiceOneWindowReleasesOnce)
+{
+    MdiRequerimento mdi;
+    mdi.resize(1024, 700);
+    mdi.show();
+    QApplication::setActiveWindow(&mdi);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mdi));
+    auto abertas = [&] {
+        QList<Janela *> out;
+        for (QMdiSubWindow *s : mdi.area()->subWindowList())
+            if (auto *f = qobject_cast<Janela *>(s->widget()); f && s->isVisible())
+                out << f;
+        return out;
+    };
+    ASSERT_TRUE(pedeAutorizacao("FrmPedidoLigacao"));
+    ASSERT_TRUE(pedeAutorizacao("FrmPedidoLigacao"));
+    ASSERT_EQ(abertas().size(), 1);
+    QPointer<Janela> f = abertas().front();
+    f->TxtIdentificador->setText("ADMIN2");
+    f->TxtSenha->setText("Segredo1");
+    f->cmdok->setFocus();
+    QTest::keyClick(f->cmdok, Qt::Key_Return); // Enter on the focused button
+    EXPECT_EQ(liberados, QStringList{"ADMIN2"});
+    EXPECT_TRUE(abertas().isEmpty());
+    if (f) {
+        EXPECT_FALSE(f->cmdok_Click()); // granted once only
+    }
+    EXPECT_EQ(liberados.size(), 1);
+
+    // A new request after the release opens the window again.
+    ASSERT_TRUE(pedeAutorizacao("FrmPedidoLigacao"));
+    ASSERT_EQ(abertas().size(), 1);
+    EXPECT_NE(abertas().front(), f.data());
+    abertas().front()->TxtIdentificador->setText("ADMIN2");
+    abertas().front()->TxtSenha->setText("Segredo1");
+    EXPECT_TRUE(abertas().front()->cmdok_Click());
+    EXPECT_EQ(liberados.size(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -2,13 +2,19 @@
 #include "schema/esquema.h"
 #include "shell/frmabrebdfechamento.h"
 #include "shell/servidor.h"
+#include "search/frmlocalizar_requerente.h"
+#include "search/frmlocalizar_usuario.h"
+#include "common/controletelas.h"
 
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabWidget>
 
 using namespace rq;
 
@@ -129,6 +135,50 @@ TEST_F(Consulta, NothingChosenAndOtherWindowsClosed)
         if (s->isVisible())
             abertas << s->widget()->objectName();
     EXPECT_TRUE(abertas.isEmpty()) << abertas.join(",").toStdString();
+}
+
+TEST_F(Consulta, GroupByOperatorFollowsItsSettingAfterEveryChange)
+{
+    EXPECT_FALSE(w->menu("mnuCadGrupoPorOp")->isVisible()); // (CONTROLE, 35) not "SIM"
+    ASSERT_TRUE(escolhe("REQ092023"));
+    ASSERT_TRUE(escolhe("REQUERIM"));
+    EXPECT_TRUE(w->menu("mnucadbairro")->isVisible());
+    EXPECT_FALSE(w->menu("mnuCadGrupoPorOp")->isVisible());
+
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 35, "SIM");
+    ASSERT_TRUE(escolhe("REQ092023"));
+    EXPECT_FALSE(w->menu("mnuCadGrupoPorOp")->isVisible());
+    ASSERT_TRUE(escolhe("REQUERIM"));
+    EXPECT_TRUE(w->menu("mnuCadGrupoPorOp")->isVisible());
+}
+
+TEST_F(Consulta, SearchDialogsOpenAgainAfterEveryChangeOfDatabases)
+{
+    w->resize(1200, 800);
+    w->show();
+    for (const char *banco : {"REQ092023", "REQUERIM"}) {
+        // One dialog hidden for reuse, the other open.
+        frmlocalizar_Usuario *u = frmlocalizar_Usuario::instancia();
+        u->Abre("FrmRequerimentosDiversos");
+        u->Esconde();
+        frmlocalizar_Requerente::Abre("FrmRequerimentoConsulta", "1");
+        ASSERT_TRUE(escolhe(banco)) << banco;
+        EXPECT_FALSE(frmlocalizar_Usuario::carregado()) << banco;
+        EXPECT_FALSE(frmlocalizar_Requerente::carregado()) << banco;
+
+        u = frmlocalizar_Usuario::instancia();
+        u->Abre("FrmRequerimentosDiversos");
+        EXPECT_TRUE(u->isVisible()) << banco;
+        u->Tabela->setCurrentIndex(1);
+        u->txtNome->setText("ninguem");
+        roteiro.limpa();
+        u->CmdAtualizar_Click();
+        EXPECT_EQ(roteiro.ultima().texto, QString::fromUtf8("Nenhum registro encontrado com a especificação indicada...!"));
+        frmlocalizar_Requerente *r = frmlocalizar_Requerente::Abre("FrmRequerimentoConsulta", "1");
+        EXPECT_TRUE(r->isVisible()) << banco;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        roteiro.limpa();
+    }
 }
 
 class Servidor : public rqtest::BancoTeste {

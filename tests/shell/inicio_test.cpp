@@ -1,5 +1,6 @@
 #include "common/controletelas.h"
 #include "inicio_support.h"
+#include "shell/arranque.h"
 #include "shell/controle.h"
 #include "shell/parametros.h"
 
@@ -14,6 +15,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTranslator>
 
 using namespace rq;
 using rqtest::EstacaoTeste;
@@ -387,13 +389,18 @@ TEST(PrimeiraExecucao, FreshWorkstationCreatesBothDatabasesAndTheSettingsFile)
     {
         MdiRequerimento w;
         ASSERT_TRUE(w.Carrega()) << r.textos().join("\n").toStdString();
+        // No company, city or state yet: no bare brackets or dash.
+        EXPECT_EQ(w.painel(1)->text().trimmed(), "");
+        EXPECT_EQ(w.painel(2)->text(), "");
         estado().Conexao_Requerimento->exec("INSERT INTO UltNum_Pedido (indice, num_pedido) VALUES (2, 77)");
         w.close();
     }
     for (const char *f : {"CONTAS.sqlite", "REQUERIM.sqlite", "VANDREL.sqlite", "estacao.ini"})
         EXPECT_TRUE(QFile::exists(d.filePath(f))) << f;
-    EXPECT_EQ(QFile::permissions(d.filePath("VANDREL.sqlite")) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
-              QFile::Permissions());
+    // Customer data and the server password: owner only.
+    for (const char *f : {"CONTAS.sqlite", "REQUERIM.sqlite", "VANDREL.sqlite"})
+        EXPECT_EQ(QFile::permissions(d.filePath(f)) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                  QFile::Permissions()) << f;
     // A second start finds and keeps everything.
     {
         MdiRequerimento w;
@@ -439,4 +446,38 @@ TEST(PrimeiraExecucao, TheProgramShowsItsMainWindow)
     ASSERT_TRUE(q.waitForFinished(60000));
     EXPECT_NE(q.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(q.readAllStandardError()).contains("NINGUEM"));
+}
+
+TEST(PrimeiraExecucao, WithoutADisplayTheProgramSaysWhatItNeeds)
+{
+    const QString programa = QDir(QCoreApplication::applicationDirPath()).filePath("../src/requerimento");
+    QTemporaryDir d;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(v);
+    env.insert("RQ_DADOS", d.path());
+    p.setProcessEnvironment(env);
+    p.start(programa, {"--operador", rqtest::entregaAdmin()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString erro = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    EXPECT_FALSE(erro.contains('\n')) << erro.toStdString();
+    EXPECT_TRUE(erro.contains("QT_QPA_PLATFORM")) << erro.toStdString();
+    EXPECT_TRUE(QDir(d.path()).isEmpty()); // nothing created
+}
+
+TEST(PrimeiraExecucao, QtsOwnTextsNumbersAndDatesAreBrazilian)
+{
+    const QLocale antes;
+    QTranslator *t = rq::CarregaTraducoes(*QCoreApplication::instance());
+    ASSERT_TRUE(t) << "qtbase_pt_BR not installed";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), "Imprimir");
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), "1.234,50");
+    EXPECT_EQ(QLocale().toString(QDate(2024, 3, 5), QLocale::ShortFormat), "05/03/2024");
+    QCoreApplication::removeTranslator(t);
+    delete t;
+    QLocale::setDefault(antes);
 }

@@ -1,12 +1,20 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
+#include "common/relatorio.h"
+#include "common/sqltexto.h"
 #include "common/estado/estado.h"
+#include "shell/estacao.h"
 #include "shell/inicio.h"
 #include "shell/mdirequerimento.h"
 #include "support/fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolBar>
@@ -170,11 +178,11 @@ TEST_F(Menus, ParameterRowGivesCompanyTimeOutAndSupportEntry)
 TEST_F(Menus, EntryWithoutItsWindowSaysSoAndARegisteredOneOpens)
 {
     aplica("ADMIN", {});
-    w.executaMenu("mnucadbairro");
-    EXPECT_TRUE(w.statusBar()->currentMessage().contains("Bairro"));
+    w.executaMenu("mnuCadManobra");
+    EXPECT_TRUE(w.statusBar()->currentMessage().contains("manobra"));
     int aberturas = 0;
-    registraAcao("mnucadbairro", [&] { ++aberturas; });
-    w.menu("mnucadbairro")->trigger();
+    registraAcao("mnuCadManobra", [&] { ++aberturas; });
+    w.menu("mnuCadManobra")->trigger();
     EXPECT_EQ(aberturas, 1);
 }
 
@@ -215,6 +223,11 @@ TEST_F(Menus, WorkOrderClosingButtonAsksOnlyWhenConfigured)
 
 TEST_F(Menus, RegistrationChangeWindowFollowsTheIntegrationLevel)
 {
+    // Without its window the entry's caption is named, never the window's.
+    w.executaMenu("mnuAlteracaoCadastral");
+    EXPECT_FALSE(w.statusBar()->currentMessage().contains("Frm")) << w.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(w.statusBar()->currentMessage().contains(w.menu("mnuAlteracaoCadastral")->text().remove('&')))
+        << w.statusBar()->currentMessage().toStdString();
     QStringList abertas;
     registraAcao("FrmAlteracaoCadastral", [&] { abertas << "simples"; });
     registraAcao("FrmAlteracaoCadastral_Integ", [&] { abertas << "integrada"; });
@@ -222,4 +235,31 @@ TEST_F(Menus, RegistrationChangeWindowFollowsTheIntegrationLevel)
     contas().exec("INSERT INTO Controle (cod_controle, nivel_integ_sist) VALUES (1, '2')");
     w.executaMenu("mnuAlteracaoCadastral");
     EXPECT_EQ(abertas, (QStringList{"simples", "integrada"}));
+}
+
+TEST_F(Menus, ThePrinterChosenInTheMenuTakesTheLaterPrints)
+{
+    defineArquivoEstacao(dir.filePath("estacao.ini"));
+    const QString pdf = dir.filePath("escolhida.pdf");
+    // No printer on this machine: the dialog offers printing to a file.
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        if (auto *arquivo = d->findChild<QLineEdit *>("filename"))
+            arquivo->setText(pdf);
+        d->accept();
+    });
+    w.executaMenu("mnuconfigurarImpressora");
+    EXPECT_EQ(LeConfiguracaoEstacao(kChaveImpressoraArquivo), pdf);
+    EXPECT_EQ(estado().ImpressoraArquivo, pdf);
+
+    rpt::Relatorio r;
+    r.setReportFileName("Exemplo.rpt");
+    r.setDataFile(0, Monta_NomeTabela(estado().NomeBancodeDados_Requerimento, "TEMPORARIOREQ2"));
+    Conecta_Relatorio(r);
+    Define_SubRelatorioImpressao(r, "Cabec");
+    r.setDestination(rpt::Relatorio::Impressora);
+    r.PrintReport();
+    EXPECT_GT(QFileInfo(pdf).size(), 500);
+    defineArquivoEstacao({});
 }

@@ -6,8 +6,11 @@
 
 #include <QDate>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <memory>
+
+class QWidget;
 
 namespace rq {
 
@@ -61,6 +64,19 @@ struct Estado {
     QString NomeBancodeDados_ContasTrabalho, NomeBancodeDados_RequerimentoTrabalho; // developer start
     int TimeOut_Telas = 0;
     QString JanelaAtiva; // name of the active window, for audit rows
+    // The printer chosen in "Configurar impressora" (a name, or the PDF file
+    // of printing to a file); both empty: the system's default printer.
+    QString ImpressoraNome, ImpressoraArquivo;
+
+    // The request windows open now: each sets its own on opening and clears
+    // it on closing (a destroyed window clears itself). The street register
+    // hands new streets to their street boxes, found by name, and the
+    // free-address dialog writes into them.
+    QPointer<QWidget> TelaAbertaPedidoLigacao, TelaAbertaReqDiversos, TelaAbertaAlteracaoCadastral,
+        TelaAbertaOsRevelia;
+    // The street box (a QComboBox) of a request window that asked for a new
+    // street; empty otherwise.
+    QPointer<QWidget> ComboLogradouroDestino;
 
     // Names of the suite's systems (Define_NomesSistema).
     int vSis = 0;

@@ -10,14 +10,20 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <unistd.h>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 namespace db {
 
 namespace {
 
 QAtomicInt gConnSerial;
+
+const QString kTempoEsgotado = QString::fromUtf8("A instrução passou do tempo limite e foi interrompida.");
 
 // Names that go into SQL text unbound must be plain identifiers.
 QString checkedName(const QString &name)
@@ -139,7 +145,7 @@ Connection::Connection(const Params &params, QString ownDb, QString otherDb)
 
 Connection::~Connection() { close(); }
 
-bool Connection::isOpen() const { return qdb_.isValid() && qdb_.isOpen(); }
+bool Connection::connected() const { return qdb_.isValid() && qdb_.isOpen(); }
 
 QString Connection::schemaOf(const QString &dbName) const
 {
@@ -154,6 +160,19 @@ QString Connection::schemaOf(const QString &dbName) const
 void Connection::open()
 {
     close();
+    connect();
+    wanted_ = true;
+}
+
+void Connection::close()
+{
+    wanted_ = false;
+    disconnect();
+}
+
+void Connection::connect()
+{
+    disconnect();
     if (params_.backend == Backend::SQLite) {
         QString file = params_.sqliteFile(ownDb_);
         if (!QFile::exists(file))
@@ -174,25 +193,29 @@ void Connection::open()
     if (!qdb_.open()) {
         QSqlError e = qdb_.lastError();
         QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-        close();
+        disconnect();
         throw Error(ErrorKind::Connection, text);
     }
-    if (params_.backend == Backend::SQLite) {
-        registerSqliteFunctions(qdb_);
-        exec("PRAGMA journal_mode=DELETE");
-        attachOther();
-        registerSession();
-    } else {
-        QString own = params_.pgSchema(ownDb_);
-        if (!scalar("SELECT 1 FROM pg_namespace WHERE nspname = ?", {own}).isValid()) {
-            close();
-            throw Error(ErrorKind::Connection, "O banco de dados " + ownDb_ + " não foi localizado.");
+    // A session only half set up (no search path) is never left open.
+    try {
+        if (params_.backend == Backend::SQLite) {
+            registerSqliteFunctions(qdb_);
+            exec("PRAGMA journal_mode=DELETE");
+            attachOther();
+            registerSession();
+        } else {
+            QString own = params_.pgSchema(ownDb_);
+            if (!scalar("SELECT 1 FROM pg_namespace WHERE nspname = ?", {own}).isValid())
+                throw Error(ErrorKind::Connection, "O banco de dados " + ownDb_ + " não foi localizado.");
+            QString path = own;
+            if (!otherDb_.isEmpty())
+                path += ", " + params_.pgSchema(otherDb_);
+            exec("SET search_path TO " + path + ", public");
+            exec(QString("SET lock_timeout = %1").arg(params_.lockTimeoutMs));
         }
-        QString path = own;
-        if (!otherDb_.isEmpty())
-            path += ", " + params_.pgSchema(otherDb_);
-        exec("SET search_path TO " + path + ", public");
-        exec(QString("SET lock_timeout = %1").arg(params_.lockTimeoutMs));
+    } catch (...) {
+        disconnect();
+        throw;
     }
 }
 
@@ -202,7 +225,7 @@ void Connection::attachOther()
         return;
     QString file = params_.sqliteFile(otherDb_);
     if (!QFile::exists(file)) {
-        close();
+        disconnect();
         throw Error(ErrorKind::Connection, "O banco de dados " + otherDb_ + " não foi localizado (" + file + ").");
     }
     exec("ATTACH DATABASE ? AS " + checkedName(otherDb_), {file});
@@ -216,7 +239,7 @@ void Connection::registerSession()
         f.write(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8());
 }
 
-void Connection::close()
+void Connection::disconnect()
 {
     if (qdb_.isValid()) {
         if (qdb_.isOpen() && depth_ > 0) {
@@ -251,6 +274,8 @@ Error Connection::failure(const QString &sql, const QSqlError &err) const
             return Error::duplicate(text);
         if (code == "55P03" || code == "40P01" || code == "40001")
             return Error::lock();
+        if (code == "57014")
+            return Error(ErrorKind::Other, kTempoEsgotado, code);
         if (err.type() == QSqlError::ConnectionError)
             return Error(ErrorKind::Connection, text, code);
     } else {
@@ -259,15 +284,79 @@ Error Connection::failure(const QString &sql, const QSqlError &err) const
         if (text.contains("database is locked") || text.contains("database table is locked") ||
             code == "5" || code == "6")
             return Error::lock();
+        if (code == "9" || text == "interrupted")
+            return Error(ErrorKind::Other, kTempoEsgotado, code);
     }
     Q_UNUSED(sql);
     return Error(ErrorKind::Other, text, code);
 }
 
+namespace {
+const char *kTransacaoPerdida = "A transação em andamento foi desfeita quando a conexão com o banco de dados foi "
+                                "interrompida. Refaça a operação.";
+} // namespace
+
+void Connection::ready()
+{
+    if (connected() && staleGuards_ == 0)
+        return;
+    if (!wanted_)
+        throw Error(ErrorKind::Connection, "Operation is not allowed when the object is closed.");
+    if (staleGuards_ > 0)
+        throw Error(ErrorKind::Connection, QString::fromUtf8(kTransacaoPerdida));
+    connect(); // the server was away when the session was lost
+}
+
+// Only a session that cannot answer at all: the server ended it or is gone.
+bool Connection::broken(const QSqlError &err)
+{
+    if (params_.backend != Backend::PostgreSQL)
+        return false;
+    if (!connected()) // the driver gave the session up itself
+        return wanted_;
+    const QString code = err.nativeErrorCode();
+    if (!code.isEmpty() && !code.startsWith("08") && !code.startsWith("57P"))
+        return false;
+    return !QSqlQuery(qdb_).exec("SELECT 1");
+}
+
+Error Connection::reopen(const QString &cause)
+{
+    const bool inTransaction = depth_ > 0;
+    depth_ = 0; // the server rolled it back with the session
+    disconnect();
+    QString text = QString::fromUtf8("A conexão com o banco de dados ") + ownDb_ + QString::fromUtf8(" foi interrompida");
+    if (inTransaction)
+        text += QString::fromUtf8("; a operação em andamento foi desfeita");
+    try {
+        connect();
+        text += QString::fromUtf8(". A conexão foi refeita.");
+    } catch (const Error &e) {
+        text += QString::fromUtf8(". Não foi possível refazê-la: ") + e.description();
+    }
+    for (Transaction *g : guards_)
+        if (!g->done_ && !g->stale_) {
+            g->stale_ = true;
+            ++staleGuards_;
+        }
+    return Error(ErrorKind::Connection, text + "\r\n" + cause.trimmed());
+}
+
 int Connection::run(const QString &sql, const Binds &binds, Rows *out)
 {
-    if (!isOpen())
-        throw Error(ErrorKind::Connection, "Operation is not allowed when the object is closed.");
+    ready();
+    bool lost = false;
+    try {
+        return execute(sql, binds, out, lost);
+    } catch (const Error &e) {
+        if (!lost)
+            throw;
+        throw reopen(e.description()); // the statement's query is gone by now
+    }
+}
+
+int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool &lost)
+{
     // On PostgreSQL a failed statement spoils the transaction; a savepoint
     // around it keeps the transaction usable, so a retry can follow.
     const bool guard = params_.backend == Backend::PostgreSQL && depth_ > 0;
@@ -278,8 +367,9 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
     auto fail = [&](const QSqlError &err) {
         Error e = failure(sql, err);
         q.finish();
-        if (guard)
+        if (guard && connected())
             QSqlQuery(qdb_).exec("ROLLBACK TO SAVEPOINT rq_stmt");
+        lost = broken(err);
         return e;
     };
     // Statements without values run unprepared: PostgreSQL cannot prepare
@@ -362,6 +452,38 @@ qint64 Connection::drawCounter(const QString &table, const QString &column,
     if (r.isEmpty())
         throw Error(ErrorKind::Other, "Contador não encontrado: " + table + "." + column);
     return r.front().at(0).toLongLong();
+}
+
+void Connection::checkWritable()
+{
+    ready();
+    if (params_.backend == Backend::PostgreSQL) {
+        if (scalar("SELECT current_setting('transaction_read_only')").toString() == "on")
+            throw Error(ErrorKind::Connection, QString::fromUtf8("Não é possível gravar no banco de dados ") + ownDb_ +
+                                                   QString::fromUtf8(": a conexão com o servidor é somente leitura."));
+        return;
+    }
+    if (depth_ > 0)
+        return;
+    // A table made in a transaction rolled back: writing needs the file and
+    // a journal beside it in the folder.
+    QSqlError err;
+    {
+        QSqlQuery q(qdb_);
+        if (!q.exec("BEGIN IMMEDIATE") || !q.exec("CREATE TABLE main.rq_sonda_escrita (x INTEGER)"))
+            err = q.lastError();
+        QSqlQuery(qdb_).exec("ROLLBACK");
+    }
+    if (!err.isValid())
+        return;
+    const Error e = failure({}, err);
+    if (e.kind() == ErrorKind::Lock)
+        throw e;
+    throw Error(ErrorKind::Connection, QString::fromUtf8("Não é possível gravar no banco de dados ") + ownDb_ + " (" +
+                                           params_.sqliteFile(ownDb_) +
+                                           QString::fromUtf8("): o arquivo ou a sua pasta é somente leitura. "
+                                                             "Verifique as permissões.\r\n") +
+                                           e.description());
 }
 
 // ---- catalogue probes ----
@@ -459,6 +581,20 @@ bool Connection::otherSessions(const QStringList &dbNames, const QString &ownHos
     return false;
 }
 
+bool createPrivateFile(const QString &file)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const int fd = ::open(QFile::encodeName(file).constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return false;
+        throw Error(ErrorKind::Connection, QString::fromUtf8("Não foi possível criar o arquivo ") + file + " (" +
+                                               QString::fromLocal8Bit(::strerror(errno)) + ").");
+    }
+    ::close(fd);
+    return true;
+}
+
 void serverSession(const Params &p, const std::function<void(QSqlDatabase &)> &fn)
 {
     if (p.backend != Backend::PostgreSQL)
@@ -500,16 +636,44 @@ void serverExec(const Params &p, const QStringList &statements)
     });
 }
 
+// ---- time limit ----
+
+TimeLimit::TimeLimit(Connection &c, int ms) : c_(c), limit_(qMax(1, ms))
+{
+    if (c_.backend() == Backend::SQLite) {
+        setSqliteDeadline(c_.qt(), &limit_);
+        return;
+    }
+    if (c_.transactionDepth() == 0)
+        throw Error(ErrorKind::Other, "TimeLimit needs an open transaction.");
+    c_.exec(QString("SET LOCAL statement_timeout = %1").arg(qMax(1, ms)));
+}
+
+TimeLimit::~TimeLimit()
+{
+    // PostgreSQL: the setting ends with the transaction.
+    if (c_.backend() == Backend::SQLite && c_.isOpen())
+        setSqliteDeadline(c_.qt(), nullptr);
+}
+
 // ---- transactions ----
 
 // Transaction control runs outside the per-statement savepoint.
 void Connection::control(const QString &sql)
 {
-    if (!isOpen())
-        throw Error(ErrorKind::Connection, "Operation is not allowed when the object is closed.");
-    QSqlQuery q(qdb_);
-    if (!q.exec(sql))
-        throw failure(sql, q.lastError());
+    ready();
+    Error e(ErrorKind::Other, {});
+    bool lost = false;
+    {
+        QSqlQuery q(qdb_);
+        if (q.exec(sql))
+            return;
+        e = failure(sql, q.lastError());
+        lost = broken(q.lastError());
+    }
+    if (lost)
+        throw reopen(e.description());
+    throw e;
 }
 
 void Connection::begin()
@@ -532,7 +696,7 @@ void Connection::commit()
 
 void Connection::rollback()
 {
-    if (depth_ <= 0 || !isOpen())
+    if (depth_ <= 0 || !connected())
         return;
     QSqlQuery q(qdb_);
     if (depth_ == 1)
@@ -548,10 +712,17 @@ Transaction::Transaction(Connection &c) : c_(c)
 {
     c_.begin();
     level_ = c_.depth_;
+    c_.guards_.push_back(this);
 }
 
 Transaction::~Transaction()
 {
+    std::erase(c_.guards_, this);
+    if (stale_) {
+        if (!done_)
+            --c_.staleGuards_;
+        return;
+    }
     if (!done_ && c_.depth_ == level_)
         c_.rollback();
 }
@@ -560,6 +731,8 @@ void Transaction::commit()
 {
     if (done_)
         return;
+    if (stale_)
+        throw Error(ErrorKind::Connection, QString::fromUtf8(kTransacaoPerdida));
     c_.commit();
     done_ = true;
 }

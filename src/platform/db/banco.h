@@ -11,6 +11,7 @@
 #include "platform/db/dialeto.h"
 #include "platform/db/erro.h"
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -75,7 +77,11 @@ public:
     // Throws db::Error when the database cannot be opened.
     void open();
     void close();
-    bool isOpen() const;
+    // Opened and not closed since. A connection the server dropped (restart,
+    // ended session) is reopened: the statement that finds it broken fails
+    // with a Connection error saying so (its transaction is gone), and the
+    // next statement runs on the new session.
+    bool isOpen() const { return wanted_; }
 
     const Params &params() const { return params_; }
     const Dialect &dialect() const { return *dialect_; }
@@ -111,12 +117,22 @@ public:
     bool otherSessions(const QStringList &dbNames, const QString &ownHost);
 
     int transactionDepth() const { return depth_; }
+    // Refuses (db::Error) when the databases cannot be written: a read-only
+    // file or folder (SQLite), a read-only session (PostgreSQL).
+    void checkWritable();
     QSqlDatabase &qt() { return qdb_; }
 
 private:
     friend class Transaction;
     int run(const QString &sql, const Binds &binds, Rows *out);
+    int execute(const QString &sql, const Binds &binds, Rows *out, bool &lost);
     void control(const QString &sql);
+    void connect();
+    void disconnect();
+    bool connected() const;
+    void ready();
+    bool broken(const class QSqlError &err);
+    Error reopen(const QString &cause);
     void begin();
     void commit();
     void rollback();
@@ -131,13 +147,37 @@ private:
     QSqlDatabase qdb_;
     const Dialect *dialect_;
     int depth_ = 0;
+    bool wanted_ = false;
+    // Open guards; those of a lost session refuse every statement until
+    // they are gone, so nothing runs outside the transaction they stood for.
+    std::vector<class Transaction *> guards_;
+    int staleGuards_ = 0;
 };
+
+// Creates an empty SQLite file readable by its owner only (customer data,
+// passwords). False when the file exists already; throws db::Error when it
+// cannot be made.
+bool createPrivateFile(const QString &file);
 
 // Runs statements on the server outside any suite database (PostgreSQL
 // schema creation and removal); nothing on SQLite.
 void serverExec(const Params &p, const QStringList &statements);
 // Runs fn on a bare connection to the server's database, closed afterwards.
 void serverSession(const Params &p, const std::function<void(QSqlDatabase &)> &fn);
+
+// While it lives, a statement of the connection that runs longer than `ms`
+// is stopped and fails. SQLite: a progress handler; PostgreSQL:
+// statement_timeout local to the open transaction, which it needs.
+class TimeLimit {
+public:
+    TimeLimit(Connection &c, int ms);
+    ~TimeLimit();
+    TimeLimit(const TimeLimit &) = delete;
+    TimeLimit &operator=(const TimeLimit &) = delete;
+private:
+    Connection &c_;
+    QDeadlineTimer limit_;
+};
 
 // Rolls back unless committed. Nested guards become savepoints.
 // SQLite: BEGIN IMMEDIATE takes the write lock of both attached files, so
@@ -152,8 +192,10 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 private:
+    friend class Connection;
     Connection &c_;
     bool done_ = false;
+    bool stale_ = false; // its session was lost
     int level_;
 };
 

@@ -12,18 +12,23 @@ namespace {
 const QString kAccentedLower = QString::fromUtf8("áàâãäåéèêëíìîïóòôõöúùûüçñýÿ");
 const QString kPlainLower = QString::fromUtf8("aaaaaaeeeeiiiiooooouuuucnyy");
 
-void foldFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+// A text function of one argument; NULL stays NULL.
+template <QString (*F)(const QString &)>
+void textFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
     const auto *txt = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    QByteArray out = foldText(QString::fromUtf8(txt)).toUtf8();
+    QByteArray out = F(QString::fromUtf8(txt)).toUtf8();
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
-const char *const kFunctions[] = {"rq_fold"};
+QString upperText(const QString &s) { return s.toUpper(); }
+QString lowerText(const QString &s) { return s.toLower(); }
+
+const char *const kFunctions[] = {"rq_fold", "rq_upper", "rq_lower"};
 
 } // namespace
 
@@ -44,8 +49,12 @@ void registerSqliteFunctions(QSqlDatabase &db)
     auto *handle = *static_cast<sqlite3 *const *>(h.data());
     if (!handle)
         throw Error(ErrorKind::Connection, "SQLite handle unavailable");
-    sqlite3_create_function_v2(handle, "rq_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               foldFn, nullptr, nullptr, nullptr);
+    using Fn = void (*)(sqlite3_context *, int, sqlite3_value **);
+    const std::pair<const char *, Fn> fns[] = {
+        {"rq_fold", textFn<foldText>}, {"rq_upper", textFn<upperText>}, {"rq_lower", textFn<lowerText>}};
+    for (const auto &[nome, fn] : fns)
+        sqlite3_create_function_v2(handle, nome, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fn, nullptr, nullptr,
+                                   nullptr);
 }
 
 bool sqliteFunctionRegistered(const QString &name)
@@ -54,6 +63,22 @@ bool sqliteFunctionRegistered(const QString &name)
         if (name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+namespace {
+int expirou(void *limite) { return static_cast<const QDeadlineTimer *>(limite)->hasExpired() ? 1 : 0; }
+} // namespace
+
+void setSqliteDeadline(QSqlDatabase &db, const QDeadlineTimer *limite)
+{
+    QVariant h = db.driver()->handle();
+    auto *handle = *static_cast<sqlite3 *const *>(h.data());
+    if (!handle)
+        return;
+    if (limite)
+        sqlite3_progress_handler(handle, 1000, expirou, const_cast<QDeadlineTimer *>(limite));
+    else
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
 }
 
 } // namespace db

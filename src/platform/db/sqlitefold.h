@@ -1,4 +1,5 @@
 #pragma once
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -10,5 +11,9 @@ bool sqliteFunctionRegistered(const QString &name);
 
 // The fold both backends apply: lower case, accents removed.
 QString foldText(const QString &s);
+
+// Stops every statement of the connection once `limite` has expired (a
+// null pointer removes the limit).
+void setSqliteDeadline(QSqlDatabase &db, const QDeadlineTimer *limite);
 
 } // namespace db

@@ -8,7 +8,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPageRanges>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <algorithm>
 
 namespace rpt {
@@ -179,20 +181,75 @@ void Documento::gravaPdf(const QString &arquivo) const
         throw Erro(QString::fromUtf8("Não foi possível gravar o arquivo %1.").arg(arquivo));
 }
 
-void Documento::imprime(QPrinter &impressora) const
+QVector<int> Documento::paginasEscolhidas(const QPrinter &impressora, int atual) const
 {
+    const int n = int(paginas.size());
+    QVector<int> out;
+    switch (impressora.printRange()) {
+    case QPrinter::PageRange: {
+        const QPageRanges faixas = impressora.pageRanges();
+        for (int i = 0; i < n; ++i)
+            if (faixas.contains(i + 1))
+                out << i;
+        break;
+    }
+    case QPrinter::CurrentPage:
+        if (atual >= 0 && atual < n)
+            out << atual;
+        break;
+    default:
+        for (int i = 0; i < n; ++i)
+            out << i;
+        break;
+    }
+    return out;
+}
+
+void Documento::imprime(QPrinter &impressora, int atual) const
+{
+    const QVector<int> escolhidas = paginasEscolhidas(impressora, atual);
+    if (escolhidas.isEmpty() && !paginas.isEmpty())
+        throw Erro(QString::fromUtf8("Nenhuma página do relatório está no intervalo escolhido (o relatório tem %1).")
+                       .arg(paginas.size()));
     impressora.setFullPage(true);
     impressora.setPageLayout(layout());
     impressora.setDocName(titulo);
     QPainter p;
     if (!p.begin(&impressora))
         throw Erro(QString::fromUtf8("Não foi possível iniciar a impressão na impressora %1.").arg(impressora.printerName()));
-    for (int i = 0; i < paginas.size(); ++i) {
+    for (int i = 0; i < escolhidas.size(); ++i) {
         if (i > 0)
             impressora.newPage();
-        pinta(p, i, impressora.resolution());
+        pinta(p, escolhidas[i], impressora.resolution());
     }
     p.end();
+}
+
+void preparaImpressora(QPrinter &impressora, const Impressora &escolha, bool exige)
+{
+    if (!escolha.arquivo.isEmpty()) {
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        impressora.setOutputFileName(escolha.arquivo);
+        return;
+    }
+    const QString nome = escolha.nome.isEmpty() ? QPrinterInfo::defaultPrinterName() : escolha.nome;
+    if (!nome.isEmpty() && QPrinterInfo::availablePrinterNames().contains(nome)) {
+        impressora.setOutputFormat(QPrinter::NativeFormat);
+        impressora.setPrinterName(nome);
+        return;
+    }
+    if (!exige)
+        return;
+    if (escolha.nome.isEmpty())
+        throw Erro(QString::fromUtf8("Nenhuma impressora está disponível para imprimir o relatório."));
+    throw Erro(QString::fromUtf8("A impressora %1 não está disponível. Escolha outra em Configurar impressora.").arg(escolha.nome));
+}
+
+Impressora impressoraDe(const QPrinter &impressora)
+{
+    if (impressora.outputFormat() == QPrinter::PdfFormat)
+        return {QString(), impressora.outputFileName()};
+    return {impressora.printerName(), QString()};
 }
 
 qreal alturaTexto(const QString &texto, const QFont &fonte, qreal largura, int alinha)

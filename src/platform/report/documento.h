@@ -55,8 +55,23 @@ public:
     QImage imagem(int pagina, qreal dpi) const;
     // Throws Erro when the file cannot be written.
     void gravaPdf(const QString &arquivo) const;
-    void imprime(QPrinter &impressora) const;
+    // Prints the pages the printer's range asks for (all, a page range, or
+    // the current page `atual`); throws Erro when none of them exists.
+    void imprime(QPrinter &impressora, int atual = -1) const;
+    QVector<int> paginasEscolhidas(const QPrinter &impressora, int atual) const;
 };
+
+// The printer a workstation chose: a printer's name, or the PDF file when it
+// chose printing to a file. Empty: the system's default printer.
+struct Impressora {
+    QString nome, arquivo;
+    bool vazia() const { return nome.isEmpty() && arquivo.isEmpty(); }
+};
+// Points a printer at the choice. `exige`: throws Erro when the choice (or,
+// without one, a default printer) is not there; otherwise leaves it alone.
+void preparaImpressora(QPrinter &impressora, const Impressora &escolha, bool exige = true);
+// The choice a print dialog left in a printer.
+Impressora impressoraDe(const QPrinter &impressora);
 
 // Height in mm that a wrapped text needs in a width.
 qreal alturaTexto(const QString &texto, const QFont &fonte, qreal largura, int alinha);

@@ -1,4 +1,5 @@
 #include "platform/report/formula.h"
+#include "platform/db/dialeto.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -97,7 +98,9 @@ struct Token {
 
 [[noreturn]] void falha(const QString &texto, int pos, const QString &motivo)
 {
-    throw Erro(QString::fromUtf8("Fórmula inválida (posição %1: %2): %3").arg(pos + 1).arg(motivo, texto));
+    // A pasted formula may be very long: the message shows its start.
+    const QString mostra = texto.size() > 200 ? texto.left(200) + "..." : texto;
+    throw Erro(QString::fromUtf8("Fórmula inválida (posição %1: %2): %3").arg(pos + 1).arg(motivo, mostra));
 }
 
 QVector<Token> tokens(const QString &s)
@@ -200,6 +203,31 @@ public:
     }
 
 private:
+    // Counts the nesting of the descent, so a deep formula is refused before
+    // the stack runs out.
+    struct Nivel {
+        Analisador &a;
+        explicit Nivel(Analisador &an) : a(an)
+        {
+            if (++a.nivel_ > kProfundidadeMaxima)
+                a.profundoDemais(a.atual().pos);
+        }
+        ~Nivel() { --a.nivel_; }
+    };
+    [[noreturn]] void profundoDemais(int pos) const
+    {
+        falha(texto_, pos, QString::fromUtf8("mais de %1 níveis de parênteses, funções ou operadores").arg(kProfundidadeMaxima));
+    }
+    // Sets the depth of a node from its children.
+    NoPtr mede(const std::shared_ptr<No> &n) const
+    {
+        for (const NoPtr &f : n->filhos)
+            n->prof = qMax(n->prof, f->prof + 1);
+        if (n->prof > kProfundidadeMaxima)
+            profundoDemais(n->pos);
+        return n;
+    }
+
     const Token &atual() const { return tk_[p_]; }
     bool palavra(const char *w) const
     {
@@ -213,18 +241,19 @@ private:
         ++p_;
     }
 
-    static NoPtr binario(const QString &op, NoPtr a, NoPtr b, int pos)
+    NoPtr binario(const QString &op, NoPtr a, NoPtr b, int pos) const
     {
         auto n = std::make_shared<No>();
         n->tipo = No::Binario;
         n->nome = op;
         n->filhos = {a, b};
         n->pos = pos;
-        return n;
+        return mede(n);
     }
 
     NoPtr ou()
     {
+        Nivel nivel(*this);
         NoPtr e = e_();
         while (palavra("or")) {
             int pos = atual().pos;
@@ -246,13 +275,14 @@ private:
     NoPtr nao()
     {
         if (palavra("not")) {
+            Nivel nivel(*this);
             auto n = std::make_shared<No>();
             n->tipo = No::Unario;
             n->nome = "not";
             n->pos = atual().pos;
             ++p_;
             n->filhos = {nao()};
-            return n;
+            return mede(n);
         }
         return comparacao();
     }
@@ -293,7 +323,7 @@ private:
                 ++p_;
                 n->filhos = {a, de, soma()};
             }
-            return n;
+            return mede(n);
         }
         return a;
     }
@@ -322,15 +352,17 @@ private:
     NoPtr unario()
     {
         if (op("-")) {
+            Nivel nivel(*this);
             auto n = std::make_shared<No>();
             n->tipo = No::Unario;
             n->nome = "-";
             n->pos = atual().pos;
             ++p_;
             n->filhos = {unario()};
-            return n;
+            return mede(n);
         }
         if (op("+")) {
+            Nivel nivel(*this);
             ++p_;
             return unario();
         }
@@ -432,7 +464,7 @@ private:
                 b = vazio;
             }
             n->filhos = {c, a, b};
-            return n;
+            return mede(n);
         }
         static const QStringList reservadas = {"and", "or", "not", "in", "to", "then", "else"};
         if (reservadas.contains(w))
@@ -450,12 +482,13 @@ private:
                 }
             espera(")");
         }
-        return n;
+        return mede(n);
     }
 
     QString texto_;
     QVector<Token> tk_;
     int p_ = 0;
+    int nivel_ = 0;
 };
 
 // ---- evaluation ----
@@ -884,6 +917,14 @@ private:
             return "(" + a + " " + o + " " + b + ")";
         if (o == "&" || (o == "+" && (ehTexto(*n.filhos[0]) || ehTexto(*n.filhos[1]))))
             return "(CAST(" + a + " AS TEXT) || CAST(" + b + " AS TEXT))";
+        if (o == "/") {
+            // A divisor known here must not be zero; a row's zero divisor gives
+            // no value (SQLite would give NULL, PostgreSQL an error). Both
+            // backends divide with decimals, as the formula does in memory.
+            if (!temCampo(*n.filhos[1]) && comoNumero(avalia(*n.filhos[1], amb_), n).zero())
+                erroTipo(n, QString::fromUtf8("divisão por zero"));
+            return "((" + a + ") * 1.0 / NULLIF(" + b + ", 0))";
+        }
         return "(" + a + " " + o + " " + b + ")";
     }
 
@@ -935,7 +976,9 @@ private:
         }
         if (f == "uppercase" || f == "ucase" || f == "lowercase" || f == "lcase") {
             aridade(n, 1, 1);
-            return (f.startsWith('u') ? "UPPER(" : "LOWER(") + a(0) + ")";
+            // Accented letters change case too, on both backends.
+            const db::Dialect &d = lite_ ? db::sqliteDialect() : db::postgresDialect();
+            return f.startsWith('u') ? d.upper(a(0)) : d.lower(a(0));
         }
         if (f == "left") {
             aridade(n, 2, 2);
@@ -1027,6 +1070,12 @@ QString Valor::formata(const Valor &v, const QString &formato)
 // ---- public ----
 
 NoPtr analisa(const QString &texto) { return Analisador(texto).tudo(); }
+
+QString textoFormula(const QString &texto)
+{
+    QString t = texto;
+    return "'" + t.replace('\'', "''") + "'";
+}
 
 void referencias(const No &no, Referencias &out)
 {

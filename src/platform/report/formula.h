@@ -56,10 +56,18 @@ struct No {
     Valor valor;               // literals
     QVector<NoPtr> filhos;
     int pos = 0;               // position in the text, for messages
+    int prof = 1;              // depth of the tree below, this node included
 };
+
+// Deeper formulas are refused: evaluation and SQL generation recurse.
+inline constexpr int kProfundidadeMaxima = 200;
 
 // Parses a formula; throws Erro with the position of the fault.
 NoPtr analisa(const QString &texto);
+
+// A text literal of the formula language that reads back as exactly `texto`,
+// for windows that put a typed value into a formula.
+QString textoFormula(const QString &texto);
 
 // What a formula refers to.
 struct Referencias {

@@ -831,10 +831,15 @@ private:
                 doc.paginas.back().itens << it;
             }
         };
+        // The row of the last band put on the page: its footer shows that row,
+        // not the one whose band did not fit.
+        int linhaPagina = atual.linha;
         std::function<void()> fechaPagina = [&]() {
             if (doc.paginas.isEmpty())
                 return;
-            BandaPronta r = monta(m.rodapePagina, atual, x0);
+            Contexto c = atual;
+            c.linha = linhaPagina;
+            BandaPronta r = monta(m.rodapePagina, c, x0);
             poeItens(r.itens, tam.height() - m.margens.bottom() - m.rodapePagina.altura);
         };
         auto abrePagina = [&](bool comCabecalho) {
@@ -860,6 +865,7 @@ private:
                 abrePagina(true);
             if (y + b.altura <= limite + 1e-6) {
                 poeItens(b.itens, y);
+                linhaPagina = atual.linha;
                 y += b.altura;
             } else {
                 // Taller than a page: split between rows of items.
@@ -880,6 +886,7 @@ private:
                         dy = y - antes;
                     }
                     poeItens(itens.mid(i, j - i), dy);
+                    linhaPagina = atual.linha;
                     i = j;
                 }
                 y = qMin(limite, dy + b.altura);

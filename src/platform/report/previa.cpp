@@ -14,7 +14,8 @@
 
 namespace rpt {
 
-Previa::Previa(const Documento &doc, QWidget *pai) : QWidget(pai, Qt::Window), doc_(doc)
+Previa::Previa(const Documento &doc, QWidget *pai, const Impressora &impressora)
+    : QWidget(pai, Qt::Window), doc_(doc), impressora_(impressora)
 {
     setObjectName("PreviaRelatorio");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -76,11 +77,15 @@ void Previa::defineZoom(int porcento)
 void Previa::imprime()
 {
     QPrinter impressora(QPrinter::HighResolution);
+    preparaImpressora(impressora, impressora_, false);
     QPrintDialog d(&impressora, this);
+    d.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                 QAbstractPrintDialog::PrintCurrentPage | QAbstractPrintDialog::PrintShowPageSize);
+    d.setMinMax(1, qMax(1, int(doc_.paginas.size())));
     if (d.exec() != QDialog::Accepted)
         return;
     try {
-        doc_.imprime(impressora);
+        doc_.imprime(impressora, pagina_);
     } catch (const Erro &e) {
         QMessageBox::critical(this, QString::fromUtf8("Controle de Impressão"), e.texto());
     }

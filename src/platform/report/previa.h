@@ -15,7 +15,8 @@ namespace rpt {
 class Previa : public QWidget {
     Q_OBJECT
 public:
-    explicit Previa(const Documento &doc, QWidget *pai = nullptr);
+    // `impressora`: the printer its print dialog starts on.
+    explicit Previa(const Documento &doc, QWidget *pai = nullptr, const Impressora &impressora = {});
     int paginaAtual() const { return pagina_; }
     int zoom() const { return zoom_; }
     const Documento &documento() const { return doc_; }
@@ -28,6 +29,7 @@ public slots:
 
 private:
     Documento doc_;
+    Impressora impressora_;
     int pagina_ = 0;
     int zoom_ = 100;
     QLabel *imagem_;

@@ -3,15 +3,8 @@
 
 #include <QApplication>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace rpt {
-
-namespace {
-QString gImpressoraEmArquivo;
-}
-
-void Relatorio::impressoraEmArquivo(const QString &pdf) { gImpressoraEmArquivo = pdf; }
 
 Ajustes &Relatorio::parte()
 {
@@ -67,15 +60,7 @@ void Relatorio::PrintReport()
     switch (destino_) {
     case Impressora: {
         QPrinter impressora(QPrinter::HighResolution);
-        if (!gImpressoraEmArquivo.isEmpty()) {
-            impressora.setOutputFormat(QPrinter::PdfFormat);
-            impressora.setOutputFileName(gImpressoraEmArquivo);
-        } else {
-            const QPrinterInfo padrao = QPrinterInfo::defaultPrinter();
-            if (padrao.isNull())
-                throw Erro(QString::fromUtf8("Nenhuma impressora está disponível para imprimir o relatório."));
-            impressora.setPrinterName(padrao.printerName());
-        }
+        preparaImpressora(impressora, impressora_);
         impressora.setCopyCount(qMax(1, copias_));
         ultimo_.imprime(impressora);
         break;
@@ -87,7 +72,7 @@ void Relatorio::PrintReport()
         break;
     default:
         // Closes with the window that printed it.
-        (new Previa(ultimo_, QApplication::activeWindow()))->show();
+        (new Previa(ultimo_, QApplication::activeWindow(), impressora_))->show();
         break;
     }
 }
@@ -95,8 +80,10 @@ void Relatorio::PrintReport()
 void Relatorio::Reset()
 {
     const Conexoes c = conexoes_;
+    const rpt::Impressora i = impressora_;
     *this = Relatorio();
     conexoes_ = c;
+    impressora_ = i;
 }
 
 } // namespace rpt

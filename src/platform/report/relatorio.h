@@ -46,6 +46,9 @@ public:
     // The databases the data files are read from.
     void setConexoes(const Conexoes &c) { conexoes_ = c; }
     const Conexoes &conexoes() const { return conexoes_; }
+    // The printer the workstation chose; empty: the system's default.
+    void setImpressora(const rpt::Impressora &i) { impressora_ = i; }
+    const rpt::Impressora &impressora() const { return impressora_; }
 
     // Which part the settings below address: a sub-report's name, or empty
     // for the main report.
@@ -83,11 +86,8 @@ public:
     const Documento &ultimoDocumento() const { return ultimo_; }
     const QStringList &avisos() const { return avisos_; }
 
-    // Back to an empty control.
+    // Back to an empty control (it keeps its connections and printer).
     void Reset();
-
-    // Tests: the printer destination writes this PDF instead (empty: off).
-    static void impressoraEmArquivo(const QString &pdf);
 
 private:
     Ajustes &parte();
@@ -99,6 +99,7 @@ private:
     int destino_ = Janela;
     int copias_ = 1;
     Conexoes conexoes_;
+    rpt::Impressora impressora_;
     Ajustes principal_;
     QHash<QString, Ajustes> subs_; // by lower-case name
     QHash<QString, QString> nomesSubs_;

@@ -1,0 +1,72 @@
+#include "registers/impedimentos.h"
+#include "registers/cadastros.h"
+
+namespace rq::cadastros {
+
+namespace {
+const int kOperacao = 416;
+
+Impedimento impedimento(const db::Row &r)
+{
+    return {qint32(r.integer("CodImpedimento")), r.text("Descricao"), int(r.integer("Tipo"))};
+}
+} // namespace
+
+QVector<Impedimento> Impedimentos(db::Connection &c)
+{
+    QVector<Impedimento> out;
+    for (const db::Row &r : c.query("SELECT * FROM impedimento ORDER BY codimpedimento"))
+        out << impedimento(r);
+    return out;
+}
+
+std::optional<Impedimento> ImpedimentoPorCodigo(db::Connection &c, qint32 codigo)
+{
+    const db::Rows r = c.query("SELECT * FROM impedimento WHERE codimpedimento = ?", {codigo});
+    if (r.isEmpty())
+        return std::nullopt;
+    return impedimento(r.front());
+}
+
+qint32 InsereImpedimento(db::Connection &c, const QString &descricao, int tipo, const QString &janela)
+{
+    const QString d = descricao.trimmed().toUpper();
+    confereLargura(d, kLarguraImpedimento, "Descricao");
+    db::Transaction t(c);
+    const qint32 codigo = proximoCodigo(c, "impedimento", "codimpedimento");
+    c.exec("INSERT INTO impedimento (codImpedimento, descricao, tipo) VALUES (?, ?, ?)", {codigo, d, tipo});
+    audita(c, kOperacao, QString::fromUtf8("Inclusão do cadastro de impedimentos: ") + d, janela);
+    t.commit();
+    return codigo;
+}
+
+bool AlteraImpedimento(db::Connection &c, qint32 codigo, const QString &descricao, int tipo, const QString &janela)
+{
+    const QString d = descricao.toUpper();
+    confereLargura(d, kLarguraImpedimento, "Descricao");
+    db::Transaction t(c);
+    if (c.exec("UPDATE impedimento SET Descricao = ?, Tipo = ? WHERE codimpedimento = ?", {d, tipo, codigo}) == 0)
+        return false;
+    audita(c, kOperacao, QString::fromUtf8("Alteração do cadastro de impedimentos: ") + d.trimmed(), janela);
+    t.commit();
+    return true;
+}
+
+ExclusaoImpedimento ExcluiImpedimento(db::Connection &c, qint32 codigo, const QString &descricao,
+                                      const QString &janela)
+{
+    db::Transaction t(c);
+    if (!c.scalar("SELECT 1 FROM impedimento WHERE codimpedimento = ?", {codigo}).isValid())
+        return ExclusaoImpedimento::NaoEncontrado;
+    if (c.scalar("SELECT 1 FROM os_impedimento WHERE cod_impedimento = ? OR CodImpedimento = ? LIMIT 1",
+                 {codigo, codigo})
+            .isValid())
+        return ExclusaoImpedimento::EmUso;
+    c.exec("DELETE FROM impedimento WHERE codimpedimento = ?", {codigo});
+    audita(c, kOperacao, QString::fromUtf8("Exclusão do cadastro de impedimentos: ") + descricao.trimmed().toUpper(),
+           janela);
+    t.commit();
+    return ExclusaoImpedimento::Feita;
+}
+
+} // namespace rq::cadastros

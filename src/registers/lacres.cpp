@@ -1,0 +1,83 @@
+#include "registers/lacres.h"
+#include "registers/cadastros.h"
+
+namespace rq::cadastros {
+
+namespace {
+QString numeroIgual(db::Connection &c) { return c.dialect().ciEquals("TRIM(cl.num_lacre)", "?"); }
+QString descricaoIgual(db::Connection &c) { return c.dialect().ciEquals("TRIM(descricao)", "?"); }
+} // namespace
+
+QStringList TiposLacre(db::Connection &c)
+{
+    QStringList out;
+    for (const db::Row &r : c.query("SELECT descricao FROM cad_tipolacre ORDER BY id_tipo"))
+        out << r.text("descricao").toUpper();
+    return out;
+}
+
+std::optional<qint64> TipoPorDescricao(db::Connection &c, const QString &descricao)
+{
+    const QVariant v = c.scalar("SELECT id_tipo FROM cad_tipolacre WHERE " + descricaoIgual(c) + " ORDER BY id_tipo LIMIT 1",
+                                {descricao.trimmed()});
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+std::optional<Lacre> LacrePorNumero(db::Connection &c, const QString &numero)
+{
+    const db::Rows r = c.query("SELECT cl.id_lacre, cl.num_lacre, cl.tipo_lacre, ct.descricao FROM cad_lacre cl "
+                               "INNER JOIN cad_tipolacre ct ON cl.tipo_lacre = ct.id_tipo WHERE " +
+                                   numeroIgual(c) + " ORDER BY cl.id_lacre LIMIT 1",
+                               {numero.trimmed()});
+    if (r.isEmpty())
+        return std::nullopt;
+    return Lacre{r.front().integer("id_lacre"), r.front().text("num_lacre"), r.front().integer("tipo_lacre"),
+                 r.front().text("descricao")};
+}
+
+TipoGravado GravaTipoLacre(db::Connection &c, qint64 tipo, const QString &descricao)
+{
+    const QString d = descricao.toUpper();
+    confereLargura(d, kLarguraTipoLacre, "Descricao");
+    db::Transaction t(c);
+    if (tipo == 0) {
+        if (TipoPorDescricao(c, d))
+            return TipoGravado::JaExiste;
+        c.exec("INSERT INTO cad_tipolacre (Descricao) VALUES (?)", {d});
+        t.commit();
+        return TipoGravado::Adicionado;
+    }
+    c.exec("UPDATE cad_tipolacre SET descricao = ? WHERE id_tipo = ?", {d, tipo});
+    t.commit();
+    return TipoGravado::Alterado;
+}
+
+LacreGravado GravaLacre(db::Connection &c, const QString &numero, qint64 tipo)
+{
+    const QString n = numero.trimmed().toUpper();
+    confereLargura(n, kLarguraLacre, "num_lacre");
+    db::Transaction t(c);
+    if (!c.scalar("SELECT 1 FROM cad_tipolacre WHERE id_tipo = ?", {tipo}).isValid())
+        return LacreGravado::TipoInexistente;
+    // The seal as stored, whatever type it had (even one since removed).
+    const QVariant id = c.scalar("SELECT cl.id_lacre FROM cad_lacre cl WHERE " + numeroIgual(c) +
+                                     " ORDER BY cl.id_lacre LIMIT 1",
+                                 {n});
+    if (id.isValid()) {
+        c.exec("UPDATE cad_lacre SET num_lacre = ?, tipo_lacre = ? WHERE id_lacre = ?", {n, tipo, id});
+        t.commit();
+        return LacreGravado::Alterado;
+    }
+    c.exec("INSERT INTO cad_lacre (num_lacre, tipo_lacre) VALUES (?, ?)", {n, tipo});
+    t.commit();
+    return LacreGravado::Adicionado;
+}
+
+bool ExcluiLacre(db::Connection &c, const QString &numero)
+{
+    return c.exec("DELETE FROM cad_lacre WHERE " + c.dialect().ciEquals("TRIM(num_lacre)", "?"), {numero.trimmed()}) > 0;
+}
+
+} // namespace rq::cadastros

@@ -1,0 +1,269 @@
+#include "campo.h"
+
+#include "registers/frmcadmembros.h"
+#include "registers/membros.h"
+#include "common/validacao.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace rqtest;
+using rq::FrmCadMembros;
+
+namespace {
+
+const QString kOperador = u("ATENÇÃO!\rO nome do supervisor não confere com o nome de um operador do sistema!\r\r"
+                            "Em caso de dúvidas entre em contato com o suporte.");
+
+} // namespace
+
+class Membros : public CampoTeste {
+protected:
+    FrmCadMembros *abre()
+    {
+        FrmCadMembros *w = FrmCadMembros::Abre();
+        w->CmbMembro_GotFocus();
+        return w;
+    }
+    void preenche(FrmCadMembros *w, const QString &nome, const QString &data, int situacao)
+    {
+        w->CmbMembro->setText(nome);
+        w->mskdatacontratacao->setText(data);
+        w->cmbSituacao->setCurrentIndex(situacao);
+    }
+    QString situacao(int cod)
+    {
+        return req().scalar("SELECT situacao FROM equipe_membro WHERE cod_membro = ?", {cod}).toString();
+    }
+};
+
+TEST_F(Membros, ANewUserAddsTheFirstMemberAndASupervisorWhoIsAnOperator)
+{
+    caixa::Roteiro r;
+    FrmCadMembros *w = abre();
+    preenche(w, u("joão da silva"), "01/02/2020", 0);
+    w->cmdinserir->click();
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    const db::Rows m = req().query("SELECT * FROM equipe_membro");
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_EQ(m[0].integer("cod_membro"), 1);
+    EXPECT_EQ(m[0].text("nome"), u("JOÃO DA SILVA"));
+    EXPECT_EQ(m[0].dateTime("data_contratacao").date(), QDate(2020, 2, 1));
+    EXPECT_EQ(m[0].text("situacao"), "A");
+    EXPECT_EQ(m[0].text("supervisor_os"), "N");
+    EXPECT_EQ(auditoria(415), QStringList{u("INCLUSÃO DO CADASTRO DE MEMBRO DA EQUIPE: JOÃO DA SILVA")});
+    EXPECT_EQ(w->CmbMembro->count(), 1);
+    EXPECT_TRUE(w->CmbMembro->text().isEmpty());
+
+    // A supervisor must bear an operator's name: blanks and case aside.
+    preenche(w, "Maria Souza", "02/03/2021", 0);
+    w->chkSupervisor->setChecked(true);
+    w->cmdinserir->click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, kOperador);
+    EXPECT_EQ(r.ultima().estilo, caixa::Informacao);
+    EXPECT_EQ(r.ultima().titulo, "Controle de dados");
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM equipe_membro"), 1);
+
+    operador(7, u("  MARIA souza "));
+    w->cmdinserir->click();
+    EXPECT_EQ(r.quantas(), 1);
+    EXPECT_EQ(req().scalar("SELECT supervisor_os FROM equipe_membro WHERE cod_membro = 2").toString(), "S");
+}
+
+TEST_F(Membros, TheChecksOfASaveComeInTheirOrder)
+{
+    operador(8, "SUPORTE");
+    operador(9, "ADMVANDREL");
+    const struct {
+        const char *nome, *data;
+        int situacao;
+        bool supervisor;
+        const char *motivo, *texto, *titulo;
+    } casos[] = {
+        {"", "01/01/2020", 0, false, "", "É necessário digitar o nome do membro!", "Controle de dados"},
+        {"ANA", "", 0, false, "", "É necessário informar a data da contratação!", "Controle de Dados"},
+        {"ANA", "30/12/1900", 0, false, "", "Data inválida. Verifique!", "Controle de Dados"},
+        {"ANA", "31/02/2020", 0, false, "", "Data inválida. Verifique!", "Controle de Dados"},
+        {"ANA", "01/01/2020", -1, false, "", "É necessário informar a situação do membro!", "Controle de dados"},
+        {"ANA", "01/01/2020", 2, false, " ", "Digite o motivo da suspensão do membro!", "Controle de dados"},
+        {"SUPORTE", "01/01/2020", 0, true, "", nullptr, "Controle de dados"},
+        {"suporte ", "01/01/2020", 0, true, "", nullptr, "Controle de dados"},
+        {"ADMVANDREL", "01/01/2020", 0, true, "", nullptr, "Controle de dados"},
+    };
+    caixa::Roteiro r;
+    FrmCadMembros *w = abre();
+    for (const auto &c : casos) {
+        r.limpa();
+        w->CmbMembro_GotFocus();
+        preenche(w, u(c.nome), c.data, c.situacao);
+        w->chkSupervisor->setChecked(c.supervisor);
+        w->txtmotivosuspenso->setText(c.motivo);
+        w->cmdinserir->click();
+        ASSERT_EQ(r.quantas(), 1) << c.nome << c.data;
+        EXPECT_EQ(r.ultima().texto, c.texto ? u(c.texto) : kOperador) << c.nome << c.data;
+        EXPECT_EQ(r.ultima().titulo, c.titulo);
+        EXPECT_EQ(r.ultima().estilo, caixa::Informacao);
+    }
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM equipe_membro"), 0);
+
+    // The first day the register takes.
+    w->CmbMembro_GotFocus();
+    preenche(w, "ANA", "31/12/1900", 0);
+    w->chkSupervisor->setChecked(false);
+    w->cmdinserir->click();
+    EXPECT_EQ(req().scalar("SELECT data_contratacao FROM equipe_membro").toDateTime().date(), QDate(1900, 12, 31));
+}
+
+TEST_F(Membros, SuspensionEnablesTheReasonAndAnotherStateEmptiesIt)
+{
+    caixa::Roteiro r;
+    FrmCadMembros *w = abre();
+    EXPECT_FALSE(w->txtmotivosuspenso->isEnabled());
+    preenche(w, "ANA", "01/01/2020", 2);
+    EXPECT_TRUE(w->txtmotivosuspenso->isEnabled());
+    w->txtmotivosuspenso->setText(u("férias vencidas"));
+    w->cmbSituacao->setCurrentIndex(1);
+    EXPECT_FALSE(w->txtmotivosuspenso->isEnabled());
+    EXPECT_TRUE(w->txtmotivosuspenso->text().isEmpty());
+    w->cmbSituacao->setCurrentIndex(2);
+    w->txtmotivosuspenso->setText(u("férias vencidas"));
+    w->cmdinserir->click();
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_EQ(req().scalar("SELECT motivo_suspenso FROM equipe_membro").toString(), u("FÉRIAS VENCIDAS"));
+    EXPECT_EQ(situacao(1), "S");
+}
+
+TEST_F(Membros, AMemberOfTwoTeamsCannotBeInactivated)
+{
+    membro(1, "CHEFE", "A", "S");
+    membro(2, "PEDRO");
+    equipe(1, "EQUIPE NORTE", 1, {2});
+    equipe(2, "  EQUIPE SUL  ", 1, {2, 1});
+    caixa::Roteiro r;
+    FrmCadMembros *w = abre();
+    escolhe(w->CmbMembro, "PEDRO");
+    EXPECT_EQ(w->codigoMembro(), 2);
+    EXPECT_FALSE(w->cmdinserir->isEnabled());
+    EXPECT_TRUE(w->CmdAlterar->isEnabled());
+    w->cmbSituacao->setCurrentIndex(1);
+    w->cmbSituacao_LostFocus();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u("Atenção!\rEsse membro não pode ser inativado/suspenso pois é membro da(s) seguinte(s) "
+                                  "equipe(s): EQUIPE NORTE, EQUIPE SUL.\rPara inativar/suspender, primeiro retire o "
+                                  "membro da(s) equipe(s) informada(s)!"));
+    EXPECT_EQ(r.ultima().titulo, "Controle de Dados");
+    EXPECT_EQ(r.beeps(), 1);
+    EXPECT_EQ(w->cmbSituacao->currentText(), "ATIVO");
+
+    // Chosen and saved at once (no departure from the list): still refused.
+    w->cmbSituacao->setCurrentIndex(2);
+    w->txtmotivosuspenso->setText("X");
+    w->CmdAlterar->click();
+    EXPECT_EQ(r.quantas(), 2);
+    EXPECT_EQ(situacao(2), "A");
+}
+
+TEST_F(Membros, MirroringOffersOtherActiveSupervisorsByNameAndKeepsTheWholeCode)
+{
+    operador(5, "CARLOS");
+    membro(1, "CARLOS", "A", "S");
+    membro(1200, "BETO", "A", "S");
+    membro(3, "ZECA", "I", "S");
+    membro(4, "ANA", "A", "S");
+    membro(5, "JOAO");
+    caixa::Roteiro r;
+    FrmCadMembros *w = abre();
+    escolhe(w->CmbMembro, "CARLOS");
+    EXPECT_EQ(w->height(), FrmCadMembros::kAlturaSupervisor / 15);
+    QStringList linhas;
+    for (int i = 0; i < w->cmbSupervisores->count(); ++i)
+        linhas << w->cmbSupervisores->itemText(i);
+    EXPECT_EQ(linhas, (QStringList{"ANA" + QString(100, ' ') + "004", "BETO" + QString(100, ' ') + "1200"}));
+
+    w->chkEspelharSupervisoes->setChecked(true);
+    w->CmdAlterar->click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u("ATENÇÃO!\rÉ necessário selecionar o supervisor para qual será espelhado as "
+                                  "supervisões!\r\rEm caso de dúvidas entre em contato com o suporte."));
+    w->cmbSupervisores->setCurrentIndex(1);
+    w->CmdAlterar->click();
+    EXPECT_EQ(r.quantas(), 1);
+    EXPECT_EQ(req().scalar("SELECT cod_supervisor_espelhar FROM equipe_membro WHERE cod_membro = 1").toInt(), 1200);
+    EXPECT_EQ(auditoria(415), QStringList{u("ALTERAÇÃO DO CADASTRO DE MEMBRO DA EQUIPE: CARLOS")});
+
+    // Shown again: the mirroring as stored; a member who supervises nothing
+    // gets the short window.
+    escolhe(w->CmbMembro, "CARLOS");
+    EXPECT_TRUE(w->chkEspelharSupervisoes->isChecked());
+    EXPECT_EQ(w->cmbSupervisores->currentData().toInt(), 1200);
+    escolhe(w->CmbMembro, "JOAO");
+    EXPECT_EQ(w->height(), FrmCadMembros::kAlturaMembro / 15);
+    w->chkSupervisor->click();
+    EXPECT_EQ(w->height(), FrmCadMembros::kAlturaSupervisor / 15);
+}
+
+TEST_F(Membros, ARenameToAnotherMembersNameIsRefused)
+{
+    membro(1, "ANA");
+    membro(2, "BIA");
+    caixa::Roteiro r;
+    FrmCadMembros *w = abre();
+    escolhe(w->CmbMembro, "BIA");
+    w->CmbMembro->setText(" ana ");
+    w->CmdAlterar->click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u("Nome já cadastrado. Verifique...!"));
+    EXPECT_EQ(r.ultima().estilo, caixa::Critico);
+    EXPECT_EQ(req().scalar("SELECT nome FROM equipe_membro WHERE cod_membro = 2").toString(), "BIA");
+    EXPECT_TRUE(auditoria(415).isEmpty());
+}
+
+TEST_F(Membros, AMemberNamedByATeamOrAWorkOrderIsNotDeleted)
+{
+    membro(1, "RESPONSAVEL");
+    membro(2, "EXECUTOR");
+    membro(3, "NA OS");
+    membro(4, "LIVRE");
+    membro(5, "OUTRO");
+    equipe(1, "EQUIPE", 1, {2});
+    req().exec("INSERT INTO os_equipe (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) VALUES (1, 2024, 9, 5, 3)");
+    caixa::Roteiro r;
+    FrmCadMembros *w = abre();
+    for (const char *nome : {"RESPONSAVEL", "EXECUTOR", "NA OS", "OUTRO"}) {
+        r.limpa();
+        escolhe(w->CmbMembro, nome);
+        w->cmdExcluir->click();
+        ASSERT_EQ(r.quantas(), 1) << nome;
+        EXPECT_EQ(r.ultima().texto, u("Este membro está sendo utilizado em outras tabelas. Verifique...!"));
+        EXPECT_EQ(r.ultima().titulo, "Controle de Dados");
+    }
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM equipe_membro"), 5);
+    r.limpa();
+    escolhe(w->CmbMembro, "LIVRE");
+    req().exec("DELETE FROM equipe_membro WHERE cod_membro = 4"); // gone meanwhile
+    w->cmdExcluir->click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u("Registro não encontrado...!"));
+    membro(4, "LIVRE");
+    w->CmbMembro_GotFocus();
+    escolhe(w->CmbMembro, "LIVRE");
+    w->cmdExcluir->click();
+    EXPECT_EQ(r.quantas(), 1);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM equipe_membro"), 4);
+    EXPECT_EQ(auditoria(415), QStringList{u("EXCLUSÃO DO CADASTRO DE MEMBRO DA EQUIPE: LIVRE")});
+}
+
+TEST_F(Membros, AnInvalidDateTypedIsEmptiedOnLeavingTheBox)
+{
+    caixa::Roteiro r;
+    FrmCadMembros *w = abre();
+    w->mskdatacontratacao->setText("32/01/2020");
+    w->mskdatacontratacao_LostFocus();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u("Data inválida...!"));
+    EXPECT_EQ(r.ultima().estilo, caixa::Critico);
+    EXPECT_TRUE(rq::Somente_Numeros(w->mskdatacontratacao->text()).isEmpty());
+}

@@ -1,0 +1,1 @@
+#include "telas_teste.h"
