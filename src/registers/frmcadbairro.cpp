@@ -15,8 +15,8 @@
 namespace rq::registers {
 
 namespace {
-const QString kTituloCadastro = QString::fromUtf8("Controle de Cadastro");
-const QString kTituloDados = QString::fromUtf8("Controle de Dados");
+const QString kTituloCadastroBairro = QString::fromUtf8("Controle de Cadastro");
+const QString kTituloDadosBairro = QString::fromUtf8("Controle de Dados");
 const QString kPrefixo = "UsuariosVinculadosBairro_";
 } // namespace
 
@@ -77,14 +77,14 @@ bool frmcadbairro::confereEscolhas(bool inserindo)
     // chosen, so it never names a missing locality.
     if (codigoPai() < 0) {
         caixa::MsgBox(QString::fromUtf8("Para inserir o bairro selecione primeiro a localidade!"), caixa::Informacao,
-                      kTituloCadastro);
+                      kTituloCadastroBairro);
         Lstlocalidade->setFocus();
         return false;
     }
     if (cmb_situacao->currentIndex() < 0) {
         caixa::MsgBox(inserindo ? QString::fromUtf8("Para inserir o bairro, selecione a situação(ATIVO/CANCELADO)!")
                                 : QString::fromUtf8("Para alterar o bairro, selecione a situação(ATIVO/CANCELADO)!"),
-                      caixa::Informacao, kTituloCadastro);
+                      caixa::Informacao, kTituloCadastroBairro);
         cmb_situacao->setFocus();
         return false;
     }
@@ -120,7 +120,7 @@ bool frmcadbairro::VerificaLigacoesBairro(qint64 codigo)
         return true;
     caixa::MsgBox(QString::fromUtf8("Existem Ligações ATIVAS vinculas a esse bairro, favor CANCELAR as ligações ou "
                                     "ALTERAR o logradouro destes!"),
-                  caixa::Critico, kTituloDados);
+                  caixa::Critico, kTituloDadosBairro);
     if (caixa::MsgBox(QString::fromUtf8("Deseja salvar uma listagem das ligaçoes vinculada a esse bairro?"),
                       caixa::SimNao, QString::fromUtf8("Controle de Impressão")) != caixa::Yes)
         return false;
@@ -130,7 +130,7 @@ bool frmcadbairro::VerificaLigacoesBairro(qint64 codigo)
     Protecao g;
     if (g([&] { caminho = gravaVinculados(pasta, kPrefixo, nome, ligacoes); }))
         caixa::MsgBox("O arquivo '" + nomeArquivoVinculados(kPrefixo, nome) + "' foi criado na pasta: " + pasta,
-                      caixa::Informacao, kTituloDados);
+                      caixa::Informacao, kTituloDadosBairro);
     return false;
 }
 

@@ -16,7 +16,7 @@
 namespace rq::registers {
 
 namespace {
-const QString kTitulo = QString::fromUtf8("Controle de Cadastro");
+const QString kTituloMunicipio = QString::fromUtf8("Controle de Cadastro");
 bool personalizado() { return estado().ParamControle257; }
 } // namespace
 
@@ -120,13 +120,13 @@ bool frmcadmunicipio::confereEscolhas(bool inserindo)
 {
     if (inserindo && txtuf->text().trimmed().isEmpty()) {
         caixa::MsgBox(QString::fromUtf8("Para inserir o município digite primeiro a sigla do estado...!"),
-                      caixa::Informacao, kTitulo);
+                      caixa::Informacao, kTituloMunicipio);
         txtuf->setFocus();
         return false;
     }
     if (personalizado() && txt_prefixoCont->text().trimmed().isEmpty()) {
         caixa::MsgBox(QString::fromUtf8("O Prefixo Contábil do município é obrigatório, favor inseri-lo!"),
-                      caixa::Informacao, kTitulo);
+                      caixa::Informacao, kTituloMunicipio);
         txt_prefixoCont->setFocus();
         return false;
     }

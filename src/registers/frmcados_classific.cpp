@@ -12,7 +12,7 @@
 namespace rq::registers {
 
 namespace {
-const QString kDados = QString::fromUtf8("Controle de Dados");
+const QString kDadosClassific = QString::fromUtf8("Controle de Dados");
 } // namespace
 
 const Definicao &FrmCadOS_Classific::definicaoClassificacao()
@@ -33,7 +33,7 @@ const Definicao &FrmCadOS_Classific::definicaoClassificacao()
         d.referencias = {{"OS_Classif", "cod_classif",
                           QString::fromUtf8("Atenção...! Este tipo de classificação da OS não pode ser excluído, pois "
                                             "está sendo utilizado pela tab. 'OS_Classif'. Verifique...!"),
-                          true, kDados, true}};
+                          true, kDadosClassific, true}};
         d.opInsere = 279;
         d.opAltera = 280;
         d.opExclui = 281;
@@ -124,7 +124,7 @@ bool FrmCadOS_Classific::confereEscolhas(bool inserindo)
     if (inserindo) {
         caixa::Beep();
         caixa::MsgBox(QString::fromUtf8("É necessário informar o tipo de requerimento. Verifique...!"), caixa::Critico,
-                      kDados);
+                      kDadosClassific);
         CmbTipo_Requerimento->setFocus();
     } else {
         caixa::MsgBox(QString::fromUtf8("Tipo de requerimento não informado. Verifique...!"), caixa::Critico,
