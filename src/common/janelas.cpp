@@ -20,9 +20,9 @@ QHash<QString, std::function<void()>> &acoes()
     static QHash<QString, std::function<void()>> a;
     return a;
 }
-QHash<QString, std::function<void(const QString &)>> &acoesValor()
+QHash<QString, AbreComValores> &acoesValor()
 {
-    static QHash<QString, std::function<void(const QString &)>> a;
+    static QHash<QString, AbreComValores> a;
     return a;
 }
 
@@ -103,15 +103,23 @@ QStringList acoesRegistradas() { return acoes().keys(); }
 
 void registraAcaoValor(const QString &nome, std::function<void(const QString &)> abre)
 {
+    registraAcaoValores(nome, [abre = std::move(abre)](const QStringList &valores, QWidget *) { abre(valores.value(0)); });
+}
+
+bool executaAcaoValor(const QString &nome, const QString &valor) { return executaAcaoValores(nome, {valor}); }
+
+void registraAcaoValores(const QString &nome, AbreComValores abre)
+{
     acoesValor().insert(nome.toLower(), std::move(abre));
 }
 
-bool executaAcaoValor(const QString &nome, const QString &valor)
+bool executaAcaoValores(const QString &nome, const QStringList &valores, QWidget *chamador)
 {
     auto it = acoesValor().find(nome.toLower());
     if (it == acoesValor().end())
         return false;
-    it.value()(valor);
+    const AbreComValores abre = it.value(); // the window may register entries
+    abre(valores, chamador);
     return true;
 }
 

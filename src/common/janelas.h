@@ -34,6 +34,12 @@ void limpaAcoes();
 void registraAcaoValor(const QString &nome, std::function<void(const QString &)> abre);
 // False when no window takes a value under that name.
 bool executaAcaoValor(const QString &nome, const QString &valor);
+// The same for windows handed several values (a caller's name and an
+// address kind ...), in the order the window's opener takes them, and the
+// calling window when the opened one writes into it.
+using AbreComValores = std::function<void(const QStringList &valores, QWidget *chamador)>;
+void registraAcaoValores(const QString &nome, AbreComValores abre);
+bool executaAcaoValores(const QString &nome, const QStringList &valores, QWidget *chamador = nullptr);
 
 // The window kept under `nome`, or a new one from `cria` when there is none
 // (or it was closed).

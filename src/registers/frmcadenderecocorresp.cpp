@@ -23,7 +23,7 @@ namespace rq::registers {
 namespace {
 
 const QString kTituloCampos = "Controle de dados";
-const QString kTituloDados = "Controle de Dados";
+const QString kTituloDadosEnd = "Controle de Dados";
 const QString kRetida = "Retida (em outra rota)";
 
 const QString kPedido = "frmPedidoLigacao";
@@ -97,7 +97,7 @@ void esvazia(QWidget *w)
     }
 }
 
-QLineEdit *caixaTexto(QWidget *pai, const char *nome, int maximo)
+QLineEdit *caixaEnd(QWidget *pai, const char *nome, int maximo)
 {
     auto *e = new QLineEdit(pai);
     e->setObjectName(nome);
@@ -106,7 +106,7 @@ QLineEdit *caixaTexto(QWidget *pai, const char *nome, int maximo)
     return e;
 }
 
-QComboBox *lista(QWidget *pai, const char *nome, bool editavel)
+QComboBox *listaEnd(QWidget *pai, const char *nome, bool editavel)
 {
     auto *c = new QComboBox(pai);
     c->setObjectName(nome);
@@ -116,7 +116,7 @@ QComboBox *lista(QWidget *pai, const char *nome, bool editavel)
     return c;
 }
 
-QPushButton *botao(QWidget *pai, const char *nome, const QString &texto)
+QPushButton *botaoEnd(QWidget *pai, const char *nome, const QString &texto)
 {
     auto *b = new QPushButton(texto, pai);
     b->setObjectName(nome);
@@ -150,36 +150,36 @@ frmCadEnderecoCorresp::frmCadEnderecoCorresp(const QString &nomeForm, const QStr
         grade->addWidget(w, linha, col + 1, 1, span);
         return l;
     };
-    txtLogradouro = caixaTexto(this, "txtLogradouro", 34);
+    txtLogradouro = caixaEnd(this, "txtLogradouro", 34);
     poe("Logradouro:", txtLogradouro, 0, 3);
     ++linha;
-    txtNumImo = caixaTexto(this, "txtNumImo", 5);
+    txtNumImo = caixaEnd(this, "txtNumImo", 5);
     txtNumImo->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,5}"), txtNumImo));
     poe(QString::fromUtf8("Número:"), txtNumImo, 0);
-    txtComplemento = caixaTexto(this, "txtComplemento", 50);
+    txtComplemento = caixaEnd(this, "txtComplemento", 50);
     poe("Complemento:", txtComplemento, 2);
     ++linha;
-    cmbTipo = lista(this, "cmbTipo", true);
+    cmbTipo = listaEnd(this, "cmbTipo", true);
     poe("Tipo:", cmbTipo, 0);
-    txtBairro = caixaTexto(this, "txtBairro", 20);
+    txtBairro = caixaEnd(this, "txtBairro", 20);
     poe("Bairro:", txtBairro, 2);
     ++linha;
-    txtMunicipio = caixaTexto(this, "txtMunicipio", 20);
+    txtMunicipio = caixaEnd(this, "txtMunicipio", 20);
     poe(QString::fromUtf8("Município:"), txtMunicipio, 0);
-    cmbUF = lista(this, "cmbUF", true);
+    cmbUF = listaEnd(this, "cmbUF", true);
     poe("UF:", cmbUF, 2);
     ++linha;
-    mskcep = caixaTexto(this, "mskcep", 0);
+    mskcep = caixaEnd(this, "mskcep", 0);
     mskcep->setInputMask("00.000-000");
     poe("CEP:", mskcep, 0);
-    CmbTipoEntregaConta = lista(this, "CmbTipoEntregaConta", false);
+    CmbTipoEntregaConta = listaEnd(this, "CmbTipoEntregaConta", false);
     lblTipoEntrega = poe("Tipo entrega:", CmbTipoEntregaConta, 2);
     lblTipoEntrega->setObjectName("lblTipoEntrega");
     ++linha;
     auto *botoes = new QHBoxLayout;
-    cmdinserir = botao(this, "cmdinserir", "I&nserir");
-    cmdExcluir = botao(this, "cmdExcluir", "&Excluir");
-    cmdSair = botao(this, "cmdSair", "&Sair");
+    cmdinserir = botaoEnd(this, "cmdinserir", "I&nserir");
+    cmdExcluir = botaoEnd(this, "cmdExcluir", "&Excluir");
+    cmdSair = botaoEnd(this, "cmdSair", "&Sair");
     for (QPushButton *b : {cmdinserir, cmdExcluir, cmdSair})
         botoes->addWidget(b);
     grade->addLayout(botoes, linha, 0, 1, 4);
@@ -413,7 +413,7 @@ void frmCadEnderecoCorresp::cmdinserir_Click()
         return recusa(QString::fromUtf8("É necessário informar o estado!"), cmbUF);
     if (cepDigitos().isEmpty() &&
         caixa::MsgBox(QString::fromUtf8("Atenção!!!\n\nCampo CEP em branco.\nDeseja continuar com a inclusão dos dados?"),
-                      caixa::SimNao, kTituloDados) != caixa::Yes) {
+                      caixa::SimNao, kTituloDadosEnd) != caixa::Yes) {
         mskcep->setFocus();
         return;
     }
@@ -422,7 +422,7 @@ void frmCadEnderecoCorresp::cmdinserir_Click()
         entrega(vTipo);
         if ((vTipo == "0" || vTipo == "1") && listaVazia("lstEndRequerente_Personalizado") &&
             caixa::MsgBox(QString::fromUtf8("Deseja utilizar os mesmos dados inseridos no Endereço do Requerente?"),
-                          caixa::SimNao, kTituloDados) == caixa::Yes) {
+                          caixa::SimNao, kTituloDadosEnd) == caixa::Yes) {
             vTipo = "2";
             entrega(vTipo);
         }
@@ -441,7 +441,7 @@ void frmCadEnderecoCorresp::cmdinserir_Click()
                 lista = "lstEndServico_Personalizado";
                 pergunta = QString::fromUtf8("Deseja utilizar os mesmos dados inseridos no Endereço de Serviço?");
             }
-            if (listaVazia(lista) && caixa::MsgBox(pergunta, caixa::SimNao, kTituloDados) == caixa::Yes) {
+            if (listaVazia(lista) && caixa::MsgBox(pergunta, caixa::SimNao, kTituloDadosEnd) == caixa::Yes) {
                 vTipo = outro;
                 entrega(vTipo);
             }

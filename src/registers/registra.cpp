@@ -1,6 +1,7 @@
 #include "registers/registra.h"
 #include "registers/frmcadbairro.h"
 #include "registers/frmcadcontrole.h"
+#include "registers/frmcadenderecocorresp.h"
 #include "registers/frmcadlogradouro.h"
 #include "registers/frmcadlocalidade.h"
 #include "registers/frmcadmunicipio.h"
@@ -23,6 +24,9 @@ void Registra()
     registraAcao("mnucadlogradouro", [] { FrmCadLogradouro::Abre(); });
     registraAcao("FrmImpBairro", [] { FrmImpBairro::Abre(); });
     registraAcao("FrmImpLogradouro", [] { FrmImpLogradouro::Abre(); });
+    // The request windows' new-street buttons hand over vNomeForm and vTipo.
+    registraAcaoValores("frmCadEnderecoCorresp",
+                        [](const QStringList &v, QWidget *) { frmCadEnderecoCorresp::Abre(v.value(0), v.value(1)); });
     registraAcao("mnutipodeligacao", [] { abreUnica<FrmCadTipoLigacao>("FrmCadTipoLigacao"); });
     registraAcao("mnuClassificacaoDaOS", [] { abreUnica<FrmCadOS_Classific>("FrmCadOS_Classific"); });
     registraAcao("mnuVistoriaDaOS", [] { abreUnica<FrmCadOS_Vistoria>("FrmCadOS_Vistoria"); });

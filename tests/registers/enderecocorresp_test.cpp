@@ -2,7 +2,9 @@
 #include "telas_teste.h"
 
 #include "common/caixa.h"
+#include "common/janelas.h"
 #include "registers/frmcadenderecocorresp.h"
+#include "registers/registra.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -264,4 +266,22 @@ TEST_F(EnderecoCorresp, ClosingTheCallerClosesTheDialogWithoutWriting)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(d.isNull());
     EXPECT_EQ(r.quantas(), 0);
+}
+
+TEST_F(EnderecoCorresp, ARequestWindowOpensTheDialogThroughTheRegistryWithItsTwoValues)
+{
+    auto *t = tela("FrmRequerimentosDiversos");
+    Registra();
+    caixa::Roteiro r;
+    r.responde(caixa::No); // no copy to the requester
+    ASSERT_TRUE(executaAcaoValores("frmCadEnderecoCorresp", {"FrmRequerimentosDiversos", "1"}));
+    auto *d = area->findChild<frmCadEnderecoCorresp *>();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->vNomeForm, "FrmRequerimentosDiversos");
+    EXPECT_EQ(d->vTipo, "1");
+    preenche(d);
+    d->cmdinserir->click();
+    EXPECT_EQ(t->texto("txtArray_EndServico")->text(), registro("1"));
+    EXPECT_FALSE(t->controle("Cmbend_servico_lado_direito")->isEnabled());
+    EXPECT_FALSE(executaAcaoValores("frmCadEnderecoCorrespX", {"FrmRequerimentosDiversos", "1"}));
 }
