@@ -4,6 +4,7 @@
 #include "common/caixa.h"
 #include "common/janelas.h"
 #include "registers/frmcadlogradouro.h"
+#include "registers/frmimplogradouro.h"
 #include "registers/registra.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace rq;
 using namespace rq::registers;
@@ -353,4 +355,34 @@ TEST_F(Logradouro, SaveChecksItsBoxesInOrder)
                                        "Digite o CEP deste logradouro!", "Nenhum bairro selecionado. Verifique!",
                                        QString::fromUtf8("Situação do Logradouro não selecionada. Verifique!")}));
     EXPECT_EQ(linha(1), "");
+}
+
+TEST_F(Logradouro, PrintWritesItsAuditRowGivesTheStreetUpAndOpensTheListing)
+{
+    rua(5, "RUA A");
+    QTemporaryDir d;
+    estado().ImpressoraArquivo = d.filePath("l.pdf"); // the workstation prints to a file
+    caixa::Roteiro r;
+    auto *j = abre();
+    j->cmdImprimir->click(); // nothing shown
+    EXPECT_EQ(auditoria(71), QStringList{" | | | "});
+    escolhe(j, 5);
+    ASSERT_TRUE(j->segurando());
+    j->cmdImprimir->click();
+    EXPECT_EQ(auditoria(71), (QStringList{" | | | ", " | | |0000005"}));
+    EXPECT_FALSE(j->segurando());
+    EXPECT_EQ(j->lblcod->text(), "0000005"); // the boxes keep what they show
+    auto outra = outraConexao(contas().ownDb(), contas().otherDb());
+    db::Reserva segunda(*outra);
+    EXPECT_TRUE(segunda.segura("logradouro", "cod_logradouro = 5"));
+    segunda.libera();
+
+    FrmImpLogradouro *l = FrmImpLogradouro::aberta();
+    ASSERT_TRUE(l);
+    r.responde(caixa::Yes); // to the printer
+    l->cmdok->click();
+    const QString t = l->RptPrint.ultimoDocumento().texto();
+    EXPECT_TRUE(t.contains("0005 | RUA RUA A | CENTRO | 12345678\nTotal de logradouros: 1\n")) << t.toStdString();
+    EXPECT_TRUE(QFile::exists(d.filePath("l.pdf")));
+    EXPECT_EQ(r.quantas(), 1); // the destination question, nothing else
 }
