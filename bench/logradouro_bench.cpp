@@ -1,12 +1,21 @@
-// The street listing's work table: TEMPORARIO filled from 20,000 streets
-// (alphabetical, numeric, and with the ctrl_temporario lock taken and
-// given up around it), against one raw INSERT ... SELECT of the same rows,
-// on the backend named by RQ_BENCH_BACKEND (sqlite|postgres).
+// Over 20,000 streets and 2,000 districts, on the backend named by
+// RQ_BENCH_BACKEND (sqlite|postgres):
+// - the street listing's work table: TEMPORARIO filled (alphabetical,
+//   numeric, and with the ctrl_temporario lock taken and given up around
+//   it), against one raw INSERT ... SELECT of the same rows;
+// - opening the street register (both boxes filled, the window shown),
+//   against its two raw queries plus building the entries; Abertura/Razao
+//   reports the ratio, which must stay within 2.
 
+#include "common/estado/estado.h"
+#include "registers/frmcadlogradouro.h"
 #include "registers/listagens.h"
 #include "schema/esquema.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -18,7 +27,7 @@ using namespace rq::registers;
 namespace {
 
 constexpr int kRuas = 20000;
-constexpr int kBairros = 200;
+constexpr int kBairros = 2000;
 
 struct Ambiente {
     QTemporaryDir dir;
@@ -54,10 +63,14 @@ struct Ambiente {
                           1 + i % kBairros});
         t.commit();
         contas->exec("ANALYZE");
+        // The register reads through the program's own connection.
+        rq::estado().Conexao_Contas = std::make_unique<db::Connection>(p, "CONTAS", "REQUERIM");
+        rq::estado().Conexao_Contas->open();
     }
 
     ~Ambiente()
     {
+        rq::estado().Conexao_Contas.reset();
         contas.reset();
         if (p.backend == db::Backend::PostgreSQL) {
             schema::apagaBanco(p, "CONTAS");
@@ -110,8 +123,72 @@ void Bruto(benchmark::State &state, bool ordenado)
     state.counters["linhas"] = n;
 }
 
+// The yardstick of the opening: the register's two queries, raw, and the
+// entries ("name + 100 blanks + code") built from them.
+int brutoAbertura(db::Connection &c)
+{
+    QStringList ruas, bairros;
+    for (const db::Row &r : c.query("SELECT cod_logradouro, nome_logradouro FROM logradouro"
+                                    " ORDER BY nome_logradouro, cod_logradouro"))
+        ruas << r.at(1).toString().trimmed().toUpper() + QString(100, ' ') +
+                    QString::number(r.at(0).toLongLong()).rightJustified(7, '0');
+    for (const db::Row &r : c.query("SELECT cod_bairro, nome_bairro FROM bairro WHERE situacao = 'A'"
+                                    " ORDER BY nome_bairro, cod_bairro"))
+        bairros << r.at(1).toString().trimmed().toUpper() + QString(100, ' ') +
+                       QString::number(r.at(0).toLongLong()).rightJustified(4, '0');
+    return ruas.size() + bairros.size();
+}
+
+// Opening as the menu entry does, until the window is on screen.
+int abreCadastro()
+{
+    auto *j = new rq::registers::FrmCadLogradouro;
+    j->show();
+    QCoreApplication::processEvents();
+    const int n = j->cmbLogradouro->count() + j->cmbBairro->count();
+    delete j;
+    return n;
+}
+
+void AberturaBruta(benchmark::State &state)
+{
+    int n = 0;
+    for (auto _ : state)
+        n = brutoAbertura(*rq::estado().Conexao_Contas);
+    state.counters["entradas"] = n;
+}
+
+void Abertura(benchmark::State &state)
+{
+    int n = 0;
+    for (auto _ : state)
+        n = abreCadastro();
+    state.counters["entradas"] = n;
+}
+
+// Both, alternated in each round so load on the machine hits them alike;
+// "razao" is the opening's time over the yardstick's.
+void Razao(benchmark::State &state)
+{
+    qint64 bruto = 0, abre = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        brutoAbertura(*rq::estado().Conexao_Contas);
+        bruto += t.nsecsElapsed();
+        t.start();
+        abreCadastro();
+        abre += t.nsecsElapsed();
+    }
+    state.counters["razao"] = bruto > 0 ? double(abre) / double(bruto) : 0.0;
+    state.counters["limite"] = 2.0;
+}
+
 } // namespace
 
+BENCHMARK(AberturaBruta)->Unit(benchmark::kMillisecond);
+BENCHMARK(Abertura)->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Abertura/Razao")->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Bruto, Simples, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Bruto, Ordenado, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Preenche, Numerica, false, false)->Unit(benchmark::kMillisecond);
@@ -121,7 +198,9 @@ BENCHMARK(ComBloqueio)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -4,7 +4,7 @@
 # (e.g. --benchmark_filter=Nome).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh bench_busca
+RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh bench_busca bench_logradouro
 # No arguments must stay none (an empty quoted one is an unknown flag).
 args=""
 if [ $# -gt 0 ]; then args=$(printf ' %q' "$@"); fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages), configures and builds
-# (only the target named as the first argument, when there is one).
+# (only the targets named as arguments, when there are any).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,4 +18,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${RQ_CMAKE_ARGS:-} >/dev/null
-cmake --build build -j"$(nproc)" ${1:+--target "$1"}
+cmake --build build -j"$(nproc)" ${1:+--target "$@"}

@@ -3,6 +3,7 @@
 #include "registers/logradouro.h"
 #include "registers/vinculados.h"
 
+#include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
@@ -18,15 +19,16 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStandardItemModel>
 
 namespace rq::registers {
 
 namespace {
 
 const QString kJanela = "FrmCadLogradouro";
-const QString kDados = QString::fromUtf8("Controle de Dados");
+const QString kDadosLog = QString::fromUtf8("Controle de Dados");
 
-QFont fonteFixa()
+QFont fonteFixaLog()
 {
     QFont f("Courier New");
     f.setStyleHint(QFont::TypeWriter);
@@ -34,7 +36,7 @@ QFont fonteFixa()
     return f;
 }
 
-QPushButton *botao(QWidget *pai, const char *nome, const QString &texto)
+QPushButton *botaoLog(QWidget *pai, const char *nome, const QString &texto)
 {
     auto *b = new QPushButton(texto, pai);
     b->setObjectName(nome);
@@ -42,11 +44,28 @@ QPushButton *botao(QWidget *pai, const char *nome, const QString &texto)
     return b;
 }
 
-QLineEdit *caixaTexto(QWidget *pai, const char *nome)
+QLineEdit *caixaLog(QWidget *pai, const char *nome)
 {
     auto *e = new QLineEdit(pai);
     e->setObjectName(nome);
     return e;
+}
+
+// Thousands of entries go into a model of their own, handed to the box at
+// once: added one by one, each would signal the box and its completer.
+void encheCaixaLog(QComboBox *caixa, const QVector<logradouro::Entrada> &entradas)
+{
+    auto *modelo = new QStandardItemModel(caixa);
+    QList<QStandardItem *> itens;
+    itens.reserve(entradas.size());
+    for (const auto &e : entradas) {
+        auto *i = new QStandardItem(e.texto);
+        i->setData(e.codigo, Qt::UserRole);
+        itens << i;
+    }
+    modelo->invisibleRootItem()->appendRows(itens);
+    caixa->setModel(modelo); // the box deletes the model it owned
+    caixa->setCurrentIndex(-1);
 }
 
 // The street boxes of each request window, in the order they receive a new
@@ -96,8 +115,11 @@ FrmCadLogradouro::FrmCadLogradouro()
     cmbLogradouro->setObjectName("cmbLogradouro");
     cmbLogradouro->setEditable(true);
     cmbLogradouro->setInsertPolicy(QComboBox::NoInsert);
-    cmbLogradouro->setFont(fonteFixa());
+    cmbLogradouro->setFont(fonteFixaLog());
     cmbLogradouro->setMinimumWidth(420);
+    // Sized by a length, not by measuring thousands of entries.
+    cmbLogradouro->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbLogradouro->setMinimumContentsLength(50);
     rotulo("Logradouro:", cmbLogradouro);
     grade->addWidget(cmbLogradouro, linha, 1, 1, 3);
     lblcod = new QLabel(this);
@@ -105,11 +127,11 @@ FrmCadLogradouro::FrmCadLogradouro()
     rotulo(QString::fromUtf8("Cód.:"), lblcod, 4);
     grade->addWidget(lblcod, linha++, 5);
 
-    txttipo = caixaTexto(this, "txttipo");
+    txttipo = caixaLog(this, "txttipo");
     txttipo->setMaxLength(8);
     rotulo("Tipo:", txttipo);
     grade->addWidget(txttipo, linha, 1);
-    mskcep = caixaTexto(this, "mskcep");
+    mskcep = caixaLog(this, "mskcep");
     mskcep->setInputMask("00.000-000");
     rotulo("CEP:", mskcep, 2);
     grade->addWidget(mskcep, linha++, 3);
@@ -118,33 +140,35 @@ FrmCadLogradouro::FrmCadLogradouro()
     cmbBairro->setObjectName("cmbBairro");
     cmbBairro->setEditable(true);
     cmbBairro->setInsertPolicy(QComboBox::NoInsert);
-    cmbBairro->setFont(fonteFixa());
+    cmbBairro->setFont(fonteFixaLog());
+    cmbBairro->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbBairro->setMinimumContentsLength(50);
     rotulo("Bairro:", cmbBairro);
     grade->addWidget(cmbBairro, linha++, 1, 1, 3);
 
-    txtLocalidade = caixaTexto(this, "txtLocalidade");
+    txtLocalidade = caixaLog(this, "txtLocalidade");
     txtLocalidade->setReadOnly(true);
     rotulo("Localidade:", txtLocalidade);
     grade->addWidget(txtLocalidade, linha, 1);
-    txtMunicipio = caixaTexto(this, "txtMunicipio");
+    txtMunicipio = caixaLog(this, "txtMunicipio");
     txtMunicipio->setReadOnly(true);
     rotulo(QString::fromUtf8("Município:"), txtMunicipio, 2);
     grade->addWidget(txtMunicipio, linha++, 3);
 
     cmbSituacao = new QComboBox(this);
     cmbSituacao->setObjectName("cmbSituacao");
-    cmbSituacao->setFont(fonteFixa());
+    cmbSituacao->setFont(fonteFixaLog());
     cmbSituacao->addItems({"ATIVO", "CANCELADO"});
     cmbSituacao->setCurrentIndex(-1);
     rotulo(QString::fromUtf8("Situação:"), cmbSituacao);
     grade->addWidget(cmbSituacao, linha++, 1);
 
     auto *botoes = new QHBoxLayout;
-    cmdGravar = botao(this, "cmdGravar", "Gravar");
-    cmdAlterarNomeLogradouro = botao(this, "cmdAlterarNomeLogradouro", "Alterar nome de logradouro");
-    cmdExcluir = botao(this, "cmdExcluir", "Excluir");
-    cmdImprimir = botao(this, "cmdImprimir", "Imprimir");
-    cmdFinalizar = botao(this, "cmdFinalizar", "Sair");
+    cmdGravar = botaoLog(this, "cmdGravar", "Gravar");
+    cmdAlterarNomeLogradouro = botaoLog(this, "cmdAlterarNomeLogradouro", "Alterar nome de logradouro");
+    cmdExcluir = botaoLog(this, "cmdExcluir", "Excluir");
+    cmdImprimir = botaoLog(this, "cmdImprimir", "Imprimir");
+    cmdFinalizar = botaoLog(this, "cmdFinalizar", "Sair");
     for (QPushButton *b : {cmdGravar, cmdAlterarNomeLogradouro, cmdExcluir, cmdImprimir, cmdFinalizar})
         botoes->addWidget(b);
     grade->addLayout(botoes, linha, 0, 1, 6);
@@ -194,15 +218,9 @@ void FrmCadLogradouro::Enche_combo_listas()
     const auto ruas = logradouro::logradouros(c);
     const auto bairros = logradouro::bairros(c);
     const QString texto = cmbLogradouro->currentText();
-    cmbLogradouro->clear();
-    for (const auto &e : ruas)
-        cmbLogradouro->addItem(e.texto, e.codigo);
-    cmbLogradouro->setCurrentIndex(-1);
+    encheCaixaLog(cmbLogradouro, ruas);
     cmbLogradouro->setEditText(texto);
-    cmbBairro->clear();
-    for (const auto &e : bairros)
-        cmbBairro->addItem(e.texto, e.codigo);
-    cmbBairro->setCurrentIndex(-1);
+    encheCaixaLog(cmbBairro, bairros);
 }
 
 void FrmCadLogradouro::solta()
@@ -341,7 +359,7 @@ void FrmCadLogradouro::selecionaLogradouro(qint64 codigo)
 void FrmCadLogradouro::cmdGravar_Click()
 {
     auto recusa = [&](const QString &texto, QWidget *foco) {
-        caixa::MsgBox(texto, caixa::Critico, kDados);
+        caixa::MsgBox(texto, caixa::Critico, kDadosLog);
         foco->setFocus();
     };
     const QString nome = cmbLogradouro->currentText().trimmed();
@@ -386,7 +404,7 @@ void FrmCadLogradouro::cmdGravar_Click()
                 fecha = Atualiza_logradouros_telas();
             }))
             return falhou();
-        caixa::MsgBox(QString::fromUtf8("Gravação realizada com sucesso!"), caixa::Informacao, kDados);
+        caixa::MsgBox(QString::fromUtf8("Gravação realizada com sucesso!"), caixa::Informacao, kDadosLog);
         (void)fecha;
         return;
     }
@@ -410,7 +428,7 @@ void FrmCadLogradouro::cmdGravar_Click()
         }))
         return falhou();
     if (gravou)
-        caixa::MsgBox(QString::fromUtf8("Gravação realizada com sucesso!"), caixa::Informacao, kDados);
+        caixa::MsgBox(QString::fromUtf8("Gravação realizada com sucesso!"), caixa::Informacao, kDadosLog);
 }
 
 bool FrmCadLogradouro::VerificaLigacoesLogradouro(qint64 codigo)
@@ -420,7 +438,7 @@ bool FrmCadLogradouro::VerificaLigacoesLogradouro(qint64 codigo)
         return true;
     caixa::MsgBox(QString::fromUtf8("Existem Ligações ATIVAS vinculas a esse logradouro, favor CANCELAR as ligações "
                                     "ou ALTERAR o logradouro destes!"),
-                  caixa::Critico, kDados);
+                  caixa::Critico, kDadosLog);
     if (caixa::MsgBox(QString::fromUtf8("Deseja salvar uma listagem das ligaçoes vinculada a esse logradouro?"),
                       caixa::SimNao, QString::fromUtf8("Controle de Impressão")) != caixa::Yes)
         return false;
@@ -429,7 +447,7 @@ bool FrmCadLogradouro::VerificaLigacoesLogradouro(qint64 codigo)
     const QString pasta = estado().DirExe_Contas;
     gravaVinculados(pasta, prefixo, parte, ligacoes);
     caixa::MsgBox("O arquivo '" + nomeArquivoVinculados(prefixo, parte) + "' foi criado na pasta: " + pasta,
-                  caixa::Informacao, kDados);
+                  caixa::Informacao, kDadosLog);
     return false;
 }
 
@@ -442,7 +460,7 @@ bool FrmCadLogradouro::Atualiza_logradouros_telas()
     const auto texto = logradouro::textoEntrega(reserva_->conexao(), codigo);
     if (!texto) {
         caixa::Beep();
-        caixa::MsgBox(QString::fromUtf8("Bairro não cadastrado. Verifique...!"), caixa::Critico, kDados);
+        caixa::MsgBox(QString::fromUtf8("Bairro não cadastrado. Verifique...!"), caixa::Critico, kDadosLog);
         return false;
     }
     Estado &e = estado();
@@ -485,10 +503,10 @@ bool FrmCadLogradouro::Atualiza_logradouros_telas()
 void FrmCadLogradouro::cmdAlterarNomeLogradouro_Click()
 {
     if (lblcod->text().trimmed().isEmpty()) {
-        caixa::MsgBox(QString::fromUtf8("Logradouro não cadastrado. Verifique!"), caixa::Informacao, kDados);
+        caixa::MsgBox(QString::fromUtf8("Logradouro não cadastrado. Verifique!"), caixa::Informacao, kDadosLog);
         return;
     }
-    if (caixa::MsgBox("Deseja realmente altera o nome deste logradouro?", caixa::SimNao, kDados) != caixa::Yes)
+    if (caixa::MsgBox("Deseja realmente altera o nome deste logradouro?", caixa::SimNao, kDadosLog) != caixa::Yes)
         return;
     const qint64 codigo = codigoMostrado();
     const QString atual = segurando() ? reserva_->linhas().front().text("nome_logradouro").trimmed()
@@ -499,12 +517,12 @@ void FrmCadLogradouro::cmdAlterarNomeLogradouro_Click()
         caixa::InputBox("Digite o novo nome do logradouro:", "Alterar nome de logradouro", atual).trimmed();
     if (novo.isEmpty()) {
         caixa::MsgBox(QString::fromUtf8("Novo nome de logradouro em branco. Operação cancelada!"), caixa::Informacao,
-                      kDados);
+                      kDadosLog);
         return;
     }
     if (novo.size() > 34) {
         caixa::MsgBox(QString::fromUtf8("Novo nome de logradouro extenso. Verifique!!!\n\nMáx.: 34 caracteres"),
-                      caixa::Critico, kDados);
+                      caixa::Critico, kDadosLog);
         return;
     }
     Protecao p;
@@ -535,7 +553,7 @@ void FrmCadLogradouro::cmdExcluir_Click()
         cmbLogradouro->setFocus();
         return;
     }
-    if (caixa::MsgBox("Deseja realmente excluir este logradouro?", caixa::SimNao, kDados) != caixa::Yes) {
+    if (caixa::MsgBox("Deseja realmente excluir este logradouro?", caixa::SimNao, kDadosLog) != caixa::Yes) {
         cmbLogradouro->setFocus();
         return;
     }
@@ -544,6 +562,7 @@ void FrmCadLogradouro::cmdExcluir_Click()
     const QString texto = lblcod->text();
     Protecao p;
     p([&] {
+        Ampulheta ampulheta;
         if (!segurando()) {
             caixa::MsgBox(QString::fromUtf8("Logradouro não cadastrado."), caixa::Critico,
                           QString::fromUtf8("Controle de Cadastro"));
