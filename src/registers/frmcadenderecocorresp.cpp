@@ -1,4 +1,5 @@
 #include "registers/frmcadenderecocorresp.h"
+#include "registers/controles.h"
 
 #include "common/caixa.h"
 #include "common/erros.h"
@@ -23,7 +24,7 @@ namespace rq::registers {
 namespace {
 
 const QString kTituloCampos = "Controle de dados";
-const QString kTituloDadosEnd = "Controle de Dados";
+const QString kTituloDadosEndereco = "Controle de Dados";
 const QString kRetida = "Retida (em outra rota)";
 
 const QString kPedido = "frmPedidoLigacao";
@@ -97,7 +98,7 @@ void esvazia(QWidget *w)
     }
 }
 
-QLineEdit *caixaEnd(QWidget *pai, const char *nome, int maximo)
+QLineEdit *caixaTexto(QWidget *pai, const char *nome, int maximo)
 {
     auto *e = new QLineEdit(pai);
     e->setObjectName(nome);
@@ -106,7 +107,7 @@ QLineEdit *caixaEnd(QWidget *pai, const char *nome, int maximo)
     return e;
 }
 
-QComboBox *listaEnd(QWidget *pai, const char *nome, bool editavel)
+QComboBox *lista(QWidget *pai, const char *nome, bool editavel)
 {
     auto *c = new QComboBox(pai);
     c->setObjectName(nome);
@@ -114,14 +115,6 @@ QComboBox *listaEnd(QWidget *pai, const char *nome, bool editavel)
     if (editavel)
         c->setInsertPolicy(QComboBox::NoInsert);
     return c;
-}
-
-QPushButton *botaoEnd(QWidget *pai, const char *nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(true);
-    return b;
 }
 
 } // namespace
@@ -150,36 +143,36 @@ frmCadEnderecoCorresp::frmCadEnderecoCorresp(const QString &nomeForm, const QStr
         grade->addWidget(w, linha, col + 1, 1, span);
         return l;
     };
-    txtLogradouro = caixaEnd(this, "txtLogradouro", 34);
+    txtLogradouro = caixaTexto(this, "txtLogradouro", 34);
     poe("Logradouro:", txtLogradouro, 0, 3);
     ++linha;
-    txtNumImo = caixaEnd(this, "txtNumImo", 5);
+    txtNumImo = caixaTexto(this, "txtNumImo", 5);
     txtNumImo->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,5}"), txtNumImo));
     poe(QString::fromUtf8("Número:"), txtNumImo, 0);
-    txtComplemento = caixaEnd(this, "txtComplemento", 50);
+    txtComplemento = caixaTexto(this, "txtComplemento", 50);
     poe("Complemento:", txtComplemento, 2);
     ++linha;
-    cmbTipo = listaEnd(this, "cmbTipo", true);
+    cmbTipo = lista(this, "cmbTipo", true);
     poe("Tipo:", cmbTipo, 0);
-    txtBairro = caixaEnd(this, "txtBairro", 20);
+    txtBairro = caixaTexto(this, "txtBairro", 20);
     poe("Bairro:", txtBairro, 2);
     ++linha;
-    txtMunicipio = caixaEnd(this, "txtMunicipio", 20);
+    txtMunicipio = caixaTexto(this, "txtMunicipio", 20);
     poe(QString::fromUtf8("Município:"), txtMunicipio, 0);
-    cmbUF = listaEnd(this, "cmbUF", true);
+    cmbUF = lista(this, "cmbUF", true);
     poe("UF:", cmbUF, 2);
     ++linha;
-    mskcep = caixaEnd(this, "mskcep", 0);
+    mskcep = caixaTexto(this, "mskcep", 0);
     mskcep->setInputMask("00.000-000");
     poe("CEP:", mskcep, 0);
-    CmbTipoEntregaConta = listaEnd(this, "CmbTipoEntregaConta", false);
+    CmbTipoEntregaConta = lista(this, "CmbTipoEntregaConta", false);
     lblTipoEntrega = poe("Tipo entrega:", CmbTipoEntregaConta, 2);
     lblTipoEntrega->setObjectName("lblTipoEntrega");
     ++linha;
     auto *botoes = new QHBoxLayout;
-    cmdinserir = botaoEnd(this, "cmdinserir", "I&nserir");
-    cmdExcluir = botaoEnd(this, "cmdExcluir", "&Excluir");
-    cmdSair = botaoEnd(this, "cmdSair", "&Sair");
+    cmdinserir = botao(this, "cmdinserir", "I&nserir");
+    cmdExcluir = botao(this, "cmdExcluir", "&Excluir");
+    cmdSair = botao(this, "cmdSair", "&Sair");
     for (QPushButton *b : {cmdinserir, cmdExcluir, cmdSair})
         botoes->addWidget(b);
     grade->addLayout(botoes, linha, 0, 1, 4);
@@ -413,7 +406,7 @@ void frmCadEnderecoCorresp::cmdinserir_Click()
         return recusa(QString::fromUtf8("É necessário informar o estado!"), cmbUF);
     if (cepDigitos().isEmpty() &&
         caixa::MsgBox(QString::fromUtf8("Atenção!!!\n\nCampo CEP em branco.\nDeseja continuar com a inclusão dos dados?"),
-                      caixa::SimNao, kTituloDadosEnd) != caixa::Yes) {
+                      caixa::SimNao, kTituloDadosEndereco) != caixa::Yes) {
         mskcep->setFocus();
         return;
     }
@@ -422,7 +415,7 @@ void frmCadEnderecoCorresp::cmdinserir_Click()
         entrega(vTipo);
         if ((vTipo == "0" || vTipo == "1") && listaVazia("lstEndRequerente_Personalizado") &&
             caixa::MsgBox(QString::fromUtf8("Deseja utilizar os mesmos dados inseridos no Endereço do Requerente?"),
-                          caixa::SimNao, kTituloDadosEnd) == caixa::Yes) {
+                          caixa::SimNao, kTituloDadosEndereco) == caixa::Yes) {
             vTipo = "2";
             entrega(vTipo);
         }
@@ -441,7 +434,7 @@ void frmCadEnderecoCorresp::cmdinserir_Click()
                 lista = "lstEndServico_Personalizado";
                 pergunta = QString::fromUtf8("Deseja utilizar os mesmos dados inseridos no Endereço de Serviço?");
             }
-            if (listaVazia(lista) && caixa::MsgBox(pergunta, caixa::SimNao, kTituloDadosEnd) == caixa::Yes) {
+            if (listaVazia(lista) && caixa::MsgBox(pergunta, caixa::SimNao, kTituloDadosEndereco) == caixa::Yes) {
                 vTipo = outro;
                 entrega(vTipo);
             }

@@ -1,4 +1,5 @@
 #include "registers/frmcadlogradouro.h"
+#include "registers/controles.h"
 #include "registers/frmimplogradouro.h"
 #include "registers/logradouro.h"
 #include "registers/vinculados.h"
@@ -34,14 +35,6 @@ QFont fonteFixaLog()
     f.setStyleHint(QFont::TypeWriter);
     f.setFixedPitch(true);
     return f;
-}
-
-QPushButton *botaoLog(QWidget *pai, const char *nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(true);
-    return b;
 }
 
 QLineEdit *caixaLog(QWidget *pai, const char *nome)
@@ -164,11 +157,11 @@ FrmCadLogradouro::FrmCadLogradouro()
     grade->addWidget(cmbSituacao, linha++, 1);
 
     auto *botoes = new QHBoxLayout;
-    cmdGravar = botaoLog(this, "cmdGravar", "Gravar");
-    cmdAlterarNomeLogradouro = botaoLog(this, "cmdAlterarNomeLogradouro", "Alterar nome de logradouro");
-    cmdExcluir = botaoLog(this, "cmdExcluir", "Excluir");
-    cmdImprimir = botaoLog(this, "cmdImprimir", "Imprimir");
-    cmdFinalizar = botaoLog(this, "cmdFinalizar", "Sair");
+    cmdGravar = botao(this, "cmdGravar", "Gravar");
+    cmdAlterarNomeLogradouro = botao(this, "cmdAlterarNomeLogradouro", "Alterar nome de logradouro");
+    cmdExcluir = botao(this, "cmdExcluir", "Excluir");
+    cmdImprimir = botao(this, "cmdImprimir", "Imprimir");
+    cmdFinalizar = botao(this, "cmdFinalizar", "Sair");
     for (QPushButton *b : {cmdGravar, cmdAlterarNomeLogradouro, cmdExcluir, cmdImprimir, cmdFinalizar})
         botoes->addWidget(b);
     grade->addLayout(botoes, linha, 0, 1, 6);
