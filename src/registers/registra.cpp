@@ -10,6 +10,7 @@
 #include "registers/frmcadtipoligacao.h"
 #include "registers/frmimpbairro.h"
 #include "registers/frmimplogradouro.h"
+#include "registers/janelas_adicionais.h"
 #include "registers/janelas_campo.h"
 
 #include "common/janelas.h"
@@ -32,6 +33,7 @@ void Registra()
     registraAcao("mnuVistoriaDaOS", [] { abreUnica<FrmCadOS_Vistoria>("FrmCadOS_Vistoria"); });
     registraAcao("mnucontrole", [] { FrmCadControle::Abre(); });
     registraJanelasCampo();
+    registraJanelasAdicionais();
 }
 
 } // namespace rq::registers

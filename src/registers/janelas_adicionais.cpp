@@ -1,0 +1,26 @@
+#include "registers/janelas_adicionais.h"
+#include "registers/frmcadusdadosadicionais03.h"
+#include "registers/frmcadusdadosadicionais09.h"
+#include "registers/frmcadusuario_adicmat.h"
+
+#include "common/janelas.h"
+
+namespace rq {
+
+void registraJanelasAdicionais()
+{
+    using namespace registers;
+    registraAcaoValores("FrmcadusDadosAdicionais03", [](const QStringList &v, QWidget *chamador) {
+        FrmcadusDadosAdicionais03::Abre(v.value(0).toInt(), chamador);
+    });
+    registraAcaoValores("FrmcadusDadosAdicionais09", [](const QStringList &v, QWidget *chamador) {
+        bool ok = false;
+        const qint64 codigo = v.value(0).trimmed().toLongLong(&ok);
+        FrmcadusDadosAdicionais09::Abre(ok ? std::optional<qint64>(codigo) : std::nullopt, chamador);
+    });
+    registraAcaoValores("Frmcadusuario_AdicMat", [](const QStringList &v, QWidget *chamador) {
+        Frmcadusuario_AdicMat::Abre(v.value(0).toInt(), v.value(1).toInt(), chamador);
+    });
+}
+
+} // namespace rq
