@@ -101,7 +101,7 @@ FrmcadusDadosAdicionais03::FrmcadusDadosAdicionais03(int telaReq, QWidget *chama
         if (!c)
             return;
         for (const db::Row &r : c->query("SELECT codconvenio, descricao FROM convenio"
-                                         " WHERE tipo IS NULL OR tipo <> '1' ORDER BY codconvenio"))
+                                         " WHERE tipo <> '1' ORDER BY codconvenio"))
             CmbConvenio->addItem(ItemConvenio(r.text("descricao"), r.integer("codconvenio")),
                                  r.integer("codconvenio"));
     });

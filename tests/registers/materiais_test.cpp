@@ -4,6 +4,7 @@
 #include "common/entradas_adicionais.h"
 #include "common/janelas.h"
 #include "registers/frmcadusuario_adicmat.h"
+#include "registers/materiais.h"
 #include "registers/registra.h"
 
 #include <QComboBox>
@@ -184,4 +185,22 @@ TEST_F(Materiais, AnotherWindowBecomingActiveClosesItAndRefreshesTheCaller)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(j.isNull());
     EXPECT_EQ(chamador.combo(5)->count(), 1);
+}
+
+TEST_F(Materiais, EachKindRefusesToDeleteACodeNamedInItsOwnColumnOnly)
+{
+    for (const materiais::Tipo &t : materiais::tipos()) {
+        SCOPED_TRACE(t.coluna.toStdString());
+        const int codigo = 10 + t.tipo;
+        contas().exec("INSERT INTO materialrederamal (codigo, tipo, descricao) VALUES (?, ?, 'USADO')",
+                      {codigo, t.tipo});
+        contas().exec("INSERT INTO DadosAdicionaisUsuario02 (cod_ligacao, " + t.coluna + ") VALUES (?, ?)",
+                      {100 + t.tipo, codigo});
+        EXPECT_EQ(materiais::exclui(contas(), t.tipo, "usado"), materiais::Resultado::EmUso);
+    }
+    // The same code in another kind's column does not hold it.
+    contas().exec("INSERT INTO materialrederamal (codigo, tipo, descricao) VALUES (20, 0, 'LIVRE')");
+    contas().exec("INSERT INTO DadosAdicionaisUsuario02 (cod_ligacao, Cod_RedeMat_Agua) VALUES (200, 20)");
+    EXPECT_EQ(materiais::exclui(contas(), 0, "LIVRE"), materiais::Resultado::Feito);
+    EXPECT_EQ(materiais::exclui(contas(), 0, "LIVRE"), materiais::Resultado::NaoCadastrada);
 }
