@@ -25,9 +25,9 @@ namespace rq::registers {
 namespace {
 
 const QString kJanela = "FrmCadLogradouro";
-const QString kDados = QString::fromUtf8("Controle de Dados");
+const QString kDadosLogr = QString::fromUtf8("Controle de Dados");
 
-QFont fonteFixa()
+QFont fonteFixaLogr()
 {
     QFont f("Courier New");
     f.setStyleHint(QFont::TypeWriter);
@@ -89,7 +89,7 @@ FrmCadLogradouro::FrmCadLogradouro()
     cmbLogradouro->setObjectName("cmbLogradouro");
     cmbLogradouro->setEditable(true);
     cmbLogradouro->setInsertPolicy(QComboBox::NoInsert);
-    cmbLogradouro->setFont(fonteFixa());
+    cmbLogradouro->setFont(fonteFixaLogr());
     cmbLogradouro->setMinimumWidth(420);
     rotulo("Logradouro:", cmbLogradouro);
     grade->addWidget(cmbLogradouro, linha, 1, 1, 3);
@@ -111,7 +111,7 @@ FrmCadLogradouro::FrmCadLogradouro()
     cmbBairro->setObjectName("cmbBairro");
     cmbBairro->setEditable(true);
     cmbBairro->setInsertPolicy(QComboBox::NoInsert);
-    cmbBairro->setFont(fonteFixa());
+    cmbBairro->setFont(fonteFixaLogr());
     rotulo("Bairro:", cmbBairro);
     grade->addWidget(cmbBairro, linha++, 1, 1, 3);
 
@@ -126,7 +126,7 @@ FrmCadLogradouro::FrmCadLogradouro()
 
     cmbSituacao = new QComboBox(this);
     cmbSituacao->setObjectName("cmbSituacao");
-    cmbSituacao->setFont(fonteFixa());
+    cmbSituacao->setFont(fonteFixaLogr());
     cmbSituacao->addItems({"ATIVO", "CANCELADO"});
     cmbSituacao->setCurrentIndex(-1);
     rotulo(QString::fromUtf8("Situação:"), cmbSituacao);
@@ -334,7 +334,7 @@ void FrmCadLogradouro::selecionaLogradouro(qint64 codigo)
 void FrmCadLogradouro::cmdGravar_Click()
 {
     auto recusa = [&](const QString &texto, QWidget *foco) {
-        caixa::MsgBox(texto, caixa::Critico, kDados);
+        caixa::MsgBox(texto, caixa::Critico, kDadosLogr);
         foco->setFocus();
     };
     const QString nome = cmbLogradouro->currentText().trimmed();
@@ -379,7 +379,7 @@ void FrmCadLogradouro::cmdGravar_Click()
                 fecha = Atualiza_logradouros_telas();
             }))
             return falhou();
-        caixa::MsgBox(QString::fromUtf8("Gravação realizada com sucesso!"), caixa::Informacao, kDados);
+        caixa::MsgBox(QString::fromUtf8("Gravação realizada com sucesso!"), caixa::Informacao, kDadosLogr);
         (void)fecha;
         return;
     }
@@ -403,7 +403,7 @@ void FrmCadLogradouro::cmdGravar_Click()
         }))
         return falhou();
     if (gravou)
-        caixa::MsgBox(QString::fromUtf8("Gravação realizada com sucesso!"), caixa::Informacao, kDados);
+        caixa::MsgBox(QString::fromUtf8("Gravação realizada com sucesso!"), caixa::Informacao, kDadosLogr);
 }
 
 bool FrmCadLogradouro::VerificaLigacoesLogradouro(qint64 codigo)
@@ -413,7 +413,7 @@ bool FrmCadLogradouro::VerificaLigacoesLogradouro(qint64 codigo)
         return true;
     caixa::MsgBox(QString::fromUtf8("Existem Ligações ATIVAS vinculas a esse logradouro, favor CANCELAR as ligações "
                                     "ou ALTERAR o logradouro destes!"),
-                  caixa::Critico, kDados);
+                  caixa::Critico, kDadosLogr);
     if (caixa::MsgBox(QString::fromUtf8("Deseja salvar uma listagem das ligaçoes vinculada a esse logradouro?"),
                       caixa::SimNao, QString::fromUtf8("Controle de Impressão")) != caixa::Yes)
         return false;
@@ -422,7 +422,7 @@ bool FrmCadLogradouro::VerificaLigacoesLogradouro(qint64 codigo)
     const QString pasta = estado().DirExe_Contas;
     gravaVinculados(pasta, prefixo, parte, ligacoes);
     caixa::MsgBox("O arquivo '" + nomeArquivoVinculados(prefixo, parte) + "' foi criado na pasta: " + pasta,
-                  caixa::Informacao, kDados);
+                  caixa::Informacao, kDadosLogr);
     return false;
 }
 
@@ -435,7 +435,7 @@ bool FrmCadLogradouro::Atualiza_logradouros_telas()
     const auto texto = logradouro::textoEntrega(reserva_->conexao(), codigo);
     if (!texto) {
         caixa::Beep();
-        caixa::MsgBox(QString::fromUtf8("Bairro não cadastrado. Verifique...!"), caixa::Critico, kDados);
+        caixa::MsgBox(QString::fromUtf8("Bairro não cadastrado. Verifique...!"), caixa::Critico, kDadosLogr);
         return false;
     }
     Estado &e = estado();
@@ -478,10 +478,10 @@ bool FrmCadLogradouro::Atualiza_logradouros_telas()
 void FrmCadLogradouro::cmdAlterarNomeLogradouro_Click()
 {
     if (lblcod->text().trimmed().isEmpty()) {
-        caixa::MsgBox(QString::fromUtf8("Logradouro não cadastrado. Verifique!"), caixa::Informacao, kDados);
+        caixa::MsgBox(QString::fromUtf8("Logradouro não cadastrado. Verifique!"), caixa::Informacao, kDadosLogr);
         return;
     }
-    if (caixa::MsgBox("Deseja realmente altera o nome deste logradouro?", caixa::SimNao, kDados) != caixa::Yes)
+    if (caixa::MsgBox("Deseja realmente altera o nome deste logradouro?", caixa::SimNao, kDadosLogr) != caixa::Yes)
         return;
     const qint64 codigo = codigoMostrado();
     const QString atual = segurando() ? reserva_->linhas().front().text("nome_logradouro").trimmed()
@@ -492,12 +492,12 @@ void FrmCadLogradouro::cmdAlterarNomeLogradouro_Click()
         caixa::InputBox("Digite o novo nome do logradouro:", "Alterar nome de logradouro", atual).trimmed();
     if (novo.isEmpty()) {
         caixa::MsgBox(QString::fromUtf8("Novo nome de logradouro em branco. Operação cancelada!"), caixa::Informacao,
-                      kDados);
+                      kDadosLogr);
         return;
     }
     if (novo.size() > 34) {
         caixa::MsgBox(QString::fromUtf8("Novo nome de logradouro extenso. Verifique!!!\n\nMáx.: 34 caracteres"),
-                      caixa::Critico, kDados);
+                      caixa::Critico, kDadosLogr);
         return;
     }
     Protecao p;
@@ -528,7 +528,7 @@ void FrmCadLogradouro::cmdExcluir_Click()
         cmbLogradouro->setFocus();
         return;
     }
-    if (caixa::MsgBox("Deseja realmente excluir este logradouro?", caixa::SimNao, kDados) != caixa::Yes) {
+    if (caixa::MsgBox("Deseja realmente excluir este logradouro?", caixa::SimNao, kDadosLogr) != caixa::Yes) {
         cmbLogradouro->setFocus();
         return;
     }

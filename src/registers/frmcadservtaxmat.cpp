@@ -28,7 +28,7 @@ namespace rq::registers {
 
 namespace {
 const QString kJanelaServ = "frmCadServTaxMat";
-const QString kCadastro = "Controle de Cadastro";
+const QString kCadastroServ = "Controle de Cadastro";
 const QString kDadosServ = "Controle de Dados";
 const QString kNaoServ = QString::fromUtf8("NÃO");
 const QString kMetAgua = QString::fromUtf8("METRAGEM RAMAL DE ÁGUA");
@@ -403,7 +403,7 @@ void frmCadServTaxMat::cmdinserir_Click()
 {
     Desliga_Relogio();
     if (Cmbdescricao->currentText().trimmed().isEmpty()) {
-        caixa::MsgBox(QString::fromUtf8("É necessário indicar a descrição!"), caixa::Informacao, kCadastro);
+        caixa::MsgBox(QString::fromUtf8("É necessário indicar a descrição!"), caixa::Informacao, kCadastroServ);
         return;
     }
     const DadosServico d = Atualiza_campos();
@@ -415,7 +415,7 @@ void frmCadServTaxMat::cmdinserir_Click()
     }
     if (codigo == 0) {
         caixa::MsgBox(QString::fromUtf8("Descrição já cadastrada no ") + textoTipoServico(d.tipo) + ". Verifique...!",
-                      caixa::Informacao, kCadastro);
+                      caixa::Informacao, kCadastroServ);
         return;
     }
     Cmbdescricao->addItem(d.nome_servico, codigo);
@@ -426,7 +426,7 @@ void frmCadServTaxMat::CmdAlterar_Click()
 {
     Desliga_Relogio();
     if (Cmbdescricao->currentText().trimmed().isEmpty()) {
-        caixa::MsgBox(QString::fromUtf8("É necessário indicar a descrição!"), caixa::Informacao, kCadastro);
+        caixa::MsgBox(QString::fromUtf8("É necessário indicar a descrição!"), caixa::Informacao, kCadastroServ);
         return;
     }
     if (!reserva_ || !reserva_->ativa())
@@ -478,7 +478,7 @@ void frmCadServTaxMat::cmdExcluir_Click()
 {
     Desliga_Relogio();
     if (Cmbdescricao->currentText().trimmed().isEmpty()) {
-        caixa::MsgBox(QString::fromUtf8("É necessário indicar a descrição!"), caixa::Informacao, kCadastro);
+        caixa::MsgBox(QString::fromUtf8("É necessário indicar a descrição!"), caixa::Informacao, kCadastroServ);
         return;
     }
     if (!reserva_ || !reserva_->ativa())

@@ -1,6 +1,9 @@
 #include "registers/registra.h"
 #include "registers/frmcadbairro.h"
 #include "registers/frmcadcontrole.h"
+#include "registers/frmcadcodcontabil.h"
+#include "registers/frmcadpre_orcamento.h"
+#include "registers/frmcadservtaxmat.h"
 #include "registers/frmcadlogradouro.h"
 #include "registers/frmcadlocalidade.h"
 #include "registers/frmcadmunicipio.h"
@@ -28,6 +31,10 @@ void Registra()
     registraAcao("mnuVistoriaDaOS", [] { abreUnica<FrmCadOS_Vistoria>("FrmCadOS_Vistoria"); });
     registraAcao("mnucontrole", [] { FrmCadControle::Abre(); });
     registraJanelasCampo();
+    // Services, pre-budgets and accounting codes.
+    registraJanela("MnuCadServTaxMat", [] { return new frmCadServTaxMat; });
+    registraJanela("mnupreorcamento", [] { return new FrmCadPre_orcamento; });
+    registraJanela("mnuCodcontabil", [] { return new FrmCadCodContabil; });
 }
 
 } // namespace rq::registers
