@@ -69,8 +69,8 @@ protected:
         CadastroTeste::SetUp();
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         estado().ParamControle257 = true;
-        contas().exec("DELETE FROM Controle");
-        contas().exec("INSERT INTO Controle (nivel_integ_sist) VALUES ('1')");
+        if (contas().exec("UPDATE Controle SET nivel_integ_sist = '1'") == 0)
+            contas().exec("INSERT INTO Controle (cod_controle, nivel_integ_sist) VALUES (1, '1')");
         contas().exec("INSERT INTO servico (cod_servico, nome_servico) VALUES (10, 'LIGACAO')");
         contas().exec("INSERT INTO DA_Servico (cod_servicoDA, nome_servicoDA) VALUES (3, 'DIVIDA')");
         for (const char *c : {"1.1", "1.2", "9.9"})
