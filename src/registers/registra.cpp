@@ -2,6 +2,9 @@
 #include "registers/frmcadbairro.h"
 #include "registers/frmcadcontrole.h"
 #include "registers/frmcadenderecocorresp.h"
+#include "registers/frmcadcodcontabil.h"
+#include "registers/frmcadpre_orcamento.h"
+#include "registers/frmcadservtaxmat.h"
 #include "registers/frmcadlogradouro.h"
 #include "registers/frmcadlocalidade.h"
 #include "registers/frmcadmunicipio.h"
@@ -34,6 +37,10 @@ void Registra()
     registraAcao("mnucontrole", [] { FrmCadControle::Abre(); });
     registraJanelasCampo();
     registraJanelasAdicionais();
+    // Services, pre-budgets and accounting codes.
+    registraJanela("MnuCadServTaxMat", [] { return new frmCadServTaxMat; });
+    registraJanela("mnupreorcamento", [] { return new FrmCadPre_orcamento; });
+    registraJanela("mnuCodcontabil", [] { return new FrmCadCodContabil; });
 }
 
 } // namespace rq::registers

@@ -1,0 +1,190 @@
+#include "registers/preorcamento.h"
+
+#include "common/controletelas.h"
+#include "common/regras.h"
+#include "common/estado/estado.h"
+#include "registers/cadastro.h"
+
+#include <algorithm>
+
+namespace rq::registers {
+
+namespace {
+QString tabReqPre(db::Connection &c, const QString &t) { return c.tableName(estado().Conexao_Requerimento->ownDb(), t); }
+
+// "HH:MM" of an hour quantity.
+QString horasTexto(db::Dinheiro qtde)
+{
+    return QString::number(requests::horasDe(qtde)).rightJustified(2, '0') + ":" +
+           QString::number(requests::minutosDe(qtde)).rightJustified(2, '0');
+}
+
+bool antesNaLista(const LinhaPreOrcamento &a, const LinhaPreOrcamento &b)
+{
+    const QString ta = PreOrcamento::texto(a), tb = PreOrcamento::texto(b);
+    return ta.left(34) != tb.left(34) ? ta.left(34) < tb.left(34) : a.codigo < b.codigo;
+}
+} // namespace
+
+QString PreOrcamento::texto(const LinhaPreOrcamento &l)
+{
+    const QString qtde = l.preco.hora ? QString(4, ' ') + horasTexto(l.qtde)
+                                      : FormataNumero(l.qtde, 2, true).rightJustified(9, ' ');
+    return l.tipo + " - " + l.nome.trimmed().leftJustified(30, ' ') + qtde +
+           FormataNumero(l.valor, 2, true).rightJustified(10, ' ') + QString(10, ' ') +
+           QString::number(l.codigo).rightJustified(4, '0');
+}
+
+void PreOrcamento::limpa()
+{
+    linhas_.clear();
+    totais_ = {};
+}
+
+bool PreOrcamento::Atualiza_Orcamento(db::Connection &c, const QString &mudanca, qint64 codigo, db::Dinheiro qtde)
+{
+    const db::Rows r = c.query("SELECT tipo, nome_servico, converte_hora, vl_fixo, perc_agua, perc_esgo FROM " +
+                                   tabReqPre(c, "Servico") + " WHERE cod_servico = ?",
+                               {codigo});
+    if (r.isEmpty())
+        return false;
+    linhas_.erase(std::remove_if(linhas_.begin(), linhas_.end(),
+                                 [&](const LinhaPreOrcamento &l) { return l.codigo == codigo; }),
+                  linhas_.end());
+    if (mudanca == QString::fromUtf8("Inclusão")) {
+        LinhaPreOrcamento l;
+        l.codigo = codigo;
+        l.preco = requests::precoDe(r.front());
+        l.tipo = l.preco.tipo;
+        l.nome = r.front().text("nome_servico").trimmed();
+        l.qtde = qtde;
+        linhas_.push_back(l);
+    }
+    reprecifica();
+    return true;
+}
+
+void PreOrcamento::reprecifica()
+{
+    QVector<requests::LinhaOrcamento> p;
+    for (const LinhaPreOrcamento &l : linhas_)
+        p.push_back({l.codigo, l.preco, l.qtde, {}});
+    totais_ = requests::precifica(p);
+    for (int i = 0; i < linhas_.size(); ++i)
+        linhas_[i].valor = p[i].valor;
+    std::sort(linhas_.begin(), linhas_.end(), antesNaLista);
+}
+
+std::optional<TipoPreOrcamento> procuraTipoRequerimento(db::Connection &c, const QString &descricao)
+{
+    const db::Rows r = c.query("SELECT Cod_requerimento, tipo FROM " + tabReqPre(c, "Tipo_Requerimento") +
+                                   " WHERE TRIM(Descricao) = ? ORDER BY Cod_requerimento",
+                               {descricao.trimmed()});
+    if (r.isEmpty())
+        return std::nullopt;
+    return TipoPreOrcamento{r.front().integer("Cod_requerimento"), int(r.front().integer("tipo"))};
+}
+
+std::optional<qint64> procuraTipoLigacao(db::Connection &c, const QString &descricao)
+{
+    const db::Rows r = c.query("SELECT cod_tipo_ligacao FROM " + tabReqPre(c, "Tipo_ligacao") +
+                                   " WHERE TRIM(descricao) = ? ORDER BY cod_tipo_ligacao",
+                               {descricao.trimmed()});
+    if (r.isEmpty())
+        return std::nullopt;
+    return r.front().integer("cod_tipo_ligacao");
+}
+
+QStringList tiposRequerimentoAtivos(db::Connection &c)
+{
+    QStringList out;
+    for (const db::Row &r : c.query("SELECT Descricao FROM " + tabReqPre(c, "Tipo_Requerimento") +
+                                    " WHERE Situacao = 'A' ORDER BY Cod_requerimento"))
+        out << r.text("Descricao").trimmed();
+    return out;
+}
+
+QStringList tiposLigacaoAtivos(db::Connection &c)
+{
+    QStringList out;
+    for (const db::Row &r :
+         c.query("SELECT descricao FROM " + tabReqPre(c, "Tipo_ligacao") + " WHERE Situacao = 'A' ORDER BY cod_tipo_ligacao"))
+        out << r.text("descricao").trimmed();
+    return out;
+}
+
+QVector<QPair<qint64, db::Dinheiro>> lePreOrcamento(db::Connection &c, qint64 tipoReq, qint64 tipoLig)
+{
+    QVector<QPair<qint64, db::Dinheiro>> out;
+    for (const db::Row &r : c.query("SELECT cod_servico_e_outros, qtde FROM " + tabReqPre(c, "Pre_Orcamento") +
+                                        " WHERE cod_Requerimento = ? AND cod_tipo_ligacao = ? ORDER BY cod_servico_e_outros",
+                                    {tipoReq, tipoLig}))
+        out.push_back({r.integer("cod_servico_e_outros"), db::Dinheiro::deVariant(r.value("qtde"))});
+    return out;
+}
+
+void gravaPreOrcamento(db::Connection &c, qint64 tipoReq, qint64 tipoLig, const QVector<LinhaPreOrcamento> &linhas,
+                       const QString &texto, const QString &janela)
+{
+    db::Transaction t(c);
+    c.exec("DELETE FROM " + tabReqPre(c, "Pre_Orcamento") + " WHERE cod_Requerimento = ? AND cod_tipo_ligacao = ?",
+           {tipoReq, tipoLig});
+    for (const LinhaPreOrcamento &l : linhas)
+        c.exec("INSERT INTO " + tabReqPre(c, "Pre_Orcamento") +
+                   " (cod_Requerimento, cod_tipo_ligacao, cod_servico_e_outros, qtde) VALUES (?, ?, ?, ?)",
+               {tipoReq, tipoLig, l.codigo, l.qtde.paraBanco()});
+    Grava_AuditoriaEm(c, "0", "283", " ", " ", " ", agoraAuditoria(), texto, "0", "N", operadorAuditoria(),
+                      estado().NomeExecutavel, janela);
+    t.commit();
+}
+
+void seguraTemporarioReq2(db::Reserva &r)
+{
+    if (r.segura("ctrl_temporarioreq2", "BloqReg = 1"))
+        return;
+    r.conexao().exec("INSERT INTO ctrl_temporarioreq2 (BloqReg) VALUES (1)");
+    r.segura("ctrl_temporarioreq2", "BloqReg = 1");
+}
+
+int preencheTemporarioReq2(db::Connection &c)
+{
+    db::Transaction t(c);
+    const QString tab = tabReqPre(c, "TEMPORARIOREQ2");
+    c.exec("DELETE FROM " + tab);
+    const db::Rows r = c.query(
+        "SELECT p.cod_Requerimento, p.cod_tipo_ligacao, p.cod_servico_e_outros, p.qtde, s.tipo, s.nome_servico, "
+        "s.converte_hora, s.vl_fixo, s.perc_agua, s.perc_esgo FROM " +
+        tabReqPre(c, "Pre_Orcamento") + " p INNER JOIN " + tabReqPre(c, "Servico") +
+        " s ON p.cod_servico_e_outros = s.cod_servico ORDER BY p.cod_Requerimento, p.cod_tipo_ligacao, "
+        "p.cod_servico_e_outros");
+    int escritas = 0;
+    for (int i = 0; i < r.size();) {
+        // One pre-budget at a time: its fees take its own totals.
+        int fim = i;
+        QVector<requests::LinhaOrcamento> linhas;
+        while (fim < r.size() && r[fim].integer("cod_Requerimento") == r[i].integer("cod_Requerimento") &&
+               r[fim].integer("cod_tipo_ligacao") == r[i].integer("cod_tipo_ligacao")) {
+            linhas.push_back({r[fim].integer("cod_servico_e_outros"), requests::precoDe(r[fim]),
+                              db::Dinheiro::deVariant(r[fim].value("qtde")), {}});
+            ++fim;
+        }
+        requests::precifica(linhas);
+        for (int k = 0; k < linhas.size(); ++k) {
+            const db::Row &l = r[i + k];
+            const requests::LinhaOrcamento &p = linhas[k];
+            const qint64 req = l.integer("cod_Requerimento"), lig = l.integer("cod_tipo_ligacao");
+            const QString indice = QString::number(req).rightJustified(3, '0') +
+                                   QString::number(lig).rightJustified(3, '0') +
+                                   QString::number(p.codigo).rightJustified(4, '0');
+            c.exec("INSERT INTO " + tab + " (Indice, Campo01, Campo02, valor01, valor11, valor12) VALUES (?, ?, ?, ?, ?, ?)",
+                   {indice, p.preco.tipo + " - " + l.text("nome_servico").trimmed(),
+                    p.preco.hora ? horasTexto(p.qtde) : FormataNumero(p.qtde, 2, true), p.valor.paraBanco(), req, lig});
+            ++escritas;
+        }
+        i = fim;
+    }
+    t.commit();
+    return escritas;
+}
+
+} // namespace rq::registers
