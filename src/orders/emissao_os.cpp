@@ -19,10 +19,10 @@ namespace rq {
 
 namespace {
 
-const QString kLiberacaoOS = u("* Liberação da OS");
+const QString kLiberacaoOSEmissao = u("* Liberação da OS");
 
 // The request's values the issue reads, taken once from its row.
-struct RequerimentoOS {
+struct RequerimentoEmissao {
     qint32 num = 0;
     QString ref;
     int tipo = 0;
@@ -30,7 +30,7 @@ struct RequerimentoOS {
     QString osConfirmada, observacao, bloqueia;
     qint32 codLigacao = 0;
 
-    explicit RequerimentoOS(const db::Row &r)
+    explicit RequerimentoEmissao(const db::Row &r)
         : num(qint32(r.integer("num_requerimento"))), ref(r.text("data_ref_requerimento")),
           tipo(int(r.integer("tipo_requerimento"))), situacao(int(r.integer("situacao"))),
           osConfirmada(r.text("OSconfirmada").trimmed()), observacao(r.text("observacaoReq")),
@@ -39,10 +39,10 @@ struct RequerimentoOS {
     }
 };
 
-bool contemVistoria(const QString &natureza) { return natureza.toUpper().contains("VISTORIA"); }
+bool contemVistoriaEmissao(const QString &natureza) { return natureza.toUpper().contains("VISTORIA"); }
 
 // "VISTORIA nn/tt: subject"
-QString naturezaVistoria(const TipoRequerimentoOS &tipo, int numero, const QString &assunto)
+QString naturezaVistoriaEmissao(const TipoRequerimentoOS &tipo, int numero, const QString &assunto)
 {
     return "VISTORIA " + zeros(numero, 2) + "/" + tipo.emite_vistoria.left(2) + ": " + assunto;
 }
@@ -69,7 +69,7 @@ std::optional<TipoRequerimentoOS> leTipoEmissao(db::Connection &c, int cod)
 }
 
 // Work orders of the request matching a condition on situacao and natureza.
-int contaOSEmissao(db::Connection &c, const RequerimentoOS &r, const QString &condicao, const db::Binds &mais = {})
+int contaOSEmissao(db::Connection &c, const RequerimentoEmissao &r, const QString &condicao, const db::Binds &mais = {})
 {
     db::Binds b{r.num, r.ref};
     b << mais;
@@ -80,11 +80,11 @@ int contaOSEmissao(db::Connection &c, const RequerimentoOS &r, const QString &co
 }
 
 // natureza LIKE '%text%', the text taken literally, compared as the old server did.
-QString comNatureza(db::Connection &c) { return c.dialect().ciLike("natureza", "?"); }
-QString padraoNatureza(const QString &t) { return "%" + db::escapeLike(t) + "%"; }
-QString comVistoria(db::Connection &c) { return c.dialect().ciLike("natureza", "'%VISTORIA%'"); }
+QString comNaturezaEmissao(db::Connection &c) { return c.dialect().ciLike("natureza", "?"); }
+QString padraoNaturezaEmissao(const QString &t) { return "%" + db::escapeLike(t) + "%"; }
+QString comVistoriaEmissao(db::Connection &c) { return c.dialect().ciLike("natureza", "'%VISTORIA%'"); }
 
-void marcaCodigosOS(ContextoEmissao &ctx, const QString &tipoOS)
+void marcaCodigosEmissao(ContextoEmissao &ctx, const QString &tipoOS)
 {
     const QSet<QString> cods = CodigosTipoOS(tipoOS);
     ctx.vDadoOS04 = cods.contains("04");
@@ -97,8 +97,8 @@ void marcaCodigosOS(ContextoEmissao &ctx, const QString &tipoOS)
     ctx.vDadoOS25 = cods.contains("25");
 }
 
-bool passaFiltros(db::Connection &c, const ContextoEmissao &ctx, const TipoRequerimentoOS &tipo,
-                  const RequerimentoOS &r)
+bool passaFiltrosEmissao(db::Connection &c, const ContextoEmissao &ctx, const TipoRequerimentoOS &tipo,
+                  const RequerimentoEmissao &r)
 {
     const FiltroListasOS &f = ctx.filtro;
     if (!f.grupos.isEmpty() && !f.grupos.contains(tipo.origem_os))
@@ -113,18 +113,18 @@ bool passaFiltros(db::Connection &c, const ContextoEmissao &ctx, const TipoReque
 }
 
 // The nature of a request that is not a connection request.
-QString naturezaServico(const ContextoEmissao &ctx, const TipoRequerimentoOS &tipo, const RequerimentoOS &r)
+QString naturezaServicoEmissao(const ContextoEmissao &ctx, const TipoRequerimentoOS &tipo, const RequerimentoEmissao &r)
 {
     const QString assunto = tipo.tipo == 3 ? ctx.vTextoVistoria.trimmed() : tipo.descricao.trimmed();
     if (tipo.vistorias() <= 0)
         return tipo.descricao.trimmed();
     if (r.situacao == 96)
         return assunto;
-    return naturezaVistoria(tipo, ctx.vNumVistoria + 1, assunto);
+    return naturezaVistoriaEmissao(tipo, ctx.vNumVistoria + 1, assunto);
 }
 
-int novaSituacao(db::Connection &c, const ContextoEmissao &ctx, const TipoRequerimentoOS &tipo,
-                 const RequerimentoOS &r, QString &observacao)
+int novaSituacaoEmissao(db::Connection &c, const ContextoEmissao &ctx, const TipoRequerimentoOS &tipo,
+                 const RequerimentoEmissao &r, QString &observacao)
 {
     const bool comVistorias = tipo.vistorias() > 0;
     switch (r.situacao) {
@@ -142,20 +142,20 @@ int novaSituacao(db::Connection &c, const ContextoEmissao &ctx, const TipoRequer
                                            " WHERE cod_tipo_ligacao = ?",
                                        {ctx.tipoLigacaoLido});
             if (!k.isEmpty() &&
-                contaOSEmissao(c, r, "situacao = '0' AND " + comVistoria(c) + " AND " + comNatureza(c),
-                               {padraoNatureza(k.front().text("descricao"))}) > 0)
+                contaOSEmissao(c, r, "situacao = '0' AND " + comVistoriaEmissao(c) + " AND " + comNaturezaEmissao(c),
+                               {padraoNaturezaEmissao(k.front().text("descricao"))}) > 0)
                 s = 95;
         }
         if ((ctx.OS_divide_natureza == "X" || ctx.OS_divide_natureza == "S") && tipo.tipo == 1 &&
-            contaOSEmissao(c, r, "situacao = '0' AND " + comVistoria(c)) > 0)
+            contaOSEmissao(c, r, "situacao = '0' AND " + comVistoriaEmissao(c)) > 0)
             s = 96;
         return s;
     }
     case 97:
         return Verifica_BloqueioVistoria(c, tipo.cod, r.bloqueia) ? 97 : 95;
     default:
-        if (r.situacao == 1 && observacao.startsWith(kLiberacaoOS))
-            observacao = u("* OS liberada") + observacao.trimmed().mid(kLiberacaoOS.size());
+        if (r.situacao == 1 && observacao.startsWith(kLiberacaoOSEmissao))
+            observacao = u("* OS liberada") + observacao.trimmed().mid(kLiberacaoOSEmissao.size());
         if (comVistorias)
             return 95;
         if (ctx.vNatureza.startsWith(u("ORÇAMENTO:")))
@@ -165,9 +165,9 @@ int novaSituacao(db::Connection &c, const ContextoEmissao &ctx, const TipoRequer
 }
 
 // The steps of one request; returns without saving wherever the request stays untouched.
-void trataRequerimento(db::Connection &c, ContextoEmissao &ctx)
+void trataRequerimentoEmissao(db::Connection &c, ContextoEmissao &ctx)
 {
-    const RequerimentoOS r(ctx.requerimento);
+    const RequerimentoEmissao r(ctx.requerimento);
     const std::optional<TipoRequerimentoOS> lido = leTipoEmissao(c, r.tipo);
     if (!lido) {
         ctx.vInterrompido = true;
@@ -175,9 +175,9 @@ void trataRequerimento(db::Connection &c, ContextoEmissao &ctx)
         return;
     }
     const TipoRequerimentoOS &tipo = *lido;
-    if (!passaFiltros(c, ctx, tipo, r))
+    if (!passaFiltrosEmissao(c, ctx, tipo, r))
         return;
-    marcaCodigosOS(ctx, tipo.tipo_os);
+    marcaCodigosEmissao(ctx, tipo.tipo_os);
     if ((r.osConfirmada != "S" && r.osConfirmada != "Y") || tipo.emite_os.trimmed() == "N")
         return;
     ctx.vNumVistoria = 0;
@@ -212,8 +212,8 @@ void trataRequerimento(db::Connection &c, ContextoEmissao &ctx)
     } else {
         if (r.situacao == 95)
             return;
-        ctx.vNatureza = naturezaServico(ctx, tipo, r);
-        const bool soVistoriaLiberada = r.osConfirmada == "Y" && !contemVistoria(ctx.vNatureza);
+        ctx.vNatureza = naturezaServicoEmissao(ctx, tipo, r);
+        const bool soVistoriaLiberada = r.osConfirmada == "Y" && !contemVistoriaEmissao(ctx.vNatureza);
         if (!soVistoriaLiberada) {
             if (ctx.vNumVistoria > 0 && Verifica_BloqueioVistoria(c, tipo.cod, r.bloqueia))
                 return;
@@ -228,7 +228,7 @@ void trataRequerimento(db::Connection &c, ContextoEmissao &ctx)
         return;
 
     QString observacao = r.observacao;
-    const int situacao = novaSituacao(c, ctx, tipo, r, observacao);
+    const int situacao = novaSituacaoEmissao(c, ctx, tipo, r, observacao);
     c.exec("UPDATE " + tabReq(c, "Requerimento") +
                " SET situacao = ?, observacaoReq = ?, Bloqueia_NovaVistoria = ? "
                "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
@@ -236,7 +236,7 @@ void trataRequerimento(db::Connection &c, ContextoEmissao &ctx)
 }
 
 // Inspection-answer rows of the type's questions.
-void insereRespostasVistoria(db::Connection &c, int codTipo, qint32 numOS, qint16 anoOS)
+void insereRespostasVistoriaEmissao(db::Connection &c, int codTipo, qint32 numOS, qint16 anoOS)
 {
     const db::Rows q = c.query("SELECT cod_CadVistoria, ordemexibicao FROM " + tabReq(c, "os_cadvistoriareq") +
                                    " WHERE cod_requerimento = ? ORDER BY ordemexibicao",
@@ -248,14 +248,14 @@ void insereRespostasVistoria(db::Connection &c, int codTipo, qint32 numOS, qint1
                {numOS, anoOS, p.value("cod_CadVistoria"), p.value("ordemexibicao")});
 }
 
-bool existeAdicional(db::Connection &c, const QString &tabela, qint32 numOS, qint16 anoOS,
+bool existeAdicionalEmissao(db::Connection &c, const QString &tabela, qint32 numOS, qint16 anoOS,
                      const QString &mais = {})
 {
     return c.scalar("SELECT 1 FROM " + tabReq(c, tabela) + " WHERE num_os = ? AND ano_os = ?" + mais, {numOS, anoOS})
         .isValid();
 }
 
-void insereAdicional(db::Connection &c, const QString &tabela, const QStringList &colunas, const db::Binds &valores)
+void insereAdicionalEmissao(db::Connection &c, const QString &tabela, const QStringList &colunas, const db::Binds &valores)
 {
     QStringList marcas;
     for (int i = 0; i < colunas.size(); ++i)
@@ -265,7 +265,7 @@ void insereAdicional(db::Connection &c, const QString &tabela, const QStringList
 }
 
 // The reading records of the consumption analysis, oldest first.
-QStringList leiturasAnalise(db::Connection &c, const db::Row &u, qint32 codLigacao, const QString &refAtual)
+QStringList leiturasAnaliseEmissao(db::Connection &c, const db::Row &u, qint32 codLigacao, const QString &refAtual)
 {
     QStringList l;
     for (int i = 9; i <= 14; ++i)
@@ -282,9 +282,9 @@ QStringList leiturasAnalise(db::Connection &c, const db::Row &u, qint32 codLigac
     return l;
 }
 
-void insereAdicionais(db::Connection &c, const ContextoEmissao &ctx, qint32 codLigacao, qint32 n, qint16 a)
+void insereAdicionaisEmissao(db::Connection &c, const ContextoEmissao &ctx, qint32 codLigacao, qint32 n, qint16 a)
 {
-    if (ctx.vDadoOS04 && !existeAdicional(c, "OS_Adicional01", n, a)) {
+    if (ctx.vDadoOS04 && !existeAdicionalEmissao(c, "OS_Adicional01", n, a)) {
         QString ultima(19, '0');
         if (codLigacao > 0) {
             const QString l14 = c.scalar("SELECT leitura14 FROM " + tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
@@ -293,41 +293,41 @@ void insereAdicionais(db::Connection &c, const ContextoEmissao &ctx, qint32 codL
             if (!l14.isEmpty() && !l14.startsWith("000000000"))
                 ultima = l14;
         }
-        insereAdicional(c, "OS_Adicional01",
+        insereAdicionalEmissao(c, "OS_Adicional01",
                         {"num_os", "ano_os", "HidrLacrado", "HidrFunc", "ExisteFontProp", "ExisteRedeEsgo",
                          "ImovelLigRedeEsgo", "ExisteCaixaAgua", "TesteUtilizado", "ExisteVestigioVazAnt",
                          "UsuDeclConsertoVaz", "ConseguiuContatarVaz", "LeituraUltima", "HouveTrocaHidr", "economias",
                          "NumPessoas", "tempoMoradia"},
                         {n, a, "N", "N", "N", "N", "N", "N", 0, "N", "N", "N", ultima, "N", QString(15, '0'), 0, " "});
     }
-    if (ctx.vDadoOS06 && !existeAdicional(c, "OS_Adicional02", n, a))
-        insereAdicional(c, "OS_Adicional02",
+    if (ctx.vDadoOS06 && !existeAdicionalEmissao(c, "OS_Adicional02", n, a))
+        insereAdicionalEmissao(c, "OS_Adicional02",
                         {"num_os", "ano_os", "VLc_LeituraInicial", "VLc_LeituraFinal", "VLp_LeituraInicial",
                          "VLp_LeituraFinal", "SegundoVazao"},
                         {n, a, 0, 0, 0, 0, 0});
-    if (ctx.vDadoOS10 && !existeAdicional(c, "OS_Adicional06", n, a))
-        insereAdicional(c, "OS_Adicional06",
+    if (ctx.vDadoOS10 && !existeAdicionalEmissao(c, "OS_Adicional06", n, a))
+        insereAdicionalEmissao(c, "OS_Adicional06",
                         {"num_os", "ano_os", "QminimoInic", "QminimoFinal", "QminimoPerc", "QtransicaoInic",
                          "QtransicaoFinal", "QtransicaoPerc", "QnominalInic", "QnominalFinal", "QnominalPerc"},
                         {n, a, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    if (ctx.vDadoOS07 && !existeAdicional(c, "OS_Adicional03", n, a, " AND indice = 0"))
-        insereAdicional(c, "OS_Adicional03", {"num_os", "ano_os", "Indice", "Local", "TipoPiso", "Dimensao01", "Dimensao02"},
+    if (ctx.vDadoOS07 && !existeAdicionalEmissao(c, "OS_Adicional03", n, a, " AND indice = 0"))
+        insereAdicionalEmissao(c, "OS_Adicional03", {"num_os", "ano_os", "Indice", "Local", "TipoPiso", "Dimensao01", "Dimensao02"},
                         {n, a, 0, 1, " ", 0, 0});
-    if (ctx.vDadoOS08 && codLigacao > 0 && !existeAdicional(c, "OS_Adicional04", n, a)) {
+    if (ctx.vDadoOS08 && codLigacao > 0 && !existeAdicionalEmissao(c, "OS_Adicional04", n, a)) {
         const db::Rows u = c.query("SELECT leitura9, leitura10, leitura11, leitura12, leitura13, leitura14, hidrometro, "
                                    "dt_ligacao_h, cons_medio FROM " +
                                        tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
                                    {codLigacao});
         if (!u.isEmpty()) {
-            const QStringList l = leiturasAnalise(c, u.front(), codLigacao, ctx.vRefAtual);
-            insereAdicional(c, "OS_Adicional04",
+            const QStringList l = leiturasAnaliseEmissao(c, u.front(), codLigacao, ctx.vRefAtual);
+            insereAdicionalEmissao(c, "OS_Adicional04",
                             {"num_os", "ano_os", "Leitura9", "Leitura10", "Leitura11", "Leitura12", "Leitura13",
                              "Leitura14", "hidrometro", "dt_ligacao_h", "Cons_medio"},
                             {n, a, l[0], l[1], l[2], l[3], l[4], l[5], u.front().text("hidrometro").trimmed(),
                              u.front().value("dt_ligacao_h"), u.front().value("cons_medio")});
         }
     }
-    if (ctx.vDadoOS12 && !existeAdicional(c, "OS_Adicional07", n, a)) {
+    if (ctx.vDadoOS12 && !existeAdicionalEmissao(c, "OS_Adicional07", n, a)) {
         QString economias(30, '0');
         QVariant area = 0, testada = 0, passeio = "S";
         if (codLigacao > 0) {
@@ -349,14 +349,14 @@ void insereAdicionais(db::Connection &c, const ContextoEmissao &ctx, qint32 codL
                 passeio = d.front().value("Passeio");
             }
         }
-        insereAdicional(c, "OS_Adicional07",
+        insereAdicionalEmissao(c, "OS_Adicional07",
                         {"num_os", "ano_os", "CapacidadeReserv", "Economias", "Area_construida", "testada", "Passeio"},
                         {n, a, " ", economias, area, testada, passeio});
     }
 }
 
 // The request is stamped on the customer's additional data.
-void carimbaDadosAdicionais(db::Connection &c, const RequerimentoOS &r)
+void carimbaDadosAdicionaisEmissao(db::Connection &c, const RequerimentoEmissao &r)
 {
     const QString t = tabContas(c, "DadosAdicionaisUsuario");
     if (c.exec("UPDATE " + t + " SET num_requerimento = ?, data_ref_requerimento = ? WHERE cod_ligacao = ?",
@@ -373,7 +373,7 @@ void Atualiza_Tabelas(db::Connection &c, ContextoEmissao &ctx)
 {
     try {
         db::Transaction tr(c);
-        trataRequerimento(c, ctx);
+        trataRequerimentoEmissao(c, ctx);
         if (!ctx.vInterrompido)
             tr.commit();
     } catch (const std::exception &e) {
@@ -384,7 +384,7 @@ void Atualiza_Tabelas(db::Connection &c, ContextoEmissao &ctx)
 
 void Busca_Natureza(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimentoOS &tipo)
 {
-    const RequerimentoOS r(ctx.requerimento);
+    const RequerimentoEmissao r(ctx.requerimento);
     const db::Rows kinds = c.query("SELECT cod_tipo_ligacao FROM " + tabReq(c, "Pedido_Ligacao_Tipo") +
                                        " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
                                        "ORDER BY cod_tipo_ligacao",
@@ -410,7 +410,7 @@ void Busca_Natureza(db::Connection &c, ContextoEmissao &ctx, const TipoRequerime
                 ctx.vNatureza.clear();
                 return false;
             }
-            ctx.vNatureza = naturezaVistoria(tipo, ctx.vNumVistoria + 1, desc);
+            ctx.vNatureza = naturezaVistoriaEmissao(tipo, ctx.vNumVistoria + 1, desc);
             return true;
         };
         if (!ctx.vNatureza.trimmed().isEmpty()) {
@@ -426,47 +426,47 @@ void Busca_Natureza(db::Connection &c, ContextoEmissao &ctx, const TipoRequerime
             ctx.vNatureza = desc;
             const db::Rows ult = c.query(
                 "SELECT situacao, natureza FROM " + tabReq(c, "OS") +
-                    " os WHERE num_requerimento = ? AND data_ref_requerimento = ? AND " + comNatureza(c) +
+                    " os WHERE num_requerimento = ? AND data_ref_requerimento = ? AND " + comNaturezaEmissao(c) +
                     " AND ano_os IN (SELECT MAX(o2.ano_os) FROM " + tabReq(c, "OS") +
                     " o2 WHERE o2.num_requerimento = os.num_requerimento AND o2.data_ref_requerimento = "
                     "os.data_ref_requerimento) ORDER BY num_os DESC LIMIT 1",
-                {r.num, r.ref, padraoNatureza(ctx.vNatureza)});
-            if (!ult.isEmpty() && ult.front().text("situacao") == "4" && contemVistoria(ult.front().text("natureza"))) {
+                {r.num, r.ref, padraoNaturezaEmissao(ctx.vNatureza)});
+            if (!ult.isEmpty() && ult.front().text("situacao") == "4" && contemVistoriaEmissao(ult.front().text("natureza"))) {
                 ctx.vNumVistoria = ult.front().text("natureza").mid(9, 2).toInt();
                 if (!reinspecao())
                     continue;
             }
         } else if (r.situacao == 95) {
-            ctx.vNatureza = naturezaVistoria(tipo, ctx.vNumVistoria + 1, desc);
-            if (contaOSEmissao(c, r, "situacao = '1' AND " + comNatureza(c), {padraoNatureza(ctx.vNatureza)}) > 0)
+            ctx.vNatureza = naturezaVistoriaEmissao(tipo, ctx.vNumVistoria + 1, desc);
+            if (contaOSEmissao(c, r, "situacao = '1' AND " + comNaturezaEmissao(c), {padraoNaturezaEmissao(ctx.vNatureza)}) > 0)
                 ctx.vNatureza = desc;
         } else {
-            ctx.vNatureza = naturezaVistoria(tipo, ctx.vNumVistoria + 1, desc);
+            ctx.vNatureza = naturezaVistoriaEmissao(tipo, ctx.vNumVistoria + 1, desc);
         }
         ctx.vNaturezaVistoria = ctx.vNatureza.startsWith("VIST");
         if (!divide)
             continue;
 
         if ((r.situacao == 95 || r.situacao == 96 || r.situacao == 97) && previstas > 0) {
-            const db::Binds doKind{padraoNatureza(desc)};
-            if (contaOSEmissao(c, r, "situacao = '0' AND " + comVistoria(c) + " AND " + comNatureza(c), doKind) > 0 ||
+            const db::Binds doKind{padraoNaturezaEmissao(desc)};
+            if (contaOSEmissao(c, r, "situacao = '0' AND " + comVistoriaEmissao(c) + " AND " + comNaturezaEmissao(c), doKind) > 0 ||
                 contaOSEmissao(c, r,
-                               "situacao IN ('1', '3', '5') AND NOT " + comVistoria(c) + " AND " + comNatureza(c),
+                               "situacao IN ('1', '3', '5') AND NOT " + comVistoriaEmissao(c) + " AND " + comNaturezaEmissao(c),
                                doKind) > 0) {
                 ctx.vNatureza.clear();
                 continue;
             }
             if (r.situacao == 96 &&
-                contaOSEmissao(c, r, "situacao = '0' AND " + comNatureza(c), {padraoNatureza(ctx.vNatureza)}) > 0) {
+                contaOSEmissao(c, r, "situacao = '0' AND " + comNaturezaEmissao(c), {padraoNaturezaEmissao(ctx.vNatureza)}) > 0) {
                 ctx.vNatureza.clear();
                 continue;
             }
             if (r.situacao == 97 &&
-                contaOSEmissao(c, r, "situacao IN ('1', '3', '5') AND " + comVistoria(c) + " AND " + comNatureza(c),
+                contaOSEmissao(c, r, "situacao IN ('1', '3', '5') AND " + comVistoriaEmissao(c) + " AND " + comNaturezaEmissao(c),
                                doKind) > 0)
                 ctx.vNatureza = guardada;
         }
-        const bool cria = r.situacao == 96 || r.osConfirmada != "Y" || contemVistoria(ctx.vNatureza);
+        const bool cria = r.situacao == 96 || r.osConfirmada != "Y" || contemVistoriaEmissao(ctx.vNatureza);
         if (cria)
             Atualiza_OS(c, ctx, tipo);
         if (ctx.vInterrompido)
@@ -479,7 +479,7 @@ void Busca_Natureza(db::Connection &c, ContextoEmissao &ctx, const TipoRequerime
 
 void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimentoOS &tipo)
 {
-    const RequerimentoOS r(ctx.requerimento);
+    const RequerimentoEmissao r(ctx.requerimento);
     const qint32 n = ++ctx.vNumOS;
     const qint16 a = ctx.vAnoOS;
     ++ctx.osCriadas;
@@ -507,13 +507,13 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
         if (ctx.vUsaSMS || ctx.vUsaEmail)
             Gera_MensagemSMSEmail(EventoOSEmitida, r.codLigacao, r.tipo, r.num, r.ref, ctx.vUsaSMS, ctx.vUsaEmail);
         Monta_DebitosOS(r.codLigacao, n, a, ctx.vDadoOS25);
-        insereRespostasVistoria(c, tipo.cod, n, a);
+        insereRespostasVistoriaEmissao(c, tipo.cod, n, a);
         if (normal)
-            insereAdicionais(c, ctx, r.codLigacao, n, a);
+            insereAdicionaisEmissao(c, ctx, r.codLigacao, n, a);
     }
     if (normal && ctx.vDadoOS13) {
         if (r.codLigacao > 0)
-            carimbaDadosAdicionais(c, r);
+            carimbaDadosAdicionaisEmissao(c, r);
         Grava_DadosAdicionaisTemp(c, ctx.impressao, 1, r.num, r.codLigacao);
     }
     const int cobradaDesde = tipo.emite_vistoria.trimmed().right(2).toInt();
@@ -541,7 +541,7 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
 
 void Adiciona_Servico(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimentoOS &tipo)
 {
-    const RequerimentoOS r(ctx.requerimento);
+    const RequerimentoEmissao r(ctx.requerimento);
     const db::Rows s =
         c.query("SELECT vl_fixo FROM " + tabReq(c, "servico") + " WHERE cod_servico = ?", {tipo.cod_servicoVistoria});
     if (s.isEmpty()) {

@@ -79,7 +79,7 @@ QByteArray imagemMapaImp(TabelaImpressaoOS &t, qint32 numRequerimento, const QSt
 
 // A field name read from the layout table is used in SQL only as a plain
 // identifier that the catalogue knows as a column of the customer table.
-bool campoAdicionalValido(db::Connection &c, const QString &campo)
+bool campoAdicionalValidoImp(db::Connection &c, const QString &campo)
 {
     static const QRegularExpression plano("^[A-Za-z_][A-Za-z0-9_]*$");
     return plano.match(campo).hasMatch() &&
@@ -281,7 +281,7 @@ void Grava_DadosAdicionaisTemp(db::Connection &c, TabelaImpressaoOS &t, int leit
         const int indiceLayout = int(campo.integer("Indice"));
         QString valor = " ";
         bool temValor = false;
-        if (leitura == 1 && campoAdicionalValido(c, nome.trimmed())) {
+        if (leitura == 1 && campoAdicionalValidoImp(c, nome.trimmed())) {
             const db::Rows v = c.query("SELECT " + nome.trimmed() + " AS Campo_tab FROM " +
                                            tabContas(c, "DADOSADICIONAISUSUARIO") + " WHERE cod_ligacao = ?",
                                        {codLigacao});
@@ -291,9 +291,12 @@ void Grava_DadosAdicionaisTemp(db::Connection &c, TabelaImpressaoOS &t, int leit
             }
         }
         ++t.vIndice;
+        // The row's texts are cut to their columns' width.
         auto linha = [&](const QString &marca, const QVariant &opcao) {
             insereLinhaImp(c, t.nome, colunas,
-                           {indiceImp(t.vIndice), nome, marca, opcao, indiceLayout, numRequerimento, 2});
+                           {indiceImp(t.vIndice), nome.left(50), marca.left(50),
+                            opcao.isNull() ? opcao : QVariant(opcao.toString().left(50)), indiceLayout,
+                            numRequerimento, 2});
         };
         const QString tipo = campo.text("TipoDados").trimmed();
         if (tipo == u("Caixa Opção")) {

@@ -56,6 +56,11 @@ protected:
         RegrasTeste::SetUp();
         controle("202005", "202402");
     }
+    void TearDown() override
+    {
+        InstalaFilaReqRemoto({});
+        RegrasTeste::TearDown();
+    }
     void tipo(int cod, int familia, const QString &descricao, const QString &emiteVistoria, const QString &tipoOS = "00",
               const Campos &mais = {})
     {
@@ -489,4 +494,40 @@ TEST_F(EmissaoOS, AKindMissingFromItsRegisterUndoesTheRequestsOrders)
     // Still inside the run: the first kind's order is gone already.
     EXPECT_EQ(linhas(req(), "SELECT COUNT(*) FROM OS"), 0);
     EXPECT_EQ(situacao(80), 2);
+}
+
+TEST_F(EmissaoOS, ARemoteTypeIsQueuedAndNotPrintedWhenRemoteOrdersAreNotPrinted)
+{
+    tipo(kTipoEm, 2, "CONSERTO", "00", "00", {{"origem_os", 90}});
+    requerimento(90, 2, "S");
+    requerimento(91, 2, "S");
+    QStringList fila;
+    InstalaFilaReqRemoto([&](db::Connection &c, qint32 num, const QString &ref) {
+        EXPECT_EQ(&c, &req());
+        fila << QString::number(num) + ref;
+        return true;
+    });
+    auto emiteRemoto = [&](qint32 num) {
+        req().exec("DELETE FROM TEMPORARIOREQ4");
+        ContextoEmissao ctx = contexto(num);
+        ctx.vUsaReqRemoto = true;
+        db::Transaction tr(req());
+        Atualiza_Tabelas(req(), ctx);
+        tr.commit();
+        ultimoNumOS = ctx.vNumOS;
+        return ctx;
+    };
+    const ContextoEmissao ctx = emiteRemoto(90);
+    EXPECT_TRUE(ctx.vReqRemotoNaFila);
+    EXPECT_FALSE(ctx.vHaImpressao);
+    EXPECT_EQ(fila, QStringList{"90202403"});
+    EXPECT_EQ(naturezasNovas(90), QStringList{"CONSERTO"});
+    EXPECT_EQ(linhas(req(), "SELECT COUNT(*) FROM TEMPORARIOREQ4"), 0);
+
+    // Without a remote queue installed the remote system is not in use.
+    InstalaFilaReqRemoto({});
+    const ContextoEmissao sem = emiteRemoto(91);
+    EXPECT_FALSE(sem.vReqRemotoNaFila);
+    EXPECT_TRUE(sem.vHaImpressao);
+    EXPECT_EQ(fila.size(), 1);
 }

@@ -214,3 +214,14 @@ TEST(CodigosTipoOS, PairsAreReadTwoByTwo)
     EXPECT_TRUE(CodigosTipoOS(" 00 ").isEmpty());
     EXPECT_EQ(CodigosTipoOS("13252"), (QSet<QString>{"13", "25"}));
 }
+
+TEST_F(TabelaImpressao, AnOptionLongerThanItsColumnIsCutNotRefused)
+{
+    const QString longa = QString(60, 'A');
+    insere(contas(), "DadosAdicionaisUsuarioLayout",
+           {{"Indice", 1}, {"Campo", "finalidade_imo"}, {"TipoDados", u8("Caixa Opção")}, {"ItensCaixaOpcao", longa}});
+    Grava_DadosAdicionaisTemp(req(), t, 1, 6, 0);
+    const db::Rows a = linhas(2);
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a[0].text("campo03"), longa.left(50));
+}
