@@ -225,3 +225,16 @@ TEST_F(TabelaImpressao, AnOptionLongerThanItsColumnIsCutNotRefused)
     ASSERT_EQ(a.size(), 1);
     EXPECT_EQ(a[0].text("campo03"), longa.left(50));
 }
+
+TEST_F(TabelaImpressao, AdditionalRowsAreWrittenOnlyForATypeWithCode13)
+{
+    insere(contas(), "DadosAdicionaisUsuarioLayout", {{"Indice", 1}, {"Campo", "finalidade_imo"}, {"TipoDados", "Texto"}});
+    insere(req(), "Tipo_requerimento", {{"Cod_requerimento", 6}, {"tipo", 2}, {"tipo_os", "0423"}});
+    requerimento(7, 0);
+    insere(req(), "Requerimento",
+           {{"num_requerimento", 8}, {"data_ref_requerimento", kRefImp}, {"tipo_requerimento", 6}, {"cod_ligacao", 0}});
+    Verifica_DadosAdicionaisOS(req(), t, 8, kRefImp);
+    EXPECT_TRUE(linhas(2).isEmpty());
+    Verifica_DadosAdicionaisOS(req(), t, 7, kRefImp);
+    EXPECT_EQ(linhas(2).size(), 1);
+}
