@@ -1,0 +1,626 @@
+#include "orders/emissao_os.h"
+
+#include "common/caixa.h"
+#include "common/codigobarras.h"
+#include "common/consultas_os.h"
+#include "common/digitos.h"
+#include "common/erros.h"
+#include "common/mensagens.h"
+#include "common/pontes_os.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+#include "platform/db/dinheiro.h"
+
+#include <QDate>
+#include <optional>
+#include <utility>
+
+namespace rq {
+
+namespace {
+
+const QString kLiberacaoOSEmissao = u("* Liberação da OS");
+
+// The request's values the issue reads, taken once from its row.
+struct RequerimentoEmissao {
+    qint32 num = 0;
+    QString ref;
+    int tipo = 0;
+    int situacao = 0;
+    QString osConfirmada, observacao, bloqueia;
+    qint32 codLigacao = 0;
+
+    explicit RequerimentoEmissao(const db::Row &r)
+        : num(qint32(r.integer("num_requerimento"))), ref(r.text("data_ref_requerimento")),
+          tipo(int(r.integer("tipo_requerimento"))), situacao(int(r.integer("situacao"))),
+          osConfirmada(r.text("OSconfirmada").trimmed()), observacao(r.text("observacaoReq")),
+          bloqueia(r.text("Bloqueia_NovaVistoria")), codLigacao(qint32(r.integer("cod_ligacao")))
+    {
+    }
+};
+
+bool contemVistoriaEmissao(const QString &natureza) { return natureza.toUpper().contains("VISTORIA"); }
+
+// "VISTORIA nn/tt: subject"
+QString naturezaVistoriaEmissao(const TipoRequerimentoOS &tipo, int numero, const QString &assunto)
+{
+    return "VISTORIA " + zeros(numero, 2) + "/" + tipo.emite_vistoria.left(2) + ": " + assunto;
+}
+
+std::optional<TipoRequerimentoOS> leTipoEmissao(db::Connection &c, int cod)
+{
+    const db::Rows r = c.query("SELECT * FROM " + tabReq(c, "Tipo_requerimento") + " WHERE cod_requerimento = ?", {cod});
+    if (r.isEmpty())
+        return std::nullopt;
+    const db::Row &t = r.front();
+    TipoRequerimentoOS o;
+    o.cod = cod;
+    o.tipo = int(t.integer("tipo"));
+    o.descricao = t.text("Descricao");
+    o.emite_os = t.text("emite_os");
+    o.emite_vistoria = t.text("emite_vistoria");
+    o.tipo_os = t.text("tipo_os");
+    o.corte_relig = t.text("corte_relig");
+    o.bloqueia = t.text("Bloqueia_NovaVistoria");
+    o.origem_os = int(t.integer("origem_os"));
+    o.origem_os_sub = int(t.integer("origem_os_sub"));
+    o.cod_servicoVistoria = qint32(t.integer("cod_servicoVistoria"));
+    return o;
+}
+
+// Work orders of the request matching a condition on situacao and natureza.
+int contaOSEmissao(db::Connection &c, const RequerimentoEmissao &r, const QString &condicao, const db::Binds &mais = {})
+{
+    db::Binds b{r.num, r.ref};
+    b << mais;
+    return c.scalar("SELECT COUNT(*) FROM " + tabReq(c, "OS") +
+                        " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND " + condicao,
+                    b)
+        .toInt();
+}
+
+// natureza LIKE '%text%', the text taken literally, compared as the old server did.
+QString comNaturezaEmissao(db::Connection &c) { return c.dialect().ciLike("natureza", "?"); }
+QString padraoNaturezaEmissao(const QString &t) { return "%" + db::escapeLike(t) + "%"; }
+QString comVistoriaEmissao(db::Connection &c) { return c.dialect().ciLike("natureza", "'%VISTORIA%'"); }
+
+void marcaCodigosEmissao(ContextoEmissao &ctx, const QString &tipoOS)
+{
+    const QSet<QString> cods = CodigosTipoOS(tipoOS);
+    ctx.vDadoOS04 = cods.contains("04");
+    ctx.vDadoOS06 = cods.contains("06");
+    ctx.vDadoOS07 = cods.contains("07");
+    ctx.vDadoOS08 = cods.contains("08");
+    ctx.vDadoOS10 = cods.contains("10");
+    ctx.vDadoOS12 = cods.contains("12");
+    ctx.vDadoOS13 = cods.contains("13");
+    ctx.vDadoOS25 = cods.contains("25");
+}
+
+bool passaFiltrosEmissao(db::Connection &c, const ContextoEmissao &ctx, const TipoRequerimentoOS &tipo,
+                  const RequerimentoEmissao &r)
+{
+    const FiltroListasOS &f = ctx.filtro;
+    if (!f.grupos.isEmpty() && !f.grupos.contains(tipo.origem_os))
+        return false;
+    if (!f.subgrupos.isEmpty() && !f.subgrupos.contains(tipo.origem_os_sub))
+        return false;
+    if (!f.tipos.isEmpty() && !f.tipos.contains(tipo.cod))
+        return false;
+    if (!f.gruposBairro.isEmpty() && !Verifica_FiltroBairro(c, f.gruposBairro, r.num, r.ref))
+        return false;
+    return true;
+}
+
+// The nature of a request that is not a connection request.
+QString naturezaServicoEmissao(const ContextoEmissao &ctx, const TipoRequerimentoOS &tipo, const RequerimentoEmissao &r)
+{
+    const QString assunto = tipo.tipo == 3 ? ctx.vTextoVistoria.trimmed() : tipo.descricao.trimmed();
+    if (tipo.vistorias() <= 0)
+        return tipo.descricao.trimmed();
+    if (r.situacao == 96)
+        return assunto;
+    return naturezaVistoriaEmissao(tipo, ctx.vNumVistoria + 1, assunto);
+}
+
+int novaSituacaoEmissao(db::Connection &c, const ContextoEmissao &ctx, const TipoRequerimentoOS &tipo,
+                 const RequerimentoEmissao &r, QString &observacao)
+{
+    const bool comVistorias = tipo.vistorias() > 0;
+    switch (r.situacao) {
+    case 0:
+    case 2:
+        return comVistorias ? 95 : 3;
+    case 96: {
+        if (!comVistorias)
+            return 3;
+        int s = 3;
+        if (r.osConfirmada == "Y" && !ctx.vHaImpressao)
+            s = 96;
+        if (tipo.tipo == 1 && ctx.tipoLigacaoLido >= 0) {
+            const db::Rows k = c.query("SELECT descricao FROM " + tabReq(c, "Tipo_ligacao") +
+                                           " WHERE cod_tipo_ligacao = ?",
+                                       {ctx.tipoLigacaoLido});
+            if (!k.isEmpty() &&
+                contaOSEmissao(c, r, "situacao = '0' AND " + comVistoriaEmissao(c) + " AND " + comNaturezaEmissao(c),
+                               {padraoNaturezaEmissao(k.front().text("descricao"))}) > 0)
+                s = 95;
+        }
+        if ((ctx.OS_divide_natureza == "X" || ctx.OS_divide_natureza == "S") && tipo.tipo == 1 &&
+            contaOSEmissao(c, r, "situacao = '0' AND " + comVistoriaEmissao(c)) > 0)
+            s = 96;
+        return s;
+    }
+    case 97:
+        return Verifica_BloqueioVistoria(c, tipo.cod, r.bloqueia) ? 97 : 95;
+    default:
+        if (r.situacao == 1 && observacao.startsWith(kLiberacaoOSEmissao))
+            observacao = u("* OS liberada") + observacao.trimmed().mid(kLiberacaoOSEmissao.size());
+        if (comVistorias)
+            return 95;
+        if (ctx.vNatureza.startsWith(u("ORÇAMENTO:")))
+            return 91;
+        return 3;
+    }
+}
+
+// The steps of one request; returns without saving wherever the request stays untouched.
+void trataRequerimentoEmissao(db::Connection &c, ContextoEmissao &ctx)
+{
+    const RequerimentoEmissao r(ctx.requerimento);
+    const std::optional<TipoRequerimentoOS> lido = leTipoEmissao(c, r.tipo);
+    if (!lido) {
+        ctx.vInterrompido = true;
+        ctx.avisos << AvisoEmissao{"Tipo de requerimento " + zeros(r.tipo, 3) + u(" não encontrado. Verifique...!"), 64};
+        return;
+    }
+    const TipoRequerimentoOS &tipo = *lido;
+    if (!passaFiltrosEmissao(c, ctx, tipo, r))
+        return;
+    marcaCodigosEmissao(ctx, tipo.tipo_os);
+    if ((r.osConfirmada != "S" && r.osConfirmada != "Y") || tipo.emite_os.trimmed() == "N")
+        return;
+    ctx.vNumVistoria = 0;
+    ctx.vTextoVistoria.clear();
+    ctx.vNatureza.clear();
+    ctx.tipoLigacaoLido = -1;
+    ctx.osCriadas = 0;
+
+    if (r.situacao == 96 || r.situacao == 97) {
+        const db::Rows v = c.query("SELECT natureza FROM " + tabReq(c, "OS") +
+                                       " WHERE tipo = 0 AND num_requerimento = ? AND data_ref_requerimento = ? AND " +
+                                       c.dialect().ciEquals("SUBSTR(natureza, 1, 8)", "'VISTORIA'") +
+                                       " AND situacao <> '0' ORDER BY ano_os DESC, num_os DESC LIMIT 1",
+                                   {r.num, r.ref});
+        if (!v.isEmpty()) {
+            const QString nat = v.front().text("natureza");
+            if (r.situacao == 97)
+                ctx.vNumVistoria = nat.mid(9, 2).toInt();
+            if (tipo.tipo == 3)
+                ctx.vTextoVistoria = nat.mid(15).trimmed();
+        }
+        if (ctx.vNumVistoria + 1 > tipo.vistorias())
+            return;
+    }
+
+    QString bloqueia = r.bloqueia;
+    if (tipo.tipo == 1) {
+        Busca_Natureza(c, ctx, tipo);
+        if (ctx.vInterrompido)
+            return;
+        bloqueia = "S";
+    } else {
+        if (r.situacao == 95)
+            return;
+        ctx.vNatureza = naturezaServicoEmissao(ctx, tipo, r);
+        const bool soVistoriaLiberada = r.osConfirmada == "Y" && !contemVistoriaEmissao(ctx.vNatureza);
+        if (!soVistoriaLiberada) {
+            if (ctx.vNumVistoria > 0 && Verifica_BloqueioVistoria(c, tipo.cod, r.bloqueia))
+                return;
+            Atualiza_OS(c, ctx, tipo);
+            if (ctx.vInterrompido)
+                return;
+        }
+    }
+    // Only the inspection was released and none is due: moving the request
+    // on would leave it waiting for a work order that does not exist.
+    if (r.osConfirmada == "Y" && (r.situacao == 0 || r.situacao == 2) && ctx.osCriadas == 0)
+        return;
+
+    QString observacao = r.observacao;
+    const int situacao = novaSituacaoEmissao(c, ctx, tipo, r, observacao);
+    c.exec("UPDATE " + tabReq(c, "Requerimento") +
+               " SET situacao = ?, observacaoReq = ?, Bloqueia_NovaVistoria = ? "
+               "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+           {situacao, observacao, bloqueia, r.num, r.ref});
+}
+
+// Inspection-answer rows of the type's questions.
+void insereRespostasVistoriaEmissao(db::Connection &c, int codTipo, qint32 numOS, qint16 anoOS)
+{
+    const db::Rows q = c.query("SELECT cod_CadVistoria, ordemexibicao FROM " + tabReq(c, "os_cadvistoriareq") +
+                                   " WHERE cod_requerimento = ? ORDER BY ordemexibicao",
+                               {codTipo});
+    for (const db::Row &p : q)
+        c.exec("INSERT INTO " + tabReq(c, "os_adicional08") +
+                   " (num_os, ano_os, cod_CadVistoria, OrdemExibicao, resp01, resp02, resp03, resp04, resp05, resp06, "
+                   "resp07, resp08, resp09, resp10) VALUES (?, ?, ?, ?, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')",
+               {numOS, anoOS, p.value("cod_CadVistoria"), p.value("ordemexibicao")});
+}
+
+bool existeAdicionalEmissao(db::Connection &c, const QString &tabela, qint32 numOS, qint16 anoOS,
+                     const QString &mais = {})
+{
+    return c.scalar("SELECT 1 FROM " + tabReq(c, tabela) + " WHERE num_os = ? AND ano_os = ?" + mais, {numOS, anoOS})
+        .isValid();
+}
+
+void insereAdicionalEmissao(db::Connection &c, const QString &tabela, const QStringList &colunas, const db::Binds &valores)
+{
+    QStringList marcas;
+    for (int i = 0; i < colunas.size(); ++i)
+        marcas << "?";
+    c.exec("INSERT INTO " + tabReq(c, tabela) + " (" + colunas.join(", ") + ") VALUES (" + marcas.join(", ") + ")",
+           valores);
+}
+
+// The reading records of the consumption analysis, oldest first.
+QStringList leiturasAnaliseEmissao(db::Connection &c, const db::Row &u, qint32 codLigacao, const QString &refAtual)
+{
+    QStringList l;
+    for (int i = 9; i <= 14; ++i)
+        l << u.text("leitura" + QString::number(i));
+    const db::Rows atual = c.query("SELECT leitura, ocorrencia, data_leitura FROM " + tabContas(c, "leitura_e_outros") +
+                                       " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = 1 AND situacao <> '0'",
+                                   {codLigacao, refAtual});
+    if (!atual.isEmpty()) {
+        const db::Row &a = atual.front();
+        l.removeFirst();
+        l << zeros(a.integer("leitura"), 9) + zeros(a.integer("ocorrencia"), 2) +
+                 ParaDataHora(a.value("data_leitura")).toString("ddMMyyyy");
+    }
+    return l;
+}
+
+void insereAdicionaisEmissao(db::Connection &c, const ContextoEmissao &ctx, qint32 codLigacao, qint32 n, qint16 a)
+{
+    if (ctx.vDadoOS04 && !existeAdicionalEmissao(c, "OS_Adicional01", n, a)) {
+        QString ultima(19, '0');
+        if (codLigacao > 0) {
+            const QString l14 = c.scalar("SELECT leitura14 FROM " + tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
+                                         {codLigacao})
+                                    .toString();
+            if (!l14.isEmpty() && !l14.startsWith("000000000"))
+                ultima = l14;
+        }
+        insereAdicionalEmissao(c, "OS_Adicional01",
+                        {"num_os", "ano_os", "HidrLacrado", "HidrFunc", "ExisteFontProp", "ExisteRedeEsgo",
+                         "ImovelLigRedeEsgo", "ExisteCaixaAgua", "TesteUtilizado", "ExisteVestigioVazAnt",
+                         "UsuDeclConsertoVaz", "ConseguiuContatarVaz", "LeituraUltima", "HouveTrocaHidr", "economias",
+                         "NumPessoas", "tempoMoradia"},
+                        {n, a, "N", "N", "N", "N", "N", "N", 0, "N", "N", "N", ultima, "N", QString(15, '0'), 0, " "});
+    }
+    if (ctx.vDadoOS06 && !existeAdicionalEmissao(c, "OS_Adicional02", n, a))
+        insereAdicionalEmissao(c, "OS_Adicional02",
+                        {"num_os", "ano_os", "VLc_LeituraInicial", "VLc_LeituraFinal", "VLp_LeituraInicial",
+                         "VLp_LeituraFinal", "SegundoVazao"},
+                        {n, a, 0, 0, 0, 0, 0});
+    if (ctx.vDadoOS10 && !existeAdicionalEmissao(c, "OS_Adicional06", n, a))
+        insereAdicionalEmissao(c, "OS_Adicional06",
+                        {"num_os", "ano_os", "QminimoInic", "QminimoFinal", "QminimoPerc", "QtransicaoInic",
+                         "QtransicaoFinal", "QtransicaoPerc", "QnominalInic", "QnominalFinal", "QnominalPerc"},
+                        {n, a, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    if (ctx.vDadoOS07 && !existeAdicionalEmissao(c, "OS_Adicional03", n, a, " AND indice = 0"))
+        insereAdicionalEmissao(c, "OS_Adicional03", {"num_os", "ano_os", "Indice", "Local", "TipoPiso", "Dimensao01", "Dimensao02"},
+                        {n, a, 0, 1, " ", 0, 0});
+    if (ctx.vDadoOS08 && codLigacao > 0 && !existeAdicionalEmissao(c, "OS_Adicional04", n, a)) {
+        const db::Rows u = c.query("SELECT leitura9, leitura10, leitura11, leitura12, leitura13, leitura14, hidrometro, "
+                                   "dt_ligacao_h, cons_medio FROM " +
+                                       tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
+                                   {codLigacao});
+        if (!u.isEmpty()) {
+            const QStringList l = leiturasAnaliseEmissao(c, u.front(), codLigacao, ctx.vRefAtual);
+            insereAdicionalEmissao(c, "OS_Adicional04",
+                            {"num_os", "ano_os", "Leitura9", "Leitura10", "Leitura11", "Leitura12", "Leitura13",
+                             "Leitura14", "hidrometro", "dt_ligacao_h", "Cons_medio"},
+                            {n, a, l[0], l[1], l[2], l[3], l[4], l[5], u.front().text("hidrometro").trimmed(),
+                             u.front().value("dt_ligacao_h"), u.front().value("cons_medio")});
+        }
+    }
+    if (ctx.vDadoOS12 && !existeAdicionalEmissao(c, "OS_Adicional07", n, a)) {
+        QString economias(30, '0');
+        QVariant area = 0, testada = 0, passeio = "S";
+        if (codLigacao > 0) {
+            const db::Rows u = c.query("SELECT economia_dom, tipo_dom, economia_com, tipo_com, economia_ind, tipo_ind, "
+                                       "economia_pub, tipo_pub, economia_out, tipo_out, area_construida FROM " +
+                                           tabContas(c, "usuario") + " WHERE cod_ligacao = ? LIMIT 1",
+                                       {codLigacao});
+            if (!u.isEmpty()) {
+                economias.clear();
+                for (int i = 0; i < 10; ++i)
+                    economias += zeros(u.front().at(i).toLongLong(), 3);
+                area = u.front().isNull("area_construida") ? QVariant(0) : u.front().value("area_construida");
+            }
+            const db::Rows d = c.query("SELECT testada, Passeio FROM " + tabContas(c, "DadosAdicionaisUsuario07") +
+                                           " WHERE cod_ligacao = ? LIMIT 1",
+                                       {codLigacao});
+            if (!d.isEmpty()) {
+                testada = d.front().value("testada");
+                passeio = d.front().value("Passeio");
+            }
+        }
+        insereAdicionalEmissao(c, "OS_Adicional07",
+                        {"num_os", "ano_os", "CapacidadeReserv", "Economias", "Area_construida", "testada", "Passeio"},
+                        {n, a, " ", economias, area, testada, passeio});
+    }
+}
+
+// The request is stamped on the customer's additional data.
+void carimbaDadosAdicionaisEmissao(db::Connection &c, const RequerimentoEmissao &r)
+{
+    const QString t = tabContas(c, "DadosAdicionaisUsuario");
+    if (c.exec("UPDATE " + t + " SET num_requerimento = ?, data_ref_requerimento = ? WHERE cod_ligacao = ?",
+               {r.num, r.ref, r.codLigacao}) == 0)
+        c.exec("INSERT INTO " + t + " (cod_ligacao, num_requerimento, data_ref_requerimento) VALUES (?, ?, ?)",
+               {r.codLigacao, r.num, r.ref});
+}
+
+} // namespace
+
+int TipoRequerimentoOS::vistorias() const { return emite_vistoria.left(2).toInt(); }
+
+void Atualiza_Tabelas(db::Connection &c, ContextoEmissao &ctx)
+{
+    try {
+        db::Transaction tr(c);
+        trataRequerimentoEmissao(c, ctx);
+        if (!ctx.vInterrompido)
+            tr.commit();
+    } catch (const std::exception &e) {
+        ctx.vInterrompido = true;
+        ctx.falha = DescricaoFalha(e);
+    }
+}
+
+void Busca_Natureza(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimentoOS &tipo)
+{
+    const RequerimentoEmissao r(ctx.requerimento);
+    const db::Rows kinds = c.query("SELECT cod_tipo_ligacao FROM " + tabReq(c, "Pedido_Ligacao_Tipo") +
+                                       " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                       "ORDER BY cod_tipo_ligacao",
+                                   {r.num, r.ref});
+    const bool divide = ctx.OS_divide_natureza == "S" || ctx.OS_divide_natureza == "X";
+    const int previstas = tipo.vistorias();
+    for (const db::Row &kind : kinds) {
+        const int cod = int(kind.integer("cod_tipo_ligacao"));
+        const db::Rows tl =
+            c.query("SELECT descricao FROM " + tabReq(c, "Tipo_ligacao") + " WHERE cod_tipo_ligacao = ?", {cod});
+        if (tl.isEmpty()) {
+            ctx.vInterrompido = true;
+            ctx.avisos << AvisoEmissao{u("Tipo de pedido ligação ") + zeros(cod, 3) + u(" não encontrado. Verifique...!"),
+                                       64};
+            return;
+        }
+        ctx.tipoLigacaoLido = cod;
+        const QString guardada = tl.front().text("descricao");
+        const QString desc = guardada.trimmed();
+        // A kind the re-inspection rule skips adds nothing to the nature.
+        auto reinspecao = [&]() {
+            if (Verifica_BloqueioVistoria(c, tipo.cod, r.bloqueia) || previstas < ctx.vNumVistoria + 1) {
+                ctx.vNatureza.clear();
+                return false;
+            }
+            ctx.vNatureza = naturezaVistoriaEmissao(tipo, ctx.vNumVistoria + 1, desc);
+            return true;
+        };
+        if (!ctx.vNatureza.trimmed().isEmpty()) {
+            ctx.vNatureza = ctx.vNatureza.trimmed() + ", " + desc;
+        } else if (r.situacao == 90) {
+            ctx.vNatureza = u("ORÇAMENTO: ") + desc;
+        } else if (r.situacao == 97) {
+            if (!reinspecao())
+                continue;
+        } else if (previstas <= 0) {
+            ctx.vNatureza = desc;
+        } else if (r.situacao == 96) {
+            ctx.vNatureza = desc;
+            const db::Rows ult = c.query(
+                "SELECT situacao, natureza FROM " + tabReq(c, "OS") +
+                    " os WHERE num_requerimento = ? AND data_ref_requerimento = ? AND " + comNaturezaEmissao(c) +
+                    " AND ano_os IN (SELECT MAX(o2.ano_os) FROM " + tabReq(c, "OS") +
+                    " o2 WHERE o2.num_requerimento = os.num_requerimento AND o2.data_ref_requerimento = "
+                    "os.data_ref_requerimento) ORDER BY num_os DESC LIMIT 1",
+                {r.num, r.ref, padraoNaturezaEmissao(ctx.vNatureza)});
+            if (!ult.isEmpty() && ult.front().text("situacao") == "4" && contemVistoriaEmissao(ult.front().text("natureza"))) {
+                ctx.vNumVistoria = ult.front().text("natureza").mid(9, 2).toInt();
+                if (!reinspecao())
+                    continue;
+            }
+        } else if (r.situacao == 95) {
+            ctx.vNatureza = naturezaVistoriaEmissao(tipo, ctx.vNumVistoria + 1, desc);
+            if (contaOSEmissao(c, r, "situacao = '1' AND " + comNaturezaEmissao(c), {padraoNaturezaEmissao(ctx.vNatureza)}) > 0)
+                ctx.vNatureza = desc;
+        } else {
+            ctx.vNatureza = naturezaVistoriaEmissao(tipo, ctx.vNumVistoria + 1, desc);
+        }
+        ctx.vNaturezaVistoria = ctx.vNatureza.startsWith("VIST");
+        if (!divide)
+            continue;
+
+        if ((r.situacao == 95 || r.situacao == 96 || r.situacao == 97) && previstas > 0) {
+            const db::Binds doKind{padraoNaturezaEmissao(desc)};
+            if (contaOSEmissao(c, r, "situacao = '0' AND " + comVistoriaEmissao(c) + " AND " + comNaturezaEmissao(c), doKind) > 0 ||
+                contaOSEmissao(c, r,
+                               "situacao IN ('1', '3', '5') AND NOT " + comVistoriaEmissao(c) + " AND " + comNaturezaEmissao(c),
+                               doKind) > 0) {
+                ctx.vNatureza.clear();
+                continue;
+            }
+            if (r.situacao == 96 &&
+                contaOSEmissao(c, r, "situacao = '0' AND " + comNaturezaEmissao(c), {padraoNaturezaEmissao(ctx.vNatureza)}) > 0) {
+                ctx.vNatureza.clear();
+                continue;
+            }
+            if (r.situacao == 97 &&
+                contaOSEmissao(c, r, "situacao IN ('1', '3', '5') AND " + comVistoriaEmissao(c) + " AND " + comNaturezaEmissao(c),
+                               doKind) > 0)
+                ctx.vNatureza = guardada;
+        }
+        const bool cria = r.situacao == 96 || r.osConfirmada != "Y" || contemVistoriaEmissao(ctx.vNatureza);
+        if (cria)
+            Atualiza_OS(c, ctx, tipo);
+        if (ctx.vInterrompido)
+            return;
+        ctx.vNatureza.clear();
+    }
+    if (ctx.OS_divide_natureza == "N" && !ctx.vNatureza.trimmed().isEmpty())
+        Atualiza_OS(c, ctx, tipo);
+}
+
+void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimentoOS &tipo)
+{
+    const RequerimentoEmissao r(ctx.requerimento);
+    const qint32 n = ++ctx.vNumOS;
+    const qint16 a = ctx.vAnoOS;
+    ++ctx.osCriadas;
+    const QString natureza = ctx.vNatureza;
+    const QString inicio = natureza.toUpper();
+    const bool normal = !inicio.startsWith("VISTORIA") && !inicio.startsWith(u("ORÇAMENTO:"));
+
+    const bool existe = c.scalar("SELECT 1 FROM " + tabReq(c, "OS") +
+                                     " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND num_os = ? AND "
+                                     "ano_os = ?",
+                                 {r.num, r.ref, n, a})
+                            .isValid();
+    if (!existe) {
+        const QDateTime hoje = QDate::currentDate().startOfDay();
+        c.exec("INSERT INTO " + tabReq(c, "OS") +
+                   " (num_requerimento, data_ref_requerimento, num_os, ano_os, dv_os, tipo, Cod_ligacao, natureza, "
+                   "data_os_emissao, data_os_executado, data_os_termino, Executado_Por, duracao, num_hidrometro, "
+                   "Diametro_Hidr, leitura_hidrometro, observacao, Dt_BaseEmissao, periodo, situacao, PorEquipeMembro) "
+                   "VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ' ', ' ', ?, ' ', 0, ' ', ?, 'X0000000000000000', '0', '')",
+               {r.num, r.ref, n, a, Calcula_DVOS(n, a), natureza, hoje, kDataZeroServidor, kDataZeroServidor,
+                Busca_HidrometroPedido(r.num, r.ref).trimmed(), hoje});
+        c.exec("UPDATE " + tabReq(c, "OS_ORDEMEXEC") +
+                   " SET situacao = 3 WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+               {r.num, r.ref});
+        if (ctx.vUsaSMS || ctx.vUsaEmail)
+            Gera_MensagemSMSEmail(EventoOSEmitida, r.codLigacao, r.tipo, r.num, r.ref, ctx.vUsaSMS, ctx.vUsaEmail);
+        Monta_DebitosOS(r.codLigacao, n, a, ctx.vDadoOS25);
+        insereRespostasVistoriaEmissao(c, tipo.cod, n, a);
+        if (normal)
+            insereAdicionaisEmissao(c, ctx, r.codLigacao, n, a);
+    }
+    if (normal && ctx.vDadoOS13) {
+        if (r.codLigacao > 0)
+            carimbaDadosAdicionaisEmissao(c, r);
+        Grava_DadosAdicionaisTemp(c, ctx.impressao, 1, r.num, r.codLigacao);
+    }
+    const int cobradaDesde = tipo.emite_vistoria.trimmed().right(2).toInt();
+    if (cobradaDesde > 0 && inicio.startsWith("VISTORIA") && cobradaDesde <= natureza.mid(9, 2).toInt())
+        Adiciona_Servico(c, ctx, tipo);
+
+    const QString grade = Busca_GradeOS(c, r.codLigacao);
+    if (tipo.origem_os >= 90 && ctx.vUsaReqRemoto && FilaReqRemotoInstalada()) {
+        ctx.vReqRemotoNaFila = InsereFilaReqRemoto(c, r.num, r.ref);
+        if (!ctx.vImprimirOS_reqRemoto)
+            return;
+    }
+    DadosLinhaOS d;
+    d.numRequerimento = r.num;
+    d.dataRef = r.ref;
+    d.tipoRequerimento = r.tipo;
+    d.codLigacao = r.codLigacao;
+    d.dataRequerimento = ctx.requerimento.value("data_requerimento");
+    d.religacao = tipo.corte_relig.trimmed() == "R";
+    d.numOS = n;
+    d.anoOS = a;
+    Grava_LinhaOS(c, ctx.impressao, d, grade);
+    ctx.vHaImpressao = true;
+}
+
+void Adiciona_Servico(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimentoOS &tipo)
+{
+    const RequerimentoEmissao r(ctx.requerimento);
+    const db::Rows s =
+        c.query("SELECT vl_fixo FROM " + tabReq(c, "servico") + " WHERE cod_servico = ?", {tipo.cod_servicoVistoria});
+    if (s.isEmpty()) {
+        ctx.avisos << AvisoEmissao{u("Cód. serviço ") + QString::number(tipo.cod_servicoVistoria) +
+                                       u(" não encontrado...!"),
+                                   16};
+        return;
+    }
+    const db::Dinheiro preco = db::Dinheiro::deVariant(s.front().value("vl_fixo")).arredondado(2);
+    db::Dinheiro parcelado = preco;
+    const db::Dinheiro desconto = db::Dinheiro::deVariant(ctx.requerimento.value("desconto"));
+    if (desconto > db::Dinheiro()) {
+        // value × percent / 100, in ten-thousandths, rounded half away from zero
+        const qint64 prod = parcelado.decimos4() * desconto.decimos4();
+        const qint64 abat = (prod >= 0 ? prod + 500000 : prod - 500000) / 1000000;
+        parcelado -= db::Dinheiro::deDecimos4(abat);
+    }
+    const int cobranca = int(ctx.requerimento.integer("Tipo_Cobranca"));
+    const qint64 parcelas = ctx.requerimento.integer("parcelas");
+    // Without instalments the value stays whole.
+    if (parcelas > 0) {
+        if (cobranca == 1)
+            parcelado = parcelado.dividido(parcelas == 1 ? 1 : parcelas - 1);
+        else if (cobranca == 2 || cobranca == 3)
+            parcelado = parcelado.dividido(parcelas);
+    }
+    const db::Binds chave{r.num, r.ref, tipo.cod_servicoVistoria};
+    const QString onde = " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND cod_servico_e_outros = ? "
+                         "AND origem = 0";
+    const db::Rows linha = c.query("SELECT qtde, valor FROM " + tabReq(c, "Orcamento") + onde, chave);
+    if (linha.isEmpty()) {
+        c.exec("INSERT INTO " + tabReq(c, "Orcamento") +
+                   " (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, qtde, num_os, ano_os, "
+                   "valor, valor_parcelado, Situacao) VALUES (?, ?, ?, 0, 1, ?, ?, ?, ?, 2)",
+               {r.num, r.ref, tipo.cod_servicoVistoria, ctx.vNumOS, ctx.vAnoOS, preco.paraBanco(),
+                parcelado.paraBanco()});
+        return;
+    }
+    const db::Dinheiro qtde = db::Dinheiro::deVariant(linha.front().value("qtde")) + db::Dinheiro::deInteiro(1);
+    const db::Dinheiro valor = db::Dinheiro::deVariant(linha.front().value("valor")) + preco;
+    db::Binds b{qtde.paraBanco(), ctx.vNumOS, ctx.vAnoOS, valor.paraBanco(), parcelado.paraBanco()};
+    b << chave;
+    c.exec("UPDATE " + tabReq(c, "Orcamento") +
+               " SET qtde = ?, num_os = ?, ano_os = ?, valor = ?, valor_parcelado = ?, Situacao = 2" + onde,
+           b);
+}
+
+bool Verifica_FiltroBairro(db::Connection &c, const QList<int> &gruposBairro, qint32 numRequerimento,
+                           const QString &dataRef)
+{
+    for (int grupo : gruposBairro) {
+        const QVariant achou = c.scalar(
+            "SELECT 1 FROM " + tabReq(c, "Requerimento") +
+                " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND end_servico IN (SELECT cod_logradouro "
+                "FROM " +
+                tabContas(c, "logradouro") + " WHERE cod_bairro IN (SELECT codigo FROM " +
+                tabReq(c, "GrupoImpressaoFiltro_OStipo") + " WHERE cod_grupoOsFiltro = ?)) LIMIT 1",
+            {numRequerimento, dataRef, grupo});
+        if (achou.isValid())
+            return true;
+    }
+    return false;
+}
+
+bool Verifica_BloqueioVistoria(db::Connection &c, int codTipo, const QString &bloqueiaRequerimento)
+{
+    const db::Rows t = c.query("SELECT Bloqueia_NovaVistoria FROM " + tabReq(c, "Tipo_Requerimento") +
+                                   " WHERE cod_requerimento = ?",
+                               {codTipo});
+    if (t.isEmpty())
+        return false;
+    return bloqueiaRequerimento.trimmed() == "S" && t.front().text("Bloqueia_NovaVistoria").trimmed() == "S";
+}
+
+void MostraAvisosEmissao(ContextoEmissao &ctx)
+{
+    const QList<AvisoEmissao> avisos = std::exchange(ctx.avisos, {});
+    for (const AvisoEmissao &a : avisos)
+        caixa::MsgBox(a.texto, a.estilo, "Controle de Dados");
+}
+
+} // namespace rq

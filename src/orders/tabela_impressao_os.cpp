@@ -1,0 +1,383 @@
+#include "orders/tabela_impressao_os.h"
+
+#include "common/avisos.h"
+#include "common/consultas_os.h"
+#include "common/digitos.h"
+#include "common/pontes_os.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <optional>
+
+namespace rq {
+
+namespace {
+
+const QString kSemValorImp = "-";
+
+QString indiceImp(qint32 i) { return zeros(i, 10); }
+db::Binds bindImp(qint32 v) { return {v}; }
+QString m3Imp() { return u("m³"); }
+
+// The grade of the connection's route, or nothing when it has no route. Zone
+// codes may carry trailing blanks, so both sides are trimmed.
+std::optional<QVariant> gradeRotaImp(db::Connection &c, qint32 codLigacao)
+{
+    const db::Rows r =
+        c.query("SELECT r.grade FROM " + tabContas(c, "rota_leitura") + " r INNER JOIN " + tabContas(c, "usuario") +
+                    " u ON RTRIM(u.quadrante_zona) = RTRIM(r.quadrante_zona) AND u.sub_quadrante_rota = "
+                    "r.sub_quadrante_rota AND u.setor = r.setor AND u.quadra = r.quadra WHERE u.cod_ligacao = ? "
+                    "LIMIT 1",
+                bindImp(codLigacao));
+    if (r.isEmpty())
+        return std::nullopt;
+    return r.front().value("grade");
+}
+
+QString dataTextoImp(const QVariant &v)
+{
+    const QDateTime d = ParaDataHora(v);
+    return d.isValid() ? d.toString("dd/MM/yyyy") : QString();
+}
+
+// Columns campo13 .. campo18 of the six readings.
+QStringList textosLeiturasImp(const TabelaImpressaoOS &t)
+{
+    QStringList l;
+    for (int i = 0; i < 6; ++i)
+        l << TextoUltimaLeitura(t, i);
+    return l;
+}
+
+QString colunasLeiturasImp() { return "campo13, campo14, campo15, campo16, campo17, campo18"; }
+
+// The map image of the request, when printed; unticks the box for the rest
+// of the run when none comes back.
+QByteArray imagemMapaImp(TabelaImpressaoOS &t, qint32 numRequerimento, const QString &dataRef)
+{
+    if (!t.vImprimeGeo || !t.chkImprimirGeo)
+        return {};
+    const QString caminho = retornaImagemImpressaoReq(numRequerimento, dataRef).trimmed();
+    if (caminho.isEmpty()) {
+        t.chkImprimirGeo = false;
+        return {};
+    }
+    const QFileInfo info(caminho);
+    if (!info.isFile())
+        return {};
+    QByteArray bytes;
+    QFile f(info.absoluteFilePath());
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
+    f.close();
+    QFile::remove(info.absoluteFilePath());
+    return bytes;
+}
+
+// A field name read from the layout table is used in SQL only as a plain
+// identifier that the catalogue knows as a column of the customer table.
+bool campoAdicionalValidoImp(db::Connection &c, const QString &campo)
+{
+    static const QRegularExpression plano("^[A-Za-z_][A-Za-z0-9_]*$");
+    return plano.match(campo).hasMatch() &&
+           c.columnExists("DADOSADICIONAISUSUARIO", campo, ConexaoContas().ownDb());
+}
+
+bool valorVerdadeiroImp(const QString &v)
+{
+    const QString t = v.trimmed().toUpper();
+    return t == "1" || t == "-1" || t == "S" || t == "SIM" || t == "TRUE" || t == "Y";
+}
+
+void insereLinhaImp(db::Connection &c, const QString &tabela, const QStringList &colunas, const db::Binds &binds)
+{
+    QStringList marcas;
+    for (int i = 0; i < colunas.size(); ++i)
+        marcas << "?";
+    c.exec("INSERT INTO " + tabReq(c, tabela) + " (" + colunas.join(", ") + ") VALUES (" + marcas.join(", ") + ")",
+           binds);
+}
+
+} // namespace
+
+QSet<QString> CodigosTipoOS(const QString &tipoOS)
+{
+    QSet<QString> codigos;
+    const QString t = tipoOS.trimmed();
+    if (t == "00")
+        return codigos;
+    for (int i = 0; i + 1 < t.size(); i += 2)
+        codigos.insert(t.mid(i, 2));
+    return codigos;
+}
+
+QString Busca_GradeOS(db::Connection &c, qint32 codLigacao)
+{
+    if (codLigacao <= 0)
+        return kSemValorImp;
+    const std::optional<QVariant> grade = gradeRotaImp(c, codLigacao);
+    if (!grade || grade->toInt() == 0)
+        return kSemValorImp;
+    return zeros(grade->toInt(), 2);
+}
+
+QString Monta_ObservacaoOS(const DadosLinhaOS &d)
+{
+    QString obs = Verifica_DebitosAnteriores(d.tipoRequerimento, d.codLigacao);
+    obs = Busca_UltimaVistoria(d.numOS, d.anoOS, d.numRequerimento, d.dataRef, obs).trimmed();
+    if (obs.size() > 150)
+        obs = obs.left(147) + "...";
+    if (d.religacao) {
+        const QString corte = Busca_UltimoCorte(d.codLigacao);
+        if (!corte.trimmed().isEmpty()) {
+            if (!obs.trimmed().isEmpty())
+                obs += ". ";
+            obs = (obs + corte).left(150);
+        }
+    }
+    return obs;
+}
+
+void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d, const QString &grade)
+{
+    QString ligacao = kSemValorImp;
+    if (d.codLigacao > 0) {
+        const db::Rows u =
+            c.query("SELECT dv_ligacao FROM " + tabContas(c, "usuario") + " WHERE cod_ligacao = ?", bindImp(d.codLigacao));
+        if (!u.isEmpty())
+            ligacao = zeros(d.codLigacao, 5) + "-" + u.front().text("dv_ligacao");
+    }
+    const QDateTime dataReq = ParaDataHora(d.dataRequerimento);
+    const QByteArray mapa = imagemMapaImp(t, d.numRequerimento, d.dataRef);
+    if (d.numRequerimento > 0)
+        Verifica_CanhotoOS(c, t, d.numRequerimento, d.dataRef);
+
+    QStringList colunas{"indice", "campo01", "campo02", "campo03", "campo06", "valor06", "valor11",
+                        "campo10", "valor15", "Memo06", "campo11"};
+    db::Binds binds{indiceImp(++t.vIndice),
+                    dataReq.isValid() ? dataReq.toString("HH:mm:ss") : QString(),
+                    grade,
+                    Atualiza_LeituraAtual(c, t, d.codLigacao, d.dataRef),
+                    ligacao,
+                    d.numOS,
+                    d.anoOS,
+                    Monta_ObservacaoOS(d),
+                    1,
+                    mapa.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(mapa),
+                    t.vImprimeCanhoto ? "S" : "N"};
+    if (t.os_form_grande.trimmed() == "3") {
+        Atualiza_UltimasLeituras(c, t, d.codLigacao, d.dataRef);
+        colunas << colunasLeiturasImp().split(", ");
+        for (const QString &l : textosLeiturasImp(t))
+            binds << l;
+    }
+    insereLinhaImp(c, t.nome, colunas, binds);
+    PreencheCadLote(c, t, d.tipoRequerimento, d.numRequerimento, d.codLigacao, d.dataRef, d.numOS, d.anoOS);
+}
+
+QString Atualiza_LeituraAtual(db::Connection &c, const TabelaImpressaoOS &t, qint32 codLigacao,
+                              const QString &dataRef)
+{
+    if (codLigacao <= 0)
+        return kSemValorImp;
+    QString texto = kSemValorImp;
+    const db::Rows l = c.query("SELECT leitura, data_leitura FROM " + tabContas(c, "leitura_e_outros") +
+                                   " WHERE cod_servico = 1 AND cod_ligacao = ? AND data_ref = ? AND situacao <> '0' "
+                                   "LIMIT 1",
+                               {codLigacao, dataRef});
+    if (!l.isEmpty()) {
+        const QString leitura = t.os_form_grande.trimmed() == "3" ? l.front().text("leitura")
+                                                                  : zeros(l.front().integer("leitura"), 9);
+        texto = leitura + " - " + dataTextoImp(l.front().value("data_leitura"));
+    }
+    const db::Rows m = c.query("SELECT consumo_medido FROM " + tabContas(c, "leituras") +
+                                   " WHERE cod_ligacao = ? AND data_ref = ? LIMIT 1",
+                               {codLigacao, dataRef});
+    if (!m.isEmpty())
+        texto += " - " + m.front().text("consumo_medido").trimmed() + m3Imp();
+    return texto;
+}
+
+void Atualiza_UltimasLeituras(db::Connection &c, TabelaImpressaoOS &t, qint32 codLigacao, const QString &dataRef)
+{
+    for (auto &item : t.vUltimasLeituras)
+        item.fill(QString());
+    if (codLigacao < 1)
+        return;
+    const db::Rows r = c.query("SELECT leitura, data_leitura, ocorrencia, consumo_medido FROM " +
+                                   tabContas(c, "leituras") +
+                                   " WHERE cod_ligacao = ? AND data_ref < ? ORDER BY data_ref DESC, data_leitura DESC "
+                                   "LIMIT 6",
+                               {codLigacao, dataRef});
+    for (int i = 0; i < r.size() && i < 6; ++i) {
+        const db::Row &l = r[i];
+        t.vUltimasLeituras[0][i] = l.text("leitura");
+        t.vUltimasLeituras[1][i] = dataTextoImp(l.value("data_leitura"));
+        t.vUltimasLeituras[2][i] = l.text("ocorrencia");
+        const db::Rows o = c.query("SELECT Descricao FROM " + tabContas(c, "ocorrencias") +
+                                       " WHERE cod_ocorrencia = ?",
+                                   {l.integer("ocorrencia")});
+        if (!o.isEmpty())
+            t.vUltimasLeituras[3][i] = l.integer("ocorrencia") == 0 ? kSemValorImp : o.front().text("Descricao").trimmed();
+        t.vUltimasLeituras[4][i] = l.text("consumo_medido");
+        t.vUltimasLeituras[5][i] = QString::number(14 - i);
+    }
+}
+
+QString TextoUltimaLeitura(const TabelaImpressaoOS &t, int i)
+{
+    if (t.vUltimasLeituras[0][i].isEmpty())
+        return {};
+    const QString ocorrencia = t.vUltimasLeituras[3][i].left(21);
+    return "Dt: " + t.vUltimasLeituras[1][i].left(10) + " Oc: " + ocorrencia +
+           QString(25 - ocorrencia.size(), ' ') + " Leit: " + t.vUltimasLeituras[0][i] +
+           " Cons: " + t.vUltimasLeituras[4][i] + " " + m3Imp();
+}
+
+namespace {
+
+// The request's type codes and connection, when the request exists.
+std::optional<std::pair<QSet<QString>, qint32>> codigosRequerimentoImp(db::Connection &c, qint32 num,
+                                                                       const QString &dataRef)
+{
+    const db::Rows r = c.query("SELECT r.cod_ligacao, t.tipo_os FROM " + tabReq(c, "Requerimento") + " r INNER JOIN " +
+                                   tabReq(c, "tipo_requerimento") +
+                                   " t ON r.tipo_requerimento = t.cod_requerimento WHERE r.num_requerimento = ? AND "
+                                   "r.data_ref_requerimento = ? LIMIT 1",
+                               {num, dataRef});
+    if (r.isEmpty())
+        return std::nullopt;
+    return std::make_pair(CodigosTipoOS(r.front().text("tipo_os")), qint32(r.front().integer("cod_ligacao")));
+}
+
+} // namespace
+
+void Verifica_CanhotoOS(db::Connection &c, TabelaImpressaoOS &t, qint32 numRequerimento, const QString &dataRef)
+{
+    t.vImprimeCanhoto = false;
+    const auto r = codigosRequerimentoImp(c, numRequerimento, dataRef);
+    t.vImprimeCanhoto = r && r->first.contains("23");
+}
+
+void Verifica_DadosAdicionaisOS(db::Connection &c, TabelaImpressaoOS &t, qint32 numRequerimento,
+                                const QString &dataRef)
+{
+    const auto r = codigosRequerimentoImp(c, numRequerimento, dataRef);
+    if (r && r->first.contains("13") && numRequerimento != 0)
+        Grava_DadosAdicionaisTemp(c, t, 1, numRequerimento, r->second);
+}
+
+void Grava_DadosAdicionaisTemp(db::Connection &c, TabelaImpressaoOS &t, int leitura, qint32 numRequerimento,
+                               qint32 codLigacao)
+{
+    const db::Rows campos = c.query("SELECT Campo, TipoDados, ItensCaixaOpcao, Indice FROM " +
+                                    tabContas(c, "DADOSADICIONAISUSUARIOLAYOUT") + " ORDER BY Indice");
+    const QStringList colunas{"indice", "campo01", "campo02", "campo03", "valor06", "valor07", "valor15"};
+    for (const db::Row &campo : campos) {
+        const QString nome = campo.text("Campo");
+        const int indiceLayout = int(campo.integer("Indice"));
+        QString valor = " ";
+        bool temValor = false;
+        if (leitura == 1 && campoAdicionalValidoImp(c, nome.trimmed())) {
+            const db::Rows v = c.query("SELECT " + nome.trimmed() + " AS Campo_tab FROM " +
+                                           tabContas(c, "DADOSADICIONAISUSUARIO") + " WHERE cod_ligacao = ?",
+                                       {codLigacao});
+            if (!v.isEmpty() && !v.front().isNull("Campo_tab")) {
+                valor = v.front().text("Campo_tab");
+                temValor = true;
+            }
+        }
+        ++t.vIndice;
+        // The row's texts are cut to their columns' width.
+        auto linha = [&](const QString &marca, const QVariant &opcao) {
+            insereLinhaImp(c, t.nome, colunas,
+                           {indiceImp(t.vIndice), nome.left(50), marca.left(50),
+                            opcao.isNull() ? opcao : QVariant(opcao.toString().left(50)), indiceLayout,
+                            numRequerimento, 2});
+        };
+        const QString tipo = campo.text("TipoDados").trimmed();
+        if (tipo == u("Caixa Opção")) {
+            const QString itens = campo.text("ItensCaixaOpcao");
+            QString opcao;
+            for (int i = 0; i < itens.size(); ++i) {
+                if (itens[i] == ';') {
+                    ++t.vIndice;
+                    linha(valor == opcao ? "X" : "", opcao);
+                    opcao.clear();
+                    if (i + 1 < itens.size() && itens[i + 1] == ' ')
+                        ++i;
+                } else {
+                    opcao += itens[i];
+                }
+            }
+            if (!opcao.isEmpty()) {
+                ++t.vIndice;
+                linha(valor == opcao ? "X" : "", opcao);
+            }
+        } else if (tipo == u("Sim/Não")) {
+            const bool sim = valorVerdadeiroImp(valor);
+            linha(!temValor ? "" : sim ? "X" : " ", "SIM");
+            ++t.vIndice;
+            linha(!temValor ? "" : sim ? " " : "X", u("NÃO"));
+        } else {
+            linha(valor, QVariant(QMetaType(QMetaType::QString)));
+        }
+    }
+    t.vHaDadosAdicionais = true;
+}
+
+void PreencheCadLote(db::Connection &c, TabelaImpressaoOS &t, int tipoRequerimento, qint32 numRequerimento,
+                     qint32 codLigacao, const QString &dataRef, qint32 numOS, qint16 anoOS)
+{
+    db::Rows lote;
+    if (tipoRequerimento == 1)
+        lote = c.query("SELECT CadSetor, CadQuadra, CadSubQuadra, CadLote, CadSubLote FROM " +
+                           tabReq(c, "Pedido_ligacao") + " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                       {numRequerimento, dataRef});
+    else if (codLigacao > 0)
+        lote = c.query("SELECT CadSetor, CadQuadra, CadSubQuadra, CadLote, CadSubLote FROM " +
+                           tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
+                       bindImp(codLigacao));
+    QString textoLote;
+    if (!lote.isEmpty() && lote.front().integer("CadSetor") > 0) {
+        const db::Row &l = lote.front();
+        textoLote = "Cad. lote: " + zeros(l.integer("CadSetor"), 2) + "." + zeros(l.integer("CadQuadra"), 3) + "." +
+                    l.text("CadSubQuadra") + "." + zeros(l.integer("CadLote"), 3) + "." + l.text("CadSubLote");
+    }
+    const std::optional<QVariant> grade = gradeRotaImp(c, codLigacao);
+    const QString textoGrade = grade ? grade->toString() : kSemValorImp;
+
+    if (t.EconomiasNaOS) {
+        const db::Rows u = c.query("SELECT economia_dom, economia_com, economia_ind, economia_pub, economia_out FROM " +
+                                       tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
+                                   bindImp(codLigacao));
+        if (!u.isEmpty())
+            c.exec("UPDATE " + tabReq(c, t.nome) +
+                       " SET Memo01 = ?, Memo02 = ?, Memo03 = ?, Memo04 = ?, Memo05 = ? WHERE indice = ?",
+                   {u.front().text("economia_dom"), u.front().text("economia_com"), u.front().text("economia_ind"),
+                    u.front().text("economia_pub"), u.front().text("economia_out"), indiceImp(t.vIndice)});
+    }
+
+    ++t.vIndice;
+    const db::Binds chave{numOS, anoOS};
+    if (c.scalar("SELECT 1 FROM " + tabReq(c, t.nome) + " WHERE valor06 = ? AND valor11 = ? AND valor15 = 3", chave)
+            .isValid()) {
+        c.exec("UPDATE " + tabReq(c, t.nome) + " SET campo05 = ? WHERE valor06 = ? AND valor11 = ? AND valor15 = 3",
+               {textoLote, numOS, anoOS});
+        return;
+    }
+    QStringList colunas{"indice", "campo02", "campo03", "campo05", "valor06", "valor07", "valor11", "valor15"};
+    db::Binds binds{indiceImp(t.vIndice), textoGrade, Atualiza_LeituraAtual(c, t, codLigacao, dataRef),
+                    textoLote, numOS, codLigacao, anoOS, 3};
+    if (t.os_form_grande.trimmed() == "3") {
+        colunas << colunasLeiturasImp().split(", ");
+        for (const QString &l : textosLeiturasImp(t))
+            binds << l;
+    }
+    insereLinhaImp(c, t.nome, colunas, binds);
+}
+
+} // namespace rq

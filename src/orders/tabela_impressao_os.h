@@ -1,0 +1,84 @@
+#pragma once
+// The print work table of work orders: a per-window table of the layout of
+// TEMPORARIOREQ4 that the work-order templates read. Three row kinds, told
+// by valor15: 1 a work order, 2 a customer's additional field (or one option
+// of a choice field), 3 the order's connection. Every writer takes the
+// table's state, so the issue window, the monitoring panel and the
+// supervision print a single order through the same rows. All run on the
+// connection given (the one holding the caller's transaction) and throw
+// db::Error on failures.
+
+#include "platform/db/banco.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <array>
+
+namespace rq {
+
+// The two-digit work-order data codes a request type's tipo_os lists, taken
+// pair by pair (a trailing odd character ignored); none for "00".
+QSet<QString> CodigosTipoOS(const QString &tipoOS);
+
+struct TabelaImpressaoOS {
+    QString nome;                 // the table, in the request database
+    qint32 vIndice = 0;           // number of the last row written
+    QString os_form_grande = "N"; // "3": the last six readings are printed
+    bool vImprimeGeo = false;     // map images may be printed
+    bool chkImprimirGeo = false;  // and the clerk asked for them
+    bool EconomiasNaOS = false;   // the customer's economies go on the order
+    bool vImprimeCanhoto = false;
+    bool vHaDadosAdicionais = false;
+    // [item][reading]: item 0 reading, 1 date, 2 occurrence code, 3 its text,
+    // 4 measured consumption, 5 the usuario reading column; reading 0 newest.
+    std::array<std::array<QString, 6>, 6> vUltimasLeituras;
+};
+
+// What the work-order row needs of its request and order.
+struct DadosLinhaOS {
+    qint32 numRequerimento = 0;
+    QString dataRef;
+    int tipoRequerimento = 0;
+    qint32 codLigacao = 0;
+    QVariant dataRequerimento;
+    bool religacao = false; // the type's corte_relig is "R"
+    qint32 numOS = 0;
+    qint16 anoOS = 0;
+};
+
+// Reading grade of the connection's route for the work-order row: two
+// digits, "-" for no connection, no route or grade 0.
+QString Busca_GradeOS(db::Connection &c, qint32 codLigacao);
+
+// Adds the work-order row (valor15 1), then the connection row
+// (PreencheCadLote). `grade` comes from Busca_GradeOS.
+void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d, const QString &grade);
+
+// The notes printed on a work order: at most 150 characters.
+QString Monta_ObservacaoOS(const DadosLinhaOS &d);
+
+// "reading - dd/mm/yyyy - consumption m³" of the connection's month; "-" parts when missing.
+QString Atualiza_LeituraAtual(db::Connection &c, const TabelaImpressaoOS &t, qint32 codLigacao,
+                              const QString &dataRef);
+// Fills vUltimasLeituras with the six readings before the month.
+void Atualiza_UltimasLeituras(db::Connection &c, TabelaImpressaoOS &t, qint32 codLigacao, const QString &dataRef);
+// One printed line of a reading of vUltimasLeituras; empty when it has none.
+QString TextoUltimaLeitura(const TabelaImpressaoOS &t, int leitura);
+
+// Sets vImprimeCanhoto from the request type's code 23.
+void Verifica_CanhotoOS(db::Connection &c, TabelaImpressaoOS &t, qint32 numRequerimento, const QString &dataRef);
+// For a request whose type lists code 13, the additional-data rows.
+void Verifica_DadosAdicionaisOS(db::Connection &c, TabelaImpressaoOS &t, qint32 numRequerimento,
+                                const QString &dataRef);
+// The additional-data rows of one work order (valor15 2); leitura 1 reads the
+// customer's values.
+void Grava_DadosAdicionaisTemp(db::Connection &c, TabelaImpressaoOS &t, int leitura, qint32 numRequerimento,
+                               qint32 codLigacao);
+// The connection row of an order (once per number and year; a second call
+// replaces only its plot text) and, when asked, the economies of the
+// work-order row written last.
+void PreencheCadLote(db::Connection &c, TabelaImpressaoOS &t, int tipoRequerimento, qint32 numRequerimento,
+                     qint32 codLigacao, const QString &dataRef, qint32 numOS, qint16 anoOS);
+
+} // namespace rq
