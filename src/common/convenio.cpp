@@ -202,8 +202,13 @@ QString Busca_NomeConvenio(const QString &codConvenio)
 
 QString Busca_MesReferencia(const QString &zona, qint32 codLigacao, bool leitura)
 {
-    db::Connection &c = ConexaoContas();
-    const db::Rows ctl = c.query("SELECT LeituraComImpConta, Data_ult_fech FROM controle WHERE cod_controle = 1");
+    return Busca_MesReferencia(ConexaoContas(), zona, codLigacao, leitura);
+}
+
+QString Busca_MesReferencia(db::Connection &c, const QString &zona, qint32 codLigacao, bool leitura)
+{
+    const db::Rows ctl = c.query("SELECT LeituraComImpConta, Data_ult_fech FROM " + TabelaContas(c, "controle") +
+                                 " WHERE cod_controle = 1");
     const QString fech = UltimoMesFechado(ctl.isEmpty() ? QString() : ctl.front().text("Data_ult_fech"));
     const QString candidato = MesSeguinte(fech, 32);
     const bool comImpressao = !ctl.isEmpty() && ctl.front().integer("LeituraComImpConta") != 0;
@@ -214,22 +219,24 @@ QString Busca_MesReferencia(const QString &zona, qint32 codLigacao, bool leitura
         zonaSql = " quadrante_zona = ?";
         zonaBinds << zona.trimmed();
     } else {
-        zonaSql = " quadrante_zona IN (SELECT u.quadrante_zona FROM usuario u WHERE u.cod_ligacao = ?";
+        zonaSql = " quadrante_zona IN (SELECT u.quadrante_zona FROM " + TabelaContas(c, "usuario") +
+                  " u WHERE u.cod_ligacao = ?";
         if (leitura && comImpressao)
-            zonaSql += " AND u.sub_quadrante_rota = rota_leitura.sub_quadrante_rota AND u.setor = rota_leitura.setor "
-                       "AND u.quadra = rota_leitura.quadra";
+            zonaSql += " AND u.sub_quadrante_rota = rl.sub_quadrante_rota AND u.setor = rl.setor "
+                       "AND u.quadra = rl.quadra";
         zonaSql += " LIMIT 1)";
         zonaBinds << codLigacao;
     }
     QString sql;
     db::Binds binds;
     if (!comImpressao) {
-        sql = leitura ? "SELECT cod_ligacao FROM Leitura_e_outros WHERE situacao <> 'F' AND cod_servico = 1 AND data_ref = ? AND"
-                      : "SELECT cod_ligacao FROM faturamento WHERE data_ref = ? AND";
+        sql = leitura ? "SELECT cod_ligacao FROM " + TabelaContas(c, "Leitura_e_outros") +
+                            " WHERE situacao <> 'F' AND cod_servico = 1 AND data_ref = ? AND"
+                      : "SELECT cod_ligacao FROM " + TabelaContas(c, "faturamento") + " WHERE data_ref = ? AND";
         binds << candidato;
     } else {
-        sql = leitura ? "SELECT quadrante_zona FROM rota_leitura WHERE situacao = '3' AND"
-                      : "SELECT quadrante_zona FROM rota_leitura WHERE situacao <> '0' AND situacao <> '1' AND";
+        sql = "SELECT quadrante_zona FROM " + TabelaContas(c, "rota_leitura") + " rl WHERE " +
+              (leitura ? "situacao = '3' AND" : "situacao <> '0' AND situacao <> '1' AND");
     }
     const bool jaFeito = !c.query(sql + zonaSql + " LIMIT 1", binds + zonaBinds).isEmpty();
     return jaFeito ? MesSeguinte(fech, 64) : candidato;
@@ -241,26 +248,31 @@ bool Verifica_OSAbertasReq(const db::Row &requerimento, const QString &osDivideN
         return false;
     Protecao p;
     bool retida = false;
-    p([&] {
-        retida = false;
-        db::Connection &c = ConexaoRequerimento();
-        const db::Rows tipo = c.query("SELECT tipo, emite_vistoria FROM Tipo_Requerimento WHERE cod_requerimento = ?",
-                                      {requerimento.integer("Tipo_requerimento")});
-        if (tipo.isEmpty() || tipo.front().integer("tipo") != 1)
-            return;
-        const db::Binds req{requerimento.integer("Num_requerimento"), requerimento.text("Data_ref_requerimento")};
-        const QString vistoria = c.dialect().ciLike("natureza", "'%VISTORIA%'");
-        auto abertas = [&](const QString &cond) {
-            return c.scalar("SELECT COUNT(*) FROM os WHERE num_requerimento = ? AND data_ref_requerimento = ? AND " +
-                                cond + " AND situacao = '0'",
-                            req, 0)
-                       .toLongLong() > 0;
-        };
-        const bool outras = abertas("NOT (" + vistoria + ")");
-        const bool vistorias = tipo.front().text("emite_vistoria").left(2).trimmed().toInt() > 0 && abertas(vistoria);
-        retida = !requerimento.text("observacaoReq").contains("%TRANSF") && (outras || vistorias);
-    });
+    p([&] { retida = Verifica_OSAbertasReq(ConexaoRequerimento(), requerimento, osDivideNatureza); });
     return retida;
+}
+
+bool Verifica_OSAbertasReq(db::Connection &c, const db::Row &requerimento, const QString &osDivideNatureza)
+{
+    if (osDivideNatureza.trimmed() != "X")
+        return false;
+    const db::Rows tipo = c.query("SELECT tipo, emite_vistoria FROM " + TabelaRequerimento(c, "Tipo_Requerimento") +
+                                      " WHERE cod_requerimento = ?",
+                                  {requerimento.integer("Tipo_requerimento")});
+    if (tipo.isEmpty() || tipo.front().integer("tipo") != 1)
+        return false;
+    const db::Binds req{requerimento.integer("Num_requerimento"), requerimento.text("Data_ref_requerimento")};
+    const QString vistoria = c.dialect().ciLike("natureza", "'%VISTORIA%'");
+    auto abertas = [&](const QString &cond) {
+        return c.scalar("SELECT COUNT(*) FROM " + TabelaRequerimento(c, "os") +
+                            " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND " + cond +
+                            " AND situacao = '0'",
+                        req, 0)
+                   .toLongLong() > 0;
+    };
+    const bool outras = abertas("NOT (" + vistoria + ")");
+    const bool vistorias = tipo.front().text("emite_vistoria").left(2).trimmed().toInt() > 0 && abertas(vistoria);
+    return !requerimento.text("observacaoReq").contains("%TRANSF") && (outras || vistorias);
 }
 
 RegLogTransf Limpa_LogTransf()
@@ -286,13 +298,16 @@ RegLogTransf Monta_LogTransf(qint32 codLigacao, qint32 numRequerimento, const QS
 void Grava_LogTransf(const RegLogTransf &reg)
 {
     Protecao p;
-    p([&] {
-        db::Connection &c = EscritaRequerimento();
-        c.exec("INSERT INTO " + TabelaRequerimento(c, "LogTransfDados") + " (Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
+    p([&] { Grava_LogTransf(EscritaRequerimento(), reg); });
+}
+
+void Grava_LogTransf(db::Connection &c, const RegLogTransf &reg)
+{
+    c.exec("INSERT INTO " + TabelaRequerimento(c, "LogTransfDados") +
+               " (Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
                "Data_transf, Operador, Posicao) VALUES (?, ?, ?, ?, ?, " +
-                   c.dialect().now() + ", ?, ?)",
-               {reg.CodLigacao, reg.NumRequerimento, reg.DataRef, reg.NumOS, reg.AnoOS, reg.Operador, reg.Posicao});
-    });
+               c.dialect().now() + ", ?, ?)",
+           {reg.CodLigacao, reg.NumRequerimento, reg.DataRef, reg.NumOS, reg.AnoOS, reg.Operador, reg.Posicao});
 }
 
 } // namespace rq

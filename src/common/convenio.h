@@ -27,11 +27,16 @@ QString Busca_NomeConvenio(const QString &codConvenio);
 // the month after the last closing, or the one after that when the zone has
 // already been read or billed for it.
 QString Busca_MesReferencia(const QString &zona, qint32 codLigacao, bool leitura);
+// The same, read through `c` (a run's connection reaching both databases),
+// so it sees the run's own changes.
+QString Busca_MesReferencia(db::Connection &c, const QString &zona, qint32 codLigacao, bool leitura);
 
 // True when the connection request (`Tipo_requerimento`, `Num_requerimento`,
 // `Data_ref_requerimento`, `observacaoReq` of the row) still has open work
 // orders that hold back a complete transfer.
 bool Verifica_OSAbertasReq(const db::Row &requerimento, const QString &osDivideNatureza);
+// The same, read through `c`; failures reach the caller.
+bool Verifica_OSAbertasReq(db::Connection &c, const db::Row &requerimento, const QString &osDivideNatureza);
 
 // One step of the transfer, as logged in LogTransfDados.
 struct RegLogTransf {
@@ -47,5 +52,8 @@ RegLogTransf Limpa_LogTransf();
 RegLogTransf Monta_LogTransf(qint32 codLigacao, qint32 numRequerimento, const QString &dataRef, qint32 numOS,
                              qint16 anoOS, int posicao);
 void Grava_LogTransf(const RegLogTransf &reg);
+// The row written through `c`, inside the transaction it holds; failures
+// reach the caller.
+void Grava_LogTransf(db::Connection &c, const RegLogTransf &reg);
 
 } // namespace rq

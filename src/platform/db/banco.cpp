@@ -441,10 +441,16 @@ void Connection::execScript(const QStringList &statements)
 }
 
 qint64 Connection::drawCounter(const QString &table, const QString &column,
-                               const QString &where, const Binds &binds)
+                               const QString &where, const Binds &binds, const QString &atLeast)
 {
     checkedName(column);
-    QString sql = "UPDATE " + table + " SET " + column + " = COALESCE(" + column + ", 0) + 1";
+    const QString atual = "COALESCE(" + column + ", 0)";
+    QString sql = "UPDATE " + table + " SET " + column + " = " + atual + " + 1";
+    if (!atLeast.isEmpty()) {
+        const QString piso = "COALESCE((" + atLeast + "), 0)";
+        sql = "UPDATE " + table + " SET " + column + " = CASE WHEN " + atual + " >= " + piso + " THEN " + atual +
+              " ELSE " + piso + " END + 1";
+    }
     if (!where.isEmpty())
         sql += " WHERE " + where;
     sql += " RETURNING " + column;

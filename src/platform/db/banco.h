@@ -102,9 +102,11 @@ public:
 
     // Adds one to a counter column and gives the new value; one statement,
     // so two workstations never draw the same number. Call it inside the
-    // transaction that uses the number.
+    // transaction that uses the number. `atLeast`, an SQL expression of
+    // fixed text, raises a counter that lags behind it first (the highest
+    // code already taken by other means).
     qint64 drawCounter(const QString &table, const QString &column,
-                       const QString &where = {}, const Binds &binds = {});
+                       const QString &where = {}, const Binds &binds = {}, const QString &atLeast = {});
 
     // Catalogue probes on a suite database (the own one when empty).
     bool tableExists(const QString &table, const QString &dbName = {});

@@ -142,8 +142,27 @@ void Reserva::renova()
 {
     if (!ativa_ || c_->backend() != Backend::SQLite)
         return;
-    c_->exec("UPDATE " + esquema_ + ".rq_reserva SET expira = ? WHERE dono = ?",
-             {momento(QDateTime::currentDateTime().addSecs(gDuracao)), dono_});
+    // Asked while another connection of this program writes: give up at
+    // once rather than freeze the program for the busy time-out.
+    c_->exec("PRAGMA busy_timeout = 0");
+    try {
+        c_->exec("UPDATE " + esquema_ + ".rq_reserva SET expira = ? WHERE dono = ?",
+                 {momento(QDateTime::currentDateTime().addSecs(gDuracao)), dono_});
+    } catch (...) {
+        c_->exec(QString("PRAGMA busy_timeout = %1").arg(c_->params().lockTimeoutMs));
+        throw;
+    }
+    c_->exec(QString("PRAGMA busy_timeout = %1").arg(c_->params().lockTimeoutMs));
+}
+
+void Reserva::renovaPor(Connection &c)
+{
+    if (!ativa_ || c_->backend() != Backend::SQLite)
+        return;
+    const QString banco = esquema_ == "main" ? c_->ownDb() : esquema_;
+    const QString tabela = banco == c.ownDb() ? QString("main.rq_reserva") : banco + ".rq_reserva";
+    c.exec("UPDATE " + tabela + " SET expira = ? WHERE dono = ?",
+           {momento(QDateTime::currentDateTime().addSecs(gDuracao)), dono_});
 }
 
 void Reserva::soltaArrendamentos()

@@ -42,6 +42,12 @@ public:
     // PostgreSQL another connection would wait on the hold).
     Connection &conexao() { return *c_; }
 
+    // SQLite: renews the lease through `c`, which holds the write lock of
+    // the file now (a long run's transaction), so the lease is still fresh
+    // when that transaction commits; the lease's own renewal cannot write
+    // meanwhile. Nothing on PostgreSQL, whose hold needs no renewal.
+    void renovaPor(Connection &c);
+
     // How long a SQLite lease lives without renewal (renewed while the
     // program's event loop runs).
     static void defineDuracao(int segundos);

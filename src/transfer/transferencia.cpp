@@ -1,0 +1,997 @@
+#include "transfer/transferencia.h"
+
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/convenio.h"
+#include "common/erros.h"
+#include "common/estado/estado.h"
+#include "common/regras.h"
+#include "platform/db/reserva.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <optional>
+
+namespace rq::transf {
+
+namespace {
+
+const QString kTituloTransf = QStringLiteral("Controle de Dados");
+const QString kJanelaTransf = QStringLiteral("FrmDadosParaContaseConsumoTransf");
+
+QString cincoDigitos(qint64 n) { return QString("%1").arg(n, 5, 10, QChar('0')); }
+
+QString agoraAuditoria() { return QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"); }
+
+bool ehSimbolo(const QString &nome)
+{
+    static const QRegularExpression ok("^[A-Za-z_][A-Za-z0-9_]*$");
+    return ok.match(nome).hasMatch();
+}
+
+} // namespace
+
+Escritores &escritoresTransf()
+{
+    static Escritores e;
+    return e;
+}
+
+InicioTransf UmRequerimento(qint32 num, const QString &dataRef, qint16 origem)
+{
+    InicioTransf in;
+    in.vOrigemForm = origem;
+    in.vArrayIndice = 1;
+    in.SQLString = "SELECT * FROM Requerimento WHERE num_Requerimento = ? AND data_ref_Requerimento = ?";
+    in.SQLBinds = {num, dataRef};
+    return in;
+}
+
+qint32 SorteiaCodigoLigacao(db::Connection &c)
+{
+    return qint32(c.drawCounter(TabelaContas(c, "UltNum_ligacao"), "num_ligacao", "indice = 1", {},
+                                "SELECT MAX(cod_ligacao) FROM " + TabelaContas(c, "usuario")));
+}
+
+QVariant LinhaUsuario::valor(const QString &coluna) const
+{
+    for (auto it = mudancas_.begin(); it != mudancas_.end(); ++it)
+        if (it.key().compare(coluna, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return original_.value(coluna);
+}
+
+void LinhaUsuario::define(const QString &coluna, const QVariant &v)
+{
+    if (!ehSimbolo(coluna))
+        throw db::Error(db::ErrorKind::Other, "Coluna inválida: " + coluna);
+    for (auto it = mudancas_.begin(); it != mudancas_.end(); ++it)
+        if (it.key().compare(coluna, Qt::CaseInsensitive) == 0) {
+            it.value() = v;
+            return;
+        }
+    mudancas_.insert(coluna, v);
+}
+
+MotorTransf::MotorTransf(InicioTransf inicio) : in_(std::move(inicio)), escritores_(escritoresTransf()) {}
+
+MotorTransf::~MotorTransf() { Fecha_Tab(); }
+
+db::Connection &MotorTransf::conexao() { return c_ ? *c_ : ConexaoRequerimento(); }
+QString MotorTransf::tabContas(const QString &t) { return TabelaContas(conexao(), t); }
+QString MotorTransf::tabReq(const QString &t) { return TabelaRequerimento(conexao(), t); }
+
+void MotorTransf::log(int posicao, qint32 numOS, qint16 anoOS)
+{
+    Grava_LogTransf(conexao(), Monta_LogTransf(qint32(rsRequerimento.integer("Cod_ligacao")),
+                                               qint32(rsRequerimento.integer("Num_requerimento")),
+                                               rsRequerimento.text("Data_ref_requerimento"), numOS, anoOS, posicao));
+    traco_.append({posicao, numOS, anoOS});
+}
+
+void MotorTransf::Gravar_ArrayTemp()
+{
+    vArrayTemp.append(vDescrProblema);
+    vHouveProblema = true;
+}
+
+qint32 MotorTransf::NovoCodigoLigacao()
+{
+    const qint32 cod = SorteiaCodigoLigacao(conexao());
+    vNum_Ligacao = QString::number(cod);
+    return cod;
+}
+
+QString MotorTransf::ReferenciaReq() const
+{
+    const QString ref = rsRequerimento.text("Data_ref_requerimento").trimmed();
+    return "Req. " + cincoDigitos(rsRequerimento.integer("Num_requerimento")) + "." + ref.right(2) + ref.left(4) +
+           "-" + QString::number(rsRequerimento.integer("dv_requerimento"));
+}
+
+void MotorTransf::aviso(const QString &texto, int estilo, const QString &titulo)
+{
+    if (executando_)
+        avisos_.append({texto, estilo, titulo});
+    else
+        caixa::MsgBox(texto, estilo, titulo);
+}
+
+void MotorTransf::mostraAvisos()
+{
+    const QVector<Aviso> fila = std::exchange(avisos_, {});
+    for (const Aviso &a : fila)
+        caixa::MsgBox(a.texto, a.estilo, a.titulo);
+}
+
+QString MotorTransf::chaveReq() const
+{
+    return " WHERE num_requerimento = ? AND data_ref_requerimento = ?";
+}
+
+void MotorTransf::releRequerimento()
+{
+    const db::Binds k{rsRequerimento.integer("Num_requerimento"), rsRequerimento.text("Data_ref_requerimento")};
+    const db::Rows r = conexao().query("SELECT * FROM " + tabReq("Requerimento") + chaveReq(), k);
+    if (!r.isEmpty())
+        rsRequerimento = r.front();
+}
+
+bool MotorTransf::passo(const std::function<void()> &f)
+{
+    const int marca = int(traco_.size());
+    return Protege(resposta_, contador_, [&] {
+        traco_.resize(marca);
+        db::Transaction t(conexao());
+        f();
+        t.commit();
+    });
+}
+
+// ---------------------------------------------------------------- loading
+
+bool MotorTransf::Carrega()
+{
+    if (carregada_)
+        return !recusada_;
+    carregada_ = true;
+    vHouveProblema = false;
+    if (in_.vOrigemForm == 0) {
+        // The shared work table is emptied only under the lock, so a
+        // refused run cannot wipe the list another workstation prints.
+        if (!BloqTemporario(true)) {
+            recusada_ = true;
+            return false;
+        }
+        Protecao p;
+        if (!p([&] { Limpar_TemporarioReq(); })) {
+            Fecha_Tab();
+            recusada_ = true;
+            return false;
+        }
+        vArrayTemp = QStringList{QString()};
+    }
+    Protecao p;
+    bool vazia = false;
+    const bool ok = p([&] {
+        const db::Rows r = ConexaoContas().query("SELECT * FROM Controle WHERE cod_controle = 1");
+        vazia = false;
+        if (r.isEmpty()) {
+            vTipo_Rota_Leit = "1";
+            vOS_Divide_Natureza2 = "N";
+            return;
+        }
+        const db::Row &k = r.front();
+        vTipo_Rota_Leit = k.text("Tipo_Rota_Leit").trimmed();
+        vNivel_Integ_Sist = k.text("nivel_integ_sist").trimmed().toInt();
+        vUtilizaTabAdicional = int(k.integer("UtilizaTabAdicional"));
+        vLeituraComImpConta = int(k.integer("LeituraComImpConta"));
+        const QString fech = k.text("Data_ult_fech").trimmed();
+        if (vNivel_Integ_Sist > 0 && !fech.isEmpty()) {
+            vData_Ref = MesSeguinte(fech, 35);
+            vCod_Violacao = int(k.integer("cod_violacao"));
+            vCod_Religacao = int(k.integer("cod_Religacao"));
+            vCod_Religacao_APedido = int(k.integer("cod_religacao_apedido"));
+        }
+        vazia = vNivel_Integ_Sist > 0 && fech.isEmpty();
+        vTabela_Lixo = int(k.integer("Tabela_lixo"));
+        vOS_Divide_Natureza = k.text("OS_divide_natureza");
+        vOS_Divide_Natureza2 = k.text("OS_divide_natureza");
+        vParamControle016 =
+            LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 16).trimmed().toUpper() == "SIM";
+    });
+    if (!ok) {
+        // Without its settings a run would decide on defaults: none.
+        Fecha_Tab();
+        recusada_ = true;
+        return false;
+    }
+    if (vazia) {
+        caixa::MsgBox(QString::fromUtf8("Atenção...! A data do último fechamento no Ruvado v Eroriza está vazia. "
+                                        "Verifique...!"),
+                      caixa::Critico, kTituloTransf);
+        vNivel_Integ_Sist = 0;
+    }
+    return true;
+}
+
+void MotorTransf::Fecha_Tab()
+{
+    try {
+        transacao_.reset();
+    } catch (...) {
+    }
+    try {
+        bloqueio_.reset();
+    } catch (...) {
+    }
+    rsUsuario = {};
+}
+
+// ---------------------------------------------------------------- the run
+
+void MotorTransf::InicioAtualizacao()
+{
+    if (iniciada_)
+        return;
+    iniciada_ = true;
+    if (!Carrega())
+        return;
+    executando_ = true;
+    vImprimeCadastramento = vHouveTransf = vErroTransf = vHouveErro = false;
+    resposta_ = contador_ = 0;
+
+    if (in_.vDesconsideraTransaction) {
+        db::Connection &req = ConexaoRequerimento();
+        db::Connection &cc = ConexaoContas();
+        c_ = req.transactionDepth() > 0 ? &req : cc.transactionDepth() > 0 ? &cc : &req;
+    } else {
+        c_ = &ConexaoRequerimento();
+        Protecao p;
+        if (!p([&] { transacao_ = std::make_unique<db::Transaction>(*c_); })) {
+            para();
+            return;
+        }
+    }
+
+    bool contador = false;
+    if (!passo([&] {
+            contador = conexao().query("SELECT num_ligacao FROM " + tabContas("UltNum_ligacao") + " WHERE indice = 1")
+                           .size() > 0;
+            if (!contador)
+                return;
+            const QVariant alto = conexao().scalar("SELECT MAX(cod_ligacao) FROM " + tabContas("usuario"));
+            const QString cont =
+                conexao().scalar("SELECT num_ligacao FROM " + tabContas("UltNum_ligacao") + " WHERE indice = 1")
+                    .toString()
+                    .trimmed();
+            vNum_Ligacao = alto.isNull() ? cont : alto.toString().trimmed();
+        })) {
+        para();
+        return;
+    }
+    if (!contador) {
+        caixa::Beep();
+        if (in_.vOrigemForm == 0) {
+            vDescrProblema = QString::fromUtf8("Erro na busca do último número da ligação");
+            Gravar_ArrayTemp();
+        } else {
+            aviso(QString::fromUtf8("Atenção...! Erro na busca do último número da ligação. Verifique...!"),
+                  caixa::Critico, QString());
+        }
+        vErroTransf = true;
+        para();
+        return;
+    }
+
+    for (int k = 0; k < in_.vArrayIndice; ++k) {
+        db::Rows linhas;
+        if (!passo([&] {
+                if (in_.vOrigemForm == 2) {
+                    const QString chave = in_.vArrayRequerimento.value(k);
+                    linhas = conexao().query("SELECT * FROM " + tabReq("Requerimento") + chaveReq(),
+                                             {chave.left(6).toInt(), chave.right(6)});
+                } else {
+                    linhas = conexao().query(in_.SQLString, in_.SQLBinds);
+                }
+            })) {
+            para();
+            return;
+        }
+        const int total = int(linhas.size());
+        if (total > 0 && in_.progresso)
+            in_.progresso(0, total, QString::fromUtf8("Transferindo Dados...."));
+        for (int i = 0; i < total; ++i) {
+            if (in_.eventos)
+                in_.eventos();
+            if (bloqueio_)
+                bloqueio_->renovaPor(conexao());
+            if (umRequerimento(linhas.at(i)) == Fim::Para) {
+                para();
+                return;
+            }
+            if (in_.progresso) {
+                const double pct = double(i + 1) * 100.0 / double(total);
+                in_.progresso(i + 1, total, "Transferindo Dados... " + QLocale().toString(pct, 'f', 2) + "%");
+            }
+        }
+        if (in_.eventos)
+            in_.eventos();
+        if (in_.progresso)
+            in_.progresso(0, 0, QString::fromUtf8("Transferindo Dados..."));
+    }
+
+    // Codes are drawn one by one; here only a counter left behind by codes
+    // taken elsewhere is raised, and only when it lags, so a run that made
+    // no connection holds no counter row.
+    if (!passo([&] {
+            const QString alto = "(SELECT MAX(cod_ligacao) FROM " + tabContas("usuario") + ")";
+            conexao().exec("UPDATE " + tabContas("UltNum_ligacao") + " SET num_ligacao = " + alto +
+                           " WHERE indice = 1 AND COALESCE(num_ligacao, 0) < " + alto);
+            if (bloqueio_)
+                bloqueio_->renovaPor(conexao());
+        })) {
+        para();
+        return;
+    }
+    if (transacao_) {
+        Protecao p;
+        if (!p([&] { transacao_->commit(); })) {
+            para();
+            return;
+        }
+        transacao_.reset();
+    }
+    Verifica_DivergenciaTransf();
+    executando_ = false;
+    mostraAvisos();
+    encerra();
+}
+
+void MotorTransf::para()
+{
+    vErroTransf = true;
+    try {
+        transacao_.reset();
+    } catch (...) {
+    }
+    executando_ = false;
+    mostraAvisos();
+}
+
+void MotorTransf::encerra()
+{
+    auto auditoria308 = [&] {
+        const QString texto = in_.textoAuditoriaTela ? in_.textoAuditoriaTela() : QString("GERAL");
+        Grava_Auditoria("0", "308", " ", " ", " ", agoraAuditoria(), texto, "0", "N", {}, {}, estado().JanelaAtiva);
+    };
+    const QString ok = QString::fromUtf8("Transferência realizada com sucesso.");
+    if (in_.vOrigemForm == 0) {
+        caixa::Beep();
+        if (vArrayTemp.size() > 1) {
+            if (!vDescrProblema.trimmed().isEmpty()) {
+                Gravar_TemporarioReq();
+                if (in_.imprimeProblemas)
+                    in_.imprimeProblemas();
+            }
+            if (vHouveTransf) {
+                caixa::MsgBox(ok, caixa::Informacao, kTituloTransf);
+                auditoria308();
+            } else {
+                caixa::MsgBox(QString::fromUtf8("Nenhum registro transferido...!"), caixa::Informacao, kTituloTransf);
+            }
+        } else {
+            caixa::MsgBox(vHouveTransf ? ok : QString::fromUtf8("Nenhum registro encontrado."), caixa::Informacao,
+                          kTituloTransf);
+            auditoria308();
+        }
+        if (vImprimeCadastramento && in_.imprimeCadastramento)
+            in_.imprimeCadastramento();
+    } else if (in_.vOrigemForm == 3) {
+        caixa::Beep();
+        caixa::MsgBox(vHouveTransf ? QString::fromUtf8("Término da Transferência.")
+                                   : QString::fromUtf8("Nenhum registro transferido...!"),
+                      caixa::Informacao, kTituloTransf);
+    }
+}
+
+MotorTransf::Fim MotorTransf::umRequerimento(const db::Row &linha)
+{
+    rsRequerimento = linha;
+    rsTipoRequerimento = {};
+    rsUsuario = {};
+    traco_.clear();
+    vErroTransf = false;
+    pendente_ = -1;
+    resposta_ = contador_ = 0;
+
+    // The request's own savepoint: a failed request leaves nothing of its
+    // own, whatever kind of run it is in.
+    std::optional<db::Transaction> proprio;
+    {
+        Protecao p;
+        if (!p([&] { proprio.emplace(conexao()); }))
+            return Fim::Para;
+    }
+    const Fim fim = passosRequerimento();
+    if (vErroTransf) {
+        const QVector<std::array<qint32, 3>> traco = traco_;
+        proprio.reset();
+        vHouveErro = true;
+        // Where the request stopped stays readable in the trace.
+        Protecao p;
+        p([&] {
+            db::Transaction t(conexao());
+            for (const auto &r : traco)
+                Grava_LogTransf(conexao(), Monta_LogTransf(qint32(rsRequerimento.integer("Cod_ligacao")),
+                                                           qint32(rsRequerimento.integer("Num_requerimento")),
+                                                           rsRequerimento.text("Data_ref_requerimento"), r[1],
+                                                           qint16(r[2]), r[0]));
+            t.commit();
+        });
+        traco_ = traco;
+    } else {
+        Protecao p;
+        if (!p([&] { proprio->commit(); }))
+            return Fim::Para;
+    }
+    if (fim == Fim::Para)
+        return Fim::Para;
+
+    if (!passo([&] {
+            log(11);
+            if (!in_.vInfoLacreOS.trimmed().isEmpty())
+                gravaLacre();
+        }))
+        return Fim::Para;
+    return Fim::Segue;
+}
+
+MotorTransf::Fim MotorTransf::passosRequerimento()
+{
+    const qint16 origem = in_.vOrigemForm;
+    bool segue = true;
+    if (!passo([&] {
+            log(1);
+            vTransfParcialVistoria = false;
+            if (vOS_Divide_Natureza.trimmed().toUpper() == "X") {
+                log(2);
+                const db::Rows t = conexao().query("SELECT * FROM " + tabReq("Tipo_Requerimento") +
+                                                       " WHERE cod_requerimento = ?",
+                                                   {rsRequerimento.integer("Tipo_requerimento")});
+                if (!t.isEmpty() && t.front().integer("Tipo") == 1)
+                    vTransfParcialVistoria = Verifica_TransfParcialVistoria();
+            }
+            log(3);
+            if (!vTransfParcialVistoria && rsRequerimento.integer("Situacao") >= 90) {
+                segue = false;
+                return;
+            }
+            log(4);
+            const QString arq = rsRequerimento.text("ArqGeradoContasConsumo").trimmed().toUpper();
+            bool vai = origem == 3 || arq == "N" || arq == "X" || arq == "Y";
+            if (arq == "P") {
+                log(10);
+                vai = true;
+            }
+            if (!vai) {
+                segue = false;
+                return;
+            }
+            log(5);
+            const db::Rows t = conexao().query("SELECT * FROM " + tabReq("Tipo_Requerimento") +
+                                                   " WHERE cod_requerimento = ?",
+                                               {rsRequerimento.integer("Tipo_requerimento")});
+            rsTipoRequerimento = t.isEmpty() ? db::Row() : t.front();
+            if (t.isEmpty())
+                log(6);
+        })) {
+        vErroTransf = true;
+        return Fim::Para;
+    }
+    if (!segue)
+        return Fim::Segue;
+
+    if (rsTipoRequerimento.names().isEmpty()) {
+        const QString texto = QString::fromUtf8("Tipo de requerimento (") +
+                              QString("%1").arg(rsRequerimento.integer("Tipo_requerimento"), 3, 10, QChar('0')) +
+                              QString::fromUtf8(") não encontrado.");
+        if (origem == 0) {
+            vDescrProblema = texto;
+            Gravar_ArrayTemp();
+            return Fim::Segue;
+        }
+        aviso(texto + " Verifique...!", caixa::Critico, kTituloTransf);
+        vErroTransf = true;
+        return origem == 2 ? Fim::Segue : Fim::Para;
+    }
+
+    bool informa = false;
+    if (!passo([&] {
+            log(7);
+            const QString inf = rsTipoRequerimento.text("Informa_Contas_e_Consumo").trimmed().toUpper();
+            informa = inf == "A" || inf == "T";
+        })) {
+        vErroTransf = true;
+        return Fim::Para;
+    }
+    if (informa) {
+        if (Atualiza_Requerimento()) {
+            if (vTransfParcialVistoria &&
+                !passo([&] {
+                    releRequerimento();
+                    conexao().exec("UPDATE " + tabReq("Requerimento") + " SET observacaoReq = ?" + chaveReq(),
+                                   {rsRequerimento.text("observacaoReq").trimmed() + " %TRANSF",
+                                    rsRequerimento.integer("Num_requerimento"),
+                                    rsRequerimento.text("Data_ref_requerimento")});
+                })) {
+                vErroTransf = true;
+                return Fim::Para;
+            }
+        } else if ((origem == 1 || origem == 3) && in_.vOrigemFrmBaixaOS && in_.naoTransferido) {
+            in_.naoTransferido();
+        }
+        if ((origem == 1 || origem == 3) && vErroTransf) {
+            Protecao p;
+            p([&] { log(8); });
+            return Fim::Para;
+        }
+    }
+    if (!passo([&] { log(9); })) {
+        vErroTransf = true;
+        return Fim::Para;
+    }
+    return Fim::Segue;
+}
+
+void MotorTransf::gravaLacre()
+{
+    releRequerimento();
+    const qint64 cod = rsRequerimento.integer("Cod_ligacao");
+    // A seal belongs to a connection; a request without one has none to seal.
+    if (cod <= 0)
+        return;
+    const QStringList f = in_.vInfoLacreOS.split('*');
+    auto campo = [&](int i) { return f.value(i); };
+    auto data = [&](int i) -> QVariant {
+        const QDate d = QDate::fromString(campo(i).trimmed(), "yyyy-MM-dd");
+        return d.isValid() ? QVariant(d.startOfDay()) : QVariant();
+    };
+    QString descricao = campo(0);
+    while (descricao.endsWith(' '))
+        descricao.chop(1);
+    conexao().exec("INSERT INTO " + tabContas("LACRE") +
+                       " (cod_ligacao, cod_cliente, id_lacre, num_lacre, descricao, obs_violacao, data_instalacao, "
+                       "data_violacao) VALUES (?, 0, ?, ?, ?, ?, ?, ?)",
+                   {cod, campo(1).trimmed().toInt(), campo(2).trimmed(), descricao, campo(3), data(4), data(5)});
+}
+
+// ------------------------------------------------------ the request decision
+
+bool MotorTransf::leituraPendente()
+{
+    if (pendente_ < 0)
+        pendente_ = Busca_MesReferencia(conexao(), QString(), qint32(rsRequerimento.integer("Cod_ligacao")), true) !=
+                            vData_Ref.trimmed()
+                        ? 1
+                        : 0;
+    return pendente_ == 1;
+}
+
+bool MotorTransf::Atualiza_Requerimento()
+{
+    const qint64 tipo = rsTipoRequerimento.integer("Tipo");
+    const qint64 num = rsRequerimento.integer("Num_requerimento");
+    const QString ref = rsRequerimento.text("Data_ref_requerimento");
+    const QString previsto = QString::fromUtf8(
+        " não poderá ser atualizado pois já existe um lç de leitura previsto. Será atualizado assim que receber o ");
+    enum class Saida { Segue, Falso, Verdadeiro };
+    Saida saida = Saida::Segue;
+    auto sai = [&](Saida s) { saida = s; };
+
+    // Stages 1 to 3: paid, work done, nothing the accounts database waits for.
+    if (!passo([&] {
+            saida = Saida::Segue;
+            const qint64 sit = rsRequerimento.integer("Situacao");
+            log(100);
+            if (rsTipoRequerimento.text("emite_Conta").trimmed().toUpper() != "N") {
+                log(101);
+                if (sit < 2) {
+                    log(102);
+                    if (!conexao()
+                             .query("SELECT 1 FROM " + tabReq("Espelho_Conta") + chaveReq() +
+                                        " AND situacao = '0' AND valor > 0 LIMIT 1",
+                                    {num, ref})
+                             .isEmpty())
+                        return sai(Saida::Falso);
+                }
+                log(103);
+            }
+            if (rsTipoRequerimento.text("emite_os").trimmed().toUpper() != "N") {
+                log(104);
+                if (sit < 4 || vTransfParcialVistoria) {
+                    log(105);
+                    if (tipo != 1) {
+                        log(110);
+                        return sai(Saida::Falso);
+                    }
+                    log(106);
+                    if (vOS_Divide_Natureza.trimmed().toUpper() != "X") {
+                        log(109);
+                        return sai(Saida::Falso);
+                    }
+                    log(107);
+                    const bool deferida =
+                        !conexao()
+                             .query("SELECT 1 FROM " + tabReq("OS") + chaveReq() +
+                                        " AND situacao IN ('1', '3') AND " + QString("COALESCE(SUBSTR(natureza, 1, 10), '')") +
+                                        " <> ? AND COALESCE(SUBSTR(natureza, 1, 8), '') <> 'VISTORIA' LIMIT 1",
+                                    {num, ref, QString::fromUtf8("ORÇAMENTO:")})
+                             .isEmpty();
+                    if (!deferida) {
+                        AtualizaReqParaAtualizarBk(ReferenciaReq() +
+                                                       QString::fromUtf8(" - pedido de ligação com OS não deferida."),
+                                                   false);
+                        log(108);
+                        return sai(Saida::Falso);
+                    }
+                }
+            }
+            log(111);
+            if (in_.vDesconsiderarCritica) {
+                log(112);
+                return;
+            }
+            log(113);
+            if (tipo == 0) {
+                log(114);
+                if (vLeituraComImpConta != 0) {
+                    static const std::pair<int, const char *> itens[] = {
+                        {9, " (Alteração de hidrometro)"},     {5, " (Alteração da economia)"},
+                        {10, " (Alteração do tipo de serviço)"}, {11, " (Alteração do tipo de cobranca)"},
+                        {13, " (Alteração do servico auxiliar)"}};
+                    for (const auto &[item, rotulo] : itens) {
+                        const bool tem = !conexao()
+                                              .query("SELECT 1 FROM " + tabReq("Requerimento_AltCad") + chaveReq() +
+                                                         " AND tipo_altCad = ? LIMIT 1",
+                                                     {num, ref, item})
+                                              .isEmpty();
+                        if (tem && leituraPendente()) {
+                            AtualizaReqParaAtualizarBk(ReferenciaReq() + QString::fromUtf8(rotulo) + previsto +
+                                                           "arq. de leitura.",
+                                                       true);
+                            return sai(Saida::Falso);
+                        }
+                    }
+                }
+            }
+            log(115);
+            // The first work order in a fixed order, so the answer is the same on every server.
+            const db::Rows os = conexao().query("SELECT * FROM " + tabReq("OS") + chaveReq() +
+                                                    " ORDER BY ano_os, num_os LIMIT 1",
+                                                {num, ref});
+            if (!os.isEmpty()) {
+                const db::Row &o = os.front();
+                const qint32 nOS = qint32(o.integer("num_os"));
+                const qint16 aOS = qint16(o.integer("ano_os"));
+                log(116, nOS, aOS);
+                const QString hidr = o.text("num_hidrometro").trimmed();
+                if (!hidr.isEmpty()) {
+                    log(117, nOS, aOS);
+                    const db::Rows u = conexao().query("SELECT hidrometro FROM " + tabContas("usuario") +
+                                                           " WHERE cod_ligacao = ? LIMIT 1" +
+                                                           conexao().dialect().forUpdate(),
+                                                       {rsRequerimento.integer("Cod_ligacao")});
+                    if (!u.isEmpty()) {
+                        log(118, nOS, aOS);
+                        if (hidr != u.front().text("hidrometro").trimmed()) {
+                            log(119, nOS, aOS);
+                            if (vLeituraComImpConta != 0) {
+                                if (leituraPendente()) {
+                                    const QString cr = rsTipoRequerimento.text("corte_relig").trimmed().toUpper();
+                                    const QString tag = cr == "C"   ? QString(" (Corte)")
+                                                        : cr == "R" ? QString::fromUtf8(" (Religação)")
+                                                                    : QString();
+                                    AtualizaReqParaAtualizarBk(ReferenciaReq() + tag + previsto + "arquivo de leitura.",
+                                                               true);
+                                    log(120, nOS, aOS);
+                                    return sai(Saida::Falso);
+                                }
+                            } else {
+                                const db::Rows l = conexao().query(
+                                    "SELECT data_leitura FROM " + tabContas("Leitura_e_Outros") +
+                                        " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = 1 "
+                                        "ORDER BY data_leitura NULLS LAST LIMIT 1",
+                                    {rsRequerimento.integer("Cod_ligacao"), vData_Ref.trimmed()});
+                                const QDateTime fim = o.dateTime("data_os_termino");
+                                if (!l.isEmpty() && !l.front().isNull("data_leitura") && fim.isValid() &&
+                                    l.front().dateTime("data_leitura") < fim) {
+                                    AtualizaReqParaAtualizarBk(
+                                        ReferenciaReq() +
+                                            QString::fromUtf8(" possui troca de hidr. (exceto no fech. mensal). Já "
+                                                              "existe um lç de leitura prevista com hidr antigo."),
+                                        false);
+                                    log(121, nOS, aOS);
+                                    return sai(Saida::Falso);
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            log(122);
+            const QString cr = rsTipoRequerimento.text("corte_relig").trimmed().toUpper();
+            if ((rsRequerimento.integer("Cod_ligacao") != 0 && tipo == 1) || cr == "C" || cr == "F" || cr == "R") {
+                log(123);
+                if (vLeituraComImpConta != 0 && leituraPendente()) {
+                    AtualizaReqParaAtualizarBk(ReferenciaReq() + previsto + "arquivo de leitura.", true);
+                    log(124);
+                    return sai(Saida::Falso);
+                }
+            }
+        })) {
+        vErroTransf = true;
+        return false;
+    }
+    if (saida == Saida::Falso)
+        return false;
+
+    // Stage 4: apply.
+    bool aplica = false;
+    if (!passo([&] {
+            log(125);
+            aplica = tipo == 1 || rsRequerimento.integer("Cod_ligacao") > 0;
+            if (!aplica) {
+                if (rsRequerimento.integer("Situacao") != 5)
+                    vImprimeCadastramento = true;
+                log(126);
+            }
+        })) {
+        vErroTransf = true;
+        return false;
+    }
+    if (!aplica)
+        return true;
+    if (!Atualiza_CC())
+        return false;
+    if (!passo([&] {
+            releRequerimento();
+            saida = Saida::Segue;
+            if (vErroTransf) {
+                log(127);
+                return sai(Saida::Falso);
+            }
+            log(128);
+            if (in_.vOrigemForm == 3) {
+                log(136);
+                return sai(Saida::Verdadeiro);
+            }
+        })) {
+        vErroTransf = true;
+        return false;
+    }
+    if (saida != Saida::Segue)
+        return saida == Saida::Verdadeiro;
+
+    // Stages 5 and 6: complete, then marked as sent.
+    if (!passo([&] {
+            saida = Saida::Segue;
+            log(129);
+            if (tipo == 1 && vLigacaoOSExecutada) {
+                log(130);
+                conexao().exec("UPDATE " + tabReq("Requerimento") + " SET possui_ligacao = 'S'" + chaveReq(),
+                               {num, ref});
+                vLigacaoOSExecutada = false;
+                const bool modoX = vOS_Divide_Natureza.trimmed().toUpper() == "X";
+                const db::Rows todas = conexao().query("SELECT num_os, ano_os, situacao, natureza FROM " +
+                                                           tabReq("OS") + chaveReq() + " ORDER BY ano_os, num_os",
+                                                       {num, ref});
+                auto chave = [](const QString &natureza) {
+                    if (natureza.left(8).trimmed() == "VISTORIA")
+                        return natureza.mid(15, 500).trimmed();
+                    return natureza;
+                };
+                QStringList feitas;
+                for (const db::Row &o : todas)
+                    if (QStringList{"1", "3", "5"}.contains(o.text("situacao").trimmed()))
+                        feitas << chave(o.text("natureza"));
+                db::Rows restantes;
+                for (const db::Row &o : todas) {
+                    if (QStringList{"1", "3", "4", "5"}.contains(o.text("situacao").trimmed()))
+                        continue;
+                    if (modoX && rsRequerimento.integer("Situacao") != 5 && !feitas.contains(chave(o.text("natureza"))))
+                        continue;
+                    restantes << o;
+                }
+                if (restantes.isEmpty()) {
+                    log(131);
+                    if (!VerificaBaixa_ArqGeradoContaConsumo()) {
+                        log(133);
+                        log(136);
+                        return sai(Saida::Verdadeiro);
+                    }
+                } else {
+                    for (const db::Row &o : restantes) {
+                        const qint32 nOS = qint32(o.integer("num_os"));
+                        const qint16 aOS = qint16(o.integer("ano_os"));
+                        log(132, nOS, aOS);
+                        if (o.text("situacao").trimmed() == "0") {
+                            if (modoX)
+                                continue;
+                            log(133);
+                            log(136);
+                            return sai(Saida::Verdadeiro);
+                        }
+                        aviso(QString::fromUtf8("Atenção...! Situação da OS não identificada.") + "\r\n" +
+                                  "Num_OS: " + QString::number(nOS) + " Ano OS: " + QString::number(aOS) + "\r\n" +
+                                  " Verifique...!",
+                              caixa::Critico, kTituloTransf);
+                        vErroTransf = true;
+                        return sai(Saida::Falso);
+                    }
+                }
+            }
+            log(134);
+            QString arq = rsRequerimento.text("ArqGeradoContasConsumo").trimmed().toUpper();
+            if (arq != "X" && arq != "Y")
+                arq = Verifica_OSAbertasReq(conexao(), rsRequerimento, vOS_Divide_Natureza) ? "P" : "S";
+            else if (in_.vOrigemForm == 1)
+                arq = "S";
+            conexao().exec("UPDATE " + tabReq("Requerimento") +
+                               " SET Situacao = 5, Data_CadContasConsumo = ?, ArqGeradoContasConsumo = ?" + chaveReq(),
+                           {QDate::currentDate().startOfDay(), arq, num, ref});
+            const QString r = ref.trimmed();
+            Grava_AuditoriaEm(conexao(), "0", "178", " ", " ", " ", agoraAuditoria(),
+                              "REQ.: " + cincoDigitos(num) + "." + r.right(2) + r.left(4) + "-" +
+                                  QString::number(rsRequerimento.integer("dv_requerimento")) +
+                                  QString::fromUtf8(", ORIGEM DA ATUALIZAÇÃO: ") + QString::number(in_.vOrigemForm),
+                              "0", "N", {}, {}, kJanelaTransf);
+            log(135);
+            log(136);
+            sai(Saida::Verdadeiro);
+        })) {
+        vErroTransf = true;
+        return false;
+    }
+    return saida == Saida::Verdadeiro;
+}
+
+// ------------------------------------------------------------ the dispatch
+
+bool MotorTransf::falhaEscritor(const char *nome)
+{
+    const QString texto = ReferenciaReq() +
+                          QString::fromUtf8(": a gravação deste tipo de requerimento no Ruvado v Eroriza ainda não "
+                                            "está disponível (") +
+                          QString::fromLatin1(nome) + ").";
+    if (in_.vOrigemForm == 0) {
+        vDescrProblema = texto;
+        Gravar_ArrayTemp();
+    } else {
+        aviso(texto, caixa::Critico, kTituloTransf);
+    }
+    vErroTransf = true;
+    return false;
+}
+
+bool MotorTransf::Atualiza_CC()
+{
+    if (estado().RefazTrabalho)
+        return false;
+    vHouveTransf = true;
+    vCod_ServicoCC = int(rsTipoRequerimento.integer("cod_servicoCC"));
+    vCod_ServicoCCTipoLigacao = 0;
+    vCod_ServicoCCAux = 0;
+    vCodTiposLigacao.clear();
+    if (!passo([&] { log(200); })) {
+        vErroTransf = true;
+        return false;
+    }
+    // A writer that gives up leaves what it wrote to be undone with its request.
+    auto chama = [&](const std::function<bool(MotorTransf &)> &escritor, const char *nome) {
+        if (!escritor)
+            return falhaEscritor(nome);
+        bool ok = false;
+        if (!passo([&] { ok = escritor(*this); }) || !ok) {
+            vErroTransf = true;
+            return false;
+        }
+        return true;
+    };
+    switch (rsTipoRequerimento.integer("Tipo")) {
+    case 0:
+        return Atualiza_CC_AltCadastral();
+    case 1:
+        return chama(escritores_.Atualiza_CC_NovaLigacao, "Atualiza_CC_NovaLigacao");
+    case 2:
+    case 3:
+        return chama(escritores_.Atualiza_CC_OS, "Atualiza_CC_OS");
+    default:
+        return true;
+    }
+}
+
+void MotorTransf::saveRsUsuario()
+{
+    const auto &m = rsUsuario.mudancas();
+    if (m.isEmpty())
+        return;
+    QStringList sets;
+    db::Binds binds;
+    for (auto it = m.begin(); it != m.end(); ++it) {
+        sets << it.key() + " = ?";
+        binds << it.value();
+    }
+    binds << rsUsuario.original().value("cod_ligacao");
+    conexao().exec("UPDATE " + tabContas("usuario") + " SET " + sets.join(", ") + " WHERE cod_ligacao = ?", binds);
+}
+
+bool MotorTransf::Atualiza_CC_AltCadastral()
+{
+    bool existe = false;
+    db::Rows itens;
+    if (!passo([&] {
+            log(300);
+            const db::Rows u = conexao().query("SELECT * FROM " + tabContas("usuario") +
+                                                   " WHERE cod_ligacao = ? LIMIT 1" + conexao().dialect().forUpdate(),
+                                               {rsRequerimento.integer("Cod_ligacao")});
+            existe = !u.isEmpty();
+            rsUsuario = {};
+            if (!existe) {
+                log(306);
+                return;
+            }
+            rsUsuario.original_ = u.front();
+            log(301);
+            // Items in their code order, the same on every server.
+            itens = conexao().query("SELECT tipo_altCad FROM " + tabReq("Requerimento_AltCad") + chaveReq() +
+                                        " ORDER BY tipo_altCad",
+                                    {rsRequerimento.integer("Num_requerimento"),
+                                     rsRequerimento.text("Data_ref_requerimento").trimmed()});
+        })) {
+        vErroTransf = true;
+        return false;
+    }
+    if (!existe)
+        return true;
+    for (const db::Row &item : itens) {
+        if (!passo([&] { log(302); })) {
+            vErroTransf = true;
+            return false;
+        }
+        if (!escritores_.AtualizaDadosUsuarioCC)
+            return falhaEscritor("AtualizaDadosUsuarioCC");
+        bool ok = false;
+        if (!passo([&] { ok = escritores_.AtualizaDadosUsuarioCC(*this, int(item.integer("tipo_altCad"))); }) || !ok) {
+            vErroTransf = true;
+            return false;
+        }
+    }
+    if (!passo([&] { log(303); })) {
+        vErroTransf = true;
+        return false;
+    }
+    if (rsRequerimento.integer("Tipo_Cobranca") != 0) {
+        if (!escritores_.Atualiza_CC_LeituraeOutros)
+            return falhaEscritor("Atualiza_CC_LeituraeOutros");
+        if (!passo([&] { escritores_.Atualiza_CC_LeituraeOutros(*this); }))
+            vErroTransf = true;
+        if (vErroTransf) {
+            Protecao p;
+            p([&] { log(304); });
+            return false;
+        }
+    }
+    if (!passo([&] {
+            saveRsUsuario();
+            log(305);
+            log(306);
+        })) {
+        vErroTransf = true;
+        return false;
+    }
+    rsUsuario = {};
+    return true;
+}
+
+} // namespace rq::transf

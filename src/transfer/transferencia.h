@@ -1,0 +1,205 @@
+#pragma once
+// The transfer engine: one run takes requests of the request database and,
+// for each one ready, writes its results into the accounts database and
+// marks it as sent.
+//
+// A run is one transaction on one connection reaching both databases (the
+// caller's when it holds one), and each request runs inside a savepoint of
+// its own: a request whose writing fails is undone whole and the others go
+// on, so a request ends marked or unwritten. Its trace rows survive the
+// undo. Boxes that only inform wait until the transaction has ended.
+//
+// The writers of each request kind are seams (Escritores) that the customer
+// register, connection and registration-change transfers fill; a seam not
+// yet filled fails its request plainly and writes nothing.
+
+#include "platform/db/banco.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QStringList>
+#include <QVariant>
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace db { class Reserva; }
+
+namespace rq::transf {
+
+class MotorTransf;
+
+// The writers called by the dispatch. Each returns false on failure after
+// setting vErroTransf (Atualiza_CC_LeituraeOutros reports through it only).
+struct Escritores {
+    std::function<bool(MotorTransf &)> Atualiza_CC_NovaLigacao;
+    std::function<bool(MotorTransf &)> Atualiza_CC_OS;
+    // One registration-change item applied to the open rsUsuario (unsaved).
+    std::function<bool(MotorTransf &, int tipoAltCad)> AtualizaDadosUsuarioCC;
+    std::function<void(MotorTransf &)> Atualiza_CC_LeituraeOutros;
+};
+// The program's writers; the areas that build them fill them in at start.
+Escritores &escritoresTransf();
+
+// What a caller sets before a run starts.
+struct InicioTransf {
+    // A SELECT on Requerimento (values bound through SQLBinds); used unless
+    // vOrigemForm is 2.
+    QString SQLString;
+    db::Binds SQLBinds;
+    // 0 transfer screen, 1 one request, 2 a list of keys, 3 support tool.
+    qint16 vOrigemForm = 0;
+    // Keys of 12 characters: number in 6 digits, reference (year, month).
+    QStringList vArrayRequerimento;
+    qint16 vArrayIndice = 0;
+    bool vDesconsiderarCritica = false;
+    bool vDesconsideraTransaction = false;
+    QString vInfoLacreOS;
+    QString vNumOSBaixa;
+    bool vOrigemFrmBaixaOS = false;
+
+    // Hooks of the windows around a run (empty: nothing to do).
+    std::function<QString()> textoAuditoriaTela; // "GERAL" or the typed request
+    std::function<void()> imprimeProblemas;      // the screen prints TemporarioReq
+    std::function<void()> imprimeCadastramento;  // the screen prints unmarked requests
+    std::function<void()> naoTransferido;        // the closing window's request did not go
+    // Progress of a run, and a moment to let pending events run.
+    std::function<void(int valor, int maximo, const QString &painel)> progresso;
+    std::function<void()> eventos;
+};
+
+// The one-request selection the request windows use.
+InicioTransf UmRequerimento(qint32 num, const QString &dataRef, qint16 origem = 1);
+
+// Draws a new connection code inside the caller's transaction on `c`: one
+// statement that also raises a counter lagging behind the highest code.
+qint32 SorteiaCodigoLigacao(db::Connection &c);
+
+// The open connection row of a registration change: items change it in
+// memory, and it is saved once.
+class LinhaUsuario {
+public:
+    bool aberta() const { return !original_.names().isEmpty(); }
+    QVariant valor(const QString &coluna) const;
+    void define(const QString &coluna, const QVariant &v);
+    const db::Row &original() const { return original_; }
+    const QMap<QString, QVariant> &mudancas() const { return mudancas_; }
+private:
+    friend class MotorTransf;
+    db::Row original_;
+    QMap<QString, QVariant> mudancas_;
+};
+
+class MotorTransf {
+public:
+    explicit MotorTransf(InicioTransf inicio);
+    ~MotorTransf();
+    MotorTransf(const MotorTransf &) = delete;
+    MotorTransf &operator=(const MotorTransf &) = delete;
+
+    // Loading: for a screen run, the work-table lock first, then the table
+    // emptied; then the settings. False: the lock was refused, no run.
+    bool Carrega();
+    // The run; a second call does nothing.
+    void InicioAtualizacao();
+    // Gives up what the run holds (lock, open transaction).
+    void Fecha_Tab();
+    bool emExecucao() const { return executando_; }
+    bool iniciada() const { return iniciada_; }
+
+    void defineEscritores(const Escritores &e) { escritores_ = e; }
+    const InicioTransf &inicio() const { return in_; }
+
+    // --- Run state, read and set by the writers.
+    bool vErroTransf = false;       // this request failed
+    bool vHouveErro = false;        // some request of the run failed
+    bool vHouveTransf = false;
+    bool vHouveProblema = false;
+    bool vImprimeCadastramento = false;
+    bool vTransfParcialVistoria = false;
+    bool vLigacaoOSExecutada = false;
+    QString vDescrProblema;
+    QString vNum_Ligacao;
+    QString vCod_LigacaoCriado;
+    QStringList vArrayTemp{QString()}; // element 0 holds no problem
+    int vCod_ServicoCC = 0, vCod_ServicoCCTipoLigacao = 0, vCod_ServicoCCAux = 0;
+    QString vCodTiposLigacao;
+
+    // Settings of the Controle row.
+    QString vTipo_Rota_Leit = "1";
+    int vNivel_Integ_Sist = 0, vUtilizaTabAdicional = 0, vLeituraComImpConta = 0, vTabela_Lixo = 0;
+    QString vData_Ref;
+    int vCod_Violacao = 0, vCod_Religacao = 0, vCod_Religacao_APedido = 0;
+    QString vOS_Divide_Natureza, vOS_Divide_Natureza2 = "N";
+    bool vParamControle016 = false;
+
+    // The current request and its type; rsUsuario of a registration change.
+    db::Row rsRequerimento;
+    db::Row rsTipoRequerimento;
+    LinhaUsuario rsUsuario;
+
+    // --- Services for the writers.
+    db::Connection &conexao();
+    QString tabContas(const QString &t);
+    QString tabReq(const QString &t);
+    void log(int posicao, qint32 numOS = 0, qint16 anoOS = 0);
+    void Gravar_ArrayTemp();
+    // A new connection code (kept in vNum_Ligacao).
+    qint32 NovoCodigoLigacao();
+    // "Req. 00123.052024-7"
+    QString ReferenciaReq() const;
+    // A box shown once the run's transaction has ended.
+    void aviso(const QString &texto, int estilo, const QString &titulo);
+    // Reads the current request again (a writer changed it).
+    void releRequerimento();
+
+    bool Atualiza_Requerimento();
+    bool Atualiza_CC();
+    bool Atualiza_CC_AltCadastral();
+
+    // Work table, lock, holds and look-ups.
+    void Gravar_TemporarioReq();
+    void Limpar_TemporarioReq();
+    bool BloqTemporario(bool bloqueia);
+    void AtualizaReqParaAtualizarBk(const QString &texto, bool retem);
+    bool VerificaBaixa_ArqGeradoContaConsumo();
+    // A free reading timestamp of Leituras from the date and time given.
+    QDateTime VerificaRegistro(qint32 codLigacao, const QString &dataRef, qint16 tipo, const QDate &data,
+                               const QTime &hora);
+    // The end of the request's work order; invalid when it has none (the
+    // server's current time then).
+    QDateTime DefineDataFimOS(qint32 numRequerimento, const QString &dataRef);
+    bool Verifica_TransfParcialVistoria();
+    bool Verifica_GradeRota(const db::Row &requerimento);
+    void Verifica_DivergenciaTransf();
+
+private:
+    enum class Fim { Segue, Para };
+    // One step under the error translator, inside a savepoint, so a retry
+    // starts it clean; false when the operator gave up.
+    bool passo(const std::function<void()> &f);
+    Fim umRequerimento(const db::Row &linha);
+    Fim passosRequerimento();
+    bool leituraPendente();
+    bool falhaEscritor(const char *nome);
+    void saveRsUsuario();
+    void gravaLacre();
+    void encerra();
+    void mostraAvisos();
+    void para();
+    QString chaveReq() const;
+
+    InicioTransf in_;
+    Escritores escritores_;
+    std::unique_ptr<db::Reserva> bloqueio_;
+    std::unique_ptr<db::Transaction> transacao_;
+    db::Connection *c_ = nullptr;
+    QVector<std::array<qint32, 3>> traco_; // this request's trace rows
+    struct Aviso { QString texto; int estilo; QString titulo; };
+    QVector<Aviso> avisos_;
+    int pendente_ = -1; // reading pending for the current request: -1 not asked yet
+    int resposta_ = 0, contador_ = 0; // the translator's answer and retries
+    bool carregada_ = false, recusada_ = false, iniciada_ = false, executando_ = false;
+};
+
+} // namespace rq::transf
