@@ -220,7 +220,7 @@ ResultadoRequerente BuscaHidrometroRequerimento(const ContextoRequerente &c, con
         return RecusaRequerente(m);
     const QString t = texto.trimmed();
     if (t.isEmpty())
-        return Recusa(QString::fromUtf8("É necessário indicar o no. do hidrômetro. Verifique...!"));
+        return RecusaRequerente(QString::fromUtf8("É necessário indicar o no. do hidrômetro. Verifique...!"));
     // A picked meter line ends with the meter: it must match whole.
     const bool inteiro = t.size() > 15;
     const Padrao p = inteiro ? PadraoExato(texto.right(15).trimmed()) : PadraoHidrometro(t, false);
