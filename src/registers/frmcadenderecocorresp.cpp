@@ -23,7 +23,7 @@ namespace rq::registers {
 namespace {
 
 const QString kTituloCampos = "Controle de dados";
-const QString kTituloDados = "Controle de Dados";
+const QString kTituloDadosEndCorr = "Controle de Dados";
 const QString kRetida = "Retida (em outra rota)";
 
 const QString kPedido = "frmPedidoLigacao";
@@ -116,7 +116,7 @@ QComboBox *lista(QWidget *pai, const char *nome, bool editavel)
     return c;
 }
 
-QPushButton *botao(QWidget *pai, const char *nome, const QString &texto)
+QPushButton *botaoEndCorr(QWidget *pai, const char *nome, const QString &texto)
 {
     auto *b = new QPushButton(texto, pai);
     b->setObjectName(nome);
@@ -177,9 +177,9 @@ frmCadEnderecoCorresp::frmCadEnderecoCorresp(const QString &nomeForm, const QStr
     lblTipoEntrega->setObjectName("lblTipoEntrega");
     ++linha;
     auto *botoes = new QHBoxLayout;
-    cmdinserir = botao(this, "cmdinserir", "I&nserir");
-    cmdExcluir = botao(this, "cmdExcluir", "&Excluir");
-    cmdSair = botao(this, "cmdSair", "&Sair");
+    cmdinserir = botaoEndCorr(this, "cmdinserir", "I&nserir");
+    cmdExcluir = botaoEndCorr(this, "cmdExcluir", "&Excluir");
+    cmdSair = botaoEndCorr(this, "cmdSair", "&Sair");
     for (QPushButton *b : {cmdinserir, cmdExcluir, cmdSair})
         botoes->addWidget(b);
     grade->addLayout(botoes, linha, 0, 1, 4);
@@ -413,7 +413,7 @@ void frmCadEnderecoCorresp::cmdinserir_Click()
         return recusa(QString::fromUtf8("É necessário informar o estado!"), cmbUF);
     if (cepDigitos().isEmpty() &&
         caixa::MsgBox(QString::fromUtf8("Atenção!!!\n\nCampo CEP em branco.\nDeseja continuar com a inclusão dos dados?"),
-                      caixa::SimNao, kTituloDados) != caixa::Yes) {
+                      caixa::SimNao, kTituloDadosEndCorr) != caixa::Yes) {
         mskcep->setFocus();
         return;
     }
@@ -422,7 +422,7 @@ void frmCadEnderecoCorresp::cmdinserir_Click()
         entrega(vTipo);
         if ((vTipo == "0" || vTipo == "1") && listaVazia("lstEndRequerente_Personalizado") &&
             caixa::MsgBox(QString::fromUtf8("Deseja utilizar os mesmos dados inseridos no Endereço do Requerente?"),
-                          caixa::SimNao, kTituloDados) == caixa::Yes) {
+                          caixa::SimNao, kTituloDadosEndCorr) == caixa::Yes) {
             vTipo = "2";
             entrega(vTipo);
         }
@@ -441,7 +441,7 @@ void frmCadEnderecoCorresp::cmdinserir_Click()
                 lista = "lstEndServico_Personalizado";
                 pergunta = QString::fromUtf8("Deseja utilizar os mesmos dados inseridos no Endereço de Serviço?");
             }
-            if (listaVazia(lista) && caixa::MsgBox(pergunta, caixa::SimNao, kTituloDados) == caixa::Yes) {
+            if (listaVazia(lista) && caixa::MsgBox(pergunta, caixa::SimNao, kTituloDadosEndCorr) == caixa::Yes) {
                 vTipo = outro;
                 entrega(vTipo);
             }

@@ -359,6 +359,7 @@ void JanelaCadastro::modoNovo()
     cmdexcluir->setEnabled(false);
     if (cmdAlt_descricao)
         cmdAlt_descricao->setEnabled(false);
+    mostraNovo();
 }
 
 void JanelaCadastro::modoLinha()
@@ -706,7 +707,12 @@ void JanelaCadastro::cmdAlt_descricao_Click()
         Liga_relogio(); // nothing changes; the row stays shown
         return;
     }
-    const QString novo = def_.chave(resposta, true);
+    const std::optional<QString> renomeado = nomeRenomeado(resposta);
+    if (!renomeado) {
+        Liga_relogio();
+        return;
+    }
+    const QString novo = *renomeado;
     const qint64 codigo = linhaLida().integer(def_.colCodigo);
     bool emUso = false;
     Protecao p;

@@ -139,6 +139,11 @@ protected:
     virtual void limpaAtributos(bool mudanca) { Q_UNUSED(mudanca) }
     // Shows the held row's values.
     virtual void mostraLinha(const db::Row &linha) { Q_UNUSED(linha) }
+    // The look-up found no row: shows what a new row starts with.
+    virtual void mostraNovo() {}
+    // The key a rename stores for the clerk's answer; none refuses it (the
+    // register tells why).
+    virtual std::optional<QString> nomeRenomeado(const QString &resposta) { return def_.chave(resposta, true); }
     // The required choices, in the register's order; shows the message and
     // moves the focus on a missing one.
     virtual bool confereEscolhas(bool inserindo) { Q_UNUSED(inserindo) return true; }

@@ -7,6 +7,7 @@
 #include "registers/frmcados_classific.h"
 #include "registers/frmcados_vistoria.h"
 #include "registers/frmcadtipoligacao.h"
+#include "registers/frmcadtiporequerimento.h"
 #include "registers/frmimpbairro.h"
 #include "registers/frmimplogradouro.h"
 #include "registers/janelas_campo.h"
@@ -24,6 +25,7 @@ void Registra()
     registraAcao("FrmImpBairro", [] { FrmImpBairro::Abre(); });
     registraAcao("FrmImpLogradouro", [] { FrmImpLogradouro::Abre(); });
     registraAcao("mnutipodeligacao", [] { abreUnica<FrmCadTipoLigacao>("FrmCadTipoLigacao"); });
+    registraAcao("mnutipodeRequerimento", [] { abreUnica<FrmCadTipoRequerimento>("FrmCadTipoRequerimento"); });
     registraAcao("mnuClassificacaoDaOS", [] { abreUnica<FrmCadOS_Classific>("FrmCadOS_Classific"); });
     registraAcao("mnuVistoriaDaOS", [] { abreUnica<FrmCadOS_Vistoria>("FrmCadOS_Vistoria"); });
     registraAcao("mnucontrole", [] { FrmCadControle::Abre(); });
