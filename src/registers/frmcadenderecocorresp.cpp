@@ -1,4 +1,5 @@
 #include "registers/frmcadenderecocorresp.h"
+#include "registers/controles.h"
 
 #include "common/caixa.h"
 #include "common/erros.h"
@@ -23,7 +24,7 @@ namespace rq::registers {
 namespace {
 
 const QString kTituloCampos = "Controle de dados";
-const QString kTituloDadosEndCorr = "Controle de Dados";
+const QString kTituloDadosEndereco = "Controle de Dados";
 const QString kRetida = "Retida (em outra rota)";
 
 const QString kPedido = "frmPedidoLigacao";
@@ -116,14 +117,6 @@ QComboBox *lista(QWidget *pai, const char *nome, bool editavel)
     return c;
 }
 
-QPushButton *botaoEndCorr(QWidget *pai, const char *nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(true);
-    return b;
-}
-
 } // namespace
 
 frmCadEnderecoCorresp *frmCadEnderecoCorresp::Abre(const QString &nomeForm, const QString &tipo)
@@ -177,9 +170,9 @@ frmCadEnderecoCorresp::frmCadEnderecoCorresp(const QString &nomeForm, const QStr
     lblTipoEntrega->setObjectName("lblTipoEntrega");
     ++linha;
     auto *botoes = new QHBoxLayout;
-    cmdinserir = botaoEndCorr(this, "cmdinserir", "I&nserir");
-    cmdExcluir = botaoEndCorr(this, "cmdExcluir", "&Excluir");
-    cmdSair = botaoEndCorr(this, "cmdSair", "&Sair");
+    cmdinserir = botao(this, "cmdinserir", "I&nserir");
+    cmdExcluir = botao(this, "cmdExcluir", "&Excluir");
+    cmdSair = botao(this, "cmdSair", "&Sair");
     for (QPushButton *b : {cmdinserir, cmdExcluir, cmdSair})
         botoes->addWidget(b);
     grade->addLayout(botoes, linha, 0, 1, 4);
@@ -413,7 +406,7 @@ void frmCadEnderecoCorresp::cmdinserir_Click()
         return recusa(QString::fromUtf8("É necessário informar o estado!"), cmbUF);
     if (cepDigitos().isEmpty() &&
         caixa::MsgBox(QString::fromUtf8("Atenção!!!\n\nCampo CEP em branco.\nDeseja continuar com a inclusão dos dados?"),
-                      caixa::SimNao, kTituloDadosEndCorr) != caixa::Yes) {
+                      caixa::SimNao, kTituloDadosEndereco) != caixa::Yes) {
         mskcep->setFocus();
         return;
     }
@@ -422,7 +415,7 @@ void frmCadEnderecoCorresp::cmdinserir_Click()
         entrega(vTipo);
         if ((vTipo == "0" || vTipo == "1") && listaVazia("lstEndRequerente_Personalizado") &&
             caixa::MsgBox(QString::fromUtf8("Deseja utilizar os mesmos dados inseridos no Endereço do Requerente?"),
-                          caixa::SimNao, kTituloDadosEndCorr) == caixa::Yes) {
+                          caixa::SimNao, kTituloDadosEndereco) == caixa::Yes) {
             vTipo = "2";
             entrega(vTipo);
         }
@@ -441,7 +434,7 @@ void frmCadEnderecoCorresp::cmdinserir_Click()
                 lista = "lstEndServico_Personalizado";
                 pergunta = QString::fromUtf8("Deseja utilizar os mesmos dados inseridos no Endereço de Serviço?");
             }
-            if (listaVazia(lista) && caixa::MsgBox(pergunta, caixa::SimNao, kTituloDadosEndCorr) == caixa::Yes) {
+            if (listaVazia(lista) && caixa::MsgBox(pergunta, caixa::SimNao, kTituloDadosEndereco) == caixa::Yes) {
                 vTipo = outro;
                 entrega(vTipo);
             }
