@@ -1,0 +1,102 @@
+#include "requests/common/precos.h"
+
+#include "common/estado/estado.h"
+
+namespace rq::requests {
+
+Preco precoDe(const db::Row &r)
+{
+    Preco p;
+    p.tipo = r.text("tipo").trimmed().toUpper();
+    p.hora = p.tipo == "S" && r.text("converte_hora").trimmed().toUpper() == "S";
+    p.vl_fixo = db::Dinheiro::deVariant(r.value("vl_fixo"));
+    p.perc_agua = db::Dinheiro::deVariant(r.value("perc_agua"));
+    p.perc_esgo = db::Dinheiro::deVariant(r.value("perc_esgo"));
+    return p;
+}
+
+std::optional<Preco> lePreco(db::Connection &c, qint64 codigo)
+{
+    const db::Rows r = c.query("SELECT tipo, converte_hora, vl_fixo, perc_agua, perc_esgo FROM " +
+                                   c.tableName(estado().Conexao_Requerimento->ownDb(), "Servico") +
+                                   " WHERE cod_servico = ?",
+                               {codigo});
+    if (r.isEmpty())
+        return std::nullopt;
+    return precoDe(r.front());
+}
+
+namespace {
+// n / d rounded half away from zero, without overflow of the product.
+qint64 divideArredondado(__int128 n, __int128 d)
+{
+    const bool neg = (n < 0) != (d < 0);
+    if (n < 0)
+        n = -n;
+    if (d < 0)
+        d = -d;
+    const __int128 q = (2 * n + d) / (2 * d);
+    return qint64(neg ? -q : q);
+}
+} // namespace
+
+db::Dinheiro multiplica(db::Dinheiro a, db::Dinheiro b)
+{
+    return db::Dinheiro::deDecimos4(divideArredondado(__int128(a.decimos4()) * b.decimos4(), 10000));
+}
+
+db::Dinheiro percentual(db::Dinheiro valor, db::Dinheiro base)
+{
+    return db::Dinheiro::deDecimos4(divideArredondado(__int128(valor.decimos4()) * base.decimos4(), 10000 * 100));
+}
+
+db::Dinheiro quantidadeHoras(int horas, int minutos)
+{
+    return db::Dinheiro::deDecimos4(qint64(horas) * 10000 + qint64(minutos) * 100);
+}
+
+int horasDe(db::Dinheiro qtde) { return int(qAbs(qtde.decimos4()) / 10000); }
+
+int minutosDe(db::Dinheiro qtde) { return int(qAbs(qtde.decimos4()) % 10000 / 100); }
+
+db::Dinheiro valorItem(const Preco &p, db::Dinheiro qtde)
+{
+    if (!p.hora)
+        return multiplica(p.vl_fixo, qtde);
+    const db::Dinheiro horas = p.vl_fixo * horasDe(qtde);
+    const db::Dinheiro minutos =
+        db::Dinheiro::deDecimos4(divideArredondado(__int128(p.vl_fixo.decimos4()) * minutosDe(qtde), 60));
+    return horas + minutos;
+}
+
+db::Dinheiro valorTaxa(const Preco &p, db::Dinheiro qtde, db::Dinheiro servicos, db::Dinheiro materiais)
+{
+    db::Dinheiro v = multiplica(p.vl_fixo, qtde);
+    if (p.perc_agua > db::Dinheiro())
+        v += percentual(p.perc_agua, servicos);
+    if (p.perc_esgo > db::Dinheiro())
+        v += percentual(p.perc_esgo, materiais);
+    return v;
+}
+
+Totais precifica(QVector<LinhaOrcamento> &linhas)
+{
+    Totais t;
+    for (LinhaOrcamento &l : linhas) {
+        if (l.preco.tipo == "T")
+            continue;
+        l.valor = valorItem(l.preco, l.qtde);
+        if (l.preco.tipo == "M")
+            t.materiais += l.valor;
+        else if (l.preco.tipo == "S")
+            t.servicos += l.valor;
+    }
+    for (LinhaOrcamento &l : linhas)
+        if (l.preco.tipo == "T") {
+            l.valor = valorTaxa(l.preco, l.qtde, t.servicos, t.materiais);
+            t.taxas += l.valor;
+        }
+    return t;
+}
+
+} // namespace rq::requests
