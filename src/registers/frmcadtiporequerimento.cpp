@@ -1,4 +1,5 @@
 #include "registers/frmcadtiporequerimento.h"
+#include "registers/servicos.h"
 
 #include "common/caixa.h"
 #include "common/erros.h"
@@ -84,18 +85,6 @@ const QStringList &colunasJanela()
                                "Link_ObsReq",
                                "PermiteUploadLink"};
     return c;
-}
-
-// Billing services a request type may stand for: also leaves out the
-// service of setting CONTROLE 10.
-QVector<Linha> linhasServicoCCTipo(db::Connection &c)
-{
-    const Estado &e = estado();
-    QVector<Linha> out;
-    for (const Linha &l : linhasServicoCC(c))
-        if (l.codigo != e.ParamControle010)
-            out << l;
-    return out;
 }
 
 QString digitosTipo(const QString &texto, int n)
@@ -504,7 +493,7 @@ void FrmCadTipoRequerimento::encheListas()
     encheTabela(CmbInforma_Contas_e_Consumo, tr::informaContas());
     encheTabela(CmbCorte_Relig, tr::corteRelig());
     encheTabela(CmbSituacao, tr::situacoes());
-    enche(CmbCod_ServicoCC, controle_.nivelIntegracao > 0 ? linhasServicoCCTipo(c) : QVector<Linha>{});
+    enche(CmbCod_ServicoCC, controle_.nivelIntegracao > 0 ? linhasServicoCCItem(c) : QVector<Linha>{});
 
     LstAltCad_permissao->clear();
     for (const tr::ItemAltCad &i : tr::itensAltCad(leParametrosAltCad(controle_.tabelaLixo))) {

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTest>
 
 using namespace rq;
 using namespace rq::registers;
@@ -342,6 +343,11 @@ TEST_F(TipoRequerimentoJanela, VistoriaNamesAreShortenedAndQuotesRefused)
     EXPECT_EQ(coluna("Cod_requerimento", "VIST. DE RAMAL").toInt(), 1);
     EXPECT_TRUE(auditoria(298).contains(u8("Descricao|VIST. DE LIGAÇÃO|VIST. DE RAMAL|001 - VIST. DE LIGAÇÃO")))
         << auditoria(298).join("; ").toStdString();
+
+    // Typed into the key box, a quote is taken back.
+    j->focaNome();
+    QTest::keyClicks(j->Cmbdescricao->lineEdit(), "AB'C\"D");
+    EXPECT_EQ(j->Cmbdescricao->currentText(), "ABCD");
 
     // A quote is refused; nothing changes.
     escolhe(j, "VIST. DE RAMAL");
