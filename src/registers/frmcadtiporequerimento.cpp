@@ -257,6 +257,7 @@ void FrmCadTipoRequerimento::montaAtributos(QGridLayout *grade, int linha)
         auto *b = new QPushButton("?");
         b->setObjectName(QString("cmdHelp_%1").arg(i));
         b->setMaximumWidth(28);
+        b->setAutoDefault(true);
         connect(b, &QPushButton::clicked, this, [this, i] { cmdHelp_Click(i); });
         cmdHelp << b;
     }
