@@ -167,7 +167,8 @@ FrmCadTipoRequerimento::FrmCadTipoRequerimento()
     connect(cmdalterar, &QPushButton::clicked, this, &FrmCadTipoRequerimento::alterar);
     connect(cmdexcluir, &QPushButton::clicked, this, [this] {
         cmdexcluir_Click();
-        Tabela->setCurrentIndex(Emissao);
+        if (!temLinha())
+            Tabela->setCurrentIndex(Emissao);
     });
     connect(cmdAlt_descricao, &QPushButton::clicked, this, [this] {
         cmdAlt_descricao_Click();

@@ -103,6 +103,7 @@ protected:
     Extras extrasAltera() override;
     Extras extrasExclui() override;
     void aposGravar() override;
+    bool mantemRecusada() const override { return true; }
     std::optional<QString> nomeRenomeado(const QString &resposta) override;
     void imprime() override;
     QString pastaRelatorio() const override;

@@ -624,6 +624,10 @@ void JanelaCadastro::cmdexcluir_Click()
         if (r.bipa)
             caixa::Beep();
         caixa::MsgBox(r.mensagem, caixa::Critico, r.titulo.isEmpty() ? kTituloExclusao : r.titulo);
+        if (mantemRecusada() && temLinha()) {
+            Liga_relogio(); // the refused row stays shown and held
+            return;
+        }
     }
     else if (ok)
         removeDaLista(nome);

@@ -157,6 +157,8 @@ protected:
     virtual Extras extrasInsere() { return {}; }
     virtual Extras extrasAltera() { return {}; }
     virtual Extras extrasExclui() { return {}; }
+    // A delete refused by a reference leaves the row shown (else back to the name box).
+    virtual bool mantemRecusada() const { return false; }
     // Last word before a change is saved (a refusal shows its own messages).
     virtual bool podeAlterar(qint64 codigo) { Q_UNUSED(codigo) return true; }
     // After an insert or a change attempt.

@@ -398,6 +398,9 @@ TEST_F(TipoRequerimentoJanela, ATypeInUseStaysAndAFreeOneGoesWithItsSideRows)
     EXPECT_EQ(r.ultima().titulo, "Controle de Dados");
     EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Tipo_Requerimento WHERE Cod_requerimento = 1"), 1);
     EXPECT_EQ(lados(1), 5);
+    // The refused type stays shown.
+    EXPECT_EQ(j->lblCod_Requerimento->text(), "001");
+    EXPECT_TRUE(j->cmdalterar->isEnabled());
 
     r.limpa();
     escolhe(j, "LIVRE");
