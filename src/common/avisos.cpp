@@ -1,4 +1,5 @@
 #include "common/avisos.h"
+#include "common/tiporequerimento.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/erros.h"
@@ -153,12 +154,7 @@ QString Verifica_DebitosAnteriores(int tipoRequerimento, qint32 codLigacao)
         return {};
     if (tipo.isEmpty())
         return {};
-    const QString secoes = tipo.front().text("tipo_os");
-    if (secoes.trimmed() == "00")
-        return {};
-    bool temDebitos = false;
-    for (int i = 1; i <= secoes.size() / 2 && !temDebitos; ++i)
-        temDebitos = secoes.mid(2 * i - 2, 2) == "14";
+    const bool temDebitos = tiporeq::leTipoOS(tipo.front().text("tipo_os")).secoes.contains("14");
     if (!temDebitos || codLigacao < 1)
         return {};
 

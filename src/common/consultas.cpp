@@ -1,4 +1,5 @@
 #include "common/consultas.h"
+#include "common/tiporequerimento.h"
 #include "common/erros.h"
 #include "common/regras.h"
 
@@ -130,10 +131,8 @@ int Busca_MascaraConta(int codBanco)
 
 bool Existe_TipoVistoria()
 {
-    // The first two characters give the number of inspections; a blank or
-    // non-numeric pair issues none.
     for (const db::Row &r : ConexaoRequerimento().query("SELECT emite_vistoria FROM TIPO_REQUERIMENTO"))
-        if (r.text("emite_vistoria").left(2).trimmed().toInt() > 0)
+        if (tiporeq::leVistoria(r.text("emite_vistoria")).quantidade > 0)
             return true;
     return false;
 }

@@ -1,4 +1,5 @@
 #include "common/convenio.h"
+#include "common/tiporequerimento.h"
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "common/regras.h"
@@ -271,7 +272,7 @@ bool Verifica_OSAbertasReq(db::Connection &c, const db::Row &requerimento, const
                    .toLongLong() > 0;
     };
     const bool outras = abertas("NOT (" + vistoria + ")");
-    const bool vistorias = tipo.front().text("emite_vistoria").left(2).trimmed().toInt() > 0 && abertas(vistoria);
+    const bool vistorias = tiporeq::leVistoria(tipo.front().text("emite_vistoria")).quantidade > 0 && abertas(vistoria);
     return !requerimento.text("observacaoReq").contains("%TRANSF") && (outras || vistorias);
 }
 

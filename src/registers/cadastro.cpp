@@ -138,8 +138,16 @@ qint64 insere(db::Connection &c, const Definicao &d, const QString &nome, const 
             if (d.chaveUnica && !d.porCodigo() &&
                 c.scalar("SELECT COUNT(*) FROM " + tabela + " WHERE " + condicaoChave(c, d), {nome}, 0).toLongLong() > 0)
                 return 0;
-            const qint64 codigo =
-                c.scalar("SELECT COALESCE(MAX(" + d.colCodigo + "), 0) FROM " + tabela, {}, 0).toLongLong() + 1;
+            QString fora;
+            for (qint64 r : d.reservados)
+                fora += (fora.isEmpty() ? "" : ", ") + QString::number(r);
+            qint64 codigo = c.scalar("SELECT COALESCE(MAX(" + d.colCodigo + "), 0) FROM " + tabela +
+                                         (fora.isEmpty() ? QString() : " WHERE " + d.colCodigo + " NOT IN (" + fora + ")"),
+                                     {}, 0)
+                                .toLongLong() +
+                            1;
+            while (d.reservados.contains(codigo))
+                ++codigo;
             valores[0] = codigo;
             c.exec("INSERT INTO " + tabela + " (" + colunas.join(", ") + ") VALUES (" + marcas.join(", ") + ")",
                    valores);

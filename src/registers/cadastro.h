@@ -46,6 +46,7 @@ struct Definicao {
     int opInsere = 0, opAltera = 0, opExclui = 0, opImprime = 0;
     bool chaveUnica = false; // an insert whose key another row has meanwhile is refused (insere gives 0)
     int limiteTecla = 0;     // typing in the key box stops once its trimmed text is this long
+    QVector<qint64> reservados; // codes never drawn (the highest is read without them)
 
     bool porCodigo() const { return colNome.compare(colCodigo, Qt::CaseInsensitive) == 0; }
     QString codigoTexto(qint64 codigo) const { return QString::number(codigo).rightJustified(digitos, '0'); }

@@ -352,6 +352,7 @@ void JanelaCadastro::modoNovo()
     cmdexcluir->setEnabled(false);
     if (cmdAlt_descricao)
         cmdAlt_descricao->setEnabled(false);
+    mostraNovo();
 }
 
 void JanelaCadastro::modoLinha()
@@ -623,6 +624,10 @@ void JanelaCadastro::cmdexcluir_Click()
         if (r.bipa)
             caixa::Beep();
         caixa::MsgBox(r.mensagem, caixa::Critico, r.titulo.isEmpty() ? kTituloExclusao : r.titulo);
+        if (mantemRecusada() && temLinha()) {
+            Liga_relogio(); // the refused row stays shown and held
+            return;
+        }
     }
     else if (ok)
         removeDaLista(nome);
@@ -699,7 +704,12 @@ void JanelaCadastro::cmdAlt_descricao_Click()
         Liga_relogio(); // nothing changes; the row stays shown
         return;
     }
-    const QString novo = def_.chave(resposta, true);
+    const std::optional<QString> renomeado = nomeRenomeado(resposta);
+    if (!renomeado) {
+        Liga_relogio();
+        return;
+    }
+    const QString novo = *renomeado;
     const qint64 codigo = linhaLida().integer(def_.colCodigo);
     bool emUso = false;
     Protecao p;

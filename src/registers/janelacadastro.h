@@ -139,6 +139,11 @@ protected:
     virtual void limpaAtributos(bool mudanca) { Q_UNUSED(mudanca) }
     // Shows the held row's values.
     virtual void mostraLinha(const db::Row &linha) { Q_UNUSED(linha) }
+    // The look-up found no row: shows what a new row starts with.
+    virtual void mostraNovo() {}
+    // The key a rename stores for the clerk's answer; none refuses it (the
+    // register tells why).
+    virtual std::optional<QString> nomeRenomeado(const QString &resposta) { return def_.chave(resposta, true); }
     // The required choices, in the register's order; shows the message and
     // moves the focus on a missing one.
     virtual bool confereEscolhas(bool inserindo) { Q_UNUSED(inserindo) return true; }
@@ -152,6 +157,8 @@ protected:
     virtual Extras extrasInsere() { return {}; }
     virtual Extras extrasAltera() { return {}; }
     virtual Extras extrasExclui() { return {}; }
+    // A delete refused by a reference leaves the row shown (else back to the name box).
+    virtual bool mantemRecusada() const { return false; }
     // Last word before a change is saved (a refusal shows its own messages).
     virtual bool podeAlterar(qint64 codigo) { Q_UNUSED(codigo) return true; }
     // After an insert or a change attempt.

@@ -11,6 +11,7 @@
 #include "registers/frmcados_classific.h"
 #include "registers/frmcados_vistoria.h"
 #include "registers/frmcadtipoligacao.h"
+#include "registers/frmcadtiporequerimento.h"
 #include "registers/frmimpbairro.h"
 #include "registers/frmimplogradouro.h"
 #include "registers/janelas_adicionais.h"
@@ -32,6 +33,7 @@ void Registra()
     registraAcaoValores("frmCadEnderecoCorresp",
                         [](const QStringList &v, QWidget *) { frmCadEnderecoCorresp::Abre(v.value(0), v.value(1)); });
     registraAcao("mnutipodeligacao", [] { abreUnica<FrmCadTipoLigacao>("FrmCadTipoLigacao"); });
+    registraAcao("mnutipodeRequerimento", [] { abreUnica<FrmCadTipoRequerimento>("FrmCadTipoRequerimento"); });
     registraAcao("mnuClassificacaoDaOS", [] { abreUnica<FrmCadOS_Classific>("FrmCadOS_Classific"); });
     registraAcao("mnuVistoriaDaOS", [] { abreUnica<FrmCadOS_Vistoria>("FrmCadOS_Vistoria"); });
     registraAcao("mnucontrole", [] { FrmCadControle::Abre(); });

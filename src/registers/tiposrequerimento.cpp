@@ -1,0 +1,159 @@
+#include "registers/tiposrequerimento.h"
+
+#include "common/controletelas.h"
+#include "common/regras.h"
+#include "common/estado/estado.h"
+
+namespace rq::registers {
+
+namespace {
+
+const QString kTelaContratoTipo = "CadRequerimento";
+const QString kChaveContratoTipo = " WHERE upper(Sistema) = upper(?) AND upper(tela) = upper(?) AND Indice = ?";
+
+db::Binds chaveContrato(qint64 codigo) { return {estado().Sistema_Requerimento, kTelaContratoTipo, codigo}; }
+
+void gravaContrato(db::Connection &c, qint64 codigo, const QString &texto)
+{
+    const QString t = tabContas(c, "ControleTelas");
+    if (c.exec("UPDATE " + t + " SET valor = ?" + kChaveContratoTipo, db::Binds{texto} + chaveContrato(codigo)) == 0)
+        c.exec("INSERT INTO " + t + " (Sistema, tela, Indice, valor) VALUES (?, ?, ?, ?)",
+               chaveContrato(codigo) + db::Binds{texto});
+}
+
+} // namespace
+
+ConfigMensagens leConfigMensagens()
+{
+    const QString sis = estado().Sistema_Contas;
+    ConfigMensagens m;
+    m.sms = LeGrava_ControleTelas(false, sis, "CONTROLE_SMSEMAIL", 1).trimmed() == "S";
+    m.email = LeGrava_ControleTelas(false, sis, "CONTROLE_SMSEMAIL", 9).trimmed() == "S";
+    if (m.sms) {
+        // The number at the start of the text.
+        const QString t = LeGrava_ControleTelas(false, sis, "CONTROLE_SMSEMAIL", 7).trimmed();
+        int n = 0;
+        while (n < t.size() && t.at(n).isDigit())
+            ++n;
+        m.limiteSMS = t.left(qMin(n, 9)).toInt();
+    }
+    return m;
+}
+
+QVector<MensagemTipo> mensagensTipo(db::Connection &c, qint64 codigo, int limiteSMS)
+{
+    QVector<MensagemTipo> out;
+    for (const db::Row &r : c.query("SELECT Tipo, Aplicacao, Mensagem FROM " +
+                                        tabReq(c, "TIPO_REQUERIMENTOSMSEMAIL") +
+                                        " WHERE Cod_requerimento = ? ORDER BY Tipo, Aplicacao",
+                                    {codigo})) {
+        MensagemTipo m{int(r.integer("Tipo")), int(r.integer("Aplicacao")), r.text("Mensagem")};
+        if (m.tipo == 0 && limiteSMS > 0)
+            m.texto = m.texto.left(limiteSMS);
+        out << m;
+    }
+    return out;
+}
+
+QString celulaMensagem(const QString &texto)
+{
+    return QString(texto).replace("\r\n", "\r").replace('\n', '\r').replace('\r', QChar(0x00BB)).left(2500);
+}
+
+QString textoMensagem(const QString &texto)
+{
+    return QString(texto).replace("\r\n", "\r").replace('\n', '\r').replace(QChar(0x00BB), '\r');
+}
+
+QVector<Linha> linhasCategorias(db::Connection &c)
+{
+    QVector<Linha> out;
+    for (const db::Row &r : c.query("SELECT Cod_categoria, Descricao FROM " +
+                                    tabReq(c, "CategoriaServico_Agencia") + " ORDER BY Descricao, Cod_categoria"))
+        out.push_back({r.text("Descricao").trimmed().toUpper() + QString(100, ' ') +
+                           QString::number(r.integer("Cod_categoria")).rightJustified(3, '0'),
+                       r.integer("Cod_categoria")});
+    return out;
+}
+
+QVector<qint64> categoriasTipo(db::Connection &c, qint64 codigo)
+{
+    QVector<qint64> out;
+    for (const db::Row &r : c.query("SELECT Cod_categoria FROM " + tabReq(c, "CategoriaServico_TipoRequerimento") +
+                                        " WHERE Cod_requerimento = ? ORDER BY Cod_categoria",
+                                    {codigo}))
+        out << r.integer("Cod_categoria");
+    return out;
+}
+
+QString contratoTipo(db::Connection &c, qint64 codigo)
+{
+    return c.scalar("SELECT valor FROM " + tabContas(c, "ControleTelas") + kChaveContratoTipo, chaveContrato(codigo),
+                    QString())
+        .toString();
+}
+
+ControleTipos leControleTipos(db::Connection &c)
+{
+    ControleTipos t;
+    const db::Rows r = c.query("SELECT nivel_integ_sist, Tabela_lixo FROM " + tabContas(c, "Controle") +
+                               " WHERE cod_controle = 1");
+    if (!r.isEmpty()) {
+        t.nivelIntegracao = r.front().text("nivel_integ_sist").trimmed().toInt();
+        t.tabelaLixo = int(r.front().integer("Tabela_lixo"));
+    }
+    return t;
+}
+
+tiporeq::ParametrosAltCad leParametrosAltCad(int tabelaLixo)
+{
+    const Estado &e = estado();
+    tiporeq::ParametrosAltCad p;
+    p.controle006 = e.ParamControle006 ? "SIM" : QString();
+    p.controle007 = e.ParamControle007 ? "SIM" : QString();
+    p.controle124 = LeControle("CONTROLE", 124);
+    p.controle129 = LeControle("CONTROLE", 129);
+    p.controle152 = LeControle("CONTROLE", 152);
+    p.controle168 = LeControle("CONTROLE", 168);
+    p.tabelaLixo = tabelaLixo;
+    return p;
+}
+
+int perguntasTipo(db::Connection &c, qint64 codigo)
+{
+    return int(c.scalar("SELECT COUNT(*) FROM " + tabReq(c, "OS_CadVistoriaReq") + " WHERE cod_requerimento = ?",
+                        {codigo}, 0)
+                   .toLongLong());
+}
+
+void gravaLadosTipo(db::Connection &c, qint64 codigo, const LadosTipo &l)
+{
+    const QString atual = contratoTipo(c, codigo);
+    if (!atual.trimmed().isEmpty())
+        gravaContrato(c, codigo, l.familia == tiporeq::PedidoLigacao ? l.contrato : QString());
+    else if (l.familia == tiporeq::PedidoLigacao && l.emiteRequerimento == "A")
+        gravaContrato(c, codigo, l.contrato);
+    if (l.mensagens) {
+        const QString t = tabReq(c, "TIPO_REQUERIMENTOSMSEMAIL");
+        c.exec("DELETE FROM " + t + " WHERE Cod_requerimento = ?", {codigo});
+        for (const MensagemTipo &m : *l.mensagens)
+            c.exec("INSERT INTO " + t + " (Cod_requerimento, Tipo, Aplicacao, Mensagem) VALUES (?, ?, ?, ?)",
+                   {codigo, m.tipo, m.aplicacao, textoMensagem(m.texto).trimmed()});
+    }
+    if (l.categorias) {
+        const QString t = tabReq(c, "CategoriaServico_TipoRequerimento");
+        c.exec("DELETE FROM " + t + " WHERE Cod_Requerimento = ?", {codigo});
+        for (qint64 cat : *l.categorias)
+            c.exec("INSERT INTO " + t + " (Cod_categoria, Cod_requerimento) VALUES (?, ?)", {cat, codigo});
+    }
+}
+
+void excluiLadosTipo(db::Connection &c, qint64 codigo)
+{
+    for (const char *t : {"TIPO_REQUERIMENTOSMSEMAIL", "TIPO_REQUERIMENTO_MATERIAL_OS", "OS_CadVistoriaReq",
+                          "CategoriaServico_TipoRequerimento"})
+        c.exec("DELETE FROM " + tabReq(c, t) + " WHERE Cod_requerimento = ?", {codigo});
+    c.exec("DELETE FROM " + tabContas(c, "ControleTelas") + kChaveContratoTipo, chaveContrato(codigo));
+}
+
+} // namespace rq::registers
