@@ -21,8 +21,12 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFocusEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -202,7 +206,7 @@ void FrmPedidoLigacao::montaAbaReq(QWidget *p)
         PlGrade gp(pg);
         QLineEdit **caixas[] = {&nome, &rg, &cic, &cnpj, &fone, &cel, &com, &email, &nasc, &mae, &pai};
         const char *rotulos[] = {"Nome:", "RG:", "CPF:", "CNPJ:", "Telefone:", "Celular:", "Comercial:", "Email:",
-                                 "Nascimento:", u8"Mãe:", "Pai:"};
+                                 "Nascimento:", "Mãe:", "Pai:"};
         for (int i = 0; i < 11; ++i) {
             *caixas[i] = new QLineEdit(this);
             (*caixas[i])->setObjectName(nomes[i]);
@@ -403,14 +407,14 @@ void FrmPedidoLigacao::montaAbaTecnica(QWidget *p)
         auto *t = new QLabel(u(r.titulo), p);
         g.g->addWidget(t, g.linha++, 0, 1, 4);
         QComboBox **combos[] = {r.lado, r.loc, r.mat, r.cons, r.pav};
-        const char *rotulos[] = {"Lado:", "Local/ref.:", "Material:", u8"Conservação:", u8"Pavimentação:"};
+        const char *rotulos[] = {"Lado:", "Local/ref.:", "Material:", "Conservação:", "Pavimentação:"};
         for (int i = 0; i < 5; ++i) {
             *combos[i] = new QComboBox(this);
             (*combos[i])->setObjectName(r.nomes[i]);
             g.par(u(rotulos[i]), *combos[i]);
         }
         QLineEdit **caixas[] = {r.ext, r.prof, r.diam};
-        const char *rotulosCx[] = {u8"Extensão:", "Profundidade:", u8"Diâmetro:"};
+        const char *rotulosCx[] = {"Extensão:", "Profundidade:", "Diâmetro:"};
         for (int i = 0; i < 3; ++i) {
             *caixas[i] = new QLineEdit(this);
             (*caixas[i])->setObjectName(r.nomes[5 + i]);
@@ -1406,8 +1410,9 @@ void FrmPedidoLigacao::SaiDoCampo(QWidget *campo)
     } catch (const std::exception &ex) {
         caixa::MsgBox(QString::fromUtf8(ex.what()), caixa::Critico, kDadosPL);
     }
-    // Leaving the field the focus was taken from runs no rule of its own.
-    QTimer::singleShot(0, this, [this] { emRegra_ = false; });
+    // The field the focus was taken from while the rule ran (its focus-out
+    // came during the rule) runs no rule of its own.
+    emRegra_ = false;
 }
 
 void FrmPedidoLigacao::entraNoCampo(QWidget *campo)

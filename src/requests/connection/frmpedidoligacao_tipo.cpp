@@ -9,6 +9,7 @@
 #include "requests/connection/frmpedidoligacao.h"
 
 #include <QEvent>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -93,7 +94,7 @@ FrmPedidoLigacao_Tipo *FrmPedidoLigacao_Tipo::Abre()
         QObject::connect(sub->mdiArea(), &QMdiArea::subWindowActivated, s, [s, sub](QMdiSubWindow *ativa) {
             if (ativa && ativa != sub && !s->fechando_)
                 s->fecha();
-        }, Qt::UniqueConnection);
+        });
     s->LstTipo_PedidoLigacao->setFocus();
     return s;
 }
