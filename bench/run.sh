@@ -4,7 +4,7 @@
 # (e.g. --benchmark_filter=Nome).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh bench_busca bench_logradouro
+RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh
 # No arguments must stay none (an empty quoted one is an unknown flag).
 args=""
 if [ $# -gt 0 ]; then args=$(printf ' %q' "$@"); fi
@@ -12,6 +12,7 @@ if [ $# -gt 0 ]; then args=$(printf ' %q' "$@"); fi
 echo "== SQLite"
 RQ_BENCH_BACKEND=sqlite ./build/bench/bench_busca "$@"
 RQ_BENCH_BACKEND=sqlite ./build/bench/bench_logradouro "$@"
+RQ_BENCH_BACKEND=sqlite ./build/bench/bench_pedidoligacao "$@"
 
 echo "== PostgreSQL"
-pg_virtualenv bash -c "RQ_BENCH_BACKEND=postgres ./build/bench/bench_busca$args && RQ_BENCH_BACKEND=postgres ./build/bench/bench_logradouro$args"
+pg_virtualenv bash -c "RQ_BENCH_BACKEND=postgres ./build/bench/bench_busca$args && RQ_BENCH_BACKEND=postgres ./build/bench/bench_logradouro$args && RQ_BENCH_BACKEND=postgres ./build/bench/bench_pedidoligacao$args"

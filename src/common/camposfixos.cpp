@@ -1,6 +1,45 @@
 #include "common/camposfixos.h"
 
+#include <limits>
+
 namespace rq::fixo {
+
+QString Pedaco(const QString &texto, int inicio, int tamanho)
+{
+    if (inicio < 1 || tamanho <= 0 || inicio > texto.size())
+        return {};
+    return texto.mid(inicio - 1, tamanho);
+}
+
+qint64 ValorNumerico(const QString &texto)
+{
+    qint64 v = 0;
+    for (QChar c : texto) {
+        if (c == ' ' || c == '\t')
+            continue;
+        if (!c.isDigit() || c.unicode() > 127)
+            break;
+        if (v > (std::numeric_limits<qint64>::max() - 9) / 10)
+            break;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+bool Numerico(const QString &texto)
+{
+    return soDigitos(texto.trimmed());
+}
+
+QString Ajusta(const QString &texto, int largura)
+{
+    return texto.leftJustified(largura, ' ', true);
+}
+
+QString AlinhaDireita(const QString &texto, int largura)
+{
+    return texto.rightJustified(largura, ' ', true);
+}
 
 int comprimento(const Layout &layout)
 {

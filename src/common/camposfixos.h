@@ -5,11 +5,26 @@
 // padded with zeros on the left. Reading gives each field's text as it
 // stands at its positions.
 
+#include "common/digitos.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 namespace rq::fixo {
+
+// Characters [inicio, inicio + tamanho) of a text, counting from 1; what
+// lies past the end is missing, as with Mid().
+QString Pedaco(const QString &texto, int inicio, int tamanho);
+// Value of the leading digits, blanks skipped (as Val() of the original
+// screens reads "    1234" and "12 3"); 0 when there are none.
+qint64 ValorNumerico(const QString &texto);
+// Non-empty and only digits once trimmed.
+bool Numerico(const QString &texto);
+inline QString Zeros(qint64 n, int digitos) { return zeros(n, digitos); }
+// Cut to the width and padded with blanks on the right / on the left.
+QString Ajusta(const QString &texto, int largura);
+QString AlinhaDireita(const QString &texto, int largura);
 
 enum class Tipo { Texto, Numero };
 

@@ -5,10 +5,12 @@
 #include <QCloseEvent>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
 
 namespace rq {
@@ -149,6 +151,12 @@ void defineAreaMdi(QMdiArea *area)
 }
 
 QMdiArea *areaMdi() { return gArea; }
+
+void mostraStatus(const QString &texto)
+{
+    if (auto *principal = gArea ? qobject_cast<QMainWindow *>(gArea->window()) : nullptr)
+        principal->statusBar()->showMessage(texto, 8000);
+}
 
 void instalaTeclaEnter()
 {

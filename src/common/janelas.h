@@ -59,6 +59,9 @@ QMdiArea *areaMdi();
 // its frame large enough for the size the window asked for.
 QWidget *mostraJanela(QWidget *janela);
 
+// A line in the main window's status bar (nothing while there is none).
+void mostraStatus(const QString &texto);
+
 // Enter on a focused button presses it, in every window of the program, as
 // Space does. Installed by the first window shown; idempotent.
 void instalaTeclaEnter();

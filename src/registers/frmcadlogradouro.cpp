@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QSet>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -76,7 +77,7 @@ struct Destino {
 const Destino kDestinos[] = {
     {&Estado::TelaAbertaPedidoLigacao,
      {"CmbEnd_requerente", "Cmbend_servico", "Cmbend_servico_lado_direito", "Cmbend_servico_lado_esquerdo",
-      "CmbEnd_corr"}},
+      "CmbEnd_Corr"}},
     {&Estado::TelaAbertaAlteracaoCadastral, {"CmbEnd_requerente", "CmbEnd_imo", "CmbEnd_corr", "Cmbend_servico"}},
     {&Estado::TelaAbertaReqDiversos,
      {"CmbEnd_requerente", "Cmbend_servico", "Cmbend_servico_lado_direito", "Cmbend_servico_lado_esquerdo"}},
@@ -503,8 +504,11 @@ bool FrmCadLogradouro::Atualiza_logradouros_telas()
         QWidget *janela = e.*(d.janela);
         if (!janela)
             continue;
+        // Boxes that share one list model get the street once.
+        QSet<QAbstractItemModel *> modelos;
         for (const QString &nome : d.caixas)
-            if (auto *cx = janela->findChild<QComboBox *>(nome)) {
+            if (auto *cx = janela->findChild<QComboBox *>(nome); cx && !modelos.contains(cx->model())) {
+                modelos.insert(cx->model());
                 // The first entry of an empty box would become its choice.
                 const int atual = cx->currentIndex();
                 const QString escrito = cx->currentText();

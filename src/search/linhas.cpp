@@ -1,56 +1,6 @@
 #include "search/linhas.h"
 
-#include <limits>
-
 namespace rq::search {
-
-QString Pedaco(const QString &texto, int inicio, int tamanho)
-{
-    if (inicio < 1 || tamanho <= 0 || inicio > texto.size())
-        return {};
-    return texto.mid(inicio - 1, tamanho);
-}
-
-qint64 ValorNumerico(const QString &texto)
-{
-    qint64 v = 0;
-    for (QChar c : texto) {
-        if (c == ' ' || c == '\t')
-            continue;
-        if (!c.isDigit() || c.unicode() > 127)
-            break;
-        if (v > (std::numeric_limits<qint64>::max() - 9) / 10)
-            break;
-        v = v * 10 + (c.unicode() - '0');
-    }
-    return v;
-}
-
-bool Numerico(const QString &texto)
-{
-    const QString t = texto.trimmed();
-    if (t.isEmpty())
-        return false;
-    for (QChar c : t)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-QString Zeros(qint64 n, int digitos)
-{
-    return QString::number(n).rightJustified(digitos, '0');
-}
-
-QString Ajusta(const QString &texto, int largura)
-{
-    return texto.leftJustified(largura, ' ', true);
-}
-
-QString AlinhaDireita(const QString &texto, int largura)
-{
-    return texto.rightJustified(largura, ' ', true);
-}
 
 QString Nome25(const QString &nome)
 {

@@ -4,24 +4,20 @@
 // position, so every field keeps its width: a value longer than its field
 // is cut, a missing value (NULL) is an empty text.
 
+#include "common/camposfixos.h"
 #include "platform/db/banco.h"
 
 #include <QString>
 
 namespace rq::search {
 
-// Characters [inicio, inicio + tamanho) of a text, counting from 1; what
-// lies past the end is missing, as with Mid().
-QString Pedaco(const QString &texto, int inicio, int tamanho);
-// Value of the leading digits, blanks skipped (as Val() of the original
-// screens reads "    1234" and "12 3"); 0 when there are none.
-qint64 ValorNumerico(const QString &texto);
-// Non-empty and only digits once trimmed.
-bool Numerico(const QString &texto);
-QString Zeros(qint64 n, int digitos);
-// Cut to the width and padded with blanks on the right / on the left.
-QString Ajusta(const QString &texto, int largura);
-QString AlinhaDireita(const QString &texto, int largura);
+// The fixed-width helpers live with the field tables.
+using fixo::Ajusta;
+using fixo::AlinhaDireita;
+using fixo::Numerico;
+using fixo::Pedaco;
+using fixo::ValorNumerico;
+using fixo::Zeros;
 
 // The name column: first 25 characters, trimmed, padded to 25.
 QString Nome25(const QString &nome);

@@ -1,5 +1,6 @@
 #include "shell/mdirequerimento.h"
 #include "registers/registra.h"
+#include "requests/registra.h"
 #include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -59,6 +60,7 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(area_);
     defineAreaMdi(area_);
     registers::Registra();
+    requests::Registra();
     montaMenus();
     montaBarra();
     montaStatus();

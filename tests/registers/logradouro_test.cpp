@@ -265,14 +265,14 @@ TEST_F(Logradouro, ANewStreetAskedForByARequestWindowGoesIntoEveryStreetBoxAndTh
     const std::pair<TelaPedidoTeste *, QStringList> caixas[] = {
         {pl,
          {"CmbEnd_requerente", "Cmbend_servico", "Cmbend_servico_lado_direito", "Cmbend_servico_lado_esquerdo",
-          "CmbEnd_corr"}},
+          "CmbEnd_Corr"}},
         {ac, {"CmbEnd_requerente", "CmbEnd_imo", "CmbEnd_corr", "Cmbend_servico"}},
         {rd, {"CmbEnd_requerente", "Cmbend_servico", "Cmbend_servico_lado_direito", "Cmbend_servico_lado_esquerdo"}},
         {os, {"CmbEnd_requerente", "Cmbend_servico", "Cmbend_servico_lado_direito", "Cmbend_servico_lado_esquerdo"}},
     };
     for (const auto &[t, nomes] : caixas)
         for (const QString &n : QStringList{"CmbEnd_requerente", "Cmbend_servico", "Cmbend_servico_lado_direito",
-                                            "Cmbend_servico_lado_esquerdo", "CmbEnd_corr", "CmbEnd_imo"})
+                                            "Cmbend_servico_lado_esquerdo", "CmbEnd_corr", "CmbEnd_Corr", "CmbEnd_imo"})
             EXPECT_EQ(t->itens(n), nomes.contains(n) ? QStringList{texto} : QStringList{})
                 << t->objectName().toStdString() << " " << n.toStdString();
     EXPECT_EQ(rd->combo("Cmbend_servico")->currentText(), texto);
@@ -297,9 +297,9 @@ TEST_F(Logradouro, ANewStreetSavedFromTheMenuOnlyAddsToTheBoxesAndCarriesCodesAb
     novo(j, "rua nova");
     j->cmdGravar->click();
     const QString texto = "RUA NOVA             - AV    - CENTRO               - SEDE                 - 12345";
-    EXPECT_EQ(pl->itens("CmbEnd_corr"), QStringList{texto});
+    EXPECT_EQ(pl->itens("CmbEnd_Corr"), QStringList{texto});
     EXPECT_EQ(ac->itens("CmbEnd_imo"), QStringList{texto});
-    for (const char *n : {"CmbEnd_requerente", "Cmbend_servico", "CmbEnd_corr"})
+    for (const char *n : {"CmbEnd_requerente", "Cmbend_servico", "CmbEnd_Corr"})
         EXPECT_EQ(pl->combo(n)->currentText(), "");
     EXPECT_EQ(ac->alteracoesEntrega, 0);
     EXPECT_EQ(r.textos(), QStringList{kSucesso});

@@ -24,7 +24,7 @@ public:
     {
         setObjectName(nome);
         for (const char *n : {"CmbEnd_requerente", "Cmbend_servico", "Cmbend_servico_lado_direito",
-                              "Cmbend_servico_lado_esquerdo", "CmbEnd_corr", "CmbEnd_imo", "CmbTipoEntregaConta"}) {
+                              "Cmbend_servico_lado_esquerdo", "CmbEnd_corr", "CmbEnd_Corr", "CmbEnd_imo", "CmbTipoEntregaConta"}) {
             auto *c = new QComboBox(this);
             c->setObjectName(n);
             c->setEditable(true);

@@ -18,6 +18,13 @@ void resetEstado()
     gEstado = std::make_unique<Estado>();
 }
 
+void ApagaArrayInscricao()
+{
+    for (QStringList &linha : estado().vArrayInscricao)
+        for (QString &t : linha)
+            t.clear();
+}
+
 QString operadorAuditoria()
 {
     return estado().DadosOperador.left(10);

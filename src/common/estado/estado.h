@@ -77,6 +77,13 @@ struct Estado {
     // The street box (a QComboBox) of a request window that asked for a new
     // street; empty otherwise.
     QPointer<QWidget> ComboLogradouroDestino;
+    // The connection-request window is open (from its load to its unload).
+    bool TelaPedidoLigacaoAberta = false;
+    // Cadastral inscriptions of the connection request on screen: rows 0 to
+    // 999 of 11 texts each, filled by the loading and the customer search,
+    // edited by the inscription dialog, erased by the clearing.
+    QVector<QStringList> vArrayInscricao = QVector<QStringList>(kLinhasInscricao, QStringList(kColunasInscricao));
+    static constexpr int kLinhasInscricao = 1000, kColunasInscricao = 11;
 
     // Names of the suite's systems (Define_NomesSistema).
     int vSis = 0;
@@ -112,6 +119,9 @@ struct Estado {
 Estado &estado();
 // Closes the connections and gives back a fresh state (tests, consultation switch).
 void resetEstado();
+
+// Erases every text of the inscription table, keeping its size.
+void ApagaArrayInscricao();
 
 // The operator as written into audit rows: the first ten characters of the hand-off.
 QString operadorAuditoria();

@@ -1,0 +1,119 @@
+// Opening the connection-request window over 20,000 streets, against the
+// raw street query plus building its item texts, on the backend named by
+// RQ_BENCH_BACKEND (sqlite|postgres). The five street lists share one
+// model, so the opening should stay within twice the yardstick.
+
+#include "common/estado/estado.h"
+#include "requests/connection/frmpedidoligacao.h"
+#include "requests/connection/pedidoligacao.h"
+#include "schema/esquema.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRuasPL = 20000;
+
+struct AmbientePedido {
+    QTemporaryDir dir;
+    db::Params p;
+
+    AmbientePedido()
+    {
+        p.applicationTag = "BENCH";
+        if (qEnvironmentVariable("RQ_BENCH_BACKEND") == "postgres") {
+            p.backend = db::Backend::PostgreSQL;
+            p.pgHost = qEnvironmentVariable("PGHOST", "localhost");
+            p.pgPort = qEnvironmentVariable("PGPORT", "5432").toInt();
+            p.pgUser = qEnvironmentVariable("PGUSER");
+            p.pgPassword = qEnvironmentVariable("PGPASSWORD");
+            p.pgDatabase = qEnvironmentVariable("PGDATABASE", "postgres");
+            p.schemaSuffix = QString("_benchped%1").arg(::getpid());
+        } else {
+            p.sqliteDir = dir.path();
+        }
+        schema::criaBancos(p);
+        rq::Estado &e = rq::estado();
+        e.Conexao_Contas = std::make_unique<db::Connection>(p, "CONTAS", "REQUERIM");
+        e.Conexao_Contas->open();
+        e.Conexao_Requerimento = std::make_unique<db::Connection>(p, "REQUERIM", "CONTAS");
+        e.Conexao_Requerimento->open();
+        db::Connection &c = *e.Conexao_Contas;
+        db::Transaction t(c);
+        c.exec("INSERT INTO Controle (cod_controle, Data_ult_fech_Requerimento) VALUES (1, '202312')");
+        c.exec("INSERT INTO localidade (cod_localidade, Nome_Localidade, cod_municipio) VALUES (1, 'SEDE', 1)");
+        for (int i = 1; i <= 200; ++i)
+            c.exec("INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade) VALUES (?, ?, 1)",
+                   {i, QString("BAIRRO %1").arg(i)});
+        for (int i = 1; i <= kRuasPL; ++i)
+            c.exec("INSERT INTO logradouro (cod_logradouro, nome_logradouro, tipo, cod_bairro, situacao) "
+                   "VALUES (?, ?, 'RUA', ?, 'A')",
+                   {i, QString::fromUtf8("RUA JOSÉ DE ALENCAR %1").arg(i), 1 + i % 200});
+        t.commit();
+        c.exec("ANALYZE");
+    }
+
+    ~AmbientePedido()
+    {
+        rq::resetEstado();
+        if (p.backend == db::Backend::PostgreSQL) {
+            schema::apagaBanco(p, "CONTAS");
+            schema::apagaBanco(p, "REQUERIM");
+        }
+    }
+};
+
+void AbreJanela(benchmark::State &state)
+{
+    int n = 0;
+    for (auto _ : state) {
+        auto *j = rq::FrmPedidoLigacao::instancia();
+        j->Carrega();
+        n = j->modeloLogradouros()->rowCount();
+        delete j;
+    }
+    state.counters["ruas"] = n;
+}
+
+void Bruto(benchmark::State &state)
+{
+    db::Connection &c = *rq::estado().Conexao_Contas;
+    int n = 0;
+    for (auto _ : state) {
+        QStringList linhas;
+        for (const db::Row &l :
+             c.query("SELECT logradouro.cod_logradouro, logradouro.nome_logradouro, logradouro.Tipo, "
+                     "bairro.nome_bairro, localidade.Nome_Localidade FROM Logradouro, Bairro, Localidade "
+                     "WHERE logradouro.cod_bairro = bairro.cod_bairro AND bairro.cod_localidade = "
+                     "localidade.cod_localidade"))
+            linhas << rq::ligacao::LinhaLogradouro(l.text("nome_logradouro"), l.text("Tipo"), l.text("nome_bairro"),
+                                                   l.text("Nome_Localidade"), l.integer("cod_logradouro"));
+        n = int(linhas.size());
+    }
+    state.counters["ruas"] = n;
+}
+
+} // namespace
+
+BENCHMARK(Bruto)->Unit(benchmark::kMillisecond);
+BENCHMARK(AbreJanela)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    {
+        AmbientePedido a;
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    return 0;
+}

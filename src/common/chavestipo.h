@@ -1,0 +1,34 @@
+#pragma once
+// The switches of a request type (a row of Tipo_Requerimento) that a request
+// window copies when it opens for that type, and the text of its execution
+// time. The menu's one-type opener, the type chooser and the self-service
+// link read them through here.
+
+#include "platform/db/banco.h"
+
+#include <QString>
+
+namespace rq {
+
+struct ChavesTipo {
+    int Cod_Requerimento = 0;
+    QString Descricao;
+    QString Emite_Protocolo, Emite_Orcamento, Emite_Requerimento, Emite_Conta, Emite_OS;
+    QString Emite_Vistoria; // as stored
+    QString Informa_Contas_e_Consumo;
+    QString UsoObrigDocRequerido; // one flag per document, as stored
+    QString UsoObrigCodLig;
+    int TipoCobrPadrao = 0;
+    bool VerificaReqLograd = false;
+    // Unit letter ("D" days, else hours) and three digits.
+    QString TempoExecucao;
+};
+
+// The switches of a type's row, as stored.
+ChavesTipo LeChavesTipo(const db::Row &tipo);
+
+// "-" when the last three characters are "000"; else the number with
+// " dia"/" dias" for unit "D", " hora"/" horas" otherwise (singular for 1).
+QString TextoTempoExecucao(const QString &tempoExecucao);
+
+} // namespace rq

@@ -1,0 +1,228 @@
+#pragma once
+// FrmPedidoLigacao, " Pedido de ligação": the window in which a clerk enters
+// a request for a new connection. Opened by the menu's one-type opener or
+// the type chooser (registered by requests/registra), which copy the type's
+// switches into the public variables below before the window loads; one
+// window at a time, kept by the window registry under "FrmPedidoLigacao".
+//
+// The save button's caption is the window's mode: "I&nserir", "&Orçamento"
+// or "A&tualizar". Field rules run when the clerk leaves a field: an event
+// filter queues them after the focus change, and a rule that gives the
+// focus back does not start the rule of the field the clerk went to.
+
+#include "common/chavestipo.h"
+#include "requests/connection/pedidoligacao.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QStandardItemModel;
+class QTabWidget;
+class QTimer;
+
+namespace db { class Reserva; class Transaction; }
+
+namespace rq {
+
+class FrmPedidoLigacao : public QWidget {
+    Q_OBJECT
+public:
+    // The window open now, or a new one (not yet loaded).
+    static FrmPedidoLigacao *instancia();
+    static FrmPedidoLigacao *aberta();
+    ~FrmPedidoLigacao() override;
+
+    // Copies a type's switches into the public variables (the openers).
+    void DefineTipo(const ChavesTipo &t, bool comVerificaReqLograd);
+    // Runs the load once (the first touch of the window).
+    void Carrega();
+
+    // Public variables, as the openers and the other windows use them.
+    qint16 vCod_Requerimento = 0;
+    QString vEmite_Protocolo, vEmite_Orcamento, vEmite_Requerimento, vEmite_Conta, vEmite_OS, vEmite_Vistoria,
+        vInforma_Contas_e_Consumo, vUsoObrigDocRequerido, vUsoObrigCodLig;
+    qint16 vTipoCobrPadrao = 0;
+    bool vVerificaReqLograd = false;
+    QString vCallCenter = "N";
+    bool vCallcenter_Concluido = false;
+    bool vLocEndCorr = false, vvExibirPelvora = false, vTipoLigacaoAguaEsgoto = false, OrcTipoLigAgua = false,
+         OrcTipoLigEsgoto = false, vTelaAbertaPedido = false;
+
+    // Window state shared with the Parts that fill it.
+    bool vAlteraOrcamento = true, vAlteraParcelamento = true, vAlteraTipoLigacao = true;
+    bool vRelogioAtivo = false, vCarregando = false, vCarregandoMacro = false, vErroOrcamento = false;
+    bool vViaLink = false, vDestinoDefinido = false, vUploadSolicitacao = false;
+    qint64 vValorPago = 0; // ten-thousandths
+    qint32 vNumSolicitacaoLink = 0;
+    QString vDataProc, vTipoMapa = "1", vPastaArquivos, vPastaTemporaria, vTipoCobrancaCadPadrao;
+    int vManterDados = 0, vDecisaoSMS = 2, vDecisaoEmail = 2;
+    qint64 vMascaraConta = 0;
+    bool vCopiaEndRequerente = false, vUsaReservatorio = false, vExisteHidrometro = false, vUsaPelvora = false,
+         vEnviaSMS = false, vEnviaEmail = false, vOrcamentoPorTipo = false, vDiaUtil = false;
+    ligacao::ControlePedido controle;
+    QString vIcmsPadrao = "N", vDivAtivaPadrao = "N";
+    // What the saving and the loading hold while they work: the save's
+    // transaction on the request database, and the held rows of a loaded
+    // request and of its connection order. Fecha_Tab lets them all go (the
+    // transaction rolls back), so a clearing never leaves one behind.
+    std::unique_ptr<db::Transaction> vTransacao;
+    std::unique_ptr<db::Reserva> rsRequerimento, rsPedido_ligacao;
+    int vSituacaoCarregada = 0; // Situacao of the loaded request
+
+    // Public procedures.
+    void Fecha_Tab();
+    void Habilita_Opcoes(int vTipo);
+    void Liga_Desliga_Relogio(bool vLiga, bool vDesliga);
+    void Limpar_Variaveis(int vTipo, int vLimpaCampos);
+    void Enche_combo();
+    void fecharTela();
+    void CancelarReq();
+    // The routines of the save command that other issues supply; until then
+    // the command says in the status bar that they are missing.
+    std::function<void(FrmPedidoLigacao &)> Botao_Inserir, Botao_Atualizar;
+    // Runs the leave-field rule of a control now (what leaving it does).
+    void SaiDoCampo(QWidget *campo);
+    // The typed characters of a masked box, without literals and prompts.
+    static QString Digitado(const QLineEdit *caixa);
+    // Puts typed characters back into a masked box (under another mask).
+    static void PoeDigitado(QLineEdit *caixa, const QString &mascara, const QString &digitos);
+
+    // Tabs and controls, under their names.
+    QTabWidget *tabela, *TabUsuarioProp;
+    QTimer *TimeOut;
+    QPushButton *CmdDiversos, *CmdLimparTela, *CmdConsulta, *CmdLocalizar, *CmdLocalizarUsuario, *cmdCancelar,
+        *CmdListagem, *CmdFinalizar, *cmdFuncoesPelvora;
+    QCheckBox *ChkManterDados;
+    // Tab 0 "Req".
+    QLineEdit *TxtNum_Requerimento, *Txtnum_pedido, *MskData_Requerimento, *TxtTempoExecucao, *TxtNome_requerente,
+        *MskEnd_num_requerente, *Txtend_compl_requerente, *txtArray_EndRequerente, *Txtdocumentos_apresentados,
+        *mskCelRequerente, *txtEmailRequerente, *MskNum_Protocolo, *TxtCod_Ligacao, *TxtObservacaoReq,
+        *Mskdeferimento_data, *MskDataAgendamentoOS;
+    QComboBox *CmbEnd_requerente, *CmbPossuiLigacao, *CmbDeferimento, *CmbOSConfirmada;
+    QListWidget *lstEndRequerente_Personalizado;
+    QLabel *Label_7, *LblDataAgendamentoOS;
+    QLineEdit *TxtNome_Usuario, *TxtDoc_RG, *MskDoc_CIC, *MskDoc_CNPJ, *MskTelefone, *MskTelefoneCelular,
+        *MskTelefoneComercial, *txtEmail, *mskDataNascimento, *txtNomeMae, *txtNomePai;
+    QLineEdit *TxtNome_Proprietario, *TxtDoc_RG_prop, *MskDoc_CIC_prop, *MskDoc_CNPJ_prop, *MskTelefone_prop,
+        *MskTelefoneCelular_prop, *MskTelefoneComercial_prop, *txtEmail_prop, *mskDataNascimento_prop,
+        *txtNomeMaePropr, *txtNomePaiProp;
+    // Tab 1 "Loc lig".
+    QComboBox *Cmbend_servico, *Cmbend_servico_lado_direito, *Cmbend_servico_lado_esquerdo;
+    QLineEdit *Mskend_num_servico, *Txtend_compl_servico, *Txtquadrante_zona, *Msksub_quadrante_rota, *Msksetor,
+        *Mskquadra, *Txtsub_quadra, *Msklote, *Txtsub_lote, *MskUnidade, *MskSequencia, *Txtobservacao;
+    // Tab 2 "Dados cad I".
+    QLineEdit *Mskeconomia_dom, *Mskeconomia_com, *Mskeconomia_ind, *Mskeconomia_pub, *Mskeconomia_out, *MskTipo_Dom,
+        *MskTipo_Com, *MskTipo_Ind, *MskTipo_Pub, *MskTipo_Out, *txtsai_ordem_corte, *txtsujeita_multa,
+        *TxtSujeita_ICMS, *TxtSujeita_DivAtiva, *MskVencimento, *MskMacro;
+    QLabel *Lbl_ICMS;
+    QComboBox *CmbTipo_cobrancaCad, *CmbVencimento_Ref, *cmbCondominio, *cmbTipoRateio, *CmbTipoEntregaConta,
+        *cmbLigacaoMacro;
+    QListWidget *LstLigacoesMacro;
+    QPushButton *cmdAddRemoveMacros_0, *cmdAddRemoveMacros_1;
+    // Tab 3 "Dados cad II".
+    QComboBox *CmbEnd_Corr, *CmbInscricaoCad, *CmbConvenio, *cmbbanco_agencia, *cmbCobrarResiduo;
+    QLineEdit *MskEnd_Num_Corr, *TxtEnd_Compl_corr, *txtArray_EndCorresp, *txtobs_conta, *txtobs_leitura, *MskCadLote,
+        *txtContaCorrente, *txtDvContaCorrente, *TxtExtensao_terreno, *Txtarea_construida, *Mskreservatorio;
+    QListWidget *lstEndCorresp_Personalizado;
+    QLabel *Label_52, *lblCadLote, *LblInscricaoCad, *LblConvenio, *lblCadastroDco, *lblCc, *lblCobrarResiduo;
+    QPushButton *cmdLocEndCorr, *CmdAdicionaInscricaoCad, *CmdConvenioAdd;
+    // Tab 4 "Dados cad III".
+    QComboBox *CmbPasseio, *CmbColetaLixo, *CmbLimpezaPub, *CmbTerrenoBaldio;
+    QLineEdit *TxtTestada;
+    // Tab 5 "Dados téc".
+    QLineEdit *txtHidrometro;
+    QComboBox *txtdiametro_hidr;
+    QListWidget *lstservico_aux;
+    QComboBox *CmbLado_Rede_Agua, *CmbLoc_Rede_Agua, *CmbCod_RedeMat_agua, *CmbLado_Ramal_Agua, *CmbRef_Ramal_Agua,
+        *CmbCod_RamalMat_agua, *CmbLado_Rede_Esgoto, *CmbLoc_Rede_Esgo, *CmbCod_RedeMat_esgo, *CmbLado_Ramal_Esgoto,
+        *CmbRef_Ramal_Esgoto, *CmbCod_RamalMat_esgo, *CmbConservacao_rede_agua, *CmbConservacao_ramal_agua,
+        *CmbConservacao_rede_esgoto, *CmbConservacao_ramal_esgoto, *CmbPavimentacao_rede_agua,
+        *CmbPavimentacao_ramal_agua, *CmbPavimentacao_rede_esgoto, *CmbPavimentacao_ramal_esgoto;
+    QLineEdit *TxtExtensao_Rede_Agua, *TxtProfundidade_Rede_Agua, *TxtDiametro_Rede_Agua, *TxtExtensao_Ramal_Agua,
+        *txtProfundidade_Ramal_Agua, *TxtDiametro_Ramal_Agua, *TxtExtensao_Rede_Esgoto, *TxtProfundidade_Rede_Esgoto,
+        *TxtDiametro_Rede_Esgoto, *TxtExtensao_Ramal_Esgoto, *TxtProfundidade_Ramal_Esgoto, *TxtDiametro_Ramal_Esgoto;
+    QPushButton *CmdAdicionarMatRamalAgua, *CmdAdicionarMatRedeAgua, *CmdAdicionarMatRamalEsgo,
+        *CmdAdicionarMatRedeEsgo, *CmdAdicionarRefRedeAgua, *CmdAdicionarRefRedeEsgoto;
+    // Tab 6 "Orç".
+    QListWidget *LstTipo_de_ligacao, *LstServicos_e_Materiais;
+    QPushButton *CmdAdicionar_Ligacao, *CmdRemover_ligacao, *CmdAdicionar_Orcamento, *CmdRemover_orcamento;
+    QLineEdit *TxtValor, *Txtdesconto, *TxtValor_a_pagar;
+    // Tab 7 "Pagto".
+    QGroupBox *Frame_1;
+    QComboBox *CmbTipo_cobranca;
+    QLineEdit *MskDt_venc, *TxtValorEntrada, *TxtParcelas, *TxtVr_parcelas, *TxtObsConta;
+    QPushButton *cmdPercentualEntrada;
+    QSpinBox *SpbParcelas;
+
+    // The street model the five street lists share.
+    QStandardItemModel *modeloLogradouros() const { return logradouros_; }
+    bool carregada() const { return carregada_; }
+
+public slots:
+    void CmdDiversos_Click();
+    void CmdLimparTela_Click();
+    void CmdConsulta_Click();
+    void CmdListagem_Click();
+    void CmdFinalizar_Click();
+    void cmdCancelar_Click();
+    void ChkManterDados_Click();
+    void TimeOut_Timer();
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    FrmPedidoLigacao();
+    void monta();
+    void montaAbaReq(QWidget *pagina);
+    void montaAbaLocal(QWidget *pagina);
+    void montaAbaCad1(QWidget *pagina);
+    void montaAbaCad2(QWidget *pagina);
+    void montaAbaCad3(QWidget *pagina);
+    void montaAbaTecnica(QWidget *pagina);
+    void montaAbaOrcamento(QWidget *pagina);
+    void montaAbaPagamento(QWidget *pagina);
+    void montaBotoes(QWidget *faixa);
+    void limitaPeloEsquema();
+    void instalaRegras();
+    void Form_Unload();
+    void abreOutraArea(const QString &nome, const QString &descricao);
+    void devolveFoco(QWidget *campo, int aba, int abaInterna = -1);
+    void entraNoCampo(QWidget *campo);
+    void teclaSolta(QComboBox *combo, int tecla);
+    void limpaCadastrais(bool cliente);
+    void preencheTipoCobranca();
+    void preencheOSConfirmada();
+    // Leave-field rules.
+    void regraTelefone(QLineEdit *caixa, int abaInterna, const QString &mensagem);
+    void regraCelular(QLineEdit *caixa, int abaInterna, const QString &mensagem);
+    void regraSN(QLineEdit *caixa);
+    void regraEmailRequerente();
+    void regraCopiaRequerente(QLineEdit *origem, QLineEdit *destino, bool complemento);
+    void regraReservatorio();
+    void regraSubCategoria(QLineEdit *caixa, const QString &categoria);
+    void regraContaCorrente();
+    void regraBanco(bool clique);
+    void regraHidrometro();
+    void cmbCondominio_Change();
+
+    bool carregada_ = false;
+    bool emRegra_ = false;
+    QPointer<QWidget> devolvido_;
+    QStandardItemModel *logradouros_ = nullptr;
+    QHash<QWidget *, std::function<void()>> regrasSaida_;
+};
+
+} // namespace rq

@@ -1,0 +1,44 @@
+#include "requests/registra.h"
+
+#include "common/chavestipo.h"
+#include "common/janelas.h"
+#include "common/regras.h"
+#include "requests/connection/frmpedidoligacao.h"
+#include "requests/connection/frmpedidoligacao_tipo.h"
+
+namespace rq::requests {
+
+namespace {
+
+// The menu entry starts every opening outside the call-centre mode.
+void preparaPedido()
+{
+    // A window not made yet starts so.
+    if (FrmPedidoLigacao *j = FrmPedidoLigacao::aberta()) {
+        j->vCallCenter = "N";
+        j->vCallcenter_Concluido = false;
+    }
+}
+
+} // namespace
+
+void AbrePedidoLigacaoUnico()
+{
+    const db::Rows r =
+        ConexaoRequerimento().query("SELECT * FROM Tipo_Requerimento WHERE tipo = 1 AND situacao = 'A' LIMIT 1");
+    if (r.isEmpty())
+        return;
+    preparaPedido();
+    AbrePedidoLigacao(LeChavesTipo(r.front()), false);
+}
+
+void Registra()
+{
+    registraAcao("mnupedidodeligacao", [] { AbrePedidoLigacaoUnico(); });
+    registraAcao("FrmPedidoLigacao_Tipo", [] {
+        preparaPedido();
+        FrmPedidoLigacao_Tipo::Abre();
+    });
+}
+
+} // namespace rq::requests
