@@ -67,8 +67,8 @@ std::optional<Alvo> alvo(const QString &janela, const QString &tipo)
     if (tipo == "0" && janela == kPedido)
         return Alvo{"txtArray_EndCorresp",
                     "lstEndCorresp_Personalizado",
-                    {"CmbEnd_corr", "TxtEnd_Compl_corr", "Label_52"},
-                    "CmbEnd_corr",
+                    {"CmbEnd_Corr", "TxtEnd_Compl_corr", "Label_52"},
+                    "CmbEnd_Corr",
                     "MskEnd_Num_Corr",
                     "TxtEnd_Compl_corr",
                     {}};

@@ -66,7 +66,7 @@ TEST_F(EnderecoCorresp, EachCallerAndKindHidesFillsAndDeletesItsOwnControls)
     const QStringList servico{"Cmbend_servico", "Txtend_compl_servico", "Mskend_num_servico", "Label_9"};
     const Caso casos[] = {
         {"FrmPedidoLigacao", "frmPedidoLigacao", "0", "txtArray_EndCorresp", "lstEndCorresp_Personalizado",
-         {"CmbEnd_corr", "TxtEnd_Compl_corr", "Label_52"}, {}},
+         {"CmbEnd_Corr", "TxtEnd_Compl_corr", "Label_52"}, {}},
         {"FrmPedidoLigacao", "frmPedidoLigacao", "2", "txtArray_EndRequerente", "lstEndRequerente_Personalizado",
          requerente, {}},
         {"FrmAlteracaoCadastral_Integ", "frmAlteracaoCadastral_Integ", "0", "txtArray_EndCorresp",
