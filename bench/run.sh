@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh bench_busca
+cmake --build build -j3 --target bench_logradouro bench_baixa
 # No arguments must stay none (an empty quoted one is an unknown flag).
 args=""
 if [ $# -gt 0 ]; then args=$(printf ' %q' "$@"); fi
@@ -12,6 +13,7 @@ if [ $# -gt 0 ]; then args=$(printf ' %q' "$@"); fi
 echo "== SQLite"
 RQ_BENCH_BACKEND=sqlite ./build/bench/bench_busca "$@"
 RQ_BENCH_BACKEND=sqlite ./build/bench/bench_logradouro "$@"
+RQ_BENCH_BACKEND=sqlite ./build/bench/bench_baixa "$@"
 
 echo "== PostgreSQL"
-pg_virtualenv bash -c "RQ_BENCH_BACKEND=postgres ./build/bench/bench_busca$args && RQ_BENCH_BACKEND=postgres ./build/bench/bench_logradouro$args"
+pg_virtualenv bash -c "RQ_BENCH_BACKEND=postgres ./build/bench/bench_busca$args && RQ_BENCH_BACKEND=postgres ./build/bench/bench_logradouro$args && RQ_BENCH_BACKEND=postgres ./build/bench/bench_baixa$args"

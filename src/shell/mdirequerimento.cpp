@@ -1,4 +1,5 @@
 #include "shell/mdirequerimento.h"
+#include "orders/registra.h"
 #include "registers/registra.h"
 #include "common/autorizacao.h"
 #include "common/caixa.h"
@@ -58,6 +59,7 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     area_->setObjectName("MdiArea");
     setCentralWidget(area_);
     defineAreaMdi(area_);
+    orders::Registra();
     registers::Registra();
     montaMenus();
     montaBarra();

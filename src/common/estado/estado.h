@@ -77,6 +77,9 @@ struct Estado {
     // The street box (a QComboBox) of a request window that asked for a new
     // street; empty otherwise.
     QPointer<QWidget> ComboLogradouroDestino;
+    // Set while another window opens a work order in the closing window, so
+    // entering its number box does not clear what is being handed over.
+    bool vvBaixaChamadaExterna = false;
 
     // Names of the suite's systems (Define_NomesSistema).
     int vSis = 0;
