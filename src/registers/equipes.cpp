@@ -5,7 +5,7 @@ namespace rq::cadastros {
 
 namespace {
 
-const int kOperacao = 414;
+const int kOperacaoEquipe = 414;
 
 QVector<Item> itens(db::Connection &c, const QString &sql, const char *texto, const char *codigo)
 {
@@ -70,7 +70,7 @@ qint32 GravaEquipe(db::Connection &c, qint32 codigo, const QString &descricao, q
         codigo = proximoCodigo(c, "equipe", "cod_equipe");
     else
         c.exec("DELETE FROM equipe WHERE cod_equipe = ?", {codigo});
-    audita(c, kOperacao, QString::fromUtf8(nova ? "Inclusão da equipe: " : "Alteração da equipe: ") + d, janela);
+    audita(c, kOperacaoEquipe, QString::fromUtf8(nova ? "Inclusão da equipe: " : "Alteração da equipe: ") + d, janela);
     for (qint32 m : membros)
         c.exec("INSERT INTO equipe (cod_equipe, descricao, cod_membro, cod_membro_exec, situacao) VALUES (?, ?, ?, ?, ?)",
                {codigo, d, responsavel, m, situacao == "C" ? "C" : "A"});
@@ -83,7 +83,7 @@ void TrocaResponsavel(db::Connection &c, qint32 codigo, qint32 responsavel, cons
 {
     db::Transaction t(c);
     c.exec("UPDATE equipe SET cod_membro = ? WHERE cod_equipe = ?", {responsavel, codigo});
-    audita(c, kOperacao, QString::fromUtf8("Alteração da equipe: ") + descricao35(descricao), janela);
+    audita(c, kOperacaoEquipe, QString::fromUtf8("Alteração da equipe: ") + descricao35(descricao), janela);
     t.commit();
 }
 
@@ -95,7 +95,7 @@ ExclusaoEquipe ExcluiEquipe(db::Connection &c, qint32 codigo, const QString &tex
     if (c.scalar("SELECT 1 FROM os_equipe WHERE cod_equipe = ? LIMIT 1", {codigo}).isValid())
         return ExclusaoEquipe::EmUso;
     c.exec("DELETE FROM equipe WHERE cod_equipe = ?", {codigo});
-    audita(c, kOperacao, QString::fromUtf8("Exclusão da equipe: ") + texto, janela);
+    audita(c, kOperacaoEquipe, QString::fromUtf8("Exclusão da equipe: ") + texto, janela);
     t.commit();
     return ExclusaoEquipe::Feita;
 }

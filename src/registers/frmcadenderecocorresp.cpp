@@ -1,4 +1,5 @@
 #include "registers/frmcadenderecocorresp.h"
+#include "registers/controles.h"
 
 #include "common/caixa.h"
 #include "common/erros.h"
@@ -23,7 +24,7 @@ namespace rq::registers {
 namespace {
 
 const QString kTituloCampos = "Controle de dados";
-const QString kTituloDados = "Controle de Dados";
+const QString kTituloDadosEndereco = "Controle de Dados";
 const QString kRetida = "Retida (em outra rota)";
 
 const QString kPedido = "frmPedidoLigacao";
@@ -114,14 +115,6 @@ QComboBox *lista(QWidget *pai, const char *nome, bool editavel)
     if (editavel)
         c->setInsertPolicy(QComboBox::NoInsert);
     return c;
-}
-
-QPushButton *botao(QWidget *pai, const char *nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(true);
-    return b;
 }
 
 } // namespace
@@ -413,7 +406,7 @@ void frmCadEnderecoCorresp::cmdinserir_Click()
         return recusa(QString::fromUtf8("É necessário informar o estado!"), cmbUF);
     if (cepDigitos().isEmpty() &&
         caixa::MsgBox(QString::fromUtf8("Atenção!!!\n\nCampo CEP em branco.\nDeseja continuar com a inclusão dos dados?"),
-                      caixa::SimNao, kTituloDados) != caixa::Yes) {
+                      caixa::SimNao, kTituloDadosEndereco) != caixa::Yes) {
         mskcep->setFocus();
         return;
     }
@@ -422,7 +415,7 @@ void frmCadEnderecoCorresp::cmdinserir_Click()
         entrega(vTipo);
         if ((vTipo == "0" || vTipo == "1") && listaVazia("lstEndRequerente_Personalizado") &&
             caixa::MsgBox(QString::fromUtf8("Deseja utilizar os mesmos dados inseridos no Endereço do Requerente?"),
-                          caixa::SimNao, kTituloDados) == caixa::Yes) {
+                          caixa::SimNao, kTituloDadosEndereco) == caixa::Yes) {
             vTipo = "2";
             entrega(vTipo);
         }
@@ -441,7 +434,7 @@ void frmCadEnderecoCorresp::cmdinserir_Click()
                 lista = "lstEndServico_Personalizado";
                 pergunta = QString::fromUtf8("Deseja utilizar os mesmos dados inseridos no Endereço de Serviço?");
             }
-            if (listaVazia(lista) && caixa::MsgBox(pergunta, caixa::SimNao, kTituloDados) == caixa::Yes) {
+            if (listaVazia(lista) && caixa::MsgBox(pergunta, caixa::SimNao, kTituloDadosEndereco) == caixa::Yes) {
                 vTipo = outro;
                 entrega(vTipo);
             }

@@ -25,11 +25,11 @@ using namespace cadastros;
 
 namespace {
 
-const QString kNome = "FrmCadEquipeOS";
+const QString kNomeEquipe = "FrmCadEquipeOS";
 const QString kInserir = "&Inserir", kAlterar = "&Alterar";
 const QString kAlterarResponsavel = QString::fromUtf8("&Alterar Responsável");
 
-db::Connection &req() { return *estado().Conexao_Requerimento; }
+db::Connection &reqEquipe() { return *estado().Conexao_Requerimento; }
 
 void enche(QComboBox *c, const QVector<Item> &itens)
 {
@@ -54,7 +54,7 @@ FrmCadEquipeOS *FrmCadEquipeOS::Abre()
 
 FrmCadEquipeOS::FrmCadEquipeOS()
 {
-    setObjectName(kNome);
+    setObjectName(kNomeEquipe);
     setWindowTitle(u("Cadastro de equipe"));
     setAttribute(Qt::WA_DeleteOnClose);
     Cmbnomequipe = new search::ComboSimples("Cmbnomequipe", this);
@@ -116,8 +116,8 @@ void FrmCadEquipeOS::Enche_Listas()
     QVector<Item> membros, equipes;
     Protecao p;
     if (!p([&] {
-            membros = MembrosAtivos(req());
-            equipes = Equipes(req());
+            membros = MembrosAtivos(reqEquipe());
+            equipes = Equipes(reqEquipe());
         }))
         return;
     enche(Cmbliderequipe, membros);
@@ -177,7 +177,7 @@ void FrmCadEquipeOS::mostra(bool pedeResponsavel)
         return;
     std::optional<Equipe> e;
     Protecao p;
-    if (!p([&] { e = LeEquipe(req(), qint32(codigo)); }) || !e)
+    if (!p([&] { e = LeEquipe(reqEquipe(), qint32(codigo)); }) || !e)
         return;
     codMostrada_ = e->codigo;
     if (e->situacaoResponsavel == "A") {
@@ -200,7 +200,7 @@ void FrmCadEquipeOS::mostra(bool pedeResponsavel)
                       caixa::Critico, u("Atenção"));
         Lstmembrosequipe->setEnabled(false);
         QVector<Item> s;
-        p([&] { s = SupervisoresAtivos(req()); });
+        p([&] { s = SupervisoresAtivos(reqEquipe()); });
         enche(Cmbliderequipe, s);
         Cmbliderequipe->setFocus();
         cmdinserir->setText(kAlterarResponsavel);
@@ -250,8 +250,8 @@ void FrmCadEquipeOS::cmdinserir_Click()
     const QString situacao = cmbSituacao->currentText() == "CANCELADO" ? "C" : "A";
     Protecao p;
     if (!p([&] {
-            GravaEquipe(req(), codigo, Cmbnomequipe->text(), Cmbliderequipe->currentData().toInt(), situacao,
-                        membrosEscolhidos(), kNome);
+            GravaEquipe(reqEquipe(), codigo, Cmbnomequipe->text(), Cmbliderequipe->currentData().toInt(), situacao,
+                        membrosEscolhidos(), kNomeEquipe);
         }))
         return;
     recomeca();
@@ -266,7 +266,7 @@ void FrmCadEquipeOS::trocaResponsavel()
     }
     Protecao p;
     if (!p([&] {
-            TrocaResponsavel(req(), codMostrada_, Cmbliderequipe->currentData().toInt(), Cmbnomequipe->text(), kNome);
+            TrocaResponsavel(reqEquipe(), codMostrada_, Cmbliderequipe->currentData().toInt(), Cmbnomequipe->text(), kNomeEquipe);
         }))
         return;
     Lstmembrosequipe->setEnabled(true);
@@ -286,7 +286,7 @@ void FrmCadEquipeOS::cmdExcluir_Click()
     const qint64 codigo = codigoDaLinha(Cmbnomequipe->text(), 5);
     ExclusaoEquipe r = ExclusaoEquipe::NaoCadastrada;
     Protecao p;
-    if (codigo >= 0 && !p([&] { r = ExcluiEquipe(req(), qint32(codigo), Cmbnomequipe->text(), kNome); }))
+    if (codigo >= 0 && !p([&] { r = ExcluiEquipe(reqEquipe(), qint32(codigo), Cmbnomequipe->text(), kNomeEquipe); }))
         return;
     if (r == ExclusaoEquipe::NaoCadastrada)
         caixa::MsgBox(u("Equipe não cadastrada...!"), caixa::Critico, "Controle de dados");
@@ -298,7 +298,7 @@ void FrmCadEquipeOS::cmdExcluir_Click()
 void FrmCadEquipeOS::CmdImprimir_Click()
 {
     imprimeListagem(RptPrint, "equipe", "cadEquipe.rpt", {"EQUIPE", "EQUIPE_MEMBRO", "EQUIPE_MEMBRO"},
-                    414, u("Impressão do cadastro de equipe"), kNome);
+                    414, u("Impressão do cadastro de equipe"), kNomeEquipe);
 }
 
 void FrmCadEquipeOS::cmdSair_Click() { fechaJanela(this); }

@@ -25,9 +25,9 @@ using namespace cadastros;
 
 namespace {
 
-const QString kNome = "FrmCadImpedimentosLeituraOS";
+const QString kNomeImpedimento = "FrmCadImpedimentosLeituraOS";
 
-db::Connection &req() { return *estado().Conexao_Requerimento; }
+db::Connection &reqImpedimento() { return *estado().Conexao_Requerimento; }
 
 } // namespace
 
@@ -44,7 +44,7 @@ FrmCadImpedimentosLeituraOS *FrmCadImpedimentosLeituraOS::Abre()
 
 FrmCadImpedimentosLeituraOS::FrmCadImpedimentosLeituraOS()
 {
-    setObjectName(kNome);
+    setObjectName(kNomeImpedimento);
     setWindowTitle(u("Cadastro de impedimentos de leitura de OS"));
     setAttribute(Qt::WA_DeleteOnClose);
     CmbImpedimento = new search::ComboSimples("CmbImpedimento", this);
@@ -93,7 +93,7 @@ void FrmCadImpedimentosLeituraOS::Enche_Impedimentos()
 {
     QVector<Impedimento> lista;
     Protecao p;
-    p([&] { lista = Impedimentos(req()); });
+    p([&] { lista = Impedimentos(reqImpedimento()); });
     CmbImpedimento->lista()->blockSignals(true);
     CmbImpedimento->clear();
     for (const Impedimento &i : lista) {
@@ -123,7 +123,7 @@ void FrmCadImpedimentosLeituraOS::CmbImpedimento_Click()
     const qint32 codigo = CmbImpedimento->lista()->item(i)->data(Qt::UserRole).toInt();
     std::optional<Impedimento> imp;
     Protecao p;
-    if (!p([&] { imp = ImpedimentoPorCodigo(req(), codigo); }) || !imp)
+    if (!p([&] { imp = ImpedimentoPorCodigo(reqImpedimento(), codigo); }) || !imp)
         return;
     codEscolhido_ = codigo;
     CmdInserir->setEnabled(false);
@@ -165,7 +165,7 @@ void FrmCadImpedimentosLeituraOS::CmdInserir_Click()
     if (!Valida_Impedimento() || !cabe(CmbImpedimento->text().trimmed()))
         return;
     Protecao p;
-    if (!p([&] { InsereImpedimento(req(), CmbImpedimento->text(), CmbAplicacao->currentIndex(), kNome); }))
+    if (!p([&] { InsereImpedimento(reqImpedimento(), CmbImpedimento->text(), CmbAplicacao->currentIndex(), kNomeImpedimento); }))
         return;
     recomeca();
 }
@@ -177,7 +177,7 @@ void FrmCadImpedimentosLeituraOS::CmdAlterar_Click()
         return;
     Protecao p;
     if (!p([&] {
-            AlteraImpedimento(req(), codEscolhido_, CmbImpedimento->text(), CmbAplicacao->currentIndex(), kNome);
+            AlteraImpedimento(reqImpedimento(), codEscolhido_, CmbImpedimento->text(), CmbAplicacao->currentIndex(), kNomeImpedimento);
         }))
         return;
     recomeca();
@@ -187,7 +187,7 @@ void FrmCadImpedimentosLeituraOS::CmdExcluir_Click()
 {
     ExclusaoImpedimento r = ExclusaoImpedimento::NaoEncontrado;
     Protecao p;
-    if (!p([&] { r = ExcluiImpedimento(req(), codEscolhido_, CmbImpedimento->text(), kNome); }))
+    if (!p([&] { r = ExcluiImpedimento(reqImpedimento(), codEscolhido_, CmbImpedimento->text(), kNomeImpedimento); }))
         return;
     if (r == ExclusaoImpedimento::NaoEncontrado)
         caixa::MsgBox(u("Nenhum registro encontrado...!"), caixa::Informacao, "Controle de Dados");
@@ -207,7 +207,7 @@ void FrmCadImpedimentosLeituraOS::cmdLimpar_Click()
 void FrmCadImpedimentosLeituraOS::CmdImprimir_Click()
 {
     imprimeListagem(RptPrint, "impedimento", "cadImpedimento.rpt", {"IMPEDIMENTO"},
-                    416, u("Impressão do cadastro de impedimentos"), kNome);
+                    416, u("Impressão do cadastro de impedimentos"), kNomeImpedimento);
 }
 
 void FrmCadImpedimentosLeituraOS::CmdSair_Click() { fechaJanela(this); }

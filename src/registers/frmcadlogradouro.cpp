@@ -1,4 +1,5 @@
 #include "registers/frmcadlogradouro.h"
+#include "registers/controles.h"
 #include "registers/frmimplogradouro.h"
 #include "registers/logradouro.h"
 #include "registers/vinculados.h"
@@ -32,14 +33,6 @@ QFont fonteFixa()
     f.setStyleHint(QFont::TypeWriter);
     f.setFixedPitch(true);
     return f;
-}
-
-QPushButton *botao(QWidget *pai, const char *nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(true);
-    return b;
 }
 
 QLineEdit *caixaTexto(QWidget *pai, const char *nome)

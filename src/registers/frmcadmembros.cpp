@@ -28,9 +28,9 @@ using namespace cadastros;
 
 namespace {
 
-const QString kNome = "FrmCadMembros";
+const QString kNomeMembros = "FrmCadMembros";
 
-db::Connection &req() { return *estado().Conexao_Requerimento; }
+db::Connection &reqMembros() { return *estado().Conexao_Requerimento; }
 
 bool dataVazia(const QString &t) { return Somente_Numeros(t).isEmpty(); }
 QDate leData(const QString &t) { return QDate::fromString(t.trimmed(), "dd/MM/yyyy"); }
@@ -51,7 +51,7 @@ FrmCadMembros *FrmCadMembros::Abre()
 
 FrmCadMembros::FrmCadMembros()
 {
-    setObjectName(kNome);
+    setObjectName(kNomeMembros);
     setWindowTitle(u("Cadastro de membros de equipe"));
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -147,7 +147,7 @@ void FrmCadMembros::Enche_Membros()
     CmbMembro->clear();
     Protecao p;
     QStringList nomes;
-    p([&] { nomes = NomesMembros(req()); });
+    p([&] { nomes = NomesMembros(reqMembros()); });
     for (const QString &n : nomes)
         CmbMembro->addItem(n);
     CmbMembro->lista()->blockSignals(false);
@@ -200,7 +200,7 @@ void FrmCadMembros::CmbMembro_Click()
     }
     std::optional<Membro> m;
     Protecao p;
-    if (!p([&] { m = MembroPorNome(req(), CmbMembro->text().toUpper()); }) || !m)
+    if (!p([&] { m = MembroPorNome(reqMembros(), CmbMembro->text().toUpper()); }) || !m)
         return;
     codMembro_ = m->codigo;
     cmdinserir->setEnabled(false);
@@ -214,7 +214,7 @@ void FrmCadMembros::CmbMembro_Click()
     chkSupervisor->setChecked(m->supervisor);
     chkEspelharSupervisoes->setChecked(m->espelhar);
     Envia_Tecla(36, true, CmbMembro->caixa());
-    p([&] { equipes_ = EquipesDoMembro(req(), m->codigo); });
+    p([&] { equipes_ = EquipesDoMembro(reqMembros(), m->codigo); });
     temEquipe_ = !equipes_.isEmpty();
     if (m->supervisor) {
         alturaTwips(this, kAlturaSupervisor);
@@ -232,7 +232,7 @@ void FrmCadMembros::Enche_Supervisores(const QString &nome)
     cmbSupervisores->clear();
     QVector<Supervisor> s;
     Protecao p;
-    p([&] { s = Supervisores(req(), nome); });
+    p([&] { s = Supervisores(reqMembros(), nome); });
     // The code rides in the entry's data, whole: codes above 999 too.
     for (const Supervisor &x : s)
         cmbSupervisores->addItem(linhaComCodigo(x.nome, x.codigo, 3), x.codigo);
@@ -338,7 +338,7 @@ void FrmCadMembros::cmdinserir_Click()
         return;
     Membro m = membroDaJanela(*this);
     Protecao p;
-    if (!p([&] { InsereMembro(req(), m, kNome); }))
+    if (!p([&] { InsereMembro(reqMembros(), m, kNomeMembros); }))
         return;
     recomeca();
 }
@@ -350,7 +350,7 @@ void FrmCadMembros::CmdAlterar_Click()
     Membro m = membroDaJanela(*this);
     Alteracao r = Alteracao::NaoEncontrado;
     Protecao p;
-    if (!p([&] { r = AlteraMembro(req(), m, kNome); }))
+    if (!p([&] { r = AlteraMembro(reqMembros(), m, kNomeMembros); }))
         return;
     if (r == Alteracao::NomeEmUso)
         caixa::MsgBox(u("Nome já cadastrado. Verifique...!"), caixa::Critico, "Controle de Dados");
@@ -361,7 +361,7 @@ void FrmCadMembros::cmdExcluir_Click()
 {
     Exclusao r = Exclusao::NaoEncontrado;
     Protecao p;
-    if (!p([&] { r = ExcluiMembro(req(), codMembro_, CmbMembro->text(), kNome); }))
+    if (!p([&] { r = ExcluiMembro(reqMembros(), codMembro_, CmbMembro->text(), kNomeMembros); }))
         return;
     if (r == Exclusao::NaoEncontrado)
         caixa::MsgBox(u("Registro não encontrado...!"), caixa::Critico, "Controle de dados");
@@ -374,7 +374,7 @@ void FrmCadMembros::cmdExcluir_Click()
 void FrmCadMembros::CmdImprimir_Click()
 {
     imprimeListagem(RptPrint, "equipe_membro", "cadEquipeMembro.rpt", {"EQUIPE_MEMBRO"},
-                    415, u("Impressão do cadastro dos mebros da equipe"), kNome);
+                    415, u("Impressão do cadastro dos mebros da equipe"), kNomeMembros);
 }
 
 void FrmCadMembros::cmdSair_Click() { fechaJanela(this); }

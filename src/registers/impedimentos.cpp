@@ -4,7 +4,7 @@
 namespace rq::cadastros {
 
 namespace {
-const int kOperacao = 416;
+const int kOperacaoImpedimento = 416;
 
 Impedimento impedimento(const db::Row &r)
 {
@@ -35,7 +35,7 @@ qint32 InsereImpedimento(db::Connection &c, const QString &descricao, int tipo, 
     db::Transaction t(c);
     const qint32 codigo = proximoCodigo(c, "impedimento", "codimpedimento");
     c.exec("INSERT INTO impedimento (codImpedimento, descricao, tipo) VALUES (?, ?, ?)", {codigo, d, tipo});
-    audita(c, kOperacao, QString::fromUtf8("Inclusão do cadastro de impedimentos: ") + d, janela);
+    audita(c, kOperacaoImpedimento, QString::fromUtf8("Inclusão do cadastro de impedimentos: ") + d, janela);
     t.commit();
     return codigo;
 }
@@ -47,7 +47,7 @@ bool AlteraImpedimento(db::Connection &c, qint32 codigo, const QString &descrica
     db::Transaction t(c);
     if (c.exec("UPDATE impedimento SET Descricao = ?, Tipo = ? WHERE codimpedimento = ?", {d, tipo, codigo}) == 0)
         return false;
-    audita(c, kOperacao, QString::fromUtf8("Alteração do cadastro de impedimentos: ") + d.trimmed(), janela);
+    audita(c, kOperacaoImpedimento, QString::fromUtf8("Alteração do cadastro de impedimentos: ") + d.trimmed(), janela);
     t.commit();
     return true;
 }
@@ -63,7 +63,7 @@ ExclusaoImpedimento ExcluiImpedimento(db::Connection &c, qint32 codigo, const QS
             .isValid())
         return ExclusaoImpedimento::EmUso;
     c.exec("DELETE FROM impedimento WHERE codimpedimento = ?", {codigo});
-    audita(c, kOperacao, QString::fromUtf8("Exclusão do cadastro de impedimentos: ") + descricao.trimmed().toUpper(),
+    audita(c, kOperacaoImpedimento, QString::fromUtf8("Exclusão do cadastro de impedimentos: ") + descricao.trimmed().toUpper(),
            janela);
     t.commit();
     return ExclusaoImpedimento::Feita;

@@ -1,4 +1,5 @@
 #include "registers/janelacadastro.h"
+#include "registers/controles.h"
 
 #include "common/caixa.h"
 #include "common/erros.h"
@@ -65,14 +66,6 @@ QFont fonteFixa()
     f.setStyleHint(QFont::TypeWriter);
     f.setFixedPitch(true);
     return f;
-}
-
-QPushButton *botao(QWidget *pai, const char *nome, const QString &texto)
-{
-    auto *b = new QPushButton(texto, pai);
-    b->setObjectName(nome);
-    b->setAutoDefault(true); // Enter on a focused button presses it
-    return b;
 }
 
 } // namespace

@@ -7,7 +7,7 @@ namespace rq::cadastros {
 
 namespace {
 
-const int kOperacao = 415;
+const int kOperacaoMembros = 415;
 
 Membro membroDaLinha(const db::Row &r)
 {
@@ -108,7 +108,7 @@ qint32 InsereMembro(db::Connection &c, const Membro &m, const QString &janela)
     c.exec("INSERT INTO equipe_membro (cod_membro, nome, data_contratacao, situacao, motivo_suspenso, supervisor_os, "
            "supervisor_espelhar, cod_supervisor_espelhar) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
            db::Binds{codigo} + valores(m));
-    audita(c, kOperacao, QString::fromUtf8("Inclusão do cadastro de membro da equipe: ") + m.nome.toUpper(), janela);
+    audita(c, kOperacaoMembros, QString::fromUtf8("Inclusão do cadastro de membro da equipe: ") + m.nome.toUpper(), janela);
     t.commit();
     return codigo;
 }
@@ -126,7 +126,7 @@ Alteracao AlteraMembro(db::Connection &c, const Membro &m, const QString &janela
     c.exec("UPDATE equipe_membro SET nome = ?, data_contratacao = ?, situacao = ?, motivo_suspenso = ?, "
            "supervisor_os = ?, supervisor_espelhar = ?, cod_supervisor_espelhar = ? WHERE cod_membro = ?",
            valores(m) + db::Binds{m.codigo});
-    audita(c, kOperacao, QString::fromUtf8("Alteração do cadastro de membro da equipe: ") + m.nome.toUpper(), janela);
+    audita(c, kOperacaoMembros, QString::fromUtf8("Alteração do cadastro de membro da equipe: ") + m.nome.toUpper(), janela);
     t.commit();
     return Alteracao::Feita;
 }
@@ -142,7 +142,7 @@ Exclusao ExcluiMembro(db::Connection &c, qint32 codigo, const QString &nome, con
             .isValid())
         return Exclusao::EmUso;
     c.exec("DELETE FROM equipe_membro WHERE cod_membro = ?", {codigo});
-    audita(c, kOperacao, QString::fromUtf8("Exclusão do cadastro de membro da equipe: ") + nome.toUpper(), janela);
+    audita(c, kOperacaoMembros, QString::fromUtf8("Exclusão do cadastro de membro da equipe: ") + nome.toUpper(), janela);
     t.commit();
     return Exclusao::Feita;
 }
