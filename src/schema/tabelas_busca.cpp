@@ -20,6 +20,15 @@ void tabelasBusca(Registro &r)
         .indice("idx_mapa_cadastral", {"mapa_cadastral"});
     r.tabela(Banco::Requerim, "PEDIDO_LIGACAO").indice("idx_pedido", {"num_pedido", "ano_pedido"});
     r.tabela(Banco::Requerim, "OS").indice("idx_requerimento", {"num_requerimento", "data_ref_requerimento"});
+    // The closing window's load reads these by the work order or the request.
+    r.tabela(Banco::Requerim, "OS_AGENDAMENTO").indice("idx_agendamento_os", {"num_os", "ano_os"});
+    r.tabela(Banco::Requerim, "OS_Classif").indice("idx_classif_os", {"num_os", "ano_os"});
+    r.tabela(Banco::Requerim, "REQUERIMENTO")
+        .indice("idx_requerimento_orig", {"num_requerimento_orig", "data_ref_requerimento_orig"});
+    r.tabela(Banco::Requerim, "Requerimento_AltCad").indice("idx_altcad_requerimento", {"num_requerimento", "data_ref_requerimento"});
+    r.tabela(Banco::Contas, "DadosAdicionaisUsuario13").indice("idx_dau13_os", {"Num_OS", "Ano_OS"});
+    r.tabela(Banco::Contas, "DADOSADICIONAISUSUARIO02").indice("idx_dau02_pedido", {"num_pedido", "ano_pedido"});
+    r.tabela(Banco::Contas, "DADOSADICIONAISUSUARIO09").indice("idx_dau09_pedido", {"Num_pedido", "Ano_pedido"});
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "shell/mdirequerimento.h"
+#include "orders/registra.h"
 #include "registers/registra.h"
 #include "requests/registra.h"
 #include "common/autorizacao.h"
@@ -59,6 +60,7 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     area_->setObjectName("MdiArea");
     setCentralWidget(area_);
     defineAreaMdi(area_);
+    orders::Registra();
     registers::Registra();
     requests::Registra();
     montaMenus();

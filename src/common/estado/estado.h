@@ -84,6 +84,9 @@ struct Estado {
     // edited by the inscription dialog, erased by the clearing.
     QVector<QStringList> vArrayInscricao = QVector<QStringList>(kLinhasInscricao, QStringList(kColunasInscricao));
     static constexpr int kLinhasInscricao = 1000, kColunasInscricao = 11;
+    // Set while another window opens a work order in the closing window, so
+    // entering its number box does not clear what is being handed over.
+    bool vvBaixaChamadaExterna = false;
 
     // Names of the suite's systems (Define_NomesSistema).
     int vSis = 0;

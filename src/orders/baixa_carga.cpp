@@ -1,0 +1,530 @@
+#include "orders/baixa_carga.h"
+
+#include "common/caixa.h"
+#include "common/consultas_os.h"
+#include "common/controletelas.h"
+#include "common/digitos.h"
+#include "common/estado/estado.h"
+#include "common/utf8.h"
+#include "platform/db/sqlitefold.h"
+#include "search/padrao.h"
+
+#include <QDate>
+#include <algorithm>
+#include <QRegularExpression>
+
+namespace rq {
+
+void EstadoBaixa::limpaCarga()
+{
+    vCod_Ligacao = 0;
+    vInfoLacre.clear();
+    rsOS = rsRequerimento = rsTipoRequerimento = rsUsuario = rsPedidoLigacao = rsDadosAdicionais13 = db::Row();
+    vNum_Requerimento = 0;
+    vData_Ref_Requerimento.clear();
+    vPedidoLigacao = vDesmembramento = vOSVistoria = vTemDadosTecnicos = vTemDadosAdicionais = false;
+    vInformaContasConsumo = "N";
+    vEmiteVistoria = "00N00";
+    vTipoCobranca = 0;
+    vDesconto = {};
+    vParcelas = 0;
+    vPossuiLigacao = "N";
+    vSemCobranca = false;
+    vHidrometroUsuario.clear();
+    vExtensaoRamalAgua = vExtensaoRamalEsgoto = {};
+    vNumUltimaVistoria = 0;
+    vRequerimentoConcluido = false;
+    vTotalServicos = vTotalMateriais = {};
+    vEmTransacao = false;
+}
+
+namespace baixa {
+
+namespace {
+
+db::Connection &contasBaixa() { return *estado().Conexao_Contas; }
+db::Connection &reqBaixa() { return *estado().Conexao_Requerimento; }
+
+QString bcLerR(const QString &tela, int indice)
+{
+    return LeGrava_ControleTelas(false, estado().Sistema_Requerimento, tela, indice);
+}
+QString bcLerC(const QString &tela, int indice)
+{
+    return LeGrava_ControleTelas(false, estado().Sistema_Contas, tela, indice);
+}
+
+// The leading number of a setting, as the old program's Val read it.
+int bcNumeroInicial(const QString &t)
+{
+    static const QRegularExpression re("^\\s*([+-]?\\d+)");
+    const auto m = re.match(t);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+Aviso bcAviso(const char *texto, int estilo, const char *titulo, bool beep)
+{
+    return Aviso{u(texto), estilo, u(titulo), beep};
+}
+
+QString bcMensagemOrigem()
+{
+    return u("Esta OS não tem como origem o 'Tirabol'. ") + "\r\n\r\n" +
+           u("Sua baixa deve ser efetuada através do módulo Ruvado v Eroriza.") + "\r\n" + u("Baixa interrompida!");
+}
+
+// " AND <coluna> IN (<streets of the operator's municipalities>)", bound.
+QString bcRestricaoMunicipio(db::Connection &c, const QString &coluna, db::Binds &binds)
+{
+    const QString contas = estado().NomeBancodeDados_Contas;
+    return " AND " + coluna + " IN (SELECT l.cod_logradouro FROM " + c.tableName(contas, "Logradouro") +
+           " l INNER JOIN " + c.tableName(contas, "Bairro") + " b ON l.cod_bairro = b.cod_bairro INNER JOIN " +
+           c.tableName(contas, "Localidade") + " loc ON b.cod_localidade = loc.cod_localidade WHERE loc.cod_municipio" +
+           search::ListaIn(search::CodigosMunicipio(estado().MunicipiosOperador), binds) + ")";
+}
+
+bool bcRequerimentoConcluido(const db::Row &req)
+{
+    const int sit = int(req.integer("Situacao"));
+    return sit == 7 || sit == 6 || (sit == 5 && req.text("ArqGeradoContasConsumo").trimmed() == "S");
+}
+
+const db::Row &bcPrimeira(const db::Rows &r)
+{
+    static const db::Row vazia;
+    return r.isEmpty() ? vazia : r.front();
+}
+
+} // namespace
+
+QString MesSeguinte(const QString &dataUltFech)
+{
+    const QString t = dataUltFech.trimmed();
+    const QDate d(t.left(4).toInt(), t.right(2).toInt(), 1);
+    if (t.size() != 6 || !soDigitos(t) || !d.isValid())
+        return {};
+    return d.addDays(35).toString("yyyyMM");
+}
+
+bool MantemDatas(const QString &controle26)
+{
+    return !(controle26.isEmpty() || controle26 == u("NÃO"));
+}
+
+void LeParametrosAbertura(EstadoBaixa &e, Abertura &a)
+{
+    const db::Row ctl = bcPrimeira(contasBaixa().query(
+        "SELECT Tipo_Rota_Leit, nivel_integ_sist, SugestaoMapaCad, data_ult_fech, OS_divide_natureza "
+        "FROM Controle WHERE cod_controle = 1"));
+    if (temLinha(ctl)) {
+        e.vTipoRotaLeit = ctl.text("Tipo_Rota_Leit").trimmed();
+        e.vNivelIntegSist = ctl.text("nivel_integ_sist").trimmed().toInt();
+        e.vSugereMapaCad = ctl.text("SugestaoMapaCad").trimmed();
+        e.vData_RefProc = MesSeguinte(ctl.text("data_ult_fech"));
+        e.vOSDivideNatureza = ctl.text("OS_divide_natureza").trimmed();
+    } else {
+        e.vTipoRotaLeit = "1";
+        e.vNivelIntegSist = 0;
+        e.vSugereMapaCad = "N";
+        e.vData_RefProc.clear();
+        e.vOSDivideNatureza = "N";
+    }
+    a.controle14 = bcLerR("CONTROLE", 14);
+    a.osBaixa1 = bcLerR("OSBAIXA", 1);
+    a.osBaixa2 = bcLerR("OSBAIXA", 2);
+    a.osBaixa3 = bcLerR("OSBAIXA", 3);
+    a.osBaixa4 = bcLerR("OSBAIXA", 4);
+    a.controle138 = bcLerC("CONTROLE", 138);
+    if (a.controle138 == "SIM-OS" || a.controle138 == "SIM-TODOS")
+        a.controle167 = bcLerC("controle", 167);
+    a.webApi3 = bcLerC("WEBAPISERQUIA", 3);
+    e.vControle043 = bcLerC("CONTROLE", 43);
+    e.vControle118 = bcLerC("CONTROLE", 118);
+    // The remote work-order database is in use per the requests database's own setting.
+    e.vUsaReqRemoto = reqBaixa()
+                          .scalar("SELECT valor FROM ControleTelas WHERE Sistema = ? AND tela = 'CONTROLE' AND Indice = 1",
+                                  {estado().Sistema_Requerimento})
+                          .toString() == "S";
+    e.vBaixaReqRemoto = false;
+    e.vTemReservatorios =
+        contasBaixa().scalar("SELECT COUNT(*) FROM (SELECT 1 AS x FROM Reservatorio LIMIT 2) t", {}, 0).toInt() >= 2;
+    e.vExisteHidrometro = Existe_Hidrometro();
+    a.existeNumOSConversao = reqBaixa().scalar("SELECT 1 FROM NUMOS_Conversao LIMIT 1").isValid();
+    e.vAvisaSMSEmail = bcLerC("CONTROLE_SMSEMAIL", 1) == "S";
+    e.vAvisaSMSEmail9 = bcLerC("CONTROLE_SMSEMAIL", 9) == "S";
+    e.vTipoReqOSTipo1 = std::max(0, bcNumeroInicial(bcLerC("CONTROLE", 187)));
+    e.vTipoReqOSTipo2 = std::max(0, bcNumeroInicial(bcLerC("CONTROLE", 200)));
+    e.vReqControle016 = bcLerR("CONTROLE", 16).trimmed().toUpper() == "SIM";
+    e.vCarregandoOS = false;
+    a.controle26 = bcLerR("CONTROLE", 26);
+    e.vEnterAvanca = bcLerR("CONTROLE", 33) == "SIM";
+    e.vEnterNoHidrometro = false;
+    e.vReqControle050 = bcLerR("CONTROLE", 50).trimmed() == "SIM";
+    e.vAlteraEconomiaBaixa = bcLerC("CONTROLE", 271) == "SIM";
+    e.vTipoAlteraEconomia = false;
+}
+
+// ---- lookups ----
+
+QString Digitos(const QString &texto)
+{
+    QString d;
+    for (QChar c : texto)
+        if (c >= '0' && c <= '9')
+            d += c;
+    return d;
+}
+
+BuscaRequerimento BuscaPorRequerimento(const QString &digitos)
+{
+    BuscaRequerimento b;
+    b.caixaTexto = digitos.rightJustified(13, '0');
+    const QString &t = b.caixaTexto;
+    const qint32 numero = t.left(6).toInt();
+    const QString referencia = t.mid(8, 4) + t.mid(6, 2);
+    db::Connection &c = reqBaixa();
+
+    db::Binds binds{numero, referencia};
+    QString sql = "SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?";
+    if (estado().RestringeMunicipio)
+        sql += bcRestricaoMunicipio(c, "end_servico", binds);
+    const db::Row req = bcPrimeira(c.query(sql + " LIMIT 1", binds));
+    if (!temLinha(req)) {
+        b.resultado = BuscaRequerimento::NaoEncontrado;
+        b.aviso = bcAviso("Número de requerimento não encontrado. Verifique...!", caixa::Critico, "Controle de dados", false);
+        return b;
+    }
+    if (t.right(1).toInt() != req.integer("dv_requerimento")) {
+        b.resultado = BuscaRequerimento::DigitoErrado;
+        b.aviso = bcAviso("Dígito verificador incorreto. Verifique...!", caixa::Critico, "Controle de Dados", true);
+        return b;
+    }
+    const db::Row tipo = bcPrimeira(c.query("SELECT emite_os FROM Tipo_Requerimento WHERE cod_requerimento = ? LIMIT 1",
+                                          {req.integer("tipo_requerimento")}));
+    if (!temLinha(tipo)) {
+        b.resultado = BuscaRequerimento::SemTipo;
+        b.aviso = bcAviso("Número de requerimento não encontrado na tabela 'TIPO_REQUERIMENTO'! Entre em contato.",
+                        caixa::Critico, "Controle de dados", false);
+        return b;
+    }
+    if (tipo.text("emite_os").trimmed() == "N") {
+        b.resultado = BuscaRequerimento::SemOS;
+        b.aviso = bcAviso("Esse requerimento não possui OS. Verifique...!", caixa::Critico, "Controle de dados", false);
+        return b;
+    }
+    // Cancelled orders count too: the clerk must then name the order.
+    const int quantas = c.scalar("SELECT COUNT(num_os) FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                                 {numero, referencia}, 0)
+                            .toInt();
+    if (quantas > 1) {
+        b.resultado = BuscaRequerimento::VariasOS;
+        b.aviso = bcAviso("Existe mais de uma OS para o requerimento informado. É necessário especificar o número da OS "
+                        "para efetivar a baixa. Verifique...!",
+                        caixa::Exclamacao, "Controle de dados", false);
+        return b;
+    }
+    const db::Row os = bcPrimeira(c.query("SELECT num_os, ano_os, dv_os FROM OS WHERE num_requerimento = ? AND "
+                                        "data_ref_requerimento = ? LIMIT 1",
+                                        {numero, referencia}));
+    if (!temLinha(os)) {
+        b.resultado = BuscaRequerimento::NenhumaOS;
+        b.aviso = bcAviso("Não existe OS emitida para o número de requerimento informado! Entre em contato.",
+                        caixa::Critico, "Controle de dados", false);
+        return b;
+    }
+    b.resultado = BuscaRequerimento::Carrega;
+    b.vNumOS = zeros(os.integer("num_os"), 6) + zeros(os.integer("ano_os"), 4) + QString::number(os.integer("dv_os"));
+    return b;
+}
+
+QString BuscaNumOSNova(const QString &textoAntigo)
+{
+    // The old numbers are numbers: typed text that is none cannot be one of them.
+    const QString t = textoAntigo.trimmed();
+    bool ok = false;
+    const qint64 antigo = t.toLongLong(&ok);
+    if (!soDigitos(t) || !ok)
+        return {};
+    const db::Row r =
+        bcPrimeira(reqBaixa().query("SELECT numos_novo FROM NUMOS_Conversao WHERE numos_antigo = ? LIMIT 1", {antigo}));
+    if (!temLinha(r))
+        return {};
+    return r.text("numos_novo").trimmed().rightJustified(11, '0');
+}
+
+// ---- load ----
+
+bool NaturezaComeca(const QString &natureza, const QString &prefixo)
+{
+    return db::foldText(natureza).startsWith(db::foldText(prefixo));
+}
+
+bool NaturezaContem(const QString &natureza, const QString &palavra)
+{
+    return db::foldText(natureza).contains(db::foldText(palavra));
+}
+
+bool TemSecao(const QString &tipoOS, const QString &secao)
+{
+    const QString t = tipoOS.trimmed();
+    if (t == "00")
+        return false;
+    for (int i = 0; i + 2 <= t.size(); i += 2)
+        if (t.mid(i, 2) == secao)
+            return true;
+    return false;
+}
+
+Checagem ChecaOS(EstadoBaixa &e)
+{
+    Checagem ch;
+    db::Connection &r = reqBaixa();
+    db::Connection &k = contasBaixa();
+    auto para = [&](int passo, Aviso a, bool fim = false) {
+        ch.passo = passo;
+        ch.recusa = std::move(a);
+        ch.fim = fim;
+        return ch;
+    };
+
+    // 2: cancelled orders are never found; without electronic returns only this system's.
+    ch.passo = 2;
+    const QString c138 = bcLerC("CONTROLE", 138);
+    QString sql = "SELECT * FROM OS WHERE situacao <> '2' AND num_os = ? AND ano_os = ?";
+    if (c138 != "SIM-OS" && c138 != "SIM-TODOS")
+        sql += " AND tipo = 0";
+    e.rsOS = bcPrimeira(r.query(sql + " LIMIT 1", {e.numOS(), e.anoOS()}));
+    if (!temLinha(e.rsOS))
+        return para(3, bcAviso("Número de OS não encontrado. Verifique...!", caixa::Critico, "Controle de Dados", true), true);
+
+    const qint32 numReq = qint32(e.rsOS.integer("num_requerimento"));
+    const QString refReq = e.rsOS.text("data_ref_requerimento");
+
+    // 4: orders raised by the accounts module belong to one configured request type each.
+    const int tipo = int(e.rsOS.integer("tipo"));
+    if (tipo != 0) {
+        const Aviso origem{bcMensagemOrigem(), caixa::Informacao, "Controle de Dados", true};
+        if ((tipo == 1 && e.vTipoReqOSTipo1 == 0) || (tipo == 2 && e.vTipoReqOSTipo2 == 0))
+            return para(4, origem);
+        const db::Row q = bcPrimeira(r.query("SELECT tipo_requerimento FROM Requerimento WHERE num_requerimento = ? AND "
+                                           "data_ref_requerimento = ? LIMIT 1",
+                                           {numReq, refReq}));
+        if (!temLinha(q)) {
+            if ((tipo == 1 && e.vTipoReqOSTipo1 != 0) || (tipo == 2 && e.vTipoReqOSTipo2 != 0))
+                return para(4, origem);
+            return para(4, bcAviso("Requerimento não encontrado, entre em contato com o suporte técnico!", caixa::Critico,
+                                 "Controle de dados", false));
+        }
+        const qint64 tr = q.integer("tipo_requerimento");
+        if (tr != e.vTipoReqOSTipo1 && tr != e.vTipoReqOSTipo2)
+            return para(4, origem);
+    }
+
+    // 5
+    if (e.dvOS() != e.rsOS.integer("dv_os") || e.rsOS.isNull("dv_os"))
+        return para(5, bcAviso("Dígito incorreto. Verifique...!", caixa::Critico, "Controle de Dados", true));
+
+    // 6
+    e.rsRequerimento = bcPrimeira(r.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND "
+                                        "data_ref_requerimento = ? LIMIT 1",
+                                        {numReq, refReq}));
+    if (!temLinha(e.rsRequerimento))
+        return para(6, bcAviso("Número de requerimento não encontrado. Verifique...!", caixa::Critico, "Controle de Dados", true),
+                    true);
+
+    // 7
+    if (estado().RestringeMunicipio) {
+        db::Binds binds{e.rsRequerimento.value("end_servico")};
+        QString conta = "SELECT COUNT(*) FROM Logradouro l INNER JOIN Bairro b ON l.cod_bairro = b.cod_bairro "
+                        "INNER JOIN Localidade loc ON b.cod_localidade = loc.cod_localidade "
+                        "WHERE l.cod_logradouro = ? AND loc.cod_municipio";
+        conta += search::ListaIn(search::CodigosMunicipio(estado().MunicipiosOperador), binds);
+        const QVariant n = k.scalar(conta, binds);
+        if (n.isNull())
+            return para(7, bcAviso("Ordem de serviço pertence a um município com restrição de acesso (b). Verifique...!",
+                                 caixa::Critico, "Controle de Dados", true));
+        if (n.toInt() == 0)
+            return para(7, bcAviso("Ordem de serviço pertence a um município com restrição de acesso (a). Verifique...!",
+                                 caixa::Critico, "Controle de Dados", true));
+    }
+
+    // 8
+    const qint64 codLigacao = e.rsRequerimento.integer("Cod_ligacao");
+    e.rsUsuario = bcPrimeira(k.query("SELECT * FROM usuario WHERE cod_ligacao = ? LIMIT 1", {codLigacao}));
+    e.vHidrometroUsuario = temLinha(e.rsUsuario) ? e.rsUsuario.text("Hidrometro") : QString();
+    e.vExtensaoRamalAgua = e.vExtensaoRamalEsgoto = {};
+
+    // 9
+    e.rsPedidoLigacao = bcPrimeira(r.query("SELECT * FROM Pedido_Ligacao WHERE num_requerimento = ? AND "
+                                         "data_ref_requerimento = ? LIMIT 1",
+                                         {numReq, refReq}));
+    e.vPedidoLigacao = temLinha(e.rsPedidoLigacao);
+    e.vDesmembramento =
+        e.vPedidoLigacao &&
+        r.scalar("SELECT 1 FROM Tipo_ligacao WHERE desmembramento = 'S' AND cod_tipo_ligacao IN "
+                 "(SELECT cod_tipo_ligacao FROM Pedido_Ligacao_Tipo WHERE num_requerimento = ? AND "
+                 "data_ref_requerimento = ?) LIMIT 1",
+                 {numReq, refReq})
+            .isValid();
+
+    // 10
+    if (e.vAlteraEconomiaBaixa)
+        e.vTipoAlteraEconomia = r.scalar("SELECT 1 FROM Tipo_Requerimento WHERE Altera_Economia_BaixaOS = 'S' AND "
+                                         "cod_requerimento = ? LIMIT 1",
+                                         {e.rsRequerimento.integer("tipo_requerimento")})
+                                    .isValid();
+
+    // 11
+    const db::Row &q = e.rsRequerimento;
+    e.vTipoCobranca = int(q.integer("Tipo_Cobranca"));
+    const int parcelas = int(q.integer("parcelas"));
+    e.vParcelas = (e.vTipoCobranca == 1 && parcelas > 1) ? parcelas - 1 : parcelas;
+    e.vSemCobranca = e.vTipoCobranca == 0 && codLigacao > 0;
+    e.vDesconto = db::Dinheiro::deVariant(q.value("desconto"));
+    e.vPossuiLigacao = q.text("possui_ligacao");
+
+    // 12
+    const qint64 tipoReq = q.integer("tipo_requerimento");
+    e.rsTipoRequerimento = bcPrimeira(r.query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = ? LIMIT 1", {tipoReq}));
+    if (!temLinha(e.rsTipoRequerimento))
+        return para(12, Aviso{u("Tipo de requerimento (") + zeros(tipoReq, 3) + u(") não encontrado. Verifique...!"),
+                              caixa::Critico, "Controle de Dados", true});
+
+    // 13
+    const db::Row &t = e.rsTipoRequerimento;
+    e.vOSVistoria = NaturezaContem(e.rsOS.text("natureza"), "VISTORIA");
+    e.vInformaContasConsumo = t.text("Informa_Contas_e_Consumo");
+    e.vEmiteVistoria = t.text("emite_vistoria");
+    e.vTemDadosTecnicos = TemSecao(t.text("Tipo_OS"), "02");
+    e.vTemDadosAdicionais = TemSecao(t.text("Tipo_OS"), "13");
+
+    // 14
+    if (estado().OperadorCAB && t.integer("origem_os") != 90)
+        return para(14, bcAviso("Ordem de serviço não disponível para baixa. Verifique...!", caixa::Critico,
+                              "Controle de Dados", true));
+
+    // 15: a cut or a reconnection needs the connection in a state it applies to.
+    if (!bcRequerimentoConcluido(q) && codLigacao > 0 && temLinha(e.rsUsuario)) {
+        const QString cr = t.text("corte_relig").trimmed();
+        const QString sit = e.rsUsuario.text("Situacao").trimmed();
+        bool permitido = true, corte = true;
+        if (cr == "C")
+            permitido = sit == "P" || sit == "D" || sit == "A";
+        else if (cr == "F")
+            permitido = sit == "A";
+        else if (cr == "R") {
+            permitido = sit == "C" || sit == "P" || sit == "D";
+            corte = false;
+        }
+        if (!permitido)
+            return para(15, Aviso{u("Atenção...! A ligação ") + zeros(codLigacao, 5) +
+                                      (corte ? u(" não está disponível para o CORTE. Verifique...!")
+                                             : u(" não está disponível para RELIGAÇÃO. Verifique...!")),
+                                  caixa::Critico, "Controle de Dados", true});
+    }
+    ch.passo = 16;
+    return ch;
+}
+
+Permissao PermissaoBaixa(EstadoBaixa &e, Aviso &av)
+{
+    const db::Row &q = e.rsRequerimento;
+    const db::Row &t = e.rsTipoRequerimento;
+    db::Connection &r = reqBaixa();
+    const db::Dialect &d = r.dialect();
+    e.vNumUltimaVistoria = 0;
+    if (bcRequerimentoConcluido(q)) {
+        av = bcAviso("ATENÇÃO...! Esta OS pertence a um requerimento que está como processo concluído. Qualquer "
+                   "modificação ficará apenas arquivado no requerimento.",
+                   caixa::Informacao, "Controle de Dados", true);
+        e.vRequerimentoConcluido = true;
+        return Permissao::Mantem;
+    }
+    const QString emiteVistoria = t.text("emite_vistoria");
+    if (emiteVistoria.left(2) == "00" && t.text("emite_orcamento").trimmed() != "S")
+        return Permissao::Todos;
+
+    const qint32 numReq = qint32(q.integer("Num_requerimento"));
+    const QString refReq = q.text("Data_ref_requerimento");
+    const int sit = int(q.integer("Situacao"));
+    const QString natureza = e.rsOS.text("natureza");
+    const bool vistoria = NaturezaComeca(natureza, "VISTORIA");
+    if ((vistoria || NaturezaComeca(natureza, u("ORÇAMENTO:"))) && sit < 90) {
+        const bool emite = emiteVistoria.left(2).toInt() > 0;
+        if (!(emite && (sit == 3 || (sit == 5 && q.text("ArqGeradoContasConsumo").trimmed() == "P"))))
+            return Permissao::Nenhum;
+        bool aberta = false;
+        for (const db::Row &pt : r.query("SELECT cod_tipo_ligacao FROM Pedido_Ligacao_Tipo WHERE num_requerimento = ? "
+                                         "AND data_ref_requerimento = ?",
+                                         {numReq, refReq})) {
+            const db::Row tl = bcPrimeira(r.query("SELECT descricao FROM Tipo_Ligacao WHERE cod_tipo_ligacao = ? LIMIT 1",
+                                                {pt.value("cod_tipo_ligacao")}));
+            if (!temLinha(tl))
+                continue;
+            const int n = r.scalar("SELECT COUNT(*) FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                   "AND situacao = '0' AND " +
+                                       d.ciLike("natureza", "?") + " AND " + d.ciLike("natureza", "?"),
+                                   {numReq, refReq, "%VISTORIA%", "%" + db::escapeLike(tl.text("descricao").trimmed()) + "%"},
+                                   0)
+                              .toInt();
+            if (n > 0) {
+                aberta = true;
+                break;
+            }
+        }
+        if (!aberta)
+            return Permissao::Nenhum;
+    }
+    if (!vistoria)
+        return q.text("Observacao").contains(u("(# COBRANÇA ENVIADA PARA LANÇAMENTOS FUTUROS DIA"))
+                   ? Permissao::SoResultado
+                   : Permissao::Todos;
+    if (sit <= 94)
+        return Permissao::SoResultado;
+    // Only the latest inspection on the same subject may still be changed.
+    const QString assunto = natureza.mid(16).trimmed();
+    const db::Row ult = bcPrimeira(r.query(
+        "SELECT natureza FROM OS WHERE tipo = 0 AND num_requerimento = ? AND data_ref_requerimento = ? AND " +
+            d.ciEquals("substr(natureza, 1, 8)", "?") + " AND " + d.ciLike("natureza", "?") +
+            " ORDER BY ano_os DESC, num_os DESC LIMIT 1",
+        {numReq, refReq, "VISTORIA", "%" + db::escapeLike(assunto) + "%"}));
+    if (temLinha(ult))
+        e.vNumUltimaVistoria = ult.text("natureza").mid(9, 2).toInt();
+    return natureza.mid(9, 2).toInt() == e.vNumUltimaVistoria ? Permissao::SoResultado : Permissao::Nenhum;
+}
+
+// ---- small routines ----
+
+QString limparVirgula(const QString &vTexto, bool *tinha)
+{
+    QString saida;
+    bool achou = false;
+    for (qsizetype i = vTexto.size() - 1; i >= 0; --i) {
+        const QChar c = vTexto.at(i);
+        if (c == '.' || c == ',') {
+            if (!achou)
+                saida.prepend('.');
+            achou = true;
+        } else {
+            saida.prepend(c);
+        }
+    }
+    if (tinha)
+        *tinha = achou;
+    return saida;
+}
+
+QString TextoComCodigo(const QString &descricao, int brancos, const QString &codigo)
+{
+    return descricao + QString(brancos, ' ') + codigo;
+}
+
+qint64 CodigoDoItem(const QVariant &guardado, const QString &texto, int largura)
+{
+    if (guardado.isValid() && !guardado.isNull())
+        return guardado.toLongLong();
+    return texto.right(largura).trimmed().toLongLong();
+}
+
+} // namespace baixa
+} // namespace rq

@@ -1,0 +1,103 @@
+#pragma once
+// The closing window's lookup and load without widgets: the parameters read
+// when the window opens, the three ways of finding a work order, the checks
+// that decide whether it may be closed here, and the closing permission.
+// Every routine reads through the program's two connections and writes
+// nothing; a refusal comes back as the box the window must show.
+
+#include "orders/baixa_estado.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace rq::baixa {
+
+// A box to show: text, title, style (caixa::Estilo) and whether it beeps first.
+struct Aviso {
+    QString texto;
+    int estilo = 0;
+    QString titulo;
+    bool beep = false;
+    bool vazio() const { return texto.isEmpty(); }
+};
+
+// Settings and switches of the opening that set controls rather than state.
+struct Abertura {
+    QString controle14;                 // R "CONTROLE" 14
+    QString osBaixa1, osBaixa2, osBaixa3, osBaixa4;
+    QString controle138, controle167, webApi3;
+    QString controle26;                 // R "CONTROLE" 26 as read
+    bool existeNumOSConversao = false;  // NUMOS_Conversao has rows
+};
+
+// Reads what the window reads once when it opens into the state record,
+// and the control settings into `a`.
+void LeParametrosAbertura(EstadoBaixa &e, Abertura &a);
+// The month after a closed month "yyyymm" ("" when it is not one).
+QString MesSeguinte(const QString &dataUltFech);
+// R "CONTROLE" 26 keeps the dates: anything but empty or "NÃO".
+bool MantemDatas(const QString &controle26);
+
+// ---- lookups ----
+
+// Digits of a box's text, separators of its mask dropped.
+QString Digitos(const QString &texto);
+
+struct BuscaRequerimento {
+    enum Resultado { Carrega, NaoEncontrado, DigitoErrado, SemTipo, SemOS, VariasOS, NenhumaOS };
+    Resultado resultado = NaoEncontrado;
+    QString caixaTexto;   // the box's 13 digits, zero-padded
+    QString vNumOS;       // set with Carrega
+    Aviso aviso;
+};
+// Finds the single work order of a request typed as 13 digits (number 6,
+// month 2, year 4, check digit 1), within the operator's municipalities
+// when they are restricted.
+BuscaRequerimento BuscaPorRequerimento(const QString &digitos);
+
+// The new key of an old number (11 digits, zero-padded), or "" when the
+// register of renumbered orders does not hold it.
+QString BuscaNumOSNova(const QString &textoAntigo);
+
+// ---- load ----
+
+// How far the checks went and why they stopped.
+struct Checagem {
+    int passo = 0;      // last step reached (2 to 15; 16 when every check passed)
+    bool fim = false;   // a stop that still runs the end step (order or request not found)
+    Aviso recusa;       // empty when every check passed
+};
+
+// Steps 2 to 15 of the load: reads the order, its request, connection,
+// connection-request row, request type; fills the state fields these give;
+// stops at the first refusal. `e` must have been reset; vNumOS holds 11 digits.
+Checagem ChecaOS(EstadoBaixa &e);
+
+enum class Permissao { Mantem, Todos, Nenhum, SoResultado };
+// The closing permission of a loaded order; sets vNumUltimaVistoria and,
+// for a concluded request, vRequerimentoConcluido and the warning.
+Permissao PermissaoBaixa(EstadoBaixa &e, Aviso &aviso);
+
+// A work order's nature begins with (or holds) a word the way the server
+// compares it: case and accents ignored, as "VISTORIA" and "ORÇAMENTO:".
+bool NaturezaComeca(const QString &natureza, const QString &prefixo);
+bool NaturezaContem(const QString &natureza, const QString &palavra);
+
+// The two-character sections of a type's tipo_os.
+bool TemSecao(const QString &tipoOS, const QString &secao);
+
+// ---- small routines of the window ----
+
+// A number text with one decimal point, the rightmost separator; `tinha`
+// tells whether the text held one.
+QString limparVirgula(const QString &vTexto, bool *tinha = nullptr);
+
+// List items that carry a code beyond the visible width: the text as the
+// other windows read it back by position, and the code kept beside it.
+QString TextoComCodigo(const QString &descricao, int brancos, const QString &codigo);
+// The code of an item: its kept code when it has one, else the item's last
+// `largura` characters.
+qint64 CodigoDoItem(const QVariant &guardado, const QString &texto, int largura);
+
+} // namespace rq::baixa

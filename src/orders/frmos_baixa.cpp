@@ -1,0 +1,1140 @@
+#include "orders/frmos_baixa.h"
+
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/digitos.h"
+#include "common/erros.h"
+#include "common/estado/estado.h"
+#include "common/janelas.h"
+#include "common/trabalho.h"
+#include "common/utf8.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace rq {
+
+namespace {
+
+const char *kNomeBaixa = "FrmOS_Baixa";
+const char *kMascaraOS = "000000.0000-0;_";
+const char *kMascaraReq = "000000.000000-0;_";
+
+// Twips of the old layout to pixels.
+int bxPx(int twips) { return twips / 15; }
+
+// Puts labelled controls on a tab, three to a row.
+class BxGrade {
+public:
+    explicit BxGrade(QWidget *aba) : g_(new QGridLayout(aba)) {}
+    template <class W> W *add(const char *nome, const QString &rotulo = {}, QLabel **lbl = nullptr)
+    {
+        auto *w = new W;
+        w->setObjectName(nome);
+        const int linha = n_ / 3, col = (n_ % 3) * 2;
+        ++n_;
+        auto *l = new QLabel(rotulo);
+        g_->addWidget(l, linha, col);
+        g_->addWidget(w, linha, col + 1);
+        if (lbl)
+            *lbl = l;
+        return w;
+    }
+    // A control across the whole row.
+    template <class W> W *largo(const char *nome)
+    {
+        auto *w = new W;
+        w->setObjectName(nome);
+        if (n_ % 3)
+            n_ += 3 - n_ % 3;
+        g_->addWidget(w, n_ / 3, 0, 1, 6);
+        n_ += 3;
+        return w;
+    }
+    QGridLayout *layout() const { return g_; }
+
+private:
+    QGridLayout *g_;
+    int n_ = 0;
+};
+
+// Hidden by the program (a child not yet shown is not).
+bool bxOculto(const QWidget *w) { return w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide); }
+
+void bxSimNao(QComboBox *c)
+{
+    c->clear();
+    c->addItems({"SIM", u("NÃO")});
+}
+
+QPointer<FrmOS_Baixa> gBaixaAberta;
+
+} // namespace
+
+// ---- opening ----
+
+FrmOS_Baixa *FrmOS_Baixa::aberta() { return gBaixaAberta; }
+
+FrmOS_Baixa *FrmOS_Baixa::Abre(bool eletronica)
+{
+    // The mode is set before the opening and lasts the window's life; an
+    // open window is only brought forward.
+    FrmOS_Baixa *f = nullptr;
+    try {
+        f = janelaMantida<FrmOS_Baixa>(kNomeBaixa, [eletronica] { return new FrmOS_Baixa(eletronica); });
+    } catch (const std::exception &e) {
+        // The opening cannot go on without its lists and settings.
+        int resposta = 0, contador = 0;
+        Trata_Erro(resposta, contador, DescricaoFalha(e));
+        return nullptr;
+    }
+    gBaixaAberta = f;
+    mostraJanela(f);
+    return f;
+}
+
+FrmOS_Baixa::FrmOS_Baixa(bool eletronica)
+{
+    setObjectName(kNomeBaixa);
+    setWindowTitle(u("Baixa da ordem de serviço"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMouseTracking(true);
+    vBaixaOsEletronica = eletronica;
+    montaJanela();
+    Form_Load();
+}
+
+FrmOS_Baixa::~FrmOS_Baixa()
+{
+    if (!fechado_) {
+        try {
+            Form_Unload();
+        } catch (...) {
+            // The program is ending; nothing is left to tell.
+        }
+    }
+}
+
+void FrmOS_Baixa::montaJanela()
+{
+    auto *raiz = new QVBoxLayout(this);
+
+    auto *topo = new QHBoxLayout;
+    PnlOpcoes = new QFrame;
+    PnlOpcoes->setObjectName("PnlOpcoes");
+    auto *op = new QVBoxLayout(PnlOpcoes);
+    OptPorOS = new QRadioButton(u("Por OS"));
+    OptPorOS->setObjectName("OptPorOS");
+    OptPorReq = new QRadioButton(u("Por requerimento"));
+    OptPorReq->setObjectName("OptPorReq");
+    OptPorOS_Antiga = new QRadioButton(u("Por OS antiga"));
+    OptPorOS_Antiga->setObjectName("OptPorOS_Antiga");
+    op->addWidget(OptPorOS);
+    op->addWidget(OptPorReq);
+    op->addWidget(OptPorOS_Antiga);
+    topo->addWidget(PnlOpcoes);
+
+    Label1_0 = new QLabel(u("Número OS:"));
+    Label1_0->setObjectName("Label1_0");
+    MskNum_OS = new QLineEdit;
+    MskNum_OS->setObjectName("MskNum_OS");
+    MskNum_OS->installEventFilter(this);
+    topo->addWidget(Label1_0);
+    topo->addWidget(MskNum_OS);
+    CmdLacreHd = new QPushButton(u("Lacre"));
+    CmdLacreHd->setObjectName("CmdLacreHd");
+    topo->addWidget(CmdLacreHd);
+    TxtTipo_Requerimento = new QLineEdit;
+    TxtTipo_Requerimento->setObjectName("TxtTipo_Requerimento");
+    TxtTipo_Requerimento->setReadOnly(true);
+    topo->addWidget(TxtTipo_Requerimento, 1);
+    CmdAlteraNat = new QPushButton(u("Alterar"));
+    CmdAlteraNat->setObjectName("CmdAlteraNat");
+    topo->addWidget(CmdAlteraNat);
+    raiz->addLayout(topo);
+
+    auto *cab = new QHBoxLayout;
+    TxtNome = new QLineEdit;
+    TxtNome->setObjectName("TxtNome");
+    TxtNome->setReadOnly(true);
+    TxtData_OS_Emissao = new QLineEdit;
+    TxtData_OS_Emissao->setObjectName("TxtData_OS_Emissao");
+    TxtData_OS_Emissao->setReadOnly(true);
+    cab->addWidget(new QLabel(u("Requerente:")));
+    cab->addWidget(TxtNome, 1);
+    cab->addWidget(new QLabel(u("Emissão:")));
+    cab->addWidget(TxtData_OS_Emissao);
+    SSPanel1 = new QFrame;
+    SSPanel1->setObjectName("SSPanel1");
+    auto *p1 = new QHBoxLayout(SSPanel1);
+    OptPorEquipe = new QRadioButton(u("Equipe"));
+    OptPorEquipe->setObjectName("OptPorEquipe");
+    OptPorEquipeMembro = new QRadioButton(u("Membro"));
+    OptPorEquipeMembro->setObjectName("OptPorEquipeMembro");
+    p1->addWidget(OptPorEquipe);
+    p1->addWidget(OptPorEquipeMembro);
+    SSPanel2 = new QFrame;
+    SSPanel2->setObjectName("SSPanel2");
+    auto *p2 = new QHBoxLayout(SSPanel2);
+    ChkManterEquipeSel = new QCheckBox(u("Manter equipe selecionada"));
+    ChkManterEquipeSel->setObjectName("ChkManterEquipeSel");
+    chkManterData = new QCheckBox(u("Manter data preenchida"));
+    chkManterData->setObjectName("chkManterData");
+    p2->addWidget(ChkManterEquipeSel);
+    p2->addWidget(chkManterData);
+    cab->addWidget(SSPanel1);
+    cab->addWidget(SSPanel2);
+    raiz->addLayout(cab);
+
+    Tabela = new QTabWidget;
+    Tabela->setObjectName("Tabela");
+    Tabela->addTab(montaAba0(), u("&Dados da OS"));
+    montaAbasSatelites();
+    montaAba12();
+    raiz->addWidget(Tabela, 1);
+
+    pnlAviso = new QLabel(u("Atenção!!! Esta Ordem de serviço está configurada como SEM COBRANÇA. Qualquer "
+                            "material/serviço adicionado será para histórico."));
+    pnlAviso->setObjectName("pnlAviso");
+    pnlAviso->setWordWrap(true);
+    pnlAviso->hide();
+    raiz->addWidget(pnlAviso);
+
+    auto *base = new QHBoxLayout;
+    PainelStatus = new QLabel;
+    PainelStatus->setObjectName("PainelStatus");
+    PrgBaixaOSArq = new QProgressBar;
+    PrgBaixaOSArq->setObjectName("PrgBaixaOSArq");
+    base->addWidget(PainelStatus);
+    base->addWidget(PrgBaixaOSArq, 1);
+    CmdAtualizar = new QPushButton(u("A&tualizar"));
+    CmdAtualizar->setObjectName("CmdAtualizar");
+    cmdReqRemoto = new QPushButton(u("R&eq Remoto"));
+    cmdReqRemoto->setObjectName("cmdReqRemoto");
+    cmdManual_1 = new QPushButton(u("&Imprimir Req."));
+    cmdManual_1->setObjectName("cmdManual_1");
+    cmdfinalizar = new QPushButton(u("Sai&r"));
+    cmdfinalizar->setObjectName("cmdfinalizar");
+    for (QPushButton *b : {CmdAtualizar, cmdReqRemoto, cmdManual_1, cmdfinalizar})
+        base->addWidget(b);
+    raiz->addLayout(base);
+
+    connect(OptPorOS, &QRadioButton::clicked, this, &FrmOS_Baixa::OptPorOS_Click);
+    connect(OptPorReq, &QRadioButton::clicked, this, &FrmOS_Baixa::OptPorReq_Click);
+    connect(OptPorOS_Antiga, &QRadioButton::clicked, this, &FrmOS_Baixa::OptPorOS_Antiga_Click);
+    connect(cmdfinalizar, &QPushButton::clicked, this, &FrmOS_Baixa::CmdFinalizar_Click);
+    connect(cmdMaximizar, &QPushButton::clicked, this, &FrmOS_Baixa::cmdMaximizar_Click);
+    connect(cmdMinimizar, &QPushButton::clicked, this, &FrmOS_Baixa::cmdMinimizar_Click);
+    connect(Tabela, &QTabWidget::currentChanged, this, &FrmOS_Baixa::Tabela_Click);
+    resize(bxPx(12000), bxPx(8400));
+}
+
+QWidget *FrmOS_Baixa::montaAba0()
+{
+    auto *aba = new QWidget;
+    BxGrade g(aba);
+    MskData_OS_Executado = g.add<QLineEdit>("MskData_OS_Executado", u("Data execução:"));
+    MskData_OS_Termino = g.add<QLineEdit>("MskData_OS_Termino", u("Data término:"));
+    mskHoraInicio = g.add<QLineEdit>("mskHoraInicio", u("Hora início:"));
+    mskHoraTermino = g.add<QLineEdit>("mskHoraTermino", u("Hora término:"));
+    CmbVeiculo = g.add<QComboBox>("CmbVeiculo", u("Veículo:"));
+    MskVeiculoKm = g.add<QLineEdit>("MskVeiculoKm", u("Km:"));
+    TxtLacreHD = g.add<QLineEdit>("txtLacreHD", u("Lacre:"));
+    TxtDuracao = g.add<QLineEdit>("TxtDuracao", u("Duração:"));
+    CmbDeferimento = g.add<QComboBox>("CmbDeferimento", u("Executada:"));
+    Cmbimpedimentos = g.add<QComboBox>("Cmbimpedimentos", u("Impedimento:"));
+    TxtNum_hidrometro = g.add<QLineEdit>("TxtNum_hidrometro", u("Hidrômetro:"));
+    txtdiametro_hidr = g.add<QComboBox>("txtdiametro_hidr", u("Diâmetro:"));
+    txtdiametro_hidr->setEditable(true);
+    CmdLiberaAlteracaoHD = g.add<QPushButton>("CmdLiberaAlteracaoHD");
+    CmdLiberaAlteracaoHD->setText(u("Liberar"));
+    MskLeitura_hidrometro = g.add<QLineEdit>("MskLeitura_hidrometro", u("Leitura:"));
+    MskLeitura_hidrometroAnt = g.add<QLineEdit>("MskLeitura_hidrometroAnt", u("Leitura anterior:"));
+    mskCodLigacao_HidromMestre = g.add<QLineEdit>("mskCodLigacao_HidromMestre", u("Hidr. mestre:"), &Label1_50);
+    Label1_50->setObjectName("Label1_50");
+    CmdAddHidrom_Mestre = g.add<QPushButton>("CmdAddHidrom_Mestre");
+    CmdAddHidrom_Mestre->setText("...");
+    Mskreservatorio = g.add<QLineEdit>("Mskreservatorio", u("Reservatório:"), &Label_36);
+    Label_36->setObjectName("Label_36");
+    MskEconomia_domiciliar = g.add<QLineEdit>("MskEconomia_domiciliar", u("Econ. domiciliar:"), &Label_29);
+    MskTipo_Domiciliar = g.add<QLineEdit>("MskTipo_Domiciliar", u("Tipo:"));
+    MskEconomia_Comercial = g.add<QLineEdit>("MskEconomia_Comercial", u("Econ. comercial:"), &Label_30);
+    MskTipo_Comercial = g.add<QLineEdit>("MskTipo_Comercial", u("Tipo:"));
+    MskEconomia_Industria = g.add<QLineEdit>("MskEconomia_Industria", u("Econ. industrial:"), &Label_31);
+    MskTipo_Industria = g.add<QLineEdit>("MskTipo_Industria", u("Tipo:"));
+    MskEconomia_Publica = g.add<QLineEdit>("MskEconomia_Publica", u("Econ. pública:"), &Label_32);
+    MskTipo_Publica = g.add<QLineEdit>("MskTipo_Publica", u("Tipo:"));
+    MskEconomia_Outros = g.add<QLineEdit>("MskEconomia_Outros", u("Econ. outros:"), &Label_34);
+    MskTipo_Outros = g.add<QLineEdit>("MskTipo_Outros", u("Tipo:"), &Label_35);
+    Label_29->setObjectName("Label_29");
+    Label_30->setObjectName("Label_30");
+    Label_31->setObjectName("Label_31");
+    Label_32->setObjectName("Label_32");
+    Label_34->setObjectName("Label_34");
+    Label_35->setObjectName("Label_35");
+    Txtquadrante_zona = g.add<QLineEdit>("Txtquadrante_zona", {}, &LblMapaCad);
+    LblMapaCad->setObjectName("LblMapaCad");
+    LblMapaCad->setText(u("Mapa cadastral:"));
+    Msksub_quadrante_rota = g.add<QLineEdit>("Msksub_quadrante_rota");
+    Msksetor = g.add<QLineEdit>("Msksetor");
+    Mskquadra = g.add<QLineEdit>("Mskquadra");
+    Txtsub_quadra = g.add<QLineEdit>("Txtsub_quadra");
+    Msklote = g.add<QLineEdit>("Msklote");
+    Txtsub_lote = g.add<QLineEdit>("Txtsub_lote");
+    MskSequencia = g.add<QLineEdit>("MskSequencia");
+    PnlSituacao = g.largo<QLabel>("PnlSituacao");
+    TxtObservacao = g.largo<QLineEdit>("txtObservacao");
+
+    auto *listas = new QHBoxLayout;
+    LstEquipeExec = new QListWidget;
+    LstEquipeExec->setObjectName("LstEquipeExec");
+    LstEquipeExec->setSelectionMode(QAbstractItemView::MultiSelection);
+    LstOS_Classif = new QListWidget;
+    LstOS_Classif->setObjectName("LstOS_Classif");
+    LstOS_Classif->setSelectionMode(QAbstractItemView::MultiSelection);
+    listas->addWidget(LstEquipeExec);
+    listas->addWidget(LstOS_Classif);
+
+    FrameOS = new QFrame;
+    FrameOS->setObjectName("FrameOS");
+    auto *fo = new QGridLayout(FrameOS);
+    Label1_48 = new QLabel(u("Tipo:"));
+    Label1_48->setObjectName("Label1_48");
+    Label1_55 = new QLabel(u("Solicitante:"));
+    Label1_55->setObjectName("Label1_55");
+    Label1_47 = new QLabel(u("Observação:"));
+    Label1_47->setObjectName("Label1_47");
+    cmbRequerimento = new QComboBox;
+    cmbRequerimento->setObjectName("cmbRequerimento");
+    CmbSolicitante = new QComboBox;
+    CmbSolicitante->setObjectName("CmbSolicitante");
+    txtObservacao_OS = new QLineEdit;
+    txtObservacao_OS->setObjectName("txtObservacao_OS");
+    cmdAdicionarRequerimento = new QPushButton("+");
+    cmdAdicionarRequerimento->setObjectName("cmdAdicionarRequerimento");
+    cmdExcluirRequerimento = new QPushButton("-");
+    cmdExcluirRequerimento->setObjectName("cmdExcluirRequerimento");
+    lstTipo_RequerimentoOS = new QListWidget;
+    lstTipo_RequerimentoOS->setObjectName("lstTipo_RequerimentoOS");
+    ChkHabilitarOSrelacionada = new QCheckBox(u("Habilitar geração nova OS"));
+    ChkHabilitarOSrelacionada->setObjectName("ChkHabilitarOSrelacionada");
+    cmdMaximizar = new QPushButton(u("Expandir"));
+    cmdMaximizar->setObjectName("cmdMaximizar");
+    cmdMinimizar = new QPushButton(u("Recolher"));
+    cmdMinimizar->setObjectName("cmdMinimizar");
+    fo->addWidget(ChkHabilitarOSrelacionada, 0, 0, 1, 2);
+    fo->addWidget(cmdMaximizar, 0, 2);
+    fo->addWidget(cmdMinimizar, 0, 3);
+    fo->addWidget(Label1_48, 1, 0);
+    fo->addWidget(cmbRequerimento, 1, 1);
+    fo->addWidget(Label1_55, 2, 0);
+    fo->addWidget(CmbSolicitante, 2, 1);
+    fo->addWidget(Label1_47, 3, 0);
+    fo->addWidget(txtObservacao_OS, 3, 1);
+    fo->addWidget(cmdAdicionarRequerimento, 3, 2);
+    fo->addWidget(lstTipo_RequerimentoOS, 1, 3, 3, 1);
+    fo->addWidget(cmdExcluirRequerimento, 3, 4);
+
+    auto *v = new QVBoxLayout;
+    v->addLayout(listas);
+    v->addWidget(FrameOS);
+    g.layout()->addLayout(v, 100, 0, 1, 6);
+    return aba;
+}
+
+void FrmOS_Baixa::montaAbasSatelites()
+{
+    // 1
+    auto *a1 = new QWidget;
+    {
+        BxGrade g(a1);
+        LstServicos_e_Materiais = g.largo<QListWidget>("LstServicos_e_Materiais");
+        PnlValorTotal = g.add<QLabel>("PnlValorTotal", u("Total:"));
+        CmdAdicionar = g.add<QPushButton>("CmdAdicionar");
+        CmdAdicionar->setText(u("Adicionar"));
+        CmdRemover = g.add<QPushButton>("CmdRemover");
+        CmdRemover->setText(u("Remover"));
+    }
+    Tabela->addTab(a1, u("Mat. &utilizados"));
+
+    // 2
+    auto *a2 = new QWidget;
+    {
+        BxGrade g(a2);
+        CmbHidrLacrado = g.add<QComboBox>("CmbHidrLacrado", u("Hidrômetro lacrado:"));
+        CmbHidrFunc = g.add<QComboBox>("CmbHidrFunc", u("Hidrômetro funcionando:"));
+        CmbExisteFontProp = g.add<QComboBox>("CmbExisteFontProp", u("Fonte própria:"));
+        CmbExisteRedeEsgo = g.add<QComboBox>("CmbExisteRedeEsgo", u("Rede de esgoto:"));
+        CmbImovelLigRedeEsgo = g.add<QComboBox>("CmbImovelLigRedeEsgo", u("Imóvel ligado à rede:"));
+        CmbExisteCaixaAgua = g.add<QComboBox>("CmbExisteCaixaAgua", u("Caixa d'água:"));
+        CmbTesteUtilizado = g.add<QComboBox>("CmbTesteUtilizado", u("Teste utilizado:"));
+        CmbExisteVestigioVazAnt = g.add<QComboBox>("CmbExisteVestigioVazAnt", u("Vestígio de vazamento:"));
+        CmbUsuDeclConsertoVaz = g.add<QComboBox>("CmbUsuDeclConsertoVaz", u("Declarou conserto:"));
+        CmbConseguiuContatarVaz = g.add<QComboBox>("CmbConseguiuContatarVaz", u("Vazamento:"));
+        CmbHouveTrocaHidr = g.add<QComboBox>("CmbHouveTrocaHidr", u("Troca de hidrômetro:"));
+        MskEconomia_dom = g.add<QLineEdit>("MskEconomia_dom", u("Econ. dom.:"));
+        MskEconomia_Com = g.add<QLineEdit>("MskEconomia_Com", u("Econ. com.:"));
+        MskEconomia_Ind = g.add<QLineEdit>("MskEconomia_Ind", u("Econ. ind.:"));
+        MskEconomia_Pub = g.add<QLineEdit>("MskEconomia_Pub", u("Econ. púb.:"));
+        MskEconomia_Out = g.add<QLineEdit>("MskEconomia_Out", u("Econ. outras:"));
+        MskNumPessoas = g.add<QLineEdit>("MskNumPessoas", u("Pessoas:"));
+        TxtTempoMoradia = g.add<QLineEdit>("TxtTempoMoradia", u("Tempo de moradia:"));
+    }
+    Tabela->addTab(a2, u("Exame predial"));
+
+    // 3
+    auto *a3 = new QWidget;
+    {
+        BxGrade g(a3);
+        TxtVLc_LeituraInicial = g.add<QLineEdit>("TxtVLc_LeituraInicial", u("Controlado inicial:"));
+        TxtVLc_LeituraFinal = g.add<QLineEdit>("TxtVLc_LeituraFinal", u("Controlado final:"));
+        TxtVLp_LeituraInicial = g.add<QLineEdit>("TxtVLp_LeituraInicial", u("Padrão inicial:"));
+        TxtVLp_LeituraFinal = g.add<QLineEdit>("TxtVLp_LeituraFinal", u("Padrão final:"));
+        MskSegundoVazao = g.add<QLineEdit>("MskSegundoVazao", u("Segundos (10 L):"));
+        TxtResultado = g.add<QLineEdit>("TxtResultado", u("Resultado:"));
+    }
+    Tabela->addTab(a3, u("Aferição hidr."));
+
+    // 4
+    auto *a4 = new QWidget;
+    {
+        BxGrade g(a4);
+        CmbLocal = g.add<QComboBox>("CmbLocal", u("Local:"));
+        TxtTipoPiso = g.add<QLineEdit>("TxtTipoPiso", u("Tipo de piso:"));
+        TxtDimensao01 = g.add<QLineEdit>("TxtDimensao01", u("Dimensão:"));
+        TxtDimensao02 = g.add<QLineEdit>("TxtDimensao02", u("x"));
+        TxtTotalRua = g.add<QLineEdit>("TxtTotalRua", u("Total rua:"));
+        TxtTotalCalcada = g.add<QLineEdit>("TxtTotalCalcada", u("Total calçada:"));
+        LstDimensoes = g.largo<QListWidget>("LstDimensoes");
+    }
+    Tabela->addTab(a4, u("Reposição pav."));
+
+    // 5
+    tabDadosTecnicos = new QWidget;
+    tabDadosTecnicos->setObjectName("tabDadosTecnicos");
+    Tabela->addTab(tabDadosTecnicos, u("Dados técnicos"));
+
+    // 6
+    auto *a6 = new QWidget;
+    {
+        BxGrade g(a6);
+        ChkAlt_Economias = g.add<QCheckBox>("ChkAlt_Economias");
+        ChkAlt_Economias->setText(u("Economias"));
+        MskEconomia_dom2 = g.add<QLineEdit>("MskEconomia_dom2", u("Dom.:"));
+        msktipo_dom = g.add<QLineEdit>("msktipo_dom", u("Tipo:"));
+        MskEconomia_com2 = g.add<QLineEdit>("MskEconomia_com2", u("Com.:"));
+        msktipo_com = g.add<QLineEdit>("msktipo_com", u("Tipo:"));
+        MskEconomia_ind2 = g.add<QLineEdit>("MskEconomia_ind2", u("Ind.:"));
+        msktipo_ind = g.add<QLineEdit>("msktipo_ind", u("Tipo:"));
+        MskEconomia_pub2 = g.add<QLineEdit>("MskEconomia_pub2", u("Púb.:"));
+        msktipo_pub = g.add<QLineEdit>("msktipo_pub", u("Tipo:"));
+        MskEconomia_out2 = g.add<QLineEdit>("MskEconomia_out2", u("Outras:"));
+        msktipo_out = g.add<QLineEdit>("msktipo_out", u("Tipo:"));
+        ChkAlt_TipoCobranca = g.add<QCheckBox>("ChkAlt_TipoCobranca");
+        ChkAlt_TipoCobranca->setText(u("Tipo de cobrança"));
+        Cmb_AltTipo_Cobranca = g.add<QComboBox>("Cmb_AltTipo_Cobranca");
+        ChkAlt_Servico = g.add<QCheckBox>("ChkAlt_Servico");
+        ChkAlt_Servico->setText(u("Serviço"));
+        CmbServico = g.add<QComboBox>("CmbServico");
+        ChkAlt_Convenio = g.add<QCheckBox>("ChkAlt_Convenio");
+        ChkAlt_Convenio->setText(u("Convênio"));
+        CmbConvenio = g.add<QComboBox>("CmbConvenio");
+        CmdAlt_convenioADD = g.add<QPushButton>("CmdAlt_convenioADD");
+        CmdAlt_convenioADD->setText("...");
+    }
+    Tabela->addTab(a6, u("Alt. cad."));
+
+    // 7
+    auto *a7 = new QWidget;
+    {
+        BxGrade g(a7);
+        TxtQminimoInic = g.add<QLineEdit>("TxtQminimoInic", u("Q mínima inicial:"));
+        TxtQminimoFinal = g.add<QLineEdit>("TxtQminimoFinal", u("final:"));
+        TxtQminimoPerc = g.add<QLineEdit>("TxtQminimoPerc", u("%:"));
+        TxtQtransicaoInic = g.add<QLineEdit>("TxtQtransicaoInic", u("Q transição inicial:"));
+        TxtQtransicaoFinal = g.add<QLineEdit>("TxtQtransicaoFinal", u("final:"));
+        TxtQtransicaoPerc = g.add<QLineEdit>("TxtQtransicaoPerc", u("%:"));
+        TxtQnominalInic = g.add<QLineEdit>("TxtQnominalInic", u("Q nominal inicial:"));
+        TxtQnominalFinal = g.add<QLineEdit>("TxtQnominalFinal", u("final:"));
+        TxtQnominalPerc = g.add<QLineEdit>("TxtQnominalPerc", u("%:"));
+        TxtResultado2 = g.add<QLineEdit>("TxtResultado2", u("Resultado:"));
+    }
+    Tabela->addTab(a7, u("Aferição hidr."));
+
+    // 8
+    auto *a8 = new QWidget;
+    {
+        BxGrade g(a8);
+        TxtCapacidadeReserv = g.add<QLineEdit>("TxtCapacidadeReserv", u("Capacidade reserv.:"));
+        MskEconomia_dom3 = g.add<QLineEdit>("MskEconomia_dom3", u("Dom.:"));
+        MskTipo_dom3 = g.add<QLineEdit>("MskTipo_dom3", u("Tipo:"));
+        MskEconomia_com3 = g.add<QLineEdit>("MskEconomia_com3", u("Com.:"));
+        MskTipo_com3 = g.add<QLineEdit>("MskTipo_com3", u("Tipo:"));
+        MskEconomia_ind3 = g.add<QLineEdit>("MskEconomia_ind3", u("Ind.:"));
+        MskTipo_ind3 = g.add<QLineEdit>("MskTipo_ind3", u("Tipo:"));
+        MskEconomia_pub3 = g.add<QLineEdit>("MskEconomia_pub3", u("Púb.:"));
+        MskTipo_pub3 = g.add<QLineEdit>("MskTipo_pub3", u("Tipo:"));
+        MskEconomia_out3 = g.add<QLineEdit>("MskEconomia_out3", u("Outras:"));
+        MskTipo_out3 = g.add<QLineEdit>("MskTipo_out3", u("Tipo:"));
+        TxtArea_construida = g.add<QLineEdit>("TxtArea_construida", u("Área construída:"));
+        TxtTestada2 = g.add<QLineEdit>("TxtTestada2", u("Testada:"));
+        CmbPasseio2 = g.add<QComboBox>("CmbPasseio2", u("Passeio:"));
+    }
+    Tabela->addTab(a8, u("Vistoria"));
+
+    // 9
+    auto *a9 = new QWidget;
+    {
+        BxGrade g(a9);
+        CmbPasseio = g.add<QComboBox>("CmbPasseio", u("Passeio:"));
+        CmbColetaLixo = g.add<QComboBox>("CmbColetaLixo", u("Coleta de lixo:"));
+        CmbLimpezaPub = g.add<QComboBox>("CmbLimpezaPub", u("Limpeza pública:"));
+        CmbTerrenoBaldio = g.add<QComboBox>("CmbTerrenoBaldio", u("Terreno baldio:"));
+        TxtTestada = g.add<QLineEdit>("TxtTestada", u("Testada:"));
+    }
+    Tabela->addTab(a9, u("Dados Adic"));
+
+    // 10
+    auto *a10 = new QWidget;
+    {
+        BxGrade g(a10);
+        GradeVistoria = g.largo<QTableWidget>("GradeVistoria");
+        GradeVistoria->setColumnCount(21);
+        GradeVistoria->setRowCount(6);
+    }
+    Tabela->addTab(a10, u("Vistoria"));
+
+    // 11
+    tabDadosAdicionais = new QWidget;
+    tabDadosAdicionais->setObjectName("tabDadosAdicionais");
+    Tabela->addTab(tabDadosAdicionais, u("Dados Adicionais"));
+}
+
+void FrmOS_Baixa::montaAba12()
+{
+    auto *a12 = new QWidget;
+    {
+        BxGrade g(a12);
+        cmbEquipe = g.add<QComboBox>("cmbEquipe", u("Equipe:"));
+        chkEnvioCabo = g.add<QCheckBox>("chkEnvioCabo");
+        chkEnvioCabo->setText(u("Cabo (USB)"));
+        CmdRecebeGrade = g.add<QPushButton>("CmdRecebeGrade");
+        CmdRecebeGrade->setText(u("Receber"));
+        lstArquivosOS = g.largo<QListWidget>("lstArquivosOS");
+    }
+    Tabela->addTab(a12, u("Baixa de O.S eletrônica"));
+    tabHidrometro = new QWidget;
+    tabHidrometro->setObjectName("tabHidrometro");
+    Tabela->addTab(tabHidrometro, u("Dados do Hidrômetro"));
+}
+
+void FrmOS_Baixa::Form_Load()
+{
+    Estado &es = estado();
+    vInfoLacre.clear();
+    vCarregandoTela = true;
+    vTabelaTemporaria = Trata_TabelaTemp(false, true, {});
+    EncheCombo_list();
+    if (ganchos.EncheList_TipoRequerimento)
+        ganchos.EncheList_TipoRequerimento();
+
+    baixa::Abertura a;
+    baixa::LeParametrosAbertura(*this, a);
+
+    // R "CONTROLE" 14: the nature-change button.
+    const bool alteraNat = a.controle14 == "S";
+    CmdAlteraNat->setVisible(alteraNat);
+    TxtTipo_Requerimento->setFixedWidth(bxPx(alteraNat ? 2895 : 3540));
+
+    // Map boxes by the kind of reading route.
+    const bool rota2 = vTipoRotaLeit == "2";
+    for (QLineEdit *w : {Msksetor, Mskquadra, Txtsub_quadra, Msklote, Txtsub_lote})
+        w->setVisible(rota2);
+    Txtquadrante_zona->setToolTip(rota2 ? u("Quadrante") : u("Zona"));
+    Msksub_quadrante_rota->setToolTip(rota2 ? u("Sub-Quadrante") : u("Roteiro"));
+    if (rota2)
+        MskSequencia->setToolTip(u("Unidade"));
+
+    // The operator's choices of the last closing; an unknown search mode
+    // ends with the old-number search, as the first opening always did.
+    if (a.osBaixa1 == "OS") {
+        escolheModo(OptPorOS);
+    } else if (a.osBaixa1 == "REQ") {
+        escolheModo(OptPorReq);
+    } else if (a.osBaixa1 == "OSA") {
+        escolheModo(OptPorOS_Antiga);
+    } else {
+        escolheModo(OptPorOS);
+        escolheModo(OptPorOS_Antiga);
+    }
+    (a.osBaixa2 == "S" ? OptPorEquipe : OptPorEquipeMembro)->setChecked(true);
+    ChkManterEquipeSel->setChecked(a.osBaixa3 == "S");
+    ChkHabilitarOSrelacionada->setChecked(a.osBaixa4 == "S");
+
+    // Electronic returns offered.
+    const int aba12 = 12;
+    Tabela->setTabVisible(aba12, false);
+    PainelStatus->hide();
+    PrgBaixaOSArq->hide();
+    if (a.controle138 == "SIM-OS" || a.controle138 == "SIM-TODOS") {
+        Tabela->setTabVisible(aba12, true);
+        PrgBaixaOSArq->show();
+        chkEnvioCabo->setChecked(a.controle167 != "SIM");
+        chkEnvioCabo->setVisible(a.controle167 == "SIM");
+    }
+    chkEnvioCabo->setVisible(a.webApi3 != "WEB");
+
+    if (!vUsaReqRemoto) {
+        cmdReqRemoto->hide();
+        cmdManual_1->hide();
+    }
+    if (!es.ParamControle007) {
+        ChkAlt_Convenio->hide();
+        CmbConvenio->hide();
+        CmdAlt_convenioADD->hide();
+    }
+    if (!a.existeNumOSConversao)
+        OptPorOS_Antiga->hide();
+    vCarregandoTela = false;
+    if (es.OperadorCAB)
+        setWindowTitle(windowTitle().trimmed() + " (CAB)");
+    if (ganchos.CarregaArquivosOS_List)
+        ganchos.CarregaArquivosOS_List();
+
+    if (vBaixaOsEletronica) {
+        for (int i = 0; i < Tabela->count(); ++i)
+            Tabela->setTabVisible(i, i == aba12);
+        for (QWidget *w : {static_cast<QWidget *>(PnlOpcoes), static_cast<QWidget *>(SSPanel1),
+                           static_cast<QWidget *>(SSPanel2), static_cast<QWidget *>(CmdAtualizar)})
+            w->hide();
+        cmdManual_1->setText(u("Reimprime Crítica"));
+        cmdManual_1->setToolTip(u("Imprime relatório de crítica de OS"));
+        cmdManual_1->show();
+        cmbEquipe->clear();
+        for (const db::Row &r : es.Conexao_Requerimento->query(
+                 "SELECT DISTINCT cod_equipe, descricao FROM equipe WHERE situacao = 'A' AND cod_equipe IN "
+                 "(SELECT num_coletor FROM OS_COLETOR WHERE situacao = '0') ORDER BY cod_equipe"))
+            cmbEquipe->addItem(zeros(r.integer("cod_equipe"), 3) + " - " + r.text("descricao"), r.integer("cod_equipe"));
+    } else {
+        Tabela->setTabVisible(aba12, false);
+    }
+
+    txtdiametro_hidr->clear();
+    for (const db::Row &r :
+         es.Conexao_Contas->query("SELECT DISTINCT diametro_hidr FROM usuario ORDER BY diametro_hidr NULLS FIRST"))
+        txtdiametro_hidr->addItem(r.text("diametro_hidr"));
+
+    vCarregandoOS = false;
+    pnlAviso->hide();
+    chkManterData->setChecked(baixa::MantemDatas(a.controle26));
+    cmdMinimizar_Click();
+    if (!vBaixaOsEletronica)
+        Limpar_Variaveis();
+}
+
+void FrmOS_Baixa::EncheCombo_list()
+{
+    for (QComboBox *c : {CmbDeferimento, CmbHidrLacrado, CmbHidrFunc, CmbExisteFontProp, CmbExisteRedeEsgo,
+                         CmbImovelLigRedeEsgo, CmbExisteCaixaAgua, CmbExisteVestigioVazAnt, CmbUsuDeclConsertoVaz,
+                         CmbHouveTrocaHidr, CmbPasseio2, CmbPasseio, CmbColetaLixo, CmbLimpezaPub, CmbTerrenoBaldio})
+        bxSimNao(c);
+    CmbConseguiuContatarVaz->clear();
+    CmbConseguiuContatarVaz->addItems({"SIM", u("NÃO"), u("VISÍVEL"), u("INVISÍVEL")});
+    CmbTesteUtilizado->clear();
+    CmbTesteUtilizado->addItems(
+        {u("SUCÇÃO"), u("BAIXA DO NÍVEL DO RESERV."), u("MOV. PONTEIRO"), u("CINZA NO VAZO SANITÁRIO"), u("REGISTRO")});
+    CmbLocal->clear();
+    CmbLocal->addItems({"RUA", u("CALÇADA")});
+    CmbServico->clear();
+    CmbServico->addItems({u("ÁGUA"), u("ÁGUA E ESGOTO"), u("ESGOTO")});
+
+    db::Connection &k = *estado().Conexao_Contas;
+    db::Connection &r = *estado().Conexao_Requerimento;
+    for (const db::Row &l : k.query("SELECT tipo_cobranca FROM Tipo_cobranca ORDER BY tipo_cobranca"))
+        Cmb_AltTipo_Cobranca->addItem(zeros(l.integer("tipo_cobranca"), 2));
+    CmbVeiculo->clear();
+    for (const db::Row &l : r.query("SELECT cod_veiculo, placa FROM veiculo WHERE situacao = 'A' ORDER BY placa"))
+        CmbVeiculo->addItem(baixa::TextoComCodigo(l.text("placa").trimmed(), 100, zeros(l.integer("cod_veiculo"), 3)),
+                            l.integer("cod_veiculo"));
+    CmbSolicitante->clear();
+    for (const db::Row &l : r.query("SELECT nome, cod_membro FROM equipe_membro WHERE situacao = 'A' AND cod_membro IN "
+                                    "(SELECT cod_membro_exec FROM equipe) ORDER BY nome"))
+        CmbSolicitante->addItem(baixa::TextoComCodigo(l.text("nome"), 100, zeros(l.integer("cod_membro"), 3)),
+                                l.integer("cod_membro"));
+    Cmbimpedimentos->clear();
+    for (const db::Row &l : r.query("SELECT Descricao, CodImpedimento FROM impedimento WHERE tipo IN (0, 2) "
+                                    "ORDER BY CodImpedimento"))
+        Cmbimpedimentos->addItem(baixa::TextoComCodigo(l.text("Descricao"), 100, zeros(l.integer("CodImpedimento"), 3)),
+                                 l.integer("CodImpedimento"));
+    Cmbimpedimentos->setEnabled(false);
+}
+
+// ---- closing ----
+
+void FrmOS_Baixa::closeEvent(QCloseEvent *ev)
+{
+    if (!fechado_)
+        Form_Unload();
+    QWidget::closeEvent(ev);
+}
+
+void FrmOS_Baixa::CmdFinalizar_Click()
+{
+    if (QWidget *p = parentWidget(); p && p->inherits("QMdiSubWindow"))
+        p->close();
+    else
+        close();
+}
+
+void FrmOS_Baixa::Form_Unload()
+{
+    fechado_ = true;
+    Fecha_Tab();
+    const QString sis = estado().Sistema_Requerimento;
+    QString modo;
+    if (OptPorOS->isChecked())
+        modo = "OS";
+    else if (OptPorReq->isChecked())
+        modo = "REQ";
+    else if (OptPorOS_Antiga->isChecked())
+        modo = "OSA";
+    if (!modo.isEmpty())
+        LeGrava_ControleTelas(true, sis, "OSBAIXA", 1, modo);
+    LeGrava_ControleTelas(true, sis, "OSBAIXA", 2, OptPorEquipe->isChecked() ? "S" : "N");
+    LeGrava_ControleTelas(true, sis, "OSBAIXA", 3, ChkManterEquipeSel->isChecked() ? "S" : "N");
+    LeGrava_ControleTelas(true, sis, "OSBAIXA", 4, ChkHabilitarOSrelacionada->isChecked() ? "S" : "N");
+    vBaixaOsEletronica = false;
+    if (!vTabelaTemporaria.isEmpty())
+        Trata_TabelaTemp(false, false, vTabelaTemporaria);
+    vTabelaTemporaria.clear();
+    esqueceJanela(this);
+}
+
+void FrmOS_Baixa::mouseMoveEvent(QMouseEvent *ev)
+{
+    estado().vvBaixaChamadaExterna = false;
+    QWidget::mouseMoveEvent(ev);
+}
+
+// ---- reset ----
+
+void FrmOS_Baixa::Fecha_Tab()
+{
+    // Only what this window opened: a transaction another window holds on
+    // the shared connections is its own to end.
+    vReservas.clear();
+    vTransacao.reset();
+    rsOS = rsRequerimento = rsTipoRequerimento = rsUsuario = rsPedidoLigacao = rsDadosAdicionais13 = db::Row();
+    rsDadosAdicionais02 = db::Row();
+}
+
+void FrmOS_Baixa::Limpar_Variaveis()
+{
+    Fecha_Tab();
+    limpaCarga();
+
+    for (QLineEdit *w : {TxtNome, TxtData_OS_Emissao, TxtNum_hidrometro, MskVeiculoKm, TxtLacreHD, MskLeitura_hidrometro,
+                         TxtDuracao, TxtObservacao, Txtquadrante_zona, Msksub_quadrante_rota, Msksetor, Mskquadra,
+                         Txtsub_quadra, Msklote, Txtsub_lote, MskSequencia, mskHoraInicio, mskHoraTermino})
+        w->clear();
+    txtdiametro_hidr->setCurrentIndex(-1);
+    txtdiametro_hidr->setEditText({});
+    txtdiametro_hidr->setEnabled(true);
+    for (QComboBox *c : {CmbVeiculo, CmbDeferimento, Cmbimpedimentos})
+        c->setCurrentIndex(-1);
+    MskLeitura_hidrometroAnt->clear();
+    MskLeitura_hidrometroAnt->setReadOnly(false);
+    MskLeitura_hidrometroAnt->setFocusPolicy(Qt::StrongFocus);
+    MskLeitura_hidrometroAnt->setBackgroundRole(QPalette::Button);
+    mskCodLigacao_HidromMestre->clear();
+    for (QWidget *w : {static_cast<QWidget *>(mskCodLigacao_HidromMestre), static_cast<QWidget *>(CmdAddHidrom_Mestre),
+                       static_cast<QWidget *>(Label1_50)})
+        w->hide();
+    LstServicos_e_Materiais->clear();
+    LstOS_Classif->clear();
+    PnlValorTotal->setText("0,00");
+    PnlSituacao->setText("Desconto: 0,00%   -   Parcelas: 01");
+
+    if (!ChkManterEquipeSel->isChecked())
+        LstEquipeExec->clearSelection();
+
+    CmbDeferimento->setEnabled(false);
+    for (QWidget *w : {static_cast<QWidget *>(LblMapaCad), static_cast<QWidget *>(Txtquadrante_zona),
+                       static_cast<QWidget *>(Msksub_quadrante_rota), static_cast<QWidget *>(MskSequencia)})
+        w->hide();
+    if (vTipoRotaLeit == "2")
+        for (QLineEdit *w : {Msksetor, Mskquadra, Txtsub_quadra, Msklote, Txtsub_lote})
+            w->hide();
+
+    // Tab 2 and the reservoir and economies of tab 0.
+    for (QComboBox *c : {CmbHidrLacrado, CmbHidrFunc, CmbExisteFontProp, CmbExisteRedeEsgo, CmbImovelLigRedeEsgo,
+                         CmbExisteCaixaAgua, CmbTesteUtilizado, CmbExisteVestigioVazAnt, CmbUsuDeclConsertoVaz,
+                         CmbConseguiuContatarVaz, CmbHouveTrocaHidr})
+        c->setCurrentIndex(-1);
+    for (QLineEdit *w : {MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out, MskNumPessoas,
+                         TxtTempoMoradia, Mskreservatorio, MskEconomia_domiciliar, MskTipo_Domiciliar,
+                         MskEconomia_Comercial, MskTipo_Comercial, MskEconomia_Industria, MskTipo_Industria,
+                         MskEconomia_Publica, MskTipo_Publica, MskEconomia_Outros, MskTipo_Outros})
+        w->clear();
+    // Tab 3
+    for (QLineEdit *w : {TxtVLc_LeituraInicial, TxtVLc_LeituraFinal, TxtVLp_LeituraInicial, TxtVLp_LeituraFinal,
+                         MskSegundoVazao, TxtResultado})
+        w->clear();
+    // Tab 4
+    CmbLocal->setCurrentIndex(-1);
+    for (QLineEdit *w : {TxtTipoPiso, TxtDimensao01, TxtDimensao02, TxtTotalRua, TxtTotalCalcada})
+        w->clear();
+    LstDimensoes->clear();
+    // Tab 5
+    if (ganchos.LimpaDadosTecnicos)
+        ganchos.LimpaDadosTecnicos();
+    // Tab 6
+    for (QCheckBox *c : {ChkAlt_Economias, ChkAlt_TipoCobranca, ChkAlt_Servico, ChkAlt_Convenio})
+        c->setChecked(false);
+    for (QLineEdit *w : {MskEconomia_dom2, MskEconomia_com2, MskEconomia_ind2, MskEconomia_pub2, MskEconomia_out2,
+                         msktipo_dom, msktipo_com, msktipo_ind, msktipo_pub, msktipo_out}) {
+        w->setEnabled(false);
+        w->clear();
+    }
+    for (QComboBox *c : {Cmb_AltTipo_Cobranca, CmbServico}) {
+        c->setCurrentIndex(-1);
+        c->setEnabled(false);
+    }
+    CmbConvenio->clear();
+    // Tab 7
+    for (QLineEdit *w : {TxtQminimoInic, TxtQminimoFinal, TxtQminimoPerc, TxtQtransicaoInic, TxtQtransicaoFinal,
+                         TxtQtransicaoPerc, TxtQnominalInic, TxtQnominalFinal, TxtQnominalPerc, TxtResultado2})
+        w->clear();
+    for (QLineEdit *w : {TxtQminimoPerc, TxtQtransicaoPerc, TxtQnominalPerc}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Text, QColor(0, 0, 128));
+        w->setPalette(p);
+    }
+    // Tab 8
+    for (QLineEdit *w : {TxtCapacidadeReserv, MskEconomia_dom3, MskEconomia_com3, MskEconomia_ind3, MskEconomia_pub3,
+                         MskEconomia_out3, MskTipo_dom3, MskTipo_com3, MskTipo_ind3, MskTipo_pub3, MskTipo_out3,
+                         TxtArea_construida, TxtTestada2})
+        w->clear();
+    CmbPasseio2->setCurrentIndex(-1);
+    // Tab 9
+    for (QComboBox *c : {CmbPasseio, CmbColetaLixo, CmbLimpezaPub, CmbTerrenoBaldio})
+        c->setCurrentIndex(-1);
+    TxtTestada->clear();
+    // Tab 10
+    GradeVistoria->clearContents();
+    GradeVistoria->setRowCount(6);
+    for (int l = 1; l < GradeVistoria->rowCount(); ++l)
+        GradeVistoria->setRowHeight(l, bxPx(225));
+    for (int i = 2; i <= 11; ++i)
+        Tabela->setTabVisible(i, false);
+
+    // Follow-up frame.
+    if (ganchos.EncheList_TipoRequerimento)
+        ganchos.EncheList_TipoRequerimento();
+    txtObservacao_OS->clear();
+    CmbSolicitante->setCurrentIndex(-1);
+    lstTipo_RequerimentoOS->setEnabled(true);
+    lstTipo_RequerimentoOS->clear();
+    for (QWidget *w : {static_cast<QWidget *>(cmdAdicionarRequerimento), static_cast<QWidget *>(cmdExcluirRequerimento),
+                       static_cast<QWidget *>(CmbSolicitante), static_cast<QWidget *>(txtObservacao_OS)})
+        w->setEnabled(true);
+    cmdMinimizar_Click();
+
+    // Dates survive unless setting 26 says otherwise.
+    QString c26 = LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 26);
+    if (c26.isEmpty())
+        c26 = u("NÃO");
+    if (c26 == u("NÃO") && !chkManterData->isChecked()) {
+        MskData_OS_Termino->clear();
+        MskData_OS_Executado->clear();
+    }
+    if (ganchos.limparTab_DadosAdic)
+        ganchos.limparTab_DadosAdic();
+    if (!Tabela->isTabVisible(12))
+        Tabela->setCurrentIndex(0);
+    Tabela->setTabVisible(13, false);
+    vOSVistoria = false;
+    vSemCobranca = false;
+    pnlAviso->hide();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void FrmOS_Baixa::Tabela_Click(int aba)
+{
+    cmdManual_1->hide();
+    if (!vCarregandoOS)
+        pnlAviso->hide();
+    auto foca = [](QWidget *w) {
+        if (w && w->isEnabled())
+            w->setFocus();
+    };
+    switch (aba) {
+    case 2: foca(CmbHidrLacrado); return;
+    case 3: foca(TxtVLc_LeituraInicial); return;
+    case 4: foca(CmbLocal); return;
+    case 5: foca(tabDadosTecnicos->findChild<QWidget *>("CmbLado_Rede_Agua")); return;
+    case 6:
+        for (QWidget *w : {static_cast<QWidget *>(MskEconomia_dom2), static_cast<QWidget *>(Cmb_AltTipo_Cobranca),
+                           static_cast<QWidget *>(CmbServico)})
+            if (w->isEnabled()) {
+                w->setFocus();
+                break;
+            }
+        return;
+    case 7: foca(TxtQminimoInic); return;
+    case 8: foca(TxtCapacidadeReserv); return;
+    case 9: foca(CmbPasseio); return;
+    case 11: Recarrega_DadosAdic(); return;
+    case 12:
+        for (QWidget *w : {static_cast<QWidget *>(PnlOpcoes), static_cast<QWidget *>(SSPanel1),
+                           static_cast<QWidget *>(SSPanel2), static_cast<QWidget *>(CmdAtualizar)})
+            w->hide();
+        cmdManual_1->setText(u("Reimprime Crítica"));
+        cmdManual_1->setToolTip(u("Imprime relatório de crítica de OS"));
+        cmdManual_1->show();
+        return;
+    default: break;
+    }
+    for (QWidget *w : {static_cast<QWidget *>(PnlOpcoes), static_cast<QWidget *>(SSPanel1),
+                       static_cast<QWidget *>(SSPanel2), static_cast<QWidget *>(CmdAtualizar)})
+        w->show();
+    if (aba == 1 && !vCarregandoOS && vSemCobranca)
+        pnlAviso->show();
+}
+
+void FrmOS_Baixa::Recarrega_DadosAdic()
+{
+    if (vNum_Requerimento >= 1 && ganchos.Ve_se_existe_DadosAdic)
+        ganchos.Ve_se_existe_DadosAdic();
+}
+
+void FrmOS_Baixa::cmdMinimizar_Click()
+{
+    lstTipo_RequerimentoOS->setMinimumHeight(bxPx(1110));
+    lstTipo_RequerimentoOS->setMaximumHeight(bxPx(1110));
+    for (QWidget *w : {static_cast<QWidget *>(cmbRequerimento), static_cast<QWidget *>(CmbSolicitante)})
+        w->setFixedWidth(bxPx(2940));
+    txtObservacao_OS->setFixedWidth(bxPx(2580));
+}
+
+void FrmOS_Baixa::cmdMaximizar_Click()
+{
+    lstTipo_RequerimentoOS->setMinimumHeight(bxPx(1320));
+    lstTipo_RequerimentoOS->setMaximumHeight(bxPx(1320));
+    for (QWidget *w : {static_cast<QWidget *>(cmbRequerimento), static_cast<QWidget *>(CmbSolicitante)})
+        w->setFixedWidth(bxPx(5940));
+    txtObservacao_OS->setFixedWidth(bxPx(5500));
+}
+
+// ---- lookup ----
+
+bool FrmOS_Baixa::eventFilter(QObject *obj, QEvent *ev)
+{
+    if (obj == MskNum_OS) {
+        // Only the clerk entering or leaving the box counts: focus the
+        // program moves (a box shown, a tab chosen by the load, the window
+        // activated) neither clears the window nor runs a lookup.
+        auto doOperador = [](QEvent *e) {
+            const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
+            return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && r != Qt::OtherFocusReason;
+        };
+        if (ev->type() == QEvent::FocusIn && doOperador(ev))
+            MskNum_OS_GotFocus();
+        else if (ev->type() == QEvent::FocusOut && doOperador(ev))
+            MskNum_OS_LostFocus();
+        else if (ev->type() == QEvent::KeyRelease)
+            MskNum_OS_KeyUp(static_cast<QKeyEvent *>(ev)->key());
+    }
+    return QWidget::eventFilter(obj, ev);
+}
+
+void FrmOS_Baixa::limpaComoEntrada()
+{
+    MskNum_OS->clear();
+    vNumOS.clear();
+    TxtTipo_Requerimento->clear();
+    Limpar_Variaveis();
+    if (bxOculto(OptPorOS_Antiga) && !OptPorReq->isChecked() && !OptPorOS->isChecked())
+        escolheModo(OptPorOS);
+}
+
+void FrmOS_Baixa::MskNum_OS_GotFocus()
+{
+    if (estado().vvBaixaChamadaExterna)
+        return;
+    limpaComoEntrada();
+}
+
+void FrmOS_Baixa::MskNum_OS_KeyUp(int tecla)
+{
+    if (vEnterAvanca && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter))
+        MskData_OS_Executado->setFocus(Qt::TabFocusReason);
+}
+
+void FrmOS_Baixa::escolheModo(QRadioButton *opcao)
+{
+    opcao->setChecked(true);
+    if (opcao == OptPorOS)
+        OptPorOS_Click();
+    else if (opcao == OptPorReq)
+        OptPorReq_Click();
+    else
+        OptPorOS_Antiga_Click();
+}
+
+void FrmOS_Baixa::OptPorOS_Click()
+{
+    OptPorOS->setChecked(true);
+    Label1_0->setText(u("Número OS:"));
+    MskNum_OS->setInputMask(kMascaraOS);
+    MskNum_OS_GotFocus();
+    if (!vCarregandoTela)
+        MskNum_OS->setFocus();
+    CmdLacreHd->setEnabled(true);
+    CmdLacreHd->show();
+}
+
+void FrmOS_Baixa::OptPorReq_Click()
+{
+    OptPorReq->setChecked(true);
+    Label1_0->setText(u("Requerimento:"));
+    MskNum_OS->setInputMask(kMascaraReq);
+    MskNum_OS_GotFocus();
+    if (!vCarregandoTela)
+        MskNum_OS->setFocus();
+    CmdLacreHd->setEnabled(false);
+    CmdLacreHd->hide();
+}
+
+void FrmOS_Baixa::OptPorOS_Antiga_Click()
+{
+    OptPorOS_Antiga->setChecked(true);
+    Label1_0->setText(u("Número OS:"));
+    MskNum_OS->setInputMask({});
+    MskNum_OS_GotFocus();
+    if (!vCarregandoTela)
+        MskNum_OS->setFocus();
+}
+
+void FrmOS_Baixa::mostra(const baixa::Aviso &a)
+{
+    if (a.beep)
+        caixa::Beep();
+    caixa::MsgBox(a.texto, a.estilo, a.titulo);
+}
+
+void FrmOS_Baixa::recusa(const baixa::Aviso &a)
+{
+    mostra(a);
+    MskNum_OS->setFocus();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void FrmOS_Baixa::MskNum_OS_LostFocus()
+{
+    if (buscando_)
+        return;
+    buscando_ = true;
+    struct Fim {
+        bool &b;
+        ~Fim() { b = false; }
+    } fim{buscando_};
+    if (OptPorReq->isChecked()) {
+        const QString d = baixa::Digitos(MskNum_OS->text());
+        if (d.isEmpty())
+            return;
+        buscaPorRequerimento();
+    } else if (OptPorOS->isChecked()) {
+        const QString d = baixa::Digitos(MskNum_OS->text());
+        if (d.isEmpty())
+            return;
+        const QString chave = d.rightJustified(11, '0');
+        MskNum_OS->setText(chave);
+        vNumOS = chave;
+        Ve_se_existe();
+    } else if (OptPorOS_Antiga->isChecked()) {
+        if (MskNum_OS->text().trimmed().isEmpty())
+            return;
+        const QString nova = vBuscaNumOS_NOVA();
+        if (nova.isEmpty())
+            return;
+        MskNum_OS->setText(nova);
+        vNumOS = nova;
+        Ve_se_existe();
+    }
+}
+
+void FrmOS_Baixa::buscaPorRequerimento()
+{
+    baixa::BuscaRequerimento b;
+    Protecao p;
+    if (!p([&] { b = baixa::BuscaPorRequerimento(baixa::Digitos(MskNum_OS->text())); }))
+        return;
+    MskNum_OS->setText(b.caixaTexto);
+    switch (b.resultado) {
+    case baixa::BuscaRequerimento::Carrega:
+        vNumOS = b.vNumOS;
+        Ve_se_existe();
+        return;
+    case baixa::BuscaRequerimento::NaoEncontrado:
+        mostra(b.aviso);
+        MskNum_OS->clear();
+        TxtTipo_Requerimento->clear();
+        vOSVistoria = false;
+        MskNum_OS->setFocus();
+        return;
+    case baixa::BuscaRequerimento::VariasOS:
+        mostra(b.aviso);
+        escolheModo(OptPorOS);
+        MskNum_OS->setFocus();
+        return;
+    default:
+        mostra(b.aviso);
+        return;
+    }
+}
+
+QString FrmOS_Baixa::vBuscaNumOS_NOVA()
+{
+    QString nova;
+    Protecao p;
+    if (!p([&] { nova = baixa::BuscaNumOSNova(MskNum_OS->text()); }))
+        return {};
+    if (nova.isEmpty())
+        caixa::MsgBox(u("Número de OS não encontrado. Verifique...!"), caixa::Critico, "Controle de Dados");
+    return nova;
+}
+
+// ---- hidden codes ----
+
+qint64 FrmOS_Baixa::codigoItem(const QComboBox *lista, int indice, int largura)
+{
+    if (!lista || indice < 0 || indice >= lista->count())
+        return 0;
+    return baixa::CodigoDoItem(lista->itemData(indice), lista->itemText(indice), largura);
+}
+
+qint64 FrmOS_Baixa::codigoItem(const QListWidgetItem *item, int largura)
+{
+    if (!item)
+        return 0;
+    return baixa::CodigoDoItem(item->data(Qt::UserRole), item->text(), largura);
+}
+
+} // namespace rq

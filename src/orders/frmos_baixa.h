@@ -1,0 +1,259 @@
+#pragma once
+// FrmOS_Baixa: closing of one work order at a time, or, in the electronic
+// mode, the returns of the field collectors. Opened from "&Baixa"
+// (mnubaixaOrdemServico) and from the closing button's electronic choice
+// (FrmOS_Baixa_Eletronica); one window at a time, shown again when open.
+//
+// Other windows open an order here through the registry's value hand-off
+// "FrmOS_Baixa" (the order's number): it writes the number into MskNum_OS
+// with vvBaixaChamadaExterna set and runs the public MskNum_OS_LostFocus,
+// as the batch returns do on the window object itself.
+//
+// The load only reads: the window holds no transaction and no row while an
+// order is shown. The commit puts its own transaction and row holds into
+// vTransacao and vReservas; Fecha_Tab ends those and nothing else, so a
+// caller's transaction on the shared connections survives the reset (a
+// caller rolls its own back through its guard).
+//
+// What later tabs add (technical data, map proposal, budget lines, flow
+// test, additional-data grid, meter panel, split-nature check) comes in
+// through Ganchos; until one is set its tab stays empty.
+
+#include "orders/baixa_carga.h"
+#include "orders/baixa_estado.h"
+#include "platform/db/reserva.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+class QGridLayout;
+
+namespace rq {
+
+class FrmOS_Baixa : public QWidget, public EstadoBaixa {
+    Q_OBJECT
+public:
+    // The window open now, or a new one in the given mode; nullptr when the
+    // opening failed (the error translator has said why).
+    static FrmOS_Baixa *Abre(bool eletronica);
+    static FrmOS_Baixa *aberta();
+    ~FrmOS_Baixa() override;
+
+    // Operations of later tabs the load and the reset call when they are set.
+    struct Ganchos {
+        std::function<void()> BuscaDadosAdicionaisUsuario02; // fills tab 5 from rsDadosAdicionais02
+        std::function<void()> BuscaPrevMapaCad;
+        // ("Exibição", service, quantity, value, instalment value, changed value)
+        std::function<void(const QString &, qint64, db::Dinheiro, db::Dinheiro, db::Dinheiro, db::Dinheiro)>
+            Atualiza_Valores;
+        std::function<void()> Testar_AfericaoHidr2;
+        std::function<void()> Ve_se_existe_DadosAdic;  // tab 11
+        std::function<void()> limparTab_DadosAdic;
+        std::function<void(const QString &)> CarregaHidrometro; // tab 13, the connection's meter
+        std::function<bool()> VerificaDesmembramentoNatureza;   // split-nature check
+        std::function<void()> LimpaDadosTecnicos;               // tab 5 fields
+        std::function<void()> EncheList_TipoRequerimento;       // follow-up types
+        std::function<void()> CarregaArquivosOS_List;           // collector lots
+    };
+    Ganchos ganchos;
+
+    // The window's own transaction and row holds (the commit's).
+    std::unique_ptr<db::Transaction> vTransacao;
+    std::vector<std::unique_ptr<db::Reserva>> vReservas;
+    // Rows of the load that later tabs read.
+    db::Row rsDadosAdicionais02;
+
+    // ---- controls (objectName = the name used by the other windows) ----
+    QLabel *Label1_0;
+    QLineEdit *MskNum_OS;
+    QFrame *PnlOpcoes, *SSPanel1, *SSPanel2;
+    QRadioButton *OptPorOS, *OptPorReq, *OptPorOS_Antiga;
+    QRadioButton *OptPorEquipe, *OptPorEquipeMembro;
+    QCheckBox *ChkManterEquipeSel, *chkManterData;
+    QLineEdit *TxtTipo_Requerimento, *TxtNome, *TxtData_OS_Emissao;
+    QPushButton *CmdAlteraNat, *CmdLacreHd;
+    QTabWidget *Tabela;
+    QPushButton *CmdAtualizar, *cmdfinalizar, *cmdReqRemoto, *cmdManual_1;
+    QLabel *pnlAviso;
+    QLabel *PainelStatus;
+    QProgressBar *PrgBaixaOSArq;
+
+    // Tab 0
+    QLineEdit *MskData_OS_Executado, *MskData_OS_Termino, *mskHoraInicio, *mskHoraTermino;
+    QListWidget *LstEquipeExec;
+    QComboBox *CmbVeiculo;
+    QLineEdit *MskVeiculoKm, *TxtLacreHD, *TxtDuracao, *TxtObservacao;
+    QComboBox *CmbDeferimento, *Cmbimpedimentos;
+    QListWidget *LstOS_Classif;
+    QLabel *PnlSituacao;
+    QLineEdit *TxtNum_hidrometro;
+    QComboBox *txtdiametro_hidr;
+    QPushButton *CmdLiberaAlteracaoHD;
+    QLineEdit *MskLeitura_hidrometro, *MskLeitura_hidrometroAnt;
+    QLabel *Label1_50;
+    QLineEdit *mskCodLigacao_HidromMestre;
+    QPushButton *CmdAddHidrom_Mestre;
+    QLabel *LblMapaCad;
+    QLineEdit *Txtquadrante_zona, *Msksub_quadrante_rota, *Msksetor, *Mskquadra, *Txtsub_quadra, *Msklote, *Txtsub_lote,
+        *MskSequencia;
+    QLabel *Label_36, *Label_29, *Label_30, *Label_31, *Label_32, *Label_34, *Label_35;
+    QLineEdit *Mskreservatorio, *MskEconomia_domiciliar, *MskTipo_Domiciliar, *MskEconomia_Comercial, *MskTipo_Comercial,
+        *MskEconomia_Industria, *MskTipo_Industria, *MskEconomia_Publica, *MskTipo_Publica, *MskEconomia_Outros,
+        *MskTipo_Outros;
+    // Follow-up frame
+    QFrame *FrameOS;
+    QLabel *Label1_48, *Label1_55, *Label1_47;
+    QComboBox *cmbRequerimento, *CmbSolicitante;
+    QLineEdit *txtObservacao_OS;
+    QPushButton *cmdAdicionarRequerimento, *cmdExcluirRequerimento, *cmdMaximizar, *cmdMinimizar;
+    QListWidget *lstTipo_RequerimentoOS;
+    QCheckBox *ChkHabilitarOSrelacionada;
+
+    // Tab 1
+    QListWidget *LstServicos_e_Materiais;
+    QLabel *PnlValorTotal;
+    QPushButton *CmdAdicionar, *CmdRemover;
+
+    // Tab 2
+    QComboBox *CmbHidrLacrado, *CmbHidrFunc, *CmbExisteFontProp, *CmbExisteRedeEsgo, *CmbImovelLigRedeEsgo,
+        *CmbExisteCaixaAgua, *CmbTesteUtilizado, *CmbExisteVestigioVazAnt, *CmbUsuDeclConsertoVaz,
+        *CmbConseguiuContatarVaz, *CmbHouveTrocaHidr;
+    QLineEdit *MskEconomia_dom, *MskEconomia_Com, *MskEconomia_Ind, *MskEconomia_Pub, *MskEconomia_Out, *MskNumPessoas,
+        *TxtTempoMoradia;
+
+    // Tab 3
+    QLineEdit *TxtVLc_LeituraInicial, *TxtVLc_LeituraFinal, *TxtVLp_LeituraInicial, *TxtVLp_LeituraFinal,
+        *MskSegundoVazao, *TxtResultado;
+
+    // Tab 4
+    QComboBox *CmbLocal;
+    QLineEdit *TxtTipoPiso, *TxtDimensao01, *TxtDimensao02, *TxtTotalRua, *TxtTotalCalcada;
+    QListWidget *LstDimensoes;
+
+    // Tab 5 (its fields come with the technical-data tab)
+    QWidget *tabDadosTecnicos;
+
+    // Tab 6
+    QCheckBox *ChkAlt_Economias, *ChkAlt_TipoCobranca, *ChkAlt_Servico, *ChkAlt_Convenio;
+    QLineEdit *MskEconomia_dom2, *MskEconomia_com2, *MskEconomia_ind2, *MskEconomia_pub2, *MskEconomia_out2,
+        *msktipo_dom, *msktipo_com, *msktipo_ind, *msktipo_pub, *msktipo_out;
+    QComboBox *Cmb_AltTipo_Cobranca, *CmbServico, *CmbConvenio;
+    QPushButton *CmdAlt_convenioADD;
+
+    // Tab 7
+    QLineEdit *TxtQminimoInic, *TxtQminimoFinal, *TxtQminimoPerc, *TxtQtransicaoInic, *TxtQtransicaoFinal,
+        *TxtQtransicaoPerc, *TxtQnominalInic, *TxtQnominalFinal, *TxtQnominalPerc, *TxtResultado2;
+
+    // Tab 8
+    QLineEdit *TxtCapacidadeReserv, *MskEconomia_dom3, *MskEconomia_com3, *MskEconomia_ind3, *MskEconomia_pub3,
+        *MskEconomia_out3, *MskTipo_dom3, *MskTipo_com3, *MskTipo_ind3, *MskTipo_pub3, *MskTipo_out3,
+        *TxtArea_construida, *TxtTestada2;
+    QComboBox *CmbPasseio2;
+
+    // Tab 9
+    QComboBox *CmbPasseio, *CmbColetaLixo, *CmbLimpezaPub, *CmbTerrenoBaldio;
+    QLineEdit *TxtTestada;
+
+    // Tab 10
+    QTableWidget *GradeVistoria;
+
+    // Tabs 11 and 13 (filled by their own tabs)
+    QWidget *tabDadosAdicionais, *tabHidrometro;
+
+    // Tab 12
+    QComboBox *cmbEquipe;
+    QListWidget *lstArquivosOS;
+    QCheckBox *chkEnvioCabo;
+    QPushButton *CmdRecebeGrade;
+
+    // ---- operations ----
+    void MskNum_OS_GotFocus();
+    void MskNum_OS_LostFocus();
+    void MskNum_OS_KeyUp(int tecla);
+    void OptPorOS_Click();
+    void OptPorReq_Click();
+    void OptPorOS_Antiga_Click();
+    QString vBuscaNumOS_NOVA();
+    void Ve_se_existe();
+    void Limpar_Variaveis();
+    void Fecha_Tab();
+    void Tabela_Click(int aba);
+    void cmdMaximizar_Click();
+    void cmdMinimizar_Click();
+    void CmdFinalizar_Click();
+    void Recarrega_DadosAdic();
+    static QString limparVirgula(const QString &vTexto, bool *tinha = nullptr) { return baixa::limparVirgula(vTexto, tinha); }
+
+    // The code kept in a list item with a hidden code (one routine for every list).
+    static qint64 codigoItem(const QComboBox *lista, int indice, int largura = 3);
+    static qint64 codigoItem(const QListWidgetItem *item, int largura = 3);
+
+protected:
+    void closeEvent(QCloseEvent *ev) override;
+    void mouseMoveEvent(QMouseEvent *ev) override;
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+
+private:
+    explicit FrmOS_Baixa(bool eletronica);
+    void montaJanela();
+    QWidget *montaAba0();
+    void montaAbasSatelites();
+    void montaAba12();
+    void Form_Load();
+    void Form_Unload();
+    void EncheCombo_list();
+    void limpaComoEntrada();
+    void escolheModo(QRadioButton *opcao);
+    void buscaPorRequerimento();
+    void mostra(const baixa::Aviso &a);
+    void recusa(const baixa::Aviso &a);
+
+    // The load's own steps (frmos_baixa_carga.cpp).
+    void carrega();
+    void preenchePedidoLigacao();
+    void preencheEconomias();
+    void preencheTipo();
+    void preencheCabecalho();
+    void preencheEquipes();
+    void preencheExecucao();
+    void preencheRequerimentosOS();
+    void preencheHidrometro();
+    void preencheVeiculoResultado();
+    void preencheMapa();
+    void preencheClassificacoes();
+    void preencheServicos();
+    void preencheAba2();
+    void preencheAba3();
+    void preencheAba7();
+    void preencheAba6();
+    void preencheAba4();
+    void preencheAba8();
+    void preencheAba9();
+    void preencheAba10();
+    void preencheDadosTecnicos();
+    void aplicaPermissao();
+    void preencheAdicionaisHidrometro();
+    void fimCarga();
+    void habilitaBotoes(bool atualizar, bool adicionar, bool remover, bool deferimento);
+
+    bool fechado_ = false;
+    bool buscando_ = false;
+    bool ativoAntes_[4] = {false, false, false, false};
+};
+
+} // namespace rq

@@ -1,0 +1,853 @@
+// The closing window's load: the checks come from baixa_carga, this file
+// puts what the order's rows hold into the tabs.
+
+#include "orders/frmos_baixa.h"
+
+#include "common/caixa.h"
+#include "common/consultas_os.h"
+#include "common/controletelas.h"
+#include "common/convenio.h"
+#include "common/digitos.h"
+#include "common/erros.h"
+#include "common/estado/estado.h"
+#include "common/utf8.h"
+#include "platform/db/sqlitefold.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace rq {
+
+namespace {
+
+db::Connection &reqCarga() { return *estado().Conexao_Requerimento; }
+db::Connection &contasCarga() { return *estado().Conexao_Contas; }
+
+int twipsCarga(int t) { return t / 15; }
+
+// Brazilian number text: groups of three with ".", decimals after ",".
+QString cgNumeroBr(db::Dinheiro v, int casas, int digitosInteiros = 1)
+{
+    const QString t = v.arredondado(casas).texto(casas);
+    const bool neg = t.startsWith('-');
+    QString inteira = t.mid(neg ? 1 : 0).section('.', 0, 0).rightJustified(digitosInteiros, '0');
+    const QString frac = t.section('.', 1, 1);
+    for (int i = int(inteira.size()) - 3; i > 0; i -= 3)
+        inteira.insert(i, '.');
+    return (neg ? "-" : "") + inteira + (casas > 0 ? "," + frac : QString());
+}
+
+// A value of a box, or empty when it is zero.
+QString cgSeNaoZero(db::Dinheiro v, const QString &texto) { return v.zero() ? QString() : texto; }
+
+db::Dinheiro cgDinheiro(const db::Row &r, const char *col) { return db::Dinheiro::deVariant(r.value(col)); }
+
+// Product of two four-decimal values, rounded to four decimals.
+db::Dinheiro cgProduto(db::Dinheiro a, db::Dinheiro b)
+{
+    const __int128 p = __int128(a.decimos4()) * b.decimos4();
+    const __int128 q = (p >= 0 ? p + 5000 : p - 5000) / 10000;
+    return db::Dinheiro::deDecimos4(qint64(q));
+}
+
+QString cgSimNao(const QString &v) { return v.trimmed() == "N" ? u("NÃO") : QString("SIM"); }
+QString cgSimSeS(const QString &v) { return v.trimmed() == "S" ? QString("SIM") : u("NÃO"); }
+
+void cgEscolheTexto(QComboBox *c, const QString &texto) { c->setCurrentIndex(c->findText(texto)); }
+
+// A group of three digits, empty when zero.
+QString cgGrupo3(const QString &texto, int indice)
+{
+    const QString g = texto.mid(indice * 3, 3);
+    return g.trimmed().isEmpty() || g.toInt() == 0 ? QString() : g;
+}
+
+const db::Row &primeiraLinha(const db::Rows &r)
+{
+    static const db::Row vazia;
+    return r.isEmpty() ? vazia : r.front();
+}
+
+QString cgDataTela(const QDateTime &d)
+{
+    return d.isValid() && d.date() > QDate(1900, 1, 1) ? d.toString("dd/MM/yyyy") : QString();
+}
+
+} // namespace
+
+void FrmOS_Baixa::Ve_se_existe()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    vRespostaErro = 0;
+    vContaErro = 0;
+    for (;;) {
+        try {
+            carrega();
+            break;
+        } catch (const std::exception &ex) {
+            vvRetornoBaixaOSErro = true;
+            Trata_Erro(vRespostaErro, vContaErro, DescricaoFalha(ex));
+            if (vRespostaErro == 4) {
+                ++vContaErro;
+                continue;
+            }
+            if (vRespostaErro == 1 || vRespostaErro == 2) {
+                limpaComoEntrada();
+                MskNum_OS->setFocus();
+            }
+            break;
+        }
+    }
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void FrmOS_Baixa::habilitaBotoes(bool atualizar, bool adicionar, bool remover, bool deferimento)
+{
+    CmdAtualizar->setEnabled(atualizar);
+    CmdAdicionar->setEnabled(adicionar);
+    CmdRemover->setEnabled(remover);
+    CmbDeferimento->setEnabled(deferimento);
+}
+
+void FrmOS_Baixa::carrega()
+{
+    Limpar_Variaveis();
+    if (vNumOS.isEmpty())
+        return;
+    ativoAntes_[0] = CmdAtualizar->isEnabled();
+    ativoAntes_[1] = CmdAdicionar->isEnabled();
+    ativoAntes_[2] = CmdRemover->isEnabled();
+    ativoAntes_[3] = CmbDeferimento->isEnabled();
+    // Until the load reaches its end no commit: a refused order keeps what
+    // was filled before the refusal and must not be closed from it.
+    CmdAtualizar->setEnabled(false);
+
+    const baixa::Checagem ch = baixa::ChecaOS(*this);
+    if (ch.passo > 9)
+        preenchePedidoLigacao();
+    if (ch.passo > 10)
+        preencheEconomias();
+    if (ch.passo > 13)
+        preencheTipo();
+    if (!ch.recusa.vazio()) {
+        recusa(ch.recusa);
+        if (ch.fim)
+            fimCarga();
+        return;
+    }
+    preencheCabecalho();
+    preencheEquipes();
+    preencheExecucao();
+    preencheRequerimentosOS();
+    preencheHidrometro();
+    preencheVeiculoResultado();
+    preencheMapa();
+    preencheClassificacoes();
+    preencheServicos();
+    preencheAba2();
+    preencheAba3();
+    preencheAba7();
+    preencheAba6();
+    preencheAba4();
+    preencheAba8();
+    preencheAba9();
+    preencheAba10();
+    preencheDadosTecnicos();
+    aplicaPermissao();
+    preencheAdicionaisHidrometro();
+    fimCarga();
+}
+
+void FrmOS_Baixa::fimCarga()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    vCarregandoOS = true;
+    if (Tabela->isTabVisible(1))
+        Tabela->setCurrentIndex(1);
+    if (Tabela->isTabVisible(0))
+        Tabela->setCurrentIndex(0);
+    vCarregandoOS = false;
+}
+
+namespace {
+
+void cgMostraTodos(std::initializer_list<QWidget *> ws, bool v)
+{
+    for (QWidget *w : ws)
+        w->setVisible(v);
+}
+
+} // namespace
+
+void FrmOS_Baixa::preenchePedidoLigacao()
+{
+    const std::initializer_list<QWidget *> economia = {
+        Label_36, Mskreservatorio, MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
+        MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica, MskEconomia_Outros,
+        MskTipo_Outros, Label_29, Label_30, Label_31, Label_32, Label_34, Label_35};
+    const bool rel = ChkHabilitarOSrelacionada->isChecked();
+    if (!vPedidoLigacao) {
+        LstOS_Classif->setMaximumHeight(twipsCarga(rel ? 1260 : 2940));
+        cgMostraTodos(economia, false);
+        return;
+    }
+    const db::Row &p = rsPedidoLigacao;
+    Tabela->setTabVisible(5, true);
+    LstOS_Classif->setMaximumHeight(twipsCarga(rel ? 1020 : 2460));
+    cgMostraTodos(economia, true);
+
+    db::Connection &k = contasCarga();
+    rsDadosAdicionais02 = primeiraLinha(k.query("SELECT * FROM DadosAdicionaisUsuario02 WHERE num_pedido = ? AND "
+                                                "ano_pedido = ? LIMIT 1",
+                                                {p.value("num_pedido"), p.value("ano_pedido")}));
+    if (temLinha(rsDadosAdicionais02) && ganchos.BuscaDadosAdicionaisUsuario02)
+        ganchos.BuscaDadosAdicionaisUsuario02();
+
+    if (p.integer("Condominio") == 3) {
+        cgMostraTodos({mskCodLigacao_HidromMestre, CmdAddHidrom_Mestre, Label1_50}, true);
+        const db::Row m = primeiraLinha(k.query("SELECT Cod_ligacao FROM DadosAdicionaisUsuario09 WHERE num_pedido = ? "
+                                                "AND ano_pedido = ? LIMIT 1",
+                                                {p.value("num_pedido"), p.value("ano_pedido")}));
+        if (temLinha(m)) {
+            const qint64 cod = m.integer("Cod_ligacao");
+            mskCodLigacao_HidromMestre->setText(zeros(cod, 5));
+            const db::Row u =
+                primeiraLinha(k.query("SELECT dv_ligacao FROM usuario WHERE cod_ligacao = ? LIMIT 1", {cod}));
+            if (temLinha(u))
+                mskCodLigacao_HidromMestre->setText(zeros(cod, 5) + "-" + u.text("dv_ligacao").trimmed());
+        }
+    }
+    const qint64 reserv = p.integer("Reservatorio");
+    Mskreservatorio->setText(reserv == 0 ? QString() : zeros(reserv, 5));
+    const QString econ = p.text("Economias");
+    QLineEdit *caixas[] = {MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
+                           MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica,
+                           MskEconomia_Outros, MskTipo_Outros};
+    for (int i = 0; i < 10; ++i)
+        caixas[i]->setText(cgGrupo3(econ, i));
+}
+
+void FrmOS_Baixa::preencheEconomias()
+{
+    if (!vAlteraEconomiaBaixa || !vTipoAlteraEconomia)
+        return;
+    LstOS_Classif->setMaximumHeight(twipsCarga(ChkHabilitarOSrelacionada->isChecked() ? 1020 : 2460));
+    QLineEdit *caixas[] = {MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
+                           MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica,
+                           MskEconomia_Outros, MskTipo_Outros};
+    const char *colunas[] = {"economia_dom", "tipo_dom", "economia_com", "tipo_com", "economia_ind",
+                             "tipo_ind",     "economia_pub", "tipo_pub", "economia_out", "tipo_out"};
+    for (QLineEdit *c : caixas)
+        c->show();
+    cgMostraTodos({Label_29, Label_30, Label_31, Label_32, Label_34, Label_35}, true);
+    // Without a connection there is nothing to copy (the old program's
+    // "no current row", which the load passes over).
+    if (temLinha(rsUsuario))
+        for (int i = 0; i < 10; ++i)
+            caixas[i]->setText(zeros(rsUsuario.integer(colunas[i]), 3));
+}
+
+void FrmOS_Baixa::preencheTipo()
+{
+    TxtTipo_Requerimento->setText(OptPorOS_Antiga->isChecked() ? rsOS.text("natureza")
+                                                                : rsTipoRequerimento.text("Descricao"));
+}
+
+void FrmOS_Baixa::preencheCabecalho()
+{
+    TxtNome->setText(rsRequerimento.text("nome_requerente").trimmed());
+    vCod_Ligacao = qint32(rsRequerimento.integer("Cod_ligacao"));
+    vNum_Requerimento = qint32(rsRequerimento.integer("Num_requerimento"));
+    vData_Ref_Requerimento = rsRequerimento.text("Data_ref_requerimento");
+    TxtData_OS_Emissao->setText(cgDataTela(rsOS.dateTime("data_os_emissao")));
+}
+
+void FrmOS_Baixa::preencheEquipes()
+{
+    db::Connection &r = reqCarga();
+    const db::Binds os{numOS(), anoOS()};
+    auto seleciona = [&](const QList<qint64> &codigos) {
+        bool algum = false;
+        for (int i = 0; i < LstEquipeExec->count(); ++i) {
+            QListWidgetItem *it = LstEquipeExec->item(i);
+            if (codigos.contains(codigoItem(it))) {
+                it->setSelected(true);
+                LstEquipeExec->setCurrentItem(it, QItemSelectionModel::Select);
+                algum = true;
+            }
+        }
+        return algum;
+    };
+    if (rsOS.text("situacao").trimmed() == "0") {
+        QList<qint64> agendadas;
+        for (const db::Row &l : r.query("SELECT cod_equipe FROM EQUIPE WHERE cod_equipe IN (SELECT cod_equipe FROM "
+                                        "OS_AGENDAMENTO WHERE num_os = ? AND ano_os = ? AND situacao = 'A')",
+                                        os))
+            agendadas << l.integer("cod_equipe");
+        seleciona(agendadas);
+        return;
+    }
+    LstEquipeExec->clearSelection();
+    const QString porEquipe = rsOS.text("PorEquipeMembro").trimmed();
+    const QString executor = rsOS.text("Executado_Por").trimmed();
+    if (!executor.isEmpty() && porEquipe.isEmpty()) {
+        caixa::MsgBox(u("Atenção...! OS baixada antes de da versão 4.0.") + "\r\r" +
+                          u("Ajuste o nome de quem executou o serviço: ") + rsOS.text("Executado_Por"),
+                      caixa::Informacao, "Controle de Dados");
+        OptPorEquipeMembro->setChecked(true);
+        return;
+    }
+    const bool equipe = porEquipe == "E";
+    (equipe ? OptPorEquipe : OptPorEquipeMembro)->setChecked(true);
+    QList<qint64> codigos;
+    for (const db::Row &l :
+         r.query(equipe ? "SELECT DISTINCT cod_equipe AS codigo FROM os_equipe WHERE num_os = ? AND ano_os = ?"
+                        : "SELECT DISTINCT cod_membro_exec AS codigo FROM os_equipe WHERE num_os = ? AND ano_os = ?",
+                 os))
+        codigos << l.integer("codigo");
+    if (seleciona(codigos))
+        return;
+    // Executors no longer active are shown as they were.
+    const db::Rows inativos =
+        r.query(equipe ? "SELECT DISTINCT descricao AS nome, cod_equipe AS codigo FROM equipe WHERE situacao <> 'A' AND "
+                         "cod_equipe IN (SELECT cod_equipe FROM os_equipe WHERE num_os = ? AND ano_os = ?)"
+                       : "SELECT nome, cod_membro AS codigo FROM equipe_membro WHERE situacao <> 'A' AND cod_membro IN "
+                         "(SELECT cod_membro_exec FROM os_equipe WHERE num_os = ? AND ano_os = ?)",
+                 os);
+    for (const db::Row &l : inativos) {
+        auto *it = new QListWidgetItem(baixa::TextoComCodigo(l.text("nome"), 100, zeros(l.integer("codigo"), 3)));
+        it->setData(Qt::UserRole, l.integer("codigo"));
+        LstEquipeExec->addItem(it);
+    }
+    seleciona(codigos);
+}
+
+void FrmOS_Baixa::preencheExecucao()
+{
+    MskData_OS_Executado->setText(cgDataTela(rsOS.dateTime("data_os_executado")));
+    MskData_OS_Termino->setText(cgDataTela(rsOS.dateTime("data_os_termino")));
+    auto hora = [](const QDateTime &d) {
+        if (!d.isValid() || d == QDate(1900, 1, 1).startOfDay() || d.time() == QTime(0, 0))
+            return QString();
+        return d.time().toString("HH:mm");
+    };
+    mskHoraInicio->setText(hora(rsOS.dateTime("hora_inicio")));
+    mskHoraTermino->setText(hora(rsOS.dateTime("hora_termino")));
+    if (vPedidoLigacao && rsPedidoLigacao.integer("Condominio") == 3) {
+        mskCodLigacao_HidromMestre->show();
+        CmdAddHidrom_Mestre->show();
+    }
+}
+
+void FrmOS_Baixa::preencheRequerimentosOS()
+{
+    db::Connection &r = reqCarga();
+    if (rsOS.text("situacao").trimmed() == "0") {
+        const db::Rows tipos =
+            r.query("SELECT t.Cod_requerimento, t.descricao FROM REQUERIMENTO_OS o INNER JOIN Tipo_requerimento t ON "
+                    "t.Cod_requerimento = o.cod_requerimento_OS WHERE o.cod_requerimento = ? ORDER BY t.Cod_requerimento",
+                    {rsRequerimento.value("tipo_requerimento")});
+        if (tipos.isEmpty())
+            return;
+        lstTipo_RequerimentoOS->clear();
+        for (const db::Row &t : tipos) {
+            auto *it = new QListWidgetItem(baixa::TextoComCodigo(t.text("descricao").trimmed(), 200,
+                                                                 "#-$-@" + zeros(t.integer("Cod_requerimento"), 3)));
+            it->setData(Qt::UserRole, t.integer("Cod_requerimento"));
+            lstTipo_RequerimentoOS->addItem(it);
+        }
+        return;
+    }
+    const db::Rows feitos = r.query(
+        "SELECT q.tipo_requerimento, q.nome_requerente, q.Observacao, t.descricao FROM requerimento q LEFT JOIN "
+        "Tipo_requerimento t ON t.Cod_requerimento = q.tipo_requerimento WHERE q.num_requerimento_orig = ? AND "
+        "q.data_ref_requerimento_orig = ? AND q.situacao <> 7 ORDER BY q.data_ref_requerimento, q.num_requerimento",
+        {vNum_Requerimento, vData_Ref_Requerimento});
+    if (feitos.isEmpty())
+        return;
+    lstTipo_RequerimentoOS->clear();
+    cmdAdicionarRequerimento->setEnabled(false);
+    cmdExcluirRequerimento->setEnabled(false);
+    for (const db::Row &q : feitos) {
+        QString nome = q.text("nome_requerente");
+        const qsizetype via = nome.indexOf("(VIA BAIXA OS)");
+        if (via >= 0)
+            nome = nome.left(via);
+        const qint64 tipo = q.integer("tipo_requerimento");
+        auto *it = new QListWidgetItem(baixa::TextoComCodigo(q.text("descricao").trimmed(), 200,
+                                                             "#" + nome + "XXX$" + q.text("Observacao").trimmed() + "@" +
+                                                                 zeros(tipo, 3)));
+        it->setData(Qt::UserRole, tipo);
+        lstTipo_RequerimentoOS->addItem(it);
+    }
+}
+
+void FrmOS_Baixa::preencheHidrometro()
+{
+    const bool aberta = rsOS.text("situacao").trimmed() == "0";
+    if (aberta && temLinha(rsUsuario)) {
+        TxtNum_hidrometro->setText(rsUsuario.text("Hidrometro").trimmed());
+        txtdiametro_hidr->setEditText(rsUsuario.text("Diametro_Hidr").trimmed());
+    } else {
+        TxtNum_hidrometro->setText(rsOS.text("num_hidrometro"));
+        txtdiametro_hidr->setEditText(rsOS.text("Diametro_Hidr"));
+        MskLeitura_hidrometro->setText(zeros(rsOS.integer("leitura_hidrometro"), 6));
+    }
+    db::Connection &k = contasCarga();
+    const QString hidrometro = TxtNum_hidrometro->text().trimmed();
+    if (!hidrometro.isEmpty()) {
+        const db::Dialect &d = k.dialect();
+        const bool registrado =
+            k.scalar("SELECT 1 FROM hidrometro WHERE " + d.ciEquals("TRIM(hidrometro)", "?") + " LIMIT 1", {hidrometro})
+                .isValid();
+        txtdiametro_hidr->setEnabled(!registrado);
+    }
+
+    TxtNum_hidrometro->setFixedWidth(twipsCarga(1400));
+    CmdLiberaAlteracaoHD->hide();
+    if (rsTipoRequerimento.text("PermiteTrocaHD").trimmed() == "S") {
+        TxtNum_hidrometro->setEnabled(true);
+        TxtNum_hidrometro->setBackgroundRole(QPalette::Base);
+        if (LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 29) == "SIM") {
+            TxtNum_hidrometro->setEnabled(false);
+            TxtNum_hidrometro->setBackgroundRole(QPalette::Button);
+            TxtNum_hidrometro->setFixedWidth(twipsCarga(1140));
+            CmdLiberaAlteracaoHD->show();
+        }
+    } else {
+        TxtNum_hidrometro->setEnabled(false);
+        TxtNum_hidrometro->setBackgroundRole(QPalette::Button);
+        txtdiametro_hidr->setEnabled(false);
+    }
+
+    // The reading of the meter taken out, as the exchange record holds it.
+    rsDadosAdicionais13 = primeiraLinha(k.query("SELECT * FROM DadosAdicionaisUsuario13 WHERE Num_os = ? AND ano_os = ? "
+                                                "AND situacao NOT IN ('D') LIMIT 1",
+                                                {numOS(), anoOS()}));
+    const QString aqui = db::foldText(TxtNum_hidrometro->text().trimmed());
+    if (temLinha(rsDadosAdicionais13) && db::foldText(rsDadosAdicionais13.text("HidrometroTroca").trimmed()) == aqui) {
+        MskLeitura_hidrometroAnt->setText(zeros(rsDadosAdicionais13.integer("LeituraTroca"), 9));
+        const QString s = rsDadosAdicionais13.text("Situacao").trimmed();
+        const bool fixa = s == "F" || s == "X";
+        MskLeitura_hidrometroAnt->setReadOnly(fixa);
+        MskLeitura_hidrometroAnt->setBackgroundRole(fixa ? QPalette::Button : QPalette::Base);
+        MskLeitura_hidrometroAnt->setFocusPolicy(fixa ? Qt::NoFocus : Qt::StrongFocus);
+    } else if (!temLinha(rsDadosAdicionais13) && rsOS.integer("leitura_hidrometro_antigo") > -1) {
+        MskLeitura_hidrometroAnt->setReadOnly(false);
+        MskLeitura_hidrometroAnt->setBackgroundRole(QPalette::Base);
+        MskLeitura_hidrometroAnt->setFocusPolicy(Qt::StrongFocus);
+        MskLeitura_hidrometroAnt->setText(zeros(rsOS.integer("leitura_hidrometro_antigo"), 9));
+    }
+}
+
+void FrmOS_Baixa::preencheVeiculoResultado()
+{
+    db::Connection &r = reqCarga();
+    const qint64 veiculo = rsOS.integer("Cod_veiculo");
+    if (veiculo != 0) {
+        int achado = -1;
+        for (int i = 0; i < CmbVeiculo->count() && achado < 0; ++i)
+            if (codigoItem(CmbVeiculo, i) == veiculo)
+                achado = i;
+        if (achado >= 0) {
+            CmbVeiculo->setCurrentIndex(achado);
+        } else {
+            // A vehicle no longer active is offered, not chosen.
+            const db::Row v =
+                primeiraLinha(r.query("SELECT placa FROM veiculo WHERE cod_veiculo = ? LIMIT 1", {veiculo}));
+            if (temLinha(v)) {
+                const int atual = CmbVeiculo->currentIndex();
+                CmbVeiculo->addItem(baixa::TextoComCodigo(v.text("placa").trimmed(), 100, zeros(veiculo, 3)), veiculo);
+                CmbVeiculo->setCurrentIndex(atual);
+            }
+        }
+    }
+    const qint64 km = rsOS.integer("VeiculoKm");
+    MskVeiculoKm->setText(km == 0 ? QString() : QString::number(km));
+    TxtLacreHD->setText(rsOS.text("LacreHD"));
+    TxtDuracao->setText(rsOS.text("duracao").trimmed());
+    TxtObservacao->setText(rsOS.text("observacao").trimmed());
+
+    const QString s = rsOS.text("situacao").trimmed();
+    if (s == "3") {
+        cgEscolheTexto(CmbDeferimento, "SIM");
+    } else if (s == "4") {
+        cgEscolheTexto(CmbDeferimento, u("NÃO"));
+        const db::Row imp = primeiraLinha(r.query("SELECT cod_impedimento FROM OS_IMPEDIMENTO WHERE num_os = ? AND "
+                                                  "ano_os = ? AND cod_impedimento <> 0 LIMIT 1",
+                                                  {numOS(), anoOS()}));
+        if (temLinha(imp))
+            for (int i = 0; i < Cmbimpedimentos->count(); ++i)
+                if (codigoItem(Cmbimpedimentos, i, 4) == imp.integer("cod_impedimento"))
+                    Cmbimpedimentos->setCurrentIndex(i);
+    }
+}
+
+void FrmOS_Baixa::preencheMapa()
+{
+    if (!vPedidoLigacao || vNivelIntegSist < 1 || !(vInformaContasConsumo == "T" || vInformaContasConsumo == "A") ||
+        !(vPossuiLigacao == "N" || vDesmembramento))
+        return;
+    const int sit = int(rsRequerimento.integer("Situacao"));
+    if (sit >= 90) {
+        if (sit != 95 && sit != 96)
+            return;
+        if (vOSDivideNatureza == "X" &&
+            !(ganchos.VerificaDesmembramentoNatureza && ganchos.VerificaDesmembramentoNatureza()))
+            return;
+    }
+    const bool rota2 = vTipoRotaLeit == "2";
+    cgMostraTodos({LblMapaCad, Txtquadrante_zona, Msksub_quadrante_rota, MskSequencia}, true);
+    if (rota2)
+        cgMostraTodos({Msksetor, Mskquadra, Txtsub_quadra, Msklote, Txtsub_lote}, true);
+    const QString m = rsRequerimento.text("mapa_cadastral");
+    if (vDesmembramento || (m.mid(0, 2).trimmed().isEmpty() && m.mid(2, 2).toInt() == 0)) {
+        if ((vSugereMapaCad == "S" || vDesmembramento) && ganchos.BuscaPrevMapaCad)
+            ganchos.BuscaPrevMapaCad();
+        return;
+    }
+    Txtquadrante_zona->setText(m.mid(0, 2).trimmed());
+    Msksub_quadrante_rota->setText(m.mid(2, 2));
+    if (rota2) {
+        Msksetor->setText(m.mid(4, 2));
+        Mskquadra->setText(m.mid(6, 2));
+        if (!m.mid(8, 1).trimmed().isEmpty())
+            Txtsub_quadra->setText(m.mid(8, 1));
+        Msklote->setText(m.mid(9, 2));
+        if (!m.mid(11, 1).trimmed().isEmpty())
+            Txtsub_lote->setText(m.mid(11, 1));
+    }
+    MskSequencia->setText(m.mid(12, 4));
+}
+
+void FrmOS_Baixa::preencheClassificacoes()
+{
+    db::Connection &r = reqCarga();
+    auto item = [](const QString &descricao, qint64 codigo) {
+        auto *it = new QListWidgetItem(
+            baixa::TextoComCodigo(descricao.trimmed().leftJustified(30, ' ', true), 10, zeros(codigo, 2)));
+        it->setData(Qt::UserRole, codigo);
+        return it;
+    };
+    for (const db::Row &l : r.query("SELECT cod_classif, descricao FROM OS_CadClassif WHERE cod_requerimento = ? AND "
+                                    "situacao = 'A' ORDER BY cod_classif",
+                                    {rsTipoRequerimento.value("Cod_requerimento")}))
+        LstOS_Classif->addItem(item(l.text("descricao"), l.integer("cod_classif")));
+    for (const db::Row &l : r.query("SELECT c.cod_classif, k.descricao, k.situacao FROM OS_Classif c INNER JOIN "
+                                    "OS_CadClassif k ON k.cod_classif = c.cod_classif WHERE c.num_os = ? AND "
+                                    "c.ano_os = ? ORDER BY c.cod_classif",
+                                    {numOS(), anoOS()})) {
+        const qint64 cod = l.integer("cod_classif");
+        // A cancelled classification is shown, at the top, only on the orders that have it.
+        if (l.text("situacao").trimmed() == "C")
+            LstOS_Classif->insertItem(0, item(l.text("descricao"), cod));
+        for (int i = 0; i < LstOS_Classif->count(); ++i)
+            if (codigoItem(LstOS_Classif->item(i), 2) == cod)
+                LstOS_Classif->item(i)->setSelected(true);
+    }
+    if (LstOS_Classif->count() > 0)
+        LstOS_Classif->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    PnlSituacao->setText("Desconto: " + cgNumeroBr(vDesconto, 2) + "%   -   Parcelas: " + zeros(vParcelas, 2));
+}
+
+void FrmOS_Baixa::preencheServicos()
+{
+    if (!ganchos.Atualiza_Valores)
+        return;
+    for (const db::Row &l : reqCarga().query("SELECT cod_servico_e_outros, qtde, valor, valor_parcelado FROM Orcamento "
+                                             "WHERE num_os = ? AND ano_os = ? AND origem = 0 ORDER BY cod_servico_e_outros",
+                                             {numOS(), anoOS()}))
+        ganchos.Atualiza_Valores(u("Exibição"), l.integer("cod_servico_e_outros"), cgDinheiro(l, "qtde"),
+                                 cgDinheiro(l, "valor"), cgDinheiro(l, "valor_parcelado"), {});
+}
+
+void FrmOS_Baixa::preencheAba2()
+{
+    const db::Row a = primeiraLinha(
+        reqCarga().query("SELECT * FROM OS_Adicional01 WHERE num_os = ? AND ano_os = ? LIMIT 1", {numOS(), anoOS()}));
+    if (!temLinha(a))
+        return;
+    Tabela->setTabVisible(2, true);
+    const std::pair<QComboBox *, const char *> sn[] = {
+        {CmbHidrLacrado, "HidrLacrado"},           {CmbHidrFunc, "HidrFunc"},
+        {CmbExisteFontProp, "ExisteFontProp"},     {CmbExisteRedeEsgo, "ExisteRedeEsgo"},
+        {CmbImovelLigRedeEsgo, "ImovelLigRedeEsgo"}, {CmbExisteCaixaAgua, "ExisteCaixaAgua"},
+        {CmbExisteVestigioVazAnt, "ExisteVestigioVazAnt"}, {CmbUsuDeclConsertoVaz, "UsuDeclConsertoVaz"},
+        {CmbHouveTrocaHidr, "HouveTrocaHidr"}};
+    for (const auto &[c, col] : sn)
+        cgEscolheTexto(c, cgSimNao(a.text(col)));
+    const qint64 teste = a.integer("TesteUtilizado");
+    CmbTesteUtilizado->setCurrentIndex(teste >= 1 && teste <= 5 ? int(teste) - 1 : -1);
+    const QString contato = a.text("ConseguiuContatarVaz").trimmed();
+    CmbConseguiuContatarVaz->setCurrentIndex(contato == "S" ? 0 : contato == "N" ? 1 : contato == "V" ? 2 : contato == "I" ? 3 : -1);
+    const QString econ = a.text("economias");
+    QLineEdit *caixas[] = {MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out};
+    for (int i = 0; i < 5; ++i)
+        caixas[i]->setText(cgGrupo3(econ, i));
+    const qint64 pessoas = a.integer("NumPessoas");
+    MskNumPessoas->setText(pessoas == 0 ? QString() : zeros(pessoas, 3));
+    TxtTempoMoradia->setText(a.text("tempoMoradia").trimmed());
+}
+
+void FrmOS_Baixa::preencheAba3()
+{
+    const db::Row a = primeiraLinha(
+        reqCarga().query("SELECT * FROM OS_Adicional02 WHERE num_os = ? AND ano_os = ? LIMIT 1", {numOS(), anoOS()}));
+    if (!temLinha(a))
+        return;
+    Tabela->setTabVisible(3, true);
+    const db::Dinheiro ci = cgDinheiro(a, "VLc_LeituraInicial"), cf = cgDinheiro(a, "VLc_LeituraFinal"),
+                       pi = cgDinheiro(a, "VLp_LeituraInicial"), pf = cgDinheiro(a, "VLp_LeituraFinal"),
+                       seg = cgDinheiro(a, "SegundoVazao");
+    TxtVLc_LeituraInicial->setText(cgSeNaoZero(ci, cgNumeroBr(ci, 1, 7)));
+    TxtVLc_LeituraFinal->setText(cgSeNaoZero(cf, cgNumeroBr(cf, 1, 7)));
+    TxtVLp_LeituraInicial->setText(cgSeNaoZero(pi, cgNumeroBr(pi, 1, 7)));
+    TxtVLp_LeituraFinal->setText(cgSeNaoZero(pf, cgNumeroBr(pf, 1, 7)));
+    MskSegundoVazao->setText(cgSeNaoZero(seg, zeros(seg.arredondado(0).decimos4() / 10000, 2)));
+    const bool completo = !ci.zero() && !cf.zero() && !pi.zero() && !pf.zero() && !seg.zero();
+    if (!completo) {
+        TxtResultado->setText("-");
+        return;
+    }
+    db::Dinheiro vazao;
+    QString resultado;
+    const bool ok = Monta_TextoConsumo(ci, cf, pi, pf, seg, vazao, resultado);
+    TxtResultado->setText(resultado);
+    QPalette p = TxtResultado->palette();
+    p.setColor(QPalette::Text, ok ? QColor(0, 0, 128) : QColor(128, 0, 0));
+    TxtResultado->setPalette(p);
+}
+
+void FrmOS_Baixa::preencheAba7()
+{
+    const db::Row a = primeiraLinha(
+        reqCarga().query("SELECT * FROM OS_Adicional06 WHERE num_os = ? AND ano_os = ? LIMIT 1", {numOS(), anoOS()}));
+    if (!temLinha(a))
+        return;
+    Tabela->setTabVisible(7, true);
+    const std::pair<QLineEdit *, const char *> leituras[] = {
+        {TxtQminimoInic, "QminimoInic"},     {TxtQminimoFinal, "QminimoFinal"}, {TxtQtransicaoInic, "QtransicaoInic"},
+        {TxtQtransicaoFinal, "QtransicaoFinal"}, {TxtQnominalInic, "QnominalInic"}, {TxtQnominalFinal, "QnominalFinal"}};
+    for (const auto &[c, col] : leituras) {
+        const db::Dinheiro v = cgDinheiro(a, col);
+        c->setText(cgSeNaoZero(v, cgNumeroBr(v, 1, 7)));
+    }
+    const std::pair<QLineEdit *, const char *> percentuais[] = {
+        {TxtQminimoPerc, "QminimoPerc"}, {TxtQtransicaoPerc, "QtransicaoPerc"}, {TxtQnominalPerc, "QnominalPerc"}};
+    for (const auto &[c, col] : percentuais) {
+        const db::Dinheiro v = cgDinheiro(a, col);
+        c->setText(cgSeNaoZero(v, cgNumeroBr(v, 2)));
+    }
+    TxtResultado2->setText("-");
+    if (ganchos.Testar_AfericaoHidr2)
+        ganchos.Testar_AfericaoHidr2();
+}
+
+void FrmOS_Baixa::preencheAba6()
+{
+    const db::Rows itens = reqCarga().query("SELECT Tipo_AltCad, alteracao FROM Requerimento_AltCad WHERE "
+                                            "num_requerimento = ? AND data_ref_requerimento = ? ORDER BY Tipo_AltCad",
+                                            {vNum_Requerimento, vData_Ref_Requerimento});
+    if (itens.isEmpty())
+        return;
+    Tabela->setTabVisible(6, true);
+    for (const db::Row &l : itens) {
+        const QString alt = l.text("alteracao");
+        switch (l.integer("Tipo_AltCad")) {
+        case 5: {
+            QLineEdit *econ[] = {MskEconomia_dom2, MskEconomia_com2, MskEconomia_ind2, MskEconomia_pub2, MskEconomia_out2};
+            QLineEdit *tipo[] = {msktipo_dom, msktipo_com, msktipo_ind, msktipo_pub, msktipo_out};
+            for (int i = 0; i < 5; ++i) {
+                econ[i]->setEnabled(true);
+                tipo[i]->setEnabled(true);
+                if (alt.mid(i * 6, 3).toInt() > 0) {
+                    econ[i]->setText(alt.mid(i * 6, 3));
+                    tipo[i]->setText(alt.mid(i * 6 + 3, 3));
+                }
+            }
+            ChkAlt_Economias->setChecked(true);
+            break;
+        }
+        case 10: {
+            CmbServico->setEnabled(true);
+            const QString s = alt.trimmed();
+            cgEscolheTexto(CmbServico, s == "1" ? u("ÁGUA") : s == "2" ? u("ÁGUA E ESGOTO") : u("ESGOTO"));
+            ChkAlt_Servico->setChecked(true);
+            break;
+        }
+        case 11:
+            Cmb_AltTipo_Cobranca->setEnabled(true);
+            cgEscolheTexto(Cmb_AltTipo_Cobranca, alt.trimmed());
+            ChkAlt_TipoCobranca->setChecked(true);
+            break;
+        case 17: {
+            CmbConvenio->clear();
+            for (const QString &entrada : alt.split('#', Qt::SkipEmptyParts)) {
+                if (entrada.trimmed().isEmpty())
+                    continue;
+                const QString codigo = entrada.right(3);
+                CmbConvenio->addItem(entrada.left(8) + " " + Busca_NomeConvenio(codigo) + QString(30, ' ') + codigo,
+                                     codigo.toLongLong());
+            }
+            ChkAlt_Convenio->setChecked(true);
+            CmbConvenio->setCurrentIndex(CmbConvenio->count() > 0 ? 0 : -1);
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+void FrmOS_Baixa::preencheAba4()
+{
+    const db::Rows linhas = reqCarga().query("SELECT Local, TipoPiso, Dimensao01, Dimensao02 FROM OS_Adicional03 WHERE "
+                                             "num_os = ? AND ano_os = ? AND Indice <> 0 ORDER BY Indice",
+                                             {numOS(), anoOS()});
+    if (linhas.isEmpty())
+        return;
+    Tabela->setTabVisible(4, true);
+    db::Dinheiro rua, calcada;
+    bool temRua = false, temCalcada = false;
+    for (const db::Row &l : linhas) {
+        const bool naRua = l.integer("Local") == 1;
+        const db::Dinheiro d1 = cgDinheiro(l, "Dimensao01"), d2 = cgDinheiro(l, "Dimensao02");
+        LstDimensoes->addItem((naRua ? QString("RUA    ") : u("CALÇADA")) + " - " + l.text("TipoPiso").leftJustified(25, ' ', true) +
+                              " - " + cgNumeroBr(d1, 2).rightJustified(10) + " x " + cgNumeroBr(d2, 2).rightJustified(10));
+        (naRua ? rua : calcada) += cgProduto(d1, d2);
+        (naRua ? temRua : temCalcada) = true;
+    }
+    if (temRua)
+        TxtTotalRua->setText(cgNumeroBr(rua, 2));
+    if (temCalcada)
+        TxtTotalCalcada->setText(cgNumeroBr(calcada, 2));
+}
+
+void FrmOS_Baixa::preencheAba8()
+{
+    const db::Row a = primeiraLinha(
+        reqCarga().query("SELECT * FROM OS_Adicional07 WHERE num_os = ? AND ano_os = ? LIMIT 1", {numOS(), anoOS()}));
+    if (!temLinha(a))
+        return;
+    Tabela->setTabVisible(8, true);
+    QString econ;
+    db::Dinheiro area;
+    if (temLinha(rsUsuario)) {
+        for (const char *c : {"economia_dom", "tipo_dom", "economia_com", "tipo_com", "economia_ind", "tipo_ind",
+                              "economia_pub", "tipo_pub", "economia_out", "tipo_out"})
+            econ += zeros(rsUsuario.integer(c), 3);
+        area = cgDinheiro(rsUsuario, "Area_construida");
+    } else {
+        econ = a.text("Economias");
+        area = cgDinheiro(a, "Area_construida");
+    }
+    const db::Row d07 = primeiraLinha(contasCarga().query(
+        "SELECT testada, Passeio FROM DadosAdicionaisUsuario07 WHERE cod_ligacao = ? LIMIT 1", {vCod_Ligacao}));
+    const db::Row &frente = temLinha(d07) ? d07 : a;
+    TxtCapacidadeReserv->setText(a.text("CapacidadeReserv"));
+    QLineEdit *contagem[] = {MskEconomia_dom3, MskEconomia_com3, MskEconomia_ind3, MskEconomia_pub3, MskEconomia_out3};
+    QLineEdit *tipos[] = {MskTipo_dom3, MskTipo_com3, MskTipo_ind3, MskTipo_pub3, MskTipo_out3};
+    for (int i = 0; i < 5; ++i)
+        if (econ.mid(i * 6, 3).toInt() > 0) {
+            contagem[i]->setText(econ.mid(i * 6, 3));
+            tipos[i]->setText(econ.mid(i * 6 + 3, 3));
+        }
+    TxtArea_construida->setText(cgNumeroBr(area, 2));
+    TxtTestada2->setText(cgNumeroBr(cgDinheiro(frente, "testada"), 2));
+    cgEscolheTexto(CmbPasseio2, cgSimSeS(frente.text("Passeio")));
+}
+
+void FrmOS_Baixa::preencheAba9()
+{
+    const db::Row a = primeiraLinha(reqCarga().query("SELECT * FROM Pedido_LigacaoDadosAdic07 WHERE num_requerimento = ? "
+                                                     "AND data_ref_requerimento = ? LIMIT 1",
+                                                     {vNum_Requerimento, vData_Ref_Requerimento}));
+    if (!temLinha(a))
+        return;
+    Tabela->setTabVisible(9, true);
+    cgEscolheTexto(CmbPasseio, cgSimSeS(a.text("Passeio")));
+    cgEscolheTexto(CmbColetaLixo, cgSimSeS(a.text("ColetaLixo")));
+    cgEscolheTexto(CmbLimpezaPub, cgSimSeS(a.text("LimpezaPub")));
+    cgEscolheTexto(CmbTerrenoBaldio, cgSimSeS(a.text("TerrenoBaldio")));
+    TxtTestada->setText(cgNumeroBr(cgDinheiro(a, "testada"), 2));
+}
+
+void FrmOS_Baixa::preencheAba10()
+{
+    const db::Rows linhas = reqCarga().query(
+        "SELECT a.*, c.Pergunta AS pergunta, c.Resp01 AS vResp01, c.Resp02 AS vResp02, c.Resp03 AS vResp03, "
+        "c.Resp04 AS vResp04, c.Resp05 AS vResp05, c.Resp06 AS vResp06, c.Resp07 AS vResp07, c.Resp08 AS vResp08, "
+        "c.Resp09 AS vResp09, c.Resp10 AS vResp10, c.TipoResp01, c.TipoResp02, c.TipoResp03, c.TipoResp04, "
+        "c.TipoResp05, c.TipoResp06, c.TipoResp07, c.TipoResp08, c.TipoResp09, c.TipoResp10 FROM OS_Adicional08 a "
+        "INNER JOIN OS_CadVistoria c ON a.cod_CadVistoria = c.cod_CadVistoria WHERE a.num_os = ? AND a.ano_os = ? "
+        "ORDER BY a.OrdemExibicao",
+        {numOS(), anoOS()});
+    if (linhas.isEmpty())
+        return;
+    Tabela->setTabVisible(10, true);
+    int linha = 1;
+    auto cel = [&](int col, const QString &t) { GradeVistoria->setItem(linha, col, new QTableWidgetItem(t)); };
+    for (const db::Row &l : linhas) {
+        if (linha >= GradeVistoria->rowCount())
+            GradeVistoria->setRowCount(GradeVistoria->rowCount() + 5);
+        cel(0, l.text("pergunta").trimmed());
+        for (int k = 1; k <= 10; ++k) {
+            const QString n = zeros(k, 2);
+            const QString opcao = l.text("vResp" + n).trimmed();
+            cel(2 * k - 1, opcao.isEmpty() ? QString() : opcao + (l.integer("TipoResp" + n) == 1 ? " :" : ":"));
+            const QString resp = l.text("resp" + n).trimmed();
+            cel(2 * k, resp.isEmpty() || resp == "N" ? QString() : resp == "S" ? QString("x") : resp);
+        }
+        ++linha;
+    }
+}
+
+void FrmOS_Baixa::preencheDadosTecnicos()
+{
+    if (rsRequerimento.integer("Cod_ligacao") <= 0 || vPedidoLigacao || !vTemDadosTecnicos)
+        return;
+    Tabela->setTabVisible(5, true);
+    rsDadosAdicionais02 = primeiraLinha(contasCarga().query(
+        "SELECT * FROM DadosAdicionaisUsuario02 WHERE cod_ligacao = ? LIMIT 1", {rsRequerimento.value("Cod_ligacao")}));
+    if (temLinha(rsDadosAdicionais02) && ganchos.BuscaDadosAdicionaisUsuario02)
+        ganchos.BuscaDadosAdicionaisUsuario02();
+}
+
+void FrmOS_Baixa::aplicaPermissao()
+{
+    baixa::Aviso aviso;
+    switch (baixa::PermissaoBaixa(*this, aviso)) {
+    case baixa::Permissao::Mantem:
+        habilitaBotoes(ativoAntes_[0], ativoAntes_[1], ativoAntes_[2], ativoAntes_[3]);
+        break;
+    case baixa::Permissao::Todos: habilitaBotoes(true, true, true, true); break;
+    case baixa::Permissao::Nenhum: habilitaBotoes(false, false, false, false); break;
+    case baixa::Permissao::SoResultado: habilitaBotoes(true, false, false, true); break;
+    }
+    if (!aviso.vazio())
+        mostra(aviso);
+}
+
+void FrmOS_Baixa::preencheAdicionaisHidrometro()
+{
+    if (vNum_Requerimento > 0 && vTemDadosAdicionais) {
+        if (ganchos.Ve_se_existe_DadosAdic)
+            ganchos.Ve_se_existe_DadosAdic();
+        Tabela->setTabVisible(11, true);
+    }
+    const bool medidor = rsTipoRequerimento.text("TrataHD_Dif").trimmed() == "S";
+    if (medidor && ganchos.CarregaHidrometro)
+        ganchos.CarregaHidrometro(vHidrometroUsuario);
+    Tabela->setTabVisible(13, medidor);
+}
+
+} // namespace rq

@@ -1,0 +1,28 @@
+#include "orders/registra.h"
+#include "orders/frmos_baixa.h"
+
+#include "common/estado/estado.h"
+#include "common/janelas.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace rq::orders {
+
+void Registra()
+{
+    registraAcao("mnubaixaOrdemServico", [] { FrmOS_Baixa::Abre(false); });
+    registraAcao("FrmOS_Baixa_Eletronica", [] { FrmOS_Baixa::Abre(true); });
+    registraAcaoValor("FrmOS_Baixa", [](const QString &numero) {
+        FrmOS_Baixa *f = FrmOS_Baixa::Abre(false);
+        if (!f)
+            return;
+        if (!f->OptPorOS->isChecked())
+            f->OptPorOS_Click();
+        estado().vvBaixaChamadaExterna = true;
+        f->MskNum_OS->setText(numero);
+        f->MskNum_OS_LostFocus();
+    });
+}
+
+} // namespace rq::orders
