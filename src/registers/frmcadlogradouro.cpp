@@ -28,15 +28,9 @@ namespace rq::registers {
 namespace {
 
 const QString kJanela = "FrmCadLogradouro";
-<<<<<<< HEAD
 const QString kDadosLog = QString::fromUtf8("Controle de Dados");
 
 QFont fonteFixaLog()
-=======
-const QString kDadosLogr = QString::fromUtf8("Controle de Dados");
-
-QFont fonteFixaLogr()
->>>>>>> h16
 {
     QFont f("Courier New");
     f.setStyleHint(QFont::TypeWriter);
@@ -115,11 +109,7 @@ FrmCadLogradouro::FrmCadLogradouro()
     cmbLogradouro->setObjectName("cmbLogradouro");
     cmbLogradouro->setEditable(true);
     cmbLogradouro->setInsertPolicy(QComboBox::NoInsert);
-<<<<<<< HEAD
     cmbLogradouro->setFont(fonteFixaLog());
-=======
-    cmbLogradouro->setFont(fonteFixaLogr());
->>>>>>> h16
     cmbLogradouro->setMinimumWidth(420);
     // Sized by a length, not by measuring thousands of entries.
     cmbLogradouro->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -144,13 +134,9 @@ FrmCadLogradouro::FrmCadLogradouro()
     cmbBairro->setObjectName("cmbBairro");
     cmbBairro->setEditable(true);
     cmbBairro->setInsertPolicy(QComboBox::NoInsert);
-<<<<<<< HEAD
     cmbBairro->setFont(fonteFixaLog());
     cmbBairro->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmbBairro->setMinimumContentsLength(50);
-=======
-    cmbBairro->setFont(fonteFixaLogr());
->>>>>>> h16
     rotulo("Bairro:", cmbBairro);
     grade->addWidget(cmbBairro, linha++, 1, 1, 3);
 
@@ -165,11 +151,7 @@ FrmCadLogradouro::FrmCadLogradouro()
 
     cmbSituacao = new QComboBox(this);
     cmbSituacao->setObjectName("cmbSituacao");
-<<<<<<< HEAD
     cmbSituacao->setFont(fonteFixaLog());
-=======
-    cmbSituacao->setFont(fonteFixaLogr());
->>>>>>> h16
     cmbSituacao->addItems({"ATIVO", "CANCELADO"});
     cmbSituacao->setCurrentIndex(-1);
     rotulo(QString::fromUtf8("Situação:"), cmbSituacao);
@@ -371,11 +353,7 @@ void FrmCadLogradouro::selecionaLogradouro(qint64 codigo)
 void FrmCadLogradouro::cmdGravar_Click()
 {
     auto recusa = [&](const QString &texto, QWidget *foco) {
-<<<<<<< HEAD
         caixa::MsgBox(texto, caixa::Critico, kDadosLog);
-=======
-        caixa::MsgBox(texto, caixa::Critico, kDadosLogr);
->>>>>>> h16
         foco->setFocus();
     };
     const QString nome = cmbLogradouro->currentText().trimmed();
@@ -420,11 +398,7 @@ void FrmCadLogradouro::cmdGravar_Click()
                 fecha = Atualiza_logradouros_telas();
             }))
             return falhou();
-<<<<<<< HEAD
         caixa::MsgBox(QString::fromUtf8("Gravação realizada com sucesso!"), caixa::Informacao, kDadosLog);
-=======
-        caixa::MsgBox(QString::fromUtf8("Gravação realizada com sucesso!"), caixa::Informacao, kDadosLogr);
->>>>>>> h16
         (void)fecha;
         return;
     }
@@ -448,11 +422,7 @@ void FrmCadLogradouro::cmdGravar_Click()
         }))
         return falhou();
     if (gravou)
-<<<<<<< HEAD
         caixa::MsgBox(QString::fromUtf8("Gravação realizada com sucesso!"), caixa::Informacao, kDadosLog);
-=======
-        caixa::MsgBox(QString::fromUtf8("Gravação realizada com sucesso!"), caixa::Informacao, kDadosLogr);
->>>>>>> h16
 }
 
 bool FrmCadLogradouro::VerificaLigacoesLogradouro(qint64 codigo)
@@ -462,11 +432,7 @@ bool FrmCadLogradouro::VerificaLigacoesLogradouro(qint64 codigo)
         return true;
     caixa::MsgBox(QString::fromUtf8("Existem Ligações ATIVAS vinculas a esse logradouro, favor CANCELAR as ligações "
                                     "ou ALTERAR o logradouro destes!"),
-<<<<<<< HEAD
                   caixa::Critico, kDadosLog);
-=======
-                  caixa::Critico, kDadosLogr);
->>>>>>> h16
     if (caixa::MsgBox(QString::fromUtf8("Deseja salvar uma listagem das ligaçoes vinculada a esse logradouro?"),
                       caixa::SimNao, QString::fromUtf8("Controle de Impressão")) != caixa::Yes)
         return false;
@@ -475,11 +441,7 @@ bool FrmCadLogradouro::VerificaLigacoesLogradouro(qint64 codigo)
     const QString pasta = estado().DirExe_Contas;
     gravaVinculados(pasta, prefixo, parte, ligacoes);
     caixa::MsgBox("O arquivo '" + nomeArquivoVinculados(prefixo, parte) + "' foi criado na pasta: " + pasta,
-<<<<<<< HEAD
                   caixa::Informacao, kDadosLog);
-=======
-                  caixa::Informacao, kDadosLogr);
->>>>>>> h16
     return false;
 }
 
@@ -492,11 +454,7 @@ bool FrmCadLogradouro::Atualiza_logradouros_telas()
     const auto texto = logradouro::textoEntrega(reserva_->conexao(), codigo);
     if (!texto) {
         caixa::Beep();
-<<<<<<< HEAD
         caixa::MsgBox(QString::fromUtf8("Bairro não cadastrado. Verifique...!"), caixa::Critico, kDadosLog);
-=======
-        caixa::MsgBox(QString::fromUtf8("Bairro não cadastrado. Verifique...!"), caixa::Critico, kDadosLogr);
->>>>>>> h16
         return false;
     }
     Estado &e = estado();
@@ -542,17 +500,10 @@ bool FrmCadLogradouro::Atualiza_logradouros_telas()
 void FrmCadLogradouro::cmdAlterarNomeLogradouro_Click()
 {
     if (lblcod->text().trimmed().isEmpty()) {
-<<<<<<< HEAD
         caixa::MsgBox(QString::fromUtf8("Logradouro não cadastrado. Verifique!"), caixa::Informacao, kDadosLog);
         return;
     }
     if (caixa::MsgBox("Deseja realmente altera o nome deste logradouro?", caixa::SimNao, kDadosLog) != caixa::Yes)
-=======
-        caixa::MsgBox(QString::fromUtf8("Logradouro não cadastrado. Verifique!"), caixa::Informacao, kDadosLogr);
-        return;
-    }
-    if (caixa::MsgBox("Deseja realmente altera o nome deste logradouro?", caixa::SimNao, kDadosLogr) != caixa::Yes)
->>>>>>> h16
         return;
     const qint64 codigo = codigoMostrado();
     const QString atual = segurando() ? reserva_->linhas().front().text("nome_logradouro").trimmed()
@@ -563,20 +514,12 @@ void FrmCadLogradouro::cmdAlterarNomeLogradouro_Click()
         caixa::InputBox("Digite o novo nome do logradouro:", "Alterar nome de logradouro", atual).trimmed();
     if (novo.isEmpty()) {
         caixa::MsgBox(QString::fromUtf8("Novo nome de logradouro em branco. Operação cancelada!"), caixa::Informacao,
-<<<<<<< HEAD
                       kDadosLog);
-=======
-                      kDadosLogr);
->>>>>>> h16
         return;
     }
     if (novo.size() > 34) {
         caixa::MsgBox(QString::fromUtf8("Novo nome de logradouro extenso. Verifique!!!\n\nMáx.: 34 caracteres"),
-<<<<<<< HEAD
                       caixa::Critico, kDadosLog);
-=======
-                      caixa::Critico, kDadosLogr);
->>>>>>> h16
         return;
     }
     Protecao p;
@@ -607,11 +550,7 @@ void FrmCadLogradouro::cmdExcluir_Click()
         cmbLogradouro->setFocus();
         return;
     }
-<<<<<<< HEAD
     if (caixa::MsgBox("Deseja realmente excluir este logradouro?", caixa::SimNao, kDadosLog) != caixa::Yes) {
-=======
-    if (caixa::MsgBox("Deseja realmente excluir este logradouro?", caixa::SimNao, kDadosLogr) != caixa::Yes) {
->>>>>>> h16
         cmbLogradouro->setFocus();
         return;
     }
