@@ -4,6 +4,7 @@
 // RQ_BENCH_BACKEND (sqlite|postgres).
 
 #include "common/caixa.h"
+#include "common/digitos.h"
 #include "common/estado/estado.h"
 #include "orders/frmos_baixa.h"
 #include "schema/esquema.h"

@@ -9,6 +9,7 @@
 #include "schema/esquema.h"
 
 #include <QApplication>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
