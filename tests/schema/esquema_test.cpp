@@ -378,7 +378,9 @@ TEST_F(EsquemaBanco, ViewsAnswerOverTheirTables)
 // The inventory in the repository is the one the declarations give.
 TEST(Esquema, InventoryIsUpToDate)
 {
-    const QString caminho = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir().filePath("../../src/schema/INVENTORY.md");
+    // The clone's folder comes from the test run, not from the compiled file names
+    // (they are relative to the clone, so objects are shared between clones).
+    const QString caminho = qEnvironmentVariable("RQ_SOURCE_DIR") + "/src/schema/INVENTORY.md";
     QFile f(caminho);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
     EXPECT_TRUE(QString::fromUtf8(f.readAll()) == inventario())
