@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include "parametros.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -68,18 +70,7 @@ struct Ambiente {
 
     Ambiente()
     {
-        p.applicationTag = "BENCH";
-        if (qEnvironmentVariable("RQ_BENCH_BACKEND") == "postgres") {
-            p.backend = db::Backend::PostgreSQL;
-            p.pgHost = qEnvironmentVariable("PGHOST", "localhost");
-            p.pgPort = qEnvironmentVariable("PGPORT", "5432").toInt();
-            p.pgUser = qEnvironmentVariable("PGUSER");
-            p.pgPassword = qEnvironmentVariable("PGPASSWORD");
-            p.pgDatabase = qEnvironmentVariable("PGDATABASE", "postgres");
-            p.schemaSuffix = QString("_bench%1").arg(::getpid());
-        } else {
-            p.sqliteDir = dir.path();
-        }
+        p = parametrosBench(dir.path(), "bench");
         QElapsedTimer t;
         t.start();
         schema::criaBancos(p);

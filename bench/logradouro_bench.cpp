@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
+#include "parametros.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -36,18 +38,7 @@ struct Ambiente {
 
     Ambiente()
     {
-        p.applicationTag = "BENCH";
-        if (qEnvironmentVariable("RQ_BENCH_BACKEND") == "postgres") {
-            p.backend = db::Backend::PostgreSQL;
-            p.pgHost = qEnvironmentVariable("PGHOST", "localhost");
-            p.pgPort = qEnvironmentVariable("PGPORT", "5432").toInt();
-            p.pgUser = qEnvironmentVariable("PGUSER");
-            p.pgPassword = qEnvironmentVariable("PGPASSWORD");
-            p.pgDatabase = qEnvironmentVariable("PGDATABASE", "postgres");
-            p.schemaSuffix = QString("_benchlog%1").arg(::getpid());
-        } else {
-            p.sqliteDir = dir.path();
-        }
+        p = parametrosBench(dir.path(), "benchlog");
         schema::criaBancos(p);
         contas = std::make_unique<db::Connection>(p, "CONTAS", "REQUERIM");
         contas->open();

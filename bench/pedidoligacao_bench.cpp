@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include "parametros.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -26,18 +28,7 @@ struct AmbientePedido {
 
     AmbientePedido()
     {
-        p.applicationTag = "BENCH";
-        if (qEnvironmentVariable("RQ_BENCH_BACKEND") == "postgres") {
-            p.backend = db::Backend::PostgreSQL;
-            p.pgHost = qEnvironmentVariable("PGHOST", "localhost");
-            p.pgPort = qEnvironmentVariable("PGPORT", "5432").toInt();
-            p.pgUser = qEnvironmentVariable("PGUSER");
-            p.pgPassword = qEnvironmentVariable("PGPASSWORD");
-            p.pgDatabase = qEnvironmentVariable("PGDATABASE", "postgres");
-            p.schemaSuffix = QString("_benchped%1").arg(::getpid());
-        } else {
-            p.sqliteDir = dir.path();
-        }
+        p = parametrosBench(dir.path(), "benchped");
         schema::criaBancos(p);
         rq::Estado &e = rq::estado();
         e.Conexao_Contas = std::make_unique<db::Connection>(p, "CONTAS", "REQUERIM");
