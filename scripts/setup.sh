@@ -18,4 +18,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${RQ_CMAKE_ARGS:-} >/dev/null
-cmake --build build -j"$(nproc)" ${1:+--target "$@"}
+cmake --build build -j"${RQ_JOBS:-$(nproc)}" ${1:+--target "$@"}
