@@ -9,6 +9,7 @@
 #include "common/pontes_os.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "orders/gravacao_os.h"
 #include "platform/db/dinheiro.h"
 
 #include <QDate>
@@ -86,15 +87,29 @@ QString comVistoriaEmissao(db::Connection &c) { return c.dialect().ciLike("natur
 
 void marcaCodigosEmissao(ContextoEmissao &ctx, const QString &tipoOS)
 {
-    const QSet<QString> cods = CodigosTipoOS(tipoOS);
-    ctx.vDadoOS04 = cods.contains("04");
-    ctx.vDadoOS06 = cods.contains("06");
-    ctx.vDadoOS07 = cods.contains("07");
-    ctx.vDadoOS08 = cods.contains("08");
-    ctx.vDadoOS10 = cods.contains("10");
-    ctx.vDadoOS12 = cods.contains("12");
-    ctx.vDadoOS13 = cods.contains("13");
-    ctx.vDadoOS25 = cods.contains("25");
+    const SecoesOS s = SecoesOS::de(tipoOS);
+    ctx.vDadoOS04 = s.s04;
+    ctx.vDadoOS06 = s.s06;
+    ctx.vDadoOS07 = s.s07;
+    ctx.vDadoOS08 = s.s08;
+    ctx.vDadoOS10 = s.s10;
+    ctx.vDadoOS12 = s.s12;
+    ctx.vDadoOS13 = s.s13;
+    ctx.vDadoOS25 = s.s25;
+}
+
+SecoesOS secoesEmissao(const ContextoEmissao &ctx)
+{
+    SecoesOS s;
+    s.s04 = ctx.vDadoOS04;
+    s.s06 = ctx.vDadoOS06;
+    s.s07 = ctx.vDadoOS07;
+    s.s08 = ctx.vDadoOS08;
+    s.s10 = ctx.vDadoOS10;
+    s.s12 = ctx.vDadoOS12;
+    s.s13 = ctx.vDadoOS13;
+    s.s25 = ctx.vDadoOS25;
+    return s;
 }
 
 bool passaFiltrosEmissao(db::Connection &c, const ContextoEmissao &ctx, const TipoRequerimentoOS &tipo,
@@ -235,136 +250,6 @@ void trataRequerimentoEmissao(db::Connection &c, ContextoEmissao &ctx)
            {situacao, observacao, bloqueia, r.num, r.ref});
 }
 
-// Inspection-answer rows of the type's questions.
-void insereRespostasVistoriaEmissao(db::Connection &c, int codTipo, qint32 numOS, qint16 anoOS)
-{
-    const db::Rows q = c.query("SELECT cod_CadVistoria, ordemexibicao FROM " + tabReq(c, "os_cadvistoriareq") +
-                                   " WHERE cod_requerimento = ? ORDER BY ordemexibicao",
-                               {codTipo});
-    for (const db::Row &p : q)
-        c.exec("INSERT INTO " + tabReq(c, "os_adicional08") +
-                   " (num_os, ano_os, cod_CadVistoria, OrdemExibicao, resp01, resp02, resp03, resp04, resp05, resp06, "
-                   "resp07, resp08, resp09, resp10) VALUES (?, ?, ?, ?, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')",
-               {numOS, anoOS, p.value("cod_CadVistoria"), p.value("ordemexibicao")});
-}
-
-bool existeAdicionalEmissao(db::Connection &c, const QString &tabela, qint32 numOS, qint16 anoOS,
-                     const QString &mais = {})
-{
-    return c.scalar("SELECT 1 FROM " + tabReq(c, tabela) + " WHERE num_os = ? AND ano_os = ?" + mais, {numOS, anoOS})
-        .isValid();
-}
-
-void insereAdicionalEmissao(db::Connection &c, const QString &tabela, const QStringList &colunas, const db::Binds &valores)
-{
-    QStringList marcas;
-    for (int i = 0; i < colunas.size(); ++i)
-        marcas << "?";
-    c.exec("INSERT INTO " + tabReq(c, tabela) + " (" + colunas.join(", ") + ") VALUES (" + marcas.join(", ") + ")",
-           valores);
-}
-
-// The reading records of the consumption analysis, oldest first.
-QStringList leiturasAnaliseEmissao(db::Connection &c, const db::Row &u, qint32 codLigacao, const QString &refAtual)
-{
-    QStringList l;
-    for (int i = 9; i <= 14; ++i)
-        l << u.text("leitura" + QString::number(i));
-    const db::Rows atual = c.query("SELECT leitura, ocorrencia, data_leitura FROM " + tabContas(c, "leitura_e_outros") +
-                                       " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = 1 AND situacao <> '0'",
-                                   {codLigacao, refAtual});
-    if (!atual.isEmpty()) {
-        const db::Row &a = atual.front();
-        l.removeFirst();
-        l << zeros(a.integer("leitura"), 9) + zeros(a.integer("ocorrencia"), 2) +
-                 ParaDataHora(a.value("data_leitura")).toString("ddMMyyyy");
-    }
-    return l;
-}
-
-void insereAdicionaisEmissao(db::Connection &c, const ContextoEmissao &ctx, qint32 codLigacao, qint32 n, qint16 a)
-{
-    if (ctx.vDadoOS04 && !existeAdicionalEmissao(c, "OS_Adicional01", n, a)) {
-        QString ultima(19, '0');
-        if (codLigacao > 0) {
-            const QString l14 = c.scalar("SELECT leitura14 FROM " + tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
-                                         {codLigacao})
-                                    .toString();
-            if (!l14.isEmpty() && !l14.startsWith("000000000"))
-                ultima = l14;
-        }
-        insereAdicionalEmissao(c, "OS_Adicional01",
-                        {"num_os", "ano_os", "HidrLacrado", "HidrFunc", "ExisteFontProp", "ExisteRedeEsgo",
-                         "ImovelLigRedeEsgo", "ExisteCaixaAgua", "TesteUtilizado", "ExisteVestigioVazAnt",
-                         "UsuDeclConsertoVaz", "ConseguiuContatarVaz", "LeituraUltima", "HouveTrocaHidr", "economias",
-                         "NumPessoas", "tempoMoradia"},
-                        {n, a, "N", "N", "N", "N", "N", "N", 0, "N", "N", "N", ultima, "N", QString(15, '0'), 0, " "});
-    }
-    if (ctx.vDadoOS06 && !existeAdicionalEmissao(c, "OS_Adicional02", n, a))
-        insereAdicionalEmissao(c, "OS_Adicional02",
-                        {"num_os", "ano_os", "VLc_LeituraInicial", "VLc_LeituraFinal", "VLp_LeituraInicial",
-                         "VLp_LeituraFinal", "SegundoVazao"},
-                        {n, a, 0, 0, 0, 0, 0});
-    if (ctx.vDadoOS10 && !existeAdicionalEmissao(c, "OS_Adicional06", n, a))
-        insereAdicionalEmissao(c, "OS_Adicional06",
-                        {"num_os", "ano_os", "QminimoInic", "QminimoFinal", "QminimoPerc", "QtransicaoInic",
-                         "QtransicaoFinal", "QtransicaoPerc", "QnominalInic", "QnominalFinal", "QnominalPerc"},
-                        {n, a, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    if (ctx.vDadoOS07 && !existeAdicionalEmissao(c, "OS_Adicional03", n, a, " AND indice = 0"))
-        insereAdicionalEmissao(c, "OS_Adicional03", {"num_os", "ano_os", "Indice", "Local", "TipoPiso", "Dimensao01", "Dimensao02"},
-                        {n, a, 0, 1, " ", 0, 0});
-    if (ctx.vDadoOS08 && codLigacao > 0 && !existeAdicionalEmissao(c, "OS_Adicional04", n, a)) {
-        const db::Rows u = c.query("SELECT leitura9, leitura10, leitura11, leitura12, leitura13, leitura14, hidrometro, "
-                                   "dt_ligacao_h, cons_medio FROM " +
-                                       tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
-                                   {codLigacao});
-        if (!u.isEmpty()) {
-            const QStringList l = leiturasAnaliseEmissao(c, u.front(), codLigacao, ctx.vRefAtual);
-            insereAdicionalEmissao(c, "OS_Adicional04",
-                            {"num_os", "ano_os", "Leitura9", "Leitura10", "Leitura11", "Leitura12", "Leitura13",
-                             "Leitura14", "hidrometro", "dt_ligacao_h", "Cons_medio"},
-                            {n, a, l[0], l[1], l[2], l[3], l[4], l[5], u.front().text("hidrometro").trimmed(),
-                             u.front().value("dt_ligacao_h"), u.front().value("cons_medio")});
-        }
-    }
-    if (ctx.vDadoOS12 && !existeAdicionalEmissao(c, "OS_Adicional07", n, a)) {
-        QString economias(30, '0');
-        QVariant area = 0, testada = 0, passeio = "S";
-        if (codLigacao > 0) {
-            const db::Rows u = c.query("SELECT economia_dom, tipo_dom, economia_com, tipo_com, economia_ind, tipo_ind, "
-                                       "economia_pub, tipo_pub, economia_out, tipo_out, area_construida FROM " +
-                                           tabContas(c, "usuario") + " WHERE cod_ligacao = ? LIMIT 1",
-                                       {codLigacao});
-            if (!u.isEmpty()) {
-                economias.clear();
-                for (int i = 0; i < 10; ++i)
-                    economias += zeros(u.front().at(i).toLongLong(), 3);
-                area = u.front().isNull("area_construida") ? QVariant(0) : u.front().value("area_construida");
-            }
-            const db::Rows d = c.query("SELECT testada, Passeio FROM " + tabContas(c, "DadosAdicionaisUsuario07") +
-                                           " WHERE cod_ligacao = ? LIMIT 1",
-                                       {codLigacao});
-            if (!d.isEmpty()) {
-                testada = d.front().value("testada");
-                passeio = d.front().value("Passeio");
-            }
-        }
-        insereAdicionalEmissao(c, "OS_Adicional07",
-                        {"num_os", "ano_os", "CapacidadeReserv", "Economias", "Area_construida", "testada", "Passeio"},
-                        {n, a, " ", economias, area, testada, passeio});
-    }
-}
-
-// The request is stamped on the customer's additional data.
-void carimbaDadosAdicionaisEmissao(db::Connection &c, const RequerimentoEmissao &r)
-{
-    const QString t = tabContas(c, "DadosAdicionaisUsuario");
-    if (c.exec("UPDATE " + t + " SET num_requerimento = ?, data_ref_requerimento = ? WHERE cod_ligacao = ?",
-               {r.num, r.ref, r.codLigacao}) == 0)
-        c.exec("INSERT INTO " + t + " (cod_ligacao, num_requerimento, data_ref_requerimento) VALUES (?, ?, ?)",
-               {r.codLigacao, r.num, r.ref});
-}
-
 } // namespace
 
 int TipoRequerimentoOS::vistorias() const { return emite_vistoria.left(2).toInt(); }
@@ -485,35 +370,22 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
     ++ctx.osCriadas;
     const QString natureza = ctx.vNatureza;
     const QString inicio = natureza.toUpper();
-    const bool normal = !inicio.startsWith("VISTORIA") && !inicio.startsWith(u("ORÇAMENTO:"));
+    const bool normal = NaturezaComAdicionais(natureza);
 
-    const bool existe = c.scalar("SELECT 1 FROM " + tabReq(c, "OS") +
-                                     " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND num_os = ? AND "
-                                     "ano_os = ?",
-                                 {r.num, r.ref, n, a})
-                            .isValid();
-    if (!existe) {
-        const QDateTime hoje = QDate::currentDate().startOfDay();
-        c.exec("INSERT INTO " + tabReq(c, "OS") +
-                   " (num_requerimento, data_ref_requerimento, num_os, ano_os, dv_os, tipo, Cod_ligacao, natureza, "
-                   "data_os_emissao, data_os_executado, data_os_termino, Executado_Por, duracao, num_hidrometro, "
-                   "Diametro_Hidr, leitura_hidrometro, observacao, Dt_BaseEmissao, periodo, situacao, PorEquipeMembro) "
-                   "VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ' ', ' ', ?, ' ', 0, ' ', ?, 'X0000000000000000', '0', '')",
-               {r.num, r.ref, n, a, Calcula_DVOS(n, a), natureza, hoje, kDataZeroServidor, kDataZeroServidor,
-                Busca_HidrometroPedido(r.num, r.ref).trimmed(), hoje});
+    if (!ExisteOSRequerimento(c, r.num, r.ref, n, a)) {
+        InsereLinhaOS(c, r.num, r.ref, n, a, natureza, QDate::currentDate().startOfDay());
         c.exec("UPDATE " + tabReq(c, "OS_ORDEMEXEC") +
                    " SET situacao = 3 WHERE num_requerimento = ? AND data_ref_requerimento = ?",
                {r.num, r.ref});
         if (ctx.vUsaSMS || ctx.vUsaEmail)
             Gera_MensagemSMSEmail(EventoOSEmitida, r.codLigacao, r.tipo, r.num, r.ref, ctx.vUsaSMS, ctx.vUsaEmail);
         Monta_DebitosOS(r.codLigacao, n, a, ctx.vDadoOS25);
-        insereRespostasVistoriaEmissao(c, tipo.cod, n, a);
+        InsereRespostasVistoriaOS(c, tipo.cod, n, a);
         if (normal)
-            insereAdicionaisEmissao(c, ctx, r.codLigacao, n, a);
+            InsereAdicionaisOS(c, secoesEmissao(ctx), r.codLigacao, ctx.vRefAtual, n, a, UltimaLeituraOS::Inteira);
     }
     if (normal && ctx.vDadoOS13) {
-        if (r.codLigacao > 0)
-            carimbaDadosAdicionaisEmissao(c, r);
+        CarimbaDadosAdicionaisOS(c, r.codLigacao, r.num, r.ref);
         Grava_DadosAdicionaisTemp(c, ctx.impressao, 1, r.num, r.codLigacao);
     }
     const int cobradaDesde = tipo.emite_vistoria.trimmed().right(2).toInt();

@@ -1,0 +1,205 @@
+#include "orders/gravacao_os.h"
+
+#include "common/codigobarras.h"
+#include "common/consultas_os.h"
+#include "common/digitos.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+#include "orders/tabela_impressao_os.h"
+
+#include <QDate>
+
+namespace rq {
+
+namespace {
+
+bool existeAdicionalGrav(db::Connection &c, const QString &tabela, qint32 numOS, qint16 anoOS,
+                         const QString &mais = {})
+{
+    return c.scalar("SELECT 1 FROM " + tabReq(c, tabela) + " WHERE num_os = ? AND ano_os = ?" + mais, {numOS, anoOS})
+        .isValid();
+}
+
+void insereAdicionalGrav(db::Connection &c, const QString &tabela, const QStringList &colunas,
+                         const db::Binds &valores)
+{
+    QStringList marcas;
+    for (int i = 0; i < colunas.size(); ++i)
+        marcas << "?";
+    c.exec("INSERT INTO " + tabReq(c, tabela) + " (" + colunas.join(", ") + ") VALUES (" + marcas.join(", ") + ")",
+           valores);
+}
+
+// The six readings of the consumption analysis, oldest first: moved on by
+// one when the connection already has its reading of the current month.
+QStringList leiturasAnaliseGrav(db::Connection &c, const db::Row &u, qint32 codLigacao, const QString &refAtual)
+{
+    QStringList l;
+    for (int i = 9; i <= 14; ++i)
+        l << u.text("leitura" + QString::number(i));
+    const db::Rows atual = c.query("SELECT leitura, ocorrencia, data_leitura FROM " + tabContas(c, "leitura_e_outros") +
+                                       " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = 1 AND situacao <> '0' "
+                                       "ORDER BY data_leitura",
+                                   {codLigacao, refAtual});
+    if (!atual.isEmpty()) {
+        const db::Row &a = atual.front();
+        l.removeFirst();
+        l << zeros(a.integer("leitura"), 9) + zeros(a.integer("ocorrencia"), 2) +
+                 ParaDataHora(a.value("data_leitura")).toString("ddMMyyyy");
+    }
+    return l;
+}
+
+QString ultimaLeituraGrav(db::Connection &c, qint32 codLigacao, UltimaLeituraOS forma)
+{
+    QString ultima(19, '0');
+    if (codLigacao <= 0)
+        return ultima;
+    const QString l14 =
+        c.scalar("SELECT leitura14 FROM " + tabContas(c, "usuario") + " WHERE cod_ligacao = ?", {codLigacao})
+            .toString();
+    if (l14.isEmpty() || l14.startsWith("000000000"))
+        return ultima;
+    return forma == UltimaLeituraOS::Inteira ? l14 : l14.left(9) + l14.right(8);
+}
+
+void insereSecao12Grav(db::Connection &c, qint32 codLigacao, qint32 n, qint16 a)
+{
+    QString economias(30, '0');
+    QVariant area = 0, testada = 0, passeio = "S";
+    if (codLigacao > 0) {
+        const db::Rows u = c.query("SELECT economia_dom, tipo_dom, economia_com, tipo_com, economia_ind, tipo_ind, "
+                                   "economia_pub, tipo_pub, economia_out, tipo_out, area_construida FROM " +
+                                       tabContas(c, "usuario") + " WHERE cod_ligacao = ? LIMIT 1",
+                                   {codLigacao});
+        if (!u.isEmpty()) {
+            economias.clear();
+            for (int i = 0; i < 10; ++i)
+                economias += zeros(u.front().at(i).toLongLong(), 3);
+            area = u.front().isNull("area_construida") ? QVariant(0) : u.front().value("area_construida");
+        }
+        const db::Rows d = c.query("SELECT testada, Passeio FROM " + tabContas(c, "DadosAdicionaisUsuario07") +
+                                       " WHERE cod_ligacao = ? LIMIT 1",
+                                   {codLigacao});
+        if (!d.isEmpty()) {
+            testada = d.front().value("testada");
+            passeio = d.front().value("Passeio");
+        }
+    }
+    insereAdicionalGrav(c, "OS_Adicional07",
+                        {"num_os", "ano_os", "CapacidadeReserv", "Economias", "Area_construida", "testada", "Passeio"},
+                        {n, a, " ", economias, area, testada, passeio});
+}
+
+} // namespace
+
+SecoesOS SecoesOS::de(const QString &tipoOS)
+{
+    const QSet<QString> cods = CodigosTipoOS(tipoOS);
+    SecoesOS s;
+    s.s04 = cods.contains("04");
+    s.s06 = cods.contains("06");
+    s.s07 = cods.contains("07");
+    s.s08 = cods.contains("08");
+    s.s10 = cods.contains("10");
+    s.s12 = cods.contains("12");
+    s.s13 = cods.contains("13");
+    s.s25 = cods.contains("25");
+    return s;
+}
+
+bool NaturezaComAdicionais(const QString &natureza)
+{
+    const QString inicio = natureza.toUpper();
+    return !inicio.startsWith("VISTORIA") && !inicio.startsWith(u("ORÇAMENTO:"));
+}
+
+bool ExisteOSRequerimento(db::Connection &c, qint32 numRequerimento, const QString &dataRef, qint32 numOS,
+                          qint16 anoOS)
+{
+    return c.scalar("SELECT 1 FROM " + tabReq(c, "OS") +
+                        " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND num_os = ? AND ano_os = ?",
+                    {numRequerimento, dataRef, numOS, anoOS})
+        .isValid();
+}
+
+void InsereLinhaOS(db::Connection &c, qint32 numRequerimento, const QString &dataRef, qint32 numOS, qint16 anoOS,
+                   const QString &natureza, const QDateTime &emissao)
+{
+    c.exec("INSERT INTO " + tabReq(c, "OS") +
+               " (num_requerimento, data_ref_requerimento, num_os, ano_os, dv_os, tipo, Cod_ligacao, natureza, "
+               "data_os_emissao, data_os_executado, data_os_termino, Executado_Por, duracao, num_hidrometro, "
+               "Diametro_Hidr, leitura_hidrometro, observacao, Dt_BaseEmissao, periodo, situacao, PorEquipeMembro) "
+               "VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ' ', ' ', ?, ' ', 0, ' ', ?, 'X0000000000000000', '0', '')",
+           {numRequerimento, dataRef, numOS, anoOS, Calcula_DVOS(numOS, anoOS), natureza, emissao, kDataZeroServidor,
+            kDataZeroServidor, Busca_HidrometroPedido(numRequerimento, dataRef).trimmed(),
+            emissao.date().startOfDay()});
+}
+
+void InsereRespostasVistoriaOS(db::Connection &c, int codTipo, qint32 numOS, qint16 anoOS)
+{
+    const db::Rows q = c.query("SELECT cod_CadVistoria, ordemexibicao FROM " + tabReq(c, "os_cadvistoriareq") +
+                                   " WHERE cod_requerimento = ? ORDER BY ordemexibicao",
+                               {codTipo});
+    for (const db::Row &p : q)
+        c.exec("INSERT INTO " + tabReq(c, "os_adicional08") +
+                   " (num_os, ano_os, cod_CadVistoria, OrdemExibicao, resp01, resp02, resp03, resp04, resp05, resp06, "
+                   "resp07, resp08, resp09, resp10) VALUES (?, ?, ?, ?, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')",
+               {numOS, anoOS, p.value("cod_CadVistoria"), p.value("ordemexibicao")});
+}
+
+void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao, const QString &refAtual,
+                        qint32 n, qint16 a, UltimaLeituraOS ultima)
+{
+    if (s.s04 && !existeAdicionalGrav(c, "OS_Adicional01", n, a))
+        insereAdicionalGrav(c, "OS_Adicional01",
+                            {"num_os", "ano_os", "HidrLacrado", "HidrFunc", "ExisteFontProp", "ExisteRedeEsgo",
+                             "ImovelLigRedeEsgo", "ExisteCaixaAgua", "TesteUtilizado", "ExisteVestigioVazAnt",
+                             "UsuDeclConsertoVaz", "ConseguiuContatarVaz", "LeituraUltima", "HouveTrocaHidr",
+                             "economias", "NumPessoas", "tempoMoradia"},
+                            {n, a, "N", "N", "N", "N", "N", "N", 0, "N", "N", "N",
+                             ultimaLeituraGrav(c, codLigacao, ultima), "N", QString(15, '0'), 0, " "});
+    if (s.s06 && !existeAdicionalGrav(c, "OS_Adicional02", n, a))
+        insereAdicionalGrav(c, "OS_Adicional02",
+                            {"num_os", "ano_os", "VLc_LeituraInicial", "VLc_LeituraFinal", "VLp_LeituraInicial",
+                             "VLp_LeituraFinal", "SegundoVazao"},
+                            {n, a, 0, 0, 0, 0, 0});
+    if (s.s10 && !existeAdicionalGrav(c, "OS_Adicional06", n, a))
+        insereAdicionalGrav(c, "OS_Adicional06",
+                            {"num_os", "ano_os", "QminimoInic", "QminimoFinal", "QminimoPerc", "QtransicaoInic",
+                             "QtransicaoFinal", "QtransicaoPerc", "QnominalInic", "QnominalFinal", "QnominalPerc"},
+                            {n, a, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    if (s.s07 && !existeAdicionalGrav(c, "OS_Adicional03", n, a, " AND indice = 0"))
+        insereAdicionalGrav(c, "OS_Adicional03",
+                            {"num_os", "ano_os", "Indice", "Local", "TipoPiso", "Dimensao01", "Dimensao02"},
+                            {n, a, 0, 1, " ", 0, 0});
+    if (s.s08 && codLigacao > 0 && !existeAdicionalGrav(c, "OS_Adicional04", n, a)) {
+        const db::Rows u = c.query("SELECT leitura9, leitura10, leitura11, leitura12, leitura13, leitura14, "
+                                   "hidrometro, dt_ligacao_h, cons_medio FROM " +
+                                       tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
+                                   {codLigacao});
+        if (!u.isEmpty()) {
+            const QStringList l = leiturasAnaliseGrav(c, u.front(), codLigacao, refAtual);
+            insereAdicionalGrav(c, "OS_Adicional04",
+                                {"num_os", "ano_os", "Leitura9", "Leitura10", "Leitura11", "Leitura12", "Leitura13",
+                                 "Leitura14", "hidrometro", "dt_ligacao_h", "Cons_medio"},
+                                {n, a, l[0], l[1], l[2], l[3], l[4], l[5], u.front().text("hidrometro").trimmed(),
+                                 u.front().value("dt_ligacao_h"), u.front().value("cons_medio")});
+        }
+    }
+    if (s.s12 && !existeAdicionalGrav(c, "OS_Adicional07", n, a))
+        insereSecao12Grav(c, codLigacao, n, a);
+}
+
+void CarimbaDadosAdicionaisOS(db::Connection &c, qint32 codLigacao, qint32 numRequerimento, const QString &dataRef)
+{
+    if (codLigacao <= 0)
+        return;
+    const QString t = tabContas(c, "DadosAdicionaisUsuario");
+    if (c.exec("UPDATE " + t + " SET num_requerimento = ?, data_ref_requerimento = ? WHERE cod_ligacao = ?",
+               {numRequerimento, dataRef, codLigacao}) == 0)
+        c.exec("INSERT INTO " + t + " (cod_ligacao, num_requerimento, data_ref_requerimento) VALUES (?, ?, ?)",
+               {codLigacao, numRequerimento, dataRef});
+}
+
+} // namespace rq

@@ -1,0 +1,52 @@
+#pragma once
+// The rows a new work order is born with, written the same way by the issue
+// window and the monitoring panel: the OS row, one empty answer row per
+// inspection question of the request type, the empty additional rows its
+// section codes ask for, and the request stamped on the customer's
+// additional data. Every statement runs on the connection given, the one
+// holding the caller's transaction; tables of the accounts database are
+// reached through it too, so everything commits or rolls back together.
+
+#include "platform/db/banco.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace rq {
+
+// The section codes of a request type's tipo_os that create rows.
+struct SecoesOS {
+    bool s04 = false, s06 = false, s07 = false, s08 = false, s10 = false, s12 = false, s13 = false, s25 = false;
+    static SecoesOS de(const QString &tipoOS);
+};
+
+// A nature that is neither an inspection nor a budget: such an order gets
+// the additional rows and the customer stamp.
+bool NaturezaComAdicionais(const QString &natureza);
+
+// True when the request already has that work order.
+bool ExisteOSRequerimento(db::Connection &c, qint32 numRequerimento, const QString &dataRef, qint32 numOS,
+                          qint16 anoOS);
+
+// The open OS row (dv_os from Calcula_DVOS, execution dates the server's
+// zero date, the connection request's meter).
+void InsereLinhaOS(db::Connection &c, qint32 numRequerimento, const QString &dataRef, qint32 numOS, qint16 anoOS,
+                   const QString &natureza, const QDateTime &emissao);
+
+// One OS_Adicional08 row per inspection question of the request type.
+void InsereRespostasVistoriaOS(db::Connection &c, int codTipo, qint32 numOS, qint16 anoOS);
+
+// How leituraUltima of OS_Adicional01 keeps the connection's last reading:
+// the whole nineteen characters, or the reading and the date only.
+enum class UltimaLeituraOS { Inteira, LeituraEData };
+
+// The additional rows of sections 04, 06, 10, 07, 08 and 12 that the order
+// does not have yet, filled from the connection where it has one.
+void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao, const QString &refAtual,
+                        qint32 numOS, qint16 anoOS, UltimaLeituraOS ultima);
+
+// The request stamped on the connection's DadosAdicionaisUsuario row (added
+// when missing). A request without a connection stamps nothing.
+void CarimbaDadosAdicionaisOS(db::Connection &c, qint32 codLigacao, qint32 numRequerimento, const QString &dataRef);
+
+} // namespace rq
