@@ -1,4 +1,5 @@
 #include "shell/mdirequerimento.h"
+#include "network/registra.h"
 #include "orders/registra.h"
 #include "registers/registra.h"
 #include "requests/registra.h"
@@ -60,6 +61,7 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     area_->setObjectName("MdiArea");
     setCentralWidget(area_);
     defineAreaMdi(area_);
+    network::Registra();
     orders::Registra();
     registers::Registra();
     requests::Registra();
