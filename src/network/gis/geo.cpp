@@ -139,6 +139,8 @@ qint64 MetadePar(qint64 n)
 ResultadoEndereco Localiza_Endereco(db::Connection &geo, db::Connection &contas, qint32 rua, int numero)
 {
     const db::Dialect &d = contas.dialect();
+    // Compared by character codes, as the text order of the old server did
+    // for digits and the minus sign.
     const QString padrao = d.binaryOrder(NumeroImovelPadrao("num_imo"));
     ResultadoEndereco r;
     r.numero = numero;
@@ -155,11 +157,11 @@ ResultadoEndereco Localiza_Endereco(db::Connection &geo, db::Connection &contas,
                 r.numero = int(MetadePar(n));
         }
     }
-    r.ligacao = ligacaoDaRuaGeo(contas, rua, padrao + " BETWEEN " + d.binaryOrder("?") + " AND " + d.binaryOrder("?"),
+    r.ligacao = ligacaoDaRuaGeo(contas, rua, padrao + " BETWEEN ? AND ?",
                                 {FormataNumeroCasa(r.numero - 20), FormataNumeroCasa(r.numero + 20)});
     // One attempt at the highest number; then the street's first point.
     if (!r.ligacao && !maior.isEmpty())
-        r.ligacao = ligacaoDaRuaGeo(contas, rua, padrao + " = " + d.binaryOrder("?"), {maior});
+        r.ligacao = ligacaoDaRuaGeo(contas, rua, padrao + " = ?", {maior});
     r.ponto = r.ligacao ? PontoLigacao(geo, *r.ligacao) : primeiroPontoRuaGeo(geo, contas, rua);
     return r;
 }
