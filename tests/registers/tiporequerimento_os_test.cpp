@@ -499,7 +499,9 @@ TEST_F(TipoOSJanela, PrintGroupsAreAddedRenamedAndDeletedFromTheTypeWindow)
     EXPECT_EQ(r.quantas(), 1);
 
     // Delete: refused while a type, even a cancelled one, uses it.
+    j->cmdconsulta->click(); // the row is given up before another workstation cancels the type
     req().exec("UPDATE Tipo_Requerimento SET situacao = 'C' WHERE Cod_requerimento = 1");
+    ASSERT_EQ(j->cmbDescGrupoOS->currentData().toInt(), 3);
     r.limpa();
     j->cmdExcluiGrupoOS[0]->click();
     EXPECT_EQ(r.textos(), QStringList{u8("O grupo selecionado está em uso e não pode ser excluído. Verifique...!")});
