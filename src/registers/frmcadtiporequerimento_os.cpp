@@ -125,7 +125,7 @@ void FrmCadTipoRequerimento::montaAbasOS(QWidget *os1, QWidget *os2, QWidget *os
         g->addLayout(linhaCom({cmbDescSubGrupoOS, cmdAdicionaDescricaoGrupoOS[1], cmdExcluiGrupoOS[1]}), 1, 1);
         for (QComboBox *c : {cmbDescGrupoOS, cmbDescSubGrupoOS})
             c->setMinimumContentsLength(40);
-        TxtCabec_OS = caixaTexto("TxtCabec_OS", 0);
+        TxtCabec_OS = caixaTexto("TxtCabec_OS", 100); // the column holds 100
         g->addWidget(new QLabel(u("Cabeçalho ordem de serviço:")), 2, 0);
         g->addWidget(TxtCabec_OS, 2, 1);
         TxtMensagem_OS = new QTextEdit(this);

@@ -28,7 +28,7 @@ QVector<GrupoImpressao> gruposImpressao(db::Connection &c)
 {
     QVector<GrupoImpressao> out;
     for (const db::Row &r : c.query("SELECT Cod_Grupo, Descricao, Tipo FROM " + tabReq(c, "GrupoImpressao_OS") +
-                                    " WHERE Tipo IN ('G', 'S') ORDER BY Descricao, Cod_Grupo"))
+                                    " WHERE Tipo IN ('G', 'S') ORDER BY COALESCE(Descricao, ''), Cod_Grupo"))
         out.push_back({r.integer("Cod_Grupo"), r.text("Tipo").trimmed(), r.text("Descricao").trimmed()});
     return out;
 }

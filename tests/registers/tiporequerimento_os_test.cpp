@@ -762,3 +762,87 @@ TEST_F(GrupoPorOpJanela, ACabOperatorSeesGroup90AloneAndItsTypes)
     EXPECT_EQ(r.textos(), QStringList{u8("Dados atualizados com sucesso!")});
     EXPECT_EQ(linhas(1), QStringList{"0/90/0/0/0 ADMINISTRADOR DO SISTEMA ADMIN"});
 }
+
+// ---- from an empty pair ----
+
+TEST_F(GrupoPorOpJanela, ANewUserRegistersGroupsQuestionsAndATypeOfEachFamilyThatTheReadersDecode)
+{
+    req().exec("DELETE FROM Tipo_Requerimento");
+    req().exec("DELETE FROM GrupoImpressao_OS");
+    req().exec("INSERT INTO equipe_membro (cod_membro, nome, situacao, supervisor_os) VALUES (4, 'ANA', 'A', 'S')");
+    ajuste(138, "SIM-TODOS");
+    caixa::Roteiro r;
+    Registra();
+    // A question, through its register.
+    ASSERT_TRUE(executaAcao("mnuVistoriaDaOS"));
+    auto *q = area->findChild<JanelaCadastro *>("FrmCadOS_Vistoria");
+    ASSERT_NE(q, nullptr);
+    digita(q, "ha vazamento");
+    q->cmdinserir->click();
+    ASSERT_EQ(conta("SELECT COUNT(*) FROM OS_CadVistoria"), 1);
+
+    auto *j = abre();
+    r.respondeTexto("leste");
+    j->cmdAdicionaDescricaoGrupoOS[0]->click();
+    r.respondeTexto("centro");
+    j->cmdAdicionaDescricaoGrupoOS[1]->click();
+    r.limpa();
+    const QStringList familias{u8("ALTERAÇÃO CADASTRAL"), "REQUERIMENTOS DIVERSOS", u8("PEDIDO DE LIGAÇÃO"),
+                               u8("OS À REVELIA")};
+    for (int i = 0; i < 4; ++i) {
+        digita(j, QString("TIPO %1").arg(i));
+        ASSERT_TRUE(j->cmdinserir->isEnabled());
+        j->cmbTipo->setCurrentText(familias[i]);
+        j->cmbTipo_LostFocus();
+        j->CmbEmite_protocolo->setCurrentText("SIM");
+        j->CmbEmite_os->setCurrentText(i == 3 ? u8("SIM - TELA DE IMPRESSÃO DA OS") : "SIM");
+        j->CmbEmite_os_LostFocus();
+        if (j->CmbEmite_requerimento->isEnabled()) {
+            j->CmbEmite_requerimento->setCurrentText("SIM-C/CANHOTO");
+            j->CmbEmite_conta->setCurrentText("SIM");
+        }
+        if (j->CmbEmite_Orcamento->isEnabled())
+            j->CmbEmite_Orcamento->setCurrentText(u8("NÃO"));
+        if (j->LstAltCad_permissao->isEnabled())
+            j->LstAltCad_permissao->item(0)->setSelected(true);
+        selecionaSecao(j, "02");
+        j->cmbDescGrupoOS->setCurrentIndex(0);
+        j->cmbDescSubGrupoOS->setCurrentIndex(0);
+        j->MskEmite_VistoriaQtde->setText("2");
+        j->MskEmite_VistoriaQtde_LostFocus();
+        j->MskCobraVistoria->setText("1");
+        j->MskCobraVistoria_LostFocus();
+        j->LstOS_CadVistoria->setCurrentRow(0);
+        j->CmdAdicionar_Click();
+        j->cmbGravaRespostaVistoria->setCurrentText("SIM");
+        j->cmbSupervisionarOS->setCurrentText("SIM");
+        j->cmbSupervisor->setCurrentIndex(0);
+        j->Chkdadostecnicos->setChecked(true);
+        j->cmdinserir->click();
+        EXPECT_TRUE(r.textos().isEmpty()) << i << r.textos().join("; ").toStdString();
+    }
+    ASSERT_EQ(conta("SELECT COUNT(*) FROM Tipo_Requerimento"), 4);
+    for (const db::Row &t : req().query("SELECT * FROM Tipo_Requerimento ORDER BY Cod_requerimento")) {
+        const QString n = t.text("Descricao");
+        EXPECT_EQ(tiporeq::leTipoOS(t.text("Tipo_OS")).secoes, QStringList{"02"}) << n.toStdString();
+        const tiporeq::Vistoria v = tiporeq::leVistoria(t.text("emite_vistoria"));
+        EXPECT_EQ(v.quantidade, 2);
+        EXPECT_TRUE(tiporeq::vistoriaCobrada(v, 1));
+        EXPECT_EQ(tiporeq::leResponsaveis(t.text("responsavelExec")).value(0).trimmed(), u8("Resp. pela execução"));
+        EXPECT_EQ(t.integer("origem_os"), 1);
+        EXPECT_EQ(t.integer("origem_os_sub"), 2);
+        EXPECT_EQ(t.text("supervisionar"), "S");
+        EXPECT_EQ(t.integer("cod_supervisor_os"), 4);
+        EXPECT_TRUE(tiporeq::leValidaColetor(t.text("validacampos_coletor")).dadosTecnicos);
+        EXPECT_EQ(t.text("Resposta_Vistoria"), "S");
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM OS_CadVistoriaReq WHERE cod_requerimento = ?", {t.integer("Cod_requerimento")}),
+                  1);
+    }
+    // The per-operator register offers what was registered.
+    auto *op = abreOp();
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->LstTipo->count(), 4);
+    ASSERT_EQ(op->LstOrigem_OS->count(), 1);
+    EXPECT_EQ(op->LstOrigem_OS->item(0)->text(), "01 - LESTE");
+    EXPECT_EQ(op->LstSubOrigem_OS->count(), 1); // connection types are left out, the other three share it
+}
