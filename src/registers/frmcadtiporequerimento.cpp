@@ -250,10 +250,9 @@ void FrmCadTipoRequerimento::montaAtributos(QGridLayout *grade, int linha)
         connect(CmbEmite_requerimento, &QComboBox::activated, this,
                 &FrmCadTipoRequerimento::CmbEmite_requerimento_Click);
     }
-    // The work-order tabs get their boxes with the work-order settings.
-    auto *os1 = new QVBoxLayout(pagina("OS I", "Tabela_1"));
-    pagina("OS II", "Tabela_2");
-    auto *os3 = new QVBoxLayout(pagina("OS III", "Tabela_3"));
+    QWidget *os1 = pagina("OS I", "Tabela_1");
+    QWidget *os2 = pagina("OS II", "Tabela_2");
+    QWidget *os3 = pagina("OS III", "Tabela_3");
     for (int i = 0; i < 7; ++i) {
         auto *b = new QPushButton("?");
         b->setObjectName(QString("cmdHelp_%1").arg(i));
@@ -262,11 +261,7 @@ void FrmCadTipoRequerimento::montaAtributos(QGridLayout *grade, int linha)
         connect(b, &QPushButton::clicked, this, [this, i] { cmdHelp_Click(i); });
         cmdHelp << b;
     }
-    os1->addWidget(cmdHelp[2]);
-    os1->addStretch();
-    os3->addWidget(cmdHelp[5]);
-    os3->addWidget(cmdHelp[6]);
-    os3->addStretch();
+    montaAbasOS(os1, os2, os3);
 
     // Config. I
     {
@@ -468,6 +463,7 @@ void FrmCadTipoRequerimento::montaAtributos(QGridLayout *grade, int linha)
         QWidget *primeiro = i == Config1 ? static_cast<QWidget *>(LstAltCad_permissao)
                             : i == Config2 ? static_cast<QWidget *>(CmbInforma_Contas_e_Consumo)
                             : i == Link    ? static_cast<QWidget *>(MskLink_Grupo)
+                            : i == OS3     ? static_cast<QWidget *>(MskEmite_VistoriaQtde)
                                            : nullptr;
         if (primeiro && primeiro->isEnabled())
             primeiro->setFocus(Qt::TabFocusReason);
@@ -508,6 +504,8 @@ void FrmCadTipoRequerimento::encheListas()
         item->setData(Qt::UserRole, l.codigo);
     }
 
+    encheListasOS(c);
+
     msg_ = leConfigMensagens();
     Tabela->setTabVisible(Mens, msg_.sms || msg_.email);
     CmbTipoMsg->setToolTip(msg_.sms && !msg_.email   ? "Mensagem via SMS"
@@ -546,7 +544,7 @@ void FrmCadTipoRequerimento::limpaAtributos(bool mudanca)
     for (QCheckBox *c : {ChkDocReq, ChkDocCPF, ChkDocRG, ChkDocCNPJ})
         c->setChecked(false);
     os_ = tr::colunasOSNovo();
-    perguntas_ = 0;
+    limpaOS();
     blocoDebito_ = "N";
     ConfiguraGrid();
     for (QComboBox *c : {CmbEmite_Orcamento, CmbEmite_requerimento, CmbEmite_conta, CmbCorte_Relig})
@@ -564,7 +562,8 @@ void FrmCadTipoRequerimento::escolhe(QComboBox *c, const tr::Tabela &t, const QV
 void FrmCadTipoRequerimento::mostraNovo()
 {
     os_ = tr::colunasOSNovo();
-    perguntas_ = 0;
+    TxtResponsavelExec[0]->setText(tr::kResponsavelPadrao);
+    TxtCabec_OS->setText(tr::kCabecalhoNovo);
     TxtMensagem_Req->setPlainText(semCRLF(tr::termoPadrao()));
     CmbInforma_Contas_e_Consumo->setCurrentText(tr::rotulo(tr::informaContas(), "A"));
     for (QComboBox *c : {CmbCorte_Relig, CmbInscrDivAtiva, CmbDisponivelInternet, cmbPermiteTrocaHD,
@@ -591,7 +590,6 @@ void FrmCadTipoRequerimento::mostraLinha(const db::Row &r)
     const qint64 codigo = r.integer("Cod_requerimento");
     db::Connection &c = conexao(definicao());
     rtb1->setPlainText(contratoTipo(c, codigo));
-    perguntas_ = perguntasTipo(c, codigo);
 
     const QStringList itens = tr::leAltCad(r.text("AltCad_Permissao"));
     for (int i = 0; i < LstAltCad_permissao->count(); ++i) {
@@ -640,6 +638,7 @@ void FrmCadTipoRequerimento::mostraLinha(const db::Row &r)
     TxtLink_ObsReq->setText(r.text("Link_ObsReq").trimmed());
     simNao(cmbServicoTriagem, tr::sim(r.value("Servico_Triagem")));
 
+    mostraOS(r);
     PreencheGrid_SMS_Email(1);
     Habilita_Campos();
     const QVector<qint64> cats = categoriasTipo(c, codigo);
@@ -670,6 +669,8 @@ void FrmCadTipoRequerimento::Habilita_Campos()
     const QString impressao = tr::rotulo(tr::emiteOS(), "O");
     if (fam != tr::OsRevelia && CmbEmite_os->currentText() == impressao)
         CmbEmite_os->setCurrentText("SIM");
+    if (fam == tr::OsRevelia || CmbEmite_os->currentText() != kNaoTipo)
+        Habilita_OS(1);
     if (fam == tr::OsRevelia) {
         for (QComboBox *c : {CmbEmite_Orcamento, CmbEmite_requerimento, CmbEmite_conta})
             desliga(c);
@@ -712,6 +713,9 @@ void FrmCadTipoRequerimento::cmbTipo_LostFocus()
     Habilita_Campos();
     recusaFolhaUnica();
     const int fam = familia();
+    txtObsCanhotoReq->setEnabled(fam != tr::OsRevelia);
+    if (fam == tr::OsRevelia)
+        txtObsCanhotoReq->clear();
     const bool contato = tr::documentosContatoPermitidos(fam);
     ChkEmail->setEnabled(contato);
     ChkTel->setEnabled(contato);
@@ -745,6 +749,14 @@ bool FrmCadTipoRequerimento::eventFilter(QObject *o, QEvent *e)
                 CmbTipoMsg_LostFocus();
             else if (o == TxtMsgSMS_Email)
                 TxtMsgSMS_Email_LostFocus();
+            else if (o == CmbEmite_os)
+                CmbEmite_os_LostFocus();
+            else if (o == MskEmite_VistoriaQtde)
+                MskEmite_VistoriaQtde_LostFocus();
+            else if (o == CmbEmite_VistoriaCancReq)
+                CmbEmite_VistoriaCancReq_LostFocus();
+            else if (o == MskCobraVistoria)
+                MskCobraVistoria_LostFocus();
         }
     } else if (e->type() == QEvent::KeyPress && !teclandoAspas_ && (o == cmbNome || o == cmbNome->lineEdit())) {
         // A quote typed in the key box is taken back: a description never holds one.
@@ -774,7 +786,7 @@ bool FrmCadTipoRequerimento::recusa(const QString &texto, int icone, bool bipa, 
     return false;
 }
 
-static QVariant valorOSTipo(const QVector<tr::Coluna> &os, const QString &coluna)
+QVariant valorOSTipo(const QVector<tr::Coluna> &os, const QString &coluna)
 {
     for (const tr::Coluna &c : os)
         if (c.coluna.compare(coluna, Qt::CaseInsensitive) == 0)
@@ -782,36 +794,34 @@ static QVariant valorOSTipo(const QVector<tr::Coluna> &os, const QString &coluna
     return {};
 }
 
-void FrmCadTipoRequerimento::colunasOS(const QVector<tr::Coluna> &colunas)
-{
-    for (const tr::Coluna &n : colunas)
-        for (tr::Coluna &c : os_)
-            if (c.coluna.compare(n.coluna, Qt::CaseInsensitive) == 0)
-                c.valor = n.valor;
-}
-
 bool FrmCadTipoRequerimento::Verificacao_inicial()
 {
-    tr::TipoOS t = tr::leTipoOS(valorOSTipo(os_, "Tipo_OS").toString());
-    if (t.secoes.contains(tr::kSecaoRevisaoConta) && familia() != tr::Diversos) {
+    auto secao = [this](const QString &codigo) -> QListWidgetItem * {
+        for (int i = 0; i < LstTipo_OS->count(); ++i)
+            if (LstTipo_OS->item(i)->isSelected() && LstTipo_OS->item(i)->data(Qt::UserRole).toString() == codigo)
+                return LstTipo_OS->item(i);
+        return nullptr;
+    };
+    if (QListWidgetItem *it = secao(tr::kSecaoRevisaoConta); it && familia() != tr::Diversos) {
         caixa::MsgBox(u("Atenção..! O tipo de OS para revisão de conta só é permitido para 'Requerimentos "
                         "Diversos'...!"),
                       caixa::Informacao, kDadosTipo);
-        t.secoes.removeAll(tr::kSecaoRevisaoConta);
+        it->setSelected(false);
     }
-    if (t.secoes.contains(tr::kSecaoAfericao1) && t.secoes.contains(tr::kSecaoAfericao2)) {
+    if (QListWidgetItem *it = secao(tr::kSecaoAfericao2); it && secao(tr::kSecaoAfericao1)) {
         caixa::MsgBox(u("Atenção..! Não é permitido dois tipos de aferição de hidrômetro...!"), caixa::Informacao,
                       kDadosTipo);
-        t.secoes.removeAll(tr::kSecaoAfericao2);
+        it->setSelected(false);
     }
-    colunasOS({{"Tipo_OS", tr::montaTipoOS(t)}});
     if (LstAltCad_permissao->isEnabled() && LstAltCad_permissao->selectedItems().isEmpty())
         return recusa(u("Atenção...! É necessário informar alguma 'Alteração Cadastral' permitida...!"),
                       caixa::Critico, false, Config1, LstAltCad_permissao);
-    const QStringList nomes = tr::leResponsaveis(valorOSTipo(os_, "responsavelExec").toString());
-    if (CmbEmite_os->currentText() != kNaoTipo && nomes.join(QString()).trimmed().isEmpty())
+    QString nomes;
+    for (QLineEdit *e : TxtResponsavelExec)
+        nomes += e->text().trimmed();
+    if (CmbEmite_os->currentText() != kNaoTipo && nomes.isEmpty())
         return recusa(u("Atenção...! É necessário o responsável pela execução da Ordem de serviço...!"),
-                      caixa::Critico, false, OS1, nullptr);
+                      caixa::Critico, false, OS1, TxtResponsavelExec[0]);
     if (TxtMensagem_Req->toPlainText().trimmed().isEmpty())
         return recusa(u("Atenção...! É necessário preencher o 'Termo do Requerimento'...!"), caixa::Critico, false,
                       Config1, TxtMensagem_Req);
@@ -841,14 +851,20 @@ bool FrmCadTipoRequerimento::Valida_Campos()
     if (comForma && CmbEmite_conta->currentIndex() < 0)
         return recusa(u("É necessário informar se emite conta ou não...!"), caixa::Critico, true, Emissao,
                       CmbEmite_conta);
-    if (tr::sim(valorOSTipo(os_, "supervisionar")) && valorOSTipo(os_, "cod_supervisor_os").toInt() == 0)
-        return recusa(u("É necessário informar o supervisor da O.S!"), caixa::Critico, true, OS3, nullptr);
+    if (cmbSupervisionarOS->currentText() == "SIM" && codigoEscolhido(cmbSupervisor) == 0) {
+        SSTab1->setCurrentIndex(SubSupervisao);
+        return recusa(u("É necessário informar o supervisor da O.S!"), caixa::Critico, true, OS3, cmbSupervisor);
+    }
     const QString semPergunta =
         u("É necessário informar uma pergunta para usar opção de gravar resposta de vistoria na observação!");
-    if (tr::sim(valorOSTipo(os_, "Resposta_Vistoria")) && perguntas_ == 0)
-        return recusa(semPergunta, caixa::Critico, true, OS3, nullptr);
-    if (tr::sim(valorOSTipo(os_, "Resposta_Vistoria_ObsReq")) && perguntas_ == 0)
-        return recusa(semPergunta, caixa::Informacao, true, OS3, nullptr);
+    const bool semPerguntas = LstOs_CadVistoriaReq->count() == 0;
+    if (semPerguntas && (cmbGravaRespostaVistoria->currentText() == "SIM" ||
+                         cmbGravaRespostaVistoriaReq->currentText() == "SIM")) {
+        SSTab1->setCurrentIndex(SubPerguntas);
+        return recusa(semPergunta,
+                      cmbGravaRespostaVistoria->currentText() == "SIM" ? caixa::Critico : caixa::Informacao, true,
+                      OS3, LstOS_CadVistoria);
+    }
     return true;
 }
 
@@ -922,7 +938,7 @@ Valores FrmCadTipoRequerimento::atributos() const
     v.push_back({"Link_DescrReq", tr::valorOuVazio("Link_DescrReq", TxtLink_DescrReq->text().trimmed().toUpper())});
     v.push_back({"Link_ObsReq", tr::valorOuVazio("Link_ObsReq", TxtLink_ObsReq->text().trimmed().toUpper())});
     v.push_back({"PermiteUploadLink", sn(cmbUploadArquivos)});
-    for (const tr::Coluna &c : os_)
+    for (const tr::Coluna &c : colunasOSCaixas())
         v.push_back({c.coluna, tr::valorOuVazio(c.coluna, c.valor)});
     return v;
 }
@@ -939,6 +955,14 @@ LadosTipo FrmCadTipoRequerimento::lados() const
                           MsGrid->item(i, GCodAplicacao)->text().trimmed().toInt(),
                           MsGrid->item(i, GTexto)->data(Qt::UserRole).toString()};
     l.mensagens = m;
+    if (!chkMateriais_EmBrancoOS->isChecked())
+        for (int i = 0; i < lstMateriaisOS->count(); ++i)
+            if (lstMateriaisOS->item(i)->isSelected())
+                l.materiais << lstMateriaisOS->item(i)->data(Qt::UserRole).toLongLong();
+    // Questions are kept only for a type that issues work orders.
+    if (CmbEmite_os->currentText().startsWith("SIM"))
+        for (int i = 0; i < LstOs_CadVistoriaReq->count(); ++i)
+            l.perguntas << LstOs_CadVistoriaReq->item(i)->data(Qt::UserRole).toLongLong();
     if (lstCategoriasAgenciaReguladora->count() > 0) {
         QVector<qint64> cats;
         for (int i = 0; i < lstCategoriasAgenciaReguladora->count(); ++i)

@@ -675,6 +675,7 @@ void JanelaCadastro::imprime()
             RptPrint.setDataFile(i, Monta_NomeTabela(arquivoRequerim(i) ? e.NomeBancodeDados_Requerimento
                                                                          : e.NomeBancodeDados_Contas,
                                                      arquivos[i]));
+        subRelatorios();
         RptPrint.setSelectionFormula(selecao);
         Conecta_Relatorio(RptPrint);
         RptPrint.setDestination(destino);

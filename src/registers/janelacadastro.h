@@ -170,6 +170,8 @@ protected:
     virtual QStringList arquivosRelatorio() const { return {}; }
     // Data file `i` is a table of the request database (else the accounts one).
     virtual bool arquivoRequerim(int i) const { Q_UNUSED(i) return false; }
+    // Points the template's sub-reports at their data files (after the main ones).
+    virtual void subRelatorios() {}
     // The folder of the register's template.
     virtual QString pastaRelatorio() const;
     // Set: the print asks "Deseja imprimir somente os ativos?" and Yes uses it.

@@ -12,6 +12,8 @@
 #include "registers/frmcados_vistoria.h"
 #include "registers/frmcadtipoligacao.h"
 #include "registers/frmcadtiporequerimento.h"
+#include "registers/frmcadtiporequerimentogrupoimpos.h"
+#include "registers/frmcadgrupoporop.h"
 #include "registers/frmimpbairro.h"
 #include "registers/frmimplogradouro.h"
 #include "registers/janelas_adicionais.h"
@@ -34,6 +36,9 @@ void Registra()
                         [](const QStringList &v, QWidget *) { frmCadEnderecoCorresp::Abre(v.value(0), v.value(1)); });
     registraAcao("mnutipodeligacao", [] { abreUnica<FrmCadTipoLigacao>("FrmCadTipoLigacao"); });
     registraAcao("mnutipodeRequerimento", [] { abreUnica<FrmCadTipoRequerimento>("FrmCadTipoRequerimento"); });
+    registraAcao("FrmcadTipoRequerimentoGrupoImpOS",
+                 [] { abreUnica<FrmcadTipoRequerimentoGrupoImpOS>("FrmcadTipoRequerimentoGrupoImpOS"); });
+    registraAcao("mnuCadGrupoPorOp", [] { FrmCadGrupoPorOp::Abre(); });
     registraAcao("mnuClassificacaoDaOS", [] { abreUnica<FrmCadOS_Classific>("FrmCadOS_Classific"); });
     registraAcao("mnuVistoriaDaOS", [] { abreUnica<FrmCadOS_Vistoria>("FrmCadOS_Vistoria"); });
     registraAcao("mnucontrole", [] { FrmCadControle::Abre(); });

@@ -126,8 +126,81 @@ int perguntasTipo(db::Connection &c, qint64 codigo)
                    .toLongLong());
 }
 
+QVector<Linha> linhasMateriaisOS(db::Connection &c)
+{
+    QVector<Linha> out;
+    for (const db::Row &r : c.query("SELECT cod_servico, nome_servico FROM " + tabReq(c, "Servico") +
+                                    " WHERE tipo = 'M' AND situacao = 'A' ORDER BY nome_servico, cod_servico"))
+        out.push_back({r.text("nome_servico").left(30).trimmed() + QString(200, ' ') +
+                           QString::number(r.integer("cod_servico")).rightJustified(3, '0'),
+                       r.integer("cod_servico")});
+    return out;
+}
+
+QVector<qint64> materiaisTipo(db::Connection &c, qint64 codigo)
+{
+    QVector<qint64> out;
+    for (const db::Row &r : c.query("SELECT cod_servico_e_outros FROM " + tabReq(c, "TIPO_REQUERIMENTO_MATERIAL_OS") +
+                                    " WHERE cod_requerimento = ?",
+                                    {codigo}))
+        out << r.integer("cod_servico_e_outros");
+    return out;
+}
+
+QVector<Linha> linhasPerguntasVistoria(db::Connection &c)
+{
+    QVector<Linha> out;
+    for (const db::Row &r : c.query("SELECT cod_CadVistoria, Pergunta FROM " + tabReq(c, "OS_CadVistoria") +
+                                    " WHERE situacao = 'A' ORDER BY cod_CadVistoria"))
+        out.push_back({r.text("Pergunta").trimmed().leftJustified(100, ' ') +
+                           QString::number(r.integer("cod_CadVistoria")).rightJustified(3, '0'),
+                       r.integer("cod_CadVistoria")});
+    return out;
+}
+
+QVector<qint64> perguntasTipoOrdem(db::Connection &c, qint64 codigo)
+{
+    QVector<qint64> out;
+    for (const db::Row &r : c.query("SELECT cod_CadVistoria FROM " + tabReq(c, "OS_CadVistoriaReq") +
+                                    " WHERE cod_requerimento = ? ORDER BY ordemexibicao, cod_CadVistoria",
+                                    {codigo}))
+        out << r.integer("cod_CadVistoria");
+    return out;
+}
+
+QVector<Linha> linhasServicoVistoria(db::Connection &c)
+{
+    QVector<Linha> out;
+    for (const db::Row &r : c.query("SELECT cod_servico, nome_servico FROM " + tabReq(c, "Servico") +
+                                    " ORDER BY cod_servico"))
+        out.push_back({QString::number(r.integer("cod_servico")).rightJustified(4, '0') + "-" +
+                           r.text("nome_servico").trimmed(),
+                       r.integer("cod_servico")});
+    return out;
+}
+
+QVector<Linha> linhasSupervisores(db::Connection &c)
+{
+    QVector<Linha> out;
+    for (const db::Row &r : c.query("SELECT cod_membro, nome FROM " + tabReq(c, "equipe_membro") +
+                                    " WHERE supervisor_os = 'S' AND situacao = 'A' ORDER BY cod_membro"))
+        out.push_back({r.text("nome").trimmed() + QString(100, ' ') +
+                           QString::number(r.integer("cod_membro")).rightJustified(3, '0'),
+                       r.integer("cod_membro")});
+    return out;
+}
+
 void gravaLadosTipo(db::Connection &c, qint64 codigo, const LadosTipo &l)
 {
+    const QString materiais = tabReq(c, "TIPO_REQUERIMENTO_MATERIAL_OS");
+    c.exec("DELETE FROM " + materiais + " WHERE cod_requerimento = ?", {codigo});
+    for (qint64 m : l.materiais)
+        c.exec("INSERT INTO " + materiais + " (cod_requerimento, cod_servico_e_outros) VALUES (?, ?)", {codigo, m});
+    const QString perguntas = tabReq(c, "OS_CadVistoriaReq");
+    c.exec("DELETE FROM " + perguntas + " WHERE cod_requerimento = ?", {codigo});
+    for (int i = 0; i < l.perguntas.size(); ++i)
+        c.exec("INSERT INTO " + perguntas + " (cod_requerimento, cod_CadVistoria, ordemexibicao) VALUES (?, ?, ?)",
+               {codigo, l.perguntas[i], i});
     const QString atual = contratoTipo(c, codigo);
     if (!atual.trimmed().isEmpty())
         gravaContrato(c, codigo, l.familia == tiporeq::PedidoLigacao ? l.contrato : QString());

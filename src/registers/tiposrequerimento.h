@@ -64,12 +64,30 @@ tiporeq::ParametrosAltCad leParametrosAltCad(int tabelaLixo);
 // Inspection questions stored for a type (OS_CadVistoriaReq).
 int perguntasTipo(db::Connection &c, qint64 codigo);
 
+// ---- work-order lists ----
+
+// Active materials of the request database: the name cut to 30 and
+// trimmed, 200 blanks, the code as "000"; by name.
+QVector<Linha> linhasMateriaisOS(db::Connection &c);
+QVector<qint64> materiaisTipo(db::Connection &c, qint64 codigo);
+// Active inspection questions: the trimmed question padded to 100, the
+// code as "000".
+QVector<Linha> linhasPerguntasVistoria(db::Connection &c);
+// The questions of a type, in their order (codes).
+QVector<qint64> perguntasTipoOrdem(db::Connection &c, qint64 codigo);
+// Every service of the request database: the code as "0000", "-", the trimmed name.
+QVector<Linha> linhasServicoVistoria(db::Connection &c);
+// Active supervisors: the name, 100 blanks, the member code as "000".
+QVector<Linha> linhasSupervisores(db::Connection &c);
+
 // ---- saving ----
 
 // What a save writes beside the type's row. Unset parts are left as stored.
 struct LadosTipo {
     std::optional<QVector<MensagemTipo>> mensagens; // replaces every text of the type
     std::optional<QVector<qint64>> categorias;      // replaces the type's categories
+    QVector<qint64> materiais;                      // replace the type's work-order materials
+    QVector<qint64> perguntas;                      // replace its inspection questions, in order
     // The contract text: written when the type is a connection type, or
     // emptied when one was stored for another family.
     int familia = -1;

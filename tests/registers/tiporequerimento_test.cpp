@@ -151,6 +151,7 @@ TEST_F(TipoRequerimentoJanela, AChangeAuditsEachChangedColumnByNameAndKeepsTheWo
     contas().exec("INSERT INTO servico (cod_servico, nome_servico) VALUES (10, 'LIGACAO'), (11, 'OUTRO')");
     estado().ParamControle010 = 11;
     tipo(7, "RELIGA", 2, ", cabec_os, supervisionar, cod_supervisor_os", {"CAB", "S", 3});
+    req().exec("INSERT INTO equipe_membro (cod_membro, nome, situacao, supervisor_os) VALUES (3, 'SUP', 'A', 'S')");
     caixa::Roteiro r;
     auto *j = abre();
     EXPECT_EQ(j->CmbCod_ServicoCC->count(), 1); // CONTROLE 10 left out
@@ -323,7 +324,8 @@ TEST_F(TipoRequerimentoJanela, SectionChecksDropTheSectionAndSaveOn)
                   (QStringList{u8("Atenção..! O tipo de OS para revisão de conta só é permitido para 'Requerimentos "
                                   "Diversos'...!"),
                                u8("Atenção..! Não é permitido dois tipos de aferição de hidrômetro...!")}));
-        EXPECT_EQ(coluna("Tipo_OS", "AFERICAO"), "060105");
+        // 01 only with a material chosen: the type has none.
+        EXPECT_EQ(coluna("Tipo_OS", "AFERICAO"), "0605");
     }
 }
 
