@@ -6,7 +6,7 @@
 #include "common/caixa.h"
 #include "common/digitos.h"
 #include "common/estado/estado.h"
-#include "orders/frmos_baixa.h"
+#include "orders/closing/frmos_baixa.h"
 #include "schema/esquema.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The closing window's load: the checks come from baixa_carga, this file
 // puts what the order's rows hold into the tabs.
 
-#include "orders/frmos_baixa.h"
+#include "orders/closing/frmos_baixa.h"
 
 #include "common/caixa.h"
 #include "common/consultas_os.h"

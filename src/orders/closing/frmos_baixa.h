@@ -19,8 +19,8 @@
 // test, additional-data grid, meter panel, split-nature check) comes in
 // through Ganchos; until one is set its tab stays empty.
 
-#include "orders/baixa_carga.h"
-#include "orders/baixa_estado.h"
+#include "orders/closing/baixa_carga.h"
+#include "orders/closing/baixa_estado.h"
 #include "platform/db/reserva.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "orders/frmos_baixa.h"
+#include "orders/closing/frmos_baixa.h"
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
