@@ -157,6 +157,10 @@ int main(int argc, char **argv)
     AmbienteBaixa a;
     caixa::Roteiro semCaixas; // a box would stop the run; none is expected
     gJanela = rq::FrmOS_Baixa::Abre(false);
+    if (!gJanela) {
+        qWarning("the closing window did not open: %s", qPrintable(semCaixas.textos().join(" | ")));
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     delete gJanela.data();
     benchmark::Shutdown();
