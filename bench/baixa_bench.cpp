@@ -37,6 +37,9 @@ struct AmbienteBaixa {
         e.Conexao_Contas->open();
         e.Conexao_Requerimento = std::make_unique<db::Connection>(p, "REQUERIM", "CONTAS");
         e.Conexao_Requerimento->open();
+        // The settings the window reads and writes belong to a system.
+        e.Sistema_Contas = "SysKVTContas";
+        e.Sistema_Requerimento = "SysKVTRequerimento";
         db::Connection &k = *e.Conexao_Contas;
         db::Connection &r = *e.Conexao_Requerimento;
         const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ";

@@ -151,11 +151,14 @@ void FrmOS_Baixa::fimCarga()
 {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+    // Tab 1 then tab 0: only the last one visible stays, so the page in
+    // between is never laid out; its switch reaction still runs.
     vCarregandoOS = true;
-    if (Tabela->isTabVisible(1))
-        Tabela->setCurrentIndex(1);
-    if (Tabela->isTabVisible(0))
-        Tabela->setCurrentIndex(0);
+    const int aba = Tabela->isTabVisible(0) ? 0 : Tabela->isTabVisible(1) ? 1 : -1;
+    if (aba >= 0 && Tabela->currentIndex() == aba)
+        Tabela_Click(aba);
+    else if (aba >= 0)
+        Tabela->setCurrentIndex(aba);
     vCarregandoOS = false;
 }
 
