@@ -450,7 +450,7 @@ TEST_F(EntradaBaixa, TheNatureChangeIsConfirmedAuditedAndWrittenAtOnce)
     EXPECT_EQ(req().scalar("SELECT tipo_requerimento FROM Requerimento").toInt(), 2);
     EXPECT_EQ(req().scalar("SELECT tipo_requerimentoAnt FROM Requerimento").toInt(), 1);
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS WHERE natureza = ?", {u8("CORTE D'AGUA")}).toInt(), 2);
-    EXPECT_EQ(auditorias("Operacao = 9 AND Cod_Ligacao = 77"), 2);
+    EXPECT_EQ(auditorias("Operacao = 9 AND Cod_Ligacao = 77 AND Auditoria = '  0000.122024-3'"), 2);
     EXPECT_EQ(auditorias("Operacao = 0 AND AltCad_CampoModif = 'OS.natureza' AND AltCad_Antigo = 'LIGACAO DE AGUA'"), 1);
     EXPECT_EQ(janela->TxtTipo_Requerimento->text(), u8("CORTE D'AGUA"));
     EXPECT_TRUE(janela->Painel_AlteraNatReq->isHidden());
@@ -532,6 +532,16 @@ TEST_F(EntradaBaixa, DatesHoursAndReservoirAreCheckedOnLeaving)
     janela->Mskreservatorio->setText("41");
     janela->Mskreservatorio_LostFocus();
     EXPECT_EQ(roteiro.ultima().texto, u8("Reservatório não cadastrado. Verifique...!"));
+
+    // Observations are upper-cased; only "NÃO" opens the impediment list.
+    janela->TxtObservacao->setText(u8("cano rompido na calçada"));
+    janela->txtObservacao_LostFocus();
+    EXPECT_EQ(janela->TxtObservacao->text(), u8("CANO ROMPIDO NA CALÇADA"));
+    for (const auto &[texto, aberto] : std::vector<std::pair<QString, bool>>{{u8("NÃO"), true}, {"SIM", false}}) {
+        janela->CmbDeferimento->setCurrentText(texto);
+        janela->CmbDeferimento_Click();
+        EXPECT_EQ(janela->Cmbimpedimentos->isEnabled(), aberto);
+    }
 
     // The commit's check with setting 30 "NÃO" fills the hours.
     r("CONTROLE", 30, u8("NÃO"));

@@ -681,7 +681,7 @@ void FrmOS_Baixa::CmdAlteraNat_Click()
 
 void FrmOS_Baixa::cmdConfAlteraNat_Click()
 {
-    const QString numOS = baixa::FormataArroba(MskNum_OS->text(), "@@@@@@.@@@@@@-@");
+    const QString numOS = baixa::FormataArroba(baixa::Digitos(MskNum_OS->text()), "@@@@@@.@@@@@@-@");
     const QString escolhida = CmbNaturezas->currentText();
     if (CmbNaturezas->currentIndex() < 0 || escolhida.isEmpty())
         return;
