@@ -6,7 +6,7 @@
 #include "common/caixa.h"
 #include "common/digitos.h"
 #include "common/estado/estado.h"
-#include "orders/frmos_baixa.h"
+#include "orders/closing/frmos_baixa.h"
 #include "schema/esquema.h"
 
 #include <QApplication>
@@ -37,6 +37,9 @@ struct AmbienteBaixa {
         e.Conexao_Contas->open();
         e.Conexao_Requerimento = std::make_unique<db::Connection>(p, "REQUERIM", "CONTAS");
         e.Conexao_Requerimento->open();
+        // The settings the window reads and writes belong to a system.
+        e.Sistema_Contas = "SysKVTContas";
+        e.Sistema_Requerimento = "SysKVTRequerimento";
         db::Connection &k = *e.Conexao_Contas;
         db::Connection &r = *e.Conexao_Requerimento;
         const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ";
@@ -157,6 +160,10 @@ int main(int argc, char **argv)
     AmbienteBaixa a;
     caixa::Roteiro semCaixas; // a box would stop the run; none is expected
     gJanela = rq::FrmOS_Baixa::Abre(false);
+    if (!gJanela) {
+        qWarning("the closing window did not open: %s", qPrintable(semCaixas.textos().join(" | ")));
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     delete gJanela.data();
     benchmark::Shutdown();

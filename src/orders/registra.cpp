@@ -1,5 +1,5 @@
 #include "orders/registra.h"
-#include "orders/frmos_baixa.h"
+#include "orders/closing/frmos_baixa.h"
 
 #include "common/estado/estado.h"
 #include "common/janelas.h"

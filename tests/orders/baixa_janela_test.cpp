@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include "common/janelas.h"
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -348,4 +350,43 @@ TEST_F(JanelaBaixa, TheNoChargeWarningShowsOnTheServicesTab)
     EXPECT_TRUE(janela->pnlAviso->isVisibleTo(janela));
     janela->Tabela->setCurrentIndex(0);
     EXPECT_FALSE(janela->pnlAviso->isVisibleTo(janela));
+}
+
+TEST_F(JanelaBaixa, AClosedOrderSelectsItsActiveExecutingTeam)
+{
+    basico({}, {}, {{"situacao", "3"}, {"PorEquipeMembro", "E"}});
+    for (int cod : {2, 3})
+        insere(req(), "equipe", {{"cod_equipe", cod}, {"cod_membro", 0}, {"cod_membro_exec", 0},
+                                 {"descricao", QString("EQUIPE %1").arg(cod)}, {"situacao", "A"}});
+    insere(req(), "os_equipe", {{"num_os", 12}, {"ano_os", 2024}, {"cod_equipe", 3}, {"cod_membro", 0},
+                                {"cod_membro_exec", 0}});
+    r("OSBAIXA", 2, "N");
+    caixa::Roteiro roteiro;
+    abre();
+    carrega();
+    EXPECT_TRUE(janela->OptPorEquipe->isChecked());
+    ASSERT_EQ(janela->LstEquipeExec->count(), 2);
+    ASSERT_EQ(janela->LstEquipeExec->selectedItems().size(), 1);
+    EXPECT_EQ(FrmOS_Baixa::codigoItem(janela->LstEquipeExec->selectedItems().front()), 3);
+}
+
+TEST_F(JanelaBaixa, ClosingTheInnerWindowAndOpeningItAgainGivesAFreshWindow)
+{
+    QMdiArea area;
+    defineAreaMdi(&area);
+    basico();
+    caixa::Roteiro roteiro;
+    for (int vez = 0; vez < 2; ++vez) {
+        abre();
+        ASSERT_TRUE(janela);
+        EXPECT_EQ(FrmOS_Baixa::Abre(false), janela.data()); // shown again, not opened twice
+        carrega();
+        EXPECT_EQ(janela->vNum_Requerimento, 100);
+        area.closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(janela);
+        EXPECT_EQ(FrmOS_Baixa::aberta(), nullptr);
+    }
+    defineAreaMdi(nullptr);
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
 }

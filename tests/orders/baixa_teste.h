@@ -5,7 +5,7 @@
 #include "common/regras_test.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
-#include "orders/frmos_baixa.h"
+#include "orders/closing/frmos_baixa.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The closing window's load: the checks come from baixa_carga, this file
 // puts what the order's rows hold into the tabs.
 
-#include "orders/frmos_baixa.h"
+#include "orders/closing/frmos_baixa.h"
 
 #include "common/caixa.h"
 #include "common/consultas_os.h"
@@ -33,30 +33,10 @@ db::Connection &contasCarga() { return *estado().Conexao_Contas; }
 
 int twipsCarga(int t) { return t / 15; }
 
-// Brazilian number text: groups of three with ".", decimals after ",".
-QString cgNumeroBr(db::Dinheiro v, int casas, int digitosInteiros = 1)
-{
-    const QString t = v.arredondado(casas).texto(casas);
-    const bool neg = t.startsWith('-');
-    QString inteira = t.mid(neg ? 1 : 0).section('.', 0, 0).rightJustified(digitosInteiros, '0');
-    const QString frac = t.section('.', 1, 1);
-    for (int i = int(inteira.size()) - 3; i > 0; i -= 3)
-        inteira.insert(i, '.');
-    return (neg ? "-" : "") + inteira + (casas > 0 ? "," + frac : QString());
-}
-
 // A value of a box, or empty when it is zero.
 QString cgSeNaoZero(db::Dinheiro v, const QString &texto) { return v.zero() ? QString() : texto; }
 
 db::Dinheiro cgDinheiro(const db::Row &r, const char *col) { return db::Dinheiro::deVariant(r.value(col)); }
-
-// Product of two four-decimal values, rounded to four decimals.
-db::Dinheiro cgProduto(db::Dinheiro a, db::Dinheiro b)
-{
-    const __int128 p = __int128(a.decimos4()) * b.decimos4();
-    const __int128 q = (p >= 0 ? p + 5000 : p - 5000) / 10000;
-    return db::Dinheiro::deDecimos4(qint64(q));
-}
 
 QString cgSimNao(const QString &v) { return v.trimmed() == "N" ? u("NÃO") : QString("SIM"); }
 QString cgSimSeS(const QString &v) { return v.trimmed() == "S" ? QString("SIM") : u("NÃO"); }
@@ -171,11 +151,14 @@ void FrmOS_Baixa::fimCarga()
 {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+    // Tab 1 then tab 0: only the last one visible stays, so the page in
+    // between is never laid out; its switch reaction still runs.
     vCarregandoOS = true;
-    if (Tabela->isTabVisible(1))
-        Tabela->setCurrentIndex(1);
-    if (Tabela->isTabVisible(0))
-        Tabela->setCurrentIndex(0);
+    const int aba = Tabela->isTabVisible(0) ? 0 : Tabela->isTabVisible(1) ? 1 : -1;
+    if (aba >= 0 && Tabela->currentIndex() == aba)
+        Tabela_Click(aba);
+    else if (aba >= 0)
+        Tabela->setCurrentIndex(aba);
     vCarregandoOS = false;
 }
 
@@ -512,8 +495,8 @@ void FrmOS_Baixa::preencheMapa()
         cgMostraTodos({Msksetor, Mskquadra, Txtsub_quadra, Msklote, Txtsub_lote}, true);
     const QString m = rsRequerimento.text("mapa_cadastral");
     if (vDesmembramento || (m.mid(0, 2).trimmed().isEmpty() && m.mid(2, 2).toInt() == 0)) {
-        if ((vSugereMapaCad == "S" || vDesmembramento) && ganchos.BuscaPrevMapaCad)
-            ganchos.BuscaPrevMapaCad();
+        if (vSugereMapaCad == "S" || vDesmembramento)
+            BuscaPrevMapaCad();
         return;
     }
     Txtquadrante_zona->setText(m.mid(0, 2).trimmed());
@@ -557,17 +540,15 @@ void FrmOS_Baixa::preencheClassificacoes()
     }
     if (LstOS_Classif->count() > 0)
         LstOS_Classif->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    PnlSituacao->setText("Desconto: " + cgNumeroBr(vDesconto, 2) + "%   -   Parcelas: " + zeros(vParcelas, 2));
+    PnlSituacao->setText("Desconto: " + baixa::NumeroBr(vDesconto, 2) + "%   -   Parcelas: " + zeros(vParcelas, 2));
 }
 
 void FrmOS_Baixa::preencheServicos()
 {
-    if (!ganchos.Atualiza_Valores)
-        return;
     for (const db::Row &l : reqCarga().query("SELECT cod_servico_e_outros, qtde, valor, valor_parcelado FROM Orcamento "
                                              "WHERE num_os = ? AND ano_os = ? AND origem = 0 ORDER BY cod_servico_e_outros",
                                              {numOS(), anoOS()}))
-        ganchos.Atualiza_Valores(u("Exibição"), l.integer("cod_servico_e_outros"), cgDinheiro(l, "qtde"),
+        Atualiza_Valores(u("Exibição"), l.integer("cod_servico_e_outros"), cgDinheiro(l, "qtde"),
                                  cgDinheiro(l, "valor"), cgDinheiro(l, "valor_parcelado"), {});
 }
 
@@ -609,10 +590,10 @@ void FrmOS_Baixa::preencheAba3()
     const db::Dinheiro ci = cgDinheiro(a, "VLc_LeituraInicial"), cf = cgDinheiro(a, "VLc_LeituraFinal"),
                        pi = cgDinheiro(a, "VLp_LeituraInicial"), pf = cgDinheiro(a, "VLp_LeituraFinal"),
                        seg = cgDinheiro(a, "SegundoVazao");
-    TxtVLc_LeituraInicial->setText(cgSeNaoZero(ci, cgNumeroBr(ci, 1, 7)));
-    TxtVLc_LeituraFinal->setText(cgSeNaoZero(cf, cgNumeroBr(cf, 1, 7)));
-    TxtVLp_LeituraInicial->setText(cgSeNaoZero(pi, cgNumeroBr(pi, 1, 7)));
-    TxtVLp_LeituraFinal->setText(cgSeNaoZero(pf, cgNumeroBr(pf, 1, 7)));
+    TxtVLc_LeituraInicial->setText(cgSeNaoZero(ci, baixa::NumeroBr(ci, 1, 7)));
+    TxtVLc_LeituraFinal->setText(cgSeNaoZero(cf, baixa::NumeroBr(cf, 1, 7)));
+    TxtVLp_LeituraInicial->setText(cgSeNaoZero(pi, baixa::NumeroBr(pi, 1, 7)));
+    TxtVLp_LeituraFinal->setText(cgSeNaoZero(pf, baixa::NumeroBr(pf, 1, 7)));
     MskSegundoVazao->setText(cgSeNaoZero(seg, zeros(seg.arredondado(0).decimos4() / 10000, 2)));
     const bool completo = !ci.zero() && !cf.zero() && !pi.zero() && !pf.zero() && !seg.zero();
     if (!completo) {
@@ -640,13 +621,13 @@ void FrmOS_Baixa::preencheAba7()
         {TxtQtransicaoFinal, "QtransicaoFinal"}, {TxtQnominalInic, "QnominalInic"}, {TxtQnominalFinal, "QnominalFinal"}};
     for (const auto &[c, col] : leituras) {
         const db::Dinheiro v = cgDinheiro(a, col);
-        c->setText(cgSeNaoZero(v, cgNumeroBr(v, 1, 7)));
+        c->setText(cgSeNaoZero(v, baixa::NumeroBr(v, 1, 7)));
     }
     const std::pair<QLineEdit *, const char *> percentuais[] = {
         {TxtQminimoPerc, "QminimoPerc"}, {TxtQtransicaoPerc, "QtransicaoPerc"}, {TxtQnominalPerc, "QnominalPerc"}};
     for (const auto &[c, col] : percentuais) {
         const db::Dinheiro v = cgDinheiro(a, col);
-        c->setText(cgSeNaoZero(v, cgNumeroBr(v, 2)));
+        c->setText(cgSeNaoZero(v, baixa::NumeroBr(v, 2)));
     }
     TxtResultado2->setText("-");
     if (ganchos.Testar_AfericaoHidr2)
@@ -719,17 +700,16 @@ void FrmOS_Baixa::preencheAba4()
     db::Dinheiro rua, calcada;
     bool temRua = false, temCalcada = false;
     for (const db::Row &l : linhas) {
-        const bool naRua = l.integer("Local") == 1;
-        const db::Dinheiro d1 = cgDinheiro(l, "Dimensao01"), d2 = cgDinheiro(l, "Dimensao02");
-        LstDimensoes->addItem((naRua ? QString("RUA    ") : u("CALÇADA")) + " - " + l.text("TipoPiso").leftJustified(25, ' ', true) +
-                              " - " + cgNumeroBr(d1, 2).rightJustified(10) + " x " + cgNumeroBr(d2, 2).rightJustified(10));
-        (naRua ? rua : calcada) += cgProduto(d1, d2);
-        (naRua ? temRua : temCalcada) = true;
+        const baixa::LinhaPavimento p{l.integer("Local") == 1, l.text("TipoPiso"), cgDinheiro(l, "Dimensao01"),
+                                      cgDinheiro(l, "Dimensao02")};
+        LstDimensoes->addItem(baixa::EscreveLinhaPavimento(p));
+        (p.rua ? rua : calcada) += baixa::AreaPavimento(p);
+        (p.rua ? temRua : temCalcada) = true;
     }
     if (temRua)
-        TxtTotalRua->setText(cgNumeroBr(rua, 2));
+        TxtTotalRua->setText(baixa::NumeroBr(rua, 2));
     if (temCalcada)
-        TxtTotalCalcada->setText(cgNumeroBr(calcada, 2));
+        TxtTotalCalcada->setText(baixa::NumeroBr(calcada, 2));
 }
 
 void FrmOS_Baixa::preencheAba8()
@@ -761,8 +741,8 @@ void FrmOS_Baixa::preencheAba8()
             contagem[i]->setText(econ.mid(i * 6, 3));
             tipos[i]->setText(econ.mid(i * 6 + 3, 3));
         }
-    TxtArea_construida->setText(cgNumeroBr(area, 2));
-    TxtTestada2->setText(cgNumeroBr(cgDinheiro(frente, "testada"), 2));
+    TxtArea_construida->setText(baixa::NumeroBr(area, 2));
+    TxtTestada2->setText(baixa::NumeroBr(cgDinheiro(frente, "testada"), 2));
     cgEscolheTexto(CmbPasseio2, cgSimSeS(frente.text("Passeio")));
 }
 
@@ -778,7 +758,7 @@ void FrmOS_Baixa::preencheAba9()
     cgEscolheTexto(CmbColetaLixo, cgSimSeS(a.text("ColetaLixo")));
     cgEscolheTexto(CmbLimpezaPub, cgSimSeS(a.text("LimpezaPub")));
     cgEscolheTexto(CmbTerrenoBaldio, cgSimSeS(a.text("TerrenoBaldio")));
-    TxtTestada->setText(cgNumeroBr(cgDinheiro(a, "testada"), 2));
+    TxtTestada->setText(baixa::NumeroBr(cgDinheiro(a, "testada"), 2));
 }
 
 void FrmOS_Baixa::preencheAba10()

@@ -1,4 +1,4 @@
-#include "orders/baixa_carga.h"
+#include "orders/closing/baixa_carga.h"
 
 #include "common/caixa.h"
 #include "common/consultas_os.h"

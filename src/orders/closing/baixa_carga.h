@@ -5,7 +5,7 @@
 // Every routine reads through the program's two connections and writes
 // nothing; a refusal comes back as the box the window must show.
 
-#include "orders/baixa_estado.h"
+#include "orders/closing/baixa_estado.h"
 
 #include <QList>
 #include <QString>

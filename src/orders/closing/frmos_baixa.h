@@ -15,15 +15,17 @@
 // caller's transaction on the shared connections survives the reset (a
 // caller rolls its own back through its guard).
 //
-// What later tabs add (technical data, map proposal, budget lines, flow
-// test, additional-data grid, meter panel, split-nature check) comes in
-// through Ganchos; until one is set its tab stays empty.
+// What later tabs add (technical data, flow test, additional-data grid,
+// meter panel, split-nature check) comes in through Ganchos; until one is
+// set its tab stays empty.
 
-#include "orders/baixa_carga.h"
-#include "orders/baixa_estado.h"
+#include "orders/closing/baixa_entrada.h"
+#include "orders/closing/baixa_estado.h"
 #include "platform/db/reserva.h"
 
+#include <QMap>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -57,10 +59,6 @@ public:
     // Operations of later tabs the load and the reset call when they are set.
     struct Ganchos {
         std::function<void()> BuscaDadosAdicionaisUsuario02; // fills tab 5 from rsDadosAdicionais02
-        std::function<void()> BuscaPrevMapaCad;
-        // ("Exibição", service, quantity, value, instalment value, changed value)
-        std::function<void(const QString &, qint64, db::Dinheiro, db::Dinheiro, db::Dinheiro, db::Dinheiro)>
-            Atualiza_Valores;
         std::function<void()> Testar_AfericaoHidr2;
         std::function<void()> Ve_se_existe_DadosAdic;  // tab 11
         std::function<void()> limparTab_DadosAdic;
@@ -79,7 +77,7 @@ public:
     db::Row rsDadosAdicionais02;
 
     // ---- controls (objectName = the name used by the other windows) ----
-    QLabel *Label1_0;
+    QLabel *Label1_0, *Label1_3;
     QLineEdit *MskNum_OS;
     QFrame *PnlOpcoes, *SSPanel1, *SSPanel2;
     QRadioButton *OptPorOS, *OptPorReq, *OptPorOS_Antiga;
@@ -144,6 +142,12 @@ public:
     QComboBox *CmbLocal;
     QLineEdit *TxtTipoPiso, *TxtDimensao01, *TxtDimensao02, *TxtTotalRua, *TxtTotalCalcada;
     QListWidget *LstDimensoes;
+    QPushButton *CmdAdicionarDim, *CmdRemoverDim;
+
+    // Nature change panel
+    QFrame *Painel_AlteraNatReq;
+    QComboBox *CmbNaturezas;
+    QPushButton *cmdConfAlteraNat, *CmdFecharPainelAltNat;
 
     // Tab 5 (its fields come with the technical-data tab)
     QWidget *tabDadosTecnicos;
@@ -199,6 +203,58 @@ public:
     void Recarrega_DadosAdic();
     static QString limparVirgula(const QString &vTexto, bool *tinha = nullptr) { return baixa::limparVirgula(vTexto, tinha); }
 
+    // ---- execution data (tab 0) ----
+    void MskData_OS_Executado_LostFocus();
+    void MskData_OS_Termino_LostFocus();
+    void mskHoraInicio_GotFocus();
+    void mskHoraTermino_GotFocus();
+    void mskHoraInicio_LostFocus();
+    void mskHoraTermino_LostFocus();
+    void OptPorEquipe_Click();
+    void OptPorEquipeMembro_Click();
+    void txtObservacao_LostFocus();
+    void txtObservacao_OS_LostFocus();
+    void Mskreservatorio_LostFocus();
+    // The commit's time check; false stops the commit.
+    bool Verifica_HorasOS();
+    // One audit row per changed column of the order: `novos` holds the
+    // values the commit is about to write, `c` the connection of its
+    // transaction. Returns the rows written.
+    int Checa_Modificacoes(db::Connection &c, const QMap<QString, QVariant> &novos);
+
+    // ---- services and materials (tab 1) ----
+    // False when the entry was refused (a number too wide for its column).
+    bool Atualiza_Valores(const QString &tipo, qint64 cod_servico, db::Dinheiro qtde, db::Dinheiro valor = {},
+                          db::Dinheiro valor_parcelado = {}, db::Dinheiro valor_alterado = {});
+    void CmdAdicionar_Click();
+    void CmdRemover_Click();
+    void CmbDeferimento_Click();
+    void TxtArea_construida_LostFocus();
+
+    // ---- map position and property boxes ----
+    void BuscaPrevMapaCad();
+    void CmdAlt_convenioADD_Click();
+    // Digit boxes zero-padded, code boxes upper-cased, frontage boxes formatted.
+    void caixaDigitos_LostFocus(QLineEdit *caixa);
+    void caixaTexto_LostFocus(QLineEdit *caixa);
+    void TxtTestada_LostFocus(QLineEdit *caixa);
+
+    // ---- paving (tab 4) ----
+    void CmdAdicionarDim_Click();
+    void CmdRemoverDim_Click();
+    void CmbLocal_GotFocus();
+    void TxtTipoPiso_GotFocus();
+    void TxtTipoPiso_LostFocus();
+    void TxtDimensao_LostFocus(QLineEdit *caixa);
+
+    // ---- nature change ----
+    void CmdAlteraNat_Click();
+    void cmdConfAlteraNat_Click();
+    void CmdFecharPainelAltNat_Click();
+
+    // Hidden by the program (a child not yet shown is not).
+    static bool oculto(const QWidget *w);
+
     // The code kept in a list item with a hidden code (one routine for every list).
     static qint64 codigoItem(const QComboBox *lista, int indice, int largura = 3);
     static qint64 codigoItem(const QListWidgetItem *item, int largura = 3);
@@ -214,6 +270,12 @@ private:
     QWidget *montaAba0();
     void montaAbasSatelites();
     void montaAba12();
+    void montaEntrada();
+    bool entradaEvento(QObject *obj, QEvent *ev);
+    void teclaEnter(QWidget *de);
+    void mostraServicos(const baixa::ListaServicos &l);
+    baixa::ListaServicos listaServicos() const;
+    void recusaCampo(const baixa::Aviso &a, QLineEdit *caixa);
     void Form_Load();
     void Form_Unload();
     void EncheCombo_list();
@@ -252,6 +314,7 @@ private:
     void habilitaBotoes(bool atualizar, bool adicionar, bool remover, bool deferimento);
 
     bool fechado_ = false;
+    QPointer<QWidget> valores_;  // the values pop-up this window opened
     bool buscando_ = false;
     bool ativoAntes_[4] = {false, false, false, false};
 };

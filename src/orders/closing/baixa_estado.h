@@ -74,6 +74,9 @@ struct EstadoBaixa {
     bool vCarregandoTela = false;
     QString vTabelaTemporaria;
     bool vEmTransacao = false;
+    // The map position last proposed from the neighbours.
+    QString vMapaZona, vMapaSubQuadra, vMapaSubLote;
+    int vMapaRota = 0, vMapaSetor = 0, vMapaQuadra = 0, vMapaLote = 0, vMapaSequencia = 0;
     // Totals of the services list (filled by the services tab).
     db::Dinheiro vTotalServicos, vTotalMateriais;
 

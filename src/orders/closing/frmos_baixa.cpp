@@ -1,4 +1,4 @@
-#include "orders/frmos_baixa.h"
+#include "orders/closing/frmos_baixa.h"
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -8,6 +8,7 @@
 #include "common/janelas.h"
 #include "common/trabalho.h"
 #include "common/utf8.h"
+#include "requests/common/valores.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,9 +72,6 @@ private:
     QGridLayout *g_;
     int n_ = 0;
 };
-
-// Hidden by the program (a child not yet shown is not).
-bool bxOculto(const QWidget *w) { return w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide); }
 
 void bxSimNao(QComboBox *c)
 {
@@ -240,6 +238,7 @@ void FrmOS_Baixa::montaJanela()
     connect(cmdMaximizar, &QPushButton::clicked, this, &FrmOS_Baixa::cmdMaximizar_Click);
     connect(cmdMinimizar, &QPushButton::clicked, this, &FrmOS_Baixa::cmdMinimizar_Click);
     connect(Tabela, &QTabWidget::currentChanged, this, &FrmOS_Baixa::Tabela_Click);
+    montaEntrada();
     resize(bxPx(12000), bxPx(8400));
 }
 
@@ -247,12 +246,12 @@ QWidget *FrmOS_Baixa::montaAba0()
 {
     auto *aba = new QWidget;
     BxGrade g(aba);
-    MskData_OS_Executado = g.add<QLineEdit>("MskData_OS_Executado", u("Data execução:"));
-    MskData_OS_Termino = g.add<QLineEdit>("MskData_OS_Termino", u("Data término:"));
-    mskHoraInicio = g.add<QLineEdit>("mskHoraInicio", u("Hora início:"));
-    mskHoraTermino = g.add<QLineEdit>("mskHoraTermino", u("Hora término:"));
+    MskData_OS_Executado = g.add<QLineEdit>("MskData_OS_Executado", u("Inicio Exec:"));
+    MskData_OS_Termino = g.add<QLineEdit>("MskData_OS_Termino", u("Término Exec:"));
+    mskHoraInicio = g.add<QLineEdit>("mskHoraInicio", u("Hr. Ini.:"));
+    mskHoraTermino = g.add<QLineEdit>("mskHoraTermino", u("Hr Term.:"));
     CmbVeiculo = g.add<QComboBox>("CmbVeiculo", u("Veículo:"));
-    MskVeiculoKm = g.add<QLineEdit>("MskVeiculoKm", u("Km:"));
+    MskVeiculoKm = g.add<QLineEdit>("MskVeiculoKm", u("Km rodados:"));
     TxtLacreHD = g.add<QLineEdit>("txtLacreHD", u("Lacre:"));
     TxtDuracao = g.add<QLineEdit>("TxtDuracao", u("Duração:"));
     CmbDeferimento = g.add<QComboBox>("CmbDeferimento", u("Executada:"));
@@ -268,7 +267,7 @@ QWidget *FrmOS_Baixa::montaAba0()
     Label1_50->setObjectName("Label1_50");
     CmdAddHidrom_Mestre = g.add<QPushButton>("CmdAddHidrom_Mestre");
     CmdAddHidrom_Mestre->setText("...");
-    Mskreservatorio = g.add<QLineEdit>("Mskreservatorio", u("Reservatório:"), &Label_36);
+    Mskreservatorio = g.add<QLineEdit>("Mskreservatorio", u("Reserv.:"), &Label_36);
     Label_36->setObjectName("Label_36");
     MskEconomia_domiciliar = g.add<QLineEdit>("MskEconomia_domiciliar", u("Econ. domiciliar:"), &Label_29);
     MskTipo_Domiciliar = g.add<QLineEdit>("MskTipo_Domiciliar", u("Tipo:"));
@@ -299,15 +298,19 @@ QWidget *FrmOS_Baixa::montaAba0()
     PnlSituacao = g.largo<QLabel>("PnlSituacao");
     TxtObservacao = g.largo<QLineEdit>("txtObservacao");
 
-    auto *listas = new QHBoxLayout;
+    auto *listas = new QGridLayout;
+    Label1_3 = new QLabel(u("Equipe:"));
+    Label1_3->setObjectName("Label1_3");
     LstEquipeExec = new QListWidget;
     LstEquipeExec->setObjectName("LstEquipeExec");
     LstEquipeExec->setSelectionMode(QAbstractItemView::MultiSelection);
     LstOS_Classif = new QListWidget;
     LstOS_Classif->setObjectName("LstOS_Classif");
     LstOS_Classif->setSelectionMode(QAbstractItemView::MultiSelection);
-    listas->addWidget(LstEquipeExec);
-    listas->addWidget(LstOS_Classif);
+    listas->addWidget(Label1_3, 0, 0);
+    listas->addWidget(new QLabel(u("Classificação OS:")), 0, 1);
+    listas->addWidget(LstEquipeExec, 1, 0);
+    listas->addWidget(LstOS_Classif, 1, 1);
 
     FrameOS = new QFrame;
     FrameOS->setObjectName("FrameOS");
@@ -490,7 +493,7 @@ void FrmOS_Baixa::montaAbasSatelites()
         MskTipo_pub3 = g.add<QLineEdit>("MskTipo_pub3", u("Tipo:"));
         MskEconomia_out3 = g.add<QLineEdit>("MskEconomia_out3", u("Outras:"));
         MskTipo_out3 = g.add<QLineEdit>("MskTipo_out3", u("Tipo:"));
-        TxtArea_construida = g.add<QLineEdit>("TxtArea_construida", u("Área construída:"));
+        TxtArea_construida = g.add<QLineEdit>("TxtArea_construida", u("Área edificada:"));
         TxtTestada2 = g.add<QLineEdit>("TxtTestada2", u("Testada:"));
         CmbPasseio2 = g.add<QComboBox>("CmbPasseio2", u("Passeio:"));
     }
@@ -504,7 +507,7 @@ void FrmOS_Baixa::montaAbasSatelites()
         CmbColetaLixo = g.add<QComboBox>("CmbColetaLixo", u("Coleta de lixo:"));
         CmbLimpezaPub = g.add<QComboBox>("CmbLimpezaPub", u("Limpeza pública:"));
         CmbTerrenoBaldio = g.add<QComboBox>("CmbTerrenoBaldio", u("Terreno baldio:"));
-        TxtTestada = g.add<QLineEdit>("TxtTestada", u("Testada:"));
+        TxtTestada = g.add<QLineEdit>("TxtTestada", u("Testada do terreno:"));
     }
     Tabela->addTab(a9, u("Dados Adic"));
 
@@ -718,6 +721,10 @@ void FrmOS_Baixa::Form_Unload()
     LeGrava_ControleTelas(true, sis, "OSBAIXA", 3, ChkManterEquipeSel->isChecked() ? "S" : "N");
     LeGrava_ControleTelas(true, sis, "OSBAIXA", 4, ChkHabilitarOSrelacionada->isChecked() ? "S" : "N");
     vBaixaOsEletronica = false;
+    // The values pop-up this window opened hands nothing to a closed window.
+    requests::registraDestinoValores(4, {});
+    if (valores_ && valores_->property("vTipo").toInt() == 4 && janelaAberta("FrmAdicionar_Valores") == valores_)
+        valores_->close();
     if (!vTabelaTemporaria.isEmpty())
         Trata_TabelaTemp(false, false, vTabelaTemporaria);
     vTabelaTemporaria.clear();
@@ -945,6 +952,7 @@ void FrmOS_Baixa::cmdMaximizar_Click()
 
 bool FrmOS_Baixa::eventFilter(QObject *obj, QEvent *ev)
 {
+    entradaEvento(obj, ev);
     if (obj == MskNum_OS) {
         // Only the clerk entering or leaving the box counts: focus the
         // program moves (a box shown, a tab chosen by the load, the window
@@ -969,7 +977,7 @@ void FrmOS_Baixa::limpaComoEntrada()
     vNumOS.clear();
     TxtTipo_Requerimento->clear();
     Limpar_Variaveis();
-    if (bxOculto(OptPorOS_Antiga) && !OptPorReq->isChecked() && !OptPorOS->isChecked())
+    if (oculto(OptPorOS_Antiga) && !OptPorReq->isChecked() && !OptPorOS->isChecked())
         escolheModo(OptPorOS);
 }
 

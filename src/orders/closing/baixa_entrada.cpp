@@ -1,0 +1,563 @@
+#include "orders/closing/baixa_entrada.h"
+
+#include "common/caixa.h"
+#include "common/camposfixos.h"
+#include "common/controletelas.h"
+#include "common/digitos.h"
+#include "common/estado/estado.h"
+#include "common/utf8.h"
+#include "platform/db/sqlitefold.h"
+#include "requests/common/precos.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+namespace rq::baixa {
+
+namespace {
+
+Aviso beAviso(const QString &texto, int estilo, bool beep = false)
+{
+    return Aviso{texto, estilo, "Controle de Dados", beep};
+}
+
+// A database value as the audit and the comparison read it: dates in one
+// form on both backends, numbers without trailing zeros.
+QString beTextoValor(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    const int t = v.typeId();
+    if (t == QMetaType::QDateTime)
+        return v.toDateTime().toString("dd/MM/yyyy HH:mm:ss");
+    if (t == QMetaType::QDate)
+        return v.toDate().startOfDay().toString("dd/MM/yyyy HH:mm:ss");
+    const QString s = v.toString().trimmed();
+    // SQLite keeps dates as text: read them back as dates.
+    static const QRegularExpression iso(R"(^\d{4}-\d{2}-\d{2}([ T]\d{2}:\d{2}(:\d{2})?(\.\d+)?)?$)");
+    if (iso.match(s).hasMatch()) {
+        QDateTime d = QDateTime::fromString(s.left(19).replace('T', ' '), "yyyy-MM-dd HH:mm:ss");
+        if (!d.isValid())
+            d = QDate::fromString(s.left(10), "yyyy-MM-dd").startOfDay();
+        if (d.isValid())
+            return d.toString("dd/MM/yyyy HH:mm:ss");
+    }
+    static const QRegularExpression numero(R"(^[+-]?\d+\.\d+$)");
+    if (numero.match(s).hasMatch()) {
+        QString n = s;
+        while (n.endsWith('0'))
+            n.chop(1);
+        if (n.endsWith('.'))
+            n.chop(1);
+        return n;
+    }
+    return s;
+}
+
+// ---- line layouts ----
+
+const fixo::Layout &layoutServico()
+{
+    static const fixo::Layout l = {{1, 1},  {2, 3},   {5, 25},  {30, 9}, {39, 10},
+                                   {49, 10}, {59, 10}, {69, 4, fixo::Tipo::Numero}};
+    return l;
+}
+
+const fixo::Layout &layoutPavimento()
+{
+    static const fixo::Layout l = {{1, 7}, {8, 3}, {11, 25}, {36, 3}, {39, 10}, {49, 3}, {52, 10}};
+    return l;
+}
+
+// A number right-aligned in its column; false in `cabe` when it is wider.
+QString beColuna(const QString &texto, int largura, bool &cabe)
+{
+    if (texto.size() > largura)
+        cabe = false;
+    return fixo::AlinhaDireita(texto, largura);
+}
+
+// hours and minutes of an hour quantity, as "00.00" shows them.
+QString beHoraMinuto(db::Dinheiro qtde)
+{
+    return zeros(requests::horasDe(qtde), 2) + ":" + zeros(requests::minutosDe(qtde), 2);
+}
+
+
+} // namespace
+
+// ---- numbers ----
+
+QString NumeroBr(db::Dinheiro v, int casas, int digitosInteiros)
+{
+    const QString t = v.arredondado(casas).texto(casas);
+    const bool neg = t.startsWith('-');
+    QString inteira = t.mid(neg ? 1 : 0).section('.', 0, 0).rightJustified(digitosInteiros, '0');
+    const QString frac = t.section('.', 1, 1);
+    for (int i = int(inteira.size()) - 3; i > 0; i -= 3)
+        inteira.insert(i, '.');
+    return (neg ? "-" : "") + inteira + (casas > 0 ? "," + frac : QString());
+}
+
+db::Dinheiro LeNumeroBr(const QString &texto, bool *ok)
+{
+    QString t = texto.trimmed();
+    static const QRegularExpression br(R"(^[+-]?(\d{1,3}(\.\d{3})+|\d+)(,\d*)?$|^[+-]?,\d+$)");
+    bool valido = br.match(t).hasMatch();
+    if (valido) {
+        t.remove('.');
+        t.replace(',', '.');
+        if (t.endsWith('.'))
+            t.chop(1);
+    }
+    bool conv = false;
+    const db::Dinheiro d = valido ? db::Dinheiro::deTexto(t, &conv) : db::Dinheiro();
+    if (ok)
+        *ok = valido && conv;
+    return valido && conv ? d : db::Dinheiro();
+}
+
+// ---- dates and hours ----
+
+QDate DataDaCaixa(const QString &texto)
+{
+    const QString d = Digitos(texto);
+    if (d.isEmpty() || d.size() > 8)
+        return {};
+    const QString t = d.rightJustified(8, '0');
+    return QDate(t.mid(4, 4).toInt(), t.mid(2, 2).toInt(), t.left(2).toInt());
+}
+
+QString HoraCompleta(const QString &texto)
+{
+    const QString d = Digitos(texto.trimmed());
+    if (d.isEmpty() || d.size() > 4)
+        return {};
+    const QString t = d.leftJustified(4, '0');
+    const QTime h(t.left(2).toInt(), t.mid(2, 2).toInt());
+    return h.isValid() ? h.toString("HH:mm") : QString();
+}
+
+QTime HoraDaCaixa(const QString &texto)
+{
+    const QString h = HoraCompleta(texto);
+    return h.isEmpty() ? QTime() : QTime::fromString(h, "HH:mm");
+}
+
+QString Controle30()
+{
+    const QString v = LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 30);
+    return v.isEmpty() ? QString("SIM") : v;
+}
+
+ChecagemHoras Verifica_HorasOS(const QString &dataExec, const QString &horaInicio, const QString &dataTermino,
+                               const QString &horaTermino, const QString &controle30)
+{
+    ChecagemHoras c;
+    const QString c30 = controle30.isEmpty() ? QString("SIM") : controle30;
+    auto recusa = [&](const QString &texto) {
+        c.ok = false;
+        c.recusa = beAviso(texto, caixa::Critico, true);
+        c.focoInicio = horaInicio.trimmed().isEmpty();
+        return c;
+    };
+    QString hi = horaInicio.trimmed(), ht = horaTermino.trimmed();
+    if (hi.isEmpty() || ht.isEmpty()) {
+        if (c30 != u("NÃO"))
+            return recusa(u("É necessário digitar a hora de início e término da OS. Verifique...!"));
+        c.preencheZeros = true;
+        hi = ht = "00:00";
+    } else {
+        const QDate de = DataDaCaixa(dataExec), dt = DataDaCaixa(dataTermino);
+        const QTime ti = HoraDaCaixa(hi), tt = HoraDaCaixa(ht);
+        // Without valid dates and hours the order of the moments is unknown:
+        // it never passes unchecked.
+        if (!de.isValid() || !dt.isValid() || !ti.isValid() || !tt.isValid())
+            return recusa(u("Data ou hora de início e término da OS inválida. Verifique...!"));
+        if (de >= dt && ti > tt)
+            return recusa(u("A hora da início não pode ser maior que a de término. Verifique...!"));
+    }
+    if (!(c30 == "SIM" && !ht.isEmpty() && !c.preencheZeros))
+        return c;
+    const QDateTime inicio(DataDaCaixa(dataExec), HoraDaCaixa(hi));
+    const QDateTime fim(DataDaCaixa(dataTermino), HoraDaCaixa(ht));
+    if (inicio > fim) {
+        c = recusa(u("Hora inicial maior que a Hora do término da O.S! "));
+        c.focoInicio = true;
+    }
+    return c;
+}
+
+QString NumOSFormatado(const QString &vNumOS)
+{
+    return vNumOS.left(6) + "." + vNumOS.mid(6, 4) + "-" + vNumOS.mid(10, 1);
+}
+
+int Checa_Modificacoes(db::Connection &c, const db::Row &osLido, const QMap<QString, QVariant> &novos,
+                       qint64 codLigacao, const QString &vNumOS, const QString &janela)
+{
+    static const char *colunas[] = {"data_os_executado", "data_os_termino", "num_hidrometro", "Diametro_Hidr",
+                                    "leitura_hidrometro", "duracao", "observacao", "Situacao", "cod_veiculo",
+                                    "veiculoKM", "lacreHD"};
+    const QString quando = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
+    int escritas = 0;
+    for (const char *col : colunas) {
+        QVariant novo;
+        bool achou = false;
+        for (auto it = novos.constBegin(); it != novos.constEnd(); ++it)
+            if (it.key().compare(col, Qt::CaseInsensitive) == 0) {
+                novo = it.value();
+                achou = true;
+            }
+        const QVariant antigo = osLido.value(col);
+        if (!achou || antigo.isNull() || !antigo.isValid() || novo.isNull() || !novo.isValid())
+            continue;
+        const QString a = beTextoValor(antigo), n = beTextoValor(novo);
+        if (a == n)
+            continue;
+        Grava_AuditoriaEm(c, QString::number(codLigacao), "312", col, a, n, quando, NumOSFormatado(vNumOS), "0", "N",
+                          operadorAuditoria(), estado().NomeExecutavel, janela);
+        ++escritas;
+    }
+    return escritas;
+}
+
+// ---- services ----
+
+QString EscreveLinhaServico(const LinhaServico &l, bool *cabe)
+{
+    bool ok = !(l.hora && requests::horasDe(l.qtde) > 99);
+    const QString qtde = l.hora ? beHoraMinuto(l.qtde).right(5) : NumeroBr(l.qtde, 2);
+    const QString linha = fixo::escreve(layoutServico(),
+                                        {l.tipo.left(1), " - ", l.nome.trimmed().left(25), beColuna(qtde, 9, ok),
+                                         beColuna(NumeroBr(l.valor, 2), 10, ok),
+                                         beColuna(NumeroBr(l.parcelado, 2), 10, ok), QString(), zeros(l.codigo, 4)});
+    if (l.codigo > 9999 || l.codigo < 0)
+        ok = false;
+    if (cabe)
+        *cabe = ok;
+    return linha;
+}
+
+LinhaServico LeLinhaServico(const QString &linha)
+{
+    const QStringList f = fixo::le(layoutServico(), linha);
+    LinhaServico l;
+    l.tipo = f[0].trimmed();
+    l.nome = f[2].trimmed();
+    l.hora = linha.mid(35, 1) == ":";
+    if (l.hora)
+        l.qtde = requests::quantidadeHoras(linha.mid(33, 2).toInt(), linha.mid(36, 2).toInt());
+    else
+        l.qtde = LeNumeroBr(f[3]);
+    l.valor = LeNumeroBr(f[4]);
+    l.parcelado = LeNumeroBr(f[5]);
+    l.codigo = f[7].trimmed().toLongLong();
+    return l;
+}
+
+void Calcula_PercDesconto(const EstadoBaixa &e, db::Dinheiro &valor, db::Dinheiro &parcelado)
+{
+    parcelado = valor;
+    if (e.vDesconto > db::Dinheiro())
+        parcelado = parcelado - requests::percentual(e.vDesconto, parcelado);
+    if ((e.vTipoCobranca == 1 || e.vTipoCobranca == 2 || e.vTipoCobranca == 3) && e.vParcelas >= 1)
+        parcelado = parcelado.dividido(e.vParcelas);
+    valor = valor.arredondado(2);
+    parcelado = parcelado.arredondado(2);
+}
+
+namespace {
+
+struct BeServico {
+    requests::Preco preco;
+    QString nome;
+    QString metragem;
+};
+
+std::optional<BeServico> beLeServico(db::Connection &c, qint64 codigo, bool soTaxaPercentual = false)
+{
+    QString sql = "SELECT * FROM " + c.tableName(estado().Conexao_Requerimento->ownDb(), "Servico") +
+                  " WHERE cod_servico = ?";
+    if (soTaxaPercentual)
+        sql += " AND (perc_agua > 0 OR perc_esgo > 0)";
+    const db::Rows r = c.query(sql, {codigo});
+    if (r.isEmpty())
+        return std::nullopt;
+    return BeServico{requests::precoDe(r.front()), r.front().text("nome_servico"),
+                     r.front().text("multiplica_por_metragem").trimmed()};
+}
+
+Aviso beLargo()
+{
+    return beAviso(u("Quantidade ou valor maior do que a lista de serviços e materiais comporta. Verifique...!"),
+                   caixa::Critico, true);
+}
+
+} // namespace
+
+Aviso Atualiza_Valores(db::Connection &c, EstadoBaixa &e, ListaServicos &lista, const QString &tipo, qint64 codServico,
+                       db::Dinheiro qtde, db::Dinheiro valor, db::Dinheiro parcelado, db::Dinheiro alterado)
+{
+    // Worked on copies: a refusal leaves the list and the totals as they were.
+    ListaServicos l = lista;
+    db::Dinheiro totS = e.vTotalServicos, totM = e.vTotalMateriais;
+    bool cabe = true;
+    const bool inclusao = tipo == u("Inclusão"), exclusao = tipo == u("Exclusão");
+
+    const std::optional<BeServico> s = beLeServico(c, codServico);
+    // A listed line whose service was since deleted can still be removed:
+    // its own values say what it took.
+    int achada = -1;
+    LinhaServico velha;
+    if ((s && inclusao) || exclusao)
+        for (int i = 0; i < l.linhas.size() && achada < 0; ++i) {
+            const LinhaServico v = LeLinhaServico(l.linhas[i]);
+            if (v.codigo == codServico) {
+                velha = v;
+                achada = i;
+            }
+        }
+    if (s || achada >= 0) {
+        if (achada >= 0)
+            l.linhas.removeAt(achada);
+        if (inclusao) {
+            valor = parcelado = {};
+            const requests::Preco &p = s->preco;
+            db::Dinheiro fator;
+            if (s->metragem == "1" && e.vExtensaoRamalAgua > db::Dinheiro())
+                fator = e.vExtensaoRamalAgua;
+            else if (s->metragem == "2" && e.vExtensaoRamalEsgoto > db::Dinheiro())
+                fator = e.vExtensaoRamalEsgoto;
+            if (p.hora)
+                valor = alterado.zero() ? requests::valorItem(p, qtde) : alterado;
+            else if (!fator.zero())
+                valor = alterado.zero() ? requests::multiplica(fator, requests::multiplica(p.vl_fixo, qtde))
+                                        : requests::multiplica(fator, alterado);
+            else
+                valor = alterado.zero() ? requests::multiplica(p.vl_fixo, qtde) : alterado;
+            Calcula_PercDesconto(e, valor, parcelado);
+        } else if (exclusao) {
+            valor = parcelado = {};
+        }
+        const QString kind = s ? s->preco.tipo : velha.tipo;
+        if (kind == "M")
+            totM += valor;
+        else if (kind == "S")
+            totS += valor;
+        if (achada >= 0) {
+            if (velha.tipo == "M")
+                totM -= velha.valor;
+            else if (velha.tipo == "S")
+                totS -= velha.valor;
+        }
+        l.painel = l.painel - velha.parcelado + parcelado;
+        if (s && !exclusao) {
+            LinhaServico n{s->preco.tipo, s->nome, qtde, s->preco.hora, valor, parcelado, codServico};
+            l.linhas << EscreveLinhaServico(n, &cabe);
+        }
+    }
+    // Fees follow the current totals: each fee line once, in list order.
+    const QStringList antes = l.linhas;
+    for (const QString &linha : antes) {
+        if (linha.left(1).trimmed() != "T")
+            continue;
+        const LinhaServico velha = LeLinhaServico(linha);
+        const std::optional<BeServico> t = beLeServico(c, velha.codigo, true);
+        if (!t)
+            continue;
+        const requests::Preco &p = t->preco;
+        db::Dinheiro v = p.vl_fixo.zero() ? db::Dinheiro() : requests::multiplica(p.vl_fixo, velha.qtde);
+        if (p.perc_agua > db::Dinheiro())
+            v += requests::percentual(p.perc_agua, totS);
+        if (p.perc_esgo > db::Dinheiro())
+            v += requests::percentual(p.perc_esgo, totM);
+        db::Dinheiro vp;
+        Calcula_PercDesconto(e, v, vp);
+        l.linhas.removeOne(linha);
+        l.painel -= velha.parcelado;
+        LinhaServico n{p.tipo, t->nome, velha.qtde, false, v, vp, velha.codigo};
+        l.linhas << EscreveLinhaServico(n, &cabe);
+        l.painel += vp;
+    }
+    // Only what the clerk adds is refused: stored lines are shown as they are.
+    if (!cabe && inclusao)
+        return beLargo();
+    lista = l;
+    e.vTotalServicos = totS;
+    e.vTotalMateriais = totM;
+    return {};
+}
+
+// ---- paving ----
+
+QString EscreveLinhaPavimento(const LinhaPavimento &l, bool *cabe)
+{
+    bool ok = true;
+    const QString linha = fixo::escreve(layoutPavimento(),
+                                        {l.rua ? QString("RUA") : u("CALÇADA"), " - ", l.tipoPiso.trimmed(), " - ",
+                                         beColuna(NumeroBr(l.dimensao1, 2), 10, ok), " x ",
+                                         beColuna(NumeroBr(l.dimensao2, 2), 10, ok)});
+    if (l.tipoPiso.trimmed().size() > 25)
+        ok = false;
+    if (cabe)
+        *cabe = ok;
+    return linha;
+}
+
+LinhaPavimento LeLinhaPavimento(const QString &linha)
+{
+    const QStringList f = fixo::le(layoutPavimento(), linha);
+    return LinhaPavimento{f[0].trimmed() == "RUA", f[2].trimmed(), LeNumeroBr(f[4]), LeNumeroBr(f[6])};
+}
+
+db::Dinheiro AreaPavimento(const LinhaPavimento &l) { return requests::multiplica(l.dimensao1, l.dimensao2); }
+
+// ---- map proposal ----
+
+PropostaMapa PropoeMapa(db::Connection &contas, qint64 endServico, const QString &numServico)
+{
+    PropostaMapa p;
+    struct Vizinho {
+        qint64 numero;
+        db::Row linha;
+    };
+    QVector<Vizinho> pares, impares;
+    const db::Rows rua = contas.query("SELECT num_imo, Quadrante_zona, sub_quadrante_rota, setor, quadra, sub_quadra, "
+                                      "lote, sub_lote, sequencia FROM usuario WHERE end_imo = ?",
+                                      {endServico});
+    if (rua.isEmpty())
+        return p;
+    p.temLigacao = true;
+    // House numbers are read here: one that is not a number is passed over.
+    for (const db::Row &r : rua) {
+        const QString n = r.text("num_imo").trimmed();
+        if (!fixo::Numerico(n) || n.size() > 9)
+            continue;
+        const qint64 v = n.toLongLong();
+        (v % 2 ? impares : pares).append({v, r});
+    }
+    auto ordena = [](QVector<Vizinho> &vs) {
+        std::stable_sort(vs.begin(), vs.end(), [](const Vizinho &a, const Vizinho &b) { return a.numero < b.numero; });
+    };
+    ordena(pares);
+    ordena(impares);
+    const qint64 numero = fixo::ValorNumerico(numServico.trimmed());
+    auto toma = [&](const db::Row &r) {
+        p.zona = r.text("Quadrante_zona");
+        p.rota = int(r.integer("sub_quadrante_rota"));
+        p.setor = int(r.integer("setor"));
+        p.quadra = int(r.integer("quadra"));
+        p.subQuadra = r.text("sub_quadra");
+        p.lote = int(r.integer("lote"));
+        p.subLote = r.text("sub_lote");
+        p.sequencia = int(r.integer("sequencia")) + 1;
+    };
+    const QVector<Vizinho> *ordem[2] = {numero % 2 ? &impares : &pares, numero % 2 ? &pares : &impares};
+    for (const QVector<Vizinho> *passo : ordem) {
+        if (passo->isEmpty())
+            continue;
+        toma(passo->front().linha);
+        for (const Vizinho &v : *passo) {
+            if (v.numero > numero)
+                break;
+            toma(v.linha);
+        }
+        break;
+    }
+    if (p.zona.trimmed().isEmpty())
+        return p;
+    // The first sequence from the proposed one that no connection of the route uses.
+    const db::Dialect &d = contas.dialect();
+    const db::Rows usadas = contas.query("SELECT DISTINCT sequencia FROM usuario WHERE " +
+                                             d.ciEquals("TRIM(quadrante_zona)", "?") +
+                                             " AND sub_quadrante_rota = ? AND sequencia BETWEEN ? AND ?",
+                                         {p.zona.trimmed(), p.rota, p.sequencia, p.sequencia + 100});
+    QSet<int> ocupadas;
+    for (const db::Row &r : usadas)
+        ocupadas.insert(int(r.integer("sequencia")));
+    for (int s = p.sequencia; s <= p.sequencia + 100; ++s)
+        if (!ocupadas.contains(s)) {
+            p.sequencia = s;
+            break;
+        }
+    return p;
+}
+
+// ---- nature change ----
+
+QString OperacaoNatureza(int familia)
+{
+    switch (familia) {
+    case 0: return "006";
+    case 1: return "012";
+    case 2: return "009";
+    case 3: return "015";
+    default: return "000";
+    }
+}
+
+QString FormataArroba(const QString &texto, const QString &mascara)
+{
+    QString out = mascara;
+    int j = int(texto.size()) - 1;
+    for (int i = int(mascara.size()) - 1; i >= 0; --i)
+        if (mascara[i] == '@')
+            out[i] = j >= 0 ? texto[j--] : QChar(' ');
+    return out;
+}
+
+AlteracaoNatureza AlteraNatureza(const QString &descricao, qint32 numReq, const QString &refReq,
+                                 const QString &naturezaAnterior, const QString &numOSTexto, const QString &janela)
+{
+    AlteracaoNatureza res;
+    db::Connection &c = *estado().Conexao_Requerimento;
+    const db::Dialect &d = c.dialect();
+    const QString quando = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
+    db::Transaction tr(c);
+    const db::Rows tipos = c.query("SELECT cod_requerimento, tipo FROM Tipo_Requerimento WHERE " +
+                                       d.ciEquals("TRIM(descricao)", "?") + " ORDER BY cod_requerimento",
+                                   {descricao.trimmed()});
+    if (tipos.isEmpty()) {
+        res.resultado = AlteracaoNatureza::TipoNaoEncontrado;
+        return res;
+    }
+    res.novoTipo = tipos.front().integer("cod_requerimento");
+    const QString operacao = OperacaoNatureza(int(tipos.front().integer("tipo")));
+    const db::Rows reqs = c.query("SELECT Cod_ligacao, tipo_requerimento, tipo_requerimentoAnt FROM Requerimento "
+                                  "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                                  {numReq, refReq});
+    if (reqs.isEmpty()) {
+        res.resultado = AlteracaoNatureza::RequerimentoNaoEncontrado;
+        return res;
+    }
+    const db::Row &q = reqs.front();
+    const QString lig = QString::number(q.integer("Cod_ligacao"));
+    const QString antigo = QString::number(q.integer("tipo_requerimento"));
+    const QString novo = QString::number(res.novoTipo);
+    auto audita = [&](const QString &op, const QString &campo, const QString &de, const QString &para) {
+        Grava_AuditoriaEm(c, lig, op, campo, de, para, quando, numOSTexto, "0", "N", operadorAuditoria(),
+                          estado().NomeExecutavel, janela);
+    };
+    const bool primeira = q.text("tipo_requerimentoAnt").trimmed() == "0" || q.isNull("tipo_requerimentoAnt");
+    if (primeira) {
+        audita(operacao, "tipo_requerimento", antigo, novo);
+        audita(operacao, "tipo_requerimentoAnt", q.text("tipo_requerimentoAnt").trimmed(), antigo);
+        c.exec("UPDATE Requerimento SET tipo_requerimentoAnt = tipo_requerimento, tipo_requerimento = ? "
+               "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+               {res.novoTipo, numReq, refReq});
+    } else {
+        audita(operacao, "tipo_requerimento", antigo, novo);
+        c.exec("UPDATE Requerimento SET tipo_requerimento = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+               {res.novoTipo, numReq, refReq});
+    }
+    audita("0", "OS.natureza", naturezaAnterior, descricao);
+    c.exec("UPDATE OS SET natureza = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+           {descricao, numReq, refReq});
+    tr.commit();
+    return res;
+}
+
+} // namespace rq::baixa

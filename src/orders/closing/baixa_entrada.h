@@ -1,0 +1,137 @@
+#pragma once
+// What the clerk enters on a closing, without widgets: the execution dates
+// and hours and their checks, the audit of the changed order columns, the
+// services list with its pricing, the paving pieces, the proposal of a map
+// position from the neighbours and the change of a request's nature.
+//
+// The services and paving lists are fixed-width lines the commit reads back
+// by position, so they are written and read through one field table each
+// (common/camposfixos); a value too wide for its column is refused rather
+// than written where it would be read back wrong.
+
+#include "orders/closing/baixa_carga.h"
+
+#include <QDate>
+#include <QMap>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+namespace rq::baixa {
+
+// ---- numbers as the clerk sees them ----
+
+// Brazilian number text: "." groups thousands, "," before `casas` decimals.
+QString NumeroBr(db::Dinheiro v, int casas = 2, int digitosInteiros = 1);
+// A number typed or shown the Brazilian way ("1.234,5", "12", "1,5"); false
+// in `ok` when the text is none.
+db::Dinheiro LeNumeroBr(const QString &texto, bool *ok = nullptr);
+
+// ---- execution dates and hours ----
+
+// A date box's eight digits ddmmyyyy (separators dropped, zero-padded on
+// the left); an invalid date when they are not one.
+QDate DataDaCaixa(const QString &texto);
+// An hour box completed to four digits on the right (8 -> 8000, 14 ->
+// 1400) and shown hh:mm; "" when it is no valid time.
+QString HoraCompleta(const QString &texto);
+QTime HoraDaCaixa(const QString &texto);
+
+// R "CONTROLE" 30 as the checks read it: an empty value reads "SIM".
+QString Controle30();
+
+// The commit's time check. `horaInicio`/`horaTermino` may be filled with
+// "00:00" (setting 30 "NÃO"); a refusal says which hour box takes the focus.
+struct ChecagemHoras {
+    bool ok = true;
+    Aviso recusa;
+    bool focoInicio = true;
+    bool preencheZeros = false; // both hours become "00:00"
+};
+ChecagemHoras Verifica_HorasOS(const QString &dataExec, const QString &horaInicio, const QString &dataTermino,
+                               const QString &horaTermino, const QString &controle30);
+
+// One audit row (operation 312) per audited column of the order whose value
+// changed, written through `c` (the connection of the commit's transaction).
+// `novos` holds the values now set, by column name; columns it lacks are
+// unchanged. A null old or new value writes no row.
+int Checa_Modificacoes(db::Connection &c, const db::Row &osLido, const QMap<QString, QVariant> &novos,
+                       qint64 codLigacao, const QString &vNumOS, const QString &janela);
+// The order key shown "@@@@@@.@@@@-@".
+QString NumOSFormatado(const QString &vNumOS);
+
+// ---- services and materials (72-character lines) ----
+
+struct LinhaServico {
+    QString tipo;          // "S", "M" or "T"
+    QString nome;
+    db::Dinheiro qtde;     // hours.minutes for an hour service
+    bool hora = false;
+    db::Dinheiro valor, parcelado;
+    qint64 codigo = 0;
+};
+// The line; false in `cabe` when a number does not fit its column.
+QString EscreveLinhaServico(const LinhaServico &l, bool *cabe = nullptr);
+LinhaServico LeLinhaServico(const QString &linha);
+
+// The services tab's content as Atualiza_Valores keeps it.
+struct ListaServicos {
+    QStringList linhas;
+    db::Dinheiro painel;   // sum of the instalment values shown
+};
+
+// Instalment value of a full value by the request's discount and instalments;
+// both brought to whole cents.
+void Calcula_PercDesconto(const EstadoBaixa &e, db::Dinheiro &valor, db::Dinheiro &parcelado);
+
+// Adds ("Inclusão"), removes ("Exclusão") or shows a stored line ("Exibição")
+// and refreshes the fee lines; the totals live in `e`. A refusal (a number
+// too wide for its column) changes nothing.
+Aviso Atualiza_Valores(db::Connection &c, EstadoBaixa &e, ListaServicos &lista, const QString &tipo, qint64 codServico,
+                       db::Dinheiro qtde, db::Dinheiro valor, db::Dinheiro parcelado, db::Dinheiro alterado);
+
+// ---- paving pieces (61-character lines) ----
+
+struct LinhaPavimento {
+    bool rua = true;
+    QString tipoPiso;
+    db::Dinheiro dimensao1, dimensao2;
+};
+QString EscreveLinhaPavimento(const LinhaPavimento &l, bool *cabe = nullptr);
+LinhaPavimento LeLinhaPavimento(const QString &linha);
+// Length × width, rounded to four decimals.
+db::Dinheiro AreaPavimento(const LinhaPavimento &l);
+
+// ---- map position proposed from the neighbours ----
+
+struct PropostaMapa {
+    bool temLigacao = false; // the street has a connection
+    QString zona = " ";
+    int rota = 0, setor = 0, quadra = 0, lote = 0, sequencia = 0;
+    QString subQuadra = "0", subLote = "0";
+};
+// The position after the neighbour of the same parity (else the other) with
+// the highest house number not above the request's, its sequence moved to
+// the first one free on the route. House numbers that are not numbers are
+// passed over.
+PropostaMapa PropoeMapa(db::Connection &contas, qint64 endServico, const QString &numServico);
+
+// ---- nature change of a request ----
+
+// The audit operation of a request-type family.
+QString OperacaoNatureza(int familia);
+
+struct AlteracaoNatureza {
+    enum Resultado { Alterada, TipoNaoEncontrado, RequerimentoNaoEncontrado };
+    Resultado resultado = Alterada;
+    qint64 novoTipo = 0;
+};
+// Changes the request's type to the one described and renames every work
+// order of the request, with their audit rows, in one transaction.
+AlteracaoNatureza AlteraNatureza(const QString &descricao, qint32 numReq, const QString &refReq,
+                                 const QString &naturezaAnterior, const QString &numOSTexto, const QString &janela);
+// A text through a VB "@" mask: characters fill the placeholders from the
+// right, missing ones are blanks.
+QString FormataArroba(const QString &texto, const QString &mascara);
+
+} // namespace rq::baixa

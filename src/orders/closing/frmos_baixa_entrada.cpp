@@ -1,0 +1,714 @@
+// The closing window's entry: execution data, the services list, the map
+// and property boxes, the paving pieces and the nature change. The rules
+// live in baixa_entrada; this file gathers the boxes and shows the answers.
+
+#include "orders/closing/frmos_baixa.h"
+
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/digitos.h"
+#include "common/erros.h"
+#include "common/estado/estado.h"
+#include "common/janelas.h"
+#include "common/utf8.h"
+#include "requests/common/valores.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+
+namespace rq {
+
+namespace {
+
+db::Connection &reqEntrada() { return *estado().Conexao_Requerimento; }
+
+// The values pop-up's code for this window.
+constexpr int kValoresBaixa = 4;
+
+int twipsEntrada(int t) { return t / 15; }
+
+void enNormal()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+bool FrmOS_Baixa::oculto(const QWidget *w)
+{
+    return w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+// ---- building ----
+
+void FrmOS_Baixa::montaEntrada()
+{
+    // Paving buttons below the tab's boxes.
+    if (auto *g = qobject_cast<QGridLayout *>(CmbLocal->parentWidget()->layout())) {
+        CmdAdicionarDim = new QPushButton(u("Adicionar"));
+        CmdAdicionarDim->setObjectName("CmdAdicionarDim");
+        CmdRemoverDim = new QPushButton(u("Remover"));
+        CmdRemoverDim->setObjectName("CmdRemoverDim");
+        const int linha = g->rowCount();
+        g->addWidget(CmdAdicionarDim, linha, 0);
+        g->addWidget(CmdRemoverDim, linha, 1);
+    }
+
+    // The nature change panel floats over the window until it is closed.
+    Painel_AlteraNatReq = new QFrame(this);
+    Painel_AlteraNatReq->setObjectName("Painel_AlteraNatReq");
+    Painel_AlteraNatReq->setFrameShape(QFrame::Panel);
+    Painel_AlteraNatReq->setAutoFillBackground(true);
+    Painel_AlteraNatReq->setToolTip(u("Painel p/ alterar Natureza"));
+    auto *pn = new QGridLayout(Painel_AlteraNatReq);
+    pn->addWidget(new QLabel(u("Alteração de Natureza de Requerimento")), 0, 0, 1, 3);
+    pn->addWidget(new QLabel(u("Nova Natureza:")), 1, 0);
+    CmbNaturezas = new QComboBox;
+    CmbNaturezas->setObjectName("CmbNaturezas");
+    pn->addWidget(CmbNaturezas, 1, 1, 1, 2);
+    cmdConfAlteraNat = new QPushButton(u("Salvar"));
+    cmdConfAlteraNat->setObjectName("cmdConfAlteraNat");
+    CmdFecharPainelAltNat = new QPushButton(u("Voltar"));
+    CmdFecharPainelAltNat->setObjectName("CmdFecharPainelAltNat");
+    pn->addWidget(cmdConfAlteraNat, 2, 1);
+    pn->addWidget(CmdFecharPainelAltNat, 2, 2);
+    Painel_AlteraNatReq->setGeometry(twipsEntrada(350), twipsEntrada(1080), twipsEntrada(7170), twipsEntrada(1520));
+    Painel_AlteraNatReq->hide();
+
+    // Digit boxes and how many digits each pads to.
+    const std::vector<std::pair<int, std::vector<QLineEdit *>>> digitos = {
+        {3, {MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial, MskEconomia_Industria,
+             MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica, MskEconomia_Outros, MskTipo_Outros,
+             MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out, MskNumPessoas,
+             MskEconomia_dom2, MskEconomia_com2, MskEconomia_ind2, MskEconomia_pub2, MskEconomia_out2, msktipo_dom,
+             msktipo_com, msktipo_ind, msktipo_pub, msktipo_out, MskEconomia_dom3, MskEconomia_com3,
+             MskEconomia_ind3, MskEconomia_pub3, MskEconomia_out3, MskTipo_dom3, MskTipo_com3, MskTipo_ind3,
+             MskTipo_pub3, MskTipo_out3}},
+        {2, {Msksub_quadrante_rota, Msksetor, Mskquadra, Msklote}},
+        {4, {MskSequencia}}};
+    for (const auto &[n, caixas] : digitos)
+        for (QLineEdit *c : caixas) {
+            c->setProperty("digitos", n);
+            c->setValidator(new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(n)), c));
+        }
+    TxtTipoPiso->setMaxLength(25);
+
+    // The agreement picker finds this list under its own name for the closing window.
+    CmbConvenio->setObjectName("cmbConvenio");
+    CmdAlt_convenioADD->setToolTip(u("Atualizar dados do convênio"));
+
+    connect(OptPorEquipe, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            OptPorEquipe_Click();
+    });
+    connect(OptPorEquipeMembro, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            OptPorEquipeMembro_Click();
+    });
+    connect(CmdAdicionar, &QPushButton::clicked, this, &FrmOS_Baixa::CmdAdicionar_Click);
+    connect(CmdRemover, &QPushButton::clicked, this, &FrmOS_Baixa::CmdRemover_Click);
+    connect(LstServicos_e_Materiais, &QListWidget::itemDoubleClicked, this, &FrmOS_Baixa::CmdRemover_Click);
+    connect(CmbDeferimento, &QComboBox::activated, this, &FrmOS_Baixa::CmbDeferimento_Click);
+    connect(CmdAdicionarDim, &QPushButton::clicked, this, &FrmOS_Baixa::CmdAdicionarDim_Click);
+    connect(CmdRemoverDim, &QPushButton::clicked, this, &FrmOS_Baixa::CmdRemoverDim_Click);
+    connect(LstDimensoes, &QListWidget::itemDoubleClicked, this, &FrmOS_Baixa::CmdRemoverDim_Click);
+    connect(CmdAlteraNat, &QPushButton::clicked, this, &FrmOS_Baixa::CmdAlteraNat_Click);
+    connect(cmdConfAlteraNat, &QPushButton::clicked, this, &FrmOS_Baixa::cmdConfAlteraNat_Click);
+    connect(CmdFecharPainelAltNat, &QPushButton::clicked, this, &FrmOS_Baixa::CmdFecharPainelAltNat_Click);
+    connect(CmdAlt_convenioADD, &QPushButton::clicked, this, &FrmOS_Baixa::CmdAlt_convenioADD_Click);
+
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             MskData_OS_Executado, MskData_OS_Termino, mskHoraInicio, mskHoraTermino, LstEquipeExec, TxtLacreHD,
+             Mskreservatorio, TxtDuracao, CmbVeiculo, MskVeiculoKm, TxtObservacao, txtObservacao_OS, LstOS_Classif,
+             CmbDeferimento, Cmbimpedimentos, CmbSolicitante, TxtArea_construida, Txtquadrante_zona,
+             Msksub_quadrante_rota, Msksetor, Mskquadra, Txtsub_quadra, Msklote, Txtsub_lote, MskSequencia,
+             MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
+             MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica, MskEconomia_Outros,
+             MskTipo_Outros, MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out,
+             MskNumPessoas, MskEconomia_dom2, MskEconomia_com2, MskEconomia_ind2, MskEconomia_pub2, MskEconomia_out2,
+             msktipo_dom, msktipo_com, msktipo_ind, msktipo_pub, msktipo_out, MskEconomia_dom3, MskEconomia_com3,
+             MskEconomia_ind3, MskEconomia_pub3, MskEconomia_out3, MskTipo_dom3, MskTipo_com3, MskTipo_ind3,
+             MskTipo_pub3, MskTipo_out3, TxtTestada, TxtTestada2, CmbLocal, TxtTipoPiso, TxtDimensao01,
+             TxtDimensao02})
+        w->installEventFilter(this);
+}
+
+// The boxes of each entry rule.
+namespace {
+
+bool enEntre(QObject *o, std::initializer_list<QObject *> lista)
+{
+    for (QObject *x : lista)
+        if (x == o)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool FrmOS_Baixa::entradaEvento(QObject *obj, QEvent *ev)
+{
+    const QEvent::Type t = ev->type();
+    if (t == QEvent::FocusIn || t == QEvent::FocusOut) {
+        // Focus moved by a box or another window is not the clerk's.
+        const Qt::FocusReason r = static_cast<QFocusEvent *>(ev)->reason();
+        if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason)
+            return false;
+    }
+    if (t == QEvent::FocusIn) {
+        if (obj == mskHoraInicio)
+            mskHoraInicio_GotFocus();
+        else if (obj == mskHoraTermino)
+            mskHoraTermino_GotFocus();
+        else if (obj == CmbLocal)
+            CmbLocal_GotFocus();
+        else if (obj == TxtTipoPiso)
+            TxtTipoPiso_GotFocus();
+        return false;
+    }
+    if (t == QEvent::FocusOut) {
+        auto *caixa = qobject_cast<QLineEdit *>(obj);
+        if (obj == MskData_OS_Executado)
+            MskData_OS_Executado_LostFocus();
+        else if (obj == MskData_OS_Termino)
+            MskData_OS_Termino_LostFocus();
+        else if (obj == mskHoraInicio)
+            mskHoraInicio_LostFocus();
+        else if (obj == mskHoraTermino)
+            mskHoraTermino_LostFocus();
+        else if (obj == TxtObservacao)
+            txtObservacao_LostFocus();
+        else if (obj == txtObservacao_OS)
+            txtObservacao_OS_LostFocus();
+        else if (obj == Mskreservatorio)
+            Mskreservatorio_LostFocus();
+        else if (obj == TxtArea_construida)
+            TxtArea_construida_LostFocus();
+        else if (obj == TxtTestada || obj == TxtTestada2)
+            TxtTestada_LostFocus(caixa);
+        else if (enEntre(obj, {Txtquadrante_zona, Txtsub_quadra, Txtsub_lote}))
+            caixaTexto_LostFocus(caixa);
+        else if (obj == TxtTipoPiso)
+            TxtTipoPiso_LostFocus();
+        else if (obj == TxtDimensao01 || obj == TxtDimensao02)
+            TxtDimensao_LostFocus(caixa);
+        else if (caixa && caixa->property("digitos").toInt() > 0)
+            caixaDigitos_LostFocus(caixa);
+        return false;
+    }
+    if (t == QEvent::KeyRelease) {
+        const int tecla = static_cast<QKeyEvent *>(ev)->key();
+        if (tecla == Qt::Key_Delete && enEntre(obj, {CmbDeferimento, Cmbimpedimentos, CmbSolicitante}))
+            static_cast<QComboBox *>(obj)->setCurrentIndex(-1);
+        else if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && vEnterAvanca)
+            teclaEnter(static_cast<QWidget *>(obj));
+    }
+    return false;
+}
+
+void FrmOS_Baixa::teclaEnter(QWidget *de)
+{
+    auto visivel = [](QWidget *w) { return !oculto(w); };
+    QWidget *para = nullptr;
+    if (de == MskData_OS_Executado)
+        para = mskHoraInicio;
+    else if (de == mskHoraInicio)
+        para = MskData_OS_Termino;
+    else if (de == MskData_OS_Termino)
+        para = mskHoraTermino;
+    else if (de == mskHoraTermino)
+        para = LstEquipeExec;
+    else if (de == LstEquipeExec)
+        para = TxtNum_hidrometro;
+    else if (de == TxtLacreHD)
+        para = visivel(Mskreservatorio) ? static_cast<QWidget *>(Mskreservatorio) : TxtDuracao;
+    else if (de == Mskreservatorio)
+        para = TxtDuracao;
+    else if (de == TxtDuracao)
+        para = CmbVeiculo;
+    else if (de == CmbVeiculo)
+        para = MskVeiculoKm;
+    else if (de == MskVeiculoKm)
+        para = TxtObservacao;
+    else if (de == TxtObservacao)
+        para = CmbDeferimento;
+    else if (de == LstOS_Classif)
+        para = visivel(MskEconomia_domiciliar) ? static_cast<QWidget *>(MskEconomia_domiciliar) : CmdAtualizar;
+    else if (de == CmbDeferimento)
+        para = visivel(Txtquadrante_zona) ? static_cast<QWidget *>(Txtquadrante_zona)
+               : Cmbimpedimentos->isEnabled() ? static_cast<QWidget *>(Cmbimpedimentos)
+                                              : LstOS_Classif;
+    else if (de == Cmbimpedimentos)
+        para = LstOS_Classif;
+    else if (de == Txtquadrante_zona)
+        para = Msksub_quadrante_rota;
+    else if (de == Msksub_quadrante_rota)
+        para = MskSequencia;
+    else if (de == MskSequencia)
+        para = Cmbimpedimentos->isEnabled() ? static_cast<QWidget *>(Cmbimpedimentos) : LstOS_Classif;
+    else {
+        const QWidget *cadeia[] = {MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial,
+                                   MskTipo_Comercial,      MskEconomia_Industria, MskTipo_Industria,
+                                   MskEconomia_Publica,    MskTipo_Publica,     MskEconomia_Outros,
+                                   MskTipo_Outros,         CmdAtualizar};
+        for (int i = 0; i + 1 < int(std::size(cadeia)); ++i)
+            if (de == cadeia[i])
+                para = const_cast<QWidget *>(cadeia[i + 1]);
+    }
+    if (para)
+        para->setFocus(Qt::TabFocusReason);
+}
+
+void FrmOS_Baixa::recusaCampo(const baixa::Aviso &a, QLineEdit *caixa)
+{
+    if (a.beep)
+        caixa::Beep();
+    caixa::MsgBox(a.texto, a.estilo, a.titulo);
+    caixa->clear();
+    caixa->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- execution data ----
+
+void FrmOS_Baixa::MskData_OS_Executado_LostFocus()
+{
+    if (MskData_OS_Executado->text().trimmed().isEmpty())
+        return;
+    const QDate d = baixa::DataDaCaixa(MskData_OS_Executado->text());
+    if (!d.isValid()) {
+        caixa::MsgBox(u("Data inválida...!"), caixa::Informacao, "Controle de Dados");
+        MskData_OS_Executado->clear();
+        return;
+    }
+    MskData_OS_Executado->setText(d.toString("dd/MM/yyyy"));
+    const QDate hoje = QDate::currentDate();
+    if (d > hoje) {
+        recusaCampo({u("Data MAIOR que a atual. Verifique...!"), caixa::Informacao, "Controle de Dados"},
+                    MskData_OS_Executado);
+        return;
+    }
+    if (d < hoje.addDays(-10)) {
+        const QString pergunta = u("Já se passaram ") + QString::number(d.daysTo(hoje)) + u(" dias da execução.") +
+                                 "\r\n\r\n" + u("A data ") + d.toString("dd/MM/yyyy") + u(" está correta?");
+        if (caixa::MsgBox(pergunta, caixa::SimNao, "Controle de Dados") == caixa::No) {
+            caixa::Beep();
+            MskData_OS_Executado->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        mskHoraInicio->setFocus(Qt::OtherFocusReason);
+    }
+    const QDate emissao = baixa::DataDaCaixa(TxtData_OS_Emissao->text());
+    if (!TxtData_OS_Emissao->text().trimmed().isEmpty() && emissao.isValid() && d < emissao &&
+        caixa::MsgBox(u("Data MENOR que a data da emissão. Deseja prosseguir?"), caixa::SimNao, "Controle de Dados") ==
+            caixa::No) {
+        MskData_OS_Executado->clear();
+        MskData_OS_Executado->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void FrmOS_Baixa::MskData_OS_Termino_LostFocus()
+{
+    if (MskData_OS_Termino->text().trimmed().isEmpty())
+        return;
+    const QDate d = baixa::DataDaCaixa(MskData_OS_Termino->text());
+    if (!d.isValid()) {
+        caixa::MsgBox(u("Data inválida...!"), caixa::Informacao, "Controle de Dados");
+        MskData_OS_Termino->clear();
+        return;
+    }
+    MskData_OS_Termino->setText(d.toString("dd/MM/yyyy"));
+    const QDate inicio = baixa::DataDaCaixa(MskData_OS_Executado->text());
+    if (d > QDate::currentDate())
+        recusaCampo({u("Data MAIOR que a atual. Verifique...!"), caixa::Informacao, "Controle de Dados"},
+                    MskData_OS_Termino);
+    else if (inicio.isValid() && d < inicio)
+        recusaCampo({u("Data MENOR que a data inicial. Verifique...!"), caixa::Informacao, "Controle de Dados"},
+                    MskData_OS_Termino);
+}
+
+void FrmOS_Baixa::mskHoraInicio_GotFocus() { mskHoraInicio->selectAll(); }
+void FrmOS_Baixa::mskHoraTermino_GotFocus() { mskHoraTermino->selectAll(); }
+
+void FrmOS_Baixa::mskHoraInicio_LostFocus()
+{
+    if (mskHoraInicio->text().trimmed().isEmpty())
+        return;
+    const QString h = baixa::HoraCompleta(mskHoraInicio->text());
+    if (h.isEmpty())
+        recusaCampo({u("Hora inválida!"), caixa::Informacao, "Controle de Dados"}, mskHoraInicio);
+    else
+        mskHoraInicio->setText(h);
+}
+
+void FrmOS_Baixa::mskHoraTermino_LostFocus()
+{
+    if (!mskHoraTermino->text().trimmed().isEmpty()) {
+        const QString h = baixa::HoraCompleta(mskHoraTermino->text());
+        if (h.isEmpty()) {
+            recusaCampo({u("Hora inválida!"), caixa::Informacao, "Controle de Dados"}, mskHoraTermino);
+            return;
+        }
+        mskHoraTermino->setText(h);
+    }
+    if (baixa::Controle30() != "SIM" || mskHoraTermino->text().trimmed().isEmpty())
+        return;
+    // The moments are compared once both are whole; the commit checks again.
+    const QDateTime inicio(baixa::DataDaCaixa(MskData_OS_Executado->text()), baixa::HoraDaCaixa(mskHoraInicio->text()));
+    const QDateTime fim(baixa::DataDaCaixa(MskData_OS_Termino->text()), baixa::HoraDaCaixa(mskHoraTermino->text()));
+    if (inicio.isValid() && fim.isValid() && inicio > fim) {
+        caixa::Beep();
+        caixa::MsgBox(u("Hora inicial maior que a Hora do término da O.S. Verifique! "), caixa::Critico,
+                      "Controle de Dados");
+        mskHoraInicio->setFocus(Qt::OtherFocusReason);
+        enNormal();
+    }
+}
+
+bool FrmOS_Baixa::Verifica_HorasOS()
+{
+    const baixa::ChecagemHoras c =
+        baixa::Verifica_HorasOS(MskData_OS_Executado->text(), mskHoraInicio->text(), MskData_OS_Termino->text(),
+                                mskHoraTermino->text(), baixa::Controle30());
+    if (c.preencheZeros) {
+        mskHoraInicio->setText("00:00");
+        mskHoraTermino->setText("00:00");
+    }
+    if (c.ok)
+        return true;
+    caixa::Beep();
+    caixa::MsgBox(c.recusa.texto, c.recusa.estilo, c.recusa.titulo);
+    (c.focoInicio ? mskHoraInicio : mskHoraTermino)->setFocus(Qt::OtherFocusReason);
+    enNormal();
+    return false;
+}
+
+int FrmOS_Baixa::Checa_Modificacoes(db::Connection &c, const QMap<QString, QVariant> &novos)
+{
+    return baixa::Checa_Modificacoes(c, rsOS, novos, rsRequerimento.integer("Cod_ligacao"), vNumOS, objectName());
+}
+
+void FrmOS_Baixa::OptPorEquipe_Click()
+{
+    Label1_3->setText(u("Equipe:"));
+    LstEquipeExec->clear();
+    for (const db::Row &l : reqEntrada().query(
+             "SELECT DISTINCT descricao, cod_equipe FROM equipe WHERE situacao = 'A' ORDER BY cod_equipe")) {
+        auto *it = new QListWidgetItem(baixa::TextoComCodigo(l.text("descricao"), 100, zeros(l.integer("cod_equipe"), 3)));
+        it->setData(Qt::UserRole, l.integer("cod_equipe"));
+        LstEquipeExec->addItem(it);
+    }
+}
+
+void FrmOS_Baixa::OptPorEquipeMembro_Click()
+{
+    Label1_3->setText(u("Membro/equipe:"));
+    LstEquipeExec->clear();
+    for (const db::Row &l : reqEntrada().query("SELECT nome, cod_membro FROM equipe_membro WHERE situacao = 'A' AND "
+                                               "cod_membro IN (SELECT cod_membro_exec FROM equipe) ORDER BY nome")) {
+        auto *it = new QListWidgetItem(baixa::TextoComCodigo(l.text("nome"), 100, zeros(l.integer("cod_membro"), 3)));
+        it->setData(Qt::UserRole, l.integer("cod_membro"));
+        LstEquipeExec->addItem(it);
+    }
+}
+
+void FrmOS_Baixa::txtObservacao_LostFocus() { TxtObservacao->setText(TxtObservacao->text().toUpper()); }
+void FrmOS_Baixa::txtObservacao_OS_LostFocus() { txtObservacao_OS->setText(txtObservacao_OS->text().toUpper()); }
+
+void FrmOS_Baixa::Mskreservatorio_LostFocus()
+{
+    const QString t = Mskreservatorio->text().trimmed();
+    if (t.isEmpty())
+        return;
+    const bool numero = soDigitos(t) && t.size() <= 9;
+    if (vTemReservatorios) {
+        const bool existe =
+            numero && estado()
+                          .Conexao_Contas->scalar("SELECT 1 FROM Reservatorio WHERE reservatorio = ? LIMIT 1", {t.toInt()})
+                          .isValid();
+        if (!existe) {
+            recusaCampo({u("Reservatório não cadastrado. Verifique...!"), caixa::Critico, "Controle de Dados"},
+                        Mskreservatorio);
+            return;
+        }
+    } else if (!numero || t.toInt() > 32000) {
+        recusaCampo({u("O valor máximo permitido é 32000."), caixa::Critico, "Controle de Dados"}, Mskreservatorio);
+        return;
+    }
+    Mskreservatorio->setText(zeros(t.toInt(), 5));
+}
+
+// ---- services and materials ----
+
+baixa::ListaServicos FrmOS_Baixa::listaServicos() const
+{
+    baixa::ListaServicos l;
+    for (int i = 0; i < LstServicos_e_Materiais->count(); ++i)
+        l.linhas << LstServicos_e_Materiais->item(i)->text();
+    l.painel = baixa::LeNumeroBr(PnlValorTotal->text());
+    return l;
+}
+
+void FrmOS_Baixa::mostraServicos(const baixa::ListaServicos &l)
+{
+    LstServicos_e_Materiais->clear();
+    for (const QString &linha : l.linhas) {
+        auto *it = new QListWidgetItem(linha);
+        it->setData(Qt::UserRole, baixa::LeLinhaServico(linha).codigo);
+        LstServicos_e_Materiais->addItem(it);
+    }
+    LstServicos_e_Materiais->clearSelection();
+    PnlValorTotal->setText(baixa::NumeroBr(l.painel, 2));
+}
+
+bool FrmOS_Baixa::Atualiza_Valores(const QString &tipo, qint64 cod_servico, db::Dinheiro qtde, db::Dinheiro valor,
+                                   db::Dinheiro valor_parcelado, db::Dinheiro valor_alterado)
+{
+    baixa::ListaServicos l = listaServicos();
+    const baixa::Aviso a = baixa::Atualiza_Valores(reqEntrada(), *this, l, tipo, cod_servico, qtde, valor,
+                                                   valor_parcelado, valor_alterado);
+    if (!a.vazio()) {
+        if (a.beep)
+            caixa::Beep();
+        caixa::MsgBox(a.texto, a.estilo, a.titulo);
+        return false;
+    }
+    mostraServicos(l);
+    return true;
+}
+
+void FrmOS_Baixa::CmdAdicionar_Click()
+{
+    if (MskNum_OS->text().trimmed().isEmpty() || baixa::Digitos(MskNum_OS->text()).isEmpty()) {
+        caixa::MsgBox(u("É necessário informar o número da OS. Verifique...!"), caixa::Informacao, "Controle de Dados");
+        return;
+    }
+    // Each item the clerk adds in the pop-up comes back here while this window lives.
+    QPointer<FrmOS_Baixa> eu(this);
+    requests::registraDestinoValores(kValoresBaixa, [eu](const QString &mudanca, qint64 codigo, db::Dinheiro qtde) {
+        if (eu)
+            eu->Atualiza_Valores(mudanca, codigo, qtde);
+    });
+    executaAcaoValor("FrmAdicionar_Valores", QString::number(kValoresBaixa));
+    valores_ = janelaAberta("FrmAdicionar_Valores");
+}
+
+void FrmOS_Baixa::CmdRemover_Click()
+{
+    QListWidgetItem *it = LstServicos_e_Materiais->currentItem();
+    if (!it || !it->isSelected()) {
+        caixa::Beep();
+        caixa::MsgBox(u("Nenhum serviço ou material selecionado. Verifique...!"), caixa::Informacao,
+                      "Controle de Dados");
+        return;
+    }
+    const baixa::LinhaServico l = baixa::LeLinhaServico(it->text());
+    Atualiza_Valores(u("Exclusão"), l.codigo, l.qtde);
+}
+
+void FrmOS_Baixa::CmbDeferimento_Click() { Cmbimpedimentos->setEnabled(CmbDeferimento->currentText() == u("NÃO")); }
+
+void FrmOS_Baixa::TxtArea_construida_LostFocus() { TxtTestada_LostFocus(TxtArea_construida); }
+
+// ---- map and property boxes ----
+
+void FrmOS_Baixa::caixaDigitos_LostFocus(QLineEdit *caixa)
+{
+    const QString t = caixa->text().trimmed();
+    if (t.isEmpty())
+        return;
+    // What the box holds is digits only; a longer number stays whole.
+    caixa->setText(t.rightJustified(caixa->property("digitos").toInt(), '0'));
+}
+
+void FrmOS_Baixa::caixaTexto_LostFocus(QLineEdit *caixa)
+{
+    if (!caixa->text().trimmed().isEmpty())
+        caixa->setText(caixa->text().toUpper());
+}
+
+void FrmOS_Baixa::TxtTestada_LostFocus(QLineEdit *caixa)
+{
+    if (caixa->text().trimmed().isEmpty())
+        return;
+    bool ok = false;
+    const db::Dinheiro v = baixa::LeNumeroBr(caixa->text(), &ok);
+    if (!ok) {
+        recusaCampo({u("Valor inválido...!"), caixa::Critico, "Controle de Dados"}, caixa);
+        return;
+    }
+    caixa->setText(baixa::NumeroBr(v, 2));
+}
+
+void FrmOS_Baixa::BuscaPrevMapaCad()
+{
+    const baixa::PropostaMapa p =
+        baixa::PropoeMapa(*estado().Conexao_Contas, rsRequerimento.integer("end_servico"),
+                          rsRequerimento.text("end_num_servico"));
+    vMapaZona = p.zona;
+    vMapaRota = p.rota;
+    vMapaSetor = p.setor;
+    vMapaQuadra = p.quadra;
+    vMapaSubQuadra = p.subQuadra;
+    vMapaLote = p.lote;
+    vMapaSubLote = p.subLote;
+    vMapaSequencia = p.sequencia;
+    if (!p.temLigacao) {
+        caixa::Beep();
+        caixa::MsgBox(u("Atenção...! Não será possível sugerir um mapa cadastral devido a inexistência de alguma "
+                        "ligação no endereço indicado."),
+                      caixa::Informacao, "Controle de Dados");
+        return;
+    }
+    if (p.zona.trimmed().isEmpty())
+        return;
+    Txtquadrante_zona->setText(p.zona.trimmed());
+    if (p.rota >= 0)
+        Msksub_quadrante_rota->setText(zeros(p.rota, 2));
+    if (p.sequencia >= 0)
+        MskSequencia->setText(zeros(p.sequencia, 4));
+    if (vTipoRotaLeit == "2") {
+        Msksetor->setText(zeros(p.setor, 2));
+        Mskquadra->setText(zeros(p.quadra, 2));
+        if (!p.subQuadra.trimmed().isEmpty())
+            Txtsub_quadra->setText(p.subQuadra);
+        Msklote->setText(zeros(p.lote, 2));
+        if (!p.subLote.trimmed().isEmpty())
+            Txtsub_lote->setText(p.subLote);
+    }
+}
+
+void FrmOS_Baixa::CmdAlt_convenioADD_Click()
+{
+    // vTelaReq 2: the picker writes into this window's agreement list.
+    executaAcaoValores("FrmcadusDadosAdicionais03", {"2"}, this);
+}
+
+// ---- paving ----
+
+void FrmOS_Baixa::CmdAdicionarDim_Click()
+{
+    if (CmbLocal->currentText().trimmed().isEmpty() || TxtTipoPiso->text().trimmed().isEmpty() ||
+        TxtDimensao01->text().trimmed().isEmpty() || TxtDimensao02->text().trimmed().isEmpty())
+        return;
+    const baixa::LinhaPavimento p{CmbLocal->currentText() == "RUA", TxtTipoPiso->text().trimmed().toUpper(),
+                                  baixa::LeNumeroBr(TxtDimensao01->text()), baixa::LeNumeroBr(TxtDimensao02->text())};
+    bool cabe = true;
+    const QString linha = baixa::EscreveLinhaPavimento(p, &cabe);
+    if (!cabe) {
+        caixa::Beep();
+        caixa::MsgBox(u("Dimensão maior do que a lista de pavimentos comporta. Verifique...!"), caixa::Critico,
+                      "Controle de Dados");
+        return;
+    }
+    LstDimensoes->addItem(linha);
+    QLineEdit *total = p.rua ? TxtTotalRua : TxtTotalCalcada;
+    total->setText(baixa::NumeroBr(baixa::LeNumeroBr(total->text()) + baixa::AreaPavimento(p), 2));
+    TxtDimensao01->clear();
+    TxtDimensao02->clear();
+    TxtDimensao01->setFocus(Qt::OtherFocusReason);
+}
+
+void FrmOS_Baixa::CmdRemoverDim_Click()
+{
+    QListWidgetItem *it = LstDimensoes->currentItem();
+    if (!it || !it->isSelected() || it->text().trimmed().isEmpty()) {
+        caixa::Beep();
+        caixa::MsgBox(u("Nenhuma dimensão selecionada. Verifique...!"), caixa::Informacao, "Controle de Dados");
+        return;
+    }
+    const baixa::LinhaPavimento p = baixa::LeLinhaPavimento(it->text());
+    QLineEdit *total = p.rua ? TxtTotalRua : TxtTotalCalcada;
+    total->setText(baixa::NumeroBr(baixa::LeNumeroBr(total->text()) - baixa::AreaPavimento(p), 2));
+    delete LstDimensoes->takeItem(LstDimensoes->row(it));
+}
+
+void FrmOS_Baixa::CmbLocal_GotFocus()
+{
+    CmbLocal->setCurrentIndex(-1);
+    TxtTipoPiso->clear();
+    TxtDimensao01->clear();
+    TxtDimensao02->clear();
+}
+
+void FrmOS_Baixa::TxtTipoPiso_GotFocus()
+{
+    TxtTipoPiso->clear();
+    TxtDimensao01->clear();
+    TxtDimensao02->clear();
+}
+
+void FrmOS_Baixa::TxtTipoPiso_LostFocus() { TxtTipoPiso->setText(TxtTipoPiso->text().toUpper()); }
+
+void FrmOS_Baixa::TxtDimensao_LostFocus(QLineEdit *caixa)
+{
+    if (caixa->text().trimmed().isEmpty())
+        return;
+    bool ok = false;
+    const db::Dinheiro v = baixa::LeNumeroBr(caixa->text(), &ok);
+    caixa->setText(ok ? baixa::NumeroBr(v, 2) : QString());
+}
+
+// ---- nature change ----
+
+void FrmOS_Baixa::CmdAlteraNat_Click()
+{
+    if (TxtTipo_Requerimento->text().isEmpty())
+        return;
+    if (vOSDivideNatureza == "X") {
+        caixa::MsgBox(u("Este requerimento utiliza divisão de natureza. Neste caso não é permitido realizar alteração!"),
+                      caixa::Critico, "Controle de Dados");
+        return;
+    }
+    CmbNaturezas->clear();
+    for (const db::Row &l :
+         reqEntrada().query("SELECT descricao FROM Tipo_requerimento WHERE situacao = 'A' ORDER BY descricao"))
+        CmbNaturezas->addItem(l.text("descricao").trimmed());
+    CmbNaturezas->setCurrentIndex(-1);
+    Painel_AlteraNatReq->show();
+    Painel_AlteraNatReq->raise();
+}
+
+void FrmOS_Baixa::cmdConfAlteraNat_Click()
+{
+    const QString numOS = baixa::FormataArroba(baixa::Digitos(MskNum_OS->text()), "@@@@@@.@@@@@@-@");
+    const QString escolhida = CmbNaturezas->currentText();
+    if (CmbNaturezas->currentIndex() < 0 || escolhida.isEmpty())
+        return;
+    if (vOSDivideNatureza == "X") {
+        caixa::MsgBox(u("Este requerimento utiliza divisão de natureza. Neste caso não é permitido realizar alteração!"),
+                      caixa::Critico, "Controle de Dados");
+        return;
+    }
+    const QString resposta = caixa::InputBox(
+        u("Você deseja realmente prosseguir com a alteração da natureza deste Requerimento? se sim, digite "
+          "'PROSSEGUIR'..., se não, digite 'NÃO'..."),
+        u("Alterar natureza do Requerimento"), {});
+    if (resposta.trimmed().toUpper() != "PROSSEGUIR")
+        return;
+    baixa::AlteracaoNatureza r;
+    Protecao p;
+    if (!p([&] {
+            r = baixa::AlteraNatureza(escolhida, vNum_Requerimento, vData_Ref_Requerimento,
+                                      TxtTipo_Requerimento->text(), numOS, objectName());
+        }))
+        return;
+    if (r.resultado != baixa::AlteracaoNatureza::Alterada)
+        return;
+    TxtTipo_Requerimento->setText(escolhida);
+    Painel_AlteraNatReq->hide();
+}
+
+void FrmOS_Baixa::CmdFecharPainelAltNat_Click() { Painel_AlteraNatReq->hide(); }
+
+} // namespace rq
