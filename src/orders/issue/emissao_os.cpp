@@ -1,4 +1,5 @@
-#include "orders/emissao_os.h"
+#include "orders/issue/emissao_os.h"
+#include "common/tiporequerimento.h"
 
 #include "common/caixa.h"
 #include "common/codigobarras.h"
@@ -86,7 +87,7 @@ QString comVistoriaEmissao(db::Connection &c) { return c.dialect().ciLike("natur
 
 void marcaCodigosEmissao(ContextoEmissao &ctx, const QString &tipoOS)
 {
-    const QSet<QString> cods = CodigosTipoOS(tipoOS);
+    const QStringList cods = tiporeq::leTipoOS(tipoOS).secoes;
     ctx.vDadoOS04 = cods.contains("04");
     ctx.vDadoOS06 = cods.contains("06");
     ctx.vDadoOS07 = cods.contains("07");
