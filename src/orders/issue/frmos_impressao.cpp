@@ -761,11 +761,6 @@ void FrmOS_Impressao::executaPrimeiraEmissao(bool agendada)
         return;
     }
     db::Connection &req = ConexaoRequerimento();
-    Protecao p;
-    if (!p([&] { Limpar_TemporarioReq4(req, vNomeTabelaTemp); })) {
-        ctx.vInterrompido = true;
-        return;
-    }
     ctx.vRefAtual = controle.vRefAtual;
     ctx.OS_divide_natureza = controle.OS_divide_natureza;
     ctx.filtro = filtroListas();

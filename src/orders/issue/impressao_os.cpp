@@ -212,7 +212,10 @@ bool ReservaNumeroOS(db::Connection &req, qint16 ano, qint32 &vNumOS)
     if (req.exec("UPDATE " + ultNum + " SET num_os = num_os WHERE indice = 1") == 0)
         return false;
     const qint32 contador = qint32(req.scalar("SELECT Num_os FROM " + ultNum + " WHERE indice = 1").toLongLong());
-    qint32 n = Busca_UltimoNumOS(contador, ano, &req);
+    // The year's highest number plus one when the counter lags behind it,
+    // else the counter as it is.
+    const qint32 proposto = Busca_UltimoNumOS(contador + 1, ano, &req);
+    qint32 n = proposto == contador + 1 ? contador : proposto;
     // Numbers another path used already are skipped, however many.
     const QString os = tabReq(req, "OS");
     while (req.scalar("SELECT 1 FROM " + os + " WHERE num_os = ? AND ano_os = ?", {n + 1, ano}).isValid())
@@ -289,6 +292,7 @@ void OS_Impressao(db::Connection &req, ExecucaoOS &e)
         return;
     }
     try {
+        Limpar_TemporarioReq4(req, ctx.impressao.nome);
         // A first look outside the transaction: no request, no counter access.
         if (SelecionaRequerimentosOS(req, e).isEmpty())
             return;

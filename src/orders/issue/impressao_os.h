@@ -113,7 +113,9 @@ db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e);
 // True when the first issue hands the request to Atualiza_Tabelas.
 bool ElegivelOS(db::Connection &req, const db::Row &requerimento, const QString &OS_divide_natureza);
 
-// The whole first issue up to the commit (printing is the caller's). Sets
+// The whole first issue up to the commit (printing is the caller's): it
+// empties the print table and Temporario3 first, so the caller holds
+// Temporario3's control row from then to the end of the print. Sets
 // ctx.vInterrompido on failure, leaving nothing of the run.
 void OS_Impressao(db::Connection &req, ExecucaoOS &e);
 // The printing rule after the run: something was written and, when remote
