@@ -31,12 +31,8 @@ struct AmbienteBaixa {
     AmbienteBaixa()
     {
         p = parametrosBench(dir.path(), "benchbaixa");
-        schema::criaBancos(p);
+        abreBancosBench(p);
         rq::Estado &e = rq::estado();
-        e.Conexao_Contas = std::make_unique<db::Connection>(p, "CONTAS", "REQUERIM");
-        e.Conexao_Contas->open();
-        e.Conexao_Requerimento = std::make_unique<db::Connection>(p, "REQUERIM", "CONTAS");
-        e.Conexao_Requerimento->open();
         db::Connection &k = *e.Conexao_Contas;
         db::Connection &r = *e.Conexao_Requerimento;
         const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ";
@@ -67,13 +63,7 @@ struct AmbienteBaixa {
     }
 
     ~AmbienteBaixa()
-    {
-        rq::resetEstado();
-        if (p.backend == db::Backend::PostgreSQL) {
-            schema::apagaBanco(p, "CONTAS");
-            schema::apagaBanco(p, "REQUERIM");
-        }
-    }
+    { fechaBancosBench(p); }
 };
 
 QPointer<rq::FrmOS_Baixa> gJanela;
