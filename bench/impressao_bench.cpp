@@ -56,6 +56,7 @@ struct AmbienteImpressao {
                    "data_requerimento) VALUES (?, ?, 2, 5, 'S', ?, '', 'N', ?, ?)",
                    {i, kRefBenchImp, i, QDateTime(QDate(2024, 3, 1), QTime()), QDateTime(QDate(2024, 3, 1), QTime())});
         t.commit();
+        rq::IndexaTabelaImpressaoOS(r, "TEMPORARIOREQ4");
         r.exec("ANALYZE");
     }
 

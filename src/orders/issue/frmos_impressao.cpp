@@ -270,6 +270,11 @@ void FrmOS_Impressao::Form_Load()
     vNomeTabelaTemp = LeGrava_ControleTelas(false, sisReq, "CONTROLE", 28) == "SIM"
                           ? Trata_TabelaTemp(false, true, QString())
                           : Cria_TabelaTempCopia(true, true, 4, QString());
+    try {
+        IndexaTabelaImpressaoOS(req, vNomeTabelaTemp);
+    } catch (const std::exception &) {
+        // Without the index the printing only reads slower.
+    }
     vGrupoPorOperador = LeGrava_ControleTelas(false, sisReq, "CONTROLE", 35) == "SIM";
     {
         Ampulheta a;

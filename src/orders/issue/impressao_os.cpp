@@ -198,6 +198,12 @@ const RegistroOS &registroOS() { return registroGlobalOS(); }
 
 // ---- first issue ----
 
+void IndexaTabelaImpressaoOS(db::Connection &req, const QString &tabela)
+{
+    // The name comes from the work-table service, never from a clerk.
+    req.exec("CREATE INDEX IF NOT EXISTS " + tabela + "_os ON " + tabReq(req, tabela) + " (valor15, valor06, valor11)");
+}
+
 void Limpar_TemporarioReq4(db::Connection &req, const QString &tabela)
 {
     req.exec("DELETE FROM " + tabReq(req, tabela));

@@ -100,6 +100,11 @@ struct ExecucaoOS {
     std::function<void(ExecucaoOS &)> revelia;
 };
 
+// The print table's look-up by order (valor15, valor06, valor11): each
+// order's connection row is found by it, so a long run does not scan the
+// rows it has written.
+void IndexaTabelaImpressaoOS(db::Connection &req, const QString &tabela);
+
 // Empties the print table and Temporario3 (steps of one run).
 void Limpar_TemporarioReq4(db::Connection &req, const QString &tabela);
 
