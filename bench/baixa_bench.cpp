@@ -31,12 +31,8 @@ struct AmbienteBaixa {
     AmbienteBaixa()
     {
         p = parametrosBench(dir.path(), "benchbaixa");
-        schema::criaBancos(p);
+        abreBancosBench(p);
         rq::Estado &e = rq::estado();
-        e.Conexao_Contas = std::make_unique<db::Connection>(p, "CONTAS", "REQUERIM");
-        e.Conexao_Contas->open();
-        e.Conexao_Requerimento = std::make_unique<db::Connection>(p, "REQUERIM", "CONTAS");
-        e.Conexao_Requerimento->open();
         // The settings the window reads and writes belong to a system.
         e.Sistema_Contas = "SysKVTContas";
         e.Sistema_Requerimento = "SysKVTRequerimento";
@@ -70,13 +66,7 @@ struct AmbienteBaixa {
     }
 
     ~AmbienteBaixa()
-    {
-        rq::resetEstado();
-        if (p.backend == db::Backend::PostgreSQL) {
-            schema::apagaBanco(p, "CONTAS");
-            schema::apagaBanco(p, "REQUERIM");
-        }
-    }
+    { fechaBancosBench(p); }
 };
 
 QPointer<rq::FrmOS_Baixa> gJanela;

@@ -2,9 +2,12 @@
 // Where a benchmark keeps its databases: SQLite files in `pasta`, or a schema
 // of its own on the PostgreSQL server of the environment (pg_virtualenv).
 
+#include "common/estado/estado.h"
 #include "platform/db/banco.h"
+#include "schema/esquema.h"
 
 #include <QString>
+#include <memory>
 #include <unistd.h>
 
 inline db::Params parametrosBench(const QString &pasta, const QString &nome)
@@ -23,4 +26,26 @@ inline db::Params parametrosBench(const QString &pasta, const QString &nome)
         p.sqliteDir = pasta;
     }
     return p;
+}
+
+// Creates the suite databases at `p` and opens them as the process-wide
+// connections.
+inline void abreBancosBench(const db::Params &p)
+{
+    schema::criaBancos(p);
+    rq::Estado &e = rq::estado();
+    e.Conexao_Contas = std::make_unique<db::Connection>(p, "CONTAS", "REQUERIM");
+    e.Conexao_Contas->open();
+    e.Conexao_Requerimento = std::make_unique<db::Connection>(p, "REQUERIM", "CONTAS");
+    e.Conexao_Requerimento->open();
+}
+
+// Closes them and drops the PostgreSQL schemas.
+inline void fechaBancosBench(const db::Params &p)
+{
+    rq::resetEstado();
+    if (p.backend == db::Backend::PostgreSQL) {
+        schema::apagaBanco(p, "CONTAS");
+        schema::apagaBanco(p, "REQUERIM");
+    }
 }

@@ -29,12 +29,8 @@ struct AmbientePedido {
     AmbientePedido()
     {
         p = parametrosBench(dir.path(), "benchped");
-        schema::criaBancos(p);
+        abreBancosBench(p);
         rq::Estado &e = rq::estado();
-        e.Conexao_Contas = std::make_unique<db::Connection>(p, "CONTAS", "REQUERIM");
-        e.Conexao_Contas->open();
-        e.Conexao_Requerimento = std::make_unique<db::Connection>(p, "REQUERIM", "CONTAS");
-        e.Conexao_Requerimento->open();
         db::Connection &c = *e.Conexao_Contas;
         db::Transaction t(c);
         c.exec("INSERT INTO Controle (cod_controle, Data_ult_fech_Requerimento) VALUES (1, '202312')");
@@ -51,13 +47,7 @@ struct AmbientePedido {
     }
 
     ~AmbientePedido()
-    {
-        rq::resetEstado();
-        if (p.backend == db::Backend::PostgreSQL) {
-            schema::apagaBanco(p, "CONTAS");
-            schema::apagaBanco(p, "REQUERIM");
-        }
-    }
+    { fechaBancosBench(p); }
 };
 
 void AbreJanela(benchmark::State &state)

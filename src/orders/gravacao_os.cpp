@@ -5,7 +5,8 @@
 #include "common/digitos.h"
 #include "common/regras.h"
 #include "common/utf8.h"
-#include "orders/tabela_impressao_os.h"
+#include "common/tiporequerimento.h"
+#include "orders/issue/tabela_impressao_os.h"
 
 #include <QDate>
 
@@ -95,7 +96,7 @@ void insereSecao12Grav(db::Connection &c, qint32 codLigacao, qint32 n, qint16 a)
 
 SecoesOS SecoesOS::de(const QString &tipoOS)
 {
-    const QSet<QString> cods = CodigosTipoOS(tipoOS);
+    const QStringList cods = tiporeq::leTipoOS(tipoOS).secoes;
     SecoesOS s;
     s.s04 = cods.contains("04");
     s.s06 = cods.contains("06");

@@ -1,5 +1,6 @@
 #include "orders/registra.h"
 #include "orders/closing/frmos_baixa.h"
+#include "orders/issue/frmos_impressao.h"
 
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -11,6 +12,7 @@ namespace rq::orders {
 
 void Registra()
 {
+    RegistraImpressaoOS();
     registraAcao("mnubaixaOrdemServico", [] { FrmOS_Baixa::Abre(false); });
     registraAcao("FrmOS_Baixa_Eletronica", [] { FrmOS_Baixa::Abre(true); });
     registraAcaoValor("FrmOS_Baixa", [](const QString &numero) {

@@ -1,6 +1,7 @@
 #include "shell/mdirequerimento.h"
 #include "network/registra.h"
 #include "orders/registra.h"
+#include "orders/issue/impressao_os.h"
 #include "registers/registra.h"
 #include "requests/registra.h"
 #include "common/autorizacao.h"
@@ -63,6 +64,9 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     defineAreaMdi(area_);
     network::Registra();
     orders::Registra();
+    // The printing window keeps its list selections among the workstation's values.
+    defineRegistroOS({[](const QString &n) { QString v; Acessa_Registro(5, n, v); return v; },
+                      [](const QString &n, const QString &v) { QString w = v; Acessa_Registro(5, n, w); }});
     registers::Registra();
     requests::Registra();
     montaMenus();

@@ -6,7 +6,7 @@
 #include "common/mensagens.h"
 #include "common/pontes_os.h"
 #include "common/regras_test.h"
-#include "orders/emissao_os.h"
+#include "orders/issue/emissao_os.h"
 #include "support/textos.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "common/pontes_os.h"
 #include "common/regras_test.h"
-#include "orders/tabela_impressao_os.h"
+#include "orders/issue/tabela_impressao_os.h"
 #include "support/textos.h"
 
 #include <QFile>
@@ -206,13 +206,6 @@ TEST_F(TabelaImpressao, AReconnectionNoteEndsWithTheLastCut)
     DadosLinhaOS d = dados(5, 78);
     d.religacao = true;
     EXPECT_EQ(Monta_ObservacaoOS(d), "TIPO DE CORTE: CAVALETE");
-}
-
-TEST(CodigosTipoOS, PairsAreReadTwoByTwo)
-{
-    EXPECT_EQ(CodigosTipoOS("0406"), (QSet<QString>{"04", "06"}));
-    EXPECT_TRUE(CodigosTipoOS(" 00 ").isEmpty());
-    EXPECT_EQ(CodigosTipoOS("13252"), (QSet<QString>{"13", "25"}));
 }
 
 TEST_F(TabelaImpressao, AnOptionLongerThanItsColumnIsCutNotRefused)

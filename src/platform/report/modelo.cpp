@@ -108,7 +108,33 @@ namespace {
 
 class Leitor {
 public:
-    Leitor(const QString &arquivo, Modelo &m) : arquivo_(arquivo), m_(m) {}
+    Leitor(const QString &arquivo, Modelo &m, int profundidade = 0)
+        : arquivo_(arquivo), m_(m), profundidade_(profundidade)
+    {
+    }
+
+    // An included file: <partes> whose children join the report (faixa
+    // null) or the band being read.
+    void leParte(Faixa *faixa)
+    {
+        QFile f(arquivo_);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Erro(QString::fromUtf8("Não foi possível abrir o modelo de relatório %1.").arg(arquivo_));
+        x_.setDevice(&f);
+        if (!x_.readNextStartElement() || x_.name() != QLatin1String("partes"))
+            erro(QString::fromUtf8("o elemento principal de um arquivo incluído deve ser <partes>"));
+        aceita({});
+        while (x_.readNextStartElement()) {
+            if (x_.name() == QLatin1String("inclui"))
+                inclui(faixa);
+            else if (faixa)
+                faixa->itens << item();
+            else
+                filhoRelatorio(x_.name().toString());
+        }
+        if (x_.hasError())
+            erro(x_.errorString());
+    }
 
     void le()
     {
@@ -227,44 +253,62 @@ private:
         Fonte padrao{"DejaVu Sans", 9, 0, 0, 0};
         m_.fonte = fonte().sobre(padrao);
 
-        while (x_.readNextStartElement()) {
-            const QString n = x_.name().toString();
-            if (n == "tabela")
-                tabela();
-            else if (n == "formula") {
-                aceita({"nome"});
-                FormulaModelo f;
-                f.nome = attr("nome").trimmed();
-                if (f.nome.isEmpty())
-                    erro(QString::fromUtf8("fórmula sem nome"));
-                const QString texto = x_.readElementText().trimmed();
-                f.expr = formula(texto.isEmpty() ? "''" : texto);
-                m_.formulas << f;
-            } else if (n == "selecao") {
-                aceita({});
-                m_.selecao = x_.readElementText().trimmed();
-                if (!m_.selecao.isEmpty())
-                    formula(m_.selecao);
-            } else if (n == "ordem") {
-                aceita({});
-                m_.ordem << x_.readElementText().trimmed();
-            } else if (n == "cabecalho-relatorio")
-                faixa(m_.cabecalhoRelatorio);
-            else if (n == "cabecalho-pagina")
-                faixa(m_.cabecalhoPagina);
-            else if (n == "detalhe")
-                faixa(m_.detalhe);
-            else if (n == "rodape-relatorio")
-                faixa(m_.rodapeRelatorio);
-            else if (n == "rodape-pagina")
-                faixa(m_.rodapePagina);
-            else if (n == "grupo")
-                grupo();
-            else
-                erro(QString::fromUtf8("elemento desconhecido <%1>").arg(n));
-        }
+        while (x_.readNextStartElement())
+            filhoRelatorio(x_.name().toString());
         if (m_.tabelas.isEmpty())
             erro(QString::fromUtf8("o modelo não declara nenhuma <tabela>"));
+    }
+
+    // Parts shared by several templates live in one file beside them.
+    void inclui(Faixa *faixa)
+    {
+        aceita({"modelo"});
+        const QString nome = attr("modelo").trimmed();
+        if (nome.isEmpty() || nome.contains('/') || nome.contains('\\'))
+            erro(QString::fromUtf8("<inclui> precisa de um modelo da mesma pasta"));
+        if (profundidade_ >= 4)
+            erro(QString::fromUtf8("inclusões demais encadeadas"));
+        x_.skipCurrentElement();
+        Leitor(m_.pasta + "/" + nome + ".xml", m_, profundidade_ + 1).leParte(faixa);
+    }
+
+    void filhoRelatorio(const QString &n)
+    {
+        if (n == "inclui")
+            inclui(nullptr);
+        else if (n == "tabela")
+            tabela();
+        else if (n == "formula") {
+            aceita({"nome"});
+            FormulaModelo f;
+            f.nome = attr("nome").trimmed();
+            if (f.nome.isEmpty())
+                erro(QString::fromUtf8("fórmula sem nome"));
+            const QString texto = x_.readElementText().trimmed();
+            f.expr = formula(texto.isEmpty() ? "''" : texto);
+            m_.formulas << f;
+        } else if (n == "selecao") {
+            aceita({});
+            m_.selecao = x_.readElementText().trimmed();
+            if (!m_.selecao.isEmpty())
+                formula(m_.selecao);
+        } else if (n == "ordem") {
+            aceita({});
+            m_.ordem << x_.readElementText().trimmed();
+        } else if (n == "cabecalho-relatorio")
+            faixa(m_.cabecalhoRelatorio);
+        else if (n == "cabecalho-pagina")
+            faixa(m_.cabecalhoPagina);
+        else if (n == "detalhe")
+            faixa(m_.detalhe);
+        else if (n == "rodape-relatorio")
+            faixa(m_.rodapeRelatorio);
+        else if (n == "rodape-pagina")
+            faixa(m_.rodapePagina);
+        else if (n == "grupo")
+            grupo();
+        else
+            erro(QString::fromUtf8("elemento desconhecido <%1>").arg(n));
     }
 
     void tabela()
@@ -323,8 +367,12 @@ private:
         f.quebraAntes = logico("quebra-antes") == 1;
         f.quebraDepois = logico("quebra-depois") == 1;
         f.fonte = fonte();
-        while (x_.readNextStartElement())
-            f.itens << item();
+        while (x_.readNextStartElement()) {
+            if (x_.name() == QLatin1String("inclui"))
+                inclui(&f);
+            else
+                f.itens << item();
+        }
     }
 
     QRectF retangulo() const
@@ -438,6 +486,7 @@ private:
 
     QString arquivo_;
     Modelo &m_;
+    int profundidade_;
     QXmlStreamReader x_;
 };
 

@@ -1,4 +1,5 @@
-#include "orders/emissao_os.h"
+#include "orders/issue/emissao_os.h"
+#include "common/tiporequerimento.h"
 
 #include "common/caixa.h"
 #include "common/codigobarras.h"

@@ -12,7 +12,7 @@
 // shown while the transaction holds the work-order counter: the messages
 // wait in `avisos` for the caller to show once the transaction is over.
 
-#include "orders/tabela_impressao_os.h"
+#include "orders/issue/tabela_impressao_os.h"
 #include "platform/db/banco.h"
 
 #include <QList>

@@ -1,4 +1,5 @@
-#include "orders/tabela_impressao_os.h"
+#include "orders/issue/tabela_impressao_os.h"
+#include "common/tiporequerimento.h"
 
 #include "common/avisos.h"
 #include "common/consultas_os.h"
@@ -102,17 +103,6 @@ void insereLinhaImp(db::Connection &c, const QString &tabela, const QStringList 
 }
 
 } // namespace
-
-QSet<QString> CodigosTipoOS(const QString &tipoOS)
-{
-    QSet<QString> codigos;
-    const QString t = tipoOS.trimmed();
-    if (t == "00")
-        return codigos;
-    for (int i = 0; i + 1 < t.size(); i += 2)
-        codigos.insert(t.mid(i, 2));
-    return codigos;
-}
 
 QString Busca_GradeOS(db::Connection &c, qint32 codLigacao)
 {
@@ -240,7 +230,7 @@ QString TextoUltimaLeitura(const TabelaImpressaoOS &t, int i)
 namespace {
 
 // The request's type codes and connection, when the request exists.
-std::optional<std::pair<QSet<QString>, qint32>> codigosRequerimentoImp(db::Connection &c, qint32 num,
+std::optional<std::pair<QStringList, qint32>> codigosRequerimentoImp(db::Connection &c, qint32 num,
                                                                        const QString &dataRef)
 {
     const db::Rows r = c.query("SELECT r.cod_ligacao, t.tipo_os FROM " + tabReq(c, "Requerimento") + " r INNER JOIN " +
@@ -250,7 +240,7 @@ std::optional<std::pair<QSet<QString>, qint32>> codigosRequerimentoImp(db::Conne
                                {num, dataRef});
     if (r.isEmpty())
         return std::nullopt;
-    return std::make_pair(CodigosTipoOS(r.front().text("tipo_os")), qint32(r.front().integer("cod_ligacao")));
+    return std::make_pair(tiporeq::leTipoOS(r.front().text("tipo_os")).secoes, qint32(r.front().integer("cod_ligacao")));
 }
 
 } // namespace

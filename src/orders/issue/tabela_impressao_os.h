@@ -17,10 +17,6 @@
 
 namespace rq {
 
-// The two-digit work-order data codes a request type's tipo_os lists, taken
-// pair by pair (a trailing odd character ignored); none for "00".
-QSet<QString> CodigosTipoOS(const QString &tipoOS);
-
 struct TabelaImpressaoOS {
     QString nome;                 // the table, in the request database
     qint32 vIndice = 0;           // number of the last row written

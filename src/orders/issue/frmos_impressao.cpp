@@ -1,0 +1,896 @@
+#include "orders/issue/frmos_impressao.h"
+
+#include "common/ampulheta.h"
+#include "common/autorizacao.h"
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/digitos.h"
+#include "common/erros.h"
+#include "common/estado/estado.h"
+#include "common/janelas.h"
+#include "common/pontes_os.h"
+#include "common/regras.h"
+#include "common/relatorio.h"
+#include "common/trabalho.h"
+#include "common/utf8.h"
+#include "common/validacao.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace rq {
+
+namespace {
+
+const char *kNomeImpressaoOS = "FrmOS_Impressao";
+const char *kLiberacaoImpressaoOS = "FrmOs_Impressao";
+const char *kTituloImpOS = "Controle de Dados";
+
+QPointer<FrmOS_Impressao> gImpressaoAberta;
+QString gPdfTesteImpOS;
+
+// The digits of a box; its mask characters are display only.
+QString digitosImpOS(const QLineEdit *c)
+{
+    QString d;
+    for (QChar ch : c->text())
+        if (ch.isDigit())
+            d += ch;
+    return d;
+}
+
+void mensagemImpOS(const QString &texto, int estilo = caixa::Critico)
+{
+    caixa::MsgBox(texto, estilo, kTituloImpOS);
+}
+
+} // namespace
+
+// ---- opening ----
+
+FrmOS_Impressao *FrmOS_Impressao::Abre()
+{
+    FrmOS_Impressao *f = nullptr;
+    try {
+        f = janelaMantida<FrmOS_Impressao>(kNomeImpressaoOS, [] { return new FrmOS_Impressao(); });
+    } catch (const std::exception &e) {
+        int resposta = 0, contador = 0;
+        Trata_Erro(resposta, contador, DescricaoFalha(e));
+        return nullptr;
+    }
+    gImpressaoAberta = f;
+    mostraJanela(f);
+    return f;
+}
+
+FrmOS_Impressao *FrmOS_Impressao::aberta() { return gImpressaoAberta; }
+
+void FrmOS_Impressao::definePdfTeste(const QString &arquivo) { gPdfTesteImpOS = arquivo; }
+
+FrmOS_Impressao::FrmOS_Impressao()
+{
+    setObjectName(kNomeImpressaoOS);
+    setWindowTitle(u(" Impressão da Ordem de Serviço (OS)"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    montaJanela();
+    Form_Load();
+}
+
+FrmOS_Impressao::~FrmOS_Impressao()
+{
+    if (!descarregada_)
+        Form_Unload();
+}
+
+void FrmOS_Impressao::montaJanela()
+{
+    auto opcao = [this](QRadioButton *&o, const char *nome, const char *texto) {
+        o = new QRadioButton(u(texto), this);
+        o->setObjectName(nome);
+    };
+    auto caixaTexto = [this](QLineEdit *&c, const char *nome, const char *mascara, int max) {
+        c = new QLineEdit(this);
+        c->setObjectName(nome);
+        c->setPlaceholderText(mascara);
+        c->setMaxLength(max);
+        c->installEventFilter(this);
+    };
+    auto lista = [this](QListWidget *&l, const char *nome) {
+        l = new QListWidget(this);
+        l->setObjectName(nome);
+        l->setSelectionMode(QAbstractItemView::MultiSelection);
+        l->setFont(QFont("Courier New", 9));
+    };
+    auto botao = [this](QPushButton *&b, const char *nome, const char *texto) {
+        b = new QPushButton(u(texto), this);
+        b->setObjectName(nome);
+    };
+
+    FrameOpcoes = new QGroupBox(u(" Requerimentos diversos"), this);
+    FrameOpcoes->setObjectName("FrameOpcoes");
+    opcao(OptImpressao, "OptImpressao", "Impressão da Ordem de Serviço  -  1ª via");
+    opcao(OptImpressaoOSAgendada, "OptImpressaoOSAgendada", "Impressão da OS agendada");
+    opcao(OptNumRequerimento_Reimpressao, "OptNumRequerimento_Reimpressao", "Impressão/reimp. por núm. req.:");
+    opcao(OptData_ref_Reimpressao, "OptData_ref_Reimpressao", "Reimpressão por referência do req.:");
+    opcao(OptData_Reimpressao, "OptData_Reimpressao", "Reimpressão por data impressão:");
+    opcao(OptNumOS_Reimpressao, "OptNumOS_Reimpressao", "Reimpressão por núm. OS:");
+    caixaTexto(MskDataAgendamentoOS, "MskDataAgendamentoOS", "__/__/____", 10);
+    caixaTexto(MskNum_Requerimento, "MskNum_Requerimento", "______.______", 13);
+    MskNum_Requerimento->setToolTip(u("Número + mês + ano do requerimento"));
+    caixaTexto(MskData_ref_Reimpressao, "MskData_ref_Reimpressao", "__/____", 7);
+    caixaTexto(MskData_Reimpressao, "MskData_Reimpressao", "__/__/____", 10);
+    caixaTexto(MskOS_Inicial, "MskOS_Inicial", "______", 6);
+    caixaTexto(MskOS_Final, "MskOS_Final", "______", 6);
+    botao(cmdLiberaOs, "cmdLiberaOs", "Libera");
+    cmdLiberaOs->setToolTip(u("Libera impressão de Os - 1ª Via"));
+    cmdLiberaOs->hide();
+    PnlModoAutomatico = new QFrame(this);
+    PnlModoAutomatico->setObjectName("PnlModoAutomatico");
+    PnlMensagem = new QLabel(u("Aguardando..."), PnlModoAutomatico);
+    PnlMensagem->setObjectName("PnlMensagem");
+    botao(CmdParar, "CmdParar", "&Parar");
+    auto *la = new QHBoxLayout(PnlModoAutomatico);
+    la->addWidget(PnlMensagem);
+    la->addWidget(CmdParar);
+    PnlModoAutomatico->hide();
+
+    auto *go = new QGridLayout(FrameOpcoes);
+    go->addWidget(OptImpressao, 0, 0, 1, 2);
+    go->addWidget(cmdLiberaOs, 0, 2);
+    go->addWidget(OptImpressaoOSAgendada, 1, 0);
+    go->addWidget(MskDataAgendamentoOS, 1, 1);
+    go->addWidget(OptNumRequerimento_Reimpressao, 2, 0);
+    go->addWidget(MskNum_Requerimento, 2, 1);
+    go->addWidget(OptData_ref_Reimpressao, 3, 0);
+    go->addWidget(MskData_ref_Reimpressao, 3, 1);
+    go->addWidget(OptData_Reimpressao, 4, 0);
+    go->addWidget(MskData_Reimpressao, 4, 1);
+    go->addWidget(OptNumOS_Reimpressao, 5, 0);
+    auto *faixa = new QHBoxLayout;
+    faixa->addWidget(MskOS_Inicial);
+    faixa->addWidget(new QLabel(u("à"), this));
+    faixa->addWidget(MskOS_Final);
+    go->addLayout(faixa, 5, 1);
+    go->addWidget(PnlModoAutomatico, 6, 0, 1, 3);
+
+    lista(LstTipo, "LstTipo");
+    lista(LstOrigem_OS, "LstOrigem_OS");
+    lista(LstSubOrigem_OS, "LstSubOrigem_OS");
+    lista(LstOrigemBairro_OS, "LstOrigemBairro_OS");
+    auto quadro = [this](const char *titulo, QWidget *w) {
+        auto *g = new QGroupBox(u(titulo), this);
+        (new QVBoxLayout(g))->addWidget(w);
+        return g;
+    };
+
+    FrameInformacoes = new QGroupBox(u("Informações"), this);
+    FrameInformacoes->setObjectName("FrameInformacoes");
+    lblQtdeOs = new QLabel(FrameInformacoes);
+    lblQtdeOs->setObjectName("lblQtdeOs");
+    (new QVBoxLayout(FrameInformacoes))->addWidget(lblQtdeOs);
+
+    chkImprimirGeo = new QCheckBox(u("Exibir mapa em impressão de OS"), this);
+    chkImprimirGeo->setObjectName("chkImprimirGeo");
+    chkImprimirGeo->setToolTip(u("Habilita impressão de mapa de geolocalização na Ordem de Serviço"));
+    chkImprimirGeo->hide();
+
+    TxtCopias = new QLineEdit("1", this);
+    TxtCopias->setObjectName("TxtCopias");
+    SpbCopias = new QFrame(this);
+    SpbCopias->setObjectName("SpbCopias");
+    SpbCopias_Up = new QToolButton(SpbCopias);
+    SpbCopias_Up->setArrowType(Qt::UpArrow);
+    SpbCopias_Down = new QToolButton(SpbCopias);
+    SpbCopias_Down->setArrowType(Qt::DownArrow);
+    auto *ls = new QVBoxLayout(SpbCopias);
+    ls->setContentsMargins(0, 0, 0, 0);
+    ls->addWidget(SpbCopias_Up);
+    ls->addWidget(SpbCopias_Down);
+    auto *copias = new QGroupBox(u("Cópias"), this);
+    auto *lc = new QHBoxLayout(copias);
+    lc->addWidget(TxtCopias);
+    lc->addWidget(SpbCopias);
+
+    botao(CmdImprimir, "CmdImprimir", "I&mprimir");
+    botao(CmdModoAutomatico, "CmdModoAutomatico", "&Automático");
+    botao(cmdReqRemoto, "cmdReqRemoto", "R&eq Remoto");
+    cmdReqRemoto->setToolTip(u("OS enviadas para requerimento remoto"));
+    cmdReqRemoto->hide();
+    botao(CmdListagem, "CmdListagem", "&Listagem");
+    botao(cmdfinalizar, "cmdfinalizar", "Sai&r");
+    PnlOS_emitida = new QLabel(u("OS emitida: 000000-000000"), this);
+    PnlOS_emitida->setObjectName("PnlOS_emitida");
+    PnlOS_emitida->hide();
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName("ProgressBar");
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+
+    auto *grade = new QGridLayout(this);
+    grade->addWidget(FrameOpcoes, 0, 0, 2, 1);
+    grade->addWidget(quadro(" Por tipo ", LstTipo), 0, 1, 2, 1);
+    grade->addWidget(quadro(" Por grupo de impressão ", LstOrigem_OS), 2, 0);
+    grade->addWidget(quadro(" Por subgrupo de impressão ", LstSubOrigem_OS), 2, 1);
+    grade->addWidget(quadro(" Agrupamento de bairros ", LstOrigemBairro_OS), 3, 0);
+    grade->addWidget(FrameInformacoes, 3, 1);
+    auto *botoes = new QVBoxLayout;
+    botoes->addWidget(copias);
+    botoes->addWidget(CmdImprimir);
+    botoes->addWidget(CmdModoAutomatico);
+    botoes->addWidget(cmdReqRemoto);
+    botoes->addWidget(CmdListagem);
+    botoes->addWidget(cmdfinalizar);
+    botoes->addStretch();
+    grade->addLayout(botoes, 0, 2, 4, 1);
+    grade->addWidget(chkImprimirGeo, 4, 0);
+    grade->addWidget(PnlOS_emitida, 4, 1);
+    grade->addWidget(ProgressBar, 5, 0, 1, 3);
+
+    connect(OptImpressao, &QRadioButton::clicked, this, &FrmOS_Impressao::OptImpressao_Click);
+    connect(OptImpressaoOSAgendada, &QRadioButton::clicked, this, &FrmOS_Impressao::OptImpressaoOSAgendada_Click);
+    connect(OptNumRequerimento_Reimpressao, &QRadioButton::clicked, this,
+            &FrmOS_Impressao::OptNumRequerimento_Reimpressao_Click);
+    connect(OptData_ref_Reimpressao, &QRadioButton::clicked, this, &FrmOS_Impressao::OptData_ref_Reimpressao_Click);
+    connect(OptData_Reimpressao, &QRadioButton::clicked, this, &FrmOS_Impressao::OptData_Reimpressao_Click);
+    connect(OptNumOS_Reimpressao, &QRadioButton::clicked, this, &FrmOS_Impressao::OptNumOS_Reimpressao_Click);
+    connect(cmdLiberaOs, &QPushButton::clicked, this, &FrmOS_Impressao::cmdLiberaOs_Click);
+    connect(SpbCopias_Up, &QToolButton::clicked, this, &FrmOS_Impressao::SpbCopias_UpClick);
+    connect(SpbCopias_Down, &QToolButton::clicked, this, &FrmOS_Impressao::SpbCopias_DownClick);
+    connect(CmdImprimir, &QPushButton::clicked, this, &FrmOS_Impressao::cmdImprimir_Click);
+    connect(CmdListagem, &QPushButton::clicked, this, &FrmOS_Impressao::CmdListagem_Click);
+    connect(cmdfinalizar, &QPushButton::clicked, this, &FrmOS_Impressao::cmdfinalizar_Click);
+    OptImpressao->setChecked(true);
+    resize(900, 620);
+}
+
+// ---- load ----
+
+void FrmOS_Impressao::Form_Load()
+{
+    Estado &e = estado();
+    const QString sisReq = e.Sistema_Requerimento, sisContas = e.Sistema_Contas;
+    db::Connection &req = ConexaoRequerimento();
+    db::Connection &contas = ConexaoContas();
+
+    vNomeTabelaTemp = LeGrava_ControleTelas(false, sisReq, "CONTROLE", 28) == "SIM"
+                          ? Trata_TabelaTemp(false, true, QString())
+                          : Cria_TabelaTempCopia(true, true, 4, QString());
+    try {
+        IndexaTabelaImpressaoOS(req, vNomeTabelaTemp);
+    } catch (const std::exception &) {
+        // Without the index the printing only reads slower.
+    }
+    vGrupoPorOperador = LeGrava_ControleTelas(false, sisReq, "CONTROLE", 35) == "SIM";
+    {
+        Ampulheta a;
+        lblQtdeOs->setText(TextoOSEmAberto(req));
+    }
+    controle = LeControleImpressaoOS(contas);
+    if (controle.semFechamento) {
+        caixa::Beep();
+        mensagemImpOS(u("Data do último fechamento não cadastrado. Verifique..!"));
+    }
+
+    const ListasImpressaoOS l =
+        EncheList(req, OperadorListasOS{e.OperadorCAB != 0, vGrupoPorOperador, e.Identificador_Operador.trimmed()});
+    auto enche = [](QListWidget *w, const QVector<ItemListaOS> &itens) {
+        w->clear();
+        for (const ItemListaOS &i : itens) {
+            auto *it = new QListWidgetItem(i.texto, w);
+            it->setData(Qt::UserRole, i.codigo);
+        }
+    };
+    enche(LstTipo, l.tipos);
+    enche(LstOrigem_OS, l.grupos);
+    enche(LstSubOrigem_OS, l.subgrupos);
+    enche(LstOrigemBairro_OS, l.gruposBairro);
+
+    if (controle.OpcAuto_OS.trimmed() == "N")
+        CmdModoAutomatico->hide();
+    vOcorrenciaVirada = OcorrenciaMarcada(contas, "ViradaHidr");
+    vOcorrenciaInvertido = OcorrenciaMarcada(contas, "hidrInvertido");
+
+    if (e.OperadorCAB != 0) {
+        setWindowTitle(windowTitle().trimmed() + " (CAB)");
+        for (int i = 0; i < LstOrigem_OS->count(); ++i)
+            if (LstOrigem_OS->item(i)->text().startsWith("90"))
+                LstOrigem_OS->item(i)->setSelected(true);
+        LstOrigem_OS->setEnabled(false);
+    } else {
+        restauraSelecoes();
+    }
+
+    cmdReqRemoto->setVisible(FilaReqRemotoInstalada());
+    vUsaSMS = LeGrava_ControleTelas(false, sisContas, "CONTROLE_SMSEMAIL", 1) == "S";
+    vUsaEmail = LeGrava_ControleTelas(false, sisContas, "CONTROLE_SMSEMAIL", 9) == "S";
+    const QString copias = LeGrava_ControleTelas(false, sisReq, "OSIMPRESSAO", 1);
+    TxtCopias->setText(copias.isEmpty() ? "1" : copias);
+
+    vvExibirPelvora = false;
+    chkImprimirGeo->hide();
+    const QString geo = LeGrava_ControleTelas(false, sisContas, "CONTROLE", 196).trimmed();
+    if (!geo.isEmpty() && geo == "SIM") {
+        vImprimeGeo = true;
+        chkImprimirGeo->show();
+    }
+
+    OptNumRequerimento_Reimpressao->setEnabled(true);
+    OptImpressao->setEnabled(true);
+    if (LeGrava_ControleTelas(false, sisReq, "LiberaOSPrimeiraVia", 1) == "SIM") {
+        OptNumRequerimento_Reimpressao->setChecked(true);
+        OptImpressao->setChecked(false);
+        OptImpressao->setEnabled(false);
+        cmdLiberaOs->show();
+        QPointer<FrmOS_Impressao> eu(this);
+        registraLiberacao(kLiberacaoImpressaoOS, [eu](const QString &) {
+            if (!eu)
+                return;
+            eu->OptImpressao->setEnabled(true);
+            eu->OptImpressao->setChecked(true);
+            eu->OptImpressao_Click();
+        });
+    }
+}
+
+void FrmOS_Impressao::restauraSelecoes()
+{
+    const RegistroOS &r = registroOS();
+    if (!r.le)
+        return;
+    const QString eu = OperadorCurtoOS(estado().DadosOperador);
+    auto restaura = [&](QListWidget *w, const QString &nome) {
+        for (int cod : LeSelecaoSalvaOS(r.le(nome), eu))
+            for (int i = 0; i < w->count(); ++i)
+                if (w->item(i)->text().left(2) == zeros(cod, 2)) {
+                    w->item(i)->setSelected(true);
+                    break;
+                }
+    };
+    restaura(LstOrigem_OS, "004");
+    restaura(LstOrigemBairro_OS, "005");
+}
+
+void FrmOS_Impressao::gravaSelecoes()
+{
+    const RegistroOS &r = registroOS();
+    if (!r.grava)
+        return;
+    const QString eu = OperadorCurtoOS(estado().DadosOperador);
+    auto codigos = [](QListWidget *w) {
+        QList<int> c;
+        for (int i = 0; i < w->count(); ++i)
+            if (w->item(i)->isSelected())
+                c << w->item(i)->text().left(2).toInt();
+        return c;
+    };
+    r.grava("004", MontaSelecaoSalvaOS(codigos(LstOrigem_OS), eu));
+    r.grava("005", MontaSelecaoSalvaOS(codigos(LstOrigemBairro_OS), eu));
+}
+
+FiltroListasOS FrmOS_Impressao::filtroListas() const
+{
+    auto codigos = [](QListWidget *w) {
+        QList<int> c;
+        for (int i = 0; i < w->count(); ++i)
+            if (w->item(i)->isSelected())
+                c << w->item(i)->data(Qt::UserRole).toInt();
+        return c;
+    };
+    return FiltroListasOS{codigos(LstOrigem_OS), codigos(LstSubOrigem_OS), codigos(LstTipo),
+                          codigos(LstOrigemBairro_OS)};
+}
+
+// ---- closing ----
+
+void FrmOS_Impressao::closeEvent(QCloseEvent *ev)
+{
+    if (emExecucao) {
+        // A run holds the counter and the print table until it ends.
+        ev->ignore();
+        return;
+    }
+    if (!descarregada_)
+        Form_Unload();
+    QWidget::closeEvent(ev);
+}
+
+void FrmOS_Impressao::Form_Unload()
+{
+    descarregada_ = true;
+    Fecha_Tab();
+    try {
+        if (estado().OperadorCAB == 0)
+            gravaSelecoes();
+        LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "OSIMPRESSAO", 1, TxtCopias->text());
+        if (!vNomeTabelaTemp.isEmpty())
+            Trata_TabelaTemp(false, false, vNomeTabelaTemp);
+    } catch (const std::exception &) {
+        // Closing goes on; the work table of this workstation is made anew.
+    }
+    removeLiberacao(kLiberacaoImpressaoOS);
+}
+
+void FrmOS_Impressao::cmdfinalizar_Click()
+{
+    if (QWidget *p = parentWidget(); p && p->inherits("QMdiSubWindow"))
+        p->close();
+    else
+        close();
+}
+
+void FrmOS_Impressao::Fecha_Tab()
+{
+    // Transactions are the runs' own and end with them; what is left is the
+    // hold of Temporario3.
+    if (reservaTemp3_) {
+        reservaTemp3_->confirma();
+        reservaTemp3_.reset();
+    }
+}
+
+// ---- handlers ----
+
+void FrmOS_Impressao::limpaCaixas(QLineEdit *exceto)
+{
+    for (QLineEdit *c : {MskDataAgendamentoOS, MskNum_Requerimento, MskData_ref_Reimpressao, MskData_Reimpressao,
+                         MskOS_Inicial, MskOS_Final})
+        if (c != exceto)
+            c->clear();
+}
+
+void FrmOS_Impressao::OptImpressao_Click() { limpaCaixas(nullptr); }
+void FrmOS_Impressao::OptImpressaoOSAgendada_Click() { limpaCaixas(MskDataAgendamentoOS); }
+void FrmOS_Impressao::OptNumRequerimento_Reimpressao_Click()
+{
+    limpaCaixas(MskNum_Requerimento);
+    MskNum_Requerimento->setFocus();
+}
+void FrmOS_Impressao::OptData_ref_Reimpressao_Click()
+{
+    limpaCaixas(MskData_ref_Reimpressao);
+    MskData_ref_Reimpressao->setFocus();
+}
+void FrmOS_Impressao::OptData_Reimpressao_Click()
+{
+    limpaCaixas(MskData_Reimpressao);
+    MskData_Reimpressao->setFocus();
+}
+void FrmOS_Impressao::OptNumOS_Reimpressao_Click()
+{
+    for (QLineEdit *c : {MskNum_Requerimento, MskData_ref_Reimpressao, MskData_Reimpressao, MskDataAgendamentoOS})
+        c->clear();
+    MskOS_Inicial->setFocus();
+}
+
+bool FrmOS_Impressao::eventFilter(QObject *o, QEvent *ev)
+{
+    if (ev->type() == QEvent::KeyPress) {
+        if (o == MskNum_Requerimento)
+            OptNumRequerimento_Reimpressao->setChecked(true);
+        else if (o == MskData_ref_Reimpressao)
+            OptData_ref_Reimpressao->setChecked(true);
+        else if (o == MskData_Reimpressao)
+            OptData_Reimpressao->setChecked(true);
+        else if (o == MskOS_Inicial)
+            OptNumOS_Reimpressao->setChecked(true);
+        else if (o == MskDataAgendamentoOS)
+            OptImpressaoOSAgendada->setChecked(true);
+    } else if (ev->type() == QEvent::FocusIn && o == MskDataAgendamentoOS) {
+        QTimer::singleShot(0, MskDataAgendamentoOS, &QLineEdit::selectAll);
+    } else if (ev->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(ev)->reason() != Qt::PopupFocusReason) {
+        if (o == MskNum_Requerimento)
+            MskNum_Requerimento_LostFocus();
+        else if (o == MskOS_Inicial || o == MskOS_Final)
+            MskOS_LostFocus(static_cast<QLineEdit *>(o));
+        else if (o == MskData_Reimpressao)
+            MskData_Reimpressao_LostFocus();
+        else if (o == MskData_ref_Reimpressao)
+            MskData_ref_Reimpressao_LostFocus();
+        else if (o == MskDataAgendamentoOS)
+            MskDataAgendamentoOS_LostFocus();
+    }
+    return QWidget::eventFilter(o, ev);
+}
+
+void FrmOS_Impressao::MskNum_Requerimento_LostFocus()
+{
+    const QString d = digitosImpOS(MskNum_Requerimento);
+    if (!d.isEmpty())
+        MskNum_Requerimento->setText(d.rightJustified(12, '0').left(6) + "." + d.rightJustified(12, '0').mid(6));
+}
+
+void FrmOS_Impressao::MskOS_LostFocus(QLineEdit *caixa)
+{
+    const QString d = digitosImpOS(caixa);
+    if (!d.isEmpty())
+        caixa->setText(d.rightJustified(6, '0'));
+}
+
+bool FrmOS_Impressao::MskData_Reimpressao_LostFocus()
+{
+    const QString d = digitosImpOS(MskData_Reimpressao);
+    if (d.isEmpty())
+        return true;
+    const QString t = d.rightJustified(8, '0');
+    const QString texto = t.left(2) + "/" + t.mid(2, 2) + "/" + t.mid(4);
+    if (QDate::fromString(texto, "dd/MM/yyyy").isValid()) {
+        MskData_Reimpressao->setText(texto);
+        return true;
+    }
+    caixa::Beep();
+    mensagemImpOS(u("Data de reimpressão inválida. Verifique...!"));
+    MskData_Reimpressao->clear();
+    MskData_Reimpressao->setFocus();
+    return false;
+}
+
+bool FrmOS_Impressao::MskData_ref_Reimpressao_LostFocus()
+{
+    const QString d = digitosImpOS(MskData_ref_Reimpressao);
+    if (d.isEmpty())
+        return true;
+    const QString texto = d.left(2) + "/" + d.mid(2);
+    if (d.size() == 6 && QDate::fromString("01/" + texto, "dd/MM/yyyy").isValid()) {
+        MskData_ref_Reimpressao->setText(texto);
+        return true;
+    }
+    caixa::Beep();
+    mensagemImpOS(u("Data ref. de impressão inválida. Verifique...!"));
+    MskData_ref_Reimpressao->clear();
+    MskData_ref_Reimpressao->setFocus();
+    return false;
+}
+
+bool FrmOS_Impressao::MskDataAgendamentoOS_LostFocus()
+{
+    const QString d = digitosImpOS(MskDataAgendamentoOS);
+    if (d.isEmpty())
+        return true;
+    QString texto = d.left(2) + "/" + d.mid(2, 2) + "/" + d.mid(4);
+    if (Valida_Data(texto, true, false, true)) {
+        MskDataAgendamentoOS->setText(texto);
+        return true;
+    }
+    MskDataAgendamentoOS->clear();
+    MskDataAgendamentoOS->setFocus();
+    return false;
+}
+
+void FrmOS_Impressao::SpbCopias_UpClick() { TxtCopias->setText(QString::number(TxtCopias->text().toInt() + 1)); }
+
+void FrmOS_Impressao::SpbCopias_DownClick()
+{
+    const int n = TxtCopias->text().toInt();
+    if (n > 1)
+        TxtCopias->setText(QString::number(n - 1));
+}
+
+void FrmOS_Impressao::CmdListagem_Click() { executaAcao("FrmOs_Listagem"); }
+
+void FrmOS_Impressao::cmdLiberaOs_Click() { pedeAutorizacao(kLiberacaoImpressaoOS); }
+
+void FrmOS_Impressao::ChamaLostMaskNumRequerimento()
+{
+    MskNum_Requerimento_LostFocus();
+    vChamadaExterna = true;
+}
+
+bool FrmOS_Impressao::automatico() const { return PnlModoAutomatico->isVisible(); }
+
+// ---- the dispatcher ----
+
+void FrmOS_Impressao::cmdImprimir_Click()
+{
+    if (emExecucao)
+        return;
+    emExecucao = true;
+    Executa_Impressao();
+    emExecucao = false;
+    // The closing window's mark lasts the run it asked for.
+    vChamadaExterna = false;
+}
+
+void FrmOS_Impressao::Executa_Impressao()
+{
+    std::unique_ptr<Ampulheta> ampulheta = std::make_unique<Ampulheta>();
+    execucao = ExecucaoOS{};
+    ContextoEmissao &ctx = execucao.ctx;
+    auto para = [&](QWidget *foco, const QString &texto) {
+        ampulheta.reset();
+        caixa::Beep();
+        mensagemImpOS(texto);
+        if (foco)
+            foco->setFocus();
+    };
+
+    if (OptImpressao->isChecked()) {
+        ampulheta.reset();
+        if (caixa::MsgBox(u("Atenção!!!\n\nEsta opção irá imprimir todas as Ordens de Serviços passíveis para "
+                            "primeira impressão.\n\nDeseja prosseguir?"),
+                          caixa::SimNao, kTituloImpOS) != caixa::Yes)
+            return;
+        ampulheta = std::make_unique<Ampulheta>();
+    }
+    if (OptNumRequerimento_Reimpressao->isChecked()) {
+        if (MskNum_Requerimento->text().trimmed().isEmpty())
+            return para(MskNum_Requerimento, u("É necessário informar o no. do requerimento...!"));
+        LstTipo->clearSelection();
+    }
+    if (OptData_ref_Reimpressao->isChecked() && digitosImpOS(MskData_ref_Reimpressao).isEmpty())
+        return para(MskData_ref_Reimpressao, u("É necessário possuir a data de ref. para a reimpressão...!"));
+    if (OptData_Reimpressao->isChecked() && digitosImpOS(MskData_Reimpressao).isEmpty())
+        return para(MskData_Reimpressao, u("É necessário informar a data para a reimpressão...!"));
+    if (OptNumOS_Reimpressao->isChecked()) {
+        if (MskOS_Inicial->text().trimmed().isEmpty())
+            MskOS_Inicial->setText("000000");
+        if (MskOS_Final->text().trimmed().isEmpty())
+            MskOS_Final->setText("000000");
+        const qint64 ini = digitosImpOS(MskOS_Inicial).toLongLong(), fim = digitosImpOS(MskOS_Final).toLongLong();
+        if (ini == 0 && fim == 0)
+            return para(MskOS_Inicial, u("É necessário informar o intervalo de OS...!"));
+        if (fim < ini)
+            return para(MskOS_Inicial, u("OS inicial MAIOR que OS final...!"));
+        LstTipo->clearSelection();
+    }
+    if (OptImpressaoOSAgendada->isChecked() && digitosImpOS(MskDataAgendamentoOS).isEmpty())
+        return para(MskDataAgendamentoOS, u("É necessário informar a data de agendamento da OS...!"));
+
+    vTiposSel.clear();
+    vDescricaoProcesso.clear();
+    for (int i = 0; i < LstTipo->count(); ++i)
+        if (LstTipo->item(i)->isSelected())
+            vTiposSel += LstTipo->item(i)->text().right(3) + ".";
+
+    const bool primeira = OptImpressao->isChecked(), agendada = OptImpressaoOSAgendada->isChecked();
+    const bool porRequerimento = OptNumRequerimento_Reimpressao->isChecked();
+    if (primeira) {
+        vDescricaoProcesso = u("IMPRESSÃO");
+    } else if (agendada) {
+        const QString d = digitosImpOS(MskDataAgendamentoOS);
+        vDescricaoProcesso = u("IMPRESSÃO OS AGENDADA.: ") + d.left(2) + "/" + d.mid(2, 2) + "/" + d.mid(4);
+    } else if (porRequerimento) {
+        const QString d = digitosImpOS(MskNum_Requerimento).rightJustified(12, '0');
+        vDescricaoProcesso = u("REIMPRESSÃO/IMPRESSÃO POR REQ.: ") + d.left(6) + "." + d.mid(6);
+    } else if (OptData_ref_Reimpressao->isChecked()) {
+        const QString d = digitosImpOS(MskData_ref_Reimpressao);
+        vDescricaoProcesso = u("REIMPRESSÃO POR DATA REF.: ") + d.left(2) + "/" + d.mid(2);
+    } else if (OptData_Reimpressao->isChecked()) {
+        const QString d = digitosImpOS(MskData_Reimpressao);
+        vDescricaoProcesso = u("REIMPRESSÃO POR DATA DE IMPRESSÃO: ") + d.left(2) + "/" + d.mid(2, 2) + "/" + d.mid(4);
+    } else if (OptNumOS_Reimpressao->isChecked()) {
+        vDescricaoProcesso = u("REIMPRESSÃO POR NUM. O.S.: ") + digitosImpOS(MskOS_Inicial).rightJustified(6, '0') +
+                             " A " + digitosImpOS(MskOS_Final).rightJustified(6, '0');
+    }
+
+    bool semFechamento = false;
+    if (primeira || agendada) {
+        semFechamento = controle.vRefAtual.isEmpty();
+        if (!semFechamento)
+            executaPrimeiraEmissao(agendada);
+    } else if (porRequerimento) {
+        // A request without orders yet is issued here; reprinting the
+        // orders it has comes with the reprint modes.
+        const QString d = digitosImpOS(MskNum_Requerimento).rightJustified(12, '0');
+        execucao.somenteNum = d.left(6).toInt();
+        execucao.somenteRef = d.right(4) + d.mid(6, 2);
+        db::Connection &req = ConexaoRequerimento();
+        const bool temOS =
+            req.scalar("SELECT 1 FROM " + tabReq(req, "OS") +
+                           " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao = '0' LIMIT 1",
+                       {execucao.somenteNum, execucao.somenteRef})
+                .isValid();
+        if (!temOS && !controle.vRefAtual.isEmpty())
+            executaPrimeiraEmissao(false);
+    }
+
+    ampulheta.reset();
+    Fecha_Tab();
+    if (semFechamento) {
+        caixa::Beep();
+        mensagemImpOS(u("Data do último fechamento não cadastrado. Verifique..!"));
+        return;
+    }
+    if (ctx.vInterrompido) {
+        caixa::Beep();
+        mensagemImpOS(u("Processo interrompido...!"));
+        return;
+    }
+    if (automatico()) {
+        auditaExecucao(u("PROCESSO AUTOMÁTICO, ") + vDescricaoProcesso);
+        return;
+    }
+    caixa::Beep();
+    if (ctx.vHaImpressao) {
+        auditaExecucao(vDescricaoProcesso);
+        if (ctx.impressao.vIndice >= 1)
+            mensagemImpOS(u("Término da impressão."), caixa::Informacao);
+        else
+            mensagemImpOS(u("Ordens de serviços enviados com sucesso."), caixa::Informacao);
+        return;
+    }
+    if (porRequerimento) {
+        db::Connection &req = ConexaoRequerimento();
+        const QString d = digitosImpOS(MskNum_Requerimento).rightJustified(12, '0');
+        if (req.scalar("SELECT 1 FROM " + tabReq(req, "Requerimento") +
+                           " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND data_agendamentoOS > ? LIMIT 1",
+                       {d.left(6).toInt(), d.right(4) + d.mid(6, 2), QDateTime::currentDateTime()})
+                .isValid()) {
+            mensagemImpOS(u("Atenção...! O(s) Requerimento(s) selecionado(s) não está(ão) no prazo para a impressão de "
+                            "acordo com a data de agendamento da OS. Verifique...!"),
+                          caixa::Exclamacao);
+            return;
+        }
+    }
+    mensagemImpOS(u("Nenhuma OS à ser impressa...!"), caixa::Informacao);
+}
+
+bool FrmOS_Impressao::seguraTemporario3()
+{
+    reservaTemp3_ = std::make_unique<db::Reserva>(ConexaoContas());
+    db::Reserva &r = *reservaTemp3_;
+    Protecao p;
+    const bool ok = p([&] {
+        if (r.segura("CTRL_TEMPORARIO3", "BloqReg = 1"))
+            return;
+        r.conexao().exec("INSERT INTO CTRL_TEMPORARIO3 (BloqReg) VALUES (1)");
+        r.segura("CTRL_TEMPORARIO3", "BloqReg = 1");
+    });
+    if (!ok)
+        reservaTemp3_.reset();
+    return ok;
+}
+
+void FrmOS_Impressao::executaPrimeiraEmissao(bool agendada)
+{
+    Estado &e = estado();
+    ContextoEmissao &ctx = execucao.ctx;
+    // Temporario3 is one table for every workstation: held from its
+    // emptying to the end of the print.
+    if (!seguraTemporario3()) {
+        ctx.vInterrompido = true;
+        return;
+    }
+    db::Connection &req = ConexaoRequerimento();
+    ctx.vRefAtual = controle.vRefAtual;
+    ctx.OS_divide_natureza = controle.OS_divide_natureza;
+    ctx.filtro = filtroListas();
+    ctx.impressao = TabelaImpressaoOS{};
+    ctx.impressao.nome = vNomeTabelaTemp;
+    ctx.impressao.os_form_grande = controle.os_form_grande;
+    ctx.impressao.vImprimeGeo = vImprimeGeo;
+    ctx.impressao.chkImprimirGeo = vImprimeGeo && chkImprimirGeo->isChecked();
+    ctx.vUsaSMS = vUsaSMS;
+    ctx.vUsaEmail = vUsaEmail;
+    ctx.vUsaReqRemoto = FilaReqRemotoInstalada();
+    if (agendada) {
+        const QString d = digitosImpOS(MskDataAgendamentoOS);
+        execucao.agendamento = QDate::fromString(d.left(2) + "/" + d.mid(2, 2) + "/" + d.mid(4), "dd/MM/yyyy");
+    }
+    execucao.primeiraEmissao = OptImpressao->isChecked();
+    execucao.restringeMunicipio = e.RestringeMunicipio;
+    execucao.municipiosOperador = e.MunicipiosOperador;
+    QPointer<QProgressBar> barra(ProgressBar);
+    execucao.progresso = [barra](int feito, int total) {
+        if (barra) {
+            barra->setMaximum(total);
+            barra->setValue(feito);
+        }
+        QApplication::processEvents();
+    };
+    OS_Impressao(req, execucao);
+    // The transaction is over: the messages may wait for the clerk now.
+    MostraAvisosEmissao(ctx);
+    if (!ctx.falha.isEmpty()) {
+        int resposta = 0, contador = 0;
+        Trata_Erro(resposta, contador, ctx.falha);
+    }
+    if (ctx.vInterrompido || !DeveImprimirOS(execucao))
+        return;
+    chkImprimirGeo->setChecked(ctx.impressao.chkImprimirGeo && chkImprimirGeo->isChecked());
+    Imprime_OS();
+}
+
+bool FrmOS_Impressao::Imprime_OS()
+{
+    Estado &e = estado();
+    ContextoEmissao &ctx = execucao.ctx;
+    db::Connection &req = ConexaoRequerimento();
+    Protecao p;
+    if (!p([&] { req.exec("UPDATE " + tabReq(req, vNomeTabelaTemp) + " SET campo04 = ?", {execucao.vCampo04}); })) {
+        ctx.vInterrompido = true;
+        return false;
+    }
+    int destino = rpt::Relatorio::Impressora;
+    int copias = RptPrint.CopiesToPrinter();
+    if (automatico()) {
+        copias = 1;
+        PnlMensagem->setText(u("Imprimindo..."));
+    } else {
+        destino = Pergunta_DestinoImpressao();
+        if (destino < 0) {
+            ctx.vInterrompido = true;
+            return false;
+        }
+        if (destino == rpt::Relatorio::Impressora)
+            copias = qMax(1, TxtCopias->text().toInt());
+    }
+    ParametrosRelatorioOS par;
+    par.pasta = e.DirExe_Requerimento;
+    par.tabela = vNomeTabelaTemp;
+    par.modelo = ModeloOS{controle.os_form_grande, vImprimeGeo, chkImprimirGeo->isChecked(),
+                          LeGrava_ControleTelas(false, e.Sistema_Requerimento, "CONTROLE", 32) == "SIM"};
+    par.Tipo_Rota_Leit = controle.Tipo_Rota_Leit;
+    par.vOcorrenciaInvertido = vOcorrenciaInvertido;
+    par.vOcorrenciaVirada = vOcorrenciaVirada;
+    QVector<TrabalhoOS> trabalhos;
+    if (!p([&] { trabalhos = TrabalhosImpressaoOS(req, vNomeTabelaTemp, par.modelo); })) {
+        ctx.vInterrompido = true;
+        return false;
+    }
+    if (OptImpressao->isChecked()) {
+        PnlOS_emitida->setText("OS emitida: " + zeros(execucao.vOSEmitidaInicial, 6) + "-" +
+                               zeros(execucao.vOSEmitidaFinal, 6));
+        PnlOS_emitida->show();
+    }
+    if (automatico())
+        PnlMensagem->setText(u("Processando..."));
+    for (int i = 0; i < trabalhos.size(); ++i) {
+        const bool ok = p([&] {
+            ConfiguraRelatorioOS(RptPrint, par, trabalhos[i]);
+            RptPrint.setCopiesToPrinter(copias);
+            RptPrint.setDestination(destino);
+            if (!gPdfTesteImpOS.isEmpty()) {
+                RptPrint.setDestination(rpt::Relatorio::Arquivo);
+                RptPrint.setPrintFileName(i == 0 ? gPdfTesteImpOS
+                                                 : gPdfTesteImpOS.chopped(4) + "_" + QString::number(i) + ".pdf");
+            }
+            Bloqueia_TabelaTemp(14, vNomeTabelaTemp);
+            RptPrint.PrintReport();
+        });
+        if (!ok) {
+            ctx.vInterrompido = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void FrmOS_Impressao::auditaExecucao(const QString &texto)
+{
+    Grava_Auditoria("0", "313", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"), texto,
+                    "0", "N", operadorAuditoria(), estado().NomeExecutavel, kNomeImpressaoOS);
+}
+
+// ---- registry ----
+
+void RegistraImpressaoOS()
+{
+    registraAcao("mnuImpressaoOS", [] { FrmOS_Impressao::Abre(); });
+    registraAcaoValor(kNomeImpressaoOS, [](const QString &numero) {
+        FrmOS_Impressao *f = FrmOS_Impressao::Abre();
+        if (!f)
+            return;
+        f->OptImpressao->setChecked(false);
+        f->OptNumRequerimento_Reimpressao->setChecked(true);
+        f->MskNum_Requerimento->setText(numero);
+        f->ChamaLostMaskNumRequerimento();
+        f->cmdImprimir_Click();
+    });
+}
+
+} // namespace rq

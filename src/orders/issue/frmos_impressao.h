@@ -1,0 +1,135 @@
+#pragma once
+// FrmOS_Impressao: first issue and printing of work orders. Opened from
+// "Impr&essão" (mnuImpressaoOS); one window at a time, shown again when open.
+// The closing window prints the next orders of a request through it: it
+// selects OptNumRequerimento_Reimpressao, writes the request into
+// MskNum_Requerimento, calls ChamaLostMaskNumRequerimento and then
+// cmdImprimir_Click; a run so driven issues inside the closing window's open
+// transaction (a savepoint), and the external mark lasts that one run.
+//
+// One run at a time: while a run is in progress Print (and the timer) start
+// nothing; the window still processes events between requests.
+
+#include "orders/issue/impressao_os.h"
+#include "platform/db/reserva.h"
+#include "platform/report/relatorio.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QToolButton;
+
+namespace rq {
+
+class FrmOS_Impressao : public QWidget {
+    Q_OBJECT
+public:
+    // The window open now, or a new one; nullptr when the opening failed.
+    static FrmOS_Impressao *Abre();
+    static FrmOS_Impressao *aberta();
+    ~FrmOS_Impressao() override;
+
+    // ---- controls (objectName = the name used by the other windows) ----
+    QGroupBox *FrameOpcoes;
+    QRadioButton *OptImpressao, *OptImpressaoOSAgendada, *OptNumRequerimento_Reimpressao, *OptData_ref_Reimpressao,
+        *OptData_Reimpressao, *OptNumOS_Reimpressao;
+    QLineEdit *MskDataAgendamentoOS, *MskNum_Requerimento, *MskData_ref_Reimpressao, *MskData_Reimpressao,
+        *MskOS_Inicial, *MskOS_Final;
+    QPushButton *cmdLiberaOs;
+    QListWidget *LstTipo, *LstOrigem_OS, *LstSubOrigem_OS, *LstOrigemBairro_OS;
+    QGroupBox *FrameInformacoes;
+    QLabel *lblQtdeOs;
+    QCheckBox *chkImprimirGeo;
+    QLineEdit *TxtCopias;
+    QFrame *SpbCopias;
+    QToolButton *SpbCopias_Up, *SpbCopias_Down;
+    QPushButton *CmdImprimir, *CmdModoAutomatico, *CmdParar, *cmdReqRemoto, *CmdListagem, *cmdfinalizar;
+    QFrame *PnlModoAutomatico;
+    QLabel *PnlMensagem, *PnlOS_emitida;
+    QProgressBar *ProgressBar;
+    QTimer *Timer1;
+    rpt::Relatorio RptPrint;
+
+    // ---- window state ----
+    QString vNomeTabelaTemp;
+    ControleImpressaoOS controle; // vRefAtual, os_form_grande, OS_divide_natureza ...
+    bool vGrupoPorOperador = false;
+    int vOcorrenciaVirada = -1, vOcorrenciaInvertido = -1;
+    bool vUsaSMS = false, vUsaEmail = false, vImprimeGeo = false, vvExibirPelvora = false;
+    bool vChamadaExterna = false;
+    QString vDescricaoProcesso;
+    QString vTiposSel;
+    // What the last run did (its numbers, print table, flags and messages).
+    ExecucaoOS execucao;
+    bool emExecucao = false;
+    int vContadorTimer = 0;
+
+    // ---- operations ----
+    void cmdImprimir_Click();
+    void ChamaLostMaskNumRequerimento();
+    void cmdLiberaOs_Click();
+    void Fecha_Tab();
+    // Prints the run's orders; false when nothing was printed (cancelled or
+    // failed; vInterrompido set).
+    bool Imprime_OS();
+
+    void OptImpressao_Click();
+    void OptImpressaoOSAgendada_Click();
+    void OptNumRequerimento_Reimpressao_Click();
+    void OptData_ref_Reimpressao_Click();
+    void OptData_Reimpressao_Click();
+    void OptNumOS_Reimpressao_Click();
+    void MskNum_Requerimento_LostFocus();
+    void MskOS_LostFocus(QLineEdit *caixa);
+    bool MskData_Reimpressao_LostFocus();
+    bool MskData_ref_Reimpressao_LostFocus();
+    bool MskDataAgendamentoOS_LostFocus();
+    void SpbCopias_UpClick();
+    void SpbCopias_DownClick();
+    void CmdListagem_Click();
+    void cmdfinalizar_Click();
+
+    // The selections as the issue filters by them.
+    FiltroListasOS filtroListas() const;
+
+    // Tests: where PDF output goes instead of the printer (empty: printer).
+    static void definePdfTeste(const QString &arquivo);
+
+protected:
+    void closeEvent(QCloseEvent *ev) override;
+    bool eventFilter(QObject *o, QEvent *ev) override;
+
+private:
+    FrmOS_Impressao();
+    void montaJanela();
+    void Form_Load();
+    void Form_Unload();
+    void Executa_Impressao();
+    void executaPrimeiraEmissao(bool agendada);
+    void restauraSelecoes();
+    void gravaSelecoes();
+    void limpaCaixas(QLineEdit *exceto);
+    bool automatico() const;
+    void auditaExecucao(const QString &texto);
+    bool seguraTemporario3();
+
+    std::unique_ptr<db::Reserva> reservaTemp3_;
+    bool descarregada_ = false;
+};
+
+// Registers "Impr&essão" (mnuImpressaoOS) and the closing window's hand-off
+// "FrmOS_Impressao" (a request number with its month and year).
+void RegistraImpressaoOS();
+
+} // namespace rq

@@ -1,0 +1,739 @@
+#include "common/autorizacao.h"
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/regras_test.h"
+#include "common/janelas.h"
+#include "orders/issue/frmos_impressao.h"
+#include "orders/issue/impressao_os.h"
+#include "support/textos.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QLabel>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+using namespace rq;
+using namespace rqtest;
+
+namespace {
+
+const QString kRefImpOS = "202403";
+
+} // namespace
+
+class ImpressaoOS : public RegrasTeste {
+protected:
+    void SetUp() override
+    {
+        RegrasTeste::SetUp();
+        controle("202005", "202402"); // processing month 202403
+        req().exec("UPDATE UltNum_OrdemServico SET Num_os = 100 WHERE indice = 1");
+        tipo(5, "CONSERTO DE REDE", 1);
+        tipo(6, "TROCA DE REGISTRO", 2);
+    }
+    void tipo(int cod, const QString &descricao, int grupo, const Campos &mais = {})
+    {
+        Campos c{{"Cod_requerimento", cod}, {"tipo", 2},           {"Descricao", descricao},
+                 {"emite_os", "S"},         {"emite_vistoria", "00"}, {"tipo_os", "00"},
+                 {"origem_os", grupo},      {"origem_os_sub", 0},   {"situacao", "A"},
+                 {"Bloqueia_NovaVistoria", "N"}, {"corte_relig", "N"}};
+        for (const auto &m : mais) {
+            auto it = std::find_if(c.begin(), c.end(), [&](const auto &p) { return p.first == m.first; });
+            if (it != c.end())
+                it->second = m.second;
+            else
+                c.push_back(m);
+        }
+        insere(req(), "Tipo_requerimento", c);
+    }
+    // A request due for issue (scheduled yesterday) unless told otherwise.
+    void requerimento(qint32 num, int situacao, int tipo = 5, const QVariant &agenda = hojeMais(-1),
+                      const QString &obs = {})
+    {
+        insere(req(), "Requerimento",
+               {{"num_requerimento", num}, {"data_ref_requerimento", kRefImpOS}, {"situacao", situacao},
+                {"tipo_requerimento", tipo}, {"OSconfirmada", "S"}, {"cod_ligacao", 0}, {"observacaoReq", obs},
+                {"Bloqueia_NovaVistoria", "N"}, {"data_agendamentoOS", agenda},
+                {"data_requerimento", QDateTime(QDate(2024, 3, 4), QTime(9, 15, 30))}});
+    }
+    void boleto(qint32 num, const QString &situacao, const QString &valor)
+    {
+        insere(req(), "Espelho_Conta",
+               {{"Num_requerimento", num}, {"Data_ref_requerimento", kRefImpOS}, {"Tipo", 1}, {"Indice", 1},
+                {"valor", valor}, {"situacao", situacao}});
+    }
+    ExecucaoOS execucao(const QString &tabela = "TEMPORARIOREQ4")
+    {
+        ExecucaoOS e;
+        e.ctx.vRefAtual = kRefImpOS;
+        e.ctx.impressao.nome = tabela;
+        e.primeiraEmissao = true;
+        return e;
+    }
+    int situacao(qint32 num)
+    {
+        return req().scalar("SELECT situacao FROM Requerimento WHERE num_requerimento = ?", {num}).toInt();
+    }
+    QList<int> numerosOS(qint32 num)
+    {
+        QList<int> l;
+        for (const db::Row &r : req().query("SELECT num_os FROM OS WHERE num_requerimento = ? ORDER BY num_os", {num}))
+            l << int(r.integer("num_os"));
+        return l;
+    }
+    int contador() { return req().scalar("SELECT Num_os FROM UltNum_OrdemServico WHERE indice = 1").toInt(); }
+    int linhas(const QString &sql) { return req().scalar(sql).toInt(); }
+};
+
+// ---- load values ----
+
+TEST_F(ImpressaoOS, TheProcessingMonthFollowsTheLastClosingAcrossTheYear)
+{
+    struct Caso {
+        const char *fechamento, *esperado;
+        bool semFechamento;
+    };
+    for (const Caso &c : {Caso{"202402", "202403", false}, Caso{"202312", "202401", false}, Caso{"", "", true}}) {
+        contas().exec("UPDATE Controle SET Data_ult_fech_Requerimento = ?", {QString(c.fechamento)});
+        const ControleImpressaoOS ctl = LeControleImpressaoOS(contas());
+        EXPECT_EQ(ctl.vRefAtual, QString(c.esperado)) << c.fechamento;
+        EXPECT_EQ(ctl.semFechamento, c.semFechamento) << c.fechamento;
+    }
+    contas().exec("DELETE FROM Controle");
+    const ControleImpressaoOS padrao = LeControleImpressaoOS(contas());
+    EXPECT_EQ(padrao.os_form_grande, "N");
+    EXPECT_EQ(padrao.Tipo_Rota_Leit, "1");
+    EXPECT_TRUE(padrao.vRefAtual.isEmpty());
+}
+
+// ---- lists ----
+
+class ListasImpressao : public ImpressaoOS {
+protected:
+    void SetUp() override
+    {
+        ImpressaoOS::SetUp();
+        tipo(7, "VISTORIA CAB", 90);
+        tipo(8, "INATIVO", 1, {{"situacao", "C"}});
+        tipo(9, "SEM OS", 1, {{"emite_os", "N"}});
+        tipo(10, "LIGACAO NOVA COM UM NOME BEM MAIS LONGO QUE TRINTA", 2, {{"tipo", 1}, {"origem_os_sub", 3}});
+        tipo(11, "PODA", 2, {{"origem_os_sub", 3}});
+        for (auto [cod, desc, t] : {std::tuple{1, "REDE", "G"}, {2, "LIGACOES", "G"}, {3, "URGENTE", "S"},
+                                    {90, "ATENDIMENTO", "G"}})
+            insere(req(), "GrupoImpressao_OS", {{"Cod_Grupo", cod}, {"Descricao", desc}, {"Tipo", t}});
+        insere(req(), "GrupoImpressaoFiltro_OS", {{"cod_grupoOSFiltro", 4}, {"descricao", "ZONA NORTE"}});
+        insere(req(), "GrupoImpressaoFiltro_OStipo", {{"cod_grupoOSFiltro", 4}, {"tipo", 0}, {"codigo", 12}});
+        // JOAO prints type 6 of group 2 and district group 4.
+        insere(req(), "GrupoImp_Operador",
+               {{"Cod_requerimento", 6}, {"origem_os", 0}, {"origem_os_sub", 0}, {"cod_grupoOSBairro", 0},
+                {"cod_equipe", 0}, {"Cod_operador", 1}, {"Identificador", "JOAO"}});
+        insere(req(), "GrupoImp_Operador",
+               {{"Cod_requerimento", 0}, {"origem_os", 2}, {"origem_os_sub", 0}, {"cod_grupoOSBairro", 4},
+                {"cod_equipe", 0}, {"Cod_operador", 1}, {"Identificador", "JOAO"}});
+    }
+    static QStringList textos(const QVector<ItemListaOS> &l)
+    {
+        QStringList t;
+        for (const ItemListaOS &i : l)
+            t << i.texto.trimmed();
+        return t;
+    }
+    static QList<int> codigos(const QVector<ItemListaOS> &l)
+    {
+        QList<int> c;
+        for (const ItemListaOS &i : l)
+            c << i.codigo;
+        return c;
+    }
+};
+
+TEST_F(ListasImpressao, EachOperatorVariantSeesItsOwnTypesAndGroups)
+{
+    const ListasImpressaoOS todos = EncheList(req(), {false, false, {}});
+    EXPECT_EQ(codigos(todos.tipos), (QList<int>{5, 10, 11, 6, 7}));
+    EXPECT_EQ(textos(todos.grupos), (QStringList{"01 - REDE", "02 - LIGACOES", "90 - ATENDIMENTO"}));
+    EXPECT_EQ(textos(todos.subgrupos), QStringList{"03 - URGENTE"}); // connection types have none
+    EXPECT_EQ(textos(todos.gruposBairro), QStringList{"04 - ZONA NORTE"});
+
+    const ListasImpressaoOS joao = EncheList(req(), {false, true, "JOAO"});
+    EXPECT_EQ(codigos(joao.tipos), QList<int>{6});
+    EXPECT_EQ(codigos(joao.grupos), QList<int>{2});
+    EXPECT_EQ(codigos(joao.gruposBairro), QList<int>{4});
+
+    const ListasImpressaoOS outro = EncheList(req(), {false, true, "MARIA"});
+    EXPECT_TRUE(outro.tipos.isEmpty() && outro.grupos.isEmpty() && outro.subgrupos.isEmpty() &&
+                outro.gruposBairro.isEmpty());
+
+    const ListasImpressaoOS cab = EncheList(req(), {true, false, {}});
+    EXPECT_EQ(codigos(cab.tipos), QList<int>{7});
+    EXPECT_EQ(textos(cab.grupos), QStringList{"90 - ATENDIMENTO"});
+    EXPECT_TRUE(EncheList(req(), {true, true, "JOAO"}).tipos.isEmpty());
+
+    // An injection-shaped identifier is only a value.
+    EXPECT_TRUE(EncheList(req(), {false, true, "' OR '1'='1"}).tipos.isEmpty());
+}
+
+TEST(ItemTipoOS, TheCodeEndsTheItemWhateverTheDescriptionsLength)
+{
+    EXPECT_EQ(ItemTipoOS("CONSERTO", 5), QString("CONSERTO").leftJustified(50, ' ') + "005");
+    const QString longo = ItemTipoOS("LIGACAO NOVA COM UM NOME BEM MAIS LONGO QUE TRINTA", 10);
+    EXPECT_EQ(longo, "LIGACAO NOVA COM UM NOME BEM MAIS LONGO QUE TRINTA" + QString(20, ' ') + "010");
+    EXPECT_EQ(longo.right(3), "010");
+}
+
+TEST(SelecaoSalvaOS, OnlyTheOperatorsOwnEntriesComeBack)
+{
+    const QString v = MontaSelecaoSalvaOS({2, 90}, "joao");
+    EXPECT_EQ(v, "00          02JOAO      90JOAO      ");
+    EXPECT_EQ(LeSelecaoSalvaOS(v, "JOAO"), (QList<int>{2, 90}));
+    EXPECT_TRUE(LeSelecaoSalvaOS(v, "MARIA").isEmpty());
+    EXPECT_TRUE(LeSelecaoSalvaOS("", "JOAO").isEmpty());
+    EXPECT_EQ(OperadorCurtoOS("joao silva sauro - supervisor"), "JOAO SILVA");
+}
+
+// ---- template choice ----
+
+TEST(EscolheModeloOS, FollowsLayoutMapStubAndNature)
+{
+    struct Caso {
+        const char *form;
+        bool geo, tick, controle32, canhoto, vistoria;
+        const char *modelo;
+    };
+    const Caso casos[] = {
+        {"S", false, false, false, true, false, "\\osfolhagrande_2.rpt"},
+        {"3", false, false, false, true, true, "\\osfolhagrande_2.rpt"},
+        {"3", false, false, true, false, true, "\\osfolhagrande_3_CanhotoUsu.rpt"},
+        {"3", false, false, false, false, true, "\\osfolhagrande_3.rpt"},
+        {"S", false, false, true, false, true, "\\osfolhagrande.rpt"},
+        {"3", true, true, false, true, false, "\\osfolhagrande_geo.rpt"},
+        {"S", true, true, false, false, false, "\\osfolhagrande_geo.rpt"},
+        {"3", true, false, true, false, true, "\\osfolhagrande_3_CanhotoUsu.rpt"},
+        {"3", true, false, false, true, false, "\\osfolhagrande_3.rpt"},
+        {"S", true, false, false, true, false, "\\osfolhagrande.rpt"},
+        {"N", false, false, false, true, false, "\\osfolhapequena_2.rpt"},
+        {"", false, false, false, false, false, "\\osfolhapequena.rpt"},
+        {"N", true, true, false, true, false, "\\osfolhapequena_geo.rpt"},
+        {"N", true, false, false, true, false, "\\osfolhapequena.rpt"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(EscolheModeloOS({c.form, c.geo, c.tick, c.controle32}, c.canhoto, c.vistoria), QString(c.modelo))
+            << c.form << c.geo << c.tick << c.controle32 << c.canhoto << c.vistoria;
+}
+
+// ---- first issue ----
+
+TEST_F(ImpressaoOS, AFirstIssueNumbersTheEligibleRequestsConsecutively)
+{
+    requerimento(1, 2);                                         // paid
+    requerimento(2, 0);                                         // registered, no slip
+    requerimento(3, 0);                                         // unpaid slip with a value
+    boleto(3, "0", "25.00");
+    requerimento(4, 1);                                         // to pay, slip of value 0
+    boleto(4, "D", "0");
+    requerimento(5, 1, 5, hojeMais(-1), u8("* Liberação da OS por fulano")); // released by hand
+    requerimento(6, 1);                                         // to pay, unpaid
+    boleto(6, "0", "10.00");
+    requerimento(7, 2, 5, QVariant());                          // never scheduled
+    requerimento(8, 2, 5, hojeMais(3));                         // scheduled later
+    requerimento(9, 3);                                         // already issued
+    requerimento(10, 95);                                       // inspection issued, no split natures
+
+    ExecucaoOS e = execucao();
+    OS_Impressao(req(), e);
+    ASSERT_FALSE(e.ctx.vInterrompido) << e.ctx.falha.toStdString();
+    EXPECT_EQ(e.vOSEmitidaInicial, 101);
+    EXPECT_EQ(e.vOSEmitidaFinal, 104);
+    EXPECT_EQ(numerosOS(1), QList<int>{101});
+    EXPECT_EQ(numerosOS(2), QList<int>{102});
+    EXPECT_EQ(numerosOS(4), QList<int>{103});
+    EXPECT_EQ(numerosOS(5), QList<int>{104});
+    for (qint32 n : {3, 6, 7, 8, 9, 10})
+        EXPECT_TRUE(numerosOS(n).isEmpty()) << n;
+    for (qint32 n : {1, 2, 4, 5})
+        EXPECT_EQ(situacao(n), 3) << n;
+    EXPECT_EQ(situacao(3), 0);
+    EXPECT_EQ(situacao(10), 95);
+    EXPECT_EQ(contador(), 104);
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM TEMPORARIOREQ4 WHERE valor15 = 1"), 4);
+    EXPECT_EQ(e.ctx.impressao.vIndice, 8); // each order and its connection row
+    EXPECT_TRUE(DeveImprimirOS(e));
+}
+
+TEST_F(ImpressaoOS, TheScheduledIssueTakesOnlyThatDaysRequests)
+{
+    const QDate dia(2030, 5, 6);
+    requerimento(1, 2, 5, dia.startOfDay());
+    requerimento(2, 2, 5, dia.addDays(1).startOfDay());
+    requerimento(3, 2);
+    ExecucaoOS e = execucao();
+    e.agendamento = dia;
+    e.primeiraEmissao = false;
+    OS_Impressao(req(), e);
+    EXPECT_EQ(numerosOS(1), QList<int>{101});
+    EXPECT_TRUE(numerosOS(2).isEmpty());
+    EXPECT_TRUE(numerosOS(3).isEmpty());
+}
+
+TEST_F(ImpressaoOS, TheMunicipalityRestrictionIsABoundList)
+{
+    insere(contas(), "Localidade", {{"cod_localidade", 1}, {"cod_municipio", 7}});
+    insere(contas(), "Localidade", {{"cod_localidade", 2}, {"cod_municipio", 8}});
+    insere(contas(), "Bairro", {{"cod_bairro", 1}, {"cod_localidade", 1}});
+    insere(contas(), "Bairro", {{"cod_bairro", 2}, {"cod_localidade", 2}});
+    insere(contas(), "logradouro", {{"cod_logradouro", 11}, {"cod_bairro", 1}});
+    insere(contas(), "logradouro", {{"cod_logradouro", 22}, {"cod_bairro", 2}});
+    requerimento(1, 2);
+    requerimento(2, 2);
+    req().exec("UPDATE Requerimento SET end_servico = 11 WHERE num_requerimento = 1");
+    req().exec("UPDATE Requerimento SET end_servico = 22 WHERE num_requerimento = 2");
+    ExecucaoOS e = execucao();
+    e.restringeMunicipio = true;
+    // Only numbers of the list are bound; the rest of the text is no SQL.
+    e.municipiosOperador = "7) OR (1=1";
+    OS_Impressao(req(), e);
+    EXPECT_EQ(numerosOS(1), QList<int>{101});
+    EXPECT_TRUE(numerosOS(2).isEmpty());
+}
+
+TEST_F(ImpressaoOS, ACounterBehindTheYearsOrdersSkipsOneNumberAndOneAheadIsKept)
+{
+    struct Caso {
+        int contador, maior, primeira, contadorDepois;
+    };
+    for (const Caso &c : {Caso{120, 122, 124, 124}, Caso{130, 122, 131, 131}}) {
+        req().exec("DELETE FROM OS");
+        req().exec("DELETE FROM Requerimento");
+        req().exec("DELETE FROM TEMPORARIOREQ4");
+        req().exec("UPDATE UltNum_OrdemServico SET Num_os = ?", {c.contador});
+        insere(req(), "OS", {{"num_os", c.maior}, {"ano_os", 2024}, {"num_requerimento", 0}, {"situacao", "3"}});
+        requerimento(1, 2);
+        ExecucaoOS e = execucao();
+        OS_Impressao(req(), e);
+        EXPECT_EQ(numerosOS(1), QList<int>{c.primeira}) << c.contador;
+        EXPECT_EQ(e.vOSEmitidaInicial, c.primeira) << c.contador;
+        EXPECT_EQ(contador(), c.contadorDepois) << c.contador;
+    }
+}
+
+TEST_F(ImpressaoOS, WithoutACounterRowTheRunStopsAndNothingIsLeft)
+{
+    req().exec("DELETE FROM UltNum_OrdemServico");
+    requerimento(1, 2);
+    ExecucaoOS e = execucao();
+    caixa::Roteiro r;
+    OS_Impressao(req(), e);
+    EXPECT_TRUE(e.ctx.vInterrompido);
+    EXPECT_EQ(r.quantas(), 0) << "no box inside the run";
+    ASSERT_EQ(e.ctx.avisos.size(), 1);
+    EXPECT_EQ(e.ctx.avisos[0].texto, u8("Atenção...! Erro na busca do último número da Ordem de Serviço. Verifique...!"));
+    EXPECT_EQ(situacao(1), 2);
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS"), 0);
+}
+
+TEST_F(ImpressaoOS, ACancelledRunLeavesCounterOrdersAndStatesAsBefore)
+{
+    requerimento(1, 2);
+    requerimento(2, 2, 99); // its type does not exist: the run is interrupted
+    ExecucaoOS e = execucao();
+    OS_Impressao(req(), e);
+    EXPECT_TRUE(e.ctx.vInterrompido);
+    EXPECT_EQ(contador(), 100);
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS"), 0);
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM TEMPORARIOREQ4"), 0);
+    EXPECT_EQ(situacao(1), 2);
+}
+
+TEST_F(ImpressaoOS, WithoutAClosingMonthTheFirstIssueIsRefused)
+{
+    requerimento(1, 2);
+    ExecucaoOS e = execucao();
+    e.ctx.vRefAtual.clear();
+    OS_Impressao(req(), e);
+    ASSERT_EQ(e.ctx.avisos.size(), 1);
+    EXPECT_EQ(e.ctx.avisos[0].texto, u8("Data do último fechamento não cadastrado. Verifique..!"));
+    EXPECT_EQ(contador(), 100);
+    EXPECT_EQ(situacao(1), 2);
+}
+
+TEST_F(ImpressaoOS, InsideACallersTransactionTheIssueIsASavepoint)
+{
+    requerimento(1, 2);
+    requerimento(2, 2, 99);
+    {
+        db::Transaction fora(req());
+        req().exec("UPDATE Requerimento SET observacaoReq = 'DO CHAMADOR' WHERE num_requerimento = 1");
+        ExecucaoOS e = execucao();
+        OS_Impressao(req(), e);
+        EXPECT_TRUE(e.ctx.vInterrompido);
+        // The caller's own change survives the run's rollback.
+        EXPECT_EQ(req().scalar("SELECT observacaoReq FROM Requerimento WHERE num_requerimento = 1").toString(),
+                  "DO CHAMADOR");
+        req().exec("DELETE FROM Requerimento WHERE num_requerimento = 2");
+        ExecucaoOS e2 = execucao();
+        OS_Impressao(req(), e2);
+        EXPECT_FALSE(e2.ctx.vInterrompido);
+        fora.commit();
+    }
+    EXPECT_EQ(numerosOS(1), QList<int>{101});
+}
+
+// Another workstation draws numbers while this one's run holds the counter:
+// it waits, then neither reuses a number nor picks a request issued meanwhile.
+TEST_F(ImpressaoOS, TwoWorkstationsIssuingAtOnceNeverShareANumberOrARequest)
+{
+    requerimento(1, 2, 5);
+    requerimento(2, 2, 5);
+    requerimento(3, 2, 6);
+    std::atomic<bool> comecou{false};
+    std::atomic<qint32> numeroOutra{0};
+    QList<qint32> vistosOutra;
+    std::thread estacao;
+    ExecucaoOS e = execucao();
+    e.ctx.filtro.tipos = {5};
+    e.progresso = [&](int feito, int) {
+        if (feito != 1)
+            return;
+        estacao = std::thread([&] {
+            db::Params p = params;
+            p.applicationTag = "ESTACAO2";
+            p.lockTimeoutMs = 30000;
+            db::Connection c(p, "REQUERIM", "CONTAS");
+            c.open();
+            ExecucaoOS outra = execucao();
+            comecou = true;
+            db::Transaction t(c);
+            qint32 n = 0;
+            if (!ReservaNumeroOS(c, 2024, n))
+                return;
+            for (const db::Row &r : SelecionaRequerimentosOS(c, outra))
+                vistosOutra << qint32(r.integer("num_requerimento"));
+            c.exec("INSERT INTO OS (num_os, ano_os, num_requerimento, data_ref_requerimento, situacao) "
+                   "VALUES (?, 2024, 3, ?, '0')",
+                   {n + 1, kRefImpOS});
+            c.exec("UPDATE UltNum_OrdemServico SET num_os = ? WHERE indice = 1", {n + 1});
+            t.commit();
+            numeroOutra = n + 1;
+        });
+        while (!comecou)
+            QThread::msleep(5);
+        QThread::msleep(300);
+    };
+    OS_Impressao(req(), e);
+    estacao.join();
+    ASSERT_FALSE(e.ctx.vInterrompido) << e.ctx.falha.toStdString();
+    EXPECT_EQ(numerosOS(1), QList<int>{101});
+    EXPECT_EQ(numerosOS(2), QList<int>{102});
+    EXPECT_EQ(numeroOutra.load(), 103);
+    EXPECT_EQ(vistosOutra, QList<qint32>{3}) << "requests issued by the other run are not picked again";
+    EXPECT_EQ(contador(), 103);
+}
+
+// ---- printing ----
+
+class ImpressaoOSRelatorio : public ImpressaoOS {
+protected:
+    QString dump(const ParametrosRelatorioOS &p, const TrabalhoOS &t, QStringList *avisos = nullptr)
+    {
+        rpt::Relatorio r;
+        ConfiguraRelatorioOS(r, p, t);
+        return r.gera(avisos).texto();
+    }
+};
+
+TEST_F(ImpressaoOSRelatorio, EveryTemplateHoldsEverySubReportAndPrintsTheOrders)
+{
+    requerimento(1, 2);
+    req().exec("UPDATE Requerimento SET nome_requerente = 'MARIA DA SILVA' WHERE num_requerimento = 1");
+    ExecucaoOS e = execucao();
+    OS_Impressao(req(), e);
+    ASSERT_FALSE(e.ctx.vInterrompido);
+    for (const char *m : {"\\osfolhagrande.rpt", "\\osfolhagrande_2.rpt", "\\osfolhagrande_3.rpt",
+                          "\\osfolhagrande_3_CanhotoUsu.rpt", "\\osfolhagrande_geo.rpt", "\\osfolhapequena.rpt",
+                          "\\osfolhapequena_2.rpt", "\\osfolhapequena_geo.rpt"}) {
+        ParametrosRelatorioOS p;
+        p.tabela = "TEMPORARIOREQ4";
+        p.modelo.os_form_grande = QString(m).contains("grande") && QString(m) != "\\osfolhagrande.rpt" ? "3" : "S";
+        QStringList avisos;
+        const QString t = dump(p, {m, {}}, &avisos);
+        EXPECT_TRUE(avisos.isEmpty()) << m << " " << avisos.join(" / ").toStdString();
+        EXPECT_TRUE(t.contains(u8("ORDEM DE SERVIÇO"))) << m;
+        EXPECT_TRUE(t.contains(u8("Nº 000101-"))) << m << t.toStdString();
+        EXPECT_TRUE(t.contains("MARIA DA SILVA")) << m;
+        EXPECT_TRUE(t.contains("Natureza: CONSERTO DE REDE")) << m;
+    }
+}
+
+TEST_F(ImpressaoOSRelatorio, AMixedRunPrintsEachOrderOnTheFormOfItsOwnStub)
+{
+    tipo(12, "LIGACAO COM CANHOTO", 1, {{"tipo_os", "23"}});
+    requerimento(1, 2, 5);
+    requerimento(2, 2, 12);
+    requerimento(3, 2, 6);
+    ExecucaoOS e = execucao();
+    OS_Impressao(req(), e);
+    ASSERT_FALSE(e.ctx.vInterrompido);
+    ModeloOS m{"S", false, false, false};
+    const QVector<TrabalhoOS> tr = TrabalhosImpressaoOS(req(), "TEMPORARIOREQ4", m);
+    ASSERT_EQ(tr.size(), 2);
+    EXPECT_EQ(tr[0].modelo, "\\osfolhagrande.rpt");
+    EXPECT_EQ(tr[1].modelo, "\\osfolhagrande_2.rpt");
+    ParametrosRelatorioOS p;
+    p.tabela = "TEMPORARIOREQ4";
+    p.modelo = m;
+    const QString semCanhoto = dump(p, tr[0]), comCanhoto = dump(p, tr[1]);
+    EXPECT_TRUE(semCanhoto.contains(u8("Nº 000101-")) && semCanhoto.contains(u8("Nº 000103-")));
+    EXPECT_FALSE(semCanhoto.contains(u8("Nº 000102-")));
+    EXPECT_FALSE(semCanhoto.contains("CANHOTO DO CLIENTE"));
+    EXPECT_TRUE(comCanhoto.contains(u8("Nº 000102-")));
+    EXPECT_FALSE(comCanhoto.contains(u8("Nº 000101-")));
+    EXPECT_TRUE(comCanhoto.contains("CANHOTO DO CLIENTE"));
+}
+
+TEST_F(ImpressaoOSRelatorio, TheMainReportGetsItsFormulasAndTheWindowsTable)
+{
+    rpt::Relatorio r;
+    ParametrosRelatorioOS p;
+    p.pasta = "/pasta";
+    p.tabela = "TEMPORARIOREQ_1_X";
+    p.modelo = {"3", true, true, false};
+    p.Tipo_Rota_Leit = " 2 ";
+    p.vOcorrenciaVirada = -1;
+    p.vOcorrenciaInvertido = 7;
+    ConfiguraRelatorioOS(r, p, {"\\osfolhagrande_geo.rpt", {}});
+    EXPECT_EQ(r.ReportFileName(), "/pasta\\osfolhagrande_geo.rpt");
+    EXPECT_EQ(r.Formulas(1), "vTipo_Rota_Leit = '2'");
+    EXPECT_EQ(r.Formulas(3), "vHidrInvertido = '07'");
+    EXPECT_EQ(r.Formulas(4), "vViradaHidr = '-01'");
+    EXPECT_EQ(r.Formulas(6), "vExibirImgGeo = 'S'");
+    EXPECT_TRUE(r.DataFiles(8).endsWith("TEMPORARIOREQ_1_X"));
+    r.setSubreportToChange("vDadosDaLigacao");
+    EXPECT_TRUE(r.DataFiles(1).endsWith("TEMPORARIOREQ_1_X"));
+    EXPECT_EQ(r.Formulas(1), "vHidrInvertido = '07'");
+    r.setSubreportToChange("DadosHD");
+    EXPECT_TRUE(r.DataFiles(0).endsWith("TEMPORARIO3"));
+}
+
+// ---- the window ----
+
+class JanelaImpressaoOS : public ImpressaoOS {
+protected:
+    void SetUp() override
+    {
+        ImpressaoOS::SetUp();
+        estado().DadosOperador = "JOAO SILVA SAURO";
+        estado().Identificador_Operador = "JOAO";
+        pdf = dir.filePath("os.pdf");
+        FrmOS_Impressao::definePdfTeste(pdf);
+        defineRegistroOS({[this](const QString &n) { return registro.value(n); },
+                          [this](const QString &n, const QString &v) { registro[n] = v; }});
+    }
+    void TearDown() override
+    {
+        if (f)
+            f->close();
+        delete f.data();
+        FrmOS_Impressao::definePdfTeste({});
+        defineRegistroOS({});
+        ImpressaoOS::TearDown();
+    }
+    FrmOS_Impressao *abre()
+    {
+        f = FrmOS_Impressao::Abre();
+        return f;
+    }
+    int auditorias(const QString &texto)
+    {
+        return contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = 313 AND Auditoria = ?", {texto}).toInt();
+    }
+    QPointer<FrmOS_Impressao> f;
+    QString pdf;
+    QMap<QString, QString> registro;
+};
+
+TEST_F(JanelaImpressaoOS, TheLoadFillsListsRestoresSelectionsAndReadsTheSettings)
+{
+    insere(req(), "GrupoImpressao_OS", {{"Cod_Grupo", 1}, {"Descricao", "REDE"}, {"Tipo", "G"}});
+    insere(req(), "GrupoImpressao_OS", {{"Cod_Grupo", 2}, {"Descricao", "LIGACOES"}, {"Tipo", "G"}});
+    registro["004"] = MontaSelecaoSalvaOS({2}, "JOAO SILVA") + "01MARIA     ";
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "OSIMPRESSAO", 1, "3");
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    EXPECT_EQ(f->controle.vRefAtual, "202403");
+    EXPECT_EQ(f->LstTipo->count(), 2);
+    ASSERT_EQ(f->LstOrigem_OS->count(), 2);
+    EXPECT_FALSE(f->LstOrigem_OS->item(0)->isSelected());
+    EXPECT_TRUE(f->LstOrigem_OS->item(1)->isSelected());
+    EXPECT_EQ(f->TxtCopias->text(), "3");
+    EXPECT_TRUE(f->OptImpressao->isEnabled() && f->OptImpressao->isChecked());
+    EXPECT_TRUE(f->cmdLiberaOs->isHidden());
+    EXPECT_TRUE(f->CmdModoAutomatico->isHidden()); // OpcAuto_OS "N"
+    EXPECT_EQ(f->lblQtdeOs->text(), "Quantidade de OS em aberto: -");
+    EXPECT_EQ(r.quantas(), 0);
+    const QString tabela = f->vNomeTabelaTemp;
+    EXPECT_TRUE(req().tableExists(tabela));
+
+    f->LstOrigem_OS->item(0)->setSelected(true);
+    f->TxtCopias->setText("2");
+    f->close();
+    EXPECT_EQ(LeSelecaoSalvaOS(registro["004"], "JOAO SILVA"), (QList<int>{1, 2}));
+    EXPECT_EQ(LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "OSIMPRESSAO", 1), "2");
+    EXPECT_FALSE(req().tableExists(tabela));
+}
+
+TEST_F(JanelaImpressaoOS, ACabOperatorIsLockedOnGroup90)
+{
+    insere(req(), "GrupoImpressao_OS", {{"Cod_Grupo", 1}, {"Descricao", "REDE"}, {"Tipo", "G"}});
+    insere(req(), "GrupoImpressao_OS", {{"Cod_Grupo", 90}, {"Descricao", "ATENDIMENTO"}, {"Tipo", "G"}});
+    tipo(7, "VISTORIA CAB", 90);
+    estado().OperadorCAB = 1;
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    EXPECT_TRUE(f->windowTitle().endsWith(" (CAB)"));
+    ASSERT_EQ(f->LstOrigem_OS->count(), 1);
+    EXPECT_TRUE(f->LstOrigem_OS->item(0)->isSelected());
+    EXPECT_FALSE(f->LstOrigem_OS->isEnabled());
+    ASSERT_EQ(f->LstTipo->count(), 1);
+    EXPECT_TRUE(f->LstTipo->item(0)->text().endsWith("007"));
+    f->close();
+    EXPECT_TRUE(registro.isEmpty()) << "a CAB operator's selections are not kept";
+    estado().OperadorCAB = 0;
+}
+
+TEST_F(JanelaImpressaoOS, TheReleaseMakesTheFirstIssueAvailableUntilTheWindowCloses)
+{
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "LiberaOSPrimeiraVia", 1, "SIM");
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    EXPECT_FALSE(f->OptImpressao->isEnabled());
+    EXPECT_TRUE(f->OptNumRequerimento_Reimpressao->isChecked());
+    EXPECT_FALSE(f->cmdLiberaOs->isHidden());
+    EXPECT_TRUE(liberaOperacao("FrmOs_Impressao", "ADMIN"));
+    EXPECT_TRUE(f->OptImpressao->isEnabled() && f->OptImpressao->isChecked());
+    f->close();
+    delete f.data();
+    EXPECT_FALSE(liberaOperacao("FrmOs_Impressao", "ADMIN"));
+    ASSERT_TRUE(abre());
+    EXPECT_FALSE(f->OptImpressao->isEnabled());
+}
+
+TEST_F(JanelaImpressaoOS, TheDispatcherRefusesIncompleteChoices)
+{
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    struct Caso {
+        QRadioButton *opcao;
+        std::function<void()> prepara;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {f->OptNumRequerimento_Reimpressao, [] {}, "É necessário informar o no. do requerimento...!"},
+        {f->OptData_ref_Reimpressao, [] {}, "É necessário possuir a data de ref. para a reimpressão...!"},
+        {f->OptData_Reimpressao, [] {}, "É necessário informar a data para a reimpressão...!"},
+        {f->OptNumOS_Reimpressao, [] {}, "É necessário informar o intervalo de OS...!"},
+        {f->OptNumOS_Reimpressao,
+         [this] {
+             f->MskOS_Inicial->setText("000010");
+             f->MskOS_Final->setText("000005");
+         },
+         "OS inicial MAIOR que OS final...!"},
+        {f->OptImpressaoOSAgendada, [] {}, "É necessário informar a data de agendamento da OS...!"},
+    };
+    for (const Caso &c : casos) {
+        c.opcao->setChecked(true);
+        for (QLineEdit *m : {f->MskNum_Requerimento, f->MskData_ref_Reimpressao, f->MskData_Reimpressao,
+                             f->MskOS_Inicial, f->MskOS_Final, f->MskDataAgendamentoOS})
+            m->clear();
+        c.prepara();
+        r.limpa();
+        f->cmdImprimir_Click();
+        ASSERT_EQ(r.quantas(), 1) << c.mensagem;
+        EXPECT_EQ(r.ultima().texto, u8(c.mensagem));
+        EXPECT_EQ(r.ultima().titulo, "Controle de Dados");
+    }
+    // No to the first issue's question: nothing runs.
+    requerimento(1, 2);
+    f->OptImpressao->setChecked(true);
+    r.limpa();
+    r.responde(caixa::No);
+    f->cmdImprimir_Click();
+    EXPECT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.endsWith("Deseja prosseguir?"));
+    EXPECT_EQ(situacao(1), 2);
+}
+
+TEST_F(JanelaImpressaoOS, AFirstIssueFromTheWindowPrintsAuditsAndShowsTheNumbers)
+{
+    requerimento(1, 2);
+    requerimento(2, 0);
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    r.responde(caixa::Yes).responde(caixa::Yes); // go on; straight to the printer
+    f->cmdImprimir_Click();
+    EXPECT_EQ(r.textos(), (QStringList{u8("Atenção!!!\n\nEsta opção irá imprimir todas as Ordens de Serviços passíveis "
+                                          "para primeira impressão.\n\nDeseja prosseguir?"),
+                                       u8("Deseja enviar o arquivo de impressão direto para a impressora?"),
+                                       u8("Término da impressão.")}));
+    EXPECT_EQ(f->PnlOS_emitida->text(), "OS emitida: 000101-000102");
+    EXPECT_EQ(auditorias(u8("IMPRESSÃO")), 1);
+    EXPECT_TRUE(QFile::exists(pdf));
+    const QString texto = f->RptPrint.ultimoDocumento().texto();
+    EXPECT_TRUE(texto.contains(u8("Nº 000101-")) && texto.contains(u8("Nº 000102-"))) << texto.toStdString();
+    EXPECT_EQ(situacao(1), 3);
+
+    // Nothing left: the same run says so and writes no audit row.
+    r.limpa();
+    r.responde(caixa::Yes);
+    f->cmdImprimir_Click();
+    EXPECT_EQ(r.ultima().texto, u8("Nenhuma OS à ser impressa...!"));
+    EXPECT_EQ(auditorias(u8("IMPRESSÃO")), 1);
+}
+
+TEST_F(JanelaImpressaoOS, CancelOnTheDestinationKeepsTheIssuedOrdersAndSaysInterrupted)
+{
+    requerimento(1, 2);
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    r.responde(caixa::Yes).responde(caixa::Cancel);
+    f->cmdImprimir_Click();
+    EXPECT_EQ(r.ultima().texto, "Processo interrompido...!");
+    EXPECT_EQ(numerosOS(1), QList<int>{101});
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(JanelaImpressaoOS, ARequestHandedOverByTheClosingWindowIsIssuedAndTheMarkLastsOneRun)
+{
+    requerimento(1, 2);
+    caixa::Roteiro r;
+    r.responde(caixa::Yes);
+    RegistraImpressaoOS();
+    ASSERT_TRUE(executaAcaoValor("FrmOS_Impressao", "000001032024"));
+    f = FrmOS_Impressao::aberta();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->MskNum_Requerimento->text(), "000001.032024");
+    EXPECT_EQ(numerosOS(1), QList<int>{101});
+    EXPECT_FALSE(f->vChamadaExterna);
+    EXPECT_EQ(r.ultima().texto, u8("Término da impressão."));
+}
+
+TEST_F(JanelaImpressaoOS, AHeldTemporario3RefusesTheRunWithRetry)
+{
+    requerimento(1, 2);
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    db::Reserva outra(contas());
+    ASSERT_TRUE(outra.segura("CTRL_TEMPORARIO3", "BloqReg = 1"));
+    r.responde(caixa::Yes).responde(caixa::Cancel);
+    f->cmdImprimir_Click();
+    ASSERT_GE(r.quantas(), 3);
+    EXPECT_TRUE(r.caixas()[1].texto.contains("registro bloqueado")) << r.caixas()[1].texto.toStdString();
+    EXPECT_EQ(r.ultima().texto, "Processo interrompido...!");
+    EXPECT_EQ(situacao(1), 2);
+    EXPECT_EQ(contador(), 100);
+}
