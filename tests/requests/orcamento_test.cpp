@@ -208,7 +208,6 @@ protected:
         for (int i = 0; i < d->LstTipo_ligacao->count(); ++i)
             if (d->LstTipo_ligacao->item(i)->text().mid(62, 3).toInt() == codigo)
                 d->LstTipo_ligacao->setCurrentRow(i);
-        d->LstTipo_ligacao_Click();
         if (FrmPedidoLigacao_AdicionarLigacao::aberta())
             d->CmdAdicionar->click();
         processa();
@@ -306,6 +305,15 @@ TEST_F(OrcamentoJanela, DiscountInstalmentsAndAKeptEntryGiveTheTabsTotals)
     j->SaiDoCampo(j->TxtValorEntrada);
     EXPECT_EQ(j->TxtVr_parcelas->text(), "25,00");
     EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    // The entry as a percentage of the amount to pay.
+    r.respondeTexto("50");
+    j->cmdPercentualEntrada->click();
+    EXPECT_EQ(r.ultima().texto, u8("Informe o PERCENTUAL de entrada:"));
+    EXPECT_EQ(j->TxtValorEntrada->text(), "45,00");
+    EXPECT_EQ(j->TxtVr_parcelas->text(), "22,50");
+    r.respondeTexto("101");
+    j->cmdPercentualEntrada->click();
+    EXPECT_EQ(r.ultima().texto, u8("Percentual inválido!"));
     // The entry may not be the whole amount, nor above it.
     j->TxtValorEntrada->setText("90,00");
     j->SaiDoCampo(j->TxtValorEntrada);
@@ -393,12 +401,10 @@ TEST_F(OrcamentoJanela, WaterThenWaterIsRefusedAndWaterThenSewerAccepted)
     for (int i = 0; i < d->LstTipo_ligacao->count(); ++i)
         if (d->LstTipo_ligacao->item(i)->text().mid(62, 3) == "006")
             d->LstTipo_ligacao->setCurrentRow(i);
-    d->LstTipo_ligacao_Click();
     EXPECT_FALSE(d->MskDataExpiracao->isVisibleTo(d));
     for (int i = 0; i < d->LstTipo_ligacao->count(); ++i)
         if (d->LstTipo_ligacao->item(i)->text().mid(62, 3) == "004")
             d->LstTipo_ligacao->setCurrentRow(i);
-    d->LstTipo_ligacao_Click();
     EXPECT_TRUE(d->MskDataExpiracao->isVisibleTo(d));
     EXPECT_EQ(d->MskDataExpiracao->text(), QDate::currentDate().addDays(30).toString("dd/MM/yyyy"));
     d->MskDataExpiracao->setText(QDate::currentDate().toString("ddMMyyyy"));

@@ -227,7 +227,9 @@ FrmPedidoLigacao_AdicionarLigacao::FrmPedidoLigacao_AdicionarLigacao(FrmPedidoLi
     resize(520, 260);
     connect(CmdAdicionar, &QPushButton::clicked, this, &FrmPedidoLigacao_AdicionarLigacao::CmdAdicionar_Click);
     connect(CmdSair, &QPushButton::clicked, this, [] { fecha(); });
-    connect(LstTipo_ligacao, &QListWidget::itemClicked, this, &FrmPedidoLigacao_AdicionarLigacao::LstTipo_ligacao_Click);
+    // Arrows move the pick as the mouse does.
+    connect(LstTipo_ligacao, &QListWidget::currentRowChanged, this,
+            &FrmPedidoLigacao_AdicionarLigacao::LstTipo_ligacao_Click);
     connect(LstTipo_ligacao, &QListWidget::itemDoubleClicked, this,
             &FrmPedidoLigacao_AdicionarLigacao::LstTipo_ligacao_DblClick);
     MskDataExpiracao->installEventFilter(this);

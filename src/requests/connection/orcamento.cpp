@@ -110,7 +110,7 @@ std::optional<TipoLigacao> LeTipoLigacao(db::Connection &req, qint64 codigo)
 QVector<TipoLigacao> TiposLigacaoAtivos(db::Connection &req)
 {
     QVector<TipoLigacao> out;
-    for (const db::Row &r : req.query("SELECT * FROM Tipo_ligacao WHERE situacao = 'A'"))
+    for (const db::Row &r : req.query("SELECT * FROM Tipo_ligacao WHERE situacao = 'A' ORDER BY cod_tipo_ligacao"))
         out << tipoDe(r);
     return out;
 }
