@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace rq;
 using namespace rqtest;
@@ -647,9 +648,17 @@ TEST_F(OrcamentoJanela, ThePopUpIsOneInstanceThatClosesWithItsCallerAndServesOth
     j->CmdAdicionar_Orcamento->click();
     FrmAdicionar_Valores *v = FrmAdicionar_Valores::aberta();
     ASSERT_NE(v, nullptr);
+    escolhe(v, 4);
     j->CmdAdicionar_Orcamento->click();
     EXPECT_EQ(FrmAdicionar_Valores::aberta(), v);
     EXPECT_EQ(area->subWindowList().size(), 2);
+    EXPECT_EQ(v->LstServico->selectedItems().size(), 1) << "shown again, it keeps the pick";
+    QTest::keyClick(v->LstServico, Qt::Key_Escape);
+    processa();
+    EXPECT_EQ(FrmAdicionar_Valores::aberta(), nullptr);
+    j->CmdAdicionar_Orcamento->click();
+    v = FrmAdicionar_Valores::aberta();
+    ASSERT_NE(v, nullptr);
     // A fee priced from percentages cannot have its value typed.
     escolhe(v, 3);
     v->CmdAlterarValor->click();

@@ -17,12 +17,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -70,8 +70,11 @@ FrmAdicionar_Valores *FrmAdicionar_Valores::aberta()
 FrmAdicionar_Valores *FrmAdicionar_Valores::Abre(int vTipo)
 {
     auto *j = janelaMantida<FrmAdicionar_Valores>(kJanelaValores, [] { return new FrmAdicionar_Valores; });
-    j->vTipo = qint16(vTipo);
-    j->Form_Load();
+    // Shown again for the same caller, it keeps what the clerk was doing.
+    if (!j->vvTelaAberta || j->vTipo != vTipo) {
+        j->vTipo = qint16(vTipo);
+        j->Form_Load();
+    }
     mostraJanela(j);
     return j;
 }
@@ -178,6 +181,9 @@ FrmAdicionar_Valores::FrmAdicionar_Valores()
     }
     for (QLineEdit *c : {TxtQtde, MskQtde_Hora, TxtValor})
         c->installEventFilter(this);
+    // Esc closes the pop-up from whichever control has the focus.
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &FrmAdicionar_Valores::fecharTela);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
     layoutDividido(false);
 }
 
@@ -557,15 +563,6 @@ bool FrmAdicionar_Valores::eventFilter(QObject *obj, QEvent *ev)
         }
     }
     return QWidget::eventFilter(obj, ev);
-}
-
-void FrmAdicionar_Valores::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        fecharTela();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void FrmAdicionar_Valores::CmdSair_Click() { fecharTela(); }

@@ -76,7 +76,6 @@ public slots:
     void TxtValor_LostFocus();
 
 protected:
-    void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
