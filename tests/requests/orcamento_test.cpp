@@ -707,6 +707,9 @@ TEST_F(OrcamentoJanela, DueDayAndAuxiliaryServicesAreCheckedOnLeaving)
     j->SaiDoCampo(j->CmbVencimento_Ref);
     EXPECT_TRUE(r.ultima().texto.startsWith(u8("A referência do vencimento")));
     EXPECT_EQ(j->CmbVencimento_Ref->currentIndex(), -1);
+    j->CmbVencimento_Ref->setCurrentIndex(2);
+    QTest::keyClick(j->CmbVencimento_Ref, Qt::Key_Delete);
+    EXPECT_EQ(j->CmbVencimento_Ref->currentIndex(), -1);
     j->MskDt_venc->setText("31022024");
     j->SaiDoCampo(j->MskDt_venc);
     EXPECT_EQ(r.ultima().texto, u8("Data inválida...!"));
