@@ -36,6 +36,9 @@ const char *kDadosValores = "Controle de Dados";
 // Item data of the lists.
 constexpr int kCodigo = Qt::UserRole, kHora = Qt::UserRole + 1, kQtde = Qt::UserRole + 2, kValor = Qt::UserRole + 3;
 
+// "1,00" in the workstation's own separators, so it always reads back as 1.
+QString umaUnidade() { return FormataNumero(db::Dinheiro::deInteiro(1), 2, true); }
+
 QListWidgetItem *itemDivisao(const QString &texto, qint64 codigo, db::Dinheiro qtde, db::Dinheiro valor)
 {
     auto *i = new QListWidgetItem(texto);
@@ -103,7 +106,7 @@ FrmAdicionar_Valores::FrmAdicionar_Valores()
     nomeia(LstServico, "LstServico");
     Tabela->addTab(LstMaterial, "Materiais");
     Tabela->addTab(LstServico, u(" Serviços e taxas"));
-    TxtQtde = new QLineEdit("1,00", this);
+    TxtQtde = new QLineEdit(umaUnidade(), this);
     nomeia(TxtQtde, "TxtQtde");
     MskQtde_Hora = new QLineEdit(this);
     nomeia(MskQtde_Hora, "MskQtde_Hora");
@@ -348,7 +351,7 @@ void FrmAdicionar_Valores::Lista_Click(QListWidget *lista)
 void FrmAdicionar_Valores::Tabela_Change()
 {
     listaAtual()->clearSelection();
-    TxtQtde->setText("1,00");
+    TxtQtde->setText(umaUnidade());
     TxtValor->setText("0,00");
 }
 

@@ -59,15 +59,15 @@ void fechaDialogo(QWidget *dialogo)
         dialogo->close();
 }
 
-QStringList linhasTipo(const QListWidget *l)
+} // namespace
+
+QStringList textosDaLista(const QListWidget *lista)
 {
     QStringList out;
-    for (int i = 0; i < l->count(); ++i)
-        out << l->item(i)->text();
+    for (int i = 0; i < lista->count(); ++i)
+        out << lista->item(i)->text();
     return out;
 }
-
-} // namespace
 
 // The window's side.
 
@@ -143,7 +143,7 @@ void FrmPedidoLigacao::CmdRemover_ligacao_Click()
                               {}, true, false, {}, 0);
     }
     delete LstTipo_de_ligacao->takeItem(LstTipo_de_ligacao->row(item));
-    const QStringList restantes = linhasTipo(LstTipo_de_ligacao);
+    const QStringList restantes = textosDaLista(LstTipo_de_ligacao);
     if (tipo) {
         if (tipo->tipo == "A" || tipo->tipo == "2")
             OrcTipoLigAgua = false;
@@ -476,7 +476,7 @@ void FrmPedidoLigacao_RelacionaServicoLigacao::Form_Load()
     Protecao p;
     p([&] {
         db::Connection &req = ConexaoRequerimento();
-        for (const QString &linha : linhasTipo(janela_->LstTipo_de_ligacao)) {
+        for (const QString &linha : textosDaLista(janela_->LstTipo_de_ligacao)) {
             // By the code the line carries: its description is cut to 30.
             const qint64 codigo = ligacao::LeLinhaTipoLigacao(linha).codigo;
             const bool ofertado = req.scalar("SELECT 1 FROM tipo_ligacao WHERE Situacao = 'A' AND tipo <> '2' AND "

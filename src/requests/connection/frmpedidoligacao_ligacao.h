@@ -10,6 +10,7 @@
 #include "platform/db/dinheiro.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class QComboBox;
@@ -21,6 +22,9 @@ class QPushButton;
 namespace rq {
 
 class FrmPedidoLigacao;
+
+// The texts of a list's lines, in order.
+QStringList textosDaLista(const QListWidget *lista);
 
 class FrmPedidoLigacao_AdicionarLigacao : public QWidget {
     Q_OBJECT

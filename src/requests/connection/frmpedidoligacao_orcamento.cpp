@@ -25,15 +25,7 @@ namespace {
 
 const char *kDadosOrc = "Controle de Dados";
 
-QStringList linhasDe(const QListWidget *l)
-{
-    QStringList out;
-    for (int i = 0; i < l->count(); ++i)
-        out << l->item(i)->text();
-    return out;
-}
-
-void poeLinhas(QListWidget *l, const QStringList &linhas)
+void poeLinhasOrcamento(QListWidget *l, const QStringList &linhas)
 {
     // Lines keep their places, so a scan by position sees each line once.
     while (l->count() > linhas.size())
@@ -46,7 +38,7 @@ void poeLinhas(QListWidget *l, const QStringList &linhas)
     }
 }
 
-QString moeda(db::Dinheiro v) { return FormataNumero(v, 2, true); }
+QString moedaOrcamento(db::Dinheiro v) { return FormataNumero(v, 2, true); }
 
 bool ehImediataEOS(const QString &t) { return t.trimmed() == u("Cobrança imediata e OS parcelada"); }
 
@@ -126,8 +118,8 @@ void FrmPedidoLigacao::montaOrcamento()
     chamador.focaBotao = [this] { CmdAdicionar_Orcamento->setFocus(); };
     chamador.contexto = [this] {
         requests::ContextoLigacaoValores c;
-        c.tiposLigacao = linhasDe(LstTipo_de_ligacao);
-        c.orcamento = linhasDe(LstServicos_e_Materiais);
+        c.tiposLigacao = textosDaLista(LstTipo_de_ligacao);
+        c.orcamento = textosDaLista(LstServicos_e_Materiais);
         c.agua = OrcTipoLigAgua;
         c.esgoto = OrcTipoLigEsgoto;
         c.aguaEsgoto = vTipoLigacaoAguaEsgoto;
@@ -167,7 +159,7 @@ void FrmPedidoLigacao::AjustaExibe_Orcamento(const QString &vTipo, qint64 vCod_s
     ctx.ramalEsgoto = requests::LeValor(TxtExtensao_Ramal_Esgoto->text()).value_or(db::Dinheiro());
     if (!TxtNum_Requerimento->text().trimmed().isEmpty())
         ligacao::LeNumeroMostrado(TxtNum_Requerimento->text(), ctx.numero, ctx.dataRef);
-    QStringList linhas = linhasDe(LstServicos_e_Materiais);
+    QStringList linhas = textosDaLista(LstServicos_e_Materiais);
     ligacao::ResultadoAjuste r = ligacao::ResultadoAjuste::Feito;
     Protecao p;
     if (!p([&] { r = ligacao::AjustaOrcamento(ConexaoRequerimento(), linhas, a, ctx); }))
@@ -178,7 +170,7 @@ void FrmPedidoLigacao::AjustaExibe_Orcamento(const QString &vTipo, qint64 vCod_s
                       caixa::Exclamacao, kDadosOrc);
         return;
     }
-    poeLinhas(LstServicos_e_Materiais, linhas);
+    poeLinhasOrcamento(LstServicos_e_Materiais, linhas);
     LstServicos_e_Materiais->clearSelection();
     LstServicos_e_Materiais->setCurrentRow(-1);
     Calcula_Parcelas(false);
@@ -188,7 +180,7 @@ void FrmPedidoLigacao::Calcula_Parcelas(bool mantemEntrada)
 {
     ligacao::EntradaParcelas e;
     e.tipoCobranca = CmbTipo_cobranca->currentText();
-    for (const QString &l : linhasDe(LstServicos_e_Materiais))
+    for (const QString &l : textosDaLista(LstServicos_e_Materiais))
         e.total += ligacao::LeLinhaOrcamento(l).valor;
     e.desconto = Txtdesconto->text();
     e.parcelas = TxtParcelas->text();
@@ -197,11 +189,11 @@ void FrmPedidoLigacao::Calcula_Parcelas(bool mantemEntrada)
     e.valorPago = db::Dinheiro::deDecimos4(vValorPago);
     const ligacao::Parcelas r = ligacao::CalculaParcelas(e);
     vTotaisEscritos = false;
-    TxtValor->setText(moeda(r.total));
-    TxtValor_a_pagar->setText(moeda(r.aPagar));
-    TxtVr_parcelas->setText(moeda(r.parcela));
-    TxtValorEntrada->setText(moeda(r.entrada));
-    Txtdesconto->setText(moeda(r.desconto));
+    TxtValor->setText(moedaOrcamento(r.total));
+    TxtValor_a_pagar->setText(moedaOrcamento(r.aPagar));
+    TxtVr_parcelas->setText(moedaOrcamento(r.parcela));
+    TxtValorEntrada->setText(moedaOrcamento(r.entrada));
+    Txtdesconto->setText(moedaOrcamento(r.desconto));
     TxtParcelas->setText(r.textoParcelas);
     vTotaisEscritos = true;
 }
@@ -284,7 +276,7 @@ void FrmPedidoLigacao::regraExtensaoRamal(QLineEdit *caixa)
     }
     if (!vAlteraOrcamento)
         return;
-    for (const QString &texto : linhasDe(LstServicos_e_Materiais)) {
+    for (const QString &texto : textosDaLista(LstServicos_e_Materiais)) {
         const ligacao::LinhaOrcamento l = ligacao::LeLinhaOrcamento(texto);
         if (l.tipo == "M")
             AjustaExibe_Orcamento(u("Inclusão"), l.codigo, l.qtde, {}, true, true, {}, l.tipoLigacao);
@@ -393,7 +385,7 @@ void FrmPedidoLigacao::cmdPercentualEntrada_Click()
         return;
     }
     const db::Dinheiro aPagar = requests::LeValor(TxtValor_a_pagar->text()).value_or(db::Dinheiro());
-    TxtValorEntrada->setText(moeda(requests::escala(aPagar, *pct, db::Dinheiro::deInteiro(100), 2)));
+    TxtValorEntrada->setText(moedaOrcamento(requests::escala(aPagar, *pct, db::Dinheiro::deInteiro(100), 2)));
     regraEntrada();
 }
 

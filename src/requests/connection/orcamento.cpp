@@ -29,7 +29,7 @@ int minutosTotais(db::Dinheiro qtde)
     return qtde < db::Dinheiro() ? -m : m;
 }
 
-TipoLigacao tipoDe(const db::Row &r)
+TipoLigacao tipoLigacaoDe(const db::Row &r)
 {
     TipoLigacao t;
     t.codigo = r.value("cod_tipo_ligacao").toLongLong();
@@ -104,14 +104,14 @@ std::optional<TipoLigacao> LeTipoLigacao(db::Connection &req, qint64 codigo)
     const db::Rows r = req.query("SELECT * FROM Tipo_ligacao WHERE cod_tipo_ligacao = ?", {codigo});
     if (r.isEmpty())
         return std::nullopt;
-    return tipoDe(r.front());
+    return tipoLigacaoDe(r.front());
 }
 
 QVector<TipoLigacao> TiposLigacaoAtivos(db::Connection &req)
 {
     QVector<TipoLigacao> out;
     for (const db::Row &r : req.query("SELECT * FROM Tipo_ligacao WHERE situacao = 'A' ORDER BY cod_tipo_ligacao"))
-        out << tipoDe(r);
+        out << tipoLigacaoDe(r);
     return out;
 }
 
