@@ -3,6 +3,7 @@
 #include "common/chavestipo.h"
 #include "common/janelas.h"
 #include "common/regras.h"
+#include "requests/common/frmadicionar_valores.h"
 #include "requests/connection/frmpedidoligacao.h"
 #include "requests/connection/frmpedidoligacao_tipo.h"
 
@@ -39,6 +40,8 @@ void Registra()
         preparaPedido();
         FrmPedidoLigacao_Tipo::Abre();
     });
+    // Every window that keeps a budget opens the values pop-up with its vTipo.
+    registraAcaoValor("FrmAdicionar_Valores", [](const QString &vTipo) { FrmAdicionar_Valores::Abre(vTipo.toInt()); });
 }
 
 } // namespace rq::requests

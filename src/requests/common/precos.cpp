@@ -2,6 +2,8 @@
 
 #include "common/estado/estado.h"
 
+#include <QLocale>
+
 namespace rq::requests {
 
 Preco precoDe(const db::Row &r)
@@ -48,6 +50,33 @@ db::Dinheiro multiplica(db::Dinheiro a, db::Dinheiro b)
 db::Dinheiro percentual(db::Dinheiro valor, db::Dinheiro base)
 {
     return db::Dinheiro::deDecimos4(divideArredondado(__int128(valor.decimos4()) * base.decimos4(), 10000 * 100));
+}
+
+db::Dinheiro escala(db::Dinheiro v, db::Dinheiro num, db::Dinheiro den, int casas)
+{
+    if (den.zero())
+        return {};
+    qint64 passo = 1;
+    for (int i = casas; i < 4; ++i)
+        passo *= 10;
+    const qint64 q = divideArredondado(__int128(v.decimos4()) * num.decimos4(), __int128(den.decimos4()) * passo);
+    return db::Dinheiro::deDecimos4(q * passo);
+}
+
+std::optional<db::Dinheiro> LeValor(const QString &texto)
+{
+    const QLocale loc;
+    QString t = texto.trimmed();
+    if (loc.groupSeparator() != loc.decimalPoint())
+        t.remove(loc.groupSeparator());
+    t.replace(loc.decimalPoint(), ".");
+    if (t.contains(',') || t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const db::Dinheiro v = db::Dinheiro::deTexto(t, &ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
 }
 
 db::Dinheiro quantidadeHoras(int horas, int minutos)

@@ -5,29 +5,52 @@
 namespace rq::requests {
 
 namespace {
-QHash<int, DestinoValores> &destinosValores()
+QHash<int, ChamadorValores> &chamadoresValores()
 {
-    static QHash<int, DestinoValores> d;
+    static QHash<int, ChamadorValores> d;
     return d;
 }
 } // namespace
 
+void registraChamadorValores(int vTipo, ChamadorValores chamador)
+{
+    if (chamador.recebe)
+        chamadoresValores().insert(vTipo, std::move(chamador));
+    else
+        chamadoresValores().remove(vTipo);
+}
+
+const ChamadorValores *chamadorValores(int vTipo)
+{
+    const auto it = chamadoresValores().constFind(vTipo);
+    return it == chamadoresValores().constEnd() ? nullptr : &it.value();
+}
+
+bool entregaValores(int vTipo, const ItemValores &item)
+{
+    const ChamadorValores *c = chamadorValores(vTipo);
+    if (!c)
+        return false;
+    const auto f = c->recebe; // the receiver may unregister while it runs
+    f(item);
+    return true;
+}
+
 void registraDestinoValores(int vTipo, DestinoValores destino)
 {
+    ChamadorValores c;
     if (destino)
-        destinosValores().insert(vTipo, std::move(destino));
-    else
-        destinosValores().remove(vTipo);
+        c.recebe = [destino](const ItemValores &i) { destino(i.mudanca, i.codigo, i.qtde); };
+    registraChamadorValores(vTipo, std::move(c));
 }
 
 bool entregaValores(int vTipo, const QString &mudanca, qint64 codigo, db::Dinheiro qtde)
 {
-    const auto it = destinosValores().constFind(vTipo);
-    if (it == destinosValores().constEnd())
-        return false;
-    const DestinoValores f = it.value(); // the receiver may unregister while it runs
-    f(mudanca, codigo, qtde);
-    return true;
+    ItemValores i;
+    i.mudanca = mudanca;
+    i.codigo = codigo;
+    i.qtde = qtde;
+    return entregaValores(vTipo, i);
 }
 
 } // namespace rq::requests

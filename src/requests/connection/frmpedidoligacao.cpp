@@ -117,12 +117,14 @@ FrmPedidoLigacao::FrmPedidoLigacao()
     monta();
     limitaPeloEsquema();
     instalaRegras();
+    montaOrcamento();
     registraLiberacao(kJanelaPedido, [this](const QString &) { CancelarReq(); });
 }
 
 FrmPedidoLigacao::~FrmPedidoLigacao()
 {
     Form_Unload();
+    fechaOrcamento();
     removeLiberacao(kJanelaPedido);
 }
 
@@ -498,8 +500,7 @@ void FrmPedidoLigacao::montaBotoes(QWidget *faixa)
         {CmdConvenioAdd, "FrmcadusDadosAdicionais03"},   {CmdAdicionarMatRamalAgua, "Frmcadusuario_AdicMat"},
         {CmdAdicionarMatRedeAgua, "Frmcadusuario_AdicMat"}, {CmdAdicionarMatRamalEsgo, "Frmcadusuario_AdicMat"},
         {CmdAdicionarMatRedeEsgo, "Frmcadusuario_AdicMat"}, {CmdAdicionarRefRedeAgua, "Frmcadusuario_AdicMat"},
-        {CmdAdicionarRefRedeEsgoto, "Frmcadusuario_AdicMat"}, {CmdAdicionar_Ligacao, "FrmPedidoLigacao_TipoLigacao"},
-        {CmdAdicionar_Orcamento, "FrmAdicionar_Valores"}, {cmdFuncoesPelvora, "FrmPelvora"},
+        {CmdAdicionarRefRedeEsgoto, "Frmcadusuario_AdicMat"}, {cmdFuncoesPelvora, "FrmPelvora"},
     };
     for (const auto &[botao, nome] : outras) {
         const QString janela = nome, texto = botao->objectName();
@@ -1197,6 +1198,7 @@ void FrmPedidoLigacao::Form_Unload()
     if (!vTelaAbertaPedido && !carregada_)
         return;
     Fecha_Tab();
+    fechaOrcamento();
     Estado &e = estado();
     e.TelaPedidoLigacaoAberta = false;
     if (e.TelaAbertaPedidoLigacao == this)
@@ -1458,7 +1460,7 @@ void FrmPedidoLigacao::teclaSolta(QComboBox *combo, int tecla)
     const std::initializer_list<QComboBox *> tres = {
         CmbRef_Ramal_Agua,         CmbRef_Ramal_Esgoto,          CmbLoc_Rede_Agua,           CmbLoc_Rede_Esgo,
         CmbCod_RedeMat_agua,       CmbCod_RedeMat_esgo,          CmbCod_RamalMat_agua,       CmbCod_RamalMat_esgo,
-        CmbPavimentacao_rede_agua, CmbPavimentacao_ramal_agua,   CmbPavimentacao_rede_esgoto,
+        CmbVencimento_Ref,         CmbPavimentacao_rede_agua, CmbPavimentacao_ramal_agua,   CmbPavimentacao_rede_esgoto,
         CmbPavimentacao_ramal_esgoto, CmbConservacao_rede_agua,  CmbConservacao_ramal_agua,
         CmbConservacao_rede_esgoto, CmbConservacao_ramal_esgoto};
     if ((apaga && std::find(soDelete.begin(), soDelete.end(), combo) != soDelete.end()) ||

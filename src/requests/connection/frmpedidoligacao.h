@@ -11,6 +11,7 @@
 // focus back does not start the rule of the field the clerk went to.
 
 #include "common/chavestipo.h"
+#include "platform/db/dinheiro.h"
 #include "requests/connection/pedidoligacao.h"
 
 #include <QHash>
@@ -165,6 +166,23 @@ public:
     QPushButton *cmdPercentualEntrada;
     QSpinBox *SpbParcelas;
 
+    // Budget tab (frmpedidoligacao_orcamento.cpp). The working values of
+    // the current line, shared with the budget writers.
+    db::Dinheiro vValor, vValor_Parcelado, vValor_PrimeiraParc, vQtde;
+    qint16 vCod_servico_e_outros = 0, vCod_tipo_ligacao = 0;
+    // False while Calcula_Parcelas writes the totals into the boxes.
+    bool vTotaisEscritos = true;
+    void AjustaExibe_Orcamento(const QString &vTipo, qint64 vCod_servico, db::Dinheiro vQtde,
+                               db::Dinheiro vOrcamento_Valor, bool vAdicionar, bool vAdicionarExt,
+                               db::Dinheiro vValor_Alterado, qint64 vcod_tipo_ligacao);
+    void Define_Valor(db::Dinheiro vValor, db::Dinheiro &vValor_Parcelado, db::Dinheiro &vValor_PrimeiraParc,
+                      db::Dinheiro vPorcentagem);
+    void Calcula_Parcelas(bool mantemEntrada);
+    void Valida_Parcelas();
+    bool Verifica_ServicoAux();
+    // Connection types (frmpedidoligacao_ligacao.cpp).
+    void AtualizaTipo_Ligacao(qint64 vcod_tipo_ligacao, bool vAdicionar);
+
     // The street model the five street lists share.
     QStandardItemModel *modeloLogradouros() const { return logradouros_; }
     bool carregada() const { return carregada_; }
@@ -178,6 +196,13 @@ public slots:
     void cmdCancelar_Click();
     void ChkManterDados_Click();
     void TimeOut_Timer();
+    void CmdAdicionar_Orcamento_Click();
+    void CmdRemover_orcamento_Click();
+    void CmbTipo_cobranca_Click();
+    void cmdPercentualEntrada_Click();
+    void CmdAdicionar_Ligacao_Click();
+    void CmdRemover_ligacao_Click();
+    void SpbParcelas_Mudou(int passo);
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -217,6 +242,14 @@ private:
     void regraBanco(bool clique);
     void regraHidrometro();
     void cmbCondominio_Change();
+    // Budget tab.
+    void montaOrcamento();
+    void fechaOrcamento();
+    void regraDesconto();
+    void regraEntrada();
+    void regraExtensaoRamal(QLineEdit *caixa);
+    void regraVencimento();
+    void habilitaEntrada();
 
     bool carregada_ = false;
     bool emRegra_ = false;
