@@ -45,7 +45,7 @@ TEST(PedidoLigacaoLinhas, TheChooserLineCarriesEverySwitchAtItsPlaceAndCutsALong
     t.Emite_Orcamento = "S";
     t.Emite_OS = "C";
     t.Emite_Vistoria = "01NNN";
-    t.TempoExecucao = "D5";
+    t.Tempo = tiporeq::leTempo("D005");
     t.UsoObrigDocRequerido = "SNSNSN";
     t.UsoObrigCodLig = "S";
     t.TipoCobrPadrao = 2;
@@ -63,7 +63,7 @@ TEST(PedidoLigacaoLinhas, TheChooserLineCarriesEverySwitchAtItsPlaceAndCutsALong
     EXPECT_EQ(v.Emite_OS, "C");
     EXPECT_EQ(v.TipoCobrPadrao, 2);
     EXPECT_TRUE(v.VerificaReqLograd);
-    EXPECT_EQ(TextoTempoExecucao(v.TempoExecucao), "5 dias");
+    EXPECT_EQ(TextoTempoExecucao(v.Tempo), "5 dias");
 }
 
 TEST(PedidoLigacaoLinhas, TheExecutionTimeReadsInDaysOrHours)
@@ -71,7 +71,7 @@ TEST(PedidoLigacaoLinhas, TheExecutionTimeReadsInDaysOrHours)
     const std::pair<const char *, const char *> casos[] = {
         {"D000", "-"}, {"H000", "-"}, {"D001", "1 dia"}, {"D005", "5 dias"}, {"H001", "1 hora"}, {"H024", "24 horas"}};
     for (const auto &[tempo, texto] : casos)
-        EXPECT_EQ(TextoTempoExecucao(tempo), texto) << tempo;
+        EXPECT_EQ(TextoTempoExecucao(tiporeq::leTempo(tempo)), texto) << tempo;
 }
 
 TEST(PedidoLigacaoLinhas, AStreetItemKeepsItsFieldWidthsAndEndsInTheCode)
