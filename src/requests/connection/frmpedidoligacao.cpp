@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -57,6 +58,18 @@ void plMascara(QLineEdit *caixa, const QString &mascara)
         qt += c == '#' ? QChar('9') : c == '&' ? QChar('x') : c;
     caixa->setProperty("mascara", mascara);
     caixa->setInputMask(qt + ";_");
+}
+
+// A street list over the shared model. Its width is that of a whole street
+// line, not measured over every street: measuring 20,000 texts in each of
+// the five lists made the first showing take seconds.
+void plListaRuas(QComboBox *c, QAbstractItemModel *modelo)
+{
+    c->setModel(modelo);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(95);
+    if (auto *v = qobject_cast<QListView *>(c->view()))
+        v->setUniformItemSizes(true);
 }
 
 // Lays label/control pairs out on a page, two pairs a line.
@@ -152,6 +165,11 @@ void FrmPedidoLigacao::monta()
     auto *faixa = new QWidget(this);
     raiz->addWidget(faixa);
     montaBotoes(faixa);
+    // Fixed-width items: the codes sit at their places. Set while the lists
+    // are empty: a new font lays out every item of a list again.
+    const QFont fixa = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (QComboBox *c : findChildren<QComboBox *>())
+        c->setFont(fixa);
     resize(760, 560);
 }
 
@@ -241,7 +259,7 @@ void FrmPedidoLigacao::montaAbaLocal(QWidget *p)
     g.par("Lado direito:", PL_CMB(Cmbend_servico_lado_direito), 3);
     g.par("Lado esquerdo:", PL_CMB(Cmbend_servico_lado_esquerdo), 3);
     for (QComboBox *c : {CmbEnd_requerente, Cmbend_servico, Cmbend_servico_lado_direito, Cmbend_servico_lado_esquerdo})
-        c->setModel(logradouros_);
+        plListaRuas(c, logradouros_);
     g.par("Zona:", PL_TXT(Txtquadrante_zona));
     Txtquadrante_zona->setMaxLength(2); // the map key keeps two characters of it
     g.par("Roteiro:", PL_TXT(Msksub_quadrante_rota));
@@ -312,7 +330,7 @@ void FrmPedidoLigacao::montaAbaCad2(QWidget *p)
 {
     PlGrade g(p);
     g.par(u("End. corresp.:"), PL_CMB(CmbEnd_Corr), 3);
-    CmbEnd_Corr->setModel(logradouros_);
+    plListaRuas(CmbEnd_Corr, logradouros_);
     PL_LST(lstEndCorresp_Personalizado);
     g.g->addWidget(lstEndCorresp_Personalizado, g.linha++, 1, 1, 3);
     lstEndCorresp_Personalizado->hide();
@@ -783,10 +801,6 @@ void FrmPedidoLigacao::Enche_combo()
     CmbTipo_cobrancaCad->clear();
     CmbTipo_cobrancaCad->addItems(ligacao::TiposCobrancaCad(contas, vTipoCobrancaCadPadrao));
     cmbbanco_agencia->addItems(ligacao::BancosAgencias(contas));
-    // Fixed-width items: the codes sit at their places.
-    const QFont fixa = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (QComboBox *c : findChildren<QComboBox *>())
-        c->setFont(fixa);
     for (QComboBox *c : findChildren<QComboBox *>())
         c->setCurrentIndex(-1);
     for (QComboBox *c : {CmbEnd_requerente, Cmbend_servico, Cmbend_servico_lado_direito, Cmbend_servico_lado_esquerdo,
