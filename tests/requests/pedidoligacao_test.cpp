@@ -696,3 +696,17 @@ TEST_F(PedidoLigacaoJanela, ARuleThatGivesTheFocusBackRunsAfterTheFocusChangeAnd
     EXPECT_EQ(r.ultima().texto, textoU("Número de telefone residencial do usuário inválido. Verifique...!"));
     EXPECT_TRUE(j->MskTelefone->hasFocus());
 }
+
+TEST_F(PedidoLigacaoJanela, AMouseMoveOverAnyControlRestartsTheEditClock)
+{
+    tipo(3, "LIGACAO");
+    caixa::Roteiro r;
+    FrmPedidoLigacao *j = abre();
+    ASSERT_NE(j, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(j->window()));
+    j->vRelogioAtivo = true;
+    j->TimeOut->stop();
+    QTest::mouseMove(j->CmdLimparTela, QPoint(5, 5));
+    QTest::mouseMove(j->CmdLimparTela, QPoint(12, 6));
+    EXPECT_TRUE(j->TimeOut->isActive());
+}

@@ -1366,8 +1366,12 @@ void FrmPedidoLigacao::instalaRegras()
     connect(cmbCondominio, &QComboBox::currentIndexChanged, this, [this] { cmbCondominio_Change(); });
     connect(cmbbanco_agencia, &QComboBox::activated, this, [this] { regraBanco(true); });
 
-    for (QWidget *w : findChildren<QWidget *>())
+    // Every control reports mouse moves, so moving over any of them
+    // restarts the edit time-out.
+    for (QWidget *w : findChildren<QWidget *>()) {
         w->installEventFilter(this);
+        w->setMouseTracking(true);
+    }
     setMouseTracking(true);
 }
 
