@@ -34,6 +34,7 @@ void AbrePedidoLigacaoUnico()
 
 void Registra()
 {
+    FrmPedidoLigacao::RegistraRetornos();
     registraAcao("mnupedidodeligacao", [] { AbrePedidoLigacaoUnico(); });
     registraAcao("FrmPedidoLigacao_Tipo", [] {
         preparaPedido();

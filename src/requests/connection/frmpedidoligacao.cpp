@@ -129,6 +129,7 @@ FrmPedidoLigacao::FrmPedidoLigacao()
     connect(TimeOut, &QTimer::timeout, this, &FrmPedidoLigacao::TimeOut_Timer);
     monta();
     limitaPeloEsquema();
+    instalaCliente();
     instalaRegras();
     registraLiberacao(kJanelaPedido, [this](const QString &) { CancelarReq(); });
 }
@@ -510,9 +511,7 @@ void FrmPedidoLigacao::montaBotoes(QWidget *faixa)
     connect(ChkManterDados, &QCheckBox::clicked, this, &FrmPedidoLigacao::ChkManterDados_Click);
     // Windows of other areas and of the later parts of this window.
     const std::pair<QPushButton *, const char *> outras[] = {
-        {CmdLocalizar, "frmlocalizar_Requerente"},       {CmdLocalizarUsuario, "frmlocalizar_Usuario"},
-        {cmdLocEndCorr, "frmlocalizar_Usuario"},         {cmdAddRemoveMacros_0, "frmlocalizar_Usuario"},
-        {cmdAddRemoveMacros_1, "FrmPedidoLigacaoMacro"}, {CmdAdicionaInscricaoCad, "FrmcadusDadosAdicionais06"},
+        {CmdAdicionaInscricaoCad, "FrmcadusDadosAdicionais06"},
         {CmdConvenioAdd, "FrmcadusDadosAdicionais03"},   {CmdAdicionarMatRamalAgua, "Frmcadusuario_AdicMat"},
         {CmdAdicionarMatRedeAgua, "Frmcadusuario_AdicMat"}, {CmdAdicionarMatRamalEsgo, "Frmcadusuario_AdicMat"},
         {CmdAdicionarMatRedeEsgo, "Frmcadusuario_AdicMat"}, {CmdAdicionarRefRedeAgua, "Frmcadusuario_AdicMat"},
