@@ -5,11 +5,14 @@
 #include "common/regras.h"
 #include "platform/db/dinheiro.h"
 #include "requests/connection/pedidoligacao_cliente.h"
+#include "requests/retornousuario.h"
 #include "search/combosimples.h"
 #include "search/frmlocalizar_usuario.h"
 #include "support/textos.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QVBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -387,4 +390,138 @@ TEST_F(PedidoLigacaoCliente, TheMacroListTakesRegisteredMacroMetersOnceAndRemove
     j->SaiDoCampo(j->cmbLigacaoMacro);
     EXPECT_TRUE(j->LstLigacoesMacro->isEnabled());
     EXPECT_TRUE(j->cmdAddRemoveMacros_1->isEnabled());
+}
+
+// The hand-backs to windows that land later, against a test widget carrying
+// their control names.
+class RetornoOutrasJanelas : public PedidoLigacaoCliente {
+protected:
+    void SetUp() override
+    {
+        PedidoLigacaoCliente::SetUp();
+        janela = std::make_unique<QWidget>();
+        auto *l = new QVBoxLayout(janela.get());
+        for (const char *nome : {"TxtCod_Ligacao", "TxtNome_requerente", "mskTelefone", "TxtDoc_RG", "MskDoc_CIC",
+                                 "MskDoc_CNPJ", "MskEnd_num_requerente", "Mskend_num_servico", "Txtend_compl_requerente",
+                                 "Txtend_compl_servico", "Txtquadrante_zona", "Msksub_quadrante_rota", "MskSequencia",
+                                 "txtEmailRequerente", "mskCelRequerente", "MskCodLigacao", "TxtCodLig", "TxtProp",
+                                 "MskCod_Ligacao"}) {
+            auto *c = new QLineEdit(janela.get());
+            c->setObjectName(nome);
+            l->addWidget(c);
+        }
+        janela->findChild<QLineEdit *>("mskTelefone")->setInputMask("(99)9999-9999;_");
+        possui = new QComboBox(janela.get());
+        possui->setObjectName("CmbPossuiLigacao");
+        possui->addItems({"SIM", u8("NÃO")});
+        possui->setCurrentIndex(1);
+        auto *chk = new QCheckBox(janela.get());
+        chk->setObjectName("ChkMapaCadastral");
+        auto *botao = new QPushButton(janela.get());
+        botao->setObjectName("CmdLocalizarUsuario");
+        for (QWidget *w : {static_cast<QWidget *>(possui), static_cast<QWidget *>(chk), static_cast<QWidget *>(botao)})
+            l->addWidget(w);
+        janela->show();
+        i.Busca_Logradouro = [this](qint64 codigo, int modo) {
+            ruas << QString("%1/%2").arg(codigo).arg(modo);
+            return QString();
+        };
+        i.Limpar_Variaveis = [this](int, int) { ++limpezas; };
+        i.ApagaPrazosCorte = [this] { ++prazosApagados; };
+        i.vCodLigRpt = [this](const QString &c) { codLigRpt = c; };
+    }
+    void TearDown() override
+    {
+        janela.reset();
+        PedidoLigacaoCliente::TearDown();
+    }
+    QString texto(const char *nome) { return janela->findChild<QLineEdit *>(nome)->text(); }
+    frmlocalizar_Usuario *abreBusca(requests::Destino destino, const char *chave)
+    {
+        requests::RegistraRetornoUsuario(destino, [this] { return janela.get(); }, i);
+        frmlocalizar_Usuario *d = frmlocalizar_Usuario::instancia();
+        d->Abre(chave);
+        return d;
+    }
+    std::unique_ptr<QWidget> janela;
+    QComboBox *possui = nullptr;
+    requests::InterfaceRetorno i;
+    QStringList ruas;
+    QString codLigRpt;
+    int limpezas = 0, prazosApagados = 0;
+};
+
+TEST_F(RetornoOutrasJanelas, TheMiscellaneousRequestTakesTheCustomerAndATitlingLeavesTheSearchOpen)
+{
+    caixa::Roteiro r;
+    janela->findChild<QLineEdit *>("TxtNome_requerente")->setText("OUTRO NOME");
+    janela->findChild<QLineEdit *>("mskTelefone")->setText("1199998888");
+    frmlocalizar_Usuario *d = abreBusca(requests::Destino::Diversos, "FrmRequerimentosDiversos");
+    escolhe(d, "8");
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(texto("TxtCod_Ligacao").isEmpty());
+    escolhe(d, "7");
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(texto("TxtCod_Ligacao"), "00007");
+    EXPECT_EQ(possui->currentText(), "SIM");
+    EXPECT_EQ(texto("TxtNome_requerente"), u8("José d'Ávila"));
+    EXPECT_EQ(texto("mskTelefone"), "(11)9999-8888");
+    EXPECT_EQ(texto("MskDoc_CIC"), "");
+    EXPECT_EQ(texto("Mskend_num_servico"), "12");
+    EXPECT_EQ(texto("MskSequencia"), "0015");
+    EXPECT_TRUE(janela->findChild<QCheckBox *>("ChkMapaCadastral")->isChecked());
+    EXPECT_EQ(ruas, (QStringList{"1/5", "1/1", "1/2"}));
+    EXPECT_EQ(limpezas, 0);
+    EXPECT_EQ(r.ultima().texto, u8("Atenção...!") + "\r\n\r\nCAO BRAVO.");
+}
+
+TEST_F(RetornoOutrasJanelas, EachOtherWindowGetsItsOwnFormOfTheCode)
+{
+    caixa::Roteiro r;
+    r.aoMostrar([&](const caixa::Registro &c) {
+        if (c.texto.contains("Deseja Prosseguir"))
+            r.responde(caixa::No);
+    });
+    frmlocalizar_Usuario *d = abreBusca(requests::Destino::Revelia, "FrmOS_Revelia");
+    escolhe(d, "9");
+    EXPECT_EQ(codLigRpt, "00009-2");
+    EXPECT_EQ(possui->currentText(), u8("NÃO"));
+    EXPECT_EQ(limpezas, 1); // the cut connection declined
+
+    d = abreBusca(requests::Destino::ListagemCorresp, "FrmLstMonitoraCorresp");
+    escolhe(d, "7");
+    EXPECT_EQ(texto("MskCodLigacao"), "00007-4");
+    d = abreBusca(requests::Destino::AddRequerente, "FrmAddRequerente");
+    escolhe(d, "7");
+    EXPECT_EQ(texto("TxtCodLig"), "7");
+    EXPECT_EQ(texto("TxtProp"), "ANA PROPRIA");
+    d = abreBusca(requests::Destino::MonitoraApp, "frmMonitoraCorrespondencia_APP");
+    escolhe(d, "7");
+    EXPECT_EQ(texto("MskCod_Ligacao"), "000074");
+    EXPECT_TRUE(d->isVisible());
+
+    // Nothing found: the registration change still erases the cut-off
+    // terms; the additional-requester pop-up writes nothing.
+    janela->findChild<QLineEdit *>("TxtProp")->clear();
+    d->vSelecaoValida = false;
+    d->rsUsuario.reset();
+    requests::RetornaUsuario(requests::Destino::AlteracaoCadastral, janela.get(), *d, i);
+    EXPECT_EQ(prazosApagados, 1);
+    requests::RetornaUsuario(requests::Destino::AddRequerente, janela.get(), *d, i);
+    EXPECT_TRUE(texto("TxtProp").isEmpty());
+}
+
+TEST_F(RetornoOutrasJanelas, TheRegistrationChangeKeepsEveryRequesterBoxThatHoldsText)
+{
+    caixa::Roteiro r;
+    janela->findChild<QLineEdit *>("TxtNome_requerente")->setText("DIGITADO");
+    janela->findChild<QLineEdit *>("txtEmailRequerente")->setText("outro@x.com");
+    frmlocalizar_Usuario *d = abreBusca(requests::Destino::AlteracaoCadastral, "FrmAlteracaoCadastral_Integ");
+    escolhe(d, "7");
+    EXPECT_EQ(texto("TxtCod_Ligacao"), "00007");
+    EXPECT_EQ(texto("TxtNome_requerente"), "DIGITADO");
+    EXPECT_EQ(texto("txtEmailRequerente"), "outro@x.com");
+    EXPECT_EQ(texto("mskTelefone"), "(11)3333-4444");
+    EXPECT_EQ(prazosApagados, 1);
+    EXPECT_FALSE(d->isVisible());
 }
