@@ -7,6 +7,7 @@
 #include "requests/connection/pedidoligacao_cliente.h"
 #include "requests/retornousuario.h"
 #include "search/combosimples.h"
+#include "search/frmlocalizar_requerente.h"
 #include "search/frmlocalizar_usuario.h"
 #include "support/textos.h"
 
@@ -55,7 +56,7 @@ protected:
                     {"quadrante_zona", " 3"}, {"sub_quadrante_rota", 4}, {"sequencia", 15}, {"economia_dom", 2},
                     {"tipo_dom", 7}, {"tipo_cobranca", 3}, {"sai_ordem_corte", "N"}, {"sujeita_multa", "S"},
                     {"CadSetor", 1}, {"CadQuadra", 2}, {"CadSubQuadra", "A"}, {"CadLote", 3}, {"CadSubLote", "B"},
-                    {"obs_conta", " CONTA "}, {"hidrometro", "A12B345678"}, {"obs_ligacao", "*CAO BRAVO"}});
+                    {"obs_conta", " CONTA "}, {"hidrometro", "A12B345678"}, {"cod_servico_aux", "0010300101"}, {"obs_ligacao", "*CAO BRAVO"}});
         usuario(8, {{"dv_ligacao", 1}, {"nome", "TITULADO"}, {"situacao", "A"}, {"end_imo", 2}});
         insere(c, "DadosAdicionaisUsuario14", {{"Cod_Ligacao", 8}, {"Cod_Ligacao_Orig", 1}});
         usuario(9, {{"dv_ligacao", 2}, {"nome", "CORTADO"}, {"situacao", "D"}, {"end_imo", 2}, {"num_imo", "0"},
@@ -73,12 +74,17 @@ protected:
                                                {"LimpezaPub", "S"}, {"TerrenoBaldio", "N"}, {"testada", "1234.5"}});
         insere(c, "DADOSADICIONAISUSUARIO09",
                {{"Cod_ligacao", 7}, {"Num_pedido", 0}, {"Ano_pedido", 0}, {"Cod_ligacaoDep", 0}, {"Tipo", 1}});
+        insere(c, "servico", {{"cod_servico", 1}, {"nome_servico", "AGUA"}});
+        for (int indice : {1, 2, 3})
+            insere(c, "Servico_aux", {{"indice_servico", indice}, {"cod_servico", 1}, {"vl_fixo", "1.5"},
+                                      {"perc_agua", "0"}, {"perc_esgo", "0"}, {"tipo_cobranca", "F"}});
         estado().ParamControle006 = true;
         tipo(3, "LIGACAO");
     }
     void TearDown() override
     {
         frmlocalizar_Usuario::descarrega();
+        frmlocalizar_Requerente::descarrega();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         PedidoLigacaoJanela::TearDown();
     }
@@ -195,6 +201,14 @@ TEST_F(PedidoLigacaoCliente, TheCustomerSearchFillsTheWindowOnceAndRefusesADebtT
     EXPECT_EQ(j->MskCadLote->text(), "01.002.A  .003.B  ");
     EXPECT_EQ(j->txtobs_conta->text(), "CONTA");
     EXPECT_EQ(j->txtHidrometro->text(), "A12B345678");
+    // The auxiliary services named by the connection are ticked, none current.
+    ASSERT_EQ(j->lstservico_aux->count(), 3);
+    QStringList marcados;
+    for (const QListWidgetItem *it : j->lstservico_aux->selectedItems())
+        marcados << it->text().right(5);
+    marcados.sort();
+    EXPECT_EQ(marcados, (QStringList{"00101", "00103"}));
+    EXPECT_FALSE(j->lstservico_aux->currentIndex().isValid());
     EXPECT_EQ(j->CmbPasseio->currentText(), "Sim");
     EXPECT_EQ(j->CmbColetaLixo->currentText(), u8("Não"));
     EXPECT_EQ(j->TxtTestada->text(), FormataNumero(db::Dinheiro::deTexto("1234.5"), 2, true));
@@ -243,6 +257,19 @@ TEST_F(PedidoLigacaoCliente, TheCorrespondenceButtonTakesOnlyTheCorrespondenceAd
     EXPECT_TRUE(j->TxtCod_Ligacao->text().isEmpty());
     EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
     EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+}
+
+TEST_F(PedidoLigacaoCliente, TheRequestSearchClearsTheWindowFirst)
+{
+    caixa::Roteiro r;
+    FrmPedidoLigacao *j = abre();
+    ASSERT_NE(j, nullptr);
+    j->TxtNome_requerente->setText("MARIA");
+    j->CmdLocalizar->click();
+    EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
+    EXPECT_TRUE(j->vLocalizarPreparado);
+    ASSERT_TRUE(frmlocalizar_Requerente::carregado());
+    EXPECT_EQ(frmlocalizar_Requerente::instancia()->Tipo_Localizar, "frmPedidoLigacao");
 }
 
 TEST_F(PedidoLigacaoCliente, StreetsArePlacedByModeAndAnUnknownCodeChangesNothing)
