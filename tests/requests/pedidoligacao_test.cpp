@@ -658,3 +658,28 @@ TEST_F(PedidoLigacaoJanela, AMouseMoveOverAnyControlRestartsTheEditClock)
     QTest::mouseMove(j->CmdLimparTela, QPoint(12, 6));
     EXPECT_TRUE(j->TimeOut->isActive());
 }
+
+TEST_F(PedidoLigacaoJanela, ABankWithoutAPositiveAccountMaskIsRefusedForAutomaticDebit)
+{
+    // Mask 0 and a negative mask are both "not configured"; 8 is.
+    const std::pair<int, int> bancos[] = {{1, 0}, {2, -1}, {3, 8}};
+    for (const auto &[banco, mascara] : bancos) {
+        insere(contas(), "banco", {{"cod_banco", banco}, {"cod_agencia", 0}, {"Mascara_ContaCorrente", mascara}});
+        insere(contas(), "banco", {{"cod_banco", banco}, {"cod_agencia", 10}, {"Mascara_ContaCorrente", 0}});
+    }
+    tipo(3, "LIGACAO");
+    caixa::Roteiro r;
+    FrmPedidoLigacao *j = abre();
+    ASSERT_NE(j, nullptr);
+    ASSERT_EQ(j->cmbbanco_agencia->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        r.limpa();
+        j->txtContaCorrente->setText("123");
+        j->cmbbanco_agencia->setCurrentIndex(i);
+        emit j->cmbbanco_agencia->activated(i);
+        const bool recusado = i < 2;
+        EXPECT_EQ(r.quantas(), recusado ? 1 : 0) << i;
+        EXPECT_EQ(j->cmbbanco_agencia->currentIndex(), recusado ? -1 : i) << i;
+        EXPECT_EQ(j->txtContaCorrente->text().isEmpty(), recusado) << i;
+    }
+}

@@ -1095,9 +1095,9 @@ void FrmPedidoLigacao::CmdDiversos_Click()
         }
     }
     if (!cmbbanco_agencia->currentText().trimmed().isEmpty()) {
-        const qint64 m = ligacao::MascaraContaBanco(ConexaoContas(), cmbbanco_agencia->currentText().left(3).toLongLong());
-        if (m >= 0)
-            vMascaraConta = m;
+        if (const auto m =
+                ligacao::MascaraContaBanco(ConexaoContas(), cmbbanco_agencia->currentText().left(3).toLongLong()))
+            vMascaraConta = *m;
     }
     const QString modo = CmdDiversos->text();
     const bool novo = modo == "I&nserir" || modo == u("&Orçamento");
@@ -1611,13 +1611,14 @@ void FrmPedidoLigacao::regraBanco(bool clique)
     if (linha.trimmed().isEmpty())
         return;
     const qint64 banco = linha.left(3).toLongLong();
-    const qint64 mascara = ligacao::MascaraContaBanco(ConexaoContas(), banco);
+    const std::optional<qint64> mascara = ligacao::MascaraContaBanco(ConexaoContas(), banco);
     if (!clique) {
-        if (mascara >= 0)
-            vMascaraConta = mascara;
+        if (mascara)
+            vMascaraConta = *mascara;
         return;
     }
-    if (mascara == 0) {
+    // The bank's own row without a positive mask is not set up for debit.
+    if (mascara && *mascara <= 0) {
         caixa::MsgBox(u("O banco escolhido ainda não está configurado para débito automático. Antes de prosseguir, "
                         "realize as configurações necessárias no cadastro de bancos."),
                       caixa::Critico, kDadosPL);
