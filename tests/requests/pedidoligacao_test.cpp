@@ -13,6 +13,7 @@
 #include "requests/registra.h"
 #include "support/textos.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
