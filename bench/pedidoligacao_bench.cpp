@@ -56,6 +56,10 @@ void AbreJanela(benchmark::State &state)
     for (auto _ : state) {
         auto *j = rq::FrmPedidoLigacao::instancia();
         j->Carrega();
+        // What the clerk waits for includes the first showing (the lists
+        // size themselves then).
+        j->show();
+        QCoreApplication::processEvents();
         n = j->modeloLogradouros()->rowCount();
         delete j;
     }

@@ -1,7 +1,5 @@
 #include "common/chavestipo.h"
 
-#include "common/camposfixos.h"
-
 namespace rq {
 
 ChavesTipo LeChavesTipo(const db::Row &t)
@@ -19,20 +17,18 @@ ChavesTipo LeChavesTipo(const db::Row &t)
     c.UsoObrigDocRequerido = t.text("UsoObrigDocRequerido");
     c.UsoObrigCodLig = t.text("UsoObrigCodLig");
     c.TipoCobrPadrao = int(t.integer("TipoCobrPadrao"));
-    c.VerificaReqLograd = t.text("verificaReqLograd").trimmed() == "S";
-    c.TempoExecucao = t.text("TempoExecucao").trimmed();
+    c.VerificaReqLograd = tiporeq::sim(t.value("verificaReqLograd"));
+    c.Tempo = tiporeq::leTempo(t.text("TempoExecucao"));
     return c;
 }
 
-QString TextoTempoExecucao(const QString &tempoExecucao)
+QString TextoTempoExecucao(const tiporeq::TempoExecucao &tempo)
 {
-    const QString numero = tempoExecucao.right(3);
-    if (numero == "000")
+    if (tempo.quantidade <= 0)
         return "-";
-    const qint64 n = fixo::ValorNumerico(numero);
-    const bool dias = tempoExecucao.left(1) == "D";
-    const bool um = numero == "001";
-    return QString::number(n) + (dias ? (um ? " dia" : " dias") : (um ? " hora" : " horas"));
+    const bool um = tempo.quantidade == 1;
+    return QString::number(tempo.quantidade) +
+           (tempo.horas ? (um ? " hora" : " horas") : (um ? " dia" : " dias"));
 }
 
 } // namespace rq

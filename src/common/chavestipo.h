@@ -4,6 +4,7 @@
 // time. The menu's one-type opener, the type chooser and the self-service
 // link read them through here.
 
+#include "common/tiporequerimento.h"
 #include "platform/db/banco.h"
 
 #include <QString>
@@ -20,15 +21,14 @@ struct ChavesTipo {
     QString UsoObrigCodLig;
     int TipoCobrPadrao = 0;
     bool VerificaReqLograd = false;
-    // Unit letter ("D" days, else hours) and three digits.
-    QString TempoExecucao;
+    tiporeq::TempoExecucao Tempo;
 };
 
 // The switches of a type's row, as stored.
 ChavesTipo LeChavesTipo(const db::Row &tipo);
 
-// "-" when the last three characters are "000"; else the number with
-// " dia"/" dias" for unit "D", " hora"/" horas" otherwise (singular for 1).
-QString TextoTempoExecucao(const QString &tempoExecucao);
+// "-" when no time is set; else the number with " dia"/" dias" or
+// " hora"/" horas" (singular for 1).
+QString TextoTempoExecucao(const tiporeq::TempoExecucao &tempo);
 
 } // namespace rq

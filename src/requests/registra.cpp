@@ -35,6 +35,7 @@ void AbrePedidoLigacaoUnico()
 
 void Registra()
 {
+    FrmPedidoLigacao::RegistraRetornos();
     registraAcao("mnupedidodeligacao", [] { AbrePedidoLigacaoUnico(); });
     registraAcao("FrmPedidoLigacao_Tipo", [] {
         preparaPedido();

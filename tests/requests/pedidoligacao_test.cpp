@@ -1,4 +1,5 @@
 #include "common/regras_test.h"
+#include "requests/janela_pedido.h"
 
 #include "common/autorizacao.h"
 #include "common/caixa.h"
@@ -46,7 +47,7 @@ TEST(PedidoLigacaoLinhas, TheChooserLineCarriesEverySwitchAtItsPlaceAndCutsALong
     t.Emite_Orcamento = "S";
     t.Emite_OS = "C";
     t.Emite_Vistoria = "01NNN";
-    t.TempoExecucao = "D5";
+    t.Tempo = tiporeq::leTempo("D005");
     t.UsoObrigDocRequerido = "SNSNSN";
     t.UsoObrigCodLig = "S";
     t.TipoCobrPadrao = 2;
@@ -64,7 +65,7 @@ TEST(PedidoLigacaoLinhas, TheChooserLineCarriesEverySwitchAtItsPlaceAndCutsALong
     EXPECT_EQ(v.Emite_OS, "C");
     EXPECT_EQ(v.TipoCobrPadrao, 2);
     EXPECT_TRUE(v.VerificaReqLograd);
-    EXPECT_EQ(TextoTempoExecucao(v.TempoExecucao), "5 dias");
+    EXPECT_EQ(TextoTempoExecucao(v.Tempo), "5 dias");
 }
 
 TEST(PedidoLigacaoLinhas, TheExecutionTimeReadsInDaysOrHours)
@@ -72,7 +73,7 @@ TEST(PedidoLigacaoLinhas, TheExecutionTimeReadsInDaysOrHours)
     const std::pair<const char *, const char *> casos[] = {
         {"D000", "-"}, {"H000", "-"}, {"D001", "1 dia"}, {"D005", "5 dias"}, {"H001", "1 hora"}, {"H024", "24 horas"}};
     for (const auto &[tempo, texto] : casos)
-        EXPECT_EQ(TextoTempoExecucao(tempo), texto) << tempo;
+        EXPECT_EQ(TextoTempoExecucao(tiporeq::leTempo(tempo)), texto) << tempo;
 }
 
 TEST(PedidoLigacaoLinhas, AStreetItemKeepsItsFieldWidthsAndEndsInTheCode)
@@ -241,59 +242,6 @@ TEST_F(PedidoLigacaoBanco, TheAnnexAndTheReservoirAreLookedUpWithBoundValues)
 }
 
 // The window, opened from the menu's entries.
-
-class PedidoLigacaoJanela : public BancoTeste {
-protected:
-    void SetUp() override
-    {
-        BancoTeste::SetUp();
-        Estado &e = estado();
-        e.TimeOut_Telas = 10000;
-        e.DadosOperador = "OPERADOR01XYZ";
-        area = std::make_unique<QMdiArea>();
-        area->resize(1000, 700);
-        area->show();
-        defineAreaMdi(area.get());
-        requests::Registra();
-        insere(contas(), "Controle",
-               {{"cod_controle", 1}, {"Data_ult_fech_Requerimento", "202312"}, {"dias_venc", 10},
-                {"nivel_integ_sist", "0"}, {"Tipo_Rota_Leit", "1"}});
-    }
-    void TearDown() override
-    {
-        area->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        defineAreaMdi(nullptr);
-        area.reset();
-        BancoTeste::TearDown();
-    }
-    void tipo(int cod, const QString &descricao, const Campos &mais = {})
-    {
-        Campos c{{"Cod_requerimento", cod}, {"tipo", 1},          {"situacao", "A"},           {"Descricao", descricao},
-                 {"emite_protocolo", "N"},  {"emite_orcamento", "N"}, {"emite_requerimento", "N"}, {"emite_Conta", "S"},
-                 {"emite_os", "S"},         {"emite_vistoria", "00NNN"}, {"Informa_Contas_e_Consumo", "S"},
-                 {"UsoObrigDocRequerido", "NNNNNN"}, {"UsoObrigCodLig", "N"}, {"TipoCobrPadrao", 1},
-                 {"TempoExecucao", "D005"}, {"verificaReqLograd", "S"}};
-        for (const auto &[k, v] : mais)
-            for (auto &par : c)
-                if (par.first == k)
-                    par.second = v;
-        insere(req(), "Tipo_Requerimento", c);
-    }
-    void configura(const QString &tela, int indice, const QString &valor, bool requerimentos = false)
-    {
-        LeGrava_ControleTelas(true, requerimentos ? estado().Sistema_Requerimento : estado().Sistema_Contas, tela,
-                              indice, valor);
-    }
-    FrmPedidoLigacao *abre()
-    {
-        // The menu counts the types and runs one of its two names.
-        const int n = req().scalar("SELECT COUNT(*) FROM Tipo_Requerimento WHERE tipo = 1 AND situacao = 'A'").toInt();
-        EXPECT_TRUE(executaAcao(n == 1 ? "mnupedidodeligacao" : "FrmPedidoLigacao_Tipo"));
-        return FrmPedidoLigacao::aberta();
-    }
-    std::unique_ptr<QMdiArea> area;
-};
 
 TEST_F(PedidoLigacaoJanela, OneActiveTypeOpensTheWindowWithItsOwnSwitches)
 {
@@ -696,4 +644,43 @@ TEST_F(PedidoLigacaoJanela, ARuleThatGivesTheFocusBackRunsAfterTheFocusChangeAnd
     EXPECT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
     EXPECT_EQ(r.ultima().texto, textoU("Número de telefone residencial do usuário inválido. Verifique...!"));
     EXPECT_TRUE(j->MskTelefone->hasFocus());
+}
+
+TEST_F(PedidoLigacaoJanela, AMouseMoveOverAnyControlRestartsTheEditClock)
+{
+    tipo(3, "LIGACAO");
+    caixa::Roteiro r;
+    FrmPedidoLigacao *j = abre();
+    ASSERT_NE(j, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(j->window()));
+    j->vRelogioAtivo = true;
+    j->TimeOut->stop();
+    QTest::mouseMove(j->CmdLimparTela, QPoint(5, 5));
+    QTest::mouseMove(j->CmdLimparTela, QPoint(12, 6));
+    EXPECT_TRUE(j->TimeOut->isActive());
+}
+
+TEST_F(PedidoLigacaoJanela, ABankWithoutAPositiveAccountMaskIsRefusedForAutomaticDebit)
+{
+    // Mask 0 and a negative mask are both "not configured"; 8 is.
+    const std::pair<int, int> bancos[] = {{1, 0}, {2, -1}, {3, 8}};
+    for (const auto &[banco, mascara] : bancos) {
+        insere(contas(), "banco", {{"cod_banco", banco}, {"cod_agencia", 0}, {"Mascara_ContaCorrente", mascara}});
+        insere(contas(), "banco", {{"cod_banco", banco}, {"cod_agencia", 10}, {"Mascara_ContaCorrente", 0}});
+    }
+    tipo(3, "LIGACAO");
+    caixa::Roteiro r;
+    FrmPedidoLigacao *j = abre();
+    ASSERT_NE(j, nullptr);
+    ASSERT_EQ(j->cmbbanco_agencia->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        r.limpa();
+        j->txtContaCorrente->setText("123");
+        j->cmbbanco_agencia->setCurrentIndex(i);
+        emit j->cmbbanco_agencia->activated(i);
+        const bool recusado = i < 2;
+        EXPECT_EQ(r.quantas(), recusado ? 1 : 0) << i;
+        EXPECT_EQ(j->cmbbanco_agencia->currentIndex(), recusado ? -1 : i) << i;
+        EXPECT_EQ(j->txtContaCorrente->text().isEmpty(), recusado) << i;
+    }
 }

@@ -12,7 +12,7 @@
 // `vFalhaProcesso` with its text in `falha`, for the panel to roll back and
 // then show.
 
-#include "orders/emissao_os.h"
+#include "orders/issue/emissao_os.h"
 #include "orders/gravacao_os.h"
 #include "platform/db/banco.h"
 

@@ -29,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -57,6 +58,18 @@ void plMascara(QLineEdit *caixa, const QString &mascara)
         qt += c == '#' ? QChar('9') : c == '&' ? QChar('x') : c;
     caixa->setProperty("mascara", mascara);
     caixa->setInputMask(qt + ";_");
+}
+
+// A street list over the shared model. Its width is that of a whole street
+// line, not measured over every street: measuring 20,000 texts in each of
+// the five lists made the first showing take seconds.
+void plListaRuas(QComboBox *c, QAbstractItemModel *modelo)
+{
+    c->setModel(modelo);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(95);
+    if (auto *v = qobject_cast<QListView *>(c->view()))
+        v->setUniformItemSizes(true);
 }
 
 // Lays label/control pairs out on a page, two pairs a line.
@@ -116,6 +129,7 @@ FrmPedidoLigacao::FrmPedidoLigacao()
     connect(TimeOut, &QTimer::timeout, this, &FrmPedidoLigacao::TimeOut_Timer);
     monta();
     limitaPeloEsquema();
+    instalaCliente();
     instalaRegras();
     montaOrcamento();
     registraLiberacao(kJanelaPedido, [this](const QString &) { CancelarReq(); });
@@ -154,6 +168,11 @@ void FrmPedidoLigacao::monta()
     auto *faixa = new QWidget(this);
     raiz->addWidget(faixa);
     montaBotoes(faixa);
+    // Fixed-width items: the codes sit at their places. Set while the lists
+    // are empty: a new font lays out every item of a list again.
+    const QFont fixa = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (QComboBox *c : findChildren<QComboBox *>())
+        c->setFont(fixa);
     resize(760, 560);
 }
 
@@ -243,7 +262,7 @@ void FrmPedidoLigacao::montaAbaLocal(QWidget *p)
     g.par("Lado direito:", PL_CMB(Cmbend_servico_lado_direito), 3);
     g.par("Lado esquerdo:", PL_CMB(Cmbend_servico_lado_esquerdo), 3);
     for (QComboBox *c : {CmbEnd_requerente, Cmbend_servico, Cmbend_servico_lado_direito, Cmbend_servico_lado_esquerdo})
-        c->setModel(logradouros_);
+        plListaRuas(c, logradouros_);
     g.par("Zona:", PL_TXT(Txtquadrante_zona));
     Txtquadrante_zona->setMaxLength(2); // the map key keeps two characters of it
     g.par("Roteiro:", PL_TXT(Msksub_quadrante_rota));
@@ -314,7 +333,7 @@ void FrmPedidoLigacao::montaAbaCad2(QWidget *p)
 {
     PlGrade g(p);
     g.par(u("End. corresp.:"), PL_CMB(CmbEnd_Corr), 3);
-    CmbEnd_Corr->setModel(logradouros_);
+    plListaRuas(CmbEnd_Corr, logradouros_);
     PL_LST(lstEndCorresp_Personalizado);
     g.g->addWidget(lstEndCorresp_Personalizado, g.linha++, 1, 1, 3);
     lstEndCorresp_Personalizado->hide();
@@ -494,9 +513,7 @@ void FrmPedidoLigacao::montaBotoes(QWidget *faixa)
     connect(ChkManterDados, &QCheckBox::clicked, this, &FrmPedidoLigacao::ChkManterDados_Click);
     // Windows of other areas and of the later parts of this window.
     const std::pair<QPushButton *, const char *> outras[] = {
-        {CmdLocalizar, "frmlocalizar_Requerente"},       {CmdLocalizarUsuario, "frmlocalizar_Usuario"},
-        {cmdLocEndCorr, "frmlocalizar_Usuario"},         {cmdAddRemoveMacros_0, "frmlocalizar_Usuario"},
-        {cmdAddRemoveMacros_1, "FrmPedidoLigacaoMacro"}, {CmdAdicionaInscricaoCad, "FrmcadusDadosAdicionais06"},
+        {CmdAdicionaInscricaoCad, "FrmcadusDadosAdicionais06"},
         {CmdConvenioAdd, "FrmcadusDadosAdicionais03"},   {CmdAdicionarMatRamalAgua, "Frmcadusuario_AdicMat"},
         {CmdAdicionarMatRedeAgua, "Frmcadusuario_AdicMat"}, {CmdAdicionarMatRamalEsgo, "Frmcadusuario_AdicMat"},
         {CmdAdicionarMatRedeEsgo, "Frmcadusuario_AdicMat"}, {CmdAdicionarRefRedeAgua, "Frmcadusuario_AdicMat"},
@@ -784,10 +801,6 @@ void FrmPedidoLigacao::Enche_combo()
     CmbTipo_cobrancaCad->clear();
     CmbTipo_cobrancaCad->addItems(ligacao::TiposCobrancaCad(contas, vTipoCobrancaCadPadrao));
     cmbbanco_agencia->addItems(ligacao::BancosAgencias(contas));
-    // Fixed-width items: the codes sit at their places.
-    const QFont fixa = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (QComboBox *c : findChildren<QComboBox *>())
-        c->setFont(fixa);
     for (QComboBox *c : findChildren<QComboBox *>())
         c->setCurrentIndex(-1);
     for (QComboBox *c : {CmbEnd_requerente, Cmbend_servico, Cmbend_servico_lado_direito, Cmbend_servico_lado_esquerdo,
@@ -1083,9 +1096,9 @@ void FrmPedidoLigacao::CmdDiversos_Click()
         }
     }
     if (!cmbbanco_agencia->currentText().trimmed().isEmpty()) {
-        const qint64 m = ligacao::MascaraContaBanco(ConexaoContas(), cmbbanco_agencia->currentText().left(3).toLongLong());
-        if (m >= 0)
-            vMascaraConta = m;
+        if (const auto m =
+                ligacao::MascaraContaBanco(ConexaoContas(), cmbbanco_agencia->currentText().left(3).toLongLong()))
+            vMascaraConta = *m;
     }
     const QString modo = CmdDiversos->text();
     const bool novo = modo == "I&nserir" || modo == u("&Orçamento");
@@ -1354,8 +1367,12 @@ void FrmPedidoLigacao::instalaRegras()
     connect(cmbCondominio, &QComboBox::currentIndexChanged, this, [this] { cmbCondominio_Change(); });
     connect(cmbbanco_agencia, &QComboBox::activated, this, [this] { regraBanco(true); });
 
-    for (QWidget *w : findChildren<QWidget *>())
+    // Every control reports mouse moves, so moving over any of them
+    // restarts the edit time-out.
+    for (QWidget *w : findChildren<QWidget *>()) {
         w->installEventFilter(this);
+        w->setMouseTracking(true);
+    }
     setMouseTracking(true);
 }
 
@@ -1596,13 +1613,14 @@ void FrmPedidoLigacao::regraBanco(bool clique)
     if (linha.trimmed().isEmpty())
         return;
     const qint64 banco = linha.left(3).toLongLong();
-    const qint64 mascara = ligacao::MascaraContaBanco(ConexaoContas(), banco);
+    const std::optional<qint64> mascara = ligacao::MascaraContaBanco(ConexaoContas(), banco);
     if (!clique) {
-        if (mascara >= 0)
-            vMascaraConta = mascara;
+        if (mascara)
+            vMascaraConta = *mascara;
         return;
     }
-    if (mascara == 0) {
+    // The bank's own row without a positive mask is not set up for debit.
+    if (mascara && *mascara <= 0) {
         caixa::MsgBox(u("O banco escolhido ainda não está configurado para débito automático. Antes de prosseguir, "
                         "realize as configurações necessárias no cadastro de bancos."),
                       caixa::Critico, kDadosPL);

@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -32,7 +33,7 @@ class QStandardItemModel;
 class QTabWidget;
 class QTimer;
 
-namespace db { class Reserva; class Transaction; }
+namespace db { class Reserva; class Row; class Transaction; }
 
 namespace rq {
 
@@ -98,6 +99,30 @@ public:
     static QString Digitado(const QLineEdit *caixa);
     // Puts typed characters back into a masked box (under another mask).
     static void PoeDigitado(QLineEdit *caixa, const QString &mascara, const QString &digitos);
+
+    // Customer and address entry, and the macro-meter list
+    // (frmpedidoligacao_cliente.cpp).
+    bool vLocalizarPreparado = false;
+    // The street line of a code put into a street list by vCombo (1
+    // requester, 2 service, 3 right side, 4 left side, 5 correspondence);
+    // with 6 only returned. "" but for 6.
+    QString Busca_Logradouro(qint64 vCod_logradouro, int vCombo);
+    void PreencheEndCorr(qint32 vCod_Lig);
+    void inserirLigacaoMacroList(qint32 vvCodLigacao);
+    // The customer search's hand-back to this window; false only when the
+    // connection was refused as a debt-titling record.
+    bool PreencheTela_PedidoLigacao(bool encontrado, const db::Row &usuario);
+    // Registers the two hand-backs of the customer search ("FrmPedidoLigacao"
+    // and "FrmPedidoLigacaoMacro").
+    static void RegistraRetornos();
+    // The map check of the service address; what the map issue sets.
+    std::function<void(FrmPedidoLigacao &)> PosicionamentoGEO;
+    void verificarPosicionamentoGEO();
+    // The street code of a street list's choice; 0 for none.
+    static qint64 CodigoRua(const QComboBox *lista);
+    QPushButton *cmdCadastraLogradouro = nullptr, *cmdCadastraLogradouro_Corresp = nullptr,
+                *cmdCadastraLogradouro_Servico = nullptr, *cmdCadastraLogradouro_Direito = nullptr,
+                *cmdCadastraLogradouro_Esquerdo = nullptr;
 
     // Tabs and controls, under their names.
     QTabWidget *tabela, *TabUsuarioProp;
@@ -203,6 +228,11 @@ public slots:
     void CmdAdicionar_Ligacao_Click();
     void CmdRemover_ligacao_Click();
     void SpbParcelas_Mudou(int passo);
+    void CmdLocalizarUsuario_Click();
+    void cmdLocEndCorr_Click();
+    void CmdLocalizar_Click();
+    void cmdAddRemoveMacros_Click(int indice);
+    void LstLigacoesMacro_DblClick();
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -250,6 +280,16 @@ private:
     void regraExtensaoRamal(QLineEdit *caixa);
     void regraVencimento();
     void habilitaEntrada();
+    // Customer and address entry (frmpedidoligacao_cliente.cpp).
+    void instalaCliente();
+    void abreBuscaUsuario(const QString &chave, bool inicializa);
+    void regraPossuiLigacao();
+    void regraEndRequerente();
+    void regraNumServico();
+    void regraLigacaoMacro();
+    void cadastraLogradouro(QComboBox *destino, const QString &pergunta, const QString &tipoEndereco);
+    void preencheInscricoes(qint32 codLigacao, bool pergunta);
+    void escolheCobrarResiduo(const std::optional<QString> &lixo, bool semInscricao);
 
     bool carregada_ = false;
     bool emRegra_ = false;

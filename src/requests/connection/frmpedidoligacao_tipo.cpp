@@ -37,7 +37,7 @@ const fixo::Layout &plLayoutTipo()
 
 QString FrmPedidoLigacao_Tipo::Linha(const ChavesTipo &t)
 {
-    const QString tempo = t.TempoExecucao.trimmed();
+    const QString tempo = tiporeq::montaTempo(t.Tempo);
     // A longer description is cut so the codes after it keep their places.
     return fixo::escreve(plLayoutTipo(),
                          {t.Descricao.trimmed().left(30), QString(), QString::number(t.Cod_Requerimento),
@@ -60,7 +60,7 @@ ChavesTipo FrmPedidoLigacao_Tipo::LeLinha(const QString &linha)
     t.Emite_Orcamento = c[7];
     t.Emite_OS = c[8];
     t.Emite_Vistoria = c[9];
-    t.TempoExecucao = c[10] + c[11];
+    t.Tempo = tiporeq::leTempo(c[10] + c[11]);
     t.UsoObrigDocRequerido = c[12];
     t.UsoObrigCodLig = c[13];
     t.TipoCobrPadrao = int(fixo::ValorNumerico(c[14]));
@@ -77,7 +77,7 @@ FrmPedidoLigacao *AbrePedidoLigacao(const ChavesTipo &t, bool peloSeletor)
     if (!peloSeletor)
         j->vVerificaReqLograd = t.VerificaReqLograd;
     j->Carrega();
-    j->TxtTempoExecucao->setText(TextoTempoExecucao(t.TempoExecucao));
+    j->TxtTempoExecucao->setText(TextoTempoExecucao(t.Tempo));
     mostraJanela(j);
     if (peloSeletor)
         j->Limpar_Variaveis(1, 0);

@@ -209,11 +209,13 @@ bool ExisteReservatorio(db::Connection &contas, qint64 reservatorio)
     return contas.scalar("SELECT 1 FROM Reservatorio WHERE reservatorio = ? LIMIT 1", {reservatorio}).isValid();
 }
 
-qint64 MascaraContaBanco(db::Connection &contas, qint64 codBanco)
+std::optional<qint64> MascaraContaBanco(db::Connection &contas, qint64 codBanco)
 {
     const db::Rows r =
         contas.query("SELECT Mascara_ContaCorrente FROM Banco WHERE cod_banco = ? AND cod_agencia = 0", {codBanco});
-    return r.isEmpty() ? -1 : r.front().integer("Mascara_ContaCorrente");
+    if (r.isEmpty())
+        return std::nullopt;
+    return r.front().integer("Mascara_ContaCorrente");
 }
 
 bool ChecaAnexo(const QString &categoria, QString &subCategoria)

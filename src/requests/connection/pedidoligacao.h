@@ -78,9 +78,9 @@ QStringList Diametros(db::Connection &contas);
 // Reservoirs registered; two or more switch the look-up on.
 int ContaReservatorios(db::Connection &contas);
 bool ExisteReservatorio(db::Connection &contas, qint64 reservatorio);
-// `Mascara_ContaCorrente` of the bank's own row (agency 0): -1 without a
-// row, 0 for a null mask.
-qint64 MascaraContaBanco(db::Connection &contas, qint64 codBanco);
+// `Mascara_ContaCorrente` of the bank's own row (agency 0); none without
+// the row, 0 for a null mask.
+std::optional<qint64> MascaraContaBanco(db::Connection &contas, qint64 codBanco);
 // True when the tariff annex (tariff 1) has the pair; a blank sub-category
 // becomes "0". Refused: beep and the error box.
 bool ChecaAnexo(const QString &categoria, QString &subCategoria);
