@@ -5,6 +5,7 @@
 #include "common/regras.h"
 #include "requests/connection/frmpedidoligacao.h"
 #include "requests/connection/frmpedidoligacao_tipo.h"
+#include "requests/misc/frmrequerimentosdiversos.h"
 
 namespace rq::requests {
 
@@ -39,6 +40,7 @@ void Registra()
         preparaPedido();
         FrmPedidoLigacao_Tipo::Abre();
     });
+    registraAcao("mnuRequerimentosDiversos", [] { FrmRequerimentosDiversos::AbreMenu(); });
 }
 
 } // namespace rq::requests
