@@ -760,3 +760,76 @@ TEST_F(Diversos, ClosingRemovesOnlyItsOwnTemporaryFolder)
     EXPECT_FALSE(raiz.exists(minha));
     EXPECT_TRUE(raiz.exists(outra + "/DOC/PLG_a.pdf"));
 }
+
+TEST_F(Diversos, ChangingTheTypeOfAShownRequestAsksBeforeTheBudgetStartsAfresh)
+{
+    servico(10, "VISITA", "S", "15");
+    tipo(80, "A");
+    tipo(81, "B");
+    preOrc(80, 10, "1");
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    escolhe(j, "A");
+    ASSERT_EQ(j->LstServicos_e_Materiais->count(), 1);
+    j->CmdDiversos->setText("A&tualizar");
+    j->CmbTipo_Requerimento->setCurrentIndex(j->CmbTipo_Requerimento->findText("B"));
+    r.responde(caixa::Yes);
+    j->Define_TipoCobranca(3);
+    EXPECT_EQ(r.ultima().texto, u8("A alteração do tipo de requerimento, poderá interferir no orçamento já "
+                                   "cadastrado.\n\nDeseja permanecer com o orçamento já cadastrado?"));
+    EXPECT_EQ(j->LstServicos_e_Materiais->count(), 1); // kept
+    EXPECT_EQ(j->vCod_Requerimento, 81);
+    r.responde(caixa::No);
+    j->Define_TipoCobranca(3);
+    EXPECT_EQ(j->LstServicos_e_Materiais->count(), 0); // B has no default budget
+    EXPECT_EQ(j->TxtValor->text(), "0,00");
+    // A disabled type combo keeps the budget without asking.
+    const int antes = r.quantas();
+    j->CmbTipo_Requerimento->setEnabled(false);
+    j->CmbTipo_Requerimento->setCurrentIndex(j->CmbTipo_Requerimento->findText("A"));
+    j->Define_TipoCobranca(3);
+    EXPECT_EQ(r.quantas(), antes);
+    EXPECT_EQ(j->LstServicos_e_Materiais->count(), 0);
+}
+
+TEST_F(Diversos, ChargingControlsFollowTheChargingTypeAndWhatMayBeChanged)
+{
+    tipo(60, "OBRA", {{"emite_protocolo", "S"}});
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    escolhe(j, "OBRA");
+    EXPECT_EQ(j->MskNum_Protocolo->focusPolicy(), Qt::NoFocus); // the save draws it
+    EXPECT_TRUE(j->MskNum_Protocolo->isReadOnly());
+    EXPECT_TRUE(j->TxtObsConta->isEnabled());
+    j->CmbTipo_Cobranca->setCurrentIndex(j->CmbTipo_Cobranca->findText(u8("Cobrança imediata e OS parcelada")));
+    EXPECT_FALSE(j->TxtValorEntrada->isEnabled());
+    EXPECT_FALSE(j->cmdPercentualEntrada->isEnabled());
+    EXPECT_TRUE(j->TxtObsConta->isEnabled());
+    j->TxtObsConta->setText("NOTA");
+    j->CmbTipo_Cobranca->setCurrentIndex(j->CmbTipo_Cobranca->findText(u8("Sem cobrança")));
+    EXPECT_TRUE(j->TxtValorEntrada->isEnabled());
+    j->CmbTipo_Cobranca_LostFocus();
+    EXPECT_TRUE(j->TxtObsConta->text().isEmpty());
+    EXPECT_FALSE(j->TxtObsConta->isEnabled());
+    // A shown request: budget and charging as the load allows.
+    j->vPodeAlterarOrcamento = false;
+    j->vPodeAlterarCobranca = true;
+    j->vSituacaoCarregada = 2;
+    j->Habilita_Opcoes(0);
+    EXPECT_FALSE(j->CmdAdicionar_Orcamento->isEnabled());
+    EXPECT_FALSE(j->Txtdesconto->isEnabled());
+    EXPECT_TRUE(j->TxtParcelas->isEnabled());
+    EXPECT_FALSE(j->CmbTipo_Cobranca->isEnabled()); // paid already
+    j->vSituacaoCarregada = 1;
+    j->Habilita_Opcoes(0);
+    EXPECT_TRUE(j->CmbTipo_Cobranca->isEnabled());
+    j->vPodeAlterarCobranca = false;
+    j->Habilita_Opcoes(0);
+    EXPECT_FALSE(j->CmbTipo_Cobranca->isEnabled());
+    EXPECT_FALSE(j->SpbParcelas->isEnabled());
+    // Percentage of the entry only for several instalments.
+    j->cmdPercentualEntrada_Click();
+    EXPECT_EQ(r.ultima().texto, u8("Operação permitida somente para parcelamentos."));
+}
