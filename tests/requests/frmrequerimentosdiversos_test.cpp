@@ -78,6 +78,7 @@ protected:
         defineAreaMdi(nullptr);
         area.reset();
         RelogioEdicao::defineFabrica({});
+        limpaAcoes(); // stand-ins registered by a test die with it
         RegrasTeste::TearDown();
     }
     void tipo(int cod, const QString &descricao, const Campos &mais = {})
@@ -487,8 +488,9 @@ TEST_F(Diversos, ACustomerWithDebtsIsRefusedOnlyByABlockingTypeAndNeverWithoutCP
     j->TxtCod_Ligacao->clear();
     EXPECT_FALSE(j->VerificaBloqDebUsuario());
     EXPECT_EQ(r.quantas(), 0);
-    j->TxtCod_Ligacao->setText("77");
-    EXPECT_TRUE(j->VerificaBloqDebUsuario());
+    j->TxtCod_Ligacao->setText("00000"); // the code the search writes before a customer: no check
+    EXPECT_EQ(r.quantas(), 0);
+    j->TxtCod_Ligacao->setText("00077"); // a change of the code runs the block
     EXPECT_EQ(r.textos(), QStringList{u8("Não é possível realizar esta operação. Usuário com débitos. Verifique...!")});
     EXPECT_EQ(j->vCod_Requerimento, 0);
     EXPECT_TRUE(j->TxtCod_Ligacao->text().isEmpty()); // fully cleared
@@ -832,4 +834,290 @@ TEST_F(Diversos, ChargingControlsFollowTheChargingTypeAndWhatMayBeChanged)
     // Percentage of the entry only for several instalments.
     j->cmdPercentualEntrada_Click();
     EXPECT_EQ(r.ultima().texto, u8("Operação permitida somente para parcelamentos."));
+}
+
+// Customer, requester and address fields.
+
+TEST_F(Diversos, BuscaLogradouroShowsOrReturnsTheStreetLineAndIgnoresUnknownCodes)
+{
+    insere(contas(), "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 10}});
+    insere(contas(), "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+    insere(contas(), "logradouro",
+           {{"cod_logradouro", 8}, {"nome_logradouro", "FLORES"}, {"Tipo", "RUA"}, {"cod_bairro", 1},
+            {"situacao", "A"}});
+    insere(contas(), "logradouro",
+           {{"cod_logradouro", 9}, {"nome_logradouro", "VELHA"}, {"Tipo", "RUA"}, {"cod_bairro", 1},
+            {"situacao", "C"}});
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    for (qint64 cod : {0LL, -3LL, 99LL})
+        for (int modo : {1, 5}) {
+            EXPECT_TRUE(j->Busca_Logradouro(cod, modo).isEmpty()) << cod;
+            EXPECT_EQ(j->CmbEnd_requerente->currentIndex(), -1) << cod;
+        }
+    const QString linha = j->Busca_Logradouro(8, 5);
+    EXPECT_EQ(linha.size(), 95);
+    EXPECT_TRUE(linha.endsWith(" - 0008"));
+    EXPECT_EQ(j->CmbEnd_requerente->currentIndex(), -1);
+    EXPECT_TRUE(j->Busca_Logradouro(8, 1).isEmpty());
+    EXPECT_EQ(j->CmbEnd_requerente->currentText(), linha);
+    EXPECT_EQ(FrmRequerimentosDiversos::CodigoLogradouro(j->CmbEnd_requerente), 8);
+    // An inactive street of a stored request is still shown.
+    j->Busca_Logradouro(9, 4);
+    EXPECT_TRUE(j->Cmbend_servico_lado_esquerdo->currentText().endsWith(" - 0009"));
+    EXPECT_EQ(FrmRequerimentosDiversos::CodigoLogradouro(j->Cmbend_servico_lado_esquerdo), 9);
+    EXPECT_EQ(j->Cmbend_servico->currentIndex(), -1);
+    EXPECT_EQ(r.quantas(), 0);
+}
+
+TEST_F(Diversos, LeavingAFieldAppliesItsRule)
+{
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    struct Caso {
+        QLineEdit *caixa;
+        const char *digitado, *fica;
+    };
+    const Caso casos[] = {
+        {j->TxtNome_requerente, "  jose d'avila ", "JOSE D AVILA"},
+        {j->TxtDoc_RG, "12'3", "12 3"},
+        {j->Txtdocumentos_apresentados, "rg e cpf", "RG E CPF"},
+        {j->Txtend_compl_servico, " casa 2", " CASA 2"},
+        {j->Txtquadrante_zona, " a ", "A"},
+        {j->Msksub_quadrante_rota, "7", "07"},
+        {j->MskSequencia, "12", "0012"},
+        {j->MskNum_Protocolo, "345", "000345"},
+        {j->MskNum_Protocolo, "", ""},
+        {j->txtObservacao, " fundos ", "FUNDOS"},
+        {j->TxtObsConta, "nota", "NOTA"},
+        {j->TxtobservacaoReq, "it's", "it s"},
+        {j->mskCelRequerente, "11987654321", "(11)98765-4321"},
+        {j->mskCelRequerente, "1133334444", "(11)3333-4444"},
+        {j->MskData_Requerimento, "01022024", "01/02/2024"},
+    };
+    for (const Caso &c : casos) {
+        c.caixa->setText(u8(c.digitado));
+        j->SaiDoCampo(c.caixa);
+        EXPECT_EQ(c.caixa->text(), u8(c.fica)) << c.caixa->objectName().toStdString() << " " << c.digitado;
+    }
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    // The requester's complement always goes to the service's.
+    j->Txtend_compl_requerente->setText("apto 1");
+    j->SaiDoCampo(j->Txtend_compl_requerente);
+    EXPECT_EQ(j->Txtend_compl_servico->text(), "APTO 1");
+
+    struct Recusa {
+        QLineEdit *caixa;
+        const char *digitado, *mensagem, *fica;
+    };
+    const Recusa recusas[] = {
+        {j->mskTelefone, "12345", "Número de telefone do requerente inválido. Verifique...!", "12345"},
+        {j->mskCelRequerente, "119876543", "Número de telefone celular do usuário inválido. Verifique...!",
+         "119876543"},
+        {j->mskCelRequerente, "119876543210", "Número de telefone celular do usuário inválido. Verifique...!",
+         "119876543210"},
+        {j->MskData_Requerimento, "", "Atenção...! A data do requerimento não pode estar vazia...!", ""},
+        {j->MskData_Requerimento, "31022024", "Data inválida...!", "31022024"},
+        {j->MskDt_venc, "31022024", "Data inválida...!", ""},
+        {j->Mskdeferimento_data, "01022024",
+         "Não pode haver data sem informar se está deferido ou indeferido. Verifique...!", ""},
+    };
+    for (const Recusa &c : recusas) {
+        r.limpa();
+        c.caixa->setText(u8(c.digitado));
+        j->SaiDoCampo(c.caixa);
+        EXPECT_EQ(r.textos(), QStringList{u8(c.mensagem)}) << c.caixa->objectName().toStdString();
+        EXPECT_EQ(c.caixa->text(), u8(c.fica)) << c.caixa->objectName().toStdString();
+    }
+    // A deferment chosen later fills today's date; none clears it.
+    j->CmbDeferimento->setCurrentIndex(0);
+    j->SaiDoCampo(j->CmbDeferimento);
+    EXPECT_EQ(j->Mskdeferimento_data->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+    j->CmbDeferimento->setCurrentIndex(-1);
+    j->SaiDoCampo(j->CmbDeferimento);
+    EXPECT_TRUE(j->Mskdeferimento_data->text().isEmpty());
+    // An empty first due date is today plus the days of the parameters.
+    j->MskDt_venc->clear();
+    j->SaiDoCampo(j->MskDt_venc);
+    EXPECT_EQ(j->MskDt_venc->text(), QDate::currentDate().addDays(10).toString("dd/MM/yyyy"));
+    // The apostrophe key leaves nothing in a text field.
+    j->TxtNome_requerente->clear();
+    QTest::keyClicks(j->TxtNome_requerente, "d'a");
+    EXPECT_EQ(j->TxtNome_requerente->text(), "da");
+}
+
+TEST_F(Diversos, TheRequestersEmailIsConfirmedByTypingItAgain)
+{
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    j->tabela->setCurrentIndex(3);
+    j->txtEmailRequerente->setText("ana@exemplo.com.br");
+    r.respondeTexto("ana@exemplo.com").respondeTexto(" ana@exemplo.com.br ");
+    j->SaiDoCampo(j->txtEmailRequerente);
+    ASSERT_EQ(r.quantas(), 3);
+    EXPECT_EQ(r.caixas()[0].titulo, u8("Confirmação de email"));
+    EXPECT_EQ(r.caixas()[1].texto, u8("Atenção!\rConfirmação de email não confere. Verifique!"));
+    EXPECT_EQ(j->tabela->currentIndex(), 3); // confirmed: the clerk goes on
+    // A cancelled confirmation sends the clerk back to the field, unchanged.
+    r.limpa();
+    j->SaiDoCampo(j->txtEmailRequerente);
+    EXPECT_EQ(r.quantas(), 1);
+    EXPECT_EQ(j->tabela->currentIndex(), 0);
+    EXPECT_EQ(j->txtEmailRequerente->text(), "ana@exemplo.com.br");
+    r.limpa();
+    j->txtEmailRequerente->setText("sem arroba");
+    j->SaiDoCampo(j->txtEmailRequerente);
+    EXPECT_EQ(r.textos(), QStringList{u8("Email inválido! Verifique...")});
+}
+
+TEST_F(Diversos, TheRequesterAddressGoesToTheServiceAddressOnlyWhenTheSettingSaysSo)
+{
+    insere(contas(), "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 10}});
+    insere(contas(), "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+    for (int cod : {1, 2})
+        insere(contas(), "logradouro",
+               {{"cod_logradouro", cod}, {"nome_logradouro", QString("RUA %1").arg(cod)}, {"Tipo", "RUA"},
+                {"cod_bairro", 1}, {"situacao", "A"}});
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    EXPECT_FALSE(j->vCopiaNumeroEndereco);
+    j->CmbEnd_requerente->setCurrentIndex(0);
+    j->SaiDoCampo(j->CmbEnd_requerente);
+    j->MskEnd_num_requerente->setText("10");
+    j->SaiDoCampo(j->MskEnd_num_requerente);
+    EXPECT_EQ(j->Cmbend_servico->currentIndex(), -1);
+    EXPECT_TRUE(j->Mskend_num_servico->text().isEmpty());
+
+    j->fecharTela();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    configuraReq(15, "SIM");
+    j = abre();
+    ASSERT_TRUE(j->vCopiaNumeroEndereco);
+    j->CmbEnd_requerente->setCurrentIndex(0);
+    j->SaiDoCampo(j->CmbEnd_requerente);
+    EXPECT_EQ(j->Cmbend_servico->currentIndex(), 0);
+    j->CmbEnd_requerente->setCurrentIndex(1);
+    r.responde(caixa::No);
+    j->SaiDoCampo(j->CmbEnd_requerente);
+    EXPECT_EQ(r.ultima().texto, u8("Endereço de serviço já preenchido.\nDeseja alterá-lo para a nova seleção?"));
+    EXPECT_EQ(j->Cmbend_servico->currentIndex(), 0);
+    r.responde(caixa::Yes);
+    j->SaiDoCampo(j->CmbEnd_requerente);
+    EXPECT_EQ(j->Cmbend_servico->currentIndex(), 1);
+    j->MskEnd_num_requerente->setText("10");
+    j->SaiDoCampo(j->MskEnd_num_requerente);
+    EXPECT_EQ(j->Mskend_num_servico->text(), "10");
+    j->MskEnd_num_requerente->setText("12");
+    r.responde(caixa::No);
+    j->SaiDoCampo(j->MskEnd_num_requerente);
+    EXPECT_EQ(j->Mskend_num_servico->text(), "10");
+    // Delete empties a street choice.
+    QTest::keyClick(j->Cmbend_servico, Qt::Key_Delete);
+    EXPECT_EQ(j->Cmbend_servico->currentIndex(), -1);
+}
+
+TEST_F(Diversos, StreetButtonsNameTheBoxWaitingForANewStreetOrAskForAFreeAddress)
+{
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    bool aberto = false;
+    registraAcao("mnucadlogradouro", [&] { aberto = true; });
+    j->cmdCadastraLogradouro_Direito->click();
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(estado().ComboLogradouroDestino, j->Cmbend_servico_lado_direito);
+    QStringList valores;
+    registraAcaoValores("frmCadEnderecoCorresp", [&](const QStringList &v, QWidget *) { valores = v; });
+    r.responde(caixa::No);
+    j->cmdCadastraLogradouro_Serv->click();
+    EXPECT_EQ(r.ultima().texto, u8("O endereço do serviço pertence ao município?"));
+    EXPECT_EQ(valores, (QStringList{"FrmRequerimentosDiversos", "1"}));
+    r.responde(caixa::Yes);
+    j->cmdCadastraLogradouro_Req->click();
+    EXPECT_EQ(estado().ComboLogradouroDestino, j->CmbEnd_requerente);
+    // A free address already shown opens the dialog without asking.
+    const int antes = r.quantas();
+    j->lstEndRequerente_Personalizado->show();
+    j->cmdCadastraLogradouro_Req->click();
+    EXPECT_EQ(r.quantas(), antes);
+    EXPECT_EQ(valores, (QStringList{"FrmRequerimentosDiversos", "2"}));
+}
+
+// Bill review.
+
+TEST_F(Diversos, TheBillReviewListsEveryOpenBillWithItsOwnMonth)
+{
+    tipo(90, "REVISAO", {{"Tipo_OS", "0409"}});
+    tipo(91, "OUTRO");
+    insere(contas(), "CadmultaJuros", {{"Tipo", 0}, {"CodMultaJuros", 50}});
+    auto fat = [&](const char *ref, int serv, const char *vr, const char *aux, const Campos &mais = {},
+                   const char *situacao = "1") {
+        Campos c{{"cod_ligacao", 77}, {"data_ref", ref}, {"cod_servico", serv}, {"vr_servico", vr},
+                 {"vr_auxiliar", aux}, {"situacao", situacao}};
+        c.insert(c.end(), mais.begin(), mais.end());
+        insere(contas(), "faturamento", c);
+    };
+    fat("202310", 1, "40", "20",
+        {{"leitura", 1234}, {"ocorrencia", 3}, {"vol_faturado", 15}, {"dt_leitura", dia(5, 10, 2023)}});
+    fat("202310", 50, "10", "0");
+    fat("202310", 3, "99", "99"); // service 3 is never listed
+    fat("202310", 7, "-5", "2");
+    fat("202311", 1, "30", "0", {{"leitura", 1250}, {"dt_leitura", QDateTime(QDate(1900, 1, 1), QTime(0, 0))}});
+    fat("202312", 1, "35", "0", {}, "0"); // not billed
+    auto guia = [&](const char *ref, int num, const char *valor, const char *sit) {
+        insere(contas(), "Espelho_conta",
+               {{"Cod_ligacao", 77}, {"data_ref", ref}, {"dv_guia", 4}, {"valor_conta", valor}, {"Num_guia", num},
+                {"situacao", sit}});
+    };
+    guia("202309", 11, "1234.56", "0"); // a bill of a month without billed lines
+    guia("202310", 12, "67", "D");
+    guia("202311", 13, "30", "0");
+    guia("202312", 14, "35", "1"); // paid
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    escolhe(j, "REVISAO");
+    EXPECT_FALSE(j->tabela->isTabVisible(4)); // no connection yet
+    j->TxtCod_Ligacao->setText("00077");
+    j->Preenche_RevisaoConta();
+    EXPECT_TRUE(j->tabela->isTabVisible(4));
+    ASSERT_EQ(j->LstRevisaoConta->count(), 3);
+    const QString set = j->LstRevisaoConta->item(0)->text(), out = j->LstRevisaoConta->item(1)->text(),
+                  nov = j->LstRevisaoConta->item(2)->text();
+    EXPECT_EQ(set.size(), 137);
+    EXPECT_EQ(set.left(20), "00011.092023-4   -> ");
+    EXPECT_EQ(set.mid(20, 13), "     1.234,56");
+    EXPECT_EQ(set.mid(33, 30), QString(30, ' '));
+    EXPECT_EQ(set.mid(63), "000000000" "00" "000000000" "0000000000" "00000000,00" "00000000,00" "00000000,00"
+                           "00000000,00");
+    EXPECT_EQ(out.mid(63, 9), "000001234");
+    EXPECT_EQ(out.mid(72, 2), "03");
+    EXPECT_EQ(out.mid(74, 9), "000000015");
+    EXPECT_EQ(out.mid(83, 10), "05/10/2023");
+    EXPECT_EQ(out.mid(93, 11), "00000040,00");
+    EXPECT_EQ(out.mid(104, 11), "00000020,00");
+    EXPECT_EQ(out.mid(115, 11), "00000010,00");
+    EXPECT_EQ(out.mid(126, 11), "-0000003,00");
+    EXPECT_EQ(nov.mid(63, 9), "000001250");
+    EXPECT_EQ(nov.mid(83, 10), "0000000000");
+    EXPECT_EQ(j->txtTotal->text(), "1.331,56");
+    // Another type, a code of zeros or another integration level hide it.
+    escolhe(j, "OUTRO");
+    EXPECT_FALSE(j->tabela->isTabVisible(4));
+    escolhe(j, "REVISAO");
+    j->TxtCod_Ligacao->setText("00000");
+    j->Preenche_RevisaoConta();
+    EXPECT_FALSE(j->tabela->isTabVisible(4));
+    EXPECT_EQ(j->LstRevisaoConta->count(), 0);
+    // A customer without billed lines: the tab with an empty list.
+    usuario(78);
+    j->TxtCod_Ligacao->setText("00078");
+    j->Preenche_RevisaoConta();
+    EXPECT_TRUE(j->tabela->isTabVisible(4));
+    EXPECT_EQ(j->LstRevisaoConta->count(), 0);
+    EXPECT_EQ(j->txtTotal->text(), "0,00");
 }

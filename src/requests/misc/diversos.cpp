@@ -2,8 +2,13 @@
 
 #include "common/caixa.h"
 #include "common/camposfixos.h"
+#include "common/consultas.h"
 #include "common/utf8.h"
+#include "requests/connection/pedidoligacao.h"
 #include "requests/common/precos.h"
+
+#include <QHash>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -449,6 +454,101 @@ Parcelas Calcula_Parcelas(const EntradaParcelas &e)
         }
     }
     return p;
+}
+
+// ---- addresses and bill review ----
+
+std::optional<QString> LinhaLogradouroDe(db::Connection &contas, qint64 codLogradouro)
+{
+    if (codLogradouro <= 0)
+        return std::nullopt;
+    const db::Rows r = contas.query("SELECT l.nome_logradouro, l.Tipo, b.nome_bairro, loc.Nome_Localidade "
+                                    "FROM Logradouro l INNER JOIN Bairro b ON b.cod_bairro = l.cod_bairro "
+                                    "INNER JOIN Localidade loc ON loc.cod_localidade = b.cod_localidade "
+                                    "WHERE l.cod_logradouro = ?",
+                                    {codLogradouro});
+    if (r.isEmpty())
+        return std::nullopt;
+    const db::Row &l = r.front();
+    return ligacao::LinhaLogradouro(l.text("nome_logradouro"), l.text("Tipo"), l.text("nome_bairro"),
+                                    l.text("Nome_Localidade"), codLogradouro);
+}
+
+QString ValorRevisao(db::Dinheiro v)
+{
+    const QString t = v.texto(2); // "-12.50"
+    const bool neg = t.startsWith('-');
+    const QString inteira = (neg ? t.mid(1) : t).section('.', 0, 0);
+    const QString centavos = t.section('.', 1, 1);
+    return (neg ? "-" + inteira.rightJustified(7, '0') : inteira.rightJustified(8, '0')) + QLocale().decimalPoint() +
+           centavos;
+}
+
+QString LinhaRevisaoConta(const ContaRevisao &c)
+{
+    static const fixo::Layout layout = {
+        {1, 5, fixo::Tipo::Numero}, {6, 1},   {7, 2},   {9, 4},   {13, 1},  {14, 1},  {15, 6},  {21, 13}, {34, 30},
+        {64, 9, fixo::Tipo::Numero}, {73, 2, fixo::Tipo::Numero}, {75, 9, fixo::Tipo::Numero}, {84, 10},
+        {94, 11}, {105, 11}, {116, 11}, {127, 11}};
+    const bool comData = c.dataLeitura.isValid() && c.dataLeitura.date() > QDate(1900, 1, 1);
+    return fixo::escreve(layout, {QString::number(c.numGuia), ".", c.dataRef.right(2), c.dataRef.left(4), "-",
+                                  c.dvGuia.trimmed().left(1), "   -> ",
+                                  fixo::AlinhaDireita(FormataValor(c.valorConta), 13), {},
+                                  QString::number(c.leitura), QString::number(c.ocorrencia),
+                                  QString::number(c.volume),
+                                  comData ? c.dataLeitura.date().toString("dd/MM/yyyy") : QString(10, '0'),
+                                  ValorRevisao(c.agua), ValorRevisao(c.esgoto), ValorRevisao(c.multas),
+                                  ValorRevisao(c.outros)});
+}
+
+QVector<ContaRevisao> ContasRevisao(db::Connection &contas, qint64 codLigacao)
+{
+    QVector<ContaRevisao> out;
+    const db::Rows linhas =
+        contas.query("SELECT data_ref, cod_servico, leitura, ocorrencia, vol_faturado, dt_leitura, vr_servico, "
+                     "vr_auxiliar FROM faturamento WHERE cod_servico <> 3 AND cod_ligacao = ? "
+                     "AND (situacao = '1' OR situacao = 'I') ORDER BY data_ref, cod_servico",
+                     {codLigacao});
+    if (linhas.isEmpty())
+        return out;
+    const db::Rows contasAbertas = contas.query("SELECT data_ref, dv_guia, valor_conta, num_guia FROM espelho_conta "
+                                                "WHERE cod_ligacao = ? AND (situacao = '0' OR situacao = 'D') "
+                                                "ORDER BY data_ref",
+                                                {codLigacao});
+    QHash<qint64, bool> multa; // by service code, asked once
+    for (const db::Row &b : contasAbertas) {
+        ContaRevisao c;
+        c.numGuia = b.integer("num_guia");
+        c.dataRef = b.text("data_ref").trimmed();
+        c.dvGuia = b.text("dv_guia");
+        c.valorConta = db::Dinheiro::deVariant(b.value("valor_conta"));
+        // Every bill with its own month's lines, whatever the other months hold.
+        for (const db::Row &l : linhas) {
+            if (l.text("data_ref").trimmed() != c.dataRef)
+                continue;
+            const qint64 servico = l.integer("cod_servico");
+            const db::Dinheiro vr = db::Dinheiro::deVariant(l.value("vr_servico"));
+            const db::Dinheiro aux = db::Dinheiro::deVariant(l.value("vr_auxiliar"));
+            if (servico == 1) {
+                c.leitura = l.integer("leitura");
+                c.ocorrencia = l.integer("ocorrencia");
+                c.volume = l.integer("vol_faturado");
+                if (!l.isNull("dt_leitura"))
+                    c.dataLeitura = l.dateTime("dt_leitura");
+                c.agua = vr;
+                c.esgoto = aux;
+                continue;
+            }
+            if (!multa.contains(servico))
+                multa.insert(servico, Busca_MultaJuros(qint32(servico), "MULTA"));
+            if (multa.value(servico))
+                c.multas += vr;
+            else
+                c.outros += vr + aux;
+        }
+        out.push_back(c);
+    }
+    return out;
 }
 
 } // namespace rq::diversos

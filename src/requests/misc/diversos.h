@@ -10,6 +10,7 @@
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -133,5 +134,31 @@ Parcelas Calcula_Parcelas(const EntradaParcelas &e);
 // The number of instalments a box holds: blank, non-numeric or negative
 // reads as 1. `numerico` tells whether the text was a number at all.
 int LeParcelas(const QString &texto, bool *numerico = nullptr);
+
+// ---- addresses and bill review ----
+
+// The street line of one street (any municipality, any situation); none
+// for a code not above 0 or not registered.
+std::optional<QString> LinhaLogradouroDe(db::Connection &contas, qint64 codLogradouro);
+
+// One bill of a bill review and what its month billed.
+struct ContaRevisao {
+    qint64 numGuia = 0;
+    QString dataRef;            // "yyyymm"
+    QString dvGuia;
+    db::Dinheiro valorConta;
+    qint64 leitura = 0, ocorrencia = 0, volume = 0;
+    QDateTime dataLeitura;      // invalid when none
+    db::Dinheiro agua, esgoto, multas, outros;
+};
+// The 137-character line of LstRevisaoConta: guide number (1-14), value,
+// then from position 64 the month's reading and amounts.
+QString LinhaRevisaoConta(const ContaRevisao &c);
+// An amount as 11 characters: "00000000.00", or "-0000000.00" below zero,
+// with the workstation's decimal separator.
+QString ValorRevisao(db::Dinheiro v);
+// Every open bill of the connection with its own month's billed data, in
+// month order; none when nothing was billed (situations '1' and 'I').
+QVector<ContaRevisao> ContasRevisao(db::Connection &contas, qint64 codLigacao);
 
 } // namespace rq::diversos

@@ -10,6 +10,9 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/validacao.h"
+#include "search/frmlocalizar_requerente.h"
+#include "search/frmlocalizar_usuario.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/trabalho.h"
@@ -26,6 +29,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -255,6 +259,7 @@ void FrmRequerimentosDiversos::montaRequerente(QWidget *p)
     g.par("Requerente:", RD_TXT(TxtNome_requerente), 3);
     g.par(u("Endereço:"), RD_CMB(CmbEnd_requerente), 3);
     CmbEnd_requerente->setModel(logradouros_);
+    g.par("", RD_BTN(cmdCadastraLogradouro_Req, "Novo..."));
     RD_LST(lstEndRequerente_Personalizado);
     g.g->addWidget(lstEndRequerente_Personalizado, g.linha++, 1, 1, 3);
     RD_TXT(txtArray_EndRequerente)->hide();
@@ -302,12 +307,15 @@ void FrmRequerimentosDiversos::montaLocal(QWidget *p)
     RD_LST(lstEndServico_Personalizado);
     g.g->addWidget(lstEndServico_Personalizado, g.linha++, 1, 1, 3);
     RD_TXT(txtArray_EndServico)->hide();
+    g.par("", RD_BTN(cmdCadastraLogradouro_Serv, "Novo..."));
     g.par(u("Número:"), RD_TXT(Mskend_num_servico));
     g.par("Compl.:", RD_TXT(Txtend_compl_servico));
     g.par("Lado direito:", RD_CMB(Cmbend_servico_lado_direito), 3);
+    g.par("", RD_BTN(cmdCadastraLogradouro_Direito, "Novo..."));
     g.par("", RD_BTN(cmdCadastraLogradouro_direito_0, "Novo"));
     g.par("", RD_BTN(cmdCadastraLogradouro_direito_1, "Livre"));
     g.par("Lado esquerdo:", RD_CMB(Cmbend_servico_lado_esquerdo), 3);
+    g.par("", RD_BTN(cmdCadastraLogradouro_Esquerdo, "Novo..."));
     g.par("", RD_BTN(cmdCadastraLogradouro_esquerdo_0, "Novo"));
     g.par("", RD_BTN(cmdCadastraLogradouro_esquerdo_1, "Livre"));
     for (QComboBox *c : {Cmbend_servico, Cmbend_servico_lado_direito, Cmbend_servico_lado_esquerdo})
@@ -349,6 +357,7 @@ void FrmRequerimentosDiversos::montaRevisao(QWidget *p)
 {
     GradeRD g(p);
     g.par("Contas:", RD_LST(LstRevisaoConta), 3);
+    LstRevisaoConta->setSelectionMode(QAbstractItemView::MultiSelection);
     g.par("Total:", RD_TXT(txtTotal));
     txtTotal->setReadOnly(true);
 }
@@ -452,14 +461,26 @@ void FrmRequerimentosDiversos::liga()
         });
     // Windows of other areas and of the later parts of this window.
     const std::pair<QPushButton *, const char *> outras[] = {
-        {CmdDiversos, "FrmRequerimentosDiversos_Gravar"}, {CmdLocalizarUsuario, "frmlocalizar_Usuario"},
-        {CmdLocalizar, "frmlocalizar_Requerente"},        {cmdCancelar, "FrmRequerimentosDiversos_Cancelar"},
+        {CmdDiversos, "FrmRequerimentosDiversos_Gravar"},
+        {cmdCancelar, "FrmRequerimentosDiversos_Cancelar"},
         {cmdFuncoesPelvora_0, "FrmPelvora"},
     };
     for (const auto &[botao, nome] : outras) {
         const QString janela = nome, texto = botao->objectName();
         connect(botao, &QPushButton::clicked, this, [this, janela, texto] { abreOutraArea(janela, texto); });
     }
+    connect(CmdLocalizarUsuario, &QPushButton::clicked, this, &FrmRequerimentosDiversos::CmdLocalizarUsuario_Click);
+    connect(CmdLocalizar, &QPushButton::clicked, this, &FrmRequerimentosDiversos::CmdLocalizar_Click);
+    connect(TxtCod_Ligacao, &QLineEdit::textChanged, this, &FrmRequerimentosDiversos::TxtCod_Ligacao_Change);
+    connect(cmdCadastraLogradouro_Req, &QPushButton::clicked, this,
+            &FrmRequerimentosDiversos::cmdCadastraLogradouro_Req_Click);
+    connect(cmdCadastraLogradouro_Serv, &QPushButton::clicked, this,
+            &FrmRequerimentosDiversos::cmdCadastraLogradouro_Serv_Click);
+    connect(cmdCadastraLogradouro_Direito, &QPushButton::clicked, this,
+            &FrmRequerimentosDiversos::cmdCadastraLogradouro_Direito_Click);
+    connect(cmdCadastraLogradouro_Esquerdo, &QPushButton::clicked, this,
+            &FrmRequerimentosDiversos::cmdCadastraLogradouro_Esquerdo_Click);
+    instalaRegras();
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     setMouseTracking(true);
@@ -793,25 +814,26 @@ bool FrmRequerimentosDiversos::eventFilter(QObject *obj, QEvent *ev)
         if (vEdicaoAtiva)
             Liga_Desliga_Relogio(true, true);
         break;
+    case QEvent::KeyRelease:
+        // Delete empties a street or deferment choice.
+        if (static_cast<QKeyEvent *>(ev)->key() == Qt::Key_Delete)
+            for (QComboBox *c : {CmbEnd_requerente, Cmbend_servico, Cmbend_servico_lado_direito,
+                                 Cmbend_servico_lado_esquerdo, CmbDeferimento})
+                if (obj == c)
+                    c->setCurrentIndex(-1);
+        break;
     case QEvent::FocusOut: {
         const auto razao = static_cast<QFocusEvent *>(ev)->reason();
-        if (razao == Qt::PopupFocusReason || razao == Qt::ActiveWindowFocusReason)
+        if (razao == Qt::PopupFocusReason || razao == Qt::ActiveWindowFocusReason || emRegra_ ||
+            !regrasSaida_.contains(obj))
             break;
-        // Leave-field handlers run after the focus change.
-        using Saida = void (FrmRequerimentosDiversos::*)();
-        Saida saida = nullptr;
-        if (obj == CmbTipo_Requerimento)
-            saida = &FrmRequerimentosDiversos::CmbTipo_Requerimento_LostFocus;
-        else if (obj == CmbTipo_Cobranca)
-            saida = &FrmRequerimentosDiversos::CmbTipo_Cobranca_LostFocus;
-        else if (obj == TxtValorEntrada)
-            saida = &FrmRequerimentosDiversos::TxtValorEntrada_LostFocus;
-        else if (obj == Txtdesconto)
-            saida = &FrmRequerimentosDiversos::Txtdesconto_LostFocus;
-        else if (obj == TxtParcelas)
-            saida = &FrmRequerimentosDiversos::TxtParcelas_LostFocus;
-        if (saida)
-            QTimer::singleShot(0, this, saida);
+        // After the focus change, so a rule that gives the focus back is
+        // not undone by it.
+        QPointer<QWidget> alvo = qobject_cast<QWidget *>(obj);
+        QTimer::singleShot(0, this, [this, alvo] {
+            if (alvo)
+                SaiDoCampo(alvo);
+        });
         break;
     }
     default:
@@ -869,8 +891,10 @@ void FrmRequerimentosDiversos::removePastaTemporaria()
         throw std::runtime_error(("Não foi possível apagar a pasta " + pasta.path()).toStdString());
 }
 
-void FrmRequerimentosDiversos::devolveFoco(QWidget *campo)
+void FrmRequerimentosDiversos::devolveFoco(QWidget *campo, int aba)
 {
+    if (aba >= 0)
+        tabela->setCurrentIndex(aba);
     campo->setFocus();
 }
 
@@ -942,8 +966,7 @@ void FrmRequerimentosDiversos::Define_TipoCobranca(int vTipo)
                 MskDataAgendamentoOS->setVisible(agenda);
                 LblDataAgendamentoOS->setVisible(agenda);
                 padrao = t->tipoCobrPadrao;
-                if (Preenche_RevisaoConta)
-                    Preenche_RevisaoConta(*this);
+                Preenche_RevisaoConta();
                 vAutorizacaoSupervisor = t->autorizacaoSupervisor;
             }
         }
@@ -1392,6 +1415,345 @@ void FrmRequerimentosDiversos::cmdAjudaSequencia_Click()
                         "manualmente pelo supervisor após a execução do serviço, e assim sucessivamente.") +
                       "\r\r" + u("NÃO - Será liberada todas as ordens de serviço, respeitando as regras de pagamento."),
                   caixa::Informacao, u("Controle de Cobrança"));
+}
+
+// ---- customer, requester and address fields ----
+
+namespace {
+
+QString semApostrofoRD(const QString &t)
+{
+    return QString(t).replace('\'', ' ');
+}
+
+// A date typed as "dd/mm/yyyy" (or its eight digits); invalid otherwise.
+QDate dataRD(const QString &texto)
+{
+    const QString d = Somente_Numeros(texto);
+    return d.size() == 8 ? ligacao::DataDigitada(d) : QDate();
+}
+
+} // namespace
+
+void FrmRequerimentosDiversos::instalaRegras()
+{
+    auto regra = [this](QObject *w, std::function<void()> f) { regrasSaida_.insert(w, std::move(f)); };
+    regra(CmbTipo_Requerimento, [this] { CmbTipo_Requerimento_LostFocus(); });
+    regra(CmbTipo_Cobranca, [this] { CmbTipo_Cobranca_LostFocus(); });
+    regra(TxtValorEntrada, [this] { TxtValorEntrada_LostFocus(); });
+    regra(Txtdesconto, [this] { Txtdesconto_LostFocus(); });
+    regra(TxtParcelas, [this] { TxtParcelas_LostFocus(); });
+    auto ajusta = [](QLineEdit *c, bool apara, bool maiusculas) {
+        QString t = semApostrofoRD(c->text());
+        if (apara)
+            t = t.trimmed();
+        if (maiusculas)
+            t = t.toUpper();
+        c->setText(t);
+    };
+    for (QLineEdit *c : {TxtNome_requerente, Txtquadrante_zona, Txtsub_quadra, Txtsub_lote, txtObservacao})
+        regra(c, [=] { ajusta(c, true, true); });
+    for (QLineEdit *c : {Txtdocumentos_apresentados, Txtend_compl_servico})
+        regra(c, [=] { ajusta(c, false, true); });
+    for (QLineEdit *c : {TxtDoc_RG, TxtobservacaoReq})
+        regra(c, [=] { ajusta(c, false, false); });
+    regra(TxtObsConta, [=, this] { ajusta(TxtObsConta, false, !TxtObsConta->text().trimmed().isEmpty()); });
+    regra(Txtend_compl_requerente, [=, this] {
+        ajusta(Txtend_compl_requerente, false, true);
+        Txtend_compl_servico->setText(Txtend_compl_requerente->text());
+    });
+    regra(MskDoc_CIC, [this] { Valida_CPF(MskDoc_CIC); });
+    regra(MskDoc_CNPJ, [this] { Valida_CNPJ(MskDoc_CNPJ); });
+    const std::pair<QLineEdit *, int> larguras[] = {{Msksub_quadrante_rota, 2}, {Msksetor, 2}, {Mskquadra, 2},
+                                                    {MskLote, 2},               {MskUnidade, 4}, {MskSequencia, 4},
+                                                    {MskNum_Protocolo, 6}};
+    for (const auto &[c, n] : larguras)
+        regra(c, [c = c, n = n] {
+            if (!c->text().trimmed().isEmpty())
+                c->setText(zeros(fixo::ValorNumerico(c->text()), n));
+        });
+    regra(mskTelefone, [this] {
+        const int n = int(Somente_Numeros(mskTelefone->text()).size());
+        if (n > 0 && n < 10) {
+            caixa::MsgBox(u("Número de telefone do requerente inválido. Verifique...!"), caixa::Exclamacao,
+                          "Controle de dados");
+            devolveFoco(mskTelefone, 0);
+        }
+    });
+    regra(mskCelRequerente, [this] { regraCelular(); });
+    regra(txtEmailRequerente, [this] {
+        txtEmailRequerente->setText(semApostrofoRD(txtEmailRequerente->text()));
+        regraEmail();
+    });
+    regra(MskData_Requerimento, [this] {
+        regraData(MskData_Requerimento, true, u("Atenção...! A data do requerimento não pode estar vazia...!"));
+    });
+    regra(CmbDeferimento, [this] {
+        if (CmbDeferimento->currentIndex() < 0)
+            Mskdeferimento_data->clear();
+        else if (Mskdeferimento_data->text().trimmed().isEmpty())
+            Mskdeferimento_data->setText(QDate::currentDate().toString("dd/MM/yyyy"));
+    });
+    regra(Mskdeferimento_data, [this] {
+        if (Mskdeferimento_data->text().trimmed().isEmpty())
+            return;
+        if (CmbDeferimento->currentIndex() < 0) {
+            caixa::MsgBox(u("Não pode haver data sem informar se está deferido ou indeferido. Verifique...!"),
+                          caixa::Informacao, kDadosRD);
+            Mskdeferimento_data->clear();
+        } else if (!dataRD(Mskdeferimento_data->text()).isValid()) {
+            caixa::MsgBox(u("Data inválida...!"), caixa::Informacao, kDadosRD);
+            Mskdeferimento_data->clear();
+        }
+    });
+    regra(MskDt_venc, [this] {
+        if (MskDt_venc->text().trimmed().isEmpty()) {
+            MskDt_venc->setText(QDate::currentDate().addDays(vDiasVenc).toString("dd/MM/yyyy"));
+            return;
+        }
+        regraData(MskDt_venc, false, {});
+    });
+    regra(MskDataAgendamentoOS, [this] {
+        if (MskDataAgendamentoOS->text().trimmed().isEmpty())
+            return;
+        const QDate d = dataRD(MskDataAgendamentoOS->text());
+        QString texto = d.isValid() ? d.toString("dd/MM/yyyy") : MskDataAgendamentoOS->text();
+        if (!Valida_Data(texto, true, false, true)) {
+            MskDataAgendamentoOS->clear();
+            devolveFoco(MskDataAgendamentoOS);
+            return;
+        }
+        MskDataAgendamentoOS->setText(texto);
+    });
+    regra(CmbEnd_requerente, [this] { copiaLogradouro(); });
+    regra(MskEnd_num_requerente, [this] { copiaNumero(); });
+    // The apostrophe never stays in these boxes (the key the old screens
+    // took back with a Backspace).
+    for (QLineEdit *c : {txtEmailRequerente, Txtdocumentos_apresentados, Txtend_compl_requerente, TxtDoc_RG,
+                         TxtObsConta, Txtend_compl_servico, Txtsub_quadra, Txtsub_lote, Txtquadrante_zona,
+                         TxtobservacaoReq, txtObservacao, TxtNome_requerente})
+        connect(c, &QLineEdit::textEdited, this, [c](const QString &t) {
+            if (t.contains('\'')) {
+                const int pos = c->cursorPosition();
+                c->setText(QString(t).remove('\''));
+                c->setCursorPosition(qMax(0, pos - 1));
+            }
+        });
+}
+
+void FrmRequerimentosDiversos::SaiDoCampo(QWidget *campo)
+{
+    const auto it = regrasSaida_.constFind(campo);
+    if (it == regrasSaida_.constEnd() || emRegra_)
+        return;
+    emRegra_ = true;
+    try {
+        (*it)();
+    } catch (const std::exception &ex) {
+        caixa::MsgBox(DescricaoFalha(ex), caixa::Critico, kDadosRD);
+    }
+    emRegra_ = false;
+}
+
+void FrmRequerimentosDiversos::regraData(QLineEdit *caixa, bool vaziaProibida, const QString &vazia)
+{
+    if (caixa->text().trimmed().isEmpty()) {
+        if (vaziaProibida) {
+            caixa::MsgBox(vazia, caixa::Critico, kDadosRD);
+            devolveFoco(caixa);
+        }
+        return;
+    }
+    const QDate d = dataRD(caixa->text());
+    if (!d.isValid()) {
+        caixa::MsgBox(u("Data inválida...!"), caixa::Critico, kDadosRD);
+        if (caixa == MskDt_venc)
+            caixa->clear();
+        devolveFoco(caixa);
+        return;
+    }
+    caixa->setText(d.toString("dd/MM/yyyy"));
+}
+
+void FrmRequerimentosDiversos::regraCelular()
+{
+    const QString d = Somente_Numeros(mskCelRequerente->text());
+    if (d.isEmpty())
+        return;
+    if (d.size() == 10) {
+        mskCelRequerente->setText("(" + d.left(2) + ")" + d.mid(2, 4) + "-" + d.mid(6));
+    } else if (d.size() == 11) {
+        mskCelRequerente->setText("(" + d.left(2) + ")" + d.mid(2, 5) + "-" + d.mid(7));
+    } else {
+        caixa::MsgBox(u("Número de telefone celular do usuário inválido. Verifique...!"), caixa::Exclamacao,
+                      "Controle de dados");
+        devolveFoco(mskCelRequerente, 0);
+    }
+}
+
+void FrmRequerimentosDiversos::regraEmail()
+{
+    const QString email = txtEmailRequerente->text().trimmed();
+    if (email.isEmpty())
+        return;
+    QString copia = email;
+    if (!Valida_Email(copia)) {
+        caixa::MsgBox(u("Email inválido! Verifique..."), caixa::Critico, kDadosRD);
+    } else {
+        for (;;) {
+            caixa::Beep();
+            const QString outra =
+                caixa::InputBox(u("Digite o email novamente: "), u("Confirmação de email")).trimmed();
+            if (outra.isEmpty())
+                break;
+            if (outra == email)
+                return;
+            caixa::Beep();
+            caixa::MsgBox(u("Atenção!") + "\r" + u("Confirmação de email não confere. Verifique!"), caixa::Critico,
+                          kDadosRD);
+        }
+    }
+    devolveFoco(txtEmailRequerente, 0);
+}
+
+void FrmRequerimentosDiversos::copiaLogradouro()
+{
+    if (!vCopiaNumeroEndereco)
+        return;
+    const QString servico = Cmbend_servico->currentText().trimmed();
+    if (!servico.isEmpty() && servico.toUpper() != CmbEnd_requerente->currentText().trimmed().toUpper() &&
+        caixa::MsgBox(u("Endereço de serviço já preenchido.") + "\n" + u("Deseja alterá-lo para a nova seleção?"),
+                      caixa::SimNao, kDadosRD) == caixa::No)
+        return;
+    // Both boxes list the same streets in the same order.
+    Cmbend_servico->setCurrentIndex(CmbEnd_requerente->currentIndex());
+}
+
+void FrmRequerimentosDiversos::copiaNumero()
+{
+    if (!vCopiaNumeroEndereco)
+        return;
+    const QString servico = Mskend_num_servico->text().trimmed();
+    if (!servico.isEmpty() && servico != MskEnd_num_requerente->text().trimmed() &&
+        caixa::MsgBox(u("Número do endereço de serviço já preenchido.") + "\n" +
+                          u("Deseja alterá-lo para a novo número digitado?"),
+                      caixa::SimNao, kDadosRD) == caixa::No)
+        return;
+    Mskend_num_servico->setText(MskEnd_num_requerente->text());
+}
+
+QString FrmRequerimentosDiversos::Busca_Logradouro(qint64 vCod_logradouro, int vCombo)
+{
+    std::optional<QString> linha;
+    Protecao p;
+    if (!p([&] { linha = diversos::LinhaLogradouroDe(ConexaoContas(), vCod_logradouro); }) || !linha)
+        return {};
+    if (vCombo == 5)
+        return *linha;
+    QComboBox *caixas[] = {CmbEnd_requerente, Cmbend_servico, Cmbend_servico_lado_direito,
+                           Cmbend_servico_lado_esquerdo};
+    if (vCombo < 1 || vCombo > 4)
+        return {};
+    QComboBox *c = caixas[vCombo - 1];
+    int i = c->findText(*linha);
+    if (i < 0) {
+        // A street outside the operator's list (another municipality, an
+        // inactive one) joins the lists so it can be shown.
+        auto *it = new QStandardItem(*linha);
+        it->setData(vCod_logradouro, Qt::UserRole);
+        logradouros_->appendRow(it);
+        i = c->findText(*linha);
+    }
+    c->setCurrentIndex(i);
+    return {};
+}
+
+void FrmRequerimentosDiversos::TxtCod_Ligacao_Change()
+{
+    if (TxtCod_Ligacao->text() != "00000")
+        VerificaBloqDebUsuario();
+}
+
+void FrmRequerimentosDiversos::CmdLocalizarUsuario_Click()
+{
+    frmlocalizar_Usuario::instancia()->Abre(kJanelaRD);
+    vLocalizarIniciado = true;
+}
+
+void FrmRequerimentosDiversos::CmdLocalizar_Click()
+{
+    Limpar_Variaveis(1);
+    frmlocalizar_Requerente::Abre("frmRequerimentosDiversos", vTipoRotaLeit);
+    vLocalizarIniciado = true;
+}
+
+void FrmRequerimentosDiversos::novoLogradouro(QComboBox *destino)
+{
+    estado().ComboLogradouroDestino = destino;
+    if (!executaAcao("mnucadlogradouro")) {
+        estado().ComboLogradouroDestino.clear();
+        mostraStatus(u("Esta opção ainda não está disponível: ") + destino->objectName());
+    }
+}
+
+void FrmRequerimentosDiversos::enderecoLivre(bool requerente)
+{
+    QListWidget *lista = requerente ? lstEndRequerente_Personalizado : lstEndServico_Personalizado;
+    if (lista->isHidden() &&
+        caixa::MsgBox(requerente ? u("O endereço do requerente pertence ao município?")
+                                 : u("O endereço do serviço pertence ao município?"),
+                      caixa::SimNao, "Controle de dados") == caixa::Yes) {
+        novoLogradouro(requerente ? CmbEnd_requerente : Cmbend_servico);
+        return;
+    }
+    if (!executaAcaoValores("frmCadEnderecoCorresp", {kJanelaRD, requerente ? "2" : "1"}, this))
+        mostraStatus(u("Esta opção ainda não está disponível: frmCadEnderecoCorresp"));
+}
+
+void FrmRequerimentosDiversos::cmdCadastraLogradouro_Req_Click()
+{
+    enderecoLivre(true);
+}
+
+void FrmRequerimentosDiversos::cmdCadastraLogradouro_Serv_Click()
+{
+    enderecoLivre(false);
+}
+
+void FrmRequerimentosDiversos::cmdCadastraLogradouro_Direito_Click()
+{
+    novoLogradouro(Cmbend_servico_lado_direito);
+}
+
+void FrmRequerimentosDiversos::cmdCadastraLogradouro_Esquerdo_Click()
+{
+    novoLogradouro(Cmbend_servico_lado_esquerdo);
+}
+
+// ---- bill review ----
+
+void FrmRequerimentosDiversos::Preenche_RevisaoConta()
+{
+    const qint64 cod = fixo::ValorNumerico(TxtCod_Ligacao->text());
+    if (!vRevisaoConta || vNivelIntegSist != 1 || cod <= 0) {
+        tabela->setTabVisible(4, false);
+        LstRevisaoConta->clear();
+        txtTotal->clear();
+        return;
+    }
+    LstRevisaoConta->setEnabled(true);
+    tabela->setTabVisible(4, true);
+    LstRevisaoConta->clear();
+    txtTotal->clear();
+    vTotalRevisao = {};
+    QVector<diversos::ContaRevisao> contas;
+    Protecao p;
+    p([&] { contas = diversos::ContasRevisao(ConexaoContas(), cod); });
+    for (const diversos::ContaRevisao &c : contas) {
+        LstRevisaoConta->addItem(diversos::LinhaRevisaoConta(c));
+        vTotalRevisao += c.valorConta;
+    }
+    txtTotal->setText(diversos::FormataValor(vTotalRevisao));
 }
 
 } // namespace rq

@@ -14,6 +14,7 @@
 #include "requests/misc/diversos.h"
 
 #include <QObject>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -87,7 +88,7 @@ public:
     QString vDataProc, vTipoRotaLeit = "1", vPastaArquivos, vPastaTemporaria;
     int vDiasVenc = 0, vNivelIntegSist = 0;
     // Budget values.
-    db::Dinheiro vValorItem, vTotalServicos, vTotalMateriais, vValorPago;
+    db::Dinheiro vValorItem, vTotalServicos, vTotalMateriais, vValorPago, vTotalRevisao;
 
     // Public procedures.
     void Limpar_Variaveis(int vTipo);
@@ -103,9 +104,13 @@ public:
     void AjustaExibe_Orcamento(const QString &vTipo, qint16 vCod_servico, db::Dinheiro &vQtde,
                                db::Dinheiro vOrcamento_Valor, bool vAdicionar, db::Dinheiro vValor_Alterado);
     void Valida_Parcelas();
-    // The bill-review fill the type choice calls; its content comes with the
-    // customer fields.
-    std::function<void(FrmRequerimentosDiversos &)> Preenche_RevisaoConta;
+    // The customer's open bills on the bill-review tab (types of kind "09").
+    void Preenche_RevisaoConta();
+    // The street line of a street: modes 1 to 4 show it in the requester,
+    // service, right and left street boxes; 5 returns it.
+    QString Busca_Logradouro(qint64 vCod_logradouro, int vCombo);
+    // Runs the leave-field rule of a control now (what leaving it does).
+    void SaiDoCampo(QWidget *campo);
     // The type of a loaded request (Define_TipoCobranca 2); set by the load.
     int vTipoCarregado = 0;
 
@@ -135,6 +140,8 @@ public:
     QLabel *LabelExecutarOrdem, *LabelCobranca;
     // Tab 2 "Loc. serviço".
     QComboBox *Cmbend_servico, *Cmbend_servico_lado_direito, *Cmbend_servico_lado_esquerdo;
+    QPushButton *cmdCadastraLogradouro_Req, *cmdCadastraLogradouro_Serv, *cmdCadastraLogradouro_Direito,
+        *cmdCadastraLogradouro_Esquerdo;
     QPushButton *cmdCadastraLogradouro_direito_0, *cmdCadastraLogradouro_direito_1,
         *cmdCadastraLogradouro_esquerdo_0, *cmdCadastraLogradouro_esquerdo_1;
     QLineEdit *Mskend_num_servico, *Txtend_compl_servico, *txtArray_EndServico, *Txtquadrante_zona,
@@ -163,6 +170,13 @@ public:
     QAbstractSpinBox *SpbParcelas;
 
 public slots:
+    void CmdLocalizarUsuario_Click();
+    void CmdLocalizar_Click();
+    void TxtCod_Ligacao_Change();
+    void cmdCadastraLogradouro_Req_Click();
+    void cmdCadastraLogradouro_Serv_Click();
+    void cmdCadastraLogradouro_Direito_Click();
+    void cmdCadastraLogradouro_Esquerdo_Click();
     void CmdLimparTela_Click();
     void cmdconsulta_Click();
     void CmdListagem_Click();
@@ -212,9 +226,18 @@ private:
     void fimTipo();
     void adicionaPreOrcamento(int codigo, bool adicionar);
     void recebeValor(const QString &mudanca, qint64 codigo, db::Dinheiro qtde);
-    void devolveFoco(QWidget *campo);
+    void devolveFoco(QWidget *campo, int aba = -1);
+    void instalaRegras();
+    void enderecoLivre(bool requerente);
+    void novoLogradouro(QComboBox *destino);
+    void regraCelular();
+    void regraEmail();
+    void regraData(QLineEdit *caixa, bool vaziaProibida, const QString &vazia);
+    void copiaLogradouro();
+    void copiaNumero();
 
-    bool carregada_ = false, fechada_ = false;
+    bool carregada_ = false, fechada_ = false, emRegra_ = false;
+    QHash<QObject *, std::function<void()>> regrasSaida_;
     diversos::Orcamento orcamento_;
     QStandardItemModel *logradouros_ = nullptr;
 };
