@@ -1756,4 +1756,80 @@ void FrmRequerimentosDiversos::Preenche_RevisaoConta()
     txtTotal->setText(diversos::FormataValor(vTotalRevisao));
 }
 
+// ---- the record writer's values ----
+
+diversos::DadosRequerimento FrmRequerimentosDiversos::DadosGravacao(int indiceServico, qint32 numero,
+                                                                    const QString &dataRef) const
+{
+    diversos::DadosRequerimento d;
+    d.numRequerimento = numero;
+    d.dataRefRequerimento = dataRef;
+    d.indiceServico = indiceServico;
+    const QListWidgetItem *servico = lstServicosAdd->item(indiceServico);
+    d.servicoPrincipal = !servico || servico->text().startsWith('*');
+    d.codRequerimento = servico ? diversos::CodigoLinhaServico(servico->text()) : vCod_Requerimento;
+    d.codLigacao = fixo::ValorNumerico(TxtCod_Ligacao->text());
+    d.nomeRequerente = TxtNome_requerente->text();
+    d.endRequerente = CodigoLogradouro(CmbEnd_requerente);
+    d.endNumRequerente = fixo::ValorNumerico(MskEnd_num_requerente->text());
+    d.endComplRequerente = Txtend_compl_requerente->text();
+    d.celular = mskCelRequerente->text();
+    d.email = txtEmailRequerente->text();
+    d.telefone = mskTelefone->text();
+    d.rg = TxtDoc_RG->text();
+    d.cpf = MskDoc_CIC->text();
+    d.cnpj = MskDoc_CNPJ->text();
+    d.documentos = Txtdocumentos_apresentados->text();
+    d.arrayEndRequerente = txtArray_EndRequerente->text();
+    d.arrayEndServico = txtArray_EndServico->text();
+    d.endServico = CodigoLogradouro(Cmbend_servico);
+    d.endNumServico = fixo::ValorNumerico(Mskend_num_servico->text());
+    d.endComplServico = Txtend_compl_servico->text();
+    d.ladoDireito = CodigoLogradouro(Cmbend_servico_lado_direito);
+    d.ladoEsquerdo = CodigoLogradouro(Cmbend_servico_lado_esquerdo);
+    d.observacao = txtObservacao->text();
+    d.mapaMarcado = ChkMapaCadastral->isChecked();
+    d.tipoRotaLeit = vTipoRotaLeit;
+    d.zona = Txtquadrante_zona->text();
+    d.rota = Msksub_quadrante_rota->text();
+    d.setor = Msksetor->text();
+    d.quadra = Mskquadra->text();
+    d.subQuadra = Txtsub_quadra->text();
+    d.lote = MskLote->text();
+    d.subLote = Txtsub_lote->text();
+    d.unidade = MskUnidade->text();
+    d.sequencia = MskSequencia->text();
+    d.osConfirmadaTexto = CmbOSConfirmada->currentText();
+    d.possuiLigacao = CmbPossuiLigacao->currentText() == "SIM";
+    d.modoLink = vModoLink;
+    d.dataRequerimento = MskData_Requerimento->text();
+    d.numProtocolo = fixo::ValorNumerico(MskNum_Protocolo->text());
+    d.deferimentoTexto = CmbDeferimento->currentText();
+    d.deferimentoData = Mskdeferimento_data->text();
+    d.dataAgendamento = MskDataAgendamentoOS->text();
+    d.observacaoReq = TxtobservacaoReq->text();
+    d.observacaoConta = TxtObsConta->text();
+    d.obsContaUsuario = txtObs_conta_usuario->text();
+    d.religacaoForcada = vReligacaoForcada;
+    d.corteForcado = vCorteForcado;
+    d.situacaoUsuario = vSituacaoUsuario;
+    d.emiteOS = vEmiteOS;
+    d.executarOrdem = cmbExecutarOrdem->currentText() == "SIM";
+    d.cobrancaNoPrincipal = cmbCobranca_no_principal->currentText() == "SIM";
+    d.ordemAutorizadaSupervisor = vOrdemAutorizadaSupervisor;
+    d.abaServicosVisivel = tabela->isTabVisible(1);
+    d.servicosSolicitados = lstServicosAdd->count();
+    d.tipoCobrancaTexto = CmbTipo_Cobranca->currentText();
+    d.descontoTexto = Txtdesconto->text();
+    d.parcelasTexto = TxtParcelas->text();
+    d.valorAPagarTexto = TxtValor_a_pagar->text();
+    d.valorEntradaTexto = TxtValorEntrada->text();
+    d.linhasOrcamento = orcamento_.linhas;
+    d.especie = CmbTipo_Requerimento->currentText();
+    for (int i = 0; i < LstRevisaoConta->count(); ++i)
+        if (LstRevisaoConta->item(i)->isSelected())
+            d.revisoesSelecionadas << LstRevisaoConta->item(i)->text();
+    return d;
+}
+
 } // namespace rq

@@ -11,7 +11,7 @@
 // "A&tualizar" (a loaded request); after "&Consulta" or the edit time-out it
 // is disabled and the screen only shows the request.
 
-#include "requests/misc/diversos.h"
+#include "requests/misc/gravacao.h"
 
 #include <QObject>
 #include <QHash>
@@ -109,6 +109,10 @@ public:
     // The street line of a street: modes 1 to 4 show it in the requester,
     // service, right and left street boxes; 5 returns it.
     QString Busca_Logradouro(qint64 vCod_logradouro, int vCombo);
+    // What the record writer takes of the screen for the request of the
+    // requested service `indiceServico` (0: the first line), numbered
+    // `numero` in `dataRef`.
+    diversos::DadosRequerimento DadosGravacao(int indiceServico, qint32 numero, const QString &dataRef) const;
     // Runs the leave-field rule of a control now (what leaving it does).
     void SaiDoCampo(QWidget *campo);
     // The type of a loaded request (Define_TipoCobranca 2); set by the load.
