@@ -2,6 +2,7 @@
 
 #include "common/caixa.h"
 #include "common/enderecos.h"
+#include "common/codigobarras.h"
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
@@ -261,8 +262,6 @@ TEST_F(GravacaoJanela, TheRequestRowTakesTheScreenInsideTheCallersTransaction)
     j->MskData_Requerimento->setText("07/01/2024");
     Atualiza_campos(req(), 1, j->DadosGravacao(0, 5, "202401"));
     EXPECT_EQ(linha(5).dateTime("data_requerimento").date(), QDate(2024, 1, 7));
-    // Slips are not written by this writer yet, and it says so.
-    EXPECT_THROW(Atualiza_campos(req(), 4, j->DadosGravacao(0, 5, "202401")), std::exception);
 }
 
 TEST_F(GravacaoJanela, ForcedNotesLeadEveryRequestOfASaveOnce)
@@ -373,4 +372,160 @@ TEST_F(GravacaoJanela, AClerkCannotWriteTheReleaseMarkerIntoTheObservation)
     req().exec("UPDATE Requerimento SET observacaoreq = ? WHERE num_requerimento = 30",
                {u8("* Liberação da OS em 01/01/2024")});
     EXPECT_NO_THROW(Atualiza_campos(req(), 1, j->DadosGravacao(0, 30, "202401")));
+}
+
+// Payment slips.
+
+class GravacaoContas : public RegrasTeste {
+protected:
+    void SetUp() override
+    {
+        RegrasTeste::SetUp();
+        controle("202311", "202312");
+        contas().exec("UPDATE Controle SET tipo_autarquia = '2', ident_empresa = '0123'");
+        for (int cod : {10, 11})
+            insere(req(), "Servico",
+                   {{"cod_servico", cod}, {"nome_servico", QString("S%1").arg(cod)}, {"tipo", "S"},
+                    {"converte_hora", "N"}, {"vl_fixo", "1"}, {"perc_agua", "0"}, {"perc_esgo", "0"}});
+    }
+    // One request with its budget lines stored by mode 2.
+    DadosRequerimento dados(qint32 num, const QStringList &valores, const char *parcelas, const char *entrada,
+                            const char *emiteConta = "B", const QString &cobranca = u8("Cobrança imediata/parcelada"),
+                            const char *desconto = "0,00")
+    {
+        DadosRequerimento d;
+        d.numRequerimento = num;
+        d.dataRefRequerimento = "202401";
+        d.codRequerimento = 70;
+        d.emiteConta = emiteConta;
+        d.tipoCobrancaTexto = cobranca;
+        d.parcelasTexto = parcelas;
+        d.valorEntradaTexto = entrada;
+        d.descontoTexto = desconto;
+        d.vencimentoTexto = "31/01/2024";
+        db::Dinheiro total;
+        int cod = 10;
+        for (const QString &v : valores) {
+            d.linhasOrcamento << MontaLinha({"S", "S", dinGrav("1"), false, dinGrav(v.toUtf8().constData()), 70, cod++});
+            total += dinGrav(v.toUtf8().constData());
+        }
+        const db::Dinheiro aPagar =
+            cobranca == u8("Sem cobrança") ? db::Dinheiro()
+                                            : Calcula_Parcelas({total, cobranca, desconto, parcelas, entrada, {}, true}).aPagar;
+        d.valorAPagarTexto = FormataValor(aPagar);
+        return d;
+    }
+    db::Rows guias(qint32 num)
+    {
+        return req().query("SELECT * FROM Espelho_conta WHERE num_requerimento = ? ORDER BY indice", {num});
+    }
+    db::Dinheiro soma(qint32 num)
+    {
+        return db::Dinheiro::deVariant(req().scalar("SELECT SUM(valor) FROM Faturamento WHERE num_requerimento = ?", {num}));
+    }
+};
+
+TEST_F(GravacaoContas, InstalmentSlipsFollowTheBudgetDueDatesAndRounding)
+{
+    caixa::Roteiro r;
+    Gravacao g;
+    {
+        db::Transaction t(req());
+        const DadosRequerimento d = dados(7, {"300"}, "003", "100,00");
+        Atualiza_campos(req(), 2, d, g);
+        Atualiza_campos(req(), 4, d, g);
+        t.commit();
+    }
+    const db::Rows s = guias(7);
+    ASSERT_EQ(s.size(), 3);
+    for (const db::Row &l : s)
+        EXPECT_EQ(db::Dinheiro::deVariant(l.value("valor")), dinGrav("100"));
+    EXPECT_EQ(s[0].dateTime("dt_venc").date(), QDate(2024, 1, 31));
+    EXPECT_EQ(s[1].dateTime("dt_venc").date(), QDate(2024, 2, 29));
+    EXPECT_EQ(s[2].dateTime("dt_venc").date(), QDate(2024, 4, 1)); // 31/03 is a Sunday
+    EXPECT_EQ(s[1].integer("dv_guia"), Calcula_DVGuia(QString("50200007012024")));
+    EXPECT_FALSE(s[0].text("numCodBarras").isEmpty());
+    EXPECT_EQ(s[0].dateTime("Dt_pagto"), kDataZeroServidor);
+    EXPECT_EQ(req().scalar("SELECT complemento FROM Faturamento WHERE num_requerimento = 7 AND indice = 1").toString(),
+              "01/003");
+    EXPECT_EQ(req().scalar("SELECT situacao FROM Faturamento WHERE num_requerimento = 7 AND indice = 2").toString(), "1");
+    EXPECT_EQ(req().scalar("SELECT situacao FROM Orcamento WHERE num_requerimento = 7").toInt(), 1);
+    ASSERT_EQ(g.guias.size(), 3);
+    EXPECT_EQ(g.indiceGuia, 3);
+
+    // 100,00 in four with 20,00 first: 26,67 twice, the last reduced to 26,66.
+    {
+        db::Transaction t(req());
+        const DadosRequerimento d = dados(8, {"60", "40"}, "004", "20,00");
+        Gravacao h;
+        Atualiza_campos(req(), 2, d, h);
+        Atualiza_campos(req(), 4, d, h);
+        t.commit();
+        EXPECT_EQ(h.guias.back().valor, db::Dinheiro::deVariant(guias(8).back().value("valor")));
+    }
+    const db::Rows q = guias(8);
+    ASSERT_EQ(q.size(), 4);
+    EXPECT_EQ(db::Dinheiro::deVariant(q[0].value("valor")), dinGrav("20"));
+    EXPECT_EQ(db::Dinheiro::deVariant(q[1].value("valor")), dinGrav("26.67"));
+    EXPECT_EQ(db::Dinheiro::deVariant(q[3].value("valor")), dinGrav("26.66"));
+    EXPECT_EQ(soma(8), dinGrav("100"));
+}
+
+TEST_F(GravacaoContas, ATypeWithoutInstalmentSlipsOrImmediateChargeWritesOneSlipAndIndexesGoOn)
+{
+    caixa::Roteiro r;
+    Gravacao g;
+    db::Transaction t(req());
+    const DadosRequerimento um = dados(9, {"90"}, "003", "30,00", "S");
+    Atualiza_campos(req(), 2, um, g);
+    Atualiza_campos(req(), 4, um, g);
+    const DadosRequerimento os = dados(10, {"200"}, "005", "0,00", "B", u8("Cobrança imediata e OS parcelada"), "10,00");
+    Atualiza_campos(req(), 2, os, g);
+    Atualiza_campos(req(), 4, os, g);
+    t.commit();
+    ASSERT_EQ(guias(9).size(), 1);
+    EXPECT_EQ(db::Dinheiro::deVariant(guias(9).front().value("valor")), dinGrav("30")); // the first instalment's share
+    ASSERT_EQ(guias(10).size(), 1);
+    EXPECT_EQ(guias(10).front().integer("indice"), 2); // one save numbers on
+    EXPECT_EQ(db::Dinheiro::deVariant(guias(10).front().value("valor")), dinGrav("180"));
+    EXPECT_EQ(g.guias.size(), 2);
+}
+
+TEST_F(GravacaoContas, ASlipWithoutCodesOrANumberPastTheGuideIsAFailedWrite)
+{
+    caixa::Roteiro r;
+    Gravacao g;
+    {
+        db::Transaction t(req());
+        const DadosRequerimento d = dados(100000, {"50"}, "001", "50,00");
+        Atualiza_campos(req(), 2, d, g);
+        EXPECT_THROW(Atualiza_campos(req(), 4, d, g), std::exception);
+    }
+    contas().exec("UPDATE Controle SET ident_empresa = NULL, tipo_autarquia = NULL");
+    {
+        db::Transaction t(req());
+        Gravacao h;
+        const DadosRequerimento d = dados(11, {"50"}, "001", "50,00");
+        Atualiza_campos(req(), 2, d, h);
+        EXPECT_THROW(Atualiza_campos(req(), 4, d, h), std::exception);
+    }
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Espelho_conta").toInt(), 0);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Faturamento").toInt(), 0);
+    // No instalments: nothing is written.
+    db::Transaction t(req());
+    const DadosRequerimento d = dados(12, {"50"}, "000", "50,00");
+    Atualiza_campos(req(), 2, d, g);
+    Atualiza_campos(req(), 4, d, g);
+    EXPECT_EQ(guias(12).size(), 0);
+}
+
+TEST(GravacaoDiversosDatas, DueDatesKeepTheDayOrTheMonthsLastAndLeaveWeekends)
+{
+    const QDate p(2023, 1, 31);
+    EXPECT_EQ(VencimentoParcela(p, 2, false), QDate(2023, 2, 28));
+    EXPECT_EQ(VencimentoParcela(p, 3, false), QDate(2023, 3, 31));
+    EXPECT_EQ(VencimentoParcela(p, 3, true), p);
+    EXPECT_EQ(ForaDoFimDeSemana(QDate(2024, 3, 30)), QDate(2024, 4, 1));
+    EXPECT_EQ(ForaDoFimDeSemana(QDate(2024, 3, 31)), QDate(2024, 4, 1));
+    EXPECT_EQ(ForaDoFimDeSemana(QDate(2024, 4, 1)), QDate(2024, 4, 1));
 }

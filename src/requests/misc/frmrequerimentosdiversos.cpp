@@ -1825,6 +1825,10 @@ diversos::DadosRequerimento FrmRequerimentosDiversos::DadosGravacao(int indiceSe
     d.valorAPagarTexto = TxtValor_a_pagar->text();
     d.valorEntradaTexto = TxtValorEntrada->text();
     d.linhasOrcamento = orcamento_.linhas;
+    d.emiteConta = vEmiteConta;
+    d.vencimentoTexto = MskDt_venc->text();
+    d.manterVencimento = ChkManterVencto->isChecked();
+    d.atualizando = CmdDiversos->text() == "A&tualizar";
     d.especie = CmbTipo_Requerimento->currentText();
     for (int i = 0; i < LstRevisaoConta->count(); ++i)
         if (LstRevisaoConta->item(i)->isSelected())

@@ -2,6 +2,10 @@
 
 #include "common/avisos.h"
 #include "common/camposfixos.h"
+#include "common/codigobarras.h"
+#include "common/estado/estado.h"
+#include "common/gatilhos.h"
+#include "common/guias.h"
 #include "common/enderecos.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -250,7 +254,163 @@ void modoRevisao(db::Connection &c, const DadosRequerimento &d)
     }
 }
 
+void falhaGrav(const QString &texto)
+{
+    throw std::runtime_error(texto.toStdString());
+}
+
+// The slip's payment codes, written into its row.
+void codigosGuiaGrav(db::Connection &c, const GuiaGravada &s)
+{
+    DadosFichaComp f = Limpa_DadosFichaComp();
+    f.Tipo = 5;
+    f.Indice = s.indice;
+    f.Num_guia = s.numero;
+    f.Data_ref = s.dataRef;
+    f.ValorGuia = s.valor;
+    f.DataEmissao = QDate::currentDate();
+    f.DataVencimento = s.vencimento;
+    f.dv_guia = s.dv;
+    const db::Rows r = c.query("SELECT GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? "
+                               "AND data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
+                               {s.numero, s.dataRef, s.indice});
+    if (!r.isEmpty())
+        f.GuiaCodBarras = r.front().text("GuiaCodBarras").trimmed();
+    if (!Grava_CodigosGuia(f, &c))
+        falhaGrav(u("Não foi possível gerar o código de barras da conta ") + QString::number(s.indice) +
+                  u(" do requerimento. Verifique...! Processo interrompido."));
+}
+
+void modoContas(db::Connection &c, const DadosRequerimento &d, Gravacao &g)
+{
+    const int parcelas = LeParcelas(d.parcelasTexto);
+    if (parcelas == 0)
+        return;
+    const QString ref = d.dataRefRequerimento.trimmed();
+    const QString tipo = d.tipoCobrancaTexto.trimmed();
+    const bool varias = tipo == TextoCobranca(1) && QStringList{"B", "X", "V"}.contains(d.emiteConta.trimmed());
+    const int n = varias ? parcelas : 1;
+    const QDate primeira = dataGrav(d.vencimentoTexto);
+    if (!primeira.isValid())
+        falhaGrav(u("Data inválida...!"));
+    // The guide number holds five digits of the request and two of the slip.
+    if (d.numRequerimento > 99999 || g.indiceGuia + n > 99)
+        falhaGrav(u("O número do requerimento ou da conta não cabe no número da guia. Verifique...! Processo "
+                    "interrompido."));
+    // The slip's own codes are written below: the slip-number triggers stay
+    // off for the save's transaction.
+    if (estado().TriggerSeqConta == "S")
+        DesligaTriggerSeqConta(c, SeqContaEspelhoContaReq, true);
+
+    struct Linha {
+        qint64 codigo;
+        db::Dinheiro orcado, primeira, parcelada, cobrado;
+    };
+    QVector<Linha> linhas;
+    for (const db::Row &r : c.query("SELECT cod_servico_e_outros, valor, Valor_PrimeiraParc, valor_parcelado "
+                                    "FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                    "AND origem = 1 ORDER BY cod_servico_e_outros",
+                                    {d.numRequerimento, ref}))
+        linhas.push_back({r.integer("cod_servico_e_outros"), db::Dinheiro::deVariant(r.value("valor")),
+                          db::Dinheiro::deVariant(r.value("Valor_PrimeiraParc")),
+                          db::Dinheiro::deVariant(r.value("valor_parcelado")), {}});
+    bool escreveu = false;
+    for (int i = 1; i <= n; ++i) {
+        const int indice = ++g.indiceGuia;
+        if (linhas.isEmpty())
+            continue;
+        GuiaGravada s;
+        s.numero = d.numRequerimento;
+        s.dataRef = ref;
+        s.indice = indice;
+        s.vencimento = ForaDoFimDeSemana(VencimentoParcela(primeira, i, d.manterVencimento));
+        s.dv = Calcula_DVGuia(QString("5") + zeros(indice, 2) + zeros(d.numRequerimento, 5) + ref.right(2) +
+                              ref.left(4));
+        for (Linha &l : linhas) {
+            const db::Dinheiro v = i == 1 ? l.primeira : l.parcelada;
+            c.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                   "AND cod_servico_e_outros = ? AND origem = 1",
+                   {d.numRequerimento, ref, l.codigo});
+            if (s.valor.zero() && !c.scalar("SELECT 1 FROM Espelho_conta WHERE num_requerimento = ? AND "
+                                            "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
+                                            {d.numRequerimento, ref, indice})
+                                        .isValid())
+                c.exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, dv_guia, "
+                       "valor, dt_venc, Dt_pagto, dt_credito, Cod_banco, Cod_agencia, lote, sequencia, situacao) "
+                       "VALUES (?, ?, 5, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, '0')",
+                       {d.numRequerimento, ref, indice, s.dv, v.paraBanco(), s.vencimento.startOfDay(),
+                        kDataZeroServidor, kDataZeroServidor});
+            else
+                c.exec("UPDATE Espelho_conta SET valor = valor + ? WHERE num_requerimento = ? AND "
+                       "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
+                       {v.paraBanco(), d.numRequerimento, ref, indice});
+            s.valor += v;
+            const db::Binds linha{d.numRequerimento, ref, indice, l.codigo};
+            if (c.scalar("SELECT 1 FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                         "AND tipo = 5 AND indice = ? AND cod_servico = ?",
+                         linha)
+                    .isValid())
+                falhaGrav(u("Erro ao gravar faturamento (faturamento já existente). Processo interrompido...!"));
+            QString situacao = "1";
+            if (d.atualizando)
+                situacao = c.scalar("SELECT 1 FROM Faturamento WHERE num_requerimento = ? AND "
+                                    "data_ref_requerimento = ? AND cod_servico = ?",
+                                    {d.numRequerimento, ref, l.codigo})
+                                   .isValid()
+                               ? "2"
+                               : "I";
+            c.exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, tipo, indice, cod_servico, "
+                   "valor, dt_venc, complemento, situacao) VALUES (?, ?, 5, ?, ?, ?, ?, ?, ?)",
+                   linha + db::Binds{v.paraBanco(), s.vencimento.startOfDay(),
+                                     zeros(i, 2) + "/" + zeros(parcelas, 3), situacao});
+            l.cobrado += v;
+        }
+        codigosGuiaGrav(c, s);
+        g.guias.push_back(s);
+        escreveu = true;
+    }
+    if (linhas.isEmpty() || !escreveu || n <= 1)
+        return;
+    // The last slip takes what the rounding of the instalments left over.
+    bool corrigiu = false;
+    for (const Linha &l : linhas) {
+        const db::Dinheiro diferenca = l.cobrado - l.orcado;
+        if (diferenca.zero())
+            continue;
+        c.exec("UPDATE Faturamento SET valor = valor - ? WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+               "AND tipo = 5 AND indice = ? AND cod_servico = ?",
+               {diferenca.paraBanco(), d.numRequerimento, ref, g.indiceGuia, l.codigo});
+        g.guias.back().valor -= diferenca;
+        corrigiu = true;
+    }
+    if (!corrigiu)
+        return;
+    c.exec("UPDATE Espelho_conta SET valor = (SELECT SUM(f.valor) FROM Faturamento f WHERE f.num_requerimento = "
+           "Espelho_conta.num_requerimento AND f.data_ref_requerimento = Espelho_conta.data_ref_requerimento AND "
+           "f.tipo = 5 AND f.indice = Espelho_conta.indice) WHERE num_requerimento = ? AND "
+           "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
+           {d.numRequerimento, ref, g.indiceGuia});
+    codigosGuiaGrav(c, g.guias.back());
+}
+
 } // namespace
+
+QDate VencimentoParcela(const QDate &primeira, int parcela, bool manter)
+{
+    if (manter || parcela <= 1)
+        return primeira;
+    const QDate mes = QDate(primeira.year(), primeira.month(), 1).addMonths(parcela - 1);
+    return QDate(mes.year(), mes.month(), qMin(primeira.day(), mes.daysInMonth()));
+}
+
+QDate ForaDoFimDeSemana(const QDate &d)
+{
+    if (d.dayOfWeek() == Qt::Saturday)
+        return d.addDays(2);
+    if (d.dayOfWeek() == Qt::Sunday)
+        return d.addDays(1);
+    return d;
+}
 
 QString MapaCadastral(const DadosRequerimento &d)
 {
@@ -375,17 +535,22 @@ ValoresLinha Define_Valor(db::Dinheiro valor, db::Dinheiro percentualEntrada, co
     return r;
 }
 
-void Atualiza_campos(db::Connection &c, int modo, const DadosRequerimento &d)
+void Atualiza_campos(db::Connection &c, int modo, const DadosRequerimento &d, Gravacao &g)
 {
     switch (modo) {
     case 1: modoRequerimento(c, d); break;
     case 2: modoOrcamento(c, d); break;
     case 3: modoProtocolo(c, d); break;
-    case 4:
-        throw std::runtime_error(u("A gravação das contas do requerimento ainda não está disponível.").toStdString());
+    case 4: modoContas(c, d, g); break;
     case 5: modoRevisao(c, d); break;
     default: break;
     }
+}
+
+void Atualiza_campos(db::Connection &c, int modo, const DadosRequerimento &d)
+{
+    Gravacao g;
+    Atualiza_campos(c, modo, d, g);
 }
 
 } // namespace rq::diversos

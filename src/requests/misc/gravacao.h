@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <optional>
 
 namespace rq::diversos {
@@ -48,6 +49,9 @@ struct DadosRequerimento {
     int servicosSolicitados = 1;
     QString tipoCobrancaTexto, descontoTexto, parcelasTexto, valorAPagarTexto, valorEntradaTexto;
     QStringList linhasOrcamento;
+    // Slips.
+    QString emiteConta = "N", vencimentoTexto; // MskDt_venc as typed
+    bool manterVencimento = false, atualizando = false;
     // Protocol and bill review.
     QString especie;                 // the type as shown
     QStringList revisoesSelecionadas; // bill-review lines chosen
@@ -76,10 +80,34 @@ ValoresLinha Define_Valor(db::Dinheiro valor, db::Dinheiro percentualEntrada, co
 // 100 × entry / amount to pay; 0 when there is nothing to pay.
 db::Dinheiro PercentualEntrada(db::Dinheiro entrada, db::Dinheiro aPagar);
 
+// The due date of instalment `parcela` (from 1): the first one's day in
+// the months that follow, the month's last day when shorter; every one on
+// the first's date when it is kept. Not moved off weekends.
+QDate VencimentoParcela(const QDate &primeira, int parcela, bool manter);
+// A Saturday or a Sunday moves to the next Monday.
+QDate ForaDoFimDeSemana(const QDate &d);
+
+// A slip written by a save: the save hands it to the integration after
+// its commit (that database is not in the save's transaction).
+struct GuiaGravada {
+    qint32 numero = 0;
+    QString dataRef;
+    int indice = 0, dv = 0;
+    QDate vencimento;
+    db::Dinheiro valor;
+};
+// What goes from one call of the writer to the next within a save.
+struct Gravacao {
+    int indiceGuia = 0; // the last slip index used
+    QVector<GuiaGravada> guias;
+};
+
 // Writes one group: 1 request row (the row must exist) and its free
-// addresses, 2 budget lines, 3 protocol row, 5 bill-review rows. Mode 4
-// (slips) is not available here and is refused; any other mode writes
-// nothing. Failures throw; the caller rolls its transaction back.
+// addresses, 2 budget lines, 3 protocol row, 4 payment slips (from the
+// stored budget lines; `g` numbers them and lists them), 5 bill-review
+// rows; any other mode writes nothing. Failures throw; the caller rolls
+// its transaction back.
+void Atualiza_campos(db::Connection &c, int modo, const DadosRequerimento &d, Gravacao &g);
 void Atualiza_campos(db::Connection &c, int modo, const DadosRequerimento &d);
 
 } // namespace rq::diversos
