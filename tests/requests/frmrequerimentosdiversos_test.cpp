@@ -172,6 +172,8 @@ TEST_F(Diversos, TheMenuOpensTheWindowForTheMonthAfterADecemberClosingAndClosesC
     EXPECT_TRUE(j->vPastaTemporaria.endsWith("_" + NumeroEstacao() + "_" +
                                              QString::number(QCoreApplication::applicationPid())));
     EXPECT_EQ(estado().TelaAbertaReqDiversos, j);
+    EXPECT_EQ(j->TxtNome_requerente->maxLength(), 100); // the column's width
+    EXPECT_EQ(j->txtObs_conta_usuario->maxLength(), 50);
     for (const char *n : {"CmdDiversos", "CmdLocalizarUsuario", "CmdLocalizar", "CmdLimparTela", "cmdconsulta",
                           "CmdListagem", "cmdCancelar", "CmdFinalizar", "cmdFuncoesPelvora_0", "lstServicosAdd",
                           "cmbExecutarOrdem", "SpbParcelas", "Frame_1", "ChkManterVencto", "LstRevisaoConta"})

@@ -529,3 +529,35 @@ TEST(GravacaoDiversosDatas, DueDatesKeepTheDayOrTheMonthsLastAndLeaveWeekends)
     EXPECT_EQ(ForaDoFimDeSemana(QDate(2024, 3, 31)), QDate(2024, 4, 1));
     EXPECT_EQ(ForaDoFimDeSemana(QDate(2024, 4, 1)), QDate(2024, 4, 1));
 }
+
+TEST_F(GravacaoContas, RegisteredSlipsAreRegisteredOnceEachWithTheirBankCodes)
+{
+    estado().TriggerSeqConta = "S";
+    contas().exec("UPDATE sequencial_contas SET sequencial = 122, data_ref = '202403'");
+    contas().exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, Codigo_cedente, Local_pagto, Carteira, Tipo_carteira, "
+                  "conta) VALUES (237, 1172, '', 'QUALQUER BANCO', '06', 0, '0403005')");
+    caixa::Roteiro r;
+    Gravacao g;
+    {
+        db::Transaction t(req());
+        const DadosRequerimento d = dados(13, {"100"}, "002", "50,00");
+        Atualiza_campos(req(), 2, d, g);
+        Atualiza_campos(req(), 4, d, g);
+        t.commit();
+    }
+    const db::Rows s = guias(13);
+    ASSERT_EQ(s.size(), 2);
+    QSet<QString> registros;
+    for (const db::Row &l : s) {
+        const QString codigo = l.text("numCodBarras");
+        EXPECT_EQ(codigo.size(), 43) << codigo.toStdString();
+        EXPECT_FALSE(codigo.contains('X'));
+        EXPECT_EQ(l.text("numCodBarrasImpressao").size(), 44);
+        EXPECT_EQ(l.text("numCodBarrasImpressao").left(3), "237");
+        EXPECT_FALSE(l.text("nossoNumero").trimmed().isEmpty());
+        registros << l.text("GuiaCodBarras").trimmed();
+    }
+    EXPECT_EQ(registros.size(), 2);
+    // One registration per slip.
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro").toInt(), 2);
+}

@@ -20,6 +20,7 @@
 #include "requests/common/precos.h"
 #include "requests/common/valores.h"
 #include "requests/connection/pedidoligacao.h"
+#include "schema/esquema.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -481,6 +482,17 @@ void FrmRequerimentosDiversos::liga()
     connect(cmdCadastraLogradouro_Esquerdo, &QPushButton::clicked, this,
             &FrmRequerimentosDiversos::cmdCadastraLogradouro_Esquerdo_Click);
     instalaRegras();
+    // PostgreSQL refuses a text longer than its column where SQLite keeps it.
+    const std::pair<QLineEdit *, const char *> colunas[] = {
+        {TxtNome_requerente, "nome_requerente"},       {Txtend_compl_requerente, "end_compl_requerente"},
+        {mskCelRequerente, "telefone_celular_requerente"}, {txtEmailRequerente, "EmailRequerente"},
+        {mskTelefone, "telefone"},                     {TxtDoc_RG, "doc_Rg"},
+        {Txtdocumentos_apresentados, "documentos_apresentados"}, {Txtend_compl_servico, "end_compl_servico"},
+        {txtObs_conta_usuario, "Obs_conta_usuario"}};
+    if (const schema::Tabela *t = schema::registro().busca(schema::Banco::Requerim, "REQUERIMENTO"))
+        for (const auto &[caixa, coluna] : colunas)
+            if (const schema::Coluna *col = t->coluna(coluna); col && col->tipo.tamanho > 0)
+                caixa->setMaxLength(col->tipo.tamanho);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     setMouseTracking(true);
