@@ -528,6 +528,8 @@ TEST(GravacaoDiversosDatas, DueDatesKeepTheDayOrTheMonthsLastAndLeaveWeekends)
     EXPECT_EQ(ForaDoFimDeSemana(QDate(2024, 3, 30)), QDate(2024, 4, 1));
     EXPECT_EQ(ForaDoFimDeSemana(QDate(2024, 3, 31)), QDate(2024, 4, 1));
     EXPECT_EQ(ForaDoFimDeSemana(QDate(2024, 4, 1)), QDate(2024, 4, 1));
+    // A first due date on a Saturday is paid on Monday; the next keeps the 30th.
+    EXPECT_EQ(VencimentoParcela(QDate(2024, 3, 30), 2, false), QDate(2024, 4, 30));
 }
 
 TEST_F(GravacaoContas, RegisteredSlipsAreRegisteredOnceEachWithTheirBankCodes)
