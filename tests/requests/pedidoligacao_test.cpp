@@ -12,6 +12,7 @@
 #include "requests/registra.h"
 #include "support/textos.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
