@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QSet>
 #include <QTabWidget>
 
 using namespace rq;
