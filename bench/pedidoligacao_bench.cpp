@@ -12,6 +12,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include "parametros.h"
+#include "ruas.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,19 +32,7 @@ struct AmbientePedido {
         p = parametrosBench(dir.path(), "benchped");
         abreBancosBench(p);
         rq::Estado &e = rq::estado();
-        db::Connection &c = *e.Conexao_Contas;
-        db::Transaction t(c);
-        c.exec("INSERT INTO Controle (cod_controle, Data_ult_fech_Requerimento) VALUES (1, '202312')");
-        c.exec("INSERT INTO localidade (cod_localidade, Nome_Localidade, cod_municipio) VALUES (1, 'SEDE', 1)");
-        for (int i = 1; i <= 200; ++i)
-            c.exec("INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade) VALUES (?, ?, 1)",
-                   {i, QString("BAIRRO %1").arg(i)});
-        for (int i = 1; i <= kRuasPL; ++i)
-            c.exec("INSERT INTO logradouro (cod_logradouro, nome_logradouro, tipo, cod_bairro, situacao) "
-                   "VALUES (?, ?, 'RUA', ?, 'A')",
-                   {i, QString::fromUtf8("RUA JOSÉ DE ALENCAR %1").arg(i), 1 + i % 200});
-        t.commit();
-        c.exec("ANALYZE");
+        preencheRuasBench(*e.Conexao_Contas, kRuasPL);
     }
 
     ~AmbientePedido()

@@ -6,6 +6,7 @@
 #include "requests/common/frmadicionar_valores.h"
 #include "requests/connection/frmpedidoligacao.h"
 #include "requests/connection/frmpedidoligacao_tipo.h"
+#include "requests/misc/frmrequerimentosdiversos.h"
 
 namespace rq::requests {
 
@@ -43,6 +44,7 @@ void Registra()
     });
     // Every window that keeps a budget opens the values pop-up with its vTipo.
     registraAcaoValor("FrmAdicionar_Valores", [](const QString &vTipo) { FrmAdicionar_Valores::Abre(vTipo.toInt()); });
+    registraAcao("mnuRequerimentosDiversos", [] { FrmRequerimentosDiversos::AbreMenu(); });
 }
 
 } // namespace rq::requests
