@@ -14,6 +14,7 @@ RQ_BENCH_BACKEND=sqlite ./build/bench/bench_busca "$@"
 RQ_BENCH_BACKEND=sqlite ./build/bench/bench_logradouro "$@"
 RQ_BENCH_BACKEND=sqlite ./build/bench/bench_pedidoligacao "$@"
 RQ_BENCH_BACKEND=sqlite ./build/bench/bench_baixa "$@"
+RQ_BENCH_BACKEND=sqlite ./build/bench/bench_transf_cadastro "$@"
 
 echo "== PostgreSQL"
-pg_virtualenv bash -c "RQ_BENCH_BACKEND=postgres ./build/bench/bench_busca$args && RQ_BENCH_BACKEND=postgres ./build/bench/bench_logradouro$args && RQ_BENCH_BACKEND=postgres ./build/bench/bench_pedidoligacao$args && RQ_BENCH_BACKEND=postgres ./build/bench/bench_baixa$args"
+pg_virtualenv bash -c "RQ_BENCH_BACKEND=postgres ./build/bench/bench_busca$args && RQ_BENCH_BACKEND=postgres ./build/bench/bench_logradouro$args && RQ_BENCH_BACKEND=postgres ./build/bench/bench_pedidoligacao$args && RQ_BENCH_BACKEND=postgres ./build/bench/bench_baixa$args && RQ_BENCH_BACKEND=postgres ./build/bench/bench_transf_cadastro$args"
