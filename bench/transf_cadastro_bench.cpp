@@ -5,7 +5,7 @@
 // of databases, once: a run marks its requests.
 
 #include "common/caixa.h"
-#include "common/convenio.h"
+#include "common/regras.h"
 #include "common/estado/estado.h"
 #include "schema/esquema.h"
 #include "transfer/transferencia.h"
@@ -90,9 +90,9 @@ struct AmbienteTransf {
 
 void porPedido(benchmark::State &state)
 {
-    state.counters["ms_por_pedido"] =
-        benchmark::Counter(double(kPedidos) / 1000.0, benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    state.counters["s_por_pedido"] =
+        benchmark::Counter(double(kPedidos), benchmark::Counter::kIsIterationInvariantRate |
+                                                 benchmark::Counter::kInvert);
 }
 
 void TelaDeTransferencia(benchmark::State &state)
@@ -102,6 +102,7 @@ void TelaDeTransferencia(benchmark::State &state)
         auto a = std::make_unique<AmbienteTransf>();
         rq::transf::InicioTransf in;
         in.vOrigemForm = 0;
+        in.vArrayIndice = 1;
         in.SQLString = "SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento";
         rq::transf::MotorTransf m(in);
         state.ResumeTiming();
@@ -110,10 +111,12 @@ void TelaDeTransferencia(benchmark::State &state)
         state.PauseTiming();
         const int feitos = rq::estado().Conexao_Requerimento->scalar(
             "SELECT COUNT(*) FROM Requerimento WHERE ArqGeradoContasConsumo = 'S'").toInt();
-        if (feitos != kPedidos)
-            state.SkipWithError("not every request was sent");
         m.Fecha_Tab();
         a.reset();
+        if (feitos != kPedidos) {
+            state.SkipWithError(qPrintable(QString("%1 requests sent of %2").arg(feitos).arg(kPedidos)));
+            break;
+        }
         state.ResumeTiming();
     }
     porPedido(state);
@@ -204,5 +207,7 @@ int main(int argc, char **argv)
     caixa::Roteiro semCaixas; // the run's closing message is answered here
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (semCaixas.quantas() > 0)
+        qWarning("boxes shown: %s", qPrintable(semCaixas.textos().join(" | ")));
     return 0;
 }
