@@ -521,3 +521,45 @@ TEST_F(CadastroTransf, TheExchangeResidueIsKeptOrDroppedByTheMonthsReading)
             << c.cod;
     }
 }
+
+// The routines the new-connection writer calls: the master's meter, the
+// connection types to charge, and the execution data of the done orders.
+TEST_F(CadastroTransf, TheNewConnectionsMeterRoutinesReadTheMasterTheTypesAndTheDoneOrders)
+{
+    controleC();
+    usuario(800, {{"hidrometro", "M1"}, {"diametro_hidr", "1/2"}, {"dt_ligacao_h", dia(2, 1, 2020)}});
+    usuario(801, {{"hidrometro", "N1"}});
+    pedidoC({1, 11, 801}, {{"data_requerimento", dia(1, 3, 2024)}});
+    MotorTransf m(InicioTransf{});
+    m.rsRequerimento = req().query("SELECT * FROM Requerimento WHERE num_requerimento = 1").front();
+    caixa::Roteiro r;
+    m.rsUsuario.abre(contas().query("SELECT * FROM usuario WHERE cod_ligacao = 801").front());
+    Grava_Hidrom_Mestre_Tipo3(m, 999);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("Dados da ligação mestre não encontrados. Verifique...!"));
+    EXPECT_EQ(r.ultima().titulo, "Controle de dados");
+    Grava_Hidrom_Mestre_Tipo3(m, 800);
+    EXPECT_EQ(usu(801, "hidrometro"), "M1");
+    EXPECT_EQ(usu(801, "diametro_hidr"), "1/2");
+    EXPECT_EQ(usu(801, "dt_ligacao_h"), "02/01/2020");
+
+    insere(req(), "Tipo_ligacao", {{"cod_tipo_ligacao", 4}, {"Tipo", "1"}, {"descricao", "ESGOTO"}, {"Situacao", "A"}});
+    insere(req(), "Orcamento", {{"num_requerimento", 1}, {"data_ref_requerimento", kRefC}, {"cod_servico_e_outros", 5},
+                                {"origem", 0}, {"num_os", 1}, {"ano_os", 2024}, {"cod_tipo_ligacao", 4}});
+    osC(1, 1, "3", {{"observacao", "FEITO [&]"}, {"data_os_termino", dia(4, 3, 2024)}}, "ESGOTO");
+    osC(1, 2, "3", {{"observacao", "X [&]"}, {"data_os_termino", dia(6, 3, 2024)}, {"num_hidrometro", "E7"},
+                    {"leitura_hidrometro", 4}, {"Diametro_Hidr", ""}},
+        "PISCINA");
+    osC(1, 3, "4", {{"num_hidrometro", "F9"}}, "AGUA");
+    EXPECT_TRUE(LocalizaCodTipoLigacao(m, 1, 2024));
+    EXPECT_FALSE(LocalizaCodTipoLigacao(m, 2, 2024)); // no such type: the mark goes
+    EXPECT_FALSE(LocalizaCodTipoLigacao(m, 1, 2024)); // mark gone
+    EXPECT_EQ(m.vCodTiposLigacao, "4");
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 1").toString(), "FEITO");
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 2").toString(), "X");
+
+    LocalizarDataExecucao(m);
+    EXPECT_EQ(m.vDataExecucao, QDate(2024, 3, 6));
+    EXPECT_EQ(m.vHidrometroNovo, "E7");
+    EXPECT_EQ(m.vLeituraInstalacao, 4);
+}
