@@ -1,4 +1,5 @@
 #include "transfer/transferencia.h"
+#include "transfer/transf_cadastro.h"
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -33,7 +34,11 @@ bool ehSimbolo(const QString &nome)
 
 Escritores &escritoresTransf()
 {
-    static Escritores e;
+    static Escritores e = [] {
+        Escritores x;
+        preencheEscritoresOS(x);
+        return x;
+    }();
     return e;
 }
 

@@ -84,6 +84,9 @@ public:
     void define(const QString &coluna, const QVariant &v);
     const db::Row &original() const { return original_; }
     const QMap<QString, QVariant> &mudancas() const { return mudancas_; }
+    // A row read for update becomes the open row; pending changes are dropped.
+    void abre(db::Row linha) { original_ = std::move(linha); mudancas_.clear(); }
+    void descarta() { mudancas_.clear(); }
 private:
     friend class MotorTransf;
     db::Row original_;
@@ -124,6 +127,12 @@ public:
     QStringList vArrayTemp{QString()}; // element 0 holds no problem
     int vCod_ServicoCC = 0, vCod_ServicoCCTipoLigacao = 0, vCod_ServicoCCAux = 0;
     QString vCodTiposLigacao;
+    // Work results of the request's orders, shared by the writers.
+    QDate vDataExecucao;
+    QString vHoraTermino;
+    QString vHidrometroNovo = " ", vDiametroHidrNovo = " ";
+    qint32 vLeituraInstalacao = 0;
+    int vParcelasCobrar = 0;
 
     // Settings of the Controle row.
     QString vTipo_Rota_Leit = "1";
@@ -156,6 +165,8 @@ public:
     bool Atualiza_Requerimento();
     bool Atualiza_CC();
     bool Atualiza_CC_AltCadastral();
+    // Writes the changes of the open rsUsuario (nothing when none).
+    void saveRsUsuario();
 
     // Work table, lock, holds and look-ups.
     void Gravar_TemporarioReq();
@@ -182,7 +193,6 @@ private:
     Fim passosRequerimento();
     bool leituraPendente();
     bool falhaEscritor(const char *nome);
-    void saveRsUsuario();
     void gravaLacre();
     void encerra();
     void mostraAvisos();

@@ -1,0 +1,213 @@
+// A transfer-screen run over 2,000 finished miscellaneous requests (half with
+// a meter exchange, a third with a charge on the bill), against the
+// statements such a run issues per request sent directly, on the backend
+// named by RQ_BENCH_BACKEND (sqlite|postgres). Each case runs on a fresh pair
+// of databases, once: a run marks its requests.
+
+#include "common/caixa.h"
+#include "common/regras.h"
+#include "common/estado/estado.h"
+#include "schema/esquema.h"
+#include "transfer/transferencia.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+#include "parametros.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kPedidos = 2000;
+
+struct AmbienteTransf {
+    QTemporaryDir dir;
+    db::Params p;
+
+    AmbienteTransf()
+    {
+        static int seq = 0;
+        p = parametrosBench(dir.path(), "benchtransf" + QString::number(++seq));
+        schema::criaBancos(p);
+        rq::Estado &e = rq::estado();
+        e.ModoDesenvolvimento = true;
+        e.Conexao_Contas = std::make_unique<db::Connection>(p, "CONTAS", "REQUERIM");
+        e.Conexao_Contas->open();
+        e.Conexao_Requerimento = std::make_unique<db::Connection>(p, "REQUERIM", "CONTAS");
+        e.Conexao_Requerimento->open();
+        db::Connection &k = *e.Conexao_Contas;
+        db::Connection &r = *e.Conexao_Requerimento;
+        const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ";
+        const QVariant termino = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+        {
+            db::Transaction t(k);
+            k.exec("INSERT INTO Controle (cod_controle, Data_ult_fech, nivel_integ_sist, LeituraComImpConta, "
+                   "OS_divide_natureza) VALUES (1, '202402', '1', 0, 'N')");
+            k.exec(serie.arg(kPedidos) +
+                   "INSERT INTO usuario (cod_ligacao, situacao, hidrometro, quadrante_zona) "
+                   "SELECT i, 'A', 'A' || " + k.dialect().castText("i") + ", '1' FROM n");
+            t.commit();
+        }
+        {
+            db::Transaction t(r);
+            r.exec("INSERT INTO Tipo_Requerimento (Cod_requerimento, tipo, emite_Conta, emite_os, corte_relig, "
+                   "Informa_Contas_e_Consumo, cod_servicoCC) VALUES (1, 2, 'N', 'S', 'N', 'T', 0)");
+            r.exec("INSERT INTO Servico (cod_servico, nome_servico, cod_servicoCC) VALUES (5, 'LIGACAO', 70)");
+            r.exec(serie.arg(kPedidos) +
+                   "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
+                   "tipo_requerimento, Situacao, Cod_ligacao, ArqGeradoContasConsumo, observacaoReq, "
+                   "Tipo_Cobranca, parcelas, data_requerimento) "
+                   "SELECT i, '202403', 5, 1, 4, i, 'N', '', CASE WHEN i % 3 = 0 THEN 3 ELSE 0 END, 2, ? FROM n",
+                   {termino});
+            r.exec(serie.arg(kPedidos) +
+                   "INSERT INTO OS (num_os, ano_os, num_requerimento, data_ref_requerimento, situacao, natureza, "
+                   "data_os_termino, num_hidrometro, leitura_hidrometro) "
+                   "SELECT i, 2024, i, '202403', '3', 'SERVICO', ?, "
+                   "CASE WHEN i % 2 = 0 THEN 'D' || " + r.dialect().castText("i") + " ELSE '' END, 7 FROM n",
+                   {termino});
+            r.exec(serie.arg(kPedidos) +
+                   "INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
+                   "num_os, ano_os, valor_parcelado, Valor_PrimeiraParc, valor) "
+                   "SELECT i, '202403', 5, 1, 0, 0, 10, 10, 20 FROM n WHERE i % 3 = 0");
+            t.commit();
+        }
+        k.exec("ANALYZE");
+        r.exec("ANALYZE");
+    }
+
+    ~AmbienteTransf()
+    {
+        rq::resetEstado();
+        if (p.backend == db::Backend::PostgreSQL) {
+            schema::apagaBanco(p, "CONTAS");
+            schema::apagaBanco(p, "REQUERIM");
+        }
+    }
+};
+
+void porPedido(benchmark::State &state)
+{
+    state.counters["s_por_pedido"] =
+        benchmark::Counter(double(kPedidos), benchmark::Counter::kIsIterationInvariantRate |
+                                                 benchmark::Counter::kInvert);
+}
+
+void TelaDeTransferencia(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = std::make_unique<AmbienteTransf>();
+        rq::transf::InicioTransf in;
+        in.vOrigemForm = 0;
+        in.vArrayIndice = 1;
+        in.SQLString = "SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento";
+        rq::transf::MotorTransf m(in);
+        state.ResumeTiming();
+        m.Carrega();
+        m.InicioAtualizacao();
+        state.PauseTiming();
+        const int feitos = rq::estado().Conexao_Requerimento->scalar(
+            "SELECT COUNT(*) FROM Requerimento WHERE ArqGeradoContasConsumo = 'S'").toInt();
+        m.Fecha_Tab();
+        a.reset();
+        if (feitos != kPedidos) {
+            state.SkipWithError(qPrintable(QString("%1 requests sent of %2").arg(feitos).arg(kPedidos)));
+            break;
+        }
+        state.ResumeTiming();
+    }
+    porPedido(state);
+}
+
+// The yardstick: per request, the reads and writes of its transfer issued
+// one after the other in one transaction, the trace rows included.
+void Direto(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = std::make_unique<AmbienteTransf>();
+        db::Connection &c = *rq::estado().Conexao_Requerimento;
+        auto k_ = [&](const char *t) { return rq::TabelaContas(c, t); };
+        state.ResumeTiming();
+        db::Transaction t(c);
+        const db::Rows pedidos = c.query(
+            "SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento");
+        for (const db::Row &p : pedidos) {
+            const qint32 num = qint32(p.integer("num_requerimento"));
+            const qint32 cod = qint32(p.integer("cod_ligacao"));
+            const db::Binds k{num, "202403"};
+            for (int i = 0; i < 30; ++i)
+                c.exec("INSERT INTO LogTransfDados (Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, "
+                       "Ano_os, Posicao, Data_transf) VALUES (?, ?, ?, 0, 0, ?, ?)",
+                       {cod, num, "202403", i, QDateTime::currentDateTime()});
+            c.query("SELECT * FROM Tipo_Requerimento WHERE Cod_requerimento = 1");
+            c.query("SELECT * FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod});
+            const db::Rows os = c.query("SELECT * FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                        "ORDER BY ano_os, num_os",
+                                        k);
+            c.query("SELECT * FROM OS_Classif WHERE num_os = ? AND ano_os = 2024", {num});
+            c.query("SELECT * FROM " + k_("DadosAdicionaisUsuario13") + " WHERE num_os = ? AND ano_os = 2024", {num});
+            c.query("SELECT * FROM OS_Adicional07 WHERE num_os = ? AND ano_os = 2024", {num});
+            const QString novo = os.front().text("num_hidrometro");
+            if (!novo.isEmpty()) {
+                c.query("SELECT cod_ligacao FROM " + k_("usuario") + " WHERE TRIM(hidrometro) = ? AND cod_ligacao <> ?",
+                        {novo, cod});
+                c.query("SELECT 1 FROM " + k_("leituras") + " WHERE cod_ligacao = ? AND data_ref = '202402' AND "
+                        "TRIM(hidrometro) = ?",
+                        {cod, novo});
+                c.exec("INSERT INTO " + k_("leituras") + " (cod_ligacao, data_ref, tipo, data_leitura, leitura, hidrometro) "
+                       "VALUES (?, '', 1, ?, 7, ?)",
+                       {cod, QDateTime(QDate(2024, 3, 5), QTime(0, 0)), novo});
+                c.exec("INSERT INTO " + k_("hidrometro_movimentacao") + " (hidrometro, cod_ligacao, data, cod_movimento) "
+                       "VALUES (?, ?, ?, 1)",
+                       {novo, cod, QDateTime::currentDateTime()});
+                c.exec("INSERT INTO " + k_("hidrometro_movimentacao") + " (hidrometro, cod_ligacao, data, cod_movimento) "
+                       "VALUES (?, ?, ?, 0)",
+                       {novo, cod, QDateTime::currentDateTime()});
+                c.exec("UPDATE " + k_("usuario") + " SET hidrometro = ?, leitura14 = '0' WHERE cod_ligacao = ?", {novo, cod});
+            }
+            if (p.integer("Tipo_Cobranca") != 0) {
+                c.query("SELECT * FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ?", k);
+                c.query("SELECT * FROM Servico WHERE cod_servico = 5");
+                c.exec("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, AltCad_Novo) VALUES (0, 440, ?)",
+                       {QString::number(num)});
+                for (const char *mes : {"202403", "202404"})
+                    c.exec("INSERT INTO " + k_("leitura_e_outros") + " (cod_ligacao, data_ref, cod_servico, valor) "
+                           "VALUES (?, ?, 70, 10)",
+                           {cod, mes});
+            }
+            c.exec("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S' WHERE num_requerimento = ? "
+                   "AND data_ref_requerimento = ?",
+                   k);
+            c.exec("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, Auditoria) VALUES (0, 178, ?)",
+                   {QString::number(num)});
+        }
+        t.commit();
+        state.PauseTiming();
+        a.reset();
+        state.ResumeTiming();
+    }
+    porPedido(state);
+}
+
+} // namespace
+
+BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TelaDeTransferencia)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    caixa::Roteiro semCaixas; // the run's closing message is answered here
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (semCaixas.quantas() > 0)
+        qWarning("boxes shown: %s", qPrintable(semCaixas.textos().join(" | ")));
+    return 0;
+}

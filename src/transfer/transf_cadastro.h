@@ -1,0 +1,57 @@
+#pragma once
+// The writers that carry a request's work-order results and charges into
+// the customer register of the accounts database, and the meter routines the
+// other writers share.
+//
+// Everything runs on the engine's connection inside the request's
+// savepoint: a writer that fails leaves nothing of its own, the mark that a
+// budget line was charged included, so the line is charged by a later run.
+// Failures of the database reach the engine's error translator.
+
+#include "transfer/transferencia.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace rq::transf {
+
+// Puts the work-order results writer and the charges writer into `e`.
+void preencheEscritoresOS(Escritores &e);
+
+// The work-order results of a miscellaneous request or an order without request.
+bool Atualiza_CC_OS(MotorTransf &m);
+
+// True when another connection (not `exceto`) holds the meter; the box (or,
+// on the transfer screen, the problem line) is raised and vErroTransf set.
+bool ChecaHidrExistente(MotorTransf &m, const QString &hidrometro, std::optional<qint32> exceto);
+// One Movimento row per month, connection and kind; kind 4 is audited (506).
+void Atualiza_TabMovimento(MotorTransf &m, const QString &dataRef, qint32 codLigacao, int tipoMov,
+                           const QDate &data, const QString &antes, const QString &depois);
+// Gives the open connection row the master connection's meter, and saves it.
+void Grava_Hidrom_Mestre_Tipo3(MotorTransf &m, qint32 codLigacaoMestre);
+QString Busca_DiametroHidrometro(const QString &hidrometro);
+void Zera_Leituras(MotorTransf &m);
+void Atualiza_EconomiasOS(MotorTransf &m, qint32 numOS, qint32 anoOS);
+// Execution date, meter and installation reading of a new connection.
+void LocalizarDataExecucao(MotorTransf &m);
+
+// Charges.
+void CobraServico_Incluir(MotorTransf &m);
+void Busca_CodServicoCC(MotorTransf &m, qint32 numOS, qint32 anoOS);
+void VerificaCobranca_Residuo(MotorTransf &m, qint32 numOS, qint32 anoOS, const QDateTime &terminoOS);
+// True when the order's connection type joined the types to charge.
+bool LocalizaCodTipoLigacao(MotorTransf &m, qint32 numOS, qint32 anoOS);
+// The request's budget lines charged on the coming bills; a failure sets vErroTransf.
+void Atualiza_CC_LeituraeOutros(MotorTransf &m);
+
+// The audit text that marks a budget line as charged, and its reading back.
+QString CondicaoLinhaCobrada(qint32 num, const QString &dataRef, qint32 numOS, qint32 anoOS);
+struct LinhaCobrada {
+    qint32 num = 0;
+    QString dataRef;
+    qint32 numOS = 0, anoOS = 0;
+};
+std::optional<LinhaCobrada> LeCondicaoLinhaCobrada(const QString &texto);
+
+} // namespace rq::transf
