@@ -13,6 +13,7 @@
 #include "support/fixture.h"
 #include "support/textos.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QPushButton>

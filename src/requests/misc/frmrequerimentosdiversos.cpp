@@ -949,7 +949,7 @@ void FrmRequerimentosDiversos::Define_TipoCobranca(int vTipo)
         vVerificaReqLograd = t.verificaReqLograd;
         vRevisaoConta = t.revisaoConta;
         ChkManterVencto->setVisible(vEmiteConta == "B" || vEmiteConta == "X");
-        TxtTempoExecucao->setText(TextoTempoExecucao(t.tempoExecucao));
+        TxtTempoExecucao->setText(TextoTempoExecucao(tiporeq::leTempo(t.tempoExecucao)));
     };
     if (vTipo == 3) {
         vCod_Requerimento = vCod_Requerimento_Orcamento = 0;
