@@ -6,6 +6,7 @@
 #include "transfer/transf_cadastro.h"
 #include "transfer/transferencia.h"
 
+#include <algorithm>
 #include <QDate>
 #include <QStringList>
 
@@ -59,7 +60,15 @@ protected:
                  {"dv_requerimento", 7},           {"observacaoReq", ""},
                  {"Tipo_Cobranca", p.tipoCobranca}, {"parcelas", p.parcelas},
                  {"data_requerimento", dia(1, 3, 2024)}};
-        c.insert(c.end(), mais.begin(), mais.end());
+        // A field given by the test replaces the default: PostgreSQL refuses a column named twice.
+        for (const auto &m : mais) {
+            auto it = std::find_if(c.begin(), c.end(),
+                                   [&](const auto &d) { return d.first.compare(m.first, Qt::CaseInsensitive) == 0; });
+            if (it != c.end())
+                it->second = m.second;
+            else
+                c.push_back(m);
+        }
         insere(req(), "Requerimento", c);
     }
     void osC(qint32 num, qint32 numOS, const char *situacao, const Campos &mais = {},
