@@ -9,6 +9,7 @@
 #include "registers/registra.h"
 
 #include <QPushButton>
+#include <QRadioButton>
 
 using namespace rq;
 using namespace rq::registers;
