@@ -96,35 +96,56 @@ void PrimeiraEmissao(benchmark::State &state)
     state.counters["os"] = n;
 }
 
-// The same rows, written blind.
+// The same rows, with the same columns and values, written blind.
 void Bruto(benchmark::State &state)
 {
     db::Connection &r = *rq::estado().Conexao_Requerimento;
+    const QString usuarios = r.tableName("CONTAS", "DadosAdicionaisUsuario");
     for (auto _ : state) {
         state.PauseTiming();
         reiniciaImp();
         state.ResumeTiming();
         db::Transaction t(r);
         const QDateTime hoje = QDate::currentDate().startOfDay();
+        const QDateTime zero(QDate(1900, 1, 1), QTime());
+        const QString leitura = "0000001100120010224";
         for (int i = 1; i <= kRequerimentosImp; ++i) {
             r.exec("INSERT INTO OS (num_requerimento, data_ref_requerimento, num_os, ano_os, dv_os, tipo, Cod_ligacao, "
-                   "natureza, data_os_emissao, situacao) VALUES (?, ?, ?, 2024, 1, 0, 0, 'CONSERTO', ?, '0')",
-                   {i, kRefBenchImp, i, hoje});
+                   "natureza, data_os_emissao, data_os_executado, data_os_termino, Executado_Por, duracao, "
+                   "num_hidrometro, Diametro_Hidr, leitura_hidrometro, observacao, Dt_BaseEmissao, periodo, situacao, "
+                   "PorEquipeMembro) VALUES (?, ?, ?, 2024, ?, 0, 0, ?, ?, ?, ?, ' ', ' ', ?, ' ', 0, ' ', ?, "
+                   "'X0000000000000000', '0', '')",
+                   {i, kRefBenchImp, i, i % 10, "CONSERTO", hoje, zero, zero, "", hoje});
             for (int q : {30, 31})
-                r.exec("INSERT INTO OS_Adicional08 (num_os, ano_os, cod_CadVistoria, OrdemExibicao) VALUES (?, 2024, ?, ?)",
+                r.exec("INSERT INTO OS_Adicional08 (num_os, ano_os, cod_CadVistoria, OrdemExibicao, resp01, resp02, "
+                       "resp03, resp04, resp05, resp06, resp07, resp08, resp09, resp10) VALUES (?, 2024, ?, ?, ' ', ' ', "
+                       "' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')",
                        {i, q, q - 29});
-            r.exec("INSERT INTO OS_Adicional01 (num_os, ano_os, LeituraUltima) VALUES (?, 2024, ?)",
-                   {i, "0000001100120010224"});
-            r.exec("INSERT INTO OS_Adicional04 (num_os, ano_os, hidrometro) VALUES (?, 2024, 'A1')", {i});
-            r.exec("INSERT INTO OS_Adicional09 (Num_os, Ano_os, Tipo) VALUES (?, 2024, 0)", {i});
-            r.exec("INSERT INTO " + r.tableName("CONTAS", "DadosAdicionaisUsuario") +
-                       " (cod_ligacao) VALUES (?)",
-                   {i});
-            for (int k = 1; k <= 3; ++k)
-                r.exec("INSERT INTO TEMPORARIOREQ4 (indice, valor06, valor07, valor11, valor15) VALUES (?, ?, ?, 2024, ?)",
-                       {QString::number(i * 3 + k).rightJustified(10, '0'), i, i, k});
-            r.exec("UPDATE Requerimento SET situacao = 3 WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                   {i, kRefBenchImp});
+            r.exec("INSERT INTO OS_Adicional01 (num_os, ano_os, HidrLacrado, HidrFunc, ExisteFontProp, ExisteRedeEsgo, "
+                   "ImovelLigRedeEsgo, ExisteCaixaAgua, TesteUtilizado, ExisteVestigioVazAnt, UsuDeclConsertoVaz, "
+                   "ConseguiuContatarVaz, LeituraUltima, HouveTrocaHidr, economias, NumPessoas, tempoMoradia) "
+                   "VALUES (?, 2024, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {i, "N", "N", "N", "N", "N", "N", 0, "N", "N", "N", leitura, "N", QString(15, '0'), 0, " "});
+            r.exec("INSERT INTO OS_Adicional04 (num_os, ano_os, Leitura9, Leitura10, Leitura11, Leitura12, Leitura13, "
+                   "Leitura14, hidrometro, dt_ligacao_h, Cons_medio) VALUES (?, 2024, ?, ?, ?, ?, ?, ?, 'A1', ?, ?)",
+                   {i, "0000001000120010124", "", "", "", "", leitura, QVariant(), QVariant()});
+            r.exec("INSERT INTO OS_Adicional09 (Num_os, Ano_os, Tipo, Memo01) VALUES (?, 2024, 0, '')", {i});
+            r.exec("INSERT INTO " + usuarios + " (cod_ligacao, num_requerimento, data_ref_requerimento) VALUES (?, ?, ?)",
+                   {i, i, kRefBenchImp});
+            const int base = (i - 1) * 3;
+            r.exec("INSERT INTO TEMPORARIOREQ4 (indice, campo01, campo02, campo03, campo06, valor06, valor11, campo10, "
+                   "valor15, Memo06, campo11) VALUES (?, ?, ?, ?, ?, ?, 2024, ?, 1, ?, 'N')",
+                   {QString::number(base + 1).rightJustified(10, '0'), "00:00:00", "-", "-",
+                    QString::number(i).rightJustified(5, '0') + "-1", i, "", QVariant(QMetaType(QMetaType::QByteArray))});
+            r.exec("INSERT INTO TEMPORARIOREQ4 (indice, campo01, campo02, campo03, valor06, valor07, valor15) "
+                   "VALUES (?, ?, ?, ?, ?, ?, 2)",
+                   {QString::number(base + 2).rightJustified(10, '0'), "finalidade_imo", " ", QVariant(), 1, i});
+            r.exec("INSERT INTO TEMPORARIOREQ4 (indice, campo02, campo03, campo05, valor06, valor07, valor11, valor15) "
+                   "VALUES (?, ?, ?, ?, ?, ?, 2024, 3)",
+                   {QString::number(base + 3).rightJustified(10, '0'), "-", "-", "", i, i});
+            r.exec("UPDATE Requerimento SET situacao = ?, observacaoReq = ?, Bloqueia_NovaVistoria = ? "
+                   "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                   {3, "", "N", i, kRefBenchImp});
         }
         r.exec("UPDATE UltNum_OrdemServico SET Num_os = ? WHERE indice = 1", {kRequerimentosImp});
         t.commit();

@@ -9,6 +9,7 @@
 #include "orders/issue/tabela_impressao_os.h"
 
 #include <QDate>
+#include <optional>
 
 namespace rq {
 
@@ -51,16 +52,10 @@ QStringList leiturasAnaliseGrav(db::Connection &c, const db::Row &u, qint32 codL
     return l;
 }
 
-QString ultimaLeituraGrav(db::Connection &c, qint32 codLigacao, UltimaLeituraOS forma)
+QString ultimaLeituraGrav(const QString &l14, UltimaLeituraOS forma)
 {
-    QString ultima(19, '0');
-    if (codLigacao <= 0)
-        return ultima;
-    const QString l14 =
-        c.scalar("SELECT leitura14 FROM " + tabContas(c, "usuario") + " WHERE cod_ligacao = ?", {codLigacao})
-            .toString();
     if (l14.isEmpty() || l14.startsWith("000000000"))
-        return ultima;
+        return QString(19, '0');
     return forma == UltimaLeituraOS::Inteira ? l14 : l14.left(9) + l14.right(8);
 }
 
@@ -137,29 +132,51 @@ void InsereLinhaOS(db::Connection &c, qint32 numRequerimento, const QString &dat
             emissao.date().startOfDay()});
 }
 
-void InsereRespostasVistoriaOS(db::Connection &c, int codTipo, qint32 numOS, qint16 anoOS)
+db::Rows QuestoesVistoriaOS(db::Connection &c, int codTipo)
 {
-    const db::Rows q = c.query("SELECT cod_CadVistoria, ordemexibicao FROM " + tabReq(c, "os_cadvistoriareq") +
-                                   " WHERE cod_requerimento = ? ORDER BY ordemexibicao",
-                               {codTipo});
-    for (const db::Row &p : q)
+    return c.query("SELECT cod_CadVistoria, ordemexibicao FROM " + tabReq(c, "os_cadvistoriareq") +
+                       " WHERE cod_requerimento = ? ORDER BY ordemexibicao",
+                   {codTipo});
+}
+
+void InsereRespostasVistoriaOS(db::Connection &c, const db::Rows &questoes, qint32 numOS, qint16 anoOS)
+{
+    for (const db::Row &p : questoes)
         c.exec("INSERT INTO " + tabReq(c, "os_adicional08") +
                    " (num_os, ano_os, cod_CadVistoria, OrdemExibicao, resp01, resp02, resp03, resp04, resp05, resp06, "
                    "resp07, resp08, resp09, resp10) VALUES (?, ?, ?, ?, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')",
                {numOS, anoOS, p.value("cod_CadVistoria"), p.value("ordemexibicao")});
 }
 
+void InsereRespostasVistoriaOS(db::Connection &c, int codTipo, qint32 numOS, qint16 anoOS)
+{
+    InsereRespostasVistoriaOS(c, QuestoesVistoriaOS(c, codTipo), numOS, anoOS);
+}
+
 void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao, const QString &refAtual,
                         qint32 n, qint16 a, UltimaLeituraOS ultima)
 {
-    if (s.s04 && !existeAdicionalGrav(c, "OS_Adicional01", n, a))
+    // The customer's readings, read once for both sections that print them.
+    std::optional<db::Rows> usuario;
+    auto leUsuario = [&]() -> const db::Rows & {
+        if (!usuario)
+            usuario = codLigacao <= 0 ? db::Rows{}
+                                      : c.query("SELECT leitura9, leitura10, leitura11, leitura12, leitura13, "
+                                                "leitura14, hidrometro, dt_ligacao_h, cons_medio FROM " +
+                                                    tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
+                                                {codLigacao});
+        return *usuario;
+    };
+    if (s.s04 && !existeAdicionalGrav(c, "OS_Adicional01", n, a)) {
+        const QString l14 = leUsuario().isEmpty() ? QString() : leUsuario().front().text("leitura14");
         insereAdicionalGrav(c, "OS_Adicional01",
                             {"num_os", "ano_os", "HidrLacrado", "HidrFunc", "ExisteFontProp", "ExisteRedeEsgo",
                              "ImovelLigRedeEsgo", "ExisteCaixaAgua", "TesteUtilizado", "ExisteVestigioVazAnt",
                              "UsuDeclConsertoVaz", "ConseguiuContatarVaz", "LeituraUltima", "HouveTrocaHidr",
                              "economias", "NumPessoas", "tempoMoradia"},
-                            {n, a, "N", "N", "N", "N", "N", "N", 0, "N", "N", "N",
-                             ultimaLeituraGrav(c, codLigacao, ultima), "N", QString(15, '0'), 0, " "});
+                            {n, a, "N", "N", "N", "N", "N", "N", 0, "N", "N", "N", ultimaLeituraGrav(l14, ultima),
+                             "N", QString(15, '0'), 0, " "});
+    }
     if (s.s06 && !existeAdicionalGrav(c, "OS_Adicional02", n, a))
         insereAdicionalGrav(c, "OS_Adicional02",
                             {"num_os", "ano_os", "VLc_LeituraInicial", "VLc_LeituraFinal", "VLp_LeituraInicial",
@@ -175,10 +192,7 @@ void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao,
                             {"num_os", "ano_os", "Indice", "Local", "TipoPiso", "Dimensao01", "Dimensao02"},
                             {n, a, 0, 1, " ", 0, 0});
     if (s.s08 && codLigacao > 0 && !existeAdicionalGrav(c, "OS_Adicional04", n, a)) {
-        const db::Rows u = c.query("SELECT leitura9, leitura10, leitura11, leitura12, leitura13, leitura14, "
-                                   "hidrometro, dt_ligacao_h, cons_medio FROM " +
-                                       tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
-                                   {codLigacao});
+        const db::Rows &u = leUsuario();
         if (!u.isEmpty()) {
             const QStringList l = leiturasAnaliseGrav(c, u.front(), codLigacao, refAtual);
             insereAdicionalGrav(c, "OS_Adicional04",

@@ -35,6 +35,10 @@ void InsereLinhaOS(db::Connection &c, qint32 numRequerimento, const QString &dat
 
 // One OS_Adicional08 row per inspection question of the request type.
 void InsereRespostasVistoriaOS(db::Connection &c, int codTipo, qint32 numOS, qint16 anoOS);
+// The type's inspection questions (cod_CadVistoria, ordemexibicao), in order;
+// a batch reads them once per type and writes every order from them.
+db::Rows QuestoesVistoriaOS(db::Connection &c, int codTipo);
+void InsereRespostasVistoriaOS(db::Connection &c, const db::Rows &questoes, qint32 numOS, qint16 anoOS);
 
 // How leituraUltima of OS_Adicional01 keeps the connection's last reading:
 // the whole nineteen characters, or the reading and the date only.

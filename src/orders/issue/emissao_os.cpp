@@ -49,7 +49,7 @@ QString naturezaVistoriaEmissao(const TipoRequerimentoOS &tipo, int numero, cons
     return "VISTORIA " + zeros(numero, 2) + "/" + tipo.emite_vistoria.left(2) + ": " + assunto;
 }
 
-std::optional<TipoRequerimentoOS> leTipoEmissao(db::Connection &c, int cod)
+std::optional<TipoRequerimentoOS> leTipoBancoEmissao(db::Connection &c, int cod)
 {
     const db::Rows r = c.query("SELECT * FROM " + tabReq(c, "Tipo_requerimento") + " WHERE cod_requerimento = ?", {cod});
     if (r.isEmpty())
@@ -67,7 +67,23 @@ std::optional<TipoRequerimentoOS> leTipoEmissao(db::Connection &c, int cod)
     o.origem_os = int(t.integer("origem_os"));
     o.origem_os_sub = int(t.integer("origem_os_sub"));
     o.cod_servicoVistoria = qint32(t.integer("cod_servicoVistoria"));
+    o.secoes = tiporeq::leTipoOS(o.tipo_os).secoes;
+    o.questoes = QuestoesVistoriaOS(c, cod);
     return o;
+}
+
+const std::optional<TipoRequerimentoOS> &leTipoEmissao(db::Connection &c, ContextoEmissao &ctx, int cod)
+{
+    auto it = ctx.tiposLidos.find(cod);
+    if (it == ctx.tiposLidos.end())
+        it = ctx.tiposLidos.insert(cod, leTipoBancoEmissao(c, cod));
+    return *it;
+}
+
+// Both the request and its type block a new inspection.
+bool bloqueiaVistoriaEmissao(const TipoRequerimentoOS &tipo, const QString &bloqueiaRequerimento)
+{
+    return bloqueiaRequerimento.trimmed() == "S" && tipo.bloqueia.trimmed() == "S";
 }
 
 // Work orders of the request matching a condition on situacao and natureza.
@@ -168,7 +184,7 @@ int novaSituacaoEmissao(db::Connection &c, const ContextoEmissao &ctx, const Tip
         return s;
     }
     case 97:
-        return Verifica_BloqueioVistoria(c, tipo.cod, r.bloqueia) ? 97 : 95;
+        return bloqueiaVistoriaEmissao(tipo, r.bloqueia) ? 97 : 95;
     default:
         if (r.situacao == 1 && observacao.startsWith(kLiberacaoOSEmissao))
             observacao = u("* OS liberada") + observacao.trimmed().mid(kLiberacaoOSEmissao.size());
@@ -180,11 +196,13 @@ int novaSituacaoEmissao(db::Connection &c, const ContextoEmissao &ctx, const Tip
     }
 }
 
+} // namespace
+
 // The steps of one request; returns without saving wherever the request stays untouched.
-void trataRequerimentoEmissao(db::Connection &c, ContextoEmissao &ctx)
+void TrataRequerimentoOS(db::Connection &c, ContextoEmissao &ctx)
 {
     const RequerimentoEmissao r(ctx.requerimento);
-    const std::optional<TipoRequerimentoOS> lido = leTipoEmissao(c, r.tipo);
+    const std::optional<TipoRequerimentoOS> &lido = leTipoEmissao(c, ctx, r.tipo);
     if (!lido) {
         ctx.vInterrompido = true;
         ctx.avisos << AvisoEmissao{"Tipo de requerimento " + zeros(r.tipo, 3) + u(" não encontrado. Verifique...!"), 64};
@@ -231,7 +249,7 @@ void trataRequerimentoEmissao(db::Connection &c, ContextoEmissao &ctx)
         ctx.vNatureza = naturezaServicoEmissao(ctx, tipo, r);
         const bool soVistoriaLiberada = r.osConfirmada == "Y" && !contemVistoriaEmissao(ctx.vNatureza);
         if (!soVistoriaLiberada) {
-            if (ctx.vNumVistoria > 0 && Verifica_BloqueioVistoria(c, tipo.cod, r.bloqueia))
+            if (ctx.vNumVistoria > 0 && bloqueiaVistoriaEmissao(tipo, r.bloqueia))
                 return;
             Atualiza_OS(c, ctx, tipo);
             if (ctx.vInterrompido)
@@ -251,7 +269,6 @@ void trataRequerimentoEmissao(db::Connection &c, ContextoEmissao &ctx)
            {situacao, observacao, bloqueia, r.num, r.ref});
 }
 
-} // namespace
 
 int TipoRequerimentoOS::vistorias() const { return emite_vistoria.left(2).toInt(); }
 
@@ -259,7 +276,7 @@ void Atualiza_Tabelas(db::Connection &c, ContextoEmissao &ctx)
 {
     try {
         db::Transaction tr(c);
-        trataRequerimentoEmissao(c, ctx);
+        TrataRequerimentoOS(c, ctx);
         if (!ctx.vInterrompido)
             tr.commit();
     } catch (const std::exception &e) {
@@ -292,7 +309,7 @@ void Busca_Natureza(db::Connection &c, ContextoEmissao &ctx, const TipoRequerime
         const QString desc = guardada.trimmed();
         // A kind the re-inspection rule skips adds nothing to the nature.
         auto reinspecao = [&]() {
-            if (Verifica_BloqueioVistoria(c, tipo.cod, r.bloqueia) || previstas < ctx.vNumVistoria + 1) {
+            if (bloqueiaVistoriaEmissao(tipo, r.bloqueia) || previstas < ctx.vNumVistoria + 1) {
                 ctx.vNatureza.clear();
                 return false;
             }
@@ -381,7 +398,7 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
         if (ctx.vUsaSMS || ctx.vUsaEmail)
             Gera_MensagemSMSEmail(EventoOSEmitida, r.codLigacao, r.tipo, r.num, r.ref, ctx.vUsaSMS, ctx.vUsaEmail);
         Monta_DebitosOS(r.codLigacao, n, a, ctx.vDadoOS25);
-        InsereRespostasVistoriaOS(c, tipo.cod, n, a);
+        InsereRespostasVistoriaOS(c, tipo.questoes, n, a);
         if (normal)
             InsereAdicionaisOS(c, secoesEmissao(ctx), r.codLigacao, ctx.vRefAtual, n, a, UltimaLeituraOS::Inteira);
     }
@@ -393,7 +410,6 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
     if (cobradaDesde > 0 && inicio.startsWith("VISTORIA") && cobradaDesde <= natureza.mid(9, 2).toInt())
         Adiciona_Servico(c, ctx, tipo);
 
-    const QString grade = Busca_GradeOS(c, r.codLigacao);
     if (tipo.origem_os >= 90 && ctx.vUsaReqRemoto && FilaReqRemotoInstalada()) {
         ctx.vReqRemotoNaFila = InsereFilaReqRemoto(c, r.num, r.ref);
         if (!ctx.vImprimirOS_reqRemoto)
@@ -408,7 +424,8 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
     d.religacao = tipo.corte_relig.trimmed() == "R";
     d.numOS = n;
     d.anoOS = a;
-    Grava_LinhaOS(c, ctx.impressao, d, grade);
+    d.secoesTipo = tipo.secoes;
+    Grava_LinhaOS(c, ctx.impressao, d);
     ctx.vHaImpressao = true;
 }
 

@@ -15,9 +15,11 @@
 #include "orders/issue/tabela_impressao_os.h"
 #include "platform/db/banco.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace rq {
 
@@ -32,6 +34,19 @@ struct FiltroListasOS {
 struct AvisoEmissao {
     QString texto;
     int estilo = 64;
+};
+
+// The request type as the issue reads it.
+struct TipoRequerimentoOS {
+    int cod = 0;
+    int tipo = 0;
+    QString descricao, emite_os, emite_vistoria, tipo_os, corte_relig, bloqueia;
+    int origem_os = 0, origem_os_sub = 0;
+    qint32 cod_servicoVistoria = 0;
+    QStringList secoes;     // the data codes of tipo_os
+    db::Rows questoes;      // inspection questions (cod_CadVistoria, ordemexibicao)
+    // Inspections the type foresees (first two characters of emite_vistoria).
+    int vistorias() const;
 };
 
 struct ContextoEmissao {
@@ -62,21 +77,18 @@ struct ContextoEmissao {
     bool vNaturezaVistoria = false;
     int tipoLigacaoLido = -1; // connection kind handled last; -1 none
     int osCriadas = 0;        // orders handled for this request
-};
 
-// The request type as the issue reads it.
-struct TipoRequerimentoOS {
-    int cod = 0;
-    int tipo = 0;
-    QString descricao, emite_os, emite_vistoria, tipo_os, corte_relig, bloqueia;
-    int origem_os = 0, origem_os_sub = 0;
-    qint32 cod_servicoVistoria = 0;
-    // Inspections the type foresees (first two characters of emite_vistoria).
-    int vistorias() const;
+    // Types read in this run, by code (nullopt: not registered). A type does
+    // not change under the run's transaction, and a long run would otherwise
+    // read the same row for every request.
+    QHash<int, std::optional<TipoRequerimentoOS>> tiposLidos;
 };
 
 // Handles the request of `ctx` (see the header comment).
 void Atualiza_Tabelas(db::Connection &c, ContextoEmissao &ctx);
+// The same steps without a savepoint of their own, for a run that rolls
+// back whole when one request fails; failures throw db::Error.
+void TrataRequerimentoOS(db::Connection &c, ContextoEmissao &ctx);
 
 // Creates the work orders of a connection request, by connection kind.
 void Busca_Natureza(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimentoOS &tipo);

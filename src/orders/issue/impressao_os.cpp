@@ -231,7 +231,7 @@ bool ReservaNumeroOS(db::Connection &req, qint16 ano, qint32 &vNumOS)
     return true;
 }
 
-db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e)
+db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e, int limite)
 {
     db::Binds b;
     QString sql = "SELECT * FROM " + tabReq(req, "Requerimento") + " WHERE ";
@@ -253,7 +253,10 @@ db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e)
                tabContas(req, "Localidade") + " loc ON b.cod_localidade = loc.cod_localidade WHERE loc.cod_municipio" +
                search::ListaIn(search::CodigosMunicipio(e.municipiosOperador), b) + ")";
     }
-    return req.query(sql + " ORDER BY data_ref_requerimento, num_requerimento", b);
+    sql += " ORDER BY data_ref_requerimento, num_requerimento";
+    if (limite > 0)
+        sql += " LIMIT " + QString::number(limite);
+    return req.query(sql, b);
 }
 
 bool ElegivelOS(db::Connection &req, const db::Row &requerimento, const QString &OS_divide_natureza)
@@ -299,8 +302,10 @@ void OS_Impressao(db::Connection &req, ExecucaoOS &e)
     }
     try {
         Limpar_TemporarioReq4(req, ctx.impressao.nome);
+        ctx.impressao.reiniciaRun();
+        ctx.tiposLidos.clear();
         // A first look outside the transaction: no request, no counter access.
-        if (SelecionaRequerimentosOS(req, e).isEmpty())
+        if (SelecionaRequerimentosOS(req, e, 1).isEmpty())
             return;
         db::Transaction tr(req);
         const qint16 ano = qint16(ctx.vRefAtual.left(4).toInt());
@@ -323,7 +328,8 @@ void OS_Impressao(db::Connection &req, ExecucaoOS &e)
             if (!ElegivelOS(req, reqs[i], ctx.OS_divide_natureza))
                 continue;
             ctx.requerimento = reqs[i];
-            Atualiza_Tabelas(req, ctx);
+            // No savepoint per request: a failure rolls the whole run back.
+            TrataRequerimentoOS(req, ctx);
             if (ctx.vInterrompido)
                 return;
         }

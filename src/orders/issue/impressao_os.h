@@ -114,7 +114,8 @@ void Limpar_TemporarioReq4(db::Connection &req, const QString &tabela);
 bool ReservaNumeroOS(db::Connection &req, qint16 ano, qint32 &vNumOS);
 
 // The requests the first issue considers, in request order.
-db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e);
+// (`limite` > 0: at most that many.)
+db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e, int limite = 0);
 // True when the first issue hands the request to Atualiza_Tabelas.
 bool ElegivelOS(db::Connection &req, const db::Row &requerimento, const QString &OS_divide_natureza);
 

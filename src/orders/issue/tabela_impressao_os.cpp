@@ -38,6 +38,13 @@ std::optional<QVariant> gradeRotaImp(db::Connection &c, qint32 codLigacao)
     return r.front().value("grade");
 }
 
+QString formataGradeImp(const std::optional<QVariant> &grade)
+{
+    if (!grade || grade->toInt() == 0)
+        return kSemValorImp;
+    return zeros(grade->toInt(), 2);
+}
+
 QString dataTextoImp(const QVariant &v)
 {
     const QDateTime d = ParaDataHora(v);
@@ -108,15 +115,15 @@ QString Busca_GradeOS(db::Connection &c, qint32 codLigacao)
 {
     if (codLigacao <= 0)
         return kSemValorImp;
-    const std::optional<QVariant> grade = gradeRotaImp(c, codLigacao);
-    if (!grade || grade->toInt() == 0)
-        return kSemValorImp;
-    return zeros(grade->toInt(), 2);
+    return formataGradeImp(gradeRotaImp(c, codLigacao));
 }
 
 QString Monta_ObservacaoOS(const DadosLinhaOS &d)
 {
-    QString obs = Verifica_DebitosAnteriores(d.tipoRequerimento, d.codLigacao);
+    // Only a type with code 14 lists the debts.
+    QString obs = d.secoesTipo && !d.secoesTipo->contains("14")
+                      ? QString()
+                      : Verifica_DebitosAnteriores(d.tipoRequerimento, d.codLigacao);
     obs = Busca_UltimaVistoria(d.numOS, d.anoOS, d.numRequerimento, d.dataRef, obs).trimmed();
     if (obs.size() > 150)
         obs = obs.left(147) + "...";
@@ -131,18 +138,40 @@ QString Monta_ObservacaoOS(const DadosLinhaOS &d)
     return obs;
 }
 
-void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d, const QString &grade)
+namespace {
+
+// The customer's columns both rows of an order print.
+db::Rows usuarioLinhaImp(db::Connection &c, qint32 codLigacao)
+{
+    if (codLigacao <= 0)
+        return {};
+    return c.query("SELECT dv_ligacao, CadSetor, CadQuadra, CadSubQuadra, CadLote, CadSubLote, economia_dom, "
+                   "economia_com, economia_ind, economia_pub, economia_out FROM " +
+                       tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
+                   bindImp(codLigacao));
+}
+
+// What the work-order row and its connection row share, read once.
+struct LidoLinhaImp {
+    std::optional<QVariant> grade; // the route's grade; nothing without a route
+    QString leituraAtual;
+    db::Rows usuario;
+};
+
+void preencheCadLoteImp(db::Connection &c, TabelaImpressaoOS &t, int tipoRequerimento, qint32 numRequerimento,
+                        qint32 codLigacao, const QString &dataRef, qint32 numOS, qint16 anoOS, const LidoLinhaImp &l);
+
+void gravaLinhaImp(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d, const QString &grade,
+                   const LidoLinhaImp &lido)
 {
     QString ligacao = kSemValorImp;
-    if (d.codLigacao > 0) {
-        const db::Rows u =
-            c.query("SELECT dv_ligacao FROM " + tabContas(c, "usuario") + " WHERE cod_ligacao = ?", bindImp(d.codLigacao));
-        if (!u.isEmpty())
-            ligacao = zeros(d.codLigacao, 5) + "-" + u.front().text("dv_ligacao");
-    }
+    if (d.codLigacao > 0 && !lido.usuario.isEmpty())
+        ligacao = zeros(d.codLigacao, 5) + "-" + lido.usuario.front().text("dv_ligacao");
     const QDateTime dataReq = ParaDataHora(d.dataRequerimento);
     const QByteArray mapa = imagemMapaImp(t, d.numRequerimento, d.dataRef);
-    if (d.numRequerimento > 0)
+    if (d.secoesTipo)
+        t.vImprimeCanhoto = d.secoesTipo->contains("23");
+    else if (d.numRequerimento > 0)
         Verifica_CanhotoOS(c, t, d.numRequerimento, d.dataRef);
 
     QStringList colunas{"indice", "campo01", "campo02", "campo03", "campo06", "valor06", "valor11",
@@ -150,7 +179,7 @@ void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &
     db::Binds binds{indiceImp(++t.vIndice),
                     dataReq.isValid() ? dataReq.toString("HH:mm:ss") : QString(),
                     grade,
-                    Atualiza_LeituraAtual(c, t, d.codLigacao, d.dataRef),
+                    lido.leituraAtual,
                     ligacao,
                     d.numOS,
                     d.anoOS,
@@ -165,7 +194,25 @@ void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &
             binds << l;
     }
     insereLinhaImp(c, t.nome, colunas, binds);
-    PreencheCadLote(c, t, d.tipoRequerimento, d.numRequerimento, d.codLigacao, d.dataRef, d.numOS, d.anoOS);
+    preencheCadLoteImp(c, t, d.tipoRequerimento, d.numRequerimento, d.codLigacao, d.dataRef, d.numOS, d.anoOS, lido);
+}
+
+} // namespace
+
+void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d, const QString &grade)
+{
+    const LidoLinhaImp lido{gradeRotaImp(c, d.codLigacao), Atualiza_LeituraAtual(c, t, d.codLigacao, d.dataRef),
+                            usuarioLinhaImp(c, d.codLigacao)};
+    gravaLinhaImp(c, t, d, grade, lido);
+}
+
+void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d)
+{
+    LidoLinhaImp lido{std::nullopt, Atualiza_LeituraAtual(c, t, d.codLigacao, d.dataRef),
+                      usuarioLinhaImp(c, d.codLigacao)};
+    if (d.codLigacao > 0)
+        lido.grade = gradeRotaImp(c, d.codLigacao);
+    gravaLinhaImp(c, t, d, formataGradeImp(lido.grade), lido);
 }
 
 QString Atualiza_LeituraAtual(db::Connection &c, const TabelaImpressaoOS &t, qint32 codLigacao,
@@ -263,20 +310,40 @@ void Verifica_DadosAdicionaisOS(db::Connection &c, TabelaImpressaoOS &t, qint32 
 void Grava_DadosAdicionaisTemp(db::Connection &c, TabelaImpressaoOS &t, int leitura, qint32 numRequerimento,
                                qint32 codLigacao)
 {
-    const db::Rows campos = c.query("SELECT Campo, TipoDados, ItensCaixaOpcao, Indice FROM " +
-                                    tabContas(c, "DADOSADICIONAISUSUARIOLAYOUT") + " ORDER BY Indice");
+    if (!t.layoutAdicionais) {
+        QVector<TabelaImpressaoOS::CampoAdicionalOS> layout;
+        for (const db::Row &r : c.query("SELECT Campo, TipoDados, ItensCaixaOpcao, Indice FROM " +
+                                        tabContas(c, "DADOSADICIONAISUSUARIOLAYOUT") + " ORDER BY Indice")) {
+            TabelaImpressaoOS::CampoAdicionalOS f;
+            f.campo = r.text("Campo");
+            f.tipo = r.text("TipoDados").trimmed();
+            f.itens = r.text("ItensCaixaOpcao");
+            f.indice = int(r.integer("Indice"));
+            f.naTabela = campoAdicionalValidoImp(c, f.campo.trimmed());
+            layout << f;
+        }
+        t.layoutAdicionais = layout;
+    }
+    const QVector<TabelaImpressaoOS::CampoAdicionalOS> &campos = *t.layoutAdicionais;
+    // The customer's values of every known field, in one read.
+    QStringList lidos;
+    for (const auto &f : campos)
+        if (f.naTabela && !lidos.contains(f.campo.trimmed(), Qt::CaseInsensitive))
+            lidos << f.campo.trimmed();
+    db::Rows valores;
+    if (leitura == 1 && !lidos.isEmpty())
+        valores = c.query("SELECT " + lidos.join(", ") + " FROM " + tabContas(c, "DADOSADICIONAISUSUARIO") +
+                              " WHERE cod_ligacao = ?",
+                          {codLigacao});
     const QStringList colunas{"indice", "campo01", "campo02", "campo03", "valor06", "valor07", "valor15"};
-    for (const db::Row &campo : campos) {
-        const QString nome = campo.text("Campo");
-        const int indiceLayout = int(campo.integer("Indice"));
+    for (const auto &campo : campos) {
+        const QString &nome = campo.campo;
+        const int indiceLayout = campo.indice;
         QString valor = " ";
         bool temValor = false;
-        if (leitura == 1 && campoAdicionalValidoImp(c, nome.trimmed())) {
-            const db::Rows v = c.query("SELECT " + nome.trimmed() + " AS Campo_tab FROM " +
-                                           tabContas(c, "DADOSADICIONAISUSUARIO") + " WHERE cod_ligacao = ?",
-                                       {codLigacao});
-            if (!v.isEmpty() && !v.front().isNull("Campo_tab")) {
-                valor = v.front().text("Campo_tab");
+        if (campo.naTabela && !valores.isEmpty()) {
+            if (!valores.front().isNull(nome.trimmed())) {
+                valor = valores.front().text(nome.trimmed());
                 temValor = true;
             }
         }
@@ -288,9 +355,9 @@ void Grava_DadosAdicionaisTemp(db::Connection &c, TabelaImpressaoOS &t, int leit
                             opcao.isNull() ? opcao : QVariant(opcao.toString().left(50)), indiceLayout,
                             numRequerimento, 2});
         };
-        const QString tipo = campo.text("TipoDados").trimmed();
+        const QString &tipo = campo.tipo;
         if (tipo == u("Caixa Opção")) {
-            const QString itens = campo.text("ItensCaixaOpcao");
+            const QString &itens = campo.itens;
             QString opcao;
             for (int i = 0; i < itens.size(); ++i) {
                 if (itens[i] == ';') {
@@ -322,52 +389,66 @@ void Grava_DadosAdicionaisTemp(db::Connection &c, TabelaImpressaoOS &t, int leit
 void PreencheCadLote(db::Connection &c, TabelaImpressaoOS &t, int tipoRequerimento, qint32 numRequerimento,
                      qint32 codLigacao, const QString &dataRef, qint32 numOS, qint16 anoOS)
 {
-    db::Rows lote;
-    if (tipoRequerimento == 1)
-        lote = c.query("SELECT CadSetor, CadQuadra, CadSubQuadra, CadLote, CadSubLote FROM " +
-                           tabReq(c, "Pedido_ligacao") + " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                       {numRequerimento, dataRef});
-    else if (codLigacao > 0)
-        lote = c.query("SELECT CadSetor, CadQuadra, CadSubQuadra, CadLote, CadSubLote FROM " +
-                           tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
-                       bindImp(codLigacao));
-    QString textoLote;
-    if (!lote.isEmpty() && lote.front().integer("CadSetor") > 0) {
-        const db::Row &l = lote.front();
-        textoLote = "Cad. lote: " + zeros(l.integer("CadSetor"), 2) + "." + zeros(l.integer("CadQuadra"), 3) + "." +
-                    l.text("CadSubQuadra") + "." + zeros(l.integer("CadLote"), 3) + "." + l.text("CadSubLote");
-    }
-    const std::optional<QVariant> grade = gradeRotaImp(c, codLigacao);
-    const QString textoGrade = grade ? grade->toString() : kSemValorImp;
+    const LidoLinhaImp lido{gradeRotaImp(c, codLigacao), Atualiza_LeituraAtual(c, t, codLigacao, dataRef),
+                            usuarioLinhaImp(c, codLigacao)};
+    preencheCadLoteImp(c, t, tipoRequerimento, numRequerimento, codLigacao, dataRef, numOS, anoOS, lido);
+}
 
-    if (t.EconomiasNaOS) {
-        const db::Rows u = c.query("SELECT economia_dom, economia_com, economia_ind, economia_pub, economia_out FROM " +
-                                       tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
-                                   bindImp(codLigacao));
-        if (!u.isEmpty())
-            c.exec("UPDATE " + tabReq(c, t.nome) +
-                       " SET Memo01 = ?, Memo02 = ?, Memo03 = ?, Memo04 = ?, Memo05 = ? WHERE indice = ?",
-                   {u.front().text("economia_dom"), u.front().text("economia_com"), u.front().text("economia_ind"),
-                    u.front().text("economia_pub"), u.front().text("economia_out"), indiceImp(t.vIndice)});
+namespace {
+
+void preencheCadLoteImp(db::Connection &c, TabelaImpressaoOS &t, int tipoRequerimento, qint32 numRequerimento,
+                        qint32 codLigacao, const QString &dataRef, qint32 numOS, qint16 anoOS, const LidoLinhaImp &l)
+{
+    db::Rows pedido;
+    const db::Row *lote = nullptr;
+    if (tipoRequerimento == 1) {
+        pedido = c.query("SELECT CadSetor, CadQuadra, CadSubQuadra, CadLote, CadSubLote FROM " +
+                             tabReq(c, "Pedido_ligacao") + " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                         {numRequerimento, dataRef});
+        if (!pedido.isEmpty())
+            lote = &pedido.front();
+    } else if (codLigacao > 0 && !l.usuario.isEmpty()) {
+        lote = &l.usuario.front();
+    }
+    QString textoLote;
+    if (lote && lote->integer("CadSetor") > 0)
+        textoLote = "Cad. lote: " + zeros(lote->integer("CadSetor"), 2) + "." + zeros(lote->integer("CadQuadra"), 3) +
+                    "." + lote->text("CadSubQuadra") + "." + zeros(lote->integer("CadLote"), 3) + "." +
+                    lote->text("CadSubLote");
+    const QString textoGrade = l.grade ? l.grade->toString() : kSemValorImp;
+
+    if (t.EconomiasNaOS && !l.usuario.isEmpty()) {
+        const db::Row &u = l.usuario.front();
+        c.exec("UPDATE " + tabReq(c, t.nome) +
+                   " SET Memo01 = ?, Memo02 = ?, Memo03 = ?, Memo04 = ?, Memo05 = ? WHERE indice = ?",
+               {u.text("economia_dom"), u.text("economia_com"), u.text("economia_ind"), u.text("economia_pub"),
+                u.text("economia_out"), indiceImp(t.vIndice)});
     }
 
     ++t.vIndice;
     const db::Binds chave{numOS, anoOS};
-    if (c.scalar("SELECT 1 FROM " + tabReq(c, t.nome) + " WHERE valor06 = ? AND valor11 = ? AND valor15 = 3", chave)
-            .isValid()) {
+    const bool gravado =
+        t.lotesConhecidos
+            ? t.lotesGravados.contains({numOS, anoOS})
+            : c.scalar("SELECT 1 FROM " + tabReq(c, t.nome) + " WHERE valor06 = ? AND valor11 = ? AND valor15 = 3", chave)
+                  .isValid();
+    if (gravado) {
         c.exec("UPDATE " + tabReq(c, t.nome) + " SET campo05 = ? WHERE valor06 = ? AND valor11 = ? AND valor15 = 3",
                {textoLote, numOS, anoOS});
         return;
     }
     QStringList colunas{"indice", "campo02", "campo03", "campo05", "valor06", "valor07", "valor11", "valor15"};
-    db::Binds binds{indiceImp(t.vIndice), textoGrade, Atualiza_LeituraAtual(c, t, codLigacao, dataRef),
-                    textoLote, numOS, codLigacao, anoOS, 3};
+    db::Binds binds{indiceImp(t.vIndice), textoGrade, l.leituraAtual, textoLote, numOS, codLigacao, anoOS, 3};
     if (t.os_form_grande.trimmed() == "3") {
         colunas << colunasLeiturasImp().split(", ");
-        for (const QString &l : textosLeiturasImp(t))
-            binds << l;
+        for (const QString &x : textosLeiturasImp(t))
+            binds << x;
     }
     insereLinhaImp(c, t.nome, colunas, binds);
+    if (t.lotesConhecidos)
+        t.lotesGravados.insert({numOS, anoOS});
 }
+
+} // namespace
 
 } // namespace rq

@@ -11,9 +11,13 @@
 #include "platform/db/banco.h"
 
 #include <QDateTime>
+#include <QPair>
 #include <QSet>
+#include <QVector>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <optional>
 
 namespace rq {
 
@@ -29,6 +33,25 @@ struct TabelaImpressaoOS {
     // [item][reading]: item 0 reading, 1 date, 2 occurrence code, 3 its text,
     // 4 measured consumption, 5 the usuario reading column; reading 0 newest.
     std::array<std::array<QString, 6>, 6> vUltimasLeituras;
+
+    // Kept while the table serves one run (OS_Impressao resets them when it
+    // empties the table): the additional-data layout, read once, and the
+    // orders whose connection row is written, known once the table was emptied.
+    struct CampoAdicionalOS {
+        QString campo, tipo, itens;
+        int indice = 0;
+        bool naTabela = false; // a plain name the customer table has as a column
+    };
+    std::optional<QVector<CampoAdicionalOS>> layoutAdicionais;
+    bool lotesConhecidos = false;
+    QSet<QPair<qint32, qint16>> lotesGravados;
+    void reiniciaRun()
+    {
+        vIndice = 0;
+        layoutAdicionais.reset();
+        lotesConhecidos = true;
+        lotesGravados.clear();
+    }
 };
 
 // What the work-order row needs of its request and order.
@@ -41,6 +64,7 @@ struct DadosLinhaOS {
     bool religacao = false; // the type's corte_relig is "R"
     qint32 numOS = 0;
     qint16 anoOS = 0;
+    std::optional<QStringList> secoesTipo; // the type's data codes, when the caller has read them
 };
 
 // Reading grade of the connection's route for the work-order row: two
@@ -50,6 +74,8 @@ QString Busca_GradeOS(db::Connection &c, qint32 codLigacao);
 // Adds the work-order row (valor15 1), then the connection row
 // (PreencheCadLote). `grade` comes from Busca_GradeOS.
 void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d, const QString &grade);
+// The same, reading the grade itself (once for both rows).
+void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d);
 
 // The notes printed on a work order: at most 150 characters.
 QString Monta_ObservacaoOS(const DadosLinhaOS &d);
