@@ -5,6 +5,8 @@
 #include "common/janelas.h"
 #include "orders/issue/frmos_impressao.h"
 #include "orders/issue/impressao_os.h"
+#include "orders/issue/reimpressao_os.h"
+#include "common/pontes_os.h"
 #include "support/textos.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -736,4 +739,209 @@ TEST_F(JanelaImpressaoOS, AHeldTemporario3RefusesTheRunWithRetry)
     EXPECT_EQ(r.ultima().texto, "Processo interrompido...!");
     EXPECT_EQ(situacao(1), 2);
     EXPECT_EQ(contador(), 100);
+}
+
+// ---- reprints ----
+
+class ReimpressaoOSTeste : public ImpressaoOS {
+protected:
+    void SetUp() override
+    {
+        ImpressaoOS::SetUp();
+        for (qint32 n : {1, 2, 3, 4})
+            requerimento(n, 3, n == 2 ? 6 : 5);
+        const QDateTime dia5(QDate(2024, 3, 5), QTime(10, 30)); // a stored time of day
+        os(201, 2024, 1, "0", dia5);
+        os(202, 2024, 1, "4", QDate(2024, 3, 4).startOfDay());
+        os(203, 2024, 2, "0", QDate(2024, 3, 5).startOfDay());
+        os(150, 2023, 3, "0", QDate(2024, 3, 5).startOfDay());
+        os(204, 2024, 4, "1", QDate(2024, 3, 5).startOfDay());
+    }
+    void os(qint32 num, int ano, qint32 requerimento, const QString &situacao, const QDateTime &emissao,
+            const QString &observacao = " ")
+    {
+        insere(req(), "OS",
+               {{"num_requerimento", requerimento}, {"data_ref_requerimento", kRefImpOS}, {"num_os", num},
+                {"ano_os", ano}, {"dv_os", 1}, {"tipo", 0}, {"Cod_ligacao", 0}, {"natureza", "CONSERTO DE REDE"},
+                {"data_os_emissao", emissao}, {"situacao", situacao}, {"observacao", observacao}});
+    }
+    QList<int> impressas()
+    {
+        QList<int> l;
+        for (const db::Row &r : req().query("SELECT valor06 FROM TEMPORARIOREQ4 WHERE valor15 = 1 ORDER BY indice"))
+            l << int(r.integer("valor06"));
+        return l;
+    }
+};
+
+TEST_F(ReimpressaoOSTeste, EachModeReprintsItsOrdersAndChangesNothingStored)
+{
+    insere(contas(), "Localidade", {{"cod_localidade", 1}, {"cod_municipio", 7}});
+    insere(contas(), "Bairro", {{"cod_bairro", 1}, {"cod_localidade", 1}});
+    insere(contas(), "logradouro", {{"cod_logradouro", 11}, {"cod_bairro", 1}});
+    req().exec("UPDATE Requerimento SET end_servico = 11 WHERE num_requerimento <> 2");
+    struct Caso {
+        const char *nome;
+        ModoReimpressaoOS modo;
+        QDate data;
+        int resposta; // to the not-executed question; 0: not asked
+        bool restringe;
+        QList<int> esperadas;
+    };
+    using M = ModoReimpressaoOS;
+    const Caso casos[] = {
+        {"request, yes", M::Requerimento, {}, caixa::Yes, false, {201, 202}},
+        {"request, no", M::Requerimento, {}, caixa::No, false, {201}},
+        {"range, yes", M::Intervalo, {}, caixa::Yes, false, {201, 202, 203}},
+        {"range, no", M::Intervalo, {}, caixa::No, false, {201, 203}},
+        {"range, own municipalities", M::Intervalo, {}, caixa::No, true, {201}},
+        {"reference", M::Referencia, {}, 0, false, {150, 201, 203}},
+        {"date over the whole day", M::Data, QDate(2024, 3, 5), 0, false, {150, 201, 203}},
+        {"date, nothing issued", M::Data, QDate(2024, 3, 6), 0, false, {}},
+        {"invalid date", M::Data, QDate(), 0, false, {}},
+    };
+    for (const Caso &c : casos) {
+        req().exec("DELETE FROM TEMPORARIOREQ4"); // an empty selection leaves the table as it was
+        ExecucaoOS e = execucao();
+        e.restringeMunicipio = c.restringe;
+        e.municipiosOperador = "7";
+        ReimpressaoOS r;
+        r.modo = c.modo;
+        r.numRequerimento = 1;
+        r.dataRef = kRefImpOS;
+        r.data = c.data;
+        r.osInicial = 150;
+        r.osFinal = 204;
+        int perguntas = 0;
+        r.perguntaIndeferida = [&] { return ++perguntas, c.resposta == caixa::Yes; };
+        EXPECT_EQ(OS_Reimpressao(req(), e, r), ResultadoReimpressaoOS::Feito) << c.nome;
+        ASSERT_FALSE(e.ctx.vInterrompido) << c.nome << e.ctx.falha.toStdString();
+        QList<int> vistas = impressas();
+        std::sort(vistas.begin(), vistas.end());
+        EXPECT_EQ(vistas, c.esperadas) << c.nome;
+        EXPECT_EQ(perguntas, c.resposta ? 1 : 0) << c.nome;
+        EXPECT_EQ(e.ctx.vHaImpressao, !c.esperadas.isEmpty()) << c.nome;
+        EXPECT_EQ(e.vCampo04, u8("REIMPRESSÃO")) << c.nome;
+    }
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS"), 5);
+    EXPECT_EQ(situacao(1), 3);
+    EXPECT_EQ(contador(), 100);
+}
+
+TEST_F(ReimpressaoOSTeste, ARequestWithNothingToReprintOrInState96GoesToTheFirstIssue)
+{
+    requerimento(9, 2);
+    ExecucaoOS e = execucao();
+    ReimpressaoOS r;
+    r.numRequerimento = 9;
+    r.dataRef = kRefImpOS;
+    EXPECT_EQ(OS_Reimpressao(req(), e, r), ResultadoReimpressaoOS::PrimeiraVia);
+
+    // An approved inspection: nothing of the reprint is left.
+    req().exec("UPDATE Requerimento SET situacao = 96 WHERE num_requerimento = 2");
+    r.numRequerimento = 2;
+    e = execucao();
+    EXPECT_EQ(OS_Reimpressao(req(), e, r), ResultadoReimpressaoOS::PrimeiraVia);
+    EXPECT_FALSE(e.ctx.vHaImpressao);
+    EXPECT_TRUE(impressas().isEmpty());
+
+    // Its only order not executed and No to the question: nothing, no first issue.
+    req().exec("UPDATE OS SET situacao = '4' WHERE num_os = 203");
+    e = execucao();
+    r.perguntaIndeferida = [] { return false; };
+    EXPECT_EQ(OS_Reimpressao(req(), e, r), ResultadoReimpressaoOS::Feito);
+    EXPECT_FALSE(e.ctx.vHaImpressao);
+
+    // A range without a closing month says so instead of failing.
+    e = execucao();
+    e.ctx.vRefAtual.clear();
+    r.modo = ModoReimpressaoOS::Intervalo;
+    r.osInicial = 1;
+    r.osFinal = 999;
+    EXPECT_EQ(OS_Reimpressao(req(), e, r), ResultadoReimpressaoOS::Feito);
+    EXPECT_FALSE(e.ctx.vInterrompido);
+    ASSERT_EQ(e.ctx.avisos.size(), 1);
+    EXPECT_EQ(e.ctx.avisos.front().texto, u8("Data do último fechamento não cadastrado. Verifique..!"));
+}
+
+TEST_F(ReimpressaoOSTeste, ARemoteTypeIsQueuedAndItsOrderNotPrintedWhenRemoteOrdersAreNot)
+{
+    tipo(7, "VISTORIA CAB", 90);
+    req().exec("UPDATE Requerimento SET tipo_requerimento = 7 WHERE num_requerimento = 1");
+    QList<qint32> fila;
+    InstalaFilaReqRemoto([&](db::Connection &, qint32 num, const QString &) {
+        fila << num;
+        return true;
+    });
+    ExecucaoOS e = execucao();
+    e.ctx.vUsaReqRemoto = true;
+    ReimpressaoOS r;
+    r.numRequerimento = 1;
+    r.dataRef = kRefImpOS;
+    r.perguntaIndeferida = [] { return true; };
+    OS_Reimpressao(req(), e, r);
+    InstalaFilaReqRemoto({});
+    EXPECT_EQ(fila, (QList<qint32>{1, 1}));
+    EXPECT_TRUE(e.ctx.vReqRemotoNaFila);
+    EXPECT_TRUE(impressas().isEmpty());
+    EXPECT_FALSE(DeveImprimirOS(e));
+}
+
+TEST_F(ReimpressaoOSTeste, WaitingOrdersWithoutRequestJoinTheFirstIssueAndLoseTheirMarkOnlyOnCommit)
+{
+    tipo(20, "OS A REVELIA", 1, {{"emite_os", "O"}});
+    tipo(21, "OUTRA A REVELIA", 2, {{"emite_os", "O"}});
+    requerimento(30, 3, 20);
+    requerimento(31, 3, 21);
+    requerimento(32, 2); // a request the first issue takes
+    os(300, 2024, 30, "0", hojeMais(-1), "IMPRIMIR");
+    os(301, 2024, 31, "0", hojeMais(-1), "IMPRIMIR");
+    auto marcadas = [&] { return linhas("SELECT COUNT(*) FROM OS WHERE observacao = 'IMPRIMIR'"); };
+
+    // Rolled back with the caller's transaction: the marks stay.
+    {
+        db::Transaction t(req());
+        ExecucaoOS e = execucao();
+        OS_Impressao(req(), e);
+        EXPECT_EQ(marcadas(), 0);
+    }
+    EXPECT_EQ(marcadas(), 2);
+
+    // The type list leaves group 2's order waiting; the other follows the first issue's rows.
+    ExecucaoOS e = execucao();
+    e.ctx.filtro.grupos = {1};
+    OS_Impressao(req(), e);
+    ASSERT_FALSE(e.ctx.vInterrompido) << e.ctx.falha.toStdString();
+    EXPECT_EQ(impressas(), (QList<int>{e.vOSEmitidaInicial, 300}));
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS WHERE num_os = 301 AND observacao = 'IMPRIMIR'"), 1);
+    EXPECT_EQ(e.vCampo04, "");
+
+    // A second run does not print it again.
+    e = execucao();
+    e.ctx.filtro.grupos = {1};
+    OS_Impressao(req(), e);
+    EXPECT_TRUE(impressas().isEmpty());
+}
+
+TEST_F(JanelaImpressaoOS, ADateReprintFromTheWindowPrintsMarkedRowsAndAudits)
+{
+    requerimento(1, 3);
+    insere(req(), "OS",
+           {{"num_requerimento", 1}, {"data_ref_requerimento", kRefImpOS}, {"num_os", 77}, {"ano_os", 2024},
+            {"dv_os", 1}, {"tipo", 0}, {"Cod_ligacao", 0}, {"natureza", "CONSERTO DE REDE"},
+            {"data_os_emissao", QDateTime(QDate(2024, 3, 5), QTime(16, 45))}, {"situacao", "0"}});
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    f->OptData_Reimpressao->setChecked(true);
+    f->MskData_Reimpressao->setText("05/03/2024");
+    r.responde(caixa::Yes); // straight to the printer
+    f->cmdImprimir_Click();
+    EXPECT_EQ(r.ultima().texto, u8("Término da impressão."));
+    EXPECT_EQ(auditorias(u8("REIMPRESSÃO POR DATA DE IMPRESSÃO: 05/03/2024")), 1);
+    const QString texto = f->RptPrint.ultimoDocumento().texto();
+    EXPECT_TRUE(texto.contains(u8("Nº 000077-"))) << texto.toStdString();
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM " + f->vNomeTabelaTemp + " WHERE valor15 = 1 AND campo04 = ?",
+                           {u8("REIMPRESSÃO")})
+                  .toInt(),
+              1);
 }

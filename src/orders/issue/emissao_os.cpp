@@ -132,16 +132,7 @@ SecoesOS secoesEmissao(const ContextoEmissao &ctx)
 bool passaFiltrosEmissao(db::Connection &c, const ContextoEmissao &ctx, const TipoRequerimentoOS &tipo,
                   const RequerimentoEmissao &r)
 {
-    const FiltroListasOS &f = ctx.filtro;
-    if (!f.grupos.isEmpty() && !f.grupos.contains(tipo.origem_os))
-        return false;
-    if (!f.subgrupos.isEmpty() && !f.subgrupos.contains(tipo.origem_os_sub))
-        return false;
-    if (!f.tipos.isEmpty() && !f.tipos.contains(tipo.cod))
-        return false;
-    if (!f.gruposBairro.isEmpty() && !Verifica_FiltroBairro(c, f.gruposBairro, r.num, r.ref))
-        return false;
-    return true;
+    return PassaListasOS(c, ctx.filtro, tipo.origem_os, tipo.origem_os_sub, tipo.cod, r.num, r.ref);
 }
 
 // The nature of a request that is not a connection request.
@@ -477,6 +468,20 @@ void Adiciona_Servico(db::Connection &c, ContextoEmissao &ctx, const TipoRequeri
     c.exec("UPDATE " + tabReq(c, "Orcamento") +
                " SET qtde = ?, num_os = ?, ano_os = ?, valor = ?, valor_parcelado = ?, Situacao = 2" + onde,
            b);
+}
+
+bool PassaListasOS(db::Connection &c, const FiltroListasOS &f, int origem, int origemSub, int codTipo,
+                   qint32 numRequerimento, const QString &dataRef)
+{
+    if (!f.grupos.isEmpty() && !f.grupos.contains(origem))
+        return false;
+    if (!f.subgrupos.isEmpty() && !f.subgrupos.contains(origemSub))
+        return false;
+    if (!f.tipos.isEmpty() && !f.tipos.contains(codTipo))
+        return false;
+    if (!f.gruposBairro.isEmpty() && !Verifica_FiltroBairro(c, f.gruposBairro, numRequerimento, dataRef))
+        return false;
+    return true;
 }
 
 bool Verifica_FiltroBairro(db::Connection &c, const QList<int> &gruposBairro, qint32 numRequerimento,

@@ -98,6 +98,10 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
 // Adds the type's inspection service to the request's budget.
 void Adiciona_Servico(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimentoOS &tipo);
 
+// The list tests, in order (group, subgroup, type, district group); an empty
+// list does not filter.
+bool PassaListasOS(db::Connection &c, const FiltroListasOS &f, int origem, int origemSub, int codTipo,
+                   qint32 numRequerimento, const QString &dataRef);
 // True when the request's service street lies in one of the district filter groups.
 bool Verifica_FiltroBairro(db::Connection &c, const QList<int> &gruposBairro, qint32 numRequerimento,
                            const QString &dataRef);

@@ -683,19 +683,37 @@ void FrmOS_Impressao::Executa_Impressao()
         if (!semFechamento)
             executaPrimeiraEmissao(agendada);
     } else if (porRequerimento) {
-        // A request without orders yet is issued here; reprinting the
-        // orders it has comes with the reprint modes.
         const QString d = digitosImpOS(MskNum_Requerimento).rightJustified(12, '0');
-        execucao.somenteNum = d.left(6).toInt();
-        execucao.somenteRef = d.right(4) + d.mid(6, 2);
-        db::Connection &req = ConexaoRequerimento();
-        const bool temOS =
-            req.scalar("SELECT 1 FROM " + tabReq(req, "OS") +
-                           " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao = '0' LIMIT 1",
-                       {execucao.somenteNum, execucao.somenteRef})
-                .isValid();
-        if (!temOS && !controle.vRefAtual.isEmpty())
-            executaPrimeiraEmissao(false);
+        ReimpressaoOS r;
+        r.modo = ModoReimpressaoOS::Requerimento;
+        r.numRequerimento = d.left(6).toInt();
+        r.dataRef = d.right(4) + d.mid(6, 2);
+        if (executaReimpressao(r) == ResultadoReimpressaoOS::PrimeiraVia) {
+            // The request's next orders are issued (and printed) as a first issue.
+            execucao = ExecucaoOS{};
+            execucao.somenteNum = r.numRequerimento;
+            execucao.somenteRef = r.dataRef;
+            semFechamento = controle.vRefAtual.isEmpty();
+            if (!semFechamento)
+                executaPrimeiraEmissao(false);
+        }
+    } else {
+        ReimpressaoOS r;
+        if (OptData_ref_Reimpressao->isChecked()) {
+            const QString d = digitosImpOS(MskData_ref_Reimpressao);
+            r.modo = ModoReimpressaoOS::Referencia;
+            r.dataRef = d.mid(2, 4) + d.left(2);
+        } else if (OptData_Reimpressao->isChecked()) {
+            r.modo = ModoReimpressaoOS::Data;
+            r.data = QDate::fromString(digitosImpOS(MskData_Reimpressao), "ddMMyyyy");
+        } else {
+            r.modo = ModoReimpressaoOS::Intervalo;
+            r.osInicial = digitosImpOS(MskOS_Inicial).toInt();
+            r.osFinal = digitosImpOS(MskOS_Final).toInt();
+            semFechamento = controle.vRefAtual.isEmpty();
+        }
+        if (!semFechamento)
+            executaReimpressao(r);
     }
 
     ampulheta.reset();
@@ -741,6 +759,8 @@ void FrmOS_Impressao::Executa_Impressao()
 
 bool FrmOS_Impressao::seguraTemporario3()
 {
+    if (reservaTemp3_)
+        return true;
     reservaTemp3_ = std::make_unique<db::Reserva>(ConexaoContas());
     db::Reserva &r = *reservaTemp3_;
     Protecao p;
@@ -755,17 +775,10 @@ bool FrmOS_Impressao::seguraTemporario3()
     return ok;
 }
 
-void FrmOS_Impressao::executaPrimeiraEmissao(bool agendada)
+void FrmOS_Impressao::preparaExecucao()
 {
     Estado &e = estado();
     ContextoEmissao &ctx = execucao.ctx;
-    // Temporario3 is one table for every workstation: held from its
-    // emptying to the end of the print.
-    if (!seguraTemporario3()) {
-        ctx.vInterrompido = true;
-        return;
-    }
-    db::Connection &req = ConexaoRequerimento();
     ctx.vRefAtual = controle.vRefAtual;
     ctx.OS_divide_natureza = controle.OS_divide_natureza;
     ctx.filtro = filtroListas();
@@ -777,11 +790,6 @@ void FrmOS_Impressao::executaPrimeiraEmissao(bool agendada)
     ctx.vUsaSMS = vUsaSMS;
     ctx.vUsaEmail = vUsaEmail;
     ctx.vUsaReqRemoto = FilaReqRemotoInstalada();
-    if (agendada) {
-        const QString d = digitosImpOS(MskDataAgendamentoOS);
-        execucao.agendamento = QDate::fromString(d.left(2) + "/" + d.mid(2, 2) + "/" + d.mid(4), "dd/MM/yyyy");
-    }
-    execucao.primeiraEmissao = OptImpressao->isChecked();
     execucao.restringeMunicipio = e.RestringeMunicipio;
     execucao.municipiosOperador = e.MunicipiosOperador;
     QPointer<QProgressBar> barra(ProgressBar);
@@ -792,7 +800,11 @@ void FrmOS_Impressao::executaPrimeiraEmissao(bool agendada)
         }
         QApplication::processEvents();
     };
-    OS_Impressao(req, execucao);
+}
+
+void FrmOS_Impressao::terminaExecucao()
+{
+    ContextoEmissao &ctx = execucao.ctx;
     // The transaction is over: the messages may wait for the clerk now.
     MostraAvisosEmissao(ctx);
     if (!ctx.falha.isEmpty()) {
@@ -803,6 +815,40 @@ void FrmOS_Impressao::executaPrimeiraEmissao(bool agendada)
         return;
     chkImprimirGeo->setChecked(ctx.impressao.chkImprimirGeo && chkImprimirGeo->isChecked());
     Imprime_OS();
+}
+
+void FrmOS_Impressao::executaPrimeiraEmissao(bool agendada)
+{
+    // Temporario3 is one table for every workstation: held from its
+    // emptying to the end of the print.
+    if (!seguraTemporario3()) {
+        execucao.ctx.vInterrompido = true;
+        return;
+    }
+    preparaExecucao();
+    if (agendada) {
+        const QString d = digitosImpOS(MskDataAgendamentoOS);
+        execucao.agendamento = QDate::fromString(d.left(2) + "/" + d.mid(2, 2) + "/" + d.mid(4), "dd/MM/yyyy");
+    }
+    execucao.primeiraEmissao = OptImpressao->isChecked();
+    OS_Impressao(ConexaoRequerimento(), execucao);
+    terminaExecucao();
+}
+
+ResultadoReimpressaoOS FrmOS_Impressao::executaReimpressao(ReimpressaoOS r)
+{
+    if (!seguraTemporario3()) {
+        execucao.ctx.vInterrompido = true;
+        return ResultadoReimpressaoOS::Feito;
+    }
+    preparaExecucao();
+    r.perguntaIndeferida = [] {
+        return caixa::MsgBox(u("Deseja imprimir a OS indeferida?"), caixa::SimNao, kTituloImpOS) == caixa::Yes;
+    };
+    const ResultadoReimpressaoOS res = OS_Reimpressao(ConexaoRequerimento(), execucao, r);
+    if (res == ResultadoReimpressaoOS::Feito)
+        terminaExecucao();
+    return res;
 }
 
 bool FrmOS_Impressao::Imprime_OS()

@@ -11,6 +11,7 @@
 // nothing; the window still processes events between requests.
 
 #include "orders/issue/impressao_os.h"
+#include "orders/issue/reimpressao_os.h"
 #include "platform/db/reserva.h"
 #include "platform/report/relatorio.h"
 
@@ -116,7 +117,10 @@ private:
     void Form_Load();
     void Form_Unload();
     void Executa_Impressao();
+    void preparaExecucao();
+    void terminaExecucao();
     void executaPrimeiraEmissao(bool agendada);
+    ResultadoReimpressaoOS executaReimpressao(ReimpressaoOS r);
     void restauraSelecoes();
     void gravaSelecoes();
     void limpaCaixas(QLineEdit *exceto);

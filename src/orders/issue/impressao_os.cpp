@@ -8,6 +8,7 @@
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
 #include "common/utf8.h"
+#include "orders/issue/reimpressao_os.h"
 #include "search/padrao.h"
 
 #include <QDateTime>
@@ -231,6 +232,14 @@ bool ReservaNumeroOS(db::Connection &req, qint16 ano, qint32 &vNumOS)
     return true;
 }
 
+QString CondicaoMunicipioOS(db::Connection &req, const QString &municipios, db::Binds &b)
+{
+    return " IN (SELECT l.cod_logradouro FROM " + tabContas(req, "logradouro") + " l INNER JOIN " +
+           tabContas(req, "Bairro") + " b ON l.cod_bairro = b.cod_bairro INNER JOIN " + tabContas(req, "Localidade") +
+           " loc ON b.cod_localidade = loc.cod_localidade WHERE loc.cod_municipio" +
+           search::ListaIn(search::CodigosMunicipio(municipios), b) + ")";
+}
+
 db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e, int limite)
 {
     db::Binds b;
@@ -247,12 +256,8 @@ db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e, int 
         sql += " AND data_agendamentoOS <= ?";
         b << QDateTime::currentDateTime();
     }
-    if (e.restringeMunicipio) {
-        sql += " AND end_servico IN (SELECT l.cod_logradouro FROM " + tabContas(req, "logradouro") +
-               " l INNER JOIN " + tabContas(req, "Bairro") + " b ON l.cod_bairro = b.cod_bairro INNER JOIN " +
-               tabContas(req, "Localidade") + " loc ON b.cod_localidade = loc.cod_localidade WHERE loc.cod_municipio" +
-               search::ListaIn(search::CodigosMunicipio(e.municipiosOperador), b) + ")";
-    }
+    if (e.restringeMunicipio)
+        sql += " AND end_servico" + CondicaoMunicipioOS(req, e.municipiosOperador, b);
     sql += " ORDER BY data_ref_requerimento, num_requerimento";
     if (limite > 0)
         sql += " LIMIT " + QString::number(limite);
@@ -291,6 +296,10 @@ bool ElegivelOS(db::Connection &req, const db::Row &requerimento, const QString 
     return false;
 }
 
+namespace {
+void emiteSelecionadosImpOS(db::Connection &req, ExecucaoOS &e);
+} // namespace
+
 void OS_Impressao(db::Connection &req, ExecucaoOS &e)
 {
     ContextoEmissao &ctx = e.ctx;
@@ -305,8 +314,23 @@ void OS_Impressao(db::Connection &req, ExecucaoOS &e)
         ctx.impressao.reiniciaRun();
         ctx.tiposLidos.clear();
         // A first look outside the transaction: no request, no counter access.
-        if (SelecionaRequerimentosOS(req, e, 1).isEmpty())
-            return;
+        if (!SelecionaRequerimentosOS(req, e, 1).isEmpty())
+            emiteSelecionadosImpOS(req, e);
+    } catch (const std::exception &ex) {
+        ctx.vInterrompido = true;
+        ctx.falha = DescricaoFalha(ex);
+        return;
+    }
+    if (!ctx.vInterrompido && e.primeiraEmissao)
+        OS_ARevelia_Reimpressao(req, e);
+}
+
+namespace {
+
+void emiteSelecionadosImpOS(db::Connection &req, ExecucaoOS &e)
+{
+    ContextoEmissao &ctx = e.ctx;
+    {
         db::Transaction tr(req);
         const qint16 ano = qint16(ctx.vRefAtual.left(4).toInt());
         if (!ReservaNumeroOS(req, ano, ctx.vNumOS)) {
@@ -336,14 +360,10 @@ void OS_Impressao(db::Connection &req, ExecucaoOS &e)
         e.vOSEmitidaFinal = ctx.vNumOS;
         req.exec("UPDATE " + tabReq(req, "UltNum_OrdemServico") + " SET num_os = ? WHERE indice = 1", {ctx.vNumOS});
         tr.commit();
-    } catch (const std::exception &ex) {
-        ctx.vInterrompido = true;
-        ctx.falha = DescricaoFalha(ex);
-        return;
     }
-    if (e.primeiraEmissao && e.revelia)
-        e.revelia(e);
 }
+
+} // namespace
 
 bool DeveImprimirOS(const ExecucaoOS &e)
 {

@@ -96,8 +96,8 @@ struct ExecucaoOS {
     // Called before each request (done, total); the window advances its bar
     // and lets events in.
     std::function<void(int, int)> progresso;
-    // Adds the marked orders without request after the commit (next issue).
-    std::function<void(ExecucaoOS &)> revelia;
+    // Not-executed orders of a reprint: asked in this run, and the answer.
+    bool vPerguntouIndeferida = false, vImprimeIndeferida = false;
 };
 
 // The print table's look-up by order (valor15, valor06, valor11): each
@@ -113,6 +113,8 @@ void Limpar_TemporarioReq4(db::Connection &req, const QString &tabela);
 // when the counter row is missing.
 bool ReservaNumeroOS(db::Connection &req, qint16 ano, qint32 &vNumOS);
 
+// " IN (...)": the streets of the operator's municipalities, the codes bound.
+QString CondicaoMunicipioOS(db::Connection &req, const QString &municipios, db::Binds &b);
 // The requests the first issue considers, in request order.
 // (`limite` > 0: at most that many.)
 db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e, int limite = 0);

@@ -161,8 +161,10 @@ struct LidoLinhaImp {
 void preencheCadLoteImp(db::Connection &c, TabelaImpressaoOS &t, int tipoRequerimento, qint32 numRequerimento,
                         qint32 codLigacao, const QString &dataRef, qint32 numOS, qint16 anoOS, const LidoLinhaImp &l);
 
-void gravaLinhaImp(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d, const QString &grade,
-                   const LidoLinhaImp &lido)
+// The work-order row. A reprint writes no grade (a null `grade`) and, for the
+// orders without request, neither the month's reading nor the readings lines.
+void linhaOSImp(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d, const QVariant &grade,
+                const LidoLinhaImp &lido, bool comLeituras)
 {
     QString ligacao = kSemValorImp;
     if (d.codLigacao > 0 && !lido.usuario.isEmpty())
@@ -174,12 +176,9 @@ void gravaLinhaImp(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &
     else if (d.numRequerimento > 0)
         Verifica_CanhotoOS(c, t, d.numRequerimento, d.dataRef);
 
-    QStringList colunas{"indice", "campo01", "campo02", "campo03", "campo06", "valor06", "valor11",
-                        "campo10", "valor15", "Memo06", "campo11"};
+    QStringList colunas{"indice", "campo01", "campo06", "valor06", "valor11", "campo10", "valor15", "Memo06", "campo11"};
     db::Binds binds{indiceImp(++t.vIndice),
                     dataReq.isValid() ? dataReq.toString("HH:mm:ss") : QString(),
-                    grade,
-                    lido.leituraAtual,
                     ligacao,
                     d.numOS,
                     d.anoOS,
@@ -187,13 +186,27 @@ void gravaLinhaImp(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &
                     1,
                     mapa.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(mapa),
                     t.vImprimeCanhoto ? "S" : "N"};
-    if (t.os_form_grande.trimmed() == "3") {
+    if (!grade.isNull()) {
+        colunas << "campo02";
+        binds << grade;
+    }
+    if (comLeituras) {
+        colunas << "campo03";
+        binds << lido.leituraAtual;
+    }
+    if (comLeituras && t.os_form_grande.trimmed() == "3") {
         Atualiza_UltimasLeituras(c, t, d.codLigacao, d.dataRef);
         colunas << colunasLeiturasImp().split(", ");
         for (const QString &l : textosLeiturasImp(t))
             binds << l;
     }
     insereLinhaImp(c, t.nome, colunas, binds);
+}
+
+void gravaLinhaImp(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d, const QString &grade,
+                   const LidoLinhaImp &lido)
+{
+    linhaOSImp(c, t, d, grade, lido, true);
     preencheCadLoteImp(c, t, d.tipoRequerimento, d.numRequerimento, d.codLigacao, d.dataRef, d.numOS, d.anoOS, lido);
 }
 
@@ -204,6 +217,14 @@ void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &
     const LidoLinhaImp lido{gradeRotaImp(c, d.codLigacao), Atualiza_LeituraAtual(c, t, d.codLigacao, d.dataRef),
                             usuarioLinhaImp(c, d.codLigacao)};
     gravaLinhaImp(c, t, d, grade, lido);
+}
+
+void Grava_LinhaReimpressaoOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d, bool comLeituras)
+{
+    const LidoLinhaImp lido{std::nullopt,
+                            comLeituras ? Atualiza_LeituraAtual(c, t, d.codLigacao, d.dataRef) : QString(),
+                            usuarioLinhaImp(c, d.codLigacao)};
+    linhaOSImp(c, t, d, QVariant(), lido, comLeituras);
 }
 
 void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d)

@@ -77,6 +77,11 @@ void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &
 // The same, reading the grade itself (once for both rows).
 void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d);
 
+// The work-order row of a reprint, without its connection row: no grade,
+// and the month's reading and the readings lines only `comLeituras` (the
+// orders without request go without them).
+void Grava_LinhaReimpressaoOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d, bool comLeituras);
+
 // The notes printed on a work order: at most 150 characters.
 QString Monta_ObservacaoOS(const DadosLinhaOS &d);
 
