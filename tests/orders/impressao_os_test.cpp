@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -944,4 +945,112 @@ TEST_F(JanelaImpressaoOS, ADateReprintFromTheWindowPrintsMarkedRowsAndAudits)
                            {u8("REIMPRESSÃO")})
                   .toInt(),
               1);
+}
+
+// ---- automatic mode ----
+
+class AutomaticoImpressaoOS : public JanelaImpressaoOS {
+protected:
+    void SetUp() override
+    {
+        JanelaImpressaoOS::SetUp();
+        contas().exec("UPDATE Controle SET OpcAuto_OS = 'S'");
+    }
+    // The closing copy of February 2024 (the month before 202403).
+    void criaCopiaFechamento()
+    {
+        const db::Params &p = req().params();
+        if (p.backend == db::Backend::SQLite) {
+            QFile arq(p.sqliteFile("req022024"));
+            ASSERT_TRUE(arq.open(QIODevice::WriteOnly));
+        } else {
+            req().exec("CREATE SCHEMA " + p.pgSchema("req022024"));
+        }
+    }
+    void TearDown() override
+    {
+        const db::Params &p = req().params();
+        if (p.backend == db::Backend::SQLite)
+            QFile::remove(p.sqliteFile("req022024"));
+        else
+            req().exec("DROP SCHEMA IF EXISTS " + p.pgSchema("req022024"));
+        JanelaImpressaoOS::TearDown();
+    }
+};
+
+TEST(BancoFechamentoOS, IsTheCopyOfTheMonthBeforeTheProcessingMonth)
+{
+    EXPECT_EQ(FrmOS_Impressao::BancoFechamentoOS("202403"), "req022024");
+    EXPECT_EQ(FrmOS_Impressao::BancoFechamentoOS("202401"), "req122023");
+    EXPECT_EQ(FrmOS_Impressao::BancoFechamentoOS(""), "");
+}
+
+TEST_F(AutomaticoImpressaoOS, RunsOnTicksOneFourAndSevenAuditsEachAndStopsAsItWas)
+{
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    f->OptData_Reimpressao->setChecked(true);
+    // Without the closing copy the mode does not start, and says which copy.
+    r.responde(caixa::OK);
+    f->CmdModoAutomatico_Click();
+    EXPECT_TRUE(r.ultima().texto.contains("REQ022024")) << r.ultima().texto.toStdString();
+    EXPECT_FALSE(f->PnlModoAutomatico->isVisible() || f->Timer1->isActive());
+
+    criaCopiaFechamento();
+    r.limpa();
+    r.responde(caixa::OK);
+    f->CmdModoAutomatico_Click();
+    ASSERT_TRUE(f->Timer1->isActive());
+    EXPECT_EQ(f->Timer1->interval(), 60000);
+    EXPECT_TRUE(f->OptImpressao->isChecked());
+    EXPECT_FALSE(f->CmdImprimir->isEnabled() || f->LstTipo->isEnabled() || f->cmdfinalizar->isEnabled());
+
+    QList<int> rodadas;
+    for (int tick = 1; tick <= 7; ++tick) {
+        requerimento(tick, 2);
+        const int antes = auditorias(u8("PROCESSO AUTOMÁTICO, IMPRESSÃO"));
+        f->Timer1_Timer();
+        if (auditorias(u8("PROCESSO AUTOMÁTICO, IMPRESSÃO")) > antes)
+            rodadas << tick;
+    }
+    EXPECT_EQ(rodadas, (QList<int>{1, 4, 7}));
+    EXPECT_EQ(numerosOS(7), QList<int>{107}) << "every waiting request issued, with no question";
+    EXPECT_EQ(r.quantas(), 1) << r.textos().join(" / ").toStdString();
+    EXPECT_EQ(f->PnlMensagem->text(), u8("Aguardando...."));
+
+    f->CmdParar_Click();
+    EXPECT_FALSE(f->Timer1->isActive() || f->PnlModoAutomatico->isVisible());
+    EXPECT_TRUE(f->OptData_Reimpressao->isChecked());
+    EXPECT_TRUE(f->CmdImprimir->isEnabled() && f->LstTipo->isEnabled() && f->cmdfinalizar->isEnabled());
+}
+
+TEST_F(AutomaticoImpressaoOS, IsNotOfferedUnderTheReleaseAndAnInterruptedRunStopsIt)
+{
+    criaCopiaFechamento();
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "LiberaOSPrimeiraVia", 1, "SIM");
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    EXPECT_FALSE(f->CmdModoAutomatico->isEnabled());
+    f->CmdModoAutomatico_Click();
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_FALSE(f->Timer1->isActive());
+    f->close();
+    delete f.data();
+
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "LiberaOSPrimeiraVia", 1, u8("NÃO"));
+    ASSERT_TRUE(abre());
+    r.responde(caixa::OK);
+    f->CmdModoAutomatico_Click();
+    ASSERT_TRUE(f->Timer1->isActive());
+    // Another holder of Temporario3: the run is refused and the mode stops.
+    db::Reserva outra(contas());
+    ASSERT_TRUE(outra.segura("CTRL_TEMPORARIO3", "BloqReg = 1"));
+    requerimento(1, 2);
+    r.limpa();
+    r.responde(caixa::Cancel);
+    f->Timer1_Timer();
+    EXPECT_EQ(r.ultima().texto, "Processo interrompido...!");
+    EXPECT_FALSE(f->Timer1->isActive() || f->PnlModoAutomatico->isVisible());
+    EXPECT_TRUE(f->OptImpressao->isEnabled());
+    EXPECT_EQ(situacao(1), 2);
 }

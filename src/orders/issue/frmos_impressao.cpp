@@ -254,6 +254,9 @@ void FrmOS_Impressao::montaJanela()
     connect(CmdImprimir, &QPushButton::clicked, this, &FrmOS_Impressao::cmdImprimir_Click);
     connect(CmdListagem, &QPushButton::clicked, this, &FrmOS_Impressao::CmdListagem_Click);
     connect(cmdfinalizar, &QPushButton::clicked, this, &FrmOS_Impressao::cmdfinalizar_Click);
+    connect(CmdModoAutomatico, &QPushButton::clicked, this, &FrmOS_Impressao::CmdModoAutomatico_Click);
+    connect(CmdParar, &QPushButton::clicked, this, &FrmOS_Impressao::CmdParar_Click);
+    connect(Timer1, &QTimer::timeout, this, &FrmOS_Impressao::Timer1_Timer);
     OptImpressao->setChecked(true);
     resize(900, 620);
 }
@@ -343,8 +346,94 @@ void FrmOS_Impressao::Form_Load()
             eu->OptImpressao->setEnabled(true);
             eu->OptImpressao->setChecked(true);
             eu->OptImpressao_Click();
+            eu->CmdModoAutomatico->setEnabled(true);
         });
     }
+    // The automatic mode issues first issues: only while they are available.
+    CmdModoAutomatico->setEnabled(OptImpressao->isEnabled());
+}
+
+// ---- automatic mode ----
+
+QList<QWidget *> FrmOS_Impressao::travadosAutomatico() const
+{
+    QList<QWidget *> l{OptImpressao,          OptNumRequerimento_Reimpressao, MskNum_Requerimento,
+                       OptData_ref_Reimpressao, MskData_ref_Reimpressao,      OptData_Reimpressao,
+                       MskData_Reimpressao,   OptNumOS_Reimpressao,           OptImpressaoOSAgendada,
+                       MskDataAgendamentoOS,  MskOS_Inicial,                  MskOS_Final,
+                       LstTipo,               CmdImprimir,                    CmdListagem,
+                       CmdModoAutomatico,     cmdfinalizar};
+    // A CAB operator's group list stays locked on group 90 anyway.
+    if (estado().OperadorCAB == 0)
+        l << LstOrigem_OS << LstOrigemBairro_OS << LstSubOrigem_OS;
+    return l;
+}
+
+QString FrmOS_Impressao::BancoFechamentoOS(const QString &vRefAtual)
+{
+    const QDate inicio = QDate::fromString(vRefAtual + "01", "yyyyMMdd");
+    if (!inicio.isValid())
+        return {};
+    return "req" + inicio.addDays(-10).toString("MMyyyy");
+}
+
+void FrmOS_Impressao::CmdModoAutomatico_Click()
+{
+    if (automatico() || !OptImpressao->isEnabled())
+        return;
+    execucao.ctx.vInterrompido = false;
+    if (caixa::MsgBox(u("ATENÇÃO...! Esta opção inicia o processo de impressão automática da Ordem de Serviço. É "
+                        "necessário que a impressora esteja ligada e preparada para imprimir."),
+                      1 + caixa::Pergunta, u("Informação")) != caixa::OK)
+        return;
+    const QString banco = BancoFechamentoOS(controle.vRefAtual);
+    if (banco.isEmpty()) {
+        mensagemImpOS(u("Data do último fechamento não cadastrado. Verifique..!"));
+        return;
+    }
+    if (!ConexaoRequerimento().databaseExists(banco)) {
+        execucao.ctx.vInterrompido = true;
+        mensagemImpOS(u("Banco de dados do fechamento ") + banco.toUpper() + u(" não encontrado. Verifique...!"));
+        return;
+    }
+    opcaoAntesAutomatico_ = nullptr;
+    for (QRadioButton *o : {OptImpressao, OptImpressaoOSAgendada, OptNumRequerimento_Reimpressao,
+                            OptData_ref_Reimpressao, OptData_Reimpressao, OptNumOS_Reimpressao})
+        if (o->isChecked())
+            opcaoAntesAutomatico_ = o;
+    OptImpressao->setChecked(true);
+    for (QWidget *w : travadosAutomatico())
+        w->setEnabled(false);
+    PnlModoAutomatico->show();
+    vContadorTimer = 2;
+    Timer1->start(60000);
+}
+
+void FrmOS_Impressao::Timer1_Timer()
+{
+    const int valor = vContadorTimer++;
+    if (valor != 2 || emExecucao)
+        return;
+    PnlMensagem->setText(u("Processando..."));
+    cmdImprimir_Click();
+    // The run may have stopped the mode, or the window may be closing.
+    if (!automatico())
+        return;
+    PnlMensagem->setText(u("Aguardando...."));
+    vContadorTimer = 0;
+}
+
+void FrmOS_Impressao::CmdParar_Click()
+{
+    Timer1->stop();
+    vContadorTimer = 0;
+    for (QWidget *w : travadosAutomatico())
+        w->setEnabled(true);
+    // The option the clerk had, and a first issue still under the release.
+    if (opcaoAntesAutomatico_)
+        opcaoAntesAutomatico_->setChecked(true);
+    PnlModoAutomatico->hide();
+    caixa::Beep();
 }
 
 void FrmOS_Impressao::restauraSelecoes()
@@ -618,7 +707,8 @@ void FrmOS_Impressao::Executa_Impressao()
             foco->setFocus();
     };
 
-    if (OptImpressao->isChecked()) {
+    // An unattended run cannot wait for an answer.
+    if (OptImpressao->isChecked() && !automatico()) {
         ampulheta.reset();
         if (caixa::MsgBox(u("Atenção!!!\n\nEsta opção irá imprimir todas as Ordens de Serviços passíveis para "
                             "primeira impressão.\n\nDeseja prosseguir?"),
@@ -726,6 +816,8 @@ void FrmOS_Impressao::Executa_Impressao()
     if (ctx.vInterrompido) {
         caixa::Beep();
         mensagemImpOS(u("Processo interrompido...!"));
+        if (automatico())
+            CmdParar_Click();
         return;
     }
     if (automatico()) {

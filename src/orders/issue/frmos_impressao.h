@@ -15,7 +15,9 @@
 #include "platform/db/reserva.h"
 #include "platform/report/relatorio.h"
 
+#include <QList>
 #include <QPointer>
+#include <QRadioButton>
 #include <QWidget>
 #include <memory>
 
@@ -27,7 +29,6 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
-class QRadioButton;
 class QTimer;
 class QToolButton;
 
@@ -100,6 +101,13 @@ public:
     void SpbCopias_DownClick();
     void CmdListagem_Click();
     void cmdfinalizar_Click();
+    void CmdModoAutomatico_Click();
+    // One tick of Timer1 (60 s in the automatic mode): a run on the first
+    // tick and then on every third.
+    void Timer1_Timer();
+    void CmdParar_Click();
+    // "req" + mmyyyy of the closing before the processing month; empty without one.
+    static QString BancoFechamentoOS(const QString &vRefAtual);
 
     // The selections as the issue filters by them.
     FiltroListasOS filtroListas() const;
@@ -127,9 +135,11 @@ private:
     bool automatico() const;
     void auditaExecucao(const QString &texto);
     bool seguraTemporario3();
+    QList<QWidget *> travadosAutomatico() const;
 
     std::unique_ptr<db::Reserva> reservaTemp3_;
     bool descarregada_ = false;
+    QPointer<QRadioButton> opcaoAntesAutomatico_; // restored when the automatic mode stops
 };
 
 // Registers "Impr&essão" (mnuImpressaoOS) and the closing window's hand-off
