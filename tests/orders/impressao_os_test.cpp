@@ -1054,3 +1054,46 @@ TEST_F(AutomaticoImpressaoOS, IsNotOfferedUnderTheReleaseAndAnInterruptedRunStop
     EXPECT_TRUE(f->OptImpressao->isEnabled());
     EXPECT_EQ(situacao(1), 2);
 }
+
+// ---- orders sent to the remote system ----
+
+TEST_F(JanelaImpressaoOS, TheRemoteListShowsEachSentRequestsFirstOrderAndWhenItWasSent)
+{
+    auto fila = [&](qint32 num, const QString &ref, const QString &sit, const QString &memo = {}) {
+        insere(req(), "TempReqRemoto", {{"Num_requerimento", num}, {"data_ref", ref}, {"situacao", sit}, {"Memo01", memo}});
+    };
+    auto os = [&](qint32 req_, qint32 num, int ano, int dv) {
+        insere(req(), "OS",
+               {{"num_requerimento", req_}, {"data_ref_requerimento", kRefImpOS}, {"num_os", num}, {"ano_os", ano},
+                {"dv_os", dv}, {"tipo", 0}, {"Cod_ligacao", 0}, {"natureza", "CONSERTO"}, {"situacao", "0"}});
+    };
+    fila(1, kRefImpOS, "E");
+    fila(1, "L00001", "L", "05/03/2024 14:20:31 - Requerimento ENVIADO ao sistema remoto");
+    fila(2, kRefImpOS, "E"); // no order: no line
+    fila(3, kRefImpOS, "E"); // two orders, no log
+    fila(4, kRefImpOS, "0"); // not sent
+    os(1, 55, 2024, 7);
+    os(3, 61, 2024, 2);
+    os(3, 12, 2024, 9);
+    os(4, 70, 2024, 1);
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    r.responde(caixa::No); // to the preview
+    f->cmdReqRemoto_Click();
+    EXPECT_EQ(r.textos(), (QStringList{u8("Deseja enviar o arquivo de impressão direto para a impressora?"),
+                                       u8("Operação concluída.")}));
+    const QString texto = f->RptPrint.ultimoDocumento().texto();
+    EXPECT_TRUE(texto.contains("OS enviadas para requerimento remoto")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("552024-7")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("OS enviada para requerimento remoto em 05/03/2024 as 14:20:31"));
+    EXPECT_TRUE(texto.contains("122024-9 | OS enviada para requerimento remoto em  as\n")) << texto.toStdString();
+    EXPECT_FALSE(texto.contains("612024-2") || texto.contains("702024-1"));
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM " + f->vNomeTabelaTemp), 0);
+
+    // Cancel prints nothing and still says the operation is over.
+    r.limpa();
+    r.responde(caixa::Cancel);
+    f->cmdReqRemoto_Click();
+    EXPECT_EQ(r.ultima().texto, u8("Operação concluída."));
+    EXPECT_EQ(r.quantas(), 2);
+}

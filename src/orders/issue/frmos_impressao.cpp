@@ -11,6 +11,7 @@
 #include "common/pontes_os.h"
 #include "common/regras.h"
 #include "common/relatorio.h"
+#include "common/sqltexto.h"
 #include "common/trabalho.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
@@ -257,6 +258,7 @@ void FrmOS_Impressao::montaJanela()
     connect(CmdModoAutomatico, &QPushButton::clicked, this, &FrmOS_Impressao::CmdModoAutomatico_Click);
     connect(CmdParar, &QPushButton::clicked, this, &FrmOS_Impressao::CmdParar_Click);
     connect(Timer1, &QTimer::timeout, this, &FrmOS_Impressao::Timer1_Timer);
+    connect(cmdReqRemoto, &QPushButton::clicked, this, &FrmOS_Impressao::cmdReqRemoto_Click);
     OptImpressao->setChecked(true);
     resize(900, 620);
 }
@@ -421,6 +423,38 @@ void FrmOS_Impressao::Timer1_Timer()
         return;
     PnlMensagem->setText(u("Aguardando...."));
     vContadorTimer = 0;
+}
+
+void FrmOS_Impressao::cmdReqRemoto_Click()
+{
+    Estado &e = estado();
+    db::Connection &req = ConexaoRequerimento();
+    Protecao p;
+    if (p([&] { MontaListaReqRemotoOS(req, vNomeTabelaTemp); })) {
+        const int destino = Pergunta_DestinoImpressao();
+        if (destino < 0) {
+            execucao.ctx.vInterrompido = true;
+        } else {
+            p([&] {
+                RptPrint.Reset();
+                RptPrint.setReportFileName(e.DirExe_Requerimento + "\\requerimentoRemotoCritica.rpt");
+                RptPrint.setDataFile(0, Monta_NomeTabela(e.NomeBancodeDados_Requerimento, vNomeTabelaTemp));
+                for (int i = 1; i <= 7; ++i)
+                    RptPrint.setDataFile(i, QString());
+                Conecta_Relatorio(RptPrint);
+                Define_SubRelatorioImpressao(RptPrint, "Cabec");
+                RptPrint.setCopiesToPrinter(1);
+                RptPrint.setDestination(destino);
+                if (!gPdfTesteImpOS.isEmpty()) {
+                    RptPrint.setDestination(rpt::Relatorio::Arquivo);
+                    RptPrint.setPrintFileName(gPdfTesteImpOS);
+                }
+                RptPrint.PrintReport();
+            });
+        }
+        mensagemImpOS(u("Operação concluída."), caixa::Informacao);
+    }
+    p([&] { req.exec("DELETE FROM " + tabReq(req, vNomeTabelaTemp)); });
 }
 
 void FrmOS_Impressao::CmdParar_Click()

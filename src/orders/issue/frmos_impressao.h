@@ -106,6 +106,8 @@ public:
     // tick and then on every third.
     void Timer1_Timer();
     void CmdParar_Click();
+    // Prints the list of the orders sent to the remote system.
+    void cmdReqRemoto_Click();
     // "req" + mmyyyy of the closing before the processing month; empty without one.
     static QString BancoFechamentoOS(const QString &vRefAtual);
 

@@ -222,4 +222,30 @@ void OS_ARevelia_Reimpressao(db::Connection &req, ExecucaoOS &e)
     }
 }
 
+int MontaListaReqRemotoOS(db::Connection &req, const QString &tabela)
+{
+    req.exec("DELETE FROM " + tabReq(req, tabela));
+    const QString fila = tabReq(req, "TempReqRemoto");
+    int n = 0;
+    for (const db::Row &f : req.query("SELECT Num_requerimento, data_ref FROM " + fila +
+                                      " WHERE situacao = 'E' ORDER BY data_ref, Num_requerimento")) {
+        const db::Rows os = req.query("SELECT num_os, ano_os, dv_os FROM " + tabReq(req, "OS") +
+                                          " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                          "ORDER BY ano_os, num_os LIMIT 1",
+                                      {f.value("Num_requerimento"), f.text("data_ref")});
+        if (os.isEmpty())
+            continue;
+        const db::Rows log = req.query("SELECT Memo01 FROM " + fila + " WHERE Num_requerimento = ? AND situacao = 'L' AND " +
+                                           req.dialect().ciLike("Memo01", "'%enviado%'") + " ORDER BY data_ref",
+                                       {f.value("Num_requerimento")});
+        const QString quando = log.isEmpty() ? QString() : log.front().text("Memo01").left(19);
+        const db::Row &o = os.front();
+        req.exec("INSERT INTO " + tabReq(req, tabela) + " (indice, campo01, campo10) VALUES (?, ?, ?)",
+                 {QString::number(++n).rightJustified(10, '0'),
+                  o.text("num_os") + o.text("ano_os") + "-" + o.text("dv_os"),
+                  "OS enviada para requerimento remoto em " + quando.left(10) + " as " + quando.mid(11, 8)});
+    }
+    return n;
+}
+
 } // namespace rq

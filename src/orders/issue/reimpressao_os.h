@@ -47,4 +47,9 @@ ResultadoReimpressaoOS OS_Reimpressao(db::Connection &req, ExecucaoOS &e, const 
 // transaction, so a failure keeps every mark.
 void OS_ARevelia_Reimpressao(db::Connection &req, ExecucaoOS &e);
 
+// The list of requests sent to the remote system (queue rows 'E'): one row
+// per request that has an order (its first by year and number), with the
+// time of its sending log. Empties the table first; returns the rows written.
+int MontaListaReqRemotoOS(db::Connection &req, const QString &tabela);
+
 } // namespace rq
