@@ -1097,3 +1097,36 @@ TEST_F(JanelaImpressaoOS, TheRemoteListShowsEachSentRequestsFirstOrderAndWhenItW
     EXPECT_EQ(r.ultima().texto, u8("Operação concluída."));
     EXPECT_EQ(r.quantas(), 2);
 }
+
+TEST_F(JanelaImpressaoOS, ARequestToIssueWithoutAClosingMonthSaysSoAndAReprintInsideACallersTransactionIsASavepoint)
+{
+    requerimento(1, 2);
+    contas().exec("UPDATE Controle SET Data_ult_fech_Requerimento = ''");
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    r.responde(caixa::OK); // the load's notice
+    f->OptNumRequerimento_Reimpressao->setChecked(true);
+    f->MskNum_Requerimento->setText("000001032024");
+    r.limpa();
+    f->cmdImprimir_Click();
+    EXPECT_EQ(r.ultima().texto, u8("Data do último fechamento não cadastrado. Verifique..!"));
+    EXPECT_TRUE(numerosOS(1).isEmpty());
+
+    // The closing window's transaction outlives the reprint it drives.
+    insere(req(), "OS",
+           {{"num_requerimento", 1}, {"data_ref_requerimento", kRefImpOS}, {"num_os", 88}, {"ano_os", 2024},
+            {"dv_os", 1}, {"tipo", 0}, {"Cod_ligacao", 0}, {"natureza", "CONSERTO DE REDE"},
+            {"data_os_emissao", hojeMais(-1)}, {"situacao", "0"}});
+    {
+        db::Transaction t(req());
+        req().exec("UPDATE Requerimento SET observacaoReq = 'DO FECHAMENTO' WHERE num_requerimento = 1");
+        f->ChamaLostMaskNumRequerimento();
+        r.limpa();
+        r.responde(caixa::Yes);
+        f->cmdImprimir_Click();
+        EXPECT_EQ(r.ultima().texto, u8("Término da impressão."));
+        t.commit();
+    }
+    EXPECT_EQ(req().scalar("SELECT observacaoReq FROM Requerimento WHERE num_requerimento = 1").toString(),
+              "DO FECHAMENTO");
+}

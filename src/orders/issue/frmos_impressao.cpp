@@ -887,6 +887,12 @@ bool FrmOS_Impressao::seguraTemporario3()
 {
     if (reservaTemp3_)
         return true;
+    // Inside a caller's transaction (the closing window) an embedded database
+    // is already locked whole until that caller ends, Temporario3 included;
+    // a hold through another connection would only wait for it.
+    db::Connection &req = ConexaoRequerimento();
+    if (req.transactionDepth() > 0 && req.params().backend == db::Backend::SQLite)
+        return true;
     reservaTemp3_ = std::make_unique<db::Reserva>(ConexaoContas());
     db::Reserva &r = *reservaTemp3_;
     Protecao p;
