@@ -922,6 +922,13 @@ TEST_F(ReimpressaoOSTeste, WaitingOrdersWithoutRequestJoinTheFirstIssueAndLoseTh
     e.ctx.filtro.grupos = {1};
     OS_Impressao(req(), e);
     EXPECT_TRUE(impressas().isEmpty());
+
+    // No request to issue: the waiting order still comes.
+    e = execucao();
+    OS_Impressao(req(), e);
+    EXPECT_EQ(e.selecionados, 0);
+    EXPECT_EQ(impressas(), QList<int>{301});
+    EXPECT_TRUE(DeveImprimirOS(e));
 }
 
 TEST_F(JanelaImpressaoOS, ADateReprintFromTheWindowPrintsMarkedRowsAndAudits)
