@@ -203,7 +203,7 @@ void OS_ARevelia_Reimpressao(db::Connection &req, ExecucaoOS &e)
             const qint32 num = qint32(os.integer("num_requerimento"));
             const QString ref = os.text("data_ref_requerimento");
             const std::optional<db::Row> lido = requerimentoReimp(req, num, ref);
-            // A order that fails a list test keeps its mark for a later run.
+            // An order that fails a list test keeps its mark for a later run.
             if (!lido || !passaListasReimp(req, e, *lido))
                 continue;
             const DadosLinhaOS d = dadosLinhaReimp(os, *lido);
