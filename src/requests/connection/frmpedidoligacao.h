@@ -12,6 +12,7 @@
 
 #include "common/chavestipo.h"
 #include "platform/db/dinheiro.h"
+#include "requests/connection/gravacao_pedido.h"
 #include "requests/connection/pedidoligacao.h"
 
 #include <QHash>
@@ -207,6 +208,24 @@ public:
     bool Verifica_ServicoAux();
     // Connection types (frmpedidoligacao_ligacao.cpp).
     void AtualizaTipo_Ligacao(qint64 vcod_tipo_ligacao, bool vAdicionar);
+
+    // Record writer (frmpedidoligacao_gravacao.cpp): copies the screen into
+    // one group of tables per call (1 request, 2 connection order, 3 budget,
+    // 4 connection types, 5 protocol, 6 slip) on the connection that holds
+    // the caller's transaction. A failure sets vErroOrcamento and keeps its
+    // description in vFalhaGravacao; no box is shown while the caller holds
+    // its transaction: it rolls back, then reports through Trata_Erro.
+    qint32 vNum_Requerimento = 0; // the request on screen, set by the saving or the loading
+    QString vData_ref_Requerimento;
+    qint32 vNum_Pedido = 0;
+    QString vFalhaGravacao;
+    // The slip group (mode 6), which the saving supplies.
+    std::function<void(FrmPedidoLigacao &, db::Connection &)> Grava_Conta;
+    void Atualiza_campos(int vTipo, bool vExcluiReg);
+    ligacao::DadosPedido DadosGravacao() const;
+    // The characters typed in a masked box, position by position, blanks
+    // where nothing was typed (the lot box is read by position).
+    static QString PosicoesDigitadas(const QLineEdit *caixa);
 
     // The street model the five street lists share.
     QStandardItemModel *modeloLogradouros() const { return logradouros_; }
