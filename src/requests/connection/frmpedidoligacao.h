@@ -116,8 +116,8 @@ public:
     // Registers the two hand-backs of the customer search ("FrmPedidoLigacao"
     // and "FrmPedidoLigacaoMacro").
     static void RegistraRetornos();
-    // The map check of the service address; what the map issue sets.
-    std::function<void(FrmPedidoLigacao &)> PosicionamentoGEO;
+    // Positions the map window on the service address (or redraws it) while
+    // the map is on and open for this window.
     void verificarPosicionamentoGEO();
     // The street code of a street list's choice; 0 for none.
     static qint64 CodigoRua(const QComboBox *lista);
@@ -252,6 +252,7 @@ public slots:
     void CmdLocalizar_Click();
     void cmdAddRemoveMacros_Click(int indice);
     void LstLigacoesMacro_DblClick();
+    void cmdFuncoesPelvora_Click();
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -308,6 +309,13 @@ private:
     void regraLigacaoMacro();
     void cadastraLogradouro(QComboBox *destino, const QString &pergunta, const QString &tipoEndereco);
     void preencheInscricoes(qint32 codLigacao, bool pergunta);
+    void referenciasServico(const QString &numero);
+    // Map window (frmpedidoligacao_cliente.cpp).
+    bool mapaServeEsta();
+    void Exibe_Mapa();
+    void abreMapa();
+    // comNumero: leaving the number box (an empty number searches with mode 0).
+    void posicionaMapa(bool comNumero);
     void escolheCobrarResiduo(const std::optional<QString> &lixo, bool semInscricao);
 
     bool carregada_ = false;
