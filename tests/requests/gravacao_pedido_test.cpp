@@ -109,12 +109,7 @@ protected:
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         db::Connection &c = contas();
         c.exec("UPDATE Controle SET Tabela_lixo = 2, UtilizaTabAdicional = 7");
-        insere(c, "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 1}});
-        insere(c, "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
-        insere(c, "logradouro", {{"cod_logradouro", 1}, {"tipo", "RUA"}, {"nome_logradouro", u8("SÃO JOÃO")},
-                                 {"cod_bairro", 1}, {"situacao", "A"}});
-        insere(c, "logradouro", {{"cod_logradouro", 2}, {"tipo", "AVENIDA"}, {"nome_logradouro", "BRASIL"},
-                                 {"cod_bairro", 1}, {"situacao", "A"}});
+        duasRuas();
         insere(c, "banco", {{"cod_banco", 1}, {"cod_agencia", 42}, {"nome_banco", "BANCO"}, {"nome_agencia", "AG"}});
         insere(c, "MaterialRedeRamal", {{"codigo", 3}, {"tipo", 1}, {"descricao", "PVC"}});
         insere(c, "MaterialRedeRamal", {{"codigo", 5}, {"tipo", 4}, {"descricao", "PASSEIO"}});

@@ -24,12 +24,7 @@ protected:
     void SetUp() override
     {
         PedidoLigacaoJanela::SetUp();
-        db::Connection &c = contas();
-        insere(c, "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 1}});
-        insere(c, "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
-        for (int cod : {1, 2})
-            insere(c, "logradouro", {{"cod_logradouro", cod}, {"tipo", "RUA"}, {"nome_logradouro", u8("SÃO JOÃO")},
-                                     {"cod_bairro", 1}, {"situacao", "A"}});
+        duasRuas();
         tipo(40, "LIGACAO DE AGUA");
     }
     void TearDown() override
