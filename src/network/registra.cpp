@@ -61,6 +61,16 @@ void Registra()
         if (FrmMapaPelvora *f = FrmMapaPelvora::aberta())
             f->fecharTelaMapa();
     });
+
+    // The window the map serves now, answered in the asking widget's property
+    // "vvFormChamada" (empty without a map window): a request window takes
+    // the map back when another window took it over.
+    registraAcaoValores("FrmExibePelvora.vvFormChamada", [](const QStringList &, QWidget *chamador) {
+        if (!chamador)
+            return;
+        FrmExibePelvora *f = FrmExibePelvora::aberta();
+        chamador->setProperty("vvFormChamada", f ? f->vvFormChamada : QString());
+    });
 }
 
 } // namespace rq::network

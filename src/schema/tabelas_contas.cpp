@@ -1250,7 +1250,9 @@ void contasParte3(Registro &r)
         .col("macro", Int())
         .col("NaoConformidade", VarChar(255))
         .col("DataInclusaoDados", DateTime())
-        .chave({"cod_ligacao"});
+        // A connection order's row waits with cod_ligacao 0 until the
+        // transfer gives it its connection: several share that code.
+        .indice("idx_dau02_ligacao", {"cod_ligacao"});
 
     r.tabela(Banco::Contas, "DadosAdicionaisUsuario03")
         .col("Cod_ligacao", Int(), true)

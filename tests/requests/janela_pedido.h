@@ -11,6 +11,8 @@
 #include "requests/registra.h"
 #include "support/fixture.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMdiArea>
 
 #include <memory>
@@ -61,6 +63,17 @@ protected:
     {
         LeGrava_ControleTelas(true, requerimentos ? estado().Sistema_Requerimento : estado().Sistema_Contas, tela,
                               indice, valor);
+    }
+    // Two streets of one district: 1 "SÃO JOÃO" and 2 "BRASIL".
+    void duasRuas()
+    {
+        db::Connection &c = contas();
+        insere(c, "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 1}});
+        insere(c, "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+        insere(c, "logradouro", {{"cod_logradouro", 1}, {"tipo", "RUA"}, {"nome_logradouro", QString::fromUtf8("SÃO JOÃO")},
+                                 {"cod_bairro", 1}, {"situacao", "A"}});
+        insere(c, "logradouro", {{"cod_logradouro", 2}, {"tipo", "AVENIDA"}, {"nome_logradouro", "BRASIL"},
+                                 {"cod_bairro", 1}, {"situacao", "A"}});
     }
     FrmPedidoLigacao *abre()
     {

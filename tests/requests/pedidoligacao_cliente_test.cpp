@@ -44,12 +44,7 @@ protected:
         PedidoLigacaoJanela::SetUp();
         db::Connection &c = contas();
         c.exec("UPDATE Controle SET Tabela_lixo = 2, nivel_integ_sist = '1'");
-        insere(c, "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 1}});
-        insere(c, "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
-        insere(c, "logradouro", {{"cod_logradouro", 1}, {"tipo", "RUA"}, {"nome_logradouro", u8("SÃO JOÃO")},
-                                 {"cod_bairro", 1}, {"situacao", "A"}});
-        insere(c, "logradouro", {{"cod_logradouro", 2}, {"tipo", "AVENIDA"}, {"nome_logradouro", "BRASIL"},
-                                 {"cod_bairro", 1}, {"situacao", "A"}});
+        duasRuas();
         usuario(7, {{"dv_ligacao", 4}, {"nome", u8("José d'Ávila")}, {"nome_proprietario", "ANA PROPRIA"},
                     {"situacao", "A"}, {"end_imo", 1}, {"num_imo", "12"}, {"compl_imo", " CASA 2 "}, {"end_corr", 2},
                     {"num_corr", "30"}, {"telefone", "1133334444"}, {"email", "jose@exemplo.com"},

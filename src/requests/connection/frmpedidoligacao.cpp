@@ -504,6 +504,7 @@ void FrmPedidoLigacao::montaBotoes(QWidget *faixa)
     ChkManterDados = new QCheckBox(u("Manter dados na tela"), this);
     ChkManterDados->setObjectName("ChkManterDados");
     l->addWidget(ChkManterDados);
+    connect(cmdFuncoesPelvora, &QPushButton::clicked, this, &FrmPedidoLigacao::cmdFuncoesPelvora_Click);
     connect(CmdDiversos, &QPushButton::clicked, this, &FrmPedidoLigacao::CmdDiversos_Click);
     connect(CmdLimparTela, &QPushButton::clicked, this, &FrmPedidoLigacao::CmdLimparTela_Click);
     connect(CmdConsulta, &QPushButton::clicked, this, &FrmPedidoLigacao::CmdConsulta_Click);
@@ -517,7 +518,7 @@ void FrmPedidoLigacao::montaBotoes(QWidget *faixa)
         {CmdConvenioAdd, "FrmcadusDadosAdicionais03"},   {CmdAdicionarMatRamalAgua, "Frmcadusuario_AdicMat"},
         {CmdAdicionarMatRedeAgua, "Frmcadusuario_AdicMat"}, {CmdAdicionarMatRamalEsgo, "Frmcadusuario_AdicMat"},
         {CmdAdicionarMatRedeEsgo, "Frmcadusuario_AdicMat"}, {CmdAdicionarRefRedeAgua, "Frmcadusuario_AdicMat"},
-        {CmdAdicionarRefRedeEsgoto, "Frmcadusuario_AdicMat"}, {cmdFuncoesPelvora, "FrmPelvora"},
+        {CmdAdicionarRefRedeEsgoto, "Frmcadusuario_AdicMat"},
     };
     for (const auto &[botao, nome] : outras) {
         const QString janela = nome, texto = botao->objectName();
@@ -708,6 +709,11 @@ void FrmPedidoLigacao::Carrega()
     LblDataAgendamentoOS->setVisible(agenda);
     cmdFuncoesPelvora->hide();
     vvExibirPelvora = false;
+    // The map window clears the flag of the window it served when it unloads.
+    registraAcao("vvExibirPelvora.FRMPEDIDOLIGACAO", [eu = QPointer<FrmPedidoLigacao>(this)] {
+        if (eu)
+            eu->vvExibirPelvora = false;
+    });
     if (LeControle("CONTROLE", 196).trimmed() == "SIM") {
         vUsaPelvora = true;
         cmdFuncoesPelvora->show();
@@ -1212,6 +1218,9 @@ void FrmPedidoLigacao::Form_Unload()
         return;
     Fecha_Tab();
     fechaOrcamento();
+    // The map window closes with this window only while it serves it.
+    if (vUsaPelvora && vvExibirPelvora && mapaServeEsta())
+        executaAcao("FrmExibePelvora.fecharJanela");
     Estado &e = estado();
     e.TelaPedidoLigacaoAberta = false;
     if (e.TelaAbertaPedidoLigacao == this)

@@ -12,6 +12,7 @@
 
 #include "common/chavestipo.h"
 #include "platform/db/dinheiro.h"
+#include "requests/connection/gravacao_pedido.h"
 #include "requests/connection/pedidoligacao.h"
 
 #include <QHash>
@@ -115,8 +116,8 @@ public:
     // Registers the two hand-backs of the customer search ("FrmPedidoLigacao"
     // and "FrmPedidoLigacaoMacro").
     static void RegistraRetornos();
-    // The map check of the service address; what the map issue sets.
-    std::function<void(FrmPedidoLigacao &)> PosicionamentoGEO;
+    // Positions the map window on the service address (or redraws it) while
+    // the map is on and open for this window.
     void verificarPosicionamentoGEO();
     // The street code of a street list's choice; 0 for none.
     static qint64 CodigoRua(const QComboBox *lista);
@@ -208,6 +209,24 @@ public:
     // Connection types (frmpedidoligacao_ligacao.cpp).
     void AtualizaTipo_Ligacao(qint64 vcod_tipo_ligacao, bool vAdicionar);
 
+    // Record writer (frmpedidoligacao_gravacao.cpp): copies the screen into
+    // one group of tables per call (1 request, 2 connection order, 3 budget,
+    // 4 connection types, 5 protocol, 6 slip) on the connection that holds
+    // the caller's transaction. A failure sets vErroOrcamento and keeps its
+    // description in vFalhaGravacao; no box is shown while the caller holds
+    // its transaction: it rolls back, then reports through Trata_Erro.
+    qint32 vNum_Requerimento = 0; // the request on screen, set by the saving or the loading
+    QString vData_ref_Requerimento;
+    qint32 vNum_Pedido = 0;
+    QString vFalhaGravacao;
+    // The slip group (mode 6), which the saving supplies.
+    std::function<void(FrmPedidoLigacao &, db::Connection &)> Grava_Conta;
+    void Atualiza_campos(int vTipo, bool vExcluiReg);
+    ligacao::DadosPedido DadosGravacao() const;
+    // The characters typed in a masked box, position by position, blanks
+    // where nothing was typed (the lot box is read by position).
+    static QString PosicoesDigitadas(const QLineEdit *caixa);
+
     // The street model the five street lists share.
     QStandardItemModel *modeloLogradouros() const { return logradouros_; }
     bool carregada() const { return carregada_; }
@@ -233,6 +252,7 @@ public slots:
     void CmdLocalizar_Click();
     void cmdAddRemoveMacros_Click(int indice);
     void LstLigacoesMacro_DblClick();
+    void cmdFuncoesPelvora_Click();
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -289,6 +309,13 @@ private:
     void regraLigacaoMacro();
     void cadastraLogradouro(QComboBox *destino, const QString &pergunta, const QString &tipoEndereco);
     void preencheInscricoes(qint32 codLigacao, bool pergunta);
+    void referenciasServico(const QString &numero);
+    // Map window (frmpedidoligacao_cliente.cpp).
+    bool mapaServeEsta();
+    void Exibe_Mapa();
+    void abreMapa();
+    // comNumero: leaving the number box (an empty number searches with mode 0).
+    void posicionaMapa(bool comNumero);
     void escolheCobrarResiduo(const std::optional<QString> &lixo, bool semInscricao);
 
     bool carregada_ = false;

@@ -19,6 +19,7 @@
 #include "search/frmlocalizar_usuario.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -93,6 +94,7 @@ void FrmPedidoLigacao::instalaCliente()
     regrasSaida_.insert(CmbPossuiLigacao, [this] { regraPossuiLigacao(); });
     regrasSaida_.insert(CmbEnd_requerente, [this] { regraEndRequerente(); });
     regrasSaida_.insert(Mskend_num_servico, [this] { regraNumServico(); });
+    regrasSaida_.insert(Cmbend_servico, [this] { verificarPosicionamentoGEO(); });
 
     // The street-register buttons, beside the lists they serve.
     struct Botao {
@@ -212,10 +214,78 @@ void FrmPedidoLigacao::CmdLocalizar_Click()
     vLocalizarPreparado = true;
 }
 
-void FrmPedidoLigacao::verificarPosicionamentoGEO()
+// ---- map of the service address ----
+// The map window lives in another area: it is reached through the window
+// registry (network/registra), which answers the name of the window it
+// serves in this window's property "vvFormChamada".
+
+namespace {
+
+const char *kMapaPL = "FrmPedidoLigacao";
+// The map window's width, and the gap beside this window, in twips.
+constexpr int kLarguraMapa = 9135, kFolgaMapa = 10, kTwipsPorPixel = 15;
+
+} // namespace
+
+bool FrmPedidoLigacao::mapaServeEsta()
 {
-    if (PosicionamentoGEO)
-        PosicionamentoGEO(*this);
+    setProperty("vvFormChamada", QString());
+    executaAcaoValores("FrmExibePelvora.vvFormChamada", {}, this);
+    return property("vvFormChamada").toString() == kMapaPL;
+}
+
+void FrmPedidoLigacao::Exibe_Mapa()
+{
+    abreMapa();
+    if (!Cmbend_servico->currentText().trimmed().isEmpty() || !TxtNum_Requerimento->text().trimmed().isEmpty())
+        verificarPosicionamentoGEO();
+}
+
+void FrmPedidoLigacao::abreMapa()
+{
+    QCoreApplication::processEvents();
+    // This window and the map stand side by side, centred.
+    QWidget *moldura = parentWidget() ? parentWidget() : this;
+    const QWidget *area = moldura->parentWidget();
+    const int livre = area ? area->width() : moldura->width();
+    const int x = (livre - (moldura->width() + (kFolgaMapa + kLarguraMapa) / kTwipsPorPixel)) / 2;
+    moldura->move(qMax(0, x), moldura->y());
+    const int esquerda = (moldura->x() + moldura->width()) * kTwipsPorPixel + kFolgaMapa;
+    executaAcaoValores("FrmExibePelvora", {kMapaPL, u("Pedido de ligação"), "0", QString::number(esquerda),
+                                           QString::number(moldura->y() * kTwipsPorPixel), "1"});
+    vvExibirPelvora = true;
+}
+
+void FrmPedidoLigacao::posicionaMapa(bool comNumero)
+{
+    if (!vUsaPelvora || !vvExibirPelvora)
+        return;
+    if (!mapaServeEsta())
+        abreMapa();
+    const qint64 rua = CodigoRua(Cmbend_servico);
+    if (Cmbend_servico->currentText().trimmed().isEmpty() || rua <= 0) {
+        executaAcao("FrmExibePelvora.recompose");
+        return;
+    }
+    const QString numero = Digitado(Mskend_num_servico).trimmed();
+    // Leaving the number box with nothing typed searches the street with mode 0.
+    const bool semNumero = numero.isEmpty();
+    const QString modo = comNumero && semNumero ? "0" : "2";
+    executaAcaoValores("FrmExibePelvora.exibirLigacaoPelvora_Req",
+                       {TxtNum_Requerimento->text().trimmed(), QString::number(rua),
+                        QString::number(semNumero ? 0 : fixo::ValorNumerico(numero)), modo});
+}
+
+void FrmPedidoLigacao::verificarPosicionamentoGEO() { posicionaMapa(false); }
+
+void FrmPedidoLigacao::cmdFuncoesPelvora_Click()
+{
+    if (!vvExibirPelvora) {
+        Exibe_Mapa();
+        return;
+    }
+    executaAcaoValores("FrmExibePelvora", {kMapaPL, u("Pedido de ligação"), "0", "0", "0", "1"});
+    executaAcao("FrmExibePelvora.recompose");
 }
 
 // ---- leave-field rules ----
@@ -294,6 +364,12 @@ void FrmPedidoLigacao::regraNumServico()
         devolveFoco(Mskend_num_servico, 1);
         return;
     }
+    referenciasServico(numero);
+    posicionaMapa(true);
+}
+
+void FrmPedidoLigacao::referenciasServico(const QString &numero)
+{
     const qint64 rua = CodigoRua(Cmbend_servico);
     if (rua <= 0)
         return;

@@ -205,8 +205,7 @@ void FrmPedidoLigacao::Define_Valor(db::Dinheiro valor, db::Dinheiro &parcelado,
         CmbTipo_cobranca->currentText(), valor, porcentagem,
         requests::LeValor(Txtdesconto->text()).value_or(db::Dinheiro()), int(fixo::ValorNumerico(TxtParcelas->text())));
     parcelado = r.parcelado;
-    const QString t = CmbTipo_cobranca->currentText().trimmed();
-    if (ehImediataEOS(t) || t == u("Cobrança imediata/parcelada") || t == u("Cobrança efetuada no Ruvado v Eroriza"))
+    if (ligacao::CobraPrimeiraParcela(CmbTipo_cobranca->currentText()))
         primeira = r.primeira;
 }
 

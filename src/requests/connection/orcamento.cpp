@@ -323,6 +323,12 @@ ValorDividido DefineValor(const QString &tipoCobranca, db::Dinheiro valor, db::D
     return r;
 }
 
+bool CobraPrimeiraParcela(const QString &tipoCobranca)
+{
+    const QString t = tipoCobranca.trimmed();
+    return ehCobrancaParcelada(t) || t == u("Cobrança imediata e OS parcelada");
+}
+
 db::Dinheiro PercentualEntrada(db::Dinheiro entrada, db::Dinheiro aPagar)
 {
     return requests::escala(entrada, kCem, aPagar, 4);

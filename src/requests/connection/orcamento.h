@@ -116,6 +116,8 @@ struct ValorDividido {
 };
 ValorDividido DefineValor(const QString &tipoCobranca, db::Dinheiro valor, db::Dinheiro porcentagem,
                           db::Dinheiro desconto, int parcelas);
+// True when the charging type gives a line a first-instalment value.
+bool CobraPrimeiraParcela(const QString &tipoCobranca);
 // The entry as a percentage of the amount to pay (four decimals); 0 when
 // the amount is 0.
 db::Dinheiro PercentualEntrada(db::Dinheiro entrada, db::Dinheiro aPagar);
