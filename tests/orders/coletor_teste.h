@@ -45,6 +45,18 @@ public:
         c.EquipeColetor = "5";
     }
 
+    // Fresh databases and folders for the next case of a table.
+    void recomeca()
+    {
+        TearDown();
+        if (!usaPostgres())
+            for (const char *n : {"CONTAS", "REQUERIM"})
+                QFile::remove(params.sqliteFile(n));
+        for (const char *p : {"contas", "arquivos", "online", "imagens", "gerenciador"})
+            QDir(pasta(p)).removeRecursively();
+        indice = 0;
+        SetUp();
+    }
     QString pasta(const QString &p) const { return QDir(dir.path()).filePath(p); }
     QString interface(bool online = false) const
     {
