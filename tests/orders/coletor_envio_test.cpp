@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QThread>
 #include <atomic>
 #include <stdexcept>
