@@ -166,6 +166,34 @@ TEST_F(EnvioColetorTeste, TwoWorkstationsDrawingAtOnceGetDifferentNumbers)
     EXPECT_EQ(situacaoLote(2, "202407"), "0|0|6");
 }
 
+TEST_F(EnvioColetorTeste, TwoOnLineSendsAtOnceCountBothOrders)
+{
+    lote(7, "202405", 5, 0, 3);
+    const QDateTime agora = dia(2, 7, 2024);
+    std::atomic<int> outro{0};
+    std::atomic<bool> comecou{false};
+    int meu = 0;
+    {
+        db::Transaction t(contas());
+        meu = SomaOrdemLoteAberto(contas(), "5", agora)->qtde;
+        std::thread ws([&] {
+            auto c = outraConexao("CONTAS", "REQUERIM");
+            comecou = true;
+            db::Transaction t2(*c);
+            outro = SomaOrdemLoteAberto(*c, "5", agora)->qtde;
+            t2.commit();
+        });
+        while (!comecou)
+            QThread::msleep(5);
+        QThread::msleep(300);
+        t.commit();
+        ws.join();
+    }
+    EXPECT_EQ(meu, 4);
+    EXPECT_EQ(outro, 5);
+    EXPECT_EQ(situacaoLote(7, "202405"), "0|5|5");
+}
+
 TEST_F(EnvioColetorTeste, OnLineJoinsTheTeamsOpenBatchOfAnEarlierMonth)
 {
     lote(7, "202405", 5, 0, 3);
