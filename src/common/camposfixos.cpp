@@ -41,6 +41,16 @@ QString AlinhaDireita(const QString &texto, int largura)
     return texto.rightJustified(largura, ' ', true);
 }
 
+QString Formata_Campo(const QString &texto, QChar preenche, int largura, bool direita)
+{
+    if (largura <= 0)
+        return {};
+    const QString t = texto.trimmed();
+    if (t.size() >= largura)
+        return texto.left(largura);
+    return direita ? t.rightJustified(largura, preenche) : t.leftJustified(largura, preenche);
+}
+
 int comprimento(const Layout &layout)
 {
     int fim = 0;

@@ -25,6 +25,10 @@ inline QString Zeros(qint64 n, int digitos) { return zeros(n, digitos); }
 // Cut to the width and padded with blanks on the right / on the left.
 QString Ajusta(const QString &texto, int largura);
 QString AlinhaDireita(const QString &texto, int largura);
+// A text field of exactly `largura` characters: a trimmed text that fits is
+// padded with `preenche` on the right (on the left when `direita`); one that
+// does not fit keeps the first characters of the untrimmed text.
+QString Formata_Campo(const QString &texto, QChar preenche, int largura, bool direita = false);
 
 enum class Tipo { Texto, Numero };
 

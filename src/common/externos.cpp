@@ -119,7 +119,15 @@ qint64 Executa_Aguarda(const QString &linhaComando, int estiloJanela, int timeou
     if (partes.isEmpty())
         return 0;
     const QString programa = canonico(partes.takeFirst());
+    return Executa_Aguarda(programa, partes, timeoutMs, terminou);
+}
 
+qint64 Executa_Aguarda(const QString &programa, const QStringList &argumentos, int timeoutMs, bool *terminou)
+{
+    if (terminou)
+        *terminou = false;
+    if (gAguardando || programa.trimmed().isEmpty())
+        return 0;
     gAguardando = true;
     // Parented to the application so a program still running after the
     // wait is not killed with it; it deletes itself when it ends.
@@ -127,7 +135,7 @@ qint64 Executa_Aguarda(const QString &linhaComando, int estiloJanela, int timeou
     p->setProcessEnvironment(AmbienteFilho());
     p->setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
-    p->start(programa, partes);
+    p->start(programa, argumentos);
     if (!p->waitForStarted(-1)) {
         p->deleteLater();
         gAguardando = false;

@@ -30,6 +30,9 @@ int Executa_Comando(const QString &linhaComando);
 // (`terminou` set), else its process number; 0 when it cannot start, when
 // the text is empty, or while another call is still waiting.
 qint64 Executa_Aguarda(const QString &linhaComando, int estiloJanela, int timeoutMs, bool *terminou = nullptr);
+// The same for a program and its arguments, each handed over as it is.
+qint64 Executa_Aguarda(const QString &programa, const QStringList &argumentos, int timeoutMs,
+                       bool *terminou = nullptr);
 
 // The electronic work-order settings (CONTROLE_OS 1 to 4 of the accounts
 // system).

@@ -1,6 +1,7 @@
 #include "orders/registra.h"
 #include "orders/closing/frmos_baixa.h"
 #include "orders/issue/frmos_impressao.h"
+#include "orders/collector/arquivo_coletor.h"
 
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -24,6 +25,12 @@ void Registra()
         estado().vvBaixaChamadaExterna = true;
         f->MskNum_OS->setText(numero);
         f->MskNum_OS_LostFocus();
+    });
+
+    // The panel hands its collector send over: the send state is the
+    // process-wide one, the caller the window holding the sending panel.
+    registraAcaoValores("Gera_ArquivoOSColetor", [](const QStringList &, QWidget *chamador) {
+        coletor::Gera_ArquivoOSColetor(estado().Coletor, chamador);
     });
 }
 

@@ -2,6 +2,7 @@
 // Process-wide state of a run: the connections, the names of the suite's
 // systems and the shared parameters. One instance; tests reset it.
 
+#include "common/estado/envio_coletor.h"
 #include "platform/db/banco.h"
 
 #include <QDate>
@@ -117,6 +118,9 @@ struct Estado {
     bool ParamControle197 = false;
     QDate ParamControle197_Data;
     qint64 ParamControle197_Valor = 0; // ten-thousandths
+
+    // The monitoring panel's send to a field collector.
+    EnvioColetor Coletor;
 };
 
 Estado &estado();

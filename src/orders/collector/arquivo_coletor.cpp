@@ -1,0 +1,596 @@
+#include "orders/collector/arquivo_coletor.h"
+#include "orders/collector/gerenciador_coletor.h"
+#include "common/caixa.h"
+#include "common/camposfixos.h"
+#include "common/controletelas.h"
+#include "common/erros.h"
+#include "common/estado/estado.h"
+#include "common/externos.h"
+#include "common/regras.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMap>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QStringEncoder>
+#include <QWidget>
+#include <stdexcept>
+
+namespace rq::coletor {
+
+namespace {
+
+const QString kTituloDados = "Controle de dados";
+const QString kTituloDadosMaiusculo = "Controle de Dados";
+const char *kLinhaMarca = "ARQUIVO de OS ENVIADO";
+
+QMap<int, EscritorColetor> &escritoresColetor()
+{
+    static QMap<int, EscritorColetor> s;
+    return s;
+}
+
+// A record writer gave up: the send stops.
+struct FalhaEscritor : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The sending panel's controls, each optional.
+struct PainelEnvio {
+    QPointer<QWidget> painel, quadro;
+    QPointer<QLabel> status;
+    QPointer<QProgressBar> progresso;
+    QPointer<QAbstractButton> cabo;
+
+    explicit PainelEnvio(QWidget *p) : painel(p)
+    {
+        if (!p)
+            return;
+        quadro = p->findChild<QWidget *>("SSEnviaArquivo");
+        status = p->findChild<QLabel *>("Lblstatusarquivo");
+        progresso = p->findChild<QProgressBar *>("Prg");
+        cabo = p->findChild<QAbstractButton *>("chkEnvioCabo");
+    }
+    void abre()
+    {
+        if (quadro)
+            quadro->setVisible(true);
+        mostra("Aguarde...");
+        if (progresso)
+            progresso->setVisible(false);
+    }
+    void mostra(const QString &texto)
+    {
+        if (status) {
+            status->setVisible(true);
+            status->setText(texto);
+        }
+    }
+    void avanca(int atual, int total)
+    {
+        if (!progresso)
+            return;
+        progresso->setRange(0, total);
+        progresso->setValue(atual);
+        progresso->setVisible(true);
+    }
+    void escondeProgresso()
+    {
+        if (progresso)
+            progresso->setVisible(false);
+    }
+    void fecha()
+    {
+        for (QWidget *w : {static_cast<QWidget *>(quadro), static_cast<QWidget *>(status),
+                           static_cast<QWidget *>(progresso)})
+            if (w)
+                w->setVisible(false);
+    }
+};
+
+QString pastaContas() { return estado().DirExe_Contas.trimmed(); }
+
+QString mesProcessamento(db::Connection &c, const EnvioColetor &e)
+{
+    if (!e.MesProcessamento.trimmed().isEmpty())
+        return e.MesProcessamento.trimmed();
+    const db::Rows r = c.query("SELECT Data_ult_fech_Requerimento FROM " + tabContas(c, "Controle") +
+                               " WHERE cod_controle = 1");
+    return MesSeguinte(UltimoMesFechado(r.isEmpty() ? QString() : r.front().text("Data_ult_fech_Requerimento")), 35);
+}
+
+QVector<LinhaTrabalho> leOrdens(db::Connection &c, const QString &tabela)
+{
+    if (tabela.trimmed().isEmpty())
+        throw std::runtime_error("Tabela de trabalho do painel não informada.");
+    QVector<LinhaTrabalho> out;
+    // The work table's name is the panel's own, built from fixed pieces.
+    for (const db::Row &r : c.query("SELECT indice, valor06, valor11, valor12 FROM " + tabReq(c, tabela.trimmed()) +
+                                    " WHERE campo04 = 'ARQUIVO' ORDER BY indice"))
+        out.push_back({r.text("indice"), qint32(r.integer("valor06")), r.text("valor11").trimmed(),
+                       r.text("valor12").trimmed()});
+    return out;
+}
+
+QString agoraTexto(const QDateTime &t) { return t.toString("dd/MM/yyyy HH:mm:ss"); }
+
+void audita(db::Connection &c, const QDateTime &agora, const QString &texto)
+{
+    const Estado &e = estado();
+    Grava_AuditoriaEm(c, "0", "445", " ", " ", " ", agoraTexto(agora), texto, "0", "N", operadorAuditoria(),
+                      e.NomeExecutavel, e.JanelaAtiva);
+}
+
+// The work order tagged with its batch and listed in it.
+void marcaOrdem(db::Connection &c, qint16 numArq, const QString &mes, qint32 numOS, int anoOS, int situacao)
+{
+    c.exec("UPDATE " + tabReq(c, "os") + " SET numarq = ?, dataprocarq = ?, observacao = ' ' "
+           "WHERE num_os = ? AND ano_os = ?",
+           {numArq, mes, numOS, anoOS});
+    c.exec("INSERT INTO " + tabReq(c, "os_coletor_os") +
+               " (numarq, dataprocarq, num_os, ano_os, situacao, tipo, baixada) VALUES (?, ?, ?, ?, ?, 0, 0)",
+           {numArq, mes, numOS, anoOS, situacao});
+}
+
+QByteArray conteudo(const QStringList &linhas)
+{
+    QStringEncoder enc("windows-1252");
+    QByteArray out;
+    for (const QString &l : linhas)
+        out += enc.encode(l + "\r\n");
+    return out;
+}
+
+// Written whole or not at all.
+void gravaInteiro(const QString &arquivo, const QByteArray &dados)
+{
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit())
+        throw std::runtime_error(
+            QString::fromUtf8("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString()).toStdString());
+}
+
+void renomeia(const QString &de, const QString &para)
+{
+    if (!QFile::rename(de, para))
+        throw std::runtime_error(
+            QString::fromUtf8("Não foi possível renomear o arquivo %1 para %2.").arg(de, para).toStdString());
+}
+
+// Runs one writer into `saida`; a failure becomes FalhaEscritor.
+void executa(ContextoArquivo &ctx, const EscritorColetor &escritor, QStringList &saida)
+{
+    if (!escritor)
+        return;
+    ctx.linhas.clear();
+    try {
+        escritor(ctx);
+    } catch (const std::exception &x) {
+        saida += ctx.linhas;
+        ctx.linhas.clear();
+        throw FalhaEscritor(DescricaoFalha(x).toStdString());
+    }
+    saida += ctx.linhas;
+    ctx.linhas.clear();
+}
+
+EscritorColetor slotDe(int ordem) { return escritoresColetor().value(ordem); }
+
+// The records in their order; the per-order loop counts and tags each order.
+void escreveRegistros(ContextoArquivo &ctx, PainelEnvio &ui, QStringList &saida, const QString &mesLote)
+{
+    EnvioColetor &e = ctx.envio;
+    const bool arquivo = !e.EnvioOnLine;
+    if (arquivo) {
+        executa(ctx, Grava_TiposRequerimentoColetor, saida);
+        executa(ctx, Grava_ImpedimentosColetor, saida);
+        executa(ctx, DadosMembrosEquipe, saida);
+        executa(ctx, DadosEquipe, saida);
+        executa(ctx, DadosMembroPorEquipe, saida);
+        e.QtdeOSArquivo = 0;
+    }
+    const EscritorColetor porOrdem = slotDe(SlotOrdemServico);
+    for (int i = 0; i < ctx.ordens.size(); ++i) {
+        const LinhaTrabalho &o = ctx.ordens[i];
+        ui.avanca(i + 1, int(ctx.ordens.size()));
+        if (arquivo) {
+            ++e.QtdeOSArquivo;
+            marcaOrdem(ctx.c, e.NumArqColetor, mesLote, o.numOS, o.anoOS.toInt(), 0);
+        }
+        ctx.ordemAtual = &o;
+        executa(ctx, porOrdem, saida);
+        ctx.ordemAtual = nullptr;
+    }
+    ui.escondeProgresso();
+    const struct {
+        int ordem;
+        EscritorColetor proprio;
+        bool soArquivo;
+    } resto[] = {
+        {7, Grava_ServicosColetor, false},
+        {SlotHistorico, {}, false},
+        {SlotDebitos, {}, false},
+        {10, Grava_TiposCorteColetor, false},
+        {11, Grava_MateriaisRedeRamalColetor, true},
+        {SlotTecnicosA26, {}, true},
+        {13, Grava_MateriaisServicosColetor, true},
+        {SlotTecnicosA45, {}, false},
+        {15, Grava_MateriaisPorOSColetor, false},
+        {SlotPerguntasVistoria, {}, false},
+        {SlotExamePredial, {}, false},
+        {SlotDadosAdicionais, {}, false},
+        {19, Grava_VeiculosColetor, true},
+        {20, Grava_ClassificacaoOSColetor, true},
+        {21, Grava_RelacionamentoOSColetor, false},
+    };
+    for (const auto &r : resto)
+        if (arquivo || !r.soArquivo)
+            executa(ctx, r.proprio ? r.proprio : slotDe(r.ordem), saida);
+}
+
+enum class Geracao { Pronta, Vazia, SemLote };
+
+// Everything up to the commit. `saida` keeps the lines written so far.
+Geracao geraLote(db::Connection &c, EnvioColetor &e, PainelEnvio &ui, const ConfigOSEletronica &cfg,
+                 QStringList &saida, QString &arquivo)
+{
+    db::Transaction t(c);
+    e.DataProcArqColetor = mesProcessamento(c, e);
+    ui.abre();
+    QVector<LinhaTrabalho> ordens = leOrdens(c, e.TabelaTrabalhoPainel);
+    if (ordens.isEmpty())
+        return Geracao::Vazia;
+    const QDateTime agora = QDateTime::currentDateTime().addMSecs(-QTime::currentTime().msec());
+    if (!e.EnvioOnLine) {
+        e.NumArqColetor = InsereLoteColetor(c, e.DataProcArqColetor, e.EquipeColetor, agora);
+        e.NomeArquivoColetor = NomeArquivoLote(e.DataProcArqColetor, e.NumArqColetor);
+        arquivo = QDir(cfg.DirArquivosOS).filePath(e.NomeArquivoColetor);
+    } else {
+        ordens.resize(1);
+        const LinhaTrabalho &o = ordens.front();
+        e.NomeArquivoColetor = NomeArquivoOnLine(o.numOS, fixo::ValorNumerico(o.anoOS), fixo::ValorNumerico(o.dvOS));
+        arquivo = QDir(cfg.DirEnvioOnlineOS).filePath(e.NomeArquivoColetor);
+        const std::optional<LoteAberto> lote = SomaOrdemLoteAberto(c, e.EquipeColetor, agora);
+        if (!lote)
+            return Geracao::SemLote;
+        e.NumArqColetor = lote->numarq;
+        e.DataProcArqColetor = lote->dataprocarq;
+        e.QtdeOSArquivo = lote->qtde;
+        marcaOrdem(c, lote->numarq, lote->dataprocarq, o.numOS, o.anoOS.toInt(), e.SituacaoEnvioOnLine);
+    }
+    ContextoArquivo ctx{c, e, ordens, nullptr, {}, [&ui](const QString &s) { ui.mostra(s); }};
+    escreveRegistros(ctx, ui, saida, e.DataProcArqColetor);
+    if (!e.EnvioOnLine) {
+        c.exec("UPDATE " + tabReq(c, "os_coletor") + " SET os_qtde = ? WHERE numarq = ? AND dataprocarq = ?",
+               {e.QtdeOSArquivo, e.NumArqColetor, e.DataProcArqColetor});
+        audita(c, agora, "Arquivo n:" + QString::number(e.NumArqColetor) + " ** Arquivo de OS enviado **");
+    } else {
+        audita(c, agora, "Arquivo n:" + QString::number(e.NumArqColetor) + " ** Arquivo de OS ON-LINE enviado **");
+    }
+    gravaInteiro(arquivo, conteudo(saida));
+    try {
+        t.commit();
+    } catch (...) {
+        QFile::remove(arquivo); // it would describe a batch that does not exist
+        throw;
+    }
+    return Geracao::Pronta;
+}
+
+void copiaInterface(const EnvioColetor &e, const QString &arquivo)
+{
+    const QString contas = pastaContas();
+    if (contas.isEmpty())
+        return;
+    const QString pasta = PastaInterfaceColetor(e.EnvioOnLine);
+    QDir().mkpath(pasta);
+    if (!QFileInfo(pasta).isDir())
+        return;
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            QString::fromUtf8("Não foi possível ler o arquivo %1: %2").arg(arquivo, f.errorString()).toStdString());
+    gravaInteiro(QDir(pasta).filePath(e.NomeArquivoColetor), f.readAll());
+}
+
+bool perguntaNovamente()
+{
+    return caixa::MsgBox(QString::fromUtf8("Ocorreu alguma falha no momento da transmissão dos dados.\n"
+                                           "Deseja tentar novamente?"),
+                         caixa::SimNao, kTituloDadosMaiusculo) == caixa::Yes;
+}
+
+// Hands the file to the service manager until it reports success or the
+// supervisor gives up.
+void entrega(EnvioColetor &e, const ConfigOSEletronica &cfg)
+{
+    const QString equipe = e.EquipeColetor.trimmed();
+    if (!e.EnvioOnLine) {
+        bool envia = Verifica_ArquivoColetor(
+            equipe, QString::fromUtf8("ORDEM DE SERVIÇO - VIA ARQUIVO nº ") + QString::number(e.NumArqColetor),
+            e.NomeArquivoColetor);
+        for (;;) {
+            if (envia)
+                Executa_Gerenciador(MontaComandoGerenciador(
+                    cfg.ComandoOSEletronica, "E", ArgumentosEnvioArquivo(e.NomeArquivoColetor, equipe, e.EnvioCabo)));
+            if (Verifica_FimServico()) {
+                e.EnvioColetorOK = true;
+                return;
+            }
+            if (!perguntaNovamente())
+                break;
+            envia = true; // the marker is not examined again
+        }
+        CancelaEnvioGradeErroTransmissao(0, e.NumArqColetor, e.DataProcArqColetor, e.NomeArquivoColetor);
+        RenomeiaArquivoCancelado(0, 0, e.NumArqColetor, e.DataProcArqColetor, 0, 0);
+        return;
+    }
+    for (;;) {
+        Executa_Gerenciador(MontaComandoGerenciador(
+            cfg.ComandoOSEletronica, "A",
+            ArgumentosEnvioOnLine(e.NomeArquivoColetor, equipe, e.DataProcArqColetor, e.NumArqColetor)));
+        if (Verifica_FimServico()) {
+            e.EnvioColetorOK = true;
+            return;
+        }
+        if (!perguntaNovamente())
+            break;
+    }
+    CancelaEnvioGradeErroTransmissao(1, e.NumArqColetor, e.DataProcArqColetor, e.NomeArquivoColetor);
+    RenomeiaArquivoCancelado(1, 0, e.NumArqColetor, e.DataProcArqColetor,
+                             qint32(fixo::ValorNumerico(e.NomeArquivoColetor.mid(2, 6))),
+                             qint16(fixo::ValorNumerico(e.NomeArquivoColetor.mid(8, 4))));
+}
+
+void mostraFalha(EnvioColetor &e, const QString &descricao)
+{
+    e.ErroArquivoColetor = true;
+    caixa::MsgBox("Erro ao gerar o arquivo de O.S para o coletor.\n" + descricao, caixa::Critico, kTituloDados);
+}
+
+// The lines written before a writer gave up, kept beside the batch's
+// name for whoever looks into it.
+void guardaErro(const QString &arquivo, const QStringList &linhas)
+{
+    if (arquivo.isEmpty())
+        return;
+    QString base = arquivo;
+    if (base.endsWith(".EOS", Qt::CaseInsensitive))
+        base.chop(4);
+    try {
+        gravaInteiro(base + "_ERRO.EOS", conteudo(linhas));
+    } catch (const std::exception &) {
+        // The send has already failed; the box has said so.
+    }
+}
+
+qint16 numeroDe(const db::Row &r, const QString &coluna) { return qint16(r.integer(coluna)); }
+
+} // namespace
+
+void RegistraEscritorColetor(SlotColetor slot, EscritorColetor escritor)
+{
+    if (escritor)
+        escritoresColetor().insert(slot, std::move(escritor));
+    else
+        escritoresColetor().remove(slot);
+}
+
+QString NomeArquivoLote(const QString &dataProcArq, int numArq)
+{
+    return dataProcArq.mid(2, 2) + dataProcArq.mid(4, 2) + fixo::Zeros(numArq, 4) + ".EOS";
+}
+
+QString NomeArquivoOnLine(qint64 numOS, qint64 anoOS, qint64 dvOS)
+{
+    return "AV" + fixo::Zeros(numOS, 6) + fixo::Zeros(anoOS, 4) + fixo::Zeros(dvOS, 1) + ".EOS";
+}
+
+QString PastaInterfaceColetor(bool online)
+{
+    const QString p = QDir(pastaContas()).filePath("Serquia/NurvexManager/Interface");
+    return online ? QDir(p).filePath("ONLINE") : p;
+}
+
+QString ArquivoMarcaEnvio(const QString &nomeArquivo, const QString &equipe)
+{
+    return QDir(pastaContas()).filePath("OS_" + nomeArquivo.left(8) + "_" + equipe.trimmed() + ".txt");
+}
+
+qint16 InsereLoteColetor(db::Connection &c, const QString &mes, const QString &equipe, const QDateTime &agora)
+{
+    const QString tabela = tabReq(c, "os_coletor");
+    for (int tentativa = 0;; ++tentativa) {
+        const qint64 numero =
+            c.scalar("SELECT COALESCE(MAX(numarq), 0) + 1 FROM " + tabela + " WHERE dataprocarq = ?", {mes}).toLongLong();
+        try {
+            db::Transaction ponto(c); // a clash undoes this insert only
+            c.exec("INSERT INTO " + tabela +
+                       " (numarq, dataprocarq, dataenvio, dataretorno, os_qtde, os_exec, os_nexec, os_indeferida, "
+                       "situacao, num_coletor, obs, os_emexec) VALUES (?, ?, ?, ?, 0, 0, 0, 0, 0, ?, ' ', 0)",
+                   {numero, mes, agora, kDataZeroServidor, fixo::ValorNumerico(equipe)});
+            ponto.commit();
+            return qint16(numero);
+        } catch (const db::Error &x) {
+            // Another workstation took the number: take the next.
+            if (x.kind() != db::ErrorKind::Duplicate || tentativa >= 20)
+                throw;
+        }
+    }
+}
+
+std::optional<LoteAberto> SomaOrdemLoteAberto(db::Connection &c, const QString &equipe, const QDateTime &agora)
+{
+    const QString tabela = tabReq(c, "os_coletor");
+    const qint64 time = fixo::ValorNumerico(equipe);
+    const db::Rows r = c.query("SELECT numarq, dataprocarq FROM " + tabela +
+                                   " WHERE num_coletor = ? AND situacao = 0 ORDER BY dataprocarq DESC, numarq DESC "
+                                   "LIMIT 1" + c.dialect().forUpdate(),
+                               {time});
+    if (r.isEmpty())
+        return std::nullopt;
+    LoteAberto l{numeroDe(r.front(), "numarq"), r.front().text("dataprocarq"), 0};
+    // One statement: two sends to the same team count both orders.
+    c.exec("UPDATE " + tabela + " SET os_qtde = COALESCE(os_qtde, 0) + 1, dataenvio = ? "
+           "WHERE numarq = ? AND dataprocarq = ? AND num_coletor = ?",
+           {agora, l.numarq, l.dataprocarq, time});
+    l.qtde = qint16(c.scalar("SELECT os_qtde FROM " + tabela + " WHERE numarq = ? AND dataprocarq = ?",
+                             {l.numarq, l.dataprocarq}).toInt());
+    return l;
+}
+
+void Gera_ArquivoOSColetor(EnvioColetor &e, QWidget *painel)
+{
+    e.EnvioColetorOK = false;
+    PainelEnvio ui(painel);
+    if (ui.cabo)
+        e.EnvioCabo = ui.cabo->isChecked();
+    const ConfigOSEletronica cfg = Le_ConfigOSEletronica();
+    QString arquivo;
+    QStringList saida;
+    Protecao escritores;
+    for (;;) {
+        saida.clear();
+        arquivo.clear();
+        try {
+            const Geracao g = geraLote(ConexaoContas(), e, ui, cfg, saida, arquivo);
+            ui.fecha();
+            if (g == Geracao::Vazia)
+                return;
+            if (g == Geracao::SemLote) {
+                caixa::MsgBox("Erro ao pesquisar os dados do arquivo.", caixa::Critico, kTituloDados);
+                return;
+            }
+            break;
+        } catch (const FalhaEscritor &x) {
+            ui.fecha();
+            // Asked with nothing held: the transaction is gone.
+            Trata_Erro(escritores.resposta, escritores.contador, QString::fromStdString(x.what()));
+            if (escritores.resposta == caixa::Retry) {
+                ++escritores.contador;
+                continue;
+            }
+            e.ErroArquivoColetor = true;
+            guardaErro(arquivo, saida);
+            return;
+        } catch (const std::exception &x) {
+            ui.fecha();
+            mostraFalha(e, DescricaoFalha(x));
+            return;
+        }
+    }
+    try {
+        copiaInterface(e, arquivo);
+        entrega(e, cfg);
+    } catch (const std::exception &x) {
+        mostraFalha(e, DescricaoFalha(x));
+    }
+}
+
+bool Verifica_ArquivoColetor(const QString &equipe, const QString &textoAuditoria, const QString &nomeArquivo)
+{
+    const QString marca = ArquivoMarcaEnvio(nomeArquivo, equipe);
+    QFile f(marca);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QString primeira = QString::fromLatin1(f.readLine()).trimmed();
+        f.close();
+        if (primeira == QLatin1String(kLinhaMarca)) {
+            caixa::Beep();
+            if (caixa::MsgBox(QString::fromUtf8("ATENÇÃO!\nO arquivo existente no COLETOR NÃO foi descarregado.\n\n"
+                                                "Deseja sobrepor o arquivo existente?"),
+                              caixa::SimNao, kTituloDadosMaiusculo) != caixa::Yes)
+                return false;
+            if (caixa::MsgBox(QString::fromUtf8("Esta confirmação irá excluir o arquivo existente no COLETOR e os "
+                                                "dados existentes serão perdidos.\n\nDeseja prosseguir?"),
+                              caixa::SimNao, kTituloDadosMaiusculo) != caixa::Yes)
+                return false;
+            Grava_Auditoria("0", "445", " ", " ", " ", agoraTexto(QDateTime::currentDateTime()),
+                            textoAuditoria + QString::fromUtf8(" ** OBS: ESTE ARQUIVO FOI ENVIADO PARA COLETOR "
+                                                               "CONTENDO UM ARQUIVO QUE NÃO HAVIA SIDO RECEBIDO **"),
+                            "0", "N", operadorAuditoria(), estado().NomeExecutavel, estado().JanelaAtiva);
+            return true;
+        }
+    }
+    gravaInteiro(marca, QByteArray(kLinhaMarca) + "\r\n");
+    return true;
+}
+
+void CancelaEnvioGradeErroTransmissao(int vTipo, int vNumArq, const QString &vDataProcArq,
+                                      const QString &vNomeArquivo)
+{
+    db::Connection &c = ConexaoContas();
+    db::Transaction t(c);
+    if (vTipo == 0) {
+        const db::Binds lote{vNumArq, vDataProcArq};
+        c.exec("UPDATE " + tabReq(c, "os") + " SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?",
+               lote);
+        c.exec("UPDATE " + tabReq(c, "os_coletor_os") + " SET situacao = 2 WHERE numarq = ? AND dataprocarq = ?", lote);
+        c.exec("UPDATE " + tabReq(c, "os_coletor") + " SET situacao = 2 WHERE numarq = ? AND dataprocarq = ?", lote);
+    } else {
+        const db::Binds ordem{vNumArq, vDataProcArq, fixo::ValorNumerico(vNomeArquivo.mid(2, 6)),
+                              fixo::ValorNumerico(vNomeArquivo.mid(8, 4))};
+        c.exec("UPDATE " + tabReq(c, "os") +
+                   " SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ? AND num_os = ? AND ano_os = ?",
+               ordem);
+        c.exec("UPDATE " + tabReq(c, "os_coletor_os") +
+                   " SET situacao = 2 WHERE numarq = ? AND dataprocarq = ? AND num_os = ? AND ano_os = ?",
+               ordem);
+    }
+    t.commit();
+}
+
+bool RenomeiaArquivoCancelado(int vTipoTransf, int vTipoErro, int vNumArq, const QString &vDataProcArq,
+                              qint32 vNumos, qint16 vAnoOS)
+{
+    const QString marca = vTipoErro == 0 ? "_ERRO" : "_CANCELADO";
+    const ConfigOSEletronica cfg = Le_ConfigOSEletronica();
+    QString base, baseInterface;
+    if (vTipoTransf == 0) {
+        const QString nome = NomeArquivoLote(vDataProcArq, vNumArq).chopped(4);
+        base = QDir(cfg.DirArquivosOS).filePath(nome);
+        baseInterface = QDir(PastaInterfaceColetor(false)).filePath(nome);
+    } else {
+        db::Connection &c = ConexaoRequerimento();
+        const db::Rows os = c.query("SELECT num_os, ano_os, dv_os FROM " + tabReq(c, "os") +
+                                        " WHERE num_os = ? AND ano_os = ?",
+                                    {vNumos, vAnoOS});
+        if (os.isEmpty()) {
+            caixa::MsgBox(QString::fromUtf8("Ordem de serviço não encontrada no banco de dados.\n"
+                                            "Entre em contato com o suporte!"),
+                          caixa::Critico, kTituloDados);
+            return false;
+        }
+        const QString nome = NomeArquivoOnLine(os.front().integer("num_os"), os.front().integer("ano_os"),
+                                               os.front().integer("dv_os")).chopped(4);
+        base = QDir(cfg.DirEnvioOnlineOS).filePath(nome);
+        baseInterface = QDir(PastaInterfaceColetor(true)).filePath(nome);
+    }
+    if (QFile::exists(base + ".EOS")) {
+        const QDateTime agora = QDateTime::currentDateTime();
+        renomeia(base + ".EOS", base + (vTipoErro == 0 ? "_ERRO.EOS"
+                                                        : "_" + agora.toString("ddMMyy") + "_" +
+                                                              agora.toString("HHmmss") + "_CANCELADO.EOS"));
+    }
+    if (!QFile::exists(baseInterface + ".EOS"))
+        return true;
+    if (vTipoTransf == 0) {
+        renomeia(baseInterface + ".EOS", baseInterface + marca + ".EOS");
+        return true;
+    }
+    // On-line the same order may fail several times: the first free of five.
+    for (int i = 1; i <= 5; ++i) {
+        const QString destino = baseInterface + marca + (i == 1 ? QString() : QString::number(i)) + ".EOS";
+        if (!QFile::exists(destino)) {
+            renomeia(baseInterface + ".EOS", destino);
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace rq::coletor

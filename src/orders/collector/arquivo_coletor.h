@@ -1,0 +1,98 @@
+#pragma once
+// Collector batches and the outgoing work-order file (.EOS).
+//
+// A send by file opens a new batch (OS_COLETOR) for one team with every
+// order of the panel's work table; an on-line send adds the first order of
+// the work table to the team's batch already in the field. Batch rows, the
+// orders' tags and the audit row are written in one transaction on the
+// accounts connection, which reaches the request database too, so they
+// commit together with whatever the record writers add (debt notices on the
+// accounts side). The file is written whole (temporary file, then rename)
+// before the commit, copied into the service manager's interface folder
+// after it, and handed over; a transmission the supervisor gives up on takes
+// the orders back out of the batch in one transaction and renames the files.
+//
+// Record writers plug into the record order by slot; a writer's failure goes
+// to the error translator with nothing held (Retry writes the batch again
+// from the start), and giving up stops the send: nothing is committed, the
+// lines written so far are left in a "_ERRO" file, the service manager is
+// not started.
+
+#include "common/estado/envio_coletor.h"
+#include "orders/collector/registros_coletor.h"
+#include "platform/db/banco.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace rq::coletor {
+
+// Places of the record order where writers of other modules plug in. The
+// work-order slot runs once per order of the send (ContextoArquivo::
+// ordemAtual set); the others run once.
+enum SlotColetor {
+    SlotOrdemServico = 6, // A10
+    SlotHistorico = 8,    // A15
+    SlotDebitos = 9,      // A17, A18
+    SlotTecnicosA26 = 12,
+    SlotTecnicosA45 = 14,
+    SlotPerguntasVistoria = 16,
+    SlotExamePredial = 17,
+    SlotDadosAdicionais = 18,
+};
+using EscritorColetor = std::function<void(ContextoArquivo &)>;
+// Puts a writer in its slot (an empty one empties the slot).
+void RegistraEscritorColetor(SlotColetor slot, EscritorColetor escritor);
+
+// File names: a batch's ("2407" + "0012" + ".EOS") and an order's on-line
+// ("AV" + number (6) + year (4) + check digit + ".EOS").
+QString NomeArquivoLote(const QString &dataProcArq, int numArq);
+QString NomeArquivoOnLine(qint64 numOS, qint64 anoOS, qint64 dvOS);
+// The service manager's interface folder (on-line: its ONLINE subfolder).
+QString PastaInterfaceColetor(bool online);
+// The send marker of a batch file for a team.
+QString ArquivoMarcaEnvio(const QString &nomeArquivo, const QString &equipe);
+
+// Opens a batch of month `mes` for the team: the month's highest number
+// plus one, the row inserted at once so a workstation drawing the same
+// number meets the key and takes the next. Inside the caller's transaction.
+qint16 InsereLoteColetor(db::Connection &c, const QString &mes, const QString &equipe, const QDateTime &agora);
+
+// The team's open batch, locked, with one more order counted and the send
+// time renewed; nullopt when the team has none. Inside the caller's
+// transaction.
+struct LoteAberto {
+    qint16 numarq = 0;
+    QString dataprocarq;
+    qint16 qtde = 0;
+};
+std::optional<LoteAberto> SomaOrdemLoteAberto(db::Connection &c, const QString &equipe, const QDateTime &agora);
+
+// Writes and sends the panel's batch (see above). `painel` is the window
+// holding the sending panel's controls (SSEnviaArquivo, Lblstatusarquivo,
+// Prg, chkEnvioCabo); without it the send runs with no display.
+void Gera_ArquivoOSColetor(EnvioColetor &envio, QWidget *painel = nullptr);
+
+// The send marker beside the accounts program: a marker left by a batch the
+// collector has not given back is overwritten only when the supervisor says
+// so twice (audited); otherwise it is written afresh. False: do not send.
+bool Verifica_ArquivoColetor(const QString &equipe, const QString &textoAuditoria, const QString &nomeArquivo);
+
+// Takes a failed send back out of its batch in one transaction: by file
+// (vTipo 0) the whole batch is cancelled; on-line only the order of the
+// file name, the team's batch staying open.
+void CancelaEnvioGradeErroTransmissao(int vTipo, int vNumArq, const QString &vDataProcArq,
+                                      const QString &vNomeArquivo);
+
+// Renames a batch's files: the program's copy and the interface copy get
+// "_ERRO" (vTipoErro 0) or "_CANCELADO"; an on-line interface copy takes the
+// first free name of a series of five. False when an on-line order is not in
+// the database. Throws when a file cannot be renamed.
+bool RenomeiaArquivoCancelado(int vTipoTransf, int vTipoErro, int vNumArq, const QString &vDataProcArq,
+                              qint32 vNumos, qint16 vAnoOS);
+
+} // namespace rq::coletor

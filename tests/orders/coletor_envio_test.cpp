@@ -1,0 +1,451 @@
+#include "coletor_teste.h"
+#include "orders/collector/arquivo_coletor.h"
+#include "orders/collector/gerenciador_coletor.h"
+#include "common/janelas.h"
+#include "orders/registra.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QThread>
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+using namespace rq::coletor;
+using namespace rqtest;
+
+class EnvioColetorTeste : public ColetorTeste {
+protected:
+    void SetUp() override
+    {
+        ColetorTeste::SetUp();
+        tipo(10, "LIGACAO");
+        impedimento(1, "CHUVA", 0);
+        membro(1, "JOAO");
+        equipe(5, 1, 1, "EQUIPE NORTE");
+        insere(req(), "SERVICO", {{"cod_servico", 7}, {"nome_servico", "TAXA"}, {"tipo", "S"}, {"Situacao", "A"},
+                                  {"vl_fixo", "12.5"}});
+    }
+    void TearDown() override
+    {
+        for (SlotColetor s : {SlotOrdemServico, SlotDebitos})
+            RegistraEscritorColetor(s, {});
+        ColetorTeste::TearDown();
+    }
+    rq::EnvioColetor &envio() { return rq::estado().Coletor; }
+    void porArquivo(const QString &equipe = "5")
+    {
+        envio().EnvioOnLine = false;
+        envio().SituacaoEnvioOnLine = 0;
+        envio().EquipeColetor = equipe;
+        Gera_ArquivoOSColetor(envio());
+    }
+    void onLine(const QString &equipe = "5")
+    {
+        envio().EnvioOnLine = true;
+        envio().SituacaoEnvioOnLine = 3;
+        envio().EquipeColetor = equipe;
+        Gera_ArquivoOSColetor(envio());
+    }
+    void esvaziaTrabalho() { req().exec("DELETE FROM " + tabela); }
+    // Batch of an order: number, month; (0, "") when in none.
+    QString loteDaOS(qint32 num)
+    {
+        const db::Row r = req().query("SELECT numarq, dataprocarq, observacao FROM OS WHERE num_os = ?", {num}).front();
+        return r.text("numarq") + "/" + r.text("dataprocarq");
+    }
+    QString situacaoLote(int numarq, const QString &mes)
+    {
+        const db::Rows r = req().query("SELECT situacao, os_qtde, num_coletor FROM OS_COLETOR WHERE numarq = ? AND "
+                                       "dataprocarq = ?",
+                                       {numarq, mes});
+        return r.isEmpty() ? "-" : r.front().text("situacao") + "|" + r.front().text("os_qtde") + "|" +
+                                       r.front().text("num_coletor");
+    }
+    QStringList ordensDoLote(int numarq, const QString &mes)
+    {
+        QStringList out;
+        for (const db::Row &r : req().query("SELECT num_os, situacao FROM OS_COLETOR_OS WHERE numarq = ? AND "
+                                            "dataprocarq = ? ORDER BY num_os",
+                                            {numarq, mes}))
+            out << r.text("num_os") + ":" + r.text("situacao");
+        return out;
+    }
+    QStringList auditorias()
+    {
+        QStringList out;
+        for (const db::Row &r : contas().query("SELECT Operacao, Auditoria FROM auditoria ORDER BY Auditoria"))
+            out << r.text("Operacao") + " " + r.text("Auditoria");
+        return out;
+    }
+    bool existe(const QString &p) { return QFile::exists(p); }
+};
+
+TEST_F(EnvioColetorTeste, ABatchByFileIsWrittenTaggedAuditedAndHandedOver)
+{
+    ordem(100);
+    ordem(101, 4);
+    // A work-order writer plugs into its slot and runs once per order.
+    RegistraEscritorColetor(SlotOrdemServico, [](ContextoArquivo &ctx) {
+        ctx.linhas << "A10" + QString::number(ctx.ordemAtual->numOS) + QString::fromUtf8(" JOSÉ");
+    });
+    caixa::Roteiro r;
+    porArquivo();
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_TRUE(envio().EnvioColetorOK);
+    EXPECT_EQ(envio().NomeArquivoColetor, "24070001.EOS");
+    const QString arquivo = pasta("arquivos/24070001.EOS");
+    const QByteArray dados = bytes(arquivo);
+    EXPECT_TRUE(dados.contains("A10100 JOS\xC9\r\n")) << "Windows-1252 and CR LF";
+    QStringList tipos;
+    for (const QString &l : linhas(arquivo))
+        tipos << l.left(3);
+    EXPECT_EQ(tipos, QStringList({"A05", "A06", "A07", "A08", "A09", "A10", "A10", "A12", "A40"}))
+        << tipos.join(",").toStdString();
+    EXPECT_EQ(bytes(interface() + "/24070001.EOS"), dados);
+    EXPECT_EQ(loteDaOS(100), "1/202407");
+    EXPECT_EQ(loteDaOS(101), "1/202407");
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 100").toString(), " ");
+    EXPECT_EQ(situacaoLote(1, "202407"), "0|2|5");
+    EXPECT_EQ(ordensDoLote(1, "202407"), QStringList({"100:0", "101:0"}));
+    EXPECT_EQ(auditorias(), QStringList({"445 ARQUIVO N:1 ** ARQUIVO DE OS ENVIADO **"}));
+    EXPECT_EQ(chamadas(), QStringList({"E|24070001.EOS|5|O|"}));
+    EXPECT_EQ(bytes(pasta("contas/OS_24070001_5.txt")), "ARQUIVO de OS ENVIADO\r\n");
+}
+
+TEST_F(EnvioColetorTeste, BatchesAreNumberedPerMonthAcrossTeamsAndNeverReused)
+{
+    caixa::Roteiro r;
+    ordem(100);
+    porArquivo("5");
+    EXPECT_EQ(envio().NumArqColetor, 1);
+    esvaziaTrabalho();
+    ordem(101);
+    porArquivo("6");
+    EXPECT_EQ(envio().NumArqColetor, 2) << "another team, same month";
+    esvaziaTrabalho();
+    ordem(102);
+    respostas({"999"});
+    r.responde(caixa::No); // gives the transmission up: batch 3 is cancelled
+    porArquivo("7");
+    EXPECT_EQ(situacaoLote(3, "202407"), "2|1|7");
+    esvaziaTrabalho();
+    ordem(103);
+    porArquivo("7");
+    EXPECT_EQ(envio().NumArqColetor, 4) << "a cancelled batch keeps its number";
+    lote(1, "202408", 9, 1); // another month counts on its own
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM OS_COLETOR WHERE dataprocarq = '202407'"), 4);
+}
+
+TEST_F(EnvioColetorTeste, TwoWorkstationsDrawingAtOnceGetDifferentNumbers)
+{
+    const QDateTime agora = dia(2, 7, 2024);
+    std::atomic<int> outro{0};
+    std::atomic<bool> comecou{false};
+    qint16 meu = 0;
+    {
+        db::Transaction t(contas());
+        meu = InsereLoteColetor(contas(), "202407", "5", agora);
+        std::thread ws([&] {
+            auto c = outraConexao("CONTAS", "REQUERIM");
+            comecou = true;
+            db::Transaction t2(*c);
+            outro = InsereLoteColetor(*c, "202407", "6", agora);
+            t2.commit();
+        });
+        while (!comecou)
+            QThread::msleep(5);
+        QThread::msleep(300); // the other one is waiting on this transaction now
+        t.commit();
+        ws.join();
+    }
+    EXPECT_EQ(meu, 1);
+    EXPECT_EQ(outro, 2);
+    EXPECT_EQ(situacaoLote(2, "202407"), "0|0|6");
+}
+
+TEST_F(EnvioColetorTeste, TwoOnLineSendsAtOnceCountBothOrders)
+{
+    lote(7, "202405", 5, 0, 3);
+    const QDateTime agora = dia(2, 7, 2024);
+    std::atomic<int> outro{0};
+    std::atomic<bool> comecou{false};
+    int meu = 0;
+    {
+        db::Transaction t(contas());
+        meu = SomaOrdemLoteAberto(contas(), "5", agora)->qtde;
+        std::thread ws([&] {
+            auto c = outraConexao("CONTAS", "REQUERIM");
+            comecou = true;
+            db::Transaction t2(*c);
+            outro = SomaOrdemLoteAberto(*c, "5", agora)->qtde;
+            t2.commit();
+        });
+        while (!comecou)
+            QThread::msleep(5);
+        QThread::msleep(300);
+        t.commit();
+        ws.join();
+    }
+    EXPECT_EQ(meu, 4);
+    EXPECT_EQ(outro, 5);
+    EXPECT_EQ(situacaoLote(7, "202405"), "0|5|5");
+}
+
+TEST_F(EnvioColetorTeste, OnLineJoinsTheTeamsOpenBatchOfAnEarlierMonth)
+{
+    lote(7, "202405", 5, 0, 3);
+    lote(8, "202405", 6, 0, 1);
+    ordem(100, 3);
+    ordem(101, 4); // only the first row goes on-line
+    caixa::Roteiro r;
+    onLine("5");
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_TRUE(envio().EnvioColetorOK);
+    EXPECT_EQ(envio().NomeArquivoColetor, "AV00010020243.EOS");
+    EXPECT_EQ(loteDaOS(100), "7/202405");
+    EXPECT_EQ(loteDaOS(101), "0/");
+    EXPECT_EQ(situacaoLote(7, "202405"), "0|4|5");
+    EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"100:3"}));
+    QStringList tipos;
+    for (const QString &l : linhas(pasta("online/AV00010020243.EOS")))
+        tipos << l.left(3);
+    EXPECT_EQ(tipos, QStringList({"A12"})) << "no reference tables on-line";
+    EXPECT_TRUE(existe(interface(true) + "/AV00010020243.EOS"));
+    EXPECT_EQ(chamadas(), QStringList({"A|AV00010020243.EOS|5|05|2024|7|"}));
+    EXPECT_EQ(auditorias(), QStringList({"445 ARQUIVO N:7 ** ARQUIVO DE OS ON-LINE ENVIADO **"}));
+}
+
+TEST_F(EnvioColetorTeste, OnLineWithoutAnOpenBatchChangesNothing)
+{
+    lote(7, "202405", 5, 3);
+    ordem(100);
+    caixa::Roteiro r;
+    onLine("5");
+    EXPECT_EQ(r.textos(), QStringList({"Erro ao pesquisar os dados do arquivo."}));
+    EXPECT_EQ(loteDaOS(100), "0/");
+    EXPECT_EQ(situacaoLote(7, "202405"), "3|1|5");
+    EXPECT_TRUE(chamadas().isEmpty());
+    EXPECT_FALSE(envio().EnvioColetorOK);
+}
+
+TEST_F(EnvioColetorTeste, TheEndMarkerDecidesAndTheSupervisorMayRetryOrGiveUp)
+{
+    const struct Caso {
+        QStringList fins;
+        QVector<int> respostas;
+        bool ok;
+        int chamadas;
+    } casos[] = {
+        {{"000"}, {}, true, 1},
+        {{"001"}, {caixa::No}, false, 1},
+        {{"-"}, {caixa::No}, false, 1},
+        {{"001", "000"}, {caixa::Yes}, true, 2},
+    };
+    for (const Caso &c : casos) {
+        recomeca();
+        ordem(100);
+        respostas(c.fins);
+        caixa::Roteiro r;
+        for (int x : c.respostas)
+            r.responde(x);
+        porArquivo();
+        EXPECT_EQ(envio().EnvioColetorOK, c.ok) << c.fins.join(",").toStdString();
+        EXPECT_EQ(chamadas().size(), c.chamadas);
+        EXPECT_EQ(r.quantas(), c.respostas.size());
+        if (!c.respostas.isEmpty()) {
+            EXPECT_EQ(r.ultima().texto, QString::fromUtf8("Ocorreu alguma falha no momento da transmissão dos dados.\n"
+                                                          "Deseja tentar novamente?"));
+        }
+        EXPECT_EQ(loteDaOS(100), c.ok ? "1/202407" : "0/");
+        EXPECT_EQ(situacaoLote(1, "202407"), c.ok ? "0|1|5" : "2|1|5");
+        EXPECT_EQ(ordensDoLote(1, "202407"), QStringList({c.ok ? "100:0" : "100:2"}));
+        EXPECT_EQ(existe(pasta("arquivos/24070001_ERRO.EOS")), !c.ok);
+        EXPECT_EQ(existe(interface() + "/24070001_ERRO.EOS"), !c.ok);
+        EXPECT_EQ(existe(pasta("arquivos/24070001.EOS")), c.ok);
+    }
+}
+
+TEST_F(EnvioColetorTeste, AMarkerLeftOnTheCollectorIsOverwrittenOnlyWhenTheSupervisorSaysSoTwice)
+{
+    const struct Caso {
+        QVector<int> respostas; // marker questions, then the failure question
+        int chamadas;
+        bool ok;
+        int auditorias;
+    } casos[] = {
+        {{caixa::Yes, caixa::Yes}, 1, true, 2},
+        {{caixa::No, caixa::Yes}, 1, true, 1}, // refused: no command, then Yes sends anyway
+        {{caixa::Yes, caixa::No, caixa::No}, 0, false, 1},
+    };
+    for (const Caso &c : casos) {
+        recomeca();
+        ordem(100);
+        {
+            QFile m(pasta("contas/OS_24070001_5.txt"));
+            ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+            m.write("ARQUIVO de OS ENVIADO\r\n");
+        }
+        caixa::Roteiro r;
+        for (int x : c.respostas)
+            r.responde(x);
+        porArquivo();
+        EXPECT_EQ(chamadas().size(), c.chamadas);
+        EXPECT_EQ(envio().EnvioColetorOK, c.ok);
+        EXPECT_EQ(r.quantas(), c.respostas.size());
+        EXPECT_EQ(r.beeps(), 1);
+        EXPECT_EQ(auditorias().size(), c.auditorias);
+        if (c.auditorias == 2) {
+            EXPECT_TRUE(auditorias().contains(
+                QString::fromUtf8("445 ORDEM DE SERVIÇO - VIA ARQUIVO Nº 1 ** OBS: ESTE ARQUIVO FOI ENVIADO PARA "
+                                  "COLETOR CONTENDO UM ARQUIVO QUE NÃO HAVIA SIDO RECEBIDO **")))
+                << auditorias().join("|").toStdString();
+        }
+        EXPECT_EQ(existe(pasta("arquivos/24070001_ERRO.EOS")), !c.ok);
+    }
+}
+
+TEST_F(EnvioColetorTeste, AnEmptyWorkTableWritesNothing)
+{
+    caixa::Roteiro r;
+    porArquivo();
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM OS_COLETOR"), 0);
+    EXPECT_EQ(QDir(pasta("arquivos")).entryList(QDir::Files), QStringList());
+    EXPECT_TRUE(chamadas().isEmpty());
+    EXPECT_FALSE(envio().EnvioColetorOK);
+}
+
+TEST_F(EnvioColetorTeste, AWriterThatFailsStopsTheSendUnlessRetried)
+{
+    ordem(100);
+    int falhas = 1;
+    RegistraEscritorColetor(SlotDebitos, [&](ContextoArquivo &ctx) {
+        ctx.linhas << "A17PARCIAL";
+        if (falhas-- > 0)
+            throw std::runtime_error("falha do escritor");
+    });
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        porArquivo();
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_TRUE(r.ultima().texto.contains("falha do escritor"));
+        EXPECT_FALSE(envio().EnvioColetorOK);
+        EXPECT_TRUE(envio().ErroArquivoColetor);
+        EXPECT_EQ(numero("SELECT COUNT(*) FROM OS_COLETOR"), 0);
+        EXPECT_EQ(numero("SELECT COUNT(*) FROM OS_COLETOR_OS"), 0);
+        EXPECT_EQ(loteDaOS(100), "0/");
+        EXPECT_TRUE(auditorias().isEmpty());
+        EXPECT_TRUE(chamadas().isEmpty());
+        EXPECT_FALSE(existe(pasta("arquivos/24070001.EOS")));
+        EXPECT_TRUE(linhas(pasta("arquivos/24070001_ERRO.EOS")).contains("A17PARCIAL"));
+    }
+    falhas = 1;
+    envio().ErroArquivoColetor = false;
+    caixa::Roteiro r;
+    r.responde(caixa::Retry);
+    porArquivo();
+    EXPECT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(envio().EnvioColetorOK);
+    EXPECT_EQ(linhas(pasta("arquivos/24070001.EOS")).count("A17PARCIAL"), 1) << "a retry writes the batch afresh";
+    EXPECT_EQ(situacaoLote(1, "202407"), "0|1|5");
+}
+
+TEST_F(EnvioColetorTeste, AFailedOnLineSendLeavesTheTeamsBatchOpenAndRenamesTheCopies)
+{
+    lote(7, "202405", 5, 0, 3);
+    ordem(100, 3);
+    respostas({"001"});
+    caixa::Roteiro r;
+    r.responde(caixa::No);
+    onLine("5");
+    EXPECT_FALSE(envio().EnvioColetorOK);
+    EXPECT_EQ(loteDaOS(100), "0/");
+    EXPECT_EQ(situacaoLote(7, "202405"), "0|4|5");
+    EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"100:2"}));
+    EXPECT_TRUE(existe(pasta("online/AV00010020243_ERRO.EOS")));
+    EXPECT_TRUE(existe(interface(true) + "/AV00010020243_ERRO.EOS"));
+}
+
+TEST_F(EnvioColetorTeste, OnLineInterfaceCopiesTakeTheFirstFreeOfFiveNames)
+{
+    ordem(100, 3, 10, false);
+    QDir().mkpath(interface(true));
+    const QString base = interface(true) + "/AV00010020243";
+    auto cria = [](const QString &p) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    cria(base + ".EOS");
+    for (const char *s : {"_ERRO", "_ERRO2"})
+        cria(base + s + ".EOS");
+    caixa::Roteiro r;
+    EXPECT_TRUE(RenomeiaArquivoCancelado(1, 0, 7, "202405", 100, 2024));
+    EXPECT_TRUE(existe(base + "_ERRO3.EOS"));
+    cria(base + ".EOS");
+    for (const char *s : {"_ERRO4", "_ERRO5"})
+        cria(base + s + ".EOS");
+    EXPECT_TRUE(RenomeiaArquivoCancelado(1, 0, 7, "202405", 100, 2024));
+    EXPECT_TRUE(existe(base + ".EOS")) << "all five taken: left as it is";
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_FALSE(RenomeiaArquivoCancelado(1, 0, 7, "202405", 999, 2024));
+    EXPECT_EQ(r.textos(), QStringList({QString::fromUtf8("Ordem de serviço não encontrada no banco de dados.\n"
+                                                         "Entre em contato com o suporte!")}));
+}
+
+TEST_F(EnvioColetorTeste, CancellingRenamesTheProgramCopyWithItsMomentAndTheInterfaceCopyWithout)
+{
+    QDir().mkpath(interface());
+    for (const QString &p : {pasta("arquivos/24070003.EOS"), interface() + "/24070003.EOS"}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(RenomeiaArquivoCancelado(0, 1, 3, "202407", 0, 0));
+    const QStringList programa = QDir(pasta("arquivos")).entryList(QDir::Files);
+    ASSERT_EQ(programa.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^24070003_\\d{6}_\\d{6}_CANCELADO\\.EOS$").match(programa.front()).hasMatch())
+        << programa.front().toStdString();
+    EXPECT_TRUE(existe(interface() + "/24070003_CANCELADO.EOS"));
+}
+
+TEST_F(EnvioColetorTeste, TheServiceManagerGetsEachArgumentWhole)
+{
+    const ComandoGerenciador c =
+        MontaComandoGerenciador("  \"/opt/nurvex manager/nm\" -q ", "E", ArgumentosEnvioArquivo("a;rm -rf x.EOS", " 5 ", true));
+    EXPECT_EQ(c.programa, "/opt/nurvex manager/nm");
+    EXPECT_EQ(c.argumentos, QStringList({"-q", "E", "a;rm -rf x.EOS", "5", "L"}));
+    EXPECT_EQ(ArgumentosEnvioOnLine("AV.EOS", "5", "202405", 12), QStringList({"AV.EOS", "5", "05", "2024", "12"}));
+    EXPECT_TRUE(MontaComandoGerenciador("   ", "E", {}).vazio());
+}
+
+TEST_F(EnvioColetorTeste, ThePanelReachesTheSendThroughTheRegistryWithItsSendingPanel)
+{
+    rq::orders::Registra();
+    ordem(100);
+    QWidget painel;
+    auto *quadro = new QWidget(&painel);
+    quadro->setObjectName("SSEnviaArquivo");
+    auto *rotulo = new QLabel(quadro);
+    rotulo->setObjectName("Lblstatusarquivo");
+    auto *prg = new QProgressBar(quadro);
+    prg->setObjectName("Prg");
+    auto *cabo = new QCheckBox(&painel);
+    cabo->setObjectName("chkEnvioCabo");
+    cabo->setChecked(true);
+    QStringList vistos;
+    RegistraEscritorColetor(SlotOrdemServico, [&](ContextoArquivo &) {
+        vistos << rotulo->text() + (quadro->isVisibleTo(&painel) ? "+" : "-") + QString::number(prg->value());
+    });
+    envio().EquipeColetor = "5";
+    envio().EnvioOnLine = false;
+    caixa::Roteiro r;
+    ASSERT_TRUE(rq::executaAcaoValores("Gera_ArquivoOSColetor", {}, &painel));
+    EXPECT_EQ(vistos, QStringList({"Gravando Membros por Equipe...+1"}));
+    EXPECT_FALSE(quadro->isVisibleTo(&painel));
+    EXPECT_TRUE(envio().EnvioColetorOK);
+    EXPECT_EQ(chamadas(), QStringList({"E|24070001.EOS|5|L|"}));
+    rq::limpaAcoes();
+}
