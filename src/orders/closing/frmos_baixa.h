@@ -56,6 +56,9 @@ public:
     static FrmOS_Baixa *aberta();
     ~FrmOS_Baixa() override;
 
+    // The values pop-up's vTipo of this window.
+    static constexpr int kValoresBaixa = 4;
+
     // Operations of later tabs the load and the reset call when they are set.
     struct Ganchos {
         std::function<void()> BuscaDadosAdicionaisUsuario02; // fills tab 5 from rsDadosAdicionais02
@@ -314,7 +317,6 @@ private:
     void habilitaBotoes(bool atualizar, bool adicionar, bool remover, bool deferimento);
 
     bool fechado_ = false;
-    QPointer<QWidget> valores_;  // the values pop-up this window opened
     bool buscando_ = false;
     bool ativoAntes_[4] = {false, false, false, false};
 };
