@@ -235,6 +235,7 @@ void FrmOS_Baixa::montaJanela()
     connect(OptPorReq, &QRadioButton::clicked, this, &FrmOS_Baixa::OptPorReq_Click);
     connect(OptPorOS_Antiga, &QRadioButton::clicked, this, &FrmOS_Baixa::OptPorOS_Antiga_Click);
     connect(cmdfinalizar, &QPushButton::clicked, this, &FrmOS_Baixa::CmdFinalizar_Click);
+    connect(CmdAtualizar, &QPushButton::clicked, this, &FrmOS_Baixa::cmdAtualizar_Click);
     connect(cmdMaximizar, &QPushButton::clicked, this, &FrmOS_Baixa::cmdMaximizar_Click);
     connect(cmdMinimizar, &QPushButton::clicked, this, &FrmOS_Baixa::cmdMinimizar_Click);
     connect(Tabela, &QTabWidget::currentChanged, this, &FrmOS_Baixa::Tabela_Click);
