@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <QThread>
+#include <atomic>
 #include <thread>
 
 using namespace rq;
@@ -382,4 +384,68 @@ TEST_F(CommitBaixa, ARemoteResultAppliedIsReportedAsSuch)
     EXPECT_TRUE(janela->vBaixaRemotaOK);
     EXPECT_FALSE(janela->vErroBaixaRemota);
     EXPECT_EQ(situacaoOS(), "3");
+}
+
+// A database failure in the middle, given up by the clerk: nothing stays,
+// the clerk is told, and the window is ready again.
+TEST_F(CommitBaixa, AFailedClosingLeavesNoRowInEitherDatabase)
+{
+    basico({}, {}, {{"observacao", "ANTES"}});
+    cadastros();
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, false);
+    janela->ganchosCommit.Satelites = [](db::Connection &c) {
+        c.exec("INSERT INTO tabela_que_nao_existe VALUES (1)");
+        return true;
+    };
+    const int auditorias = conta(contas(), "SELECT COUNT(*) FROM auditoria");
+    roteiro.responde(caixa::Cancel);
+    roteiro.limpa();
+    janela->cmdAtualizar_Click();
+    ASSERT_EQ(roteiro.quantas(), 2) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido...!");
+    EXPECT_TRUE(janela->vvRetornoBaixaOSErro);
+    EXPECT_EQ(situacaoOS(), "0");
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_EQUIPE"), 0);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_IMPEDIMENTO"), 0);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_Classif"), 0);
+    EXPECT_EQ(req().scalar("SELECT cod_equipe FROM Requerimento WHERE num_requerimento = 100").toInt(), 0);
+    EXPECT_EQ(conta(contas(), "SELECT COUNT(*) FROM auditoria"), auditorias);
+    EXPECT_EQ(req().transactionDepth(), 0);
+}
+
+// Two workstations close one order: the second waits for the first's row
+// and works on its result (its impediment stays, the audit sees its text).
+TEST_F(CommitBaixa, TheSecondWorkstationWaitsAndWorksOnTheFirstOnesResult)
+{
+    basico({}, {}, {{"observacao", "ANTES"}});
+    cadastros();
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, false);
+    std::atomic<bool> segura{false};
+    std::thread estacao([&] {
+        db::Params p = params;
+        p.applicationTag = "ESTACAO2";
+        db::Connection c(p, "REQUERIM", "CONTAS");
+        c.open();
+        db::Transaction t(c);
+        c.query("SELECT * FROM OS WHERE num_os = 12 AND ano_os = 2024" + c.dialect().forUpdate());
+        c.exec("UPDATE OS SET observacao = 'PRIMEIRA', situacao = '4' WHERE num_os = 12 AND ano_os = 2024");
+        c.exec("INSERT INTO OS_IMPEDIMENTO (num_os, ano_os, cod_impedimento) VALUES (12, 2024, 6)");
+        segura = true;
+        QThread::msleep(400);
+        t.commit();
+    });
+    while (!segura)
+        QThread::msleep(5);
+    janela->cmdAtualizar_Click();
+    estacao.join();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_IMPEDIMENTO WHERE num_os = 12"), 2);
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 12").toString(), "SEM ACESSO");
+    EXPECT_EQ(contas().scalar("SELECT AltCad_Antigo FROM auditoria WHERE Operacao = 312 AND AltCad_CampoModif = "
+                              "'observacao'").toString(),
+              "PRIMEIRA");
 }
