@@ -4,7 +4,9 @@
 
 #include "baixa_teste.h"
 #include "common/digitos.h"
+#include "common/janelas.h"
 #include "orders/closing/baixa_commit.h"
+#include "orders/registra.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -378,9 +380,15 @@ TEST_F(CommitBaixa, ARemoteResultAppliedIsReportedAsSuch)
     preenche(12, true);
     janela->vUsaReqRemoto = janela->vBaixaReqRemoto = true;
     janela->vOSRemota = "00001220243";
+    // The reading critique tied to the order is closed with it.
+    insere(contas(), "Critica_leitura", {{"Cod_ligacao", 0}, {"Situacao", 0}});
+    const int critica = contas().scalar("SELECT MAX(Cod_critica) FROM Critica_leitura").toInt();
+    insere(contas(), "Critica_leitura_OS", {{"Cod_critica", critica}, {"Num_OS", 12}, {"Ano_OS", kAno}});
     janela->cmdAtualizar_Click();
+    EXPECT_EQ(contas().scalar("SELECT Situacao FROM Critica_leitura WHERE Cod_critica = ?", {critica}).toInt(), 2);
     EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
     EXPECT_EQ(criticas(), QStringList{"O.S. baixada com sucesso."});
+    EXPECT_EQ(req().scalar("SELECT campo01 FROM " + janela->vTabelaTemporaria).toString(), "000012.2024-3");
     EXPECT_TRUE(janela->vBaixaRemotaOK);
     EXPECT_FALSE(janela->vErroBaixaRemota);
     EXPECT_EQ(situacaoOS(), "3");
@@ -448,4 +456,53 @@ TEST_F(CommitBaixa, TheSecondWorkstationWaitsAndWorksOnTheFirstOnesResult)
     EXPECT_EQ(contas().scalar("SELECT AltCad_Antigo FROM auditoria WHERE Operacao = 312 AND AltCad_CampoModif = "
                               "'observacao'").toString(),
               "PRIMEIRA");
+}
+
+// Follow-up requests are confirmed one by one before anything is written;
+// after the commit the next inspection and then the follow-up are printed.
+TEST_F(CommitBaixa, FollowUpsAreConfirmedFirstAndPrintedAfterTheNextInspection)
+{
+    basico();
+    cadastros();
+    r("CONTROLE", 50, "SIM");
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, true);
+    for (const char *l : {"LIGAR#JOSE$OBS UM@007", "CORTAR#ANA$OBS DOIS@008", "RELIGAR#RUI$@009"})
+        janela->lstTipo_RequerimentoOS->addItem(l);
+    janela->lstTipo_RequerimentoOS->setEnabled(true);
+    QStringList criados, impressos;
+    janela->ganchosCommit.CriaRequerimento_OS = [&](db::Connection &c, int tipo, const QString &descricao,
+                                                    const QString &solicitante, const QString &obs) {
+        EXPECT_GT(c.transactionDepth(), 0);
+        criados << QString("%1 %2 %3 %4").arg(tipo).arg(descricao, solicitante, obs);
+        janela->vNumReqNovo = 555;
+        janela->vDataRefNovo = "202403";
+        return true;
+    };
+    registraAcaoValor("FrmOS_Impressao", [&](const QString &n) { impressos << n; });
+    // Emission, next inspection, then Yes / No + "confirmado" / No + nothing.
+    roteiro.responde(caixa::Yes).responde(caixa::Yes).responde(caixa::Yes).responde(caixa::No).responde(caixa::No);
+    roteiro.respondeTexto("confirmado").respondeTexto("");
+    roteiro.limpa();
+    janela->cmdAtualizar_Click();
+    orders::Registra();
+    EXPECT_EQ(roteiro.quantas(), 7) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(criados, (QStringList{"7 LIGAR JOSE OBS UM", "9 RELIGAR RUI "}));
+    EXPECT_EQ(impressos, (QStringList{"100032024", "555032024"}));
+    EXPECT_EQ(situacaoOS(), "3");
+
+    // Answering No to the emission question ends before anything is written.
+    recomeca();
+    basico();
+    cadastros();
+    abre();
+    preenche(12, true);
+    janela->lstTipo_RequerimentoOS->addItem("LIGAR#JOSE$OBS UM@007");
+    janela->lstTipo_RequerimentoOS->setEnabled(true);
+    roteiro.limpa();
+    roteiro.responde(caixa::No);
+    janela->cmdAtualizar_Click();
+    EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido!");
+    EXPECT_EQ(situacaoOS(), "0");
 }

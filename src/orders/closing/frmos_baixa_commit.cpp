@@ -830,10 +830,9 @@ void FrmOS_Baixa::aposCommit(PassosCommit &p)
             t.commit();
         });
     }
-    if (!oculto(Tabela->widget(1)))
-        Tabela->setCurrentIndex(1);
+    // Tab 0 and an empty window for the next order (the services tab is not
+    // laid out on the way: nothing of it is shown).
     Tabela->setCurrentIndex(0);
-    MskNum_OS_GotFocus();
     MskNum_OS_GotFocus();
     if (modoRemoto()) {
         inserirRelatorioCritica(vOSRemota, "O.S. baixada com sucesso.", 99, " ");
