@@ -45,6 +45,10 @@ void Registra()
     // Every window that keeps a budget opens the values pop-up with its vTipo.
     registraAcaoValor("FrmAdicionar_Valores", [](const QString &vTipo) { FrmAdicionar_Valores::Abre(vTipo.toInt()); });
     registraAcao("mnuRequerimentosDiversos", [] { FrmRequerimentosDiversos::AbreMenu(); });
+
+    // A caller of another area closes the pop-up it opened when it unloads.
+    registraAcaoValor("FrmAdicionar_Valores.fecharTela",
+                      [](const QString &vTipo) { FrmAdicionar_Valores::fechaDoChamador(vTipo.toInt()); });
 }
 
 } // namespace rq::requests

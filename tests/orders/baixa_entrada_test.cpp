@@ -4,12 +4,16 @@
 
 #include "baixa_teste.h"
 #include "common/digitos.h"
+#include "common/janelas.h"
+#include "requests/common/frmadicionar_valores.h"
 #include "requests/common/valores.h"
+#include "requests/registra.h"
 #include "support/textos.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -319,6 +323,72 @@ TEST_F(EntradaBaixa, TheLoadShowsTheStoredLinesAndTheValuesPopUpAddsMore)
     fecha();
     // A closed window takes no more items.
     EXPECT_FALSE(requests::entregaValores(4, u8("Inclusão"), 30, db::Dinheiro::deTexto("1")));
+}
+
+// The clerk's own path: the closing's add button opens the pop-up for this
+// window, each line priced there (a typed value included) lands in the
+// list, and the pop-up goes when the closing window closes.
+TEST_F(EntradaBaixa, LinesPricedInTheValuesPopUpReachTheClosingWithTheirValue)
+{
+    basico();
+    servico(10, "S", "100", {{"Situacao", "A"}});
+    servico(20, "S", "60", {{"converte_hora", "S"}, {"Situacao", "A"}});
+    caixa::Roteiro roteiro;
+    requests::Registra();
+    abre();
+    buscaOS("000012" "2024" "3");
+    janela->CmdAdicionar_Click();
+    auto *pop = qobject_cast<FrmAdicionar_Valores *>(janelaAberta("FrmAdicionar_Valores"));
+    ASSERT_NE(pop, nullptr);
+    EXPECT_EQ(pop->vTipo, 4);
+    EXPECT_TRUE(pop->TxtValor->isVisibleTo(pop));
+
+    auto escolhe = [&](qint64 cod) {
+        pop->Tabela->setCurrentIndex(1);
+        for (int i = 0; i < pop->LstServico->count(); ++i)
+            if (pop->LstServico->item(i)->text().mid(50, 4).toInt() == cod)
+                pop->LstServico->setCurrentRow(i);
+    };
+    // A value the clerk types replaces the register's price.
+    escolhe(10);
+    pop->TxtQtde->setText("2,00");
+    pop->TxtQtde_LostFocus();
+    EXPECT_EQ(pop->TxtValor->text(), "200,0000");
+    pop->CmdAlterarValor_Click();
+    pop->TxtValor->setText("150,00");
+    pop->CmdAdicionar_Click();
+    EXPECT_EQ(linhaDe(10).mid(29, 19), "     2,00    150,00");
+    // An hour service: 1 h 30 min at 60,00.
+    escolhe(20);
+    pop->MskQtde_Hora->setText("0130");
+    pop->MskQtde_Hora_LostFocus();
+    pop->CmdAdicionar_Click();
+    EXPECT_EQ(linhaDe(20).mid(29, 19), "    01:30     90,00");
+    EXPECT_EQ(janela->vTotalServicos, db::Dinheiro::deTexto("240"));
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.ultima().texto.toStdString();
+
+    // Closing the window takes the pop-up it opened along.
+    QPointer<QWidget> guarda(pop);
+    fecha();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guarda.isNull() || !guarda->isVisible());
+    EXPECT_EQ(requests::chamadorValores(4), nullptr);
+}
+
+// A pop-up opened for another window stays when the closing window closes.
+TEST_F(EntradaBaixa, ClosingTheWindowLeavesAnotherCallersPopUpOpen)
+{
+    caixa::Roteiro roteiro;
+    requests::Registra();
+    abre();
+    FrmAdicionar_Valores *pop = FrmAdicionar_Valores::Abre(5);
+    QPointer<QWidget> guarda(pop);
+    fecha();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(guarda.isNull());
+    EXPECT_TRUE(pop->vvTelaAberta);
+    pop->fecharTela();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(EntradaBaixa, PavingPiecesAndTheirTotals)

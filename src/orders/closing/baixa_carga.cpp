@@ -185,7 +185,9 @@ BuscaRequerimento BuscaPorRequerimento(const QString &digitos)
     db::Connection &c = reqBaixa();
 
     db::Binds binds{numero, referencia};
-    QString sql = "SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?";
+    // Only what the lookup decides on: the load reads the whole row again.
+    QString sql = "SELECT dv_requerimento, tipo_requerimento FROM Requerimento WHERE num_requerimento = ? AND "
+                  "data_ref_requerimento = ?";
     if (estado().RestringeMunicipio)
         sql += bcRestricaoMunicipio(c, "end_servico", binds);
     const db::Row req = bcPrimeira(c.query(sql + " LIMIT 1", binds));
@@ -212,26 +214,25 @@ BuscaRequerimento BuscaPorRequerimento(const QString &digitos)
         b.aviso = bcAviso("Esse requerimento não possui OS. Verifique...!", caixa::Critico, "Controle de dados", false);
         return b;
     }
-    // Cancelled orders count too: the clerk must then name the order.
-    const int quantas = c.scalar("SELECT COUNT(num_os) FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                                 {numero, referencia}, 0)
-                            .toInt();
-    if (quantas > 1) {
+    // Cancelled orders count too: the clerk must then name the order. Two
+    // rows tell "more than one" as well as a count would.
+    const db::Rows ordens = c.query("SELECT num_os, ano_os, dv_os FROM OS WHERE num_requerimento = ? AND "
+                                    "data_ref_requerimento = ? LIMIT 2",
+                                    {numero, referencia});
+    if (ordens.size() > 1) {
         b.resultado = BuscaRequerimento::VariasOS;
         b.aviso = bcAviso("Existe mais de uma OS para o requerimento informado. É necessário especificar o número da OS "
                         "para efetivar a baixa. Verifique...!",
                         caixa::Exclamacao, "Controle de dados", false);
         return b;
     }
-    const db::Row os = bcPrimeira(c.query("SELECT num_os, ano_os, dv_os FROM OS WHERE num_requerimento = ? AND "
-                                        "data_ref_requerimento = ? LIMIT 1",
-                                        {numero, referencia}));
-    if (!temLinha(os)) {
+    if (ordens.isEmpty()) {
         b.resultado = BuscaRequerimento::NenhumaOS;
         b.aviso = bcAviso("Não existe OS emitida para o número de requerimento informado! Entre em contato.",
                         caixa::Critico, "Controle de dados", false);
         return b;
     }
+    const db::Row &os = ordens.front();
     b.resultado = BuscaRequerimento::Carrega;
     b.vNumOS = zeros(os.integer("num_os"), 6) + zeros(os.integer("ano_os"), 4) + QString::number(os.integer("dv_os"));
     return b;

@@ -235,6 +235,7 @@ void FrmOS_Baixa::montaJanela()
     connect(OptPorReq, &QRadioButton::clicked, this, &FrmOS_Baixa::OptPorReq_Click);
     connect(OptPorOS_Antiga, &QRadioButton::clicked, this, &FrmOS_Baixa::OptPorOS_Antiga_Click);
     connect(cmdfinalizar, &QPushButton::clicked, this, &FrmOS_Baixa::CmdFinalizar_Click);
+    connect(CmdAtualizar, &QPushButton::clicked, this, &FrmOS_Baixa::cmdAtualizar_Click);
     connect(cmdMaximizar, &QPushButton::clicked, this, &FrmOS_Baixa::cmdMaximizar_Click);
     connect(cmdMinimizar, &QPushButton::clicked, this, &FrmOS_Baixa::cmdMinimizar_Click);
     connect(Tabela, &QTabWidget::currentChanged, this, &FrmOS_Baixa::Tabela_Click);
@@ -721,10 +722,10 @@ void FrmOS_Baixa::Form_Unload()
     LeGrava_ControleTelas(true, sis, "OSBAIXA", 3, ChkManterEquipeSel->isChecked() ? "S" : "N");
     LeGrava_ControleTelas(true, sis, "OSBAIXA", 4, ChkHabilitarOSrelacionada->isChecked() ? "S" : "N");
     vBaixaOsEletronica = false;
-    // The values pop-up this window opened hands nothing to a closed window.
-    requests::registraDestinoValores(4, {});
-    if (valores_ && valores_->property("vTipo").toInt() == 4 && janelaAberta("FrmAdicionar_Valores") == valores_)
-        valores_->close();
+    // The values pop-up opened for this window goes with it and hands
+    // nothing to a closed window.
+    executaAcaoValor("FrmAdicionar_Valores.fecharTela", QString::number(kValoresBaixa));
+    requests::registraChamadorValores(kValoresBaixa, {});
     if (!vTabelaTemporaria.isEmpty())
         Trata_TabelaTemp(false, false, vTabelaTemporaria);
     vTabelaTemporaria.clear();

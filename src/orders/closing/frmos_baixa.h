@@ -56,6 +56,9 @@ public:
     static FrmOS_Baixa *aberta();
     ~FrmOS_Baixa() override;
 
+    // The values pop-up's vTipo of this window.
+    static constexpr int kValoresBaixa = 4;
+
     // Operations of later tabs the load and the reset call when they are set.
     struct Ganchos {
         std::function<void()> BuscaDadosAdicionaisUsuario02; // fills tab 5 from rsDadosAdicionais02
@@ -222,6 +225,43 @@ public:
     // transaction. Returns the rows written.
     int Checa_Modificacoes(db::Connection &c, const QMap<QString, QVariant> &novos);
 
+    // ---- the commit ----
+    // Operations of other tabs and areas the commit calls when they are set;
+    // an empty one lets the commit go on. `c` is the connection holding the
+    // commit's transaction: everything they write goes through it.
+    struct GanchosCommit {
+        std::function<bool(db::Connection &c)> Grava_DadosAdicionais;             // additional fields
+        std::function<bool(int tipo, int obsReq)> VerificaParametrizacaoRespVistoria; // inspection answers stored
+        std::function<bool(const QString &hidrometro, const QString &sufixo)> ChecaHidrExistente; // meter elsewhere
+        std::function<bool(db::Connection &c, int tipo)> VerificaSupervisaoOS;      // true: put under supervision
+        std::function<bool(int tipo, qint32 num, const QString &ref)> VerificaIndefereReqOS;
+        std::function<bool(db::Connection &c)> Satelites;                   // property, meter tests, paving...
+        std::function<bool(db::Connection &c)> Gravar_DadosAdicionaisUsuario13; // exchanged meter
+        std::function<bool(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
+                           const QString &observacao)>
+            CriaRequerimento_OS; // sets vNumReqNovo / vDataRefNovo
+        std::function<bool(qint32 num, const QString &ref)> ExisteFilaReqRemoto;
+        std::function<void(qint32 num, const QString &ref)> FinalizaFilaReqRemoto;
+        // Runs the automatic transfer; the code of a connection it created, else "".
+        std::function<QString(qint32 num, const QString &ref)> AtualizaContaseConsumo;
+    };
+    GanchosCommit ganchosCommit;
+
+    // State of one commit (the batch returns read it afterwards).
+    bool vErroBaixaRemota = false, vBaixaRemotaOK = false, vTransferirAposBaixa = false;
+    QString vOSRemota;
+    qint32 vNumReqNovo = 0;
+    QString vDataRefNovo;
+    bool vRespVistoriaObsOS = false, vRespVistoriaObsReq = false;
+    int vNumVistoriaOrc = 0;
+    qint32 vNumRequerimentoOS = 0;
+    QString vDataRefRequerimentoOS;
+
+    void cmdAtualizar_Click();
+    // One line of the returns' critique in the window's work table.
+    void inserirRelatorioCritica(const QString &os, const QString &texto, int grupo, const QString &tipoReq);
+    bool modoRemoto() const { return vUsaReqRemoto && vBaixaReqRemoto; }
+
     // ---- services and materials (tab 1) ----
     // False when the entry was refused (a number too wide for its column).
     bool Atualiza_Valores(const QString &tipo, qint64 cod_servico, db::Dinheiro qtde, db::Dinheiro valor = {},
@@ -313,8 +353,17 @@ private:
     void fimCarga();
     void habilitaBotoes(bool atualizar, bool adicionar, bool remover, bool deferimento);
 
+    // The commit's own steps (frmos_baixa_commit.cpp).
+    struct PassosCommit;
+    bool validaCommit(PassosCommit &p);
+    bool perguntasCommit(PassosCommit &p);
+    bool gravaCommit(db::Connection &c, PassosCommit &p);
+    void aposCommit(PassosCommit &p);
+    void recusaCommit(const QString &critica, const QString &texto, int aba, QWidget *foco, bool beep = true,
+                      const QString &osCritica = {});
+
     bool fechado_ = false;
-    QPointer<QWidget> valores_;  // the values pop-up this window opened
+    int vIndiceCritica = 0;
     bool buscando_ = false;
     bool ativoAntes_[4] = {false, false, false, false};
 };

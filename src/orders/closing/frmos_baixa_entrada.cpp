@@ -32,9 +32,6 @@ namespace {
 
 db::Connection &reqEntrada() { return *estado().Conexao_Requerimento; }
 
-// The values pop-up's code for this window.
-constexpr int kValoresBaixa = 4;
-
 int twipsEntrada(int t) { return t / 15; }
 
 void enNormal()
@@ -495,12 +492,17 @@ void FrmOS_Baixa::CmdAdicionar_Click()
     }
     // Each item the clerk adds in the pop-up comes back here while this window lives.
     QPointer<FrmOS_Baixa> eu(this);
-    requests::registraDestinoValores(kValoresBaixa, [eu](const QString &mudanca, qint64 codigo, db::Dinheiro qtde) {
+    requests::ChamadorValores chamador;
+    chamador.recebe = [eu](const requests::ItemValores &i) {
         if (eu)
-            eu->Atualiza_Valores(mudanca, codigo, qtde);
-    });
+            eu->Atualiza_Valores(i.mudanca, i.codigo, i.qtde, {}, {}, i.valor);
+    };
+    chamador.focaBotao = [eu] {
+        if (eu)
+            eu->CmdAdicionar->setFocus();
+    };
+    requests::registraChamadorValores(kValoresBaixa, std::move(chamador));
     executaAcaoValor("FrmAdicionar_Valores", QString::number(kValoresBaixa));
-    valores_ = janelaAberta("FrmAdicionar_Valores");
 }
 
 void FrmOS_Baixa::CmdRemover_Click()

@@ -1,0 +1,848 @@
+// The closing commit: the checks and questions first, then one transaction
+// on the requests connection (which reaches the accounts database) that
+// writes the order, its team, impediment, classifications and budget lines,
+// moves the request on and writes what other tabs add; then the follow-ups
+// (remote queue, transfer, printing) and the window's reset.
+//
+// Nothing is written before the transaction, so a refusal or an error leaves
+// no row in either database. Questions that need nothing written (next
+// inspection, each follow-up request) are asked before it begins; only the
+// cancellation question is asked while it is open. Inside a caller's
+// transaction (the batch returns) the commit's own is a savepoint and ends
+// nothing of the caller's.
+
+#include "orders/closing/baixa_commit.h"
+#include "orders/closing/frmos_baixa.h"
+
+#include "common/ampulheta.h"
+#include "common/caixa.h"
+#include "common/consultas_os.h"
+#include "common/controletelas.h"
+#include "common/erros.h"
+#include "common/estado/estado.h"
+#include "common/janelas.h"
+#include "common/mensagens.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTabWidget>
+
+namespace rq {
+
+namespace {
+
+const char *kTituloCommit = "Controle de Dados";
+
+bool bcVazia(const QLineEdit *c) { return c->text().trimmed().isEmpty(); }
+int bcValor(const QLineEdit *c) { return c->text().trimmed().toInt(); }
+
+// A date box as stored: the server's zero date when empty.
+QVariant bcData(const QLineEdit *c)
+{
+    if (bcVazia(c))
+        return kDataZeroServidor;
+    const QDate d = baixa::DataDaCaixa(c->text());
+    return d.isValid() ? QVariant(d.startOfDay()) : QVariant(kDataZeroServidor);
+}
+
+// An hour box as stored: the time on the server's zero date.
+QVariant bcHora(const QLineEdit *c)
+{
+    const QTime t = baixa::HoraDaCaixa(c->text());
+    return QDateTime(kDataZeroServidor.date(), t.isValid() ? t : QTime(0, 0));
+}
+
+} // namespace
+
+struct FrmOS_Baixa::PassosCommit {
+    bool executada = true;
+    // Questions answered before the transaction.
+    bool liberaVistoria = false;
+    QString numeroVistoria;
+    bool grava530 = false, gravaAdicional10 = false;
+    struct Seguinte {
+        int tipo = 0;
+        QString descricao, solicitante, observacao;
+    };
+    QVector<Seguinte> seguintes;
+    bool criouSeguinte = false;
+    QString codLigacaoCriado;
+};
+
+void FrmOS_Baixa::inserirRelatorioCritica(const QString &os, const QString &texto, int grupo, const QString &tipoReq)
+{
+    if (vTabelaTemporaria.isEmpty())
+        return;
+    static const QMap<int, QString> grupos{{0, u("NÃO EXECUTADAS POR SOBRA")},
+                                           {1, u("NÃO EXECUTADAS POR IMPEDIMENTO")},
+                                           {2, "EXECUTADAS"},
+                                           {3, "CANCELADAS ON-LINE"},
+                                           {6, u("EM EXECUÇÃO")},
+                                           {99, u("OUTRAS CRÍTICAS")}};
+    const QString digitos = QString(os).remove(QRegularExpression("\\D"));
+    const QString osTexto = digitos.size() == 11 ? baixa::NumOSFormatado(digitos) : os;
+    db::Connection &c = *estado().Conexao_Requerimento;
+    ++vIndiceCritica;
+    Protecao p;
+    p([&] {
+        c.exec("INSERT INTO " + c.tableName({}, vTabelaTemporaria) +
+                   " (indice, campo01, campo10, valor06, campo02, campo03) VALUES (?, ?, ?, ?, ?, ?)",
+               {QString::number(vIndiceCritica).rightJustified(10, '0'), osTexto.left(50), texto.left(150), vCod_Ligacao,
+                grupos.value(grupo), tipoReq.left(50)});
+    });
+}
+
+void FrmOS_Baixa::recusaCommit(const QString &critica, const QString &texto, int aba, QWidget *foco, bool beep,
+                               const QString &osCritica)
+{
+    if (beep)
+        caixa::Beep();
+    if (!critica.isEmpty() && modoRemoto()) {
+        inserirRelatorioCritica(osCritica.isNull() ? MskNum_OS->text() : osCritica, critica, 99, " ");
+        vErroBaixaRemota = true;
+    } else {
+        caixa::MsgBox(texto, caixa::Critico, kTituloCommit);
+    }
+    if (aba >= 0)
+        Tabela->setCurrentIndex(aba);
+    if (foco)
+        foco->setFocus(Qt::OtherFocusReason);
+}
+
+void FrmOS_Baixa::cmdAtualizar_Click()
+{
+    vRespostaErro = 0;
+    Ampulheta ampulheta;
+    vBaixaRemotaOK = vErroBaixaRemota = vTransferirAposBaixa = false;
+    vNumReqNovo = 0;
+    vDataRefNovo.clear();
+    PassosCommit p;
+    if (!validaCommit(p) || !perguntasCommit(p))
+        return;
+    db::Connection &c = *estado().Conexao_Requerimento;
+    for (;;) {
+        try {
+            if (!gravaCommit(c, p)) {
+                vTransacao.reset();
+                return;
+            }
+            break;
+        } catch (const std::exception &e) {
+            vTransacao.reset();
+            Trata_Erro(vRespostaErro, vContaErro, DescricaoFalha(e));
+            vvRetornoBaixaOSErro = true;
+            if (vRespostaErro == 4) {
+                ++vContaErro;
+                continue;
+            }
+            if (vRespostaErro == 1 || vRespostaErro == 2) {
+                if (modoRemoto()) {
+                    inserirRelatorioCritica(MskNum_OS->text(), u("Erro na execução: ") + DescricaoFalha(e), 99, " ");
+                    vErroBaixaRemota = true;
+                } else {
+                    caixa::MsgBox("Processo interrompido...!", caixa::Informacao, kTituloCommit);
+                }
+                MskNum_OS_GotFocus();
+                MskNum_OS->setFocus(Qt::OtherFocusReason);
+            }
+            return;
+        }
+    }
+    aposCommit(p);
+}
+
+// Steps 1 to 14: the checks; nothing is written.
+bool FrmOS_Baixa::validaCommit(PassosCommit &p)
+{
+    if (vNumOS.trimmed().isEmpty()) {
+        recusaCommit("Nenhuma OS informada.", "Nenhuma OS informada. Verifique...!", 0, MskNum_OS, true, "-");
+        return false;
+    }
+    if (!Verifica_HorasOS())
+        return false;
+    if (bcVazia(MskData_OS_Termino)) {
+        caixa::MsgBox(u("Informe uma data de término...!"), caixa::Informacao, kTituloCommit);
+        MskData_OS_Termino->clear();
+        MskData_OS_Termino->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (CmbDeferimento->currentIndex() < 0 && CmbDeferimento->count() > 0) {
+        CmbDeferimento->setCurrentIndex(0);
+        CmbDeferimento_Click();
+    }
+    p.executada = CmbDeferimento->currentText().trimmed() != u("NÃO");
+    if (!p.executada) {
+        if (bcVazia(TxtObservacao)) {
+            recusaCommit(u("É necessário informar alguma observação quando a OS for indeferida."),
+                         u("É necessário informar alguma observação quando a OS for indeferida. Verifique...!"), 0,
+                         TxtObservacao);
+            return false;
+        }
+        if (Cmbimpedimentos->currentIndex() < 0) {
+            caixa::Beep();
+            caixa::MsgBox(u("É necessário informar algum impedimento quando a OS for indeferida. Verifique...!"),
+                          caixa::Critico, kTituloCommit);
+            Tabela->setCurrentIndex(0);
+            Cmbimpedimentos->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+
+    // 6: the residue a meter exchange leaves.
+    if (temLinha(rsUsuario) && TxtNum_hidrometro->text().trimmed() != rsUsuario.text("hidrometro").trimmed() &&
+        !bcVazia(MskLeitura_hidrometroAnt)) {
+        const qint64 final = MskLeitura_hidrometroAnt->text().trimmed().toLongLong();
+        qint64 ultima = 0;
+        if (final != 0) {
+            ultima = rsUsuario.text("leitura14").left(9).trimmed().toLongLong();
+            const db::Rows l = estado().Conexao_Contas->query(
+                "SELECT leitura, data_leitura FROM leitura_e_outros WHERE cod_ligacao = ? AND data_ref = ? AND "
+                "cod_servico = 1 AND situacao <> '0' LIMIT 1",
+                {rsUsuario.integer("cod_ligacao"), vData_RefProc});
+            const QDate exec = baixa::DataDaCaixa(MskData_OS_Executado->text());
+            if (!l.isEmpty() && l.front().dateTime("data_leitura").date() < exec)
+                ultima = l.front().integer("leitura");
+        }
+        const qint64 residuo = final - ultima;
+        if (residuo > rsUsuario.integer("Cons_medio") &&
+            caixa::MsgBox(u("Atenção...!\n\nO RESÍDUO gerado pelo lançamento da troca de hidrômetro foi \nMAIOR que a "
+                            "MÉDIA (") +
+                              QString::number(residuo) + u("m3)\n\nConfirma a leitura do hidrômetro ANTIGO: ") +
+                              MskLeitura_hidrometroAnt->text() + "?",
+                          caixa::SimNao, kTituloCommit) != caixa::Yes)
+            return false;
+    }
+
+    // 7: the follow-up requests this closing raises.
+    if (lstTipo_RequerimentoOS->count() > 0 && lstTipo_RequerimentoOS->isEnabled()) {
+        QStringList linhas;
+        for (int i = 0; i < lstTipo_RequerimentoOS->count(); ++i)
+            linhas << " - " + lstTipo_RequerimentoOS->item(i)->text().left(34);
+        if (caixa::MsgBox(u("ATENÇÃO!\rA baixa dessa O.S está solicitando a emissão de uma O.S para o(s) serviço(s) "
+                            "abaixo.\r\r") +
+                              linhas.join("\r") + u("\r\rConfirma a emissão?"),
+                          caixa::SimNao, "Controle de emissão de O.S") != caixa::Yes) {
+            caixa::MsgBox("Processo interrompido!", caixa::Informacao, "Controle de emissão de O.S");
+            return false;
+        }
+    }
+
+    // 8: a connection that depends on a master one.
+    if (!oculto(CmdAddHidrom_Mestre)) {
+        if (bcVazia(mskCodLigacao_HidromMestre)) {
+            recusaCommit(u("Código de ligação mestre em branco."),
+                         u("É necessário informar o código da ligação mestre. Verifique...!"), 0, CmdAddHidrom_Mestre);
+            return false;
+        }
+        if (vControle043.trimmed() != "03" && bcVazia(TxtNum_hidrometro)) {
+            const QString t = u("É necessário informar o número do hidrômetro por se tratar de uma ligação dependente de "
+                                "uma ligação mestre.");
+            caixa::Beep();
+            if (modoRemoto()) {
+                inserirRelatorioCritica(MskNum_OS->text(), t, 99, " ");
+                vErroBaixaRemota = true;
+            } else if (!vOSVistoria) {
+                caixa::MsgBox(t + " Verifique...!", caixa::Critico, kTituloCommit);
+            }
+            if (!vOSVistoria) {
+                Tabela->setCurrentIndex(0);
+                TxtNum_hidrometro->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
+        }
+    }
+
+    // 9 and 10: who executed it, when, and the map position.
+    if (p.executada) {
+        if (bcVazia(MskData_OS_Executado) || LstEquipeExec->selectedItems().isEmpty()) {
+            recusaCommit(u("É necessário informar a data da execução e quem a executou."),
+                         u("É necessário informar a data da execução e quem a executou. Verifique...!"), 0,
+                         MskData_OS_Executado);
+            return false;
+        }
+        if (!oculto(Txtquadrante_zona)) {
+            const bool exigido = vPossuiLigacao.trimmed() == "N" && vPedidoLigacao && vNivelIntegSist >= 1 &&
+                                 (vInformaContasConsumo.trimmed() == "T" || vInformaContasConsumo.trimmed() == "A");
+            const QString zona = Txtquadrante_zona->text().trimmed();
+            const QString incompleto = u("Mapa cadastral incompleto.");
+            const QString semMapa = u("É necessário informar o mapa cadastral.");
+            if (vTipoRotaLeit.trimmed() == "1") {
+                const bool algum = !zona.isEmpty() || bcValor(Msksub_quadrante_rota) > 0 || bcValor(MskSequencia) > 0;
+                if (algum) {
+                    if (zona.isEmpty() || bcValor(Msksub_quadrante_rota) == 0 || bcValor(MskSequencia) == 0) {
+                        recusaCommit(incompleto, incompleto + " Verifique...!", 0, Txtquadrante_zona);
+                        return false;
+                    }
+                } else if (exigido) {
+                    caixa::Beep();
+                    if (modoRemoto()) {
+                        inserirRelatorioCritica(MskNum_OS->text(), semMapa, 99, " ");
+                        vErroBaixaRemota = true;
+                        Tabela->setCurrentIndex(0);
+                        Txtquadrante_zona->setFocus(Qt::OtherFocusReason);
+                        return false;
+                    }
+                    if (!vOSVistoria) {
+                        caixa::MsgBox(semMapa + " Verifique...!", caixa::Critico, kTituloCommit);
+                        return false;
+                    }
+                }
+            } else {
+                const bool algum = !zona.isEmpty() || !bcVazia(Mskquadra) || !bcVazia(Msklote) ||
+                                   bcValor(Msksub_quadrante_rota) > 0 || bcValor(Msksetor) > 0;
+                if (algum) {
+                    if (zona.isEmpty() || bcVazia(Mskquadra) || bcVazia(Msklote) || bcVazia(Msksub_quadrante_rota) ||
+                        bcVazia(Msksetor)) {
+                        recusaCommit(incompleto, incompleto + " Verifique...!", 0, Txtquadrante_zona);
+                        return false;
+                    }
+                } else if (exigido) {
+                    recusaCommit(semMapa, semMapa + " Verifique...!", 0, Txtquadrante_zona);
+                    return false;
+                }
+            }
+            if (!zona.isEmpty() && !vRequerimentoConcluido && vPedidoLigacao && vNivelIntegSist > 0 &&
+                (vInformaContasConsumo.trimmed() == "A" || vInformaContasConsumo.trimmed() == "T") &&
+                vPossuiLigacao.trimmed() == "N") {
+                const bool rota1 = vTipoRotaLeit.trimmed() == "1";
+                const bool ok =
+                    rota1 ? Existe_RotaLeitura(zona, bcValor(Msksub_quadrante_rota), 0, 0) &&
+                                Busca_LigacaoMapa(zona, bcValor(Msksub_quadrante_rota), 0, 0, "0", 0, "0",
+                                                  bcValor(MskSequencia))
+                          : Existe_RotaLeitura(zona, bcValor(Msksub_quadrante_rota), bcValor(Msksetor), bcValor(Mskquadra)) &&
+                                Busca_LigacaoMapa(zona, bcValor(Msksub_quadrante_rota), bcValor(Msksetor),
+                                                  bcValor(Mskquadra), Txtsub_quadra->text().trimmed(), bcValor(Msklote),
+                                                  Txtsub_lote->text().trimmed(), bcValor(MskSequencia));
+                if (!ok) {
+                    Tabela->setCurrentIndex(0);
+                    Txtquadrante_zona->setFocus(Qt::OtherFocusReason);
+                    return false;
+                }
+            }
+        }
+    }
+
+    // 11: economies are stored as "000", never empty.
+    for (QLineEdit *e : {MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out,
+                         MskNumPessoas, MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial,
+                         MskTipo_Comercial, MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica,
+                         MskTipo_Publica, MskEconomia_Outros, MskTipo_Outros})
+        if (bcVazia(e))
+            e->setText("000");
+
+    // 12: registration-change items.
+    if (ChkAlt_Economias->isChecked()) {
+        const std::pair<QLineEdit *, QLineEdit *> categorias[] = {{MskEconomia_dom2, msktipo_dom},
+                                                                  {MskEconomia_com2, msktipo_com},
+                                                                  {MskEconomia_ind2, msktipo_ind},
+                                                                  {MskEconomia_pub2, msktipo_pub},
+                                                                  {MskEconomia_out2, msktipo_out}};
+        int soma = 0;
+        for (const auto &[eco, tipo] : categorias) {
+            for (QLineEdit *b : {eco, tipo})
+                if (bcVazia(b))
+                    b->setText("000");
+            if (eco->text().trimmed() == "000")
+                tipo->setText("000");
+            soma += bcValor(eco);
+        }
+        if (soma == 0) {
+            if (modoRemoto()) {
+                inserirRelatorioCritica(MskNum_OS->text(), u("É necessário informar alguma econômia."), 99, " ");
+                vErroBaixaRemota = true;
+            } else {
+                caixa::MsgBox(u("É necessário informar alguma economia. Verifique...!"), caixa::Critico, kTituloCommit);
+            }
+            Tabela->setCurrentIndex(6);
+            MskEconomia_dom2->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    if (ChkAlt_Servico->isChecked() && CmbServico->currentIndex() < 0) {
+        recusaCommit(u("É necessário informar o serviço."), u("É necessário informar o serviço. Verifique...!"), 6,
+                     CmbServico, false);
+        return false;
+    }
+    if (ChkAlt_TipoCobranca->isChecked() && Cmb_AltTipo_Cobranca->currentIndex() < 0) {
+        recusaCommit(u("É necessário informar o tipo de cobrança."),
+                     u("É necessário informar o tipo de cobrança. Verifique...!"), 6, Cmb_AltTipo_Cobranca, false);
+        return false;
+    }
+
+    // 13: economies against a meter exchange (written in the transaction).
+    const QString hidrometro = TxtNum_hidrometro->text();
+    if (vAlteraEconomiaBaixa && vTipoAlteraEconomia && !hidrometro.trimmed().isEmpty() &&
+        hidrometro != rsUsuario.text("Hidrometro")) {
+        const auto tres = [](qint64 v) { return QString::number(v).rightJustified(3, '0'); };
+        if (tres(rsUsuario.integer("economia_dom")) == MskEconomia_domiciliar->text() &&
+            tres(rsUsuario.integer("tipo_dom")) == MskTipo_Domiciliar->text()) {
+            if (caixa::MsgBox(u("Atenção...!\r\rNúmero do hidrômetro modificado.\nVerifique o tipo de "
+                                "economia/sub-categoria!\r\rDeseja continuar sem alteração?\n"),
+                              caixa::SimNao, kTituloCommit) != caixa::Yes) {
+                Tabela->setCurrentIndex(0);
+                MskEconomia_domiciliar->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
+            p.grava530 = true;
+        }
+        p.gravaAdicional10 = true;
+    }
+    return true;
+}
+
+// Questions that need nothing written, asked before any row is locked.
+bool FrmOS_Baixa::perguntasCommit(PassosCommit &p)
+{
+    if (p.executada && vReqControle050 &&
+        caixa::MsgBox(u("Liberar próxima vistoria automáticamente caso exista?"), caixa::SimNao, kTituloCommit) ==
+            caixa::Yes) {
+        p.liberaVistoria = true;
+        p.numeroVistoria = baixa::NumeroRequerimentoImpressao(qint32(rsRequerimento.integer("num_requerimento")),
+                                                              rsRequerimento.text("data_ref_requerimento"));
+    }
+    if (lstTipo_RequerimentoOS->count() > 0 && lstTipo_RequerimentoOS->isEnabled())
+        for (int i = 0; i < lstTipo_RequerimentoOS->count(); ++i) {
+            const QString l = lstTipo_RequerimentoOS->item(i)->text();
+            const qsizetype cerquilha = l.indexOf('#'), cifrao = l.indexOf('$'), arroba = l.indexOf('@');
+            PassosCommit::Seguinte s;
+            s.descricao = l.left(cerquilha).trimmed();
+            s.solicitante = l.mid(cerquilha + 1, cifrao - cerquilha - 1).trimmed();
+            s.observacao = l.mid(cifrao + 1, arroba - cifrao - 1).trimmed();
+            s.tipo = l.right(3).trimmed().toInt();
+            bool cria = caixa::MsgBox(u("Atenção...! A baixa desta OS gera a criação de uma nova OS\rDeseja prosseguir?"),
+                                      caixa::SimNao, "Controle de OS") == caixa::Yes;
+            if (!cria)
+                cria = caixa::InputBox(u("Se Você realmente deseja NÂO criar uma nova OS na baixa desta, digite "
+                                         "CONFIRMADO."))
+                           .toUpper() != "CONFIRMADO";
+            if (cria)
+                p.seguintes.push_back(s);
+        }
+    return true;
+}
+
+// Steps 15 to 35 in one transaction; false when a step refused (the
+// caller rolls back).
+bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
+{
+    vTransacao = std::make_unique<db::Transaction>(c);
+    const db::Dialect &d = c.dialect();
+    const qint32 nOS = numOS(), aOS = anoOS();
+    const db::Binds chaveOS{nOS, aOS};
+    const QString agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
+    const QString operador = estado().DadosOperador.left(10);
+
+    // 16: the order and its request as they are now, held until the end.
+    const db::Rows os = c.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ?" + d.forUpdate(), chaveOS);
+    if (os.isEmpty()) {
+        vTransacao.reset();
+        recusaCommit(u("Número de O.S. não encontrada."), u("Número de OS não encontrada. Verifique...!"), -1, MskNum_OS,
+                     true, "");
+        return false;
+    }
+    rsOS = os.front();
+    vNumRequerimentoOS = qint32(rsOS.integer("num_requerimento"));
+    vDataRefRequerimentoOS = rsOS.text("data_ref_requerimento");
+    const db::Binds chaveReq{vNumRequerimentoOS, vDataRefRequerimentoOS};
+    const db::Rows rq =
+        c.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?" + d.forUpdate(),
+                chaveReq);
+    if (rq.isEmpty()) {
+        vTransacao.reset();
+        recusaCommit(u("Número de requerimento não encontrado."), u("Número de requerimento não encontrado. Verifique...!"),
+                     -1, MskNum_OS);
+        return false;
+    }
+    rsRequerimento = rq.front();
+    const int tipoReq = int(rsRequerimento.integer("tipo_requerimento"));
+    baixa::EstadoPedido req;
+    req.situacao = int(rsRequerimento.integer("Situacao"));
+    req.arqGerado = rsRequerimento.text("ArqGeradoContasConsumo").trimmed();
+    req.deferimento = rsRequerimento.text("deferimento");
+    req.observacao = rsRequerimento.text("Observacao");
+
+    // 13 and 14, written with the rest.
+    if (p.grava530)
+        Grava_AuditoriaEm(c, QString::number(rsUsuario.integer("cod_ligacao")), "530", " ", "", "", agora,
+                          "Economia Dom: " + MskEconomia_domiciliar->text() + " e Tipo Dom: " + MskTipo_Domiciliar->text(),
+                          "0", "N", operador, estado().NomeExecutavel, objectName());
+    if (p.gravaAdicional10)
+        c.exec("INSERT INTO OS_ADICIONAL10 (Num_os, Ano_os, Num_requerimento, Data_ref_requerimento, Cod_ligacao, "
+               "Economia_dom, Tipo_dom, Economia_com, Tipo_com, Economia_ind, Tipo_ind, Economia_pub, Tipo_pub, "
+               "Economia_out, Tipo_out) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {nOS, aOS, vNumRequerimentoOS, vDataRefRequerimentoOS.toInt(), rsUsuario.integer("cod_ligacao"),
+                bcValor(MskEconomia_domiciliar), bcValor(MskTipo_Domiciliar), bcValor(MskEconomia_Comercial),
+                bcValor(MskTipo_Comercial), bcValor(MskEconomia_Industria), bcValor(MskTipo_Industria),
+                bcValor(MskEconomia_Publica), bcValor(MskTipo_Publica), bcValor(MskEconomia_Outros),
+                bcValor(MskTipo_Outros)});
+    if (vTemDadosAdicionais && ganchosCommit.Grava_DadosAdicionais && !ganchosCommit.Grava_DadosAdicionais(c))
+        return false;
+
+    // 17
+    if (ganchosCommit.VerificaParametrizacaoRespVistoria) {
+        vRespVistoriaObsOS = ganchosCommit.VerificaParametrizacaoRespVistoria(tipoReq, 0);
+        vRespVistoriaObsReq = ganchosCommit.VerificaParametrizacaoRespVistoria(tipoReq, 1);
+    }
+    // 18: a meter already on another connection.
+    const QString hidrometro = TxtNum_hidrometro->text().trimmed();
+    const QString informa = vInformaContasConsumo.trimmed();
+    if (!hidrometro.isEmpty() && !vRequerimentoConcluido && vNivelIntegSist > 0 && (informa == "T" || informa == "A") &&
+        ganchosCommit.ChecaHidrExistente) {
+        const QString sufixo = vPossuiLigacao.trimmed() == "N"
+                                   ? QString(" ")
+                                   : " and cod_ligacao <> " +
+                                         QString::number(rsRequerimento.integer("cod_ligacao")).rightJustified(5, '0');
+        if (ganchosCommit.ChecaHidrExistente(hidrometro, sufixo)) {
+            TxtNum_hidrometro->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+
+    // 19: the executing team, rewritten.
+    c.exec("DELETE FROM OS_EQUIPE WHERE num_os = ? AND ano_os = ?", chaveOS);
+    for (int i = 0; i < LstEquipeExec->count(); ++i) {
+        QListWidgetItem *it = LstEquipeExec->item(i);
+        if (!it->isSelected())
+            continue;
+        const qint64 codigo = codigoItem(it);
+        const db::Rows membros =
+            OptPorEquipe->isChecked()
+                ? c.query("SELECT cod_equipe, cod_membro, cod_membro_exec FROM equipe WHERE cod_equipe = ?", {codigo})
+                : c.query("SELECT equipe.cod_equipe, equipe.cod_membro, equipe.cod_membro_exec FROM equipe_membro, "
+                          "equipe WHERE equipe.cod_membro_exec = equipe_membro.cod_membro AND equipe.cod_membro_exec = ? "
+                          "LIMIT 1",
+                          {codigo});
+        if (membros.isEmpty()) {
+            vTransacao.reset();
+            caixa::MsgBox(u("Erro ao identificar a equipe/membro. Verifique...!"), caixa::Critico, kTituloCommit);
+            return false;
+        }
+        for (const db::Row &m : membros)
+            c.exec("INSERT INTO OS_EQUIPE (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) VALUES (?, ?, ?, ?, ?)",
+                   {nOS, aOS, m.integer("cod_equipe"), m.integer("cod_membro"), m.integer("cod_membro_exec")});
+    }
+
+    // 20: the order's fields.
+    QString observacao = TxtObservacao->text().trimmed();
+    if (observacao.isEmpty())
+        observacao = " ";
+    if (vOSDivideNatureza.trimmed() == "X" && vPedidoLigacao)
+        observacao += " [&]";
+    const auto ouBranco = [](const QString &t) { return t.trimmed().isEmpty() ? QString(" ") : t.trimmed(); };
+    QMap<QString, QVariant> novos;
+    novos["PorEquipeMembro"] = OptPorEquipe->isChecked() ? "E" : "M";
+    novos["data_os_executado"] = bcData(MskData_OS_Executado);
+    novos["data_os_termino"] = bcData(MskData_OS_Termino);
+    novos["hora_inicio"] = bcHora(mskHoraInicio);
+    novos["hora_termino"] = bcHora(mskHoraTermino);
+    novos["num_hidrometro"] = ouBranco(TxtNum_hidrometro->text());
+    novos["Diametro_Hidr"] = ouBranco(txtdiametro_hidr->currentText());
+    novos["cod_veiculo"] = CmbVeiculo->currentIndex() >= 0 ? codigoItem(CmbVeiculo, CmbVeiculo->currentIndex()) : 0;
+    novos["veiculoKM"] = bcVazia(MskVeiculoKm) ? 0 : MskVeiculoKm->text().trimmed().toLongLong();
+    novos["lacreHD"] = TxtLacreHD->text().trimmed().isEmpty() ? QString("") : TxtLacreHD->text();
+    novos["leitura_hidrometro"] = MskLeitura_hidrometro->text().trimmed().toLongLong();
+    novos["duracao"] = ouBranco(TxtDuracao->text());
+    novos["observacao"] = observacao;
+    QString situacaoOS = rsOS.text("situacao").trimmed();
+    QString supervisao = rsOS.text("supervisao").trimmed();
+
+    // 21: collector lot and the request's team.
+    c.exec("UPDATE os_coletor_os SET situacao = 2 WHERE num_os = ? AND ano_os = ?", chaveOS);
+    if (rsOS.integer("numarq") > 0) {
+        const db::Binds lote{rsOS.integer("numarq"), rsOS.text("dataprocarq")};
+        if (!c.scalar("SELECT 1 FROM os_coletor_os WHERE situacao IN (0, 3, 4) AND numarq = ? AND dataprocarq = ? LIMIT 1",
+                      lote)
+                 .isValid())
+            c.exec(u("UPDATE os_coletor SET situacao = 2, obs = 'O.S´s BAIXADAS MANUALMENTE' WHERE situacao = 0 AND "
+                     "numarq = ? AND dataprocarq = ?"),
+                   lote);
+    }
+
+    // 22: supervision gate, the order's situation, first request step.
+    const int sit = req.situacao;
+    const bool dividida = vOSDivideNatureza.trimmed() == "X" && vPedidoLigacao;
+    if (!(sit == 7 || sit == 6 || (sit == 5 && req.arqGerado == "S"))) {
+        bool supervisionada = false;
+        if (supervisao == "N") {
+            if (ganchosCommit.VerificaSupervisaoOS && ganchosCommit.VerificaSupervisaoOS(c, tipoReq)) {
+                supervisionada = true;
+                const db::Row agoraOS = c.query("SELECT situacao, supervisao FROM OS WHERE num_os = ? AND ano_os = ?",
+                                                chaveOS).value(0);
+                situacaoOS = agoraOS.text("situacao").trimmed();
+                supervisao = agoraOS.text("supervisao").trimmed();
+                req.situacao = int(c.scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = ? AND "
+                                            "data_ref_requerimento = ?",
+                                            chaveReq)
+                                       .toLongLong());
+            }
+        } else if (c.scalar("SELECT 1 FROM OS_SUPERVISAO WHERE situacao = 2 AND num_os = ? AND ano_os = ? LIMIT 1",
+                            chaveOS)
+                       .isValid()) {
+            supervisao = "N";
+        } else {
+            vTransacao.reset();
+            caixa::MsgBox(u("O.S EM PROCESSO DE SUPERVISÃO!\r\rEssa O.S não poderá ser baixada até que a sua supervisão "
+                            "seja concluída, em caso de dúvidas procure o supervisor de ordens de serviço."),
+                          caixa::Exclamacao, "Controle de dados");
+            vErroBaixaRemota = true;
+            Fecha_Tab();
+            return false;
+        }
+        if (!supervisionada) {
+            if (sit >= 90 && sit <= 94) {
+                situacaoOS = p.executada ? "3" : "4";
+            } else {
+                if (p.executada) {
+                    situacaoOS = "3";
+                    if (dividida)
+                        vTransferirAposBaixa = true;
+                } else {
+                    situacaoOS = "4";
+                    if (ganchosCommit.VerificaIndefereReqOS &&
+                        ganchosCommit.VerificaIndefereReqOS(tipoReq, vNumRequerimentoOS, vDataRefRequerimentoOS)) {
+                        req.deferimento = "N";
+                        if (baixa::NaturezaContem(rsOS.text("natureza"), "VISTORIA"))
+                            req.situacao = 97;
+                    }
+                }
+                if (req.situacao == 5 && req.arqGerado == "P") {
+                    const bool feita = situacaoOS == "1" || situacaoOS == "3";
+                    if (baixa::NaturezaContem(rsOS.text("natureza"), "VISTORIA")) {
+                        if (feita)
+                            req.situacao = 96;
+                        else if (situacaoOS == "4")
+                            req.situacao = 97;
+                    } else if (feita) {
+                        req.situacao = 4;
+                    }
+                }
+            }
+        }
+    }
+    novos["Situacao"] = situacaoOS;
+
+    // 23: the customer's notice, queued with the rest.
+    if (vAvisaSMSEmail || vAvisaSMSEmail9) {
+        const int evento = situacaoOS == "4" ? 1 : (situacaoOS == "3" || situacaoOS == "1") ? 0 : -1;
+        if (evento >= 0)
+            Gera_MensagemSMSEmail(evento, qint32(rsRequerimento.integer("cod_ligacao")), tipoReq, vNumRequerimentoOS,
+                                  vDataRefRequerimentoOS, vAvisaSMSEmail, vAvisaSMSEmail9);
+    }
+    // 24: the impediment; earlier ones stay.
+    if (!p.executada) {
+        const qint64 impedimento = codigoItem(Cmbimpedimentos, Cmbimpedimentos->currentIndex(), 4);
+        if (!c.scalar("SELECT 1 FROM OS_IMPEDIMENTO WHERE num_os = ? AND ano_os = ? AND cod_impedimento = ? LIMIT 1",
+                      {nOS, aOS, impedimento})
+                 .isValid())
+            c.exec("INSERT INTO OS_IMPEDIMENTO (num_os, ano_os, cod_impedimento) VALUES (?, ?, ?)", {nOS, aOS, impedimento});
+    }
+    // 25
+    Checa_Modificacoes(c, novos);
+    // 26: schedules and the reading critique.
+    c.exec("UPDATE OS_AGENDAMENTO SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'", chaveOS);
+    if (situacaoOS == "1" || situacaoOS == "3" || situacaoOS == "5") {
+        const QVariant critica =
+            c.scalar("SELECT Cod_critica FROM " + c.tableName("CONTAS", "Critica_leitura_OS") +
+                         " WHERE Num_OS = ? AND Ano_OS = ? ORDER BY Cod_critica LIMIT 1",
+                     chaveOS);
+        if (critica.isValid())
+            c.exec("UPDATE " + c.tableName("CONTAS", "Critica_leitura") + " SET Situacao = 2 WHERE Cod_critica = ?",
+                   {critica});
+    }
+    // 27: the order saved.
+    c.exec("UPDATE OS SET PorEquipeMembro = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
+           "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = ?, Cod_veiculo = ?, VeiculoKm = ?, LacreHD = ?, "
+           "leitura_hidrometro = ?, duracao = ?, observacao = ?, situacao = ?, supervisao = ?, numarq = 0, "
+           "dataprocarq = '' WHERE num_os = ? AND ano_os = ?",
+           {novos["PorEquipeMembro"], novos["data_os_executado"], novos["data_os_termino"], novos["hora_inicio"],
+            novos["hora_termino"], novos["num_hidrometro"], novos["Diametro_Hidr"], novos["cod_veiculo"],
+            novos["veiculoKM"], novos["lacreHD"], novos["leitura_hidrometro"], novos["duracao"], novos["observacao"],
+            situacaoOS, supervisao, nOS, aOS});
+
+    // 28: classifications, one row a code.
+    c.exec("DELETE FROM OS_Classif WHERE num_os = ? AND ano_os = ?", chaveOS);
+    QSet<qint64> classificacoes;
+    for (int i = 0; i < LstOS_Classif->count(); ++i)
+        if (LstOS_Classif->item(i)->isSelected())
+            classificacoes.insert(codigoItem(LstOS_Classif->item(i), 2));
+    for (qint64 cod : classificacoes)
+        c.exec("INSERT INTO OS_Classif (num_os, ano_os, cod_classif) VALUES (?, ?, ?)", {nOS, aOS, cod});
+
+    // 29: the budget lines.
+    c.exec("DELETE FROM Orcamento WHERE num_os = ? AND ano_os = ? AND origem = 0", chaveOS);
+    qint64 tipoLigacao = 0;
+    const QString natureza = rsOS.text("natureza").trimmed();
+    if (dividida && !baixa::NaturezaContem(natureza, "VISTORIA") && !vReqControle016) {
+        const QVariant t = c.scalar("SELECT cod_tipo_ligacao FROM Tipo_ligacao WHERE Situacao = 'A' AND Tipo <> '2' AND " +
+                                        d.ciEquals("descricao", "?") + " LIMIT 1",
+                                    {natureza});
+        if (t.isValid()) {
+            tipoLigacao = t.toLongLong();
+            c.exec("UPDATE Orcamento SET origem = 1, num_os = ?, ano_os = ?, situacao = 2 WHERE num_requerimento = ? AND "
+                   "data_ref_requerimento = ? AND cod_tipo_ligacao = ? AND (situacao = 0 OR (situacao = 1 AND "
+                   "EXISTS (SELECT 1 FROM Requerimento r WHERE r.num_requerimento = Orcamento.num_requerimento AND "
+                   "r.data_ref_requerimento = Orcamento.data_ref_requerimento AND r.parcelas > 1)))",
+                   {nOS, aOS, vNumRequerimentoOS, vDataRefRequerimentoOS, tipoLigacao});
+        }
+    }
+    const bool primeiraParcela = rsRequerimento.integer("Tipo_Cobranca") == 3;
+    QSet<qint64> servicos;
+    for (int i = 0; i < LstServicos_e_Materiais->count(); ++i) {
+        const baixa::LinhaServico l = baixa::LeLinhaServico(LstServicos_e_Materiais->item(i)->text());
+        if (servicos.contains(l.codigo))
+            continue;
+        servicos.insert(l.codigo);
+        c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
+               "ano_os, qtde, valor, valor_parcelado, Valor_PrimeiraParc, cod_tipo_ligacao, Situacao) VALUES "
+               "(?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 2)",
+               {vNumRequerimentoOS, vDataRefRequerimentoOS, l.codigo, nOS, aOS, l.qtde.paraBanco(),
+                l.valor.paraBanco(), l.parcelado.paraBanco(),
+                (primeiraParcela ? l.parcelado : db::Dinheiro()).paraBanco(), tipoLigacao});
+    }
+    LstServicos_e_Materiais->clearSelection();
+
+    // 30: the request's state and map text.
+    baixa::ContextoEstado x;
+    x.numReq = vNumRequerimentoOS;
+    x.refReq = vDataRefRequerimentoOS;
+    x.tipoReq = tipoReq;
+    x.osSituacao = situacaoOS;
+    x.osSupervisao = supervisao;
+    x.natureza = natureza;
+    x.executada = p.executada;
+    x.dividida = dividida;
+    x.divideXouS = (vOSDivideNatureza.trimmed() == "X" || vOSDivideNatureza.trimmed() == "S") && vPedidoLigacao;
+    x.informaContas = vInformaContasConsumo;
+    x.emiteVistoria = vEmiteVistoria;
+    x.numUltimaVistoria = vNumUltimaVistoria;
+    x.remoto = modoRemoto();
+    x.operador = operador;
+    x.hoje = QDate::currentDate();
+    baixa::ResultadoEstado r;
+    const bool seguir = baixa::EstadoPrincipal(
+        c, x, req, r,
+        [] {
+            return caixa::MsgBox(u("Atenção...! Última ORDEM DE SERVIÇO para VISTORIA baixada como indeferido. O "
+                                   "sistema irá cancelar o requerimento. Confirma?"),
+                                 caixa::SimNao, kTituloCommit) == caixa::Yes;
+        },
+        [this](const QString &t) {
+            inserirRelatorioCritica(MskNum_OS->text(), t, 99, " ");
+            vErroBaixaRemota = true;
+        });
+    if (!seguir) {
+        vTransacao.reset();
+        CmbDeferimento->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    vNumVistoriaOrc = r.numVistoriaOrc;
+    if (r.transferirMexido)
+        vTransferirAposBaixa = r.transferir;
+    QVariant mapa = rsRequerimento.value("mapa_cadastral");
+    if (!oculto(Txtquadrante_zona))
+        mapa = baixa::TextoMapaCadastral(vTipoRotaLeit, Txtquadrante_zona->text(), Msksub_quadrante_rota->text(),
+                                         Msksetor->text(), Mskquadra->text(), Txtsub_quadra->text(), Msklote->text(),
+                                         Txtsub_lote->text(), MskSequencia->text());
+    c.exec("UPDATE Requerimento SET cod_equipe = 0, Situacao = ?, deferimento = ?, Observacao = ?, mapa_cadastral = ? "
+           "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+           {req.situacao, req.deferimento, req.observacao, mapa, vNumRequerimentoOS, vDataRefRequerimentoOS});
+
+    // 31 and 32: what the other tabs write.
+    if (ganchosCommit.Satelites && !ganchosCommit.Satelites(c))
+        return false;
+    if (ganchosCommit.Gravar_DadosAdicionaisUsuario13 && !ganchosCommit.Gravar_DadosAdicionaisUsuario13(c)) {
+        vTransacao.reset();
+        Tabela->setCurrentIndex(0);
+        return false;
+    }
+    // 33: the follow-up requests confirmed before.
+    for (const PassosCommit::Seguinte &s : p.seguintes) {
+        p.criouSeguinte = true;
+        if (ganchosCommit.CriaRequerimento_OS &&
+            !ganchosCommit.CriaRequerimento_OS(c, s.tipo, s.descricao, s.solicitante, s.observacao)) {
+            vTransacao.reset();
+            Tabela->setCurrentIndex(0);
+            MskNum_OS_GotFocus();
+            MskNum_OS->setFocus(Qt::OtherFocusReason);
+            p.criouSeguinte = false;
+            return false;
+        }
+    }
+    // 34: the next request of an execution-order chain is released.
+    if (rsRequerimento.text("executar_ordenado").trimmed() == "S") {
+        const bool propria = rsRequerimento.integer("num_requerimento_orig") == 0;
+        c.exec("UPDATE Requerimento SET OSconfirmada = 'S' WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+               "num_requerimento_orig = ? AND data_ref_requerimento_orig = ?",
+               {vNumRequerimentoOS + 1, vDataRefRequerimentoOS,
+                propria ? qint64(vNumRequerimentoOS) : rsRequerimento.integer("num_requerimento_orig"),
+                propria ? vDataRefRequerimentoOS : rsRequerimento.text("data_ref_requerimento_orig")});
+    }
+    // 35
+    vTransacao->commit();
+    vTransacao.reset();
+    return true;
+}
+
+// Steps 36 to 41, after the commit.
+void FrmOS_Baixa::aposCommit(PassosCommit &p)
+{
+    const qint32 num = vNumRequerimentoOS;
+    const QString ref = vDataRefRequerimentoOS;
+    if (vUsaReqRemoto && ganchosCommit.ExisteFilaReqRemoto && ganchosCommit.ExisteFilaReqRemoto(num, ref) &&
+        ganchosCommit.FinalizaFilaReqRemoto)
+        ganchosCommit.FinalizaFilaReqRemoto(num, ref);
+    if (vTransferirAposBaixa && ganchosCommit.AtualizaContaseConsumo)
+        p.codLigacaoCriado = ganchosCommit.AtualizaContaseConsumo(num, ref);
+    if (!p.codLigacaoCriado.trimmed().isEmpty()) {
+        caixa::Beep();
+        caixa::MsgBox(u("O código da ligação é ") + p.codLigacaoCriado + ".", caixa::Informacao, kTituloCommit);
+        Protecao prot;
+        prot([&] {
+            db::Connection &contas = *estado().Conexao_Contas;
+            const db::Binds chave{num, ref};
+            const db::Rows provisorias =
+                contas.query("SELECT dt_termino, Ligacao FROM DadosAdicionaisUsuario17 WHERE num_requerimento = ? AND "
+                             "data_ref_requerimento = ? AND situacao = 'A'",
+                             chave);
+            if (provisorias.isEmpty())
+                return;
+            const QString codigo = p.codLigacaoCriado.left(5);
+            db::Transaction t(contas);
+            contas.exec("UPDATE DadosAdicionaisUsuario17 SET cod_ligacao = ? WHERE num_requerimento = ? AND "
+                        "data_ref_requerimento = ? AND situacao = 'A'",
+                        {codigo.toLongLong(), num, ref});
+            const db::Row &l = provisorias.front();
+            Grava_AuditoriaEm(contas, codigo, "513", " ", " ", " ",
+                              QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
+                              u("Data de expiração: ") + l.dateTime("dt_termino").toString("dd/MM/yyyy") +
+                                  u(" para o tipo de ligação: ") +
+                                  (l.text("Ligacao").trimmed() == "T" ? u("Temporária") : u("Provisória")),
+                              "0", "N", estado().DadosOperador.left(10), estado().NomeExecutavel, objectName());
+            t.commit();
+        });
+    }
+    // Tab 0 and an empty window for the next order (the services tab is not
+    // laid out on the way: nothing of it is shown).
+    Tabela->setCurrentIndex(0);
+    MskNum_OS_GotFocus();
+    if (modoRemoto()) {
+        inserirRelatorioCritica(vOSRemota, "O.S. baixada com sucesso.", 99, " ");
+        vErroBaixaRemota = false;
+        vBaixaRemotaOK = true;
+    }
+    if (p.liberaVistoria)
+        executaAcaoValor("FrmOS_Impressao", p.numeroVistoria);
+    if (p.criouSeguinte && !vDataRefNovo.isEmpty() && vNumReqNovo != 0)
+        executaAcaoValor("FrmOS_Impressao", baixa::NumeroRequerimentoImpressao(vNumReqNovo, vDataRefNovo));
+}
+
+} // namespace rq

@@ -1,0 +1,509 @@
+// The closing commit: its refusals in both modes, what it writes of the
+// order, the request's next state, and that a refused or failed closing
+// leaves nothing behind.
+
+#include "baixa_teste.h"
+#include "common/digitos.h"
+#include "common/janelas.h"
+#include "orders/closing/baixa_commit.h"
+#include "orders/registra.h"
+#include "support/textos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+using namespace rq;
+using namespace rqtest;
+
+class CommitBaixa : public BaixaTeste {
+public:
+    // A team of four, two impediments, three classifications, two services.
+    void cadastros()
+    {
+        for (int m = 1; m <= 4; ++m) {
+            insere(req(), "equipe", {{"cod_equipe", 1}, {"cod_membro", m}, {"cod_membro_exec", m},
+                                     {"descricao", "EQUIPE UM"}, {"situacao", "A"}});
+            insere(req(), "equipe_membro", {{"cod_membro", m}, {"nome", QString("MEMBRO %1").arg(m)}, {"situacao", "A"}});
+        }
+        insere(req(), "equipe", {{"cod_equipe", 2}, {"cod_membro", 9}, {"cod_membro_exec", 9},
+                                 {"descricao", "EQUIPE DOIS"}, {"situacao", "A"}});
+        for (int i : {5, 6})
+            insere(req(), "impedimento", {{"CodImpedimento", i}, {"Descricao", QString("IMPEDIMENTO %1").arg(i)}, {"Tipo", 0}});
+        for (int k : {1, 2, 3})
+            insere(req(), "OS_CadClassif", {{"cod_classif", k}, {"cod_requerimento", 1}, {"Situacao", "A"},
+                                            {"descricao", QString("CLASSIF %1").arg(k)}});
+        for (int s : {10, 11})
+            insere(req(), "Servico", {{"cod_servico", s}, {"nome_servico", QString("SERV %1").arg(s)}, {"tipo", "S"},
+                                      {"vl_fixo", "10"}, {"converte_hora", s == 11 ? "S" : "N"}, {"perc_agua", "0"},
+                                      {"perc_esgo", "0"}});
+    }
+    void seleciona(QListWidget *l, qint64 codigo, int largura = 3)
+    {
+        for (int i = 0; i < l->count(); ++i)
+            if (FrmOS_Baixa::codigoItem(l->item(i), largura) == codigo)
+                l->item(i)->setSelected(true);
+    }
+    // Loads the order and fills what a clerk types for a closing.
+    void preenche(int numOS, bool executada, int equipe = 1, QList<int> classifs = {1, 2})
+    {
+        buscaOS(zeros(numOS, 6) + "2024" + "3");
+        ASSERT_EQ(janela->vNumOS.left(6).toInt(), numOS);
+        janela->MskData_OS_Executado->setText("06/03/2024");
+        janela->MskData_OS_Termino->setText("06/03/2024");
+        janela->mskHoraInicio->setText("08:00");
+        janela->mskHoraTermino->setText("10:00");
+        janela->OptPorEquipe->setChecked(true);
+        janela->OptPorEquipe_Click();
+        janela->LstEquipeExec->clearSelection();
+        seleciona(janela->LstEquipeExec, equipe);
+        janela->LstOS_Classif->clearSelection();
+        for (int k : classifs)
+            seleciona(janela->LstOS_Classif, k, 2);
+        janela->CmbDeferimento->setCurrentText(executada ? "SIM" : u8("NÃO"));
+        janela->CmbDeferimento_Click();
+        if (!executada) {
+            janela->TxtObservacao->setText("SEM ACESSO");
+            janela->Cmbimpedimentos->setCurrentIndex(0);
+        }
+    }
+    // An inspection order of a request with one connection type and
+    // `rejeitadas` inspections of that type already rejected.
+    void vistorias(const char *emite, int sit, int rejeitadas)
+    {
+        basico({{"emite_vistoria", emite}}, {{"Situacao", sit}}, {{"natureza", "VISTORIA 01 AGUA"}});
+        insere(req(), "Tipo_ligacao", {{"cod_tipo_ligacao", 1}, {"descricao", "AGUA"}, {"Situacao", "A"}, {"Tipo", "A"}});
+        insere(req(), "Pedido_Ligacao_Tipo", {{"num_requerimento", 100}, {"data_ref_requerimento", kRef},
+                                              {"cod_tipo_ligacao", 1}});
+        for (int i = 0; i < rejeitadas; ++i)
+            os(20 + i, 100, {{"natureza", "VISTORIA 0" + QString::number(i + 2) + " AGUA"}, {"situacao", "4"}});
+    }
+    int conta(db::Connection &c, const QString &sql, const db::Binds &b = {}) { return c.scalar(sql, b).toInt(); }
+    int situacaoReq(int num = 100)
+    {
+        return req().scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = ?", {num}).toInt();
+    }
+    QString situacaoOS(int num = 12)
+    {
+        return req().scalar("SELECT situacao FROM OS WHERE num_os = ? AND ano_os = 2024", {num}).toString().trimmed();
+    }
+    QStringList criticas()
+    {
+        QStringList l;
+        for (const db::Row &r : req().query("SELECT campo10 FROM " + janela->vTabelaTemporaria + " ORDER BY indice"))
+            l << r.text("campo10");
+        return l;
+    }
+};
+
+TEST(MapaBaixa, TheMapTextHasSixteenCharactersInEitherLayout)
+{
+    EXPECT_EQ(baixa::TextoMapaCadastral("1", "A", "3", "", "", "", "", "", "42"), "A 03000000000042");
+    EXPECT_EQ(baixa::TextoMapaCadastral("2", "AB", "3", "4", "5", "c", "6", "", ""), "AB030405c06 0000");
+    EXPECT_EQ(baixa::TextoMapaCadastral("1", "", "", "", "", "", "", "", ""), "  00000000000000");
+    EXPECT_EQ(baixa::NumeroRequerimentoImpressao(123, "202403"), "123032024");
+}
+
+// Every refusal before the transaction, asked interactively and applied
+// from the remote results: the box or the critique line, the tab and the
+// focus, and nothing written.
+TEST_F(CommitBaixa, RefusalsShowTheirBoxOrWriteTheirCritiqueAndWriteNothing)
+{
+    struct Caso {
+        const char *critica;      // "" when the step has no remote variant
+        const char *caixa;
+        std::function<void(CommitBaixa *)> prepara;
+        int aba;
+        const char *foco;
+    };
+    const std::vector<Caso> casos = {
+        {"Nenhuma OS informada.", "Nenhuma OS informada. Verifique...!",
+         [](CommitBaixa *t) { t->janela->vNumOS.clear(); }, 0, "MskNum_OS"},
+        {"", "Informe uma data de término...!",
+         [](CommitBaixa *t) {
+             // Hours not required, so only the end date is missing.
+             t->r("CONTROLE", 30, "NÃO");
+             for (QLineEdit *c : {t->janela->MskData_OS_Termino, t->janela->mskHoraInicio, t->janela->mskHoraTermino})
+                 c->clear();
+         },
+         -1, "MskData_OS_Termino"},
+        {"É necessário informar alguma observação quando a OS for indeferida.",
+         "É necessário informar alguma observação quando a OS for indeferida. Verifique...!",
+         [](CommitBaixa *t) {
+             t->janela->CmbDeferimento->setCurrentText(u8("NÃO"));
+             t->janela->TxtObservacao->clear();
+         },
+         0, "TxtObservacao"},
+        {"", "É necessário informar algum impedimento quando a OS for indeferida. Verifique...!",
+         [](CommitBaixa *t) {
+             t->janela->CmbDeferimento->setCurrentText(u8("NÃO"));
+             t->janela->TxtObservacao->setText("X");
+             t->janela->Cmbimpedimentos->setCurrentIndex(-1);
+         },
+         0, "Cmbimpedimentos"},
+        {"É necessário informar a data da execução e quem a executou.",
+         "É necessário informar a data da execução e quem a executou. Verifique...!",
+         [](CommitBaixa *t) { t->janela->LstEquipeExec->clearSelection(); }, 0, "MskData_OS_Executado"},
+        {"Mapa cadastral incompleto.", "Mapa cadastral incompleto. Verifique...!",
+         [](CommitBaixa *t) {
+             // Shown as the load shows them for a new connection.
+             for (QLineEdit *c : {t->janela->Txtquadrante_zona, t->janela->Msksub_quadrante_rota, t->janela->MskSequencia})
+                 c->show();
+             t->janela->Txtquadrante_zona->setText("A");
+             t->janela->Msksub_quadrante_rota->clear();
+         },
+         0, "Txtquadrante_zona"},
+        {"É necessário informar alguma econômia.", "É necessário informar alguma economia. Verifique...!",
+         [](CommitBaixa *t) {
+             t->janela->ChkAlt_Economias->setChecked(true);
+             for (QLineEdit *e : {t->janela->MskEconomia_dom2, t->janela->MskEconomia_com2})
+                 e->clear();
+         },
+         6, "MskEconomia_dom2"},
+        {"É necessário informar o serviço.", "É necessário informar o serviço. Verifique...!",
+         [](CommitBaixa *t) {
+             t->janela->ChkAlt_Servico->setChecked(true);
+             t->janela->CmbServico->setCurrentIndex(-1);
+         },
+         6, "CmbServico"},
+    };
+    for (bool remoto : {false, true})
+        for (const Caso &caso : casos) {
+            SCOPED_TRACE(std::string(caso.caixa) + (remoto ? " (remote)" : ""));
+            recomeca();
+            basico();
+            cadastros();
+            caixa::Roteiro roteiro;
+            abre();
+            preenche(12, true);
+            janela->vUsaReqRemoto = janela->vBaixaReqRemoto = remoto;
+            janela->Tabela->setCurrentIndex(1);
+            caso.prepara(this);
+            roteiro.limpa();
+            janela->cmdAtualizar_Click();
+            if (remoto && *caso.critica) {
+                EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+                EXPECT_EQ(criticas(), QStringList{u8(caso.critica)}) << criticas().join("|").toStdString();
+                EXPECT_TRUE(janela->vErroBaixaRemota);
+            } else {
+                ASSERT_EQ(roteiro.quantas(), 1);
+                EXPECT_EQ(roteiro.ultima().texto, u8(caso.caixa));
+                EXPECT_TRUE(criticas().isEmpty());
+            }
+            EXPECT_FALSE(janela->vBaixaRemotaOK);
+            if (caso.aba >= 0) {
+                EXPECT_EQ(janela->Tabela->currentIndex(), caso.aba);
+            }
+            EXPECT_EQ(situacaoOS(), "0");
+            EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_EQUIPE"), 0);
+            EXPECT_EQ(situacaoReq(), 3);
+        }
+}
+
+// The order, its team, impediment, classifications and budget lines; a
+// second closing replaces all but the impediments.
+TEST_F(CommitBaixa, ClosingTwiceKeepsTheSecondClosingAndEveryImpediment)
+{
+    basico({}, {}, {{"numarq", 7}, {"dataprocarq", "202403"}});
+    cadastros();
+    insere(req(), "Os_coletor", {{"numarq", 7}, {"dataprocarq", "202403"}, {"situacao", 0}});
+    insere(req(), "OS_COLETOR_OS", {{"numarq", 7}, {"dataprocarq", "202403"}, {"num_os", 12}, {"ano_os", kAno}, {"situacao", 0}});
+    insere(req(), "OS_AGENDAMENTO", {{"num_os", 12}, {"ano_os", kAno}, {"situacao", "A"}});
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, false, 1, {1, 2, 3});
+    janela->Atualiza_Valores(u8("Inclusão"), 10, db::Dinheiro::deTexto("2"));
+    janela->Atualiza_Valores(u8("Inclusão"), 11, db::Dinheiro::deTexto("2.45"));
+    janela->cmdAtualizar_Click();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(situacaoOS(), "4");
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_EQUIPE WHERE num_os = 12"), 4);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_Classif WHERE num_os = 12"), 3);
+    EXPECT_EQ(req().scalar("SELECT qtde FROM Orcamento WHERE cod_servico_e_outros = 11").toString().left(4), "2.45");
+    EXPECT_EQ(req().scalar("SELECT obs FROM Os_coletor WHERE numarq = 7").toString(), u8("O.S´s BAIXADAS MANUALMENTE"));
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS_AGENDAMENTO WHERE num_os = 12").toString(), "B");
+    EXPECT_EQ(req().scalar("SELECT numarq FROM OS WHERE num_os = 12").toInt(), 0);
+    // After the commit the window is ready for the next order.
+    EXPECT_TRUE(janela->vNumOS.isEmpty() || janela->MskNum_OS->text().remove(QRegularExpression("\\D")).isEmpty());
+
+    // Again, with another team, one classification, one line, another impediment.
+    preenche(12, false, 2, {3});
+    janela->Cmbimpedimentos->setCurrentIndex(1);
+    janela->Atualiza_Valores(u8("Exclusão"), 11, db::Dinheiro::deTexto("2.45"));
+    janela->cmdAtualizar_Click();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_EQUIPE WHERE num_os = 12 AND cod_equipe = 2"), 1);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_EQUIPE WHERE num_os = 12"), 1);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_Classif WHERE num_os = 12"), 1);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Orcamento WHERE num_os = 12 AND origem = 0"), 1);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_IMPEDIMENTO WHERE num_os = 12"), 2);
+}
+
+namespace {
+
+struct Transicao {
+    const char *nome;
+    std::function<void(CommitBaixa *)> prepara;
+    int numOS;
+    bool executada;
+    int situacao;            // the request's state afterwards
+    const char *situacaoOS;  // the order's
+    std::vector<int> respostas = {};
+};
+
+} // namespace
+
+TEST_F(CommitBaixa, TheRequestMovesOnAsTheClosingDecides)
+{
+    const auto duasOS = [](CommitBaixa *t) {
+        t->basico();
+        t->os(13, 100, {{"data_os_emissao", QDateTime(QDate(2024, 3, 4), QTime(0, 0))}});
+    };
+    const auto vistoria = [](const char *emite, int sit, int rejeitadas) {
+        return [=](CommitBaixa *t) { t->vistorias(emite, sit, rejeitadas); };
+    };
+    const std::vector<Transicao> casos = {
+        {"two orders, the first done: still 3", duasOS, 12, true, 3, "3"},
+        {"the only order done: 4", [](CommitBaixa *t) { t->basico(); }, 12, true, 4, "3"},
+        {"the only order not done: 3", [](CommitBaixa *t) { t->basico(); }, 12, false, 3, "4"},
+        {"budget visit done: 92",
+         [](CommitBaixa *t) { t->basico({}, {{"Situacao", 90}}, {{"natureza", u8("ORÇAMENTO: VISITA")}}); }, 12, true,
+         92, "3"},
+        {"budget visit not done: 93",
+         [](CommitBaixa *t) { t->basico({}, {{"Situacao", 90}}, {{"natureza", u8("ORÇAMENTO: VISITA")}}); }, 12, false,
+         93, "4"},
+        {"inspection done: 96", vistoria("02N00", 95, 0), 12, true, 96, "3"},
+        {"inspection not done: 97", vistoria("02N00", 95, 0), 12, false, 97, "4"},
+        {"the last allowed inspection not done, cancelled", vistoria("02S00", 95, 1), 12, false, 7, "4", {caixa::Yes}},
+        {"transferred with orders open, inspection done: 96",
+         [](CommitBaixa *t) {
+             t->basico({}, {{"Situacao", 5}, {"ArqGeradoContasConsumo", "P"}}, {{"natureza", "VISTORIA 01"}});
+         },
+         12, true, 96, "3"},
+        {"cancelled request keeps its state", [](CommitBaixa *t) { t->basico({}, {{"Situacao", 7}}); }, 12, true, 7, "0"},
+    };
+    for (const Transicao &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        recomeca();
+        cadastros();
+        caso.prepara(this);
+        caixa::Roteiro roteiro;
+        for (int r : caso.respostas)
+            roteiro.responde(r);
+        abre();
+        preenche(caso.numOS, caso.executada);
+        roteiro.limpa();
+        janela->cmdAtualizar_Click();
+        EXPECT_EQ(situacaoReq(), caso.situacao) << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(situacaoOS(caso.numOS), caso.situacaoOS);
+    }
+}
+
+TEST_F(CommitBaixa, TheNextRequestOfAnOrderedChainIsReleased)
+{
+    basico({}, {{"executar_ordenado", "S"}});
+    requerimento(101, 1, {{"executar_ordenado", "S"}, {"num_requerimento_orig", 100}, {"data_ref_requerimento_orig", kRef},
+                          {"OSconfirmada", "N"}});
+    cadastros();
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, false);
+    janela->cmdAtualizar_Click();
+    EXPECT_EQ(req().scalar("SELECT OSconfirmada FROM Requerimento WHERE num_requerimento = 101").toString(), "S");
+}
+
+// Answering No to the cancellation question rolls back every row the
+// closing wrote, on both databases (the audit of changed columns too).
+TEST_F(CommitBaixa, ARefusedClosingLeavesNoRowInEitherDatabase)
+{
+    vistorias("02S00", 95, 1);
+    cadastros();
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::No);
+    abre();
+    preenche(12, false);
+    janela->Atualiza_Valores(u8("Inclusão"), 10, db::Dinheiro::deTexto("1"));
+    const int auditorias = conta(contas(), "SELECT COUNT(*) FROM auditoria");
+    roteiro.limpa();
+    janela->cmdAtualizar_Click();
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.contains(u8("O sistema irá cancelar o requerimento")));
+    EXPECT_EQ(situacaoOS(), "0");
+    EXPECT_EQ(situacaoReq(), 95);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_EQUIPE"), 0);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_IMPEDIMENTO"), 0);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_Classif"), 0);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Orcamento"), 0);
+    EXPECT_EQ(conta(contas(), "SELECT COUNT(*) FROM auditoria"), auditorias);
+    EXPECT_EQ(req().transactionDepth(), 0);
+}
+
+// Inside a batch's own transaction the commit is a savepoint: the caller's
+// rollback takes the closing with it.
+TEST_F(CommitBaixa, InsideACallersTransactionTheCallerDecides)
+{
+    basico();
+    cadastros();
+    caixa::Roteiro roteiro;
+    abre();
+    for (bool confirma : {false, true}) {
+        preenche(12, true);
+        {
+            db::Transaction chamador(req());
+            janela->cmdAtualizar_Click();
+            EXPECT_EQ(req().transactionDepth(), 1);
+            EXPECT_EQ(situacaoOS(), "3");
+            if (confirma)
+                chamador.commit();
+        }
+        EXPECT_EQ(situacaoOS(), confirma ? "3" : "0");
+        EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_EQUIPE"), confirma ? 4 : 0);
+    }
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+}
+
+// A remote result applied: the critique says so and the flags tell the
+// reader it was applied.
+TEST_F(CommitBaixa, ARemoteResultAppliedIsReportedAsSuch)
+{
+    basico();
+    cadastros();
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, true);
+    janela->vUsaReqRemoto = janela->vBaixaReqRemoto = true;
+    janela->vOSRemota = "00001220243";
+    // The reading critique tied to the order is closed with it.
+    insere(contas(), "Critica_leitura", {{"Cod_ligacao", 0}, {"Situacao", 0}});
+    const int critica = contas().scalar("SELECT MAX(Cod_critica) FROM Critica_leitura").toInt();
+    insere(contas(), "Critica_leitura_OS", {{"Cod_critica", critica}, {"Num_OS", 12}, {"Ano_OS", kAno}});
+    janela->cmdAtualizar_Click();
+    EXPECT_EQ(contas().scalar("SELECT Situacao FROM Critica_leitura WHERE Cod_critica = ?", {critica}).toInt(), 2);
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(criticas(), QStringList{"O.S. baixada com sucesso."});
+    EXPECT_EQ(req().scalar("SELECT campo01 FROM " + janela->vTabelaTemporaria).toString(), "000012.2024-3");
+    EXPECT_TRUE(janela->vBaixaRemotaOK);
+    EXPECT_FALSE(janela->vErroBaixaRemota);
+    EXPECT_EQ(situacaoOS(), "3");
+}
+
+// A database failure in the middle, given up by the clerk: nothing stays,
+// the clerk is told, and the window is ready again.
+TEST_F(CommitBaixa, AFailedClosingLeavesNoRowInEitherDatabase)
+{
+    basico({}, {}, {{"observacao", "ANTES"}});
+    cadastros();
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, false);
+    janela->ganchosCommit.Satelites = [](db::Connection &c) {
+        c.exec("INSERT INTO tabela_que_nao_existe VALUES (1)");
+        return true;
+    };
+    const int auditorias = conta(contas(), "SELECT COUNT(*) FROM auditoria");
+    roteiro.responde(caixa::Cancel);
+    roteiro.limpa();
+    janela->cmdAtualizar_Click();
+    ASSERT_EQ(roteiro.quantas(), 2) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido...!");
+    EXPECT_TRUE(janela->vvRetornoBaixaOSErro);
+    EXPECT_EQ(situacaoOS(), "0");
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_EQUIPE"), 0);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_IMPEDIMENTO"), 0);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_Classif"), 0);
+    EXPECT_EQ(req().scalar("SELECT cod_equipe FROM Requerimento WHERE num_requerimento = 100").toInt(), 0);
+    EXPECT_EQ(conta(contas(), "SELECT COUNT(*) FROM auditoria"), auditorias);
+    EXPECT_EQ(req().transactionDepth(), 0);
+}
+
+// Two workstations close one order: the second waits for the first's row
+// and works on its result (its impediment stays, the audit sees its text).
+TEST_F(CommitBaixa, TheSecondWorkstationWaitsAndWorksOnTheFirstOnesResult)
+{
+    basico({}, {}, {{"observacao", "ANTES"}});
+    cadastros();
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, false);
+    std::atomic<bool> segura{false};
+    std::thread estacao([&] {
+        db::Params p = params;
+        p.applicationTag = "ESTACAO2";
+        db::Connection c(p, "REQUERIM", "CONTAS");
+        c.open();
+        db::Transaction t(c);
+        c.query("SELECT * FROM OS WHERE num_os = 12 AND ano_os = 2024" + c.dialect().forUpdate());
+        c.exec("UPDATE OS SET observacao = 'PRIMEIRA', situacao = '4' WHERE num_os = 12 AND ano_os = 2024");
+        c.exec("INSERT INTO OS_IMPEDIMENTO (num_os, ano_os, cod_impedimento) VALUES (12, 2024, 6)");
+        segura = true;
+        QThread::msleep(400);
+        t.commit();
+    });
+    while (!segura)
+        QThread::msleep(5);
+    janela->cmdAtualizar_Click();
+    estacao.join();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_IMPEDIMENTO WHERE num_os = 12"), 2);
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 12").toString(), "SEM ACESSO");
+    EXPECT_EQ(contas().scalar("SELECT AltCad_Antigo FROM auditoria WHERE Operacao = 312 AND AltCad_CampoModif = "
+                              "'observacao'").toString(),
+              "PRIMEIRA");
+}
+
+// Follow-up requests are confirmed one by one before anything is written;
+// after the commit the next inspection and then the follow-up are printed.
+TEST_F(CommitBaixa, FollowUpsAreConfirmedFirstAndPrintedAfterTheNextInspection)
+{
+    basico();
+    cadastros();
+    r("CONTROLE", 50, "SIM");
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, true);
+    for (const char *l : {"LIGAR#JOSE$OBS UM@007", "CORTAR#ANA$OBS DOIS@008", "RELIGAR#RUI$@009"})
+        janela->lstTipo_RequerimentoOS->addItem(l);
+    janela->lstTipo_RequerimentoOS->setEnabled(true);
+    QStringList criados, impressos;
+    janela->ganchosCommit.CriaRequerimento_OS = [&](db::Connection &c, int tipo, const QString &descricao,
+                                                    const QString &solicitante, const QString &obs) {
+        EXPECT_GT(c.transactionDepth(), 0);
+        criados << QString("%1 %2 %3 %4").arg(tipo).arg(descricao, solicitante, obs);
+        janela->vNumReqNovo = 555;
+        janela->vDataRefNovo = "202403";
+        return true;
+    };
+    registraAcaoValor("FrmOS_Impressao", [&](const QString &n) { impressos << n; });
+    // Emission, next inspection, then Yes / No + "confirmado" / No + nothing.
+    roteiro.responde(caixa::Yes).responde(caixa::Yes).responde(caixa::Yes).responde(caixa::No).responde(caixa::No);
+    roteiro.respondeTexto("confirmado").respondeTexto("");
+    roteiro.limpa();
+    janela->cmdAtualizar_Click();
+    orders::Registra();
+    EXPECT_EQ(roteiro.quantas(), 7) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(criados, (QStringList{"7 LIGAR JOSE OBS UM", "9 RELIGAR RUI "}));
+    EXPECT_EQ(impressos, (QStringList{"100032024", "555032024"}));
+    EXPECT_EQ(situacaoOS(), "3");
+
+    // Answering No to the emission question ends before anything is written.
+    recomeca();
+    basico();
+    cadastros();
+    abre();
+    preenche(12, true);
+    janela->lstTipo_RequerimentoOS->addItem("LIGAR#JOSE$OBS UM@007");
+    janela->lstTipo_RequerimentoOS->setEnabled(true);
+    roteiro.limpa();
+    roteiro.responde(caixa::No);
+    janela->cmdAtualizar_Click();
+    EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido!");
+    EXPECT_EQ(situacaoOS(), "0");
+}
