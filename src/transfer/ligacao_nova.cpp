@@ -897,6 +897,11 @@ bool Atualiza_CC_Ligacao(MotorTransf &m)
                                                int(m.rsRequerimento.integer("dv_requerimento")));
     const QString pastaLig = PastaLigacao(p.vCodLigacao);
     m.aposGravar([pastaReq, pastaLig] { Copia_ArquivosRequerimento(pastaReq, pastaLig); });
+    // Told to the closing only once it exists for good.
+    if (!p.vDvLigacao.isEmpty()) {
+        const QString criado = m.vCod_LigacaoCriado;
+        m.aposGravar([criado] { estado().vCod_LigacaoCriado = criado; });
+    }
     return true;
 }
 

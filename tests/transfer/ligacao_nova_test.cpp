@@ -168,6 +168,7 @@ TEST_F(LigacaoTransf, ANewConnectionTakesItsCustomerRowFromTheRequest)
     const QString criado = roda(listaL({1, 2}));
     EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
     EXPECT_EQ(criado, "102-" + QString::number(Calcula_DVGuia(qint64(102))));
+    EXPECT_EQ(estado().vCod_LigacaoCriado, criado);
 
     EXPECT_EQ(reqL(1, "Cod_ligacao"), "101");
     EXPECT_EQ(reqL(1, "mapa_cadastral"), "A 010203104 0006");
@@ -203,6 +204,34 @@ TEST_F(LigacaoTransf, ANewConnectionTakesItsCustomerRowFromTheRequest)
     EXPECT_EQ(movimentos(102), QStringList{"7  >1"});
     EXPECT_EQ(conta("SELECT COUNT(*) FROM leituras WHERE cod_ligacao = 102"), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM hidrometro_movimentacao WHERE cod_ligacao = 102"), 0);
+}
+
+// The trace shows each step a request reached, also when it failed.
+TEST_F(LigacaoTransf, TheTraceShowsEachStepReached)
+{
+    controleL();
+    pedidoL(1, {3});
+    osL(1, 1, "3", "LIGACAO DE AGUA E ESGOTO", {{"num_hidrometro", "A123"}, {"leitura_hidrometro", 15}});
+    usuario(60, {{"servico", 1}, {"situacao", "A"}, {"economia_dom", 1}, {"tipo_dom", 1}});
+    pedidoL(2, {1}, {{"possui_ligacao", "S"}, {"Cod_ligacao", 60}, {"Situacao", 6}});
+    pedidoL(3, {4}, {{"possui_ligacao", "S"}, {"Cod_ligacao", 60}}, {{"Economias", "001001"}});
+    caixa::Roteiro r;
+    roda(listaL({1, 2, 3}));
+    auto posicoes = [&](qint32 num) {
+        QList<int> out;
+        for (const db::Row &l : req().query("SELECT Posicao FROM LogTransfDados WHERE Num_requerimento = ? AND "
+                                            "Posicao BETWEEN 400 AND 470 ORDER BY Indice",
+                                            {num}))
+            out << int(l.integer("Posicao"));
+        return out;
+    };
+    EXPECT_EQ(posicoes(1), (QList<int>{400, 402, 403, 406, 410, 411, 412, 413, 416, 417, 419, 420, 421, 435, 436, 438,
+                                       439, 440, 441, 447, 448, 453, 454, 455, 467, 468, 470}));
+    EXPECT_EQ(posicoes(2), (QList<int>{400, 401, 406, 409, 410, 411, 412, 413, 414, 417, 419, 420, 421, 422, 453, 455,
+                                       467, 468, 470}));
+    EXPECT_EQ(posicoes(3), (QList<int>{400, 401, 406, 409, 410, 411, 412, 413, 414, 417, 419, 420, 421, 435, 436, 438,
+                                       439, 440, 441, 447, 448, 449, 450}));
+    EXPECT_EQ(reqL(3, "Cod_ligacao"), "60");
 }
 
 // The map code is checked by the reading-route kind; a request of an
@@ -433,6 +462,7 @@ TEST_F(LigacaoTransf, ASplitTakesTheUnitsOffTheSplitConnection)
     pedidoL(2, {4}, {{"possui_ligacao", "S"}, {"Cod_ligacao", 70}}, {{"Economias", "003001000000002003"}});
     caixa::Roteiro r;
     roda(listaL({2}));
+    EXPECT_EQ(estado().vCod_LigacaoCriado, "");
     EXPECT_EQ(r.textos(), QStringList{u8("Atenção...!\r\nO desmembramento de água/esgoto do requerimento 00002/032024 "
                                          "esta com o mesmo número de economias da ligação desmembrada. Verifique...!")});
     EXPECT_EQ(conta("SELECT COUNT(*) FROM usuario"), 1);

@@ -117,6 +117,10 @@ struct Estado {
     bool ParamControle197 = false;
     QDate ParamControle197_Data;
     qint64 ParamControle197_Valor = 0; // ten-thousandths
+
+    // The connection the last committed transfer created ("1234-5"); the
+    // work-order closing tells the clerk and empties it.
+    QString vCod_LigacaoCriado;
 };
 
 Estado &estado();
