@@ -193,6 +193,25 @@ void condominioLig(MotorTransf &m, const PedidoLig &p, qint32 cod)
         Grava_Hidrom_Mestre_Tipo3(m, mestre);
 }
 
+// The request's correspondence address belongs to the connection now; its
+// first row only, so a row already moved is never doubled onto the key.
+void enderecoCorrespLig(MotorTransf &m, qint32 cod)
+{
+    db::Connection &c = m.conexao();
+    const QString t = m.tabContas("dadosadicionaisusuario11");
+    const db::Binds k{m.rsRequerimento.integer("Num_requerimento"),
+                      m.rsRequerimento.text("Data_ref_requerimento").trimmed()};
+    const db::Rows r = c.query("SELECT Cod_ligacao FROM " + t +
+                                   " WHERE Num_Requerimento = ? AND Data_ref_requerimento = ? AND Tipo_reg = 0 "
+                                   "ORDER BY Cod_ligacao LIMIT 1",
+                               k);
+    if (r.isEmpty() || r.front().integer("Cod_ligacao") == cod)
+        return;
+    c.exec("UPDATE " + t + " SET Cod_ligacao = ? WHERE Num_Requerimento = ? AND Data_ref_requerimento = ? AND "
+                           "Tipo_reg = 0 AND Cod_ligacao = ?",
+           db::Binds{cod} + k + db::Binds{r.front().integer("Cod_ligacao")});
+}
+
 int contaReqLig(MotorTransf &m, const QString &tabela)
 {
     return m.conexao()
@@ -362,10 +381,7 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
                    {"sequencia", p.mapa.sequencia}};
     auto junta = [&](const ColunasLig &mais) { col.insert(col.end(), mais.begin(), mais.end()); };
     junta(colunasClienteLig(m, ped));
-    // The request's correspondence address belongs to the new code now.
-    c.exec("UPDATE " + m.tabContas("dadosadicionaisusuario11") +
-               " SET Cod_ligacao = ? WHERE Num_Requerimento = ? AND Data_ref_requerimento = ? AND Tipo_reg = 0",
-           {p.vCodLigacao, num, ref.trimmed()});
+    enderecoCorrespLig(m, p.vCodLigacao);
     junta(economiasLig(ped));
     junta({{"dt_ligacao", dataLig(m.vDataExecucao)},
            {"dt_ligacao_h", h.isEmpty() ? QVariant() : dataLig(m.vDataExecucao)},
@@ -597,10 +613,7 @@ bool ligacaoExistenteLig(MotorTransf &m, PedidoLig &p)
         us.define("sai_ordem_religacao", "S");
         for (const auto &[col, v] : colunasClienteLig(m, p.ped))
             us.define(col, v);
-        c.exec("UPDATE " + m.tabContas("dadosadicionaisusuario11") +
-                   " SET Cod_ligacao = ? WHERE Num_Requerimento = ? AND Data_ref_requerimento = ? AND Tipo_reg = 0",
-               {p.vCodLigacao, m.rsRequerimento.integer("Num_requerimento"),
-                m.rsRequerimento.text("Data_ref_requerimento").trimmed()});
+        enderecoCorrespLig(m, p.vCodLigacao);
         us.define("dt_ligacao", dataLig(m.vDataExecucao));
         us.define("dt_ligacao_h", h.isEmpty() ? QVariant() : dataLig(m.vDataExecucao));
         us.define("Hidrometro", h.isEmpty() ? QString(" ") : m.vHidrometroNovo);
