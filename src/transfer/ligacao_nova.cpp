@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QStringList>
 #include <QTime>
+#include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -142,7 +144,11 @@ ColunasLig economiasLig(const db::Row &ped)
     return c;
 }
 
-QVariant reservatorioLig(const db::Row &ped) { return qRound(ped.value("Reservatorio").toDouble()); }
+// A decimal on the request, a whole number on the connection.
+QVariant reservatorioLig(const db::Row &ped)
+{
+    return db::Dinheiro::deVariant(ped.value("Reservatorio")).texto(0).toInt();
+}
 
 // The settings of billing and notes a connection takes from its request.
 ColunasLig cobrancaLig(const db::Row &ped)

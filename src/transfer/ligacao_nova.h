@@ -11,6 +11,7 @@
 
 #include "transfer/transferencia.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace rq::transf {

@@ -298,6 +298,22 @@ TEST_F(LigacaoTransf, ServicesComeFromTheConnectionTypes)
     }
 }
 
+// An executed order matched by an earlier request of the run does not make a
+// later request's unmatched type fail.
+TEST_F(LigacaoTransf, AnOrderOfOneRequestDoesNotCountForTheNext)
+{
+    controleL("X");
+    usuario(60, {{"hidrometro", "A1"}, {"dv_ligacao", 3}});
+    pedidoL(1, {1}); // its order matches, then its meter stops it
+    osL(1, 11, "3", "LIGACAO DE AGUA", {{"num_hidrometro", "A1"}});
+    pedidoL(2, {2, 3}); // sewer without its order, and water and sewer
+    caixa::Roteiro r;
+    roda(listaL({1, 2}));
+    EXPECT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+    EXPECT_EQ(reqL(1, "Situacao"), "4");
+    EXPECT_EQ(usu(101, "servico"), "2");
+}
+
 // The charge service of a single type is kept; two types clear it (read by
 // the charges through the request's budget lines).
 TEST_F(LigacaoTransf, OneConnectionTypeGivesItsBillingService)
@@ -649,6 +665,23 @@ TEST_F(LigacaoTransf, AttachmentsFollowTheConnectionAfterTheCommit)
     EXPECT_EQ(le("00101/DOC/USU_abc.pdf"), "doc");
     EXPECT_FALSE(QFileInfo::exists(QDir(raiz.path()).filePath("00101/IMG/USU_x.jpg")));
     EXPECT_EQ(PastaLigacao(123456), "123456");
+
+    // A caller holding the transaction runs the copies after its own commit.
+    pedidoL(4, {1});
+    escreve("000004.032024-7/IMG/PLG_c.jpg", "c");
+    InicioTransf in = listaL({4});
+    in.vDesconsideraTransaction = true;
+    {
+        db::Transaction t(req());
+        MotorTransf m(in);
+        m.InicioAtualizacao();
+        const auto depois = m.tomaAposGravar();
+        EXPECT_EQ(le("00102/IMG/USU_c.jpg"), "-");
+        t.commit();
+        for (const auto &f : depois)
+            f();
+    }
+    EXPECT_EQ(le("00102/IMG/USU_c.jpg"), "c");
 
     // An existing connection folder without DOC: pictures copied, then false.
     escreve("000003.032024-7/IMG/PLG_a.jpg", "a");
