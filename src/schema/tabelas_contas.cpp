@@ -1274,7 +1274,7 @@ void contasParte3(Registro &r)
 
     r.tabela(Banco::Contas, "DadosAdicionaisUsuario06b")
         .col("Cod_ligacao", Int(), true)
-        .col("InscricaoCad", VarChar(20))
+        .col("InscricaoCad", VarChar(20), true)
         .col("Ocupacao", Int())
         .col("Tipo_Pavimentacao", Int())
         .col("Lixo", VarChar(1))
@@ -1282,7 +1282,7 @@ void contasParte3(Registro &r)
         .col("Iluminacao_publ", VarChar(1))
         .col("Pavimentacao", VarChar(1))
         .col("Cobranca", Int(), true, "1")
-        .chave({"Cod_ligacao"});
+        .chave({"Cod_ligacao", "InscricaoCad"});
 
     r.tabela(Banco::Contas, "DadosAdicionaisUsuario06c")
         .col("Cod_ligacao", Int(), true)

@@ -1,5 +1,6 @@
 #include "transfer/transferencia.h"
 #include "transfer/transf_cadastro.h"
+#include "transfer/ligacao_nova.h"
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -37,6 +38,7 @@ Escritores &escritoresTransf()
     static Escritores e = [] {
         Escritores x;
         preencheEscritoresOS(x);
+        preencheEscritoresLigacao(x);
         return x;
     }();
     return e;
@@ -346,6 +348,8 @@ void MotorTransf::InicioAtualizacao()
             return;
         }
         transacao_.reset();
+        for (const auto &f : tomaAposGravar())
+            f();
     }
     Verifica_DivergenciaTransf();
     executando_ = false;
@@ -356,6 +360,8 @@ void MotorTransf::InicioAtualizacao()
 void MotorTransf::para()
 {
     vErroTransf = true;
+    aposReq_.clear();
+    aposGravar_.clear();
     try {
         transacao_.reset();
     } catch (...) {
@@ -407,6 +413,7 @@ MotorTransf::Fim MotorTransf::umRequerimento(const db::Row &linha)
     rsUsuario = {};
     traco_.clear();
     vErroTransf = false;
+    aposReq_.clear();
     pendente_ = -1;
     resposta_ = contador_ = 0;
 
@@ -439,7 +446,10 @@ MotorTransf::Fim MotorTransf::umRequerimento(const db::Row &linha)
         Protecao p;
         if (!p([&] { proprio->commit(); }))
             return Fim::Para;
+        for (auto &f : aposReq_)
+            aposGravar_.push_back(std::move(f));
     }
+    aposReq_.clear();
     if (fim == Fim::Para)
         return Fim::Para;
 

@@ -22,6 +22,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace db { class Reserva; }
 
@@ -161,6 +163,11 @@ public:
     void aviso(const QString &texto, int estilo, const QString &titulo);
     // Reads the current request again (a writer changed it).
     void releRequerimento();
+    // Work outside the databases (files) done once the run has committed;
+    // dropped with a request that fails. With vDesconsideraTransaction the
+    // caller commits, so it takes them (tomaAposGravar) and runs them after.
+    void aposGravar(std::function<void()> f) { aposReq_.push_back(std::move(f)); }
+    std::vector<std::function<void()>> tomaAposGravar() { return std::exchange(aposGravar_, {}); }
 
     bool Atualiza_Requerimento();
     bool Atualiza_CC();
@@ -207,6 +214,7 @@ private:
     QVector<std::array<qint32, 3>> traco_; // this request's trace rows
     struct Aviso { QString texto; int estilo; QString titulo; };
     QVector<Aviso> avisos_;
+    std::vector<std::function<void()>> aposReq_, aposGravar_;
     int pendente_ = -1; // reading pending for the current request: -1 not asked yet
     int resposta_ = 0, contador_ = 0; // the translator's answer and retries
     bool carregada_ = false, recusada_ = false, iniciada_ = false, executando_ = false;

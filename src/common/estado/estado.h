@@ -121,6 +121,10 @@ struct Estado {
 
     // The monitoring panel's send to a field collector.
     EnvioColetor Coletor;
+
+    // The connection the last committed transfer created ("1234-5"); the
+    // work-order closing tells the clerk and empties it.
+    QString vCod_LigacaoCriado;
 };
 
 Estado &estado();

@@ -1,0 +1,234 @@
+// A transfer-screen run over 1,000 finished connection requests, each making
+// a new connection (water and sewer; half with a meter and its first
+// reading), against the statements such a run issues per request sent
+// directly, on the backend named by RQ_BENCH_BACKEND (sqlite|postgres). Each
+// case runs on a fresh pair of databases, once: a run marks its requests.
+
+#include "common/caixa.h"
+#include "common/estado/estado.h"
+#include "common/regras.h"
+#include "schema/esquema.h"
+#include "transfer/transferencia.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+#include "parametros.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kLigacoes = 1000;
+
+struct AmbienteLigacao {
+    QTemporaryDir dir;
+    db::Params p;
+
+    AmbienteLigacao()
+    {
+        static int seq = 0;
+        p = parametrosBench(dir.path(), "benchligacao" + QString::number(++seq));
+        schema::criaBancos(p);
+        rq::Estado &e = rq::estado();
+        e.ModoDesenvolvimento = true;
+        e.Conexao_Contas = std::make_unique<db::Connection>(p, "CONTAS", "REQUERIM");
+        e.Conexao_Contas->open();
+        e.Conexao_Requerimento = std::make_unique<db::Connection>(p, "REQUERIM", "CONTAS");
+        e.Conexao_Requerimento->open();
+        db::Connection &k = *e.Conexao_Contas;
+        db::Connection &r = *e.Conexao_Requerimento;
+        const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ";
+        const QVariant termino = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+        {
+            db::Transaction t(k);
+            k.exec("INSERT INTO Controle (cod_controle, Data_ult_fech, nivel_integ_sist, LeituraComImpConta, "
+                   "OS_divide_natureza, Tipo_Rota_Leit) VALUES (1, '202402', '1', 0, 'N', '1')");
+            k.exec("UPDATE UltNum_ligacao SET num_ligacao = 100 WHERE indice = 1");
+            k.exec("INSERT INTO rota_leitura (quadrante_zona, sub_quadrante_rota, setor, quadra, Tot_reg_hidro, "
+                   "Tot_reg_estim) VALUES ('A', 1, 2, 3, 0, 0)");
+            t.commit();
+        }
+        {
+            db::Transaction t(r);
+            r.exec("INSERT INTO Tipo_Requerimento (Cod_requerimento, tipo, emite_Conta, emite_os, corte_relig, "
+                   "Informa_Contas_e_Consumo, cod_servicoCC) VALUES (1, 1, 'N', 'N', 'N', 'T', 0)");
+            r.exec("INSERT INTO Tipo_Ligacao (cod_tipo_ligacao, Tipo, descricao, desmembramento, Situacao, "
+                   "cod_servicoCC) VALUES (3, '2', 'LIGACAO DE AGUA E ESGOTO', 'N', 'A', 33)");
+            // Every request at one map place: each finds the next free sequence.
+            r.exec(serie.arg(kLigacoes) +
+                   "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
+                   "tipo_requerimento, Situacao, Cod_ligacao, ArqGeradoContasConsumo, observacaoReq, Tipo_Cobranca, "
+                   "parcelas, data_requerimento, possui_ligacao, mapa_cadastral, end_servico, end_num_servico) "
+                   "SELECT i, '202403', 5, 1, 4, 0, 'N', '', 0, 1, ?, 'N', 'A 010203104 0001', 12, i FROM n",
+                   {termino});
+            r.exec(serie.arg(kLigacoes) +
+                   "INSERT INTO Pedido_Ligacao (Num_requerimento, Data_ref_requerimento, Economias, nome_usuario, "
+                   "Tipo_Cobranca, Condominio, num_pedido, ano_pedido) "
+                   "SELECT i, '202403', '001001', 'CLIENTE ' || " + r.dialect().castText("i") + ", 1, 0, i, 2024 FROM n");
+            r.exec(serie.arg(kLigacoes) +
+                   "INSERT INTO Pedido_Ligacao_Tipo (num_requerimento, data_ref_requerimento, cod_tipo_ligacao) "
+                   "SELECT i, '202403', 3 FROM n");
+            r.exec(serie.arg(kLigacoes) +
+                   "INSERT INTO OS (num_os, ano_os, num_requerimento, data_ref_requerimento, situacao, natureza, "
+                   "data_os_termino, num_hidrometro, leitura_hidrometro) "
+                   "SELECT i, 2024, i, '202403', '3', 'LIGACAO DE AGUA E ESGOTO', ?, "
+                   "CASE WHEN i % 2 = 0 THEN 'A' || " + r.dialect().castText("i") + " ELSE '' END, 7 FROM n",
+                   {termino});
+            t.commit();
+        }
+        k.exec("ANALYZE");
+        r.exec("ANALYZE");
+    }
+
+    ~AmbienteLigacao()
+    {
+        rq::resetEstado();
+        if (p.backend == db::Backend::PostgreSQL) {
+            schema::apagaBanco(p, "CONTAS");
+            schema::apagaBanco(p, "REQUERIM");
+        }
+    }
+};
+
+void porLigacao(benchmark::State &state)
+{
+    state.counters["s_por_ligacao"] = benchmark::Counter(
+        double(kLigacoes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void TransferenciaDeLigacoes(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = std::make_unique<AmbienteLigacao>();
+        rq::transf::InicioTransf in;
+        in.vOrigemForm = 0;
+        in.vArrayIndice = 1;
+        in.SQLString = "SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento";
+        rq::transf::MotorTransf m(in);
+        state.ResumeTiming();
+        m.Carrega();
+        m.InicioAtualizacao();
+        state.PauseTiming();
+        const int feitos = rq::estado().Conexao_Contas->scalar("SELECT COUNT(*) FROM usuario").toInt();
+        m.Fecha_Tab();
+        a.reset();
+        if (feitos != kLigacoes) {
+            state.SkipWithError(qPrintable(QString("%1 connections made of %2").arg(feitos).arg(kLigacoes)));
+            break;
+        }
+        state.ResumeTiming();
+    }
+    porLigacao(state);
+}
+
+// The yardstick: per request, the reads and writes of its transfer issued
+// one after the other in one transaction, the trace rows included.
+void Direto(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = std::make_unique<AmbienteLigacao>();
+        db::Connection &c = *rq::estado().Conexao_Requerimento;
+        auto k_ = [&](const char *t) { return rq::TabelaContas(c, t); };
+        state.ResumeTiming();
+        db::Transaction t(c);
+        const db::Rows pedidos =
+            c.query("SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento");
+        int sequencia = 0;
+        for (const db::Row &p : pedidos) {
+            const qint32 num = qint32(p.integer("num_requerimento"));
+            const db::Binds k{num, "202403"};
+            for (int i = 0; i < 50; ++i)
+                c.exec("INSERT INTO LogTransfDados (Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, "
+                       "Ano_os, Posicao, Data_transf) VALUES (0, ?, ?, 0, 0, ?, ?)",
+                       {num, "202403", i, QDateTime::currentDateTime()});
+            c.query("SELECT * FROM Tipo_Requerimento WHERE Cod_requerimento = 1");
+            c.query("SELECT * FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ?", k);
+            const db::Rows os = c.query("SELECT * FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                        "ORDER BY num_os",
+                                        k);
+            c.query("SELECT * FROM OS_Classif WHERE num_os = ? AND ano_os = 2024", {num});
+            c.query("SELECT t.* FROM Pedido_Ligacao_Tipo p INNER JOIN Tipo_Ligacao t ON p.cod_tipo_ligacao = "
+                    "t.cod_tipo_ligacao WHERE p.num_requerimento = ? AND p.data_ref_requerimento = ?",
+                    k);
+            c.query("SELECT sequencia FROM " + k_("usuario") + " WHERE TRIM(quadrante_zona) = 'A' AND "
+                    "sub_quadrante_rota = 1 AND setor = 2 AND quadra = 3 AND sequencia BETWEEN ? AND ?",
+                    {1, 1001});
+            const QString hidr = os.front().text("num_hidrometro");
+            if (!hidr.isEmpty())
+                c.query("SELECT cod_ligacao FROM " + k_("usuario") + " WHERE TRIM(hidrometro) = ?", {hidr});
+            const qint32 cod = qint32(rq::transf::SorteiaCodigoLigacao(c));
+            c.exec("UPDATE Requerimento SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND "
+                   "data_ref_requerimento = ?",
+                   {cod, "A 010203104 0001", num, "202403"});
+            c.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?", k);
+            c.query("SELECT 1 FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod});
+            c.exec("UPDATE " + k_("dadosadicionaisusuario11") + " SET Cod_ligacao = ? WHERE Num_Requerimento = ? AND "
+                   "Data_ref_requerimento = ? AND Tipo_reg = 0", {cod, num, "202403"});
+            if (!hidr.isEmpty())
+                c.exec("INSERT INTO " + k_("leituras") + " (cod_ligacao, data_ref, tipo, data_leitura, leitura, "
+                       "hidrometro) VALUES (?, '', 1, ?, 7, ?)",
+                       {cod, QDateTime(QDate(2024, 3, 5), QTime(0, 0)), hidr});
+            c.exec("DELETE FROM " + k_("Usuario_macro") + " WHERE Cod_ligacao = ?", {cod});
+            c.query("SELECT * FROM Pedido_LigacaoMacro WHERE num_requerimento = ? AND data_ref_requerimento = ?", k);
+            c.exec("UPDATE " + k_("dadosadicionaisusuario08") + " SET cod_ligacao = ? WHERE num_requerimento = ? AND "
+                   "data_ref_requerimento = ?", {cod, num, "202403"});
+            c.exec("INSERT INTO " + k_("usuario") + " (cod_ligacao, nome, quadrante_zona, sub_quadrante_rota, setor, "
+                   "quadra, sequencia, hidrometro, servico, situacao, leitura14) VALUES (?, ?, 'A', 1, 2, 3, ?, ?, 2, "
+                   "'A', ?)",
+                   {cod, p.text("nome_requerente"), ++sequencia, hidr.isEmpty() ? QString(" ") : hidr,
+                    QString(19, '0')});
+            c.query("SELECT * FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod});
+            c.exec("UPDATE " + k_("MensagemLog") + " SET Cod_ligacao = ? WHERE num_requerimento = ? AND "
+                   "Cod_ligacao = 0", {cod, num});
+            for (const char *tab : {"Pedido_LigacaoDadosAdic03", "Pedido_LigacaoDadosAdic06", "Pedido_LigacaoDadosAdic07"})
+                c.scalar(QString("SELECT COUNT(*) FROM ") + tab + " WHERE num_requerimento = ? AND "
+                         "data_ref_requerimento = ?", k);
+            c.exec("UPDATE " + k_("rota_leitura") + " SET Tot_reg_estim = Tot_reg_estim + 1 WHERE "
+                   "TRIM(quadrante_zona) = 'A' AND sub_quadrante_rota = 1");
+            for (int tipo : {7, 5}) {
+                c.query("SELECT 1 FROM " + k_("Movimento") + " WHERE data_ref = '202403' AND cod_ligacao = ? AND "
+                        "tipo_mov = ?", {cod, tipo});
+                c.exec("INSERT INTO " + k_("Movimento") + " (data_ref, Cod_ligacao, tipo_mov, situacao_ant, "
+                       "situacao_atual) VALUES ('202403', ?, ?, ' ', '2')", {cod, tipo});
+            }
+            if (!hidr.isEmpty())
+                c.exec("INSERT INTO " + k_("hidrometro_movimentacao") + " (hidrometro, cod_ligacao, data, "
+                       "cod_movimento) VALUES (?, ?, ?, 0)", {hidr, cod, QDateTime::currentDateTime()});
+            c.query("SELECT * FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod});
+            c.exec("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S', possui_ligacao = 'S' WHERE "
+                   "num_requerimento = ? AND data_ref_requerimento = ?",
+                   k);
+            c.exec("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, Auditoria) VALUES (0, 178, ?)",
+                   {QString::number(num)});
+        }
+        t.commit();
+        state.PauseTiming();
+        a.reset();
+        state.ResumeTiming();
+    }
+    porLigacao(state);
+}
+
+} // namespace
+
+BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TransferenciaDeLigacoes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    caixa::Roteiro semCaixas; // the run's closing message is answered here
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (semCaixas.quantas() > 0)
+        qWarning("boxes shown: %s", qPrintable(semCaixas.textos().join(" | ")));
+    return 0;
+}
