@@ -1,6 +1,7 @@
 #include "orders/registra.h"
 #include "orders/closing/frmos_baixa.h"
 #include "orders/issue/frmos_impressao.h"
+#include "orders/panel/frmtelamonitoramento.h"
 
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -25,6 +26,7 @@ void Registra()
         f->MskNum_OS->setText(numero);
         f->MskNum_OS_LostFocus();
     });
+    registraAcao("mnumonitoramentoOS", [] { painel::FrmTelaMonitoramento::Abre(); });
 }
 
 } // namespace rq::orders

@@ -5,7 +5,8 @@ namespace rq::orders {
 // Registers what the work-order entries open: "&Baixa" (mnubaixaOrdemServico),
 // the closing button's electronic returns (FrmOS_Baixa_Eletronica), and the
 // hand-off "FrmOS_Baixa" through which other windows open an order for
-// closing by its number. Called by the main window.
+// closing by its number; and the monitoring panel (mnumonitoramentoOS).
+// Called by the main window.
 void Registra();
 
 } // namespace rq::orders
