@@ -158,15 +158,18 @@ TEST_F(CargaPainel, SchedulesAndPostponementsFilterAndPaint)
     requerimento(31, 0, antes(0, 1), {{"data_agendamentoOS", amanha}});
     requerimento(32, 0, antes(0, 1), {{"data_agendamentoOS", agoraPainel().addSecs(-3600)}});
     requerimento(33, 0, antes(0, 1));
+    requerimento(34, 1, antes(0, 1), {{"data_agendamentoOS", amanha}});
+    contaAberta(34);
     insere(contas(), "auditoria",
            {{"operacao", 12}, {"AltCad_CampoModif", "data_agendamentoOS"}, {"Auditoria", "000031.032024 ADIADA"},
             {"Data_operacao", antes(1)}});
     const ResultadoCarga r = carrega();
-    ASSERT_EQ(r.linhas.size(), 4);
+    ASSERT_EQ(r.linhas.size(), 5);
     EXPECT_EQ(int(r.linhas[0].estado), int(EstadoLinha::Agendada));
     EXPECT_EQ(int(r.linhas[1].estado), int(EstadoLinha::Prorrogada));
     EXPECT_EQ(int(r.linhas[2].estado), int(EstadoLinha::AguardandoGeracaoOS)); // today: its own state
     EXPECT_EQ(r.linhas[0].celulas[12], u8("Impressão agendada para 21/03/2024"));
+    EXPECT_EQ(r.linhas[4].celulas[12], u8("Aguardando pagamento para ser liberada | Impressão agendada para 21/03/2024"));
     auto numeros = [this] {
         QStringList nums;
         for (const QString &t : coluna(carrega(), 11))
@@ -174,7 +177,7 @@ TEST_F(CargaPainel, SchedulesAndPostponementsFilterAndPaint)
         return nums;
     };
     filtro.agendadas = true;
-    EXPECT_EQ(numeros(), QStringList({"000030", "000032"}));
+    EXPECT_EQ(numeros(), QStringList({"000030", "000032", "000034"}));
     filtro.agendadas = false;
     filtro.prorrogadas = true;
     EXPECT_EQ(numeros(), QStringList({"000031", "000032"}));
@@ -211,6 +214,10 @@ TEST_F(CargaPainel, CollectorFilesShowTheirFileTeamAndReturns)
     EXPECT_EQ(simples.linhas[0].celulas[14], "3");
     EXPECT_EQ(simples.linhas[0].celulas[17], "X");
     EXPECT_EQ(simples.linhas[0].celulas[19], "");
+    cfg.coletorOnLine = false; // no on-line collector: nothing is marked returned
+    const ResultadoCarga semRetorno = carrega();
+    EXPECT_FALSE(semRetorno.linhas[0].retornoColetor);
+    EXPECT_EQ(semRetorno.linhas[0].celulas[14], "2024/03/19 120000");
 }
 
 TEST_F(CargaPainel, InspectionOrdersHideOnceTheLastExecutedOrderIsClosed)
@@ -243,4 +250,29 @@ TEST_F(CargaPainel, TheOperatorsMunicipalitiesLimitTheRequests)
     EXPECT_TRUE(carrega().linhas.isEmpty());
     cfg.municipios = {5, 6};
     EXPECT_EQ(carrega().linhas.size(), 5);
+}
+
+TEST_F(CargaPainel, TheDeadlineCanCountFromTheOrdersIssue)
+{
+    requerimento(70, 1, antes(0, 1));
+    os(70, 170, "0", "CONSERTO", {{"data_os_emissao", antes(3)}});
+    EXPECT_EQ(carrega().linhas[0].celulas[10], "-");
+    cfg.prazoPorOS = true;
+    const ResultadoCarga r = carrega();
+    EXPECT_EQ(r.linhas[0].celulas[10], "1d e 00:00:00h");
+    EXPECT_EQ(int(r.linhas[0].estado), int(EstadoLinha::ForaPrazo));
+}
+
+TEST_F(CargaPainel, PrintGroupsPerOperatorLimitTheRequestsOnce)
+{
+    periodo();
+    tipo(9, "VISTORIA DE LIGACAO", "T", "D005", {{"origem_os", 6}});
+    requerimento(20, 0, antes(0, 2), {{"tipo_requerimento", 9}});
+    for (int grupo : {1, 2}) // two rows of the operator for one type
+        insere(req(), "GrupoImp_Operador",
+               {{"Cod_requerimento", 9}, {"origem_os", grupo}, {"origem_os_sub", 0}, {"cod_grupoOSBairro", 0},
+                {"cod_equipe", 0}, {"Cod_operador", 1}, {"Identificador", "JOAO"}});
+    cfg.vGrupoPorOperador = true;
+    cfg.operador = "JOAO";
+    EXPECT_EQ(coluna(carrega(), 11), QStringList({"000020.032024-0"}));
 }

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -346,4 +348,62 @@ TEST_F(JanelaPainel, ThePrintIconAsksAndLooksTheOrderUp)
     r.responde(caixa::Yes);
     clica(comOS, 2);
     EXPECT_EQ(r.ultima().texto, u8("O.S não encontrada, entre em contato com o suporte técnico!"));
+}
+
+TEST_F(JanelaPainel, TwoLegendColoursAlikeStillCountApart)
+{
+    tresRequerimentos();
+    ajusteReq(19, "&H008080FF"); // released painted like past the deadline
+    abre();
+    f->CmdAtualizar_Click();
+    EXPECT_EQ(f->lblOSliberadas->text(), "OS liberadas: 1");
+    EXPECT_EQ(f->lblOsforadoprazo->text(), "OS fora prazo: 1");
+}
+
+TEST_F(JanelaPainel, TheStopButtonShowsOnlyDuringAFullReload)
+{
+    abre();
+    bool paradoVisivel = false;
+    f->vCarregandoTela = true;
+    f->AtivarObjetos(false);
+    EXPECT_TRUE(f->CmdAtualizar->isEnabled()); // while opening nothing changes
+    f->vCarregandoTela = false;
+    f->AtivarObjetos(false);
+    paradoVisivel = !f->CmdParar->isHidden();
+    EXPECT_TRUE(paradoVisivel);
+    EXPECT_FALSE(f->CmdAtualizar->isEnabled());
+    f->AtivarObjetos(true);
+    EXPECT_TRUE(f->CmdParar->isHidden());
+    f->vCargaCompleta = false; // a refresh tick
+    f->AtivarObjetos(false);
+    EXPECT_TRUE(f->CmdParar->isHidden());
+    f->AtivarObjetos(true);
+}
+
+TEST(ModeloPainelCopia, TheSnapshotGrowsTakesFilledRowsAndDropsTheReturnedMark)
+{
+    ModeloPainel origem, destino;
+    QVector<LinhaPainel> linhas(3);
+    linhas[0].celulas[6] = "RUA A, 1 - CENTRO";
+    linhas[0].celulas[0] = "x";
+    linhas[0].retornoColetor = true;
+    linhas[2].celulas[6] = "RUA C, 3 - CENTRO";
+    origem.acrescenta(linhas);
+    QVector<LinhaPainel> antigas(2);
+    antigas[1].celulas[6] = "ANTIGA";
+    destino.acrescenta(antigas);
+    QVector<QIcon> imagens(11);
+    imagens[2] = QIcon(QPixmap(4, 4));
+    imagens[6] = QIcon(QPixmap(8, 8));
+    destino.imagens = &imagens;
+    destino.copiaDe(origem);
+    EXPECT_EQ(destino.rowCount(), 5);
+    EXPECT_EQ(destino.celula(2, 6), "RUA A, 1 - CENTRO");
+    EXPECT_EQ(destino.celula(2, 0), ""); // the mark is not copied
+    EXPECT_EQ(destino.celula(3, 6), "ANTIGA");
+    EXPECT_EQ(destino.celula(4, 6), "RUA C, 3 - CENTRO");
+    EXPECT_FALSE(destino.linhaDados(2).retornoColetor);
+    EXPECT_EQ(destino.data(destino.index(2, 1), Qt::DecorationRole).value<QIcon>().availableSizes(),
+              imagens[6].availableSizes());
+    EXPECT_FALSE(destino.data(destino.index(2, 4), Qt::DecorationRole).isValid()); // no map column
 }
