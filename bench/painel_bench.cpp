@@ -49,10 +49,13 @@ struct AmbientePainel {
                    "tipo_requerimento, situacao, OSconfirmada, data_requerimento, end_servico, end_num_servico, "
                    "end_compl_servico, cod_equipe, deferimento, data_agendamentoOS) "
                    "SELECT i, '202403', i % 10, 1 + i % 2, CASE i % 4 WHEN 0 THEN 0 WHEN 1 THEN 1 WHEN 2 THEN 2 "
-                   "ELSE 3 END, CASE i % 3 WHEN 0 THEN 'N' ELSE 'S' END, " +
-                   r.dialect().addDays("?", "-(i % 30)") + ", 1 + i % " + QString::number(kRuas) +
-                   ", i, '', 0, '', CASE WHEN i % 50 = 0 THEN ? END FROM n",
-               {kAgora, kAgora.addDays(2)});
+                   "ELSE 3 END, CASE i % 3 WHEN 0 THEN 'N' ELSE 'S' END, ?, 1 + i % " + QString::number(kRuas) +
+                   ", i, '', 0, '', NULL FROM n",
+               {kAgora});
+        r.exec("UPDATE Requerimento SET data_agendamentoOS = ? WHERE num_requerimento % 50 = 0", {kAgora.addDays(2)});
+        for (int d = 1; d < 30; ++d)
+            r.exec("UPDATE Requerimento SET data_requerimento = ? WHERE num_requerimento % 30 = ?",
+                   {kAgora.addDays(-d), d});
         r.exec(serie.arg(kRequerimentos) +
                    "INSERT INTO OS (num_os, ano_os, dv_os, num_requerimento, data_ref_requerimento, situacao, tipo, "
                    "natureza, observacao, numarq, data_os_emissao, tipo_requerimento) "

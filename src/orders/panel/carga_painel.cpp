@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 #include <optional>
 
@@ -313,7 +314,25 @@ bool ultimaExecutadaFechada(const QVector<DadosOS> &ordens)
     return ultima && ultima->situacao == "3";
 }
 
-QString dataChave(const QDateTime &d) { return d.toString("yyyy/MM/dd HHmmss"); }
+// Dates written thousands of times per load: plain digits, no locale.
+QString dataTexto(const QDateTime &d, bool chave)
+{
+    if (!d.isValid())
+        return {};
+    const QDate dia = d.date();
+    const QTime h = d.time();
+    char b[32];
+    if (chave)
+        std::snprintf(b, sizeof b, "%04d/%02d/%02d %02d%02d%02d", dia.year(), dia.month(), dia.day(), h.hour(),
+                      h.minute(), h.second());
+    else
+        std::snprintf(b, sizeof b, "%02d/%02d/%04d %02d:%02d:%02d", dia.day(), dia.month(), dia.year(), h.hour(),
+                      h.minute(), h.second());
+    return QString::fromLatin1(b);
+}
+
+// The order key form of a date ("yyyy/mm/dd hhmmss").
+QString dataChave(const QDateTime &d) { return dataTexto(d, true); }
 
 struct Agenda {
     bool agendada = false, prorrogada = false, hoje = false;
@@ -419,7 +438,7 @@ struct Passeio {
         cel[6] = ruaTexto + (r.endCompl.isEmpty() ? QString() : " - " + r.endCompl) + " - " + rua.bairro;
         cel[23] = rua.bairro;
         cel[7] = servico;
-        cel[8] = r.data.toString("dd/MM/yyyy HH:mm:ss");
+        cel[8] = dataTexto(r.data, false);
         cel[9] = prazo.vPrazoTexto;
         cel[10] = prazo.vAtrasoTexto;
         cel[11] = TextoNumRequerimento(r.num, r.ref, r.dv);
@@ -546,7 +565,7 @@ Prazo CalculaPrazo(const QDateTime &base, const QString &tempo, const QDateTime 
     if (prazo > agora)
         return p;
     p.vForaPrazo = true;
-    p.vPrazoTexto = prazo.toString("dd/MM/yyyy HH:mm:ss");
+    p.vPrazoTexto = dataTexto(prazo, false);
     const qint64 seg = prazo.secsTo(agora);
     const qint64 dias = seg / 86400, resto = seg % 86400;
     p.vAtrasoTexto = QString::number(dias) + "d e " + zeros(resto / 3600, 2) + ":" + zeros(resto / 60 % 60, 2) + ":" +
