@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
@@ -165,6 +166,10 @@ TEST_F(JanelaPainel, CollectorModeShowsItsColumnsListsAndRunsItsStartCheck)
         tipos << f->CmbTipoReq->itemText(i).right(3);
     // The closed type without open requests is not offered.
     EXPECT_EQ(tipos, QStringList({"007", "021"}));
+    // Delete in the list clears its choice.
+    f->CmbTipoReq->setCurrentIndex(1);
+    QTest::keyClick(f->CmbTipoReq, Qt::Key_Delete);
+    EXPECT_EQ(f->CmbTipoReq->currentIndex(), -1);
 }
 
 TEST_F(JanelaPainel, ThePeriodMustBeGivenAndInOrder)
@@ -293,6 +298,9 @@ TEST_F(JanelaPainel, MarkingSkipsScheduledRowsAndCountsInTheCaption)
     f->ChkSelecionaTodoGrid->click();
     EXPECT_EQ(f->contaMarcadas(), 0);
     EXPECT_EQ(f->windowTitle(), kTituloPainel);
+    // F2 in the grid opens the scheduling frame.
+    QTest::keyClick(f->GradeMonitOS, Qt::Key_F2);
+    EXPECT_FALSE(f->FrameEquipe->isHidden());
     // A full reload drops the marks.
     clica(kPrimeiraLinha, 0);
     f->CmdAtualizar_Click();

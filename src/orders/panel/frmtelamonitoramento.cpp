@@ -137,10 +137,6 @@ void FrmTelaMonitoramento::InstalaVerificacaoInicialColetor(std::function<void(F
 
 FrmTelaMonitoramento *FrmTelaMonitoramento::Abre()
 {
-    if (gPainel) {
-        mostraJanela(gPainel);
-        return gPainel;
-    }
     FrmTelaMonitoramento *f = nullptr;
     try {
         f = janelaMantida<FrmTelaMonitoramento>(kNome, [] { return new FrmTelaMonitoramento(); });
@@ -922,6 +918,9 @@ void FrmTelaMonitoramento::descarrega()
 void FrmTelaMonitoramento::closeEvent(QCloseEvent *ev)
 {
     descarrega();
+    // Closed is gone for the others, though Qt deletes it later.
+    if (gPainel == this)
+        gPainel = nullptr;
     QWidget::closeEvent(ev);
 }
 
