@@ -665,6 +665,12 @@ void FrmTelaMonitoramento::DefineCoresLegenda()
         pal.setColor(QPalette::Window, CorVB(cfg.legenda[e]));
         t->setPalette(pal);
     }
+    if (cfg.vColetorAtivo) {
+        // The collector rows are selected in the awaiting-payment colour.
+        QPalette pal = GradeMonitOS->palette();
+        pal.setColor(QPalette::Highlight, CorVB(cfg.legenda[int(EstadoLinha::AguardandoPagto)]));
+        GradeMonitOS->setPalette(pal);
+    }
 }
 
 void FrmTelaMonitoramento::Ajusta_PainelAgendamento()
