@@ -2,6 +2,7 @@
 #include "orders/closing/frmos_baixa.h"
 #include "orders/issue/frmos_impressao.h"
 #include "orders/collector/arquivo_coletor.h"
+#include "orders/panel/frmtelamonitoramento.h"
 
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -32,6 +33,7 @@ void Registra()
     registraAcaoValores("Gera_ArquivoOSColetor", [](const QStringList &, QWidget *chamador) {
         coletor::Gera_ArquivoOSColetor(estado().Coletor, chamador);
     });
+    registraAcao("mnumonitoramentoOS", [] { painel::FrmTelaMonitoramento::Abre(); });
 }
 
 } // namespace rq::orders

@@ -1,0 +1,191 @@
+#pragma once
+// FrmTelaMonitoramento, "Painel de monitoramento das ordens de serviço": the
+// supervisors' panel. Opened from "Monitoramento OS" (mnumonitoramentoOS);
+// one window per run, reached by Abre/aberta. Its grid GradeMonitOS lists
+// the requests and work orders of a period with their states; the loading
+// itself is carga_painel.h, the window gathers the filter controls, shows
+// the rows and counts them in the legend.
+//
+// The collector exchange shares the window: its buttons and frames are
+// members here, shown or hidden by the mode read at opening; their handlers
+// live with the collector exchange and call AtivarObjetos, ClonaGrid,
+// Carrega_CombosFiltro and the collector start check (a hook it installs).
+
+#include "orders/panel/carga_painel.h"
+#include "orders/panel/modelo_painel.h"
+
+#include <QIcon>
+#include <QPointer>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QTimer;
+
+namespace rq::painel {
+
+class FrmTelaMonitoramento : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char *kNome = "FrmTelaMonitoramento";
+    // The window open now, or a new one (shown); nullptr when opening failed.
+    static FrmTelaMonitoramento *Abre();
+    static FrmTelaMonitoramento *aberta();
+    ~FrmTelaMonitoramento() override;
+
+    // The collector start check of the collector exchange, run at opening in
+    // collector mode; nothing while none is installed.
+    static void InstalaVerificacaoInicialColetor(std::function<void(FrmTelaMonitoramento &)> verifica);
+
+    // ---- controls (objectName = the name used by the other windows) ----
+    QLineEdit *MskCalendarioDtinicial, *MskCalendarioDtfinal;
+    QPushButton *CmdAtualizar;
+    QListWidget *LstOrigem_OS, *LstSubOrigem_OS;
+    QCheckBox *ChkPorGrupoBairro;
+    QComboBox *CmbGrupoOSBairro;
+    QCheckBox *ChkAtualizacaoAutomatica;
+    QRadioButton *OptSomenteOSmonitoradas, *OptTodasOS;
+    QFrame *SSPanel5;
+    QComboBox *CmbEquipeFiltro, *CmbTipoReq;
+    QTabWidget *Tabela;
+    QTableView *GradeMonitOS;
+    ModeloPainel *modeloGrade;          // the rows GradeMonitOS shows
+    ModeloPainel *GradeMonitOS_Clone;   // the snapshot of the loaded rows
+    QTableWidget *GridProg, *GridEquipeOS;
+    QCheckBox *chkSomenteVistorias, *ChkOcultaIndeferidas, *chkOSAgendadas, *chkOSProrrogadas, *chkSomenteEmExecucao,
+        *ChkOcultaApenasReq, *ChkSelecionaTodoGrid, *chkGoogleMaps, *chkEnvioCabo;
+    QGroupBox *FrameOrdem;
+    QRadioButton *OptOrdenaPorData, *OptOrdenaEndereco, *OptOrdenaNatureza, *OptOrdenaSituacao, *OptOrdenaNumOS,
+        *OptOrdenaBairro;
+    QFrame *SSPanel1;
+    // Legend boxes Text1 to Text8 (index 0 unused) and their labels.
+    QVector<QLabel *> Text;
+    QLabel *lblAguardandoPagto, *lblAguardandoGeracaoOS, *lblOSliberadas, *lblOsforadoprazo, *lblOsIndeferida,
+        *lblOSarquivo, *lblOSAgendada, *lblOSProrrogada;
+    QLabel *Paneltotal, *PanelHora, *pnlStatusGeo;
+    QPushButton *CmdParar, *CmdGeraOS, *CmdImprimeOS, *cmdProgramarOS, *cmdColetor, *cmdImprimirListagem,
+        *cmdCancelarOS, *cmdLiberarVistoria, *CmdSair;
+    // Collector exchange.
+    QPushButton *CmdGeraArquivoColetor, *CmdEnviaOSOnline, *cmdAtualizaMonitoramento, *cmdAtualizaMonitoramento_WebApi;
+    QFrame *SSEnviaArquivo;
+    QLabel *lblEnviaArquivo;
+    QFrame *PanelColetor, *panelReaviso;
+    QComboBox *CmbTipo_Reaviso;
+    QLineEdit *mskdata_ref;
+    // Scheduling frame.
+    QGroupBox *FrameEquipe;
+    QFrame *PanelAgendamento, *PanelCalendario;
+    QComboBox *cmbEquipe;
+    QTimer *CarregaGrid, *hora;
+    QVector<QIcon> ImageList; // images 0 to 10
+
+    // ---- window state shared by the panel's procedures ----
+    bool vCarregandoTela = false, vCargaCompleta = true, vProcessando = false, vParar = false;
+    qint32 vUltNumRequerimento = 0;
+    QString vTabelaTemporaria, vTabelaTemporariaCC2, vTabelaTemporariaCC4;
+    Contadores contadores;
+    int vTotalRegistros = 0;
+    ConfigPainel cfg;
+    bool vColetorOnLine = false, vBuscaCoordenadasColetor = false, vReavisoDebitos = false, vEnviaSMS = false,
+         vEnviaEmail = false, vvExibirPelvora = false, vvTelaMapaAberto = false, vImprimeLocalizacao = false;
+    bool vFalhaProcesso = false;
+    // Controle row values kept for printing and the collector exchange.
+    QString os_form_grande, Tipo_Rota_Leit, Cidade, tipo_reaviso = "3", tipo_autarquia, ident_empresa, vRefContas;
+    int SubDiasUltLoteAtualiz = 0;
+    QString vValorReaviso = "0,00";
+    QDate vDataBaseReaviso;
+    int vControle17 = 2, vControle181 = 0, vControle187 = 0;
+    bool vControle192 = false;
+    // The clock the loads read deadlines and schedules by (tests fix it).
+    std::function<QDateTime()> relogio;
+
+    // ---- procedures ----
+    void Form_Load();
+    void montaGrid(bool vLimpaTudo);
+    void EncheList();
+    void Carrega_CombosFiltro();
+    void DefineCoresLegenda();
+    void Ajusta_PainelAgendamento();
+    void Preenche_Grid();
+    void AtivarObjetos(bool ativa);
+    void ClonaGrid(const ModeloPainel &origem, ModeloPainel &destino);
+    void MarcaDesmarcaLinha();
+    void Fecha_Tab();
+    // The grid's current row and column, as the routines number them.
+    int linhaAtual() const;
+    void defineAtual(int linha, int coluna);
+    // Number of marked rows, and the caption that shows it.
+    int contaMarcadas() const;
+    // The filter controls as the load reads them.
+    FiltroPainel filtro() const;
+    // The one-order print (another window family builds it).
+    // False while it cannot print yet.
+    bool Imprime_UmaOS(const QString &numRequerimento, bool reimpressao, qint32 numOS, qint16 anoOS);
+
+public slots:
+    void CmdAtualizar_Click();
+    void ChkAtualizacaoAutomatica_Click();
+    void CarregaGrid_Timer();
+    void hora_Timer();
+    void CmdParar_Click();
+    void cmdSair_Click();
+    void cmdProgramarOS_Click();
+    void GradeMonitOS_Click();
+    void ChkSelecionaTodoGrid_Click();
+    // Filters and ordering.
+    void LstOrigem_OS_Click();
+    void LstSubOrigem_OS_Click();
+    void CmbTipoReq_Click();
+    void CmbEquipeFiltro_Click();
+    void CmbGrupoOSBairro_Click();
+    void ChkPorGrupoBairro_Click();
+    void OptSomenteOSmonitoradas_Click();
+    void OptTodasOS_Click();
+    void chkOSAgendadas_Click();
+    void chkOSProrrogadas_Click();
+    void chkSomenteEmExecucao_Click();
+    void chkSomenteVistorias_Click();
+    void OptOrdena_Click(int opcao);
+    bool MskCalendario_LostFocus(QLineEdit *caixa);
+
+protected:
+    bool eventFilter(QObject *alvo, QEvent *ev) override;
+    void closeEvent(QCloseEvent *ev) override;
+
+private:
+    FrmTelaMonitoramento();
+    void montaJanela();
+    void recarregaCompleta();
+    void filtroLista();
+    void caixaSomente(QCheckBox *clicada, const QVector<QCheckBox *> &desmarca);
+    void mostraContadores();
+    void mostraTotal(bool final);
+    int opcaoOrdem() const;
+    void ordenaGrade();
+    void atualizaTitulo(int marcadas, bool maiuscula = false);
+    bool podeMarcar(int linha) const;
+    bool GradeMonitOS_KeyDown(int tecla);
+    void descarrega();
+    bool descarregada_ = false;
+};
+
+// The hand-off value of the dossier, closing and map icons for a grid row.
+QString NumeroConsulta(const QString &textoRequerimento);
+QString NumeroBaixa(const QString &textoOS);
+// A day as typed in a period box ("ddmmyyyy", with or without "/"); an
+// invalid date when it is not one. Blank gives a null date.
+QDate LeDataPeriodo(const QString &texto, bool *valida);
+
+} // namespace rq::painel

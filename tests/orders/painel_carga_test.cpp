@@ -1,0 +1,278 @@
+#include "orders/panel/carga_painel.h"
+#include "orders/painel_teste.h"
+
+#include <QLocale>
+
+using namespace rq;
+using namespace rq::painel;
+using namespace rqtest;
+
+namespace {
+
+class CargaPainel : public PainelTeste {
+protected:
+    // The period of the cell-by-cell test: see each request's comment.
+    void periodo()
+    {
+        // 1: closed executed, one open order, one executed, one refused.
+        requerimento(1, 3, antes(1, 2), {{"deferimento", "I"}, {"cod_equipe", 4}});
+        os(1, 100, "0", "TROCA DE RAMAL");
+        os(1, 101, "3", "VISTORIA");
+        os(1, 102, "4", "LIGACAO", {{"observacao", "SEM ACESSO"}});
+        // 2: new, past its two-day deadline by one hour, no order yet.
+        requerimento(2, 0, antes(2, 1), {{"end_compl_servico", "FUNDOS"}});
+        // 3: paid, never overdue.
+        requerimento(3, 2, antes(10));
+        // 4: with an open instalment.
+        requerimento(4, 1, antes(0, 4));
+        contaAberta(4);
+        // 5: its order is scheduled for a team: not on the panel.
+        requerimento(5, 1, antes(0, 3));
+        os(5, 103, "0", "CORTE");
+        agenda(103, "A", 12);
+        // Outside the panel: a type that issues no order, and an earlier period.
+        tipo(8, "SEGUNDA VIA", "N", "D001");
+        requerimento(6, 0, antes(0, 1), {{"tipo_requerimento", 8}});
+        requerimento(7, 0, QDateTime(QDate(2024, 2, 10), QTime(9, 0)));
+    }
+};
+
+} // namespace
+
+TEST_F(CargaPainel, ALoadFillsEveryCellStateAndCounter)
+{
+    periodo();
+    const ResultadoCarga r = carrega();
+    ASSERT_EQ(r.linhas.size(), 5);
+    EXPECT_EQ(coluna(r, 11), QStringList({"000001.032024-1", "000001.032024-1", "000002.032024-2",
+                                          "000003.032024-3", "000004.032024-4"}));
+    EXPECT_EQ(coluna(r, 5), QStringList({"000100.2024-0", "000102.2024-2", "", "", ""}));
+    QVector<int> estados;
+    Contadores cont;
+    for (const auto &l : r.linhas) {
+        estados << int(l.estado);
+        cont.soma(l.estado);
+    }
+    EXPECT_EQ(estados, QVector<int>({int(EstadoLinha::Liberada), int(EstadoLinha::Indeferida),
+                                     int(EstadoLinha::ForaPrazo), int(EstadoLinha::AguardandoGeracaoOS),
+                                     int(EstadoLinha::AguardandoPagto)}));
+    EXPECT_EQ(cont.total(), 5);
+    EXPECT_EQ(cont.qtd[int(EstadoLinha::EmArquivo)], 0);
+
+    const auto &c = r.linhas[0].celulas;
+    EXPECT_EQ(c[0], "");
+    EXPECT_EQ(c[6], "RUA DAS FLORES, 120 - CENTRO");
+    EXPECT_EQ(c[7], "TROCA DE RAMAL");
+    EXPECT_EQ(c[8], "19/03/2024 10:00:00");
+    EXPECT_EQ(c[9], "-");
+    EXPECT_EQ(c[10], "-");
+    EXPECT_EQ(c[12], "OS Indeferida: "); // the request was refused once
+    EXPECT_EQ(c[13], "3 2024/03/19 100000");
+    EXPECT_EQ(c[14], "2024/03/19 100000");
+    EXPECT_EQ(c[15], "RUA DAS FLORES, 120 2024/03/19 100000");
+    EXPECT_EQ(c[16], "CONSERTO DE RAMAL 2024/03/19 100000");
+    EXPECT_EQ(c[17], "X");
+    EXPECT_EQ(c[20], "");
+    EXPECT_EQ(c[21], "4");
+    EXPECT_EQ(c[22], QString::number(0xC0FFC0));
+    EXPECT_EQ(c[23], "CENTRO");
+    EXPECT_EQ(r.linhas[1].celulas[12], "OS Indeferida: SEM ACESSO");
+    EXPECT_EQ(r.linhas[1].celulas[13], "");
+
+    const auto &atrasada = r.linhas[2].celulas;
+    EXPECT_EQ(atrasada[6], "RUA DAS FLORES, 120 - FUNDOS - CENTRO");
+    EXPECT_EQ(atrasada[7], "CONSERTO DE RAMAL");
+    EXPECT_EQ(atrasada[9], "20/03/2024 11:00:00");
+    EXPECT_EQ(atrasada[10], "0d e 01:00:00h");
+    EXPECT_EQ(atrasada[13], "4 2024/03/18 110000");
+    EXPECT_EQ(r.linhas[3].celulas[9], "-"); // paid: no deadline
+    EXPECT_EQ(r.linhas[4].celulas[12], "Aguardando pagamento para ser liberada");
+    EXPECT_EQ(r.vUltNumRequerimento, 4);
+}
+
+TEST_F(CargaPainel, IncrementalLoadsAddOnlyNewerRequestsOfTheMonth)
+{
+    periodo();
+    const ResultadoCarga cheia = carrega();
+    requerimento(8, 0, antes(0, 1));
+    requerimento(9, 0, antes(0, 1));
+    const ResultadoCarga nova = carrega(false, cheia.vUltNumRequerimento);
+    EXPECT_EQ(coluna(nova, 11), QStringList({"000008.032024-8", "000009.032024-9"}));
+    EXPECT_EQ(nova.vUltNumRequerimento, 9);
+    const ResultadoCarga nada = carrega(false, nova.vUltNumRequerimento);
+    EXPECT_TRUE(nada.linhas.isEmpty());
+    EXPECT_EQ(nada.vUltNumRequerimento, 9);
+    // Another month's request is never taken by a tick.
+    insere(req(), "Requerimento",
+           {{"num_requerimento", 50}, {"data_ref_requerimento", "202402"}, {"situacao", 0},
+            {"tipo_requerimento", kTipoPainel}, {"data_requerimento", antes(0, 1)}, {"end_servico", 10}});
+    EXPECT_TRUE(carrega(false, 9).linhas.isEmpty());
+}
+
+TEST_F(CargaPainel, TheTeamFilterShowsScheduledRequestsOfThatTeamOnly)
+{
+    periodo();
+    filtro.equipe = 12;
+    EXPECT_EQ(coluna(carrega(), 5), QStringList({"000103.2024-3"}));
+    filtro.equipe = 13;
+    EXPECT_TRUE(carrega().linhas.isEmpty());
+}
+
+TEST_F(CargaPainel, FiltersOfTheLoad)
+{
+    periodo();
+    tipo(9, "VISTORIA DE LIGACAO", "S", "D005", {{"origem_os", 6}});
+    requerimento(20, 0, antes(0, 2), {{"tipo_requerimento", 9}});
+    struct Caso {
+        const char *nome;
+        std::function<void(FiltroPainel &)> muda;
+        QStringList requerimentos; // column 11, first six characters
+    };
+    const Caso casos[] = {
+        {"monitored only", [](FiltroPainel &) {}, {"000001", "000001", "000002", "000003", "000004"}},
+        {"all types", [](FiltroPainel &f) { f.somenteMonitoradas = false; },
+         {"000001", "000001", "000002", "000003", "000004", "000020"}},
+        {"print group", [](FiltroPainel &f) { f.somenteMonitoradas = false; f.grupos = {6}; }, {"000020"}},
+        {"request type", [](FiltroPainel &f) { f.tipoReq = kTipoPainel; f.somenteMonitoradas = false; },
+         {"000001", "000001", "000002", "000003", "000004"}},
+        {"inspections only", [](FiltroPainel &f) { f.somenteMonitoradas = false; f.vistorias = true; }, {"000020"}},
+        {"refused hidden", [](FiltroPainel &f) { f.ocultaIndeferidas = true; },
+         {"000001", "000002", "000003", "000004"}},
+        {"request rows hidden", [](FiltroPainel &f) { f.ocultaApenasReq = true; }, {"000001", "000001"}},
+        {"to execute", [](FiltroPainel &f) { f.emExecucao = true; }, {"000001", "000003"}},
+    };
+    for (const Caso &c : casos) {
+        filtro = filtroMarco();
+        c.muda(filtro);
+        QStringList nums;
+        for (const QString &t : coluna(carrega(), 11))
+            nums << t.left(6);
+        EXPECT_EQ(nums, c.requerimentos) << c.nome;
+    }
+}
+
+TEST_F(CargaPainel, SchedulesAndPostponementsFilterAndPaint)
+{
+    const QDateTime amanha = agoraPainel().addDays(1);
+    requerimento(30, 0, antes(0, 1), {{"data_agendamentoOS", amanha}});
+    requerimento(31, 0, antes(0, 1), {{"data_agendamentoOS", amanha}});
+    requerimento(32, 0, antes(0, 1), {{"data_agendamentoOS", agoraPainel().addSecs(-3600)}});
+    requerimento(33, 0, antes(0, 1));
+    requerimento(34, 1, antes(0, 1), {{"data_agendamentoOS", amanha}});
+    contaAberta(34);
+    insere(contas(), "auditoria",
+           {{"operacao", 12}, {"AltCad_CampoModif", "data_agendamentoOS"}, {"Auditoria", "000031.032024 ADIADA"},
+            {"Data_operacao", antes(1)}});
+    const ResultadoCarga r = carrega();
+    ASSERT_EQ(r.linhas.size(), 5);
+    EXPECT_EQ(int(r.linhas[0].estado), int(EstadoLinha::Agendada));
+    EXPECT_EQ(int(r.linhas[1].estado), int(EstadoLinha::Prorrogada));
+    EXPECT_EQ(int(r.linhas[2].estado), int(EstadoLinha::AguardandoGeracaoOS)); // today: its own state
+    EXPECT_EQ(r.linhas[0].celulas[12], u8("Impressão agendada para 21/03/2024"));
+    EXPECT_EQ(r.linhas[4].celulas[12], u8("Aguardando pagamento para ser liberada | Impressão agendada para 21/03/2024"));
+    auto numeros = [this] {
+        QStringList nums;
+        for (const QString &t : coluna(carrega(), 11))
+            nums << t.left(6);
+        return nums;
+    };
+    filtro.agendadas = true;
+    EXPECT_EQ(numeros(), QStringList({"000030", "000032", "000034"}));
+    filtro.agendadas = false;
+    filtro.prorrogadas = true;
+    EXPECT_EQ(numeros(), QStringList({"000031", "000032"}));
+}
+
+TEST_F(CargaPainel, CollectorFilesShowTheirFileTeamAndReturns)
+{
+    cfg.vColetorAtivo = true;
+    cfg.coletorOnLine = true;
+    requerimento(40, 3, antes(1));
+    os(40, 140, "0", "LIGACAO", {{"numarq", 55}, {"dataprocarq", "202403"}});
+    os(40, 141, "0", "RELIGACAO");
+    insere(req(), "EQUIPE",
+           {{"cod_equipe", 7}, {"cod_membro", 1}, {"cod_membro_exec", 1}, {"descricao", "TURMA A "}, {"situacao", "A"}});
+    insere(req(), "EQUIPE",
+           {{"cod_equipe", 7}, {"cod_membro", 2}, {"cod_membro_exec", 1}, {"descricao", "TURMA A "}, {"situacao", "A"}});
+    insere(req(), "Os_coletor", {{"numarq", 55}, {"dataprocarq", "202403"}, {"situacao", 0}, {"num_coletor", 7}});
+    insere(req(), "OS_COLETOR_OS",
+           {{"numarq", 55}, {"dataprocarq", "202403"}, {"num_os", 140}, {"ano_os", 2024}, {"situacao", 3}});
+    const ResultadoCarga r = carrega();
+    ASSERT_EQ(r.linhas.size(), 2);
+    const auto &c = r.linhas[0].celulas;
+    EXPECT_EQ(int(r.linhas[0].estado), int(EstadoLinha::EmArquivo));
+    EXPECT_EQ(c[17], "3"); // returned on line
+    EXPECT_TRUE(r.linhas[0].retornoColetor);
+    EXPECT_EQ(c[18], "202403");
+    EXPECT_EQ(c[19], u8("TURMA A - CÓDIGO:007"));
+    EXPECT_EQ(c[20], "X");
+    EXPECT_EQ(r.linhas[1].celulas[17], "-");
+    EXPECT_EQ(r.linhas[1].celulas[19], "-");
+    EXPECT_FALSE(r.linhas[1].retornoColetor);
+    cfg.vColetorAtivo = false;
+    const ResultadoCarga simples = carrega();
+    EXPECT_EQ(simples.linhas[0].celulas[14], "3");
+    EXPECT_EQ(simples.linhas[0].celulas[17], "X");
+    EXPECT_EQ(simples.linhas[0].celulas[19], "");
+    cfg.coletorOnLine = false; // no on-line collector: nothing is marked returned
+    const ResultadoCarga semRetorno = carrega();
+    EXPECT_FALSE(semRetorno.linhas[0].retornoColetor);
+    EXPECT_EQ(semRetorno.linhas[0].celulas[14], "2024/03/19 120000");
+}
+
+TEST_F(CargaPainel, InspectionOrdersHideOnceTheLastExecutedOrderIsClosed)
+{
+    requerimento(60, 1, antes(1));
+    os(60, 160, "0", "VISTORIA DE RAMAL");
+    os(60, 161, "0", "LIGACAO DE AGUA");
+    os(60, 162, "3", "LIGACAO DE ESGOTO", {{"data_os_executado", antes(0, 5)}});
+    os(60, 163, "4", "VISTORIA", {{"data_os_executado", antes(0, 9)}});
+    EXPECT_EQ(coluna(carrega(), 5), QStringList({"000161.2024-1"}));
+}
+
+TEST_F(CargaPainel, AStopRequestEndsTheWalkAfterTheCurrentRequest)
+{
+    periodo();
+    int chamadas = 0;
+    const ResultadoCarga r = Preenche_Grid(req(), cfg, filtro, true, 0, agoraPainel(), [&](const ResultadoCarga &) {
+        return ++chamadas < 2;
+    });
+    EXPECT_TRUE(r.interrompida);
+    EXPECT_EQ(r.linhas.size(), 3); // request 1's two rows, then request 2's, then the stop
+}
+
+TEST_F(CargaPainel, TheOperatorsMunicipalitiesLimitTheRequests)
+{
+    periodo();
+    insere(contas(), "Localidade", {{"cod_localidade", 1}, {"cod_municipio", 5}, {"nome_localidade", "SEDE"}});
+    cfg.restringeMunicipio = true;
+    cfg.municipios = {6};
+    EXPECT_TRUE(carrega().linhas.isEmpty());
+    cfg.municipios = {5, 6};
+    EXPECT_EQ(carrega().linhas.size(), 5);
+}
+
+TEST_F(CargaPainel, TheDeadlineCanCountFromTheOrdersIssue)
+{
+    requerimento(70, 1, antes(0, 1));
+    os(70, 170, "0", "CONSERTO", {{"data_os_emissao", antes(3)}});
+    EXPECT_EQ(carrega().linhas[0].celulas[10], "-");
+    cfg.prazoPorOS = true;
+    const ResultadoCarga r = carrega();
+    EXPECT_EQ(r.linhas[0].celulas[10], "1d e 00:00:00h");
+    EXPECT_EQ(int(r.linhas[0].estado), int(EstadoLinha::ForaPrazo));
+}
+
+TEST_F(CargaPainel, PrintGroupsPerOperatorLimitTheRequestsOnce)
+{
+    periodo();
+    tipo(9, "VISTORIA DE LIGACAO", "T", "D005", {{"origem_os", 6}});
+    requerimento(20, 0, antes(0, 2), {{"tipo_requerimento", 9}});
+    for (int grupo : {1, 2}) // two rows of the operator for one type
+        insere(req(), "GrupoImp_Operador",
+               {{"Cod_requerimento", 9}, {"origem_os", grupo}, {"origem_os_sub", 0}, {"cod_grupoOSBairro", 0},
+                {"cod_equipe", 0}, {"Cod_operador", 1}, {"Identificador", "JOAO"}});
+    cfg.vGrupoPorOperador = true;
+    cfg.operador = "JOAO";
+    EXPECT_EQ(coluna(carrega(), 11), QStringList({"000020.032024-0"}));
+}
