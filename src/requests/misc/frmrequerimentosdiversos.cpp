@@ -464,12 +464,12 @@ void FrmRequerimentosDiversos::liga()
     const std::pair<QPushButton *, const char *> outras[] = {
         {CmdDiversos, "FrmRequerimentosDiversos_Gravar"},
         {cmdCancelar, "FrmRequerimentosDiversos_Cancelar"},
-        {cmdFuncoesPelvora_0, "FrmPelvora"},
     };
     for (const auto &[botao, nome] : outras) {
         const QString janela = nome, texto = botao->objectName();
         connect(botao, &QPushButton::clicked, this, [this, janela, texto] { abreOutraArea(janela, texto); });
     }
+    connect(cmdFuncoesPelvora_0, &QPushButton::clicked, this, &FrmRequerimentosDiversos::cmdFuncoesPelvora_Click);
     connect(CmdLocalizarUsuario, &QPushButton::clicked, this, &FrmRequerimentosDiversos::CmdLocalizarUsuario_Click);
     connect(CmdLocalizar, &QPushButton::clicked, this, &FrmRequerimentosDiversos::CmdLocalizar_Click);
     connect(TxtCod_Ligacao, &QLineEdit::textChanged, this, &FrmRequerimentosDiversos::TxtCod_Ligacao_Change);
@@ -873,6 +873,10 @@ void FrmRequerimentosDiversos::Form_Unload()
         if (e.TelaAbertaReqDiversos == this)
             e.TelaAbertaReqDiversos.clear();
         e.ComboLogradouroDestino.clear();
+        passo = 2;
+        if (vvExibirPelvora && !mapaDeOutraJanela())
+            executaAcao("FrmExibePelvora.fecharJanela");
+        vvExibirPelvora = false;
         passo = 4;
         // The values pop-up hands nothing more to a closed window.
         requests::registraDestinoValores(5, {});
@@ -1538,6 +1542,8 @@ void FrmRequerimentosDiversos::instalaRegras()
         MskDataAgendamentoOS->setText(texto);
     });
     regra(CmbEnd_requerente, [this] { copiaLogradouro(); });
+    regra(Cmbend_servico, [this] { Cmbend_servico_LostFocus(); });
+    regra(Mskend_num_servico, [this] { Mskend_num_servico_LostFocus(); });
     regra(MskEnd_num_requerente, [this] { copiaNumero(); });
     // The apostrophe never stays in these boxes (the key the old screens
     // took back with a Backspace).

@@ -118,6 +118,15 @@ public:
     // The type of a loaded request (Define_TipoCobranca 2); set by the load.
     int vTipoCarregado = 0;
 
+    // The customer and request searches' hand-backs to this window, and the
+    // GIS window's closing, registered by requests::Registra.
+    static void RegistraRetornos();
+    // Loads the request of the number box (number.MMyyyy-d).
+    void Ve_se_existe();
+    // Centres the GIS window on the service address while it serves this
+    // window (setting CONTROLE 196).
+    void verificarPosicionamentoGEO();
+
     // The street code of a street box's choice; 0 for none.
     static qint64 CodigoLogradouro(const QComboBox *caixa);
     QStandardItemModel *modeloLogradouros() const { return logradouros_; }
@@ -204,6 +213,9 @@ public slots:
     void cmbExecutarOrdem_Click();
     void cmdAjudaCobranca_Click();
     void cmdAjudaSequencia_Click();
+    void cmdFuncoesPelvora_Click();
+    void Cmbend_servico_LostFocus();
+    void Mskend_num_servico_LostFocus();
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -239,6 +251,9 @@ private:
     void regraData(QLineEdit *caixa, bool vaziaProibida, const QString &vazia);
     void copiaLogradouro();
     void copiaNumero();
+    void Exibe_Mapa();
+    bool mapaDeOutraJanela() const;
+    void centraMapa(bool semNumeroPelaRua);
 
     bool carregada_ = false, fechada_ = false, emRegra_ = false;
     QHash<QObject *, std::function<void()>> regrasSaida_;
