@@ -1322,3 +1322,21 @@ TEST_F(DiversosRetornos, TheRequestSearchWritesTheNumberAndLoadsTheRequest)
     EXPECT_EQ(r.ultima().texto, u8("Núm. OS inválida....!"));
     EXPECT_TRUE(d->isVisible());
 }
+
+TEST_F(Diversos, NumberBoxesTakeOnlyTheDigitsTheirColumnsHold)
+{
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    const std::pair<QLineEdit *, const char *> casos[] = {
+        {j->MskEnd_num_requerente, "12345"}, {j->Mskend_num_servico, "12345"}, {j->MskNum_Protocolo, "123456"},
+        {j->Msksub_quadrante_rota, "12"},    {j->Msksetor, "12"},              {j->Mskquadra, "12"},
+        {j->MskLote, "12"},                  {j->MskUnidade, "1234"},          {j->MskSequencia, "1234"}};
+    for (const auto &[caixa, esperado] : casos) {
+        caixa->setReadOnly(false);
+        caixa->setEnabled(true);
+        caixa->clear();
+        QTest::keyClicks(caixa, "1a2-3456789012");
+        EXPECT_EQ(caixa->text(), QString(esperado)) << caixa->objectName().toStdString();
+    }
+}

@@ -40,6 +40,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
@@ -493,6 +495,16 @@ void FrmRequerimentosDiversos::liga()
         for (const auto &[caixa, coluna] : colunas)
             if (const schema::Coluna *col = t->coluna(coluna); col && col->tipo.tamanho > 0)
                 caixa->setMaxLength(col->tipo.tamanho);
+    // Digits only, as many as the old masks took: a longer number would not
+    // fit its integer column (PostgreSQL refuses it) nor the fixed-width
+    // records that carry it.
+    const std::pair<QLineEdit *, int> digitos[] = {
+        {MskEnd_num_requerente, 5}, {Mskend_num_servico, 5}, {MskNum_Protocolo, 6}, {Msksub_quadrante_rota, 2},
+        {Msksetor, 2},              {Mskquadra, 2},           {MskLote, 2},         {MskUnidade, 4},
+        {MskSequencia, 4}};
+    for (const auto &[caixa, n] : digitos)
+        caixa->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(n)), caixa));
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     setMouseTracking(true);
