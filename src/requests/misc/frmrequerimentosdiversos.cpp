@@ -20,6 +20,7 @@
 #include "requests/common/precos.h"
 #include "requests/common/valores.h"
 #include "requests/connection/pedidoligacao.h"
+#include "platform/db/reserva.h"
 #include "schema/esquema.h"
 
 #include <QAbstractSpinBox>
@@ -464,13 +465,13 @@ void FrmRequerimentosDiversos::liga()
         });
     // Windows of other areas and of the later parts of this window.
     const std::pair<QPushButton *, const char *> outras[] = {
-        {CmdDiversos, "FrmRequerimentosDiversos_Gravar"},
         {cmdCancelar, "FrmRequerimentosDiversos_Cancelar"},
     };
     for (const auto &[botao, nome] : outras) {
         const QString janela = nome, texto = botao->objectName();
         connect(botao, &QPushButton::clicked, this, [this, janela, texto] { abreOutraArea(janela, texto); });
     }
+    connect(CmdDiversos, &QPushButton::clicked, this, &FrmRequerimentosDiversos::CmdDiversos_Click);
     connect(cmdFuncoesPelvora_0, &QPushButton::clicked, this, &FrmRequerimentosDiversos::cmdFuncoesPelvora_Click);
     connect(CmdLocalizarUsuario, &QPushButton::clicked, this, &FrmRequerimentosDiversos::CmdLocalizarUsuario_Click);
     connect(CmdLocalizar, &QPushButton::clicked, this, &FrmRequerimentosDiversos::CmdLocalizar_Click);

@@ -33,6 +33,8 @@ class QStandardItemModel;
 class QTabWidget;
 class QTimer;
 
+namespace db { class Reserva; }
+
 namespace rq {
 
 // The edit time-out's timer. Tests install a factory whose timers they
@@ -123,6 +125,21 @@ public:
     static void RegistraRetornos();
     // Loads the request of the number box (number.MMyyyy-d).
     void Ve_se_existe();
+
+    // The save: the main button's checks and dispatch, the screen check
+    // (0 stops), the insertion of a new request, and the hold on the
+    // shared print work table (on a connection of its own).
+    void CmdDiversos_Click();
+    int Verificacao_inicial();
+    void Botao_Inserir();
+    bool BloqTemporarioReq5(bool vvBloquear);
+    // Hands a saved request to the transfer when nothing is pending.
+    void AtualizaContaseConsumo(qint32 vNum_requerimento, const QString &vData_ref_requerimento);
+    int vSituacaoSMS = 2, vSituacaoEmail = 2;
+    bool vGerarSMS = false, vGerarEmail = false, vDestinoImpressaoDefinido = false, vErroGravacao = false;
+    QString vNatureza, vNumRequerimentoTexto;
+    qint32 vNum_RequerimentoOrig = 0;
+    QString vData_Ref_RequerimentoOrig;
     // Centres the GIS window on the service address while it serves this
     // window (setting CONTROLE 196).
     void verificarPosicionamentoGEO();
@@ -259,6 +276,7 @@ private:
     QHash<QObject *, std::function<void()>> regrasSaida_;
     diversos::Orcamento orcamento_;
     QStandardItemModel *logradouros_ = nullptr;
+    std::unique_ptr<db::Reserva> bloqueioReq5_;
 };
 
 } // namespace rq
