@@ -3,6 +3,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
+#include "requests/misc/frmaddrequerente.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/misc/insercao.h"
 #include "requests/registra.h"
@@ -346,4 +347,68 @@ TEST_F(InsercaoDiversos, ANeighboursRequestIsOfferedToTheExtraRequesterDialogIns
             EXPECT_TRUE(dialogo.isEmpty());
         }
     }
+}
+
+TEST_F(InsercaoDiversos, TheExtraRequesterDialogAddsEachConnectionOnceAndKeepsTheWholeObservation)
+{
+    const QString longa(300, 'o');
+    insere(req(), "Requerimento", {{"num_requerimento", 5}, {"data_ref_requerimento", "202401"}, {"tipo_requerimento", 70},
+                                   {"situacao", 0}, {"cod_ligacao", 3}, {"nome_requerente", "VIZINHO"},
+                                   {"observacao", longa}});
+    insere(req(), "Requerimento", {{"num_requerimento", 6}, {"data_ref_requerimento", "202401"}, {"tipo_requerimento", 70},
+                                   {"situacao", 7}, {"cod_ligacao", 3}, {"nome_requerente", "CANCELADO"}});
+    caixa::Roteiro r;
+    ASSERT_TRUE(executaAcaoValores("frmAddRequerente", {"000005.012024", "012024", "Servico 70", "7", u8("joão d'ávila"),
+                                                        "-", "3", "VIZINHO"}));
+    frmAddRequerente *d = frmAddRequerente::aberta();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->List_Requerintes->count(), 1);
+    EXPECT_EQ(d->List_Requerintes->item(0)->text(), "00003 (P)" + QString(16, ' ') + "VIZINHO");
+    EXPECT_EQ(d->LbnRequerentes->text(), "(1)");
+
+    d->TxtobservacaoReq->setText(" vazou ");
+    d->CmdAdd->click();
+    EXPECT_EQ(r.ultima().texto, u8("Adicionado com sucesso!\nNome do requerente:JOÃO D'ÁVILA\nNúmero de protocolo do "
+                                   "requerimento: 000005.012024/1"));
+    EXPECT_EQ(d->LbnRequerentes->text(), "(2)");
+    EXPECT_EQ(d->List_Requerintes->item(1)->text(), "00007" + QString(21, ' ') + u8("JOÃO D'ÁVILA"));
+    EXPECT_EQ(req().scalar("SELECT observacao FROM Requerimento WHERE num_requerimento = 5").toString(),
+              longa + u8("\r\nJOÃO D'ÁVILA (1) :vazou"));
+    // The same connection again, and a second requester without one.
+    const struct {
+        const char *codigo, *nome, *mensagem;
+    } casos[] = {{"7", "OUTRO", "Atenção!!!\nRequerente já adicionado a este Requerimento.\n\nOperação cancelada."},
+                 {"", "SEM LIGACAO", "Adicionado com sucesso!\nNome do requerente:SEM LIGACAO\nNúmero de protocolo do "
+                                     "requerimento: 000005.012024/2"},
+                 {"", "OUTRO SEM", "Atenção!!!\nRequerente já adicionado a este Requerimento.\n\nOperação cancelada."},
+                 {"8", "", "Nome do requerente em branco. Verifique!!!"}};
+    for (const auto &k : casos) {
+        d->TxtCodLig->setText(k.codigo);
+        d->TxtRquerinte->setText(k.nome);
+        d->CmdAdd->click();
+        EXPECT_EQ(r.ultima().texto, u8(k.mensagem));
+    }
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM REQUERIMENTO_RequerenteAdicional WHERE num_requerimento = 5"), 2);
+    EXPECT_EQ(contaIns(req(), "SELECT MAX(indice) FROM REQUERIMENTO_RequerenteAdicional"), 2);
+
+    // The main requester stays; an extra one leaves.
+    r.limpa();
+    d->List_Requerintes->item(0)->setSelected(true);
+    d->cmdCancelar->click();
+    EXPECT_EQ(r.textos().last(), u8("O Requerente principal não pode ser retirado!"));
+    EXPECT_EQ(d->List_Requerintes->count(), 3);
+    d->List_Requerintes->item(1)->setSelected(true);
+    d->cmdCancelar->click();
+    EXPECT_EQ(d->List_Requerintes->count(), 2);
+    EXPECT_EQ(d->LbnRequerentes->text(), "(2)");
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM REQUERIMENTO_RequerenteAdicional WHERE cod_ligacao = 7"), 0);
+
+    // A cancelled request takes nobody, without a word.
+    d->TxtNum_requerimento->setText("000006.012024");
+    d->TxtCodLig->setText("9");
+    d->TxtRquerinte->setText("NOVO");
+    r.limpa();
+    d->CmdAdd->click();
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM REQUERIMENTO_RequerenteAdicional WHERE num_requerimento = 6"), 0);
 }

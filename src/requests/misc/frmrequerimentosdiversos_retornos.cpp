@@ -9,6 +9,7 @@
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "requests/misc/frmaddrequerente.h"
 #include "requests/retornousuario.h"
 #include "search/frmlocalizar_requerente.h"
 #include "search/retorno_requerimento.h"
@@ -100,6 +101,8 @@ void FrmRequerimentosDiversos::RegistraRetornos()
                  j->update();
              }
          }});
+
+    frmAddRequerente::Registra();
 
     // The GIS window's closing clears the flag of the window it served.
     registraAcao(QString("vvExibirPelvora.") + QString(kChaveRD).toUpper(), [] {
