@@ -5,6 +5,7 @@
 #include "common/janelas.h"
 #include "requests/misc/frmaddrequerente.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
+#include "requests/misc/impressao.h"
 #include "requests/misc/insercao.h"
 #include "requests/registra.h"
 #include "support/textos.h"
@@ -12,6 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -64,7 +67,7 @@ protected:
                  {"emite_Conta", "S"}, {"emite_os", emiteOS}, {"Informa_Contas_e_Consumo", "N"}, {"Tipo_OS", "00"},
                  {"TempoExecucao", "D001"}, {"TipoCobrPadrao", 1}, {"emite_protocolo", "N"},
                  {"UsoObrigDocRequerido", "NNNNNN"}, {"UsoObrigCodLig", "N"}, {"corte_relig", "N"},
-                 {"avisa_reqVizinho", 0}, {"intervaloViz", 0}};
+                 {"avisa_reqVizinho", 0}, {"intervaloViz", 0}, {"emite_requerimento", "N"}};
         for (const auto &[k, v] : mais)
             for (auto &par : c)
                 if (par.first == k)
@@ -116,6 +119,8 @@ TEST_F(InsercaoDiversos, TwoServicesMakeConsecutiveRequestsAndTheFollowerCarries
     r.aoMostrar([&](const caixa::Registro &c) {
         if (c.texto.contains("Confirma"))
             r.responde(caixa::Yes);
+        if (c.titulo == u8("Controle de Impressão"))
+            r.responde(caixa::No); // the preview
     });
     FrmRequerimentosDiversos *j = abreIns();
     ASSERT_NE(j, nullptr);
@@ -220,6 +225,8 @@ TEST_F(InsercaoDiversos, TheCallCentreUsesItsNumberForTheFirstServiceAndDrawsThe
     r.aoMostrar([&](const caixa::Registro &c) {
         if (c.texto.contains("Confirma"))
             r.responde(caixa::Yes);
+        if (c.titulo == u8("Controle de Impressão"))
+            r.responde(caixa::No); // the preview
     });
     FrmRequerimentosDiversos *j = FrmRequerimentosDiversos::instancia();
     j->vCallCenter = "S";
@@ -243,18 +250,15 @@ TEST_F(InsercaoDiversos, ATypeReportedAtOnceIsHandedOverAfterTheSave)
     req().exec("UPDATE Tipo_Requerimento SET Informa_Contas_e_Consumo = 'A', emite_os = 'N', emite_Conta = 'N' "
                "WHERE cod_requerimento = 70");
     usuario(7, {{"dv_ligacao", 4}, {"nome", "JOSE"}, {"situacao", "A"}, {"end_imo", 8}});
-    QStringList repassados, impressos;
+    QStringList repassados;
     registraAcaoValores("frmDadosParaContaseConsumoTransf",
                         [&](const QStringList &v, QWidget *) { repassados << v.join('|'); });
-    registraAcaoValores("FrmRequerimentosDiversos.Imprime_Req_Conta",
-                        [&](const QStringList &v, QWidget *) { impressos << v.mid(0, 2).join('|'); });
     caixa::Roteiro r;
     FrmRequerimentosDiversos *j = abreIns();
     ASSERT_NE(j, nullptr);
     preencheIns(j, u8("Sem cobrança"));
     j->TxtCod_Ligacao->setText("00007");
     j->CmdDiversos->click();
-    EXPECT_EQ(impressos, (QStringList{"41|202401"})) << r.ultima().texto.toStdString();
     EXPECT_EQ(repassados, (QStringList{"1|41|202401"}));
 }
 
@@ -303,7 +307,7 @@ TEST_F(InsercaoDiversos, TheScreenCheckRefusesWhatIsMissing)
     // A house number left empty becomes 0 and the save goes on.
     caixa::Roteiro r;
     FrmRequerimentosDiversos *j = abreIns();
-    preencheIns(j);
+    preencheIns(j, u8("Sem cobrança"));
     j->MskEnd_num_requerente->clear();
     j->CmdDiversos->click();
     EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Requerimento WHERE end_num_requerente = 0"), 1);
@@ -327,6 +331,8 @@ TEST_F(InsercaoDiversos, ANeighboursRequestIsOfferedToTheExtraRequesterDialogIns
         r.aoMostrar([&](const caixa::Registro &c) {
             if (c.texto.contains(u8("DESEJA ADICIONAR")))
                 r.responde(caixa::Yes);
+            if (c.titulo == u8("Controle de Impressão"))
+                r.responde(caixa::No);
         });
         FrmRequerimentosDiversos *j = abreIns();
         ASSERT_NE(j, nullptr);
@@ -411,4 +417,92 @@ TEST_F(InsercaoDiversos, TheExtraRequesterDialogAddsEachConnectionOnceAndKeepsTh
     d->CmdAdd->click();
     EXPECT_EQ(r.quantas(), 0);
     EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM REQUERIMENTO_RequerenteAdicional WHERE num_requerimento = 6"), 0);
+}
+
+TEST_F(InsercaoDiversos, TheFormAndTheSlipPrintThisRequestOnly)
+{
+    req().exec("UPDATE Tipo_Requerimento SET emite_requerimento = 'C' WHERE cod_requerimento = 70");
+    usuario(7, {{"dv_ligacao", 4}, {"nome", "JOSE"}, {"situacao", "A"}, {"end_imo", 8}, {"CadSetor", 1}, {"CadQuadra", 2},
+                {"CadSubQuadra", "A"}, {"CadLote", 3}, {"CadSubLote", "B"}});
+    // Another request of the month with a free address of its own.
+    insere(contas(), "dadosadicionaisusuario11", {{"Cod_ligacao", 0}, {"Num_Requerimento", 9}, {"Data_ref_requerimento", "202401"},
+                                                  {"Tipo_reg", 2}, {"Tipo", "RUA"}, {"Logradouro", "OUTRA PESSOA"}, {"Numero", 1}});
+    QStringList perguntas;
+    caixa::Roteiro r;
+    r.aoMostrar([&](const caixa::Registro &c) {
+        if (c.titulo == u8("Controle de Impressão")) {
+            perguntas << c.texto;
+            r.responde(caixa::No); // the preview
+        }
+    });
+    FrmRequerimentosDiversos *j = abreIns();
+    ASSERT_NE(j, nullptr);
+    preencheIns(j);
+    j->TxtCod_Ligacao->setText("00007");
+    j->txtArray_EndRequerente->setText(QString(16, ' ') + "RUA  DAS PALMEIRAS" + QString(200, ' '));
+    j->CmdDiversos->click();
+    ASSERT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Requerimento"), 1) << r.ultima().texto.toStdString();
+    // One question for the save; the slip goes where the form went.
+    EXPECT_EQ(perguntas, (QStringList{u8("Deseja enviar o REQUERIMENTO direto para a impressora?")}));
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM TemporarioReq5 WHERE valor06 = 41 AND campo05 = 'Lote: 01.002.A.003.B' "
+                              "AND campo02 = '-'"),
+              1);
+
+    // The form as the save printed it, rendered again, and as a PDF.
+    rpt::Relatorio form;
+    diversos::FormularioReq f;
+    f.numero = 41;
+    f.dataRef = "202401";
+    f.emiteRequerimento = "C";
+    f.valorAPagar = db::Dinheiro::deTexto("300");
+    diversos::ConfiguraFormulario(form, f);
+    const QString texto = form.gera().texto();
+    EXPECT_TRUE(texto.contains(u8("MARIA D'ÁVILA"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("DAS PALMEIRAS")) << texto.toStdString();
+    EXPECT_FALSE(texto.contains("OUTRA PESSOA")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("Lote: 01.002.A.003.B")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("300,00")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("Canhoto do requerente")) << texto.toStdString();
+    QTemporaryDir dir;
+    form.setDestination(rpt::Relatorio::Arquivo);
+    form.setPrintFileName(dir.filePath("form.pdf"));
+    form.PrintReport();
+    QFile pdf(dir.filePath("form.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(4) == "%PDF");
+
+    rpt::Relatorio conta;
+    diversos::ContaReq c;
+    c.numero = 41;
+    c.dataRef = "202401";
+    c.natureza = u8("LIGAÇÃO D'ÁGUA");
+    c.inscricao = "-";
+    diversos::ConfiguraConta(conta, c);
+    const QString slip = conta.gera().texto();
+    EXPECT_TRUE(slip.contains(u8("CONTA - LIGAÇÃO D'ÁGUA"))) << slip.toStdString();
+    EXPECT_TRUE(slip.contains("VISITA")) << slip.toStdString();
+    EXPECT_TRUE(slip.contains("300,00")) << slip.toStdString();
+    EXPECT_TRUE(conta.avisos().isEmpty()) << conta.avisos().join('\n').toStdString();
+    EXPECT_TRUE(form.avisos().isEmpty()) << form.avisos().join('\n').toStdString();
+}
+
+TEST_F(InsercaoDiversos, CancellingThePrintOfANewRequestPrintsNothingAndNoChargeAsksNoSlip)
+{
+    req().exec("UPDATE Tipo_Requerimento SET emite_requerimento = 'S' WHERE cod_requerimento = 70");
+    for (const bool cancela : {true, false}) {
+        caixa::Roteiro r;
+        r.aoMostrar([&](const caixa::Registro &c) {
+            if (c.titulo == u8("Controle de Impressão"))
+                r.responde(cancela ? caixa::Cancel : caixa::No);
+        });
+        FrmRequerimentosDiversos *j = abreIns();
+        ASSERT_NE(j, nullptr);
+        preencheIns(j, cancela ? u8("Cobrança imediata/parcelada") : u8("Sem cobrança"));
+        j->CmdDiversos->click();
+        const QStringList t = r.textos();
+        EXPECT_EQ(t.count(u8("Deseja enviar o REQUERIMENTO direto para a impressora?")), 1);
+        EXPECT_EQ(t.count(u8("Deseja enviar a CONTA direto para a impressora?")), 0);
+        EXPECT_EQ(j->RptPrint.ultimoDocumento().paginas.isEmpty(), cancela);
+    }
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Requerimento"), 2);
 }

@@ -11,6 +11,7 @@
 // "A&tualizar" (a loaded request); after "&Consulta" or the edit time-out it
 // is disabled and the screen only shows the request.
 
+#include "platform/report/relatorio.h"
 #include "requests/misc/gravacao.h"
 
 #include <QObject>
@@ -135,6 +136,13 @@ public:
     bool BloqTemporarioReq5(bool vvBloquear);
     // Hands a saved request to the transfer when nothing is pending.
     void AtualizaContaseConsumo(qint32 vNum_requerimento, const QString &vData_ref_requerimento);
+    // Prints the form and the slip of the request vNum_Requerimento /
+    // vData_Ref_Requerimento (saved and committed; the work table held).
+    void Imprime_Req_Conta();
+    rpt::Relatorio RptPrint;
+    qint32 vNum_Requerimento = 0;
+    QString vData_Ref_Requerimento;
+    int vDestinoImpressao = rpt::Relatorio::Janela;
     int vSituacaoSMS = 2, vSituacaoEmail = 2;
     bool vGerarSMS = false, vGerarEmail = false, vDestinoImpressaoDefinido = false, vErroGravacao = false;
     QString vNatureza, vNumRequerimentoTexto;

@@ -8,6 +8,7 @@
 #include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/camposfixos.h"
+#include "common/cedente.h"
 #include "common/consultas_os.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
@@ -19,7 +20,10 @@
 #include "common/utf8.h"
 #include "platform/db/reserva.h"
 #include "requests/connection/pedidoligacao.h"
+#include "requests/misc/impressao.h"
 #include "requests/misc/insercao.h"
+#include "common/consultas.h"
+#include "common/relatorio.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -437,9 +441,9 @@ void FrmRequerimentosDiversos::Botao_Inserir()
         p([&] { t = diversos::TipoPorCodigo(ConexaoRequerimento(), q.tipo); });
         vEmiteRequerimento = t ? t->emiteRequerimento : vEmiteRequerimento;
         vNatureza = t ? t->descricao : QString();
-        if (!executaAcaoValores("FrmRequerimentosDiversos.Imprime_Req_Conta",
-                                {QString::number(q.numero), q.dataRef, vEmiteRequerimento, vNatureza}, this))
-            mostraStatus(u("Esta opção ainda não está disponível: ") + "Imprime_Req_Conta");
+        vNum_Requerimento = q.numero;
+        vData_Ref_Requerimento = q.dataRef;
+        Imprime_Req_Conta();
         AtualizaContaseConsumo(q.numero, q.dataRef);
     }
     if (vCallCenter == "S") {
@@ -452,6 +456,102 @@ void FrmRequerimentosDiversos::Botao_Inserir()
                                    diversos::NumeroRequerimentoTexto(ultimo.numero, ultimo.dataRef, ultimo.dv), erro))
         caixa::MsgBox(erro, caixa::Critico, kTituloGR);
     desiste();
+}
+
+void FrmRequerimentosDiversos::Imprime_Req_Conta()
+{
+    const Estado &e = estado();
+    const bool inserindo = CmdDiversos->text() == "I&nserir";
+    const QString ref = vData_Ref_Requerimento.trimmed();
+    const db::Dinheiro aPagar = diversos::LeValor(TxtValor_a_pagar->text()).value_or(db::Dinheiro());
+    const bool temValor = !TxtValor_a_pagar->text().isEmpty() && aPagar > db::Dinheiro();
+    Protecao p;
+    auto pergunta = [this](const QString &texto) {
+        caixa::Beep();
+        const int d = Pergunta_DestinoImpressao(texto);
+        if (d >= 0) {
+            vDestinoImpressao = d;
+            vDestinoImpressaoDefinido = true;
+        }
+        return d >= 0;
+    };
+    if (!vEmiteRequerimento.trimmed().isEmpty() && vEmiteRequerimento.trimmed() != "N") {
+        if (!p([&] {
+                db::Connection &c = ConexaoRequerimento();
+                c.exec("DELETE FROM TemporarioReq5");
+                const db::Rows r = c.query(
+                    "SELECT cod_ligacao FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                    {vNum_Requerimento, ref});
+                if (!r.isEmpty())
+                    diversos::PreencheCadLote(c, vNum_Requerimento, qint32(r.front().integer("cod_ligacao")), ref, 1);
+            }))
+            return;
+        bool imprime = true;
+        if (!vDestinoImpressaoDefinido && !pergunta(u("Deseja enviar o REQUERIMENTO direto para a impressora?"))) {
+            // A new request prints nothing more; an update still offers its slip.
+            if (inserindo)
+                return;
+            vDestinoImpressaoDefinido = true;
+            imprime = false;
+        }
+        if (imprime &&
+            !p([&] {
+                diversos::FormularioReq f;
+                f.numero = vNum_Requerimento;
+                f.dataRef = ref;
+                f.emiteRequerimento = vEmiteRequerimento.trimmed();
+                f.pasta = e.DirExe_Requerimento;
+                f.valorAPagar = temValor ? diversos::TotalOrcamento(ConexaoRequerimento(), vNum_Requerimento, ref)
+                                         : db::Dinheiro();
+                if (e.RestringeMunicipio)
+                    f.cidade = diversos::CidadeServico(ConexaoRequerimento(), vNum_Requerimento, ref);
+                diversos::ConfiguraFormulario(RptPrint, f);
+                RptPrint.setDestination(vDestinoImpressao);
+                RptPrint.PrintReport();
+            }))
+            return;
+    }
+
+    const QString cobranca = CmbTipo_Cobranca->currentText().trimmed();
+    if (!temValor || (cobranca != diversos::TextoCobranca(1) && cobranca != diversos::TextoCobranca(2)))
+        return;
+    bool aberta = false;
+    if (!p([&] { aberta = diversos::TemGuiaAberta(ConexaoRequerimento(), vNum_Requerimento, ref); }) || !aberta)
+        return;
+    if ((!inserindo || !vDestinoImpressaoDefinido) && !pergunta(u("Deseja enviar a CONTA direto para a impressora?")))
+        return;
+    p([&] {
+        diversos::ContaReq c;
+        c.numero = vNum_Requerimento;
+        c.dataRef = ref;
+        c.natureza = vNatureza;
+        c.pasta = e.DirExe_Requerimento;
+        if (e.ParamControle006) {
+            const qint32 cod = TxtCod_Ligacao->text().left(5).toInt();
+            c.inscricao.clear();
+            if (cod > 0)
+                Busca_InscricaoCad(0, cod, 0, QString(), c.inscricao);
+            else
+                c.inscricao = " - ";
+        } else {
+            c.inscricao = "-";
+        }
+        DadosRequerente d = Limpa_DadosRequerente();
+        d.NumRequerimento = vNum_Requerimento;
+        d.DataRef = ref;
+        c.usaDados = Busca_DadosRequerente(d);
+        c.nome = d.Nome;
+        c.rg = d.RG;
+        c.cpf = d.CPF;
+        c.cnpj = d.CNPJ;
+        if (e.TriggerSeqConta == "S") {
+            c.fichaComp = true;
+            c.modelo = Define_RelatorioFichaComp(12, &ConexaoRequerimento());
+        }
+        diversos::ConfiguraConta(RptPrint, c);
+        RptPrint.setDestination(vDestinoImpressao);
+        RptPrint.PrintReport();
+    });
 }
 
 void FrmRequerimentosDiversos::AtualizaContaseConsumo(qint32 vNum_requerimento, const QString &vData_ref_requerimento)
