@@ -431,6 +431,14 @@ void FrmRequerimentosDiversos::Botao_Inserir()
                                     "5" + zeros(g.indice, 2) + zeros(g.numero, 5) + g.dataRef.mid(4, 2) +
                                         g.dataRef.left(4),
                                     g.vencimento.toString("dd/MM/yyyy"), g.valor);
+    // The GIS window stores its view with each request; it writes on a
+    // connection of its own, so only once the save has committed.
+    if (vOpcaoPelvora && vvExibirPelvora) {
+        if (mapaDeOutraJanela())
+            Exibe_Mapa();
+        for (const diversos::RequerimentoInserido &q : r.requerimentos)
+            executaAcaoValores("FrmExibePelvora.atualizarPosicaoReq", {QString::number(q.numero), q.dataRef}, this);
+    }
     for (const diversos::RequerimentoInserido &q : r.requerimentos)
         if (q.comGuia) {
             int indice = 0;
