@@ -59,7 +59,7 @@ QVector<rq::diversos::ServicoInsercao> servicosID()
     for (int i = 0; i < kServicosID; ++i) {
         ServicoInsercao s;
         s.tipo.codigo = 70 + i;
-        s.tipo.emiteConta = "S";
+        s.tipo.emiteConta = "B"; // one slip per instalment
         s.tipo.emiteOS = "N";
         s.linhaServico = QString("%1SERVICO %2").arg(i == 0 ? "*" : "").arg(i);
         DadosRequerimento &d = s.dados;
@@ -97,7 +97,7 @@ void InsereDiversos(benchmark::State &state)
 void BrutoInsercao(benchmark::State &state)
 {
     db::Connection &c = *rq::estado().Conexao_Requerimento;
-    int n = 500000;
+    static int n = 500000; // the library calls the function more than once
     for (auto _ : state) {
         db::Transaction t(c);
         for (int s = 0; s < kServicosID; ++s, ++n) {
@@ -106,7 +106,8 @@ void BrutoInsercao(benchmark::State &state)
                    "nome_requerente, data_requerimento) VALUES (?, '202402', 0, 1, 'MARIA', ?)",
                    {n, QDateTime::currentDateTime()});
             c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
-                   "valor) VALUES (?, '202402', 10, 1, 1200)",
+                   "num_os, ano_os, qtde, valor, Valor_PrimeiraParc, valor_parcelado, Situacao, cod_tipo_ligacao) "
+                   "VALUES (?, '202402', 10, 1, 0, 0, 1, 1200, 100, 100, 0, 0)",
                    {n});
             for (int p = 1; p <= kParcelasID; ++p) {
                 c.exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, dv_guia, "
