@@ -45,6 +45,7 @@ void Registra()
     // Every window that keeps a budget opens the values pop-up with its vTipo.
     registraAcaoValor("FrmAdicionar_Valores", [](const QString &vTipo) { FrmAdicionar_Valores::Abre(vTipo.toInt()); });
     registraAcao("mnuRequerimentosDiversos", [] { FrmRequerimentosDiversos::AbreMenu(); });
+    FrmRequerimentosDiversos::RegistraRetornos();
 
     // A caller of another area closes the pop-up it opened when it unloads.
     registraAcaoValor("FrmAdicionar_Valores.fecharTela",

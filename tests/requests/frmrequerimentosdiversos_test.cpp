@@ -8,6 +8,11 @@
 #include "requests/common/valores.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/registra.h"
+#include "search/busca_requerimento.h"
+#include "search/combosimples.h"
+#include "search/frmlocalizar_requerente.h"
+#include "search/frmlocalizar_usuario.h"
+#include "search/retorno_requerimento.h"
 #include "support/textos.h"
 
 #include <QAbstractSpinBox>
@@ -24,6 +29,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QPointer>
 #include <QTest>
 
 using namespace rq;
@@ -1123,4 +1129,214 @@ TEST_F(Diversos, TheBillReviewListsEveryOpenBillWithItsOwnMonth)
     EXPECT_TRUE(j->tabela->isTabVisible(4));
     EXPECT_EQ(j->LstRevisaoConta->count(), 0);
     EXPECT_EQ(j->txtTotal->text(), "0,00");
+}
+
+// ---- the searches' hand-backs and the GIS window ----
+
+class DiversosRetornos : public Diversos {
+protected:
+    void SetUp() override
+    {
+        Diversos::SetUp();
+        db::Connection &c = contas();
+        insere(c, "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 10}});
+        insere(c, "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+        insere(c, "logradouro", {{"cod_logradouro", 8}, {"nome_logradouro", "FLORES"}, {"Tipo", "RUA"},
+                                 {"cod_bairro", 1}, {"situacao", "A"}});
+        usuario(7, {{"dv_ligacao", 4}, {"nome", u8("José d'Ávila")}, {"situacao", "A"}, {"end_imo", 8},
+                    {"num_imo", "12"}, {"compl_imo", " CASA 2 "}, {"telefone", "1133334444"},
+                    {"quadrante_zona", " 3"}, {"sub_quadrante_rota", 4}, {"sequencia", 15}, {"obs_ligacao", "*CAO"}});
+    }
+    void TearDown() override
+    {
+        delete mapa.data();
+        frmlocalizar_Usuario::descarrega();
+        frmlocalizar_Requerente::descarrega();
+        Diversos::TearDown();
+    }
+    // A stand-in GIS window: records what the window asks of it and takes
+    // the opener it is given, as the real one does.
+    void mapaSubstituto()
+    {
+        registraAcaoValores("FrmExibePelvora", [this](const QStringList &v, QWidget *) {
+            chamadas << "abre " + v.mid(0, 3).join('|');
+            if (!mapa) {
+                mapa = new QWidget;
+                mapa->setObjectName("FrmExibePelvora");
+            }
+            mapa->setProperty("vvFormChamada", v.value(0));
+        });
+        registraAcaoValores("FrmExibePelvora.exibirLigacaoPelvora_Req",
+                            [this](const QStringList &v, QWidget *) { chamadas << "centra " + v.join('|'); });
+        registraAcao("FrmExibePelvora.recompose", [this] { chamadas << "recompose"; });
+        registraAcao("FrmExibePelvora.fecharJanela", [this] { chamadas << "fecha"; });
+    }
+    QPointer<QWidget> mapa;
+    QStringList chamadas;
+};
+
+TEST_F(DiversosRetornos, TheCustomerSearchFillsThisWindowAndCentresItsMap)
+{
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 196, "SIM");
+    mapaSubstituto();
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    ASSERT_TRUE(j->vOpcaoPelvora);
+    j->cmdFuncoesPelvora_0->click();
+    EXPECT_TRUE(j->vvExibirPelvora);
+    EXPECT_EQ(chamadas, (QStringList{"abre FrmRequerimentosDiversos|Requerimentos diversos|0"}));
+    chamadas.clear();
+
+    j->CmdLocalizarUsuario->click();
+    frmlocalizar_Usuario *d = frmlocalizar_Usuario::instancia();
+    EXPECT_EQ(d->Tipo_Localizar, "FrmRequerimentosDiversos");
+    d->cmbcod_ligacao->caixa()->setFocus();
+    QTest::keyClicks(d->cmbcod_ligacao->caixa(), "7");
+    QTest::keyClick(d->cmbcod_ligacao->caixa(), Qt::Key_Return);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(j->TxtCod_Ligacao->text(), "00007");
+    EXPECT_EQ(j->CmbPossuiLigacao->currentText(), "SIM");
+    EXPECT_EQ(j->TxtNome_requerente->text(), u8("José d'Ávila"));
+    EXPECT_EQ(FrmRequerimentosDiversos::CodigoLogradouro(j->CmbEnd_requerente), 8);
+    EXPECT_EQ(FrmRequerimentosDiversos::CodigoLogradouro(j->Cmbend_servico), 8);
+    EXPECT_EQ(j->Mskend_num_servico->text(), "12");
+    EXPECT_EQ(j->Txtend_compl_servico->text(), "CASA 2");
+    EXPECT_EQ(j->MskSequencia->text(), "0015");
+    EXPECT_EQ(j->vSituacaoUsuario, "A");
+    EXPECT_EQ(r.ultima().texto, u8("Atenção...!") + "\r\n\r\nCAO.");
+    EXPECT_EQ(chamadas, (QStringList{"centra |8|12|2"}));
+
+    // Leaving the number empty centres by the street alone; a number with
+    // no street only redraws.
+    chamadas.clear();
+    j->Mskend_num_servico->clear();
+    j->SaiDoCampo(j->Mskend_num_servico);
+    j->Cmbend_servico->setCurrentIndex(-1);
+    j->SaiDoCampo(j->Mskend_num_servico);
+    EXPECT_EQ(chamadas, (QStringList{"centra |8|0|0", "recompose"}));
+
+    // Another window took the map over: it is placed beside this one again
+    // before centring.
+    chamadas.clear();
+    mapa->setProperty("vvFormChamada", "FrmPedidoLigacao");
+    j->Busca_Logradouro(8, 2);
+    j->SaiDoCampo(j->Cmbend_servico);
+    EXPECT_EQ(chamadas, (QStringList{"abre FrmRequerimentosDiversos|Requerimentos diversos|0", "centra |8|0|2"}));
+
+    // The map's own closing clears the flag; closing this window closes a
+    // map that still serves it.
+    EXPECT_TRUE(executaAcao("vvExibirPelvora.FRMREQUERIMENTOSDIVERSOS"));
+    EXPECT_FALSE(j->vvExibirPelvora);
+    j->cmdFuncoesPelvora_0->click();
+    chamadas.clear();
+    j->close();
+    EXPECT_EQ(chamadas, (QStringList{"fecha"}));
+}
+
+TEST_F(DiversosRetornos, WithoutTheGisSettingNoMapCallIsMade)
+{
+    mapaSubstituto();
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    EXPECT_FALSE(j->cmdFuncoesPelvora_0->isVisibleTo(j));
+    j->vvExibirPelvora = true; // even so
+    j->Busca_Logradouro(8, 2);
+    j->verificarPosicionamentoGEO();
+    j->SaiDoCampo(j->Cmbend_servico);
+    j->SaiDoCampo(j->Mskend_num_servico);
+    EXPECT_TRUE(chamadas.isEmpty());
+}
+
+TEST_F(DiversosRetornos, TheRequestSearchLineNamesTheRequestByItsTab)
+{
+    db::Connection &c = req();
+    insere(c, "Requerimento", {{"num_requerimento", 123}, {"data_ref_requerimento", "202401"}, {"dv_requerimento", 7},
+                               {"tipo_requerimento", 1}, {"situacao", 0}});
+    insere(c, "Pedido_Ligacao", {{"num_pedido", 55}, {"ano_pedido", 2024}, {"dv_pedido", 1},
+                                 {"num_requerimento", 123}, {"data_ref_requerimento", "202401"}});
+    insere(c, "OS", {{"num_os", 9}, {"ano_os", 2024}, {"num_requerimento", 123}, {"data_ref_requerimento", "202401"}});
+    const QString nome = QString("NOME").leftJustified(25) + " - ";
+    struct Caso {
+        int aba;
+        QString linha;
+        bool reconhecida, achada, osInvalida;
+    };
+    const Caso casos[] = {
+        {search::AbaReqNumero, nome + "000123012024-7", true, true, false},
+        {search::AbaReqNumero, nome + "000123012024-7 ", false, false, false}, // exactly 42 untrimmed
+        {search::AbaReqNome, nome + "000123012024-7   ", true, true, false},
+        {search::AbaReqMapa, nome + "000124012024-7", true, false, false},
+        {search::AbaReqEndereco, QString(71, 'X') + "000123012024-7", true, true, false},
+        {search::AbaReqEndereco, QString(72, 'X') + "000123012024-7", false, false, false},
+        {search::AbaReqHidrometro, QString(51, 'X') + "000123012024-7", true, true, false},
+        {search::AbaReqPedido, nome + "0000552024-1 ", true, true, false},
+        {search::AbaReqOS, nome + "0000092024-1", true, true, false},
+        {search::AbaReqOS, nome + "ABCDEF2024-1", false, false, true},
+        {search::AbaReqNumero, "123", false, false, false},
+    };
+    for (const Caso &k : casos) {
+        const search::EscolhaRequerimento e = search::RequerimentoDaLinha(c, k.aba, k.linha);
+        EXPECT_EQ(e.reconhecida, k.reconhecida) << k.aba << " " << k.linha.toStdString();
+        EXPECT_EQ(e.requerimento.has_value(), k.achada) << k.aba << " " << k.linha.toStdString();
+        EXPECT_EQ(e.osInvalida, k.osInvalida) << k.aba;
+        if (e.requerimento) {
+            EXPECT_EQ(search::NumeroRequerimentoMascara(*e.requerimento), "000123.012024-7");
+        }
+    }
+}
+
+TEST_F(DiversosRetornos, TheRequestSearchWritesTheNumberAndLoadsTheRequest)
+{
+    insere(req(), "Requerimento", {{"num_requerimento", 123}, {"data_ref_requerimento", "202401"},
+                                   {"dv_requerimento", 7}, {"tipo_requerimento", 1}, {"situacao", 0}});
+    QStringList carregados;
+    registraAcaoValores("FrmRequerimentosDiversos.Ve_se_existe",
+                        [&](const QStringList &v, QWidget *) { carregados << v.value(0); });
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    j->CmdLocalizar->click();
+    frmlocalizar_Requerente *d = frmlocalizar_Requerente::instancia();
+    EXPECT_EQ(d->Tipo_Localizar, "frmRequerimentosDiversos");
+    // A hand-typed number is no line: nothing is written, the dialog closes.
+    d->cmbnum_requerimento->setText("123");
+    d->cmdexibir_Click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(j->TxtNum_requerimento->text().isEmpty());
+    EXPECT_TRUE(carregados.isEmpty());
+
+    j->CmdLocalizar->click();
+    d->cmbnum_requerimento->setText(QString("NOME").leftJustified(25) + " - 000123012024-7");
+    d->cmdexibir_Click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(j->TxtNum_requerimento->text(), "000123.012024-7");
+    EXPECT_EQ(carregados, (QStringList{"000123.012024-7"}));
+
+    // An invalid work-order line is refused and the dialog stays open.
+    j->CmdLocalizar->click();
+    d->Tabela->setCurrentIndex(search::AbaReqOS);
+    d->CmbOS->setText(QString("NOME").leftJustified(25) + " - ABCDEF2024-1");
+    d->cmdexibir_Click();
+    EXPECT_EQ(r.ultima().texto, u8("Núm. OS inválida....!"));
+    EXPECT_TRUE(d->isVisible());
+}
+
+TEST_F(Diversos, NumberBoxesTakeOnlyTheDigitsTheirColumnsHold)
+{
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    const std::pair<QLineEdit *, const char *> casos[] = {
+        {j->MskEnd_num_requerente, "12345"}, {j->Mskend_num_servico, "12345"}, {j->MskNum_Protocolo, "123456"},
+        {j->Msksub_quadrante_rota, "12"},    {j->Msksetor, "12"},              {j->Mskquadra, "12"},
+        {j->MskLote, "12"},                  {j->MskUnidade, "1234"},          {j->MskSequencia, "1234"}};
+    for (const auto &[caixa, esperado] : casos) {
+        caixa->setReadOnly(false);
+        caixa->setEnabled(true);
+        caixa->clear();
+        QTest::keyClicks(caixa, "1a2-3456789012");
+        EXPECT_EQ(caixa->text(), QString(esperado)) << caixa->objectName().toStdString();
+    }
 }

@@ -27,6 +27,8 @@ namespace rq::gis {
 
 class FrmExibePelvora : public QWidget {
     Q_OBJECT
+    // Read by the request windows to see whether another window took it over.
+    Q_PROPERTY(QString vvFormChamada MEMBER vvFormChamada)
 public:
     // The window alive, loaded now when there is none (not shown).
     static FrmExibePelvora *Abre();

@@ -20,6 +20,7 @@
 #include "requests/common/precos.h"
 #include "requests/common/valores.h"
 #include "requests/connection/pedidoligacao.h"
+#include "platform/db/reserva.h"
 #include "schema/esquema.h"
 
 #include <QAbstractSpinBox>
@@ -40,6 +41,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
@@ -462,14 +465,14 @@ void FrmRequerimentosDiversos::liga()
         });
     // Windows of other areas and of the later parts of this window.
     const std::pair<QPushButton *, const char *> outras[] = {
-        {CmdDiversos, "FrmRequerimentosDiversos_Gravar"},
         {cmdCancelar, "FrmRequerimentosDiversos_Cancelar"},
-        {cmdFuncoesPelvora_0, "FrmPelvora"},
     };
     for (const auto &[botao, nome] : outras) {
         const QString janela = nome, texto = botao->objectName();
         connect(botao, &QPushButton::clicked, this, [this, janela, texto] { abreOutraArea(janela, texto); });
     }
+    connect(CmdDiversos, &QPushButton::clicked, this, &FrmRequerimentosDiversos::CmdDiversos_Click);
+    connect(cmdFuncoesPelvora_0, &QPushButton::clicked, this, &FrmRequerimentosDiversos::cmdFuncoesPelvora_Click);
     connect(CmdLocalizarUsuario, &QPushButton::clicked, this, &FrmRequerimentosDiversos::CmdLocalizarUsuario_Click);
     connect(CmdLocalizar, &QPushButton::clicked, this, &FrmRequerimentosDiversos::CmdLocalizar_Click);
     connect(TxtCod_Ligacao, &QLineEdit::textChanged, this, &FrmRequerimentosDiversos::TxtCod_Ligacao_Change);
@@ -493,6 +496,16 @@ void FrmRequerimentosDiversos::liga()
         for (const auto &[caixa, coluna] : colunas)
             if (const schema::Coluna *col = t->coluna(coluna); col && col->tipo.tamanho > 0)
                 caixa->setMaxLength(col->tipo.tamanho);
+    // Digits only, as many as the old masks took: a longer number would not
+    // fit its integer column (PostgreSQL refuses it) nor the fixed-width
+    // records that carry it.
+    const std::pair<QLineEdit *, int> digitos[] = {
+        {MskEnd_num_requerente, 5}, {Mskend_num_servico, 5}, {MskNum_Protocolo, 6}, {Msksub_quadrante_rota, 2},
+        {Msksetor, 2},              {Mskquadra, 2},           {MskLote, 2},         {MskUnidade, 4},
+        {MskSequencia, 4}};
+    for (const auto &[caixa, n] : digitos)
+        caixa->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(n)), caixa));
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     setMouseTracking(true);
@@ -873,6 +886,10 @@ void FrmRequerimentosDiversos::Form_Unload()
         if (e.TelaAbertaReqDiversos == this)
             e.TelaAbertaReqDiversos.clear();
         e.ComboLogradouroDestino.clear();
+        passo = 2;
+        if (vvExibirPelvora && !mapaDeOutraJanela())
+            executaAcao("FrmExibePelvora.fecharJanela");
+        vvExibirPelvora = false;
         passo = 4;
         // The values pop-up hands nothing more to a closed window.
         requests::registraDestinoValores(5, {});
@@ -1538,6 +1555,8 @@ void FrmRequerimentosDiversos::instalaRegras()
         MskDataAgendamentoOS->setText(texto);
     });
     regra(CmbEnd_requerente, [this] { copiaLogradouro(); });
+    regra(Cmbend_servico, [this] { Cmbend_servico_LostFocus(); });
+    regra(Mskend_num_servico, [this] { Mskend_num_servico_LostFocus(); });
     regra(MskEnd_num_requerente, [this] { copiaNumero(); });
     // The apostrophe never stays in these boxes (the key the old screens
     // took back with a Backspace).

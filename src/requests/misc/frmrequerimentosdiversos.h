@@ -11,6 +11,7 @@
 // "A&tualizar" (a loaded request); after "&Consulta" or the edit time-out it
 // is disabled and the screen only shows the request.
 
+#include "platform/report/relatorio.h"
 #include "requests/misc/gravacao.h"
 
 #include <QObject>
@@ -32,6 +33,8 @@ class QPushButton;
 class QStandardItemModel;
 class QTabWidget;
 class QTimer;
+
+namespace db { class Reserva; }
 
 namespace rq {
 
@@ -117,6 +120,37 @@ public:
     void SaiDoCampo(QWidget *campo);
     // The type of a loaded request (Define_TipoCobranca 2); set by the load.
     int vTipoCarregado = 0;
+
+    // The customer and request searches' hand-backs to this window, and the
+    // GIS window's closing, registered by requests::Registra.
+    static void RegistraRetornos();
+    // Loads the request of the number box (number.MMyyyy-d).
+    void Ve_se_existe();
+
+    // The save: the main button's checks and dispatch, the screen check
+    // (0 stops), the insertion of a new request, and the hold on the
+    // shared print work table (on a connection of its own).
+    void CmdDiversos_Click();
+    int Verificacao_inicial();
+    void Botao_Inserir();
+    bool BloqTemporarioReq5(bool vvBloquear);
+    // Hands a saved request to the transfer when nothing is pending.
+    void AtualizaContaseConsumo(qint32 vNum_requerimento, const QString &vData_ref_requerimento);
+    // Prints the form and the slip of the request vNum_Requerimento /
+    // vData_Ref_Requerimento (saved and committed; the work table held).
+    void Imprime_Req_Conta();
+    rpt::Relatorio RptPrint;
+    qint32 vNum_Requerimento = 0;
+    QString vData_Ref_Requerimento;
+    int vDestinoImpressao = rpt::Relatorio::Janela;
+    int vSituacaoSMS = 2, vSituacaoEmail = 2;
+    bool vGerarSMS = false, vGerarEmail = false, vDestinoImpressaoDefinido = false, vErroGravacao = false;
+    QString vNatureza, vNumRequerimentoTexto;
+    qint32 vNum_RequerimentoOrig = 0;
+    QString vData_Ref_RequerimentoOrig;
+    // Centres the GIS window on the service address while it serves this
+    // window (setting CONTROLE 196).
+    void verificarPosicionamentoGEO();
 
     // The street code of a street box's choice; 0 for none.
     static qint64 CodigoLogradouro(const QComboBox *caixa);
@@ -204,6 +238,9 @@ public slots:
     void cmbExecutarOrdem_Click();
     void cmdAjudaCobranca_Click();
     void cmdAjudaSequencia_Click();
+    void cmdFuncoesPelvora_Click();
+    void Cmbend_servico_LostFocus();
+    void Mskend_num_servico_LostFocus();
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -239,11 +276,15 @@ private:
     void regraData(QLineEdit *caixa, bool vaziaProibida, const QString &vazia);
     void copiaLogradouro();
     void copiaNumero();
+    void Exibe_Mapa();
+    bool mapaDeOutraJanela() const;
+    void centraMapa(bool semNumeroPelaRua);
 
     bool carregada_ = false, fechada_ = false, emRegra_ = false;
     QHash<QObject *, std::function<void()>> regrasSaida_;
     diversos::Orcamento orcamento_;
     QStandardItemModel *logradouros_ = nullptr;
+    std::unique_ptr<db::Reserva> bloqueioReq5_;
 };
 
 } // namespace rq
