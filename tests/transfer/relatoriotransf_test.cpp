@@ -1,0 +1,294 @@
+#include "common/caixa.h"
+#include "common/estado/estado.h"
+#include "common/regras_test.h"
+#include "platform/db/reserva.h"
+#include "support/textos.h"
+#include "transfer/frmdadosparacontaseconsumo.h"
+#include "transfer/frmdadosparacontaseconsumotransf.h"
+#include "transfer/relatoriotransf.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace rq;
+using namespace rq::transf;
+using namespace rqtest;
+
+namespace {
+
+const QString kRefR = "202403";
+
+} // namespace
+
+class RelatorioTransf : public RegrasTeste {
+protected:
+    void SetUp() override
+    {
+        RegrasTeste::SetUp();
+        estado().ModoDesenvolvimento = true; // audit rows are written
+    }
+    void TearDown() override
+    {
+        if (FrmDadosParaContaseConsumo *f = FrmDadosParaContaseConsumo::aberta())
+            delete f;
+        RegrasTeste::TearDown();
+    }
+    void controleR(int nivel)
+    {
+        insere(contas(), "Controle",
+               {{"cod_controle", 1}, {"Data_ult_fech", "202402"}, {"nivel_integ_sist", QString::number(nivel)},
+                {"OS_divide_natureza", "N"}, {"Tipo_Rota_Leit", "1"}});
+        contas().exec("UPDATE UltNum_ligacao SET num_ligacao = 100 WHERE indice = 1");
+    }
+    // A request type: kind, bill, orders, what the transfer does with it.
+    void tipoR(int cod, int kind, const char *conta = "N", const char *os = "N", const char *informa = "T")
+    {
+        insere(req(), "Tipo_Requerimento",
+               {{"Cod_requerimento", cod}, {"tipo", kind}, {"emite_Conta", conta}, {"emite_os", os},
+                {"Informa_Contas_e_Consumo", informa}, {"Descricao", "TIPO " + QString::number(cod) + "  "},
+                {"cod_servicoCC", 0}});
+    }
+    void pedidoR(qint32 num, int tipo, int situacao, qint32 cod = 0, const char *arq = "N", int cobranca = 0,
+                 int parcelas = 1)
+    {
+        insere(req(), "Requerimento",
+               {{"num_requerimento", num}, {"data_ref_requerimento", kRefR}, {"tipo_requerimento", tipo},
+                {"Situacao", situacao}, {"Cod_ligacao", cod}, {"ArqGeradoContasConsumo", arq}, {"dv_requerimento", 7},
+                {"observacaoReq", ""}, {"Tipo_Cobranca", cobranca}, {"parcelas", parcelas},
+                {"data_requerimento", dia(5, 3, 2024)}, {"nome_requerente", "REQUERENTE " + QString::number(num)}});
+    }
+    void ordemR(qint32 num, qint32 numOS, const char *situacao, const char *natureza, const QVariant &termino = {},
+                const char *hidr = "", int leitura = 0, const char *diam = "")
+    {
+        insere(req(), "OS",
+               {{"num_os", numOS}, {"ano_os", 2024}, {"num_requerimento", num}, {"data_ref_requerimento", kRefR},
+                {"situacao", situacao}, {"natureza", natureza}, {"data_os_termino", termino},
+                {"num_hidrometro", hidr}, {"leitura_hidrometro", leitura}, {"Diametro_Hidr", diam}});
+    }
+    void orcamentoR(qint32 num, int serv, int origem, qint32 numOS, const char *valor)
+    {
+        insere(req(), "Orcamento",
+               {{"num_requerimento", num}, {"data_ref_requerimento", kRefR}, {"cod_servico_e_outros", serv},
+                {"origem", origem}, {"num_os", numOS}, {"ano_os", 2024}, {"valor_parcelado", valor}});
+    }
+    void servicoR(int cod, const char *contabil, const char *descricao = nullptr)
+    {
+        insere(req(), "Servico", {{"cod_servico", cod}, {"cod_contabil", contabil}, {"nome_servico", "S"}});
+        if (descricao)
+            insere(req(), "Cod_Contabil", {{"Cod_contabil", QString(contabil).trimmed()}, {"Descricao", descricao}});
+    }
+    void contaEmAberto(qint32 num)
+    {
+        insere(req(), "Espelho_conta",
+               {{"Num_requerimento", num}, {"Data_ref_requerimento", kRefR}, {"Tipo", 5}, {"Indice", 1},
+                {"valor", "10"}, {"situacao", "0"}});
+    }
+    QString marcaR(qint32 num)
+    {
+        const db::Rows r = req().query("SELECT Situacao, ArqGeradoContasConsumo, Data_CadContasConsumo FROM "
+                                       "Requerimento WHERE num_requerimento = ?",
+                                       {num});
+        return r.front().text("Situacao") + "|" + r.front().text("ArqGeradoContasConsumo") + "|" +
+               (r.front().dateTime("Data_CadContasConsumo").date() == QDate::currentDate() ? "hoje" : "-");
+    }
+    QStringList linhasTemp()
+    {
+        QStringList out;
+        for (const db::Row &r : req().query("SELECT * FROM TemporarioReq2 ORDER BY Indice"))
+            out << QStringList{r.text("Indice"),  r.text("Campo01"), r.text("Campo02"),
+                               r.text("campo03"), r.text("Campo04"), r.text("campo05"),
+                               r.text("Campo06"), db::Dinheiro::deVariant(r.value("valor01")).texto(),
+                               r.text("valor06"), r.text("valor11")}
+                       .join("|");
+        return out;
+    }
+    QStringList auditoriasR(const char *operacao)
+    {
+        QStringList out;
+        for (const db::Row &r :
+             contas().query("SELECT Auditoria FROM auditoria WHERE operacao = ?", {QString(operacao).toInt()}))
+            out << r.text("Auditoria");
+        return out;
+    }
+    // The report's lines below its page header.
+    static QString corpo(const QString &dump)
+    {
+        const int i = int(dump.indexOf("Emitido em "));
+        return i < 0 ? dump : dump.mid(dump.indexOf('\n', i) + 1);
+    }
+};
+
+// Every item of a registration change reads as the accounts staff
+// register it; items that give nothing leave no separator behind.
+TEST_F(RelatorioTransf, TheChangeDescriptionReadsEachItemAsTheAccountsStaffRegisterIt)
+{
+    insere(contas(), "Logradouro", {{"cod_logradouro", 12}, {"tipo", "RUA "}, {"nome_logradouro", "DAS FLORES "}});
+    insere(contas(), "Servico", {{"cod_servico", 7}, {"nome_servico", "TAXA DE LIXO "}});
+    insere(contas(), "Convenio", {{"codconvenio", 3}, {"descricao", "TARIFA SOCIAL"}});
+    struct Caso {
+        int tipo;
+        const char *valor;
+        const char *texto;
+    };
+    const Caso casos[] = {
+        {1, "MARIA DA SILVA ", "NOME: MARIA DA SILVA "},
+        {2, "0012001200AP 3", "END. DO IMÓVEL: RUA DAS FLORES, 00120 0AP 3"},
+        {2, "9999001200AP 3", ""},
+        {3, "0012000450", "END. DA CORRESP.: RUA DAS FLORES, 00045 0"},
+        {3, "9999000450", "END. DA CORRESP.:  "},
+        {4, " PAGA EM DIA ", "OBS. CONTA: PAGA EM DIA"},
+        {5, "00101002000030000400005", "ECONOMIA: DOM. 001-01 COM. 002-00 IND. 003-00 PÚB. 004-00 OUT. 005-"},
+        {6, "10-", "VENC.: DIA 10 MÊS ANTERIOR"},
+        {6, "15+ ", "VENC.: DIA 15 MÊS POSTERIOR"},
+        {6, "20", "VENC.: DIA 20 MÊS CORRENTE"},
+        {7, " 3333-4444 ", "TELEFONE: 3333-4444"},
+        {8, "12345", "RG: 12345"},
+        {9, "A123", "HIDR.: A123"},
+        {10, "1", "SERVIÇO: ÁGUA"},
+        {10, "2", "SERVIÇO: ÁGUA E ESGOTO"},
+        {10, "3", "SERVIÇO: ESGOTO"},
+        {11, "2", "TIPO COBR.: 2"},
+        {12, "CAO BRAVO", "OBS. LEIT.: CAO BRAVO"},
+        {13, "00701099  002", "SERV. ADICONAL: TAXA DE LIXO - 701"},
+        {14, "JOAO", "PROPRIETÁRIO: JOAO"},
+        {15, "111", "CIC: 111"},
+        {16, "222", "CNPJ: 222"},
+        {17, "01/01/25003#02/02/26004#", "CONVÊNIO: 01/01/25 TARIFA SOCIAL, 02/02/26 "},
+        {17, "", "CONVÊNIO: CANCELADO"},
+        {18, "30", "PRAZO CORTE: 30"},
+        {19, "0", "ENTREGA DA CONTA: Normal (na própria rota)"},
+        {19, "1", "ENTREGA DA CONTA: Retida (em outra rota)"},
+        {19, "2", "ENTREGA DA CONTA: via Correio"},
+        {19, "3", "ENTREGA DA CONTA: via Internet"},
+        {19, "4", ""},
+        {39, " S ", "COBRAR TAXA DE RESÍDIO: S"},
+        {20, "X", ""},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(DescricaoAlteracao({{c.tipo, u8(c.valor)}}), u8(c.texto)) << c.tipo << " " << c.valor;
+
+    EXPECT_EQ(DescricaoAlteracao({{1, "ANA"}, {2, "9999"}, {7, "9999-0000"}}), "NOME: ANA - TELEFONE: 9999-0000");
+    EXPECT_EQ(DescricaoAlteracao({{19, "2"}, {13, "007AB"}, {39, "N"}}),
+              u8("ENTREGA DA CONTA: via Correio - SERV. ADICIONAL: TAXA DE LIXO - 7AB - COBRAR TAXA DE RESÍDIO: N"));
+}
+
+// The lines of a print: one per request and accounting code, budget items
+// of one code added up, a request without billable items on one line of
+// its own, and every column as the accounts staff read it.
+TEST_F(RelatorioTransf, LinesAddUpPerAccountingCodeAndCarryTheRequestsWork)
+{
+    controleR(0);
+    tipoR(20, 2, "N", "S");
+    tipoR(21, 3);
+    tipoR(22, 0);
+    tipoR(23, 1);
+    servicoR(5, "4.1.1", "LIGACAO DE AGUA E OUTRAS RECEITAS DE SERVICO");
+    servicoR(6, "4.1.1");
+    servicoR(8, "4.1.9");
+    insere(req(), "Tipo_Ligacao", {{"cod_tipo_ligacao", 1}, {"descricao", "AGUA "}});
+    insere(req(), "Tipo_Ligacao", {{"cod_tipo_ligacao", 2}, {"descricao", "ESGOTO"}});
+    insere(req(), "OS_CadClassif", {{"cod_classif", 1}, {"descricao", "RAMAL CURTO "}});
+    insere(req(), "OS_CadClassif", {{"cod_classif", 2}, {"descricao", "PASSEIO"}});
+
+    // 1: two done orders and an inspection; three items of one code, one
+    // of another, one of an order not done.
+    pedidoR(1, 20, 5, 77, "S", 1);
+    ordemR(1, 10, "1", "VISTORIA DE LIGACAO", dia(9, 3, 2024), "INSP", 5, "9");
+    ordemR(1, 11, "1", "TROCA DE HIDROMETRO", dia(10, 3, 2024), " Y123 ", 42, " 3/4 ");
+    ordemR(1, 12, "3", "CORTE", dia(12, 3, 2024), "", 7);
+    ordemR(1, 13, "0", "LIGACAO", {}, "NAOFEITA", 99, "1");
+    insere(req(), "OS_Classif", {{"cod_classif", 2}, {"num_os", 11}, {"ano_os", 2024}});
+    insere(req(), "OS_Classif", {{"cod_classif", 1}, {"num_os", 13}, {"ano_os", 2024}});
+    insere(req(), "Pedido_Ligacao_Tipo", {{"num_requerimento", 1}, {"data_ref_requerimento", kRefR}, {"cod_tipo_ligacao", 2}});
+    insere(req(), "Pedido_Ligacao_Tipo", {{"num_requerimento", 1}, {"data_ref_requerimento", kRefR}, {"cod_tipo_ligacao", 1}});
+    orcamentoR(1, 5, 0, 11, "10.50");
+    orcamentoR(1, 6, 0, 12, "2.25");
+    orcamentoR(1, 8, 0, 12, "1");
+    orcamentoR(1, 5, 0, 13, "100"); // order not done
+    orcamentoR(1, 5, 1, 0, "0.25");  // charged in instalments: not here (1 instalment)
+    // 2: nothing billable; 3: an order without request with nothing; 4: a
+    // change whose text runs past 500 characters; 5: a connection request
+    // charged at once.
+    pedidoR(2, 20, 5, 77, "S", 1);
+    orcamentoR(2, 5, 0, 99, "3");
+    pedidoR(3, 21, 5);
+    pedidoR(4, 22, 5, 78);
+    QString longo;
+    for (int i = 0; i < 60; ++i)
+        longo += QString("N%1").arg(i, 9, 10, QChar('0'));
+    insere(req(), "Requerimento_AltCad", {{"Tipo_AltCad", 7}, {"num_requerimento", 4}, {"data_ref_requerimento", kRefR}, {"alteracao", "55"}});
+    insere(req(), "Requerimento_AltCad", {{"Tipo_AltCad", 1}, {"num_requerimento", 4}, {"data_ref_requerimento", kRefR}, {"alteracao", longo}});
+    pedidoR(5, 23, 5, 0, "S", 3);
+    orcamentoR(5, 8, 2, 0, "7.5");
+
+    ImpressaoTransf imp;
+    ASSERT_TRUE(imp.BloqTemporario(true));
+    const QVector<LinhaTransf> linhas =
+        imp.Imprimir_PreparaArquivo(req().query("SELECT * FROM Requerimento ORDER BY num_requerimento"));
+    ASSERT_FALSE(imp.vInterrompido);
+    EXPECT_TRUE(imp.vArquivoPreparado);
+    imp.Atualiza_TemporarioReq2(linhas);
+    const QString tipos = "AGUA, ESGOTO - PASSEIO, RAMAL CURTO";
+    const QString hidr = QString("Y123").leftJustified(15) + "000000007" + "3/4";
+    const QString semHidr = QString(15, ' ') + "000000000";
+    const QString semCodigo = QString("---").leftJustified(25);
+    const QString naoAchado = QString("4.1.9").leftJustified(25) + u8("CÓD. NÃO ENCONTRADO");
+    EXPECT_EQ(linhasTemp(),
+              (QStringList{
+                  "0000000001|0000012024034.1.1|202403|" + hidr + "|" + QString("4.1.1").leftJustified(25) +
+                      "LIGACAO DE AGUA E OUTRAS |12/03/2024|" + tipos + "|12.75|1|2",
+                  "0000000003|0000012024034.1.9|202403|" + hidr + "|" + naoAchado + "|12/03/2024|" + tipos + "|1.00|1|2",
+                  "0000000004|000002202403---|202403|" + semHidr + "|" + semCodigo + "|05/03/2024|TIPO 20|0.00|2|2",
+                  "0000000006|000004202403---|202403|" + semHidr + "|" + semCodigo + "|05/03/2024|TIPO 22|0.00|4|4",
+                  "0000000007|0000052024034.1.9|202403|" + semHidr + "|" + naoAchado + "|05/03/2024|TIPO 23|7.50|5|1",
+              }));
+    // The change, cut into its four columns.
+    const db::Row alt = req().query("SELECT * FROM TemporarioReq2 WHERE valor06 = 4").front();
+    const QString texto = "NOME: " + longo;
+    EXPECT_EQ(alt.text("Campo07"), texto.mid(0, 150));
+    EXPECT_EQ(alt.text("campo08"), texto.mid(150, 100));
+    EXPECT_EQ(alt.text("Campo09"), texto.mid(250, 150));
+    EXPECT_EQ(alt.text("campo10"), texto.mid(400, 100));
+    const db::Row um = req().query("SELECT * FROM TemporarioReq2 WHERE valor06 = 1").front();
+    EXPECT_EQ(um.text("Campo07"), " ");
+    EXPECT_EQ(um.text("campo10"), " ");
+
+    // Kinds left out by the print's boxes give no line (their attempts
+    // still count).
+    imp.ChkReqDiversos = false;
+    const QVector<LinhaTransf> sem =
+        imp.Imprimir_PreparaArquivo(req().query("SELECT * FROM Requerimento ORDER BY num_requerimento"));
+    ASSERT_EQ(sem.size(), 2);
+    EXPECT_EQ(sem[0].Indice, "0000000006");
+}
+
+// Missing data stops the whole print with its message.
+TEST_F(RelatorioTransf, AMissingTypeOrServiceStopsThePrint)
+{
+    tipoR(20, 2);
+    pedidoR(1, 20, 5, 77, "S", 3);
+    orcamentoR(1, 15, 1, 0, "5");
+    pedidoR(2, 98, 5);
+    ImpressaoTransf imp;
+    {
+        caixa::Roteiro r;
+        EXPECT_TRUE(imp.Imprimir_PreparaArquivo(req().query("SELECT * FROM Requerimento WHERE num_requerimento = 1"))
+                        .isEmpty());
+        EXPECT_EQ(r.textos(), QStringList{u8("Serviço 015 não encontrado. Verifique...!")});
+        EXPECT_TRUE(imp.vInterrompido);
+    }
+    imp.limpaEstado();
+    caixa::Roteiro r;
+    EXPECT_TRUE(imp.Imprimir_PreparaArquivo(req().query("SELECT * FROM Requerimento WHERE num_requerimento = 2")).isEmpty());
+    EXPECT_EQ(r.textos(), QStringList{u8("Tipo de requerimento 98 não cadastrado. Verifique...!")});
+    EXPECT_TRUE(imp.vInterrompido);
+    // The work table is only written under its hold.
+    EXPECT_ANY_THROW(imp.Limpar_TemporarioReq2());
+}
