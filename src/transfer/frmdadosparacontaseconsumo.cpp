@@ -226,6 +226,8 @@ void FrmDadosParaContaseConsumo::closeEvent(QCloseEvent *ev)
     if (!descarregada_)
         Form_Unload();
     QWidget::closeEvent(ev);
+    // Qt deletes it later: the next opening makes a new one.
+    esqueceJanela(this);
 }
 
 void FrmDadosParaContaseConsumo::CmdFinalizar_Click()

@@ -292,3 +292,364 @@ TEST_F(RelatorioTransf, AMissingTypeOrServiceStopsThePrint)
     // The work table is only written under its hold.
     EXPECT_ANY_THROW(imp.Limpar_TemporarioReq2());
 }
+
+namespace {
+
+// The transfer screen open, its printer writing into a PDF file.
+FrmDadosParaContaseConsumo *telaTransf(const QString &pdf = {})
+{
+    estado().ImpressoraArquivo = pdf;
+    return FrmDadosParaContaseConsumo::Abre();
+}
+
+} // namespace
+
+class ImpressaoTela : public RelatorioTransf {
+protected:
+    // Requests not yet printed of every sort, and one printed yesterday.
+    void pedidosParaImprimir()
+    {
+        tipoR(30, 2, "S", "N");
+        tipoR(31, 2, "N", "S");
+        tipoR(32, 0);
+        tipoR(33, 2, "N", "N", "N");
+        tipoR(34, 1, "N", "S");
+        pedidoR(1, 30, 1);         // bill not paid
+        contaEmAberto(1);
+        pedidoR(2, 30, 1);         // no bill: due
+        pedidoR(3, 31, 3);         // work not done
+        pedidoR(4, 31, 4, 0, "X"); // held: keeps its mark
+        pedidoR(5, 32, 4, 78);     // a kind the print leaves out
+        pedidoR(6, 33, 4);         // a type the accounts are not told of
+        pedidoR(7, 34, 4);         // a connection request
+        insere(req(), "Pedido_Ligacao",
+               {{"Num_requerimento", 7}, {"Data_ref_requerimento", kRefR}, {"num_pedido", 31}, {"ano_pedido", 2024},
+                {"dv_pedido", 2}, {"nome_usuario", "JOSE"}, {"Economias", "1"}, {"hidrometro", "H77"}});
+        pedidoR(8, 30, 5, 0, "S"); // printed yesterday
+        insere(contas(), "Municipio", {{"cod_municipio", 1}, {"nome_municipio", "CIDADE"}});
+        insere(contas(), "Localidade", {{"cod_localidade", 1}, {"cod_municipio", 1}});
+        insere(contas(), "Bairro", {{"cod_bairro", 4}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+        insere(contas(), "Logradouro",
+               {{"cod_logradouro", 12}, {"tipo", "RUA"}, {"nome_logradouro", "DAS FLORES"}, {"cod_bairro", 4}});
+        req().exec("UPDATE Requerimento SET end_servico = 12, end_num_servico = 1030 WHERE num_requerimento = 2");
+        req().exec("UPDATE Requerimento SET Tipo_Cobranca = 3, Cod_ligacao = 12345 WHERE num_requerimento = 4");
+        servicoR(5, "4.1.1", "LIGACAO DE AGUA");
+        orcamentoR(4, 5, 1, 0, "1234.5");
+        req().exec("UPDATE Requerimento SET Data_CadContasConsumo = ? WHERE num_requerimento = 8", {hojeMais(-1)});
+    }
+    QString requerimentos()
+    {
+        QStringList out;
+        for (const db::Row &r : req().query("SELECT * FROM Requerimento ORDER BY num_requerimento")) {
+            QStringList v;
+            for (int i = 0; i < r.size(); ++i)
+                v << r.at(i).toString();
+            out << v.join(",");
+        }
+        return out.join("\n");
+    }
+    QString imprime(FrmDadosParaContaseConsumo *f, QRadioButton *opcao, int resposta = caixa::Yes)
+    {
+        caixa::Roteiro r;
+        r.responde(resposta);
+        opcao->setChecked(true);
+        f->CmdImprimir->click();
+        caixas = r.textos();
+        return corpo(f->impressao.RptPrint.ultimoDocumento().texto());
+    }
+    QStringList caixas;
+    QTemporaryDir pasta;
+};
+
+// The requests not yet printed that are due are marked as sent in the one
+// print that shows them; the others stay as they were.
+TEST_F(ImpressaoTela, APrintOfRequestsNotYetPrintedMarksTheDueOnesAndShowsThem)
+{
+    controleR(0);
+    pedidosParaImprimir();
+    const QString pdf = pasta.filePath("transf.pdf");
+    FrmDadosParaContaseConsumo *f = telaTransf(pdf);
+    f->ChkAltCadastral->setChecked(false);
+    const QString dump = imprime(f, f->OptImpressao);
+    EXPECT_EQ(caixas, (QStringList{u8("Deseja enviar o arquivo de impressão (registros à serem cadastrados no "
+                                      "'Ruvado v Eroriza') direto para a impressora?"),
+                                   u8("Término da impressão.")}));
+    EXPECT_EQ(dump, u8("PEDIDO DE LIGAÇÃO\n"
+                       "Req.: 000007.032024-7 | Data: 05/03/2024 | Ligação: 0 | Requerente: REQUERENTE 7\n"
+                       "Imóvel:\n"
+                       "End. do requerente:\n"
+                       "Tipo de ligação / classificação: TIPO 34\n"
+                       "Hidrômetro: | Leitura de instalação: 000000000 | Diâmetro:\n"
+                       "Cód. contábil | Descrição | Valor\n"
+                       "--- | 0,00\n"
+                       "Pedido de ligação: 000031/2024-2 | Usuário: JOSE | Proprietário:\n"
+                       "Economias: 1 | Cadastro: 0.0.0 | Hidrômetro: H77  Diâmetro:\n"
+                       "End. de correspondência: | Vencimento:   Entrega:   Cobrança:\n"
+                       "Obs. conta: | Obs. leitura:\n"
+                       "REQUERIMENTOS DIVERSOS\n"
+                       "Req.: 000002.032024-7 | Data: 05/03/2024 | Ligação: 0 | Requerente: REQUERENTE 2\n"
+                       "Imóvel: RUA DAS FLORES, 1030 - CENTRO - CIDADE\n"
+                       "End. do requerente:\n"
+                       "Tipo de ligação / classificação: TIPO 30\n"
+                       "Hidrômetro: | Leitura de instalação: 000000000 | Diâmetro:\n"
+                       "Cód. contábil | Descrição | Valor\n"
+                       "--- | 0,00\n"
+                       "Req.: 000004.032024-7 | Data: 05/03/2024 | Ligação: 12345 | Requerente: REQUERENTE 4\n"
+                       "Imóvel:\n"
+                       "End. do requerente:\n"
+                       "Tipo de ligação / classificação: TIPO 31\n"
+                       "Hidrômetro: | Leitura de instalação: 000000000 | Diâmetro:\n"
+                       "Cód. contábil | Descrição | Valor\n"
+                       "4.1.1 | LIGACAO DE AGUA | 1.234,50\n"
+                       "Linhas: 3 - total a cobrar | 1.234,50\n"
+                       "Página 1 de 1\n"));
+    const QStringList marcas{marcaR(1), marcaR(2), marcaR(3), marcaR(4), marcaR(5), marcaR(6), marcaR(7)};
+    EXPECT_EQ(marcas, (QStringList{"1|N|-", "5|S|hoje", "3|N|-", "5|X|hoje", "4|N|-", "4|N|-", "5|S|hoje"}));
+    EXPECT_EQ(auditoriasR("307"), QStringList{u8("APENAS OS NÃO IMPRESSOS (OU NÃO TRANSFERIDOS)")});
+    QFile arquivo(pdf);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(arquivo.read(5).startsWith("%PDF"));
+
+    // Reprints change nothing and show what each one selects.
+    const QString antes = requerimentos();
+    EXPECT_TRUE(imprime(f, f->OptReimpressaoGeral).contains("Req.: 000008.032024-7"));
+    f->MskData_Reimpressao->setText(QDate::currentDate().toString("ddMMyyyy"));
+    const QString hoje = imprime(f, f->OptReimpressaoPorData);
+    EXPECT_TRUE(hoje.contains("Req.: 000004.032024-7") && !hoje.contains("Req.: 000008")) << hoje.toStdString();
+    f->MskData_Reimpressao->setText(QDate::currentDate().addDays(-1).toString("ddMMyyyy"));
+    const QString ontem = imprime(f, f->OptReimpressaoPorData);
+    EXPECT_TRUE(ontem.contains("Req.: 000008.032024-7") && !ontem.contains("Req.: 000002")) << ontem.toStdString();
+    f->MskData_ref_Reimpressao->setText("032024");
+    EXPECT_EQ(imprime(f, f->OptReimpressaoPorDataRef).count("Req.: "), 4);
+    f->MskData_ref_Reimpressao->setText("042024");
+    imprime(f, f->OptReimpressaoPorDataRef);
+    EXPECT_EQ(caixas, QStringList{"Nenhum registro encontrado...!"});
+    EXPECT_EQ(requerimentos(), antes);
+    EXPECT_EQ(auditoriasR("307").size(), 5);
+    EXPECT_TRUE(auditoriasR("307").contains(u8("REIMPRESSÃO: 03/2024")));
+    EXPECT_TRUE(auditoriasR("307").contains(u8("REIMPRESSÃO: ") + QDate::currentDate().toString("dd/MM/yyyy")));
+}
+
+// Cancel at the printer question leaves every request as it was and
+// counts as no print; an empty print says so.
+TEST_F(ImpressaoTela, CancelAtThePrinterQuestionChangesNothing)
+{
+    controleR(0);
+    FrmDadosParaContaseConsumo *f = telaTransf();
+    imprime(f, f->OptImpressao);
+    EXPECT_EQ(caixas, QStringList{"Nenhum registro encontrado...!"});
+
+    pedidosParaImprimir();
+    const QString antes = requerimentos();
+    imprime(f, f->OptImpressao, caixa::Cancel);
+    EXPECT_EQ(caixas.size(), 1);
+    EXPECT_EQ(requerimentos(), antes);
+    imprime(f, f->OptReimpressaoGeral, caixa::Cancel);
+    EXPECT_EQ(caixas.size(), 1);
+    EXPECT_TRUE(auditoriasR("307").isEmpty());
+    EXPECT_FALSE(f->impressao.bloqueado());
+}
+
+// With integration on, a request the transfer has yet to write into the
+// accounts database is printed and dated but keeps its mark, so the next
+// run still takes it; the others are handed over by the print.
+TEST_F(ImpressaoTela, WithIntegrationARequestTheTransferStillWritesKeepsItsMark)
+{
+    controleR(1);
+    tipoR(40, 2);
+    tipoR(41, 1);
+    tipoR(42, 2, "N", "N", "S");
+    pedidoR(1, 40, 4, 77);   // written by the transfer
+    pedidoR(2, 41, 4);       // a connection request
+    pedidoR(3, 40, 4);       // no connection: nothing to write
+    pedidoR(4, 42, 4, 77);   // a type the transfer does not write
+    pedidoR(5, 40, 4, 77, "X");
+    FrmDadosParaContaseConsumo *f = telaTransf(pasta.filePath("t.pdf"));
+    imprime(f, f->OptImpressao);
+    const QStringList marcas{marcaR(1), marcaR(2), marcaR(3), marcaR(4), marcaR(5)};
+    EXPECT_EQ(marcas, (QStringList{"5|N|hoje", "5|N|hoje", "5|S|hoje", "5|S|hoje", "5|X|hoje"}));
+}
+
+// Another workstation printing holds the work table: this print stops
+// before touching it.
+TEST_F(ImpressaoTela, APrintWhileAnotherWorkstationPrintsIsRefused)
+{
+    controleR(0);
+    pedidosParaImprimir();
+    insere(req(), "TemporarioReq2", {{"Indice", "0000000001"}, {"Campo01", "DA OUTRA"}});
+    auto outra = outraConexao("REQUERIM", "CONTAS");
+    db::Reserva dela(*outra);
+    ASSERT_TRUE(dela.segura("ctrl_temporarioreq2", "BloqReg = 1"));
+    const QString antes = requerimentos();
+    FrmDadosParaContaseConsumo *f = telaTransf();
+    imprime(f, f->OptImpressao, caixa::Cancel);
+    ASSERT_EQ(caixas.size(), 2);
+    EXPECT_EQ(caixas.last(), "Processo interrompido...!");
+    EXPECT_EQ(requerimentos(), antes);
+    EXPECT_EQ(req().scalar("SELECT Campo01 FROM TemporarioReq2").toString(), "DA OUTRA");
+    EXPECT_TRUE(auditoriasR("307").isEmpty());
+}
+
+// What the window offers follows the integration and the database open; the
+// state of "Desconsiderar pedido de ligação" outlives the window.
+TEST_F(RelatorioTransf, TheWindowOffersWhatTheIntegrationAndTheOpenDatabaseAllow)
+{
+    controleR(0);
+    FrmDadosParaContaseConsumo *f = telaTransf();
+    EXPECT_FALSE(f->Tabela->isTabVisible(0));
+    EXPECT_TRUE(f->CmdTransfDados->isHidden());
+    EXPECT_EQ(f->OptImpressao->text(), u8("Apenas os não impressos"));
+    EXPECT_FALSE(f->CmdImprimir->isHidden());
+    f->ChkDesconsiderarPedLigacao->setChecked(true);
+    delete f;
+    EXPECT_EQ(contas().scalar("SELECT valor FROM ControleTelas WHERE tela = 'DADOSPARACONTASECONSUMO'").toString(), "SIM");
+
+    contas().exec("UPDATE Controle SET nivel_integ_sist = '1'");
+    f = telaTransf();
+    EXPECT_TRUE(f->Tabela->isTabVisible(0));
+    EXPECT_FALSE(f->CmdTransfDados->isHidden());
+    EXPECT_EQ(f->OptImpressao->text(), u8("Apenas os não impressos (ou não transferidos)"));
+    EXPECT_TRUE(f->CmdImprimir->isHidden());
+    f->Tabela->setCurrentIndex(1);
+    EXPECT_FALSE(f->CmdImprimir->isHidden());
+    EXPECT_TRUE(f->ChkDesconsiderarPedLigacao->isChecked());
+    f->ChkDesconsiderarPedLigacao->setChecked(false);
+    f->CmdFinalizar->click();
+    EXPECT_EQ(contas().scalar("SELECT valor FROM ControleTelas WHERE tela = 'DADOSPARACONTASECONSUMO'").toString(),
+              u8("NÃO"));
+
+    // A month-closing copy: only reprints.
+    estado().ModoDesenvolvimento = false;
+    estado().NomeBancodeDados_Requerimento = "REQ022024";
+    f = telaTransf();
+    estado().NomeBancodeDados_Requerimento = estado().NomePadrao_Requerimento;
+    for (QWidget *w : std::initializer_list<QWidget *>{f->CmdTransfDados, f->OptGeral, f->OptPorRequerimento,
+                                                       f->MskNum_Requerimento, f->OptImpressao})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_EQ(f->OptImpressao->text(), u8("Apenas os não impressos"));
+    EXPECT_TRUE(f->OptReimpressaoGeral->isChecked());
+    EXPECT_FALSE(f->ChkDesconsiderarPedLigacao->isChecked());
+}
+
+// Typed requests and dates are checked when the clerk leaves their box.
+TEST_F(RelatorioTransf, TypedRequestsAndDatesAreCheckedOnLeavingTheirBox)
+{
+    controleR(1);
+    tipoR(20, 2);
+    pedidoR(12, 20, 4);
+    pedidoR(13, 20, 6);
+    FrmDadosParaContaseConsumo *f = telaTransf();
+    QTest::keyClicks(f->MskNum_Requerimento, "1");
+    EXPECT_TRUE(f->OptPorRequerimento->isChecked());
+    struct Caso {
+        QLineEdit *caixa;
+        void (FrmDadosParaContaseConsumo::*sai)();
+        const char *digitado, *fica, *mensagem;
+    };
+    const Caso casos[] = {
+        {f->MskNum_Requerimento, &FrmDadosParaContaseConsumo::MskNum_Requerimento_LostFocus, "120320247",
+         "000012.032024-7", ""},
+        {f->MskNum_Requerimento, &FrmDadosParaContaseConsumo::MskNum_Requerimento_LostFocus, "0000120320248", "",
+         "Dígito incorreto...!"},
+        {f->MskNum_Requerimento, &FrmDadosParaContaseConsumo::MskNum_Requerimento_LostFocus, "0000130320247", "",
+         "Requerimento não encontrado...!"},
+        {f->MskData_Reimpressao, &FrmDadosParaContaseConsumo::MskData_Reimpressao_LostFocus, "1032024", "01/03/2024",
+         ""},
+        {f->MskData_Reimpressao, &FrmDadosParaContaseConsumo::MskData_Reimpressao_LostFocus, "30/02/2024", "",
+         "Data inválida...!"},
+        {f->MskData_ref_Reimpressao, &FrmDadosParaContaseConsumo::MskData_ref_Reimpressao_LostFocus, "032024",
+         "03/2024", ""},
+        {f->MskData_ref_Reimpressao, &FrmDadosParaContaseConsumo::MskData_ref_Reimpressao_LostFocus, "13/2024", "",
+         "Data ref. inválida...!"},
+        {f->MskData_ref_Reimpressao, &FrmDadosParaContaseConsumo::MskData_ref_Reimpressao_LostFocus, "0324", "",
+         "Data ref. inválida...!"},
+    };
+    for (const Caso &c : casos) {
+        caixa::Roteiro r;
+        c.caixa->setText(c.digitado);
+        (f->*c.sai)();
+        EXPECT_EQ(c.caixa->text(), c.fica) << c.digitado;
+        EXPECT_EQ(r.textos(), *c.mensagem ? QStringList{u8(c.mensagem)} : QStringList{}) << c.digitado;
+    }
+
+    // Buttons pressed without what their option needs.
+    struct Falta {
+        QRadioButton *opcao;
+        QPushButton *botao;
+        const char *mensagem;
+    };
+    const Falta faltas[] = {
+        {f->OptPorRequerimento, f->CmdTransfDados, "Requerimento não informado...!"},
+        {f->OptReimpressaoPorData, f->CmdImprimir, "É necessário informar a data...!"},
+        {f->OptReimpressaoPorDataRef, f->CmdImprimir, "É necessário informar a data de ref...!"},
+    };
+    for (const Falta &x : faltas) {
+        caixa::Roteiro r;
+        x.opcao->setChecked(true);
+        f->MskNum_Requerimento->clear();
+        f->MskData_Reimpressao->clear();
+        f->MskData_ref_Reimpressao->clear();
+        x.botao->click();
+        EXPECT_EQ(r.textos(), QStringList{u8(x.mensagem)});
+    }
+    EXPECT_FALSE(f->janelaTransf());
+}
+
+// A screen run prints its problem list, and then the requests it accepted
+// without writing them, through the screen; connection requests stay out
+// when the clerk asked so.
+TEST_F(ImpressaoTela, AScreenRunPrintsItsProblemsAndThenTheRequestsItAcceptedWithoutWriting)
+{
+    controleR(1);
+    tipoR(40, 2);
+    tipoR(41, 1, "N", "S");
+    pedidoR(1, 40, 4);         // accepted, nothing to write
+    pedidoR(2, 99, 5);         // a type that does not exist: a problem
+    pedidoR(3, 41, 3);         // a connection request, work not done
+    FrmDadosParaContaseConsumo *f = telaTransf(pasta.filePath("t.pdf"));
+    f->ChkDesconsiderarPedLigacao->setChecked(true);
+    const QString problema = u8("Atenção...!\n\nForam encontrados problemas durante a transferência dos dados.\n"
+                                "Deseja enviar o arquivo direto para a impressora?");
+    const QString pergunta = u8("Deseja enviar o arquivo de impressão (registros à serem cadastrados no 'Ruvado v "
+                                "Eroriza') direto para a impressora?");
+    auto roda = [&](caixa::Roteiro &r) {
+        f->CmdTransfDados->click();
+        QPointer<FrmDadosParaContaseConsumoTransf> w = f->janelaTransf();
+        ASSERT_TRUE(w);
+        w->InicioAtualizacao();
+        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 3000);
+        EXPECT_FALSE(f->vImprAtravesEnviaDados);
+        (void)r;
+    };
+
+    // The kind is left out of the print: nothing printed, nothing said.
+    f->ChkReqDiversos->setChecked(false);
+    {
+        caixa::Roteiro r;
+        QString lista;
+        r.responde(caixa::Yes).aoMostrar([&](const caixa::Registro &b) {
+            if (b.texto == "Nenhum registro transferido...!")
+                lista = f->impressao.RptPrint.ultimoDocumento().texto();
+        });
+        roda(r);
+        EXPECT_EQ(r.textos(), (QStringList{problema, "Nenhum registro transferido...!"}));
+        EXPECT_TRUE(lista.contains(u8("Problemas encontrados na transferência dos dados\nNº | Problema\n"
+                                      "1 | Tipo de requerimento (099) não encontrado.\nProblemas: 1\n")))
+            << lista.toStdString();
+    }
+    EXPECT_EQ(marcaR(1), "4|N|-");
+
+    f->ChkReqDiversos->setChecked(true);
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel).responde(caixa::Yes);
+        roda(r);
+        EXPECT_EQ(r.textos(), (QStringList{problema, "Nenhum registro transferido...!", pergunta,
+                                           u8("Término da impressão.")}));
+    }
+    EXPECT_EQ(marcaR(1), "5|S|hoje");
+    EXPECT_TRUE(corpo(f->impressao.RptPrint.ultimoDocumento().texto()).contains("Req.: 000001.032024-7"));
+    EXPECT_EQ(marcaR(3), "3|N|-");
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM LogTransfDados WHERE Num_requerimento = 3").toInt(), 0);
+    EXPECT_GT(req().scalar("SELECT COUNT(*) FROM LogTransfDados WHERE Num_requerimento = 1").toInt(), 0);
+}
