@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <optional>
 
 namespace rq::transf {
 
@@ -137,16 +138,6 @@ QString pedacoAlt(const QString &d, int de, int ate)
     return p.trimmed().isEmpty() ? QString(" ") : p;
 }
 
-// What one request gives each of its lines.
-struct DadosReqTransf {
-    bool incluir = false;
-    int tipo = 0;
-    QDate data;
-    QString hidrometro, diametro;
-    qint64 leitura = 0;
-    QString classif, tiposLigacao, alteracao;
-};
-
 } // namespace
 
 QString DescricaoAlteracao(const QVector<QPair<int, QString>> &itens)
@@ -160,6 +151,27 @@ QString DescricaoAlteracao(const QVector<QPair<int, QString>> &itens)
     }
     return d;
 }
+
+struct ImpressaoTransf::Preparo {
+    explicit Preparo(db::Connection &con) : c(con) {}
+    db::Connection &c;
+    QVector<LinhaTransf> linhas;
+    QHash<QString, int> porChave;
+    int contador = 0;
+    QString falta; // the message of missing data
+    // The request and its type (read again only when it changes).
+    db::Row requerimento, tipo;
+    qint64 codTipo = -1;
+    // What the request gives each of its lines.
+    bool incluir = false;
+    int kind = 0;
+    QDate data;
+    QString hidrometro, diametro;
+    qint64 leitura = 0;
+    QString classif, tiposLigacao, alteracao;
+    // What the line gives.
+    QString codigo, descricao, chave;
+};
 
 ImpressaoTransf::ImpressaoTransf() = default;
 ImpressaoTransf::~ImpressaoTransf() = default;
@@ -202,19 +214,36 @@ bool ImpressaoTransf::Devido(const db::Row &requerimento, const db::Row &tipo)
     return !(tipo.text("emite_os").trimmed().toUpper() != "N" && situacao < 4);
 }
 
-QString ImpressaoTransf::marcaNova(db::Connection &c, const db::Row &requerimento, const db::Row &tipo)
+bool ImpressaoTransf::tomado(qint64 tipo) const
+{
+    switch (tipo) {
+    case 0: return ChkAltCadastral;
+    case 1: return ChkPedLigacao;
+    case 2: return ChkReqDiversos;
+    case 3: return ChkOSRevelia;
+    default: return true;
+    }
+}
+
+void ImpressaoTransf::Atualiza_Requerimento(db::Connection &c, const db::Row &requerimento, const db::Row &tipo)
 {
     const QString arq = requerimento.text("ArqGeradoContasConsumo").trimmed().toUpper();
-    if (arq == "X" || arq == "Y")
-        return {};
     // Marked as sent, a request the transfer has yet to write would be
-    // passed over by every later run.
+    // passed over by every later run: it keeps its mark.
     const QString informa = tipo.text("Informa_Contas_e_Consumo").trimmed().toUpper();
     const bool aEscrever = vNivel_Integ_Sist != 0 && (informa == "A" || informa == "T") &&
                            (tipo.integer("Tipo") == 1 || requerimento.integer("Cod_ligacao") > 0);
-    if (aEscrever && (arq == "N" || arq == "P"))
-        return {};
-    return Verifica_OSAbertasReq(c, requerimento, vOS_Divide_Natureza) ? "P" : "S";
+    const bool mantem = arq == "X" || arq == "Y" || (aEscrever && (arq == "N" || arq == "P"));
+    db::Binds binds{QDate::currentDate().startOfDay()};
+    QString sets = "Situacao = 5, Data_CadContasConsumo = ?";
+    if (!mantem) {
+        sets += ", ArqGeradoContasConsumo = ?";
+        binds << (Verifica_OSAbertasReq(c, requerimento, vOS_Divide_Natureza) ? "P" : "S");
+    }
+    // Another workstation's run may have sent it meanwhile.
+    c.exec("UPDATE " + TabelaRequerimento(c, "Requerimento") + " SET " + sets +
+               " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND Situacao < 5",
+           binds + db::Binds{requerimento.integer("Num_requerimento"), requerimento.text("Data_ref_requerimento")});
 }
 
 void ImpressaoTransf::NaoImpressos()
@@ -244,13 +273,7 @@ void ImpressaoTransf::NaoImpressos()
                 }
                 tipo = t.front();
             }
-            const qint64 k = tipo.integer("Tipo");
-            const bool tomado = k == 0   ? ChkAltCadastral
-                                : k == 1 ? ChkPedLigacao
-                                : k == 2 ? ChkReqDiversos
-                                : k == 3 ? ChkOSRevelia
-                                         : true;
-            if (!tomado || tipo.text("Informa_Contas_e_Consumo").trimmed().toUpper() == "N")
+            if (!tomado(tipo.integer("Tipo")) || tipo.text("Informa_Contas_e_Consumo").trimmed().toUpper() == "N")
                 continue;
             if (Devido(r, tipo)) {
                 devidos << r;
@@ -272,20 +295,8 @@ void ImpressaoTransf::NaoImpressos()
     Imprimir_Cadastramento(devidos, [&] {
         db::Connection &c = ConexaoRequerimento();
         db::Transaction t(c);
-        const QDateTime hoje = QDate::currentDate().startOfDay();
-        for (int i = 0; i < devidos.size(); ++i) {
-            const db::Row &r = devidos.at(i);
-            const QString arq = marcaNova(c, r, tiposDevidos.at(i));
-            const db::Binds chave{r.integer("Num_requerimento"), r.text("Data_ref_requerimento")};
-            const QString onde = " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND Situacao < 5";
-            if (arq.isEmpty())
-                c.exec("UPDATE Requerimento SET Situacao = 5, Data_CadContasConsumo = ?" + onde,
-                       db::Binds{hoje} + chave);
-            else
-                c.exec("UPDATE Requerimento SET Situacao = 5, Data_CadContasConsumo = ?, ArqGeradoContasConsumo = ?" +
-                           onde,
-                       db::Binds{hoje, arq} + chave);
-        }
+        for (int i = 0; i < devidos.size(); ++i)
+            Atualiza_Requerimento(c, devidos.at(i), tiposDevidos.at(i));
         t.commit();
         vImprimiu = true;
     });
@@ -325,7 +336,7 @@ void ImpressaoTransf::Imprimir_Cadastramento(const db::Rows &selecao, const std:
     if (!p([&] {
             db::Transaction t(ConexaoRequerimento());
             Limpar_TemporarioReq2();
-            Atualiza_TemporarioReq2(linhas);
+            Grava_TemporarioReq2(linhas);
             t.commit();
         })) {
         vInterrompido = true;
@@ -361,138 +372,26 @@ void ImpressaoTransf::Imprimir_Cadastramento(const db::Rows &selecao, const std:
 
 QVector<LinhaTransf> ImpressaoTransf::Imprimir_PreparaArquivo(const db::Rows &requerimentos)
 {
-    QVector<LinhaTransf> linhas;
-    QString falta;
-    Protecao p;
-    const bool ok = p([&] {
-        linhas.clear();
-        falta.clear();
-        db::Connection &c = ConexaoRequerimento();
-        QHash<QString, int> porChave;
-        int contador = 0;
-        db::Row tipo;
-        qint64 codTipo = -1;
+    // Built again whole when the clerk retries after a failure.
+    std::optional<Preparo> preparo;
+    Protecao protege;
+    const bool ok = protege([&] {
+        Preparo &p = preparo.emplace(ConexaoRequerimento());
         for (const db::Row &r : requerimentos) {
-            const qint32 num = qint32(r.integer("Num_requerimento"));
-            const QString ref = r.text("Data_ref_requerimento");
-            const db::Binds chave{num, ref};
-
-            // Values of the request.
-            if (tipo.names().isEmpty() || r.integer("Tipo_requerimento") != codTipo) {
-                codTipo = r.integer("Tipo_requerimento");
-                const db::Rows t = c.query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = ?", {codTipo});
-                if (t.isEmpty()) {
-                    falta = "Tipo de requerimento " + QString::number(codTipo) + u(" não cadastrado. Verifique...!");
-                    return;
-                }
-                tipo = t.front();
-            }
-            DadosReqTransf d;
-            const qint64 k = tipo.integer("Tipo");
-            d.incluir = k == 0   ? ChkAltCadastral
-                        : k == 1 ? ChkPedLigacao
-                        : k == 2 ? ChkReqDiversos
-                        : k == 3 ? ChkOSRevelia
-                                 : true;
-            if (d.incluir) {
-                d.tipo = k == 0 ? 4 : int(k);
-                d.data = r.dateTime("data_requerimento").date();
-                QStringList classif;
-                for (const db::Row &os :
-                     c.query("SELECT * FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                             "ORDER BY ano_os, num_os",
-                             chave)) {
-                    if (osExecutada(os) && naturezaDeTrabalho(os.text("natureza"))) {
-                        if (!os.isNull("data_os_termino"))
-                            d.data = os.dateTime("data_os_termino").date();
-                        if (!os.text("num_hidrometro").trimmed().isEmpty())
-                            d.hidrometro = os.text("num_hidrometro");
-                        if (!os.text("Diametro_Hidr").trimmed().isEmpty())
-                            d.diametro = os.text("Diametro_Hidr");
-                        d.leitura = os.integer("leitura_hidrometro");
-                    }
-                    for (const db::Row &cl :
-                         c.query("SELECT d.descricao FROM OS_Classif o, OS_CadClassif d WHERE o.cod_classif = "
-                                 "d.cod_classif AND o.num_os = ? AND o.ano_os = ? ORDER BY o.cod_classif",
-                                 {os.integer("num_os"), os.integer("ano_os")}))
-                        classif << cl.text("descricao").trimmed();
-                }
-                d.classif = classif.join(", ");
-                QStringList tipos;
-                for (const db::Row &tl :
-                     c.query("SELECT t.descricao FROM Pedido_Ligacao_Tipo p, Tipo_Ligacao t WHERE p.cod_tipo_ligacao = "
-                             "t.cod_tipo_ligacao AND p.num_requerimento = ? AND p.data_ref_requerimento = ? "
-                             "ORDER BY p.cod_tipo_ligacao",
-                             chave))
-                    tipos << tl.text("descricao").trimmed();
-                d.tiposLigacao = tipos.isEmpty() ? tipo.text("Descricao").trimmed() : tipos.join(", ");
-                if (d.tipo == 4) {
-                    QVector<QPair<int, QString>> itens;
-                    for (const db::Row &it :
-                         c.query("SELECT tipo_altCad, alteracao FROM Requerimento_AltCad WHERE num_requerimento = ? "
-                                 "AND data_ref_requerimento = ? ORDER BY tipo_altCad",
-                                 {num, ref.trimmed()}))
-                        itens.append({int(it.integer("tipo_altCad")), it.text("alteracao")});
-                    d.alteracao = DescricaoAlteracao(itens).left(500);
-                }
-            }
-
-            // One line attempt: the key, and the line written or added to.
-            auto linha = [&](const db::Row *item, db::Dinheiro valor) {
-                QString codigo = "---", descricao;
-                if (item) {
-                    const qint64 serv = item->integer("cod_servico_e_outros");
-                    const db::Rows s = c.query("SELECT cod_contabil FROM Servico WHERE cod_servico = ?", {serv});
-                    if (s.isEmpty()) {
-                        falta = u("Serviço ") + zeros(serv, 3) + u(" não encontrado. Verifique...!");
-                        return false;
-                    }
-                    codigo = s.front().text("cod_contabil");
-                    const db::Rows cc =
-                        c.query("SELECT Descricao FROM Cod_Contabil WHERE cod_contabil = ?", {codigo.trimmed()});
-                    descricao = cc.isEmpty() ? u("CÓD. NÃO ENCONTRADO") : cc.front().text("Descricao").trimmed();
-                }
-                const QString chaveLinha = (zeros(num, 6) + ref + codigo).trimmed();
-                ++contador;
-                if (!d.incluir || (d.tipo == 3 && valor.zero()))
-                    return true;
-                vArquivoPreparado = true;
-                if (porChave.contains(chaveLinha)) {
-                    linhas[porChave.value(chaveLinha)].valor01 += valor;
-                    return true;
-                }
-                LinhaTransf l;
-                l.Indice = zeros(contador, 10);
-                l.Campo01 = chaveLinha;
-                l.Campo02 = ref;
-                l.campo03 = d.hidrometro.trimmed().leftJustified(15, ' ') + zeros(d.leitura, 9) + d.diametro.trimmed();
-                l.Campo04 = codigo.left(25).trimmed().leftJustified(25, ' ') + descricao.left(25);
-                l.campo05 = d.data.toString("dd/MM/yyyy");
-                l.Campo06 = (d.classif.isEmpty() ? d.tiposLigacao : d.tiposLigacao + " - " + d.classif).left(150);
-                l.Campo07 = pedacoAlt(d.alteracao, 1, 150);
-                l.campo08 = pedacoAlt(d.alteracao, 151, 250);
-                l.campo09 = pedacoAlt(d.alteracao, 251, 400);
-                l.campo10 = pedacoAlt(d.alteracao, 401, 500);
-                l.valor01 = valor;
-                l.valor06 = num;
-                l.valor11 = d.tipo;
-                porChave.insert(chaveLinha, int(linhas.size()));
-                linhas << l;
-                return true;
-            };
-
+            Define_Variaveis_01(p, r);
             bool linhaOrcamento = false;
             const qint64 cobranca = r.integer("Tipo_Cobranca");
-            if (cobranca != 0) {
-                const QString emite = tipo.text("emite_Conta").trimmed().toUpper();
+            if (p.falta.isEmpty() && cobranca != 0) {
+                const QString emite = p.tipo.text("emite_Conta").trimmed().toUpper();
                 for (const db::Row &item :
-                     c.query("SELECT * FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                             "ORDER BY ano_os, num_os, origem, cod_servico_e_outros",
-                             chave)) {
+                     p.c.query("SELECT * FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                               "ORDER BY ano_os, num_os, origem, cod_servico_e_outros",
+                               {r.integer("Num_requerimento"), r.text("Data_ref_requerimento")})) {
                     bool cobra = false;
                     if (item.integer("origem") == 0) {
-                        const db::Rows os = c.query("SELECT natureza, situacao FROM OS WHERE num_os = ? AND ano_os = ?",
-                                                    {item.integer("num_os"), item.integer("ano_os")});
+                        const db::Rows os =
+                            p.c.query("SELECT natureza, situacao FROM OS WHERE num_os = ? AND ano_os = ?",
+                                      {item.integer("num_os"), item.integer("ano_os")});
                         cobra = !os.isEmpty() && naturezaDeTrabalho(os.front().text("natureza")) &&
                                 QStringList{"1", "3"}.contains(os.front().text("situacao").trimmed());
                     } else {
@@ -503,12 +402,12 @@ QVector<LinhaTransf> ImpressaoTransf::Imprimir_PreparaArquivo(const db::Rows &re
                         cobra ? db::Dinheiro::deVariant(item.value("valor_parcelado")) : db::Dinheiro();
                     if (valor > db::Dinheiro()) {
                         linhaOrcamento = true;
-                        if (!linha(&item, valor))
+                        if (!Atualiza_TemporarioReq2(p, &item, valor))
                             return;
                     }
                 }
             }
-            if (!linhaOrcamento && !linha(nullptr, db::Dinheiro()))
+            if (!linhaOrcamento && !Atualiza_TemporarioReq2(p, nullptr, db::Dinheiro()))
                 return;
         }
     });
@@ -516,12 +415,126 @@ QVector<LinhaTransf> ImpressaoTransf::Imprimir_PreparaArquivo(const db::Rows &re
         vInterrompido = true;
         return {};
     }
-    if (!falta.isEmpty()) {
+    if (!preparo->falta.isEmpty()) {
         vInterrompido = true;
-        avisoRelTransf(falta);
+        avisoRelTransf(preparo->falta);
         return {};
     }
-    return linhas;
+    return preparo->linhas;
+}
+
+void ImpressaoTransf::Define_Variaveis_01(Preparo &p, const db::Row &r)
+{
+    p.requerimento = r;
+    if (p.tipo.names().isEmpty() || r.integer("Tipo_requerimento") != p.codTipo) {
+        p.codTipo = r.integer("Tipo_requerimento");
+        const db::Rows t = p.c.query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = ?", {p.codTipo});
+        p.tipo = t.isEmpty() ? db::Row() : t.front();
+        if (t.isEmpty()) {
+            p.falta = "Tipo de requerimento " + QString::number(p.codTipo) + u(" não cadastrado. Verifique...!");
+            return;
+        }
+    }
+    const qint64 k = p.tipo.integer("Tipo");
+    p.incluir = tomado(k);
+    if (!p.incluir)
+        return;
+    const qint32 num = qint32(r.integer("Num_requerimento"));
+    const QString ref = r.text("Data_ref_requerimento");
+    const db::Binds chave{num, ref};
+    p.kind = k == 0 ? 4 : int(k);
+    p.data = r.dateTime("data_requerimento").date();
+    p.hidrometro = p.diametro = QString();
+    p.leitura = 0;
+    QStringList classif;
+    for (const db::Row &os : p.c.query("SELECT * FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                       "ORDER BY ano_os, num_os",
+                                       chave)) {
+        // The work done gives the date and the meter; any order its classifications.
+        if (osExecutada(os) && naturezaDeTrabalho(os.text("natureza"))) {
+            if (!os.isNull("data_os_termino"))
+                p.data = os.dateTime("data_os_termino").date();
+            if (!os.text("num_hidrometro").trimmed().isEmpty())
+                p.hidrometro = os.text("num_hidrometro");
+            if (!os.text("Diametro_Hidr").trimmed().isEmpty())
+                p.diametro = os.text("Diametro_Hidr");
+            p.leitura = os.integer("leitura_hidrometro");
+        }
+        for (const db::Row &cl : p.c.query("SELECT d.descricao FROM OS_Classif o, OS_CadClassif d WHERE o.cod_classif = "
+                                           "d.cod_classif AND o.num_os = ? AND o.ano_os = ? ORDER BY o.cod_classif",
+                                           {os.integer("num_os"), os.integer("ano_os")}))
+            classif << cl.text("descricao").trimmed();
+    }
+    p.classif = classif.join(", ");
+    QStringList tipos;
+    for (const db::Row &tl : p.c.query("SELECT t.descricao FROM Pedido_Ligacao_Tipo p, Tipo_Ligacao t WHERE "
+                                       "p.cod_tipo_ligacao = t.cod_tipo_ligacao AND p.num_requerimento = ? AND "
+                                       "p.data_ref_requerimento = ? ORDER BY p.cod_tipo_ligacao",
+                                       chave))
+        tipos << tl.text("descricao").trimmed();
+    p.tiposLigacao = tipos.isEmpty() ? p.tipo.text("Descricao").trimmed() : tipos.join(", ");
+    p.alteracao.clear();
+    if (p.kind == 4) {
+        QVector<QPair<int, QString>> itens;
+        for (const db::Row &it : p.c.query("SELECT tipo_altCad, alteracao FROM Requerimento_AltCad WHERE "
+                                           "num_requerimento = ? AND data_ref_requerimento = ? ORDER BY tipo_altCad",
+                                           {num, ref.trimmed()}))
+            itens.append({int(it.integer("tipo_altCad")), it.text("alteracao")});
+        p.alteracao = DescricaoAlteracao(itens).left(500);
+    }
+}
+
+bool ImpressaoTransf::Define_Variaveis_02(Preparo &p, const db::Row *item)
+{
+    p.codigo = "---";
+    p.descricao.clear();
+    if (item) {
+        const qint64 serv = item->integer("cod_servico_e_outros");
+        const db::Rows s = p.c.query("SELECT cod_contabil FROM Servico WHERE cod_servico = ?", {serv});
+        if (s.isEmpty()) {
+            p.falta = u("Serviço ") + zeros(serv, 3) + u(" não encontrado. Verifique...!");
+            return false;
+        }
+        p.codigo = s.front().text("cod_contabil");
+        const db::Rows cc = p.c.query("SELECT Descricao FROM Cod_Contabil WHERE cod_contabil = ?", {p.codigo.trimmed()});
+        p.descricao = cc.isEmpty() ? u("CÓD. NÃO ENCONTRADO") : cc.front().text("Descricao").trimmed();
+    }
+    p.chave = (zeros(p.requerimento.integer("Num_requerimento"), 6) + p.requerimento.text("Data_ref_requerimento") +
+               p.codigo)
+                  .trimmed();
+    ++p.contador;
+    return true;
+}
+
+bool ImpressaoTransf::Atualiza_TemporarioReq2(Preparo &p, const db::Row *item, db::Dinheiro valor)
+{
+    if (!p.falta.isEmpty() || !Define_Variaveis_02(p, item))
+        return false;
+    if (!p.incluir || (p.kind == 3 && valor.zero()))
+        return true;
+    vArquivoPreparado = true;
+    if (p.porChave.contains(p.chave)) {
+        p.linhas[p.porChave.value(p.chave)].valor01 += valor;
+        return true;
+    }
+    LinhaTransf l;
+    l.Indice = zeros(p.contador, 10);
+    l.Campo01 = p.chave;
+    l.Campo02 = p.requerimento.text("Data_ref_requerimento");
+    l.campo03 = p.hidrometro.trimmed().leftJustified(15, ' ') + zeros(p.leitura, 9) + p.diametro.trimmed();
+    l.Campo04 = p.codigo.left(25).trimmed().leftJustified(25, ' ') + p.descricao.left(25);
+    l.campo05 = p.data.toString("dd/MM/yyyy");
+    l.Campo06 = (p.classif.isEmpty() ? p.tiposLigacao : p.tiposLigacao + " - " + p.classif).left(150);
+    l.Campo07 = pedacoAlt(p.alteracao, 1, 150);
+    l.campo08 = pedacoAlt(p.alteracao, 151, 250);
+    l.campo09 = pedacoAlt(p.alteracao, 251, 400);
+    l.campo10 = pedacoAlt(p.alteracao, 401, 500);
+    l.valor01 = valor;
+    l.valor06 = qint32(p.requerimento.integer("Num_requerimento"));
+    l.valor11 = p.kind;
+    p.porChave.insert(p.chave, int(p.linhas.size()));
+    p.linhas << l;
+    return true;
 }
 
 void ImpressaoTransf::Limpar_TemporarioReq2()
@@ -531,7 +544,7 @@ void ImpressaoTransf::Limpar_TemporarioReq2()
     ConexaoRequerimento().exec("DELETE FROM TemporarioReq2");
 }
 
-void ImpressaoTransf::Atualiza_TemporarioReq2(const QVector<LinhaTransf> &linhas)
+void ImpressaoTransf::Grava_TemporarioReq2(const QVector<LinhaTransf> &linhas)
 {
     if (!bloqueio_)
         throw db::Error(db::ErrorKind::Other, u("TemporarioReq2 sem o bloqueio de ctrl_temporarioreq2."));

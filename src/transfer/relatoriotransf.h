@@ -78,21 +78,27 @@ public:
     QVector<LinhaTransf> Imprimir_PreparaArquivo(const db::Rows &requerimentos);
     // Both need the hold; they throw without it.
     void Limpar_TemporarioReq2();
-    void Atualiza_TemporarioReq2(const QVector<LinhaTransf> &linhas);
+    void Grava_TemporarioReq2(const QVector<LinhaTransf> &linhas);
 
     // True when the request is due to be marked as sent (its bill paid,
     // its work done).
     bool Devido(const db::Row &requerimento, const db::Row &tipo);
+    // Marks a due request as sent, through `c` (inside its transaction).
+    void Atualiza_Requerimento(db::Connection &c, const db::Row &requerimento, const db::Row &tipo);
 
     // The problem list of a screen run, from TemporarioReq.
     void setImpTransfProbl();
 
 private:
+    struct Preparo; // the lines of one print as they are built
+    void Define_Variaveis_01(Preparo &p, const db::Row &requerimento);
+    bool Define_Variaveis_02(Preparo &p, const db::Row *item);
+    bool Atualiza_TemporarioReq2(Preparo &p, const db::Row *item, db::Dinheiro valor);
+    bool tomado(qint64 tipo) const;
     void Imprimir_Cadastramento(const db::Rows &selecao, const std::function<void()> &marca = {});
     void reimprime(const QString &filtro, const db::Binds &binds);
     void imprime(int destino);
     db::Rows le(const QString &sql, const db::Binds &binds);
-    QString marcaNova(db::Connection &c, const db::Row &requerimento, const db::Row &tipo);
 
     std::unique_ptr<db::Reserva> bloqueio_;
 };

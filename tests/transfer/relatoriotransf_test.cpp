@@ -234,7 +234,7 @@ TEST_F(RelatorioTransf, LinesAddUpPerAccountingCodeAndCarryTheRequestsWork)
         imp.Imprimir_PreparaArquivo(req().query("SELECT * FROM Requerimento ORDER BY num_requerimento"));
     ASSERT_FALSE(imp.vInterrompido);
     EXPECT_TRUE(imp.vArquivoPreparado);
-    imp.Atualiza_TemporarioReq2(linhas);
+    imp.Grava_TemporarioReq2(linhas);
     const QString tipos = "AGUA, ESGOTO - PASSEIO, RAMAL CURTO";
     const QString hidr = QString("Y123").leftJustified(15) + "000000007" + "3/4";
     const QString semHidr = QString(15, ' ') + "000000000";
