@@ -1,15 +1,21 @@
 #include "common/caixa.h"
+#include "common/janelas.h"
 #include "common/estado/estado.h"
 #include "common/regras_test.h"
 #include "platform/db/reserva.h"
+#include "support/espera.h"
 #include "support/textos.h"
 #include "transfer/frmdadosparacontaseconsumo.h"
 #include "transfer/frmdadosparacontaseconsumotransf.h"
+#include "transfer/registra.h"
 #include "transfer/relatoriotransf.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -617,7 +623,7 @@ TEST_F(ImpressaoTela, AScreenRunPrintsItsProblemsAndThenTheRequestsItAcceptedWit
         QPointer<FrmDadosParaContaseConsumoTransf> w = f->janelaTransf();
         ASSERT_TRUE(w);
         w->InicioAtualizacao();
-        QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 3000);
+        EXPECT_TRUE(esperaAte([&] { return w.isNull(); }));
         EXPECT_FALSE(f->vImprAtravesEnviaDados);
         (void)r;
     };
@@ -652,4 +658,35 @@ TEST_F(ImpressaoTela, AScreenRunPrintsItsProblemsAndThenTheRequestsItAcceptedWit
     EXPECT_EQ(marcaR(3), "3|N|-");
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM LogTransfDados WHERE Num_requerimento = 3").toInt(), 0);
     EXPECT_GT(req().scalar("SELECT COUNT(*) FROM LogTransfDados WHERE Num_requerimento = 1").toInt(), 0);
+}
+
+// From the menu inside the main window: one screen, shown again while
+// open; a run's window leaves the area when its run ends; closing every
+// inner window and opening again gives a fresh screen.
+TEST_F(RelatorioTransf, TheMenuEntryOpensOneScreenAndARunsWindowLeavesWhenItEnds)
+{
+    controleR(1);
+    QMdiArea area;
+    area.show();
+    defineAreaMdi(&area);
+    Registra();
+    caixa::Roteiro r;
+    for (int vez = 0; vez < 2; ++vez) {
+        ASSERT_TRUE(executaAcao("mnuDadosParaContaseConsumo"));
+        QPointer<FrmDadosParaContaseConsumo> f = FrmDadosParaContaseConsumo::aberta();
+        ASSERT_TRUE(f);
+        executaAcao("mnuDadosParaContaseConsumo");
+        EXPECT_EQ(FrmDadosParaContaseConsumo::aberta(), f.data());
+        EXPECT_EQ(area.subWindowList().size(), 1);
+        f->CmdTransfDados->click();
+        QPointer<FrmDadosParaContaseConsumoTransf> w = f->janelaTransf();
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(esperaAte([&] { return w.isNull(); }));
+        EXPECT_TRUE(esperaAte([&] { return area.subWindowList().size() == 1; }));
+        area.closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(f);
+    }
+    defineAreaMdi(nullptr);
+    EXPECT_EQ(r.textos(), (QStringList{u8("Nenhum registro encontrado."), u8("Nenhum registro encontrado.")}));
 }
