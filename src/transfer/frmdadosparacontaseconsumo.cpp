@@ -387,6 +387,8 @@ void FrmDadosParaContaseConsumo::CmdTransfDados_Click()
     mostraJanela(transf_);
 }
 
+FrmDadosParaContaseConsumoTransf *FrmDadosParaContaseConsumo::janelaTransf() const { return transf_; }
+
 void FrmDadosParaContaseConsumo::setImpTransfProbl() { impressao.setImpTransfProbl(); }
 
 void FrmDadosParaContaseConsumo::CmdImprimir_Click()

@@ -69,7 +69,7 @@ public:
     void Fecha_Tab();
 
     // The engine window of the last run started here (tests, the caller).
-    FrmDadosParaContaseConsumoTransf *janelaTransf() const { return transf_; }
+    FrmDadosParaContaseConsumoTransf *janelaTransf() const;
 
 protected:
     void closeEvent(QCloseEvent *ev) override;
