@@ -4,6 +4,7 @@
 #include "orders/issue/impressao_os.h"
 #include "registers/registra.h"
 #include "requests/registra.h"
+#include "transfer/registra.h"
 #include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -69,6 +70,7 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
                       [](const QString &n, const QString &v) { QString w = v; Acessa_Registro(5, n, w); }});
     registers::Registra();
     requests::Registra();
+    transf::Registra();
     montaMenus();
     montaBarra();
     montaStatus();

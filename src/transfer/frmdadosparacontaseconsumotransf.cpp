@@ -54,7 +54,7 @@ void FrmDadosParaContaseConsumoTransf::Form_Load()
     if (!motor_.Carrega()) {
         // No lock, no settings: the window goes without a run.
         Timer->stop();
-        QTimer::singleShot(0, this, &QWidget::close);
+        QTimer::singleShot(0, this, &FrmDadosParaContaseConsumoTransf::fecha);
         return;
     }
     Timer->start();
@@ -87,7 +87,16 @@ void FrmDadosParaContaseConsumoTransf::Timer_Timer()
         InicioAtualizacao();
         return;
     }
-    close();
+    fecha();
+}
+
+void FrmDadosParaContaseConsumoTransf::fecha()
+{
+    // Inside the main window its frame goes with it.
+    if (QWidget *p = parentWidget(); p && p->inherits("QMdiSubWindow"))
+        p->close();
+    else
+        close();
 }
 
 void FrmDadosParaContaseConsumoTransf::closeEvent(QCloseEvent *e)

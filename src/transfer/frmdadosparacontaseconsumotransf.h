@@ -38,6 +38,7 @@ protected:
 private:
     void Timer_Timer();
     void Form_Load();
+    void fecha();
 
     MotorTransf motor_;
     bool carregou_ = false;

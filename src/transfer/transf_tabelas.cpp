@@ -53,16 +53,19 @@ bool MotorTransf::BloqTemporario(bool bloqueia)
         return true;
     }
     Protecao p;
-    return p([&] {
-        db::Connection &c = ConexaoRequerimento();
-        // The row is made at start-up; a database made without it still locks.
-        if (c.query("SELECT 1 FROM ctrl_temporarioreq WHERE BloqReg = 1").isEmpty())
-            c.exec("INSERT INTO ctrl_temporarioreq (BloqReg) SELECT 1 WHERE NOT EXISTS "
-                   "(SELECT 1 FROM ctrl_temporarioreq WHERE BloqReg = 1)");
-        auto r = std::make_unique<db::Reserva>(c);
-        r->segura("ctrl_temporarioreq", "BloqReg = 1");
-        bloqueio_ = std::move(r);
-    });
+    return p([&] { bloqueio_ = SeguraTabelaTrabalho("ctrl_temporarioreq"); });
+}
+
+std::unique_ptr<db::Reserva> SeguraTabelaTrabalho(const QString &tabelaControle)
+{
+    db::Connection &c = ConexaoRequerimento();
+    // The row is made at start-up; a database made without it still locks.
+    if (c.query("SELECT 1 FROM " + tabelaControle + " WHERE BloqReg = 1").isEmpty())
+        c.exec("INSERT INTO " + tabelaControle + " (BloqReg) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM " +
+               tabelaControle + " WHERE BloqReg = 1)");
+    auto r = std::make_unique<db::Reserva>(c);
+    r->segura(tabelaControle, "BloqReg = 1");
+    return r;
 }
 
 void MotorTransf::AtualizaReqParaAtualizarBk(const QString &texto, bool retem)

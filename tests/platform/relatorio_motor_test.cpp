@@ -57,6 +57,26 @@ TEST_F(Motor, DataFilesStandInForTheTemplatesTablesAcrossBothDatabases)
     EXPECT_EQ(r.gera().texto().toStdString(), "=== Página 1/1 ===\n1 | alfa\n3 | -\n");
 }
 
+// A window's data files may put the tables a row joins before the table
+// whose rows drive the report.
+TEST_F(Motor, ATableMarkedAsDrivingLeadsThoughTheTablesItJoinsComeFirst)
+{
+    const QString arq = modelo("conduz", R"X(<relatorio nome="Conduz">
+        <tabela alias="BAIRRO" banco="CONTAS" liga="{BAIRRO.cod_bairro} = {LOGRADOURO.cod_bairro}"/>
+        <tabela alias="LOGRADOURO" banco="CONTAS" liga="{LOGRADOURO.cod_logradouro} = {TEMPORARIOREQ2.valor06}"/>
+        <tabela alias="TEMPORARIOREQ2" banco="REQUERIM" conduz="sim"/>
+        <ordem>+{TEMPORARIOREQ2.indice}</ordem>
+        <detalhe altura="5">
+          <campo x="0" y="0" l="20" a="4" expr="{TEMPORARIOREQ2.indice}"/>
+          <campo x="20" y="0" l="50" a="4" expr="IIf(IsNull({BAIRRO.nome_bairro}), '-', {BAIRRO.nome_bairro})"/>
+        </detalhe></relatorio>)X");
+    contas().exec("INSERT INTO bairro (cod_bairro, nome_bairro) VALUES (4, 'CENTRO')");
+    contas().exec("INSERT INTO logradouro (cod_logradouro, nome_logradouro, cod_bairro) VALUES (9, 'RUA A', 4)");
+    linha(req(), "TemporarioReq2", "1", "x", 9);
+    linha(req(), "TemporarioReq2", "2", "y", 8);
+    EXPECT_EQ(relatorio(arq).gera().texto().toStdString(), "=== Página 1/1 ===\n1 | CENTRO\n2 | -\n");
+}
+
 TEST_F(Motor, SubReportsFollowTheMainRowThroughTheirLinks)
 {
     modelo("itens", R"X(<relatorio nome="Itens">

@@ -3,6 +3,7 @@
 #include "common/regras.h"
 #include "common/regras_test.h"
 #include "platform/db/reserva.h"
+#include "support/espera.h"
 #include "support/textos.h"
 #include "transfer/frmdadosparacontaseconsumotransf.h"
 #include "transfer/transferencia.h"
@@ -409,7 +410,7 @@ TEST_F(Transferencia, ASecondWorkstationsScreenRunIsRefused)
     in.SQLString = "SELECT * FROM Requerimento";
     QPointer<FrmDadosParaContaseConsumoTransf> w = new FrmDadosParaContaseConsumoTransf(in);
     w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 3000);
+    EXPECT_TRUE(esperaAte([&] { return w.isNull(); }));
     EXPECT_EQ(r.quantas(), 1);
     EXPECT_EQ(linhas(req(), "SELECT COUNT(*) FROM TemporarioReq"), 1);
     EXPECT_TRUE(posicoes(1).isEmpty());
@@ -437,7 +438,7 @@ TEST_F(Transferencia, TheWindowRunsOnceAndCannotBeClosedWhileItRuns)
     w->motor().defineEscritores(e);
     w->show();
     w->InicioAtualizacao();
-    QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 3000);
+    EXPECT_TRUE(esperaAte([&] { return w.isNull(); }));
     EXPECT_TRUE(vivaDurante);
     EXPECT_EQ(posicoes(1).count(1), 1);
     EXPECT_EQ(marca(1), "5|S|77");

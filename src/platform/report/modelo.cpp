@@ -313,7 +313,7 @@ private:
 
     void tabela()
     {
-        aceita({"alias", "tabela", "banco", "liga", "junta"});
+        aceita({"alias", "tabela", "banco", "liga", "junta", "conduz"});
         TabelaModelo t;
         t.alias = attr("alias").trimmed();
         t.tabela = tem("tabela") ? attr("tabela").trimmed() : t.alias;
@@ -331,6 +331,12 @@ private:
             t.interna = true;
         else if (!j.isEmpty() && j != "esquerda")
             erro(QString::fromUtf8("junta deve ser esquerda ou interna"));
+        t.conduz = logico("conduz") == 1;
+        if (t.conduz && t.liga)
+            erro(QString::fromUtf8("a tabela que conduz o relatório não tem ligação"));
+        for (const TabelaModelo &o : m_.tabelas)
+            if (t.conduz && o.conduz)
+                erro(QString::fromUtf8("só uma tabela conduz o relatório"));
         m_.tabelas << t;
         x_.skipCurrentElement();
     }

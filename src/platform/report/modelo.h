@@ -68,6 +68,7 @@ struct TabelaModelo {
     QString banco;   // "CONTAS" or "REQUERIM": whose connection reads it by default
     NoPtr liga;      // join condition with an earlier table
     bool interna = false;
+    bool conduz = false; // its rows drive the report, though tables come before it
 };
 
 struct FormulaModelo {

@@ -2,6 +2,7 @@
 #include "platform/report/modelo.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@ struct TabelaPronta {
     QString sql;     // table name as the query's connection writes it
     NoPtr liga;
     bool interna = false;
+    bool conduz = false;
     bool usada = false;
 };
 
@@ -291,6 +293,7 @@ private:
             tp.alias = t.alias;
             tp.liga = t.liga;
             tp.interna = t.interna;
+            tp.conduz = t.conduz;
             db::Connection *padrao = conexaoDoPapel(t.banco);
             tp.banco = padrao ? padrao->ownDb() : t.banco;
             tp.tabela = t.tabela;
@@ -400,8 +403,10 @@ private:
             if (!p->formulas.contains(f))
                 throw Erro(QString::fromUtf8("A fórmula %1 não existe no modelo %2.").arg(f, rotulo));
         bool algum = false;
-        for (const TabelaPronta &t : p->tabelas)
+        for (TabelaPronta &t : p->tabelas) {
+            t.usada = t.usada || t.conduz;
             algum = algum || t.usada;
+        }
         if (!algum)
             p->tabelas[0].usada = true;
         // A table in use brings the tables its join names.
@@ -433,10 +438,11 @@ private:
     {
         int primeira = -1;
         for (int i = 0; i < p.tabelas.size(); ++i)
-            if (p.tabelas[i].usada) {
+            if (p.tabelas[i].conduz)
                 primeira = i;
-                break;
-            }
+        for (int i = 0; primeira < 0 && i < p.tabelas.size(); ++i)
+            if (p.tabelas[i].usada)
+                primeira = i;
         const TabelaPronta &t0 = p.tabelas[primeira];
         for (db::Connection *c : {con_.contas, con_.requerim})
             if (c && c->ownDb() == t0.banco)
@@ -476,16 +482,35 @@ private:
         }
         if (colunas.isEmpty())
             colunas << "1 AS c0";
-        QString de;
-        for (int i = 0; i < p.tabelas.size(); ++i) {
+        // The driving table first; each other one once the tables its join
+        // names are in, in the template's order otherwise.
+        QString de = p.tabelas[primeira].sql + QString(" t%1").arg(primeira);
+        QSet<QString> juntas{p.tabelas[primeira].alias.toLower()};
+        QVector<int> faltam;
+        for (int i = 0; i < p.tabelas.size(); ++i)
+            if (p.tabelas[i].usada && i != primeira)
+                faltam << i;
+        auto pronta = [&juntas](const TabelaPronta &t) {
+            if (!t.liga)
+                return true;
+            Referencias r;
+            referencias(*t.liga, r);
+            for (const auto &c : r.campos)
+                if (c.first.toLower() != t.alias.toLower() && !juntas.contains(c.first.toLower()))
+                    return false;
+            return true;
+        };
+        while (!faltam.isEmpty()) {
+            int k = 0;
+            while (k < faltam.size() && !pronta(p.tabelas[faltam[k]]))
+                ++k;
+            // A join that names a table never joined fails in the server's words.
+            if (k == faltam.size())
+                k = 0;
+            const int i = faltam.takeAt(k);
             const TabelaPronta &t = p.tabelas[i];
-            if (!t.usada)
-                continue;
+            juntas.insert(t.alias.toLower());
             const QString nome = t.sql + QString(" t%1").arg(i);
-            if (de.isEmpty()) {
-                de = nome;
-                continue;
-            }
             if (!t.liga) {
                 de += " CROSS JOIN " + nome;
                 continue;
