@@ -11,7 +11,7 @@ using namespace rqtest;
 
 namespace {
 
-using E = EstadoLinhaColetor;
+using EC = EstadoLinhaColetor;
 
 // The panel's collector controls, named as the panel names them.
 struct PainelFalso {
@@ -56,8 +56,8 @@ struct PainelFalso {
     }
 };
 
-LinhaPainelColetor marcada(E estado = E::Outro, bool online = false) { return {true, estado, online}; }
-LinhaPainelColetor livre() { return {false, E::Outro, false}; }
+LinhaPainelColetor marcada(EC estado = EC::Outro, bool online = false) { return {true, estado, online}; }
+LinhaPainelColetor livre() { return {false, EC::Outro, false}; }
 
 const QString kAtencaoArquivo = QString::fromUtf8(
     "ATENÇÃO!\n\nO sistema identificou que foi selecionado alguma O.S que já foi ENVIADA PARA O COLETOR DE DADOS OU "
@@ -131,9 +131,9 @@ TEST_F(PainelColetor, SendingByFileRefusesBeforeAnythingIsWritten)
         {"sem equipe", -1, true, {marcada()}, QString::fromUtf8("É necessário informar a equipe!"), false},
         {"configuracao", 0, false, {marcada()}, {}, false},
         {"nada marcado", 0, true, {livre(), livre()}, "Nenhum registro selecionado!", false},
-        {"uma no coletor", 0, true, {marcada(), marcada(E::EmArquivoColetor), marcada()}, kAtencaoArquivo, false},
-        {"indeferida", 0, true, {marcada(E::Indeferida)}, kAtencaoArquivo, false},
-        {"aguardando pagamento", 1, true, {marcada(E::AguardandoPagamento), livre()}, {}, true},
+        {"uma no coletor", 0, true, {marcada(), marcada(EC::EmArquivoColetor), marcada()}, kAtencaoArquivo, false},
+        {"indeferida", 0, true, {marcada(EC::Indeferida)}, kAtencaoArquivo, false},
+        {"aguardando pagamento", 1, true, {marcada(EC::AguardandoPagamento), livre()}, {}, true},
     };
     for (const Caso &c : casos) {
         PainelFalso p;
@@ -168,11 +168,11 @@ TEST_F(PainelColetor, SendingOnLineTakesOneFreshOrder)
     } casos[] = {
         {"nada marcado", 0, {livre()}, "Nenhum registro selecionado!", 0},
         {"duas marcadas", 0, {marcada(), marcada()}, "Selecione apenas uma O.S para enviar ON-LINE!", 0},
-        {"aguardando", 0, {marcada(E::AguardandoPagamento)},
+        {"aguardando", 0, {marcada(EC::AguardandoPagamento)},
          QString::fromUtf8("O.S aguardando pagamento/liberação. Verifique!\r\nProcesso interrompido."), 0},
-        {"indeferida", 0, {marcada(E::Indeferida)}, "O.S Indeferida. Verifique!\r\nProcesso interrompido.", 0},
-        {"marca on-line", 0, {livre(), marcada(E::Outro, true)}, kAtencaoOnLine, 0},
-        {"no coletor", 0, {marcada(E::EmArquivoColetor)}, kAtencaoOnLine, 0},
+        {"indeferida", 0, {marcada(EC::Indeferida)}, "O.S Indeferida. Verifique!\r\nProcesso interrompido.", 0},
+        {"marca on-line", 0, {livre(), marcada(EC::Outro, true)}, kAtencaoOnLine, 0},
+        {"no coletor", 0, {marcada(EC::EmArquivoColetor)}, kAtencaoOnLine, 0},
         {"enviada", 0, {livre(), marcada(), livre()}, {}, 1},
     };
     for (const Caso &c : casos) {

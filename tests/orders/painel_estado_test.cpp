@@ -8,7 +8,7 @@ using namespace rq::painel;
 
 namespace {
 
-using E = EstadoLinha;
+using EL = EstadoLinha;
 
 FatosOS ordem(const char *situacao, qint64 numarq = 0, const char *obs = "")
 {
@@ -18,7 +18,7 @@ FatosOS ordem(const char *situacao, qint64 numarq = 0, const char *obs = "")
 struct CasoCor {
     const char *nome;
     FatosLinha fatos;
-    E esperado;
+    EL esperado;
 };
 
 void PrintTo(const CasoCor &c, std::ostream *os) { *os << c.nome; }
@@ -39,45 +39,45 @@ template <class F> FatosLinha com(FatosLinha f, F muda)
 }
 
 const CasoCor kCasosCor[] = {
-    {"ConfirmationTypePaidNotConfirmedAwaitsPayment", req("C", "N", 2), E::AguardandoPagto},
-    {"ConfirmationTypePaidConfirmedAwaitsGeneration", req("C", "S", 2), E::AguardandoGeracaoOS},
-    {"ScheduledForTomorrowShowsScheduled", com(req("C", "S", 2), [](auto &f) { f.agendada = true; }), E::Agendada},
+    {"ConfirmationTypePaidNotConfirmedAwaitsPayment", req("C", "N", 2), EL::AguardandoPagto},
+    {"ConfirmationTypePaidConfirmedAwaitsGeneration", req("C", "S", 2), EL::AguardandoGeracaoOS},
+    {"ScheduledForTomorrowShowsScheduled", com(req("C", "S", 2), [](auto &f) { f.agendada = true; }), EL::Agendada},
     {"PostponedShowsPostponed", com(req("C", "S", 2), [](auto &f) { f.agendada = f.prorrogada = true; }),
-     E::Prorrogada},
+     EL::Prorrogada},
     {"ScheduledForTodayKeepsItsState",
-     com(req("C", "S", 2), [](auto &f) { f.agendada = f.agendaHoje = f.prorrogada = true; }), E::AguardandoGeracaoOS},
-    {"OpenOrderIsReleased", com(req("T", "S", 3), [](auto &f) { f.os = ordem("0"); }), E::Liberada},
+     com(req("C", "S", 2), [](auto &f) { f.agendada = f.agendaHoje = f.prorrogada = true; }), EL::AguardandoGeracaoOS},
+    {"OpenOrderIsReleased", com(req("T", "S", 3), [](auto &f) { f.os = ordem("0"); }), EL::Liberada},
     {"ReleasedWithCancelledScheduleAwaitsGeneration",
-     com(req("T", "S", 3), [](auto &f) { f.os = ordem("0"); f.agendamentoCancelado = true; }), E::AguardandoGeracaoOS},
-    {"OrderInCollectorFileNumberIsInFile", com(req("T", "S", 3), [](auto &f) { f.os = ordem("0", 7); }), E::EmArquivo},
+     com(req("T", "S", 3), [](auto &f) { f.os = ordem("0"); f.agendamentoCancelado = true; }), EL::AguardandoGeracaoOS},
+    {"OrderInCollectorFileNumberIsInFile", com(req("T", "S", 3), [](auto &f) { f.os = ordem("0", 7); }), EL::EmArquivo},
     {"OrderInOpenCollectorFileIsInFileEvenOverdue",
      com(req("T", "S", 3), [](auto &f) { f.os = ordem("0", 7); f.vForaPrazo = true; f.emArquivoAberto = true; }),
-     E::EmArquivo},
+     EL::EmArquivo},
     {"OverdueIsPastDeadline", com(req("T", "S", 3), [](auto &f) { f.os = ordem("0"); f.vForaPrazo = true; }),
-     E::ForaPrazo},
+     EL::ForaPrazo},
     {"OverdueFileColourSetsInFile",
      com(req("T", "S", 1), [](auto &f) { f.os = ordem("0", 3); f.vForaPrazo = f.vCorArquivoForaPrazo = true; }),
-     E::EmArquivo},
+     EL::EmArquivo},
     {"OverdueWithOpenBillOfConfirmedTypeGoesByBill",
      com(req("C", "Y", 1), [](auto &f) { f.vForaPrazo = f.vCorArquivoForaPrazo = f.vContaAberta = true; }),
-     E::AguardandoGeracaoOS},
+     EL::AguardandoGeracaoOS},
     {"OverdueWithOpenBillAwaitsPayment",
-     com(req("T", "S", 1), [](auto &f) { f.vForaPrazo = f.vContaAberta = true; }), E::AguardandoPagto},
+     com(req("T", "S", 1), [](auto &f) { f.vForaPrazo = f.vContaAberta = true; }), EL::AguardandoPagto},
     {"OpenBillWithControl8AndPaidConfirmedAwaitsGeneration",
-     com(req("T", "S", 2), [](auto &f) { f.vContaAberta = f.controle8 = true; }), E::AguardandoGeracaoOS},
+     com(req("T", "S", 2), [](auto &f) { f.vContaAberta = f.controle8 = true; }), EL::AguardandoGeracaoOS},
     {"OpenBillWithoutControl8AwaitsPayment", com(req("T", "S", 2), [](auto &f) { f.vContaAberta = true; }),
-     E::AguardandoPagto},
+     EL::AguardandoPagto},
     {"OrderStillToPrintAwaitsGeneration", com(req("T", "S", 3), [](auto &f) { f.os = ordem("0", 0, "IMPRIMIR"); }),
-     E::AguardandoGeracaoOS},
-    {"UnconfirmedNewRequestAwaitsPayment", req("T", "N", 0), E::AguardandoPagto},
-    {"NewRequestAwaitsGeneration", req("T", "S", 0), E::AguardandoGeracaoOS},
-    {"RefusedOrderIsRefused", com(req("T", "S", 3), [](auto &f) { f.os = ordem("4"); }), E::Indeferida},
-    {"RequestRowWithoutOrderIsRefused", req("T", "S", 3), E::Indeferida},
-    {"InspectionsDoneAwaitsGeneration", req("T", "S", 96), E::AguardandoGeracaoOS},
-    {"ClosingRequestWithoutOrderIsReleased", req("T", "S", 97), E::Liberada},
+     EL::AguardandoGeracaoOS},
+    {"UnconfirmedNewRequestAwaitsPayment", req("T", "N", 0), EL::AguardandoPagto},
+    {"NewRequestAwaitsGeneration", req("T", "S", 0), EL::AguardandoGeracaoOS},
+    {"RefusedOrderIsRefused", com(req("T", "S", 3), [](auto &f) { f.os = ordem("4"); }), EL::Indeferida},
+    {"RequestRowWithoutOrderIsRefused", req("T", "S", 3), EL::Indeferida},
+    {"InspectionsDoneAwaitsGeneration", req("T", "S", 96), EL::AguardandoGeracaoOS},
+    {"ClosingRequestWithoutOrderIsReleased", req("T", "S", 97), EL::Liberada},
     {"ClosingRequestWithRefusedFirstOrderIsRefused",
-     com(req("T", "S", 97), [](auto &f) { f.primeiraOS = ordem("4"); }), E::Indeferida},
-    {"ClosingOrderRowInFile", com(req("T", "S", 95), [](auto &f) { f.os = ordem("0", 5); }), E::EmArquivo},
+     com(req("T", "S", 97), [](auto &f) { f.primeiraOS = ordem("4"); }), EL::Indeferida},
+    {"ClosingOrderRowInFile", com(req("T", "S", 95), [](auto &f) { f.os = ordem("0", 5); }), EL::EmArquivo},
 };
 
 class CasosCor : public ::testing::TestWithParam<CasoCor> {};
@@ -130,7 +130,7 @@ TEST(PainelLegenda, ConfiguredColoursReadAsDecimalOrHexadecimal)
     EXPECT_EQ(LeCor("&H8080FF&"), 0x8080FF);
     EXPECT_EQ(LeCor(""), std::nullopt);
     EXPECT_EQ(LeCor("azul"), std::nullopt);
-    EXPECT_EQ(LegendaPadrao()[int(E::EmArquivo)], 0x00C000);
+    EXPECT_EQ(LegendaPadrao()[int(EL::EmArquivo)], 0x00C000);
 }
 
 TEST(PainelPrazo, DeadlinesCountHoursOrDaysAndTheDelayShowsDaysAndTime)
