@@ -5,9 +5,12 @@
 #include "platform/db/reserva.h"
 #include "support/espera.h"
 #include "support/textos.h"
+#include "common/janelas.h"
 #include "transfer/frmdadosparacontaseconsumotransf.h"
+#include "transfer/registra.h"
 #include "transfer/transferencia.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -443,6 +446,35 @@ TEST_F(Transferencia, TheWindowRunsOnceAndCannotBeClosedWhileItRuns)
     EXPECT_EQ(posicoes(1).count(1), 1);
     EXPECT_EQ(marca(1), "5|S|77");
     EXPECT_EQ(r.quantas(), 0);
+}
+
+// A request window hands one request over through the registry and goes
+// on; the engine's window transfers it with the program's writers and
+// closes. A number that is not one starts nothing.
+TEST_F(Transferencia, ARequestHandedOverByARequestWindowIsTransferredByItself)
+{
+    controleT();
+    tipos({{13, 2, "N", "N", ""}});
+    pedido(1, 13, 4, 77);
+    caixa::Roteiro r;
+    const Escritores antes = escritoresTransf();
+    escritoresTransf() = escritoresTeste();
+    rq::transf::Registra();
+    EXPECT_TRUE(executaAcaoValores("frmDadosParaContaseConsumoTransf", {"1", "x", kRefT}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(marca(1), "4|N|77");
+    ASSERT_TRUE(executaAcaoValores("frmDadosParaContaseConsumoTransf", {"1", "1", kRefT}));
+    const bool transferiu = esperaAte([&] { return marca(1) == "5|S|77"; });
+    const bool fechou = esperaAte([] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<FrmDadosParaContaseConsumoTransf *>(w) && w->isVisible())
+                return false;
+        return true;
+    });
+    escritoresTransf() = antes;
+    EXPECT_TRUE(transferiu);
+    EXPECT_TRUE(fechou);
+    EXPECT_EQ(posicoes(1).count(1), 1);
 }
 
 // A seal typed at closing goes in as given, bound; a request without a
