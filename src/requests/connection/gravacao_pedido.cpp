@@ -9,6 +9,7 @@
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "platform/db/dinheiro.h"
+#include "requests/common/endereco_personalizado.h"
 #include "requests/common/precos.h"
 #include "requests/connection/orcamento.h"
 #include "requests/misc/gravacao.h"
@@ -108,38 +109,6 @@ struct ColunasPl {
                valores);
     }
 };
-
-// A personalised address line (161 characters) in dadosadicionaisusuario11,
-// found by the request and the kind `busca`; an empty line deletes it.
-void enderecoPersonalizadoPl(db::Connection &c, qint32 num, const QString &ref, int busca, int tipoReg,
-                             qint64 codLigacao, const QString &linha)
-{
-    const QString tabela = tabContas(c, "dadosadicionaisusuario11");
-    const QString onde = "num_requerimento = ? AND data_ref_requerimento = ? AND tipo_reg = ?";
-    const db::Binds chave{num, ref, busca};
-    if (linha.trimmed().isEmpty()) {
-        c.exec("DELETE FROM " + tabela + " WHERE " + onde, chave);
-        return;
-    }
-    ColunasPl v;
-    v.poe("Cod_ligacao", codLigacao);
-    v.poe("Logradouro", fixo::Pedaco(linha, 22, 34).trimmed());
-    v.poe("Tipo", fixo::Pedaco(linha, 17, 5).trimmed());
-    v.poe("Bairro", fixo::Pedaco(linha, 61, 20).trimmed());
-    v.poe("Numero", numeroPl(fixo::Pedaco(linha, 56, 5)));
-    v.poe("Municipio", fixo::Pedaco(linha, 81, 20).trimmed());
-    v.poe("UF", fixo::Pedaco(linha, 101, 2).trimmed());
-    v.poe("complemento", fixo::Pedaco(linha, 103, 50).trimmed());
-    v.poe("Cep", fixo::Pedaco(linha, 153, 8));
-    v.poe("tipo_reg", tipoReg);
-    if (c.scalar("SELECT 1 FROM " + tabela + " WHERE " + onde, chave).isValid()) {
-        v.atualiza(c, tabela, onde, chave);
-        return;
-    }
-    v.poe("Num_requerimento", num);
-    v.poe("Data_ref_requerimento", ref);
-    v.insere(c, tabela);
-}
 
 // The request's automatic bank debit; only its first row is looked at.
 void debitoAutomaticoPl(db::Connection &c, const DadosPedido &d, const QString &ref)
@@ -394,7 +363,7 @@ Gravado modoRequerimentoPl(db::Connection &c, const DadosPedido &d)
     g.tipoRequerimento = d.codRequerimento != 0 ? d.codRequerimento : linha.integer("tipo_requerimento");
     v.atualiza(c, "Requerimento", onde, chave);
 
-    enderecoPersonalizadoPl(c, d.numRequerimento, ref, 2, 2, codigoLigacaoPl(d.codLigacao), d.arrayEndRequerente);
+    requests::GravaEnderecoPersonalizado(c, d.numRequerimento, ref, 2, 2, codigoLigacaoPl(d.codLigacao), d.arrayEndRequerente);
     debitoAutomaticoPl(c, d, ref);
     inscricoesPl(c, d, ref);
     if (d.utilizaTabAdicional == 7)
@@ -549,8 +518,8 @@ void modoPedidoPl(db::Connection &c, const DadosPedido &d)
     }
 
     const QString corresp = d.arrayEndCorresp;
-    enderecoPersonalizadoPl(c, d.numRequerimento, ref, 0, int(numeroPl(fixo::Pedaco(corresp, 161, 1))),
-                            codigoLigacaoPl(d.codLigacao), corresp);
+    requests::GravaEnderecoPersonalizado(c, d.numRequerimento, ref, 0, int(numeroPl(fixo::Pedaco(corresp, 161, 1))),
+                                         codigoLigacaoPl(d.codLigacao), corresp);
     dadosRedePl(c, d, numPedido, anoPedido);
 }
 

@@ -6,10 +6,10 @@
 #include "common/estado/estado.h"
 #include "common/gatilhos.h"
 #include "common/guias.h"
-#include "common/enderecos.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
+#include "requests/common/endereco_personalizado.h"
 
 #include <QDateTime>
 #include <stdexcept>
@@ -53,31 +53,6 @@ QVariant dataOuZeroGrav(const QString &texto)
 QString doisGrav(const QString &t, int n)
 {
     return t.trimmed().isEmpty() ? zeros(0, n) : zeros(fixo::ValorNumerico(t), n);
-}
-
-void gravaEnderecoLivre(db::Connection &c, const DadosRequerimento &d, const QString &registro, int tipoReg)
-{
-    const QString tabela = tabContas(c, "dadosadicionaisusuario11");
-    const db::Binds chave{d.numRequerimento, d.dataRefRequerimento.trimmed(), tipoReg};
-    const QString onde = " WHERE Num_Requerimento = ? AND Data_ref_requerimento = ? AND Tipo_reg = ?";
-    if (registro.trimmed().isEmpty()) {
-        c.exec("DELETE FROM " + tabela + onde, chave);
-        return;
-    }
-    const EnderecoPersonalizado e = Le_EnderecoPersonalizado(registro);
-    const db::Binds valores{d.codLigacao, e.logradouro, e.tipo, e.bairro, e.numero.toInt(), e.municipio, e.uf,
-                            e.complemento, fixo::Pedaco(registro, 153, 8)};
-    if (c.scalar("SELECT 1 FROM " + tabela + onde, chave).isValid())
-        c.exec("UPDATE " + tabela +
-                   " SET Cod_ligacao = ?, Logradouro = ?, Tipo = ?, Bairro = ?, Numero = ?, Municipio = ?, Uf = ?, "
-                   "Complemento = ?, Cep = ?" +
-                   onde,
-               valores + chave);
-    else
-        c.exec("INSERT INTO " + tabela +
-                   " (Cod_ligacao, Logradouro, Tipo, Bairro, Numero, Municipio, Uf, Complemento, Cep, "
-                   "Num_Requerimento, Data_ref_requerimento, Tipo_reg) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               valores + chave);
 }
 
 void modoRequerimento(db::Connection &c, const DadosRequerimento &d)
@@ -174,8 +149,8 @@ void modoRequerimento(db::Connection &c, const DadosRequerimento &d)
     c.exec("UPDATE Requerimento SET " + colunas.join(" = ?, ") +
                " = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
            valores + db::Binds{d.numRequerimento, ref});
-    gravaEnderecoLivre(c, d, d.arrayEndRequerente, 2);
-    gravaEnderecoLivre(c, d, d.arrayEndServico, 1);
+    requests::GravaEnderecoPersonalizado(c, d.numRequerimento, ref, 2, 2, d.codLigacao, d.arrayEndRequerente);
+    requests::GravaEnderecoPersonalizado(c, d.numRequerimento, ref, 1, 1, d.codLigacao, d.arrayEndServico);
 }
 
 void modoOrcamento(db::Connection &c, const DadosRequerimento &d)
