@@ -12,6 +12,7 @@
 
 #include "common/chavestipo.h"
 #include "platform/db/dinheiro.h"
+#include "platform/report/relatorio.h"
 #include "requests/connection/gravacao_pedido.h"
 #include "requests/connection/pedidoligacao.h"
 
@@ -227,9 +228,20 @@ public:
     // where nothing was typed (the lot box is read by position).
     static QString PosicoesDigitadas(const QLineEdit *caixa);
 
+    // Printing after a save or an update (frmpedidoligacao_impressao.cpp):
+    // the request form the type asks for, the installation contract and the
+    // open slip, to the destination the clerk answers (or the link set).
+    void Imprime_Req_Conta();
+    rpt::Relatorio RptPrint;
+    int vDestinoImpressao = rpt::Relatorio::Janela;
+
     // The street model the five street lists share.
     QStandardItemModel *modeloLogradouros() const { return logradouros_; }
     bool carregada() const { return carregada_; }
+
+signals:
+    // A report was produced and sent to its destination.
+    void relatorioImpresso(const QString &modelo);
 
 public slots:
     void CmdDiversos_Click();
