@@ -7,6 +7,8 @@
 #include "requests/connection/frmpedidoligacao.h"
 #include "requests/connection/frmpedidoligacao_tipo.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
+#include "search/frmlocalizar_usuario.h"
+#include "search/listagem_usuario.h"
 
 namespace rq::requests {
 
@@ -50,6 +52,10 @@ void Registra()
     // A caller of another area closes the pop-up it opened when it unloads.
     registraAcaoValor("FrmAdicionar_Valores.fecharTela",
                       [](const QString &vTipo) { FrmAdicionar_Valores::fechaDoChamador(vTipo.toInt()); });
+
+    // The customer search's list printing.
+    frmlocalizar_Usuario::registraImpressao(
+        [](frmlocalizar_Usuario &d) { search::ImprimeListagemUsuarios(d.vMatrizListagem(), d.RptPrint); });
 }
 
 } // namespace rq::requests

@@ -5,6 +5,7 @@
 // its last search. When the clerk confirms a line the dialog re-reads the
 // customer and hands the dialog to what the caller registered under its key.
 
+#include "platform/report/relatorio.h"
 #include "search/busca_usuario.h"
 
 #include <QSet>
@@ -81,6 +82,8 @@ public:
 
     // The list printing registers here.
     static void registraImpressao(std::function<void(frmlocalizar_Usuario &)> imprime);
+    // The dialog's report control (the customer list).
+    rpt::Relatorio RptPrint;
 
     QTabWidget *Tabela;
     QCheckBox *ChkExibirCancelados;

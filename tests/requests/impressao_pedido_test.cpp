@@ -130,6 +130,7 @@ protected:
         f.valorAPagar = "150,00";
         f.vrParcelas = "75,00";
         f.tipoCobranca = u8("Cobrança imediata/parcelada");
+        f.cidade = u8("CIDADE D'OESTE - SP"); // an operator restricted to municipalities
         return f;
     }
     static QString geraPdf(rpt::Relatorio &r, const QTemporaryDir &dir, const QString &nome)
@@ -159,7 +160,7 @@ TEST_F(ImpressaoPedido, EachFormVariantPrintsTheSavedRequestWithItsStubAndPages)
         EXPECT_TRUE(r.ReportFileName().endsWith(QString("\\") + c.modelo + ".rpt")) << r.ReportFileName().toStdString();
         const QString t = geraPdf(r, dir, c.letra);
         for (const QString &esperado :
-             {u8("007.032024-4"), u8("MARIA D'ÁVILA"), u8("JOSÉ DA SILVA"), u8("PEDRO D'ÁVILA"), u8("SÃO JOÃO, 10"),
+             {u8("007.032024-4"), u8("CIDADE D'OESTE - SP"), u8("MARIA D'ÁVILA"), u8("JOSÉ DA SILVA"), u8("PEDRO D'ÁVILA"), u8("SÃO JOÃO, 10"),
               u8("BRASIL, 250"), u8("ÁGUA 3/4"), u8("ESGOTO 100MM"), u8("Valor a pagar: R$ 150,00"), u8("DAS PALMEIRAS")})
             EXPECT_TRUE(t.contains(esperado)) << esperado.toStdString() << "\n" << t.toStdString();
         EXPECT_EQ(t.contains("Canhoto do requerente"), c.canhoto) << t.toStdString();
