@@ -294,6 +294,20 @@ TEST_F(ImpressaoPedido, TheWindowAsksAndPrintsAsTheRequestTypeAndTheModeSay)
     }
     // The slip as printed names the owner with his apostrophe.
     EXPECT_TRUE(j->RptPrint.ultimoDocumento().texto().contains(u8("Proprietário: PEDRO D'ÁVILA")));
+
+    // Driven by the link launcher, which chose the destination: no question at all.
+    configura("CONTRATOPEDIDOLIG", 1, QString(), true);
+    caixa::Roteiro r;
+    modelos.clear();
+    j->CmdDiversos->setText("I&nserir");
+    j->vEmite_Requerimento = "P";
+    j->vViaLink = true;
+    j->vDestinoDefinido = true;
+    j->vDestinoImpressao = rpt::Relatorio::Janela;
+    j->Imprime_Req_Conta();
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_EQ(modelos, (QStringList{"pedidolig", "Conta"}));
+    j->vViaLink = false;
 }
 
 } // namespace
