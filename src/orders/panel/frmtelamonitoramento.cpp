@@ -1162,12 +1162,6 @@ void FrmTelaMonitoramento::GradeMonitOS_Click()
         MarcaDesmarcaLinha();
 }
 
-bool FrmTelaMonitoramento::Imprime_UmaOS(const QString &, bool, qint32, qint16)
-{
-    mostraStatus(u("Impressão de uma OS pelo painel: ainda não disponível nesta versão."));
-    return false;
-}
-
 bool FrmTelaMonitoramento::GradeMonitOS_KeyDown(int tecla)
 {
     if (tecla == Qt::Key_F2) {
