@@ -1,5 +1,6 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/janelas.h"
 #include "common/regras.h"
 #include "orders/issue/impressao_os.h"
 #include "orders/painel_teste.h"
@@ -7,7 +8,9 @@
 #include "orders/panel/impressao_painel.h"
 #include "orders/panel/numeracao_painel.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -495,4 +498,189 @@ TEST_F(ImpressaoJanelaPainel, BatchPrintEntryPrintsTheTableItIsGiven)
     EXPECT_TRUE(QFile::exists(pdf));
     roteiro.responde(caixa::Cancel);
     EXPECT_FALSE(Imprime_OS(f->RptPrint, a));
+}
+
+// ---- generation, printing and sending of the marked rows ----
+
+namespace {
+
+class GeracaoJanelaPainel : public LiberacaoJanelaPainel {
+protected:
+    void TearDown() override
+    {
+        limpaAcoes();
+        LiberacaoJanelaPainel::TearDown();
+    }
+    void marca(std::initializer_list<qint32> nums)
+    {
+        for (qint32 n : nums)
+            f->modeloGrade->defineCelula(linhaDe(n), 0, "x");
+    }
+    int auditorias(const QString &operacao)
+    {
+        return contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = ?", {operacao}).toInt();
+    }
+    // A writer that records the work list it was handed, and reports it written.
+    void escritorGravador(bool escreve = true)
+    {
+        registraAcaoValores("Gera_ArquivoOSColetor", [this, escreve](const QStringList &, QWidget *) {
+            for (const db::Row &r : req().query("SELECT valor06 FROM " + f->vTabelaTemporaria +
+                                                " WHERE campo04 = 'ARQUIVO' ORDER BY indice"))
+                enviadas << int(r.integer("valor06"));
+            estado().Coletor.EnvioColetorOK = escreve;
+        });
+    }
+    void modoArquivo()
+    {
+        f->cmbEquipe->addItem("005 - EQUIPE SUL");
+        f->cmbEquipe->setCurrentIndex(0);
+        f->vModoImpressao = f->vModoColetor = true;
+        f->vModoOnline = false;
+    }
+    QList<int> enviadas;
+};
+
+} // namespace
+
+TEST_F(GeracaoJanelaPainel, NothingMarkedSaysSoInEveryMode)
+{
+    pedido(1);
+    abreCarregado();
+    caixa::Roteiro roteiro;
+    f->CmdGeraOS->click();
+    f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+    f->CmdImprimeOS->click();
+    modoArquivo();
+    f->GeraeImpOS(false);
+    EXPECT_EQ(roteiro.textos(), QStringList(3, "Nenhum registro selecionado!"));
+    EXPECT_TRUE(ordensDe(1).isEmpty());
+}
+
+TEST_F(GeracaoJanelaPainel, GenerationConfirmsListsTheNumbersOrRefusesRowsWithAnOrder)
+{
+    pedido(1);
+    pedido(2);
+    requerimento(3, 3, antes(2));
+    os(3, 80, "0", "CONSERTO DE RAMAL");
+    abreCarregado();
+    caixa::Roteiro roteiro;
+    marca({1, 3});
+    f->CmdGeraOS->click();
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("OS já liberada...!")});
+    EXPECT_TRUE(ordensDe(1).isEmpty());
+
+    f->modeloGrade->defineCelula(linhaDe(3), 0, QString());
+    marca({2});
+    roteiro.limpa();
+    roteiro.responde(caixa::No);
+    f->CmdGeraOS->click();
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("Confirma a GERAÇÃO da OS?")});
+    EXPECT_TRUE(ordensDe(1).isEmpty());
+
+    roteiro.limpa();
+    roteiro.responde(caixa::Yes);
+    f->CmdGeraOS->click();
+    ASSERT_EQ(roteiro.quantas(), 2);
+    EXPECT_EQ(ordensDe(1), QList<int>{151});
+    EXPECT_EQ(ordensDe(2), QList<int>{152});
+    EXPECT_TRUE(roteiro.textos()[1].startsWith("O.S GERADA COM SUCESSO: \r\r000151.2024-"));
+    EXPECT_TRUE(roteiro.textos()[1].contains("\r000152.2024-"));
+    EXPECT_EQ(auditorias("459"), 0) << "generation is not audited";
+    EXPECT_EQ(f->GradeMonitOS_Clone->celula(linhaDe(1), 5), f->modeloGrade->celula(linhaDe(1), 5));
+}
+
+TEST_F(GeracaoJanelaPainel, PrintingAMixReprintsLiberatesAndRefusesRowsAwaitingPayment)
+{
+    pedido(1);
+    pedido(2);
+    contaAberta(2);
+    requerimento(3, 3, antes(2));
+    os(3, 80, "0", "CONSERTO DE RAMAL");
+    abreCarregado();
+    ASSERT_EQ(f->modeloGrade->linhaDados(linhaDe(2)).estado, EstadoLinha::AguardandoPagto);
+    marca({1, 2, 3});
+    f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+    f->RptPrint.setPrintFileName(dir.filePath("mix.pdf"));
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Yes).responde(caixa::No);
+    f->CmdImprimeOS->click();
+    EXPECT_EQ(roteiro.textos(),
+              (QStringList{u8("Confirma a IMPRESSÃO e a REIMPRESSÃO da OS?"),
+                           u8("Deseja enviar o arquivo de impressão direto para a impressora?"),
+                           u8("O.S aguardando pagamento/liberação.Verifique!"), u8("Término da impressão.")}));
+    EXPECT_EQ(ordensDe(1), QList<int>{151});
+    EXPECT_TRUE(ordensDe(2).isEmpty());
+    EXPECT_EQ(auditorias("459"), 1);
+    EXPECT_EQ(auditorias("460"), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath("mix.pdf")));
+}
+
+TEST_F(GeracaoJanelaPainel, SendingRefusalsOfTheTeamAndOfOrdersAlreadySent)
+{
+    requerimento(3, 3, antes(2));
+    os(3, 80, "0", "CONSERTO DE RAMAL", {{"numarq", 7}, {"dataprocarq", "202405"}});
+    abreCarregado();
+    escritorGravador();
+    marca({3});
+    caixa::Roteiro roteiro;
+    // The team has a file in the field.
+    insere(req(), "Os_coletor", {{"numarq", 55}, {"dataprocarq", "202403"}, {"situacao", 0}, {"num_coletor", 5}});
+    modoArquivo();
+    roteiro.responde(caixa::Yes);
+    f->GeraeImpOS(false);
+    EXPECT_TRUE(f->vInterrompeEnvio);
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(u8("A equipe selecionada possui O.S's que estão em execução!")));
+
+    req().exec("DELETE FROM Os_coletor");
+    f->vInterrompeEnvio = false;
+    modoArquivo();
+    roteiro.limpa();
+    roteiro.responde(caixa::Yes);
+    f->GeraeImpOS(false);
+    EXPECT_EQ(roteiro.ultima().texto,
+              u8("A O.S ") + f->modeloGrade->celula(linhaDe(3), 5) +
+                  u8(" já foi enviada para o coletor de dados no arquivo 24050007.EOS e não poderá ser enviada "
+                     "novamente se estiver em execução."));
+    EXPECT_TRUE(enviadas.isEmpty());
+
+    // On-line to a team without a file in the field.
+    f->vModoImpressao = f->vModoOnline = true;
+    f->vModoColetor = false;
+    f->vInterrompeEnvio = false;
+    roteiro.limpa();
+    roteiro.responde(caixa::Yes);
+    f->GeraeImpOS(false);
+    EXPECT_TRUE(f->vInterrompeEnvio);
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(u8("A equipe selecionada não possui O.S's a serem executadas.")));
+    EXPECT_EQ(auditorias("461") + auditorias("462"), 0);
+}
+
+TEST_F(GeracaoJanelaPainel, SendingByFileAuditsOnlyRowsOnTheListOnceTheFileIsWritten)
+{
+    pedido(1);
+    requerimento(3, 3, antes(2));
+    os(3, 80, "0", "CONSERTO DE RAMAL");
+    abreCarregado();
+    marca({1, 3});
+    escritorGravador(false);
+    modoArquivo();
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Yes);
+    f->GeraeImpOS(false);
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("Confirma o ENVIO/REENVIO das OS selecionadas para coletor?")});
+    EXPECT_EQ(enviadas, (QList<int>{151, 80}));
+    EXPECT_EQ(auditorias("461"), 0) << "the file was not written";
+
+    enviadas.clear();
+    escritorGravador(true);
+    pedido(2);
+    f->CmdAtualizar_Click();
+    marca({2, 3});
+    modoArquivo();
+    roteiro.limpa();
+    roteiro.responde(caixa::Yes);
+    f->GeraeImpOS(false);
+    EXPECT_EQ(enviadas, (QList<int>{152, 80}));
+    EXPECT_EQ(auditorias("461"), 2);
+    EXPECT_EQ(f->modeloGrade->linhaDados(linhaDe(2)).estado, EstadoLinha::EmArquivo);
 }

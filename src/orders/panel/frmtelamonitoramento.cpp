@@ -390,6 +390,8 @@ void FrmTelaMonitoramento::montaJanela()
     connect(CmdParar, &QPushButton::clicked, this, &FrmTelaMonitoramento::CmdParar_Click);
     connect(CmdSair, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdSair_Click);
     connect(cmdProgramarOS, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdProgramarOS_Click);
+    connect(CmdGeraOS, &QPushButton::clicked, this, &FrmTelaMonitoramento::CmdGeraOS_Click);
+    connect(CmdImprimeOS, &QPushButton::clicked, this, &FrmTelaMonitoramento::CmdImprimeOS_Click);
     connect(GradeMonitOS, &QTableView::clicked, this, &FrmTelaMonitoramento::GradeMonitOS_Click);
     connect(ChkSelecionaTodoGrid, &QCheckBox::clicked, this, &FrmTelaMonitoramento::ChkSelecionaTodoGrid_Click);
     connect(LstOrigem_OS, &QListWidget::itemSelectionChanged, this, &FrmTelaMonitoramento::LstOrigem_OS_Click);

@@ -125,6 +125,12 @@ public:
     qint16 vAnoDaOS = 0;
     int vDigitoOS = 0;
     int vQtdeOSArquivo = 0;
+    // The generation, print and send run (GeraeImpOS).
+    bool vModoImpressao = false, vModoOnline = false, vEnviaOSExistentes = false, vGeracaoProgramacao = false,
+         vArquivoGerado = false, vInterrompeEnvio = false;
+    int vTipoEnvioColetor = 0;
+    QString vOSGeradas;
+    QString vConfirmaOS; // the OSconfirmada mark the next liberation writes with it
 
     // ---- procedures ----
     void Form_Load();
@@ -155,6 +161,8 @@ public:
     void Limpa_TabelaTemporaria();
     void PreencheTemporario();
     void Marca_OSOnline();
+    // Generates (true), or prints or sends as the modes say, the marked rows.
+    void GeraeImpOS(bool gera);
 
 public slots:
     void CmdAtualizar_Click();
@@ -164,6 +172,8 @@ public slots:
     void CmdParar_Click();
     void cmdSair_Click();
     void cmdProgramarOS_Click();
+    void CmdGeraOS_Click();
+    void CmdImprimeOS_Click();
     void GradeMonitOS_Click();
     void ChkSelecionaTodoGrid_Click();
     // Filters and ordering.

@@ -90,7 +90,7 @@ void FrmTelaMonitoramento::Libera_NumeraOS()
     // A failure rolls the transaction back before the translator asks.
     const bool ok = p([&] {
         ctx.avisos.clear();
-        fim = LiberaRequerimento(cr, ctx, k.num, k.ref, relogio());
+        fim = LiberaRequerimento(cr, ctx, k.num, k.ref, relogio(), vConfirmaOS);
     });
     MostraAvisosLiberacao(ctx);
     if (!ok) {
@@ -121,6 +121,7 @@ void FrmTelaMonitoramento::Libera_NumeraOS()
         return;
     }
 
+    vOSGeradas += (vOSGeradas.trimmed().isEmpty() ? QString() : QString(QChar(13))) + ctx.vOSGeradas;
     vNumeroOS = ctx.vNumeroOS;
     vAnoDaOS = ctx.vAnoDaOS;
     vDigitoOS = ctx.vDigitoOS;

@@ -63,7 +63,7 @@ FimLiberacao verificaRequerimentoNum(db::Connection &c, qint32 num, const QStrin
 } // namespace
 
 FimLiberacao LiberaRequerimento(db::Connection &c, ContextoLiberacao &ctx, qint32 num, const QString &ref,
-                                const QDateTime &agora)
+                                const QDateTime &agora, const QString &confirma)
 {
     const QString ultNum = tabReq(c, "UltNum_OrdemServico");
     db::Transaction tr(c);
@@ -76,6 +76,12 @@ FimLiberacao LiberaRequerimento(db::Connection &c, ContextoLiberacao &ctx, qint3
     const FimLiberacao lido = verificaRequerimentoNum(c, num, ref, agora, &requerimento);
     if (lido != FimLiberacao::Liberada)
         return lido;
+    if (!confirma.isEmpty()) {
+        c.exec("UPDATE " + tabReq(c, "Requerimento") +
+                   " SET OSconfirmada = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+               {confirma, num, ref});
+        verificaRequerimentoNum(c, num, ref, agora, &requerimento);
+    }
 
     ctx.requerimento = requerimento;
     ctx.vNumeroOS = numero;

@@ -49,8 +49,10 @@ enum class FimLiberacao {
 // open work orders, draws the number, runs Atualiza_Tabelas and commits.
 // Database failures are thrown after the rollback (ctx.falha set by the
 // update step is thrown too), so the caller's error protocol can retry.
+// `confirma` (not empty): the request's OSconfirmada is set to it first,
+// in the same transaction, so a failed liberation leaves the old mark.
 FimLiberacao LiberaRequerimento(db::Connection &c, ContextoLiberacao &ctx, qint32 num, const QString &ref,
-                                const QDateTime &agora);
+                                const QDateTime &agora, const QString &confirma = {});
 
 // The collector work list (lines "ARQUIVO" of the window's work table).
 void Limpa_TabelaTemporaria(db::Connection &c, const QString &tabela);
