@@ -2,6 +2,7 @@
 #include "common/controletelas.h"
 #include "common/janelas.h"
 #include "common/regras.h"
+#include "orders/collector/arquivo_coletor.h"
 #include "orders/issue/impressao_os.h"
 #include "orders/painel_teste.h"
 #include "orders/panel/frmtelamonitoramento.h"
@@ -9,6 +10,7 @@
 #include "orders/panel/numeracao_painel.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QLabel>
@@ -683,4 +685,57 @@ TEST_F(GeracaoJanelaPainel, SendingByFileAuditsOnlyRowsOnTheListOnceTheFileIsWri
     EXPECT_EQ(enviadas, (QList<int>{152, 80}));
     EXPECT_EQ(auditorias("461"), 2);
     EXPECT_EQ(f->modeloGrade->linhaDados(linhaDe(2)).estado, EstadoLinha::EmArquivo);
+}
+
+// ---- the collector buttons, end to end ----
+
+TEST_F(GeracaoJanelaPainel, MarkedRowsGoByFileFromThePanelThroughTheServiceManager)
+{
+    // Collector settings and the fake service manager.
+    QDir raiz(dir.path());
+    for (const char *p : {"contas", "arquivos", "online", "imagens", "gerenciador"})
+        raiz.mkpath(p);
+    estado().DirExe_Contas = raiz.filePath("contas");
+    const QString falso = raiz.filePath("gerenciador/nurvex.sh");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("RQ_SOURCE_DIR") + "/tests/orders/gerenciador_coletor_falso.sh", falso));
+    QFile::setPermissions(falso, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    LeGrava_ControleTelas(true, "CONTAS", "CONTROLE_OS", 1, falso);
+    LeGrava_ControleTelas(true, "CONTAS", "CONTROLE_OS", 2, raiz.filePath("arquivos"));
+    LeGrava_ControleTelas(true, "CONTAS", "CONTROLE_OS", 3, raiz.filePath("online"));
+    LeGrava_ControleTelas(true, "CONTAS", "CONTROLE_OS", 4, raiz.filePath("imagens"));
+    LeGrava_ControleTelas(true, "CONTAS", "CONTROLE", 138, "SIM-OS");
+    insere(req(), "IMPEDIMENTO", {{"CodImpedimento", 1}, {"Descricao", "CASA FECHADA"}, {"Tipo", 0}});
+    insere(req(), "equipe_membro", {{"cod_membro", 1}, {"nome", "JOSE"}, {"situacao", "A"}, {"supervisor_os", "N"}});
+    insere(req(), "EQUIPE", {{"cod_equipe", 5}, {"cod_membro", 1}, {"cod_membro_exec", 1}, {"descricao", "EQUIPE SUL"},
+                             {"situacao", "A"}});
+    registraAcaoValores("Gera_ArquivoOSColetor", [](const QStringList &, QWidget *chamador) {
+        coletor::Gera_ArquivoOSColetor(estado().Coletor, chamador);
+    });
+    pedido(1);
+    requerimento(3, 3, antes(2));
+    os(3, 80, "0", "CONSERTO DE RAMAL");
+    abreCarregado();
+    EXPECT_EQ(estado().Coletor.TabelaTrabalhoPainel, f->vTabelaTemporaria);
+    ASSERT_TRUE(f->CmdGeraArquivoColetor->isEnabled());
+    marca({1, 3});
+
+    caixa::Roteiro roteiro;
+    f->cmdColetor->click();
+    ASSERT_EQ(f->cmbEquipe->count(), 1);
+    EXPECT_EQ(f->cmbEquipe->itemText(0), "005 - EQUIPE SUL");
+    f->cmbEquipe->setCurrentIndex(0);
+    roteiro.responde(caixa::Yes);
+    f->CmdGeraArquivoColetor->click();
+
+    EXPECT_EQ(roteiro.textos().value(0), u8("Confirma o ENVIO/REENVIO das OS selecionadas para coletor?"));
+    ASSERT_TRUE(f->vArquivoGerado) << roteiro.textos().join(" / ").toStdString();
+    EXPECT_TRUE(QFile::exists(raiz.filePath("arquivos/24030001.EOS")));
+    QFile chamadas(raiz.filePath("gerenciador/chamadas.txt"));
+    ASSERT_TRUE(chamadas.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(chamadas.readAll()).startsWith("E|24030001.EOS|5|"));
+    EXPECT_EQ(ordensDe(1), QList<int>{151});
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_COLETOR_OS WHERE numarq = 1").toInt(), 2);
+    EXPECT_EQ(auditorias("461"), 2);
+    EXPECT_EQ(f->modeloGrade->linhaDados(linhaDe(1)).estado, EstadoLinha::EmArquivo);
+    EXPECT_EQ(f->modeloGrade->linhaDados(linhaDe(3)).estado, EstadoLinha::EmArquivo);
 }

@@ -30,6 +30,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -83,7 +84,8 @@ public:
     // Collector exchange.
     QPushButton *CmdGeraArquivoColetor, *CmdEnviaOSOnline, *cmdAtualizaMonitoramento, *cmdAtualizaMonitoramento_WebApi;
     QFrame *SSEnviaArquivo;
-    QLabel *lblEnviaArquivo;
+    QLabel *lblEnviaArquivo, *Lblstatusarquivo;
+    QProgressBar *Prg;
     QFrame *PanelColetor, *panelReaviso;
     QComboBox *CmbTipo_Reaviso;
     QLineEdit *mskdata_ref;
@@ -163,6 +165,8 @@ public:
     void Marca_OSOnline();
     // Generates (true), or prints or sends as the modes say, the marked rows.
     void GeraeImpOS(bool gera);
+    // The active teams in cmbEquipe ("005 - DESCRIPTION"), none chosen.
+    void Carrega_ComboEquipe();
 
 public slots:
     void CmdAtualizar_Click();
@@ -174,6 +178,10 @@ public slots:
     void cmdProgramarOS_Click();
     void CmdGeraOS_Click();
     void CmdImprimeOS_Click();
+    // The collector buttons (their work is the collector exchange's).
+    void cmdColetor_Click();
+    void CmdGeraArquivoColetor_Click();
+    void CmdEnviaOSOnline_Click();
     void GradeMonitOS_Click();
     void ChkSelecionaTodoGrid_Click();
     // Filters and ordering.
