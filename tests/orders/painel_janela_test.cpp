@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -348,9 +349,13 @@ TEST_F(JanelaPainel, ThePrintIconAsksAndLooksTheOrderUp)
     abre();
     f->CmdAtualizar_Click();
     const int comOS = kPrimeiraLinha + 1;
+    estado().DirExe_Requerimento = dir.path();
+    f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+    f->RptPrint.setPrintFileName(dir.filePath("icone.pdf"));
     r.responde(caixa::Yes);
     clica(comOS, 2);
-    EXPECT_EQ(r.textos(), QStringList({"Deseja imprimir a O.S 000100.2024-0?"}));
+    EXPECT_EQ(r.textos(), QStringList({"Deseja imprimir a O.S 000100.2024-0?", u8("Término da impressão")}));
+    EXPECT_TRUE(QFile::exists(dir.filePath("icone.pdf")));
     req().exec("DELETE FROM OS");
     r.limpa();
     r.responde(caixa::Yes);

@@ -565,7 +565,7 @@ void ConfiguraRelatorioOS(rpt::Relatorio &RptPrint, const ParametrosRelatorioOS 
 
     const bool tres = p.modelo.os_form_grande.trimmed() == "3";
     for (const SubOS &s : subRelatoriosOS()) {
-        if (QString(s.nome) == "DadosHD" && !tres)
+        if (QString(s.nome) == "DadosHD" && (!tres || !p.dadosHD))
             continue;
         RptPrint.setSubreportToChange(s.nome);
         if (s.selecao)

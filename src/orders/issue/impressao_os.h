@@ -157,6 +157,7 @@ struct ParametrosRelatorioOS {
     ModeloOS modelo;
     QString Tipo_Rota_Leit = "1";
     int vOcorrenciaInvertido = -1, vOcorrenciaVirada = -1;
+    bool dadosHD = true; // the meter sub-report of the readings form (the panel leaves it as the template has it)
 };
 // Sets the report control for one job: template, main report (selection,
 // formulas, data files) and every sub-report, with their log-on.

@@ -121,7 +121,7 @@ QString Busca_GradeOS(db::Connection &c, qint32 codLigacao)
 QString Monta_ObservacaoOS(const DadosLinhaOS &d)
 {
     // Only a type with code 14 lists the debts.
-    QString obs = d.secoesTipo && !d.secoesTipo->contains("14")
+    QString obs = !d.debitos || (d.secoesTipo && !d.secoesTipo->contains("14"))
                       ? QString()
                       : Verifica_DebitosAnteriores(d.tipoRequerimento, d.codLigacao);
     obs = Busca_UltimaVistoria(d.numOS, d.anoOS, d.numRequerimento, d.dataRef, obs).trimmed();

@@ -65,6 +65,7 @@ struct DadosLinhaOS {
     qint32 numOS = 0;
     qint16 anoOS = 0;
     std::optional<QStringList> secoesTipo; // the type's data codes, when the caller has read them
+    bool debitos = true; // the notes may list the connection's debts (the panel's never do)
 };
 
 // Reading grade of the connection's route for the work-order row: two

@@ -10,6 +10,7 @@
 #include "common/regras.h"
 #include "common/trabalho.h"
 #include "common/utf8.h"
+#include "orders/collector/envio_painel.h"
 #include "orders/issue/impressao_os.h"
 #include "platform/db/dinheiro.h"
 #include "search/padrao.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -353,8 +355,9 @@ void FrmTelaMonitoramento::montaJanela()
     PanelAgendamento = nomeado(new QFrame(FrameEquipe), "PanelAgendamento");
     PanelCalendario = nomeado(new QFrame(FrameEquipe), "PanelCalendario");
     PanelColetor = nomeado(new QFrame(FrameEquipe), "PanelColetor");
-    cmbEquipe = nomeado(new QComboBox(PanelAgendamento), "cmbEquipe");
-    (new QVBoxLayout(PanelAgendamento))->addWidget(cmbEquipe);
+    // The team list serves the scheduling and the collector panels alike.
+    cmbEquipe = nomeado(new QComboBox(FrameEquipe), "cmbEquipe");
+    fe->addWidget(cmbEquipe);
     for (QFrame *p : {PanelAgendamento, PanelCalendario, PanelColetor})
         fe->addWidget(p);
     FrameEquipe->hide();
@@ -367,6 +370,11 @@ void FrmTelaMonitoramento::montaJanela()
     panelReaviso->hide();
     SSEnviaArquivo = nomeado(new QFrame(this), "SSEnviaArquivo");
     lblEnviaArquivo = nomeado(new QLabel(SSEnviaArquivo), "lblEnviaArquivo");
+    Lblstatusarquivo = nomeado(new QLabel(SSEnviaArquivo), "Lblstatusarquivo");
+    Prg = nomeado(new QProgressBar(SSEnviaArquivo), "Prg");
+    auto *envia = new QVBoxLayout(SSEnviaArquivo);
+    for (QWidget *w : std::initializer_list<QWidget *>{lblEnviaArquivo, Lblstatusarquivo, Prg})
+        envia->addWidget(w);
     SSEnviaArquivo->hide();
 
     CarregaGrid = nomeado(new QTimer(this), "CarregaGrid");
@@ -390,6 +398,11 @@ void FrmTelaMonitoramento::montaJanela()
     connect(CmdParar, &QPushButton::clicked, this, &FrmTelaMonitoramento::CmdParar_Click);
     connect(CmdSair, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdSair_Click);
     connect(cmdProgramarOS, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdProgramarOS_Click);
+    connect(CmdGeraOS, &QPushButton::clicked, this, &FrmTelaMonitoramento::CmdGeraOS_Click);
+    connect(cmdColetor, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdColetor_Click);
+    connect(CmdGeraArquivoColetor, &QPushButton::clicked, this, &FrmTelaMonitoramento::CmdGeraArquivoColetor_Click);
+    connect(CmdEnviaOSOnline, &QPushButton::clicked, this, &FrmTelaMonitoramento::CmdEnviaOSOnline_Click);
+    connect(CmdImprimeOS, &QPushButton::clicked, this, &FrmTelaMonitoramento::CmdImprimeOS_Click);
     connect(GradeMonitOS, &QTableView::clicked, this, &FrmTelaMonitoramento::GradeMonitOS_Click);
     connect(ChkSelecionaTodoGrid, &QCheckBox::clicked, this, &FrmTelaMonitoramento::ChkSelecionaTodoGrid_Click);
     connect(LstOrigem_OS, &QListWidget::itemSelectionChanged, this, &FrmTelaMonitoramento::LstOrigem_OS_Click);
@@ -491,6 +504,8 @@ void FrmTelaMonitoramento::Form_Load()
         Carrega_CombosFiltro();
         if (gVerificacaoColetor)
             gVerificacaoColetor(*this);
+        else
+            coletor::VerificacaoInicial_Coletor(this);
         Text[6]->show();
         lblOSarquivo->show();
         cfg.vColetorAtivo = true;
@@ -536,6 +551,9 @@ void FrmTelaMonitoramento::Form_Load()
     const QString c17 = leContas("CONTROLE", 17).trimmed();
     vControle17 = c17.isEmpty() ? 2 : c17.toInt();
     vControle187 = std::max(0, leContas("CONTROLE", 187).trimmed().toInt());
+    e.Coletor.TipoReqCorte = qint16(vControle187);
+    e.Coletor.TabelaTrabalhoPainel = vTabelaTemporaria;
+    e.Coletor.MesProcessamento = cfg.vDataRefAtual;
     cmdCancelarOS->show();
     DefineCoresLegenda();
     cmdLiberarVistoria->setVisible(ehSim(leReq("CONTROLE", 27)));
@@ -880,7 +898,7 @@ void FrmTelaMonitoramento::CarregaGrid_Timer()
 
 void FrmTelaMonitoramento::hora_Timer() { PanelHora->setText(QTime::currentTime().toString("HH:mm:ss")); }
 
-void FrmTelaMonitoramento::CmdParar_Click() { vParar = !vParar; }
+void FrmTelaMonitoramento::CmdParar_Click() { coletor::CmdParar_Click(vParar); }
 
 void FrmTelaMonitoramento::cmdSair_Click() { close(); }
 
@@ -1160,12 +1178,6 @@ void FrmTelaMonitoramento::GradeMonitOS_Click()
     }
     if (c == 0 && !modeloGrade->celula(r, 6).trimmed().isEmpty())
         MarcaDesmarcaLinha();
-}
-
-bool FrmTelaMonitoramento::Imprime_UmaOS(const QString &, bool, qint32, qint16)
-{
-    mostraStatus(u("Impressão de uma OS pelo painel: ainda não disponível nesta versão."));
-    return false;
 }
 
 bool FrmTelaMonitoramento::GradeMonitOS_KeyDown(int tecla)

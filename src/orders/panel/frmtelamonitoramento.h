@@ -11,11 +11,14 @@
 // live with the collector exchange and call AtivarObjetos, ClonaGrid,
 // Carrega_CombosFiltro and the collector start check (a hook it installs).
 
+#include "orders/issue/tabela_impressao_os.h"
 #include "orders/panel/carga_painel.h"
 #include "orders/panel/modelo_painel.h"
+#include "platform/report/relatorio.h"
 
 #include <QIcon>
 #include <QPointer>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 #include <functional>
@@ -27,6 +30,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -80,7 +84,8 @@ public:
     // Collector exchange.
     QPushButton *CmdGeraArquivoColetor, *CmdEnviaOSOnline, *cmdAtualizaMonitoramento, *cmdAtualizaMonitoramento_WebApi;
     QFrame *SSEnviaArquivo;
-    QLabel *lblEnviaArquivo;
+    QLabel *lblEnviaArquivo, *Lblstatusarquivo;
+    QProgressBar *Prg;
     QFrame *PanelColetor, *panelReaviso;
     QComboBox *CmbTipo_Reaviso;
     QLineEdit *mskdata_ref;
@@ -111,6 +116,24 @@ public:
     // The clock the loads read deadlines and schedules by (tests fix it).
     std::function<QDateTime()> relogio;
 
+    // Liberation and printing of rows. The report control's destination is
+    // set by whoever asks for a print.
+    rpt::Relatorio RptPrint;
+    TabelaImpressaoOS impressao;         // the work table's print state; vIndice is vIndiceTemp
+    bool vModoColetor = false, vImprimeAposGerar = false, vContaAberta = false;
+    bool vPerguntouOSIndeferida = false, vImprimeOSIndeferida = false;
+    QString vNumRequerimentoFmt;
+    qint32 vNumeroOS = 0;
+    qint16 vAnoDaOS = 0;
+    int vDigitoOS = 0;
+    int vQtdeOSArquivo = 0;
+    // The generation, print and send run (GeraeImpOS).
+    bool vModoImpressao = false, vModoOnline = false, vEnviaOSExistentes = false, vGeracaoProgramacao = false,
+         vArquivoGerado = false, vInterrompeEnvio = false;
+    int vTipoEnvioColetor = 0;
+    QString vOSGeradas;
+    QString vConfirmaOS; // the OSconfirmada mark the next liberation writes with it
+
     // ---- procedures ----
     void Form_Load();
     void montaGrid(bool vLimpaTudo);
@@ -130,9 +153,20 @@ public:
     int contaMarcadas() const;
     // The filter controls as the load reads them.
     FiltroPainel filtro() const;
-    // The one-order print (another window family builds it).
-    // False while it cannot print yet.
+    // Prints one work order (numOS, anoOS) or every open work order of the
+    // request "nnnnnn.mmyyyy"; false when nothing was printed.
     bool Imprime_UmaOS(const QString &numRequerimento, bool reimpressao, qint32 numOS, qint16 anoOS);
+    // Liberates the request of the grid's current row (see numeracao_painel.h).
+    void Libera_NumeraOS();
+    void CriarNova_OS();
+    // The collector work list in the window's work table.
+    void Limpa_TabelaTemporaria();
+    void PreencheTemporario();
+    void Marca_OSOnline();
+    // Generates (true), or prints or sends as the modes say, the marked rows.
+    void GeraeImpOS(bool gera);
+    // The active teams in cmbEquipe ("005 - DESCRIPTION"), none chosen.
+    void Carrega_ComboEquipe();
 
 public slots:
     void CmdAtualizar_Click();
@@ -142,6 +176,12 @@ public slots:
     void CmdParar_Click();
     void cmdSair_Click();
     void cmdProgramarOS_Click();
+    void CmdGeraOS_Click();
+    void CmdImprimeOS_Click();
+    // The collector buttons (their work is the collector exchange's).
+    void cmdColetor_Click();
+    void CmdGeraArquivoColetor_Click();
+    void CmdEnviaOSOnline_Click();
     void GradeMonitOS_Click();
     void ChkSelecionaTodoGrid_Click();
     // Filters and ordering.
@@ -178,7 +218,11 @@ private:
     bool podeMarcar(int linha) const;
     bool GradeMonitOS_KeyDown(int tecla);
     void descarrega();
+    bool imprimeUmaOS(const QString &numRequerimento, bool reimpressao, qint32 numOS, qint16 anoOS);
     bool descarregada_ = false;
+    // Prints asked for by a liberation inside a print wait for it to end.
+    int profundidadeImpressao_ = 0;
+    QStringList impressoesPendentes_;
 };
 
 // The hand-off value of the dossier, closing and map icons for a grid row.

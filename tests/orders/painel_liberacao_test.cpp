@@ -1,0 +1,743 @@
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/digitos.h"
+#include "common/janelas.h"
+#include "common/regras.h"
+#include "orders/collector/arquivo_coletor.h"
+#include "orders/issue/impressao_os.h"
+#include "orders/painel_teste.h"
+#include "orders/panel/frmtelamonitoramento.h"
+#include "orders/panel/impressao_painel.h"
+#include "orders/panel/numeracao_painel.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QThread>
+#include <thread>
+
+using namespace rq;
+using namespace rq::painel;
+using namespace rqtest;
+
+namespace {
+
+// A liberation from the grid: the row's request, what the clerk answers,
+// and what must come out of it.
+struct CasoLiberacaoPainel {
+    const char *nome;
+    Campos requerimento;     // over a due request in state 0 of the panel's type
+    bool contaAberta = false;
+    int resposta = 0;        // answer to the open-bill question (0: none asked)
+    int contador = 150;      // UltNum_OrdemServico
+    QList<int> tomadas;      // numbers of 2024 already taken (by other requests)
+    QStringList caixas;      // boxes shown, in order
+    bool falha = false;      // vFalhaProcesso
+    int numeroOS = 0;        // the order created (0: none)
+    int contadorFinal = 150;
+};
+
+void PrintTo(const CasoLiberacaoPainel &c, std::ostream *os) { *os << c.nome; }
+
+const QString kPerguntaConta = u8("Atenção!!!\r\nExiste(m) conta(s) em aberto para este requerimento. Deseja "
+                                  "prosseguir com a liberação da OS?");
+const QString kForaAgenda = u8("Atenção...! O(s) Requerimento(s) selecionado(s) não está(ão) no prazo para a "
+                               "impressão de acordo com a data de agendamento da OS. Verifique...!");
+
+class LiberacaoJanelaPainel : public PainelTeste {
+protected:
+    void SetUp() override
+    {
+        PainelTeste::SetUp();
+        estado().Sistema_Requerimento = "REQUERIMENTO";
+        estado().Sistema_Contas = "CONTAS";
+        estado().Identificador_Operador = "JOAO";
+        estado().DirExe_Requerimento = dir.path();
+        req().exec("UPDATE UltNum_OrdemServico SET num_os = 150 WHERE indice = 1");
+        if (req().scalar("SELECT COUNT(*) FROM UltNum_OrdemServico").toInt() == 0)
+            insere(req(), "UltNum_OrdemServico", {{"indice", 1}, {"num_os", 150}});
+    }
+    void TearDown() override
+    {
+        if (f)
+            f->close();
+        delete f.data();
+        PainelTeste::TearDown();
+    }
+    // Print groups 4 (the panel's type) and 5 (another type); selects 5 only.
+    void soGrupoCinco()
+    {
+        tipo(8, "OUTRO SERVICO", "T", "D002", {{"origem_os", 5}});
+        insere(req(), "GrupoImpressao_OS", {{"Cod_grupo", 4}, {"Descricao", "LESTE"}});
+        insere(req(), "GrupoImpressao_OS", {{"Cod_grupo", 5}, {"Descricao", "OESTE"}});
+        f->EncheList();
+        // Without the reload a selection asks for: the rows stay as loaded.
+        const QSignalBlocker quieto(f->LstOrigem_OS);
+        ASSERT_EQ(f->LstOrigem_OS->count(), 2);
+        for (int i = 0; i < f->LstOrigem_OS->count(); ++i)
+            f->LstOrigem_OS->item(i)->setSelected(f->LstOrigem_OS->item(i)->text().left(2).toInt() == 5);
+    }
+    // A due request of the panel's type (state 0, scheduled yesterday).
+    void pedido(qint32 num, const Campos &mais = {})
+    {
+        Campos c{{"data_agendamentoOS", antes(1)}, {"observacaoReq", ""}, {"cod_ligacao", 0}};
+        junta(c, mais);
+        requerimento(num, 0, antes(2), c);
+    }
+    FrmTelaMonitoramento *abreCarregado()
+    {
+        f = FrmTelaMonitoramento::Abre();
+        f->relogio = agoraPainel;
+        f->MskCalendarioDtinicial->setText("01/03/2024");
+        f->MskCalendarioDtfinal->setText("20/03/2024");
+        f->CmdAtualizar_Click();
+        return f;
+    }
+    // The grid row of a request, made current.
+    int linhaDe(qint32 num)
+    {
+        for (int r = kPrimeiraLinha; r < f->modeloGrade->rowCount(); ++r)
+            if (f->modeloGrade->celula(r, 11).left(6).toInt() == num) {
+                f->defineAtual(r, 5);
+                return r;
+            }
+        return -1;
+    }
+    int contador() { return req().scalar("SELECT num_os FROM UltNum_OrdemServico WHERE indice = 1").toInt(); }
+    QList<int> ordensDe(qint32 num)
+    {
+        QList<int> l;
+        for (const db::Row &o :
+             req().query("SELECT num_os FROM OS WHERE num_requerimento = ? ORDER BY num_os", {num}))
+            l << int(o.integer("num_os"));
+        return l;
+    }
+    int situacaoDe(qint32 num)
+    {
+        return req().scalar("SELECT situacao FROM Requerimento WHERE num_requerimento = ?", {num}).toInt();
+    }
+    // Everything a refused liberation must leave as it was.
+    QString retrato()
+    {
+        QStringList l;
+        l << QString::number(contador());
+        for (const db::Row &r :
+             req().query("SELECT num_requerimento, situacao, OSconfirmada, observacaoReq FROM Requerimento ORDER BY 1"))
+            l << r.text("num_requerimento") + "|" + r.text("situacao") + "|" + r.text("OSconfirmada") + "|" +
+                     r.text("observacaoReq");
+        for (const db::Row &o : req().query("SELECT num_os, ano_os, situacao FROM OS ORDER BY 1, 2"))
+            l << o.text("num_os") + "/" + o.text("ano_os") + "|" + o.text("situacao");
+        return l.join("\n");
+    }
+    QPointer<FrmTelaMonitoramento> f;
+};
+
+class CasosLiberacaoPainel : public LiberacaoJanelaPainel,
+                             public ::testing::WithParamInterface<CasoLiberacaoPainel> {};
+
+} // namespace
+
+TEST_P(CasosLiberacaoPainel, LiberatesTheCurrentRowOrRefusesIt)
+{
+    const CasoLiberacaoPainel &c = GetParam();
+    req().exec("UPDATE UltNum_OrdemServico SET num_os = ? WHERE indice = 1", {c.contador});
+    qint32 outro = 50;
+    for (int n : c.tomadas) {
+        requerimento(outro, 3, antes(3), {{"data_agendamentoOS", antes(1)}});
+        os(outro++, n, "3", "OUTRA");
+    }
+    pedido(1, c.requerimento);
+    if (c.contaAberta)
+        contaAberta(1);
+    abreCarregado();
+    const int r = linhaDe(1);
+    ASSERT_GE(r, kPrimeiraLinha);
+    caixa::Roteiro roteiro;
+    if (c.resposta)
+        roteiro.responde(c.resposta);
+    f->Libera_NumeraOS();
+
+    EXPECT_EQ(roteiro.textos(), c.caixas);
+    EXPECT_EQ(f->vFalhaProcesso, c.falha);
+    EXPECT_EQ(contador(), c.contadorFinal);
+    if (c.numeroOS) {
+        EXPECT_EQ(ordensDe(1), QList<int>{c.numeroOS});
+        const int dv = req().scalar("SELECT dv_os FROM OS WHERE num_os = ?", {c.numeroOS}).toInt();
+        EXPECT_EQ(f->modeloGrade->celula(r, 5), zeros(c.numeroOS, 6) + ".2024-" + QString::number(dv));
+        EXPECT_EQ(f->modeloGrade->linhaDados(r).estado, EstadoLinha::Liberada);
+        EXPECT_EQ(situacaoDe(1), 3);
+        EXPECT_EQ(f->lblOSliberadas->text(), "OS liberadas: 1");
+    } else {
+        EXPECT_EQ(f->modeloGrade->celula(r, 5), "");
+        EXPECT_TRUE(ordensDe(1).isEmpty() || c.requerimento.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Painel, CasosLiberacaoPainel,
+    ::testing::Values(
+        CasoLiberacaoPainel{"due_request_liberated", {}, false, 0, 150, {}, {}, false, 151, 151},
+        CasoLiberacaoPainel{"open_bill_asked_yes", {}, true, caixa::Yes, 150, {}, {kPerguntaConta}, false, 151, 151},
+        CasoLiberacaoPainel{"open_bill_asked_no", {}, true, caixa::No, 150, {}, {kPerguntaConta}, false, 0, 150},
+        CasoLiberacaoPainel{"liberated_by_hand_not_asked",
+                            {{"situacao", 1}, {"observacaoReq", u8("* Liberação da OS pelo gerente")}},
+                            true, 0, 150, {}, {}, false, 151, 151},
+        CasoLiberacaoPainel{"schedule_tomorrow",
+                            {{"data_agendamentoOS", agoraPainel().addDays(1)}}, false, 0, 150, {}, {kForaAgenda},
+                            true, 0, 150},
+        CasoLiberacaoPainel{"schedule_null", {{"data_agendamentoOS", QVariant(QMetaType(QMetaType::QDateTime))}},
+                            false, 0, 150, {}, {kForaAgenda}, true, 0, 150},
+        CasoLiberacaoPainel{"schedule_zero_date_is_due", {{"data_agendamentoOS", kDataZeroServidor}}, false, 0, 150,
+                            {}, {}, false, 151, 151},
+        CasoLiberacaoPainel{"counter_behind_the_year", {}, false, 0, 120, {150}, {}, false, 152, 152},
+        CasoLiberacaoPainel{"counter_at_the_year", {}, false, 0, 150, {150}, {}, false, 151, 151},
+        CasoLiberacaoPainel{"taken_numbers_above_the_counter", {}, false, 0, 150, {151, 152}, {}, false, 154, 154},
+        CasoLiberacaoPainel{"not_confirmed_fails", {{"OSconfirmada", "N"}}, false, 0, 150, {}, {}, true, 0, 150}),
+    [](const auto &i) { return std::string(i.param.nome); });
+
+TEST_F(LiberacaoJanelaPainel, OpenWorkOrderOrLiberatedRowIsPassedOver)
+{
+    pedido(1);
+    pedido(2);
+    abreCarregado();
+    // Another path gave request 1 an open order after the grid was loaded.
+    os(1, 90, "0", "CONSERTO DE RAMAL");
+    caixa::Roteiro roteiro;
+    linhaDe(1);
+    f->Libera_NumeraOS();
+    EXPECT_EQ(roteiro.quantas(), 0);
+    EXPECT_FALSE(f->vFalhaProcesso);
+    EXPECT_EQ(ordensDe(1), QList<int>{90});
+    EXPECT_EQ(contador(), 150);
+
+    linhaDe(2);
+    f->Libera_NumeraOS();
+    ASSERT_EQ(ordensDe(2), QList<int>{151});
+    f->Libera_NumeraOS();
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("Ordem de serviço já liberada.Verifique!")});
+    EXPECT_EQ(ordensDe(2), QList<int>{151});
+}
+
+TEST_F(LiberacaoJanelaPainel, ARefusedOrEmptyLiberationLeavesEveryTableAsItWas)
+{
+    pedido(1, {{"OSconfirmada", "N"}});
+    pedido(2);
+    abreCarregado();
+    const QString antes = retrato();
+    caixa::Roteiro roteiro;
+    linhaDe(1);
+    f->Libera_NumeraOS();
+    EXPECT_TRUE(f->vFalhaProcesso);
+    EXPECT_EQ(retrato(), antes);
+
+    // Outside the chosen print group: nothing created, the counter stays and
+    // the row shows no number.
+    soGrupoCinco();
+    const int r = linhaDe(2);
+    f->Libera_NumeraOS();
+    EXPECT_FALSE(f->vFalhaProcesso);
+    EXPECT_EQ(contador(), 150);
+    EXPECT_TRUE(ordensDe(2).isEmpty());
+    EXPECT_EQ(f->modeloGrade->celula(r, 5), "");
+    EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+TEST_F(LiberacaoJanelaPainel, TwoWorkstationsLiberatingAtOnceNeverShareANumberNorARequest)
+{
+    pedido(1);
+    pedido(2);
+    std::atomic<bool> segurando{false};
+    qint32 dela = 0;
+    // The other workstation liberates request 1 and holds the counter a while.
+    std::thread ws([&] {
+        auto c = outraConexao("REQUERIM", "CONTAS");
+        db::Transaction t(*c);
+        ReservaNumeroOS(*c, 2024, dela);
+        ++dela;
+        c->exec("INSERT INTO " + tabReq(*c, "OS") +
+                    " (num_os, ano_os, num_requerimento, data_ref_requerimento, situacao, tipo, natureza) "
+                    "VALUES (?, 2024, 1, ?, '0', 0, 'CONSERTO DE RAMAL')",
+                {dela, kRefPainel});
+        c->exec("UPDATE " + tabReq(*c, "UltNum_OrdemServico") + " SET num_os = ? WHERE indice = 1", {dela});
+        segurando = true;
+        QThread::msleep(300);
+        t.commit();
+    });
+    while (!segurando)
+        QThread::msleep(5);
+    ContextoLiberacao mesmo, outro;
+    mesmo.vDataRefAtual = outro.vDataRefAtual = "202403";
+    // This one waits for the hold, then reads the request again.
+    const FimLiberacao fimMesmo = LiberaRequerimento(req(), mesmo, 1, kRefPainel, agoraPainel());
+    ws.join();
+    const FimLiberacao fimOutro = LiberaRequerimento(req(), outro, 2, kRefPainel, agoraPainel());
+    EXPECT_EQ(fimMesmo, FimLiberacao::OSAberta);
+    EXPECT_EQ(fimOutro, FimLiberacao::Liberada);
+    EXPECT_EQ(ordensDe(1), QList<int>{151});
+    EXPECT_EQ(ordensDe(2), QList<int>{152});
+    EXPECT_EQ(contador(), 152);
+}
+
+TEST_F(LiberacaoJanelaPainel, CollectorWorkListAndOnLineMarks)
+{
+    pedido(1);
+    pedido(2);
+    requerimento(3, 3, antes(2));
+    os(3, 80, "0", "CONSERTO DE RAMAL");
+    abreCarregado();
+    f->vModoColetor = true;
+    f->Limpa_TabelaTemporaria();
+    for (qint32 n : {1, 2}) {
+        linhaDe(n);
+        f->Libera_NumeraOS();
+    }
+    const QString tabela = f->vTabelaTemporaria;
+    auto lista = [&] {
+        QStringList l;
+        for (const db::Row &r :
+             req().query("SELECT indice, campo04, valor06, valor11, valor12 FROM " + tabela + " ORDER BY indice"))
+            l << r.text("indice") + "|" + r.text("campo04") + "|" + r.text("valor06") + "|" + r.text("valor11") + "|" +
+                     r.text("valor12");
+        return l;
+    };
+    const auto dv = [&](int n) { return req().scalar("SELECT dv_os FROM OS WHERE num_os = ?", {n}).toString(); };
+    EXPECT_EQ(lista(), (QStringList{"0000000001|ARQUIVO|151|2024|" + dv(151), "0000000002|ARQUIVO|152|2024|" + dv(152)}));
+
+    // A second send starts from an empty list and its count.
+    f->Limpa_TabelaTemporaria();
+    f->vQtdeOSArquivo = 0;
+    linhaDe(3);
+    f->PreencheTemporario();
+    EXPECT_EQ(lista(), QStringList{"0000000001|ARQUIVO|80|2024|0"});
+
+    // On-line marks: only marked rows whose order went on-line (situacao 3).
+    insere(req(), "OS_COLETOR_OS", {{"num_os", 151}, {"ano_os", 2024}, {"situacao", 3}, {"numarq", 1}});
+    insere(req(), "OS_COLETOR_OS", {{"num_os", 80}, {"ano_os", 2024}, {"situacao", 0}, {"numarq", 2}});
+    for (qint32 n : {1, 3})
+        f->modeloGrade->defineCelula(linhaDe(n), 0, "x");
+    f->Marca_OSOnline();
+    EXPECT_TRUE(f->modeloGrade->linhaDados(linhaDe(1)).retornoColetor);
+    EXPECT_FALSE(f->modeloGrade->linhaDados(linhaDe(2)).retornoColetor) << "not marked";
+    EXPECT_FALSE(f->modeloGrade->linhaDados(linhaDe(3)).retornoColetor) << "sent by file";
+}
+
+// ---- printing ----
+
+TEST(ModeloPainel, TemplateChoiceOfTheOneOrderPrint)
+{
+    struct Caso {
+        const char *forma;
+        bool mapa, vistoria, controle32, secao23;
+        const char *modelo;
+        bool le32;
+    };
+    const Caso casos[] = {
+        {"S", true, true, true, true, "\\osfolhagrande_geo.rpt", false},
+        {"3", true, false, false, false, "\\osfolhagrande_geo.rpt", false},
+        {"3", false, true, true, true, "\\osfolhagrande_3_CanhotoUsu.rpt", true},
+        {"3", false, true, false, true, "\\osfolhagrande_2.rpt", true},
+        {"S", false, false, true, true, "\\osfolhagrande_2.rpt", false},
+        {"3", false, false, false, false, "\\osfolhagrande_3.rpt", false},
+        {"S", false, true, false, false, "\\osfolhagrande.rpt", true},
+        {"N", true, true, true, true, "\\osfolhapequena_geo.rpt", false},
+        {"N", false, true, true, true, "\\osfolhapequena_2.rpt", false},
+        {"", false, false, false, false, "\\osfolhapequena.rpt", false},
+    };
+    for (const Caso &c : casos) {
+        bool leu = false;
+        const QString m = EscolheModeloPainel(c.forma, c.mapa, c.vistoria,
+                                              [&] {
+                                                  leu = true;
+                                                  return c.controle32;
+                                              },
+                                              c.secao23);
+        EXPECT_EQ(m, c.modelo) << c.forma << c.mapa << c.vistoria << c.controle32 << c.secao23;
+        EXPECT_EQ(leu, c.le32) << c.modelo;
+    }
+}
+
+namespace {
+
+class ImpressaoJanelaPainel : public LiberacaoJanelaPainel {
+protected:
+    void SetUp() override
+    {
+        LiberacaoJanelaPainel::SetUp();
+        usuario(345, {{"Dv_ligacao", 7}, {"CodLigAnterior", "98765"}, {"Hidrometro", " A12 "}});
+        insere(req(), "EQUIPE", {{"cod_equipe", 4}, {"cod_membro", 1}, {"cod_membro_exec", 1}, {"descricao", "EQUIPE NORTE"}, {"situacao", "A"}});
+        pedido(1, {{"cod_ligacao", 345}});
+        os(1, 140, "0", "CONSERTO DE RAMAL", {{"observacao", "IMPRIMIR"}});
+        os(1, 141, "4", "CONSERTO DE RAMAL");
+        agenda(140, "A", 4);
+        LeGrava_ControleTelas(true, "REQUERIMENTO", "ExibLigAnt", 1, "Sim");
+        abreCarregado();
+        pdf = dir.filePath("painel.pdf");
+        f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+        f->RptPrint.setPrintFileName(pdf);
+    }
+    QStringList linhas()
+    {
+        QStringList l;
+        for (const db::Row &r : req().query("SELECT indice, valor15, valor06, campo04, campo06, campo08, campo19, "
+                                            "campo20, campo11 FROM " +
+                                            f->vTabelaTemporaria + " ORDER BY indice"))
+            l << QStringList{r.text("valor15"), r.text("valor06"), r.text("campo04"), r.text("campo06"),
+                             r.text("campo08"), r.text("campo19"), r.text("campo20"), r.text("campo11")}
+                     .join("|");
+        return l;
+    }
+    QString pdf;
+};
+
+} // namespace
+
+TEST_F(ImpressaoJanelaPainel, OneOrderRowsReprintMarkAndTheRenderedForm)
+{
+    caixa::Roteiro roteiro;
+    ASSERT_TRUE(f->Imprime_UmaOS("000001.032024", true, 140, 2024));
+    EXPECT_EQ(roteiro.quantas(), 0);
+    EXPECT_EQ(linhas(), (QStringList{"1|140|REIMPRESSAO|00345-7|Equipe: EQUIPE NORTE|9876|A12|N",
+                                     "3|140|REIMPRESSAO|||||"}));
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 140").toString(), "");
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(f->RptPrint.ReportFileName(), dir.path() + "\\osfolhapequena.rpt");
+    const QString texto = f->RptPrint.ultimoDocumento().texto();
+    const QString esperado = u8("=== Página 1/1 ===\n"
+                                "ORDEM DE SERVIÇO | Nº 000140-0/2.024\n"
+                                "Requerimento: 000001/202403 | Emissão: 19/03/2024   Hora req.: 12:00:00\n"
+                                "Natureza: CONSERTO DE RAMAL\n"
+                                "Requerente: | Ligação: 00345-7\n"
+                                "Endereço: DAS FLORES, 120  - CENTRO\n"
+                                "Grade de leitura: | Leitura atual: -\n"
+                                "Observação:\n"
+                                "REIMPRESSAO\n"
+                                "Situação da ligação:\n"
+                                "Hidrômetro da ligação: A12\n"
+                                "Última leitura:\n"
+                                "Lote:\n"
+                                "Ligação: -   -\n"
+                                "Cliente / responsável no local\n");
+    EXPECT_EQ(texto.trimmed(), esperado.trimmed()) << texto.toStdString();
+
+    // Keys keep growing while the window stays open.
+    const qint32 antes = f->impressao.vIndice;
+    ASSERT_TRUE(f->Imprime_UmaOS("000001.032024", false, 140, 2024));
+    EXPECT_EQ(f->impressao.vIndice, antes + 2);
+    EXPECT_EQ(linhas().front().section('|', 2, 2), "");
+}
+
+TEST_F(ImpressaoJanelaPainel, RejectedOrderQuestionIsAskedOncePerRun)
+{
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::No);
+    EXPECT_FALSE(f->Imprime_UmaOS("000001.032024", true, 0, 0));
+    // Both orders of the request: 140 printed, then 141 is refused with No
+    // and the whole call ends without a print.
+    EXPECT_EQ(roteiro.textos(), QStringList{"Deseja imprimir a OS indeferida?"});
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(f->Imprime_UmaOS("", true, 141, 2024));
+    EXPECT_EQ(roteiro.quantas(), 1) << "answered No before in the run";
+
+    f->vPerguntouOSIndeferida = false;
+    roteiro.responde(caixa::Yes);
+    ASSERT_TRUE(f->Imprime_UmaOS("000001.032024", true, 0, 0));
+    EXPECT_EQ(linhas().filter(QRegularExpression("^1\\|")).size(), 2);
+}
+
+TEST_F(ImpressaoJanelaPainel, ANewOrderAfterAnInspectionPrintsAfterTheOuterPrint)
+{
+    pedido(2);
+    req().exec("UPDATE Requerimento SET situacao = 96 WHERE num_requerimento = 2");
+    os(2, 145, "0", "VISTORIA 01/01: CONSERTO DE RAMAL");
+    pedido(3);
+    f->CmdAtualizar_Click();
+    // The new order is the current row's (a due request without order).
+    linhaDe(3);
+    f->vImprimeAposGerar = true;
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Yes);
+    ASSERT_TRUE(f->Imprime_UmaOS("000002.032024", true, 145, 2024));
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("Será impresso uma nova OS.\r\nDeseja prosseguir?")});
+    EXPECT_EQ(ordensDe(3), QList<int>{151});
+    // The last print is the new order's own, from its own rows, after the
+    // outer print had its rows.
+    const QStringList l = linhas();
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_TRUE(l[0].startsWith("1|151||")) << l.join("\n").toStdString();
+    EXPECT_TRUE(l[1].startsWith("3|151||"));
+}
+
+TEST_F(ImpressaoJanelaPainel, NothingSelectedPrintsNothing)
+{
+    caixa::Roteiro roteiro;
+    EXPECT_FALSE(f->Imprime_UmaOS("000009.032024", true, 0, 0));
+    soGrupoCinco();
+    EXPECT_FALSE(f->Imprime_UmaOS("000001.032024", true, 140, 2024)) << "outside the print group: no rows";
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+TEST_F(ImpressaoJanelaPainel, BatchPrintEntryPrintsTheTableItIsGiven)
+{
+    ASSERT_TRUE(f->Imprime_UmaOS("000001.032024", true, 140, 2024));
+    QFile::remove(pdf);
+    ImpressaoTabelaOS a;
+    a.tabela = f->vTabelaTemporaria;
+    a.os_form_grande = "S";
+    a.vSecao23 = true;
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::No);
+    ASSERT_TRUE(Imprime_OS(f->RptPrint, a));
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("Deseja enviar o arquivo de impressão direto para a impressora?")});
+    EXPECT_EQ(f->RptPrint.ReportFileName(), dir.path() + "\\osfolhagrande_2.rpt");
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM " + a.tabela + " WHERE campo04 = 'REIMPRESSAO'").toInt(), 0);
+    EXPECT_TRUE(QFile::exists(pdf));
+    roteiro.responde(caixa::Cancel);
+    EXPECT_FALSE(Imprime_OS(f->RptPrint, a));
+}
+
+// ---- generation, printing and sending of the marked rows ----
+
+namespace {
+
+class GeracaoJanelaPainel : public LiberacaoJanelaPainel {
+protected:
+    void TearDown() override
+    {
+        limpaAcoes();
+        LiberacaoJanelaPainel::TearDown();
+    }
+    void marca(std::initializer_list<qint32> nums)
+    {
+        for (qint32 n : nums)
+            f->modeloGrade->defineCelula(linhaDe(n), 0, "x");
+    }
+    int auditorias(const QString &operacao)
+    {
+        return contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = ?", {operacao}).toInt();
+    }
+    // A writer that records the work list it was handed, and reports it written.
+    void escritorGravador(bool escreve = true)
+    {
+        registraAcaoValores("Gera_ArquivoOSColetor", [this, escreve](const QStringList &, QWidget *) {
+            for (const db::Row &r : req().query("SELECT valor06 FROM " + f->vTabelaTemporaria +
+                                                " WHERE campo04 = 'ARQUIVO' ORDER BY indice"))
+                enviadas << int(r.integer("valor06"));
+            estado().Coletor.EnvioColetorOK = escreve;
+        });
+    }
+    void modoArquivo()
+    {
+        f->cmbEquipe->addItem("005 - EQUIPE SUL");
+        f->cmbEquipe->setCurrentIndex(0);
+        f->vModoImpressao = f->vModoColetor = true;
+        f->vModoOnline = false;
+    }
+    QList<int> enviadas;
+};
+
+} // namespace
+
+TEST_F(GeracaoJanelaPainel, NothingMarkedSaysSoInEveryMode)
+{
+    pedido(1);
+    abreCarregado();
+    caixa::Roteiro roteiro;
+    f->CmdGeraOS->click();
+    f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+    f->CmdImprimeOS->click();
+    modoArquivo();
+    f->GeraeImpOS(false);
+    EXPECT_EQ(roteiro.textos(), QStringList(3, "Nenhum registro selecionado!"));
+    EXPECT_TRUE(ordensDe(1).isEmpty());
+}
+
+TEST_F(GeracaoJanelaPainel, GenerationConfirmsListsTheNumbersOrRefusesRowsWithAnOrder)
+{
+    pedido(1);
+    pedido(2);
+    requerimento(3, 3, antes(2));
+    os(3, 80, "0", "CONSERTO DE RAMAL");
+    abreCarregado();
+    caixa::Roteiro roteiro;
+    marca({1, 3});
+    f->CmdGeraOS->click();
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("OS já liberada...!")});
+    EXPECT_TRUE(ordensDe(1).isEmpty());
+
+    f->modeloGrade->defineCelula(linhaDe(3), 0, QString());
+    marca({2});
+    roteiro.limpa();
+    roteiro.responde(caixa::No);
+    f->CmdGeraOS->click();
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("Confirma a GERAÇÃO da OS?")});
+    EXPECT_TRUE(ordensDe(1).isEmpty());
+
+    roteiro.limpa();
+    roteiro.responde(caixa::Yes);
+    f->CmdGeraOS->click();
+    ASSERT_EQ(roteiro.quantas(), 2);
+    EXPECT_EQ(ordensDe(1), QList<int>{151});
+    EXPECT_EQ(ordensDe(2), QList<int>{152});
+    EXPECT_TRUE(roteiro.textos()[1].startsWith("O.S GERADA COM SUCESSO: \r\r000151.2024-"));
+    EXPECT_TRUE(roteiro.textos()[1].contains("\r000152.2024-"));
+    EXPECT_EQ(auditorias("459"), 0) << "generation is not audited";
+    EXPECT_EQ(f->GradeMonitOS_Clone->celula(linhaDe(1), 5), f->modeloGrade->celula(linhaDe(1), 5));
+}
+
+TEST_F(GeracaoJanelaPainel, PrintingAMixReprintsLiberatesAndRefusesRowsAwaitingPayment)
+{
+    pedido(1);
+    pedido(2);
+    contaAberta(2);
+    requerimento(3, 3, antes(2));
+    os(3, 80, "0", "CONSERTO DE RAMAL");
+    abreCarregado();
+    ASSERT_EQ(f->modeloGrade->linhaDados(linhaDe(2)).estado, EstadoLinha::AguardandoPagto);
+    marca({1, 2, 3});
+    f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+    f->RptPrint.setPrintFileName(dir.filePath("mix.pdf"));
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Yes).responde(caixa::No);
+    f->CmdImprimeOS->click();
+    EXPECT_EQ(roteiro.textos(),
+              (QStringList{u8("Confirma a IMPRESSÃO e a REIMPRESSÃO da OS?"),
+                           u8("Deseja enviar o arquivo de impressão direto para a impressora?"),
+                           u8("O.S aguardando pagamento/liberação.Verifique!"), u8("Término da impressão.")}));
+    EXPECT_EQ(ordensDe(1), QList<int>{151});
+    EXPECT_TRUE(ordensDe(2).isEmpty());
+    EXPECT_EQ(auditorias("459"), 1);
+    EXPECT_EQ(auditorias("460"), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath("mix.pdf")));
+}
+
+TEST_F(GeracaoJanelaPainel, SendingRefusalsOfTheTeamAndOfOrdersAlreadySent)
+{
+    requerimento(3, 3, antes(2));
+    os(3, 80, "0", "CONSERTO DE RAMAL", {{"numarq", 7}, {"dataprocarq", "202405"}});
+    abreCarregado();
+    escritorGravador();
+    marca({3});
+    caixa::Roteiro roteiro;
+    // The team has a file in the field.
+    insere(req(), "Os_coletor", {{"numarq", 55}, {"dataprocarq", "202403"}, {"situacao", 0}, {"num_coletor", 5}});
+    modoArquivo();
+    roteiro.responde(caixa::Yes);
+    f->GeraeImpOS(false);
+    EXPECT_TRUE(f->vInterrompeEnvio);
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(u8("A equipe selecionada possui O.S's que estão em execução!")));
+
+    req().exec("DELETE FROM Os_coletor");
+    f->vInterrompeEnvio = false;
+    modoArquivo();
+    roteiro.limpa();
+    roteiro.responde(caixa::Yes);
+    f->GeraeImpOS(false);
+    EXPECT_EQ(roteiro.ultima().texto,
+              u8("A O.S ") + f->modeloGrade->celula(linhaDe(3), 5) +
+                  u8(" já foi enviada para o coletor de dados no arquivo 24050007.EOS e não poderá ser enviada "
+                     "novamente se estiver em execução."));
+    EXPECT_TRUE(enviadas.isEmpty());
+
+    // On-line to a team without a file in the field.
+    f->vModoImpressao = f->vModoOnline = true;
+    f->vModoColetor = false;
+    f->vInterrompeEnvio = false;
+    roteiro.limpa();
+    roteiro.responde(caixa::Yes);
+    f->GeraeImpOS(false);
+    EXPECT_TRUE(f->vInterrompeEnvio);
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(u8("A equipe selecionada não possui O.S's a serem executadas.")));
+    EXPECT_EQ(auditorias("461") + auditorias("462"), 0);
+}
+
+TEST_F(GeracaoJanelaPainel, SendingByFileAuditsOnlyRowsOnTheListOnceTheFileIsWritten)
+{
+    pedido(1);
+    requerimento(3, 3, antes(2));
+    os(3, 80, "0", "CONSERTO DE RAMAL");
+    abreCarregado();
+    marca({1, 3});
+    escritorGravador(false);
+    modoArquivo();
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Yes);
+    f->GeraeImpOS(false);
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("Confirma o ENVIO/REENVIO das OS selecionadas para coletor?")});
+    EXPECT_EQ(enviadas, (QList<int>{151, 80}));
+    EXPECT_EQ(auditorias("461"), 0) << "the file was not written";
+
+    enviadas.clear();
+    escritorGravador(true);
+    pedido(2);
+    f->CmdAtualizar_Click();
+    marca({2, 3});
+    modoArquivo();
+    roteiro.limpa();
+    roteiro.responde(caixa::Yes);
+    f->GeraeImpOS(false);
+    EXPECT_EQ(enviadas, (QList<int>{152, 80}));
+    EXPECT_EQ(auditorias("461"), 2);
+    EXPECT_EQ(f->modeloGrade->linhaDados(linhaDe(2)).estado, EstadoLinha::EmArquivo);
+}
+
+// ---- the collector buttons, end to end ----
+
+TEST_F(GeracaoJanelaPainel, MarkedRowsGoByFileFromThePanelThroughTheServiceManager)
+{
+    // Collector settings and the fake service manager.
+    QDir raiz(dir.path());
+    for (const char *p : {"contas", "arquivos", "online", "imagens", "gerenciador"})
+        raiz.mkpath(p);
+    estado().DirExe_Contas = raiz.filePath("contas");
+    const QString falso = raiz.filePath("gerenciador/nurvex.sh");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("RQ_SOURCE_DIR") + "/tests/orders/gerenciador_coletor_falso.sh", falso));
+    QFile::setPermissions(falso, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    LeGrava_ControleTelas(true, "CONTAS", "CONTROLE_OS", 1, falso);
+    LeGrava_ControleTelas(true, "CONTAS", "CONTROLE_OS", 2, raiz.filePath("arquivos"));
+    LeGrava_ControleTelas(true, "CONTAS", "CONTROLE_OS", 3, raiz.filePath("online"));
+    LeGrava_ControleTelas(true, "CONTAS", "CONTROLE_OS", 4, raiz.filePath("imagens"));
+    LeGrava_ControleTelas(true, "CONTAS", "CONTROLE", 138, "SIM-OS");
+    insere(req(), "IMPEDIMENTO", {{"CodImpedimento", 1}, {"Descricao", "CASA FECHADA"}, {"Tipo", 0}});
+    insere(req(), "equipe_membro", {{"cod_membro", 1}, {"nome", "JOSE"}, {"situacao", "A"}, {"supervisor_os", "N"}});
+    insere(req(), "EQUIPE", {{"cod_equipe", 5}, {"cod_membro", 1}, {"cod_membro_exec", 1}, {"descricao", "EQUIPE SUL"},
+                             {"situacao", "A"}});
+    registraAcaoValores("Gera_ArquivoOSColetor", [](const QStringList &, QWidget *chamador) {
+        coletor::Gera_ArquivoOSColetor(estado().Coletor, chamador);
+    });
+    pedido(1);
+    requerimento(3, 3, antes(2));
+    os(3, 80, "0", "CONSERTO DE RAMAL");
+    abreCarregado();
+    EXPECT_EQ(estado().Coletor.TabelaTrabalhoPainel, f->vTabelaTemporaria);
+    ASSERT_TRUE(f->CmdGeraArquivoColetor->isEnabled());
+    marca({1, 3});
+
+    caixa::Roteiro roteiro;
+    f->cmdColetor->click();
+    ASSERT_EQ(f->cmbEquipe->count(), 1);
+    EXPECT_EQ(f->cmbEquipe->itemText(0), "005 - EQUIPE SUL");
+    f->cmbEquipe->setCurrentIndex(0);
+    roteiro.responde(caixa::Yes);
+    f->CmdGeraArquivoColetor->click();
+
+    EXPECT_EQ(roteiro.textos().value(0), u8("Confirma o ENVIO/REENVIO das OS selecionadas para coletor?"));
+    ASSERT_TRUE(f->vArquivoGerado) << roteiro.textos().join(" / ").toStdString();
+    EXPECT_TRUE(QFile::exists(raiz.filePath("arquivos/24030001.EOS")));
+    QFile chamadas(raiz.filePath("gerenciador/chamadas.txt"));
+    ASSERT_TRUE(chamadas.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(chamadas.readAll()).startsWith("E|24030001.EOS|5|"));
+    EXPECT_EQ(ordensDe(1), QList<int>{151});
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_COLETOR_OS WHERE numarq = 1").toInt(), 2);
+    EXPECT_EQ(auditorias("461"), 2);
+    EXPECT_EQ(f->modeloGrade->linhaDados(linhaDe(1)).estado, EstadoLinha::EmArquivo);
+    EXPECT_EQ(f->modeloGrade->linhaDados(linhaDe(3)).estado, EstadoLinha::EmArquivo);
+}
