@@ -588,3 +588,25 @@ TEST_F(AltCadTransf, ConfigurableFieldsAreWrittenByTheirLayoutTypes)
     EXPECT_EQ(usu(952, "nome"), "ANTIGO");
     EXPECT_EQ(contaA("SELECT COUNT(*) FROM DADOSADICIONAISUSUARIO WHERE cod_ligacao = 952"), 0);
 }
+
+// Fixed consumption: "S" writes the first row (a new one from the value's
+// registration date), anything else closes the active rows.
+TEST_F(AltCadTransf, FixedConsumptionIsWrittenOrClosed)
+{
+    controleA();
+    usuario(961);
+    usuario(962);
+    insere(contas(), "DadosAdicionaisUsuario15", {{"Cod_Ligacao", 962}, {"dt_cadastro", dia(1, 1, 2024)},
+                                                 {"dt_termino", dia(31, 12, 2024)}, {"consumo", 9}, {"situacao", "A"}});
+    pedidoA(1, 961, {{33, "     01/03/202431/12/202400015A03S"}});
+    pedidoA(2, 962, {{33, "N"}});
+    caixa::Roteiro r;
+    roda({1, 2});
+    EXPECT_EQ(arq(1), "S");
+    EXPECT_EQ(arq(2), "S");
+    EXPECT_EQ(consulta("SELECT dt_cadastro, dt_termino, consumo, situacao, ocorrencia FROM DadosAdicionaisUsuario15 "
+                       "WHERE Cod_Ligacao = 961"),
+              QStringList{"01/03/2024|31/12/2024|15|A|3"});
+    EXPECT_EQ(consulta("SELECT dt_termino, situacao FROM DadosAdicionaisUsuario15 WHERE Cod_Ligacao = 962"),
+              QStringList{QDate::currentDate().toString("dd/MM/yyyy") + "|C"});
+}
