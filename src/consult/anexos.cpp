@@ -47,9 +47,9 @@ bool NomeAnexoValido(const QString &nome)
     return !t.isEmpty() && t == nome && !t.contains("..") && !proibidos.match(t).hasMatch() && t != ".";
 }
 
-QString ChaveTemporaria(const QDateTime &carga, int estacao, qint64 processo)
+QString ChaveTemporaria(const QDateTime &carga, const QString &estacao, qint64 processo)
 {
-    return "temp_" + carga.toString("ddMMyyyyhhmmss") + "_" + QString::number(estacao) + "_" + QString::number(processo);
+    return "temp_" + carga.toString("ddMMyyyyhhmmss") + "_" + estacao.trimmed() + "_" + QString::number(processo);
 }
 
 QStringList ListaAnexos(const QString &raiz, const QString &chave, TipoAnexo tipo)

@@ -24,7 +24,7 @@ QString pegatipo(const QString &caminho);
 bool NomeAnexoValido(const QString &nome);
 // The key while no request is shown: "temp_" + load time, workstation and
 // process, so two windows never share a folder.
-QString ChaveTemporaria(const QDateTime &carga, int estacao, qint64 processo);
+QString ChaveTemporaria(const QDateTime &carga, const QString &estacao, qint64 processo);
 
 // The names shown for the key's files of that kind ("PLG_" dropped).
 QStringList ListaAnexos(const QString &raiz, const QString &chave, TipoAnexo tipo);

@@ -112,7 +112,7 @@ TEST_F(Anexos, KeysExtensionsAndAuditTexts)
     EXPECT_EQ(pegatipo("C:/fotos/casa.JPG"), ".JPG");
     EXPECT_EQ(pegatipo("contrato"), "");
     EXPECT_EQ(pegatipo(".oculto"), "");
-    EXPECT_EQ(ChaveTemporaria(QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9)), 3, 4321), "temp_05032024140509_3_4321");
+    EXPECT_EQ(ChaveTemporaria(QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9)), "3", 4321), "temp_05032024140509_3_4321");
     EXPECT_EQ(TextoAuditoriaAnexo("000123.032024-7", TipoAnexo::Imagem, true, "planta"),
               "000123.032024-7: Imagem(planta) adicionada");
     EXPECT_EQ(TextoAuditoriaAnexo("N", TipoAnexo::Documento, true, "ata"), "N: documento(ata) adicionado");
