@@ -5,6 +5,7 @@
 #include "registers/registra.h"
 #include "requests/registra.h"
 #include "transfer/registra.h"
+#include "consult/registra.h"
 #include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -71,6 +72,7 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     registers::Registra();
     requests::Registra();
     transf::Registra();
+    consulta::Registra();
     montaMenus();
     montaBarra();
     montaStatus();

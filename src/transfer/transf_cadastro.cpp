@@ -89,24 +89,12 @@ void somaLeituraOutros(MotorTransf &m, qint32 cod, const QString &mes, int servi
 
 void movimentoHidrometro(MotorTransf &m, const QString &hidrometro, qint32 cod, const QDateTime &data, int tipo)
 {
-    m.conexao().exec("INSERT INTO " + m.tabContas("hidrometro_movimentacao") +
-                         " (hidrometro, cod_ligacao, data, cod_movimento, motivo) VALUES (?, ?, ?, ?, '')",
-                     {hidrometro, cod, data, tipo});
+    MovimentaHidrometro(m, hidrometro, cod, data, tipo, QString());
 }
 
 void garantiaHidrometro(MotorTransf &m, const QString &anterior)
 {
-    const db::Rows r = m.conexao().query(
-        "SELECT nf.Data_Emissao, fh.Garantia FROM " + m.tabContas("hidrometro") + " h INNER JOIN " +
-            m.tabContas("NotaFiscalHD") + " nf ON h.Cod_NotaFiscalHD = nf.Cod_NotaFiscalHD INNER JOIN " +
-            m.tabContas("FabricanteHD") +
-            " fh ON h.Cod_FabricanteHD = fh.Cod_FabricanteHD WHERE TRIM(h.hidrometro) = ? "
-            "ORDER BY nf.Data_Emissao DESC NULLS LAST LIMIT 1",
-        {anterior});
-    if (r.isEmpty() || r.front().integer("Garantia") <= 0 || r.front().isNull("Data_Emissao"))
-        return;
-    const QDate fim = r.front().dateTime("Data_Emissao").date().addMonths(int(r.front().integer("Garantia")));
-    if (QDate::currentDate() > fim)
+    if (!HidrometroNaGarantia(m, anterior))
         return;
     // The answer decides a write of this request, so it is asked in place.
     caixa::MsgBox(QString::fromUtf8("Atenção!!!\r\nEste hidrômetro está dentro do prazo de garantia."),
@@ -314,6 +302,29 @@ bool Atualiza_CC_OS(MotorTransf &m)
     m.rsUsuario = {};
     m.log(521);
     return true;
+}
+
+void MovimentaHidrometro(MotorTransf &m, const QString &hidrometro, qint32 codLigacao, const QDateTime &data,
+                         int tipo, const QString &motivo)
+{
+    m.conexao().exec("INSERT INTO " + m.tabContas("hidrometro_movimentacao") +
+                         " (hidrometro, cod_ligacao, data, cod_movimento, motivo) VALUES (?, ?, ?, ?, ?)",
+                     {hidrometro, codLigacao, data, tipo, motivo.isNull() ? QStringLiteral("") : motivo});
+}
+
+bool HidrometroNaGarantia(MotorTransf &m, const QString &hidrometro)
+{
+    const db::Rows r = m.conexao().query(
+        "SELECT nf.Data_Emissao, fh.Garantia FROM " + m.tabContas("hidrometro") + " h INNER JOIN " +
+            m.tabContas("NotaFiscalHD") + " nf ON h.Cod_NotaFiscalHD = nf.Cod_NotaFiscalHD INNER JOIN " +
+            m.tabContas("FabricanteHD") +
+            " fh ON h.Cod_FabricanteHD = fh.Cod_FabricanteHD WHERE TRIM(h.hidrometro) = ? "
+            "ORDER BY nf.Data_Emissao DESC NULLS LAST LIMIT 1",
+        {hidrometro.trimmed()});
+    if (r.isEmpty() || r.front().integer("Garantia") <= 0 || r.front().isNull("Data_Emissao"))
+        return false;
+    const QDate fim = r.front().dateTime("Data_Emissao").date().addMonths(int(r.front().integer("Garantia")));
+    return QDate::currentDate() <= fim;
 }
 
 bool ChecaHidrExistente(MotorTransf &m, const QString &hidrometro, std::optional<qint32> exceto)

@@ -11,6 +11,7 @@
 #include "transfer/transferencia.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -25,6 +26,11 @@ bool Atualiza_CC_OS(MotorTransf &m);
 // True when another connection (not `exceto`) holds the meter; the box (or,
 // on the transfer screen, the problem line) is raised and vErroTransf set.
 bool ChecaHidrExistente(MotorTransf &m, const QString &hidrometro, std::optional<qint32> exceto);
+// One row of the meter's movements (0 installed, 1 removed, 2 sent to warranty).
+void MovimentaHidrometro(MotorTransf &m, const QString &hidrometro, qint32 codLigacao, const QDateTime &data,
+                         int tipo, const QString &motivo);
+// True when the meter's invoice date plus its maker's warranty months has not passed.
+bool HidrometroNaGarantia(MotorTransf &m, const QString &hidrometro);
 // One Movimento row per month, connection and kind; kind 4 is audited (506).
 void Atualiza_TabMovimento(MotorTransf &m, const QString &dataRef, qint32 codLigacao, int tipoMov,
                            const QDate &data, const QString &antes, const QString &depois);

@@ -1,4 +1,5 @@
 #include "transfer/transferencia.h"
+#include "transfer/altcad.h"
 #include "transfer/transf_cadastro.h"
 #include "transfer/ligacao_nova.h"
 
@@ -39,6 +40,7 @@ Escritores &escritoresTransf()
         Escritores x;
         preencheEscritoresOS(x);
         preencheEscritoresLigacao(x);
+        preencheEscritoresAltCad(x);
         return x;
     }();
     return e;

@@ -141,6 +141,12 @@ public:
     qint32 vLeituraInstalacao = 0;
     int vParcelasCobrar = 0;
 
+    // The property-address question of a registration change: asked once a
+    // run, its answer serves every later request of the run.
+    bool vPerguntouEndCorresp = false;
+    int vRespostaEndCorresp = 0;
+    QString vTextoAuditoriaEnd, vPerguntaEndCorresp;
+
     // Settings of the Controle row.
     QString vTipo_Rota_Leit = "1";
     int vNivel_Integ_Sist = 0, vUtilizaTabAdicional = 0, vLeituraComImpConta = 0, vTabela_Lixo = 0;

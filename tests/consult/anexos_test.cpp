@@ -1,0 +1,121 @@
+#include "consult/anexos.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace rq::consulta;
+
+namespace {
+
+void escreveAnexo(const QString &caminho, const QByteArray &conteudo)
+{
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(conteudo);
+}
+
+QByteArray leAnexo(const QString &caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("-");
+}
+
+class Anexos : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString raiz() const { return dir.filePath("anexos"); }
+    QString origem(const QString &nome, const QByteArray &conteudo)
+    {
+        const QString c = dir.filePath(nome);
+        escreveAnexo(c, conteudo);
+        return c;
+    }
+};
+
+} // namespace
+
+// An image added under a request's key keeps the source's extension and is
+// listed without its prefix; a second copy under that name replaces the
+// first only after a Yes.
+TEST_F(Anexos, AnImageIsStoredUnderItsKeyAndReplacedOnlyAfterAYes)
+{
+    const QString chave = "000123.032024-7";
+    EXPECT_EQ(AdicionaAnexo(raiz(), chave, TipoAnexo::Imagem, "planta", origem("casa.JPG", "um"), {}),
+              ResultadoAnexo::Gravado);
+    const QString guardado = raiz() + "/" + chave + "/IMG/PLG_planta.JPG";
+    EXPECT_EQ(leAnexo(guardado), "um");
+    EXPECT_TRUE(QDir(raiz() + "/" + chave + "/DOC").exists());
+    EXPECT_EQ(ListaAnexos(raiz(), chave, TipoAnexo::Imagem), QStringList{"planta.JPG"});
+
+    int perguntas = 0;
+    EXPECT_EQ(AdicionaAnexo(raiz(), chave, TipoAnexo::Imagem, "planta", origem("casa.JPG", "dois"),
+                            [&] { ++perguntas; return false; }),
+              ResultadoAnexo::Mantido);
+    EXPECT_EQ(leAnexo(guardado), "um");
+    EXPECT_EQ(AdicionaAnexo(raiz(), chave, TipoAnexo::Imagem, "planta", origem("casa.JPG", "tres"),
+                            [&] { ++perguntas; return true; }),
+              ResultadoAnexo::Gravado);
+    EXPECT_EQ(perguntas, 2);
+    EXPECT_EQ(leAnexo(guardado), "tres");
+    EXPECT_EQ(QDir(raiz() + "/" + chave + "/IMG").entryList(QDir::Files), QStringList{"PLG_planta.JPG"});
+}
+
+// Names and keys that would leave their folder are refused; a source
+// without a dot gives a file without extension; missing name or source say so.
+TEST_F(Anexos, UnsafeNamesAreRefusedAndMissingPartsAreReported)
+{
+    const QString fonte = origem("contrato", "x");
+    const struct {
+        QString chave, nome;
+        ResultadoAnexo esperado;
+    } casos[] = {
+        {"000001.012024-1", "../x", ResultadoAnexo::NomeRecusado},
+        {"000001.012024-1", "a/b", ResultadoAnexo::NomeRecusado},
+        {"000001.012024-1", "a\\b", ResultadoAnexo::NomeRecusado},
+        {"000001.012024-1", "a:b", ResultadoAnexo::NomeRecusado},
+        {"..", "x", ResultadoAnexo::NomeRecusado},
+        {"../fora", "x", ResultadoAnexo::NomeRecusado},
+        {"000001.012024-1", "   ", ResultadoAnexo::SemNome},
+        {"000001.012024-1", "contrato", ResultadoAnexo::Gravado},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(AdicionaAnexo(raiz(), c.chave, TipoAnexo::Documento, c.nome, fonte, {}), c.esperado)
+            << c.chave.toStdString() << " " << c.nome.toStdString();
+    EXPECT_EQ(AdicionaAnexo(raiz(), "000001.012024-1", TipoAnexo::Documento, "y", " ", {}), ResultadoAnexo::SemOrigem);
+    EXPECT_EQ(ListaAnexos(raiz(), "000001.012024-1", TipoAnexo::Documento), QStringList{"contrato"});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("x")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("fora")));
+}
+
+// Only prefixed files are listed and deleted; a key folder without its
+// kind folder makes the copy fail.
+TEST_F(Anexos, OnlyPrefixedFilesAreListedOrDeleted)
+{
+    const QString chave = "000002.012024-3";
+    ASSERT_TRUE(QDir().mkpath(raiz() + "/" + chave + "/DOC"));
+    escreveAnexo(raiz() + "/" + chave + "/DOC/PLG_ata.pdf", "a");
+    escreveAnexo(raiz() + "/" + chave + "/DOC/outro.pdf", "b");
+    EXPECT_EQ(ListaAnexos(raiz(), chave, TipoAnexo::Documento), QStringList{"ata.pdf"});
+    EXPECT_FALSE(ApagaAnexo(raiz(), chave, TipoAnexo::Documento, "outro.pdf"));
+    EXPECT_FALSE(ApagaAnexo(raiz(), chave, TipoAnexo::Documento, "../DOC/PLG_ata.pdf"));
+    EXPECT_TRUE(ApagaAnexo(raiz(), chave, TipoAnexo::Documento, "ata.pdf"));
+    EXPECT_TRUE(ListaAnexos(raiz(), chave, TipoAnexo::Documento).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(raiz() + "/" + chave + "/DOC/outro.pdf"));
+    EXPECT_EQ(AdicionaAnexo(raiz(), chave, TipoAnexo::Imagem, "foto", origem("f.png", "p"), {}), ResultadoAnexo::Falhou);
+}
+
+TEST_F(Anexos, KeysExtensionsAndAuditTexts)
+{
+    EXPECT_EQ(pegatipo("C:/fotos/casa.JPG"), ".JPG");
+    EXPECT_EQ(pegatipo("contrato"), "");
+    EXPECT_EQ(pegatipo(".oculto"), "");
+    EXPECT_EQ(ChaveTemporaria(QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9)), "3", 4321), "temp_05032024140509_3_4321");
+    EXPECT_EQ(TextoAuditoriaAnexo("000123.032024-7", TipoAnexo::Imagem, true, "planta"),
+              "000123.032024-7: Imagem(planta) adicionada");
+    EXPECT_EQ(TextoAuditoriaAnexo("N", TipoAnexo::Documento, true, "ata"), "N: documento(ata) adicionado");
+    EXPECT_EQ(TextoAuditoriaAnexo("N", TipoAnexo::Imagem, false, "f.png"), "N: Imagem(f.png) deleteda");
+    EXPECT_EQ(TextoAuditoriaAnexo("N", TipoAnexo::Documento, false, "ata.pdf"), "N: Documento(ata.pdf) deleteda");
+}
