@@ -7,6 +7,7 @@
 #include "requests/connection/frmpedidoligacao.h"
 #include "requests/connection/frmpedidoligacao_tipo.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
+#include "requests/registration/frmalteracaocadastral_integ.h"
 
 namespace rq::requests {
 
@@ -50,6 +51,9 @@ void Registra()
     // A caller of another area closes the pop-up it opened when it unloads.
     registraAcaoValor("FrmAdicionar_Valores.fecharTela",
                       [](const QString &vTipo) { FrmAdicionar_Valores::fechaDoChamador(vTipo.toInt()); });
+
+    // Registration changes: the integrated window.
+    registraAcao("FrmAlteracaoCadastral_Integ", [] { FrmAlteracaoCadastral_Integ::AbreMenu(); });
 }
 
 } // namespace rq::requests
