@@ -110,6 +110,10 @@ FrmAlteracaoCadastral_Integ::FrmAlteracaoCadastral_Integ()
     connect(TimeOut, &RelogioEdicao::esgotou, this, &FrmAlteracaoCadastral_Integ::TimeOut_Timer);
     monta();
     montaPermissoes();
+    // As designed: no item is available before a request type is chosen.
+    desabilitaItens();
+    gridRecad->setEnabled(false);
+    cmdGerarDadosRecad->setEnabled(false);
     liga();
 }
 

@@ -58,8 +58,9 @@ public:
 
     // Window state.
     qint16 vCodRequerimento = 0;
-    QString vEmiteProtocolo = "N", vEmiteRequerimento = "N", vEmiteConta = "N", vEmiteOS = "N",
-            vInformaContasConsumo = "N", vUsoObrigDocRequerido, vUsoObrigCodLig = "N";
+    // Empty until a type is chosen (every charge type is offered then).
+    QString vEmiteProtocolo, vEmiteRequerimento, vEmiteConta, vEmiteOS, vInformaContasConsumo, vUsoObrigDocRequerido,
+        vUsoObrigCodLig;
     bool vVerificaReqLograd = false;
     qint32 vNumRequerimento = 0, vNumProtocolo = 0;
     QString vRefRequerimento;
