@@ -1069,7 +1069,7 @@ void FrmAlteracaoCadastral_Integ::Tabela_Click()
                 "LIMIT 1",
                 {lig.toLongLong()});
         });
-        if (!r.isEmpty() && r.front().integer("situacao") == 0 && r.front().integer("tipo_reg") == 1) {
+        if (!r.isEmpty() && r.front().text("situacao").trimmed() == "0" && r.front().integer("tipo_reg") == 1) {
             const int resp = caixa::MsgBox(
                 u("Este usuário está em processo de recadastramento via coletor!") + "\n" +
                     u("Na importação do arquivo os dados poderão ser sobrescritos. Deseja atualizar o dados de "

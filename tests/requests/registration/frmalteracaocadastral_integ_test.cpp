@@ -654,3 +654,39 @@ TEST_F(AlteracaoCadastral, AttachmentsPageListsTheConnectionsFolders)
     EXPECT_EQ(j->ListImg_0->count(), 1);
     EXPECT_EQ(j->ListImg_1->count(), 0);
 }
+
+// The re-registration page asks before editing a customer whose latest
+// re-registration file is still being collected.
+TEST_F(AlteracaoCadastral, ReRegistrationPageAsksWhileACollectorHasTheCustomer)
+{
+    controle();
+    configura("CONTROLE", 226, "2");
+    auto arquivo = [&](int num, const QDateTime &importado, const char *situacao, int tipoReg) {
+        insere(contas(), "RECAD_CONTROLE",
+               {{"num_arq", num}, {"ano_arq", 2024}, {"ciclo", 1}, {"data_import", importado}, {"situacao", situacao}});
+        insere(contas(), "RECAD_DADOS",
+               {{"num_arq", num}, {"ano_arq", 2024}, {"ciclo", 1}, {"tipo_reg", tipoReg}, {"cod_ligacao", 77}});
+    };
+    arquivo(1, dia(1, 1, 2024), "1", 1);
+    arquivo(2, dia(1, 2, 2024), "0", 1);
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->TxtCod_Ligacao->setText("00077");
+    j->tabela->setTabEnabled(4, true);
+    r.responde(caixa::No);
+    j->tabela->setCurrentIndex(4);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.startsWith(u8("Este usuário está em processo de recadastramento via coletor!")));
+    EXPECT_FALSE(j->gridRecad->isEnabled());
+    j->tabela->setCurrentIndex(0);
+    r.responde(caixa::Yes);
+    j->tabela->setCurrentIndex(4);
+    EXPECT_TRUE(j->gridRecad->isEnabled());
+    // The latest file imported: nothing to ask.
+    contas().exec("UPDATE RECAD_CONTROLE SET data_import = ? WHERE num_arq = 1", {dia(1, 3, 2024)});
+    j->tabela->setCurrentIndex(0);
+    r.limpa();
+    j->tabela->setCurrentIndex(4);
+    EXPECT_EQ(r.quantas(), 0);
+}
