@@ -9,6 +9,7 @@
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "search/frmlocalizar_usuario.h"
 #include "search/listagem_usuario.h"
+#include "requests/registration/frmalteracaocadastral_integ.h"
 
 namespace rq::requests {
 
@@ -56,6 +57,8 @@ void Registra()
     // The customer search's list printing.
     frmlocalizar_Usuario::registraImpressao(
         [](frmlocalizar_Usuario &d) { search::ImprimeListagemUsuarios(d.vMatrizListagem(), d.RptPrint); });
+    // Registration changes: the integrated window.
+    registraAcao("FrmAlteracaoCadastral_Integ", [] { FrmAlteracaoCadastral_Integ::AbreMenu(); });
 }
 
 } // namespace rq::requests

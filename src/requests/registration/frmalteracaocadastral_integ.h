@@ -1,0 +1,234 @@
+#pragma once
+// FrmAlteracaoCadastral_Integ, "Alteração cadastral": the window in which a
+// clerk registers a registration-change request on a customer connection
+// (request types of family 0). Opened by the menu entry when the parameter
+// row's integration level is not 0 (registered by requests/registra under
+// "FrmAlteracaoCadastral_Integ"), one window at a time; the opener sets
+// vCallCenter ("S" runs the call-centre variant) before showing it.
+//
+// The save button's caption is the mode: "I&nserir" (new request) or
+// "A&tualizar" (a saved request loaded). Consultation ("&Consulta", or the
+// idle time-out while a saved request is open) leaves the values on screen
+// with the save disabled until a clear. Each ticked item becomes one change
+// row (requests/registration/altcad.h); the street register, the address
+// dialogs and the hand-over lists of Estado write into its controls by name.
+
+#include "requests/misc/frmrequerimentosdiversos.h"
+
+#include <QDate>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QAbstractSpinBox;
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QStandardItemModel;
+class QTabWidget;
+class QTableWidget;
+
+namespace db { class Transaction; }
+
+namespace rq {
+
+class FrmAlteracaoCadastral_Integ : public QWidget {
+    Q_OBJECT
+public:
+    static FrmAlteracaoCadastral_Integ *instancia();
+    static FrmAlteracaoCadastral_Integ *aberta();
+    // The menu entry: outside the call centre, loaded and shown.
+    static FrmAlteracaoCadastral_Integ *AbreMenu();
+    ~FrmAlteracaoCadastral_Integ() override;
+
+    // Runs the opening once.
+    void Form_Load();
+
+    // Public variables.
+    QString vCallCenter = "N";
+    bool vCallcenter_Concluido = false;
+    bool vLocEndCorr = false;
+
+    // Window state.
+    qint16 vCodRequerimento = 0;
+    // Empty until a type is chosen (every charge type is offered then).
+    QString vEmiteProtocolo, vEmiteRequerimento, vEmiteConta, vEmiteOS, vInformaContasConsumo, vUsoObrigDocRequerido,
+        vUsoObrigCodLig;
+    bool vVerificaReqLograd = false;
+    qint32 vNumRequerimento = 0, vNumProtocolo = 0;
+    QString vRefRequerimento;
+    qint16 vDvRequerimento = 0;
+    db::Dinheiro vValorPago;
+    QString vMesReferencia;
+    bool vAlteraOrcamento = true, vAlteraParcelas = true, vErroGravacao = false, vRelogioArmado = false,
+         vBuscaPreparada = false, vRecadAlterado = false, vSMSAtivo = false, vEmailAtivo = false;
+    qint16 vEstadoSMS = 0, vEstadoEmail = 0;
+    bool vEnviaSMS = false, vEnviaEmail = false;
+    QDate vDataCorteDebito;
+    QString vPastaArquivos, vNumeroCallCenter;
+    qint16 vTamanhoContaCorrente = 0;
+    bool vUsaDCO = false, vVencDiaUtil = false, vCopiaEndServico = false, vExisteHidrometro = false,
+         vHidrEconomias = false, vUsaDadosAdicionais = false;
+    qint16 vCicloRecad = 0;
+    // The parameter row's values ("1", 0, 0, 0 without the row).
+    QString vTipoRotaLeit = "1";
+    int vDiasVenc = 0, vLeituraComImpConta = 0, vTabelaLixo = 0;
+    // Situacao of the saved request open now.
+    int vSituacaoAberta = 0;
+
+    // Procedures.
+    void Abre_Comando();
+    void Fecha_Tab();
+    void Enche_combo();
+    void Limpar_Variaveis(int vTipo);
+    void Habilita_Opcoes(int vTipo);
+    void Liga_Desliga_Relogio(bool vLiga, bool vDesliga);
+    // Makes the items of a permission list available; vvTipo 1 drops the
+    // ticks of a former type (a new request), 0 keeps those a load set.
+    void Habilita_Permissoes(int vvTipo, const QString &vvAltCad_permissao);
+    // Writes one change row of the current request through the connection
+    // that holds the save's transaction; false (and the error flag) on a
+    // row already there.
+    bool Atualiza_Requerimento_AltCad(db::Connection &c, int tipo, const QString &novo, const QString &anterior);
+    // The re-registration grid and the additional-data grid are built by
+    // their own routines; these prepare and fill them.
+    void MontaGrid_Recad();
+    void PreencheGrid_Recad();
+    // Runs the leave-field rule of a control now.
+    void SaiDoCampo(QWidget *campo);
+    // The street lists' shared model.
+    QStandardItemModel *modeloLogradouros() const { return logradouros_; }
+    // Controls a permission code makes available.
+    QList<QWidget *> controlesDoItem(int codigo) const { return controlesItem_.value(codigo); }
+    // Every tick box of the change items.
+    QList<QCheckBox *> caixasDosItens() const;
+    // The window's own transaction on the request connection (the save's).
+    std::unique_ptr<db::Transaction> transacao;
+
+    // Controls under their names.
+    QTabWidget *tabela, *TabUsuarioProp, *tabelaAltCad;
+    RelogioEdicao *TimeOut;
+    QPushButton *CmdDiversos, *CmdLocalizar, *CmdLocalizarUsuario, *CmdLimparTela, *CmdConsulta, *CmdListagem,
+        *cmdCancelar, *CmdFinalizar;
+    QLineEdit *Txtnum_Requerimento, *TxtSituacao, *TxtTempoExecucao, *TxtCod_Ligacao;
+    QGroupBox *Frame_1;
+    // Page 0 "Requerente ".
+    QComboBox *CmbTipo_Alteracao, *CmbEnd_requerente, *CmbOSConfirmada;
+    QLineEdit *TxtNome_requerente, *MskEnd_num_requerente, *Txtend_compl_requerente, *mskTelefone, *mskCelRequerente,
+        *TxtDoc_RG, *MskDoc_CIC, *MskDoc_CNPJ, *txtEmailRequerente, *Txtdocumentos_apresentados, *txtArray_EndRequerente,
+        *TxtObservacaoReq, *MskDataAgendamentoOS;
+    QListWidget *lstEndRequerente_Personalizado;
+    // Page 1 "Alt. cad. I": the customer's and the owner's identity.
+    QCheckBox *ChkAlt_Nome, *ChkAlt_Telefone, *ChkAlt_Telefone_Celular, *ChkAlt_Telefone_Comercial, *ChkAlt_Doc_RG,
+        *ChkAlt_Doc_CIC, *ChkAlt_Doc_CNPJ, *ChkAlt_Email, *chkNomeMae, *chkNomePai;
+    QLineEdit *TxtAlt_Nome, *MskTelefone_Alt, *MskTelefoneCelular_Alt, *MskTelefoneComercial_Alt, *TxtDoc_RG_Alt,
+        *MskDoc_CIC_Alt, *MskDoc_CNPJ_alt, *txtEmail, *txtNomeMae, *txtNomePai;
+    QCheckBox *ChkAlt_Nome_Proprietario, *ChkAlt_Telefone_prop, *ChkAlt_Telefone_Celular_prop,
+        *ChkAlt_Telefone_Comercial_prop, *ChkAlt_Doc_RG_prop, *ChkAlt_Doc_CIC_prop, *ChkAlt_Doc_CNPJ_prop,
+        *ChkAlt_Email_prop, *chkNomeMaeProp, *chkNomePaiProp;
+    QLineEdit *TxtAlt_Nome_Proprietario, *MskTelefone_Alt_prop, *MskTelefoneCelular_Alt_prop,
+        *MskTelefoneComercial_Alt_prop, *TxtDoc_RG_Alt_prop, *MskDoc_CIC_Alt_prop, *MskDoc_CNPJ_alt_prop,
+        *txtEmail_prop, *txtNomeMaeProp, *txtNomePaiProp;
+    // Page 2 "Alt. cad. II": property, meter and billing.
+    QCheckBox *ChkAlt_EndImo, *ChkAlt_EndCorr, *ChkAlt_ObsConta, *ChkAlt_Economias, *ChkAlt_Vencimento,
+        *ChkAlt_Hidrometro, *ChkAlt_Servico, *ChkAlt_TipoCobranca, *ChkAlt_ObsLeitura, *ChkAlt_Convenio,
+        *ChkAlt_PrazoCorte, *ChkAlt_TipoEntregaConta, *ChkAlt_InscricaoCad, *ChkConsumoFixo, *ChkAlt_AreaConstruida,
+        *ChkCobrarResiduo, *ChkAlt_Ligacao;
+    QComboBox *CmbEnd_imo, *CmbEnd_corr, *CmbVencimento_Ref, *CmbServico, *Cmb_AltTipo_Cobranca, *CmbAlt_Convenio,
+        *CmbTipoEntregaConta, *CmbAlt_InscricaoCad, *CmbCobrarResiduo, *CmbLigacao;
+    QLineEdit *MskNum_imo, *TxtCompl_imo, *MskNum_Corr, *TxtCompl_Corr, *txtArray_EndCorresp, *TxtObs_Conta,
+        *MskEconomia_dom, *msktipo_dom, *MskEconomia_Com, *msktipo_com, *MskEconomia_Ind, *msktipo_ind,
+        *MskEconomia_Pub, *msktipo_pub, *MskEconomia_Out, *msktipo_out, *MskVencimento_Dia, *TxtHidrometro,
+        *TxtDiametro_Hidr, *TxtObs_Leitura, *MskAlt_PrazoCorte, *TxtPrazoCorte, *txtConsumoFixo, *TxtAreaConstruida,
+        *MskDataExpiracao;
+    QListWidget *lstEndCorresp_Personalizado;
+    QPushButton *cmdCadastraLogradouro_imo_0, *cmdCadastraLogradouro_corr_1, *cmdLocEndCorr, *cmdHelpVencimento_0,
+        *CmdAlt_convenioADD, *CmdAltPrazoCorte, *CmdAlt_InscricaoCadADD, *CmdConsumoFixo;
+    QLabel *Label_3, *Label_4, *Label_5, *Label_9, *Label_10, *Label_11, *Label_14, *Label_15, *Label_16, *Label_17,
+        *lblTipoLigacao, *lblDataExpiracao;
+    // Page 3 "Alt. cad. III": auxiliary services, direct debit, additional data.
+    QCheckBox *ChkAlt_ServicoAux, *ChkAlt_DCO;
+    QListWidget *lstservico_aux;
+    QRadioButton *ChkCad_DCO, *ChkCancela_DCO;
+    QLabel *lblBa, *lblCc, *lblMotivo;
+    QComboBox *cmbBanco_Agencia, *cmbMotivoCancelamentoDCO;
+    QLineEdit *txtContaCorrente, *txtDvContaCorrente;
+    QTableWidget *gradeDadosAdicionais;
+    // Page 4 "Recadastr.".
+    QTableWidget *gridRecad;
+    QPushButton *cmdGerarDadosRecad;
+    // Page 5 "Loc.serviço": service address and the request's header.
+    QCheckBox *ChkMapaCadastral;
+    QLineEdit *Txtquadrante_zona, *Msksub_quadrante_rota, *Msksetor, *Mskquadra, *Txtsub_quadra, *Msklote,
+        *Txtsub_lote, *MskUnidade, *MskSequencia, *Txtobservacao, *Mskend_num_servico, *Txtend_compl_servico;
+    QComboBox *Cmbend_servico, *CmbDeferimento;
+    QLineEdit *MskNum_Protocolo, *MskData_Requerimento, *Mskdeferimento_data;
+    // Page 6 "Orçamento".
+    QListWidget *LstServicos_e_Materiais;
+    QPushButton *CmdAdicionar_Orcamento, *CmdRemover_orcamento;
+    QLineEdit *TxtValor, *Txtdesconto, *TxtValor_a_pagar;
+    // Page 7 "Pagto".
+    QComboBox *CmbTipo_Cobranca;
+    QLineEdit *MskDt_venc, *TxtValorEntrada, *TxtParcelas, *TxtVr_parcelas, *TxtObsConta;
+    QPushButton *cmdPercentualEntrada;
+    QAbstractSpinBox *SpbParcelas;
+    // Page 8 "Arq.".
+    QLabel *Image1;
+    QListWidget *ListImg_0, *ListImg_1;
+    QLineEdit *TxtCamDoc, *TxtCamImg;
+
+public slots:
+    void CmdLimparTela_Click();
+    void CmdFinalizar_Click();
+    void cmdListagem_Click();
+    void cmdconsulta_Click();
+    void cmdHelpVencimento_Click();
+    void CmdLocalizar_Click();
+    void TimeOut_Timer();
+    void Tabela_Click();
+    void MskNum_Protocolo_LostFocus();
+    void MskData_Requerimento_LostFocus();
+    void Mskdeferimento_data_LostFocus();
+    void CmbDeferimento_LostFocus();
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    FrmAlteracaoCadastral_Integ();
+    void monta();
+    void montaRequerente(QWidget *p);
+    void montaIdentidade(QWidget *p);
+    void montaImovel(QWidget *p);
+    void montaServicos(QWidget *p);
+    void montaRecad(QWidget *p);
+    void montaLocal(QWidget *p);
+    void montaOrcamento(QWidget *p);
+    void montaPagamento(QWidget *p);
+    void montaArquivos(QWidget *p);
+    void montaBotoes(QWidget *faixa);
+    void montaPermissoes();
+    void liga();
+    void Form_Unload();
+    void leControle();
+    void desabilitaItens();
+    void limpaItens();
+    void encheCobranca();
+    void fecharTela();
+
+    bool carregada_ = false, fechada_ = false;
+    QMap<int, QList<QWidget *>> controlesItem_;
+    QStandardItemModel *logradouros_ = nullptr;
+    QGridLayout *gradeImovel_ = nullptr;
+    int linhaConvenio_ = 0;
+};
+
+} // namespace rq

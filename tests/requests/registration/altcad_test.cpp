@@ -1,0 +1,162 @@
+#include "common/caixa.h"
+#include "common/regras_test.h"
+#include "requests/registration/altcad.h"
+#include "support/textos.h"
+
+#include <QLocale>
+
+using namespace rq;
+using namespace rqtest;
+
+namespace {
+
+struct CasoAltCad {
+    const char *nome;
+    QString obtido, esperado;
+};
+
+QStringList linhaInscricao(const QString &seq, const QString &insc, const QString &cat, const QString &area)
+{
+    QStringList l(11);
+    l[1] = seq;
+    l[2] = insc;
+    l[3] = cat;
+    l[4] = area;
+    for (int c = 5; c <= 10; ++c)
+        l[c] = QString::number(c);
+    return l;
+}
+
+} // namespace
+
+// The exact texts the change rows carry, value by value.
+TEST(AltCadLayout, EachItemIsLaidOutExactly)
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const QString rua = u8("RUA DAS FLORES       - RUA      - CENTRO                     - SEDE                      - 0042");
+    const QString ruaLonga = u8("RUA NOVA             - RUA      - CENTRO                     - SEDE                      - 12345");
+    const QVector<QStringList> prazos = {{"77", "202401", "", "", "05/02/2024"},
+                                         {"77", "202312", "", "", " "},
+                                         {"77", "202311", "", "", "01/01/1900"},
+                                         {"", "202310", "", "", "09/09/2024"}};
+    const QVector<QStringList> inscricoes = {linhaInscricao("1", " 01.02.003 ", "R", "12,50"),
+                                             linhaInscricao("", "IGNORADA", "C", "1"),
+                                             linhaInscricao("999999", "TAMBEM", "C", "1"),
+                                             linhaInscricao("2", "X", "", "")};
+    const CasoAltCad casos[] = {
+        {"address", altcad::Endereco(rua, " 00123 ", u8(" APTO 101 BLOCO C ")), "004200123APTO 101 B"},
+        {"address of a code above 9999", altcad::Endereco(ruaLonga, "00001", ""), "1234500001"},
+        {"economies", altcad::Economias({"001", "002", "000", "000", "003", "001", "000", "000", "000", "000"}),
+         "001002000000003001000000000000"},
+        {"due day previous", altcad::Vencimento("05", u8("MÊS ANTERIOR")), "05-"},
+        {"due day current", altcad::Vencimento("05", u8("MÊS CORRENTE")), "050"},
+        {"due day next", altcad::Vencimento("05", u8("MÊS POSTERIOR")), "05+"},
+        {"meter", altcad::ValorGravado(altcad::Hidrometro(" A123 ", "20")), "A123" + QString(11, ' ') + "20"},
+        {"no meter", altcad::ValorGravado(altcad::Hidrometro("  ", "20")), " "},
+        {"previous meter", altcad::HidrometroAnterior("B9", " 3/4 "), "B9" + QString(13, ' ') + "3/4"},
+        {"service water", altcad::Servico(u8("ÁGUA")), "1"},
+        {"service both", altcad::Servico(u8("ÁGUA E ESGOTO")), "2"},
+        {"service sewer", altcad::Servico("ESGOTO"), "3"},
+        {"charge type", altcad::TipoCobranca("07 PARTICULAR"), "07"},
+        {"auxiliary services", altcad::ServicosAux({"TAXA A" + QString(30, ' ') + "01502", "TAXA B  02001"}),
+         "0150202001"},
+        {"cpf", altcad::Cpf("12345678901"), "123.456.789-01"},
+        {"three agreements", altcad::Convenios({"31/12/24 CONVENIO A 001", "01/01/25 B 017", "15/06/26 C 123"}),
+         "31/12/24001#01/01/25017#15/06/26123#"},
+        {"one term", altcad::PrazoCorte("05022024"), "05/02/2024"},
+        {"terms by bill", altcad::PrazosCorte(prazos), "2024010502202420231200000000202311" + QString("01011900")},
+        {"bill delivery", altcad::TipoEntregaConta("via Internet"), "3"},
+        {"bill delivery other", altcad::TipoEntregaConta(u8("Normal (na própria rota)")), "0"},
+        {"inscriptions", altcad::Inscricoes(inscricoes, 0),
+         "01.02.003" + QString(11, ' ') + "R12,50#X" + QString(19, ' ') + " 0,00#"},
+        {"inscriptions with waste table 7", altcad::Inscricoes({inscricoes[0]}, 7),
+         "01.02.003" + QString(11, ' ') + "R12,50" + "5678910#"},
+        {"direct debit", altcad::DcoCadastro("001 - 0042    (BANCO-AG)", " 12345 ", "6"), "001004212345" "6"},
+        {"direct debit cancelled", altcad::DcoCancelamento("MUDOU DE BANCO"), "CANCELAMENTO DCO - MUDOU DE BANCO"},
+        {"direct debit previous", altcad::DcoAnterior(1, 42, " 999 "), "0010042999"},
+        {"fixed consumption", altcad::ConsumoFixo({"77", "01/02/2024", "31/12/2024", "15", "A", "3"}),
+         "0007701/02/202431/12/202400015A03S"},
+        {"built area previous", altcad::AreaConstruidaAnterior(db::Dinheiro::deTexto("120.5")), "120,50"},
+        {"connection kind and date",
+         altcad::Ligacao(u8("PROVISÓRIA"), "N", "31/12/2025", ""), u8("PROVISÓRIA 31/12/2025")},
+        {"connection date only", altcad::Ligacao("NORMAL", "N", "31/12/2025", "01/01/2025"), "31/12/2025"},
+        {"connection unchanged", altcad::ValorGravado(altcad::Ligacao("NORMAL", "N", "", "")), " "},
+        {"connection previous", altcad::LigacaoAnterior(" T ", QDate(2025, 1, 1).startOfDay()), "T 01/01/2025"},
+        {"re-registration",
+         altcad::Recadastro({{"nome", " Nome ", "JOSE", ""}, {"", "x", "y", "z"}, {"fone", "Fone", "", "t"},
+                             {"cat", "Categoria", "R", "RESIDENCIAL"}}),
+         "nome|Nome|JOSE| | - cat|Categoria|R|RESIDENCIAL| - "},
+        {"additional data",
+         altcad::DadosAdicionais({{"PISCINA", true, QString(altcad::kMarcado), "q", u8("SIM/NÃO")},
+                                  {"OBS", false, "A", "B", "TEXTO"},
+                                  {"COR", true, " AZUL ", "VERDE", "TEXTO"}}),
+         u8("{PISCINA#SIM$NÃO}{COR#AZUL$VERDE}")},
+        {"empty value", altcad::ValorGravado("   "), " "},
+    };
+    for (const CasoAltCad &c : casos)
+        EXPECT_EQ(c.obtido, c.esperado) << c.nome;
+    EXPECT_EQ(altcad::Convenios({"31/12/24 CONVENIO A 001", "01/01/25 B 017", "15/06/26 C 123"}).size(), 36);
+    EXPECT_EQ(altcad::ConsumoFixo({"77", "01/02/2024", "31/12/2024", "15", "A", "3"}).size(), 34);
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(AltCadLayout, PermissionListsAreReadTwoDigitsAtATime)
+{
+    const struct {
+        const char *lista;
+        QVector<int> codigos;
+    } casos[] = {
+        {"0102", {1, 2}}, {"010", {1}},        {"21", {21}},        {"", {}},         {"    ", {}},
+        {"0199XX02", {1, 2}}, {"0101", {1, 1}}, {" 4090 ", {40, 90}},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(altcad::CodigosPermissao(c.lista), c.codigos) << c.lista;
+}
+
+class AltCadLinha : public RegrasTeste {
+protected:
+    QStringList linhas()
+    {
+        QStringList out;
+        for (const db::Row &r : req().query("SELECT Tipo_AltCad, alteracao, Inf_anterior FROM Requerimento_AltCad "
+                                            "WHERE num_requerimento = 12 AND data_ref_requerimento = '202403' "
+                                            "ORDER BY Tipo_AltCad"))
+            out << r.text("Tipo_AltCad") + "|" + r.text("alteracao") + "|" + r.text("Inf_anterior");
+        return out;
+    }
+};
+
+// The row is written through the connection that holds the caller's
+// transaction, on either connection, and goes with its rollback.
+TEST_F(AltCadLinha, WritesThroughTheCallersTransactionOnEitherConnection)
+{
+    for (db::Connection *c : {&req(), &contas()}) {
+        {
+            db::Transaction t(*c);
+            ASSERT_TRUE(altcad::Atualiza_Requerimento_AltCad(*c, 12, " 202403 ", 1, "  JOSE  ", " ANTIGO "));
+            ASSERT_TRUE(altcad::Atualiza_Requerimento_AltCad(*c, 12, "202403", 9, QString(21, ' '), ""));
+        }
+        EXPECT_TRUE(linhas().isEmpty()) << "rolled back with the caller";
+        db::Transaction t(*c);
+        ASSERT_TRUE(altcad::Atualiza_Requerimento_AltCad(*c, 12, "202403", 1, "  JOSE  ", " ANTIGO "));
+        ASSERT_TRUE(altcad::Atualiza_Requerimento_AltCad(*c, 12, "202403", 9, QString(21, ' '), ""));
+        t.commit();
+        EXPECT_EQ(linhas(), QStringList({"1|JOSE| ANTIGO ", "9| |"}));
+        req().exec("DELETE FROM Requerimento_AltCad");
+    }
+}
+
+// A second row of one item is a fault of the save: refused with the box,
+// the first row kept, and the caller told so it does not commit.
+TEST_F(AltCadLinha, ASecondRowOfOneItemIsRefused)
+{
+    caixa::Roteiro r;
+    db::Transaction t(req());
+    ASSERT_TRUE(altcad::Atualiza_Requerimento_AltCad(req(), 12, "202403", 5, "PRIMEIRO", "A"));
+    EXPECT_FALSE(altcad::Atualiza_Requerimento_AltCad(req(), 12, "202403", 5, "SEGUNDO", "B"));
+    t.commit();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, "Erro na procura da Alt. Cadastral....");
+    EXPECT_EQ(r.ultima().estilo, caixa::Critico);
+    EXPECT_EQ(linhas(), QStringList({"5|PRIMEIRO|A"}));
+}

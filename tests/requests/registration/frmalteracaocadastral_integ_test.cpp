@@ -1,0 +1,692 @@
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/estado/estado.h"
+#include "common/janelas.h"
+#include "common/regras_test.h"
+#include "requests/registra.h"
+#include "requests/registration/frmalteracaocadastral_integ.h"
+#include "search/combosimples.h"
+#include "search/frmlocalizar_requerente.h"
+#include "support/textos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QStandardItemModel>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace rq;
+using namespace rqtest;
+
+namespace {
+
+// A timer the test fires by hand.
+class RelogioManualAC : public RelogioEdicao {
+public:
+    void defineIntervalo(int ms) override { ms_ = ms; }
+    int intervalo() const override { return ms_; }
+    void liga() override
+    {
+        ligado_ = true;
+        ++partidas;
+    }
+    void desliga() override { ligado_ = false; }
+    bool ligado() const override { return ligado_; }
+    void dispara() { emit esgotou(); }
+    int partidas = 0;
+
+private:
+    int ms_ = 0;
+    bool ligado_ = false;
+};
+
+using JanelaAC = FrmAlteracaoCadastral_Integ;
+
+} // namespace
+
+class AlteracaoCadastral : public BancoTeste {
+protected:
+    void SetUp() override
+    {
+        BancoTeste::SetUp();
+        RelogioEdicao::defineFabrica([] { return std::make_unique<RelogioManualAC>(); });
+        Estado &e = estado();
+        e.TimeOut_Telas = 10000;
+        e.DadosOperador = "OPERADOR01XYZ";
+        area = std::make_unique<QMdiArea>();
+        area->resize(1300, 800);
+        area->show();
+        defineAreaMdi(area.get());
+        requests::Registra();
+    }
+    void TearDown() override
+    {
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        defineAreaMdi(nullptr);
+        area.reset();
+        RelogioEdicao::defineFabrica({});
+        limpaAcoes();
+        BancoTeste::TearDown();
+    }
+
+public:
+    // Used by the setting cases' lambdas too.
+    void controle(const Campos &mais = {})
+    {
+        Campos c{{"cod_controle", 1}, {"Data_ult_fech_Requerimento", "202312"}, {"dias_venc", 10},
+                 {"nivel_integ_sist", "1"}, {"Tipo_Rota_Leit", "1"}, {"Tabela_lixo", 0}, {"LeituraComImpConta", 0}};
+        for (const auto &[k, v] : mais)
+            for (auto &par : c)
+                if (par.first == k)
+                    par.second = v;
+        insere(contas(), "Controle", c);
+    }
+    void configura(const QString &tela, int indice, const QString &valor)
+    {
+        LeGrava_ControleTelas(true, estado().Sistema_Contas, tela, indice, valor);
+    }
+    void tipo(int cod, const QString &descricao, int familia = 0, const QString &permissao = " ")
+    {
+        insere(req(), "Tipo_Requerimento",
+               {{"Cod_requerimento", cod}, {"tipo", familia}, {"situacao", "A"}, {"Descricao", descricao},
+                {"emite_protocolo", "N"}, {"emite_Conta", "S"}, {"Informa_Contas_e_Consumo", "N"},
+                {"AltCad_Permissao", permissao}});
+    }
+    JanelaAC *abre()
+    {
+        EXPECT_TRUE(executaAcao("FrmAlteracaoCadastral_Integ"));
+        return JanelaAC::aberta();
+    }
+    static RelogioManualAC *relogio(JanelaAC *j) { return static_cast<RelogioManualAC *>(j->TimeOut); }
+    // The item tick boxes a clerk may use now.
+    static QStringList disponiveis(JanelaAC *j)
+    {
+        QStringList out;
+        for (QCheckBox *c : j->caixasDosItens())
+            if (c->isEnabled())
+                out << c->objectName();
+        return out;
+    }
+    std::unique_ptr<QMdiArea> area;
+};
+
+// The menu's entry opens the window, which fills its lists: the family-0
+// types, the 95-character street line (name cut to 20, code at the end) in
+// one model for the four street lists, the banks without agency 0 left out.
+TEST_F(AlteracaoCadastral, OpensWithItsListsFilled)
+{
+    controle();
+    tipo(1, "MUDANCA DE NOME");
+    tipo(2, "PEDIDO DE LIGACAO", 1);
+    insere(contas(), "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 1}});
+    insere(contas(), "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+    insere(contas(), "logradouro",
+           {{"cod_logradouro", 42}, {"tipo", "RUA"}, {"nome_logradouro", u8("AVENIDA DOS TRABALHADORES UNIDOS")},
+            {"cod_bairro", 1}, {"situacao", "A"}});
+    insere(contas(), "banco", {{"Cod_banco", 1}, {"Cod_agencia", 0}, {"nome_banco", "BANCO UM"}, {"nome_agencia", "-"}});
+    insere(contas(), "banco",
+           {{"Cod_banco", 1}, {"Cod_agencia", 42}, {"nome_banco", "BANCO UM"}, {"nome_agencia", "CENTRO"}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    EXPECT_EQ(j->windowTitle(), u8("Alteração cadastral"));
+    EXPECT_EQ(estado().TelaAbertaAlteracaoCadastral.data(), j);
+    EXPECT_EQ(j->tabela->count(), 9);
+    EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+    ASSERT_EQ(j->CmbTipo_Alteracao->count(), 1);
+    EXPECT_EQ(j->CmbTipo_Alteracao->itemText(0), "MUDANCA DE NOME");
+    const QString linha = j->CmbEnd_imo->itemText(0);
+    EXPECT_EQ(linha.size(), 95);
+    EXPECT_TRUE(linha.startsWith(u8("AVENIDA DOS TRABALHA - RUA      - CENTRO")));
+    EXPECT_TRUE(linha.endsWith(" - 0042"));
+    for (QComboBox *c : {j->CmbEnd_requerente, j->CmbEnd_corr, j->Cmbend_servico}) {
+        EXPECT_EQ(c->model(), static_cast<QAbstractItemModel *>(j->modeloLogradouros()));
+        EXPECT_EQ(c->currentIndex(), -1);
+    }
+    ASSERT_EQ(j->cmbBanco_Agencia->count(), 1);
+    EXPECT_EQ(j->cmbBanco_Agencia->itemText(0), "001 - 0042    (BANCO UM-CENTRO)");
+    EXPECT_EQ(j->vMesReferencia, "202401");
+    EXPECT_EQ(r.quantas(), 0);
+    // The second entry shows the same window.
+    EXPECT_EQ(abre(), j);
+    j->CmdFinalizar_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(JanelaAC::aberta(), nullptr);
+    EXPECT_TRUE(estado().TelaAbertaAlteracaoCadastral.isNull());
+}
+
+// What each setting changes at opening, one case a row.
+TEST_F(AlteracaoCadastral, OpeningFollowsTheSettings)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(AlteracaoCadastral &)> prepara;
+        std::function<void(JanelaAC *, caixa::Roteiro &)> confere;
+    };
+    const Caso casos[] = {
+        {"no parameter row",
+         [](AlteracaoCadastral &) {},
+         [](JanelaAC *j, caixa::Roteiro &r) {
+             EXPECT_EQ(r.quantas(), 0);
+             EXPECT_EQ(j->vTipoRotaLeit, "1");
+             EXPECT_TRUE(j->vMesReferencia.isEmpty());
+         }},
+        {"no closing month",
+         [](AlteracaoCadastral &t) { t.controle({{"Data_ult_fech_Requerimento", " "}}); },
+         [](JanelaAC *j, caixa::Roteiro &r) {
+             ASSERT_EQ(r.quantas(), 1);
+             EXPECT_EQ(r.ultima().texto, u8("Data do último fechamento não cadastrado. Verifique...!"));
+             EXPECT_TRUE(j->vMesReferencia.isEmpty());
+         }},
+        {"route type 2",
+         [](AlteracaoCadastral &t) { t.controle({{"Tipo_Rota_Leit", "2"}}); },
+         [](JanelaAC *j, caixa::Roteiro &) {
+             EXPECT_FALSE(j->Msksetor->isHidden());
+             EXPECT_FALSE(j->MskUnidade->isHidden());
+             EXPECT_TRUE(j->MskSequencia->isHidden());
+             EXPECT_EQ(j->Txtquadrante_zona->toolTip(), "Quadrante");
+         }},
+        {"route type 1",
+         [](AlteracaoCadastral &t) { t.controle(); },
+         [](JanelaAC *j, caixa::Roteiro &) {
+             EXPECT_TRUE(j->Msksetor->isHidden());
+             EXPECT_FALSE(j->MskSequencia->isHidden());
+         }},
+        {"waste table 2",
+         [](AlteracaoCadastral &t) { t.controle({{"Tabela_lixo", 2}}); },
+         [](JanelaAC *j, caixa::Roteiro &) {
+             EXPECT_FALSE(j->ChkCobrarResiduo->isHidden());
+             EXPECT_EQ(j->CmbCobrarResiduo->count(), 2);
+             EXPECT_EQ(j->CmbCobrarResiduo->itemText(1), u8("NÃO"));
+         }},
+        {"waste table 7",
+         [](AlteracaoCadastral &t) { t.controle({{"Tabela_lixo", 7}}); },
+         [](JanelaAC *j, caixa::Roteiro &) { EXPECT_TRUE(j->ChkCobrarResiduo->isHidden()); }},
+        {"no edit time-out",
+         [](AlteracaoCadastral &t) {
+             t.controle();
+             estado().TimeOut_Telas = 0;
+         },
+         [](JanelaAC *j, caixa::Roteiro &) {
+             EXPECT_TRUE(j->CmdConsulta->isHidden());
+             EXPECT_FALSE(relogio(j)->ligado());
+         }},
+        {"agreement off, inscription on (6 and 7)",
+         [](AlteracaoCadastral &t) {
+             t.controle();
+             estado().ParamControle006 = true;
+             estado().ParamControle007 = false;
+         },
+         [](JanelaAC *j, caixa::Roteiro &) {
+             EXPECT_TRUE(j->ChkAlt_Convenio->isHidden());
+             EXPECT_FALSE(j->ChkAlt_InscricaoCad->isHidden());
+             auto *g = static_cast<QGridLayout *>(j->ChkAlt_Convenio->parentWidget()->layout());
+             int lc, cc, li, ci, rs, cs;
+             g->getItemPosition(g->indexOf(j->ChkAlt_Convenio), &lc, &cc, &rs, &cs);
+             g->getItemPosition(g->indexOf(j->ChkAlt_InscricaoCad), &li, &ci, &rs, &cs);
+             EXPECT_EQ(li, lc);
+         }},
+        {"both off",
+         [](AlteracaoCadastral &t) { t.controle(); },
+         [](JanelaAC *j, caixa::Roteiro &) {
+             EXPECT_TRUE(j->ChkAlt_Convenio->isHidden());
+             EXPECT_TRUE(j->CmdAlt_InscricaoCadADD->isHidden());
+         }},
+        {"obs length 75",
+         [](AlteracaoCadastral &t) {
+             t.controle({{"LeituraComImpConta", 1}});
+             t.configura("CONTROLE", 75, "40");
+         },
+         [](JanelaAC *j, caixa::Roteiro &) { EXPECT_EQ(j->TxtObs_Conta->maxLength(), 40); }},
+        {"obs length without 75",
+         [](AlteracaoCadastral &t) { t.controle({{"LeituraComImpConta", 1}}); },
+         [](JanelaAC *j, caixa::Roteiro &) { EXPECT_EQ(j->TxtObs_Conta->maxLength(), 25); }},
+        {"direct debit off (124)",
+         [](AlteracaoCadastral &t) { t.controle(); },
+         [](JanelaAC *j, caixa::Roteiro &) {
+             EXPECT_FALSE(j->vUsaDCO);
+             EXPECT_TRUE(j->ChkAlt_DCO->isHidden());
+             EXPECT_TRUE(j->cmbMotivoCancelamentoDCO->isHidden());
+         }},
+        {"direct debit on (124)",
+         [](AlteracaoCadastral &t) {
+             t.controle();
+             t.configura("CONTROLE", 124, "S");
+         },
+         [](JanelaAC *j, caixa::Roteiro &) {
+             EXPECT_TRUE(j->vUsaDCO);
+             EXPECT_FALSE(j->ChkAlt_DCO->isHidden());
+         }},
+        {"terms by bill (148)",
+         [](AlteracaoCadastral &t) {
+             t.controle();
+             estado().ParamControle148 = true;
+         },
+         [](JanelaAC *j, caixa::Roteiro &) {
+             EXPECT_TRUE(j->MskAlt_PrazoCorte->isHidden());
+             EXPECT_FALSE(j->CmdAltPrazoCorte->isHidden());
+             EXPECT_FALSE(j->TxtPrazoCorte->isHidden());
+             EXPECT_EQ(j->CmdAltPrazoCorte->toolTip(), "Adicionar prazos de corte por guias");
+         }},
+        {"additional data (168)",
+         [](AlteracaoCadastral &t) {
+             t.controle();
+             t.configura("CONTROLE", 168, " sim ");
+         },
+         [](JanelaAC *j, caixa::Roteiro &) {
+             EXPECT_TRUE(j->vUsaDadosAdicionais);
+             EXPECT_TRUE(j->tabelaAltCad->isTabVisible(1));
+         }},
+        {"no additional data",
+         [](AlteracaoCadastral &t) { t.controle(); },
+         [](JanelaAC *j, caixa::Roteiro &) { EXPECT_FALSE(j->tabelaAltCad->isTabVisible(1)); }},
+        {"working-day due date (206)",
+         [](AlteracaoCadastral &t) {
+             t.controle();
+             t.configura("Controle", 206, "SIM");
+         },
+         [](JanelaAC *j, caixa::Roteiro &) {
+             EXPECT_TRUE(j->vVencDiaUtil);
+             EXPECT_EQ(j->ChkAlt_Vencimento->text(), u8("Vencto (dia útil):"));
+         }},
+        {"re-registration (226)",
+         [](AlteracaoCadastral &t) {
+             t.controle();
+             t.configura("CONTROLE", 226, "2");
+             t.configura("Recadastramento", 1, "7");
+         },
+         [](JanelaAC *j, caixa::Roteiro &) {
+             EXPECT_TRUE(j->tabela->isTabVisible(4));
+             EXPECT_FALSE(j->tabela->isTabEnabled(4));
+             EXPECT_EQ(j->vCicloRecad, 7);
+         }},
+        {"no re-registration",
+         [](AlteracaoCadastral &t) { t.controle(); },
+         [](JanelaAC *j, caixa::Roteiro &) { EXPECT_FALSE(j->tabela->isTabVisible(4)); }},
+        {"meter economies (271)",
+         [](AlteracaoCadastral &t) {
+             t.controle();
+             t.configura("CONTROLE", 271, "SIM");
+         },
+         [](JanelaAC *j, caixa::Roteiro &) { EXPECT_TRUE(j->vHidrEconomias); }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        contas().exec("DELETE FROM Controle");
+        contas().exec("DELETE FROM ControleTelas");
+        Estado &e = estado();
+        e.TimeOut_Telas = 10000;
+        e.ParamControle006 = e.ParamControle007 = e.ParamControle148 = false;
+        c.prepara(*this);
+        caixa::Roteiro r;
+        JanelaAC *j = abre();
+        ASSERT_TRUE(j);
+        c.confere(j, r);
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The permitted items, list by list; the others stay unavailable.
+TEST_F(AlteracaoCadastral, PermissionListsMakeOnlyTheirItemsAvailable)
+{
+    controle({{"Tabela_lixo", 7}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    const struct {
+        const char *lista;
+        QStringList caixas;
+    } casos[] = {
+        {"0102", {"ChkAlt_Nome", "ChkAlt_EndImo"}},
+        {"010", {"ChkAlt_Nome"}},
+        {"21", {}},
+        {"", {}},
+        {"   ", {}},
+        {"39", {}},
+        {"90", {}},
+        {"0424", {"ChkAlt_ObsConta", "ChkAlt_Email"}},
+    };
+    for (const auto &c : casos) {
+        j->Habilita_Permissoes(1, c.lista);
+        EXPECT_EQ(disponiveis(j), c.caixas) << c.lista;
+        EXPECT_FALSE(j->tabela->isTabEnabled(4)) << c.lista;
+        EXPECT_FALSE(j->gradeDadosAdicionais->isEnabled() && j->vUsaDadosAdicionais) << c.lista;
+    }
+    // The address item's controls come with it.
+    j->Habilita_Permissoes(1, "02");
+    EXPECT_TRUE(j->CmbEnd_imo->isEnabled());
+    EXPECT_TRUE(j->MskNum_imo->isEnabled());
+    EXPECT_FALSE(j->CmbEnd_corr->isEnabled());
+    // Re-registration without a connection: the page, not the grid.
+    j->Habilita_Permissoes(1, "40");
+    EXPECT_TRUE(j->tabela->isTabEnabled(4));
+    EXPECT_TRUE(j->gridRecad->isEnabled());
+}
+
+TEST_F(AlteracaoCadastral, SettingDependentPermissions)
+{
+    controle({{"Tabela_lixo", 2}});
+    insere(contas(), "hidrometro", {{"hidrometro", "H123"}});
+    configura("CONTROLE", 129, "S");
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->Habilita_Permissoes(1, "39");
+    EXPECT_EQ(disponiveis(j), QStringList{"ChkCobrarResiduo"});
+    // Meter in the register: its diameter is the register's.
+    j->TxtHidrometro->setText("H123");
+    j->Habilita_Permissoes(1, "09");
+    EXPECT_TRUE(j->TxtHidrometro->isEnabled());
+    EXPECT_FALSE(j->TxtDiametro_Hidr->isEnabled());
+    j->TxtHidrometro->setText("H999' OR '1'='1");
+    j->Habilita_Permissoes(1, "09");
+    EXPECT_TRUE(j->TxtDiametro_Hidr->isEnabled());
+    // Fixed consumption follows 129 at each call.
+    j->Habilita_Permissoes(1, "33");
+    EXPECT_TRUE(j->ChkConsumoFixo->isEnabled());
+    configura("CONTROLE", 129, "N");
+    j->Habilita_Permissoes(1, "33");
+    EXPECT_FALSE(j->ChkConsumoFixo->isEnabled());
+    EXPECT_FALSE(j->CmdConsumoFixo->isEnabled());
+}
+
+// A new type drops the former type's ticks; a load keeps them.
+TEST_F(AlteracaoCadastral, ANewTypeDropsTicksALoadKeepsThem)
+{
+    controle();
+    configura("CONTROLE", 124, "S");
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->Habilita_Permissoes(1, "0132");
+    j->ChkAlt_Nome->setChecked(true);
+    j->ChkCad_DCO->setChecked(true);
+    j->Habilita_Permissoes(0, "01");
+    EXPECT_TRUE(j->ChkAlt_Nome->isChecked());
+    EXPECT_TRUE(j->ChkCad_DCO->isChecked());
+    j->Habilita_Permissoes(1, "01");
+    EXPECT_FALSE(j->ChkAlt_Nome->isChecked());
+    EXPECT_FALSE(j->ChkCad_DCO->isChecked());
+    EXPECT_FALSE(j->ChkCancela_DCO->isChecked());
+    EXPECT_FALSE(j->cmbBanco_Agencia->isEnabled());
+}
+
+// The reset: a level above 0 returns to an empty new request with every
+// item unavailable; it ends only this window's transaction.
+TEST_F(AlteracaoCadastral, ResetEmptiesTheWindowAndEndsOnlyItsOwnTransaction)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->Habilita_Permissoes(1, "0102");
+    j->ChkAlt_Nome->setChecked(true);
+    j->TxtAlt_Nome->setText("NOVO NOME");
+    j->TxtCod_Ligacao->setText("00077");
+    j->MskNum_Protocolo->setText("000042");
+    j->CmdDiversos->setText("A&tualizar");
+    j->Limpar_Variaveis(0);
+    EXPECT_TRUE(j->ChkAlt_Nome->isEnabled()) << "level 0 keeps the availability";
+    EXPECT_FALSE(j->ChkAlt_Nome->isChecked());
+    EXPECT_TRUE(j->TxtAlt_Nome->text().isEmpty());
+    EXPECT_EQ(j->CmdDiversos->text(), "A&tualizar");
+
+    // Another window's transaction on the request connection.
+    db::Transaction outra(req());
+    insere(req(), "Requerimento_AltCad",
+           {{"Tipo_AltCad", 1}, {"num_requerimento", 5}, {"data_ref_requerimento", "202401"}, {"alteracao", "X"}});
+    j->transacao = std::make_unique<db::Transaction>(req());
+    j->Limpar_Variaveis(1);
+    EXPECT_FALSE(j->transacao);
+    outra.commit();
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento_AltCad").toInt(), 1);
+    EXPECT_TRUE(disponiveis(j).isEmpty());
+    EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+    EXPECT_TRUE(j->CmdDiversos->isEnabled());
+    EXPECT_EQ(j->CmbTipo_Alteracao->currentIndex(), -1);
+    EXPECT_TRUE(j->TxtCod_Ligacao->text().isEmpty());
+    EXPECT_TRUE(j->MskNum_Protocolo->text().isEmpty());
+    EXPECT_EQ(j->MskData_Requerimento->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_EQ(j->MskDt_venc->text(), QDate::currentDate().addDays(10).toString("dd/MM/yyyy"));
+    EXPECT_EQ(j->TxtParcelas->text(), "001");
+    EXPECT_EQ(j->CmbDeferimento->currentText(), "SIM");
+    EXPECT_EQ(j->CmbTipo_Cobranca->currentText(), u8("Cobrança imediata/parcelada"));
+    EXPECT_EQ(j->CmbTipo_Cobranca->count(), 4) << "no type chosen yet: every charge type";
+    EXPECT_TRUE(j->Txtnum_Requerimento->text().isEmpty());
+}
+
+// In the call centre each reset draws and commits the next number, until
+// the request on screen is saved.
+TEST_F(AlteracaoCadastral, CallCentreResetDrawsACommittedNumber)
+{
+    controle();
+    req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 41 WHERE indice = 1");
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->vCallCenter = "S";
+    j->Limpar_Variaveis(1);
+    EXPECT_TRUE(j->Txtnum_Requerimento->text().startsWith("000042.012024-"));
+    j->Limpar_Variaveis(1);
+    EXPECT_TRUE(j->Txtnum_Requerimento->text().startsWith("000043.012024-"));
+    EXPECT_EQ(req().scalar("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1").toInt(), 43);
+    j->vCallcenter_Concluido = true;
+    j->Limpar_Variaveis(1);
+    EXPECT_TRUE(j->Txtnum_Requerimento->text().isEmpty());
+    EXPECT_EQ(req().scalar("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1").toInt(), 43);
+}
+
+// A fresh window never times out; an armed one falls into consultation
+// after one idle interval, also after a reset; a clear makes it usable.
+TEST_F(AlteracaoCadastral, IdleTimeOutPutsASavedRequestIntoConsultation)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    RelogioManualAC *t = relogio(j);
+    EXPECT_FALSE(t->ligado());
+    EXPECT_EQ(t->intervalo(), 10000);
+    // A saved request open: armed and running.
+    j->vRelogioArmado = true;
+    j->Liga_Desliga_Relogio(true, true);
+    const int partidas = t->partidas;
+    QTest::keyClick(j->TxtNome_requerente, Qt::Key_A);
+    EXPECT_EQ(t->partidas, partidas + 1) << "a key restarts the interval";
+    j->Limpar_Variaveis(1);
+    EXPECT_TRUE(t->ligado()) << "a reset leaves the timer running";
+    t->dispara();
+    EXPECT_EQ(r.beeps(), 1);
+    EXPECT_FALSE(t->ligado());
+    EXPECT_FALSE(j->vRelogioArmado);
+    EXPECT_FALSE(j->CmdDiversos->isEnabled());
+    EXPECT_FALSE(j->CmdLocalizarUsuario->isEnabled());
+    EXPECT_FALSE(j->CmdAdicionar_Orcamento->isEnabled());
+    j->CmdLimparTela->click();
+    EXPECT_TRUE(j->CmdDiversos->isEnabled());
+    EXPECT_TRUE(j->CmdLocalizarUsuario->isEnabled());
+    // Not armed: key presses start nothing.
+    const int depois = t->partidas;
+    QTest::keyClick(j->TxtNome_requerente, Qt::Key_B);
+    EXPECT_EQ(t->partidas, depois);
+}
+
+// The request search is prepared on its first opening; later openings keep
+// its criteria and only take the focus back.
+TEST_F(AlteracaoCadastral, RequestSearchIsPreparedOnce)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->vLocEndCorr = true;
+    j->CmdLocalizar_Click();
+    EXPECT_FALSE(j->vLocEndCorr);
+    EXPECT_TRUE(j->vBuscaPreparada);
+    frmlocalizar_Requerente *d = frmlocalizar_Requerente::instancia();
+    EXPECT_EQ(d->Tipo_Localizar, "FrmAlteracaoCadastral_Integ");
+    EXPECT_EQ(d->Tipo_Loc, 0);
+    EXPECT_FALSE(d->ChkReqConcluidos->isVisible());
+    d->cmbnome->setText("SILVA");
+    d->Tabela->setCurrentIndex(3);
+    j->CmdLocalizar_Click();
+    EXPECT_EQ(d->cmbnome->text(), "SILVA");
+    EXPECT_EQ(d->Tabela->currentIndex(), 3);
+}
+
+// The four header boxes' rules when the clerk leaves them.
+TEST_F(AlteracaoCadastral, HeaderFieldsKeepTheirRules)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->MskNum_Protocolo->setText("42");
+    j->MskNum_Protocolo_LostFocus();
+    EXPECT_EQ(j->MskNum_Protocolo->text(), "000042");
+    j->MskNum_Protocolo->clear();
+    j->MskNum_Protocolo_LostFocus();
+    EXPECT_TRUE(j->MskNum_Protocolo->text().isEmpty());
+
+    const struct {
+        const char *data, *mensagem;
+    } datas[] = {{"", "Atenção...! A data do requerimento não pode estar vazia...!"},
+                 {"31/02/2024", "Atenção...! Data inválida...!"},
+                 {"29/02/2024", nullptr}};
+    for (const auto &c : datas) {
+        r.limpa();
+        j->MskData_Requerimento->setText(c.data);
+        j->MskData_Requerimento_LostFocus();
+        if (c.mensagem) {
+            ASSERT_EQ(r.quantas(), 1) << c.data;
+            EXPECT_EQ(r.ultima().texto, u8(c.mensagem));
+            EXPECT_EQ(r.ultima().estilo, caixa::Critico);
+        } else {
+            EXPECT_EQ(r.quantas(), 0) << c.data;
+        }
+    }
+
+    // Decision and its date.
+    r.limpa();
+    j->CmbDeferimento->setCurrentIndex(-1);
+    j->Mskdeferimento_data->setText("01/03/2024");
+    j->Mskdeferimento_data_LostFocus();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("Não pode haver data sem informar se está deferido ou indeferido. Verifique...!"));
+    EXPECT_TRUE(j->Mskdeferimento_data->text().isEmpty());
+    j->CmbDeferimento->setCurrentIndex(1);
+    j->CmbDeferimento_LostFocus();
+    EXPECT_EQ(j->Mskdeferimento_data->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+    j->Mskdeferimento_data->setText("01/03/2024");
+    j->CmbDeferimento_LostFocus();
+    EXPECT_EQ(j->Mskdeferimento_data->text(), "01/03/2024");
+    r.limpa();
+    j->Mskdeferimento_data->setText("32/03/2024");
+    j->Mskdeferimento_data_LostFocus();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("Data inválida...!"));
+    EXPECT_TRUE(j->Mskdeferimento_data->text().isEmpty());
+    // Delete in the decision list, then leaving it, empties the date.
+    j->Mskdeferimento_data->setText("01/03/2024");
+    QTest::keyClick(j->CmbDeferimento, Qt::Key_Delete);
+    EXPECT_EQ(j->CmbDeferimento->currentIndex(), -1);
+    j->CmbDeferimento_LostFocus();
+    EXPECT_TRUE(j->Mskdeferimento_data->text().isEmpty());
+}
+
+// Leaving the request date empty by a real focus change shows the box and
+// puts the cursor back.
+TEST_F(AlteracaoCadastral, AnEmptyRequestDateTakesTheFocusBack)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->tabela->setCurrentIndex(5);
+    j->activateWindow();
+    j->MskData_Requerimento->setFocus();
+    QCoreApplication::processEvents();
+    j->MskData_Requerimento->clear();
+    j->Mskdeferimento_data->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(j->MskData_Requerimento->hasFocus());
+}
+
+// The attachments page without a folder says so; with one it lists the
+// connection's files.
+TEST_F(AlteracaoCadastral, AttachmentsPageListsTheConnectionsFolders)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->tabela->setCurrentIndex(8);
+    EXPECT_EQ(r.quantas(), 0) << "no connection: nothing";
+    j->tabela->setCurrentIndex(0);
+    j->TxtCod_Ligacao->setText("00077");
+    j->tabela->setCurrentIndex(8);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("Pasta para salvar Arquivos não esta configurada. Verifique...!"));
+    QDir(dir.path()).mkpath("anexos/00077/IMG");
+    QFile f(dir.path() + "/anexos/00077/IMG/foto.jpg");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    j->vPastaArquivos = dir.path() + "/anexos";
+    j->tabela->setCurrentIndex(0);
+    j->tabela->setCurrentIndex(8);
+    EXPECT_EQ(j->ListImg_0->count(), 1);
+    EXPECT_EQ(j->ListImg_1->count(), 0);
+}
+
+// The re-registration page asks before editing a customer whose latest
+// re-registration file is still being collected.
+TEST_F(AlteracaoCadastral, ReRegistrationPageAsksWhileACollectorHasTheCustomer)
+{
+    controle();
+    configura("CONTROLE", 226, "2");
+    auto arquivo = [&](int num, const QDateTime &importado, const char *situacao, int tipoReg) {
+        insere(contas(), "RECAD_CONTROLE",
+               {{"num_arq", num}, {"ano_arq", 2024}, {"ciclo", 1}, {"data_import", importado}, {"situacao", situacao}});
+        insere(contas(), "RECAD_DADOS",
+               {{"num_arq", num}, {"ano_arq", 2024}, {"ciclo", 1}, {"tipo_reg", tipoReg}, {"cod_ligacao", 77}});
+    };
+    arquivo(1, dia(1, 1, 2024), "1", 1);
+    arquivo(2, dia(1, 2, 2024), "0", 1);
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->TxtCod_Ligacao->setText("00077");
+    j->tabela->setTabEnabled(4, true);
+    r.responde(caixa::No);
+    j->tabela->setCurrentIndex(4);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.startsWith(u8("Este usuário está em processo de recadastramento via coletor!")));
+    EXPECT_FALSE(j->gridRecad->isEnabled());
+    j->tabela->setCurrentIndex(0);
+    r.responde(caixa::Yes);
+    j->tabela->setCurrentIndex(4);
+    EXPECT_TRUE(j->gridRecad->isEnabled());
+    // The latest file imported: nothing to ask.
+    contas().exec("UPDATE RECAD_CONTROLE SET data_import = ? WHERE num_arq = 1", {dia(1, 3, 2024)});
+    j->tabela->setCurrentIndex(0);
+    r.limpa();
+    j->tabela->setCurrentIndex(4);
+    EXPECT_EQ(r.quantas(), 0);
+}
