@@ -20,6 +20,10 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 using namespace rq;
 using namespace rqtest;
@@ -107,6 +111,45 @@ protected:
                 return;
             }
         ADD_FAILURE() << descricao.toStdString();
+    }
+    // Another workstation's save, without a window: one request of type 71
+    // charged in two slips.
+    static QVector<diversos::ServicoInsercao> servicoOutraIns(const QString &nome)
+    {
+        diversos::ServicoInsercao s;
+        s.tipo.codigo = 71;
+        s.tipo.emiteConta = "B";
+        s.tipo.emiteOS = "N";
+        s.linhaServico = "*Servico 71";
+        diversos::DadosRequerimento &d = s.dados;
+        d.servicoPrincipal = true;
+        d.nomeRequerente = nome;
+        d.dataRequerimento = QDate::currentDate().toString("dd/MM/yyyy");
+        d.tipoCobrancaTexto = diversos::TextoCobranca(1);
+        d.parcelasTexto = "002";
+        d.valorEntradaTexto = d.descontoTexto = "0,00";
+        d.valorAPagarTexto = "100,00";
+        d.vencimentoTexto = QDate::currentDate().addDays(10).toString("dd/MM/yyyy");
+        d.linhasOrcamento << diversos::MontaLinha(
+            {"S", "S", db::Dinheiro::deTexto("1"), false, db::Dinheiro::deTexto("100"), 71, 10});
+        return {s};
+    }
+    static diversos::ContextoInsercao contextoOutraIns()
+    {
+        diversos::ContextoInsercao ctx;
+        ctx.dataProc = "202401";
+        ctx.operador = "OUTRO";
+        return ctx;
+    }
+    // The other workstation's connection, waiting longer than this one holds anything.
+    std::unique_ptr<db::Connection> conexaoOutraIns()
+    {
+        db::Params p = req().params();
+        p.lockTimeoutMs = 20000;
+        p.applicationTag = "OUTRA";
+        auto c = std::make_unique<db::Connection>(p, "REQUERIM", "CONTAS");
+        c->open();
+        return c;
     }
     int contaIns(db::Connection &c, const QString &sql) { return c.scalar(sql).toInt(); }
     int auditorias() { return contaIns(contas(), "SELECT COUNT(*) FROM auditoria WHERE operacao = '8'"); }
@@ -505,4 +548,101 @@ TEST_F(InsercaoDiversos, CancellingThePrintOfANewRequestPrintsNothingAndNoCharge
         EXPECT_EQ(j->RptPrint.ultimoDocumento().paginas.isEmpty(), cancela);
     }
     EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Requerimento"), 2);
+}
+
+TEST_F(InsercaoDiversos, TwoWorkstationsSavingAtOnceDrawConsecutiveNumbersAndLoseNothing)
+{
+    caixa::Roteiro r;
+    std::atomic<bool> comecou{false};
+    std::atomic<qint32> outro{0};
+    std::string erroOutro;
+    qint32 meu = 0;
+    {
+        db::Transaction t(req());
+        meu = diversos::InsereRequerimentos(req(), servicoOutraIns("MARIA"), contextoOutraIns()).requerimentos.front().numero;
+        std::thread ws([&] {
+            try {
+                auto c = conexaoOutraIns();
+                comecou = true;
+                outro = diversos::InsereRequerimentos(*c, servicoOutraIns("JOAO"), contextoOutraIns())
+                            .requerimentos.front()
+                            .numero;
+            } catch (const std::exception &e) {
+                comecou = true;
+                erroOutro = e.what();
+            }
+        });
+        while (!comecou)
+            QThread::msleep(5);
+        QThread::msleep(300); // the other save waits on this transaction now
+        t.commit();
+        ws.join();
+    }
+    EXPECT_EQ(erroOutro, "");
+    EXPECT_EQ(meu, 41);
+    EXPECT_EQ(outro, 42);
+    EXPECT_EQ(req().scalar("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1").toInt(), 42);
+    QStringList linhas;
+    for (const db::Row &l : req().query("SELECT q.num_requerimento, q.nome_requerente, COUNT(e.indice) AS guias FROM "
+                                        "Requerimento q LEFT JOIN Espelho_conta e ON e.num_requerimento = "
+                                        "q.num_requerimento AND e.data_ref_requerimento = q.data_ref_requerimento "
+                                        "GROUP BY q.num_requerimento, q.nome_requerente ORDER BY q.num_requerimento"))
+        linhas << QString("%1 %2 %3").arg(l.integer("num_requerimento")).arg(l.text("nome_requerente").trimmed()).arg(
+                      l.integer("guias"));
+    EXPECT_EQ(linhas, QStringList({"41 MARIA 2", "42 JOAO 2"})) << linhas.join("|").toStdString();
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Faturamento"), 4);
+    EXPECT_EQ(auditorias(), 2);
+}
+
+TEST_F(InsercaoDiversos, AnotherWorkstationsSaveWaitsForTheWorkTableUntilThesePrintsEnd)
+{
+    req().exec("UPDATE Tipo_Requerimento SET emite_requerimento = 'S' WHERE cod_requerimento = 70");
+    std::atomic<int> fase{0}; // 1: the other asks for the work table, 2: it holds it
+    std::string erroOutro;
+    std::unique_ptr<QThread> outro;
+    QStringList durante; // the work table while this workstation prints
+    caixa::Roteiro r;
+    r.aoMostrar([&](const caixa::Registro &c) {
+        if (c.titulo != u8("Controle de Impressão"))
+            return;
+        if (!outro) {
+            outro.reset(QThread::create([&] {
+                try {
+                    auto conexao = conexaoOutraIns();
+                    fase = 1;
+                    auto vez = diversos::SeguraTemporarioReq5(*conexao);
+                    fase = 2;
+                    const auto res = diversos::InsereRequerimentos(*conexao, servicoOutraIns("JOAO"), contextoOutraIns());
+                    conexao->exec("DELETE FROM TemporarioReq5");
+                    diversos::PreencheCadLote(*conexao, res.requerimentos.front().numero, 0, "202401", 1);
+                    vez->libera();
+                } catch (const std::exception &e) {
+                    erroOutro = e.what();
+                }
+            }));
+            outro->start();
+            while (fase == 0)
+                QThread::msleep(5);
+            QThread::msleep(300);
+            EXPECT_EQ(fase, 1) << "the other workstation waits while this one prints";
+            for (const db::Row &l : req().query("SELECT valor06 FROM TemporarioReq5"))
+                durante << l.text("valor06");
+        }
+        r.responde(caixa::No); // the preview
+    });
+    FrmRequerimentosDiversos *j = abreIns();
+    ASSERT_NE(j, nullptr);
+    preencheIns(j);
+    j->CmdDiversos->click();
+    ASSERT_TRUE(outro) << r.ultima().texto.toStdString();
+    ASSERT_TRUE(outro->wait(30000));
+    EXPECT_EQ(erroOutro, "");
+    EXPECT_EQ(fase, 2);
+    EXPECT_EQ(durante, QStringList({"41"}));
+    EXPECT_FALSE(j->RptPrint.ultimoDocumento().paginas.isEmpty());
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Requerimento"), 2);
+    EXPECT_EQ(req().scalar("SELECT nome_requerente FROM Requerimento WHERE num_requerimento = 42").toString().trimmed(),
+              "JOAO");
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM TemporarioReq5 WHERE valor06 = 42"), 1);
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM TemporarioReq5"), 1);
 }

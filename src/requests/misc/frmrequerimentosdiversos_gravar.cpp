@@ -311,14 +311,7 @@ bool FrmRequerimentosDiversos::BloqTemporarioReq5(bool vvBloquear)
         bloqueioReq5_.reset();
         return true;
     }
-    return p([&] {
-        bloqueioReq5_ = std::make_unique<db::Reserva>(ConexaoRequerimento());
-        // Another workstation's save or print waits its turn up to the lock time-out.
-        if (!bloqueioReq5_->segura("ctrl_TemporarioReq5", "BloqReg = 1", {}, {}, true)) {
-            bloqueioReq5_->conexao().exec("INSERT INTO ctrl_TemporarioReq5 (BloqReg) VALUES (1)");
-            bloqueioReq5_->segura("ctrl_TemporarioReq5", "BloqReg = 1", {}, {}, true);
-        }
-    });
+    return p([&] { bloqueioReq5_ = diversos::SeguraTemporarioReq5(ConexaoRequerimento()); });
 }
 
 void FrmRequerimentosDiversos::Botao_Inserir()
