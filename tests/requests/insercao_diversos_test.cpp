@@ -3,6 +3,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
+#include "common/mensagens.h"
 #include "requests/misc/frmaddrequerente.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/misc/impressao.h"
@@ -20,6 +21,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -645,4 +647,136 @@ TEST_F(InsercaoDiversos, AnotherWorkstationsSaveWaitsForTheWorkTableUntilThesePr
               "JOAO");
     EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM TemporarioReq5 WHERE valor06 = 42"), 1);
     EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM TemporarioReq5"), 1);
+}
+
+TEST_F(InsercaoDiversos, TheNoticeQuestionsGuardAMissingPhoneOrEmailAndTheSaveQueuesWhatIsDue)
+{
+    usuario(7, {{"dv_ligacao", 4}, {"nome", "JOSE"}, {"situacao", "A"}, {"end_imo", 8}});
+    req().exec("INSERT INTO TIPO_REQUERIMENTOSMSEMAIL (Cod_requerimento, Tipo, Aplicacao, Mensagem) VALUES "
+               "(70, 0, 3, 'SEU PEDIDO FOI REGISTRADO'), (70, 1, 3, 'Pedido registrado')");
+    const QString sms = u8("Atenção!\rO sistema está configurado para enviar SMS ao solicitar esse requerimento e o "
+                           "campo celular do requerente não está preenchido.\rContinuar mesmo assim ?\r\rObs: Se "
+                           "continuar, não será gerado registro de SMS para este usuário.");
+    const QString email = u8("Atenção!\rO sistema está configurado para enviar EMAIL ao solicitar esse requerimento e "
+                             "o campo email do requerente não está preenchido.\rContinuar mesmo assim ?\r\rObs: Se "
+                             "continuar, não será gerado registro de envio de email para este usuário.");
+    struct Caso {
+        const char *nome;
+        bool smsLigado, emailLigado;
+        const char *celular, *email;
+        int resposta;
+        QStringList perguntas;
+        bool grava;
+        QStringList fila; // "kind recipient" of the queued notices
+    };
+    const Caso casos[] = {
+        {"no phone, the clerk stops", true, false, "", "", caixa::No, {sms}, false, {}},
+        {"no phone, the clerk goes on", true, false, "", "", caixa::Yes, {sms}, true, {}},
+        {"phone given", true, false, "11999998888", "", caixa::Yes, {}, true, {"1 11999998888"}},
+        {"no e-mail, the clerk goes on", false, true, "11999998888", "", caixa::Yes, {email}, true, {}},
+        {"both given", true, true, "11999998888", "maria@exemplo.com.br", caixa::Yes, {}, true,
+         {"1 11999998888", "2 maria@exemplo.com.br"}},
+        {"notices off", false, false, "", "", caixa::Yes, {}, true, {}},
+    };
+    for (const Caso &k : casos) {
+        LeGrava_ControleTelas(true, estado().Sistema_Contas, kTelaSMSEmail, 1, k.smsLigado ? "S" : "N");
+        LeGrava_ControleTelas(true, estado().Sistema_Contas, kTelaSMSEmail, 9, k.emailLigado ? "S" : "N");
+        const int antes = contaIns(req(), "SELECT COUNT(*) FROM Requerimento");
+        QStringList perguntas;
+        caixa::Roteiro r;
+        r.aoMostrar([&](const caixa::Registro &c) {
+            if (c.texto.startsWith(u8("Atenção!\rO sistema"))) {
+                perguntas << c.texto;
+                r.responde(k.resposta);
+            }
+            if (c.titulo == u8("Controle de Impressão"))
+                r.responde(caixa::Cancel);
+        });
+        FrmRequerimentosDiversos *j = abreIns();
+        ASSERT_NE(j, nullptr);
+        preencheIns(j);
+        j->TxtCod_Ligacao->setText("00007");
+        j->mskCelRequerente->setText(k.celular);
+        j->txtEmailRequerente->setText(k.email);
+        j->tabela->setCurrentIndex(2);
+        j->CmdDiversos->click();
+        EXPECT_EQ(perguntas, k.perguntas) << k.nome;
+        const int depois = contaIns(req(), "SELECT COUNT(*) FROM Requerimento");
+        EXPECT_EQ(depois, antes + (k.grava ? 1 : 0)) << k.nome << ": " << r.ultima().texto.toStdString();
+        if (!k.grava) {
+            EXPECT_EQ(j->tabela->currentIndex(), 0) << k.nome;
+            EXPECT_EQ(j->focusWidget(), j->mskCelRequerente) << k.nome;
+        } else {
+            QStringList fila;
+            for (const db::Row &l : contas().query("SELECT TipoMensagem, Celular, Email FROM MensagemLog WHERE "
+                                                   "Num_requerimento = ? AND Cod_ligacao = 7 ORDER BY TipoMensagem",
+                                                   {40 + depois}))
+                fila << l.text("TipoMensagem") + " " + (l.text("Celular") + l.text("Email")).trimmed();
+            EXPECT_EQ(fila, k.fila) << k.nome;
+        }
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(InsercaoDiversos, EverySavedRequestsMapPositionIsStoredOnceTheSaveHasCommitted)
+{
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 196, "SIM");
+    QStringList chamadas;
+    QPointer<QWidget> mapa;
+    auto outra = outraConexao("REQUERIM", "CONTAS");
+    registraAcaoValores("FrmExibePelvora", [&](const QStringList &v, QWidget *) {
+        chamadas << "abre " + v.value(0);
+        if (!mapa) {
+            mapa = new QWidget;
+            mapa->setObjectName("FrmExibePelvora");
+        }
+        mapa->setProperty("vvFormChamada", v.value(0));
+    });
+    registraAcaoValores("FrmExibePelvora.atualizarPosicaoReq", [&](const QStringList &v, QWidget *) {
+        // The map stores the position on a connection of its own.
+        const bool visivel = outra->scalar("SELECT 1 FROM Requerimento WHERE num_requerimento = ? AND "
+                                           "data_ref_requerimento = ?",
+                                           {v.value(0).toInt(), v.value(1)})
+                                 .isValid();
+        chamadas << "posicao " + v.join('|') + (visivel ? " gravado" : " pendente");
+    });
+    registraAcaoValores("FrmExibePelvora.exibirLigacaoPelvora_Req", [](const QStringList &, QWidget *) {});
+    registraAcao("FrmExibePelvora.recompose", [] {});
+    registraAcao("FrmExibePelvora.fecharJanela", [] {});
+    caixa::Roteiro r;
+    r.aoMostrar([&](const caixa::Registro &c) {
+        if (c.texto.contains("Confirma"))
+            r.responde(caixa::Yes);
+        if (c.titulo == u8("Controle de Impressão"))
+            r.responde(caixa::Cancel);
+    });
+    struct Caso {
+        const char *nome;
+        std::function<void(FrmRequerimentosDiversos *)> antes;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"map shown for this window", [](FrmRequerimentosDiversos *) {},
+         {"posicao 41|202401 gravado", "posicao 42|202401 gravado"}},
+        {"map taken over by another window", [&](FrmRequerimentosDiversos *) { mapa->setProperty("vvFormChamada", "FrmPedidoLigacao"); },
+         {"abre FrmRequerimentosDiversos", "posicao 43|202401 gravado", "posicao 44|202401 gravado"}},
+        {"map not shown", [](FrmRequerimentosDiversos *j) { j->vvExibirPelvora = false; }, {}},
+    };
+    FrmRequerimentosDiversos *j = abreIns();
+    ASSERT_NE(j, nullptr);
+    ASSERT_TRUE(j->vOpcaoPelvora);
+    j->cmdFuncoesPelvora_0->click();
+    ASSERT_TRUE(j->vvExibirPelvora);
+    for (const Caso &k : casos) {
+        preencheIns(j);
+        adicionaServico(j, "Servico 71");
+        k.antes(j);
+        chamadas.clear();
+        j->CmdDiversos->click();
+        EXPECT_EQ(chamadas, k.esperado) << k.nome << ": " << r.ultima().texto.toStdString();
+    }
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Requerimento"), 6);
+    j->vvExibirPelvora = false;
+    delete mapa.data();
 }
