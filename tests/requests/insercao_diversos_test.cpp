@@ -1,5 +1,6 @@
 #include "common/regras_test.h"
 
+#include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
@@ -779,4 +780,53 @@ TEST_F(InsercaoDiversos, EverySavedRequestsMapPositionIsStoredOnceTheSaveHasComm
     EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Requerimento"), 6);
     j->vvExibirPelvora = false;
     delete mapa.data();
+}
+
+TEST_F(InsercaoDiversos, CancellingNeedsANumberAndAnAdministratorWhenSetAndAlwaysClearsTheWindow)
+{
+    insere(req(), "Requerimento", {{"Num_requerimento", 123}, {"Data_ref_requerimento", "202405"}, {"Situacao", 1},
+                                   {"Observacao", "OBS"}, {"Cod_ligacao", 0}});
+    FrmRequerimentosDiversos *j = abreIns();
+    ASSERT_NE(j, nullptr);
+    caixa::Roteiro r;
+    j->cmdCancelar->click();
+    EXPECT_EQ(r.ultima().texto, u8("Requerimento não informado...!"));
+    EXPECT_EQ(r.ultima().titulo, "Controle de dados");
+    auto situacaoCanc = [&] {
+        return req().scalar("SELECT Situacao FROM Requerimento WHERE Num_requerimento = 123").toInt();
+    };
+    auto mostra = [&] {
+        j->TxtNum_requerimento->setText("000123.052024-9"); // the check digit is not examined
+        j->TxtSituacao->setText("A PAGAR");
+        j->TxtCod_Ligacao->setText("00007");
+        j->CmdDiversos->setText("A&tualizar");
+    };
+    auto limpa = [&](const char *caso) {
+        for (QLineEdit *c : {j->TxtNum_requerimento, j->TxtSituacao, j->TxtCod_Ligacao})
+            EXPECT_TRUE(c->text().isEmpty()) << caso << " " << c->objectName().toStdString();
+        EXPECT_EQ(j->CmdDiversos->text(), "I&nserir") << caso;
+    };
+
+    // The clerk declines: nothing is cancelled, the window is cleared all the same.
+    mostra();
+    r.responde(caixa::No);
+    j->cmdCancelar->click();
+    EXPECT_EQ(situacaoCanc(), 1);
+    limpa("declined");
+
+    // With the release setting the administrator's window is asked for;
+    // its release cancels request 123 of May 2024.
+    QStringList pedidos;
+    defineJanelaAutorizacao([&](const QString &f) { pedidos << f; });
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 11, "S");
+    mostra();
+    j->cmdCancelar->click();
+    EXPECT_EQ(pedidos, QStringList{"FrmRequerimentosDiversos"});
+    EXPECT_EQ(situacaoCanc(), 1);
+    EXPECT_EQ(j->TxtNum_requerimento->text(), "000123.052024-9");
+    r.responde(caixa::Yes).respondeTexto("DESISTENCIA");
+    EXPECT_TRUE(liberaOperacao("FrmRequerimentosDiversos", "ADM"));
+    EXPECT_EQ(situacaoCanc(), 7) << r.textos().join("|").toStdString();
+    limpa("released");
+    defineJanelaAutorizacao({});
 }
