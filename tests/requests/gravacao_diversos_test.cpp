@@ -469,7 +469,50 @@ TEST_F(GravacaoContas, InstalmentSlipsFollowTheBudgetDueDatesAndRounding)
     EXPECT_EQ(db::Dinheiro::deVariant(q[0].value("valor")), dinGrav("20"));
     EXPECT_EQ(db::Dinheiro::deVariant(q[1].value("valor")), dinGrav("26.67"));
     EXPECT_EQ(db::Dinheiro::deVariant(q[3].value("valor")), dinGrav("26.66"));
+    EXPECT_EQ(q[3].text("numCodBarras").mid(3, 11), "00000002666") << "the code charges the corrected value";
+    EXPECT_EQ(q[2].text("numCodBarras").mid(3, 11), "00000002667");
     EXPECT_EQ(soma(8), dinGrav("100"));
+}
+
+TEST_F(GravacaoContas, AnUpdateBillsOnFromTheLastSlipAndMarksServicesBilledBefore)
+{
+    caixa::Roteiro r;
+    Gravacao g;
+    {
+        db::Transaction t(req());
+        const DadosRequerimento d = dados(14, {"30"}, "001", "30,00");
+        Atualiza_campos(req(), 2, d, g);
+        Atualiza_campos(req(), 4, d, g);
+        t.commit();
+    }
+    ASSERT_EQ(g.indiceGuia, 1);
+    {
+        db::Transaction t(req());
+        DadosRequerimento d = dados(14, {"30", "60"}, "003", "0,00");
+        d.atualizando = true;
+        Atualiza_campos(req(), 2, d, g);
+        Atualiza_campos(req(), 4, d, g);
+        t.commit();
+    }
+    QStringList fat;
+    for (const db::Row &l : req().query("SELECT indice, cod_servico, situacao, complemento FROM Faturamento "
+                                        "WHERE num_requerimento = 14 ORDER BY indice, cod_servico"))
+        fat << QString("%1/%2/%3/%4").arg(l.integer("indice")).arg(l.integer("cod_servico")).arg(l.text("situacao"),
+                                                                                              l.text("complemento"));
+    EXPECT_EQ(fat, QStringList({"1/10/1/01/001", "2/10/2/01/003", "2/11/I/01/003", "3/10/2/02/003", "3/11/2/02/003",
+                                "4/10/2/03/003", "4/11/2/03/003"}))
+        << fat.join(" ").toStdString();
+    const db::Rows s = guias(14);
+    ASSERT_EQ(s.size(), 4);
+    EXPECT_EQ(db::Dinheiro::deVariant(s[1].value("valor")), dinGrav("30"));
+    EXPECT_FALSE(s[3].text("numCodBarras").isEmpty());
+    EXPECT_EQ(soma(14), dinGrav("120"));
+    // A slip index already billed with the same service is refused.
+    db::Transaction t(req());
+    Gravacao h;
+    DadosRequerimento d = dados(14, {"30"}, "001", "30,00");
+    d.atualizando = true;
+    EXPECT_THROW(Atualiza_campos(req(), 4, d, h), std::exception);
 }
 
 TEST_F(GravacaoContas, ATypeWithoutInstalmentSlipsOrImmediateChargeWritesOneSlipAndIndexesGoOn)

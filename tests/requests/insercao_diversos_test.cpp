@@ -1,8 +1,10 @@
 #include "common/regras_test.h"
 
+#include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
+#include "common/mensagens.h"
 #include "requests/misc/frmaddrequerente.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/misc/impressao.h"
@@ -12,14 +14,22 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QPointer>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 using namespace rq;
 using namespace rqtest;
@@ -107,6 +117,45 @@ protected:
                 return;
             }
         ADD_FAILURE() << descricao.toStdString();
+    }
+    // Another workstation's save, without a window: one request of type 71
+    // charged in two slips.
+    static QVector<diversos::ServicoInsercao> servicoOutraIns(const QString &nome)
+    {
+        diversos::ServicoInsercao s;
+        s.tipo.codigo = 71;
+        s.tipo.emiteConta = "B";
+        s.tipo.emiteOS = "N";
+        s.linhaServico = "*Servico 71";
+        diversos::DadosRequerimento &d = s.dados;
+        d.servicoPrincipal = true;
+        d.nomeRequerente = nome;
+        d.dataRequerimento = QDate::currentDate().toString("dd/MM/yyyy");
+        d.tipoCobrancaTexto = diversos::TextoCobranca(1);
+        d.parcelasTexto = "002";
+        d.valorEntradaTexto = d.descontoTexto = "0,00";
+        d.valorAPagarTexto = "100,00";
+        d.vencimentoTexto = QDate::currentDate().addDays(10).toString("dd/MM/yyyy");
+        d.linhasOrcamento << diversos::MontaLinha(
+            {"S", "S", db::Dinheiro::deTexto("1"), false, db::Dinheiro::deTexto("100"), 71, 10});
+        return {s};
+    }
+    static diversos::ContextoInsercao contextoOutraIns()
+    {
+        diversos::ContextoInsercao ctx;
+        ctx.dataProc = "202401";
+        ctx.operador = "OUTRO";
+        return ctx;
+    }
+    // The other workstation's connection, waiting longer than this one holds anything.
+    std::unique_ptr<db::Connection> conexaoOutraIns()
+    {
+        db::Params p = req().params();
+        p.lockTimeoutMs = 20000;
+        p.applicationTag = "OUTRA";
+        auto c = std::make_unique<db::Connection>(p, "REQUERIM", "CONTAS");
+        c->open();
+        return c;
     }
     int contaIns(db::Connection &c, const QString &sql) { return c.scalar(sql).toInt(); }
     int auditorias() { return contaIns(contas(), "SELECT COUNT(*) FROM auditoria WHERE operacao = '8'"); }
@@ -505,4 +554,282 @@ TEST_F(InsercaoDiversos, CancellingThePrintOfANewRequestPrintsNothingAndNoCharge
         EXPECT_EQ(j->RptPrint.ultimoDocumento().paginas.isEmpty(), cancela);
     }
     EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Requerimento"), 2);
+}
+
+TEST_F(InsercaoDiversos, TwoWorkstationsSavingAtOnceDrawConsecutiveNumbersAndLoseNothing)
+{
+    caixa::Roteiro r;
+    std::atomic<bool> comecou{false};
+    std::atomic<qint32> outro{0};
+    std::string erroOutro;
+    qint32 meu = 0;
+    {
+        db::Transaction t(req());
+        meu = diversos::InsereRequerimentos(req(), servicoOutraIns("MARIA"), contextoOutraIns()).requerimentos.front().numero;
+        std::thread ws([&] {
+            try {
+                auto c = conexaoOutraIns();
+                comecou = true;
+                outro = diversos::InsereRequerimentos(*c, servicoOutraIns("JOAO"), contextoOutraIns())
+                            .requerimentos.front()
+                            .numero;
+            } catch (const std::exception &e) {
+                comecou = true;
+                erroOutro = e.what();
+            }
+        });
+        while (!comecou)
+            QThread::msleep(5);
+        QThread::msleep(300); // the other save waits on this transaction now
+        t.commit();
+        ws.join();
+    }
+    EXPECT_EQ(erroOutro, "");
+    EXPECT_EQ(meu, 41);
+    EXPECT_EQ(outro, 42);
+    EXPECT_EQ(req().scalar("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1").toInt(), 42);
+    QStringList linhas;
+    for (const db::Row &l : req().query("SELECT q.num_requerimento, q.nome_requerente, COUNT(e.indice) AS guias FROM "
+                                        "Requerimento q LEFT JOIN Espelho_conta e ON e.num_requerimento = "
+                                        "q.num_requerimento AND e.data_ref_requerimento = q.data_ref_requerimento "
+                                        "GROUP BY q.num_requerimento, q.nome_requerente ORDER BY q.num_requerimento"))
+        linhas << QString("%1 %2 %3").arg(l.integer("num_requerimento")).arg(l.text("nome_requerente").trimmed()).arg(
+                      l.integer("guias"));
+    EXPECT_EQ(linhas, QStringList({"41 MARIA 2", "42 JOAO 2"})) << linhas.join("|").toStdString();
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Faturamento"), 4);
+    EXPECT_EQ(auditorias(), 2);
+}
+
+TEST_F(InsercaoDiversos, AnotherWorkstationsSaveWaitsForTheWorkTableUntilThesePrintsEnd)
+{
+    req().exec("UPDATE Tipo_Requerimento SET emite_requerimento = 'S' WHERE cod_requerimento = 70");
+    std::atomic<int> fase{0}; // 1: the other asks for the work table, 2: it holds it
+    std::string erroOutro;
+    std::unique_ptr<QThread> outro;
+    QStringList durante; // the work table while this workstation prints
+    caixa::Roteiro r;
+    r.aoMostrar([&](const caixa::Registro &c) {
+        if (c.titulo != u8("Controle de Impressão"))
+            return;
+        if (!outro) {
+            outro.reset(QThread::create([&] {
+                try {
+                    auto conexao = conexaoOutraIns();
+                    fase = 1;
+                    auto vez = diversos::SeguraTemporarioReq5(*conexao);
+                    fase = 2;
+                    const auto res = diversos::InsereRequerimentos(*conexao, servicoOutraIns("JOAO"), contextoOutraIns());
+                    conexao->exec("DELETE FROM TemporarioReq5");
+                    diversos::PreencheCadLote(*conexao, res.requerimentos.front().numero, 0, "202401", 1);
+                    vez->libera();
+                } catch (const std::exception &e) {
+                    erroOutro = e.what();
+                }
+            }));
+            outro->start();
+            while (fase == 0)
+                QThread::msleep(5);
+            QThread::msleep(300);
+            EXPECT_EQ(fase, 1) << "the other workstation waits while this one prints";
+            for (const db::Row &l : req().query("SELECT valor06 FROM TemporarioReq5"))
+                durante << l.text("valor06");
+        }
+        r.responde(caixa::No); // the preview
+    });
+    FrmRequerimentosDiversos *j = abreIns();
+    ASSERT_NE(j, nullptr);
+    preencheIns(j);
+    j->CmdDiversos->click();
+    ASSERT_TRUE(outro) << r.ultima().texto.toStdString();
+    ASSERT_TRUE(outro->wait(30000));
+    EXPECT_EQ(erroOutro, "");
+    EXPECT_EQ(fase, 2);
+    EXPECT_EQ(durante, QStringList({"41"}));
+    EXPECT_FALSE(j->RptPrint.ultimoDocumento().paginas.isEmpty());
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Requerimento"), 2);
+    EXPECT_EQ(req().scalar("SELECT nome_requerente FROM Requerimento WHERE num_requerimento = 42").toString().trimmed(),
+              "JOAO");
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM TemporarioReq5 WHERE valor06 = 42"), 1);
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM TemporarioReq5"), 1);
+}
+
+TEST_F(InsercaoDiversos, TheNoticeQuestionsGuardAMissingPhoneOrEmailAndTheSaveQueuesWhatIsDue)
+{
+    usuario(7, {{"dv_ligacao", 4}, {"nome", "JOSE"}, {"situacao", "A"}, {"end_imo", 8}});
+    req().exec("INSERT INTO TIPO_REQUERIMENTOSMSEMAIL (Cod_requerimento, Tipo, Aplicacao, Mensagem) VALUES "
+               "(70, 0, 3, 'SEU PEDIDO FOI REGISTRADO'), (70, 1, 3, 'Pedido registrado')");
+    const QString sms = u8("Atenção!\rO sistema está configurado para enviar SMS ao solicitar esse requerimento e o "
+                           "campo celular do requerente não está preenchido.\rContinuar mesmo assim ?\r\rObs: Se "
+                           "continuar, não será gerado registro de SMS para este usuário.");
+    const QString email = u8("Atenção!\rO sistema está configurado para enviar EMAIL ao solicitar esse requerimento e "
+                             "o campo email do requerente não está preenchido.\rContinuar mesmo assim ?\r\rObs: Se "
+                             "continuar, não será gerado registro de envio de email para este usuário.");
+    struct Caso {
+        const char *nome;
+        bool smsLigado, emailLigado;
+        const char *celular, *email;
+        int resposta;
+        QStringList perguntas;
+        bool grava;
+        QStringList fila; // "kind recipient" of the queued notices
+    };
+    const Caso casos[] = {
+        {"no phone, the clerk stops", true, false, "", "", caixa::No, {sms}, false, {}},
+        {"no phone, the clerk goes on", true, false, "", "", caixa::Yes, {sms}, true, {}},
+        {"phone given", true, false, "11999998888", "", caixa::Yes, {}, true, {"1 11999998888"}},
+        {"no e-mail, the clerk goes on", false, true, "11999998888", "", caixa::Yes, {email}, true, {}},
+        {"both given", true, true, "11999998888", "maria@exemplo.com.br", caixa::Yes, {}, true,
+         {"1 11999998888", "2 maria@exemplo.com.br"}},
+        {"notices off", false, false, "", "", caixa::Yes, {}, true, {}},
+    };
+    for (const Caso &k : casos) {
+        LeGrava_ControleTelas(true, estado().Sistema_Contas, kTelaSMSEmail, 1, k.smsLigado ? "S" : "N");
+        LeGrava_ControleTelas(true, estado().Sistema_Contas, kTelaSMSEmail, 9, k.emailLigado ? "S" : "N");
+        const int antes = contaIns(req(), "SELECT COUNT(*) FROM Requerimento");
+        QStringList perguntas;
+        caixa::Roteiro r;
+        r.aoMostrar([&](const caixa::Registro &c) {
+            if (c.texto.startsWith(u8("Atenção!\rO sistema"))) {
+                perguntas << c.texto;
+                r.responde(k.resposta);
+            }
+            if (c.titulo == u8("Controle de Impressão"))
+                r.responde(caixa::Cancel);
+        });
+        FrmRequerimentosDiversos *j = abreIns();
+        ASSERT_NE(j, nullptr);
+        preencheIns(j);
+        j->TxtCod_Ligacao->setText("00007");
+        j->mskCelRequerente->setText(k.celular);
+        j->txtEmailRequerente->setText(k.email);
+        j->tabela->setCurrentIndex(2);
+        j->CmdDiversos->click();
+        EXPECT_EQ(perguntas, k.perguntas) << k.nome;
+        const int depois = contaIns(req(), "SELECT COUNT(*) FROM Requerimento");
+        EXPECT_EQ(depois, antes + (k.grava ? 1 : 0)) << k.nome << ": " << r.ultima().texto.toStdString();
+        if (!k.grava) {
+            EXPECT_EQ(j->tabela->currentIndex(), 0) << k.nome;
+            EXPECT_EQ(j->focusWidget(), j->mskCelRequerente) << k.nome;
+        } else {
+            QStringList fila;
+            for (const db::Row &l : contas().query("SELECT TipoMensagem, Celular, Email FROM MensagemLog WHERE "
+                                                   "Num_requerimento = ? AND Cod_ligacao = 7 ORDER BY TipoMensagem",
+                                                   {40 + depois}))
+                fila << l.text("TipoMensagem") + " " + (l.text("Celular") + l.text("Email")).trimmed();
+            EXPECT_EQ(fila, k.fila) << k.nome;
+        }
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(InsercaoDiversos, EverySavedRequestsMapPositionIsStoredOnceTheSaveHasCommitted)
+{
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 196, "SIM");
+    QStringList chamadas;
+    QPointer<QWidget> mapa;
+    auto outra = outraConexao("REQUERIM", "CONTAS");
+    registraAcaoValores("FrmExibePelvora", [&](const QStringList &v, QWidget *) {
+        chamadas << "abre " + v.value(0);
+        if (!mapa) {
+            mapa = new QWidget;
+            mapa->setObjectName("FrmExibePelvora");
+        }
+        mapa->setProperty("vvFormChamada", v.value(0));
+    });
+    registraAcaoValores("FrmExibePelvora.atualizarPosicaoReq", [&](const QStringList &v, QWidget *) {
+        // The map stores the position on a connection of its own.
+        const bool visivel = outra->scalar("SELECT 1 FROM Requerimento WHERE num_requerimento = ? AND "
+                                           "data_ref_requerimento = ?",
+                                           {v.value(0).toInt(), v.value(1)})
+                                 .isValid();
+        chamadas << "posicao " + v.join('|') + (visivel ? " gravado" : " pendente");
+    });
+    registraAcaoValores("FrmExibePelvora.exibirLigacaoPelvora_Req", [](const QStringList &, QWidget *) {});
+    registraAcao("FrmExibePelvora.recompose", [] {});
+    registraAcao("FrmExibePelvora.fecharJanela", [] {});
+    caixa::Roteiro r;
+    r.aoMostrar([&](const caixa::Registro &c) {
+        if (c.texto.contains("Confirma"))
+            r.responde(caixa::Yes);
+        if (c.titulo == u8("Controle de Impressão"))
+            r.responde(caixa::Cancel);
+    });
+    struct Caso {
+        const char *nome;
+        std::function<void(FrmRequerimentosDiversos *)> antes;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"map shown for this window", [](FrmRequerimentosDiversos *) {},
+         {"posicao 41|202401 gravado", "posicao 42|202401 gravado"}},
+        {"map taken over by another window", [&](FrmRequerimentosDiversos *) { mapa->setProperty("vvFormChamada", "FrmPedidoLigacao"); },
+         {"abre FrmRequerimentosDiversos", "posicao 43|202401 gravado", "posicao 44|202401 gravado"}},
+        {"map not shown", [](FrmRequerimentosDiversos *j) { j->vvExibirPelvora = false; }, {}},
+    };
+    FrmRequerimentosDiversos *j = abreIns();
+    ASSERT_NE(j, nullptr);
+    ASSERT_TRUE(j->vOpcaoPelvora);
+    j->cmdFuncoesPelvora_0->click();
+    ASSERT_TRUE(j->vvExibirPelvora);
+    for (const Caso &k : casos) {
+        preencheIns(j);
+        adicionaServico(j, "Servico 71");
+        k.antes(j);
+        chamadas.clear();
+        j->CmdDiversos->click();
+        EXPECT_EQ(chamadas, k.esperado) << k.nome << ": " << r.ultima().texto.toStdString();
+    }
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Requerimento"), 6);
+    j->vvExibirPelvora = false;
+    delete mapa.data();
+}
+
+TEST_F(InsercaoDiversos, CancellingNeedsANumberAndAnAdministratorWhenSetAndAlwaysClearsTheWindow)
+{
+    insere(req(), "Requerimento", {{"Num_requerimento", 123}, {"Data_ref_requerimento", "202405"}, {"Situacao", 1},
+                                   {"Observacao", "OBS"}, {"Cod_ligacao", 0}});
+    FrmRequerimentosDiversos *j = abreIns();
+    ASSERT_NE(j, nullptr);
+    caixa::Roteiro r;
+    j->cmdCancelar->click();
+    EXPECT_EQ(r.ultima().texto, u8("Requerimento não informado...!"));
+    EXPECT_EQ(r.ultima().titulo, "Controle de dados");
+    auto situacaoCanc = [&] {
+        return req().scalar("SELECT Situacao FROM Requerimento WHERE Num_requerimento = 123").toInt();
+    };
+    auto mostra = [&] {
+        j->TxtNum_requerimento->setText("000123.052024-9"); // the check digit is not examined
+        j->TxtSituacao->setText("A PAGAR");
+        j->TxtCod_Ligacao->setText("00007");
+        j->CmdDiversos->setText("A&tualizar");
+    };
+    auto limpa = [&](const char *caso) {
+        for (QLineEdit *c : {j->TxtNum_requerimento, j->TxtSituacao, j->TxtCod_Ligacao})
+            EXPECT_TRUE(c->text().isEmpty()) << caso << " " << c->objectName().toStdString();
+        EXPECT_EQ(j->CmdDiversos->text(), "I&nserir") << caso;
+    };
+
+    // The clerk declines: nothing is cancelled, the window is cleared all the same.
+    mostra();
+    r.responde(caixa::No);
+    j->cmdCancelar->click();
+    EXPECT_EQ(situacaoCanc(), 1);
+    limpa("declined");
+
+    // With the release setting the administrator's window is asked for;
+    // its release cancels request 123 of May 2024.
+    QStringList pedidos;
+    defineJanelaAutorizacao([&](const QString &f) { pedidos << f; });
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 11, "S");
+    mostra();
+    j->cmdCancelar->click();
+    EXPECT_EQ(pedidos, QStringList{"FrmRequerimentosDiversos"});
+    EXPECT_EQ(situacaoCanc(), 1);
+    EXPECT_EQ(j->TxtNum_requerimento->text(), "000123.052024-9");
+    r.responde(caixa::Yes).respondeTexto("DESISTENCIA");
+    EXPECT_TRUE(liberaOperacao("FrmRequerimentosDiversos", "ADM"));
+    EXPECT_EQ(situacaoCanc(), 7) << r.textos().join("|").toStdString();
+    limpa("released");
+    defineJanelaAutorizacao({});
 }

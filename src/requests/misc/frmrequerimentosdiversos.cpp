@@ -1,5 +1,6 @@
 #include "requests/misc/frmrequerimentosdiversos.h"
 
+#include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/camposfixos.h"
 #include "common/consultas.h"
@@ -195,11 +196,13 @@ FrmRequerimentosDiversos::FrmRequerimentosDiversos()
     connect(TimeOut, &RelogioEdicao::esgotou, this, &FrmRequerimentosDiversos::TimeOut_Timer);
     monta();
     liga();
+    registraLiberacao(kJanelaRD, [this](const QString &) { CancelarReq(); });
 }
 
 FrmRequerimentosDiversos::~FrmRequerimentosDiversos()
 {
     Form_Unload();
+    removeLiberacao(kJanelaRD);
 }
 
 void FrmRequerimentosDiversos::monta()
@@ -464,14 +467,7 @@ void FrmRequerimentosDiversos::liga()
                 c->setCursorPosition(qMax(0, pos - 1));
             }
         });
-    // Windows of other areas and of the later parts of this window.
-    const std::pair<QPushButton *, const char *> outras[] = {
-        {cmdCancelar, "FrmRequerimentosDiversos_Cancelar"},
-    };
-    for (const auto &[botao, nome] : outras) {
-        const QString janela = nome, texto = botao->objectName();
-        connect(botao, &QPushButton::clicked, this, [this, janela, texto] { abreOutraArea(janela, texto); });
-    }
+    connect(cmdCancelar, &QPushButton::clicked, this, &FrmRequerimentosDiversos::cmdCancelar_Click);
     connect(CmdDiversos, &QPushButton::clicked, this, &FrmRequerimentosDiversos::CmdDiversos_Click);
     connect(cmdFuncoesPelvora_0, &QPushButton::clicked, this, &FrmRequerimentosDiversos::cmdFuncoesPelvora_Click);
     connect(CmdLocalizarUsuario, &QPushButton::clicked, this, &FrmRequerimentosDiversos::CmdLocalizarUsuario_Click);

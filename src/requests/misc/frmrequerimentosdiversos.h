@@ -126,6 +126,9 @@ public:
     static void RegistraRetornos();
     // Loads the request of the number box (number.MMyyyy-d).
     void Ve_se_existe();
+    // Cancels the request whose number is shown and clears the window,
+    // whatever the cancellation's outcome.
+    void CancelarReq();
 
     // The save: the main button's checks and dispatch, the screen check
     // (0 stops), the insertion of a new request, and the hold on the
@@ -241,6 +244,7 @@ public slots:
     void cmdFuncoesPelvora_Click();
     void Cmbend_servico_LostFocus();
     void Mskend_num_servico_LostFocus();
+    void cmdCancelar_Click();
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;

@@ -6,10 +6,13 @@
 #include "requests/misc/frmrequerimentosdiversos.h"
 
 #include "common/ampulheta.h"
+#include "common/autorizacao.h"
 #include "common/caixa.h"
+#include "common/cancelamento.h"
 #include "common/camposfixos.h"
 #include "common/cedente.h"
 #include "common/consultas_os.h"
+#include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/integracao.h"
@@ -311,14 +314,7 @@ bool FrmRequerimentosDiversos::BloqTemporarioReq5(bool vvBloquear)
         bloqueioReq5_.reset();
         return true;
     }
-    return p([&] {
-        bloqueioReq5_ = std::make_unique<db::Reserva>(ConexaoRequerimento());
-        // Another workstation's save or print waits its turn up to the lock time-out.
-        if (!bloqueioReq5_->segura("ctrl_TemporarioReq5", "BloqReg = 1", {}, {}, true)) {
-            bloqueioReq5_->conexao().exec("INSERT INTO ctrl_TemporarioReq5 (BloqReg) VALUES (1)");
-            bloqueioReq5_->segura("ctrl_TemporarioReq5", "BloqReg = 1", {}, {}, true);
-        }
-    });
+    return p([&] { bloqueioReq5_ = diversos::SeguraTemporarioReq5(ConexaoRequerimento()); });
 }
 
 void FrmRequerimentosDiversos::Botao_Inserir()
@@ -560,6 +556,32 @@ void FrmRequerimentosDiversos::Imprime_Req_Conta()
         RptPrint.setDestination(vDestinoImpressao);
         RptPrint.PrintReport();
     });
+}
+
+void FrmRequerimentosDiversos::cmdCancelar_Click()
+{
+    if (TxtNum_requerimento->text().trimmed().isEmpty()) {
+        caixa::MsgBox(u("Requerimento não informado...!"), caixa::Critico, "Controle de dados");
+        return;
+    }
+    if (LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 11) != "S") {
+        CancelarReq();
+        return;
+    }
+    // The authorisation window calls CancelarReq once an administrator is accepted.
+    pedeAutorizacao(objectName());
+}
+
+void FrmRequerimentosDiversos::CancelarReq()
+{
+    qint32 numero = 0;
+    QString ref;
+    if (ligacao::LeNumeroMostrado(TxtNum_requerimento->text(), numero, ref))
+        Cancela_Requerimento(numero, ref, false, {}, false);
+    Limpar_Variaveis(0);
+    CmdDiversos->setText("I&nserir");
+    for (QLineEdit *c : {TxtNum_requerimento, TxtTempoExecucao, TxtCod_Ligacao, TxtSituacao})
+        c->clear();
 }
 
 void FrmRequerimentosDiversos::AtualizaContaseConsumo(qint32 vNum_requerimento, const QString &vData_ref_requerimento)

@@ -12,6 +12,10 @@
 #include "requests/common/endereco_personalizado.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QPair>
+#include <QSet>
+#include <QStringList>
 #include <stdexcept>
 
 namespace rq::diversos {
@@ -86,7 +90,7 @@ void modoRequerimento(db::Connection &c, const DadosRequerimento &d)
     const bool semCobrancaPropria = d.cobrancaNoPrincipal && d.abaServicosVisivel && !d.servicoPrincipal;
     const db::Dinheiro desconto =
         semCobrancaPropria ? db::Dinheiro() : LeValor(d.descontoTexto).value_or(db::Dinheiro());
-    QString observacao = ouBrancoGrav(d.observacao) + Busca_ObsConta(qint32(d.codLigacao));
+    QString observacao = ouBrancoGrav(d.observacao) + (d.codLigacao > 0 ? Busca_ObsConta(qint32(d.codLigacao)) : QString());
     const QString deferimento = d.deferimentoTexto == "SIM" ? "S" : d.deferimentoTexto == u("NÃO") ? "N" : "I";
 
     QStringList colunas{"Cod_ligacao", "Tipo_requerimento", "nome_requerente", "end_requerente",
@@ -234,8 +238,9 @@ void falhaGrav(const QString &texto)
     throw std::runtime_error(texto.toStdString());
 }
 
-// The slip's payment codes, written into its row.
-void codigosGuiaGrav(db::Connection &c, const GuiaGravada &s)
+// The slip's payment codes, written into its row; `codBarras` is the
+// bank-slip code the row holds already.
+void codigosGuiaGrav(db::Connection &c, const GuiaGravada &s, const QString &codBarras)
 {
     DadosFichaComp f = Limpa_DadosFichaComp();
     f.Tipo = 5;
@@ -246,16 +251,28 @@ void codigosGuiaGrav(db::Connection &c, const GuiaGravada &s)
     f.DataEmissao = QDate::currentDate();
     f.DataVencimento = s.vencimento;
     f.dv_guia = s.dv;
-    const db::Rows r = c.query("SELECT GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? "
-                               "AND data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
-                               {s.numero, s.dataRef, s.indice});
-    if (!r.isEmpty())
-        f.GuiaCodBarras = r.front().text("GuiaCodBarras").trimmed();
+    f.GuiaCodBarras = codBarras.trimmed();
     if (!Grava_CodigosGuia(f, &c))
         falhaGrav(u("Não foi possível gerar o código de barras da conta ") + QString::number(s.indice) +
                   u(" do requerimento. Verifique...! Processo interrompido."));
 }
 
+// Rows of one table in as few statements as the bind limits allow; `uma`
+// is a row's value list with `porLinha` placeholders.
+void insereVariasGrav(db::Connection &c, const QString &inicio, const QString &uma, int porLinha,
+                      const db::Binds &valores)
+{
+    constexpr int kLinhasPorVez = 90; // 90 × 10 values stay under SQLite's oldest limit of 999
+    const int linhas = int(valores.size()) / porLinha;
+    for (int de = 0; de < linhas; de += kLinhasPorVez) {
+        const int n = qMin(kLinhasPorVez, linhas - de);
+        c.exec(inicio + " VALUES " + QStringList(n, uma).join(", "), valores.mid(de * porLinha, n * porLinha));
+    }
+}
+
+// The slips are worked out in memory first and written with a handful of
+// statements per request: a save of many instalments must not cost a round
+// trip per slip line.
 void modoContas(db::Connection &c, const DadosRequerimento &d, Gravacao &g)
 {
     const int parcelas = LeParcelas(d.parcelasTexto);
@@ -282,18 +299,47 @@ void modoContas(db::Connection &c, const DadosRequerimento &d, Gravacao &g)
         db::Dinheiro orcado, primeira, parcelada, cobrado;
     };
     QVector<Linha> linhas;
+    const db::Binds req{d.numRequerimento, ref};
     for (const db::Row &r : c.query("SELECT cod_servico_e_outros, valor, Valor_PrimeiraParc, valor_parcelado "
                                     "FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
                                     "AND origem = 1 ORDER BY cod_servico_e_outros",
-                                    {d.numRequerimento, ref}))
+                                    req))
         linhas.push_back({r.integer("cod_servico_e_outros"), db::Dinheiro::deVariant(r.value("valor")),
                           db::Dinheiro::deVariant(r.value("Valor_PrimeiraParc")),
                           db::Dinheiro::deVariant(r.value("valor_parcelado")), {}});
-    bool escreveu = false;
+    if (linhas.isEmpty()) {
+        g.indiceGuia += n;
+        return;
+    }
+    // What the request holds already (an update writes over its earlier slips).
+    QSet<int> espelhosAntes, faturadosAntes;
+    for (const db::Row &r : c.query("SELECT indice FROM Espelho_conta WHERE num_requerimento = ? AND "
+                                    "data_ref_requerimento = ? AND tipo = 5",
+                                    req))
+        espelhosAntes.insert(int(r.integer("indice")));
+    QSet<QPair<int, qint64>> faturamento;  // slip and service of type 5
+    QSet<qint64> servicosFaturados;          // a service billed on any slip
+    for (const db::Row &r : c.query("SELECT tipo, indice, cod_servico FROM Faturamento WHERE num_requerimento = ? "
+                                    "AND data_ref_requerimento = ?",
+                                    req)) {
+        servicosFaturados.insert(r.integer("cod_servico"));
+        if (r.integer("tipo") == 5) {
+            faturamento.insert({int(r.integer("indice")), r.integer("cod_servico")});
+            faturadosAntes.insert(int(r.integer("indice")));
+        }
+    }
+
+    struct Fatura {
+        int indice;
+        qint64 codigo;
+        db::Dinheiro valor;
+        QDate vencimento;
+        QString complemento, situacao;
+    };
+    QVector<Fatura> faturas;
+    const int primeiroIndice = g.indiceGuia + 1;
     for (int i = 1; i <= n; ++i) {
         const int indice = ++g.indiceGuia;
-        if (linhas.isEmpty())
-            continue;
         GuiaGravada s;
         s.numero = d.numRequerimento;
         s.dataRef = ref;
@@ -303,69 +349,90 @@ void modoContas(db::Connection &c, const DadosRequerimento &d, Gravacao &g)
                               ref.left(4));
         for (Linha &l : linhas) {
             const db::Dinheiro v = i == 1 ? l.primeira : l.parcelada;
-            c.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                   "AND cod_servico_e_outros = ? AND origem = 1",
-                   {d.numRequerimento, ref, l.codigo});
-            if (s.valor.zero() && !c.scalar("SELECT 1 FROM Espelho_conta WHERE num_requerimento = ? AND "
-                                            "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
-                                            {d.numRequerimento, ref, indice})
-                                        .isValid())
-                c.exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, dv_guia, "
-                       "valor, dt_venc, Dt_pagto, dt_credito, Cod_banco, Cod_agencia, lote, sequencia, situacao) "
-                       "VALUES (?, ?, 5, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, '0')",
-                       {d.numRequerimento, ref, indice, s.dv, v.paraBanco(), s.vencimento.startOfDay(),
-                        kDataZeroServidor, kDataZeroServidor});
-            else
-                c.exec("UPDATE Espelho_conta SET valor = valor + ? WHERE num_requerimento = ? AND "
-                       "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
-                       {v.paraBanco(), d.numRequerimento, ref, indice});
             s.valor += v;
-            const db::Binds linha{d.numRequerimento, ref, indice, l.codigo};
-            if (c.scalar("SELECT 1 FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                         "AND tipo = 5 AND indice = ? AND cod_servico = ?",
-                         linha)
-                    .isValid())
+            if (faturamento.contains({indice, l.codigo}))
                 falhaGrav(u("Erro ao gravar faturamento (faturamento já existente). Processo interrompido...!"));
-            QString situacao = "1";
-            if (d.atualizando)
-                situacao = c.scalar("SELECT 1 FROM Faturamento WHERE num_requerimento = ? AND "
-                                    "data_ref_requerimento = ? AND cod_servico = ?",
-                                    {d.numRequerimento, ref, l.codigo})
-                                   .isValid()
-                               ? "2"
-                               : "I";
-            c.exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, tipo, indice, cod_servico, "
-                   "valor, dt_venc, complemento, situacao) VALUES (?, ?, 5, ?, ?, ?, ?, ?, ?)",
-                   linha + db::Binds{v.paraBanco(), s.vencimento.startOfDay(),
-                                     zeros(i, 2) + "/" + zeros(parcelas, 3), situacao});
+            faturamento.insert({indice, l.codigo});
+            const QString situacao = !d.atualizando                      ? QString("1")
+                                     : servicosFaturados.contains(l.codigo) ? QString("2")
+                                                                             : QString("I");
+            servicosFaturados.insert(l.codigo);
+            faturas.push_back({indice, l.codigo, v, s.vencimento, zeros(i, 2) + "/" + zeros(parcelas, 3), situacao});
             l.cobrado += v;
         }
-        codigosGuiaGrav(c, s);
         g.guias.push_back(s);
-        escreveu = true;
     }
-    if (linhas.isEmpty() || !escreveu || n <= 1)
-        return;
     // The last slip takes what the rounding of the instalments left over.
+    const db::Dinheiro antesDaCorrecao = g.guias.back().valor;
     bool corrigiu = false;
-    for (const Linha &l : linhas) {
-        const db::Dinheiro diferenca = l.cobrado - l.orcado;
-        if (diferenca.zero())
-            continue;
-        c.exec("UPDATE Faturamento SET valor = valor - ? WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-               "AND tipo = 5 AND indice = ? AND cod_servico = ?",
-               {diferenca.paraBanco(), d.numRequerimento, ref, g.indiceGuia, l.codigo});
-        g.guias.back().valor -= diferenca;
-        corrigiu = true;
+    if (n > 1)
+        for (const Linha &l : linhas) {
+            const db::Dinheiro diferenca = l.cobrado - l.orcado;
+            if (diferenca.zero())
+                continue;
+            for (Fatura &f : faturas)
+                if (f.indice == g.indiceGuia && f.codigo == l.codigo)
+                    f.valor -= diferenca;
+            g.guias.back().valor -= diferenca;
+            corrigiu = true;
+        }
+
+    c.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+           "AND origem = 1",
+           req);
+    db::Binds novos;
+    for (int k = 0; k < n; ++k) {
+        const GuiaGravada &s = g.guias[g.guias.size() - n + k];
+        if (espelhosAntes.contains(s.indice))
+            c.exec("UPDATE Espelho_conta SET valor = valor + ? WHERE num_requerimento = ? AND "
+                   "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
+                   {s.valor.paraBanco(), d.numRequerimento, ref, s.indice});
+        else
+            novos << d.numRequerimento << ref << s.indice << s.dv << s.valor.paraBanco()
+                  << s.vencimento.startOfDay() << kDataZeroServidor << kDataZeroServidor;
     }
-    if (!corrigiu)
-        return;
-    c.exec("UPDATE Espelho_conta SET valor = (SELECT SUM(f.valor) FROM Faturamento f WHERE f.num_requerimento = "
-           "Espelho_conta.num_requerimento AND f.data_ref_requerimento = Espelho_conta.data_ref_requerimento AND "
-           "f.tipo = 5 AND f.indice = Espelho_conta.indice) WHERE num_requerimento = ? AND "
-           "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
-           {d.numRequerimento, ref, g.indiceGuia});
-    codigosGuiaGrav(c, g.guias.back());
+    insereVariasGrav(c,
+                     "INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, indice, dv_guia, valor, "
+                     "dt_venc, Dt_pagto, dt_credito, tipo, Cod_banco, Cod_agencia, lote, sequencia, situacao)",
+                     "(?, ?, ?, ?, ?, ?, ?, ?, 5, 0, 0, 0, 0, '0')", 8, novos);
+    db::Binds linhasFat;
+    for (const Fatura &f : faturas)
+        linhasFat << d.numRequerimento << ref << f.indice << f.codigo << f.valor.paraBanco()
+                  << f.vencimento.startOfDay() << f.complemento << f.situacao;
+    insereVariasGrav(c,
+                     "INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, indice, cod_servico, valor, "
+                     "dt_venc, complemento, situacao, tipo)",
+                     "(?, ?, ?, ?, ?, ?, ?, ?, 5)", 8, linhasFat);
+    const GuiaGravada &ultima = g.guias.back();
+    // A slip that was there before (or billed under other services) is
+    // summed from what it bills.
+    if (corrigiu && (espelhosAntes.contains(ultima.indice) || faturadosAntes.contains(ultima.indice)))
+        c.exec("UPDATE Espelho_conta SET valor = (SELECT SUM(f.valor) FROM Faturamento f WHERE f.num_requerimento = "
+               "Espelho_conta.num_requerimento AND f.data_ref_requerimento = Espelho_conta.data_ref_requerimento AND "
+               "f.tipo = 5 AND f.indice = Espelho_conta.indice) WHERE num_requerimento = ? AND "
+               "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
+               {d.numRequerimento, ref, ultima.indice});
+
+    QHash<int, QString> codBarras;
+    for (const db::Row &r : c.query("SELECT indice, GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? AND "
+                                    "data_ref_requerimento = ? AND tipo = 5 AND indice >= ?",
+                                    req + db::Binds{primeiroIndice}))
+        codBarras.insert(int(r.integer("indice")), r.text("GuiaCodBarras"));
+    for (int k = 0; k < n; ++k) {
+        GuiaGravada s = g.guias[g.guias.size() - n + k];
+        const bool ultimaCorrigida = corrigiu && k == n - 1;
+        // The bank registers the slip with the value first written; the codes
+        // follow the corrected one.
+        if (ultimaCorrigida)
+            s.valor = antesDaCorrecao;
+        codigosGuiaGrav(c, s, codBarras.value(s.indice));
+        if (ultimaCorrigida) {
+            const db::Rows r = c.query("SELECT GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? AND "
+                                       "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
+                                       req + db::Binds{s.indice});
+            codigosGuiaGrav(c, ultima, r.isEmpty() ? QString() : r.front().text("GuiaCodBarras"));
+        }
+    }
 }
 
 } // namespace

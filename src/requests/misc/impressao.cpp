@@ -199,4 +199,14 @@ void ConfiguraConta(rpt::Relatorio &r, const ContaReq &c)
     Conecta_Relatorio(r);
 }
 
+std::unique_ptr<db::Reserva> SeguraTemporarioReq5(const db::Connection &req)
+{
+    auto r = std::make_unique<db::Reserva>(req);
+    if (!r->segura("ctrl_TemporarioReq5", "BloqReg = 1", {}, {}, true)) {
+        r->conexao().exec("INSERT INTO ctrl_TemporarioReq5 (BloqReg) VALUES (1)");
+        r->segura("ctrl_TemporarioReq5", "BloqReg = 1", {}, {}, true);
+    }
+    return r;
+}
+
 } // namespace rq::diversos

@@ -6,10 +6,12 @@
 // form's plot sub-reports read. The caller holds the work table's lock.
 
 #include "platform/db/banco.h"
+#include "platform/db/reserva.h"
 #include "platform/db/dinheiro.h"
 #include "platform/report/relatorio.h"
 
 #include <QString>
+#include <memory>
 
 namespace rq::diversos {
 
@@ -18,6 +20,11 @@ QString LiteralFormula(const QString &texto);
 // A money value as the report's number text: a leading blank when not
 // negative, a point as decimal mark, no trailing zeros.
 QString NumeroFormula(db::Dinheiro v);
+
+// Holds the work table for one workstation's save and prints, on a
+// connection of its own; another workstation's hold is waited for up to the
+// lock time-out (then a lock error).
+std::unique_ptr<db::Reserva> SeguraTemporarioReq5(const db::Connection &req);
 
 // Writes the request's row of the work table: the cadastral plot of its
 // connection order or connection and the reading grade of its route.

@@ -6,7 +6,6 @@
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
-#include "requests/connection/pedidoligacao.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -59,8 +58,10 @@ ResultadoInsercao InsereRequerimentos(db::Connection &c, QVector<ServicoInsercao
         DadosRequerimento &d = servicos[i].dados;
         const TipoDiversos &tipo = servicos[i].tipo;
         // The call centre told the customer the first number already.
-        const qint32 numero = i == 0 && ctx.numeroCallCenter > 0 ? ctx.numeroCallCenter
-                                                                  : ligacao::Busca_Ultimo_Codigo(c, 1);
+        const qint32 numero =
+            i == 0 && ctx.numeroCallCenter > 0
+                ? ctx.numeroCallCenter
+                : qint32(c.drawCounter(TabelaRequerimento(c, "UltNum_requerimento"), "Num_requerimento", "indice = 1"));
         if (numero <= 0)
             recusaIns(u("Atenção...! Erro na busca do último número do requerimento. Verifique...!"));
         const QString ref = ctx.dataProc.trimmed();
