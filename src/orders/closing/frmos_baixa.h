@@ -237,6 +237,10 @@ public:
         std::function<bool(db::Connection &c, int tipo)> VerificaSupervisaoOS;      // true: put under supervision
         std::function<bool(int tipo, qint32 num, const QString &ref)> VerificaIndefereReqOS;
         std::function<bool(db::Connection &c)> Satelites;                   // property, meter tests, paving...
+        // Parts of the satellites written by their own tabs: the inspection
+        // answers, and the network data by order (numPedido) or connection.
+        std::function<bool(db::Connection &c)> RespostasVistoria;
+        std::function<bool(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao)> DadosTecnicos;
         std::function<bool(db::Connection &c)> Gravar_DadosAdicionaisUsuario13; // exchanged meter
         std::function<bool(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
                            const QString &observacao)>
@@ -299,6 +303,7 @@ public:
     void TxtNum_hidrometro_KeyUp(int tecla);
     void Carrega_DadosHidrometro(const QString &numero);
     // The commit's writes, on the connection holding its transaction.
+    bool Grava_Satelites(db::Connection &c);
     bool Grava_DadosHidrometro(db::Connection &c);
     bool ChecaHidrExistente(db::Connection &c, const QString &numero, qint64 excluir);
     bool Gravar_DadosAdicionaisUsuario13(db::Connection &c);
