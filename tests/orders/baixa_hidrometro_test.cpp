@@ -654,3 +654,39 @@ TEST_F(LacreBaixa, ASavedSealReachesTheClosingWithItsSixFields)
     EXPECT_TRUE(janela->vInfoLacre.vazio());
     EXPECT_TRUE(janela->TxtLacreHD->text().isEmpty());
 }
+
+// The locked number box opens only on a Yes; a diameter needs a number;
+// readings are padded to six digits.
+TEST_F(HidrometroBaixa, TheNumberUnlocksOnAYesAndADiameterNeedsANumber)
+{
+    medidores();
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, true);
+    janela->TxtNum_hidrometro->setEnabled(false);
+    for (int resposta : {caixa::No, caixa::Yes}) {
+        roteiro.limpa();
+        roteiro.responde(resposta);
+        janela->CmdLiberaAlteracaoHD_Click();
+        ASSERT_EQ(roteiro.quantas(), 1);
+        EXPECT_EQ(roteiro.ultima().texto, u8("Deseja realmente alterar o número do hidrometro desta Ordem de Serviço?"));
+        EXPECT_EQ(janela->TxtNum_hidrometro->isEnabled(), resposta == caixa::Yes);
+    }
+    roteiro.limpa();
+    janela->CmdLiberaAlteracaoHD_Click();
+    EXPECT_EQ(roteiro.quantas(), 0);
+
+    janela->TxtNum_hidrometro->clear();
+    janela->txtdiametro_hidr->setEditText("1");
+    janela->TxtDiametro_Hidr_LostFocus();
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_EQ(roteiro.ultima().texto, u8("É necessário informar o número do hidrômetro...!"));
+    EXPECT_EQ(roteiro.ultima().estilo, caixa::Critico);
+    EXPECT_TRUE(janela->txtdiametro_hidr->currentText().isEmpty());
+
+    for (const auto &[digitado, fica] : std::vector<std::pair<QString, QString>>{{"123", "000123"}, {"", ""}}) {
+        janela->MskLeitura_hidrometro->setText(digitado);
+        janela->MskLeitura_LostFocus(janela->MskLeitura_hidrometro);
+        EXPECT_EQ(janela->MskLeitura_hidrometro->text(), fica);
+    }
+}
