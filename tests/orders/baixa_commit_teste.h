@@ -45,6 +45,11 @@ public:
     {
         buscaOS(zeros(numOS, 6) + "2024" + "3");
         ASSERT_EQ(janela->vNumOS.left(6).toInt(), numOS);
+        campos(executada, equipe, classifs);
+    }
+    // What a clerk fills for a closing of the order loaded.
+    void campos(bool executada, int equipe = 1, QList<int> classifs = {1, 2})
+    {
         janela->MskData_OS_Executado->setText("06/03/2024");
         janela->MskData_OS_Termino->setText("06/03/2024");
         janela->mskHoraInicio->setText("08:00");

@@ -241,6 +241,7 @@ void FrmOS_Baixa::montaJanela()
     connect(Tabela, &QTabWidget::currentChanged, this, &FrmOS_Baixa::Tabela_Click);
     montaEntrada();
     montaHidrometro();
+    ligaSupervisao();
     resize(bxPx(12000), bxPx(8400));
 }
 

@@ -318,6 +318,12 @@ public:
     void Testar_AfericaoHidr2();
     void txtLacreHD_Click();
 
+    // ---- supervision and refusal (commit step 22) ----
+    // True when the order was put under supervision instead of closed.
+    bool VerificaSupervisaoOS(db::Connection &c, qint64 tipo);
+    // True when refusing the order refuses its request (its only order).
+    bool VerificaIndefereReqOS(qint64 tipo, qint32 num, const QString &ref);
+
     // ---- nature change ----
     void CmdAlteraNat_Click();
     void cmdConfAlteraNat_Click();
@@ -343,6 +349,7 @@ private:
     void montaAba12();
     void montaEntrada();
     void montaHidrometro();
+    void ligaSupervisao();
     bool hidrometroEvento(QObject *obj, QEvent *ev);
     bool entradaEvento(QObject *obj, QEvent *ev);
     void teclaEnter(QWidget *de);

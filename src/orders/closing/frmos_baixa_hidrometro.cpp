@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 
 namespace rq {
@@ -98,6 +100,14 @@ void FrmOS_Baixa::montaHidrometro()
     mskDigitos = new QLineEdit;
     poe(mskDigitos, "mskDigitos", u("Qtde. dígitos:"));
     g->setRowStretch(linha, 1);
+    // The widths of the columns these boxes are stored in.
+    TxtNum_hidrometro->setMaxLength(15);
+    txtdiametro_hidr->lineEdit()->setMaxLength(10);
+    txtVazao->setMaxLength(6);
+    txtDiametro->setMaxLength(6);
+    mskDigitos->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,4}"), mskDigitos));
+    TxtTempoMoradia->setMaxLength(30);
+    TxtCapacidadeReserv->setMaxLength(20);
 
     connect(CmdLiberaAlteracaoHD, &QPushButton::clicked, this, &FrmOS_Baixa::CmdLiberaAlteracaoHD_Click);
     connect(CmdAddHidrom_Mestre, &QPushButton::clicked, this, &FrmOS_Baixa::CmdAddHidrom_Mestre_Click);
