@@ -9,11 +9,32 @@
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
 
+#include <QDate>
 #include <QString>
 
 namespace rq {
 
 inline bool temLinha(const db::Row &r) { return r.size() > 0; }
+
+// The seal saved in the seal pop-up for the order being closed, kept field
+// by field: a "*" typed in the note stays in the note.
+struct InfoLacre {
+    QString descricao; // the type's description, upper-cased
+    qint64 idLacre = 0;
+    QString numLacre;
+    QString obsViolacao; // as typed, "-" when blank
+    QDate dataInstalacao, dataViolacao; // no violation date: 1900-01-01
+    bool vazio() const { return numLacre.trimmed().isEmpty(); }
+    void clear() { *this = InfoLacre(); }
+    // The six fields joined by "*" (the description padded with 100 blanks).
+    QString texto() const
+    {
+        if (vazio())
+            return {};
+        return descricao + QString(100, ' ') + "*" + QString::number(idLacre) + "*" + numLacre + "*" + obsViolacao +
+               "*" + dataInstalacao.toString("yyyy-MM-dd") + "*" + dataViolacao.toString("yyyy-MM-dd");
+    }
+};
 
 struct EstadoBaixa {
     // Key of the loaded order: number (6), year (4), check digit (1); "" when none.
@@ -26,7 +47,7 @@ struct EstadoBaixa {
     bool vBaixaArqManual = false;
     bool vvRetornoBaixaOSErro = false;
     bool vvVerificaTransfDadosCC = false;
-    QString vInfoLacre;
+    InfoLacre vInfoLacre;
 
     // Current rows (empty Row: none). Read only: the load holds no row.
     db::Row rsOS, rsRequerimento, rsTipoRequerimento, rsUsuario, rsPedidoLigacao, rsDadosAdicionais13;

@@ -240,6 +240,8 @@ void FrmOS_Baixa::montaJanela()
     connect(cmdMinimizar, &QPushButton::clicked, this, &FrmOS_Baixa::cmdMinimizar_Click);
     connect(Tabela, &QTabWidget::currentChanged, this, &FrmOS_Baixa::Tabela_Click);
     montaEntrada();
+    montaHidrometro();
+    ligaSupervisao();
     resize(bxPx(12000), bxPx(8400));
 }
 
@@ -954,6 +956,7 @@ void FrmOS_Baixa::cmdMaximizar_Click()
 bool FrmOS_Baixa::eventFilter(QObject *obj, QEvent *ev)
 {
     entradaEvento(obj, ev);
+    hidrometroEvento(obj, ev);
     if (obj == MskNum_OS) {
         // Only the clerk entering or leaving the box counts: focus the
         // program moves (a box shown, a tab chosen by the load, the window

@@ -232,10 +232,15 @@ public:
     struct GanchosCommit {
         std::function<bool(db::Connection &c)> Grava_DadosAdicionais;             // additional fields
         std::function<bool(int tipo, int obsReq)> VerificaParametrizacaoRespVistoria; // inspection answers stored
-        std::function<bool(const QString &hidrometro, const QString &sufixo)> ChecaHidrExistente; // meter elsewhere
+        // The meter on another connection than `excluir` (0: a new connection).
+        std::function<bool(db::Connection &c, const QString &hidrometro, qint64 excluir)> ChecaHidrExistente;
         std::function<bool(db::Connection &c, int tipo)> VerificaSupervisaoOS;      // true: put under supervision
         std::function<bool(int tipo, qint32 num, const QString &ref)> VerificaIndefereReqOS;
         std::function<bool(db::Connection &c)> Satelites;                   // property, meter tests, paving...
+        // Parts of the satellites written by their own tabs: the inspection
+        // answers, and the network data by order (numPedido) or connection.
+        std::function<bool(db::Connection &c)> RespostasVistoria;
+        std::function<bool(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao)> DadosTecnicos;
         std::function<bool(db::Connection &c)> Gravar_DadosAdicionaisUsuario13; // exchanged meter
         std::function<bool(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
                            const QString &observacao)>
@@ -287,6 +292,38 @@ public:
     void TxtTipoPiso_LostFocus();
     void TxtDimensao_LostFocus(QLineEdit *caixa);
 
+    // ---- meter (tabs 0 and 13), accuracy tests (tabs 3 and 7), seal ----
+    QLabel *Label17_4;
+    QComboBox *cmbNF, *cmbModeloHD, *cmbTipoInstalacao, *cmbSituacaoHD;
+    QLineEdit *txtFabricante, *txtVazao, *txtDiametro, *mskDigitos;
+    QString vDiametroHidr;
+    QString vCod_ModeloHD = "0", vCod_TipoInstalacaoHD = "0", vCod_SituacaoHD = "0";
+    QString vResultadoAfericao;
+    void TxtNum_hidrometro_LostFocus();
+    void TxtNum_hidrometro_KeyUp(int tecla);
+    void Carrega_DadosHidrometro(const QString &numero);
+    // The commit's writes, on the connection holding its transaction.
+    bool Grava_Satelites(db::Connection &c);
+    bool Grava_DadosHidrometro(db::Connection &c);
+    bool ChecaHidrExistente(db::Connection &c, const QString &numero, qint64 excluir);
+    bool Gravar_DadosAdicionaisUsuario13(db::Connection &c);
+    void CmdLiberaAlteracaoHD_Click();
+    void CmdAddHidrom_Mestre_Click();
+    void TxtDiametro_Hidr_KeyUp(int tecla);
+    void TxtDiametro_Hidr_LostFocus();
+    void MskLeitura_LostFocus(QLineEdit *caixa);
+    // Format of the box left on tabs 3 and 7, then the verdict it feeds.
+    void Afericao_LostFocus(QLineEdit *caixa);
+    void Testar_AfericaoHidr1();
+    void Testar_AfericaoHidr2();
+    void txtLacreHD_Click();
+
+    // ---- supervision and refusal (commit step 22) ----
+    // True when the order was put under supervision instead of closed.
+    bool VerificaSupervisaoOS(db::Connection &c, qint64 tipo);
+    // True when refusing the order refuses its request (its only order).
+    bool VerificaIndefereReqOS(qint64 tipo, qint32 num, const QString &ref);
+
     // ---- nature change ----
     void CmdAlteraNat_Click();
     void cmdConfAlteraNat_Click();
@@ -311,6 +348,9 @@ private:
     void montaAbasSatelites();
     void montaAba12();
     void montaEntrada();
+    void montaHidrometro();
+    void ligaSupervisao();
+    bool hidrometroEvento(QObject *obj, QEvent *ev);
     bool entradaEvento(QObject *obj, QEvent *ev);
     void teclaEnter(QWidget *de);
     void mostraServicos(const baixa::ListaServicos &l);

@@ -595,18 +595,7 @@ void FrmOS_Baixa::preencheAba3()
     TxtVLp_LeituraInicial->setText(cgSeNaoZero(pi, baixa::NumeroBr(pi, 1, 7)));
     TxtVLp_LeituraFinal->setText(cgSeNaoZero(pf, baixa::NumeroBr(pf, 1, 7)));
     MskSegundoVazao->setText(cgSeNaoZero(seg, zeros(seg.arredondado(0).decimos4() / 10000, 2)));
-    const bool completo = !ci.zero() && !cf.zero() && !pi.zero() && !pf.zero() && !seg.zero();
-    if (!completo) {
-        TxtResultado->setText("-");
-        return;
-    }
-    db::Dinheiro vazao;
-    QString resultado;
-    const bool ok = Monta_TextoConsumo(ci, cf, pi, pf, seg, vazao, resultado);
-    TxtResultado->setText(resultado);
-    QPalette p = TxtResultado->palette();
-    p.setColor(QPalette::Text, ok ? QColor(0, 0, 128) : QColor(128, 0, 0));
-    TxtResultado->setPalette(p);
+    Testar_AfericaoHidr1();
 }
 
 void FrmOS_Baixa::preencheAba7()

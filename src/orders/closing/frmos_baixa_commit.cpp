@@ -497,11 +497,9 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     const QString informa = vInformaContasConsumo.trimmed();
     if (!hidrometro.isEmpty() && !vRequerimentoConcluido && vNivelIntegSist > 0 && (informa == "T" || informa == "A") &&
         ganchosCommit.ChecaHidrExistente) {
-        const QString sufixo = vPossuiLigacao.trimmed() == "N"
-                                   ? QString(" ")
-                                   : " and cod_ligacao <> " +
-                                         QString::number(rsRequerimento.integer("cod_ligacao")).rightJustified(5, '0');
-        if (ganchosCommit.ChecaHidrExistente(hidrometro, sufixo)) {
+        const qint64 excluir = vPossuiLigacao.trimmed() == "N" ? 0 : rsRequerimento.integer("cod_ligacao");
+        if (ganchosCommit.ChecaHidrExistente(c, hidrometro, excluir)) {
+            vTransacao.reset();
             TxtNum_hidrometro->setFocus(Qt::OtherFocusReason);
             return false;
         }

@@ -1,0 +1,229 @@
+#include "orders/closing/frmos_baixa_adicional.h"
+#include "orders/closing/baixa_carga.h"
+#include "orders/closing/baixa_entrada.h"
+#include "orders/closing/frmos_baixa.h"
+
+#include "common/caixa.h"
+#include "common/estado/estado.h"
+#include "common/janelas.h"
+#include "common/utf8.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace rq {
+
+namespace {
+
+const char *kNomeLacre = "FrmOS_Baixa_Adicional";
+const char *kTituloLacre = "Controle de Dados";
+
+// A seal entry keeps its three fields as item data; a type entry keeps none.
+enum { kPapelLacre = Qt::UserRole };
+
+db::Connection &contasLacre() { return *estado().Conexao_Contas; }
+
+void lcAdicionaLacre(QComboBox *lista, const db::Row &r)
+{
+    const QString descricao = r.text("Descricao").toUpper();
+    const QString numero = r.text("num_lacre");
+    const qint64 id = r.integer("id_lacre");
+    lista->addItem(descricao + QString(100, ' ') + "*" + QString::number(id) + "*" + numero);
+    lista->setItemData(lista->count() - 1, QVariantList{descricao, id, numero}, kPapelLacre);
+}
+
+QDate lcData(const QLineEdit *caixa) { return baixa::DataDaCaixa(caixa->text()); }
+
+} // namespace
+
+FrmOS_Baixa_Adicional *FrmOS_Baixa_Adicional::aberta()
+{
+    return qobject_cast<FrmOS_Baixa_Adicional *>(janelaAberta(kNomeLacre));
+}
+
+FrmOS_Baixa_Adicional *FrmOS_Baixa_Adicional::Abre(FrmOS_Baixa *baixa, const InfoLacre &lacre, const QString &numOS)
+{
+    if (FrmOS_Baixa_Adicional *velha = aberta()) {
+        esqueceJanela(velha);
+        velha->close();
+    }
+    auto *j = janelaMantida<FrmOS_Baixa_Adicional>(kNomeLacre, [&] { return new FrmOS_Baixa_Adicional(baixa, lacre); });
+    j->AbasteceVariaveis(numOS, "");
+    mostraJanela(j);
+    return j;
+}
+
+FrmOS_Baixa_Adicional::FrmOS_Baixa_Adicional(FrmOS_Baixa *baixa, const InfoLacre &lacre)
+    : vAuxNumLacreOS(lacre), baixa_(baixa)
+{
+    setObjectName(kNomeLacre);
+    setWindowTitle(u("Dados Ordem de Servico Adicional"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *g = new QGridLayout(this);
+    auto caixa = [&](const char *nome, const QString &rotulo, int linha) {
+        auto *w = new QLineEdit;
+        w->setObjectName(nome);
+        g->addWidget(new QLabel(rotulo), linha, 0);
+        g->addWidget(w, linha, 1, 1, 2);
+        return w;
+    };
+    MskNum_OS_lacre = caixa("MskNum_OS_lacre", u("Num O.S:"), 0);
+    MskNum_OS_lacre->setReadOnly(true);
+    TxtNumLacreOS = caixa("TxtNumLacreOS", u("Num Lacre:"), 1);
+    TxtNumLacreOS->setMaxLength(15);
+    CmbTipoLacreOS = new QComboBox;
+    CmbTipoLacreOS->setObjectName("CmbTipoLacreOS");
+    g->addWidget(new QLabel(u("Tipo de Lacre:")), 2, 0);
+    g->addWidget(CmbTipoLacreOS, 2, 1);
+    BtnAdicionarLacre = new QPushButton("+");
+    BtnAdicionarLacre->setObjectName("BtnAdicionarLacre");
+    BtnAdicionarLacre->setToolTip(u("Adicionar novo Lacre"));
+    g->addWidget(BtnAdicionarLacre, 2, 2);
+    txtObsViolacaoLacre = caixa("txtObsViolacaoLacre", u("Obs. Violação:"), 3);
+    MskDataInstalacaoLacre = caixa("MskDataInstalacaoLacre", u("Data Instalação:"), 4);
+    MskDataViolacaoLacre = caixa("MskDataViolacaoLacre", u("Data Violação:"), 5);
+    for (QLineEdit *d : {MskDataInstalacaoLacre, MskDataViolacaoLacre}) {
+        d->setInputMask("99/99/9999");
+        d->setText({});
+    }
+    CmdGravarLacreOS = new QPushButton(u("Gravar"));
+    CmdGravarLacreOS->setObjectName("CmdGravarLacreOS");
+    CmdSairLacreOS = new QPushButton(u("Sair"));
+    CmdSairLacreOS->setObjectName("CmdSairLacreOS");
+    g->addWidget(CmdGravarLacreOS, 6, 1);
+    g->addWidget(CmdSairLacreOS, 6, 2);
+    connect(BtnAdicionarLacre, &QPushButton::clicked, this, &FrmOS_Baixa_Adicional::BtnAdicionarLacre_Click);
+    connect(CmdGravarLacreOS, &QPushButton::clicked, this, &FrmOS_Baixa_Adicional::CmdGravarLacreOS_Click);
+    connect(CmdSairLacreOS, &QPushButton::clicked, this, &FrmOS_Baixa_Adicional::CmdSairLacreOS_Click);
+    TxtNumLacreOS->installEventFilter(this);
+    Form_Load();
+}
+
+bool FrmOS_Baixa_Adicional::eventFilter(QObject *obj, QEvent *ev)
+{
+    if (obj == TxtNumLacreOS && ev->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent *>(ev)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent *>(ev)->reason() != Qt::PopupFocusReason)
+        Busca_Lacre();
+    return QWidget::eventFilter(obj, ev);
+}
+
+void FrmOS_Baixa_Adicional::Form_Load()
+{
+    // Only the seal comes back; the note and dates are typed again.
+    if (!vAuxNumLacreOS.vazio()) {
+        TxtNumLacreOS->setText(vAuxNumLacreOS.numLacre);
+        Busca_Lacre();
+    } else {
+        ver_se_existe();
+    }
+}
+
+void FrmOS_Baixa_Adicional::AbasteceVariaveis(const QString &numOS, const QString &)
+{
+    MskNum_OS_lacre->setText(baixa::Digitos(numOS));
+}
+
+void FrmOS_Baixa_Adicional::ver_se_existe()
+{
+    CmbTipoLacreOS->clear();
+    for (const db::Row &r : contasLacre().query("SELECT id_tipo, Descricao FROM cad_tipolacre ORDER BY id_tipo"))
+        CmbTipoLacreOS->addItem(r.text("Descricao").toUpper() + QString(100, ' ') + "*" +
+                                QString::number(r.integer("id_tipo")));
+    CmbTipoLacreOS->setCurrentIndex(-1);
+}
+
+void FrmOS_Baixa_Adicional::Busca_Lacre()
+{
+    db::Connection &c = contasLacre();
+    const QString sql = "SELECT cl.id_lacre, cl.num_lacre, ct.Descricao FROM cad_lacre cl INNER JOIN cad_tipolacre ct "
+                        "ON cl.tipo_lacre = ct.id_tipo";
+    const QString numero = TxtNumLacreOS->text();
+    CmbTipoLacreOS->clear();
+    if (numero.trimmed().isEmpty()) {
+        for (const db::Row &r : c.query(sql + " ORDER BY cl.id_lacre"))
+            lcAdicionaLacre(CmbTipoLacreOS, r);
+        CmbTipoLacreOS->setCurrentIndex(-1);
+        return;
+    }
+    // The stored numbers are trimmed, the typed one is not.
+    const db::Rows r =
+        c.query(sql + " WHERE " + c.dialect().ciEquals("TRIM(cl.num_lacre)", "?") + " ORDER BY cl.id_lacre LIMIT 1",
+                {numero});
+    if (!r.isEmpty()) {
+        lcAdicionaLacre(CmbTipoLacreOS, r.front());
+        CmbTipoLacreOS->setCurrentIndex(0);
+        return;
+    }
+    if (caixa::MsgBox(u("Atenção...! Numero de Lacre não cadastrado...!\r\nDeseja Cadastrar?"), caixa::SimNao,
+                      kTituloLacre) == caixa::Yes)
+        executaAcaoValor("FrmCad_LacreHd", numero.trimmed());
+}
+
+void FrmOS_Baixa_Adicional::BtnAdicionarLacre_Click()
+{
+    if (QWidget *cadastro = janelaAberta("FrmCad_LacreHd")) {
+        esqueceJanela(cadastro);
+        cadastro->close();
+    }
+    executaAcao("FrmCad_LacreHd");
+}
+
+bool FrmOS_Baixa_Adicional::Valida_Lacre()
+{
+    auto recusa = [](const QString &texto, QWidget *foco = nullptr) {
+        caixa::MsgBox(texto, caixa::Informacao, kTituloLacre);
+        if (foco)
+            foco->setFocus(Qt::OtherFocusReason);
+        return true;
+    };
+    // A type entry is no seal: only a seal found in the register can be saved.
+    if (TxtNumLacreOS->text().trimmed().isEmpty() || CmbTipoLacreOS->currentText().trimmed().isEmpty() ||
+        !CmbTipoLacreOS->currentData(kPapelLacre).isValid())
+        return recusa(u("Numero de Lacre em branco...!"));
+    const QDate hoje = QDate::currentDate();
+    const QDate instalacao = lcData(MskDataInstalacaoLacre);
+    if (!instalacao.isValid())
+        return recusa(u("Data de instalação inválida...!"));
+    if (instalacao > hoje)
+        return recusa(u("Data MAIOR que a atual. Verifique...!"), MskDataInstalacaoLacre);
+    QDate violacao(1900, 1, 1);
+    if (!baixa::Digitos(MskDataViolacaoLacre->text()).isEmpty()) {
+        violacao = lcData(MskDataViolacaoLacre);
+        if (!violacao.isValid())
+            return recusa(u("Data de violação inválida...!"));
+        if (violacao > hoje)
+            return recusa(u("Data MAIOR que a atual. Verifique...!"), MskDataViolacaoLacre);
+    }
+    vDataInstalacao = instalacao;
+    vDataViolacao = violacao;
+    return false;
+}
+
+void FrmOS_Baixa_Adicional::CmdGravarLacreOS_Click()
+{
+    if (Valida_Lacre())
+        return;
+    const QVariantList campos = CmbTipoLacreOS->currentData(kPapelLacre).toList();
+    InfoLacre l;
+    l.descricao = campos.value(0).toString();
+    l.idLacre = campos.value(1).toLongLong();
+    l.numLacre = campos.value(2).toString();
+    l.obsViolacao = txtObsViolacaoLacre->text().trimmed().isEmpty() ? QString("-") : txtObsViolacaoLacre->text();
+    l.dataInstalacao = vDataInstalacao;
+    l.dataViolacao = vDataViolacao;
+    if (baixa_) {
+        baixa_->vInfoLacre = l;
+        baixa_->TxtLacreHD->setText(TxtNumLacreOS->text().trimmed());
+    }
+    close();
+}
+
+void FrmOS_Baixa_Adicional::CmdSairLacreOS_Click() { close(); }
+
+} // namespace rq

@@ -1,0 +1,483 @@
+// The closing window's meter: the number rule on tab 0, the meter data
+// panel of tab 13, the two accuracy tests of tabs 3 and 7, the seal pop-up,
+// and the meter writes of the commit. The rules live in baixa_hidrometro.
+
+#include "orders/closing/baixa_entrada.h"
+#include "orders/closing/baixa_hidrometro.h"
+#include "orders/closing/frmos_baixa.h"
+#include "orders/closing/frmos_baixa_adicional.h"
+
+#include "common/caixa.h"
+#include "common/consultas_os.h"
+#include "common/controletelas.h"
+#include "common/digitos.h"
+#include "common/estado/estado.h"
+#include "common/janelas.h"
+#include "common/utf8.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+
+namespace rq {
+
+namespace {
+
+const char *kTituloHidrometro = "Controle de Dados";
+const int kAbaHidrometro = 13;
+
+db::Connection &contasHd() { return *estado().Conexao_Contas; }
+
+void hdCor(QLineEdit *caixa, baixa::CorAfericao cor)
+{
+    QPalette p = caixa->palette();
+    if (cor == baixa::CorAfericao::Nenhuma)
+        p.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
+    else
+        p.setColor(QPalette::Text, cor == baixa::CorAfericao::Normal ? QColor(0, 0, 128) : QColor(128, 0, 0));
+    caixa->setPalette(p);
+}
+
+// The previous-reading box: open while another meter than the connection's is typed.
+void hdLeituraAnterior(QLineEdit *caixa, bool aberta)
+{
+    caixa->setReadOnly(!aberta);
+    caixa->setBackgroundRole(aberta ? QPalette::Base : QPalette::Button);
+    caixa->setFocusPolicy(aberta ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+// The code of the chosen item of a list, "0" when none is chosen.
+QString hdCodigoEscolhido(const QComboBox *lista)
+{
+    if (lista->currentIndex() < 0 || lista->currentText().trimmed().isEmpty())
+        return "0";
+    return QString::number(lista->currentData().toLongLong());
+}
+
+void hdSeleciona(QComboBox *lista, qint64 codigo)
+{
+    lista->setCurrentIndex(lista->findData(codigo));
+}
+
+} // namespace
+
+void FrmOS_Baixa::montaHidrometro()
+{
+    auto *g = new QGridLayout(tabHidrometro);
+    Label17_4 = new QLabel(u("Dados do Hidrômetro:"));
+    Label17_4->setObjectName("Label17_4");
+    g->addWidget(Label17_4, 0, 0, 1, 4);
+    int linha = 1;
+    auto poe = [&](QWidget *w, const char *nome, const QString &rotulo) {
+        w->setObjectName(nome);
+        g->addWidget(new QLabel(rotulo), linha, 0);
+        g->addWidget(w, linha, 1, 1, 3);
+        ++linha;
+    };
+    cmbNF = new QComboBox;
+    poe(cmbNF, "cmbNF", u("Nota fiscal:"));
+    txtFabricante = new QLineEdit;
+    poe(txtFabricante, "txtFabricante", u("Fabricante:"));
+    cmbModeloHD = new QComboBox;
+    poe(cmbModeloHD, "cmbModeloHD", u("Modelo:"));
+    cmbTipoInstalacao = new QComboBox;
+    poe(cmbTipoInstalacao, "cmbTipoInstalacao", u("Tipo de instalação:"));
+    cmbSituacaoHD = new QComboBox;
+    poe(cmbSituacaoHD, "cmbSituacaoHD", u("Situação:"));
+    txtVazao = new QLineEdit;
+    poe(txtVazao, "txtVazao", u("Vazão:"));
+    txtDiametro = new QLineEdit;
+    poe(txtDiametro, "txtDiametro", u("Diâmetro:"));
+    mskDigitos = new QLineEdit;
+    poe(mskDigitos, "mskDigitos", u("Qtde. dígitos:"));
+    g->setRowStretch(linha, 1);
+    // The widths of the columns these boxes are stored in.
+    TxtNum_hidrometro->setMaxLength(15);
+    txtdiametro_hidr->lineEdit()->setMaxLength(10);
+    txtVazao->setMaxLength(6);
+    txtDiametro->setMaxLength(6);
+    mskDigitos->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,4}"), mskDigitos));
+    TxtTempoMoradia->setMaxLength(30);
+    TxtCapacidadeReserv->setMaxLength(20);
+
+    connect(CmdLiberaAlteracaoHD, &QPushButton::clicked, this, &FrmOS_Baixa::CmdLiberaAlteracaoHD_Click);
+    connect(CmdAddHidrom_Mestre, &QPushButton::clicked, this, &FrmOS_Baixa::CmdAddHidrom_Mestre_Click);
+    connect(CmdLacreHd, &QPushButton::clicked, this, &FrmOS_Baixa::txtLacreHD_Click);
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             TxtNum_hidrometro, txtdiametro_hidr, MskLeitura_hidrometro, MskLeitura_hidrometroAnt, TxtVLc_LeituraInicial,
+             TxtVLc_LeituraFinal, TxtVLp_LeituraInicial, TxtVLp_LeituraFinal, MskSegundoVazao, TxtQminimoInic,
+             TxtQminimoFinal, TxtQminimoPerc, TxtQtransicaoInic, TxtQtransicaoFinal, TxtQtransicaoPerc, TxtQnominalInic,
+             TxtQnominalFinal, TxtQnominalPerc})
+        w->installEventFilter(this);
+    TxtLacreHD->installEventFilter(this);
+
+    ganchos.CarregaHidrometro = [this](const QString &n) { Carrega_DadosHidrometro(n.trimmed()); };
+    ganchos.Testar_AfericaoHidr2 = [this] { Testar_AfericaoHidr2(); };
+    ganchosCommit.ChecaHidrExistente = [this](db::Connection &c, const QString &n, qint64 excluir) {
+        return ChecaHidrExistente(c, n, excluir);
+    };
+    ganchosCommit.Satelites = [this](db::Connection &c) { return Grava_Satelites(c); };
+    ganchosCommit.Gravar_DadosAdicionaisUsuario13 = [this](db::Connection &c) {
+        return Gravar_DadosAdicionaisUsuario13(c);
+    };
+}
+
+bool FrmOS_Baixa::hidrometroEvento(QObject *obj, QEvent *ev)
+{
+    const QEvent::Type t = ev->type();
+    if (t == QEvent::MouseButtonRelease && obj == TxtLacreHD) {
+        txtLacreHD_Click();
+        return false;
+    }
+    if (t == QEvent::FocusOut) {
+        const Qt::FocusReason r = static_cast<QFocusEvent *>(ev)->reason();
+        if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason)
+            return false;
+        if (obj == TxtNum_hidrometro)
+            TxtNum_hidrometro_LostFocus();
+        else if (obj == txtdiametro_hidr)
+            TxtDiametro_Hidr_LostFocus();
+        else if (obj == MskLeitura_hidrometro || obj == MskLeitura_hidrometroAnt)
+            MskLeitura_LostFocus(static_cast<QLineEdit *>(obj));
+        else if (auto *caixa = qobject_cast<QLineEdit *>(obj);
+                 caixa && (caixa->parentWidget() == TxtResultado->parentWidget() ||
+                           caixa->parentWidget() == TxtResultado2->parentWidget()))
+            Afericao_LostFocus(caixa);
+        return false;
+    }
+    if (t != QEvent::KeyRelease)
+        return false;
+    const int tecla = static_cast<QKeyEvent *>(ev)->key();
+    if (obj == TxtNum_hidrometro) {
+        TxtNum_hidrometro_KeyUp(tecla);
+    } else if (obj == txtdiametro_hidr) {
+        TxtDiametro_Hidr_KeyUp(tecla);
+    }
+    if (!vEnterAvanca || (tecla != Qt::Key_Return && tecla != Qt::Key_Enter))
+        return false;
+    QWidget *para = nullptr;
+    if (obj == txtdiametro_hidr)
+        para = MskLeitura_hidrometro;
+    else if (obj == MskLeitura_hidrometro)
+        para = !oculto(MskLeitura_hidrometroAnt) && !MskLeitura_hidrometroAnt->isReadOnly() &&
+                       MskLeitura_hidrometroAnt->isEnabled()
+                   ? static_cast<QWidget *>(MskLeitura_hidrometroAnt)
+                   : TxtLacreHD;
+    else if (obj == MskLeitura_hidrometroAnt)
+        para = TxtLacreHD;
+    if (para)
+        para->setFocus(Qt::TabFocusReason);
+    return false;
+}
+
+// ---- the number rule ----
+
+void FrmOS_Baixa::TxtNum_hidrometro_KeyUp(int tecla)
+{
+    if (!vEnterAvanca || (tecla != Qt::Key_Return && tecla != Qt::Key_Enter))
+        return;
+    vEnterNoHidrometro = true;
+    (txtdiametro_hidr->isEnabled() ? static_cast<QWidget *>(txtdiametro_hidr) : MskLeitura_hidrometro)
+        ->setFocus(Qt::TabFocusReason);
+    vEnterAvanca = false;
+    TxtNum_hidrometro_LostFocus();
+    vEnterAvanca = true;
+    vEnterNoHidrometro = false;
+}
+
+void FrmOS_Baixa::TxtNum_hidrometro_LostFocus()
+{
+    if (vEnterAvanca)
+        return;
+    auto volta = [this] {
+        Tabela->setCurrentIndex(0);
+        if (!vEnterNoHidrometro)
+            TxtNum_hidrometro->setFocus(Qt::OtherFocusReason);
+    };
+    if (TxtNum_hidrometro->text().trimmed().isEmpty()) {
+        if (!txtdiametro_hidr->currentText().trimmed().isEmpty())
+            txtdiametro_hidr->setEditText({});
+    } else {
+        const QString c163 = LeGrava_ControleTelas(false, estado().Sistema_Contas, "CONTROLE", 163, "");
+        const baixa::FormatoHidrometro f =
+            baixa::ChecaFormatoHidrometro(TxtNum_hidrometro->text(), c163, estado().ParamControle163);
+        TxtNum_hidrometro->setText(f.numero);
+        if (!f.aviso.isEmpty()) {
+            caixa::MsgBox(f.aviso, caixa::Informacao, "Controle de Cadastro");
+            volta();
+        }
+        if (!f.recusa.isEmpty()) {
+            caixa::MsgBox(f.recusa, caixa::Exclamacao, "Controle de Cadastro");
+            volta();
+            return;
+        }
+        if (vExisteHidrometro) {
+            vDiametroHidr.clear();
+            if (!Verifica_Hidrometro(f.numero, vDiametroHidr, qint32(rsRequerimento.integer("Cod_ligacao")))) {
+                volta();
+                return;
+            }
+            db::Connection &k = contasHd();
+            const bool registrado =
+                k.scalar("SELECT 1 FROM hidrometro WHERE " + k.dialect().ciEquals("TRIM(hidrometro)", "TRIM(?)") +
+                             " LIMIT 1",
+                         {f.numero})
+                    .isValid();
+            if (!registrado && Tabela->isTabVisible(kAbaHidrometro) &&
+                caixa::MsgBox(u("Deseja cadastrar os dados desse novo hidrômetro?"), caixa::SimNao, "Controle de dados") ==
+                    caixa::Yes)
+                Tabela->setCurrentIndex(kAbaHidrometro);
+            if (!vDiametroHidr.trimmed().isEmpty()) {
+                txtdiametro_hidr->setEditText(vDiametroHidr);
+                txtdiametro_hidr->setEnabled(false);
+            } else {
+                txtdiametro_hidr->setEnabled(true);
+            }
+        }
+        if (txtdiametro_hidr->currentText().trimmed().isEmpty())
+            txtdiametro_hidr->setEditText(baixa::DiametroProposto(f.numero));
+    }
+    const QString numero = TxtNum_hidrometro->text().trimmed();
+    if (numero != vHidrometroUsuario.trimmed()) {
+        hdLeituraAnterior(MskLeitura_hidrometroAnt, true);
+        Carrega_DadosHidrometro(numero);
+    } else {
+        hdLeituraAnterior(MskLeitura_hidrometroAnt, false);
+    }
+}
+
+void FrmOS_Baixa::CmdLiberaAlteracaoHD_Click()
+{
+    if (TxtNum_hidrometro->isEnabled())
+        return;
+    if (caixa::MsgBox(u("Deseja realmente alterar o número do hidrometro desta Ordem de Serviço?"), caixa::SimNao,
+                      kTituloHidrometro) != caixa::Yes)
+        return;
+    TxtNum_hidrometro->setEnabled(true);
+    TxtNum_hidrometro->setBackgroundRole(QPalette::Base);
+    TxtNum_hidrometro->setFocus(Qt::OtherFocusReason);
+}
+
+void FrmOS_Baixa::CmdAddHidrom_Mestre_Click()
+{
+    mskCodLigacao_HidromMestre->clear();
+    executaAcaoValores("FrmcadusDadosAdicionais09", {QString::number(rsRequerimento.integer("end_servico"))}, this);
+}
+
+void FrmOS_Baixa::TxtDiametro_Hidr_KeyUp(int tecla)
+{
+    // The quote keys would end up in the diameter text: the key is taken back.
+    if (tecla == Qt::Key_Apostrophe || tecla == Qt::Key_QuoteDbl || tecla == Qt::Key_QuoteLeft) {
+        if (QLineEdit *e = txtdiametro_hidr->lineEdit())
+            e->backspace();
+    }
+}
+
+void FrmOS_Baixa::TxtDiametro_Hidr_LostFocus()
+{
+    if (txtdiametro_hidr->currentText().trimmed().isEmpty() || !TxtNum_hidrometro->text().trimmed().isEmpty())
+        return;
+    caixa::MsgBox(u("É necessário informar o número do hidrômetro...!"), caixa::Critico, kTituloHidrometro);
+    txtdiametro_hidr->setEditText({});
+    TxtNum_hidrometro->setFocus(Qt::OtherFocusReason);
+}
+
+void FrmOS_Baixa::MskLeitura_LostFocus(QLineEdit *caixa)
+{
+    const QString t = caixa->text().trimmed();
+    if (!t.isEmpty() && soDigitos(t))
+        caixa->setText(t.rightJustified(6, '0'));
+}
+
+// ---- tab 13 ----
+
+void FrmOS_Baixa::Carrega_DadosHidrometro(const QString &numero)
+{
+    Label17_4->setText(u("Dados do Hidrômetro:"));
+    for (QComboBox *l : {cmbNF, cmbModeloHD, cmbTipoInstalacao, cmbSituacaoHD})
+        l->clear();
+    if (numero.trimmed().isEmpty())
+        return;
+    db::Connection &k = contasHd();
+    const struct {
+        QComboBox *lista;
+        const char *sql, *texto, *codigo;
+    } listas[] = {
+        {cmbNF, "SELECT Numero, Cod_NotaFiscalHD FROM notafiscalHD", "Numero", "Cod_NotaFiscalHD"},
+        {cmbModeloHD, "SELECT Descricao, Cod_ModeloHD FROM tbModeloHD", "Descricao", "Cod_ModeloHD"},
+        {cmbTipoInstalacao, "SELECT Descricao, Cod_TipoInstalacaoHD FROM tbTipoInstalacaoHD", "Descricao",
+         "Cod_TipoInstalacaoHD"},
+        {cmbSituacaoHD, "SELECT Descricao, Cod_SituacaoHD FROM tbSituacaoHD", "Descricao", "Cod_SituacaoHD"},
+    };
+    for (const auto &l : listas) {
+        for (const db::Row &r : k.query(QString(l.sql) + " ORDER BY " + l.codigo))
+            l.lista->addItem(r.text(l.texto), r.integer(l.codigo));
+        l.lista->setCurrentIndex(-1);
+    }
+    Label17_4->setText(u("Dados do Hidrômetro:") + numero);
+    const db::Rows h = k.query("SELECT * FROM hidrometro WHERE " + k.dialect().ciEquals("TRIM(hidrometro)", "TRIM(?)") +
+                                   " LIMIT 1",
+                               {numero});
+    const bool registrado = !h.isEmpty();
+    for (QLineEdit *w : {txtFabricante, txtVazao, txtDiametro, mskDigitos})
+        w->setReadOnly(registrado);
+    cmbNF->setEnabled(!registrado);
+    if (!registrado) {
+        // A maker shown for the meter before is not this one's.
+        for (QLineEdit *w : {txtFabricante, txtVazao, txtDiametro, mskDigitos})
+            w->clear();
+        txtFabricante->setProperty("codigo", QVariant());
+        return;
+    }
+    const db::Row &r = h.front();
+    hdSeleciona(cmbNF, r.integer("cod_notafiscalHD"));
+    hdSeleciona(cmbModeloHD, r.integer("Cod_ModeloHD"));
+    hdSeleciona(cmbTipoInstalacao, r.integer("Cod_TipoInstalacaoHD"));
+    hdSeleciona(cmbSituacaoHD, r.integer("Cod_SituacaoHD"));
+    txtVazao->setText(r.text("Vazao"));
+    txtDiametro->setText(r.text("Diametro"));
+    mskDigitos->setText(r.value("QtdeDigitos").isNull() ? QString() : QString::number(r.integer("QtdeDigitos")));
+    const db::Rows f =
+        k.query("SELECT cod_fabricanteHD, Descricao FROM FabricanteHD WHERE " + k.dialect().ciEquals("sigla", "?") +
+                    " LIMIT 1",
+                {numero.mid(3, 1)});
+    if (f.isEmpty()) {
+        txtFabricante->setText(u("Sem fabricante informado"));
+        txtFabricante->setProperty("codigo", QVariant());
+    } else {
+        txtFabricante->setText(f.front().text("Descricao") + QString(200, ' ') +
+                               zeros(f.front().integer("cod_fabricanteHD"), 2));
+        txtFabricante->setProperty("codigo", f.front().integer("cod_fabricanteHD"));
+    }
+}
+
+bool FrmOS_Baixa::Grava_DadosHidrometro(db::Connection &c)
+{
+    baixa::DadosHidrometro d;
+    d.numero = Label17_4->text().section(':', 1).trimmed();
+    const QVariant fabricante = txtFabricante->property("codigo");
+    if (fabricante.isValid())
+        d.fabricante = fabricante.toLongLong();
+    else if (!txtFabricante->text().trimmed().isEmpty())
+        d.fabricante = txtFabricante->text().right(2).trimmed().toLongLong();
+    d.notaFiscal = hdCodigoEscolhido(cmbNF).toLongLong();
+    d.vazao = txtVazao->text();
+    d.diametro = txtDiametro->text();
+    d.digitos = mskDigitos->text().trimmed().toLongLong();
+    vCod_ModeloHD = hdCodigoEscolhido(cmbModeloHD);
+    vCod_TipoInstalacaoHD = hdCodigoEscolhido(cmbTipoInstalacao);
+    vCod_SituacaoHD = hdCodigoEscolhido(cmbSituacaoHD);
+    d.modelo = vCod_ModeloHD.toLongLong();
+    d.tipoInstalacao = vCod_TipoInstalacaoHD.toLongLong();
+    d.situacao = vCod_SituacaoHD.toLongLong();
+    baixa::GravaDadosHidrometro(c, rsRequerimento.integer("Tipo_requerimento"), d,
+                                qint32(rsRequerimento.integer("Num_requerimento")),
+                                rsRequerimento.text("Data_ref_requerimento"), rsRequerimento.integer("Cod_ligacao"));
+    return true;
+}
+
+bool FrmOS_Baixa::ChecaHidrExistente(db::Connection &c, const QString &numero, qint64 excluir)
+{
+    const QString outra = baixa::LigacaoComHidrometro(c, numero, excluir);
+    if (outra.isEmpty())
+        return false;
+    // Nothing stays held while the clerk reads the box.
+    vTransacao.reset();
+    if (!vBaixaArq)
+        caixa::MsgBox(u("Atenção...! O requerimento ") + zeros(vNumRequerimentoOS, 5) + "." +
+                          vDataRefRequerimentoOS.right(2) + vDataRefRequerimentoOS.left(4) +
+                          u(" está cadastrado com o número de hidrômetro já existente em outra ligação (") + outra +
+                          u("), verifique. Processo interrompido...!"),
+                      caixa::Critico, kTituloHidrometro);
+    return true;
+}
+
+bool FrmOS_Baixa::Gravar_DadosAdicionaisUsuario13(db::Connection &c)
+{
+    baixa::TrocaHidrometro t;
+    t.numReq = vNumRequerimentoOS;
+    t.dataRef = vDataRefRequerimentoOS;
+    t.numOS = numOS();
+    t.anoOS = anoOS();
+    t.execucao = baixa::DataDaCaixa(MskData_OS_Executado->text());
+    t.novo = TxtNum_hidrometro->text();
+    t.leituraFinal = MskLeitura_hidrometroAnt->text().trimmed().toLongLong();
+    t.controle118 = vControle118;
+    t.dataRefProc = vData_RefProc;
+    const baixa::LeituraTroca l = baixa::LeTrocaHidrometro(c, t);
+    if (baixa::TrocaPedeConfirmacao(t, l) &&
+        caixa::MsgBox(u("Atenção...!\r\nLeitura do hidrômetro trocado MENOR que a última leitura realizada.\r\n\r\n"
+                        "Deseja prosseguir?"),
+                      caixa::SimNao, kTituloHidrometro) == caixa::No) {
+        MskLeitura_hidrometroAnt->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    baixa::GravaTrocaHidrometro(c, t, l);
+    return true;
+}
+
+// ---- tabs 3 and 7 ----
+
+void FrmOS_Baixa::Afericao_LostFocus(QLineEdit *caixa)
+{
+    if (caixa == TxtResultado || caixa == TxtResultado2)
+        return;
+    if (caixa == MskSegundoVazao) {
+        caixa->setText(baixa::FormataSegundosAfericao(caixa->text()));
+        Testar_AfericaoHidr1();
+    } else if (caixa == TxtQminimoPerc || caixa == TxtQtransicaoPerc || caixa == TxtQnominalPerc) {
+        caixa->setText(baixa::FormataPercentualAfericao(caixa->text()));
+        Testar_AfericaoHidr2();
+    } else {
+        caixa->setText(baixa::FormataLeituraAfericao(caixa->text()));
+        if (caixa->parentWidget() == TxtResultado->parentWidget())
+            Testar_AfericaoHidr1();
+    }
+}
+
+void FrmOS_Baixa::Testar_AfericaoHidr1()
+{
+    QLineEdit *caixas[] = {TxtVLc_LeituraInicial, TxtVLc_LeituraFinal, TxtVLp_LeituraInicial, TxtVLp_LeituraFinal,
+                           MskSegundoVazao};
+    for (QLineEdit *c : caixas)
+        if (c->text().trimmed().isEmpty()) {
+            TxtResultado->setText("-");
+            return;
+        }
+    db::Dinheiro v[5];
+    for (int i = 0; i < 5; ++i)
+        v[i] = baixa::LeNumeroBr(caixas[i]->text());
+    db::Dinheiro vazao;
+    vResultadoAfericao.clear();
+    const bool ok = Monta_TextoConsumo(v[0], v[1], v[2], v[3], v[4], vazao, vResultadoAfericao);
+    TxtResultado->setText(vResultadoAfericao);
+    hdCor(TxtResultado, ok ? baixa::CorAfericao::Normal : baixa::CorAfericao::Falha);
+}
+
+void FrmOS_Baixa::Testar_AfericaoHidr2()
+{
+    const baixa::VeredictoAfericao2 r =
+        baixa::VeredictoAfericao2Calc(TxtQminimoPerc->text(), TxtQtransicaoPerc->text(), TxtQnominalPerc->text());
+    TxtResultado2->setText(r.texto);
+    if (r.cor != baixa::CorAfericao::Nenhuma)
+        hdCor(TxtResultado2, r.cor);
+    QLineEdit *caixas[] = {TxtQminimoPerc, TxtQtransicaoPerc, TxtQnominalPerc};
+    for (int i = 0; i < 3; ++i)
+        if (r.caixas[i] != baixa::CorAfericao::Nenhuma)
+            hdCor(caixas[i], r.caixas[i]);
+}
+
+// ---- the seal ----
+
+void FrmOS_Baixa::txtLacreHD_Click() { FrmOS_Baixa_Adicional::Abre(this, vInfoLacre, vNumOS); }
+
+} // namespace rq

@@ -1,0 +1,218 @@
+// What the closing's other tabs write, in the commit's transaction: the
+// property examination, the two meter tests, the paving pieces, the
+// registration-change items, the property data, the lot services, the new
+// meter, the connection request's economies and reservoir, and the
+// condominium link (accounts database, through the same connection).
+
+#include "orders/closing/baixa_entrada.h"
+#include "orders/closing/frmos_baixa.h"
+
+#include "common/digitos.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+
+namespace rq {
+
+namespace {
+
+QString stSimNao(const QComboBox *c) { return c->currentText().trimmed() == "SIM" ? "S" : "N"; }
+
+int stTesteUtilizado(const QString &t)
+{
+    const QString opcoes[] = {u("SUCÇÃO"), u("BAIXA DO NÍVEL DO RESERV."), u("MOV. PONTEIRO"),
+                              u("CINZA NO VAZO SANITÁRIO"), u("REGISTRO")};
+    for (int i = 0; i < 5; ++i)
+        if (t.trimmed() == opcoes[i])
+            return i + 1;
+    return 0;
+}
+
+QString stContato(const QString &t)
+{
+    const QString v = t.trimmed();
+    return v == "SIM" ? "S" : v == u("VISÍVEL") ? "V" : v == u("INVISÍVEL") ? "I" : "N";
+}
+
+// A box's value the Brazilian way; 0 when empty or not a number.
+db::Dinheiro stValor(const QLineEdit *c) { return baixa::LeNumeroBr(c->text()); }
+
+QString stJunta(std::initializer_list<const QLineEdit *> caixas, bool aparar)
+{
+    QString t;
+    for (const QLineEdit *c : caixas)
+        t += aparar ? c->text().trimmed() : c->text();
+    return t;
+}
+
+} // namespace
+
+bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
+{
+    const db::Binds chave{numOS(), anoOS()};
+    const qint32 num = qint32(rsRequerimento.integer("num_requerimento"));
+    const QString ref = rsRequerimento.text("data_ref_requerimento");
+
+    // 31.1
+    c.exec("UPDATE OS_Adicional01 SET HidrLacrado = ?, HidrFunc = ?, ExisteFontProp = ?, ExisteRedeEsgo = ?, "
+           "ImovelLigRedeEsgo = ?, ExisteCaixaAgua = ?, TesteUtilizado = ?, ExisteVestigioVazAnt = ?, "
+           "UsuDeclConsertoVaz = ?, ConseguiuContatarVaz = ?, HouveTrocaHidr = ?, economias = ?, NumPessoas = ?, "
+           "tempoMoradia = ? WHERE num_os = ? AND ano_os = ?",
+           db::Binds{stSimNao(CmbHidrLacrado), stSimNao(CmbHidrFunc), stSimNao(CmbExisteFontProp),
+                     stSimNao(CmbExisteRedeEsgo), stSimNao(CmbImovelLigRedeEsgo), stSimNao(CmbExisteCaixaAgua),
+                     stTesteUtilizado(CmbTesteUtilizado->currentText()), stSimNao(CmbExisteVestigioVazAnt),
+                     stSimNao(CmbUsuDeclConsertoVaz), stContato(CmbConseguiuContatarVaz->currentText()),
+                     stSimNao(CmbHouveTrocaHidr),
+                     stJunta({MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out}, true),
+                     MskNumPessoas->text().trimmed().toLongLong(),
+                     TxtTempoMoradia->text().trimmed().isEmpty() ? QString(" ") : TxtTempoMoradia->text().trimmed()} +
+               chave);
+
+    // 31.2
+    if (c.scalar("SELECT 1 FROM OS_Adicional02 WHERE num_os = ? AND ano_os = ?", chave).isValid()) {
+        for (QLineEdit *l : {TxtVLc_LeituraInicial, TxtVLc_LeituraFinal, TxtVLp_LeituraInicial, TxtVLp_LeituraFinal})
+            if (l->text().trimmed().isEmpty())
+                l->setText("0,00");
+        if (MskSegundoVazao->text().trimmed().isEmpty())
+            MskSegundoVazao->setText("0");
+        c.exec("UPDATE OS_Adicional02 SET VLc_LeituraInicial = ?, VLc_LeituraFinal = ?, VLp_LeituraInicial = ?, "
+               "VLp_LeituraFinal = ?, SegundoVazao = ? WHERE num_os = ? AND ano_os = ?",
+               db::Binds{stValor(TxtVLc_LeituraInicial).texto(4), stValor(TxtVLc_LeituraFinal).texto(4),
+                         stValor(TxtVLp_LeituraInicial).texto(4), stValor(TxtVLp_LeituraFinal).texto(4),
+                         stValor(MskSegundoVazao).texto(4)} +
+                   chave);
+    }
+
+    // 31.3: a box left empty keeps its column.
+    {
+        const std::pair<QLineEdit *, const char *> caixas[] = {
+            {TxtQminimoInic, "QminimoInic"},         {TxtQminimoFinal, "QminimoFinal"},
+            {TxtQminimoPerc, "QminimoPerc"},         {TxtQtransicaoInic, "QtransicaoInic"},
+            {TxtQtransicaoFinal, "QtransicaoFinal"}, {TxtQtransicaoPerc, "QtransicaoPerc"},
+            {TxtQnominalInic, "QnominalInic"},       {TxtQnominalFinal, "QnominalFinal"},
+            {TxtQnominalPerc, "QnominalPerc"}};
+        QStringList sets;
+        db::Binds b;
+        for (const auto &[caixa, coluna] : caixas)
+            if (!caixa->text().trimmed().isEmpty()) {
+                sets << QString(coluna) + " = ?";
+                b << stValor(caixa).texto(4);
+            }
+        if (!sets.isEmpty())
+            c.exec("UPDATE OS_Adicional06 SET " + sets.join(", ") + " WHERE num_os = ? AND ano_os = ?", b + chave);
+    }
+
+    // 31.4: item 0 stays.
+    c.exec("DELETE FROM OS_Adicional03 WHERE num_os = ? AND ano_os = ? AND Indice <> 0", chave);
+    for (int i = 0; i < LstDimensoes->count(); ++i) {
+        const baixa::LinhaPavimento p = baixa::LeLinhaPavimento(LstDimensoes->item(i)->text());
+        c.exec("INSERT INTO OS_Adicional03 (num_os, ano_os, Indice, Local, TipoPiso, Dimensao01, Dimensao02) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?)",
+               chave + db::Binds{i + 1, p.rua ? 1 : 2, p.tipoPiso.trimmed(), p.dimensao1.texto(4), p.dimensao2.texto(4)});
+    }
+    LstDimensoes->clearSelection();
+
+    // 31.5
+    if (Tabela->isTabVisible(6)) {
+        auto item = [&](int tipo, const QString &valor) {
+            c.exec("UPDATE Requerimento_AltCad SET alteracao = ? WHERE num_requerimento = ? AND "
+                   "data_ref_requerimento = ? AND Tipo_AltCad = ?",
+                   {valor, num, ref, tipo});
+        };
+        if (ChkAlt_Economias->isChecked())
+            item(5, stJunta({MskEconomia_dom2, msktipo_dom, MskEconomia_com2, msktipo_com, MskEconomia_ind2, msktipo_ind,
+                             MskEconomia_pub2, msktipo_pub, MskEconomia_out2, msktipo_out},
+                            true));
+        if (ChkAlt_Servico->isChecked()) {
+            const QString s = CmbServico->currentText().trimmed();
+            item(10, s == u("ÁGUA") ? "1" : s == u("ÁGUA E ESGOTO") ? "2" : "3");
+        }
+        if (ChkAlt_TipoCobranca->isChecked())
+            item(11, Cmb_AltTipo_Cobranca->currentText().trimmed());
+        if (ChkAlt_Convenio->isChecked()) {
+            QString v;
+            for (int i = 0; i < CmbConvenio->count(); ++i)
+                v += CmbConvenio->itemText(i).left(8) + CmbConvenio->itemText(i).right(3) + "#";
+            item(17, v);
+        }
+    }
+
+    // 31.6
+    if (c.scalar("SELECT 1 FROM OS_Adicional07 WHERE num_os = ? AND ano_os = ?", chave).isValid()) {
+        Tabela->setTabVisible(8, true);
+        QString econ;
+        for (QLineEdit *e : {MskEconomia_dom3, MskTipo_dom3, MskEconomia_com3, MskTipo_com3, MskEconomia_ind3, MskTipo_ind3,
+                             MskEconomia_pub3, MskTipo_pub3, MskEconomia_out3, MskTipo_out3}) {
+            e->setText(zeros(e->text().trimmed().toLongLong(), 3));
+            econ += e->text();
+        }
+        c.exec("UPDATE OS_Adicional07 SET CapacidadeReserv = ?, Economias = ?, Area_construida = ?, testada = ?, "
+               "Passeio = ? WHERE num_os = ? AND ano_os = ?",
+               db::Binds{TxtCapacidadeReserv->text(), econ, stValor(TxtArea_construida).texto(4),
+                         stValor(TxtTestada2).texto(4), stSimNao(CmbPasseio2)} +
+                   chave);
+    }
+
+    // 31.7
+    if (ganchosCommit.RespostasVistoria && !ganchosCommit.RespostasVistoria(c))
+        return false;
+
+    // 31.8
+    c.exec("UPDATE Pedido_LigacaoDadosAdic07 SET Passeio = ?, ColetaLixo = ?, LimpezaPub = ?, TerrenoBaldio = ?, "
+           "testada = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+           {stSimNao(CmbPasseio), stSimNao(CmbColetaLixo), stSimNao(CmbLimpezaPub), stSimNao(CmbTerrenoBaldio),
+            stValor(TxtTestada).texto(4), num, ref});
+
+    // 31.9
+    if (!Grava_DadosHidrometro(c))
+        return false;
+
+    // 31.10 to 31.12
+    const db::Rows pedido = c.query("SELECT num_pedido, ano_pedido, Condominio FROM Pedido_Ligacao WHERE "
+                                    "num_requerimento = ? AND data_ref_requerimento = ?",
+                                    {num, ref});
+    const qint64 codLigacao = rsRequerimento.integer("cod_ligacao");
+    if (pedido.isEmpty()) {
+        if (codLigacao > 0 && Tabela->isTabVisible(5) && ganchosCommit.DadosTecnicos &&
+            !ganchosCommit.DadosTecnicos(c, 0, 0, codLigacao))
+            return false;
+        return true;
+    }
+    c.exec("UPDATE Pedido_Ligacao SET economias = ?, reservatorio = ? WHERE num_requerimento = ? AND "
+           "data_ref_requerimento = ?",
+           {stJunta({MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
+                     MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica, MskEconomia_Outros,
+                     MskTipo_Outros},
+                    false),
+            stValor(Mskreservatorio).texto(4), num, ref});
+    const qint64 numPedido = pedido.front().integer("num_pedido"), anoPedido = pedido.front().integer("ano_pedido");
+    if (ganchosCommit.DadosTecnicos && !ganchosCommit.DadosTecnicos(c, numPedido, anoPedido, 0))
+        return false;
+
+    const qint64 condominio = pedido.front().integer("Condominio");
+    if (condominio == 0)
+        return true;
+    const QString d09 = tabContas(c, "DadosAdicionaisUsuario09");
+    if (condominio == 3 && codLigacao != 0)
+        c.exec("DELETE FROM " + d09 + " WHERE Cod_ligacaoDep = ?", {codLigacao});
+    const qint64 mestre = condominio == 3 ? mskCodLigacao_HidromMestre->text().left(5).toLongLong() : 0;
+    const db::Rows atual = c.query("SELECT Cod_ligacao, Cod_ligacaoDep FROM " + d09 +
+                                       " WHERE Num_pedido = ? AND Ano_pedido = ? LIMIT 1" + c.dialect().forUpdate(),
+                                   {numPedido, anoPedido});
+    if (atual.isEmpty())
+        c.exec("INSERT INTO " + d09 + " (Cod_ligacao, Num_pedido, Ano_pedido, Cod_ligacaoDep, Tipo) VALUES (?, ?, ?, 0, ?)",
+               {mestre, numPedido, anoPedido, condominio});
+    else
+        c.exec("UPDATE " + d09 + " SET Cod_ligacao = ?, Cod_ligacaoDep = 0, Tipo = ? WHERE Num_pedido = ? AND "
+                                 "Ano_pedido = ? AND Cod_ligacao = ? AND Cod_ligacaoDep = ?",
+               {mestre, condominio, numPedido, anoPedido, atual.front().integer("Cod_ligacao"),
+                atual.front().integer("Cod_ligacaoDep")});
+    return true;
+}
+
+} // namespace rq

@@ -1,0 +1,64 @@
+// Supervision and refusal rules of the closing commit: an order whose type
+// asks for supervision goes under supervision instead of closing, and a
+// refused order refuses its request when it is the request's only one.
+
+#include "orders/closing/frmos_baixa.h"
+
+#include "common/estado/estado.h"
+
+#include <QComboBox>
+#include <QDate>
+
+namespace rq {
+
+void FrmOS_Baixa::ligaSupervisao()
+{
+    ganchosCommit.VerificaSupervisaoOS = [this](db::Connection &c, int tipo) { return VerificaSupervisaoOS(c, tipo); };
+    ganchosCommit.VerificaIndefereReqOS = [this](int tipo, qint32 num, const QString &ref) {
+        return VerificaIndefereReqOS(tipo, num, ref);
+    };
+}
+
+bool FrmOS_Baixa::VerificaSupervisaoOS(db::Connection &c, qint64 tipo)
+{
+    const db::Rows t = c.query("SELECT cod_supervisor_os, supervisionar FROM tipo_requerimento WHERE cod_requerimento = ?",
+                               {tipo});
+    if (t.isEmpty())
+        return false;
+    const qint64 supervisor = t.front().integer("cod_supervisor_os");
+    if (supervisor <= 0 || t.front().text("supervisionar").trimmed() != "S")
+        return false;
+    // The loaded order's key: the number box holds a request number after a lookup by request.
+    const db::Binds chave{numOS(), anoOS()};
+    if (c.scalar("SELECT 1 FROM OS_SUPERVISAO WHERE num_os = ? AND ano_os = ? LIMIT 1", chave).isValid())
+        return false;
+    c.exec("INSERT INTO OS_SUPERVISAO (indice, num_os, ano_os, cod_supervisor, observacoes, data, "
+           "cod_supervisor_encaminhado, situacao) VALUES (0, ?, ?, ?, '', ?, 0, 0)",
+           chave + db::Binds{QString::number(supervisor), QDate::currentDate().startOfDay()});
+    const bool feita = CmbDeferimento->currentText().trimmed() == "SIM";
+    c.exec("UPDATE OS SET supervisao = 'S', situacao = ? WHERE num_os = ? AND ano_os = ?",
+           db::Binds{feita ? "3" : "4"} + chave);
+    const db::Binds req{rsRequerimento.integer("num_requerimento"), rsRequerimento.text("data_ref_requerimento")};
+    if (feita)
+        c.exec("UPDATE Requerimento SET ArqGeradoContasConsumo = 'N', Situacao = CASE WHEN Situacao = 95 THEN 96 ELSE 3 "
+               "END WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+               req);
+    else
+        c.exec("UPDATE Requerimento SET ArqGeradoContasConsumo = 'N' WHERE num_requerimento = ? AND "
+               "data_ref_requerimento = ?",
+               req);
+    return true;
+}
+
+bool FrmOS_Baixa::VerificaIndefereReqOS(qint64 tipo, qint32 num, const QString &ref)
+{
+    db::Connection &c = *estado().Conexao_Requerimento;
+    const QVariant indefere =
+        c.scalar("SELECT IndefereReq_AoIndeferirOS FROM tipo_requerimento WHERE cod_requerimento = ?", {tipo});
+    if (indefere.toString().trimmed() != "S")
+        return false;
+    return c.scalar("SELECT COUNT(*) FROM os WHERE num_requerimento = ? AND data_ref_requerimento = ?", {num, ref})
+               .toLongLong() == 1;
+}
+
+} // namespace rq

@@ -1,0 +1,100 @@
+#pragma once
+// Fixture of the closing-commit tests: the registers a closing needs and
+// the boxes a clerk fills for one.
+
+#include "baixa_teste.h"
+#include "common/digitos.h"
+#include "support/textos.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QRadioButton>
+
+namespace rqtest {
+
+class CommitBaixa : public BaixaTeste {
+public:
+    // A team of four, two impediments, three classifications, two services.
+    void cadastros()
+    {
+        for (int m = 1; m <= 4; ++m) {
+            insere(req(), "equipe", {{"cod_equipe", 1}, {"cod_membro", m}, {"cod_membro_exec", m},
+                                     {"descricao", "EQUIPE UM"}, {"situacao", "A"}});
+            insere(req(), "equipe_membro", {{"cod_membro", m}, {"nome", QString("MEMBRO %1").arg(m)}, {"situacao", "A"}});
+        }
+        insere(req(), "equipe", {{"cod_equipe", 2}, {"cod_membro", 9}, {"cod_membro_exec", 9},
+                                 {"descricao", "EQUIPE DOIS"}, {"situacao", "A"}});
+        for (int i : {5, 6})
+            insere(req(), "impedimento", {{"CodImpedimento", i}, {"Descricao", QString("IMPEDIMENTO %1").arg(i)}, {"Tipo", 0}});
+        for (int k : {1, 2, 3})
+            insere(req(), "OS_CadClassif", {{"cod_classif", k}, {"cod_requerimento", 1}, {"Situacao", "A"},
+                                            {"descricao", QString("CLASSIF %1").arg(k)}});
+        for (int s : {10, 11})
+            insere(req(), "Servico", {{"cod_servico", s}, {"nome_servico", QString("SERV %1").arg(s)}, {"tipo", "S"},
+                                      {"vl_fixo", "10"}, {"converte_hora", s == 11 ? "S" : "N"}, {"perc_agua", "0"},
+                                      {"perc_esgo", "0"}});
+    }
+    void seleciona(QListWidget *l, qint64 codigo, int largura = 3)
+    {
+        for (int i = 0; i < l->count(); ++i)
+            if (rq::FrmOS_Baixa::codigoItem(l->item(i), largura) == codigo)
+                l->item(i)->setSelected(true);
+    }
+    // Loads the order and fills what a clerk types for a closing.
+    void preenche(int numOS, bool executada, int equipe = 1, QList<int> classifs = {1, 2})
+    {
+        buscaOS(zeros(numOS, 6) + "2024" + "3");
+        ASSERT_EQ(janela->vNumOS.left(6).toInt(), numOS);
+        campos(executada, equipe, classifs);
+    }
+    // What a clerk fills for a closing of the order loaded.
+    void campos(bool executada, int equipe = 1, QList<int> classifs = {1, 2})
+    {
+        janela->MskData_OS_Executado->setText("06/03/2024");
+        janela->MskData_OS_Termino->setText("06/03/2024");
+        janela->mskHoraInicio->setText("08:00");
+        janela->mskHoraTermino->setText("10:00");
+        janela->OptPorEquipe->setChecked(true);
+        janela->OptPorEquipe_Click();
+        janela->LstEquipeExec->clearSelection();
+        seleciona(janela->LstEquipeExec, equipe);
+        janela->LstOS_Classif->clearSelection();
+        for (int k : classifs)
+            seleciona(janela->LstOS_Classif, k, 2);
+        janela->CmbDeferimento->setCurrentText(executada ? "SIM" : u8("NÃO"));
+        janela->CmbDeferimento_Click();
+        if (!executada) {
+            janela->TxtObservacao->setText("SEM ACESSO");
+            janela->Cmbimpedimentos->setCurrentIndex(0);
+        }
+    }
+    // An inspection order of a request with one connection type and
+    // `rejeitadas` inspections of that type already rejected.
+    void vistorias(const char *emite, int sit, int rejeitadas)
+    {
+        basico({{"emite_vistoria", emite}}, {{"Situacao", sit}}, {{"natureza", "VISTORIA 01 AGUA"}});
+        insere(req(), "Tipo_ligacao", {{"cod_tipo_ligacao", 1}, {"descricao", "AGUA"}, {"Situacao", "A"}, {"Tipo", "A"}});
+        insere(req(), "Pedido_Ligacao_Tipo", {{"num_requerimento", 100}, {"data_ref_requerimento", kRef},
+                                              {"cod_tipo_ligacao", 1}});
+        for (int i = 0; i < rejeitadas; ++i)
+            os(20 + i, 100, {{"natureza", "VISTORIA 0" + QString::number(i + 2) + " AGUA"}, {"situacao", "4"}});
+    }
+    int conta(db::Connection &c, const QString &sql, const db::Binds &b = {}) { return c.scalar(sql, b).toInt(); }
+    int situacaoReq(int num = 100)
+    {
+        return req().scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = ?", {num}).toInt();
+    }
+    QString situacaoOS(int num = 12)
+    {
+        return req().scalar("SELECT situacao FROM OS WHERE num_os = ? AND ano_os = 2024", {num}).toString().trimmed();
+    }
+    QStringList criticas()
+    {
+        QStringList l;
+        for (const db::Row &r : req().query("SELECT campo10 FROM " + janela->vTabelaTemporaria + " ORDER BY indice"))
+            l << r.text("campo10");
+        return l;
+    }
+};
+
+} // namespace rqtest
