@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantHash>
 #include <QVector>
 #include <functional>
 
@@ -33,6 +34,8 @@ struct ContextoArquivo {
     const LinhaTrabalho *ordemAtual = nullptr;
     QStringList linhas;
     std::function<void(const QString &)> status; // the sending panel's status label
+    // What a writer reads once per send and keeps for its later calls.
+    QVariantHash memoria;
     void mostra(const QString &texto) const { if (status) status(texto); }
 };
 
