@@ -10,9 +10,9 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariantHash>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 namespace rq::coletor {
 
@@ -34,8 +34,8 @@ struct ContextoArquivo {
     const LinhaTrabalho *ordemAtual = nullptr;
     QStringList linhas;
     std::function<void(const QString &)> status; // the sending panel's status label
-    // What a writer reads once per send and keeps for its later calls.
-    QVariantHash memoria;
+    // What the per-order writer reads once for the whole send.
+    std::shared_ptr<void> cacheOrdens;
     void mostra(const QString &texto) const { if (status) status(texto); }
 };
 

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -199,6 +200,118 @@ bool Verifica_TipoOSDebitos(db::Connection &c, qint32 tipoRequerimento)
     return !r.isEmpty() && SecaoDebitos(r.front().text("tipo_os"));
 }
 
+namespace ros {
+
+QString chaveNumAno(qint64 num, qint64 ano) { return QString::number(num) + "/" + QString::number(ano); }
+QString chaveNumAno(const db::Row &r) { return chaveNumAno(r.integer("num_os"), r.integer("ano_os")); }
+QString chaveNumAno(const LinhaTrabalho &o) { return chaveNumAno(o.numOS, fixo::ValorNumerico(o.anoOS)); }
+
+// Runs `sql` with "%1" standing for an IN list of the values, in chunks,
+// so a batch costs a few statements instead of some per order.
+db::Rows emLotes(db::Connection &c, const QString &sql, QVector<qint64> valores)
+{
+    std::sort(valores.begin(), valores.end());
+    valores.erase(std::unique(valores.begin(), valores.end()), valores.end());
+    db::Rows out;
+    constexpr int kPedaco = 400;
+    for (qsizetype i = 0; i < valores.size(); i += kPedaco) {
+        const qsizetype n = qMin<qsizetype>(kPedaco, valores.size() - i);
+        QStringList marcas;
+        db::Binds b;
+        for (qsizetype j = 0; j < n; ++j) {
+            marcas << "?";
+            b << valores[i + j];
+        }
+        out += c.query(sql.arg(marcas.join(", ")), b);
+    }
+    return out;
+}
+
+QVector<qint64> numerosOS(const ContextoArquivo &ctx)
+{
+    QVector<qint64> v;
+    for (const LinhaTrabalho &o : ctx.ordens)
+        v << o.numOS;
+    return v;
+}
+
+// Rows of a per-order query, by "num/ano" (num_os and ano_os selected).
+QHash<QString, db::Rows> porOrdem(const db::Rows &rows)
+{
+    QHash<QString, db::Rows> out;
+    for (const db::Row &r : rows)
+        out[chaveNumAno(r)] << r;
+    return out;
+}
+
+// Everything the work-order records of a send read, read once.
+struct LoteA10 {
+    ComumA10 comum;
+    QHash<QString, db::Row> ordens;
+    QHash<qint64, db::Row> usuarios, leituras, ruas;
+    QHash<qint64, QString> cortes;
+};
+
+LoteA10 leLoteA10(ContextoArquivo &ctx)
+{
+    LoteA10 l;
+    l.comum = comumA10(ctx);
+    QVector<qint64> ligacoes, ruas;
+    for (const db::Row &o : emLotes(
+             ctx.c,
+             "SELECT o.num_os, o.ano_os, o.dv_os, o.natureza, o.data_os_emissao, o.observacao, r.data_requerimento, "
+             "r.tipo_requerimento, r.end_servico, r.nome_requerente, r.end_compl_servico, r.end_num_servico, "
+             "r.telefone, r.cod_ligacao, r.end_requerente, r.end_num_requerente, t.descricao, t.tipo_os FROM " +
+                 tr(ctx, "os") + " o INNER JOIN " + tr(ctx, "requerimento") +
+                 " r ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = o.data_ref_requerimento "
+                 "INNER JOIN " + tr(ctx, "tipo_requerimento") +
+                 " t ON t.cod_requerimento = r.tipo_requerimento WHERE o.num_os IN (%1)",
+             numerosOS(ctx))) {
+        l.ordens.insert(chaveNumAno(o), o);
+        if (o.integer("cod_ligacao") != 0)
+            ligacoes << o.integer("cod_ligacao");
+        ruas << o.integer("end_servico");
+    }
+    for (const db::Row &u : emLotes(
+             ctx.c,
+             "SELECT u.*, l.tipo AS tipo_logradouro, l.nome_logradouro, b.nome_bairro, lo.nome_localidade, rl.grade "
+             "FROM " + tc(ctx, "usuario") + " u INNER JOIN " + tc(ctx, "logradouro") +
+                 " l ON l.cod_logradouro = u.end_imo INNER JOIN " + tc(ctx, "bairro") +
+                 " b ON b.cod_bairro = l.cod_bairro INNER JOIN " + tc(ctx, "localidade") +
+                 " lo ON lo.cod_localidade = b.cod_localidade INNER JOIN " + tc(ctx, "rota_leitura") +
+                 " rl ON rl.quadrante_zona = u.quadrante_zona AND rl.sub_quadrante_rota = u.sub_quadrante_rota "
+                 "WHERE u.cod_ligacao IN (%1)",
+             ligacoes))
+        l.usuarios.insert(u.integer("cod_ligacao"), u);
+    // Latest first: the first row of a connection is its latest.
+    for (const db::Row &r : emLotes(ctx.c,
+                                    "SELECT cod_ligacao, leitura, data_leitura FROM " + tc(ctx, "leitura_e_outros") +
+                                        " WHERE cod_servico = 1 AND situacao <> '0' AND cod_ligacao IN (%1) "
+                                        "ORDER BY cod_ligacao, data_leitura DESC",
+                                    ligacoes))
+        if (!l.leituras.contains(r.integer("cod_ligacao")))
+            l.leituras.insert(r.integer("cod_ligacao"), r);
+    for (const db::Row &r : emLotes(ctx.c,
+                                    "SELECT cod_ligacao, leitura_hidrometro FROM " + tr(ctx, "os") +
+                                        " WHERE tipo = 1 AND cod_ligacao IN (%1) "
+                                        "ORDER BY cod_ligacao, data_os_emissao DESC",
+                                    ligacoes))
+        if (!l.cortes.contains(r.integer("cod_ligacao")))
+            l.cortes.insert(r.integer("cod_ligacao"), r.text("leitura_hidrometro"));
+    for (const db::Row &r : emLotes(
+             ctx.c,
+             "SELECT l.cod_logradouro, l.nome_logradouro, l.cep, b.nome_bairro, lo.cod_localidade, lo.nome_localidade, "
+             "m.cod_municipio, m.nome_municipio, m.uf FROM " + tc(ctx, "logradouro") + " l LEFT JOIN " +
+                 tc(ctx, "bairro") + " b ON b.cod_bairro = l.cod_bairro LEFT JOIN " + tc(ctx, "localidade") +
+                 " lo ON lo.cod_localidade = b.cod_localidade LEFT JOIN " + tc(ctx, "municipio") +
+                 " m ON m.cod_municipio = lo.cod_municipio WHERE l.cod_logradouro IN (%1)",
+             ruas))
+        l.ruas.insert(r.integer("cod_logradouro"), r);
+    return l;
+}
+
+} // namespace ros
+
 void DadosOS_A10(ContextoArquivo &ctx)
 {
     if (!ctx.ordemAtual)
@@ -206,35 +319,15 @@ void DadosOS_A10(ContextoArquivo &ctx)
     const LinhaTrabalho &ot = *ctx.ordemAtual;
     EnvioColetor &e = ctx.envio;
     ctx.mostra("Gerando arquivo...");
-    if (!ctx.memoria.contains("A10")) {
-        ctx.memoria.insert("A10", true);
-        const ComumA10 k = comumA10(ctx);
-        ctx.memoria.insert("A10.tipoRota", k.tipoRota);
-        ctx.memoria.insert("A10.cidadeDebitos", k.cidadeDebitos);
-        ctx.memoria.insert("A10.geo.endereco", k.geo.endereco);
-        ctx.memoria.insert("A10.geo.limite", k.geo.limiteMs);
-        ctx.memoria.insert("A10.geo.chave", k.geo.chave);
-        ctx.memoria.insert("A10.geo.sem", k.geo.semCoordenadas);
-    }
-    const int tipoRota = ctx.memoria.value("A10.tipoRota").toInt();
-    ConfigGeocodificacao geo;
-    geo.endereco = ctx.memoria.value("A10.geo.endereco").toString();
-    geo.limiteMs = ctx.memoria.value("A10.geo.limite").toInt();
-    geo.chave = ctx.memoria.value("A10.geo.chave").toString();
-    geo.semCoordenadas = ctx.memoria.value("A10.geo.sem").toBool();
-
-    const db::Rows ro = ctx.c.query(
-        "SELECT o.num_os, o.ano_os, o.dv_os, o.natureza, o.data_os_emissao, o.observacao, r.data_requerimento, "
-        "r.tipo_requerimento, r.end_servico, r.nome_requerente, r.end_compl_servico, r.end_num_servico, r.telefone, "
-        "r.cod_ligacao, r.end_requerente, r.end_num_requerente, t.descricao, t.tipo_os FROM " + tr(ctx, "os") +
-            " o INNER JOIN " + tr(ctx, "requerimento") +
-            " r ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = o.data_ref_requerimento "
-            "INNER JOIN " + tr(ctx, "tipo_requerimento") +
-            " t ON t.cod_requerimento = r.tipo_requerimento WHERE o.num_os = ? AND o.ano_os = ?",
-        {ot.numOS, fixo::ValorNumerico(ot.anoOS)});
-    if (ro.isEmpty())
+    if (!ctx.cacheOrdens)
+        ctx.cacheOrdens = std::make_shared<LoteA10>(leLoteA10(ctx));
+    const LoteA10 &lote = *std::static_pointer_cast<LoteA10>(ctx.cacheOrdens);
+    const int tipoRota = lote.comum.tipoRota;
+    const ConfigGeocodificacao &geo = lote.comum.geo;
+    const auto achada = lote.ordens.constFind(chaveNumAno(ot));
+    if (achada == lote.ordens.constEnd())
         return; // counted by the driver, no line
-    const db::Row &o = ro.front();
+    const db::Row &o = *achada;
     const qint64 ligacao = o.integer("cod_ligacao");
 
     QStringList v(kA10.size());
@@ -248,7 +341,7 @@ void DadosOS_A10(ContextoArquivo &ctx)
     v[22] = "00000";
     const QDateTime dataReq = o.dateTime("data_requerimento");
     v[23] = dataReq.isValid() ? dataReq.time().toString("HH:mm:ss") : QString("00:00:00");
-    const bool debitos = ctx.memoria.value("A10.cidadeDebitos").toBool() || SecaoDebitos(o.text("tipo_os"));
+    const bool debitos = lote.comum.cidadeDebitos || SecaoDebitos(o.text("tipo_os"));
     v[24] = simNao(debitos);
     e.EnviaDebitos = debitos;
     e.DebitosOrdem.insert(QString::number(ot.numOS) + "/" + ot.anoOS, debitos);
@@ -261,16 +354,12 @@ void DadosOS_A10(ContextoArquivo &ctx)
     QString rua; // the street as field 8 carries it
     std::optional<db::Row> usuario;
     if (ligacao == 0) {
-        const db::Rows l = ctx.c.query(
-            "SELECT l.nome_logradouro, b.nome_bairro, lo.nome_localidade FROM " + tc(ctx, "logradouro") +
-                " l INNER JOIN " + tc(ctx, "bairro") + " b ON b.cod_bairro = l.cod_bairro INNER JOIN " +
-                tc(ctx, "localidade") + " lo ON lo.cod_localidade = b.cod_localidade WHERE l.cod_logradouro = ?",
-            {o.integer("end_servico")});
+        const auto l = lote.ruas.constFind(o.integer("end_servico"));
         v[6] = campo(o.text("nome_requerente"), 40);
-        if (!l.isEmpty()) {
-            rua = l.front().text("nome_logradouro");
-            v[10] = campo(l.front().text("nome_bairro"), 20);
-            v[11] = campo(l.front().text("nome_localidade"), 20);
+        if (l != lote.ruas.constEnd() && !l->isNull("cod_localidade")) {
+            rua = l->text("nome_logradouro");
+            v[10] = campo(l->text("nome_bairro"), 20);
+            v[11] = campo(l->text("nome_localidade"), 20);
         }
         v[8] = QString::number(o.integer("end_num_servico"));
         v[9] = campo(o.text("end_compl_servico"), 15);
@@ -279,30 +368,16 @@ void DadosOS_A10(ContextoArquivo &ctx)
         v[25] = "00/00/0000";
         v[35] = "0";
     } else {
-        const db::Rows u = ctx.c.query(
-            "SELECT u.*, l.tipo AS tipo_logradouro, l.nome_logradouro, b.nome_bairro, lo.nome_localidade, rl.grade "
-            "FROM " + tc(ctx, "usuario") + " u INNER JOIN " + tc(ctx, "logradouro") +
-                " l ON l.cod_logradouro = u.end_imo INNER JOIN " + tc(ctx, "bairro") +
-                " b ON b.cod_bairro = l.cod_bairro INNER JOIN " + tc(ctx, "localidade") +
-                " lo ON lo.cod_localidade = b.cod_localidade INNER JOIN " + tc(ctx, "rota_leitura") +
-                " rl ON rl.quadrante_zona = u.quadrante_zona AND rl.sub_quadrante_rota = u.sub_quadrante_rota "
-                "WHERE u.cod_ligacao = ?",
-            {ligacao});
-        if (u.isEmpty())
+        const auto u = lote.usuarios.constFind(ligacao);
+        if (u == lote.usuarios.constEnd())
             throw std::runtime_error(QString::fromUtf8("Ligação %1 não encontrada com logradouro, bairro, localidade e "
                                                        "rota de leitura.")
                                          .arg(ligacao)
                                          .toStdString());
-        usuario = u.front();
+        usuario = *u;
         const db::Row &us = *usuario;
-        const db::Rows leit = ctx.c.query("SELECT leitura, data_leitura FROM " + tc(ctx, "leitura_e_outros") +
-                                              " WHERE cod_ligacao = ? AND cod_servico = 1 AND situacao <> '0' "
-                                              "ORDER BY data_leitura DESC LIMIT 1",
-                                          {ligacao});
-        const db::Rows corte = ctx.c.query("SELECT leitura_hidrometro FROM " + tr(ctx, "os") +
-                                               " WHERE cod_ligacao = ? AND tipo = 1 ORDER BY data_os_emissao DESC "
-                                               "LIMIT 1",
-                                           {ligacao});
+        const auto leit = lote.leituras.constFind(ligacao);
+        const bool temLeitura = leit != lote.leituras.constEnd();
         rua = (us.text("tipo_logradouro").trimmed() + " " + us.text("nome_logradouro").trimmed()).trimmed();
         const QString leitura14 = us.text("leitura14");
         v[4] = campo(us.text("hidrometro"), 12);
@@ -314,13 +389,13 @@ void DadosOS_A10(ContextoArquivo &ctx)
         v[11] = campo(us.text("nome_localidade"), 20);
         v[12] = campo(us.text("telefone"), 16);
         v[13] = QString::number(fixo::ValorNumerico(leitura14.left(9)));
-        if (!corte.isEmpty())
-            v[14] = campo("<b>Lt. Corte: " + corte.front().text("leitura_hidrometro") + "</b>", 25);
-        const QString dtLeit = leit.isEmpty() ? QString("-") : dataCurta(leit.front().dateTime("data_leitura"), "dd/MM/yy");
+        if (lote.cortes.contains(ligacao))
+            v[14] = campo("<b>Lt. Corte: " + lote.cortes.value(ligacao) + "</b>", 25);
+        const QString dtLeit = temLeitura ? dataCurta(leit->dateTime("data_leitura"), "dd/MM/yy") : QString("-");
         v[17] = campo("Dtlig:" + dataCurta(us.dateTime("dt_ligacao_h"), "dd/MM/yy") + "-AreaConst:" +
                           decimalCurto(us.value("area_construida")) + "M2-Grade:" + us.text("grade") + "-Serv:" +
                           servicoLigacao(us.integer("servico")) + "-Leit.Atual:" +
-                          (leit.isEmpty() ? QString() : leit.front().text("leitura")) + " DtLeit:" +
+                          (temLeitura ? leit->text("leitura") : QString()) + " DtLeit:" +
                           (dtLeit.isEmpty() ? QString("-") : dtLeit),
                       90);
         v[25] = dataLeitura(leitura14);
@@ -359,23 +434,13 @@ void DadosOS_A10(ContextoArquivo &ctx)
     linha += fixo::escreve(kA10Data, {dataCurta(us.dateTime("dt_ligacao_h"), "dd/MM/yyyy")});
     const bool mesmoEndereco = o.integer("end_servico") == o.integer("end_requerente") &&
                                o.integer("end_num_servico") == o.integer("end_num_requerente");
-    const db::Rows ls = ctx.c.query("SELECT cep, cod_bairro FROM " + tc(ctx, "logradouro") + " WHERE cod_logradouro = ?",
-                                    {o.integer("end_servico")});
-    if (ls.isEmpty()) {
-        ctx.linhas << linha;
+    const auto ls = lote.ruas.constFind(o.integer("end_servico"));
+    if (ls == lote.ruas.constEnd() || ls->isNull("cod_municipio")) {
+        ctx.linhas << linha; // no service street or no municipality: the line ends here
         return;
     }
-    const db::Rows mu = ctx.c.query("SELECT m.nome_municipio, m.uf FROM " + tc(ctx, "municipio") + " m INNER JOIN " +
-                                        tc(ctx, "localidade") + " l ON l.cod_municipio = m.cod_municipio INNER JOIN " +
-                                        tc(ctx, "bairro") + " b ON b.cod_localidade = l.cod_localidade "
-                                        "WHERE b.cod_bairro = ?",
-                                    {ls.front().integer("cod_bairro")});
-    if (mu.isEmpty()) {
-        ctx.linhas << linha;
-        return;
-    }
-    const QString municipio = mu.front().text("nome_municipio");
-    const QString uf = mu.front().text("uf");
+    const QString municipio = ls->text("nome_municipio");
+    const QString uf = ls->text("uf");
     QStringList partes;
     for (const QString &p : {rua, us.text("num_imo"), municipio, uf})
         if (!p.trimmed().isEmpty())
@@ -387,7 +452,7 @@ void DadosOS_A10(ContextoArquivo &ctx)
     linha += fixo::escreve(kA10Local, {longitude.trimmed().left(19).rightJustified(19, ' '),
                                        latitude.trimmed().left(19).rightJustified(19, ' '),
                                        municipio.leftJustified(50, ' ', true),
-                                       ls.front().text("cep").leftJustified(10, ' ', true),
+                                       ls->text("cep").leftJustified(10, ' ', true),
                                        uf.leftJustified(2, ' ', true), QString(), ec.marca, ec.longa});
     ctx.linhas << linha;
 }
@@ -469,31 +534,47 @@ void HistoricoLeituras_A15(ContextoArquivo &ctx)
     if (ctx.ordens.isEmpty())
         return;
     const Ocorrencias oc = leOcorrencias(ctx);
+    const QHash<QString, db::Rows> historicos = porOrdem(emLotes(
+        ctx.c,
+        "SELECT o.num_os, o.ano_os, u.leitura8, u.leitura9, u.leitura10, u.leitura11, u.leitura12, u.leitura13, "
+        "u.leitura14, u.hidrometro FROM " + tr(ctx, "os") + " o INNER JOIN " + tr(ctx, "requerimento") +
+            " r ON o.num_requerimento = r.num_requerimento AND o.data_ref_requerimento = r.data_ref_requerimento "
+            "INNER JOIN " + tc(ctx, "usuario") + " u ON r.cod_ligacao = u.cod_ligacao WHERE o.num_os IN (%1)",
+        numerosOS(ctx)));
+    // The meters' digit counts, read together.
     QHash<QString, qint64> digitosHidr;
+    {
+        QStringList medidores;
+        for (const db::Rows &rs : historicos)
+            for (const db::Row &u : rs)
+                medidores << u.text("hidrometro").trimmed();
+        medidores.removeDuplicates();
+        for (qsizetype i = 0; i < medidores.size(); i += 400) {
+            const QStringList parte = medidores.mid(i, 400);
+            db::Binds b;
+            for (const QString &m : parte)
+                b << m;
+            for (const db::Row &h : ctx.c.query("SELECT Hidrometro, QtdeDigitos FROM " + tc(ctx, "Hidrometro") +
+                                                    " WHERE Hidrometro IN (" + QStringList(parte.size(), "?").join(", ") +
+                                                    ")",
+                                                b)) {
+                const qint64 d = h.integer("QtdeDigitos");
+                qint64 base = 0;
+                if (d > 0 && d < 18) {
+                    base = 1;
+                    for (qint64 i = 0; i < d; ++i)
+                        base *= 10;
+                }
+                digitosHidr.insert(h.text("Hidrometro").trimmed(), base);
+            }
+        }
+    }
     for (const LinhaTrabalho &ot : ctx.ordens) {
-        const db::Rows r = ctx.c.query(
-            "SELECT u.leitura8, u.leitura9, u.leitura10, u.leitura11, u.leitura12, u.leitura13, u.leitura14, "
-            "u.hidrometro FROM " + tr(ctx, "os") + " o INNER JOIN " + tr(ctx, "requerimento") +
-                " r ON o.num_requerimento = r.num_requerimento AND o.data_ref_requerimento = r.data_ref_requerimento "
-                "INNER JOIN " + tc(ctx, "usuario") + " u ON r.cod_ligacao = u.cod_ligacao "
-                "WHERE o.num_os = ? AND o.ano_os = ?",
-            {ot.numOS, fixo::ValorNumerico(ot.anoOS)});
+        const db::Rows r = historicos.value(chaveNumAno(ot));
         if (r.isEmpty())
             continue;
         const db::Row &u = r.front();
         const QString hidrometro = u.text("hidrometro").trimmed();
-        if (!digitosHidr.contains(hidrometro)) {
-            const db::Rows h = ctx.c.query("SELECT QtdeDigitos FROM " + tc(ctx, "Hidrometro") + " WHERE Hidrometro = ?",
-                                           {hidrometro});
-            const qint64 d = h.isEmpty() ? 0 : h.front().integer("QtdeDigitos");
-            qint64 base = 0;
-            if (d > 0 && d < 18) {
-                base = 1;
-                for (qint64 i = 0; i < d; ++i)
-                    base *= 10;
-            }
-            digitosHidr.insert(hidrometro, base);
-        }
         const qint64 baseCadastro = digitosHidr.value(hidrometro);
         ctx.mostra(QString::fromUtf8("Gravando histórico de leituras..."));
         const QString k = chave(ot);
@@ -575,13 +656,16 @@ void DadosTecnicos_A45(ContextoArquivo &ctx)
     if (ctx.ordens.isEmpty())
         return;
     ctx.mostra(QString::fromUtf8("Gravando dados técnicos..."));
+    const QHash<QString, db::Rows> tecnicos = porOrdem(emLotes(
+        ctx.c,
+        "SELECT o.num_os, o.ano_os, d.* FROM " + tr(ctx, "os") + " o INNER JOIN " + tr(ctx, "requerimento") +
+            " r ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = o.data_ref_requerimento "
+            "INNER JOIN " + tc(ctx, "DadosAdicionaisUsuario02") + " d ON d.cod_ligacao = r.cod_ligacao "
+            "WHERE o.num_os IN (%1)",
+        numerosOS(ctx)));
+    QHash<QString, QString> referencias; // found codes; a missing one is asked again (and its box shown)
     for (const LinhaTrabalho &ot : ctx.ordens) {
-        const db::Rows r = ctx.c.query(
-            "SELECT d.* FROM " + tc(ctx, "DadosAdicionaisUsuario02") + " d WHERE d.cod_ligacao IN (SELECT r.cod_ligacao FROM " +
-                tr(ctx, "requerimento") + " r INNER JOIN " + tr(ctx, "os") +
-                " o ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = o.data_ref_requerimento "
-                "WHERE o.num_os = ? AND o.ano_os = ?) ORDER BY d.cod_ligacao",
-            {ot.numOS, fixo::ValorNumerico(ot.anoOS)});
+        const db::Rows r = tecnicos.value(chaveNumAno(ot));
         if (r.isEmpty())
             continue;
         const db::Row &d = r.front();
@@ -604,8 +688,13 @@ void DadosTecnicos_A45(ContextoArquivo &ctx)
             QString local;
             if (s.ramal) {
                 const QString ref = d.text(s.local).trimmed().toUpper();
-                local = BuscaCodReferenciaRamal(ctx.c, ref == "E" ? "ESQUERDO" : ref == "D" ? "DIREITO" : "DESCONHECIDO",
-                                                6);
+                const QString desc = ref == "E" ? "ESQUERDO" : ref == "D" ? "DIREITO" : "DESCONHECIDO";
+                local = referencias.value(desc);
+                if (local.isEmpty()) {
+                    local = BuscaCodReferenciaRamal(ctx.c, desc, 6);
+                    if (local != "00000")
+                        referencias.insert(desc, local);
+                }
             } else {
                 local = codigo5(d.text(s.local));
             }
@@ -688,16 +777,18 @@ QString TextoPerguntaExame(const QString &codigo, int k)
 void PerguntasVistoria_A60(ContextoArquivo &ctx)
 {
     ctx.mostra("Gravando dados para Vistoria...");
+    // The order's own answers (resp01 to resp10) go out, not the register's.
+    const QHash<QString, db::Rows> perguntas = porOrdem(emLotes(
+        ctx.c,
+        "SELECT a.num_os, a.ano_os, a.cod_CadVistoria, a.OrdemExibicao, c.Pergunta, a.resp01, a.resp02, a.resp03, "
+        "a.resp04, a.resp05, a.resp06, a.resp07, a.resp08, a.resp09, a.resp10 FROM " + tr(ctx, "OS_ADICIONAL08") +
+            " a INNER JOIN " + tr(ctx, "OS_CADVISTORIA") +
+            " c ON a.cod_CadVistoria = c.cod_CadVistoria WHERE a.num_os IN (%1) "
+            "ORDER BY a.num_os, a.ano_os, a.OrdemExibicao, a.cod_CadVistoria",
+        numerosOS(ctx)));
     for (const LinhaTrabalho &ot : ctx.ordens) {
         const QString k = chave(ot);
-        // The order's own answers (resp01 to resp10) go out, not the register's.
-        for (const db::Row &r : ctx.c.query(
-                 "SELECT a.cod_CadVistoria, a.OrdemExibicao, c.Pergunta, a.resp01, a.resp02, a.resp03, a.resp04, "
-                 "a.resp05, a.resp06, a.resp07, a.resp08, a.resp09, a.resp10 FROM " + tr(ctx, "OS_ADICIONAL08") +
-                     " a INNER JOIN " + tr(ctx, "OS_CADVISTORIA") +
-                     " c ON a.cod_CadVistoria = c.cod_CadVistoria WHERE a.num_os = ? AND a.ano_os = ? "
-                     "ORDER BY a.OrdemExibicao, a.cod_CadVistoria",
-                 {ot.numOS, fixo::ValorNumerico(ot.anoOS)})) {
+        for (const db::Row &r : perguntas.value(chaveNumAno(ot))) {
             QStringList resp;
             for (int i = 1; i <= 10; ++i)
                 resp << r.text(QString("resp%1").arg(i, 2, 10, QChar('0')));
@@ -711,29 +802,25 @@ void PerguntasVistoria_A60(ContextoArquivo &ctx)
 void ExamePredial_A60(ContextoArquivo &ctx)
 {
     ctx.mostra("Gravando dados de Exame Predial...");
+    const QHash<QString, db::Rows> tipos = porOrdem(emLotes(
+        ctx.c,
+        "SELECT o.num_os, o.ano_os, t.Tipo_OS FROM " + tr(ctx, "requerimento") + " r INNER JOIN " + tr(ctx, "os") +
+            " o ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = o.data_ref_requerimento "
+            "INNER JOIN " + tr(ctx, "tipo_requerimento") + " t ON r.tipo_requerimento = t.cod_requerimento "
+            "WHERE o.num_os IN (%1)",
+        numerosOS(ctx)));
+    const QHash<QString, db::Rows> exames = porOrdem(
+        emLotes(ctx.c, "SELECT num_os, ano_os FROM " + tr(ctx, "OS_Adicional01") + " WHERE num_os IN (%1)",
+                numerosOS(ctx)));
     for (const LinhaTrabalho &ot : ctx.ordens) {
-        const db::Binds os{ot.numOS, fixo::ValorNumerico(ot.anoOS)};
-        const db::Rows t = ctx.c.query("SELECT t.Tipo_OS FROM " + tr(ctx, "requerimento") + " r INNER JOIN " +
-                                           tr(ctx, "os") +
-                                           " o ON r.num_requerimento = o.num_requerimento AND "
-                                           "r.data_ref_requerimento = o.data_ref_requerimento INNER JOIN " +
-                                           tr(ctx, "tipo_requerimento") +
-                                           " t ON r.tipo_requerimento = t.cod_requerimento "
-                                           "WHERE o.num_os = ? AND o.ano_os = ?",
-                                       os);
+        const db::Rows t = tipos.value(chaveNumAno(ot));
         if (t.isEmpty() || t.front().text("Tipo_OS").trimmed().isEmpty())
             continue;
         const QString k = chave(ot);
-        std::optional<bool> temExame;
         for (const QString &natureza : secoes(t.front().text("Tipo_OS"))) {
             if (natureza != "04")
                 continue;
-            if (!temExame)
-                temExame = !ctx.c.query("SELECT num_os FROM " + tr(ctx, "OS_Adicional01") +
-                                            " WHERE num_os = ? AND ano_os = ?",
-                                        os)
-                                .isEmpty();
-            if (!*temExame)
+            if (!exames.contains(chaveNumAno(ot)))
                 continue;
             for (const PerguntaExame &p : perguntasExame()) {
                 QStringList resp;
@@ -751,14 +838,16 @@ void DadosAdicionais_A60(ContextoArquivo &ctx)
 {
     ctx.mostra("Gravando dados adicionais...");
     std::optional<db::Rows> layout;
+    const QHash<QString, db::Rows> pedidos = porOrdem(emLotes(
+        ctx.c,
+        "SELECT o.num_os, o.ano_os, r.Cod_ligacao, t.Tipo_OS, t.servico_triagem FROM " + tr(ctx, "requerimento") +
+            " r INNER JOIN " + tr(ctx, "os") +
+            " o ON o.num_requerimento = r.num_requerimento AND o.data_ref_requerimento = r.data_ref_requerimento "
+            "INNER JOIN " + tr(ctx, "tipo_requerimento") + " t ON r.tipo_requerimento = t.cod_requerimento "
+            "WHERE o.num_os IN (%1)",
+        numerosOS(ctx)));
     for (const LinhaTrabalho &ot : ctx.ordens) {
-        const db::Rows r = ctx.c.query(
-            "SELECT r.Cod_ligacao, t.Tipo_OS, t.servico_triagem FROM " + tr(ctx, "requerimento") + " r INNER JOIN " +
-                tr(ctx, "os") +
-                " o ON o.num_requerimento = r.num_requerimento AND o.data_ref_requerimento = r.data_ref_requerimento "
-                "INNER JOIN " + tr(ctx, "tipo_requerimento") + " t ON r.tipo_requerimento = t.cod_requerimento "
-                "WHERE o.num_os = ? AND o.ano_os = ?",
-            {ot.numOS, fixo::ValorNumerico(ot.anoOS)});
+        const db::Rows r = pedidos.value(chaveNumAno(ot));
         if (r.isEmpty())
             continue;
         const db::Row &q = r.front();
