@@ -143,13 +143,20 @@ QString retiraCaracteresEspeciais(const QString &texto)
 }
 
 QString Busca_CoordenadasGPS(db::Connection &c, const ConfigGeocodificacao &cfg, const QString &codLigacao,
-                             QString &endereco, QString &longitude, bool mesmoEndereco)
+                             QString &endereco, QString &longitude, bool mesmoEndereco,
+                             const PosicaoGuardada &guardada)
 {
     longitude = "0";
     const qint64 ligacao = codLigacao.trimmed().toLongLong();
     const QString tabela = tabContas(c, "DADOSADICIONAISUSUARIO16");
     bool temLinha = false;
-    if (mesmoEndereco) {
+    if (mesmoEndereco && guardada.lida) {
+        temLinha = guardada.existe;
+        if (temLinha && !guardada.latitude.trimmed().isEmpty() && guardada.latitude.trimmed() != "0") {
+            longitude = guardada.longitude;
+            return guardada.latitude;
+        }
+    } else if (mesmoEndereco) {
         try {
             db::Transaction ponto(c); // a failed read leaves the send's transaction usable
             const db::Rows r = c.query("SELECT gps_latitude, gps_longitude FROM " + tabela + " WHERE Cod_ligacao = ?",

@@ -31,7 +31,15 @@ QString retiraCaracteresEspeciais(const QString &texto);
 // `endereco` is the plain address (blanks between words); accented letters
 // are replaced in it. `mesmoEndereco`: the request's service address is the
 // requester's, so the stored position is read and written.
+// A connection's stored position, when the caller has read it already
+// (a batch reads them together).
+struct PosicaoGuardada {
+    bool lida = false;   // read by the caller
+    bool existe = false; // the connection has a row
+    QString latitude, longitude;
+};
 QString Busca_CoordenadasGPS(db::Connection &c, const ConfigGeocodificacao &cfg, const QString &codLigacao,
-                             QString &endereco, QString &longitude, bool mesmoEndereco);
+                             QString &endereco, QString &longitude, bool mesmoEndereco,
+                             const PosicaoGuardada &guardada = {});
 
 } // namespace rq::coletor

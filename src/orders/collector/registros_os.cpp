@@ -250,13 +250,14 @@ struct LoteA10 {
     QHash<QString, db::Row> ordens;
     QHash<qint64, db::Row> usuarios, leituras, ruas;
     QHash<qint64, QString> cortes;
+    QHash<qint64, PosicaoGuardada> posicoes; // connections whose requests were made at their own address
 };
 
 LoteA10 leLoteA10(ContextoArquivo &ctx)
 {
     LoteA10 l;
     l.comum = comumA10(ctx);
-    QVector<qint64> ligacoes, ruas;
+    QVector<qint64> ligacoes, ruas, proprias;
     for (const db::Row &o : emLotes(
              ctx.c,
              "SELECT o.num_os, o.ano_os, o.dv_os, o.natureza, o.data_os_emissao, o.observacao, r.data_requerimento, "
@@ -268,8 +269,12 @@ LoteA10 leLoteA10(ContextoArquivo &ctx)
                  " t ON t.cod_requerimento = r.tipo_requerimento WHERE o.num_os IN (%1)",
              numerosOS(ctx))) {
         l.ordens.insert(chaveNumAno(o), o);
-        if (o.integer("cod_ligacao") != 0)
+        if (o.integer("cod_ligacao") != 0) {
             ligacoes << o.integer("cod_ligacao");
+            if (o.integer("end_servico") == o.integer("end_requerente") &&
+                o.integer("end_num_servico") == o.integer("end_num_requerente"))
+                proprias << o.integer("cod_ligacao");
+        }
         ruas << o.integer("end_servico");
     }
     for (const db::Row &u : emLotes(
@@ -307,6 +312,22 @@ LoteA10 leLoteA10(ContextoArquivo &ctx)
                  " m ON m.cod_municipio = lo.cod_municipio WHERE l.cod_logradouro IN (%1)",
              ruas))
         l.ruas.insert(r.integer("cod_logradouro"), r);
+    // The stored positions: a failed read leaves them to be read one by one.
+    try {
+        db::Transaction ponto(ctx.c);
+        const db::Rows g = emLotes(ctx.c,
+                                   "SELECT Cod_ligacao, gps_latitude, gps_longitude FROM " +
+                                       tc(ctx, "DADOSADICIONAISUSUARIO16") + " WHERE Cod_ligacao IN (%1)",
+                                   proprias);
+        ponto.commit();
+        for (qint64 lig : proprias)
+            l.posicoes.insert(lig, PosicaoGuardada{true, false, {}, {}});
+        for (const db::Row &r : g)
+            l.posicoes.insert(r.integer("Cod_ligacao"),
+                              PosicaoGuardada{true, true, r.text("gps_latitude"), r.text("gps_longitude")});
+    } catch (const std::exception &) {
+        l.posicoes.clear();
+    }
     return l;
 }
 
@@ -448,7 +469,8 @@ void DadosOS_A10(ContextoArquivo &ctx)
     QString endereco = partes.join(' ');
     QString longitude;
     const QString latitude =
-        Busca_CoordenadasGPS(ctx.c, geo, QString::number(ligacao), endereco, longitude, mesmoEndereco);
+        Busca_CoordenadasGPS(ctx.c, geo, QString::number(ligacao), endereco, longitude, mesmoEndereco,
+                             lote.posicoes.value(ligacao));
     linha += fixo::escreve(kA10Local, {longitude.trimmed().left(19).rightJustified(19, ' '),
                                        latitude.trimmed().left(19).rightJustified(19, ' '),
                                        municipio.leftJustified(50, ' ', true),
@@ -759,6 +781,35 @@ QString respostas(const QStringList &r, int quantas)
     return out;
 }
 
+// An additional-data field's line after the order's key.
+QString linhaCampoAdicional(const db::Row &f)
+{
+    const QString tipo = f.text("tipodados").trimmed();
+    QStringList opcoes;
+    if (tipo == QString::fromUtf8("Caixa Opção")) {
+        QStringList itens = f.text("itenscaixaopcao").split(';');
+        if (!itens.isEmpty() && itens.back().trimmed().isEmpty())
+            itens.removeLast(); // a closing ";" ends the last item
+        for (const QString &i : itens.mid(0, 10))
+            opcoes << retiraCaracteresEspeciais(i.trimmed());
+    } else if (tipo == QString::fromUtf8("Sim/Não")) {
+        opcoes << "SIM" << "NAO";
+    }
+    const qint64 tam = f.integer("tamanho");
+    const QString tamanho = tam != 0 ? fixo::Zeros(qAbs(tam), 3).right(3) : QString("030");
+    QString cauda;
+    if (tipo == QString::fromUtf8("Número"))
+        cauda = "S02" + tamanho;
+    else if (tipo == "Texto" || tipo == "Memorando")
+        cauda = "S01" + tamanho;
+    else
+        cauda = "N01   ";
+    return cabecalhoA60(QString(15, ' '), "8" + fixo::Zeros(f.integer("indice"), 4).right(4),
+                        QString::number(f.integer("ordemvisualizacao")), f.text("titulocampo"))
+               .mid(18) +
+           respostas(opcoes, 10) + cauda;
+}
+
 } // namespace ros
 
 QString TextoPerguntaExame(const QString &codigo, int k)
@@ -812,6 +863,15 @@ void ExamePredial_A60(ContextoArquivo &ctx)
     const QHash<QString, db::Rows> exames = porOrdem(
         emLotes(ctx.c, "SELECT num_os, ano_os FROM " + tr(ctx, "OS_Adicional01") + " WHERE num_os IN (%1)",
                 numerosOS(ctx)));
+    // Only the order's key changes from one order to the next.
+    QStringList finsExame;
+    for (const PerguntaExame &p : perguntasExame()) {
+        const QString cod = QString::number(p.codigo);
+        QStringList resp;
+        for (int i = 1; i <= 5; ++i)
+            resp << TextoPerguntaExame(cod, i);
+        finsExame << cabecalhoA60(QString(15, ' '), cod, cod, TextoPerguntaExame(cod, 0)).mid(18) + respostas(resp, 5);
+    }
     for (const LinhaTrabalho &ot : ctx.ordens) {
         const db::Rows t = tipos.value(chaveNumAno(ot));
         if (t.isEmpty() || t.front().text("Tipo_OS").trimmed().isEmpty())
@@ -822,14 +882,8 @@ void ExamePredial_A60(ContextoArquivo &ctx)
                 continue;
             if (!exames.contains(chaveNumAno(ot)))
                 continue;
-            for (const PerguntaExame &p : perguntasExame()) {
-                QStringList resp;
-                for (int i = 1; i <= 5; ++i)
-                    resp << TextoPerguntaExame(QString::number(p.codigo), i);
-                ctx.linhas << cabecalhoA60(k, QString::number(p.codigo), QString::number(p.codigo),
-                                           TextoPerguntaExame(QString::number(p.codigo), 0)) +
-                                  respostas(resp, 5);
-            }
+            for (const QString &fim : finsExame)
+                ctx.linhas << "A60" + k + fim;
         }
     }
 }
@@ -838,6 +892,7 @@ void DadosAdicionais_A60(ContextoArquivo &ctx)
 {
     ctx.mostra("Gravando dados adicionais...");
     std::optional<db::Rows> layout;
+    QStringList finsCampos; // a field's line after the order's key, the same for every order
     const QHash<QString, db::Rows> pedidos = porOrdem(emLotes(
         ctx.c,
         "SELECT o.num_os, o.ano_os, r.Cod_ligacao, t.Tipo_OS, t.servico_triagem FROM " + tr(ctx, "requerimento") +
@@ -858,35 +913,15 @@ void DadosAdicionais_A60(ContextoArquivo &ctx)
         for (const QString &natureza : secoes(q.text("Tipo_OS"))) {
             if (natureza != "13")
                 continue;
-            if (!layout)
+            if (!layout) {
                 layout = ctx.c.query("SELECT indice, titulocampo, tipodados, itenscaixaopcao, tamanho, "
                                      "ordemvisualizacao FROM " + tc(ctx, "DadosAdicionaisUsuarioLayout") +
                                      " ORDER BY ordemvisualizacao, indice");
-            for (const db::Row &f : *layout) {
-                const QString tipo = f.text("tipodados").trimmed();
-                QStringList opcoes;
-                if (tipo == QString::fromUtf8("Caixa Opção")) {
-                    QStringList itens = f.text("itenscaixaopcao").split(';');
-                    if (!itens.isEmpty() && itens.back().trimmed().isEmpty())
-                        itens.removeLast(); // a closing ";" ends the last item
-                    for (const QString &i : itens.mid(0, 10))
-                        opcoes << retiraCaracteresEspeciais(i.trimmed());
-                } else if (tipo == QString::fromUtf8("Sim/Não")) {
-                    opcoes << "SIM" << "NAO";
-                }
-                const qint64 tam = f.integer("tamanho");
-                const QString tamanho = tam != 0 ? fixo::Zeros(qAbs(tam), 3).right(3) : QString("030");
-                QString cauda;
-                if (tipo == QString::fromUtf8("Número"))
-                    cauda = "S02" + tamanho;
-                else if (tipo == "Texto" || tipo == "Memorando")
-                    cauda = "S01" + tamanho;
-                else
-                    cauda = "N01   ";
-                ctx.linhas << cabecalhoA60(k, "8" + fixo::Zeros(f.integer("indice"), 4).right(4),
-                                           QString::number(f.integer("ordemvisualizacao")), f.text("titulocampo")) +
-                                  respostas(opcoes, 10) + cauda;
+                for (const db::Row &f : *layout)
+                    finsCampos << linhaCampoAdicional(f);
             }
+            for (const QString &fim : finsCampos)
+                ctx.linhas << "A60" + k + fim;
         }
         const QDateTime agora = QDateTime::currentDateTime();
         const Estado &e = estado();
