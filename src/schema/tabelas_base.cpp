@@ -44,15 +44,6 @@ void dadosBase(db::Connection &contas, db::Connection &requerim)
     const QString ins = "INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'CONTROLE', 22, ?)";
     contas.exec(ins, {QString("SysKVTContas"), kVersaoAtual});
     requerim.exec(ins, {QString("SysKVTRequerimento"), kVersaoAtual});
-
-    // The geocoding service of the collector files: address, time-out (ms)
-    // and key, for both editions' request systems.
-    const QString geo = "INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'GEOCODIFICACAO', ?, ?)";
-    for (const char *sistema : {"SysKVTRequerimento", "SysQVNRequerimento"}) {
-        contas.exec(geo, {QString(sistema), 1, QString("https://maps.googleapis.com")});
-        contas.exec(geo, {QString(sistema), 2, QString("10000")});
-        contas.exec(geo, {QString(sistema), 3, QString("Qw7RtY2uIo9PaS4dFg6HjK1lZx3CvB8nM5q-LeT")});
-    }
 }
 
 } // namespace schema
