@@ -2,6 +2,7 @@
 #include "orders/closing/frmos_baixa.h"
 #include "orders/issue/frmos_impressao.h"
 #include "orders/collector/arquivo_coletor.h"
+#include "orders/collector/registros_os.h"
 #include "orders/panel/frmtelamonitoramento.h"
 
 #include "common/estado/estado.h"
@@ -34,6 +35,9 @@ void Registra()
         coletor::Gera_ArquivoOSColetor(estado().Coletor, chamador);
     });
     registraAcao("mnumonitoramentoOS", [] { painel::FrmTelaMonitoramento::Abre(); });
+
+    // The collector file's per-order records in the send driver's slots.
+    coletor::RegistraEscritoresOS();
 }
 
 } // namespace rq::orders

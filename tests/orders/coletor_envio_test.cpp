@@ -30,7 +30,9 @@ protected:
     }
     void TearDown() override
     {
-        for (SlotColetor s : {SlotOrdemServico, SlotDebitos})
+        // The registry test puts every record writer in place: none may outlive a test.
+        for (SlotColetor s : {SlotOrdemServico, SlotHistorico, SlotDebitos, SlotTecnicosA26, SlotTecnicosA45,
+                              SlotPerguntasVistoria, SlotExamePredial, SlotDadosAdicionais})
             RegistraEscritorColetor(s, {});
         ColetorTeste::TearDown();
     }

@@ -16,7 +16,7 @@ class RegistrosColetor : public ColetorTeste {
 protected:
     QStringList escreve(void (*escritor)(ContextoArquivo &), QVector<LinhaTrabalho> ordens = {})
     {
-        ContextoArquivo ctx{contas(), rq::estado().Coletor, ordens, nullptr, {}, {}};
+        ContextoArquivo ctx{contas(), rq::estado().Coletor, ordens, nullptr, {}, {}, {}};
         escritor(ctx);
         return ctx.linhas;
     }

@@ -4,6 +4,7 @@
 // driver, the driver and every record writer read and update it, and the
 // panel reads the outcome back.
 
+#include <QHash>
 #include <QString>
 
 namespace rq {
@@ -24,6 +25,11 @@ struct EnvioColetor {
     // from the last closed month of the requests.
     QString MesProcessamento;
     bool EnvioCabo = false;         // chkEnvioCabo ("Cabo (USB)")
+    bool ReavisoDebitos = false;    // chkReavisoDebitos (debt re-notice)
+    // The debt flag of the last order written, and of every order of the
+    // send ("num_os/ano_os"), for the debt records.
+    bool EnviaDebitos = false;
+    QHash<QString, bool> DebitosOrdem;
 };
 
 } // namespace rq

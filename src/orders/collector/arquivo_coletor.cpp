@@ -45,7 +45,7 @@ struct PainelEnvio {
     QPointer<QWidget> painel, quadro;
     QPointer<QLabel> status;
     QPointer<QProgressBar> progresso;
-    QPointer<QAbstractButton> cabo;
+    QPointer<QAbstractButton> cabo, reaviso;
 
     explicit PainelEnvio(QWidget *p) : painel(p)
     {
@@ -55,6 +55,7 @@ struct PainelEnvio {
         status = p->findChild<QLabel *>("Lblstatusarquivo");
         progresso = p->findChild<QProgressBar *>("Prg");
         cabo = p->findChild<QAbstractButton *>("chkEnvioCabo");
+        reaviso = p->findChild<QAbstractButton *>("chkReavisoDebitos");
     }
     void abre()
     {
@@ -198,13 +199,15 @@ void escreveRegistros(ContextoArquivo &ctx, PainelEnvio &ui, QStringList &saida,
     for (int i = 0; i < ctx.ordens.size(); ++i) {
         const LinhaTrabalho &o = ctx.ordens[i];
         ui.avanca(i + 1, int(ctx.ordens.size()));
+        // Written before it is tagged: the tag clears the observation the
+        // record carries.
+        ctx.ordemAtual = &o;
+        executa(ctx, porOrdem, saida);
+        ctx.ordemAtual = nullptr;
         if (arquivo) {
             ++e.QtdeOSArquivo;
             marcaOrdem(ctx.c, e.NumArqColetor, mesLote, o.numOS, o.anoOS.toInt(), 0);
         }
-        ctx.ordemAtual = &o;
-        executa(ctx, porOrdem, saida);
-        ctx.ordemAtual = nullptr;
     }
     ui.escondeProgresso();
     const struct {
@@ -261,10 +264,13 @@ Geracao geraLote(db::Connection &c, EnvioColetor &e, PainelEnvio &ui, const Conf
         e.NumArqColetor = lote->numarq;
         e.DataProcArqColetor = lote->dataprocarq;
         e.QtdeOSArquivo = lote->qtde;
-        marcaOrdem(c, lote->numarq, lote->dataprocarq, o.numOS, o.anoOS.toInt(), e.SituacaoEnvioOnLine);
     }
-    ContextoArquivo ctx{c, e, ordens, nullptr, {}, [&ui](const QString &s) { ui.mostra(s); }};
+    e.DebitosOrdem.clear();
+    ContextoArquivo ctx{c, e, ordens, nullptr, {}, [&ui](const QString &s) { ui.mostra(s); }, {}};
     escreveRegistros(ctx, ui, saida, e.DataProcArqColetor);
+    if (e.EnvioOnLine) // tagged once its record has read the observation
+        marcaOrdem(c, e.NumArqColetor, e.DataProcArqColetor, ordens.front().numOS, ordens.front().anoOS.toInt(),
+                   e.SituacaoEnvioOnLine);
     if (!e.EnvioOnLine) {
         c.exec("UPDATE " + tabReq(c, "os_coletor") + " SET os_qtde = ? WHERE numarq = ? AND dataprocarq = ?",
                {e.QtdeOSArquivo, e.NumArqColetor, e.DataProcArqColetor});
@@ -450,6 +456,8 @@ void Gera_ArquivoOSColetor(EnvioColetor &e, QWidget *painel)
     PainelEnvio ui(painel);
     if (ui.cabo)
         e.EnvioCabo = ui.cabo->isChecked();
+    if (ui.reaviso)
+        e.ReavisoDebitos = ui.reaviso->isChecked();
     const ConfigOSEletronica cfg = Le_ConfigOSEletronica();
     QString arquivo;
     QStringList saida;

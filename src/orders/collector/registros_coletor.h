@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 namespace rq::coletor {
 
@@ -33,6 +34,8 @@ struct ContextoArquivo {
     const LinhaTrabalho *ordemAtual = nullptr;
     QStringList linhas;
     std::function<void(const QString &)> status; // the sending panel's status label
+    // What the per-order writer reads once for the whole send.
+    std::shared_ptr<void> cacheOrdens;
     void mostra(const QString &texto) const { if (status) status(texto); }
 };
 
