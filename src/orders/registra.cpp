@@ -3,6 +3,7 @@
 #include "orders/issue/frmos_impressao.h"
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/panel/frmtelamonitoramento.h"
+#include "orders/direct/frmos_revelia.h"
 
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -34,6 +35,9 @@ void Registra()
         coletor::Gera_ArquivoOSColetor(estado().Coletor, chamador);
     });
     registraAcao("mnumonitoramentoOS", [] { painel::FrmTelaMonitoramento::Abre(); });
+
+    // Work orders without request.
+    FrmOs_Revelia::Registra();
 }
 
 } // namespace rq::orders
