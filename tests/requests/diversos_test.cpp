@@ -53,7 +53,8 @@ TEST(DiversosLinhas, AmountsAreWrittenAndReadTheWayClerksTypeThem)
     EXPECT_EQ(FormataValor(dinDiv("1234567.891")), "1.234.567,89");
     EXPECT_EQ(FormataValor(dinDiv("-0.005")), "-0,01");
     const std::pair<const char *, const char *> casos[] = {
-        {"1.234,56", "1234.56"}, {"12,5", "12.5"}, {"10", "10"}, {"1.234", "1234"}, {"12.5", "12.5"}};
+        {"1.234,56", "1234.56"}, {"12,5", "12.5"}, {"10", "10"}, {"1.234", "1234"}, {"12.5", "12.5"},
+        {"1,234.56", "1234.56"}, {"-1.234,5", "-1234.5"}};
     for (const auto &[texto, valor] : casos)
         EXPECT_EQ(LeValor(texto).value_or(dinDiv("-1")), dinDiv(valor)) << texto;
     for (const char *ruim : {"", "  ", "abc", "1,2,3", "'"})

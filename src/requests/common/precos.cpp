@@ -65,13 +65,23 @@ db::Dinheiro escala(db::Dinheiro v, db::Dinheiro num, db::Dinheiro den, int casa
 
 std::optional<db::Dinheiro> LeValor(const QString &texto)
 {
-    const QLocale loc;
     QString t = texto.trimmed();
-    if (loc.groupSeparator() != loc.decimalPoint())
-        t.remove(loc.groupSeparator());
-    t.replace(loc.decimalPoint(), ".");
-    if (t.contains(',') || t.isEmpty())
+    if (t.isEmpty())
         return std::nullopt;
+    const qsizetype virgula = t.lastIndexOf(','), ponto = t.lastIndexOf('.');
+    if (virgula >= 0 && ponto > virgula) {
+        // "1,234.56": the point came last, so it is the decimal mark.
+        t.remove(',');
+    } else if (virgula < 0) {
+        // Without a comma the points group thousands only when they do so
+        // ("1.234"), else a point is the decimal mark ("12.5").
+        const QStringList partes = t.split('.');
+        bool agrupa = partes.size() > 1;
+        for (qsizetype i = 1; i < partes.size(); ++i)
+            agrupa = agrupa && partes[i].size() == 3;
+        if (agrupa)
+            t.remove('.');
+    }
     bool ok = false;
     const db::Dinheiro v = db::Dinheiro::deTexto(t, &ok);
     if (!ok)

@@ -37,8 +37,9 @@ db::Dinheiro percentual(db::Dinheiro valor, db::Dinheiro base);
 // v × num / den rounded half away from zero to `casas` decimals from its
 // exact value (never rounded twice); 0 when den is 0.
 db::Dinheiro escala(db::Dinheiro v, db::Dinheiro num, db::Dinheiro den, int casas);
-// A number typed or shown in the workstation's locale ("1.234,56" on a
-// Brazilian one); nullopt when it is not a number.
+// A number as clerks type it and the windows show it: "1.234,56", "12,5",
+// "1.234" (thousands), "12.5" (a point not grouping thousands is the decimal
+// mark) or "1,234.56"; nullopt when it is not a number.
 std::optional<db::Dinheiro> LeValor(const QString &texto);
 
 // An hour quantity h.mm: 2 h 30 min is 2.30.

@@ -8,6 +8,7 @@
 #include "common/erros.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "requests/common/entrada.h"
 #include "requests/common/frmadicionar_valores.h"
 #include "requests/common/valores.h"
 #include "requests/connection/frmpedidoligacao_ligacao.h"
@@ -367,24 +368,11 @@ void FrmPedidoLigacao::regraEntrada()
 
 void FrmPedidoLigacao::cmdPercentualEntrada_Click()
 {
-    if (fixo::ValorNumerico(TxtParcelas->text()) <= 1) {
-        caixa::MsgBox(u("Operação permitida somente para parcelamentos."), caixa::Informacao, kDadosOrc);
+    const auto entrada =
+        requests::PedePercentualEntrada(fixo::ValorNumerico(TxtParcelas->text()), TxtValor_a_pagar->text(), kDadosOrc);
+    if (!entrada)
         return;
-    }
-    const QString t = caixa::InputBox(u("Informe o PERCENTUAL de entrada:"), u("Valor da 1ª parcela"));
-    if (t.trimmed().isEmpty())
-        return;
-    const auto pct = requests::LeValor(t);
-    if (!pct) {
-        caixa::MsgBox(u("O valor digitado não é válido!"), caixa::Critico, kDadosOrc);
-        return;
-    }
-    if (*pct > db::Dinheiro::deInteiro(100)) {
-        caixa::MsgBox(u("Percentual inválido!"), caixa::Critico, kDadosOrc);
-        return;
-    }
-    const db::Dinheiro aPagar = requests::LeValor(TxtValor_a_pagar->text()).value_or(db::Dinheiro());
-    TxtValorEntrada->setText(moedaOrcamento(requests::escala(aPagar, *pct, db::Dinheiro::deInteiro(100), 2)));
+    TxtValorEntrada->setText(moedaOrcamento(*entrada));
     regraEntrada();
 }
 

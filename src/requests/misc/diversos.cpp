@@ -225,28 +225,6 @@ QString FormataValor(db::Dinheiro v)
     return (neg ? "-" : "") + inteira + "," + t.section('.', 1, 1);
 }
 
-std::optional<db::Dinheiro> LeValor(const QString &texto)
-{
-    QString t = texto.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    // Without a comma the points group thousands only when they do so
-    // ("1.234"), else a point is the decimal mark ("12.5").
-    if (!t.contains(',')) {
-        const QStringList partes = t.split('.');
-        bool agrupa = partes.size() > 1;
-        for (int i = 1; i < partes.size(); ++i)
-            agrupa = agrupa && partes[i].size() == 3;
-        if (agrupa)
-            t.remove('.');
-    }
-    bool ok = false;
-    const db::Dinheiro v = db::Dinheiro::deTexto(t, &ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
-}
-
 int MinutosDe(db::Dinheiro horasMinutos)
 {
     const int m = requests::horasDe(horasMinutos) * 60 + requests::minutosDe(horasMinutos);

@@ -9,6 +9,7 @@
 
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
+#include "requests/common/precos.h"
 
 #include <QDateTime>
 #include <QString>
@@ -88,7 +89,7 @@ LinhaOrcamento LeLinha(const QString &linha);
 // "###,###,##0.00" with the comma as decimal mark and the point grouping.
 QString FormataValor(db::Dinheiro v);
 // A number typed by a clerk ("1.234,56", "12,5", "10"); none otherwise.
-std::optional<db::Dinheiro> LeValor(const QString &texto);
+using requests::LeValor;
 // Minutes of an hours.minutes quantity and back.
 int MinutosDe(db::Dinheiro horasMinutos);
 db::Dinheiro DeMinutos(int minutos);

@@ -17,6 +17,7 @@
 #include "common/regras.h"
 #include "common/trabalho.h"
 #include "common/utf8.h"
+#include "requests/common/entrada.h"
 #include "requests/common/precos.h"
 #include "requests/common/valores.h"
 #include "requests/connection/pedidoligacao.h"
@@ -1211,24 +1212,11 @@ void FrmRequerimentosDiversos::CmbTipo_Cobranca_LostFocus()
 
 void FrmRequerimentosDiversos::cmdPercentualEntrada_Click()
 {
-    if (diversos::LeParcelas(TxtParcelas->text()) <= 1) {
-        caixa::MsgBox(u("Operação permitida somente para parcelamentos."), caixa::Informacao, kDadosRD);
+    const auto entrada =
+        requests::PedePercentualEntrada(diversos::LeParcelas(TxtParcelas->text()), TxtValor_a_pagar->text(), kDadosRD);
+    if (!entrada)
         return;
-    }
-    const QString resposta = caixa::InputBox(u("Informe o PERCENTUAL de entrada:"), u("Valor da 1ª parcela"));
-    if (resposta.trimmed().isEmpty())
-        return;
-    const auto pct = diversos::LeValor(resposta);
-    if (!pct) {
-        caixa::MsgBox(u("O valor digitado não é válido!"), caixa::Critico, kDadosRD);
-        return;
-    }
-    if (*pct > db::Dinheiro::deInteiro(100)) {
-        caixa::MsgBox(u("Percentual inválido!"), caixa::Critico, kDadosRD);
-        return;
-    }
-    const db::Dinheiro aPagar = diversos::LeValor(TxtValor_a_pagar->text()).value_or(db::Dinheiro());
-    TxtValorEntrada->setText(diversos::FormataValor(requests::percentual(*pct, aPagar)));
+    TxtValorEntrada->setText(diversos::FormataValor(*entrada));
     TxtValorEntrada_LostFocus();
 }
 
