@@ -4,6 +4,7 @@
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/collector/registros_os.h"
 #include "orders/panel/frmtelamonitoramento.h"
+#include "orders/direct/frmos_revelia.h"
 
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -38,6 +39,8 @@ void Registra()
 
     // The collector file's per-order records in the send driver's slots.
     coletor::RegistraEscritoresOS();
+    // Work orders without request.
+    FrmOs_Revelia::Registra();
 }
 
 } // namespace rq::orders

@@ -1,0 +1,177 @@
+#pragma once
+// FrmOs_Revelia, " OS à revelia": the window in which an operator raises a
+// work order the utility needs although no customer asked for it (request
+// types of kind 3). Opened by the menu entry "&OS à Revelia" (registered by
+// orders/registra) and by the web self-service launcher, which closes it
+// with fecharTela; one window at a time, kept by the window registry under
+// "FrmOs_Revelia". The customer search hands its customer back under the
+// key "FrmOS_Revelia" (requests/retornousuario); the GIS window serves it
+// under "FrmOs_Revelia".
+//
+// The main button's caption is the mode: "I&nserir" (a new order) or
+// "A&tualizar" (a stored order shown, with the edit time-out running).
+// Button places are kept in twips, as the old screens gave them (15 to a
+// pixel), so the layout rules read as they were written.
+
+#include "requests/misc/frmrequerimentosdiversos.h" // RelogioEdicao
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QAbstractSpinBox;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStandardItemModel;
+class QTabWidget;
+
+namespace rq {
+
+class FrmOs_Revelia : public QWidget {
+    Q_OBJECT
+public:
+    // The window open now, or a new one (loaded, not shown).
+    static FrmOs_Revelia *instancia();
+    static FrmOs_Revelia *aberta();
+    // The menu entry: hourglass, outside the call centre, then shown.
+    static FrmOs_Revelia *AbreMenu();
+    // The customer search's hand-back, the GIS window's closing and the
+    // menu entry, registered by orders::Registra.
+    static void Registra();
+    ~FrmOs_Revelia() override;
+
+    // Runs the opening once.
+    void Form_Load();
+    void fecharTela();
+
+    // Public variables.
+    QString vSituacaoUsuario;
+    QString vCallCenter = "N";
+    bool vCallcenter_Concluido = false;
+    QString vCodLigRpt;
+    bool vvExibirPelvora = false;
+
+    // Window state set at load.
+    QString vRefMesAtual, os_form_grande = "N", Tipo_Rota_Leit = "1", vNomeTabelaTemp;
+    int nivel_integ_sist = 0;
+    qint64 vOcorrViradaHidr = -1, vOcorrHidrInvertido = -1;
+    bool vEnviaSMS = false, vEnviaEmail = false, vUsaMapa = false, vCopiaEndServico = false, vModoLink = false,
+         vRelogioAtivo = false, vRecalculoLiberado = true, vExibindoOS = false, vImprimeMapa = false;
+    // The editable flags (a stored order's state sets them).
+    bool vPodeAlterarReq = true, vPodeAlterarOrcamento = true;
+    // Switches of the type chosen.
+    QString emite_protocolo, emite_Conta, Informa_Contas_e_Consumo;
+    // Running number of the print table's rows.
+    qint32 vIndiceTemp = 0;
+
+    // Public procedures.
+    void Limpar_Variaveis(int vTipo);
+    void Habilita_Opcoes(int vTipo);
+    void Enche_combo();
+    void Fecha_Tab();
+    void Liga_Desliga_Relogio(bool vLiga, bool vDesliga);
+    // The street text of a code: modes 1 to 4 put it in the requester,
+    // service, right and left street boxes; 5 returns it.
+    QString Busca_Logradouro(qint64 vCod_logradouro, int vCombo);
+    // An open request of the type near the service address: "yyyymm number".
+    QString Busca_ReqVizinho(int tipo, qint64 rua, const QString &numero, int intervalo);
+    void verificarPosicionamentoGEO();
+    void Exibe_Mapa();
+    // Runs the leave-field rule of a control now (what leaving it does).
+    void SaiDoCampo(QWidget *campo);
+    // The street code of a street box (0 for none).
+    static qint64 CodigoLogradouro(const QComboBox *caixa);
+    QStandardItemModel *modeloLogradouros() const { return logradouros_; }
+    // Twips of the old window's width (9120; 9465 with the GIS option).
+    int larguraTwips() const { return larguraTwips_; }
+    // A control's top in twips.
+    static int topoTwips(const QWidget *w);
+
+    // Controls under their names.
+    QTabWidget *tabela;
+    RelogioEdicao *TimeOut;
+    QPushButton *CmdDiversos, *CmdConsulta, *CmdLimparTela, *CmdLocalizar, *CmdListagem, *CmdLocalizarUsuario,
+        *cmdCancelar, *CmdFinalizar, *cmdFuncoesPelvora_0;
+    // Tab 0 "Requerimento".
+    QLineEdit *TxtNum_requerimento, *TxtCod_Ligacao, *TxtSituacao, *TxtTempoExecucao;
+    QComboBox *CmbTipo_OS, *CmbEnd_requerente;
+    QLineEdit *TxtNome_requerente, *MskEnd_num_requerente, *Txtend_compl_requerente, *TxtDoc_RG, *MskDoc_CIC,
+        *MskDoc_CNPJ, *mskTelefone, *mskCelRequerente, *txtEmailRequerente, *TxtNatureza, *txtObs_conta_usuario,
+        *txtArray_EndRequerente;
+    QListWidget *lstEndRequerente_Personalizado;
+    QLabel *Label_7;
+    QPushButton *cmdCadastraLogradouro_Req;
+    // Tab 1 "Dados da OS".
+    QLineEdit *TxtCopias, *TxtobservacaoReq, *txtObservacao, *Mskend_num_servico, *Txtend_compl_servico,
+        *txtArray_EndServico, *Txtquadrante_zona, *Msksub_quadrante_rota, *Msksetor, *Mskquadra, *Txtsub_quadra,
+        *MskLote, *Txtsub_lote, *MskUnidade, *MskSequencia, *MskNum_Protocolo, *MskData_Requerimento;
+    QGroupBox *FrameLocalizacao;
+    QComboBox *Cmbend_servico, *Cmbend_servico_lado_direito, *Cmbend_servico_lado_esquerdo;
+    QListWidget *lstEndServico_Personalizado;
+    QLabel *Label_9;
+    QPushButton *cmdCadastraLogradouro_serv, *cmdCadastraLogradouro_direito_0, *cmdCadastraLogradouro_esquerdo_1;
+    QCheckBox *ChkMapaCadastral;
+    // Tab 2 "Orçamento".
+    QListWidget *LstServicos_e_Materiais;
+    QPushButton *CmdAdicionar_Orcamento, *CmdRemover_orcamento;
+    QLineEdit *TxtValor, *Txtdesconto, *TxtValor_a_pagar;
+    // Tab 3 "Pagto".
+    QComboBox *CmbTipo_Cobranca;
+    QLineEdit *TxtValorEntrada, *TxtParcelas, *TxtVr_parcelas;
+    QPushButton *cmdPercentualEntrada;
+    QAbstractSpinBox *SpbParcelas;
+
+public slots:
+    void CmdLocalizarUsuario_Click();
+    void CmdConsulta_Click();
+    void CmdLimparTela_Click();
+    void CmdFinalizar_Click();
+    void TimeOut_Timer();
+    void cmdFuncoesPelvora_Click();
+    void cmdCadastraLogradouro_Req_Click();
+    void cmdCadastraLogradouro_serv_Click();
+    void cmdCadastraLogradouro_direito_Click();
+    void cmdCadastraLogradouro_esquerdo_Click();
+    void CmbEnd_requerente_LostFocus();
+    void Cmbend_servico_LostFocus();
+    void Mskend_num_servico_LostFocus();
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    FrmOs_Revelia();
+    void monta();
+    QWidget *montaRequerimento(QWidget *p);
+    void montaDadosOS(QWidget *p);
+    void montaOrcamento(QWidget *p);
+    void montaPagamento(QWidget *p);
+    void montaBotoes(QWidget *faixa);
+    void posicionaBotoes();
+    void liga();
+    void instalaRegras();
+    void Form_Unload();
+    void devolveFoco(QWidget *campo, int aba = -1);
+    void regraCelular();
+    void regraEmail();
+    void regraData();
+    void copiaNumero();
+    void novoLogradouro(QComboBox *destino);
+    void enderecoLivre(bool requerente);
+    bool mapaDeOutraJanela() const;
+    void centraMapa(const QString &numero, int modo);
+
+    bool carregada_ = false, fechada_ = false, emRegra_ = false;
+    int larguraTwips_ = 9120;
+    QHash<QObject *, std::function<void()>> regrasSaida_;
+    QStandardItemModel *logradouros_ = nullptr;
+};
+
+} // namespace rq

@@ -1,0 +1,59 @@
+#include "orders/direct/revelia.h"
+
+#include "common/regras.h"
+#include "orders/issue/tabela_impressao_os.h"
+
+namespace rq::revelia {
+
+ControleRevelia LeControleRevelia(db::Connection &contas)
+{
+    ControleRevelia c;
+    const db::Rows r = contas.query("SELECT * FROM " + tabContas(contas, "Controle") + " WHERE cod_controle = 1");
+    if (r.isEmpty())
+        return c;
+    const db::Row &l = r.front();
+    c.existe = true;
+    c.osFormGrande = l.text("os_form_grande");
+    c.tipoRotaLeit = l.text("Tipo_Rota_Leit");
+    c.nivelIntegSist = l.text("nivel_integ_sist").trimmed().toInt();
+    c.dataUltFech = l.text("Data_ult_fech_Requerimento").trimmed();
+    return c;
+}
+
+QString RefMesAtual(const ControleRevelia &c)
+{
+    return c.dataUltFech.isEmpty() ? QString() : MesSeguinte(c.dataUltFech, 35);
+}
+
+QStringList TiposRevelia(db::Connection &req)
+{
+    QStringList out;
+    for (const db::Row &r : req.query("SELECT Descricao FROM " + tabReq(req, "Tipo_Requerimento") +
+                                      " WHERE tipo = 3 AND situacao = 'A'"))
+        out << r.text("Descricao").trimmed();
+    return out;
+}
+
+void Busca_DadosAdicionais(db::Connection &c, const QString &tabela, qint32 &indice, const QString &tiposOS,
+                           qint32 numRequerimento, const QString &dataRef, qint32 codLigacao)
+{
+    bool lista13 = false;
+    for (int i = 0; i + 1 < tiposOS.size(); i += 2)
+        lista13 = lista13 || tiposOS.mid(i, 2) == "13";
+    if (!lista13 || numRequerimento <= 0)
+        return;
+    const QString dados = tabContas(c, "DadosAdicionaisUsuario");
+    if (c.scalar("SELECT COUNT(*) FROM " + dados + " WHERE cod_ligacao = ?", {codLigacao}).toInt() == 0)
+        c.exec("INSERT INTO " + dados + " (cod_ligacao, num_requerimento, data_ref_requerimento) VALUES (?, ?, ?)",
+               {codLigacao, numRequerimento, dataRef});
+    else
+        c.exec("UPDATE " + dados + " SET num_requerimento = ?, data_ref_requerimento = ? WHERE cod_ligacao = ?",
+               {numRequerimento, dataRef, codLigacao});
+    TabelaImpressaoOS t;
+    t.nome = tabela;
+    t.vIndice = indice;
+    Grava_DadosAdicionaisTemp(c, t, 1, numRequerimento, codLigacao);
+    indice = t.vIndice;
+}
+
+} // namespace rq::revelia
