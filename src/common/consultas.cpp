@@ -149,4 +149,14 @@ bool Busca_UsuarioMacro(qint32 codLigacao)
     return existe;
 }
 
+bool VerificaDebitos(qint32 codLigacao)
+{
+    return !ConexaoContas()
+                .query("SELECT e.cod_ligacao FROM espelho_conta e WHERE e.cod_ligacao = ? AND (e.situacao = '0' OR "
+                       "e.situacao = 'D') AND e.cod_ligacao IN (SELECT f.cod_ligacao FROM faturamento f WHERE "
+                       "f.data_ref = e.data_ref AND (f.situacao = '1' OR f.situacao = 'I')) LIMIT 1",
+                       {codLigacao})
+                .isEmpty();
+}
+
 } // namespace rq

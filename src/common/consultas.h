@@ -49,4 +49,8 @@ bool Existe_TipoVistoria();
 // True when the connection is registered as a macro-meter connection.
 bool Busca_UsuarioMacro(qint32 codLigacao);
 
+// True when the connection has an open bill ('0' or 'D') of a billed month
+// ('1' or 'I' in faturamento): the bills a cut-off term can be given to.
+bool VerificaDebitos(qint32 codLigacao);
+
 } // namespace rq

@@ -5,6 +5,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "registers/janela_suspensa.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -39,20 +40,7 @@ QDate prazoDigitado(const QLineEdit *caixa) { return QDate::fromString(caixa->te
 FrmcadusDadosAdicionais03 *FrmcadusDadosAdicionais03::Abre(int telaReq, QWidget *chamador)
 {
     auto *j = new FrmcadusDadosAdicionais03(telaReq, chamador);
-    mostraJanela(j);
-    QWidget *moldura = j->parentWidget() ? j->parentWidget() : j;
-    QSize livre;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(j->parentWidget()); sub && sub->mdiArea()) {
-        livre = sub->mdiArea()->viewport()->size();
-        connect(sub->mdiArea(), &QMdiArea::subWindowActivated, j, [j, sub](QMdiSubWindow *ativa) {
-            if (ativa && ativa != sub)
-                j->Form_Deactivate();
-        });
-    } else if (j->screen()) {
-        livre = j->screen()->availableSize();
-    }
-    // Centred across, a third of the free height above.
-    moldura->move(qMax(0, (livre.width() - moldura->width()) / 2), qMax(0, (livre.height() - moldura->height()) / 3));
+    mostraJanelaSuspensa(j, [j] { j->Form_Deactivate(); });
     return j;
 }
 

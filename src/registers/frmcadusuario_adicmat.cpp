@@ -6,6 +6,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "registers/janela_suspensa.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -50,21 +51,7 @@ void avisaMaterial(const QString &texto, caixa::Estilo estilo)
 Frmcadusuario_AdicMat *Frmcadusuario_AdicMat::Abre(int tipo, int sysContas, QWidget *chamador)
 {
     auto *j = new Frmcadusuario_AdicMat(tipo, sysContas, chamador);
-    mostraJanela(j);
-    // Centred across, a third of the free height above.
-    QWidget *moldura = j->parentWidget() ? j->parentWidget() : j;
-    QSize livre;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(j->parentWidget()); sub && sub->mdiArea()) {
-        livre = sub->mdiArea()->viewport()->size();
-        // Clicking into another window of the program closes it.
-        connect(sub->mdiArea(), &QMdiArea::subWindowActivated, j, [j, sub](QMdiSubWindow *ativa) {
-            if (ativa && ativa != sub)
-                j->Form_Deactivate();
-        });
-    } else if (j->screen()) {
-        livre = j->screen()->availableSize();
-    }
-    moldura->move(qMax(0, (livre.width() - moldura->width()) / 2), qMax(0, (livre.height() - moldura->height()) / 3));
+    mostraJanelaSuspensa(j, [j] { j->Form_Deactivate(); });
     return j;
 }
 

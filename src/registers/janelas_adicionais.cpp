@@ -1,7 +1,10 @@
 #include "registers/janelas_adicionais.h"
+#include "registers/frmcadprazocorte.h"
 #include "registers/frmcadusdadosadicionais03.h"
+#include "registers/frmcadusdadosadicionais06.h"
 #include "registers/frmcadusdadosadicionais09.h"
 #include "registers/frmcadusuario_adicmat.h"
+#include "registers/frmcadusuario_fatfixo.h"
 
 #include "common/janelas.h"
 
@@ -20,6 +23,16 @@ void registraJanelasAdicionais()
     });
     registraAcaoValores("Frmcadusuario_AdicMat", [](const QStringList &v, QWidget *chamador) {
         Frmcadusuario_AdicMat::Abre(v.value(0).toInt(), v.value(1).toInt(), chamador);
+    });
+    registraAcaoValores("FrmcadusDadosAdicionais06", [](const QStringList &v, QWidget *chamador) {
+        FrmcadusDadosAdicionais06::Abre(v.value(0).toInt(), chamador);
+    });
+    // The caller has checked the connection's debts (VerificaDebitos) before.
+    registraAcaoValores("FrmCadPrazoCorte", [](const QStringList &v, QWidget *chamador) {
+        FrmCadPrazoCorte::Abre(v.value(0).trimmed().toInt(), chamador);
+    });
+    registraAcaoValores("FrmCadUsuario_FatFixo", [](const QStringList &v, QWidget *chamador) {
+        FrmCadUsuario_FatFixo::Abre(v.value(0).trimmed().toInt(), v.value(1).trimmed().toInt(), v.value(2), chamador);
     });
 }
 

@@ -2,6 +2,7 @@
 // Process-wide state of a run: the connections, the names of the suite's
 // systems and the shared parameters. One instance; tests reset it.
 
+#include "common/estado/dados_adicionais.h"
 #include "common/estado/envio_coletor.h"
 #include "platform/db/banco.h"
 
@@ -87,6 +88,12 @@ struct Estado {
     // edited by the inscription dialog, erased by the clearing.
     QVector<QStringList> vArrayInscricao = QVector<QStringList>(kLinhasInscricao, QStringList(kColunasInscricao));
     static constexpr int kLinhasInscricao = 1000, kColunasInscricao = 11;
+    // The same table for the registration-change window.
+    QVector<QStringList> vArrayInscricaoAltCad =
+        QVector<QStringList>(kLinhasInscricao, QStringList(kColunasInscricao));
+    // Cut-off terms and fixed consumption handed back to the registration-change window.
+    QVector<PrazoCorte> vArrayPrazoCorte;
+    ConsumoFixo vArrayConsumoFixo;
     // Set while another window opens a work order in the closing window, so
     // entering its number box does not clear what is being handed over.
     bool vvBaixaChamadaExterna = false;

@@ -514,12 +514,16 @@ void FrmPedidoLigacao::montaBotoes(QWidget *faixa)
     connect(ChkManterDados, &QCheckBox::clicked, this, &FrmPedidoLigacao::ChkManterDados_Click);
     // Windows of other areas and of the later parts of this window.
     const std::pair<QPushButton *, const char *> outras[] = {
-        {CmdAdicionaInscricaoCad, "FrmcadusDadosAdicionais06"},
         {CmdConvenioAdd, "FrmcadusDadosAdicionais03"},   {CmdAdicionarMatRamalAgua, "Frmcadusuario_AdicMat"},
         {CmdAdicionarMatRedeAgua, "Frmcadusuario_AdicMat"}, {CmdAdicionarMatRamalEsgo, "Frmcadusuario_AdicMat"},
         {CmdAdicionarMatRedeEsgo, "Frmcadusuario_AdicMat"}, {CmdAdicionarRefRedeAgua, "Frmcadusuario_AdicMat"},
         {CmdAdicionarRefRedeEsgoto, "Frmcadusuario_AdicMat"},
     };
+    // The inscription dialog edits this window's inscription table and hands its list back here.
+    connect(CmdAdicionaInscricaoCad, &QPushButton::clicked, this, [this] {
+        if (!executaAcaoValores("FrmcadusDadosAdicionais06", {"0"}, this))
+            mostraStatus(u("Esta opção ainda não está disponível: ") + CmdAdicionaInscricaoCad->objectName());
+    });
     for (const auto &[botao, nome] : outras) {
         const QString janela = nome, texto = botao->objectName();
         connect(botao, &QPushButton::clicked, this, [this, janela, texto] { abreOutraArea(janela, texto); });
