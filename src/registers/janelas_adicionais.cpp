@@ -8,6 +8,9 @@
 
 #include "common/janelas.h"
 
+#include <QApplication>
+#include <QMdiSubWindow>
+
 namespace rq {
 
 void registraJanelasAdicionais()
@@ -30,6 +33,16 @@ void registraJanelasAdicionais()
     // The caller has checked the connection's debts (VerificaDebitos) before.
     registraAcaoValores("FrmCadPrazoCorte", [](const QStringList &v, QWidget *chamador) {
         FrmCadPrazoCorte::Abre(v.value(0).trimmed().toInt(), chamador);
+    });
+    // The registration-change window closes its cut-off term dialog when it closes.
+    registraAcao("FrmCadPrazoCorte.fecharTela", [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            for (FrmCadPrazoCorte *j : w->findChildren<FrmCadPrazoCorte *>()) {
+                if (auto *sub = qobject_cast<QMdiSubWindow *>(j->parentWidget()))
+                    sub->close();
+                else
+                    j->close();
+            }
     });
     registraAcaoValores("FrmCadUsuario_FatFixo", [](const QStringList &v, QWidget *chamador) {
         FrmCadUsuario_FatFixo::Abre(v.value(0).trimmed().toInt(), v.value(1).trimmed().toInt(), v.value(2), chamador);

@@ -134,15 +134,6 @@ struct Estado {
     // The connection the last committed transfer created ("1234-5"); the
     // work-order closing tells the clerk and empties it.
     QString vCod_LigacaoCriado;
-
-    // Hand-over lists of the registration-change window and its dialogs:
-    // cut-off terms, one row per open bill (0 connection, an empty one ends
-    // the list; 1 month "yyyymm"; 2 one character; 3 and 4 the dialog's
-    // texts, the term "dd/mm/yyyy" or blank in 4), and the fixed consumption
-    // (0 connection "00000", 1 start and 2 end date, 3 m3, 4 situation, 5
-    // occurrence code).
-    QVector<QStringList> vArrayPrazoCorte;
-    QStringList vArrayConsumoFixo = QStringList(6);
 };
 
 Estado &estado();

@@ -736,7 +736,7 @@ void FrmAlteracaoCadastral_Integ::desabilitaItens()
         ChkCancela_DCO->setAutoExclusive(true);
     }
     TxtPrazoCorte->clear();
-    estado().vArrayConsumoFixo = QStringList(6);
+    estado().vArrayConsumoFixo = {};
     if (vUsaDadosAdicionais)
         gradeDadosAdicionais->setEnabled(false);
 }
@@ -765,7 +765,7 @@ void FrmAlteracaoCadastral_Integ::limpaItens()
     CmbAlt_Convenio->clear();
     ApagaArrayInscricao();
     CmbAlt_InscricaoCad->clear();
-    estado().vArrayConsumoFixo = QStringList(6);
+    estado().vArrayConsumoFixo = {};
     lstservico_aux->clearSelection();
     ChkCad_DCO->setAutoExclusive(false);
     ChkCancela_DCO->setAutoExclusive(false);
@@ -912,7 +912,7 @@ void FrmAlteracaoCadastral_Integ::Habilita_Permissoes(int vvTipo, const QString 
         for (QWidget *w : std::initializer_list<QWidget *>{cmbBanco_Agencia, txtContaCorrente, txtDvContaCorrente,
                                                            cmbMotivoCancelamentoDCO})
             w->setEnabled(false);
-        estado().vArrayConsumoFixo = QStringList(6);
+        estado().vArrayConsumoFixo = {};
     }
     for (auto it = controlesItem_.cbegin(); it != controlesItem_.cend(); ++it)
         if (it.key() != 33 && (it.key() != 90 || vUsaDadosAdicionais))
