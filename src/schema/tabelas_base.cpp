@@ -44,6 +44,12 @@ void dadosBase(db::Connection &contas, db::Connection &requerim)
     const QString ins = "INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'CONTROLE', 22, ?)";
     contas.exec(ins, {QString("SysKVTContas"), kVersaoAtual});
     requerim.exec(ins, {QString("SysKVTRequerimento"), kVersaoAtual});
+
+    // The geocoding service's key of the collector files, for both editions'
+    // request systems; each installation may replace it.
+    const QString geo = "INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'GEOCODIFICACAO', 3, ?)";
+    for (const char *sistema : {"SysKVTRequerimento", "SysQVNRequerimento"})
+        contas.exec(geo, {QString(sistema), QString("Qw7RtY2uIo9PaS4dFg6HjK1lZx3CvB8nM5q-LeT")});
 }
 
 } // namespace schema

@@ -156,7 +156,9 @@ TEST_F(CadControle, FreshPairShowsEveryDefaultAndTheFirstSaveCreatesEveryKeyButT
                         {estado().Sistema_Requerimento, k.tela, k.indice}),
                   1)
             << k.controle.toStdString();
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM ControleTelas WHERE sistema = ?", {estado().Sistema_Requerimento}),
+    // Rows seeded at creation belong to screens of their own.
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM ControleTelas WHERE sistema = ? AND tela <> 'GEOCODIFICACAO'",
+                    {estado().Sistema_Requerimento}),
               controle::chaves().size());
     EXPECT_EQ(controle("Data_ult_fech_Requerimento"), "202405");
     EXPECT_EQ(contas().query("SELECT data_proc_requerimento FROM Controle").front().dateTime("data_proc_requerimento").date(),

@@ -179,6 +179,15 @@ TEST_F(EsquemaBanco, ReferenceRowsOfAFreshPair)
     const QString versao = "SELECT valor FROM ControleTelas WHERE Sistema = ? AND tela = 'CONTROLE' AND Indice = 22";
     EXPECT_EQ(contas().scalar(versao, {QString("SysKVTContas")}).toString(), "6.0.31");
     EXPECT_EQ(req().scalar(versao, {QString("SysKVTRequerimento")}).toString(), "6.0.31");
+    // The geocoding key is a setting of each edition's request system, not a constant of the program.
+    for (const char *s : {"SysKVTRequerimento", "SysQVNRequerimento"})
+        EXPECT_FALSE(contas()
+                         .scalar("SELECT valor FROM ControleTelas WHERE Sistema = ? AND tela = 'GEOCODIFICACAO' AND "
+                                 "Indice = 3",
+                                 {QString(s)})
+                         .toString()
+                         .isEmpty())
+            << s;
     for (const char *t : {"UltNum_requerimento", "UltNum_Pedido", "UltNum_Protocolo", "UltNum_OrdemServico"})
         EXPECT_EQ(req().query(QString("SELECT * FROM %1").arg(t)).size(), 1) << t;
     EXPECT_EQ(req().scalar("SELECT num_os FROM UltNum_OrdemServico WHERE indice = 1").toInt(), 0);

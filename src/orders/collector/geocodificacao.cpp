@@ -125,8 +125,6 @@ ConfigGeocodificacao Le_ConfigGeocodificacao(db::Connection &c)
     if (ok && ms > 0)
         g.limiteMs = ms;
     g.chave = le(kTelaGeocodificacao, 3);
-    if (g.chave.isEmpty()) // until the setting is filled in
-        g.chave = "Qw7RtY2uIo9PaS4dFg6HjK1lZx3CvB8nM5q-LeT";
     g.semCoordenadas = le("CONTROLE", 34).toUpper() == "SIM";
     return g;
 }
