@@ -314,6 +314,27 @@ TEST_F(PedidoLigacaoJanela, ATypeWithoutSlipsOffersNoChargeAloneAndWithoutOrders
     EXPECT_FALSE(j->MskDataAgendamentoOS->isVisibleTo(j));
 }
 
+TEST_F(PedidoLigacaoJanela, TheAdditionalDataButtonsOpenTheirDialogsOnThisWindowsLists)
+{
+    tipo(3, "LIGACAO");
+    caixa::Roteiro r;
+    FrmPedidoLigacao *j = abre();
+    ASSERT_NE(j, nullptr);
+    QStringList aberturas;
+    for (const char *nome : {"FrmcadusDadosAdicionais06", "FrmcadusDadosAdicionais03", "Frmcadusuario_AdicMat"})
+        registraAcaoValores(nome, [&aberturas, j, nome](const QStringList &v, QWidget *chamador) {
+            aberturas << QString(nome) + ":" + v.join(",") + (chamador == j ? "" : " (another caller)");
+        });
+    for (QPushButton *b : {j->CmdAdicionaInscricaoCad, j->CmdConvenioAdd, j->CmdAdicionarMatRamalAgua,
+                           j->CmdAdicionarMatRedeAgua, j->CmdAdicionarMatRamalEsgo, j->CmdAdicionarMatRedeEsgo,
+                           j->CmdAdicionarRefRedeAgua, j->CmdAdicionarRefRedeEsgoto})
+        emit b->clicked();
+    EXPECT_EQ(aberturas, (QStringList{"FrmcadusDadosAdicionais06:0", "FrmcadusDadosAdicionais03:1",
+                                      "Frmcadusuario_AdicMat:0,1", "Frmcadusuario_AdicMat:1,1",
+                                      "Frmcadusuario_AdicMat:2,1", "Frmcadusuario_AdicMat:3,1",
+                                      "Frmcadusuario_AdicMat:4,1", "Frmcadusuario_AdicMat:5,1"}));
+}
+
 TEST_F(PedidoLigacaoJanela, WithoutATimeOutThereIsNoConsultationAndAMissingClosingIsReportedOnce)
 {
     tipo(3, "LIGACAO");

@@ -512,21 +512,31 @@ void FrmPedidoLigacao::montaBotoes(QWidget *faixa)
     connect(CmdFinalizar, &QPushButton::clicked, this, &FrmPedidoLigacao::CmdFinalizar_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, &FrmPedidoLigacao::cmdCancelar_Click);
     connect(ChkManterDados, &QCheckBox::clicked, this, &FrmPedidoLigacao::ChkManterDados_Click);
-    // Windows of other areas and of the later parts of this window.
-    const std::pair<QPushButton *, const char *> outras[] = {
-        {CmdConvenioAdd, "FrmcadusDadosAdicionais03"},   {CmdAdicionarMatRamalAgua, "Frmcadusuario_AdicMat"},
-        {CmdAdicionarMatRedeAgua, "Frmcadusuario_AdicMat"}, {CmdAdicionarMatRamalEsgo, "Frmcadusuario_AdicMat"},
-        {CmdAdicionarMatRedeEsgo, "Frmcadusuario_AdicMat"}, {CmdAdicionarRefRedeAgua, "Frmcadusuario_AdicMat"},
-        {CmdAdicionarRefRedeEsgoto, "Frmcadusuario_AdicMat"},
+    // The additional-data dialogs of other areas: each is told this window and what it edits here
+    // (the inscription table 0, the agreement list 1, the material lists 0 to 5 of the request).
+    struct Dialogo {
+        QPushButton *botao;
+        const char *janela;
+        QStringList valores;
     };
-    // The inscription dialog edits this window's inscription table and hands its list back here.
-    connect(CmdAdicionaInscricaoCad, &QPushButton::clicked, this, [this] {
-        if (!executaAcaoValores("FrmcadusDadosAdicionais06", {"0"}, this))
-            mostraStatus(u("Esta opção ainda não está disponível: ") + CmdAdicionaInscricaoCad->objectName());
-    });
-    for (const auto &[botao, nome] : outras) {
-        const QString janela = nome, texto = botao->objectName();
-        connect(botao, &QPushButton::clicked, this, [this, janela, texto] { abreOutraArea(janela, texto); });
+    const Dialogo dialogos[] = {
+        {CmdAdicionaInscricaoCad, "FrmcadusDadosAdicionais06", {"0"}},
+        {CmdConvenioAdd, "FrmcadusDadosAdicionais03", {"1"}},
+        {CmdAdicionarMatRamalAgua, "Frmcadusuario_AdicMat", {"0", "1"}},
+        {CmdAdicionarMatRedeAgua, "Frmcadusuario_AdicMat", {"1", "1"}},
+        {CmdAdicionarMatRamalEsgo, "Frmcadusuario_AdicMat", {"2", "1"}},
+        {CmdAdicionarMatRedeEsgo, "Frmcadusuario_AdicMat", {"3", "1"}},
+        {CmdAdicionarRefRedeAgua, "Frmcadusuario_AdicMat", {"4", "1"}},
+        {CmdAdicionarRefRedeEsgoto, "Frmcadusuario_AdicMat", {"5", "1"}},
+    };
+    for (const Dialogo &d : dialogos) {
+        QPushButton *botao = d.botao;
+        const QString janela = d.janela;
+        const QStringList valores = d.valores;
+        connect(botao, &QPushButton::clicked, this, [this, botao, janela, valores] {
+            if (!executaAcaoValores(janela, valores, this))
+                mostraStatus(u("Esta opção ainda não está disponível: ") + botao->objectName());
+        });
     }
 }
 
