@@ -1,102 +1,17 @@
-// Opening the window of work orders without request over 20,000 streets, against
-// the raw street query plus building its street lines, on the backend named
-// by RQ_BENCH_BACKEND (sqlite|postgres). The four street boxes share one
-// model, so the opening should stay within twice the yardstick.
+// Opening the window of work orders without request over 20,000 streets
+// against the raw street query and its street lines.
 
-#include "common/estado/estado.h"
-#include "requests/connection/pedidoligacao.h"
+#include "janela_ruas.h"
 #include "orders/direct/frmos_revelia.h"
-#include "schema/esquema.h"
 
-#include <QApplication>
-#include <QStandardItemModel>
-#include <QTemporaryDir>
-#include "parametros.h"
-#include "ruas.h"
-
-#include <benchmark/benchmark.h>
-
-#include <memory>
-
-namespace {
-
-constexpr int kRuasOR = 20000;
-
-struct AmbienteRevelia {
-    QTemporaryDir dir;
-    db::Params p;
-
-    AmbienteRevelia()
-    {
-        p = parametrosBench(dir.path(), "benchrev");
-        schema::criaBancos(p);
-        rq::Estado &e = rq::estado();
-        e.Conexao_Contas = std::make_unique<db::Connection>(p, "CONTAS", "REQUERIM");
-        e.Conexao_Contas->open();
-        e.Conexao_Requerimento = std::make_unique<db::Connection>(p, "REQUERIM", "CONTAS");
-        e.Conexao_Requerimento->open();
-        preencheRuasBench(*e.Conexao_Contas, kRuasOR);
-        // The window keeps its copies under the systems' keys.
-        e.Sistema_Contas = "CONTAS";
-        e.Sistema_Requerimento = "REQUERIMENTO";
-    }
-
-    ~AmbienteRevelia()
-    {
-        rq::resetEstado();
-        if (p.backend == db::Backend::PostgreSQL) {
-            schema::apagaBanco(p, "CONTAS");
-            schema::apagaBanco(p, "REQUERIM");
-        }
-    }
-};
-
-void AbreRevelia(benchmark::State &state)
-{
-    int n = 0;
-    for (auto _ : state) {
-        auto *j = rq::FrmOs_Revelia::instancia();
-        j->Form_Load();
-        n = j->modeloLogradouros()->rowCount();
-        delete j;
-    }
-    state.counters["ruas"] = n;
-}
-
-void BrutoRevelia(benchmark::State &state)
-{
-    db::Connection &c = *rq::estado().Conexao_Contas;
-    int n = 0;
-    for (auto _ : state) {
-        QStringList linhas;
-        for (const db::Row &l :
-             c.query("SELECT logradouro.cod_logradouro, logradouro.nome_logradouro, logradouro.Tipo, "
-                     "bairro.nome_bairro, localidade.Nome_Localidade FROM Logradouro, Bairro, Localidade "
-                     "WHERE logradouro.cod_logradouro > 0 AND logradouro.cod_bairro = bairro.cod_bairro "
-                     "AND bairro.cod_localidade = localidade.cod_localidade AND logradouro.situacao = 'A'"))
-            linhas << rq::ligacao::LinhaLogradouro(l.text("nome_logradouro"), l.text("Tipo"), l.text("nome_bairro"),
-                                                   l.text("Nome_Localidade"), l.integer("cod_logradouro"));
-        n = int(linhas.size());
-    }
-    state.counters["ruas"] = n;
-}
-
-} // namespace
-
-BENCHMARK(BrutoRevelia)->Unit(benchmark::kMillisecond);
-BENCHMARK(AbreRevelia)->Unit(benchmark::kMillisecond);
+BENCHMARK(BrutoRuas)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(AbreJanelaRuas, rq::FrmOs_Revelia)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    {
-        AmbienteRevelia a;
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RodaBenchRuas(argc, argv, "benchrev", [] {
+        // The window keeps its copies under the systems' keys.
+        rq::estado().Sistema_Contas = "CONTAS";
+        rq::estado().Sistema_Requerimento = "REQUERIMENTO";
+    });
 }
