@@ -1,6 +1,7 @@
 #include "orders/panel/frmtelamonitoramento.h"
 
 #include "common/ampulheta.h"
+#include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
@@ -167,6 +168,11 @@ FrmTelaMonitoramento::FrmTelaMonitoramento()
     registraAcao("vvExibirPelvora.FRMTELAMONITORAMENTO", [] {
         if (gPainel)
             gPainel->vvExibirPelvora = false;
+    });
+    // An administrator's release of a cancellation comes back here.
+    registraLiberacao("FrmTelaAtendimento", [eu = QPointer<FrmTelaMonitoramento>(this)](const QString &) {
+        if (eu)
+            eu->subCancelaReqOS();
     });
     Form_Load();
 }
@@ -365,6 +371,10 @@ void FrmTelaMonitoramento::montaJanela()
     auto *pr = new QHBoxLayout(panelReaviso);
     CmbTipo_Reaviso = nomeado(new QComboBox(panelReaviso), "CmbTipo_Reaviso");
     mskdata_ref = nomeado(new QLineEdit(panelReaviso), "mskdata_ref");
+    chkReavisoDebitos = caixa("chkReavisoDebitos", u("Reaviso de débitos"), panelReaviso);
+    chkReavisoDebitos->setToolTip(u("Se opção selecionada, é gerado um reaviso de débitos para ser impresso no "
+                                    "momento da execução da Ordem de Serviço"));
+    pr->addWidget(chkReavisoDebitos);
     pr->addWidget(CmbTipo_Reaviso);
     pr->addWidget(mskdata_ref);
     panelReaviso->hide();
@@ -403,6 +413,8 @@ void FrmTelaMonitoramento::montaJanela()
     connect(CmdGeraArquivoColetor, &QPushButton::clicked, this, &FrmTelaMonitoramento::CmdGeraArquivoColetor_Click);
     connect(CmdEnviaOSOnline, &QPushButton::clicked, this, &FrmTelaMonitoramento::CmdEnviaOSOnline_Click);
     connect(CmdImprimeOS, &QPushButton::clicked, this, &FrmTelaMonitoramento::CmdImprimeOS_Click);
+    connect(cmdCancelarOS, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdCancelarOS_Click);
+    connect(cmdLiberarVistoria, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdLiberarVistoria_Click);
     connect(GradeMonitOS, &QTableView::clicked, this, &FrmTelaMonitoramento::GradeMonitOS_Click);
     connect(ChkSelecionaTodoGrid, &QCheckBox::clicked, this, &FrmTelaMonitoramento::ChkSelecionaTodoGrid_Click);
     connect(LstOrigem_OS, &QListWidget::itemSelectionChanged, this, &FrmTelaMonitoramento::LstOrigem_OS_Click);
@@ -920,6 +932,7 @@ void FrmTelaMonitoramento::descarrega()
     if (descarregada_)
         return;
     descarregada_ = true;
+    removeLiberacao("FrmTelaAtendimento");
     if (CarregaGrid)
         CarregaGrid->stop();
     if (hora)

@@ -12,7 +12,9 @@
 // Carrega_CombosFiltro and the collector start check (a hook it installs).
 
 #include "orders/issue/tabela_impressao_os.h"
+#include "orders/panel/cancelamento_painel.h"
 #include "orders/panel/carga_painel.h"
+#include "orders/panel/liberacao_os.h"
 #include "orders/panel/modelo_painel.h"
 #include "platform/report/relatorio.h"
 
@@ -22,6 +24,7 @@
 #include <QVector>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -87,6 +90,7 @@ public:
     QLabel *lblEnviaArquivo, *Lblstatusarquivo;
     QProgressBar *Prg;
     QFrame *PanelColetor, *panelReaviso;
+    QCheckBox *chkReavisoDebitos; // debt notices go with the collector file
     QComboBox *CmbTipo_Reaviso;
     QLineEdit *mskdata_ref;
     // Scheduling frame.
@@ -165,6 +169,9 @@ public:
     void Marca_OSOnline();
     // Generates (true), or prints or sends as the modes say, the marked rows.
     void GeraeImpOS(bool gera);
+    // Cancels the marked rows (those confirmed, when an administrator had
+    // to release the cancellation first), after asking for the reason.
+    void subCancelaReqOS();
     // The active teams in cmbEquipe ("005 - DESCRIPTION"), none chosen.
     void Carrega_ComboEquipe();
 
@@ -178,6 +185,8 @@ public slots:
     void cmdProgramarOS_Click();
     void CmdGeraOS_Click();
     void CmdImprimeOS_Click();
+    void cmdCancelarOS_Click();
+    void cmdLiberarVistoria_Click();
     // The collector buttons (their work is the collector exchange's).
     void cmdColetor_Click();
     void CmdGeraArquivoColetor_Click();
@@ -218,11 +227,15 @@ private:
     bool podeMarcar(int linha) const;
     bool GradeMonitOS_KeyDown(int tecla);
     void descarrega();
+    // The liberation's selections and settings, for grid row r.
+    ContextoLiberacao contextoLiberacao(int r) const;
     bool imprimeUmaOS(const QString &numRequerimento, bool reimpressao, qint32 numOS, qint16 anoOS);
     bool descarregada_ = false;
     // Prints asked for by a liberation inside a print wait for it to end.
     int profundidadeImpressao_ = 0;
     QStringList impressoesPendentes_;
+    // The rows confirmed for cancellation while the release is awaited.
+    std::optional<QList<LinhaCancelamento>> linhasCancelar_;
 };
 
 // The hand-off value of the dossier, closing and map icons for a grid row.

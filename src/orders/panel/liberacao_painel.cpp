@@ -33,6 +33,22 @@ QList<int> codigosSelecionadosLib(const QListWidget *lista)
 
 } // namespace
 
+ContextoLiberacao FrmTelaMonitoramento::contextoLiberacao(int r) const
+{
+    ContextoLiberacao ctx;
+    ctx.textoLinhaGrade = modeloGrade->celula(r, 6);
+    ctx.gruposImpressao = codigosSelecionadosLib(LstOrigem_OS);
+    ctx.subgruposImpressao = codigosSelecionadosLib(LstSubOrigem_OS);
+    ctx.porGrupoBairro = ChkPorGrupoBairro->isChecked();
+    ctx.grupoBairro = CmbGrupoOSBairro->currentText().left(2).toInt();
+    ctx.vOS_divide_natureza = cfg.vOS_divide_natureza;
+    ctx.vVistoriaPorGrupo = cfg.vVistoriaPorGrupo;
+    ctx.vEnviaSMS = vEnviaSMS;
+    ctx.vEnviaEmail = vEnviaEmail;
+    ctx.vDataRefAtual = cfg.vDataRefAtual;
+    return ctx;
+}
+
 void FrmTelaMonitoramento::Libera_NumeraOS()
 {
     vNumRequerimentoFmt.clear();
@@ -75,17 +91,7 @@ void FrmTelaMonitoramento::Libera_NumeraOS()
     }
     vNumRequerimentoFmt = k.formatado();
 
-    ContextoLiberacao ctx;
-    ctx.textoLinhaGrade = modeloGrade->celula(r, 6);
-    ctx.gruposImpressao = codigosSelecionadosLib(LstOrigem_OS);
-    ctx.subgruposImpressao = codigosSelecionadosLib(LstSubOrigem_OS);
-    ctx.porGrupoBairro = ChkPorGrupoBairro->isChecked();
-    ctx.grupoBairro = CmbGrupoOSBairro->currentText().left(2).toInt();
-    ctx.vOS_divide_natureza = cfg.vOS_divide_natureza;
-    ctx.vVistoriaPorGrupo = cfg.vVistoriaPorGrupo;
-    ctx.vEnviaSMS = vEnviaSMS;
-    ctx.vEnviaEmail = vEnviaEmail;
-    ctx.vDataRefAtual = cfg.vDataRefAtual;
+    ContextoLiberacao ctx = contextoLiberacao(r);
     FimLiberacao fim = FimLiberacao::Falha;
     // A failure rolls the transaction back before the translator asks.
     const bool ok = p([&] {

@@ -1,0 +1,177 @@
+// Cancellation of work orders and requests from the panel.
+
+#include "orders/panel/cancelamento_painel.h"
+#include "orders/panel/frmtelamonitoramento.h"
+#include "orders/panel/numeracao_painel.h"
+
+#include "common/autorizacao.h"
+#include "common/caixa.h"
+#include "common/cancelamento.h"
+#include "common/controletelas.h"
+#include "common/digitos.h"
+#include "common/erros.h"
+#include "common/estado/estado.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+
+#include <QDateTime>
+
+namespace rq::painel {
+
+namespace {
+
+const char *const kTituloCanc = "Controle de Dados";
+
+int situacaoRequerimentoCanc(db::Connection &c, const ChaveRequerimento &k)
+{
+    const QVariant v = c.scalar("SELECT situacao FROM " + tabReq(c, "Requerimento") +
+                                    " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                                {k.num, k.ref});
+    return v.isValid() ? v.toInt() : -1;
+}
+
+// The common cancellation, silent and in its own transaction; true only
+// when the request is cancelled now (it may stop at its instalments question).
+bool cancelaRequerimentoCanc(db::Connection &c, const ChaveRequerimento &k, const QString &motivo)
+{
+    if (situacaoRequerimentoCanc(c, k) == 7)
+        return false;
+    Cancela_Requerimento(k.num, k.ref, false, motivo, true);
+    return situacaoRequerimentoCanc(c, k) == 7;
+}
+
+void auditaCanc(db::Connection &c, const QString &numOS, const ChaveRequerimento &k)
+{
+    Grava_AuditoriaEm(c, "0", "516", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
+                      "Cancelou OS: " + numOS + " pela tela de monitoramento. Data_Ref = " + k.ref +
+                          " e Num_Requerim = " + zeros(k.num, 6) + "  ");
+}
+
+QString linhaOSCanc(const QString &numOS) { return "OS - " + zeros(numOS.toInt(), 6) + " - CANCELADA \r\n"; }
+
+} // namespace
+
+QString CancelaLinhaPainel(db::Connection &c, const LinhaCancelamento &linha, const QString &motivo)
+{
+    const ChaveRequerimento k = ChaveRequerimento::deColuna(linha.requerimento);
+    const QString numOS = linha.ordem.trimmed().left(6);
+    const db::Binds chave{k.num, k.ref};
+    const QString os = tabReq(c, "OS");
+    const db::Rows ordens = c.query("SELECT num_os, ano_os FROM " + os +
+                                        " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                        "ORDER BY ano_os, num_os",
+                                    chave);
+    if (ordens.isEmpty())
+        return cancelaRequerimentoCanc(c, k, motivo) ? "REQ - " + zeros(k.num, 6) + " - CANCELADO \r\n" : QString();
+    if (ordens.size() == 1) {
+        // A request row without the number names the request's only order.
+        const QString numero = numOS.isEmpty() ? ordens.front().text("num_os") : numOS;
+        if (!cancelaRequerimentoCanc(c, k, motivo))
+            return {};
+        auditaCanc(c, numero, k);
+        return linhaOSCanc(numero);
+    }
+    if (numOS.isEmpty())
+        return "REQ - " + zeros(k.num, 6) + u(" - NÃO CANCELADO: possui ") + QString::number(ordens.size()) +
+               u(" O.S's, marque a linha da O.S a cancelar. \r\n");
+
+    const db::Binds daOS{k.num, k.ref, numOS.toInt(), linha.ordem.trimmed().mid(7, 4).toInt()};
+    const QString daLinha = " WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ? AND o.num_os = ? "
+                            "AND o.ano_os = ?";
+    const db::Rows supervisionada =
+        c.query("SELECT o.num_os, o.ano_os, o.dv_os FROM " + os + " o" + daLinha + " AND o.supervisao = 'S'", daOS);
+    if (!supervisionada.isEmpty()) {
+        const db::Row &s = supervisionada.front();
+        const QString numero = zeros(s.integer("num_os"), 6) + "." + s.text("ano_os") + "-" + s.text("dv_os");
+        const bool decidida = c.scalar("SELECT 1 FROM " + os + " o JOIN " + tabReq(c, "OS_SUPERVISAO") +
+                                           " s ON s.num_os = o.num_os AND s.ano_os = o.ano_os" + daLinha +
+                                           " AND s.situacao = 2 LIMIT 1",
+                                       daOS)
+                                  .isValid();
+        if (!decidida)
+            return u("ATENÇÃO!\rO requerimento solicitado para cancelamento, possui O.S de número ") + numero +
+                   u(" e está em processo de SUPERVISÃO. Para cancelar esse requerimento é necessário concluir a "
+                     "supervisão, em caso de dúvidas, entre em contato com o supervisor de O.S\r\rEm caso de "
+                     "dúvidas, entre em contato com o suporte técnico.");
+        return u("O requerimento solicitado para cancelamento, possui O.S de número ") + numero +
+               u(" e está em processo de SUPERVISÃO DE O.S, caso o cancelamento do requerimento seja realizado as "
+                 "informações de supervisão para esta O.S serão excluídas.\r\r");
+    }
+
+    db::Transaction t(c);
+    const int mudou = c.exec("UPDATE " + os +
+                                 " SET situacao = '2', supervisao = 'N' WHERE num_requerimento = ? AND "
+                                 "data_ref_requerimento = ? AND num_os = ? AND ano_os = ?",
+                             daOS);
+    if (mudou <= 0)
+        return {};
+    const QString requerimento = tabReq(c, "Requerimento");
+    const QString nota = c.scalar("SELECT observacao FROM " + requerimento +
+                                      " WHERE num_requerimento = ? AND data_ref_requerimento = ?" +
+                                      c.dialect().forUpdate(),
+                                  chave)
+                             .toString() +
+                         " CANCELOU OS NUM." + numOS + " MOTIVO: " + motivo;
+    c.exec("UPDATE " + requerimento + " SET observacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+           db::Binds{nota} + chave);
+    auditaCanc(c, numOS, k);
+    t.commit();
+    return linhaOSCanc(numOS);
+}
+
+void FrmTelaMonitoramento::cmdCancelarOS_Click()
+{
+    AtivarObjetos(false);
+    if (caixa::MsgBox(u("Atenção...!\r\rEsta rotina irá cancelar as O.S's selecionadas.\r\rDeseja prosseguir?"),
+                      caixa::SimNao + caixa::Exclamacao - caixa::Pergunta, kTituloCanc) == caixa::Yes) {
+        const QString palavra = caixa::InputBox("Digite CONFIRMADO para prosseguir:",
+                                                u("Confirmação do cancelamento da conta"), "");
+        if (palavra.trimmed().toUpper() != "CONFIRMADO") {
+            caixa::MsgBox(u("Valor inválido...!"), caixa::Critico, "Controle de dados");
+        } else {
+            // The rows confirmed now are the ones a later release cancels.
+            linhasCancelar_.emplace();
+            for (int r = kPrimeiraLinha; r < modeloGrade->rowCount() && modeloGrade->linhasDados() > 0; ++r)
+                if (modeloGrade->celula(r, 0) == "x")
+                    linhasCancelar_->push_back({modeloGrade->celula(r, 11), modeloGrade->celula(r, 5)});
+            if (LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 11).trimmed() != "S")
+                subCancelaReqOS();
+            else
+                pedeAutorizacao("FrmTelaAtendimento");
+        }
+    }
+    AtivarObjetos(true);
+}
+
+void FrmTelaMonitoramento::subCancelaReqOS()
+{
+    // Released later by an administrator: the rows confirmed then.
+    QList<LinhaCancelamento> linhas;
+    if (linhasCancelar_) {
+        linhas = *linhasCancelar_;
+    } else {
+        for (int r = kPrimeiraLinha; r < modeloGrade->rowCount() && modeloGrade->linhasDados() > 0; ++r)
+            if (modeloGrade->celula(r, 0) == "x")
+                linhas.push_back({modeloGrade->celula(r, 11), modeloGrade->celula(r, 5)});
+    }
+    linhasCancelar_.reset();
+    const QString motivo = caixa::InputBox("Informe o motivo:", "Cancelar OS/Requerimento").trimmed().toUpper();
+    if (motivo.isEmpty()) {
+        caixa::MsgBox(u("Motivo não informado!"), caixa::Informacao, kTituloCanc);
+        return;
+    }
+    db::Connection &cr = *estado().Conexao_Requerimento;
+    Protecao p;
+    QString resumo;
+    for (const LinhaCancelamento &l : linhas) {
+        QString texto;
+        if (!p([&] { texto = CancelaLinhaPainel(cr, l, motivo); }))
+            break;
+        resumo += texto;
+    }
+    if (!resumo.isEmpty())
+        caixa::MsgBox(resumo, caixa::Informacao);
+    CmdAtualizar_Click();
+}
+
+} // namespace rq::painel

@@ -1,0 +1,171 @@
+#include "common/autorizacao.h"
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "orders/painel_janela_teste.h"
+#include "orders/panel/frmtelamonitoramento.h"
+
+#include <QPushButton>
+
+using namespace rq;
+using namespace rq::painel;
+using namespace rqtest;
+
+namespace {
+
+const QString kAvisoCancelar = u8("Atenção...!\r\rEsta rotina irá cancelar as O.S's selecionadas.\r\rDeseja prosseguir?");
+
+class CancelamentoPainel : public LiberacaoJanelaPainel {
+protected:
+    void TearDown() override
+    {
+        defineJanelaAutorizacao({});
+        LiberacaoJanelaPainel::TearDown();
+    }
+    // Warning Yes, the word, the reason.
+    void cancela(caixa::Roteiro &roteiro, const QString &palavra, const QString &motivo)
+    {
+        roteiro.responde(caixa::Yes);
+        roteiro.respondeTexto(palavra).respondeTexto(motivo);
+        f->cmdCancelarOS->click();
+    }
+    QString situacaoOS(qint32 num, int ano = 2024)
+    {
+        return req().scalar("SELECT situacao FROM OS WHERE num_os = ? AND ano_os = ?", {num, ano}).toString().trimmed();
+    }
+    QString nota(qint32 numReq)
+    {
+        return req().scalar("SELECT observacao FROM Requerimento WHERE num_requerimento = ?", {numReq}).toString();
+    }
+    // A request in state 3 with work orders of 2024 (the numbers given).
+    void comOrdens(qint32 numReq, std::initializer_list<qint32> ordens)
+    {
+        requerimento(numReq, 3, antes(2), {{"observacao", "NOTA"}});
+        for (qint32 o : ordens)
+            os(numReq, o, "0", "CONSERTO DE RAMAL");
+    }
+};
+
+} // namespace
+
+TEST_F(CancelamentoPainel, WarningWordAndReasonGuardTheCancellation)
+{
+    pedido(1);
+    abreCarregado();
+    marca({1});
+    const QString antes = retrato();
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::No);
+    f->cmdCancelarOS->click();
+    EXPECT_EQ(roteiro.textos(), QStringList{kAvisoCancelar});
+    EXPECT_EQ(roteiro.caixas()[0].estilo, 52);
+
+    caixa::Roteiro palavra;
+    cancela(palavra, "CONFIRMA", "X");
+    EXPECT_EQ(palavra.textos(), (QStringList{kAvisoCancelar, "Digite CONFIRMADO para prosseguir:", u8("Valor inválido...!")}));
+
+    caixa::Roteiro motivo;
+    cancela(motivo, "  confirmado ", "   ");
+    EXPECT_EQ(motivo.textos().mid(1), (QStringList{"Digite CONFIRMADO para prosseguir:", "Informe o motivo:",
+                                                    u8("Motivo não informado!")}));
+    EXPECT_EQ(retrato(), antes);
+    EXPECT_TRUE(f->cmdCancelarOS->isEnabled());
+}
+
+TEST_F(CancelamentoPainel, EachRowIsCancelledAsItsRequestsOrdersSay)
+{
+    pedido(1);                    // no work order: the whole request
+    comOrdens(2, {80});           // one: the whole request, audited
+    comOrdens(3, {81, 82, 83});   // three: only the marked order
+    os(3, 81, "0", "CONSERTO DE RAMAL", {{"ano_os", 2023}});
+    comOrdens(4, {84, 85});       // a row without a number cannot choose
+    abreCarregado();
+    marcaOS(1, 0);
+    marcaOS(2, 80);
+    marcaOS(3, 81);
+    // The request row of request 4 (its orders were issued after the load).
+    const int linha4 = linhaDe(4);
+    f->modeloGrade->defineCelula(linha4, 5, QString());
+    f->modeloGrade->defineCelula(linha4, 0, "x");
+
+    caixa::Roteiro roteiro;
+    cancela(roteiro, "confirmado", "cliente d'avila desistiu");
+    const QString resumo = roteiro.ultima().texto;
+    EXPECT_EQ(resumo, u8("REQ - 000001 - CANCELADO \r\nOS - 000080 - CANCELADA \r\nOS - 000081 - CANCELADA \r\n"
+                         "REQ - 000004 - NÃO CANCELADO: possui 2 O.S's, marque a linha da O.S a cancelar. \r\n"));
+    EXPECT_EQ(situacaoDe(1), 7);
+    EXPECT_EQ(situacaoDe(2), 7);
+    EXPECT_EQ(situacaoOS(80), "2");
+    EXPECT_EQ(situacaoDe(3), 3);
+    EXPECT_EQ(situacaoOS(81), "2");
+    EXPECT_EQ(situacaoOS(81, 2023), "0") << "keyed by number and year";
+    EXPECT_EQ(situacaoOS(82), "0");
+    EXPECT_EQ(nota(3), "NOTA CANCELOU OS NUM.000081 MOTIVO: CLIENTE D'AVILA DESISTIU");
+    EXPECT_EQ(situacaoOS(84) + situacaoOS(85), "00");
+    EXPECT_EQ(situacaoDe(4), 3);
+    const db::Rows a = contas().query("SELECT Auditoria FROM auditoria WHERE Operacao = '516' ORDER BY 1");
+    ASSERT_EQ(a.size(), 2);
+    EXPECT_EQ(a[0].text("Auditoria"),
+              "CANCELOU OS: 000080 PELA TELA DE MONITORAMENTO. DATA_REF = 202403 E NUM_REQUERIM = 000002  ");
+    EXPECT_TRUE(a[1].text("Auditoria").startsWith("CANCELOU OS: 000081 "));
+}
+
+TEST_F(CancelamentoPainel, SupervisedOrdersAndUnansweredInstalmentsAreNotCancelled)
+{
+    comOrdens(3, {81, 82, 83});
+    req().exec("UPDATE OS SET supervisao = 'S' WHERE num_os IN (81, 82)");
+    insere(req(), "OS_SUPERVISAO", {{"num_os", 82}, {"ano_os", 2024}, {"indice", 1}, {"situacao", 2}});
+    comOrdens(2, {80});
+    insere(req(), "espelho_conta", {{"Num_requerimento", 2}, {"Data_ref_requerimento", kRefPainel}, {"Tipo", 1},
+                                    {"Indice", 1}, {"valor", "35.50"}, {"situacao", "0"}});
+    abreCarregado();
+    marcaOS(3, 81);
+    marcaOS(3, 82);
+    marcaOS(2, 80);
+    const QString antes = retrato();
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Yes).responde(caixa::No); // warning; the open-instalments question
+    roteiro.respondeTexto("CONFIRMADO").respondeTexto("ERRO");
+    f->cmdCancelarOS->click();
+    ASSERT_GE(roteiro.quantas(), 2);
+    EXPECT_TRUE(roteiro.textos().contains(u8("Atenção...! Este requerimento possui parcelas em aberto. Uma vez "
+                                             "cancelado não será possível reativá-las novamente.\r\nConfirma o "
+                                             "cancelamento?")));
+    EXPECT_EQ(roteiro.ultima().texto,
+              u8("ATENÇÃO!\rO requerimento solicitado para cancelamento, possui O.S de número 000081.2024-1 e está "
+                 "em processo de SUPERVISÃO. Para cancelar esse requerimento é necessário concluir a supervisão, em "
+                 "caso de dúvidas, entre em contato com o supervisor de O.S\r\rEm caso de dúvidas, entre em contato "
+                 "com o suporte técnico.") +
+                  u8("O requerimento solicitado para cancelamento, possui O.S de número 000082.2024-2 e está em "
+                     "processo de SUPERVISÃO DE O.S, caso o cancelamento do requerimento seja realizado as "
+                     "informações de supervisão para esta O.S serão excluídas.\r\r"));
+    EXPECT_EQ(retrato(), antes);
+    EXPECT_EQ(auditorias("516"), 0);
+}
+
+TEST_F(CancelamentoPainel, WithReleaseTheConfirmedRowsAreCancelledOnceAnAdministratorSigns)
+{
+    LeGrava_ControleTelas(true, "REQUERIMENTO", "CONTROLE", 11, "S");
+    QStringList pedidos;
+    defineJanelaAutorizacao([&](const QString &formulario) { pedidos << formulario; });
+    pedido(1);
+    pedido(2);
+    abreCarregado();
+    marca({1});
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Yes).respondeTexto("CONFIRMADO");
+    f->cmdCancelarOS->click();
+    EXPECT_EQ(pedidos, QStringList{"FrmTelaAtendimento"});
+    EXPECT_EQ(roteiro.quantas(), 2) << "no reason asked before the release";
+    EXPECT_EQ(situacaoDe(1), 0);
+    EXPECT_TRUE(f->cmdCancelarOS->isEnabled());
+
+    // The clerk goes on marking; the release cancels what was confirmed.
+    f->modeloGrade->defineCelula(linhaDe(1), 0, QString());
+    marca({2});
+    roteiro.limpa();
+    roteiro.respondeTexto("fim");
+    ASSERT_TRUE(liberaOperacao("FrmTelaAtendimento", "ADMIN"));
+    EXPECT_EQ(roteiro.textos(), (QStringList{"Informe o motivo:", "REQ - 000001 - CANCELADO \r\n"}));
+    EXPECT_EQ(situacaoDe(1), 7);
+    EXPECT_EQ(situacaoDe(2), 0);
+}
