@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -643,4 +644,60 @@ TEST_F(GeracaoJanelaPainel, MarkedRowsGoByFileFromThePanelThroughTheServiceManag
     EXPECT_EQ(auditorias("461"), 2);
     EXPECT_EQ(f->modeloGrade->linhaDados(linhaDe(1)).estado, EstadoLinha::EmArquivo);
     EXPECT_EQ(f->modeloGrade->linhaDados(linhaDe(3)).estado, EstadoLinha::EmArquivo);
+}
+
+// ---- the inspection question of the generation ----
+
+TEST_F(GeracaoJanelaPainel, InspectionQuestionIsAskedAfterTheConfirmationAndNoPassesOverPendingInspections)
+{
+    // Connection requests with inspections; both await liberation.
+    contas().exec("UPDATE Controle SET OS_divide_natureza = 'S'");
+    req().exec("UPDATE Tipo_requerimento SET tipo = 1, emite_os = 'C', emite_vistoria = '02' WHERE cod_requerimento = ?",
+               {kTipoPainel});
+    insere(req(), "Tipo_ligacao", {{"cod_tipo_ligacao", 1}, {"Descricao", "AGUA"}});
+    for (qint32 n : {1, 2})
+        insere(req(), "Pedido_Ligacao_Tipo",
+               {{"num_requerimento", n}, {"data_ref_requerimento", kRefPainel}, {"cod_tipo_ligacao", 1}});
+    // Both await liberation, within their time.
+    pedido(1, {{"situacao", 2}, {"OSconfirmada", "N"}, {"data_requerimento", antes(0, 1)}});  // first inspection next
+    pedido(2, {{"situacao", 96}, {"OSconfirmada", "N"}, {"data_requerimento", antes(0, 1)}}); // the service next
+    os(2, 11, "3", "VISTORIA 01/02: AGUA");
+    os(2, 12, "3", "VISTORIA 02/02: AGUA");
+    abreCarregado();
+    f->OptTodasOS->setChecked(true); // the type is not a monitored one
+    f->CmdAtualizar_Click();
+    ASSERT_EQ(f->cfg.vOS_divide_natureza, "S");
+    ASSERT_TRUE(Existe_VistoriaPendente(req(), "S", 1, kRefPainel));
+    ASSERT_FALSE(Existe_VistoriaPendente(req(), "S", 2, kRefPainel));
+    for (qint32 n : {1, 2})
+        ASSERT_EQ(f->modeloGrade->linhaDados(linhaDe(n)).estado, EstadoLinha::AguardandoPagto);
+    marca({1, 2});
+    const QString pergunta = u8("Existe(m) requerimento(s) para impressão de VISTORIA!\r\nDeseja que seja liberada "
+                                "a(s) ordem(ns) de serviço de VISTORIA?");
+
+    caixa::Roteiro naoGera;
+    naoGera.responde(caixa::No).responde(caixa::Yes);
+    f->CmdGeraOS->click();
+    EXPECT_EQ(naoGera.textos(), (QStringList{u8("Confirma a GERAÇÃO da OS?"), pergunta}));
+    EXPECT_TRUE(ordensDe(1).isEmpty());
+    EXPECT_EQ(ordensDe(2), (QList<int>{11, 12}));
+
+    caixa::Roteiro semVistoria;
+    semVistoria.responde(caixa::Yes).responde(caixa::No);
+    f->CmdGeraOS->click();
+    ASSERT_EQ(semVistoria.quantas(), 3) << semVistoria.textos().join(" / ").toStdString();
+    EXPECT_EQ(semVistoria.textos()[1], pergunta);
+    EXPECT_TRUE(semVistoria.textos()[2].startsWith("O.S GERADA COM SUCESSO: \r\r000151.2024-"));
+    EXPECT_TRUE(ordensDe(1).isEmpty()) << "passed over";
+    EXPECT_EQ(req().scalar("SELECT OSconfirmada FROM Requerimento WHERE num_requerimento = 1").toString(), "N");
+    EXPECT_EQ(ordensDe(2), (QList<int>{11, 12, 151}));
+    EXPECT_EQ(req().scalar("SELECT OSconfirmada FROM Requerimento WHERE num_requerimento = 2").toString(), "S");
+
+    f->modeloGrade->defineCelula(linhaDe(2), 0, QString());
+    caixa::Roteiro comVistoria;
+    comVistoria.responde(caixa::Yes).responde(caixa::Yes);
+    f->CmdGeraOS->click();
+    EXPECT_EQ(ordensDe(1), QList<int>{152});
+    EXPECT_EQ(req().scalar("SELECT natureza FROM OS WHERE num_os = 152").toString(), "VISTORIA 01/02: AGUA");
+    EXPECT_EQ(req().scalar("SELECT OSconfirmada FROM Requerimento WHERE num_requerimento = 1").toString(), "Y");
 }
