@@ -17,6 +17,7 @@
 #include "search/padrao.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -363,7 +364,34 @@ void FrmTelaMonitoramento::montaJanela()
     PanelColetor = nomeado(new QFrame(FrameEquipe), "PanelColetor");
     // The team list serves the scheduling and the collector panels alike.
     cmbEquipe = nomeado(new QComboBox(FrameEquipe), "cmbEquipe");
+    fe->addWidget(new QLabel(u("Selecione a equipe de execução e clique na opção desejada para programar a execução "
+                               "do serviço."),
+                             FrameEquipe));
     fe->addWidget(cmbEquipe);
+    FrameEquipe->setTitle(u("Agendamento/Execução"));
+    auto *pa = new QHBoxLayout(PanelAgendamento);
+    pa->addWidget(new QLabel(u("Data da execução do serviço"), PanelAgendamento));
+    mskDataAgendamento = nomeado(new QLineEdit(PanelAgendamento), "mskDataAgendamento");
+    mskDataAgendamento->installEventFilter(this);
+    cmdCalendario = botao("cmdCalendario", "...", PanelAgendamento);
+    cmdEquipeGravar = botao("cmdEquipeGravar", "Gravar", PanelAgendamento);
+    cmdEquipeGravar->setToolTip(u("Realiza programação"));
+    cmdEquipeSair = botao("cmdEquipeSair", "Sair", PanelAgendamento);
+    for (QWidget *w : std::initializer_list<QWidget *>{mskDataAgendamento, cmdCalendario, cmdEquipeGravar, cmdEquipeSair})
+        pa->addWidget(w);
+    auto *pc = new QVBoxLayout(PanelCalendario);
+    cmbMes = nomeado(new QComboBox(PanelCalendario), "cmbMes");
+    cmbAno = nomeado(new QComboBox(PanelCalendario), "cmbAno");
+    Calendario = nomeado(new QCalendarWidget(PanelCalendario), "Calendario");
+    for (QWidget *w : std::initializer_list<QWidget *>{cmbMes, cmbAno, Calendario})
+        pc->addWidget(w);
+    PanelCalendario->hide();
+    connect(cmdEquipeGravar, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdEquipeGravar_Click);
+    connect(cmdEquipeSair, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdEquipeSair_Click);
+    connect(cmdCalendario, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdCalendario_Click);
+    connect(cmbMes, &QComboBox::activated, this, &FrmTelaMonitoramento::cmbMes_Click);
+    connect(cmbAno, &QComboBox::activated, this, &FrmTelaMonitoramento::cmbAno_Click);
+    connect(Calendario, &QCalendarWidget::clicked, this, &FrmTelaMonitoramento::Calendario_Click);
     for (QFrame *p : {PanelAgendamento, PanelCalendario, PanelColetor})
         fe->addWidget(p);
     FrameEquipe->hide();
@@ -914,13 +942,6 @@ void FrmTelaMonitoramento::CmdParar_Click() { coletor::CmdParar_Click(vParar); }
 
 void FrmTelaMonitoramento::cmdSair_Click() { close(); }
 
-void FrmTelaMonitoramento::cmdProgramarOS_Click()
-{
-    FrameEquipe->show();
-    FrameEquipe->raise();
-    mostraStatus(u("Programação de OS para equipes: ainda não disponível nesta versão."));
-}
-
 void FrmTelaMonitoramento::Fecha_Tab()
 {
     // Every statement of the window runs and ends inside its own call:
@@ -1229,6 +1250,10 @@ bool FrmTelaMonitoramento::eventFilter(QObject *alvo, QEvent *ev)
             }
             return true;
         }
+    } else if (alvo == mskDataAgendamento && ev->type() == QEvent::FocusIn) {
+        mskDataAgendamento_GotFocus();
+    } else if (alvo == mskDataAgendamento && ev->type() == QEvent::FocusOut) {
+        mskDataAgendamento_LostFocus();
     } else if (ev->type() == QEvent::FocusOut &&
                (alvo == MskCalendarioDtinicial || alvo == MskCalendarioDtfinal)) {
         MskCalendario_LostFocus(static_cast<QLineEdit *>(alvo));

@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 
+class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -97,6 +98,10 @@ public:
     QGroupBox *FrameEquipe;
     QFrame *PanelAgendamento, *PanelCalendario;
     QComboBox *cmbEquipe;
+    QLineEdit *mskDataAgendamento;
+    QPushButton *cmdCalendario, *cmdEquipeGravar, *cmdEquipeSair;
+    QComboBox *cmbMes, *cmbAno;
+    QCalendarWidget *Calendario;
     QTimer *CarregaGrid, *hora;
     QVector<QIcon> ImageList; // images 0 to 10
 
@@ -186,6 +191,16 @@ public slots:
     void CmdGeraOS_Click();
     void CmdImprimeOS_Click();
     void cmdCancelarOS_Click();
+    // The scheduling frame.
+    void cmdEquipeGravar_Click();
+    void cmdEquipeSair_Click();
+    void cmdCalendario_Click();
+    void cmbMes_Click();
+    void cmbAno_Click();
+    void Calendario_Click(const QDate &dia);
+    void mskDataAgendamento_GotFocus();
+    // False (after the message) when the day box holds no day.
+    bool mskDataAgendamento_LostFocus();
     void cmdLiberarVistoria_Click();
     // The collector buttons (their work is the collector exchange's).
     void cmdColetor_Click();

@@ -106,6 +106,21 @@ void ModeloPainel::limpa()
     endResetModel();
 }
 
+void ModeloPainel::removeLinha(int linha)
+{
+    const int i = linha - kPrimeiraLinha;
+    if (i < 0 || i >= linhas_.size())
+        return;
+    if (linhas_.size() == 1) {
+        linhas_[0] = LinhaPainel{};
+        emit dataChanged(index(linha, 0), index(linha, kColunas - 1));
+        return;
+    }
+    beginRemoveRows({}, linha, linha);
+    linhas_.removeAt(i);
+    endRemoveRows();
+}
+
 QString ModeloPainel::celula(int linha, int coluna) const
 {
     if (linha == 0)

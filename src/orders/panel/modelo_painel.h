@@ -49,6 +49,8 @@ public:
     // address is filled (icons reset, the returned mark dropped), and leaves
     // the other rows as they were.
     void copiaDe(const ModeloPainel &origem);
+    // Takes data row `linha` out; the last one leaves the empty row.
+    void removeLinha(int linha);
     // Rows changed by hand (marks, texts).
     void avisaLinha(int linha);
 
