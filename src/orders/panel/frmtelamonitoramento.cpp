@@ -442,6 +442,8 @@ void FrmTelaMonitoramento::montaJanela()
     connect(CmdEnviaOSOnline, &QPushButton::clicked, this, &FrmTelaMonitoramento::CmdEnviaOSOnline_Click);
     connect(CmdImprimeOS, &QPushButton::clicked, this, &FrmTelaMonitoramento::CmdImprimeOS_Click);
     connect(cmdCancelarOS, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdCancelarOS_Click);
+    connect(Tabela, &QTabWidget::currentChanged, this, &FrmTelaMonitoramento::Tabela_Click);
+    connect(GridProg, &QTableWidget::cellClicked, this, &FrmTelaMonitoramento::GridProg_Click);
     connect(cmdLiberarVistoria, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdLiberarVistoria_Click);
     connect(GradeMonitOS, &QTableView::clicked, this, &FrmTelaMonitoramento::GradeMonitOS_Click);
     connect(ChkSelecionaTodoGrid, &QCheckBox::clicked, this, &FrmTelaMonitoramento::ChkSelecionaTodoGrid_Click);

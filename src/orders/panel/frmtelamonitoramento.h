@@ -191,6 +191,11 @@ public slots:
     void CmdGeraOS_Click();
     void CmdImprimeOS_Click();
     void cmdCancelarOS_Click();
+    // The scheduling grid (tab 1): layout, load and icon clicks.
+    void MontaGridProg(bool &vLimpa);
+    void Carrega_ProgOS();
+    void Tabela_Click(int aba);
+    void GridProg_Click(int linha, int coluna);
     // The scheduling frame.
     void cmdEquipeGravar_Click();
     void cmdEquipeSair_Click();
@@ -242,6 +247,11 @@ private:
     bool podeMarcar(int linha) const;
     bool GradeMonitOS_KeyDown(int tecla);
     void descarrega();
+    QString celulaProg(int linha, int coluna) const;
+    // Rows of GridProg's team-day group from row r down.
+    QList<int> grupoProg(int r) const;
+    void imprimeProg(int r, const QString &os);
+    void cancelaProg(int r, const QString &os);
     // The liberation's selections and settings, for grid row r.
     ContextoLiberacao contextoLiberacao(int r) const;
     bool imprimeUmaOS(const QString &numRequerimento, bool reimpressao, qint32 numOS, qint16 anoOS);

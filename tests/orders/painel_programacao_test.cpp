@@ -1,0 +1,166 @@
+#include "common/caixa.h"
+#include "orders/painel_janela_teste.h"
+#include "orders/panel/frmtelamonitoramento.h"
+#include "orders/panel/programacao_painel.h"
+
+#include <QFile>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace rq;
+using namespace rq::painel;
+using namespace rqtest;
+
+namespace {
+
+// Orders 80 to 84 of requests 1 to 5: team 5 on the 22nd (80), team 6 on
+// the 22nd (81, 84), team 5 on the 23rd (82) and on the 24th (83).
+class ProgramacaoPainel : public LiberacaoJanelaPainel {
+protected:
+    void SetUp() override
+    {
+        LiberacaoJanelaPainel::SetUp();
+        insere(req(), "equipe_membro", {{"cod_membro", 1}, {"nome", "JOSE"}, {"situacao", "A"}, {"supervisor_os", "N"}});
+        for (const auto &[cod, nome] : {std::pair{5, "EQUIPE SUL"}, std::pair{6, "EQUIPE NORTE"}})
+            insere(req(), "EQUIPE", {{"cod_equipe", cod}, {"cod_membro", 1}, {"cod_membro_exec", 1},
+                                     {"descricao", nome}, {"situacao", "A"}});
+        const struct {
+            qint32 os;
+            int equipe, dia;
+        } agendas[] = {{80, 5, 22}, {81, 6, 22}, {84, 6, 22}, {82, 5, 23}, {83, 5, 24}};
+        for (const auto &a : agendas) {
+            requerimento(a.os - 79, 3, antes(2));
+            os(a.os - 79, a.os, "0", "CONSERTO DE RAMAL");
+            insere(req(), "OS_AGENDAMENTO", {{"num_os", a.os}, {"ano_os", 2024}, {"data_agendamento", antes(1)},
+                                             {"data_execucao", QDateTime(QDate(2024, 3, a.dia), QTime(0, 0))},
+                                             {"cod_equipe", a.equipe}, {"situacao", "A"}});
+        }
+        // Closed history of order 81.
+        insere(req(), "OS_AGENDAMENTO", {{"num_os", 81}, {"ano_os", 2024}, {"data_agendamento", antes(9)},
+                                         {"data_execucao", antes(8)}, {"cod_equipe", 5}, {"situacao", "B"}});
+        abreCarregado();
+        f->Tabela->setCurrentIndex(1);
+    }
+    QString cel(int r, int c)
+    {
+        const QTableWidgetItem *i = f->GridProg->item(r, c);
+        return i ? i->text() : QString();
+    }
+    // Day, team and order of each row from row 2 ("" for a blank row).
+    QStringList grade()
+    {
+        QStringList l;
+        for (int r = 2; r < f->GridProg->rowCount(); ++r)
+            l << (cel(r, 6).isEmpty() ? QString() : cel(r, 0) + " " + cel(r, 1).left(3) + " " + cel(r, 6).left(6));
+        return l;
+    }
+    int linhaProg(qint32 os)
+    {
+        for (int r = 2; r < f->GridProg->rowCount(); ++r)
+            if (cel(r, 6).left(6).toInt() == os)
+                return r;
+        return -1;
+    }
+    QString situacoes(qint32 os)
+    {
+        QStringList l;
+        for (const db::Row &r :
+             req().query("SELECT situacao FROM OS_AGENDAMENTO WHERE num_os = ? ORDER BY situacao", {os}))
+            l << r.text("situacao");
+        return l.join("");
+    }
+};
+
+} // namespace
+
+TEST_F(ProgramacaoPainel, TeamsAreSeparatedByABlankRowAndEqualCellsMerge)
+{
+    EXPECT_EQ(grade(), (QStringList{"22/03/2024 005 000080", "", "22/03/2024 006 000081", "22/03/2024 006 000084", "",
+                                    "23/03/2024 005 000082", "24/03/2024 005 000083", ""}));
+    EXPECT_EQ(f->GridProg->rowSpan(4, 0), 2);
+    EXPECT_EQ(f->GridProg->rowSpan(4, 1), 2);
+    EXPECT_EQ(f->GridProg->rowSpan(7, 1), 2) << "the same team on two days";
+    EXPECT_EQ(f->GridProg->rowSpan(7, 0), 1);
+    EXPECT_EQ(cel(2, 1), "005 - EQUIPE SUL");
+    EXPECT_EQ(cel(2, 8), "DAS FLORES, 120 - CENTRO");
+    EXPECT_EQ(cel(2, 7), "CONSERTO DE RAMAL");
+    EXPECT_EQ(f->GridProg->item(2, 6)->background().color(), QColor(192, 255, 255));
+
+    // An order whose request's team has an open collector batch is left out.
+    req().exec("UPDATE Requerimento SET cod_equipe = 6 WHERE num_requerimento = 2");
+    insere(req(), "Os_coletor", {{"numarq", 55}, {"dataprocarq", "202403"}, {"situacao", 0}, {"num_coletor", 6}});
+    f->Tabela->setCurrentIndex(0);
+    f->Tabela->setCurrentIndex(1);
+    EXPECT_EQ(linhaProg(81), -1);
+    EXPECT_NE(linhaProg(84), -1);
+}
+
+TEST_F(ProgramacaoPainel, CancellingOneOrAGroupSetsOnlyActiveRowsAndPutsTheOrdersBackOnTheMainList)
+{
+    caixa::Roteiro roteiro;
+    f->GridProg_Click(3, 5); // the separator row
+    EXPECT_EQ(roteiro.quantas(), 0);
+
+    // One order, a wrong word.
+    roteiro.responde(caixa::Yes).respondeTexto("CONFIRMA");
+    f->GridProg_Click(linhaProg(82), 5);
+    EXPECT_EQ(roteiro.ultima().texto, u8("Falha na CONFIRMAÇÃO, o processo será interrompido!"));
+    EXPECT_EQ(situacoes(82), "A");
+
+    // The group of team 6 on the 22nd, from its first row; the word in lower case.
+    roteiro.limpa();
+    roteiro.responde(caixa::No).responde(caixa::Yes).respondeTexto("confirmado").responde(caixa::No);
+    const QString os81 = cel(linhaProg(81), 6);
+    f->GridProg_Click(linhaProg(81), 5);
+    EXPECT_EQ(roteiro.textos(),
+              (QStringList{u8("Deseja cancelar a programação da a O.S ") + os81 + " para a equipe 006 - EQUIPE NORTE?",
+                           u8("Deseja cancelar a programação de TODAS as O.S's para a equipe 006 - EQUIPE NORTE e data "
+                              "de programação 22/03/2024?"),
+                           u8("Digite CONFIRMADO para realizar o cancelamento."),
+                           "Deseja recarregar a lista de OS/Requerimentos?"}));
+    EXPECT_EQ(situacoes(81), "BC") << "closed history is left alone";
+    EXPECT_EQ(situacoes(84), "C");
+    EXPECT_EQ(situacoes(80), "A");
+    EXPECT_EQ(grade(), (QStringList{"22/03/2024 005 000080", "23/03/2024 005 000082", "24/03/2024 005 000083", ""}));
+    int devolvidas = 0;
+    for (int r = kPrimeiraLinha; r < f->modeloGrade->rowCount(); ++r)
+        if (f->modeloGrade->celula(r, 5).left(6) == "000081" || f->modeloGrade->celula(r, 5).left(6) == "000084") {
+            ++devolvidas;
+            EXPECT_EQ(f->modeloGrade->celula(r, 6), "DAS FLORES, 120 - CENTRO");
+            EXPECT_EQ(f->modeloGrade->linhaDados(r).estado, EstadoLinha::Liberada);
+        }
+    EXPECT_EQ(devolvidas, 2);
+    EXPECT_TRUE(f->modeloGrade->celula(kPrimeiraLinha + f->modeloGrade->linhasDados() - 1, 11).endsWith("-x"));
+
+    // A group started on the 23rd stops before the 24th.
+    roteiro.limpa();
+    roteiro.responde(caixa::No).responde(caixa::Yes).respondeTexto("CONFIRMADO").responde(caixa::No);
+    f->GridProg_Click(linhaProg(82), 5);
+    EXPECT_EQ(situacoes(82), "C");
+    EXPECT_EQ(situacoes(83), "A");
+}
+
+TEST_F(ProgramacaoPainel, PrintingOneOrderOrTheRestOfItsTeamDayGroup)
+{
+    const QString pdf = dir.filePath("prog.pdf");
+    f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+    f->RptPrint.setPrintFileName(pdf);
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Yes);
+    f->GridProg_Click(linhaProg(80), 3);
+    EXPECT_EQ(roteiro.textos(), (QStringList{"Deseja imprimir a O.S " + cel(linhaProg(80), 6) + "?",
+                                             u8("Término da impressão")}));
+    EXPECT_TRUE(QFile::exists(pdf));
+
+    // The batch from 81 prints 81 and 84 (team 6 on the 22nd).
+    roteiro.limpa();
+    roteiro.responde(caixa::No).responde(caixa::Yes);
+    f->GridProg_Click(linhaProg(81), 3);
+    EXPECT_EQ(roteiro.textos().value(1),
+              u8("Deseja imprimir TODAS as O.S's para a equipe 006 - EQUIPE NORTE do dia 22/03/2024?\r\rATENÇÃO!\rAs "
+                 "O.S's serão enviadas direto para a impressora."));
+    EXPECT_EQ(roteiro.textos().value(2), u8("Término da impressão"));
+    EXPECT_EQ(req().scalar("SELECT COUNT(DISTINCT valor06) FROM " + f->vTabelaTemporaria).toInt(), 1)
+        << "the table holds the last order printed";
+    EXPECT_EQ(req().scalar("SELECT MAX(valor06) FROM " + f->vTabelaTemporaria).toInt(), 84);
+}
