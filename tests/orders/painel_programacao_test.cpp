@@ -1,4 +1,5 @@
 #include "common/caixa.h"
+#include "common/janelas.h"
 #include "orders/painel_janela_teste.h"
 #include "orders/panel/frmtelamonitoramento.h"
 #include "orders/panel/programacao_painel.h"
@@ -60,6 +61,11 @@ protected:
             if (cel(r, 6).left(6).toInt() == os)
                 return r;
         return -1;
+    }
+    void TearDown() override
+    {
+        limpaAcoes();
+        LiberacaoJanelaPainel::TearDown();
     }
     QString situacoes(qint32 os)
     {
@@ -163,4 +169,28 @@ TEST_F(ProgramacaoPainel, PrintingOneOrderOrTheRestOfItsTeamDayGroup)
     EXPECT_EQ(req().scalar("SELECT COUNT(DISTINCT valor06) FROM " + f->vTabelaTemporaria).toInt(), 1)
         << "the table holds the last order printed";
     EXPECT_EQ(req().scalar("SELECT MAX(valor06) FROM " + f->vTabelaTemporaria).toInt(), 84);
+}
+
+TEST_F(ProgramacaoPainel, DossierAndClosingIconsHandTheOrderOver)
+{
+    QStringList entregues;
+    registraAcaoValor("FrmRequerimentoConsulta", [&](const QString &v) { entregues << "consulta " + v; });
+    registraAcaoValor("FrmOS_Baixa", [&](const QString &v) { entregues << "baixa " + v; });
+    caixa::Roteiro roteiro;
+    const int r = linhaProg(82);
+    f->GridProg_Click(r, 2);
+    roteiro.responde(caixa::No);
+    f->GridProg_Click(r, 4);
+    roteiro.responde(caixa::Yes);
+    f->GridProg_Click(r, 4);
+    const QString os = cel(r, 6);
+    EXPECT_EQ(entregues, (QStringList{"consulta 000003.032024-3", "baixa " + os.left(6) + os.mid(7, 4) + os.right(1)}));
+    EXPECT_EQ(roteiro.textos(), QStringList(2, "Deseja baixar a O.S selecionada?"));
+    EXPECT_TRUE(estado().vvBaixaChamadaExterna);
+
+    // An order whose OS row is gone.
+    req().exec("DELETE FROM OS WHERE num_os = 82");
+    roteiro.limpa();
+    f->GridProg_Click(r, 2);
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("O.S não encontrada, entre em contato com o suporte técnico!")});
 }
