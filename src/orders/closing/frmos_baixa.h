@@ -152,8 +152,23 @@ public:
     QComboBox *CmbNaturezas;
     QPushButton *cmdConfAlteraNat, *CmdFecharPainelAltNat;
 
-    // Tab 5 (its fields come with the technical-data tab)
+    // Tab 5: network and branch data
     QWidget *tabDadosTecnicos;
+    QComboBox *CmbLado_Rede_Agua, *CmbLoc_Rede_Agua, *CmbCod_RedeMat_agua, *CmbConservacao_rede_agua,
+        *CmbPavimentacao_rede_agua;
+    QLineEdit *TxtExtensao_Rede_Agua, *TxtProfundidade_Rede_Agua, *TxtDiametro_Rede_Agua;
+    QComboBox *CmbLado_Ramal_Agua, *CmbRef_Ramal_Agua, *CmbCod_RamalMat_agua, *CmbConservacao_ramal_agua,
+        *CmbPavimentacao_ramal_agua;
+    QLineEdit *TxtExtensao_Ramal_Agua, *txtProfundidade_Ramal_Agua, *TxtDiametro_Ramal_Agua;
+    QComboBox *CmbLado_Rede_Esgoto, *CmbLoc_Rede_Esgo, *CmbCod_RedeMat_esgo, *CmbConservacao_rede_esgoto,
+        *CmbPavimentacao_rede_esgoto;
+    QLineEdit *TxtExtensao_Rede_Esgoto, *TxtProfundidade_Rede_Esgoto, *TxtDiametro_Rede_Esgoto;
+    QComboBox *CmbLado_Ramal_Esgoto, *CmbRef_Ramal_Esgoto, *CmbCod_RamalMat_esgo, *CmbConservacao_ramal_esgoto,
+        *CmbPavimentacao_ramal_esgoto;
+    QLineEdit *TxtExtensao_Ramal_Esgoto, *TxtProfundidade_Ramal_Esgoto, *TxtDiametro_Ramal_Esgoto;
+    QLineEdit *MskMacro;
+    QPushButton *CmdAdicionarMatRamalAgua, *CmdAdicionarMatRedeAgua, *CmdAdicionarMatRamalEsgo,
+        *CmdAdicionarMatRedeEsgo, *CmdAdicionarRefRedeAgua, *CmdAdicionarRefRedeEsgoto;
 
     // Tab 6
     QCheckBox *ChkAlt_Economias, *ChkAlt_TipoCobranca, *ChkAlt_Servico, *ChkAlt_Convenio;
@@ -324,6 +339,37 @@ public:
     // True when refusing the order refuses its request (its only order).
     bool VerificaIndefereReqOS(qint64 tipo, qint32 num, const QString &ref);
 
+    // ---- technical data (tab 5) ----
+    // Set by the audit of the batch returns; setting 186 "N" clears it.
+    bool vDadosTecnicosAlterados = false;
+    // The new value of each audited column as the returns received it, by column.
+    QMap<QString, QString> vNovo_;
+    void BuscaDadosAdicionaisUsuario02();
+    // One audit row (450) per column whose value assigned since the read
+    // (`atribuidos`, by column; a missing one is not compared) differs
+    // from rsDadosAdicionais02, written through `c`. Returns the rows written.
+    int Checa_ModificacoesDadosTecnicos(db::Connection &c, const QMap<QString, QVariant> &atribuidos);
+    // Refills the six material and place lists; a bare description of
+    // `tipo` (0 to 5) chooses that material in its list.
+    void EncheCombo_MaterialRedeRamal(int tipo = -1, const QString &texto = {});
+    void DadosTecnicos_KeyUp(QComboBox *lista, int tecla);
+    void DadosTecnicos_LostFocus(QLineEdit *caixa);
+    // Commit step: the row by order (numPedido > 0) or by connection.
+    bool Grava_DadosTecnicos(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao);
+
+    // ---- inspection answers (tab 10) ----
+    QString vRespostaVistoria;
+    void Config_Grade();
+    void GradeVistoria_Click(int linha, int coluna);
+    // `tecla` is the character typed, "\b" for Backspace.
+    void GradeVistoria_KeyPress(int linha, int coluna, const QString &tecla);
+    bool VerificaParametrizacaoRespVistoria(qint64 tipo, int vTipo);
+    // Stores the grid's answers through `c`; the summary of the ticked ones
+    // when vRespVistoriaObsOS is on, else "".
+    QString ArmazenaRespostasVistoria(db::Connection &c, qint64 numOS, qint64 anoOS);
+    // Appends the summary to the order's (0) or the request's (1) observation.
+    void InsereRespVistoria(db::Connection &c, const QString &resposta, int vTipo);
+
     // ---- nature change ----
     void CmdAlteraNat_Click();
     void cmdConfAlteraNat_Click();
@@ -350,6 +396,10 @@ private:
     void montaEntrada();
     void montaHidrometro();
     void ligaSupervisao();
+    void ligaVistoria();
+    void montaDadosTecnicos();
+    bool tecnicosEvento(QObject *obj, QEvent *ev);
+    bool vistoriaEvento(QObject *obj, QEvent *ev);
     bool hidrometroEvento(QObject *obj, QEvent *ev);
     bool entradaEvento(QObject *obj, QEvent *ev);
     void teclaEnter(QWidget *de);
