@@ -244,6 +244,7 @@ void FrmOS_Baixa::montaJanela()
     ligaSupervisao();
     ligaVistoria();
     montaDadosTecnicos();
+    montaDadosAdicionais();
     resize(bxPx(12000), bxPx(8400));
 }
 
@@ -962,6 +963,8 @@ bool FrmOS_Baixa::eventFilter(QObject *obj, QEvent *ev)
     entradaEvento(obj, ev);
     hidrometroEvento(obj, ev);
     tecnicosEvento(obj, ev);
+    if (dadosAdicEvento(obj, ev))
+        return true;
     if (vistoriaEvento(obj, ev))
         return true;
     if (obj == MskNum_OS) {

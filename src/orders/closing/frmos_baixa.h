@@ -38,6 +38,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -245,7 +246,9 @@ public:
     // an empty one lets the commit go on. `c` is the connection holding the
     // commit's transaction: everything they write goes through it.
     struct GanchosCommit {
-        std::function<bool(db::Connection &c)> Grava_DadosAdicionais;             // additional fields
+        // Additional fields: checked before the transaction (false stops), written in it.
+        std::function<bool()> Valida_DadosAdicionais;
+        std::function<bool(db::Connection &c)> Grava_DadosAdicionais;
         std::function<bool(int tipo, int obsReq)> VerificaParametrizacaoRespVistoria; // inspection answers stored
         // The meter on another connection than `excluir` (0: a new connection).
         std::function<bool(db::Connection &c, const QString &hidrometro, qint64 excluir)> ChecaHidrExistente;
@@ -357,6 +360,40 @@ public:
     // Commit step: the row by order (numPedido > 0) or by connection.
     bool Grava_DadosTecnicos(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao);
 
+    // ---- configurable additional fields (tab 11) ----
+    QTableWidget *MSFlexGrade = nullptr;
+    QLineEdit *Text1;
+    QComboBox *Combo2;
+    QPlainTextEdit *txtMemorando;
+    bool vIncluiDadosAdic = true;
+    int vLinhaEdicao = 0, vLinhaMemorando = 0, vColunaMemorando = 0;
+    bool vCelulaNumerica = false;
+    int vTeclaInicial = 0;
+    bool vFechaAoClicar = true, vTeclaViaKeyDown = false, vNaoAlternaSimNao = false, vNaoAbreLista = false,
+         vEditando = false;
+    void Ve_se_existe_DadosAdic();
+    void limparTab_DadosAdic();
+    // 0 none, 1 a malformed value, 2 a repeated value (the last found); shows the problems box.
+    int Valida_DadosAdicionais();
+    // The commit's check and question; false stops the closing.
+    bool Confere_DadosAdicionais();
+    // Writes the grid through `c` (the closing's transaction) when the check passed.
+    bool Grava_DadosAdicionais(db::Connection &c);
+    bool Verifica_SemDadosAdicionais(const QString &codLigacao, const QString &numReq, const QString &ref);
+    void EditaCelulaDadosAdicionais();
+    void Esconde_EditoresGrade();
+    void Avanca_LinhaGrade(int linha);
+    void Volta_LinhaGrade(int linha);
+    static bool Verifica_TeclaDigitavel(int codigo);
+    static QString Retira_Espacos(const QString &texto);
+    void MSFlexGrade_Click();
+    void MSFlexGrade_KeyDown(int tecla);
+    void Text1_KeyDown(int tecla);
+    void Text1_LostFocus();
+    void Combo2_Click();
+    void Combo2_KeyDown(int tecla);
+    void txtMemorando_LostFocus();
+
     // ---- inspection answers (tab 10) ----
     QString vRespostaVistoria;
     void Config_Grade();
@@ -398,6 +435,12 @@ private:
     void ligaSupervisao();
     void ligaVistoria();
     void montaDadosTecnicos();
+    void montaDadosAdicionais();
+    void montaLinhasDadosAdic(const QStringList &campos);
+    QString tipoLinhaDadosAdic(int linha) const;
+    void fimGradeDadosAdic();
+    bool dadosAdicEvento(QObject *obj, QEvent *ev);
+    bool vGravaDadosAdic = false;
     bool tecnicosEvento(QObject *obj, QEvent *ev);
     bool vistoriaEvento(QObject *obj, QEvent *ev);
     bool hidrometroEvento(QObject *obj, QEvent *ev);

@@ -396,6 +396,9 @@ bool FrmOS_Baixa::validaCommit(PassosCommit &p)
         }
         p.gravaAdicional10 = true;
     }
+    // 14: the additional fields checked (and their question asked) before any row is held.
+    if (vTemDadosAdicionais && ganchosCommit.Valida_DadosAdicionais && !ganchosCommit.Valida_DadosAdicionais())
+        return false;
     return true;
 }
 
