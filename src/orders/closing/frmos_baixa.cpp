@@ -245,6 +245,7 @@ void FrmOS_Baixa::montaJanela()
     ligaVistoria();
     montaDadosTecnicos();
     montaDadosAdicionais();
+    ligaTransferencia();
     resize(bxPx(12000), bxPx(8400));
 }
 

@@ -265,8 +265,8 @@ public:
             CriaRequerimento_OS; // sets vNumReqNovo / vDataRefNovo
         std::function<bool(qint32 num, const QString &ref)> ExisteFilaReqRemoto;
         std::function<void(qint32 num, const QString &ref)> FinalizaFilaReqRemoto;
-        // Runs the automatic transfer; the code of a connection it created, else "".
-        std::function<QString(qint32 num, const QString &ref)> AtualizaContaseConsumo;
+        // Runs the automatic transfer; a connection it created is left in estado().vCod_LigacaoCriado.
+        std::function<void(qint32 num, const QString &ref)> AtualizaContaseConsumo;
     };
     GanchosCommit ganchosCommit;
 
@@ -407,6 +407,16 @@ public:
     // Appends the summary to the order's (0) or the request's (1) observation.
     void InsereRespVistoria(db::Connection &c, const QString &resposta, int vTipo);
 
+    // ---- automatic transfer after closing ----
+    bool vTransfereContas = false;
+    // True when a split-nature request still has an open inspection order and an open work order.
+    bool Verifica_OSAbertasVistoria(const db::Row &req);
+    // Transfers the request when its type does so at closing and it is ready
+    // (inside the caller's transaction when vEmTransacao), undoes the
+    // closing's charge marks when it did not go, then checks reconnections.
+    void AtualizaContaseConsumo(qint32 num, const QString &ref);
+    void subVerificaReligacao();
+
     // ---- nature change ----
     void CmdAlteraNat_Click();
     void cmdConfAlteraNat_Click();
@@ -434,6 +444,7 @@ private:
     void montaHidrometro();
     void ligaSupervisao();
     void ligaVistoria();
+    void ligaTransferencia();
     void montaDadosTecnicos();
     void montaDadosAdicionais();
     void montaLinhasDadosAdic(const QStringList &campos);
