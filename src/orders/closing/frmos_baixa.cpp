@@ -246,6 +246,7 @@ void FrmOS_Baixa::montaJanela()
     montaDadosTecnicos();
     montaDadosAdicionais();
     ligaTransferencia();
+    ligaSeguintes();
     resize(bxPx(12000), bxPx(8400));
 }
 

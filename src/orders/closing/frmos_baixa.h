@@ -407,6 +407,21 @@ public:
     // Appends the summary to the order's (0) or the request's (1) observation.
     void InsereRespVistoria(db::Connection &c, const QString &resposta, int vTipo);
 
+    // ---- follow-up requests ----
+    int vTipoReqNovo = 0, vDVReqNovo = 0;
+    QString vDescricaoReqNovo;
+    qint64 vNumProtocolo = 0;
+    void EncheList_TipoRequerimento();
+    void ChkHabilitarOSrelacionada_Click();
+    void cmdAdicionarRequerimento_Click();
+    void cmdExcluirRequerimento_Click();
+    void lstTipo_RequerimentoOS_DblClick();
+    // One follow-up request (its protocol and its order) through `c`, the
+    // closing's transaction; false rolls the closing back. A solicitor "-"
+    // takes the source request's requester.
+    bool CriaRequerimento_OS(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
+                             const QString &observacao);
+
     // ---- automatic transfer after closing ----
     bool vTransfereContas = false;
     // True when a split-nature request still has an open inspection order and an open work order.
@@ -445,6 +460,7 @@ private:
     void ligaSupervisao();
     void ligaVistoria();
     void ligaTransferencia();
+    void ligaSeguintes();
     void montaDadosTecnicos();
     void montaDadosAdicionais();
     void montaLinhasDadosAdic(const QStringList &campos);
