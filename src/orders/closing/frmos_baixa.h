@@ -461,6 +461,8 @@ private:
     void ligaVistoria();
     void ligaTransferencia();
     void ligaSeguintes();
+    void avisaReligacao();
+    bool vAvisoReligacao = false;
     void montaDadosTecnicos();
     void montaDadosAdicionais();
     void montaLinhasDadosAdic(const QStringList &campos);

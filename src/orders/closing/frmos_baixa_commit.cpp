@@ -125,6 +125,7 @@ void FrmOS_Baixa::cmdAtualizar_Click()
     vBaixaRemotaOK = vErroBaixaRemota = vTransferirAposBaixa = false;
     vNumReqNovo = 0;
     vDataRefNovo.clear();
+    vAvisoReligacao = false;
     PassosCommit p;
     if (!validaCommit(p) || !perguntasCommit(p))
         return;
@@ -801,6 +802,7 @@ void FrmOS_Baixa::aposCommit(PassosCommit &p)
     if (vUsaReqRemoto && ganchosCommit.ExisteFilaReqRemoto && ganchosCommit.ExisteFilaReqRemoto(num, ref) &&
         ganchosCommit.FinalizaFilaReqRemoto)
         ganchosCommit.FinalizaFilaReqRemoto(num, ref);
+    avisaReligacao();
     if (vTransferirAposBaixa && ganchosCommit.AtualizaContaseConsumo)
         ganchosCommit.AtualizaContaseConsumo(num, ref);
     Protecao prot;

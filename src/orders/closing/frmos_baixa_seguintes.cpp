@@ -131,7 +131,13 @@ void FrmOS_Baixa::lstTipo_RequerimentoOS_DblClick()
 bool FrmOS_Baixa::CriaRequerimento_OS(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
                                       const QString &observacao)
 {
-    const QString titulo = "Controle de Dados";
+    // Nothing stays held while the clerk reads why: the closing is rolled back first.
+    auto recusa = [this](const QString &texto) {
+        vTransacao.reset();
+        caixa::Beep();
+        caixa::MsgBox(texto, caixa::Critico, "Controle de Dados");
+        return false;
+    };
     vTipoReqNovo = tipo;
     vDescricaoReqNovo = descricao;
     const db::Rows t = c.query("SELECT * FROM tipo_requerimento WHERE cod_requerimento = ?", {tipo});
@@ -140,12 +146,8 @@ bool FrmOS_Baixa::CriaRequerimento_OS(db::Connection &c, int tipo, const QString
     const db::Row &tipoNovo = t.front();
 
     // The request number, drawn in the closing's transaction.
-    if (!c.scalar("SELECT 1 FROM " + TabelaRequerimento(c, "UltNum_requerimento") + " WHERE indice = 1").isValid()) {
-        caixa::Beep();
-        caixa::MsgBox(u("Atenção...! Erro na busca do último número do requerimento. Verifique...!"), caixa::Critico,
-                      titulo);
-        return false;
-    }
+    if (!c.scalar("SELECT 1 FROM " + TabelaRequerimento(c, "UltNum_requerimento") + " WHERE indice = 1").isValid())
+        return recusa(u("Atenção...! Erro na busca do último número do requerimento. Verifique...!"));
     vNumReqNovo = qint32(c.drawCounter(TabelaRequerimento(c, "UltNum_requerimento"), "Num_requerimento", "indice = 1"));
     vDataRefNovo = vData_RefProc.trimmed();
     vDVReqNovo = Calcula_DVGuia(zeros(vNumReqNovo, 5) + vDataRefNovo.right(2) + vDataRefNovo.left(4));
@@ -154,12 +156,8 @@ bool FrmOS_Baixa::CriaRequerimento_OS(db::Connection &c, int tipo, const QString
     const bool protocolo = tipoNovo.text("emite_protocolo").trimmed() == "S";
     qint64 numProtocolo = 0;
     if (protocolo) {
-        if (!c.scalar("SELECT 1 FROM UltNum_Protocolo WHERE indice = 1").isValid()) {
-            caixa::Beep();
-            caixa::MsgBox(u("Atenção...! Erro na busca do último número do protocolo. Verifique...!"), caixa::Critico,
-                          titulo);
-            return false;
-        }
+        if (!c.scalar("SELECT 1 FROM UltNum_Protocolo WHERE indice = 1").isValid())
+            return recusa(u("Atenção...! Erro na busca do último número do protocolo. Verifique...!"));
         numProtocolo = c.drawCounter("UltNum_Protocolo", "Num_Protocolo", "indice = 1");
     }
     vNumProtocolo = numProtocolo;
@@ -174,11 +172,8 @@ bool FrmOS_Baixa::CriaRequerimento_OS(db::Connection &c, int tipo, const QString
 
     const db::Binds chaveNova{vNumReqNovo, vDataRefNovo};
     if (c.scalar("SELECT 1 FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?", chaveNova)
-            .isValid()) {
-        caixa::Beep();
-        caixa::MsgBox(u("Número de requerimento já cadastrado. Verifique...!"), caixa::Critico, titulo);
-        return false;
-    }
+            .isValid())
+        return recusa(u("Número de requerimento já cadastrado. Verifique...!"));
 
     // The source request: the closed order's.
     const db::Row &o = rsRequerimento;
@@ -243,11 +238,8 @@ bool FrmOS_Baixa::CriaRequerimento_OS(db::Connection &c, int tipo, const QString
         const qint64 maior = c.scalar("SELECT MAX(num_os) FROM OS WHERE ano_os = ?", {ano}).toLongLong();
         const qint32 numOSNova = qint32(c.drawCounter(ultNum, "Num_os", "indice = 1", {},
                                                       contador < maior ? QString::number(maior + 1) : QString()));
-        if (c.scalar("SELECT 1 FROM OS WHERE num_os = ? AND ano_os = ?", {numOSNova, ano}).isValid()) {
-            caixa::Beep();
-            caixa::MsgBox(u("Erro na procura da OS. Verifique...!"), caixa::Critico, titulo);
-            return false;
-        }
+        if (c.scalar("SELECT 1 FROM OS WHERE num_os = ? AND ano_os = ?", {numOSNova, ano}).isValid())
+            return recusa(u("Erro na procura da OS. Verifique...!"));
         c.exec("INSERT INTO OS (Num_requerimento, Data_ref_requerimento, num_os, ano_os, dv_os, Tipo, Cod_ligacao, "
                "data_os_emissao, Dt_BaseEmissao, data_os_executado, data_os_termino, executado_por, duracao, "
                "num_hidrometro, Diametro_Hidr, Observacao, leitura_hidrometro, periodo, Situacao, Natureza) VALUES "

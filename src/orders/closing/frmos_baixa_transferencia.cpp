@@ -155,11 +155,23 @@ void FrmOS_Baixa::subVerificaReligacao()
             log.write((u("Código de Ligação com problema: ") + c + "\r\n").toUtf8());
         if (!log.commit())
             return;
-        if (!pasta.entryList({"LogReligacao_" + agora.toString("ddMMyyyyHH") + "*"}, QDir::Files).isEmpty())
-            caixa::MsgBox(u("ATENÇÃO!") + "\r" +
-                              u("Alguns usuários que foram religados continuam com a situação desligado! Verifique!"),
-                          caixa::Exclamacao, "Controle de dados");
+        if (pasta.entryList({"LogReligacao_" + agora.toString("ddMMyyyyHH") + "*"}, QDir::Files).isEmpty())
+            return;
+        // Inside a closing's transaction the warning waits for its end.
+        vAvisoReligacao = true;
+        if (estado().Conexao_Requerimento->transactionDepth() == 0)
+            avisaReligacao();
     });
+}
+
+void FrmOS_Baixa::avisaReligacao()
+{
+    if (!vAvisoReligacao)
+        return;
+    vAvisoReligacao = false;
+    caixa::MsgBox(u("ATENÇÃO!") + "\r" +
+                      u("Alguns usuários que foram religados continuam com a situação desligado! Verifique!"),
+                  caixa::Exclamacao, "Controle de dados");
 }
 
 } // namespace rq
