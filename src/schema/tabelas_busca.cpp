@@ -69,6 +69,8 @@ void indicesBusca(db::Connection &contas, db::Connection &requerim)
             expr = "(" + expr + ") text_pattern_ops"; // serves LIKE 'prefix%' in any collation
         c.exec(QString("CREATE INDEX %1 ON %2 (%3)").arg(nome, i.tabela, expr));
     }
+    // One additional-data row per connection; code 0 (not yet created) repeats.
+    contas.exec("CREATE UNIQUE INDEX idx_dau_ligacao_unica ON DADOSADICIONAISUSUARIO (cod_ligacao) WHERE cod_ligacao > 0");
 }
 
 } // namespace schema

@@ -1206,7 +1206,10 @@ void contasParte3(Registro &r)
         .col("nome_usuario", VarChar(50))
         .col("observacao_estendida", Text())
         .col("Nao_Isento_IR", SmallInt())
-        .chave({"cod_ligacao"});
+        // Pending connection requests (code 0) each keep their own row, found
+        // by the request; a connection has one row (unique index with the
+        // search indexes).
+        .indice("idx_dau_requerimento", {"num_requerimento", "data_ref_requerimento"});
 
     r.tabela(Banco::Contas, "DADOSADICIONAISUSUARIO02")
         .col("cod_ligacao", Int(), true)

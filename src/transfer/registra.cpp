@@ -5,6 +5,8 @@
 #include "common/janelas.h"
 
 #include <QStringList>
+#include <QVariant>
+#include <memory>
 
 namespace rq::transf {
 
@@ -23,6 +25,34 @@ void Registra()
         if (!origemOk || !numOk || v[2].trimmed().size() != 6)
             return;
         mostraJanela(new FrmDadosParaContaseConsumoTransf(UmRequerimento(num, v[2].trimmed(), origem)));
+    });
+
+    // The closing window's automatic transfer of one request (number,
+    // reference, order key, seal record, "1" when the caller holds the
+    // transaction): run at once, and the caller's property
+    // "vvVerificaTransfDadosCC" says whether the request went.
+    registraAcaoValores("TransfereRequerimentoBaixa", [](const QStringList &v, QWidget *chamador) {
+        bool numOk = false;
+        const qint32 num = v.value(0).toInt(&numOk);
+        if (v.size() < 5 || !numOk || v[1].trimmed().size() != 6)
+            return;
+        InicioTransf in = UmRequerimento(num, v[1].trimmed(), 1);
+        in.vNumOSBaixa = v[2];
+        in.vInfoLacreOS = v[3];
+        in.vDesconsideraTransaction = v[4] == "1";
+        in.vOrigemFrmBaixaOS = true;
+        in.vDesconsiderarCritica = false;
+        auto naoFoi = std::make_shared<bool>(false);
+        in.naoTransferido = [naoFoi] { *naoFoi = true; };
+        auto *w = new FrmDadosParaContaseConsumoTransf(in);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        w->InicioAtualizacao();
+        const MotorTransf &m = w->motor();
+        const bool foi = m.iniciada() && m.vHouveTransf && !m.vErroTransf && !m.vHouveErro && !*naoFoi;
+        if (chamador)
+            chamador->setProperty("vvVerificaTransfDadosCC", foi);
+        w->close();
     });
 }
 

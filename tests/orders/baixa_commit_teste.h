@@ -43,7 +43,7 @@ public:
     // Loads the order and fills what a clerk types for a closing.
     void preenche(int numOS, bool executada, int equipe = 1, QList<int> classifs = {1, 2})
     {
-        buscaOS(zeros(numOS, 6) + "2024" + "3");
+        buscaOS(rq::zeros(numOS, 6) + "2024" + "3");
         ASSERT_EQ(janela->vNumOS.left(6).toInt(), numOS);
         campos(executada, equipe, classifs);
     }

@@ -242,6 +242,11 @@ void FrmOS_Baixa::montaJanela()
     montaEntrada();
     montaHidrometro();
     ligaSupervisao();
+    ligaVistoria();
+    montaDadosTecnicos();
+    montaDadosAdicionais();
+    ligaTransferencia();
+    ligaSeguintes();
     resize(bxPx(12000), bxPx(8400));
 }
 
@@ -687,6 +692,7 @@ void FrmOS_Baixa::EncheCombo_list()
         Cmbimpedimentos->addItem(baixa::TextoComCodigo(l.text("Descricao"), 100, zeros(l.integer("CodImpedimento"), 3)),
                                  l.integer("CodImpedimento"));
     Cmbimpedimentos->setEnabled(false);
+    EncheCombo_MaterialRedeRamal();
 }
 
 // ---- closing ----
@@ -849,6 +855,7 @@ void FrmOS_Baixa::Limpar_Variaveis()
     GradeVistoria->setRowCount(6);
     for (int l = 1; l < GradeVistoria->rowCount(); ++l)
         GradeVistoria->setRowHeight(l, bxPx(225));
+    Config_Grade();
     for (int i = 2; i <= 11; ++i)
         Tabela->setTabVisible(i, false);
 
@@ -957,6 +964,11 @@ bool FrmOS_Baixa::eventFilter(QObject *obj, QEvent *ev)
 {
     entradaEvento(obj, ev);
     hidrometroEvento(obj, ev);
+    tecnicosEvento(obj, ev);
+    if (dadosAdicEvento(obj, ev))
+        return true;
+    if (vistoriaEvento(obj, ev))
+        return true;
     if (obj == MskNum_OS) {
         // Only the clerk entering or leaving the box counts: focus the
         // program moves (a box shown, a tab chosen by the load, the window

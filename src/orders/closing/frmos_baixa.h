@@ -38,6 +38,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -152,8 +153,23 @@ public:
     QComboBox *CmbNaturezas;
     QPushButton *cmdConfAlteraNat, *CmdFecharPainelAltNat;
 
-    // Tab 5 (its fields come with the technical-data tab)
+    // Tab 5: network and branch data
     QWidget *tabDadosTecnicos;
+    QComboBox *CmbLado_Rede_Agua, *CmbLoc_Rede_Agua, *CmbCod_RedeMat_agua, *CmbConservacao_rede_agua,
+        *CmbPavimentacao_rede_agua;
+    QLineEdit *TxtExtensao_Rede_Agua, *TxtProfundidade_Rede_Agua, *TxtDiametro_Rede_Agua;
+    QComboBox *CmbLado_Ramal_Agua, *CmbRef_Ramal_Agua, *CmbCod_RamalMat_agua, *CmbConservacao_ramal_agua,
+        *CmbPavimentacao_ramal_agua;
+    QLineEdit *TxtExtensao_Ramal_Agua, *txtProfundidade_Ramal_Agua, *TxtDiametro_Ramal_Agua;
+    QComboBox *CmbLado_Rede_Esgoto, *CmbLoc_Rede_Esgo, *CmbCod_RedeMat_esgo, *CmbConservacao_rede_esgoto,
+        *CmbPavimentacao_rede_esgoto;
+    QLineEdit *TxtExtensao_Rede_Esgoto, *TxtProfundidade_Rede_Esgoto, *TxtDiametro_Rede_Esgoto;
+    QComboBox *CmbLado_Ramal_Esgoto, *CmbRef_Ramal_Esgoto, *CmbCod_RamalMat_esgo, *CmbConservacao_ramal_esgoto,
+        *CmbPavimentacao_ramal_esgoto;
+    QLineEdit *TxtExtensao_Ramal_Esgoto, *TxtProfundidade_Ramal_Esgoto, *TxtDiametro_Ramal_Esgoto;
+    QLineEdit *MskMacro;
+    QPushButton *CmdAdicionarMatRamalAgua, *CmdAdicionarMatRedeAgua, *CmdAdicionarMatRamalEsgo,
+        *CmdAdicionarMatRedeEsgo, *CmdAdicionarRefRedeAgua, *CmdAdicionarRefRedeEsgoto;
 
     // Tab 6
     QCheckBox *ChkAlt_Economias, *ChkAlt_TipoCobranca, *ChkAlt_Servico, *ChkAlt_Convenio;
@@ -230,7 +246,9 @@ public:
     // an empty one lets the commit go on. `c` is the connection holding the
     // commit's transaction: everything they write goes through it.
     struct GanchosCommit {
-        std::function<bool(db::Connection &c)> Grava_DadosAdicionais;             // additional fields
+        // Additional fields: checked before the transaction (false stops), written in it.
+        std::function<bool()> Valida_DadosAdicionais;
+        std::function<bool(db::Connection &c)> Grava_DadosAdicionais;
         std::function<bool(int tipo, int obsReq)> VerificaParametrizacaoRespVistoria; // inspection answers stored
         // The meter on another connection than `excluir` (0: a new connection).
         std::function<bool(db::Connection &c, const QString &hidrometro, qint64 excluir)> ChecaHidrExistente;
@@ -247,8 +265,8 @@ public:
             CriaRequerimento_OS; // sets vNumReqNovo / vDataRefNovo
         std::function<bool(qint32 num, const QString &ref)> ExisteFilaReqRemoto;
         std::function<void(qint32 num, const QString &ref)> FinalizaFilaReqRemoto;
-        // Runs the automatic transfer; the code of a connection it created, else "".
-        std::function<QString(qint32 num, const QString &ref)> AtualizaContaseConsumo;
+        // Runs the automatic transfer; a connection it created is left in estado().vCod_LigacaoCriado.
+        std::function<void(qint32 num, const QString &ref)> AtualizaContaseConsumo;
     };
     GanchosCommit ganchosCommit;
 
@@ -324,6 +342,96 @@ public:
     // True when refusing the order refuses its request (its only order).
     bool VerificaIndefereReqOS(qint64 tipo, qint32 num, const QString &ref);
 
+    // ---- technical data (tab 5) ----
+    // Set by the audit of the batch returns; setting 186 "N" clears it.
+    bool vDadosTecnicosAlterados = false;
+    // The new value of each audited column as the returns received it, by column.
+    QMap<QString, QString> vNovo_;
+    void BuscaDadosAdicionaisUsuario02();
+    // One audit row (450) per column whose value assigned since the read
+    // (`atribuidos`, by column; a missing one is not compared) differs
+    // from rsDadosAdicionais02, written through `c`. Returns the rows written.
+    int Checa_ModificacoesDadosTecnicos(db::Connection &c, const QMap<QString, QVariant> &atribuidos);
+    // Refills the six material and place lists; a bare description of
+    // `tipo` (0 to 5) chooses that material in its list.
+    void EncheCombo_MaterialRedeRamal(int tipo = -1, const QString &texto = {});
+    void DadosTecnicos_KeyUp(QComboBox *lista, int tecla);
+    void DadosTecnicos_LostFocus(QLineEdit *caixa);
+    // Commit step: the row by order (numPedido > 0) or by connection.
+    bool Grava_DadosTecnicos(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao);
+
+    // ---- configurable additional fields (tab 11) ----
+    QTableWidget *MSFlexGrade = nullptr;
+    QLineEdit *Text1;
+    QComboBox *Combo2;
+    QPlainTextEdit *txtMemorando;
+    bool vIncluiDadosAdic = true;
+    int vLinhaEdicao = 0, vLinhaMemorando = 0, vColunaMemorando = 0;
+    bool vCelulaNumerica = false;
+    int vTeclaInicial = 0;
+    bool vFechaAoClicar = true, vTeclaViaKeyDown = false, vNaoAlternaSimNao = false, vNaoAbreLista = false,
+         vEditando = false;
+    void Ve_se_existe_DadosAdic();
+    void limparTab_DadosAdic();
+    // 0 none, 1 a malformed value, 2 a repeated value (the last found); shows the problems box.
+    int Valida_DadosAdicionais();
+    // The commit's check and question; false stops the closing.
+    bool Confere_DadosAdicionais();
+    // Writes the grid through `c` (the closing's transaction) when the check passed.
+    bool Grava_DadosAdicionais(db::Connection &c);
+    bool Verifica_SemDadosAdicionais(const QString &codLigacao, const QString &numReq, const QString &ref);
+    void EditaCelulaDadosAdicionais();
+    void Esconde_EditoresGrade();
+    void Avanca_LinhaGrade(int linha);
+    void Volta_LinhaGrade(int linha);
+    static bool Verifica_TeclaDigitavel(int codigo);
+    static QString Retira_Espacos(const QString &texto);
+    void MSFlexGrade_Click();
+    void MSFlexGrade_KeyDown(int tecla);
+    void Text1_KeyDown(int tecla);
+    void Text1_LostFocus();
+    void Combo2_Click();
+    void Combo2_KeyDown(int tecla);
+    void txtMemorando_LostFocus();
+
+    // ---- inspection answers (tab 10) ----
+    QString vRespostaVistoria;
+    void Config_Grade();
+    void GradeVistoria_Click(int linha, int coluna);
+    // `tecla` is the character typed, "\b" for Backspace.
+    void GradeVistoria_KeyPress(int linha, int coluna, const QString &tecla);
+    bool VerificaParametrizacaoRespVistoria(qint64 tipo, int vTipo);
+    // Stores the grid's answers through `c`; the summary of the ticked ones
+    // when vRespVistoriaObsOS is on, else "".
+    QString ArmazenaRespostasVistoria(db::Connection &c, qint64 numOS, qint64 anoOS);
+    // Appends the summary to the order's (0) or the request's (1) observation.
+    void InsereRespVistoria(db::Connection &c, const QString &resposta, int vTipo);
+
+    // ---- follow-up requests ----
+    int vTipoReqNovo = 0, vDVReqNovo = 0;
+    QString vDescricaoReqNovo;
+    qint64 vNumProtocolo = 0;
+    void EncheList_TipoRequerimento();
+    void ChkHabilitarOSrelacionada_Click();
+    void cmdAdicionarRequerimento_Click();
+    void cmdExcluirRequerimento_Click();
+    void lstTipo_RequerimentoOS_DblClick();
+    // One follow-up request (its protocol and its order) through `c`, the
+    // closing's transaction; false rolls the closing back. A solicitor "-"
+    // takes the source request's requester.
+    bool CriaRequerimento_OS(db::Connection &c, int tipo, const QString &descricao, const QString &solicitante,
+                             const QString &observacao);
+
+    // ---- automatic transfer after closing ----
+    bool vTransfereContas = false;
+    // True when a split-nature request still has an open inspection order and an open work order.
+    bool Verifica_OSAbertasVistoria(const db::Row &req);
+    // Transfers the request when its type does so at closing and it is ready
+    // (inside the caller's transaction when vEmTransacao), undoes the
+    // closing's charge marks when it did not go, then checks reconnections.
+    void AtualizaContaseConsumo(qint32 num, const QString &ref);
+    void subVerificaReligacao();
+
     // ---- nature change ----
     void CmdAlteraNat_Click();
     void cmdConfAlteraNat_Click();
@@ -350,6 +458,20 @@ private:
     void montaEntrada();
     void montaHidrometro();
     void ligaSupervisao();
+    void ligaVistoria();
+    void ligaTransferencia();
+    void ligaSeguintes();
+    void avisaReligacao();
+    bool vAvisoReligacao = false;
+    void montaDadosTecnicos();
+    void montaDadosAdicionais();
+    void montaLinhasDadosAdic(const QStringList &campos);
+    QString tipoLinhaDadosAdic(int linha) const;
+    void fimGradeDadosAdic();
+    bool dadosAdicEvento(QObject *obj, QEvent *ev);
+    bool vGravaDadosAdic = false;
+    bool tecnicosEvento(QObject *obj, QEvent *ev);
+    bool vistoriaEvento(QObject *obj, QEvent *ev);
     bool hidrometroEvento(QObject *obj, QEvent *ev);
     bool entradaEvento(QObject *obj, QEvent *ev);
     void teclaEnter(QWidget *de);

@@ -20,6 +20,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/ligacao_criada.h"
 #include "common/janelas.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
@@ -75,7 +76,6 @@ struct FrmOS_Baixa::PassosCommit {
     };
     QVector<Seguinte> seguintes;
     bool criouSeguinte = false;
-    QString codLigacaoCriado;
 };
 
 void FrmOS_Baixa::inserirRelatorioCritica(const QString &os, const QString &texto, int grupo, const QString &tipoReq)
@@ -125,6 +125,7 @@ void FrmOS_Baixa::cmdAtualizar_Click()
     vBaixaRemotaOK = vErroBaixaRemota = vTransferirAposBaixa = false;
     vNumReqNovo = 0;
     vDataRefNovo.clear();
+    vAvisoReligacao = false;
     PassosCommit p;
     if (!validaCommit(p) || !perguntasCommit(p))
         return;
@@ -396,6 +397,9 @@ bool FrmOS_Baixa::validaCommit(PassosCommit &p)
         }
         p.gravaAdicional10 = true;
     }
+    // 14: the additional fields checked (and their question asked) before any row is held.
+    if (vTemDadosAdicionais && ganchosCommit.Valida_DadosAdicionais && !ganchosCommit.Valida_DadosAdicionais())
+        return false;
     return true;
 }
 
@@ -798,36 +802,11 @@ void FrmOS_Baixa::aposCommit(PassosCommit &p)
     if (vUsaReqRemoto && ganchosCommit.ExisteFilaReqRemoto && ganchosCommit.ExisteFilaReqRemoto(num, ref) &&
         ganchosCommit.FinalizaFilaReqRemoto)
         ganchosCommit.FinalizaFilaReqRemoto(num, ref);
+    avisaReligacao();
     if (vTransferirAposBaixa && ganchosCommit.AtualizaContaseConsumo)
-        p.codLigacaoCriado = ganchosCommit.AtualizaContaseConsumo(num, ref);
-    if (!p.codLigacaoCriado.trimmed().isEmpty()) {
-        caixa::Beep();
-        caixa::MsgBox(u("O código da ligação é ") + p.codLigacaoCriado + ".", caixa::Informacao, kTituloCommit);
-        Protecao prot;
-        prot([&] {
-            db::Connection &contas = *estado().Conexao_Contas;
-            const db::Binds chave{num, ref};
-            const db::Rows provisorias =
-                contas.query("SELECT dt_termino, Ligacao FROM DadosAdicionaisUsuario17 WHERE num_requerimento = ? AND "
-                             "data_ref_requerimento = ? AND situacao = 'A'",
-                             chave);
-            if (provisorias.isEmpty())
-                return;
-            const QString codigo = p.codLigacaoCriado.left(5);
-            db::Transaction t(contas);
-            contas.exec("UPDATE DadosAdicionaisUsuario17 SET cod_ligacao = ? WHERE num_requerimento = ? AND "
-                        "data_ref_requerimento = ? AND situacao = 'A'",
-                        {codigo.toLongLong(), num, ref});
-            const db::Row &l = provisorias.front();
-            Grava_AuditoriaEm(contas, codigo, "513", " ", " ", " ",
-                              QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
-                              u("Data de expiração: ") + l.dateTime("dt_termino").toString("dd/MM/yyyy") +
-                                  u(" para o tipo de ligação: ") +
-                                  (l.text("Ligacao").trimmed() == "T" ? u("Temporária") : u("Provisória")),
-                              "0", "N", estado().DadosOperador.left(10), estado().NomeExecutavel, objectName());
-            t.commit();
-        });
-    }
+        ganchosCommit.AtualizaContaseConsumo(num, ref);
+    Protecao prot;
+    prot([&] { InformaLigacaoCriada(*estado().Conexao_Contas, num, ref); });
     // Tab 0 and an empty window for the next order (the services tab is not
     // laid out on the way: nothing of it is shown).
     Tabela->setCurrentIndex(0);

@@ -1,0 +1,177 @@
+// After a closing: the automatic transfer of a ready request into the
+// accounts database, the undo of the closing's charge marks when it did not
+// go, and the check of today's reconnections. The transfer engine is not
+// linked here: it is reached through the window registry entry
+// "TransfereRequerimentoBaixa", which answers in this window's property
+// "vvVerificaTransfDadosCC".
+
+#include "orders/closing/frmos_baixa.h"
+
+#include "common/caixa.h"
+#include "common/digitos.h"
+#include "common/erros.h"
+#include "common/estado/estado.h"
+#include "common/janelas.h"
+#include "common/ligacao_criada.h"
+#include "common/utf8.h"
+
+#include <QDate>
+#include <QDir>
+#include <QSaveFile>
+
+namespace rq {
+
+void FrmOS_Baixa::ligaTransferencia()
+{
+    ganchos.VerificaDesmembramentoNatureza = [this] { return Verifica_OSAbertasVistoria(rsRequerimento); };
+    ganchosCommit.AtualizaContaseConsumo = [this](qint32 num, const QString &ref) { AtualizaContaseConsumo(num, ref); };
+}
+
+bool FrmOS_Baixa::Verifica_OSAbertasVistoria(const db::Row &req)
+{
+    const db::Binds k{req.integer("num_requerimento"), req.text("data_ref_requerimento")};
+    const db::Rows r = estado().Conexao_Requerimento->query(
+        "SELECT (SELECT COUNT(*) FROM os WHERE num_requerimento = ? AND data_ref_requerimento = ? AND NOT (natureza "
+        "LIKE '%VISTORIA%') AND situacao = '0') AS vOSemAbertaNvistoria, (SELECT COUNT(*) FROM os WHERE "
+        "num_requerimento = ? AND data_ref_requerimento = ? AND natureza LIKE '%VISTORIA%' AND situacao = '0') AS "
+        "vOSvistoriaEmAberta",
+        k + k);
+    if (r.isEmpty())
+        return false;
+    return r.front().integer("vOSemAbertaNvistoria") > 0 && r.front().integer("vOSvistoriaEmAberta") > 0 &&
+           !req.text("observacaoReq").contains("%TRANSF");
+}
+
+void FrmOS_Baixa::AtualizaContaseConsumo(qint32 num, const QString &ref)
+{
+    vTransfereContas = false;
+    db::Connection &c = *estado().Conexao_Requerimento;
+    // The loaded order's own request; a follow-up request is judged on itself only.
+    const bool propria = !vNumOS.trimmed().isEmpty() && rsOS.integer("num_requerimento") == num &&
+                         rsOS.text("data_ref_requerimento").trimmed() == ref.trimmed();
+    bool tentou = false, fim = false;
+    Protecao prot;
+    const bool pronto = prot([&] {
+        const db::Rows r =
+            c.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?", {num, ref});
+        if (r.isEmpty()) {
+            caixa::Beep();
+            caixa::MsgBox(u("Atenção...! Requerimento não encontrado...!"), caixa::Critico, "Controle de Dados");
+            return;
+        }
+        const db::Row &q = r.front();
+        const db::Rows t = c.query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = ?",
+                                   {q.integer("Tipo_requerimento")});
+        if (t.isEmpty()) {
+            caixa::MsgBox(u("Tipo de requerimento (") + zeros(q.integer("Tipo_requerimento"), 3) +
+                              u(") não encontrado. Verifique...!"),
+                          caixa::Critico, "Controle de Dados");
+            return;
+        }
+        rsTipoRequerimento = t.front();
+        if (rsTipoRequerimento.text("Informa_Contas_e_Consumo").trimmed() != "A")
+            return;
+        const qint64 situacao = q.integer("Situacao");
+        if (rsTipoRequerimento.text("emite_Conta").trimmed() != "N" && situacao < 2 &&
+            c.scalar("SELECT 1 FROM Espelho_Conta WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
+                     {num, ref})
+                .isValid()) {
+            fim = true;
+            return;
+        }
+        if (rsTipoRequerimento.text("emite_os").trimmed() != "N" && situacao < 4) {
+            if (!(propria && vPedidoLigacao && vOSDivideNatureza == "X")) {
+                fim = true;
+                return;
+            }
+            const QVariant s =
+                c.scalar("SELECT situacao FROM OS WHERE num_os = ? AND ano_os = ?", {numOS(), anoOS()});
+            if (!s.isValid() || (s.toString().trimmed() != "1" && s.toString().trimmed() != "3")) {
+                fim = true;
+                return;
+            }
+        }
+        vTransfereContas = rsTipoRequerimento.integer("Tipo") == 1 || q.integer("Cod_ligacao") > 0;
+    });
+    // Not ready: the request waits, and no reconnection check runs.
+    if (fim)
+        return;
+    if (pronto && vTransfereContas) {
+        vvVerificaTransfDadosCC = true;
+        setProperty("vvVerificaTransfDadosCC", true);
+        tentou = executaAcaoValores("TransfereRequerimentoBaixa",
+                                    {QString::number(num), ref.trimmed(), propria ? vNumOS : QString(),
+                                     vInfoLacre.texto(), vEmTransacao ? "1" : "0"},
+                                    this);
+        if (tentou)
+            vvVerificaTransfDadosCC = property("vvVerificaTransfDadosCC").toBool();
+    }
+    if (tentou && propria && !vvVerificaTransfDadosCC) {
+        // A savepoint inside the caller's transaction, else a transaction of its own.
+        Protecao desfaz;
+        desfaz([&] {
+            db::Transaction tr(c);
+            const db::Binds chave{numOS(), anoOS()};
+            const db::Rows os =
+                c.query("SELECT Observacao FROM OS WHERE num_os = ? AND ano_os = ?" + c.dialect().forUpdate(), chave);
+            if (!os.isEmpty()) {
+                const QString obs = os.front().text("Observacao").trimmed();
+                if (obs.endsWith("[&]"))
+                    c.exec("UPDATE OS SET Observacao = ? WHERE num_os = ? AND ano_os = ?",
+                           db::Binds{obs.left(obs.size() - 3).trimmed()} + chave);
+            }
+            c.exec("UPDATE Orcamento SET Situacao = 0 WHERE num_os = ? AND ano_os = ? AND Situacao = 2", chave);
+            tr.commit();
+        });
+    }
+    subVerificaReligacao();
+}
+
+void FrmOS_Baixa::subVerificaReligacao()
+{
+    Protecao prot;
+    prot([&] {
+        db::Connection &k = *estado().Conexao_Contas;
+        // The whole of today.
+        const QDateTime inicio = QDate::currentDate().startOfDay();
+        QStringList codigos;
+        for (const db::Row &a : k.query("SELECT Cod_Ligacao FROM AUDITORIA WHERE operacao = 506 AND data_operacao >= ? "
+                                        "AND data_operacao < ?",
+                                        {inicio, inicio.addDays(1)})) {
+            const db::Rows u = k.query("SELECT Situacao FROM usuario WHERE cod_ligacao = ?", {a.integer("Cod_Ligacao")});
+            if (!u.isEmpty() && u.front().text("Situacao").trimmed() != "A")
+                codigos << QString::number(a.integer("Cod_Ligacao"));
+        }
+        if (codigos.isEmpty())
+            return;
+        const QDir pasta(estado().DirExe_Contas);
+        if (estado().DirExe_Contas.trimmed().isEmpty() || !pasta.exists())
+            return;
+        const QDateTime agora = QDateTime::currentDateTime();
+        QSaveFile log(pasta.filePath("LogReligacao_" + agora.toString("ddMMyyyyHHmmss") + ".txt"));
+        if (!log.open(QIODevice::WriteOnly))
+            return;
+        for (const QString &c : codigos)
+            log.write((u("Código de Ligação com problema: ") + c + "\r\n").toUtf8());
+        if (!log.commit())
+            return;
+        if (pasta.entryList({"LogReligacao_" + agora.toString("ddMMyyyyHH") + "*"}, QDir::Files).isEmpty())
+            return;
+        // Inside a closing's transaction the warning waits for its end.
+        vAvisoReligacao = true;
+        if (estado().Conexao_Requerimento->transactionDepth() == 0)
+            avisaReligacao();
+    });
+}
+
+void FrmOS_Baixa::avisaReligacao()
+{
+    if (!vAvisoReligacao)
+        return;
+    vAvisoReligacao = false;
+    caixa::MsgBox(u("ATENÇÃO!") + "\r" +
+                      u("Alguns usuários que foram religados continuam com a situação desligado! Verifique!"),
+                  caixa::Exclamacao, "Controle de dados");
+}
+
+} // namespace rq

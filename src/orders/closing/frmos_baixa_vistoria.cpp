@@ -1,0 +1,196 @@
+// Tab 10: the inspection questionnaire of the order. The clerk ticks
+// options or types answers in the grid; the commit stores them and, when
+// the request type asks, appends a summary of the ticked answers to the
+// order's and the request's observations.
+
+#include "orders/closing/frmos_baixa.h"
+
+#include "common/digitos.h"
+#include "common/estado/estado.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableWidget>
+
+namespace rq {
+
+namespace {
+
+QString vtCelula(const QTableWidget *g, int linha, int coluna)
+{
+    const QTableWidgetItem *it = g->item(linha, coluna);
+    return it ? it->text() : QString();
+}
+
+void vtEscreve(QTableWidget *g, int linha, int coluna, const QString &texto)
+{
+    QTableWidgetItem *it = g->item(linha, coluna);
+    if (!it) {
+        it = new QTableWidgetItem;
+        g->setItem(linha, coluna, it);
+    }
+    it->setText(texto);
+}
+
+} // namespace
+
+void FrmOS_Baixa::ligaVistoria()
+{
+    Config_Grade();
+    GradeVistoria->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GradeVistoria->installEventFilter(this);
+    connect(GradeVistoria, &QTableWidget::cellClicked, this, &FrmOS_Baixa::GradeVistoria_Click);
+    ganchosCommit.VerificaParametrizacaoRespVistoria = [this](int tipo, int obsReq) {
+        return VerificaParametrizacaoRespVistoria(tipo, obsReq);
+    };
+    ganchosCommit.RespostasVistoria = [this](db::Connection &c) {
+        vRespostaVistoria.clear();
+        vRespostaVistoria = ArmazenaRespostasVistoria(c, numOS(), anoOS());
+        if (vRespVistoriaObsOS)
+            InsereRespVistoria(c, vRespostaVistoria, 0);
+        if (vRespVistoriaObsReq)
+            InsereRespVistoria(c, vRespostaVistoria, 1);
+        return true;
+    };
+}
+
+void FrmOS_Baixa::Config_Grade()
+{
+    QTableWidget *g = GradeVistoria;
+    g->setColumnCount(21);
+    g->horizontalHeader()->hide();
+    g->verticalHeader()->hide();
+    g->setColumnWidth(0, 3100 / 15);
+    for (int k = 1; k <= 20; ++k)
+        g->setColumnWidth(k, 1000 / 15);
+    g->setRowHeight(0, 300 / 15);
+    for (int k = 0; k <= 20; ++k) {
+        vtEscreve(g, 0, k, k == 0 ? QString("Pergunta") : k % 2 ? QString("-") : QString("Resp."));
+        g->item(0, k)->setTextAlignment(Qt::AlignCenter);
+        g->item(0, k)->setFlags(Qt::ItemIsEnabled);
+    }
+    g->setCurrentCell(g->rowCount() - 1, 0);
+}
+
+void FrmOS_Baixa::GradeVistoria_Click(int linha, int coluna)
+{
+    if (linha < 1 || coluna < 2 || coluna % 2)
+        return;
+    if (vtCelula(GradeVistoria, linha, coluna - 1).endsWith(" :"))
+        vtEscreve(GradeVistoria, linha, coluna, vtCelula(GradeVistoria, linha, coluna) == "x" ? QString() : "x");
+    if (QTableWidgetItem *it = GradeVistoria->item(linha, coluna))
+        it->setTextAlignment(Qt::AlignCenter);
+}
+
+void FrmOS_Baixa::GradeVistoria_KeyPress(int linha, int coluna, const QString &tecla)
+{
+    if (linha < 1 || coluna < 2 || coluna % 2 || tecla.isEmpty())
+        return;
+    const QString rotulo = vtCelula(GradeVistoria, linha, coluna - 1);
+    if (rotulo.endsWith(" :")) {
+        GradeVistoria_Click(linha, coluna);
+        return;
+    }
+    if (!rotulo.endsWith(":"))
+        return;
+    QString resp = vtCelula(GradeVistoria, linha, coluna);
+    if (tecla == "\b")
+        resp = resp.trimmed().chopped(resp.trimmed().isEmpty() ? 0 : 1);
+    else
+        resp += tecla;
+    vtEscreve(GradeVistoria, linha, coluna, resp);
+    GradeVistoria->item(linha, coluna)->setTextAlignment(Qt::AlignCenter);
+}
+
+bool FrmOS_Baixa::vistoriaEvento(QObject *obj, QEvent *ev)
+{
+    if (obj != GradeVistoria || ev->type() != QEvent::KeyPress)
+        return false;
+    auto *k = static_cast<QKeyEvent *>(ev);
+    const QString t = k->key() == Qt::Key_Backspace ? QString("\b") : k->text();
+    if (t.isEmpty() || (t != "\b" && !t.front().isPrint()))
+        return false;
+    GradeVistoria_KeyPress(GradeVistoria->currentRow(), GradeVistoria->currentColumn(), t);
+    return true;
+}
+
+bool FrmOS_Baixa::VerificaParametrizacaoRespVistoria(qint64 tipo, int vTipo)
+{
+    if (vTipo != 0 && vTipo != 1)
+        return false;
+    const db::Rows t = estado().Conexao_Requerimento->query(
+        "SELECT resposta_vistoria, Resposta_Vistoria_ObsReq FROM TIPO_REQUERIMENTO WHERE cod_requerimento = ?", {tipo});
+    if (t.isEmpty())
+        return false;
+    return t.front().text(vTipo == 0 ? "resposta_vistoria" : "Resposta_Vistoria_ObsReq").trimmed() == "S";
+}
+
+QString FrmOS_Baixa::ArmazenaRespostasVistoria(db::Connection &c, qint64 numOSv, qint64 anoOSv)
+{
+    const db::Rows linhas = c.query(
+        "SELECT a.*, cv.TipoResp01, cv.TipoResp02, cv.TipoResp03, cv.TipoResp04, cv.TipoResp05, cv.TipoResp06, "
+        "cv.TipoResp07, cv.TipoResp08, cv.TipoResp09, cv.TipoResp10, cv.Pergunta AS pergunta, cv.Resp01 AS R01, "
+        "cv.Resp02 AS R02, cv.Resp03 AS R03, cv.Resp04 AS R04, cv.Resp05 AS R05, cv.Resp06 AS R06, cv.Resp07 AS R07, "
+        "cv.Resp08 AS R08, cv.Resp09 AS R09, cv.Resp10 AS R10 FROM OS_Adicional08 a INNER JOIN OS_CadVistoria cv ON "
+        "a.cod_CadVistoria = cv.cod_CadVistoria WHERE a.num_os = ? AND a.ano_os = ? ORDER BY a.OrdemExibicao, "
+        "a.cod_CadVistoria",
+        {numOSv, anoOSv});
+    QString resumo;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const int linha = i + 1;
+        if (linha >= GradeVistoria->rowCount() || vtCelula(GradeVistoria, linha, 0).isEmpty())
+            break;
+        const db::Row &l = linhas[i];
+        db::Binds valores;
+        QString sets;
+        for (int k = 1; k <= 10; ++k) {
+            const QString n = zeros(k, 2);
+            const QString cel = vtCelula(GradeVistoria, linha, 2 * k).trimmed();
+            QString resp;
+            if (l.integer("TipoResp" + n) == 1)
+                resp = cel.isEmpty() ? "N" : "S";
+            else
+                resp = cel.isEmpty() ? QString(" ") : cel.toUpper();
+            sets += QString(sets.isEmpty() ? "" : ", ") + "resp" + n + " = ?";
+            valores << resp;
+            if (vRespVistoriaObsOS && resp == "S")
+                resumo += l.text("pergunta").trimmed() + ": " + l.text("R" + n).trimmed() + " - ";
+        }
+        c.exec("UPDATE OS_Adicional08 SET " + sets + " WHERE num_os = ? AND ano_os = ? AND cod_CadVistoria = ?",
+               valores + db::Binds{numOSv, anoOSv, l.integer("cod_CadVistoria")});
+    }
+    return resumo;
+}
+
+void FrmOS_Baixa::InsereRespVistoria(db::Connection &c, const QString &resposta, int vTipo)
+{
+    const db::Rows os = c.query("SELECT Observacao, dv_os, num_requerimento, data_ref_requerimento FROM OS WHERE "
+                                "num_os = ? AND ano_os = ?",
+                                {numOS(), anoOS()});
+    if (os.isEmpty())
+        return;
+    const QString resumo = resposta.trimmed();
+    if (vTipo == 0) {
+        if (resumo.isEmpty())
+            return;
+        const QString antes = os.front().text("Observacao").trimmed();
+        c.exec("UPDATE OS SET Observacao = ? WHERE num_os = ? AND ano_os = ?",
+               {antes.isEmpty() ? "Resp. Vistoria: " + resumo : antes + " | Resp. Vistoria: " + resumo, numOS(), anoOS()});
+        return;
+    }
+    // The whole observation is read and written back bound, apostrophes kept.
+    const QString numero = zeros(numOS(), 5) + "." + QString::number(anoOS()) + "-" + os.front().text("dv_os").trimmed();
+    const db::Binds req{os.front().value("num_requerimento"), os.front().value("data_ref_requerimento")};
+    const db::Rows r = c.query("SELECT ObservacaoReq FROM Requerimento WHERE Num_requerimento = ? AND "
+                               "Data_ref_requerimento = ?",
+                               req);
+    if (r.isEmpty())
+        return;
+    const QString antes = r.front().text("ObservacaoReq").trimmed();
+    const QString novo = antes.isEmpty() ? "Resp. Vistoria (OS : " + numero + "): " + resumo
+                                         : antes + " | Resp. Vistoria (OS " + numero + "): " + resumo;
+    c.exec("UPDATE Requerimento SET ObservacaoReq = ? WHERE Num_requerimento = ? AND Data_ref_requerimento = ?",
+           db::Binds{novo} + req);
+}
+
+} // namespace rq

@@ -1,0 +1,278 @@
+// Tab 11 of the closing: the utility's own fields from the layout table,
+// edited in the grid with an editor per kind, checked before the closing
+// and written with it for the request (or its connection).
+
+#include "baixa_commit_teste.h"
+#include "support/textos.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace rq;
+using namespace rqtest;
+
+class AdicionaisBaixa : public CommitBaixa {
+public:
+    struct Campo {
+        const char *campo, *titulo, *tipo;
+        int ordem;
+        const char *itens = "";
+        const char *dupl = "S";
+        int tamanho = 0;
+    };
+    void layout(const std::vector<Campo> &campos)
+    {
+        int i = 0;
+        for (const Campo &c : campos)
+            insere(contas(), "DadosAdicionaisUsuarioLayout",
+                   {{"Indice", ++i}, {"Campo", c.campo}, {"TituloCampo", u8(c.titulo)}, {"TipoDados", u8(c.tipo)},
+                    {"OrdemVisualizacao", c.ordem}, {"ItensCaixaOpcao", c.itens}, {"AceitaVlrDupl", c.dupl},
+                    {"Tamanho", c.tamanho}});
+    }
+    void padrao()
+    {
+        layout({{"inscricao_estadual", "Inscrição", "Texto", 1, "", "N", 20},
+                {"area_terreno", "Área", "Número", 2},
+                {"ligacao_clandestina", "Clandestina", "Sim/Não", 3},
+                {"tipo_morador", "Morador", "Caixa Opção", 4, "P; I;X"},
+                {"finalidade_imo", "Vistoriado em", "Data/Hora", 5},
+                {"observacao_estendida", "Notas", "Memorando", 6},
+                {"possui_caixaDagua", "Caixa d'água", "Texto", 7},
+                {"nao existe", "Fantasma", "Texto", 8}});
+    }
+    QTableWidget *grade() { return janela->MSFlexGrade; }
+    QString celula(int l, int c = 1)
+    {
+        const QTableWidgetItem *it = grade()->item(l, c);
+        return it ? it->text() : QString();
+    }
+    void poe(int l, const QString &v) { grade()->item(l, 1)->setText(v); }
+    int linha(const QString &titulo)
+    {
+        for (int i = 0; i < grade()->rowCount(); ++i)
+            if (celula(i, 0) == titulo)
+                return i;
+        return -1;
+    }
+    void clica(int l)
+    {
+        grade()->setCurrentCell(l, 1);
+        janela->MSFlexGrade_Click();
+    }
+    void preencheValidos()
+    {
+        poe(linha(u8("Inscrição")), "123-A");
+        poe(linha(u8("Área")), "1.234,5");
+        poe(linha("Morador"), "I");
+        poe(linha("Notas"), "LINHA 1");
+        poe(linha(u8("Caixa d'água")), "S");
+    }
+    // A request of type 1 with its order 12, or another request and order.
+    void pedido(int num, int numOS, qint32 ligacao)
+    {
+        requerimento(num, 1, {{"Cod_ligacao", ligacao}});
+        os(numOS, num);
+    }
+    db::Rows linhas() { return contas().query("SELECT * FROM DADOSADICIONAISUSUARIO ORDER BY num_requerimento"); }
+};
+
+// Loaded, edited, committed, loaded again: values stored by kind, a blank
+// date as the zero date shown blank, the ghost field left out.
+TEST_F(AdicionaisBaixa, TheGridIsWrittenByKindAndLoadsBack)
+{
+    tipo(1, {{"Tipo_OS", "13"}});
+    cadastros();
+    padrao();
+    pedido(100, 12, 0);
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, true);
+    ASSERT_TRUE(janela->Tabela->isTabVisible(11));
+    ASSERT_EQ(grade()->rowCount(), 7); // the field that is no column is left out
+    EXPECT_EQ(celula(0, 0), u8("Inscrição"));
+    EXPECT_EQ(celula(2), "q");
+    EXPECT_EQ(celula(0), " ");
+    EXPECT_TRUE(grade()->isColumnHidden(2));
+    EXPECT_EQ(celula(6, 2), "possui_caixaDagua");
+    EXPECT_TRUE(janela->vIncluiDadosAdic);
+    preencheValidos();
+    clica(2); // toggles the tick
+    EXPECT_EQ(celula(2), u8("þ"));
+
+    roteiro.limpa();
+    janela->cmdAtualizar_Click();
+    ASSERT_EQ(situacaoOS(), "3") << roteiro.textos().join("|").toStdString();
+    const db::Rows r = linhas();
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].integer("cod_ligacao"), 0);
+    EXPECT_EQ(r[0].integer("num_requerimento"), 100);
+    EXPECT_EQ(r[0].text("inscricao_estadual"), "123-A");
+    EXPECT_EQ(db::Dinheiro::deVariant(r[0].value("area_terreno")).texto(2), "1234.50");
+    EXPECT_EQ(r[0].integer("ligacao_clandestina"), 1);
+    EXPECT_EQ(r[0].text("tipo_morador"), "I");
+    EXPECT_EQ(r[0].text("finalidade_imo"), "1900-01-01 00:00:00");
+    EXPECT_EQ(r[0].text("observacao_estendida"), "LINHA 1");
+    EXPECT_EQ(r[0].text("possui_caixaDagua"), "S"); // title with an apostrophe
+
+    req().exec("UPDATE OS SET situacao = '0' WHERE num_os = 12");
+    buscaOS("00001220243");
+    EXPECT_FALSE(janela->vIncluiDadosAdic);
+    EXPECT_EQ(celula(linha(u8("Inscrição"))), "123-A");
+    EXPECT_EQ(celula(linha("Clandestina")), u8("þ"));
+    EXPECT_EQ(celula(linha("Vistoriado em")), "");
+    EXPECT_EQ(celula(linha("Morador")), "I");
+}
+
+// The editors: typing opens the text editor with the key in front (digits
+// only for a number), Enter moves on without toggling a tick, Esc writes
+// nothing, Enter on the last row writes and stays.
+TEST_F(AdicionaisBaixa, EditorKeysMoveWriteAndToggleAsTheClerkExpects)
+{
+    tipo(1, {{"Tipo_OS", "13"}});
+    cadastros();
+    padrao();
+    pedido(100, 12, 0);
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, true);
+    grade()->setCurrentCell(0, 0);
+    janela->MSFlexGrade_KeyDown(Qt::Key_A);
+    ASSERT_TRUE(!janela->Text1->isHidden());
+    EXPECT_EQ(janela->Text1->text(), "A ");
+    EXPECT_EQ(janela->Text1->maxLength(), 20);
+    janela->Text1->setText("AB");
+    janela->Text1_KeyDown(Qt::Key_Return); // writes and moves to the number
+    EXPECT_EQ(celula(0), "AB");
+    EXPECT_EQ(grade()->currentRow(), 1);
+    EXPECT_TRUE(!janela->Text1->isHidden());
+    janela->Text1_KeyDown(Qt::Key_Escape);
+    EXPECT_FALSE(!janela->Text1->isHidden());
+    EXPECT_EQ(celula(1), " ");
+    for (const auto &[tecla, texto] : std::vector<std::pair<int, QString>>{{Qt::Key_X, " "}, {Qt::Key_7, "7 "}}) {
+        grade()->setCurrentCell(1, 1);
+        janela->MSFlexGrade_KeyDown(tecla);
+        EXPECT_EQ(janela->Text1->text(), texto) << tecla;
+        janela->Text1_KeyDown(Qt::Key_Escape);
+    }
+    // Enter from the number reaches the tick without toggling it; a click toggles.
+    grade()->setCurrentCell(1, 1);
+    janela->MSFlexGrade_KeyDown(Qt::Key_5);
+    janela->Text1_KeyDown(Qt::Key_Down);
+    EXPECT_EQ(grade()->currentRow(), 2);
+    EXPECT_EQ(celula(2), "q");
+    clica(2);
+    clica(2);
+    clica(2);
+    EXPECT_EQ(celula(2), u8("þ"));
+    // The option list: its items split at ";" with one blank skipped.
+    clica(3);
+    ASSERT_EQ(janela->Combo2->count(), 3);
+    EXPECT_EQ(janela->Combo2->itemText(1), "I");
+    EXPECT_TRUE(!janela->Combo2->isHidden());
+    janela->Combo2->setCurrentIndex(2);
+    janela->Combo2_Click();
+    EXPECT_EQ(celula(3), "X");
+    // Moving up to an option row keeps its list closed.
+    grade()->setCurrentCell(4, 1);
+    janela->MSFlexGrade_KeyDown(Qt::Key_1);
+    janela->Text1_KeyDown(Qt::Key_Up);
+    EXPECT_EQ(grade()->currentRow(), 3);
+    EXPECT_FALSE(!janela->Combo2->isHidden());
+    // Enter on the last row writes and stays.
+    clica(6);
+    janela->Text1->setText("N");
+    janela->Text1_KeyDown(Qt::Key_Return);
+    EXPECT_EQ(celula(6), "N");
+    EXPECT_EQ(grade()->currentRow(), 6);
+    EXPECT_FALSE(!janela->Text1->isHidden());
+    // Keys and blanks.
+    EXPECT_FALSE(FrmOS_Baixa::Verifica_TeclaDigitavel(46));
+    EXPECT_TRUE(FrmOS_Baixa::Verifica_TeclaDigitavel(65));
+    EXPECT_EQ(FrmOS_Baixa::Retira_Espacos(" 1 2 "), "12");
+}
+
+// A malformed value and a repeated one: the box lists both; the kind found
+// last decides (a repeat stops, a malformed value asks).
+TEST_F(AdicionaisBaixa, TheCheckListsEveryProblemAndTheLastKindDecides)
+{
+    struct Caso {
+        int ordemNumero, ordemInscricao;
+        bool pergunta;
+    };
+    for (const Caso &k : {Caso{1, 2, false}, Caso{2, 1, true}}) {
+        SCOPED_TRACE(k.pergunta);
+        recomeca();
+        tipo(1, {{"Tipo_OS", "13"}});
+        cadastros();
+        layout({{"area_terreno", "Área", "Número", k.ordemNumero},
+                {"inscricao_estadual", "Inscrição", "Texto", k.ordemInscricao, "", "N"}});
+        pedido(100, 12, 0);
+        insere(contas(), "DADOSADICIONAISUSUARIO",
+               {{"cod_ligacao", 0}, {"num_requerimento", 99}, {"data_ref_requerimento", kRef},
+                {"inscricao_estadual", "abc"}});
+        caixa::Roteiro roteiro;
+        roteiro.responde(caixa::OK).responde(caixa::No);
+        abre();
+        preenche(12, true);
+        poe(linha(u8("Área")), "12x");
+        poe(linha(u8("Inscrição")), " ABC ");
+        roteiro.limpa();
+        janela->cmdAtualizar_Click();
+        ASSERT_GE(roteiro.quantas(), 1);
+        const caixa::Registro &b = roteiro.caixas()[0];
+        EXPECT_EQ(b.titulo, "Problemas ao validar dados");
+        EXPECT_EQ(b.estilo, caixa::Critico);
+        const QString numero = u8("- Valor inserido não é um número válido. Verifique em: Área\r\n");
+        const QString repetido = u8("- Valor inserido no campo Inscrição já existe no cadastro de usuários!\r\n");
+        EXPECT_EQ(b.texto, u8("Problemas em validar dados adicionais:\r\n\r\n") +
+                               (k.ordemNumero == 1 ? numero + repetido : repetido + numero) + u8("\r\nOperação cancelada!"));
+        ASSERT_EQ(roteiro.quantas(), k.pergunta ? 2 : 1);
+        if (k.pergunta) {
+            EXPECT_EQ(roteiro.caixas()[1].texto, "Deseja continuar a baixa deste requerimento?");
+        }
+        EXPECT_EQ(situacaoOS(), "0");
+        EXPECT_EQ(linhas().size(), 1);
+    }
+}
+
+// Two requests of one connection share its row; two pending connection
+// requests (code 0) each keep their own.
+TEST_F(AdicionaisBaixa, RowsAreFoundByRequestThenByConnection)
+{
+    struct Caso {
+        qint32 ligacao;
+        int linhas;
+    };
+    for (const Caso &k : {Caso{7, 1}, Caso{0, 2}}) {
+        SCOPED_TRACE(k.ligacao);
+        recomeca();
+        tipo(1, {{"Tipo_OS", "13"}});
+        cadastros();
+        layout({{"inscricao_estadual", "Inscrição", "Texto", 1}});
+        if (k.ligacao)
+            ligacao(k.ligacao);
+        pedido(100, 12, k.ligacao);
+        pedido(101, 13, k.ligacao);
+        caixa::Roteiro roteiro;
+        abre();
+        for (int os : {12, 13}) {
+            preenche(os, true);
+            EXPECT_EQ(celula(0), os == 13 && k.ligacao ? "PRIMEIRO" : " ");
+            poe(0, os == 12 ? "PRIMEIRO" : "SEGUNDO");
+            roteiro.limpa();
+            janela->cmdAtualizar_Click();
+            ASSERT_EQ(situacaoOS(os), "3") << roteiro.textos().join("|").toStdString();
+        }
+        const db::Rows r = linhas();
+        ASSERT_EQ(r.size(), k.linhas);
+        EXPECT_EQ(r.back().text("inscricao_estadual"), "SEGUNDO");
+        EXPECT_EQ(r.front().text("inscricao_estadual"), k.linhas == 2 ? "PRIMEIRO" : "SEGUNDO");
+        // Each pending request reads its own row back.
+        req().exec("UPDATE OS SET situacao = '0'");
+        preenche(12, true);
+        EXPECT_EQ(celula(0), k.linhas == 2 ? "PRIMEIRO" : "SEGUNDO");
+    }
+}

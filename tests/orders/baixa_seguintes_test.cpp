@@ -1,0 +1,153 @@
+// Follow-up requests of a closing: the frame's list, the clerk's
+// confirmation of each line, and the requests, protocols and orders written
+// with the closing (or not at all).
+
+#include "baixa_commit_teste.h"
+#include "support/textos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+using namespace rq;
+using namespace rqtest;
+
+class SeguintesBaixa : public CommitBaixa {
+public:
+    void cenario()
+    {
+        basico({}, {{"Cod_ligacao", 77}, {"telefone", "3333-0000"}, {"end_servico", 12}, {"dv_requerimento", 5}},
+               {{"observacao", "COBRAR [&]"}});
+        cadastros();
+        tipo(5, {{"Descricao", "RELIGACAO"}, {"tipo", 2}, {"emite_os", "S"}, {"emite_protocolo", "N"}});
+        tipo(6, {{"Descricao", "AVISO"}, {"tipo", 3}, {"emite_os", "S"}, {"emite_protocolo", "N"}});
+        tipo(7, {{"Descricao", "conserto de calcada"}, {"tipo", 2}, {"emite_os", "S"}, {"emite_protocolo", "S"},
+                 {"Informa_Contas_e_Consumo", "A"}, {"emite_Conta", "N"}});
+        req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 500 WHERE indice = 1");
+        req().exec("UPDATE UltNum_OrdemServico SET Num_os = 10 WHERE indice = 1");
+        req().exec("DELETE FROM UltNum_Protocolo");
+        insere(req(), "Orcamento", {{"num_requerimento", 100}, {"data_ref_requerimento", kRef},
+                                    {"cod_servico_e_outros", 10}, {"origem", 0}, {"num_os", 12}, {"ano_os", kAno},
+                                    {"Situacao", 2}});
+    }
+    void adiciona(int tipo, int membro, const QString &obs)
+    {
+        janela->cmbRequerimento->setCurrentIndex(janela->cmbRequerimento->findData(tipo));
+        janela->CmbSolicitante->setCurrentIndex(janela->CmbSolicitante->findData(membro));
+        janela->txtObservacao_OS->setText(obs);
+        janela->cmdAdicionarRequerimento_Click();
+    }
+    int novos() { return conta(req(), "SELECT COUNT(*) FROM Requerimento WHERE num_requerimento_orig = 100"); }
+};
+
+// Three lines: confirmed, refused by typing "confirmado", and an empty box
+// (which creates). A failure of the last rolls everything back; given
+// again, two requests with their order and protocol are written.
+TEST_F(SeguintesBaixa, FollowUpsAreWrittenWithTheClosingOrNotAtAll)
+{
+    cenario();
+    caixa::Roteiro roteiro;
+    abre();
+    for (bool falha : {true, false}) {
+        SCOPED_TRACE(falha);
+        if (!falha)
+            insere(req(), "UltNum_Protocolo", {{"indice", 1}, {"Num_Protocolo", 40}});
+        roteiro.limpa();
+        preenche(12, true);
+        janela->ChkHabilitarOSrelacionada->setChecked(true);
+        janela->ChkHabilitarOSrelacionada_Click();
+        janela->vData_RefProc = "202404";
+        ASSERT_GE(janela->cmbRequerimento->findData(7), 0);
+        EXPECT_EQ(janela->cmbRequerimento->itemText(janela->cmbRequerimento->findData(7)).right(3), "007");
+        janela->lstTipo_RequerimentoOS->clear();
+        adiciona(5, 1, "trocar cavalete");
+        adiciona(6, 2, "");
+        roteiro.limpa();
+        adiciona(6, 2, "DE NOVO"); // the same type again is refused
+        ASSERT_EQ(roteiro.quantas(), 1);
+        EXPECT_EQ(roteiro.ultima().texto,
+                  u8("Atenção!!!\r\nEste requerimento já está inserido na listagem para lançamento. Verifique!"));
+        // A line as the register pre-fills it: no solicitor.
+        janela->lstTipo_RequerimentoOS->addItem("conserto de calcada" + QString(200, ' ') + "#-$-@007");
+        ASSERT_EQ(janela->lstTipo_RequerimentoOS->count(), 3);
+        EXPECT_TRUE(janela->lstTipo_RequerimentoOS->item(1)->text().contains("$-@006"));
+
+        roteiro.limpa();
+        // The emission question, then one confirmation per line.
+        roteiro.responde(caixa::Yes).responde(caixa::Yes).responde(caixa::No).respondeTexto("confirmado").responde(caixa::No).respondeTexto("");
+        janela->cmdAtualizar_Click();
+        if (falha) {
+            EXPECT_TRUE(roteiro.textos().join("|").contains(u8("Erro na busca do último número do protocolo")))
+                << roteiro.textos().join("|").toStdString();
+            EXPECT_EQ(situacaoOS(), "0");
+            EXPECT_EQ(novos(), 0);
+            EXPECT_EQ(conta(req(), "SELECT Num_requerimento FROM UltNum_requerimento"), 500);
+            EXPECT_EQ(conta(req(), "SELECT Num_os FROM UltNum_OrdemServico"), 10);
+            continue;
+        }
+        ASSERT_EQ(situacaoOS(), "3") << roteiro.textos().join("|").toStdString();
+    }
+    const db::Rows r = req().query("SELECT * FROM Requerimento WHERE num_requerimento_orig = 100 ORDER BY "
+                                   "num_requerimento");
+    ASSERT_EQ(r.size(), 2);
+    // First line: its own solicitor, an order numbered past the year's highest.
+    EXPECT_EQ(r[0].integer("num_requerimento"), 501);
+    EXPECT_EQ(r[0].text("data_ref_requerimento"), "202404");
+    EXPECT_EQ(r[0].integer("Tipo_requerimento"), 5);
+    EXPECT_EQ(r[0].text("nome_requerente"), "MEMBRO 1 (VIA BAIXA OS)");
+    EXPECT_EQ(r[0].text("telefone"), "3333-0000");
+    EXPECT_EQ(r[0].text("Observacao"), "trocar cavalete");
+    EXPECT_EQ(r[0].integer("Situacao"), 3);
+    EXPECT_EQ(r[0].integer("Num_Protocolo"), 0); // no protocol for this type
+    EXPECT_EQ(r[0].text("observacaoReq"),
+              u8("REQUERIMENTO DISPARADO AUTOMATICAMENTE PELO SISTEMA NA BAIXA DA OS. DO REQUERIMENTO DE NÚMERO: "
+                 "00100/032024-5"));
+    // Third line: "-" takes the source's requester and no documents.
+    EXPECT_EQ(r[1].integer("Tipo_requerimento"), 7);
+    EXPECT_EQ(r[1].text("nome_requerente"), u8("JOSÉ DA SILVA"));
+    EXPECT_EQ(r[1].text("telefone"), "");
+    EXPECT_EQ(r[1].text("documentos_apresentados"), "-");
+    EXPECT_EQ(r[1].integer("Num_Protocolo"), 41);
+    const db::Rows os = req().query("SELECT num_os, natureza, situacao, num_requerimento FROM OS WHERE ano_os = 2024 "
+                                    "AND num_requerimento > 100 ORDER BY num_os");
+    ASSERT_EQ(os.size(), 2);
+    EXPECT_EQ(os[0].integer("num_os"), 14); // the counter (10) lagged behind 12
+    EXPECT_EQ(os[0].text("natureza"), "RELIGACAO");
+    EXPECT_EQ(os[1].integer("num_os"), 15);
+    EXPECT_EQ(os[1].text("situacao").trimmed(), "0");
+    const db::Rows p = req().query("SELECT * FROM Protocolo");
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_EQ(p[0].integer("num_protocolo"), 41);
+    EXPECT_EQ(p[0].text("Assunto"), "CONSERTO DE CALCADA");
+    EXPECT_EQ(p[0].text("Prefixo_num"), "00502-2024");
+    EXPECT_EQ(conta(contas(), "SELECT COUNT(*) FROM auditoria WHERE operacao = 8"), 2);
+    // The "A" follow-up was judged on itself: the closed order keeps its marks.
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 12").toString().trimmed(), "COBRAR [&]");
+    EXPECT_EQ(conta(req(), "SELECT Situacao FROM Orcamento"), 2);
+}
+
+// The frame's remove and detail boxes.
+TEST_F(SeguintesBaixa, LinesAreRemovedOnConfirmationAndShowTheirDetails)
+{
+    cenario();
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, true);
+    janela->lstTipo_RequerimentoOS->clear();
+    janela->cmdExcluirRequerimento_Click();
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_EQ(roteiro.ultima().texto, u8("Nenhum requerimento adicionado. Verifique...!"));
+    adiciona(5, 3, "");
+    janela->lstTipo_RequerimentoOS->setCurrentRow(0);
+    roteiro.limpa();
+    janela->lstTipo_RequerimentoOS_DblClick();
+    EXPECT_EQ(roteiro.ultima().texto,
+              u8("Nova OS solicitada:\r\n\r\nRequerimento: RELIGACAO\r\nSolicitante: MEMBRO 3\r\nObs.: -"));
+    roteiro.responde(caixa::No);
+    janela->cmdExcluirRequerimento_Click();
+    EXPECT_EQ(janela->lstTipo_RequerimentoOS->count(), 1);
+    roteiro.responde(caixa::Yes);
+    janela->cmdExcluirRequerimento_Click();
+    EXPECT_EQ(janela->lstTipo_RequerimentoOS->count(), 0);
+}
