@@ -13,6 +13,7 @@
 // row (requests/registration/altcad.h); the street register, the address
 // dialogs and the hand-over lists of Estado write into its controls by name.
 
+#include "platform/db/banco.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 
 #include <QDate>
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QAbstractSpinBox;
 class QCheckBox;
@@ -29,6 +31,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QStandardItemModel;
@@ -101,6 +104,29 @@ public:
     // their own routines; these prepare and fill them.
     void MontaGrid_Recad();
     void PreencheGrid_Recad();
+    // Re-registration page: the grid's field being typed, the option list
+    // opened last, the last generation and the changed fields (each list
+    // ends with an empty entry).
+    bool vRecadNumerico = false;
+    qint16 vRecadTamanho = 0, vRecadLinha = 0;
+    QString vDataHoraRecad;
+    std::optional<db::Row> vRecadAtual;
+    QStringList vRecadCampos, vRecadTitulos, vRecadValores, vRecadTextos;
+    bool Checa_AlteracaoRecad();
+    void GeraDadosRecadastramento(const QString &codLigacao);
+    // The change text of item 40 from the changed fields.
+    QString TextoRecadastro() const;
+    // Additional-data page.
+    void PreencheGradeDadosAdicionais();
+    void EditaCelulaDadosAdicionais();
+    bool ValidaDadoAdicional(int linha);
+    // The change text of item 90 from the marked rows.
+    QString TextoDadosAdicionais() const;
+    // Attachments page.
+    QString pegatipo(const QString &arquivo) const;
+    void DeleteFile(const QString &caminho);
+    void Lista_Imagens();
+    void Lista_Documentos();
     // Runs the leave-field rule of a control now.
     void SaiDoCampo(QWidget *campo);
     // The street lists' shared model.
@@ -161,9 +187,13 @@ public:
     QComboBox *cmbBanco_Agencia, *cmbMotivoCancelamentoDCO;
     QLineEdit *txtContaCorrente, *txtDvContaCorrente;
     QTableWidget *gradeDadosAdicionais;
+    QLineEdit *Text1;
+    QComboBox *Combo2;
+    QPlainTextEdit *txtMemorando;
     // Page 4 "Recadastr.".
     QTableWidget *gridRecad;
     QPushButton *cmdGerarDadosRecad;
+    QComboBox *cmbRecad;
     // Page 5 "Loc.serviço": service address and the request's header.
     QCheckBox *ChkMapaCadastral;
     QLineEdit *Txtquadrante_zona, *Msksub_quadrante_rota, *Msksetor, *Mskquadra, *Txtsub_quadra, *Msklote,
@@ -182,7 +212,9 @@ public:
     // Page 8 "Arq.".
     QLabel *Image1;
     QListWidget *ListImg_0, *ListImg_1;
-    QLineEdit *TxtCamDoc, *TxtCamImg;
+    QLineEdit *TxtCamDoc, *TxtCamImg, *Txt_nomeImg, *TxtNomeDoc;
+    QPushButton *CmdBuscarImg, *CmdBuscarArq, *cmd_add_0, *cmd_add_1, *cmdAddRemoveIMG, *cmdAddRemoveDOC;
+    QCheckBox *chkImg, *chk_doc;
 
 public slots:
     void CmdLimparTela_Click();
@@ -197,6 +229,26 @@ public slots:
     void MskData_Requerimento_LostFocus();
     void Mskdeferimento_data_LostFocus();
     void CmbDeferimento_LostFocus();
+    void cmdGerarDadosRecad_Click();
+    void gridRecad_Click(int linha, int coluna);
+    // A typed character; '\b' is Backspace.
+    void gridRecad_KeyPress(QChar tecla);
+    void cmbRecad_LostFocus();
+    void gradeDadosAdicionais_Click();
+    void gradeDadosAdicionais_KeyDown();
+    // Enter, Up and Down commit, Esc drops the text.
+    void Text1_KeyPress(int tecla);
+    void Text1_LostFocus();
+    void Combo2_Click();
+    void Combo2_LostFocus();
+    void txtMemorando_LostFocus();
+    void cmd_add_Click(int indice);
+    void cmdAddRemoveIMG_Click();
+    void cmdAddRemoveDOC_Click();
+    void CmdbuscarImg_Click();
+    void CmdBuscarArq_Click();
+    void ListImg_Click(int indice);
+    void ListImg_DblClick(int indice);
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -223,12 +275,25 @@ private:
     void limpaItens();
     void encheCobranca();
     void fecharTela();
+    void ligaGrades();
+    bool filtraGrades(QObject *obj, QEvent *ev);
+    void saiDaCelulaRecad(int linha, int coluna);
+    void Busca_Arquivo(int tipo);
+    void apagaAnexo(bool imagem);
+    QString chaveAnexos() const;
+    bool auditaAnexo(bool imagem, bool adicionado, const QString &nome);
 
     bool carregada_ = false, fechada_ = false;
     QMap<int, QList<QWidget *>> controlesItem_;
     QStandardItemModel *logradouros_ = nullptr;
     QGridLayout *gradeImovel_ = nullptr;
     int linhaConvenio_ = 0;
+    // Additional-data editors: the row an editor covers, the memo cell,
+    // the numeric flag, the click-armed and busy flags.
+    int linhaEditadaDA_ = 0, linhaMemoDA_ = -1, colunaMemoDA_ = -1;
+    bool numericoDA_ = false, armadoDA_ = false, ocupadoDA_ = false, fechandoEditorDA_ = false;
+    // The value a re-registration cell held when the clerk entered it.
+    QString valorEntradaRecad_;
 };
 
 } // namespace rq

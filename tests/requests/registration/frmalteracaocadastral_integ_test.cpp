@@ -645,7 +645,7 @@ TEST_F(AlteracaoCadastral, AttachmentsPageListsTheConnectionsFolders)
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_EQ(r.ultima().texto, u8("Pasta para salvar Arquivos não esta configurada. Verifique...!"));
     QDir(dir.path()).mkpath("anexos/00077/IMG");
-    QFile f(dir.path() + "/anexos/00077/IMG/foto.jpg");
+    QFile f(dir.path() + "/anexos/00077/IMG/USU_foto.jpg");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     j->vPastaArquivos = dir.path() + "/anexos";
