@@ -24,6 +24,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QPlainTextEdit>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -690,3 +693,367 @@ TEST_F(AlteracaoCadastral, ReRegistrationPageAsksWhileACollectorHasTheCustomer)
     j->tabela->setCurrentIndex(4);
     EXPECT_EQ(r.quantas(), 0);
 }
+
+// ---- re-registration grid, additional data, attachments ----
+
+namespace {
+
+void layoutRecadAC(db::Connection &c)
+{
+    insere(c, "RECAD_DADOS_LAYOUT",
+           {{"Campo", "num_imovel"}, {"TituloCampo", u8("Número")}, {"TipoDados", "TEXTO"}, {"Tamanho", 6},
+            {"OrdemVisualizacao", 1}, {"TabelaRelacionada", "RECAD_DADOS"}, {"Utilizacao", "S"}});
+    insere(c, "RECAD_DADOS_LAYOUT",
+           {{"Campo", "situacao"}, {"TituloCampo", u8("Situação")}, {"TipoDados", u8("CAIXA DE OPÇÕES")},
+            {"Tamanho", 2}, {"OrdemVisualizacao", 2}, {"TabelaRelacionada", "RECAD_DADOS"}, {"Utilizacao", "S"},
+            {"ItensCaixaOpcao", "ATIVA; CORTADA"}, {"ValoresCaixaOpcao", "01; 02"}});
+    insere(c, "RECAD_DADOS_LAYOUT",
+           {{"Campo", "area_construida"}, {"TituloCampo", u8("Área")}, {"TipoDados", "DECIMAL"}, {"Tamanho", 5},
+            {"OrdemVisualizacao", 3}, {"TabelaRelacionada", "RECAD_DADOS"}, {"Utilizacao", "S"}});
+}
+
+int linhaRecadAC(JanelaAC *j, const QString &titulo)
+{
+    for (int r = 1; r < j->gridRecad->rowCount(); ++r)
+        if (j->gridRecad->item(r, 0) && j->gridRecad->item(r, 0)->text() == titulo)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+// Without a record the page offers the generation; after it the grid shows
+// the generated values and the button goes; a second pending generation of
+// the cycle names the connection that holds it and leaves the button.
+TEST_F(AlteracaoCadastral, ReRegistrationGridIsGeneratedOncePerCycle)
+{
+    controle();
+    configura("CONTROLE", 226, "2");
+    configura("Recadastramento", 1, "3");
+    layoutRecadAC(contas());
+    insere(contas(), "Usuario", {{"Cod_ligacao", 77}, {"num_imo", "120"}, {"situacao", "D"}, {"area_construida", 80}});
+    insere(contas(), "Usuario", {{"Cod_ligacao", 78}, {"situacao", "A"}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    EXPECT_EQ(j->gridRecad->rowCount(), 1);
+    EXPECT_EQ(j->gridRecad->item(0, 0)->text(), "Campos do Recadastramento");
+    j->TxtCod_Ligacao->setText("77");
+    j->MontaGrid_Recad();
+    j->PreencheGrid_Recad();
+    EXPECT_EQ(j->gridRecad->rowCount(), 1);
+    EXPECT_FALSE(j->cmdGerarDadosRecad->isHidden());
+    j->cmdGerarDadosRecad_Click();
+    EXPECT_TRUE(j->cmdGerarDadosRecad->isHidden());
+    ASSERT_EQ(j->gridRecad->rowCount(), 4);
+    EXPECT_EQ(j->gridRecad->item(linhaRecadAC(j, u8("Número")), 1)->text(), "120");
+    EXPECT_TRUE(j->gridRecad->item(linhaRecadAC(j, u8("Situação")), 1)->text().startsWith("CORTADA     "));
+    EXPECT_FALSE(j->vDataHoraRecad.isEmpty());
+    EXPECT_EQ(contas().scalar("SELECT ciclo FROM RECAD_CONTROLE WHERE num_arq = 0").toInt(), 3);
+    EXPECT_FALSE(j->Checa_AlteracaoRecad());
+
+    j->TxtCod_Ligacao->setText("78");
+    j->MontaGrid_Recad();
+    j->PreencheGrid_Recad();
+    EXPECT_FALSE(j->cmdGerarDadosRecad->isHidden());
+    r.limpa();
+    j->cmdGerarDadosRecad_Click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.contains(u8("para a ligação 77"))) << r.ultima().texto.toStdString();
+    EXPECT_FALSE(j->cmdGerarDadosRecad->isHidden());
+    EXPECT_TRUE(j->cmdGerarDadosRecad->isEnabled() || !j->gridRecad->isEnabled());
+    EXPECT_EQ(JanelaAC::aberta(), j);
+}
+
+// Typing into the grid: the number rules, the length message, the option
+// list over the cell (Delete empties it), a delimiter refused on leaving,
+// and the changed fields the save reads.
+TEST_F(AlteracaoCadastral, ReRegistrationCellsAreTypedAndCompared)
+{
+    controle();
+    configura("CONTROLE", 226, "2");
+    layoutRecadAC(contas());
+    insere(contas(), "RECAD_CONTROLE",
+           {{"num_arq", 1}, {"ano_arq", 2024}, {"ciclo", 1}, {"data_import", dia(1, 1, 2024)}, {"situacao", "1"}});
+    insere(contas(), "RECAD_DADOS",
+           {{"num_arq", 1}, {"ano_arq", 2024}, {"ciclo", 1}, {"tipo_reg", 1}, {"cod_ligacao", 77},
+            {"situacao", "01"}, {"area_construida", 80}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->tabela->setTabEnabled(4, true);
+    j->gridRecad->setEnabled(true);
+    j->tabela->setCurrentIndex(4);
+    j->TxtCod_Ligacao->setText("77");
+    j->MontaGrid_Recad();
+    j->PreencheGrid_Recad();
+    const int area = linhaRecadAC(j, u8("Área")), numero = linhaRecadAC(j, u8("Número")),
+              situacao = linhaRecadAC(j, u8("Situação"));
+    ASSERT_GT(area, 0);
+    EXPECT_EQ(j->gridRecad->item(area, 1)->text(), "80.00");
+    j->gridRecad->setCurrentCell(area, 1);
+    j->gridRecad_Click(area, 1);
+    EXPECT_TRUE(j->vRecadNumerico);
+    j->gridRecad->setFocus();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(j->gridRecad, Qt::Key_Backspace);
+    QTest::keyClicks(j->gridRecad, "9,5.x");
+    EXPECT_EQ(j->gridRecad->item(area, 1)->text(), "9,5");
+    QTest::keyClicks(j->gridRecad, "123");
+    EXPECT_EQ(j->gridRecad->item(area, 1)->text(), "9,512");
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("A quantidade máxima de caracteres permitidos\nneste campo é 5"));
+
+    // A text cell: a delimiter typed is refused when the cell is left.
+    j->gridRecad->setCurrentCell(numero, 1);
+    j->gridRecad_Click(numero, 1);
+    QTest::keyClicks(j->gridRecad, "1!2|");
+    EXPECT_EQ(j->gridRecad->item(numero, 1)->text(), "12|");
+    r.limpa();
+    j->gridRecad->setCurrentCell(area, 1);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(j->gridRecad->item(numero, 1)->text(), "");
+    j->gridRecad->setCurrentCell(numero, 1);
+    QTest::keyClicks(j->gridRecad, "12");
+
+    // The option list opens on the cell's option and writes text and code.
+    j->gridRecad->setCurrentCell(situacao, 1);
+    j->gridRecad_Click(situacao, 1);
+    ASSERT_TRUE(j->cmbRecad->isVisible());
+    EXPECT_EQ(j->cmbRecad->count(), 2);
+    EXPECT_EQ(j->cmbRecad->currentText(), "01 - ATIVA");
+    j->cmbRecad->setCurrentIndex(1);
+    j->cmbRecad_LostFocus();
+    EXPECT_FALSE(j->cmbRecad->isVisible());
+    EXPECT_EQ(j->gridRecad->item(situacao, 1)->text(), "CORTADA" + QString(100, ' ') + "02");
+
+    EXPECT_TRUE(j->Checa_AlteracaoRecad());
+    EXPECT_TRUE(j->vRecadAlterado);
+    ASSERT_EQ(j->vRecadCampos.size(), 4);
+    EXPECT_EQ(j->vRecadValores.mid(0, 3), QStringList({"12", "9,512", "02"}));
+    EXPECT_EQ(j->vRecadTextos.at(2), "CORTADA");
+    EXPECT_TRUE(j->TextoRecadastro().contains(u8("|Situação|02|CORTADA| - ")));
+
+    // Delete in the list leaves no option: the cell empties.
+    j->gridRecad_Click(situacao, 1);
+    QTest::keyClick(j->cmbRecad, Qt::Key_Delete);
+    EXPECT_EQ(j->cmbRecad->currentIndex(), -1);
+    j->cmbRecad_LostFocus();
+    EXPECT_EQ(j->gridRecad->item(situacao, 1)->text(), "");
+}
+
+namespace {
+
+void campoDA(db::Connection &c, int indice, const char *campo, const char *titulo, const char *tipo,
+             const QVariant &itens = {}, const char *editavel = "S")
+{
+    insere(c, "DadosAdicionaisUsuarioLayout",
+           {{"Indice", indice}, {"Campo", campo}, {"TituloCampo", u8(titulo)}, {"TipoDados", u8(tipo)},
+            {"ItensCaixaOpcao", itens}, {"Editavel", editavel}, {"AceitaVlrDupl", "N"},
+            {"OrdemVisualizacao", indice}, {"Tamanho", 10}});
+}
+
+} // namespace
+
+// The additional-data grid: rows from the layout, marks in column 2, an
+// editor only on marked rows, the read-only beep, each editor's commit,
+// the yes/no toggle and the change text.
+TEST_F(AlteracaoCadastral, AdditionalDataGridMarksAndEdits)
+{
+    controle();
+    configura("CONTROLE", 168, "SIM");
+    campoDA(contas(), 1, "inscricao_estadual", "Inscrição", "Texto");
+    campoDA(contas(), 2, "tipo_morador", "Morador", "Caixa Opção", "PROPRIO; ALUGADO;CEDIDO");
+    campoDA(contas(), 3, "observacao_estendida", "Obs", "Memorando");
+    campoDA(contas(), 4, "ligacao_clandestina", "Clandestina", "Sim/Não");
+    campoDA(contas(), 5, "area_terreno", "Terreno", "Número", {}, "N");
+    campoDA(contas(), 6, "finalidade_imo", " ", "Texto");
+    campoDA(contas(), 7, "tipo_registro", "Registro", "Caixa Opção");
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    QTableWidget *g = j->gradeDadosAdicionais;
+    ASSERT_EQ(g->rowCount(), 7);
+    EXPECT_EQ(g->item(0, 0)->text(), "inscricao_estadual");
+    EXPECT_EQ(g->item(3, 6)->text(), u8("SIM/NÃO"));
+    EXPECT_EQ(g->item(3, 3)->text(), "q");
+    for (int c : {0, 4, 5, 6})
+        EXPECT_TRUE(g->isColumnHidden(c));
+    j->tabela->setCurrentIndex(3);
+    j->tabelaAltCad->setCurrentIndex(1);
+    g->setEnabled(true);
+    auto clica = [&](int linha, int coluna) {
+        g->setCurrentCell(linha, coluna);
+        j->gradeDadosAdicionais_Click();
+    };
+    clica(0, 3);
+    EXPECT_FALSE(j->Text1->isVisible()) << "an unmarked row opens no editor";
+    clica(5, 2);
+    EXPECT_EQ(g->item(5, 2)->text(), "") << "a blank title is not marked";
+    for (int linha : {0, 1, 2, 3, 4, 6})
+        clica(linha, 2);
+    EXPECT_EQ(g->item(0, 2)->text(), "x");
+
+    clica(0, 3);
+    ASSERT_TRUE(j->Text1->isVisible());
+    j->Text1->setText(u8("ISENTA"));
+    QTest::keyClick(j->Text1, Qt::Key_Return);
+    EXPECT_FALSE(j->Text1->isVisible());
+    EXPECT_EQ(g->item(0, 3)->text(), "ISENTA");
+    // A delimiter of the change text is refused, the cell kept.
+    clica(0, 3);
+    j->Text1->setText("R$ 10");
+    r.limpa();
+    j->Text1_LostFocus();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(g->item(0, 3)->text(), "ISENTA");
+
+    clica(1, 3);
+    ASSERT_TRUE(j->Combo2->isVisible());
+    EXPECT_EQ(j->Combo2->count(), 3);
+    EXPECT_EQ(j->Combo2->itemText(1), "ALUGADO");
+    j->Combo2->setCurrentIndex(2);
+    j->Combo2_Click();
+    EXPECT_EQ(g->item(1, 3)->text(), "CEDIDO");
+
+    clica(2, 3);
+    ASSERT_TRUE(j->txtMemorando->isVisible());
+    j->txtMemorando->setPlainText("");
+    j->txtMemorando_LostFocus();
+    EXPECT_EQ(g->item(2, 3)->text(), " ");
+
+    clica(3, 3);
+    EXPECT_EQ(g->item(3, 3)->text(), u8("þ"));
+    EXPECT_EQ(g->item(3, 3)->checkState(), Qt::Checked);
+
+    const int beeps = r.beeps();
+    clica(4, 3);
+    EXPECT_EQ(r.beeps(), beeps + 1) << "read-only field";
+    EXPECT_FALSE(j->Text1->isVisible());
+
+    r.limpa();
+    clica(6, 3);
+    ASSERT_EQ(r.quantas(), 1) << "a null option list";
+    EXPECT_TRUE(r.ultima().texto.startsWith(u8("Erro ao exibir a célula.")));
+
+    EXPECT_EQ(j->TextoDadosAdicionais(), u8("{inscricao_estadual#ISENTA$}{tipo_morador#CEDIDO$}{observacao_estendida#$}"
+                                            "{ligacao_clandestina#SIM$NÃO}{area_terreno#$}{tipo_registro#$}"));
+}
+
+// ValidaDadoAdicional from the window: the picked connection's own row is
+// not counted, the messages name the field.
+TEST_F(AlteracaoCadastral, AdditionalDataDuplicateStopsWithItsMessage)
+{
+    controle();
+    configura("CONTROLE", 168, "SIM");
+    campoDA(contas(), 1, "inscricao_estadual", "Inscrição", "Texto");
+    campoDA(contas(), 2, "area_terreno", "Terreno", "Número");
+    insere(contas(), "DADOSADICIONAISUSUARIO", {{"cod_ligacao", 77}, {"inscricao_estadual", u8("D'ÁVILA")}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    QTableWidget *g = j->gradeDadosAdicionais;
+    g->item(0, 3)->setText(u8("d'ávila"));
+    j->TxtCod_Ligacao->setText("77");
+    EXPECT_TRUE(j->ValidaDadoAdicional(0));
+    EXPECT_EQ(r.quantas(), 0);
+    j->TxtCod_Ligacao->setText("78");
+    EXPECT_FALSE(j->ValidaDadoAdicional(0));
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto,
+              u8("Valor inserido no campo Inscrição já existe no cadastro de usuários!\nOperação cancelada."));
+    EXPECT_TRUE(j->ValidaDadoAdicional(1));
+    EXPECT_EQ(g->item(1, 3)->text(), "0");
+    g->item(1, 3)->setText("1a");
+    r.limpa();
+    EXPECT_FALSE(j->ValidaDadoAdicional(1));
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("Não é possível inserir caracter em campo númerio"));
+}
+
+namespace {
+
+// Records what the desktop would have opened.
+class AbridorAC : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> abertos;
+public slots:
+    void abre(const QUrl &u) { abertos << u; }
+};
+
+} // namespace
+
+// Attachments: the file dialog's choice copied under the typed name and
+// audited, a bad name refused, a deletion confirmed and audited, an
+// executable never opened.
+TEST_F(AlteracaoCadastral, AttachmentsAreAddedDeletedAndAudited)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->vPastaArquivos = dir.path() + "/anexos";
+    j->vNumRequerimento = 15;
+    j->vRefRequerimento = "202403";
+    auto origem = [&](const QString &nome) {
+        QFile f(dir.path() + "/" + nome);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        return f.fileName();
+    };
+    j->cmd_add_Click(0);
+    EXPECT_EQ(r.quantas(), 0) << "no connection: nothing";
+    j->TxtCod_Ligacao->setText("77");
+    r.respondeTexto(origem("planta.v2.jpg"));
+    j->CmdbuscarImg_Click();
+    EXPECT_EQ(j->TxtCamImg->text(), dir.path() + "/planta.v2.jpg");
+    j->cmd_add_Click(0);
+    ASSERT_EQ(r.quantas(), 2);
+    EXPECT_EQ(r.ultima().texto, "Favor, preencha o nome da imagem");
+    j->Txt_nomeImg->setText("../fora");
+    j->cmd_add_Click(0);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/anexos/fora.jpg"));
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(), 0);
+    j->Txt_nomeImg->setText("frente");
+    j->cmd_add_Click(0);
+    EXPECT_TRUE(QFile::exists(dir.path() + "/anexos/77/IMG/USU_frente.jpg"));
+    ASSERT_EQ(j->ListImg_0->count(), 1);
+    EXPECT_EQ(j->ListImg_0->item(0)->text(), "frente.jpg");
+    EXPECT_TRUE(j->TxtCamImg->text().isEmpty());
+    db::Rows a = contas().query("SELECT Operacao, Auditoria FROM auditoria");
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a[0].integer("Operacao"), 508);
+    EXPECT_EQ(a[0].text("Auditoria"), "IMAGEM FRENTE ADICIONADA AO USUARIO 77, REQUERIMENTO: 15.032024");
+
+    j->TxtCamDoc->setText(origem("rodar.sh"));
+    j->TxtNomeDoc->setText("script");
+    j->cmd_add_Click(1);
+    ASSERT_EQ(j->ListImg_1->count(), 1);
+    AbridorAC abridor;
+    QDesktopServices::setUrlHandler("file", &abridor, "abre");
+    j->ListImg_1->setCurrentRow(0);
+    r.limpa();
+    j->ListImg_DblClick(1);
+    EXPECT_TRUE(abridor.abertos.isEmpty());
+    EXPECT_EQ(r.quantas(), 1);
+    j->ListImg_0->setCurrentRow(0);
+    j->ListImg_DblClick(0);
+    EXPECT_EQ(abridor.abertos.size(), 1);
+    QDesktopServices::unsetUrlHandler("file");
+
+    r.responde(caixa::No);
+    j->cmdAddRemoveIMG_Click();
+    EXPECT_TRUE(QFile::exists(dir.path() + "/anexos/77/IMG/USU_frente.jpg"));
+    j->ListImg_0->setCurrentRow(0);
+    r.responde(caixa::Yes);
+    j->cmdAddRemoveIMG_Click();
+    EXPECT_FALSE(QFile::exists(dir.path() + "/anexos/77/IMG/USU_frente.jpg"));
+    EXPECT_EQ(j->ListImg_0->count(), 0);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = 509 AND Auditoria LIKE "
+                              "'IMAGEM FRENTE.JPG DELETADA DO USUARIO 77%'")
+                  .toInt(),
+              1);
+}
+
+#include "frmalteracaocadastral_integ_test.moc"
