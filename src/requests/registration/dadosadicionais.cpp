@@ -64,6 +64,12 @@ std::optional<CampoLayout> LayoutDoCampo(db::Connection &c, const QString &campo
     return campoDaLinha(r.front());
 }
 
+bool ColunaValida(db::Connection &c, const QString &campo)
+{
+    const QString n = campo.trimmed();
+    return ehIdentificadorDA(n) && c.columnExists("DADOSADICIONAISUSUARIO", n);
+}
+
 QStringList ItensOpcao(const QString &itens)
 {
     QStringList out;
@@ -93,7 +99,7 @@ Validacao ValidaDadoAdicional(db::Connection &c, const QString &campo, const QSt
     Validacao v;
     const std::optional<CampoLayout> l = LayoutDoCampo(c, campo);
     const QString coluna = campo.trimmed();
-    if (!l || !ehIdentificadorDA(coluna) || !c.columnExists("DADOSADICIONAISUSUARIO", coluna)) {
+    if (!l || !ColunaValida(c, coluna)) {
         v.semCampo = true;
         return v;
     }

@@ -26,6 +26,9 @@ QVector<CampoLayout> Layout(db::Connection &c);
 // The field of a name, compared trimmed and in capitals.
 std::optional<CampoLayout> LayoutDoCampo(db::Connection &c, const QString &campo);
 
+// A field name that may reach SQL: a plain name the table has.
+bool ColunaValida(db::Connection &c, const QString &campo);
+
 // The items of a list field: split at ";", a blank right after a ";"
 // skipped; a list that is one blank gives one blank item.
 QStringList ItensOpcao(const QString &itens);

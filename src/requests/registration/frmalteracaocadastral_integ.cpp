@@ -521,6 +521,7 @@ void FrmAlteracaoCadastral_Integ::liga()
     connect(cmdHelpVencimento_0, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdHelpVencimento_Click);
     connect(tabela, &QTabWidget::currentChanged, this, &FrmAlteracaoCadastral_Integ::Tabela_Click);
     ligaGrades();
+    ligaUsuario();
     // Box lengths of the columns the save writes.
     const std::pair<QLineEdit *, int> digitos[] = {{MskNum_Protocolo, 6}, {MskEnd_num_requerente, 5},
                                                    {Mskend_num_servico, 5}, {MskVencimento_Dia, 2}};
@@ -785,7 +786,10 @@ void FrmAlteracaoCadastral_Integ::limpaItens()
     lstEndCorresp_Personalizado->clear();
     lstEndCorresp_Personalizado->hide();
     CmbAlt_Convenio->clear();
-    ApagaArrayInscricao();
+    // This window's inscriptions only: the connection request keeps its own.
+    for (QStringList &linha : estado().vArrayInscricaoAltCad)
+        for (QString &t : linha)
+            t.clear();
     CmbAlt_InscricaoCad->clear();
     estado().vArrayConsumoFixo = {};
     lstservico_aux->clearSelection();

@@ -127,6 +127,20 @@ public:
     void DeleteFile(const QString &caminho);
     void Lista_Imagens();
     void Lista_Documentos();
+    // Customer pick: the previous values the load keeps for the change
+    // rows (slots 0 to 11; the reset keeps them) and the kept texts.
+    QVector<QString> vDadosAnteriores = QVector<QString>(12);
+    QString vCodLigacaoDv, vNomeAnterior, vEmailAnterior, vEmailPropAnterior, vHidrometroAnterior;
+    // Reads the connection of TxtCod_Ligacao into every item's controls.
+    void Busca_DadosUsuario();
+    // Shows a street in the list of `vTipo` (1 requester, 2 property,
+    // 3 correspondence, 4 service); other kinds or codes change nothing.
+    void Busca_Logradouro(qint64 vCod_logradouro, int vTipo);
+    // The property address of another connection as correspondence address.
+    void PreencheEndCorr(qint32 vCod_Lig);
+    QString Busca_DescricaoOcorrencia(int codigo);
+    // The customer search's hand-back under this window's key.
+    static void RegistraRetornos();
     // Runs the leave-field rule of a control now.
     void SaiDoCampo(QWidget *campo);
     // The street lists' shared model.
@@ -229,6 +243,18 @@ public slots:
     void MskData_Requerimento_LostFocus();
     void Mskdeferimento_data_LostFocus();
     void CmbDeferimento_LostFocus();
+    // Called by the cut-off-term and fixed-consumption dialogs and by the
+    // street and correspondence-address registers.
+    void busca_dadosPrazoCorte();
+    void dadosConsumoFixo();
+    void AlteraTipoEntregaConta();
+    void CmdLocalizarUsuario_Click();
+    void cmdLocEndCorr_Click();
+    void cmdCadastraLogradouro_imo_Click();
+    void CmdAlt_convenioADD_Click();
+    void CmdAlt_InscricaoCadADD_Click();
+    void CmdConsumoFixo_Click();
+    void CmdAltPrazoCorte_Click();
     void cmdGerarDadosRecad_Click();
     void gridRecad_Click(int linha, int coluna);
     // A typed character; '\b' is Backspace.
@@ -276,6 +302,10 @@ private:
     void encheCobranca();
     void fecharTela();
     void ligaGrades();
+    void ligaUsuario();
+    void carregaDadosAdicionais(qint64 codLigacao);
+    void marcaSimNaoDA(int linha, const QString &glifo);
+    QString enderecoAnterior(QComboBox *rua, QLineEdit *numero, QLineEdit *complemento) const;
     bool filtraGrades(QObject *obj, QEvent *ev);
     void saiDaCelulaRecad(int linha, int coluna);
     void Busca_Arquivo(int tipo);

@@ -610,6 +610,12 @@ bool FrmAlteracaoCadastral_Integ::ValidaDadoAdicional(int linha)
     return v.ok();
 }
 
+void FrmAlteracaoCadastral_Integ::marcaSimNaoDA(int linha, const QString &glifo)
+{
+    poeSimNao(itemDe(gradeDadosAdicionais, linha, 3), glifo);
+    itemDe(gradeDadosAdicionais, linha, 5)->setText(glifo);
+}
+
 QString FrmAlteracaoCadastral_Integ::TextoDadosAdicionais() const
 {
     QVector<altcad::DadoAdicional> linhas;
