@@ -7,6 +7,8 @@
 #include "requests/registration/frmalteracaocadastral_integ.h"
 #include "search/combosimples.h"
 #include "search/frmlocalizar_requerente.h"
+#include "search/frmlocalizar_usuario.h"
+#include <QApplication>
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -1054,6 +1056,221 @@ TEST_F(AlteracaoCadastral, AttachmentsAreAddedDeletedAndAudited)
                               "'IMAGEM FRENTE.JPG DELETADA DO USUARIO 77%'")
                   .toInt(),
               1);
+}
+
+
+// ---- customer pick ----
+
+namespace {
+
+// Types a connection code into the customer search, as a clerk does.
+void escolheUsuarioAC(const QString &codigo)
+{
+    frmlocalizar_Usuario *d = frmlocalizar_Usuario::instancia();
+    QWidget *janela = d->window();
+    janela->activateWindow();
+    QApplication::setActiveWindow(janela);
+    d->cmbcod_ligacao->caixa()->setFocus();
+    d->cmbcod_ligacao->setText({});
+    QTest::keyClicks(d->cmbcod_ligacao->caixa(), codigo);
+    QTest::keyClick(d->cmbcod_ligacao->caixa(), Qt::Key_Return);
+}
+
+} // namespace
+
+// The search hands the connection back and the load fills the items and
+// keeps the previous values: the empty ones say so, public economies only,
+// a due day of the next month, a diameter in inches, a free address
+// without CEP, the auxiliary services, the additional data.
+TEST_F(AlteracaoCadastral, PickingACustomerLoadsItsCurrentValues)
+{
+    controle();
+    configura("CONTROLE", 168, "SIM");
+    insere(contas(), "DadosAdicionaisUsuarioLayout",
+           {{"Indice", 1}, {"Campo", "inscricao_estadual"}, {"TituloCampo", "IE"}, {"TipoDados", "Texto"},
+            {"OrdemVisualizacao", 1}});
+    insere(contas(), "DadosAdicionaisUsuarioLayout",
+           {{"Indice", 2}, {"Campo", "ligacao_clandestina"}, {"TituloCampo", "Clandestina"},
+            {"TipoDados", u8("Sim/Não")}, {"OrdemVisualizacao", 2}});
+    insere(contas(), "DADOSADICIONAISUSUARIO",
+           {{"cod_ligacao", 7}, {"inscricao_estadual", " 123 "}, {"ligacao_clandestina", 1}});
+    insere(contas(), "Usuario",
+           {{"Cod_ligacao", 7}, {"dv_ligacao", 4}, {"Nome", u8("José d'Ávila")}, {"situacao", "A"},
+            {"economia_pub", 2}, {"tipo_pub", 1}, {"vencimento", "05+"}, {"diametro_hidr", "3/4'"},
+            {"hidrometro", "A123"}, {"TipoEntregaConta", 2}, {"servico", 2}, {"email", "a@b.com"},
+            {"telefone", "1133334444"}, {"nome_mae", "maria"}, {"area_construida", 70.5}});
+    insere(contas(), "dadosadicionaisusuario11",
+           {{"Cod_ligacao", 7}, {"Num_Requerimento", 0}, {"Data_ref_requerimento", "000000"}, {"Tipo_reg", 0},
+            {"Tipo", "RUA"}, {"Logradouro", "DAS FLORES"}, {"Numero", 12}, {"Bairro", "CENTRO"},
+            {"Municipio", "SAO PAULO"}, {"Uf", "SP"}, {"Cep", ""}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->CmdLocalizarUsuario->click();
+    EXPECT_EQ(frmlocalizar_Usuario::instancia()->Tipo_Localizar, "FrmAlteracaoCadastral_Integ");
+    escolheUsuarioAC("7");
+    EXPECT_EQ(j->TxtCod_Ligacao->text(), "00007");
+    EXPECT_EQ(j->TxtAlt_Nome->text(), u8("José d'Ávila"));
+    EXPECT_EQ(j->TxtNome_requerente->text(), u8("José d'Ávila"));
+    EXPECT_EQ(j->MskEconomia_Pub->text(), "002");
+    EXPECT_EQ(j->MskVencimento_Dia->text(), "05");
+    EXPECT_EQ(j->CmbVencimento_Ref->currentText(), u8("MÊS POSTERIOR"));
+    EXPECT_EQ(j->TxtDiametro_Hidr->text(), "3/4");
+    EXPECT_EQ(j->CmbTipoEntregaConta->currentText(), "via Correio");
+    EXPECT_EQ(j->CmbServico->currentText(), u8("ÁGUA E ESGOTO"));
+    EXPECT_EQ(j->txtNomeMae->text(), "MARIA");
+    EXPECT_EQ(j->TxtAreaConstruida->text(), "70,50");
+    EXPECT_TRUE(j->CmbEnd_corr->isHidden());
+    ASSERT_EQ(j->lstEndCorresp_Personalizado->count(), 3);
+    EXPECT_EQ(j->lstEndCorresp_Personalizado->item(2)->text(), "CEP: -");
+    EXPECT_EQ(j->txtArray_EndCorresp->text().size(), 161);
+    EXPECT_TRUE(j->txtArray_EndCorresp->text().startsWith("00007"));
+    const std::pair<int, QString> esperadosAC[] = {
+        {1, "RUA DAS FLORES, 00012  - CENTRO - SAO PAULO SP - CEP: -"},
+        {2, u8("PÚB: 002-001")},
+        {3, u8("05-MÊS POSTERIOR")},
+        {5, "3/4"},
+        {7, "SEM SERV. AUX."},
+        {8, "SEM PRAZO"},
+        {9, u8("SEM CONVÊNIO")},
+        {10, u8("SEM INSCRIÇÃO")},
+    };
+    for (const auto &[slot, texto] : esperadosAC)
+        EXPECT_EQ(j->vDadosAnteriores.at(slot), texto) << slot;
+    EXPECT_EQ(j->vCodLigacaoDv, "00007-4");
+    EXPECT_EQ(j->vEmailAnterior, "a@b.com");
+    EXPECT_EQ(j->vHidrometroAnterior.trimmed(), "A123");
+    QTableWidget *g = j->gradeDadosAdicionais;
+    EXPECT_EQ(g->item(0, 3)->text(), "123");
+    EXPECT_EQ(g->item(0, 5)->text(), "123");
+    EXPECT_EQ(g->item(1, 3)->text(), u8("þ"));
+
+    // The held values survive the reset; a code without a register row
+    // loads nothing and asks nothing.
+    j->Limpar_Variaveis(1);
+    EXPECT_EQ(j->vDadosAnteriores.at(3), u8("05-MÊS POSTERIOR"));
+    r.limpa();
+    j->TxtCod_Ligacao->setText("99");
+    j->Busca_DadosUsuario();
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_TRUE(j->TxtAlt_Nome->text().isEmpty());
+    frmlocalizar_Usuario::descarrega();
+}
+
+// After "Loc." of the correspondence address the search only copies that
+// connection's property address; the connection on screen stays.
+TEST_F(AlteracaoCadastral, CorrespondenceAddressIsCopiedFromAnotherConnection)
+{
+    controle();
+    insere(contas(), "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 1}});
+    insere(contas(), "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+    insere(contas(), "logradouro",
+           {{"cod_logradouro", 42}, {"tipo", "RUA"}, {"nome_logradouro", "DAS FLORES"}, {"cod_bairro", 1},
+            {"situacao", "A"}});
+    insere(contas(), "Usuario", {{"Cod_ligacao", 7}, {"Nome", "SETE"}, {"situacao", "A"}});
+    insere(contas(), "Usuario",
+           {{"Cod_ligacao", 8}, {"Nome", "OITO"}, {"situacao", "A"}, {"end_imo", 42}, {"num_imo", "15"},
+            {"compl_imo", " FUNDOS "}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->CmdLocalizarUsuario->click();
+    escolheUsuarioAC("7");
+    ASSERT_EQ(j->TxtCod_Ligacao->text(), "00007");
+    j->ChkAlt_EndCorr->setEnabled(true);
+    j->ChkAlt_EndCorr->setChecked(true);
+    j->ChkAlt_TipoEntregaConta->setEnabled(true);
+    j->cmdLocEndCorr->setEnabled(true);
+    j->cmdLocEndCorr->click();
+    r.limpa();
+    r.responde(caixa::Yes);
+    escolheUsuarioAC("8");
+    EXPECT_EQ(j->TxtCod_Ligacao->text(), "00007");
+    EXPECT_EQ(j->TxtAlt_Nome->text(), "SETE");
+    EXPECT_TRUE(j->CmbEnd_corr->currentText().endsWith("0042"));
+    EXPECT_EQ(j->MskNum_Corr->text(), "00015");
+    EXPECT_EQ(j->TxtCompl_Corr->text(), "FUNDOS");
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.contains("Retida (em outra rota)"));
+    EXPECT_TRUE(j->ChkAlt_TipoEntregaConta->isChecked());
+    EXPECT_EQ(j->CmbTipoEntregaConta->currentText(), "Retida (em outra rota)");
+    // Answered Yes while item 19 is not allowed: nothing changes.
+    j->ChkAlt_TipoEntregaConta->setChecked(false);
+    j->ChkAlt_TipoEntregaConta->setEnabled(false);
+    j->CmbTipoEntregaConta->setCurrentIndex(0);
+    r.responde(caixa::Yes);
+    j->AlteraTipoEntregaConta();
+    EXPECT_FALSE(j->ChkAlt_TipoEntregaConta->isChecked());
+    EXPECT_EQ(j->CmbTipoEntregaConta->currentIndex(), 0);
+    frmlocalizar_Usuario::descarrega();
+}
+
+// The three customer-data dialogs open with what they need: the
+// inscriptions with this window's table, the cut-off terms only for a
+// connection with debts, the fixed consumption only when ticked; their
+// hand-backs reach the window's slots.
+TEST_F(AlteracaoCadastral, CustomerDataDialogsOpenWithTheirValues)
+{
+    controle();
+    QStringList abertos;
+    for (const char *nome : {"FrmcadusDadosAdicionais06", "FrmCadPrazoCorte", "FrmCadUsuario_FatFixo"})
+        registraAcaoValores(nome, [&abertos, nome](const QStringList &v, QWidget *chamador) {
+            abertos << QString(nome) + "|" + v.join(",") + "|" + (chamador ? chamador->objectName() : QString());
+        });
+    insere(contas(), "Usuario", {{"Cod_ligacao", 123}, {"dv_ligacao", 6}, {"Nome", "CENTO"}, {"situacao", "A"}});
+    insere(contas(), "Ocorrencias", {{"cod_ocorrencia", 4}, {"Descricao", "CASA FECHADA"}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->TxtCod_Ligacao->setText("00123");
+    j->Busca_DadosUsuario();
+    j->CmdAlt_InscricaoCadADD_Click();
+    j->CmdConsumoFixo_Click();
+    EXPECT_EQ(abertos, QStringList({"FrmcadusDadosAdicionais06|1|FrmAlteracaoCadastral_Integ"}))
+        << "fixed consumption unticked opens nothing";
+    j->ChkConsumoFixo->setChecked(true);
+    j->CmdConsumoFixo_Click();
+    EXPECT_EQ(abertos.last(), "FrmCadUsuario_FatFixo|00123,6,CENTO|FrmAlteracaoCadastral_Integ");
+
+    abertos.clear();
+    j->ChkAlt_PrazoCorte->setChecked(true);
+    j->CmdAltPrazoCorte_Click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("O usuário não possui nenhum débito. Solicitação cancelada...!"));
+    EXPECT_TRUE(abertos.isEmpty());
+    contas().exec("INSERT INTO espelho_conta (cod_ligacao, data_ref, tipo_conta, indice_conta, dv_guia, valor_conta, "
+                  "situacao) VALUES (123, '202301', 0, 0, 5, 10, '0'), (123, '202302', 0, 0, 5, 10, '0')");
+    contas().exec("INSERT INTO faturamento (cod_ligacao, data_ref, cod_servico, situacao) VALUES (123, '202301', 1, "
+                  "'1'), (123, '202302', 1, '1')");
+    j->CmdAltPrazoCorte_Click();
+    EXPECT_EQ(abertos, QStringList({"FrmCadPrazoCorte|123|FrmAlteracaoCadastral_Integ"}));
+    j->TxtCod_Ligacao->clear();
+    r.limpa();
+    j->CmdAltPrazoCorte_Click();
+    EXPECT_EQ(r.ultima().texto, u8("Usuário não localizado. Verifique...!"));
+
+    // The dialogs call back by name.
+    estado().vArrayConsumoFixo = {"00123", "01/02/2024", "31/12/2024", "15", "A", "04"};
+    ASSERT_TRUE(QMetaObject::invokeMethod(j, "dadosConsumoFixo"));
+    EXPECT_EQ(j->txtConsumoFixo->text(),
+              u8("ATIVO - CAD:01/02/2024 ATÉ 31/12/2024 CONSUMO: 15m3 OCORR: 04 CASA FECHADA"));
+    ASSERT_TRUE(j->findChild<QComboBox *>("CmbAlt_InscricaoCad"));
+    ASSERT_TRUE(j->findChild<QLineEdit *>("TxtPrazoCorte"));
+
+    // Terms per bill: month/year and term shown, 14 characters held per bill.
+    estado().ParamControle148 = true;
+    contas().exec("INSERT INTO DadosAdicionaisUsuario03 (Cod_ligacao, Tipo, CodConvenio, Data_final, Data_Ref, "
+                  "Situacao) VALUES (123, 2, 0, ?, '202301', 'A'), (123, 2, 0, ?, '202302', 'A')",
+                  {QDateTime(QDate(2023, 2, 10), QTime()), QDateTime(QDate(1900, 1, 1), QTime())});
+    j->TxtCod_Ligacao->setText("00123");
+    ASSERT_TRUE(QMetaObject::invokeMethod(j, "busca_dadosPrazoCorte"));
+    EXPECT_EQ(j->TxtPrazoCorte->text(), "01/2023: 10/02/2023, 02/2023: 01/01/1900");
+    EXPECT_EQ(j->vDadosAnteriores.at(8), "20230110022023" "20230200000000");
+    // One term per connection.
+    estado().ParamControle148 = false;
+    j->busca_dadosPrazoCorte();
+    EXPECT_EQ(j->MskAlt_PrazoCorte->text(), "01/01/1900");
+    estado().vArrayConsumoFixo = {};
 }
 
 #include "frmalteracaocadastral_integ_test.moc"
