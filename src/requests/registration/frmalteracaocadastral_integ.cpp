@@ -522,6 +522,7 @@ void FrmAlteracaoCadastral_Integ::liga()
     connect(tabela, &QTabWidget::currentChanged, this, &FrmAlteracaoCadastral_Integ::Tabela_Click);
     ligaGrades();
     ligaUsuario();
+    instalaEditores();
     // Box lengths of the columns the save writes.
     const std::pair<QLineEdit *, int> digitos[] = {{MskNum_Protocolo, 6}, {MskEnd_num_requerente, 5},
                                                    {Mskend_num_servico, 5}, {MskVencimento_Dia, 2}};
@@ -1160,11 +1161,13 @@ void FrmAlteracaoCadastral_Integ::SaiDoCampo(QWidget *campo)
         Mskdeferimento_data_LostFocus();
     else if (campo == CmbDeferimento)
         CmbDeferimento_LostFocus();
+    else if (const auto regra = saidas_.value(campo))
+        regra();
 }
 
 bool FrmAlteracaoCadastral_Integ::eventFilter(QObject *obj, QEvent *ev)
 {
-    if (filtraGrades(obj, ev))
+    if (filtraGrades(obj, ev) || filtraEditores(obj, ev))
         return true;
     switch (ev->type()) {
     case QEvent::KeyPress:
@@ -1174,7 +1177,7 @@ bool FrmAlteracaoCadastral_Integ::eventFilter(QObject *obj, QEvent *ev)
         break;
     case QEvent::KeyRelease:
         if (static_cast<QKeyEvent *>(ev)->key() == Qt::Key_Delete)
-            if (auto *c = qobject_cast<QComboBox *>(obj); c && !c->isEditable())
+            if (auto *c = qobject_cast<QComboBox *>(obj); c && (!c->isEditable() || c == CmbEnd_requerente))
                 c->setCurrentIndex(-1);
         break;
     case QEvent::FocusOut: {
@@ -1182,7 +1185,7 @@ bool FrmAlteracaoCadastral_Integ::eventFilter(QObject *obj, QEvent *ev)
         if (razao == Qt::PopupFocusReason || razao == Qt::ActiveWindowFocusReason)
             break;
         if (obj != MskNum_Protocolo && obj != MskData_Requerimento && obj != Mskdeferimento_data &&
-            obj != CmbDeferimento)
+            obj != CmbDeferimento && !saidas_.contains(qobject_cast<QWidget *>(obj)))
             break;
         // After the focus change, so a rule that gives the focus back is
         // not undone by it.

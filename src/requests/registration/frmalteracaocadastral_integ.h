@@ -17,7 +17,9 @@
 #include "requests/misc/frmrequerimentosdiversos.h"
 
 #include <QDate>
+#include <QHash>
 #include <QMap>
+#include <functional>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -303,6 +305,13 @@ private:
     void fecharTela();
     void ligaGrades();
     void ligaUsuario();
+    void instalaEditores();
+    bool filtraEditores(QObject *obj, QEvent *ev);
+    // Shows the page holding a box and gives it the focus.
+    void mostraCampo(QWidget *campo);
+    void SaiEmail(QLineEdit *caixa);
+    void copiaEnderecoServico();
+    void copiaNumeroServico();
     void carregaDadosAdicionais(qint64 codLigacao);
     void marcaSimNaoDA(int linha, const QString &glifo);
     QString enderecoAnterior(QComboBox *rua, QLineEdit *numero, QLineEdit *complemento) const;
@@ -324,6 +333,8 @@ private:
     bool numericoDA_ = false, armadoDA_ = false, ocupadoDA_ = false, fechandoEditorDA_ = false;
     // The value a re-registration cell held when the clerk entered it.
     QString valorEntradaRecad_;
+    // What a box does when the clerk leaves it or enters it.
+    QHash<QWidget *, std::function<void()>> saidas_, entradas_;
 };
 
 } // namespace rq

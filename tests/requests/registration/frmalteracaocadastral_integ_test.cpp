@@ -1273,4 +1273,137 @@ TEST_F(AlteracaoCadastral, CustomerDataDialogsOpenWithTheirValues)
     estado().vArrayConsumoFixo = {};
 }
 
+
+// ---- identity and contact editors ----
+
+// Phones and mobiles when left: ten digits pass (shown "(##)####-####"),
+// eleven only in a mobile, an empty box passes, anything else is refused
+// with its message and the focus back.
+TEST_F(AlteracaoCadastral, PhonesAreCheckedAndLaidOutWhenLeft)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    struct Caso {
+        QLineEdit *caixa;
+        const char *digitos, *mostrado, *mensagem;
+    };
+    const Caso casos[] = {
+        {j->MskTelefone_Alt, "1133334444", "(11)3333-4444", nullptr},
+        {j->MskTelefone_Alt, "113333444", "113333444",
+         "Número de telefone residencial do usuário inválido. Verifique...!"},
+        {j->MskTelefone_Alt, "", "", nullptr},
+        {j->MskTelefoneComercial_Alt_prop, "11999998888", "11999998888",
+         "Número de telefone comercial do proprietário inválido. Verifique...!"},
+        {j->MskTelefoneCelular_Alt, "1133334444", "(11)3333-4444", nullptr},
+        {j->MskTelefoneCelular_Alt, "11999998888", "(11)99999-8888", nullptr},
+        {j->MskTelefoneCelular_Alt_prop, "119999988", "119999988",
+         "Número de telefone celular do proprietário inválido. Verifique...!"},
+        {j->mskTelefone, "123", "123", "Número de telefone do requerente inválido. Verifique...!"},
+    };
+    for (const Caso &c : casos) {
+        r.limpa();
+        c.caixa->setText(c.digitos);
+        j->SaiDoCampo(c.caixa);
+        EXPECT_EQ(c.caixa->text(), c.mostrado) << c.digitos;
+        if (c.mensagem) {
+            ASSERT_EQ(r.quantas(), 1) << c.digitos;
+            EXPECT_EQ(r.ultima().texto, u8(c.mensagem));
+        } else {
+            EXPECT_EQ(r.quantas(), 0) << c.digitos;
+        }
+    }
+    EXPECT_EQ(j->tabela->currentIndex(), 0) << "the requester's phone shows its page";
+    // Entering a mobile shows it again in the entry layout.
+    j->MskTelefoneCelular_Alt->setText("(11)99999-8888");
+    j->tabela->setCurrentIndex(1);
+    j->MskTelefoneCelular_Alt->setEnabled(true);
+    QApplication::setActiveWindow(j->window());
+    j->MskTelefoneCelular_Alt->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(j->MskTelefoneCelular_Alt->text(), "(11)999998888");
+}
+
+// Names, complement and e-mails when left; the apostrophe key typed is
+// dropped; the e-mail confirmation loop (an unchanged customer address
+// asks nothing, the requester's always asks, case counts).
+TEST_F(AlteracaoCadastral, TextsAndEmailsAreNormalisedAndConfirmed)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->TxtNome_requerente->setText(u8("  josé d'ávila "));
+    j->SaiDoCampo(j->TxtNome_requerente);
+    EXPECT_EQ(j->TxtNome_requerente->text(), u8("JOSÉ D ÁVILA"));
+    j->TxtAlt_Nome->setText(u8(" ana d'arc "));
+    j->SaiDoCampo(j->TxtAlt_Nome);
+    EXPECT_EQ(j->TxtAlt_Nome->text(), " ANA D ARC ");
+    j->vCopiaEndServico = false;
+    j->Txtend_compl_requerente->setText("casa 'b'");
+    j->SaiDoCampo(j->Txtend_compl_requerente);
+    EXPECT_EQ(j->Txtend_compl_servico->text(), "CASA  B ");
+    j->TxtAlt_Nome->clear();
+    j->TxtAlt_Nome->setEnabled(true);
+    QTest::keyClicks(j->TxtAlt_Nome, "d'a");
+    EXPECT_EQ(j->TxtAlt_Nome->text(), "da");
+
+    j->vEmailAnterior = "a@b.com";
+    j->txtEmail->setText("a@b.com");
+    j->SaiDoCampo(j->txtEmail);
+    EXPECT_EQ(r.quantas(), 0);
+    j->txtEmailRequerente->setText("a@b.com");
+    r.respondeTexto("a@b.com");
+    j->SaiDoCampo(j->txtEmailRequerente);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().tipo, "InputBox");
+    r.limpa();
+    j->txtEmail->setText("novo@b.com");
+    r.respondeTexto("NOVO@b.com").respondeTexto("novo@b.com");
+    j->SaiDoCampo(j->txtEmail);
+    ASSERT_EQ(r.quantas(), 3);
+    EXPECT_EQ(r.caixas().at(1).texto, u8("Atenção!\rConfirmação de email não confere. Verifique!"));
+    r.limpa();
+    j->tabela->setCurrentIndex(0);
+    r.respondeTexto("");
+    j->SaiDoCampo(j->txtEmail_prop);
+    EXPECT_EQ(r.quantas(), 0) << "empty e-mail";
+    j->txtEmail_prop->setText("x@y.com");
+    j->SaiDoCampo(j->txtEmail_prop);
+    EXPECT_EQ(j->tabela->currentIndex(), 1) << "a cancelled confirmation goes back to the box";
+    EXPECT_EQ(j->TabUsuarioProp->currentIndex(), 1);
+    j->txtEmail->setText("sem arroba");
+    r.limpa();
+    j->SaiDoCampo(j->txtEmail);
+    ASSERT_GE(r.quantas(), 1);
+    EXPECT_EQ(r.caixas().at(0).texto, u8("Email inválido!"));
+}
+
+// With the service-address copy on, the requester's street and number go
+// to the service address, asking before replacing another one.
+TEST_F(AlteracaoCadastral, RequesterAddressIsOfferedAsServiceAddress)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->vCopiaEndServico = true;
+    j->MskEnd_num_requerente->setText("12");
+    j->SaiDoCampo(j->MskEnd_num_requerente);
+    EXPECT_EQ(j->Mskend_num_servico->text(), "12");
+    j->MskEnd_num_requerente->setText("13");
+    r.responde(caixa::No);
+    j->SaiDoCampo(j->MskEnd_num_requerente);
+    EXPECT_EQ(j->Mskend_num_servico->text(), "12");
+    ASSERT_EQ(r.quantas(), 1);
+    r.responde(caixa::Yes);
+    j->SaiDoCampo(j->MskEnd_num_requerente);
+    EXPECT_EQ(j->Mskend_num_servico->text(), "13");
+    j->MskEnd_num_requerente->setText("13");
+    r.limpa();
+    j->SaiDoCampo(j->MskEnd_num_requerente);
+    EXPECT_EQ(r.quantas(), 0);
+}
+
 #include "frmalteracaocadastral_integ_test.moc"
