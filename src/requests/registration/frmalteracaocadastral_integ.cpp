@@ -1177,7 +1177,7 @@ bool FrmAlteracaoCadastral_Integ::eventFilter(QObject *obj, QEvent *ev)
         break;
     case QEvent::KeyRelease:
         if (static_cast<QKeyEvent *>(ev)->key() == Qt::Key_Delete)
-            if (auto *c = qobject_cast<QComboBox *>(obj); c && (!c->isEditable() || c == CmbEnd_requerente))
+            if (auto *c = qobject_cast<QComboBox *>(obj); c && (!c->isEditable() || c == CmbEnd_requerente || c == Cmbend_servico))
                 c->setCurrentIndex(-1);
         break;
     case QEvent::FocusOut: {

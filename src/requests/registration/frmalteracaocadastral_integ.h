@@ -143,6 +143,9 @@ public:
     QString Busca_DescricaoOcorrencia(int codigo);
     // The customer search's hand-back under this window's key.
     static void RegistraRetornos();
+    // 1 the register options of the direct debit, other values the cancel.
+    void HabilitaCamposDCO(int vTipo);
+    void cmbBanco_Agencia_Click();
     // Runs the leave-field rule of a control now.
     void SaiDoCampo(QWidget *campo);
     // The street lists' shared model.
@@ -306,6 +309,9 @@ private:
     void ligaGrades();
     void ligaUsuario();
     void instalaEditores();
+    void instalaEditoresImovel();
+    void SaiHidrometro();
+    void SaiPrazoCorte();
     bool filtraEditores(QObject *obj, QEvent *ev);
     // Shows the page holding a box and gives it the focus.
     void mostraCampo(QWidget *campo);

@@ -1406,4 +1406,184 @@ TEST_F(AlteracaoCadastral, RequesterAddressIsOfferedAsServiceAddress)
     EXPECT_EQ(r.quantas(), 0);
 }
 
+
+// ---- property, meter, billing and bank editors ----
+
+// Boxes left with what they format or refuse, one case a row.
+TEST_F(AlteracaoCadastral, PropertyAndBillingBoxesFormatOrRefuse)
+{
+    controle();
+    insere(contas(), "anexo", {{"cod_tarifa", 1}, {"categ", "A"}, {"sub_categ", 7}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    struct Caso {
+        QLineEdit *caixa;
+        const char *digitado, *fica, *mensagem;
+        bool diaUtil = false;
+    };
+    const Caso casos[] = {
+        {j->MskNum_imo, "", "00000", nullptr},
+        {j->MskNum_Corr, "12", "00012", nullptr},
+        {j->MskEconomia_Pub, "2", "002", nullptr},
+        {j->MskEconomia_Pub, "", "", nullptr},
+        {j->msktipo_dom, "7", "007", nullptr},
+        {j->msktipo_dom, "   ", "   ", nullptr},
+        {j->msktipo_dom, "8", "", "A sub categoria informada não está cadastrada no anexo tarifário. Verifique...!"},
+        {j->MskVencimento_Dia, "5", "05", nullptr},
+        {j->MskVencimento_Dia, "00", "", "Dia inválido (intervalo 1-31). Verifique...!"},
+        {j->MskVencimento_Dia, "32", "", "Dia inválido (intervalo 1-31). Verifique...!"},
+        {j->MskVencimento_Dia, "ab", "", "Dia inválido (intervalo 1-31). Verifique...!"},
+        {j->MskVencimento_Dia, "21", "", "Dia útil inválido (intervalo 1-20). Verifique...!", true},
+        {j->MskVencimento_Dia, "20", "20", nullptr, true},
+        {j->TxtAreaConstruida, "", "", "Valor inválido...!"},
+        {j->TxtAreaConstruida, "70,5", "70,50", nullptr},
+        {j->TxtCompl_imo, "casa 'b'", "CASA  B ", nullptr},
+        {j->Txtquadrante_zona, " a1 ", "A1", nullptr},
+        {j->TxtObservacaoReq, "d'agua", "d agua", nullptr},
+    };
+    for (const Caso &c : casos) {
+        j->vVencDiaUtil = c.diaUtil;
+        r.limpa();
+        c.caixa->setText(u8(c.digitado));
+        j->SaiDoCampo(c.caixa);
+        EXPECT_EQ(c.caixa->text(), u8(c.fica)) << c.caixa->objectName().toStdString() << " " << c.digitado;
+        if (c.mensagem) {
+            ASSERT_GE(r.quantas(), 1) << c.digitado;
+            EXPECT_EQ(r.ultima().texto, u8(c.mensagem));
+        } else {
+            EXPECT_EQ(r.quantas(), 0) << c.caixa->objectName().toStdString() << " " << c.digitado;
+        }
+    }
+}
+
+// The meter number under each setting, the register filling the diameter,
+// a diameter without a number.
+TEST_F(AlteracaoCadastral, MeterNumbersFollowTheirFormat)
+{
+    controle();
+    insere(contas(), "hidrometro", {{"hidrometro", "A12B345678"}, {"Diametro", "3/4"}});
+    insere(contas(), "Usuario", {{"Cod_ligacao", 7}, {"hidrometro", "A12C345678"}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->vExisteHidrometro = true;
+    j->TxtCod_Ligacao->setText("7");
+    struct Caso {
+        const char *config, *digitado, *fica, *inicio;
+        bool diametroLivre;
+    };
+    const Caso casos[] = {
+        {"", "a12&345678", "A12&345678", "Hidrômetro não cadastrado!", true},
+        {"", "Z12B345678", "Z12B345678", "O 1o. dígito está incorreto", true},
+        {"", "AX2B345678", "AX2B345678", "Ano de fabricação inválido...!", true},
+        {"", "A12B34567", "A12B34567", "A Marca/Série deverá conter 10 dígitos", true},
+        {"", "A12B345678", "A12B345678", nullptr, false},
+        {"", "A12C345678", "A12C345678", nullptr, true},
+        {"2", "A12B34567X", "A12B34567X", "Número sequencial inválido...!", true},
+        {"2", "A12B3456789", "A12B3456789", "A Marca/Série deverá conter 12 dígitos", true},
+        {"S", "QQQ45678901", "QQQ45678901", nullptr, true},
+    };
+    for (const Caso &c : casos) {
+        configura("CONTROLE", 163, c.config);
+        j->TxtDiametro_Hidr->setEnabled(true);
+        j->TxtDiametro_Hidr->clear();
+        r.limpa();
+        r.responde(caixa::Yes);
+        j->TxtHidrometro->setText(c.digitado);
+        j->SaiDoCampo(j->TxtHidrometro);
+        EXPECT_EQ(j->TxtHidrometro->text(), c.fica) << c.digitado;
+        if (c.inicio) {
+            ASSERT_GE(r.quantas(), 1) << c.digitado;
+            EXPECT_TRUE(r.ultima().texto.startsWith(u8(c.inicio))) << r.ultima().texto.toStdString();
+        } else {
+            EXPECT_EQ(r.quantas(), 0) << c.digitado;
+        }
+        EXPECT_EQ(j->TxtDiametro_Hidr->isEnabled(), c.diametroLivre) << c.digitado;
+    }
+    EXPECT_EQ(j->TxtDiametro_Hidr->text(), "");
+    j->TxtHidrometro->setText("A12B345678");
+    configura("CONTROLE", 163, "");
+    j->SaiDoCampo(j->TxtHidrometro);
+    EXPECT_EQ(j->TxtDiametro_Hidr->text(), "3/4");
+    j->TxtHidrometro->clear();
+    j->TxtDiametro_Hidr->setText("1/2");
+    r.limpa();
+    j->SaiDoCampo(j->TxtDiametro_Hidr);
+    EXPECT_EQ(r.ultima().texto, u8("É necessário informar o número do hidrômetro...!"));
+    EXPECT_EQ(j->TxtDiametro_Hidr->text(), " ");
+}
+
+// The cut-off term asks beyond 60 days and before today; the account is
+// padded to the bank's length; the bank without a mask length is refused.
+TEST_F(AlteracaoCadastral, TermsAccountsAndConnectionTypes)
+{
+    controle();
+    insere(contas(), "banco", {{"Cod_banco", 1}, {"Cod_agencia", 0}, {"nome_banco", "UM"}, {"Mascara_ContaCorrente", 8}});
+    insere(contas(), "banco", {{"Cod_banco", 1}, {"Cod_agencia", 42}, {"nome_banco", "UM"}, {"nome_agencia", "C"}});
+    insere(contas(), "banco", {{"Cod_banco", 2}, {"Cod_agencia", 0}, {"nome_banco", "DOIS"}});
+    insere(contas(), "banco", {{"Cod_banco", 2}, {"Cod_agencia", 7}, {"nome_banco", "DOIS"}, {"nome_agencia", "D"}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    const QDate hoje = QDate::currentDate();
+    struct Caso {
+        int dias;
+        int perguntas;
+        int resposta;
+        bool fica;
+    };
+    const Caso casos[] = {{60, 0, caixa::Yes, true}, {61, 1, caixa::Yes, true}, {61, 1, caixa::No, false},
+                          {-1, 1, caixa::No, false}, {0, 0, caixa::Yes, true}};
+    for (const Caso &c : casos) {
+        r.limpa();
+        if (c.perguntas > 0)
+            r.responde(c.resposta);
+        const QString data = hoje.addDays(c.dias).toString("dd/MM/yyyy");
+        j->MskAlt_PrazoCorte->setText(data);
+        j->SaiDoCampo(j->MskAlt_PrazoCorte);
+        EXPECT_EQ(r.quantas(), c.perguntas) << c.dias;
+        EXPECT_EQ(j->MskAlt_PrazoCorte->text(), c.fica ? data : QString()) << c.dias;
+    }
+    r.limpa();
+    j->MskAlt_PrazoCorte->setText("31/02/2024");
+    j->SaiDoCampo(j->MskAlt_PrazoCorte);
+    EXPECT_EQ(r.ultima().texto, u8("Data inválida...!"));
+
+    j->vUsaDCO = true;
+    ASSERT_EQ(j->cmbBanco_Agencia->count(), 2);
+    j->cmbBanco_Agencia->setCurrentIndex(0);
+    j->SaiDoCampo(j->cmbBanco_Agencia);
+    EXPECT_EQ(j->vTamanhoContaCorrente, 8);
+    j->txtContaCorrente->setText("123");
+    j->SaiDoCampo(j->txtContaCorrente);
+    EXPECT_EQ(j->txtContaCorrente->text(), "0000123");
+    EXPECT_EQ(j->txtContaCorrente->maxLength(), 7);
+    r.limpa();
+    j->cmbBanco_Agencia->setCurrentIndex(1);
+    j->cmbBanco_Agencia_Click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.endsWith("CADASTRO -> BANCO"));
+    EXPECT_EQ(j->cmbBanco_Agencia->currentIndex(), -1);
+    EXPECT_TRUE(j->txtContaCorrente->text().isEmpty());
+    j->HabilitaCamposDCO(2);
+    EXPECT_FALSE(j->cmbBanco_Agencia->isEnabled());
+    EXPECT_TRUE(j->cmbMotivoCancelamentoDCO->isEnabled());
+    j->HabilitaCamposDCO(1);
+    EXPECT_TRUE(j->txtContaCorrente->isEnabled());
+    EXPECT_FALSE(j->cmbMotivoCancelamentoDCO->isEnabled());
+
+    j->CmbLigacao->setCurrentIndex(1);
+    j->SaiDoCampo(j->CmbLigacao);
+    EXPECT_TRUE(j->MskDataExpiracao->isEnabled());
+    r.limpa();
+    j->MskDataExpiracao->setText(hoje.toString("dd/MM/yyyy"));
+    j->SaiDoCampo(j->MskDataExpiracao);
+    EXPECT_EQ(r.ultima().texto, u8("Atenção...!\rA data de expiração deve ser maior que a data atual...!"));
+    j->CmbLigacao->setCurrentIndex(0);
+    j->SaiDoCampo(j->CmbLigacao);
+    EXPECT_FALSE(j->MskDataExpiracao->isEnabled());
+    EXPECT_TRUE(j->MskDataExpiracao->text().isEmpty());
+}
+
 #include "frmalteracaocadastral_integ_test.moc"
