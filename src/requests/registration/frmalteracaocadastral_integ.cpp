@@ -11,6 +11,7 @@
 #include "common/validacao.h"
 #include "platform/db/banco.h"
 #include "requests/common/frmadicionar_valores.h"
+#include "requests/common/valores.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/registration/altcad.h"
 #include "search/frmlocalizar_requerente.h"
@@ -523,6 +524,7 @@ void FrmAlteracaoCadastral_Integ::liga()
     ligaGrades();
     ligaUsuario();
     instalaEditores();
+    ligaOrcamento();
     // Box lengths of the columns the save writes.
     const std::pair<QLineEdit *, int> digitos[] = {{MskNum_Protocolo, 6}, {MskEnd_num_requerente, 5},
                                                    {Mskend_num_servico, 5}, {MskVencimento_Dia, 2}};
@@ -1219,6 +1221,7 @@ void FrmAlteracaoCadastral_Integ::Form_Unload()
         e.TelaAbertaAlteracaoCadastral.clear();
     e.ComboLogradouroDestino.clear();
     FrmAdicionar_Valores::fechaDoChamador(8);
+    requests::registraDestinoValores(8, {});
 }
 
 } // namespace rq

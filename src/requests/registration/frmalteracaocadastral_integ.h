@@ -15,6 +15,7 @@
 
 #include "platform/db/banco.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
+#include "requests/registration/orcamento_altcad.h"
 
 #include <QDate>
 #include <QHash>
@@ -146,6 +147,18 @@ public:
     // 1 the register options of the direct debit, other values the cancel.
     void HabilitaCamposDCO(int vTipo);
     void cmbBanco_Agencia_Click();
+    // Charge type and budget. 1 resets the type's switches, 2 applies the
+    // type of the reopened request (vTipoRequerimentoAberto), 3 the chosen one.
+    void Define_TipoCobranca(int vTipo);
+    qint64 vTipoRequerimentoAberto = 0;
+    void AjustaExibe_Orcamento(const QString &vTipo, qint16 vCod_servico, db::Dinheiro &vQtde,
+                               db::Dinheiro vOrcamento_Valor, bool vAdicionar, db::Dinheiro vValor_Alterado);
+    // One line's later-instalment and first-instalment shares; callers set
+    // both to 0 first and call it only with instalments above 0.
+    void Define_Valor(db::Dinheiro vValor, db::Dinheiro &vValor_Parcelado, db::Dinheiro &vValor_PrimeiraParc,
+                      db::Dinheiro vPorcentagem);
+    void Calcula_Parcelas(bool vEntradaDigitada);
+    altcad::Subtotais subtotais() const { return subtotais_; }
     // Runs the leave-field rule of a control now.
     void SaiDoCampo(QWidget *campo);
     // The street lists' shared model.
@@ -261,6 +274,16 @@ public slots:
     void CmdConsumoFixo_Click();
     void CmdAltPrazoCorte_Click();
     void cmdGerarDadosRecad_Click();
+    void CmdAdicionar_Orcamento_Click();
+    void CmdRemover_orcamento_Click();
+    void CmbTipo_Cobranca_Click();
+    void TxtParcelas_LostFocus();
+    void SpbParcelas_UpClick();
+    void SpbParcelas_DownClick();
+    void Txtdesconto_LostFocus();
+    void cmdPercentualEntrada_Click();
+    void TxtValorEntrada_LostFocus();
+    void MskDt_venc_LostFocus();
     void gridRecad_Click(int linha, int coluna);
     // A typed character; '\b' is Backspace.
     void gridRecad_KeyPress(QChar tecla);
@@ -308,6 +331,10 @@ private:
     void fecharTela();
     void ligaGrades();
     void ligaUsuario();
+    void ligaOrcamento();
+    void aplicaTipo(const db::Row &tipo);
+    void regraObsConta();
+    void depoisDaSeta(int parcelas);
     void instalaEditores();
     void instalaEditoresImovel();
     void SaiHidrometro();
@@ -339,6 +366,7 @@ private:
     bool numericoDA_ = false, armadoDA_ = false, ocupadoDA_ = false, fechandoEditorDA_ = false;
     // The value a re-registration cell held when the clerk entered it.
     QString valorEntradaRecad_;
+    altcad::Subtotais subtotais_;
     // What a box does when the clerk leaves it or enters it.
     QHash<QWidget *, std::function<void()>> saidas_, entradas_;
 };

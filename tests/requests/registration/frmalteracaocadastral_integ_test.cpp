@@ -1586,4 +1586,203 @@ TEST_F(AlteracaoCadastral, TermsAccountsAndConnectionTypes)
     EXPECT_TRUE(j->MskDataExpiracao->text().isEmpty());
 }
 
+
+// ---- charge type, budget and instalments ----
+
+namespace {
+
+void servicoAC(db::Connection &req, int cod, const char *nome, const char *tipo, const char *valor,
+               const char *hora = "N", const char *percAgua = "0", const char *percEsgo = "0")
+{
+    insere(req, "Servico",
+           {{"cod_servico", cod}, {"nome_servico", nome}, {"tipo", tipo}, {"converte_hora", hora},
+            {"vl_fixo", QString(valor)}, {"perc_agua", QString(percAgua)}, {"perc_esgo", QString(percEsgo)}});
+}
+
+} // namespace
+
+// Hour lines merge in minutes, fees follow the subtotals, a typed value is
+// kept, a removal takes the whole line, "Sem cobrança" is refused while
+// lines are listed.
+TEST_F(AlteracaoCadastral, BudgetLinesMergeAndFeesFollowTheSubtotals)
+{
+    controle();
+    servicoAC(req(), 1, "MAO DE OBRA", "S", "60", "S");
+    servicoAC(req(), 2, "SERVICO", "S", "200");
+    servicoAC(req(), 3, "TUBO", "M", "50");
+    servicoAC(req(), 4, "TAXA", "T", "0", "N", "10", "20");
+    tipo(1, "MUDANCA", 0);
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    const QSignalBlocker b(j->CmbTipo_Cobranca);
+    j->CmbTipo_Cobranca->clear();
+    j->CmbTipo_Cobranca->addItems({u8("Cobrança imediata/parcelada"), u8("Sem cobrança")});
+    j->CmbTipo_Cobranca->setCurrentIndex(0);
+    auto inclui = [&](int cod, const char *qtde, const char *valor = "0") {
+        db::Dinheiro q = db::Dinheiro::deTexto(qtde);
+        j->AjustaExibe_Orcamento(u8("Inclusão"), qint16(cod), q, {}, true, db::Dinheiro::deTexto(valor));
+        return q;
+    };
+    inclui(1, "1.30");
+    EXPECT_EQ(inclui(1, "0.45").texto(2), "2.15");
+    ASSERT_EQ(j->LstServicos_e_Materiais->count(), 1);
+    const QString hora = j->LstServicos_e_Materiais->item(0)->text();
+    EXPECT_EQ(hora.size(), 67);
+    EXPECT_EQ(hora.mid(38, 5), "02:15");
+    EXPECT_EQ(hora.mid(43, 10).trimmed(), "135,00") << "60 x 2 + 60 / 60 x 15";
+    EXPECT_TRUE(hora.endsWith("0001"));
+    db::Dinheiro fora = db::Dinheiro::deTexto("1");
+    j->AjustaExibe_Orcamento(u8("Exclusão"), 1, fora, {}, true, {});
+    EXPECT_EQ(j->LstServicos_e_Materiais->count(), 0);
+
+    inclui(2, "1");
+    inclui(3, "1");
+    inclui(4, "1");
+    QStringList linhas;
+    for (int i = 0; i < j->LstServicos_e_Materiais->count(); ++i)
+        linhas << j->LstServicos_e_Materiais->item(i)->text();
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_TRUE(linhas[0].startsWith("M - TUBO")) << "kept in text order";
+    EXPECT_TRUE(linhas[2].startsWith("T - TAXA"));
+    EXPECT_EQ(linhas[2].mid(43, 10).trimmed(), "30,00") << "10 % of 200 + 20 % of 50";
+    EXPECT_EQ(j->TxtValor->text(), "280,00");
+    // A value typed in the pop-up stays the merged line's value.
+    inclui(3, "2", "75");
+    EXPECT_EQ(j->subtotais().materiais.texto(2), "75.00");
+    EXPECT_TRUE(j->LstServicos_e_Materiais->item(0)->text().contains("3,00"));
+
+    r.limpa();
+    j->CmbTipo_Cobranca->setCurrentIndex(1);
+    j->CmbTipo_Cobranca_Click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.startsWith(u8("Atenção! Existem serviços com cobrança")));
+    EXPECT_EQ(j->CmbTipo_Cobranca->currentIndex(), 0);
+    r.limpa();
+    j->LstServicos_e_Materiais->clearSelection();
+    j->LstServicos_e_Materiais->setCurrentRow(-1);
+    j->CmdRemover_orcamento_Click();
+    EXPECT_EQ(r.ultima().texto, u8("Nenhum serviço ou material selecionado. Verifique...!"));
+}
+
+// The instalment figures, the discount and entry rules and the arrows.
+TEST_F(AlteracaoCadastral, InstalmentsFollowDiscountEntryAndArrows)
+{
+    controle();
+    servicoAC(req(), 2, "SERVICO", "S", "100");
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    {
+        const QSignalBlocker b(j->CmbTipo_Cobranca);
+        j->CmbTipo_Cobranca->clear();
+        j->CmbTipo_Cobranca->addItems({u8("Cobrança imediata/parcelada"), u8("Sem cobrança")});
+        j->CmbTipo_Cobranca->setCurrentIndex(0);
+    }
+    db::Dinheiro q = db::Dinheiro::deTexto("1");
+    j->AjustaExibe_Orcamento(u8("Inclusão"), 2, q, {}, true, {});
+    j->Txtdesconto->setText("10");
+    j->TxtParcelas->setText("3");
+    j->SaiDoCampo(j->Txtdesconto);
+    EXPECT_EQ(j->TxtValor_a_pagar->text(), "90,00");
+    EXPECT_EQ(j->TxtVr_parcelas->text(), "30,00");
+    EXPECT_EQ(j->TxtValorEntrada->text(), "30,00");
+    j->TxtValorEntrada->setText("50,00");
+    j->SaiDoCampo(j->TxtValorEntrada);
+    EXPECT_EQ(j->TxtVr_parcelas->text(), "20,00");
+
+    j->Txtdesconto->setText("0");
+    j->TxtParcelas->setText("6");
+    j->SaiDoCampo(j->TxtParcelas);
+    EXPECT_EQ(j->TxtParcelas->text(), "006");
+    EXPECT_EQ(j->TxtVr_parcelas->text(), "16,67");
+    EXPECT_EQ(j->TxtValorEntrada->text(), "16,67");
+    db::Dinheiro parcelado, primeira;
+    j->Define_Valor(db::Dinheiro::deInteiro(100), parcelado, primeira, db::Dinheiro::deTexto("16.67"));
+    EXPECT_EQ(primeira.texto(2), "16.67");
+    EXPECT_EQ(parcelado.texto(2), "16.67");
+
+    struct Desconto {
+        const char *texto, *fica;
+        bool mensagem;
+    };
+    for (const Desconto &d : {Desconto{"95", "95,00", false}, Desconto{"95,01", "0,00", true},
+                              Desconto{"-1", "0,00", true}, Desconto{"abc", "0,00", false}}) {
+        r.limpa();
+        j->Txtdesconto->setText(d.texto);
+        j->SaiDoCampo(j->Txtdesconto);
+        EXPECT_EQ(j->Txtdesconto->text(), d.fica) << d.texto;
+        EXPECT_EQ(r.quantas(), d.mensagem ? 1 : 0) << d.texto;
+    }
+    j->Txtdesconto->setText("0");
+    j->TxtParcelas->setText("001");
+    j->SpbParcelas_DownClick();
+    EXPECT_EQ(j->TxtParcelas->text(), "001");
+    EXPECT_FALSE(j->TxtValorEntrada->isEnabled());
+    j->TxtParcelas->setText("999");
+    j->SpbParcelas_UpClick();
+    EXPECT_EQ(j->TxtParcelas->text(), "1000");
+    r.limpa();
+    r.responde(caixa::No);
+    j->TxtParcelas->setText("0");
+    j->SaiDoCampo(j->TxtParcelas);
+    EXPECT_EQ(j->TxtParcelas->text(), "001");
+    r.limpa();
+    r.respondeTexto("95");
+    j->cmdPercentualEntrada_Click();
+    EXPECT_EQ(r.ultima().texto, u8("Percentual inválido!"));
+    j->MskDt_venc->setText("");
+    j->SaiDoCampo(j->MskDt_venc);
+    EXPECT_EQ(j->MskDt_venc->text(), QDate::currentDate().addDays(10).toString("dd/MM/yyyy"));
+}
+
+// The type chosen on a new request rebuilds its pre-budget each time; on
+// a saved one the clerk chooses whether to keep the budget.
+TEST_F(AlteracaoCadastral, ChoosingATypeAppliesItsSwitchesAndPreBudget)
+{
+    controle();
+    servicoAC(req(), 2, "SERVICO", "S", "100");
+    servicoAC(req(), 3, "TUBO", "M", "10");
+    tipo(1, "MUDANCA DE NOME", 0, "0107");
+    tipo(2, "TROCA DE HIDROMETRO", 0, "09");
+    req().exec("UPDATE Tipo_Requerimento SET TipoCobrPadrao = 0, TempoExecucao = 'D002', emite_os = 'S' WHERE "
+               "cod_requerimento = 2");
+    insere(req(), "Pre_Orcamento", {{"cod_requerimento", 2}, {"cod_tipo_ligacao", 0}, {"cod_servico_e_outros", 2}, {"qtde", 1}});
+    insere(req(), "Pre_Orcamento", {{"cod_requerimento", 2}, {"cod_tipo_ligacao", 0}, {"cod_servico_e_outros", 3}, {"qtde", 2}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->CmbTipo_Alteracao->setCurrentIndex(j->CmbTipo_Alteracao->findText("TROCA DE HIDROMETRO"));
+    j->SaiDoCampo(j->CmbTipo_Alteracao);
+    EXPECT_EQ(j->vCodRequerimento, 2);
+    EXPECT_EQ(j->LstServicos_e_Materiais->count(), 2);
+    // Its default charge is none, refused while the pre-budget has lines.
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.startsWith(u8("Atenção! Existem serviços com cobrança")));
+    EXPECT_EQ(j->CmbTipo_Cobranca->currentText(), u8("Cobrança imediata/parcelada"));
+    EXPECT_EQ(j->TxtValor->text(), "120,00");
+    EXPECT_EQ(j->TxtTempoExecucao->text(), "2 dias");
+    EXPECT_TRUE(j->ChkAlt_Hidrometro->isEnabled());
+    EXPECT_FALSE(j->ChkAlt_Nome->isEnabled());
+    j->SaiDoCampo(j->CmbTipo_Alteracao);
+    EXPECT_EQ(j->LstServicos_e_Materiais->count(), 2) << "rebuilt, not doubled";
+    r.limpa();
+
+    j->CmdDiversos->setText("A&tualizar");
+    j->CmbTipo_Alteracao->setCurrentIndex(j->CmbTipo_Alteracao->findText("MUDANCA DE NOME"));
+    r.responde(caixa::Yes);
+    j->Define_TipoCobranca(3);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(j->LstServicos_e_Materiais->count(), 2) << "kept";
+    EXPECT_EQ(j->CmbTipo_Cobranca->currentText(), u8("Cobrança imediata/parcelada"));
+    r.responde(caixa::No);
+    j->Define_TipoCobranca(3);
+    EXPECT_EQ(j->LstServicos_e_Materiais->count(), 0) << "type 1 has no pre-budget";
+
+    j->vTipoRequerimentoAberto = 77;
+    r.limpa();
+    j->Define_TipoCobranca(2);
+    EXPECT_EQ(r.ultima().texto, u8("Tipo de requerimento 077 não encontrado. Verifique...! Processo interrompido."));
+}
+
 #include "frmalteracaocadastral_integ_test.moc"
