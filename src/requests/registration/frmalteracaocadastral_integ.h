@@ -269,6 +269,7 @@ public slots:
     void CmdLocalizarUsuario_Click();
     void cmdLocEndCorr_Click();
     void cmdCadastraLogradouro_imo_Click();
+    void cmdCadastraLogradouro_corr_Click();
     void CmdAlt_convenioADD_Click();
     void CmdAlt_InscricaoCadADD_Click();
     void CmdConsumoFixo_Click();

@@ -91,6 +91,8 @@ void FrmAlteracaoCadastral_Integ::ligaUsuario()
     connect(cmdLocEndCorr, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdLocEndCorr_Click);
     connect(cmdCadastraLogradouro_imo_0, &QPushButton::clicked, this,
             &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_imo_Click);
+    connect(cmdCadastraLogradouro_corr_1, &QPushButton::clicked, this,
+            &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_corr_Click);
     connect(CmdAlt_convenioADD, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdAlt_convenioADD_Click);
     connect(CmdAlt_InscricaoCadADD, &QPushButton::clicked, this,
             &FrmAlteracaoCadastral_Integ::CmdAlt_InscricaoCadADD_Click);
@@ -121,6 +123,28 @@ void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_imo_Click()
         estado().ComboLogradouroDestino.clear();
         mostraStatus(u("O cadastro de logradouros ainda não está disponível."));
     }
+}
+
+void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_corr_Click()
+{
+    if (lstEndCorresp_Personalizado->isHidden()) {
+        if (!ChkAlt_EndCorr->isChecked()) {
+            caixa::MsgBox(u("Selecione a opção de alterção de endereço de correspondência."), caixa::Critico,
+                          kTituloUsu);
+            return;
+        }
+        if (caixa::MsgBox(u("O endereço de correspondência pertence ao município?"), caixa::SimNao,
+                          u("Controle de Impressão")) == caixa::Yes) {
+            estado().ComboLogradouroDestino = CmbEnd_corr;
+            if (!executaAcao("mnucadlogradouro")) {
+                estado().ComboLogradouroDestino.clear();
+                mostraStatus(u("O cadastro de logradouros ainda não está disponível."));
+            }
+            return;
+        }
+    }
+    if (!executaAcaoValores("frmCadEnderecoCorresp", {"frmAlteracaoCadastral_Integ", "0"}, this))
+        mostraStatus(u("O cadastro de endereços de correspondência ainda não está disponível."));
 }
 
 void FrmAlteracaoCadastral_Integ::CmdAlt_convenioADD_Click()

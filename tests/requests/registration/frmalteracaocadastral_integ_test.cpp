@@ -1244,6 +1244,17 @@ TEST_F(AlteracaoCadastral, CustomerDataDialogsOpenWithTheirValues)
                   "'1'), (123, '202302', 1, '1')");
     j->CmdAltPrazoCorte_Click();
     EXPECT_EQ(abertos, QStringList({"FrmCadPrazoCorte|123|FrmAlteracaoCadastral_Integ"}));
+    // The free correspondence address: only with its item ticked.
+    registraAcaoValores("frmCadEnderecoCorresp", [&abertos](const QStringList &v, QWidget *) {
+        abertos << "frmCadEnderecoCorresp|" + v.join(",");
+    });
+    r.limpa();
+    j->cmdCadastraLogradouro_corr_Click();
+    EXPECT_EQ(r.ultima().texto, u8("Selecione a opção de alterção de endereço de correspondência."));
+    j->ChkAlt_EndCorr->setChecked(true);
+    r.responde(caixa::No);
+    j->cmdCadastraLogradouro_corr_Click();
+    EXPECT_EQ(abertos.last(), "frmCadEnderecoCorresp|frmAlteracaoCadastral_Integ,0");
     j->TxtCod_Ligacao->clear();
     r.limpa();
     j->CmdAltPrazoCorte_Click();
