@@ -64,6 +64,8 @@ struct AmbienteAU {
         p = parametrosBench(dir.path(), "benchaltcadusu");
         abreBancosBench(p);
         povoaAU(*rq::estado().Conexao_Contas);
+        if (rq::estado().Sistema_Contas.isEmpty())
+            rq::estado().Sistema_Contas = "SysKVTContas";
         rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, "CONTROLE", 168, "SIM");
     }
     ~AmbienteAU() { fechaBancosBench(p); }
