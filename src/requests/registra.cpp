@@ -59,6 +59,7 @@ void Registra()
         [](frmlocalizar_Usuario &d) { search::ImprimeListagemUsuarios(d.vMatrizListagem(), d.RptPrint); });
     // Registration changes: the integrated window.
     registraAcao("FrmAlteracaoCadastral_Integ", [] { FrmAlteracaoCadastral_Integ::AbreMenu(); });
+    FrmAlteracaoCadastral_Integ::RegistraRetornos();
 }
 
 } // namespace rq::requests

@@ -11,6 +11,7 @@
 #include "common/validacao.h"
 #include "platform/db/banco.h"
 #include "requests/common/frmadicionar_valores.h"
+#include "requests/common/valores.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/registration/altcad.h"
 #include "search/frmlocalizar_requerente.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -320,6 +322,16 @@ void FrmAlteracaoCadastral_Integ::montaServicos(QWidget *p)
     gradeDadosAdicionais = new QTableWidget(dados);
     gradeDadosAdicionais->setObjectName("gradeDadosAdicionais");
     d->addWidget(gradeDadosAdicionais);
+    // The editors lie over the grid's cells, hidden except while editing.
+    QWidget *vp = gradeDadosAdicionais->viewport();
+    Text1 = new QLineEdit(vp);
+    Text1->setObjectName("Text1");
+    Combo2 = new QComboBox(vp);
+    Combo2->setObjectName("Combo2");
+    txtMemorando = new QPlainTextEdit(vp);
+    txtMemorando->setObjectName("txtMemorando");
+    for (QWidget *w : std::initializer_list<QWidget *>{Text1, Combo2, txtMemorando})
+        w->hide();
 }
 
 void FrmAlteracaoCadastral_Integ::montaRecad(QWidget *p)
@@ -329,6 +341,9 @@ void FrmAlteracaoCadastral_Integ::montaRecad(QWidget *p)
     gridRecad->setObjectName("gridRecad");
     v->addWidget(gridRecad);
     v->addWidget(AC_BTN(cmdGerarDadosRecad, "Gerar dados"));
+    cmbRecad = new QComboBox(gridRecad->viewport());
+    cmbRecad->setObjectName("cmbRecad");
+    cmbRecad->hide();
 }
 
 void FrmAlteracaoCadastral_Integ::montaLocal(QWidget *p)
@@ -403,11 +418,15 @@ void FrmAlteracaoCadastral_Integ::montaPagamento(QWidget *p)
 void FrmAlteracaoCadastral_Integ::montaArquivos(QWidget *p)
 {
     LinhasAC l(p);
-    l.poe({AC_LST(ListImg_0), AC_LST(ListImg_1)});
-    ListImg_0->setObjectName("ListImg_0");
-    ListImg_1->setObjectName("ListImg_1");
-    l.poe({AC_TXT(TxtCamImg), AC_TXT(TxtCamDoc)});
+    l.poe({AC_CHK(chkImg, "Imagens"), new QLabel(u("Nome Imagem:"), p), AC_TXT(Txt_nomeImg), AC_TXT(TxtCamImg),
+           AC_BTN(CmdBuscarImg, "Buscar"), AC_BTN(cmd_add_0, "Adicionar")});
+    l.poe({new QLabel(u("IMAGENS"), p), AC_LST(ListImg_0), AC_BTN(cmdAddRemoveIMG, "Remover")});
+    l.poe({AC_CHK(chk_doc, "Documentos"), new QLabel(u("Nome Documento:"), p), AC_TXT(TxtNomeDoc), AC_TXT(TxtCamDoc),
+           AC_BTN(CmdBuscarArq, "Buscar"), AC_BTN(cmd_add_1, "Adicionar")});
+    l.poe({new QLabel(u("DOCUMENTOS"), p), AC_LST(ListImg_1), AC_BTN(cmdAddRemoveDOC, "Remover")});
     l.poe({AC_LBL(Image1, "")});
+    Image1->setMinimumSize(200, 150);
+    Image1->setScaledContents(true);
 }
 
 void FrmAlteracaoCadastral_Integ::montaBotoes(QWidget *faixa)
@@ -502,6 +521,10 @@ void FrmAlteracaoCadastral_Integ::liga()
     connect(CmdLocalizar, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdLocalizar_Click);
     connect(cmdHelpVencimento_0, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdHelpVencimento_Click);
     connect(tabela, &QTabWidget::currentChanged, this, &FrmAlteracaoCadastral_Integ::Tabela_Click);
+    ligaGrades();
+    ligaUsuario();
+    instalaEditores();
+    ligaOrcamento();
     // Box lengths of the columns the save writes.
     const std::pair<QLineEdit *, int> digitos[] = {{MskNum_Protocolo, 6}, {MskEnd_num_requerente, 5},
                                                    {Mskend_num_servico, 5}, {MskVencimento_Dia, 2}};
@@ -636,6 +659,9 @@ void FrmAlteracaoCadastral_Integ::Form_Load()
     if (LeControle("CONTROLE", 168).trimmed().toUpper() == "SIM") {
         vUsaDadosAdicionais = true;
         tabelaAltCad->setTabVisible(1, true);
+        numericoDA_ = false;
+        linhaEditadaDA_ = 0;
+        PreencheGradeDadosAdicionais();
     }
     vHidrEconomias = LeControle("CONTROLE", 271) == "SIM";
 }
@@ -763,7 +789,10 @@ void FrmAlteracaoCadastral_Integ::limpaItens()
     lstEndCorresp_Personalizado->clear();
     lstEndCorresp_Personalizado->hide();
     CmbAlt_Convenio->clear();
-    ApagaArrayInscricao();
+    // This window's inscriptions only: the connection request keeps its own.
+    for (QStringList &linha : estado().vArrayInscricaoAltCad)
+        for (QString &t : linha)
+            t.clear();
     CmbAlt_InscricaoCad->clear();
     estado().vArrayConsumoFixo = {};
     lstservico_aux->clearSelection();
@@ -983,15 +1012,6 @@ bool FrmAlteracaoCadastral_Integ::Atualiza_Requerimento_AltCad(db::Connection &c
     return ok;
 }
 
-void FrmAlteracaoCadastral_Integ::MontaGrid_Recad()
-{
-    // The re-registration grid's columns come with its own routines.
-    if (gridRecad->rowCount() < 1)
-        gridRecad->setRowCount(1);
-}
-
-void FrmAlteracaoCadastral_Integ::PreencheGrid_Recad() {}
-
 void FrmAlteracaoCadastral_Integ::CmdLimparTela_Click()
 {
     Limpar_Variaveis(1);
@@ -1084,14 +1104,10 @@ void FrmAlteracaoCadastral_Integ::Tabela_Click()
             return;
         }
         Image1->clear();
-        ListImg_0->clear();
-        ListImg_1->clear();
         TxtCamDoc->clear();
         TxtCamImg->clear();
-        // Only the connection's digits name its folder.
-        const QString pasta = vPastaArquivos + "/" + Somente_Numeros(lig).left(5);
-        ListImg_0->addItems(QDir(pasta + "/IMG").entryList(QDir::Files, QDir::Name));
-        ListImg_1->addItems(QDir(pasta + "/DOC").entryList(QDir::Files, QDir::Name));
+        Lista_Imagens();
+        Lista_Documentos();
     }
 }
 
@@ -1147,10 +1163,14 @@ void FrmAlteracaoCadastral_Integ::SaiDoCampo(QWidget *campo)
         Mskdeferimento_data_LostFocus();
     else if (campo == CmbDeferimento)
         CmbDeferimento_LostFocus();
+    else if (const auto regra = saidas_.value(campo))
+        regra();
 }
 
 bool FrmAlteracaoCadastral_Integ::eventFilter(QObject *obj, QEvent *ev)
 {
+    if (filtraGrades(obj, ev) || filtraEditores(obj, ev))
+        return true;
     switch (ev->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseMove:
@@ -1159,7 +1179,7 @@ bool FrmAlteracaoCadastral_Integ::eventFilter(QObject *obj, QEvent *ev)
         break;
     case QEvent::KeyRelease:
         if (static_cast<QKeyEvent *>(ev)->key() == Qt::Key_Delete)
-            if (auto *c = qobject_cast<QComboBox *>(obj); c && !c->isEditable())
+            if (auto *c = qobject_cast<QComboBox *>(obj); c && (!c->isEditable() || c == CmbEnd_requerente || c == Cmbend_servico))
                 c->setCurrentIndex(-1);
         break;
     case QEvent::FocusOut: {
@@ -1167,7 +1187,7 @@ bool FrmAlteracaoCadastral_Integ::eventFilter(QObject *obj, QEvent *ev)
         if (razao == Qt::PopupFocusReason || razao == Qt::ActiveWindowFocusReason)
             break;
         if (obj != MskNum_Protocolo && obj != MskData_Requerimento && obj != Mskdeferimento_data &&
-            obj != CmbDeferimento)
+            obj != CmbDeferimento && !saidas_.contains(qobject_cast<QWidget *>(obj)))
             break;
         // After the focus change, so a rule that gives the focus back is
         // not undone by it.
@@ -1201,6 +1221,7 @@ void FrmAlteracaoCadastral_Integ::Form_Unload()
         e.TelaAbertaAlteracaoCadastral.clear();
     e.ComboLogradouroDestino.clear();
     FrmAdicionar_Valores::fechaDoChamador(8);
+    requests::registraDestinoValores(8, {});
 }
 
 } // namespace rq

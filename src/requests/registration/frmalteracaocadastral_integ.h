@@ -13,13 +13,18 @@
 // row (requests/registration/altcad.h); the street register, the address
 // dialogs and the hand-over lists of Estado write into its controls by name.
 
+#include "platform/db/banco.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
+#include "requests/registration/orcamento_altcad.h"
 
 #include <QDate>
+#include <QHash>
 #include <QMap>
+#include <functional>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QAbstractSpinBox;
 class QCheckBox;
@@ -29,6 +34,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QStandardItemModel;
@@ -101,6 +107,58 @@ public:
     // their own routines; these prepare and fill them.
     void MontaGrid_Recad();
     void PreencheGrid_Recad();
+    // Re-registration page: the grid's field being typed, the option list
+    // opened last, the last generation and the changed fields (each list
+    // ends with an empty entry).
+    bool vRecadNumerico = false;
+    qint16 vRecadTamanho = 0, vRecadLinha = 0;
+    QString vDataHoraRecad;
+    std::optional<db::Row> vRecadAtual;
+    QStringList vRecadCampos, vRecadTitulos, vRecadValores, vRecadTextos;
+    bool Checa_AlteracaoRecad();
+    void GeraDadosRecadastramento(const QString &codLigacao);
+    // The change text of item 40 from the changed fields.
+    QString TextoRecadastro() const;
+    // Additional-data page.
+    void PreencheGradeDadosAdicionais();
+    void EditaCelulaDadosAdicionais();
+    bool ValidaDadoAdicional(int linha);
+    // The change text of item 90 from the marked rows.
+    QString TextoDadosAdicionais() const;
+    // Attachments page.
+    QString pegatipo(const QString &arquivo) const;
+    void DeleteFile(const QString &caminho);
+    void Lista_Imagens();
+    void Lista_Documentos();
+    // Customer pick: the previous values the load keeps for the change
+    // rows (slots 0 to 11; the reset keeps them) and the kept texts.
+    QVector<QString> vDadosAnteriores = QVector<QString>(12);
+    QString vCodLigacaoDv, vNomeAnterior, vEmailAnterior, vEmailPropAnterior, vHidrometroAnterior;
+    // Reads the connection of TxtCod_Ligacao into every item's controls.
+    void Busca_DadosUsuario();
+    // Shows a street in the list of `vTipo` (1 requester, 2 property,
+    // 3 correspondence, 4 service); other kinds or codes change nothing.
+    void Busca_Logradouro(qint64 vCod_logradouro, int vTipo);
+    // The property address of another connection as correspondence address.
+    void PreencheEndCorr(qint32 vCod_Lig);
+    QString Busca_DescricaoOcorrencia(int codigo);
+    // The customer search's hand-back under this window's key.
+    static void RegistraRetornos();
+    // 1 the register options of the direct debit, other values the cancel.
+    void HabilitaCamposDCO(int vTipo);
+    void cmbBanco_Agencia_Click();
+    // Charge type and budget. 1 resets the type's switches, 2 applies the
+    // type of the reopened request (vTipoRequerimentoAberto), 3 the chosen one.
+    void Define_TipoCobranca(int vTipo);
+    qint64 vTipoRequerimentoAberto = 0;
+    void AjustaExibe_Orcamento(const QString &vTipo, qint16 vCod_servico, db::Dinheiro &vQtde,
+                               db::Dinheiro vOrcamento_Valor, bool vAdicionar, db::Dinheiro vValor_Alterado);
+    // One line's later-instalment and first-instalment shares; callers set
+    // both to 0 first and call it only with instalments above 0.
+    void Define_Valor(db::Dinheiro vValor, db::Dinheiro &vValor_Parcelado, db::Dinheiro &vValor_PrimeiraParc,
+                      db::Dinheiro vPorcentagem);
+    void Calcula_Parcelas(bool vEntradaDigitada);
+    altcad::Subtotais subtotais() const { return subtotais_; }
     // Runs the leave-field rule of a control now.
     void SaiDoCampo(QWidget *campo);
     // The street lists' shared model.
@@ -161,9 +219,13 @@ public:
     QComboBox *cmbBanco_Agencia, *cmbMotivoCancelamentoDCO;
     QLineEdit *txtContaCorrente, *txtDvContaCorrente;
     QTableWidget *gradeDadosAdicionais;
+    QLineEdit *Text1;
+    QComboBox *Combo2;
+    QPlainTextEdit *txtMemorando;
     // Page 4 "Recadastr.".
     QTableWidget *gridRecad;
     QPushButton *cmdGerarDadosRecad;
+    QComboBox *cmbRecad;
     // Page 5 "Loc.serviço": service address and the request's header.
     QCheckBox *ChkMapaCadastral;
     QLineEdit *Txtquadrante_zona, *Msksub_quadrante_rota, *Msksetor, *Mskquadra, *Txtsub_quadra, *Msklote,
@@ -182,7 +244,9 @@ public:
     // Page 8 "Arq.".
     QLabel *Image1;
     QListWidget *ListImg_0, *ListImg_1;
-    QLineEdit *TxtCamDoc, *TxtCamImg;
+    QLineEdit *TxtCamDoc, *TxtCamImg, *Txt_nomeImg, *TxtNomeDoc;
+    QPushButton *CmdBuscarImg, *CmdBuscarArq, *cmd_add_0, *cmd_add_1, *cmdAddRemoveIMG, *cmdAddRemoveDOC;
+    QCheckBox *chkImg, *chk_doc;
 
 public slots:
     void CmdLimparTela_Click();
@@ -197,6 +261,49 @@ public slots:
     void MskData_Requerimento_LostFocus();
     void Mskdeferimento_data_LostFocus();
     void CmbDeferimento_LostFocus();
+    // Called by the cut-off-term and fixed-consumption dialogs and by the
+    // street and correspondence-address registers.
+    void busca_dadosPrazoCorte();
+    void dadosConsumoFixo();
+    void AlteraTipoEntregaConta();
+    void CmdLocalizarUsuario_Click();
+    void cmdLocEndCorr_Click();
+    void cmdCadastraLogradouro_imo_Click();
+    void cmdCadastraLogradouro_corr_Click();
+    void CmdAlt_convenioADD_Click();
+    void CmdAlt_InscricaoCadADD_Click();
+    void CmdConsumoFixo_Click();
+    void CmdAltPrazoCorte_Click();
+    void cmdGerarDadosRecad_Click();
+    void CmdAdicionar_Orcamento_Click();
+    void CmdRemover_orcamento_Click();
+    void CmbTipo_Cobranca_Click();
+    void TxtParcelas_LostFocus();
+    void SpbParcelas_UpClick();
+    void SpbParcelas_DownClick();
+    void Txtdesconto_LostFocus();
+    void cmdPercentualEntrada_Click();
+    void TxtValorEntrada_LostFocus();
+    void MskDt_venc_LostFocus();
+    void gridRecad_Click(int linha, int coluna);
+    // A typed character; '\b' is Backspace.
+    void gridRecad_KeyPress(QChar tecla);
+    void cmbRecad_LostFocus();
+    void gradeDadosAdicionais_Click();
+    void gradeDadosAdicionais_KeyDown();
+    // Enter, Up and Down commit, Esc drops the text.
+    void Text1_KeyPress(int tecla);
+    void Text1_LostFocus();
+    void Combo2_Click();
+    void Combo2_LostFocus();
+    void txtMemorando_LostFocus();
+    void cmd_add_Click(int indice);
+    void cmdAddRemoveIMG_Click();
+    void cmdAddRemoveDOC_Click();
+    void CmdbuscarImg_Click();
+    void CmdBuscarArq_Click();
+    void ListImg_Click(int indice);
+    void ListImg_DblClick(int indice);
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -223,12 +330,46 @@ private:
     void limpaItens();
     void encheCobranca();
     void fecharTela();
+    void ligaGrades();
+    void ligaUsuario();
+    void ligaOrcamento();
+    void aplicaTipo(const db::Row &tipo);
+    void regraObsConta();
+    void depoisDaSeta(int parcelas);
+    void instalaEditores();
+    void instalaEditoresImovel();
+    void SaiHidrometro();
+    void SaiPrazoCorte();
+    bool filtraEditores(QObject *obj, QEvent *ev);
+    // Shows the page holding a box and gives it the focus.
+    void mostraCampo(QWidget *campo);
+    void SaiEmail(QLineEdit *caixa);
+    void copiaEnderecoServico();
+    void copiaNumeroServico();
+    void carregaDadosAdicionais(qint64 codLigacao);
+    void marcaSimNaoDA(int linha, const QString &glifo);
+    QString enderecoAnterior(QComboBox *rua, QLineEdit *numero, QLineEdit *complemento) const;
+    bool filtraGrades(QObject *obj, QEvent *ev);
+    void saiDaCelulaRecad(int linha, int coluna);
+    void Busca_Arquivo(int tipo);
+    void apagaAnexo(bool imagem);
+    QString chaveAnexos() const;
+    bool auditaAnexo(bool imagem, bool adicionado, const QString &nome);
 
     bool carregada_ = false, fechada_ = false;
     QMap<int, QList<QWidget *>> controlesItem_;
     QStandardItemModel *logradouros_ = nullptr;
     QGridLayout *gradeImovel_ = nullptr;
     int linhaConvenio_ = 0;
+    // Additional-data editors: the row an editor covers, the memo cell,
+    // the numeric flag, the click-armed and busy flags.
+    int linhaEditadaDA_ = 0, linhaMemoDA_ = -1, colunaMemoDA_ = -1;
+    bool numericoDA_ = false, armadoDA_ = false, ocupadoDA_ = false, fechandoEditorDA_ = false;
+    // The value a re-registration cell held when the clerk entered it.
+    QString valorEntradaRecad_;
+    altcad::Subtotais subtotais_;
+    // What a box does when the clerk leaves it or enters it.
+    QHash<QWidget *, std::function<void()>> saidas_, entradas_;
 };
 
 } // namespace rq

@@ -7,6 +7,8 @@
 #include "requests/registration/frmalteracaocadastral_integ.h"
 #include "search/combosimples.h"
 #include "search/frmlocalizar_requerente.h"
+#include "search/frmlocalizar_usuario.h"
+#include <QApplication>
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -24,6 +26,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QPlainTextEdit>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -645,7 +650,7 @@ TEST_F(AlteracaoCadastral, AttachmentsPageListsTheConnectionsFolders)
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_EQ(r.ultima().texto, u8("Pasta para salvar Arquivos não esta configurada. Verifique...!"));
     QDir(dir.path()).mkpath("anexos/00077/IMG");
-    QFile f(dir.path() + "/anexos/00077/IMG/foto.jpg");
+    QFile f(dir.path() + "/anexos/00077/IMG/USU_foto.jpg");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     j->vPastaArquivos = dir.path() + "/anexos";
@@ -690,3 +695,1105 @@ TEST_F(AlteracaoCadastral, ReRegistrationPageAsksWhileACollectorHasTheCustomer)
     j->tabela->setCurrentIndex(4);
     EXPECT_EQ(r.quantas(), 0);
 }
+
+// ---- re-registration grid, additional data, attachments ----
+
+namespace {
+
+void layoutRecadAC(db::Connection &c)
+{
+    insere(c, "RECAD_DADOS_LAYOUT",
+           {{"Campo", "num_imovel"}, {"TituloCampo", u8("Número")}, {"TipoDados", "TEXTO"}, {"Tamanho", 6},
+            {"OrdemVisualizacao", 1}, {"TabelaRelacionada", "RECAD_DADOS"}, {"Utilizacao", "S"}});
+    insere(c, "RECAD_DADOS_LAYOUT",
+           {{"Campo", "situacao"}, {"TituloCampo", u8("Situação")}, {"TipoDados", u8("CAIXA DE OPÇÕES")},
+            {"Tamanho", 2}, {"OrdemVisualizacao", 2}, {"TabelaRelacionada", "RECAD_DADOS"}, {"Utilizacao", "S"},
+            {"ItensCaixaOpcao", "ATIVA; CORTADA"}, {"ValoresCaixaOpcao", "01; 02"}});
+    insere(c, "RECAD_DADOS_LAYOUT",
+           {{"Campo", "area_construida"}, {"TituloCampo", u8("Área")}, {"TipoDados", "DECIMAL"}, {"Tamanho", 5},
+            {"OrdemVisualizacao", 3}, {"TabelaRelacionada", "RECAD_DADOS"}, {"Utilizacao", "S"}});
+}
+
+int linhaRecadAC(JanelaAC *j, const QString &titulo)
+{
+    for (int r = 1; r < j->gridRecad->rowCount(); ++r)
+        if (j->gridRecad->item(r, 0) && j->gridRecad->item(r, 0)->text() == titulo)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+// Without a record the page offers the generation; after it the grid shows
+// the generated values and the button goes; a second pending generation of
+// the cycle names the connection that holds it and leaves the button.
+TEST_F(AlteracaoCadastral, ReRegistrationGridIsGeneratedOncePerCycle)
+{
+    controle();
+    configura("CONTROLE", 226, "2");
+    configura("Recadastramento", 1, "3");
+    layoutRecadAC(contas());
+    insere(contas(), "Usuario", {{"Cod_ligacao", 77}, {"num_imo", "120"}, {"situacao", "D"}, {"area_construida", 80}});
+    insere(contas(), "Usuario", {{"Cod_ligacao", 78}, {"situacao", "A"}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    EXPECT_EQ(j->gridRecad->rowCount(), 1);
+    EXPECT_EQ(j->gridRecad->item(0, 0)->text(), "Campos do Recadastramento");
+    j->TxtCod_Ligacao->setText("77");
+    j->MontaGrid_Recad();
+    j->PreencheGrid_Recad();
+    EXPECT_EQ(j->gridRecad->rowCount(), 1);
+    EXPECT_FALSE(j->cmdGerarDadosRecad->isHidden());
+    j->cmdGerarDadosRecad_Click();
+    EXPECT_TRUE(j->cmdGerarDadosRecad->isHidden());
+    ASSERT_EQ(j->gridRecad->rowCount(), 4);
+    EXPECT_EQ(j->gridRecad->item(linhaRecadAC(j, u8("Número")), 1)->text(), "120");
+    EXPECT_TRUE(j->gridRecad->item(linhaRecadAC(j, u8("Situação")), 1)->text().startsWith("CORTADA     "));
+    EXPECT_FALSE(j->vDataHoraRecad.isEmpty());
+    EXPECT_EQ(contas().scalar("SELECT ciclo FROM RECAD_CONTROLE WHERE num_arq = 0").toInt(), 3);
+    EXPECT_FALSE(j->Checa_AlteracaoRecad());
+
+    j->TxtCod_Ligacao->setText("78");
+    j->MontaGrid_Recad();
+    j->PreencheGrid_Recad();
+    EXPECT_FALSE(j->cmdGerarDadosRecad->isHidden());
+    r.limpa();
+    j->cmdGerarDadosRecad_Click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.contains(u8("para a ligação 77"))) << r.ultima().texto.toStdString();
+    EXPECT_FALSE(j->cmdGerarDadosRecad->isHidden());
+    EXPECT_TRUE(j->cmdGerarDadosRecad->isEnabled() || !j->gridRecad->isEnabled());
+    EXPECT_EQ(JanelaAC::aberta(), j);
+}
+
+// Typing into the grid: the number rules, the length message, the option
+// list over the cell (Delete empties it), a delimiter refused on leaving,
+// and the changed fields the save reads.
+TEST_F(AlteracaoCadastral, ReRegistrationCellsAreTypedAndCompared)
+{
+    controle();
+    configura("CONTROLE", 226, "2");
+    layoutRecadAC(contas());
+    insere(contas(), "RECAD_CONTROLE",
+           {{"num_arq", 1}, {"ano_arq", 2024}, {"ciclo", 1}, {"data_import", dia(1, 1, 2024)}, {"situacao", "1"}});
+    insere(contas(), "RECAD_DADOS",
+           {{"num_arq", 1}, {"ano_arq", 2024}, {"ciclo", 1}, {"tipo_reg", 1}, {"cod_ligacao", 77},
+            {"situacao", "01"}, {"area_construida", 80}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->tabela->setTabEnabled(4, true);
+    j->gridRecad->setEnabled(true);
+    j->tabela->setCurrentIndex(4);
+    j->TxtCod_Ligacao->setText("77");
+    j->MontaGrid_Recad();
+    j->PreencheGrid_Recad();
+    const int area = linhaRecadAC(j, u8("Área")), numero = linhaRecadAC(j, u8("Número")),
+              situacao = linhaRecadAC(j, u8("Situação"));
+    ASSERT_GT(area, 0);
+    EXPECT_EQ(j->gridRecad->item(area, 1)->text(), "80.00");
+    j->gridRecad->setCurrentCell(area, 1);
+    j->gridRecad_Click(area, 1);
+    EXPECT_TRUE(j->vRecadNumerico);
+    j->gridRecad->setFocus();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(j->gridRecad, Qt::Key_Backspace);
+    QTest::keyClicks(j->gridRecad, "9,5.x");
+    EXPECT_EQ(j->gridRecad->item(area, 1)->text(), "9,5");
+    QTest::keyClicks(j->gridRecad, "123");
+    EXPECT_EQ(j->gridRecad->item(area, 1)->text(), "9,512");
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("A quantidade máxima de caracteres permitidos\nneste campo é 5"));
+
+    // A text cell: a delimiter typed is refused when the cell is left.
+    j->gridRecad->setCurrentCell(numero, 1);
+    j->gridRecad_Click(numero, 1);
+    QTest::keyClicks(j->gridRecad, "1!2|");
+    EXPECT_EQ(j->gridRecad->item(numero, 1)->text(), "12|");
+    r.limpa();
+    j->gridRecad->setCurrentCell(area, 1);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(j->gridRecad->item(numero, 1)->text(), "");
+    j->gridRecad->setCurrentCell(numero, 1);
+    QTest::keyClicks(j->gridRecad, "12");
+
+    // The option list opens on the cell's option and writes text and code.
+    j->gridRecad->setCurrentCell(situacao, 1);
+    j->gridRecad_Click(situacao, 1);
+    ASSERT_TRUE(j->cmbRecad->isVisible());
+    EXPECT_EQ(j->cmbRecad->count(), 2);
+    EXPECT_EQ(j->cmbRecad->currentText(), "01 - ATIVA");
+    j->cmbRecad->setCurrentIndex(1);
+    j->cmbRecad_LostFocus();
+    EXPECT_FALSE(j->cmbRecad->isVisible());
+    EXPECT_EQ(j->gridRecad->item(situacao, 1)->text(), "CORTADA" + QString(100, ' ') + "02");
+
+    EXPECT_TRUE(j->Checa_AlteracaoRecad());
+    EXPECT_TRUE(j->vRecadAlterado);
+    ASSERT_EQ(j->vRecadCampos.size(), 4);
+    EXPECT_EQ(j->vRecadValores.mid(0, 3), QStringList({"12", "9,512", "02"}));
+    EXPECT_EQ(j->vRecadTextos.at(2), "CORTADA");
+    EXPECT_TRUE(j->TextoRecadastro().contains(u8("|Situação|02|CORTADA| - ")));
+
+    // Delete in the list leaves no option: the cell empties.
+    j->gridRecad_Click(situacao, 1);
+    QTest::keyClick(j->cmbRecad, Qt::Key_Delete);
+    EXPECT_EQ(j->cmbRecad->currentIndex(), -1);
+    j->cmbRecad_LostFocus();
+    EXPECT_EQ(j->gridRecad->item(situacao, 1)->text(), "");
+}
+
+namespace {
+
+void campoDA(db::Connection &c, int indice, const char *campo, const char *titulo, const char *tipo,
+             const QVariant &itens = {}, const char *editavel = "S")
+{
+    insere(c, "DadosAdicionaisUsuarioLayout",
+           {{"Indice", indice}, {"Campo", campo}, {"TituloCampo", u8(titulo)}, {"TipoDados", u8(tipo)},
+            {"ItensCaixaOpcao", itens}, {"Editavel", editavel}, {"AceitaVlrDupl", "N"},
+            {"OrdemVisualizacao", indice}, {"Tamanho", 10}});
+}
+
+} // namespace
+
+// The additional-data grid: rows from the layout, marks in column 2, an
+// editor only on marked rows, the read-only beep, each editor's commit,
+// the yes/no toggle and the change text.
+TEST_F(AlteracaoCadastral, AdditionalDataGridMarksAndEdits)
+{
+    controle();
+    configura("CONTROLE", 168, "SIM");
+    campoDA(contas(), 1, "inscricao_estadual", "Inscrição", "Texto");
+    campoDA(contas(), 2, "tipo_morador", "Morador", "Caixa Opção", "PROPRIO; ALUGADO;CEDIDO");
+    campoDA(contas(), 3, "observacao_estendida", "Obs", "Memorando");
+    campoDA(contas(), 4, "ligacao_clandestina", "Clandestina", "Sim/Não");
+    campoDA(contas(), 5, "area_terreno", "Terreno", "Número", {}, "N");
+    campoDA(contas(), 6, "finalidade_imo", " ", "Texto");
+    campoDA(contas(), 7, "tipo_registro", "Registro", "Caixa Opção");
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    QTableWidget *g = j->gradeDadosAdicionais;
+    ASSERT_EQ(g->rowCount(), 7);
+    EXPECT_EQ(g->item(0, 0)->text(), "inscricao_estadual");
+    EXPECT_EQ(g->item(3, 6)->text(), u8("SIM/NÃO"));
+    EXPECT_EQ(g->item(3, 3)->text(), "q");
+    for (int c : {0, 4, 5, 6})
+        EXPECT_TRUE(g->isColumnHidden(c));
+    j->tabela->setCurrentIndex(3);
+    j->tabelaAltCad->setCurrentIndex(1);
+    g->setEnabled(true);
+    auto clica = [&](int linha, int coluna) {
+        g->setCurrentCell(linha, coluna);
+        j->gradeDadosAdicionais_Click();
+    };
+    clica(0, 3);
+    EXPECT_FALSE(j->Text1->isVisible()) << "an unmarked row opens no editor";
+    clica(5, 2);
+    EXPECT_EQ(g->item(5, 2)->text(), "") << "a blank title is not marked";
+    for (int linha : {0, 1, 2, 3, 4, 6})
+        clica(linha, 2);
+    EXPECT_EQ(g->item(0, 2)->text(), "x");
+
+    clica(0, 3);
+    ASSERT_TRUE(j->Text1->isVisible());
+    j->Text1->setText(u8("ISENTA"));
+    QTest::keyClick(j->Text1, Qt::Key_Return);
+    EXPECT_FALSE(j->Text1->isVisible());
+    EXPECT_EQ(g->item(0, 3)->text(), "ISENTA");
+    // A delimiter of the change text is refused, the cell kept.
+    clica(0, 3);
+    j->Text1->setText("R$ 10");
+    r.limpa();
+    j->Text1_LostFocus();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(g->item(0, 3)->text(), "ISENTA");
+
+    clica(1, 3);
+    ASSERT_TRUE(j->Combo2->isVisible());
+    EXPECT_EQ(j->Combo2->count(), 3);
+    EXPECT_EQ(j->Combo2->itemText(1), "ALUGADO");
+    j->Combo2->setCurrentIndex(2);
+    j->Combo2_Click();
+    EXPECT_EQ(g->item(1, 3)->text(), "CEDIDO");
+
+    clica(2, 3);
+    ASSERT_TRUE(j->txtMemorando->isVisible());
+    j->txtMemorando->setPlainText("");
+    j->txtMemorando_LostFocus();
+    EXPECT_EQ(g->item(2, 3)->text(), " ");
+
+    clica(3, 3);
+    EXPECT_EQ(g->item(3, 3)->text(), u8("þ"));
+    EXPECT_EQ(g->item(3, 3)->checkState(), Qt::Checked);
+
+    const int beeps = r.beeps();
+    clica(4, 3);
+    EXPECT_EQ(r.beeps(), beeps + 1) << "read-only field";
+    EXPECT_FALSE(j->Text1->isVisible());
+
+    r.limpa();
+    clica(6, 3);
+    ASSERT_EQ(r.quantas(), 1) << "a null option list";
+    EXPECT_TRUE(r.ultima().texto.startsWith(u8("Erro ao exibir a célula.")));
+
+    EXPECT_EQ(j->TextoDadosAdicionais(), u8("{inscricao_estadual#ISENTA$}{tipo_morador#CEDIDO$}{observacao_estendida#$}"
+                                            "{ligacao_clandestina#SIM$NÃO}{area_terreno#$}{tipo_registro#$}"));
+}
+
+// ValidaDadoAdicional from the window: the picked connection's own row is
+// not counted, the messages name the field.
+TEST_F(AlteracaoCadastral, AdditionalDataDuplicateStopsWithItsMessage)
+{
+    controle();
+    configura("CONTROLE", 168, "SIM");
+    campoDA(contas(), 1, "inscricao_estadual", "Inscrição", "Texto");
+    campoDA(contas(), 2, "area_terreno", "Terreno", "Número");
+    insere(contas(), "DADOSADICIONAISUSUARIO", {{"cod_ligacao", 77}, {"inscricao_estadual", u8("D'ÁVILA")}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    QTableWidget *g = j->gradeDadosAdicionais;
+    g->item(0, 3)->setText(u8("d'ávila"));
+    j->TxtCod_Ligacao->setText("77");
+    EXPECT_TRUE(j->ValidaDadoAdicional(0));
+    EXPECT_EQ(r.quantas(), 0);
+    j->TxtCod_Ligacao->setText("78");
+    EXPECT_FALSE(j->ValidaDadoAdicional(0));
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto,
+              u8("Valor inserido no campo Inscrição já existe no cadastro de usuários!\nOperação cancelada."));
+    EXPECT_TRUE(j->ValidaDadoAdicional(1));
+    EXPECT_EQ(g->item(1, 3)->text(), "0");
+    g->item(1, 3)->setText("1a");
+    r.limpa();
+    EXPECT_FALSE(j->ValidaDadoAdicional(1));
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("Não é possível inserir caracter em campo númerio"));
+}
+
+namespace {
+
+// Records what the desktop would have opened.
+class AbridorAC : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> abertos;
+public slots:
+    void abre(const QUrl &u) { abertos << u; }
+};
+
+} // namespace
+
+// Attachments: the file dialog's choice copied under the typed name and
+// audited, a bad name refused, a deletion confirmed and audited, an
+// executable never opened.
+TEST_F(AlteracaoCadastral, AttachmentsAreAddedDeletedAndAudited)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->vPastaArquivos = dir.path() + "/anexos";
+    j->vNumRequerimento = 15;
+    j->vRefRequerimento = "202403";
+    auto origem = [&](const QString &nome) {
+        QFile f(dir.path() + "/" + nome);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        return f.fileName();
+    };
+    j->cmd_add_Click(0);
+    EXPECT_EQ(r.quantas(), 0) << "no connection: nothing";
+    j->TxtCod_Ligacao->setText("77");
+    r.respondeTexto(origem("planta.v2.jpg"));
+    j->CmdbuscarImg_Click();
+    EXPECT_EQ(j->TxtCamImg->text(), dir.path() + "/planta.v2.jpg");
+    j->cmd_add_Click(0);
+    ASSERT_EQ(r.quantas(), 2);
+    EXPECT_EQ(r.ultima().texto, "Favor, preencha o nome da imagem");
+    j->Txt_nomeImg->setText("../fora");
+    j->cmd_add_Click(0);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/anexos/fora.jpg"));
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(), 0);
+    j->Txt_nomeImg->setText("frente");
+    j->cmd_add_Click(0);
+    EXPECT_TRUE(QFile::exists(dir.path() + "/anexos/77/IMG/USU_frente.jpg"));
+    ASSERT_EQ(j->ListImg_0->count(), 1);
+    EXPECT_EQ(j->ListImg_0->item(0)->text(), "frente.jpg");
+    EXPECT_TRUE(j->TxtCamImg->text().isEmpty());
+    db::Rows a = contas().query("SELECT Operacao, Auditoria FROM auditoria");
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a[0].integer("Operacao"), 508);
+    EXPECT_EQ(a[0].text("Auditoria"), "IMAGEM FRENTE ADICIONADA AO USUARIO 77, REQUERIMENTO: 15.032024");
+
+    j->TxtCamDoc->setText(origem("rodar.sh"));
+    j->TxtNomeDoc->setText("script");
+    j->cmd_add_Click(1);
+    ASSERT_EQ(j->ListImg_1->count(), 1);
+    AbridorAC abridor;
+    QDesktopServices::setUrlHandler("file", &abridor, "abre");
+    j->ListImg_1->setCurrentRow(0);
+    r.limpa();
+    j->ListImg_DblClick(1);
+    EXPECT_TRUE(abridor.abertos.isEmpty());
+    EXPECT_EQ(r.quantas(), 1);
+    j->ListImg_0->setCurrentRow(0);
+    j->ListImg_DblClick(0);
+    EXPECT_EQ(abridor.abertos.size(), 1);
+    QDesktopServices::unsetUrlHandler("file");
+
+    r.responde(caixa::No);
+    j->cmdAddRemoveIMG_Click();
+    EXPECT_TRUE(QFile::exists(dir.path() + "/anexos/77/IMG/USU_frente.jpg"));
+    j->ListImg_0->setCurrentRow(0);
+    r.responde(caixa::Yes);
+    j->cmdAddRemoveIMG_Click();
+    EXPECT_FALSE(QFile::exists(dir.path() + "/anexos/77/IMG/USU_frente.jpg"));
+    EXPECT_EQ(j->ListImg_0->count(), 0);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = 509 AND Auditoria LIKE "
+                              "'IMAGEM FRENTE.JPG DELETADA DO USUARIO 77%'")
+                  .toInt(),
+              1);
+}
+
+
+// ---- customer pick ----
+
+namespace {
+
+// Types a connection code into the customer search, as a clerk does.
+void escolheUsuarioAC(const QString &codigo)
+{
+    frmlocalizar_Usuario *d = frmlocalizar_Usuario::instancia();
+    QWidget *janela = d->window();
+    janela->activateWindow();
+    QApplication::setActiveWindow(janela);
+    d->cmbcod_ligacao->caixa()->setFocus();
+    d->cmbcod_ligacao->setText({});
+    QTest::keyClicks(d->cmbcod_ligacao->caixa(), codigo);
+    QTest::keyClick(d->cmbcod_ligacao->caixa(), Qt::Key_Return);
+}
+
+} // namespace
+
+// The search hands the connection back and the load fills the items and
+// keeps the previous values: the empty ones say so, public economies only,
+// a due day of the next month, a diameter in inches, a free address
+// without CEP, the auxiliary services, the additional data.
+TEST_F(AlteracaoCadastral, PickingACustomerLoadsItsCurrentValues)
+{
+    controle();
+    configura("CONTROLE", 168, "SIM");
+    insere(contas(), "DadosAdicionaisUsuarioLayout",
+           {{"Indice", 1}, {"Campo", "inscricao_estadual"}, {"TituloCampo", "IE"}, {"TipoDados", "Texto"},
+            {"OrdemVisualizacao", 1}});
+    insere(contas(), "DadosAdicionaisUsuarioLayout",
+           {{"Indice", 2}, {"Campo", "ligacao_clandestina"}, {"TituloCampo", "Clandestina"},
+            {"TipoDados", u8("Sim/Não")}, {"OrdemVisualizacao", 2}});
+    insere(contas(), "DADOSADICIONAISUSUARIO",
+           {{"cod_ligacao", 7}, {"inscricao_estadual", " 123 "}, {"ligacao_clandestina", 1}});
+    insere(contas(), "Usuario",
+           {{"Cod_ligacao", 7}, {"dv_ligacao", 4}, {"Nome", u8("José d'Ávila")}, {"situacao", "A"},
+            {"economia_pub", 2}, {"tipo_pub", 1}, {"vencimento", "05+"}, {"diametro_hidr", "3/4'"},
+            {"hidrometro", "A123"}, {"TipoEntregaConta", 2}, {"servico", 2}, {"email", "a@b.com"},
+            {"telefone", "1133334444"}, {"nome_mae", "maria"}, {"area_construida", 70.5}});
+    insere(contas(), "dadosadicionaisusuario11",
+           {{"Cod_ligacao", 7}, {"Num_Requerimento", 0}, {"Data_ref_requerimento", "000000"}, {"Tipo_reg", 0},
+            {"Tipo", "RUA"}, {"Logradouro", "DAS FLORES"}, {"Numero", 12}, {"Bairro", "CENTRO"},
+            {"Municipio", "SAO PAULO"}, {"Uf", "SP"}, {"Cep", ""}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->CmdLocalizarUsuario->click();
+    EXPECT_EQ(frmlocalizar_Usuario::instancia()->Tipo_Localizar, "FrmAlteracaoCadastral_Integ");
+    escolheUsuarioAC("7");
+    EXPECT_EQ(j->TxtCod_Ligacao->text(), "00007");
+    EXPECT_EQ(j->TxtAlt_Nome->text(), u8("José d'Ávila"));
+    EXPECT_EQ(j->TxtNome_requerente->text(), u8("José d'Ávila"));
+    EXPECT_EQ(j->MskEconomia_Pub->text(), "002");
+    EXPECT_EQ(j->MskVencimento_Dia->text(), "05");
+    EXPECT_EQ(j->CmbVencimento_Ref->currentText(), u8("MÊS POSTERIOR"));
+    EXPECT_EQ(j->TxtDiametro_Hidr->text(), "3/4");
+    EXPECT_EQ(j->CmbTipoEntregaConta->currentText(), "via Correio");
+    EXPECT_EQ(j->CmbServico->currentText(), u8("ÁGUA E ESGOTO"));
+    EXPECT_EQ(j->txtNomeMae->text(), "MARIA");
+    EXPECT_EQ(j->TxtAreaConstruida->text(), "70,50");
+    EXPECT_TRUE(j->CmbEnd_corr->isHidden());
+    ASSERT_EQ(j->lstEndCorresp_Personalizado->count(), 3);
+    EXPECT_EQ(j->lstEndCorresp_Personalizado->item(2)->text(), "CEP: -");
+    EXPECT_EQ(j->txtArray_EndCorresp->text().size(), 161);
+    EXPECT_TRUE(j->txtArray_EndCorresp->text().startsWith("00007"));
+    const std::pair<int, QString> esperadosAC[] = {
+        {1, "RUA DAS FLORES, 00012  - CENTRO - SAO PAULO SP - CEP: -"},
+        {2, u8("PÚB: 002-001")},
+        {3, u8("05-MÊS POSTERIOR")},
+        {5, "3/4"},
+        {7, "SEM SERV. AUX."},
+        {8, "SEM PRAZO"},
+        {9, u8("SEM CONVÊNIO")},
+        {10, u8("SEM INSCRIÇÃO")},
+    };
+    for (const auto &[slot, texto] : esperadosAC)
+        EXPECT_EQ(j->vDadosAnteriores.at(slot), texto) << slot;
+    EXPECT_EQ(j->vCodLigacaoDv, "00007-4");
+    EXPECT_EQ(j->vEmailAnterior, "a@b.com");
+    EXPECT_EQ(j->vHidrometroAnterior.trimmed(), "A123");
+    QTableWidget *g = j->gradeDadosAdicionais;
+    EXPECT_EQ(g->item(0, 3)->text(), "123");
+    EXPECT_EQ(g->item(0, 5)->text(), "123");
+    EXPECT_EQ(g->item(1, 3)->text(), u8("þ"));
+
+    // The held values survive the reset; a code without a register row
+    // loads nothing and asks nothing.
+    j->Limpar_Variaveis(1);
+    EXPECT_EQ(j->vDadosAnteriores.at(3), u8("05-MÊS POSTERIOR"));
+    r.limpa();
+    j->TxtCod_Ligacao->setText("99");
+    j->Busca_DadosUsuario();
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_TRUE(j->TxtAlt_Nome->text().isEmpty());
+    frmlocalizar_Usuario::descarrega();
+}
+
+// After "Loc." of the correspondence address the search only copies that
+// connection's property address; the connection on screen stays.
+TEST_F(AlteracaoCadastral, CorrespondenceAddressIsCopiedFromAnotherConnection)
+{
+    controle();
+    insere(contas(), "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 1}});
+    insere(contas(), "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+    insere(contas(), "logradouro",
+           {{"cod_logradouro", 42}, {"tipo", "RUA"}, {"nome_logradouro", "DAS FLORES"}, {"cod_bairro", 1},
+            {"situacao", "A"}});
+    insere(contas(), "Usuario", {{"Cod_ligacao", 7}, {"Nome", "SETE"}, {"situacao", "A"}});
+    insere(contas(), "Usuario",
+           {{"Cod_ligacao", 8}, {"Nome", "OITO"}, {"situacao", "A"}, {"end_imo", 42}, {"num_imo", "15"},
+            {"compl_imo", " FUNDOS "}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->CmdLocalizarUsuario->click();
+    escolheUsuarioAC("7");
+    ASSERT_EQ(j->TxtCod_Ligacao->text(), "00007");
+    j->ChkAlt_EndCorr->setEnabled(true);
+    j->ChkAlt_EndCorr->setChecked(true);
+    j->ChkAlt_TipoEntregaConta->setEnabled(true);
+    j->cmdLocEndCorr->setEnabled(true);
+    j->cmdLocEndCorr->click();
+    r.limpa();
+    r.responde(caixa::Yes);
+    escolheUsuarioAC("8");
+    EXPECT_EQ(j->TxtCod_Ligacao->text(), "00007");
+    EXPECT_EQ(j->TxtAlt_Nome->text(), "SETE");
+    EXPECT_TRUE(j->CmbEnd_corr->currentText().endsWith("0042"));
+    EXPECT_EQ(j->MskNum_Corr->text(), "00015");
+    EXPECT_EQ(j->TxtCompl_Corr->text(), "FUNDOS");
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.contains("Retida (em outra rota)"));
+    EXPECT_TRUE(j->ChkAlt_TipoEntregaConta->isChecked());
+    EXPECT_EQ(j->CmbTipoEntregaConta->currentText(), "Retida (em outra rota)");
+    // Answered Yes while item 19 is not allowed: nothing changes.
+    j->ChkAlt_TipoEntregaConta->setChecked(false);
+    j->ChkAlt_TipoEntregaConta->setEnabled(false);
+    j->CmbTipoEntregaConta->setCurrentIndex(0);
+    r.responde(caixa::Yes);
+    j->AlteraTipoEntregaConta();
+    EXPECT_FALSE(j->ChkAlt_TipoEntregaConta->isChecked());
+    EXPECT_EQ(j->CmbTipoEntregaConta->currentIndex(), 0);
+    frmlocalizar_Usuario::descarrega();
+}
+
+// The three customer-data dialogs open with what they need: the
+// inscriptions with this window's table, the cut-off terms only for a
+// connection with debts, the fixed consumption only when ticked; their
+// hand-backs reach the window's slots.
+TEST_F(AlteracaoCadastral, CustomerDataDialogsOpenWithTheirValues)
+{
+    controle();
+    QStringList abertos;
+    for (const char *nome : {"FrmcadusDadosAdicionais06", "FrmCadPrazoCorte", "FrmCadUsuario_FatFixo"})
+        registraAcaoValores(nome, [&abertos, nome](const QStringList &v, QWidget *chamador) {
+            abertos << QString(nome) + "|" + v.join(",") + "|" + (chamador ? chamador->objectName() : QString());
+        });
+    insere(contas(), "Usuario", {{"Cod_ligacao", 123}, {"dv_ligacao", 6}, {"Nome", "CENTO"}, {"situacao", "A"}});
+    insere(contas(), "Ocorrencias", {{"cod_ocorrencia", 4}, {"Descricao", "CASA FECHADA"}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->TxtCod_Ligacao->setText("00123");
+    j->Busca_DadosUsuario();
+    j->CmdAlt_InscricaoCadADD_Click();
+    j->CmdConsumoFixo_Click();
+    EXPECT_EQ(abertos, QStringList({"FrmcadusDadosAdicionais06|1|FrmAlteracaoCadastral_Integ"}))
+        << "fixed consumption unticked opens nothing";
+    j->ChkConsumoFixo->setChecked(true);
+    j->CmdConsumoFixo_Click();
+    EXPECT_EQ(abertos.last(), "FrmCadUsuario_FatFixo|00123,6,CENTO|FrmAlteracaoCadastral_Integ");
+
+    abertos.clear();
+    j->ChkAlt_PrazoCorte->setChecked(true);
+    j->CmdAltPrazoCorte_Click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("O usuário não possui nenhum débito. Solicitação cancelada...!"));
+    EXPECT_TRUE(abertos.isEmpty());
+    contas().exec("INSERT INTO espelho_conta (cod_ligacao, data_ref, tipo_conta, indice_conta, dv_guia, valor_conta, "
+                  "situacao) VALUES (123, '202301', 0, 0, 5, 10, '0'), (123, '202302', 0, 0, 5, 10, '0')");
+    contas().exec("INSERT INTO faturamento (cod_ligacao, data_ref, cod_servico, situacao) VALUES (123, '202301', 1, "
+                  "'1'), (123, '202302', 1, '1')");
+    j->CmdAltPrazoCorte_Click();
+    EXPECT_EQ(abertos, QStringList({"FrmCadPrazoCorte|123|FrmAlteracaoCadastral_Integ"}));
+    // The free correspondence address: only with its item ticked.
+    registraAcaoValores("frmCadEnderecoCorresp", [&abertos](const QStringList &v, QWidget *) {
+        abertos << "frmCadEnderecoCorresp|" + v.join(",");
+    });
+    r.limpa();
+    j->cmdCadastraLogradouro_corr_Click();
+    EXPECT_EQ(r.ultima().texto, u8("Selecione a opção de alterção de endereço de correspondência."));
+    j->ChkAlt_EndCorr->setChecked(true);
+    r.responde(caixa::No);
+    j->cmdCadastraLogradouro_corr_Click();
+    EXPECT_EQ(abertos.last(), "frmCadEnderecoCorresp|frmAlteracaoCadastral_Integ,0");
+    j->TxtCod_Ligacao->clear();
+    r.limpa();
+    j->CmdAltPrazoCorte_Click();
+    EXPECT_EQ(r.ultima().texto, u8("Usuário não localizado. Verifique...!"));
+
+    // The dialogs call back by name.
+    estado().vArrayConsumoFixo = {"00123", "01/02/2024", "31/12/2024", "15", "A", "04"};
+    ASSERT_TRUE(QMetaObject::invokeMethod(j, "dadosConsumoFixo"));
+    EXPECT_EQ(j->txtConsumoFixo->text(),
+              u8("ATIVO - CAD:01/02/2024 ATÉ 31/12/2024 CONSUMO: 15m3 OCORR: 04 CASA FECHADA"));
+    ASSERT_TRUE(j->findChild<QComboBox *>("CmbAlt_InscricaoCad"));
+    ASSERT_TRUE(j->findChild<QLineEdit *>("TxtPrazoCorte"));
+
+    // Terms per bill: month/year and term shown, 14 characters held per bill.
+    estado().ParamControle148 = true;
+    contas().exec("INSERT INTO DadosAdicionaisUsuario03 (Cod_ligacao, Tipo, CodConvenio, Data_final, Data_Ref, "
+                  "Situacao) VALUES (123, 2, 0, ?, '202301', 'A'), (123, 2, 0, ?, '202302', 'A')",
+                  {QDateTime(QDate(2023, 2, 10), QTime()), QDateTime(QDate(1900, 1, 1), QTime())});
+    j->TxtCod_Ligacao->setText("00123");
+    ASSERT_TRUE(QMetaObject::invokeMethod(j, "busca_dadosPrazoCorte"));
+    EXPECT_EQ(j->TxtPrazoCorte->text(), "01/2023: 10/02/2023, 02/2023: 01/01/1900");
+    EXPECT_EQ(j->vDadosAnteriores.at(8), "20230110022023" "20230200000000");
+    // One term per connection.
+    estado().ParamControle148 = false;
+    j->busca_dadosPrazoCorte();
+    EXPECT_EQ(j->MskAlt_PrazoCorte->text(), "01/01/1900");
+    estado().vArrayConsumoFixo = {};
+}
+
+
+// ---- identity and contact editors ----
+
+// Phones and mobiles when left: ten digits pass (shown "(##)####-####"),
+// eleven only in a mobile, an empty box passes, anything else is refused
+// with its message and the focus back.
+TEST_F(AlteracaoCadastral, PhonesAreCheckedAndLaidOutWhenLeft)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    struct Caso {
+        QLineEdit *caixa;
+        const char *digitos, *mostrado, *mensagem;
+    };
+    const Caso casos[] = {
+        {j->MskTelefone_Alt, "1133334444", "(11)3333-4444", nullptr},
+        {j->MskTelefone_Alt, "113333444", "113333444",
+         "Número de telefone residencial do usuário inválido. Verifique...!"},
+        {j->MskTelefone_Alt, "", "", nullptr},
+        {j->MskTelefoneComercial_Alt_prop, "11999998888", "11999998888",
+         "Número de telefone comercial do proprietário inválido. Verifique...!"},
+        {j->MskTelefoneCelular_Alt, "1133334444", "(11)3333-4444", nullptr},
+        {j->MskTelefoneCelular_Alt, "11999998888", "(11)99999-8888", nullptr},
+        {j->MskTelefoneCelular_Alt_prop, "119999988", "119999988",
+         "Número de telefone celular do proprietário inválido. Verifique...!"},
+        {j->mskTelefone, "123", "123", "Número de telefone do requerente inválido. Verifique...!"},
+    };
+    for (const Caso &c : casos) {
+        r.limpa();
+        c.caixa->setText(c.digitos);
+        j->SaiDoCampo(c.caixa);
+        EXPECT_EQ(c.caixa->text(), c.mostrado) << c.digitos;
+        if (c.mensagem) {
+            ASSERT_EQ(r.quantas(), 1) << c.digitos;
+            EXPECT_EQ(r.ultima().texto, u8(c.mensagem));
+        } else {
+            EXPECT_EQ(r.quantas(), 0) << c.digitos;
+        }
+    }
+    EXPECT_EQ(j->tabela->currentIndex(), 0) << "the requester's phone shows its page";
+    // Entering a mobile shows it again in the entry layout.
+    j->MskTelefoneCelular_Alt->setText("(11)99999-8888");
+    j->tabela->setCurrentIndex(1);
+    j->MskTelefoneCelular_Alt->setEnabled(true);
+    QApplication::setActiveWindow(j->window());
+    j->MskTelefoneCelular_Alt->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(j->MskTelefoneCelular_Alt->text(), "(11)999998888");
+}
+
+// Names, complement and e-mails when left; the apostrophe key typed is
+// dropped; the e-mail confirmation loop (an unchanged customer address
+// asks nothing, the requester's always asks, case counts).
+TEST_F(AlteracaoCadastral, TextsAndEmailsAreNormalisedAndConfirmed)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->TxtNome_requerente->setText(u8("  josé d'ávila "));
+    j->SaiDoCampo(j->TxtNome_requerente);
+    EXPECT_EQ(j->TxtNome_requerente->text(), u8("JOSÉ D ÁVILA"));
+    j->TxtAlt_Nome->setText(u8(" ana d'arc "));
+    j->SaiDoCampo(j->TxtAlt_Nome);
+    EXPECT_EQ(j->TxtAlt_Nome->text(), " ANA D ARC ");
+    j->vCopiaEndServico = false;
+    j->Txtend_compl_requerente->setText("casa 'b'");
+    j->SaiDoCampo(j->Txtend_compl_requerente);
+    EXPECT_EQ(j->Txtend_compl_servico->text(), "CASA  B ");
+    j->TxtAlt_Nome->clear();
+    j->TxtAlt_Nome->setEnabled(true);
+    QTest::keyClicks(j->TxtAlt_Nome, "d'a");
+    EXPECT_EQ(j->TxtAlt_Nome->text(), "da");
+
+    j->vEmailAnterior = "a@b.com";
+    j->txtEmail->setText("a@b.com");
+    j->SaiDoCampo(j->txtEmail);
+    EXPECT_EQ(r.quantas(), 0);
+    j->txtEmailRequerente->setText("a@b.com");
+    r.respondeTexto("a@b.com");
+    j->SaiDoCampo(j->txtEmailRequerente);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().tipo, "InputBox");
+    r.limpa();
+    j->txtEmail->setText("novo@b.com");
+    r.respondeTexto("NOVO@b.com").respondeTexto("novo@b.com");
+    j->SaiDoCampo(j->txtEmail);
+    ASSERT_EQ(r.quantas(), 3);
+    EXPECT_EQ(r.caixas().at(1).texto, u8("Atenção!\rConfirmação de email não confere. Verifique!"));
+    r.limpa();
+    j->tabela->setCurrentIndex(0);
+    r.respondeTexto("");
+    j->SaiDoCampo(j->txtEmail_prop);
+    EXPECT_EQ(r.quantas(), 0) << "empty e-mail";
+    j->txtEmail_prop->setText("x@y.com");
+    j->SaiDoCampo(j->txtEmail_prop);
+    EXPECT_EQ(j->tabela->currentIndex(), 1) << "a cancelled confirmation goes back to the box";
+    EXPECT_EQ(j->TabUsuarioProp->currentIndex(), 1);
+    j->txtEmail->setText("sem arroba");
+    r.limpa();
+    j->SaiDoCampo(j->txtEmail);
+    ASSERT_GE(r.quantas(), 1);
+    EXPECT_EQ(r.caixas().at(0).texto, u8("Email inválido!"));
+}
+
+// With the service-address copy on, the requester's street and number go
+// to the service address, asking before replacing another one.
+TEST_F(AlteracaoCadastral, RequesterAddressIsOfferedAsServiceAddress)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->vCopiaEndServico = true;
+    j->MskEnd_num_requerente->setText("12");
+    j->SaiDoCampo(j->MskEnd_num_requerente);
+    EXPECT_EQ(j->Mskend_num_servico->text(), "12");
+    j->MskEnd_num_requerente->setText("13");
+    r.responde(caixa::No);
+    j->SaiDoCampo(j->MskEnd_num_requerente);
+    EXPECT_EQ(j->Mskend_num_servico->text(), "12");
+    ASSERT_EQ(r.quantas(), 1);
+    r.responde(caixa::Yes);
+    j->SaiDoCampo(j->MskEnd_num_requerente);
+    EXPECT_EQ(j->Mskend_num_servico->text(), "13");
+    j->MskEnd_num_requerente->setText("13");
+    r.limpa();
+    j->SaiDoCampo(j->MskEnd_num_requerente);
+    EXPECT_EQ(r.quantas(), 0);
+}
+
+
+// ---- property, meter, billing and bank editors ----
+
+// Boxes left with what they format or refuse, one case a row.
+TEST_F(AlteracaoCadastral, PropertyAndBillingBoxesFormatOrRefuse)
+{
+    controle();
+    insere(contas(), "anexo", {{"cod_tarifa", 1}, {"categ", "A"}, {"sub_categ", 7}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    struct Caso {
+        QLineEdit *caixa;
+        const char *digitado, *fica, *mensagem;
+        bool diaUtil = false;
+    };
+    const Caso casos[] = {
+        {j->MskNum_imo, "", "00000", nullptr},
+        {j->MskNum_Corr, "12", "00012", nullptr},
+        {j->MskEconomia_Pub, "2", "002", nullptr},
+        {j->MskEconomia_Pub, "", "", nullptr},
+        {j->msktipo_dom, "7", "007", nullptr},
+        {j->msktipo_dom, "   ", "   ", nullptr},
+        {j->msktipo_dom, "8", "", "A sub categoria informada não está cadastrada no anexo tarifário. Verifique...!"},
+        {j->MskVencimento_Dia, "5", "05", nullptr},
+        {j->MskVencimento_Dia, "00", "", "Dia inválido (intervalo 1-31). Verifique...!"},
+        {j->MskVencimento_Dia, "32", "", "Dia inválido (intervalo 1-31). Verifique...!"},
+        {j->MskVencimento_Dia, "ab", "", "Dia inválido (intervalo 1-31). Verifique...!"},
+        {j->MskVencimento_Dia, "21", "", "Dia útil inválido (intervalo 1-20). Verifique...!", true},
+        {j->MskVencimento_Dia, "20", "20", nullptr, true},
+        {j->TxtAreaConstruida, "", "", "Valor inválido...!"},
+        {j->TxtAreaConstruida, "70,5", "70,50", nullptr},
+        {j->TxtCompl_imo, "casa 'b'", "CASA  B ", nullptr},
+        {j->Txtquadrante_zona, " a1 ", "A1", nullptr},
+        {j->TxtObservacaoReq, "d'agua", "d agua", nullptr},
+    };
+    for (const Caso &c : casos) {
+        j->vVencDiaUtil = c.diaUtil;
+        r.limpa();
+        c.caixa->setText(u8(c.digitado));
+        j->SaiDoCampo(c.caixa);
+        EXPECT_EQ(c.caixa->text(), u8(c.fica)) << c.caixa->objectName().toStdString() << " " << c.digitado;
+        if (c.mensagem) {
+            ASSERT_GE(r.quantas(), 1) << c.digitado;
+            EXPECT_EQ(r.ultima().texto, u8(c.mensagem));
+        } else {
+            EXPECT_EQ(r.quantas(), 0) << c.caixa->objectName().toStdString() << " " << c.digitado;
+        }
+    }
+}
+
+// The meter number under each setting, the register filling the diameter,
+// a diameter without a number.
+TEST_F(AlteracaoCadastral, MeterNumbersFollowTheirFormat)
+{
+    controle();
+    insere(contas(), "hidrometro", {{"hidrometro", "A12B345678"}, {"Diametro", "3/4"}});
+    insere(contas(), "Usuario", {{"Cod_ligacao", 7}, {"hidrometro", "A12C345678"}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->vExisteHidrometro = true;
+    j->TxtCod_Ligacao->setText("7");
+    struct Caso {
+        const char *config, *digitado, *fica, *inicio;
+        bool diametroLivre;
+    };
+    const Caso casos[] = {
+        {"", "a12&345678", "A12&345678", "Hidrômetro não cadastrado!", true},
+        {"", "Z12B345678", "Z12B345678", "O 1o. dígito está incorreto", true},
+        {"", "AX2B345678", "AX2B345678", "Ano de fabricação inválido...!", true},
+        {"", "A12B34567", "A12B34567", "A Marca/Série deverá conter 10 dígitos", true},
+        {"", "A12B345678", "A12B345678", nullptr, false},
+        {"", "A12C345678", "A12C345678", nullptr, true},
+        {"2", "A12B34567X", "A12B34567X", "Número sequencial inválido...!", true},
+        {"2", "A12B3456789", "A12B3456789", "A Marca/Série deverá conter 12 dígitos", true},
+        {"S", "QQQ45678901", "QQQ45678901", nullptr, true},
+    };
+    for (const Caso &c : casos) {
+        configura("CONTROLE", 163, c.config);
+        j->TxtDiametro_Hidr->setEnabled(true);
+        j->TxtDiametro_Hidr->clear();
+        r.limpa();
+        r.responde(caixa::Yes);
+        j->TxtHidrometro->setText(c.digitado);
+        j->SaiDoCampo(j->TxtHidrometro);
+        EXPECT_EQ(j->TxtHidrometro->text(), c.fica) << c.digitado;
+        if (c.inicio) {
+            ASSERT_GE(r.quantas(), 1) << c.digitado;
+            EXPECT_TRUE(r.ultima().texto.startsWith(u8(c.inicio))) << r.ultima().texto.toStdString();
+        } else {
+            EXPECT_EQ(r.quantas(), 0) << c.digitado;
+        }
+        EXPECT_EQ(j->TxtDiametro_Hidr->isEnabled(), c.diametroLivre) << c.digitado;
+    }
+    EXPECT_EQ(j->TxtDiametro_Hidr->text(), "");
+    j->TxtHidrometro->setText("A12B345678");
+    configura("CONTROLE", 163, "");
+    j->SaiDoCampo(j->TxtHidrometro);
+    EXPECT_EQ(j->TxtDiametro_Hidr->text(), "3/4");
+    j->TxtHidrometro->clear();
+    j->TxtDiametro_Hidr->setText("1/2");
+    r.limpa();
+    j->SaiDoCampo(j->TxtDiametro_Hidr);
+    EXPECT_EQ(r.ultima().texto, u8("É necessário informar o número do hidrômetro...!"));
+    EXPECT_EQ(j->TxtDiametro_Hidr->text(), " ");
+}
+
+// The cut-off term asks beyond 60 days and before today; the account is
+// padded to the bank's length; the bank without a mask length is refused.
+TEST_F(AlteracaoCadastral, TermsAccountsAndConnectionTypes)
+{
+    controle();
+    insere(contas(), "banco", {{"Cod_banco", 1}, {"Cod_agencia", 0}, {"nome_banco", "UM"}, {"Mascara_ContaCorrente", 8}});
+    insere(contas(), "banco", {{"Cod_banco", 1}, {"Cod_agencia", 42}, {"nome_banco", "UM"}, {"nome_agencia", "C"}});
+    insere(contas(), "banco", {{"Cod_banco", 2}, {"Cod_agencia", 0}, {"nome_banco", "DOIS"}});
+    insere(contas(), "banco", {{"Cod_banco", 2}, {"Cod_agencia", 7}, {"nome_banco", "DOIS"}, {"nome_agencia", "D"}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    const QDate hoje = QDate::currentDate();
+    struct Caso {
+        int dias;
+        int perguntas;
+        int resposta;
+        bool fica;
+    };
+    const Caso casos[] = {{60, 0, caixa::Yes, true}, {61, 1, caixa::Yes, true}, {61, 1, caixa::No, false},
+                          {-1, 1, caixa::No, false}, {0, 0, caixa::Yes, true}};
+    for (const Caso &c : casos) {
+        r.limpa();
+        if (c.perguntas > 0)
+            r.responde(c.resposta);
+        const QString data = hoje.addDays(c.dias).toString("dd/MM/yyyy");
+        j->MskAlt_PrazoCorte->setText(data);
+        j->SaiDoCampo(j->MskAlt_PrazoCorte);
+        EXPECT_EQ(r.quantas(), c.perguntas) << c.dias;
+        EXPECT_EQ(j->MskAlt_PrazoCorte->text(), c.fica ? data : QString()) << c.dias;
+    }
+    r.limpa();
+    j->MskAlt_PrazoCorte->setText("31/02/2024");
+    j->SaiDoCampo(j->MskAlt_PrazoCorte);
+    EXPECT_EQ(r.ultima().texto, u8("Data inválida...!"));
+
+    j->vUsaDCO = true;
+    ASSERT_EQ(j->cmbBanco_Agencia->count(), 2);
+    j->cmbBanco_Agencia->setCurrentIndex(0);
+    j->SaiDoCampo(j->cmbBanco_Agencia);
+    EXPECT_EQ(j->vTamanhoContaCorrente, 8);
+    j->txtContaCorrente->setText("123");
+    j->SaiDoCampo(j->txtContaCorrente);
+    EXPECT_EQ(j->txtContaCorrente->text(), "0000123");
+    EXPECT_EQ(j->txtContaCorrente->maxLength(), 7);
+    r.limpa();
+    j->cmbBanco_Agencia->setCurrentIndex(1);
+    j->cmbBanco_Agencia_Click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.endsWith("CADASTRO -> BANCO"));
+    EXPECT_EQ(j->cmbBanco_Agencia->currentIndex(), -1);
+    EXPECT_TRUE(j->txtContaCorrente->text().isEmpty());
+    j->HabilitaCamposDCO(2);
+    EXPECT_FALSE(j->cmbBanco_Agencia->isEnabled());
+    EXPECT_TRUE(j->cmbMotivoCancelamentoDCO->isEnabled());
+    j->HabilitaCamposDCO(1);
+    EXPECT_TRUE(j->txtContaCorrente->isEnabled());
+    EXPECT_FALSE(j->cmbMotivoCancelamentoDCO->isEnabled());
+
+    j->CmbLigacao->setCurrentIndex(1);
+    j->SaiDoCampo(j->CmbLigacao);
+    EXPECT_TRUE(j->MskDataExpiracao->isEnabled());
+    r.limpa();
+    j->MskDataExpiracao->setText(hoje.toString("dd/MM/yyyy"));
+    j->SaiDoCampo(j->MskDataExpiracao);
+    EXPECT_EQ(r.ultima().texto, u8("Atenção...!\rA data de expiração deve ser maior que a data atual...!"));
+    j->CmbLigacao->setCurrentIndex(0);
+    j->SaiDoCampo(j->CmbLigacao);
+    EXPECT_FALSE(j->MskDataExpiracao->isEnabled());
+    EXPECT_TRUE(j->MskDataExpiracao->text().isEmpty());
+}
+
+
+// ---- charge type, budget and instalments ----
+
+namespace {
+
+void servicoAC(db::Connection &req, int cod, const char *nome, const char *tipo, const char *valor,
+               const char *hora = "N", const char *percAgua = "0", const char *percEsgo = "0")
+{
+    insere(req, "Servico",
+           {{"cod_servico", cod}, {"nome_servico", nome}, {"tipo", tipo}, {"converte_hora", hora},
+            {"vl_fixo", QString(valor)}, {"perc_agua", QString(percAgua)}, {"perc_esgo", QString(percEsgo)}});
+}
+
+} // namespace
+
+// Hour lines merge in minutes, fees follow the subtotals, a typed value is
+// kept, a removal takes the whole line, "Sem cobrança" is refused while
+// lines are listed.
+TEST_F(AlteracaoCadastral, BudgetLinesMergeAndFeesFollowTheSubtotals)
+{
+    controle();
+    servicoAC(req(), 1, "MAO DE OBRA", "S", "60", "S");
+    servicoAC(req(), 2, "SERVICO", "S", "200");
+    servicoAC(req(), 3, "TUBO", "M", "50");
+    servicoAC(req(), 4, "TAXA", "T", "0", "N", "10", "20");
+    tipo(1, "MUDANCA", 0);
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    const QSignalBlocker b(j->CmbTipo_Cobranca);
+    j->CmbTipo_Cobranca->clear();
+    j->CmbTipo_Cobranca->addItems({u8("Cobrança imediata/parcelada"), u8("Sem cobrança")});
+    j->CmbTipo_Cobranca->setCurrentIndex(0);
+    auto inclui = [&](int cod, const char *qtde, const char *valor = "0") {
+        db::Dinheiro q = db::Dinheiro::deTexto(qtde);
+        j->AjustaExibe_Orcamento(u8("Inclusão"), qint16(cod), q, {}, true, db::Dinheiro::deTexto(valor));
+        return q;
+    };
+    inclui(1, "1.30");
+    EXPECT_EQ(inclui(1, "0.45").texto(2), "2.15");
+    ASSERT_EQ(j->LstServicos_e_Materiais->count(), 1);
+    const QString hora = j->LstServicos_e_Materiais->item(0)->text();
+    EXPECT_EQ(hora.size(), 67);
+    EXPECT_EQ(hora.mid(38, 5), "02:15");
+    EXPECT_EQ(hora.mid(43, 10).trimmed(), "135,00") << "60 x 2 + 60 / 60 x 15";
+    EXPECT_TRUE(hora.endsWith("0001"));
+    db::Dinheiro fora = db::Dinheiro::deTexto("1");
+    j->AjustaExibe_Orcamento(u8("Exclusão"), 1, fora, {}, true, {});
+    EXPECT_EQ(j->LstServicos_e_Materiais->count(), 0);
+
+    inclui(2, "1");
+    inclui(3, "1");
+    inclui(4, "1");
+    QStringList linhas;
+    for (int i = 0; i < j->LstServicos_e_Materiais->count(); ++i)
+        linhas << j->LstServicos_e_Materiais->item(i)->text();
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_TRUE(linhas[0].startsWith("M - TUBO")) << "kept in text order";
+    EXPECT_TRUE(linhas[2].startsWith("T - TAXA"));
+    EXPECT_EQ(linhas[2].mid(43, 10).trimmed(), "30,00") << "10 % of 200 + 20 % of 50";
+    EXPECT_EQ(j->TxtValor->text(), "280,00");
+    // A value typed in the pop-up stays the merged line's value.
+    inclui(3, "2", "75");
+    EXPECT_EQ(j->subtotais().materiais.texto(2), "75.00");
+    EXPECT_TRUE(j->LstServicos_e_Materiais->item(0)->text().contains("3,00"));
+
+    r.limpa();
+    j->CmbTipo_Cobranca->setCurrentIndex(1);
+    j->CmbTipo_Cobranca_Click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.startsWith(u8("Atenção! Existem serviços com cobrança")));
+    EXPECT_EQ(j->CmbTipo_Cobranca->currentIndex(), 0);
+    r.limpa();
+    j->LstServicos_e_Materiais->clearSelection();
+    j->LstServicos_e_Materiais->setCurrentRow(-1);
+    j->CmdRemover_orcamento_Click();
+    EXPECT_EQ(r.ultima().texto, u8("Nenhum serviço ou material selecionado. Verifique...!"));
+}
+
+// The instalment figures, the discount and entry rules and the arrows.
+TEST_F(AlteracaoCadastral, InstalmentsFollowDiscountEntryAndArrows)
+{
+    controle();
+    servicoAC(req(), 2, "SERVICO", "S", "100");
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    {
+        const QSignalBlocker b(j->CmbTipo_Cobranca);
+        j->CmbTipo_Cobranca->clear();
+        j->CmbTipo_Cobranca->addItems({u8("Cobrança imediata/parcelada"), u8("Sem cobrança")});
+        j->CmbTipo_Cobranca->setCurrentIndex(0);
+    }
+    db::Dinheiro q = db::Dinheiro::deTexto("1");
+    j->AjustaExibe_Orcamento(u8("Inclusão"), 2, q, {}, true, {});
+    j->Txtdesconto->setText("10");
+    j->TxtParcelas->setText("3");
+    j->SaiDoCampo(j->Txtdesconto);
+    EXPECT_EQ(j->TxtValor_a_pagar->text(), "90,00");
+    EXPECT_EQ(j->TxtVr_parcelas->text(), "30,00");
+    EXPECT_EQ(j->TxtValorEntrada->text(), "30,00");
+    j->TxtValorEntrada->setText("50,00");
+    j->SaiDoCampo(j->TxtValorEntrada);
+    EXPECT_EQ(j->TxtVr_parcelas->text(), "20,00");
+
+    j->Txtdesconto->setText("0");
+    j->TxtParcelas->setText("6");
+    j->SaiDoCampo(j->TxtParcelas);
+    EXPECT_EQ(j->TxtParcelas->text(), "006");
+    EXPECT_EQ(j->TxtVr_parcelas->text(), "16,67");
+    EXPECT_EQ(j->TxtValorEntrada->text(), "16,67");
+    db::Dinheiro parcelado, primeira;
+    j->Define_Valor(db::Dinheiro::deInteiro(100), parcelado, primeira, db::Dinheiro::deTexto("16.67"));
+    EXPECT_EQ(primeira.texto(2), "16.67");
+    EXPECT_EQ(parcelado.texto(2), "16.67");
+
+    struct Desconto {
+        const char *texto, *fica;
+        bool mensagem;
+    };
+    for (const Desconto &d : {Desconto{"95", "95,00", false}, Desconto{"95,01", "0,00", true},
+                              Desconto{"-1", "0,00", true}, Desconto{"abc", "0,00", false}}) {
+        r.limpa();
+        j->Txtdesconto->setText(d.texto);
+        j->SaiDoCampo(j->Txtdesconto);
+        EXPECT_EQ(j->Txtdesconto->text(), d.fica) << d.texto;
+        EXPECT_EQ(r.quantas(), d.mensagem ? 1 : 0) << d.texto;
+    }
+    j->Txtdesconto->setText("0");
+    j->TxtParcelas->setText("001");
+    j->SpbParcelas_DownClick();
+    EXPECT_EQ(j->TxtParcelas->text(), "001");
+    EXPECT_FALSE(j->TxtValorEntrada->isEnabled());
+    j->TxtParcelas->setText("999");
+    j->SpbParcelas_UpClick();
+    EXPECT_EQ(j->TxtParcelas->text(), "1000");
+    r.limpa();
+    r.responde(caixa::No);
+    j->TxtParcelas->setText("0");
+    j->SaiDoCampo(j->TxtParcelas);
+    EXPECT_EQ(j->TxtParcelas->text(), "001");
+    r.limpa();
+    r.respondeTexto("95");
+    j->cmdPercentualEntrada_Click();
+    EXPECT_EQ(r.ultima().texto, u8("Percentual inválido!"));
+    j->MskDt_venc->setText("");
+    j->SaiDoCampo(j->MskDt_venc);
+    EXPECT_EQ(j->MskDt_venc->text(), QDate::currentDate().addDays(10).toString("dd/MM/yyyy"));
+}
+
+// The type chosen on a new request rebuilds its pre-budget each time; on
+// a saved one the clerk chooses whether to keep the budget.
+TEST_F(AlteracaoCadastral, ChoosingATypeAppliesItsSwitchesAndPreBudget)
+{
+    controle();
+    servicoAC(req(), 2, "SERVICO", "S", "100");
+    servicoAC(req(), 3, "TUBO", "M", "10");
+    tipo(1, "MUDANCA DE NOME", 0, "0107");
+    tipo(2, "TROCA DE HIDROMETRO", 0, "09");
+    req().exec("UPDATE Tipo_Requerimento SET TipoCobrPadrao = 0, TempoExecucao = 'D002', emite_os = 'S' WHERE "
+               "cod_requerimento = 2");
+    insere(req(), "Pre_Orcamento", {{"cod_requerimento", 2}, {"cod_tipo_ligacao", 0}, {"cod_servico_e_outros", 2}, {"qtde", 1}});
+    insere(req(), "Pre_Orcamento", {{"cod_requerimento", 2}, {"cod_tipo_ligacao", 0}, {"cod_servico_e_outros", 3}, {"qtde", 2}});
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->CmbTipo_Alteracao->setCurrentIndex(j->CmbTipo_Alteracao->findText("TROCA DE HIDROMETRO"));
+    j->SaiDoCampo(j->CmbTipo_Alteracao);
+    EXPECT_EQ(j->vCodRequerimento, 2);
+    EXPECT_EQ(j->LstServicos_e_Materiais->count(), 2);
+    // Its default charge is none, refused while the pre-budget has lines.
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.startsWith(u8("Atenção! Existem serviços com cobrança")));
+    EXPECT_EQ(j->CmbTipo_Cobranca->currentText(), u8("Cobrança imediata/parcelada"));
+    EXPECT_EQ(j->TxtValor->text(), "120,00");
+    EXPECT_EQ(j->TxtTempoExecucao->text(), "2 dias");
+    EXPECT_TRUE(j->ChkAlt_Hidrometro->isEnabled());
+    EXPECT_FALSE(j->ChkAlt_Nome->isEnabled());
+    j->SaiDoCampo(j->CmbTipo_Alteracao);
+    EXPECT_EQ(j->LstServicos_e_Materiais->count(), 2) << "rebuilt, not doubled";
+    r.limpa();
+
+    j->CmdDiversos->setText("A&tualizar");
+    j->CmbTipo_Alteracao->setCurrentIndex(j->CmbTipo_Alteracao->findText("MUDANCA DE NOME"));
+    r.responde(caixa::Yes);
+    j->Define_TipoCobranca(3);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(j->LstServicos_e_Materiais->count(), 2) << "kept";
+    EXPECT_EQ(j->CmbTipo_Cobranca->currentText(), u8("Cobrança imediata/parcelada"));
+    r.responde(caixa::No);
+    j->Define_TipoCobranca(3);
+    EXPECT_EQ(j->LstServicos_e_Materiais->count(), 0) << "type 1 has no pre-budget";
+
+    j->vTipoRequerimentoAberto = 77;
+    r.limpa();
+    j->Define_TipoCobranca(2);
+    EXPECT_EQ(r.ultima().texto, u8("Tipo de requerimento 077 não encontrado. Verifique...! Processo interrompido."));
+}
+
+#include "frmalteracaocadastral_integ_test.moc"

@@ -1,0 +1,43 @@
+#pragma once
+// Attachments of a connection: plain files under the attachments root, one
+// folder per connection (the first five characters of its code) with an
+// image folder "IMG" and a document folder "DOC"; each stored file is
+// "USU_" + the name the clerk typed + the source's extension. They belong to
+// the connection, so every later request of it shows them again.
+//
+// A typed name must stay one plain file name; a copy is written whole under
+// a temporary name and renamed, so a failed one leaves no half file.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace rq::anexolig {
+
+// The text from the last "." on; empty when the only "." is the first
+// character or there is none.
+QString pegatipo(const QString &caminho);
+// A name that stays one plain file name (no separator, "..", control
+// character or character a file name cannot hold).
+bool NomeValido(const QString &nome);
+
+QString PastaLigacao(const QString &raiz, const QString &ligacao);
+// The shown names of the connection's files of one kind ("USU_" dropped).
+QStringList Lista(const QString &raiz, const QString &ligacao, bool imagem);
+// The stored file of a shown name; empty when the name is refused.
+QString Caminho(const QString &raiz, const QString &ligacao, bool imagem, const QString &mostrado);
+
+enum class Adicao { Gravado, NomeRecusado, Falhou };
+// Copies `origem` in as `nome` (a file of that name is replaced). Creates
+// the root, the connection's folder and the kind folder when missing.
+// `audita` writes the audit row; when it fails the copy is removed again.
+Adicao Adiciona(const QString &raiz, const QString &ligacao, bool imagem, const QString &nome, const QString &origem,
+                const std::function<bool()> &audita);
+
+// Deletes the file if it exists; false when it is there and stays.
+bool DeleteFile(const QString &caminho);
+
+// Programs and scripts, which an attachment never runs.
+bool Executavel(const QString &caminho);
+
+} // namespace rq::anexolig

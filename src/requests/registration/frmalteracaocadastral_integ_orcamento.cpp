@@ -1,0 +1,445 @@
+// The charge type, budget and instalments of FrmAlteracaoCadastral_Integ.
+#include "requests/registration/frmalteracaocadastral_integ.h"
+
+#include "common/caixa.h"
+#include "common/chavestipo.h"
+#include "common/erros.h"
+#include "common/estado/estado.h"
+#include "common/tiporequerimento.h"
+#include "common/utf8.h"
+#include "common/validacao.h"
+#include "requests/common/precos.h"
+#include "requests/common/frmadicionar_valores.h"
+#include "requests/common/valores.h"
+#include "requests/connection/pedidoligacao.h"
+#include "requests/misc/diversos.h"
+#include "requests/misc/gravacao.h"
+#include "requests/registration/orcamento_altcad.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace rq {
+
+namespace {
+
+const char *kTituloOrc = "Controle de Dados";
+
+QString cobrancaOrc(int codigo)
+{
+    return ligacao::TextoTipoCobranca(codigo);
+}
+
+} // namespace
+
+void FrmAlteracaoCadastral_Integ::ligaOrcamento()
+{
+    connect(CmdAdicionar_Orcamento, &QPushButton::clicked, this,
+            &FrmAlteracaoCadastral_Integ::CmdAdicionar_Orcamento_Click);
+    connect(CmdRemover_orcamento, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdRemover_orcamento_Click);
+    connect(LstServicos_e_Materiais, &QListWidget::itemDoubleClicked, this,
+            &FrmAlteracaoCadastral_Integ::CmdRemover_orcamento_Click);
+    connect(CmbTipo_Cobranca, &QComboBox::activated, this, &FrmAlteracaoCadastral_Integ::CmbTipo_Cobranca_Click);
+    connect(cmdPercentualEntrada, &QPushButton::clicked, this,
+            &FrmAlteracaoCadastral_Integ::cmdPercentualEntrada_Click);
+    saidas_[CmbTipo_Alteracao] = [this] {
+        if (vCallCenter == "S" || Txtnum_Requerimento->text().trimmed().isEmpty())
+            Define_TipoCobranca(3);
+    };
+    saidas_[CmbTipo_Cobranca] = [this] { regraObsConta(); };
+    saidas_[TxtParcelas] = [this] { TxtParcelas_LostFocus(); };
+    saidas_[Txtdesconto] = [this] { Txtdesconto_LostFocus(); };
+    saidas_[TxtValorEntrada] = [this] { TxtValorEntrada_LostFocus(); };
+    saidas_[MskDt_venc] = [this] { MskDt_venc_LostFocus(); };
+    if (auto *spb = qobject_cast<QSpinBox *>(SpbParcelas)) {
+        spb->setRange(-1, 1);
+        spb->setValue(0);
+        // The arrows step the instalments box; the spin box itself stays at 0.
+        connect(spb, &QSpinBox::valueChanged, this, [this, spb](int v) {
+            if (v == 0)
+                return;
+            const QSignalBlocker b(spb);
+            spb->setValue(0);
+            if (v > 0)
+                SpbParcelas_UpClick();
+            else
+                SpbParcelas_DownClick();
+        });
+    }
+    requests::ChamadorValores chamador;
+    chamador.recebe = [this](const requests::ItemValores &i) {
+        db::Dinheiro q = i.qtde;
+        AjustaExibe_Orcamento(i.mudanca, qint16(i.codigo), q, {}, i.adicionar, i.valor);
+    };
+    chamador.focaBotao = [this] { CmdAdicionar_Orcamento->setFocus(); };
+    requests::registraChamadorValores(8, chamador);
+}
+
+void FrmAlteracaoCadastral_Integ::aplicaTipo(const db::Row &r)
+{
+    const diversos::TipoDiversos t = diversos::LeTipo(r);
+    vCodRequerimento = qint16(t.codigo);
+    vEmiteProtocolo = t.emiteProtocolo;
+    vEmiteRequerimento = t.emiteRequerimento;
+    vEmiteConta = t.emiteConta;
+    vEmiteOS = t.emiteOS;
+    vInformaContasConsumo = t.informaContasConsumo;
+    vUsoObrigDocRequerido = t.usoObrigDocRequerido;
+    vUsoObrigCodLig = t.usoObrigCodLig;
+    vVerificaReqLograd = t.verificaReqLograd;
+    TxtTempoExecucao->setText(TextoTempoExecucao(tiporeq::leTempo(t.tempoExecucao)));
+    MskDataAgendamentoOS->setVisible(vEmiteOS != "N");
+}
+
+void FrmAlteracaoCadastral_Integ::Define_TipoCobranca(int vTipo)
+{
+    auto zera = [this] {
+        vCodRequerimento = 0;
+        vEmiteProtocolo = vEmiteRequerimento = vEmiteConta = vEmiteOS = vInformaContasConsumo = vUsoObrigCodLig = "N";
+        vUsoObrigDocRequerido = "NNNN";
+        vVerificaReqLograd = false;
+    };
+    Protecao p;
+    if (vTipo == 1) {
+        zera();
+        CmbTipo_Cobranca->clear();
+    } else if (vTipo == 2) {
+        db::Rows r;
+        p([&] {
+            r = ConexaoRequerimento().query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = ?",
+                                            {vTipoRequerimentoAberto});
+        });
+        if (r.isEmpty()) {
+            caixa::Beep();
+            caixa::MsgBox(u("Tipo de requerimento ") + QString("%1").arg(vTipoRequerimentoAberto, 3, 10, QChar('0')) +
+                              u(" não encontrado. Verifique...! Processo interrompido."),
+                          caixa::Critico, kTituloOrc);
+        } else {
+            aplicaTipo(r.front());
+            const QSignalBlocker b(CmbTipo_Cobranca);
+            CmbTipo_Cobranca->clear();
+            if (vEmiteConta != "N")
+                CmbTipo_Cobranca->addItems({cobrancaOrc(1), cobrancaOrc(2)});
+            if (vInformaContasConsumo != "N")
+                CmbTipo_Cobranca->addItem(cobrancaOrc(3));
+            CmbTipo_Cobranca->addItem(cobrancaOrc(0));
+            CmbTipo_Cobranca->setCurrentIndex(-1);
+            Habilita_Permissoes(0, r.front().text("AltCad_Permissao").trimmed());
+        }
+    } else if (vTipo == 3) {
+        zera();
+        int padrao = 1;
+        const QString texto = CmbTipo_Alteracao->currentText().trimmed();
+        if (!texto.isEmpty()) {
+            db::Rows r;
+            p([&] {
+                db::Connection &c = ConexaoRequerimento();
+                r = c.query("SELECT * FROM Tipo_Requerimento WHERE " + c.dialect().ciEquals("TRIM(descricao)", "?"),
+                            {texto});
+            });
+            if (r.isEmpty()) {
+                caixa::Beep();
+                caixa::MsgBox(u("Erro na procura...!"), caixa::Critico, kTituloOrc);
+            } else {
+                aplicaTipo(r.front());
+                padrao = int(r.front().isNull("TipoCobrPadrao") ? 1 : r.front().integer("TipoCobrPadrao"));
+                Habilita_Permissoes(1, r.front().text("AltCad_Permissao").trimmed());
+            }
+        }
+        bool refaz = CmdDiversos->text().trimmed() == "I&nserir";
+        if (!refaz && CmbTipo_Alteracao->isEnabled())
+            refaz = caixa::MsgBox(u("A alteração do tipo de requerimento, poderá interferir no orçamento já "
+                                    "cadastrado.") +
+                                      "\r\n\r\n" + u("Deseja permanecer com o orçamento já cadastrado?"),
+                                  caixa::SimNao, kTituloOrc) == caixa::No;
+        if (refaz) {
+            subtotais_ = {};
+            TxtValor->clear();
+            TxtValor_a_pagar->clear();
+            TxtVr_parcelas->clear();
+            LstServicos_e_Materiais->clear();
+            QVector<diversos::ItemPreOrcamento> pre;
+            p([&] { pre = diversos::PreOrcamento(ConexaoRequerimento(), vCodRequerimento); });
+            for (const diversos::ItemPreOrcamento &i : pre) {
+                db::Dinheiro q = i.qtde;
+                AjustaExibe_Orcamento(u("Inclusão"), qint16(i.codigo), q, {}, true, {});
+            }
+        }
+        {
+            const QSignalBlocker b(CmbTipo_Cobranca);
+            CmbTipo_Cobranca->clear();
+            if (vEmiteConta != "N")
+                CmbTipo_Cobranca->addItem(cobrancaOrc(1));
+            if (vEmiteConta == "S")
+                CmbTipo_Cobranca->addItem(cobrancaOrc(2));
+            if (vInformaContasConsumo != "N")
+                CmbTipo_Cobranca->addItem(cobrancaOrc(3));
+            CmbTipo_Cobranca->addItem(cobrancaOrc(0));
+            CmbTipo_Cobranca->setCurrentIndex(0);
+            if (padrao >= 0 && padrao <= 3) {
+                const int i = CmbTipo_Cobranca->findText(cobrancaOrc(padrao));
+                if (i >= 0)
+                    CmbTipo_Cobranca->setCurrentIndex(i);
+            }
+        }
+        // Choosing the entry is a click on it: its rules and the figures follow.
+        CmbTipo_Cobranca_Click();
+    }
+    CmbOSConfirmada->setEnabled(vEmiteOS != "N");
+    Habilita_Opcoes(1);
+}
+
+void FrmAlteracaoCadastral_Integ::AjustaExibe_Orcamento(const QString &vTipo, qint16 vCod_servico, db::Dinheiro &vQtde,
+                                                        db::Dinheiro vOrcamento_Valor, bool vAdicionar,
+                                                        db::Dinheiro vValor_Alterado)
+{
+    QStringList linhas;
+    for (int i = 0; i < LstServicos_e_Materiais->count(); ++i)
+        linhas << LstServicos_e_Materiais->item(i)->text();
+    altcad::Ajuste r = altcad::Ajuste::Feito;
+    Protecao p;
+    p([&] {
+        r = altcad::AjustaOrcamento(ConexaoRequerimento(), linhas, altcad::OpOrcDe(vTipo), vCod_servico, vQtde,
+                                    vOrcamento_Valor, vAdicionar, vValor_Alterado, subtotais_);
+    });
+    if (r == altcad::Ajuste::NaoCabe)
+        caixa::MsgBox(u("O nome, a quantidade ou o valor do serviço não cabe na linha do orçamento. Verifique...!"),
+                      caixa::Critico, kTituloOrc);
+    LstServicos_e_Materiais->clear();
+    LstServicos_e_Materiais->addItems(linhas);
+    LstServicos_e_Materiais->clearSelection();
+    LstServicos_e_Materiais->setCurrentRow(-1);
+    Calcula_Parcelas(false);
+}
+
+void FrmAlteracaoCadastral_Integ::CmdAdicionar_Orcamento_Click()
+{
+    FrmAdicionar_Valores::Abre(8);
+}
+
+void FrmAlteracaoCadastral_Integ::CmdRemover_orcamento_Click()
+{
+    QListWidgetItem *it = LstServicos_e_Materiais->currentItem();
+    if (!it || !it->isSelected()) {
+        caixa::Beep();
+        caixa::MsgBox(u("Nenhum serviço ou material selecionado. Verifique...!"), caixa::Informacao, kTituloOrc);
+        return;
+    }
+    const altcad::LinhaOrc l = altcad::LeLinhaOrc(it->text());
+    db::Dinheiro q = l.qtde;
+    AjustaExibe_Orcamento(u("Exclusão"), qint16(l.codigo), q, {}, true, {});
+}
+
+void FrmAlteracaoCadastral_Integ::regraObsConta()
+{
+    const QString t = CmbTipo_Cobranca->currentText();
+    const bool cobra = t == cobrancaOrc(1) || t == cobrancaOrc(2);
+    if (!cobra)
+        TxtObsConta->clear();
+    TxtObsConta->setEnabled(cobra);
+}
+
+void FrmAlteracaoCadastral_Integ::CmbTipo_Cobranca_Click()
+{
+    if (CmbTipo_Cobranca->currentText().trimmed().toUpper() == u("SEM COBRANÇA") &&
+        LstServicos_e_Materiais->count() > 0) {
+        caixa::MsgBox(u("Atenção! Existem serviços com cobrança lançados para este requerimento.") + "\r\n" +
+                          u("Para não emitir cobrança, remova os serviços listados na aba Orçamento e marque "
+                            "novamente esta opção."),
+                      caixa::Exclamacao, kTituloOrc);
+        CmbTipo_Cobranca->setCurrentIndex(0);
+    }
+    regraObsConta();
+    const QString t = CmbTipo_Cobranca->currentText();
+    if (t == cobrancaOrc(1)) {
+        TxtValorEntrada->setEnabled(true);
+        cmdPercentualEntrada->setEnabled(true);
+    } else if (t == cobrancaOrc(2)) {
+        TxtValorEntrada->setText("0,00");
+        TxtValorEntrada->setEnabled(false);
+        cmdPercentualEntrada->setEnabled(false);
+        TxtVr_parcelas->setText("0,00");
+    }
+    Calcula_Parcelas(false);
+}
+
+void FrmAlteracaoCadastral_Integ::Calcula_Parcelas(bool vEntradaDigitada)
+{
+    diversos::EntradaParcelas e;
+    QStringList linhas;
+    for (int i = 0; i < LstServicos_e_Materiais->count(); ++i)
+        linhas << LstServicos_e_Materiais->item(i)->text();
+    e.total = altcad::TotalOrcamento(linhas);
+    e.tipoCobranca = CmbTipo_Cobranca->currentText();
+    e.desconto = Txtdesconto->text();
+    e.parcelas = TxtParcelas->text();
+    e.entrada = TxtValorEntrada->text();
+    e.valorPago = vValorPago;
+    e.entradaDigitada = vEntradaDigitada;
+    const diversos::Parcelas r = diversos::Calcula_Parcelas(e);
+    TxtValor->setText(diversos::FormataValor(r.total));
+    TxtValor_a_pagar->setText(diversos::FormataValor(r.aPagar));
+    TxtVr_parcelas->setText(diversos::FormataValor(r.vrParcelas));
+    TxtValorEntrada->setText(diversos::FormataValor(r.entrada));
+    Txtdesconto->setText(diversos::FormataValor(r.desconto));
+    TxtParcelas->setText(r.textoParcelas());
+}
+
+void FrmAlteracaoCadastral_Integ::Define_Valor(db::Dinheiro vValor, db::Dinheiro &vValor_Parcelado,
+                                               db::Dinheiro &vValor_PrimeiraParc, db::Dinheiro vPorcentagem)
+{
+    const db::Dinheiro desconto = diversos::LeValor(Txtdesconto->text()).value_or(db::Dinheiro());
+    const diversos::ValoresLinha v = diversos::Define_Valor(vValor, vPorcentagem, CmbTipo_Cobranca->currentText(),
+                                                            desconto, diversos::LeParcelas(TxtParcelas->text()));
+    vValor_Parcelado = v.parcelada;
+    const QString t = CmbTipo_Cobranca->currentText().trimmed();
+    if (t == cobrancaOrc(1) || t == cobrancaOrc(2) || t == cobrancaOrc(3))
+        vValor_PrimeiraParc = v.primeira;
+}
+
+void FrmAlteracaoCadastral_Integ::TxtParcelas_LostFocus()
+{
+    bool numerico = false;
+    const QString t = TxtParcelas->text().trimmed();
+    const int n = t.toInt(&numerico);
+    if (!numerico || t.isEmpty()) {
+        TxtParcelas->setText("001");
+    } else if (n != 0) {
+        TxtParcelas->setText(QString("%1").arg(n, 3, 10, QChar('0')));
+    } else {
+        const bool mantem =
+            caixa::MsgBox(u("Atenção...! A parcela 0 (zero) fará com que as contas existentes sejam canceladas. "
+                            "Deseja prosseguir?"),
+                          caixa::SimNao, kTituloOrc) == caixa::Yes;
+        TxtParcelas->setText(mantem ? "000" : "001");
+    }
+    Calcula_Parcelas(false);
+}
+
+void FrmAlteracaoCadastral_Integ::SpbParcelas_UpClick()
+{
+    const int n = TxtParcelas->text().trimmed().toInt() + 1;
+    TxtParcelas->setText(QString("%1").arg(n, 3, 10, QChar('0')));
+    depoisDaSeta(n);
+}
+
+void FrmAlteracaoCadastral_Integ::SpbParcelas_DownClick()
+{
+    const int atual = TxtParcelas->text().trimmed().toInt();
+    if (atual <= 0) {
+        TxtVr_parcelas->setText("0,00");
+        return;
+    }
+    const int n = qMax(1, atual - 1);
+    TxtParcelas->setText(QString("%1").arg(n, 3, 10, QChar('0')));
+    depoisDaSeta(n);
+}
+
+void FrmAlteracaoCadastral_Integ::depoisDaSeta(int n)
+{
+    TxtValorEntrada->setEnabled(n != 1);
+    Calcula_Parcelas(false);
+}
+
+void FrmAlteracaoCadastral_Integ::Txtdesconto_LostFocus()
+{
+    const QString t = Txtdesconto->text().trimmed();
+    const std::optional<db::Dinheiro> v = t.isEmpty() ? std::optional<db::Dinheiro>(db::Dinheiro()) : diversos::LeValor(t);
+    if (!v) {
+        Txtdesconto->setText("0,00");
+        mostraCampo(Txtdesconto);
+        return;
+    }
+    if (*v < db::Dinheiro() || *v > db::Dinheiro::deInteiro(95)) {
+        caixa::MsgBox(u("Percentual inválido!"), caixa::Informacao, "Controle de dados");
+        Txtdesconto->setText("0,00");
+        mostraCampo(Txtdesconto);
+        return;
+    }
+    Txtdesconto->setText(diversos::FormataValor(*v));
+    Calcula_Parcelas(false);
+}
+
+void FrmAlteracaoCadastral_Integ::cmdPercentualEntrada_Click()
+{
+    std::optional<db::Dinheiro> perc;
+    for (;;) {
+        const QString t = caixa::InputBox(u("Informe o percentual de entrada:"), u("Valor da 1ª parcela"), {}).trimmed();
+        if (t.isEmpty())
+            return;
+        perc = diversos::LeValor(t);
+        if (perc)
+            break;
+    }
+    if (*perc >= db::Dinheiro::deInteiro(95)) {
+        caixa::MsgBox(u("Percentual inválido!"), caixa::Informacao, "Controle de dados");
+        return;
+    }
+    const db::Dinheiro aPagar = diversos::LeValor(TxtValor_a_pagar->text()).value_or(db::Dinheiro());
+    TxtValorEntrada->setText(diversos::FormataValor(requests::escala(aPagar, *perc, db::Dinheiro::deInteiro(100), 2)));
+    TxtValorEntrada_LostFocus();
+}
+
+void FrmAlteracaoCadastral_Integ::TxtValorEntrada_LostFocus()
+{
+    const QString t = TxtValorEntrada->text().trimmed();
+    const int parcelas = diversos::LeParcelas(TxtParcelas->text());
+    if (t.isEmpty()) {
+        caixa::MsgBox(u("Atenção!") + "\r\r" + u("O valor de entrada não pode ser vazio. Verifique...!"),
+                      caixa::Exclamacao, "Controle de dados");
+        if (parcelas > 1)
+            mostraCampo(TxtValorEntrada);
+        else
+            TxtValorEntrada->setText(TxtVr_parcelas->text());
+        return;
+    }
+    const db::Dinheiro aPagar = diversos::LeValor(TxtValor_a_pagar->text()).value_or(db::Dinheiro());
+    if (aPagar <= db::Dinheiro()) {
+        TxtValorEntrada->setText("0,00");
+        return;
+    }
+    const std::optional<db::Dinheiro> v = diversos::LeValor(t);
+    QString erro;
+    if (!v)
+        erro = u("Valor inválido. Verifique!");
+    else if (*v <= db::Dinheiro())
+        erro = u("Valor da entrada não pode ser menor/igual a zero. Verifique...!");
+    else if (*v > aPagar)
+        erro = u("Valor da entrada maior que o valor total. Verifique...!");
+    else if (*v == aPagar && parcelas > 1)
+        erro = u("Não é possível dividir pelo número de parcelas, pois valor de entrada sugerido é igual ao valor "
+                 "total. Verifique...!");
+    if (!erro.isEmpty()) {
+        caixa::MsgBox(erro, caixa::Critico, kTituloOrc);
+        TxtValorEntrada->clear();
+        mostraCampo(TxtValorEntrada);
+        return;
+    }
+    TxtValorEntrada->setText(diversos::FormataValor(*v));
+    Calcula_Parcelas(true);
+}
+
+void FrmAlteracaoCadastral_Integ::MskDt_venc_LostFocus()
+{
+    const QString t = MskDt_venc->text().trimmed();
+    if (t.isEmpty()) {
+        MskDt_venc->setText(QDate::currentDate().addDays(vDiasVenc).toString("dd/MM/yyyy"));
+        return;
+    }
+    const QString d = Somente_Numeros(t);
+    const QDate data = d.size() == 8 ? QDate::fromString(d, "ddMMyyyy") : QDate();
+    if (!data.isValid()) {
+        caixa::MsgBox(u("Data inválida...!"), caixa::Critico, kTituloOrc);
+        MskDt_venc->clear();
+        mostraCampo(MskDt_venc);
+        return;
+    }
+    MskDt_venc->setText(data.toString("dd/MM/yyyy"));
+}
+
+} // namespace rq

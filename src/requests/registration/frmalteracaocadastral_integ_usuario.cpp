@@ -1,0 +1,663 @@
+// The customer pick of FrmAlteracaoCadastral_Integ: the search's hand-back,
+// the load of the connection's current values and the dialogs that edit
+// some of them (reached through the window registry).
+#include "requests/registration/frmalteracaocadastral_integ.h"
+
+#include "common/caixa.h"
+#include "common/camposfixos.h"
+#include "common/consultas.h"
+#include "common/digitos.h"
+#include "common/enderecos.h"
+#include "common/erros.h"
+#include "common/estado/estado.h"
+#include "common/janelas.h"
+#include "common/utf8.h"
+#include "common/validacao.h"
+#include "requests/misc/diversos.h"
+#include "requests/registration/dadosadicionais.h"
+#include "requests/retornousuario.h"
+#include "search/frmlocalizar_usuario.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace rq {
+
+namespace {
+
+const char *kTituloUsu = "Controle de Dados";
+const char *kJanelaAltCad = "FrmAlteracaoCadastral_Integ";
+const QString kRetida = "Retida (em outra rota)";
+
+QString tresDigitosUsu(qint64 n)
+{
+    return zeros(n, 3);
+}
+
+} // namespace
+
+void FrmAlteracaoCadastral_Integ::RegistraRetornos()
+{
+    requests::InterfaceRetorno i;
+    i.Busca_Logradouro = [](qint64 cod, int modo) {
+        if (FrmAlteracaoCadastral_Integ *j = aberta())
+            j->Busca_Logradouro(cod, modo);
+        return QString();
+    };
+    i.Limpar_Variaveis = [](int vTipo, int) {
+        if (FrmAlteracaoCadastral_Integ *j = aberta())
+            j->Limpar_Variaveis(vTipo);
+    };
+    i.Busca_DadosUsuario = [] {
+        if (FrmAlteracaoCadastral_Integ *j = aberta())
+            j->Busca_DadosUsuario();
+    };
+    i.MontaGrid_Recad = [] {
+        if (FrmAlteracaoCadastral_Integ *j = aberta())
+            j->MontaGrid_Recad();
+    };
+    i.PreencheGrid_Recad = [] {
+        if (FrmAlteracaoCadastral_Integ *j = aberta())
+            j->PreencheGrid_Recad();
+    };
+    i.PreencheEndCorr = [](qint32 cod) {
+        if (FrmAlteracaoCadastral_Integ *j = aberta())
+            j->PreencheEndCorr(cod);
+    };
+    i.vLocEndCorr = [] {
+        FrmAlteracaoCadastral_Integ *j = aberta();
+        return j && j->vLocEndCorr;
+    };
+    i.abaRecadastroAtiva = [] {
+        FrmAlteracaoCadastral_Integ *j = aberta();
+        return j && j->tabela->isTabVisible(4);
+    };
+    i.ApagaPrazosCorte = [] { estado().vArrayPrazoCorte.clear(); };
+    requests::RegistraRetornoUsuario(requests::Destino::AlteracaoCadastral,
+                                     [] { return static_cast<QWidget *>(aberta()); }, i);
+}
+
+void FrmAlteracaoCadastral_Integ::ligaUsuario()
+{
+    connect(CmdLocalizarUsuario, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdLocalizarUsuario_Click);
+    connect(cmdLocEndCorr, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdLocEndCorr_Click);
+    connect(cmdCadastraLogradouro_imo_0, &QPushButton::clicked, this,
+            &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_imo_Click);
+    connect(cmdCadastraLogradouro_corr_1, &QPushButton::clicked, this,
+            &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_corr_Click);
+    connect(CmdAlt_convenioADD, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdAlt_convenioADD_Click);
+    connect(CmdAlt_InscricaoCadADD, &QPushButton::clicked, this,
+            &FrmAlteracaoCadastral_Integ::CmdAlt_InscricaoCadADD_Click);
+    connect(CmdConsumoFixo, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdConsumoFixo_Click);
+    connect(CmdAltPrazoCorte, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdAltPrazoCorte_Click);
+}
+
+void FrmAlteracaoCadastral_Integ::CmdLocalizarUsuario_Click()
+{
+    Limpar_Variaveis(0);
+    vLocEndCorr = false;
+    vCodLigacaoDv.clear();
+    vNomeAnterior.clear();
+    vHidrometroAnterior.clear();
+    frmlocalizar_Usuario::instancia()->Abre(kJanelaAltCad);
+}
+
+void FrmAlteracaoCadastral_Integ::cmdLocEndCorr_Click()
+{
+    vLocEndCorr = true;
+    frmlocalizar_Usuario::instancia()->Abre(kJanelaAltCad);
+}
+
+void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_imo_Click()
+{
+    estado().ComboLogradouroDestino = CmbEnd_imo;
+    if (!executaAcao("mnucadlogradouro")) {
+        estado().ComboLogradouroDestino.clear();
+        mostraStatus(u("O cadastro de logradouros ainda não está disponível."));
+    }
+}
+
+void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_corr_Click()
+{
+    if (lstEndCorresp_Personalizado->isHidden()) {
+        if (!ChkAlt_EndCorr->isChecked()) {
+            caixa::MsgBox(u("Selecione a opção de alterção de endereço de correspondência."), caixa::Critico,
+                          kTituloUsu);
+            return;
+        }
+        if (caixa::MsgBox(u("O endereço de correspondência pertence ao município?"), caixa::SimNao,
+                          u("Controle de Impressão")) == caixa::Yes) {
+            estado().ComboLogradouroDestino = CmbEnd_corr;
+            if (!executaAcao("mnucadlogradouro")) {
+                estado().ComboLogradouroDestino.clear();
+                mostraStatus(u("O cadastro de logradouros ainda não está disponível."));
+            }
+            return;
+        }
+    }
+    if (!executaAcaoValores("frmCadEnderecoCorresp", {"frmAlteracaoCadastral_Integ", "0"}, this))
+        mostraStatus(u("O cadastro de endereços de correspondência ainda não está disponível."));
+}
+
+void FrmAlteracaoCadastral_Integ::CmdAlt_convenioADD_Click()
+{
+    if (!executaAcaoValores("FrmcadusDadosAdicionais03", {"0"}, this))
+        mostraStatus(u("O cadastro de convênios ainda não está disponível."));
+}
+
+void FrmAlteracaoCadastral_Integ::CmdAlt_InscricaoCadADD_Click()
+{
+    if (!executaAcaoValores("FrmcadusDadosAdicionais06", {"1"}, this))
+        mostraStatus(u("O cadastro de inscrições ainda não está disponível."));
+}
+
+void FrmAlteracaoCadastral_Integ::CmdConsumoFixo_Click()
+{
+    const QString lig = TxtCod_Ligacao->text().trimmed();
+    if (lig.isEmpty() || !ChkConsumoFixo->isChecked())
+        return;
+    const QString dv = vCodLigacaoDv.section('-', 1).trimmed();
+    if (!executaAcaoValores("FrmCadUsuario_FatFixo", {lig, dv.isEmpty() ? QString("0") : dv, vNomeAnterior}, this))
+        mostraStatus(u("O cadastro de consumo fixo ainda não está disponível."));
+}
+
+void FrmAlteracaoCadastral_Integ::CmdAltPrazoCorte_Click()
+{
+    const QString lig = TxtCod_Ligacao->text().trimmed();
+    if (lig.isEmpty()) {
+        caixa::MsgBox(u("Usuário não localizado. Verifique...!"), caixa::Exclamacao, "Controle de dados");
+        return;
+    }
+    if (!ChkAlt_PrazoCorte->isChecked())
+        return;
+    const qint32 cod = qint32(lig.left(5).toLongLong());
+    Protecao p;
+    bool debitos = false;
+    if (!p([&] { debitos = VerificaDebitos(cod); }))
+        return;
+    if (!debitos) {
+        caixa::MsgBox(u("O usuário não possui nenhum débito. Solicitação cancelada...!"), caixa::Informacao,
+                      "Controle de dados");
+        return;
+    }
+    if (!executaAcaoValores("FrmCadPrazoCorte", {QString::number(cod)}, this))
+        mostraStatus(u("O cadastro de prazos de corte ainda não está disponível."));
+}
+
+void FrmAlteracaoCadastral_Integ::Busca_Logradouro(qint64 vCod_logradouro, int vTipo)
+{
+    QComboBox *caixas[] = {CmbEnd_requerente, CmbEnd_imo, CmbEnd_corr, Cmbend_servico};
+    if (vTipo < 1 || vTipo > 4 || vCod_logradouro <= 0)
+        return;
+    std::optional<QString> linha;
+    Protecao p;
+    if (!p([&] { linha = diversos::LinhaLogradouroDe(ConexaoContas(), vCod_logradouro); }) || !linha)
+        return;
+    QComboBox *c = caixas[vTipo - 1];
+    int i = c->findText(*linha);
+    if (i < 0) {
+        // A street outside the operator's list joins the lists so it shows.
+        auto *it = new QStandardItem(*linha);
+        it->setData(vCod_logradouro, Qt::UserRole);
+        logradouros_->appendRow(it);
+        i = c->findText(*linha);
+    }
+    c->setCurrentIndex(i);
+}
+
+QString FrmAlteracaoCadastral_Integ::enderecoAnterior(QComboBox *rua, QLineEdit *numero, QLineEdit *complemento) const
+{
+    const QString t = rua->currentIndex() < 0 ? QString() : rua->currentText();
+    return t.mid(23, 5).trimmed() + " " + t.left(20).trimmed() + ", " + numero->text().trimmed() +
+           complemento->text().trimmed() + " - " + t.mid(34, 20).trimmed();
+}
+
+void FrmAlteracaoCadastral_Integ::Busca_DadosUsuario()
+{
+    const qint64 c = TxtCod_Ligacao->text().trimmed().toLongLong();
+    db::Connection &k = ConexaoContas();
+    Protecao p;
+    std::optional<db::Row> usu;
+    if (!p([&] {
+            const db::Rows r = k.query("SELECT * FROM usuario WHERE cod_ligacao = ? LIMIT 1", {c});
+            if (!r.isEmpty())
+                usu = r.front();
+        }))
+        return;
+    // A code without a register row fills nothing.
+    if (!usu)
+        return;
+    const db::Row &usr = *usu;
+    auto txt = [&](const char *col) { return usr.text(col).trimmed(); };
+    QVector<QString> &ant = vDadosAnteriores;
+    const qint64 cod = usr.integer("cod_ligacao");
+
+    TxtAlt_Nome->setText(txt("nome"));
+    TxtAlt_Nome_Proprietario->setText(txt("nome_proprietario"));
+    Busca_Logradouro(usr.integer("end_imo"), 2);
+    if (txt("num_imo").toLongLong() > 0)
+        MskNum_imo->setText(zeros(txt("num_imo").toLongLong(), 5));
+    TxtCompl_imo->setText(txt("compl_imo"));
+    ant[0] = enderecoAnterior(CmbEnd_imo, MskNum_imo, TxtCompl_imo);
+    Busca_Logradouro(usr.integer("end_corr"), 3);
+    if (!txt("num_corr").isEmpty())
+        MskNum_Corr->setText(zeros(Somente_Numeros(txt("num_corr")).toLongLong(), 5));
+    TxtCompl_Corr->setText(txt("compl_corr"));
+    ant[1] = CmbEnd_corr->currentIndex() < 0 ? QString("SEM END. CORRESP.")
+                                             : enderecoAnterior(CmbEnd_corr, MskNum_Corr, TxtCompl_Corr);
+    TxtObs_Conta->setText(txt("obs_conta"));
+    TxtObs_Leitura->setText(txt("obs_leitura"));
+
+    // A free correspondence address.
+    std::optional<db::Row> livre;
+    p([&] {
+        const db::Rows r =
+            k.query("SELECT * FROM dadosadicionaisusuario11 WHERE cod_ligacao = ? AND tipo_reg = 0 LIMIT 1", {cod});
+        if (!r.isEmpty())
+            livre = r.front();
+    });
+    for (QWidget *w : std::initializer_list<QWidget *>{CmbEnd_corr, MskNum_Corr, TxtCompl_Corr, Label_9})
+        w->setVisible(!livre);
+    lstEndCorresp_Personalizado->clear();
+    lstEndCorresp_Personalizado->setVisible(livre.has_value());
+    txtArray_EndCorresp->clear();
+    if (livre) {
+        EnderecoPersonalizado e;
+        e.tipo = livre->text("Tipo");
+        e.logradouro = livre->text("Logradouro");
+        e.numero = zeros(livre->integer("Numero"), 5);
+        e.bairro = livre->text("Bairro");
+        e.municipio = livre->text("Municipio");
+        e.uf = livre->text("Uf");
+        e.complemento = livre->text("Complemento");
+        e.cep = livre->text("Cep");
+        e.tipoEndereco = "0";
+        const QStringList linhas = LinhasEnderecoPersonalizado(e);
+        lstEndCorresp_Personalizado->addItems(linhas);
+        // Register values wider than the record's fields are cut to them.
+        txtArray_EndCorresp->setText(Monta_EnderecoPersonalizado(e).replace(0, 5, zeros(cod, 5)));
+        ant[1] = linhas.join(" - ");
+    }
+
+    // Economies.
+    ant[2].clear();
+    const struct {
+        const char *eco, *tipo, *rotulo;
+        QLineEdit *caixaEco, *caixaTipo;
+    } cats[] = {{"economia_dom", "tipo_dom", "DOM: ", MskEconomia_dom, msktipo_dom},
+                {"economia_com", "tipo_com", "COM: ", MskEconomia_Com, msktipo_com},
+                {"economia_ind", "tipo_ind", "IND: ", MskEconomia_Ind, msktipo_ind},
+                {"economia_pub", "tipo_pub", "PÚB: ", MskEconomia_Pub, msktipo_pub},
+                {"economia_out", "tipo_out", "OUT: ", MskEconomia_Out, msktipo_out}};
+    QStringList partes;
+    for (const auto &cat : cats) {
+        const qint64 n = usr.integer(cat.eco);
+        if (n <= 0)
+            continue;
+        cat.caixaEco->setText(tresDigitosUsu(n));
+        cat.caixaTipo->setText(tresDigitosUsu(usr.integer(cat.tipo)));
+        partes << u(cat.rotulo) + tresDigitosUsu(n) + "-" + tresDigitosUsu(usr.integer(cat.tipo));
+    }
+    ant[2] = partes.join(", ");
+
+    const QString venc = txt("vencimento");
+    if (venc.isEmpty()) {
+        ant[3] = "SEM VENCTO";
+    } else {
+        MskVencimento_Dia->setText(venc.left(2));
+        const QChar fim = venc.back();
+        CmbVencimento_Ref->setCurrentIndex(fim == '-' ? 0 : fim == '+' ? 2 : 1);
+        ant[3] = MskVencimento_Dia->text() + "-" + CmbVencimento_Ref->currentText();
+    }
+
+    const std::pair<QLineEdit *, const char *> simples[] = {
+        {MskTelefone_Alt, "telefone"},           {MskTelefoneCelular_Alt, "telefone_celular"},
+        {MskTelefoneComercial_Alt, "telefone_comercial"}, {MskTelefone_Alt_prop, "telefone_prop"},
+        {MskTelefoneCelular_Alt_prop, "telefone_celular_prop"},
+        {MskTelefoneComercial_Alt_prop, "telefone_comercial_prop"},
+        {TxtDoc_RG_Alt, "doc_rg"},               {MskDoc_CIC_Alt, "doc_cic"},
+        {MskDoc_CNPJ_alt, "doc_cnpj"},           {TxtDoc_RG_Alt_prop, "doc_rg_prop"},
+        {MskDoc_CIC_Alt_prop, "doc_cic_prop"},   {MskDoc_CNPJ_alt_prop, "doc_cnpj_prop"},
+        {txtEmail, "email"},                     {txtEmail_prop, "email_prop"}};
+    for (const auto &[caixa, col] : simples)
+        caixa->setText(txt(col));
+    TxtAreaConstruida->setText(
+        QLocale(QLocale::Portuguese, QLocale::Brazil).toString(db::Dinheiro::deVariant(usr.value("area_construida")).texto(2).toDouble(), 'f', 2));
+
+    ant[11].clear();
+    if (vTabelaLixo == 2) {
+        p([&] {
+            const db::Rows r = k.query("SELECT Lixo FROM DadosAdicionaisUsuario06b WHERE cod_ligacao = ? LIMIT 1", {cod});
+            if (!r.isEmpty()) {
+                const QString t = r.front().text("Lixo").trimmed() == "S" ? QString("SIM") : u("NÃO");
+                CmbCobrarResiduo->setCurrentIndex(CmbCobrarResiduo->findText(t));
+                ant[11] = t;
+            }
+        });
+    }
+    txtNomeMae->setText(txt("nome_mae").toUpper());
+    txtNomePai->setText(txt("nome_pai").toUpper());
+    txtNomeMaeProp->setText(txt("nome_mae_prop").toUpper());
+    txtNomePaiProp->setText(txt("nome_pai_prop").toUpper());
+
+    const QString tipoCobr = zeros(usr.integer("tipo_cobranca"), 2);
+    Cmb_AltTipo_Cobranca->setCurrentIndex(-1);
+    for (int i = 0; i < qMin(100, Cmb_AltTipo_Cobranca->count()); ++i)
+        if (Cmb_AltTipo_Cobranca->itemText(i).left(2) == tipoCobr) {
+            Cmb_AltTipo_Cobranca->setCurrentIndex(i);
+            break;
+        }
+    ant[4] = Cmb_AltTipo_Cobranca->currentIndex() < 0 ? QString() : Cmb_AltTipo_Cobranca->currentText();
+
+    const qint64 servico = usr.integer("servico");
+    CmbServico->setCurrentIndex(servico == 1 ? 0 : servico == 2 ? 1 : 2);
+    TxtHidrometro->setText(txt("hidrometro"));
+    // Inches are written with an apostrophe: never carried into the box.
+    TxtDiametro_Hidr->setText(TxtDiametro_Hidr->text() + usr.text("diametro_hidr").remove('\''));
+    ant[5] = TxtDiametro_Hidr->text();
+    const qint64 entrega = usr.integer("TipoEntregaConta");
+    if (!usr.isNull("TipoEntregaConta") && entrega >= 0 && entrega <= 3)
+        CmbTipoEntregaConta->setCurrentIndex(int(entrega));
+
+    ant[7] = "SEM SERV. AUX.";
+    lstservico_aux->clearSelection();
+    if (!usr.isNull("cod_servico_aux")) {
+        const QString todos = txt("cod_servico_aux");
+        QStringList nomes;
+        for (int i = 0; i < todos.size(); i += 5) {
+            const QString peca = todos.mid(i, 5).trimmed();
+            for (int l = 0; l < lstservico_aux->count(); ++l) {
+                const QString linha = lstservico_aux->item(l)->text();
+                if (linha.right(5).trimmed() == peca) {
+                    lstservico_aux->item(l)->setSelected(true);
+                    nomes << linha.left(linha.size() - 5).trimmed();
+                    break;
+                }
+            }
+        }
+        if (!nomes.isEmpty())
+            ant[7] = nomes.join(", ");
+    }
+    lstservico_aux->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+
+    busca_dadosPrazoCorte();
+
+    CmbAlt_Convenio->clear();
+    p([&] {
+        for (const db::Row &r : k.query("SELECT d.Data_final, c.Descricao, d.CodConvenio FROM DadosAdicionaisUsuario03 d "
+                                        "INNER JOIN convenio c ON d.CodConvenio = c.CodConvenio WHERE d.cod_ligacao = ? "
+                                        "AND d.situacao = 'A' AND d.tipo = 1 ORDER BY d.Data_final",
+                                        {cod}))
+            CmbAlt_Convenio->addItem(r.dateTime("Data_final").toString("dd/MM/yy") + " " +
+                                     r.text("Descricao").trimmed() + QString(30, ' ') +
+                                     tresDigitosUsu(r.integer("CodConvenio")));
+    });
+    CmbAlt_Convenio->setCurrentIndex(CmbAlt_Convenio->count() > 0 ? 0 : -1);
+    ant[9] = CmbAlt_Convenio->count() > 0 ? CmbAlt_Convenio->itemText(0) : u("SEM CONVÊNIO");
+
+    CmbAlt_InscricaoCad->clear();
+    QVector<QStringList> &insc = estado().vArrayInscricaoAltCad;
+    for (QStringList &linha : insc)
+        for (QString &t : linha)
+            t.clear();
+    p([&] {
+        const db::Rows rs = k.query("SELECT * FROM DadosAdicionaisUsuario06 WHERE cod_ligacao = ?", {cod});
+        for (int n = 0; n < rs.size(); ++n) {
+            const db::Row &r = rs.at(n);
+            const QString inscricao = r.text("InscricaoCad").trimmed();
+            CmbAlt_InscricaoCad->addItem(inscricao);
+            QStringList linha(Estado::kColunasInscricao);
+            linha[1] = QString::number(n);
+            linha[2] = inscricao;
+            linha[3] = r.text("Categoria").trimmed();
+            linha[4] = r.text("Area_construida").trimmed();
+            for (int col = 5; col <= 10; ++col)
+                linha[col] = " ";
+            if (vTabelaLixo == 7) {
+                const db::Rows b = k.query("SELECT * FROM DadosAdicionaisUsuario06b WHERE cod_ligacao = ? AND "
+                                           "InscricaoCad = ?",
+                                           {cod, r.text("InscricaoCad")});
+                if (!b.isEmpty()) {
+                    const char *cols[] = {"Ocupacao", "Tipo_Pavimentacao", "Lixo", "Residuo_Saude",
+                                          "Iluminacao_publ", "Pavimentacao"};
+                    for (int col = 0; col < 6; ++col)
+                        linha[5 + col] = b.front().text(cols[col]);
+                }
+            }
+            // The hand-over list grows with the connection's inscriptions.
+            if (n >= insc.size())
+                insc.resize(n + 1, QStringList(Estado::kColunasInscricao));
+            insc[n] = linha;
+        }
+    });
+    CmbAlt_InscricaoCad->setCurrentIndex(CmbAlt_InscricaoCad->count() > 0 ? 0 : -1);
+    ant[10] = CmbAlt_InscricaoCad->count() > 0 ? CmbAlt_InscricaoCad->itemText(0) : u("SEM INSCRIÇÃO");
+
+    std::optional<db::Row> lig;
+    p([&] {
+        const db::Rows r = k.query(
+            "SELECT * FROM DadosAdicionaisUsuario17 WHERE cod_ligacao = ? AND situacao IN ('A', 'E') LIMIT 1", {cod});
+        if (!r.isEmpty())
+            lig = r.front();
+    });
+    if (!lig) {
+        CmbLigacao->setCurrentIndex(0);
+        MskDataExpiracao->clear();
+        for (QWidget *w : std::initializer_list<QWidget *>{CmbLigacao, MskDataExpiracao, lblTipoLigacao, lblDataExpiracao})
+            w->setEnabled(false);
+    } else {
+        for (QWidget *w : std::initializer_list<QWidget *>{CmbLigacao, MskDataExpiracao, lblTipoLigacao, lblDataExpiracao})
+            w->setEnabled(ChkAlt_Ligacao->isEnabled());
+        const QString l = lig->text("ligacao").trimmed();
+        if (l == "P")
+            CmbLigacao->setCurrentIndex(1);
+        else if (l == "T")
+            CmbLigacao->setCurrentIndex(2);
+        MskDataExpiracao->setText(lig->dateTime("dt_termino").toString("dd/MM/yyyy"));
+    }
+
+    // Direct debit.
+    p([&] {
+        const db::Rows r = k.query("SELECT * FROM dadosadicionaisusuario08 WHERE cod_ligacao = ? LIMIT 1", {cod});
+        if (r.isEmpty())
+            return;
+        const db::Row &d = r.front();
+        const qint64 sit = d.integer("Situacao");
+        if (sit == 3 || sit == 9) {
+            const QString motivo = d.text("Motivo_CancelaDCO").trimmed();
+            for (int i = 0; i < cmbMotivoCancelamentoDCO->count(); ++i)
+                if (cmbMotivoCancelamentoDCO->itemText(i).trimmed() == motivo)
+                    cmbMotivoCancelamentoDCO->setCurrentIndex(i);
+            return;
+        }
+        const qint64 banco = d.integer("Cod_banco"), agencia = d.integer("Cod_agencia");
+        if (!k.scalar("SELECT 1 FROM banco WHERE cod_banco = ? AND cod_agencia <> 0 LIMIT 1", {banco}).isValid())
+            return;
+        for (int i = 0; i < cmbBanco_Agencia->count(); ++i) {
+            const QString t = cmbBanco_Agencia->itemText(i);
+            if (t.left(3) == zeros(banco, 3) && t.mid(6, 4) == zeros(agencia, 4)) {
+                cmbBanco_Agencia->setCurrentIndex(i);
+                break;
+            }
+        }
+        const QString conta = d.text("contacorrente").trimmed();
+        if (!conta.isEmpty()) {
+            txtContaCorrente->setText(conta.left(conta.size() - 1));
+            txtDvContaCorrente->setText(conta.right(1));
+            cmbMotivoCancelamentoDCO->setCurrentIndex(-1);
+        }
+    });
+
+    vCodLigacaoDv = zeros(TxtCod_Ligacao->text().trimmed().toLongLong(), 5) + "-" + txt("dv_ligacao");
+    vNomeAnterior = txt("nome");
+    vEmailAnterior = txt("email");
+    vEmailPropAnterior = txt("email_prop");
+    vHidrometroAnterior = usr.text("hidrometro");
+
+    if (vUsaDadosAdicionais)
+        carregaDadosAdicionais(cod);
+}
+
+void FrmAlteracaoCadastral_Integ::carregaDadosAdicionais(qint64 cod)
+{
+    PreencheGradeDadosAdicionais();
+    QTableWidget *g = gradeDadosAdicionais;
+    Protecao p;
+    p([&] {
+        db::Connection &k = ConexaoContas();
+        // Only names the layout lists and the table has reach the query.
+        QStringList campos;
+        for (const dadosadic::CampoLayout &l : dadosadic::Layout(k))
+            if (dadosadic::ColunaValida(k, l.campo))
+                campos << l.campo;
+        const db::Rows rs = k.query("SELECT cod_ligacao" + (campos.isEmpty() ? QString() : ", " + campos.join(", ")) +
+                                        " FROM DadosAdicionaisUsuario WHERE cod_ligacao = ?",
+                                    {cod});
+        for (const db::Row &r : rs) {
+            for (int c = 0; c < r.size(); ++c) {
+                const QString nome = r.names().at(c).trimmed().toUpper();
+                if (nome == "COD_LIGACAO")
+                    continue;
+                int linha = -1;
+                for (int i = 0; i < g->rowCount() && linha < 0; ++i)
+                    if (g->item(i, 0) && g->item(i, 0)->text().trimmed().toUpper() == nome)
+                        linha = i;
+                if (linha < 0)
+                    continue;
+                const QString tipo = g->item(linha, 6) ? g->item(linha, 6)->text().trimmed().toUpper() : QString();
+                const QVariant v = r.at(c);
+                if (tipo == u("SIM/NÃO")) {
+                    const QString t = v.toString().trimmed().toUpper();
+                    const bool falso = v.isNull() || t.isEmpty() || t == "0" || t == "N" || t == "FALSE";
+                    marcaSimNaoDA(linha, falso ? QString("q") : QString(altcad::kMarcado));
+                } else {
+                    QString t = v.isNull() ? QString() : r.text(r.names().at(c)).trimmed();
+                    if (v.typeId() == QMetaType::QDateTime)
+                        t = v.toDateTime().toString(v.toDateTime().time() == QTime(0, 0) ? "dd/MM/yyyy"
+                                                                                         : "dd/MM/yyyy HH:mm:ss");
+                    if (t == "00:00:00")
+                        t.clear();
+                    else if (t.isEmpty())
+                        t = " ";
+                    g->item(linha, 2)->setTextAlignment(Qt::AlignCenter);
+                    g->item(linha, 3)->setText(t);
+                    g->item(linha, 5)->setText(t);
+                }
+            }
+        }
+    });
+}
+
+void FrmAlteracaoCadastral_Integ::busca_dadosPrazoCorte()
+{
+    const qint64 c = TxtCod_Ligacao->text().trimmed().toLongLong();
+    db::Connection &k = ConexaoContas();
+    Protecao p;
+    QString &slot = vDadosAnteriores[8];
+    if (!estado().ParamControle148) {
+        p([&] {
+            const db::Rows r = k.query("SELECT Data_final FROM DadosAdicionaisUsuario03 WHERE cod_ligacao = ? AND "
+                                       "situacao = 'A' AND tipo = 2 ORDER BY Data_final LIMIT 1",
+                                       {c});
+            if (r.isEmpty()) {
+                slot = "SEM PRAZO";
+                return;
+            }
+            MskAlt_PrazoCorte->setText(r.front().dateTime("Data_final").toString("dd/MM/yyyy"));
+            slot = MskAlt_PrazoCorte->text();
+        });
+        return;
+    }
+    slot.clear();
+    TxtPrazoCorte->clear();
+    p([&] {
+        const db::Rows contas = k.query(
+            "SELECT cod_ligacao, data_ref FROM ESPELHO_CONTA ec WHERE cod_ligacao = ? AND (situacao = '0' OR situacao "
+            "= 'D') AND cod_ligacao IN (SELECT cod_ligacao FROM faturamento WHERE data_ref = ec.data_ref AND "
+            "(situacao = '1' OR situacao = 'I')) ORDER BY data_ref",
+            {c});
+        QString resumo;
+        for (const db::Row &conta : contas) {
+            const QString ref = conta.text("data_ref").trimmed();
+            const db::Rows prazos = k.query("SELECT Data_Final FROM DadosAdicionaisUsuario03 WHERE cod_ligacao = ? "
+                                            "AND data_ref = ? AND tipo = 2 AND situacao = 'A'",
+                                            {conta.integer("cod_ligacao"), ref});
+            if (prazos.isEmpty())
+                slot = "SEM PRAZO";
+            for (const db::Row &pr : prazos) {
+                const QDateTime d = pr.dateTime("Data_Final");
+                slot += ref + (d.date().year() <= 1901 ? QString("00000000") : d.toString("ddMMyyyy"));
+                if (!resumo.isEmpty())
+                    resumo += ", ";
+                resumo += ref.right(2) + "/" + ref.left(4) + ": " + d.toString("dd/MM/yyyy");
+            }
+        }
+        TxtPrazoCorte->setText(resumo);
+    });
+}
+
+QString FrmAlteracaoCadastral_Integ::Busca_DescricaoOcorrencia(int codigo)
+{
+    QString d;
+    Protecao p;
+    p([&] {
+        d = ConexaoContas()
+                .scalar("SELECT Descricao FROM Ocorrencias WHERE cod_ocorrencia = ?", {codigo})
+                .toString();
+    });
+    return d;
+}
+
+void FrmAlteracaoCadastral_Integ::dadosConsumoFixo()
+{
+    const ConsumoFixo &f = estado().vArrayConsumoFixo;
+    const QString s = f.situacao.trimmed();
+    const QString situacao = s == "A" ? "ATIVO" : s == "C" ? "CANCELADO" : s == "F" ? "FINALIZADO" : QString();
+    txtConsumoFixo->setText(situacao + " - " + "CAD:" + f.dtCadastro + " " + u("ATÉ ") + f.dtTermino + " " +
+                            "CONSUMO: " + f.consumo + "m3 " + "OCORR: " + f.ocorrencia + " " +
+                            Busca_DescricaoOcorrencia(f.ocorrencia.trimmed().toInt()));
+}
+
+void FrmAlteracaoCadastral_Integ::PreencheEndCorr(qint32 vCod_Lig)
+{
+    Protecao p;
+    std::optional<db::Row> usu;
+    p([&] {
+        const db::Rows r = ConexaoContas().query("SELECT * FROM usuario WHERE cod_ligacao = ? LIMIT 1", {vCod_Lig});
+        if (!r.isEmpty())
+            usu = r.front();
+    });
+    if (!usu || usu->integer("end_imo") <= 0)
+        return;
+    const qint64 rua = usu->integer("end_imo");
+    for (int i = 0; i < CmbEnd_corr->count(); ++i)
+        if (CodigoTextoLogradouro(CmbEnd_corr->itemText(i)).value_or(-1) == rua) {
+            CmbEnd_corr->setCurrentIndex(i);
+            break;
+        }
+    MskNum_Corr->setText(zeros(usu->integer("num_imo"), 5).trimmed());
+    TxtCompl_Corr->setText(usu->text("compl_imo").trimmed());
+    if (ChkAlt_EndCorr->isChecked() && CmbTipoEntregaConta->currentText().trimmed() != kRetida)
+        AlteraTipoEntregaConta();
+}
+
+void FrmAlteracaoCadastral_Integ::AlteraTipoEntregaConta()
+{
+    const int r = caixa::MsgBox(u("Atenção") + "\n" +
+                                    u("Deseja alterar o tipo de entrega da conta para \"Retida (em outra rota)\" ?"),
+                                caixa::SimNao, kTituloUsu);
+    if (r != caixa::Yes || !ChkAlt_TipoEntregaConta->isEnabled())
+        return;
+    ChkAlt_TipoEntregaConta->setChecked(true);
+    CmbTipoEntregaConta->setCurrentIndex(1);
+}
+
+} // namespace rq
