@@ -13,11 +13,13 @@
 #include "common/chavestipo.h"
 #include "platform/db/dinheiro.h"
 #include "platform/report/relatorio.h"
+#include "requests/common/guias_requerimento.h"
 #include "requests/connection/gravacao_pedido.h"
 #include "requests/connection/pedidoligacao.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QVector>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -227,6 +229,20 @@ public:
     // The characters typed in a masked box, position by position, blanks
     // where nothing was typed (the lot box is read by position).
     static QString PosicoesDigitadas(const QLineEdit *caixa);
+
+    // Saving a new request (frmpedidoligacao_insercao.cpp). The checks
+    // before any save; the debt block of a new request (true: refused, the
+    // window cleared); the nearest connection's network data; the hand-over
+    // to the transfer. Botao_Inserir is InsereNovo unless a test replaces it.
+    bool Verificacao_inicial();
+    bool VerificaBloqDebUsuario();
+    void BuscaRedeProx();
+    void AtualizaContaseConsumo(qint32 vNum_requerimento, const QString &vData_ref_requerimento);
+    void InsereNovo();
+    // The last instalment's index the slip group continues from, and the
+    // slips the last save or budget change wrote.
+    int vUltimaParcela = 0;
+    QVector<requests::GuiaRequerimento> vGuiasGravadas;
 
     // Printing after a save or an update (frmpedidoligacao_impressao.cpp):
     // the request form the type asks for, the installation contract and the
