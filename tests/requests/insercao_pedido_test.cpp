@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -445,6 +446,77 @@ TEST_F(InsercaoPedido, AFailureInAnyGroupLeavesBothDatabasesUnchanged)
         EXPECT_EQ(retrato(), antes) << c.nome;
         preenche();
     }
+}
+
+TEST_F(InsercaoPedido, RetryAfterADatabaseFailureSavesAgainWithTheSameNumbers)
+{
+    preenche();
+    tipoLigacao(4, "ESGOTO", "P");
+    contas().exec("INSERT INTO DadosAdicionaisUsuario17 (cod_Ligacao, num_requerimento, data_ref_requerimento, situacao) "
+                  "VALUES (0, 4512, '202403', 'C')");
+    caixa::Roteiro r;
+    bool tirou = false;
+    // While the clerk reads the failure nothing is held: the blocking row can go.
+    r.aoMostrar([&](const caixa::Registro &) {
+        if (!tirou) {
+            tirou = true;
+            EXPECT_EQ(conta(req(), "SELECT Num_requerimento FROM UltNum_requerimento"), 4511);
+            contas().exec("DELETE FROM DadosAdicionaisUsuario17");
+        }
+    });
+    r.responde(caixa::Retry).responde(caixa::Cancel);
+    j->CmdDiversos_Click();
+    ASSERT_TRUE(tirou);
+    EXPECT_EQ(r.quantas(), 2); // the failure, then the slip's print question
+    EXPECT_EQ(retrato(), "req 1 ped 1 orc 1 tipos 2 esp 3 fat 3 aud 1 lig17 1 cont 4512/701");
+}
+
+TEST_F(InsercaoPedido, ARequestNumberPastTheGuideNumberIsRefusedBeforeAnythingIsWritten)
+{
+    req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 99999");
+    caixa::Roteiro r;
+    preenche();
+    j->CmdDiversos_Click();
+    EXPECT_EQ(r.textos(), QStringList({u8("O número do requerimento ou da conta não cabe no número da guia. "
+                                          "Verifique...! Processo interrompido.")}));
+    EXPECT_EQ(retrato(), "req 0 ped 0 orc 0 tipos 0 esp 0 fat 0 aud 0 lig17 0 cont 99999/700");
+}
+
+TEST_F(InsercaoPedido, ACustomerWithOverdueDebtsIsRefusedWhenTheTypeBlocksAndTheWindowCleared)
+{
+    contas().exec("INSERT INTO Usuario (cod_ligacao, doc_cic) VALUES (42, '12345678909')");
+    insere(contas(), "Espelho_conta",
+           {{"Cod_ligacao", 42}, {"data_ref", "202301"}, {"dv_guia", 1}, {"valor_conta", "10"},
+            {"Dt_venc", QDate(2023, 2, 10).startOfDay()}, {"dt_prorrog", QDate(2023, 2, 10).startOfDay()},
+            {"situacao", "0"}});
+    for (const char *bloqueia : {"N", "S"}) {
+        req().exec("UPDATE Tipo_Requerimento SET bloqueia_com_debito = ?", {bloqueia});
+        caixa::Roteiro r;
+        r.responde(caixa::OK).responde(caixa::Cancel);
+        preenche();
+        j->TxtCod_Ligacao->setText("00042");
+        j->CmdDiversos_Click();
+        if (QString(bloqueia) == "S") {
+            EXPECT_EQ(r.textos().front(), u8("Não é possível realizar esta operacão, usuário com débitos. Verifique...!"));
+            EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
+            EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Requerimento"), 1);
+        } else {
+            EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Requerimento"), 1) << r.textos().join("|").toStdString();
+        }
+    }
+}
+
+TEST_F(InsercaoPedido, WithoutAClosingMonthTheSaveClosesTheWindow)
+{
+    caixa::Roteiro r;
+    preenche();
+    j->vDataProc.clear();
+    QPointer<FrmPedidoLigacao> janela(j);
+    j->CmdDiversos_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(r.textos(), QStringList({u8("É necessário possuir a última data de fechamento. Verifique...!")}));
+    EXPECT_TRUE(janela.isNull() || !janela->isVisible());
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Requerimento"), 0);
 }
 
 TEST_F(InsercaoPedido, TheQuestionsBeforeTheSaveStopItWithNothingWritten)
