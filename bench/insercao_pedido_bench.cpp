@@ -8,6 +8,7 @@
 #include "common/estado/estado.h"
 #include "requests/connection/insercao_pedido.h"
 #include "requests/connection/orcamento.h"
+#include "requests/connection/pedidoligacao.h"
 #include "schema/esquema.h"
 
 #include <QApplication>
@@ -47,6 +48,8 @@ rq::ligacao::DadosPedido dadosIP()
     DadosPedido d;
     d.codRequerimento = 40;
     d.nomeRequerente = "MARIA";
+    d.diametroHidr = d.hidrometro = QString("");
+    d.dataRequerimento = QDate::currentDate().toString("ddMMyyyy");
     d.endNumRequerente = "12";
     d.endNumServico = "42";
     d.economias[0] = "1";
