@@ -8,6 +8,7 @@
 #include "requests/connection/insercao_pedido.h"
 #include "requests/connection/orcamento.h"
 #include "requests/connection/pedidoligacao.h"
+#include "platform/db/reserva.h"
 #include "support/textos.h"
 #include "janela_pedido.h"
 
@@ -251,6 +252,8 @@ protected:
         insere(req(), "Tipo_ligacao", {{"cod_tipo_ligacao", 4}, {"Tipo", "E"}, {"descricao", "ESGOTO"},
                                        {"ligacao", "N"}, {"Situacao", "A"}});
         tipo(40, "LIGACAO DE AGUA", {{"emite_Conta", "B"}});
+        insere(req(), "Servico", {{"cod_servico", 10}, {"nome_servico", "LIGACAO"}, {"tipo", "S"},
+                                  {"converte_hora", "N"}, {"vl_fixo", "90"}, {"perc_agua", "0"}, {"perc_esgo", "0"}});
         req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 4511");
         req().exec("UPDATE UltNum_Pedido SET num_pedido = 700");
         j = abre();
@@ -377,6 +380,38 @@ TEST_F(InsercaoPedido, TwoLinesOfProvisionalKindWriteOneRowForTheFirst)
     EXPECT_EQ(ParaDataHora(l.front().value("dt_termino")).date(), QDate(2025, 6, 30));
 }
 
+TEST_F(InsercaoPedido, ARequestIsHandedToTheTransferOnlyWhenNothingIsPending)
+{
+    QStringList repassados;
+    registraAcaoValores("frmDadosParaContaseConsumoTransf",
+                        [&](const QStringList &v, QWidget *) { repassados << v.join('|'); });
+    struct Caso {
+        const char *informa, *emiteOS, *emiteConta, *modo, *cobranca, *valor;
+        bool repassa;
+    } casos[] = {
+        {"A", "N", "N", "I&nserir", "Sem cobrança", nullptr, true},
+        {"S", "N", "N", "I&nserir", "Sem cobrança", nullptr, false},     // not automatic
+        {"A", "S", "N", "I&nserir", "Sem cobrança", nullptr, false},     // work orders to come
+        {"A", "N", "B", "I&nserir", "Cobrança imediata/parcelada", "90", false}, // slips unpaid
+        {"A", "N", "N", "&Orçamento", "Sem cobrança", nullptr, false},   // a budget
+    };
+    for (const Caso &c : casos) {
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        repassados.clear();
+        req().exec("UPDATE Tipo_Requerimento SET Informa_Contas_e_Consumo = ?, emite_os = ?, emite_Conta = ?",
+                   {c.informa, c.emiteOS, c.emiteConta});
+        preenche(c.cobranca, c.valor);
+        j->CmdDiversos->setText(u8(c.modo));
+        j->CmdDiversos_Click();
+        const qint32 n = conta(req(), "SELECT MAX(num_requerimento) FROM Requerimento");
+        EXPECT_EQ(repassados, c.repassa ? QStringList{QString("1|%1|202403").arg(n)} : QStringList())
+            << c.informa << c.emiteOS << c.emiteConta << c.modo;
+        j->Limpar_Variaveis(1, 0);
+    }
+    limpaAcoes();
+}
+
 TEST_F(InsercaoPedido, TheSituationAndTheSlipFollowTheModeAndTheCharge)
 {
     struct Caso {
@@ -421,6 +456,25 @@ TEST_F(InsercaoPedido, AFailureInAnyGroupLeavesBothDatabasesUnchanged)
          },
          [&] { req().exec("DELETE FROM Faturamento"); },
          u8("Erro ao gravar faturamento (faturamento já existente). Processo interrompido...!")},
+        {"more than twelve auxiliary services",
+         [&] {
+             for (int i = 1; i <= 13; ++i) {
+                 j->lstservico_aux->addItem(QString("AUX %1").arg(i) + QString(30, ' ') + zeros(i, 3) + zeros(i, 2));
+                 j->lstservico_aux->item(i - 1)->setSelected(true);
+             }
+         },
+         [&] { j->lstservico_aux->clear(); },
+         u8("Atenção...! Podem ser gravados no máximo 12 serviços auxiliares. Verifique...!")},
+        {"protocol counter missing",
+         [&] {
+             j->vEmite_Protocolo = "S";
+             req().exec("DELETE FROM UltNum_Protocolo");
+         },
+         [&] {
+             j->vEmite_Protocolo = "N";
+             req().exec("INSERT INTO UltNum_Protocolo (indice, Num_Protocolo) VALUES (1, 0)");
+         },
+         u8("Atenção...! Erro na busca do último número do protocolo. Verifique...!")},
         // A closed provisional row of the same key: the insert fails in the database.
         {"provisional connection key taken",
          [&] {
@@ -627,4 +681,94 @@ TEST_F(InsercaoPedido, TwoWorkstationsSavingAtOnceGetConsecutiveNumbers)
     EXPECT_EQ(meu, 4512);
     EXPECT_EQ(outro, 4513);
     EXPECT_EQ(retrato(), "req 2 ped 2 orc 2 tipos 2 esp 6 fat 6 aud 2 lig17 0 cont 4513/702");
+}
+
+TEST_F(InsercaoPedido, ASavedRequestLoadsBackWithItsValuesAndIsHeldWhileOnScreen)
+{
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    preenche();
+    j->Txtend_compl_servico->setText("FUNDOS");
+    j->MskTelefone->setText("1133334444");
+    j->MskDoc_CIC->setText("12345678909");
+    j->txtEmail->setText("maria@exemplo.com");
+    j->TxtNome_Proprietario->setText("ANA");
+    j->Mskeconomia_com->setText("2");
+    j->MskTipo_Com->setText("3");
+    j->MskVencimento->setText("10");
+    escolhe(j->CmbVencimento_Ref, u8("Mês Posterior"));
+    j->Txtquadrante_zona->setText("5");
+    j->Msksub_quadrante_rota->setText("3");
+    j->MskSequencia->setText("12");
+    j->TxtObservacaoReq->setText("URGENTE");
+    j->TxtExtensao_Rede_Agua->setText("2,50");
+    escolhe(j->CmbLado_Rede_Agua, "LADO IMPAR");
+    j->CmdDiversos_Click();
+    ASSERT_EQ(conta(req(), "SELECT COUNT(*) FROM Requerimento"), 1);
+
+    const int dvPedido = Calcula_DVGuia("0007012024");
+    j->Txtnum_pedido->setText("0000701.2024-" + QString::number(dvPedido));
+    j->TxtNum_Requerimento->setText(ligacao::NumeroMostrado(4512, "202403"));
+    j->Ve_se_existe();
+    const std::pair<QLineEdit *, QString> esperado[] = {
+        {j->TxtNome_requerente, u8("MARIA D'ÁVILA")},
+        {j->TxtNome_Usuario, "ANA"}, // completed from the owner before the save
+        {j->TxtNome_Proprietario, "ANA"},
+        {j->Txtend_compl_servico, "FUNDOS"},
+        {j->txtEmail, "maria@exemplo.com"},
+        {j->Mskeconomia_dom, "1"},
+        {j->Mskeconomia_com, "2"},
+        {j->MskTipo_Com, "3"},
+        {j->Txtquadrante_zona, "5"},
+        {j->TxtObservacaoReq, "URGENTE"},
+        {j->TxtExtensao_Rede_Agua, "2,50"},
+        {j->TxtParcelas, "003"},
+        {j->TxtValorEntrada, "30,00"},
+        {j->TxtVr_parcelas, "30,00"},
+    };
+    for (const auto &[caixa, valor] : esperado)
+        EXPECT_EQ(caixa->text(), valor) << caixa->objectName().toStdString();
+    const std::pair<QLineEdit *, QString> digitados[] = {
+        {j->MskTelefone, "1133334444"}, {j->MskDoc_CIC, "12345678909"}, {j->Mskend_num_servico, "42"},
+        {j->MskVencimento, "10"},       {j->Msksub_quadrante_rota, "03"}, {j->MskSequencia, "0012"},
+    };
+    for (const auto &[caixa, valor] : digitados)
+        EXPECT_EQ(FrmPedidoLigacao::Digitado(caixa).trimmed(), valor) << caixa->objectName().toStdString();
+    EXPECT_EQ(FrmPedidoLigacao::CodigoRua(j->Cmbend_servico), 2);
+    EXPECT_EQ(FrmPedidoLigacao::CodigoRua(j->CmbEnd_requerente), 1);
+    EXPECT_EQ(j->CmbVencimento_Ref->currentText(), u8("Mês Posterior"));
+    EXPECT_EQ(j->CmbLado_Rede_Agua->currentText(), "LADO IMPAR");
+    EXPECT_EQ(j->CmbTipo_cobranca->currentText(), u8("Cobrança imediata/parcelada"));
+    EXPECT_EQ(j->CmbTipo_cobrancaCad->currentText(), "01 NORMAL");
+    ASSERT_EQ(j->LstServicos_e_Materiais->count(), 1);
+    EXPECT_EQ(ligacao::LeLinhaOrcamento(j->LstServicos_e_Materiais->item(0)->text()).codigo, 10);
+    ASSERT_EQ(j->LstTipo_de_ligacao->count(), 1);
+    EXPECT_EQ(ligacao::LeLinhaTipoLigacao(j->LstTipo_de_ligacao->item(0)->text()).codigo, 2);
+    EXPECT_TRUE(j->OrcTipoLigAgua);
+    EXPECT_EQ(j->CmdDiversos->text(), "A&tualizar");
+    EXPECT_EQ(j->vNum_Requerimento, 4512);
+
+    // Another workstation cannot hold the request while it is on screen.
+    db::Reserva outra(req());
+    EXPECT_THROW(outra.segura("Requerimento", "num_requerimento = 4512"), db::Error);
+    j->Limpar_Variaveis(1, 0);
+    EXPECT_TRUE(outra.segura("Requerimento", "num_requerimento = 4512"));
+    EXPECT_TRUE(r.textos().size() == 1) << r.textos().join("|").toStdString();
+}
+
+TEST_F(InsercaoPedido, AnOrderWithoutItsRequestIsToldAndNothingIsHeld)
+{
+    req().exec("INSERT INTO Pedido_ligacao (num_requerimento, data_ref_requerimento, num_pedido, ano_pedido) "
+               "VALUES (9, '202401', 55, 2024)");
+    caixa::Roteiro r;
+    j->Txtnum_pedido->setText("0000055.2024-1");
+    j->Ve_se_existe();
+    EXPECT_EQ(r.textos(), QStringList({u8("Erro de procura na tab. requerimento. Verifique...!")}));
+    EXPECT_FALSE(j->rsRequerimento);
+    // An order that does not exist: nothing said, nothing shown.
+    r.limpa();
+    j->Txtnum_pedido->setText("0000056.2024-1");
+    j->Ve_se_existe();
+    EXPECT_TRUE(r.textos().isEmpty());
+    EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
 }

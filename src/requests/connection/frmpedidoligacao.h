@@ -38,6 +38,7 @@ class QTabWidget;
 class QTimer;
 
 namespace db { class Reserva; class Row; class Transaction; }
+namespace rq::ligacao { struct PedidoLido; }
 
 namespace rq {
 
@@ -244,6 +245,11 @@ public:
     int vUltimaParcela = 0;
     QVector<requests::GuiaRequerimento> vGuiasGravadas;
 
+    // Loading a saved request (frmpedidoligacao_carga.cpp): the order typed
+    // in Txtnum_pedido ("0000000.yyyy-d") with its request, held from here
+    // until the update, a consultation, the time-out or a clearing.
+    void Ve_se_existe();
+
     // Printing after a save or an update (frmpedidoligacao_impressao.cpp):
     // the request form the type asks for, the installation contract and the
     // open slip, to the destination the clerk answers (or the link set).
@@ -344,6 +350,8 @@ private:
     void abreMapa();
     // comNumero: leaving the number box (an empty number searches with mode 0).
     void posicionaMapa(bool comNumero);
+    void mostraPedido(const ligacao::PedidoLido &l);
+    void posicionaMapaCarga();
     void escolheCobrarResiduo(const std::optional<QString> &lixo, bool semInscricao);
 
     bool carregada_ = false;
