@@ -772,3 +772,76 @@ TEST_F(InsercaoPedido, AnOrderWithoutItsRequestIsToldAndNothingIsHeld)
     EXPECT_TRUE(r.textos().isEmpty());
     EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
 }
+
+TEST_F(InsercaoPedido, TheStateOfALoadedRequestDecidesWhatMayStillChange)
+{
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        preenche();
+        j->CmdDiversos_Click();
+    }
+    const QString pedido = "0000701.2024-" + QString::number(Calcula_DVGuia("0007012024"));
+    struct Caso {
+        const char *nome;
+        std::function<void()> prepara;
+        const char *flags; // budget, charging terms, connection types
+        const char *legenda, *mensagem;
+    } casos[] = {
+        {"open slips", [] {}, "111", "", nullptr},
+        {"first paid", [&] { req().exec("UPDATE Espelho_conta SET situacao = 'B' WHERE indice = 1"); }, "010",
+         " (Valor pago até a data: 30,00) ", nullptr},
+        {"all paid", [&] { req().exec("UPDATE Espelho_conta SET situacao = 'D'"); }, "000",
+         " (Valor pago até a data: 90,00) ", nullptr},
+        {"slips of value 0, state 3",
+         [&] {
+             req().exec("UPDATE Espelho_conta SET valor = 0");
+             req().exec("UPDATE Requerimento SET situacao = 3");
+         },
+         "110", "", nullptr},
+        {"an open work order",
+         [&] {
+             req().exec("INSERT INTO OS (num_os, ano_os, num_requerimento, data_ref_requerimento, situacao) "
+                        "VALUES (1, 2024, 4512, '202403', '1')");
+         },
+         "110", "", nullptr},
+        {"state 8", [&] { req().exec("UPDATE Requerimento SET situacao = 8"); }, "000", "", nullptr},
+        {"cancelled", [&] { req().exec("UPDATE Requerimento SET situacao = 7"); }, "111", "",
+         "Requerimento cancelado. Não será permitido alterações!"},
+        {"debt settlement",
+         [&] {
+             contas().exec("INSERT INTO ContaArraste (Cod_Ligacao, data_proc, tipo, Indice, situacao) "
+                           "VALUES (42, '202404', 1, 1, '0')");
+             contas().exec("INSERT INTO ContaArraste_Guias (Cod_ligacao, Data_Proc, Tipo, Indice, Data_Ref, Origem, "
+                           "IndiceReq, Num_Guia, situacao) VALUES (42, '202404', 1, 1, '202403', 1, 1, 4512, '0')");
+         },
+         "000", "", "Atenção...!\rEste requerimento está em processo de quitação de débitos.\rPara realizar "
+                    "alterações nos valores é necessário cancelar a guia de quitação de débitos."},
+    };
+    for (const Caso &c : casos) {
+        j->Limpar_Variaveis(1, 0); // lets the held rows go
+        req().exec("UPDATE Espelho_conta SET situacao = '0', valor = 30");
+        req().exec("UPDATE Requerimento SET situacao = 1");
+        req().exec("DELETE FROM OS");
+        contas().exec("DELETE FROM ContaArraste_Guias");
+        contas().exec("DELETE FROM ContaArraste");
+        c.prepara();
+        caixa::Roteiro r;
+        j->Txtnum_pedido->setText(pedido);
+        j->TxtNum_Requerimento->setText(ligacao::NumeroMostrado(4512, "202403"));
+        j->Ve_se_existe();
+        const QString flags = QString("%1%2%3").arg(int(j->vAlteraOrcamento)).arg(int(j->vAlteraParcelamento)).arg(
+            int(j->vAlteraTipoLigacao));
+        EXPECT_EQ(flags, c.flags) << c.nome;
+        EXPECT_EQ(j->Frame_1->title(), u8(c.legenda)) << c.nome;
+        EXPECT_EQ(r.textos(), c.mensagem ? QStringList{u8(c.mensagem)} : QStringList()) << c.nome;
+        EXPECT_EQ(j->CmdAdicionar_Orcamento->isEnabled(), c.flags[0] == '1') << c.nome;
+        EXPECT_EQ(j->TxtParcelas->isEnabled(), c.flags[1] == '1') << c.nome;
+        EXPECT_EQ(j->CmdAdicionar_Ligacao->isEnabled(), c.flags[2] == '1') << c.nome;
+        EXPECT_EQ(j->CmdDiversos->isEnabled(), QString(c.nome) != "cancelled") << c.nome;
+        // The due date shown is the first slip's with a value.
+        if (QString(c.nome) == "open slips") {
+            EXPECT_EQ(FrmPedidoLigacao::Digitado(j->MskDt_venc), "31012025");
+        }
+    }
+}

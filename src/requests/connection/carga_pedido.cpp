@@ -101,4 +101,71 @@ std::optional<PedidoLido> LePedidoSalvo(db::Connection &req, qint64 numPedido, q
     return p;
 }
 
+EstadoPedido RegrasEstadoPedido(db::Connection &req, qint32 numero, const QString &dataRef, int situacao)
+{
+    EstadoPedido e;
+    const QString ref = dataRef.trimmed();
+    const db::Binds chave{numero, ref};
+    // The due date the re-dating of an update compares with: the first slip
+    // by index that has a value.
+    const db::Rows guias = req.query("SELECT indice, valor, situacao, tipo, dt_venc FROM Espelho_conta WHERE "
+                                     "num_requerimento = ? AND data_ref_requerimento = ? ORDER BY indice",
+                                     chave);
+    for (const db::Row &g : guias)
+        if (db::Dinheiro::deVariant(g.value("valor")) > db::Dinheiro()) {
+            e.vencimento = ParaDataHora(g.value("dt_venc")).date();
+            break;
+        }
+    if (!e.vencimento.isValid() && !guias.isEmpty())
+        e.vencimento = ParaDataHora(guias.front().value("dt_venc")).date();
+
+    if (situacao == 8) {
+        e.estado8 = true;
+        e.orcamento = e.parcelamento = e.tipoLigacao = false;
+    } else {
+        bool comValor = false, pago = false, aberto = false;
+        for (const db::Row &g : guias) {
+            if (db::Dinheiro::deVariant(g.value("valor")) <= db::Dinheiro())
+                continue;
+            const QString s = g.text("situacao").trimmed();
+            comValor = comValor || s == "0" || s == "B" || s == "D";
+            pago = pago || s == "B" || s == "D";
+            aberto = aberto || s == "0";
+        }
+        if (!comValor) {
+            e.tipoLigacao = situacao <= 2;
+        } else {
+            e.orcamento = !pago;
+            e.parcelamento = !pago || aberto;
+            for (const db::Row &g : guias) {
+                const QString s = g.text("situacao").trimmed();
+                if (g.integer("tipo") == 5 && (s == "B" || s == "D"))
+                    e.valorPago += db::Dinheiro::deVariant(g.value("valor"));
+            }
+            if (!e.orcamento || situacao == 91)
+                e.tipoLigacao = false;
+            else
+                e.tipoLigacao = req.scalar("SELECT COUNT(*) FROM OS WHERE num_requerimento = ? AND "
+                                           "data_ref_requerimento = ? AND situacao IN ('0', '1')",
+                                           chave)
+                                    .toInt() == 0;
+            if (situacao == 92)
+                e.orcamentoOrigem0 = req.query("SELECT * FROM Orcamento WHERE num_requerimento = ? AND "
+                                               "data_ref_requerimento = ? AND origem = 0 ORDER BY cod_servico_e_outros",
+                                               chave);
+        }
+    }
+    e.quitacao = req.scalar("SELECT 1 FROM " + TabelaContas(req, "contaarraste_guias") +
+                                " g WHERE g.tipo = 1 AND g.data_ref = ? AND g.origem = 1 AND g.num_guia = ? AND "
+                                "g.situacao = '0' AND EXISTS (SELECT 1 FROM " +
+                                TabelaContas(req, "contaarraste") +
+                                " a WHERE a.cod_ligacao = g.cod_ligacao AND a.data_proc = g.data_proc AND a.indice = "
+                                "g.indice AND a.tipo = g.tipo AND a.situacao = '0') LIMIT 1",
+                            {ref, numero})
+                     .isValid();
+    if (e.quitacao)
+        e.orcamento = e.parcelamento = e.tipoLigacao = false;
+    return e;
+}
+
 } // namespace rq::ligacao

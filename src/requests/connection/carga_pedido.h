@@ -4,7 +4,9 @@
 // as it was and the window only copies values into its controls.
 
 #include "platform/db/banco.h"
+#include "platform/db/dinheiro.h"
 
+#include <QDate>
 #include <QString>
 #include <QVector>
 #include <optional>
@@ -39,5 +41,17 @@ struct PedidoLido {
 // without its request row.
 std::optional<PedidoLido> LePedidoSalvo(db::Connection &req, qint64 numPedido, qint64 anoPedido, int tabelaLixo,
                                         bool servicosLote, bool &semRequerimento);
+
+// What a loaded request still lets the clerk change, from its state, its
+// slips, its open work orders and an open debt-settlement guide.
+struct EstadoPedido {
+    bool orcamento = true, parcelamento = true, tipoLigacao = true;
+    bool estado8 = false;
+    db::Dinheiro valorPago;   // paid instalments of the request's slip
+    QDate vencimento;         // of the first slip by index with a value, else the first one; none without slips
+    bool quitacao = false;    // an open debt-settlement guide holds the slip
+    db::Rows orcamentoOrigem0; // state 92 with slips of value: the lines of the budget work order
+};
+EstadoPedido RegrasEstadoPedido(db::Connection &req, qint32 numero, const QString &dataRef, int situacao);
 
 } // namespace rq::ligacao

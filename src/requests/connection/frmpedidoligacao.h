@@ -352,6 +352,7 @@ private:
     void posicionaMapa(bool comNumero);
     void mostraPedido(const ligacao::PedidoLido &l);
     void posicionaMapaCarga();
+    void aplicaEstado();
     void escolheCobrarResiduo(const std::optional<QString> &lixo, bool semInscricao);
 
     bool carregada_ = false;

@@ -464,9 +464,71 @@ void FrmPedidoLigacao::mostraPedido(const ligacao::PedidoLido &l)
         }
         vTipoLigacaoAguaEsgoto = l.tipos.size() == 1 && l.tipos.front().text("Tipo").trimmed() == "2";
     }
-    // The state rules of a loaded request come with the update; a loaded
-    // request is saved by it.
+    aplicaEstado();
+}
+
+void FrmPedidoLigacao::aplicaEstado()
+{
+    CmdDiversos->setEnabled(true);
     CmdDiversos->setText("A&tualizar");
+    CmdLocalizarUsuario->setEnabled(true);
+    ligacao::EstadoPedido e;
+    Protecao p;
+    if (!p([&] {
+            e = ligacao::RegrasEstadoPedido(ConexaoRequerimento(), vNum_Requerimento, vData_ref_Requerimento,
+                                            vSituacaoCarregada);
+        })) {
+        Limpar_Variaveis(1, 0);
+        return;
+    }
+    if (e.vencimento.isValid())
+        MskDt_venc->setText(e.vencimento.toString("ddMMyyyy"));
+    if (e.estado8)
+        CmdLocalizarUsuario->setEnabled(false);
+    vAlteraOrcamento = e.orcamento;
+    vAlteraParcelamento = e.parcelamento;
+    vAlteraTipoLigacao = e.tipoLigacao;
+    vValorPago = e.valorPago.decimos4();
+    if (e.valorPago > db::Dinheiro())
+        Frame_1->setTitle(u(" (Valor pago até a data: ") + FormataNumero(e.valorPago, 2, true) + ") ");
+    for (const db::Row &r : e.orcamentoOrigem0)
+        AjustaExibe_Orcamento(u("Exibição"), r.integer("cod_servico_e_outros"), db::Dinheiro::deVariant(r.value("qtde")),
+                              db::Dinheiro::deVariant(r.value("valor")), false, false, db::Dinheiro(),
+                              r.integer("cod_tipo_ligacao"));
+    if (CmbOSConfirmada->isEnabled() && vSituacaoCarregada >= 3)
+        CmbOSConfirmada->setEnabled(false);
+    if (e.quitacao)
+        caixa::MsgBox(u("Atenção...!") + "\r" + u("Este requerimento está em processo de quitação de débitos.") + "\r" +
+                          u("Para realizar alterações nos valores é necessário cancelar a guia de quitação de débitos."),
+                      caixa::Exclamacao, "Controle de dados");
+    Habilita_Opcoes(0);
+    static const std::pair<int, const char *> mensagens[] = {
+        {90, "Atenção...! O pedido de ligação depende da baixa na ordem de serviço de orçamento para dar continuidade "
+             "ao pedido de ligação. O sistema ainda está aguardando a emissão e baixa deste orçamento. Verifique...!"},
+        {91, "Atenção...! Foi emitido uma ordem de serviço para o orçamento desta ligação. Ainda não foi dado baixa "
+             "nesta OS, devendo ser possível apenas a alteração dos dados cadastrais."},
+        {93, "Atenção...! Foi emitido uma ordem de serviço para o orçamento desta ligação. Este orçamento está no "
+             "momento indeferido (ver detalhes na consulta ao requerimento)."},
+        {92, "Atenção...! Requerimento com ORÇAMENTO REALIZADO. Para prosseguir com o requerimento clique em "
+             "'Atualizar'."},
+    };
+    for (const auto &[estado, texto] : mensagens) {
+        if (estado != vSituacaoCarregada)
+            continue;
+        if (estado == 92) {
+            CmbTipo_cobranca->setCurrentIndex(0);
+        } else {
+            escolheTextoCg(CmbTipo_cobranca, u("Sem cobrança"));
+            CmbTipo_cobranca->setEnabled(false);
+        }
+        caixa::MsgBox(u(texto), caixa::Informacao, "Controle de Dados");
+    }
+    if (vSituacaoCarregada == 7) {
+        caixa::MsgBox(u("Requerimento cancelado. Não será permitido alterações!"), caixa::Informacao,
+                      "Controle de Dados");
+        CmdDiversos->setEnabled(false);
+        cmdCancelar->setEnabled(false);
+    }
 }
 
 void FrmPedidoLigacao::posicionaMapaCarga()
