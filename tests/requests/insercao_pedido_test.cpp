@@ -9,6 +9,7 @@
 #include "requests/connection/orcamento.h"
 #include "requests/connection/pedidoligacao.h"
 #include "platform/db/reserva.h"
+#include "search/frmlocalizar_requerente.h"
 #include "support/textos.h"
 #include "janela_pedido.h"
 
@@ -844,4 +845,34 @@ TEST_F(InsercaoPedido, TheStateOfALoadedRequestDecidesWhatMayStillChange)
             EXPECT_EQ(FrmPedidoLigacao::Digitado(j->MskDt_venc), "31012025");
         }
     }
+}
+
+TEST_F(InsercaoPedido, TheRequestSearchLoadsAConnectionRequestByItsOrder)
+{
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        preenche();
+        j->CmdDiversos_Click();
+    }
+    // A request without a connection order (another family) is not loaded here.
+    insere(req(), "Requerimento", {{"num_requerimento", 123}, {"data_ref_requerimento", "202401"},
+                                   {"dv_requerimento", 7}, {"tipo_requerimento", 1}, {"situacao", 0}});
+    caixa::Roteiro r;
+    j->CmdLocalizar->click();
+    frmlocalizar_Requerente *d = frmlocalizar_Requerente::instancia();
+    d->cmbnum_requerimento->setText(QString("NOME").leftJustified(25) + " - 000123012024-7");
+    d->cmdexibir_Click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
+
+    const int dv = Calcula_DVGuia("04512032024");
+    j->CmdLocalizar->click();
+    d->cmbnum_requerimento->setText(QString("MARIA").leftJustified(25) + " - 004512032024-" + QString::number(dv));
+    d->cmdexibir_Click();
+    EXPECT_EQ(j->TxtNum_Requerimento->text(), "004512.032024-" + QString::number(dv));
+    EXPECT_EQ(j->Txtnum_pedido->text(), "0000701.2024-" + QString::number(Calcula_DVGuia("0007012024")));
+    EXPECT_EQ(j->TxtNome_requerente->text(), u8("MARIA D'ÁVILA"));
+    EXPECT_EQ(j->CmdDiversos->text(), "A&tualizar");
+    frmlocalizar_Requerente::descarrega();
 }

@@ -249,6 +249,8 @@ public:
     // in Txtnum_pedido ("0000000.yyyy-d") with its request, held from here
     // until the update, a consultation, the time-out or a clearing.
     void Ve_se_existe();
+    // Registers this window's hand-back from the request search.
+    static void RegistraBuscaRequerimento();
 
     // Printing after a save or an update (frmpedidoligacao_impressao.cpp):
     // the request form the type asks for, the installation contract and the

@@ -20,6 +20,8 @@
 #include "requests/connection/orcamento.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/connection/pedidoligacao_cliente.h"
+#include "search/frmlocalizar_requerente.h"
+#include "search/retorno_requerimento.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -529,6 +531,55 @@ void FrmPedidoLigacao::aplicaEstado()
         CmdDiversos->setEnabled(false);
         cmdCancelar->setEnabled(false);
     }
+}
+
+void FrmPedidoLigacao::RegistraBuscaRequerimento()
+{
+    registraChamadorRequerente(
+        "frmPedidoLigacao",
+        {[](frmlocalizar_Requerente &d) {
+             FrmPedidoLigacao *j = aberta();
+             if (!j)
+                 return;
+             search::EscolhaRequerimento e;
+             std::optional<db::Row> pedido;
+             Protecao p;
+             if (!p([&] {
+                     e = search::RequerimentoDaLinha(ConexaoRequerimento(), d.Tabela->currentIndex(), d.LinhaEscolhida());
+                     if (!e.requerimento)
+                         return;
+                     const db::Rows r = ConexaoRequerimento().query(
+                         "SELECT num_pedido, ano_pedido, dv_pedido FROM Pedido_ligacao WHERE num_requerimento = ? AND "
+                         "data_ref_requerimento = ?",
+                         {e.requerimento->integer("num_requerimento"),
+                          e.requerimento->text("data_ref_requerimento").trimmed()});
+                     if (!r.isEmpty())
+                         pedido = r.front();
+                 }))
+                 return;
+             if (e.osInvalida) {
+                 caixa::MsgBox(u("Núm. OS inválida....!"), caixa::Critico, "Controle de Dados");
+                 return;
+             }
+             d.Esconde();
+             if (!e.reconhecida) {
+                 j->CmdFinalizar->setFocus();
+             } else if (e.requerimento && pedido) {
+                 // Only a connection request has an order to load.
+                 j->TxtNum_Requerimento->setText(search::NumeroRequerimentoMascara(*e.requerimento));
+                 j->Txtnum_pedido->setText(fixo::Zeros(pedido->integer("num_pedido"), 7) + "." +
+                                           QString::number(pedido->integer("ano_pedido")) + "-" +
+                                           QString::number(pedido->integer("dv_pedido")));
+                 j->Ve_se_existe();
+             }
+             j->update();
+         },
+         [] {
+             if (FrmPedidoLigacao *j = aberta()) {
+                 j->TxtNome_requerente->setFocus();
+                 j->update();
+             }
+         }});
 }
 
 void FrmPedidoLigacao::posicionaMapaCarga()
