@@ -13,6 +13,7 @@
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "platform/db/reserva.h"
+#include "requests/connection/insercao_pedido.h"
 #include "schema/esquema.h"
 
 #include <QApplication>
@@ -133,6 +134,14 @@ FrmPedidoLigacao::FrmPedidoLigacao()
     instalaRegras();
     montaOrcamento();
     registraLiberacao(kJanelaPedido, [this](const QString &) { CancelarReq(); });
+    Botao_Inserir = [](FrmPedidoLigacao &j) { j.InsereNovo(); };
+    Grava_Conta = [](FrmPedidoLigacao &j, db::Connection &c) {
+        ligacao::ParametrosConta conta;
+        conta.emiteConta = j.vEmite_Conta;
+        conta.vencimento = Digitado(j.MskDt_venc);
+        conta.atualizando = j.CmdDiversos->text() == "A&tualizar";
+        ligacao::GravaContaPedido(c, j.DadosGravacao(), conta, j.vUltimaParcela, j.vGuiasGravadas);
+    };
 }
 
 FrmPedidoLigacao::~FrmPedidoLigacao()

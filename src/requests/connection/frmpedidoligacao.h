@@ -13,11 +13,13 @@
 #include "common/chavestipo.h"
 #include "platform/db/dinheiro.h"
 #include "platform/report/relatorio.h"
+#include "requests/common/guias_requerimento.h"
 #include "requests/connection/gravacao_pedido.h"
 #include "requests/connection/pedidoligacao.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QVector>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -36,6 +38,7 @@ class QTabWidget;
 class QTimer;
 
 namespace db { class Reserva; class Row; class Transaction; }
+namespace rq::ligacao { struct PedidoLido; }
 
 namespace rq {
 
@@ -228,6 +231,27 @@ public:
     // where nothing was typed (the lot box is read by position).
     static QString PosicoesDigitadas(const QLineEdit *caixa);
 
+    // Saving a new request (frmpedidoligacao_insercao.cpp). The checks
+    // before any save; the debt block of a new request (true: refused, the
+    // window cleared); the nearest connection's network data; the hand-over
+    // to the transfer. Botao_Inserir is InsereNovo unless a test replaces it.
+    bool Verificacao_inicial();
+    bool VerificaBloqDebUsuario();
+    void BuscaRedeProx();
+    void AtualizaContaseConsumo(qint32 vNum_requerimento, const QString &vData_ref_requerimento);
+    void InsereNovo();
+    // The last instalment's index the slip group continues from, and the
+    // slips the last save or budget change wrote.
+    int vUltimaParcela = 0;
+    QVector<requests::GuiaRequerimento> vGuiasGravadas;
+
+    // Loading a saved request (frmpedidoligacao_carga.cpp): the order typed
+    // in Txtnum_pedido ("0000000.yyyy-d") with its request, held from here
+    // until the update, a consultation, the time-out or a clearing.
+    void Ve_se_existe();
+    // Registers this window's hand-back from the request search.
+    static void RegistraBuscaRequerimento();
+
     // Printing after a save or an update (frmpedidoligacao_impressao.cpp):
     // the request form the type asks for, the installation contract and the
     // open slip, to the destination the clerk answers (or the link set).
@@ -328,6 +352,9 @@ private:
     void abreMapa();
     // comNumero: leaving the number box (an empty number searches with mode 0).
     void posicionaMapa(bool comNumero);
+    void mostraPedido(const ligacao::PedidoLido &l);
+    void posicionaMapaCarga();
+    void aplicaEstado();
     void escolheCobrarResiduo(const std::optional<QString> &lixo, bool semInscricao);
 
     bool carregada_ = false;

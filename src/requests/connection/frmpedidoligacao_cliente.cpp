@@ -698,6 +698,7 @@ void FrmPedidoLigacao::RegistraRetornos()
                                  if (FrmPedidoLigacao *j = aberta())
                                      j->cmdAddRemoveMacros_1->setFocus();
                              }});
+    RegistraBuscaRequerimento();
 }
 
 } // namespace rq

@@ -96,7 +96,8 @@ struct ColunasPl {
     void poe(const char *nome, const QVariant &v)
     {
         nomes << QString::fromLatin1(nome);
-        valores << v;
+        // A text no box gave (a caller without the window) is empty, not NULL.
+        valores << (v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(QString("")) : v);
     }
     void atualiza(db::Connection &c, const QString &tabela, const QString &onde, const db::Binds &chave) const
     {

@@ -238,201 +238,28 @@ void falhaGrav(const QString &texto)
     throw std::runtime_error(texto.toStdString());
 }
 
-// The slip's payment codes, written into its row; `codBarras` is the
-// bank-slip code the row holds already.
-void codigosGuiaGrav(db::Connection &c, const GuiaGravada &s, const QString &codBarras)
-{
-    DadosFichaComp f = Limpa_DadosFichaComp();
-    f.Tipo = 5;
-    f.Indice = s.indice;
-    f.Num_guia = s.numero;
-    f.Data_ref = s.dataRef;
-    f.ValorGuia = s.valor;
-    f.DataEmissao = QDate::currentDate();
-    f.DataVencimento = s.vencimento;
-    f.dv_guia = s.dv;
-    f.GuiaCodBarras = codBarras.trimmed();
-    if (!Grava_CodigosGuia(f, &c))
-        falhaGrav(u("Não foi possível gerar o código de barras da conta ") + QString::number(s.indice) +
-                  u(" do requerimento. Verifique...! Processo interrompido."));
-}
-
-// Rows of one table in as few statements as the bind limits allow; `uma`
-// is a row's value list with `porLinha` placeholders.
-void insereVariasGrav(db::Connection &c, const QString &inicio, const QString &uma, int porLinha,
-                      const db::Binds &valores)
-{
-    constexpr int kLinhasPorVez = 90; // 90 × 10 values stay under SQLite's oldest limit of 999
-    const int linhas = int(valores.size()) / porLinha;
-    for (int de = 0; de < linhas; de += kLinhasPorVez) {
-        const int n = qMin(kLinhasPorVez, linhas - de);
-        c.exec(inicio + " VALUES " + QStringList(n, uma).join(", "), valores.mid(de * porLinha, n * porLinha));
-    }
-}
-
-// The slips are worked out in memory first and written with a handful of
-// statements per request: a save of many instalments must not cost a round
-// trip per slip line.
 void modoContas(db::Connection &c, const DadosRequerimento &d, Gravacao &g)
 {
     const int parcelas = LeParcelas(d.parcelasTexto);
     if (parcelas == 0)
         return;
-    const QString ref = d.dataRefRequerimento.trimmed();
     const QString tipo = d.tipoCobrancaTexto.trimmed();
     const bool varias = tipo == TextoCobranca(1) && QStringList{"B", "X", "V"}.contains(d.emiteConta.trimmed());
-    const int n = varias ? parcelas : 1;
     const QDate primeira = dataGrav(d.vencimentoTexto);
     if (!primeira.isValid())
         falhaGrav(u("Data inválida...!"));
-    // The guide number holds five digits of the request and two of the slip.
-    if (d.numRequerimento > 99999 || g.indiceGuia + n > 99)
-        falhaGrav(u("O número do requerimento ou da conta não cabe no número da guia. Verifique...! Processo "
-                    "interrompido."));
-    // The slip's own codes are written below: the slip-number triggers stay
-    // off for the save's transaction.
+    // The slip's own codes are written by the slip writer: the slip-number
+    // triggers stay off for the save's transaction.
     if (estado().TriggerSeqConta == "S")
         DesligaTriggerSeqConta(c, SeqContaEspelhoContaReq, true);
-
-    struct Linha {
-        qint64 codigo;
-        db::Dinheiro orcado, primeira, parcelada, cobrado;
-    };
-    QVector<Linha> linhas;
-    const db::Binds req{d.numRequerimento, ref};
-    for (const db::Row &r : c.query("SELECT cod_servico_e_outros, valor, Valor_PrimeiraParc, valor_parcelado "
-                                    "FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                                    "AND origem = 1 ORDER BY cod_servico_e_outros",
-                                    req))
-        linhas.push_back({r.integer("cod_servico_e_outros"), db::Dinheiro::deVariant(r.value("valor")),
-                          db::Dinheiro::deVariant(r.value("Valor_PrimeiraParc")),
-                          db::Dinheiro::deVariant(r.value("valor_parcelado")), {}});
-    if (linhas.isEmpty()) {
-        g.indiceGuia += n;
-        return;
-    }
-    // What the request holds already (an update writes over its earlier slips).
-    QSet<int> espelhosAntes, faturadosAntes;
-    for (const db::Row &r : c.query("SELECT indice FROM Espelho_conta WHERE num_requerimento = ? AND "
-                                    "data_ref_requerimento = ? AND tipo = 5",
-                                    req))
-        espelhosAntes.insert(int(r.integer("indice")));
-    QSet<QPair<int, qint64>> faturamento;  // slip and service of type 5
-    QSet<qint64> servicosFaturados;          // a service billed on any slip
-    for (const db::Row &r : c.query("SELECT tipo, indice, cod_servico FROM Faturamento WHERE num_requerimento = ? "
-                                    "AND data_ref_requerimento = ?",
-                                    req)) {
-        servicosFaturados.insert(r.integer("cod_servico"));
-        if (r.integer("tipo") == 5) {
-            faturamento.insert({int(r.integer("indice")), r.integer("cod_servico")});
-            faturadosAntes.insert(int(r.integer("indice")));
-        }
-    }
-
-    struct Fatura {
-        int indice;
-        qint64 codigo;
-        db::Dinheiro valor;
-        QDate vencimento;
-        QString complemento, situacao;
-    };
-    QVector<Fatura> faturas;
-    const int primeiroIndice = g.indiceGuia + 1;
-    for (int i = 1; i <= n; ++i) {
-        const int indice = ++g.indiceGuia;
-        GuiaGravada s;
-        s.numero = d.numRequerimento;
-        s.dataRef = ref;
-        s.indice = indice;
-        s.vencimento = ForaDoFimDeSemana(VencimentoParcela(primeira, i, d.manterVencimento));
-        s.dv = Calcula_DVGuia(QString("5") + zeros(indice, 2) + zeros(d.numRequerimento, 5) + ref.right(2) +
-                              ref.left(4));
-        for (Linha &l : linhas) {
-            const db::Dinheiro v = i == 1 ? l.primeira : l.parcelada;
-            s.valor += v;
-            if (faturamento.contains({indice, l.codigo}))
-                falhaGrav(u("Erro ao gravar faturamento (faturamento já existente). Processo interrompido...!"));
-            faturamento.insert({indice, l.codigo});
-            const QString situacao = !d.atualizando                      ? QString("1")
-                                     : servicosFaturados.contains(l.codigo) ? QString("2")
-                                                                             : QString("I");
-            servicosFaturados.insert(l.codigo);
-            faturas.push_back({indice, l.codigo, v, s.vencimento, zeros(i, 2) + "/" + zeros(parcelas, 3), situacao});
-            l.cobrado += v;
-        }
-        g.guias.push_back(s);
-    }
-    // The last slip takes what the rounding of the instalments left over.
-    const db::Dinheiro antesDaCorrecao = g.guias.back().valor;
-    bool corrigiu = false;
-    if (n > 1)
-        for (const Linha &l : linhas) {
-            const db::Dinheiro diferenca = l.cobrado - l.orcado;
-            if (diferenca.zero())
-                continue;
-            for (Fatura &f : faturas)
-                if (f.indice == g.indiceGuia && f.codigo == l.codigo)
-                    f.valor -= diferenca;
-            g.guias.back().valor -= diferenca;
-            corrigiu = true;
-        }
-
-    c.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-           "AND origem = 1",
-           req);
-    db::Binds novos;
-    for (int k = 0; k < n; ++k) {
-        const GuiaGravada &s = g.guias[g.guias.size() - n + k];
-        if (espelhosAntes.contains(s.indice))
-            c.exec("UPDATE Espelho_conta SET valor = valor + ? WHERE num_requerimento = ? AND "
-                   "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
-                   {s.valor.paraBanco(), d.numRequerimento, ref, s.indice});
-        else
-            novos << d.numRequerimento << ref << s.indice << s.dv << s.valor.paraBanco()
-                  << s.vencimento.startOfDay() << kDataZeroServidor << kDataZeroServidor;
-    }
-    insereVariasGrav(c,
-                     "INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, indice, dv_guia, valor, "
-                     "dt_venc, Dt_pagto, dt_credito, tipo, Cod_banco, Cod_agencia, lote, sequencia, situacao)",
-                     "(?, ?, ?, ?, ?, ?, ?, ?, 5, 0, 0, 0, 0, '0')", 8, novos);
-    db::Binds linhasFat;
-    for (const Fatura &f : faturas)
-        linhasFat << d.numRequerimento << ref << f.indice << f.codigo << f.valor.paraBanco()
-                  << f.vencimento.startOfDay() << f.complemento << f.situacao;
-    insereVariasGrav(c,
-                     "INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, indice, cod_servico, valor, "
-                     "dt_venc, complemento, situacao, tipo)",
-                     "(?, ?, ?, ?, ?, ?, ?, ?, 5)", 8, linhasFat);
-    const GuiaGravada &ultima = g.guias.back();
-    // A slip that was there before (or billed under other services) is
-    // summed from what it bills.
-    if (corrigiu && (espelhosAntes.contains(ultima.indice) || faturadosAntes.contains(ultima.indice)))
-        c.exec("UPDATE Espelho_conta SET valor = (SELECT SUM(f.valor) FROM Faturamento f WHERE f.num_requerimento = "
-               "Espelho_conta.num_requerimento AND f.data_ref_requerimento = Espelho_conta.data_ref_requerimento AND "
-               "f.tipo = 5 AND f.indice = Espelho_conta.indice) WHERE num_requerimento = ? AND "
-               "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
-               {d.numRequerimento, ref, ultima.indice});
-
-    QHash<int, QString> codBarras;
-    for (const db::Row &r : c.query("SELECT indice, GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? AND "
-                                    "data_ref_requerimento = ? AND tipo = 5 AND indice >= ?",
-                                    req + db::Binds{primeiroIndice}))
-        codBarras.insert(int(r.integer("indice")), r.text("GuiaCodBarras"));
-    for (int k = 0; k < n; ++k) {
-        GuiaGravada s = g.guias[g.guias.size() - n + k];
-        const bool ultimaCorrigida = corrigiu && k == n - 1;
-        // The bank registers the slip with the value first written; the codes
-        // follow the corrected one.
-        if (ultimaCorrigida)
-            s.valor = antesDaCorrecao;
-        codigosGuiaGrav(c, s, codBarras.value(s.indice));
-        if (ultimaCorrigida) {
-            const db::Rows r = c.query("SELECT GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? AND "
-                                       "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
-                                       req + db::Binds{s.indice});
-            codigosGuiaGrav(c, ultima, r.isEmpty() ? QString() : r.front().text("GuiaCodBarras"));
-        }
-    }
+    requests::ParametrosGuias p;
+    p.numRequerimento = d.numRequerimento;
+    p.dataRef = d.dataRefRequerimento;
+    p.guias = varias ? parcelas : 1;
+    p.parcelasDigitadas = parcelas;
+    p.atualizando = d.atualizando;
+    p.vencimento = [&](int i) { return ForaDoFimDeSemana(VencimentoParcela(primeira, i, d.manterVencimento)); };
+    requests::GravaGuiasRequerimento(c, p, g.indiceGuia, g.guias);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // save's transaction and reaches both databases, so a save given up leaves
 // nothing behind on either.
 
+#include "requests/common/guias_requerimento.h"
 #include "requests/misc/diversos.h"
 
 #include <QDate>
@@ -87,15 +88,8 @@ QDate VencimentoParcela(const QDate &primeira, int parcela, bool manter);
 // A Saturday or a Sunday moves to the next Monday.
 QDate ForaDoFimDeSemana(const QDate &d);
 
-// A slip written by a save: the save hands it to the integration after
-// its commit (that database is not in the save's transaction).
-struct GuiaGravada {
-    qint32 numero = 0;
-    QString dataRef;
-    int indice = 0, dv = 0;
-    QDate vencimento;
-    db::Dinheiro valor;
-};
+// A slip written by a save (the shared slip writer's record).
+using GuiaGravada = requests::GuiaRequerimento;
 // What goes from one call of the writer to the next within a save.
 struct Gravacao {
     int indiceGuia = 0; // the last slip index used

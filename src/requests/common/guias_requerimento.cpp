@@ -1,0 +1,219 @@
+#include "requests/common/guias_requerimento.h"
+
+#include "common/codigobarras.h"
+#include "common/digitos.h"
+#include "common/guias.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+
+#include <QHash>
+#include <QPair>
+#include <QSet>
+#include <QStringList>
+#include <stdexcept>
+
+namespace rq::requests {
+
+namespace {
+
+[[noreturn]] void falhaGuiaReq(const QString &texto)
+{
+    throw std::runtime_error(texto.toStdString());
+}
+
+// The slip's payment codes, written into its row; `codBarras` is the
+// bank-slip code the row holds already.
+void codigosGuiaReq(db::Connection &c, const GuiaRequerimento &s, const QString &codBarras)
+{
+    DadosFichaComp f = Limpa_DadosFichaComp();
+    f.Tipo = 5;
+    f.Indice = s.indice;
+    f.Num_guia = s.numero;
+    f.Data_ref = s.dataRef;
+    f.ValorGuia = s.valor;
+    f.DataEmissao = QDate::currentDate();
+    f.DataVencimento = s.vencimento;
+    f.dv_guia = s.dv;
+    f.GuiaCodBarras = codBarras.trimmed();
+    if (!Grava_CodigosGuia(f, &c))
+        falhaGuiaReq(u("Não foi possível gerar o código de barras da conta ") + QString::number(s.indice) +
+                     u(" do requerimento. Verifique...! Processo interrompido."));
+}
+
+// Rows of one table in as few statements as the bind limits allow; `uma`
+// is a row's value list with `porLinha` placeholders.
+void insereVariasGuiaReq(db::Connection &c, const QString &inicio, const QString &uma, int porLinha,
+                         const db::Binds &valores)
+{
+    constexpr int kLinhasPorVez = 90; // 90 × 10 values stay under SQLite's oldest limit of 999
+    const int linhas = int(valores.size()) / porLinha;
+    for (int de = 0; de < linhas; de += kLinhasPorVez) {
+        const int n = qMin(kLinhasPorVez, linhas - de);
+        c.exec(inicio + " VALUES " + QStringList(n, uma).join(", "), valores.mid(de * porLinha, n * porLinha));
+    }
+}
+
+} // namespace
+
+QString NumeroGuiaRequerimento(qint32 numero, const QString &dataRef, int indice)
+{
+    const QString ref = dataRef.trimmed();
+    return "5" + zeros(indice, 2) + zeros(numero, 5) + ref.right(2) + ref.left(4);
+}
+
+void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &indiceGuia,
+                            QVector<GuiaRequerimento> &guias)
+{
+    const int n = p.guias;
+    if (n <= 0)
+        return;
+    const QString ref = p.dataRef.trimmed();
+    // The guide number holds five digits of the request and two of the slip.
+    if (p.numRequerimento > 99999 || indiceGuia + n > 99)
+        falhaGuiaReq(u("O número do requerimento ou da conta não cabe no número da guia. Verifique...! Processo "
+                       "interrompido."));
+
+    struct Linha {
+        qint64 codigo;
+        db::Dinheiro orcado, primeira, parcelada, cobrado;
+    };
+    QVector<Linha> linhas;
+    const db::Binds req{p.numRequerimento, ref};
+    for (const db::Row &r : c.query("SELECT cod_servico_e_outros, valor, Valor_PrimeiraParc, valor_parcelado "
+                                    "FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                    "AND origem = 1 ORDER BY cod_servico_e_outros",
+                                    req))
+        linhas.push_back({r.integer("cod_servico_e_outros"), db::Dinheiro::deVariant(r.value("valor")),
+                          db::Dinheiro::deVariant(r.value("Valor_PrimeiraParc")),
+                          db::Dinheiro::deVariant(r.value("valor_parcelado")), {}});
+    if (linhas.isEmpty()) {
+        indiceGuia += n;
+        return;
+    }
+    // What the request holds already (a change writes after its earlier slips).
+    QSet<int> espelhosAntes, faturadosAntes;
+    for (const db::Row &r : c.query("SELECT indice FROM Espelho_conta WHERE num_requerimento = ? AND "
+                                    "data_ref_requerimento = ? AND tipo = 5",
+                                    req))
+        espelhosAntes.insert(int(r.integer("indice")));
+    QSet<QPair<int, qint64>> faturamento; // slip and service of type 5
+    QSet<qint64> servicosFaturados;         // a service billed on any slip
+    for (const db::Row &r : c.query("SELECT tipo, indice, cod_servico FROM Faturamento WHERE num_requerimento = ? "
+                                    "AND data_ref_requerimento = ?",
+                                    req)) {
+        servicosFaturados.insert(r.integer("cod_servico"));
+        if (r.integer("tipo") == 5) {
+            faturamento.insert({int(r.integer("indice")), r.integer("cod_servico")});
+            faturadosAntes.insert(int(r.integer("indice")));
+        }
+    }
+
+    struct Fatura {
+        int indice;
+        qint64 codigo;
+        db::Dinheiro valor;
+        QDate vencimento;
+        QString complemento, situacao;
+    };
+    QVector<Fatura> faturas;
+    const int primeiroIndice = indiceGuia + 1;
+    for (int i = 1; i <= n; ++i) {
+        const int indice = ++indiceGuia;
+        GuiaRequerimento s;
+        s.numero = p.numRequerimento;
+        s.dataRef = ref;
+        s.indice = indice;
+        s.vencimento = p.vencimento(i);
+        if (!s.vencimento.isValid())
+            falhaGuiaReq(u("Data inválida...!"));
+        s.dv = Calcula_DVGuia(NumeroGuiaRequerimento(p.numRequerimento, ref, indice));
+        for (Linha &l : linhas) {
+            const db::Dinheiro v = i == 1 ? l.primeira : l.parcelada;
+            s.valor += v;
+            if (faturamento.contains({indice, l.codigo}))
+                falhaGuiaReq(u("Erro ao gravar faturamento (faturamento já existente). Processo interrompido...!"));
+            faturamento.insert({indice, l.codigo});
+            const QString situacao = !p.atualizando                       ? QString("1")
+                                     : servicosFaturados.contains(l.codigo) ? QString("2")
+                                                                             : QString("I");
+            servicosFaturados.insert(l.codigo);
+            faturas.push_back({indice, l.codigo, v, s.vencimento,
+                               zeros(i, 2) + "/" + zeros(p.parcelasDigitadas, 3), situacao});
+            l.cobrado += v;
+        }
+        guias.push_back(s);
+    }
+    // The last slip takes what the rounding of the instalments left over.
+    const db::Dinheiro antesDaCorrecao = guias.back().valor;
+    bool corrigiu = false;
+    if (n > 1)
+        for (const Linha &l : linhas) {
+            const db::Dinheiro diferenca = l.cobrado - (p.alvo ? p.alvo(l.codigo, l.orcado) : l.orcado);
+            if (diferenca.zero())
+                continue;
+            for (Fatura &f : faturas)
+                if (f.indice == indiceGuia && f.codigo == l.codigo)
+                    f.valor -= diferenca;
+            guias.back().valor -= diferenca;
+            corrigiu = true;
+        }
+
+    c.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+           "AND origem = 1",
+           req);
+    db::Binds novos;
+    for (int k = 0; k < n; ++k) {
+        const GuiaRequerimento &s = guias[guias.size() - n + k];
+        if (espelhosAntes.contains(s.indice))
+            c.exec("UPDATE Espelho_conta SET valor = valor + ? WHERE num_requerimento = ? AND "
+                   "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
+                   {s.valor.paraBanco(), p.numRequerimento, ref, s.indice});
+        else
+            novos << p.numRequerimento << ref << s.indice << s.dv << s.valor.paraBanco() << s.vencimento.startOfDay()
+                  << kDataZeroServidor << kDataZeroServidor;
+    }
+    insereVariasGuiaReq(c,
+                        "INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, indice, dv_guia, valor, "
+                        "dt_venc, Dt_pagto, dt_credito, tipo, Cod_banco, Cod_agencia, lote, sequencia, situacao)",
+                        "(?, ?, ?, ?, ?, ?, ?, ?, 5, 0, 0, 0, 0, '0')", 8, novos);
+    db::Binds linhasFat;
+    for (const Fatura &f : faturas)
+        linhasFat << p.numRequerimento << ref << f.indice << f.codigo << f.valor.paraBanco()
+                  << f.vencimento.startOfDay() << f.complemento << f.situacao;
+    insereVariasGuiaReq(c,
+                        "INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, indice, cod_servico, valor, "
+                        "dt_venc, complemento, situacao, tipo)",
+                        "(?, ?, ?, ?, ?, ?, ?, ?, 5)", 8, linhasFat);
+    const GuiaRequerimento &ultima = guias.back();
+    // A slip that was there before (or billed under other services) is
+    // summed from what it bills.
+    if (corrigiu && (espelhosAntes.contains(ultima.indice) || faturadosAntes.contains(ultima.indice)))
+        c.exec("UPDATE Espelho_conta SET valor = (SELECT SUM(f.valor) FROM Faturamento f WHERE f.num_requerimento = "
+               "Espelho_conta.num_requerimento AND f.data_ref_requerimento = Espelho_conta.data_ref_requerimento AND "
+               "f.tipo = 5 AND f.indice = Espelho_conta.indice) WHERE num_requerimento = ? AND "
+               "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
+               {p.numRequerimento, ref, ultima.indice});
+
+    QHash<int, QString> codBarras;
+    for (const db::Row &r : c.query("SELECT indice, GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? AND "
+                                    "data_ref_requerimento = ? AND tipo = 5 AND indice >= ?",
+                                    req + db::Binds{primeiroIndice}))
+        codBarras.insert(int(r.integer("indice")), r.text("GuiaCodBarras"));
+    for (int k = 0; k < n; ++k) {
+        GuiaRequerimento s = guias[guias.size() - n + k];
+        const bool ultimaCorrigida = corrigiu && k == n - 1;
+        // The bank registers the slip with the value first written; the codes
+        // follow the corrected one.
+        if (ultimaCorrigida)
+            s.valor = antesDaCorrecao;
+        codigosGuiaReq(c, s, codBarras.value(s.indice));
+        if (ultimaCorrigida) {
+            const db::Rows r = c.query("SELECT GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? AND "
+                                       "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
+                                       req + db::Binds{s.indice});
+            codigosGuiaReq(c, ultima, r.isEmpty() ? QString() : r.front().text("GuiaCodBarras"));
+        }
+    }
+}
+
+} // namespace rq::requests

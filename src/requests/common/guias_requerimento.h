@@ -1,0 +1,55 @@
+#pragma once
+// The payment slips of a request (request database, `Espelho_conta` of
+// type 5 and their `Faturamento` lines), shared by the request windows that
+// charge at once. The slips are worked out in memory first and written with
+// a handful of statements per request: a save of many instalments must not
+// cost a round trip per slip line. Everything is written on the connection
+// given, the one that holds the caller's transaction; failures throw and
+// the caller rolls back.
+
+#include "platform/db/banco.h"
+#include "platform/db/dinheiro.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+namespace rq::requests {
+
+// A slip written: the save hands it to the integration after its commit
+// (that database is not in the save's transaction).
+struct GuiaRequerimento {
+    qint32 numero = 0;
+    QString dataRef;
+    int indice = 0, dv = 0;
+    QDate vencimento;
+    db::Dinheiro valor;
+};
+
+struct ParametrosGuias {
+    qint32 numRequerimento = 0;
+    QString dataRef;         // "yyyymm"
+    int guias = 0;           // slips to write now
+    int parcelasDigitadas = 0; // the count the clerk typed (shown in the lines' complement)
+    bool atualizando = false;  // a change of a saved request ('I'/'2' lines)
+    // The stored due date of slip k (from 1), weekends already moved.
+    std::function<QDate(int)> vencimento;
+    // What the lines of a service must add up to over the slips written
+    // now; the last slip's line takes the difference. Unset: the budget
+    // line's `valor`.
+    std::function<db::Dinheiro(qint64 servico, db::Dinheiro orcado)> alvo;
+};
+
+// Writes `p.guias` slips after `indiceGuia` (advanced by as many) from the
+// request's budget lines of `origem` 1, marking them billed, and appends
+// them to `guias`. A request without budget lines uses the indices up and
+// writes nothing. A line already billed on a slip index throws "Erro ao
+// gravar faturamento (faturamento já existente). Processo interrompido...!".
+void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &indiceGuia,
+                            QVector<GuiaRequerimento> &guias);
+
+// The guide number: "5", the slip index, the request and its month and year.
+QString NumeroGuiaRequerimento(qint32 numero, const QString &dataRef, int indice);
+
+} // namespace rq::requests
