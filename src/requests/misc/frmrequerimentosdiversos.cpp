@@ -627,8 +627,15 @@ qint64 FrmRequerimentosDiversos::CodigoLogradouro(const QComboBox *caixa)
 
 void FrmRequerimentosDiversos::Fecha_Tab()
 {
-    // Nothing is held by this window until a request is loaded or saved;
-    // those parts give their rows and transactions up here.
+    // The shown request's hold goes; its pending changes with it.
+    if (reservaReq_) {
+        try {
+            reservaReq_->libera();
+        } catch (...) {
+            // A lease left behind expires by itself.
+        }
+        reservaReq_.reset();
+    }
 }
 
 void FrmRequerimentosDiversos::Liga_Desliga_Relogio(bool vLiga, bool vDesliga)

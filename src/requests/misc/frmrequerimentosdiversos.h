@@ -136,6 +136,11 @@ public:
     void CmdDiversos_Click();
     int Verificacao_inicial();
     void Botao_Inserir();
+    // The update of the loaded request (through its hold), then print and
+    // hand-over as after an insertion.
+    void Botao_Atualizar();
+    // Whether the shown request is held for this window.
+    bool seguraRequerimento() const;
     bool BloqTemporarioReq5(bool vvBloquear);
     // Hands a saved request to the transfer when nothing is pending.
     void AtualizaContaseConsumo(qint32 vNum_requerimento, const QString &vData_ref_requerimento);
@@ -289,6 +294,10 @@ private:
     diversos::Orcamento orcamento_;
     QStandardItemModel *logradouros_ = nullptr;
     std::unique_ptr<db::Reserva> bloqueioReq5_;
+    // The shown request's row, held from its load until it is saved,
+    // consulted, timed out, cleared or the window closes.
+    std::unique_ptr<db::Reserva> reservaReq_;
+    void mostraCarga(const db::Row &linha);
 };
 
 } // namespace rq
