@@ -1,9 +1,11 @@
 #include "common/regras_test.h"
 
 #include "common/caixa.h"
+#include "common/controletelas.h"
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "platform/db/reserva.h"
+#include "requests/misc/atualizacao.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/misc/insercao.h"
 #include "requests/registra.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -515,4 +518,125 @@ TEST_F(AtualizacaoDiversos, ARequestShownElsewhereIsRefusedUntilTheFirstWindowLe
     EXPECT_EQ(req().scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = 41").toInt(), 7)
         << r.textos().join("|").toStdString();
     EXPECT_TRUE(j->TxtNum_requerimento->text().isEmpty());
+}
+
+TEST_F(AtualizacaoDiversos, TheObservationShowsWhatFollowsAForcedNote)
+{
+    const QString religacao = diversos::NotasForcadas(true, false, "D");
+    const QString corte = diversos::NotasForcadas(false, true, "P");
+    ASSERT_EQ(religacao.size(), 119);
+    struct Caso {
+        QString guardado, mostrado;
+        bool religacao, corte;
+    };
+    const Caso casos[] = {{"CHAVE NO VIZINHO", "CHAVE NO VIZINHO", false, false},
+                          {religacao, "", true, false},
+                          {religacao + "CHAVE", "CHAVE", true, false},
+                          {corte, corte, false, false},
+                          {corte + "CHAVE", "CHAVE", false, true}};
+    for (const Caso &k : casos) {
+        const diversos::ObservacaoCarregada o = diversos::LeObservacao(k.guardado);
+        EXPECT_EQ(o.texto, k.mostrado) << k.guardado.toStdString();
+        EXPECT_EQ(o.religacaoForcada, k.religacao) << k.guardado.toStdString();
+        EXPECT_EQ(o.corteForcado, k.corte) << k.guardado.toStdString();
+    }
+}
+
+TEST_F(AtualizacaoDiversos, PaidInstalmentsComeOffTheLaterOnesAndKeepTheirDueDates)
+{
+    // Four slips of one service, the first two paid (300,00 in all).
+    requerimentoAtu(41, 70, 1, {{"150", "B"}, {"150", "B"}, {"450", "0"}, {"450", "0"}}, {{"parcelas", 4}});
+    insere(req(), "Orcamento", {{"num_requerimento", 41}, {"data_ref_requerimento", "202401"},
+                                {"cod_servico_e_outros", 10}, {"origem", 1}, {"num_os", 0}, {"ano_os", 0},
+                                {"Situacao", 1}, {"cod_tipo_ligacao", 0}, {"qtde", "1"}, {"valor", "1200"},
+                                {"Valor_PrimeiraParc", "150"}, {"valor_parcelado", "350"}});
+    const char *situacoes[] = {"B", "B", "1", "1"};
+    const char *valores[] = {"150", "150", "450", "450"};
+    for (int i = 0; i < 4; ++i)
+        insere(req(), "Faturamento", {{"num_requerimento", 41}, {"data_ref_requerimento", "202401"},
+                                      {"cod_servico", 10}, {"Tipo", 5}, {"Indice", i + 1}, {"valor", valores[i]},
+                                      {"situacao", situacoes[i]}, {"complemento", "x"}});
+    diversos::DadosRequerimento d;
+    d.numRequerimento = 41;
+    d.dataRefRequerimento = "202401";
+    d.codRequerimento = 70;
+    d.nomeRequerente = "JOSE";
+    d.dataRequerimento = "03/01/2024";
+    d.tipoCobrancaTexto = diversos::TextoCobranca(1);
+    d.parcelasTexto = "004";
+    d.valorEntradaTexto = d.descontoTexto = "0,00";
+    d.valorAPagarTexto = "900,00";
+    d.emiteConta = "B";
+    d.vencimentoTexto = "15/03/2025";
+    d.linhasOrcamento << diversos::MontaLinha({"S", "SERVICO 10", db::Dinheiro::deTexto("1"), false,
+                                               db::Dinheiro::deTexto("1200"), 70, 10});
+    diversos::ContextoAtualizacao ctx;
+    ctx.valorPago = db::Dinheiro::deTexto("300");
+    ctx.dataProc = "202401";
+    ctx.operador = "OPERADOR01";
+    const diversos::ResultadoAtualizacao r = diversos::AtualizaRequerimento(req(), d, ctx);
+    ASSERT_TRUE(r.encontrado);
+    // 1200,00 over the three later instalments, less 300,00 / 4.
+    EXPECT_EQ(db::Dinheiro::deVariant(req().scalar("SELECT valor_parcelado FROM Orcamento")),
+              db::Dinheiro::deTexto("325"));
+    EXPECT_EQ(r.grupoEstorno, 1);
+    EXPECT_EQ(linhasAtu("SELECT indice FROM Estorno ORDER BY indice"), QStringList({"3", "4"}));
+    EXPECT_EQ(linhasAtu("SELECT indice, situacao FROM Faturamento WHERE indice <= 4 ORDER BY indice"),
+              QStringList({"1|B", "2|B", "3|E", "4|E"}));
+    // The paid slips keep their dates; the new ones run from the typed day
+    // by their place among the slips of value.
+    QStringList datas;
+    for (const db::Row &g : req().query("SELECT indice, dt_venc FROM Espelho_conta WHERE valor > 0 ORDER BY indice"))
+        datas << g.text("indice") + " " + ParaDataHora(g.value("dt_venc")).date().toString(Qt::ISODate);
+    EXPECT_EQ(datas, QStringList({"1 2024-02-10", "2 2024-02-11", "6 2025-05-15", "7 2025-06-16", "8 2025-07-15"}));
+}
+
+TEST_F(AtualizacaoDiversos, TheMapShownForThisWindowFollowsTheLoadedRequestAndItsUpdate)
+{
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 196, "SIM");
+    requerimentoAtu(41, 70, 0, {}, {{"end_servico", 8}, {"end_num_servico", 120}, {"end_requerente", 8}});
+    requerimentoAtu(42, 70, 0, {}, {{"end_requerente", 8}});
+    QStringList chamadas;
+    QPointer<QWidget> mapa;
+    registraAcaoValores("FrmExibePelvora", [&](const QStringList &v, QWidget *) {
+        chamadas << "abre " + v.value(0);
+        if (!mapa) {
+            mapa = new QWidget;
+            mapa->setObjectName("FrmExibePelvora");
+        }
+        mapa->setProperty("vvFormChamada", v.value(0));
+    });
+    registraAcaoValores("FrmExibePelvora.atualizarPosicaoReq",
+                        [&](const QStringList &v, QWidget *) { chamadas << "posicao " + v.join('|'); });
+    registraAcaoValores("FrmExibePelvora.exibirLigacaoPelvora_Req",
+                        [&](const QStringList &v, QWidget *) { chamadas << "centra " + v.mid(1).join('|'); });
+    registraAcao("FrmExibePelvora.recompose", [&] { chamadas << "recompose"; });
+    registraAcao("FrmExibePelvora.fecharJanela", [] {});
+    caixa::Roteiro r;
+    semImpressao(r);
+    FrmRequerimentosDiversos *j = abreAtu();
+    ASSERT_TRUE(j->vOpcaoPelvora);
+    // Not shown: no call.
+    carregaAtu(j, 41);
+    EXPECT_TRUE(chamadas.isEmpty());
+    j->cmdFuncoesPelvora_0->click();
+    chamadas.clear();
+
+    carregaAtu(j, 41);
+    EXPECT_EQ(chamadas, QStringList({"centra 8|120|1"}));
+    chamadas.clear();
+    carregaAtu(j, 42);
+    EXPECT_EQ(chamadas, QStringList({"recompose"}));
+    // Taken over by another window: placed beside this one again first.
+    mapa->setProperty("vvFormChamada", "FrmPedidoLigacao");
+    chamadas.clear();
+    carregaAtu(j, 41);
+    ASSERT_GE(chamadas.size(), 2);
+    EXPECT_EQ(chamadas.front(), "abre FrmRequerimentosDiversos");
+    EXPECT_EQ(chamadas.back(), "centra 8|120|1");
+    chamadas.clear();
+    j->CmdDiversos->click();
+    EXPECT_EQ(chamadas, QStringList({"posicao 41|202401"})) << r.textos().join("|").toStdString();
+    j->vvExibirPelvora = false;
+    delete mapa.data();
 }
