@@ -459,6 +459,8 @@ void FrmRequerimentosDiversos::Botao_Inserir()
         !diversos::MovePastaAnexos(vPastaArquivos, vPastaTemporaria,
                                    diversos::NumeroRequerimentoTexto(ultimo.numero, ultimo.dataRef, ultimo.dv), erro))
         caixa::MsgBox(erro, caixa::Critico, kTituloGR);
+    if (vModoLink && vNumSolicitacaoLink > 0 && vUploadLink)
+        cmd_add_Click(999);
     desiste();
 }
 
