@@ -75,7 +75,7 @@ FrmRequerimentosDiversos::ResultadoLink FrmRequerimentosDiversos::dispararRequer
         Limpar_Variaveis(1);
     const QString obs = usu.text("obs_ligacao");
     if (obs.startsWith('*'))
-        caixa::MsgBox(u("Atenção...!\n\n") + obs.mid(1) + ".", caixa::Informacao, "Controle de Dados");
+        caixa::MsgBox(u("Atenção...!\r\n\r\n") + obs.mid(1) + ".", caixa::Informacao, "Controle de Dados");
 
     const int i = CmbTipo_Requerimento->findText(vvTipo_Requerimento.trimmed());
     CmbTipo_Requerimento->setCurrentIndex(i);
