@@ -5,6 +5,7 @@
 #include "orders/collector/registros_os.h"
 #include "orders/panel/frmtelamonitoramento.h"
 #include "orders/direct/frmos_revelia.h"
+#include "orders/supervision/frmos_arealizar.h"
 
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -41,6 +42,9 @@ void Registra()
     coletor::RegistraEscritoresOS();
     // Work orders without request.
     FrmOs_Revelia::Registra();
+
+    // The work orders to carry out, opened from the consultation.
+    registraAcao("FrmOS_aRealizar", [] { supervisao::FrmOS_aRealizar::Abre(); });
 }
 
 } // namespace rq::orders
