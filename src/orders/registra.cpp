@@ -5,6 +5,7 @@
 #include "orders/collector/registros_os.h"
 #include "orders/panel/frmtelamonitoramento.h"
 #include "orders/direct/frmos_revelia.h"
+#include "orders/supervision/frmimprimedadostecnicos.h"
 #include "orders/supervision/frmos_arealizar.h"
 
 #include "common/estado/estado.h"
@@ -45,6 +46,8 @@ void Registra()
 
     // The work orders to carry out, opened from the consultation.
     registraAcao("FrmOS_aRealizar", [] { supervisao::FrmOS_aRealizar::Abre(); });
+    // The technical-data change report, opened from the support window.
+    registraAcao("FrmImprimeDadosTecnicos", [] { supervisao::FrmImprimeDadosTecnicos::Abre(); });
 }
 
 } // namespace rq::orders
