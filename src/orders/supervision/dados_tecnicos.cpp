@@ -59,14 +59,17 @@ QString ladoDT(const char *lados, const QString &codigo)
 }
 
 // A numeric column takes no text: an empty value is left NULL.
-QVariant numeroDT(const QString &t)
+QVariant numeroDT(const QString &t, bool inteiro)
 {
     const QString v = t.trimmed();
     if (v.isEmpty())
         return {};
     bool ok = false;
     const db::Dinheiro d = db::Dinheiro::deTexto(QString(v).replace(',', '.'), &ok);
-    return ok ? QVariant(d.paraBanco()) : QVariant();
+    if (!ok)
+        return {};
+    // The branch diameters are whole-number columns.
+    return inteiro ? QVariant(qint64(d.texto(0).toLongLong())) : QVariant(d.paraBanco());
 }
 
 } // namespace
@@ -128,8 +131,9 @@ int PreparaDadosTecnicos(db::Connection &req, const QDate &inicio, const QDate &
         case ConversaoDT::Igual:
         case ConversaoDT::Dinheiro:
             if (QString(c->coluna).startsWith("valor")) {
-                valorNovo = numeroDT(novo);
-                valorAntigo = numeroDT(antigo);
+                const bool inteiro = QString(c->coluna) == "valor12" || QString(c->coluna) == "valor14";
+                valorNovo = numeroDT(novo, inteiro);
+                valorAntigo = numeroDT(antigo, inteiro);
             }
             break;
         case ConversaoDT::Material: valorAntigo = material(c->tipoMaterial, antigo); break;
