@@ -8,6 +8,7 @@
 #include "common/guias.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "common/validacao.h"
 #include "requests/misc/auditoria_alteracao.h"
 #include "requests/misc/carga.h"
 

@@ -9,6 +9,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
+#include "common/regras.h"
 #include "common/utf8.h"
 #include "consult/anexos.h"
 #include "requests/misc/anexos_diversos.h"
