@@ -5,6 +5,8 @@
 #include "orders/collector/registros_os.h"
 #include "orders/panel/frmtelamonitoramento.h"
 #include "orders/direct/frmos_revelia.h"
+#include "orders/supervision/frmimprimedadostecnicos.h"
+#include "orders/supervision/frmos_arealizar.h"
 
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -41,6 +43,11 @@ void Registra()
     coletor::RegistraEscritoresOS();
     // Work orders without request.
     FrmOs_Revelia::Registra();
+
+    // The work orders to carry out, opened from the consultation.
+    registraAcao("FrmOS_aRealizar", [] { supervisao::FrmOS_aRealizar::Abre(); });
+    // The technical-data change report, opened from the support window.
+    registraAcao("FrmImprimeDadosTecnicos", [] { supervisao::FrmImprimeDadosTecnicos::Abre(); });
 }
 
 } // namespace rq::orders

@@ -1290,10 +1290,13 @@ TEST_F(DiversosRetornos, TheRequestSearchLineNamesTheRequestByItsTab)
 TEST_F(DiversosRetornos, TheRequestSearchWritesTheNumberAndLoadsTheRequest)
 {
     insere(req(), "Requerimento", {{"num_requerimento", 123}, {"data_ref_requerimento", "202401"},
-                                   {"dv_requerimento", 7}, {"tipo_requerimento", 1}, {"situacao", 0}});
-    QStringList carregados;
-    registraAcaoValores("FrmRequerimentosDiversos.Ve_se_existe",
-                        [&](const QStringList &v, QWidget *) { carregados << v.value(0); });
+                                   {"dv_requerimento", 7}, {"tipo_requerimento", 1}, {"situacao", 0},
+                                   {"nome_requerente", "NOME"}, {"cod_ligacao", 0}});
+    insere(req(), "Tipo_Requerimento",
+           {{"Cod_requerimento", 1}, {"tipo", 2}, {"situacao", "A"}, {"Descricao", "AVULSO"}, {"emite_Conta", "N"},
+            {"emite_os", "N"}, {"Informa_Contas_e_Consumo", "N"}, {"Tipo_OS", "00"}, {"TempoExecucao", "D001"},
+            {"TipoCobrPadrao", 0}, {"emite_protocolo", "N"}, {"UsoObrigDocRequerido", "NNNNNN"},
+            {"UsoObrigCodLig", "N"}, {"corte_relig", "N"}, {"emite_requerimento", "N"}});
     caixa::Roteiro r;
     FrmRequerimentosDiversos *j = abre();
     ASSERT_NE(j, nullptr);
@@ -1305,14 +1308,15 @@ TEST_F(DiversosRetornos, TheRequestSearchWritesTheNumberAndLoadsTheRequest)
     d->cmdexibir_Click();
     EXPECT_FALSE(d->isVisible());
     EXPECT_TRUE(j->TxtNum_requerimento->text().isEmpty());
-    EXPECT_TRUE(carregados.isEmpty());
+    EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
 
     j->CmdLocalizar->click();
     d->cmbnum_requerimento->setText(QString("NOME").leftJustified(25) + " - 000123012024-7");
     d->cmdexibir_Click();
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(j->TxtNum_requerimento->text(), "000123.012024-7");
-    EXPECT_EQ(carregados, (QStringList{"000123.012024-7"}));
+    EXPECT_EQ(j->CmdDiversos->text(), "A&tualizar") << r.textos().join("|").toStdString();
+    EXPECT_EQ(j->TxtNome_requerente->text(), "NOME");
 
     // An invalid work-order line is refused and the dialog stays open.
     j->CmdLocalizar->click();

@@ -245,6 +245,7 @@ void FrmRequerimentosDiversos::monta()
     montaRevisao(paginas[4]);
     montaOrcamento(paginas[5]);
     montaPagamento(paginas[6]);
+    montaArquivos(paginas[7]);
     auto *coluna = new QWidget(this);
     raiz->addWidget(coluna);
     montaBotoes(coluna);
@@ -408,6 +409,41 @@ void FrmRequerimentosDiversos::montaPagamento(QWidget *p)
     f.par("Valor parcela:", RD_TXT(TxtVr_parcelas));
     TxtVr_parcelas->setReadOnly(true);
     g.par(u("Observação da conta:"), RD_TXT(TxtObsConta), 3);
+}
+
+void FrmRequerimentosDiversos::montaArquivos(QWidget *p)
+{
+    GradeRD g(p);
+    g.par("Imagens:", RD_LST(List1_0), 3);
+    List1_0->setToolTip("Clique duas vezes para abrir a imagem");
+    g.par("Arquivo:", RD_TXT(TxtCamImg));
+    g.par("", RD_BTN(CmdbuscarImg, "..."));
+    g.par("Nome:", RD_TXT(TxtNomeImg));
+    g.par("", RD_BTN(cmd_add_0, "Adicionar"));
+    g.par("", RD_BTN(cmdAddRemoveIMG, "Remover"));
+    g.quebra();
+    g.par("Documentos:", RD_LST(List1_1), 3);
+    List1_1->setToolTip("Clique duas vezes para abrir o documento");
+    g.par("Arquivo:", RD_TXT(TxtCamDoc));
+    g.par("", RD_BTN(CmdbuscarDoc, "..."));
+    g.par("Nome:", RD_TXT(TxtNomeDoc));
+    g.par("", RD_BTN(cmd_add_1, "Adicionar"));
+    g.par("", RD_BTN(cmdAddRemoveDOC, "Remover"));
+    Image1 = new QLabel(p);
+    Image1->setObjectName("Image1");
+    Image1->setMinimumSize(240, 180);
+    Image1->setScaledContents(true);
+    g.g->addWidget(Image1, 0, 4, g.linha + 1, 1);
+    connect(tabela, &QTabWidget::currentChanged, this, &FrmRequerimentosDiversos::Tabela_Click);
+    connect(cmd_add_0, &QPushButton::clicked, this, [this] { cmd_add_Click(0); });
+    connect(cmd_add_1, &QPushButton::clicked, this, [this] { cmd_add_Click(1); });
+    connect(CmdbuscarImg, &QPushButton::clicked, this, [this] { Busca_Arquivo(1); });
+    connect(CmdbuscarDoc, &QPushButton::clicked, this, [this] { Busca_Arquivo(2); });
+    connect(cmdAddRemoveIMG, &QPushButton::clicked, this, [this] { cmdAddRemove_Click(0); });
+    connect(cmdAddRemoveDOC, &QPushButton::clicked, this, [this] { cmdAddRemove_Click(1); });
+    connect(List1_0, &QListWidget::itemClicked, this, [this] { List1_Click(0); });
+    connect(List1_0, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(0); });
+    connect(List1_1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(1); });
 }
 
 void FrmRequerimentosDiversos::montaBotoes(QWidget *faixa)
@@ -627,8 +663,15 @@ qint64 FrmRequerimentosDiversos::CodigoLogradouro(const QComboBox *caixa)
 
 void FrmRequerimentosDiversos::Fecha_Tab()
 {
-    // Nothing is held by this window until a request is loaded or saved;
-    // those parts give their rows and transactions up here.
+    // The shown request's hold goes; its pending changes with it.
+    if (reservaReq_) {
+        try {
+            reservaReq_->libera();
+        } catch (...) {
+            // A lease left behind expires by itself.
+        }
+        reservaReq_.reset();
+    }
 }
 
 void FrmRequerimentosDiversos::Liga_Desliga_Relogio(bool vLiga, bool vDesliga)

@@ -86,12 +86,25 @@ public:
          vCalculoLiberado = true, vCorteForcado = false, vReligacaoForcada = false, vModoLink = false,
          vUploadLink = false, vLocalizarIniciado = false, vOrdemAutorizadaSupervisor = false, vOpcaoPelvora = false,
          vCopiaNumeroEndereco = false, vEnviaSMS = false, vEnviaEmail = false;
-    qint16 vNumSolicitacaoLink = 0;
+    qint32 vNumSolicitacaoLink = 0;
     int vSituacaoCarregada = 0; // Situacao of the loaded request
     QString vDataProc, vTipoRotaLeit = "1", vPastaArquivos, vPastaTemporaria;
     int vDiasVenc = 0, vNivelIntegSist = 0;
     // Budget values.
     db::Dinheiro vValorItem, vTotalServicos, vTotalMateriais, vValorPago, vTotalRevisao;
+
+    // A self-service link solicitation saved through this (hidden) window:
+    // filled from the customer's `usuario` row and the solicitation, then
+    // saved without the print-destination question. Tells the link window
+    // whether a request was saved, and its main number.
+    struct ResultadoLink {
+        bool salvo = false;
+        qint32 numero = 0;
+        QString dataRef;
+    };
+    ResultadoLink dispararRequerimentoLink(const db::Row &hhUsuario, const QString &vvTipo_Requerimento,
+                                           qint16 vvTipo_Ligacao, qint16 vvParcelas, const QString &vvObservacao,
+                                           int vDestination, bool vvUploadLink, qint32 vvNumSolicitacao);
 
     // Public procedures.
     void Limpar_Variaveis(int vTipo);
@@ -136,6 +149,11 @@ public:
     void CmdDiversos_Click();
     int Verificacao_inicial();
     void Botao_Inserir();
+    // The update of the loaded request (through its hold), then print and
+    // hand-over as after an insertion.
+    void Botao_Atualizar();
+    // Whether the shown request is held for this window.
+    bool seguraRequerimento() const;
     bool BloqTemporarioReq5(bool vvBloquear);
     // Hands a saved request to the transfer when nothing is pending.
     void AtualizaContaseConsumo(qint32 vNum_requerimento, const QString &vData_ref_requerimento);
@@ -209,6 +227,23 @@ public:
     QCheckBox *ChkManterVencto;
     QPushButton *cmdPercentualEntrada;
     QAbstractSpinBox *SpbParcelas;
+    // Tab 7 "Arquivos": images (index 0) and documents (index 1).
+    QLineEdit *TxtCamImg, *TxtNomeImg, *TxtCamDoc, *TxtNomeDoc;
+    QListWidget *List1_0, *List1_1;
+    QLabel *Image1;
+    QPushButton *cmd_add_0, *cmd_add_1, *CmdbuscarImg, *CmdbuscarDoc, *cmdAddRemoveIMG, *cmdAddRemoveDOC;
+
+    // The attachments of the shown request (its number text) or of the
+    // window's temporary folder; 999 moves a link request's uploads into
+    // the saved request's folder.
+    void Tabela_Click(int aba);
+    void Lista_Imagens();
+    void Lista_Documentos();
+    void Busca_Arquivo(int vTipo);
+    void cmd_add_Click(int indice);
+    void cmdAddRemove_Click(int indice);
+    void List1_Click(int indice);
+    void List1_DblClick(int indice);
 
 public slots:
     void CmdLocalizarUsuario_Click();
@@ -260,6 +295,9 @@ private:
     void montaRevisao(QWidget *p);
     void montaOrcamento(QWidget *p);
     void montaPagamento(QWidget *p);
+    void montaArquivos(QWidget *p);
+    QString chaveAnexos() const;
+    void auditaAnexo(const QString &texto);
     void montaBotoes(QWidget *faixa);
     void liga();
     void Form_Unload();
@@ -289,6 +327,10 @@ private:
     diversos::Orcamento orcamento_;
     QStandardItemModel *logradouros_ = nullptr;
     std::unique_ptr<db::Reserva> bloqueioReq5_;
+    // The shown request's row, held from its load until it is saved,
+    // consulted, timed out, cleared or the window closes.
+    std::unique_ptr<db::Reserva> reservaReq_;
+    void mostraCarga(const db::Row &linha);
 };
 
 } // namespace rq

@@ -296,8 +296,8 @@ void FrmRequerimentosDiversos::CmdDiversos_Click()
     }
     if (legenda == "I&nserir")
         Botao_Inserir();
-    else if (legenda == "A&tualizar" && !executaAcao("FrmRequerimentosDiversos_Atualizar"))
-        mostraStatus(u("Esta opção ainda não está disponível: ") + CmdDiversos->objectName());
+    else if (legenda == "A&tualizar")
+        Botao_Atualizar();
     if (vCallCenter == "S" && vCallcenter_Concluido) {
         caixa::MsgBox(u("Número do requerimento: ") + vNumRequerimentoTexto, caixa::Informacao,
                       "CallCenter - Controle de dados");
@@ -459,6 +459,8 @@ void FrmRequerimentosDiversos::Botao_Inserir()
         !diversos::MovePastaAnexos(vPastaArquivos, vPastaTemporaria,
                                    diversos::NumeroRequerimentoTexto(ultimo.numero, ultimo.dataRef, ultimo.dv), erro))
         caixa::MsgBox(erro, caixa::Critico, kTituloGR);
+    if (vModoLink && vNumSolicitacaoLink > 0 && vUploadLink)
+        cmd_add_Click(999);
     desiste();
 }
 
@@ -576,6 +578,8 @@ void FrmRequerimentosDiversos::CancelarReq()
 {
     qint32 numero = 0;
     QString ref;
+    // The cancellation re-reads the request under a lock of its own.
+    Fecha_Tab();
     if (ligacao::LeNumeroMostrado(TxtNum_requerimento->text(), numero, ref))
         Cancela_Requerimento(numero, ref, false, {}, false);
     Limpar_Variaveis(0);

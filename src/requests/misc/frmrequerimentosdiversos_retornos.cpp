@@ -104,18 +104,19 @@ void FrmRequerimentosDiversos::RegistraRetornos()
 
     frmAddRequerente::Registra();
 
+    // Other areas (the execution-authorisation list) show a request here.
+    registraAcaoValor("FrmRequerimentosDiversos.Ve_se_existe", [](const QString &numero) {
+        FrmRequerimentosDiversos *j = instancia();
+        mostraJanela(j);
+        j->TxtNum_requerimento->setText(numero);
+        j->Ve_se_existe();
+    });
+
     // The GIS window's closing clears the flag of the window it served.
     registraAcao(QString("vvExibirPelvora.") + QString(kChaveRD).toUpper(), [] {
         if (FrmRequerimentosDiversos *j = aberta())
             j->vvExibirPelvora = false;
     });
-}
-
-void FrmRequerimentosDiversos::Ve_se_existe()
-{
-    // Loading a stored request belongs to the update of this window.
-    if (!executaAcaoValores("FrmRequerimentosDiversos.Ve_se_existe", {TxtNum_requerimento->text()}, this))
-        mostraStatus(u("Esta opção ainda não está disponível: ") + "Ve_se_existe");
 }
 
 bool FrmRequerimentosDiversos::mapaDeOutraJanela() const

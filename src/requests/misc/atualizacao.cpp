@@ -1,0 +1,375 @@
+#include "requests/misc/atualizacao.h"
+
+#include "common/avisos.h"
+#include "common/codigobarras.h"
+#include "common/digitos.h"
+#include "common/estado/estado.h"
+#include "common/gatilhos.h"
+#include "common/guias.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+#include "common/validacao.h"
+#include "requests/misc/auditoria_alteracao.h"
+#include "requests/misc/carga.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <stdexcept>
+
+namespace rq::diversos {
+
+namespace {
+
+const QString kMotivoAtu = QString::fromUtf8("MODIF. DO ORÇAM.");
+
+QDate dataTextoAtu(const QString &texto)
+{
+    const QString d = Somente_Numeros(texto);
+    return d.size() == 8 ? QDate(d.mid(4, 4).toInt(), d.mid(2, 2).toInt(), d.left(2).toInt()) : QDate();
+}
+
+db::Dinheiro dinheiroAtu(const db::Row &r, const QString &coluna) { return db::Dinheiro::deVariant(r.value(coluna)); }
+
+// One numbered group of reversed ('Estorno') or included lines: the
+// request's next group, shared by every line the filter takes; a line
+// already in that group is not written twice. 0 when no line was taken.
+int gravaGrupoAtu(db::Connection &c, const QString &tabela, const QString &colunaData, const QString &situacoes,
+                  qint32 numero, const QString &ref, const ContextoAtualizacao &ctx)
+{
+    const db::Binds req{numero, ref};
+    if (c.scalar("SELECT COUNT(*) FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                 "situacao IN (" + situacoes + ")",
+                 req)
+            .toInt() == 0)
+        return 0;
+    const int grupo = c.scalar("SELECT COALESCE(MAX(grupo), 0) + 1 FROM " + tabela +
+                                   " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                               req)
+                          .toInt();
+    c.exec("INSERT INTO " + tabela +
+               " (num_requerimento, data_ref_requerimento, Tipo, Indice, cod_servico, valor, dt_venc, complemento, "
+               "grupo, data_proc, " + colunaData +
+               ", motivo, id_operador) SELECT f.num_requerimento, f.data_ref_requerimento, f.Tipo, f.Indice, "
+               "f.cod_servico, f.valor, f.dt_venc, f.complemento, ?, ?, ?, ?, ? FROM Faturamento f WHERE "
+               "f.num_requerimento = ? AND f.data_ref_requerimento = ? AND f.situacao IN (" + situacoes +
+               ") AND NOT EXISTS (SELECT 1 FROM " + tabela +
+               " x WHERE x.num_requerimento = f.num_requerimento AND x.data_ref_requerimento = "
+               "f.data_ref_requerimento AND x.Tipo = f.Tipo AND x.Indice = f.Indice AND x.cod_servico = "
+               "f.cod_servico AND x.grupo = ?)",
+           db::Binds{grupo, ctx.dataProc, QDate::currentDate().startOfDay(), kMotivoAtu, ctx.operador.left(10)} + req +
+               db::Binds{grupo});
+    return grupo;
+}
+
+// The budget stored against the screen's list: changed lines rewritten,
+// removed ones deleted, new ones added. True when anything changed.
+bool comparaOrcamentoAtu(db::Connection &c, const DadosRequerimento &d, const ContextoAtualizacao &ctx)
+{
+    const QString ref = d.dataRefRequerimento.trimmed();
+    const db::Binds req{d.numRequerimento, ref};
+    const db::Dinheiro entrada = LeValor(d.valorEntradaTexto).value_or(db::Dinheiro());
+    const db::Dinheiro aPagar = LeValor(d.valorAPagarTexto).value_or(db::Dinheiro());
+    const db::Dinheiro percentual = PercentualEntrada(entrada, aPagar);
+    const db::Dinheiro desconto = LeValor(d.descontoTexto).value_or(db::Dinheiro());
+    const int parcelas = LeParcelas(d.parcelasTexto);
+    QHash<qint64, LinhaOrcamento> tela;
+    QVector<qint64> ordem;
+    for (const QString &t : d.linhasOrcamento) {
+        const LinhaOrcamento l = LeLinha(t);
+        if (!tela.contains(l.codigo))
+            ordem << l.codigo;
+        tela.insert(l.codigo, l);
+    }
+    auto valores = [&](const LinhaOrcamento &l) {
+        return parcelas > 0 ? Define_Valor(l.valor, percentual, d.tipoCobrancaTexto, desconto, parcelas)
+                            : ValoresLinha{};
+    };
+
+    bool mudou = false;
+    QSet<qint64> gravados;
+    for (const db::Row &r : c.query("SELECT cod_servico_e_outros, valor, Valor_PrimeiraParc, valor_parcelado FROM "
+                                    "Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND origem = 1",
+                                    req)) {
+        const qint64 cod = r.integer("cod_servico_e_outros");
+        gravados.insert(cod);
+        const db::Binds chave = req + db::Binds{cod};
+        if (!tela.contains(cod)) {
+            mudou = true;
+            c.exec("DELETE FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                   "cod_servico_e_outros = ? AND origem = 1",
+                   chave);
+            continue;
+        }
+        const LinhaOrcamento &l = tela[cod];
+        ValoresLinha v = valores(l);
+        if (parcelas > 0 && ctx.valorPago > db::Dinheiro()) {
+            // What was paid for the service comes off its later instalments.
+            const db::Dinheiro pago = db::Dinheiro::deVariant(
+                c.scalar("SELECT SUM(valor) FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                         "AND cod_servico = ? AND situacao = 'B'",
+                         chave));
+            v.parcelada -= DivideCentavos(pago, parcelas);
+        }
+        if (v.primeira == dinheiroAtu(r, "Valor_PrimeiraParc") && l.valor == dinheiroAtu(r, "valor") &&
+            v.parcelada == dinheiroAtu(r, "valor_parcelado"))
+            continue;
+        mudou = true;
+        c.exec("UPDATE Orcamento SET qtde = ?, valor = ?, valor_parcelado = ?, Valor_PrimeiraParc = ? WHERE "
+               "num_requerimento = ? AND data_ref_requerimento = ? AND cod_servico_e_outros = ? AND origem = 1",
+               db::Binds{l.qtde.paraBanco(), l.valor.paraBanco(), v.parcelada.paraBanco(), v.primeira.paraBanco()} +
+                   chave);
+    }
+    for (qint64 cod : ordem) {
+        if (gravados.contains(cod))
+            continue;
+        mudou = true;
+        const LinhaOrcamento &l = tela[cod];
+        const ValoresLinha v = valores(l);
+        c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
+               "ano_os, qtde, valor, valor_parcelado, Valor_PrimeiraParc, Situacao, cod_tipo_ligacao) "
+               "VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0)",
+               req + db::Binds{cod, l.qtde.paraBanco(), l.valor.paraBanco(), v.parcelada.paraBanco(),
+                               v.primeira.paraBanco()});
+    }
+    return mudou;
+}
+
+// Open slips follow a new first due date: the typed day in each following
+// month (or the typed date itself when kept), off the weekend, their codes
+// rebuilt. Paid slips keep their dates and codes.
+void redataGuiasAtu(db::Connection &c, const DadosRequerimento &d)
+{
+    const QString ref = d.dataRefRequerimento.trimmed();
+    const db::Rows guias = c.query("SELECT tipo, indice, situacao, valor, dt_venc, GuiaCodBarras, dv_guia FROM "
+                                   "Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                                   "valor > 0 ORDER BY indice",
+                                   {d.numRequerimento, ref});
+    const QDate digitada = dataTextoAtu(d.vencimentoTexto);
+    if (guias.isEmpty() || !digitada.isValid() || ParaDataHora(guias.front().value("dt_venc")).date() == digitada)
+        return;
+    for (int k = 0; k < guias.size(); ++k) {
+        const db::Row &g = guias[k];
+        if (g.text("situacao").trimmed() != "0")
+            continue;
+        const QDate venc = ForaDoFimDeSemana(VencimentoParcela(digitada, k + 1, d.manterVencimento));
+        c.exec("UPDATE Espelho_conta SET dt_venc = ? WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+               "tipo = ? AND indice = ?",
+               {venc.startOfDay(), d.numRequerimento, ref, g.integer("tipo"), g.integer("indice")});
+        DadosFichaComp f = Limpa_DadosFichaComp();
+        f.Tipo = int(g.integer("tipo"));
+        f.Indice = int(g.integer("indice"));
+        f.Num_guia = d.numRequerimento;
+        f.Data_ref = ref;
+        f.ValorGuia = dinheiroAtu(g, "valor");
+        f.DataEmissao = f.DataVencimento = venc;
+        f.dv_guia = int(g.integer("dv_guia"));
+        f.GuiaCodBarras = g.text("GuiaCodBarras").trimmed();
+        if (!Grava_CodigosGuia(f, &c))
+            throw std::runtime_error((u("Não foi possível gerar o código de barras da conta ") +
+                                      QString::number(f.Indice) + u(" do requerimento. Verifique...! Processo "
+                                                                    "interrompido."))
+                                         .toStdString());
+    }
+}
+
+void atualizaOrcamentoAtu(db::Connection &c, const DadosRequerimento &d, const ContextoAtualizacao &ctx,
+                          const db::Row &lido, ResultadoAtualizacao &r)
+{
+    const QString ref = d.dataRefRequerimento.trimmed();
+    // The slips' codes are written here: their triggers stay off for the
+    // update's transaction (zeroed slips queue no bank registration).
+    if (estado().TriggerSeqConta == "S")
+        DesligaTriggerSeqConta(c, SeqContaEspelhoContaReq, true);
+    const int antiga = int(lido.integer("Tipo_Cobranca"));
+    const QString cobrancaAntiga = TextoCobranca(antiga >= 0 && antiga <= 3 ? antiga : 1);
+    const bool mudou = comparaOrcamentoAtu(c, d, ctx);
+    const QString cobranca = d.tipoCobrancaTexto.trimmed();
+    if (cobranca != cobrancaAntiga || mudou) {
+        r.grupoEstorno = gravaGrupoAtu(c, "Estorno", "dt_estorno", "'0', '1', 'I', '2'", d.numRequerimento, ref, ctx);
+        c.exec("UPDATE Faturamento SET situacao = CASE WHEN situacao = '2' THEN 'e' ELSE 'E' END WHERE "
+               "num_requerimento = ? AND data_ref_requerimento = ? AND situacao IN ('0', '1', 'I', '2')",
+               {d.numRequerimento, ref});
+        c.exec("UPDATE Espelho_conta SET valor = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+               "situacao = '0'",
+               {d.numRequerimento, ref});
+        const db::Dinheiro aPagar = LeValor(d.valorAPagarTexto).value_or(db::Dinheiro());
+        if (!d.valorAPagarTexto.trimmed().isEmpty() && (cobranca == TextoCobranca(1) || cobranca == TextoCobranca(2)) &&
+            aPagar > db::Dinheiro()) {
+            r.gravacao.indiceGuia = c.scalar("SELECT COALESCE(MAX(indice), 0) FROM Espelho_conta WHERE "
+                                             "num_requerimento = ? AND data_ref_requerimento = ?",
+                                             {d.numRequerimento, ref})
+                                        .toInt();
+            Atualiza_campos(c, 4, d, r.gravacao);
+            r.grupoInclusao = gravaGrupoAtu(c, "Inclusao", "dt_inclusao", "'I', '2'", d.numRequerimento, ref, ctx);
+        }
+    }
+    redataGuiasAtu(c, d);
+}
+
+} // namespace
+
+TravasValores LeTravasValores(db::Connection &req, qint32 numero, const QString &dataRef, int situacao)
+{
+    TravasValores t;
+    const QString ref = dataRef.trimmed();
+    const db::Binds chave{numero, ref};
+    auto existe = [&](const QString &condicao) {
+        return req
+            .scalar("SELECT 1 FROM Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? AND " +
+                        condicao + " AND valor > 0 LIMIT 1",
+                    chave)
+            .isValid();
+    };
+    if (situacao == 8) {
+        t.podeOrcamento = t.podeCobranca = false;
+    } else if (existe("situacao IN ('0', 'B', 'D')") && existe("situacao IN ('B', 'D')")) {
+        t.podeOrcamento = false;
+        t.podeCobranca = existe("situacao = '0'");
+    }
+    if (situacao != 8 && existe("situacao IN ('0', 'B', 'D')"))
+        t.valorPago = db::Dinheiro::deVariant(
+            req.scalar("SELECT SUM(valor) FROM Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                       "AND situacao IN ('B', 'D') AND tipo = 5",
+                       chave));
+    const QString guias = tabContas(req, "contaarraste_guias"), arraste = tabContas(req, "contaarraste");
+    t.quitacao = req.scalar("SELECT 1 FROM " + guias +
+                                " g WHERE g.tipo = 1 AND g.data_ref = ? AND g.origem = 1 AND g.num_guia = ? AND "
+                                "g.situacao = '0' AND EXISTS (SELECT 1 FROM " +
+                                arraste +
+                                " a WHERE a.cod_ligacao = g.cod_ligacao AND a.data_proc = g.data_proc AND a.indice = "
+                                "g.indice AND a.tipo = g.tipo AND a.situacao = '0' AND a.natureza = 1) LIMIT 1",
+                            {ref, numero})
+                     .isValid();
+    if (t.quitacao)
+        t.podeOrcamento = t.podeCobranca = false;
+    return t;
+}
+
+ObservacaoCarregada LeObservacao(const QString &observacaoReq)
+{
+    ObservacaoCarregada o;
+    if (!observacaoReq.startsWith('*')) {
+        o.texto = observacaoReq;
+        return o;
+    }
+    const QString aparado = observacaoReq.trimmed();
+    if (observacaoReq.mid(48, 9).toUpper() == u("RELIGAÇÃO")) {
+        o.texto = aparado.size() < 119 ? QString() : aparado.mid(118).trimmed();
+        o.religacaoForcada = true;
+    } else if (aparado.size() > 119) {
+        o.texto = aparado.mid(118).trimmed();
+        o.corteForcado = true;
+    } else {
+        o.texto = observacaoReq;
+    }
+    return o;
+}
+
+QStringList LinhasEnderecoLivre(const db::Row &r)
+{
+    const QString cep = r.text("Cep").trimmed();
+    return {r.text("Tipo").trimmed() + " " + r.text("Logradouro").trimmed() + ", " + zeros(r.integer("Numero"), 5) +
+                " " + r.text("complemento").trimmed() + " - " + r.text("Bairro").trimmed(),
+            r.text("Municipio").trimmed() + " " + r.text("UF").trimmed(), "CEP: " + (cep.isEmpty() ? "-" : cep)};
+}
+
+CargaRequerimento LeCarga(db::Connection &req, const db::Row &requerimento)
+{
+    CargaRequerimento c;
+    const qint32 numero = qint32(requerimento.integer("num_requerimento"));
+    const QString ref = requerimento.text("data_ref_requerimento").trimmed();
+    const db::Binds chave{numero, ref};
+    c.abertas = req.scalar("SELECT COUNT(*) FROM Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = "
+                           "? AND valor > 0 AND situacao = '0'",
+                           chave)
+                    .toInt();
+    if (c.abertas == 0)
+        c.dividaAtiva = Verifica_InscricaoDividaAtiva(1, false, numero, ref);
+    for (int tipoReg : {2, 1}) {
+        const db::Rows e = req.query("SELECT * FROM " + tabContas(req, "DadosAdicionaisUsuario11") +
+                                         " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND tipo_reg = ? "
+                                         "LIMIT 1",
+                                     chave + db::Binds{tipoReg});
+        if (e.isEmpty())
+            continue;
+        (tipoReg == 2 ? c.linhasEndRequerente : c.linhasEndServico) = LinhasEnderecoLivre(e.front());
+        (tipoReg == 2 ? c.arrayEndRequerente : c.arrayEndServico) = EnderecoLivreGravado(req, numero, ref, tipoReg);
+    }
+    for (const db::Row &r : req.query("SELECT * FROM OS_Adicional05 WHERE num_Requerimento = ? AND "
+                                      "data_ref_Requerimento = ?",
+                                      chave)) {
+        ContaRevisao cr;
+        const QString guia = r.text("Num_guia").trimmed();
+        cr.agua = dinheiroAtu(r, "vr_agua");
+        cr.esgoto = dinheiroAtu(r, "vr_esgoto");
+        cr.multas = dinheiroAtu(r, "Vr_Multa");
+        cr.outros = dinheiroAtu(r, "Vr_Outros");
+        cr.valorConta = cr.agua + cr.esgoto + cr.multas + cr.outros;
+        const QDateTime dl = ParaDataHora(r.value("dt_leitura"));
+        if (dl.isValid())
+            cr.dataLeitura = dl;
+        // The stored guide number and reading text go back where the
+        // clerk's choice had them.
+        QString linha = LinhaRevisaoConta(cr);
+        linha.replace(0, 14, guia.left(5).rightJustified(5, '0') + "." + guia.mid(5, 6) + "-" + guia.right(1));
+        linha.replace(63, 20, r.text("LeituraOcorCons").leftJustified(20, ' ', true));
+        c.revisoes << linha;
+        c.totalRevisao += cr.valorConta;
+    }
+    for (const db::Row &r : req.query("SELECT * FROM Orcamento WHERE num_Requerimento = ? AND data_ref_Requerimento = ? "
+                                      "AND origem = 1 ORDER BY cod_servico_e_outros",
+                                      chave))
+        c.orcamento.push_back({r.integer("cod_servico_e_outros"), dinheiroAtu(r, "qtde"), dinheiroAtu(r, "valor"),
+                               dinheiroAtu(r, "Valor_PrimeiraParc"), dinheiroAtu(r, "valor_parcelado")});
+    const db::Rows primeira = req.query("SELECT dt_venc FROM Espelho_conta WHERE num_requerimento = ? AND "
+                                        "data_ref_requerimento = ? AND valor > 0 ORDER BY indice LIMIT 1",
+                                        chave);
+    if (!primeira.isEmpty())
+        c.primeiroVencimento = ParaDataHora(primeira.front().value("dt_venc")).date();
+    c.travas = LeTravasValores(req, numero, ref, int(requerimento.integer("Situacao")));
+    return c;
+}
+
+std::optional<TipoCarregado> TipoDoRequerimento(db::Connection &req, qint64 codigo)
+{
+    const db::Rows r = req.query("SELECT tipo, Descricao FROM Tipo_Requerimento WHERE cod_requerimento = ?", {codigo});
+    if (r.isEmpty())
+        return std::nullopt;
+    return TipoCarregado{int(r.front().integer("tipo")), r.front().text("Descricao").trimmed()};
+}
+
+ResultadoAtualizacao AtualizaRequerimento(db::Connection &c, DadosRequerimento d, const ContextoAtualizacao &ctx)
+{
+    ResultadoAtualizacao r;
+    d.atualizando = true;
+    const QString ref = d.dataRefRequerimento.trimmed();
+    const db::Binds chave{d.numRequerimento, ref};
+    db::Transaction t(c);
+    const db::Rows antes = c.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                                   chave);
+    if (antes.isEmpty())
+        return r;
+    r.encontrado = true;
+    const db::Row &lido = antes.front();
+    c.exec("UPDATE " + tabContas(c, "MensagemLog") +
+               " SET email = ?, celular = ? WHERE num_requerimento = ? AND Data_ref_requerimento = ?",
+           db::Binds{d.email.trimmed(), d.celular.trimmed()} + chave);
+    if (ctx.podeOrcamento || (ctx.podeCobranca && LeParcelas(d.parcelasTexto) != int(lido.integer("parcelas"))))
+        atualizaOrcamentoAtu(c, d, ctx, lido, r);
+    Atualiza_campos(c, 1, d);
+    if (lido.integer("Situacao") < 2 && ctx.podeOrcamento) {
+        const QString cobranca = d.tipoCobrancaTexto.trimmed();
+        const bool cobra = (cobranca == TextoCobranca(1) || cobranca == TextoCobranca(2)) &&
+                           LeValor(d.valorAPagarTexto).value_or(db::Dinheiro()) > db::Dinheiro();
+        c.exec("UPDATE Requerimento SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+               db::Binds{cobra ? 1 : 0} + chave);
+    }
+    const db::Row gravado =
+        c.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?", chave).front();
+    r.auditorias = Checa_Modificacoes(c, lido, gravado, {ctx.tipoTexto, ctx.operador, ctx.programa, ctx.janela});
+    t.commit();
+    return r;
+}
+
+} // namespace rq::diversos
