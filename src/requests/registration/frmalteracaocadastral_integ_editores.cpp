@@ -8,7 +8,9 @@
 #include "common/consultas_os.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
+#include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/regras.h"
 #include "requests/connection/pedidoligacao.h"
 #include "common/mensagens.h"
 #include "common/utf8.h"
@@ -20,6 +22,7 @@
 #include <QLocale>
 #include <QRadioButton>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>

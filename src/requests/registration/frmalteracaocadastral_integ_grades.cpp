@@ -6,6 +6,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/regras.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "requests/registration/altcad.h"

@@ -5,6 +5,7 @@
 #include "common/chavestipo.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/regras.h"
 #include "common/tiporequerimento.h"
 #include "common/utf8.h"
 #include "common/validacao.h"

@@ -10,6 +10,7 @@
 #include "common/enderecos.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/regras.h"
 #include "common/janelas.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
