@@ -706,3 +706,211 @@ TEST_F(ReveliaGravacao, AFailureInAnyGroupLeavesBothDatabasesUnchanged)
     EXPECT_EQ(retrato(), antes);
     EXPECT_EQ(r.quantas(), 0);
 }
+
+// ---- the save of a new order ----
+
+class ReveliaInsercao : public ReveliaGravacao {
+protected:
+    void SetUp() override
+    {
+        ReveliaGravacao::SetUp();
+        req().exec("DELETE FROM Requerimento");
+        req().exec("DELETE FROM OS");
+        req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 100 WHERE indice = 1");
+        req().exec("UPDATE UltNum_OrdemServico SET Num_os = 10 WHERE indice = 1");
+        req().exec("UPDATE UltNum_Protocolo SET Num_Protocolo = 70 WHERE indice = 1");
+        LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 13, "N");
+    }
+    void tipoOS(int cod, const QString &descricao, const QString &vistoria, const QString &emiteOS,
+                const QString &corte = "N", const QString &tipoOS = "0406")
+    {
+        insere(req(), "Tipo_Requerimento",
+               {{"Cod_requerimento", cod}, {"tipo", 3}, {"situacao", "A"}, {"Descricao", descricao},
+                {"emite_protocolo", "N"}, {"emite_Conta", "S"}, {"Informa_Contas_e_Consumo", "N"},
+                {"emite_os", emiteOS}, {"corte_relig", corte}, {"emite_vistoria", vistoria},
+                {"UsoObrigCodLig", "N"}, {"TipoCobrPadrao", 1}, {"Tipo_OS", tipoOS}, {"TempoExecucao", "D001"},
+                {"avisa_reqVizinho", 0}, {"verificaReqLograd", "N"}});
+    }
+    FrmOs_Revelia *nova(const QString &tipo)
+    {
+        FrmOs_Revelia *j = abre();
+        escolheTipo(j, tipo);
+        j->TxtNome_requerente->setText("MARIA");
+        j->Busca_Logradouro(12, 2);
+        j->Mskend_num_servico->setText("15");
+        j->TxtNatureza->setText("VAZAMENTO");
+        return j;
+    }
+    int conta(const QString &sql) { return req().scalar(sql).toInt(); }
+};
+
+TEST_F(ReveliaInsercao, ANewOrderGetsItsNumbersRowsAndConfirmation)
+{
+    struct Caso {
+        const char *descricao, *vistoria, *emiteOS;
+        int situacao;
+        const char *natureza;
+        int folhas; // OS_Adicional01 rows
+        bool imprimir, nota;
+    };
+    const Caso casos[] = {
+        {"CONSERTO", "00N00", "S", 3, "CONSERTO: VAZAMENTO", 1, false, false},
+        {"VERIFICACAO", "02N00", "N", 95, "VISTORIA 01/02: VERIFICACAO: VAZAMENTO", 0, true, false},
+        {"TROCA", "00N00", "O", 3, "TROCA: VAZAMENTO", 1, true, true},
+    };
+    int cod = 20;
+    qint32 numeroEsperado = 101, osEsperada = 11;
+    for (const Caso &c : casos) {
+        tipoOS(++cod, c.descricao, c.vistoria, c.emiteOS);
+        insere(req(), "os_cadvistoriareq", {{"cod_requerimento", cod}, {"cod_CadVistoria", 5}, {"ordemexibicao", 1}});
+        caixa::Roteiro r;
+        FrmOs_Revelia *j = nova(c.descricao);
+        j->CmdDiversos->click();
+        ASSERT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+        const db::Rows req_ = req().query("SELECT * FROM Requerimento WHERE num_requerimento = ?", {numeroEsperado});
+        ASSERT_EQ(req_.size(), 1) << c.descricao;
+        EXPECT_EQ(req_.front().integer("situacao"), c.situacao);
+        EXPECT_EQ(req_.front().text("data_ref_requerimento"), "202312");
+        EXPECT_EQ(req_.front().text("nome_requerente"), "MARIA");
+        const db::Rows os = req().query("SELECT * FROM OS WHERE num_requerimento = ?", {numeroEsperado});
+        ASSERT_EQ(os.size(), 1);
+        EXPECT_EQ(os.front().integer("num_os"), osEsperada);
+        EXPECT_EQ(os.front().integer("ano_os"), 2023);
+        EXPECT_EQ(os.front().text("natureza"), c.natureza);
+        EXPECT_EQ(os.front().text("observacao").trimmed(), c.imprimir ? "IMPRIMIR" : "");
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM OS_Adicional01 WHERE num_os = " + QString::number(osEsperada)), c.folhas);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM OS_Adicional08 WHERE num_os = " + QString::number(osEsperada)), 1);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM OS_ADICIONAL09 WHERE num_os = " + QString::number(osEsperada)), 1);
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM Auditoria WHERE Operacao = '14'").toInt(),
+                  numeroEsperado - 100);
+        EXPECT_TRUE(r.ultima().texto.startsWith(u8("- NÚMERO REQUERIMENTO : ") + zeros(numeroEsperado, 6) +
+                                                 "/122023\r\n\r\n- NÚMERO OS : " + zeros(osEsperada, 6) + "/2023-"))
+            << r.ultima().texto.toStdString();
+        EXPECT_TRUE(r.ultima().texto.contains(u8("- NATUREZA : ") + c.descricao + ": VAZAMENTO"));
+        EXPECT_TRUE(r.ultima().texto.contains("- LOCAL : RUA DAS FLORES, 15  - CENTRO"))
+            << r.ultima().texto.toStdString();
+        EXPECT_EQ(r.ultima().texto.endsWith(u8("\r\r** A OS SERÁ IMPRESSA EM OUTRA TELA")), c.nota);
+        // Cleared, ready for the next one.
+        EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+        EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
+        j->fecharTela();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ++numeroEsperado;
+        ++osEsperada;
+    }
+    // A counter behind the year's highest order: that number plus two.
+    insere(req(), "OS", {{"num_os", 500}, {"ano_os", 2023}, {"num_requerimento", 1}, {"data_ref_requerimento", "202301"},
+                         {"natureza", "X"}, {"tipo", 0}});
+    caixa::Roteiro r;
+    FrmOs_Revelia *j = nova("CONSERTO");
+    j->CmdDiversos->click();
+    EXPECT_EQ(req().scalar("SELECT num_os FROM OS WHERE num_requerimento = ?", {numeroEsperado}).toInt(), 502);
+}
+
+TEST_F(ReveliaInsercao, TheButtonsChecksStopBeforeAnythingIsWritten)
+{
+    tipoOS(31, "CORTE", "00N00", "S", "C");
+    tipoOS(32, "CANCELAMENTO", "00N00", "S", "L");
+    tipoOS(33, "VIOLACAO", "00N00", "S", "V");
+    tipoOS(34, "CONSERTO", "00N00", "S");
+    struct Caso {
+        const char *tipo, *situacao;
+        int copias;
+        const char *zona, *rota;
+        const char *texto;
+        std::vector<int> respostas;
+    };
+    const Caso casos[] = {
+        {"CONSERTO", "A", 2, "", "", "Atenção!!!\r\n\r\nEstá configurado para imprimir 2 cópias desta OS.\r\nDeseja "
+                                     "prosseguir com esta operação?", {caixa::No}},
+        {"CONSERTO", "A", 1, "A", "", "Mapa cadastral incompleto. Verifique...!", {}},
+        {"CORTE", "D", 1, "", "", "Atenção...! Esta ligação não disponível para o CORTE (situação atual: Cortado por "
+                                  "FPG). Deseja prosseguir?", {caixa::No}},
+        {"CANCELAMENTO", "C", 1, "", "", "Atenção...! Esta ligação não está disponível para o CANCELAMENTO (situação "
+                                         "atual: Cancelado). Verifique...!", {}},
+        {"VIOLACAO", "A", 1, "", "", "Atenção...! Esta ligação não está disponível para VIOLAÇÃO (situação atual: "
+                                     "Ativo). Verifique...!", {}},
+    };
+    for (const Caso &c : casos) {
+        caixa::Roteiro r;
+        for (int resposta : c.respostas)
+            r.responde(resposta);
+        FrmOs_Revelia *j = nova(c.tipo);
+        j->TxtCod_Ligacao->setText("77");
+        j->vSituacaoUsuario = c.situacao;
+        j->TxtCopias->setText(QString::number(c.copias));
+        j->Txtquadrante_zona->setText(c.zona);
+        j->Msksub_quadrante_rota->setText(c.rota);
+        j->CmdDiversos->click();
+        ASSERT_GE(r.quantas(), 1) << c.tipo;
+        EXPECT_EQ(r.ultima().texto, u8(c.texto)) << c.tipo;
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM Requerimento"), 0) << c.tipo;
+        EXPECT_EQ(j->TxtNome_requerente->text(), "MARIA") << "the screen stays as typed";
+        j->fecharTela();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // "Sem cobrança" with lines, also in update mode.
+    caixa::Roteiro r;
+    FrmOs_Revelia *j = nova("CONSERTO");
+    inclui(j, 30, "1");
+    {
+        const QSignalBlocker b(j->CmbTipo_Cobranca);
+        j->CmbTipo_Cobranca->setCurrentIndex(j->CmbTipo_Cobranca->findText(revelia_texto(0)));
+    }
+    r.limpa();
+    j->CmdDiversos->click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.contains("'SEM COBRANÇA'"));
+    EXPECT_EQ(j->tabela->currentIndex(), 2);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Requerimento"), 0);
+}
+
+TEST_F(ReveliaInsercao, AFailedSaveLeavesBothDatabasesAsTheyWere)
+{
+    tipoOS(34, "CONSERTO", "00N00", "S");
+    const int audit = contas().scalar("SELECT COUNT(*) FROM Auditoria").toInt();
+    req().exec("ALTER TABLE OS_Adicional01 RENAME TO fora_teste");
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    FrmOs_Revelia *j = nova("CONSERTO");
+    j->CmdDiversos->click();
+    req().exec("ALTER TABLE fora_teste RENAME TO OS_Adicional01");
+    EXPECT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Requerimento"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM OS"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM OS_Adicional08"), 0);
+    EXPECT_EQ(conta("SELECT Num_requerimento FROM UltNum_requerimento"), 100);
+    EXPECT_EQ(conta("SELECT Num_os FROM UltNum_OrdemServico"), 10);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM Auditoria").toInt(), audit);
+    // Saved again it takes the next numbers as if nothing had happened.
+    r.limpa();
+    j = nova("CONSERTO");
+    j->CmdDiversos->click();
+    EXPECT_EQ(conta("SELECT num_requerimento FROM Requerimento"), 101);
+}
+
+TEST_F(ReveliaInsercao, TheSameAddressQuestionNamesTheEarlierRequest)
+{
+    tipoOS(34, "CONSERTO", "00N00", "S");
+    req().exec("UPDATE Tipo_Requerimento SET verificaReqLograd = 'S'");
+    insere(req(), "Requerimento",
+           {{"num_requerimento", 5}, {"data_ref_requerimento", "202312"}, {"situacao", 3}, {"tipo_requerimento", 34},
+            {"nome_requerente", " JOSE "}, {"end_servico", 12}, {"end_num_servico", 15},
+            {"data_requerimento", QDateTime(QDate(2023, 12, 1), QTime(10, 0))}});
+    caixa::Roteiro r;
+    r.responde(caixa::No);
+    FrmOs_Revelia *j = nova("CONSERTO");
+    j->CmdDiversos->click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("Atenção...! Existe um mesmo requerimento efetuado (com OS emitida) por JOSE no dia "
+                                   "01/12/2023 . Deseja prosseguir?"));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Requerimento"), 1);
+    // Another house of the street two days ago or later.
+    req().exec("UPDATE Requerimento SET end_num_servico = 99, data_requerimento = ?", {QDateTime::currentDateTime()});
+    r.limpa();
+    r.responde(caixa::No);
+    j = nova("CONSERTO");
+    j->CmdDiversos->click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.endsWith(u8(" para o mesmo endereço. Deseja prosseguir?")));
+}

@@ -366,6 +366,7 @@ void FrmOs_Revelia::posicionaBotoes()
 
 void FrmOs_Revelia::liga()
 {
+    connect(CmdDiversos, &QPushButton::clicked, this, &FrmOs_Revelia::CmdDiversos_Click);
     connect(CmdLimparTela, &QPushButton::clicked, this, &FrmOs_Revelia::CmdLimparTela_Click);
     connect(CmdConsulta, &QPushButton::clicked, this, &FrmOs_Revelia::CmdConsulta_Click);
     connect(CmdFinalizar, &QPushButton::clicked, this, &FrmOs_Revelia::CmdFinalizar_Click);

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QAbstractSpinBox;
 class QCheckBox;
@@ -119,6 +120,20 @@ public:
     // its transaction is rolled back.
     bool Atualiza_campos(db::Connection &c, int vTipo, bool vExcluiReg = false);
     QString vFalhaGravacao;
+
+    // ---- the save ----
+    // Decisions on the notices (2 queue, 1 go on without, 0 no template)
+    // and the cut or reconnection the clerk accepted.
+    int vDecisaoSMS = 2, vDecisaoEmail = 2;
+    bool vCorteAceito = false, vReligacaoAceita = false;
+    // The last save's confirmation text (empty when nothing was saved).
+    QString vConfirmacao;
+    qint16 Verificacao_inicial();
+    // True when the request was refused for debts; none without a
+    // connection code or a type.
+    std::optional<bool> VerificaBloqDebUsuario();
+    bool verificacoes(const QString &codLigacao);
+    void Botao_Inserir();
     // Runs the leave-field rule of a control now (what leaving it does).
     void SaiDoCampo(QWidget *campo);
     // The street code of a street box (0 for none).
@@ -187,6 +202,7 @@ public slots:
     void TxtValorEntrada_LostFocus();
     void cmdPercentualEntrada_Click();
     void Txtdesconto_LostFocus();
+    void CmdDiversos_Click();
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -217,6 +233,10 @@ private:
     void ligaOrcamento();
     void encheCobranca(bool seleciona);
     void depoisDasSetas();
+    // The SMS and e-mail questions of an event; false when the clerk stops.
+    bool perguntaAvisos(int evento);
+    bool mapaIncompleto() const;
+    QString localServico() const;
     QStringList linhasOrcamento() const;
     void poeLinhasOrcamento(const QStringList &linhas);
 
