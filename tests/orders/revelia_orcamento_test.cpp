@@ -14,6 +14,8 @@
 #include "support/textos.h"
 
 #include <QAbstractSpinBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -739,9 +741,13 @@ protected:
         j->Busca_Logradouro(12, 2);
         j->Mskend_num_servico->setText("15");
         j->TxtNatureza->setText("VAZAMENTO");
+        // The form goes to a file instead of a printer.
+        j->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+        j->RptPrint.setPrintFileName(pasta.filePath("os.pdf"));
         return j;
     }
     int conta(const QString &sql) { return req().scalar(sql).toInt(); }
+    QTemporaryDir pasta;
 };
 
 TEST_F(ReveliaInsercao, ANewOrderGetsItsNumbersRowsAndConfirmation)
@@ -765,8 +771,16 @@ TEST_F(ReveliaInsercao, ANewOrderGetsItsNumbersRowsAndConfirmation)
         insere(req(), "os_cadvistoriareq", {{"cod_requerimento", cod}, {"cod_CadVistoria", 5}, {"ordemexibicao", 1}});
         caixa::Roteiro r;
         FrmOs_Revelia *j = nova(c.descricao);
+        QFile::remove(pasta.filePath("os.pdf"));
+        const bool imprime = QString(c.emiteOS) == "S";
         j->CmdDiversos->click();
-        ASSERT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+        ASSERT_EQ(r.quantas(), imprime ? 2 : 1) << r.textos().join("|").toStdString();
+        EXPECT_EQ(QFile::exists(pasta.filePath("os.pdf")), imprime);
+        if (imprime) {
+            EXPECT_EQ(r.caixas()[0].texto, u8("Deseja enviar o arquivo de impressão da OS direto para a impressora?"));
+            const QString forma = j->RptPrint.ultimoDocumento().texto();
+            EXPECT_TRUE(forma.contains(zeros(osEsperada, 6))) << forma.toStdString();
+        }
         const db::Rows req_ = req().query("SELECT * FROM Requerimento WHERE num_requerimento = ?", {numeroEsperado});
         ASSERT_EQ(req_.size(), 1) << c.descricao;
         EXPECT_EQ(req_.front().integer("situacao"), c.situacao);
@@ -913,4 +927,34 @@ TEST_F(ReveliaInsercao, TheSameAddressQuestionNamesTheEarlierRequest)
     j->CmdDiversos->click();
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_TRUE(r.ultima().texto.endsWith(u8(" para o mesmo endereço. Deseja prosseguir?")));
+}
+
+TEST_F(ReveliaInsercao, ACustomerWithDebtsIsRefusedByATypeThatBlocksThem)
+{
+    tipoOS(34, "CONSERTO", "00N00", "S");
+    contas().exec("UPDATE Usuario SET Doc_CIC = '123.456.789-09' WHERE cod_ligacao = 77");
+    RegrasTeste::conta(77, "202301", "10.00", dia(10, 1, 2023));
+    struct Caso {
+        const char *bloqueia;
+        bool recusado;
+    };
+    for (const Caso &c : {Caso{"N", false}, Caso{"S", true}}) {
+        req().exec("UPDATE Tipo_Requerimento SET bloqueia_com_debito = ?", {c.bloqueia});
+        caixa::Roteiro r;
+        r.responde(caixa::No); // the print question, when it comes
+        FrmOs_Revelia *j = nova("CONSERTO");
+        j->TxtCod_Ligacao->setText("77");
+        j->CmdDiversos->click();
+        EXPECT_EQ(r.textos().contains(u8("Não é possível realizar esta operacão, usuário com débitos. Verifique...!")),
+                  c.recusado)
+            << r.textos().join("|").toStdString();
+        // The first save stored its request; the refused one adds none.
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM Requerimento"), 1) << c.bloqueia;
+        if (c.recusado) {
+            EXPECT_EQ(j->Cod_requerimento, 0);
+        }
+        EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
+        j->fecharTela();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

@@ -16,6 +16,7 @@
 #include "orders/gravacao_os.h"
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
+#include "platform/report/relatorio.h"
 #include "requests/misc/frmrequerimentosdiversos.h" // RelogioEdicao
 
 #include <QHash>
@@ -134,6 +135,11 @@ public:
     std::optional<bool> VerificaBloqDebUsuario();
     bool verificacoes(const QString &codLigacao);
     void Botao_Inserir();
+    // Prints the order saved last on its form: to the printer with the
+    // copies typed (`impressora`), else to a preview window; a destination
+    // of a file set beforehand (the link caller, the tests) is kept.
+    bool Imprime_OS(bool impressora);
+    rpt::Relatorio RptPrint;
     // Runs the leave-field rule of a control now (what leaving it does).
     void SaiDoCampo(QWidget *campo);
     // The street code of a street box (0 for none).

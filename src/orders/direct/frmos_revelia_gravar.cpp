@@ -17,6 +17,8 @@
 #include "common/trabalho.h"
 #include "common/utf8.h"
 #include "orders/direct/insercao_revelia.h"
+#include "orders/issue/impressao_os.h"
+#include "orders/issue/tabela_impressao_os.h"
 #include "requests/misc/diversos.h"
 #include "schema/esquema.h"
 
@@ -28,6 +30,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <stdexcept>
 
 namespace rq {
 
@@ -386,11 +389,89 @@ void FrmOs_Revelia::Botao_Inserir()
                        o.dataRef.left(4) + "-" + QString::number(o.dv) + ")");
     if (vUsaMapa && vvExibirPelvora)
         executaAcaoValores("FrmExibePelvora.atualizarPosicaoReq", {QString::number(o.numero), o.dataRef}, this);
+    if (emite_os.trimmed() == "S") {
+        if (vModoLink) {
+            Imprime_OS(RptPrint.Destination() == rpt::Relatorio::Impressora);
+        } else {
+            const int r = caixa::MsgBox(u("Deseja enviar o arquivo de impressão da OS direto para a impressora?"),
+                                        caixa::Pergunta + 3, u("Controle de Impressão"));
+            if (r != caixa::Cancel)
+                Imprime_OS(r == caixa::Yes);
+        }
+    }
     caixa::Beep();
     vConfirmacao = revelia::TextoConfirmacao(o, localServico(), emite_os);
     if (!vModoLink)
         caixa::MsgBox(vConfirmacao, caixa::Informacao, kDadosGR);
     Limpar_Variaveis(1);
+}
+
+} // namespace rq
+
+namespace rq {
+
+bool FrmOs_Revelia::Imprime_OS(bool impressora)
+{
+    Estado &e = estado();
+    TabelaImpressaoOS t;
+    t.nome = vNomeTabelaTemp;
+    t.os_form_grande = os_form_grande;
+    t.vImprimeGeo = vUsaMapa;
+    t.chkImprimirGeo = vImprimeMapa;
+    Protecao p;
+    if (!p([&] {
+            db::Connection &cr = ConexaoRequerimento();
+            // Each print starts from an empty table: a reprint lists its
+            // additional data once.
+            cr.exec("DELETE FROM " + tabReq(cr, vNomeTabelaTemp));
+            const db::Rows r = cr.query("SELECT r.tipo_requerimento, r.cod_ligacao, r.data_requerimento, "
+                                        "tr.corte_relig FROM " +
+                                            tabReq(cr, "Requerimento") + " r LEFT JOIN " +
+                                            tabReq(cr, "Tipo_Requerimento") +
+                                            " tr ON tr.cod_requerimento = r.tipo_requerimento "
+                                            "WHERE r.num_requerimento = ? AND r.data_ref_requerimento = ?",
+                                        {vNumRequerimento, vDataRefRequerimento});
+            if (r.isEmpty())
+                throw std::runtime_error(u("Requerimento não encontrado. Verifique...!").toStdString());
+            DadosLinhaOS d;
+            d.numRequerimento = vNumRequerimento;
+            d.dataRef = vDataRefRequerimento;
+            d.tipoRequerimento = int(r.front().integer("tipo_requerimento"));
+            d.codLigacao = qint32(r.front().integer("cod_ligacao"));
+            d.dataRequerimento = r.front().value("data_requerimento");
+            d.religacao = r.front().text("corte_relig").trimmed() == "R";
+            d.numOS = vNumOS;
+            d.anoOS = vAnoOS;
+            Grava_LinhaOS(cr, t, d);
+            Verifica_CanhotoOS(cr, t, vNumRequerimento, vDataRefRequerimento);
+            Verifica_DadosAdicionaisOS(cr, t, vNumRequerimento, vDataRefRequerimento);
+        }))
+        return false;
+    ParametrosRelatorioOS par;
+    par.pasta = e.DirExe_Requerimento;
+    par.tabela = vNomeTabelaTemp;
+    par.modelo = ModeloOS{os_form_grande, vUsaMapa, vImprimeMapa,
+                          LeGrava_ControleTelas(false, e.Sistema_Requerimento, "CONTROLE", 32).trimmed() == "SIM"};
+    par.Tipo_Rota_Leit = Tipo_Rota_Leit;
+    par.vOcorrenciaInvertido = int(vOcorrHidrInvertido);
+    par.vOcorrenciaVirada = int(vOcorrViradaHidr);
+    const bool vistoria = fixo::ValorNumerico(emite_vistoria.left(2)) != 0;
+    const int destino = RptPrint.Destination();
+    const QString arquivo = RptPrint.PrintFileName();
+    return p([&] {
+        ConfiguraRelatorioOS(RptPrint, par, TrabalhoOS{EscolheModeloOS(par.modelo, t.vImprimeCanhoto, vistoria), {}});
+        RptPrint.setPrintFileName(arquivo);
+        if (destino == rpt::Relatorio::Arquivo)
+            RptPrint.setDestination(destino);
+        else
+            RptPrint.setDestination(impressora ? rpt::Relatorio::Impressora : rpt::Relatorio::Janela);
+        RptPrint.setCopiesToPrinter(impressora ? int(qMax<qint64>(1, fixo::ValorNumerico(TxtCopias->text()))) : 1);
+        db::Connection &cr = ConexaoRequerimento();
+        db::Transaction tr(cr);
+        Bloqueia_TabelaTemp(14, vNomeTabelaTemp);
+        RptPrint.PrintReport();
+        tr.commit();
+    });
 }
 
 } // namespace rq
