@@ -9,6 +9,7 @@
 #include "common/camposfixos.h"
 #include "common/consultas.h"
 #include "common/consultas_os.h"
+#include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"

@@ -6,6 +6,7 @@
 #include "common/caixa.h"
 #include "common/camposfixos.h"
 #include "common/erros.h"
+#include "common/regras.h"
 #include "common/utf8.h"
 #include "orders/direct/gravacao_revelia.h"
 #include "orders/direct/orcamento_revelia.h"
@@ -16,6 +17,7 @@
 #include "requests/misc/diversos.h"
 #include "schema/esquema.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>

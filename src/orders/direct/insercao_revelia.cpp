@@ -1,12 +1,13 @@
 #include "orders/direct/insercao_revelia.h"
 
+#include "common/camposfixos.h"
 #include "common/codigobarras.h"
+#include "common/consultas_os.h"
 #include "common/controletelas.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
-#include "common/camposfixos.h"
 
 #include <QDate>
 #include <QDateTime>
