@@ -14,6 +14,7 @@
 #include "orders/direct/revelia.h"
 #include "orders/issue/impressao_os.h"
 #include "requests/common/frmadicionar_valores.h"
+#include "requests/common/valores.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/misc/diversos.h"
 #include "requests/misc/insercao.h"
@@ -82,27 +83,26 @@ struct GradeOR {
     }
 };
 
-// The arrows beside the number of instalments (their handlers come with
-// the budget).
+// The arrows beside the number of instalments: each press is handed to
+// the window, which keeps the number in TxtParcelas.
 class SetasParcelasOR final : public QAbstractSpinBox {
 public:
-    explicit SetasParcelasOR(QWidget *pai) : QAbstractSpinBox(pai) { setMaximumWidth(24); }
+    SetasParcelasOR(QWidget *pai, std::function<void(int)> passo) : QAbstractSpinBox(pai), passo_(std::move(passo))
+    {
+        setMaximumWidth(24);
+    }
+    void stepBy(int steps) override
+    {
+        if (passo_)
+            passo_(steps);
+    }
 
 protected:
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
-};
 
-// The charging types a type offers, "Sem cobrança" always last.
-QStringList cobrancasOR(const QString &emiteConta, const QString &informaContas)
-{
-    QStringList out;
-    if (emiteConta != "N")
-        out << ligacao::TextoTipoCobranca(1) << ligacao::TextoTipoCobranca(2);
-    if (informaContas != "N")
-        out << ligacao::TextoTipoCobranca(3);
-    out << ligacao::TextoTipoCobranca(0);
-    return out;
-}
+private:
+    std::function<void(int)> passo_;
+};
 
 QString semApostrofoOR(const QString &t) { return Substitui_Texto(t, "'", " "); }
 
@@ -325,7 +325,10 @@ void FrmOs_Revelia::montaPagamento(QWidget *p)
     OR_BTN(cmdPercentualEntrada, "%", p);
     g.par({}, cmdPercentualEntrada);
     g.par(u("Parcelas:"), OR_TXT(TxtParcelas, p));
-    SpbParcelas = new SetasParcelasOR(p);
+    SpbParcelas = new SetasParcelasOR(p, [this](int passos) {
+        for (int i = 0; i < qAbs(passos); ++i)
+            passos > 0 ? SpbParcelas_UpClick() : SpbParcelas_DownClick();
+    });
     SpbParcelas->setObjectName("SpbParcelas");
     g.par({}, SpbParcelas);
     g.par(u("Valor das parcelas:"), OR_TXT(TxtVr_parcelas, p));
@@ -363,6 +366,7 @@ void FrmOs_Revelia::posicionaBotoes()
 
 void FrmOs_Revelia::liga()
 {
+    connect(CmdDiversos, &QPushButton::clicked, this, &FrmOs_Revelia::CmdDiversos_Click);
     connect(CmdLimparTela, &QPushButton::clicked, this, &FrmOs_Revelia::CmdLimparTela_Click);
     connect(CmdConsulta, &QPushButton::clicked, this, &FrmOs_Revelia::CmdConsulta_Click);
     connect(CmdFinalizar, &QPushButton::clicked, this, &FrmOs_Revelia::CmdFinalizar_Click);
@@ -376,6 +380,7 @@ void FrmOs_Revelia::liga()
     connect(cmdCadastraLogradouro_esquerdo_1, &QPushButton::clicked, this,
             &FrmOs_Revelia::cmdCadastraLogradouro_esquerdo_Click);
     instalaRegras();
+    ligaOrcamento();
     // Lengths of 11.104's table; PostgreSQL refuses a longer text.
     const std::pair<QLineEdit *, int> maximos[] = {
         {TxtNome_requerente, 50}, {TxtDoc_RG, 25},       {txtEmailRequerente, 256}, {Txtend_compl_requerente, 50},
@@ -601,7 +606,7 @@ void FrmOs_Revelia::Limpar_Variaveis(int vTipo)
     {
         const QSignalBlocker b(CmbTipo_Cobranca);
         CmbTipo_Cobranca->clear();
-        CmbTipo_Cobranca->addItems(cobrancasOR(emite_Conta, Informa_Contas_e_Consumo));
+        CmbTipo_Cobranca->addItems(diversos::ItensCobrancaCarregado(emite_Conta, Informa_Contas_e_Consumo));
         CmbTipo_Cobranca->setCurrentIndex(0);
     }
     // 11.
@@ -747,6 +752,7 @@ void FrmOs_Revelia::Form_Unload()
     if (!vNomeTabelaTemp.isEmpty())
         Trata_TabelaTemp(false, false, vNomeTabelaTemp);
     FrmAdicionar_Valores::fechaDoChamador(kValoresOR);
+    requests::registraChamadorValores(kValoresOR, {});
 }
 
 void FrmOs_Revelia::devolveFoco(QWidget *campo, int aba)
@@ -811,6 +817,10 @@ void FrmOs_Revelia::instalaRegras()
     regra(CmbEnd_requerente, [this] { CmbEnd_requerente_LostFocus(); });
     regra(Cmbend_servico, [this] { Cmbend_servico_LostFocus(); });
     regra(Mskend_num_servico, [this] { Mskend_num_servico_LostFocus(); });
+    regra(CmbTipo_OS, [this] { CmbTipo_OS_LostFocus(); });
+    regra(TxtParcelas, [this] { TxtParcelas_LostFocus(); });
+    regra(TxtValorEntrada, [this] { TxtValorEntrada_LostFocus(); });
+    regra(Txtdesconto, [this] { Txtdesconto_LostFocus(); });
     for (QLineEdit *c : {TxtNome_requerente, TxtDoc_RG, txtEmailRequerente, Txtend_compl_requerente,
                          Txtend_compl_servico, TxtNatureza, txtObservacao, TxtobservacaoReq, Txtquadrante_zona,
                          Txtsub_quadra, Txtsub_lote, TxtSituacao})

@@ -13,12 +13,17 @@
 // Button places are kept in twips, as the old screens gave them (15 to a
 // pixel), so the layout rules read as they were written.
 
+#include "orders/gravacao_os.h"
+#include "platform/db/banco.h"
+#include "platform/db/dinheiro.h"
+#include "platform/report/relatorio.h"
 #include "requests/misc/frmrequerimentosdiversos.h" // RelogioEdicao
 
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QAbstractSpinBox;
 class QCheckBox;
@@ -32,6 +37,10 @@ class QStandardItemModel;
 class QTabWidget;
 
 namespace rq {
+
+namespace revelia {
+struct DadosOSRevelia;
+}
 
 class FrmOs_Revelia : public QWidget {
     Q_OBJECT
@@ -65,8 +74,19 @@ public:
          vRelogioAtivo = false, vRecalculoLiberado = true, vExibindoOS = false, vImprimeMapa = false;
     // The editable flags (a stored order's state sets them).
     bool vPodeAlterarReq = true, vPodeAlterarOrcamento = true;
-    // Switches of the type chosen.
-    QString emite_protocolo, emite_Conta, Informa_Contas_e_Consumo;
+    // Values of the type chosen (those of no type until one applies).
+    int Cod_requerimento = 0;
+    QString emite_protocolo = "N", emite_requerimento = "N", emite_Conta = "N", emite_os = "S",
+            Informa_Contas_e_Consumo = "N", corte_relig = "N", emite_vistoria = "00N00", UsoObrigCodLig = "N";
+    bool verificaReqLograd = false;
+    int TipoCobrPadrao = 1;
+    // The sheet switches of its tipo_os.
+    SecoesOS vSecoes;
+    // The request and order being written (set by the save or the lookup).
+    qint32 vNumRequerimento = 0;
+    QString vDataRefRequerimento;
+    qint32 vNumOS = 0;
+    qint16 vAnoOS = 0;
     // Running number of the print table's rows.
     qint32 vIndiceTemp = 0;
 
@@ -83,6 +103,43 @@ public:
     QString Busca_ReqVizinho(int tipo, qint64 rua, const QString &numero, int intervalo);
     void verificarPosicionamentoGEO();
     void Exibe_Mapa();
+    // ---- type, budget and instalments ----
+    // Applies the chosen type (mode 3) or the stored request's type
+    // `codigoArmazenado` (mode 2); false when the type is missing.
+    bool Define_TipoCobranca(int vModo, qint64 codigoArmazenado = 0);
+    void Atualiza_PreOrcamento(qint64 codRequerimento);
+    // The values pop-up's call-back and the budget's own changes.
+    void Atualiza_Orcamento(const QString &vOperacao, qint64 vCod_servico, db::Dinheiro &vQtde,
+                            db::Dinheiro vValorArmazenado, bool vAdicionar, db::Dinheiro vValorDigitado);
+    void Calcula_Parcelas(bool vEntradaDigitada);
+    void Valida_Parcelas();
+    // The screen as a plain record for the writer.
+    revelia::DadosOSRevelia DadosTela() const;
+    // Atualiza_campos: writes group `vTipo` on `c` (the connection holding
+    // the caller's transaction). The result is the failure flag; the
+    // failure's text is kept in vFalhaGravacao for the caller to show once
+    // its transaction is rolled back.
+    bool Atualiza_campos(db::Connection &c, int vTipo, bool vExcluiReg = false);
+    QString vFalhaGravacao;
+
+    // ---- the save ----
+    // Decisions on the notices (2 queue, 1 go on without, 0 no template)
+    // and the cut or reconnection the clerk accepted.
+    int vDecisaoSMS = 2, vDecisaoEmail = 2;
+    bool vCorteAceito = false, vReligacaoAceita = false;
+    // The last save's confirmation text (empty when nothing was saved).
+    QString vConfirmacao;
+    qint16 Verificacao_inicial();
+    // True when the request was refused for debts; none without a
+    // connection code or a type.
+    std::optional<bool> VerificaBloqDebUsuario();
+    bool verificacoes(const QString &codLigacao);
+    void Botao_Inserir();
+    // Prints the order saved last on its form: to the printer with the
+    // copies typed (`impressora`), else to a preview window; a destination
+    // of a file set beforehand (the link caller, the tests) is kept.
+    bool Imprime_OS(bool impressora);
+    rpt::Relatorio RptPrint;
     // Runs the leave-field rule of a control now (what leaving it does).
     void SaiDoCampo(QWidget *campo);
     // The street code of a street box (0 for none).
@@ -141,6 +198,17 @@ public slots:
     void CmbEnd_requerente_LostFocus();
     void Cmbend_servico_LostFocus();
     void Mskend_num_servico_LostFocus();
+    void CmbTipo_OS_LostFocus();
+    void CmbTipo_Cobranca_Click();
+    void CmdAdicionar_Orcamento_Click();
+    void CmdRemover_orcamento_Click();
+    void TxtParcelas_LostFocus();
+    void SpbParcelas_DownClick();
+    void SpbParcelas_UpClick();
+    void TxtValorEntrada_LostFocus();
+    void cmdPercentualEntrada_Click();
+    void Txtdesconto_LostFocus();
+    void CmdDiversos_Click();
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -168,7 +236,17 @@ private:
     bool mapaDeOutraJanela() const;
     void centraMapa(const QString &numero, int modo);
 
-    bool carregada_ = false, fechada_ = false, emRegra_ = false;
+    void ligaOrcamento();
+    void encheCobranca(bool seleciona);
+    void depoisDasSetas();
+    // The SMS and e-mail questions of an event; false when the clerk stops.
+    bool perguntaAvisos(int evento);
+    bool mapaIncompleto() const;
+    QString localServico() const;
+    QStringList linhasOrcamento() const;
+    void poeLinhasOrcamento(const QStringList &linhas);
+
+    bool carregada_ = false, fechada_ = false, emRegra_ = false, avisandoCobranca_ = false;
     int larguraTwips_ = 9120;
     QHash<QObject *, std::function<void()>> regrasSaida_;
     QStandardItemModel *logradouros_ = nullptr;
