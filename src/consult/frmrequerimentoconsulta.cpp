@@ -583,6 +583,8 @@ void FrmRequerimentoConsulta::closeEvent(QCloseEvent *e)
 {
     Form_Unload();
     e->accept();
+    // Deleted on close: a caller must never get this window back.
+    esqueceJanela(this);
 }
 
 void FrmRequerimentoConsulta::Form_Unload()
