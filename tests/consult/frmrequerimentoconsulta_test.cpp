@@ -356,3 +356,41 @@ TEST_F(JanelaConsulta, AttachmentsOpenThroughTheDesktopAndNeverRunPrograms)
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_EQ(r.ultima().texto, u8("Não foi possível abrir o arquivo 'setup.exe'."));
 }
+
+// With the map in use, the map button opens the GIS window for this
+// window and each lookup centres it on the service street, or redraws it
+// without one; a map taken over by another window is taken back first.
+TEST_F(JanelaConsulta, TheMapFollowsTheLookup)
+{
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 196, "SIM");
+    QWidget mapa;
+    mapa.setObjectName("FrmExibePelvora");
+    QStringList chamadas;
+    registraAcaoValores("FrmExibePelvora", [&](const QStringList &v, QWidget *) {
+        mapa.setProperty("vvFormChamada", v.value(0));
+        chamadas << "abre " + v.value(0) + " " + v.value(1);
+    });
+    registraAcaoValores("FrmExibePelvora.exibirLigacaoPelvora_Req", [&](const QStringList &v, QWidget *) {
+        chamadas << "centra " + v.join(" ");
+    });
+    registraAcao("FrmExibePelvora.recompose", [&] { chamadas << "redesenha"; });
+    insere(contas(), "municipio", {{"cod_municipio", 1}, {"nome_municipio", "VILA"}, {"uf", "MG"}});
+    insere(contas(), "localidade", {{"cod_localidade", 2}, {"cod_municipio", 1}});
+    insere(contas(), "bairro", {{"cod_bairro", 3}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 2}});
+    insere(contas(), "logradouro", {{"cod_logradouro", 44}, {"tipo", "RUA"}, {"nome_logradouro", "A"}, {"cod_bairro", 3}});
+    pedidoJ(18, 20, 0, {});
+    req().exec("UPDATE Requerimento SET end_servico = 44, end_num_servico = '0012' WHERE num_requerimento = 18");
+    pedidoJ(19, 20, 0, {});
+    caixa::Roteiro r;
+    FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::Abre();
+    j->cmdFuncoesPelvora_0->click();
+    EXPECT_TRUE(j->vvExibirPelvora);
+    FrmRequerimentoConsulta::Consulta("000018.032024-7");
+    mapa.setProperty("vvFormChamada", "frmPedidoLigacao");
+    FrmRequerimentoConsulta::Consulta("000019.032024-7");
+    EXPECT_EQ(chamadas, (QStringList{"abre FrmRequerimentoConsulta Consulta de requerimentos", "redesenha",
+                                     "centra 000018.032024-7 44 12 0", "abre FrmRequerimentoConsulta Consulta de requerimentos",
+                                     "redesenha", "redesenha"}));
+    EXPECT_TRUE(executaAcao("vvExibirPelvora.FRMREQUERIMENTOCONSULTA"));
+    EXPECT_FALSE(j->vvExibirPelvora);
+}
