@@ -14,20 +14,6 @@ namespace {
 
 db::Dinheiro valorDD(const db::Row &r, const QString &coluna) { return db::Dinheiro::deVariant(r.value(coluna)); }
 
-// A stored amount written as the old program printed a plain number: comma
-// decimals without trailing zeros ("12,5").
-QString numeroSimplesDD(db::Dinheiro v)
-{
-    QString t = v.texto(4);
-    if (t.contains('.')) {
-        while (t.endsWith('0'))
-            t.chop(1);
-        if (t.endsWith('.'))
-            t.chop(1);
-    }
-    return t.replace('.', ',');
-}
-
 QString ruaSimplesDD(db::Connection &contas, qint64 codigo)
 {
     const db::Rows r = contas.query(
@@ -303,11 +289,11 @@ DadosPedido LeDadosPedido(db::Connection &req, db::Connection &contas, const db:
         d.servicosAux = ServicosAuxDoCodigo(servicos, p.text("cod_servico_aux"));
 
     if (valorDD(p, "extensao_terreno") > db::Dinheiro())
-        c["TxtExtensao_terreno"] = numeroSimplesDD(valorDD(p, "extensao_terreno")) + " m";
+        c["TxtExtensao_terreno"] = NumeroSimples(valorDD(p, "extensao_terreno")) + " m";
     if (valorDD(p, "Area_construida") > db::Dinheiro())
         c["Txtarea_construida"] = FormataNumero(valorDD(p, "Area_construida"), 2, true) + " m2";
     if (valorDD(p, "Reservatorio") > db::Dinheiro())
-        c["TxtReservatorio"] = numeroSimplesDD(valorDD(p, "Reservatorio"));
+        c["TxtReservatorio"] = NumeroSimples(valorDD(p, "Reservatorio"));
 
     const db::Rows rede = contas.query("SELECT * FROM " + tabRede + " WHERE num_pedido = ? AND ano_pedido = ?",
                                        {p.integer("num_pedido"), p.integer("ano_pedido")});

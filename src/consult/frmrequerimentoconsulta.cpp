@@ -17,6 +17,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -519,6 +521,13 @@ void FrmRequerimentoConsulta::montaTela()
     connect(List1_1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(1); });
     connect(cmdFuncoesPelvora_0, &QPushButton::clicked, this, &FrmRequerimentoConsulta::cmdFuncoesPelvora_Click);
     connect(CmdOsArealizar, &QPushButton::clicked, this, &FrmRequerimentoConsulta::CmdOsArealizar_Click);
+    connect(Grade, &QTableWidget::cellDoubleClicked, this, &FrmRequerimentoConsulta::Grade_DblClick);
+    connect(ck_exibeQuemBaixou, &QCheckBox::clicked, this, &FrmRequerimentoConsulta::ck_exibeQuemBaixou_Click);
+    connect(cmdAvancarImagem, &QPushButton::clicked, this, [this] { MostraImagem_OS(0); });
+    connect(cmdRetornarImagem, &QPushButton::clicked, this, [this] { MostraImagem_OS(1); });
+    for (QWidget *w : {static_cast<QWidget *>(imgImagemUsuario), static_cast<QWidget *>(txtNumHidrometro),
+                       static_cast<QWidget *>(txtCadMacro)})
+        w->installEventFilter(this);
     for (QPushButton *b : {CmdOSconfirmada, Cmd_LiberaNovaVistoria, CmdOS_Imprimir, CmdEtiqueta, cmdLimpar})
         connect(b, &QPushButton::clicked, this, [this, b] { ainda(b); });
     connect(TxtNum_requerimento, &QLineEdit::textChanged, this,
@@ -564,8 +573,8 @@ void FrmRequerimentoConsulta::Form_Load()
         TxtCadLote->hide();
         Label1_5->hide();
     }
-    const QString imagens = LeControle("CONTROLE_OS", 4).trimmed();
-    SSTab1->setTabEnabled(2, !imagens.isEmpty());
+    DirImagensOS = LeControle("CONTROLE_OS", 4).trimmed();
+    SSTab1->setTabEnabled(2, !DirImagensOS.isEmpty());
     vvExibirPelvora = false;
     vUsaMapa = LeControle("CONTROLE", 196).trimmed() == "SIM";
     cmdFuncoesPelvora_0->setVisible(vUsaMapa);
@@ -644,6 +653,9 @@ void FrmRequerimentoConsulta::Limpar_Variaveis()
     lblLegenda02->clear();
     vCodLigRpt.clear();
     vDadosAdicionais = false;
+    vImagensOS.clear();
+    vImagemAtual = 0;
+    vOSVistoria = false;
     Label_AlteracaoNatureza->hide();
     Label_50->hide();
     Label_51->hide();
@@ -747,6 +759,7 @@ void FrmRequerimentoConsulta::consultaPasso(const db::Row &q, const ChaveConsult
         }))
         return;
     const int situacao = int(q.integer("Situacao"));
+    situacaoReq_ = situacao;
     if (!passo([&] {
             if (const auto texto = TextoSituacao(situacao, LeEstadoConsulta(req, chave.num, chave.dataRef, situacao)))
                 TxtSituacao->setText(*texto);
@@ -796,7 +809,9 @@ void FrmRequerimentoConsulta::consultaPasso(const db::Row &q, const ChaveConsult
             }
         }))
         return;
-    // The money and work-order sections come here.
+    // The money section comes here.
+    if (!passo([&] { Preencher_DadosOS(false); }))
+        return;
     const QString obsReq = q.text("observacaoReq");
     if (bancoVivoC() && vLiberaOSContaPaga && situacao == 1 && tipo.text("emite_os").trimmed() != "N" &&
         obsReq.left(17) != rq::u("* Liberação da OS") && obsReq.left(13) != "* OS liberada") {
@@ -820,6 +835,190 @@ void FrmRequerimentoConsulta::consultaPasso(const db::Row &q, const ChaveConsult
     // The routing section comes here.
     if (!q.text("cod_ligacao").trimmed().isEmpty() && q.integer("cod_ligacao") != 0)
         CmdEtiqueta->show();
+}
+
+void FrmRequerimentoConsulta::Preencher_DadosOS(bool comOperador)
+{
+    const auto chave = ChaveDoNumero(TxtNum_requerimento->text());
+    if (!chave)
+        return;
+    if (comOperador)
+        caixa::MsgBox(rq::u("Vamos buscar todas as informações das OS deste Requerimento.\r Este procedimento pode "
+                            "demorar alguns minutos!\rAguarde..."),
+                      caixa::Informacao, kTituloConsulta);
+    Ampulheta ampulheta;
+    const db::Rows r = ConexaoRequerimento().query(
+        "SELECT Situacao FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+        {chave->num, chave->dataRef});
+    if (!r.isEmpty())
+        situacaoReq_ = int(r.front().integer("Situacao"));
+    const PaginaOS p = LePaginaOS(ConexaoRequerimento(), ConexaoContas(), chave->num, chave->dataRef, situacaoReq_,
+                                  comOperador);
+    vImagensOS.clear();
+    vImagemAtual = 0;
+    vOSVistoria = p.vistoria;
+    LstOrcamento_OS->clear();
+
+    // The grid grows ten rows at a time and keeps an empty row below the last order.
+    int linhas = Grade->rowCount();
+    while (linhas < p.ordens.size() + 1)
+        linhas += 10;
+    if (linhas != Grade->rowCount())
+        limpaGradeC(Grade, linhas);
+    // The picture folder is listed once for every order.
+    QStringList arquivos;
+    const bool comPasta = !DirImagensOS.isEmpty() && QDir(DirImagensOS).exists();
+    if (comPasta)
+        arquivos = QDir(DirImagensOS).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    bool exibida = false;
+    for (int i = 0; i < p.ordens.size(); ++i) {
+        const OSConsulta &o = p.ordens[i];
+        for (int c = 0; c < kColunasOS; ++c)
+            Grade->item(i, c)->setText(o.celulas[c]);
+        if (i == 0 && o.situacao == "4" && situacaoReq_ == 3)
+            TxtSituacao->setText(rq::u("O.S. INDEFERIDA"));
+        if (tabela->isTabVisible(6))
+            if (QLineEdit *e = caixa("TxtObservacaoRevisaoConta"))
+                e->setText(o.observacao);
+        txtSupervisao->setPlainText(QString(o.supervisao).replace('\r', '\n'));
+        if (!comPasta)
+            continue;
+        const int antes = int(vImagensOS.size());
+        bool desta = false;
+        for (const QString &a : arquivos)
+            if (vImagensOS.size() < 9999 && ImagemDaOS(a, o.chaveImagem)) {
+                vImagensOS << QDir(DirImagensOS).filePath(a);
+                desta = true;
+            }
+        if (desta && !exibida) {
+            carregaImagem(antes);
+            exibida = true;
+        }
+        if (desta)
+            SSTab1->setTabEnabled(2, true);
+        else if (!exibida)
+            SSTab1->setTabEnabled(2, false);
+    }
+    if (!exibida)
+        lblLegenda02->clear();
+    else
+        lblLegenda02->setText("1 de " + QString::number(vImagensOS.size()));
+    lblLegenda02->setToolTip(lblLegenda02->text());
+    LstOrcamento_OS->addItems(p.orcamento);
+    PnlValorTotal->setText(TextoTotalOS(p.total));
+}
+
+void FrmRequerimentoConsulta::carregaImagem(int indice)
+{
+    vImagemAtual = indice + 1;
+    const QPixmap imagem(vImagensOS.value(indice));
+    if (imagem.isNull()) {
+        imgImagemUsuario->clear();
+        imgImagemUsuario->setText(rq::u("Imagem não disponível."));
+    } else {
+        imgImagemUsuario->setPixmap(imagem.scaled(QSize(480, 270), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+}
+
+QString FrmRequerimentoConsulta::imagemAtualCaminho() const
+{
+    return vImagemAtual > 0 ? vImagensOS.value(vImagemAtual - 1) : QString();
+}
+
+void FrmRequerimentoConsulta::MostraImagem_OS(int direcao)
+{
+    if (vImagensOS.isEmpty())
+        return;
+    if (DirImagensOS.isEmpty() || QDir(DirImagensOS).isEmpty(QDir::Files | QDir::Hidden | QDir::System)) {
+        caixa::MsgBox(rq::u("Diretório ") + DirImagensOS + rq::u(" não encontrado. Verifique...!"), caixa::Critico,
+                      kTituloConsulta);
+        return;
+    }
+    const int proxima = direcao == 0 ? vImagemAtual + 1 : vImagemAtual - 1;
+    if (proxima < 1 || proxima > vImagensOS.size())
+        return;
+    carregaImagem(proxima - 1);
+    lblLegenda02->setText(QString::number(vImagemAtual) + " de " + QString::number(vImagensOS.size()));
+    lblLegenda02->setToolTip(lblLegenda02->text());
+}
+
+void FrmRequerimentoConsulta::imgImagemUsuario_DblClick()
+{
+    const QString caminho = imagemAtualCaminho();
+    if (!caminho.isEmpty() && !AbreAnexo(caminho))
+        caixa::MsgBox(rq::u("Não foi possível abrir o arquivo '") + QFileInfo(caminho).fileName() + "'.",
+                      caixa::Critico, kTituloConsulta);
+}
+
+void FrmRequerimentoConsulta::Grade_DblClick(int linha, int coluna)
+{
+    const QTableWidgetItem *item = Grade->item(linha, coluna);
+    const QString texto = item ? item->text() : QString();
+    if (coluna != 4 && texto.trimmed().size() > 30) {
+        QString mostra = texto;
+        if (coluna == 11) {
+            const QString num = Grade->item(linha, 0)->text();
+            const db::Rows o = ConexaoRequerimento().query(
+                "SELECT Observacao FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1",
+                {num.left(6).toInt(), num.mid(7, 4).toInt()});
+            if (!o.isEmpty())
+                mostra = o.front().text("Observacao").trimmed();
+        }
+        caixa::MsgBox(mostra, caixa::Informacao, kTituloConsulta);
+        return;
+    }
+    if (coluna == 4) {
+        if (!texto.trimmed().isEmpty())
+            caixa::MsgBox(texto, caixa::Informacao, rq::u("Equipe de execução"));
+        return;
+    }
+    if (!Grade->item(linha, 3) || Grade->item(linha, 3)->text().isEmpty())
+        return;
+    const QString num = Grade->item(linha, 0)->text();
+    const QString exec = Grade->item(linha, 3)->text();
+    const QString numero = TxtNum_requerimento->text();
+    if (!executaAcaoValores("FrmRequerimentoConsulta_OSaux",
+                            {vDadosAdicionais ? "1" : "0",
+                             QString::number(TxtCod_Ligacao->text().trimmed().toLongLong()), numero.left(6),
+                             numero.mid(9, 4) + numero.mid(7, 2), QString::number(num.left(6).toInt()),
+                             QString::number(num.mid(7, 4).toInt()), exec.mid(24, 10),
+                             QString::number(Grade->item(linha, 7)->text().trimmed().toLongLong())},
+                            this))
+        mostraStatus(rq::u("Esta opção ainda não está disponível: FrmRequerimentoConsulta_OSaux"));
+}
+
+void FrmRequerimentoConsulta::ck_exibeQuemBaixou_Click()
+{
+    if (!ck_exibeQuemBaixou->isChecked())
+        return;
+    limpaGradeC(Grade, 1);
+    Protecao p;
+    p([&] { Preencher_DadosOS(true); });
+}
+
+void FrmRequerimentoConsulta::txtNumHidrometro_DblClick()
+{
+    if (!txtNumHidrometro->text().isEmpty())
+        caixa::MsgBox(rq::u("Hidrômetro: ") + txtNumHidrometro->text().trimmed(), caixa::Informacao, kTituloConsulta);
+}
+
+void FrmRequerimentoConsulta::txtCadMacro_DblClick()
+{
+    if (!txtCadMacro->text().isEmpty())
+        caixa::MsgBox(txtCadMacro->text().trimmed(), caixa::Informacao, kTituloConsulta);
+}
+
+bool FrmRequerimentoConsulta::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        if (o == imgImagemUsuario)
+            imgImagemUsuario_DblClick();
+        else if (o == txtNumHidrometro)
+            txtNumHidrometro_DblClick();
+        else if (o == txtCadMacro)
+            txtCadMacro_DblClick();
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 bool FrmRequerimentoConsulta::mapaDeOutraJanela()

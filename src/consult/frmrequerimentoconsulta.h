@@ -10,6 +10,7 @@
 
 #include "consult/anexos.h"
 #include "consult/consulta_dados.h"
+#include "consult/consulta_os.h"
 #include "consult/consulta_requerimento.h"
 #include "consult/consulta_textos.h"
 
@@ -84,6 +85,12 @@ public:
     void Limpar_Variaveis();
     void Config_Grade();
     void Ve_se_existe();
+    // The work-order page; `comOperador` looks up who closed each order.
+    void Preencher_DadosOS(bool comOperador);
+    bool osVistoria() const { return vOSVistoria; }
+    int quantidadeImagens() const { return int(vImagensOS.size()); }
+    int imagemAtual() const { return vImagemAtual; }
+    QString imagemAtualCaminho() const;
     const ControleConsulta &controle() const { return controle_; }
     // The attachment folder key: the number shown, or the window's temporary one.
     QString chaveAnexos() const;
@@ -109,8 +116,15 @@ public slots:
     void List1_DblClick(int indice);
     void cmdFuncoesPelvora_Click();
     void CmdOsArealizar_Click();
+    void Grade_DblClick(int linha, int coluna);
+    void ck_exibeQuemBaixou_Click();
+    void MostraImagem_OS(int direcao);
+    void imgImagemUsuario_DblClick();
+    void txtNumHidrometro_DblClick();
+    void txtCadMacro_DblClick();
 
 protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
@@ -129,7 +143,14 @@ private:
     void posicionaEtiqueta();
     void ainda(QPushButton *b);
 
+    void carregaImagem(int indice);
+
     QHash<QString, QLineEdit *> caixas_;
+    QString DirImagensOS;
+    QStringList vImagensOS; // full paths, in the order of the listed orders
+    int vImagemAtual = 0;
+    bool vOSVistoria = false;
+    int situacaoReq_ = 0;
     ControleConsulta controle_;
     QVector<ServicoAux> servicos_;
     QString vDirArquivos, vNomeTemp, vTabTempContas, vTabTempConsulta;
