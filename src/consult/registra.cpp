@@ -1,5 +1,6 @@
 #include "consult/registra.h"
 #include "consult/frmrequerimentoconsulta.h"
+#include "consult/frmrequerimentoconsulta_osaux.h"
 
 #include "common/caixa.h"
 #include "common/erros.h"
@@ -17,6 +18,7 @@ namespace rq::consulta {
 
 void Registra()
 {
+    FrmRequerimentoConsulta_OSaux::Registra();
     registraAcao("mnuConsulta", [] { FrmRequerimentoConsulta::Abre(); });
     registraAcaoValor("FrmRequerimentoConsulta", [](const QString &numero) { FrmRequerimentoConsulta::Consulta(numero); });
     // The GIS window's closing clears the flag of the window it served.
