@@ -380,7 +380,13 @@ void FrmRequerimentoConsulta::montaTela()
 
     auto *f6 = new QVBoxLayout(paginas[6]);
     LstRevisaoConta = listaC(paginas[6], "LstRevisaoConta");
+    LstRevisaoConta->setFont(QFont("Courier New"));
     f6->addWidget(LstRevisaoConta);
+    for (const char *n : {"txtTotal", "TxtObservacaoRevisaoConta"}) {
+        QLineEdit *e = caixaC(paginas[6], n);
+        caixas_.insert(n, e);
+        f6->addWidget(e);
+    }
 
     auto *f7 = new QVBoxLayout(paginas[7]);
     Frame_1 = new QGroupBox(" Dados do pagamento ", paginas[7]);
@@ -388,8 +394,22 @@ void FrmRequerimentoConsulta::montaTela()
     auto *fq = new QVBoxLayout(Frame_1);
     LblDescricao = rotuloC(Frame_1, "LblDescricao", rq::u("Observação OS.:"));
     LstServicos_e_Materiais = listaC(Frame_1, "LstServicos_e_Materiais");
-    fq->addWidget(LblDescricao);
+    LstServicos_e_Materiais->setFont(QFont("Courier New"));
+    fq->addWidget(new QLabel(rq::u("Orçamento (descrição, qtde e valor)"), Frame_1));
     fq->addWidget(LstServicos_e_Materiais);
+    auto *valores = new QFormLayout;
+    const std::pair<const char *, const char *> caixasPagto[] = {{"TxtTipo_cobranca", "Forma pagto:"},
+                                                                  {"TxtValor", "Vr total:"},
+                                                                  {"TxtValor_a_pagar", "Vr à pagar:"},
+                                                                  {"Txtdesconto", "Desconto :"},
+                                                                  {"TxtParcelas", "Parcelas:"}};
+    for (const auto &[n, rotulo] : caixasPagto) {
+        QLineEdit *e = caixaC(Frame_1, n);
+        caixas_.insert(n, e);
+        valores->addRow(rq::u(rotulo), e);
+    }
+    fq->addLayout(valores);
+    fq->addWidget(LblDescricao);
     Grade02 = new QTableWidget(paginas[7]);
     Grade02->setObjectName("Grade02");
     f7->addWidget(Frame_1);
@@ -809,7 +829,34 @@ void FrmRequerimentoConsulta::consultaPasso(const db::Row &q, const ChaveConsult
             }
         }))
         return;
-    // The money section comes here.
+    if (!passo([&] {
+            const PagamentoConsulta m = LePagamento(req, contas, q, tipo);
+            if (m.revisao) {
+                tabela->setTabVisible(6, true);
+                LstRevisaoConta->clear();
+                caixa("TxtObservacaoRevisaoConta")->clear();
+                LstRevisaoConta->addItems(m.linhasRevisao);
+            }
+            LstServicos_e_Materiais->addItems(m.servicos);
+            aplica(m.caixas);
+            int linhas = Grade02->rowCount();
+            while (linhas < m.guias.size() + 1)
+                linhas += 5;
+            if (linhas != Grade02->rowCount())
+                limpaGradeC(Grade02, linhas);
+            for (int i = 0; i < m.guias.size(); ++i) {
+                const GuiaConsulta &g = m.guias[i];
+                for (int c = 0; c < 7; ++c)
+                    Grade02->item(i, c)->setText(g.celulas[c]);
+                // The slip's key goes with its row.
+                Grade02->item(i, 0)->setData(Qt::UserRole, QVariantList{g.tipo, g.indice, g.num, g.ref, g.dv});
+            }
+            if (!m.tituloFrame.isEmpty()) {
+                Frame_1->setTitle(m.tituloFrame);
+                Frame_1->setStyleSheet("QGroupBox { color: rgb(192, 0, 0); }");
+            }
+        }))
+        return;
     if (!passo([&] { Preencher_DadosOS(false); }))
         return;
     const QString obsReq = q.text("observacaoReq");

@@ -11,6 +11,7 @@
 #include "consult/anexos.h"
 #include "consult/consulta_dados.h"
 #include "consult/consulta_os.h"
+#include "consult/consulta_pagamento.h"
 #include "consult/consulta_requerimento.h"
 #include "consult/consulta_textos.h"
 
