@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <optional>
 
 namespace rq::consulta {
 
@@ -113,12 +114,29 @@ QVector<ChaveReqOS> GrupoRequerimento(db::Connection &req, qint32 num, const QSt
     return grupo;
 }
 
-bool ImagemDaOS(const QString &arquivo, qint64 chave)
+namespace {
+
+std::optional<qint64> chaveImagemC(const QString &arquivo)
 {
-    if (!arquivo.toUpper().endsWith("JPG"))
-        return false;
+    if (!arquivo.endsWith("JPG", Qt::CaseInsensitive))
+        return std::nullopt;
     const QString trecho = arquivo.mid(13, 11);
-    return trecho.size() == 11 && soDigitos(trecho) && trecho.toLongLong() == chave;
+    if (trecho.size() != 11 || !soDigitos(trecho))
+        return std::nullopt;
+    return trecho.toLongLong();
+}
+
+} // namespace
+
+bool ImagemDaOS(const QString &arquivo, qint64 chave) { return chaveImagemC(arquivo) == chave; }
+
+QHash<qint64, QStringList> ImagensPorChave(const QStringList &arquivos)
+{
+    QHash<qint64, QStringList> h;
+    for (const QString &a : arquivos)
+        if (const auto k = chaveImagemC(a))
+            h[*k] << a;
+    return h;
 }
 
 QString TextoTotalOS(db::Dinheiro total) { return "Vr. total : " + FormataNumero(total, 2, true); }

@@ -11,6 +11,7 @@
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -58,5 +59,8 @@ QString TextoTotalOS(db::Dinheiro total);
 // A picture file belongs to the order whose key value its characters 14 to
 // 24 hold, when its name ends in "JPG" in any case.
 bool ImagemDaOS(const QString &arquivo, qint64 chave);
+// The folder's picture files by the order key they carry, each key's files
+// in the folder's order; so a fill reads each name once.
+QHash<qint64, QStringList> ImagensPorChave(const QStringList &arquivos);
 
 } // namespace rq::consulta

@@ -913,10 +913,10 @@ void FrmRequerimentoConsulta::Preencher_DadosOS(bool comOperador)
     if (linhas != Grade->rowCount())
         limpaGradeC(Grade, linhas);
     // The picture folder is listed once for every order.
-    QStringList arquivos;
+    QHash<qint64, QStringList> imagens;
     const bool comPasta = !DirImagensOS.isEmpty() && QDir(DirImagensOS).exists();
     if (comPasta)
-        arquivos = QDir(DirImagensOS).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        imagens = ImagensPorChave(QDir(DirImagensOS).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted));
     bool exibida = false;
     for (int i = 0; i < p.ordens.size(); ++i) {
         const OSConsulta &o = p.ordens[i];
@@ -932,8 +932,8 @@ void FrmRequerimentoConsulta::Preencher_DadosOS(bool comOperador)
             continue;
         const int antes = int(vImagensOS.size());
         bool desta = false;
-        for (const QString &a : arquivos)
-            if (vImagensOS.size() < 9999 && ImagemDaOS(a, o.chaveImagem)) {
+        for (const QString &a : imagens.value(o.chaveImagem))
+            if (vImagensOS.size() < 9999) {
                 vImagensOS << QDir(DirImagensOS).filePath(a);
                 desta = true;
             }
