@@ -3,6 +3,7 @@
 #include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -458,10 +459,39 @@ void FrmRequerimentoConsulta::montaTela()
     fimg->addWidget(SSPanel1, 2, 0, 1, 3);
     f8->addWidget(SSTab1);
 
-    auto *f9 = new QVBoxLayout(paginas[9]);
+    auto *f9 = new QGridLayout(paginas[9]);
+    lstListTramites = listaC(paginas[9], "lstListTramites");
+    lstListTramites->setFont(QFont("Courier New"));
+    codtramite = caixaC(paginas[9], "codtramite");
+    mskDataTramite = caixaC(paginas[9], "mskDataTramite");
+    txtObservacaoTramite = caixaC(paginas[9], "txtObservacaoTramite");
+    txtObservacaoTramite->setReadOnly(false);
+    txtOperador = caixaC(paginas[9], "txtOperador");
+    cmbAssuntoTramite = new QComboBox(paginas[9]);
+    cmbAssuntoTramite->setObjectName("cmbAssuntoTramite");
+    cmbAssuntoTramite->setEditable(true);
+    cmbAssuntoTramite->lineEdit()->setMaxLength(40);
+    cmbDepartamentoTramite = new QComboBox(paginas[9]);
+    cmbDepartamentoTramite->setObjectName("cmbDepartamentoTramite");
+    cmbDepartamentoTramite->setEditable(true);
+    cmdGravarTramite = botaoC(paginas[9], "cmdGravarTramite", "&Inserir");
+    cmdExcluirTramite = botaoC(paginas[9], "cmdExcluirTramite", "&Excluir");
     cmdLimpar = botaoC(paginas[9], "cmdLimpar", "&Limpar");
-    f9->addStretch();
-    f9->addWidget(cmdLimpar, 0, Qt::AlignRight);
+    cmdRemessa = botaoC(paginas[9], "cmdRemessa", "&Remessa");
+    cmdRemessa->setToolTip(rq::u("Tramitação de documentos"));
+    f9->addWidget(lstListTramites, 0, 0, 1, 4);
+    f9->addWidget(codtramite, 1, 0);
+    f9->addWidget(mskDataTramite, 1, 1);
+    f9->addWidget(txtOperador, 1, 2);
+    f9->addWidget(new QLabel(rq::u("Operação:"), paginas[9]), 2, 0);
+    f9->addWidget(cmbAssuntoTramite, 2, 1, 1, 3);
+    f9->addWidget(new QLabel("Departamento:", paginas[9]), 3, 0);
+    f9->addWidget(cmbDepartamentoTramite, 3, 1, 1, 3);
+    f9->addWidget(txtObservacaoTramite, 4, 0, 1, 4);
+    f9->addWidget(cmdGravarTramite, 5, 0);
+    f9->addWidget(cmdExcluirTramite, 5, 1);
+    f9->addWidget(cmdLimpar, 5, 2);
+    f9->addWidget(cmdRemessa, 5, 3);
 
     auto *f10 = new QGridLayout(paginas[10]);
     List1_0 = listaC(paginas[10], "List1_0");
@@ -548,7 +578,15 @@ void FrmRequerimentoConsulta::montaTela()
     for (QWidget *w : {static_cast<QWidget *>(imgImagemUsuario), static_cast<QWidget *>(txtNumHidrometro),
                        static_cast<QWidget *>(txtCadMacro)})
         w->installEventFilter(this);
-    for (QPushButton *b : {CmdOSconfirmada, Cmd_LiberaNovaVistoria, CmdOS_Imprimir, CmdEtiqueta, cmdLimpar})
+    connect(cmdLimpar, &QPushButton::clicked, this, &FrmRequerimentoConsulta::LimpaCampos_Tramites);
+    connect(cmdGravarTramite, &QPushButton::clicked, this, &FrmRequerimentoConsulta::cmdGravarTramite_Click);
+    connect(cmdExcluirTramite, &QPushButton::clicked, this, &FrmRequerimentoConsulta::cmdExcluirTramite_Click);
+    connect(cmdRemessa, &QPushButton::clicked, this, &FrmRequerimentoConsulta::cmdRemessa_Click);
+    connect(lstListTramites, &QListWidget::itemClicked, this, &FrmRequerimentoConsulta::lstListTramites_Click);
+    // Leaving the department keeps its first 20 characters.
+    connect(cmbDepartamentoTramite->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { cmbDepartamentoTramite->setEditText(cmbDepartamentoTramite->currentText().left(20)); });
+    for (QPushButton *b : {CmdOSconfirmada, Cmd_LiberaNovaVistoria, CmdOS_Imprimir, CmdEtiqueta})
         connect(b, &QPushButton::clicked, this, [this, b] { ainda(b); });
     connect(TxtNum_requerimento, &QLineEdit::textChanged, this,
             [this](const QString &t) { CmdAddRequerinte->setVisible(!t.isEmpty()); });
@@ -682,6 +720,9 @@ void FrmRequerimentoConsulta::Limpar_Variaveis()
     Label_51->setText("Data");
     CmdAddRequerinte->hide();
     comRequerimento_ = false;
+    lstListTramites->clear();
+    ultimaRemessa_ = 0;
+    LimpaCampos_Tramites();
     if (vUsaMapa && vvExibirPelvora) {
         if (mapaDeOutraJanela())
             Exibe_Mapa();
@@ -879,7 +920,8 @@ void FrmRequerimentoConsulta::consultaPasso(const db::Row &q, const ChaveConsult
             executaAcao("FrmExibePelvora.recompose");
         }
     }
-    // The routing section comes here.
+    if (!passo([&] { PreecheTramitacoes(); }))
+        return;
     if (!q.text("cod_ligacao").trimmed().isEmpty() && q.integer("cod_ligacao") != 0)
         CmdEtiqueta->show();
 }
@@ -1066,6 +1108,134 @@ bool FrmRequerimentoConsulta::eventFilter(QObject *o, QEvent *e)
             txtCadMacro_DblClick();
     }
     return QWidget::eventFilter(o, e);
+}
+
+void FrmRequerimentoConsulta::PreecheTramitacoes()
+{
+    const auto chave = ChaveDoNumero(TxtNum_requerimento->text());
+    if (!chave)
+        return;
+    const Tramites t = consulta::PreecheTramitacoes(ConexaoRequerimento(), chave->num, chave->dataRef);
+    lstListTramites->setEnabled(true);
+    lstListTramites->clear();
+    lstListTramites->setMinimumHeight((t.temPassos ? 1320 : 3200) / kTwipsConsulta);
+    for (QWidget *w : std::initializer_list<QWidget *>{txtObservacaoTramite, cmdLimpar, cmdGravarTramite,
+                                                       cmbAssuntoTramite, cmbDepartamentoTramite, txtOperador,
+                                                       codtramite, mskDataTramite, cmdExcluirTramite})
+        w->setVisible(t.temPassos);
+    cmdExcluirTramite->setEnabled(false);
+    for (const LinhaTramite &l : t.linhas) {
+        auto *item = new QListWidgetItem(l.texto, lstListTramites);
+        item->setData(Qt::UserRole, l.codigo);
+        item->setData(Qt::UserRole + 1, l.remessa);
+        item->setData(Qt::UserRole + 2, l.nota);
+    }
+    for (QComboBox *c : {cmbAssuntoTramite, cmbDepartamentoTramite}) {
+        const QString texto = c->currentText();
+        c->clear();
+        c->addItems(c == cmbAssuntoTramite ? t.operacoes : t.departamentos);
+        c->setEditText(texto);
+    }
+    ultimaRemessa_ = t.ultimaRemessa;
+    cmdRemessa->setVisible(t.ultimaRemessa != 0);
+    cmdRemessa->setEnabled(true);
+}
+
+void FrmRequerimentoConsulta::LimpaCampos_Tramites()
+{
+    codtramite->clear();
+    cmbAssuntoTramite->setEditText(QString());
+    cmbDepartamentoTramite->setEditText(QString());
+    txtObservacaoTramite->clear();
+    txtOperador->clear();
+    mskDataTramite->setText(QDate::currentDate().toString("dd/MM/yyyy"));
+    cmdGravarTramite->setText("&Inserir");
+    cmdExcluirTramite->setEnabled(false);
+    lstListTramites->clearSelection();
+    lstListTramites->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+}
+
+void FrmRequerimentoConsulta::cmdGravarTramite_Click()
+{
+    const auto chave = ChaveDoNumero(TxtNum_requerimento->text());
+    if (!chave)
+        return;
+    PassoTramite p;
+    p.codigo = cmdGravarTramite->text() == "&Inserir" ? 0 : codtramite->text().toLongLong();
+    p.operacao = cmbAssuntoTramite->currentText();
+    p.departamento = cmbDepartamentoTramite->currentText();
+    p.observacao = txtObservacaoTramite->text();
+    ResultadoTramite r = ResultadoTramite::Gravado;
+    Protecao protecao;
+    if (!protecao([&] {
+            r = GravaTramite(EscritaRequerimento(), chave->num, chave->dataRef, p, estado().DadosOperador,
+                             QDate::currentDate());
+        }))
+        return;
+    switch (r) {
+    case ResultadoTramite::SemOperacao:
+        caixa::MsgBox(rq::u("É necessário informar a operação!"), caixa::Informacao, "Controle de dados");
+        return;
+    case ResultadoTramite::SemDepartamento:
+        caixa::MsgBox(rq::u("É necessário informar o departamento!"), caixa::Informacao, "Controle de dados");
+        return;
+    case ResultadoTramite::NaoEncontrado:
+        caixa::MsgBox(rq::u("Registro não encontrado para atualização!"), caixa::Informacao, "Controle de dados");
+        break;
+    case ResultadoTramite::Gravado:
+        break;
+    }
+    LimpaCampos_Tramites();
+    PreecheTramitacoes();
+}
+
+void FrmRequerimentoConsulta::lstListTramites_Click()
+{
+    const QList<QListWidgetItem *> sel = lstListTramites->selectedItems();
+    if (sel.isEmpty() || sel.front()->data(Qt::UserRole + 2).toBool())
+        return;
+    cmdRemessa->setEnabled(false);
+    const qint64 codigo = sel.front()->data(Qt::UserRole).toLongLong();
+    if (codigo == 0)
+        return;
+    const PassoLido p = LeTramite(ConexaoRequerimento(), codigo);
+    if (!p.achado)
+        return;
+    codtramite->setText(zeros(codigo, 6));
+    cmbAssuntoTramite->setEditText(p.operacao);
+    cmbDepartamentoTramite->setEditText(p.departamento);
+    mskDataTramite->setText(p.data.toString("dd/MM/yyyy"));
+    txtObservacaoTramite->setText(p.observacao);
+    txtOperador->setText(p.operador);
+    cmdGravarTramite->setText("&Atualizar");
+    cmdExcluirTramite->setEnabled(true);
+    cmdRemessa->setEnabled(true);
+}
+
+void FrmRequerimentoConsulta::cmdExcluirTramite_Click()
+{
+    const QList<QListWidgetItem *> sel = lstListTramites->selectedItems();
+    if (sel.isEmpty())
+        return;
+    const qint64 codigo = sel.front()->data(Qt::UserRole).toLongLong();
+    if (codigo == 0)
+        return;
+    Protecao p;
+    if (!p([&] { ApagaTramite(EscritaRequerimento(), codigo); }))
+        return;
+    delete sel.front();
+    LimpaCampos_Tramites();
+}
+
+void FrmRequerimentoConsulta::cmdRemessa_Click()
+{
+    // The selected movement's guide, else the request's latest one.
+    qint64 guia = ultimaRemessa_;
+    const QList<QListWidgetItem *> sel = lstListTramites->selectedItems();
+    if (!sel.isEmpty() && sel.front()->data(Qt::UserRole + 1).toLongLong() != 0)
+        guia = sel.front()->data(Qt::UserRole + 1).toLongLong();
+    if (!executaAcaoValor("frmTramitacao_GuiadeRemessa", QString::number(guia)))
+        ainda(cmdRemessa);
 }
 
 bool FrmRequerimentoConsulta::mapaDeOutraJanela()

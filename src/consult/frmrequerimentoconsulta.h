@@ -14,6 +14,7 @@
 #include "consult/consulta_pagamento.h"
 #include "consult/consulta_requerimento.h"
 #include "consult/consulta_textos.h"
+#include "consult/tramitacao.h"
 
 #include <QHash>
 #include <QString>
@@ -68,6 +69,11 @@ public:
     QTabWidget *SSTab1;
     QTextEdit *txtSupervisao;
     QPushButton *cmdRetornarImagem, *cmdAvancarImagem, *cmdLimpar;
+    // Tab 9.
+    QListWidget *lstListTramites;
+    QLineEdit *codtramite, *mskDataTramite, *txtObservacaoTramite, *txtOperador;
+    QComboBox *cmbAssuntoTramite, *cmbDepartamentoTramite;
+    QPushButton *cmdGravarTramite, *cmdExcluirTramite, *cmdRemessa;
     QCheckBox *ck_exibeQuemBaixou;
     // Tab 10.
     QListWidget *List1_0, *List1_1;
@@ -123,6 +129,12 @@ public slots:
     void imgImagemUsuario_DblClick();
     void txtNumHidrometro_DblClick();
     void txtCadMacro_DblClick();
+    void PreecheTramitacoes();
+    void LimpaCampos_Tramites();
+    void cmdGravarTramite_Click();
+    void lstListTramites_Click();
+    void cmdExcluirTramite_Click();
+    void cmdRemessa_Click();
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -152,6 +164,7 @@ private:
     int vImagemAtual = 0;
     bool vOSVistoria = false;
     int situacaoReq_ = 0;
+    qint64 ultimaRemessa_ = 0;
     ControleConsulta controle_;
     QVector<ServicoAux> servicos_;
     QString vDirArquivos, vNomeTemp, vTabTempContas, vTabTempConsulta;
