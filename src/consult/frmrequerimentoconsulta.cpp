@@ -38,6 +38,14 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QFont>
+#include <QHash>
+#include <QItemSelectionModel>
+#include <QPalette>
+#include <QSignalBlocker>
 
 namespace rq::consulta {
 

@@ -19,6 +19,9 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QColor>
+#include <QDate>
+#include <QPalette>
 
 namespace rq::consulta {
 

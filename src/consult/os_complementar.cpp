@@ -6,6 +6,7 @@
 #include "common/utf8.h"
 
 #include <QLocale>
+#include <QDateTime>
 
 namespace rq::consulta {
 

@@ -6,6 +6,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/regras.h"
 #include "common/utf8.h"
 #include "search/frmlocalizar_requerente.h"
 #include "search/retorno_requerimento.h"

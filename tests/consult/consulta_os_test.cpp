@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <vector>
+#include <utility>
 
 using namespace rq;
 using namespace rq::consulta;

@@ -25,6 +25,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QColor>
+#include <QPalette>
 
 using namespace rq;
 using namespace rq::consulta;

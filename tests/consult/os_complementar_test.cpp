@@ -15,6 +15,9 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 using namespace rq;
 using namespace rq::consulta;
