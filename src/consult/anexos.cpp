@@ -1,10 +1,12 @@
 #include "consult/anexos.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace rq::consulta {
 
@@ -30,7 +32,28 @@ bool dentroDe(const QString &pasta, const QString &arquivo)
     return a.startsWith(p + "/") && QFileInfo(a).dir() == QDir(p);
 }
 
+std::function<bool(const QString &)> &abridorAnexo()
+{
+    static std::function<bool(const QString &)> f;
+    return f;
+}
+
 } // namespace
+
+bool AbreAnexo(const QString &caminho)
+{
+    static const QStringList programas{"exe", "com", "bat", "cmd", "msi", "scr", "pif", "ps1", "vbs", "vbe", "js",
+                                       "jse", "wsf", "wsh", "hta", "cpl", "jar", "sh", "desktop", "appimage", "run",
+                                       "lnk", "reg"};
+    const QFileInfo f(caminho);
+    if (!f.isFile() || f.isExecutable() || programas.contains(f.suffix().toLower()))
+        return false;
+    if (abridorAnexo())
+        return abridorAnexo()(f.absoluteFilePath());
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(f.absoluteFilePath()));
+}
+
+void defineAbridorAnexo(std::function<bool(const QString &)> abre) { abridorAnexo() = std::move(abre); }
 
 QString pegatipo(const QString &caminho)
 {

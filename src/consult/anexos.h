@@ -40,6 +40,13 @@ ResultadoAnexo AdicionaAnexo(const QString &raiz, const QString &chave, TipoAnex
 // Deletes the stored file of a shown name; false when there was none.
 bool ApagaAnexo(const QString &raiz, const QString &chave, TipoAnexo tipo, const QString &nomeMostrado);
 
+// Opens a stored file with the desktop's handler for its kind; a program
+// or script (by its permissions or its extension) is never started. False
+// when the file is refused or missing or nothing opens it.
+bool AbreAnexo(const QString &caminho);
+// Tests: what opens a file instead of the desktop (nullptr: the desktop).
+void defineAbridorAnexo(std::function<bool(const QString &)> abre);
+
 // "000123.032024-7: Imagem(planta) adicionada" and its three siblings.
 QString TextoAuditoriaAnexo(const QString &numeroTela, TipoAnexo tipo, bool adicionado, const QString &nome);
 

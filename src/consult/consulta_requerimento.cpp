@@ -1,4 +1,5 @@
 #include "consult/consulta_requerimento.h"
+#include "consult/consulta_dados.h"
 
 #include "common/controletelas.h"
 #include "common/digitos.h"
@@ -144,32 +145,9 @@ std::optional<QString> TextoSituacao(int situacao, const EstadoConsulta &e)
 QString TextoEnderecoRequerente(db::Connection &contas, const db::Row &r)
 {
     const qint64 rua = r.integer("end_requerente");
-    if (rua > 0) {
-        const db::Rows l = contas.query(
-            "SELECT l.tipo, l.nome_logradouro, b.nome_bairro, m.nome_municipio, m.uf FROM " +
-                TabelaContas(contas, "Logradouro") + " l INNER JOIN " + TabelaContas(contas, "Bairro") +
-                " b ON l.cod_bairro = b.cod_bairro INNER JOIN " + TabelaContas(contas, "Localidade") +
-                " loc ON b.cod_localidade = loc.cod_localidade INNER JOIN " + TabelaContas(contas, "Municipio") +
-                " m ON loc.cod_municipio = m.cod_municipio WHERE l.cod_logradouro = ?",
-            {rua});
-        if (l.isEmpty())
-            return QString();
-        const db::Row &x = l.front();
-        return x.text("tipo").trimmed() + " " + x.text("nome_logradouro").trimmed() + ", " +
-               r.text("end_num_requerente").trimmed() + " " + r.text("end_compl_requerente").trimmed() + " - " +
-               x.text("nome_bairro") + " - " + x.text("nome_municipio").trimmed() + "-" + x.text("uf");
-    }
-    const db::Rows a = contas.query("SELECT * FROM " + TabelaContas(contas, "dadosadicionaisusuario11") +
-                                        " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND tipo_reg = 2 "
-                                        "ORDER BY cod_ligacao LIMIT 1",
-                                    {r.integer("num_requerimento"), r.text("data_ref_requerimento").trimmed()});
-    if (a.isEmpty())
-        return QString();
-    const db::Row &x = a.front();
-    const QString cep = x.text("Cep").trimmed();
-    return x.text("Tipo").trimmed() + " " + x.text("Logradouro").trimmed() + ", " + x.text("Numero").trimmed() + " " +
-           x.text("complemento").trimmed() + " - " + x.text("Bairro").trimmed() + " - " +
-           x.text("Municipio").trimmed() + " - " + x.text("UF").trimmed() + " - CEP: " + (cep.isEmpty() ? "-" : cep);
+    if (rua > 0)
+        return EnderecoLogradouro(contas, rua, r.text("end_num_requerente"), r.text("end_compl_requerente"), false);
+    return EnderecoDigitado(contas, r.integer("num_requerimento"), r.text("data_ref_requerimento"), 2);
 }
 
 ControleConsulta LeControleConsulta(db::Connection &contas)

@@ -1,23 +1,51 @@
 #include "consult/frmrequerimentoconsulta.h"
 
+#include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/digitos.h"
+#include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "common/trabalho.h"
+#include "common/utf8.h"
+#include "search/frmlocalizar_requerente.h"
+#include "search/retorno_requerimento.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QFont>
+#include <QHash>
+#include <QItemSelectionModel>
+#include <QPalette>
+#include <QSignalBlocker>
 
 namespace rq::consulta {
 
@@ -25,6 +53,7 @@ namespace {
 
 const QString kNomeConsulta = QStringLiteral("FrmRequerimentoConsulta");
 const QString kTituloConsulta = QStringLiteral("Controle de Dados");
+constexpr int kTwipsConsulta = 15;
 
 QLineEdit *caixaC(QWidget *pai, const char *nome)
 {
@@ -48,6 +77,166 @@ QListWidget *listaC(QWidget *pai, const char *nome)
     return l;
 }
 
+QLabel *rotuloC(QWidget *pai, const char *nome, const QString &texto)
+{
+    auto *l = new QLabel(texto, pai);
+    l->setObjectName(nome);
+    return l;
+}
+
+struct CampoC {
+    const char *nome, *rotulo;
+};
+
+// The boxes of tabs 1 to 4, in the order they are laid out.
+const CampoC kAba1[] = {{"TxtCod_Ligacao", "Ligação:"},
+                        {"TxtOSconfirmada", "OS liberada:"},
+                        {"TxtDeferimento", "Deferido:"},
+                        {"TxtDeferimento_data", "Data deferimento:"},
+                        {"TxtNum_Protocolo", "Protocolo:"},
+                        {"TxtPossui_Ligacao", "Possui ligação:"},
+                        {"TxtEnd_servico", "End. serviço:"},
+                        {"txtCodLogradouroServico", "Cód. logradouro:"},
+                        {"txtNumLogradouroServico", "Número:"},
+                        {"TxtEnd_paralelos", "Paralelas:"},
+                        {"TxtMapa_Cadastral", "Mapa cadastral:"},
+                        {"TxtobservacaoReq", "Obs. requerimento:"},
+                        {"txtObservacao", "Observação:"}};
+const CampoC kAba2[] = {{"TxtNum_pedido", "Pedido:"},
+                        {"TxtNome_Usuario", "Usuário:"},
+                        {"TxtNome_Proprietario", "Proprietário:"},
+                        {"TxtCadLote", "Cad. lote:"},
+                        {"txtCondominio", "Condomínio:"},
+                        {"TxtTipo_Ligacao", "Tipo ligação:"},
+                        {"txtNumHidrometro", "Hidrômetro:"},
+                        {"TxtEconomias", "Economias:"},
+                        {"TxtTipo_CobrancaPed", "Tipo cobrança:"},
+                        {"txtsai_ordem_corte", "Sai ordem corte:"},
+                        {"TxtSujeita_multa", "Sujeita multa:"},
+                        {"TxtSujeita_ICMS", "Sujeita ICMS:"},
+                        {"TxtSujeita_DivAtiva", "Sujeita dív. ativa:"},
+                        {"TxtTipoEntregaConta", "Entrega conta:"},
+                        {"txtVencimento", "Vencimento:"},
+                        {"TxtEnd_Corr", "End. corresp.:"},
+                        {"txtCadMacro", "Macro:"},
+                        {"txtobs_conta", "Obs. conta:"},
+                        {"txtobs_leitura", "Obs. leitura:"}};
+const CampoC kAba3[] = {{"TxtMacro", "Macro:"},
+                        {"TxtLado_Rede_agua", "Água, rede - lado:"},
+                        {"TxtExtensao_Rede_Agua", "extensão:"},
+                        {"TxtProfundidade_Rede_Agua", "profundidade:"},
+                        {"TxtDiametro_Rede_Agua", "diâmetro:"},
+                        {"TxtLoc_rede_agua", "localização:"},
+                        {"TxtCod_RedeMat_Agua", "material:"},
+                        {"TxtLado_Ramal_Agua", "Água, ramal - lado:"},
+                        {"TxtRef_ramal_agua", "referência:"},
+                        {"TxtExtensao_Ramal_Agua", "extensão:"},
+                        {"txtProfundidade_Ramal_Agua", "profundidade:"},
+                        {"TxtDiametro_Ramal_Agua", "diâmetro:"},
+                        {"txtCod_RamalMat_Agua", "material:"},
+                        {"TxtPavimentacaoAgua", "Pavimentação água:"},
+                        {"TxtConservacaoAgua", "Conservação água:"},
+                        {"TxtLado_rede_esgoto", "Esgoto, rede - lado:"},
+                        {"TxtExtensao_Rede_Esgoto", "extensão:"},
+                        {"TxtProfundidade_Rede_Esgoto", "profundidade:"},
+                        {"TxtDiametro_Rede_Esgoto", "diâmetro:"},
+                        {"TxtLoc_rede_Esgo", "localização:"},
+                        {"TxtCod_RedeMat_Esgo", "material:"},
+                        {"TxtLado_ramal_esgoto", "Esgoto, ramal - lado:"},
+                        {"TxtRef_ramal_esgoto", "referência:"},
+                        {"TxtExtensao_Ramal_Esgoto", "extensão:"},
+                        {"TxtProfundidade_Ramal_Esgoto", "profundidade:"},
+                        {"TxtDiametro_Ramal_Esgoto", "diâmetro:"},
+                        {"TxtCod_RamalMat_Esgo", "material:"},
+                        {"TxtPavimentacaoEsgoto", "Pavimentação esgoto:"},
+                        {"TxtConservacaoEsgoto", "Conservação esgoto:"},
+                        {"TxtExtensao_terreno", "Extensão terreno:"},
+                        {"Txtarea_construida", "Área construída:"},
+                        {"TxtReservatorio", "Reservatório:"}};
+const CampoC kAba4[] = {{"TxtPasseio", "Passeio:"},
+                        {"TxtColetaLixo", "Coleta de lixo:"},
+                        {"TxtLimpezaPub", "Limpeza pública:"},
+                        {"TxtTerrenoBaldio", "Terreno baldio:"},
+                        {"TxtTestada", "Testada:"}};
+
+struct ColunaC {
+    const char *titulo;
+    int twips;
+    Qt::Alignment alinhamento;
+};
+const ColunaC kColunasGrade[] = {
+    {"Num. OS", 1280, Qt::AlignCenter},      {"Natureza", 2940, Qt::AlignLeft},       {"Emissão", 1100, Qt::AlignCenter},
+    {"Execução", 3900, Qt::AlignCenter},     {"Executado por", 3100, Qt::AlignCenter}, {"Duração", 1500, Qt::AlignCenter},
+    {"Hidrômetro", 1800, Qt::AlignCenter},   {"Leitura", 1500, Qt::AlignCenter},     {"Lacre", 1500, Qt::AlignLeft},
+    {"Veículo", 2000, Qt::AlignLeft},        {"Def.", 700, Qt::AlignCenter},          {"Observação", 5200, Qt::AlignLeft},
+    {"Classificação", 3300, Qt::AlignLeft},  {"Operador (Baixa)", 3000, Qt::AlignCenter}};
+const ColunaC kColunasGrade02[] = {{"Num. guia", 1800, Qt::AlignCenter}, {"Valor", 1200, Qt::AlignRight},
+                                   {"Dt vencto", 1200, Qt::AlignCenter}, {"Dt pagto", 1200, Qt::AlignCenter},
+                                   {"Bc pagto", 1200, Qt::AlignCenter},  {"Complemento", 1200, Qt::AlignCenter},
+                                   {"Meio de Pagamento", 3000, Qt::AlignCenter}};
+
+// The grid laid out from its column table: titles, widths and the
+// alignment each data cell takes.
+void montaGradeC(QTableWidget *g, const ColunaC *colunas, int n, int alturaTitulo, int alturaLinha)
+{
+    g->setColumnCount(n);
+    for (int i = 0; i < n; ++i) {
+        auto *t = new QTableWidgetItem(rq::u(colunas[i].titulo));
+        t->setTextAlignment(Qt::AlignCenter);
+        g->setHorizontalHeaderItem(i, t);
+        g->setColumnWidth(i, colunas[i].twips / kTwipsConsulta);
+    }
+    g->horizontalHeader()->setFixedHeight(alturaTitulo / kTwipsConsulta);
+    g->verticalHeader()->setDefaultSectionSize(alturaLinha / kTwipsConsulta);
+    g->verticalHeader()->hide();
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setProperty("alinhamentos", [&] {
+        QVariantList a;
+        for (int i = 0; i < n; ++i)
+            a << int(colunas[i].alinhamento | Qt::AlignVCenter);
+        return a;
+    }());
+}
+
+// Blanks every data cell of a grid cut to `linhas` data rows.
+void limpaGradeC(QTableWidget *g, int linhas)
+{
+    g->clearContents();
+    g->setRowCount(linhas);
+    const QVariantList a = g->property("alinhamentos").toList();
+    for (int r = 0; r < linhas; ++r)
+        for (int c = 0; c < g->columnCount(); ++c) {
+            auto *item = new QTableWidgetItem;
+            item->setTextAlignment(Qt::Alignment(a.value(c).toInt()));
+            g->setItem(r, c, item);
+        }
+}
+
+// The requests database open is the live one, not a month-closing copy.
+bool bancoVivoC()
+{
+    const Estado &e = estado();
+    return e.NomeBancodeDados_Requerimento.trimmed().toUpper() == e.NomePadrao_Requerimento.trimmed().toUpper();
+}
+
+const QColor kAzulEscuroC(0, 0, 128);
+const QColor kVermelhoEscuroC(128, 0, 0);
+
+void corTextoC(QLineEdit *e, const QColor &cor)
+{
+    QPalette p = e->palette();
+    p.setColor(QPalette::Text, cor);
+    e->setPalette(p);
+}
+
+QWidget *janelaMapaC()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == "FrmExibePelvora")
+            return w;
+    return nullptr;
+}
+
 } // namespace
 
 FrmRequerimentoConsulta *FrmRequerimentoConsulta::Abre()
@@ -55,6 +244,11 @@ FrmRequerimentoConsulta *FrmRequerimentoConsulta::Abre()
     auto *j = janelaMantida<FrmRequerimentoConsulta>(kNomeConsulta, [] { return new FrmRequerimentoConsulta; });
     mostraJanela(j);
     return j;
+}
+
+FrmRequerimentoConsulta *FrmRequerimentoConsulta::aberta()
+{
+    return qobject_cast<FrmRequerimentoConsulta *>(janelaAberta(kNomeConsulta));
 }
 
 FrmRequerimentoConsulta *FrmRequerimentoConsulta::Consulta(const QString &numeroTela)
@@ -71,11 +265,17 @@ FrmRequerimentoConsulta::FrmRequerimentoConsulta()
     setObjectName(kNomeConsulta);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8(" Consulta de requerimentos"));
+    montaTela();
+    Form_Load();
+}
+
+void FrmRequerimentoConsulta::montaTela()
+{
     auto *raiz = new QVBoxLayout(this);
 
     Painel_0 = new QGroupBox(this);
     Painel_0->setObjectName("Painel_0");
-    auto *cab = new QFormLayout(Painel_0);
+    auto *cab = new QGridLayout(Painel_0);
     TxtNum_requerimento = caixaC(Painel_0, "TxtNum_requerimento");
     TxtNum_requerimento->setReadOnly(false);
     TxtData_requerimento = caixaC(Painel_0, "TxtData_requerimento");
@@ -84,16 +284,24 @@ FrmRequerimentoConsulta::FrmRequerimentoConsulta()
     TxtData_CadContasConsumo = caixaC(Painel_0, "TxtData_CadContasConsumo");
     TxtId_Operador = caixaC(Painel_0, "TxtId_Operador");
     TxtTempoExecucao = caixaC(Painel_0, "TxtTempoExecucao");
-    Label_AlteracaoNatureza = new QLabel(Painel_0);
-    Label_AlteracaoNatureza->setObjectName("Label_AlteracaoNatureza");
-    cab->addRow("No. requerimento:", TxtNum_requerimento);
-    cab->addRow("Data:", TxtData_requerimento);
-    cab->addRow("Requerimento:", TxtTipo_Requerimento);
-    cab->addRow(QString::fromUtf8("Situação:"), TxtSituacao);
-    cab->addRow("Envio CC: ", TxtData_CadContasConsumo);
-    cab->addRow("Op:", TxtId_Operador);
-    cab->addRow("Tempo exec.:", TxtTempoExecucao);
-    cab->addRow(Label_AlteracaoNatureza);
+    Label_AlteracaoNatureza = rotuloC(Painel_0, "Label_AlteracaoNatureza", QString());
+    Label_16 = rotuloC(Painel_0, "Label_16", rq::u("Situação:"));
+    Label_29 = rotuloC(Painel_0, "Label_29", "Envio CC: ");
+    cab->addWidget(new QLabel("No. requerimento:", Painel_0), 0, 0);
+    cab->addWidget(TxtNum_requerimento, 0, 1);
+    cab->addWidget(new QLabel("Data:", Painel_0), 0, 2);
+    cab->addWidget(TxtData_requerimento, 0, 3);
+    cab->addWidget(new QLabel("Op:", Painel_0), 0, 4);
+    cab->addWidget(TxtId_Operador, 0, 5);
+    cab->addWidget(new QLabel("Requerimento:", Painel_0), 1, 0);
+    cab->addWidget(TxtTipo_Requerimento, 1, 1, 1, 3);
+    cab->addWidget(new QLabel("Tempo exec.:", Painel_0), 1, 4);
+    cab->addWidget(TxtTempoExecucao, 1, 5);
+    cab->addWidget(Label_AlteracaoNatureza, 2, 0, 1, 6);
+    cab->addWidget(Label_16, 3, 0);
+    cab->addWidget(TxtSituacao, 3, 1, 1, 3);
+    cab->addWidget(Label_29, 3, 4);
+    cab->addWidget(TxtData_CadContasConsumo, 3, 5);
     raiz->addWidget(Painel_0);
 
     tabela = new QTabWidget(this);
@@ -114,10 +322,8 @@ FrmRequerimentoConsulta::FrmRequerimentoConsulta()
     TxtDoc_CNPJ = caixaC(paginas[0], "TxtDoc_CNPJ");
     Txtdocumentos_apresentados = caixaC(paginas[0], "Txtdocumentos_apresentados");
     TxtEnd_requerente = caixaC(paginas[0], "TxtEnd_requerente");
-    Label_50 = new QLabel("Data de agendamento da OS:", paginas[0]);
-    Label_50->setObjectName("Label_50");
-    Label_51 = new QLabel("Data", paginas[0]);
-    Label_51->setObjectName("Label_51");
+    Label_50 = rotuloC(paginas[0], "Label_50", "Data de agendamento da OS:");
+    Label_51 = rotuloC(paginas[0], "Label_51", "Data");
     f0->addRow("Requerente:", TxtNome_requerente);
     f0->addRow("Telefone:", TxtTelefone);
     f0->addRow("RG:", TxtDoc_RG);
@@ -127,14 +333,173 @@ FrmRequerimentoConsulta::FrmRequerimentoConsulta()
     f0->addRow(QString::fromUtf8("Endereço:"), TxtEnd_requerente);
     f0->addRow(Label_50, Label_51);
 
-    auto *f2 = new QVBoxLayout(paginas[2]);
-    f2->addWidget(new QLabel(QString::fromUtf8("Serviço auxiliar:"), paginas[2]));
+    // Tabs 1 to 4: boxes from their tables, two columns of label and box.
+    auto preencheAba = [this](QWidget *pagina, const CampoC *campos, int n, QGridLayout *g, int linha0) {
+        for (int i = 0; i < n; ++i) {
+            QLineEdit *e = caixaC(pagina, campos[i].nome);
+            caixas_.insert(campos[i].nome, e);
+            auto *rot = new QLabel(rq::u(campos[i].rotulo), pagina);
+            rot->setObjectName(QString("rot_") + campos[i].nome);
+            const int linha = linha0 + i / 2, col = (i % 2) * 2;
+            g->addWidget(rot, linha, col);
+            g->addWidget(e, linha, col + 1);
+        }
+        return linha0 + (n + 1) / 2;
+    };
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        caixas_.insert(e->objectName(), e);
+    auto *g1 = new QGridLayout(paginas[1]);
+    preencheAba(paginas[1], kAba1, int(std::size(kAba1)), g1, 0);
+    auto *g2 = new QGridLayout(paginas[2]);
+    int linha2 = preencheAba(paginas[2], kAba2, int(std::size(kAba2)), g2, 0);
+    LblConvenio = rotuloC(paginas[2], "LblConvenio", rq::u("Convênios:"));
+    CmbConvenio = new QComboBox(paginas[2]);
+    CmbConvenio->setObjectName("CmbConvenio");
+    LblInscricaoCad = rotuloC(paginas[2], "LblInscricaoCad", rq::u("Inscrição cad.:"));
+    CmbInscricaoCad = new QComboBox(paginas[2]);
+    CmbInscricaoCad->setObjectName("CmbInscricaoCad");
+    g2->addWidget(LblInscricaoCad, linha2, 0);
+    g2->addWidget(CmbInscricaoCad, linha2, 1);
+    g2->addWidget(LblConvenio, linha2, 2);
+    g2->addWidget(CmbConvenio, linha2, 3);
+    Label1_32 = rotuloC(paginas[2], "Label1_32", rq::u("Serviço auxiliar:"));
     lstservico_aux = listaC(paginas[2], "lstservico_aux");
     lstservico_aux->setSelectionMode(QAbstractItemView::MultiSelection);
-    f2->addWidget(lstservico_aux);
+    lstservico_aux->setFont(QFont("Courier New"));
+    g2->addWidget(Label1_32, linha2 + 1, 0);
+    g2->addWidget(lstservico_aux, linha2 + 1, 1, 1, 3);
+    auto *g3 = new QGridLayout(paginas[3]);
+    preencheAba(paginas[3], kAba3, int(std::size(kAba3)), g3, 0);
+    auto *g4 = new QGridLayout(paginas[4]);
+    preencheAba(paginas[4], kAba4, int(std::size(kAba4)), g4, 0);
+    TxtOSconfirmada = caixa("TxtOSconfirmada");
+    TxtCod_Ligacao = caixa("TxtCod_Ligacao");
+    TxtEnd_Corr = caixa("TxtEnd_Corr");
+    txtCadMacro = caixa("txtCadMacro");
+    TxtCadLote = caixa("TxtCadLote");
+    TxtNome_Proprietario = caixa("TxtNome_Proprietario");
+    txtNumHidrometro = caixa("txtNumHidrometro");
+    txtCodLogradouroServico = caixa("txtCodLogradouroServico");
+    txtNumLogradouroServico = caixa("txtNumLogradouroServico");
+    Label1_5 = findChild<QLabel *>("rot_TxtCadLote");
+
     auto *f5 = new QVBoxLayout(paginas[5]);
     lstAltCadastral = listaC(paginas[5], "lstAltCadastral");
     f5->addWidget(lstAltCadastral);
+
+    auto *f6 = new QVBoxLayout(paginas[6]);
+    LstRevisaoConta = listaC(paginas[6], "LstRevisaoConta");
+    LstRevisaoConta->setFont(QFont("Courier New"));
+    f6->addWidget(LstRevisaoConta);
+    for (const char *n : {"txtTotal", "TxtObservacaoRevisaoConta"}) {
+        QLineEdit *e = caixaC(paginas[6], n);
+        caixas_.insert(n, e);
+        f6->addWidget(e);
+    }
+
+    auto *f7 = new QVBoxLayout(paginas[7]);
+    Frame_1 = new QGroupBox(" Dados do pagamento ", paginas[7]);
+    Frame_1->setObjectName("Frame_1");
+    auto *fq = new QVBoxLayout(Frame_1);
+    LblDescricao = rotuloC(Frame_1, "LblDescricao", rq::u("Observação OS.:"));
+    LstServicos_e_Materiais = listaC(Frame_1, "LstServicos_e_Materiais");
+    LstServicos_e_Materiais->setFont(QFont("Courier New"));
+    fq->addWidget(new QLabel(rq::u("Orçamento (descrição, qtde e valor)"), Frame_1));
+    fq->addWidget(LstServicos_e_Materiais);
+    auto *valores = new QFormLayout;
+    const std::pair<const char *, const char *> caixasPagto[] = {{"TxtTipo_cobranca", "Forma pagto:"},
+                                                                  {"TxtValor", "Vr total:"},
+                                                                  {"TxtValor_a_pagar", "Vr à pagar:"},
+                                                                  {"Txtdesconto", "Desconto :"},
+                                                                  {"TxtParcelas", "Parcelas:"}};
+    for (const auto &[n, rotulo] : caixasPagto) {
+        QLineEdit *e = caixaC(Frame_1, n);
+        caixas_.insert(n, e);
+        valores->addRow(rq::u(rotulo), e);
+    }
+    fq->addLayout(valores);
+    fq->addWidget(LblDescricao);
+    Grade02 = new QTableWidget(paginas[7]);
+    Grade02->setObjectName("Grade02");
+    f7->addWidget(Frame_1);
+    f7->addWidget(Grade02);
+
+    auto *f8 = new QVBoxLayout(paginas[8]);
+    SSTab1 = new QTabWidget(paginas[8]);
+    SSTab1->setObjectName("SSTab1");
+    auto *os = new QWidget(SSTab1), *orc = new QWidget(SSTab1), *img = new QWidget(SSTab1);
+    SSTab1->addTab(os, rq::u(" Ordem de Serviço"));
+    SSTab1->addTab(orc, rq::u("Orçamento"));
+    SSTab1->addTab(img, "Imagens");
+    auto *fos = new QVBoxLayout(os);
+    Grade = new QTableWidget(os);
+    Grade->setObjectName("Grade");
+    Grade->setToolTip("Clique 2 vezes para obter mais detalhes.");
+    ck_exibeQuemBaixou = new QCheckBox(rq::u("Exibir qual Operador efetuou a baixa da O.S."), os);
+    ck_exibeQuemBaixou->setObjectName("ck_exibeQuemBaixou");
+    txtSupervisao = new QTextEdit(os);
+    txtSupervisao->setObjectName("txtSupervisao");
+    txtSupervisao->setReadOnly(true);
+    txtSupervisao->setFont(QFont("Courier New"));
+    fos->addWidget(Grade);
+    fos->addWidget(ck_exibeQuemBaixou);
+    fos->addWidget(new QLabel(rq::u("Supervisão"), os));
+    fos->addWidget(txtSupervisao);
+    auto *forc = new QVBoxLayout(orc);
+    LstOrcamento_OS = listaC(orc, "LstOrcamento_OS");
+    LstOrcamento_OS->setFont(QFont("Courier New"));
+    PnlValorTotal = rotuloC(orc, "PnlValorTotal", QString());
+    forc->addWidget(LstOrcamento_OS);
+    forc->addWidget(PnlValorTotal);
+    auto *fimg = new QGridLayout(img);
+    imgImagemUsuario = rotuloC(img, "imgImagemUsuario", QString());
+    imgImagemUsuario->setToolTip("Clique duas vezes para abrir a imagem");
+    lblLegenda02 = rotuloC(img, "lblLegenda02", QString());
+    cmdRetornarImagem = botaoC(img, "cmdRetornarImagem", "<");
+    cmdRetornarImagem->setToolTip("Imagem anterior");
+    cmdAvancarImagem = botaoC(img, "cmdAvancarImagem", ">");
+    cmdAvancarImagem->setToolTip(rq::u("Próxima imagem"));
+    SSPanel1 = rotuloC(img, "SSPanel1", rq::u("Para imprimir a imagem, solicite a impressão do resultado da O.S."));
+    fimg->addWidget(imgImagemUsuario, 0, 0, 1, 3);
+    fimg->addWidget(cmdRetornarImagem, 1, 0);
+    fimg->addWidget(lblLegenda02, 1, 1);
+    fimg->addWidget(cmdAvancarImagem, 1, 2);
+    fimg->addWidget(SSPanel1, 2, 0, 1, 3);
+    f8->addWidget(SSTab1);
+
+    auto *f9 = new QGridLayout(paginas[9]);
+    lstListTramites = listaC(paginas[9], "lstListTramites");
+    lstListTramites->setFont(QFont("Courier New"));
+    codtramite = caixaC(paginas[9], "codtramite");
+    mskDataTramite = caixaC(paginas[9], "mskDataTramite");
+    txtObservacaoTramite = caixaC(paginas[9], "txtObservacaoTramite");
+    txtObservacaoTramite->setReadOnly(false);
+    txtOperador = caixaC(paginas[9], "txtOperador");
+    cmbAssuntoTramite = new QComboBox(paginas[9]);
+    cmbAssuntoTramite->setObjectName("cmbAssuntoTramite");
+    cmbAssuntoTramite->setEditable(true);
+    cmbAssuntoTramite->lineEdit()->setMaxLength(40);
+    cmbDepartamentoTramite = new QComboBox(paginas[9]);
+    cmbDepartamentoTramite->setObjectName("cmbDepartamentoTramite");
+    cmbDepartamentoTramite->setEditable(true);
+    cmdGravarTramite = botaoC(paginas[9], "cmdGravarTramite", "&Inserir");
+    cmdExcluirTramite = botaoC(paginas[9], "cmdExcluirTramite", "&Excluir");
+    cmdLimpar = botaoC(paginas[9], "cmdLimpar", "&Limpar");
+    cmdRemessa = botaoC(paginas[9], "cmdRemessa", "&Remessa");
+    cmdRemessa->setToolTip(rq::u("Tramitação de documentos"));
+    f9->addWidget(lstListTramites, 0, 0, 1, 4);
+    f9->addWidget(codtramite, 1, 0);
+    f9->addWidget(mskDataTramite, 1, 1);
+    f9->addWidget(txtOperador, 1, 2);
+    f9->addWidget(new QLabel(rq::u("Operação:"), paginas[9]), 2, 0);
+    f9->addWidget(cmbAssuntoTramite, 2, 1, 1, 3);
+    f9->addWidget(new QLabel("Departamento:", paginas[9]), 3, 0);
+    f9->addWidget(cmbDepartamentoTramite, 3, 1, 1, 3);
+    f9->addWidget(txtObservacaoTramite, 4, 0, 1, 4);
+    f9->addWidget(cmdGravarTramite, 5, 0);
+    f9->addWidget(cmdExcluirTramite, 5, 1);
+    f9->addWidget(cmdLimpar, 5, 2);
+    f9->addWidget(cmdRemessa, 5, 3);
 
     auto *f10 = new QGridLayout(paginas[10]);
     List1_0 = listaC(paginas[10], "List1_0");
@@ -153,8 +518,7 @@ FrmRequerimentoConsulta::FrmRequerimentoConsulta()
     cmd_add_1 = botaoC(paginas[10], "cmd_add_1", "Adicionar");
     cmdAddRemoveIMG_2 = botaoC(paginas[10], "cmdAddRemoveIMG_2", "Apagar");
     cmdAddRemoveDOC_3 = botaoC(paginas[10], "cmdAddRemoveDOC_3", "Apagar");
-    Image1 = new QLabel(paginas[10]);
-    Image1->setObjectName("Image1");
+    Image1 = rotuloC(paginas[10], "Image1", QString());
     f10->addWidget(new QLabel("IMAGENS", paginas[10]), 0, 0);
     f10->addWidget(List1_0, 1, 0, 1, 3);
     f10->addWidget(new QLabel("Nome Imagem:", paginas[10]), 2, 0);
@@ -174,12 +538,27 @@ FrmRequerimentoConsulta::FrmRequerimentoConsulta()
     f10->addWidget(Image1, 0, 3, 10, 1);
     raiz->addWidget(tabela);
 
+    PanelLiberarOS = new QFrame(this);
+    PanelLiberarOS->setObjectName("PanelLiberarOS");
+    auto *pl = new QHBoxLayout(PanelLiberarOS);
+    ChkLiberarOS = new QCheckBox(rq::u("Liberar OS com apresentação da conta paga"), PanelLiberarOS);
+    ChkLiberarOS->setObjectName("ChkLiberarOS");
+    pl->addWidget(ChkLiberarOS);
+    raiz->addWidget(PanelLiberarOS);
+
     auto *botoes = new QHBoxLayout;
     CmdLocalizar = botaoC(this, "CmdLocalizar", "&Localizar");
     CmdAddRequerinte = botaoC(this, "CmdAddRequerinte", "&Add Requerente");
+    CmdOSconfirmada = botaoC(this, "CmdOSconfirmada", "Li&berar OS");
+    Cmd_LiberaNovaVistoria = botaoC(this, "Cmd_LiberaNovaVistoria", "Liberar Vistoria");
+    CmdOS_Imprimir = botaoC(this, "CmdOS_Imprimir", "Imprimir");
+    CmdOS_Imprimir->setToolTip("Imprime o Resultado da OS");
     CmdEtiqueta = botaoC(this, "CmdEtiqueta", "Imprimir &Etiqueta");
+    CmdOsArealizar = botaoC(this, "CmdOsArealizar", rq::u("&OS à realizar"));
+    cmdFuncoesPelvora_0 = botaoC(this, "cmdFuncoesPelvora_0", rq::u("Geolocalização"));
     CmdFinalizar = botaoC(this, "CmdFinalizar", "&Finalizar");
-    for (QPushButton *b : {CmdLocalizar, CmdAddRequerinte, CmdEtiqueta, CmdFinalizar})
+    for (QPushButton *b : {CmdLocalizar, CmdAddRequerinte, CmdOSconfirmada, Cmd_LiberaNovaVistoria, CmdOS_Imprimir,
+                           CmdEtiqueta, CmdOsArealizar, cmdFuncoesPelvora_0, CmdFinalizar})
         botoes->addWidget(b);
     raiz->addLayout(botoes);
 
@@ -191,37 +570,179 @@ FrmRequerimentoConsulta::FrmRequerimentoConsulta()
     connect(CmdbuscarImg, &QPushButton::clicked, this, [this] { Busca_Arquivo(1); });
     connect(CmdbuscarDoc, &QPushButton::clicked, this, [this] { Busca_Arquivo(2); });
     connect(CmdFinalizar, &QPushButton::clicked, this, &FrmRequerimentoConsulta::CmdFinalizar_Click);
+    connect(CmdLocalizar, &QPushButton::clicked, this, &FrmRequerimentoConsulta::CmdLocalizar_Click);
+    connect(CmdAddRequerinte, &QPushButton::clicked, this, &FrmRequerimentoConsulta::CmdAddRequerinte_Click);
+    connect(lstAltCadastral, &QListWidget::itemDoubleClicked, this, &FrmRequerimentoConsulta::lstAltCadastral_DblClick);
+    connect(List1_0, &QListWidget::itemClicked, this, [this] { List1_Click(0); });
+    connect(List1_1, &QListWidget::itemClicked, this, [this] { List1_Click(1); });
+    connect(List1_0, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(0); });
+    connect(List1_1, &QListWidget::itemDoubleClicked, this, [this] { List1_DblClick(1); });
+    connect(cmdFuncoesPelvora_0, &QPushButton::clicked, this, &FrmRequerimentoConsulta::cmdFuncoesPelvora_Click);
+    connect(CmdOsArealizar, &QPushButton::clicked, this, &FrmRequerimentoConsulta::CmdOsArealizar_Click);
+    connect(Grade, &QTableWidget::cellDoubleClicked, this, &FrmRequerimentoConsulta::Grade_DblClick);
+    connect(ck_exibeQuemBaixou, &QCheckBox::clicked, this, &FrmRequerimentoConsulta::ck_exibeQuemBaixou_Click);
+    connect(cmdAvancarImagem, &QPushButton::clicked, this, [this] { MostraImagem_OS(0); });
+    connect(cmdRetornarImagem, &QPushButton::clicked, this, [this] { MostraImagem_OS(1); });
+    for (QWidget *w : {static_cast<QWidget *>(imgImagemUsuario), static_cast<QWidget *>(txtNumHidrometro),
+                       static_cast<QWidget *>(txtCadMacro)})
+        w->installEventFilter(this);
+    connect(cmdLimpar, &QPushButton::clicked, this, &FrmRequerimentoConsulta::LimpaCampos_Tramites);
+    connect(cmdGravarTramite, &QPushButton::clicked, this, &FrmRequerimentoConsulta::cmdGravarTramite_Click);
+    connect(cmdExcluirTramite, &QPushButton::clicked, this, &FrmRequerimentoConsulta::cmdExcluirTramite_Click);
+    connect(cmdRemessa, &QPushButton::clicked, this, &FrmRequerimentoConsulta::cmdRemessa_Click);
+    connect(lstListTramites, &QListWidget::itemClicked, this, &FrmRequerimentoConsulta::lstListTramites_Click);
+    // Leaving the department keeps its first 20 characters.
+    connect(cmbDepartamentoTramite->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { cmbDepartamentoTramite->setEditText(cmbDepartamentoTramite->currentText().left(20)); });
+    for (QPushButton *b : {CmdOSconfirmada, Cmd_LiberaNovaVistoria, CmdOS_Imprimir, CmdEtiqueta})
+        connect(b, &QPushButton::clicked, this, [this, b] { ainda(b); });
     connect(TxtNum_requerimento, &QLineEdit::textChanged, this,
             [this](const QString &t) { CmdAddRequerinte->setVisible(!t.isEmpty()); });
-    Form_Load();
+}
+
+void FrmRequerimentoConsulta::ainda(QPushButton *b)
+{
+    mostraStatus(rq::u("Esta opção ainda não está disponível: ") + b->objectName());
 }
 
 void FrmRequerimentoConsulta::Form_Load()
 {
-    controle_ = LeControleConsulta(ConexaoContas());
+    // 9120 twips wide, a fifth of the free height from the top.
+    resize(9120 / kTwipsConsulta, height());
     vDirArquivos = LeControle("ARQUIVO", 1);
     vNomeTemp = ChaveTemporaria(QDateTime::currentDateTime(), NumeroEstacao(), QCoreApplication::applicationPid());
+    vTabTempContas = Trata_TabelaTemp(true, true, QString());
+    vTabTempConsulta = Trata_TabelaTemp(false, true, "3");
+    controle_ = LeControleConsulta(ConexaoContas());
     servicos_ = Enche_List(ConexaoContas(), controle_.vNivelIntegSist);
     for (const ServicoAux &s : servicos_)
         lstservico_aux->addItem(s.linha);
+    Config_Grade();
     Limpar_Variaveis();
+
+    tabela->setTabText(0, "Requerente");
+    const Estado &e = estado();
+    if (!e.ParamControle007) {
+        LblConvenio->hide();
+        CmbConvenio->hide();
+    } else if (!e.ParamControle006) {
+        LblConvenio->setText(rq::u("Convênio:"));
+    }
+    if (!e.ParamControle006) {
+        LblInscricaoCad->hide();
+        CmbInscricaoCad->hide();
+    }
+    if (!e.ParamControle006 && !e.ParamControle007)
+        lstservico_aux->setMinimumHeight(1140 / kTwipsConsulta);
+    vLiberaOSContaPaga = LeControle("CONTROLE", 8) == "SIM";
+    if (LeControle("CONTROLE", 101).trimmed() != "S") {
+        TxtCadLote->hide();
+        Label1_5->hide();
+    }
+    DirImagensOS = LeControle("CONTROLE_OS", 4).trimmed();
+    SSTab1->setTabEnabled(2, !DirImagensOS.isEmpty());
+    vvExibirPelvora = false;
+    vUsaMapa = LeControle("CONTROLE", 196).trimmed() == "SIM";
+    cmdFuncoesPelvora_0->setVisible(vUsaMapa);
+    if (vUsaMapa)
+        resize(9390 / kTwipsConsulta, height());
+}
+
+void FrmRequerimentoConsulta::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    QApplication::restoreOverrideCursor();
+}
+
+void FrmRequerimentoConsulta::closeEvent(QCloseEvent *e)
+{
+    Form_Unload();
+    e->accept();
+    // Deleted on close: a caller must never get this window back.
+    esqueceJanela(this);
+}
+
+void FrmRequerimentoConsulta::Form_Unload()
+{
+    if (descarregada_)
+        return;
+    descarregada_ = true;
+    if (vUsaMapa && vvExibirPelvora && !mapaDeOutraJanela())
+        executaAcao("FrmExibePelvora.fecharJanela");
+    if (!vTabTempContas.isEmpty())
+        Trata_TabelaTemp(true, false, vTabTempContas);
+    if (!vTabTempConsulta.isEmpty())
+        Trata_TabelaTemp(false, false, vTabTempConsulta);
+}
+
+void FrmRequerimentoConsulta::Config_Grade()
+{
+    montaGradeC(Grade, kColunasGrade, int(std::size(kColunasGrade)), 300, 450);
+    montaGradeC(Grade02, kColunasGrade02, int(std::size(kColunasGrade02)), 300, 225);
 }
 
 void FrmRequerimentoConsulta::Limpar_Variaveis()
 {
+    PanelLiberarOS->hide();
+    ChkLiberarOS->setChecked(false);
+    CmdOSconfirmada->hide();
+    CmdOS_Imprimir->hide();
+    CmdEtiqueta->hide();
+    Cmd_LiberaNovaVistoria->hide();
+    corTextoC(TxtOSconfirmada, kAzulEscuroC);
+    for (int aba = 2; aba <= 6; ++aba)
+        tabela->setTabVisible(aba, false);
+    {
+        // Switching back to tab 0 is not a clerk's tab change.
+        const QSignalBlocker b(tabela);
+        tabela->setCurrentIndex(0);
+    }
+    SSTab1->setCurrentIndex(0);
+    Frame_1->setTitle(" Dados do pagamento ");
+    Frame_1->setStyleSheet("QGroupBox { color: black; }");
+    LblDescricao->setText(rq::u("Observação OS.:"));
     for (QLineEdit *e : findChildren<QLineEdit *>())
-        e->clear();
-    lstAltCadastral->clear();
+        if (e->parentWidget() != tabela->widget(10))
+            e->clear();
+    CmbInscricaoCad->clear();
+    CmbConvenio->clear();
+    for (QListWidget *l : {lstAltCadastral, LstRevisaoConta, LstServicos_e_Materiais, LstOrcamento_OS})
+        l->clear();
+    PnlValorTotal->clear();
+    txtSupervisao->clear();
     lstservico_aux->clearSelection();
+    txtCadMacro->setEnabled(true);
+    TxtEnd_Corr->setMinimumWidth(0);
+    limpaGradeC(Grade02, 7);
+    limpaGradeC(Grade, 5);
+    imgImagemUsuario->clear();
+    lblLegenda02->clear();
+    vCodLigRpt.clear();
+    vDadosAdicionais = false;
+    vImagensOS.clear();
+    vImagemAtual = 0;
+    vOSVistoria = false;
     Label_AlteracaoNatureza->hide();
     Label_50->hide();
     Label_51->hide();
     Label_51->setText("Data");
-    CmdEtiqueta->hide();
     CmdAddRequerinte->hide();
-    for (int aba = 2; aba <= 6; ++aba)
-        tabela->setTabVisible(aba, false);
     comRequerimento_ = false;
+    lstListTramites->clear();
+    ultimaRemessa_ = 0;
+    LimpaCampos_Tramites();
+    if (vUsaMapa && vvExibirPelvora) {
+        if (mapaDeOutraJanela())
+            Exibe_Mapa();
+        executaAcao("FrmExibePelvora.recompose");
+    }
+}
+
+void FrmRequerimentoConsulta::aplica(const TextosCaixas &textos)
+{
+    for (auto it = textos.cbegin(); it != textos.cend(); ++it)
+        if (QLineEdit *e = caixa(it.key()))
+            e->setText(it.value());
 }
 
 void FrmRequerimentoConsulta::Ve_se_existe()
@@ -229,84 +750,638 @@ void FrmRequerimentoConsulta::Ve_se_existe()
     const auto chave = ChaveDoNumero(TxtNum_requerimento->text());
     if (!chave)
         return;
+    Protecao p;
+    db::Rows r;
+    if (!p([&] {
+            r = ConexaoRequerimento().query(
+                "SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                {chave->num, chave->dataRef});
+        }))
+        return;
+    if (!r.isEmpty())
+        consultaPasso(r.front(), *chave);
+    tabela->setCurrentIndex(1);
+    tabela->setCurrentIndex(0);
+}
+
+void FrmRequerimentoConsulta::consultaPasso(const db::Row &q, const ChaveConsulta &chave)
+{
     db::Connection &req = ConexaoRequerimento();
     db::Connection &contas = ConexaoContas();
-    const db::Rows r = req.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                                 {chave->num, chave->dataRef});
-    if (!r.isEmpty()) {
-        const db::Row &q = r.front();
-        AuditaConsulta(contas, TxtNum_requerimento->text(), kNomeConsulta);
-        const int anterior = int(q.integer("tipo_requerimentoAnt"));
-        if (anterior != 0) {
-            const db::Rows t = req.query("SELECT Descricao FROM Tipo_Requerimento WHERE cod_requerimento = ?", {anterior});
-            if (!t.isEmpty()) {
-                Label_AlteracaoNatureza->setText(QString::fromUtf8("* Com alteração de natureza.  Anterior: ") +
-                                                 t.front().text("Descricao"));
-                Label_AlteracaoNatureza->show();
+    Protecao p;
+    // Each section runs under the translator: Retry repeats it, any other
+    // answer leaves the dossier as filled so far.
+    auto passo = [&p](auto &&f) { return p(f); };
+    if (!passo([&] { AuditaConsulta(contas, TxtNum_requerimento->text(), kNomeConsulta); }))
+        return;
+    if (!passo([&] {
+            const int anterior = int(q.integer("tipo_requerimentoAnt"));
+            if (anterior == 0) {
+                Label_AlteracaoNatureza->hide();
+                return;
             }
-        } else {
-            Label_AlteracaoNatureza->hide();
-        }
-        TxtData_requerimento->setText(TextoDataRequerimento(q.dateTime("data_requerimento")));
-        const QString envio = TextoDataCadContas(q.dateTime("Data_CadContasConsumo"));
-        if (!envio.isEmpty())
-            TxtData_CadContasConsumo->setText(envio);
-        TxtId_Operador->setText(q.text("id_operador").toUpper().trimmed());
-        TxtNome_requerente->setText(q.text("nome_requerente").trimmed());
-        QString fone = q.text("telefone").trimmed();
-        if (!q.text("telefone_celular_requerente").trimmed().isEmpty())
-            fone += " CELULAR: " + q.text("telefone_celular_requerente").trimmed();
-        TxtTelefone->setText(fone);
-        TxtDoc_RG->setText(q.text("doc_Rg").trimmed());
-        TxtDoc_CIC->setText(q.text("Doc_CIC").trimmed());
-        TxtDoc_CNPJ->setText(q.text("Doc_CNPJ").trimmed());
-        Txtdocumentos_apresentados->setText(q.text("documentos_apresentados").trimmed());
-        const bool agenda = MostraAgendamento(q.dateTime("data_agendamentoOS"), QDate::currentDate());
-        Label_50->setVisible(agenda);
-        Label_51->setVisible(agenda);
-        Label_51->setText(agenda ? q.dateTime("data_agendamentoOS").toString("dd/MM/yyyy") : QString("Data"));
-        const db::Rows tipo = req.query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = ?",
-                                        {q.integer("Tipo_requerimento")});
-        if (tipo.isEmpty()) {
-            caixa::Beep();
-            caixa::MsgBox("Erro na procura do tipo de requerimento. Verifique...!", caixa::Critico, kTituloConsulta);
-            Limpar_Variaveis();
-            return;
-        }
-        TxtTipo_Requerimento->setText(tipo.front().text("Descricao").trimmed());
-        TxtTempoExecucao->setText(TextoTempoExecucao(tipo.front().text("TempoExecucao")));
-        const QString endereco = TextoEnderecoRequerente(contas, q);
-        if (!endereco.isEmpty())
-            TxtEnd_requerente->setText(endereco);
-        const int situacao = int(q.integer("Situacao"));
-        if (const auto texto = TextoSituacao(situacao, LeEstadoConsulta(req, chave->num, chave->dataRef, situacao)))
-            TxtSituacao->setText(*texto);
-        if (tipo.front().integer("tipo") == 0) {
-            const QStringList linhas = LinhasAltCadastral(contas, LeItensAltCad(req, chave->num, chave->dataRef),
+            const db::Rows t =
+                req.query("SELECT Descricao FROM Tipo_Requerimento WHERE cod_requerimento = ?", {anterior});
+            if (t.isEmpty())
+                return;
+            Label_AlteracaoNatureza->setText(rq::u("* Com alteração de natureza.  Anterior: ") +
+                                             t.front().text("Descricao"));
+            Label_AlteracaoNatureza->show();
+        }))
+        return;
+    TxtData_requerimento->setText(TextoDataRequerimento(q.dateTime("data_requerimento")));
+    if (const QString envio = TextoDataCadContas(q.dateTime("Data_CadContasConsumo")); !envio.isEmpty())
+        TxtData_CadContasConsumo->setText(envio);
+    TxtId_Operador->setText(q.text("id_operador").toUpper().trimmed());
+    TxtNome_requerente->setText(q.text("nome_requerente").trimmed());
+    QString fone = q.text("telefone").trimmed();
+    if (!q.text("telefone_celular_requerente").trimmed().isEmpty())
+        fone += " CELULAR: " + q.text("telefone_celular_requerente").trimmed();
+    TxtTelefone->setText(fone);
+    TxtDoc_RG->setText(q.text("doc_Rg").trimmed());
+    TxtDoc_CIC->setText(q.text("Doc_CIC").trimmed());
+    TxtDoc_CNPJ->setText(q.text("Doc_CNPJ").trimmed());
+    Txtdocumentos_apresentados->setText(q.text("documentos_apresentados").trimmed());
+    const bool agenda = MostraAgendamento(q.dateTime("data_agendamentoOS"), QDate::currentDate());
+    Label_50->setVisible(agenda);
+    Label_51->setVisible(agenda);
+    Label_51->setText(agenda ? q.dateTime("data_agendamentoOS").toString("dd/MM/yyyy") : QString("Data"));
+
+    db::Rows tipos;
+    if (!passo([&] {
+            tipos = req.query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = ?",
+                              {q.integer("Tipo_requerimento")});
+        }))
+        return;
+    if (tipos.isEmpty()) {
+        caixa::Beep();
+        caixa::MsgBox("Erro na procura do tipo de requerimento. Verifique...!", caixa::Critico, kTituloConsulta);
+        Limpar_Variaveis();
+        return;
+    }
+    const db::Row &tipo = tipos.front();
+    TxtTipo_Requerimento->setText(tipo.text("Descricao").trimmed());
+    TxtTempoExecucao->setText(TextoTempoExecucao(tipo.text("TempoExecucao")));
+    if (!passo([&] {
+            if (const QString endereco = TextoEnderecoRequerente(contas, q); !endereco.isEmpty())
+                TxtEnd_requerente->setText(endereco);
+        }))
+        return;
+    const int situacao = int(q.integer("Situacao"));
+    situacaoReq_ = situacao;
+    if (!passo([&] {
+            if (const auto texto = TextoSituacao(situacao, LeEstadoConsulta(req, chave.num, chave.dataRef, situacao)))
+                TxtSituacao->setText(*texto);
+        }))
+        return;
+    comRequerimento_ = true;
+    if (!passo([&] {
+            const DadosGerais g = LeDadosGerais(contas, q, tipo, controle_.vTipoRotaLeit);
+            aplica(g.caixas);
+            vCodLigRpt = g.vCodLigRpt;
+            corTextoC(TxtOSconfirmada, g.osConfirmadaVermelha ? kVermelhoEscuroC : kAzulEscuroC);
+        }))
+        return;
+    if (!passo([&] {
+            const DadosPedido d = LeDadosPedido(req, contas, q, servicos_);
+            tabela->setTabVisible(2, tabela->isTabVisible(2) || d.aba2);
+            tabela->setTabVisible(3, tabela->isTabVisible(3) || d.aba3);
+            tabela->setTabVisible(4, tabela->isTabVisible(4) || d.aba4);
+            aplica(d.caixas);
+            if (!d.convenios.isEmpty()) {
+                CmbConvenio->addItems(d.convenios);
+                CmbConvenio->setCurrentIndex(CmbConvenio->count() - int(d.convenios.size()));
+            }
+            if (!d.inscricoes.isEmpty()) {
+                CmbInscricaoCad->clear();
+                CmbInscricaoCad->addItems(d.inscricoes);
+                CmbInscricaoCad->setCurrentIndex(CmbInscricaoCad->count() - 1);
+            }
+            // TxtEnd_Corr gives up room to the macro box (2775 twips).
+            if (d.endCorrEstreito)
+                TxtEnd_Corr->setMaximumWidth(2775 / kTwipsConsulta);
+            else
+                TxtEnd_Corr->setMaximumWidth(QWIDGETSIZE_MAX);
+            if (d.macroDesabilitado)
+                txtCadMacro->setEnabled(false);
+            for (int i : d.servicosAux)
+                lstservico_aux->item(i)->setSelected(true);
+            lstservico_aux->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+        }))
+        return;
+    if (tipo.integer("tipo") == 0 && !passo([&] {
+            const QStringList linhas = LinhasAltCadastral(contas, LeItensAltCad(req, chave.num, chave.dataRef),
                                                           servicos_, estado().ParamControle148);
             if (!linhas.isEmpty()) {
                 tabela->setTabVisible(5, true);
                 lstAltCadastral->addItems(linhas);
             }
-        }
-        if (!q.text("cod_ligacao").trimmed().isEmpty() && q.integer("cod_ligacao") != 0)
-            CmdEtiqueta->show();
-        comRequerimento_ = true;
+        }))
+        return;
+    if (!passo([&] {
+            const PagamentoConsulta m = LePagamento(req, contas, q, tipo);
+            if (m.revisao) {
+                tabela->setTabVisible(6, true);
+                LstRevisaoConta->clear();
+                caixa("TxtObservacaoRevisaoConta")->clear();
+                LstRevisaoConta->addItems(m.linhasRevisao);
+            }
+            LstServicos_e_Materiais->addItems(m.servicos);
+            aplica(m.caixas);
+            int linhas = Grade02->rowCount();
+            while (linhas < m.guias.size() + 1)
+                linhas += 5;
+            if (linhas != Grade02->rowCount())
+                limpaGradeC(Grade02, linhas);
+            for (int i = 0; i < m.guias.size(); ++i) {
+                const GuiaConsulta &g = m.guias[i];
+                for (int c = 0; c < 7; ++c)
+                    Grade02->item(i, c)->setText(g.celulas[c]);
+                // The slip's key goes with its row.
+                Grade02->item(i, 0)->setData(Qt::UserRole, QVariantList{g.tipo, g.indice, g.num, g.ref, g.dv});
+            }
+            if (!m.tituloFrame.isEmpty()) {
+                Frame_1->setTitle(m.tituloFrame);
+                Frame_1->setStyleSheet("QGroupBox { color: rgb(192, 0, 0); }");
+            }
+        }))
+        return;
+    if (!passo([&] { Preencher_DadosOS(false); }))
+        return;
+    const QString obsReq = q.text("observacaoReq");
+    if (bancoVivoC() && vLiberaOSContaPaga && situacao == 1 && tipo.text("emite_os").trimmed() != "N" &&
+        obsReq.left(17) != rq::u("* Liberação da OS") && obsReq.left(13) != "* OS liberada") {
+        PanelLiberarOS->show();
+        ChkLiberarOS->setChecked(false);
     }
-    tabela->setCurrentIndex(1);
-    tabela->setCurrentIndex(0);
+    vDadosAdicionais = TemDadosAdicionais(tipo.text("tipo_os"));
+    if (vUsaMapa && vvExibirPelvora) {
+        if (mapaDeOutraJanela())
+            Exibe_Mapa();
+        if (!txtCodLogradouroServico->text().trimmed().isEmpty()) {
+            const QString numero = txtNumLogradouroServico->text().trimmed();
+            executaAcaoValores("FrmExibePelvora.exibirLigacaoPelvora_Req",
+                               {TxtNum_requerimento->text(), txtCodLogradouroServico->text().trimmed(),
+                                numero.isEmpty() ? QString("0") : QString::number(numero.toLongLong()), "0"},
+                               this);
+        } else {
+            executaAcao("FrmExibePelvora.recompose");
+        }
+    }
+    if (!passo([&] { PreecheTramitacoes(); }))
+        return;
+    if (!q.text("cod_ligacao").trimmed().isEmpty() && q.integer("cod_ligacao") != 0)
+        CmdEtiqueta->show();
 }
 
-QString FrmRequerimentoConsulta::chaveAnexos() const
+void FrmRequerimentoConsulta::Preencher_DadosOS(bool comOperador)
 {
-    const QString n = TxtNum_requerimento->text();
-    return n.trimmed().isEmpty() ? vNomeTemp : n;
+    const auto chave = ChaveDoNumero(TxtNum_requerimento->text());
+    if (!chave)
+        return;
+    if (comOperador)
+        caixa::MsgBox(rq::u("Vamos buscar todas as informações das OS deste Requerimento.\r Este procedimento pode "
+                            "demorar alguns minutos!\rAguarde..."),
+                      caixa::Informacao, kTituloConsulta);
+    Ampulheta ampulheta;
+    const db::Rows r = ConexaoRequerimento().query(
+        "SELECT Situacao FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+        {chave->num, chave->dataRef});
+    if (!r.isEmpty())
+        situacaoReq_ = int(r.front().integer("Situacao"));
+    const PaginaOS p = LePaginaOS(ConexaoRequerimento(), ConexaoContas(), chave->num, chave->dataRef, situacaoReq_,
+                                  comOperador);
+    vImagensOS.clear();
+    vImagemAtual = 0;
+    vOSVistoria = p.vistoria;
+    LstOrcamento_OS->clear();
+
+    // The grid grows ten rows at a time and keeps an empty row below the last order.
+    int linhas = Grade->rowCount();
+    while (linhas < p.ordens.size() + 1)
+        linhas += 10;
+    if (linhas != Grade->rowCount())
+        limpaGradeC(Grade, linhas);
+    // The picture folder is listed once for every order.
+    QHash<qint64, QStringList> imagens;
+    const bool comPasta = !DirImagensOS.isEmpty() && QDir(DirImagensOS).exists();
+    if (comPasta)
+        imagens = ImagensPorChave(QDir(DirImagensOS).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted));
+    bool exibida = false;
+    for (int i = 0; i < p.ordens.size(); ++i) {
+        const OSConsulta &o = p.ordens[i];
+        for (int c = 0; c < kColunasOS; ++c)
+            Grade->item(i, c)->setText(o.celulas[c]);
+        if (i == 0 && o.situacao == "4" && situacaoReq_ == 3)
+            TxtSituacao->setText(rq::u("O.S. INDEFERIDA"));
+        if (tabela->isTabVisible(6))
+            if (QLineEdit *e = caixa("TxtObservacaoRevisaoConta"))
+                e->setText(o.observacao);
+        txtSupervisao->setPlainText(QString(o.supervisao).replace('\r', '\n'));
+        if (!comPasta)
+            continue;
+        const int antes = int(vImagensOS.size());
+        bool desta = false;
+        for (const QString &a : imagens.value(o.chaveImagem))
+            if (vImagensOS.size() < 9999) {
+                vImagensOS << QDir(DirImagensOS).filePath(a);
+                desta = true;
+            }
+        if (desta && !exibida) {
+            carregaImagem(antes);
+            exibida = true;
+        }
+        if (desta)
+            SSTab1->setTabEnabled(2, true);
+        else if (!exibida)
+            SSTab1->setTabEnabled(2, false);
+    }
+    if (!exibida)
+        lblLegenda02->clear();
+    else
+        lblLegenda02->setText("1 de " + QString::number(vImagensOS.size()));
+    lblLegenda02->setToolTip(lblLegenda02->text());
+    LstOrcamento_OS->addItems(p.orcamento);
+    PnlValorTotal->setText(TextoTotalOS(p.total));
+}
+
+void FrmRequerimentoConsulta::carregaImagem(int indice)
+{
+    vImagemAtual = indice + 1;
+    const QPixmap imagem(vImagensOS.value(indice));
+    if (imagem.isNull()) {
+        imgImagemUsuario->clear();
+        imgImagemUsuario->setText(rq::u("Imagem não disponível."));
+    } else {
+        imgImagemUsuario->setPixmap(imagem.scaled(QSize(480, 270), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+}
+
+QString FrmRequerimentoConsulta::imagemAtualCaminho() const
+{
+    return vImagemAtual > 0 ? vImagensOS.value(vImagemAtual - 1) : QString();
+}
+
+void FrmRequerimentoConsulta::MostraImagem_OS(int direcao)
+{
+    if (vImagensOS.isEmpty())
+        return;
+    if (DirImagensOS.isEmpty() || QDir(DirImagensOS).isEmpty(QDir::Files | QDir::Hidden | QDir::System)) {
+        caixa::MsgBox(rq::u("Diretório ") + DirImagensOS + rq::u(" não encontrado. Verifique...!"), caixa::Critico,
+                      kTituloConsulta);
+        return;
+    }
+    const int proxima = direcao == 0 ? vImagemAtual + 1 : vImagemAtual - 1;
+    if (proxima < 1 || proxima > vImagensOS.size())
+        return;
+    carregaImagem(proxima - 1);
+    lblLegenda02->setText(QString::number(vImagemAtual) + " de " + QString::number(vImagensOS.size()));
+    lblLegenda02->setToolTip(lblLegenda02->text());
+}
+
+void FrmRequerimentoConsulta::imgImagemUsuario_DblClick()
+{
+    const QString caminho = imagemAtualCaminho();
+    if (!caminho.isEmpty() && !AbreAnexo(caminho))
+        caixa::MsgBox(rq::u("Não foi possível abrir o arquivo '") + QFileInfo(caminho).fileName() + "'.",
+                      caixa::Critico, kTituloConsulta);
+}
+
+void FrmRequerimentoConsulta::Grade_DblClick(int linha, int coluna)
+{
+    const QTableWidgetItem *item = Grade->item(linha, coluna);
+    const QString texto = item ? item->text() : QString();
+    if (coluna != 4 && texto.trimmed().size() > 30) {
+        QString mostra = texto;
+        if (coluna == 11) {
+            const QString num = Grade->item(linha, 0)->text();
+            const db::Rows o = ConexaoRequerimento().query(
+                "SELECT Observacao FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1",
+                {num.left(6).toInt(), num.mid(7, 4).toInt()});
+            if (!o.isEmpty())
+                mostra = o.front().text("Observacao").trimmed();
+        }
+        caixa::MsgBox(mostra, caixa::Informacao, kTituloConsulta);
+        return;
+    }
+    if (coluna == 4) {
+        if (!texto.trimmed().isEmpty())
+            caixa::MsgBox(texto, caixa::Informacao, rq::u("Equipe de execução"));
+        return;
+    }
+    if (!Grade->item(linha, 3) || Grade->item(linha, 3)->text().isEmpty())
+        return;
+    const QString num = Grade->item(linha, 0)->text();
+    const QString exec = Grade->item(linha, 3)->text();
+    const QString numero = TxtNum_requerimento->text();
+    if (!executaAcaoValores("FrmRequerimentoConsulta_OSaux",
+                            {vDadosAdicionais ? "1" : "0",
+                             QString::number(TxtCod_Ligacao->text().trimmed().toLongLong()), numero.left(6),
+                             numero.mid(9, 4) + numero.mid(7, 2), QString::number(num.left(6).toInt()),
+                             QString::number(num.mid(7, 4).toInt()), exec.mid(24, 10),
+                             QString::number(Grade->item(linha, 7)->text().trimmed().toLongLong())},
+                            this))
+        mostraStatus(rq::u("Esta opção ainda não está disponível: FrmRequerimentoConsulta_OSaux"));
+}
+
+void FrmRequerimentoConsulta::ck_exibeQuemBaixou_Click()
+{
+    if (!ck_exibeQuemBaixou->isChecked())
+        return;
+    limpaGradeC(Grade, 1);
+    Protecao p;
+    p([&] { Preencher_DadosOS(true); });
+}
+
+void FrmRequerimentoConsulta::txtNumHidrometro_DblClick()
+{
+    if (!txtNumHidrometro->text().isEmpty())
+        caixa::MsgBox(rq::u("Hidrômetro: ") + txtNumHidrometro->text().trimmed(), caixa::Informacao, kTituloConsulta);
+}
+
+void FrmRequerimentoConsulta::txtCadMacro_DblClick()
+{
+    if (!txtCadMacro->text().isEmpty())
+        caixa::MsgBox(txtCadMacro->text().trimmed(), caixa::Informacao, kTituloConsulta);
+}
+
+bool FrmRequerimentoConsulta::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        if (o == imgImagemUsuario)
+            imgImagemUsuario_DblClick();
+        else if (o == txtNumHidrometro)
+            txtNumHidrometro_DblClick();
+        else if (o == txtCadMacro)
+            txtCadMacro_DblClick();
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void FrmRequerimentoConsulta::PreecheTramitacoes()
+{
+    const auto chave = ChaveDoNumero(TxtNum_requerimento->text());
+    if (!chave)
+        return;
+    const Tramites t = consulta::PreecheTramitacoes(ConexaoRequerimento(), chave->num, chave->dataRef);
+    lstListTramites->setEnabled(true);
+    lstListTramites->clear();
+    lstListTramites->setMinimumHeight((t.temPassos ? 1320 : 3200) / kTwipsConsulta);
+    for (QWidget *w : std::initializer_list<QWidget *>{txtObservacaoTramite, cmdLimpar, cmdGravarTramite,
+                                                       cmbAssuntoTramite, cmbDepartamentoTramite, txtOperador,
+                                                       codtramite, mskDataTramite, cmdExcluirTramite})
+        w->setVisible(t.temPassos);
+    cmdExcluirTramite->setEnabled(false);
+    for (const LinhaTramite &l : t.linhas) {
+        auto *item = new QListWidgetItem(l.texto, lstListTramites);
+        item->setData(Qt::UserRole, l.codigo);
+        item->setData(Qt::UserRole + 1, l.remessa);
+        item->setData(Qt::UserRole + 2, l.nota);
+    }
+    for (QComboBox *c : {cmbAssuntoTramite, cmbDepartamentoTramite}) {
+        const QString texto = c->currentText();
+        c->clear();
+        c->addItems(c == cmbAssuntoTramite ? t.operacoes : t.departamentos);
+        c->setEditText(texto);
+    }
+    ultimaRemessa_ = t.ultimaRemessa;
+    cmdRemessa->setVisible(t.ultimaRemessa != 0);
+    cmdRemessa->setEnabled(true);
+}
+
+void FrmRequerimentoConsulta::LimpaCampos_Tramites()
+{
+    codtramite->clear();
+    cmbAssuntoTramite->setEditText(QString());
+    cmbDepartamentoTramite->setEditText(QString());
+    txtObservacaoTramite->clear();
+    txtOperador->clear();
+    mskDataTramite->setText(QDate::currentDate().toString("dd/MM/yyyy"));
+    cmdGravarTramite->setText("&Inserir");
+    cmdExcluirTramite->setEnabled(false);
+    lstListTramites->clearSelection();
+    lstListTramites->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+}
+
+void FrmRequerimentoConsulta::cmdGravarTramite_Click()
+{
+    const auto chave = ChaveDoNumero(TxtNum_requerimento->text());
+    if (!chave)
+        return;
+    PassoTramite p;
+    p.codigo = cmdGravarTramite->text() == "&Inserir" ? 0 : codtramite->text().toLongLong();
+    p.operacao = cmbAssuntoTramite->currentText();
+    p.departamento = cmbDepartamentoTramite->currentText();
+    p.observacao = txtObservacaoTramite->text();
+    ResultadoTramite r = ResultadoTramite::Gravado;
+    Protecao protecao;
+    if (!protecao([&] {
+            r = GravaTramite(EscritaRequerimento(), chave->num, chave->dataRef, p, estado().DadosOperador,
+                             QDate::currentDate());
+        }))
+        return;
+    switch (r) {
+    case ResultadoTramite::SemOperacao:
+        caixa::MsgBox(rq::u("É necessário informar a operação!"), caixa::Informacao, "Controle de dados");
+        return;
+    case ResultadoTramite::SemDepartamento:
+        caixa::MsgBox(rq::u("É necessário informar o departamento!"), caixa::Informacao, "Controle de dados");
+        return;
+    case ResultadoTramite::NaoEncontrado:
+        caixa::MsgBox(rq::u("Registro não encontrado para atualização!"), caixa::Informacao, "Controle de dados");
+        break;
+    case ResultadoTramite::Gravado:
+        break;
+    }
+    LimpaCampos_Tramites();
+    PreecheTramitacoes();
+}
+
+void FrmRequerimentoConsulta::lstListTramites_Click()
+{
+    const QList<QListWidgetItem *> sel = lstListTramites->selectedItems();
+    if (sel.isEmpty() || sel.front()->data(Qt::UserRole + 2).toBool())
+        return;
+    cmdRemessa->setEnabled(false);
+    const qint64 codigo = sel.front()->data(Qt::UserRole).toLongLong();
+    if (codigo == 0)
+        return;
+    const PassoLido p = LeTramite(ConexaoRequerimento(), codigo);
+    if (!p.achado)
+        return;
+    codtramite->setText(zeros(codigo, 6));
+    cmbAssuntoTramite->setEditText(p.operacao);
+    cmbDepartamentoTramite->setEditText(p.departamento);
+    mskDataTramite->setText(p.data.toString("dd/MM/yyyy"));
+    txtObservacaoTramite->setText(p.observacao);
+    txtOperador->setText(p.operador);
+    cmdGravarTramite->setText("&Atualizar");
+    cmdExcluirTramite->setEnabled(true);
+    cmdRemessa->setEnabled(true);
+}
+
+void FrmRequerimentoConsulta::cmdExcluirTramite_Click()
+{
+    const QList<QListWidgetItem *> sel = lstListTramites->selectedItems();
+    if (sel.isEmpty())
+        return;
+    const qint64 codigo = sel.front()->data(Qt::UserRole).toLongLong();
+    if (codigo == 0)
+        return;
+    Protecao p;
+    if (!p([&] { ApagaTramite(EscritaRequerimento(), codigo); }))
+        return;
+    delete sel.front();
+    LimpaCampos_Tramites();
+}
+
+void FrmRequerimentoConsulta::cmdRemessa_Click()
+{
+    // The selected movement's guide, else the request's latest one.
+    qint64 guia = ultimaRemessa_;
+    const QList<QListWidgetItem *> sel = lstListTramites->selectedItems();
+    if (!sel.isEmpty() && sel.front()->data(Qt::UserRole + 1).toLongLong() != 0)
+        guia = sel.front()->data(Qt::UserRole + 1).toLongLong();
+    if (!executaAcaoValor("frmTramitacao_GuiadeRemessa", QString::number(guia)))
+        ainda(cmdRemessa);
+}
+
+bool FrmRequerimentoConsulta::mapaDeOutraJanela()
+{
+    const QWidget *m = janelaMapaC();
+    return !m || m->property("vvFormChamada").toString() != kNomeConsulta;
+}
+
+void FrmRequerimentoConsulta::Exibe_Mapa()
+{
+    QCoreApplication::processEvents();
+    // This window and a 9135-twip GIS window 10 twips to its right, centred
+    // together.
+    QWidget *quadro = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+    const int larguraMapa = 9135 / kTwipsConsulta, folga = 1;
+    int larguraTela = 0;
+    if (QMdiArea *a = areaMdi(); a && quadro != this)
+        larguraTela = a->viewport()->width();
+    else if (const QScreen *s = screen())
+        larguraTela = s->availableGeometry().width();
+    quadro->move(qMax(0, (larguraTela - (quadro->width() + folga + larguraMapa)) / 2), quadro->y());
+    const int esquerda = (quadro->x() + quadro->width() + folga) * kTwipsConsulta;
+    const int topo = quadro->y() * kTwipsConsulta;
+    if (!executaAcaoValores("FrmExibePelvora",
+                            {kNomeConsulta, "Consulta de requerimentos", "0", QString::number(esquerda),
+                             QString::number(topo), "1"},
+                            this)) {
+        ainda(cmdFuncoesPelvora_0);
+        return;
+    }
+    vvExibirPelvora = true;
+}
+
+void FrmRequerimentoConsulta::cmdFuncoesPelvora_Click()
+{
+    if (!vvExibirPelvora) {
+        Exibe_Mapa();
+        return;
+    }
+    if (QWidget *m = janelaMapaC())
+        mostraJanela(m);
+    executaAcao("FrmExibePelvora.recompose");
+}
+
+void FrmRequerimentoConsulta::CmdOsArealizar_Click()
+{
+    Ampulheta a;
+    Limpar_Variaveis();
+    if (!executaAcao("FrmOS_aRealizar"))
+        ainda(CmdOsArealizar);
+}
+
+void FrmRequerimentoConsulta::CmdLocalizar_Click()
+{
+    Limpar_Variaveis();
+    frmlocalizar_Requerente::Abre(kNomeConsulta, controle_.vTipoRotaLeit);
+    vBuscaIniciada = true;
+}
+
+void FrmRequerimentoConsulta::CmdAddRequerinte_Click()
+{
+    static const QStringList encerrados{"REQ. FINALIZADO", "REQ. CANCELADO", "ENV. AO RUVADO V ERORIZA", "ENV. AO CC"};
+    if (encerrados.contains(TxtSituacao->text()))
+        return;
+    const QString numero = TxtNum_requerimento->text();
+    if (!executaAcaoValores("frmAddRequerente",
+                            {numero, numero.mid(7, 6), TxtTipo_Requerimento->text(), QString(), QString(), QString(),
+                             TxtCod_Ligacao->text(), TxtNome_requerente->text()},
+                            this))
+        ainda(CmdAddRequerinte);
+}
+
+void FrmRequerimentoConsulta::lstAltCadastral_DblClick()
+{
+    const QList<QListWidgetItem *> sel = lstAltCadastral->selectedItems();
+    if (sel.isEmpty())
+        return;
+    caixa::MsgBox(sel.front()->text(), caixa::Informacao, rq::u("Alteração Cadastral"));
+}
+
+void FrmRequerimentoConsulta::List1_Click(int indice)
+{
+    if (indice != 0 || !List1_0->currentItem())
+        return;
+    const QString caminho = CaminhoAnexo(vDirArquivos, chaveAnexos(), TipoAnexo::Imagem, List1_0->currentItem()->text());
+    const QPixmap imagem(caminho);
+    if (caminho.isEmpty() || imagem.isNull()) {
+        Image1->clear();
+        Image1->setText(rq::u("Imagem não disponível."));
+        return;
+    }
+    Image1->setPixmap(imagem.scaled(Image1->size().expandedTo(QSize(160, 120)), Qt::KeepAspectRatio,
+                                    Qt::SmoothTransformation));
+}
+
+void FrmRequerimentoConsulta::List1_DblClick(int indice)
+{
+    QListWidget *lista = indice == 0 ? List1_0 : List1_1;
+    if (!lista->currentItem())
+        return;
+    const QString caminho = CaminhoAnexo(vDirArquivos, chaveAnexos(),
+                                         indice == 0 ? TipoAnexo::Imagem : TipoAnexo::Documento,
+                                         lista->currentItem()->text());
+    if (caminho.isEmpty() || !AbreAnexo(caminho))
+        caixa::MsgBox(rq::u("Não foi possível abrir o arquivo '") + lista->currentItem()->text() + "'.",
+                      caixa::Critico, kTituloConsulta);
 }
 
 void FrmRequerimentoConsulta::Tabela_Click(int aba)
 {
-    if (aba != 10)
+    switch (aba) {
+    case 0: {
+        CmdOS_Imprimir->hide();
+        const QString conf = TxtOSconfirmada->text().trimmed();
+        if (conf == rq::u("NÃO") || conf == "SIM - VISTORIA") {
+            CmdOSconfirmada->setVisible(bancoVivoC());
+            Cmd_LiberaNovaVistoria->hide();
+        }
         return;
+    }
+    case 8:
+        CmdOSconfirmada->hide();
+        CmdOS_Imprimir->hide();
+        Cmd_LiberaNovaVistoria->show();
+        if (comRequerimento_ && Grade->rowCount() > 0) {
+            Grade->setCurrentCell(0, 1);
+            if (Grade->item(0, 1) && !Grade->item(0, 1)->text().isEmpty())
+                CmdOS_Imprimir->show();
+        }
+        return;
+    case 10:
+        break;
+    default:
+        CmdOSconfirmada->hide();
+        CmdOS_Imprimir->hide();
+        Cmd_LiberaNovaVistoria->hide();
+        return;
+    }
     if (vDirArquivos.isEmpty()) {
         caixa::MsgBox(QString::fromUtf8("Pasta para salvar Arquivos não esta configurada. Verifique...!"),
                       caixa::Informacao, kTituloConsulta);
@@ -317,6 +1392,12 @@ void FrmRequerimentoConsulta::Tabela_Click(int aba)
     TxtCamImg->clear();
     TxtCamDoc->clear();
     listaAnexos();
+}
+
+QString FrmRequerimentoConsulta::chaveAnexos() const
+{
+    const QString n = TxtNum_requerimento->text();
+    return n.trimmed().isEmpty() ? vNomeTemp : n;
 }
 
 void FrmRequerimentoConsulta::listaAnexos()

@@ -123,7 +123,7 @@ TEST_F(LookupConsulta, AddressParametersAndTheAuditRow)
     EXPECT_EQ(TextoEnderecoRequerente(contas(), comRua), "RUA DAS FLORES, 12 CASA - CENTRO - VILA-MG");
     const db::Row semRua({"end_requerente", "num_requerimento", "data_ref_requerimento"}, {0, 8, "202403"});
     EXPECT_EQ(TextoEnderecoRequerente(contas(), semRua), "AV BRASIL, 5  - SUL - VILA - MG - CEP: -");
-    const db::Row ruaDesconhecida({"end_requerente"}, {99});
+    const db::Row ruaDesconhecida({"end_requerente", "end_num_requerente", "end_compl_requerente"}, {99, 1, ""});
     EXPECT_EQ(TextoEnderecoRequerente(contas(), ruaDesconhecida), "");
 
     const ControleConsulta padrao = LeControleConsulta(contas());

@@ -1,0 +1,144 @@
+#include "common/caixa.h"
+#include "common/estado/estado.h"
+#include "common/janelas.h"
+#include "common/regras_test.h"
+#include "consult/frmrequerimentoconsulta.h"
+#include "consult/registra.h"
+#include "support/textos.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace rq;
+using namespace rq::consulta;
+using namespace rqtest;
+
+class TramitacaoTeste : public RegrasTeste {
+protected:
+    void SetUp() override
+    {
+        RegrasTeste::SetUp();
+        Registra();
+        estado().DadosOperador = "maria silva operadora";
+        insere(req(), "Tipo_Requerimento", {{"Cod_requerimento", 1}, {"tipo", 2}, {"Descricao", "X"}, {"TempoExecucao", "D001"}});
+        for (qint32 n : {1, 2})
+            insere(req(), "Requerimento", {{"num_requerimento", n}, {"data_ref_requerimento", "202403"},
+                                           {"tipo_requerimento", 1}, {"Situacao", 0}, {"dv_requerimento", 1}});
+    }
+    void TearDown() override
+    {
+        if (QWidget *j = janelaAberta("FrmRequerimentoConsulta"))
+            j->close();
+        RegrasTeste::TearDown();
+    }
+    static QStringList linhas(QListWidget *l)
+    {
+        QStringList out;
+        for (int i = 0; i < l->count(); ++i)
+            out << l->item(i)->text();
+        return out;
+    }
+};
+
+// Insert, change (today's date), a long department, a step deleted
+// elsewhere, the combos of distinct values, deleting.
+TEST_F(TramitacaoTeste, RoutingStepsAreInsertedChangedAndDeleted)
+{
+    insere(req(), "REQUERIMENTO_TRAMITACAO", {{"num_requerimento", 2}, {"data_ref_requerimento", "202403"},
+                                              {"data", QDateTime(QDate(2024, 1, 2), QTime(0, 0))},
+                                              {"departamento", "JURIDICO"}, {"operacao", "PARECER"}});
+    caixa::Roteiro r;
+    FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::Consulta("000001.032024-1");
+    EXPECT_EQ(linhas(j->lstListTramites), QStringList{u8("* Este requerimento ainda não foi anexado em nenhuma remessa.")});
+    EXPECT_TRUE(j->cmdGravarTramite->isHidden());
+    EXPECT_TRUE(j->cmdRemessa->isHidden());
+    EXPECT_EQ(j->cmbDepartamentoTramite->findText("JURIDICO"), 0);
+
+    j->cmdGravarTramite_Click();
+    EXPECT_EQ(r.ultima().texto, u8("É necessário informar a operação!"));
+    j->cmbAssuntoTramite->setEditText("analise");
+    j->cmdGravarTramite_Click();
+    EXPECT_EQ(r.ultima().texto, u8("É necessário informar o departamento!"));
+    j->cmbDepartamentoTramite->setEditText("departamento de obras e engenharia");
+    j->txtObservacaoTramite->setText("ver planta");
+    j->cmdGravarTramite_Click();
+    EXPECT_EQ(r.quantas(), 2);
+    const db::Rows passo = req().query("SELECT * FROM REQUERIMENTO_TRAMITACAO WHERE num_requerimento = 1");
+    ASSERT_EQ(passo.size(), 1);
+    EXPECT_EQ(passo.front().text("departamento"), "DEPARTAMENTO DE OBRA");
+    EXPECT_EQ(passo.front().text("operacao"), "ANALISE");
+    EXPECT_EQ(passo.front().text("observacao"), "VER PLANTA");
+    EXPECT_EQ(passo.front().text("operador"), "maria silv");
+    const qint64 codigo = passo.front().integer("cod_tramitacao");
+    const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+    ASSERT_EQ(j->lstListTramites->count(), 2);
+    EXPECT_EQ(j->lstListTramites->item(0)->text(), "DATA: " + hoje + "  DEP: " + QString("DEPARTAMENTO DE OBRA") +
+                                                       "  OP: ANALISE" + QString(100, ' ') +
+                                                       QString::number(codigo).rightJustified(10, '0'));
+    EXPECT_FALSE(j->cmdGravarTramite->isHidden());
+
+    // Change: the step is loaded by its code and rewritten with today's date.
+    req().exec("UPDATE REQUERIMENTO_TRAMITACAO SET data = ? WHERE cod_tramitacao = ?",
+               {QDateTime(QDate(2020, 5, 5), QTime(0, 0)), codigo});
+    j->lstListTramites->item(0)->setSelected(true);
+    j->lstListTramites_Click();
+    EXPECT_EQ(j->cmdGravarTramite->text(), "&Atualizar");
+    EXPECT_EQ(j->mskDataTramite->text(), "05/05/2020");
+    EXPECT_EQ(j->txtOperador->text(), "MARIA SILV");
+    j->cmbAssuntoTramite->setEditText("vistoria");
+    j->cmdGravarTramite_Click();
+    const db::Row mudado = req().query("SELECT * FROM REQUERIMENTO_TRAMITACAO WHERE cod_tramitacao = ?", {codigo}).front();
+    EXPECT_EQ(mudado.text("operacao"), "VISTORIA");
+    EXPECT_EQ(mudado.dateTime("data").date(), QDate::currentDate());
+    EXPECT_EQ(j->cmdGravarTramite->text(), "&Inserir");
+    EXPECT_GE(j->cmbAssuntoTramite->findText("VISTORIA"), 0);
+
+    // Deleted elsewhere while loaded.
+    j->lstListTramites->item(0)->setSelected(true);
+    j->lstListTramites_Click();
+    req().exec("DELETE FROM REQUERIMENTO_TRAMITACAO WHERE cod_tramitacao = ?", {codigo});
+    j->cmdGravarTramite_Click();
+    EXPECT_EQ(r.ultima().texto, u8("Registro não encontrado para atualização!"));
+    EXPECT_EQ(j->lstListTramites->count(), 1);
+
+    // Delete: no question, the line leaves the list.
+    j->cmbAssuntoTramite->setEditText("A");
+    j->cmbDepartamentoTramite->setEditText("B");
+    j->cmdGravarTramite_Click();
+    j->lstListTramites->item(0)->setSelected(true);
+    j->lstListTramites_Click();
+    const int caixas = r.quantas();
+    j->cmdExcluirTramite_Click();
+    EXPECT_EQ(r.quantas(), caixas);
+    EXPECT_EQ(j->lstListTramites->count(), 1);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM REQUERIMENTO_TRAMITACAO WHERE num_requerimento = 1").toInt(), 0);
+}
+
+// The movements of the request's guides, the latest guide opened unless a
+// movement is selected.
+TEST_F(TramitacaoTeste, GuideMovementsAndTheGuideButton)
+{
+    for (int g : {7, 9}) {
+        insere(req(), "Tramitacao_Remessa", {{"cod_remessa", g}, {"depart_origem", "PROTOCOLO"}});
+        insere(req(), "Tramitacao_guiaRemessa", {{"cod_remessa", g}, {"num_requerimento", 1}, {"data_ref_requerimento", "202403"}});
+    }
+    insere(req(), "Tramitacao_HistoricoRemessa", {{"cod_remessa", 7}, {"data_tramitacao", QDateTime(QDate(2024, 3, 2), QTime(9, 0))},
+                                                  {"depart_destino", "ENGENHARIA E PROJETOS ESPECIAIS"}, {"status", "E"}});
+    insere(req(), "Tramitacao_HistoricoRemessa", {{"cod_remessa", 9}, {"data_tramitacao", QDateTime(QDate(2024, 3, 5), QTime(9, 0))},
+                                                  {"depart_destino", "JURIDICO"}, {"status", "D"}});
+    QStringList guias;
+    registraAcaoValor("frmTramitacao_GuiadeRemessa", [&](const QString &v) { guias << v; });
+    caixa::Roteiro r;
+    FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::Consulta("000001.032024-1");
+    EXPECT_EQ(linhas(j->lstListTramites),
+              (QStringList{"DATA: 02/03/2024  ENV: ENGENHARIA E PROJETO  *REMESSA: 000007",
+                           "DATA: 05/03/2024  REA: " + QString("JURIDICO").leftJustified(20) + "  *REMESSA: 000009"}));
+    EXPECT_FALSE(j->cmdRemessa->isHidden());
+    j->cmdRemessa_Click();
+    j->lstListTramites->item(0)->setSelected(true);
+    j->cmdRemessa_Click();
+    EXPECT_EQ(guias, (QStringList{"9", "7"}));
+}
