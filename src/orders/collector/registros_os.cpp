@@ -958,6 +958,7 @@ void DadosAdicionais_A60(ContextoArquivo &ctx)
     std::optional<db::Rows> layout;
     QStringList finsCampos; // a field's line after the order's key, the same for every order
     const QHash<QString, db::Row> &pedidos = OrdensDoEnvio(ctx);
+    QStringList auditadas; // one audit row per screening order with a connection, in the send's order
     for (const LinhaTrabalho &ot : ctx.ordens) {
         const auto achado = pedidos.constFind(chaveNumAno(ot));
         if (achado == pedidos.constEnd() || achado->isNull("tipo_cadastrado"))
@@ -980,14 +981,14 @@ void DadosAdicionais_A60(ContextoArquivo &ctx)
             for (const QString &fim : finsCampos)
                 ctx.linhas << "A60" + k + fim;
         }
-        const QDateTime agora = QDateTime::currentDateTime();
-        const Estado &e = estado();
-        Grava_AuditoriaEm(ctx.c, QString::number(q.integer("Cod_ligacao")), "445", " ", " ", " ",
-                          agora.toString("dd/MM/yyyy HH:mm:ss"),
+        auditadas << QString::number(q.integer("Cod_ligacao"));
+    }
+    const Estado &e = estado();
+    Grava_AuditoriaEmLote(ctx.c, auditadas, "445", " ", " ", " ",
+                          QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
                           "ARQUIVO: " + ctx.envio.NomeArquivoColetor +
                               "(Envio das perguntas dos Dados Adicionais Usuario OS)",
                           "0", "N", operadorAuditoria().left(10), e.NomeExecutavel, e.JanelaAtiva);
-    }
 }
 
 void RegistraEscritoresOS()
