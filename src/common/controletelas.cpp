@@ -120,9 +120,11 @@ void insereAuditorias(db::Connection &c, const QString &tabela, const QStringLis
     const db::Dinheiro quantia = db::Dinheiro::deTexto(v.left(10) + "." + v.right(2));
     const db::Binds resto{op, campo, antigo, novo, quando.isValid() ? QVariant(quando) : QVariant(),
                           descricao.toUpper(), quantia.paraBanco(), sujeitoCobr, operador.left(10), programa, janela};
-    constexpr qsizetype kPorComando = 50;
-    for (qsizetype i = 0; i < ligacoes.size(); i += kPorComando) {
-        const qsizetype n = qMin(kPorComando, ligacoes.size() - i);
+    // SQLite's driver finds each value's place by a scan of all of them:
+    // short statements there, fewer round trips on a server.
+    const qsizetype porComando = c.dialect().isSQLite() ? 10 : 50;
+    for (qsizetype i = 0; i < ligacoes.size(); i += porComando) {
+        const qsizetype n = qMin(porComando, ligacoes.size() - i);
         db::Binds b;
         for (qsizetype k = 0; k < n; ++k)
             b << ligacoes[i + k] << resto;

@@ -383,11 +383,12 @@ QByteArray ConteudoArquivoColetor(const QStringList &linhas)
     QByteArray out(qMax(enc.requiredSpace(total), total), Qt::Uninitialized);
     char *p = out.data();
     for (const QString &l : linhas) {
-        // Most lines are plain ASCII, the same bytes in every code page.
+        // ASCII and the Latin-1 letters are their own byte in this code
+        // page; a line with anything else goes through the encoder.
         const ushort *u = l.utf16();
         const qsizetype n = l.size();
         qsizetype i = 0;
-        while (i < n && u[i] < 0x80)
+        while (i < n && (u[i] < 0x80 || (u[i] >= 0xA0 && u[i] <= 0xFF)))
             ++i;
         if (i == n) {
             for (i = 0; i < n; ++i)

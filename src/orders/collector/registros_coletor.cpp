@@ -126,9 +126,11 @@ db::Rows LinhasEmLotes(db::Connection &c, const QString &sql, QVector<qint64> va
     std::sort(valores.begin(), valores.end());
     valores.erase(std::unique(valores.begin(), valores.end()), valores.end());
     db::Rows out;
-    constexpr int kPedaco = 400;
-    for (qsizetype i = 0; i < valores.size(); i += kPedaco) {
-        const qsizetype n = qMin<qsizetype>(kPedaco, valores.size() - i);
+    // SQLite's driver finds each value's place by a scan of all of them:
+    // short lists there, fewer round trips on a server.
+    const qsizetype pedaco = c.dialect().isSQLite() ? 100 : 400;
+    for (qsizetype i = 0; i < valores.size(); i += pedaco) {
+        const qsizetype n = qMin<qsizetype>(pedaco, valores.size() - i);
         db::Binds b;
         for (qsizetype j = 0; j < n; ++j)
             b << valores[i + j];
