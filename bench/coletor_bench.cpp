@@ -4,13 +4,13 @@
 // the same bytes, on the backend named by RQ_BENCH_BACKEND (sqlite|postgres).
 
 #include "common/estado/estado.h"
+#include "orders/collector/arquivo_coletor.h"
 #include "orders/collector/registros_coletor.h"
 #include "orders/collector/registros_os.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include "parametros.h"
@@ -118,14 +118,8 @@ QVector<rq::coletor::LinhaTrabalho> ordensBench()
     return v;
 }
 
-QByteArray bytesDe(const QStringList &linhas)
-{
-    QStringEncoder enc("windows-1252");
-    QByteArray out;
-    for (const QString &l : linhas)
-        out += enc.encode(l + "\r\n");
-    return out;
-}
+// The bytes as the driver writes them.
+QByteArray bytesDe(const QStringList &linhas) { return rq::coletor::ConteudoArquivoColetor(linhas); }
 
 void gravaBytes(const QByteArray &b)
 {

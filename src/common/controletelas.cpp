@@ -91,15 +91,23 @@ bool AuditoriaAtiva()
 
 namespace {
 
-void insereAuditoria(db::Connection &c, const QString &tabela, const QString &codLigacao, const QString &operacao,
-                     const QString &campo, const QString &antigo, const QString &novo, const QString &dataHora,
-                     const QString &descricao, const QString &valor, const QString &sujeitoCobr,
-                     const QString &operador, const QString &programa, const QString &janela)
+// The rows of `codLigacoes`, every other column alike.
+void insereAuditorias(db::Connection &c, const QString &tabela, const QStringList &codLigacoes,
+                      const QString &operacao, const QString &campo, const QString &antigo, const QString &novo,
+                      const QString &dataHora, const QString &descricao, const QString &valor,
+                      const QString &sujeitoCobr, const QString &operador, const QString &programa,
+                      const QString &janela)
 {
-    bool ok1 = false, ok2 = false;
-    const qint64 lig = codLigacao.trimmed().toLongLong(&ok1);
+    QVector<qint64> ligacoes;
+    for (const QString &cod : codLigacoes) {
+        bool ok = false;
+        ligacoes << cod.trimmed().toLongLong(&ok);
+        if (!ok)
+            throw db::Error(db::ErrorKind::Other, "Type mismatch");
+    }
+    bool ok2 = false;
     const qint64 op = operacao.trimmed().toLongLong(&ok2);
-    if (!ok1 || !ok2)
+    if (!ok2)
         throw db::Error(db::ErrorKind::Other, "Type mismatch");
     QDateTime quando;
     for (const char *f : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
@@ -110,11 +118,30 @@ void insereAuditoria(db::Connection &c, const QString &tabela, const QString &co
     // The amount is written as its first ten characters, a point and its last two.
     const QString v = valor.trimmed();
     const db::Dinheiro quantia = db::Dinheiro::deTexto(v.left(10) + "." + v.right(2));
-    c.exec("INSERT INTO " + tabela + " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, "
-                "Data_operacao, Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-           {lig, op, campo, antigo, novo, quando.isValid() ? QVariant(quando) : QVariant(), descricao.toUpper(),
-            quantia.paraBanco(), sujeitoCobr, operador.left(10), programa, janela});
+    const db::Binds resto{op, campo, antigo, novo, quando.isValid() ? QVariant(quando) : QVariant(),
+                          descricao.toUpper(), quantia.paraBanco(), sujeitoCobr, operador.left(10), programa, janela};
+    // SQLite's driver finds each value's place by a scan of all of them:
+    // short statements there, fewer round trips on a server.
+    const qsizetype porComando = c.dialect().isSQLite() ? 10 : 50;
+    for (qsizetype i = 0; i < ligacoes.size(); i += porComando) {
+        const qsizetype n = qMin(porComando, ligacoes.size() - i);
+        db::Binds b;
+        for (qsizetype k = 0; k < n; ++k)
+            b << ligacoes[i + k] << resto;
+        c.exec("INSERT INTO " + tabela + " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, "
+                    "Data_operacao, Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) VALUES " +
+                    QStringList(n, "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").join(", "),
+               b);
+    }
+}
+
+void insereAuditoria(db::Connection &c, const QString &tabela, const QString &codLigacao, const QString &operacao,
+                     const QString &campo, const QString &antigo, const QString &novo, const QString &dataHora,
+                     const QString &descricao, const QString &valor, const QString &sujeitoCobr,
+                     const QString &operador, const QString &programa, const QString &janela)
+{
+    insereAuditorias(c, tabela, {codLigacao}, operacao, campo, antigo, novo, dataHora, descricao, valor,
+                     sujeitoCobr, operador, programa, janela);
 }
 
 } // namespace
@@ -148,6 +175,20 @@ void Grava_AuditoriaEm(db::Connection &c, const QString &codLigacao, const QStri
     const QString banco = e.Conexao_Contas ? e.Conexao_Contas->ownDb() : c.ownDb();
     insereAuditoria(c, c.tableName(banco, "auditoria"), codLigacao, operacao, campo, antigo, novo, dataHora,
                     descricao, valor, sujeitoCobr, operador, programa, janela);
+}
+
+void Grava_AuditoriaEmLote(db::Connection &c, const QStringList &codLigacoes, const QString &operacao,
+                           const QString &campo, const QString &antigo, const QString &novo,
+                           const QString &dataHora, const QString &descricao, const QString &valor,
+                           const QString &sujeitoCobr, const QString &operador, const QString &programa,
+                           const QString &janela)
+{
+    if (codLigacoes.isEmpty() || !AuditoriaAtiva())
+        return;
+    const Estado &e = estado();
+    const QString banco = e.Conexao_Contas ? e.Conexao_Contas->ownDb() : c.ownDb();
+    insereAuditorias(c, c.tableName(banco, "auditoria"), codLigacoes, operacao, campo, antigo, novo, dataHora,
+                     descricao, valor, sujeitoCobr, operador, programa, janela);
 }
 
 } // namespace rq

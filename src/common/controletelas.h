@@ -2,6 +2,7 @@
 // The settings store (ControleTelas) and the audit log (auditoria).
 
 #include <QString>
+#include <QStringList>
 
 namespace db { class Connection; }
 
@@ -36,6 +37,14 @@ void Grava_AuditoriaEm(db::Connection &c, const QString &codLigacao, const QStri
                        const QString &antigo, const QString &novo, const QString &dataHora,
                        const QString &descricao, const QString &valor = "0", const QString &sujeitoCobr = "N",
                        const QString &operador = {}, const QString &programa = {}, const QString &janela = {});
+
+// The same row for each of `codLigacoes`, in their order, in a few
+// statements: a batch of a thousand rows would otherwise cost as many.
+void Grava_AuditoriaEmLote(db::Connection &c, const QStringList &codLigacoes, const QString &operacao,
+                           const QString &campo, const QString &antigo, const QString &novo,
+                           const QString &dataHora, const QString &descricao, const QString &valor = "0",
+                           const QString &sujeitoCobr = "N", const QString &operador = {},
+                           const QString &programa = {}, const QString &janela = {});
 
 // True when audit rows are written now (official databases, or developer mode).
 bool AuditoriaAtiva();

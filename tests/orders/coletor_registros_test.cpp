@@ -109,19 +109,30 @@ TEST_F(RegistrosColetor, PerOrderListsFollowTheOrdersRequestType)
 {
     ordem(100, 3, 10);
     ordem(101, 4, 11);
-    for (int m : {9, 7})
-        insere(req(), "TIPO_REQUERIMENTO_MATERIAL_OS", {{"cod_requerimento", 10}, {"cod_servico_e_outros", m}});
-    insere(req(), "OS_CadClassif", {{"cod_classif", 1}, {"cod_requerimento", 10}, {"descricao", "CLASSIF UM"}});
-    for (int r : {21, 20})
-        insere(req(), "REQUERIMENTO_OS", {{"cod_requerimento", 10}, {"cod_requerimento_OS", r}});
+    ordem(102, 5, 12); // type 12 has lists but is not in the register
+    ordem(103, 6, 10);
+    for (int t : {10, 12})
+        for (int m : {9, 7})
+            insere(req(), "TIPO_REQUERIMENTO_MATERIAL_OS", {{"cod_requerimento", t}, {"cod_servico_e_outros", m + t}});
+    for (int t : {10, 12})
+        insere(req(), "OS_CadClassif", {{"cod_classif", t - 9}, {"cod_requerimento", t}, {"descricao", "CLASSIF UM"}});
+    for (int t : {10, 12})
+        for (int r : {21, 20})
+            insere(req(), "REQUERIMENTO_OS", {{"cod_requerimento", t}, {"cod_requerimento_OS", r + t}});
     tipo(10, "LIGACAO");
     tipo(11, "SEM LISTAS");
-    const QVector<LinhaTrabalho> ordens{{"1", 100, "2024", "3"}, {"2", 101, "2024", "4"}};
+    // In the work table's order, not the orders' numbers; the record keys carry the stored check digit
+    // (A50) or the work table's (A90).
+    const QVector<LinhaTrabalho> ordens{
+        {"1", 103, "2024", "6"}, {"2", 100, "2024", "3"}, {"3", 101, "2024", "4"}, {"4", 102, "2024", "5"}};
     EXPECT_EQ(escreve(Grava_MateriaisPorOSColetor, ordens),
-              QStringList({"A5000010020243    00007", "A5000010020243    00009"}));
-    EXPECT_EQ(escreve(Grava_ClassificacaoOSColetor, ordens), QStringList({"A8000001" + b("CLASSIF UM", 50)}));
+              QStringList({"A5000010320246    00017", "A5000010320246    00019", "A5000010020243    00017",
+                           "A5000010020243    00019", "A5000010220245    00019", "A5000010220245    00021"}));
+    EXPECT_EQ(escreve(Grava_ClassificacaoOSColetor, ordens),
+              QStringList({"A8000001" + b("CLASSIF UM", 50), "A8000001" + b("CLASSIF UM", 50)}));
     EXPECT_EQ(escreve(Grava_RelacionamentoOSColetor, ordens),
-              QStringList({"A9000010020243    00020", "A9000010020243    00021"}));
+              QStringList({"A9000010320246    00030", "A9000010320246    00031", "A9000010020243    00030",
+                           "A9000010020243    00031"}));
 }
 
 TEST_F(RegistrosColetor, EmptyTablesWriteNoLine)

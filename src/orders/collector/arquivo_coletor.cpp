@@ -138,14 +138,7 @@ void marcaOrdem(db::Connection &c, qint16 numArq, const QString &mes, qint32 num
            {numArq, mes, numOS, anoOS, situacao});
 }
 
-QByteArray conteudo(const QStringList &linhas)
-{
-    QStringEncoder enc("windows-1252");
-    QByteArray out;
-    for (const QString &l : linhas)
-        out += enc.encode(l + "\r\n");
-    return out;
-}
+QByteArray conteudo(const QStringList &linhas) { return ConteudoArquivoColetor(linhas); }
 
 // Written whole or not at all.
 void gravaInteiro(const QString &arquivo, const QByteArray &dados)
@@ -378,6 +371,37 @@ void guardaErro(const QString &arquivo, const QStringList &linhas)
 qint16 numeroDe(const db::Row &r, const QString &coluna) { return qint16(r.integer(coluna)); }
 
 } // namespace
+
+QByteArray ConteudoArquivoColetor(const QStringList &linhas)
+{
+    // Encoded straight into one buffer: a file of a large batch runs to
+    // tens of megabytes, and every intermediate copy of it shows.
+    qsizetype total = 0;
+    for (const QString &l : linhas)
+        total += l.size() + 2;
+    QStringEncoder enc("windows-1252");
+    QByteArray out(qMax(enc.requiredSpace(total), total), Qt::Uninitialized);
+    char *p = out.data();
+    for (const QString &l : linhas) {
+        // ASCII and the Latin-1 letters are their own byte in this code
+        // page; a line with anything else goes through the encoder.
+        const ushort *u = l.utf16();
+        const qsizetype n = l.size();
+        qsizetype i = 0;
+        while (i < n && (u[i] < 0x80 || (u[i] >= 0xA0 && u[i] <= 0xFF)))
+            ++i;
+        if (i == n) {
+            for (i = 0; i < n; ++i)
+                *p++ = char(u[i]);
+        } else {
+            p = enc.appendToBuffer(p, l);
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    out.truncate(p - out.data());
+    return out;
+}
 
 void RegistraEscritorColetor(SlotColetor slot, EscritorColetor escritor)
 {

@@ -22,7 +22,9 @@
 #include "orders/collector/registros_coletor.h"
 #include "platform/db/banco.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QStringList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -71,6 +73,9 @@ struct LoteAberto {
     qint16 qtde = 0;
 };
 std::optional<LoteAberto> SomaOrdemLoteAberto(db::Connection &c, const QString &equipe, const QDateTime &agora);
+
+// The bytes of a file of these lines: Windows-1252, each line ending in CR LF.
+QByteArray ConteudoArquivoColetor(const QStringList &linhas);
 
 // Writes and sends the panel's batch (see above). `painel` is the window
 // holding the sending panel's controls (SSEnviaArquivo, Lblstatusarquivo,

@@ -3,6 +3,10 @@
 #include "common/regras.h"
 #include "platform/db/dinheiro.h"
 
+#include <QHash>
+#include <algorithm>
+#include <optional>
+
 namespace rq::coletor {
 
 namespace {
@@ -42,7 +46,98 @@ QString sn(bool v) { return v ? "S" : "N"; }
 QString req(const ContextoArquivo &ctx, const QString &t) { return tabReq(ctx.c, t); }
 QString cc(const ContextoArquivo &ctx, const QString &t) { return tabContas(ctx.c, t); }
 
+// An order's request type for the per-order lists, by the key they bind.
+struct TipoDaOrdem {
+    qint64 dv = 0;
+    std::optional<qint64> tipo; // none when the request has no type
+    bool cadastrado = false;    // the type is in the register
+};
+
+QHash<QString, TipoDaOrdem> tiposDasOrdens(ContextoArquivo &ctx)
+{
+    QHash<QString, TipoDaOrdem> out;
+    for (auto i = OrdensDoEnvio(ctx).cbegin(); i != OrdensDoEnvio(ctx).cend(); ++i) {
+        const db::Row &r = i.value();
+        out.insert(i.key(), {r.integer("dv_os"),
+                             r.isNull("tipo_requerimento") ? std::nullopt
+                                                           : std::optional(r.integer("tipo_requerimento")),
+                             !r.isNull("tipo_cadastrado")});
+    }
+    return out;
+}
+
+// The rows of a per-type table for the types of the send, each type's in
+// `ordem`.
+QHash<qint64, db::Rows> linhasPorTipo(ContextoArquivo &ctx, const QHash<QString, TipoDaOrdem> &tipos,
+                                      const QString &tabela, const QString &colunas, const QString &ordem)
+{
+    QVector<qint64> cods;
+    for (const TipoDaOrdem &t : tipos)
+        if (t.tipo)
+            cods << *t.tipo;
+    QHash<qint64, db::Rows> out;
+    for (const db::Row &r : LinhasEmLotes(ctx.c,
+                                          "SELECT cod_requerimento AS tipo_da_lista, " + colunas + " FROM " +
+                                              req(ctx, tabela) + " WHERE cod_requerimento IN (%1) ORDER BY "
+                                              "cod_requerimento, " + ordem,
+                                          cods))
+        out[r.integer("tipo_da_lista")] << r;
+    return out;
+}
+
 } // namespace
+
+QString ChaveNumAnoColetor(qint64 num, qint64 ano) { return QString::number(num) + "/" + QString::number(ano); }
+
+CacheEnvio &CacheDoEnvio(ContextoArquivo &ctx)
+{
+    if (!ctx.cacheOrdens)
+        ctx.cacheOrdens = std::make_shared<CacheEnvio>();
+    return *std::static_pointer_cast<CacheEnvio>(ctx.cacheOrdens);
+}
+
+const QHash<QString, db::Row> &OrdensDoEnvio(ContextoArquivo &ctx)
+{
+    CacheEnvio &k = CacheDoEnvio(ctx);
+    if (k.ordens)
+        return *k.ordens;
+    QVector<qint64> nums;
+    for (const LinhaTrabalho &o : ctx.ordens)
+        nums << o.numOS;
+    QHash<QString, db::Row> out;
+    for (const db::Row &r : LinhasEmLotes(
+             ctx.c,
+             "SELECT o.num_os, o.ano_os, o.dv_os, o.natureza, o.data_os_emissao, o.observacao, r.data_requerimento, "
+             "r.tipo_requerimento, r.end_servico, r.nome_requerente, r.end_compl_servico, r.end_num_servico, "
+             "r.telefone, r.cod_ligacao, r.end_requerente, r.end_num_requerente, t.cod_requerimento AS "
+             "tipo_cadastrado, t.descricao, t.tipo_os, t.servico_triagem FROM " + req(ctx, "os") +
+                 " o INNER JOIN " + req(ctx, "requerimento") +
+                 " r ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = o.data_ref_requerimento "
+                 "LEFT JOIN " + req(ctx, "tipo_requerimento") +
+                 " t ON t.cod_requerimento = r.tipo_requerimento WHERE o.num_os IN (%1)",
+             nums))
+        out.insert(ChaveNumAnoColetor(r.integer("num_os"), r.integer("ano_os")), r);
+    k.ordens = std::move(out);
+    return *k.ordens;
+}
+
+db::Rows LinhasEmLotes(db::Connection &c, const QString &sql, QVector<qint64> valores)
+{
+    std::sort(valores.begin(), valores.end());
+    valores.erase(std::unique(valores.begin(), valores.end()), valores.end());
+    db::Rows out;
+    // SQLite's driver finds each value's place by a scan of all of them:
+    // short lists there, fewer round trips on a server.
+    const qsizetype pedaco = c.dialect().isSQLite() ? 100 : 400;
+    for (qsizetype i = 0; i < valores.size(); i += pedaco) {
+        const qsizetype n = qMin<qsizetype>(pedaco, valores.size() - i);
+        db::Binds b;
+        for (qsizetype j = 0; j < n; ++j)
+            b << valores[i + j];
+        out += c.query(sql.arg(QStringList(n, "?").join(", ")), b);
+    }
+    return out;
+}
 
 FlagsTipoColetor FlagsTipoRequerimento(const QString &tipoOS, const QString &validaCampos)
 {
@@ -182,22 +277,17 @@ void Grava_MateriaisServicosColetor(ContextoArquivo &ctx)
 void Grava_MateriaisPorOSColetor(ContextoArquivo &ctx)
 {
     ctx.mostra(QString::fromUtf8("Gravando Materiais e Serviços por OS..."));
+    const QHash<QString, TipoDaOrdem> tipos = tiposDasOrdens(ctx);
+    const QHash<qint64, db::Rows> materiais =
+        linhasPorTipo(ctx, tipos, "tipo_requerimento_material_os", "cod_servico_e_outros", "cod_servico_e_outros");
     for (const LinhaTrabalho &o : ctx.ordens) {
-        const db::Rows os = ctx.c.query(
-            "SELECT o.num_os, o.ano_os, o.dv_os, r.tipo_requerimento FROM " + req(ctx, "requerimento") + " r, " +
-                req(ctx, "os") +
-                " o WHERE o.num_requerimento = r.num_requerimento AND o.data_ref_requerimento = "
-                "r.data_ref_requerimento AND o.num_os = ? AND o.ano_os = ?",
-            {o.numOS, o.anoOS.trimmed().toInt()});
-        for (const db::Row &r : os)
-            for (const db::Row &m : ctx.c.query("SELECT cod_servico_e_outros FROM " +
-                                                    req(ctx, "tipo_requerimento_material_os") +
-                                                    " WHERE cod_requerimento = ? ORDER BY cod_servico_e_outros",
-                                                {r.integer("tipo_requerimento")}))
-                ctx.linhas << fixo::escreve(kA50, {"A50",
-                                                   ChaveOSColetor(r.integer("num_os"), r.integer("ano_os"),
-                                                                  r.integer("dv_os")),
-                                                   num(m, "cod_servico_e_outros")});
+        const int ano = o.anoOS.trimmed().toInt();
+        const auto t = tipos.constFind(ChaveNumAnoColetor(o.numOS, ano));
+        if (t == tipos.constEnd() || !t->tipo)
+            continue;
+        const QString chave = ChaveOSColetor(o.numOS, ano, t->dv);
+        for (const db::Row &m : materiais.value(*t->tipo))
+            ctx.linhas << fixo::escreve(kA50, {"A50", chave, num(m, "cod_servico_e_outros")});
     }
 }
 
@@ -213,34 +303,30 @@ void Grava_VeiculosColetor(ContextoArquivo &ctx)
 void Grava_ClassificacaoOSColetor(ContextoArquivo &ctx)
 {
     ctx.mostra(QString::fromUtf8("Gravando dados Classificação da OS..."));
-    for (const LinhaTrabalho &o : ctx.ordens)
-        for (const db::Row &r : ctx.c.query(
-                 "SELECT c.cod_classif, c.descricao FROM " + req(ctx, "os") + " o INNER JOIN " +
-                     req(ctx, "requerimento") +
-                     " r ON o.num_requerimento = r.num_requerimento AND o.data_ref_requerimento = "
-                     "r.data_ref_requerimento INNER JOIN " +
-                     req(ctx, "tipo_requerimento") + " t ON r.tipo_requerimento = t.cod_requerimento INNER JOIN " +
-                     req(ctx, "os_cadclassif") +
-                     " c ON r.tipo_requerimento = c.cod_requerimento AND o.num_os = ? AND o.ano_os = ? "
-                     "ORDER BY c.cod_classif",
-                 {o.numOS, o.anoOS.trimmed().toInt()}))
+    const QHash<QString, TipoDaOrdem> tipos = tiposDasOrdens(ctx);
+    const QHash<qint64, db::Rows> classes =
+        linhasPorTipo(ctx, tipos, "os_cadclassif", "cod_classif, descricao", "cod_classif");
+    for (const LinhaTrabalho &o : ctx.ordens) {
+        const auto t = tipos.constFind(ChaveNumAnoColetor(o.numOS, o.anoOS.trimmed().toInt()));
+        if (t == tipos.constEnd() || !t->cadastrado)
+            continue;
+        for (const db::Row &r : classes.value(*t->tipo))
             ctx.linhas << fixo::escreve(kA80, {"A80", num(r, "cod_classif"), texto(r, "descricao", 50)});
+    }
 }
 
 void Grava_RelacionamentoOSColetor(ContextoArquivo &ctx)
 {
     ctx.mostra("Gravando dados relacionamentos de OS...");
+    const QHash<QString, TipoDaOrdem> tipos = tiposDasOrdens(ctx);
+    const QHash<qint64, db::Rows> relacionados =
+        linhasPorTipo(ctx, tipos, "requerimento_os", "cod_requerimento_os", "cod_requerimento_os");
     for (const LinhaTrabalho &o : ctx.ordens) {
+        const auto t = tipos.constFind(ChaveNumAnoColetor(o.numOS, o.anoOS.trimmed().toInt()));
+        if (t == tipos.constEnd() || !t->cadastrado)
+            continue;
         const QString chave = ChaveOSColetor(o.numOS, fixo::ValorNumerico(o.anoOS), fixo::ValorNumerico(o.dvOS));
-        for (const db::Row &r : ctx.c.query(
-                 "SELECT ro.cod_requerimento_os FROM " + req(ctx, "os") + " o INNER JOIN " + req(ctx, "requerimento") +
-                     " r ON o.num_requerimento = r.num_requerimento AND o.data_ref_requerimento = "
-                     "r.data_ref_requerimento INNER JOIN " +
-                     req(ctx, "tipo_requerimento") + " t ON r.tipo_requerimento = t.cod_requerimento INNER JOIN " +
-                     req(ctx, "requerimento_os") +
-                     " ro ON t.cod_requerimento = ro.cod_requerimento WHERE o.num_os = ? AND o.ano_os = ? "
-                     "ORDER BY ro.cod_requerimento_os",
-                 {o.numOS, o.anoOS.trimmed().toInt()}))
+        for (const db::Row &r : relacionados.value(*t->tipo))
             ctx.linhas << fixo::escreve(kA90, {"A90", chave, num(r, "cod_requerimento_os")});
     }
 }

@@ -8,11 +8,13 @@
 #include "common/estado/envio_coletor.h"
 #include "platform/db/banco.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace rq::coletor {
 
@@ -34,10 +36,31 @@ struct ContextoArquivo {
     const LinhaTrabalho *ordemAtual = nullptr;
     QStringList linhas;
     std::function<void(const QString &)> status; // the sending panel's status label
-    // What the per-order writer reads once for the whole send.
+    // What the writers read once for the whole send (see CacheDoEnvio).
     std::shared_ptr<void> cacheOrdens;
     void mostra(const QString &texto) const { if (status) status(texto); }
 };
+
+// Runs `sql` with "%1" standing for an IN list of the values (duplicates
+// dropped), in chunks, so a batch costs a few statements instead of some
+// per order. The rows come chunk by chunk: order them in memory.
+db::Rows LinhasEmLotes(db::Connection &c, const QString &sql, QVector<qint64> valores);
+
+// What the writers of a send read once and share.
+struct CacheEnvio {
+    // The send's orders with their requests and request types, by
+    // ChaveNumAnoColetor: o.num_os, ano_os, dv_os, natureza, data_os_emissao,
+    // observacao; r.data_requerimento, tipo_requerimento, end_servico,
+    // end_num_servico, end_compl_servico, end_requerente, end_num_requerente,
+    // nome_requerente, telefone, cod_ligacao; t.descricao, tipo_os,
+    // servico_triagem and tipo_cadastrado (NULL when the request's type is not
+    // in the register).
+    std::optional<QHash<QString, db::Row>> ordens;
+    std::shared_ptr<void> registrosOS; // the work-order writer's own reads
+};
+CacheEnvio &CacheDoEnvio(ContextoArquivo &ctx);
+const QHash<QString, db::Row> &OrdensDoEnvio(ContextoArquivo &ctx);
+QString ChaveNumAnoColetor(qint64 num, qint64 ano); // "num/ano"
 
 // The A05 flags of a request type from its sections (tipo_os) and collector
 // checks (validacampos_coletor): meter-test mode, then "S"/"N" for

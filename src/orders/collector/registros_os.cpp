@@ -72,7 +72,60 @@ QStringList secoes(const QString &tipoOS)
     return out;
 }
 
-QString dataCurta(const QDateTime &d, const QString &formato) { return d.isValid() ? d.toString(formato) : QString(); }
+// A stored date and time. The layer's own reading parses through the
+// locale's time zone for every value, which a batch of a thousand orders
+// feels: the plain stored forms are taken apart here, any other goes to it.
+struct Momento {
+    QDate dia;
+    QTime hora;
+};
+
+Momento momento(const db::Row &r, const QString &col)
+{
+    const QVariant v = r.value(col);
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        auto n = [&s](int i, int largura) {
+            int x = 0;
+            for (int k = i; k < i + largura; ++k) {
+                if (s[k] < u'0' || s[k] > u'9')
+                    return -1;
+                x = x * 10 + (s[k].unicode() - u'0');
+            }
+            return x;
+        };
+        if ((s.size() == 10 || (s.size() >= 19 && s[10] == u' ' && s[13] == u':' && s[16] == u':')) &&
+            s[4] == u'-' && s[7] == u'-') {
+            const QDate dia(n(0, 4), n(5, 2), n(8, 2));
+            const QTime hora = s.size() == 10 ? QTime(0, 0) : QTime(n(11, 2), n(14, 2), n(17, 2));
+            if (dia.isValid() && hora.isValid())
+                return {dia, hora};
+        }
+    }
+    const QDateTime d = r.dateTime(col);
+    return d.isValid() ? Momento{d.date(), d.time()} : Momento{};
+}
+
+QString doisDigitos(int n) { return QString::number(n).rightJustified(2, u'0'); }
+
+// "dd/MM/yyyy" (or "dd/MM/yy"); empty for no date.
+QString dataCurta(const Momento &m, bool anoCurto = false)
+{
+    if (!m.dia.isValid())
+        return {};
+    const int ano = m.dia.year();
+    if (ano < 1 || ano > 9999)
+        return m.dia.toString(anoCurto ? "dd/MM/yy" : "dd/MM/yyyy");
+    return doisDigitos(m.dia.day()) + u'/' + doisDigitos(m.dia.month()) + u'/' +
+           (anoCurto ? doisDigitos(ano % 100) : QString::number(ano).rightJustified(4, u'0'));
+}
+
+QString horaCurta(const QTime &t)
+{
+    return doisDigitos(t.hour()) + u':' + doisDigitos(t.minute()) + u':' + doisDigitos(t.second());
+}
 
 // "ddmmyyyy" at the end of a reading column as dd/mm/yyyy.
 QString dataLeitura(const QString &coluna)
@@ -202,29 +255,13 @@ bool Verifica_TipoOSDebitos(db::Connection &c, qint32 tipoRequerimento)
 
 namespace ros {
 
-QString chaveNumAno(qint64 num, qint64 ano) { return QString::number(num) + "/" + QString::number(ano); }
+QString chaveNumAno(qint64 num, qint64 ano) { return ChaveNumAnoColetor(num, ano); }
 QString chaveNumAno(const db::Row &r) { return chaveNumAno(r.integer("num_os"), r.integer("ano_os")); }
 QString chaveNumAno(const LinhaTrabalho &o) { return chaveNumAno(o.numOS, fixo::ValorNumerico(o.anoOS)); }
 
-// Runs `sql` with "%1" standing for an IN list of the values, in chunks,
-// so a batch costs a few statements instead of some per order.
-db::Rows emLotes(db::Connection &c, const QString &sql, QVector<qint64> valores)
+db::Rows emLotes(db::Connection &c, const QString &sql, const QVector<qint64> &valores)
 {
-    std::sort(valores.begin(), valores.end());
-    valores.erase(std::unique(valores.begin(), valores.end()), valores.end());
-    db::Rows out;
-    constexpr int kPedaco = 400;
-    for (qsizetype i = 0; i < valores.size(); i += kPedaco) {
-        const qsizetype n = qMin<qsizetype>(kPedaco, valores.size() - i);
-        QStringList marcas;
-        db::Binds b;
-        for (qsizetype j = 0; j < n; ++j) {
-            marcas << "?";
-            b << valores[i + j];
-        }
-        out += c.query(sql.arg(marcas.join(", ")), b);
-    }
-    return out;
+    return LinhasEmLotes(c, sql, valores);
 }
 
 QVector<qint64> numerosOS(const ContextoArquivo &ctx)
@@ -233,6 +270,31 @@ QVector<qint64> numerosOS(const ContextoArquivo &ctx)
     for (const LinhaTrabalho &o : ctx.ordens)
         v << o.numOS;
     return v;
+}
+
+// The connections of the send's orders (a request without one left out).
+QVector<qint64> ligacoesDoEnvio(ContextoArquivo &ctx)
+{
+    QVector<qint64> v;
+    for (const db::Row &o : OrdensDoEnvio(ctx))
+        if (!o.isNull("cod_ligacao"))
+            v << o.integer("cod_ligacao");
+    return v;
+}
+
+// Rows of a per-connection query (cod_ligacao selected) by the orders of
+// the send, "num/ano" as porOrdem gives them.
+QHash<QString, db::Rows> porLigacaoDaOrdem(ContextoArquivo &ctx, const db::Rows &rows)
+{
+    QHash<qint64, db::Rows> porLigacao;
+    for (const db::Row &r : rows)
+        porLigacao[r.integer("cod_ligacao")] << r;
+    QHash<QString, db::Rows> out;
+    const QHash<QString, db::Row> &doEnvio = OrdensDoEnvio(ctx);
+    for (auto i = doEnvio.cbegin(); i != doEnvio.cend(); ++i)
+        if (!i->isNull("cod_ligacao") && porLigacao.contains(i->integer("cod_ligacao")))
+            out.insert(i.key(), porLigacao.value(i->integer("cod_ligacao")));
+    return out;
 }
 
 // Rows of a per-order query, by "num/ano" (num_os and ano_os selected).
@@ -258,17 +320,12 @@ LoteA10 leLoteA10(ContextoArquivo &ctx)
     LoteA10 l;
     l.comum = comumA10(ctx);
     QVector<qint64> ligacoes, ruas, proprias;
-    for (const db::Row &o : emLotes(
-             ctx.c,
-             "SELECT o.num_os, o.ano_os, o.dv_os, o.natureza, o.data_os_emissao, o.observacao, r.data_requerimento, "
-             "r.tipo_requerimento, r.end_servico, r.nome_requerente, r.end_compl_servico, r.end_num_servico, "
-             "r.telefone, r.cod_ligacao, r.end_requerente, r.end_num_requerente, t.descricao, t.tipo_os FROM " +
-                 tr(ctx, "os") + " o INNER JOIN " + tr(ctx, "requerimento") +
-                 " r ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = o.data_ref_requerimento "
-                 "INNER JOIN " + tr(ctx, "tipo_requerimento") +
-                 " t ON t.cod_requerimento = r.tipo_requerimento WHERE o.num_os IN (%1)",
-             numerosOS(ctx))) {
-        l.ordens.insert(chaveNumAno(o), o);
+    const QHash<QString, db::Row> &doEnvio = OrdensDoEnvio(ctx);
+    for (auto i = doEnvio.cbegin(); i != doEnvio.cend(); ++i) {
+        const db::Row &o = i.value();
+        if (o.isNull("tipo_cadastrado"))
+            continue; // no record for a request whose type is not in the register
+        l.ordens.insert(i.key(), o);
         if (o.integer("cod_ligacao") != 0) {
             ligacoes << o.integer("cod_ligacao");
             if (o.integer("end_servico") == o.integer("end_requerente") &&
@@ -279,7 +336,11 @@ LoteA10 leLoteA10(ContextoArquivo &ctx)
     }
     for (const db::Row &u : emLotes(
              ctx.c,
-             "SELECT u.*, l.tipo AS tipo_logradouro, l.nome_logradouro, b.nome_bairro, lo.nome_localidade, rl.grade "
+             "SELECT u.cod_ligacao, u.hidrometro, u.situacao, u.nome, u.num_imo, u.compl_imo, u.telefone, u.leitura14, "
+             "u.quadrante_zona, u.sub_quadrante_rota, u.CadSetor, u.CadQuadra, u.CadSubQuadra, u.CadLote, u.CadSubLote, "
+             "u.setor, u.quadra, u.sub_quadra, u.lote, u.sub_lote, u.sequencia, u.economia_dom, u.economia_com, "
+             "u.economia_ind, u.economia_pub, u.economia_out, u.dt_ligacao_h, u.area_construida, u.servico, "
+             "l.tipo AS tipo_logradouro, l.nome_logradouro, b.nome_bairro, lo.nome_localidade, rl.grade "
              "FROM " + tc(ctx, "usuario") + " u INNER JOIN " + tc(ctx, "logradouro") +
                  " l ON l.cod_logradouro = u.end_imo INNER JOIN " + tc(ctx, "bairro") +
                  " b ON b.cod_bairro = l.cod_bairro INNER JOIN " + tc(ctx, "localidade") +
@@ -340,9 +401,10 @@ void DadosOS_A10(ContextoArquivo &ctx)
     const LinhaTrabalho &ot = *ctx.ordemAtual;
     EnvioColetor &e = ctx.envio;
     ctx.mostra("Gerando arquivo...");
-    if (!ctx.cacheOrdens)
-        ctx.cacheOrdens = std::make_shared<LoteA10>(leLoteA10(ctx));
-    const LoteA10 &lote = *std::static_pointer_cast<LoteA10>(ctx.cacheOrdens);
+    std::shared_ptr<void> &proprio = CacheDoEnvio(ctx).registrosOS;
+    if (!proprio)
+        proprio = std::make_shared<LoteA10>(leLoteA10(ctx));
+    const LoteA10 &lote = *std::static_pointer_cast<LoteA10>(proprio);
     const int tipoRota = lote.comum.tipoRota;
     const ConfigGeocodificacao &geo = lote.comum.geo;
     const auto achada = lote.ordens.constFind(chaveNumAno(ot));
@@ -354,14 +416,14 @@ void DadosOS_A10(ContextoArquivo &ctx)
     QStringList v(kA10.size());
     v[0] = "A10";
     v[1] = chave(ot);
-    v[2] = dataCurta(o.dateTime("data_os_emissao"), "dd/MM/yyyy");
+    v[2] = dataCurta(momento(o, "data_os_emissao"));
     v[3] = campo(QString::number(ligacao), 15);
     v[15] = QString::number(o.integer("tipo_requerimento"));
     v[20] = simNao(e.EnvioOnLine);
     v[21] = "00000";
     v[22] = "00000";
-    const QDateTime dataReq = o.dateTime("data_requerimento");
-    v[23] = dataReq.isValid() ? dataReq.time().toString("HH:mm:ss") : QString("00:00:00");
+    const Momento dataReq = momento(o, "data_requerimento");
+    v[23] = dataReq.dia.isValid() ? horaCurta(dataReq.hora) : QString("00:00:00");
     const bool debitos = lote.comum.cidadeDebitos || SecaoDebitos(o.text("tipo_os"));
     v[24] = simNao(debitos);
     e.EnviaDebitos = debitos;
@@ -412,8 +474,8 @@ void DadosOS_A10(ContextoArquivo &ctx)
         v[13] = QString::number(fixo::ValorNumerico(leitura14.left(9)));
         if (lote.cortes.contains(ligacao))
             v[14] = campo("<b>Lt. Corte: " + lote.cortes.value(ligacao) + "</b>", 25);
-        const QString dtLeit = temLeitura ? dataCurta(leit->dateTime("data_leitura"), "dd/MM/yy") : QString("-");
-        v[17] = campo("Dtlig:" + dataCurta(us.dateTime("dt_ligacao_h"), "dd/MM/yy") + "-AreaConst:" +
+        const QString dtLeit = temLeitura ? dataCurta(momento(*leit, "data_leitura"), true) : QString("-");
+        v[17] = campo("Dtlig:" + dataCurta(momento(us, "dt_ligacao_h"), true) + "-AreaConst:" +
                           decimalCurto(us.value("area_construida")) + "M2-Grade:" + us.text("grade") + "-Serv:" +
                           servicoLigacao(us.integer("servico")) + "-Leit.Atual:" +
                           (temLeitura ? leit->text("leitura") : QString()) + " DtLeit:" +
@@ -452,7 +514,7 @@ void DadosOS_A10(ContextoArquivo &ctx)
         return;
     }
     const db::Row &us = *usuario;
-    linha += fixo::escreve(kA10Data, {dataCurta(us.dateTime("dt_ligacao_h"), "dd/MM/yyyy")});
+    linha += fixo::escreve(kA10Data, {dataCurta(momento(us, "dt_ligacao_h"))});
     const bool mesmoEndereco = o.integer("end_servico") == o.integer("end_requerente") &&
                                o.integer("end_num_servico") == o.integer("end_num_requerente");
     const auto ls = lote.ruas.constFind(o.integer("end_servico"));
@@ -556,13 +618,11 @@ void HistoricoLeituras_A15(ContextoArquivo &ctx)
     if (ctx.ordens.isEmpty())
         return;
     const Ocorrencias oc = leOcorrencias(ctx);
-    const QHash<QString, db::Rows> historicos = porOrdem(emLotes(
-        ctx.c,
-        "SELECT o.num_os, o.ano_os, u.leitura8, u.leitura9, u.leitura10, u.leitura11, u.leitura12, u.leitura13, "
-        "u.leitura14, u.hidrometro FROM " + tr(ctx, "os") + " o INNER JOIN " + tr(ctx, "requerimento") +
-            " r ON o.num_requerimento = r.num_requerimento AND o.data_ref_requerimento = r.data_ref_requerimento "
-            "INNER JOIN " + tc(ctx, "usuario") + " u ON r.cod_ligacao = u.cod_ligacao WHERE o.num_os IN (%1)",
-        numerosOS(ctx)));
+    const QHash<QString, db::Rows> historicos = porLigacaoDaOrdem(
+        ctx, emLotes(ctx.c,
+                     "SELECT cod_ligacao, leitura8, leitura9, leitura10, leitura11, leitura12, leitura13, leitura14, "
+                     "hidrometro FROM " + tc(ctx, "usuario") + " WHERE cod_ligacao IN (%1)",
+                     ligacoesDoEnvio(ctx)));
     // The meters' digit counts, read together.
     QHash<QString, qint64> digitosHidr;
     {
@@ -671,6 +731,32 @@ QString ladoRamal(const QString &s)
     return t == "E" ? "01" : t == "D" ? "02" : t == "M" ? "00" : "03";
 }
 
+struct SecaoA45 {
+    const char *servico, *parte, *lado, *local, *ext, *prof, *diam, *mat, *cons, *pav;
+    bool ramal;
+};
+const SecaoA45 kSecoesA45[] = {
+    {"01", "01", "lado_rede_agua", "Loc_Rede_Agua", "extensao_rede_agua", "profundidade_rede_agua",
+     "Diametro_rede_agua", "Cod_RedeMat_Agua", "conservacao_rede_agua", "pavimentacao_rede_agua", false},
+    {"01", "02", "lado_ramal_agua", "ref_ramal_agua", "extensao_ramal_agua", "profundidade_ramal_agua",
+     "Diametro_ramal_agua", "Cod_RamalMat_Agua", "conservacao_ramal_agua", "pavimentacao_ramal_agua", true},
+    {"02", "01", "lado_rede_esgoto", "Loc_Rede_Esgo", "extensao_rede_esgoto", "profundidade_rede_esgoto",
+     "Diametro_rede_esgoto", "Cod_RedeMat_Esgo", "conservacao_rede_esgoto", "pavimentacao_rede_esgoto", false},
+    {"02", "02", "lado_ramal_esgoto", "ref_ramal_esgoto", "extensao_ramal_esgoto", "profundidade_ramal_esgoto",
+     "Diametro_ramal_esgoto", "Cod_RamalMat_Esgo", "conservacao_ramal_esgoto", "pavimentacao_ramal_esgoto",
+     true},
+};
+
+// The columns the four lines read.
+QString colunasA45()
+{
+    QStringList c;
+    for (const SecaoA45 &s : kSecoesA45)
+        for (const char *col : {s.lado, s.local, s.ext, s.prof, s.diam, s.mat, s.cons, s.pav})
+            c << QString("d.") + col;
+    return c.join(", ");
+}
+
 } // namespace ros
 
 void DadosTecnicos_A45(ContextoArquivo &ctx)
@@ -678,13 +764,11 @@ void DadosTecnicos_A45(ContextoArquivo &ctx)
     if (ctx.ordens.isEmpty())
         return;
     ctx.mostra(QString::fromUtf8("Gravando dados técnicos..."));
-    const QHash<QString, db::Rows> tecnicos = porOrdem(emLotes(
-        ctx.c,
-        "SELECT o.num_os, o.ano_os, d.* FROM " + tr(ctx, "os") + " o INNER JOIN " + tr(ctx, "requerimento") +
-            " r ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = o.data_ref_requerimento "
-            "INNER JOIN " + tc(ctx, "DadosAdicionaisUsuario02") + " d ON d.cod_ligacao = r.cod_ligacao "
-            "WHERE o.num_os IN (%1)",
-        numerosOS(ctx)));
+    const QHash<QString, db::Rows> tecnicos = porLigacaoDaOrdem(
+        ctx, emLotes(ctx.c,
+                     "SELECT d.cod_ligacao, " + colunasA45() + " FROM " + tc(ctx, "DadosAdicionaisUsuario02") +
+                         " d WHERE d.cod_ligacao IN (%1)",
+                     ligacoesDoEnvio(ctx)));
     QHash<QString, QString> referencias; // found codes; a missing one is asked again (and its box shown)
     for (const LinhaTrabalho &ot : ctx.ordens) {
         const db::Rows r = tecnicos.value(chaveNumAno(ot));
@@ -692,21 +776,7 @@ void DadosTecnicos_A45(ContextoArquivo &ctx)
             continue;
         const db::Row &d = r.front();
         const QString k = chave(ot);
-        struct Secao {
-            const char *servico, *parte, *lado, *local, *ext, *prof, *diam, *mat, *cons, *pav;
-            bool ramal;
-        } const secoesA45[] = {
-            {"01", "01", "lado_rede_agua", "Loc_Rede_Agua", "extensao_rede_agua", "profundidade_rede_agua",
-             "Diametro_rede_agua", "Cod_RedeMat_Agua", "conservacao_rede_agua", "pavimentacao_rede_agua", false},
-            {"01", "02", "lado_ramal_agua", "ref_ramal_agua", "extensao_ramal_agua", "profundidade_ramal_agua",
-             "Diametro_ramal_agua", "Cod_RamalMat_Agua", "conservacao_ramal_agua", "pavimentacao_ramal_agua", true},
-            {"02", "01", "lado_rede_esgoto", "Loc_Rede_Esgo", "extensao_rede_esgoto", "profundidade_rede_esgoto",
-             "Diametro_rede_esgoto", "Cod_RedeMat_Esgo", "conservacao_rede_esgoto", "pavimentacao_rede_esgoto", false},
-            {"02", "02", "lado_ramal_esgoto", "ref_ramal_esgoto", "extensao_ramal_esgoto", "profundidade_ramal_esgoto",
-             "Diametro_ramal_esgoto", "Cod_RamalMat_Esgo", "conservacao_ramal_esgoto", "pavimentacao_ramal_esgoto",
-             true},
-        };
-        for (const Secao &s : secoesA45) {
+        for (const SecaoA45 &s : kSecoesA45) {
             QString local;
             if (s.ramal) {
                 const QString ref = d.text(s.local).trimmed().toUpper();
@@ -853,13 +923,7 @@ void PerguntasVistoria_A60(ContextoArquivo &ctx)
 void ExamePredial_A60(ContextoArquivo &ctx)
 {
     ctx.mostra("Gravando dados de Exame Predial...");
-    const QHash<QString, db::Rows> tipos = porOrdem(emLotes(
-        ctx.c,
-        "SELECT o.num_os, o.ano_os, t.Tipo_OS FROM " + tr(ctx, "requerimento") + " r INNER JOIN " + tr(ctx, "os") +
-            " o ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = o.data_ref_requerimento "
-            "INNER JOIN " + tr(ctx, "tipo_requerimento") + " t ON r.tipo_requerimento = t.cod_requerimento "
-            "WHERE o.num_os IN (%1)",
-        numerosOS(ctx)));
+    const QHash<QString, db::Row> &tipos = OrdensDoEnvio(ctx);
     const QHash<QString, db::Rows> exames = porOrdem(
         emLotes(ctx.c, "SELECT num_os, ano_os FROM " + tr(ctx, "OS_Adicional01") + " WHERE num_os IN (%1)",
                 numerosOS(ctx)));
@@ -873,11 +937,11 @@ void ExamePredial_A60(ContextoArquivo &ctx)
         finsExame << cabecalhoA60(QString(15, ' '), cod, cod, TextoPerguntaExame(cod, 0)).mid(18) + respostas(resp, 5);
     }
     for (const LinhaTrabalho &ot : ctx.ordens) {
-        const db::Rows t = tipos.value(chaveNumAno(ot));
-        if (t.isEmpty() || t.front().text("Tipo_OS").trimmed().isEmpty())
+        const auto t = tipos.constFind(chaveNumAno(ot));
+        if (t == tipos.constEnd() || t->isNull("tipo_cadastrado") || t->text("tipo_os").trimmed().isEmpty())
             continue;
         const QString k = chave(ot);
-        for (const QString &natureza : secoes(t.front().text("Tipo_OS"))) {
+        for (const QString &natureza : secoes(t->text("tipo_os"))) {
             if (natureza != "04")
                 continue;
             if (!exames.contains(chaveNumAno(ot)))
@@ -893,19 +957,13 @@ void DadosAdicionais_A60(ContextoArquivo &ctx)
     ctx.mostra("Gravando dados adicionais...");
     std::optional<db::Rows> layout;
     QStringList finsCampos; // a field's line after the order's key, the same for every order
-    const QHash<QString, db::Rows> pedidos = porOrdem(emLotes(
-        ctx.c,
-        "SELECT o.num_os, o.ano_os, r.Cod_ligacao, t.Tipo_OS, t.servico_triagem FROM " + tr(ctx, "requerimento") +
-            " r INNER JOIN " + tr(ctx, "os") +
-            " o ON o.num_requerimento = r.num_requerimento AND o.data_ref_requerimento = r.data_ref_requerimento "
-            "INNER JOIN " + tr(ctx, "tipo_requerimento") + " t ON r.tipo_requerimento = t.cod_requerimento "
-            "WHERE o.num_os IN (%1)",
-        numerosOS(ctx)));
+    const QHash<QString, db::Row> &pedidos = OrdensDoEnvio(ctx);
+    QStringList auditadas; // one audit row per screening order with a connection, in the send's order
     for (const LinhaTrabalho &ot : ctx.ordens) {
-        const db::Rows r = pedidos.value(chaveNumAno(ot));
-        if (r.isEmpty())
+        const auto achado = pedidos.constFind(chaveNumAno(ot));
+        if (achado == pedidos.constEnd() || achado->isNull("tipo_cadastrado"))
             continue;
-        const db::Row &q = r.front();
+        const db::Row &q = *achado;
         if (q.text("servico_triagem").trimmed() != "S" || q.integer("Cod_ligacao") <= 0 ||
             q.text("Tipo_OS").trimmed().isEmpty())
             continue;
@@ -923,14 +981,14 @@ void DadosAdicionais_A60(ContextoArquivo &ctx)
             for (const QString &fim : finsCampos)
                 ctx.linhas << "A60" + k + fim;
         }
-        const QDateTime agora = QDateTime::currentDateTime();
-        const Estado &e = estado();
-        Grava_AuditoriaEm(ctx.c, QString::number(q.integer("Cod_ligacao")), "445", " ", " ", " ",
-                          agora.toString("dd/MM/yyyy HH:mm:ss"),
+        auditadas << QString::number(q.integer("Cod_ligacao"));
+    }
+    const Estado &e = estado();
+    Grava_AuditoriaEmLote(ctx.c, auditadas, "445", " ", " ", " ",
+                          QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
                           "ARQUIVO: " + ctx.envio.NomeArquivoColetor +
                               "(Envio das perguntas dos Dados Adicionais Usuario OS)",
                           "0", "N", operadorAuditoria().left(10), e.NomeExecutavel, e.JanelaAtiva);
-    }
 }
 
 void RegistraEscritoresOS()
