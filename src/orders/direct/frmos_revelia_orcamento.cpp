@@ -349,16 +349,7 @@ void FrmOs_Revelia::TxtValorEntrada_LostFocus()
         return;
     }
     const std::optional<db::Dinheiro> entrada = requests::LeValor(TxtValorEntrada->text());
-    QString recusa;
-    if (!entrada)
-        recusa = u("Valor inválido. Verifique!");
-    else if (*entrada <= db::Dinheiro())
-        recusa = u("Valor da entrada não pode ser menor/igual a zero. Verifique...!");
-    else if (*entrada > aPagar)
-        recusa = u("Valor da entrada maior que o valor total. Verifique...!");
-    else if (*entrada == aPagar && n > 1)
-        recusa = u("Não é possível dividir pelo número de parcelas, pois valor de entrada sugerido é igual ao valor "
-                   "total. Verifique...!");
+    const QString recusa = requests::RecusaEntrada(entrada, aPagar, n);
     if (!recusa.isEmpty()) {
         caixa::MsgBox(recusa, caixa::Critico, kDadosOrc);
         TxtValorEntrada->clear();

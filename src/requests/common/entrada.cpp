@@ -27,4 +27,18 @@ std::optional<db::Dinheiro> PedePercentualEntrada(qint64 parcelas, const QString
     return escala(aPagar, *pct, db::Dinheiro::deInteiro(100), 2);
 }
 
+QString RecusaEntrada(const std::optional<db::Dinheiro> &entrada, db::Dinheiro aPagar, qint64 parcelas)
+{
+    if (!entrada)
+        return u("Valor inválido. Verifique!");
+    if (*entrada <= db::Dinheiro())
+        return u("Valor da entrada não pode ser menor/igual a zero. Verifique...!");
+    if (*entrada > aPagar)
+        return u("Valor da entrada maior que o valor total. Verifique...!");
+    if (*entrada == aPagar && parcelas > 1)
+        return u("Não é possível dividir pelo número de parcelas, pois valor de entrada sugerido é igual ao valor "
+                 "total. Verifique...!");
+    return {};
+}
+
 } // namespace rq::requests

@@ -14,4 +14,8 @@ namespace rq::requests {
 // the answer was refused (each refusal told under `titulo`).
 std::optional<db::Dinheiro> PedePercentualEntrada(qint64 parcelas, const QString &valorAPagar, const QString &titulo);
 
+// Why a typed entry cannot stand against `aPagar` split in `parcelas`
+// (`entrada` empty when the text was not a value); empty when it can.
+QString RecusaEntrada(const std::optional<db::Dinheiro> &entrada, db::Dinheiro aPagar, qint64 parcelas);
+
 } // namespace rq::requests

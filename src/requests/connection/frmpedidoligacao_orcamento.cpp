@@ -346,17 +346,8 @@ void FrmPedidoLigacao::regraEntrada()
         TxtValorEntrada->setText("0,00");
         return;
     }
-    const auto entrada = requests::LeValor(TxtValorEntrada->text());
-    QString erro;
-    if (!entrada)
-        erro = u("Valor inválido. Verifique!");
-    else if (*entrada <= db::Dinheiro())
-        erro = u("Valor da entrada não pode ser menor/igual a zero. Verifique...!");
-    else if (*entrada > aPagar)
-        erro = u("Valor da entrada maior que o valor total. Verifique...!");
-    else if (*entrada == aPagar && parcelas > 1)
-        erro = u("Não é possível dividir pelo número de parcelas, pois valor de entrada sugerido é igual ao valor "
-                 "total. Verifique...!");
+    const std::optional<db::Dinheiro> entrada = requests::LeValor(TxtValorEntrada->text());
+    const QString erro = requests::RecusaEntrada(entrada, aPagar, parcelas);
     if (!erro.isEmpty()) {
         caixa::MsgBox(erro, caixa::Critico, kDadosOrc);
         TxtValorEntrada->clear();

@@ -1279,17 +1279,8 @@ void FrmRequerimentosDiversos::TxtValorEntrada_LostFocus()
         return;
     }
     if (Frame_1->title().isEmpty() && !TxtValorEntrada->text().trimmed().isEmpty()) {
-        const auto entrada = diversos::LeValor(TxtValorEntrada->text());
-        QString erro;
-        if (!entrada)
-            erro = u("Valor inválido. Verifique!");
-        else if (*entrada <= db::Dinheiro())
-            erro = u("Valor da entrada não pode ser menor/igual a zero. Verifique...!");
-        else if (*entrada > aPagar)
-            erro = u("Valor da entrada maior que o valor total. Verifique...!");
-        else if (*entrada == aPagar && parcelas > 1)
-            erro = u("Não é possível dividir pelo número de parcelas, pois valor de entrada sugerido é igual ao valor "
-                     "total. Verifique...!");
+        const std::optional<db::Dinheiro> entrada = diversos::LeValor(TxtValorEntrada->text());
+        const QString erro = requests::RecusaEntrada(entrada, aPagar, parcelas);
         if (!erro.isEmpty()) {
             caixa::MsgBox(erro, caixa::Critico, kDadosRD);
             TxtValorEntrada->clear();

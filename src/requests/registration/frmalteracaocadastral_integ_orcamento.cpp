@@ -2,6 +2,7 @@
 #include "requests/registration/frmalteracaocadastral_integ.h"
 
 #include "common/caixa.h"
+#include "requests/common/entrada.h"
 #include "common/chavestipo.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
@@ -405,16 +406,7 @@ void FrmAlteracaoCadastral_Integ::TxtValorEntrada_LostFocus()
         return;
     }
     const std::optional<db::Dinheiro> v = diversos::LeValor(t);
-    QString erro;
-    if (!v)
-        erro = u("Valor inválido. Verifique!");
-    else if (*v <= db::Dinheiro())
-        erro = u("Valor da entrada não pode ser menor/igual a zero. Verifique...!");
-    else if (*v > aPagar)
-        erro = u("Valor da entrada maior que o valor total. Verifique...!");
-    else if (*v == aPagar && parcelas > 1)
-        erro = u("Não é possível dividir pelo número de parcelas, pois valor de entrada sugerido é igual ao valor "
-                 "total. Verifique...!");
+    const QString erro = requests::RecusaEntrada(v, aPagar, parcelas);
     if (!erro.isEmpty()) {
         caixa::MsgBox(erro, caixa::Critico, kTituloOrc);
         TxtValorEntrada->clear();
