@@ -701,3 +701,36 @@ TEST_F(GeracaoJanelaPainel, InspectionQuestionIsAskedAfterTheConfirmationAndNoPa
     EXPECT_EQ(req().scalar("SELECT natureza FROM OS WHERE num_os = 152").toString(), "VISTORIA 01/02: AGUA");
     EXPECT_EQ(req().scalar("SELECT OSconfirmada FROM Requerimento WHERE num_requerimento = 1").toString(), "Y");
 }
+
+// One run of liberations reads the year's highest number once, and again
+// only when the counter moved under it: a number taken without the counter
+// is skipped, and a counter another workstation left behind a higher order
+// is caught up.
+TEST_F(LiberacaoJanelaPainel, ARunReadsTheYearsHighestAgainOnlyWhenTheCounterMoved)
+{
+    req().exec("UPDATE UltNum_OrdemServico SET num_os = 150 WHERE indice = 1");
+    for (qint32 n : {1, 2, 3, 4})
+        pedido(n);
+    requerimento(50, 3, antes(3));
+    MemoriaNumeroOS memoria;
+    auto libera = [&](qint32 num) {
+        ContextoLiberacao ctx;
+        ctx.vDataRefAtual = "202403";
+        return LiberaRequerimento(req(), ctx, num, kRefPainel, agoraPainel(), {}, &memoria);
+    };
+    ASSERT_EQ(libera(1), FimLiberacao::Liberada);
+    EXPECT_EQ(memoria.contador, 151);
+    // Taken behind the counter's back: the next one skips it.
+    os(50, 152, "3", "OUTRA");
+    ASSERT_EQ(libera(2), FimLiberacao::Liberada);
+    // Another workstation issued 400 and left the counter at 200.
+    os(50, 400, "3", "OUTRA");
+    req().exec("UPDATE UltNum_OrdemServico SET num_os = 200 WHERE indice = 1");
+    ASSERT_EQ(libera(3), FimLiberacao::Liberada);
+    ASSERT_EQ(libera(4), FimLiberacao::Liberada);
+    EXPECT_EQ(ordensDe(1), QList<int>{151});
+    EXPECT_EQ(ordensDe(2), QList<int>{153});
+    EXPECT_EQ(ordensDe(3), QList<int>{402});
+    EXPECT_EQ(ordensDe(4), QList<int>{403});
+    EXPECT_EQ(contador(), 403);
+}

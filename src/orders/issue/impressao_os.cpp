@@ -16,6 +16,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <algorithm>
+
 namespace rq {
 
 namespace {
@@ -211,24 +213,46 @@ void Limpar_TemporarioReq4(db::Connection &req, const QString &tabela)
     req.exec("DELETE FROM " + tabContas(req, "temporario3"));
 }
 
-bool ReservaNumeroOS(db::Connection &req, qint16 ano, qint32 &vNumOS)
+void MemoriaNumeroOS::gravado(qint16 anoOS, const ReservaOS &r, qint32 contadorGravado, qint32 ultimoCriado)
+{
+    ano = anoOS;
+    contador = contadorGravado;
+    maior = std::max({r.maior, r.numero, ultimoCriado});
+}
+
+bool ReservaNumeroOS(db::Connection &req, qint16 ano, ReservaOS &r, const MemoriaNumeroOS *memoria)
 {
     const QString ultNum = tabReq(req, "UltNum_OrdemServico");
-    // The hold lasts to the end of the run's transaction: a second
+    // The hold lasts to the end of the caller's transaction: a second
     // workstation waits here, then reads the numbers this one used.
-    if (req.exec("UPDATE " + ultNum + " SET num_os = num_os WHERE indice = 1") == 0)
+    const db::Rows lido = req.query("UPDATE " + ultNum + " SET num_os = num_os WHERE indice = 1 RETURNING num_os");
+    if (lido.isEmpty())
         return false;
-    const qint32 contador = qint32(req.scalar("SELECT Num_os FROM " + ultNum + " WHERE indice = 1").toLongLong());
+    r.contador = qint32(lido.front().at(0).toLongLong());
+    if (memoria && memoria->ano == ano && memoria->contador == r.contador) {
+        r.maior = memoria->maior;
+    } else {
+        const qint32 proposto = Busca_UltimoNumOS(r.contador + 1, ano, &req);
+        // A proposal returned as it is lies above the year's highest.
+        r.maior = proposto == r.contador + 1 ? r.contador : proposto - 1;
+    }
     // The year's highest number plus one when the counter lags behind it,
     // else the counter as it is.
-    const qint32 proposto = Busca_UltimoNumOS(contador + 1, ano, &req);
-    qint32 n = proposto == contador + 1 ? contador : proposto;
+    qint32 n = r.maior > r.contador ? r.maior + 1 : r.contador;
     // Numbers another path used already are skipped, however many.
     const QString os = tabReq(req, "OS");
     while (req.scalar("SELECT 1 FROM " + os + " WHERE num_os = ? AND ano_os = ?", {n + 1, ano}).isValid())
         ++n;
-    req.exec("UPDATE " + ultNum + " SET num_os = ? WHERE indice = 1", {n});
-    vNumOS = n;
+    r.numero = n;
+    return true;
+}
+
+bool ReservaNumeroOS(db::Connection &req, qint16 ano, qint32 &vNumOS)
+{
+    ReservaOS r;
+    if (!ReservaNumeroOS(req, ano, r))
+        return false;
+    vNumOS = r.numero;
     return true;
 }
 

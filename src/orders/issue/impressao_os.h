@@ -108,9 +108,33 @@ void IndexaTabelaImpressaoOS(db::Connection &req, const QString &tabela);
 // Empties the print table and Temporario3 (steps of one run).
 void Limpar_TemporarioReq4(db::Connection &req, const QString &tabela);
 
-// Draws the run's first number under the counter's hold, inside the open
-// transaction: vNumOS becomes the last number used before the run. False
-// when the counter row is missing.
+// What one draw found under the counter's hold.
+struct ReservaOS {
+    qint32 contador = 0; // the counter as read
+    qint32 numero = 0;   // the last number taken: the next order is numero + 1
+    qint32 maior = 0;    // no order of the year is numbered above this
+};
+
+// The counter as a run of liberations left it at its last commit. Every
+// path that numbers orders moves the counter under its hold, so while the
+// counter still stands there nobody drew since, and the year's highest
+// number is known without reading it again.
+struct MemoriaNumeroOS {
+    qint16 ano = 0;
+    qint32 contador = -1;
+    qint32 maior = 0;
+    // After the commit of a draw: the counter as written and the last
+    // number created (0: none).
+    void gravado(qint16 anoOS, const ReservaOS &r, qint32 contadorGravado, qint32 ultimoCriado);
+};
+
+// Draws under the counter's hold, inside the open transaction: r.numero
+// becomes the last number used (the year's highest plus one when the
+// counter lags behind it; numbers taken already are skipped). The counter
+// is left for the caller to write before its commit. False when the
+// counter row is missing.
+bool ReservaNumeroOS(db::Connection &req, qint16 ano, ReservaOS &r, const MemoriaNumeroOS *memoria = nullptr);
+// The same for one run: vNumOS becomes the last number used before it.
 bool ReservaNumeroOS(db::Connection &req, qint16 ano, qint32 &vNumOS);
 
 // " IN (...)": the streets of the operator's municipalities, the codes bound.

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -320,6 +321,14 @@ void FrmTelaMonitoramento::montaJanela()
     escondeCabecalho();
     GridProg = nomeado(new QTableWidget(Tabela), "GridProg");
     GridEquipeOS = nomeado(new QTableWidget(Tabela), "GridEquipeOS");
+    // The filter-row editors move over the cell they edit.
+    cmbCombo = nomeado(new QComboBox(GridProg->viewport()), "cmbCombo");
+    txtPesquisa = nomeado(new QLineEdit(GridProg->viewport()), "txtPesquisa");
+    txtPesquisaOS = nomeado(new QLineEdit(GradeMonitOS->viewport()), "txtPesquisaOS");
+    for (QWidget *w : std::initializer_list<QWidget *>{cmbCombo, txtPesquisa, txtPesquisaOS}) {
+        w->hide();
+        w->installEventFilter(this);
+    }
     Tabela->addTab(GradeMonitOS, QString());
     Tabela->addTab(GridProg, QString());
     Tabela->addTab(GridEquipeOS, QString());
@@ -444,6 +453,13 @@ void FrmTelaMonitoramento::montaJanela()
     connect(cmdCancelarOS, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdCancelarOS_Click);
     connect(Tabela, &QTabWidget::currentChanged, this, &FrmTelaMonitoramento::Tabela_Click);
     connect(GridProg, &QTableWidget::cellClicked, this, &FrmTelaMonitoramento::GridProg_Click);
+    connect(cmbCombo, &QComboBox::activated, this, &FrmTelaMonitoramento::cmbCombo_Click);
+    connect(cmdImprimirListagem, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdImprimirListagem_Click);
+    connect(GridProg->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        cmbCombo->hide();
+        txtPesquisa->hide();
+    });
+    connect(GradeMonitOS->verticalScrollBar(), &QScrollBar::valueChanged, txtPesquisaOS, &QWidget::hide);
     connect(cmdLiberarVistoria, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdLiberarVistoria_Click);
     connect(GradeMonitOS, &QTableView::clicked, this, &FrmTelaMonitoramento::GradeMonitOS_Click);
     connect(ChkSelecionaTodoGrid, &QCheckBox::clicked, this, &FrmTelaMonitoramento::ChkSelecionaTodoGrid_Click);
@@ -647,8 +663,10 @@ void FrmTelaMonitoramento::montaGrid(bool vLimpaTudo)
             GradeMonitOS->setColumnWidth(c, px(larguras[c]));
     }
     GradeMonitOS->setRowHidden(0, true);
-    // The scheduling and collector grids get their columns from their own
-    // families.
+    // The scheduling grid is emptied with it; the collector grid gets its
+    // columns from the collector exchange.
+    bool limpaProg = true;
+    MontaGridProg(limpaProg);
     setWindowTitle(u(kTitulo));
 }
 
@@ -1143,7 +1161,7 @@ void FrmTelaMonitoramento::GradeMonitOS_Click()
 {
     const int r = linhaAtual(), c = GradeMonitOS->currentIndex().column();
     if (r < kPrimeiraLinha) {
-        // The filter row's editor belongs to the filter rows of the grids.
+        FiltraGridOS();
         return;
     }
     const QString os = modeloGrade->celula(r, 5).trimmed();
@@ -1234,6 +1252,32 @@ bool FrmTelaMonitoramento::GradeMonitOS_KeyDown(int tecla)
 
 bool FrmTelaMonitoramento::eventFilter(QObject *alvo, QEvent *ev)
 {
+    if (alvo == txtPesquisa || alvo == txtPesquisaOS || alvo == cmbCombo) {
+        const bool texto = alvo != cmbCombo;
+        auto aplica = [&] {
+            if (alvo == txtPesquisa)
+                txtPesquisa_LostFocus();
+            else if (alvo == txtPesquisaOS)
+                txtPesquisaOS_LostFocus();
+            else
+                cmbCombo_LostFocus();
+        };
+        if (ev->type() == QEvent::FocusOut) {
+            aplica();
+        } else if (ev->type() == QEvent::KeyPress) {
+            const int tecla = static_cast<QKeyEvent *>(ev)->key();
+            if (tecla == Qt::Key_Escape || (texto && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter))) {
+                aplica();
+                return true;
+            }
+            if (!texto && tecla == Qt::Key_Delete) {
+                cmbCombo->setCurrentIndex(-1);
+                aplica();
+                return true;
+            }
+        }
+        return QWidget::eventFilter(alvo, ev);
+    }
     if (ev->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent *>(ev)->key();
         if (alvo == GradeMonitOS)

@@ -11,6 +11,7 @@
 // live with the collector exchange and call AtivarObjetos, ClonaGrid,
 // Carrega_CombosFiltro and the collector start check (a hook it installs).
 
+#include "orders/issue/impressao_os.h"
 #include "orders/issue/tabela_impressao_os.h"
 #include "orders/panel/cancelamento_painel.h"
 #include "orders/panel/carga_painel.h"
@@ -26,6 +27,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractItemView;
 class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
@@ -104,6 +106,10 @@ public:
     QCalendarWidget *Calendario;
     QTimer *CarregaGrid, *hora;
     QVector<QIcon> ImageList; // images 0 to 10
+    // Filter-row editors, shown over the cell being edited.
+    QComboBox *cmbCombo;
+    QLineEdit *txtPesquisa, *txtPesquisaOS;
+    int vLinhaFiltro = 0, vColunaFiltro = 0;
 
     // ---- window state shared by the panel's procedures ----
     bool vCarregandoTela = false, vCargaCompleta = true, vProcessando = false, vParar = false;
@@ -207,6 +213,21 @@ public slots:
     // False (after the message) when the day box holds no day.
     bool mskDataAgendamento_LostFocus();
     void cmdLiberarVistoria_Click();
+    // The filter rows of both grids.
+    void ExibeEditorFiltro(QAbstractItemView *grade, QComboBox *combo, QLineEdit *texto);
+    void CarregaComboFiltro(int coluna);
+    void GravaFiltroCombo();
+    // Removes the data rows whose cell in `coluna` is filled and does not
+    // contain `texto` (case aside); on tab 1 the separators are tidied.
+    void FiltraGrid(QTableWidget *grade, const QString &texto, int coluna);
+    void FiltraGrid(ModeloPainel *grade, const QString &texto, int coluna);
+    void FiltraGridOS();
+    void cmbCombo_Click();
+    void cmbCombo_LostFocus();
+    void txtPesquisa_LostFocus();
+    void txtPesquisaOS_LostFocus();
+    // The listing of the tab shown.
+    void cmdImprimirListagem_Click();
     // The collector buttons (their work is the collector exchange's).
     void cmdColetor_Click();
     void CmdGeraArquivoColetor_Click();
@@ -250,6 +271,13 @@ private:
     QString celulaProg(int linha, int coluna) const;
     // Rows of GridProg's team-day group from row r down.
     QList<int> grupoProg(int r) const;
+    // Merges equal neighbouring cells of GridProg's day, team and service columns.
+    void mesclaProg();
+    // Reloads GridProg keeping its filter row and applies every filter of it.
+    void aplicaFiltrosProg();
+    bool aplicandoFiltro_ = false;
+    // The icon actions of GridProg's data row r.
+    void acaoProg(int r, int c);
     void imprimeProg(int r, const QString &os);
     void cancelaProg(int r, const QString &os);
     // The liberation's selections and settings, for grid row r.
@@ -258,6 +286,10 @@ private:
     bool descarregada_ = false;
     // Prints asked for by a liberation inside a print wait for it to end.
     int profundidadeImpressao_ = 0;
+    // The counter as this run's last liberation left it (GeraeImpOS resets it).
+    MemoriaNumeroOS memoriaNumeracao_;
+    // The reads of the run in progress (GeraeImpOS); none outside a run.
+    LidosLiberacao *lidosLote_ = nullptr;
     QStringList impressoesPendentes_;
     // The rows confirmed for cancellation while the release is awaited.
     std::optional<QList<LinhaCancelamento>> linhasCancelar_;

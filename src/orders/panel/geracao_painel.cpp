@@ -15,6 +15,7 @@
 #include "common/utf8.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -48,6 +49,10 @@ void FrmTelaMonitoramento::GeraeImpOS(bool gera)
     vOSGeradas.clear();
     vPerguntouOSIndeferida = vImprimeOSIndeferida = false;
     vConfirmaOS.clear();
+    memoriaNumeracao_ = {};
+    LidosLiberacao lidos;
+    lidosLote_ = &lidos;
+    const auto fimLote = qScopeGuard([this] { lidosLote_ = nullptr; });
     bool vLiberaVistoria = false;
     std::optional<Ampulheta> ampulheta(std::in_place);
     auto sai = [&] {

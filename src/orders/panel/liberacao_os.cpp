@@ -65,8 +65,16 @@ int contaOSLib(db::Connection &c, qint32 num, const QString &ref, const QString 
         .toInt();
 }
 
-std::optional<db::Row> leTipoRequerimentoLib(db::Connection &c, int cod)
+std::optional<db::Row> leTipoRequerimentoLib(db::Connection &c, int cod, LidosLiberacao *lidos = nullptr)
 {
+    if (lidos) {
+        auto i = lidos->tipos.constFind(cod);
+        if (i != lidos->tipos.constEnd())
+            return *i;
+        const std::optional<db::Row> t = leTipoRequerimentoLib(c, cod);
+        lidos->tipos.insert(cod, t);
+        return t;
+    }
     const db::Rows t =
         c.query("SELECT * FROM " + tabReq(c, "Tipo_requerimento") + " WHERE cod_requerimento = ?", {cod});
     if (t.isEmpty())
@@ -90,7 +98,8 @@ void criaOSLib(db::Connection &c, ContextoLiberacao &ctx, const db::Row &tipo)
     const qint16 a = ctx.vAnoDaOS;
     const QString natureza = ctx.vNatureza;
     const bool comAdicionais = NaturezaComAdicionais(natureza);
-    if (!ExisteOSRequerimento(c, r.num, r.ref, n, a)) {
+    // A number proved free needs no second look.
+    if ((n == ctx.vNumeroLivre && a == ctx.vAnoDaOS) || !ExisteOSRequerimento(c, r.num, r.ref, n, a)) {
         ctx.vDigitoOS = Calcula_DVOS(n, a);
         if (!ctx.vOSGeradas.trimmed().isEmpty())
             ctx.vOSGeradas += QChar(13);
@@ -103,7 +112,14 @@ void criaOSLib(db::Connection &c, ContextoLiberacao &ctx, const db::Row &tipo)
             Gera_MensagemSMSEmail(EventoOSEmitida, r.codLigacao, r.tipo, r.num, r.ref, ctx.vEnviaSMS,
                                   ctx.vEnviaEmail);
         Monta_DebitosOS(r.codLigacao, n, a, ctx.secoes.s25);
-        InsereRespostasVistoriaOS(c, int(tipo.integer("cod_requerimento")), n, a);
+        const int codTipo = int(tipo.integer("cod_requerimento"));
+        if (ctx.lidos) {
+            if (!ctx.lidos->questoes.contains(codTipo))
+                ctx.lidos->questoes.insert(codTipo, QuestoesVistoriaOS(c, codTipo));
+            InsereRespostasVistoriaOS(c, ctx.lidos->questoes.value(codTipo), n, a);
+        } else {
+            InsereRespostasVistoriaOS(c, codTipo, n, a);
+        }
         if (comAdicionais)
             InsereAdicionaisOS(c, ctx.secoes, r.codLigacao, ctx.vDataRefAtual, n, a, UltimaLeituraOS::LeituraEData);
     }
@@ -257,7 +273,7 @@ int novaSituacaoLib(const RequerimentoLib &r, int vistorias, const QString &natu
 void liberaRequerimentoLib(db::Connection &c, ContextoLiberacao &ctx)
 {
     const RequerimentoLib r(ctx.requerimento);
-    const std::optional<db::Row> lido = leTipoRequerimentoLib(c, r.tipo);
+    const std::optional<db::Row> lido = leTipoRequerimentoLib(c, r.tipo, ctx.lidos);
     if (!lido) {
         ctx.vFalhaProcesso = true;
         ctx.avisos << AvisoEmissao{"Tipo de requerimento " + zeros(r.tipo, 3) + u(" não encontrado. Verifique...!"), 64};

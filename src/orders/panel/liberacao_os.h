@@ -16,10 +16,21 @@
 #include "orders/gravacao_os.h"
 #include "platform/db/banco.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace rq::painel {
+
+// What a run of liberations reads once: the request types and their
+// inspection questions (a run lasts seconds; the registers do not change
+// under it).
+struct LidosLiberacao {
+    QHash<int, std::optional<db::Row>> tipos;
+    QHash<int, db::Rows> questoes;
+};
 
 struct ContextoLiberacao {
     // Filled by the panel.
@@ -35,6 +46,9 @@ struct ContextoLiberacao {
     QString vDataRefAtual;       // processing month, yyyymm
     qint32 vNumeroOS = 0;        // last number drawn; each order takes the next
     qint16 vAnoDaOS = 0;
+    // A number of vAnoDaOS proved free under the counter's hold (0: none).
+    qint32 vNumeroLivre = 0;
+    LidosLiberacao *lidos = nullptr; // the run's reads; none: read each time
 
     // Worked out here.
     int vDigitoOS = 0;

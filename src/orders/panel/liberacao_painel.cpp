@@ -65,20 +65,15 @@ void FrmTelaMonitoramento::Libera_NumeraOS()
 
     const EstadoLinha e = modeloGrade->linhaDados(r).estado;
     if (e == EstadoLinha::AguardandoGeracaoOS || e == EstadoLinha::AguardandoPagto) {
-        db::Rows lido;
-        if (!p([&] {
-                vContaAberta = Verifica_Espelho_Conta(cr, k.num, k.ref);
-                lido = cr.query("SELECT situacao, observacaoReq FROM " + tabReq(cr, "Requerimento") +
-                                    " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
-                                {k.num, k.ref});
-            })) {
+        SituacaoLiberacao lido;
+        if (!p([&] { lido = LeSituacaoLiberacao(cr, k.num, k.ref); })) {
             vFalhaProcesso = true;
             return;
         }
-        if (lido.isEmpty())
+        vContaAberta = lido.contaAberta;
+        if (!lido.encontrado)
             return;
-        const bool liberadaAMao = lido.front().integer("situacao") == 1 &&
-                                  lido.front().text("observacaoReq").startsWith(u("* Liberação da OS"));
+        const bool liberadaAMao = lido.situacao == 1 && lido.observacao.startsWith(u("* Liberação da OS"));
         if (!liberadaAMao && vContaAberta &&
             caixa::MsgBox(u("Atenção!!!\r\nExiste(m) conta(s) em aberto para este requerimento. Deseja prosseguir "
                             "com a liberação da OS?"),
@@ -92,11 +87,12 @@ void FrmTelaMonitoramento::Libera_NumeraOS()
     vNumRequerimentoFmt = k.formatado();
 
     ContextoLiberacao ctx = contextoLiberacao(r);
+    ctx.lidos = lidosLote_;
     FimLiberacao fim = FimLiberacao::Falha;
     // A failure rolls the transaction back before the translator asks.
     const bool ok = p([&] {
         ctx.avisos.clear();
-        fim = LiberaRequerimento(cr, ctx, k.num, k.ref, relogio(), vConfirmaOS);
+        fim = LiberaRequerimento(cr, ctx, k.num, k.ref, relogio(), vConfirmaOS, &memoriaNumeracao_);
     });
     MostraAvisosLiberacao(ctx);
     if (!ok) {

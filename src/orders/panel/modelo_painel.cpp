@@ -106,6 +106,13 @@ void ModeloPainel::limpa()
     endResetModel();
 }
 
+void ModeloPainel::limpaLinhas()
+{
+    beginResetModel();
+    linhas_ = {LinhaPainel{}};
+    endResetModel();
+}
+
 void ModeloPainel::removeLinha(int linha)
 {
     const int i = linha - kPrimeiraLinha;

@@ -34,6 +34,8 @@ public:
 
     // The heading, the filter row and one empty data row (montaGrid).
     void limpa();
+    // Only the data rows: one empty row stays, the filter row is kept.
+    void limpaLinhas();
     QString celula(int linha, int coluna) const;
     void defineCelula(int linha, int coluna, const QString &texto);
     // Data row `linha` (2 or more).

@@ -20,41 +20,61 @@ QString ChaveRequerimento::formatado() const { return zeros(num, 6) + "." + ref;
 
 QString ChaveRequerimento::paraImpressao() const { return zeros(num, 6) + "." + ref.mid(4, 2) + ref.left(4); }
 
+namespace {
+
+// An open bill of the request keyed by `num` and `ref` (parameters or the
+// outer query's columns).
+QString contaAbertaNum(db::Connection &c, const QString &num, const QString &ref)
+{
+    return "EXISTS (SELECT 1 FROM " + tabReq(c, "espelho_conta") + " e WHERE e.num_requerimento = " + num +
+           " AND e.data_ref_requerimento = " + ref + " AND (e.situacao = '0' OR e.situacao = 'D') AND e.valor <> 0)";
+}
+
+} // namespace
+
 bool Verifica_Espelho_Conta(db::Connection &c, qint32 num, const QString &ref)
 {
-    return c
-        .scalar("SELECT 1 FROM " + tabReq(c, "espelho_conta") +
-                    " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND (situacao = '0' OR situacao = 'D') "
-                    "AND valor <> 0 LIMIT 1",
-                {num, ref})
-        .isValid();
+    return c.scalar("SELECT CASE WHEN " + contaAbertaNum(c, "?", "?") + " THEN 1 ELSE 0 END", {num, ref}).toInt() == 1;
+}
+
+SituacaoLiberacao LeSituacaoLiberacao(db::Connection &c, qint32 num, const QString &ref)
+{
+    const db::Rows r = c.query("SELECT r.situacao, r.observacaoReq, CASE WHEN " +
+                                   contaAbertaNum(c, "r.num_requerimento", "r.data_ref_requerimento") +
+                                   " THEN 1 ELSE 0 END AS conta_aberta FROM " + tabReq(c, "Requerimento") +
+                                   " r WHERE r.num_requerimento = ? AND r.data_ref_requerimento = ? LIMIT 1",
+                               {num, ref});
+    SituacaoLiberacao s;
+    if (r.isEmpty())
+        return s;
+    s.encontrado = true;
+    s.situacao = int(r.front().integer("situacao"));
+    s.observacao = r.front().text("observacaoReq");
+    s.contaAberta = r.front().integer("conta_aberta") == 1;
+    return s;
 }
 
 namespace {
 
 // Whether the request is due (scheduled moment reached) and has no open
-// work order, read under the caller's hold.
+// work order, read under the caller's hold in one statement.
 FimLiberacao verificaRequerimentoNum(db::Connection &c, qint32 num, const QString &ref, const QDateTime &agora,
                                      db::Row *lido)
 {
-    const QString requerimento = tabReq(c, "Requerimento");
-    const db::Rows r = c.query("SELECT * FROM " + requerimento +
-                                   " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1" +
+    // A missing moment never compares as reached.
+    const db::Rows r = c.query("SELECT r.*, CASE WHEN r.data_agendamentoOS <= ? THEN 1 ELSE 0 END AS no_prazo_lib, "
+                               "CASE WHEN EXISTS (SELECT 1 FROM " + tabReq(c, "OS") +
+                                   " o WHERE o.tipo = 0 AND o.situacao = '0' AND o.num_requerimento = r.num_requerimento "
+                                   "AND o.data_ref_requerimento = r.data_ref_requerimento) THEN 1 ELSE 0 END AS os_aberta_lib "
+                                   "FROM " + tabReq(c, "Requerimento") +
+                                   " r WHERE r.num_requerimento = ? AND r.data_ref_requerimento = ? LIMIT 1" +
                                    c.dialect().forUpdate(),
-                               {num, ref});
+                               {agora, num, ref});
     if (r.isEmpty())
         return FimLiberacao::NaoEncontrado;
-    // A missing moment never compares as reached.
-    if (!c.scalar("SELECT 1 FROM " + requerimento +
-                      " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND data_agendamentoOS <= ?",
-                  {num, ref, agora})
-             .isValid())
+    if (r.front().integer("no_prazo_lib") != 1)
         return FimLiberacao::ForaAgenda;
-    if (c.scalar("SELECT 1 FROM " + tabReq(c, "OS") +
-                     " WHERE tipo = 0 AND situacao = '0' AND num_requerimento = ? AND data_ref_requerimento = ? "
-                     "LIMIT 1",
-                 {num, ref})
-            .isValid())
+    if (r.front().integer("os_aberta_lib") == 1)
         return FimLiberacao::OSAberta;
     *lido = r.front();
     return FimLiberacao::Liberada;
@@ -63,14 +83,12 @@ FimLiberacao verificaRequerimentoNum(db::Connection &c, qint32 num, const QStrin
 } // namespace
 
 FimLiberacao LiberaRequerimento(db::Connection &c, ContextoLiberacao &ctx, qint32 num, const QString &ref,
-                                const QDateTime &agora, const QString &confirma)
+                                const QDateTime &agora, const QString &confirma, MemoriaNumeroOS *memoria)
 {
-    const QString ultNum = tabReq(c, "UltNum_OrdemServico");
     db::Transaction tr(c);
-    const QVariant contador = c.scalar("SELECT num_os FROM " + ultNum + " WHERE indice = 1");
     const qint16 ano = qint16(ctx.vDataRefAtual.left(4).toInt());
-    qint32 numero = 0;
-    if (!contador.isValid() || !ReservaNumeroOS(c, ano, numero))
+    ReservaOS reserva;
+    if (!ReservaNumeroOS(c, ano, reserva, memoria))
         return FimLiberacao::SemContador;
     db::Row requerimento;
     const FimLiberacao lido = verificaRequerimentoNum(c, num, ref, agora, &requerimento);
@@ -84,7 +102,8 @@ FimLiberacao LiberaRequerimento(db::Connection &c, ContextoLiberacao &ctx, qint3
     }
 
     ctx.requerimento = requerimento;
-    ctx.vNumeroOS = numero;
+    ctx.vNumeroOS = reserva.numero;
+    ctx.vNumeroLivre = reserva.numero + 1;
     ctx.vAnoDaOS = ano;
     ctx.vDigitoOS = 0;
     ctx.vOSGeradas.clear();
@@ -98,8 +117,11 @@ FimLiberacao LiberaRequerimento(db::Connection &c, ContextoLiberacao &ctx, qint3
     const bool criou = !ctx.vOSGeradas.trimmed().isEmpty();
     // Nothing created: the counter goes back to where it stood, and only
     // the request's state change is kept.
-    c.exec("UPDATE " + ultNum + " SET num_os = ? WHERE indice = 1", {criou ? QVariant(ctx.vNumeroOS) : contador});
+    const qint32 gravado = criou ? ctx.vNumeroOS : reserva.contador;
+    c.exec("UPDATE " + tabReq(c, "UltNum_OrdemServico") + " SET num_os = ? WHERE indice = 1", {gravado});
     tr.commit();
+    if (memoria)
+        memoria->gravado(ano, reserva, gravado, criou ? ctx.vNumeroOS : 0);
     return criou ? FimLiberacao::Liberada : FimLiberacao::SemOS;
 }
 

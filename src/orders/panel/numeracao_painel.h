@@ -15,6 +15,10 @@
 #include <QDateTime>
 #include <QString>
 
+namespace rq {
+struct MemoriaNumeroOS;
+}
+
 namespace rq::painel {
 
 // The request key of column 11 ("Requerimento": number in 1-6, month in 8-9,
@@ -32,6 +36,15 @@ struct ChaveRequerimento {
 // The request has an open bill (espelho_conta with situacao '0' or 'D' and a
 // value).
 bool Verifica_Espelho_Conta(db::Connection &c, qint32 num, const QString &ref);
+
+// The request's state and note with that open-bill check, in one read.
+struct SituacaoLiberacao {
+    bool encontrado = false;
+    int situacao = 0;
+    QString observacao;
+    bool contaAberta = false;
+};
+SituacaoLiberacao LeSituacaoLiberacao(db::Connection &c, qint32 num, const QString &ref);
 
 // What the transaction of a liberation ended with.
 enum class FimLiberacao {
@@ -51,8 +64,11 @@ enum class FimLiberacao {
 // update step is thrown too), so the caller's error protocol can retry.
 // `confirma` (not empty): the request's OSconfirmada is set to it first,
 // in the same transaction, so a failed liberation leaves the old mark.
+// `memoria` (one per run of rows): spares each row the read of the year's
+// highest number while nobody else draws.
 FimLiberacao LiberaRequerimento(db::Connection &c, ContextoLiberacao &ctx, qint32 num, const QString &ref,
-                                const QDateTime &agora, const QString &confirma = {});
+                                const QDateTime &agora, const QString &confirma = {},
+                                MemoriaNumeroOS *memoria = nullptr);
 
 // The collector work list (lines "ARQUIVO" of the window's work table).
 void Limpa_TabelaTemporaria(db::Connection &c, const QString &tabela);

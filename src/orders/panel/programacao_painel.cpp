@@ -174,6 +174,17 @@ void FrmTelaMonitoramento::Carrega_ProgOS()
             novaLinha();
         }
     }
+    mesclaProg();
+    if (carga.equipeFaltando) {
+        ampulheta.reset();
+        caixa::MsgBox(u("Equipe não encontrada, entre em contato com o suporte técnico"), caixa::Informacao,
+                      "Controle de dados");
+    }
+}
+
+void FrmTelaMonitoramento::mesclaProg()
+{
+    GridProg->clearSpans();
     // Equal neighbouring cells of the day, team and service columns show as one.
     for (int c : {0, 1, 7}) {
         int inicio = 2;
@@ -185,11 +196,6 @@ void FrmTelaMonitoramento::Carrega_ProgOS()
                 GridProg->setSpan(inicio, c, r - inicio, 1);
             inicio = r;
         }
-    }
-    if (carga.equipeFaltando) {
-        ampulheta.reset();
-        caixa::MsgBox(u("Equipe não encontrada, entre em contato com o suporte técnico"), caixa::Informacao,
-                      "Controle de dados");
     }
 }
 
@@ -223,27 +229,42 @@ QList<int> FrmTelaMonitoramento::grupoProg(int r) const
 
 void FrmTelaMonitoramento::GridProg_Click(int r, int c)
 {
+    // Every failure of a click is shown as it is, and the click ends.
+    try {
+        GridProg->setCurrentCell(r, c);
+        if (cmbCombo->isVisible()) {
+            GravaFiltroCombo();
+            cmbCombo_LostFocus();
+        }
+        cmbCombo->hide();
+        txtPesquisa_LostFocus();
+        txtPesquisa->clear();
+        if (r == 1 && (c < 2 || c > 5)) {
+            GridProg->setCurrentCell(r, c);
+            ExibeEditorFiltro(GridProg, cmbCombo, txtPesquisa);
+            return;
+        }
+        acaoProg(r, c);
+    } catch (const std::exception &e) {
+        caixa::MsgBox(DescricaoFalha(e), caixa::Critico, "Controle de Dados");
+    }
+}
+
+void FrmTelaMonitoramento::acaoProg(int r, int c)
+{
     const QString o = celulaProg(r, 6);
     if (r < 2 || o.trimmed().isEmpty())
         return;
     const QString titulo = "Controle de dados";
     db::Connection &cr = *estado().Conexao_Requerimento;
-    Protecao p;
     const OSAgendar os = osDaProg(o);
-    auto leOS = [&](const OSAgendar &x, db::Rows &achada) {
-        return p([&] {
-            achada = cr.query("SELECT num_requerimento, data_ref_requerimento, dv_requerimento FROM " +
-                                  tabReq(cr, "OS") + " o JOIN " + tabReq(cr, "REQUERIMENTO") +
-                                  " r USING (num_requerimento, data_ref_requerimento) "
-                                  "WHERE o.num_os = ? AND o.ano_os = ?",
-                              {x.num, x.ano});
-        });
-    };
     const QString naoAchada = u("O.S não encontrada, entre em contato com o suporte técnico!");
     if (c == 2) {
-        db::Rows achada;
-        if (!leOS(os, achada))
-            return;
+        const db::Rows achada = cr.query("SELECT num_requerimento, data_ref_requerimento, dv_requerimento FROM " +
+                                             tabReq(cr, "OS") + " o JOIN " + tabReq(cr, "REQUERIMENTO") +
+                                             " r USING (num_requerimento, data_ref_requerimento) "
+                                             "WHERE o.num_os = ? AND o.ano_os = ?",
+                                         {os.num, os.ano});
         if (achada.isEmpty()) {
             caixa::MsgBox(naoAchada, caixa::Critico, u("Controle de impressão"));
             return;
@@ -291,17 +312,12 @@ void FrmTelaMonitoramento::imprimeProg(int r, const QString &o)
         RptPrint.setDestination(uma ? rpt::Relatorio::Janela : rpt::Relatorio::Impressora);
     std::optional<Ampulheta> ampulheta(std::in_place);
     db::Connection &cr = *estado().Conexao_Requerimento;
-    Protecao p;
     bool imprimiu = false;
     for (int l : linhas) {
         const OSAgendar os = osDaProg(celulaProg(l, 6));
-        db::Rows achada;
-        if (!p([&] {
-                achada = cr.query("SELECT num_requerimento, data_ref_requerimento FROM " + tabReq(cr, "OS") +
-                                      " WHERE num_os = ? AND ano_os = ?",
-                                  {os.num, os.ano});
-            }))
-            break;
+        const db::Rows achada = cr.query("SELECT num_requerimento, data_ref_requerimento FROM " + tabReq(cr, "OS") +
+                                             " WHERE num_os = ? AND ano_os = ?",
+                                         {os.num, os.ano});
         if (achada.isEmpty()) {
             ampulheta.reset();
             caixa::MsgBox(u("O.S não encontrada, entre em contato com o suporte técnico!"), caixa::Critico,
@@ -344,10 +360,8 @@ void FrmTelaMonitoramento::cancelaProg(int r, const QString &o)
     QList<OSAgendar> ordens;
     for (int l : linhas)
         ordens << osDaProg(celulaProg(l, 6));
-    QList<OSDesprogramada> feitas;
-    Protecao p;
-    if (!p([&] { feitas = CancelaProgramacao(*estado().Conexao_Requerimento, ordens); }))
-        return;
+    // A failure rolls the transaction back and ends the click with its text.
+    const QList<OSDesprogramada> feitas = CancelaProgramacao(*estado().Conexao_Requerimento, ordens);
     QVector<LinhaPainel> novas;
     for (int i = 0; i < feitas.size(); ++i) {
         const int l = linhas[i];
