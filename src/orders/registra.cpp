@@ -1,5 +1,6 @@
 #include "orders/registra.h"
 #include "orders/closing/frmos_baixa.h"
+#include "orders/closing/frmrequerimento_os.h"
 #include "orders/issue/frmos_impressao.h"
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/collector/registros_os.h"
@@ -48,6 +49,9 @@ void Registra()
     registraAcao("FrmOS_aRealizar", [] { supervisao::FrmOS_aRealizar::Abre(); });
     // The technical-data change report, opened from the support window.
     registraAcao("FrmImprimeDadosTecnicos", [] { supervisao::FrmImprimeDadosTecnicos::Abre(); });
+
+    // The register of follow-up request types, one window at a time.
+    registraJanela("mnuRelacionamentoOS", [] { return FrmRequerimento_OS::Abre(); });
 }
 
 } // namespace rq::orders
