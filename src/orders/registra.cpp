@@ -8,6 +8,7 @@
 #include "orders/direct/frmos_revelia.h"
 #include "orders/supervision/frmimprimedadostecnicos.h"
 #include "orders/supervision/frmos_arealizar.h"
+#include "orders/supervision/frmos_autorizacao.h"
 
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -52,6 +53,8 @@ void Registra()
 
     // The register of follow-up request types, one window at a time.
     registraJanela("mnuRelacionamentoOS", [] { return FrmRequerimento_OS::Abre(); });
+    // The execution order of grouped requests, one window at a time.
+    registraJanela("mnuAutorizacaoOS", [] { return supervisao::FrmOS_Autorizacao::Abre(); });
 }
 
 } // namespace rq::orders
