@@ -2,6 +2,7 @@
 
 #include "common/caixa.h"
 #include "orders/supervision/busca_supervisao.h"
+#include "orders/supervision/passos_supervisao.h"
 #include "orders/supervision/situacao_os.h"
 #include "support/textos.h"
 
@@ -183,4 +184,103 @@ TEST_F(SupervisaoOS, TheSituationChangeMovesOrderRequestAndStepsTogetherAndOnlyO
     EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 4").toString().trimmed(), "4");
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(), auditorias);
     EXPECT_EQ(supervisao::VerificaUltimaOS(req(), 99, 2024), supervisao::ResultadoSituacaoOS::OSNaoEncontrada);
+}
+
+namespace {
+
+// The steps of order 1 as "indice:situacao:supervisor:target:opinion".
+QStringList passosSV(db::Connection &c)
+{
+    QStringList l;
+    for (const db::Row &r : c.query("SELECT indice, situacao, cod_supervisor, cod_supervisor_encaminhado, observacoes "
+                                    "FROM OS_SUPERVISAO WHERE num_os = 1 ORDER BY indice"))
+        l << QString("%1:%2:%3:%4:%5")
+                 .arg(r.integer("indice"))
+                 .arg(r.integer("situacao"))
+                 .arg(r.text("cod_supervisor").trimmed())
+                 .arg(r.integer("cod_supervisor_encaminhado"))
+                 .arg(r.text("observacoes").trimmed());
+    return l;
+}
+
+} // namespace
+
+TEST_F(SupervisaoOS, DecisionsForwardAuthoriseConcludeAndEditTheStepChain)
+{
+    ordemSV(1, {}, {}, {});
+    using supervisao::DecisaoSupervisao;
+    auto pedido = [](int indice, DecisaoSupervisao d, int operador, bool editado = false) {
+        supervisao::PedidoDecisao p;
+        p.numOS = 1;
+        p.anoOS = 2024;
+        p.dvOS = 3;
+        p.indice = indice;
+        p.editado = editado;
+        p.decisao = d;
+        p.parecer = u8(" parecer açude ");
+        p.codOperador = operador;
+        p.codEncaminhado = 123;
+        p.nomeEncaminhado = "MARIA DA SILVA";
+        p.janela = "frmSupervisao_OS";
+        return p;
+    };
+    struct Caso {
+        supervisao::PedidoDecisao p;
+        supervisao::ResultadoDecisao resultado;
+        QStringList passos;
+    };
+    const QString par = u8("PARECER AÇUDE");
+    const Caso casos[] = {
+        // Supervisor 5 forwards to 123: one pending step for 123, numbered above the highest.
+        {pedido(0, DecisaoSupervisao::Encaminhar, 5), supervisao::ResultadoDecisao::Gravada,
+         {"0:1:5:123:" + par, "1:0:123:0:"}},
+        // The same pending step decided again from a stale screen.
+        {pedido(0, DecisaoSupervisao::Concluir, 5), supervisao::ResultadoDecisao::PassoDecididoOutro,
+         {"0:1:5:123:" + par, "1:0:123:0:"}},
+        // 123 authorises: the order stays on his desk.
+        {pedido(1, DecisaoSupervisao::Autorizar, 123), supervisao::ResultadoDecisao::Gravada,
+         {"0:1:5:123:" + par, "1:3:123:0:" + par, "2:0:123:0:"}},
+        // 123 concludes: no pending step remains.
+        {pedido(2, DecisaoSupervisao::Concluir, 123), supervisao::ResultadoDecisao::Gravada,
+         {"0:1:5:123:" + par, "1:3:123:0:" + par, "2:2:123:0:" + par}},
+        // The administrator edits the first step into a forward: the recorded supervisor is kept.
+        {pedido(0, DecisaoSupervisao::Encaminhar, 0, true), supervisao::ResultadoDecisao::Gravada,
+         {"0:1:5:123:" + par, "1:3:123:0:" + par, "2:2:123:0:" + par, "3:0:123:0:"}},
+        {pedido(9, DecisaoSupervisao::Concluir, 5, true), supervisao::ResultadoDecisao::PassoNaoEncontrado, {}},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        EXPECT_EQ(supervisao::DecideSupervisao(req(), c.p), c.resultado) << n;
+        if (!c.passos.isEmpty()) {
+            EXPECT_EQ(passosSV(req()), c.passos) << n;
+        }
+        ++n;
+    }
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 437").toInt(), 4);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 437 AND Auditoria = ?",
+                              {"000001.2024-3(ENCAMINHADO/MARIA DA S) - " + par}).toInt(), 2);
+
+    // A failing follow-up undoes the whole decision, its audit included.
+    auto p = pedido(3, DecisaoSupervisao::Autorizar, 123);
+    p.seguintes = [](db::Connection &c) {
+        c.exec("INSERT INTO OS_SUPERVISAO (indice, num_os, ano_os, situacao) VALUES (99, 1, 2024, 0)");
+        throw db::Error(db::ErrorKind::Other, "falha do seguinte");
+    };
+    const QStringList antes = passosSV(req());
+    EXPECT_THROW(supervisao::DecideSupervisao(req(), p), db::Error);
+    EXPECT_EQ(passosSV(req()), antes);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 437").toInt(), 4);
+
+    // Deleting the concluded step makes it pending again for its author.
+    EXPECT_TRUE(supervisao::ExcluiSupervisao(req(), 1, 2024, 3, 2, DecisaoSupervisao::Concluir, par, "x"));
+    EXPECT_EQ(passosSV(req()), QStringList({"0:1:5:123:" + par, "1:3:123:0:" + par, "2:0:123:0:"}));
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 438 AND Auditoria = ?",
+                              {u8("000001.2024-3(CONCLUÍDO) - ") + par}).toInt(), 1);
+    EXPECT_FALSE(supervisao::ExcluiSupervisao(req(), 1, 2024, 3, 8, DecisaoSupervisao::Concluir, par, "x"));
+    // The pending step is again the default list's white row.
+    auto f = filtroSV();
+    f.supervisor = "123";
+    const auto linhas = supervisao::BuscaSupervisao(req(), f);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].estado, EstadoSupervisao::Encaminhado);
 }
