@@ -2,6 +2,7 @@
 #include "common/erros.h"
 #include "schema/esquema.h"
 #include "common/estado/estado.h"
+#include "platform/db/reserva.h"
 
 #include <QCryptographicHash>
 #include <QHostInfo>
@@ -206,6 +207,18 @@ QString Cria_ViewRequerimento(bool cria, const QString &operador, const QString 
         t.commit();
     });
     return ok ? nome : QString();
+}
+
+std::unique_ptr<db::Reserva> SeguraTabelaTrabalho(db::Connection &c, const QString &tabelaControle)
+{
+    // Read first: the row is there but on a database made without it, so
+    // a hold seldom writes.
+    if (c.query("SELECT 1 FROM " + tabelaControle + " WHERE BloqReg = 1").isEmpty())
+        c.exec("INSERT INTO " + tabelaControle + " (BloqReg) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM " +
+               tabelaControle + " WHERE BloqReg = 1)");
+    auto r = std::make_unique<db::Reserva>(c);
+    r->segura(tabelaControle, "BloqReg = 1");
+    return r;
 }
 
 } // namespace rq

@@ -6,7 +6,13 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace db {
+class Connection;
+class Reserva;
+} // namespace db
 
 namespace rq {
 
@@ -31,6 +37,12 @@ QString Cria_TabelaTempCopia(bool requerim, bool cria, int modelo, const QString
 // or 13 accounts / 14 requests with a table name); other codes do nothing.
 // Failures (a lock time-out, a missing table) reach the caller.
 void Bloqueia_TabelaTemp(int codigo, const QString &tabela = {});
+
+// Holds the one row (BloqReg = 1) of a shared work table's lock table
+// (ctrl_temporarioreq, ctrl_temporarioreq2 ...; one of the program's fixed
+// names) on a hold of `c`'s database, adding the row when a database was
+// made without it. A refused hold throws the lock error.
+std::unique_ptr<db::Reserva> SeguraTabelaTrabalho(db::Connection &c, const QString &tabelaControle);
 
 // The operator's view of open requests of the reference month and the
 // month before ("yyyymm"; empty: every month). Returns its name, or ""

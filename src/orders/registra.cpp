@@ -1,5 +1,6 @@
 #include "orders/registra.h"
 #include "orders/closing/frmos_baixa.h"
+#include "orders/closing/frmrequerimento_os.h"
 #include "orders/issue/frmos_impressao.h"
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/collector/registros_os.h"
@@ -7,6 +8,7 @@
 #include "orders/direct/frmos_revelia.h"
 #include "orders/supervision/frmimprimedadostecnicos.h"
 #include "orders/supervision/frmos_arealizar.h"
+#include "orders/supervision/frmos_autorizacao.h"
 
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -48,6 +50,11 @@ void Registra()
     registraAcao("FrmOS_aRealizar", [] { supervisao::FrmOS_aRealizar::Abre(); });
     // The technical-data change report, opened from the support window.
     registraAcao("FrmImprimeDadosTecnicos", [] { supervisao::FrmImprimeDadosTecnicos::Abre(); });
+
+    // The register of follow-up request types, one window at a time.
+    registraJanela("mnuRelacionamentoOS", [] { return FrmRequerimento_OS::Abre(); });
+    // The execution order of grouped requests, one window at a time.
+    registraJanela("mnuAutorizacaoOS", [] { return supervisao::FrmOS_Autorizacao::Abre(); });
 }
 
 } // namespace rq::orders

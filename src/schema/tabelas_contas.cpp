@@ -82,7 +82,7 @@ void contasParte1(Registro &r)
         .col("Id_operador", VarChar(10))
         .col("Sistema", VarChar(50))
         .col("NomeForm", VarChar(50))
-        .indice("Idx_Index01", {"operacao"});
+        .indice("Idx_Index01", {"operacao", "Data_operacao"}); // the audit reports read one operation over a period
 
     r.tabela(Banco::Contas, "bairro")
         .col("cod_bairro", Int(), true)

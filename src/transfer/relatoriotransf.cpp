@@ -188,7 +188,7 @@ bool ImpressaoTransf::BloqTemporario(bool bloqueia)
         return true;
     }
     Protecao p;
-    return p([&] { bloqueio_ = SeguraTabelaTrabalho("ctrl_temporarioreq2"); });
+    return p([&] { bloqueio_ = SeguraTabelaTrabalho(ConexaoRequerimento(), "ctrl_temporarioreq2"); });
 }
 
 db::Rows ImpressaoTransf::le(const QString &sql, const db::Binds &binds)

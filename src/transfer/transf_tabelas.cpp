@@ -8,6 +8,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
+#include "common/trabalho.h"
 #include "platform/db/reserva.h"
 
 namespace rq::transf {
@@ -53,19 +54,7 @@ bool MotorTransf::BloqTemporario(bool bloqueia)
         return true;
     }
     Protecao p;
-    return p([&] { bloqueio_ = SeguraTabelaTrabalho("ctrl_temporarioreq"); });
-}
-
-std::unique_ptr<db::Reserva> SeguraTabelaTrabalho(const QString &tabelaControle)
-{
-    db::Connection &c = ConexaoRequerimento();
-    // The row is made at start-up; a database made without it still locks.
-    if (c.query("SELECT 1 FROM " + tabelaControle + " WHERE BloqReg = 1").isEmpty())
-        c.exec("INSERT INTO " + tabelaControle + " (BloqReg) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM " +
-               tabelaControle + " WHERE BloqReg = 1)");
-    auto r = std::make_unique<db::Reserva>(c);
-    r->segura(tabelaControle, "BloqReg = 1");
-    return r;
+    return p([&] { bloqueio_ = SeguraTabelaTrabalho(ConexaoRequerimento(), "ctrl_temporarioreq"); });
 }
 
 void MotorTransf::AtualizaReqParaAtualizarBk(const QString &texto, bool retem)

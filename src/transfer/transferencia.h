@@ -70,11 +70,6 @@ struct InicioTransf {
     std::function<void()> eventos;
 };
 
-// Holds the one row (BloqReg = 1) of a work table's lock table, made when
-// missing; a refused hold throws the lock error. `tabelaControle` is one of
-// the program's fixed names.
-std::unique_ptr<db::Reserva> SeguraTabelaTrabalho(const QString &tabelaControle);
-
 // The one-request selection the request windows use.
 InicioTransf UmRequerimento(qint32 num, const QString &dataRef, qint16 origem = 1);
 

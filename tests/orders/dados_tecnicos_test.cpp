@@ -2,8 +2,10 @@
 
 #include "common/caixa.h"
 #include "common/janelas.h"
+#include "common/trabalho.h"
 #include "orders/supervision/dados_tecnicos.h"
 #include "orders/supervision/frmimprimedadostecnicos.h"
+#include "platform/db/reserva.h"
 #include "support/textos.h"
 
 #include <QCoreApplication>
@@ -83,7 +85,7 @@ TEST_F(DadosTecnicos, AWorkTableHeldElsewhereIsReportedWithRetryAndThePrintShows
     QMdiArea area;
     area.show();
     defineAreaMdi(&area);
-    auto deles = supervisao::SeguraControleTrabalho(req(), "ctrl_temporarioreq3");
+    auto deles = SeguraTabelaTrabalho(req(), "ctrl_temporarioreq3");
     caixa::Roteiro r;
     r.aoMostrar([&](const caixa::Registro &c) {
         if (c.texto.contains("registro bloqueado")) {
@@ -103,8 +105,8 @@ TEST_F(DadosTecnicos, AWorkTableHeldElsewhereIsReportedWithRetryAndThePrintShows
     EXPECT_TRUE(texto.contains(u8("Rede água: lado LADO PAR"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(u8("Rede água: lado LADO IMPAR"))) << texto.toStdString();
     // Both lock rows are free again.
-    EXPECT_NO_THROW(supervisao::SeguraControleTrabalho(req(), "ctrl_temporarioreq2"));
-    EXPECT_NO_THROW(supervisao::SeguraControleTrabalho(req(), "ctrl_temporarioreq3"));
+    EXPECT_NO_THROW(SeguraTabelaTrabalho(req(), "ctrl_temporarioreq2"));
+    EXPECT_NO_THROW(SeguraTabelaTrabalho(req(), "ctrl_temporarioreq3"));
 
     // Nothing in the period: said, nothing printed.
     r.limpa();

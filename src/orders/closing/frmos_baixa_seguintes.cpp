@@ -4,6 +4,7 @@
 
 #include "orders/closing/baixa_entrada.h"
 #include "orders/closing/frmos_baixa.h"
+#include "orders/closing/requerimento_seguinte.h"
 
 #include "common/caixa.h"
 #include "common/codigobarras.h"
@@ -140,94 +141,40 @@ bool FrmOS_Baixa::CriaRequerimento_OS(db::Connection &c, int tipo, const QString
     };
     vTipoReqNovo = tipo;
     vDescricaoReqNovo = descricao;
-    const db::Rows t = c.query("SELECT * FROM tipo_requerimento WHERE cod_requerimento = ?", {tipo});
-    if (t.isEmpty())
-        return false;
-    const db::Row &tipoNovo = t.front();
-
-    // The request number, drawn in the closing's transaction.
-    if (!c.scalar("SELECT 1 FROM " + TabelaRequerimento(c, "UltNum_requerimento") + " WHERE indice = 1").isValid())
-        return recusa(u("Atenção...! Erro na busca do último número do requerimento. Verifique...!"));
-    vNumReqNovo = qint32(c.drawCounter(TabelaRequerimento(c, "UltNum_requerimento"), "Num_requerimento", "indice = 1"));
-    vDataRefNovo = vData_RefProc.trimmed();
-    vDVReqNovo = Calcula_DVGuia(zeros(vNumReqNovo, 5) + vDataRefNovo.right(2) + vDataRefNovo.left(4));
-
-    // A type without protocol gets none (0), not the number drawn last.
-    const bool protocolo = tipoNovo.text("emite_protocolo").trimmed() == "S";
-    qint64 numProtocolo = 0;
-    if (protocolo) {
-        if (!c.scalar("SELECT 1 FROM UltNum_Protocolo WHERE indice = 1").isValid())
-            return recusa(u("Atenção...! Erro na busca do último número do protocolo. Verifique...!"));
-        numProtocolo = c.drawCounter("UltNum_Protocolo", "Num_Protocolo", "indice = 1");
-    }
-    vNumProtocolo = numProtocolo;
-
-    const QString agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
-    const QListWidgetItem *sel = lstTipo_RequerimentoOS->currentItem();
-    Grava_AuditoriaEm(c, "0", "8", " ", " ", " ", agora,
-                      zeros(vNumReqNovo, 6) + "." + vDataRefNovo.right(2) + vDataRefNovo.left(4) + "-" +
-                          QString::number(vDVReqNovo) + ": " +
-                          (sel && sel->isSelected() ? sel->text().left(30).trimmed() : QString()),
-                      "0", "N", estado().DadosOperador.left(10), estado().NomeExecutavel, objectName());
-
-    const db::Binds chaveNova{vNumReqNovo, vDataRefNovo};
-    if (c.scalar("SELECT 1 FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?", chaveNova)
-            .isValid())
-        return recusa(u("Número de requerimento já cadastrado. Verifique...!"));
-
     // The source request: the closed order's.
     const db::Row &o = rsRequerimento;
     const bool proprio = solicitante.trimmed() != "-" && !solicitante.trimmed().isEmpty();
     const QDateTime hoje = QDate::currentDate().startOfDay();
-    const QString origem = zeros(o.integer("num_requerimento"), 5) + "/" + o.text("data_ref_requerimento").right(2) +
-                           o.text("data_ref_requerimento").left(4) + "-" + o.text("dv_requerimento").trimmed();
-    c.exec("INSERT INTO Requerimento (Num_requerimento, Data_ref_requerimento, dv_requerimento, Cod_ligacao, "
-           "Tipo_requerimento, Situacao, Data_CadContasConsumo, id_operador, ArqGeradoContasConsumo, nome_requerente, "
-           "end_requerente, end_num_requerente, end_compl_requerente, telefone, doc_Rg, Doc_CIC, Doc_CNPJ, "
-           "documentos_apresentados, end_servico, end_num_servico, end_compl_servico, end_servico_lado_direito, "
-           "end_servico_lado_esquerdo, mapa_cadastral, possui_ligacao, Observacao, OSconfirmada, data_requerimento, "
-           "deferimento_data, deferimento, Num_Protocolo, observacaoReq, Tipo_Cobranca, desconto, parcelas, "
-           "num_requerimento_orig, data_ref_requerimento_orig) VALUES (?, ?, ?, ?, ?, 0, ?, ?, 'N', ?, ?, ?, ?, ?, ?, "
-           "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'S', ?, ?, 'S', ?, ?, 0, 0, 0, ?, ?)",
-           {vNumReqNovo, vDataRefNovo, vDVReqNovo, o.value("Cod_ligacao"), tipo, kDataZeroServidor,
-            estado().DadosOperador.left(10),
-            proprio ? solicitante.left(30).trimmed() + " (VIA BAIXA OS)" : o.text("nome_requerente"),
-            o.value("end_requerente"), o.value("end_num_requerente"), o.value("end_compl_requerente"),
-            proprio ? o.value("telefone") : QVariant(QString()), proprio ? o.value("doc_Rg") : QVariant(QString()),
-            proprio ? o.value("Doc_CIC") : QVariant(QString()), proprio ? o.value("Doc_CNPJ") : QVariant(QString()),
-            proprio ? o.value("documentos_apresentados") : QVariant(QString("-")), o.value("end_servico"),
-            o.value("end_num_servico"), o.value("end_compl_servico"), o.value("end_servico_lado_direito"),
-            o.value("end_servico_lado_esquerdo"), o.value("mapa_cadastral"), o.value("possui_ligacao"),
-            observacao.trimmed(), hoje, hoje, numProtocolo,
-            u("REQUERIMENTO DISPARADO AUTOMATICAMENTE PELO SISTEMA NA BAIXA DA OS. DO REQUERIMENTO DE NÚMERO: ") + origem,
-            vNumRequerimentoOS, vDataRefRequerimentoOS});
-    // The addresses of the source request (accounts database, same transaction).
-    const QString d11 = tabContas(c, "DADOSADICIONAISUSUARIO11");
-    for (int reg : {2, 1}) {
-        const db::Rows a = c.query("SELECT cod_ligacao, tipo, logradouro, numero, complemento, bairro, municipio, uf, "
-                                   "cep FROM " + d11 + " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-                                   "tipo_reg = ? LIMIT 1",
-                                   {o.value("num_requerimento"), o.value("data_ref_requerimento"), reg});
-        if (a.isEmpty())
-            continue;
-        const db::Row &x = a.front();
-        c.exec("INSERT INTO " + d11 + " (cod_ligacao, num_requerimento, data_ref_requerimento, tipo_reg, tipo, "
-               "logradouro, numero, complemento, bairro, municipio, uf, cep) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {x.value("cod_ligacao"), vNumReqNovo, vDataRefNovo, reg, x.value("tipo"), x.value("logradouro"),
-                x.value("numero"), x.value("complemento"), x.value("bairro"), x.value("municipio"), x.value("uf"),
-                x.value("cep")});
+    const QListWidgetItem *sel = lstTipo_RequerimentoOS->currentItem();
+    baixa::NovoSeguinte n;
+    n.tipo = tipo;
+    n.referencia = vData_RefProc;
+    n.textoAuditoria = sel && sel->isSelected() ? sel->text().left(30).trimmed() : QString();
+    n.especie = descricao.left(30).toUpper().trimmed();
+    n.dataRequerimento = hoje;
+    n.idOperador = estado().DadosOperador.left(10);
+    n.observacao = observacao.trimmed();
+    n.observacaoReq = u("REQUERIMENTO DISPARADO AUTOMATICAMENTE PELO SISTEMA NA BAIXA DA OS. DO REQUERIMENTO DE NÚMERO: ") +
+                      baixa::NumeroOrigemSeguinte(o);
+    n.nomeRequerente = proprio ? solicitante.left(30).trimmed() + " (VIA BAIXA OS)" : QString();
+    n.documentosDaOrigem = proprio;
+    n.operador = estado().DadosOperador.left(10);
+    n.programa = estado().NomeExecutavel;
+    n.janela = objectName();
+    baixa::RequerimentoSeguinte novo;
+    try {
+        novo = baixa::CriaRequerimentoSeguinte(c, o, n);
+    } catch (const baixa::RecusaSeguinte &r) {
+        if (r.texto().isEmpty())
+            return false;
+        return recusa(r.texto());
     }
-    if (protocolo) {
-        const int ano = vDataRefNovo.left(4).toInt();
-        if (!c.scalar("SELECT 1 FROM Protocolo WHERE num_protocolo = ? AND ano_protocolo = ?", {numProtocolo, ano})
-                 .isValid())
-            c.exec("INSERT INTO Protocolo (num_protocolo, ano_protocolo, data_recebimento, data_correspondencia, "
-                   "Localidade, Remetente, Especie, Assunto, roteiro, Prefixo_num) VALUES (?, ?, ?, ?, '', ?, ?, ?, "
-                   "' ', ?)",
-                   {numProtocolo, ano, hoje, hoje, o.text("nome_requerente").left(34),
-                    descricao.left(30).toUpper().trimmed(), descricao.left(30).toUpper().trimmed(),
-                    zeros(vNumReqNovo, 5) + "-" + QString::number(ano)});
-    }
+    vNumReqNovo = novo.num;
+    vDataRefNovo = novo.ref;
+    vDVReqNovo = novo.dv;
+    vNumProtocolo = novo.protocolo;
+    const db::Row &tipoNovo = novo.tipo;
+    const db::Binds chaveNova{vNumReqNovo, vDataRefNovo};
     if (tipoNovo.text("emite_os").trimmed() == "S") {
         const int ano = vDataRefNovo.left(4).toInt();
         // A counter below the year's highest number is raised past it first

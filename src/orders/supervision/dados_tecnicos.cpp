@@ -74,16 +74,6 @@ QVariant numeroDT(const QString &t, bool inteiro)
 
 } // namespace
 
-std::unique_ptr<db::Reserva> SeguraControleTrabalho(db::Connection &req, const QString &tabelaControle)
-{
-    // The row is made at start-up; a database made without it still locks.
-    req.exec("INSERT INTO " + tabelaControle + " (BloqReg) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM " + tabelaControle +
-             " WHERE BloqReg = 1)");
-    auto r = std::make_unique<db::Reserva>(req);
-    r->segura(tabelaControle, "BloqReg = 1");
-    return r;
-}
-
 int PreparaDadosTecnicos(db::Connection &req, const QDate &inicio, const QDate &fim)
 {
     db::Transaction t(req);

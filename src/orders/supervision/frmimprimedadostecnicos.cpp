@@ -7,8 +7,10 @@
 #include "common/regras.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
+#include "common/trabalho.h"
 #include "common/utf8.h"
 #include "orders/supervision/dados_tecnicos.h"
+#include "platform/db/reserva.h"
 
 #include <QDate>
 #include <QEvent>
@@ -100,7 +102,7 @@ bool FrmImprimeDadosTecnicos::BloqTemporarioReq2(bool vvBloquear)
         return true;
     }
     Protecao p;
-    return p([&] { req2_ = SeguraControleTrabalho(ConexaoRequerimento(), "ctrl_temporarioreq2"); });
+    return p([&] { req2_ = SeguraTabelaTrabalho(ConexaoRequerimento(), "ctrl_temporarioreq2"); });
 }
 
 bool FrmImprimeDadosTecnicos::BloqTemporarioReq3(bool vvBloquear)
@@ -110,7 +112,7 @@ bool FrmImprimeDadosTecnicos::BloqTemporarioReq3(bool vvBloquear)
         return true;
     }
     Protecao p;
-    return p([&] { req3_ = SeguraControleTrabalho(ConexaoRequerimento(), "ctrl_temporarioreq3"); });
+    return p([&] { req3_ = SeguraTabelaTrabalho(ConexaoRequerimento(), "ctrl_temporarioreq3"); });
 }
 
 void FrmImprimeDadosTecnicos::Fecha_Tab()

@@ -1,0 +1,286 @@
+#include "common/regras_test.h"
+
+#include "common/caixa.h"
+#include "orders/supervision/busca_supervisao.h"
+#include "orders/supervision/passos_supervisao.h"
+#include "orders/supervision/situacao_os.h"
+#include "support/textos.h"
+
+using namespace rq;
+using namespace rqtest;
+using supervisao::EstadoSupervisao;
+
+// The supervisor's search and the situation change of a supervised order.
+class SupervisaoOS : public RegrasTeste {
+protected:
+    void SetUp() override
+    {
+        RegrasTeste::SetUp();
+        insere(contas(), "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+        insere(contas(), "logradouro",
+               {{"cod_logradouro", 8}, {"nome_logradouro", u8("AVENIDA JOSÉ"), }, {"cod_bairro", 1}, {"situacao", "A"}});
+        insere(contas(), "logradouro",
+               {{"cod_logradouro", 9}, {"nome_logradouro", "RUA 50%"}, {"cod_bairro", 1}, {"situacao", "A"}});
+        insere(contas(), "usuario", {{"cod_ligacao", 77}, {"quadrante_zona", "12"}});
+    }
+    // An order of its own request (number = order number) with one step.
+    void ordemSV(int num, const Campos &req_, const Campos &os_, const Campos &passo)
+    {
+        Campos r{{"Num_requerimento", num}, {"Data_ref_requerimento", "202403"}, {"dv_requerimento", 1},
+                 {"tipo_requerimento", 20}, {"situacao", 4}, {"end_servico", 8}, {"end_num_servico", 15},
+                 {"end_compl_servico", "AP 1"}, {"ArqGeradoContasConsumo", "N"}, {"cod_ligacao", 77}};
+        for (const auto &[k, v] : req_)
+            for (auto &[k2, v2] : r)
+                if (k2.compare(k, Qt::CaseInsensitive) == 0)
+                    v2 = v;
+        insere(req(), "Requerimento", r);
+        Campos o{{"num_os", num}, {"ano_os", 2024}, {"dv_os", 3}, {"Tipo", 0}, {"Situacao", "3"},
+                 {"supervisao", "S"}, {"num_requerimento", num}, {"data_ref_requerimento", "202403"},
+                 {"natureza", "CONSERTO"}, {"data_os_emissao", dia(1, 3, 2024)},
+                 {"data_os_termino", QDateTime(QDate(2024, 3, 10), QTime(15, 0))},
+                 {"data_os_executado", dia(10, 3, 2024)}};
+        for (const auto &[k, v] : os_)
+            for (auto &[k2, v2] : o)
+                if (k2.compare(k, Qt::CaseInsensitive) == 0)
+                    v2 = v;
+        insere(req(), "OS", o);
+        Campos s{{"indice", 0}, {"num_os", num}, {"ano_os", 2024}, {"cod_supervisor", "5"}, {"situacao", 0},
+                 {"data", dia(10, 3, 2024)}, {"cod_supervisor_encaminhado", 0}};
+        for (const auto &[k, v] : passo)
+            for (auto &[k2, v2] : s)
+                if (k2.compare(k, Qt::CaseInsensitive) == 0)
+                    v2 = v;
+        insere(req(), "OS_SUPERVISAO", s);
+    }
+    QStringList buscaSV(const supervisao::FiltroSupervisao &f)
+    {
+        QStringList l;
+        for (const supervisao::LinhaSupervisao &x : supervisao::BuscaSupervisao(req(), f))
+            l << QString::number(x.numOS);
+        return l;
+    }
+    supervisao::FiltroSupervisao filtroSV()
+    {
+        supervisao::FiltroSupervisao f;
+        f.execFim = QDate(2024, 3, 10);
+        f.supervisor = "5";
+        return f;
+    }
+};
+
+TEST_F(SupervisaoOS, TheStateOfARowFollowsItsStepAndOrder)
+{
+    struct Caso {
+        int situacao, indice;
+        const char *supervisao;
+        EstadoSupervisao estado;
+    };
+    const Caso casos[] = {{0, 0, "S", EstadoSupervisao::ASupervisionar},
+                          {0, 2, "S", EstadoSupervisao::Encaminhado},
+                          {1, 0, "S", EstadoSupervisao::SupervisionadoEncaminhado},
+                          {2, 1, "S", EstadoSupervisao::AguardandoBaixa},
+                          {2, 1, "N", EstadoSupervisao::Baixada},
+                          {1, 0, "N", EstadoSupervisao::Baixada}};
+    for (const Caso &c : casos)
+        EXPECT_EQ(supervisao::EstadoLinhaSupervisao(c.situacao, c.indice, c.supervisao), c.estado)
+            << c.situacao << c.indice << c.supervisao;
+}
+
+TEST_F(SupervisaoOS, TheDefaultListHoldsPendingAndConcludedStepsAndAPeriodListsStepsRecordedInIt)
+{
+    ordemSV(1, {}, {}, {});                                             // pending
+    ordemSV(2, {}, {}, {{"situacao", 2}, {"indice", 1}});                // concluded, waits for closing
+    ordemSV(3, {}, {}, {{"situacao", 1}, {"data", QDateTime(QDate(2024, 3, 12), QTime(23, 59, 30))}});
+    ordemSV(4, {{"situacao", 6}}, {}, {});                              // request already transferred
+    ordemSV(5, {}, {{"supervisao", "N"}}, {{"situacao", 2}});            // out of supervision
+    ordemSV(6, {}, {}, {{"cod_supervisor", "7"}});                      // another supervisor's
+    ordemSV(7, {}, {{"data_os_termino", dia(11, 3, 2024)}}, {});          // executed after the final date
+    ordemSV(8, {}, {{"Situacao", "4"}}, {});                            // rejected
+    EXPECT_EQ(buscaSV(filtroSV()), QStringList({"1", "2", "8"}));
+    auto f = filtroSV();
+    f.ocultaIndeferidas = true;
+    EXPECT_EQ(buscaSV(f), QStringList({"1", "2"}));
+    // A period takes its whole final day, whatever the order's state.
+    f = filtroSV();
+    f.periodoFim = QDate(2024, 3, 12);
+    EXPECT_EQ(buscaSV(f), QStringList({"2", "3", "5"}));
+    f.periodoInicio = QDate(2024, 3, 11);
+    EXPECT_EQ(buscaSV(f), QStringList({"3"}));
+    const auto linhas = supervisao::BuscaSupervisao(req(), filtroSV());
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_EQ(linhas[0].numero, "000001.2024-3");
+    EXPECT_EQ(linhas[0].endereco, u8("AVENIDA JOSÉ, 15 AP 1 - CENTRO"));
+    EXPECT_EQ(linhas[1].estado, EstadoSupervisao::AguardandoBaixa);
+}
+
+TEST_F(SupervisaoOS, QuickFiltersAreBoundFoldedAndEscaped)
+{
+    ordemSV(1, {}, {{"natureza", u8("TROCA DE HIDRÔMETRO")}}, {});
+    ordemSV(2, {{"end_servico", 9}, {"cod_ligacao", 78}}, {}, {});
+    ordemSV(13, {}, {}, {});
+    struct Caso {
+        const char *os, *endereco, *servico, *setor;
+        QStringList achadas;
+    };
+    const Caso casos[] = {
+        {"", "", "", "", {"1", "2", "13"}},
+        {"000013", "", "", "", {"13"}},
+        {"", "josé", "", "", {"1", "13"}},
+        {"", "50%", "", "", {"2"}},
+        {"", "RUA 5_%", "", "", {}},
+        {"", "", "hidrômetro", "", {"1"}},
+        {"", "", "' OR 1=1 --", "", {}},
+        {"", "", "", "12", {"1", "13"}},
+    };
+    for (const Caso &c : casos) {
+        auto f = filtroSV();
+        f.buscaOS = c.os;
+        f.buscaEndereco = u8(c.endereco);
+        f.buscaServico = u8(c.servico);
+        f.buscaSetor = c.setor;
+        EXPECT_EQ(buscaSV(f), c.achadas) << c.os << c.endereco << c.servico << c.setor;
+    }
+}
+
+TEST_F(SupervisaoOS, TheSituationChangeMovesOrderRequestAndStepsTogetherAndOnlyOnTheLatestOrder)
+{
+    struct Caso {
+        supervisao::OpcaoSituacaoOS opcao;
+        const char *natureza;
+        const char *os; // situacao|supervisao
+        int requerimento, passos;
+        const char *rotulo;
+    };
+    const Caso casos[] = {
+        {supervisao::OpcaoSituacaoOS::Inicial, "VISTORIA DE LIGACAO", "0|N", 95, 0, "Inicial"},
+        {supervisao::OpcaoSituacaoOS::Inicial, "CONSERTO", "0|N", 3, 0, "Inicial"},
+        {supervisao::OpcaoSituacaoOS::Deferida, "VISTORIA", "3|S", 96, 1, "Deferido"},
+        {supervisao::OpcaoSituacaoOS::Indeferida, "CONSERTO", "4|S", 4, 1, "Indeferido"},
+        {supervisao::OpcaoSituacaoOS::Nenhuma, "CONSERTO", "1|S", 4, 1, ""},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        ++n;
+        ordemSV(n, {}, {{"natureza", c.natureza}, {"Situacao", "1"}}, {});
+        ASSERT_EQ(supervisao::MudaSituacaoOS(req(), n, 2024, c.opcao, "frmSupervisao_OS"),
+                  supervisao::ResultadoSituacaoOS::Alterada);
+        const db::Row o = req().query("SELECT situacao, supervisao FROM OS WHERE num_os = ?", {n}).front();
+        EXPECT_EQ(o.text("situacao").trimmed() + "|" + o.text("supervisao").trimmed(), c.os) << n;
+        EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento WHERE num_requerimento = ?", {n}).toInt(),
+                  c.requerimento) << n;
+        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_SUPERVISAO WHERE num_os = ?", {n}).toInt(), c.passos) << n;
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 477 AND Auditoria = ?",
+                                  {QString("%1.2024-3").arg(n, 6, 10, QChar('0')) +
+                                   (u8("(Alteração de Situação de OS) - ") + c.rotulo).toUpper()}).toInt(), 1) << n; // stored upper-cased
+    }
+    // A later order of the same request: the earlier one is refused, nothing written.
+    insere(req(), "OS", {{"num_os", 50}, {"ano_os", 2024}, {"dv_os", 1}, {"Tipo", 0}, {"Situacao", "0"},
+                         {"num_requerimento", 4}, {"data_ref_requerimento", "202403"}, {"natureza", "CONSERTO"},
+                         {"data_os_emissao", dia(2, 3, 2024)}});
+    const int auditorias = contas().scalar("SELECT COUNT(*) FROM auditoria").toInt();
+    EXPECT_EQ(supervisao::VerificaUltimaOS(req(), 4, 2024), supervisao::ResultadoSituacaoOS::NaoEUltima);
+    EXPECT_EQ(supervisao::MudaSituacaoOS(req(), 4, 2024, supervisao::OpcaoSituacaoOS::Inicial, "x"),
+              supervisao::ResultadoSituacaoOS::NaoEUltima);
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 4").toString().trimmed(), "4");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(), auditorias);
+    EXPECT_EQ(supervisao::VerificaUltimaOS(req(), 99, 2024), supervisao::ResultadoSituacaoOS::OSNaoEncontrada);
+}
+
+namespace {
+
+// The steps of order 1 as "indice:situacao:supervisor:target:opinion".
+QStringList passosSV(db::Connection &c)
+{
+    QStringList l;
+    for (const db::Row &r : c.query("SELECT indice, situacao, cod_supervisor, cod_supervisor_encaminhado, observacoes "
+                                    "FROM OS_SUPERVISAO WHERE num_os = 1 ORDER BY indice"))
+        l << QString("%1:%2:%3:%4:%5")
+                 .arg(r.integer("indice"))
+                 .arg(r.integer("situacao"))
+                 .arg(r.text("cod_supervisor").trimmed())
+                 .arg(r.integer("cod_supervisor_encaminhado"))
+                 .arg(r.text("observacoes").trimmed());
+    return l;
+}
+
+} // namespace
+
+TEST_F(SupervisaoOS, DecisionsForwardAuthoriseConcludeAndEditTheStepChain)
+{
+    ordemSV(1, {}, {}, {});
+    using supervisao::DecisaoSupervisao;
+    auto pedido = [](int indice, DecisaoSupervisao d, int operador, bool editado = false) {
+        supervisao::PedidoDecisao p;
+        p.numOS = 1;
+        p.anoOS = 2024;
+        p.dvOS = 3;
+        p.indice = indice;
+        p.editado = editado;
+        p.decisao = d;
+        p.parecer = u8(" parecer açude ");
+        p.codOperador = operador;
+        p.codEncaminhado = 123;
+        p.nomeEncaminhado = "MARIA DA SILVA";
+        p.janela = "frmSupervisao_OS";
+        return p;
+    };
+    struct Caso {
+        supervisao::PedidoDecisao p;
+        supervisao::ResultadoDecisao resultado;
+        QStringList passos;
+    };
+    const QString par = u8("PARECER AÇUDE");
+    const Caso casos[] = {
+        // Supervisor 5 forwards to 123: one pending step for 123, numbered above the highest.
+        {pedido(0, DecisaoSupervisao::Encaminhar, 5), supervisao::ResultadoDecisao::Gravada,
+         {"0:1:5:123:" + par, "1:0:123:0:"}},
+        // The same pending step decided again from a stale screen.
+        {pedido(0, DecisaoSupervisao::Concluir, 5), supervisao::ResultadoDecisao::PassoDecididoOutro,
+         {"0:1:5:123:" + par, "1:0:123:0:"}},
+        // 123 authorises: the order stays on his desk.
+        {pedido(1, DecisaoSupervisao::Autorizar, 123), supervisao::ResultadoDecisao::Gravada,
+         {"0:1:5:123:" + par, "1:3:123:0:" + par, "2:0:123:0:"}},
+        // 123 concludes: no pending step remains.
+        {pedido(2, DecisaoSupervisao::Concluir, 123), supervisao::ResultadoDecisao::Gravada,
+         {"0:1:5:123:" + par, "1:3:123:0:" + par, "2:2:123:0:" + par}},
+        // The administrator edits the first step into a forward: the recorded supervisor is kept.
+        {pedido(0, DecisaoSupervisao::Encaminhar, 0, true), supervisao::ResultadoDecisao::Gravada,
+         {"0:1:5:123:" + par, "1:3:123:0:" + par, "2:2:123:0:" + par, "3:0:123:0:"}},
+        {pedido(9, DecisaoSupervisao::Concluir, 5, true), supervisao::ResultadoDecisao::PassoNaoEncontrado, {}},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        EXPECT_EQ(supervisao::DecideSupervisao(req(), c.p), c.resultado) << n;
+        if (!c.passos.isEmpty()) {
+            EXPECT_EQ(passosSV(req()), c.passos) << n;
+        }
+        ++n;
+    }
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 437").toInt(), 4);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 437 AND Auditoria = ?",
+                              {"000001.2024-3(ENCAMINHADO/MARIA DA S) - " + par}).toInt(), 2);
+
+    // A failing follow-up undoes the whole decision, its audit included.
+    auto p = pedido(3, DecisaoSupervisao::Autorizar, 123);
+    p.seguintes = [](db::Connection &c) {
+        c.exec("INSERT INTO OS_SUPERVISAO (indice, num_os, ano_os, situacao) VALUES (99, 1, 2024, 0)");
+        throw db::Error(db::ErrorKind::Other, "falha do seguinte");
+    };
+    const QStringList antes = passosSV(req());
+    EXPECT_THROW(supervisao::DecideSupervisao(req(), p), db::Error);
+    EXPECT_EQ(passosSV(req()), antes);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 437").toInt(), 4);
+
+    // Deleting the concluded step makes it pending again for its author.
+    EXPECT_TRUE(supervisao::ExcluiSupervisao(req(), 1, 2024, 3, 2, DecisaoSupervisao::Concluir, par, "x"));
+    EXPECT_EQ(passosSV(req()), QStringList({"0:1:5:123:" + par, "1:3:123:0:" + par, "2:0:123:0:"}));
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 438 AND Auditoria = ?",
+                              {u8("000001.2024-3(CONCLUÍDO) - ") + par}).toInt(), 1);
+    EXPECT_FALSE(supervisao::ExcluiSupervisao(req(), 1, 2024, 3, 8, DecisaoSupervisao::Concluir, par, "x"));
+    // The pending step is again the default list's white row.
+    auto f = filtroSV();
+    f.supervisor = "123";
+    const auto linhas = supervisao::BuscaSupervisao(req(), f);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].estado, EstadoSupervisao::Encaminhado);
+}
