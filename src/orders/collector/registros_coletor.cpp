@@ -125,18 +125,32 @@ db::Rows LinhasEmLotes(db::Connection &c, const QString &sql, QVector<qint64> va
 {
     std::sort(valores.begin(), valores.end());
     valores.erase(std::unique(valores.begin(), valores.end()), valores.end());
-    db::Rows out;
-    // SQLite's driver finds each value's place by a scan of all of them:
-    // short lists there, fewer round trips on a server.
-    const qsizetype pedaco = c.dialect().isSQLite() ? 100 : 400;
-    for (qsizetype i = 0; i < valores.size(); i += pedaco) {
-        const qsizetype n = qMin<qsizetype>(pedaco, valores.size() - i);
-        db::Binds b;
-        for (qsizetype j = 0; j < n; ++j)
-            b << valores[i + j];
-        out += c.query(sql.arg(QStringList(n, "?").join(", ")), b);
+    if (valores.isEmpty())
+        return {};
+    if (c.dialect().isSQLite()) {
+        // Short lists of values: the driver finds each value's place by a
+        // scan of all of them, and the embedded engine has no round trips.
+        db::Rows out;
+        for (qsizetype i = 0; i < valores.size(); i += 100) {
+            const qsizetype n = qMin<qsizetype>(100, valores.size() - i);
+            db::Binds b;
+            for (qsizetype j = 0; j < n; ++j)
+                b << valores[i + j];
+            out += c.query(sql.arg(QStringList(n, "?").join(", ")), b);
+        }
+        return out;
     }
-    return out;
+    // On a server the whole list is one bound array: one round trip.
+    QString lista;
+    lista.reserve(valores.size() * 8 + 2);
+    lista += u'{';
+    for (qsizetype i = 0; i < valores.size(); ++i) {
+        if (i)
+            lista += u',';
+        lista += QString::number(valores[i]);
+    }
+    lista += u'}';
+    return c.query(sql.arg(QStringLiteral("SELECT unnest(CAST(? AS BIGINT[]))")), {lista});
 }
 
 FlagsTipoColetor FlagsTipoRequerimento(const QString &tipoOS, const QString &validaCampos)
