@@ -127,30 +127,22 @@ db::Rows LinhasEmLotes(db::Connection &c, const QString &sql, QVector<qint64> va
     valores.erase(std::unique(valores.begin(), valores.end()), valores.end());
     if (valores.isEmpty())
         return {};
-    if (c.dialect().isSQLite()) {
-        // Short lists of values: the driver finds each value's place by a
-        // scan of all of them, and the embedded engine has no round trips.
-        db::Rows out;
-        for (qsizetype i = 0; i < valores.size(); i += 100) {
-            const qsizetype n = qMin<qsizetype>(100, valores.size() - i);
-            db::Binds b;
-            for (qsizetype j = 0; j < n; ++j)
-                b << valores[i + j];
-            out += c.query(sql.arg(QStringList(n, "?").join(", ")), b);
-        }
-        return out;
-    }
-    // On a server the whole list is one bound array: one round trip.
+    // The whole list is one bound text the database unpacks itself: one
+    // statement (one round trip on a server), and none of the driver's
+    // per-value bookkeeping (SQLite's scans every value to place each one).
+    const bool sqlite = c.dialect().isSQLite();
     QString lista;
     lista.reserve(valores.size() * 8 + 2);
-    lista += u'{';
+    lista += sqlite ? u'[' : u'{';
     for (qsizetype i = 0; i < valores.size(); ++i) {
         if (i)
             lista += u',';
         lista += QString::number(valores[i]);
     }
-    lista += u'}';
-    return c.query(sql.arg(QStringLiteral("SELECT unnest(CAST(? AS BIGINT[]))")), {lista});
+    lista += sqlite ? u']' : u'}';
+    const QString conjunto = sqlite ? QStringLiteral("SELECT value FROM json_each(?)")
+                                    : QStringLiteral("SELECT unnest(CAST(? AS BIGINT[]))");
+    return c.query(sql.arg(conjunto), {lista});
 }
 
 FlagsTipoColetor FlagsTipoRequerimento(const QString &tipoOS, const QString &validaCampos)
