@@ -185,7 +185,10 @@ void ArquivoColetor(benchmark::State &state)
     for (auto _ : state) {
         db::Transaction t(c); // the audit rows of the additional data are undone
         const QStringList linhas = arquivoCompleto(c);
-        gravaBytes(bytesDe(linhas));
+        QTemporaryFile f; // as the driver writes the file
+        f.open();
+        rq::coletor::GravaLinhasColetor(f, linhas);
+        f.flush();
         state.counters["linhas"] = double(linhas.size());
     }
 }

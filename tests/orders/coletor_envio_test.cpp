@@ -4,6 +4,7 @@
 #include "common/janelas.h"
 #include "orders/registra.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -466,4 +467,20 @@ TEST(ConteudoColetor, LinesAreEncodedLikeTheCodePageLineByLine)
     EXPECT_EQ(rq::coletor::ConteudoArquivoColetor(casos), esperado);
     EXPECT_EQ(rq::coletor::ConteudoArquivoColetor({QString::fromUtf8("SÃO")}), QByteArray("S\xC3O\r\n"));
     EXPECT_TRUE(rq::coletor::ConteudoArquivoColetor({}).isEmpty());
+}
+
+// Written piece by piece, the file has the same bytes as encoded whole, across the pieces' edges and with a
+// line longer than a piece.
+TEST(ConteudoColetor, LinesWrittenInPiecesGiveTheSameBytes)
+{
+    QStringList linhas;
+    for (int i = 0; i < 3000; ++i)
+        linhas << QString::fromUtf8("A60 ÇÃO € ") + QString(i % 400, QChar(u'0' + i % 10));
+    linhas << QString(300000, u'X') << QString::fromUtf8("FIM É");
+    QBuffer destino;
+    destino.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(rq::coletor::GravaLinhasColetor(destino, linhas));
+    EXPECT_EQ(destino.data(), rq::coletor::ConteudoArquivoColetor(linhas));
+    QBuffer fechado; // not open: every write fails
+    EXPECT_FALSE(rq::coletor::GravaLinhasColetor(fechado, linhas));
 }

@@ -182,6 +182,11 @@ TEST_F(OrdensColetor, AnOrderOnAConnectionCarriesItsCustomerRouteAndPosition)
                                           {"leitura", 1300}, {"data_leitura", dia(20, 6, 2024)}, {"situacao", "0"}});
     insere(req(), "OS", {{"num_os", 90}, {"ano_os", 2023}, {"tipo", 1}, {"Cod_ligacao", kLig},
                          {"leitura_hidrometro", 1180}, {"data_os_emissao", dia(1, 1, 2023)}});
+    // Undated rows are never the latest while a dated one exists, on either backend.
+    insere(contas(), "leitura_e_outros", {{"cod_ligacao", kLig}, {"cod_servico", 1}, {"data_ref", "202404"},
+                                          {"leitura", 999}, {"situacao", "1"}});
+    insere(req(), "OS", {{"num_os", 91}, {"ano_os", 2023}, {"tipo", 1}, {"Cod_ligacao", kLig},
+                         {"leitura_hidrometro", 777}});
     pedido(100, kLig);
     const QStringList a10 = envia("A10");
     ASSERT_EQ(a10.size(), 1);

@@ -19,6 +19,7 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <QWidget>
+#include <functional>
 #include <stdexcept>
 
 namespace rq::coletor {
@@ -138,15 +139,23 @@ void marcaOrdem(db::Connection &c, qint16 numArq, const QString &mes, qint32 num
            {numArq, mes, numOS, anoOS, situacao});
 }
 
-QByteArray conteudo(const QStringList &linhas) { return ConteudoArquivoColetor(linhas); }
-
 // Written whole or not at all.
-void gravaInteiro(const QString &arquivo, const QByteArray &dados)
+void gravaInteiro(const QString &arquivo, const std::function<bool(QIODevice &)> &escreve)
 {
     QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !escreve(f) || !f.commit())
         throw std::runtime_error(
             QString::fromUtf8("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString()).toStdString());
+}
+
+void gravaInteiro(const QString &arquivo, const QByteArray &dados)
+{
+    gravaInteiro(arquivo, [&dados](QIODevice &f) { return f.write(dados) == dados.size(); });
+}
+
+void gravaInteiro(const QString &arquivo, const QStringList &linhas)
+{
+    gravaInteiro(arquivo, [&linhas](QIODevice &f) { return GravaLinhasColetor(f, linhas); });
 }
 
 void renomeia(const QString &de, const QString &para)
@@ -271,7 +280,7 @@ Geracao geraLote(db::Connection &c, EnvioColetor &e, PainelEnvio &ui, const Conf
     } else {
         audita(c, agora, "Arquivo n:" + QString::number(e.NumArqColetor) + " ** Arquivo de OS ON-LINE enviado **");
     }
-    gravaInteiro(arquivo, conteudo(saida));
+    gravaInteiro(arquivo, saida);
     try {
         t.commit();
     } catch (...) {
@@ -362,7 +371,7 @@ void guardaErro(const QString &arquivo, const QStringList &linhas)
     if (base.endsWith(".EOS", Qt::CaseInsensitive))
         base.chop(4);
     try {
-        gravaInteiro(base + "_ERRO.EOS", conteudo(linhas));
+        gravaInteiro(base + "_ERRO.EOS", linhas);
     } catch (const std::exception &) {
         // The send has already failed; the box has said so.
     }
@@ -372,35 +381,69 @@ qint16 numeroDe(const db::Row &r, const QString &coluna) { return qint16(r.integ
 
 } // namespace
 
+namespace {
+
+// One line in the code page and its CR LF at `p`, which has room for them
+// (one byte a character): ASCII and the Latin-1 letters are their own byte,
+// a line with anything else goes through the encoder.
+char *codificaLinhaColetor(QStringEncoder &enc, char *p, const QString &l)
+{
+    const char16_t *u = reinterpret_cast<const char16_t *>(l.utf16());
+    const qsizetype n = l.size();
+    qsizetype i = 0;
+    while (i < n && (u[i] < 0x80 || (u[i] >= 0xA0 && u[i] <= 0xFF)))
+        ++i;
+    if (i == n) {
+        for (i = 0; i < n; ++i)
+            *p++ = char(u[i]);
+    } else {
+        p = enc.appendToBuffer(p, l);
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+    return p;
+}
+
+} // namespace
+
 QByteArray ConteudoArquivoColetor(const QStringList &linhas)
 {
-    // Encoded straight into one buffer: a file of a large batch runs to
-    // tens of megabytes, and every intermediate copy of it shows.
     qsizetype total = 0;
     for (const QString &l : linhas)
         total += l.size() + 2;
     QStringEncoder enc("windows-1252");
     QByteArray out(qMax(enc.requiredSpace(total), total), Qt::Uninitialized);
     char *p = out.data();
-    for (const QString &l : linhas) {
-        // ASCII and the Latin-1 letters are their own byte in this code
-        // page; a line with anything else goes through the encoder.
-        const ushort *u = l.utf16();
-        const qsizetype n = l.size();
-        qsizetype i = 0;
-        while (i < n && (u[i] < 0x80 || (u[i] >= 0xA0 && u[i] <= 0xFF)))
-            ++i;
-        if (i == n) {
-            for (i = 0; i < n; ++i)
-                *p++ = char(u[i]);
-        } else {
-            p = enc.appendToBuffer(p, l);
-        }
-        *p++ = '\r';
-        *p++ = '\n';
-    }
+    for (const QString &l : linhas)
+        p = codificaLinhaColetor(enc, p, l);
     out.truncate(p - out.data());
     return out;
+}
+
+bool GravaLinhasColetor(QIODevice &destino, const QStringList &linhas)
+{
+    // A file of a large batch runs to tens of megabytes: encoded through
+    // one small buffer, it is never held whole.
+    constexpr qsizetype kPedaco = 1 << 18;
+    QStringEncoder enc("windows-1252");
+    QByteArray buffer;
+    qsizetype usado = 0;
+    auto descarrega = [&] {
+        const bool ok = usado == 0 || destino.write(buffer.constData(), usado) == usado;
+        usado = 0;
+        return ok;
+    };
+    for (const QString &l : linhas) {
+        const qsizetype precisa = qMax(enc.requiredSpace(l.size()), l.size()) + 2;
+        if (usado + precisa > buffer.size()) {
+            if (!descarrega())
+                return false;
+            if (precisa > buffer.size())
+                buffer.resize(qMax(precisa, kPedaco));
+        }
+        usado = codificaLinhaColetor(enc, buffer.data() + usado, l) - buffer.constData();
+    }
+    return descarrega();
 }
 
 void RegistraEscritorColetor(SlotColetor slot, EscritorColetor escritor)

@@ -29,6 +29,7 @@
 #include <functional>
 #include <optional>
 
+class QIODevice;
 class QWidget;
 
 namespace rq::coletor {
@@ -76,6 +77,9 @@ std::optional<LoteAberto> SomaOrdemLoteAberto(db::Connection &c, const QString &
 
 // The bytes of a file of these lines: Windows-1252, each line ending in CR LF.
 QByteArray ConteudoArquivoColetor(const QStringList &linhas);
+// The same bytes written to `destino` piece by piece; false when a write
+// fails.
+bool GravaLinhasColetor(QIODevice &destino, const QStringList &linhas);
 
 // Writes and sends the panel's batch (see above). `painel` is the window
 // holding the sending panel's controls (SSEnviaArquivo, Lblstatusarquivo,

@@ -125,18 +125,24 @@ db::Rows LinhasEmLotes(db::Connection &c, const QString &sql, QVector<qint64> va
 {
     std::sort(valores.begin(), valores.end());
     valores.erase(std::unique(valores.begin(), valores.end()), valores.end());
-    db::Rows out;
-    // SQLite's driver finds each value's place by a scan of all of them:
-    // short lists there, fewer round trips on a server.
-    const qsizetype pedaco = c.dialect().isSQLite() ? 100 : 400;
-    for (qsizetype i = 0; i < valores.size(); i += pedaco) {
-        const qsizetype n = qMin<qsizetype>(pedaco, valores.size() - i);
-        db::Binds b;
-        for (qsizetype j = 0; j < n; ++j)
-            b << valores[i + j];
-        out += c.query(sql.arg(QStringList(n, "?").join(", ")), b);
+    if (valores.isEmpty())
+        return {};
+    // The whole list is one bound text the database unpacks itself: one
+    // statement (one round trip on a server), and none of the driver's
+    // per-value bookkeeping (SQLite's scans every value to place each one).
+    const bool sqlite = c.dialect().isSQLite();
+    QString lista;
+    lista.reserve(valores.size() * 8 + 2);
+    lista += sqlite ? u'[' : u'{';
+    for (qsizetype i = 0; i < valores.size(); ++i) {
+        if (i)
+            lista += u',';
+        lista += QString::number(valores[i]);
     }
-    return out;
+    lista += sqlite ? u']' : u'}';
+    const QString conjunto = sqlite ? QStringLiteral("SELECT value FROM json_each(?)")
+                                    : QStringLiteral("SELECT unnest(CAST(? AS BIGINT[]))");
+    return c.query(sql.arg(conjunto), {lista});
 }
 
 FlagsTipoColetor FlagsTipoRequerimento(const QString &tipoOS, const QString &validaCampos)

@@ -41,9 +41,9 @@ struct ContextoArquivo {
     void mostra(const QString &texto) const { if (status) status(texto); }
 };
 
-// Runs `sql` with "%1" standing for an IN list of the values (duplicates
-// dropped), in chunks, so a batch costs a few statements instead of some
-// per order. The rows come chunk by chunk: order them in memory.
+// Runs `sql` with "%1" standing for a subquery giving the values
+// (duplicates dropped) for an IN, bound as one list, so a batch costs one
+// statement instead of some per order. Order the rows in memory.
 db::Rows LinhasEmLotes(db::Connection &c, const QString &sql, QVector<qint64> valores);
 
 // What the writers of a send read once and share.

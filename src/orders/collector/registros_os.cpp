@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QStringBuilder>
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -349,21 +350,23 @@ LoteA10 leLoteA10(ContextoArquivo &ctx)
                  "WHERE u.cod_ligacao IN (%1)",
              ligacoes))
         l.usuarios.insert(u.integer("cod_ligacao"), u);
-    // Latest first: the first row of a connection is its latest.
+    // Only each connection's latest row comes back; an undated one is the
+    // latest only when none is dated, on both backends.
     for (const db::Row &r : emLotes(ctx.c,
-                                    "SELECT cod_ligacao, leitura, data_leitura FROM " + tc(ctx, "leitura_e_outros") +
-                                        " WHERE cod_servico = 1 AND situacao <> '0' AND cod_ligacao IN (%1) "
-                                        "ORDER BY cod_ligacao, data_leitura DESC",
+                                    "SELECT cod_ligacao, leitura, data_leitura FROM (SELECT cod_ligacao, leitura, "
+                                    "data_leitura, ROW_NUMBER() OVER (PARTITION BY cod_ligacao ORDER BY data_leitura "
+                                    "DESC NULLS LAST) AS ordem_leitura FROM " + tc(ctx, "leitura_e_outros") +
+                                        " WHERE cod_servico = 1 AND situacao <> '0' AND cod_ligacao IN (%1)) x "
+                                        "WHERE ordem_leitura = 1",
                                     ligacoes))
-        if (!l.leituras.contains(r.integer("cod_ligacao")))
-            l.leituras.insert(r.integer("cod_ligacao"), r);
+        l.leituras.insert(r.integer("cod_ligacao"), r);
     for (const db::Row &r : emLotes(ctx.c,
-                                    "SELECT cod_ligacao, leitura_hidrometro FROM " + tr(ctx, "os") +
-                                        " WHERE tipo = 1 AND cod_ligacao IN (%1) "
-                                        "ORDER BY cod_ligacao, data_os_emissao DESC",
+                                    "SELECT cod_ligacao, leitura_hidrometro FROM (SELECT cod_ligacao, "
+                                    "leitura_hidrometro, ROW_NUMBER() OVER (PARTITION BY cod_ligacao ORDER BY "
+                                    "data_os_emissao DESC NULLS LAST) AS ordem_corte FROM " + tr(ctx, "os") +
+                                        " WHERE tipo = 1 AND cod_ligacao IN (%1)) x WHERE ordem_corte = 1",
                                     ligacoes))
-        if (!l.cortes.contains(r.integer("cod_ligacao")))
-            l.cortes.insert(r.integer("cod_ligacao"), r.text("leitura_hidrometro"));
+        l.cortes.insert(r.integer("cod_ligacao"), r.text("leitura_hidrometro"));
     for (const db::Row &r : emLotes(
              ctx.c,
              "SELECT l.cod_logradouro, l.nome_logradouro, l.cep, b.nome_bairro, lo.cod_localidade, lo.nome_localidade, "
@@ -514,6 +517,7 @@ void DadosOS_A10(ContextoArquivo &ctx)
         return;
     }
     const db::Row &us = *usuario;
+    linha.reserve(2182); // the longest line: one copy for both tails
     linha += fixo::escreve(kA10Data, {dataCurta(momento(us, "dt_ligacao_h"))});
     const bool mesmoEndereco = o.integer("end_servico") == o.integer("end_requerente") &&
                                o.integer("end_num_servico") == o.integer("end_num_requerente");
@@ -660,9 +664,15 @@ void HistoricoLeituras_A15(ContextoArquivo &ctx)
         const qint64 baseCadastro = digitosHidr.value(hidrometro);
         ctx.mostra(QString::fromUtf8("Gravando histórico de leituras..."));
         const QString k = chave(ot);
+        // Months 8 to 14, each read once.
+        static const QStringList colunas{"leitura8",  "leitura9",  "leitura10", "leitura11",
+                                         "leitura12", "leitura13", "leitura14"};
+        Leitura meses[7];
+        for (int i = 0; i < 7; ++i)
+            meses[i] = leLeitura(u.text(colunas[i]));
         for (int mes = 14; mes > 8; --mes) {
-            const Leitura atual = leLeitura(u.text("leitura" + QString::number(mes)));
-            const Leitura anterior = leLeitura(u.text("leitura" + QString::number(mes - 1)));
+            const Leitura &atual = meses[mes - 8];
+            const Leitura &anterior = meses[mes - 9];
             if (!atual.valida)
                 continue; // no reading: reading 0 and consumption 0 write nothing
             qint64 consumo = 0;
@@ -846,6 +856,7 @@ QString cabecalhoA60(const QString &k, const QString &codigo, const QString &ord
 QString respostas(const QStringList &r, int quantas)
 {
     QString out;
+    out.reserve(quantas * 20);
     for (int i = 0; i < quantas; ++i)
         out += campo(i < r.size() ? r[i] : QString(), 20);
     return out;
@@ -910,9 +921,11 @@ void PerguntasVistoria_A60(ContextoArquivo &ctx)
     for (const LinhaTrabalho &ot : ctx.ordens) {
         const QString k = chave(ot);
         for (const db::Row &r : perguntas.value(chaveNumAno(ot))) {
+            static const QStringList colunas{"resp01", "resp02", "resp03", "resp04", "resp05",
+                                             "resp06", "resp07", "resp08", "resp09", "resp10"};
             QStringList resp;
-            for (int i = 1; i <= 10; ++i)
-                resp << r.text(QString("resp%1").arg(i, 2, 10, QChar('0')));
+            for (const QString &col : colunas)
+                resp << r.text(col);
             ctx.linhas << cabecalhoA60(k, QString::number(r.integer("cod_CadVistoria")),
                                        QString::number(r.integer("OrdemExibicao")), r.text("Pergunta")) +
                               respostas(resp, 10);
@@ -947,7 +960,7 @@ void ExamePredial_A60(ContextoArquivo &ctx)
             if (!exames.contains(chaveNumAno(ot)))
                 continue;
             for (const QString &fim : finsExame)
-                ctx.linhas << "A60" + k + fim;
+                ctx.linhas << QString(u"A60" % k % fim);
         }
     }
 }
@@ -979,7 +992,7 @@ void DadosAdicionais_A60(ContextoArquivo &ctx)
                     finsCampos << linhaCampoAdicional(f);
             }
             for (const QString &fim : finsCampos)
-                ctx.linhas << "A60" + k + fim;
+                ctx.linhas << QString(u"A60" % k % fim);
         }
         auditadas << QString::number(q.integer("Cod_ligacao"));
     }

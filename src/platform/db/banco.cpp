@@ -78,8 +78,10 @@ QString Params::pgSchema(const QString &dbName) const
 
 int Row::index(const QString &name) const
 {
+    // Simple case folding keeps a name's length: only names of the same
+    // length are compared, which a wide row of a batch read feels.
     for (int i = 0; i < names_.size(); ++i)
-        if (names_[i].compare(name, Qt::CaseInsensitive) == 0)
+        if (names_[i].size() == name.size() && names_[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
