@@ -158,6 +158,10 @@ public:
     void Define_Valor(db::Dinheiro vValor, db::Dinheiro &vValor_Parcelado, db::Dinheiro &vValor_PrimeiraParc,
                       db::Dinheiro vPorcentagem);
     void Calcula_Parcelas(bool vEntradaDigitada);
+    // The check before a save: true when the request may be saved. It
+    // leaves unchanged items unticked and blank numbers filled with zeros;
+    // database failures reach the caller.
+    bool Verificacao_inicial();
     altcad::Subtotais subtotais() const { return subtotais_; }
     // Runs the leave-field rule of a control now.
     void SaiDoCampo(QWidget *campo);
@@ -355,6 +359,10 @@ private:
     void apagaAnexo(bool imagem);
     QString chaveAnexos() const;
     bool auditaAnexo(bool imagem, bool adicionado, const QString &nome);
+    // The auxiliary services chosen twice (false after its message).
+    bool Verifica_ServicoAux();
+    // The inscriptions of the hand-over list differ from the register's.
+    bool inscricoesMudaram(qint64 codLigacao);
 
     bool carregada_ = false, fechada_ = false;
     QMap<int, QList<QWidget *>> controlesItem_;

@@ -415,12 +415,14 @@ void FrmAlteracaoCadastral_Integ::Busca_DadosUsuario()
             const db::Row &r = rs.at(n);
             const QString inscricao = r.text("InscricaoCad").trimmed();
             CmbAlt_InscricaoCad->addItem(inscricao);
+            // The inscription dialog's layout: sequence, inscription,
+            // category, area, then the seven characteristics.
             QStringList linha(Estado::kColunasInscricao);
-            linha[1] = QString::number(n);
-            linha[2] = inscricao;
-            linha[3] = r.text("Categoria").trimmed();
-            linha[4] = r.text("Area_construida").trimmed();
-            for (int col = 5; col <= 10; ++col)
+            linha[0] = QString::number(n + 1);
+            linha[1] = inscricao;
+            linha[2] = r.text("Categoria").trimmed();
+            linha[3] = r.text("Area_construida").trimmed();
+            for (int col = 4; col <= 10; ++col)
                 linha[col] = " ";
             if (vTabelaLixo == 7) {
                 const db::Rows b = k.query("SELECT * FROM DadosAdicionaisUsuario06b WHERE cod_ligacao = ? AND "
@@ -428,9 +430,9 @@ void FrmAlteracaoCadastral_Integ::Busca_DadosUsuario()
                                            {cod, r.text("InscricaoCad")});
                 if (!b.isEmpty()) {
                     const char *cols[] = {"Ocupacao", "Tipo_Pavimentacao", "Lixo", "Residuo_Saude",
-                                          "Iluminacao_publ", "Pavimentacao"};
-                    for (int col = 0; col < 6; ++col)
-                        linha[5 + col] = b.front().text(cols[col]);
+                                          "Iluminacao_publ", "Pavimentacao", "Cobranca"};
+                    for (int col = 0; col < 7; ++col)
+                        linha[4 + col] = b.front().text(cols[col]);
                 }
             }
             // The hand-over list grows with the connection's inscriptions.
