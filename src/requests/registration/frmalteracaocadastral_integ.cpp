@@ -504,12 +504,14 @@ void FrmAlteracaoCadastral_Integ::montaPermissoes()
 
 QList<QCheckBox *> FrmAlteracaoCadastral_Integ::caixasDosItens() const
 {
-    QList<QCheckBox *> out;
+    // The boxes live as long as the window: found once.
+    if (!caixasItens_.isEmpty())
+        return caixasItens_;
     for (const altcad::Item &i : altcad::Catalogo())
         if (*i.caixa)
-            if (auto *c = findChild<QCheckBox *>(i.caixa); c && !out.contains(c))
-                out << c;
-    return out;
+            if (auto *c = findChild<QCheckBox *>(i.caixa); c && !caixasItens_.contains(c))
+                caixasItens_ << c;
+    return caixasItens_;
 }
 
 void FrmAlteracaoCadastral_Integ::liga()

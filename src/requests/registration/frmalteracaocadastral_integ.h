@@ -366,6 +366,9 @@ private:
 
     bool carregada_ = false, fechada_ = false;
     QMap<int, QList<QWidget *>> controlesItem_;
+    mutable QList<QCheckBox *> caixasItens_;
+    // Additional-data fields (upper case) and whether the table has them.
+    QHash<QString, bool> colunasDA_;
     QStandardItemModel *logradouros_ = nullptr;
     QGridLayout *gradeImovel_ = nullptr;
     int linhaConvenio_ = 0;

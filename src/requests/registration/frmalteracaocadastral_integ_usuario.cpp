@@ -15,12 +15,14 @@
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "requests/misc/diversos.h"
+#include "requests/registration/altcad.h"
 #include "requests/registration/dadosadicionais.h"
 #include "requests/retornousuario.h"
 #include "search/frmlocalizar_usuario.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -198,11 +200,18 @@ void FrmAlteracaoCadastral_Integ::Busca_Logradouro(qint64 vCod_logradouro, int v
     QComboBox *caixas[] = {CmbEnd_requerente, CmbEnd_imo, CmbEnd_corr, Cmbend_servico};
     if (vTipo < 1 || vTipo > 4 || vCod_logradouro <= 0)
         return;
+    QComboBox *c = caixas[vTipo - 1];
+    // A street of the lists is shown without reading it again.
+    const QModelIndexList achadas =
+        logradouros_->match(logradouros_->index(0, 0), Qt::UserRole, vCod_logradouro, 1, Qt::MatchExactly);
+    if (!achadas.isEmpty()) {
+        c->setCurrentIndex(achadas.front().row());
+        return;
+    }
     std::optional<QString> linha;
     Protecao p;
     if (!p([&] { linha = diversos::LinhaLogradouroDe(ConexaoContas(), vCod_logradouro); }) || !linha)
         return;
-    QComboBox *c = caixas[vTipo - 1];
     int i = c->findText(*linha);
     if (i < 0) {
         // A street outside the operator's list joins the lists so it shows.
@@ -481,8 +490,13 @@ void FrmAlteracaoCadastral_Integ::Busca_DadosUsuario()
                     cmbMotivoCancelamentoDCO->setCurrentIndex(i);
             return;
         }
+        // The bank list holds every agency but 0: a bank without another
+        // agency is not in it, and nothing of its row is shown.
         const qint64 banco = d.integer("Cod_banco"), agencia = d.integer("Cod_agencia");
-        if (!k.scalar("SELECT 1 FROM banco WHERE cod_banco = ? AND cod_agencia <> 0 LIMIT 1", {banco}).isValid())
+        bool bancoListado = false;
+        for (int i = 0; i < cmbBanco_Agencia->count() && !bancoListado; ++i)
+            bancoListado = cmbBanco_Agencia->itemText(i).left(3) == zeros(banco, 3);
+        if (!bancoListado)
             return;
         for (int i = 0; i < cmbBanco_Agencia->count(); ++i) {
             const QString t = cmbBanco_Agencia->itemText(i);
@@ -516,12 +530,25 @@ void FrmAlteracaoCadastral_Integ::carregaDadosAdicionais(qint64 cod)
     Protecao p;
     p([&] {
         db::Connection &k = ConexaoContas();
-        // Only names the layout lists and the table has reach the query.
+        // The grid was just built from the layout: its fields, each probed
+        // in the catalogue once per window, name the columns read.
+        QHash<QString, int> linhas;
         QStringList campos;
-        for (const dadosadic::CampoLayout &l : dadosadic::Layout(k))
-            if (dadosadic::ColunaValida(k, l.campo))
-                campos << l.campo;
-        const db::Rows rs = k.query("SELECT cod_ligacao" + (campos.isEmpty() ? QString() : ", " + campos.join(", ")) +
+        for (int i = 0; i < g->rowCount(); ++i) {
+            if (!g->item(i, 0))
+                continue;
+            const QString campo = g->item(i, 0)->text().trimmed();
+            auto valida = colunasDA_.constFind(campo.toUpper());
+            if (valida == colunasDA_.cend())
+                valida = colunasDA_.insert(campo.toUpper(), dadosadic::ColunaValida(k, campo));
+            if (*valida && !linhas.contains(campo.toUpper())) {
+                linhas.insert(campo.toUpper(), i);
+                campos << campo;
+            }
+        }
+        if (campos.isEmpty())
+            return;
+        const db::Rows rs = k.query("SELECT cod_ligacao, " + campos.join(", ") +
                                         " FROM DadosAdicionaisUsuario WHERE cod_ligacao = ?",
                                     {cod});
         for (const db::Row &r : rs) {
@@ -529,10 +556,7 @@ void FrmAlteracaoCadastral_Integ::carregaDadosAdicionais(qint64 cod)
                 const QString nome = r.names().at(c).trimmed().toUpper();
                 if (nome == "COD_LIGACAO")
                     continue;
-                int linha = -1;
-                for (int i = 0; i < g->rowCount() && linha < 0; ++i)
-                    if (g->item(i, 0) && g->item(i, 0)->text().trimmed().toUpper() == nome)
-                        linha = i;
+                const int linha = linhas.value(nome, -1);
                 if (linha < 0)
                     continue;
                 const QString tipo = g->item(linha, 6) ? g->item(linha, 6)->text().trimmed().toUpper() : QString();
