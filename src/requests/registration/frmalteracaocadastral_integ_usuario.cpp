@@ -96,6 +96,10 @@ void FrmAlteracaoCadastral_Integ::ligaUsuario()
             &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_imo_Click);
     connect(cmdCadastraLogradouro_corr_1, &QPushButton::clicked, this,
             &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_corr_Click);
+    connect(cmdCadastraLogradouro, &QPushButton::clicked, this,
+            &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_Click);
+    connect(cmdCadastraLogradouro_servico, &QPushButton::clicked, this,
+            &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_servico_Click);
     connect(CmdAlt_convenioADD, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdAlt_convenioADD_Click);
     connect(CmdAlt_InscricaoCadADD, &QPushButton::clicked, this,
             &FrmAlteracaoCadastral_Integ::CmdAlt_InscricaoCadADD_Click);
@@ -119,13 +123,35 @@ void FrmAlteracaoCadastral_Integ::cmdLocEndCorr_Click()
     frmlocalizar_Usuario::instancia()->Abre(kJanelaAltCad);
 }
 
-void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_imo_Click()
+void FrmAlteracaoCadastral_Integ::abreCadastroLogradouro(QComboBox *destino)
 {
-    estado().ComboLogradouroDestino = CmbEnd_imo;
+    estado().ComboLogradouroDestino = destino;
     if (!executaAcao("mnucadlogradouro")) {
         estado().ComboLogradouroDestino.clear();
         mostraStatus(u("O cadastro de logradouros ainda não está disponível."));
     }
+}
+
+void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_imo_Click()
+{
+    abreCadastroLogradouro(CmbEnd_imo);
+}
+
+void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_servico_Click()
+{
+    abreCadastroLogradouro(Cmbend_servico);
+}
+
+void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_Click()
+{
+    if (lstEndRequerente_Personalizado->isHidden() &&
+        caixa::MsgBox(u("O endereço de correspondência pertence ao município?"), caixa::SimNao,
+                      u("Controle de dados")) == caixa::Yes) {
+        abreCadastroLogradouro(CmbEnd_requerente);
+        return;
+    }
+    if (!executaAcaoValores("frmCadEnderecoCorresp", {"frmAlteracaoCadastral_Integ", "2"}, this))
+        mostraStatus(u("O cadastro de endereços de correspondência ainda não está disponível."));
 }
 
 void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_corr_Click()
@@ -138,11 +164,7 @@ void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_corr_Click()
         }
         if (caixa::MsgBox(u("O endereço de correspondência pertence ao município?"), caixa::SimNao,
                           u("Controle de Impressão")) == caixa::Yes) {
-            estado().ComboLogradouroDestino = CmbEnd_corr;
-            if (!executaAcao("mnucadlogradouro")) {
-                estado().ComboLogradouroDestino.clear();
-                mostraStatus(u("O cadastro de logradouros ainda não está disponível."));
-            }
+            abreCadastroLogradouro(CmbEnd_corr);
             return;
         }
     }
