@@ -209,15 +209,15 @@ QString Inscricoes(const QVector<QStringList> &linhas, int tabelaLixo)
     const qsizetype n = std::min<qsizetype>(linhas.size(), 1000);
     for (qsizetype i = 0; i < n; ++i) {
         const QStringList &l = linhas[i];
-        const QString seq = l.value(1).trimmed();
+        const QString seq = l.value(0).trimmed();
         if (seq.isEmpty() || seq == "999999")
             continue;
-        const QString categoria = l.value(3).left(1);
-        const QString area = l.value(4).trimmed();
-        out += l.value(2).trimmed().leftJustified(20) + (categoria.isEmpty() ? QString(" ") : categoria) +
+        const QString categoria = l.value(2).left(1);
+        const QString area = l.value(3).trimmed();
+        out += l.value(1).trimmed().leftJustified(20) + (categoria.isEmpty() ? QString(" ") : categoria) +
                (area.isEmpty() ? QString("0,00") : area);
         if (tabelaLixo == 7)
-            for (int c = 5; c <= 10; ++c)
+            for (int c = 4; c <= 9; ++c)
                 out += l.value(c).trimmed();
         out += "#";
     }

@@ -66,9 +66,10 @@ QString PrazoCorte(const QString &texto);
 QString PrazosCorte(const QVector<QStringList> &linhas);
 // 19: "0" own route, "1" held, "2" mail, "3" internet, "0" otherwise.
 QString TipoEntregaConta(const QString &texto);
-// 20: inscription rows (column 1 sequence, empty or "999999" skipped; 2
-// inscription; 3 category; 4 built area; 5..10 characteristics, carried
-// only with waste table 7), each ending in "#".
+// 20: inscription rows as the inscription dialog keeps them (index 0
+// sequence, empty or "999999" skipped; 1 inscription; 2 category; 3 built
+// area; 4..9 characteristics, carried only with waste table 7; 10 charge),
+// each ending in "#".
 QString Inscricoes(const QVector<QStringList> &linhas, int tabelaLixo);
 // 32, registering: bank "000" + agency "0000" (characters 7 to 10 of the
 // bank line) + account + check digit.

@@ -188,7 +188,8 @@ void FrmAlteracaoCadastral_Integ::montaRequerente(QWidget *p)
     LinhasAC l(p);
     l.poe({new QLabel(u("Tipo de alteração:"), p), AC_CMB(CmbTipo_Alteracao)});
     l.poe({new QLabel(u("Nome:"), p), AC_TXT(TxtNome_requerente)});
-    l.poe({new QLabel(u("Endereço:"), p), AC_CMB(CmbEnd_requerente), AC_LST(lstEndRequerente_Personalizado)});
+    l.poe({new QLabel(u("Endereço:"), p), AC_CMB(CmbEnd_requerente), AC_LST(lstEndRequerente_Personalizado),
+           AC_BTN(cmdCadastraLogradouro, "...")});
     l.poe({new QLabel(u("Número:"), p), AC_TXT(MskEnd_num_requerente), new QLabel(u("Complemento:"), p),
            AC_TXT(Txtend_compl_requerente)});
     l.poe({new QLabel(u("Telefone:"), p), AC_TXT(mskTelefone), new QLabel(u("Celular:"), p), AC_TXT(mskCelRequerente)});
@@ -375,7 +376,8 @@ void FrmAlteracaoCadastral_Integ::montaLocal(QWidget *p)
     Txtquadrante_zona->setToolTip("Zona");
     Msksub_quadrante_rota->setToolTip("Roteiro");
     l.poe({AC_CHK(ChkMapaCadastral, "Mapa cadastral:"), mapa});
-    l.poe({new QLabel(u("Endereço do serviço:"), p), AC_CMB(Cmbend_servico)});
+    l.poe({new QLabel(u("Endereço do serviço:"), p), AC_CMB(Cmbend_servico),
+           AC_BTN(cmdCadastraLogradouro_servico, "...")});
     Cmbend_servico->setEditable(true);
     l.poe({new QLabel(u("Número:"), p), AC_TXT(Mskend_num_servico), new QLabel(u("Complemento:"), p),
            AC_TXT(Txtend_compl_servico)});
@@ -504,12 +506,14 @@ void FrmAlteracaoCadastral_Integ::montaPermissoes()
 
 QList<QCheckBox *> FrmAlteracaoCadastral_Integ::caixasDosItens() const
 {
-    QList<QCheckBox *> out;
+    // The boxes live as long as the window: found once.
+    if (!caixasItens_.isEmpty())
+        return caixasItens_;
     for (const altcad::Item &i : altcad::Catalogo())
         if (*i.caixa)
-            if (auto *c = findChild<QCheckBox *>(i.caixa); c && !out.contains(c))
-                out << c;
-    return out;
+            if (auto *c = findChild<QCheckBox *>(i.caixa); c && !caixasItens_.contains(c))
+                caixasItens_ << c;
+    return caixasItens_;
 }
 
 void FrmAlteracaoCadastral_Integ::liga()

@@ -158,6 +158,10 @@ public:
     void Define_Valor(db::Dinheiro vValor, db::Dinheiro &vValor_Parcelado, db::Dinheiro &vValor_PrimeiraParc,
                       db::Dinheiro vPorcentagem);
     void Calcula_Parcelas(bool vEntradaDigitada);
+    // The check before a save: true when the request may be saved. It
+    // leaves unchanged items unticked and blank numbers filled with zeros;
+    // database failures reach the caller.
+    bool Verificacao_inicial();
     altcad::Subtotais subtotais() const { return subtotais_; }
     // Runs the leave-field rule of a control now.
     void SaiDoCampo(QWidget *campo);
@@ -183,6 +187,7 @@ public:
         *TxtDoc_RG, *MskDoc_CIC, *MskDoc_CNPJ, *txtEmailRequerente, *Txtdocumentos_apresentados, *txtArray_EndRequerente,
         *TxtObservacaoReq, *MskDataAgendamentoOS;
     QListWidget *lstEndRequerente_Personalizado;
+    QPushButton *cmdCadastraLogradouro;
     // Page 1 "Alt. cad. I": the customer's and the owner's identity.
     QCheckBox *ChkAlt_Nome, *ChkAlt_Telefone, *ChkAlt_Telefone_Celular, *ChkAlt_Telefone_Comercial, *ChkAlt_Doc_RG,
         *ChkAlt_Doc_CIC, *ChkAlt_Doc_CNPJ, *ChkAlt_Email, *chkNomeMae, *chkNomePai;
@@ -231,6 +236,7 @@ public:
     QLineEdit *Txtquadrante_zona, *Msksub_quadrante_rota, *Msksetor, *Mskquadra, *Txtsub_quadra, *Msklote,
         *Txtsub_lote, *MskUnidade, *MskSequencia, *Txtobservacao, *Mskend_num_servico, *Txtend_compl_servico;
     QComboBox *Cmbend_servico, *CmbDeferimento;
+    QPushButton *cmdCadastraLogradouro_servico;
     QLineEdit *MskNum_Protocolo, *MskData_Requerimento, *Mskdeferimento_data;
     // Page 6 "Orçamento".
     QListWidget *LstServicos_e_Materiais;
@@ -270,6 +276,8 @@ public slots:
     void cmdLocEndCorr_Click();
     void cmdCadastraLogradouro_imo_Click();
     void cmdCadastraLogradouro_corr_Click();
+    void cmdCadastraLogradouro_Click();
+    void cmdCadastraLogradouro_servico_Click();
     void CmdAlt_convenioADD_Click();
     void CmdAlt_InscricaoCadADD_Click();
     void CmdConsumoFixo_Click();
@@ -355,9 +363,18 @@ private:
     void apagaAnexo(bool imagem);
     QString chaveAnexos() const;
     bool auditaAnexo(bool imagem, bool adicionado, const QString &nome);
+    // Shows the street register with `destino` as the list it adds to.
+    void abreCadastroLogradouro(QComboBox *destino);
+    // The auxiliary services chosen twice (false after its message).
+    bool Verifica_ServicoAux();
+    // The inscriptions of the hand-over list differ from the register's.
+    bool inscricoesMudaram(qint64 codLigacao);
 
     bool carregada_ = false, fechada_ = false;
     QMap<int, QList<QWidget *>> controlesItem_;
+    mutable QList<QCheckBox *> caixasItens_;
+    // Additional-data fields (upper case) and whether the table has them.
+    QHash<QString, bool> colunasDA_;
     QStandardItemModel *logradouros_ = nullptr;
     QGridLayout *gradeImovel_ = nullptr;
     int linhaConvenio_ = 0;

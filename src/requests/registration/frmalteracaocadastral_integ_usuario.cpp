@@ -15,12 +15,14 @@
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "requests/misc/diversos.h"
+#include "requests/registration/altcad.h"
 #include "requests/registration/dadosadicionais.h"
 #include "requests/retornousuario.h"
 #include "search/frmlocalizar_usuario.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -94,6 +96,10 @@ void FrmAlteracaoCadastral_Integ::ligaUsuario()
             &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_imo_Click);
     connect(cmdCadastraLogradouro_corr_1, &QPushButton::clicked, this,
             &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_corr_Click);
+    connect(cmdCadastraLogradouro, &QPushButton::clicked, this,
+            &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_Click);
+    connect(cmdCadastraLogradouro_servico, &QPushButton::clicked, this,
+            &FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_servico_Click);
     connect(CmdAlt_convenioADD, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdAlt_convenioADD_Click);
     connect(CmdAlt_InscricaoCadADD, &QPushButton::clicked, this,
             &FrmAlteracaoCadastral_Integ::CmdAlt_InscricaoCadADD_Click);
@@ -117,13 +123,35 @@ void FrmAlteracaoCadastral_Integ::cmdLocEndCorr_Click()
     frmlocalizar_Usuario::instancia()->Abre(kJanelaAltCad);
 }
 
-void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_imo_Click()
+void FrmAlteracaoCadastral_Integ::abreCadastroLogradouro(QComboBox *destino)
 {
-    estado().ComboLogradouroDestino = CmbEnd_imo;
+    estado().ComboLogradouroDestino = destino;
     if (!executaAcao("mnucadlogradouro")) {
         estado().ComboLogradouroDestino.clear();
         mostraStatus(u("O cadastro de logradouros ainda não está disponível."));
     }
+}
+
+void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_imo_Click()
+{
+    abreCadastroLogradouro(CmbEnd_imo);
+}
+
+void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_servico_Click()
+{
+    abreCadastroLogradouro(Cmbend_servico);
+}
+
+void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_Click()
+{
+    if (lstEndRequerente_Personalizado->isHidden() &&
+        caixa::MsgBox(u("O endereço de correspondência pertence ao município?"), caixa::SimNao,
+                      u("Controle de dados")) == caixa::Yes) {
+        abreCadastroLogradouro(CmbEnd_requerente);
+        return;
+    }
+    if (!executaAcaoValores("frmCadEnderecoCorresp", {"frmAlteracaoCadastral_Integ", "2"}, this))
+        mostraStatus(u("O cadastro de endereços de correspondência ainda não está disponível."));
 }
 
 void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_corr_Click()
@@ -136,11 +164,7 @@ void FrmAlteracaoCadastral_Integ::cmdCadastraLogradouro_corr_Click()
         }
         if (caixa::MsgBox(u("O endereço de correspondência pertence ao município?"), caixa::SimNao,
                           u("Controle de Impressão")) == caixa::Yes) {
-            estado().ComboLogradouroDestino = CmbEnd_corr;
-            if (!executaAcao("mnucadlogradouro")) {
-                estado().ComboLogradouroDestino.clear();
-                mostraStatus(u("O cadastro de logradouros ainda não está disponível."));
-            }
+            abreCadastroLogradouro(CmbEnd_corr);
             return;
         }
     }
@@ -198,11 +222,18 @@ void FrmAlteracaoCadastral_Integ::Busca_Logradouro(qint64 vCod_logradouro, int v
     QComboBox *caixas[] = {CmbEnd_requerente, CmbEnd_imo, CmbEnd_corr, Cmbend_servico};
     if (vTipo < 1 || vTipo > 4 || vCod_logradouro <= 0)
         return;
+    QComboBox *c = caixas[vTipo - 1];
+    // A street of the lists is shown without reading it again.
+    const QModelIndexList achadas =
+        logradouros_->match(logradouros_->index(0, 0), Qt::UserRole, vCod_logradouro, 1, Qt::MatchExactly);
+    if (!achadas.isEmpty()) {
+        c->setCurrentIndex(achadas.front().row());
+        return;
+    }
     std::optional<QString> linha;
     Protecao p;
     if (!p([&] { linha = diversos::LinhaLogradouroDe(ConexaoContas(), vCod_logradouro); }) || !linha)
         return;
-    QComboBox *c = caixas[vTipo - 1];
     int i = c->findText(*linha);
     if (i < 0) {
         // A street outside the operator's list joins the lists so it shows.
@@ -415,12 +446,14 @@ void FrmAlteracaoCadastral_Integ::Busca_DadosUsuario()
             const db::Row &r = rs.at(n);
             const QString inscricao = r.text("InscricaoCad").trimmed();
             CmbAlt_InscricaoCad->addItem(inscricao);
+            // The inscription dialog's layout: sequence, inscription,
+            // category, area, then the seven characteristics.
             QStringList linha(Estado::kColunasInscricao);
-            linha[1] = QString::number(n);
-            linha[2] = inscricao;
-            linha[3] = r.text("Categoria").trimmed();
-            linha[4] = r.text("Area_construida").trimmed();
-            for (int col = 5; col <= 10; ++col)
+            linha[0] = QString::number(n + 1);
+            linha[1] = inscricao;
+            linha[2] = r.text("Categoria").trimmed();
+            linha[3] = r.text("Area_construida").trimmed();
+            for (int col = 4; col <= 10; ++col)
                 linha[col] = " ";
             if (vTabelaLixo == 7) {
                 const db::Rows b = k.query("SELECT * FROM DadosAdicionaisUsuario06b WHERE cod_ligacao = ? AND "
@@ -428,9 +461,9 @@ void FrmAlteracaoCadastral_Integ::Busca_DadosUsuario()
                                            {cod, r.text("InscricaoCad")});
                 if (!b.isEmpty()) {
                     const char *cols[] = {"Ocupacao", "Tipo_Pavimentacao", "Lixo", "Residuo_Saude",
-                                          "Iluminacao_publ", "Pavimentacao"};
-                    for (int col = 0; col < 6; ++col)
-                        linha[5 + col] = b.front().text(cols[col]);
+                                          "Iluminacao_publ", "Pavimentacao", "Cobranca"};
+                    for (int col = 0; col < 7; ++col)
+                        linha[4 + col] = b.front().text(cols[col]);
                 }
             }
             // The hand-over list grows with the connection's inscriptions.
@@ -479,8 +512,13 @@ void FrmAlteracaoCadastral_Integ::Busca_DadosUsuario()
                     cmbMotivoCancelamentoDCO->setCurrentIndex(i);
             return;
         }
+        // The bank list holds every agency but 0: a bank without another
+        // agency is not in it, and nothing of its row is shown.
         const qint64 banco = d.integer("Cod_banco"), agencia = d.integer("Cod_agencia");
-        if (!k.scalar("SELECT 1 FROM banco WHERE cod_banco = ? AND cod_agencia <> 0 LIMIT 1", {banco}).isValid())
+        bool bancoListado = false;
+        for (int i = 0; i < cmbBanco_Agencia->count() && !bancoListado; ++i)
+            bancoListado = cmbBanco_Agencia->itemText(i).left(3) == zeros(banco, 3);
+        if (!bancoListado)
             return;
         for (int i = 0; i < cmbBanco_Agencia->count(); ++i) {
             const QString t = cmbBanco_Agencia->itemText(i);
@@ -514,12 +552,25 @@ void FrmAlteracaoCadastral_Integ::carregaDadosAdicionais(qint64 cod)
     Protecao p;
     p([&] {
         db::Connection &k = ConexaoContas();
-        // Only names the layout lists and the table has reach the query.
+        // The grid was just built from the layout: its fields, each probed
+        // in the catalogue once per window, name the columns read.
+        QHash<QString, int> linhas;
         QStringList campos;
-        for (const dadosadic::CampoLayout &l : dadosadic::Layout(k))
-            if (dadosadic::ColunaValida(k, l.campo))
-                campos << l.campo;
-        const db::Rows rs = k.query("SELECT cod_ligacao" + (campos.isEmpty() ? QString() : ", " + campos.join(", ")) +
+        for (int i = 0; i < g->rowCount(); ++i) {
+            if (!g->item(i, 0))
+                continue;
+            const QString campo = g->item(i, 0)->text().trimmed();
+            auto valida = colunasDA_.constFind(campo.toUpper());
+            if (valida == colunasDA_.cend())
+                valida = colunasDA_.insert(campo.toUpper(), dadosadic::ColunaValida(k, campo));
+            if (*valida && !linhas.contains(campo.toUpper())) {
+                linhas.insert(campo.toUpper(), i);
+                campos << campo;
+            }
+        }
+        if (campos.isEmpty())
+            return;
+        const db::Rows rs = k.query("SELECT cod_ligacao, " + campos.join(", ") +
                                         " FROM DadosAdicionaisUsuario WHERE cod_ligacao = ?",
                                     {cod});
         for (const db::Row &r : rs) {
@@ -527,10 +578,7 @@ void FrmAlteracaoCadastral_Integ::carregaDadosAdicionais(qint64 cod)
                 const QString nome = r.names().at(c).trimmed().toUpper();
                 if (nome == "COD_LIGACAO")
                     continue;
-                int linha = -1;
-                for (int i = 0; i < g->rowCount() && linha < 0; ++i)
-                    if (g->item(i, 0) && g->item(i, 0)->text().trimmed().toUpper() == nome)
-                        linha = i;
+                const int linha = linhas.value(nome, -1);
                 if (linha < 0)
                     continue;
                 const QString tipo = g->item(linha, 6) ? g->item(linha, 6)->text().trimmed().toUpper() : QString();

@@ -18,12 +18,12 @@ struct CasoAltCad {
 QStringList linhaInscricao(const QString &seq, const QString &insc, const QString &cat, const QString &area)
 {
     QStringList l(11);
-    l[1] = seq;
-    l[2] = insc;
-    l[3] = cat;
-    l[4] = area;
-    for (int c = 5; c <= 10; ++c)
-        l[c] = QString::number(c);
+    l[0] = seq;
+    l[1] = insc;
+    l[2] = cat;
+    l[3] = area;
+    for (int c = 4; c <= 10; ++c)
+        l[c] = QString::number(c + 1);
     return l;
 }
 

@@ -1796,4 +1796,57 @@ TEST_F(AlteracaoCadastral, ChoosingATypeAppliesItsSwitchesAndPreBudget)
     EXPECT_EQ(r.ultima().texto, u8("Tipo de requerimento 077 não encontrado. Verifique...! Processo interrompido."));
 }
 
+// The street buttons of the requester, property, correspondence and service
+// addresses: the street register with its target list, or the free-address
+// register of the requester ("2") or correspondence ("0") after a No.
+TEST_F(AlteracaoCadastral, StreetButtonsOpenTheRegisterForTheirList)
+{
+    controle();
+    QStringList abertos;
+    registraAcao("mnucadlogradouro", [&abertos] {
+        QWidget *alvo = estado().ComboLogradouroDestino.data();
+        abertos << "logradouro|" + (alvo ? alvo->objectName() : QString());
+    });
+    registraAcaoValores("frmCadEnderecoCorresp",
+                        [&abertos](const QStringList &v, QWidget *) { abertos << "livre|" + v.join(","); });
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->Habilita_Permissoes(1, "0203");
+    j->ChkAlt_EndCorr->setChecked(true);
+    struct Caso {
+        QPushButton *botao;
+        int resposta;
+        QString aberto;
+        const char *titulo; // of the question, "" for none
+    };
+    const Caso casos[] = {
+        {j->cmdCadastraLogradouro, caixa::Yes, "logradouro|CmbEnd_requerente", "Controle de dados"},
+        {j->cmdCadastraLogradouro, caixa::No, "livre|frmAlteracaoCadastral_Integ,2", "Controle de dados"},
+        {j->cmdCadastraLogradouro_imo_0, caixa::Yes, "logradouro|CmbEnd_imo", ""},
+        {j->cmdCadastraLogradouro_corr_1, caixa::Yes, "logradouro|CmbEnd_corr", "Controle de Impressão"},
+        {j->cmdCadastraLogradouro_servico, caixa::Yes, "logradouro|Cmbend_servico", ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.aberto.toStdString());
+        abertos.clear();
+        r.limpa();
+        r.responde(c.resposta);
+        c.botao->click();
+        EXPECT_EQ(abertos, QStringList{c.aberto});
+        ASSERT_EQ(r.quantas(), *c.titulo ? 1 : 0);
+        if (*c.titulo) {
+            EXPECT_EQ(r.ultima().titulo, u8(c.titulo));
+            EXPECT_EQ(r.ultima().texto, u8("O endereço de correspondência pertence ao município?"));
+        }
+    }
+    // A requester address already free goes straight to its register.
+    j->lstEndRequerente_Personalizado->show();
+    abertos.clear();
+    r.limpa();
+    j->cmdCadastraLogradouro->click();
+    EXPECT_EQ(abertos, QStringList{"livre|frmAlteracaoCadastral_Integ,2"});
+    EXPECT_EQ(r.quantas(), 0);
+}
+
 #include "frmalteracaocadastral_integ_test.moc"

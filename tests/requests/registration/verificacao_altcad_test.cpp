@@ -1,0 +1,472 @@
+// The check a registration change passes before it is saved: refusals in
+// their order with page and focus, and the window it leaves tidied.
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/estado/estado.h"
+#include "common/janelas.h"
+#include "common/regras_test.h"
+#include "requests/registra.h"
+#include "requests/registration/frmalteracaocadastral_integ.h"
+#include "support/textos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <functional>
+#include <memory>
+
+using namespace rq;
+using namespace rqtest;
+
+namespace {
+
+class RelogioParadoVerif : public RelogioEdicao {
+public:
+    void defineIntervalo(int ms) override { ms_ = ms; }
+    int intervalo() const override { return ms_; }
+    void liga() override { ligado_ = true; }
+    void desliga() override { ligado_ = false; }
+    bool ligado() const override { return ligado_; }
+
+private:
+    int ms_ = 0;
+    bool ligado_ = false;
+};
+
+using JanelaVerif = FrmAlteracaoCadastral_Integ;
+
+// Every item code a type may allow.
+const char *kTodosOsItens = "010203040506070809101112131415161718192022232425262728293031323334353637383941";
+
+} // namespace
+
+class VerificacaoAltCad : public BancoTeste {
+protected:
+    void SetUp() override
+    {
+        BancoTeste::SetUp();
+        RelogioEdicao::defineFabrica([] { return std::make_unique<RelogioParadoVerif>(); });
+        Estado &e = estado();
+        e.TimeOut_Telas = 10000;
+        e.DadosOperador = "OPERADOR01XYZ";
+        area = std::make_unique<QMdiArea>();
+        area->resize(1300, 800);
+        area->show();
+        defineAreaMdi(area.get());
+        requests::Registra();
+    }
+    void TearDown() override
+    {
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        defineAreaMdi(nullptr);
+        area.reset();
+        RelogioEdicao::defineFabrica({});
+        limpaAcoes();
+        BancoTeste::TearDown();
+    }
+
+public:
+    db::Connection &contasV() { return contas(); }
+    // A register with customer 7 and one street; the window opened with
+    // the type chosen, the customer loaded and the requester filled in.
+    JanelaVerif *pronta(int tabelaLixo = 0, const QString &docs = "NNNN")
+    {
+        povoa(tabelaLixo, docs);
+        return abreVerif();
+    }
+    void povoa(int tabelaLixo, const QString &docs)
+    {
+        insere(contas(), "Controle",
+               {{"cod_controle", 1}, {"Data_ult_fech_Requerimento", "202312"}, {"dias_venc", 10},
+                {"nivel_integ_sist", "1"}, {"Tipo_Rota_Leit", "1"}, {"Tabela_lixo", tabelaLixo},
+                {"LeituraComImpConta", 0}});
+        // Direct debit in use, so its boxes show.
+        LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 124, "S");
+        insere(contas(), "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 1}});
+        insere(contas(), "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+        insere(contas(), "logradouro",
+               {{"cod_logradouro", 42}, {"tipo", "RUA"}, {"nome_logradouro", "DAS FLORES"}, {"cod_bairro", 1},
+                {"situacao", "A"}});
+        insere(req(), "Tipo_Requerimento",
+               {{"Cod_requerimento", 1}, {"tipo", 0}, {"situacao", "A"}, {"Descricao", "ALTERACAO"},
+                {"emite_protocolo", "N"}, {"emite_Conta", "S"}, {"Informa_Contas_e_Consumo", "N"},
+                {"AltCad_Permissao", kTodosOsItens}, {"UsoObrigDocRequerido", docs}, {"emite_os", "N"}});
+        insere(contas(), "Usuario",
+               {{"Cod_ligacao", 7}, {"dv_ligacao", 4}, {"Nome", "JOSE"}, {"situacao", "A"}, {"end_imo", 42},
+                {"num_imo", "12"}, {"economia_dom", 1}, {"tipo_dom", 1}, {"vencimento", "05-"},
+                {"telefone", "1133334444"}, {"telefone_prop", "1144445555"}, {"hidrometro", "A123"},
+                {"servico", 2}, {"TipoEntregaConta", 0}, {"tipo_cobranca", 1}, {"cod_banco", 0},
+                {"area_construida", 70.5}});
+    }
+    // Closes the window if open and opens it again on the same register.
+    JanelaVerif *abreVerif()
+    {
+        if (JanelaVerif *antiga = JanelaVerif::aberta()) {
+            antiga->CmdFinalizar_Click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(executaAcao("FrmAlteracaoCadastral_Integ"));
+        JanelaVerif *j = JanelaVerif::aberta();
+        if (!j)
+            return nullptr;
+        j->CmbTipo_Alteracao->setCurrentIndex(0);
+        j->SaiDoCampo(j->CmbTipo_Alteracao);
+        j->TxtCod_Ligacao->setText("7");
+        j->Busca_DadosUsuario();
+        j->TxtNome_requerente->setText("JOSE");
+        j->CmbEnd_requerente->setCurrentIndex(0);
+        return j;
+    }
+    std::unique_ptr<QMdiArea> area;
+};
+
+// Each case leads the window to one refusal: the message, the page shown
+// and the box given the focus ("" when the refusal moves neither).
+TEST_F(VerificacaoAltCad, RefusalsComeInOrderWithTheirPageAndFocus)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(VerificacaoAltCad &, JanelaVerif *)> prepara;
+        const char *mensagem;
+        int pagina;
+        const char *foco;
+    };
+    const Caso casos[] = {
+        {"account longer than the bank allows",
+         [](VerificacaoAltCad &, JanelaVerif *j) {
+             j->cmbBanco_Agencia->addItem("237 - 0042    (BANCO-AG)");
+             j->cmbBanco_Agencia->setCurrentIndex(j->cmbBanco_Agencia->count() - 1);
+             j->ChkCad_DCO->setChecked(true);
+             j->txtContaCorrente->setText("12345");
+             j->txtDvContaCorrente->setText("6");
+             j->vTamanhoContaCorrente = 5;
+             j->vCodRequerimento = 0; // the bank comes first
+         },
+         "A conta corrente informada não pode ser maior que 5 dígitos configurado para o banco 237 no cadastro de "
+         "bancos!",
+         3, "txtContaCorrente"},
+        {"cancel without its reason",
+         [](VerificacaoAltCad &, JanelaVerif *j) {
+             j->ChkAlt_DCO->setChecked(true);
+             j->ChkCancela_DCO->setChecked(true);
+             j->cmbMotivoCancelamentoDCO->setCurrentIndex(-1);
+         },
+         "É necessário informar o motivo do cancelamento do DCO.", 3, "cmbMotivoCancelamentoDCO"},
+        {"no type, before the connection",
+         [](VerificacaoAltCad &, JanelaVerif *j) {
+             j->vCodRequerimento = 0;
+             j->TxtCod_Ligacao->clear();
+             j->TxtNome_requerente->clear();
+         },
+         "Código do requerimento '0' (zero). Verifique...!", 0, "CmbTipo_Alteracao"},
+        {"no connection", [](VerificacaoAltCad &, JanelaVerif *j) { j->TxtCod_Ligacao->setText("  "); },
+         "É necessário informar o cód. da ligação. Verifique...!", -1, ""},
+        {"no closing month: the window is cleared",
+         [](VerificacaoAltCad &, JanelaVerif *j) { j->vMesReferencia.clear(); },
+         "É necessário possuir a última data de fechamento. Verifique...!", 0, ""},
+        {"no requester name", [](VerificacaoAltCad &, JanelaVerif *j) { j->TxtNome_requerente->clear(); },
+         "É necessário informar o nome do requerente. Verifique...!", 0, "TxtNome_requerente"},
+        {"no requester address", [](VerificacaoAltCad &, JanelaVerif *j) { j->CmbEnd_requerente->setCurrentIndex(-1); },
+         "É necessário informar o endereço do requerente. Verifique...!", 0, "CmbEnd_requerente"},
+        {"CPF required by position 2",
+         [](VerificacaoAltCad &, JanelaVerif *j) { j->vUsoObrigDocRequerido = "NS"; },
+         "É necessário o CPF. Verifique...!", 0, "MskDoc_CIC"},
+        {"service address when the type issues an order",
+         [](VerificacaoAltCad &, JanelaVerif *j) { j->vEmiteOS = "S"; },
+         "É necessário informar o endereço do serviço. Verifique...!", 5, "Cmbend_servico"},
+        {"deferment without its date",
+         [](VerificacaoAltCad &, JanelaVerif *j) {
+             j->CmbDeferimento->setCurrentIndex(0);
+             j->Mskdeferimento_data->clear();
+         },
+         "É necessário informar a data do deferimento. Verifique...!", 5, ""},
+        {"customer not in the register",
+         [](VerificacaoAltCad &, JanelaVerif *j) { j->TxtCod_Ligacao->setText("99"); },
+         "Usuário não encontrado. Verifique...!", 1, ""},
+        {"name item without a name",
+         [](VerificacaoAltCad &, JanelaVerif *j) {
+             j->ChkAlt_Nome->setChecked(true);
+             j->TxtAlt_Nome->clear();
+         },
+         "Para alterar o nome do usuário é necessário informar o nome. Verifique...!", 1, ""},
+        {"built area that is no number",
+         [](VerificacaoAltCad &, JanelaVerif *j) {
+             j->ChkAlt_AreaConstruida->setChecked(true);
+             j->TxtAreaConstruida->setText("abc");
+         },
+         "Valor inválido...!", 2, "TxtAreaConstruida"},
+        {"economies all blank",
+         [](VerificacaoAltCad &, JanelaVerif *j) {
+             j->ChkAlt_Economias->setChecked(true);
+             j->MskEconomia_dom->clear();
+             j->msktipo_dom->clear();
+         },
+         "Para alterar as economias é necessário informar alguma economia. Verifique...!", 2, "MskEconomia_dom"},
+        {"due day without its month",
+         [](VerificacaoAltCad &, JanelaVerif *j) {
+             j->ChkAlt_Vencimento->setChecked(true);
+             j->CmbVencimento_Ref->setCurrentIndex(-1);
+         },
+         "Para alterar o vencimento é necessário informar a ref. do vencimento. Verifique...!", 2,
+         "CmbVencimento_Ref"},
+        {"home phone of five digits",
+         [](VerificacaoAltCad &, JanelaVerif *j) {
+             j->ChkAlt_Telefone->setChecked(true);
+             j->MskTelefone_Alt->setText("12345");
+         },
+         "Número de telefone residencial do usuário inválido. Verifique...!", 1, "MskTelefone_Alt"},
+        {"owner's work phone of nine digits",
+         [](VerificacaoAltCad &, JanelaVerif *j) {
+             j->ChkAlt_Telefone_Comercial_prop->setChecked(true);
+             j->MskTelefoneComercial_Alt_prop->setText("123456789");
+         },
+         "Número de telefone comercial do proprietário inválido. Verifique...!", 1, "MskTelefoneComercial_Alt_prop"},
+        {"only unchanged items",
+         [](VerificacaoAltCad &, JanelaVerif *j) {
+             for (QCheckBox *c : {j->ChkAlt_Nome, j->ChkAlt_EndImo, j->ChkAlt_EndCorr, j->ChkAlt_Telefone,
+                                  j->ChkAlt_Vencimento, j->ChkAlt_Economias, j->ChkAlt_Servico,
+                                  j->ChkAlt_TipoEntregaConta, j->ChkAlt_AreaConstruida})
+                 c->setChecked(true);
+         },
+         "Nenhum alteração cadastral informada. Verifique...!", 1, "CmdFinalizar"},
+        {"due day fixed by the customer's bank",
+         [](VerificacaoAltCad &t, JanelaVerif *j) {
+             t.contasV().exec("UPDATE usuario SET cod_banco = 237, cod_agencia = 42 WHERE cod_ligacao = 7");
+             insere(t.contasV(), "banco", {{"Cod_banco", 237}, {"Cod_agencia", 42}, {"dia_venc1", "10"}});
+             j->ChkAlt_Vencimento->setChecked(true);
+             j->MskVencimento_Dia->setText("20");
+         },
+         "Este usuário não poderá possuir dia de vencimento diferenciado.\r\nSeu vencimento está relacionado ao "
+         "vencimento do Banco. Verifique...!",
+         -1, ""},
+        {"the same auxiliary service twice",
+         [](VerificacaoAltCad &, JanelaVerif *j) {
+             j->lstservico_aux->clear();
+             j->lstservico_aux->addItems({"LIXO A" + QString(30, ' ') + "00501", "LIXO B" + QString(30, ' ') + "00502"});
+             j->lstservico_aux->item(0)->setSelected(true);
+             j->lstservico_aux->item(1)->setSelected(true);
+             j->ChkAlt_ServicoAux->setChecked(true);
+         },
+         "Atenção...! O serviço auxiliar está cadastrado em duplicidade. Verifique...!", -1, ""},
+        {"direct debit already cancelled",
+         [](VerificacaoAltCad &t, JanelaVerif *j) {
+             insere(t.contasV(), "DadosAdicionaisUsuario08", {{"cod_ligacao", 7}, {"situacao", 3}});
+             j->ChkAlt_DCO->setChecked(true);
+             j->ChkCancela_DCO->setChecked(true);
+             j->cmbMotivoCancelamentoDCO->setEditable(true);
+             j->cmbMotivoCancelamentoDCO->setEditText("MUDOU DE BANCO");
+         },
+         "O cadastro de DCO desse usuário já se encontra cancelado. Verifique...!", -1, ""},
+    };
+    // One register for all: the cases that change it come last.
+    povoa(0, "NNNN");
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        caixa::Roteiro r;
+        JanelaVerif *j = abreVerif();
+        ASSERT_TRUE(j);
+        c.prepara(*this, j);
+        j->tabela->setCurrentIndex(8);
+        r.limpa();
+        EXPECT_FALSE(j->Verificacao_inicial());
+        ASSERT_EQ(r.quantas(), 1) << r.textos().join(" | ").toStdString();
+        EXPECT_EQ(r.ultima().texto, u8(c.mensagem));
+        EXPECT_EQ(j->tabela->currentIndex(), c.pagina < 0 ? 8 : c.pagina);
+        if (*c.foco) {
+            EXPECT_EQ(j->focusWidget() ? j->focusWidget()->objectName() : QString(), c.foco);
+        }
+    }
+}
+
+// What a refusal or a pass leaves on the window.
+TEST_F(VerificacaoAltCad, UnchangedItemsAreUntickedAndBlanksFilled)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = pronta();
+    ASSERT_TRUE(j);
+    // All unchanged: each unticked, the economies' blanks filled.
+    QList<QCheckBox *> iguais = {j->ChkAlt_Nome, j->ChkAlt_EndCorr, j->ChkAlt_Telefone_prop, j->ChkAlt_Vencimento,
+                                 j->ChkAlt_Economias};
+    for (QCheckBox *c : iguais)
+        c->setChecked(true);
+    j->MskEconomia_Com->clear();
+    EXPECT_FALSE(j->Verificacao_inicial());
+    for (QCheckBox *c : iguais)
+        EXPECT_FALSE(c->isChecked()) << c->objectName().toStdString();
+    EXPECT_EQ(j->MskEconomia_Com->text(), "000");
+    EXPECT_EQ(j->MskVencimento_Dia->text(), "05");
+
+    // A changed name keeps its item and ticks the correspondence again; an
+    // unchanged owner's phone clears its own item only.
+    r.limpa();
+    j->ChkAlt_Nome->setChecked(true);
+    j->TxtAlt_Nome->setText("JOSE DA SILVA");
+    j->ChkAlt_EndCorr->setChecked(true);
+    j->ChkAlt_Telefone->setChecked(true);
+    j->MskTelefone_Alt->setText("1122223333");
+    j->ChkAlt_Telefone_prop->setChecked(true);
+    EXPECT_TRUE(j->Verificacao_inicial()) << r.textos().join(" | ").toStdString();
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_TRUE(j->ChkAlt_Nome->isChecked());
+    EXPECT_TRUE(j->ChkAlt_EndCorr->isChecked());
+    EXPECT_TRUE(j->ChkAlt_Telefone->isChecked());
+    EXPECT_FALSE(j->ChkAlt_Telefone_prop->isChecked());
+    EXPECT_EQ(j->MskEnd_num_requerente->text(), "0");
+
+    // An e-mail added where the register holds none is a change.
+    j->ChkAlt_Nome->setChecked(false);
+    j->ChkAlt_Telefone->setChecked(false);
+    contas().exec("UPDATE usuario SET email = NULL WHERE cod_ligacao = 7");
+    j->ChkAlt_Email->setChecked(true);
+    j->txtEmail->setText("novo@exemplo.com");
+    EXPECT_TRUE(j->Verificacao_inicial());
+    EXPECT_TRUE(j->ChkAlt_Email->isChecked());
+}
+
+// Direct-debit choices drop item 32 alone; the changes found before stay.
+TEST_F(VerificacaoAltCad, DirectDebitChoicesKeepEarlierChanges)
+{
+    struct Caso {
+        const char *nome;
+        bool marcado;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"cancel chosen without the item's tick", false, ""},
+        {"cancel for a connection without a row", true,
+         "O usuário informado (7) não possui solicitação ou cadastro de DCO, por isso não será possível realizar o "
+         "cancelamento de DCO."},
+    };
+    povoa(0, "NNNN");
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        caixa::Roteiro r;
+        JanelaVerif *j = abreVerif();
+        ASSERT_TRUE(j);
+        j->ChkAlt_Nome->setChecked(true);
+        j->TxtAlt_Nome->setText("MARIA");
+        j->ChkAlt_DCO->setChecked(c.marcado);
+        j->ChkCancela_DCO->setChecked(true);
+        j->cmbMotivoCancelamentoDCO->setEditable(true);
+        j->cmbMotivoCancelamentoDCO->setEditText("MUDOU DE BANCO");
+        r.limpa();
+        EXPECT_TRUE(j->Verificacao_inicial()) << r.textos().join(" | ").toStdString();
+        EXPECT_EQ(r.textos().join(" | "), u8(c.mensagem));
+        EXPECT_TRUE(j->ChkAlt_Nome->isChecked());
+        EXPECT_FALSE(j->ChkAlt_DCO->isChecked());
+    }
+    // Without another change the cancellation alone is no change.
+    caixa::Roteiro r;
+    JanelaVerif *j = JanelaVerif::aberta();
+    ASSERT_TRUE(j);
+    j->ChkAlt_Nome->setChecked(false);
+    j->ChkAlt_DCO->setChecked(true);
+    EXPECT_FALSE(j->Verificacao_inicial());
+    ASSERT_EQ(r.quantas(), 2);
+    EXPECT_EQ(r.ultima().texto, u8("Nenhum alteração cadastral informada. Verifique...!"));
+    // An account of 5 and a digit fits a bank of 6: a new registering.
+    r.limpa();
+    j->ChkAlt_DCO->setChecked(true);
+    j->ChkCad_DCO->setChecked(true);
+    j->cmbBanco_Agencia->addItem("237 - 0042    (BANCO-AG)");
+    j->cmbBanco_Agencia->setCurrentIndex(j->cmbBanco_Agencia->count() - 1);
+    j->txtContaCorrente->setText("12345");
+    j->txtDvContaCorrente->setText("6");
+    j->vTamanhoContaCorrente = 6;
+    EXPECT_TRUE(j->Verificacao_inicial()) << r.textos().join(" | ").toStdString();
+    EXPECT_FALSE(j->ChkCancela_DCO->isChecked());
+    EXPECT_TRUE(j->ChkAlt_DCO->isChecked());
+}
+
+// Questions: new economies without a new charge type; a new meter with the
+// same domestic economies, whose Yes leaves the 530 audit row.
+TEST_F(VerificacaoAltCad, QuestionsOnEconomiesAndMeter)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = pronta();
+    ASSERT_TRUE(j);
+    j->ChkAlt_Economias->setChecked(true);
+    j->MskEconomia_dom->setText("002");
+    r.responde(caixa::Yes);
+    EXPECT_FALSE(j->Verificacao_inicial());
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.startsWith(u8("ATENÇÃO...! A 'Economia' da ligação")));
+    EXPECT_TRUE(j->ChkAlt_TipoCobranca->isChecked());
+    EXPECT_EQ(j->tabela->currentIndex(), 2);
+    r.limpa();
+    j->ChkAlt_TipoCobranca->setChecked(false);
+    r.responde(caixa::No);
+    EXPECT_TRUE(j->Verificacao_inicial());
+    EXPECT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(j->ChkAlt_Economias->isChecked());
+
+    // Meter with the economies the register has.
+    j->ChkAlt_Economias->setChecked(false);
+    j->MskEconomia_dom->setText("001");
+    j->msktipo_dom->setText("001");
+    j->vHidrEconomias = true;
+    j->TxtHidrometro->setText("B999");
+    r.limpa();
+    r.responde(caixa::No);
+    EXPECT_FALSE(j->Verificacao_inicial());
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.contains(u8("Número do hidrômetro modificado.")));
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(), 0);
+    r.limpa();
+    r.responde(caixa::Yes);
+    EXPECT_TRUE(j->Verificacao_inicial());
+    const db::Rows a = contas().query("SELECT Operacao, Auditoria, Cod_ligacao FROM auditoria");
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a[0].integer("Operacao"), 530);
+    EXPECT_EQ(a[0].text("Auditoria").toUpper(), "ECONOMIA DOM: 001 E TIPO DOM: 001");
+}
+
+// A saved request past the clerk's stage is not compared again; the
+// inscriptions follow the waste-table mode.
+TEST_F(VerificacaoAltCad, SavedRequestsAndInscriptions)
+{
+    {
+        caixa::Roteiro r;
+        JanelaVerif *j = pronta();
+        ASSERT_TRUE(j);
+        j->CmdDiversos->setText("A&tualizar");
+        j->vSituacaoAberta = 5;
+        j->TxtCod_Ligacao->setText("99");
+        r.limpa();
+        EXPECT_TRUE(j->Verificacao_inicial());
+        EXPECT_EQ(r.quantas(), 0);
+    }
+    insere(contas(), "DadosAdicionaisUsuario06",
+           {{"Cod_ligacao", 7}, {"InscricaoCad", "A1"}, {"Categoria", "R"}, {"Area_construida", 50}});
+    insere(contas(), "DadosAdicionaisUsuario06b",
+           {{"Cod_ligacao", 7}, {"InscricaoCad", "A1"}, {"Ocupacao", 1}, {"Tipo_Pavimentacao", 2}, {"Lixo", "S"},
+            {"Residuo_Saude", "N"}, {"Iluminacao_publ", "S"}, {"Pavimentacao", "S"}, {"Cobranca", 1}});
+    for (const int lixo : {7, 0}) {
+        SCOPED_TRACE(lixo);
+        contas().exec("UPDATE Controle SET Tabela_lixo = ?", {lixo});
+        caixa::Roteiro r;
+        JanelaVerif *j = abreVerif();
+        ASSERT_TRUE(j);
+        QStringList &linha = estado().vArrayInscricaoAltCad[0];
+        ASSERT_EQ(linha.value(1), "A1");
+        linha[2] = "C";
+        j->ChkAlt_InscricaoCad->setChecked(true);
+        r.limpa();
+        // Waste table 7 compares the characteristics, equal here; any other
+        // mode counts the new category.
+        EXPECT_EQ(j->Verificacao_inicial(), lixo != 7) << r.textos().join(" | ").toStdString();
+        EXPECT_EQ(j->ChkAlt_InscricaoCad->isChecked(), lixo != 7);
+        if (lixo == 7) {
+            EXPECT_EQ(r.ultima().texto, u8("Nenhum alteração cadastral informada. Verifique...!"));
+        }
+    }
+}
