@@ -140,6 +140,10 @@ public:
     // of a file set beforehand (the link caller, the tests) is kept.
     bool Imprime_OS(bool impressora);
     rpt::Relatorio RptPrint;
+    // Whether the request's type lists the sheet code "23" (the form with
+    // the customer's stub).
+    void Busca_TipoOS(qint32 numRequerimento, const QString &dataRef);
+    bool vTipoOS23 = false;
     // Runs the leave-field rule of a control now (what leaving it does).
     void SaiDoCampo(QWidget *campo);
     // The street code of a street box (0 for none).
