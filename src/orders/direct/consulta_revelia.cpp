@@ -201,10 +201,11 @@ db::Row AtualizaOSRevelia(db::Connection &c, const DadosOSRevelia &d, const db::
                           const AtualizacaoOSRevelia &ctx)
 {
     db::Transaction t(c);
-    // The request's queued and sent notices follow the screen's addresses.
+    // The request's queued and sent notices follow the screen's addresses
+    // (cut to their columns, which a server refuses to overflow).
     c.exec("UPDATE " + tabContas(c, "MensagemLog") +
                " SET email = ?, celular = ? WHERE num_requerimento = ? AND Data_ref_requerimento = ?",
-           {ctx.email.trimmed(), ctx.celular.trimmed(), d.numRequerimento, d.dataRef});
+           {ctx.email.trimmed().left(50), ctx.celular.trimmed().left(14), d.numRequerimento, d.dataRef});
     Atualiza_campos(c, 1, d);
     const db::Rows gravado = c.query("SELECT * FROM " + tabReq(c, "Requerimento") +
                                          " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
@@ -221,12 +222,17 @@ db::Row AtualizaOSRevelia(db::Connection &c, const DadosOSRevelia &d, const db::
 
 std::unique_ptr<db::Reserva> TravaFilaRemota(db::Connection &c)
 {
+    const QString tab = tabReq(c, "ctrl_tempreqremoto");
+    // The row's key is BloqReg itself, and a SQLite hold is keyed by the
+    // row's identity, which follows that key: there the row reads 1 before
+    // it is held, so every taker holds the same row. The first taker adds it.
+    const bool arquivo = c.backend() == db::Backend::SQLite;
     {
-        // The first taker adds the row.
-        const QString tab = tabReq(c, "ctrl_tempreqremoto");
         db::Transaction t(c);
         if (!c.scalar("SELECT 1 FROM " + tab).isValid())
-            c.exec("INSERT INTO " + tab + " (BloqReg) VALUES (0)");
+            c.exec("INSERT INTO " + tab + " (BloqReg) VALUES (?)", {arquivo ? 1 : 0});
+        else if (arquivo)
+            c.exec("UPDATE " + tab + " SET BloqReg = 1");
         t.commit();
     }
     auto trava = std::make_unique<db::Reserva>(c);
@@ -238,8 +244,10 @@ std::unique_ptr<db::Reserva> TravaFilaRemota(db::Connection &c)
             return nullptr;
         throw;
     }
-    db::Connection &h = trava->conexao();
-    h.exec("UPDATE " + tabReq(h, "ctrl_tempreqremoto") + " SET BloqReg = 1");
+    if (!arquivo) {
+        db::Connection &h = trava->conexao();
+        h.exec("UPDATE " + tabReq(h, "ctrl_tempreqremoto") + " SET BloqReg = 1");
+    }
     return trava;
 }
 

@@ -144,8 +144,8 @@ void FrmOs_Revelia::CmdDiversos_Click()
     }
     if (insercao)
         Botao_Inserir();
-    else if (!executaAcao("FrmOs_Revelia_Atualizar"))
-        mostraStatus(u("Esta opção ainda não está disponível: ") + CmdDiversos->objectName());
+    else
+        Botao_Atualizar();
 }
 
 bool FrmOs_Revelia::perguntaAvisos(int evento)
