@@ -5,6 +5,11 @@
 #include "common/enderecos.h"
 #include "common/janelas.h"
 #include "common/regras.h"
+#include "common/sqltexto.h"
+#include "common/estado/estado.h"
+#include "common/mensagens.h"
+#include "common/pontes_os.h"
+#include "orders/direct/revelia.h"
 #include "orders/direct/frmos_revelia.h"
 #include "orders/direct/gravacao_revelia.h"
 #include "orders/direct/orcamento_revelia.h"
@@ -16,6 +21,9 @@
 #include <QAbstractSpinBox>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <thread>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -763,6 +771,7 @@ TEST_F(ReveliaInsercao, ANewOrderGetsItsNumbersRowsAndConfirmation)
         {"CONSERTO", "00N00", "S", 3, "CONSERTO: VAZAMENTO", 1, false, false},
         {"VERIFICACAO", "02N00", "N", 95, "VISTORIA 01/02: VERIFICACAO: VAZAMENTO", 0, true, false},
         {"TROCA", "00N00", "O", 3, "TROCA: VAZAMENTO", 1, true, true},
+        {"REPARO", "00N00", "T", 3, "REPARO: VAZAMENTO", 1, true, true},
     };
     int cod = 20;
     qint32 numeroEsperado = 101, osEsperada = 11;
@@ -957,4 +966,226 @@ TEST_F(ReveliaInsercao, ACustomerWithDebtsIsRefusedByATypeThatBlocksThem)
         j->fecharTela();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(ReveliaInsercao, NoticeQuestionsAreAskedBeforeTheSaveAndNoLeavesNothing)
+{
+    tipoOS(34, "CONSERTO", "00N00", "N");
+    auto modelo = [&](int canal, int evento) {
+        req().exec("INSERT INTO TIPO_REQUERIMENTOSMSEMAIL (Cod_requerimento, Tipo, Aplicacao, Mensagem) "
+                   "VALUES (34, ?, ?, ?)",
+                   {canal, evento, QString("AVISO DO EVENTO %1").arg(evento)});
+    };
+    const QString sms = u8("Atenção!\rO sistema está configurado para enviar SMS ao solicitar esse tipo de OS e o campo "
+                           "celular do requerente não está preenchido.\rContinuar mesmo assim ?\r\rObs: Se continuar, "
+                           "não será gerado registro de SMS para essa OS.");
+    const QString email = u8("Atenção!\rO sistema está configurado para enviar EMAIL ao solicitar esse tipo de OS e o "
+                             "campo email do requerente não está preenchido.\rContinuar mesmo assim ?\r\rObs: Se "
+                             "continuar, não será gerado registro de email para essa OS.");
+    struct Caso {
+        const char *nome;
+        std::vector<std::pair<int, int>> modelos; // (channel, event)
+        const char *celular;
+        bool link;
+        std::vector<int> respostas;
+        QStringList perguntas;
+        int avisos; // queued notices; -1 nothing saved
+    };
+    const Caso casos[] = {
+        {"sms3 yes", {{CanalSMS, 3}}, "", false, {caixa::Yes}, {sms}, 0},
+        {"sms3 and 4: yes then no", {{CanalSMS, 3}, {CanalSMS, 4}}, "", false, {caixa::Yes, caixa::No}, {sms, sms}, -1},
+        {"email4 in link mode: no", {{CanalEmail, 4}}, "", true, {caixa::No}, {email}, -1},
+        // Event 3 goes unasked in link mode, so its notice is queued.
+        {"sms3 and 4 in link mode: yes", {{CanalSMS, 3}, {CanalSMS, 4}}, "", true, {caixa::Yes}, {sms}, 1},
+        {"phone given", {{CanalSMS, 3}, {CanalSMS, 4}}, "11999998888", false, {}, {}, 2},
+    };
+    qint32 numero = 101;
+    for (const Caso &c : casos) {
+        req().exec("DELETE FROM TIPO_REQUERIMENTOSMSEMAIL");
+        for (const auto &[canal, evento] : c.modelos)
+            modelo(canal, evento);
+        const int auditoria = contas().scalar("SELECT COUNT(*) FROM Auditoria").toInt();
+        caixa::Roteiro r;
+        for (int resposta : c.respostas)
+            r.responde(resposta);
+        FrmOs_Revelia *j = nova("CONSERTO");
+        j->vEnviaSMS = j->vEnviaEmail = true;
+        j->vModoLink = c.link;
+        j->mskCelRequerente->setText(c.celular);
+        j->CmdDiversos->click();
+        QStringList perguntas = r.textos();
+        if (c.avisos >= 0 && !c.link)
+            perguntas.removeLast(); // the confirmation
+        EXPECT_EQ(perguntas, c.perguntas) << c.nome;
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM Requerimento WHERE num_requerimento = " + QString::number(numero)),
+                  c.avisos >= 0 ? 1 : 0)
+            << c.nome;
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM Auditoria").toInt(), auditoria + (c.avisos >= 0 ? 1 : 0))
+            << c.nome;
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MensagemLog WHERE Num_requerimento = ?", {numero}).toInt(),
+                  qMax(0, c.avisos))
+            << c.nome;
+        EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty()) << c.nome << ": cleared either way";
+        if (c.avisos >= 0)
+            ++numero;
+        j->vModoLink = false;
+        j->fecharTela();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(ReveliaInsercao, TwoWorkstationsSavingAtOnceGetDistinctNumbers)
+{
+    tipoOS(34, "CONSERTO", "00N00", "N");
+    caixa::Roteiro r;
+    FrmOs_Revelia *j = nova("CONSERTO");
+    // The other workstation is half-way through its own save: it holds
+    // the counters it drew until it commits.
+    std::atomic<bool> segurando{false};
+    qint64 deles = 0, osDeles = 0;
+    std::thread outra([&] {
+        auto c = outraConexao("REQUERIM", "CONTAS");
+        db::Transaction t(*c);
+        deles = c->drawCounter("UltNum_requerimento", "Num_requerimento", "indice = 1");
+        osDeles = c->drawCounter("UltNum_OrdemServico", "Num_os", "indice = 1");
+        c->exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, situacao) VALUES (?, '202312', 3)",
+                {deles});
+        segurando = true;
+        QThread::msleep(400);
+        t.commit();
+    });
+    while (!segurando)
+        QThread::msleep(5);
+    j->CmdDiversos->click();
+    outra.join();
+    ASSERT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+    EXPECT_EQ(deles, 101);
+    EXPECT_EQ(osDeles, 11);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM Requerimento"), 2);
+    EXPECT_EQ(conta("SELECT num_requerimento FROM OS"), 102);
+    EXPECT_EQ(conta("SELECT num_os FROM OS"), 12);
+    EXPECT_EQ(conta("SELECT Num_requerimento FROM UltNum_requerimento"), 102);
+}
+
+TEST_F(ReveliaInsercao, TheMapViewIsStoredAndTheFormAsksForTheMapPicture)
+{
+    tipoOS(34, "CONSERTO", "00N00", "S");
+    QWidget mapa;
+    mapa.setObjectName("FrmExibePelvora");
+    QStringList vistas, aberturas;
+    registraAcaoValores("FrmExibePelvora.atualizarPosicaoReq",
+                        [&](const QStringList &v, QWidget *) { vistas << v.join("/"); });
+    registraAcaoValores("FrmExibePelvora", [&](const QStringList &v, QWidget *) { aberturas << v.value(0); });
+    const QString jpg = pasta.filePath("mapa.jpg");
+    InstalaImagemMapa([&](qint32, const QString &) {
+        QFile f(jpg);
+        f.open(QIODevice::WriteOnly);
+        f.write("JPEGBYTES");
+        return jpg;
+    });
+    struct Caso {
+        const char *serve; // the window the map serves
+        int respostaMapa;
+        bool abre;
+        const char *modelo;
+    };
+    const Caso casos[] = {{"FrmOs_Revelia", caixa::Yes, false, "\\osfolhapequena_geo.rpt"},
+                          {"FrmRequerimentosDiversos", caixa::No, true, "\\osfolhapequena.rpt"}};
+    qint32 numero = 101;
+    for (const Caso &c : casos) {
+        mapa.setProperty("vvFormChamada", c.serve);
+        vistas.clear();
+        aberturas.clear();
+        caixa::Roteiro r;
+        r.responde(caixa::Yes).responde(c.respostaMapa);
+        FrmOs_Revelia *j = nova("CONSERTO");
+        j->vUsaMapa = j->vvExibirPelvora = true;
+        j->CmdDiversos->click();
+        ASSERT_GE(r.quantas(), 2);
+        EXPECT_EQ(r.caixas()[1].texto,
+                  u8("Deseja exibir localização geográfica na impressão da(s) Ordem(ns) de serviço(s)?"));
+        EXPECT_EQ(vistas, QStringList{QString::number(numero) + "/202312"}) << c.serve;
+        EXPECT_EQ(aberturas, c.abre ? QStringList{"FrmOs_Revelia"} : QStringList{}) << c.serve;
+        EXPECT_EQ(j->RptPrint.ReportFileName().endsWith(c.modelo), true) << j->RptPrint.ReportFileName().toStdString();
+        EXPECT_FALSE(j->vImprimeMapa) << "the picture switch lives for one print";
+        EXPECT_FALSE(QFile::exists(jpg));
+        ++numero;
+        j->fecharTela();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    InstalaImagemMapa({});
+}
+
+TEST(ReveliaModelo, TheFormFollowsTheLayoutTheMapAndTheStubCode)
+{
+    struct Caso {
+        const char *forma;
+        bool mapa, tipo23;
+        const char *modelo;
+    };
+    const Caso casos[] = {
+        {"S", true, true, "\\osfolhagrande_geo.rpt"},   {"3", true, false, "\\osfolhagrande_geo.rpt"},
+        {"S", false, true, "\\osfolhagrande_2.rpt"},    {"3", false, true, "\\osfolhagrande_2.rpt"},
+        {"3", false, false, "\\osfolhagrande_3.rpt"},   {"S", false, false, "\\osfolhagrande.rpt"},
+        {"N", true, true, "\\osfolhapequena_geo.rpt"},  {"N", false, true, "\\osfolhapequena_2.rpt"},
+        {" ", false, false, "\\osfolhapequena.rpt"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(revelia::ModeloOSRevelia(c.forma, c.mapa, c.tipo23), c.modelo) << c.forma << c.mapa << c.tipo23;
+}
+
+TEST_F(ReveliaInsercao, TheFormSelectsTheRequestAndSetsEveryOneOfItsSubreports)
+{
+    tipoOS(34, "CONSERTO", "00N00", "S", "N", "0423");
+    contas().exec("UPDATE Usuario SET dv_ligacao = 3 WHERE cod_ligacao = 77");
+    caixa::Roteiro r;
+    FrmOs_Revelia *j = nova("CONSERTO");
+    j->TxtCod_Ligacao->setText("77");
+    j->CmdDiversos->click();
+    ASSERT_TRUE(QFile::exists(pasta.filePath("os.pdf"))) << r.textos().join("|").toStdString();
+    rpt::Relatorio &rel = j->RptPrint;
+    EXPECT_TRUE(rel.ReportFileName().endsWith("\\osfolhapequena_2.rpt")) << rel.ReportFileName().toStdString();
+    EXPECT_TRUE(j->vTipoOS23);
+    rel.setSubreportToChange(QString());
+    EXPECT_TRUE(rel.SelectionFormula().contains(
+        "{OS.num_Requerimento} = 101 and {OS.data_ref_Requerimento} = '202312' and {OS.situacao} = '0'"))
+        << rel.SelectionFormula().toStdString();
+    EXPECT_EQ(rel.Formulas(5), "vCod_Ligacao = '00077-3'");
+    const QString contasDb = estado().NomeBancodeDados_Contas, reqDb = estado().NomeBancodeDados_Requerimento;
+    struct Sub {
+        const char *nome, *selecaoInicio;
+        bool contas;
+        const char *arquivo0;
+    };
+    const Sub subs[] = {
+        {"vDadosAdicionaisUsuario02", "{DADOSADICIONAISUSUARIO02.cod_ligacao}", true, "DADOSADICIONAISUSUARIO02"},
+        {"vDadosAdicionaisUsuario02_PedLig", "{PEDIDO_LIGACAO.num_requerimento}", true, "DADOSADICIONAISUSUARIO02"},
+        {"Lista_Material", "{TIPO_REQUERIMENTO_MATERIAL_OS.cod_requerimento}", false, "SERVICO"},
+        {"RevisaoConta", "", false, "OS_ADICIONAL05"},
+        {"vPedido_LigacaoDadosAdic07", "", false, "Pedido_LigacaoDadosAdic07"},
+        {"vOS_DadosAdicionais08", "{OS_ADICIONAL08.Num_OS}", false, "OS_ADICIONAL08"},
+        {"vOS_DadosAdicionais09", "{OS_ADICIONAL09.Num_OS}", false, "OS_ADICIONAL09"},
+        {"vDadosAdicionais", "{TEMPORARIOREQ4.valor07}", false, "*"},
+        {"vDadosAdicionaisUsuario06", "{DADOSADICIONAISUSUARIO06.Cod_Ligacao}", true, "DADOSADICIONAISUSUARIO06"},
+        {"vPedido_LigacaoDadosAdic06", "{PEDIDO_LIGACAODADOSADIC06.num_requerimento}", false,
+         "PEDIDO_LIGACAODADOSADIC06"},
+        {"DadosAdicionaisUsuario11", "{DadosAdicionaisUsuario11.Num_Requerimento}", true, "DADOSADICIONAISUSUARIO11"},
+        {"vDadosDaLigacao", "{TEMPORARIOREQ3.valor07}", true, "USUARIO"},
+        {"vAnaliseDeConsumo", "{OS_ADICIONAL04.Num_os}", false, "OS_ADICIONAL04"},
+        {"vDadosPedLig", "{PEDIDO_LIGACAO.num_requerimento}", false, "PEDIDO_LIGACAO"},
+        {"vSubCadLote", "{TEMPORARIOREQ3.valor06}", false, "*"},
+        {"vSubUltCons", "{USUARIO.cod_ligacao}", true, "USUARIO"},
+        {"vSubConsMedio", "{USUARIO.cod_ligacao}", true, "USUARIO"},
+        {"vSubUltLeitura", "{USUARIO.cod_ligacao}", true, "USUARIO"},
+    };
+    for (const Sub &s : subs) {
+        rel.setSubreportToChange(s.nome);
+        if (*s.selecaoInicio) {
+            EXPECT_TRUE(rel.SelectionFormula().startsWith(s.selecaoInicio)) << s.nome;
+        }
+        const QString tabela = QString(s.arquivo0) == "*" ? j->vNomeTabelaTemp : QString(s.arquivo0);
+        EXPECT_EQ(rel.DataFiles(0), Monta_NomeTabela(s.contas ? contasDb : reqDb, tabela)) << s.nome;
+        EXPECT_TRUE(rel.DataFiles(12).isEmpty()) << s.nome;
+    }
+    rel.setSubreportToChange(QString());
 }

@@ -1,5 +1,8 @@
 #include "orders/direct/frmos_revelia.h"
 
+#include "platform/db/reserva.h"
+
+#include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/camposfixos.h"
 #include "common/controletelas.h"
@@ -153,11 +156,14 @@ FrmOs_Revelia::FrmOs_Revelia()
     connect(TimeOut, &RelogioEdicao::esgotou, this, &FrmOs_Revelia::TimeOut_Timer);
     monta();
     liga();
+    // The administrator's release of a cancellation calls back here.
+    registraLiberacao(kJanelaOR, [this](const QString &) { CancelarReq(); });
 }
 
 FrmOs_Revelia::~FrmOs_Revelia()
 {
     Form_Unload();
+    removeLiberacao(kJanelaOR);
 }
 
 int FrmOs_Revelia::topoTwips(const QWidget *w)
@@ -368,6 +374,10 @@ void FrmOs_Revelia::liga()
 {
     connect(CmdDiversos, &QPushButton::clicked, this, &FrmOs_Revelia::CmdDiversos_Click);
     connect(CmdLimparTela, &QPushButton::clicked, this, &FrmOs_Revelia::CmdLimparTela_Click);
+    connect(CmdLocalizar, &QPushButton::clicked, this, &FrmOs_Revelia::CmdLocalizar_Click);
+    connect(CmdListagem, &QPushButton::clicked, this, &FrmOs_Revelia::cmdListagem_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, &FrmOs_Revelia::cmdCancelar_Click);
+    connect(TxtCod_Ligacao, &QLineEdit::textChanged, this, &FrmOs_Revelia::TxtCod_Ligacao_Change);
     connect(CmdConsulta, &QPushButton::clicked, this, &FrmOs_Revelia::CmdConsulta_Click);
     connect(CmdFinalizar, &QPushButton::clicked, this, &FrmOs_Revelia::CmdFinalizar_Click);
     connect(CmdLocalizarUsuario, &QPushButton::clicked, this, &FrmOs_Revelia::CmdLocalizarUsuario_Click);
@@ -516,9 +526,20 @@ qint64 FrmOs_Revelia::CodigoLogradouro(const QComboBox *caixa)
 
 void FrmOs_Revelia::Fecha_Tab()
 {
-    // Nothing is held by this window until a stored order is shown or a
-    // save runs; those give their rows and transactions up here.
+    // The shown order's holds go, and their pending changes with them.
+    for (std::unique_ptr<db::Reserva> *r : {&reservaOS_, &reservaReq_}) {
+        if (!*r)
+            continue;
+        try {
+            (*r)->libera();
+        } catch (...) {
+            // A lease left behind expires by itself.
+        }
+        r->reset();
+    }
 }
+
+bool FrmOs_Revelia::seguraOS() const { return reservaReq_ && reservaReq_->ativa(); }
 
 void FrmOs_Revelia::Liga_Desliga_Relogio(bool vLiga, bool vDesliga)
 {

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractSpinBox;
@@ -36,10 +37,15 @@ class QPushButton;
 class QStandardItemModel;
 class QTabWidget;
 
+namespace db {
+class Reserva;
+}
+
 namespace rq {
 
 namespace revelia {
 struct DadosOSRevelia;
+struct CargaOSRevelia;
 }
 
 class FrmOs_Revelia : public QWidget {
@@ -135,11 +141,41 @@ public:
     std::optional<bool> VerificaBloqDebUsuario();
     bool verificacoes(const QString &codLigacao);
     void Botao_Inserir();
+    // ---- a stored order ----
+    // Shows the order of the request whose number is in
+    // TxtNum_requerimento, holding the request and its newest order until
+    // it is saved, consulted, timed out, cleared or closed.
+    void Ve_se_existe();
+    void Botao_Atualizar();
+    void CancelarReq();
+    // The remote-request queue's lock: true takes it (vTravaReqRemoto
+    // tells whether it was taken), false gives it up.
+    void BloqTempReqRemoto(bool vvBloquear);
+    bool vTravaReqRemoto = false;
+    // Fills the window from the customer's register row and a web
+    // solicitation's values, then saves it without questions. Returns the
+    // request saved ("yyyymm" and number), none when nothing was saved.
+    struct RequerimentoLink {
+        qint32 numero = 0;
+        QString dataRef;
+    };
+    std::optional<RequerimentoLink> dispararRequerimentoLink(const db::Row &hhUsuario, const QString &vvTipo_Requerimento,
+                                                             qint16 vvTipo_Ligacao, qint16 vvParcelas,
+                                                             const QString &vvObservacao, qint16 vDestination,
+                                                             bool vvUploadLink, qint32 vvNumSolicitacao);
+    bool vvUploadLink = false;
+    qint32 vvNumSolicitacao = 0;
+    // True while a stored order is held for a change.
+    bool seguraOS() const;
     // Prints the order saved last on its form: to the printer with the
     // copies typed (`impressora`), else to a preview window; a destination
     // of a file set beforehand (the link caller, the tests) is kept.
     bool Imprime_OS(bool impressora);
     rpt::Relatorio RptPrint;
+    // Whether the request's type lists the sheet code "23" (the form with
+    // the customer's stub).
+    void Busca_TipoOS(qint32 numRequerimento, const QString &dataRef);
+    bool vTipoOS23 = false;
     // Runs the leave-field rule of a control now (what leaving it does).
     void SaiDoCampo(QWidget *campo);
     // The street code of a street box (0 for none).
@@ -209,6 +245,10 @@ public slots:
     void cmdPercentualEntrada_Click();
     void Txtdesconto_LostFocus();
     void CmdDiversos_Click();
+    void CmdLocalizar_Click();
+    void cmdListagem_Click();
+    void cmdCancelar_Click();
+    void TxtCod_Ligacao_Change();
 
 protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
@@ -246,6 +286,11 @@ private:
     QStringList linhasOrcamento() const;
     void poeLinhasOrcamento(const QStringList &linhas);
 
+    // The shown request and its newest order, held; the request row as read.
+    std::unique_ptr<db::Reserva> reservaReq_, reservaOS_;
+    db::Row lido_;
+    std::optional<RequerimentoLink> salvoLink_;
+    void mostraOS(const db::Row &r, const revelia::CargaOSRevelia &c);
     bool carregada_ = false, fechada_ = false, emRegra_ = false, avisandoCobranca_ = false;
     int larguraTwips_ = 9120;
     QHash<QObject *, std::function<void()>> regrasSaida_;

@@ -18,6 +18,7 @@
 #include "common/trabalho.h"
 #include "common/utf8.h"
 #include "orders/direct/insercao_revelia.h"
+#include "orders/direct/revelia.h"
 #include "orders/issue/impressao_os.h"
 #include "orders/issue/tabela_impressao_os.h"
 #include "requests/misc/diversos.h"
@@ -143,8 +144,8 @@ void FrmOs_Revelia::CmdDiversos_Click()
     }
     if (insercao)
         Botao_Inserir();
-    else if (!executaAcao("FrmOs_Revelia_Atualizar"))
-        mostraStatus(u("Esta opção ainda não está disponível: ") + CmdDiversos->objectName());
+    else
+        Botao_Atualizar();
 }
 
 bool FrmOs_Revelia::perguntaAvisos(int evento)
@@ -388,8 +389,13 @@ void FrmOs_Revelia::Botao_Inserir()
     if (vCallCenter == "N")
         setWindowTitle(u("OS à revelia    (último gerado: ") + zeros(o.numero, 5) + "." + o.dataRef.mid(4, 2) +
                        o.dataRef.left(4) + "-" + QString::number(o.dv) + ")");
-    if (vUsaMapa && vvExibirPelvora)
+    // The GIS window writes the view on a connection of its own: only once
+    // the save has committed.
+    if (vUsaMapa && vvExibirPelvora) {
+        if (mapaDeOutraJanela())
+            Exibe_Mapa();
         executaAcaoValores("FrmExibePelvora.atualizarPosicaoReq", {QString::number(o.numero), o.dataRef}, this);
+    }
     if (emite_os.trimmed() == "S") {
         if (vModoLink) {
             Imprime_OS(RptPrint.Destination() == rpt::Relatorio::Impressora);
@@ -414,12 +420,20 @@ namespace rq {
 bool FrmOs_Revelia::Imprime_OS(bool impressora)
 {
     Estado &e = estado();
+    // The map goes on the form when the clerk asks for it (never asked
+    // while a web link saves).
+    vImprimeMapa = false;
+    if (vUsaMapa && vvExibirPelvora && !vModoLink)
+        vImprimeMapa = caixa::MsgBox(u("Deseja exibir localização geográfica na impressão da(s) Ordem(ns) de "
+                                       "serviço(s)?"),
+                                     caixa::SimNao, u("Controle de Dados (Pelvora)")) == caixa::Yes;
     TabelaImpressaoOS t;
     t.nome = vNomeTabelaTemp;
     t.os_form_grande = os_form_grande;
     t.vImprimeGeo = vUsaMapa;
     t.chkImprimirGeo = vImprimeMapa;
     Protecao p;
+    QString codigoTexto = "-";
     if (!p([&] {
             db::Connection &cr = ConexaoRequerimento();
             // Each print starts from an empty table: a reprint lists its
@@ -444,23 +458,32 @@ bool FrmOs_Revelia::Imprime_OS(bool impressora)
             d.numOS = vNumOS;
             d.anoOS = vAnoOS;
             Grava_LinhaOS(cr, t, d);
-            Verifica_CanhotoOS(cr, t, vNumRequerimento, vDataRefRequerimento);
+            codigoTexto = revelia::CodigoClienteOS(cr, vNumRequerimento, vDataRefRequerimento, d.codLigacao);
             Verifica_DadosAdicionaisOS(cr, t, vNumRequerimento, vDataRefRequerimento);
-        }))
+        })) {
+        vImprimeMapa = false;
         return false;
+    }
+    Busca_TipoOS(vNumRequerimento, vDataRefRequerimento);
     ParametrosRelatorioOS par;
     par.pasta = e.DirExe_Requerimento;
     par.tabela = vNomeTabelaTemp;
-    par.modelo = ModeloOS{os_form_grande, vUsaMapa, vImprimeMapa,
-                          LeGrava_ControleTelas(false, e.Sistema_Requerimento, "CONTROLE", 32).trimmed() == "SIM"};
+    // A map asked for but not drawn prints the form without it.
+    par.modelo = ModeloOS{os_form_grande, vUsaMapa, t.chkImprimirGeo, false};
     par.Tipo_Rota_Leit = Tipo_Rota_Leit;
     par.vOcorrenciaInvertido = int(vOcorrHidrInvertido);
     par.vOcorrenciaVirada = int(vOcorrViradaHidr);
-    const bool vistoria = fixo::ValorNumerico(emite_vistoria.left(2)) != 0;
+    // Only the open orders of this request.
+    const TrabalhoOS trabalho{revelia::ModeloOSRevelia(os_form_grande, t.chkImprimirGeo, vTipoOS23),
+                              "{OS.num_Requerimento} = " + QString::number(vNumRequerimento) +
+                                  " and {OS.data_ref_Requerimento} = '" + vDataRefRequerimento.trimmed() +
+                                  "' and {OS.situacao} = '0'"};
     const int destino = RptPrint.Destination();
     const QString arquivo = RptPrint.PrintFileName();
-    return p([&] {
-        ConfiguraRelatorioOS(RptPrint, par, TrabalhoOS{EscolheModeloOS(par.modelo, t.vImprimeCanhoto, vistoria), {}});
+    const bool ok = p([&] {
+        ConfiguraRelatorioOS(RptPrint, par, trabalho);
+        RptPrint.setSubreportToChange(QString());
+        RptPrint.setFormula(5, "vCod_Ligacao = '" + codigoTexto + "'");
         RptPrint.setPrintFileName(arquivo);
         if (destino == rpt::Relatorio::Arquivo)
             RptPrint.setDestination(destino);
@@ -472,6 +495,19 @@ bool FrmOs_Revelia::Imprime_OS(bool impressora)
         Bloqueia_TabelaTemp(14, vNomeTabelaTemp);
         RptPrint.PrintReport();
         tr.commit();
+    });
+    vImprimeMapa = false;
+    return ok;
+}
+
+void FrmOs_Revelia::Busca_TipoOS(qint32 numRequerimento, const QString &dataRef)
+{
+    vTipoOS23 = false;
+    TabelaImpressaoOS t;
+    Protecao p;
+    p([&] {
+        Verifica_CanhotoOS(ConexaoRequerimento(), t, numRequerimento, dataRef);
+        vTipoOS23 = t.vImprimeCanhoto;
     });
 }
 

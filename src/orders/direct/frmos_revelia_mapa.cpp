@@ -7,7 +7,11 @@
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/utf8.h"
+#include "common/erros.h"
+#include "common/regras.h"
 #include "requests/retornousuario.h"
+#include "search/frmlocalizar_requerente.h"
+#include "search/retorno_requerimento.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 
 namespace rq {
 
@@ -62,6 +67,34 @@ void FrmOs_Revelia::Registra()
             j->vCodLigRpt = s;
     };
     requests::RegistraRetornoUsuario(requests::Destino::Revelia, [] { return static_cast<QWidget *>(aberta()); }, i);
+
+    // The request search hands the chosen request back here.
+    registraChamadorRequerente(
+        "FrmOS_Revelia",
+        {[](frmlocalizar_Requerente &d) {
+             FrmOs_Revelia *j = aberta();
+             if (!j)
+                 return;
+             search::EscolhaRequerimento e;
+             Protecao p;
+             if (!p([&] {
+                     e = search::RequerimentoDaLinha(ConexaoRequerimento(), d.Tabela->currentIndex(),
+                                                     d.LinhaEscolhida());
+                 }))
+                 return;
+             d.Esconde();
+             if (e.reconhecida && e.requerimento) {
+                 j->TxtNum_requerimento->setText(search::NumeroRequerimentoMascara(*e.requerimento));
+                 j->Ve_se_existe();
+             } else {
+                 j->CmdFinalizar->setFocus();
+             }
+             j->update();
+         },
+         [] {
+             if (FrmOs_Revelia *j = aberta())
+                 j->CmdFinalizar->setFocus();
+         }});
 
     // The GIS window's closing clears the flag of the window it served.
     registraAcao(QString("vvExibirPelvora.") + QString(kChaveMapaOR).toUpper(), [] {

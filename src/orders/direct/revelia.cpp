@@ -1,5 +1,6 @@
 #include "orders/direct/revelia.h"
 
+#include "common/digitos.h"
 #include "common/regras.h"
 #include "orders/issue/tabela_impressao_os.h"
 
@@ -54,6 +55,38 @@ void Busca_DadosAdicionais(db::Connection &c, const QString &tabela, qint32 &ind
     t.vIndice = indice;
     Grava_DadosAdicionaisTemp(c, t, 1, numRequerimento, codLigacao);
     indice = t.vIndice;
+}
+
+} // namespace rq::revelia
+
+namespace rq::revelia {
+
+QString ModeloOSRevelia(const QString &osFormGrande, bool mapa, bool tipo23)
+{
+    const QString f = osFormGrande.trimmed();
+    const bool grande = f == "S" || f == "3";
+    if (mapa)
+        return grande ? "\\osfolhagrande_geo.rpt" : "\\osfolhapequena_geo.rpt";
+    if (tipo23)
+        return grande ? "\\osfolhagrande_2.rpt" : "\\osfolhapequena_2.rpt";
+    if (f == "3")
+        return "\\osfolhagrande_3.rpt";
+    return grande ? "\\osfolhagrande.rpt" : "\\osfolhapequena.rpt";
+}
+
+QString CodigoClienteOS(db::Connection &req, qint32 numRequerimento, const QString &dataRef, qint32 codLigacao)
+{
+    if (req.scalar("SELECT 1 FROM " + tabReq(req, "pedido_ligacao") +
+                       " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
+                   {numRequerimento, dataRef})
+            .isValid() ||
+        codLigacao <= 0)
+        return "-";
+    const db::Rows u = req.query("SELECT dv_ligacao FROM " + tabContas(req, "usuario") + " WHERE cod_ligacao = ?",
+                                 {codLigacao});
+    if (u.isEmpty())
+        return "-";
+    return zeros(codLigacao, 5) + "-" + u.front().text("dv_ligacao").trimmed();
 }
 
 } // namespace rq::revelia

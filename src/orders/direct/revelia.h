@@ -36,4 +36,13 @@ QStringList TiposRevelia(db::Connection &req);
 void Busca_DadosAdicionais(db::Connection &c, const QString &tabela, qint32 &indice, const QString &tiposOS,
                            qint32 numRequerimento, const QString &dataRef, qint32 codLigacao);
 
+// The form of an order without request: large ("S", "3") or small, with
+// the map, with the customer's stub (code "23"), or the readings form ("3").
+QString ModeloOSRevelia(const QString &osFormGrande, bool mapa, bool tipo23);
+
+// How the form names the customer: "-" when the request came from a
+// connection request or names no connection, else "00000-d" (the code and
+// its check digit; "-" when the register lacks it).
+QString CodigoClienteOS(db::Connection &req, qint32 numRequerimento, const QString &dataRef, qint32 codLigacao);
+
 } // namespace rq::revelia

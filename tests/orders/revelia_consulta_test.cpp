@@ -1,0 +1,337 @@
+#include "common/regras_test.h"
+
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/janelas.h"
+#include "common/regras.h"
+#include "orders/direct/consulta_revelia.h"
+#include "orders/direct/frmos_revelia.h"
+#include "orders/registra.h"
+#include "platform/db/erro.h"
+#include "platform/db/reserva.h"
+#include "requests/registra.h"
+#include "support/textos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QThread>
+
+using namespace rq;
+using namespace rqtest;
+
+class ReveliaConsulta : public RegrasTeste {
+protected:
+    static constexpr qint32 kNumRC = 41;
+    void SetUp() override
+    {
+        RegrasTeste::SetUp();
+        estado().TimeOut_Telas = 0;
+        estado().DadosOperador = "OPERADOR01XYZ";
+        area = std::make_unique<QMdiArea>();
+        area->resize(1300, 800);
+        area->show();
+        defineAreaMdi(area.get());
+        requests::Registra();
+        orders::Registra();
+        controle("202311", "202311");
+        contas().exec("UPDATE Controle SET nivel_integ_sist = 0, Tipo_Rota_Leit = '1'");
+        insere(contas(), "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 1}});
+        insere(contas(), "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+        insere(contas(), "logradouro",
+               {{"cod_logradouro", 12}, {"nome_logradouro", "DAS FLORES"}, {"Tipo", "RUA"}, {"cod_bairro", 1},
+                {"situacao", "A"}});
+        usuario(77, {{"dv_ligacao", 4}});
+        tipoRC(7, "CONSERTO", 3);
+    }
+    void TearDown() override
+    {
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        defineAreaMdi(nullptr);
+        area.reset();
+        limpaAcoes();
+        RegrasTeste::TearDown();
+    }
+    void tipoRC(int cod, const QString &descricao, int familia, const QString &situacao = "A")
+    {
+        insere(req(), "Tipo_Requerimento",
+               {{"Cod_requerimento", cod}, {"tipo", familia}, {"situacao", situacao}, {"Descricao", descricao},
+                {"emite_protocolo", "N"}, {"emite_Conta", "S"}, {"Informa_Contas_e_Consumo", "N"},
+                {"emite_os", "N"}, {"corte_relig", "N"}, {"emite_vistoria", "00N00"}, {"UsoObrigCodLig", "N"},
+                {"TipoCobrPadrao", 1}, {"Tipo_OS", "00"}, {"TempoExecucao", "D001"}});
+    }
+    void requerimentoRC(qint32 num, int tipo, int situacao = 3, const QString &mapa = "A 03000000000012")
+    {
+        insere(req(), "Requerimento",
+               {{"num_requerimento", num}, {"data_ref_requerimento", "202312"}, {"dv_requerimento", 5},
+                {"situacao", situacao}, {"tipo_requerimento", tipo}, {"cod_ligacao", 77},
+                {"nome_requerente", "MARIA"}, {"end_servico", 12}, {"end_num_servico", 15},
+                {"Doc_CIC", "123.456.789-09"}, {"mapa_cadastral", mapa}, {"Observacao", "VAZAMENTO"},
+                {"observacaoReq", " "}, {"Tipo_Cobranca", 1}, {"desconto", 0}, {"parcelas", 1},
+                {"possui_ligacao", "S"}, {"end_requerente", 0}, {"end_num_requerente", 0},
+                {"end_servico_lado_direito", 0}, {"end_servico_lado_esquerdo", 0}, {"Num_Protocolo", 0},
+                {"data_requerimento", QDateTime(QDate(2023, 12, 5), QTime(8, 30, 15))}});
+    }
+    void osRC(qint32 num, qint32 numOS, int ano, const QString &natureza)
+    {
+        insere(req(), "OS",
+               {{"num_os", numOS}, {"ano_os", ano}, {"num_requerimento", num}, {"data_ref_requerimento", "202312"},
+                {"natureza", natureza}, {"tipo", 0}, {"situacao", "0"}});
+    }
+    FrmOs_Revelia *mostra(qint32 num)
+    {
+        EXPECT_TRUE(executaAcao("mnuOsaRevelia"));
+        FrmOs_Revelia *j = FrmOs_Revelia::aberta();
+        j->TxtNum_requerimento->setText(zeros(num, 6) + ".122023-5");
+        j->Ve_se_existe();
+        return j;
+    }
+    void fecha(FrmOs_Revelia *j)
+    {
+        j->fecharTela();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    int auditorias() { return conta("SELECT COUNT(*) FROM Auditoria WHERE Operacao = '15'"); }
+    std::unique_ptr<QMdiArea> area;
+};
+
+TEST_F(ReveliaConsulta, TheLookupRefusesOtherFamiliesAndMissingPiecesAndShowsTheNewestOrder)
+{
+    tipoRC(1, "LIGACAO", 1);
+    tipoRC(2, "DIVERSOS", 2);
+    tipoRC(3, "CADASTRO", 0);
+    tipoRC(4, "ANTIGO", 3, "I");
+    struct Caso {
+        qint32 num;
+        int tipo, situacao;
+        bool comOS;
+        const char *mensagem; // "" none
+        bool mostrado;
+        const char *textoSituacao;
+    };
+    const Caso casos[] = {
+        {1, 1, 3, true, "Este número de OS não faz parte das 'OS à Revelia', pois é referente a um 'Pedido de Ligação'.",
+         false, ""},
+        {2, 2, 3, true,
+         "Este número de OS não faz parte das 'OS à Revelia', pois é referente a 'Requerimentos Diversos'.", false, ""},
+        {3, 3, 3, true,
+         "Este número de OS não faz parte das 'OS à Revelia', pois é referente a uma 'Alteração Cadastral'.", false,
+         ""},
+        {4, 7, 3, false, "Ordem de serviço não encontrada. Verifique...!", false, ""},
+        {5, 9, 3, true, "Tipo de OS 009 não encontrada. Processo interrompido...!", false, ""},
+        {6, 7, 96, true, "", true, "O.S. VISTORIA - DEFERID0"},
+        {7, 4, 3, true, "", true, "O.S. EM EXECUÇÃO"},
+        {99, 7, 3, true, "Requerimento não encontrado. Verifique...!", false, ""},
+    };
+    for (const Caso &c : casos) {
+        if (c.num != 99) {
+            requerimentoRC(c.num, c.tipo, c.situacao);
+            if (c.comOS) {
+                osRC(c.num, 100 + c.num, 2022, "VELHA");
+                osRC(c.num, 200 + c.num, 2023, "NOVA");
+                osRC(c.num, 50 + c.num, 2023, "MEIO");
+            }
+        }
+        caixa::Roteiro r;
+        FrmOs_Revelia *j = mostra(c.num);
+        EXPECT_EQ(r.textos(), *c.mensagem ? QStringList{u8(c.mensagem)} : QStringList{}) << c.num;
+        EXPECT_EQ(j->CmdDiversos->text(), c.mostrado ? "A&tualizar" : "I&nserir") << c.num;
+        EXPECT_EQ(j->seguraOS(), c.mostrado) << c.num;
+        EXPECT_EQ(j->TxtNome_requerente->text(), c.mostrado ? "MARIA" : "") << c.num;
+        if (c.mostrado) {
+            EXPECT_EQ(j->TxtNatureza->text(), "NOVA");
+            EXPECT_EQ(j->vNumOS, 200 + c.num);
+            EXPECT_EQ(j->TxtSituacao->text(), u8(c.textoSituacao));
+            EXPECT_EQ(j->TxtCod_Ligacao->text(), "00077");
+            EXPECT_EQ(j->vCodLigRpt, "00077-4");
+            EXPECT_EQ(j->MskData_Requerimento->text(), "05/12/2023");
+            EXPECT_TRUE(j->ChkMapaCadastral->isChecked());
+            EXPECT_EQ(j->Txtquadrante_zona->text(), "A");
+            EXPECT_EQ(j->MskSequencia->text(), "0012");
+            EXPECT_FALSE(j->CmbTipo_OS->isEnabled());
+            EXPECT_TRUE(j->cmdCancelar->isEnabled());
+            EXPECT_EQ(j->CmbTipo_OS->currentText().trimmed(), c.tipo == 4 ? "ANTIGO" : "CONSERTO");
+        }
+        fecha(j);
+    }
+}
+
+TEST_F(ReveliaConsulta, ACancelledRequestIsReadOnlyAndABlankZoneShowsNoMapPosition)
+{
+    requerimentoRC(8, 7, 7, "  03000000000012");
+    req().exec("UPDATE Requerimento SET Tipo_Cobranca = 3");
+    osRC(8, 300, 2023, "VISTORIA 01/02: CONSERTO");
+    caixa::Roteiro r;
+    FrmOs_Revelia *j = mostra(8);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("Requerimento cancelado. Não será permitido alterações!"));
+    EXPECT_FALSE(j->CmdDiversos->isEnabled());
+    EXPECT_FALSE(j->cmdCancelar->isEnabled());
+    EXPECT_FALSE(j->ChkMapaCadastral->isChecked());
+    EXPECT_TRUE(j->MskSequencia->text().isEmpty());
+    EXPECT_FALSE(j->TxtNatureza->isEnabled());
+    EXPECT_FALSE(j->CmdAdicionar_Orcamento->isEnabled()) << "a closed request keeps its budget";
+    // A charging type the type no longer offers is added and chosen.
+    EXPECT_EQ(j->CmbTipo_Cobranca->currentText(), u8("Cobrança efetuada no Ruvado v Eroriza"));
+    fecha(j);
+}
+
+TEST_F(ReveliaConsulta, OnlyAChangedColumnIsAuditedAndTheChangeIsOneTransaction)
+{
+    requerimentoRC(10, 7);
+    osRC(10, 400, 2023, "CONSERTO: VAZAMENTO");
+    insere(contas(), "MensagemLog",
+           {{"Cod_ligacao", 77}, {"num_requerimento", 10}, {"Data_ref_requerimento", "202312"}, {"Celular", "1"},
+            {"Email", "a@b.c"}, {"TipoMensagem", 1}, {"MensagemConteudoId", 1}, {"Situacao", 0}});
+    struct Caso {
+        const char *cpf;
+        int linhas;
+    };
+    for (const Caso &c : {Caso{"", 0}, Caso{"987.654.321-00", 1}}) {
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel); // no reprint
+        FrmOs_Revelia *j = mostra(10);
+        if (*c.cpf)
+            j->MskDoc_CIC->setText(c.cpf);
+        const int antes = auditorias();
+        j->CmdDiversos->click();
+        ASSERT_GE(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto, u8("Deseja enviar o arquivo de impressão da OS direto para a impressora?"))
+            << r.textos().join("|").toStdString();
+        EXPECT_EQ(auditorias() - antes, c.linhas) << c.cpf;
+        EXPECT_FALSE(j->seguraOS());
+        EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+        fecha(j);
+    }
+    const db::Rows a = contas().query("SELECT * FROM Auditoria WHERE Operacao = '15'");
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a[0].text("AltCad_CampoModif"), "doc_CPF");
+    EXPECT_EQ(a[0].text("AltCad_Antigo"), "123.456.789-09");
+    EXPECT_EQ(a[0].text("AltCad_Novo"), "987.654.321-00");
+    EXPECT_EQ(a[0].text("Cod_Ligacao").trimmed(), "0");
+    EXPECT_TRUE(a[0].text("Auditoria").startsWith("000010.122023-5: ")) << a[0].text("Auditoria").toStdString();
+    EXPECT_EQ(contas().scalar("SELECT Email FROM MensagemLog").toString().trimmed(), "");
+
+    // A failure in the budget group leaves both databases as they were.
+    const QVariant nome = req().scalar("SELECT nome_requerente FROM Requerimento WHERE num_requerimento = 10");
+    const int antes = auditorias();
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    FrmOs_Revelia *j = mostra(10);
+    j->TxtNome_requerente->setText("OUTRA");
+    j->MskDoc_CIC->setText("111.444.777-35");
+    j->txtEmailRequerente->setText("novo@exemplo.com");
+    req().exec("ALTER TABLE Orcamento RENAME TO fora_rc");
+    j->CmdDiversos->click();
+    req().exec("ALTER TABLE fora_rc RENAME TO Orcamento");
+    EXPECT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+    EXPECT_EQ(req().scalar("SELECT nome_requerente FROM Requerimento WHERE num_requerimento = 10"), nome);
+    EXPECT_EQ(auditorias(), antes);
+    EXPECT_EQ(contas().scalar("SELECT Email FROM MensagemLog").toString().trimmed(), "");
+    EXPECT_FALSE(j->seguraOS());
+    fecha(j);
+}
+
+TEST_F(ReveliaConsulta, AShownOrderIsHeldUntilTheTimeOutAndAHeldOneIsNotShown)
+{
+    requerimentoRC(11, 7);
+    osRC(11, 500, 2023, "CONSERTO");
+    caixa::Roteiro r;
+    FrmOs_Revelia *j = mostra(11);
+    ASSERT_TRUE(j->seguraOS());
+    // Another workstation cannot take the request or its order meanwhile.
+    db::Reserva outra(req());
+    for (const auto &[tabela, onde] : {std::pair{"Requerimento", "num_requerimento = 11"},
+                                       std::pair{"OS", "num_os = 500"}}) {
+        try {
+            outra.segura(tabela, onde);
+            ADD_FAILURE() << tabela << " was taken";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.kind(), db::ErrorKind::Lock) << tabela;
+        }
+    }
+    // The edit time-out ends the change and lets it go.
+    j->TimeOut->defineIntervalo(1000);
+    j->TimeOut_Timer();
+    EXPECT_FALSE(j->seguraOS());
+    EXPECT_TRUE(outra.segura("Requerimento", "num_requerimento = 11"));
+    // Now this window cannot show it: the lock message, and Cancel clears.
+    r.limpa();
+    r.responde(caixa::Cancel);
+    j->TxtNum_requerimento->setText("000011.122023-5");
+    j->Ve_se_existe();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.contains("registro bloqueado")) << r.ultima().texto.toStdString();
+    EXPECT_FALSE(j->seguraOS());
+    EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
+    outra.libera();
+    fecha(j);
+}
+
+TEST_F(ReveliaConsulta, CancellingHandsTheRequestToTheCancellationWithOrWithoutTheRelease)
+{
+    for (const char *liberacao : {"N", "S"}) {
+        req().exec("DELETE FROM Requerimento");
+        req().exec("DELETE FROM OS");
+        requerimentoRC(12, 7);
+        osRC(12, 600, 2023, "CONSERTO");
+        LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 11, liberacao);
+        QStringList pedidos;
+        defineJanelaAutorizacao([&](const QString &f) { pedidos << f; });
+        caixa::Roteiro r;
+        r.responde(caixa::Yes).respondeTexto("ERRO DE DIGITACAO");
+        FrmOs_Revelia *j = mostra(12);
+        j->cmdCancelar->click();
+        const bool pede = QString(liberacao) == "S";
+        EXPECT_EQ(pedidos, pede ? QStringList{"FrmOs_Revelia"} : QStringList{});
+        EXPECT_EQ(conta_req("SELECT situacao FROM Requerimento WHERE num_requerimento = 12"), pede ? 3 : 7);
+        EXPECT_EQ(j->TxtNum_requerimento->text().isEmpty(), !pede) << "the number waits for the release";
+        EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+        EXPECT_FALSE(j->seguraOS());
+        if (pede) {
+            ASSERT_TRUE(liberaOperacao("FrmOs_Revelia", "ADMIN"));
+            EXPECT_EQ(conta_req("SELECT situacao FROM Requerimento WHERE num_requerimento = 12"), 7);
+            EXPECT_TRUE(j->TxtNum_requerimento->text().isEmpty());
+        }
+        defineJanelaAutorizacao({});
+        fecha(j);
+    }
+}
+
+TEST_F(ReveliaConsulta, TheRemoteQueueLockIsOneHolderAtATimeAndDiesWithItsHolder)
+{
+    auto bloq = [&] { return req().scalar("SELECT BloqReg FROM ctrl_tempreqremoto").toInt(); };
+    auto primeira = revelia::TravaFilaRemota(req());
+    ASSERT_TRUE(primeira);
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM ctrl_tempreqremoto"), 1);
+    EXPECT_FALSE(revelia::TravaFilaRemota(req()));
+    revelia::LiberaFilaRemota(primeira);
+    EXPECT_EQ(bloq(), 0);
+    auto segunda = revelia::TravaFilaRemota(req());
+    ASSERT_TRUE(segunda);
+    revelia::LiberaFilaRemota(segunda);
+    // Releasing nothing changes nothing.
+    revelia::LiberaFilaRemota(segunda);
+    EXPECT_EQ(bloq(), 0);
+
+    // A holder that dies: its session ends (server) or its lease lapses.
+    const bool servidor = req().backend() == db::Backend::PostgreSQL;
+    if (!servidor)
+        db::Reserva::defineDuracao(1);
+    auto morta = revelia::TravaFilaRemota(req());
+    ASSERT_TRUE(morta);
+    EXPECT_FALSE(revelia::TravaFilaRemota(req()));
+    if (servidor)
+        req().exec("SELECT pg_terminate_backend(?)", {morta->conexao().scalar("SELECT pg_backend_pid()")});
+    else
+        QThread::msleep(1200); // no event loop: the lease is never renewed
+    auto nova = revelia::TravaFilaRemota(req());
+    EXPECT_TRUE(nova);
+    revelia::LiberaFilaRemota(nova);
+    db::Reserva::defineDuracao(300);
+}
