@@ -8,6 +8,7 @@
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/regras.h"
+#include "common/relatorio.h"
 #include "common/trabalho.h"
 #include "common/utf8.h"
 #include "search/frmlocalizar_requerente.h"
@@ -594,7 +595,8 @@ void FrmRequerimentoConsulta::montaTela()
     // Leaving the department keeps its first 20 characters.
     connect(cmbDepartamentoTramite->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { cmbDepartamentoTramite->setEditText(cmbDepartamentoTramite->currentText().left(20)); });
-    for (QPushButton *b : {CmdOSconfirmada, Cmd_LiberaNovaVistoria, CmdOS_Imprimir, CmdEtiqueta})
+    connect(CmdOS_Imprimir, &QPushButton::clicked, this, &FrmRequerimentoConsulta::CmdOS_Imprimir_Click);
+    for (QPushButton *b : {CmdOSconfirmada, Cmd_LiberaNovaVistoria, CmdEtiqueta})
         connect(b, &QPushButton::clicked, this, [this, b] { ainda(b); });
     connect(TxtNum_requerimento, &QLineEdit::textChanged, this,
             [this](const QString &t) { CmdAddRequerinte->setVisible(!t.isEmpty()); });
@@ -954,6 +956,7 @@ void FrmRequerimentoConsulta::Preencher_DadosOS(bool comOperador)
     vImagensOS.clear();
     vImagemAtual = 0;
     vOSVistoria = p.vistoria;
+    ordensOS_ = p.ordens;
     LstOrcamento_OS->clear();
 
     // The grid grows ten rows at a time and keeps an empty row below the last order.
@@ -1082,6 +1085,106 @@ void FrmRequerimentoConsulta::Grade_DblClick(int linha, int coluna)
                              QString::number(Grade->item(linha, 7)->text().trimmed().toLongLong())},
                             this))
         mostraStatus(rq::u("Esta opção ainda não está disponível: FrmRequerimentoConsulta_OSaux"));
+}
+
+void FrmRequerimentoConsulta::CmdOS_Imprimir_Click()
+{
+    const auto chave = ChaveDoNumero(TxtNum_requerimento->text());
+    if (TxtNum_requerimento->text().isEmpty() || !chave) {
+        caixa::Beep();
+        caixa::MsgBox(rq::u("É necessário indicar algum requerimento. Verifique...!"), caixa::Informacao,
+                      kTituloConsulta);
+        return;
+    }
+    resultados_.clear();
+    db::Connection &req = ConexaoRequerimento();
+    db::Connection &contas = ConexaoContas();
+    // The executed orders the grid lists, by their row.
+    QVector<int> executadas;
+    for (int r = 0; r < ordensOS_.size() && r < Grade->rowCount(); ++r)
+        if (Grade->item(r, 1) && !Grade->item(r, 1)->text().isEmpty() && Grade->item(r, 3) &&
+            !Grade->item(r, 3)->text().isEmpty())
+            executadas << r;
+
+    Protecao p;
+    int contador = 0;
+    const qint32 codLigacao = TxtCod_Ligacao->text().trimmed().toInt();
+    if (!TxtCod_Ligacao->text().trimmed().isEmpty() && codLigacao != 0 && !vTabTempConsulta.isEmpty()) {
+        // Each printed order gets its lot row: its sub-report selects by the order.
+        if (!p([&] {
+                req.exec("DELETE FROM " + TabelaRequerimento(req, vTabTempConsulta));
+                const db::Rows os = req.query("SELECT Tipo_requerimento FROM OS WHERE num_requerimento = ? AND "
+                                              "data_ref_requerimento = ? ORDER BY ano_os, num_os LIMIT 1",
+                                              {chave->num, chave->dataRef});
+                if (os.isEmpty())
+                    return;
+                for (int r : executadas)
+                    PreencheCadLote(req, contas, vTabTempConsulta, contador, int(os.front().integer("Tipo_requerimento")),
+                                    chave->num, codLigacao, chave->dataRef, ordensOS_[r].num, ordensOS_[r].ano);
+            }))
+            return;
+    }
+    // Each printed order gets its own pictures, read from one listing.
+    if (!DirImagensOS.isEmpty() && QDir(DirImagensOS).exists() && !executadas.isEmpty()) {
+        Ampulheta ampulheta;
+        const QHash<qint64, QStringList> porChave =
+            ImagensPorChave(QDir(DirImagensOS).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted));
+        QVector<ImagensResultado> imagens;
+        for (int r : executadas) {
+            ImagensResultado i{ordensOS_[r].num, ordensOS_[r].ano, {}};
+            for (const QString &a : porChave.value(ordensOS_[r].chaveImagem))
+                i.arquivos << QDir(DirImagensOS).filePath(a);
+            imagens << i;
+        }
+        if (!p([&] { GravaImagensResultado(contas, imagens); }))
+            return;
+    }
+
+    const int destino = Pergunta_DestinoImpressao();
+    if (destino < 0)
+        return;
+    int impressos = 0;
+    {
+        Ampulheta ampulheta;
+        if (!p([&] {
+                ConfiguraResultadoOS(RptResultado, estado().DirExe_Requerimento, vOSVistoria, vCodLigRpt,
+                                     vTabTempConsulta);
+                RptResultado.setDestination(destino);
+            }))
+            return;
+        for (int r = 0; r < Grade->rowCount(); ++r) {
+            const QTableWidgetItem *natureza = Grade->item(r, 1);
+            if (!natureza || natureza->text().isEmpty()) {
+                if (r == 0) {
+                    caixa::Beep();
+                    caixa::MsgBox("Nenhuma OS encontrada. Verifique...!", caixa::Informacao, kTituloConsulta);
+                }
+                break;
+            }
+            if (!Grade->item(r, 3) || Grade->item(r, 3)->text().isEmpty())
+                continue;
+            const QString numero = Grade->item(r, 0)->text();
+            bool feito = false;
+            if (!p([&] {
+                    SelecionaResultadoOS(RptResultado, numero,
+                                         ExecutadoPor(req, numero.left(6).toInt(), numero.mid(7, 4).toInt()));
+                    RptResultado.PrintReport();
+                    feito = true;
+                }))
+                break;
+            if (!feito)
+                continue;
+            resultados_ << RptResultado.ultimoDocumento();
+            ++impressos;
+            Grava_Auditoria("0", "240", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"),
+                            numero, "0", "N", estado().DadosOperador.left(10), QCoreApplication::applicationName(),
+                            kNomeConsulta);
+        }
+    }
+    if (impressos == 0) {
+        caixa::Beep();
+        caixa::MsgBox("Nenhuma OS encontrada...!", caixa::Informacao, kTituloConsulta);
+    }
 }
 
 void FrmRequerimentoConsulta::ck_exibeQuemBaixou_Click()

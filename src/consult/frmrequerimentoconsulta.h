@@ -14,6 +14,7 @@
 #include "consult/consulta_pagamento.h"
 #include "consult/consulta_requerimento.h"
 #include "consult/consulta_textos.h"
+#include "consult/impressao_resultado.h"
 #include "consult/tramitacao.h"
 
 #include <QHash>
@@ -94,6 +95,10 @@ public:
     void Ve_se_existe();
     // The work-order page; `comOperador` looks up who closed each order.
     void Preencher_DadosOS(bool comOperador);
+    // The result of every executed order listed, one report each.
+    void CmdOS_Imprimir_Click();
+    // The reports of the last result print, in the order printed.
+    const QVector<rpt::Documento> &resultadosImpressos() const { return resultados_; }
     bool osVistoria() const { return vOSVistoria; }
     int quantidadeImagens() const { return int(vImagensOS.size()); }
     int imagemAtual() const { return vImagemAtual; }
@@ -161,6 +166,9 @@ private:
     QHash<QString, QLineEdit *> caixas_;
     QString DirImagensOS;
     QStringList vImagensOS; // full paths, in the order of the listed orders
+    QVector<OSConsulta> ordensOS_; // the orders the grid lists
+    rpt::Relatorio RptResultado;
+    QVector<rpt::Documento> resultados_;
     int vImagemAtual = 0;
     bool vOSVistoria = false;
     int situacaoReq_ = 0;
