@@ -2,6 +2,7 @@
 
 #include "common/ampulheta.h"
 #include "common/caixa.h"
+#include "common/consultas.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
 #include "common/erros.h"
@@ -596,7 +597,9 @@ void FrmRequerimentoConsulta::montaTela()
     connect(cmbDepartamentoTramite->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { cmbDepartamentoTramite->setEditText(cmbDepartamentoTramite->currentText().left(20)); });
     connect(CmdOS_Imprimir, &QPushButton::clicked, this, &FrmRequerimentoConsulta::CmdOS_Imprimir_Click);
-    for (QPushButton *b : {CmdOSconfirmada, Cmd_LiberaNovaVistoria, CmdEtiqueta})
+    connect(CmdEtiqueta, &QPushButton::clicked, this, &FrmRequerimentoConsulta::CmdEtiqueta_Click);
+    connect(Grade02, &QTableWidget::cellDoubleClicked, this, [this](int linha) { Grade02_DblClick(linha); });
+    for (QPushButton *b : {CmdOSconfirmada, Cmd_LiberaNovaVistoria})
         connect(b, &QPushButton::clicked, this, [this, b] { ainda(b); });
     connect(TxtNum_requerimento, &QLineEdit::textChanged, this,
             [this](const QString &t) { CmdAddRequerinte->setVisible(!t.isEmpty()); });
@@ -1147,9 +1150,9 @@ void FrmRequerimentoConsulta::CmdOS_Imprimir_Click()
     {
         Ampulheta ampulheta;
         if (!p([&] {
-                ConfiguraResultadoOS(RptResultado, estado().DirExe_Requerimento, vOSVistoria, vCodLigRpt,
+                ConfiguraResultadoOS(RptPrint, estado().DirExe_Requerimento, vOSVistoria, vCodLigRpt,
                                      vTabTempConsulta);
-                RptResultado.setDestination(destino);
+                RptPrint.setDestination(destino);
             }))
             return;
         for (int r = 0; r < Grade->rowCount(); ++r) {
@@ -1166,15 +1169,15 @@ void FrmRequerimentoConsulta::CmdOS_Imprimir_Click()
             const QString numero = Grade->item(r, 0)->text();
             bool feito = false;
             if (!p([&] {
-                    SelecionaResultadoOS(RptResultado, numero,
+                    SelecionaResultadoOS(RptPrint, numero,
                                          ExecutadoPor(req, numero.left(6).toInt(), numero.mid(7, 4).toInt()));
-                    RptResultado.PrintReport();
+                    RptPrint.PrintReport();
                     feito = true;
                 }))
                 break;
             if (!feito)
                 continue;
-            resultados_ << RptResultado.ultimoDocumento();
+            resultados_ << RptPrint.ultimoDocumento();
             ++impressos;
             Grava_Auditoria("0", "240", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"),
                             numero, "0", "N", estado().DadosOperador.left(10), QCoreApplication::applicationName(),
@@ -1185,6 +1188,103 @@ void FrmRequerimentoConsulta::CmdOS_Imprimir_Click()
         caixa::Beep();
         caixa::MsgBox("Nenhuma OS encontrada...!", caixa::Informacao, kTituloConsulta);
     }
+}
+
+void FrmRequerimentoConsulta::Grade02_DblClick(int linha)
+{
+    const QTableWidgetItem *numero = Grade02->item(linha, 0);
+    const QTableWidgetItem *pagamento = Grade02->item(linha, 3);
+    if (!numero || numero->text().trimmed().isEmpty() || (pagamento && !pagamento->text().trimmed().isEmpty()))
+        return;
+    const QVariantList k = numero->data(Qt::UserRole).toList();
+    if (k.size() < 4)
+        return;
+    const ChaveGuiaConsulta g{k[0].toInt(), k[1].toInt(), k[2].toInt(), k[3].toString()};
+    const QString tituloImpressao = rq::u("Controle de Impressão");
+    caixa::Beep();
+    const int destino = caixa::MsgBox("Deseja reimprimir a conta " + numero->text() + " direto para a impressora?",
+                                      caixa::Pergunta + 3, tituloImpressao);
+    if (destino != caixa::Yes && destino != caixa::No)
+        return;
+    db::Connection &req = ConexaoRequerimento();
+    Protecao p;
+    if (caixa::MsgBox("Gostaria de alterar o vencimento desta conta?", caixa::SimNaoPadraoNao, tituloImpressao) ==
+        caixa::Yes) {
+        std::optional<QDate> atual;
+        if (!p([&] { atual = VencimentoGuiaAberta(req, g); }))
+            return;
+        if (atual) {
+            const QString resposta = caixa::InputBox("Informe o vencimento desejado:", rq::u("Alteração do vencimento"),
+                                                     atual->toString("dd/MM/yyyy"))
+                                         .trimmed();
+            if (!resposta.isEmpty()) {
+                const QDate nova = QDate::fromString(resposta, "dd/MM/yyyy");
+                if (!nova.isValid()) {
+                    caixa::Beep();
+                    caixa::MsgBox(rq::u("Data inválida. Verifique...!"), caixa::Critico, kTituloConsulta);
+                    return;
+                }
+                bool gravada = false;
+                if (!p([&] { gravada = AlteraVencimentoGuia(req, g, nova); }))
+                    return;
+                if (!gravada) {
+                    caixa::MsgBox(rq::u("Não foi possível gerar o código de barras da conta ") +
+                                      QString::number(g.indice) +
+                                      rq::u(" do requerimento. Verifique...! Processo interrompido."),
+                                  caixa::Critico, kTituloConsulta);
+                    return;
+                }
+            }
+        }
+    }
+    ReimpressaoGuia r;
+    r.pasta = estado().DirExe_Requerimento;
+    const QString tipoLigacao = caixa("TxtTipo_Ligacao") ? caixa("TxtTipo_Ligacao")->text() : QString();
+    r.natureza = tipoLigacao.trimmed().isEmpty() ? TxtTipo_Requerimento->text() : tipoLigacao;
+    if (!tipoLigacao.trimmed().isEmpty())
+        r.proprietario = TxtNome_Proprietario->text();
+    r.dados = Limpa_DadosRequerente();
+    r.dados.NumRequerimento = g.num;
+    r.dados.DataRef = g.ref;
+    r.usaDados = Busca_DadosRequerente(r.dados);
+    r.fichaComp = LeControle("CONTROLE", 27).trimmed() == "S";
+    Ampulheta ampulheta;
+    p([&] {
+        ConfiguraReimpressaoGuia(RptPrint, g, r);
+        RptPrint.setDestination(destino == caixa::Yes ? rpt::Relatorio::Impressora : rpt::Relatorio::Janela);
+        RptPrint.PrintReport();
+    });
+}
+
+void FrmRequerimentoConsulta::CmdEtiqueta_Click()
+{
+    const int inicio = PosicaoInicialEtiqueta(caixa::InputBox(
+        rq::u("Indique o número inicial de impressão da etiqueta:"), kTituloConsulta, "1"));
+    Protecao p;
+    if (!p([&] {
+            GravaEtiquetaRequerimento(ConexaoContas(), vTabTempContas, inicio, TxtNum_requerimento->text(),
+                                      TxtNome_requerente->text(), TxtTipo_Requerimento->text());
+        }))
+        return;
+    caixa::Beep();
+    caixa::Beep();
+    const int destino = Pergunta_DestinoImpressao();
+    if (destino < 0)
+        return;
+    {
+        Ampulheta ampulheta;
+        if (!p([&] {
+                ConfiguraEtiquetaRequerimento(RptPrint, estado().DirExe_Requerimento, vTabTempContas);
+                RptPrint.setDestination(destino);
+                RptPrint.PrintReport();
+            }))
+            return;
+    }
+    Grava_Auditoria("0", "123", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"),
+                    rq::u("IMPRESSÃO = ETIQUETA REQUERIMENTO"), "0", "N", estado().DadosOperador.left(10),
+                    QCoreApplication::applicationName(), kNomeConsulta);
+    caixa::Beep();
+    caixa::MsgBox(rq::u("Término da impressão"), caixa::Informacao, rq::u("Controle de Impressão"));
 }
 
 void FrmRequerimentoConsulta::ck_exibeQuemBaixou_Click()

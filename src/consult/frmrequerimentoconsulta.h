@@ -15,6 +15,7 @@
 #include "consult/consulta_requerimento.h"
 #include "consult/consulta_textos.h"
 #include "consult/impressao_resultado.h"
+#include "consult/reimpressao_guia.h"
 #include "consult/tramitacao.h"
 
 #include <QHash>
@@ -97,6 +98,11 @@ public:
     void Preencher_DadosOS(bool comOperador);
     // The result of every executed order listed, one report each.
     void CmdOS_Imprimir_Click();
+    // A slip of the payment grid, reprinted and maybe re-dated.
+    void Grade02_DblClick(int linha);
+    void CmdEtiqueta_Click();
+    // The window's report control, shared by its prints.
+    rpt::Relatorio RptPrint;
     // The reports of the last result print, in the order printed.
     const QVector<rpt::Documento> &resultadosImpressos() const { return resultados_; }
     bool osVistoria() const { return vOSVistoria; }
@@ -167,7 +173,6 @@ private:
     QString DirImagensOS;
     QStringList vImagensOS; // full paths, in the order of the listed orders
     QVector<OSConsulta> ordensOS_; // the orders the grid lists
-    rpt::Relatorio RptResultado;
     QVector<rpt::Documento> resultados_;
     int vImagemAtual = 0;
     bool vOSVistoria = false;
