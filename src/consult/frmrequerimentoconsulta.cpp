@@ -599,8 +599,9 @@ void FrmRequerimentoConsulta::montaTela()
     connect(CmdOS_Imprimir, &QPushButton::clicked, this, &FrmRequerimentoConsulta::CmdOS_Imprimir_Click);
     connect(CmdEtiqueta, &QPushButton::clicked, this, &FrmRequerimentoConsulta::CmdEtiqueta_Click);
     connect(Grade02, &QTableWidget::cellDoubleClicked, this, [this](int linha) { Grade02_DblClick(linha); });
-    for (QPushButton *b : {CmdOSconfirmada, Cmd_LiberaNovaVistoria})
-        connect(b, &QPushButton::clicked, this, [this, b] { ainda(b); });
+    connect(CmdOSconfirmada, &QPushButton::clicked, this, &FrmRequerimentoConsulta::CmdOSconfirmada_Click);
+    connect(ChkLiberarOS, &QCheckBox::clicked, this, &FrmRequerimentoConsulta::ChkLiberarOS_Click);
+    connect(Cmd_LiberaNovaVistoria, &QPushButton::clicked, this, &FrmRequerimentoConsulta::Cmd_LiberaNovaVistoria_Click);
     connect(TxtNum_requerimento, &QLineEdit::textChanged, this,
             [this](const QString &t) { CmdAddRequerinte->setVisible(!t.isEmpty()); });
 }
@@ -1285,6 +1286,125 @@ void FrmRequerimentoConsulta::CmdEtiqueta_Click()
                     QCoreApplication::applicationName(), kNomeConsulta);
     caixa::Beep();
     caixa::MsgBox(rq::u("Término da impressão"), caixa::Informacao, rq::u("Controle de Impressão"));
+}
+
+void FrmRequerimentoConsulta::CmdOSconfirmada_Click()
+{
+    const auto chave = ChaveDoNumero(TxtNum_requerimento->text().trimmed());
+    if (TxtNum_requerimento->text().trimmed().isEmpty() || !chave)
+        return;
+    db::Connection &req = ConexaoRequerimento();
+    bool somenteVistoria = false;
+    Protecao verifica;
+    verifica([&] { somenteVistoria = Verifica_SomenteVistoria(req, chave->num, chave->dataRef, controle_.vOSDivideNatureza); });
+    char marca = 0;
+    if (somenteVistoria) {
+        if (caixa::MsgBox(rq::u("Atenção...! Você realmente deseja LIBERAR SOMENTE a ordem de serviço de VISTORIA para "
+                                "execução?"),
+                          caixa::SimNao, kTituloConsulta) == caixa::Yes)
+            marca = 'Y';
+        else if (caixa::MsgBox(rq::u("Você optou em NÃO LIBERAR a ordem de serviço de VISTORIA.\r\nVocê deseja LIBERAR a "
+                                     "ordem de serviço para execução?"),
+                               caixa::SimNao, kTituloConsulta) == caixa::Yes)
+            marca = 'S';
+    } else if (caixa::MsgBox(rq::u("Atenção...! Você realmente deseja LIBERAR a ordem de serviço para execução?"),
+                             caixa::SimNao, kTituloConsulta) == caixa::Yes) {
+        marca = 'S';
+    }
+    if (!marca)
+        return;
+    Protecao p;
+    if (!p([&] { GravaLiberacaoOS(req, chave->num, chave->dataRef, marca, false, TxtNum_requerimento->text()); }))
+        return;
+    mostraLiberacao(marca);
+    // The inspection alone leaves the full release on offer.
+    if (marca == 'S')
+        CmdOSconfirmada->hide();
+}
+
+void FrmRequerimentoConsulta::mostraLiberacao(char marca)
+{
+    TxtOSconfirmada->setText(marca == 'S' ? QString("SIM") : QString("SIM - VISTORIA"));
+    corTextoC(TxtOSconfirmada, kAzulEscuroC);
+}
+
+void FrmRequerimentoConsulta::ChkLiberarOS_Click()
+{
+    if (!ChkLiberarOS->isChecked())
+        return;
+    const auto chave = ChaveDoNumero(TxtNum_requerimento->text().trimmed());
+    if (!chave) {
+        ChkLiberarOS->setChecked(false);
+        return;
+    }
+    if (caixa::MsgBox(rq::u("Confirma a apresentação da conta paga para liberação da Ordem de Serviço?"),
+                      caixa::SimNaoPadraoNao, kTituloConsulta) != caixa::Yes) {
+        ChkLiberarOS->setChecked(false);
+        return;
+    }
+    db::Connection &req = ConexaoRequerimento();
+    Protecao p;
+    if (!p([&] { GravaContaPagaApresentada(req, chave->num, chave->dataRef, TxtNum_requerimento->text()); })) {
+        ChkLiberarOS->setChecked(false);
+        return;
+    }
+    if (TxtOSconfirmada->text().trimmed() != rq::u("NÃO"))
+        return;
+    bool somenteVistoria = false;
+    Protecao verifica;
+    verifica([&] { somenteVistoria = Verifica_SomenteVistoria(req, chave->num, chave->dataRef, controle_.vOSDivideNatureza); });
+    char marca = 'S';
+    if (somenteVistoria) {
+        if (caixa::MsgBox(rq::u("Atenção...! Você realmente deseja LIBERAR SOMENTE a ordem de serviço de VISTORIA para "
+                                "execução?"),
+                          caixa::SimNao, kTituloConsulta) != caixa::Yes) {
+            ChkLiberarOS->setChecked(false);
+            return;
+        }
+        marca = 'Y';
+    }
+    if (!p([&] { GravaLiberacaoOS(req, chave->num, chave->dataRef, marca, false, TxtNum_requerimento->text()); }))
+        return;
+    mostraLiberacao(marca);
+    CmdOSconfirmada->hide();
+}
+
+void FrmRequerimentoConsulta::Cmd_LiberaNovaVistoria_Click()
+{
+    const auto chave = ChaveDoNumero(TxtNum_requerimento->text().trimmed());
+    if (!chave)
+        return;
+    db::Connection &req = ConexaoRequerimento();
+    NovaVistoria n = NovaVistoria::Nao;
+    Protecao verifica;
+    if (!verifica([&] { n = Verifica_NovaVistoria(req, chave->num, chave->dataRef, controle_.vOSDivideNatureza); }))
+        return;
+    switch (n) {
+    case NovaVistoria::SemTipo:
+        caixa::MsgBox("Nenhuma vistoria cadastrada! Verifique.", caixa::Critico, kTituloConsulta);
+        return;
+    case NovaVistoria::Aberta:
+        caixa::MsgBox("Existe vistoria em aberto. ", caixa::Informacao, kTituloConsulta);
+        return;
+    case NovaVistoria::TodasEmitidas:
+        caixa::MsgBox("Todas as vistorias para este requerimento foram emitidas. ", caixa::Informacao, kTituloConsulta);
+        return;
+    case NovaVistoria::Nao:
+        return;
+    case NovaVistoria::Liberavel:
+        break;
+    }
+    if (caixa::MsgBox(rq::u("Atenção...! Você deseja LIBERAR a ordem de serviço de VISTORIA para execução?"),
+                      caixa::SimNao, kTituloConsulta) != caixa::Yes)
+        return;
+    Protecao p;
+    if (!p([&] { GravaLiberacaoOS(req, chave->num, chave->dataRef, 'Y', true, TxtNum_requerimento->text()); }))
+        return;
+    mostraLiberacao('Y');
+    if (caixa::MsgBox(rq::u("Ordem de serviço de VISTORIA liberada com sucesso.\r\rDeseja imprimi-la?"), caixa::SimNao,
+                      kTituloConsulta) == caixa::Yes &&
+        !executaAcaoValor("FrmOS_Impressao", TxtNum_requerimento->text()))
+        mostraStatus(rq::u("Esta opção ainda não está disponível: FrmOS_Impressao"));
 }
 
 void FrmRequerimentoConsulta::ck_exibeQuemBaixou_Click()

@@ -15,6 +15,7 @@
 #include "consult/consulta_requerimento.h"
 #include "consult/consulta_textos.h"
 #include "consult/impressao_resultado.h"
+#include "consult/liberacao_consulta.h"
 #include "consult/reimpressao_guia.h"
 #include "consult/tramitacao.h"
 
@@ -101,6 +102,9 @@ public:
     // A slip of the payment grid, reprinted and maybe re-dated.
     void Grade02_DblClick(int linha);
     void CmdEtiqueta_Click();
+    void CmdOSconfirmada_Click();
+    void ChkLiberarOS_Click();
+    void Cmd_LiberaNovaVistoria_Click();
     // The window's report control, shared by its prints.
     rpt::Relatorio RptPrint;
     // The reports of the last result print, in the order printed.
@@ -166,6 +170,7 @@ private:
     void Exibe_Mapa();
     void posicionaEtiqueta();
     void ainda(QPushButton *b);
+    void mostraLiberacao(char marca);
 
     void carregaImagem(int indice);
 
