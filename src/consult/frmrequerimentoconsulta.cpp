@@ -2,12 +2,14 @@
 
 #include "common/ampulheta.h"
 #include "common/caixa.h"
+#include "common/consultas.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/regras.h"
+#include "common/relatorio.h"
 #include "common/trabalho.h"
 #include "common/utf8.h"
 #include "search/frmlocalizar_requerente.h"
@@ -594,8 +596,12 @@ void FrmRequerimentoConsulta::montaTela()
     // Leaving the department keeps its first 20 characters.
     connect(cmbDepartamentoTramite->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { cmbDepartamentoTramite->setEditText(cmbDepartamentoTramite->currentText().left(20)); });
-    for (QPushButton *b : {CmdOSconfirmada, Cmd_LiberaNovaVistoria, CmdOS_Imprimir, CmdEtiqueta})
-        connect(b, &QPushButton::clicked, this, [this, b] { ainda(b); });
+    connect(CmdOS_Imprimir, &QPushButton::clicked, this, &FrmRequerimentoConsulta::CmdOS_Imprimir_Click);
+    connect(CmdEtiqueta, &QPushButton::clicked, this, &FrmRequerimentoConsulta::CmdEtiqueta_Click);
+    connect(Grade02, &QTableWidget::cellDoubleClicked, this, [this](int linha) { Grade02_DblClick(linha); });
+    connect(CmdOSconfirmada, &QPushButton::clicked, this, &FrmRequerimentoConsulta::CmdOSconfirmada_Click);
+    connect(ChkLiberarOS, &QCheckBox::clicked, this, &FrmRequerimentoConsulta::ChkLiberarOS_Click);
+    connect(Cmd_LiberaNovaVistoria, &QPushButton::clicked, this, &FrmRequerimentoConsulta::Cmd_LiberaNovaVistoria_Click);
     connect(TxtNum_requerimento, &QLineEdit::textChanged, this,
             [this](const QString &t) { CmdAddRequerinte->setVisible(!t.isEmpty()); });
 }
@@ -954,6 +960,7 @@ void FrmRequerimentoConsulta::Preencher_DadosOS(bool comOperador)
     vImagensOS.clear();
     vImagemAtual = 0;
     vOSVistoria = p.vistoria;
+    ordensOS_ = p.ordens;
     LstOrcamento_OS->clear();
 
     // The grid grows ten rows at a time and keeps an empty row below the last order.
@@ -1082,6 +1089,322 @@ void FrmRequerimentoConsulta::Grade_DblClick(int linha, int coluna)
                              QString::number(Grade->item(linha, 7)->text().trimmed().toLongLong())},
                             this))
         mostraStatus(rq::u("Esta opção ainda não está disponível: FrmRequerimentoConsulta_OSaux"));
+}
+
+void FrmRequerimentoConsulta::CmdOS_Imprimir_Click()
+{
+    const auto chave = ChaveDoNumero(TxtNum_requerimento->text());
+    if (TxtNum_requerimento->text().isEmpty() || !chave) {
+        caixa::Beep();
+        caixa::MsgBox(rq::u("É necessário indicar algum requerimento. Verifique...!"), caixa::Informacao,
+                      kTituloConsulta);
+        return;
+    }
+    resultados_.clear();
+    db::Connection &req = ConexaoRequerimento();
+    db::Connection &contas = ConexaoContas();
+    // The executed orders the grid lists, by their row.
+    QVector<int> executadas;
+    for (int r = 0; r < ordensOS_.size() && r < Grade->rowCount(); ++r)
+        if (Grade->item(r, 1) && !Grade->item(r, 1)->text().isEmpty() && Grade->item(r, 3) &&
+            !Grade->item(r, 3)->text().isEmpty())
+            executadas << r;
+
+    Protecao p;
+    int contador = 0;
+    const qint32 codLigacao = TxtCod_Ligacao->text().trimmed().toInt();
+    if (!TxtCod_Ligacao->text().trimmed().isEmpty() && codLigacao != 0 && !vTabTempConsulta.isEmpty()) {
+        // Each printed order gets its lot row: its sub-report selects by the order.
+        if (!p([&] {
+                req.exec("DELETE FROM " + TabelaRequerimento(req, vTabTempConsulta));
+                const db::Rows os = req.query("SELECT Tipo_requerimento FROM OS WHERE num_requerimento = ? AND "
+                                              "data_ref_requerimento = ? ORDER BY ano_os, num_os LIMIT 1",
+                                              {chave->num, chave->dataRef});
+                if (os.isEmpty())
+                    return;
+                for (int r : executadas)
+                    PreencheCadLote(req, contas, vTabTempConsulta, contador, int(os.front().integer("Tipo_requerimento")),
+                                    chave->num, codLigacao, chave->dataRef, ordensOS_[r].num, ordensOS_[r].ano);
+            }))
+            return;
+    }
+    // Each printed order gets its own pictures, read from one listing.
+    if (!DirImagensOS.isEmpty() && QDir(DirImagensOS).exists() && !executadas.isEmpty()) {
+        Ampulheta ampulheta;
+        const QHash<qint64, QStringList> porChave =
+            ImagensPorChave(QDir(DirImagensOS).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted));
+        QVector<ImagensResultado> imagens;
+        for (int r : executadas) {
+            ImagensResultado i{ordensOS_[r].num, ordensOS_[r].ano, {}};
+            for (const QString &a : porChave.value(ordensOS_[r].chaveImagem))
+                i.arquivos << QDir(DirImagensOS).filePath(a);
+            imagens << i;
+        }
+        if (!p([&] { GravaImagensResultado(contas, imagens); }))
+            return;
+    }
+
+    const int destino = Pergunta_DestinoImpressao();
+    if (destino < 0)
+        return;
+    int impressos = 0;
+    {
+        Ampulheta ampulheta;
+        if (!p([&] {
+                ConfiguraResultadoOS(RptPrint, estado().DirExe_Requerimento, vOSVistoria, vCodLigRpt,
+                                     vTabTempConsulta);
+                RptPrint.setDestination(destino);
+            }))
+            return;
+        for (int r = 0; r < Grade->rowCount(); ++r) {
+            const QTableWidgetItem *natureza = Grade->item(r, 1);
+            if (!natureza || natureza->text().isEmpty()) {
+                if (r == 0) {
+                    caixa::Beep();
+                    caixa::MsgBox("Nenhuma OS encontrada. Verifique...!", caixa::Informacao, kTituloConsulta);
+                }
+                break;
+            }
+            if (!Grade->item(r, 3) || Grade->item(r, 3)->text().isEmpty())
+                continue;
+            const QString numero = Grade->item(r, 0)->text();
+            bool feito = false;
+            if (!p([&] {
+                    SelecionaResultadoOS(RptPrint, numero,
+                                         ExecutadoPor(req, numero.left(6).toInt(), numero.mid(7, 4).toInt()));
+                    RptPrint.PrintReport();
+                    feito = true;
+                }))
+                break;
+            if (!feito)
+                continue;
+            resultados_ << RptPrint.ultimoDocumento();
+            ++impressos;
+            Grava_Auditoria("0", "240", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"),
+                            numero, "0", "N", estado().DadosOperador.left(10), QCoreApplication::applicationName(),
+                            kNomeConsulta);
+        }
+    }
+    if (impressos == 0) {
+        caixa::Beep();
+        caixa::MsgBox("Nenhuma OS encontrada...!", caixa::Informacao, kTituloConsulta);
+    }
+}
+
+void FrmRequerimentoConsulta::Grade02_DblClick(int linha)
+{
+    const QTableWidgetItem *numero = Grade02->item(linha, 0);
+    const QTableWidgetItem *pagamento = Grade02->item(linha, 3);
+    if (!numero || numero->text().trimmed().isEmpty() || (pagamento && !pagamento->text().trimmed().isEmpty()))
+        return;
+    const QVariantList k = numero->data(Qt::UserRole).toList();
+    if (k.size() < 4)
+        return;
+    const ChaveGuiaConsulta g{k[0].toInt(), k[1].toInt(), k[2].toInt(), k[3].toString()};
+    const QString tituloImpressao = rq::u("Controle de Impressão");
+    caixa::Beep();
+    const int destino = caixa::MsgBox("Deseja reimprimir a conta " + numero->text() + " direto para a impressora?",
+                                      caixa::Pergunta + 3, tituloImpressao);
+    if (destino != caixa::Yes && destino != caixa::No)
+        return;
+    db::Connection &req = ConexaoRequerimento();
+    Protecao p;
+    if (caixa::MsgBox("Gostaria de alterar o vencimento desta conta?", caixa::SimNaoPadraoNao, tituloImpressao) ==
+        caixa::Yes) {
+        std::optional<QDate> atual;
+        if (!p([&] { atual = VencimentoGuiaAberta(req, g); }))
+            return;
+        if (atual) {
+            const QString resposta = caixa::InputBox("Informe o vencimento desejado:", rq::u("Alteração do vencimento"),
+                                                     atual->toString("dd/MM/yyyy"))
+                                         .trimmed();
+            if (!resposta.isEmpty()) {
+                const QDate nova = QDate::fromString(resposta, "dd/MM/yyyy");
+                if (!nova.isValid()) {
+                    caixa::Beep();
+                    caixa::MsgBox(rq::u("Data inválida. Verifique...!"), caixa::Critico, kTituloConsulta);
+                    return;
+                }
+                bool gravada = false;
+                if (!p([&] { gravada = AlteraVencimentoGuia(req, g, nova); }))
+                    return;
+                if (!gravada) {
+                    caixa::MsgBox(rq::u("Não foi possível gerar o código de barras da conta ") +
+                                      QString::number(g.indice) +
+                                      rq::u(" do requerimento. Verifique...! Processo interrompido."),
+                                  caixa::Critico, kTituloConsulta);
+                    return;
+                }
+            }
+        }
+    }
+    ReimpressaoGuia r;
+    r.pasta = estado().DirExe_Requerimento;
+    const QString tipoLigacao = caixa("TxtTipo_Ligacao") ? caixa("TxtTipo_Ligacao")->text() : QString();
+    r.natureza = tipoLigacao.trimmed().isEmpty() ? TxtTipo_Requerimento->text() : tipoLigacao;
+    if (!tipoLigacao.trimmed().isEmpty())
+        r.proprietario = TxtNome_Proprietario->text();
+    r.dados = Limpa_DadosRequerente();
+    r.dados.NumRequerimento = g.num;
+    r.dados.DataRef = g.ref;
+    r.usaDados = Busca_DadosRequerente(r.dados);
+    r.fichaComp = LeControle("CONTROLE", 27).trimmed() == "S";
+    Ampulheta ampulheta;
+    p([&] {
+        ConfiguraReimpressaoGuia(RptPrint, g, r);
+        RptPrint.setDestination(destino == caixa::Yes ? rpt::Relatorio::Impressora : rpt::Relatorio::Janela);
+        RptPrint.PrintReport();
+    });
+}
+
+void FrmRequerimentoConsulta::CmdEtiqueta_Click()
+{
+    const int inicio = PosicaoInicialEtiqueta(caixa::InputBox(
+        rq::u("Indique o número inicial de impressão da etiqueta:"), kTituloConsulta, "1"));
+    Protecao p;
+    if (!p([&] {
+            GravaEtiquetaRequerimento(ConexaoContas(), vTabTempContas, inicio, TxtNum_requerimento->text(),
+                                      TxtNome_requerente->text(), TxtTipo_Requerimento->text());
+        }))
+        return;
+    caixa::Beep();
+    caixa::Beep();
+    const int destino = Pergunta_DestinoImpressao();
+    if (destino < 0)
+        return;
+    {
+        Ampulheta ampulheta;
+        if (!p([&] {
+                ConfiguraEtiquetaRequerimento(RptPrint, estado().DirExe_Requerimento, vTabTempContas);
+                RptPrint.setDestination(destino);
+                RptPrint.PrintReport();
+            }))
+            return;
+    }
+    Grava_Auditoria("0", "123", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"),
+                    rq::u("IMPRESSÃO = ETIQUETA REQUERIMENTO"), "0", "N", estado().DadosOperador.left(10),
+                    QCoreApplication::applicationName(), kNomeConsulta);
+    caixa::Beep();
+    caixa::MsgBox(rq::u("Término da impressão"), caixa::Informacao, rq::u("Controle de Impressão"));
+}
+
+void FrmRequerimentoConsulta::CmdOSconfirmada_Click()
+{
+    const auto chave = ChaveDoNumero(TxtNum_requerimento->text().trimmed());
+    if (TxtNum_requerimento->text().trimmed().isEmpty() || !chave)
+        return;
+    db::Connection &req = ConexaoRequerimento();
+    bool somenteVistoria = false;
+    Protecao verifica;
+    verifica([&] { somenteVistoria = Verifica_SomenteVistoria(req, chave->num, chave->dataRef, controle_.vOSDivideNatureza); });
+    char marca = 0;
+    if (somenteVistoria) {
+        if (caixa::MsgBox(rq::u("Atenção...! Você realmente deseja LIBERAR SOMENTE a ordem de serviço de VISTORIA para "
+                                "execução?"),
+                          caixa::SimNao, kTituloConsulta) == caixa::Yes)
+            marca = 'Y';
+        else if (caixa::MsgBox(rq::u("Você optou em NÃO LIBERAR a ordem de serviço de VISTORIA.\r\nVocê deseja LIBERAR a "
+                                     "ordem de serviço para execução?"),
+                               caixa::SimNao, kTituloConsulta) == caixa::Yes)
+            marca = 'S';
+    } else if (caixa::MsgBox(rq::u("Atenção...! Você realmente deseja LIBERAR a ordem de serviço para execução?"),
+                             caixa::SimNao, kTituloConsulta) == caixa::Yes) {
+        marca = 'S';
+    }
+    if (!marca)
+        return;
+    Protecao p;
+    if (!p([&] { GravaLiberacaoOS(req, chave->num, chave->dataRef, marca, false, TxtNum_requerimento->text()); }))
+        return;
+    mostraLiberacao(marca);
+    // The inspection alone leaves the full release on offer.
+    if (marca == 'S')
+        CmdOSconfirmada->hide();
+}
+
+void FrmRequerimentoConsulta::mostraLiberacao(char marca)
+{
+    TxtOSconfirmada->setText(marca == 'S' ? QString("SIM") : QString("SIM - VISTORIA"));
+    corTextoC(TxtOSconfirmada, kAzulEscuroC);
+}
+
+void FrmRequerimentoConsulta::ChkLiberarOS_Click()
+{
+    if (!ChkLiberarOS->isChecked())
+        return;
+    const auto chave = ChaveDoNumero(TxtNum_requerimento->text().trimmed());
+    if (!chave) {
+        ChkLiberarOS->setChecked(false);
+        return;
+    }
+    if (caixa::MsgBox(rq::u("Confirma a apresentação da conta paga para liberação da Ordem de Serviço?"),
+                      caixa::SimNaoPadraoNao, kTituloConsulta) != caixa::Yes) {
+        ChkLiberarOS->setChecked(false);
+        return;
+    }
+    db::Connection &req = ConexaoRequerimento();
+    Protecao p;
+    if (!p([&] { GravaContaPagaApresentada(req, chave->num, chave->dataRef, TxtNum_requerimento->text()); })) {
+        ChkLiberarOS->setChecked(false);
+        return;
+    }
+    if (TxtOSconfirmada->text().trimmed() != rq::u("NÃO"))
+        return;
+    bool somenteVistoria = false;
+    Protecao verifica;
+    verifica([&] { somenteVistoria = Verifica_SomenteVistoria(req, chave->num, chave->dataRef, controle_.vOSDivideNatureza); });
+    char marca = 'S';
+    if (somenteVistoria) {
+        if (caixa::MsgBox(rq::u("Atenção...! Você realmente deseja LIBERAR SOMENTE a ordem de serviço de VISTORIA para "
+                                "execução?"),
+                          caixa::SimNao, kTituloConsulta) != caixa::Yes) {
+            ChkLiberarOS->setChecked(false);
+            return;
+        }
+        marca = 'Y';
+    }
+    if (!p([&] { GravaLiberacaoOS(req, chave->num, chave->dataRef, marca, false, TxtNum_requerimento->text()); }))
+        return;
+    mostraLiberacao(marca);
+    CmdOSconfirmada->hide();
+}
+
+void FrmRequerimentoConsulta::Cmd_LiberaNovaVistoria_Click()
+{
+    const auto chave = ChaveDoNumero(TxtNum_requerimento->text().trimmed());
+    if (!chave)
+        return;
+    db::Connection &req = ConexaoRequerimento();
+    NovaVistoria n = NovaVistoria::Nao;
+    Protecao verifica;
+    if (!verifica([&] { n = Verifica_NovaVistoria(req, chave->num, chave->dataRef, controle_.vOSDivideNatureza); }))
+        return;
+    switch (n) {
+    case NovaVistoria::SemTipo:
+        caixa::MsgBox("Nenhuma vistoria cadastrada! Verifique.", caixa::Critico, kTituloConsulta);
+        return;
+    case NovaVistoria::Aberta:
+        caixa::MsgBox("Existe vistoria em aberto. ", caixa::Informacao, kTituloConsulta);
+        return;
+    case NovaVistoria::TodasEmitidas:
+        caixa::MsgBox("Todas as vistorias para este requerimento foram emitidas. ", caixa::Informacao, kTituloConsulta);
+        return;
+    case NovaVistoria::Nao:
+        return;
+    case NovaVistoria::Liberavel:
+        break;
+    }
+    if (caixa::MsgBox(rq::u("Atenção...! Você deseja LIBERAR a ordem de serviço de VISTORIA para execução?"),
+                      caixa::SimNao, kTituloConsulta) != caixa::Yes)
+        return;
+    Protecao p;
+    if (!p([&] { GravaLiberacaoOS(req, chave->num, chave->dataRef, 'Y', true, TxtNum_requerimento->text()); }))
+        return;
+    mostraLiberacao('Y');
+    if (caixa::MsgBox(rq::u("Ordem de serviço de VISTORIA liberada com sucesso.\r\rDeseja imprimi-la?"), caixa::SimNao,
+                      kTituloConsulta) == caixa::Yes &&
+        !executaAcaoValor("FrmOS_Impressao", TxtNum_requerimento->text()))
+        mostraStatus(rq::u("Esta opção ainda não está disponível: FrmOS_Impressao"));
 }
 
 void FrmRequerimentoConsulta::ck_exibeQuemBaixou_Click()

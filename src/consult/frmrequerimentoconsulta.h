@@ -14,6 +14,9 @@
 #include "consult/consulta_pagamento.h"
 #include "consult/consulta_requerimento.h"
 #include "consult/consulta_textos.h"
+#include "consult/impressao_resultado.h"
+#include "consult/liberacao_consulta.h"
+#include "consult/reimpressao_guia.h"
 #include "consult/tramitacao.h"
 
 #include <QHash>
@@ -94,6 +97,18 @@ public:
     void Ve_se_existe();
     // The work-order page; `comOperador` looks up who closed each order.
     void Preencher_DadosOS(bool comOperador);
+    // The result of every executed order listed, one report each.
+    void CmdOS_Imprimir_Click();
+    // A slip of the payment grid, reprinted and maybe re-dated.
+    void Grade02_DblClick(int linha);
+    void CmdEtiqueta_Click();
+    void CmdOSconfirmada_Click();
+    void ChkLiberarOS_Click();
+    void Cmd_LiberaNovaVistoria_Click();
+    // The window's report control, shared by its prints.
+    rpt::Relatorio RptPrint;
+    // The reports of the last result print, in the order printed.
+    const QVector<rpt::Documento> &resultadosImpressos() const { return resultados_; }
     bool osVistoria() const { return vOSVistoria; }
     int quantidadeImagens() const { return int(vImagensOS.size()); }
     int imagemAtual() const { return vImagemAtual; }
@@ -155,12 +170,15 @@ private:
     void Exibe_Mapa();
     void posicionaEtiqueta();
     void ainda(QPushButton *b);
+    void mostraLiberacao(char marca);
 
     void carregaImagem(int indice);
 
     QHash<QString, QLineEdit *> caixas_;
     QString DirImagensOS;
     QStringList vImagensOS; // full paths, in the order of the listed orders
+    QVector<OSConsulta> ordensOS_; // the orders the grid lists
+    QVector<rpt::Documento> resultados_;
     int vImagemAtual = 0;
     bool vOSVistoria = false;
     int situacaoReq_ = 0;

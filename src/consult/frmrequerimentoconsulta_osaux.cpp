@@ -1,12 +1,16 @@
 #include "consult/frmrequerimentoconsulta_osaux.h"
 
 #include "common/caixa.h"
+#include "common/dadosadicionais_layout.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 
+#include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QTextEdit>
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,11 +21,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableWidget>
+#include <QRect>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QColor>
 #include <QDate>
 #include <QPalette>
+#include <optional>
 
 namespace rq::consulta {
 
@@ -139,7 +145,22 @@ FrmRequerimentoConsulta_OSaux::FrmRequerimentoConsulta_OSaux()
     MSFlexGrade = new QTableWidget(Tabela->widget(6));
     MSFlexGrade->setObjectName("MSFlexGrade");
     MSFlexGrade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSFlexGrade->horizontalHeader()->hide();
+    MSFlexGrade->verticalHeader()->hide();
     grades[6]->addWidget(MSFlexGrade, 0, 0);
+    QWidget *celulas = MSFlexGrade->viewport();
+    Text1 = new QLineEdit(celulas);
+    Text1->setObjectName("Text1");
+    Combo2 = new QComboBox(celulas);
+    Combo2->setObjectName("Combo2");
+    txtMemorando = new QTextEdit(celulas);
+    txtMemorando->setObjectName("txtMemorando");
+    txtMemorando->setAcceptRichText(false);
+    for (QWidget *w : {static_cast<QWidget *>(Text1), static_cast<QWidget *>(Combo2),
+                       static_cast<QWidget *>(txtMemorando)})
+        w->hide();
+    txtMemorando->installEventFilter(this);
+    connect(MSFlexGrade, &QTableWidget::cellClicked, this, &FrmRequerimentoConsulta_OSaux::MSFlexGrade_Click);
     for (int aba = 0; aba < Tabela->count(); ++aba)
         Tabela->setTabVisible(aba, false);
     resize(640, 420);
@@ -230,8 +251,11 @@ void FrmRequerimentoConsulta_OSaux::PreencheCampos()
             }
         }
     }
-    if (vDadosAdicionais)
+    if (vDadosAdicionais) {
         Tabela->setTabVisible(6, true);
+        if (vNumRequerimento >= 1)
+            Ve_se_existe_DA();
+    }
     bool algum = false;
     for (int aba = 0; aba <= 5; ++aba)
         algum = algum || Tabela->isTabVisible(aba);
@@ -247,6 +271,96 @@ void FrmRequerimentoConsulta_OSaux::PreencheCampos()
             Tabela->setCurrentIndex(aba);
             break;
         }
+}
+
+void FrmRequerimentoConsulta_OSaux::Ve_se_existe_DA()
+{
+    const QVector<DadoAdicionalOS> dados =
+        DadosAdicionaisOS(ConexaoContas(), vCod_Ligacao, vNumRequerimento, vDataRefRequerimento);
+    if (dados.isEmpty())
+        return;
+    MSFlexGrade->clear();
+    MSFlexGrade->setColumnCount(2);
+    MSFlexGrade->setRowCount(int(dados.size()));
+    MSFlexGrade->setColumnWidth(0, 2300 / 15);
+    MSFlexGrade->setColumnWidth(1, 3500 / 15);
+    QFont negrito = MSFlexGrade->font();
+    negrito.setBold(true);
+    for (int i = 0; i < dados.size(); ++i) {
+        const DadoAdicionalOS &d = dados[i];
+        MSFlexGrade->setRowHeight(i, 330 / 15);
+        auto *titulo = new QTableWidgetItem(d.titulo);
+        titulo->setFont(negrito);
+        MSFlexGrade->setItem(i, 0, titulo);
+        auto *valor = new QTableWidgetItem(d.valor);
+        valor->setTextAlignment(d.simNao ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        MSFlexGrade->setItem(i, 1, valor);
+    }
+}
+
+void FrmRequerimentoConsulta_OSaux::MSFlexGrade_Click(int linha, int coluna)
+{
+    if (txtMemorando->isVisible())
+        txtMemorando_LostFocus();
+    const QTableWidgetItem *titulo = MSFlexGrade->item(linha, 0);
+    if (!titulo || coluna == 0)
+        return;
+    std::optional<dadosadic::CampoLayout> l;
+    for (const dadosadic::CampoLayout &c : dadosadic::Layout(ConexaoContas()))
+        if (c.titulo == titulo->text()) {
+            l = c;
+            break;
+        }
+    if (!l)
+        return;
+    const QRect celula = MSFlexGrade->visualRect(MSFlexGrade->model()->index(linha, coluna));
+    const QString texto = MSFlexGrade->item(linha, coluna) ? MSFlexGrade->item(linha, coluna)->text() : QString();
+    if (l->tipo == "Texto" || l->tipo == "Data/Hora" || l->tipo == u("Número")) {
+        Text1->setGeometry(celula.x(), celula.y(), celula.width(), qMax(1, celula.height() - 10 / 15));
+        Text1->setMaxLength(l->tipo == u("Número") ? 100 : qMax(1, l->tamanho));
+        Text1->setText(texto);
+        Text1->show();
+        Text1->raise();
+        Text1->setFocus();
+        // Shown whole, never changed: the viewer writes nothing.
+        Text1->setEnabled(false);
+    } else if (l->tipo == "Memorando") {
+        Text1->hide();
+        linhaMemorando_ = linha;
+        txtMemorando->setGeometry(celula.x(), celula.y(), celula.width(), 1365 / 15);
+        txtMemorando->setPlainText(texto);
+        txtMemorando->show();
+        txtMemorando->raise();
+        txtMemorando->setFocus();
+    } else if (l->tipo == u("Caixa Opção")) {
+        Text1->hide();
+        txtMemorando->hide();
+    }
+}
+
+void FrmRequerimentoConsulta_OSaux::txtMemorando_LostFocus()
+{
+    if (!txtMemorando->isVisible())
+        return;
+    // Only the cell takes the text; nothing reaches the database.
+    if (QTableWidgetItem *it = MSFlexGrade->item(linhaMemorando_, 1)) {
+        const QString t = txtMemorando->toPlainText();
+        it->setText(t.isEmpty() ? QString(" ") : t);
+    }
+    txtMemorando->hide();
+}
+
+bool FrmRequerimentoConsulta_OSaux::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == txtMemorando) {
+        if (e->type() == QEvent::FocusOut)
+            txtMemorando_LostFocus();
+        else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
+            txtMemorando->hide();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 } // namespace rq::consulta

@@ -11,7 +11,9 @@
 #include <QHash>
 #include <QWidget>
 
+class QComboBox;
 class QLineEdit;
+class QTextEdit;
 class QListWidget;
 class QTableWidget;
 class QTabWidget;
@@ -37,13 +39,22 @@ public:
     QTabWidget *Tabela;
     QListWidget *LstDimensoes, *LstLeituras;
     QTableWidget *GradeVistoria, *MSFlexGrade;
+    // Overlays of an additional-data cell: shows it whole (Text1, read
+    // only) or lets a memo be scrolled and typed in, never saved.
+    QLineEdit *Text1;
+    QComboBox *Combo2;
+    QTextEdit *txtMemorando;
     QLineEdit *caixa(const QString &nome) const { return caixas_.value(nome); }
 
     void PreencheCampos();
     void Config_Grade();
+    void Ve_se_existe_DA();
+    void MSFlexGrade_Click(int linha, int coluna);
+    void txtMemorando_LostFocus();
 
 protected:
     void changeEvent(QEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     FrmRequerimentoConsulta_OSaux();
@@ -52,6 +63,7 @@ private:
 
     QHash<QString, QLineEdit *> caixas_;
     bool fechando_ = false;
+    int linhaMemorando_ = -1;
 };
 
 } // namespace rq::consulta

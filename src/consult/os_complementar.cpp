@@ -1,6 +1,7 @@
 #include "consult/os_complementar.h"
 
 #include "common/consultas_os.h"
+#include "common/dadosadicionais_layout.h"
 #include "common/digitos.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -246,6 +247,46 @@ QVector<PerguntaVistoria> RespostasVistoria(db::Connection &req, qint32 numOS, i
             p.celulas << (resp == "S" ? QString("x") : resp == "N" ? QString() : resp);
         }
         out << p;
+    }
+    return out;
+}
+
+QString MarcaSimNao(bool marcado) { return marcado ? QString(QChar(0x2611)) : QString(QChar(0x2610)); }
+
+QVector<DadoAdicionalOS> DadosAdicionaisOS(db::Connection &contas, qint32 codLigacao, qint32 numRequerimento,
+                                           const QString &dataRef)
+{
+    const QVector<dadosadic::CampoLayout> layout = dadosadic::Layout(contas);
+    QVector<DadoAdicionalOS> out;
+    if (layout.isEmpty())
+        return out;
+    QStringList colunas;
+    for (const dadosadic::CampoLayout &l : layout)
+        if (dadosadic::ColunaValida(contas, l.campo) && !colunas.contains(l.campo, Qt::CaseInsensitive))
+            colunas << l.campo;
+    const QString sql = "SELECT cod_ligacao" + (colunas.isEmpty() ? QString() : ", " + colunas.join(", ")) +
+                        " FROM DadosAdicionaisUsuario WHERE " +
+                        (codLigacao < 1 ? QString("Num_requerimento = ? AND Data_ref_requerimento = ?")
+                                        : QString("cod_ligacao = ?")) +
+                        " ORDER BY cod_ligacao LIMIT 1";
+    const db::Rows r = codLigacao < 1 ? contas.query(sql, {numRequerimento, dataRef}) : contas.query(sql, {codLigacao});
+    for (const dadosadic::CampoLayout &l : layout) {
+        DadoAdicionalOS d;
+        d.titulo = l.titulo;
+        d.tipo = l.tipo;
+        const bool temColuna = !r.isEmpty() && colunas.contains(l.campo, Qt::CaseInsensitive);
+        if (d.tipo == u("Sim/Não")) {
+            d.simNao = true;
+            d.marcado = temColuna && dadosadic::SimNaoVerdadeiro(r.front().value(l.campo));
+            d.valor = MarcaSimNao(d.marcado);
+        } else {
+            d.valor = temColuna ? dadosadic::TextoValor(r.front(), l.campo) : QString();
+            if (d.valor == "00:00:00")
+                d.valor.clear();
+            else if (d.valor.isEmpty())
+                d.valor = " ";
+        }
+        out << d;
     }
     return out;
 }

@@ -44,4 +44,20 @@ QString Testar_AfericaoHidr2(std::optional<db::Dinheiro> minimo, std::optional<d
                              std::optional<db::Dinheiro> nominal);
 QVector<PerguntaVistoria> RespostasVistoria(db::Connection &req, qint32 numOS, int anoOS);
 
+// One line of the customer's additional data (tab 6), in layout order.
+struct DadoAdicionalOS {
+    QString titulo;       // " " for a Null title
+    QString tipo;         // "Texto", "Memorando", "Sim/Não", ...
+    QString valor;        // " " when there is none; "" for a bare "00:00:00"
+    bool simNao = false;  // drawn as a check box, `marcado` telling which
+    bool marcado = false;
+};
+// The fields of the layout with the customer's values: the row of the
+// connection, or of the request (number and yyyymm) when there is none.
+// A field the table lacks keeps its line, without value.
+QVector<DadoAdicionalOS> DadosAdicionaisOS(db::Connection &contas, qint32 codLigacao, qint32 numRequerimento,
+                                           const QString &dataRef);
+// The check-box marks of a yes/no field.
+QString MarcaSimNao(bool marcado);
+
 } // namespace rq::consulta

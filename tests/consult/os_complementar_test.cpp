@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -153,4 +154,87 @@ TEST_F(OSComplementar, TheGridOpensTheViewerAndAnOrderWithoutDetailCloses)
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_EQ(r.ultima().texto, u8("Esta ordem de serviço não possui detalhamento...!"));
     EXPECT_EQ(FrmRequerimentoConsulta_OSaux::aberta(), nullptr);
+}
+
+// Tab 6: the layout's fields in display order with the customer's values,
+// read by the connection or, without one, by the request; yes/no fields as
+// check-box marks; a memo typed over its cell changes only the cell.
+TEST_F(OSComplementar, TheAdditionalDataTabShowsTheLayoutFieldsWithTheCustomerValues)
+{
+    int indice = 0;
+    const auto campo = [&](const QVariant &nome, const QVariant &titulo, const char *tipo, int ordem) {
+        insere(contas(), "DadosAdicionaisUsuarioLayout",
+               {{"Indice", ++indice}, {"Campo", nome}, {"TituloCampo", titulo}, {"TipoDados", u8(tipo)},
+                {"Tamanho", 20}, {"OrdemVisualizacao", ordem}});
+    };
+    campo("tipo_morador_outros", "Morador", "Memorando", 3);
+    campo("ligacao_clandestina", "Clandestina", "Sim/Não", 2);
+    campo("inscricao_estadual", QVariant(), "Texto", 1);
+    campo("area_terreno", u8("Área"), "Número", 4);
+    campo("possui_fossa", "Fossa", "Sim/Não", 5);
+    campo("campo_inexistente; DROP TABLE Usuario", "Falso", "Texto", 6);
+    insere(contas(), "DADOSADICIONAISUSUARIO",
+           {{"cod_ligacao", 0}, {"num_requerimento", 7}, {"data_ref_requerimento", "202403"},
+            {"tipo_morador_outros", "memo antigo"}, {"ligacao_clandestina", 1}, {"inscricao_estadual", ""},
+            {"area_terreno", "12.5"}, {"possui_fossa", "N"}});
+    insere(contas(), "DADOSADICIONAISUSUARIO",
+           {{"cod_ligacao", 900}, {"tipo_morador_outros", "outro"}, {"ligacao_clandestina", 0},
+            {"inscricao_estadual", "ISENTO"}, {"possui_fossa", "S"}});
+
+    const struct {
+        qint32 cod, num;
+        std::vector<const char *> valores; // in display order
+    } casos[] = {{0, 7, {" ", "\u2611", "memo antigo", "12.5", "\u2610", " "}},
+                 {900, 7, {"ISENTO", "\u2610", "outro", "0", "\u2611", " "}},
+                 {0, 8, {" ", "\u2610", " ", " ", "\u2610", " "}}};
+    for (const auto &c : casos) {
+        const QVector<DadoAdicionalOS> d = DadosAdicionaisOS(contas(), c.cod, c.num, "202403");
+        ASSERT_EQ(d.size(), 6) << c.cod;
+        EXPECT_EQ(d[0].titulo, " ");
+        EXPECT_EQ(d[1].titulo, "Clandestina");
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(d[i].valor, u8(c.valores[size_t(i)]))
+                << c.cod << "/" << c.num << " line " << i;
+    }
+
+    // Through the viewer: an order without other detail still closes, so
+    // give it a consumption analysis.
+    insere(req(), "OS_Adicional04", {{"num_os", 61}, {"ano_os", 2024}, {"hidrometro", "H1"}, {"Cons_medio", 1}});
+    const QStringList comuns{"1", "0", "7", "202403", "61", "2024", "08/03/2024", "0"};
+    caixa::Roteiro r;
+    ASSERT_TRUE(executaAcaoValores("FrmRequerimentoConsulta_OSaux", comuns, nullptr));
+    auto *v = FrmRequerimentoConsulta_OSaux::aberta();
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->Tabela->isTabVisible(6));
+    ASSERT_EQ(v->MSFlexGrade->rowCount(), 6);
+    EXPECT_EQ(v->MSFlexGrade->item(2, 0)->text(), "Morador");
+    EXPECT_TRUE(v->MSFlexGrade->item(2, 0)->font().bold());
+    EXPECT_EQ(v->MSFlexGrade->item(1, 1)->text(), u8("\u2611"));
+    v->show();
+    v->Tabela->setCurrentIndex(6);
+    v->MSFlexGrade_Click(2, 1);
+    ASSERT_TRUE(v->txtMemorando->isVisible());
+    EXPECT_EQ(v->txtMemorando->toPlainText(), "memo antigo");
+    v->txtMemorando->setPlainText("memo novo");
+    v->MSFlexGrade_Click(0, 1);
+    EXPECT_FALSE(v->txtMemorando->isVisible());
+    EXPECT_EQ(v->MSFlexGrade->item(2, 1)->text(), "memo novo");
+    EXPECT_EQ(contas().scalar("SELECT tipo_morador_outros FROM DADOSADICIONAISUSUARIO WHERE cod_ligacao = 0").toString(),
+              "memo antigo");
+    // A number is shown whole in a box that cannot change it.
+    v->MSFlexGrade_Click(3, 1);
+    EXPECT_TRUE(v->Text1->isVisible());
+    EXPECT_FALSE(v->Text1->isEnabled());
+    EXPECT_EQ(v->Text1->text(), "12.5");
+    EXPECT_EQ(r.quantas(), 0);
+    v->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A request number below 1 leaves the tab shown but empty.
+    ASSERT_TRUE(executaAcaoValores("FrmRequerimentoConsulta_OSaux",
+                                   {"1", "0", "0", "202403", "61", "2024", "08/03/2024", "0"}, nullptr));
+    v = FrmRequerimentoConsulta_OSaux::aberta();
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->Tabela->isTabVisible(6));
+    EXPECT_EQ(v->MSFlexGrade->rowCount(), 0);
 }

@@ -584,14 +584,9 @@ void FrmAlteracaoCadastral_Integ::carregaDadosAdicionais(qint64 cod)
                 const QString tipo = g->item(linha, 6) ? g->item(linha, 6)->text().trimmed().toUpper() : QString();
                 const QVariant v = r.at(c);
                 if (tipo == u("SIM/NÃO")) {
-                    const QString t = v.toString().trimmed().toUpper();
-                    const bool falso = v.isNull() || t.isEmpty() || t == "0" || t == "N" || t == "FALSE";
-                    marcaSimNaoDA(linha, falso ? QString("q") : QString(altcad::kMarcado));
+                    marcaSimNaoDA(linha, dadosadic::SimNaoVerdadeiro(v) ? QString(altcad::kMarcado) : QString("q"));
                 } else {
-                    QString t = v.isNull() ? QString() : r.text(r.names().at(c)).trimmed();
-                    if (v.typeId() == QMetaType::QDateTime)
-                        t = v.toDateTime().toString(v.toDateTime().time() == QTime(0, 0) ? "dd/MM/yyyy"
-                                                                                         : "dd/MM/yyyy HH:mm:ss");
+                    QString t = dadosadic::TextoValor(r, r.names().at(c));
                     if (t == "00:00:00")
                         t.clear();
                     else if (t.isEmpty())
