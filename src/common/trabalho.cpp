@@ -208,4 +208,13 @@ QString Cria_ViewRequerimento(bool cria, const QString &operador, const QString 
     return ok ? nome : QString();
 }
 
+std::unique_ptr<db::Reserva> SeguraTabelaControle(db::Connection &c, const QString &tabelaControle, bool espera)
+{
+    c.exec("INSERT INTO " + tabelaControle + " (BloqReg) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM " + tabelaControle +
+           " WHERE BloqReg = 1)");
+    auto r = std::make_unique<db::Reserva>(c);
+    r->segura(tabelaControle, "BloqReg = 1", {}, {}, espera);
+    return r;
+}
+
 } // namespace rq

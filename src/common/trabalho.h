@@ -3,9 +3,12 @@
 // printing, copies of a shared template table, the lock of a shared work
 // table, and the operator's view of open requests.
 
+#include "platform/db/reserva.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace rq {
@@ -36,6 +39,12 @@ void Bloqueia_TabelaTemp(int codigo, const QString &tabela = {});
 // month before ("yyyymm"; empty: every month). Returns its name, or ""
 // after dropping it or when the request database is not open.
 QString Cria_ViewRequerimento(bool cria, const QString &operador, const QString &referencia);
+
+// Holds the single row of a work table's lock table (ctrl_temporario ...)
+// on a connection of its own, adding the row when the table has none. With
+// `espera`, waits up to the lock time-out; throws db::Error(Lock) when
+// another holder keeps it.
+std::unique_ptr<db::Reserva> SeguraTabelaControle(db::Connection &c, const QString &tabelaControle, bool espera);
 
 namespace teste {
 // Tests: a fixed machine number and clock (nullopt / empty: the real ones).
