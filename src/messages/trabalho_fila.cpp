@@ -24,7 +24,7 @@ QString passeCorte(const db::Dialect &d, int tipo, int desde)
 
 } // namespace
 
-QString ColunasSelecao()
+QString ColunasSelecao(bool destino)
 {
     QStringList c{"Indice"};
     for (int i = 1; i <= 11; ++i)
@@ -35,7 +35,12 @@ QString ColunasSelecao()
         c << QString("Memo%1").arg(i, 2, 10, QChar('0'));
     for (int i = 16; i <= 25; ++i)
         c << QString("valor%1").arg(i);
-    c << "Memo06" << "Memo07";
+    // Binary in TEMPORARIO, text in the saved table: they are not carried
+    // over (a message row never fills them).
+    if (destino)
+        c << "Memo06" << "Memo07";
+    else
+        c << "NULL" << "NULL";
     for (int i = 12; i <= 20; ++i)
         c << QString("campo%1").arg(i);
     return c.join(", ");
@@ -61,10 +66,10 @@ int RestauraSelecao(db::Connection &contas)
 {
     if (!contas.tableExists("TEMPORARIO_FILAENVIO"))
         return 0;
-    const QString cols = ColunasSelecao();
     db::Transaction t(contas);
     contas.exec("DELETE FROM TEMPORARIO_FILAENVIO WHERE TRIM(Indice) IN (SELECT TRIM(Indice) FROM TEMPORARIO)");
-    const int n = contas.exec("INSERT INTO TEMPORARIO (" + cols + ") SELECT " + cols + " FROM TEMPORARIO_FILAENVIO");
+    const int n = contas.exec("INSERT INTO TEMPORARIO (" + ColunasSelecao(true) + ") SELECT " + ColunasSelecao(false) +
+                              " FROM TEMPORARIO_FILAENVIO");
     contas.exec("DELETE FROM TEMPORARIO_FILAENVIO");
     t.commit();
     return n;
@@ -72,11 +77,9 @@ int RestauraSelecao(db::Connection &contas)
 
 void GravaSelecao(db::Connection &contas)
 {
-    const QString cols = ColunasSelecao();
     db::Transaction t(contas);
-    if (!contas.tableExists("TEMPORARIO_FILAENVIO"))
-        contas.exec("CREATE TABLE TEMPORARIO_FILAENVIO AS SELECT * FROM TEMPORARIO WHERE 1 = 0");
-    contas.exec("INSERT INTO TEMPORARIO_FILAENVIO (" + cols + ") SELECT " + cols + " FROM TEMPORARIO");
+    contas.exec("INSERT INTO TEMPORARIO_FILAENVIO (" + ColunasSelecao(true) + ") SELECT " + ColunasSelecao(false) +
+                " FROM TEMPORARIO");
     t.commit();
 }
 

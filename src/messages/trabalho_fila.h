@@ -21,11 +21,11 @@ int PreencheTemporarioCorte(db::Connection &contas, const QString &textoSMS, con
 // in use again is dropped) and empties it. Gives the rows restored.
 int RestauraSelecao(db::Connection &contas);
 
-// Appends the rows of TEMPORARIO to the saved selection, creating it the
-// first time.
+// Appends the rows of TEMPORARIO to the saved selection.
 void GravaSelecao(db::Connection &contas);
 
-// The columns a saved selection keeps, in their order.
-QString ColunasSelecao();
+// The columns a saved selection keeps, in their order: as the target of a
+// copy, or as the select list that fills them.
+QString ColunasSelecao(bool destino);
 
 } // namespace rq::mensagens
