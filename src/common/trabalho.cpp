@@ -209,7 +209,7 @@ QString Cria_ViewRequerimento(bool cria, const QString &operador, const QString 
     return ok ? nome : QString();
 }
 
-std::unique_ptr<db::Reserva> SeguraTabelaTrabalho(db::Connection &c, const QString &tabelaControle)
+std::unique_ptr<db::Reserva> SeguraTabelaTrabalho(db::Connection &c, const QString &tabelaControle, bool espera)
 {
     // Read first: the row is there but on a database made without it, so
     // a hold seldom writes.
@@ -217,7 +217,7 @@ std::unique_ptr<db::Reserva> SeguraTabelaTrabalho(db::Connection &c, const QStri
         c.exec("INSERT INTO " + tabelaControle + " (BloqReg) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM " +
                tabelaControle + " WHERE BloqReg = 1)");
     auto r = std::make_unique<db::Reserva>(c);
-    r->segura(tabelaControle, "BloqReg = 1");
+    r->segura(tabelaControle, "BloqReg = 1", {}, {}, espera);
     return r;
 }
 

@@ -3,6 +3,8 @@
 // printing, copies of a shared template table, the lock of a shared work
 // table, and the operator's view of open requests.
 
+#include "platform/db/reserva.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -41,8 +43,10 @@ void Bloqueia_TabelaTemp(int codigo, const QString &tabela = {});
 // Holds the one row (BloqReg = 1) of a shared work table's lock table
 // (ctrl_temporarioreq, ctrl_temporarioreq2 ...; one of the program's fixed
 // names) on a hold of `c`'s database, adding the row when a database was
-// made without it. A refused hold throws the lock error.
-std::unique_ptr<db::Reserva> SeguraTabelaTrabalho(db::Connection &c, const QString &tabelaControle);
+// made without it. A refused hold throws the lock error; with `espera` it
+// waits up to the lock time-out first.
+std::unique_ptr<db::Reserva> SeguraTabelaTrabalho(db::Connection &c, const QString &tabelaControle,
+                                                  bool espera = false);
 
 // The operator's view of open requests of the reference month and the
 // month before ("yyyymm"; empty: every month). Returns its name, or ""

@@ -6,6 +6,7 @@
 #include "requests/registra.h"
 #include "transfer/registra.h"
 #include "consult/registra.h"
+#include "messages/registra.h"
 #include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -73,6 +74,7 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     requests::Registra();
     transf::Registra();
     consulta::Registra();
+    mensagens::Registra();
     montaMenus();
     montaBarra();
     montaStatus();
