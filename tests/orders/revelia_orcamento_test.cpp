@@ -2,6 +2,7 @@
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/enderecos.h"
 #include "common/janelas.h"
 #include "common/regras.h"
@@ -19,6 +20,8 @@
 #include "support/textos.h"
 
 #include <QAbstractSpinBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
