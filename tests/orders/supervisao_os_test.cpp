@@ -2,7 +2,9 @@
 
 #include "common/caixa.h"
 #include "orders/supervision/busca_supervisao.h"
+#include "orders/closing/requerimento_seguinte.h"
 #include "orders/supervision/passos_supervisao.h"
+#include "orders/supervision/seguintes_supervisao.h"
 #include "orders/supervision/situacao_os.h"
 #include "support/textos.h"
 
@@ -283,4 +285,113 @@ TEST_F(SupervisaoOS, DecisionsForwardAuthoriseConcludeAndEditTheStepChain)
     const auto linhas = supervisao::BuscaSupervisao(req(), f);
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_EQ(linhas[0].estado, EstadoSupervisao::Encaminhado);
+}
+
+TEST_F(SupervisaoOS, FollowUpsOfADecisionGetConsecutiveNumbersAndAProtocolOnlyWhereTheTypeIssuesOne)
+{
+    ordemSV(1, {}, {}, {});
+    req().exec("UPDATE Requerimento SET nome_requerente = 'ANA' WHERE num_requerimento = 1");
+    for (const auto &[cod, desc, prot] : {std::tuple{30, "CONSERTO DE CALCADA", "S"}, std::tuple{31, "RELIGACAO", "N"}})
+        insere(req(), "TIPO_REQUERIMENTO", {{"Cod_requerimento", cod}, {"descricao", desc}, {"tipo", 2},
+                                            {"emite_os", "S"}, {"emite_protocolo", prot}, {"situacao", "A"}});
+    req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 500 WHERE indice = 1");
+    req().exec("DELETE FROM UltNum_Protocolo");
+    insere(req(), "UltNum_Protocolo", {{"indice", 1}, {"Num_Protocolo", 70}});
+    insere(contas(), "dadosadicionaisusuario11", {{"cod_ligacao", 77}, {"num_requerimento", 1},
+                                                  {"data_ref_requerimento", "202403"}, {"tipo_reg", 2},
+                                                  {"logradouro", "RUA A"}, {"numero", "15"}});
+    insere(req(), "OS_RELACIONAMENTO", {{"num_requerimento", 1}, {"data_ref_requerimento", "202403"},
+                                        {"tipo_requerimento", 30}, {"situacao", 0}, {"cod_supervisor_autorizacao", 0}});
+    auto decisao = [&](QList<int> tipos) {
+        supervisao::PedidoDecisao p;
+        p.numOS = 1;
+        p.anoOS = 2024;
+        p.dvOS = 3;
+        p.decisao = supervisao::DecisaoSupervisao::Autorizar;
+        p.parecer = "EMITIR";
+        p.codOperador = 5;
+        p.seguintes = [tipos](db::Connection &c) {
+            for (int t : tipos) {
+                supervisao::SeguinteSupervisao s;
+                s.numOS = 1;
+                s.anoOS = 2024;
+                s.tipo = t;
+                s.descricao = t == 30 ? "CONSERTO DE CALCADA" : "RELIGACAO";
+                s.pedidoCampo = t == 30;
+                s.codSupervisor = 5;
+                s.supervisor = "JOAO";
+                s.referencia = "202404";
+                supervisao::CriaRequerimentoSupervisao(c, s);
+            }
+        };
+        return p;
+    };
+    auto retrato = [&] {
+        return QStringList{
+            req().scalar("SELECT COUNT(*) FROM Requerimento").toString(),
+            req().scalar("SELECT Num_requerimento FROM UltNum_requerimento").toString(),
+            req().scalar("SELECT Num_Protocolo FROM UltNum_Protocolo").toString(),
+            req().scalar("SELECT COUNT(*) FROM Protocolo").toString(),
+            req().scalar("SELECT COUNT(*) FROM OS_SUPERVISAO").toString(),
+            req().scalar("SELECT SUM(situacao) FROM OS_RELACIONAMENTO").toString(),
+            contas().scalar("SELECT COUNT(*) FROM dadosadicionaisusuario11").toString(),
+            contas().scalar("SELECT COUNT(*) FROM auditoria").toString()};
+    };
+    // A failing second follow-up (its type gone) leaves both databases as they were.
+    const QStringList antes = retrato();
+    EXPECT_THROW(supervisao::DecideSupervisao(req(), decisao({30, 99})), baixa::RecusaSeguinte);
+    EXPECT_EQ(retrato(), antes);
+
+    ASSERT_EQ(supervisao::DecideSupervisao(req(), decisao({30, 31})), supervisao::ResultadoDecisao::Gravada);
+    const db::Rows novos = req().query("SELECT num_requerimento, data_ref_requerimento, tipo_requerimento, "
+                                       "Num_Protocolo, OSconfirmada, deferimento, Observacao, observacaoReq, "
+                                       "nome_requerente, num_requerimento_orig FROM Requerimento "
+                                       "WHERE num_requerimento_orig = 1 AND num_requerimento <> 1 "
+                                       "ORDER BY num_requerimento");
+    ASSERT_EQ(novos.size(), 2);
+    EXPECT_EQ(novos[0].integer("num_requerimento"), 501);
+    EXPECT_EQ(novos[1].integer("num_requerimento"), 502);
+    EXPECT_EQ(novos[0].integer("Num_Protocolo"), 71);
+    EXPECT_EQ(novos[1].integer("Num_Protocolo"), 0);
+    EXPECT_EQ(novos[0].text("data_ref_requerimento"), "202404");
+    EXPECT_EQ(novos[0].text("Observacao"), "SOLICITADO PELO SUPERVISOR JOAO.");
+    EXPECT_EQ(novos[1].text("observacaoReq"),
+              u8("REQUERIMENTO AUTORIZADO/SOLICITADO PELO SUPERVISOR JOAO, REQUERIMENTO(ORIGEM) DE NÚMERO: "
+                 "00001/032024-1"));
+    EXPECT_EQ(novos[1].text("nome_requerente"), "ANA");
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Protocolo WHERE num_protocolo = 71").toInt(), 1);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM dadosadicionaisusuario11 WHERE tipo_reg = 2").toInt(), 3);
+    QStringList relacoes;
+    for (const db::Row &r : req().query("SELECT tipo_requerimento, situacao, cod_supervisor_autorizacao "
+                                        "FROM OS_RELACIONAMENTO ORDER BY tipo_requerimento"))
+        relacoes << QString("%1:%2:%3").arg(r.integer("tipo_requerimento")).arg(r.integer("situacao"))
+                        .arg(r.integer("cod_supervisor_autorizacao"));
+    EXPECT_EQ(relacoes, QStringList({"30:1:5", "31:2:5"}));
+}
+
+TEST_F(SupervisaoOS, ALikeOpenRequestIsNamedWithItsState)
+{
+    ordemSV(1, {}, {}, {});
+    EXPECT_FALSE(supervisao::BuscaRequerimentoSemelhante(req(), 1, 2024, 31).has_value());
+    const char *textos[] = {"efetuado por ", "efetuado (à pagar) por ", "efetuado (pago) por ",
+                            "efetuado (com OS emitida) por ", "efetuado (com OS baixada) por ",
+                            "efetuado (enviado ao Ruvado v Eroriza) por "};
+    for (int s = 0; s <= 5; ++s) {
+        req().exec("DELETE FROM Requerimento WHERE num_requerimento = 900");
+        insere(req(), "Requerimento", {{"Num_requerimento", 900}, {"Data_ref_requerimento", "202403"},
+                                       {"tipo_requerimento", 31}, {"situacao", s}, {"end_servico", 8},
+                                       {"end_num_servico", 15}, {"end_compl_servico", "AP 1 "},
+                                       {"nome_requerente", " PEDRO "}, {"data_requerimento", dia(2, 3, 2024)}});
+        const auto r = supervisao::BuscaRequerimentoSemelhante(req(), 1, 2024, 31);
+        ASSERT_TRUE(r.has_value()) << s;
+        EXPECT_EQ(supervisao::PerguntaRequerimentoSemelhante(*r),
+                  u8("Atenção...! Existe um mesmo requerimento ") + u8(textos[s]) +
+                      "PEDRO no dia 02/03/2024. Deseja prosseguir?");
+    }
+    // A closed one (6) is none; on the street another house counts only within two days.
+    req().exec("UPDATE Requerimento SET situacao = 6 WHERE num_requerimento = 900");
+    EXPECT_FALSE(supervisao::BuscaRequerimentoSemelhante(req(), 1, 2024, 31).has_value());
+    req().exec("UPDATE Requerimento SET situacao = 0, end_num_servico = 99, data_requerimento = ? "
+               "WHERE num_requerimento = 900", {QDateTime::currentDateTime().addDays(-1)});
+    EXPECT_TRUE(supervisao::BuscaRequerimentoSemelhante(req(), 1, 2024, 31).has_value());
 }

@@ -18,6 +18,22 @@ EstadoSupervisao EstadoLinhaSupervisao(int situacao, int indice, const QString &
     return situacao == 1 ? EstadoSupervisao::SupervisionadoEncaminhado : EstadoSupervisao::AguardandoBaixa;
 }
 
+namespace {
+
+// Only the day is shown: read it without a time-zone conversion per row,
+// which costs more than the rest of a row.
+QDate dataExecucaoSV(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    const QDate d = QDate::fromString(v.toString().trimmed().left(10), "yyyy-MM-dd");
+    return d.isValid() ? d : ParaDataHora(v).date();
+}
+
+} // namespace
+
 QList<LinhaSupervisao> BuscaSupervisao(db::Connection &c, const FiltroSupervisao &f)
 {
     const db::Dialect &d = c.dialect();
@@ -100,7 +116,7 @@ QList<LinhaSupervisao> BuscaSupervisao(db::Connection &c, const FiltroSupervisao
         x.endereco = r.text("nome_logradouro").trimmed() + ", " + r.text("end_num_servico").trimmed() + " " +
                      r.text("end_compl_servico").trimmed() + " - " + r.text("nome_bairro").trimmed();
         x.servico = r.text("natureza");
-        x.execucao = ParaDataHora(r.value("data_os_executado")).date();
+        x.execucao = dataExecucaoSV(r.value("data_os_executado"));
         x.situacao = int(r.integer("situacao"));
         x.codSupervisor = r.text("cod_supervisor").trimmed();
         x.codEncaminhado = int(r.integer("cod_supervisor_encaminhado"));
