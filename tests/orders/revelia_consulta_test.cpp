@@ -18,7 +18,9 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QFile>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace rq;
@@ -334,4 +336,71 @@ TEST_F(ReveliaConsulta, TheRemoteQueueLockIsOneHolderAtATimeAndDiesWithItsHolder
     EXPECT_TRUE(nova);
     revelia::LiberaFilaRemota(nova);
     db::Reserva::defineDuracao(300);
+}
+
+TEST_F(ReveliaConsulta, AWebSolicitationIsSavedEndToEndAndARefusedOneIsNotReportedSaved)
+{
+    tipoRC(8, "TROCA", 3);
+    req().exec("UPDATE Tipo_Requerimento SET emite_os = 'S' WHERE cod_requerimento = 8");
+    req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 100 WHERE indice = 1");
+    req().exec("UPDATE UltNum_OrdemServico SET Num_os = 10 WHERE indice = 1");
+    contas().exec("UPDATE Usuario SET Nome = 'JOSE DA SILVA', end_imo = 12, num_imo = 15, Situacao = 'A', "
+                  "Quadrante_zona = 'A', sub_quadrante_rota = 3, sequencia = 12, Doc_CIC = '123.456.789-09', "
+                  "obs_ligacao = '*CUIDADO COM O CAO' WHERE cod_ligacao = 77");
+    usuario(78);
+    insere(contas(), "DadosAdicionaisUsuario14", {{"cod_ligacao", 78}, {"Cod_Ligacao_Orig", 77}});
+    auto cliente = [&](qint32 cod) { return contas().query("SELECT * FROM Usuario WHERE cod_ligacao = ?", {cod}).front(); };
+    QTemporaryDir pasta;
+    struct Caso {
+        const char *tipo, *observacao;
+        qint16 destino;
+        bool arquivo;
+        const char *obsReq;
+    };
+    const Caso casos[] = {
+        {"CONSERTO", "", 1, false, "REQUERIDO VIA LINK DE AUTOATENDIMENTO"},
+        {"CONSERTO", " PORTAO AZUL ", 0, false, "REQUERIDO VIA LINK DE AUTOATENDIMENTO | PORTAO AZUL"},
+        {"TROCA", "", 0, true, "REQUERIDO VIA LINK DE AUTOATENDIMENTO"},
+    };
+    qint32 numero = 101;
+    for (const Caso &c : casos) {
+        caixa::Roteiro r;
+        EXPECT_TRUE(executaAcao("mnuOsaRevelia"));
+        FrmOs_Revelia *j = FrmOs_Revelia::aberta();
+        j->TxtNome_requerente->setText("MARIA"); // typed before: kept
+        if (c.arquivo) {
+            j->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+            j->RptPrint.setPrintFileName(pasta.filePath("link.pdf"));
+        }
+        const auto salvo = j->dispararRequerimentoLink(cliente(77), c.tipo, 0, 1, c.observacao, c.destino, false, 70000);
+        ASSERT_TRUE(salvo) << c.tipo << r.textos().join("|").toStdString();
+        EXPECT_EQ(salvo->numero, numero);
+        EXPECT_EQ(salvo->dataRef, "202312");
+        EXPECT_EQ(r.textos(), QStringList{u8("Atenção...!\r\n\r\nCUIDADO COM O CAO.")}) << "no question, no confirmation";
+        const db::Row q = req().query("SELECT * FROM Requerimento WHERE num_requerimento = ?", {numero}).front();
+        EXPECT_EQ(q.text("nome_requerente"), "MARIA");
+        EXPECT_EQ(q.integer("end_servico"), 12);
+        EXPECT_EQ(q.integer("cod_ligacao"), 77);
+        EXPECT_EQ(q.text("mapa_cadastral"), "A 03000000000012");
+        EXPECT_EQ(q.text("observacaoReq").trimmed(), c.obsReq);
+        if (c.arquivo) {
+            EXPECT_TRUE(QFile::exists(pasta.filePath("link.pdf")));
+        } else {
+            EXPECT_EQ(j->RptPrint.Destination(), c.destino == 1 ? rpt::Relatorio::Impressora : rpt::Relatorio::Janela);
+        }
+        EXPECT_FALSE(j->vModoLink);
+        EXPECT_EQ(j->vvNumSolicitacao, 70000) << "32-bit solicitation numbers";
+        fecha(j);
+        ++numero;
+    }
+    // A debt-titling customer: refused, nothing saved, normal mode again.
+    caixa::Roteiro r;
+    EXPECT_TRUE(executaAcao("mnuOsaRevelia"));
+    FrmOs_Revelia *j = FrmOs_Revelia::aberta();
+    EXPECT_FALSE(j->dispararRequerimentoLink(cliente(78), "CONSERTO", 0, 1, "", 0, false, 1));
+    EXPECT_EQ(r.textos(), QStringList{u8("Essa ligação é um cadastro de TITULAÇÃO DE DÉBITOS!\rNão será possível "
+                                         "realizar essa operação.")});
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM Requerimento WHERE num_requerimento >= 101"), 3);
+    EXPECT_FALSE(j->vModoLink);
+    fecha(j);
 }

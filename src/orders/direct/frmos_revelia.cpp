@@ -759,6 +759,7 @@ void FrmOs_Revelia::Form_Unload()
     fechada_ = true;
     Estado &e = estado();
     Fecha_Tab();
+    BloqTempReqRemoto(false);
     if (e.TelaAbertaOsRevelia == this)
         e.TelaAbertaOsRevelia.clear();
     e.ComboLogradouroDestino.clear();

@@ -287,7 +287,7 @@ private:
     void poeLinhasOrcamento(const QStringList &linhas);
 
     // The shown request and its newest order, held; the request row as read.
-    std::unique_ptr<db::Reserva> reservaReq_, reservaOS_;
+    std::unique_ptr<db::Reserva> reservaReq_, reservaOS_, travaRemota_;
     db::Row lido_;
     std::optional<RequerimentoLink> salvoLink_;
     void mostraOS(const db::Row &r, const revelia::CargaOSRevelia &c);

@@ -6,6 +6,7 @@
 
 #include "common/ampulheta.h"
 #include "common/autorizacao.h"
+#include "common/avisos.h"
 #include "common/caixa.h"
 #include "common/camposfixos.h"
 #include "common/cancelamento.h"
@@ -398,6 +399,116 @@ void FrmOs_Revelia::CancelarReq()
     CmdDiversos->setText("I&nserir");
     for (QLineEdit *c : {TxtNum_requerimento, TxtTempoExecucao, TxtCod_Ligacao, TxtSituacao})
         c->clear();
+}
+
+std::optional<FrmOs_Revelia::RequerimentoLink>
+FrmOs_Revelia::dispararRequerimentoLink(const db::Row &u_, const QString &vvTipo_Requerimento, qint16 vvTipo_Ligacao,
+                                        qint16 vvParcelas, const QString &vvObservacao, qint16 vDestination,
+                                        bool vvUploadLinkArg, qint32 vvNumSolicitacaoArg)
+{
+    Q_UNUSED(vvTipo_Ligacao);
+    // Link mode lives for this call only, however it ends.
+    struct FimLink {
+        bool &modo;
+        ~FimLink() { modo = false; }
+    } fim{vModoLink};
+    vModoLink = true;
+    vvNumSolicitacao = vvNumSolicitacaoArg;
+    vvUploadLink = vvUploadLinkArg;
+    salvoLink_.reset();
+    const qint32 cod = qint32(u_.integer("Cod_ligacao"));
+    // 2. A debt-titling record is not served (its message shown).
+    bool titulacao = false;
+    Protecao p;
+    if (!p([&] { titulacao = Verifica_TitulacaoDebitos(cod, 0); }) || titulacao)
+        return std::nullopt;
+    // 3.
+    vSituacaoUsuario = u_.text("Situacao").trimmed();
+    TxtCod_Ligacao->setText(zeros(cod, 5));
+    vCodLigRpt = zeros(cod, 5) + "-" + u_.text("Dv_ligacao").trimmed();
+    // 4.-7. Only what is empty takes the register's values.
+    auto vazio = [](const QLineEdit *c) { return c->text().trimmed().isEmpty(); };
+    if (vazio(TxtNome_requerente))
+        TxtNome_requerente->setText(u_.text("Nome").trimmed());
+    if (CmbEnd_requerente->currentText().trimmed().isEmpty()) {
+        Busca_Logradouro(u_.integer("end_imo"), 1);
+        if (u_.integer("num_imo") > 0)
+            MskEnd_num_requerente->setText(QString::number(u_.integer("num_imo")));
+        Txtend_compl_requerente->setText(u_.text("compl_imo").trimmed());
+    }
+    const std::pair<QLineEdit *, const char *> documentos[] = {
+        {mskTelefone, "telefone"}, {TxtDoc_RG, "doc_Rg"}, {MskDoc_CIC, "Doc_CIC"}, {MskDoc_CNPJ, "Doc_CNPJ"}};
+    for (const auto &[caixaDoc, coluna] : documentos)
+        if (vazio(caixaDoc))
+            caixaDoc->setText(u_.text(coluna).trimmed());
+    if (Cmbend_servico->currentText().trimmed().isEmpty()) {
+        Busca_Logradouro(u_.integer("end_imo"), 2);
+        if (u_.integer("num_imo") > 0)
+            Mskend_num_servico->setText(QString::number(u_.integer("num_imo")));
+        Txtend_compl_servico->setText(u_.text("compl_imo").trimmed());
+    }
+    // 8. The map position always comes from the register.
+    ChkMapaCadastral->setChecked(true);
+    Txtquadrante_zona->setText(u_.text("Quadrante_zona").trimmed());
+    Msksub_quadrante_rota->setText(zeros(u_.integer("sub_quadrante_rota"), 2));
+    if (Tipo_Rota_Leit.trimmed() == "1") {
+        MskSequencia->setText(zeros(u_.integer("sequencia"), 4));
+    } else {
+        Msksetor->setText(zeros(u_.integer("setor"), 2));
+        Mskquadra->setText(zeros(u_.integer("quadra"), 2));
+        Txtsub_quadra->setText(u_.text("sub_quadra").trimmed());
+        MskLote->setText(zeros(u_.integer("lote"), 2));
+        Txtsub_lote->setText(u_.text("sub_lote").trimmed());
+        MskUnidade->setText(zeros(u_.integer("sequencia"), 4));
+    }
+    // 9.
+    if (vazio(txtEmailRequerente))
+        txtEmailRequerente->setText(u_.text("Email").trimmed());
+    if (vazio(mskCelRequerente))
+        mskCelRequerente->setText(u_.text("telefone_celular").trimmed());
+    // 10. A refused situation clears the window; the save then stops at
+    // its own checks.
+    bool segue = true;
+    p([&] { segue = Verifica_SituacaoLigacao(cod, vSituacaoUsuario); });
+    if (!segue)
+        Limpar_Variaveis(1);
+    // 11.
+    const QString nota = u_.text("obs_ligacao").trimmed();
+    if (nota.startsWith('*'))
+        caixa::MsgBox(u("Atenção...!") + "\r\n\r\n" + nota.right(nota.size() - 1) + ".", caixa::Informacao, kDadosCR);
+    // 12.-14.
+    int i = CmbTipo_OS->findText(vvTipo_Requerimento);
+    if (i < 0) {
+        CmbTipo_OS->addItem(vvTipo_Requerimento);
+        i = CmbTipo_OS->count() - 1;
+    }
+    CmbTipo_OS->setCurrentIndex(i);
+    if (TxtNum_requerimento->text().trimmed().isEmpty())
+        Define_TipoCobranca(3);
+    TxtParcelas->setText(QString::number(vvParcelas));
+    Valida_Parcelas();
+    // 15.
+    QString obs = u("REQUERIDO VIA LINK DE AUTOATENDIMENTO");
+    if (!vvObservacao.trimmed().isEmpty())
+        obs += " | " + vvObservacao.trimmed();
+    TxtobservacaoReq->setText(obs);
+    // 16. A destination of a file set beforehand is kept.
+    if (RptPrint.Destination() != rpt::Relatorio::Arquivo)
+        RptPrint.setDestination(vDestination == 1 ? rpt::Relatorio::Impressora : rpt::Relatorio::Janela);
+    CmdDiversos_Click();
+    return salvoLink_;
+}
+
+void FrmOs_Revelia::BloqTempReqRemoto(bool vvBloquear)
+{
+    Protecao p;
+    if (vvBloquear) {
+        vTravaReqRemoto = false;
+        p([&] { travaRemota_ = revelia::TravaFilaRemota(ConexaoRequerimento()); });
+        vTravaReqRemoto = travaRemota_ != nullptr;
+    } else {
+        p([&] { revelia::LiberaFilaRemota(travaRemota_); });
+    }
 }
 
 } // namespace rq

@@ -380,6 +380,7 @@ void FrmOs_Revelia::Botao_Inserir()
         Limpar_Variaveis(1);
         return;
     }
+    salvoLink_ = RequerimentoLink{o.numero, o.dataRef};
     vNumRequerimento = o.numero;
     vDataRefRequerimento = o.dataRef;
     vNumOS = o.numOS;
