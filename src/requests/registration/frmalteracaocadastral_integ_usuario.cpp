@@ -15,6 +15,7 @@
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "requests/misc/diversos.h"
+#include "requests/registration/altcad.h"
 #include "requests/registration/dadosadicionais.h"
 #include "requests/retornousuario.h"
 #include "search/frmlocalizar_usuario.h"
