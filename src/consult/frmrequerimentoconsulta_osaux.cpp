@@ -6,6 +6,7 @@
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "platform/db/erro.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -306,11 +307,18 @@ void FrmRequerimentoConsulta_OSaux::MSFlexGrade_Click(int linha, int coluna)
     if (!titulo || coluna == 0)
         return;
     std::optional<dadosadic::CampoLayout> l;
-    for (const dadosadic::CampoLayout &c : dadosadic::Layout(ConexaoContas()))
-        if (c.titulo == titulo->text()) {
-            l = c;
-            break;
-        }
+    try {
+        for (const dadosadic::CampoLayout &c : dadosadic::Layout(ConexaoContas()))
+            if (c.titulo == titulo->text()) {
+                l = c;
+                break;
+            }
+    } catch (const db::Error &e) {
+        // The window stays open; only this cell is not shown.
+        caixa::MsgBox(rq::u("Erro ao exibir a célula.") + "\n" + e.description(), caixa::Critico,
+                      rq::u("Erro nº: ") + e.nativeCode());
+        return;
+    }
     if (!l)
         return;
     const QRect celula = MSFlexGrade->visualRect(MSFlexGrade->model()->index(linha, coluna));

@@ -5,6 +5,7 @@
 #include "common/regras.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
+#include "search/padrao.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -23,8 +24,6 @@ namespace {
 // 7314 x 4139 twips at 15 twips a pixel.
 const QSize kTamanhoImagemResultado(488, 276);
 
-QString literalFormulaRes(const QString &t) { return "'" + Trata_Aspas(t) + "'"; }
-
 QString gradeLeituraRes(db::Connection &contas, qint32 codLigacao)
 {
     QString sql = "SELECT RotaLeit.grade FROM USUARIO US INNER JOIN ROTA_LEITURA RotaLeit "
@@ -33,21 +32,16 @@ QString gradeLeituraRes(db::Connection &contas, qint32 codLigacao)
                   "AND US.cod_ligacao = ?";
     db::Binds binds{codLigacao};
     const Estado &e = estado();
-    if (e.RestringeMunicipio) {
-        QStringList marcas;
-        for (const QString &m : e.MunicipiosOperador.split(',', Qt::SkipEmptyParts)) {
-            marcas << "?";
-            binds << m.trimmed().toLongLong();
-        }
-        if (!marcas.isEmpty())
-            sql += " AND RotaLeit.Cod_municipio IN (" + marcas.join(", ") + ")";
-    }
+    if (e.RestringeMunicipio)
+        sql += " AND RotaLeit.Cod_municipio" + search::ListaIn(search::CodigosMunicipio(e.MunicipiosOperador), binds);
     const db::Rows r = contas.query(sql + " LIMIT 1", binds);
     const QString grade = r.isEmpty() || r.front().isNull("grade") ? QString() : r.front().text("grade").trimmed();
     return grade.isEmpty() ? QString("-") : grade;
 }
 
 } // namespace
+
+QString LiteralFormulaConsulta(const QString &texto) { return "'" + Trata_Aspas(texto) + "'"; }
 
 void PreencheCadLote(db::Connection &req, db::Connection &contas, const QString &tabela, int &contador,
                      int tipoRequerimento, qint32 numRequerimento, qint32 codLigacao, const QString &dataRef,
@@ -159,7 +153,7 @@ void ConfiguraResultadoOS(rpt::Relatorio &RptPrint, const QString &pasta, bool v
     RptPrint.setReportFileName(pasta + (vistoria ? "/osresultadoComVist.rpt" : "/osresultado.rpt"));
     RptPrint.setSubreportToChange(QString());
     RptPrint.setSelectionFormula(QString());
-    RptPrint.setFormula(1, "vCod_Ligacao = " + literalFormulaRes(codLigacaoDv));
+    RptPrint.setFormula(1, "vCod_Ligacao = " + LiteralFormulaConsulta(codLigacaoDv));
     for (int i = 2; i <= 5; ++i)
         RptPrint.setFormula(i, QString());
     const QStringList principais{Monta_NomeTabela(R, "REQUERIMENTO"), Monta_NomeTabela(R, "OS"),
@@ -230,7 +224,7 @@ void SelecionaResultadoOS(rpt::Relatorio &RptPrint, const QString &numeroGrade, 
     RptPrint.setSelectionFormula("{os.num_os} = " + QString::number(numeroGrade.left(6).toInt()) +
                                  " and {os.ano_os} = " + QString::number(numeroGrade.mid(7, 4).toInt()));
     Conecta_Relatorio(RptPrint);
-    RptPrint.setFormula(5, "vExecutado_por = " + literalFormulaRes(executadoPor));
+    RptPrint.setFormula(5, "vExecutado_por = " + LiteralFormulaConsulta(executadoPor));
 }
 
 } // namespace rq::consulta

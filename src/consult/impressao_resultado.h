@@ -15,6 +15,9 @@
 
 namespace rq::consulta {
 
+// A text as a formula literal, its quotes doubled.
+QString LiteralFormulaConsulta(const QString &texto);
+
 // Writes or updates the lot and reading-route row of one order in the
 // work table `tabela` (request database); `contador` numbers the rows.
 void PreencheCadLote(db::Connection &req, db::Connection &contas, const QString &tabela, int &contador,

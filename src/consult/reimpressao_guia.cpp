@@ -9,6 +9,7 @@
 #include "common/regras.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
+#include "consult/impressao_resultado.h"
 #include "platform/db/dinheiro.h"
 
 #include <QRegularExpression>
@@ -23,8 +24,6 @@ const char *kGuiaAbertaConsulta = "SELECT dt_venc, valor, dv_guia, GuiaCodBarras
                                   "AND valor > 0 AND situacao = '0' LIMIT 1";
 
 db::Binds chaveGuiaC(const ChaveGuiaConsulta &g) { return {g.num, g.ref, g.tipo, g.indice}; }
-
-QString literalGuiaC(const QString &t) { return "'" + Trata_Aspas(t) + "'"; }
 
 QString indiceEtiqueta(int k) { return zeros(k, 9) + "A"; }
 
@@ -72,16 +71,18 @@ void ConfiguraReimpressaoGuia(rpt::Relatorio &RptPrint, const ChaveGuiaConsulta 
     const QString C = e.NomeBancodeDados_Contas, R = e.NomeBancodeDados_Requerimento;
     RptPrint.Reset();
     RptPrint.setSubreportToChange(QString());
-    RptPrint.setFormula(1, "Natureza = " + literalGuiaC(r.natureza));
-    RptPrint.setFormula(2, r.proprietario ? "vNome_Proprietario = " + literalGuiaC(r.proprietario->trimmed()) : QString());
+    RptPrint.setFormula(1, "Natureza = " + LiteralFormulaConsulta(r.natureza));
+    RptPrint.setFormula(2, r.proprietario ? "vNome_Proprietario = " + LiteralFormulaConsulta(r.proprietario->trimmed())
+                                          : QString());
     RptPrint.setFormula(3, QString());
     const QString valores[] = {r.dados.Nome, r.dados.RG, r.dados.CPF, r.dados.CNPJ};
     const char *nomes[] = {"vvUsuario_Nome", "vvUsuario_RG", "vvUsuario_CPF", "vvUsuario_CNPJ"};
     for (int i = 0; i < 4; ++i)
-        RptPrint.setFormula(4 + i, QString(nomes[i]) + " = " + literalGuiaC(r.usaDados ? valores[i].trimmed() : QString()));
+        RptPrint.setFormula(4 + i, QString(nomes[i]) + " = " +
+                                       LiteralFormulaConsulta(r.usaDados ? valores[i].trimmed() : QString()));
     RptPrint.setFormula(8, QString("vvUsuario_utilizarDados = ") + (r.usaDados ? "'S'" : "'N'"));
     RptPrint.setSelectionFormula("{espelho_conta.num_requerimento} = " + QString::number(g.num) +
-                                 " and {espelho_conta.data_ref_requerimento} = " + literalGuiaC(g.ref) +
+                                 " and {espelho_conta.data_ref_requerimento} = " + LiteralFormulaConsulta(g.ref) +
                                  " and {espelho_conta.tipo} = " + QString::number(g.tipo) +
                                  " and {espelho_conta.indice} = " + QString::number(g.indice) +
                                  " and {espelho_conta.situacao} = '0'");
