@@ -73,8 +73,8 @@ void SqlDireto(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(CarregaFila)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond);
+BENCHMARK(CarregaFila)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char **argv)
 {

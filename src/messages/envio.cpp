@@ -101,11 +101,11 @@ Execucao::Fim Execucao::passoSMS(const LinhaFila &l)
         return SemInternet;
     QList<QPair<QString, int>> destinos; // grid number, TipoLigacao
     if (l.tipoDestinatario == 0)
-        destinos << qMakePair(l.celUsu, 0);
+        destinos << qMakePair(l.celUsu(), 0);
     else if (l.tipoDestinatario == 1)
-        destinos << qMakePair(l.celProp, 1);
+        destinos << qMakePair(l.celProp(), 1);
     else
-        destinos << qMakePair(l.celUsu, 0) << qMakePair(l.celProp, 1);
+        destinos << qMakePair(l.celUsu(), 0) << qMakePair(l.celProp(), 1);
     const bool ambos = destinos.size() > 1;
     Protecao prot;
     QString texto;
@@ -136,7 +136,7 @@ Execucao::Fim Execucao::passoSMS(const LinhaFila &l)
                 }
             } else {
                 const qint64 conteudo = Preenche_MensagemConteudo(c_, texto.toUpper(), {});
-                const qint64 id = Preenche_MensagemLOG(c_, 1, ligacaoDaColuna(l.ligacao), numero, situacao,
+                const qint64 id = Preenche_MensagemLOG(c_, 1, ligacaoDaColuna(l.ligacao()), numero, situacao,
                                                        l.emailUsu.trimmed(), tipoLigacao, l.tipoDestinatario, conteudo,
                                                        p_.mesProcessamento, agoraSegundos());
                 if (situacao != 1)
@@ -166,9 +166,9 @@ Execucao::Fim Execucao::passoEmail(const LinhaFila &l)
     if (l.tipoDestinatario == 0)
         destinos << qMakePair(l.emailUsu, 0);
     else if (l.tipoDestinatario == 1)
-        destinos << qMakePair(l.emailProp, 1);
+        destinos << qMakePair(l.emailProp(), 1);
     else
-        destinos << qMakePair(l.emailUsu, 0) << qMakePair(l.emailProp, 1);
+        destinos << qMakePair(l.emailUsu, 0) << qMakePair(l.emailProp(), 1);
     bool algum = false;
     for (const auto &[coluna, tipoLigacao] : destinos) {
         const QString e = coluna.trimmed();
@@ -183,7 +183,7 @@ Execucao::Fim Execucao::passoEmail(const LinhaFila &l)
             const int tl = tipoLigacao;
             pendentes_.push_back([this, linha, assunto, mes, tl, e](db::Connection &c) {
                 const qint64 conteudo = Preenche_MensagemConteudo(c, textoTrabalho(linha), assunto);
-                Preenche_MensagemLOG(c, 2, ligacaoDaColuna(linha.ligacao), {}, 1, e, tl, linha.tipoDestinatario,
+                Preenche_MensagemLOG(c, 2, ligacaoDaColuna(linha.ligacao()), {}, 1, e, tl, linha.tipoDestinatario,
                                      conteudo, mes, agoraSegundos());
             });
         } else {
@@ -222,7 +222,7 @@ void Execucao::passoApp(const LinhaFila &l)
     pendentes_.push_back([this, linha, email, mes](db::Connection &c) {
         const QString texto = linha.daFila() ? QString() : textoTrabalho(linha);
         const qint64 conteudo = Preenche_MensagemConteudo(c, texto, {});
-        Preenche_MensagemLOG(c, 3, ligacaoDaColuna(linha.ligacao), {}, 4, email, 0, 0, conteudo, mes, agoraSegundos());
+        Preenche_MensagemLOG(c, 3, ligacaoDaColuna(linha.ligacao()), {}, 4, email, 0, 0, conteudo, mes, agoraSegundos());
     });
     if (!l.daFila())
         chavesTemp_ << l.indice;
@@ -239,7 +239,7 @@ void Execucao::passoImpressa(const LinhaFila &l)
     const QString mes = p_.mesProcessamento;
     pendentes_.push_back([this, linha, mes](db::Connection &c) {
         const qint64 conteudo = Preenche_MensagemConteudo(c, textoTrabalho(linha), {});
-        Preenche_MensagemLOG(c, 0, ligacaoDaColuna(linha.ligacao), {}, 1, {}, 0, 10, conteudo, mes, agoraSegundos());
+        Preenche_MensagemLOG(c, 0, ligacaoDaColuna(linha.ligacao()), {}, 1, {}, 0, 10, conteudo, mes, agoraSegundos());
     });
 }
 

@@ -4,7 +4,10 @@
 #include "common/trabalho.h"
 #include "common/utf8.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <tuple>
 
 namespace rq::mensagens {
 
@@ -25,20 +28,16 @@ QString cincoDigitos(qint64 n) { return QString::number(n).rightJustified(5, '0'
 
 qint32 inteiro(const db::Row &r, const QString &coluna) { return qint32(std::lround(r.value(coluna).toDouble())); }
 
-// The queue's select list; line numbers follow the text keys as the old
-// queue text table did, the message key breaking ties.
+// The queue's select list; the line number is set after the load.
 QString listaFila(const QString &nome)
 {
     return "SELECT MsLog.Cod_ligacao, " + nome +
            " AS Nome, MsLog.Data_proc, MsLog.num_requerimento, MsLog.Data_ref_requerimento, "
            "MsLog.Celular, MsLog.TipoLigacao, MsLog.Email, MsLog.TipoMensagem, MsLog.Situacao, "
-           "ROW_NUMBER() OVER (ORDER BY MENSAGEMCONTEUDO.MensagemConteudoId, MsLog.ControleLogId) AS Linha, "
+           "0 AS Linha, "
            "CASE WHEN MsLog.Situacao = 0 THEN COALESCE(MENSAGEMCONTEUDO.Assunto, '') ELSE '' END AS Assunto, "
            "MsLog.ControleLogId, MsLog.TipoDestinatario, MsLog.MensagemConteudoId ";
 }
-
-const char *const kOrdemFila = " ORDER BY MsLog.TipoMensagem, COALESCE(MsLog.Data_proc, ''), "
-                               "COALESCE(MsLog.Data_ref_requerimento, ''), MsLog.ControleLogId";
 
 void filtroTipo(Opcao op, QString &onde, db::Binds &b)
 {
@@ -54,28 +53,66 @@ QVector<LinhaFila> linhasDaFila(db::Connection &c, const QString &sql, const db:
     QVector<LinhaFila> v;
     const db::Rows rows = c.query(sql, b);
     v.reserve(rows.size());
+    // By position, in the order of the select list: a queue of thousands
+    // would spend its time looking names up.
+    auto txt = [](const db::Row &r, int i) { return r.at(i).isNull() ? QString() : r.at(i).toString(); };
+    auto num = [](const db::Row &r, int i) { return r.at(i).toLongLong(); };
     for (const db::Row &r : rows) {
         LinhaFila l;
-        l.ligacao = cincoDigitos(r.integer("Cod_ligacao"));
-        l.nome = r.text("Nome");
-        l.dataProc = mesAno(r.text("Data_proc"));
-        l.numReq = QString::number(r.integer("num_requerimento"));
-        l.dataRef = mesAno(r.text("Data_ref_requerimento"));
-        const QString cel = FormataCelular(r.text("Celular"));
-        (r.integer("TipoLigacao") == 1 ? l.celProp : l.celUsu) = cel;
-        if (r.integer("TipoLigacao") != 0 && r.integer("TipoLigacao") != 1)
-            l.celUsu.clear();
-        l.emailUsu = r.text("Email");
-        l.emailProp = "-";
-        l.tipoMensagem = int(r.integer("TipoMensagem"));
-        l.situacao = QString::number(r.integer("Situacao"));
-        l.linha = QString::number(r.integer("Linha"));
-        l.assunto = r.text("Assunto");
-        l.controleLogId = r.integer("ControleLogId");
-        l.tipoDestinatario = int(r.integer("TipoDestinatario"));
-        l.conteudoId = r.integer("MensagemConteudoId");
-        v << l;
+        l.codLigacao = num(r, 0);
+        l.nome = txt(r, 1);
+        l.dataProc = txt(r, 2);
+        l.numRequerimento = num(r, 3);
+        l.dataRef = txt(r, 4);
+        l.celular = txt(r, 5);
+        l.tipoLigacao = int(num(r, 6));
+        l.emailUsu = txt(r, 7);
+        l.tipoMensagem = int(num(r, 8));
+        l.assunto = txt(r, 11);
+        l.controleLogId = num(r, 12);
+        l.tipoDestinatario = int(num(r, 13));
+        l.conteudoId = num(r, 14);
+        v.push_back(std::move(l));
     }
+    // Ordered here rather than by the database, whose sort of the wide
+    // rows cost more than reading them: kind, processing month, request
+    // month, key. The rows move in place, following the cycles of the order.
+    // Months are "yyyymm" or blank, so as numbers they order as the texts.
+    struct Chave { qint64 tipo, proc, ref, id; };
+    auto mes = [](const QString &t) { return t.isEmpty() ? qint64(-1) : t.toLongLong(); };
+    QVector<Chave> chaves;
+    chaves.reserve(v.size());
+    for (const LinhaFila &l : v)
+        chaves.push_back({l.tipoMensagem, mes(l.dataProc), mes(l.dataRef), l.controleLogId});
+    QVector<int> pos(v.size());
+    std::iota(pos.begin(), pos.end(), 0);
+    std::sort(pos.begin(), pos.end(), [&chaves](int a, int b) {
+        const Chave &x = chaves[a], &y = chaves[b];
+        return std::tie(x.tipo, x.proc, x.ref, x.id) < std::tie(y.tipo, y.proc, y.ref, y.id);
+    });
+    for (int i = 0; i < pos.size(); ++i) {
+        if (pos[i] < 0)
+            continue;
+        LinhaFila guardada = std::move(v[i]);
+        int j = i;
+        while (pos[j] != i) {
+            v[j] = std::move(v[pos[j]]);
+            const int k = pos[j];
+            pos[j] = -1;
+            j = k;
+        }
+        v[j] = std::move(guardada);
+        pos[j] = -1;
+    }
+    // Line numbers follow the text keys, as the old queue text table did,
+    // the message key breaking ties.
+    QVector<int> ordem(v.size());
+    std::iota(ordem.begin(), ordem.end(), 0);
+    std::sort(ordem.begin(), ordem.end(), [&v](int a, int b) {
+        return std::tie(v[a].conteudoId, v[a].controleLogId) < std::tie(v[b].conteudoId, v[b].controleLogId);
+    });
+    for (int i = 0; i < ordem.size(); ++i)
+        v[ordem[i]].linha = i + 1;
     return v;
 }
 
@@ -91,30 +128,48 @@ QVector<LinhaFila> comRequerimento(db::Connection &c, Opcao op, bool soSemLigaca
                         " Req ON Req.num_requerimento = MsLog.num_requerimento "
                         "AND Req.data_ref_requerimento = MsLog.Data_ref_requerimento "
                         "INNER JOIN MENSAGEMCONTEUDO ON MsLog.MensagemConteudoId = MENSAGEMCONTEUDO.MensagemConteudoId" +
-                        onde + kOrdemFila;
+                        onde;
     return linhasDaFila(c, sql, b);
 }
 
 } // namespace
 
+QString LinhaFila::ligacao() const { return cincoDigitos(codLigacao); }
+
+QString LinhaFila::celUsu() const
+{
+    if (trabalho)
+        return celUsuTrabalho;
+    return tipoLigacao == 0 ? FormataCelular(celular) : QString();
+}
+
+QString LinhaFila::celProp() const
+{
+    if (trabalho)
+        return celPropTrabalho;
+    return tipoLigacao == 1 ? FormataCelular(celular) : QString();
+}
+
+QString LinhaFila::emailProp() const { return trabalho ? emailPropTrabalho : QString("-"); }
+
 QString LinhaFila::coluna(int c) const
 {
     switch (c) {
     case 0: return marcada ? "x" : QString();
-    case 2: return ligacao;
+    case 2: return ligacao();
     case 3: return nome;
-    case 4: return dataProc;
-    case 5: return numReq;
-    case 6: return dataRef;
-    case 7: return celUsu;
-    case 8: return celProp;
+    case 4: return trabalho ? "-" : mesAno(dataProc);
+    case 5: return trabalho ? "-" : QString::number(numRequerimento);
+    case 6: return trabalho ? "-" : mesAno(dataRef);
+    case 7: return celUsu();
+    case 8: return celProp();
     case 9: return emailUsu;
-    case 10: return emailProp;
+    case 10: return emailProp();
     case 11: return QString::number(tipoMensagem);
-    case 12: return situacao;
-    case 13: return linha;
+    case 12: return trabalho ? "-" : "0";
+    case 13: return QString::number(linha);
     case 14: return assunto;
-    case 15: return daFila() ? QString::number(controleLogId) : QString();
+    case 15: return trabalho ? QString() : QString::number(controleLogId);
     case 16: return QString::number(tipoDestinatario);
     default: return {};
     }
@@ -200,7 +255,7 @@ QVector<LinhaFila> LinhasFilaSimples(db::Connection &contas, Opcao op)
     const QString sql = listaFila("CASE WHEN MsLog.Cod_ligacao = 0 THEN '-' ELSE TRIM(Us.Nome) END") +
                         "FROM MensagemLog MsLog INNER JOIN Usuario Us ON Us.cod_ligacao = MsLog.Cod_ligacao "
                         "INNER JOIN MENSAGEMCONTEUDO ON MsLog.MensagemConteudoId = MENSAGEMCONTEUDO.MensagemConteudoId" +
-                        onde + kOrdemFila;
+                        onde;
     QVector<LinhaFila> v = linhasDaFila(contas, sql, b);
     if (op != OpImpressa)
         v += comRequerimento(contas, op, true);
@@ -227,26 +282,26 @@ QVector<LinhaFila> LinhasTrabalho(db::Connection &contas, Opcao op, bool corte)
     };
     for (const db::Row &r : rows) {
         LinhaFila l;
+        l.trabalho = true;
         l.indice = r.text("Indice");
-        l.ligacao = cincoDigitos(r.integer("valor06"));
+        l.codLigacao = r.integer("valor06");
         l.nome = r.text("campo03");
-        l.dataProc = l.numReq = l.dataRef = "-";
-        l.celUsu = celular(r, "Campo01");
-        l.celProp = celular(r, "Campo02");
+        l.celUsuTrabalho = celular(r, "Campo01");
+        l.celPropTrabalho = celular(r, "Campo02");
         l.emailUsu = r.isNull("campo10") ? QString("-") : r.text("campo10");
-        l.emailProp = r.isNull("campo12") ? QString("-") : r.text("campo12");
+        l.emailPropTrabalho = r.isNull("campo12") ? QString("-") : r.text("campo12");
         l.tipoMensagem = inteiro(r, "valor25");
-        l.situacao = "-";
-        l.linha = r.isNull("valor11") ? l.indice.trimmed() : QString::number(r.integer("valor11"));
+        // Numbers past the old 16-bit column are known by their key alone.
+        l.linha = r.isNull("valor11") ? l.indice.trimmed().toLongLong() : r.integer("valor11");
         l.tipoDestinatario = inteiro(r, "valor14");
-        v << l;
+        v.push_back(std::move(l));
     }
     return v;
 }
 
 bool SemCelular(const LinhaFila &l, int minimo)
 {
-    return l.tipoMensagem == 1 && l.celUsu.trimmed().size() < minimo;
+    return l.tipoMensagem == 1 && l.celUsu().trimmed().size() < minimo;
 }
 bool SemEmail(const LinhaFila &l)
 {

@@ -23,20 +23,32 @@ enum Modo { ModoRequerimento, ModoSimples, ModoCorte };
 
 inline constexpr int kColunasGrid = 17;
 
-// One line of the grid. A queued row carries "0" in `situacao`, a
-// work-table row "-".
+// One line of the grid, as read: the grid's texts are made when shown
+// (coluna), so a queue of thousands costs little to load. A queued row
+// carries "0" in column 12, a work-table row "-".
 struct LinhaFila {
     bool marcada = false;
-    QString ligacao, nome, dataProc, numReq, dataRef, celUsu, celProp, emailUsu, emailProp;
+    bool trabalho = false;      // a work-table row
+    qint64 codLigacao = 0;
+    QString nome;
+    QString dataProc, dataRef;  // "yyyymm" (queue)
+    qint64 numRequerimento = 0;
+    QString celular;            // queue: digits, whose by tipoLigacao
+    int tipoLigacao = 0;
+    QString celUsuTrabalho, celPropTrabalho; // work table: as shown
+    QString emailUsu, emailPropTrabalho;
     int tipoMensagem = 0;
-    QString situacao;
-    QString linha;             // line number (queue) or valor11 (work table)
+    qint64 linha = 0;           // line number (queue) or valor11 (work table)
     QString assunto;
-    qint64 controleLogId = 0;  // queue key
+    qint64 controleLogId = 0;   // queue key
     int tipoDestinatario = 0;
-    qint64 conteudoId = 0;     // queued: the key of its own text
-    QString indice;            // work table: its row key
-    bool daFila() const { return situacao.trimmed() == "0"; }
+    qint64 conteudoId = 0;      // queued: the key of its own text
+    QString indice;             // work table: its row key
+    bool daFila() const { return !trabalho; }
+    QString ligacao() const;
+    QString celUsu() const;
+    QString celProp() const;
+    QString emailProp() const;
     // The text of a grid column (0 to 16).
     QString coluna(int c) const;
 };

@@ -225,6 +225,9 @@ TEST_F(Envio, EmailsAreRecordedAuditedAndHandedToTheSupportProgramWithoutThePass
 {
     const qint64 com = mensagem({.tipo = 2, .num = 1, .email = "a@b.com", .assunto = "ASSUNTO"});
     const qint64 sem = mensagem({.tipo = 2, .num = 2, .email = ""});
+    contas().exec("DELETE FROM ControleImpressao");
+    contas().exec("INSERT INTO ControleImpressao (cod_controleImpressao, cabec_logotipo) VALUES (1, ?)",
+                  {QByteArray("\xff\xd8LOGO")});
     abre();
     caixa::Roteiro r;
     r.responde(caixa::No); // the summary: the address-less one is not sent
@@ -233,6 +236,9 @@ TEST_F(Envio, EmailsAreRecordedAuditedAndHandedToTheSupportProgramWithoutThePass
     EXPECT_EQ(situacao(sem), 2);
     EXPECT_EQ(problemas(sem), QStringList{ProblemaSemEmail()});
     EXPECT_EQ(j->vAssunto, "ASSUNTO");
+    QFile logo(pasta.filePath("ImageEmail.JPG"));
+    ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(logo.readAll(), QByteArray("\xff\xd8LOGO"));
     EXPECT_EQ(j->Parametros, "MensagemLog_");
     const QStringList c = chamadas();
     ASSERT_EQ(c.size(), 1);
