@@ -243,7 +243,9 @@ QString ConsumoFixo(const QStringList &dados)
            zerosTextoAltCad(dados.value(3), 5) + dados.value(4).trimmed() + zerosTextoAltCad(dados.value(5), 2) + "S";
 }
 
-QString AreaConstruidaAnterior(db::Dinheiro area) { return FormataNumero(area, 2, false); }
+// The decimal comma whatever the workstation's locale: the row is read back
+// by the transfer and the printing.
+QString AreaConstruidaAnterior(db::Dinheiro area) { return area.texto(2).replace('.', ','); }
 
 QString Ligacao(const QString &tipoLigacao, const QString &letraAtual, const QString &dataNova,
                 const QString &dataAtual)

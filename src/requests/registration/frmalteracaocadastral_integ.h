@@ -162,6 +162,11 @@ public:
     // leaves unchanged items unticked and blank numbers filled with zeros;
     // database failures reach the caller.
     bool Verificacao_inicial();
+    // Writes one group of the current request's rows through `c` (the
+    // connection holding the save's transaction): 5 the change rows (number
+    // and reference of a saved request guard one already sent). Failures
+    // set vErroGravacao; the caller's transaction decides the rows' fate.
+    void Atualiza_campos(db::Connection &c, int vTipo, qint32 numero, const QString &referencia);
     altcad::Subtotais subtotais() const { return subtotais_; }
     // Runs the leave-field rule of a control now.
     void SaiDoCampo(QWidget *campo);
@@ -363,6 +368,7 @@ private:
     void apagaAnexo(bool imagem);
     QString chaveAnexos() const;
     bool auditaAnexo(bool imagem, bool adicionado, const QString &nome);
+    void gravaAlteracoes(db::Connection &c, qint32 numero, const QString &referencia);
     // Shows the street register with `destino` as the list it adds to.
     void abreCadastroLogradouro(QComboBox *destino);
     // The auxiliary services chosen twice (false after its message).

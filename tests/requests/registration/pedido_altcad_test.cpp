@@ -1,9 +1,11 @@
-// The check a registration change passes before it is saved: refusals in
-// their order with page and focus, and the window it leaves tidied.
+// A registration change from the filled window: the check it passes before
+// it is saved (refusals in order with page and focus, the window tidied)
+// and the change rows the writer makes of it.
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/regras.h"
 #include "common/regras_test.h"
 #include "requests/registra.h"
 #include "requests/registration/frmalteracaocadastral_integ.h"
@@ -48,7 +50,7 @@ const char *kTodosOsItens = "010203040506070809101112131415161718192022232425262
 
 } // namespace
 
-class VerificacaoAltCad : public BancoTeste {
+class PedidoAltCad : public BancoTeste {
 protected:
     void SetUp() override
     {
@@ -131,18 +133,18 @@ public:
 
 // Each case leads the window to one refusal: the message, the page shown
 // and the box given the focus ("" when the refusal moves neither).
-TEST_F(VerificacaoAltCad, RefusalsComeInOrderWithTheirPageAndFocus)
+TEST_F(PedidoAltCad, RefusalsComeInOrderWithTheirPageAndFocus)
 {
     struct Caso {
         const char *nome;
-        std::function<void(VerificacaoAltCad &, JanelaVerif *)> prepara;
+        std::function<void(PedidoAltCad &, JanelaVerif *)> prepara;
         const char *mensagem;
         int pagina;
         const char *foco;
     };
     const Caso casos[] = {
         {"account longer than the bank allows",
-         [](VerificacaoAltCad &, JanelaVerif *j) {
+         [](PedidoAltCad &, JanelaVerif *j) {
              j->cmbBanco_Agencia->addItem("237 - 0042    (BANCO-AG)");
              j->cmbBanco_Agencia->setCurrentIndex(j->cmbBanco_Agencia->count() - 1);
              j->ChkCad_DCO->setChecked(true);
@@ -155,83 +157,83 @@ TEST_F(VerificacaoAltCad, RefusalsComeInOrderWithTheirPageAndFocus)
          "bancos!",
          3, "txtContaCorrente"},
         {"cancel without its reason",
-         [](VerificacaoAltCad &, JanelaVerif *j) {
+         [](PedidoAltCad &, JanelaVerif *j) {
              j->ChkAlt_DCO->setChecked(true);
              j->ChkCancela_DCO->setChecked(true);
              j->cmbMotivoCancelamentoDCO->setCurrentIndex(-1);
          },
          "É necessário informar o motivo do cancelamento do DCO.", 3, "cmbMotivoCancelamentoDCO"},
         {"no type, before the connection",
-         [](VerificacaoAltCad &, JanelaVerif *j) {
+         [](PedidoAltCad &, JanelaVerif *j) {
              j->vCodRequerimento = 0;
              j->TxtCod_Ligacao->clear();
              j->TxtNome_requerente->clear();
          },
          "Código do requerimento '0' (zero). Verifique...!", 0, "CmbTipo_Alteracao"},
-        {"no connection", [](VerificacaoAltCad &, JanelaVerif *j) { j->TxtCod_Ligacao->setText("  "); },
+        {"no connection", [](PedidoAltCad &, JanelaVerif *j) { j->TxtCod_Ligacao->setText("  "); },
          "É necessário informar o cód. da ligação. Verifique...!", -1, ""},
         {"no closing month: the window is cleared",
-         [](VerificacaoAltCad &, JanelaVerif *j) { j->vMesReferencia.clear(); },
+         [](PedidoAltCad &, JanelaVerif *j) { j->vMesReferencia.clear(); },
          "É necessário possuir a última data de fechamento. Verifique...!", 0, ""},
-        {"no requester name", [](VerificacaoAltCad &, JanelaVerif *j) { j->TxtNome_requerente->clear(); },
+        {"no requester name", [](PedidoAltCad &, JanelaVerif *j) { j->TxtNome_requerente->clear(); },
          "É necessário informar o nome do requerente. Verifique...!", 0, "TxtNome_requerente"},
-        {"no requester address", [](VerificacaoAltCad &, JanelaVerif *j) { j->CmbEnd_requerente->setCurrentIndex(-1); },
+        {"no requester address", [](PedidoAltCad &, JanelaVerif *j) { j->CmbEnd_requerente->setCurrentIndex(-1); },
          "É necessário informar o endereço do requerente. Verifique...!", 0, "CmbEnd_requerente"},
         {"CPF required by position 2",
-         [](VerificacaoAltCad &, JanelaVerif *j) { j->vUsoObrigDocRequerido = "NS"; },
+         [](PedidoAltCad &, JanelaVerif *j) { j->vUsoObrigDocRequerido = "NS"; },
          "É necessário o CPF. Verifique...!", 0, "MskDoc_CIC"},
         {"service address when the type issues an order",
-         [](VerificacaoAltCad &, JanelaVerif *j) { j->vEmiteOS = "S"; },
+         [](PedidoAltCad &, JanelaVerif *j) { j->vEmiteOS = "S"; },
          "É necessário informar o endereço do serviço. Verifique...!", 5, "Cmbend_servico"},
         {"deferment without its date",
-         [](VerificacaoAltCad &, JanelaVerif *j) {
+         [](PedidoAltCad &, JanelaVerif *j) {
              j->CmbDeferimento->setCurrentIndex(0);
              j->Mskdeferimento_data->clear();
          },
          "É necessário informar a data do deferimento. Verifique...!", 5, ""},
         {"customer not in the register",
-         [](VerificacaoAltCad &, JanelaVerif *j) { j->TxtCod_Ligacao->setText("99"); },
+         [](PedidoAltCad &, JanelaVerif *j) { j->TxtCod_Ligacao->setText("99"); },
          "Usuário não encontrado. Verifique...!", 1, ""},
         {"name item without a name",
-         [](VerificacaoAltCad &, JanelaVerif *j) {
+         [](PedidoAltCad &, JanelaVerif *j) {
              j->ChkAlt_Nome->setChecked(true);
              j->TxtAlt_Nome->clear();
          },
          "Para alterar o nome do usuário é necessário informar o nome. Verifique...!", 1, ""},
         {"built area that is no number",
-         [](VerificacaoAltCad &, JanelaVerif *j) {
+         [](PedidoAltCad &, JanelaVerif *j) {
              j->ChkAlt_AreaConstruida->setChecked(true);
              j->TxtAreaConstruida->setText("abc");
          },
          "Valor inválido...!", 2, "TxtAreaConstruida"},
         {"economies all blank",
-         [](VerificacaoAltCad &, JanelaVerif *j) {
+         [](PedidoAltCad &, JanelaVerif *j) {
              j->ChkAlt_Economias->setChecked(true);
              j->MskEconomia_dom->clear();
              j->msktipo_dom->clear();
          },
          "Para alterar as economias é necessário informar alguma economia. Verifique...!", 2, "MskEconomia_dom"},
         {"due day without its month",
-         [](VerificacaoAltCad &, JanelaVerif *j) {
+         [](PedidoAltCad &, JanelaVerif *j) {
              j->ChkAlt_Vencimento->setChecked(true);
              j->CmbVencimento_Ref->setCurrentIndex(-1);
          },
          "Para alterar o vencimento é necessário informar a ref. do vencimento. Verifique...!", 2,
          "CmbVencimento_Ref"},
         {"home phone of five digits",
-         [](VerificacaoAltCad &, JanelaVerif *j) {
+         [](PedidoAltCad &, JanelaVerif *j) {
              j->ChkAlt_Telefone->setChecked(true);
              j->MskTelefone_Alt->setText("12345");
          },
          "Número de telefone residencial do usuário inválido. Verifique...!", 1, "MskTelefone_Alt"},
         {"owner's work phone of nine digits",
-         [](VerificacaoAltCad &, JanelaVerif *j) {
+         [](PedidoAltCad &, JanelaVerif *j) {
              j->ChkAlt_Telefone_Comercial_prop->setChecked(true);
              j->MskTelefoneComercial_Alt_prop->setText("123456789");
          },
          "Número de telefone comercial do proprietário inválido. Verifique...!", 1, "MskTelefoneComercial_Alt_prop"},
         {"only unchanged items",
-         [](VerificacaoAltCad &, JanelaVerif *j) {
+         [](PedidoAltCad &, JanelaVerif *j) {
              for (QCheckBox *c : {j->ChkAlt_Nome, j->ChkAlt_EndImo, j->ChkAlt_EndCorr, j->ChkAlt_Telefone,
                                   j->ChkAlt_Vencimento, j->ChkAlt_Economias, j->ChkAlt_Servico,
                                   j->ChkAlt_TipoEntregaConta, j->ChkAlt_AreaConstruida})
@@ -239,7 +241,7 @@ TEST_F(VerificacaoAltCad, RefusalsComeInOrderWithTheirPageAndFocus)
          },
          "Nenhum alteração cadastral informada. Verifique...!", 1, "CmdFinalizar"},
         {"due day fixed by the customer's bank",
-         [](VerificacaoAltCad &t, JanelaVerif *j) {
+         [](PedidoAltCad &t, JanelaVerif *j) {
              t.contasV().exec("UPDATE usuario SET cod_banco = 237, cod_agencia = 42 WHERE cod_ligacao = 7");
              insere(t.contasV(), "banco", {{"Cod_banco", 237}, {"Cod_agencia", 42}, {"dia_venc1", "10"}});
              j->ChkAlt_Vencimento->setChecked(true);
@@ -249,7 +251,7 @@ TEST_F(VerificacaoAltCad, RefusalsComeInOrderWithTheirPageAndFocus)
          "vencimento do Banco. Verifique...!",
          -1, ""},
         {"the same auxiliary service twice",
-         [](VerificacaoAltCad &, JanelaVerif *j) {
+         [](PedidoAltCad &, JanelaVerif *j) {
              j->lstservico_aux->clear();
              j->lstservico_aux->addItems({"LIXO A" + QString(30, ' ') + "00501", "LIXO B" + QString(30, ' ') + "00502"});
              j->lstservico_aux->item(0)->setSelected(true);
@@ -258,7 +260,7 @@ TEST_F(VerificacaoAltCad, RefusalsComeInOrderWithTheirPageAndFocus)
          },
          "Atenção...! O serviço auxiliar está cadastrado em duplicidade. Verifique...!", -1, ""},
         {"direct debit already cancelled",
-         [](VerificacaoAltCad &t, JanelaVerif *j) {
+         [](PedidoAltCad &t, JanelaVerif *j) {
              insere(t.contasV(), "DadosAdicionaisUsuario08", {{"cod_ligacao", 7}, {"situacao", 3}});
              j->ChkAlt_DCO->setChecked(true);
              j->ChkCancela_DCO->setChecked(true);
@@ -288,7 +290,7 @@ TEST_F(VerificacaoAltCad, RefusalsComeInOrderWithTheirPageAndFocus)
 }
 
 // What a refusal or a pass leaves on the window.
-TEST_F(VerificacaoAltCad, UnchangedItemsAreUntickedAndBlanksFilled)
+TEST_F(PedidoAltCad, UnchangedItemsAreUntickedAndBlanksFilled)
 {
     caixa::Roteiro r;
     JanelaVerif *j = pronta();
@@ -333,7 +335,7 @@ TEST_F(VerificacaoAltCad, UnchangedItemsAreUntickedAndBlanksFilled)
 }
 
 // Direct-debit choices drop item 32 alone; the changes found before stay.
-TEST_F(VerificacaoAltCad, DirectDebitChoicesKeepEarlierChanges)
+TEST_F(PedidoAltCad, DirectDebitChoicesKeepEarlierChanges)
 {
     struct Caso {
         const char *nome;
@@ -389,7 +391,7 @@ TEST_F(VerificacaoAltCad, DirectDebitChoicesKeepEarlierChanges)
 
 // Questions: new economies without a new charge type; a new meter with the
 // same domestic economies, whose Yes leaves the 530 audit row.
-TEST_F(VerificacaoAltCad, QuestionsOnEconomiesAndMeter)
+TEST_F(PedidoAltCad, QuestionsOnEconomiesAndMeter)
 {
     caixa::Roteiro r;
     JanelaVerif *j = pronta();
@@ -432,7 +434,7 @@ TEST_F(VerificacaoAltCad, QuestionsOnEconomiesAndMeter)
 
 // A saved request past the clerk's stage is not compared again; the
 // inscriptions follow the waste-table mode.
-TEST_F(VerificacaoAltCad, SavedRequestsAndInscriptions)
+TEST_F(PedidoAltCad, SavedRequestsAndInscriptions)
 {
     {
         caixa::Roteiro r;
@@ -469,4 +471,114 @@ TEST_F(VerificacaoAltCad, SavedRequestsAndInscriptions)
             EXPECT_EQ(r.ultima().texto, u8("Nenhum alteração cadastral informada. Verifique...!"));
         }
     }
+}
+
+// The change rows of a request: one per ticked item, each new value in its
+// layout beside the previous one; written again whole at each save, inside
+// the save's transaction.
+TEST_F(PedidoAltCad, ChangeRowsFollowTheTickedItems)
+{
+    caixa::Roteiro r;
+    insere(contas(), "dadosadicionaisusuario08", {{"cod_ligacao", 7}, {"situacao", 2}, {"cod_banco", 1},
+                                                  {"cod_agencia", 42}, {"ContaCorrente", "9990"}});
+    JanelaVerif *j = pronta();
+    ASSERT_TRUE(j);
+    j->vNumRequerimento = 15;
+    j->vRefRequerimento = "202401";
+    j->ChkAlt_Nome->setChecked(true);
+    j->TxtAlt_Nome->setText(" JOSE DA SILVA ");
+    j->ChkAlt_EndCorr->setChecked(true);
+    j->txtArray_EndCorresp->setText(QString("00007").leftJustified(16) + "RUA  " + "DAS PEDRAS");
+    j->ChkAlt_Economias->setChecked(true);
+    j->MskEconomia_dom->setText("002");
+    j->ChkAlt_Vencimento->setChecked(true);
+    j->MskVencimento_Dia->setText("10");
+    j->CmbVencimento_Ref->setCurrentIndex(2);
+    j->ChkAlt_Hidrometro->setChecked(true);
+    j->TxtHidrometro->setText("B999");
+    j->TxtDiametro_Hidr->setText("3/4");
+    j->ChkAlt_AreaConstruida->setChecked(true);
+    j->TxtAreaConstruida->setText("80,00");
+    j->ChkAlt_DCO->setChecked(true);
+    j->ChkCancela_DCO->setChecked(true);
+    j->cmbMotivoCancelamentoDCO->setEditable(true);
+    j->cmbMotivoCancelamentoDCO->setEditText("MUDOU DE BANCO");
+    j->cmbBanco_Agencia->addItem("001 - 0042    (BANCO-AG)");
+    j->cmbBanco_Agencia->setCurrentIndex(j->cmbBanco_Agencia->count() - 1);
+    j->ChkAlt_Ligacao->setChecked(true);
+    j->CmbLigacao->setCurrentIndex(1);
+    j->MskDataExpiracao->setText("31/12/2025");
+    // The check tidies the window the writer reads (No: same charge type).
+    r.responde(caixa::No);
+    ASSERT_TRUE(j->Verificacao_inicial()) << r.textos().join(" | ").toStdString();
+    r.limpa();
+    auto linhas = [this] {
+        QStringList out;
+        for (const db::Row &l : req().query("SELECT tipo_altCad, alteracao, inf_anterior FROM Requerimento_AltCad "
+                                            "WHERE num_requerimento = 15 AND data_ref_requerimento = '202401' "
+                                            "ORDER BY tipo_altCad"))
+            out << QString("%1|%2|%3").arg(l.integer("tipo_altCad")).arg(l.text("alteracao"), l.text("inf_anterior"));
+        return out;
+    };
+    {
+        db::Transaction t(req());
+        j->Atualiza_campos(req(), 5, 0, QString());
+        t.commit();
+    }
+    EXPECT_FALSE(j->vErroGravacao);
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+    const QStringList esperadas = {
+        "1|JOSE DA SILVA|JOSE",
+        "5|002001000000000000000000000000|" + j->vDadosAnteriores.at(2),
+        u8("6|10+|05-MÊS ANTERIOR"),
+        "9|B999           3/4|A123" + QString(11, ' ') + j->vDadosAnteriores.at(5).trimmed(),
+        // The personalised address is stored as typed, not trimmed.
+        "21|" + j->txtArray_EndCorresp->text().trimmed() + "|" + j->vDadosAnteriores.at(1),
+        "32|CANCELAMENTO DCO - MUDOU DE BANCO|001 - 0042    (BANCO-AG)",
+        "34|80,00|70,50",
+        // No current connection-type row: kind "N" and no date before.
+        u8("41|PROVISÓRIA 31/12/2025|N "),
+    };
+    EXPECT_EQ(linhas(), esperadas);
+
+    // A second save replaces the rows; one given up leaves the first ones.
+    j->ChkAlt_Nome->setChecked(false);
+    {
+        db::Transaction t(req());
+        j->Atualiza_campos(req(), 5, 15, "202401");
+    }
+    EXPECT_EQ(linhas(), esperadas);
+    {
+        db::Transaction t(req());
+        j->Atualiza_campos(req(), 5, 15, "202401");
+        t.commit();
+    }
+    EXPECT_EQ(linhas().size(), esperadas.size() - 1);
+
+    // A request the transfer sent keeps its rows.
+    insere(req(), "Requerimento", {{"Num_requerimento", 15}, {"Data_ref_requerimento", "202401"}, {"Situacao", 5}});
+    j->ChkAlt_Nome->setChecked(true);
+    {
+        db::Transaction t(req());
+        j->Atualiza_campos(req(), 5, 15, "202401");
+        t.commit();
+    }
+    EXPECT_EQ(linhas().size(), esperadas.size() - 1);
+
+    // An agreement the register does not know stops the walk.
+    req().exec("UPDATE Requerimento SET Situacao = 0");
+    j->ChkAlt_Convenio->setChecked(true);
+    j->CmbAlt_Convenio->addItem("31/12/30 CONVENIO" + QString(30, ' ') + "077");
+    r.limpa();
+    {
+        db::Transaction t(req());
+        j->Atualiza_campos(req(), 5, 15, "202401");
+        t.commit();
+    }
+    EXPECT_TRUE(j->vErroGravacao);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, "Processo interrompido!");
+    // Items 01, 03/21, 05, 06 and 09 come before it in the walk.
+    EXPECT_EQ(linhas(), esperadas.mid(0, 5))
+        << "the rows before the agreement stay for the save to undo";
 }
