@@ -920,12 +920,14 @@ TEST_F(InsercaoPedido, TheStateOfALoadedRequestDecidesWhatMayStillChange)
              req().exec("UPDATE Requerimento SET situacao = 92");
              req().exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
                         "num_os, ano_os, qtde, valor, valor_parcelado, cod_tipo_ligacao, situacao) "
-                        "VALUES (4512, '202403', 10, 0, 1, 2024, 2, 45, 0, 2, 0)");
+                        "VALUES (4512, '202403', 11, 0, 1, 2024, 2, 45, 0, 2, 0)");
          },
          "111", "", "Atenção...! Requerimento com ORÇAMENTO REALIZADO. Para prosseguir com o requerimento clique em "
                     "'Atualizar'.",
          false, 2},
     };
+    insere(req(), "Servico", {{"cod_servico", 11}, {"nome_servico", "RAMAL"}, {"tipo", "S"}, {"converte_hora", "N"},
+                              {"vl_fixo", "45"}, {"perc_agua", "0"}, {"perc_esgo", "0"}});
     for (const Caso &c : casos) {
         j->Limpar_Variaveis(1, 0); // lets the held rows go
         req().exec("UPDATE Espelho_conta SET situacao = '0', valor = 30");
