@@ -67,43 +67,39 @@ QString digitosCodigo(QString codigo)
     return codigo.size() == 43 && soDigitos(codigo) ? codigo : QString();
 }
 
-QString campoLivre(const DadosFichaComp &g, const DadosCedente &ced, db::Connection *conexao)
+// The free field from the guide's nosso número as Gera_NossoNumero gives it.
+QString campoLivre(const DadosCedente &ced, const QString &nn)
 {
     qint64 v = 0;
     switch (ced.Cod_banco) {
-    case 1: {
-        const QString nn = Gera_NossoNumero001(g, ced);
+    case 1:
         return nn.isEmpty() ? QString() : "000000" + nn + "17";
-    }
-    case 33: {
-        const QString nn = Gera_NossoNumero033(g);
+    case 33:
         if (nn.isEmpty() || !numero(ced.Codigo_cedente, v))
             return {};
         return "9" + zeros(v, 7) + nn.left(12) + nn.right(1) + "0" + zeros(ced.Tipo_carteira, 3);
-    }
     case 104: {
         // Caixa SIGCB: beneficiary and its digit, the nosso número with its
         // two leading constants moved between its sequences, a closing digit.
-        const QString nn = Gera_NossoNumero104(g).left(17);
-        if (nn.size() != 17 || !numero(ced.Codigo_cedente, v))
+        const QString n17 = nn.left(17);
+        if (n17.size() != 17 || !numero(ced.Codigo_cedente, v))
             return {};
-        const QString livre = zeros(v, 6) + QString::number(Calcula_DVCedente104(ced)) + nn.mid(2, 3) + nn[0] + nn.mid(5, 3) +
-                              nn[1] + nn.mid(8, 9);
+        const QString livre = zeros(v, 6) + QString::number(Calcula_DVCedente104(ced)) + n17.mid(2, 3) + n17[0] +
+                              n17.mid(5, 3) + n17[1] + n17.mid(8, 9);
         return livre + QString::number(modulo11Banco(livre));
     }
     case 237: {
-        QString nn = Gera_NossoNumero237(g, ced, conexao);
         if (nn.isEmpty() || !numero(ced.Conta, v))
             return {};
-        nn.remove('-').remove('/');
-        return zeros(ced.Cod_agencia, 4) + zeros(carteira(ced), 2) + nn.mid(2, 11) + zeros(v, 7) + "0";
+        const QString digitos = QString(nn).remove('-').remove('/');
+        return zeros(ced.Cod_agencia, 4) + zeros(carteira(ced), 2) + digitos.mid(2, 11) + zeros(v, 7) + "0";
     }
     case 756: {
-        qint64 nn = 0;
-        if (!numero(ced.Codigo_cedente, v, true) || !numero(Gera_NossoNumero756(g, ced, conexao), nn, true))
+        qint64 seq = 0;
+        if (!numero(ced.Codigo_cedente, v, true) || !numero(nn, seq, true))
             return {};
         return zeros(carteira(ced), 1) + zeros(ced.Cod_agencia, 4) + QString::number(ced.Tipo_carteira).mid(1, 2) + zeros(v, 7) +
-               zeros(nn, 8) + "001";
+               zeros(seq, 8) + "001";
     }
     default:
         return {};
@@ -138,8 +134,13 @@ QString Monta_FatorVencimentoValor(const DadosFichaComp &guia)
 QString Gera_CodigoBarrasFichaComp(const DadosFichaComp &guia, db::Connection *conexao)
 {
     const DadosCedente ced = Busca_Cedente(0, 0, conexao);
+    return Gera_CodigoBarrasFichaComp(guia, ced, Gera_NossoNumero(guia, ced, conexao));
+}
+
+QString Gera_CodigoBarrasFichaComp(const DadosFichaComp &guia, const DadosCedente &ced, const QString &nossoNumero)
+{
     const QString valor = valorCentavos(guia.ValorGuia);
-    const QString livre = campoLivre(guia, ced, conexao);
+    const QString livre = campoLivre(ced, nossoNumero);
     if (valor.isEmpty() || livre.size() != 25 || !soDigitos(livre) || ced.Cod_banco > 999)
         return {};
     const QString codigo = zeros(ced.Cod_banco, 3) + (ced.Cod_banco == 756 ? "9X" : "9") +
@@ -260,7 +261,11 @@ QString Gera_NossoNumero756(const DadosFichaComp &guia, const DadosCedente &cede
 
 QString Gera_NossoNumero(const DadosFichaComp &guia, db::Connection *conexao)
 {
-    const DadosCedente ced = Busca_Cedente(0, 0, conexao);
+    return Gera_NossoNumero(guia, Busca_Cedente(0, 0, conexao), conexao);
+}
+
+QString Gera_NossoNumero(const DadosFichaComp &guia, const DadosCedente &ced, db::Connection *conexao)
+{
     switch (ced.Cod_banco) {
     case 1: return Gera_NossoNumero001(guia, ced);
     case 33: return Gera_NossoNumero033(guia);

@@ -14,6 +14,9 @@ namespace rq {
 // in position 5 for bank 756. Empty for any other bank, and when the
 // cedente or the guide give a field that does not fit the layout.
 QString Gera_CodigoBarrasFichaComp(const DadosFichaComp &guia, db::Connection *conexao = nullptr);
+// The same from a cedente already read and the guide's nosso número as
+// Gera_NossoNumero gives it for that cedente; reads nothing.
+QString Gera_CodigoBarrasFichaComp(const DadosFichaComp &guia, const DadosCedente &cedente, const QString &nossoNumero);
 
 // Typed-line fields 1 to 3 ("99999.99999" style, ending in their modulo-10
 // digit), read from the code as returned above; empty for an empty code.
@@ -36,6 +39,7 @@ int Calcula_DVCedente104(const DadosCedente &cedente);
 QString Calcula_FatorVencimento(const QDate &vencimento);
 
 QString Gera_NossoNumero(const DadosFichaComp &guia, db::Connection *conexao = nullptr);
+QString Gera_NossoNumero(const DadosFichaComp &guia, const DadosCedente &cedente, db::Connection *conexao = nullptr);
 QString Gera_NossoNumero001(const DadosFichaComp &guia, const DadosCedente &cedente);
 QString Gera_NossoNumero033(const DadosFichaComp &guia);
 QString Gera_NossoNumero104(const DadosFichaComp &guia);

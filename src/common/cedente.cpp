@@ -6,6 +6,8 @@
 #include "platform/db/banco.h"
 #include "common/estado/estado.h"
 
+#include <optional>
+
 namespace rq {
 
 namespace {
@@ -38,11 +40,12 @@ db::Binds chave(const DadosFichaComp &g)
 
 Registro buscaRegistro(db::Connection &c, const DadosFichaComp &g)
 {
-    const QString base = "SELECT GuiaCodBarras, DataVencimento, ValorGuia FROM " + tabela(c, "GuiasComRegistro") +
-                         " WHERE Tipo = ? AND Indice = ? AND Num_guia = ? AND Data_ref = ? AND NumArqGuiasComRegistro ";
-    db::Rows r = c.query(base + "= 0 ORDER BY CodGuiasComRegistro DESC LIMIT 1", chave(g));
-    if (r.isEmpty())
-        r = c.query(base + "> 0 ORDER BY NumArqGuiasComRegistro DESC LIMIT 1", chave(g));
+    // The one waiting to be sent (latest written), else the one sent last.
+    const db::Rows r = c.query("SELECT GuiaCodBarras, DataVencimento, ValorGuia FROM " + tabela(c, "GuiasComRegistro") +
+                                   " WHERE Tipo = ? AND Indice = ? AND Num_guia = ? AND Data_ref = ? AND "
+                                   "NumArqGuiasComRegistro >= 0 ORDER BY CASE WHEN NumArqGuiasComRegistro = 0 THEN 0 "
+                                   "ELSE 1 END, NumArqGuiasComRegistro DESC, CodGuiasComRegistro DESC LIMIT 1",
+                               chave(g));
     Registro reg;
     if (r.isEmpty())
         return reg;
@@ -53,37 +56,46 @@ Registro buscaRegistro(db::Connection &c, const DadosFichaComp &g)
     return reg;
 }
 
-QString registra(db::Connection &c, const DadosFichaComp &g)
+// `propria`: in a savepoint of its own, so a failure caught here leaves
+// nothing; without it the caller's transaction covers the writes.
+QString registra(db::Connection &c, const DadosFichaComp &g, bool propria)
 {
     const QString guias = tabela(c, "GuiasComRegistro");
-    db::Transaction t(c);
-    Registro atual = buscaRegistro(c, g);
-    if (atual.confere(g))
+    std::optional<db::Transaction> t;
+    if (propria)
+        t.emplace(c);
+    // The counter row first, held to the end of the transaction: the check
+    // that follows then sees every registration of the guide another
+    // workstation made, and no two workstations get the same number.
+    const QString contador = tabela(c, "sequencial_contas");
+    const db::Rows s = c.query("UPDATE " + contador + " SET sequencial = sequencial + 1 RETURNING sequencial, data_ref");
+    const Registro atual = buscaRegistro(c, g);
+    if (atual.confere(g)) {
+        // Registered already: the counter goes back to where it was.
+        if (!s.isEmpty())
+            c.exec("UPDATE " + contador + " SET sequencial = sequencial - 1");
+        if (t)
+            t->commit();
         return atual.numero;
-
-    // One statement increments and reads, holding the counter row until the
-    // transaction ends: no two workstations get the same number.
-    const db::Rows s = c.query("UPDATE " + tabela(c, "sequencial_contas") +
-                               " SET sequencial = sequencial + 1 RETURNING sequencial, data_ref");
+    }
     if (s.isEmpty())
         return {};
-    // Another workstation may have registered this guide while we waited for
-    // the counter; its number stands and ours is rolled back.
-    atual = buscaRegistro(c, g);
-    if (atual.confere(g))
-        return atual.numero;
 
     const QString ref = s.front().text("data_ref").trimmed();
     const QString numero = zeros(s.front().integer("sequencial"), 6) + ref.mid(4, 2) + ref.mid(2, 2);
 
+    // Nothing registered yet (the counter row we hold keeps it so): nothing
+    // to replace.
     if (atual.achou && !atual.numero.isEmpty())
         c.exec("UPDATE " + guias + " SET TipoEnvio = 2 WHERE GuiaCodBarras = ? AND TipoEnvio IN (0, 1)"
                " AND Tipo = ? AND Indice = ? AND Num_guia = ? AND Data_ref = ?"
                " AND EXISTS (SELECT 1 FROM " + guias + " e WHERE e.GuiaCodBarras = ? AND e.NumArqGuiasComRegistro > 0)",
                db::Binds{atual.numero} + chave(g) + db::Binds{atual.numero});
     // The guide keeps one registration waiting to be sent: the new one.
-    c.exec("DELETE FROM " + guias + " WHERE Tipo = ? AND Indice = ? AND Num_guia = ? AND Data_ref = ?"
-           " AND NumArqGuiasComRegistro = 0", chave(g));
+    if (atual.achou)
+        c.exec("DELETE FROM " + guias + " WHERE Tipo = ? AND Indice = ? AND Num_guia = ? AND Data_ref = ?"
+               " AND NumArqGuiasComRegistro = 0",
+               chave(g));
 
     QDate emissao = g.DataEmissao;
     if (!emissao.isValid() || emissao > g.DataVencimento)
@@ -95,7 +107,8 @@ QString registra(db::Connection &c, const DadosFichaComp &g)
                " (GuiaCodBarras, Tipo, Indice, Num_guia, Data_ref, Data_registro, ValorGuia) VALUES (?, ?, ?, ?, ?, " +
                c.dialect().now() + ", ?)",
            db::Binds{numero} + chave(g) + db::Binds{g.ValorGuia.paraBanco()});
-    t.commit();
+    if (t)
+        t->commit();
     return numero;
 }
 
@@ -105,23 +118,21 @@ QString sequencialGuia(const QString &texto, int modo, int largura, const QStrin
     const QString problema = "Houve um problema inesperado. Entre em contato com a empresa desenvolvedora. [%1X00%2]";
     if (modo == 0) {
         const QString numero = texto.trimmed();
-        for (int passo = 0; passo < 2; ++passo) {
-            const QVariant v = c.scalar("SELECT Sequencial FROM " + depara + " WHERE GuiaCodBarras = ? ORDER BY Sequencial LIMIT 1",
-                                        {numero});
-            if (v.isValid())
-                return zeros(v.toLongLong(), largura);
-            if (passo > 0)
-                break;
-            try {
-                db::Transaction t(c);
-                c.exec("INSERT INTO " + depara + " (GuiaCodBarras) VALUES (?)", {numero});
-                t.commit();
-            } catch (const db::Error &e) {
-                // Another workstation paired the number first: read its pair.
-                if (e.kind() != db::ErrorKind::Duplicate)
-                    throw;
-            }
-        }
+        const db::Binds num{numero};
+        // Most numbers come here once, fresh: paired in one statement, which
+        // draws no sequence value for a number paired already (by us or by
+        // another workstation first); that one is read.
+        QVariant v = c.scalar("INSERT INTO " + depara + " (GuiaCodBarras) SELECT ? WHERE NOT EXISTS (SELECT 1 FROM " +
+                                  depara + " WHERE GuiaCodBarras = ?) ON CONFLICT DO NOTHING RETURNING Sequencial",
+                              {numero, numero});
+        if (!v.isValid())
+            v = c.scalar("SELECT Sequencial FROM " + depara + " WHERE GuiaCodBarras = ? ORDER BY Sequencial LIMIT 1", num);
+        if (v.isValid())
+            return zeros(v.toLongLong(), largura);
+        // Inside a caller's transaction the empty sequence is the failure:
+        // the caller rolls back before it says so.
+        if (c.transactionDepth() > 0)
+            return zeros(0, largura);
         caixa::MsgBox(problema.arg("0", codigo), caixa::Critico, "Controle de Dados");
         return zeros(0, largura);
     }
@@ -215,9 +226,14 @@ QString Registra_GuiaComRegistro(const DadosFichaComp &guia, db::Connection *con
     db::Connection &c = contas(conexao);
     QString numero;
     Protecao p;
-    if (!p([&] { numero = registra(c, guia); }))
+    if (!p([&] { numero = registra(c, guia, true); }))
         return {};
     return numero;
+}
+
+QString Registra_GuiaNaTransacao(const DadosFichaComp &guia, db::Connection &conexao)
+{
+    return registra(conexao, guia, false);
 }
 
 QString Busca_SequencialGuia11(const QString &texto, int modo, db::Connection *conexao)

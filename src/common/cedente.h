@@ -64,9 +64,14 @@ DadosCNPJCedente Busca_CNPJCedente(db::Connection *conexao = nullptr);
 // marks an earlier number that was already sent as replaced (TipoEnvio 2).
 // Failures go to the error translator; giving up gives "".
 QString Registra_GuiaComRegistro(const DadosFichaComp &guia, db::Connection *conexao = nullptr);
+// The same inside the transaction `conexao` holds, which covers its writes:
+// no savepoint, no box; database failures throw and the caller rolls back
+// before it reports them.
+QString Registra_GuiaNaTransacao(const DadosFichaComp &guia, db::Connection &conexao);
 
 // Mode 0: the short sequence (11 or 7 digits) of a registered-slip number,
-// created on first use; mode 1: the number of a sequence; other modes: the
+// created on first use (inside a caller's transaction a failure answers
+// zeros with no box, the caller reporting it after its rollback); mode 1: the number of a sequence; other modes: the
 // text unchanged.
 QString Busca_SequencialGuia11(const QString &texto, int modo, db::Connection *conexao = nullptr);
 QString Busca_SequencialGuia7(const QString &texto, int modo, db::Connection *conexao = nullptr);

@@ -1,6 +1,8 @@
 #include "common/guias.h"
 #include "common/estado/estado.h"
 
+#include <optional>
+
 namespace rq {
 
 TabelaGuia Busca_TabelaGuia(int tipo, int indice)
@@ -31,7 +33,7 @@ QString Monta_FiltroGuia(const TabelaGuia &t, const DadosFichaComp &g, db::Binds
     return filtro;
 }
 
-bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao)
+bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao, const DadosCedente *cedente)
 {
     const TabelaGuia t = Busca_TabelaGuia(guia.Tipo, guia.Indice);
     const QString chave = Monta_ChaveGuia(guia);
@@ -40,17 +42,25 @@ bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao)
     Estado &e = estado();
     db::Connection &c = conexao ? *conexao : t.contas ? *e.Conexao_Contas : *e.Conexao_Requerimento;
 
-    db::Transaction tr(c);
+    const bool daChamada = c.transactionDepth() > 0;
+    std::optional<db::Transaction> tr;
+    if (!daChamada)
+        tr.emplace(c);
     QStringList colunas{t.colDV};
     db::Binds valores{Calcula_DVGuia(chave)};
     if (e.TriggerSeqConta == "S") {
         DadosFichaComp g = guia;
         if (g.GuiaCodBarras.trimmed().isEmpty())
-            g.GuiaCodBarras = Registra_GuiaComRegistro(g, &c);
+            g.GuiaCodBarras = daChamada ? Registra_GuiaNaTransacao(g, c) : Registra_GuiaComRegistro(g, &c);
         if (g.GuiaCodBarras.isEmpty())
             return false;
-        const QString nosso = Gera_NossoNumero(g, &c);
-        const QString codigo = Gera_CodigoBarrasFichaComp(g, &c).trimmed();
+        DadosCedente lido;
+        if (!cedente) {
+            lido = Busca_Cedente(0, 0, &c);
+            cedente = &lido;
+        }
+        const QString nosso = Gera_NossoNumero(g, *cedente, &c);
+        const QString codigo = Gera_CodigoBarrasFichaComp(g, *cedente, nosso).trimmed();
         if (nosso.isEmpty() || codigo.isEmpty())
             return false;
         QString semX = codigo;
@@ -82,7 +92,8 @@ bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao)
                         " SET " + colunas.join(" = ?, ") + " = ? WHERE " + Monta_FiltroGuia(t, guia, binds);
     if (c.exec(sql, binds) != 1)
         return false;
-    tr.commit();
+    if (tr)
+        tr->commit();
     guia.dv_guia = valores.front().toInt();
     return true;
 }

@@ -25,10 +25,13 @@ QString Monta_FiltroGuia(const TabelaGuia &tabela, const DadosFichaComp &guia, d
 // Computes the payment codes of a guide and writes them, with its check
 // digit, into its row: the collection code, or, when the registered bank
 // slip is on (TriggerSeqConta "S"), its registration, nosso número,
-// bank-slip bar code and typed line. Runs in one transaction (a savepoint of
-// the caller's) on `conexao`, by default the connection of the guide's
-// database. False, with nothing written, when a code cannot be built or the
-// row is missing; database failures reach the caller.
-bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao = nullptr);
+// bank-slip bar code and typed line, for `cedente` (read here when null; a
+// caller writing many guides reads it once). Writes on `conexao`, by
+// default the connection of the guide's database. Inside a transaction
+// open on it, that transaction covers the writes: a false answer or a
+// database failure (thrown, no box) leaves the caller to roll back, then to
+// report. Outside, it runs in a transaction of its own. False when a code
+// cannot be built or the row is missing.
+bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao = nullptr, const DadosCedente *cedente = nullptr);
 
 } // namespace rq

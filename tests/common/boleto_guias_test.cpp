@@ -1,3 +1,5 @@
+#include "common/caixa.h"
+#include "common/cedente.h"
 #include "common/guias.h"
 #include "guia_exemplo.h"
 #include "support/fixture.h"
@@ -134,4 +136,57 @@ TEST_F(GravaGuia, NothingWrittenWhenTheCodeOrTheRowIsMissing)
     g = guia();
     g.Tipo = 2;
     EXPECT_FALSE(Grava_CodigosGuia(g));
+}
+
+// A save writes many slips in its own transaction, on either connection,
+// with the bank row read once: the row comes out as written alone.
+TEST_F(GravaGuia, InsideTheCallersTransactionTheCodesAreTheSameWithTheBankRowGiven)
+{
+    estado().TriggerSeqConta = "S";
+    cedente(237, 1172, "", "06", 0, "0403005");
+    const DadosCedente lido = Busca_Cedente(0, 0);
+    for (db::Connection *c : {&contas(), &req()})
+        for (const DadosCedente *ced : {static_cast<const DadosCedente *>(nullptr), &lido}) {
+            SCOPED_TRACE(std::string(c == &req() ? "request" : "accounts") + (ced ? ", bank row given" : ""));
+            {
+                db::Transaction t(*c);
+                DadosFichaComp g = guia();
+                ASSERT_TRUE(Grava_CodigosGuia(g, c, ced));
+                t.commit();
+            }
+            const db::Row r = linha();
+            EXPECT_EQ(r.text("GuiaCodBarras"), "0001230324");
+            EXPECT_EQ(r.text("nossoNumero"), "06/00000000001-0");
+            EXPECT_EQ(r.text("numCodBarras"), "2379965100000150751172060000000000104030050");
+            EXPECT_EQ(r.text("linhaDigitavelBloco05"), "96510000015075");
+            EXPECT_EQ(contas().scalar("SELECT sequencial FROM sequencial_contas").toInt(), 123);
+            // Back to the start for the next way.
+            contas().exec("UPDATE sequencial_contas SET sequencial = 122");
+            contas().exec("DELETE FROM GuiasComRegistro");
+            contas().exec("DELETE FROM GuiasComRegistro_Hist");
+            req().exec("UPDATE Espelho_conta SET GuiaCodBarras = '', nossoNumero = '', numCodBarras = ''");
+        }
+}
+
+TEST_F(GravaGuia, InsideTheCallersTransactionAFailureThrowsWithNoBoxAndTheRollbackTakesEverything)
+{
+    estado().TriggerSeqConta = "S";
+    cedente(237, 1172, "", "06", 0, "0403005");
+    contas().exec("ALTER TABLE GuiasComRegistro_Hist RENAME TO fora_teste");
+    caixa::Roteiro r;
+    bool lancou = false;
+    try {
+        db::Transaction t(req());
+        DadosFichaComp g = guia();
+        Grava_CodigosGuia(g, &req());
+        t.commit();
+    } catch (const db::Error &) {
+        lancou = true;
+    }
+    contas().exec("ALTER TABLE fora_teste RENAME TO GuiasComRegistro_Hist");
+    EXPECT_TRUE(lancou);
+    EXPECT_EQ(r.quantas(), 0); // the caller tells it, once it has rolled back
+    EXPECT_EQ(contas().scalar("SELECT sequencial FROM sequencial_contas").toInt(), 122);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro").toInt(), 0);
+    EXPECT_EQ(linha().text("GuiaCodBarras"), "");
 }

@@ -18,7 +18,9 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -418,15 +420,20 @@ TEST_F(InsercaoPedido, TheSituationAndTheSlipFollowTheModeAndTheCharge)
     struct Caso {
         const char *modo, *cobranca, *valor;
         int situacao, guias;
+        bool imprime;
     } casos[] = {
-        {"&Orçamento", "Cobrança imediata/parcelada", "90", 90, 0},
-        {"I&nserir", "Sem cobrança", nullptr, 0, 0},
-        {"I&nserir", "Cobrança imediata/parcelada", "0", 0, 0},
-        {"I&nserir", "Cobrança imediata e OS parcelada", "90", 1, 1},
+        {"&Orçamento", "Cobrança imediata/parcelada", "90", 90, 0, false}, // a budget prints nothing, asks nothing
+        {"I&nserir", "Sem cobrança", nullptr, 0, 0, true},
+        {"I&nserir", "Cobrança imediata/parcelada", "0", 0, 0, true},
+        {"I&nserir", "Cobrança imediata e OS parcelada", "90", 1, 1, true},
     };
+    QStringList impressos;
+    QObject::connect(j, &FrmPedidoLigacao::relatorioImpresso, j, [&](const QString &m) { impressos << m; });
     for (const Caso &c : casos) {
         caixa::Roteiro r;
-        r.responde(caixa::Cancel);
+        r.aoMostrar([&](const caixa::Registro &) { r.responde(caixa::No); }); // print to the preview
+        impressos.clear();
+        j->vEmite_Requerimento = "S";
         req().exec("DELETE FROM Requerimento");
         req().exec("DELETE FROM Espelho_conta");
         preenche(c.cobranca, c.valor);
@@ -434,6 +441,10 @@ TEST_F(InsercaoPedido, TheSituationAndTheSlipFollowTheModeAndTheCharge)
         j->CmdDiversos_Click();
         EXPECT_EQ(conta(req(), "SELECT situacao FROM Requerimento"), c.situacao) << c.modo << c.cobranca << c.valor;
         EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Espelho_conta"), c.guias) << c.modo << c.cobranca << c.valor;
+        EXPECT_EQ(!impressos.isEmpty(), c.imprime) << c.modo << c.cobranca << c.valor << impressos.join(' ').toStdString();
+        if (!c.imprime) {
+            EXPECT_EQ(r.quantas(), 0) << r.textos().join('|').toStdString();
+        }
         j->Limpar_Variaveis(1, 0);
     }
 }
@@ -500,6 +511,25 @@ TEST_F(InsercaoPedido, AFailureInAnyGroupLeavesBothDatabasesUnchanged)
         c.desfaz();
         EXPECT_EQ(retrato(), antes) << c.nome;
         preenche();
+    }
+}
+
+TEST_F(InsercaoPedido, AFailureWritingOnlyTheBudgetOrOnlyTheTypesLeavesBothDatabasesUnchanged)
+{
+    // The table the group writes is taken away: everything written before
+    // it (request, order, audit, counters) must go with the failure.
+    for (const char *tabela : {"Orcamento", "Pedido_ligacao_Tipo"}) {
+        SCOPED_TRACE(tabela);
+        preenche();
+        const QString antes = retrato();
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel).responde(caixa::Cancel);
+        req().exec(QString("ALTER TABLE ") + tabela + " RENAME TO fora_teste");
+        j->CmdDiversos_Click();
+        req().exec(QString("ALTER TABLE fora_teste RENAME TO ") + tabela);
+        ASSERT_EQ(r.quantas(), 1) << r.textos().join('|').toStdString(); // the failure; no print question
+        EXPECT_EQ(retrato(), antes);
+        j->Limpar_Variaveis(1, 0);
     }
 }
 
@@ -757,6 +787,58 @@ TEST_F(InsercaoPedido, ASavedRequestLoadsBackWithItsValuesAndIsHeldWhileOnScreen
     EXPECT_TRUE(r.textos().size() == 1) << r.textos().join("|").toStdString();
 }
 
+TEST_F(InsercaoPedido, ARequestHeldElsewhereIsToldAsBlockedAndTheWindowCleared)
+{
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        preenche();
+        j->CmdDiversos_Click();
+    }
+    db::Reserva outra(req());
+    ASSERT_TRUE(outra.segura("Requerimento", "num_requerimento = 4512"));
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    j->Txtnum_pedido->setText("0000701.2024-" + QString::number(Calcula_DVGuia("0007012024")));
+    j->Ve_se_existe();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.textos().front().contains("registro bloqueado")) << r.textos().front().toStdString();
+    EXPECT_FALSE(j->rsRequerimento);
+    EXPECT_FALSE(j->rsPedido_ligacao);
+    EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
+    EXPECT_NE(j->CmdDiversos->text(), "A&tualizar");
+    // Once the other workstation lets go, the request loads.
+    outra.libera();
+    r.limpa();
+    j->Txtnum_pedido->setText("0000701.2024-" + QString::number(Calcula_DVGuia("0007012024")));
+    j->Ve_se_existe();
+    EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join('|').toStdString();
+    EXPECT_EQ(j->CmdDiversos->text(), "A&tualizar");
+}
+
+TEST_F(InsercaoPedido, AfterTheEditTimeOutAnotherWorkstationMayHoldTheRequest)
+{
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        preenche();
+        j->CmdDiversos_Click();
+    }
+    caixa::Roteiro r;
+    j->Txtnum_pedido->setText("0000701.2024-" + QString::number(Calcula_DVGuia("0007012024")));
+    j->Ve_se_existe();
+    ASSERT_TRUE(j->rsRequerimento);
+    db::Reserva outra(req());
+    EXPECT_THROW(outra.segura("Requerimento", "num_requerimento = 4512"), db::Error);
+    j->TimeOut->setInterval(50);
+    j->TimeOut->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !j->rsRequerimento; }, 5000));
+    EXPECT_FALSE(j->rsPedido_ligacao);
+    EXPECT_FALSE(j->CmdDiversos->isEnabled()); // the window is left for consultation
+    EXPECT_TRUE(outra.segura("Requerimento", "num_requerimento = 4512"));
+    EXPECT_TRUE(outra.segura("Pedido_ligacao", "num_requerimento = 4512"));
+}
+
 TEST_F(InsercaoPedido, AnOrderWithoutItsRequestIsToldAndNothingIsHeld)
 {
     req().exec("INSERT INTO Pedido_ligacao (num_requerimento, data_ref_requerimento, num_pedido, ano_pedido) "
@@ -788,6 +870,8 @@ TEST_F(InsercaoPedido, TheStateOfALoadedRequestDecidesWhatMayStillChange)
         std::function<void()> prepara;
         const char *flags; // budget, charging terms, connection types
         const char *legenda, *mensagem;
+        bool semCobranca = false; // charging shown as "Sem cobrança", not to be changed
+        int linhasOrcamento = 1;
     } casos[] = {
         {"open slips", [] {}, "111", "", nullptr},
         {"first paid", [&] { req().exec("UPDATE Espelho_conta SET situacao = 'B' WHERE indice = 1"); }, "010",
@@ -818,12 +902,38 @@ TEST_F(InsercaoPedido, TheStateOfALoadedRequestDecidesWhatMayStillChange)
          },
          "000", "", "Atenção...!\rEste requerimento está em processo de quitação de débitos.\rPara realizar "
                     "alterações nos valores é necessário cancelar a guia de quitação de débitos."},
+        {"state 90", [&] { req().exec("UPDATE Requerimento SET situacao = 90"); }, "111", "",
+         "Atenção...! O pedido de ligação depende da baixa na ordem de serviço de orçamento para dar continuidade ao "
+         "pedido de ligação. O sistema ainda está aguardando a emissão e baixa deste orçamento. Verifique...!",
+         true},
+        {"state 91", [&] { req().exec("UPDATE Requerimento SET situacao = 91"); }, "110", "",
+         "Atenção...! Foi emitido uma ordem de serviço para o orçamento desta ligação. Ainda não foi dado baixa nesta "
+         "OS, devendo ser possível apenas a alteração dos dados cadastrais.",
+         true},
+        {"state 93", [&] { req().exec("UPDATE Requerimento SET situacao = 93"); }, "111", "",
+         "Atenção...! Foi emitido uma ordem de serviço para o orçamento desta ligação. Este orçamento está no momento "
+         "indeferido (ver detalhes na consulta ao requerimento).",
+         true},
+        // The lines written at the closing of the budget order follow the request's own.
+        {"state 92",
+         [&] {
+             req().exec("UPDATE Requerimento SET situacao = 92");
+             req().exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
+                        "num_os, ano_os, qtde, valor, valor_parcelado, cod_tipo_ligacao, situacao) "
+                        "VALUES (4512, '202403', 11, 0, 1, 2024, 2, 45, 0, 2, 0)");
+         },
+         "111", "", "Atenção...! Requerimento com ORÇAMENTO REALIZADO. Para prosseguir com o requerimento clique em "
+                    "'Atualizar'.",
+         false, 2},
     };
+    insere(req(), "Servico", {{"cod_servico", 11}, {"nome_servico", "RAMAL"}, {"tipo", "S"}, {"converte_hora", "N"},
+                              {"vl_fixo", "45"}, {"perc_agua", "0"}, {"perc_esgo", "0"}});
     for (const Caso &c : casos) {
         j->Limpar_Variaveis(1, 0); // lets the held rows go
         req().exec("UPDATE Espelho_conta SET situacao = '0', valor = 30");
         req().exec("UPDATE Requerimento SET situacao = 1");
         req().exec("DELETE FROM OS");
+        req().exec("DELETE FROM Orcamento WHERE origem = 0");
         contas().exec("DELETE FROM ContaArraste_Guias");
         contas().exec("DELETE FROM ContaArraste");
         c.prepara();
@@ -840,6 +950,11 @@ TEST_F(InsercaoPedido, TheStateOfALoadedRequestDecidesWhatMayStillChange)
         EXPECT_EQ(j->TxtParcelas->isEnabled(), c.flags[1] == '1') << c.nome;
         EXPECT_EQ(j->CmdAdicionar_Ligacao->isEnabled(), c.flags[2] == '1') << c.nome;
         EXPECT_EQ(j->CmdDiversos->isEnabled(), QString(c.nome) != "cancelled") << c.nome;
+        EXPECT_EQ(j->LstServicos_e_Materiais->count(), c.linhasOrcamento) << c.nome;
+        if (c.semCobranca) {
+            EXPECT_EQ(j->CmbTipo_cobranca->currentText(), u8("Sem cobrança")) << c.nome;
+            EXPECT_FALSE(j->CmbTipo_cobranca->isEnabled()) << c.nome;
+        }
         // The due date shown is the first slip's with a value.
         if (QString(c.nome) == "open slips") {
             EXPECT_EQ(FrmPedidoLigacao::Digitado(j->MskDt_venc), "31012025");

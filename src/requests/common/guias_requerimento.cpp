@@ -2,6 +2,7 @@
 
 #include "common/codigobarras.h"
 #include "common/digitos.h"
+#include "common/estado/estado.h"
 #include "common/guias.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -10,6 +11,7 @@
 #include <QPair>
 #include <QSet>
 #include <QStringList>
+#include <optional>
 #include <stdexcept>
 
 namespace rq::requests {
@@ -23,7 +25,7 @@ namespace {
 
 // The slip's payment codes, written into its row; `codBarras` is the
 // bank-slip code the row holds already.
-void codigosGuiaReq(db::Connection &c, const GuiaRequerimento &s, const QString &codBarras)
+void codigosGuiaReq(db::Connection &c, const GuiaRequerimento &s, const QString &codBarras, const DadosCedente *cedente)
 {
     DadosFichaComp f = Limpa_DadosFichaComp();
     f.Tipo = 5;
@@ -35,7 +37,7 @@ void codigosGuiaReq(db::Connection &c, const GuiaRequerimento &s, const QString 
     f.DataVencimento = s.vencimento;
     f.dv_guia = s.dv;
     f.GuiaCodBarras = codBarras.trimmed();
-    if (!Grava_CodigosGuia(f, &c))
+    if (!Grava_CodigosGuia(f, &c, cedente))
         falhaGuiaReq(u("Não foi possível gerar o código de barras da conta ") + QString::number(s.indice) +
                      u(" do requerimento. Verifique...! Processo interrompido."));
 }
@@ -45,7 +47,9 @@ void codigosGuiaReq(db::Connection &c, const GuiaRequerimento &s, const QString 
 void insereVariasGuiaReq(db::Connection &c, const QString &inicio, const QString &uma, int porLinha,
                          const db::Binds &valores)
 {
-    constexpr int kLinhasPorVez = 90; // 90 × 10 values stay under SQLite's oldest limit of 999
+    // PostgreSQL's time for one statement grows faster than its rows past
+    // about a dozen (72 rows in one cost four times six statements of 12).
+    constexpr int kLinhasPorVez = 12;
     const int linhas = int(valores.size()) / porLinha;
     for (int de = 0; de < linhas; de += kLinhasPorVez) {
         const int n = qMin(kLinhasPorVez, linhas - de);
@@ -194,6 +198,11 @@ void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &in
                "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
                {p.numRequerimento, ref, ultima.indice});
 
+    // The bank row, read once for every slip of the save.
+    std::optional<DadosCedente> cedente;
+    if (estado().TriggerSeqConta == "S")
+        cedente = Busca_Cedente(0, 0, &c);
+    const DadosCedente *ced = cedente ? &*cedente : nullptr;
     QHash<int, QString> codBarras;
     for (const db::Row &r : c.query("SELECT indice, GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? AND "
                                     "data_ref_requerimento = ? AND tipo = 5 AND indice >= ?",
@@ -206,12 +215,12 @@ void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &in
         // follow the corrected one.
         if (ultimaCorrigida)
             s.valor = antesDaCorrecao;
-        codigosGuiaReq(c, s, codBarras.value(s.indice));
+        codigosGuiaReq(c, s, codBarras.value(s.indice), ced);
         if (ultimaCorrigida) {
             const db::Rows r = c.query("SELECT GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? AND "
                                        "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
                                        req + db::Binds{s.indice});
-            codigosGuiaReq(c, ultima, r.isEmpty() ? QString() : r.front().text("GuiaCodBarras"));
+            codigosGuiaReq(c, ultima, r.isEmpty() ? QString() : r.front().text("GuiaCodBarras"), ced);
         }
     }
 }

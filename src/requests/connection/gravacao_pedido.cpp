@@ -1,5 +1,8 @@
 #include "requests/connection/gravacao_pedido.h"
 
+#include <QHash>
+#include <QSet>
+
 #include "common/avisos.h"
 #include "common/camposfixos.h"
 #include "common/digitos.h"
@@ -15,6 +18,7 @@
 #include "requests/misc/gravacao.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <stdexcept>
 
 namespace rq::ligacao {
@@ -533,6 +537,12 @@ void modoOrcamentoPl(db::Connection &c, const DadosPedido &d)
     const int parcelas = int(numeroPl(d.parcelas));
     const db::Dinheiro desconto = valorPl(d.desconto, "desconto");
     const QString separador = QLocale().decimalPoint();
+    // The services the request has already: kept as they are.
+    QSet<qint64> gravados;
+    for (const db::Row &r : c.query("SELECT cod_servico_e_outros FROM Orcamento WHERE num_requerimento = ? AND "
+                                    "data_ref_requerimento = ? AND origem = 1",
+                                    {d.numRequerimento, ref}))
+        gravados.insert(r.integer("cod_servico_e_outros"));
     for (const QString &linha : d.linhasOrcamento) {
         const db::Dinheiro valor = valorPl(fixo::Pedaco(linha, 44, 10), "valor do orçamento");
         ValorDividido partes;
@@ -543,11 +553,9 @@ void modoOrcamentoPl(db::Connection &c, const DadosPedido &d)
         }
         const qint64 codigo = numeroPl(fixo::Pedaco(linha, 64, 4));
         const db::Binds chave{d.numRequerimento, ref, codigo};
-        if (c.scalar("SELECT 1 FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                     "AND cod_servico_e_outros = ? AND origem = 1",
-                     chave)
-                .isValid())
+        if (gravados.contains(codigo))
             continue;
+        gravados.insert(codigo);
         // An hour line keeps its minutes after the separator: 1:30 is 1.30.
         const db::Dinheiro qtde = fixo::Pedaco(linha, 41, 1) == ":"
                                       ? valorPl(fixo::Pedaco(linha, 39, 2) + separador + fixo::Pedaco(linha, 42, 2),
@@ -599,6 +607,22 @@ void modoProtocoloPl(db::Connection &c, const DadosPedido &d)
 
 void ComSeqContaDesligada(db::Connection &c, const std::function<void()> &passo)
 {
+    // Inside a call of its own on the same connection the switch is off
+    // already: a save that holds it once spares two statements a group.
+    static QHash<const db::Connection *, int> desligadasPl;
+    if (desligadasPl.value(&c) > 0) {
+        passo();
+        return;
+    }
+    struct Dentro {
+        const db::Connection *c;
+        ~Dentro()
+        {
+            if (--desligadasPl[c] <= 0)
+                desligadasPl.remove(c);
+        }
+    } dentro{&c};
+    ++desligadasPl[&c];
     const bool liga = estado().TriggerSeqConta == "S" && c.transactionDepth() > 0;
     if (liga)
         DesligaTriggerSeqConta(c, SeqContaEspelhoContaReq, true);

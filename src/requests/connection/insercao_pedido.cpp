@@ -127,84 +127,87 @@ PedidoInserido InserePedido(db::Connection &c, DadosPedido d, const ContextoPedi
     PedidoInserido r;
     r.dataRef = ref;
     db::Transaction t(c);
-    r.numero = ctx.numeroCallCenter > 0 ? ctx.numeroCallCenter
-                                        : qint32(c.drawCounter(TabelaRequerimento(c, "UltNum_requerimento"),
-                                                               "Num_requerimento", "indice = 1"));
-    // The guide number holds five digits of the request: refused before
-    // anything is written.
-    const bool cobra = !ctx.orcamento && SituacaoNova(false, d.tipoCobranca, d.valorAPagar) == 1;
-    if (cobra && r.numero > 99999)
-        recusaInsPl(u("O número do requerimento ou da conta não cabe no número da guia. Verifique...! Processo "
-                      "interrompido."));
-    r.numPedido = qint32(c.drawCounter(TabelaRequerimento(c, "UltNum_Pedido"), "num_pedido", "indice = 1"));
-    if (ctx.emiteProtocolo)
-        r.numProtocolo = c.drawCounter(TabelaRequerimento(c, "UltNum_Protocolo"), "Num_Protocolo", "indice = 1");
-    const QString mesAno = ref.right(2) + ref.left(4);
-    r.dv = Calcula_DVGuia(zeros(r.numero, 5) + mesAno);
-    const QString mostrado = NumeroMostrado(r.numero, ref);
+    // The slips' number triggers stay off for the whole save, switched once.
+    ComSeqContaDesligada(c, [&] {
+        r.numero = ctx.numeroCallCenter > 0 ? ctx.numeroCallCenter
+                                            : qint32(c.drawCounter(TabelaRequerimento(c, "UltNum_requerimento"),
+                                                                   "Num_requerimento", "indice = 1"));
+        // The guide number holds five digits of the request: refused before
+        // anything is written.
+        const bool cobra = !ctx.orcamento && SituacaoNova(false, d.tipoCobranca, d.valorAPagar) == 1;
+        if (cobra && r.numero > 99999)
+            recusaInsPl(u("O número do requerimento ou da conta não cabe no número da guia. Verifique...! Processo "
+                          "interrompido."));
+        r.numPedido = qint32(c.drawCounter(TabelaRequerimento(c, "UltNum_Pedido"), "num_pedido", "indice = 1"));
+        if (ctx.emiteProtocolo)
+            r.numProtocolo = c.drawCounter(TabelaRequerimento(c, "UltNum_Protocolo"), "Num_Protocolo", "indice = 1");
+        const QString mesAno = ref.right(2) + ref.left(4);
+        r.dv = Calcula_DVGuia(zeros(r.numero, 5) + mesAno);
+        const QString mostrado = NumeroMostrado(r.numero, ref);
 
-    Grava_AuditoriaEm(c, "0", "11", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"),
-                      mostrado + u(": PEDIDO DE LIGAÇÃO"), "0", "N", ctx.operador.left(10), ctx.programa, ctx.janela);
+        Grava_AuditoriaEm(c, "0", "11", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"),
+                          mostrado + u(": PEDIDO DE LIGAÇÃO"), "0", "N", ctx.operador.left(10), ctx.programa, ctx.janela);
 
-    const db::Binds chave{r.numero, ref};
-    if (c.scalar("SELECT 1 FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?", chave)
-            .isValid())
-        recusaInsPl(u("Número de requerimento já cadastrado. Verifique...!"));
-    r.situacao = SituacaoNova(ctx.orcamento, d.tipoCobranca, d.valorAPagar);
-    c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, num_requerimento_orig, "
-           "data_ref_requerimento_orig, Data_CadContasConsumo, id_operador, ArqGeradoContasConsumo, situacao) "
-           "VALUES (?, ?, ?, 0, '0', ?, ?, 'N', ?)",
-           chave + db::Binds{r.dv, kDataZeroServidor, ctx.operador.left(10), r.situacao});
-    d.numRequerimento = r.numero;
-    d.dataRefRequerimento = ref;
-    d.numPedido = r.numPedido;
-    if (ctx.emiteProtocolo)
-        d.numProtocolo = zeros(r.numProtocolo, 6);
-    Atualiza_campos(c, 1, d, false);
-
-    if (c.scalar("SELECT 1 FROM Pedido_ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ?", chave)
-            .isValid())
-        recusaInsPl(u("Erro na procura do requerimento. Verifique...!"));
-    const int ano = ref.left(4).toInt();
-    c.exec("INSERT INTO Pedido_ligacao (num_requerimento, data_ref_requerimento, num_pedido, ano_pedido, dv_pedido, "
-           "End_prop, End_Num_Prop, End_Compl_prop) VALUES (?, ?, ?, ?, ?, 0, 0, ' ')",
-           chave + db::Binds{r.numPedido, ano, Calcula_DVGuia(zeros(r.numPedido, 6) + ref.left(4))});
-    Atualiza_campos(c, 2, d, false);
-
-    // Temporary and provisional connections: one row per request, for the
-    // first listed type that expires.
-    for (const QString &linha : d.linhasTipo) {
-        const LinhaTipoLigacao l = LeLinhaTipoLigacao(linha);
-        if (l.ligacao == "N" || l.ligacao.trimmed().isEmpty())
-            continue;
-        if (c.scalar("SELECT 1 FROM " + TabelaContas(c, "DadosAdicionaisUsuario17") +
-                         " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao IN ('A', 'E')",
-                     chave)
+        const db::Binds chave{r.numero, ref};
+        if (c.scalar("SELECT 1 FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?", chave)
                 .isValid())
-            continue;
-        const qint64 lig = d.codLigacao.trimmed().isEmpty() ? 0 : fixo::ValorNumerico(d.codLigacao.left(5));
-        c.exec("INSERT INTO " + TabelaContas(c, "DadosAdicionaisUsuario17") +
-                   " (cod_Ligacao, num_requerimento, data_ref_requerimento, cod_tipo_ligacao, dt_cadastro, dt_termino, "
-                   "situacao, ligacao) VALUES (?, ?, ?, ?, ?, ?, 'A', ?)",
-               {lig, r.numero, ref, l.codigo, QDateTime::currentDateTime(),
-                l.expiracao.isValid() ? QVariant(l.expiracao.startOfDay()) : QVariant(kDataZeroServidor), l.ligacao});
-    }
+            recusaInsPl(u("Número de requerimento já cadastrado. Verifique...!"));
+        r.situacao = SituacaoNova(ctx.orcamento, d.tipoCobranca, d.valorAPagar);
+        c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, num_requerimento_orig, "
+               "data_ref_requerimento_orig, Data_CadContasConsumo, id_operador, ArqGeradoContasConsumo, situacao) "
+               "VALUES (?, ?, ?, 0, '0', ?, ?, 'N', ?)",
+               chave + db::Binds{r.dv, kDataZeroServidor, ctx.operador.left(10), r.situacao});
+        d.numRequerimento = r.numero;
+        d.dataRefRequerimento = ref;
+        d.numPedido = r.numPedido;
+        if (ctx.emiteProtocolo)
+            d.numProtocolo = zeros(r.numProtocolo, 6);
+        Atualiza_campos(c, 1, d, false);
 
-    Atualiza_campos(c, 3, d, false);
-    Atualiza_campos(c, 4, d, false);
-    if (ctx.emiteProtocolo)
-        Atualiza_campos(c, 5, d, false);
-    if (cobra) {
-        int indice = 0;
-        ComSeqContaDesligada(c, [&] { GravaContaPedido(c, d, ctx.conta, indice, r.guias); });
-    }
+        if (c.scalar("SELECT 1 FROM Pedido_ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ?", chave)
+                .isValid())
+            recusaInsPl(u("Erro na procura do requerimento. Verifique...!"));
+        const int ano = ref.left(4).toInt();
+        c.exec("INSERT INTO Pedido_ligacao (num_requerimento, data_ref_requerimento, num_pedido, ano_pedido, dv_pedido, "
+               "End_prop, End_Num_Prop, End_Compl_prop) VALUES (?, ?, ?, ?, ?, 0, 0, ' ')",
+               chave + db::Binds{r.numPedido, ano, Calcula_DVGuia(zeros(r.numPedido, 6) + ref.left(4))});
+        Atualiza_campos(c, 2, d, false);
 
-    if (ctx.enviaSMS || ctx.enviaEmail) {
-        const bool sms = ctx.decisaoSMS == 2 && ctx.enviaSMS;
-        const bool email = ctx.decisaoEmail == 2 && ctx.enviaEmail;
-        if (sms || email)
-            Gera_MensagemSMSEmail(3, 0, int(d.codRequerimento), r.numero, ref, sms, email);
-    }
+        // Temporary and provisional connections: one row per request, for the
+        // first listed type that expires.
+        for (const QString &linha : d.linhasTipo) {
+            const LinhaTipoLigacao l = LeLinhaTipoLigacao(linha);
+            if (l.ligacao == "N" || l.ligacao.trimmed().isEmpty())
+                continue;
+            if (c.scalar("SELECT 1 FROM " + TabelaContas(c, "DadosAdicionaisUsuario17") +
+                             " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao IN ('A', 'E')",
+                         chave)
+                    .isValid())
+                continue;
+            const qint64 lig = d.codLigacao.trimmed().isEmpty() ? 0 : fixo::ValorNumerico(d.codLigacao.left(5));
+            c.exec("INSERT INTO " + TabelaContas(c, "DadosAdicionaisUsuario17") +
+                       " (cod_Ligacao, num_requerimento, data_ref_requerimento, cod_tipo_ligacao, dt_cadastro, dt_termino, "
+                       "situacao, ligacao) VALUES (?, ?, ?, ?, ?, ?, 'A', ?)",
+                   {lig, r.numero, ref, l.codigo, QDateTime::currentDateTime(),
+                    l.expiracao.isValid() ? QVariant(l.expiracao.startOfDay()) : QVariant(kDataZeroServidor), l.ligacao});
+        }
+
+        Atualiza_campos(c, 3, d, false);
+        Atualiza_campos(c, 4, d, false);
+        if (ctx.emiteProtocolo)
+            Atualiza_campos(c, 5, d, false);
+        if (cobra) {
+            int indice = 0;
+            GravaContaPedido(c, d, ctx.conta, indice, r.guias);
+        }
+
+        if (ctx.enviaSMS || ctx.enviaEmail) {
+            const bool sms = ctx.decisaoSMS == 2 && ctx.enviaSMS;
+            const bool email = ctx.decisaoEmail == 2 && ctx.enviaEmail;
+            if (sms || email)
+                Gera_MensagemSMSEmail(3, 0, int(d.codRequerimento), r.numero, ref, sms, email);
+        }
+    });
     t.commit();
     return r;
 }
