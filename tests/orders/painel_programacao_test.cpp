@@ -305,3 +305,54 @@ TEST_F(ProgramacaoPainel, TheSchedulingListingWritesItsLinesAndPrints)
     f->cmdImprimirListagem->click();
     EXPECT_EQ(roteiro.textos(), QStringList{"Nenhum registro a ser impresso!"});
 }
+
+TEST_F(ProgramacaoPainel, TheCollectorTabListsEachTeamOutWithTheStateOfItsOrdersAndPrintsIt)
+{
+    for (const auto &[arq, equipe] : {std::pair{55, 6}, std::pair{56, 5}, std::pair{57, 5}})
+        insere(req(), "Os_coletor", {{"numarq", arq}, {"dataprocarq", "202403"}, {"situacao", arq == 57 ? 1 : 0},
+                                     {"num_coletor", equipe}});
+    const struct {
+        int arq, os, situacao;
+    } itens[] = {{55, 81, 0}, {55, 84, 3}, {56, 80, 4}, {56, 82, 1}, {56, 83, 2}, {57, 83, 0}};
+    for (const auto &i : itens)
+        insere(req(), "OS_COLETOR_OS", {{"numarq", i.arq}, {"dataprocarq", "202403"}, {"num_os", i.os},
+                                        {"ano_os", 2024}, {"situacao", i.situacao}});
+    f->Tabela->setCurrentIndex(2);
+    auto celE = [&](int r, int c) {
+        const QTableWidgetItem *i = f->GridEquipeOS->item(r, c);
+        return i ? i->text() : QString();
+    };
+    QStringList linhas;
+    for (int r = 1; r < f->GridEquipeOS->rowCount(); ++r)
+        linhas << (celE(r, 3).isEmpty() ? QString() : celE(r, 0) + " " + celE(r, 3).left(6) + " " + celE(r, 6));
+    EXPECT_EQ(linhas, (QStringList{"EQUIPE SUL - 005 000080 4", "EQUIPE SUL - 005 000082 X", "",
+                                   "EQUIPE NORTE - 006 000081 0", "EQUIPE NORTE - 006 000084 3", ""}));
+    EXPECT_EQ(f->GridEquipeOS->rowSpan(1, 0), 2);
+    EXPECT_TRUE(f->GridEquipeOS->item(1, 0)->font().bold());
+    EXPECT_FALSE(f->GridEquipeOS->item(2, 0)->font().bold());
+    EXPECT_EQ(celE(1, 4), "DAS FLORES, 120 - CENTRO");
+    EXPECT_FALSE(f->CmdGeraArquivoColetor->isEnabled());
+
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Cancel);
+    f->cmdImprimirListagem->click();
+    const db::Rows l = req().query("SELECT indice, campo01, campo02, campo03, campo05, campo06 FROM " +
+                                   f->vTabelaTemporaria + " ORDER BY indice");
+    ASSERT_EQ(l.size(), 4);
+    EXPECT_EQ(l[0].text("indice"), "000001");
+    EXPECT_EQ(l[0].text("campo01"), "EQUIPE SUL - 005");
+    EXPECT_EQ(l[0].text("campo02"), "4");
+    EXPECT_EQ(l[2].text("indice"), "000004");
+    EXPECT_EQ(l[2].text("campo05"), "DAS FLORES, 120 - CENTRO");
+    EXPECT_EQ(l[2].text("campo06"), "CONSERTO DE RAMAL  ");
+    const QString pdf = dir.filePath("equipes.pdf");
+    f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+    f->RptPrint.setPrintFileName(pdf);
+    roteiro.limpa();
+    roteiro.responde(caixa::No);
+    f->cmdImprimirListagem->click();
+    EXPECT_EQ(roteiro.ultima().texto, u8("Término da impressão!"));
+    EXPECT_TRUE(f->RptPrint.Formulas(0).startsWith(u8("Cabecalho_Filtro = 'Período: 01/03/2024 a 20/03/2024")));
+    EXPECT_TRUE(f->RptPrint.ultimoDocumento().texto().contains("EQUIPE NORTE - 006"));
+    EXPECT_TRUE(QFile::exists(pdf));
+}

@@ -206,7 +206,7 @@ void FrmTelaMonitoramento::Tabela_Click(int aba)
         MontaGridProg(limpa);
         Carrega_ProgOS();
     } else if (aba == 2) {
-        executaAcao("Carrega_EquipesOS");
+        Carrega_EquipesOS();
         CmdGeraArquivoColetor->setEnabled(false);
         CmdEnviaOSOnline->setEnabled(false);
     } else if (aba == 0) {
