@@ -13,8 +13,10 @@
 #include "common/utf8.h"
 #include "search/padrao.h"
 
+#include <QComboBox>
 #include <QFont>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
