@@ -8,9 +8,11 @@
 #include "orders/painel_janela_teste.h"
 #include "orders/panel/frmtelamonitoramento.h"
 #include "orders/panel/impressao_painel.h"
+#include "orders/panel/listagem_painel.h"
 #include "orders/panel/numeracao_painel.h"
 
 #include <QComboBox>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -22,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QTest>
 #include <QThread>
 #include <thread>
 
@@ -733,4 +736,115 @@ TEST_F(LiberacaoJanelaPainel, ARunReadsTheYearsHighestAgainOnlyWhenTheCounterMov
     EXPECT_EQ(ordensDe(3), QList<int>{402});
     EXPECT_EQ(ordensDe(4), QList<int>{403});
     EXPECT_EQ(contador(), 403);
+}
+
+TEST_F(LiberacaoJanelaPainel, TheMainGridFiltersOneColumnOfTheLastLoad)
+{
+    insere(contas(), "Logradouro", {{"cod_logradouro", 11}, {"nome_logradouro", u8("JOSÉ DE ALENCAR")}, {"tipo", "RUA"},
+                                    {"cod_bairro", 3}});
+    pedido(1);
+    pedido(2, {{"end_servico", 11}});
+    pedido(3);
+    abreCarregado();
+    ASSERT_EQ(f->modeloGrade->linhasDados(), 3);
+    auto filtra = [&](int coluna, const QString &texto) {
+        f->defineAtual(1, coluna);
+        f->GradeMonitOS_Click();
+        if (!f->txtPesquisaOS->isVisible())
+            return false;
+        f->txtPesquisaOS->setText(texto);
+        QTest::keyClick(f->txtPesquisaOS, Qt::Key_Return);
+        return true;
+    };
+    auto pedidos = [&] {
+        QList<int> l;
+        for (int r = kPrimeiraLinha; r < f->modeloGrade->rowCount(); ++r)
+            l << f->modeloGrade->celula(r, 11).left(6).toInt();
+        return l;
+    };
+    const struct {
+        const char *texto;
+        QList<int> fica;
+    } casos[] = {{"josé", {2}}, {"jose", {0}}, {"flores", {1, 3}}, {"", {1, 2, 3}}};
+    for (const auto &c : casos) {
+        ASSERT_TRUE(filtra(6, u8(c.texto)));
+        EXPECT_FALSE(f->txtPesquisaOS->isVisible());
+        EXPECT_EQ(pedidos(), c.fica) << c.texto;
+        EXPECT_EQ(f->modeloGrade->celula(1, 6), u8(c.texto)) << "the filter row keeps the text";
+    }
+    // The number column of rows without an order: those rows stay.
+    os(2, 151, "0", "CONSERTO DE RAMAL");
+    f->CmdAtualizar_Click();
+    ASSERT_TRUE(filtra(5, "000999"));
+    EXPECT_EQ(pedidos(), (QList<int>{1, 3}));
+    // Column 0 and the icon columns open no editor.
+    EXPECT_FALSE(filtra(0, "x"));
+    EXPECT_FALSE(filtra(2, "x"));
+}
+
+TEST_F(LiberacaoJanelaPainel, TheMonitoringListingListsEveryRowWithItsStateAndTheFilters)
+{
+    pedido(1);
+    pedido(2);
+    contaAberta(2);
+    abreCarregado();
+    soGrupoCinco();
+    f->chkSomenteVistorias->setChecked(false);
+    f->chkOSAgendadas->setChecked(true);
+    ASSERT_EQ(f->modeloGrade->linhasDados(), 2);
+    // Two rows of one colour, that of two legend boxes.
+    f->modeloGrade->linhaDados(kPrimeiraLinha).estado = EstadoLinha::AguardandoGeracaoOS;
+    f->cfg.legenda[int(EstadoLinha::AguardandoGeracaoOS)] = 0x654321;
+    const int outra = kPrimeiraLinha + 1;
+    f->modeloGrade->linhaDados(outra).estado = EstadoLinha::Indeferida;
+    f->cfg.legenda[int(EstadoLinha::Indeferida)] = f->cfg.legenda[int(EstadoLinha::AguardandoGeracaoOS)];
+
+    const QString pdf = dir.filePath("monitoramento.pdf");
+    f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+    f->RptPrint.setPrintFileName(pdf);
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Yes);
+    f->cmdImprimirListagem->click();
+    EXPECT_EQ(roteiro.textos(), (QStringList{u8("Deseja enviar o arquivo de impressão direto para a impressora?"),
+                                             u8("Término da impressão!")}));
+    const db::Rows l = req().query("SELECT indice, campo01, campo02, campo03, campo05, campo08 FROM " +
+                                   f->vTabelaTemporaria + " ORDER BY indice");
+    ASSERT_EQ(l.size(), 2) << "unmarked rows are listed too";
+    EXPECT_EQ(l[0].text("indice"), "000002");
+    EXPECT_EQ(l[0].text("campo01"), u8("Aguardando geração da OS"));
+    EXPECT_EQ(l[1].text("campo01"), u8("Aguardando geração da OS")) << "the first legend box of that colour";
+    EXPECT_EQ(l[0].text("campo02"), "X");
+    EXPECT_EQ(l[0].text("campo03"), "-");
+    EXPECT_EQ(l[0].text("campo05"), f->modeloGrade->celula(kPrimeiraLinha, 11));
+    EXPECT_EQ(l[0].text("campo08"), f->modeloGrade->celula(kPrimeiraLinha, 8));
+    const QString cabecalho = u8("Período: 01/03/2024 a 20/03/2024; SOMENTE MONITORADAS; Grupo impr (") +
+                              f->LstOrigem_OS->item(1)->text() + "); Subgrupo impr (); SOMENTE AGENDADAS";
+    EXPECT_EQ(f->RptPrint.Formulas(1), "Cabecalho_Filtro = " + rpt::textoFormula(cabecalho));
+    EXPECT_TRUE(f->RptPrint.ultimoDocumento().texto().contains(cabecalho));
+    EXPECT_TRUE(QFile::exists(pdf));
+
+    roteiro.limpa();
+    // The first row without a date: nothing to print.
+    f->modeloGrade->defineCelula(kPrimeiraLinha, 8, "");
+    f->cmdImprimirListagem->click();
+    EXPECT_EQ(roteiro.textos(), QStringList{"Nenhum registro a ser impresso!"});
+}
+
+TEST(CabecalhoListagemPainel, RepeatsTheFiltersInOrder)
+{
+    FiltrosListagem f;
+    f.dataInicial = "01032024";
+    f.dataFinal = "20/03/2024";
+    EXPECT_EQ(CabecalhoListagem(f, true),
+              u8("Período: 01/03/2024 a 20/03/2024; TODAS REQ/OS; Grupo impr (); Subgrupo impr ()"));
+    f.somenteMonitoradas = true;
+    f.grupos = QStringList{"04 - LESTE", "05 - D'OESTE"};
+    f.subgrupos = QStringList{"01 - RAMAIS"};
+    f.grupoBairro = "02 - NORTE";
+    f.emExecucao = f.agendadas = f.prorrogadas = f.vistorias = true;
+    const QString base = u8("Período: 01/03/2024 a 20/03/2024; SOMENTE MONITORADAS; Grupo impr (04 - LESTE, 05 - "
+                            "D'OESTE); Subgrupo impr (01 - RAMAIS); Grupo bairro (02 - NORTE)");
+    EXPECT_EQ(CabecalhoListagem(f, false), base);
+    EXPECT_EQ(CabecalhoListagem(f, true),
+              base + u8("; SOMENTE EM EXECUÇÃO; SOMENTE AGENDADAS; SOMENTE PRORROGADAS; SOMENTE VISTORIAS"));
 }

@@ -4,9 +4,13 @@
 #include "orders/panel/frmtelamonitoramento.h"
 #include "orders/panel/programacao_painel.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace rq;
 using namespace rq::painel;
@@ -193,4 +197,162 @@ TEST_F(ProgramacaoPainel, DossierAndClosingIconsHandTheOrderOver)
     roteiro.limpa();
     f->GridProg_Click(r, 2);
     EXPECT_EQ(roteiro.textos(), QStringList{u8("O.S não encontrada, entre em contato com o suporte técnico!")});
+}
+
+namespace {
+
+// Chooses `texto` in the filter combo opened over row 1 of column `coluna`.
+void escolheFiltroProg(FrmTelaMonitoramento *f, int coluna, const QString &texto)
+{
+    f->GridProg_Click(1, coluna);
+    ASSERT_TRUE(f->cmbCombo->isVisible());
+    const int i = f->cmbCombo->findText(texto);
+    ASSERT_GE(i, 0) << texto.toStdString();
+    f->cmbCombo->setCurrentIndex(i);
+    f->cmbCombo_Click();
+}
+
+} // namespace
+
+TEST_F(ProgramacaoPainel, FiltersCombineAndLeaveNoLeadingOrDoubleBlankRows)
+{
+    insere(contas(), "Logradouro", {{"cod_logradouro", 11}, {"nome_logradouro", u8("JOSÉ DE ALENCAR")}, {"tipo", "RUA"},
+                                    {"cod_bairro", 3}});
+    req().exec("UPDATE Requerimento SET end_servico = 11 WHERE num_requerimento = 4");
+    f->Tabela->setCurrentIndex(0);
+    f->Tabela->setCurrentIndex(1);
+
+    // The day combo lists every schedule's day after an empty item.
+    f->GridProg_Click(1, 0);
+    ASSERT_TRUE(f->cmbCombo->isVisible());
+    EXPECT_EQ(f->cmbCombo->itemText(0), "");
+    EXPECT_EQ(f->cmbCombo->findText("24/03/2024") > 0, true);
+    f->cmbCombo->hide();
+
+    escolheFiltroProg(f, 0, "22/03/2024");
+    EXPECT_EQ(grade(), (QStringList{"22/03/2024 005 000080", "", "22/03/2024 006 000081", "22/03/2024 006 000084", ""}));
+    escolheFiltroProg(f, 1, "005 - EQUIPE SUL");
+    EXPECT_EQ(grade(), (QStringList{"22/03/2024 005 000080", ""}));
+    EXPECT_TRUE(cel(1, 1).startsWith("005 - EQUIPE SUL   "));
+    // The empty item takes the day filter off; the team's stays.
+    escolheFiltroProg(f, 0, "");
+    EXPECT_EQ(grade(), (QStringList{"22/03/2024 005 000080", "", "23/03/2024 005 000082", "24/03/2024 005 000083", ""}));
+    EXPECT_FALSE(f->cmbCombo->isVisible());
+
+    // The address typed in lower case, with its accent.
+    struct {
+        const char *texto;
+        QStringList fica;
+    } const casos[] = {
+        {"josé", {"24/03/2024 005 000083", ""}},
+        {"jose", {""}},
+        {"flores", {"22/03/2024 005 000080", "", "23/03/2024 005 000082", ""}},
+        {"", {"22/03/2024 005 000080", "", "23/03/2024 005 000082", "24/03/2024 005 000083", ""}},
+    };
+    for (const auto &c : casos) {
+        f->GridProg_Click(1, 8);
+        ASSERT_TRUE(f->txtPesquisa->isVisible());
+        f->txtPesquisa->setText(u8(c.texto));
+        QTest::keyClick(f->txtPesquisa, Qt::Key_Return);
+        EXPECT_FALSE(f->txtPesquisa->isVisible());
+        EXPECT_EQ(grade(), c.fica) << c.texto;
+    }
+    // The icon columns of the filter row open nothing.
+    f->GridProg_Click(1, 3);
+    EXPECT_FALSE(f->txtPesquisa->isVisible());
+    EXPECT_FALSE(f->cmbCombo->isVisible());
+}
+
+TEST_F(ProgramacaoPainel, TheSchedulingListingWritesItsLinesAndPrints)
+{
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Cancel);
+    f->cmdImprimirListagem->click();
+    // Cancel leaves the lines written and prints nothing.
+    const db::Rows linhas = req().query("SELECT indice, campo01, campo03, campo06, campo07, campo08, campo09, memo03, "
+                                        "valor12 FROM " + f->vTabelaTemporaria + " ORDER BY indice");
+    ASSERT_EQ(linhas.size(), 5);
+    EXPECT_EQ(linhas[0].text("indice"), "000002");
+    EXPECT_EQ(linhas[0].text("campo01"), "OS Programadas");
+    EXPECT_EQ(linhas[0].text("campo03"), cel(2, 6));
+    EXPECT_EQ(linhas[0].text("campo06"), "DAS FLORES, 120 - CENTRO");
+    EXPECT_EQ(linhas[0].text("campo07"), "CONSERTO DE RAMAL");
+    EXPECT_EQ(linhas[0].text("campo09"), "22/03/2024");
+    EXPECT_EQ(linhas[0].text("memo03"), "005 - EQUIPE SUL");
+    EXPECT_EQ(linhas[0].integer("valor12"), 1);
+    EXPECT_EQ(linhas[1].text("indice"), "000004") << "the blank separator is not listed";
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("Deseja enviar o arquivo de impressão direto para a impressora?")});
+
+    const QString pdf = dir.filePath("listagem.pdf");
+    f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+    f->RptPrint.setPrintFileName(pdf);
+    roteiro.limpa();
+    roteiro.responde(caixa::No);
+    f->cmdImprimirListagem->click();
+    EXPECT_EQ(roteiro.ultima().texto, u8("Término da impressão!"));
+    EXPECT_TRUE(QFile::exists(pdf));
+    const QString texto = f->RptPrint.ultimoDocumento().texto();
+    EXPECT_TRUE(texto.contains("OS Programadas")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(cel(7, 6))) << texto.toStdString();
+    EXPECT_EQ(f->RptPrint.Formulas(0), "vusararq = 'N'");
+    EXPECT_EQ(f->RptPrint.Formulas(1), "Cabecalho_Filtro = 'OS Programadas'");
+
+    // Nothing scheduled: nothing printed.
+    req().exec("DELETE FROM OS_AGENDAMENTO");
+    f->Tabela->setCurrentIndex(0);
+    f->Tabela->setCurrentIndex(1);
+    roteiro.limpa();
+    f->cmdImprimirListagem->click();
+    EXPECT_EQ(roteiro.textos(), QStringList{"Nenhum registro a ser impresso!"});
+}
+
+TEST_F(ProgramacaoPainel, TheCollectorTabListsEachTeamOutWithTheStateOfItsOrdersAndPrintsIt)
+{
+    for (const auto &[arq, equipe] : {std::pair{55, 6}, std::pair{56, 5}, std::pair{57, 5}})
+        insere(req(), "Os_coletor", {{"numarq", arq}, {"dataprocarq", "202403"}, {"situacao", arq == 57 ? 1 : 0},
+                                     {"num_coletor", equipe}});
+    const struct {
+        int arq, os, situacao;
+    } itens[] = {{55, 81, 0}, {55, 84, 3}, {56, 80, 4}, {56, 82, 1}, {56, 83, 2}, {57, 83, 0}};
+    for (const auto &i : itens)
+        insere(req(), "OS_COLETOR_OS", {{"numarq", i.arq}, {"dataprocarq", "202403"}, {"num_os", i.os},
+                                        {"ano_os", 2024}, {"situacao", i.situacao}});
+    f->Tabela->setCurrentIndex(2);
+    auto celE = [&](int r, int c) {
+        const QTableWidgetItem *i = f->GridEquipeOS->item(r, c);
+        return i ? i->text() : QString();
+    };
+    QStringList linhas;
+    for (int r = 1; r < f->GridEquipeOS->rowCount(); ++r)
+        linhas << (celE(r, 3).isEmpty() ? QString() : celE(r, 0) + " " + celE(r, 3).left(6) + " " + celE(r, 6));
+    EXPECT_EQ(linhas, (QStringList{"EQUIPE SUL - 005 000080 4", "EQUIPE SUL - 005 000082 X", "",
+                                   "EQUIPE NORTE - 006 000081 0", "EQUIPE NORTE - 006 000084 3", ""}));
+    EXPECT_EQ(f->GridEquipeOS->rowSpan(1, 0), 2);
+    EXPECT_TRUE(f->GridEquipeOS->item(1, 0)->font().bold());
+    EXPECT_FALSE(f->GridEquipeOS->item(2, 0)->font().bold());
+    EXPECT_EQ(celE(1, 4), "DAS FLORES, 120 - CENTRO");
+    EXPECT_FALSE(f->CmdGeraArquivoColetor->isEnabled());
+
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Cancel);
+    f->cmdImprimirListagem->click();
+    const db::Rows l = req().query("SELECT indice, campo01, campo02, campo03, campo05, campo06 FROM " +
+                                   f->vTabelaTemporaria + " ORDER BY indice");
+    ASSERT_EQ(l.size(), 4);
+    EXPECT_EQ(l[0].text("indice"), "000001");
+    EXPECT_EQ(l[0].text("campo01"), "EQUIPE SUL - 005");
+    EXPECT_EQ(l[0].text("campo02"), "4");
+    EXPECT_EQ(l[2].text("indice"), "000004");
+    EXPECT_EQ(l[2].text("campo05"), "DAS FLORES, 120 - CENTRO");
+    EXPECT_EQ(l[2].text("campo06"), "CONSERTO DE RAMAL  ");
+    const QString pdf = dir.filePath("equipes.pdf");
+    f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+    f->RptPrint.setPrintFileName(pdf);
+    roteiro.limpa();
+    roteiro.responde(caixa::No);
+    f->cmdImprimirListagem->click();
+    EXPECT_EQ(roteiro.ultima().texto, u8("Término da impressão!"));
+    EXPECT_TRUE(f->RptPrint.Formulas(0).startsWith(u8("Cabecalho_Filtro = 'Período: 01/03/2024 a 20/03/2024")));
+    EXPECT_TRUE(f->RptPrint.ultimoDocumento().texto().contains("EQUIPE NORTE - 006"));
+    EXPECT_TRUE(QFile::exists(pdf));
 }

@@ -118,10 +118,11 @@ void FrmTelaMonitoramento::FiltraGrid(QTableWidget *grade, const QString &texto,
     }
     if (Tabela->currentIndex() != 1)
         return;
-    // A blank row first, or a second blank row in a row, goes; the last row stays.
+    // A blank row first, or one of two blank rows in a row, goes; the last
+    // row (the grid's closing blank) stays.
     auto branca = [&](int r) { return celulaFiltroProg(grade, r, 0).trimmed().isEmpty(); };
     for (int r = kPrimeiraLinha; r < grade->rowCount() - 1;) {
-        if (branca(r) && (r == kPrimeiraLinha || branca(r - 1))) {
+        if (branca(r) && (r == kPrimeiraLinha || branca(r + 1))) {
             grade->removeRow(r);
             r = kPrimeiraLinha;
         } else {
@@ -213,7 +214,8 @@ void FrmTelaMonitoramento::txtPesquisaOS_LostFocus()
     // The whole list of the last load again, no row marked.
     modeloGrade->limpaLinhas();
     ClonaGrid(*GradeMonitOS_Clone, *modeloGrade);
-    if (!texto.trimmed().isEmpty() && !modeloGrade->celula(kPrimeiraLinha, coluna).trimmed().isEmpty())
+    // Applied even when the first row's cell is blank.
+    if (!texto.trimmed().isEmpty())
         FiltraGrid(modeloGrade, texto, coluna);
     aplicandoFiltro_ = false;
 }

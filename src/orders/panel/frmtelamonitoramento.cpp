@@ -171,6 +171,11 @@ FrmTelaMonitoramento::FrmTelaMonitoramento()
         if (gPainel)
             gPainel->vvExibirPelvora = false;
     });
+    // The collector exchange refills the team grid after its changes.
+    registraAcao("Carrega_EquipesOS", [] {
+        if (gPainel)
+            gPainel->Carrega_EquipesOS();
+    });
     // An administrator's release of a cancellation comes back here.
     registraLiberacao("FrmTelaAtendimento", [eu = QPointer<FrmTelaMonitoramento>(this)](const QString &) {
         if (eu)

@@ -185,6 +185,9 @@ public:
     void subCancelaReqOS();
     // The active teams in cmbEquipe ("005 - DESCRIPTION"), none chosen.
     void Carrega_ComboEquipe();
+    // The collector tab: its columns, and the teams out with their orders.
+    void MontaGrid_Equipe();
+    void Carrega_EquipesOS();
 
 public slots:
     void CmdAtualizar_Click();

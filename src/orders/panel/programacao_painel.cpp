@@ -13,8 +13,10 @@
 #include "common/utf8.h"
 #include "search/padrao.h"
 
+#include <QComboBox>
 #include <QFont>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -206,7 +208,7 @@ void FrmTelaMonitoramento::Tabela_Click(int aba)
         MontaGridProg(limpa);
         Carrega_ProgOS();
     } else if (aba == 2) {
-        executaAcao("Carrega_EquipesOS");
+        Carrega_EquipesOS();
         CmdGeraArquivoColetor->setEnabled(false);
         CmdEnviaOSOnline->setEnabled(false);
     } else if (aba == 0) {
