@@ -10,6 +10,8 @@
 #include "platform/db/erro.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
@@ -190,6 +192,36 @@ TEST_F(FilaJanela, TheMenuEntryOpensTheWindowInRequestMode)
     j = aberta;
     EXPECT_TRUE(j->vAcessoRequerimento);
     EXPECT_EQ(j->vOrigem, 2);
+    EXPECT_EQ(j->modo(), ModoRequerimento);
+}
+
+// A window closed by the clerk and opened again from the menu reloads the queue as it now stands.
+TEST_F(FilaJanela, TheMenuWindowOpensAgainAfterItWasClosed)
+{
+    Registra();
+    requerimento(1);
+    mensagem({.tipo = 1, .num = 1, .cel = "11999998888"});
+    auto abertaPeloMenu = [] {
+        FrmMonitoraCorrespondencia *f = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *x = dynamic_cast<FrmMonitoraCorrespondencia *>(w); x && x->isVisible())
+                f = x;
+        return f;
+    };
+    ASSERT_TRUE(executaAcao("mnuEnviarSmsEmail"));
+    QPointer<FrmMonitoraCorrespondencia> primeira = abertaPeloMenu();
+    ASSERT_NE(primeira, nullptr);
+    EXPECT_EQ(primeira->modelo().linhas().size(), 1);
+    primeira->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(primeira.isNull());
+
+    mensagem({.tipo = 1, .num = 1, .cel = "11988887777"});
+    ASSERT_TRUE(executaAcao("mnuEnviarSmsEmail"));
+    FrmMonitoraCorrespondencia *segunda = abertaPeloMenu();
+    ASSERT_NE(segunda, nullptr);
+    j = segunda;
+    EXPECT_EQ(j->modelo().linhas().size(), 2);
     EXPECT_EQ(j->modo(), ModoRequerimento);
 }
 
