@@ -1,6 +1,7 @@
 #include "common/regras_test.h"
 
 #include "common/caixa.h"
+#include "common/codigobarras.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
 #include "orders/registra.h"
@@ -670,4 +671,45 @@ TEST_F(PainelSupervisao, TheTextFollowsTheOrderTeamInspectionTechnicalDataAndExa
                                  " (AGENTE SOLICITOU RETORNO)") << c.situacao;
         EXPECT_EQ(p.cor, c.cor) << c.situacao;
     }
+}
+
+TEST_F(JanelaSupervisao, AnInspectionsDecisionMayIssueItsRequestsOrderAndHandItToClosing)
+{
+    ordem(1, {{"natureza", "VISTORIA 01/01: CONSERTO DE CALCADA"}}, {},
+          {{"tipo_requerimento", 30}, {"OSconfirmada", "S"}, {"situacao", 96}});
+    req().exec("DELETE FROM UltNum_OrdemServico");
+    insere(req(), "UltNum_OrdemServico", {{"indice", 1}, {"num_os", 0}});
+    QStringList baixas;
+    registraAcaoValor("FrmOS_Baixa", [&](const QString &v) { baixas << v; });
+    caixa::Roteiro r;
+    abre("JOAO SILVA");
+    auto decide = [&](QList<int> respostas) {
+        f->cmdPesquisar_Click();
+        f->Grid_Click(0);
+        EXPECT_TRUE(f->chkGerarPedidoLigacao->isVisible());
+        f->chkGerarPedidoLigacao->setChecked(true);
+        f->txtParecer->setPlainText("LIBERADO");
+        f->optConcluido->setChecked(true);
+        r.limpa();
+        for (int x : respostas)
+            r.responde(x);
+        f->CmdAtualizar_Click();
+    };
+    // Not released for issue: the decision stays, no order, the supervisor is told.
+    req().exec("UPDATE Requerimento SET OSconfirmada = 'N'");
+    decide({caixa::Yes, caixa::Yes});
+    EXPECT_EQ(r.textos().value(2), u8("Nenhuma O.S foi gerada! O requerimento não foi alterado."));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS").toInt(), 1);
+    EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento").toInt(), 96);
+    // Released: the order, the success box, no print, handed to closing.
+    req().exec("UPDATE Requerimento SET OSconfirmada = 'S'");
+    req().exec("UPDATE OS_SUPERVISAO SET situacao = 0, observacoes = ''");
+    decide({caixa::Yes, caixa::Yes, caixa::OK, caixa::No, caixa::Yes});
+    const QString numero = QString("000003.2024-%1").arg(Calcula_DVOS(3, 2024));
+    EXPECT_EQ(r.textos().mid(2), QStringList({u8("O.S gerada com sucesso!\nNúmero: ") + numero,
+                                              "Deseja imprimir a O.S " + numero + "?",
+                                              "Deseja baixar a O.S " + numero + "?"}));
+    EXPECT_EQ(baixas, QStringList({QString("000003") + "2024" + numero.right(1)}));
+    EXPECT_EQ(req().scalar("SELECT natureza FROM OS WHERE num_os = 3").toString().trimmed(), "CONSERTO DE CALCADA");
+    EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento").toInt(), 3);
 }

@@ -165,6 +165,8 @@ public:
     void cmdAddReq_Click();
     void GridOS_Click(int linha, int coluna);
     bool VerificaRequerimentoSolicitado(int vCod_Requerimento);
+    // Issues the orders of the supervised inspection's request.
+    void Emite_OSSupervisao(qint32 numReq, const QString &ref);
 
     void CmdMudaSitOS_Click();
     void CmdfecharPanel_Click();

@@ -11,6 +11,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "orders/closing/requerimento_seguinte.h"
+#include "orders/supervision/emissao_supervisao.h"
 #include "orders/supervision/passos_supervisao.h"
 #include "orders/supervision/seguintes_supervisao.h"
 #include "orders/supervision/situacao_os.h"
@@ -350,9 +351,10 @@ void FrmSupervisao_OS::CmdAtualizar_Click()
     if (chkGerarPedidoLigacao->isVisible() && chkGerarPedidoLigacao->isChecked() &&
         caixa::MsgBox(u("Deseja gerar O.S de pedido de ligação com os dados dessa vistoria?"),
                       caixa::Informacao + 4, kDadosPassos) == caixa::Yes) {
-        const QStringList valores{os_.text("num_requerimento").trimmed(), os_.text("data_ref_requerimento").trimmed()};
-        if (!executaAcaoValores("FrmSupervisao_OS.Emite_OSSupervisao", valores, this))
-            mostraStatus(u("Esta opção ainda não está disponível: ") + "chkGerarPedidoLigacao");
+        std::optional<db::Row> os;
+        Protecao p2;
+        if (p2([&] { os = CarregaOSSupervisao(ConexaoRequerimento(), l->numOS, l->anoOS); }) && os)
+            Emite_OSSupervisao(qint32(os->integer("num_requerimento")), os->text("data_ref_requerimento").trimmed());
     }
     cmdPesquisar_Click();
     Limpa_campos();
@@ -475,6 +477,58 @@ void FrmSupervisao_OS::GridOS_Click(int linha, int coluna)
     }
     g.marcado = !g.marcado;
     mostraGridOS();
+}
+
+// ---- issue of the inspected request's orders ----
+
+void FrmSupervisao_OS::Emite_OSSupervisao(qint32 numReq, const QString &ref)
+{
+    const LinhaSupervisao *l = linhaEscolhida();
+    if (!l)
+        return;
+    std::optional<db::Row> r;
+    bool contas = false;
+    Protecao p;
+    if (!p([&] {
+            contas = Verifica_Espelho_Conta(ConexaoRequerimento(), numReq, ref);
+            r = RequerimentoEmissaoSup(ConexaoRequerimento(), numReq, ref);
+        }) ||
+        !r)
+        return;
+    if (contas && PerguntaContasEmissaoSup(*r) &&
+        caixa::MsgBox(u("Atenção!!!\nExiste(m) conta(s) em aberto para este requerimento. Deseja prosseguir com a "
+                        "liberação da OS?"),
+                      caixa::SimNao, "Controle de Dados") != caixa::Yes)
+        return;
+    PedidoEmissaoSup pedido{numReq, ref, l->numOS, l->anoOS, vDataRefRequerimento, vDivideNatureza};
+    SaidaEmissaoSup s;
+    if (!p([&] { s = supervisao::Emite_OSSupervisao(ConexaoRequerimento(), pedido); }))
+        return;
+    switch (s.resultado) {
+    case ResultadoEmissaoSup::SemRequerimento:
+    case ResultadoEmissaoSup::Agendada:
+    case ResultadoEmissaoSup::OSAberta: return;
+    case ResultadoEmissaoSup::Recusada:
+    case ResultadoEmissaoSup::SemOS:
+        if (s.beep)
+            caixa::Beep();
+        // Nothing was kept: the request stays as it was.
+        caixa::MsgBox(s.mensagem.isEmpty() ? u("Nenhuma O.S foi gerada! O requerimento não foi alterado.") : s.mensagem,
+                      s.beep ? caixa::Critico : caixa::Informacao, "Controle de Dados");
+        return;
+    case ResultadoEmissaoSup::Emitida: break;
+    }
+    caixa::MsgBox(u("O.S gerada com sucesso!\nNúmero: ") + s.textoOS, caixa::Informacao, "Controle de Dados");
+    if (caixa::MsgBox("Deseja imprimir a O.S " + s.textoOS + "?", caixa::SimNao, kDadosPassos) == caixa::Yes) {
+        if (executaAcaoValores("Imprime_OSSupervisao",
+                               {QString::number(numReq), "S", QString::number(s.numOS), QString::number(s.anoOS)}, this))
+            caixa::MsgBox(u("Término da impressão"), caixa::Informacao, kDadosPassos);
+        else
+            mostraStatus(u("Esta opção ainda não está disponível: ") + "Imprime_OSSupervisao");
+    }
+    if (caixa::MsgBox("Deseja baixar a O.S " + s.textoOS + "?", caixa::SimNao, kDadosPassos) == caixa::Yes &&
+        !executaAcaoValor("FrmOS_Baixa", zeros(s.numOS, 6) + zeros(s.anoOS, 4) + QString::number(s.dvOS)))
+        mostraStatus(u("Esta opção ainda não está disponível: ") + "FrmOS_Baixa");
 }
 
 // ---- closing a concluded order ----
