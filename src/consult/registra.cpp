@@ -1,6 +1,7 @@
 #include "consult/registra.h"
 #include "consult/frmrequerimentoconsulta.h"
 #include "consult/frmrequerimentoconsulta_osaux.h"
+#include "consult/resultado_supervisao.h"
 
 #include "common/caixa.h"
 #include "common/erros.h"
@@ -53,6 +54,12 @@ void Registra()
              if (FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::aberta())
                  j->CmdFinalizar->setFocus();
          }});
+
+    // The supervisor screen's result print of one order.
+    registraAcaoValores("FrmSupervisao_OS.ResultadoOS", [](const QStringList &v, QWidget *) {
+        if (v.size() >= 4)
+            ImprimeResultadoSupervisao(RelatorioResultadoSupervisao(), v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3]);
+    });
 }
 
 } // namespace rq::consulta

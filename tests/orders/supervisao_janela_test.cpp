@@ -574,7 +574,7 @@ TEST_F(JanelaSupervisao, APinkRowIsHandedToTheClosingWindow)
     // The seams hand the order to the windows that register them.
     QStringList resultados, listagens;
     registraAcaoValores("FrmSupervisao_OS.ResultadoOS",
-                        [&](const QStringList &v, QWidget *) { resultados << v.join("|"); });
+                        [&](const QStringList &v, QWidget *) { resultados << v.mid(0, 3).join("|"); });
     registraAcao("FrmOs_Listagem", [&] { listagens << "x"; });
     f->Grid_Click(1);
     f->cmdResultadoOS->click();

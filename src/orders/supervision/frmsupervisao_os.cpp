@@ -792,7 +792,9 @@ void FrmSupervisao_OS::cmdResultadoOS_Click()
     if (!l)
         return;
     if (!executaAcaoValores("FrmSupervisao_OS.ResultadoOS",
-                            {QString::number(l->numOS), QString::number(l->anoOS), QString::number(l->dvOS)}, this))
+                            {QString::number(l->numOS), QString::number(l->anoOS), QString::number(l->dvOS),
+                             vNomeTabelaTemp},
+                            this))
         mostraStatus(u("Esta opção ainda não está disponível: ") + "cmdResultadoOS");
 }
 
