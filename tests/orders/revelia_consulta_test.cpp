@@ -1,7 +1,9 @@
 #include "common/regras_test.h"
 
+#include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "orders/direct/consulta_revelia.h"
@@ -13,6 +15,8 @@
 #include "support/textos.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>

@@ -13,6 +13,7 @@
 
 #include "orders/supervision/busca_supervisao.h"
 #include "orders/supervision/dados_os_supervisao.h"
+#include "platform/report/relatorio.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -131,6 +132,7 @@ public:
     int vUtilizaTabAdicional = 0;
     QString vDivideNatureza, vFormGrande, vTipoRotaLeit;
     QString vNomeTabelaTemp;
+    rpt::Relatorio RptPrint; // the order forms issued here
 
     void Form_Load();
     void Monta_Grid();

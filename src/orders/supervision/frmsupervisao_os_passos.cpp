@@ -12,6 +12,7 @@
 #include "common/utf8.h"
 #include "orders/closing/requerimento_seguinte.h"
 #include "orders/supervision/emissao_supervisao.h"
+#include "orders/supervision/impressao_supervisao.h"
 #include "orders/supervision/passos_supervisao.h"
 #include "orders/supervision/seguintes_supervisao.h"
 #include "orders/supervision/situacao_os.h"
@@ -520,11 +521,18 @@ void FrmSupervisao_OS::Emite_OSSupervisao(qint32 numReq, const QString &ref)
     }
     caixa::MsgBox(u("O.S gerada com sucesso!\nNúmero: ") + s.textoOS, caixa::Informacao, "Controle de Dados");
     if (caixa::MsgBox("Deseja imprimir a O.S " + s.textoOS + "?", caixa::SimNao, kDadosPassos) == caixa::Yes) {
-        if (executaAcaoValores("Imprime_OSSupervisao",
-                               {QString::number(numReq), "S", QString::number(s.numOS), QString::number(s.anoOS)}, this))
+        ImpressaoSupervisao a{vNomeTabelaTemp, vFormGrande, vTipoRotaLeit,
+                              [] {
+                                  return caixa::MsgBox("Deseja imprimir a OS indeferida?", caixa::SimNao,
+                                                       "Controle de Dados") == caixa::Yes;
+                              },
+                              [] {
+                                  return caixa::MsgBox(u("Será impresso uma nova OS.\nDeseja prosseguir?"),
+                                                       caixa::SimNao, "Controle de Dados") == caixa::Yes;
+                              }};
+        bool impresso = false;
+        if (p([&] { impresso = Imprime_OSSupervisao(RptPrint, a, true, s.numOS, qint16(s.anoOS)); }) && impresso)
             caixa::MsgBox(u("Término da impressão"), caixa::Informacao, kDadosPassos);
-        else
-            mostraStatus(u("Esta opção ainda não está disponível: ") + "Imprime_OSSupervisao");
     }
     if (caixa::MsgBox("Deseja baixar a O.S " + s.textoOS + "?", caixa::SimNao, kDadosPassos) == caixa::Yes &&
         !executaAcaoValor("FrmOS_Baixa", zeros(s.numOS, 6) + zeros(s.anoOS, 4) + QString::number(s.dvOS)))
