@@ -1,5 +1,6 @@
 #include "common/regras_test.h"
 
+#include "common/regras.h"
 #include "orders/supervision/emissao_supervisao.h"
 #include "support/textos.h"
 
