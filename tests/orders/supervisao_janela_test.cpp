@@ -7,6 +7,7 @@
 #include "orders/registra.h"
 #include "orders/supervision/dados_os_supervisao.h"
 #include "orders/supervision/frmsupervisao_os.h"
+#include "orders/supervisao_teste.h"
 #include "support/textos.h"
 
 #include <QApplication>
@@ -109,21 +110,7 @@ protected:
                 base.push_back({k, v});
         }
     }
-    // The steps of an order as "indice:situacao:supervisor:target:opinion".
-    QStringList passos(int num = 1)
-    {
-        QStringList l;
-        for (const db::Row &r : req().query("SELECT indice, situacao, cod_supervisor, cod_supervisor_encaminhado, "
-                                            "observacoes FROM OS_SUPERVISAO WHERE num_os = ? ORDER BY indice",
-                                            {num}))
-            l << QString("%1:%2:%3:%4:%5")
-                     .arg(r.integer("indice"))
-                     .arg(r.integer("situacao"))
-                     .arg(r.text("cod_supervisor").trimmed())
-                     .arg(r.integer("cod_supervisor_encaminhado"))
-                     .arg(r.text("observacoes").trimmed());
-        return l;
-    }
+    QStringList passos(int num = 1) { return passosSupervisao(req(), num); }
     QStringList numeros()
     {
         QStringList l;

@@ -6,6 +6,7 @@
 #include "orders/supervision/passos_supervisao.h"
 #include "orders/supervision/seguintes_supervisao.h"
 #include "orders/supervision/situacao_os.h"
+#include "orders/supervisao_teste.h"
 #include "support/textos.h"
 
 using namespace rq;
@@ -188,24 +189,6 @@ TEST_F(SupervisaoOS, TheSituationChangeMovesOrderRequestAndStepsTogetherAndOnlyO
     EXPECT_EQ(supervisao::VerificaUltimaOS(req(), 99, 2024), supervisao::ResultadoSituacaoOS::OSNaoEncontrada);
 }
 
-namespace {
-
-// The steps of order 1 as "indice:situacao:supervisor:target:opinion".
-QStringList passosSV(db::Connection &c)
-{
-    QStringList l;
-    for (const db::Row &r : c.query("SELECT indice, situacao, cod_supervisor, cod_supervisor_encaminhado, observacoes "
-                                    "FROM OS_SUPERVISAO WHERE num_os = 1 ORDER BY indice"))
-        l << QString("%1:%2:%3:%4:%5")
-                 .arg(r.integer("indice"))
-                 .arg(r.integer("situacao"))
-                 .arg(r.text("cod_supervisor").trimmed())
-                 .arg(r.integer("cod_supervisor_encaminhado"))
-                 .arg(r.text("observacoes").trimmed());
-    return l;
-}
-
-} // namespace
 
 TEST_F(SupervisaoOS, DecisionsForwardAuthoriseConcludeAndEditTheStepChain)
 {
@@ -254,7 +237,7 @@ TEST_F(SupervisaoOS, DecisionsForwardAuthoriseConcludeAndEditTheStepChain)
     for (const Caso &c : casos) {
         EXPECT_EQ(supervisao::DecideSupervisao(req(), c.p), c.resultado) << n;
         if (!c.passos.isEmpty()) {
-            EXPECT_EQ(passosSV(req()), c.passos) << n;
+            EXPECT_EQ(passosSupervisao(req(), 1), c.passos) << n;
         }
         ++n;
     }
@@ -268,14 +251,14 @@ TEST_F(SupervisaoOS, DecisionsForwardAuthoriseConcludeAndEditTheStepChain)
         c.exec("INSERT INTO OS_SUPERVISAO (indice, num_os, ano_os, situacao) VALUES (99, 1, 2024, 0)");
         throw db::Error(db::ErrorKind::Other, "falha do seguinte");
     };
-    const QStringList antes = passosSV(req());
+    const QStringList antes = passosSupervisao(req(), 1);
     EXPECT_THROW(supervisao::DecideSupervisao(req(), p), db::Error);
-    EXPECT_EQ(passosSV(req()), antes);
+    EXPECT_EQ(passosSupervisao(req(), 1), antes);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 437").toInt(), 4);
 
     // Deleting the concluded step makes it pending again for its author.
     EXPECT_TRUE(supervisao::ExcluiSupervisao(req(), 1, 2024, 3, 2, DecisaoSupervisao::Concluir, par, "x"));
-    EXPECT_EQ(passosSV(req()), QStringList({"0:1:5:123:" + par, "1:3:123:0:" + par, "2:0:123:0:"}));
+    EXPECT_EQ(passosSupervisao(req(), 1), QStringList({"0:1:5:123:" + par, "1:3:123:0:" + par, "2:0:123:0:"}));
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 438 AND Auditoria = ?",
                               {u8("000001.2024-3(CONCLUÍDO) - ") + par}).toInt(), 1);
     EXPECT_FALSE(supervisao::ExcluiSupervisao(req(), 1, 2024, 3, 8, DecisaoSupervisao::Concluir, par, "x"));
