@@ -9,6 +9,7 @@
 #include "orders/supervision/frmimprimedadostecnicos.h"
 #include "orders/supervision/frmos_arealizar.h"
 #include "orders/supervision/frmos_autorizacao.h"
+#include "orders/supervision/frmos_listagem.h"
 
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -55,6 +56,10 @@ void Registra()
     registraJanela("mnuRelacionamentoOS", [] { return FrmRequerimento_OS::Abre(); });
     // The execution order of grouped requests, one window at a time.
     registraJanela("mnuAutorizacaoOS", [] { return supervisao::FrmOS_Autorizacao::Abre(); });
+
+    // The work-order listing: the menu entry and the opener name of the
+    // printing window and the supervisor screen.
+    supervisao::FrmOs_Listagem::Registra();
 }
 
 } // namespace rq::orders
