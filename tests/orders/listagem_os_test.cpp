@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 using namespace rq;
 using namespace rq::supervisao;
@@ -459,4 +460,96 @@ TEST_F(ListagemOS, APrintedListingSetsItsTemplateAndWritesAuditThreeFourteen)
         g.quantitativo = m.quantitativo;
         EXPECT_EQ(ModeloListagemOS(g), m.arquivo);
     }
+}
+
+TEST_F(ListagemOS, PrintedListingsDumpTheirTemplatesAndWriteAuditThreeFourteen)
+{
+    ordem(1, 5, 3, "1", QDateTime(QDate(2023, 12, 1), QTime(8, 0)));
+    ordem(2, 5, 3, "1", QDateTime(QDate(2023, 12, 2), QTime(8, 0)), 13);
+    executada(1, QDateTime(QDate(2023, 12, 4), QTime(9, 0)), QDateTime(QDate(2023, 12, 4), QTime(9, 30)));
+    insere(req(), "SERVICO", {{"cod_servico", 30}, {"nome_servico", "TUBO"}, {"tipo", "M"}, {"vl_fixo", "10"},
+                              {"unidade", "M"}});
+    for (int os : {1, 2})
+        insere(req(), "Orcamento",
+               {{"num_requerimento", os}, {"data_ref_requerimento", "202312"}, {"cod_servico_e_outros", 30},
+                {"origem", 0}, {"num_os", os}, {"ano_os", 2023}, {"qtde", os == 1 ? "2" : "3"},
+                {"valor", os == 1 ? "20" : "30"}});
+    const auto auditorias = [&] { return conta("SELECT COUNT(*) FROM Auditoria WHERE Operacao = '314'"); };
+    QTemporaryDir pasta;
+    struct Caso {
+        const char *nome;
+        std::function<void(FrmOs_Listagem *)> escolhe;
+        QVector<int> respostas;
+        int auditorias;
+        QStringList textos;
+    };
+    const Caso casos[] = {
+        {"resumo", [](FrmOs_Listagem *) {}, {caixa::Yes}, 1,
+         {u8("RESUMO DAS ORDENS DE SERVIÇO"), "000001/2023-1", "000002.202312", "RUA DAS FLORES", "00:30:00",
+          "Por número de OS", "Total de OS: 2"}},
+        {"controle", [](FrmOs_Listagem *w) { w->OptControle->click(); }, {caixa::No}, 1,
+         {u8("CONTROLE DAS ORDENS DE SERVIÇO"), "DOS LIRIOS"}},
+        {"quantitativo", [](FrmOs_Listagem *w) { w->OptQuantitativo->click(); }, {caixa::Yes}, 1,
+         {u8("QUANTITATIVO DAS ORDENS DE SERVIÇO"), "Bairro: CENTRO", "Total: 2"}},
+        {"materiais por os e depois o resumo", [](FrmOs_Listagem *w) { w->OptMatDetOS->click(); },
+         {caixa::Yes, caixa::Yes, caixa::Yes}, 2, {"MAT/SERV/TAXAS UTILIZADOS", "TUBO", "5,00", "50,00"}},
+        {"cancelar", [](FrmOs_Listagem *) {}, {caixa::Cancel}, 0, {}},
+    };
+    for (const Caso &c : casos) {
+        FrmOs_Listagem *j = abre();
+        j->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+        j->RptPrint.setPrintFileName(pasta.filePath("lista.pdf"));
+        c.escolhe(j);
+        caixa::Roteiro r;
+        for (int resposta : c.respostas)
+            r.responde(resposta);
+        const int antes = auditorias();
+        j->CmdOK->click();
+        EXPECT_EQ(auditorias() - antes, c.auditorias) << c.nome << " " << r.textos().join("|").toStdString();
+        if (c.auditorias > 0) {
+            EXPECT_EQ(r.ultima().texto, u8("Término da impressão.")) << c.nome;
+            const QString texto = j->RptPrint.ultimoDocumento().texto();
+            EXPECT_TRUE(j->RptPrint.avisos().isEmpty()) << c.nome << j->RptPrint.avisos().join("\n").toStdString();
+            for (const QString &t : c.textos)
+                EXPECT_TRUE(texto.contains(t)) << c.nome << ": " << t.toStdString() << "\n" << texto.toStdString();
+        }
+        j->cmdFinalizar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const db::Rows a = contas().query("SELECT * FROM Auditoria WHERE Operacao = '314'");
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_EQ(a.front().text("Cod_Ligacao").trimmed(), "0");
+}
+
+TEST_F(ListagemOS, MaterialsAddUpPerServiceAndDetailOnlyNamedStreets)
+{
+    ordem(1, 5, 3, "1", QDateTime(QDate(2023, 12, 1), QTime(8, 0)));
+    ordem(2, 5, 3, "1", QDateTime(QDate(2023, 12, 2), QTime(8, 0)), 13);
+    contas().exec("UPDATE logradouro SET nome_logradouro = ' ' WHERE cod_logradouro = 13");
+    insere(req(), "SERVICO", {{"cod_servico", 30}, {"nome_servico", "TUBO"}, {"tipo", "M"}, {"vl_fixo", "10"}});
+    insere(req(), "SERVICO", {{"cod_servico", 31}, {"nome_servico", "OUTRO"}, {"tipo", "X"}, {"vl_fixo", "1"}});
+    auto orc = [&](int os, int servico, const char *qtde, const char *valor) {
+        insere(req(), "Orcamento",
+               {{"num_requerimento", os}, {"data_ref_requerimento", "202312"}, {"cod_servico_e_outros", servico},
+                {"origem", 0}, {"num_os", os}, {"ano_os", 2023}, {"qtde", qtde}, {"valor", valor}});
+    };
+    orc(1, 30, "2", "20");
+    orc(2, 30, "3", "30");
+    orc(2, 31, "1", "1");
+    FiltrosListagemOS f;
+    f.tipo = TipoListagemOS::ResumoMateriais;
+    preenche(f);
+    QStringList l;
+    for (const db::Row &r : linhas())
+        l << r.text("campo01") + "|" + r.text("campo05") + "|" + db::Dinheiro::deVariant(r.value("valor03")).texto() +
+                 "|" + db::Dinheiro::deVariant(r.value("valor01")).texto();
+    EXPECT_EQ(l, (QStringList{u8("OUTRO|NÃO IDENTIF.|1.00|1.00"), "TUBO|MATERIAIS|5.00|50.00"}));
+    f.tipo = TipoListagemOS::MatDetOS;
+    preenche(f);
+    const db::Rows d = linhas();
+    ASSERT_EQ(d.size(), 1) << "the order on a street without a name is left out";
+    EXPECT_EQ(d[0].text("campo01"), "00001.2023-1");
+    EXPECT_EQ(d[0].text("campo03"), "01/12/2023") << "the emission date of the order";
+    EXPECT_TRUE(d[0].text("memo02").startsWith("RUA DAS FLORES, 15 - Bairro: CENTRO - Localidade: SEDE"))
+        << d[0].text("memo02").toStdString();
 }

@@ -855,6 +855,14 @@ void FrmOs_Listagem::executa()
     Grava_Auditoria("0", "314", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"), " ", "0",
                     "N", estado().DadosOperador.left(10),
                     QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(), objectName());
+    if (f.tipo == TipoListagemOS::MatDetOS &&
+        caixa::MsgBox(u("Deseja imprimir um resumo somente dos materiais/serviços/taxas utilizados?"), caixa::SimNao,
+                      kDadosFL) == caixa::Yes) {
+        // The same filters again, for the general summary.
+        OptResumoMateriais->setChecked(true);
+        cmdok_Click();
+        return;
+    }
     caixa::MsgBox(u("Término da impressão."), caixa::Informacao, kDadosFL);
 }
 

@@ -92,6 +92,13 @@ QString Testar_AfericaoHidr2(const db::Dinheiro &minimo, const db::Dinheiro &tra
 int PreencheListagemOS(db::Connection &req, const QString &tabela, const FiltrosListagemOS &f, const QDateTime &agora,
                        const std::function<void(int, int)> &progresso = {});
 
+// The materials, services and fees of the listed orders (the standard rows
+// already in the work table): one row per service, or one per budget line
+// of each order whose service street has a name. Each answers how many rows
+// it wrote; the detail leaves the table as it was when it finds none.
+int ResumoMateriaisOS(db::Connection &req, const QString &tabela, const QString &descricao);
+int DetalheMateriaisOS(db::Connection &req, const QString &tabela, const QString &descricao);
+
 // The template's file name for the listing type and model.
 QString ModeloListagemOS(const FiltrosListagemOS &f);
 // Sets up the template of the listing (file, data files, subreport, sort

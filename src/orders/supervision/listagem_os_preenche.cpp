@@ -328,6 +328,12 @@ int PreencheListagemOS(db::Connection &req, const QString &tabela, const Filtros
     if (f.tipo == TipoListagemOS::OutrosRequerentes)
         outrosRequerentesLP(req, t, n);
     tr.commit();
+    if (f.quantitativo)
+        return n;
+    if (f.tipo == TipoListagemOS::ResumoMateriais)
+        return ResumoMateriaisOS(req, tabela, descricao);
+    if (f.tipo == TipoListagemOS::MatDetOS)
+        return DetalheMateriaisOS(req, tabela, descricao);
     return n;
 }
 
