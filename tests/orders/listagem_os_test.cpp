@@ -553,3 +553,44 @@ TEST_F(ListagemOS, MaterialsAddUpPerServiceAndDetailOnlyNamedStreets)
     EXPECT_TRUE(d[0].text("memo02").startsWith("RUA DAS FLORES, 15 - Bairro: CENTRO - Localidade: SEDE"))
         << d[0].text("memo02").toStdString();
 }
+
+TEST_F(ListagemOS, SupervisionStepsClassificationsAndTeamsShowWhenAsked)
+{
+    ordem(1, 5, 3, "1", QDateTime(QDate(2023, 12, 1), QTime(8, 0)));
+    ordem(2, 5, 3, "1", QDateTime(QDate(2023, 12, 1), QTime(8, 0)));
+    insere(req(), "equipe_membro", {{"cod_membro", 4}, {"nome", "JOSE"}, {"supervisor_os", "S"}});
+    insere(req(), "equipe_membro", {{"cod_membro", 5}, {"nome", "ANA"}, {"supervisor_os", "N"}});
+    for (int i : {1, 2})
+        insere(req(), "OS_SUPERVISAO",
+               {{"indice", i}, {"num_os", 1}, {"ano_os", 2023}, {"cod_supervisor", "4"}, {"observacoes", i == 1 ? "VER" : "OK"},
+                {"data", QDateTime(QDate(2023, 12, 2 + i), QTime(10, 15))}, {"situacao", i}});
+    insere(req(), "OS_CadClassif", {{"cod_classif", 1}, {"descricao", "urgente"}});
+    insere(req(), "OS_CadClassif", {{"cod_classif", 2}, {"descricao", "calcada"}});
+    for (int c : {1, 2})
+        insere(req(), "OS_Classif", {{"cod_classif", c}, {"num_os", 1}, {"ano_os", 2023}});
+    insere(req(), "EQUIPE", {{"cod_equipe", 3}, {"cod_membro", 4}, {"cod_membro_exec", 5}, {"descricao", "TURMA A"},
+                             {"situacao", "A"}});
+    insere(req(), "OS_EQUIPE", {{"num_os", 1}, {"ano_os", 2023}, {"cod_equipe", 3}, {"cod_membro", 4}, {"cod_membro_exec", 5}});
+    FiltrosListagemOS f;
+    f.exibirSupervisoes = true;
+    f.exibirEquipe = true;
+    preenche(f);
+    const db::Rows l = linhas();
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[0].text("campo06"), "S");
+    EXPECT_EQ(l[0].text("memo02"), u8("- 03/12/2023 10:15 - JOSE (SUPERVISIONADO/ENCAMINHADO)\rVER\r\r"
+                                      "- 04/12/2023 10:15 - JOSE (CONCLUÍDO)\rOK\r"));
+    EXPECT_EQ(l[0].text("memo03"), u8("CALCADA, URGENTE"));
+    EXPECT_EQ(l[0].integer("valor25"), 1);
+    EXPECT_EQ(l[0].text("campo10"), "TURMA A");
+    EXPECT_EQ(l[0].text("memo04"), "- ANA");
+    EXPECT_EQ(l[1].text("campo06"), "N");
+    EXPECT_EQ(l[1].text("campo10"), "-");
+    EXPECT_EQ(l[1].integer("valor25"), 0);
+    // Hidden, the history still marks the row.
+    f.exibirSupervisoes = f.exibirEquipe = false;
+    preenche(f);
+    EXPECT_EQ(linhas()[0].text("campo06"), "S");
+    EXPECT_TRUE(linhas()[0].text("memo02").isEmpty());
+    EXPECT_TRUE(linhas()[0].text("campo10").isEmpty());
+}

@@ -14,6 +14,7 @@
 #include "platform/report/relatorio.h"
 
 #include <QHash>
+#include <QMap>
 #include <QStringList>
 
 namespace rq::supervisao {
@@ -34,14 +35,6 @@ void insereLP(db::Connection &c, const QString &tabela, const CamposLP &campos)
         b << v;
     }
     c.exec("INSERT INTO " + tabela + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", b);
-}
-
-QString nomesLP(db::Connection &req, const QString &sql, const db::Binds &b, const QString &prefixo)
-{
-    QStringList l;
-    for (const db::Row &r : req.query(sql, b))
-        l << prefixo + r.text("vNome").trimmed();
-    return l.isEmpty() ? QString("-") : l.join("\r\n");
 }
 
 // Street type and name, number (or S/N), complement and district.
@@ -111,48 +104,93 @@ PrazoOS prazoLP(db::Connection &req, const FiltrosListagemOS &f, const db::Row &
     return CalculaPrazoOS(r.text("TempoExecucao"), ref);
 }
 
-QString supervisoesLP(db::Connection &req, qint64 os, qint64 ano)
+using ChaveLP = QPair<qint64, qint64>; // order number, year
+
+// Runs `sql` (whose "%1" is a condition on the order keys of `alias`) for
+// the kept orders, a year and a few hundred numbers at a time.
+void lotesLP(db::Connection &req, const QList<ChaveLP> &chaves, const QString &sql, const QString &alias,
+             const std::function<void(const db::Row &)> &cada)
 {
-    QString s;
-    bool primeira = true;
-    for (const db::Row &p : req.query(
-             "SELECT s.data, s.situacao, s.observacoes, m.nome FROM " + tabReq(req, "OS_SUPERVISAO") + " s JOIN " +
-                 tabReq(req, "equipe_membro") +
-                 " m ON TRIM(s.cod_supervisor) = CAST(m.cod_membro AS VARCHAR(10)) "
-                 "WHERE s.num_os = ? AND s.ano_os = ? AND s.situacao > 0 ORDER BY s.indice",
-             {os, ano})) {
-        if (!primeira)
-            s += "\r";
-        primeira = false;
-        s += "- " + p.dateTime("data").toString("dd/MM/yyyy HH:mm") + " - " + p.text("nome").trimmed() +
-             (p.integer("situacao") == 1 ? u(" (SUPERVISIONADO/ENCAMINHADO)") : u(" (CONCLUÍDO)")) + "\r" +
-             p.text("observacoes") + "\r";
+    QMap<qint64, QList<qint64>> porAno;
+    for (const ChaveLP &k : chaves)
+        porAno[k.second] << k.first;
+    constexpr int kLote = 400;
+    for (auto it = porAno.cbegin(); it != porAno.cend(); ++it) {
+        const QList<qint64> &nums = it.value();
+        for (int i = 0; i < nums.size(); i += kLote) {
+            const QList<qint64> parte = nums.mid(i, kLote);
+            QStringList marcas;
+            db::Binds b{it.key()};
+            for (qint64 n : parte) {
+                marcas << "?";
+                b << n;
+            }
+            const QString cond = alias + ".ano_os = ? AND " + alias + ".num_os IN (" + marcas.join(", ") + ")";
+            for (const db::Row &r : req.query(sql.arg(cond), b))
+                cada(r);
+        }
     }
-    return s;
 }
 
-QString afericaoLP(db::Connection &req, qint64 os, qint64 ano)
+ChaveLP chaveLP(const db::Row &r) { return {r.integer("num_os"), r.integer("ano_os")}; }
+
+// What each kept order shows beside its own columns, read in batches.
+struct ExtrasLP {
+    QHash<ChaveLP, QString> supervisoes, classificacoes, afericoes, equipes, membros;
+};
+
+ExtrasLP extrasLP(db::Connection &req, const QList<ChaveLP> &chaves, bool equipes)
 {
-    QString texto;
-    const db::Rows v = req.query("SELECT * FROM " + tabReq(req, "OS_Adicional02") + " WHERE num_os = ? AND ano_os = ?",
-                                 {os, ano});
-    if (!v.isEmpty()) {
-        const auto d = [&](const char *c) { return db::Dinheiro::deVariant(v.front().value(c)); };
+    ExtrasLP x;
+    lotesLP(req, chaves,
+            "SELECT s.num_os, s.ano_os, s.data, s.situacao, s.observacoes, m.nome FROM " + tabReq(req, "OS_SUPERVISAO") +
+                " s JOIN " + tabReq(req, "equipe_membro") +
+                " m ON TRIM(s.cod_supervisor) = CAST(m.cod_membro AS VARCHAR(10)) WHERE s.situacao > 0 AND %1 "
+                "ORDER BY s.indice",
+            "s", [&](const db::Row &p) {
+                QString &h = x.supervisoes[chaveLP(p)];
+                if (!h.isEmpty())
+                    h += "\r";
+                h += "- " + p.dateTime("data").toString("dd/MM/yyyy HH:mm") + " - " + p.text("nome").trimmed() +
+                     (p.integer("situacao") == 1 ? u(" (SUPERVISIONADO/ENCAMINHADO)") : u(" (CONCLUÍDO)")) + "\r" +
+                     p.text("observacoes") + "\r";
+            });
+    lotesLP(req, chaves,
+            "SELECT c.num_os, c.ano_os, k.descricao FROM " + tabReq(req, "OS_Classif") + " c JOIN " +
+                tabReq(req, "OS_CadClassif") + " k ON k.cod_classif = c.cod_classif WHERE %1 ORDER BY k.descricao",
+            "c", [&](const db::Row &c) {
+                QString &t = x.classificacoes[chaveLP(c)];
+                t += (t.isEmpty() ? QString() : QString(", ")) + c.text("descricao").trimmed().toUpper();
+            });
+    lotesLP(req, chaves, "SELECT * FROM " + tabReq(req, "OS_Adicional02") + " a WHERE %1", "a", [&](const db::Row &v) {
+        const auto d = [&](const char *c) { return db::Dinheiro::deVariant(v.value(c)); };
         const db::Dinheiro zero;
+        QString texto;
         if (d("VLc_LeituraInicial") != zero && d("VLc_LeituraFinal") != zero && d("VLp_LeituraInicial") != zero &&
             d("VLp_LeituraFinal") != zero && d("SegundoVazao") != zero) {
             db::Dinheiro vazao;
             Monta_TextoConsumo(d("VLc_LeituraInicial"), d("VLc_LeituraFinal"), d("VLp_LeituraInicial"),
                                d("VLp_LeituraFinal"), d("SegundoVazao"), vazao, texto);
         }
+        x.afericoes[chaveLP(v)] = texto;
+    });
+    // A calibration row's verdict replaces the volumetric text.
+    lotesLP(req, chaves, "SELECT * FROM " + tabReq(req, "OS_Adicional06") + " a WHERE %1", "a", [&](const db::Row &a) {
+        const auto d = [&](const char *c) { return db::Dinheiro::deVariant(a.value(c)); };
+        x.afericoes[chaveLP(a)] = Testar_AfericaoHidr2(d("QminimoPerc"), d("QtransicaoPerc"), d("QnominalPerc"));
+    });
+    if (equipes) {
+        const QString base = " FROM " + tabReq(req, "EQUIPE") + " e JOIN " + tabReq(req, "OS_EQUIPE") +
+                             " oe ON e.cod_equipe = oe.cod_equipe";
+        const auto junta = [](QString &t, const QString &nome) { t += (t.isEmpty() ? QString() : QString("\r\n")) + nome; };
+        lotesLP(req, chaves, "SELECT DISTINCT oe.num_os, oe.ano_os, e.descricao AS vNome" + base + " WHERE %1 ORDER BY 3",
+                "oe", [&](const db::Row &r) { junta(x.equipes[chaveLP(r)], r.text("vNome").trimmed()); });
+        lotesLP(req, chaves,
+                "SELECT DISTINCT oe.num_os, oe.ano_os, em.nome AS vNome" + base + " JOIN " +
+                    tabReq(req, "equipe_membro") + " em ON oe.cod_membro_exec = em.cod_membro WHERE %1 ORDER BY 3",
+                "oe", [&](const db::Row &r) { junta(x.membros[chaveLP(r)], "- " + r.text("vNome").trimmed()); });
     }
-    const db::Rows a = req.query("SELECT * FROM " + tabReq(req, "OS_Adicional06") + " WHERE num_os = ? AND ano_os = ?",
-                                 {os, ano});
-    if (!a.isEmpty()) {
-        const auto d = [&](const char *c) { return db::Dinheiro::deVariant(a.front().value(c)); };
-        texto = Testar_AfericaoHidr2(d("QminimoPerc"), d("QtransicaoPerc"), d("QnominalPerc"));
-    }
-    return texto;
+    return x;
 }
 
 // The copies for the requesters added to each listed request.
@@ -225,22 +263,37 @@ int PreencheListagemOS(db::Connection &req, const QString &tabela, const Filtros
     db::Transaction tr(req);
     req.exec("DELETE FROM " + t);
     int n = 0, lidas = 0;
+    // The rows kept, then what they show beside their own columns.
+    QList<const db::Row *> mantidas;
+    QList<PrazoOS> prazos;
+    QList<ChaveLP> chaves;
     for (const db::Row &r : linhas) {
         if (progresso)
             progresso(++lidas, int(linhas.size()));
         const PrazoOS prazo = prazoLP(req, f, r);
         if (!passaLP(req, f, r, agora, prazo))
             continue;
-        const qint64 os = r.integer("num_os"), ano = r.integer("ano_os");
-        if (f.quantitativo && !f.porClassif && r.has("cod_logradouro")) {
-            const db::Rows achada = req.query("SELECT indice, valor01 FROM " + t +
-                                                  " WHERE campo05 = ? AND campo01 = ? AND campo03 = ? LIMIT 1",
-                                              {QString::number(r.integer("Tipo_requerimento")),
-                                               QString::number(r.integer("cod_bairro")),
-                                               QString::number(r.integer("cod_logradouro"))});
-            if (achada.isEmpty()) {
+        mantidas << &r;
+        prazos << prazo;
+        chaves << chaveLP(r);
+    }
+    const bool quantitativo = f.quantitativo && !f.porClassif && !linhas.isEmpty() && linhas.front().has("cod_logradouro");
+    const ExtrasLP x = quantitativo ? ExtrasLP{} : extrasLP(req, chaves, f.exibirEquipe);
+    QHash<QString, QPair<QString, qint64>> contagens; // type|district|street -> row, count
+    for (int i = 0; i < mantidas.size(); ++i) {
+        const db::Row &r = *mantidas[i];
+        const PrazoOS &prazo = prazos[i];
+        const ChaveLP k = chaves[i];
+        if (quantitativo) {
+            const QString chave = QString::number(r.integer("Tipo_requerimento")) + "|" +
+                                  QString::number(r.integer("cod_bairro")) + "|" +
+                                  QString::number(r.integer("cod_logradouro"));
+            auto it = contagens.find(chave);
+            if (it == contagens.end()) {
+                const QString indice = zeros(++n, 10);
+                contagens.insert(chave, {indice, 1});
                 insereLP(req, t,
-                         {{"indice", zeros(++n, 10)},
+                         {{"indice", indice},
                           {"campo01", QString::number(r.integer("cod_bairro"))},
                           {"campo02", r.text("nome_bairro").trimmed()},
                           {"campo03", QString::number(r.integer("cod_logradouro"))},
@@ -252,9 +305,7 @@ int PreencheListagemOS(db::Connection &req, const QString &tabela, const Filtros
                           {"valor01", 1},
                           {"valor12", 1}});
             } else {
-                req.exec("UPDATE " + t + " SET valor01 = ? WHERE indice = ?",
-                         {db::Dinheiro::deVariant(achada.front().value("valor01")).decimos4() / 10000 + 1,
-                          achada.front().value("indice")});
+                req.exec("UPDATE " + t + " SET valor01 = ? WHERE indice = ?", {++it->second, it->first});
             }
             continue;
         }
@@ -263,25 +314,8 @@ int PreencheListagemOS(db::Connection &req, const QString &tabela, const Filtros
                                 ? DuracaoOS(dataReq, dataReq, r.dateTime("data_os_executado"), r.dateTime("HoraInicial"))
                                 : DuracaoOS(r.dateTime("data_os_executado"), r.dateTime("HoraInicial"),
                                             r.dateTime("data_os_termino"), r.dateTime("HoraFinal"));
-        const QString historico = supervisoesLP(req, os, ano);
-        QStringList classificacoes;
-        for (const db::Row &c : req.query("SELECT descricao FROM " + tabReq(req, "OS_CadClassif") +
-                                              " WHERE cod_classif IN (SELECT cod_classif FROM " +
-                                              tabReq(req, "OS_Classif") + " WHERE num_os = ? AND ano_os = ?) "
-                                                                          "ORDER BY descricao",
-                                          {os, ano}))
-            classificacoes << c.text("descricao").trimmed().toUpper();
-        QString equipes, membros;
-        if (f.exibirEquipe) {
-            const QString base = " FROM " + tabReq(req, "EQUIPE") + " e JOIN " + tabReq(req, "OS_EQUIPE") +
-                                 " oe ON e.cod_equipe = oe.cod_equipe";
-            equipes = nomesLP(req, "SELECT DISTINCT e.descricao AS vNome" + base + " WHERE oe.num_os = ? AND oe.ano_os = ?",
-                              {os, ano}, {});
-            membros = nomesLP(req,
-                              "SELECT DISTINCT em.nome AS vNome" + base + " JOIN " + tabReq(req, "equipe_membro") +
-                                  " em ON oe.cod_membro_exec = em.cod_membro WHERE oe.num_os = ? AND oe.ano_os = ?",
-                              {os, ano}, "- ");
-        }
+        const QString historico = x.supervisoes.value(k);
+        const QString classificacoes = x.classificacoes.value(k);
         QString mes;
         if (f.quebrarMes)
             mes = (prazo.tem ? prazo.referencia : dataReq).toString("yyyyMM");
@@ -295,8 +329,8 @@ int PreencheListagemOS(db::Connection &req, const QString &tabela, const Filtros
             {"campo05", f.baseTempReq ? horaLPTexto(r.value("HoraInicial")) : horaLPTexto(r.value("HoraFinal"))},
             {"valor09", duracao},
             {"campo13", HorasMinutosOS(duracao)},
-            {"valor06", os},
-            {"valor11", ano},
+            {"valor06", k.first},
+            {"valor11", k.second},
             {"valor13", r.integer("dv_os")},
             {"valor07", r.integer("cod_ligacao")},
             {"valor08", r.integer("num_requerimento")},
@@ -307,10 +341,10 @@ int PreencheListagemOS(db::Connection &req, const QString &tabela, const Filtros
             {"campo08", mes},
             {"valor10", 0},
             {"valor25", classificacoes.isEmpty() ? 0 : 1},
-            {"memo03", classificacoes.join(", ")},
-            {"campo09", afericaoLP(req, os, ano)},
-            {"campo10", equipes},
-            {"memo04", membros},
+            {"memo03", classificacoes},
+            {"campo09", x.afericoes.value(k)},
+            {"campo10", f.exibirEquipe ? x.equipes.value(k, "-") : QString()},
+            {"memo04", f.exibirEquipe ? x.membros.value(k, "-") : QString()},
             {"valor14", f.exibirTipoReq ? 1 : 0},
             {"memo05", (f.exibirTipoReq ? r.text("descricao") : r.text("Natureza")).trimmed()},
         };
