@@ -653,6 +653,10 @@ void FrmOs_Listagem::closeEvent(QCloseEvent *e)
         vNomeTabelaTemp.clear();
     }
     QWidget::closeEvent(e);
+    // Closed by its frame, the window is deleted later: the next opening
+    // makes a new one.
+    if (gListagemFL == this)
+        gListagemFL = nullptr;
 }
 
 bool FrmOs_Listagem::verifica()
