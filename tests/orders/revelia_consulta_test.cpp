@@ -1,5 +1,6 @@
 #include "common/regras_test.h"
 
+#include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
