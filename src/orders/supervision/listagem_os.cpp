@@ -44,6 +44,10 @@ QString periodoLO(const QDate &inicial, const QDate &final_)
     return (inicial.isNull() ? u("até ") : inicial.toString("dd/MM/yyyy") + " a ") + final_.toString("dd/MM/yyyy");
 }
 
+// Wall-clock arithmetic, as the dates are stored: no time-zone lookups
+// (each costs a read of the zone file) and no daylight-saving shifts.
+QDateTime relogioLO(const QDateTime &d) { return d.isValid() ? QDateTime(d.date(), d.time(), Qt::UTC) : d; }
+
 bool inspecaoLO(qint64 situacao) { return situacao == 95 || situacao == 96 || situacao == 97; }
 
 } // namespace
@@ -224,20 +228,21 @@ QString PrazoOS::texto() const
 PrazoOS CalculaPrazoOS(const QString &tempoExecucao, const QDateTime &referencia)
 {
     PrazoOS p;
-    p.referencia = referencia;
+    p.referencia = relogioLO(referencia);
     const int n = tempoExecucao.trimmed().right(3).toInt();
     if (n <= 0 || !referencia.isValid())
         return p;
     p.tem = true;
     p.horas = tempoExecucao.trimmed().startsWith('H', Qt::CaseInsensitive);
-    p.limite = p.horas ? referencia.addSecs(qint64(n) * 3600) : referencia.addDays(n);
+    p.limite = p.horas ? p.referencia.addSecs(qint64(n) * 3600) : p.referencia.addDays(n);
     return p;
 }
 
-QString AtrasoOS(const PrazoOS &p, int situacaoRequerimento, const QDateTime &agora)
+QString AtrasoOS(const PrazoOS &p, int situacaoRequerimento, const QDateTime &agora_)
 {
     if (!p.tem || inspecaoLO(situacaoRequerimento))
         return "-";
+    const QDateTime agora = relogioLO(agora_);
     if (p.horas) {
         if (agora <= p.limite)
             return "-";
@@ -257,8 +262,8 @@ int DuracaoOS(const QDateTime &dataInicio, const QDateTime &horaInicio, const QD
     if (!dataInicio.isValid() || !horaInicio.isValid() || !dataFim.isValid() || !horaFim.isValid())
         return 0;
     const QTime hi = horaInicio.time(), hf = horaFim.time();
-    const QDateTime inicio(dataInicio.date(), QTime(hi.hour(), hi.minute()));
-    const QDateTime fim(dataFim.date(), QTime(hf.hour(), hf.minute()));
+    const QDateTime inicio(dataInicio.date(), QTime(hi.hour(), hi.minute()), Qt::UTC);
+    const QDateTime fim(dataFim.date(), QTime(hf.hour(), hf.minute()), Qt::UTC);
     return int(std::max<qint64>(0, inicio.secsTo(fim) / 60));
 }
 

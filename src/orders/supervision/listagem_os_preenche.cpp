@@ -81,7 +81,8 @@ bool passaLP(db::Connection &req, const FiltrosListagemOS &f, const db::Row &r, 
     if (f.somenteForaPrazo) {
         if (!prazo.tem || sit == 95 || sit == 96 || sit == 97)
             return false;
-        if (prazo.horas ? !(agora > prazo.limite) : !(agora.date() > prazo.limite.date()))
+        const QDateTime relogio(agora.date(), agora.time(), Qt::UTC);
+        if (prazo.horas ? !(relogio > prazo.limite) : !(relogio.date() > prazo.limite.date()))
             return false;
     }
     return true;
