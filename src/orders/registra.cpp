@@ -10,6 +10,7 @@
 #include "orders/supervision/frmos_arealizar.h"
 #include "orders/supervision/frmos_autorizacao.h"
 #include "orders/supervision/frmsupervisao_os.h"
+#include "orders/supervision/frmos_listagem.h"
 
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -59,6 +60,9 @@ void Registra()
 
     // The supervisor screen, one window at a time.
     registraJanela("mnuSupervisaoOS", [] { return supervisao::FrmSupervisao_OS::Abre(); });
+    // The work-order listing: the menu entry and the opener name of the
+    // printing window and the supervisor screen.
+    supervisao::FrmOs_Listagem::Registra();
 }
 
 } // namespace rq::orders

@@ -4,6 +4,8 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
+#include "common/estado/estado.h"
+#include "common/fila_remota.h"
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "orders/direct/consulta_revelia.h"
@@ -12,6 +14,8 @@
 #include "platform/db/erro.h"
 #include "platform/db/reserva.h"
 #include "requests/registra.h"
+#include "search/frmlocalizar_requerente.h"
+#include "search/combosimples.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -407,4 +411,85 @@ TEST_F(ReveliaConsulta, AWebSolicitationIsSavedEndToEndAndARefusedOneIsNotReport
     EXPECT_EQ(conta_req("SELECT COUNT(*) FROM Requerimento WHERE num_requerimento >= 101"), 3);
     EXPECT_FALSE(j->vModoLink);
     fecha(j);
+}
+
+TEST_F(ReveliaConsulta, AChangedRemoteRequestIsQueuedAndSentUnderTheLockOrLoggedWhenItIsTaken)
+{
+    req().exec("UPDATE Tipo_Requerimento SET origem_os = 90 WHERE cod_requerimento = 7");
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 1, "S");
+    requerimentoRC(14, 7);
+    osRC(14, 700, 2023, "CONSERTO");
+    const QString ocupada = u8("Tabela em uso. Tente enviar pela tela de impressão mais tarde.");
+    const QString reimpressao = u8("Deseja enviar o arquivo de impressão da OS direto para a impressora?");
+    for (const bool travada : {true, false}) {
+        QStringList envios;
+        reqremoto::InstalaEnvioReqRemoto([&](int modo) {
+            // The export runs while this window holds the lock.
+            envios << QString::number(modo) + (revelia::TravaFilaRemota(req()) ? " livre" : " travada");
+            return true;
+        });
+        std::unique_ptr<db::Reserva> outra;
+        if (travada)
+            outra = revelia::TravaFilaRemota(req());
+        caixa::Roteiro r;
+        if (travada)
+            r.responde(caixa::OK);
+        r.responde(caixa::Cancel);
+        FrmOs_Revelia *j = mostra(14);
+        j->CmdDiversos->click();
+        revelia::LiberaFilaRemota(outra);
+        reqremoto::InstalaEnvioReqRemoto({});
+        const QStringList esperados = travada ? QStringList{ocupada, reimpressao} : QStringList{reimpressao};
+        EXPECT_EQ(r.textos(), esperados);
+        const QStringList enviosEsperados = travada ? QStringList{} : QStringList{"0 travada"};
+        EXPECT_EQ(envios, enviosEsperados);
+        EXPECT_EQ(req().scalar("SELECT situacao FROM TempReqRemoto WHERE Num_requerimento = 14 AND data_ref = '202312'")
+                      .toString(),
+                  "0");
+        auto livre = revelia::TravaFilaRemota(req());
+        EXPECT_TRUE(livre) << "released after the save";
+        revelia::LiberaFilaRemota(livre);
+        fecha(j);
+    }
+    QStringList log;
+    for (const db::Row &l : req().query("SELECT Memo01 FROM TempReqRemoto WHERE Num_requerimento = 14 AND situacao = 'L' "
+                                        "ORDER BY data_ref"))
+        log << l.text("Memo01").mid(22);
+    EXPECT_EQ(log, (QStringList{u8("Requerimento inserido na fila: 000014202312"), ocupada,
+                                u8("Requerimento já consta na fila: 000014202312")}));
+}
+
+TEST_F(ReveliaConsulta, TheRequestSearchHandsItsChoiceBackAndTheListingButtonClearsFirst)
+{
+    requerimentoRC(13, 7);
+    osRC(13, 800, 2023, "CONSERTO");
+    caixa::Roteiro r;
+    EXPECT_TRUE(executaAcao("mnuOsaRevelia"));
+    FrmOs_Revelia *j = FrmOs_Revelia::aberta();
+    j->CmdLocalizar->click();
+    frmlocalizar_Requerente *d = frmlocalizar_Requerente::instancia();
+    EXPECT_EQ(d->Tipo_Localizar, "FrmOS_Revelia");
+    EXPECT_EQ(d->Tipo_Loc, 3);
+    // A hand-typed number is no line: nothing is shown.
+    d->cmbnum_requerimento->setText("13");
+    d->cmdexibir_Click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+    j->CmdLocalizar->click();
+    d->cmbnum_requerimento->setText(QString("MARIA").leftJustified(25) + " - 000013122023-5");
+    d->cmdexibir_Click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(j->CmdDiversos->text(), "A&tualizar") << r.textos().join("|").toStdString();
+    EXPECT_EQ(j->TxtNome_requerente->text(), "MARIA");
+    EXPECT_TRUE(j->seguraOS());
+
+    // The listing clears the window (letting the order go) before it opens.
+    QStringList abertas;
+    registraAcao("FrmImpRequerimentos", [&] { abertas << (j->seguraOS() ? "segura" : "livre"); });
+    j->CmdListagem->click();
+    EXPECT_EQ(abertas, QStringList{"livre"});
+    EXPECT_TRUE(j->TxtNum_requerimento->text().isEmpty());
+    EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+    fecha(j);
+    frmlocalizar_Requerente::descarrega();
 }

@@ -8,8 +8,10 @@
 #include "common/regras.h"
 #include "common/sqltexto.h"
 #include "common/estado/estado.h"
+#include "common/fila_remota.h"
 #include "common/mensagens.h"
 #include "common/pontes_os.h"
+#include "orders/direct/consulta_revelia.h"
 #include "orders/direct/revelia.h"
 #include "orders/direct/frmos_revelia.h"
 #include "orders/direct/gravacao_revelia.h"
@@ -1191,4 +1193,78 @@ TEST_F(ReveliaInsercao, TheFormSelectsTheRequestAndSetsEveryOneOfItsSubreports)
         EXPECT_TRUE(rel.DataFiles(12).isEmpty()) << s.nome;
     }
     rel.setSubreportToChange(QString());
+}
+
+TEST_F(ReveliaInsercao, ARemoteTypesOrderIsQueuedAndPrintedAndSentAsTheSettingsSay)
+{
+    struct Caso {
+        const char *nome;
+        int origem;
+        const char *usa, *imprime; // CONTROLE 1 and 8
+        bool exportacao, travada;
+        bool fila, pergunta, envio;
+        const char *ultimoLog; // "" none
+    };
+    const Caso casos[] = {
+        {"remota impressa", 90, "S", "S", true, false, true, true, true, "Requerimento inserido na fila: "},
+        {"remota sem impressao", 90, "S", "N", true, false, true, false, false, "Requerimento inserido na fila: "},
+        {"trava de outro", 95, "S", "S", true, true, true, false, false,
+         "Tabela em uso. Tente enviar pela tela de impressão mais tarde."},
+        {"grupo local", 89, "S", "S", true, false, false, true, false, ""},
+        {"sistema desligado", 90, "N", "S", true, false, false, true, false, ""},
+        {"sem exportacao", 90, "S", "S", false, false, false, true, false, ""},
+    };
+    tipoOS(30, "REMOTA", "00N00", "S");
+    qint32 numero = 101;
+    for (const Caso &c : casos) {
+        req().exec("UPDATE Tipo_Requerimento SET origem_os = ? WHERE Cod_requerimento = 30", {c.origem});
+        LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 1, c.usa);
+        LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 8, c.imprime);
+        QStringList envios;
+        if (c.exportacao)
+            reqremoto::InstalaEnvioReqRemoto([&](int modo) {
+                envios << QString::number(modo) + ":" +
+                              req().scalar("SELECT COUNT(*) FROM TempReqRemoto WHERE situacao = '0'").toString();
+                return true;
+            });
+        std::unique_ptr<db::Reserva> outra;
+        if (c.travada)
+            outra = revelia::TravaFilaRemota(req());
+        caixa::Roteiro r;
+        FrmOs_Revelia *j = nova("REMOTA");
+        QFile::remove(pasta.filePath("os.pdf"));
+        j->CmdDiversos->click();
+        revelia::LiberaFilaRemota(outra);
+        reqremoto::InstalaEnvioReqRemoto({});
+        const QStringList textos = r.textos();
+        ASSERT_FALSE(textos.isEmpty()) << c.nome;
+        EXPECT_TRUE(textos.last().startsWith(u8("- NÚMERO REQUERIMENTO : ") + zeros(numero, 6)))
+            << c.nome << textos.join("|").toStdString();
+        EXPECT_EQ(textos.contains(u8("Deseja enviar o arquivo de impressão da OS direto para a impressora?")),
+                  c.pergunta)
+            << c.nome;
+        EXPECT_EQ(QFile::exists(pasta.filePath("os.pdf")), c.pergunta) << c.nome;
+        EXPECT_EQ(textos.contains(u8("Tabela em uso. Tente enviar pela tela de impressão mais tarde.")), c.travada)
+            << c.nome;
+        EXPECT_EQ(req().scalar("SELECT situacao FROM TempReqRemoto WHERE Num_requerimento = ? AND data_ref = '202312'",
+                               {numero})
+                      .toString(),
+                  c.fila ? "0" : "")
+            << c.nome;
+        EXPECT_EQ(envios.join(","), c.envio ? "0:1" : "") << c.nome;
+        const QString log = req().scalar("SELECT Memo01 FROM TempReqRemoto WHERE Num_requerimento = ? AND situacao = 'L' "
+                                         "ORDER BY data_ref DESC LIMIT 1",
+                                         {numero})
+                                .toString();
+        EXPECT_EQ(log.mid(22).left(QString(u8(c.ultimoLog)).size()), u8(c.ultimoLog)) << c.nome;
+        // The lock is free again once the save is done.
+        auto livre = revelia::TravaFilaRemota(req());
+        EXPECT_TRUE(livre) << c.nome;
+        revelia::LiberaFilaRemota(livre);
+        // Earlier cases' rows are no longer waiting.
+        req().exec("UPDATE TempReqRemoto SET situacao = 'E' WHERE situacao = '0'");
+        j->fecharTela();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ++numero;
+    }
 }

@@ -8,6 +8,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/fila_remota.h"
 #include "common/janelas.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
@@ -469,8 +470,14 @@ void FrmOs_Revelia::Form_Load()
     // 9.
     e.TelaAbertaOsRevelia = this;
     setWindowTitle(u("OS à revelia"));
-    // 10. The remote work-order system counts as not in use until its
-    // settings can be read.
+    // 10.
+    {
+        Protecao remoto;
+        reqremoto::ParametrosReqRemoto r;
+        remoto([&] { r = reqremoto::CarregaParametrosReqRemoto(); });
+        vUsaReqRemoto = r.vUsaReqRemoto;
+        vImprimirOS_reqRemoto = r.vImprimirOS_reqRemoto;
+    }
     // 11.
     vRecalculoLiberado = true;
     vExibindoOS = false;

@@ -152,6 +152,15 @@ public:
     // tells whether it was taken), false gives it up.
     void BloqTempReqRemoto(bool vvBloquear);
     bool vTravaReqRemoto = false;
+    // The remote work-order system's settings, read on load.
+    bool vUsaReqRemoto = false, vImprimirOS_reqRemoto = false;
+    // After a save: queues a request of a remote-system type and tries the
+    // queue's lock; with `envia` the waiting rows are sent under it. 0 not a
+    // remote request, 1 queued with the lock free, 2 the lock held elsewhere
+    // (logged and shown).
+    int EnfileiraReqRemoto(qint32 numRequerimento, const QString &dataRef, bool envia);
+    // Sends the queue when rows wait in it.
+    void EnviaFilaReqRemoto();
     // Fills the window from the customer's register row and a web
     // solicitation's values, then saves it without questions. Returns the
     // request saved ("yyyymm" and number), none when nothing was saved.

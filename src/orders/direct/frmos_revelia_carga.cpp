@@ -344,6 +344,7 @@ void FrmOs_Revelia::Botao_Atualizar()
         executaAcaoValores("FrmExibePelvora.atualizarPosicaoReq",
                            {QString::number(vNumRequerimento), vDataRefRequerimento}, this);
     }
+    EnfileiraReqRemoto(vNumRequerimento, vDataRefRequerimento, true);
     if (gravado.integer("Situacao") < 4) {
         const int r = caixa::MsgBox(u("Deseja enviar o arquivo de impressão da OS direto para a impressora?"),
                                     caixa::Pergunta + 3, u("Controle de Impressão"));

@@ -397,15 +397,24 @@ void FrmOs_Revelia::Botao_Inserir()
             Exibe_Mapa();
         executaAcaoValores("FrmExibePelvora.atualizarPosicaoReq", {QString::number(o.numero), o.dataRef}, this);
     }
-    if (emite_os.trimmed() == "S") {
+    // A remote-system order is printed only when the settings ask for it;
+    // the queue is sent after a print.
+    const int remoto = EnfileiraReqRemoto(o.numero, o.dataRef, false);
+    if (emite_os.trimmed() == "S" && (remoto == 0 || (remoto == 1 && vImprimirOS_reqRemoto))) {
+        bool impresso = false;
         if (vModoLink) {
+            impresso = true;
             Imprime_OS(RptPrint.Destination() == rpt::Relatorio::Impressora);
         } else {
             const int r = caixa::MsgBox(u("Deseja enviar o arquivo de impressão da OS direto para a impressora?"),
                                         caixa::Pergunta + 3, u("Controle de Impressão"));
-            if (r != caixa::Cancel)
+            if (r != caixa::Cancel) {
+                impresso = true;
                 Imprime_OS(r == caixa::Yes);
+            }
         }
+        if (impresso && remoto == 1)
+            EnviaFilaReqRemoto();
     }
     caixa::Beep();
     vConfirmacao = revelia::TextoConfirmacao(o, localServico(), emite_os);

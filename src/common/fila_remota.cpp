@@ -1,0 +1,103 @@
+#include "common/fila_remota.h"
+
+#include "common/controletelas.h"
+#include "common/digitos.h"
+#include "common/estado/estado.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace rq::reqremoto {
+
+namespace {
+EnvioReqRemoto &envioRemotoFR()
+{
+    static EnvioReqRemoto f;
+    return f;
+}
+QString leRemotoFR(int indice)
+{
+    return LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", indice).trimmed();
+}
+} // namespace
+
+void InstalaEnvioReqRemoto(EnvioReqRemoto envio) { envioRemotoFR() = std::move(envio); }
+bool EnvioReqRemotoInstalado() { return bool(envioRemotoFR()); }
+bool EnviaReqRemoto(int modo) { return envioRemotoFR() ? envioRemotoFR()(modo) : false; }
+
+ParametrosReqRemoto CarregaParametrosReqRemoto()
+{
+    ParametrosReqRemoto p;
+    if (!EnvioReqRemotoInstalado() || leRemotoFR(1) != "S")
+        return p;
+    p.vUsaReqRemoto = true;
+    p.vServidor_reqRemoto = leRemotoFR(2);
+    p.vNomeBase_ReqRemoto = leRemotoFR(3);
+    p.vUID_reqRemoto = leRemotoFR(4);
+    p.vPWD_ReqRemoto = leRemotoFR(5);
+    p.vTrusted_reqRemoto = leRemotoFR(7);
+    p.vImprimirOS_reqRemoto = leRemotoFR(8) == "S";
+    return p;
+}
+
+qint16 RetornaOrigemOS_Req(db::Connection &req, qint32 numRequerimento, const QString &dataRef)
+{
+    const QVariant v = req.scalar("SELECT t.origem_os FROM " + tabReq(req, "Requerimento") + " r JOIN " +
+                                      tabReq(req, "Tipo_Requerimento") +
+                                      " t ON r.tipo_requerimento = t.cod_requerimento"
+                                      " WHERE r.num_requerimento = ? AND r.data_ref_requerimento = ? LIMIT 1",
+                                  {numRequerimento, dataRef});
+    return v.isValid() ? qint16(v.toInt()) : qint16(0);
+}
+
+bool InsereFilaReqRemoto(db::Connection &req, qint32 numRequerimento, const QString &dataRef)
+{
+    const QString fila = tabReq(req, "TempReqRemoto");
+    const QString doze = zeros(numRequerimento, 6) + dataRef;
+    const QVariant situacao =
+        req.scalar("SELECT situacao FROM " + fila + " WHERE Num_requerimento = ? AND data_ref = ?", {numRequerimento, dataRef});
+    if (!situacao.isValid()) {
+        req.exec("INSERT INTO " + fila + " (Num_requerimento, data_ref, situacao, Memo01, Memo02) VALUES (?, ?, '0', ' ', ' ')",
+                 {numRequerimento, dataRef});
+        GravaLogReqRemoto(req, u("Requerimento inserido na fila: ") + doze, numRequerimento);
+    } else if (situacao.toString().trimmed() != "E") {
+        GravaLogReqRemoto(req, u("Requerimento já consta na fila: ") + doze, numRequerimento);
+    }
+    return true;
+}
+
+bool ExisteFilaReqRemoto(db::Connection &req, int tipo, qint32 numRequerimento, const QString &dataRef)
+{
+    const QString fila = tabReq(req, "TempReqRemoto");
+    static const char *const letras[] = {"0", "A", "E", "F"};
+    if (tipo < 0 || tipo > 3)
+        return false;
+    QString sql = "SELECT COUNT(*) FROM " + fila + " WHERE situacao = ?";
+    QVariantList valores{QString(letras[tipo])};
+    if (tipo == 2) {
+        sql += " AND Num_requerimento = ? AND data_ref = ?";
+        valores << numRequerimento << dataRef;
+    }
+    return req.scalar(sql, valores).toInt() > 0;
+}
+
+void GravaLogReqRemoto(db::Connection &req, const QString &texto, qint32 numRequerimento)
+{
+    const QString fila = tabReq(req, "TempReqRemoto");
+    int maior = 0;
+    for (const db::Row &r :
+         req.query("SELECT data_ref FROM " + fila + " WHERE Num_requerimento = ? AND situacao = 'L'", {numRequerimento}))
+        maior = std::max(maior, r.text("data_ref").trimmed().right(3).toInt());
+    const QString ref = "LOG" + zeros(maior + 1, 3);
+    if (req.scalar("SELECT 1 FROM " + fila + " WHERE Num_requerimento = ? AND data_ref = ?", {numRequerimento, ref})
+            .isValid())
+        return;
+    const QString memo = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss") + " - " + texto;
+    req.exec("INSERT INTO " + fila + " (Num_requerimento, data_ref, situacao, Memo01, Memo02) VALUES (?, ?, 'L', ?, ' ')",
+             {numRequerimento, ref, memo});
+}
+
+} // namespace rq::reqremoto

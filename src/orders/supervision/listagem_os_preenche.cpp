@@ -1,0 +1,445 @@
+// The work table of the work-order listing: one row per kept order, the
+// copies for additional requesters, the monthly averages, and the template.
+
+#include "orders/supervision/listagem_os.h"
+
+#include "common/consultas_os.h"
+#include "common/digitos.h"
+#include "common/estado/estado.h"
+#include "common/regras.h"
+#include "common/relatorio.h"
+#include "common/sqltexto.h"
+#include "common/utf8.h"
+#include "platform/db/dinheiro.h"
+#include "platform/report/relatorio.h"
+
+#include <QHash>
+#include <QMap>
+#include <QStringList>
+
+namespace rq::supervisao {
+
+namespace {
+
+using CamposLP = QList<QPair<QString, QVariant>>;
+
+QString horaLPTexto(const QVariant &v) { return v.isNull() ? QString() : v.toDateTime().toString("HH:mm"); }
+
+void insereLP(db::Connection &c, const QString &tabela, const CamposLP &campos)
+{
+    QStringList nomes, marcas;
+    db::Binds b;
+    for (const auto &[n, v] : campos) {
+        nomes << n;
+        marcas << "?";
+        b << v;
+    }
+    c.exec("INSERT INTO " + tabela + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", b);
+}
+
+// Street type and name, number (or S/N), complement and district.
+QString enderecoLP(db::Connection &req, qint64 rua, qint64 numero, const QString &compl_)
+{
+    if (rua == 0)
+        return {};
+    const db::Rows l = req.query("SELECT l.Tipo, l.nome_logradouro, b.nome_bairro FROM " + tabContas(req, "logradouro") +
+                                     " l LEFT JOIN " + tabContas(req, "bairro") +
+                                     " b ON l.cod_bairro = b.cod_bairro WHERE l.cod_logradouro = ?",
+                                 {rua});
+    if (l.isEmpty())
+        return {};
+    const db::Row &r = l.front();
+    return r.text("Tipo").trimmed() + " " + r.text("nome_logradouro").trimmed() + ", " +
+           (numero == 0 ? QString("S/N") : zeros(numero, 5) + " ") + compl_.trimmed() + " - " +
+           r.text("nome_bairro").trimmed();
+}
+
+bool passaLP(db::Connection &req, const FiltrosListagemOS &f, const db::Row &r, const QDateTime &agora,
+             const PrazoOS &prazo)
+{
+    if (f.porMacro) {
+        const qint64 lig = r.integer("cod_ligacao");
+        if (lig == 0 || !req.scalar("SELECT 1 FROM " + tabContas(req, "DadosAdicionaisUsuario02") +
+                                        " WHERE cod_ligacao = ? AND macro = ? LIMIT 1",
+                                    {lig, f.macro.toInt()})
+                             .isValid())
+            return false;
+    }
+    if (f.porClassif && std::none_of(f.classifs.begin(), f.classifs.end(), [&](const EscolhaOS &e) {
+            return e.codigo == r.integer("cod_classif");
+        }))
+        return false;
+    if (f.porTipo && std::none_of(f.tipos.begin(), f.tipos.end(), [&](const EscolhaOS &e) {
+            return e.codigo == r.integer("Tipo_requerimento");
+        }))
+        return false;
+    const qint64 sit = r.integer("situacao");
+    if (f.porSituacao && f.situacao == u("EM EXECUÇÃO") && sit == 6)
+        return false;
+    if (!f.adicionaVistorias && r.text("Natureza").startsWith("VISTORIA") && sit != 95 && sit != 96 && sit != 97)
+        return false;
+    if (f.somenteForaPrazo) {
+        if (!prazo.tem || sit == 95 || sit == 96 || sit == 97)
+            return false;
+        const QDateTime relogio(agora.date(), agora.time(), Qt::UTC);
+        if (prazo.horas ? !(relogio > prazo.limite) : !(relogio.date() > prazo.limite.date()))
+            return false;
+    }
+    return true;
+}
+
+PrazoOS prazoLP(db::Connection &req, const FiltrosListagemOS &f, const db::Row &r)
+{
+    QDateTime ref;
+    if (f.tipo == TipoListagemOS::AExecutar && r.text("emite_vistoria").left(2) != "00" &&
+        !r.text("emite_vistoria").isEmpty()) {
+        const QVariant m = req.scalar("SELECT MAX(data_os_termino) FROM " + tabReq(req, "OS") +
+                                          " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                          "AND situacao IN ('1', '3')",
+                                      {r.value("num_requerimento"), r.text("data_ref_requerimento")});
+        if (!m.isNull() && m.toDateTime().isValid() && m.toDateTime().date() >= QDate(1900, 1, 1))
+            ref = m.toDateTime();
+    }
+    if (!ref.isValid())
+        ref = r.integer("situacao") == 95 ? r.dateTime("data_os_emissao") : r.dateTime("data_requerimento");
+    return CalculaPrazoOS(r.text("TempoExecucao"), ref);
+}
+
+using ChaveLP = QPair<qint64, qint64>; // order number, year
+
+// Runs `sql` (whose "%1" is a condition on the order keys of `alias`) for
+// the kept orders, a year and a few hundred numbers at a time.
+void lotesLP(db::Connection &req, const QList<ChaveLP> &chaves, const QString &sql, const QString &alias,
+             const std::function<void(const db::Row &)> &cada)
+{
+    QMap<qint64, QList<qint64>> porAno;
+    for (const ChaveLP &k : chaves)
+        porAno[k.second] << k.first;
+    constexpr int kLote = 400;
+    for (auto it = porAno.cbegin(); it != porAno.cend(); ++it) {
+        const QList<qint64> &nums = it.value();
+        for (int i = 0; i < nums.size(); i += kLote) {
+            const QList<qint64> parte = nums.mid(i, kLote);
+            QStringList marcas;
+            db::Binds b{it.key()};
+            for (qint64 n : parte) {
+                marcas << "?";
+                b << n;
+            }
+            const QString cond = alias + ".ano_os = ? AND " + alias + ".num_os IN (" + marcas.join(", ") + ")";
+            for (const db::Row &r : req.query(sql.arg(cond), b))
+                cada(r);
+        }
+    }
+}
+
+ChaveLP chaveLP(const db::Row &r) { return {r.integer("num_os"), r.integer("ano_os")}; }
+
+// What each kept order shows beside its own columns, read in batches.
+struct ExtrasLP {
+    QHash<ChaveLP, QString> supervisoes, classificacoes, afericoes, equipes, membros;
+};
+
+ExtrasLP extrasLP(db::Connection &req, const QList<ChaveLP> &chaves, bool equipes)
+{
+    ExtrasLP x;
+    lotesLP(req, chaves,
+            "SELECT s.num_os, s.ano_os, s.data, s.situacao, s.observacoes, m.nome FROM " + tabReq(req, "OS_SUPERVISAO") +
+                " s JOIN " + tabReq(req, "equipe_membro") +
+                " m ON TRIM(s.cod_supervisor) = CAST(m.cod_membro AS VARCHAR(10)) WHERE s.situacao > 0 AND %1 "
+                "ORDER BY s.indice",
+            "s", [&](const db::Row &p) {
+                QString &h = x.supervisoes[chaveLP(p)];
+                if (!h.isEmpty())
+                    h += "\r";
+                h += "- " + p.dateTime("data").toString("dd/MM/yyyy HH:mm") + " - " + p.text("nome").trimmed() +
+                     (p.integer("situacao") == 1 ? u(" (SUPERVISIONADO/ENCAMINHADO)") : u(" (CONCLUÍDO)")) + "\r" +
+                     p.text("observacoes") + "\r";
+            });
+    lotesLP(req, chaves,
+            "SELECT c.num_os, c.ano_os, k.descricao FROM " + tabReq(req, "OS_Classif") + " c JOIN " +
+                tabReq(req, "OS_CadClassif") + " k ON k.cod_classif = c.cod_classif WHERE %1 ORDER BY k.descricao",
+            "c", [&](const db::Row &c) {
+                QString &t = x.classificacoes[chaveLP(c)];
+                t += (t.isEmpty() ? QString() : QString(", ")) + c.text("descricao").trimmed().toUpper();
+            });
+    lotesLP(req, chaves, "SELECT * FROM " + tabReq(req, "OS_Adicional02") + " a WHERE %1", "a", [&](const db::Row &v) {
+        const auto d = [&](const char *c) { return db::Dinheiro::deVariant(v.value(c)); };
+        const db::Dinheiro zero;
+        QString texto;
+        if (d("VLc_LeituraInicial") != zero && d("VLc_LeituraFinal") != zero && d("VLp_LeituraInicial") != zero &&
+            d("VLp_LeituraFinal") != zero && d("SegundoVazao") != zero) {
+            db::Dinheiro vazao;
+            Monta_TextoConsumo(d("VLc_LeituraInicial"), d("VLc_LeituraFinal"), d("VLp_LeituraInicial"),
+                               d("VLp_LeituraFinal"), d("SegundoVazao"), vazao, texto);
+        }
+        x.afericoes[chaveLP(v)] = texto;
+    });
+    // A calibration row's verdict replaces the volumetric text.
+    lotesLP(req, chaves, "SELECT * FROM " + tabReq(req, "OS_Adicional06") + " a WHERE %1", "a", [&](const db::Row &a) {
+        const auto d = [&](const char *c) { return db::Dinheiro::deVariant(a.value(c)); };
+        x.afericoes[chaveLP(a)] = Testar_AfericaoHidr2(d("QminimoPerc"), d("QtransicaoPerc"), d("QnominalPerc"));
+    });
+    if (equipes) {
+        const QString base = " FROM " + tabReq(req, "EQUIPE") + " e JOIN " + tabReq(req, "OS_EQUIPE") +
+                             " oe ON e.cod_equipe = oe.cod_equipe";
+        const auto junta = [](QString &t, const QString &nome) { t += (t.isEmpty() ? QString() : QString("\r\n")) + nome; };
+        lotesLP(req, chaves, "SELECT DISTINCT oe.num_os, oe.ano_os, e.descricao AS vNome" + base + " WHERE %1 ORDER BY 3",
+                "oe", [&](const db::Row &r) { junta(x.equipes[chaveLP(r)], r.text("vNome").trimmed()); });
+        lotesLP(req, chaves,
+                "SELECT DISTINCT oe.num_os, oe.ano_os, em.nome AS vNome" + base + " JOIN " +
+                    tabReq(req, "equipe_membro") + " em ON oe.cod_membro_exec = em.cod_membro WHERE %1 ORDER BY 3",
+                "oe", [&](const db::Row &r) { junta(x.membros[chaveLP(r)], "- " + r.text("vNome").trimmed()); });
+    }
+    return x;
+}
+
+// The copies for the requesters added to each listed request.
+void outrosRequerentesLP(db::Connection &req, const QString &t, int &n)
+{
+    for (const db::Row &linha : req.query("SELECT * FROM " + t + " ORDER BY indice")) {
+        const db::Rows q = req.query("SELECT * FROM " + tabReq(req, "Requerimento") +
+                                         " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                                     {linha.integer("valor08"), linha.text("campo11").trimmed()});
+        if (q.isEmpty())
+            continue;
+        const db::Row &r = q.front();
+        req.exec("UPDATE " + t + " SET campo10 = ?, campo09 = ? WHERE indice = ?",
+                 {zeros(r.integer("cod_ligacao"), 5) + " " + r.text("nome_requerente").trimmed(),
+                  enderecoLP(req, r.integer("end_servico"), r.integer("end_num_servico"), r.text("end_compl_servico")),
+                  linha.value("indice")});
+        const QString ref = r.text("data_ref_requerimento").trimmed();
+        for (const db::Row &a : req.query("SELECT * FROM " + tabReq(req, "REQUERIMENTO_RequerenteAdicional") +
+                                              " WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY indice",
+                                          {r.value("num_requerimento"), ref})) {
+            const db::Rows u_ = req.query("SELECT * FROM " + tabContas(req, "usuario") + " WHERE cod_ligacao = ?",
+                                          {a.integer("cod_ligacao")});
+            QString endereco;
+            if (!u_.isEmpty())
+                endereco = enderecoLP(req, u_.front().integer("end_imo"), u_.front().integer("num_imo"),
+                                      u_.front().text("compl_imo"));
+            CamposLP c;
+            for (const QString &nome : linha.names())
+                c << qMakePair(nome, linha.value(nome));
+            const QHash<QString, QVariant> muda{
+                {"indice", zeros(++n, 10)},
+                {"campo01", a.dateTime("data_solicitacao").toString("dd/MM/yyyy hh:mm:ss")},
+                {"campo07", QString::number(a.integer("cod_ligacao"))},
+                {"campo09", endereco},
+                {"campo10", "(ad. " + zeros(r.integer("num_requerimento"), 5) + "." + ref.mid(4, 2) + ref.left(4) + "-" +
+                                QString::number(r.integer("dv_requerimento")) + "/" +
+                                QString::number(a.integer("indice")) + ") " + zeros(a.integer("cod_ligacao"), 5) + " " +
+                                a.text("nome_requerente").trimmed()},
+                {"valor07", 1}};
+            for (auto &[nome, valor] : c)
+                if (muda.contains(nome.toLower()))
+                    valor = muda.value(nome.toLower());
+            insereLP(req, t, c);
+        }
+    }
+}
+
+void mediasLP(db::Connection &req, const QString &t)
+{
+    for (const db::Row &g : req.query("SELECT campo08, SUM(valor09) AS soma, COUNT(*) AS n FROM " + t + " GROUP BY campo08")) {
+        const qint64 media = g.integer("n") > 0 ? g.integer("soma") / g.integer("n") : 0;
+        if (g.isNull("campo08"))
+            req.exec("UPDATE " + t + " SET campo07 = ? WHERE campo08 IS NULL", {HorasMinutosOS(media)});
+        else
+            req.exec("UPDATE " + t + " SET campo07 = ? WHERE campo08 = ?", {HorasMinutosOS(media), g.value("campo08")});
+    }
+    const qint64 total = req.scalar("SELECT SUM(valor09) FROM " + t).toLongLong();
+    req.exec("UPDATE " + t + " SET campo14 = ?", {HorasMinutosOS(total)});
+}
+
+} // namespace
+
+int PreencheListagemOS(db::Connection &req, const QString &tabela, const FiltrosListagemOS &f, const QDateTime &agora,
+                       const std::function<void(int, int)> &progresso)
+{
+    const ConsultaListagemOS q = SelecaoListagemOS(req, f);
+    const db::Rows linhas = req.query(q.sql, q.binds);
+    const QString t = tabReq(req, tabela);
+    const QString descricao = DescricaoFiltroOS(f);
+    db::Transaction tr(req);
+    req.exec("DELETE FROM " + t);
+    int n = 0, lidas = 0;
+    // The rows kept, then what they show beside their own columns.
+    QList<const db::Row *> mantidas;
+    QList<PrazoOS> prazos;
+    QList<ChaveLP> chaves;
+    for (const db::Row &r : linhas) {
+        if (progresso)
+            progresso(++lidas, int(linhas.size()));
+        const PrazoOS prazo = prazoLP(req, f, r);
+        if (!passaLP(req, f, r, agora, prazo))
+            continue;
+        mantidas << &r;
+        prazos << prazo;
+        chaves << chaveLP(r);
+    }
+    const bool quantitativo = f.quantitativo && !f.porClassif && !linhas.isEmpty() && linhas.front().has("cod_logradouro");
+    const ExtrasLP x = quantitativo ? ExtrasLP{} : extrasLP(req, chaves, f.exibirEquipe);
+    QHash<QString, QPair<QString, qint64>> contagens; // type|district|street -> row, count
+    for (int i = 0; i < mantidas.size(); ++i) {
+        const db::Row &r = *mantidas[i];
+        const PrazoOS &prazo = prazos[i];
+        const ChaveLP k = chaves[i];
+        if (quantitativo) {
+            const QString chave = QString::number(r.integer("Tipo_requerimento")) + "|" +
+                                  QString::number(r.integer("cod_bairro")) + "|" +
+                                  QString::number(r.integer("cod_logradouro"));
+            auto it = contagens.find(chave);
+            if (it == contagens.end()) {
+                const QString indice = zeros(++n, 10);
+                contagens.insert(chave, {indice, 1});
+                insereLP(req, t,
+                         {{"indice", indice},
+                          {"campo01", QString::number(r.integer("cod_bairro"))},
+                          {"campo02", r.text("nome_bairro").trimmed()},
+                          {"campo03", QString::number(r.integer("cod_logradouro"))},
+                          {"campo04", r.text("nome_logradouro").trimmed()},
+                          {"campo05", QString::number(r.integer("Tipo_requerimento"))},
+                          {"campo06", r.text("descricao").trimmed()},
+                          {"valor08", r.integer("num_requerimento")},
+                          {"campo11", r.text("data_ref_requerimento").trimmed()},
+                          {"valor01", 1},
+                          {"valor12", 1}});
+            } else {
+                req.exec("UPDATE " + t + " SET valor01 = ? WHERE indice = ?", {++it->second, it->first});
+            }
+            continue;
+        }
+        const QDateTime dataReq = r.dateTime("data_requerimento");
+        const int duracao = f.baseTempReq
+                                ? DuracaoOS(dataReq, dataReq, r.dateTime("data_os_executado"), r.dateTime("HoraInicial"))
+                                : DuracaoOS(r.dateTime("data_os_executado"), r.dateTime("HoraInicial"),
+                                            r.dateTime("data_os_termino"), r.dateTime("HoraFinal"));
+        const QString historico = x.supervisoes.value(k);
+        const QString classificacoes = x.classificacoes.value(k);
+        QString mes;
+        if (f.quebrarMes)
+            mes = (prazo.tem ? prazo.referencia : dataReq).toString("yyyyMM");
+        ++n;
+        CamposLP c{
+            {"indice", zeros(n, 10)},
+            {"campo01", dataReq.toString("dd/MM/yyyy hh:mm:ss")},
+            {"campo02", prazo.texto()},
+            {"campo03", AtrasoOS(prazo, int(r.integer("situacao")), agora)},
+            {"campo04", f.baseTempReq ? dataReq.toString("HH:mm") : horaLPTexto(r.value("HoraInicial"))},
+            {"campo05", f.baseTempReq ? horaLPTexto(r.value("HoraInicial")) : horaLPTexto(r.value("HoraFinal"))},
+            {"valor09", duracao},
+            {"campo13", HorasMinutosOS(duracao)},
+            {"valor06", k.first},
+            {"valor11", k.second},
+            {"valor13", r.integer("dv_os")},
+            {"valor07", r.integer("cod_ligacao")},
+            {"valor08", r.integer("num_requerimento")},
+            {"campo11", r.text("data_ref_requerimento").trimmed()},
+            {"valor12", 1},
+            {"campo06", historico.isEmpty() ? "N" : "S"},
+            {"memo02", f.exibirSupervisoes ? historico : QString()},
+            {"campo08", mes},
+            {"valor10", 0},
+            {"valor25", classificacoes.isEmpty() ? 0 : 1},
+            {"memo03", classificacoes},
+            {"campo09", x.afericoes.value(k)},
+            {"campo10", f.exibirEquipe ? x.equipes.value(k, "-") : QString()},
+            {"memo04", f.exibirEquipe ? x.membros.value(k, "-") : QString()},
+            {"valor14", f.exibirTipoReq ? 1 : 0},
+            {"memo05", (f.exibirTipoReq ? r.text("descricao") : r.text("Natureza")).trimmed()},
+        };
+        if (n == 1)
+            c << qMakePair(QString("memo01"),
+                           QVariant(descricao + (f.baseTempReq
+                                                     ? u("  - Duração: 'Data do requerimento' x 'início execução do serviço'")
+                                                     : u("  - Duração: 'inicio execução do serviço' x 'final execução do serviço'"))));
+        insereLP(req, t, c);
+    }
+    // The averages count each order once, before the copies, whose campo07
+    // holds the added requester's connection.
+    if (!f.quantitativo && f.tipo != TipoListagemOS::ResumoMateriais && f.tipo != TipoListagemOS::MatDetOS)
+        mediasLP(req, t);
+    if (f.tipo == TipoListagemOS::OutrosRequerentes)
+        outrosRequerentesLP(req, t, n);
+    tr.commit();
+    if (f.quantitativo)
+        return n;
+    if (f.tipo == TipoListagemOS::ResumoMateriais)
+        return ResumoMateriaisOS(req, tabela, descricao);
+    if (f.tipo == TipoListagemOS::MatDetOS)
+        return DetalheMateriaisOS(req, tabela, descricao);
+    return n;
+}
+
+QString ModeloListagemOS(const FiltrosListagemOS &f)
+{
+    if (f.quantitativo)
+        return "\\oslistagemQuantitativo.rpt";
+    switch (f.tipo) {
+    case TipoListagemOS::AExecutar: return "\\oslistagemaexec.rpt";
+    case TipoListagemOS::OutrosRequerentes: return "\\oslistagemcommaisrequerentes.rpt";
+    case TipoListagemOS::Controle: return "\\oslistagemcontrole.rpt";
+    case TipoListagemOS::ResumoMateriais: return "\\oslistagemResumoMat.rpt";
+    case TipoListagemOS::MatDetOS: return "\\oslistagemDetalheMatOS.rpt";
+    case TipoListagemOS::Executadas: break;
+    }
+    return f.exibirEquipe ? "\\oslistagem_equipe.rpt" : "\\oslistagem.rpt";
+}
+
+void ConfiguraRelatorioListagemOS(rpt::Relatorio &r, const QString &tabela, const FiltrosListagemOS &f)
+{
+    const Estado &e = estado();
+    const QString R = e.NomeBancodeDados_Requerimento, A = e.NomeBancodeDados_Contas;
+    r.setReportFileName(e.DirExe_Requerimento + ModeloListagemOS(f));
+    for (int i = 0; i < rpt::kIndices; ++i) {
+        r.setFormula(i, QString());
+        r.setSortField(i, QString());
+        r.setDataFile(i, QString());
+    }
+    const bool padrao = !f.quantitativo && f.tipo != TipoListagemOS::ResumoMateriais && f.tipo != TipoListagemOS::MatDetOS;
+    if (!padrao) {
+        r.setDataFile(0, Monta_NomeTabela(A, "CONTROLEIMPRESSAO"));
+        r.setDataFile(1, Monta_NomeTabela(R, tabela));
+        r.setFormula(1, f.quantitativo ? "Cabecalho_OrdemListagem = 'Quantitativo por bairro/logradouro'"
+                                       : "Cabecalho_OrdemListagem = ''");
+        Conecta_Relatorio(r);
+        return;
+    }
+    const QStringList arquivos{Monta_NomeTabela(R, "OS"),          Monta_NomeTabela(A, "CONTROLEIMPRESSAO"),
+                               Monta_NomeTabela(R, "REQUERIMENTO"), Monta_NomeTabela(R, "TIPO_REQUERIMENTO"),
+                               Monta_NomeTabela(A, "LOGRADOURO"),   Monta_NomeTabela(A, "BAIRRO"),
+                               Monta_NomeTabela(R, tabela)};
+    for (int i = 0; i < arquivos.size(); ++i)
+        r.setDataFile(i, arquivos[i]);
+    struct Ordem {
+        const char *campo0, *campo1, *titulo;
+    };
+    static const Ordem ordens[] = {
+        {"+{os.ano_os}", "+{os.num_os}", "Por número de OS"},
+        {"+{os.data_os_emissao}", "", "Por data de emissão"},
+        {"+{os.data_os_termino}", "", "Por data de execução"},
+        {"+{os.data_ref_requerimento}", "+{os.num_requerimento}", "Por número de requerimento"},
+        {"+{requerimento.data_requerimento}", "", "Por data de requerimento"},
+        {"+{LOGRADOURO.nome_logradouro}", "+{REQUERIMENTO.end_num_servico}", "Por logradouro"},
+        {"+{BAIRRO.nome_bairro}", "", "Por bairro"},
+    };
+    const Ordem &o = ordens[int(f.ordem)];
+    r.setSortField(0, o.campo0);
+    r.setSortField(1, o.campo1);
+    r.setFormula(1, "Cabecalho_OrdemListagem = '" + u(o.titulo) + "'");
+    r.setFormula(2, f.somenteForaPrazo ? "Cabecalho_Filtro= 'OS em atraso'" : "");
+    Conecta_Relatorio(r);
+    r.setSubreportToChange("DadosAdicionaisUsuario11");
+    r.setSelectionFormula("{DadosAdicionaisUsuario11.Num_Requerimento} = {?Pm-OS.num_requerimento} and "
+                          "{DadosAdicionaisUsuario11.Data_ref_requerimento} = {?Pm-OS.data_ref_requerimento} and "
+                          "{DadosAdicionaisUsuario11.Tipo_reg} = 1");
+    r.setFormula(1, QString());
+    r.setDataFile(0, Monta_NomeTabela(A, "DADOSADICIONAISUSUARIO11"));
+    for (int i = 1; i <= 6; ++i)
+        r.setDataFile(i, QString());
+    Conecta_Relatorio(r);
+    r.setSubreportToChange(QString());
+}
+
+} // namespace rq::supervisao

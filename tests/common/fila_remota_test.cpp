@@ -1,0 +1,138 @@
+#include "common/regras_test.h"
+
+#include "common/controletelas.h"
+#include "common/estado/estado.h"
+#include "common/fila_remota.h"
+#include "support/textos.h"
+
+using namespace rq;
+using namespace rqtest;
+
+class FilaRemota : public RegrasTeste {
+protected:
+    void TearDown() override
+    {
+        reqremoto::InstalaEnvioReqRemoto({});
+        RegrasTeste::TearDown();
+    }
+    void fila(qint32 num, const QString &ref, const QString &situacao)
+    {
+        insere(req(), "TempReqRemoto",
+               {{"Num_requerimento", num}, {"data_ref", ref}, {"situacao", situacao}, {"Memo01", " "}, {"Memo02", " "}});
+    }
+    // The log rows of a number, oldest first: "LOGnnn|text after the time stamp".
+    QStringList logs(qint32 num)
+    {
+        QStringList l;
+        for (const db::Row &r : req().query(
+                 "SELECT data_ref, Memo01 FROM TempReqRemoto WHERE Num_requerimento = ? AND situacao = 'L' ORDER BY data_ref",
+                 {num}))
+            l << r.text("data_ref") + "|" + r.text("Memo01").mid(22);
+        return l;
+    }
+    int linhas() { return conta_req("SELECT COUNT(*) FROM TempReqRemoto WHERE situacao <> 'L'"); }
+    void ajusta(int indice, const QString &valor)
+    {
+        LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", indice, valor);
+    }
+};
+
+TEST_F(FilaRemota, ARequestIsQueuedOnceAndEveryStateButSentIsLogged)
+{
+    struct Caso {
+        qint32 num;
+        const char *antes; // "" no row
+        const char *depois;
+        const char *log; // "" none
+    };
+    const Caso casos[] = {
+        {40000, "", "0", "LOG001|Requerimento inserido na fila: 040000202312"},
+        {2, "0", "0", "LOG001|Requerimento já consta na fila: 000002202312"},
+        {3, "F", "F", "LOG001|Requerimento já consta na fila: 000003202312"},
+        {4, "E", "E", ""},
+    };
+    for (const Caso &c : casos) {
+        if (*c.antes)
+            fila(c.num, "202312", c.antes);
+        const int antes = linhas();
+        EXPECT_TRUE(reqremoto::InsereFilaReqRemoto(req(), c.num, "202312")) << c.num;
+        EXPECT_EQ(linhas() - antes, *c.antes ? 0 : 1) << c.num;
+        EXPECT_EQ(req().scalar("SELECT situacao FROM TempReqRemoto WHERE Num_requerimento = ? AND data_ref = '202312'",
+                               {c.num})
+                      .toString(),
+                  c.depois);
+        EXPECT_EQ(logs(c.num).join("/"), u8(c.log)) << c.num;
+    }
+    // The time stamp leads the log text.
+    const QString memo = req().scalar("SELECT Memo01 FROM TempReqRemoto WHERE data_ref = 'LOG001' AND Num_requerimento = 2")
+                             .toString();
+    EXPECT_TRUE(QDateTime::fromString(memo.left(19), "dd/MM/yyyy HH:mm:ss").isValid()) << memo.toStdString();
+    EXPECT_EQ(memo.mid(19, 3), " - ");
+}
+
+TEST_F(FilaRemota, LogNumbersRunPerRequestAcrossMonthsAndATakenNumberWritesNothing)
+{
+    fila(7, "202311", "0");
+    reqremoto::GravaLogReqRemoto(req(), "um", 7);
+    reqremoto::InsereFilaReqRemoto(req(), 7, "202312");
+    reqremoto::GravaLogReqRemoto(req(), "outro", 8);
+    EXPECT_EQ(logs(7).join("/"), u8("LOG001|um/LOG002|Requerimento inserido na fila: 000007202312"));
+    EXPECT_EQ(logs(8).join("/"), "LOG001|outro");
+    // A number whose next row another workstation already wrote: nothing.
+    insere(req(), "TempReqRemoto", {{"Num_requerimento", 9}, {"data_ref", "LOG002"}, {"situacao", "X"}});
+    insere(req(), "TempReqRemoto", {{"Num_requerimento", 9}, {"data_ref", "LOG001"}, {"situacao", "L"}, {"Memo01", "x"}});
+    reqremoto::GravaLogReqRemoto(req(), "perdido", 9);
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM TempReqRemoto WHERE Num_requerimento = 9"), 2);
+}
+
+TEST_F(FilaRemota, TheKindsOfTheQueueTestAndTheTypesGroup)
+{
+    fila(1, "202312", "F");
+    fila(2, "202312", "E");
+    struct Caso {
+        int tipo;
+        qint32 num;
+        bool existe;
+    };
+    for (const Caso &c : {Caso{0, 0, false}, Caso{1, 0, false}, Caso{2, 2, true}, Caso{2, 1, false}, Caso{3, 0, true}})
+        EXPECT_EQ(reqremoto::ExisteFilaReqRemoto(req(), c.tipo, c.num, "202312"), c.existe) << c.tipo << " " << c.num;
+    fila(3, "202312", "A");
+    EXPECT_TRUE(reqremoto::ExisteFilaReqRemoto(req(), 1, 0, {}));
+    fila(4, "202312", "0");
+    EXPECT_TRUE(reqremoto::ExisteFilaReqRemoto(req(), 0, 0, {}));
+
+    insere(req(), "Tipo_Requerimento", {{"Cod_requerimento", 5}, {"Descricao", "REMOTO"}, {"origem_os", 91}});
+    insere(req(), "Requerimento", {{"num_requerimento", 70}, {"data_ref_requerimento", "202312"}, {"tipo_requerimento", 5}});
+    EXPECT_EQ(reqremoto::RetornaOrigemOS_Req(req(), 70, "202312"), 91);
+    EXPECT_EQ(reqremoto::RetornaOrigemOS_Req(req(), 70, "202311"), 0);
+}
+
+TEST_F(FilaRemota, TheSettingsCountOnlyWithTheSwitchOnAndTheExportInstalled)
+{
+    ajusta(2, "SERVIDOR");
+    ajusta(8, "S");
+    ajusta(1, "N");
+    int enviados = -1;
+    reqremoto::InstalaEnvioReqRemoto([&](int modo) {
+        enviados = modo;
+        return true;
+    });
+    reqremoto::ParametrosReqRemoto p = reqremoto::CarregaParametrosReqRemoto();
+    EXPECT_FALSE(p.vUsaReqRemoto);
+    EXPECT_FALSE(p.vImprimirOS_reqRemoto);
+    EXPECT_TRUE(p.vServidor_reqRemoto.isEmpty());
+
+    ajusta(1, "S");
+    ajusta(7, "False");
+    p = reqremoto::CarregaParametrosReqRemoto();
+    EXPECT_TRUE(p.vUsaReqRemoto);
+    EXPECT_TRUE(p.vImprimirOS_reqRemoto);
+    EXPECT_EQ(p.vServidor_reqRemoto, "SERVIDOR");
+    EXPECT_EQ(p.vTrusted_reqRemoto, "False");
+    EXPECT_TRUE(reqremoto::EnviaReqRemoto(0));
+    EXPECT_EQ(enviados, 0);
+
+    reqremoto::InstalaEnvioReqRemoto({});
+    EXPECT_FALSE(reqremoto::CarregaParametrosReqRemoto().vUsaReqRemoto);
+    EXPECT_FALSE(reqremoto::EnviaReqRemoto(0));
+}

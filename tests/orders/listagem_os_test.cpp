@@ -1,0 +1,596 @@
+#include "common/regras_test.h"
+
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/estado/estado.h"
+#include "common/janelas.h"
+#include "common/regras.h"
+#include "common/trabalho.h"
+#include "orders/registra.h"
+#include "orders/supervision/frmos_listagem.h"
+#include "orders/supervision/listagem_os.h"
+#include "support/textos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+using namespace rq;
+using namespace rq::supervisao;
+using namespace rqtest;
+
+class ListagemOS : public RegrasTeste {
+protected:
+    void SetUp() override
+    {
+        RegrasTeste::SetUp();
+        estado().DadosOperador = "OPERADOR01XYZ";
+        area = std::make_unique<QMdiArea>();
+        area->resize(1300, 800);
+        area->show();
+        defineAreaMdi(area.get());
+        orders::Registra();
+        controle("202311", "202311");
+        insere(contas(), "Municipio", {{"cod_municipio", 1}, {"nome_municipio", "SEDE"}, {"uf", "SP"}});
+        insere(contas(), "Municipio", {{"cod_municipio", 2}, {"nome_municipio", "VILA"}, {"uf", "SP"}});
+        insere(contas(), "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 1}});
+        insere(contas(), "localidade", {{"cod_localidade", 2}, {"Nome_Localidade", "VILA"}, {"cod_municipio", 2}});
+        insere(contas(), "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+        insere(contas(), "bairro", {{"cod_bairro", 2}, {"nome_bairro", "RURAL"}, {"cod_localidade", 2}});
+        rua(12, "DAS FLORES", 1);
+        rua(13, "DOS LIRIOS", 1);
+        rua(20, "DA SERRA", 2);
+        tipo(5, "CONSERTO", "D002");
+        tipo(6, "URGENTE", "H012");
+        tipo(7, "SEM PRAZO", "D000");
+        tipo(8, "VISTORIA", "D001", "01N00");
+    }
+    void TearDown() override
+    {
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        defineAreaMdi(nullptr);
+        area.reset();
+        limpaAcoes();
+        if (!tabela.isEmpty())
+            Trata_TabelaTemp(false, false, tabela);
+        RegrasTeste::TearDown();
+    }
+    void rua(int cod, const QString &nome, int bairro)
+    {
+        insere(contas(), "logradouro",
+               {{"cod_logradouro", cod}, {"nome_logradouro", nome}, {"Tipo", "RUA"}, {"cod_bairro", bairro},
+                {"situacao", "A"}});
+    }
+    void tipo(int cod, const QString &descricao, const QString &tempo, const QString &vistoria = "00N00", int familia = 2)
+    {
+        insere(req(), "Tipo_Requerimento",
+               {{"Cod_requerimento", cod}, {"tipo", familia}, {"situacao", "A"}, {"Descricao", descricao},
+                {"emite_os", "S"}, {"emite_vistoria", vistoria}, {"TempoExecucao", tempo}, {"origem_os", 10}});
+    }
+    // A request with one work order.
+    void ordem(qint32 num, int tipoReq, int situacaoReq, const QString &situacaoOS, const QDateTime &dataReq,
+               int rua_ = 12, const QString &natureza = "CONSERTO")
+    {
+        insere(req(), "Requerimento",
+               {{"num_requerimento", num}, {"data_ref_requerimento", "202312"}, {"dv_requerimento", 3},
+                {"situacao", situacaoReq}, {"tipo_requerimento", tipoReq}, {"cod_ligacao", 77},
+                {"nome_requerente", "MARIA"}, {"end_servico", rua_}, {"end_num_servico", 15},
+                {"data_requerimento", dataReq}});
+        insere(req(), "OS",
+               {{"num_os", num}, {"ano_os", 2023}, {"dv_os", 1}, {"num_requerimento", num},
+                {"data_ref_requerimento", "202312"}, {"natureza", natureza}, {"tipo", 0}, {"situacao", situacaoOS},
+                {"data_os_emissao", dataReq}});
+    }
+    void executada(qint32 num, const QDateTime &inicio, const QDateTime &fim)
+    {
+        req().exec("UPDATE OS SET data_os_executado = ?, hora_inicio = ?, data_os_termino = ?, hora_termino = ? "
+                   "WHERE num_os = ?",
+                   {inicio, inicio, fim, fim, num});
+    }
+    QStringList preenche(const FiltrosListagemOS &f, const QDateTime &agora = QDateTime(QDate(2023, 12, 20), QTime(12, 0)))
+    {
+        if (tabela.isEmpty())
+            tabela = Trata_TabelaTemp(false, true, {});
+        PreencheListagemOS(req(), tabela, f, agora);
+        QStringList l;
+        for (const db::Row &r : req().query("SELECT valor06 FROM " + tabela + " ORDER BY indice"))
+            l << QString::number(r.integer("valor06"));
+        return l;
+    }
+    db::Rows linhas() { return req().query("SELECT * FROM " + tabela + " ORDER BY indice"); }
+    FrmOs_Listagem *abre()
+    {
+        EXPECT_TRUE(executaAcao("mnuListagemOS"));
+        return FrmOs_Listagem::aberta();
+    }
+    std::unique_ptr<QMdiArea> area;
+    QString tabela;
+};
+
+TEST_F(ListagemOS, EachFilterKeepsItsOrdersOverASmallFixture)
+{
+    const QDateTime d1(QDate(2023, 12, 1), QTime(8, 0));
+    ordem(1, 5, 3, "0", d1);                                // open, day deadline 03/12: overdue
+    ordem(2, 5, 6, "0", d1);                                // open but its request concluded
+    ordem(3, 6, 3, "0", QDateTime(QDate(2023, 12, 20), QTime(2, 0))); // 12 h: due 14:00, not yet
+    ordem(4, 6, 3, "0", QDateTime(QDate(2023, 12, 19), QTime(20, 0))); // 12 h: due 08:00 today, overdue
+    ordem(5, 7, 3, "0", d1);                                // no deadline
+    ordem(6, 8, 3, "1", d1, 12, "VISTORIA 01/01");          // inspection, request in execution
+    ordem(7, 8, 96, "1", d1, 12, "VISTORIA 01/01");         // inspection, approved
+    ordem(8, 5, 3, "1", QDateTime(QDate(2024, 5, 10), QTime(23, 0)), 20); // another municipality
+    ordem(9, 5, 7, "0", d1);                                // cancelled: never listed
+    struct Caso {
+        const char *nome;
+        std::function<void(FiltrosListagemOS &)> ajusta;
+        const char *ordens;
+    };
+    const Caso casos[] = {
+        {"sem filtro", [](FiltrosListagemOS &) {}, "1,2,3,4,5,7,8"},
+        {"vistorias", [](FiltrosListagemOS &f) { f.adicionaVistorias = true; }, "1,2,3,4,5,6,7,8"},
+        {"primeira data em branco",
+         [](FiltrosListagemOS &f) {
+             f.porDataEmissao = true;
+             f.emissaoFinal = QDate(2023, 12, 19);
+         },
+         "1,2,4,5,7"},
+        {"ate o fim do dia",
+         [](FiltrosListagemOS &f) {
+             f.porDataEmissao = true;
+             f.emissaoInicial = QDate(2024, 5, 10);
+             f.emissaoFinal = QDate(2024, 5, 10);
+         },
+         "8"},
+        {"em execucao",
+         [](FiltrosListagemOS &f) {
+             f.porSituacao = true;
+             f.situacao = u8("EM EXECUÇÃO");
+         },
+         "1,3,4,5"},
+        {"executadas",
+         [](FiltrosListagemOS &f) {
+             f.porSituacao = true;
+             f.situacao = "DEFERIDO/EXECUTADO";
+         },
+         "7,8"},
+        {"municipio do operador",
+         [](FiltrosListagemOS &f) {
+             f.restringeMunicipio = true;
+             f.municipiosOperador = {2};
+         },
+         "8"},
+        {"filtro de rua derruba a restricao",
+         [](FiltrosListagemOS &f) {
+             f.restringeMunicipio = true;
+             f.municipiosOperador = {2};
+             f.porLogradouro = true;
+             f.logradouros = {EscolhaOS{12, "DAS FLORES"}};
+         },
+         "1,2,3,4,5,7"},
+        {"fora do prazo", [](FiltrosListagemOS &f) { f.somenteForaPrazo = true; }, "1,2,4"},
+        {"por tipo",
+         [](FiltrosListagemOS &f) {
+             f.porTipo = true;
+             f.tipos = {EscolhaOS{6, "URGENTE"}, EscolhaOS{7, "SEM PRAZO"}};
+         },
+         "3,4,5"},
+        {"por bairro",
+         [](FiltrosListagemOS &f) {
+             f.porBairro = true;
+             f.bairros = {EscolhaOS{2, "RURAL"}};
+         },
+         "8"},
+    };
+    for (const Caso &c : casos) {
+        FiltrosListagemOS f;
+        c.ajusta(f);
+        EXPECT_EQ(preenche(f).join(","), c.ordens) << c.nome;
+    }
+}
+
+TEST_F(ListagemOS, DeadlineDelayAndDurationsFillTheRows)
+{
+    ordem(1, 6, 3, "1", QDateTime(QDate(2023, 12, 18), QTime(1, 0)));  // due 18/12 13:00
+    ordem(2, 5, 3, "1", QDateTime(QDate(2023, 12, 1), QTime(8, 0)));   // due 03/12
+    ordem(3, 7, 3, "0", QDateTime(QDate(2023, 11, 30), QTime(8, 0))); // no deadline, never executed
+    executada(1, QDateTime(QDate(2023, 12, 19), QTime(9, 0)), QDateTime(QDate(2023, 12, 19), QTime(9, 30)));
+    executada(2, QDateTime(QDate(2023, 12, 19), QTime(23, 30)), QDateTime(QDate(2023, 12, 20), QTime(0, 30)));
+    FiltrosListagemOS f;
+    EXPECT_EQ(preenche(f, QDateTime(QDate(2023, 12, 19), QTime(18, 30))).join(","), "1,2,3");
+    const db::Rows l = linhas();
+    ASSERT_EQ(l.size(), 3);
+    struct Esperado {
+        const char *prazo, *atraso, *duracao;
+        int minutos;
+    };
+    const Esperado e[] = {
+        {"18/12/2023 13:00:00", "1d e 05:30:00h", "00:30:00", 30},
+        {"03/12/2023", "16d", "01:00:00", 60},
+        {"-", "-", "00:00:00", 0},
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(l[i].text("campo02"), e[i].prazo) << i;
+        EXPECT_EQ(l[i].text("campo03"), e[i].atraso) << i;
+        EXPECT_EQ(l[i].text("campo13"), e[i].duracao) << i;
+        EXPECT_EQ(l[i].integer("valor09"), e[i].minutos) << i;
+        EXPECT_EQ(l[i].text("campo07"), "00:30:00") << "one group: 90 minutes over three rows";
+        EXPECT_EQ(l[i].text("campo14"), "01:30:00");
+    }
+    EXPECT_EQ(l[0].text("campo01"), "18/12/2023 01:00:00");
+    EXPECT_EQ(l[0].text("campo04"), "09:00");
+    EXPECT_EQ(l[0].text("campo05"), "09:30");
+    EXPECT_EQ(l[0].text("memo01"), u8("  - Duração: 'inicio execução do serviço' x 'final execução do serviço'"));
+    EXPECT_TRUE(l[1].text("memo01").isEmpty());
+
+    // Two orders of 30 and 60 minutes of one month; the third, without a
+    // deadline, goes by its request's month.
+    f.quebrarMes = true;
+    preenche(f, QDateTime(QDate(2023, 12, 19), QTime(18, 30)));
+    QStringList meses;
+    for (const db::Row &r : linhas())
+        meses << r.text("campo08") + " " + r.text("campo07") + " " + r.text("campo14");
+    EXPECT_EQ(meses, (QStringList{"202312 00:45:00 01:30:00", "202312 00:45:00 01:30:00", "202311 00:00:00 01:30:00"}));
+}
+
+TEST_F(ListagemOS, TheMeterVerdictNeedsThreeNonZeroErrors)
+{
+    struct Caso {
+        const char *minimo, *transicao, *nominal, *veredito;
+    };
+    const Caso casos[] = {
+        {"2", "3", "4", "NORMAL"},   {"11", "3", "4", "REPROVADO"}, {"10", "5", "-5", "NORMAL"},
+        {"-3", "-2", "-4", "NORMAL"}, {"2", "0", "4", ""},          {"2", "5.01", "4", "REPROVADO"},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(Testar_AfericaoHidr2(db::Dinheiro::deTexto(c.minimo), db::Dinheiro::deTexto(c.transicao),
+                                       db::Dinheiro::deTexto(c.nominal)),
+                  c.veredito)
+            << c.minimo << " " << c.transicao << " " << c.nominal;
+    // The calibration row's verdict reaches the listing.
+    ordem(1, 5, 3, "1", QDateTime(QDate(2023, 12, 1), QTime(8, 0)));
+    insere(req(), "OS_Adicional06",
+           {{"num_os", 1}, {"ano_os", 2023}, {"QminimoPerc", "2"}, {"QtransicaoPerc", "3"}, {"QnominalPerc", "4"}});
+    preenche(FiltrosListagemOS{});
+    EXPECT_EQ(linhas().front().text("campo09"), "NORMAL");
+}
+
+TEST_F(ListagemOS, AdditionalRequestersCopyTheirOrdersRow)
+{
+    ordem(1, 5, 3, "1", QDateTime(QDate(2023, 12, 1), QTime(8, 0)));
+    ordem(2, 5, 3, "1", QDateTime(QDate(2023, 12, 2), QTime(8, 0)), 13);
+    usuario(78, {{"end_imo", 13}, {"num_imo", 0}, {"compl_imo", ""}});
+    usuario(79, {{"end_imo", 12}, {"num_imo", 7}, {"compl_imo", "FUNDOS"}});
+    for (int i : {1, 2})
+        insere(req(), "REQUERIMENTO_RequerenteAdicional",
+               {{"num_requerimento", 1}, {"data_ref_requerimento", "202312"}, {"cod_ligacao", 77 + i},
+                {"nome_requerente", i == 1 ? "JOAO" : "ANA"}, {"indice", i},
+                {"data_solicitacao", QDateTime(QDate(2023, 12, 3), QTime(10, 0))}});
+    FiltrosListagemOS f;
+    f.tipo = TipoListagemOS::OutrosRequerentes;
+    EXPECT_EQ(preenche(f).join(","), "1,2,1,1");
+    const db::Rows l = linhas();
+    QStringList indices;
+    for (const db::Row &r : l)
+        indices << r.text("indice");
+    EXPECT_EQ(indices, (QStringList{"0000000001", "0000000002", "0000000003", "0000000004"}));
+    EXPECT_EQ(l[0].text("campo10"), "00077 MARIA");
+    EXPECT_EQ(l[0].text("campo09"), "RUA DAS FLORES, 00015  - CENTRO");
+    EXPECT_EQ(l[2].text("campo10"), "(ad. 00001.122023-3/1) 00078 JOAO");
+    EXPECT_EQ(l[2].text("campo09"), "RUA DOS LIRIOS, S/N - CENTRO");
+    EXPECT_EQ(l[2].text("campo01"), "03/12/2023 10:00:00");
+    EXPECT_EQ(l[2].text("campo07"), "78");
+    EXPECT_EQ(l[2].integer("valor07"), 1);
+    EXPECT_EQ(l[3].text("campo09"), "RUA DAS FLORES, 00007 FUNDOS - CENTRO");
+    EXPECT_EQ(l[3].text("campo10"), "(ad. 00001.122023-3/2) 00079 ANA");
+}
+
+TEST_F(ListagemOS, TheQuantitativeModelCountsOrdersPerTypeAndStreet)
+{
+    const QDateTime d(QDate(2023, 12, 1), QTime(8, 0));
+    for (int i = 1; i <= 3; ++i)
+        ordem(i, 5, 3, "1", d, 12);
+    ordem(4, 5, 3, "1", d, 13);
+    FiltrosListagemOS f;
+    f.quantitativo = true;
+    preenche(f);
+    QStringList l;
+    for (const db::Row &r : linhas())
+        l << r.text("campo03") + ":" + QString::number(db::Dinheiro::deVariant(r.value("valor01")).decimos4() / 10000);
+    EXPECT_EQ(l, (QStringList{"12:3", "13:1"}));
+}
+
+TEST_F(ListagemOS, TheHeadingNamesEachFilterAndTheStreetFilterAlone)
+{
+    FiltrosListagemOS f;
+    f.porDataEmissao = true;
+    f.emissaoFinal = QDate(2024, 5, 10);
+    f.porSituacao = true;
+    f.situacao = "INDEFERIDO";
+    EXPECT_EQ(DescricaoFiltroOS(f), u8(" Emissão: até 10/05/2024,  Situação: INDEFERIDO"));
+    f.porEquipe = true;
+    f.equipe = {1, "TURMA A"};
+    f.porMembro = true;
+    f.membro = {2, "JOSE"};
+    EXPECT_EQ(DescricaoFiltroOS(f),
+              u8(" Emissão: até 10/05/2024,  Situação: INDEFERIDO  Equipe: TURMA A - Membro-equipe: JOSE"));
+    f.porLogradouro = true;
+    f.logradouros = {{12, "DAS FLORES"}, {13, "DOS LIRIOS"}};
+    EXPECT_EQ(DescricaoFiltroOS(f), " Logradouro (serv.): DAS FLORES, DOS LIRIOS  Equipe: TURMA A - Membro-equipe: JOSE");
+}
+
+TEST_F(ListagemOS, TheWindowOpensOnceWithItsSettingsAndRemembersTheTypeBox)
+{
+    insere(req(), "GrupoImpressao_OS", {{"Cod_Grupo", 90}, {"Descricao", "REMOTO"}, {"origem_os", 90}});
+    insere(req(), "GrupoImpressao_OS", {{"Cod_Grupo", 10}, {"Descricao", "LOCAL"}, {"origem_os", 10}});
+    req().exec("UPDATE Tipo_Requerimento SET origem_os = 90 WHERE cod_requerimento = 6");
+    struct Caso {
+        int cab;
+        const char *coletor;
+        bool supervisao;
+    };
+    for (const Caso &c : {Caso{0, "SIM-TODOS", false}, Caso{1, "NÃO", true}}) {
+        estado().OperadorCAB = c.cab;
+        LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 138, u8(c.coletor));
+        if (c.supervisao)
+            insere(req(), "OS_SUPERVISAO", {{"indice", 1}, {"num_os", 1}, {"ano_os", 2023}, {"situacao", 1}});
+        FrmOs_Listagem *j = abre();
+        ASSERT_TRUE(j);
+        EXPECT_TRUE(executaAcao("FrmOs_Listagem"));
+        EXPECT_EQ(FrmOs_Listagem::aberta(), j) << "one window at a time";
+        EXPECT_EQ(j->windowTitle(), c.cab ? u8("Listagem das ordens de serviço (CAB)") : u8("Listagem das ordens de serviço"));
+        EXPECT_EQ(j->LstTipoRequerimento->count(), c.cab ? 1 : 4);
+        EXPECT_EQ(j->ChkPorGrupo->isChecked(), bool(c.cab));
+        EXPECT_EQ(j->ChkPorGrupo->isEnabled(), !c.cab);
+        if (c.cab) {
+            EXPECT_EQ(j->CmbGrupo->currentText(), "90 - REMOTO");
+        }
+        EXPECT_EQ(j->Chkporarquivo->isHidden(), bool(c.cab));
+        EXPECT_EQ(j->MsknumarqOS->isHidden(), bool(c.cab));
+        EXPECT_EQ(j->chkSupervisoes->isEnabled(), c.supervisao);
+        EXPECT_EQ(j->chkExibirTipoReq->isChecked(), bool(c.cab)) << "remembered from the first opening";
+        j->chkExibirTipoReq->setChecked(true);
+        j->cmdFinalizar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(FrmOs_Listagem::aberta());
+    }
+    EXPECT_EQ(LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "Listagem_OS", 1), "S");
+    estado().OperadorCAB = 0;
+}
+
+TEST_F(ListagemOS, FilterBoxesFollowTheirRulesAndTheChecksRefuseAnEmptyFilter)
+{
+    FrmOs_Listagem *j = abre();
+    // The date filters exclude each other.
+    j->ChkPorDataEmissao->setChecked(true);
+    j->MskDtImp_Inic->setText("01/12/2023");
+    j->chkPorDataExecucao->setChecked(true);
+    EXPECT_FALSE(j->ChkPorDataEmissao->isChecked());
+    EXPECT_FALSE(j->MskDtImp_Inic->isEnabled());
+    EXPECT_TRUE(j->MskDtImp_Inic->text().remove('/').trimmed().isEmpty());
+    EXPECT_TRUE(j->mskDt_exec_inic->isEnabled());
+    // Ctrl+A twice: every district, then none.
+    for (bool todas : {true, false}) {
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::sendEvent(j->LstBairro, &k);
+        EXPECT_EQ(j->LstBairro->selectedItems().size(), todas ? j->LstBairro->count() : 0);
+    }
+    EXPECT_EQ(j->LstBairro->count(), 2);
+    j->chkPorDataExecucao->setChecked(false);
+
+    struct Caso {
+        const char *nome;
+        std::function<void(FrmOs_Listagem *)> ajusta;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"emissao sem datas", [](FrmOs_Listagem *w) { w->ChkPorDataEmissao->setChecked(true); },
+         "Data de emissão não informada...!"},
+        {"inicio depois do fim",
+         [](FrmOs_Listagem *w) {
+             w->ChkPorDataEmissao->setChecked(true);
+             w->MskDtImp_Inic->setText("05/12/2023");
+             w->MskDtImp_Final->setText("01/12/2023");
+         },
+         "Data inicial maior que a data final...!"},
+        {"bairro sem linha", [](FrmOs_Listagem *w) { w->ChkPorBairro->setChecked(true); }, "Bairro não informado...!"},
+        {"a executar por data de execucao",
+         [](FrmOs_Listagem *w) {
+             w->OptAexecutar->click();
+             w->OptData_execucao->setChecked(true);
+         },
+         "O tipo de listagem 'Análise das OS à executar' não pode ser ordenado por 'Dt execução'. Verifique...!"},
+        {"nada encontrado", [](FrmOs_Listagem *) {}, "Nenhum registro encontrado...!"},
+    };
+    for (const Caso &c : casos) {
+        j->cmdFinalizar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        j = abre();
+        c.ajusta(j);
+        caixa::Roteiro r;
+        j->CmdOK->click();
+        ASSERT_EQ(r.quantas(), 1) << c.nome;
+        EXPECT_EQ(r.ultima().texto, u8(c.mensagem)) << c.nome;
+    }
+    // "Análise das OS à executar" imposes its situation, visibly.
+    EXPECT_TRUE(j->ChkPorSituacao->isChecked() == false);
+    j->OptAexecutar->click();
+    EXPECT_FALSE(j->chkQuebrarMes->isEnabled());
+    caixa::Roteiro r;
+    j->CmdOK->click();
+    EXPECT_TRUE(j->ChkPorSituacao->isChecked());
+    EXPECT_EQ(j->CmbSituacao->currentText(), u8("EM EXECUÇÃO"));
+}
+
+TEST_F(ListagemOS, APrintedListingSetsItsTemplateAndWritesAuditThreeFourteen)
+{
+    ordem(1, 5, 3, "1", QDateTime(QDate(2023, 12, 1), QTime(8, 0)));
+    FiltrosListagemOS f;
+    f.ordem = OrdemListagemOS::Logradouro;
+    f.somenteForaPrazo = true;
+    rpt::Relatorio rel;
+    ConfiguraRelatorioListagemOS(rel, "TEMPORARIOREQ_1", f);
+    EXPECT_TRUE(rel.ReportFileName().endsWith("\\oslistagem.rpt"));
+    EXPECT_EQ(rel.SortFields(0), "+{LOGRADOURO.nome_logradouro}");
+    EXPECT_EQ(rel.SortFields(1), "+{REQUERIMENTO.end_num_servico}");
+    EXPECT_EQ(rel.Formulas(1), "Cabecalho_OrdemListagem = 'Por logradouro'");
+    EXPECT_EQ(rel.Formulas(2), "Cabecalho_Filtro= 'OS em atraso'");
+    EXPECT_TRUE(rel.DataFiles(6).endsWith("TEMPORARIOREQ_1")) << rel.DataFiles(6).toStdString();
+    rel.setSubreportToChange("DadosAdicionaisUsuario11");
+    EXPECT_TRUE(rel.SelectionFormula().endsWith("{DadosAdicionaisUsuario11.Tipo_reg} = 1"));
+    struct Modelo {
+        TipoListagemOS tipo;
+        bool equipe, quantitativo;
+        const char *arquivo;
+    };
+    for (const Modelo &m : {Modelo{TipoListagemOS::AExecutar, false, false, "\\oslistagemaexec.rpt"},
+                            Modelo{TipoListagemOS::Executadas, true, false, "\\oslistagem_equipe.rpt"},
+                            Modelo{TipoListagemOS::OutrosRequerentes, false, false, "\\oslistagemcommaisrequerentes.rpt"},
+                            Modelo{TipoListagemOS::Controle, false, false, "\\oslistagemcontrole.rpt"},
+                            Modelo{TipoListagemOS::Executadas, false, true, "\\oslistagemQuantitativo.rpt"}}) {
+        FiltrosListagemOS g;
+        g.tipo = m.tipo;
+        g.exibirEquipe = m.equipe;
+        g.quantitativo = m.quantitativo;
+        EXPECT_EQ(ModeloListagemOS(g), m.arquivo);
+    }
+}
+
+TEST_F(ListagemOS, PrintedListingsDumpTheirTemplatesAndWriteAuditThreeFourteen)
+{
+    ordem(1, 5, 3, "1", QDateTime(QDate(2023, 12, 1), QTime(8, 0)));
+    ordem(2, 5, 3, "1", QDateTime(QDate(2023, 12, 2), QTime(8, 0)), 13);
+    executada(1, QDateTime(QDate(2023, 12, 4), QTime(9, 0)), QDateTime(QDate(2023, 12, 4), QTime(9, 30)));
+    insere(req(), "SERVICO", {{"cod_servico", 30}, {"nome_servico", "TUBO"}, {"tipo", "M"}, {"vl_fixo", "10"},
+                              {"unidade", "M"}});
+    for (int os : {1, 2})
+        insere(req(), "Orcamento",
+               {{"num_requerimento", os}, {"data_ref_requerimento", "202312"}, {"cod_servico_e_outros", 30},
+                {"origem", 0}, {"num_os", os}, {"ano_os", 2023}, {"qtde", os == 1 ? "2" : "3"},
+                {"valor", os == 1 ? "20" : "30"}});
+    const auto auditorias = [&] { return conta("SELECT COUNT(*) FROM Auditoria WHERE Operacao = '314'"); };
+    QTemporaryDir pasta;
+    struct Caso {
+        const char *nome;
+        std::function<void(FrmOs_Listagem *)> escolhe;
+        QVector<int> respostas;
+        int auditorias;
+        QStringList textos;
+    };
+    const Caso casos[] = {
+        {"resumo", [](FrmOs_Listagem *) {}, {caixa::Yes}, 1,
+         {u8("RESUMO DAS ORDENS DE SERVIÇO"), "000001/2023-1", "000002.202312", "RUA DAS FLORES", "00:30:00",
+          "Por número de OS", "Total de OS: 2"}},
+        {"controle", [](FrmOs_Listagem *w) { w->OptControle->click(); }, {caixa::No}, 1,
+         {u8("CONTROLE DAS ORDENS DE SERVIÇO"), "DOS LIRIOS"}},
+        {"quantitativo", [](FrmOs_Listagem *w) { w->OptQuantitativo->click(); }, {caixa::Yes}, 1,
+         {u8("QUANTITATIVO DAS ORDENS DE SERVIÇO"), "Bairro: CENTRO", "Total: 2"}},
+        {"materiais por os e depois o resumo", [](FrmOs_Listagem *w) { w->OptMatDetOS->click(); },
+         {caixa::Yes, caixa::Yes, caixa::Yes}, 2, {"MAT/SERV/TAXAS UTILIZADOS", "TUBO", "5,00", "50,00"}},
+        {"cancelar", [](FrmOs_Listagem *) {}, {caixa::Cancel}, 0, {}},
+    };
+    for (const Caso &c : casos) {
+        FrmOs_Listagem *j = abre();
+        j->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+        j->RptPrint.setPrintFileName(pasta.filePath("lista.pdf"));
+        c.escolhe(j);
+        caixa::Roteiro r;
+        for (int resposta : c.respostas)
+            r.responde(resposta);
+        const int antes = auditorias();
+        j->CmdOK->click();
+        EXPECT_EQ(auditorias() - antes, c.auditorias) << c.nome << " " << r.textos().join("|").toStdString();
+        if (c.auditorias > 0) {
+            EXPECT_EQ(r.ultima().texto, u8("Término da impressão.")) << c.nome;
+            const QString texto = j->RptPrint.ultimoDocumento().texto();
+            EXPECT_TRUE(j->RptPrint.avisos().isEmpty()) << c.nome << j->RptPrint.avisos().join("\n").toStdString();
+            for (const QString &t : c.textos)
+                EXPECT_TRUE(texto.contains(t)) << c.nome << ": " << t.toStdString() << "\n" << texto.toStdString();
+        }
+        j->cmdFinalizar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const db::Rows a = contas().query("SELECT * FROM Auditoria WHERE Operacao = '314'");
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_EQ(a.front().text("Cod_Ligacao").trimmed(), "0");
+}
+
+TEST_F(ListagemOS, MaterialsAddUpPerServiceAndDetailOnlyNamedStreets)
+{
+    ordem(1, 5, 3, "1", QDateTime(QDate(2023, 12, 1), QTime(8, 0)));
+    ordem(2, 5, 3, "1", QDateTime(QDate(2023, 12, 2), QTime(8, 0)), 13);
+    contas().exec("UPDATE logradouro SET nome_logradouro = ' ' WHERE cod_logradouro = 13");
+    insere(req(), "SERVICO", {{"cod_servico", 30}, {"nome_servico", "TUBO"}, {"tipo", "M"}, {"vl_fixo", "10"}});
+    insere(req(), "SERVICO", {{"cod_servico", 31}, {"nome_servico", "OUTRO"}, {"tipo", "X"}, {"vl_fixo", "1"}});
+    auto orc = [&](int os, int servico, const char *qtde, const char *valor) {
+        insere(req(), "Orcamento",
+               {{"num_requerimento", os}, {"data_ref_requerimento", "202312"}, {"cod_servico_e_outros", servico},
+                {"origem", 0}, {"num_os", os}, {"ano_os", 2023}, {"qtde", qtde}, {"valor", valor}});
+    };
+    orc(1, 30, "2", "20");
+    orc(2, 30, "3", "30");
+    orc(2, 31, "1", "1");
+    FiltrosListagemOS f;
+    f.tipo = TipoListagemOS::ResumoMateriais;
+    preenche(f);
+    QStringList l;
+    for (const db::Row &r : linhas())
+        l << r.text("campo01") + "|" + r.text("campo05") + "|" + db::Dinheiro::deVariant(r.value("valor03")).texto() +
+                 "|" + db::Dinheiro::deVariant(r.value("valor01")).texto();
+    EXPECT_EQ(l, (QStringList{u8("OUTRO|NÃO IDENTIF.|1.00|1.00"), "TUBO|MATERIAIS|5.00|50.00"}));
+    f.tipo = TipoListagemOS::MatDetOS;
+    preenche(f);
+    const db::Rows d = linhas();
+    ASSERT_EQ(d.size(), 1) << "the order on a street without a name is left out";
+    EXPECT_EQ(d[0].text("campo01"), "00001.2023-1");
+    EXPECT_EQ(d[0].text("campo03"), "01/12/2023") << "the emission date of the order";
+    EXPECT_TRUE(d[0].text("memo02").startsWith("RUA DAS FLORES, 15 - Bairro: CENTRO - Localidade: SEDE"))
+        << d[0].text("memo02").toStdString();
+}
+
+TEST_F(ListagemOS, SupervisionStepsClassificationsAndTeamsShowWhenAsked)
+{
+    ordem(1, 5, 3, "1", QDateTime(QDate(2023, 12, 1), QTime(8, 0)));
+    ordem(2, 5, 3, "1", QDateTime(QDate(2023, 12, 1), QTime(8, 0)));
+    insere(req(), "equipe_membro", {{"cod_membro", 4}, {"nome", "JOSE"}, {"supervisor_os", "S"}});
+    insere(req(), "equipe_membro", {{"cod_membro", 5}, {"nome", "ANA"}, {"supervisor_os", "N"}});
+    for (int i : {1, 2})
+        insere(req(), "OS_SUPERVISAO",
+               {{"indice", i}, {"num_os", 1}, {"ano_os", 2023}, {"cod_supervisor", "4"}, {"observacoes", i == 1 ? "VER" : "OK"},
+                {"data", QDateTime(QDate(2023, 12, 2 + i), QTime(10, 15))}, {"situacao", i}});
+    insere(req(), "OS_CadClassif", {{"cod_classif", 1}, {"descricao", "urgente"}});
+    insere(req(), "OS_CadClassif", {{"cod_classif", 2}, {"descricao", "calcada"}});
+    for (int c : {1, 2})
+        insere(req(), "OS_Classif", {{"cod_classif", c}, {"num_os", 1}, {"ano_os", 2023}});
+    insere(req(), "EQUIPE", {{"cod_equipe", 3}, {"cod_membro", 4}, {"cod_membro_exec", 5}, {"descricao", "TURMA A"},
+                             {"situacao", "A"}});
+    insere(req(), "OS_EQUIPE", {{"num_os", 1}, {"ano_os", 2023}, {"cod_equipe", 3}, {"cod_membro", 4}, {"cod_membro_exec", 5}});
+    FiltrosListagemOS f;
+    f.exibirSupervisoes = true;
+    f.exibirEquipe = true;
+    preenche(f);
+    const db::Rows l = linhas();
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[0].text("campo06"), "S");
+    EXPECT_EQ(l[0].text("memo02"), u8("- 03/12/2023 10:15 - JOSE (SUPERVISIONADO/ENCAMINHADO)\rVER\r\r"
+                                      "- 04/12/2023 10:15 - JOSE (CONCLUÍDO)\rOK\r"));
+    EXPECT_EQ(l[0].text("memo03"), u8("CALCADA, URGENTE"));
+    EXPECT_EQ(l[0].integer("valor25"), 1);
+    EXPECT_EQ(l[0].text("campo10"), "TURMA A");
+    EXPECT_EQ(l[0].text("memo04"), "- ANA");
+    EXPECT_EQ(l[1].text("campo06"), "N");
+    EXPECT_EQ(l[1].text("campo10"), "-");
+    EXPECT_EQ(l[1].integer("valor25"), 0);
+    // Hidden, the history still marks the row.
+    f.exibirSupervisoes = f.exibirEquipe = false;
+    preenche(f);
+    EXPECT_EQ(linhas()[0].text("campo06"), "S");
+    EXPECT_TRUE(linhas()[0].text("memo02").isEmpty());
+    EXPECT_TRUE(linhas()[0].text("campo10").isEmpty());
+}
