@@ -111,6 +111,7 @@ QString Busca_MesSemCritica(const QString &data, const QString &mesAberto)
         } else {
             // A month-closing copy is a database of its own.
             db::Connection copia(c.params(), banco, {});
+            copia.open();
             achou = copia.scalar(sql, {anoMes});
         }
         if (!achou.isValid())
