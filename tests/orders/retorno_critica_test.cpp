@@ -30,6 +30,21 @@ public:
         rq::estado().OperadorCAB = 0;
         BaixaTeste::TearDown();
     }
+    // Empties what a case wrote, for the next case of a table.
+    void proximoCaso()
+    {
+        for (const char *t : {"OS", "Requerimento", "Tipo_Requerimento", "OS_COLETORBAIXA_PROBL"})
+            req().exec(QString("DELETE FROM ") + t);
+        for (const char *t : {"Usuario", "DadosAdicionaisUsuario13", "leitura_e_outros"})
+            contas().exec(QString("DELETE FROM ") + t);
+        req().exec("DELETE FROM " + e->vTabelaTemporaria);
+        const QString tabela = e->vTabelaTemporaria;
+        e = std::make_unique<rq::EstadoBaixa>();
+        e->vData_RefProc = "202404";
+        e->vRetorno.vNumArq = 7;
+        e->vTabelaTemporaria = tabela;
+        rq::estado().OperadorCAB = 0;
+    }
     QStringList problemas()
     {
         QStringList out;
@@ -146,13 +161,8 @@ TEST_F(ChecagensRetorno, EachFailedCheckWritesARowAndALineAndTheFatalOnesStop)
     };
     bool primeiro = true;
     for (const CasoChecagem &c : casos) {
-        if (!primeiro) {
-            recomeca();
-            e = std::make_unique<rq::EstadoBaixa>();
-            e->vData_RefProc = "202404";
-            e->vRetorno.vNumArq = 7;
-            e->vTabelaTemporaria = rq::Trata_TabelaTemp(false, true, {});
-        }
+        if (!primeiro)
+            proximoCaso();
         primeiro = false;
         rodaCaso(c);
     }
@@ -314,13 +324,8 @@ TEST_F(CriticaRetorno, MeterExchangesAreRecordedAsTheSettingsAndReadingsDecide)
     };
     bool primeiro = true;
     for (const CasoTroca &c : casos) {
-        if (!primeiro) {
-            recomeca();
-            e = std::make_unique<rq::EstadoBaixa>();
-            e->vData_RefProc = "202404";
-            e->vRetorno.vNumArq = 7;
-            e->vTabelaTemporaria = rq::Trata_TabelaTemp(false, true, {});
-        }
+        if (!primeiro)
+            proximoCaso();
         primeiro = false;
         ligacao(77, {{"Situacao", "A"}, {"Hidrometro", c.hidrUsuario}, {"leitura14", c.leitura14}});
         basico({}, {{"Cod_ligacao", 77}, {"Situacao", c.situacaoReq}, {"ArqGeradoContasConsumo", "P"}},
