@@ -6,6 +6,7 @@
 // as its own public members (FrmOS_Baixa derives from this record), and the
 // load's routines fill them without a window.
 
+#include "orders/returns/estado_retorno.h"
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
 
@@ -51,6 +52,8 @@ struct EstadoBaixa {
 
     // Current rows (empty Row: none). Read only: the load holds no row.
     db::Row rsOS, rsRequerimento, rsTipoRequerimento, rsUsuario, rsPedidoLigacao, rsDadosAdicionais13;
+    // Technical data of the connection request (tab 5 is filled from it).
+    db::Row rsDadosAdicionais02;
 
     // Set by the load.
     qint32 vNum_Requerimento = 0;
@@ -100,6 +103,8 @@ struct EstadoBaixa {
     int vMapaRota = 0, vMapaSetor = 0, vMapaQuadra = 0, vMapaLote = 0, vMapaSequencia = 0;
     // Totals of the services list (filled by the services tab).
     db::Dinheiro vTotalServicos, vTotalMateriais;
+    // The return running on this window, if any.
+    retorno::EstadoRetorno vRetorno;
 
     // The order's number, year and check digit out of vNumOS.
     qint32 numOS() const { return vNumOS.left(6).toInt(); }

@@ -559,6 +559,16 @@ void FrmOS_Baixa::Form_Load()
     vInfoLacre.clear();
     vCarregandoTela = true;
     vTabelaTemporaria = Trata_TabelaTemp(false, true, {});
+    // What a return's checks ask of the window's tabs.
+    vRetorno.BuscaDadosAdicionaisUsuario02 = [this] {
+        if (ganchos.BuscaDadosAdicionaisUsuario02)
+            ganchos.BuscaDadosAdicionaisUsuario02();
+    };
+    vRetorno.BuscaPrevMapaCad = [this] { BuscaPrevMapaCad(); };
+    vRetorno.aoInterromper = [this] {
+        Fecha_Tab();
+        Limpar_Variaveis();
+    };
     EncheCombo_list();
     if (ganchos.EncheList_TipoRequerimento)
         ganchos.EncheList_TipoRequerimento();

@@ -77,8 +77,6 @@ public:
     // The window's own transaction and row holds (the commit's).
     std::unique_ptr<db::Transaction> vTransacao;
     std::vector<std::unique_ptr<db::Reserva>> vReservas;
-    // Rows of the load that later tabs read.
-    db::Row rsDadosAdicionais02;
 
     // ---- controls (objectName = the name used by the other windows) ----
     QLabel *Label1_0, *Label1_3;
@@ -525,7 +523,6 @@ private:
                       const QString &osCritica = {});
 
     bool fechado_ = false;
-    int vIndiceCritica = 0;
     bool buscando_ = false;
     bool ativoAntes_[4] = {false, false, false, false};
 };

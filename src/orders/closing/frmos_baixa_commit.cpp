@@ -13,6 +13,7 @@
 
 #include "orders/closing/baixa_commit.h"
 #include "orders/closing/frmos_baixa.h"
+#include "orders/returns/critica.h"
 
 #include "common/ampulheta.h"
 #include "common/caixa.h"
@@ -80,25 +81,8 @@ struct FrmOS_Baixa::PassosCommit {
 
 void FrmOS_Baixa::inserirRelatorioCritica(const QString &os, const QString &texto, int grupo, const QString &tipoReq)
 {
-    if (vTabelaTemporaria.isEmpty())
-        return;
-    static const QMap<int, QString> grupos{{0, u("NÃO EXECUTADAS POR SOBRA")},
-                                           {1, u("NÃO EXECUTADAS POR IMPEDIMENTO")},
-                                           {2, "EXECUTADAS"},
-                                           {3, "CANCELADAS ON-LINE"},
-                                           {6, u("EM EXECUÇÃO")},
-                                           {99, u("OUTRAS CRÍTICAS")}};
-    const QString digitos = QString(os).remove(QRegularExpression("\\D"));
-    const QString osTexto = digitos.size() == 11 ? baixa::NumOSFormatado(digitos) : os;
-    db::Connection &c = *estado().Conexao_Requerimento;
-    ++vIndiceCritica;
     Protecao p;
-    p([&] {
-        c.exec("INSERT INTO " + c.tableName({}, vTabelaTemporaria) +
-                   " (indice, campo01, campo10, valor06, campo02, campo03) VALUES (?, ?, ?, ?, ?, ?)",
-               {QString::number(vIndiceCritica).rightJustified(10, '0'), osTexto.left(50), texto.left(150), vCod_Ligacao,
-                grupos.value(grupo), tipoReq.left(50)});
-    });
+    p([&] { retorno::inserirRelatorioCritica(*this, os, texto, grupo, tipoReq); });
 }
 
 void FrmOS_Baixa::recusaCommit(const QString &critica, const QString &texto, int aba, QWidget *foco, bool beep,

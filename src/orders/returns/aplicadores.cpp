@@ -1,0 +1,171 @@
+#include "orders/returns/aplicadores.h"
+
+#include "common/regras.h"
+#include "common/utf8.h"
+#include "platform/db/banco.h"
+
+#include <QSet>
+
+namespace rq::retorno {
+
+namespace {
+
+// An order key of a line: number (4-9) and year (10-13).
+struct ChaveLinha {
+    qint64 num = 0, ano = 0;
+};
+ChaveLinha apChave(const QString &linha)
+{
+    const QString k = linha.mid(3, 15).trimmed();
+    return {CodigoDaLinha(k.left(6)), CodigoDaLinha(k.mid(6, 4))};
+}
+
+// A 12-character value of a D61 line: 9 integer digits, a separator, 2 decimals.
+db::Dinheiro apValor61(const QString &linha, int coluna)
+{
+    const QString campo = linha.mid(coluna - 1, 12);
+    return db::Dinheiro::deTexto(QString::number(CodigoDaLinha(campo.left(9))) + "." + campo.right(2).trimmed());
+}
+
+// A quantity's digits; blanks give 0.
+qint64 apVal(const QString &campo) { return campo.trimmed().isEmpty() ? 0 : CodigoDaLinha(campo); }
+
+} // namespace
+
+void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
+{
+    const QStringList linhas = LinhasDoRegistro(c, f, "15", e.vNumOS);
+    if (linhas.isEmpty())
+        return;
+    const QString tab = TabelaRequerimento(c, "OS_EQUIPE");
+    const qint32 num = e.numOS(), ano = e.anoOS();
+    c.exec("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ?", {num, ano});
+    for (const QString &l : linhas) {
+        c.exec("UPDATE " + TabelaRequerimento(c, "OS") + " SET PorEquipeMembro = 'M' WHERE num_os = ? AND ano_os = ?",
+               {num, ano});
+        const qint64 equipe = CodigoDaLinha(l.mid(18, 5)), membro = CodigoDaLinha(l.mid(23, 5)),
+                     exec = CodigoDaLinha(l.mid(28, 5));
+        if (f.web()) {
+            const int n = c.exec("UPDATE " + tab +
+                                     " SET cod_membro = ? WHERE num_os = ? AND ano_os = ? AND cod_equipe = ? AND "
+                                     "cod_membro_exec = ?",
+                                 {membro, num, ano, equipe, exec});
+            if (n > 0)
+                continue;
+        } else if (c.scalar("SELECT 1 FROM " + tab +
+                                " WHERE num_os = ? AND ano_os = ? AND cod_equipe = ? AND cod_membro = ? AND "
+                                "cod_membro_exec = ?",
+                            {num, ano, equipe, membro, exec})
+                       .isValid()) {
+            continue; // a repeated line
+        }
+        c.exec("INSERT INTO " + tab + " (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) VALUES (?, ?, ?, ?, ?)",
+               {num, ano, equipe, membro, exec});
+    }
+}
+
+bool AtualizaD90(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
+{
+    const QStringList linhas = LinhasDoRegistro(c, f, "90", e.vNumOS);
+    const qint32 num = e.numOS(), ano = e.anoOS();
+    for (const QString &l : linhas) {
+        const db::Rows os = c.query("SELECT num_requerimento, data_ref_requerimento FROM " +
+                                        TabelaRequerimento(c, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1",
+                                    {num, ano});
+        if (os.isEmpty())
+            continue;
+        const qint64 tipo = CodigoDaLinha(l.mid(18, 5));
+        const QString tab = TabelaRequerimento(c, "OS_RELACIONAMENTO");
+        const db::Binds chave{tipo, os.first().value("num_requerimento"), os.first().value("data_ref_requerimento")};
+        if (!c.scalar("SELECT 1 FROM " + tab +
+                          " WHERE tipo_requerimento = ? AND num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
+                      chave)
+                 .isValid())
+            c.exec("INSERT INTO " + tab +
+                       " (tipo_requerimento, num_requerimento, data_ref_requerimento, situacao, "
+                       "cod_supervisor_autorizacao) VALUES (?, ?, ?, 0, 0)",
+                   chave);
+    }
+    return !linhas.isEmpty();
+}
+
+void AtualizaD30(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
+{
+    const QStringList linhas = LinhasDoRegistro(c, f, "30", e.vNumOS);
+    if (linhas.isEmpty())
+        return;
+    const QString tab = TabelaRequerimento(c, "OS_Classif");
+    const qint32 num = e.numOS(), ano = e.anoOS();
+    c.exec("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ?", {num, ano});
+    QSet<qint64> gravadas;
+    for (const QString &l : linhas) {
+        const qint64 classif = CodigoDaLinha(l.mid(18, 5));
+        if (gravadas.contains(classif))
+            continue;
+        gravadas.insert(classif);
+        c.exec("INSERT INTO " + tab + " (num_os, ano_os, cod_classif) VALUES (?, ?, ?)", {num, ano, classif});
+    }
+}
+
+baixa::ListaServicos AtualizaD50(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
+{
+    baixa::ListaServicos lista;
+    const QStringList linhas = LinhasDoRegistro(c, f, "50", e.vNumOS);
+    if (linhas.isEmpty())
+        return lista;
+    const QString tab = TabelaRequerimento(c, "Orcamento");
+    const qint32 num = e.numOS(), ano = e.anoOS();
+    c.exec("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ? AND origem = 0", {num, ano});
+    for (QString l : linhas) {
+        if (f.web())
+            l.replace(' ', '0');
+        const qint64 servico = CodigoDaLinha(l.mid(18, 5));
+        const db::Dinheiro qtde = db::Dinheiro::deTexto(QString::number(apVal(l.mid(23, 5))) + "." +
+                                                        QString::number(apVal(l.mid(29, 2))).rightJustified(2, '0'));
+        // A service the register lacks adds nothing; a return shows no box.
+        baixa::Atualiza_Valores(c, e, lista, u("Inclusão"), servico, qtde, {}, {}, {});
+    }
+    const int tipoCobranca = int(e.rsRequerimento.integer("Tipo_Cobranca"));
+    for (const QString &linha : lista.linhas) {
+        const baixa::LinhaServico s = baixa::LeLinhaServico(linha);
+        if (c.scalar("SELECT 1 FROM " + tab +
+                         " WHERE num_os = ? AND ano_os = ? AND cod_servico_e_outros = ? AND origem = 0 LIMIT 1",
+                     {num, ano, s.codigo})
+                .isValid())
+            continue;
+        // An hour quantity is stored as hours and minutes joined (02:50 as 2.50).
+        const db::Dinheiro qtde = s.hora ? db::Dinheiro::deTexto(linha.mid(33, 2) + "." + linha.mid(36, 2)) : s.qtde;
+        c.exec("INSERT INTO " + tab +
+                   " (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, ano_os, qtde, "
+                   "valor, valor_parcelado, Valor_PrimeiraParc, Situacao) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, ?, 2)",
+               {e.rsRequerimento.value("num_requerimento"), e.rsRequerimento.value("data_ref_requerimento"), s.codigo,
+                num, ano, qtde.paraBanco(), s.valor.paraBanco(), s.parcelado.paraBanco(),
+                (tipoCobranca == 3 ? s.parcelado : db::Dinheiro()).paraBanco()});
+    }
+    return lista;
+}
+
+void AtualizaD61(db::Connection &c, const FonteLinhas &f)
+{
+    static const struct {
+        int coluna;
+        const char *campo;
+    } kCampos[] = {{19, "QminimoInic"},     {31, "QminimoFinal"},  {55, "QtransicaoInic"},
+                   {67, "QtransicaoFinal"}, {91, "QnominalInic"},  {103, "QnominalFinal"},
+                   {127, "QminimoPerc"},    {139, "QtransicaoPerc"}, {151, "QnominalPerc"}};
+    const QString tab = TabelaRequerimento(c, "OS_Adicional06");
+    for (const QString &l : LinhasDoRegistro(c, f, "61", {})) {
+        const ChaveLinha k = apChave(l);
+        QStringList sets;
+        db::Binds binds;
+        for (const auto &cp : kCampos) {
+            sets << QString(cp.campo) + " = ?";
+            binds << apValor61(l, cp.coluna).paraBanco();
+        }
+        binds << k.num << k.ano;
+        // A missing row is not created.
+        c.exec("UPDATE " + tab + " SET " + sets.join(", ") + " WHERE num_os = ? AND ano_os = ?", binds);
+    }
+}
+
+} // namespace rq::retorno
