@@ -1,5 +1,6 @@
 #include "requests/registration/frmalteracaocadastral.h"
 #include "requests/registration/frmalteracaocadastral_parcelas.h"
+#include "requests/registration/frmalteracaocadastral_impressao.h"
 #include "requests/registration/orcamento_altcad.h"
 
 #include "common/ampulheta.h"
@@ -9,12 +10,14 @@
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/regras.h"
+#include "common/relatorio.h"
 #include "common/utf8.h"
 #include "requests/common/frmadicionar_valores.h"
 #include "requests/common/precos.h"
 #include "requests/common/valores.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/misc/diversos.h"
+#include "requests/misc/impressao.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -40,6 +43,12 @@ constexpr int kValoresAltSimples = 6;
 QPointer<FrmAlteracaoCadastral> gAltSimples;
 
 QString asMoeda(db::Dinheiro v) { return FormataNumero(v, 2, true); }
+
+std::function<void(rpt::Relatorio &)> &saidaAltSimples()
+{
+    static std::function<void(rpt::Relatorio &)> f;
+    return f;
+}
 
 } // namespace
 
@@ -359,6 +368,7 @@ void FrmAlteracaoCadastral::Define_TipoCobranca(int vTipo)
                 tipo_.codigo = t->codigo;
                 tipo_.descricao = t->descricao;
                 tipo_.emiteProtocolo = t->emiteProtocolo;
+                tipo_.emiteRequerimento = t->emiteRequerimento;
                 tipo_.emiteConta = t->emiteConta;
                 tipo_.emiteOs = t->emiteOS;
                 tipo_.informaContas = t->informaContasConsumo;
@@ -662,10 +672,86 @@ bool FrmAlteracaoCadastral::Botao_Inserir()
         caixa::MsgBox(u("Erro ao gravar faturamento (faturamento já existente). Processo interrompido...!"),
                       caixa::Critico, kTituloAltSimples);
     }
-    if (feito && tipo_.emiteProtocolo.trimmed() == "S")
-        MskNum_Protocolo->setText(QString::number(inserido_.protocolo).rightJustified(6, '0'));
+    if (feito) {
+        if (tipo_.emiteProtocolo.trimmed() == "S")
+            MskNum_Protocolo->setText(QString::number(inserido_.protocolo).rightJustified(6, '0'));
+        // The rows are committed: a failed printout is only reported.
+        Imprime_Req_Conta();
+    }
     Limpar_Variaveis(1);
     return feito;
+}
+
+void FrmAlteracaoCadastral::defineSaida(std::function<void(rpt::Relatorio &)> saida)
+{
+    saidaAltSimples() = std::move(saida);
+}
+
+void FrmAlteracaoCadastral::Imprime_Req_Conta()
+{
+    const Estado &e = estado();
+    const bool novo = CmdDiversos->text().trimmed() == "I&nserir";
+    bool impresso = false;
+    int destino = rpt::Relatorio::Janela;
+    Protecao p;
+    auto imprime = [&](rpt::Relatorio &r) {
+        r.setDestination(destino);
+        if (saidaAltSimples())
+            saidaAltSimples()(r);
+        else
+            r.PrintReport();
+    };
+    if (tipo_.emiteRequerimento.trimmed() != "N") {
+        caixa::Beep();
+        const int d = Pergunta_DestinoImpressao(u("Deseja enviar o REQUERIMENTO direto para a Impressora?"));
+        impresso = true;
+        if (d < 0 && novo)
+            return;
+        if (d >= 0) {
+            destino = d;
+            rpt::Relatorio r;
+            p([&] {
+                altcadsimples::ConfiguraFormularioSimples(r, inserido_.numero, inserido_.referencia,
+                                                          TxtValor_a_pagar->text(), tipo_.emiteRequerimento,
+                                                          e.DirExe_Requerimento);
+                imprime(r);
+            });
+        }
+    }
+    const QString cobranca = CmbTipo_cobranca->currentText().trimmed();
+    const bool conta = !TxtValor_a_pagar->text().trimmed().isEmpty() && orcamentoAlteravel_ &&
+                       (cobranca == altcadsimples::TextoCobrancaSimples(0) ||
+                        cobranca == altcadsimples::TextoCobrancaSimples(1)) &&
+                       requests::LeValor(TxtValor_a_pagar->text()).value_or(db::Dinheiro()) > db::Dinheiro();
+    if (!conta)
+        return;
+    if (!novo || !impresso) {
+        caixa::Beep();
+        const int d = Pergunta_DestinoImpressao(u("Deseja enviar a CONTA direto para a Impressora?"));
+        if (d < 0)
+            return;
+        destino = d;
+    }
+    rpt::Relatorio r;
+    p([&] {
+        diversos::ContaReq c;
+        c.numero = inserido_.numero;
+        c.dataRef = inserido_.referencia;
+        c.natureza = CmbTipo_Alteracao->currentText().trimmed();
+        DadosRequerente dados = Limpa_DadosRequerente();
+        dados.NumRequerimento = inserido_.numero;
+        dados.DataRef = inserido_.referencia.trimmed();
+        if (Busca_DadosRequerente(dados)) {
+            c.usaDados = true;
+            c.nome = dados.Nome;
+            c.rg = dados.RG;
+            c.cpf = dados.CPF;
+            c.cnpj = dados.CNPJ;
+        }
+        c.pasta = e.DirExe_Requerimento;
+        diversos::ConfiguraConta(r, c);
+        imprime(r);
+    });
 }
 
 } // namespace rq

@@ -12,7 +12,10 @@
 #include "requests/registration/frmalteracaocadastral_gravacao.h"
 #include "requests/registration/frmalteracaocadastral_parcelas.h"
 
+#include "platform/report/relatorio.h"
+
 #include <QPointer>
+#include <functional>
 #include <QWidget>
 
 class QComboBox;
@@ -53,6 +56,10 @@ public:
     void CmdDiversos_Click();
     // Botao_Inserir; true when the request was written.
     bool Botao_Inserir();
+    // The form and the slip of the request just saved.
+    void Imprime_Req_Conta();
+    // Tests: each printout goes here instead of its destination.
+    static void defineSaida(std::function<void(rpt::Relatorio &)> saida);
 
     // What the save would write (tests read it too).
     altcadsimples::TelaSimples tela() const;

@@ -22,7 +22,7 @@ namespace rq::altcadsimples {
 struct TipoSimples {
     qint64 codigo = 0;
     QString descricao;
-    QString emiteProtocolo = "N", emiteConta = "N", emiteOs = "N", informaContas = "N";
+    QString emiteProtocolo = "N", emiteRequerimento = "N", emiteConta = "N", emiteOs = "N", informaContas = "N";
     QString usoObrigDoc = "NNNN"; // documents, CPF, RG, CNPJ
 };
 

@@ -1,4 +1,5 @@
 #include "requests/registration/frmalteracaocadastral.h"
+#include "requests/registration/frmalteracaocadastral_impressao.h"
 
 #include "common/caixa.h"
 #include "common/janelas.h"
@@ -8,6 +9,7 @@
 #include "support/textos.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,6 +24,10 @@ protected:
     {
         RegrasTeste::SetUp();
         requests::Registra();
+        FrmAlteracaoCadastral::defineSaida([this](rpt::Relatorio &r) {
+            impressos << QFileInfo(r.ReportFileName()).fileName() + "|" + r.Formulas(1) + "|" + r.Formulas(4) + "\n" +
+                             r.gera().texto();
+        });
         req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 122 WHERE indice = 1");
         req().exec("INSERT INTO Tipo_Requerimento (Cod_requerimento, tipo, situacao, Descricao, emite_protocolo, "
                    "emite_Conta, Informa_Contas_e_Consumo, emite_os) VALUES (30, 0, 'A', ' TROCA DE NOME ', 'N', 'S', "
@@ -37,6 +43,7 @@ protected:
     void TearDown() override
     {
         delete FrmAlteracaoCadastral::aberta();
+        FrmAlteracaoCadastral::defineSaida({});
         limpaAcoes();
         RegrasTeste::TearDown();
     }
@@ -45,6 +52,22 @@ protected:
         EXPECT_TRUE(executaAcao("FrmAlteracaoCadastral"));
         return FrmAlteracaoCadastral::aberta();
     }
+    // A new request of type 30 (its form printing set to `emiteReq`) for
+    // MARIA, 300,00 in 3 at 10 %.
+    FrmAlteracaoCadastral *preenche(const QString &emiteReq)
+    {
+        req().exec("UPDATE Tipo_Requerimento SET emite_requerimento = ? WHERE cod_requerimento = 30", {emiteReq});
+        FrmAlteracaoCadastral *j = abre();
+        j->CmbTipo_Alteracao->setCurrentIndex(0);
+        j->Define_TipoCobranca(3);
+        j->TxtParcelas->setText("3");
+        j->Txtdesconto->setText("10");
+        j->Txtdesconto_LostFocus();
+        j->TxtNome_requerente->setText("MARIA");
+        j->CmbEnd_requerente->setCurrentIndex(0);
+        return j;
+    }
+    QStringList impressos;
 };
 
 TEST_F(JanelaSimples, WithoutControleItOpensSilentlyAndRefusesToSave)
@@ -66,6 +89,7 @@ TEST_F(JanelaSimples, TheTypeLoadsItsPreBudgetAndTheSaveWritesTheRequest)
     contas().exec("INSERT INTO Controle (cod_controle, Data_ult_fech_Requerimento, dias_venc, Tipo_Rota_Leit) "
                   "VALUES (1, '202404', 10, '1')");
     caixa::Roteiro r;
+    r.responde(caixa::No);
     FrmAlteracaoCadastral *j = abre();
     EXPECT_EQ(j->referencia(), "202405");
     j->CmbTipo_Alteracao->setCurrentIndex(0);
@@ -132,6 +156,49 @@ TEST_F(JanelaSimples, FirstInstalmentChecksAndThePercentage)
     r.respondeTexto("30");
     j->cmdPercentualEntrada_Click();
     EXPECT_EQ(j->TxtValorEntrada->text(), "90,00");
+}
+
+TEST_F(JanelaSimples, PrintingTheFormAndTheSlipAfterTheSave)
+{
+    contas().exec("INSERT INTO Controle (cod_controle, Data_ult_fech_Requerimento) VALUES (1, '202404')");
+    EXPECT_EQ(altcadsimples::FormulaValorAPagar("1.234,56"), "Valor_a_pagar = ToNumber('0000001234.56')");
+    EXPECT_EQ(altcadsimples::FormulaValorAPagar(""), "Valor_a_pagar = 0");
+    struct Caso {
+        const char *emiteReq;
+        int resposta; // to the first question
+        int perguntas, impressos;
+        const char *canhoto;
+    };
+    const Caso casos[] = {
+        {"S", caixa::No, 1, 2, "vExibeCanhoto = 'N'"}, // form and slip to the same destination
+        {"C", caixa::No, 1, 2, "vExibeCanhoto = 'S'"},
+        {"S", caixa::Cancel, 1, 0, ""},                 // a new request: nothing at all
+        {"N", caixa::No, 1, 1, ""},                     // only the slip, after its own question
+    };
+    for (const Caso &c : casos) {
+        impressos.clear();
+        req().exec("DELETE FROM Requerimento"); // no same-address question
+        FrmAlteracaoCadastral *j = preenche(c.emiteReq);
+        caixa::Roteiro r;
+        r.responde(c.resposta);
+        ASSERT_TRUE(j->Botao_Inserir()) << c.emiteReq;
+        EXPECT_EQ(r.quantas(), c.perguntas) << c.emiteReq;
+        ASSERT_EQ(impressos.size(), c.impressos) << c.emiteReq;
+        if (QString(c.emiteReq) == "N") {
+            EXPECT_EQ(r.ultima().texto, u8("Deseja enviar a CONTA direto para a Impressora?"));
+            EXPECT_TRUE(impressos[0].contains("Conta.rpt|"));
+        } else if (c.impressos > 0) {
+            EXPECT_EQ(r.ultima().texto, u8("Deseja enviar o REQUERIMENTO direto para a Impressora?"));
+            EXPECT_TRUE(impressos[0].startsWith("AlteracaoCadastral.rpt|Valor_a_pagar = ToNumber('0000000270.00')|" +
+                                                QString(c.canhoto)))
+                << impressos[0].toStdString();
+            EXPECT_TRUE(impressos[0].contains(u8("REQUERIMENTO DE ALTERAÇÃO CADASTRAL")));
+            EXPECT_TRUE(impressos[0].contains("Requerente: MARIA"));
+            EXPECT_EQ(impressos[0].contains("Canhoto do requerente"), QString(c.canhoto) == "vExibeCanhoto = 'S'");
+            EXPECT_TRUE(impressos[1].contains("Conta.rpt|"));
+        }
+        delete j;
+    }
 }
 
 } // namespace
