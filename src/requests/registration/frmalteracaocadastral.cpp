@@ -227,8 +227,11 @@ FrmAlteracaoCadastral::FrmAlteracaoCadastral(QWidget *parent) : QWidget(parent)
 
 FrmAlteracaoCadastral::~FrmAlteracaoCadastral()
 {
-    requests::registraChamadorValores(kValoresAltSimples, {});
-    FrmAdicionar_Valores::fechaDoChamador(kValoresAltSimples);
+    // A window reopened meanwhile keeps the pop-up's caller.
+    if (!gAltSimples || gAltSimples == this) {
+        requests::registraChamadorValores(kValoresAltSimples, {});
+        FrmAdicionar_Valores::fechaDoChamador(kValoresAltSimples);
+    }
     esqueceJanela(this);
 }
 
@@ -236,12 +239,16 @@ FrmAlteracaoCadastral *FrmAlteracaoCadastral::aberta() { return gAltSimples.data
 
 FrmAlteracaoCadastral *FrmAlteracaoCadastral::AbreMenu()
 {
-    if (!gAltSimples) {
-        gAltSimples = new FrmAlteracaoCadastral;
-        gAltSimples->Form_Load();
-    }
-    mostraJanela(gAltSimples);
-    return gAltSimples;
+    // Kept by the registry, which forgets it as soon as its close is accepted.
+    auto *j = janelaMantida<FrmAlteracaoCadastral>("FrmAlteracaoCadastral", [] {
+        auto *n = new FrmAlteracaoCadastral;
+        gAltSimples = n;
+        n->Form_Load();
+        return n;
+    });
+    gAltSimples = j;
+    mostraJanela(j);
+    return j;
 }
 
 void FrmAlteracaoCadastral::Form_Load()
