@@ -9,6 +9,7 @@
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "search/frmlocalizar_usuario.h"
 #include "search/listagem_usuario.h"
+#include "requests/registration/frmalteracaocadastral.h"
 #include "requests/registration/frmalteracaocadastral_integ.h"
 
 namespace rq::requests {
@@ -60,6 +61,9 @@ void Registra()
     // Registration changes: the integrated window.
     registraAcao("FrmAlteracaoCadastral_Integ", [] { FrmAlteracaoCadastral_Integ::AbreMenu(); });
     FrmAlteracaoCadastral_Integ::RegistraRetornos();
+
+    // Registration changes: the simple window (suite not integrated).
+    registraAcao("FrmAlteracaoCadastral", [] { FrmAlteracaoCadastral::AbreMenu(); });
 }
 
 } // namespace rq::requests

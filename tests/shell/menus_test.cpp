@@ -224,6 +224,7 @@ TEST_F(Menus, WorkOrderClosingButtonAsksOnlyWhenConfigured)
 TEST_F(Menus, RegistrationChangeWindowFollowsTheIntegrationLevel)
 {
     // Without its window the entry's caption is named, never the window's.
+    limpaAcoes();
     w.executaMenu("mnuAlteracaoCadastral");
     EXPECT_FALSE(w.statusBar()->currentMessage().contains("Frm")) << w.statusBar()->currentMessage().toStdString();
     EXPECT_TRUE(w.statusBar()->currentMessage().contains(w.menu("mnuAlteracaoCadastral")->text().remove('&')))

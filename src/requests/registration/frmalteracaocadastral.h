@@ -1,0 +1,102 @@
+#pragma once
+// FrmAlteracaoCadastral, " Alteração Cadastral": the simple
+// registration-change window, opened by the menu entry when the suite is
+// not integrated (registry name "FrmAlteracaoCadastral"). It records a
+// request of a type of family 0 with its requester, the text of the change,
+// approval, budget and charge, and saves it through
+// InsereRequerimentoSimples. This window enters new requests; loading a
+// stored one, its update, cancelling, consultation and printing are not
+// offered here yet (their buttons stay disabled).
+
+#include "platform/db/dinheiro.h"
+#include "requests/registration/frmalteracaocadastral_gravacao.h"
+#include "requests/registration/frmalteracaocadastral_parcelas.h"
+
+#include "platform/report/relatorio.h"
+
+#include <QPointer>
+#include <functional>
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace rq {
+
+class FrmAlteracaoCadastral : public QWidget {
+public:
+    explicit FrmAlteracaoCadastral(QWidget *parent = nullptr);
+    ~FrmAlteracaoCadastral() override;
+
+    // The window open now, or a new one loaded.
+    static FrmAlteracaoCadastral *AbreMenu();
+    static FrmAlteracaoCadastral *aberta();
+
+    void Form_Load();
+    void Enche_combo();
+    void Limpar_Variaveis(int vTipo);
+    void Define_TipoCobranca(int vTipo);
+    void Atualiza_PreOrcamento(qint64 vCod_Requerimento);
+    // Adds, shows or removes a budget line ("Inclusão", "Exibição", other).
+    void Atualiza_Orcamento(const QString &vTipo, qint64 vCod_servico, db::Dinheiro &vQtde,
+                            db::Dinheiro vOrcamento_Valor, bool vAdicionar, db::Dinheiro vValor_Alterado);
+    void Calcula_Parcelas(bool vEntradaDigitada);
+    void CmdAdicionar_Orcamento_Click();
+    void CmdRemover_orcamento_Click();
+    void Txtdesconto_LostFocus();
+    void TxtVr_parcelas_LostFocus();
+    void TxtValorEntrada_LostFocus();
+    void SpbParcelas_Click(bool acima);
+    void cmdPercentualEntrada_Click();
+    void CmdDiversos_Click();
+    // Botao_Inserir; true when the request was written.
+    bool Botao_Inserir();
+    // The form and the slip of the request just saved.
+    void Imprime_Req_Conta();
+    // Tests: each printout goes here instead of its destination.
+    static void defineSaida(std::function<void(rpt::Relatorio &)> saida);
+
+    // What the save would write (tests read it too).
+    altcadsimples::TelaSimples tela() const;
+    const altcadsimples::TipoSimples &tipo() const { return tipo_; }
+    const QString &referencia() const { return referencia_; }
+    const altcadsimples::InseridoSimples &ultimoInserido() const { return inserido_; }
+
+    QTabWidget *tabela;
+    QLineEdit *Txtnum_Requerimento, *TxtNome_requerente, *MskEnd_num_requerente, *Txtend_compl_requerente,
+        *TxtTelefone, *TxtDoc_RG, *TxtDoc_CIC, *TxtDoc_CNPJ, *Txtdocumentos_apresentados;
+    QComboBox *CmbTipo_Alteracao, *CmbEnd_requerente;
+    QLineEdit *MskData_Requerimento, *MskNum_Protocolo, *Mskdeferimento_data;
+    QComboBox *CmbDeferimento, *CmbOSConfirmada;
+    QPlainTextEdit *Txtobservacao;
+    QListWidget *LstServicos_e_Materiais;
+    QPushButton *CmdAdicionar_Orcamento, *CmdRemover_orcamento;
+    QComboBox *CmbTipo_cobranca;
+    QLineEdit *TxtValor, *TxtValor_a_pagar, *TxtParcelas, *Txtdesconto, *TxtVr_parcelas, *TxtValorEntrada;
+    QToolButton *SpbParcelasAcima, *SpbParcelasAbaixo;
+    QPushButton *cmdPercentualEntrada;
+    QPushButton *CmdDiversos, *CmdLocalizar, *CmdLimparTela, *CmdConsulta, *cmdCancelar, *CmdListagem, *CmdFinalizar;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void escreveCalculo(const altcadsimples::Calculo &c);
+    void habilitaOrcamento();
+    void enchecobranca();
+
+    altcadsimples::TipoSimples tipo_;
+    QString referencia_;
+    QString tipoRota_ = "1";
+    int diasVenc_ = 0;
+    bool editavel_ = true, orcamentoAlteravel_ = true;
+    bool calculadoraLivre_ = true;
+    altcadsimples::InseridoSimples inserido_;
+};
+
+} // namespace rq

@@ -1,0 +1,223 @@
+#include "requests/registration/frmalteracaocadastral_gravacao.h"
+#include "requests/registration/frmalteracaocadastral_parcelas.h"
+#include "requests/registration/orcamento_altcad.h"
+
+#include "common/codigobarras.h"
+#include "common/digitos.h"
+#include "common/regras.h"
+#include "common/sqltexto.h"
+#include "common/utf8.h"
+#include "requests/common/precos.h"
+#include "requests/misc/insercao.h"
+
+namespace rq::altcadsimples {
+
+namespace {
+
+QString grUmBranco(const QString &s)
+{
+    const QString t = s.trimmed();
+    return t.isEmpty() ? QString(" ") : t;
+}
+
+bool grCobraAgora(const TelaSimples &t)
+{
+    const QString tipo = t.tipoCobranca.trimmed();
+    return !t.valorAPagar.trimmed().isEmpty() &&
+           (tipo == TextoCobrancaSimples(1) || tipo == TextoCobrancaSimples(0)) &&
+           requests::LeValor(t.valorAPagar.trimmed()).value_or(db::Dinheiro()) > db::Dinheiro();
+}
+
+QVariant grData(const QString &ddmmyyyy)
+{
+    const QDate d = QDate::fromString(ddmmyyyy.trimmed(), "dd/MM/yyyy");
+    return d.isValid() ? QVariant(d.startOfDay()) : QVariant(kDataZeroServidor);
+}
+
+} // namespace
+
+FaturamentoExistente::FaturamentoExistente()
+    : std::runtime_error(
+          u("Erro ao gravar faturamento (faturamento já existente). Processo interrompido...!").toStdString())
+{
+}
+
+int CodigoCobranca(const QString &tipoCobranca)
+{
+    const QString t = tipoCobranca.trimmed();
+    if (t == TextoCobrancaSimples(3))
+        return 0;
+    if (t == TextoCobrancaSimples(1))
+        return 2;
+    if (t == TextoCobrancaSimples(2))
+        return 3;
+    return 1;
+}
+
+QString OSConfirmadaGravada(const QString &texto)
+{
+    const QString t = texto.trimmed();
+    if (t == u("NÃO"))
+        return "N";
+    return t == "SIM - VISTORIA" ? "Y" : "S";
+}
+
+QString DeferimentoGravado(const QString &texto)
+{
+    const QString t = texto.trimmed();
+    if (t == "SIM")
+        return "S";
+    return t == u("NÃO") ? "N" : "I";
+}
+
+qint64 CodigoRua(const QString &linhaRua)
+{
+    const QString c = linhaRua.trimmed().right(4);
+    return soDigitos(c) ? c.toLongLong() : 0;
+}
+
+std::optional<RecusaSimples> Verificacao_inicial(const TelaSimples &t)
+{
+    if (t.referencia.trimmed().isEmpty())
+        return RecusaSimples{u("É necessário possuir a última data de fechamento. Verifique...!"), -1, {}};
+    if (t.tipo.codigo <= 0)
+        return RecusaSimples{u("É necessário informar o tipo de alteração cadastral. Verifique...!"), 0,
+                             "CmbTipo_Alteracao"};
+    if (CodigoRua(t.linhaRua) <= 0 || t.nome.trimmed().isEmpty())
+        return RecusaSimples{u("É necessário informar o nome do requerente e endereço do requerente. Verifique...!"),
+                             0, "TxtNome_requerente"};
+    const QString uso = t.tipo.usoObrigDoc.leftJustified(4, 'N');
+    const struct {
+        const QString *valor;
+        const char *mensagem, *foco;
+    } docs[] = {{&t.documentos, "É necessário o documento requerido. Verifique...!", "Txtdocumentos_apresentados"},
+                {&t.cic, "É necessário o CPF. Verifique...!", "TxtDoc_CIC"},
+                {&t.rg, "É necessário o RG. Verifique...!", "TxtDoc_RG"},
+                {&t.cnpj, "É necessário o CNPJ. Verifique...!", "TxtDoc_CNPJ"}};
+    for (int i = 0; i < 4; ++i)
+        if (uso[i] == 'S' && docs[i].valor->trimmed().isEmpty())
+            return RecusaSimples{u(docs[i].mensagem), 0, docs[i].foco};
+    if (t.deferimento.trimmed().isEmpty() && t.dataDeferimento.trimmed().remove('/').trimmed().isEmpty())
+        return RecusaSimples{u("É necessário informar a data do deferimento. Verifique...!"), 1, {}};
+    if (t.tipoCobranca.trimmed().isEmpty())
+        return RecusaSimples{u("É necessário informar a forma de pagto. Verifique...!"), 3, {}};
+    return std::nullopt;
+}
+
+std::optional<QDateTime> MesmoRequerimento(db::Connection &req, const TelaSimples &t)
+{
+    const db::Rows r = req.query("SELECT data_requerimento FROM Requerimento WHERE end_requerente = ? AND "
+                                 "end_num_requerente = ? AND tipo_requerimento = ? "
+                                 "ORDER BY data_requerimento DESC NULLS LAST LIMIT 1",
+                                 {CodigoRua(t.linhaRua), t.numero.trimmed().toLongLong(), t.tipo.codigo});
+    if (r.isEmpty())
+        return std::nullopt;
+    return r.front().dateTime("data_requerimento");
+}
+
+InseridoSimples InsereRequerimentoSimples(db::Connection &req, const TelaSimples &t)
+{
+    InseridoSimples res;
+    const bool protocolo = t.tipo.emiteProtocolo.trimmed() == "S";
+    db::Transaction tr(req);
+    if (!req.scalar("SELECT 1 FROM UltNum_requerimento WHERE indice = 1").isValid())
+        throw std::runtime_error(u("Atenção...! Erro na busca do último número do requerimento. Verifique...!").toStdString());
+    if (protocolo && !req.scalar("SELECT 1 FROM UltNum_Protocolo WHERE indice = 1").isValid())
+        throw std::runtime_error(u("Atenção...! Erro na busca do último número do protocolo. Verifique...!").toStdString());
+    res.numero = qint32(req.drawCounter("UltNum_requerimento", "Num_requerimento", "indice = 1"));
+    res.referencia = t.referencia.trimmed();
+    res.dv = diversos::DVRequerimento(res.numero, res.referencia);
+    if (req.scalar("SELECT 1 FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                   {res.numero, res.referencia})
+            .isValid())
+        throw std::runtime_error(u("Atenção...! Requerimento já cadastrado.").toStdString());
+    res.protocolo = protocolo ? req.drawCounter("UltNum_Protocolo", "Num_Protocolo", "indice = 1")
+                              : t.protocolo.trimmed().toLongLong();
+    res.cobrado = grCobraAgora(t);
+    const QDate hoje = QDate::currentDate();
+    const QDate dataReq = QDate::fromString(t.dataRequerimento.trimmed(), "dd/MM/yyyy");
+    const QDateTime quando(dataReq.isValid() ? dataReq : hoje, QTime::currentTime());
+    req.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, num_requerimento_orig, "
+             "data_ref_requerimento_orig, dv_requerimento, Data_CadContasConsumo, cod_ligacao, end_servico, "
+             "end_num_servico, end_compl_servico, end_servico_lado_direito, end_servico_lado_esquerdo, possui_ligacao, "
+             "mapa_cadastral, id_operador, ArqGeradoContasConsumo, situacao, tipo_requerimento, nome_requerente, "
+             "end_requerente, end_num_requerente, end_compl_requerente, telefone, doc_Rg, Doc_CIC, Doc_CNPJ, "
+             "documentos_apresentados, OSconfirmada, deferimento, deferimento_data, Num_Protocolo, data_requerimento, "
+             "Observacao, Tipo_Cobranca, desconto, parcelas, Obs_conta_usuario, Bloqueia_NovaVistoria) "
+             "VALUES (?, ?, 0, '0', ?, ?, 0, 0, 0, ' ', 0, 0, 'N', '  00000000000000', ?, 'N', ?, ?, ?, ?, ?, ?, ?, ?, "
+             "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', 'N')",
+             {res.numero, res.referencia, res.dv, kDataZeroServidor, t.operador.left(10), res.cobrado ? 1 : 0,
+              t.tipo.codigo, t.nome.trimmed(), CodigoRua(t.linhaRua), t.numero.trimmed().toLongLong(),
+              t.complemento.trimmed(), grUmBranco(t.telefone), grUmBranco(t.rg), grUmBranco(t.cic),
+              grUmBranco(t.cnpj), t.documentos.trimmed(), OSConfirmadaGravada(t.osConfirmada),
+              DeferimentoGravado(t.deferimento), grData(t.dataDeferimento), res.protocolo, quando,
+              t.observacao.trimmed(), CodigoCobranca(t.tipoCobranca),
+              requests::LeValor(t.desconto.trimmed()).value_or(db::Dinheiro()).paraBanco(),
+              NumeroInicial(t.parcelas)});
+    // Budget rows.
+    for (const QString &linha : t.linhasOrcamento) {
+        const altcad::LinhaOrc l = altcad::LeLinhaOrc(linha);
+        const db::Dinheiro parcelado = Define_Valor(l.valor, t.tipoCobranca, t.desconto, t.parcelas);
+        req.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
+                 "ano_os, qtde, valor, valor_parcelado, Situacao) SELECT ?, ?, ?, 1, 0, 0, ?, ?, ?, 0 WHERE NOT EXISTS "
+                 "(SELECT 1 FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                 "cod_servico_e_outros = ? AND origem = 1)",
+                 {res.numero, res.referencia, l.codigo, l.qtde.paraBanco(), l.valor.paraBanco(), parcelado.paraBanco(),
+                  res.numero, res.referencia, l.codigo});
+    }
+    const QString ano = res.referencia.left(4);
+    if (protocolo) {
+        const QVariant local =
+            req.scalar("SELECT loc.Nome_Localidade FROM " + tabContas(req, "Logradouro") + " l INNER JOIN " +
+                           tabContas(req, "Bairro") + " b ON b.cod_bairro = l.cod_bairro INNER JOIN " +
+                           tabContas(req, "Localidade") +
+                           " loc ON loc.cod_localidade = b.cod_localidade WHERE l.cod_logradouro = ?",
+                       {CodigoRua(t.linhaRua)});
+        const QString especie = t.tipo.descricao.toUpper().trimmed();
+        req.exec("INSERT INTO Protocolo (num_protocolo, ano_protocolo, data_recebimento, Localidade, Remetente, Especie, "
+                 "Assunto, roteiro, Prefixo_num, data_correspondencia) SELECT ?, ?, ?, ?, ?, ?, ?, ' ', ?, ? "
+                 "WHERE NOT EXISTS (SELECT 1 FROM Protocolo WHERE num_protocolo = ? AND ano_protocolo = ?)",
+                 {res.protocolo, ano.toInt(), hoje.startOfDay(), local.toString().trimmed(),
+                  t.nome.left(34).toUpper().trimmed(), especie, especie, zeros(res.numero, 5) + "-" + ano,
+                  hoje.startOfDay(), res.protocolo, ano.toInt()});
+    }
+    if (res.cobrado) {
+        const QDateTime venc = hoje.addDays(t.diasVenc).startOfDay();
+        for (const db::Row &o : req.query("SELECT cod_servico_e_outros, valor_parcelado FROM Orcamento WHERE "
+                                          "num_requerimento = ? AND data_ref_requerimento = ? AND origem = 1 "
+                                          "ORDER BY cod_servico_e_outros",
+                                          {res.numero, res.referencia})) {
+            const qint64 cod = o.integer("cod_servico_e_outros");
+            req.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                     "cod_servico_e_outros = ? AND origem = 1",
+                     {res.numero, res.referencia, cod});
+            // A line already there would be counted in the slip without
+            // being written now: the save stops instead.
+            if (req.scalar("SELECT 1 FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                           "cod_servico = ?",
+                           {res.numero, res.referencia, cod})
+                    .isValid())
+                throw FaturamentoExistente();
+            const db::Dinheiro v = db::Dinheiro::deVariant(o.value("valor_parcelado"));
+            req.exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, Tipo, Indice, cod_servico, "
+                     "valor, dt_venc, complemento, situacao) VALUES (?, ?, 5, 1, ?, ?, ?, ' ', '1')",
+                     {res.numero, res.referencia, cod, v.paraBanco(), venc});
+            res.valorGuia += v;
+        }
+        if (res.valorGuia > db::Dinheiro()) {
+            res.dvGuia = Calcula_DVGuia("501" + zeros(res.numero, 5) + res.referencia.mid(4, 2) + ano);
+            req.exec("INSERT INTO Espelho_conta (Num_requerimento, Data_ref_requerimento, Tipo, Indice, dv_guia, valor, "
+                     "dt_venc, Dt_pagto, dt_credito, Cod_banco, Cod_agencia, lote, sequencia, situacao) "
+                     "SELECT ?, ?, 5, 1, ?, ?, ?, ?, ?, 0, 0, 0, 0, '0' WHERE NOT EXISTS (SELECT 1 FROM Espelho_conta "
+                     "WHERE Num_requerimento = ? AND Data_ref_requerimento = ?)",
+                     {res.numero, res.referencia, res.dvGuia, res.valorGuia.paraBanco(), venc, kDataZeroServidor,
+                      kDataZeroServidor, res.numero, res.referencia});
+        } else {
+            res.cobrado = false;
+        }
+    }
+    tr.commit();
+    return res;
+}
+
+} // namespace rq::altcadsimples
