@@ -14,6 +14,7 @@
 // dialogs and the hand-over lists of Estado write into its controls by name.
 
 #include "platform/db/banco.h"
+#include "requests/common/guias_requerimento.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/registration/orcamento_altcad.h"
 
@@ -22,6 +23,7 @@
 #include <QMap>
 #include <functional>
 #include <QPointer>
+#include <QVector>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -163,10 +165,21 @@ public:
     // database failures reach the caller.
     bool Verificacao_inicial();
     // Writes one group of the current request's rows through `c` (the
-    // connection holding the save's transaction): 5 the change rows (number
-    // and reference of a saved request guard one already sent). Failures
-    // set vErroGravacao; the caller's transaction decides the rows' fate.
+    // connection holding the save's transaction and reaching both
+    // databases): 1 the request row (added when missing) and the
+    // requester's free address, 2 the budget rows, 3 the protocol row,
+    // 4 the slips with their bill lines and codes, 5 the change rows
+    // (number and reference of a saved request guard one already sent),
+    // 6 the marks of the pending re-registration data (number and
+    // reference of the request). Failures set vErroGravacao; the caller's
+    // transaction decides the rows' fate.
     void Atualiza_campos(db::Connection &c, int vTipo, qint32 numero, const QString &referencia);
+    // Slips of the save: the last index used (0 for a new request, the
+    // highest in use before a budget update) and the slips mode 4 wrote.
+    // The integration database is not in the save's transaction: the save
+    // sends the last slip there after its commit.
+    int vIndiceGuia = 0;
+    QVector<requests::GuiaRequerimento> vGuiasGravadas;
     altcad::Subtotais subtotais() const { return subtotais_; }
     // Runs the leave-field rule of a control now.
     void SaiDoCampo(QWidget *campo);
@@ -369,6 +382,11 @@ private:
     QString chaveAnexos() const;
     bool auditaAnexo(bool imagem, bool adicionado, const QString &nome);
     void gravaAlteracoes(db::Connection &c, qint32 numero, const QString &referencia);
+    void gravaRequerimento(db::Connection &c);
+    void gravaOrcamento(db::Connection &c);
+    void gravaProtocolo(db::Connection &c);
+    void gravaGuias(db::Connection &c);
+    void marcaRecadastramento(db::Connection &c, qint32 numero, const QString &referencia);
     // Shows the street register with `destino` as the list it adds to.
     void abreCadastroLogradouro(QComboBox *destino);
     // The auxiliary services chosen twice (false after its message).

@@ -1,6 +1,7 @@
 #include "common/caixa.h"
 #include "common/regras_test.h"
 #include "requests/registration/altcad.h"
+#include "requests/registration/orcamento_altcad.h"
 #include "support/textos.h"
 
 #include <QLocale>
@@ -159,4 +160,24 @@ TEST_F(AltCadLinha, ASecondRowOfOneItemIsRefused)
     EXPECT_EQ(r.ultima().texto, "Erro na procura da Alt. Cadastral....");
     EXPECT_EQ(r.ultima().estilo, caixa::Critico);
     EXPECT_EQ(linhas(), QStringList({"5|PRIMEIRO|A"}));
+}
+
+// Each instalment keeps the day of the one before in the month after it;
+// a day the month lacks becomes its last day and is carried on.
+TEST(AltCadVencimentos, DueDaysAreClippedAndCarried)
+{
+    struct Caso {
+        QDate primeira;
+        QVector<QDate> esperadas;
+    };
+    const Caso casos[] = {
+        {QDate(2025, 1, 30), {QDate(2025, 1, 30), QDate(2025, 2, 28), QDate(2025, 3, 28)}},
+        // February stops at 28 in a leap year as well.
+        {QDate(2024, 1, 29), {QDate(2024, 1, 29), QDate(2024, 2, 28), QDate(2024, 3, 28)}},
+        {QDate(2025, 3, 31), {QDate(2025, 3, 31), QDate(2025, 4, 30), QDate(2025, 5, 30)}},
+        {QDate(2024, 11, 15), {QDate(2024, 11, 15), QDate(2024, 12, 15), QDate(2025, 1, 15)}},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(altcad::VencimentosAltCad(c.primeira, 3), c.esperadas) << c.primeira.toString().toStdString();
+    EXPECT_TRUE(altcad::VencimentosAltCad(QDate(), 3).isEmpty());
 }

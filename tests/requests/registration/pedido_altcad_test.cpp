@@ -2,18 +2,23 @@
 // it is saved (refusals in order with page and focus, the window tidied)
 // and the change rows the writer makes of it.
 #include "common/caixa.h"
+#include "common/codigobarras.h"
 #include "common/controletelas.h"
+#include "common/enderecos.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "common/regras_test.h"
+#include "requests/common/precos.h"
 #include "requests/registra.h"
 #include "requests/registration/frmalteracaocadastral_integ.h"
+#include "requests/registration/orcamento_altcad.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -21,9 +26,11 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QVector>
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace rq;
 using namespace rqtest;
@@ -581,4 +588,334 @@ TEST_F(PedidoAltCad, ChangeRowsFollowTheTickedItems)
     // Items 01, 03/21, 05, 06 and 09 come before it in the walk.
     EXPECT_EQ(linhas(), esperadas.mid(0, 5))
         << "the rows before the agreement stay for the save to undo";
+}
+
+// The writer's other groups from the filled window: the request row with
+// its map location and free address, the protocol, the budget and slips,
+// and the re-registration marks.
+class GravaPedidoAltCad : public PedidoAltCad {
+protected:
+    JanelaVerif *preenchida()
+    {
+        JanelaVerif *j = pronta();
+        if (!j)
+            return nullptr;
+        contas().exec("UPDATE Controle SET tipo_autarquia = '2', ident_empresa = '0123'");
+        j->vNumRequerimento = 15;
+        j->vRefRequerimento = "202401";
+        j->MskData_Requerimento->setText("10/01/2024");
+        j->MskNum_Protocolo->setText("77");
+        j->vNumProtocolo = 77;
+        return j;
+    }
+    // A budget of (code, value, "hh:mm" or "") lines charged as `tipo`.
+    static void cobra(JanelaVerif *j, const QString &tipo, const QVector<std::tuple<int, const char *, const char *>> &l,
+                      const char *aPagar, const char *entrada, const char *parcelas, const char *vencimento)
+    {
+        j->vEmiteConta = "B";
+        if (j->CmbTipo_Cobranca->findText(tipo) < 0)
+            j->CmbTipo_Cobranca->addItem(tipo);
+        j->CmbTipo_Cobranca->setCurrentIndex(j->CmbTipo_Cobranca->findText(tipo));
+        j->LstServicos_e_Materiais->clear();
+        for (const auto &[codigo, valor, horas] : l) {
+            altcad::LinhaOrc o{"S", "VISITA", db::Dinheiro::deInteiro(1), false, *requests::LeValor(valor), codigo};
+            if (*horas) {
+                o.hora = true;
+                o.qtde = requests::quantidadeHoras(QString(horas).left(2).toInt(), QString(horas).right(2).toInt());
+            }
+            j->LstServicos_e_Materiais->addItem(*altcad::MontaLinhaOrc(o));
+        }
+        j->TxtValor_a_pagar->setText(aPagar);
+        j->TxtValorEntrada->setText(entrada);
+        j->Txtdesconto->setText("0,00");
+        j->TxtParcelas->setText(parcelas);
+        j->MskDt_venc->setText(vencimento);
+    }
+    void escreve(JanelaVerif *j, std::initializer_list<int> modos, bool confirma = true)
+    {
+        db::Transaction t(req());
+        for (int m : modos)
+            j->Atualiza_campos(req(), m, m >= 5 ? j->vNumRequerimento : 0, m >= 5 ? j->vRefRequerimento : QString());
+        if (confirma)
+            t.commit();
+    }
+    QStringList guiasDe(qint32 num)
+    {
+        QStringList out;
+        for (const db::Row &r : req().query("SELECT indice, valor, dt_venc FROM Espelho_conta WHERE "
+                                            "num_requerimento = ? AND tipo = 5 ORDER BY indice",
+                                            {num}))
+            out << QString("%1 %2 %3")
+                       .arg(r.integer("indice"))
+                       .arg(QString::number(db::Dinheiro::deVariant(r.value("valor")).paraBanco().toDouble(), 'f', 2),
+                            r.dateTime("dt_venc").date().toString("dd/MM/yyyy"));
+        return out;
+    }
+};
+
+TEST_F(GravaPedidoAltCad, RequestRowMapLocationAndFreeAddress)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    j->MskDoc_CIC->setText("12345678909");
+    j->CmbDeferimento->setCurrentIndex(j->CmbDeferimento->findText(u8("NÃO")));
+    j->Mskdeferimento_data->clear();
+    EnderecoPersonalizado e;
+    e.tipo = "AV";
+    e.logradouro = "BEIRA MAR";
+    e.numero = "120";
+    e.bairro = "PRAIA";
+    e.municipio = "OUTRA";
+    e.uf = "SP";
+    e.complemento = "FUNDOS";
+    e.cep = "12345678";
+    e.tipoEndereco = "2";
+    j->txtArray_EndRequerente->setText(Monta_EnderecoPersonalizado(e));
+
+    struct Caso {
+        bool marcado;
+        const char *rotaLeit, *zona, *rota, *setor, *quadra, *subQuadra, *lote, *subLote, *unidade, *esperado;
+    };
+    const Caso casos[] = {
+        {false, "1", "5", "3", "", "", "", "", "", "", "  00000000000000"},
+        {true, "1", "5", "3", "", "", "", "", "", "", "5 03000000000000"},
+        {true, "2", "AB", "7", "1", "2", "", "3", "B", "12", "AB070102 03B0012"},
+    };
+    for (const Caso &c : casos) {
+        j->ChkMapaCadastral->setChecked(c.marcado);
+        j->vTipoRotaLeit = c.rotaLeit;
+        j->Txtquadrante_zona->setText(c.zona);
+        j->Msksub_quadrante_rota->setText(c.rota);
+        j->Msksetor->setText(c.setor);
+        j->Mskquadra->setText(c.quadra);
+        j->Txtsub_quadra->setText(c.subQuadra);
+        j->Msklote->setText(c.lote);
+        j->Txtsub_lote->setText(c.subLote);
+        j->MskUnidade->setText(c.unidade);
+        j->MskSequencia->clear();
+        escreve(j, {1});
+        EXPECT_FALSE(j->vErroGravacao);
+        EXPECT_EQ(req().scalar("SELECT mapa_cadastral FROM Requerimento WHERE num_requerimento = 15").toString(),
+                  c.esperado);
+    }
+    const db::Row q = req().query("SELECT * FROM Requerimento WHERE num_requerimento = 15").front();
+    EXPECT_EQ(q.integer("cod_ligacao"), 7);
+    EXPECT_EQ(q.integer("tipo_requerimento"), j->vCodRequerimento);
+    EXPECT_EQ(q.text("Doc_CIC"), "123.456.789-09");
+    EXPECT_EQ(q.text("Doc_CNPJ"), " ");
+    EXPECT_EQ(q.text("deferimento"), "N");
+    EXPECT_EQ(q.dateTime("deferimento_data"), kDataZeroServidor);
+    EXPECT_EQ(q.integer("Num_Protocolo"), 77);
+    EXPECT_EQ(q.dateTime("data_requerimento").date(), QDate(2024, 1, 10));
+    // Written again with the same date: the first time stays.
+    req().exec("UPDATE Requerimento SET data_requerimento = ?", {QDateTime(QDate(2024, 1, 10), QTime(8, 1, 2))});
+    escreve(j, {1});
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento").toInt(), 1);
+    EXPECT_EQ(req().query("SELECT data_requerimento FROM Requerimento").front().dateTime("data_requerimento"),
+              QDateTime(QDate(2024, 1, 10), QTime(8, 1, 2)));
+
+    const db::Rows a = contas().query("SELECT * FROM dadosadicionaisusuario11 WHERE num_requerimento = 15 AND "
+                                      "data_ref_requerimento = '202401' AND tipo_reg = 2");
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a.front().integer("cod_ligacao"), 7);
+    EXPECT_EQ(a.front().text("Logradouro").trimmed(), "BEIRA MAR");
+    EXPECT_EQ(a.front().text("Bairro").trimmed(), "PRAIA");
+    EXPECT_EQ(a.front().text("Cep").trimmed(), "12345678");
+    // An empty free address removes the request's row.
+    j->txtArray_EndRequerente->clear();
+    escreve(j, {1});
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM dadosadicionaisusuario11").toInt(), 0);
+
+    // The protocol: the locality of the requester's street; a row already
+    // there is left alone.
+    j->TxtNome_requerente->setText(QString("jose ") + QString(40, 'x'));
+    escreve(j, {3});
+    const db::Rows p = req().query("SELECT * FROM Protocolo WHERE num_protocolo = 77 AND ano_protocolo = 2024");
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_EQ(p.front().text("Localidade"), "SEDE");
+    EXPECT_EQ(p.front().text("Remetente"), "JOSE " + QString(29, 'X'));
+    EXPECT_EQ(p.front().text("Prefixo_num"), "00015-2024");
+    EXPECT_EQ(p.front().text("Especie"), j->CmbTipo_Alteracao->currentText().toUpper().trimmed());
+    j->TxtNome_requerente->setText("OUTRO");
+    escreve(j, {3});
+    EXPECT_EQ(req().scalar("SELECT remetente FROM Protocolo").toString(), "JOSE " + QString(29, 'X'));
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+}
+
+TEST_F(GravaPedidoAltCad, SlipsSplitTheBudgetByInstalment)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    const QString imediata = u8("Cobrança imediata/parcelada");
+    // Two services in three: the entry is a third, 30/03/2024 is a Saturday.
+    cobra(j, imediata, {{100, "90,00", ""}, {200, "30,00", "01:45"}}, "120,00", "40,00", "3", "30/03/2024");
+    escreve(j, {2, 4});
+    EXPECT_FALSE(j->vErroGravacao);
+    EXPECT_EQ(guiasDe(15), (QStringList{"1 40.00 01/04/2024", "2 40.00 30/04/2024", "3 40.00 30/05/2024"}));
+    QStringList fat;
+    for (const db::Row &l : req().query("SELECT indice, cod_servico, valor, complemento, situacao FROM Faturamento "
+                                        "WHERE num_requerimento = 15 ORDER BY indice, cod_servico"))
+        fat << QString("%1 %2 %3 %4 %5")
+                   .arg(l.integer("indice"))
+                   .arg(l.integer("cod_servico"))
+                   .arg(QString::number(db::Dinheiro::deVariant(l.value("valor")).paraBanco().toDouble(), 'f', 2),
+                        l.text("complemento"),
+                        l.text("situacao"));
+    EXPECT_EQ(fat, (QStringList{"1 100 30.00 01/003 1", "1 200 10.00 01/003 1", "2 100 30.00 02/003 1",
+                                "2 200 10.00 02/003 1", "3 100 30.00 03/003 1", "3 200 10.00 03/003 1"}));
+    EXPECT_EQ(db::Dinheiro::deVariant(req().scalar("SELECT qtde FROM Orcamento WHERE cod_servico_e_outros = 200")),
+              *requests::LeValor("1,45"));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Orcamento WHERE situacao = 1").toInt(), 2);
+    // The collection route: a code holding the guide number, and a
+    // registered number drawn as well.
+    for (const db::Row &s : req().query("SELECT * FROM Espelho_conta WHERE num_requerimento = 15 ORDER BY indice")) {
+        EXPECT_EQ(s.integer("dv_guia"),
+                  Calcula_DVGuia(requests::NumeroGuiaRequerimento(15, "202401", int(s.integer("indice")))));
+        const QString guia = requests::NumeroGuiaRequerimento(15, "202401", int(s.integer("indice")));
+        EXPECT_EQ(s.text("numCodBarras").size(), 43) << s.text("numCodBarras").toStdString();
+        EXPECT_TRUE(s.text("numCodBarras").contains(guia)) << s.text("numCodBarras").toStdString();
+        EXPECT_FALSE(s.text("GuiaCodBarras").trimmed().isEmpty());
+        EXPECT_EQ(s.text("numCodBarrasImpressao").split(' ').size(), 4);
+    }
+    // The save sends the last slip to the integration after its commit.
+    ASSERT_EQ(j->vGuiasGravadas.size(), 3);
+    EXPECT_EQ(j->vIndiceGuia, 3);
+    EXPECT_EQ(j->vGuiasGravadas.back().indice, 3);
+
+    // The same budget with the service order in instalments: one slip of
+    // the first-instalment values; a budget row already there stays.
+    j->vNumRequerimento = 16;
+    j->vIndiceGuia = 0;
+    j->vGuiasGravadas.clear();
+    insere(req(), "Orcamento", {{"num_requerimento", 16}, {"data_ref_requerimento", "202401"},
+                                {"cod_servico_e_outros", 200}, {"origem", 1}, {"valor", 5}, {"Valor_PrimeiraParc", 5},
+                                {"valor_parcelado", 5}, {"qtde", 1}, {"Situacao", 0}, {"num_os", 0},
+                                {"ano_os", 0}, {"cod_tipo_ligacao", 0}});
+    cobra(j, u8("Cobrança imediata e OS parcelada"), {{100, "90,00", ""}, {200, "30,00", ""}}, "120,00", "0,00", "3",
+          "15/01/2024");
+    escreve(j, {2, 4});
+    EXPECT_EQ(guiasDe(16), QStringList{"1 95.00 15/01/2024"});
+    EXPECT_EQ(req().scalar("SELECT complemento FROM Faturamento WHERE num_requerimento = 16 AND cod_servico = 100")
+                  .toString(),
+              "01/003");
+
+    // 100,00 in six: the last carries the remainder.
+    j->vNumRequerimento = 17;
+    j->vIndiceGuia = 0;
+    cobra(j, imediata, {{100, "100,00", ""}}, "100,00", "16,67", "6", "15/01/2024");
+    escreve(j, {2, 4});
+    const QStringList seis = guiasDe(17);
+    ASSERT_EQ(seis.size(), 6);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(seis[k].section(' ', 1, 1), "16.67") << seis[k].toStdString();
+    EXPECT_EQ(seis[5].section(' ', 1, 1), "16.65");
+    EXPECT_EQ(db::Dinheiro::deVariant(req().scalar("SELECT SUM(valor) FROM Espelho_conta WHERE num_requerimento = 17")),
+              *requests::LeValor("100,00"));
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+
+    // No instalments: nothing.
+    j->vNumRequerimento = 18;
+    j->vIndiceGuia = 0;
+    cobra(j, imediata, {{100, "100,00", ""}}, "100,00", "0,00", "0", "15/01/2024");
+    escreve(j, {2, 4});
+    EXPECT_TRUE(guiasDe(18).isEmpty());
+}
+
+TEST_F(GravaPedidoAltCad, SlipWritesThatCannotBeDoneFail)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    cobra(j, u8("Cobrança imediata/parcelada"), {{100, "90,00", ""}}, "90,00", "30,00", "3", "15/01/2024");
+    // A bill line already there.
+    insere(req(), "Faturamento", {{"num_requerimento", 15}, {"data_ref_requerimento", "202401"}, {"tipo", 5},
+                                  {"indice", 2}, {"cod_servico", 100}, {"valor", 1}});
+    escreve(j, {2, 4});
+    EXPECT_TRUE(j->vErroGravacao);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("Erro ao gravar faturamento (faturamento já existente). Processo interrompido...!"));
+    EXPECT_EQ(r.ultima().titulo, "Controle de Dados");
+    EXPECT_TRUE(j->vGuiasGravadas.isEmpty());
+    // A request number the guide number cannot hold.
+    j->vErroGravacao = false;
+    j->vNumRequerimento = 100000;
+    r.limpa();
+    r.responde(caixa::Cancel);
+    escreve(j, {2, 4});
+    EXPECT_TRUE(j->vErroGravacao);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Espelho_conta WHERE num_requerimento = 100000").toInt(), 0);
+}
+
+TEST_F(GravaPedidoAltCad, BankSlipRouteWritesItsCodes)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    estado().TriggerSeqConta = "S";
+    contas().exec("UPDATE sequencial_contas SET sequencial = 122, data_ref = '202401'");
+    contas().exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, Codigo_cedente, Local_pagto, Carteira, Tipo_carteira, "
+                  "conta) VALUES (237, 1172, '', 'QUALQUER BANCO', '06', 0, '0403005')");
+    cobra(j, u8("Cobrança imediata/parcelada"), {{100, "90,00", ""}}, "90,00", "30,00", "2", "15/01/2024");
+    escreve(j, {2, 4});
+    EXPECT_FALSE(j->vErroGravacao) << r.textos().join(" | ").toStdString();
+    const db::Rows s = req().query("SELECT * FROM Espelho_conta WHERE num_requerimento = 15 ORDER BY indice");
+    ASSERT_EQ(s.size(), 2);
+    for (const db::Row &l : s) {
+        EXPECT_EQ(l.text("numCodBarras").size(), 43);
+        EXPECT_EQ(l.text("numCodBarrasImpressao").left(3), "237");
+        EXPECT_FALSE(l.text("nossoNumero").trimmed().isEmpty());
+        EXPECT_FALSE(l.text("linhaDigitavelBloco05").trimmed().isEmpty());
+    }
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro").toInt(), 2);
+}
+
+TEST_F(GravaPedidoAltCad, ReRegistrationMarksAndRollback)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    j->vCicloRecad = 3;
+    for (int ciclo : {3, 4}) {
+        insere(contas(), "RECAD_CONTROLE", {{"num_arq", 0}, {"ano_arq", 0}, {"ciclo", ciclo}, {"situacao", "0"}});
+        insere(contas(), "RECAD_USUARIOS", {{"num_arq", 0}, {"ano_arq", 0}, {"ciclo", ciclo}, {"cod_ligacao", 7}});
+    }
+    for (int cod : {7, 8})
+        insere(contas(), "RECAD_DADOS", {{"num_arq", 0}, {"ano_arq", 0}, {"tipo_reg", 3}, {"ciclo", 3}, {"cod_ligacao", cod}});
+    auto marcas = [this] {
+        QStringList out;
+        for (const char *t : {"RECAD_CONTROLE", "RECAD_USUARIOS", "RECAD_DADOS"})
+            for (const db::Row &l :
+                 contas().query(QString("SELECT * FROM %1 ORDER BY ciclo").arg(t) +
+                                (QString(t) == "RECAD_CONTROLE" ? "" : ", cod_ligacao")))
+                out << QString("%1 %2 %3").arg(t).arg(l.integer("ciclo")).arg(l.integer("num_arq")) +
+                           QString(" %1").arg(l.integer("ano_arq"));
+        return out;
+    };
+    const QStringList antes = marcas();
+    // Every group inside a transaction given up: nothing on either database.
+    j->ChkAlt_Nome->setChecked(true);
+    j->TxtAlt_Nome->setText("JOSE DA SILVA");
+    cobra(j, u8("Cobrança imediata/parcelada"), {{100, "90,00", ""}}, "90,00", "30,00", "3", "15/01/2024");
+    EnderecoPersonalizado e;
+    e.tipo = "AV";
+    e.logradouro = "BEIRA MAR";
+    e.tipoEndereco = "2";
+    j->txtArray_EndRequerente->setText(Monta_EnderecoPersonalizado(e));
+    escreve(j, {1, 2, 3, 4, 5, 6}, false);
+    EXPECT_FALSE(j->vErroGravacao) << r.textos().join(" | ").toStdString();
+    for (const char *t : {"Requerimento", "Orcamento", "Espelho_conta", "Faturamento", "Protocolo", "Requerimento_AltCad"})
+        EXPECT_EQ(req().scalar(QString("SELECT COUNT(*) FROM %1").arg(t)).toInt(), 0) << t;
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM dadosadicionaisusuario11").toInt(), 0);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro").toInt(), 0);
+    EXPECT_EQ(marcas(), antes);
+
+    // Mode 6 alone: the cycle's control row by its key, the first pending
+    // row of the connection, its data row.
+    j->vIndiceGuia = 0;
+    j->vGuiasGravadas.clear();
+    escreve(j, {6});
+    EXPECT_EQ(marcas(), (QStringList{"RECAD_CONTROLE 3 15 202401", "RECAD_CONTROLE 4 0 0", "RECAD_USUARIOS 3 15 202401",
+                                     "RECAD_USUARIOS 4 0 0", "RECAD_DADOS 3 15 202401", "RECAD_DADOS 3 0 0"}));
 }
