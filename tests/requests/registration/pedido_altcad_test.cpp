@@ -919,3 +919,133 @@ TEST_F(GravaPedidoAltCad, ReRegistrationMarksAndRollback)
     EXPECT_EQ(marcas(), (QStringList{"RECAD_CONTROLE 3 15 202401", "RECAD_CONTROLE 4 0 0", "RECAD_USUARIOS 3 15 202401",
                                      "RECAD_USUARIOS 4 0 0", "RECAD_DADOS 3 15 202401", "RECAD_DADOS 3 0 0"}));
 }
+
+// Items whose row hangs on more than their tick box: each case ticks one
+// and names the rows the walk must write (none when its data is missing).
+TEST_F(GravaPedidoAltCad, ChangeRowsOfListsDebitAndGrids)
+{
+    caixa::Roteiro r;
+    insere(contas(), "convenio", {{"codconvenio", 77}, {"ClausulaSQL_VerifCadastro", ""}});
+    insere(contas(), "dadosadicionaisusuario08", {{"cod_ligacao", 7}, {"situacao", 2}, {"cod_banco", 1},
+                                                  {"cod_agencia", 42}, {"ContaCorrente", "9990"}});
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    const QVector<QString> ant = j->vDadosAnteriores;
+    const QString convenio = "31/12/30 CONVENIO" + QString(30, ' ') + "077";
+    const QStringList prazo{"00007", "202401", "4", "10,00", "10/02/2024"};
+    const QStringList fixo{"00007", "01/01/2024", "31/12/2024", "15", "A", "01"};
+    struct Caso {
+        const char *nome;
+        std::function<void(JanelaVerif *)> prepara;
+        std::function<QStringList(JanelaVerif *)> esperadas;
+    };
+    const Caso casos[] = {
+        {"agreement that admits the connection",
+         [&](JanelaVerif *w) {
+             w->ChkAlt_Convenio->setChecked(true);
+             w->CmbAlt_Convenio->addItem(convenio);
+         },
+         [&](JanelaVerif *) { return QStringList{"17|" + altcad::Convenios({convenio}) + "|" + ant[9]}; }},
+        {"single cut-off term",
+         [](JanelaVerif *w) {
+             estado().ParamControle148 = false;
+             w->ChkAlt_PrazoCorte->setChecked(true);
+             w->MskAlt_PrazoCorte->setText("10/02/2024");
+         },
+         [&](JanelaVerif *) { return QStringList{"18|" + altcad::PrazoCorte("10/02/2024") + "|" + ant[8]}; }},
+        {"cut-off terms by bill",
+         [&](JanelaVerif *w) {
+             estado().ParamControle148 = true;
+             estado().vArrayPrazoCorte = {{prazo[0], prazo[1], prazo[2], prazo[3], prazo[4]}};
+             w->ChkAlt_PrazoCorte->setChecked(true);
+         },
+         [&](JanelaVerif *) { return QStringList{"18|" + altcad::PrazosCorte({prazo}) + "|" + ant[8]}; }},
+        {"direct debit registered",
+         [](JanelaVerif *w) {
+             w->ChkAlt_DCO->setChecked(true);
+             w->ChkCad_DCO->setChecked(true);
+             w->cmbBanco_Agencia->addItem("001 - 0042    (BANCO-AG)");
+             w->cmbBanco_Agencia->setCurrentIndex(w->cmbBanco_Agencia->count() - 1);
+             w->txtContaCorrente->setText("12345");
+             w->txtDvContaCorrente->setText("6");
+         },
+         [](JanelaVerif *) {
+             return QStringList{"32|" + altcad::DcoCadastro("001 - 0042    (BANCO-AG)", "12345", "6") + "|" +
+                                altcad::DcoAnterior(1, 42, "9990")};
+         }},
+        {"fixed consumption with its data",
+         [&](JanelaVerif *w) {
+             estado().vArrayConsumoFixo = {fixo[0], fixo[1], fixo[2], fixo[3], fixo[4], fixo[5]};
+             w->ChkConsumoFixo->setChecked(true);
+             w->txtConsumoFixo->setText("15");
+         },
+         [&](JanelaVerif *) { return QStringList{"33|" + altcad::ConsumoFixo(fixo) + "|"}; }},
+        {"fixed consumption without its text",
+         [&](JanelaVerif *w) {
+             estado().vArrayConsumoFixo = {fixo[0], fixo[1], fixo[2], fixo[3], fixo[4], fixo[5]};
+             w->ChkConsumoFixo->setChecked(true);
+             w->txtConsumoFixo->clear();
+         },
+         [](JanelaVerif *) { return QStringList{}; }},
+        {"re-registration fields changed",
+         [](JanelaVerif *w) {
+             w->tabela->setTabVisible(4, true);
+             w->gridRecad->setRowCount(2);
+             w->vRecadAlterado = true;
+             w->vRecadCampos = {"nome", ""};
+             w->vRecadTitulos = {"NOME", ""};
+             w->vRecadValores = {"MARIA", ""};
+             w->vRecadTextos = {"MARIA", ""};
+         },
+         // The row writer drops the text's trailing blank.
+         [](JanelaVerif *w) {
+             EXPECT_FALSE(w->TextoRecadastro().isEmpty());
+             return QStringList{"40|" + w->TextoRecadastro().trimmed() + "|"};
+         }},
+        {"re-registration fields unchanged",
+         [](JanelaVerif *w) {
+             w->tabela->setTabVisible(4, true);
+             w->gridRecad->setRowCount(2);
+             w->vRecadAlterado = false;
+         },
+         [](JanelaVerif *) { return QStringList{}; }},
+        {"additional data marked",
+         [](JanelaVerif *w) {
+             w->vUsaDadosAdicionais = true;
+             w->gradeDadosAdicionais->setColumnCount(7);
+             w->gradeDadosAdicionais->setRowCount(1);
+             w->gradeDadosAdicionais->setItem(0, 0, new QTableWidgetItem("OBS"));
+             w->gradeDadosAdicionais->setItem(0, 2, new QTableWidgetItem("x"));
+             w->gradeDadosAdicionais->setItem(0, 3, new QTableWidgetItem("NOVO"));
+         },
+         [](JanelaVerif *) { return QStringList{"90|{OBS#NOVO$}|"}; }},
+        {"additional data unmarked",
+         [](JanelaVerif *w) {
+             w->vUsaDadosAdicionais = true;
+             w->gradeDadosAdicionais->setColumnCount(7);
+             w->gradeDadosAdicionais->setRowCount(1);
+             w->gradeDadosAdicionais->setItem(0, 2, new QTableWidgetItem(""));
+         },
+         [](JanelaVerif *) { return QStringList{}; }},
+    };
+    for (const Caso &c : casos) {
+        for (QCheckBox *b : j->caixasDosItens())
+            b->setChecked(false);
+        j->CmbAlt_Convenio->clear();
+        j->vRecadAlterado = false;
+        j->vUsaDadosAdicionais = false;
+        j->gridRecad->setRowCount(0);
+        j->gradeDadosAdicionais->setRowCount(0);
+        estado().vArrayConsumoFixo = {};
+        c.prepara(j);
+        j->vErroGravacao = false;
+        escreve(j, {5});
+        EXPECT_FALSE(j->vErroGravacao) << c.nome;
+        QStringList linhas;
+        for (const db::Row &l : req().query("SELECT tipo_altCad, alteracao, inf_anterior FROM Requerimento_AltCad "
+                                            "WHERE num_requerimento = 15 ORDER BY tipo_altCad"))
+            linhas << QString("%1|%2|%3").arg(l.integer("tipo_altCad")).arg(l.text("alteracao"), l.text("inf_anterior"));
+        EXPECT_EQ(linhas, c.esperadas(j)) << c.nome;
+    }
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+}
