@@ -10,6 +10,7 @@
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "platform/db/banco.h"
+#include "platform/db/reserva.h"
 #include "requests/common/frmadicionar_valores.h"
 #include "requests/common/valores.h"
 #include "requests/connection/pedidoligacao.h"
@@ -686,6 +687,8 @@ void FrmAlteracaoCadastral_Integ::Fecha_Tab()
         } catch (...) {
         }
     }
+    // The loaded request's row is given up with it.
+    reservaReq_.reset();
 }
 
 void FrmAlteracaoCadastral_Integ::Enche_combo()

@@ -43,7 +43,7 @@ class QStandardItemModel;
 class QTabWidget;
 class QTableWidget;
 
-namespace db { class Transaction; }
+namespace db { class Reserva; class Transaction; }
 
 namespace rq {
 
@@ -180,6 +180,15 @@ public:
     // sends the last slip there after its commit.
     int vIndiceGuia = 0;
     QVector<requests::GuiaRequerimento> vGuiasGravadas;
+    // Reopens the request whose number Txtnum_Requerimento shows; the row
+    // stays held (seguraRequerimento) until the save, the consultation, the
+    // time-out, a reset or another load. A row another workstation holds is
+    // the translator's box; Cancel resets the window.
+    void Ve_se_existe();
+    bool seguraRequerimento() const;
+    // The connection an update of the loaded request writes through (the
+    // hold's); the request connection when nothing is held.
+    db::Connection &conexaoDaCarga();
     altcad::Subtotais subtotais() const { return subtotais_; }
     // Runs the leave-field rule of a control now.
     void SaiDoCampo(QWidget *campo);
@@ -387,6 +396,11 @@ private:
     void gravaProtocolo(db::Connection &c);
     void gravaGuias(db::Connection &c);
     void marcaRecadastramento(db::Connection &c, qint32 numero, const QString &referencia);
+    void mostraRequerimento(const db::Row &req, const db::Row &tipo);
+    void mostraAlteracao(int codigo, const QVariant &valor, qint64 codLigacao);
+    // One item-90 entry into the additional-data grid.
+    void CarregaDadoAdicional(const QString &entrada);
+    std::unique_ptr<db::Reserva> reservaReq_;
     // Shows the street register with `destino` as the list it adds to.
     void abreCadastroLogradouro(QComboBox *destino);
     // The auxiliary services chosen twice (false after its message).

@@ -9,7 +9,9 @@
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "common/regras_test.h"
+#include "platform/db/reserva.h"
 #include "requests/common/precos.h"
+#include "requests/connection/pedidoligacao.h"
 #include "requests/registra.h"
 #include "requests/registration/frmalteracaocadastral_integ.h"
 #include "requests/registration/orcamento_altcad.h"
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -1048,4 +1051,205 @@ TEST_F(GravaPedidoAltCad, ChangeRowsOfListsDebitAndGrids)
         EXPECT_EQ(linhas, c.esperadas(j)) << c.nome;
     }
     EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+}
+
+// Reopening what the writer saved.
+class CargaAltCad : public GravaPedidoAltCad {
+protected:
+    void abre(JanelaVerif *j, qint32 numero)
+    {
+        j->Txtnum_Requerimento->setText(ligacao::NumeroMostrado(numero, "202401"));
+        j->Ve_se_existe();
+    }
+    void requerimento(qint32 numero, int tipo, int situacao)
+    {
+        insere(req(), "Requerimento", {{"num_requerimento", numero}, {"data_ref_requerimento", "202401"},
+                                       {"cod_ligacao", 7}, {"tipo_requerimento", tipo}, {"situacao", situacao},
+                                       {"data_requerimento", QDateTime(QDate(2024, 1, 10), QTime(9, 0))},
+                                       {"Tipo_Cobranca", 1}, {"parcelas", 1}});
+    }
+    void guia(qint32 numero, int indice, const char *situacao)
+    {
+        insere(req(), "Espelho_conta", {{"num_requerimento", numero}, {"data_ref_requerimento", "202401"},
+                                        {"tipo", 5}, {"indice", indice}, {"valor", 10}, {"situacao", situacao},
+                                        {"dt_venc", QDateTime(QDate(2024, 2, indice), QTime(0, 0))}});
+    }
+};
+
+TEST_F(CargaAltCad, ASavedRequestComesBackAsItWasSaved)
+{
+    caixa::Roteiro r;
+    insere(contas(), "dadosadicionaisusuario08", {{"cod_ligacao", 7}, {"situacao", 2}, {"cod_banco", 1},
+                                                  {"cod_agencia", 42}, {"ContaCorrente", "9990"}});
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    j->ChkAlt_Nome->setChecked(true);
+    j->TxtAlt_Nome->setText("JOSE DA SILVA");
+    j->ChkAlt_Economias->setChecked(true);
+    j->MskEconomia_dom->setText("002");
+    j->msktipo_dom->setText("001");
+    j->ChkAlt_Vencimento->setChecked(true);
+    j->MskVencimento_Dia->setText("10");
+    j->CmbVencimento_Ref->setCurrentIndex(j->CmbVencimento_Ref->findText(u8("MÊS POSTERIOR")));
+    j->ChkAlt_Hidrometro->setChecked(true);
+    j->TxtHidrometro->setText("B999");
+    j->TxtDiametro_Hidr->setText("3/4");
+    j->ChkAlt_AreaConstruida->setChecked(true);
+    j->TxtAreaConstruida->setText("80,00");
+    j->ChkAlt_Ligacao->setChecked(true);
+    j->CmbLigacao->setCurrentIndex(j->CmbLigacao->findText(u8("PROVISÓRIA")));
+    j->MskDataExpiracao->setText("31/12/2025");
+    j->ChkMapaCadastral->setChecked(true);
+    j->Txtquadrante_zona->setText("5");
+    j->Msksub_quadrante_rota->setText("03");
+    j->MskSequencia->setText("0012");
+    j->TxtObservacaoReq->setText("URGENTE");
+    cobra(j, u8("Cobrança imediata/parcelada"), {{100, "90,00", ""}, {200, "30,00", ""}}, "120,00", "40,00", "3",
+          "15/01/2024");
+    escreve(j, {1, 2, 4, 5});
+    ASSERT_FALSE(j->vErroGravacao) << r.textos().join(" | ").toStdString();
+    req().exec("UPDATE Requerimento SET situacao = 1");
+    for (int cod : {100, 200})
+        insere(req(), "Servico",
+               {{"cod_servico", cod}, {"nome_servico", QString("S%1").arg(cod)}, {"tipo", "S"}, {"converte_hora", "N"},
+                {"vl_fixo", "1"}, {"perc_agua", "0"}, {"perc_esgo", "0"}});
+
+    j->CmdLimparTela_Click();
+    abre(j, 15);
+    EXPECT_EQ(j->CmdDiversos->text(), "A&tualizar");
+    EXPECT_FALSE(j->CmbTipo_Alteracao->isEnabled());
+    EXPECT_TRUE(j->seguraRequerimento());
+    EXPECT_EQ(j->TxtSituacao->text(), u8("À PAGAR (POSSUI PARCELAS)"));
+    EXPECT_EQ(j->TxtCod_Ligacao->text(), "00007");
+    EXPECT_TRUE(j->ChkAlt_Nome->isChecked());
+    EXPECT_EQ(j->TxtAlt_Nome->text(), "JOSE DA SILVA");
+    EXPECT_EQ((QStringList{j->MskEconomia_dom->text(), j->msktipo_dom->text()}), (QStringList{"002", "001"}));
+    EXPECT_EQ((QStringList{j->MskVencimento_Dia->text(), j->CmbVencimento_Ref->currentText()}),
+              (QStringList{"10", u8("MÊS POSTERIOR")}));
+    EXPECT_EQ((QStringList{j->TxtHidrometro->text(), j->TxtDiametro_Hidr->text()}), (QStringList{"B999", "3/4"}));
+    EXPECT_EQ(j->TxtAreaConstruida->text(), "80,00");
+    EXPECT_TRUE(j->ChkAlt_Ligacao->isChecked());
+    EXPECT_EQ(j->CmbLigacao->currentText(), u8("PROVISÓRIA"));
+    EXPECT_EQ(j->MskDataExpiracao->text(), "31/12/2025");
+    EXPECT_FALSE(j->ChkAlt_Doc_RG->isChecked());
+    EXPECT_TRUE(j->ChkMapaCadastral->isChecked());
+    EXPECT_EQ((QStringList{j->Txtquadrante_zona->text(), j->Msksub_quadrante_rota->text(), j->MskSequencia->text()}),
+              (QStringList{"5", "03", "0012"}));
+    EXPECT_EQ(j->MskData_Requerimento->text(), "10/01/2024");
+    EXPECT_EQ(j->MskNum_Protocolo->text(), "000077");
+    EXPECT_EQ(j->TxtObservacaoReq->text(), "URGENTE");
+    EXPECT_EQ(j->LstServicos_e_Materiais->count(), 2);
+    EXPECT_EQ(j->MskDt_venc->text(), "15/01/2024");
+    EXPECT_EQ(j->TxtParcelas->text(), "003");
+    EXPECT_TRUE(j->vAlteraOrcamento);
+    EXPECT_TRUE(j->vAlteraParcelas);
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+
+    // Written again from what was loaded, the change rows are the same.
+    QStringList antes, depois;
+    auto linhas = [](db::Connection &c, QStringList &out) {
+        for (const db::Row &l : c.query("SELECT tipo_altCad, alteracao FROM Requerimento_AltCad ORDER BY tipo_altCad"))
+            out << QString("%1|%2").arg(l.integer("tipo_altCad")).arg(l.text("alteracao"));
+    };
+    linhas(req(), antes);
+    // The update writes through the hold's connection.
+    {
+        db::Transaction t(j->conexaoDaCarga());
+        j->Atualiza_campos(j->conexaoDaCarga(), 5, 15, "202401");
+        t.commit();
+    }
+    EXPECT_FALSE(j->vErroGravacao);
+    linhas(j->conexaoDaCarga(), depois);
+    EXPECT_EQ(depois, antes);
+}
+
+TEST_F(CargaAltCad, StatesFamiliesAndHolds)
+{
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    insere(req(), "Tipo_Requerimento", {{"Cod_requerimento", 2}, {"tipo", 1}, {"situacao", "A"}, {"Descricao", "LIGACAO"}});
+    struct Caso {
+        int situacao;
+        QVector<const char *> guias;
+        QString texto;
+    };
+    const Caso casos[] = {
+        {0, {}, "APENAS REQUERIDO"},
+        {1, {"0", "0"}, u8("À PAGAR (POSSUI PARCELAS)")},
+        {2, {"0"}, "PAGO"},
+        {4, {"0", "B"}, "O.S. REALIZADA (POSSUI PARCELA)"},
+        {5, {"0"}, "ENV. AO CC (POSSUI PARCELA)"},
+        {5, {"B"}, "ENV. AO RUVADO V ERORIZA"},
+        {8, {}, ""},
+    };
+    qint32 numero = 30;
+    for (const Caso &c : casos) {
+        caixa::Roteiro r;
+        requerimento(++numero, 1, c.situacao);
+        int indice = 0;
+        for (const char *s : c.guias)
+            guia(numero, ++indice, s);
+        abre(j, numero);
+        EXPECT_EQ(j->TxtSituacao->text(), c.texto) << numero;
+        EXPECT_EQ(j->CmdLocalizarUsuario->isEnabled(), c.situacao != 8) << numero;
+        EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+    }
+    // Paid and open slips: the budget is locked, the terms stay open.
+    EXPECT_FALSE(j->vAlteraOrcamento);
+    {
+        caixa::Roteiro r;
+        abre(j, 34);
+        EXPECT_FALSE(j->vAlteraOrcamento);
+        EXPECT_TRUE(j->vAlteraParcelas);
+        EXPECT_EQ(j->Frame_1->title(), u8(" (Valor pago até a data: 10,00) "));
+    }
+    // A cancelled request: loaded, told, nothing to save.
+    {
+        caixa::Roteiro r;
+        requerimento(40, 1, 7);
+        abre(j, 40);
+        EXPECT_EQ(j->TxtSituacao->text(), "REQ. CANCELADO");
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto, u8("Requerimento cancelado. Não será permitido alterações!"));
+        EXPECT_FALSE(j->CmdDiversos->isEnabled());
+        EXPECT_FALSE(j->cmdCancelar->isEnabled());
+    }
+    // Another family: told, and an empty new request.
+    {
+        caixa::Roteiro r;
+        requerimento(41, 2, 0);
+        abre(j, 41);
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto, u8("Este número de requerimento não faz parte da Alteração Cadastral, pois é "
+                                       "referente a Pedido de Ligação."));
+        EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+        EXPECT_FALSE(j->seguraRequerimento());
+    }
+    // A second workstation meets the hold until this one lets it go.
+    db::Params p = req().params();
+    p.applicationTag = "OUTRA";
+    db::Connection outra(p, "REQUERIM", "CONTAS");
+    outra.open();
+    db::Reserva deles(outra);
+    auto seguraDeles = [&] {
+        return deles.segura("Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", {31, "202401"});
+    };
+    {
+        caixa::Roteiro r;
+        abre(j, 31);
+        ASSERT_TRUE(j->seguraRequerimento());
+        EXPECT_THROW(seguraDeles(), db::Error);
+        j->TimeOut_Timer();
+        EXPECT_TRUE(seguraDeles());
+    }
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        abre(j, 31);
+        ASSERT_GE(r.quantas(), 1);
+        EXPECT_TRUE(r.caixas().front().texto.contains("registro bloqueado")) << r.textos().join("|").toStdString();
+        EXPECT_FALSE(j->seguraRequerimento());
+        EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+    }
+    deles.libera();
 }
