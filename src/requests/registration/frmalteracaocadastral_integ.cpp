@@ -1,5 +1,6 @@
 #include "requests/registration/frmalteracaocadastral_integ.h"
 
+#include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/consultas_os.h"
 #include "common/controletelas.h"
@@ -115,6 +116,7 @@ FrmAlteracaoCadastral_Integ::FrmAlteracaoCadastral_Integ()
     montaPermissoes();
     // As designed: no item is available before a request type is chosen.
     desabilitaItens();
+    registraLiberacao(kJanelaAC, [this](const QString &) { CancelarReq(); });
     gridRecad->setEnabled(false);
     cmdGerarDadosRecad->setEnabled(false);
     liga();
@@ -123,6 +125,7 @@ FrmAlteracaoCadastral_Integ::FrmAlteracaoCadastral_Integ()
 FrmAlteracaoCadastral_Integ::~FrmAlteracaoCadastral_Integ()
 {
     Form_Unload();
+    removeLiberacao(kJanelaAC);
 }
 
 void FrmAlteracaoCadastral_Integ::monta()
@@ -526,6 +529,12 @@ void FrmAlteracaoCadastral_Integ::liga()
     connect(CmdLocalizar, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdLocalizar_Click);
     connect(cmdHelpVencimento_0, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdHelpVencimento_Click);
     connect(tabela, &QTabWidget::currentChanged, this, &FrmAlteracaoCadastral_Integ::Tabela_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdCancelar_Click);
+    // A customer with debts may not ask for a type that refuses them.
+    connect(TxtCod_Ligacao, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (!t.trimmed().isEmpty())
+            VerificaBloqDebUsuario();
+    });
     ligaGrades();
     ligaUsuario();
     instalaEditores();

@@ -186,6 +186,19 @@ public:
     // the translator's box; Cancel resets the window.
     void Ve_se_existe();
     bool seguraRequerimento() const;
+    // Cancels the request shown (the administrator's release calls it too).
+    void CancelarReq();
+    // True (after its message and a reset) when the customer shown has
+    // debts and the chosen type refuses such customers.
+    bool VerificaBloqDebUsuario();
+    bool Verifica_bloqueio(qint16 codigo);
+    // Before the save's transaction: asks whether to go on when the new
+    // CPF belongs to a customer with overdue bills (No sets vErroGravacao);
+    // GravaAuditoriaCPF writes the audit of a Yes inside the transaction.
+    void VerificaDebitosCPF();
+    void GravaAuditoriaCPF(db::Connection &c);
+    // Hands a saved request to the transfer when nothing is pending.
+    void AtualizaContaseConsumo(qint32 numero, const QString &referencia);
     // The connection an update of the loaded request writes through (the
     // hold's); the request connection when nothing is held.
     db::Connection &conexaoDaCarga();
@@ -282,6 +295,7 @@ public:
     QCheckBox *chkImg, *chk_doc;
 
 public slots:
+    void cmdCancelar_Click();
     void CmdLimparTela_Click();
     void CmdFinalizar_Click();
     void cmdListagem_Click();
@@ -401,6 +415,8 @@ private:
     // One item-90 entry into the additional-data grid.
     void CarregaDadoAdicional(const QString &entrada);
     std::unique_ptr<db::Reserva> reservaReq_;
+    bool repassaTransferencia(qint32 numero, const QString &referencia);
+    QString auditoriaCPF_;
     // Shows the street register with `destino` as the list it adds to.
     void abreCadastroLogradouro(QComboBox *destino);
     // The auxiliary services chosen twice (false after its message).
