@@ -1,6 +1,7 @@
 // A registration change from the filled window: the check it passes before
 // it is saved (refusals in order with page and focus, the window tidied)
 // and the change rows the writer makes of it.
+#include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/codigobarras.h"
 #include "common/controletelas.h"
@@ -1252,4 +1253,171 @@ TEST_F(CargaAltCad, StatesFamiliesAndHolds)
         EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
     }
     deles.libera();
+}
+
+// A saved request goes to the transfer only when nothing is pending.
+TEST_F(CargaAltCad, HandOffWaitsForWhatIsPending)
+{
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    QStringList repassados;
+    registraAcaoValores("frmDadosParaContaseConsumoTransf",
+                        [&](const QStringList &v, QWidget *) { repassados << v.join('|'); });
+    contas().exec("UPDATE Usuario SET quadrante_zona = '5' WHERE cod_ligacao = 7");
+    struct Caso {
+        const char *nome, *informa, *conta, *os;
+        int situacao;
+        bool guia, auxLendo, repassa;
+    };
+    const Caso casos[] = {
+        {"reported by hand", "N", "N", "N", 0, false, false, false},
+        {"nothing pending", "A", "N", "N", 0, false, false, true},
+        {"slip not paid", "A", "S", "N", 1, true, false, false},
+        {"slip paid", "A", "S", "N", 2, true, false, true},
+        {"order not executed", "A", "N", "S", 3, false, false, false},
+        {"order executed", "A", "N", "S", 4, false, false, true},
+        {"route being read", "A", "N", "N", 0, false, true, false},
+    };
+    qint32 numero = 60;
+    for (const Caso &c : casos) {
+        caixa::Roteiro r;
+        repassados.clear();
+        req().exec("UPDATE Tipo_Requerimento SET Informa_Contas_e_Consumo = ?, emite_Conta = ?, emite_os = ? WHERE "
+                   "cod_requerimento = 1",
+                   {c.informa, c.conta, c.os});
+        requerimento(++numero, 1, c.situacao);
+        if (c.guia)
+            guia(numero, 1, "0");
+        contas().exec("DELETE FROM ROTA_LEITURA");
+        j->ChkAlt_ServicoAux->setChecked(c.auxLendo);
+        j->vLeituraComImpConta = c.auxLendo ? 1 : 0;
+        if (c.auxLendo)
+            insere(contas(), "ROTA_LEITURA", {{"quadrante_zona", "5"}, {"sub_quadrante_rota", 1}, {"situacao", "3"}});
+        j->AtualizaContaseConsumo(numero, "202401");
+        EXPECT_EQ(repassados, c.repassa ? QStringList{QString("1|%1|202401").arg(numero)} : QStringList{}) << c.nome;
+        EXPECT_EQ(r.quantas(), 0) << c.nome << r.textos().join(" | ").toStdString();
+    }
+    caixa::Roteiro r;
+    j->AtualizaContaseConsumo(99, "202401");
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("Erro...! Requerimento não encontrado."));
+}
+
+TEST_F(CargaAltCad, CancelDebtBlockAndCpfWarning)
+{
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    // Cancel at once: the request is cancelled and the window reset.
+    requerimento(50, 1, 0);
+    {
+        caixa::Roteiro r;
+        abre(j, 50);
+        ASSERT_TRUE(j->seguraRequerimento());
+        r.responde(caixa::Yes).respondeTexto("DESISTENCIA");
+        j->cmdCancelar->click();
+        EXPECT_EQ(req().scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = 50").toInt(), 7)
+            << r.textos().join("|").toStdString();
+        EXPECT_TRUE(j->Txtnum_Requerimento->text().isEmpty());
+        EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+        EXPECT_FALSE(j->seguraRequerimento());
+    }
+    // With an administrator required, nothing changes until one signs in.
+    requerimento(51, 1, 0);
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 11, "S");
+    {
+        caixa::Roteiro r;
+        abre(j, 51);
+        r.responde(caixa::Yes).respondeTexto("DESISTENCIA");
+        j->cmdCancelar->click();
+        EXPECT_EQ(req().scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = 51").toInt(), 0);
+        EXPECT_FALSE(j->Txtnum_Requerimento->text().isEmpty());
+        EXPECT_TRUE(liberaOperacao("FrmAlteracaoCadastral_Integ", "ADMIN"));
+        EXPECT_EQ(req().scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = 51").toInt(), 7)
+            << r.textos().join("|").toStdString();
+    }
+    {
+        caixa::Roteiro r;
+        j->cmdCancelar->click();
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto, u8("Requerimento não informado...!"));
+    }
+
+    // The debt block needs a type that refuses debtors and a CPF with
+    // overdue bills.
+    const QDateTime vencida(QDate::currentDate().addDays(-40), QTime(0, 0));
+    insere(contas(), "ESPELHO_CONTA", {{"cod_ligacao", 8}, {"data_ref", "202312"}, {"situacao", "0"},
+                                       {"dt_prorrog", vencida}});
+    insere(contas(), "Usuario", {{"Cod_ligacao", 8}, {"dv_ligacao", 2}, {"Nome", "MARIA DEVEDORA"}, {"situacao", "A"},
+                                 {"doc_cic", "12345678909"}});
+    req().exec("UPDATE Tipo_Requerimento SET bloqueia_com_debito = 'S' WHERE cod_requerimento = 1");
+    struct Bloqueio {
+        const char *cpf;
+        bool bloqueia;
+    };
+    for (const Bloqueio &b : {Bloqueio{"", false}, Bloqueio{"12345678909", true}}) {
+        caixa::Roteiro r;
+        j->CmdLimparTela_Click();
+        contas().exec("UPDATE Usuario SET doc_cic = ? WHERE cod_ligacao = 7", {b.cpf});
+        j->CmbTipo_Alteracao->setCurrentIndex(0);
+        j->SaiDoCampo(j->CmbTipo_Alteracao);
+        ASSERT_NE(j->vCodRequerimento, 0);
+        j->TxtCod_Ligacao->setText("7");
+        EXPECT_EQ(r.quantas(), b.bloqueia ? 1 : 0) << b.cpf << r.textos().join("|").toStdString();
+        if (b.bloqueia) {
+            EXPECT_EQ(r.ultima().texto, u8("Não é possível realizar esta operacão, usuário com débitos. Verifique...!"));
+            EXPECT_EQ(j->vCodRequerimento, 0);
+        }
+    }
+    req().exec("UPDATE Tipo_Requerimento SET bloqueia_com_debito = 'N'");
+    contas().exec("UPDATE Usuario SET doc_cic = '' WHERE cod_ligacao = 7");
+
+    // The CPF warning: not for the requester's own CPF; No stops the save,
+    // Yes is audited inside the save's transaction.
+    j = abreVerif();
+    ASSERT_TRUE(j);
+    j->vDataCorteDebito = QDate::currentDate();
+    j->ChkAlt_Doc_CIC->setChecked(true);
+    j->MskDoc_CIC_Alt->setText("123.456.789-09");
+    j->MskDoc_CIC->setText("12345678909");
+    {
+        caixa::Roteiro r;
+        j->VerificaDebitosCPF();
+        EXPECT_EQ(r.quantas(), 0);
+    }
+    j->MskDoc_CIC->clear();
+    const QString pergunta = u8("Atenção!!!\rO CPF informado pertence ao usuário MARIA DEVEDORA (00008-2) e possui "
+                                "débitos em atraso.\r\rDeseja prosseguir?");
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        j->vErroGravacao = false;
+        j->VerificaDebitosCPF();
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto, pergunta);
+        EXPECT_TRUE(j->vErroGravacao);
+    }
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::Yes);
+        j->vErroGravacao = false;
+        j->VerificaDebitosCPF();
+        EXPECT_FALSE(j->vErroGravacao);
+        {
+            db::Transaction t(req());
+            j->GravaAuditoriaCPF(req());
+        }
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = '122'").toInt(), 0)
+            << "a save given up leaves no audit";
+        j->VerificaDebitosCPF();
+        {
+            db::Transaction t(req());
+            j->GravaAuditoriaCPF(req());
+            t.commit();
+        }
+        const db::Rows a = contas().query("SELECT * FROM auditoria WHERE operacao = '122'");
+        ASSERT_EQ(a.size(), 1);
+        EXPECT_EQ(a.front().text("AltCad_CampoModif").trimmed().toLower(), "doc_cpf");
+        EXPECT_EQ(a.front().text("AltCad_Novo").trimmed(), "123.456.789-09");
+        EXPECT_EQ(a.front().integer("Cod_Ligacao"), 7);
+    }
 }
