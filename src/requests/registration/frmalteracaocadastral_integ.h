@@ -186,6 +186,10 @@ public:
     // the translator's box; Cancel resets the window.
     void Ve_se_existe();
     bool seguraRequerimento() const;
+    // Inside the update's transaction, after the request row is written
+    // through `c`: one audit row (operation 6, one time stamp) per column
+    // that differs from the row as loaded.
+    void Checa_Modificacoes(db::Connection &c);
     // Cancels the request shown (the administrator's release calls it too).
     void CancelarReq();
     // True (after its message and a reset) when the customer shown has
@@ -202,6 +206,9 @@ public:
     // The connection an update of the loaded request writes through (the
     // hold's); the request connection when nothing is held.
     db::Connection &conexaoDaCarga();
+    // Keeps what an update wrote through that connection and gives the
+    // row up (Fecha_Tab gives it up undoing them).
+    void confirmaCarga();
     altcad::Subtotais subtotais() const { return subtotais_; }
     // Runs the leave-field rule of a control now.
     void SaiDoCampo(QWidget *campo);

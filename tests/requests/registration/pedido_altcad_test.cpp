@@ -1421,3 +1421,47 @@ TEST_F(CargaAltCad, CancelDebtBlockAndCpfWarning)
         EXPECT_EQ(a.front().integer("Cod_Ligacao"), 7);
     }
 }
+
+// The update's audit: one row per request column that changed, one time
+// stamp for the update, nothing when nothing changed.
+TEST_F(CargaAltCad, UpdateAuditNamesTheChangedColumns)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    j->MskDoc_CIC->setText("12345678909");
+    escreve(j, {1});
+    ASSERT_FALSE(j->vErroGravacao);
+    auto atualiza = [&](const std::function<void()> &muda) {
+        j->CmdLimparTela_Click();
+        abre(j, 15);
+        EXPECT_TRUE(j->seguraRequerimento());
+        muda();
+        db::Connection &c = j->conexaoDaCarga();
+        db::Transaction t(c);
+        j->Atualiza_campos(c, 1, 0, QString());
+        j->Checa_Modificacoes(c);
+        t.commit();
+        j->confirmaCarga();
+        QStringList out;
+        for (const db::Row &a : contas().query("SELECT * FROM auditoria WHERE operacao = 6 ORDER BY AltCad_CampoModif"))
+            out << a.text("AltCad_CampoModif") + "|" + a.text("AltCad_Antigo").trimmed() + "|" +
+                       a.text("AltCad_Novo").trimmed() + "|" + a.dateTime("Data_operacao").toString("hh:mm:ss");
+        contas().exec("DELETE FROM auditoria");
+        return out;
+    };
+    EXPECT_EQ(atualiza([] {}), QStringList{});
+    const QStringList cpf = atualiza([&] { j->MskDoc_CIC->setText("98765432100"); });
+    ASSERT_EQ(cpf.size(), 1);
+    EXPECT_TRUE(cpf[0].startsWith("doc_CPF|123.456.789-09|987.654.321-00|")) << cpf[0].toStdString();
+    const QStringList dois = atualiza([&] {
+        j->TxtNome_requerente->setText("MARIA");
+        j->mskTelefone->setText("1133335555");
+    });
+    ASSERT_EQ(dois.size(), 2);
+    EXPECT_TRUE(dois[0].startsWith("nome_requerente|JOSE|MARIA|")) << dois[0].toStdString();
+    EXPECT_TRUE(dois[1].startsWith("telefone||1133335555|") || dois[1].startsWith("telefone| |1133335555|"))
+        << dois[1].toStdString();
+    EXPECT_EQ(dois[0].section('|', 3), dois[1].section('|', 3)) << "one time stamp";
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+}
