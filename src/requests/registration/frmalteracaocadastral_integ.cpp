@@ -1,5 +1,6 @@
 #include "requests/registration/frmalteracaocadastral_integ.h"
 
+#include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/consultas_os.h"
 #include "common/controletelas.h"
@@ -10,6 +11,7 @@
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "platform/db/banco.h"
+#include "platform/db/reserva.h"
 #include "requests/common/frmadicionar_valores.h"
 #include "requests/common/valores.h"
 #include "requests/connection/pedidoligacao.h"
@@ -114,6 +116,7 @@ FrmAlteracaoCadastral_Integ::FrmAlteracaoCadastral_Integ()
     montaPermissoes();
     // As designed: no item is available before a request type is chosen.
     desabilitaItens();
+    registraLiberacao(kJanelaAC, [this](const QString &) { CancelarReq(); });
     gridRecad->setEnabled(false);
     cmdGerarDadosRecad->setEnabled(false);
     liga();
@@ -122,6 +125,7 @@ FrmAlteracaoCadastral_Integ::FrmAlteracaoCadastral_Integ()
 FrmAlteracaoCadastral_Integ::~FrmAlteracaoCadastral_Integ()
 {
     Form_Unload();
+    removeLiberacao(kJanelaAC);
 }
 
 void FrmAlteracaoCadastral_Integ::monta()
@@ -525,6 +529,12 @@ void FrmAlteracaoCadastral_Integ::liga()
     connect(CmdLocalizar, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdLocalizar_Click);
     connect(cmdHelpVencimento_0, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdHelpVencimento_Click);
     connect(tabela, &QTabWidget::currentChanged, this, &FrmAlteracaoCadastral_Integ::Tabela_Click);
+    connect(cmdCancelar, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdCancelar_Click);
+    // A customer with debts may not ask for a type that refuses them.
+    connect(TxtCod_Ligacao, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (!t.trimmed().isEmpty())
+            VerificaBloqDebUsuario();
+    });
     ligaGrades();
     ligaUsuario();
     instalaEditores();
@@ -686,6 +696,8 @@ void FrmAlteracaoCadastral_Integ::Fecha_Tab()
         } catch (...) {
         }
     }
+    // The loaded request's row is given up with it.
+    reservaReq_.reset();
 }
 
 void FrmAlteracaoCadastral_Integ::Enche_combo()

@@ -14,6 +14,7 @@
 // dialogs and the hand-over lists of Estado write into its controls by name.
 
 #include "platform/db/banco.h"
+#include "requests/common/guias_requerimento.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/registration/orcamento_altcad.h"
 
@@ -22,6 +23,7 @@
 #include <QMap>
 #include <functional>
 #include <QPointer>
+#include <QVector>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -41,7 +43,7 @@ class QStandardItemModel;
 class QTabWidget;
 class QTableWidget;
 
-namespace db { class Transaction; }
+namespace db { class Reserva; class Transaction; }
 
 namespace rq {
 
@@ -163,10 +165,50 @@ public:
     // database failures reach the caller.
     bool Verificacao_inicial();
     // Writes one group of the current request's rows through `c` (the
-    // connection holding the save's transaction): 5 the change rows (number
-    // and reference of a saved request guard one already sent). Failures
-    // set vErroGravacao; the caller's transaction decides the rows' fate.
+    // connection holding the save's transaction and reaching both
+    // databases): 1 the request row (added when missing) and the
+    // requester's free address, 2 the budget rows, 3 the protocol row,
+    // 4 the slips with their bill lines and codes, 5 the change rows
+    // (number and reference of a saved request guard one already sent),
+    // 6 the marks of the pending re-registration data (number and
+    // reference of the request). Failures set vErroGravacao; the caller's
+    // transaction decides the rows' fate.
     void Atualiza_campos(db::Connection &c, int vTipo, qint32 numero, const QString &referencia);
+    // Slips of the save: the last index used (0 for a new request, the
+    // highest in use before a budget update) and the slips mode 4 wrote.
+    // The integration database is not in the save's transaction: the save
+    // sends the last slip there after its commit.
+    int vIndiceGuia = 0;
+    QVector<requests::GuiaRequerimento> vGuiasGravadas;
+    // Reopens the request whose number Txtnum_Requerimento shows; the row
+    // stays held (seguraRequerimento) until the save, the consultation, the
+    // time-out, a reset or another load. A row another workstation holds is
+    // the translator's box; Cancel resets the window.
+    void Ve_se_existe();
+    bool seguraRequerimento() const;
+    // Inside the update's transaction, after the request row is written
+    // through `c`: one audit row (operation 6, one time stamp) per column
+    // that differs from the row as loaded.
+    void Checa_Modificacoes(db::Connection &c);
+    // Cancels the request shown (the administrator's release calls it too).
+    void CancelarReq();
+    // True (after its message and a reset) when the customer shown has
+    // debts and the chosen type refuses such customers.
+    bool VerificaBloqDebUsuario();
+    bool Verifica_bloqueio(qint16 codigo);
+    // Before the save's transaction: asks whether to go on when the new
+    // CPF belongs to a customer with overdue bills (No sets vErroGravacao);
+    // GravaAuditoriaCPF writes the audit of a Yes inside the transaction.
+    void VerificaDebitosCPF();
+    void GravaAuditoriaCPF(db::Connection &c);
+    // Hands a saved request to the transfer when nothing is pending.
+    void AtualizaContaseConsumo(qint32 numero, const QString &referencia);
+    // The connection an update of the loaded request writes through (the
+    // hold's); the request connection when nothing is held.
+    db::Connection &conexaoDaCarga();
+    // Keeps what an update wrote through that connection and gives the
+    // row up (Fecha_Tab gives it up undoing them).
+    void confirmaCarga();
     altcad::Subtotais subtotais() const { return subtotais_; }
     // Runs the leave-field rule of a control now.
     void SaiDoCampo(QWidget *campo);
@@ -260,6 +302,7 @@ public:
     QCheckBox *chkImg, *chk_doc;
 
 public slots:
+    void cmdCancelar_Click();
     void CmdLimparTela_Click();
     void CmdFinalizar_Click();
     void cmdListagem_Click();
@@ -369,6 +412,18 @@ private:
     QString chaveAnexos() const;
     bool auditaAnexo(bool imagem, bool adicionado, const QString &nome);
     void gravaAlteracoes(db::Connection &c, qint32 numero, const QString &referencia);
+    void gravaRequerimento(db::Connection &c);
+    void gravaOrcamento(db::Connection &c);
+    void gravaProtocolo(db::Connection &c);
+    void gravaGuias(db::Connection &c);
+    void marcaRecadastramento(db::Connection &c, qint32 numero, const QString &referencia);
+    void mostraRequerimento(const db::Row &req, const db::Row &tipo);
+    void mostraAlteracao(int codigo, const QVariant &valor, qint64 codLigacao);
+    // One item-90 entry into the additional-data grid.
+    void CarregaDadoAdicional(const QString &entrada);
+    std::unique_ptr<db::Reserva> reservaReq_;
+    bool repassaTransferencia(qint32 numero, const QString &referencia);
+    QString auditoriaCPF_;
     // Shows the street register with `destino` as the list it adds to.
     void abreCadastroLogradouro(QComboBox *destino);
     // The auxiliary services chosen twice (false after its message).

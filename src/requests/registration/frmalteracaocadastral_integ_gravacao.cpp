@@ -46,18 +46,19 @@ void FrmAlteracaoCadastral_Integ::Atualiza_campos(db::Connection &c, int vTipo, 
         vErroGravacao = true;
         return;
     }
+    // Each group reads what it wrote before writing, so a retry writes it
+    // again whole.
+    bool feito = true;
     switch (vTipo) {
-    case 5:
-        // The group starts by deleting the request's rows, so a retry
-        // writes it again whole.
-        if (!p([&] { gravaAlteracoes(c, numero, referencia); }))
-            vErroGravacao = true;
-        break;
-    default:
-        // A group this window does not write yet: the save that needs it fails.
-        vErroGravacao = true;
-        break;
+    case 1: feito = p([&] { gravaRequerimento(c); }); break;
+    case 2: feito = p([&] { gravaOrcamento(c); }); break;
+    case 3: feito = p([&] { gravaProtocolo(c); }); break;
+    case 4: feito = p([&] { gravaGuias(c); }); break;
+    case 5: feito = p([&] { gravaAlteracoes(c, numero, referencia); }); break;
+    default: feito = p([&] { marcaRecadastramento(c, numero, referencia); }); break;
     }
+    if (!feito)
+        vErroGravacao = true;
     if (gatilhos && !p([&] { DesligaTriggerSeqConta(c, SeqContaEspelhoContaReq, false); }))
         vErroGravacao = true;
 }

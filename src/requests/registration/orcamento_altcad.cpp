@@ -146,4 +146,19 @@ Ajuste AjustaOrcamento(db::Connection &req, QStringList &linhas, OpOrc op, qint6
     return Ajuste::Feito;
 }
 
+QVector<QDate> VencimentosAltCad(const QDate &primeira, int n)
+{
+    QVector<QDate> datas;
+    if (!primeira.isValid() || n <= 0)
+        return datas;
+    datas << primeira;
+    int dia = primeira.day();
+    for (int i = 2; i <= n; ++i) {
+        const QDate mes = QDate(datas.back().year(), datas.back().month(), 1).addDays(35);
+        dia = qMin(dia, mes.month() == 2 ? 28 : mes.daysInMonth());
+        datas << QDate(mes.year(), mes.month(), dia);
+    }
+    return datas;
+}
+
 } // namespace rq::altcad

@@ -8,7 +8,9 @@
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
 
+#include <QDate>
 #include <QString>
+#include <QVector>
 #include <QStringList>
 #include <optional>
 
@@ -41,5 +43,11 @@ Ajuste AjustaOrcamento(db::Connection &req, QStringList &linhas, OpOrc op, qint6
                        Subtotais &subtotais);
 // The budget total: the sum of the lines' values.
 db::Dinheiro TotalOrcamento(const QStringList &linhas);
+
+// The due dates of `n` instalments, the first as typed: each later one on
+// the day of the one before, in the month 35 days after the start of its
+// month. February takes at most day 28 and a month without the day its
+// last day; the shorter day is carried on. Weekends are not moved here.
+QVector<QDate> VencimentosAltCad(const QDate &primeira, int n);
 
 } // namespace rq::altcad

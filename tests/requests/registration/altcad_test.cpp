@@ -1,6 +1,8 @@
 #include "common/caixa.h"
 #include "common/regras_test.h"
 #include "requests/registration/altcad.h"
+#include "requests/registration/altcad_leitura.h"
+#include "requests/registration/orcamento_altcad.h"
 #include "support/textos.h"
 
 #include <QLocale>
@@ -159,4 +161,93 @@ TEST_F(AltCadLinha, ASecondRowOfOneItemIsRefused)
     EXPECT_EQ(r.ultima().texto, "Erro na procura da Alt. Cadastral....");
     EXPECT_EQ(r.ultima().estilo, caixa::Critico);
     EXPECT_EQ(linhas(), QStringList({"5|PRIMEIRO|A"}));
+}
+
+// Each instalment keeps the day of the one before in the month after it;
+// a day the month lacks becomes its last day and is carried on.
+TEST(AltCadVencimentos, DueDaysAreClippedAndCarried)
+{
+    struct Caso {
+        QDate primeira;
+        QVector<QDate> esperadas;
+    };
+    const Caso casos[] = {
+        {QDate(2025, 1, 30), {QDate(2025, 1, 30), QDate(2025, 2, 28), QDate(2025, 3, 28)}},
+        // February stops at 28 in a leap year as well.
+        {QDate(2024, 1, 29), {QDate(2024, 1, 29), QDate(2024, 2, 28), QDate(2024, 3, 28)}},
+        {QDate(2025, 3, 31), {QDate(2025, 3, 31), QDate(2025, 4, 30), QDate(2025, 5, 30)}},
+        {QDate(2024, 11, 15), {QDate(2024, 11, 15), QDate(2024, 12, 15), QDate(2025, 1, 15)}},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(altcad::VencimentosAltCad(c.primeira, 3), c.esperadas) << c.primeira.toString().toStdString();
+    EXPECT_TRUE(altcad::VencimentosAltCad(QDate(), 3).isEmpty());
+}
+
+// What a change row stores reads back as what the window showed.
+TEST(AltCadLeitura, EveryLaidOutItemReadsBack)
+{
+    using namespace rq::altcad;
+    const EnderecoLido e = LeEndereco(Endereco("DAS FLORES - RUA - CENTRO - SEDE - 0042", "00012", "CASA 2"));
+    EXPECT_EQ(e.rua, 42);
+    EXPECT_EQ(e.numero, "00012");
+    EXPECT_EQ(e.complemento, "CASA 2");
+
+    const QVector<QStringList> eco =
+        LeEconomias(Economias({"002", "001", "000", "000", "001", "003", "000", "000", "000", "000"}));
+    EXPECT_EQ(eco, (QVector<QStringList>{{"002", "001"}, {}, {"001", "003"}, {}, {}}));
+
+    for (const QString &ref : {u8("MÊS ANTERIOR"), u8("MÊS POSTERIOR"), u8("MÊS CORRENTE")})
+        EXPECT_EQ(LeVencimento(Vencimento("10", ref)), (QStringList{"10", ref}));
+    EXPECT_EQ(LeHidrometro(Hidrometro("B999", "3/4")), (QStringList{"B999", "3/4"}));
+    for (const QString &s : {u8("ÁGUA"), u8("ÁGUA E ESGOTO"), QString("ESGOTO")})
+        EXPECT_EQ(LeServico(Servico(s)), s);
+    EXPECT_EQ(LeServicosAux(ServicosAux({"LIMPEZA 00101", "VISTORIA 00202"})), (QStringList{"00101", "00202"}));
+
+    const QString conv = "31/12/30 CONVENIO" + QString(30, ' ') + "077";
+    EXPECT_EQ(LeConvenios(Convenios({conv, "01/01/25 OUTRO 005"})),
+              (QVector<QStringList>{{"31/12/30", "077"}, {"01/01/25", "005"}}));
+    EXPECT_EQ(LePrazosCorte(PrazosCorte({{"00007", "202401", "4", "10,00", "10/02/2024"}, {"00007", "202402", "", "", ""}})),
+              (QVector<QStringList>{{"202401", "10/02/2024"}, {"202402", ""}}));
+    for (const QString &t : {u8("Normal (na própria rota)"), u8("Retida (em outra rota)"), QString("via Correio"),
+                             QString("via Internet")})
+        EXPECT_EQ(LeTipoEntregaConta(TipoEntregaConta(t)), t);
+    EXPECT_EQ(LeTipoEntregaConta("7"), "");
+
+    const QVector<QStringList> insc{{"0", "0123456789", "R", "120,50", "1", "2", "3", "4", "5", "6", " "},
+                                    {"1", "ABC", "C", "80,00", "A", "B", "C", "D", "E", "F", " "}};
+    EXPECT_EQ(LeInscricoes(Inscricoes(insc, 7), 7), insc);
+    QVector<QStringList> semCaracteristicas = insc;
+    for (QStringList &l : semCaracteristicas)
+        for (int c = 4; c <= 9; ++c)
+            l[c] = " ";
+    EXPECT_EQ(LeInscricoes(Inscricoes(insc, 0), 0), semCaracteristicas);
+    EXPECT_EQ(LeInscricoes("0123", 0).front().mid(0, 4), (QStringList{"0", "0123", "A", "0"}));
+
+    const DcoLido cad = LeDco(DcoCadastro("001 - 0042    (BANCO-AG)", "12345", "6"), 6);
+    EXPECT_FALSE(cad.cancelamento);
+    EXPECT_EQ((QStringList{cad.banco, cad.agencia, cad.conta, cad.dv}), (QStringList{"001", "0042", "12345", "6"}));
+    const DcoLido can = LeDco(DcoCancelamento("MUDOU DE BANCO"), 6);
+    EXPECT_TRUE(can.cancelamento);
+    EXPECT_EQ(can.motivo, "MUDOU DE BANCO");
+
+    const QStringList fixo{"00007", "01/01/2024", "31/12/2024", "00015", "A", "01"};
+    EXPECT_EQ(LeConsumoFixo(altcad::ConsumoFixo(fixo)), fixo);
+    EXPECT_TRUE(LeConsumoFixo(kSemConsumoFixo).isEmpty());
+    EXPECT_EQ(TextoConsumoFixo(altcad::ConsumoFixo(fixo), "LEITURA"),
+              u8("ATIVO - CAD:01/01/2024 ATÉ 31/12/2024 CONSUMO: 00015m3 OCORR: 01 LEITURA"));
+
+    EXPECT_EQ(LeLigacao(Ligacao(u8("PROVISÓRIA"), "N", "31/12/2025", "")), (QStringList{u8("PROVISÓRIA"), "31/12/2025"}));
+    EXPECT_EQ(LeLigacao(Ligacao("NORMAL", "N", "31/12/2025", "")), (QStringList{"", "31/12/2025"}));
+
+    const QVector<CampoRecad> recad{{"nome", "NOME", "MARIA", "MARIA"}, {"area", "AREA", "80", " "}};
+    const QVector<CampoRecad> lido = LeRecadastro(Recadastro(recad).trimmed());
+    ASSERT_EQ(lido.size(), 2);
+    EXPECT_EQ((QStringList{lido[1].campo, lido[1].titulo, lido[1].valor, lido[1].texto}),
+              (QStringList{"area", "AREA", "80", " "}));
+
+    const QVector<DadoAdicional> da = LeDadosAdicionais(
+        DadosAdicionais({{"PISCINA", true, QString(kMarcado), "q", u8("SIM/NÃO")}, {"OBS", true, "NOVO", "VELHO", "TEXTO"}}));
+    ASSERT_EQ(da.size(), 2);
+    EXPECT_EQ((QStringList{da[0].campo, da[0].novo, da[0].anterior}), (QStringList{"PISCINA", "SIM", u8("NÃO")}));
+    EXPECT_EQ((QStringList{da[1].campo, da[1].novo, da[1].anterior}), (QStringList{"OBS", "NOVO", "VELHO"}));
 }

@@ -1,19 +1,28 @@
 // A registration change from the filled window: the check it passes before
 // it is saved (refusals in order with page and focus, the window tidied)
 // and the change rows the writer makes of it.
+#include "common/autorizacao.h"
 #include "common/caixa.h"
+#include "common/codigobarras.h"
 #include "common/controletelas.h"
+#include "common/enderecos.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "common/regras_test.h"
+#include "platform/db/reserva.h"
+#include "requests/common/precos.h"
+#include "requests/connection/pedidoligacao.h"
 #include "requests/registra.h"
 #include "requests/registration/frmalteracaocadastral_integ.h"
+#include "requests/registration/orcamento_altcad.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -21,9 +30,11 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QVector>
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace rq;
 using namespace rqtest;
@@ -581,4 +592,876 @@ TEST_F(PedidoAltCad, ChangeRowsFollowTheTickedItems)
     // Items 01, 03/21, 05, 06 and 09 come before it in the walk.
     EXPECT_EQ(linhas(), esperadas.mid(0, 5))
         << "the rows before the agreement stay for the save to undo";
+}
+
+// The writer's other groups from the filled window: the request row with
+// its map location and free address, the protocol, the budget and slips,
+// and the re-registration marks.
+class GravaPedidoAltCad : public PedidoAltCad {
+protected:
+    JanelaVerif *preenchida()
+    {
+        JanelaVerif *j = pronta();
+        if (!j)
+            return nullptr;
+        contas().exec("UPDATE Controle SET tipo_autarquia = '2', ident_empresa = '0123'");
+        j->vNumRequerimento = 15;
+        j->vRefRequerimento = "202401";
+        j->MskData_Requerimento->setText("10/01/2024");
+        j->MskNum_Protocolo->setText("77");
+        j->vNumProtocolo = 77;
+        return j;
+    }
+    // A budget of (code, value, "hh:mm" or "") lines charged as `tipo`.
+    static void cobra(JanelaVerif *j, const QString &tipo, const QVector<std::tuple<int, const char *, const char *>> &l,
+                      const char *aPagar, const char *entrada, const char *parcelas, const char *vencimento)
+    {
+        j->vEmiteConta = "B";
+        if (j->CmbTipo_Cobranca->findText(tipo) < 0)
+            j->CmbTipo_Cobranca->addItem(tipo);
+        j->CmbTipo_Cobranca->setCurrentIndex(j->CmbTipo_Cobranca->findText(tipo));
+        j->LstServicos_e_Materiais->clear();
+        for (const auto &[codigo, valor, horas] : l) {
+            altcad::LinhaOrc o{"S", "VISITA", db::Dinheiro::deInteiro(1), false, *requests::LeValor(valor), codigo};
+            if (*horas) {
+                o.hora = true;
+                o.qtde = requests::quantidadeHoras(QString(horas).left(2).toInt(), QString(horas).right(2).toInt());
+            }
+            j->LstServicos_e_Materiais->addItem(*altcad::MontaLinhaOrc(o));
+        }
+        j->TxtValor_a_pagar->setText(aPagar);
+        j->TxtValorEntrada->setText(entrada);
+        j->Txtdesconto->setText("0,00");
+        j->TxtParcelas->setText(parcelas);
+        j->MskDt_venc->setText(vencimento);
+    }
+    void escreve(JanelaVerif *j, std::initializer_list<int> modos, bool confirma = true)
+    {
+        db::Transaction t(req());
+        for (int m : modos)
+            j->Atualiza_campos(req(), m, m >= 5 ? j->vNumRequerimento : 0, m >= 5 ? j->vRefRequerimento : QString());
+        if (confirma)
+            t.commit();
+    }
+    QStringList guiasDe(qint32 num)
+    {
+        QStringList out;
+        for (const db::Row &r : req().query("SELECT indice, valor, dt_venc FROM Espelho_conta WHERE "
+                                            "num_requerimento = ? AND tipo = 5 ORDER BY indice",
+                                            {num}))
+            out << QString("%1 %2 %3")
+                       .arg(r.integer("indice"))
+                       .arg(QString::number(db::Dinheiro::deVariant(r.value("valor")).paraBanco().toDouble(), 'f', 2),
+                            r.dateTime("dt_venc").date().toString("dd/MM/yyyy"));
+        return out;
+    }
+};
+
+TEST_F(GravaPedidoAltCad, RequestRowMapLocationAndFreeAddress)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    j->MskDoc_CIC->setText("12345678909");
+    j->CmbDeferimento->setCurrentIndex(j->CmbDeferimento->findText(u8("NÃO")));
+    j->Mskdeferimento_data->clear();
+    EnderecoPersonalizado e;
+    e.tipo = "AV";
+    e.logradouro = "BEIRA MAR";
+    e.numero = "120";
+    e.bairro = "PRAIA";
+    e.municipio = "OUTRA";
+    e.uf = "SP";
+    e.complemento = "FUNDOS";
+    e.cep = "12345678";
+    e.tipoEndereco = "2";
+    j->txtArray_EndRequerente->setText(Monta_EnderecoPersonalizado(e));
+
+    struct Caso {
+        bool marcado;
+        const char *rotaLeit, *zona, *rota, *setor, *quadra, *subQuadra, *lote, *subLote, *unidade, *esperado;
+    };
+    const Caso casos[] = {
+        {false, "1", "5", "3", "", "", "", "", "", "", "  00000000000000"},
+        {true, "1", "5", "3", "", "", "", "", "", "", "5 03000000000000"},
+        {true, "2", "AB", "7", "1", "2", "", "3", "B", "12", "AB070102 03B0012"},
+    };
+    for (const Caso &c : casos) {
+        j->ChkMapaCadastral->setChecked(c.marcado);
+        j->vTipoRotaLeit = c.rotaLeit;
+        j->Txtquadrante_zona->setText(c.zona);
+        j->Msksub_quadrante_rota->setText(c.rota);
+        j->Msksetor->setText(c.setor);
+        j->Mskquadra->setText(c.quadra);
+        j->Txtsub_quadra->setText(c.subQuadra);
+        j->Msklote->setText(c.lote);
+        j->Txtsub_lote->setText(c.subLote);
+        j->MskUnidade->setText(c.unidade);
+        j->MskSequencia->clear();
+        escreve(j, {1});
+        EXPECT_FALSE(j->vErroGravacao);
+        EXPECT_EQ(req().scalar("SELECT mapa_cadastral FROM Requerimento WHERE num_requerimento = 15").toString(),
+                  c.esperado);
+    }
+    const db::Row q = req().query("SELECT * FROM Requerimento WHERE num_requerimento = 15").front();
+    EXPECT_EQ(q.integer("cod_ligacao"), 7);
+    EXPECT_EQ(q.integer("tipo_requerimento"), j->vCodRequerimento);
+    EXPECT_EQ(q.text("Doc_CIC"), "123.456.789-09");
+    EXPECT_EQ(q.text("Doc_CNPJ"), " ");
+    EXPECT_EQ(q.text("deferimento"), "N");
+    EXPECT_EQ(q.dateTime("deferimento_data"), kDataZeroServidor);
+    EXPECT_EQ(q.integer("Num_Protocolo"), 77);
+    EXPECT_EQ(q.dateTime("data_requerimento").date(), QDate(2024, 1, 10));
+    // Written again with the same date: the first time stays.
+    req().exec("UPDATE Requerimento SET data_requerimento = ?", {QDateTime(QDate(2024, 1, 10), QTime(8, 1, 2))});
+    escreve(j, {1});
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento").toInt(), 1);
+    EXPECT_EQ(req().query("SELECT data_requerimento FROM Requerimento").front().dateTime("data_requerimento"),
+              QDateTime(QDate(2024, 1, 10), QTime(8, 1, 2)));
+
+    const db::Rows a = contas().query("SELECT * FROM dadosadicionaisusuario11 WHERE num_requerimento = 15 AND "
+                                      "data_ref_requerimento = '202401' AND tipo_reg = 2");
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a.front().integer("cod_ligacao"), 7);
+    EXPECT_EQ(a.front().text("Logradouro").trimmed(), "BEIRA MAR");
+    EXPECT_EQ(a.front().text("Bairro").trimmed(), "PRAIA");
+    EXPECT_EQ(a.front().text("Cep").trimmed(), "12345678");
+    // An empty free address removes the request's row.
+    j->txtArray_EndRequerente->clear();
+    escreve(j, {1});
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM dadosadicionaisusuario11").toInt(), 0);
+
+    // The protocol: the locality of the requester's street; a row already
+    // there is left alone.
+    j->TxtNome_requerente->setText(QString("jose ") + QString(40, 'x'));
+    escreve(j, {3});
+    const db::Rows p = req().query("SELECT * FROM Protocolo WHERE num_protocolo = 77 AND ano_protocolo = 2024");
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_EQ(p.front().text("Localidade"), "SEDE");
+    EXPECT_EQ(p.front().text("Remetente"), "JOSE " + QString(29, 'X'));
+    EXPECT_EQ(p.front().text("Prefixo_num"), "00015-2024");
+    EXPECT_EQ(p.front().text("Especie"), j->CmbTipo_Alteracao->currentText().toUpper().trimmed());
+    j->TxtNome_requerente->setText("OUTRO");
+    escreve(j, {3});
+    EXPECT_EQ(req().scalar("SELECT remetente FROM Protocolo").toString(), "JOSE " + QString(29, 'X'));
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+}
+
+TEST_F(GravaPedidoAltCad, SlipsSplitTheBudgetByInstalment)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    const QString imediata = u8("Cobrança imediata/parcelada");
+    // Two services in three: the entry is a third, 30/03/2024 is a Saturday.
+    cobra(j, imediata, {{100, "90,00", ""}, {200, "30,00", "01:45"}}, "120,00", "40,00", "3", "30/03/2024");
+    escreve(j, {2, 4});
+    EXPECT_FALSE(j->vErroGravacao);
+    EXPECT_EQ(guiasDe(15), (QStringList{"1 40.00 01/04/2024", "2 40.00 30/04/2024", "3 40.00 30/05/2024"}));
+    QStringList fat;
+    for (const db::Row &l : req().query("SELECT indice, cod_servico, valor, complemento, situacao FROM Faturamento "
+                                        "WHERE num_requerimento = 15 ORDER BY indice, cod_servico"))
+        fat << QString("%1 %2 %3 %4 %5")
+                   .arg(l.integer("indice"))
+                   .arg(l.integer("cod_servico"))
+                   .arg(QString::number(db::Dinheiro::deVariant(l.value("valor")).paraBanco().toDouble(), 'f', 2),
+                        l.text("complemento"),
+                        l.text("situacao"));
+    EXPECT_EQ(fat, (QStringList{"1 100 30.00 01/003 1", "1 200 10.00 01/003 1", "2 100 30.00 02/003 1",
+                                "2 200 10.00 02/003 1", "3 100 30.00 03/003 1", "3 200 10.00 03/003 1"}));
+    EXPECT_EQ(db::Dinheiro::deVariant(req().scalar("SELECT qtde FROM Orcamento WHERE cod_servico_e_outros = 200")),
+              *requests::LeValor("1,45"));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Orcamento WHERE situacao = 1").toInt(), 2);
+    // The collection route: a code holding the guide number, and a
+    // registered number drawn as well.
+    for (const db::Row &s : req().query("SELECT * FROM Espelho_conta WHERE num_requerimento = 15 ORDER BY indice")) {
+        EXPECT_EQ(s.integer("dv_guia"),
+                  Calcula_DVGuia(requests::NumeroGuiaRequerimento(15, "202401", int(s.integer("indice")))));
+        const QString guia = requests::NumeroGuiaRequerimento(15, "202401", int(s.integer("indice")));
+        EXPECT_EQ(s.text("numCodBarras").size(), 43) << s.text("numCodBarras").toStdString();
+        EXPECT_TRUE(s.text("numCodBarras").contains(guia)) << s.text("numCodBarras").toStdString();
+        EXPECT_FALSE(s.text("GuiaCodBarras").trimmed().isEmpty());
+        EXPECT_EQ(s.text("numCodBarrasImpressao").split(' ').size(), 4);
+    }
+    // The save sends the last slip to the integration after its commit.
+    ASSERT_EQ(j->vGuiasGravadas.size(), 3);
+    EXPECT_EQ(j->vIndiceGuia, 3);
+    EXPECT_EQ(j->vGuiasGravadas.back().indice, 3);
+
+    // The same budget with the service order in instalments: one slip of
+    // the first-instalment values; a budget row already there stays.
+    j->vNumRequerimento = 16;
+    j->vIndiceGuia = 0;
+    j->vGuiasGravadas.clear();
+    insere(req(), "Orcamento", {{"num_requerimento", 16}, {"data_ref_requerimento", "202401"},
+                                {"cod_servico_e_outros", 200}, {"origem", 1}, {"valor", 5}, {"Valor_PrimeiraParc", 5},
+                                {"valor_parcelado", 5}, {"qtde", 1}, {"Situacao", 0}, {"num_os", 0},
+                                {"ano_os", 0}, {"cod_tipo_ligacao", 0}});
+    cobra(j, u8("Cobrança imediata e OS parcelada"), {{100, "90,00", ""}, {200, "30,00", ""}}, "120,00", "0,00", "3",
+          "15/01/2024");
+    escreve(j, {2, 4});
+    EXPECT_EQ(guiasDe(16), QStringList{"1 95.00 15/01/2024"});
+    EXPECT_EQ(req().scalar("SELECT complemento FROM Faturamento WHERE num_requerimento = 16 AND cod_servico = 100")
+                  .toString(),
+              "01/003");
+
+    // 100,00 in six: the last carries the remainder.
+    j->vNumRequerimento = 17;
+    j->vIndiceGuia = 0;
+    cobra(j, imediata, {{100, "100,00", ""}}, "100,00", "16,67", "6", "15/01/2024");
+    escreve(j, {2, 4});
+    const QStringList seis = guiasDe(17);
+    ASSERT_EQ(seis.size(), 6);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(seis[k].section(' ', 1, 1), "16.67") << seis[k].toStdString();
+    EXPECT_EQ(seis[5].section(' ', 1, 1), "16.65");
+    EXPECT_EQ(db::Dinheiro::deVariant(req().scalar("SELECT SUM(valor) FROM Espelho_conta WHERE num_requerimento = 17")),
+              *requests::LeValor("100,00"));
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+
+    // No instalments: nothing.
+    j->vNumRequerimento = 18;
+    j->vIndiceGuia = 0;
+    cobra(j, imediata, {{100, "100,00", ""}}, "100,00", "0,00", "0", "15/01/2024");
+    escreve(j, {2, 4});
+    EXPECT_TRUE(guiasDe(18).isEmpty());
+}
+
+TEST_F(GravaPedidoAltCad, SlipWritesThatCannotBeDoneFail)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    cobra(j, u8("Cobrança imediata/parcelada"), {{100, "90,00", ""}}, "90,00", "30,00", "3", "15/01/2024");
+    // A bill line already there.
+    insere(req(), "Faturamento", {{"num_requerimento", 15}, {"data_ref_requerimento", "202401"}, {"tipo", 5},
+                                  {"indice", 2}, {"cod_servico", 100}, {"valor", 1}});
+    escreve(j, {2, 4});
+    EXPECT_TRUE(j->vErroGravacao);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("Erro ao gravar faturamento (faturamento já existente). Processo interrompido...!"));
+    EXPECT_EQ(r.ultima().titulo, "Controle de Dados");
+    EXPECT_TRUE(j->vGuiasGravadas.isEmpty());
+    // A request number the guide number cannot hold.
+    j->vErroGravacao = false;
+    j->vNumRequerimento = 100000;
+    r.limpa();
+    r.responde(caixa::Cancel);
+    escreve(j, {2, 4});
+    EXPECT_TRUE(j->vErroGravacao);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Espelho_conta WHERE num_requerimento = 100000").toInt(), 0);
+}
+
+TEST_F(GravaPedidoAltCad, BankSlipRouteWritesItsCodes)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    estado().TriggerSeqConta = "S";
+    contas().exec("UPDATE sequencial_contas SET sequencial = 122, data_ref = '202401'");
+    contas().exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, Codigo_cedente, Local_pagto, Carteira, Tipo_carteira, "
+                  "conta) VALUES (237, 1172, '', 'QUALQUER BANCO', '06', 0, '0403005')");
+    cobra(j, u8("Cobrança imediata/parcelada"), {{100, "90,00", ""}}, "90,00", "30,00", "2", "15/01/2024");
+    escreve(j, {2, 4});
+    EXPECT_FALSE(j->vErroGravacao) << r.textos().join(" | ").toStdString();
+    const db::Rows s = req().query("SELECT * FROM Espelho_conta WHERE num_requerimento = 15 ORDER BY indice");
+    ASSERT_EQ(s.size(), 2);
+    for (const db::Row &l : s) {
+        EXPECT_EQ(l.text("numCodBarras").size(), 43);
+        EXPECT_EQ(l.text("numCodBarrasImpressao").left(3), "237");
+        EXPECT_FALSE(l.text("nossoNumero").trimmed().isEmpty());
+        EXPECT_FALSE(l.text("linhaDigitavelBloco05").trimmed().isEmpty());
+    }
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro").toInt(), 2);
+}
+
+TEST_F(GravaPedidoAltCad, ReRegistrationMarksAndRollback)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    j->vCicloRecad = 3;
+    for (int ciclo : {3, 4}) {
+        insere(contas(), "RECAD_CONTROLE", {{"num_arq", 0}, {"ano_arq", 0}, {"ciclo", ciclo}, {"situacao", "0"}});
+        insere(contas(), "RECAD_USUARIOS", {{"num_arq", 0}, {"ano_arq", 0}, {"ciclo", ciclo}, {"cod_ligacao", 7}});
+    }
+    for (int cod : {7, 8})
+        insere(contas(), "RECAD_DADOS", {{"num_arq", 0}, {"ano_arq", 0}, {"tipo_reg", 3}, {"ciclo", 3}, {"cod_ligacao", cod}});
+    auto marcas = [this] {
+        QStringList out;
+        for (const char *t : {"RECAD_CONTROLE", "RECAD_USUARIOS", "RECAD_DADOS"})
+            for (const db::Row &l :
+                 contas().query(QString("SELECT * FROM %1 ORDER BY ciclo").arg(t) +
+                                (QString(t) == "RECAD_CONTROLE" ? "" : ", cod_ligacao")))
+                out << QString("%1 %2 %3").arg(t).arg(l.integer("ciclo")).arg(l.integer("num_arq")) +
+                           QString(" %1").arg(l.integer("ano_arq"));
+        return out;
+    };
+    const QStringList antes = marcas();
+    // Every group inside a transaction given up: nothing on either database.
+    j->ChkAlt_Nome->setChecked(true);
+    j->TxtAlt_Nome->setText("JOSE DA SILVA");
+    cobra(j, u8("Cobrança imediata/parcelada"), {{100, "90,00", ""}}, "90,00", "30,00", "3", "15/01/2024");
+    EnderecoPersonalizado e;
+    e.tipo = "AV";
+    e.logradouro = "BEIRA MAR";
+    e.tipoEndereco = "2";
+    j->txtArray_EndRequerente->setText(Monta_EnderecoPersonalizado(e));
+    escreve(j, {1, 2, 3, 4, 5, 6}, false);
+    EXPECT_FALSE(j->vErroGravacao) << r.textos().join(" | ").toStdString();
+    for (const char *t : {"Requerimento", "Orcamento", "Espelho_conta", "Faturamento", "Protocolo", "Requerimento_AltCad"})
+        EXPECT_EQ(req().scalar(QString("SELECT COUNT(*) FROM %1").arg(t)).toInt(), 0) << t;
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM dadosadicionaisusuario11").toInt(), 0);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro").toInt(), 0);
+    EXPECT_EQ(marcas(), antes);
+
+    // Mode 6 alone: the cycle's control row by its key, the first pending
+    // row of the connection, its data row.
+    j->vIndiceGuia = 0;
+    j->vGuiasGravadas.clear();
+    escreve(j, {6});
+    EXPECT_EQ(marcas(), (QStringList{"RECAD_CONTROLE 3 15 202401", "RECAD_CONTROLE 4 0 0", "RECAD_USUARIOS 3 15 202401",
+                                     "RECAD_USUARIOS 4 0 0", "RECAD_DADOS 3 15 202401", "RECAD_DADOS 3 0 0"}));
+}
+
+// Items whose row hangs on more than their tick box: each case ticks one
+// and names the rows the walk must write (none when its data is missing).
+TEST_F(GravaPedidoAltCad, ChangeRowsOfListsDebitAndGrids)
+{
+    caixa::Roteiro r;
+    insere(contas(), "convenio", {{"codconvenio", 77}, {"ClausulaSQL_VerifCadastro", ""}});
+    insere(contas(), "dadosadicionaisusuario08", {{"cod_ligacao", 7}, {"situacao", 2}, {"cod_banco", 1},
+                                                  {"cod_agencia", 42}, {"ContaCorrente", "9990"}});
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    const QVector<QString> ant = j->vDadosAnteriores;
+    const QString convenio = "31/12/30 CONVENIO" + QString(30, ' ') + "077";
+    const QStringList prazo{"00007", "202401", "4", "10,00", "10/02/2024"};
+    const QStringList fixo{"00007", "01/01/2024", "31/12/2024", "15", "A", "01"};
+    struct Caso {
+        const char *nome;
+        std::function<void(JanelaVerif *)> prepara;
+        std::function<QStringList(JanelaVerif *)> esperadas;
+    };
+    const Caso casos[] = {
+        {"agreement that admits the connection",
+         [&](JanelaVerif *w) {
+             w->ChkAlt_Convenio->setChecked(true);
+             w->CmbAlt_Convenio->addItem(convenio);
+         },
+         [&](JanelaVerif *) { return QStringList{"17|" + altcad::Convenios({convenio}) + "|" + ant[9]}; }},
+        {"single cut-off term",
+         [](JanelaVerif *w) {
+             estado().ParamControle148 = false;
+             w->ChkAlt_PrazoCorte->setChecked(true);
+             w->MskAlt_PrazoCorte->setText("10/02/2024");
+         },
+         [&](JanelaVerif *) { return QStringList{"18|" + altcad::PrazoCorte("10/02/2024") + "|" + ant[8]}; }},
+        {"cut-off terms by bill",
+         [&](JanelaVerif *w) {
+             estado().ParamControle148 = true;
+             estado().vArrayPrazoCorte = {{prazo[0], prazo[1], prazo[2], prazo[3], prazo[4]}};
+             w->ChkAlt_PrazoCorte->setChecked(true);
+         },
+         [&](JanelaVerif *) { return QStringList{"18|" + altcad::PrazosCorte({prazo}) + "|" + ant[8]}; }},
+        {"direct debit registered",
+         [](JanelaVerif *w) {
+             w->ChkAlt_DCO->setChecked(true);
+             w->ChkCad_DCO->setChecked(true);
+             w->cmbBanco_Agencia->addItem("001 - 0042    (BANCO-AG)");
+             w->cmbBanco_Agencia->setCurrentIndex(w->cmbBanco_Agencia->count() - 1);
+             w->txtContaCorrente->setText("12345");
+             w->txtDvContaCorrente->setText("6");
+         },
+         [](JanelaVerif *) {
+             return QStringList{"32|" + altcad::DcoCadastro("001 - 0042    (BANCO-AG)", "12345", "6") + "|" +
+                                altcad::DcoAnterior(1, 42, "9990")};
+         }},
+        {"fixed consumption with its data",
+         [&](JanelaVerif *w) {
+             estado().vArrayConsumoFixo = {fixo[0], fixo[1], fixo[2], fixo[3], fixo[4], fixo[5]};
+             w->ChkConsumoFixo->setChecked(true);
+             w->txtConsumoFixo->setText("15");
+         },
+         [&](JanelaVerif *) { return QStringList{"33|" + altcad::ConsumoFixo(fixo) + "|"}; }},
+        {"fixed consumption without its text",
+         [&](JanelaVerif *w) {
+             estado().vArrayConsumoFixo = {fixo[0], fixo[1], fixo[2], fixo[3], fixo[4], fixo[5]};
+             w->ChkConsumoFixo->setChecked(true);
+             w->txtConsumoFixo->clear();
+         },
+         [](JanelaVerif *) { return QStringList{}; }},
+        {"re-registration fields changed",
+         [](JanelaVerif *w) {
+             w->tabela->setTabVisible(4, true);
+             w->gridRecad->setRowCount(2);
+             w->vRecadAlterado = true;
+             w->vRecadCampos = {"nome", ""};
+             w->vRecadTitulos = {"NOME", ""};
+             w->vRecadValores = {"MARIA", ""};
+             w->vRecadTextos = {"MARIA", ""};
+         },
+         // The row writer drops the text's trailing blank.
+         [](JanelaVerif *w) {
+             EXPECT_FALSE(w->TextoRecadastro().isEmpty());
+             return QStringList{"40|" + w->TextoRecadastro().trimmed() + "|"};
+         }},
+        {"re-registration fields unchanged",
+         [](JanelaVerif *w) {
+             w->tabela->setTabVisible(4, true);
+             w->gridRecad->setRowCount(2);
+             w->vRecadAlterado = false;
+         },
+         [](JanelaVerif *) { return QStringList{}; }},
+        {"additional data marked",
+         [](JanelaVerif *w) {
+             w->vUsaDadosAdicionais = true;
+             w->gradeDadosAdicionais->setColumnCount(7);
+             w->gradeDadosAdicionais->setRowCount(1);
+             w->gradeDadosAdicionais->setItem(0, 0, new QTableWidgetItem("OBS"));
+             w->gradeDadosAdicionais->setItem(0, 2, new QTableWidgetItem("x"));
+             w->gradeDadosAdicionais->setItem(0, 3, new QTableWidgetItem("NOVO"));
+         },
+         [](JanelaVerif *) { return QStringList{"90|{OBS#NOVO$}|"}; }},
+        {"additional data unmarked",
+         [](JanelaVerif *w) {
+             w->vUsaDadosAdicionais = true;
+             w->gradeDadosAdicionais->setColumnCount(7);
+             w->gradeDadosAdicionais->setRowCount(1);
+             w->gradeDadosAdicionais->setItem(0, 2, new QTableWidgetItem(""));
+         },
+         [](JanelaVerif *) { return QStringList{}; }},
+    };
+    for (const Caso &c : casos) {
+        for (QCheckBox *b : j->caixasDosItens())
+            b->setChecked(false);
+        j->CmbAlt_Convenio->clear();
+        j->vRecadAlterado = false;
+        j->vUsaDadosAdicionais = false;
+        j->gridRecad->setRowCount(0);
+        j->gradeDadosAdicionais->setRowCount(0);
+        estado().vArrayConsumoFixo = {};
+        c.prepara(j);
+        j->vErroGravacao = false;
+        escreve(j, {5});
+        EXPECT_FALSE(j->vErroGravacao) << c.nome;
+        QStringList linhas;
+        for (const db::Row &l : req().query("SELECT tipo_altCad, alteracao, inf_anterior FROM Requerimento_AltCad "
+                                            "WHERE num_requerimento = 15 ORDER BY tipo_altCad"))
+            linhas << QString("%1|%2|%3").arg(l.integer("tipo_altCad")).arg(l.text("alteracao"), l.text("inf_anterior"));
+        EXPECT_EQ(linhas, c.esperadas(j)) << c.nome;
+    }
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+}
+
+// Reopening what the writer saved.
+class CargaAltCad : public GravaPedidoAltCad {
+protected:
+    void abre(JanelaVerif *j, qint32 numero)
+    {
+        j->Txtnum_Requerimento->setText(ligacao::NumeroMostrado(numero, "202401"));
+        j->Ve_se_existe();
+    }
+    void requerimento(qint32 numero, int tipo, int situacao)
+    {
+        insere(req(), "Requerimento", {{"num_requerimento", numero}, {"data_ref_requerimento", "202401"},
+                                       {"cod_ligacao", 7}, {"tipo_requerimento", tipo}, {"situacao", situacao},
+                                       {"data_requerimento", QDateTime(QDate(2024, 1, 10), QTime(9, 0))},
+                                       {"Tipo_Cobranca", 1}, {"parcelas", 1}});
+    }
+    void guia(qint32 numero, int indice, const char *situacao)
+    {
+        insere(req(), "Espelho_conta", {{"num_requerimento", numero}, {"data_ref_requerimento", "202401"},
+                                        {"tipo", 5}, {"indice", indice}, {"valor", 10}, {"situacao", situacao},
+                                        {"dt_venc", QDateTime(QDate(2024, 2, indice), QTime(0, 0))}});
+    }
+};
+
+TEST_F(CargaAltCad, ASavedRequestComesBackAsItWasSaved)
+{
+    caixa::Roteiro r;
+    insere(contas(), "dadosadicionaisusuario08", {{"cod_ligacao", 7}, {"situacao", 2}, {"cod_banco", 1},
+                                                  {"cod_agencia", 42}, {"ContaCorrente", "9990"}});
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    j->ChkAlt_Nome->setChecked(true);
+    j->TxtAlt_Nome->setText("JOSE DA SILVA");
+    j->ChkAlt_Economias->setChecked(true);
+    j->MskEconomia_dom->setText("002");
+    j->msktipo_dom->setText("001");
+    j->ChkAlt_Vencimento->setChecked(true);
+    j->MskVencimento_Dia->setText("10");
+    j->CmbVencimento_Ref->setCurrentIndex(j->CmbVencimento_Ref->findText(u8("MÊS POSTERIOR")));
+    j->ChkAlt_Hidrometro->setChecked(true);
+    j->TxtHidrometro->setText("B999");
+    j->TxtDiametro_Hidr->setText("3/4");
+    j->ChkAlt_AreaConstruida->setChecked(true);
+    j->TxtAreaConstruida->setText("80,00");
+    j->ChkAlt_Ligacao->setChecked(true);
+    j->CmbLigacao->setCurrentIndex(j->CmbLigacao->findText(u8("PROVISÓRIA")));
+    j->MskDataExpiracao->setText("31/12/2025");
+    j->ChkMapaCadastral->setChecked(true);
+    j->Txtquadrante_zona->setText("5");
+    j->Msksub_quadrante_rota->setText("03");
+    j->MskSequencia->setText("0012");
+    j->TxtObservacaoReq->setText("URGENTE");
+    cobra(j, u8("Cobrança imediata/parcelada"), {{100, "90,00", ""}, {200, "30,00", ""}}, "120,00", "40,00", "3",
+          "15/01/2024");
+    escreve(j, {1, 2, 4, 5});
+    ASSERT_FALSE(j->vErroGravacao) << r.textos().join(" | ").toStdString();
+    req().exec("UPDATE Requerimento SET situacao = 1");
+    for (int cod : {100, 200})
+        insere(req(), "Servico",
+               {{"cod_servico", cod}, {"nome_servico", QString("S%1").arg(cod)}, {"tipo", "S"}, {"converte_hora", "N"},
+                {"vl_fixo", "1"}, {"perc_agua", "0"}, {"perc_esgo", "0"}});
+
+    j->CmdLimparTela_Click();
+    abre(j, 15);
+    EXPECT_EQ(j->CmdDiversos->text(), "A&tualizar");
+    EXPECT_FALSE(j->CmbTipo_Alteracao->isEnabled());
+    EXPECT_TRUE(j->seguraRequerimento());
+    EXPECT_EQ(j->TxtSituacao->text(), u8("À PAGAR (POSSUI PARCELAS)"));
+    EXPECT_EQ(j->TxtCod_Ligacao->text(), "00007");
+    EXPECT_TRUE(j->ChkAlt_Nome->isChecked());
+    EXPECT_EQ(j->TxtAlt_Nome->text(), "JOSE DA SILVA");
+    EXPECT_EQ((QStringList{j->MskEconomia_dom->text(), j->msktipo_dom->text()}), (QStringList{"002", "001"}));
+    EXPECT_EQ((QStringList{j->MskVencimento_Dia->text(), j->CmbVencimento_Ref->currentText()}),
+              (QStringList{"10", u8("MÊS POSTERIOR")}));
+    EXPECT_EQ((QStringList{j->TxtHidrometro->text(), j->TxtDiametro_Hidr->text()}), (QStringList{"B999", "3/4"}));
+    EXPECT_EQ(j->TxtAreaConstruida->text(), "80,00");
+    EXPECT_TRUE(j->ChkAlt_Ligacao->isChecked());
+    EXPECT_EQ(j->CmbLigacao->currentText(), u8("PROVISÓRIA"));
+    EXPECT_EQ(j->MskDataExpiracao->text(), "31/12/2025");
+    EXPECT_FALSE(j->ChkAlt_Doc_RG->isChecked());
+    EXPECT_TRUE(j->ChkMapaCadastral->isChecked());
+    EXPECT_EQ((QStringList{j->Txtquadrante_zona->text(), j->Msksub_quadrante_rota->text(), j->MskSequencia->text()}),
+              (QStringList{"5", "03", "0012"}));
+    EXPECT_EQ(j->MskData_Requerimento->text(), "10/01/2024");
+    EXPECT_EQ(j->MskNum_Protocolo->text(), "000077");
+    EXPECT_EQ(j->TxtObservacaoReq->text(), "URGENTE");
+    EXPECT_EQ(j->LstServicos_e_Materiais->count(), 2);
+    EXPECT_EQ(j->MskDt_venc->text(), "15/01/2024");
+    EXPECT_EQ(j->TxtParcelas->text(), "003");
+    EXPECT_TRUE(j->vAlteraOrcamento);
+    EXPECT_TRUE(j->vAlteraParcelas);
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+
+    // Written again from what was loaded, the change rows are the same.
+    QStringList antes, depois;
+    auto linhas = [](db::Connection &c, QStringList &out) {
+        for (const db::Row &l : c.query("SELECT tipo_altCad, alteracao FROM Requerimento_AltCad ORDER BY tipo_altCad"))
+            out << QString("%1|%2").arg(l.integer("tipo_altCad")).arg(l.text("alteracao"));
+    };
+    linhas(req(), antes);
+    // The update writes through the hold's connection.
+    {
+        db::Transaction t(j->conexaoDaCarga());
+        j->Atualiza_campos(j->conexaoDaCarga(), 5, 15, "202401");
+        t.commit();
+    }
+    EXPECT_FALSE(j->vErroGravacao);
+    linhas(j->conexaoDaCarga(), depois);
+    EXPECT_EQ(depois, antes);
+}
+
+TEST_F(CargaAltCad, StatesFamiliesAndHolds)
+{
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    insere(req(), "Tipo_Requerimento", {{"Cod_requerimento", 2}, {"tipo", 1}, {"situacao", "A"}, {"Descricao", "LIGACAO"}});
+    struct Caso {
+        int situacao;
+        QVector<const char *> guias;
+        QString texto;
+    };
+    const Caso casos[] = {
+        {0, {}, "APENAS REQUERIDO"},
+        {1, {"0", "0"}, u8("À PAGAR (POSSUI PARCELAS)")},
+        {2, {"0"}, "PAGO"},
+        {4, {"0", "B"}, "O.S. REALIZADA (POSSUI PARCELA)"},
+        {5, {"0"}, "ENV. AO CC (POSSUI PARCELA)"},
+        {5, {"B"}, "ENV. AO RUVADO V ERORIZA"},
+        {8, {}, ""},
+    };
+    qint32 numero = 30;
+    for (const Caso &c : casos) {
+        caixa::Roteiro r;
+        requerimento(++numero, 1, c.situacao);
+        int indice = 0;
+        for (const char *s : c.guias)
+            guia(numero, ++indice, s);
+        abre(j, numero);
+        EXPECT_EQ(j->TxtSituacao->text(), c.texto) << numero;
+        EXPECT_EQ(j->CmdLocalizarUsuario->isEnabled(), c.situacao != 8) << numero;
+        EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+    }
+    // Paid and open slips: the budget is locked, the terms stay open.
+    EXPECT_FALSE(j->vAlteraOrcamento);
+    {
+        caixa::Roteiro r;
+        abre(j, 34);
+        EXPECT_FALSE(j->vAlteraOrcamento);
+        EXPECT_TRUE(j->vAlteraParcelas);
+        EXPECT_EQ(j->Frame_1->title(), u8(" (Valor pago até a data: 10,00) "));
+    }
+    // A cancelled request: loaded, told, nothing to save.
+    {
+        caixa::Roteiro r;
+        requerimento(40, 1, 7);
+        abre(j, 40);
+        EXPECT_EQ(j->TxtSituacao->text(), "REQ. CANCELADO");
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto, u8("Requerimento cancelado. Não será permitido alterações!"));
+        EXPECT_FALSE(j->CmdDiversos->isEnabled());
+        EXPECT_FALSE(j->cmdCancelar->isEnabled());
+    }
+    // Another family: told, and an empty new request.
+    {
+        caixa::Roteiro r;
+        requerimento(41, 2, 0);
+        abre(j, 41);
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto, u8("Este número de requerimento não faz parte da Alteração Cadastral, pois é "
+                                       "referente a Pedido de Ligação."));
+        EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+        EXPECT_FALSE(j->seguraRequerimento());
+    }
+    // A second workstation meets the hold until this one lets it go.
+    db::Params p = req().params();
+    p.applicationTag = "OUTRA";
+    db::Connection outra(p, "REQUERIM", "CONTAS");
+    outra.open();
+    db::Reserva deles(outra);
+    auto seguraDeles = [&] {
+        return deles.segura("Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", {31, "202401"});
+    };
+    {
+        caixa::Roteiro r;
+        abre(j, 31);
+        ASSERT_TRUE(j->seguraRequerimento());
+        EXPECT_THROW(seguraDeles(), db::Error);
+        j->TimeOut_Timer();
+        EXPECT_TRUE(seguraDeles());
+    }
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        abre(j, 31);
+        ASSERT_GE(r.quantas(), 1);
+        EXPECT_TRUE(r.caixas().front().texto.contains("registro bloqueado")) << r.textos().join("|").toStdString();
+        EXPECT_FALSE(j->seguraRequerimento());
+        EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+    }
+    deles.libera();
+}
+
+// A saved request goes to the transfer only when nothing is pending.
+TEST_F(CargaAltCad, HandOffWaitsForWhatIsPending)
+{
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    QStringList repassados;
+    registraAcaoValores("frmDadosParaContaseConsumoTransf",
+                        [&](const QStringList &v, QWidget *) { repassados << v.join('|'); });
+    contas().exec("UPDATE Usuario SET quadrante_zona = '5' WHERE cod_ligacao = 7");
+    struct Caso {
+        const char *nome, *informa, *conta, *os;
+        int situacao;
+        bool guia, auxLendo, repassa;
+    };
+    const Caso casos[] = {
+        {"reported by hand", "N", "N", "N", 0, false, false, false},
+        {"nothing pending", "A", "N", "N", 0, false, false, true},
+        {"slip not paid", "A", "S", "N", 1, true, false, false},
+        {"slip paid", "A", "S", "N", 2, true, false, true},
+        {"order not executed", "A", "N", "S", 3, false, false, false},
+        {"order executed", "A", "N", "S", 4, false, false, true},
+        {"route being read", "A", "N", "N", 0, false, true, false},
+    };
+    qint32 numero = 60;
+    for (const Caso &c : casos) {
+        caixa::Roteiro r;
+        repassados.clear();
+        req().exec("UPDATE Tipo_Requerimento SET Informa_Contas_e_Consumo = ?, emite_Conta = ?, emite_os = ? WHERE "
+                   "cod_requerimento = 1",
+                   {c.informa, c.conta, c.os});
+        requerimento(++numero, 1, c.situacao);
+        if (c.guia)
+            guia(numero, 1, "0");
+        contas().exec("DELETE FROM ROTA_LEITURA");
+        j->ChkAlt_ServicoAux->setChecked(c.auxLendo);
+        j->vLeituraComImpConta = c.auxLendo ? 1 : 0;
+        if (c.auxLendo)
+            insere(contas(), "ROTA_LEITURA", {{"quadrante_zona", "5"}, {"sub_quadrante_rota", 1}, {"situacao", "3"}});
+        j->AtualizaContaseConsumo(numero, "202401");
+        EXPECT_EQ(repassados, c.repassa ? QStringList{QString("1|%1|202401").arg(numero)} : QStringList{}) << c.nome;
+        EXPECT_EQ(r.quantas(), 0) << c.nome << r.textos().join(" | ").toStdString();
+    }
+    caixa::Roteiro r;
+    j->AtualizaContaseConsumo(99, "202401");
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("Erro...! Requerimento não encontrado."));
+}
+
+TEST_F(CargaAltCad, CancelDebtBlockAndCpfWarning)
+{
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    // Cancel at once: the request is cancelled and the window reset.
+    requerimento(50, 1, 0);
+    {
+        caixa::Roteiro r;
+        abre(j, 50);
+        ASSERT_TRUE(j->seguraRequerimento());
+        r.responde(caixa::Yes).respondeTexto("DESISTENCIA");
+        j->cmdCancelar->click();
+        EXPECT_EQ(req().scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = 50").toInt(), 7)
+            << r.textos().join("|").toStdString();
+        EXPECT_TRUE(j->Txtnum_Requerimento->text().isEmpty());
+        EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+        EXPECT_FALSE(j->seguraRequerimento());
+    }
+    // With an administrator required, nothing changes until one signs in.
+    requerimento(51, 1, 0);
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 11, "S");
+    {
+        caixa::Roteiro r;
+        abre(j, 51);
+        r.responde(caixa::Yes).respondeTexto("DESISTENCIA");
+        j->cmdCancelar->click();
+        EXPECT_EQ(req().scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = 51").toInt(), 0);
+        EXPECT_FALSE(j->Txtnum_Requerimento->text().isEmpty());
+        EXPECT_TRUE(liberaOperacao("FrmAlteracaoCadastral_Integ", "ADMIN"));
+        EXPECT_EQ(req().scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = 51").toInt(), 7)
+            << r.textos().join("|").toStdString();
+    }
+    {
+        caixa::Roteiro r;
+        j->cmdCancelar->click();
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto, u8("Requerimento não informado...!"));
+    }
+
+    // The debt block needs a type that refuses debtors and a CPF with
+    // overdue bills.
+    const QDateTime vencida(QDate::currentDate().addDays(-40), QTime(0, 0));
+    insere(contas(), "ESPELHO_CONTA", {{"cod_ligacao", 8}, {"data_ref", "202312"}, {"situacao", "0"},
+                                       {"dt_prorrog", vencida}});
+    insere(contas(), "Usuario", {{"Cod_ligacao", 8}, {"dv_ligacao", 2}, {"Nome", "MARIA DEVEDORA"}, {"situacao", "A"},
+                                 {"doc_cic", "12345678909"}});
+    req().exec("UPDATE Tipo_Requerimento SET bloqueia_com_debito = 'S' WHERE cod_requerimento = 1");
+    struct Bloqueio {
+        const char *cpf;
+        bool bloqueia;
+    };
+    for (const Bloqueio &b : {Bloqueio{"", false}, Bloqueio{"12345678909", true}}) {
+        caixa::Roteiro r;
+        j->CmdLimparTela_Click();
+        contas().exec("UPDATE Usuario SET doc_cic = ? WHERE cod_ligacao = 7", {b.cpf});
+        j->CmbTipo_Alteracao->setCurrentIndex(0);
+        j->SaiDoCampo(j->CmbTipo_Alteracao);
+        ASSERT_NE(j->vCodRequerimento, 0);
+        j->TxtCod_Ligacao->setText("7");
+        EXPECT_EQ(r.quantas(), b.bloqueia ? 1 : 0) << b.cpf << r.textos().join("|").toStdString();
+        if (b.bloqueia) {
+            EXPECT_EQ(r.ultima().texto, u8("Não é possível realizar esta operacão, usuário com débitos. Verifique...!"));
+            EXPECT_EQ(j->vCodRequerimento, 0);
+        }
+    }
+    req().exec("UPDATE Tipo_Requerimento SET bloqueia_com_debito = 'N'");
+    contas().exec("UPDATE Usuario SET doc_cic = '' WHERE cod_ligacao = 7");
+
+    // The CPF warning: not for the requester's own CPF; No stops the save,
+    // Yes is audited inside the save's transaction.
+    j = abreVerif();
+    ASSERT_TRUE(j);
+    j->vDataCorteDebito = QDate::currentDate();
+    j->ChkAlt_Doc_CIC->setChecked(true);
+    j->MskDoc_CIC_Alt->setText("123.456.789-09");
+    j->MskDoc_CIC->setText("12345678909");
+    {
+        caixa::Roteiro r;
+        j->VerificaDebitosCPF();
+        EXPECT_EQ(r.quantas(), 0);
+    }
+    j->MskDoc_CIC->clear();
+    const QString pergunta = u8("Atenção!!!\rO CPF informado pertence ao usuário MARIA DEVEDORA (00008-2) e possui "
+                                "débitos em atraso.\r\rDeseja prosseguir?");
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        j->vErroGravacao = false;
+        j->VerificaDebitosCPF();
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto, pergunta);
+        EXPECT_TRUE(j->vErroGravacao);
+    }
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::Yes);
+        j->vErroGravacao = false;
+        j->VerificaDebitosCPF();
+        EXPECT_FALSE(j->vErroGravacao);
+        {
+            db::Transaction t(req());
+            j->GravaAuditoriaCPF(req());
+        }
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = '122'").toInt(), 0)
+            << "a save given up leaves no audit";
+        j->VerificaDebitosCPF();
+        {
+            db::Transaction t(req());
+            j->GravaAuditoriaCPF(req());
+            t.commit();
+        }
+        const db::Rows a = contas().query("SELECT * FROM auditoria WHERE operacao = '122'");
+        ASSERT_EQ(a.size(), 1);
+        EXPECT_EQ(a.front().text("AltCad_CampoModif").trimmed().toLower(), "doc_cpf");
+        EXPECT_EQ(a.front().text("AltCad_Novo").trimmed(), "123.456.789-09");
+        EXPECT_EQ(a.front().integer("Cod_Ligacao"), 7);
+    }
+}
+
+// The update's audit: one row per request column that changed, one time
+// stamp for the update, nothing when nothing changed.
+TEST_F(CargaAltCad, UpdateAuditNamesTheChangedColumns)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    j->MskDoc_CIC->setText("12345678909");
+    escreve(j, {1});
+    ASSERT_FALSE(j->vErroGravacao);
+    auto atualiza = [&](const std::function<void()> &muda) {
+        j->CmdLimparTela_Click();
+        abre(j, 15);
+        EXPECT_TRUE(j->seguraRequerimento());
+        muda();
+        db::Connection &c = j->conexaoDaCarga();
+        db::Transaction t(c);
+        j->Atualiza_campos(c, 1, 0, QString());
+        j->Checa_Modificacoes(c);
+        t.commit();
+        j->confirmaCarga();
+        QStringList out;
+        for (const db::Row &a : contas().query("SELECT * FROM auditoria WHERE operacao = 6 ORDER BY AltCad_CampoModif"))
+            out << a.text("AltCad_CampoModif") + "|" + a.text("AltCad_Antigo").trimmed() + "|" +
+                       a.text("AltCad_Novo").trimmed() + "|" + a.dateTime("Data_operacao").toString("hh:mm:ss");
+        contas().exec("DELETE FROM auditoria");
+        return out;
+    };
+    EXPECT_EQ(atualiza([] {}), QStringList{});
+    const QStringList cpf = atualiza([&] { j->MskDoc_CIC->setText("98765432100"); });
+    ASSERT_EQ(cpf.size(), 1);
+    EXPECT_TRUE(cpf[0].startsWith("doc_CPF|123.456.789-09|987.654.321-00|")) << cpf[0].toStdString();
+    const QStringList dois = atualiza([&] {
+        j->TxtNome_requerente->setText("MARIA");
+        j->mskTelefone->setText("1133335555");
+    });
+    ASSERT_EQ(dois.size(), 2);
+    EXPECT_TRUE(dois[0].startsWith("nome_requerente|JOSE|MARIA|")) << dois[0].toStdString();
+    EXPECT_TRUE(dois[1].startsWith("telefone||1133335555|") || dois[1].startsWith("telefone| |1133335555|"))
+        << dois[1].toStdString();
+    EXPECT_EQ(dois[0].section('|', 3), dois[1].section('|', 3)) << "one time stamp";
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
 }
