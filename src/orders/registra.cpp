@@ -9,6 +9,7 @@
 #include "orders/supervision/frmimprimedadostecnicos.h"
 #include "orders/supervision/frmos_arealizar.h"
 #include "orders/supervision/frmos_autorizacao.h"
+#include "orders/collector/reaviso_debitos.h"
 
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -55,6 +56,9 @@ void Registra()
     registraJanela("mnuRelacionamentoOS", [] { return FrmRequerimento_OS::Abre(); });
     // The execution order of grouped requests, one window at a time.
     registraJanela("mnuAutorizacaoOS", [] { return supervisao::FrmOS_Autorizacao::Abre(); });
+
+    // Debt notices and cut-order debts in the collector file's debts slot.
+    coletor::RegistraEscritoresReaviso();
 }
 
 } // namespace rq::orders

@@ -1,7 +1,9 @@
 #include "common/regras_test.h"
 
+#include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "orders/direct/consulta_revelia.h"
@@ -14,6 +16,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>

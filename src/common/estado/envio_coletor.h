@@ -33,6 +33,7 @@ struct EnvioColetor {
     bool EnviaDebitos = false;
     QHash<QString, bool> DebitosOrdem;
     OpcoesReaviso Reaviso;          // the debt-notice options of the send
+    ReavisosDoEnvio ReavisosEnvio;  // the notices and fees the send wrote
 };
 
 } // namespace rq

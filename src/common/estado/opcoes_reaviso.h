@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVector>
 
 namespace rq {
 
@@ -35,6 +36,26 @@ struct OpcoesReaviso {
     // Controle values read at the panel's opening, for the bar codes.
     QString tipo_autarquia, ident_empresa;
     int Controle17 = 2;                 // accounts setting CONTROLE 17 (2 when empty)
+};
+
+// What the notice step of one send wrote, so that giving the send up can
+// take it back.
+struct ReavisosDoEnvio {
+    struct Nota {
+        qint32 ligacao = 0;
+        QString dataProc;
+        qint16 tipo = 0;
+        int indice = 0;
+    };
+    struct Taxa {
+        qint32 ligacao = 0;
+        QString dataRef;
+        qint16 servico = 0;
+        db::Dinheiro valor;
+        bool novo = false; // the row was inserted (else its value grew)
+    };
+    QVector<Nota> notas;
+    QVector<Taxa> taxas;
 };
 
 } // namespace rq
