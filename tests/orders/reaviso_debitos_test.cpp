@@ -176,8 +176,9 @@ TEST_F(ReavisoEnvioTeste, TheBoxesChooseTheBillsAndTheCustomers)
         ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
         const db::Rows n = contas().query("SELECT vr_contaarraste FROM ContaArraste WHERE Cod_Ligacao = ?", {ligacao});
         ASSERT_EQ(n.size(), c.notas);
-        if (c.total)
+        if (c.total) {
             EXPECT_EQ(db::Dinheiro::deVariant(n.front().value("vr_contaarraste")), db::Dinheiro::deTexto(c.total));
+        }
     }
     EXPECT_EQ(contaContas("SELECT COUNT(*) FROM leitura_e_outros"), 3);
 }
