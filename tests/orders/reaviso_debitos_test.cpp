@@ -2,10 +2,14 @@
 
 #include "coletor_teste.h"
 #include "common/codigobarras.h"
+#include "common/digitos.h"
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/collector/reaviso_debitos.h"
+#include "support/textos.h"
 
 #include <QSet>
+#include <functional>
+#include <tuple>
 
 namespace rqtest {
 namespace {

@@ -1,6 +1,7 @@
 // Debt-notice options of the panel, notice due dates and notice bar codes.
 
 #include "common/caixa.h"
+#include "common/controletelas.h"
 #include "orders/collector/codbarras_reaviso.h"
 #include "orders/collector/vencimento_reaviso.h"
 #include "orders/painel_janela_teste.h"
@@ -8,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace rqtest {
