@@ -11,6 +11,7 @@
 #include "orders/supervision/frmos_autorizacao.h"
 #include "orders/supervision/frmsupervisao_os.h"
 #include "orders/supervision/frmos_listagem.h"
+#include "orders/collector/reaviso_debitos.h"
 
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -63,6 +64,8 @@ void Registra()
     // The work-order listing: the menu entry and the opener name of the
     // printing window and the supervisor screen.
     supervisao::FrmOs_Listagem::Registra();
+    // Debt notices and cut-order debts in the collector file's debts slot.
+    coletor::RegistraEscritoresReaviso();
 }
 
 } // namespace rq::orders

@@ -4,6 +4,8 @@
 // driver, the driver and every record writer read and update it, and the
 // panel reads the outcome back.
 
+#include "common/estado/opcoes_reaviso.h"
+
 #include <QHash>
 #include <QString>
 
@@ -30,6 +32,8 @@ struct EnvioColetor {
     // send ("num_os/ano_os"), for the debt records.
     bool EnviaDebitos = false;
     QHash<QString, bool> DebitosOrdem;
+    OpcoesReaviso Reaviso;          // the debt-notice options of the send
+    ReavisosDoEnvio ReavisosEnvio;  // the notices and fees the send wrote
 };
 
 } // namespace rq

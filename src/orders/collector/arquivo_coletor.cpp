@@ -446,6 +446,14 @@ bool GravaLinhasColetor(QIODevice &destino, const QStringList &linhas)
     return descarrega();
 }
 
+static DesfazEnvioColetor &desfazEnvioColetor()
+{
+    static DesfazEnvioColetor desfaz;
+    return desfaz;
+}
+
+void RegistraDesfazEnvioColetor(DesfazEnvioColetor desfaz) { desfazEnvioColetor() = std::move(desfaz); }
+
 void RegistraEscritorColetor(SlotColetor slot, EscritorColetor escritor)
 {
     if (escritor)
@@ -616,6 +624,8 @@ void CancelaEnvioGradeErroTransmissao(int vTipo, int vNumArq, const QString &vDa
                    " SET situacao = 2 WHERE numarq = ? AND dataprocarq = ? AND num_os = ? AND ano_os = ?",
                ordem);
     }
+    if (desfazEnvioColetor())
+        desfazEnvioColetor()(c, vTipo, vNumArq, vDataProcArq);
     t.commit();
 }
 

@@ -50,6 +50,10 @@ enum SlotColetor {
 using EscritorColetor = std::function<void(ContextoArquivo &)>;
 // Puts a writer in its slot (an empty one empties the slot).
 void RegistraEscritorColetor(SlotColetor slot, EscritorColetor escritor);
+// Runs inside the transaction of CancelaEnvioGradeErroTransmissao, so a
+// writer can take back the rows its send wrote (kind, batch, month).
+using DesfazEnvioColetor = std::function<void(db::Connection &, int, int, const QString &)>;
+void RegistraDesfazEnvioColetor(DesfazEnvioColetor desfaz);
 
 // File names: a batch's ("2407" + "0012" + ".EOS") and an order's on-line
 // ("AV" + number (6) + year (4) + check digit + ".EOS").

@@ -82,12 +82,14 @@ void FrmTelaMonitoramento::cmdColetor_Click() { coletor::cmdColetor_Click(this, 
 
 void FrmTelaMonitoramento::CmdGeraArquivoColetor_Click()
 {
+    estado().Coletor.Reaviso = opcoesReaviso();
     coletor::CmdGeraArquivoColetor_Click(this, acoesColetorPainel(this), linhasColetorPainel(*modeloGrade),
                                          estado().Coletor);
 }
 
 void FrmTelaMonitoramento::CmdEnviaOSOnline_Click()
 {
+    estado().Coletor.Reaviso = opcoesReaviso();
     coletor::CmdEnviaOSOnline_Click(this, acoesColetorPainel(this), linhasColetorPainel(*modeloGrade),
                                     estado().Coletor);
 }

@@ -409,17 +409,7 @@ void FrmTelaMonitoramento::montaJanela()
     for (QFrame *p : {PanelAgendamento, PanelCalendario, PanelColetor})
         fe->addWidget(p);
     FrameEquipe->hide();
-    panelReaviso = nomeado(new QFrame(this), "panelReaviso");
-    auto *pr = new QHBoxLayout(panelReaviso);
-    CmbTipo_Reaviso = nomeado(new QComboBox(panelReaviso), "CmbTipo_Reaviso");
-    mskdata_ref = nomeado(new QLineEdit(panelReaviso), "mskdata_ref");
-    chkReavisoDebitos = caixa("chkReavisoDebitos", u("Reaviso de débitos"), panelReaviso);
-    chkReavisoDebitos->setToolTip(u("Se opção selecionada, é gerado um reaviso de débitos para ser impresso no "
-                                    "momento da execução da Ordem de Serviço"));
-    pr->addWidget(chkReavisoDebitos);
-    pr->addWidget(CmbTipo_Reaviso);
-    pr->addWidget(mskdata_ref);
-    panelReaviso->hide();
+    montaReaviso();
     SSEnviaArquivo = nomeado(new QFrame(this), "SSEnviaArquivo");
     lblEnviaArquivo = nomeado(new QLabel(SSEnviaArquivo), "lblEnviaArquivo");
     Lblstatusarquivo = nomeado(new QLabel(SSEnviaArquivo), "Lblstatusarquivo");
@@ -595,15 +585,7 @@ void FrmTelaMonitoramento::Form_Load()
     vReavisoDebitos = ehSim(leContas("CONTROLE", 207));
     Ajusta_PainelAgendamento();
     if (vReavisoDebitos) {
-        CmbTipo_Reaviso->clear();
-        if (tipo_reaviso == "1")
-            CmbTipo_Reaviso->addItem("SEM PAGTO");
-        else if (tipo_reaviso == "2")
-            CmbTipo_Reaviso->addItem("COM PAGTO");
-        else
-            CmbTipo_Reaviso->addItems({"COM PAGTO", "SEM PAGTO"});
-        CmbTipo_Reaviso->setEnabled(tipo_reaviso != "1" && tipo_reaviso != "2");
-        CmbTipo_Reaviso->setCurrentIndex(0);
+        CarregaTiposReaviso();
         const QVariant ult =
             contas.scalar("SELECT MAX(dt_pagto) FROM " + tabContas(contas, "capa_lote") + " WHERE situacao = 1");
         vDataBaseReaviso = ult.isNull() ? hoje : ult.toDateTime().date().addDays(-SubDiasUltLoteAtualiz);
@@ -1305,6 +1287,10 @@ bool FrmTelaMonitoramento::eventFilter(QObject *alvo, QEvent *ev)
         mskDataAgendamento_GotFocus();
     } else if (alvo == mskDataAgendamento && ev->type() == QEvent::FocusOut) {
         mskDataAgendamento_LostFocus();
+    } else if (ev->type() == QEvent::FocusOut && alvo == txtDiasReaviso) {
+        txtDiasReaviso_LostFocus();
+    } else if (ev->type() == QEvent::FocusOut && alvo == mskValidadeReaviso) {
+        mskValidadeReaviso_LostFocus();
     } else if (ev->type() == QEvent::FocusOut &&
                (alvo == MskCalendarioDtinicial || alvo == MskCalendarioDtfinal)) {
         MskCalendario_LostFocus(static_cast<QLineEdit *>(alvo));

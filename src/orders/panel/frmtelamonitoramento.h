@@ -11,6 +11,7 @@
 // live with the collector exchange and call AtivarObjetos, ClonaGrid,
 // Carrega_CombosFiltro and the collector start check (a hook it installs).
 
+#include "common/estado/opcoes_reaviso.h"
 #include "orders/issue/impressao_os.h"
 #include "orders/issue/tabela_impressao_os.h"
 #include "orders/panel/cancelamento_painel.h"
@@ -96,6 +97,14 @@ public:
     QCheckBox *chkReavisoDebitos; // debt notices go with the collector file
     QComboBox *CmbTipo_Reaviso;
     QLineEdit *mskdata_ref;
+    // Debt-notice options of panelReaviso (reaviso_painel.cpp).
+    QLabel *LblTipoReaviso, *lblValidadeReaviso;
+    QCheckBox *ChkPorPeriodo, *ChkPorDataRef, *ChkPorDiasAtraso, *ChkPorDividaAtivaAtraso, *ChkImpDAindicada,
+        *ChkDiasUteis;
+    QLineEdit *MskPeriodoInicial, *MskPeriodoFinal, *MskData_ref2, *MskNumContas01, *MskDiasAtraso, *MskNumContas02,
+        *MskData_RefinicDA, *MskData_ReffinalDA, *txtDiasReaviso, *mskValidadeReaviso;
+    QRadioButton *OptReavisoDias, *OptReavisoData;
+    QVector<QPushButton *> cmdHelp; // cmdHelp_0, cmdHelp_1
     // Scheduling frame.
     QGroupBox *FrameEquipe;
     QFrame *PanelAgendamento, *PanelCalendario;
@@ -126,6 +135,8 @@ public:
     int SubDiasUltLoteAtualiz = 0;
     QString vValorReaviso = "0,00";
     QDate vDataBaseReaviso;
+    qint16 vTipoReaviso = 0, vCodServicoReaviso = 0;
+    db::Dinheiro vValorTaxaReaviso;
     int vControle17 = 2, vControle181 = 0, vControle187 = 0;
     bool vControle192 = false;
     // The clock the loads read deadlines and schedules by (tests fix it).
@@ -188,6 +199,14 @@ public:
     // The collector tab: its columns, and the teams out with their orders.
     void MontaGrid_Equipe();
     void Carrega_EquipesOS();
+    // Debt-notice options: the frame's handlers and what the notice writers read.
+    void DesabilitaOpcoesReaviso();
+    // The notice types tipo_reaviso offers; the first is chosen.
+    void CarregaTiposReaviso();
+    // The date, or the next day neither a weekend nor a holiday when
+    // ChkDiasUteis is ticked; "ddmmyyyy".
+    QString CalculaDiaUtil(const QDate &data);
+    OpcoesReaviso opcoesReaviso() const;
 
 public slots:
     void CmdAtualizar_Click();
@@ -252,6 +271,15 @@ public slots:
     void chkSomenteVistorias_Click();
     void OptOrdena_Click(int opcao);
     bool MskCalendario_LostFocus(QLineEdit *caixa);
+    void chkReavisoDebitos_Click();
+    void CmbTipo_Reaviso_Click();
+    void OptReavisoDias_Click();
+    void OptReavisoData_Click();
+    void txtDiasReaviso_LostFocus();
+    void mskValidadeReaviso_LostFocus();
+    void ChkDiasUteis_Click();
+    void cmdHelp_Click(int indice);
+    void ChkPorDividaAtivaAtraso_Click();
 
 protected:
     bool eventFilter(QObject *alvo, QEvent *ev) override;
@@ -260,6 +288,7 @@ protected:
 private:
     FrmTelaMonitoramento();
     void montaJanela();
+    void montaReaviso();
     void recarregaCompleta();
     void filtroLista();
     void caixaSomente(QCheckBox *clicada, const QVector<QCheckBox *> &desmarca);

@@ -1,0 +1,324 @@
+// Debt notices and cut-order debts written by a collector send.
+
+#include "coletor_teste.h"
+#include "common/codigobarras.h"
+#include "common/digitos.h"
+#include "orders/collector/arquivo_coletor.h"
+#include "orders/collector/reaviso_debitos.h"
+#include "support/textos.h"
+
+#include <QSet>
+#include <functional>
+#include <tuple>
+
+namespace rqtest {
+namespace {
+
+using namespace rq::coletor;
+
+class ReavisoEnvioTeste : public ColetorTeste {
+protected:
+    void SetUp() override
+    {
+        ColetorTeste::SetUp();
+        tipo(10, "LIGACAO");
+        membro(1, "JOAO");
+        equipe(5, 1, 1, "EQUIPE NORTE");
+        insere(contas(), "rota_leitura", {{"quadrante_zona", "01"}, {"sub_quadrante_rota", 2}, {"setor", 3},
+                                          {"quadra", 4}, {"vencimento", "100"}});
+        insere(contas(), "Vencimento", {{"data_venc", dia(10, 5, 2024)}, {"data_prorrog", dia(15, 5, 2024)}});
+        RegistraEscritoresReaviso();
+        // The work-order writer's cut flag, per order, as the test chooses.
+        RegistraEscritorColetor(SlotOrdemServico, [this](ContextoArquivo &ctx) {
+            const bool corte = cortes.contains(ctx.ordemAtual->numOS);
+            ctx.envio.EnviaDebitos = corte;
+            ctx.envio.DebitosOrdem.insert(QString::number(ctx.ordemAtual->numOS) + "/" + ctx.ordemAtual->anoOS, corte);
+        });
+        rq::OpcoesReaviso &o = envio().Reaviso;
+        o = {};
+        o.ReavisoDebitos = true;
+        o.vTipoReaviso = 0;
+        o.vCodServicoReaviso = 40;
+        o.vValorTaxaReaviso = db::Dinheiro::deTexto("2.00");
+        o.vMesReferencia = "05/2024";
+        o.MesReferencia = "05/2024";
+        o.vDataBaseEmissao = QDate(2024, 5, 20);
+        o.tipo_autarquia = "1";
+        o.ident_empresa = "0123";
+    }
+    void TearDown() override
+    {
+        for (SlotColetor s : {SlotOrdemServico, SlotDebitos})
+            RegistraEscritorColetor(s, {});
+        RegistraDesfazEnvioColetor({});
+        ColetorTeste::TearDown();
+    }
+    rq::EnvioColetor &envio() { return rq::estado().Coletor; }
+    // A customer with an order of its own and its open bills (month, value).
+    void cliente(qint32 ligacao, qint32 numOS, const QVector<std::pair<QString, QString>> &contasAbertas,
+                 const Campos &mais = {})
+    {
+        Campos c{{"Cod_ligacao", ligacao}, {"dv_ligacao", 7}, {"sai_ordem_corte", "S"}, {"situacao", "A"},
+                 {"quadrante_zona", "01"}, {"sub_quadrante_rota", 2}, {"setor", 3}, {"quadra", 4},
+                 {"nome", "MARIA"}, {"sub_quadra", "A"}, {"lote", 9}};
+        for (const auto &m : mais)
+            c.push_back(m);
+        insere(contas(), "Usuario", c);
+        ordem(numOS);
+        req().exec("UPDATE Requerimento SET Cod_ligacao = ? WHERE Num_requerimento = ?", {ligacao, numOS});
+        int guia = 0;
+        for (const auto &[mes, valor] : contasAbertas) {
+            const QDate venc = QDate::fromString(mes + "10", "yyyyMMdd");
+            insere(contas(), "Espelho_conta",
+                   {{"Cod_ligacao", ligacao}, {"data_ref", mes}, {"dv_guia", 1}, {"valor_conta", valor},
+                    {"Dt_venc", venc.startOfDay()}, {"dt_prorrog", venc.addDays(5).startOfDay()}, {"situacao", "0"},
+                    {"num_guia", ++guia}});
+            insere(contas(), "Faturamento",
+                   {{"cod_ligacao", ligacao}, {"data_ref", mes}, {"cod_servico", 1}, {"situacao", "1"}});
+        }
+    }
+    void envia()
+    {
+        envio().EnvioOnLine = false;
+        envio().EquipeColetor = "5";
+        envio().ErroArquivoColetor = false;
+        Gera_ArquivoOSColetor(envio());
+    }
+    QStringList linhasDebito(const QString &arquivo)
+    {
+        QStringList out;
+        for (const QString &l : linhas(arquivo))
+            if (l.startsWith("A17") || l.startsWith("A18"))
+                out << l;
+        return out;
+    }
+    int contaContas(const QString &sql, const db::Binds &b = {}) { return contas().scalar(sql, b).toInt(); }
+    static QString ident(int tipo, int indice, int ligacao, const QString &mmaaaa)
+    {
+        const QString base = QString::number(tipo) + rq::zeros(indice, 2) + rq::zeros(ligacao, 5) + "." + mmaaaa;
+        return base + "-" + QString::number(rq::Calcula_DVGuia("0" + rq::zeros(indice, 2) + rq::zeros(ligacao, 5) + mmaaaa));
+    }
+    QSet<qint32> cortes;
+};
+
+TEST_F(ReavisoEnvioTeste, ThreeOpenBillsMakeOneNoticeWithItsGuidesFeeAndLines)
+{
+    cliente(12345, 100, {{"202402", "20.50"}, {"202401", "10.00"}, {"202403", "5.00"}});
+    caixa::Roteiro r;
+    envia();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    ASSERT_TRUE(envio().EnvioColetorOK);
+    const db::Rows n = contas().query("SELECT * FROM ContaArraste");
+    ASSERT_EQ(n.size(), 1);
+    EXPECT_EQ(n.front().integer("Indice"), 1);
+    EXPECT_EQ(n.front().text("data_proc"), "202405");
+    EXPECT_EQ(db::Dinheiro::deVariant(n.front().value("vr_contaarraste")), db::Dinheiro::deTexto("35.50"));
+    EXPECT_EQ(db::Dinheiro::deVariant(n.front().value("vr_inicial_guia")), db::Dinheiro::deTexto("35.50"));
+    EXPECT_EQ(n.front().dateTime("dt_venc").date(), QDate(2024, 5, 15));
+    EXPECT_EQ(n.front().text("periodo"), "R0000000000052024");
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste_Guias WHERE Indice = 1"), 3);
+    const db::Rows taxa = contas().query("SELECT data_ref, valor, situacao, quadrante_zona FROM leitura_e_outros");
+    ASSERT_EQ(taxa.size(), 1);
+    EXPECT_EQ(taxa.front().text("data_ref"), "202406");
+    EXPECT_EQ(db::Dinheiro::deVariant(taxa.front().value("valor")), db::Dinheiro::deTexto("2"));
+    const QString chave = "00010020243    ";
+    EXPECT_EQ(linhasDebito(pasta("arquivos/24070001.EOS")),
+              QStringList({"A17" + chave + "15/05/2024000000035.50" + QString(50, ' ') + ident(0, 1, 12345, "052024"),
+                           "A18" + chave + "01/202410/01/2024000000010.00",
+                           "A18" + chave + "02/202410/02/2024000000020.50",
+                           "A18" + chave + "03/202410/03/2024000000005.00"}));
+    EXPECT_TRUE(ident(0, 1, 12345, "052024").startsWith("00112345.052024-"));
+
+    // A second file of the month: the next index, a new digit, the fee grown.
+    ordem(101);
+    req().exec("UPDATE Requerimento SET Cod_ligacao = 12345 WHERE Num_requerimento = 101");
+    req().exec("DELETE FROM " + tabela + " WHERE valor06 = 100");
+    envia();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste"), 2);
+    const QStringList segunda = linhasDebito(pasta("arquivos/24070002.EOS"));
+    ASSERT_EQ(segunda.size(), 4);
+    EXPECT_TRUE(segunda.front().endsWith(ident(0, 2, 12345, "052024")));
+    EXPECT_EQ(db::Dinheiro::deVariant(contas().scalar("SELECT valor FROM leitura_e_outros")), db::Dinheiro::deTexto("4"));
+}
+
+TEST_F(ReavisoEnvioTeste, TheBoxesChooseTheBillsAndTheCustomers)
+{
+    struct Caso {
+        const char *caso;
+        std::function<void(rq::OpcoesReaviso &)> opcoes;
+        int notas;       // notices made
+        const char *total;
+    };
+    const Caso casos[] = {
+        {"limit month, minimum 3, two old bills",
+         [](rq::OpcoesReaviso &o) { o.PorDataRef = true; o.DataRef2 = "02/2024"; o.NumContas01 = 3; }, 0, nullptr},
+        {"limit month, minimum 2",
+         [](rq::OpcoesReaviso &o) { o.PorDataRef = true; o.DataRef2 = "02/2024"; o.NumContas01 = 2; }, 1, "30.50"},
+        {"both boxes: the days rule reaches its minimum",
+         [](rq::OpcoesReaviso &o) {
+             o.PorDataRef = true; o.DataRef2 = "01/2024"; o.NumContas01 = 3;
+             o.PorDiasAtraso = true; o.DiasAtraso = 90; o.NumContas02 = 2;
+         },
+         1, "30.50"},
+        {"period", [](rq::OpcoesReaviso &o) { o.PorPeriodo = true; o.PeriodoInicial = "02/2024"; o.PeriodoFinal = "03/2024"; },
+         1, "25.50"},
+        {"no fee service", [](rq::OpcoesReaviso &o) { o.vCodServicoReaviso = 0; }, 1, "35.50"},
+    };
+    qint32 os = 200, ligacao = 20000;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++os;
+        ++ligacao;
+        req().exec("DELETE FROM " + tabela);
+        cliente(ligacao, os, {{"202401", "10.00"}, {"202402", "20.50"}, {"202403", "5.00"}});
+        rq::OpcoesReaviso salvo = envio().Reaviso;
+        c.opcoes(envio().Reaviso);
+        caixa::Roteiro r;
+        envia();
+        envio().Reaviso = salvo;
+        ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+        const db::Rows n = contas().query("SELECT vr_contaarraste FROM ContaArraste WHERE Cod_Ligacao = ?", {ligacao});
+        ASSERT_EQ(n.size(), c.notas);
+        if (c.total) {
+            EXPECT_EQ(db::Dinheiro::deVariant(n.front().value("vr_contaarraste")), db::Dinheiro::deTexto(c.total));
+        }
+    }
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM leitura_e_outros"), 3);
+}
+
+TEST_F(ReavisoEnvioTeste, SkippedCustomersAndAnOpenDeliveredNotice)
+{
+    rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, "CONTROLE", 113, "S3");
+    cliente(301, 301, {{"202401", "10.00"}, {"202402", "20.50"}, {"202403", "5.00"}});
+    // An open delivered notice holding January and February.
+    insere(contas(), "ContaArraste", {{"Cod_Ligacao", 301}, {"data_proc", "202404"}, {"tipo", 0}, {"Indice", 1},
+                                      {"situacao", "0"}, {"Nome_Notif", "MARIA"}, {"dt_emissao", dia(1, 4, 2024)},
+                                      {"modificacao", " "}});
+    for (const char *m : {"202401", "202402"})
+        insere(contas(), "ContaArraste_Guias", {{"Cod_ligacao", 301}, {"Data_Proc", "202404"}, {"Tipo", 0}, {"Indice", 1},
+                                                {"Data_Ref", m}, {"Origem", 0}, {"IndiceReq", 0}, {"Num_Guia", 1},
+                                                {"tipo_reg", 0}});
+    cliente(302, 302, {{"202401", "10.00"}}, {});
+    contas().exec("UPDATE Usuario SET sai_ordem_corte = 'N' WHERE Cod_ligacao = 302");
+    cliente(303, 303, {{"202401", "10.00"}});
+    contas().exec("UPDATE Usuario SET situacao = 'C' WHERE Cod_ligacao = 303");
+    caixa::Roteiro r;
+    envia();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    const db::Rows n = contas().query("SELECT Cod_Ligacao, vr_contaarraste, Nome_Notif, Dt_Notificacao FROM ContaArraste "
+                                      "WHERE data_proc = '202405'");
+    ASSERT_EQ(n.size(), 1);
+    EXPECT_EQ(n.front().integer("Cod_Ligacao"), 301);
+    EXPECT_EQ(db::Dinheiro::deVariant(n.front().value("vr_contaarraste")), db::Dinheiro::deTexto("5.00"));
+    EXPECT_EQ(n.front().text("Nome_Notif"), "MARIA");
+    EXPECT_EQ(n.front().dateTime("Dt_Notificacao").date(), QDate(2024, 5, 15));
+
+    // S2: the open delivered notice keeps the customer out.
+    rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, "CONTROLE", 113, "S2");
+    req().exec("DELETE FROM " + tabela);
+    linhaTrabalho(301, 3);
+    envia();
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste WHERE data_proc = '202405'"), 1);
+}
+
+TEST_F(ReavisoEnvioTeste, APaidNoticeCarriesItsCollectionCode)
+{
+    envio().Reaviso.ComPagto = true;
+    cliente(12345, 100, {{"202401", "1234.56"}});
+    caixa::Roteiro r;
+    envia();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    const QStringList l = linhasDebito(pasta("arquivos/24070001.EOS"));
+    ASSERT_EQ(l.size(), 2);
+    // Collection code: value 00000123456, due 15/05/2024, type 0, index 01, connection, month 05 and 2024, "1".
+    EXPECT_EQ(l.front().mid(40, 50), "81640000012345601232024051500001123450520241" + QString(6, QChar(' ')));
+    EXPECT_EQ(l.front().mid(28, 12), "000001234.56");
+}
+
+TEST_F(ReavisoEnvioTeste, ADueDateStopRollsTheSendBack)
+{
+    cliente(12345, 100, {{"202401", "10.00"}});
+    contas().exec("DELETE FROM Vencimento");
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    envia();
+    ASSERT_GE(r.quantas(), 1);
+    EXPECT_TRUE(r.textos().join("|").contains(u8("O Vencimento 10/05/2024 não esta cadastrado. Verifique...!")));
+    EXPECT_FALSE(envio().EnvioColetorOK);
+    EXPECT_TRUE(envio().ErroArquivoColetor);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste"), 0);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste_Guias"), 0);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM leitura_e_outros"), 0);
+    EXPECT_EQ(numero("SELECT COUNT(*) FROM OS_COLETOR"), 0);
+}
+
+TEST_F(ReavisoEnvioTeste, AFailedTransmissionGivenUpLeavesNoNoticeGuideOrFee)
+{
+    cliente(12345, 100, {{"202401", "10.00"}, {"202402", "20.50"}});
+    // A fee already on the next bill from elsewhere keeps its own value.
+    cliente(12346, 101, {{"202401", "10.00"}});
+    insere(contas(), "leitura_e_outros", {{"cod_ligacao", 12346}, {"cod_servico", 40}, {"data_ref", "202406"},
+                                          {"valor", "7.00"}});
+    respostas({"001"});
+    caixa::Roteiro r;
+    r.responde(caixa::No);
+    envia();
+    EXPECT_FALSE(envio().EnvioColetorOK);
+    EXPECT_EQ(r.quantas(), 1);
+    EXPECT_EQ(numero("SELECT situacao FROM OS_COLETOR"), 2);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste"), 0);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste_Guias"), 0);
+    const db::Rows taxas = contas().query("SELECT cod_ligacao, valor FROM leitura_e_outros");
+    ASSERT_EQ(taxas.size(), 1);
+    EXPECT_EQ(taxas.front().integer("cod_ligacao"), 12346);
+    EXPECT_EQ(db::Dinheiro::deVariant(taxas.front().value("valor")), db::Dinheiro::deTexto("7"));
+}
+
+TEST_F(ReavisoEnvioTeste, CutOrdersCarryTheirOwnDebts)
+{
+    envio().Reaviso.ReavisoDebitos = false;
+    tipo(11, "CORTE", "0525");
+    tipo(12, "VISTORIA", "05");
+    auto conta = [&](qint32 lig, const QString &mes, const QString &valor) {
+        insere(contas(), "Espelho_conta", {{"Cod_ligacao", lig}, {"data_ref", mes}, {"valor_conta", valor},
+                                           {"Dt_venc", QDate::fromString(mes + "10", "yyyyMMdd").startOfDay()},
+                                           {"situacao", "0"}});
+    };
+    conta(500, "202401", "11.00");
+    conta(500, "202402", "12.00");
+    conta(501, "202312", "13.00");
+    conta(600, "202402", "14.00");
+    conta(600, "202403", "15.00");
+    // Order 400: three motive rows, one of a bill no longer there.
+    ordem(400);
+    for (const auto &[lig, mes, valor] : {std::tuple{501, "202312", "99.00"}, {500, "202402", "2.00"},
+                                           {500, "202401", "1.00"}, {500, "202301", "7.00"}})
+        insere(contas(), "OrdemCorteMotivo", {{"Cod_ligacao", lig}, {"Num_os", 400}, {"Ano_os", kAno},
+                                              {"Data_ref", mes}, {"Valor", valor}});
+    // Order 401: a list of two items on a type of natures 05 and 25.
+    ordem(401, 3, 11);
+    insere(req(), "OS_Adicional09", {{"num_os", 401}, {"ano_os", kAno}, {"Tipo", 1},
+                                     {"memo01", "* 00600-032024 R$ 15,00\r\n* 00600-022024 R$ 14,00"}});
+    // Order 402: a list without "*"; order 403: a type without nature 25; order 404: not a cut.
+    ordem(402, 3, 11);
+    insere(req(), "OS_Adicional09", {{"num_os", 402}, {"ano_os", kAno}, {"Tipo", 1}, {"memo01", u8("NÃO POSSUI DÉBITOS")}});
+    ordem(403, 3, 12);
+    insere(req(), "OS_Adicional09", {{"num_os", 403}, {"ano_os", kAno}, {"Tipo", 1}, {"memo01", "* 00600-032024"}});
+    ordem(404, 3, 11);
+    insere(req(), "OS_Adicional09", {{"num_os", 404}, {"ano_os", kAno}, {"Tipo", 1}, {"memo01", "* 00600-032024"}});
+    cortes = {400, 401, 402, 403}; // the last order written (404) is not a cut
+    caixa::Roteiro r;
+    envia();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(linhasDebito(pasta("arquivos/24070001.EOS")),
+              QStringList({"A1800040020243    01/202410/01/2024000000001.00",
+                           "A1800040020243    02/202410/02/2024000000002.00",
+                           "A1800040020243    12/202310/12/2023000000099.00",
+                           "A1800040120243    02/202410/02/2024000000014.00",
+                           "A1800040120243    03/202410/03/2024000000015.00"}));
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste"), 0);
+}
+
+} // namespace
+} // namespace rqtest
