@@ -135,6 +135,7 @@ FrmPedidoLigacao::FrmPedidoLigacao()
     montaOrcamento();
     registraLiberacao(kJanelaPedido, [this](const QString &) { CancelarReq(); });
     Botao_Inserir = [](FrmPedidoLigacao &j) { j.InsereNovo(); };
+    Botao_Atualizar = [](FrmPedidoLigacao &j) { j.AtualizaSalvo(); };
     Grava_Conta = [](FrmPedidoLigacao &j, db::Connection &c) {
         ligacao::ParametrosConta conta;
         conta.emiteConta = j.vEmite_Conta;
