@@ -28,32 +28,13 @@ void Registra()
         if (FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::aberta())
             j->vvExibirPelvora = false;
     });
-    registraChamadorRequerente(
-        "FrmRequerimentoConsulta",
-        {[](frmlocalizar_Requerente &d) {
-             FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::aberta();
-             if (!j)
-                 return;
-             search::EscolhaRequerimento e;
-             Protecao p;
-             if (!p([&] { e = search::RequerimentoDaLinha(ConexaoRequerimento(), d.Tabela->currentIndex(),
-                                                           d.LinhaEscolhida()); }))
-                 return;
-             if (e.osInvalida) {
-                 caixa::MsgBox(rq::u("Núm. OS inválida....!"), caixa::Critico, "Controle de Dados");
-                 return;
-             }
-             d.Esconde();
-             if (!e.reconhecida)
-                 j->CmdFinalizar->setFocus();
-             else if (e.requerimento)
-                 FrmRequerimentoConsulta::Consulta(search::NumeroRequerimentoMascara(*e.requerimento));
-             j->update();
-         },
-         [] {
-             if (FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::aberta())
-                 j->CmdFinalizar->setFocus();
-         }});
+    // The consultation loads the number written into its box.
+    registraRetornoPorNumero("FrmRequerimentoConsulta",
+                             {[] { return static_cast<QWidget *>(FrmRequerimentoConsulta::aberta()); },
+                              "TxtNum_requerimento", "CmdFinalizar", [](QWidget *) {
+                                  if (FrmRequerimentoConsulta *j = FrmRequerimentoConsulta::aberta())
+                                      FrmRequerimentoConsulta::Consulta(j->TxtNum_requerimento->text());
+                              }});
 
     // The supervisor screen's result print of one order.
     registraAcaoValores("FrmSupervisao_OS.ResultadoOS", [](const QStringList &v, QWidget *) {

@@ -1,11 +1,13 @@
 #include "search/frmlocalizar_requerente.h"
 #include "search/combosimples.h"
+#include "search/retorno_requerimento.h"
 
 #include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/janelas.h"
+#include "common/regras.h"
 #include "common/estado/estado.h"
 
 #include <QApplication>
@@ -62,6 +64,47 @@ const QHash<QString, Abertura> &aberturas()
 void registraChamadorRequerente(const QString &chave, ChamadorRequerente chamador)
 {
     chamadoresRequerente().insert(chave, std::move(chamador));
+}
+
+void registraRetornoPorNumero(const QString &chave, RetornoPorNumero retorno)
+{
+    const auto foca = [](QWidget *janela, const QString &nome) {
+        if (QWidget *w = janela->findChild<QWidget *>(nome))
+            w->setFocus();
+    };
+    ChamadorRequerente c;
+    c.retorno = [retorno, foca](frmlocalizar_Requerente &d) {
+        QWidget *j = retorno.janela ? retorno.janela() : nullptr;
+        if (!j)
+            return;
+        search::EscolhaRequerimento e;
+        Protecao p;
+        if (!p([&] {
+                e = search::RequerimentoDaLinha(ConexaoRequerimento(), d.Tabela->currentIndex(), d.LinhaEscolhida());
+            }))
+            return;
+        if (e.osInvalida) {
+            caixa::MsgBox(QString::fromUtf8("Núm. OS inválida....!"), caixa::Critico, "Controle de Dados");
+            return;
+        }
+        d.Esconde();
+        if (!e.reconhecida) {
+            foca(j, "CmdFinalizar");
+        } else if (e.requerimento) {
+            if (auto *caixaNumero = j->findChild<QLineEdit *>(retorno.caixaNumero))
+                caixaNumero->setText(search::NumeroRequerimentoMascara(*e.requerimento));
+            if (retorno.carrega)
+                retorno.carrega(j);
+        }
+        j->update();
+    };
+    c.cancelado = [retorno, foca] {
+        if (QWidget *j = retorno.janela ? retorno.janela() : nullptr) {
+            foca(j, retorno.focoCancelar);
+            j->update();
+        }
+    };
+    registraChamadorRequerente(chave, std::move(c));
 }
 
 void removeChamadorRequerente(const QString &chave) { chamadoresRequerente().remove(chave); }

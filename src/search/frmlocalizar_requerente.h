@@ -29,6 +29,19 @@ struct ChamadorRequerente {
     std::function<void()> cancelado;
 };
 void registraChamadorRequerente(const QString &chave, ChamadorRequerente chamador);
+
+// The hand-back of a caller that takes the request number alone: the
+// caller open now (none: nothing is handed back), the object names of its
+// number box and of the control focused after a cancel, and its loading
+// (Ve_se_existe), run after the number is written. A line that names no
+// request focuses the caller's CmdFinalizar; a work-order line whose
+// numbers are no numbers is refused and the dialog stays open.
+struct RetornoPorNumero {
+    std::function<QWidget *()> janela;
+    QString caixaNumero, focoCancelar;
+    std::function<void(QWidget *)> carrega;
+};
+void registraRetornoPorNumero(const QString &chave, RetornoPorNumero retorno);
 void removeChamadorRequerente(const QString &chave);
 
 class frmlocalizar_Requerente : public QWidget {

@@ -7,6 +7,7 @@
 #include "common/controletelas.h"
 #include "common/janelas.h"
 #include "common/mensagens.h"
+#include "common/trabalho.h"
 #include "requests/connection/frmpedidoligacao.h"
 #include "requests/connection/frmpedidoligacao_tipo.h"
 #include "requests/connection/pedidoligacao.h"
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +25,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace rq;
@@ -704,4 +708,30 @@ TEST_F(PedidoLigacaoJanela, ABankWithoutAPositiveAccountMaskIsRefusedForAutomati
         EXPECT_EQ(j->cmbbanco_agencia->currentIndex(), recusado ? -1 : i) << i;
         EXPECT_EQ(j->txtContaCorrente->text().isEmpty(), recusado) << i;
     }
+}
+
+TEST_F(PedidoLigacaoJanela, TheStagingFolderIsTheWindowsOwnAndClosingRemovesOnlyIt)
+{
+    QTemporaryDir arquivos;
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "ARQUIVO", 1, arquivos.path());
+    tipo(40, "LIGACAO DE AGUA");
+    caixa::Roteiro r;
+    FrmPedidoLigacao *j = abre();
+    ASSERT_NE(j, nullptr);
+    const QString minha = j->vPastaTemporaria;
+    EXPECT_TRUE(minha.startsWith("temp_"));
+    EXPECT_TRUE(minha.endsWith("_" + NumeroEstacao() + "_" + QString::number(QCoreApplication::applicationPid())))
+        << minha.toStdString();
+    // Another workstation's window opened in the same second.
+    QDir raiz(arquivos.path());
+    const QString outra = minha.section('_', 0, 1) + "_999_1";
+    for (const QString &p : {minha, outra}) {
+        ASSERT_TRUE(raiz.mkpath(p + "/IMG"));
+        QFile f(raiz.filePath(p + "/IMG/PLG_a.jpg"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    j->fecharTela();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(raiz.exists(minha));
+    EXPECT_TRUE(raiz.exists(outra + "/IMG/PLG_a.jpg"));
 }

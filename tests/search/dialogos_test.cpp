@@ -376,6 +376,50 @@ TEST_F(Dialogos, BuscaDeRequerimento)
     EXPECT_FALSE(frmlocalizar_Requerente::carregado());
 }
 
+TEST_F(Dialogos, UmChamadorPorNumeroRecebeONumeroECarregaOuRecebeOFoco)
+{
+    // A caller window as the registration windows build it.
+    QWidget janela;
+    auto *numero = new QLineEdit(&janela);
+    numero->setObjectName("Txtnum_Requerimento");
+    auto *finalizar = new QPushButton(&janela);
+    finalizar->setObjectName("CmdFinalizar");
+    auto *nome = new QLineEdit(&janela);
+    nome->setObjectName("TxtNome_requerente");
+    janela.show();
+    QStringList carregados;
+    registraRetornoPorNumero("FrmAlteracaoCadastral",
+                             {[&] { return &janela; }, "Txtnum_Requerimento", "TxtNome_requerente",
+                              [&](QWidget *w) { carregados << w->findChild<QLineEdit *>("Txtnum_Requerimento")->text(); }});
+
+    // A hand-typed text names no request: nothing written, the caller's CmdFinalizar focused.
+    frmlocalizar_Requerente *d = frmlocalizar_Requerente::Abre("FrmAlteracaoCadastral", "1");
+    d->cmbnum_requerimento->setText("12345");
+    d->cmdexibir_Click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(numero->text().isEmpty());
+    EXPECT_TRUE(carregados.isEmpty());
+    EXPECT_EQ(janela.focusWidget(), finalizar);
+
+    d = frmlocalizar_Requerente::Abre("FrmAlteracaoCadastral", "1");
+    d->cmbnum_requerimento->setText(u8("JOSÉ REQUERENTE").leftJustified(25) + " - 000123012024-7");
+    d->cmdexibir_Click();
+    EXPECT_EQ(carregados, QStringList{"000123.012024-7"});
+    EXPECT_FALSE(d->isVisible());
+
+    // A work-order line whose number is no number is refused and the dialog stays.
+    d = frmlocalizar_Requerente::Abre("FrmAlteracaoCadastral", "1");
+    d->Tabela->setCurrentIndex(AbaReqOS);
+    d->CmbOS->setText(QString("X").leftJustified(28) + "00A0012024" + QString(5, ' ') + "Z");
+    d->cmdexibir_Click();
+    EXPECT_EQ(roteiro.ultima().texto, u8("Núm. OS inválida....!"));
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(carregados.size(), 1);
+    d->cmdcancelar->click();
+    EXPECT_EQ(janela.focusWidget(), nome);
+    removeChamadorRequerente("FrmAlteracaoCadastral");
+}
+
 namespace {
 
 QMdiSubWindow *Moldura(QWidget *w) { return qobject_cast<QMdiSubWindow *>(w ? w->parentWidget() : nullptr); }

@@ -7,6 +7,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QPair>
 #include <QSet>
@@ -222,6 +223,95 @@ void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &in
                                        req + db::Binds{s.indice});
             codigosGuiaReq(c, ultima, r.isEmpty() ? QString() : r.front().text("GuiaCodBarras"), ced);
         }
+    }
+}
+
+namespace {
+
+// One numbered group of a change: the request's next group, shared by every
+// line the filter takes; a line already in that group is not written twice.
+int gravaGrupoReq(db::Connection &c, const QString &tabela, const QString &colunaData, const QString &situacoes,
+                  const Modificacao &m)
+{
+    const QString ref = m.dataRef.trimmed();
+    const db::Binds req{m.numRequerimento, ref};
+    if (c.scalar("SELECT COUNT(*) FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                 "situacao IN (" + situacoes + ")",
+                 req)
+            .toInt() == 0)
+        return 0;
+    const int grupo = c.scalar("SELECT COALESCE(MAX(grupo), 0) + 1 FROM " + tabela +
+                                   " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                               req)
+                          .toInt();
+    c.exec("INSERT INTO " + tabela +
+               " (num_requerimento, data_ref_requerimento, Tipo, Indice, cod_servico, valor, dt_venc, complemento, "
+               "grupo, data_proc, " + colunaData +
+               ", motivo, id_operador) SELECT f.num_requerimento, f.data_ref_requerimento, f.Tipo, f.Indice, "
+               "f.cod_servico, f.valor, f.dt_venc, f.complemento, ?, ?, ?, ?, ? FROM Faturamento f WHERE "
+               "f.num_requerimento = ? AND f.data_ref_requerimento = ? AND f.situacao IN (" + situacoes +
+               ") AND NOT EXISTS (SELECT 1 FROM " + tabela +
+               " x WHERE x.num_requerimento = f.num_requerimento AND x.data_ref_requerimento = "
+               "f.data_ref_requerimento AND x.Tipo = f.Tipo AND x.Indice = f.Indice AND x.cod_servico = "
+               "f.cod_servico AND x.grupo = ?)",
+           db::Binds{grupo, m.dataProc, QDate::currentDate().startOfDay(), u("MODIF. DO ORÇAM."),
+                     m.operador.left(10)} +
+               req + db::Binds{grupo});
+    return grupo;
+}
+
+} // namespace
+
+int EstornaGuiasAbertas(db::Connection &c, const Modificacao &m)
+{
+    const db::Binds req{m.numRequerimento, m.dataRef.trimmed()};
+    const int grupo = gravaGrupoReq(c, "Estorno", "dt_estorno", "'0', '1', 'I', '2'", m);
+    c.exec("UPDATE Faturamento SET situacao = CASE WHEN situacao = '2' THEN 'e' ELSE 'E' END WHERE "
+           "num_requerimento = ? AND data_ref_requerimento = ? AND situacao IN ('0', '1', 'I', '2')",
+           req);
+    c.exec("UPDATE Espelho_conta SET valor = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+           "situacao = '0'",
+           req);
+    return grupo;
+}
+
+int GravaGrupoInclusao(db::Connection &c, const Modificacao &m)
+{
+    return gravaGrupoReq(c, "Inclusao", "dt_inclusao", "'I', '2'", m);
+}
+
+void RedataGuiasRequerimento(db::Connection &c, qint32 numero, const QString &dataRef, const QDate &digitada,
+                             const std::function<QVector<QDate>(int n)> &vencimentos)
+{
+    const QString ref = dataRef.trimmed();
+    const db::Rows guias = c.query("SELECT tipo, indice, situacao, valor, dt_venc, GuiaCodBarras, dv_guia FROM "
+                                   "Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                                   "valor > 0 ORDER BY indice",
+                                   {numero, ref});
+    if (guias.isEmpty() || !digitada.isValid() || ParaDataHora(guias.front().value("dt_venc")).date() == digitada)
+        return;
+    const QVector<QDate> datas = vencimentos(int(guias.size()));
+    for (int k = 0; k < guias.size() && k < datas.size(); ++k) {
+        const db::Row &g = guias[k];
+        // A paid slip was paid against its codes: they stay as they are.
+        if (g.text("situacao").trimmed() != "0")
+            continue;
+        const QDate venc = datas[k];
+        c.exec("UPDATE Espelho_conta SET dt_venc = ? WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+               "tipo = ? AND indice = ?",
+               {venc.startOfDay(), numero, ref, g.integer("tipo"), g.integer("indice")});
+        DadosFichaComp f = Limpa_DadosFichaComp();
+        f.Tipo = int(g.integer("tipo"));
+        f.Indice = int(g.integer("indice"));
+        f.Num_guia = numero;
+        f.Data_ref = ref;
+        f.ValorGuia = db::Dinheiro::deVariant(g.value("valor"));
+        f.DataEmissao = f.DataVencimento = venc;
+        f.dv_guia = int(g.integer("dv_guia"));
+        f.GuiaCodBarras = g.text("GuiaCodBarras").trimmed();
+        if (!Grava_CodigosGuia(f, &c))
+            falhaGuiaReq(u("Não foi possível gerar o código de barras da conta ") + QString::number(f.Indice) +
+                         u(" do requerimento. Verifique...! Processo interrompido."));
     }
 }
 

@@ -49,6 +49,31 @@ struct ParametrosGuias {
 void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &indiceGuia,
                             QVector<GuiaRequerimento> &guias);
 
+// A budget change of a saved request. The open lines of its slips
+// ('0', '1', 'I', '2') go into the next reversal group (`estorno`) and are
+// marked reversed ('e' for '2', else 'E'); its open slips ('0') are zeroed.
+// The group number is drawn on `c`, inside the caller's transaction that
+// holds the request. Answers the group, 0 when no line was open.
+struct Modificacao {
+    qint32 numRequerimento = 0;
+    QString dataRef;     // "yyyymm"
+    QString dataProc;    // the window's processing month
+    QString operador;    // first 10 characters of the operator hand-off
+};
+int EstornaGuiasAbertas(db::Connection &c, const Modificacao &m);
+// The lines the slip writer has just written ('I', '2') as the next
+// inclusion group (`inclusao`); their state stays. 0 when there were none.
+int GravaGrupoInclusao(db::Connection &c, const Modificacao &m);
+
+// Re-dating after a change of the first due date: the slips with a value,
+// by index, take `vencimentos(n)`'s dates in turn (the stored dates of n
+// instalments from the typed one); nothing happens when the first of them
+// is due on `digitada` already. Paid slips keep their place in the
+// sequence but keep their date and codes; open ones are re-dated and their
+// payment codes written again.
+void RedataGuiasRequerimento(db::Connection &c, qint32 numero, const QString &dataRef, const QDate &digitada,
+                             const std::function<QVector<QDate>(int n)> &vencimentos);
+
 // The guide number: "5", the slip index, the request and its month and year.
 QString NumeroGuiaRequerimento(qint32 numero, const QString &dataRef, int indice);
 

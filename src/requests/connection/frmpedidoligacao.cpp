@@ -9,9 +9,11 @@
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/mensagens.h"
+#include "common/trabalho.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
+#include "consult/anexos.h"
 #include "platform/db/reserva.h"
 #include "requests/connection/insercao_pedido.h"
 #include "schema/esquema.h"
@@ -135,6 +137,7 @@ FrmPedidoLigacao::FrmPedidoLigacao()
     montaOrcamento();
     registraLiberacao(kJanelaPedido, [this](const QString &) { CancelarReq(); });
     Botao_Inserir = [](FrmPedidoLigacao &j) { j.InsereNovo(); };
+    Botao_Atualizar = [](FrmPedidoLigacao &j) { j.AtualizaSalvo(); };
     Grava_Conta = [](FrmPedidoLigacao &j, db::Connection &c) {
         ligacao::ParametrosConta conta;
         conta.emiteConta = j.vEmite_Conta;
@@ -760,7 +763,10 @@ void FrmPedidoLigacao::Carrega()
         cmbCobrarResiduo->addItems({"SIM", u("NÃO")});
         cmbCobrarResiduo->setCurrentIndex(0);
     }
-    vPastaTemporaria = "temp_" + QDateTime::currentDateTime().toString("ddMMyyyyhhmmss");
+    // Workstation and process after the time: two windows opened in the
+    // same second never share (and delete) one staging folder.
+    vPastaTemporaria =
+        consulta::ChaveTemporaria(QDateTime::currentDateTime(), NumeroEstacao(), QCoreApplication::applicationPid());
 }
 
 void FrmPedidoLigacao::Enche_combo()

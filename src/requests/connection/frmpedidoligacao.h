@@ -240,6 +240,9 @@ public:
     void BuscaRedeProx();
     void AtualizaContaseConsumo(qint32 vNum_requerimento, const QString &vData_ref_requerimento);
     void InsereNovo();
+    // Saving a loaded request over the stored one (frmpedidoligacao_atualizacao.cpp);
+    // Botao_Atualizar is this unless a test replaces it.
+    void AtualizaSalvo();
     // The last instalment's index the slip group continues from, and the
     // slips the last save or budget change wrote.
     int vUltimaParcela = 0;

@@ -9,6 +9,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
+#include "requests/common/guias_requerimento.h"
 #include "requests/misc/auditoria_alteracao.h"
 #include "requests/misc/carga.h"
 
@@ -21,8 +22,6 @@ namespace rq::diversos {
 
 namespace {
 
-const QString kMotivoAtu = QString::fromUtf8("MODIF. DO ORÇAM.");
-
 QDate dataTextoAtu(const QString &texto)
 {
     const QString d = Somente_Numeros(texto);
@@ -30,37 +29,6 @@ QDate dataTextoAtu(const QString &texto)
 }
 
 db::Dinheiro dinheiroAtu(const db::Row &r, const QString &coluna) { return db::Dinheiro::deVariant(r.value(coluna)); }
-
-// One numbered group of reversed ('Estorno') or included lines: the
-// request's next group, shared by every line the filter takes; a line
-// already in that group is not written twice. 0 when no line was taken.
-int gravaGrupoAtu(db::Connection &c, const QString &tabela, const QString &colunaData, const QString &situacoes,
-                  qint32 numero, const QString &ref, const ContextoAtualizacao &ctx)
-{
-    const db::Binds req{numero, ref};
-    if (c.scalar("SELECT COUNT(*) FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-                 "situacao IN (" + situacoes + ")",
-                 req)
-            .toInt() == 0)
-        return 0;
-    const int grupo = c.scalar("SELECT COALESCE(MAX(grupo), 0) + 1 FROM " + tabela +
-                                   " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                               req)
-                          .toInt();
-    c.exec("INSERT INTO " + tabela +
-               " (num_requerimento, data_ref_requerimento, Tipo, Indice, cod_servico, valor, dt_venc, complemento, "
-               "grupo, data_proc, " + colunaData +
-               ", motivo, id_operador) SELECT f.num_requerimento, f.data_ref_requerimento, f.Tipo, f.Indice, "
-               "f.cod_servico, f.valor, f.dt_venc, f.complemento, ?, ?, ?, ?, ? FROM Faturamento f WHERE "
-               "f.num_requerimento = ? AND f.data_ref_requerimento = ? AND f.situacao IN (" + situacoes +
-               ") AND NOT EXISTS (SELECT 1 FROM " + tabela +
-               " x WHERE x.num_requerimento = f.num_requerimento AND x.data_ref_requerimento = "
-               "f.data_ref_requerimento AND x.Tipo = f.Tipo AND x.Indice = f.Indice AND x.cod_servico = "
-               "f.cod_servico AND x.grupo = ?)",
-           db::Binds{grupo, ctx.dataProc, QDate::currentDate().startOfDay(), kMotivoAtu, ctx.operador.left(10)} + req +
-               db::Binds{grupo});
-    return grupo;
-}
 
 // The budget stored against the screen's list: changed lines rewritten,
 // removed ones deleted, new ones added. True when anything changed.
@@ -136,41 +104,16 @@ bool comparaOrcamentoAtu(db::Connection &c, const DadosRequerimento &d, const Co
 }
 
 // Open slips follow a new first due date: the typed day in each following
-// month (or the typed date itself when kept), off the weekend, their codes
-// rebuilt. Paid slips keep their dates and codes.
+// month (or the typed date itself when kept), off the weekend.
 void redataGuiasAtu(db::Connection &c, const DadosRequerimento &d)
 {
-    const QString ref = d.dataRefRequerimento.trimmed();
-    const db::Rows guias = c.query("SELECT tipo, indice, situacao, valor, dt_venc, GuiaCodBarras, dv_guia FROM "
-                                   "Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-                                   "valor > 0 ORDER BY indice",
-                                   {d.numRequerimento, ref});
     const QDate digitada = dataTextoAtu(d.vencimentoTexto);
-    if (guias.isEmpty() || !digitada.isValid() || ParaDataHora(guias.front().value("dt_venc")).date() == digitada)
-        return;
-    for (int k = 0; k < guias.size(); ++k) {
-        const db::Row &g = guias[k];
-        if (g.text("situacao").trimmed() != "0")
-            continue;
-        const QDate venc = ForaDoFimDeSemana(VencimentoParcela(digitada, k + 1, d.manterVencimento));
-        c.exec("UPDATE Espelho_conta SET dt_venc = ? WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-               "tipo = ? AND indice = ?",
-               {venc.startOfDay(), d.numRequerimento, ref, g.integer("tipo"), g.integer("indice")});
-        DadosFichaComp f = Limpa_DadosFichaComp();
-        f.Tipo = int(g.integer("tipo"));
-        f.Indice = int(g.integer("indice"));
-        f.Num_guia = d.numRequerimento;
-        f.Data_ref = ref;
-        f.ValorGuia = dinheiroAtu(g, "valor");
-        f.DataEmissao = f.DataVencimento = venc;
-        f.dv_guia = int(g.integer("dv_guia"));
-        f.GuiaCodBarras = g.text("GuiaCodBarras").trimmed();
-        if (!Grava_CodigosGuia(f, &c))
-            throw std::runtime_error((u("Não foi possível gerar o código de barras da conta ") +
-                                      QString::number(f.Indice) + u(" do requerimento. Verifique...! Processo "
-                                                                    "interrompido."))
-                                         .toStdString());
-    }
+    requests::RedataGuiasRequerimento(c, d.numRequerimento, d.dataRefRequerimento, digitada, [&](int n) {
+        QVector<QDate> datas;
+        for (int k = 1; k <= n; ++k)
+            datas << ForaDoFimDeSemana(VencimentoParcela(digitada, k, d.manterVencimento));
+        return datas;
+    });
 }
 
 void atualizaOrcamentoAtu(db::Connection &c, const DadosRequerimento &d, const ContextoAtualizacao &ctx,
@@ -186,13 +129,8 @@ void atualizaOrcamentoAtu(db::Connection &c, const DadosRequerimento &d, const C
     const bool mudou = comparaOrcamentoAtu(c, d, ctx);
     const QString cobranca = d.tipoCobrancaTexto.trimmed();
     if (cobranca != cobrancaAntiga || mudou) {
-        r.grupoEstorno = gravaGrupoAtu(c, "Estorno", "dt_estorno", "'0', '1', 'I', '2'", d.numRequerimento, ref, ctx);
-        c.exec("UPDATE Faturamento SET situacao = CASE WHEN situacao = '2' THEN 'e' ELSE 'E' END WHERE "
-               "num_requerimento = ? AND data_ref_requerimento = ? AND situacao IN ('0', '1', 'I', '2')",
-               {d.numRequerimento, ref});
-        c.exec("UPDATE Espelho_conta SET valor = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-               "situacao = '0'",
-               {d.numRequerimento, ref});
+        const requests::Modificacao m{d.numRequerimento, ref, ctx.dataProc, ctx.operador};
+        r.grupoEstorno = requests::EstornaGuiasAbertas(c, m);
         const db::Dinheiro aPagar = LeValor(d.valorAPagarTexto).value_or(db::Dinheiro());
         if (!d.valorAPagarTexto.trimmed().isEmpty() && (cobranca == TextoCobranca(1) || cobranca == TextoCobranca(2)) &&
             aPagar > db::Dinheiro()) {
@@ -201,7 +139,7 @@ void atualizaOrcamentoAtu(db::Connection &c, const DadosRequerimento &d, const C
                                              {d.numRequerimento, ref})
                                         .toInt();
             Atualiza_campos(c, 4, d, r.gravacao);
-            r.grupoInclusao = gravaGrupoAtu(c, "Inclusao", "dt_inclusao", "'I', '2'", d.numRequerimento, ref, ctx);
+            r.grupoInclusao = requests::GravaGrupoInclusao(c, m);
         }
     }
     redataGuiasAtu(c, d);

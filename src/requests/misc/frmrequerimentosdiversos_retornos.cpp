@@ -71,36 +71,12 @@ void FrmRequerimentosDiversos::RegistraRetornos()
     requests::RegistraRetornoUsuario(requests::Destino::Diversos, [] { return static_cast<QWidget *>(aberta()); },
                                      i);
 
-    registraChamadorRequerente(
-        kChaveBuscaReqRD,
-        {[](frmlocalizar_Requerente &d) {
-             FrmRequerimentosDiversos *j = aberta();
-             if (!j)
-                 return;
-             search::EscolhaRequerimento e;
-             Protecao p;
-             if (!p([&] { e = search::RequerimentoDaLinha(ConexaoRequerimento(), d.Tabela->currentIndex(),
-                                                           d.LinhaEscolhida()); }))
-                 return;
-             if (e.osInvalida) {
-                 caixa::MsgBox(u("Núm. OS inválida....!"), caixa::Critico, "Controle de Dados");
-                 return;
-             }
-             d.Esconde();
-             if (!e.reconhecida) {
-                 j->CmdFinalizar->setFocus();
-             } else if (e.requerimento) {
-                 j->TxtNum_requerimento->setText(search::NumeroRequerimentoMascara(*e.requerimento));
-                 j->Ve_se_existe();
-             }
-             j->update();
-         },
-         [] {
-             if (FrmRequerimentosDiversos *j = aberta()) {
-                 j->TxtNome_requerente->setFocus();
-                 j->update();
-             }
-         }});
+    registraRetornoPorNumero(kChaveBuscaReqRD,
+                             {[] { return static_cast<QWidget *>(aberta()); }, "TxtNum_requerimento",
+                              "TxtNome_requerente", [](QWidget *) {
+                                  if (FrmRequerimentosDiversos *j = aberta())
+                                      j->Ve_se_existe();
+                              }});
 
     frmAddRequerente::Registra();
 
