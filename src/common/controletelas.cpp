@@ -120,16 +120,36 @@ void insereAuditorias(db::Connection &c, const QString &tabela, const QStringLis
     const db::Dinheiro quantia = db::Dinheiro::deTexto(v.left(10) + "." + v.right(2));
     const db::Binds resto{op, campo, antigo, novo, quando.isValid() ? QVariant(quando) : QVariant(),
                           descricao.toUpper(), quantia.paraBanco(), sujeitoCobr, operador.left(10), programa, janela};
-    // SQLite's driver finds each value's place by a scan of all of them:
-    // short statements there, fewer round trips on a server.
+    const QString colunas = " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, "
+                            "Data_operacao, Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) ";
+    if (c.dialect().isSQLite() && ligacoes.size() > 1) {
+        // One statement for the whole list, the codes as one JSON array in
+        // their order: SQLite's driver finds each bound value's place by a
+        // scan of all of them, so many rows of values cost more than one.
+        QString lista;
+        lista.reserve(ligacoes.size() * 8 + 2);
+        lista += u'[';
+        for (qsizetype i = 0; i < ligacoes.size(); ++i) {
+            if (i)
+                lista += u',';
+            lista += QString::number(ligacoes[i]);
+        }
+        lista += u']';
+        db::Binds b = resto;
+        b << lista;
+        c.exec("INSERT INTO " + tabela + colunas +
+                   "SELECT value, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? FROM json_each(?) ORDER BY key",
+               b);
+        return;
+    }
+    // Fewer round trips on a server.
     const qsizetype porComando = c.dialect().isSQLite() ? 10 : 50;
     for (qsizetype i = 0; i < ligacoes.size(); i += porComando) {
         const qsizetype n = qMin(porComando, ligacoes.size() - i);
         db::Binds b;
         for (qsizetype k = 0; k < n; ++k)
             b << ligacoes[i + k] << resto;
-        c.exec("INSERT INTO " + tabela + " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, "
-                    "Data_operacao, Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) VALUES " +
+        c.exec("INSERT INTO " + tabela + colunas + "VALUES " +
                     QStringList(n, "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").join(", "),
                b);
     }

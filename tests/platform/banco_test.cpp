@@ -258,3 +258,106 @@ TEST_F(Banco, RetryAfterALostSessionRunsTheStepOnTheNewOne)
     EXPECT_EQ(auditorias(*outra, 5), 1);
     EXPECT_EQ(auditorias(*outra, 6), 1);
 }
+
+// A statement run again reuses what its first run prepared; the answers must
+// follow the tables as they are now, inside a transaction and out.
+TEST_F(Banco, AStatementRunAgainFollowsATableThatChangedShape)
+{
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', 1, 'a')");
+    const QString sql = "SELECT * FROM ControleTelas WHERE Indice = ?";
+    EXPECT_FALSE(contas().query(sql, {1}).front().has("extra"));
+    contas().exec("ALTER TABLE ControleTelas ADD COLUMN extra INTEGER");
+    contas().exec("UPDATE ControleTelas SET extra = 7");
+    EXPECT_EQ(contas().query(sql, {1}).front().integer("extra"), 7);
+    db::Transaction t(contas());
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', 2, 'b')");
+    contas().exec("ALTER TABLE ControleTelas ADD COLUMN outra INTEGER");
+    db::Rows r = contas().query(sql, {2});
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_TRUE(r.front().has("outra"));
+    t.commit(); // nothing before the changed statement was undone
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = ?", {"S"}).toInt(), 2);
+}
+
+// Failed statements at every level of nested transactions leave each level
+// usable, and a level rolled back takes only its own rows.
+TEST_F(Banco, FailuresAtEveryNestingLevelLeaveTheTransactionUsable)
+{
+    auto insere = [&](int indice) {
+        contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', ?, 'x')", {indice});
+    };
+    auto falha = [&] { EXPECT_THROW(insere(1), db::Error); };
+    {
+        db::Transaction t(contas());
+        insere(1);
+        falha();
+        {
+            db::Transaction a(contas());
+            insere(2);
+            falha();
+            insere(3);
+            a.commit();
+        }
+        falha();
+        {
+            db::Transaction b(contas());
+            falha();
+            insere(4);
+            {
+                db::Transaction c(contas());
+                insere(5);
+                falha();
+            } // rolled back: 5 goes
+            insere(6);
+        } // rolled back: 4 and 6 go
+        insere(7);
+        falha();
+        t.commit();
+    }
+    db::Rows r = contas().query("SELECT Indice FROM ControleTelas WHERE Sistema = ? ORDER BY Indice", {"S"});
+    QList<qint64> indices;
+    for (const db::Row &x : r)
+        indices << x.integer("Indice");
+    EXPECT_EQ(indices, (QList<qint64>{1, 2, 3, 7}));
+    EXPECT_EQ(contas().transactionDepth(), 0);
+}
+
+// Many different statements on one session: the older prepared ones are let
+// go (a server keeps a bounded number), and each still runs when asked again.
+TEST_F(Banco, ManyDifferentStatementsKeepRunningOnOneSession)
+{
+    db::Transaction t(contas());
+    for (int i = 0; i < 300; ++i)
+        contas().exec(QString("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T%1', ?, ?)").arg(i),
+                      {i, QString::number(i)});
+    for (int i : {0, 150, 299})
+        EXPECT_EQ(contas().scalar(QString("SELECT valor FROM ControleTelas WHERE tela = 'T%1' AND Indice = ?").arg(i), {i})
+                      .toString(),
+                  QString::number(i));
+    if (usaPostgres()) {
+        EXPECT_LE(contas().scalar("SELECT COUNT(*) FROM pg_prepared_statements").toInt(), 200);
+    }
+    t.commit();
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = ?", {"S"}).toInt(), 300);
+}
+
+// A rolled-back transaction and a lost session leave no statement behind that
+// the next run would miss.
+TEST_F(Banco, BoundStatementsRunAfterARollbackAndAfterALostSession)
+{
+    const QString sql = "INSERT INTO auditoria (Operacao) VALUES (?)";
+    {
+        db::Transaction t(contas());
+        contas().exec(sql, {11});
+    }
+    contas().exec(sql, {12});
+    EXPECT_EQ(auditorias(contas(), 11), 0);
+    EXPECT_EQ(auditorias(contas(), 12), 1);
+    if (!usaPostgres())
+        return;
+    auto outra = outraConexao("CONTAS", {});
+    encerraSessao(contas(), *outra);
+    EXPECT_THROW(contas().exec(sql, {13}), db::Error); // reports the lost session once
+    contas().exec(sql, {14});
+    EXPECT_EQ(auditorias(*outra, 14), 1);
+}

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QStringBuilder>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <stdexcept>
 
@@ -741,6 +742,51 @@ QString ladoRamal(const QString &s)
     return t == "E" ? "01" : t == "D" ? "02" : t == "M" ? "00" : "03";
 }
 
+// One field appended as fixo::escreve places it, for layouts whose fields
+// follow each other without gaps: a line is built in one buffer.
+void poeCampoA(QString &out, const fixo::Campo &c, QStringView v)
+{
+    const qsizetype w = c.largura;
+    if (c.tipo == Tipo::Numero) {
+        v = v.trimmed();
+        if (v.size() >= w) {
+            out += v.right(w);
+            return;
+        }
+        out.resize(out.size() + (w - v.size()), u'0');
+        out += v;
+        return;
+    }
+    if (v.size() >= w) {
+        out += v.left(w);
+        return;
+    }
+    out += v;
+    out.resize(out.size() + (w - v.size()), u' ');
+}
+
+// Formata_Campo(v, ' ', w) appended.
+void poeTextoA(QString &out, QStringView v, qsizetype w)
+{
+    const QStringView t = v.trimmed();
+    if (t.size() >= w) {
+        out += v.left(w);
+        return;
+    }
+    out += t;
+    out.resize(out.size() + (w - t.size()), u' ');
+}
+
+// A result column's position, found once for a whole batch; a missing one
+// fails as a read by name does.
+int posicaoA(const db::Row &r, const char *coluna)
+{
+    const int i = r.index(QLatin1String(coluna));
+    if (i < 0)
+        r.value(QLatin1String(coluna));
+    return i;
+}
+
 struct SecaoA45 {
     const char *servico, *parte, *lado, *local, *ext, *prof, *diam, *mat, *cons, *pav;
     bool ramal;
@@ -780,16 +826,31 @@ void DadosTecnicos_A45(ContextoArquivo &ctx)
                          " d WHERE d.cod_ligacao IN (%1)",
                      ligacoesDoEnvio(ctx)));
     QHash<QString, QString> referencias; // found codes; a missing one is asked again (and its box shown)
+    struct PosicoesA45 {
+        int lado, local, ext, prof, diam, mat, cons, pav;
+    };
+    std::optional<std::array<PosicoesA45, 4>> pos; // the same columns in every row of the batch
+    QString linha;
     for (const LinhaTrabalho &ot : ctx.ordens) {
-        const db::Rows r = tecnicos.value(chaveNumAno(ot));
-        if (r.isEmpty())
+        const auto achado = tecnicos.constFind(chaveNumAno(ot));
+        if (achado == tecnicos.constEnd() || achado->isEmpty())
             continue;
-        const db::Row &d = r.front();
+        const db::Row &d = achado->front();
+        if (!pos) {
+            pos.emplace();
+            for (size_t i = 0; i < 4; ++i) {
+                const SecaoA45 &s = kSecoesA45[i];
+                (*pos)[i] = {posicaoA(d, s.lado), posicaoA(d, s.local), posicaoA(d, s.ext), posicaoA(d, s.prof),
+                             posicaoA(d, s.diam), posicaoA(d, s.mat),   posicaoA(d, s.cons), posicaoA(d, s.pav)};
+            }
+        }
         const QString k = chave(ot);
-        for (const SecaoA45 &s : kSecoesA45) {
+        for (size_t i = 0; i < 4; ++i) {
+            const SecaoA45 &s = kSecoesA45[i];
+            const PosicoesA45 &p = (*pos)[i];
             QString local;
             if (s.ramal) {
-                const QString ref = d.text(s.local).trimmed().toUpper();
+                const QString ref = d.textAt(p.local).trimmed().toUpper();
                 const QString desc = ref == "E" ? "ESQUERDO" : ref == "D" ? "DIREITO" : "DESCONHECIDO";
                 local = referencias.value(desc);
                 if (local.isEmpty()) {
@@ -798,13 +859,19 @@ void DadosTecnicos_A45(ContextoArquivo &ctx)
                         referencias.insert(desc, local);
                 }
             } else {
-                local = codigo5(d.text(s.local));
+                local = codigo5(d.textAt(p.local));
             }
-            ctx.linhas << fixo::escreve(
-                kA45, {"A45", k, s.servico, s.parte, s.ramal ? ladoRamal(d.text(s.lado)) : ladoRede(d.text(s.lado)),
-                       local, medida(d.value(s.ext)), medida(d.value(s.prof)), medida(d.value(s.diam)),
-                       codigo5(d.text(s.mat)), QString::number(qMax<qint64>(d.integer(s.cons), 0)),
-                       QString::number(qMax<qint64>(d.integer(s.pav), 0))});
+            const QString lado = d.textAt(p.lado);
+            const QString valores[] = {
+                QStringLiteral("A45"), k, QLatin1String(s.servico), QLatin1String(s.parte),
+                s.ramal ? ladoRamal(lado) : ladoRede(lado), local, medida(d.at(p.ext)), medida(d.at(p.prof)),
+                medida(d.at(p.diam)), codigo5(d.textAt(p.mat)), QString::number(qMax<qint64>(d.integerAt(p.cons), 0)),
+                QString::number(qMax<qint64>(d.integerAt(p.pav), 0))};
+            linha.clear();
+            linha.reserve(fixo::comprimento(kA45));
+            for (int f = 0; f < kA45.size(); ++f)
+                poeCampoA(linha, kA45[f], valores[f]);
+            ctx.linhas << linha;
         }
     }
 }
@@ -851,6 +918,17 @@ const QVector<PerguntaExame> &perguntasExame()
 QString cabecalhoA60(const QString &k, const QString &codigo, const QString &ordem, const QString &titulo)
 {
     return fixo::escreve(kA60Base, {"A60", k, codigo, ordem, campo(titulo, 50)});
+}
+
+// The same header appended to a line being built.
+void poeCabecalhoA60(QString &out, const QString &k, const QString &codigo, const QString &ordem,
+                     const QString &titulo)
+{
+    poeCampoA(out, kA60Base[0], u"A60");
+    poeCampoA(out, kA60Base[1], k);
+    poeCampoA(out, kA60Base[2], codigo);
+    poeCampoA(out, kA60Base[3], ordem);
+    poeTextoA(out, titulo, 50);
 }
 
 QString respostas(const QStringList &r, int quantas)
@@ -918,17 +996,30 @@ void PerguntasVistoria_A60(ContextoArquivo &ctx)
             " c ON a.cod_CadVistoria = c.cod_CadVistoria WHERE a.num_os IN (%1) "
             "ORDER BY a.num_os, a.ano_os, a.OrdemExibicao, a.cod_CadVistoria",
         numerosOS(ctx)));
+    std::optional<std::array<int, 13>> pos; // cod_CadVistoria, OrdemExibicao, Pergunta, resp01 to resp10
+    QString linha;
     for (const LinhaTrabalho &ot : ctx.ordens) {
+        const auto achadas = perguntas.constFind(chaveNumAno(ot));
+        if (achadas == perguntas.constEnd())
+            continue;
         const QString k = chave(ot);
-        for (const db::Row &r : perguntas.value(chaveNumAno(ot))) {
-            static const QStringList colunas{"resp01", "resp02", "resp03", "resp04", "resp05",
-                                             "resp06", "resp07", "resp08", "resp09", "resp10"};
-            QStringList resp;
-            for (const QString &col : colunas)
-                resp << r.text(col);
-            ctx.linhas << cabecalhoA60(k, QString::number(r.integer("cod_CadVistoria")),
-                                       QString::number(r.integer("OrdemExibicao")), r.text("Pergunta")) +
-                              respostas(resp, 10);
+        for (const db::Row &r : *achadas) {
+            if (!pos) {
+                static const char *const colunas[] = {"cod_CadVistoria", "OrdemExibicao", "Pergunta", "resp01",
+                                                      "resp02", "resp03", "resp04", "resp05", "resp06", "resp07",
+                                                      "resp08", "resp09", "resp10"};
+                pos.emplace();
+                for (size_t i = 0; i < 13; ++i)
+                    (*pos)[i] = posicaoA(r, colunas[i]);
+            }
+            const std::array<int, 13> &p = *pos;
+            linha.clear();
+            linha.reserve(78 + 10 * 20);
+            poeCabecalhoA60(linha, k, QString::number(r.integerAt(p[0])), QString::number(r.integerAt(p[1])),
+                            r.textAt(p[2]));
+            for (size_t i = 3; i < 13; ++i)
+                poeTextoA(linha, r.textAt(p[i]), 20);
+            ctx.linhas << linha;
         }
     }
 }

@@ -12,6 +12,8 @@
 #include <QSqlRecord>
 #include <QFileInfo>
 #include <cerrno>
+#include <optional>
+#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
@@ -94,19 +96,29 @@ QVariant Row::value(const QString &name) const
     return values_[i];
 }
 
-QString Row::text(const QString &name) const
+namespace {
+QString rowText(const QVariant &v)
 {
-    QVariant v = value(name);
     if (v.isNull())
         return QString();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
     return v.toString();
 }
+} // namespace
+
+QString Row::text(const QString &name) const { return rowText(value(name)); }
+QString Row::textAt(int i) const { return rowText(values_.at(i)); }
 
 qint64 Row::integer(const QString &name) const
 {
     QVariant v = value(name);
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+qint64 Row::integerAt(int i) const
+{
+    const QVariant &v = values_.at(i);
     return v.isNull() ? 0 : v.toLongLong();
 }
 
@@ -243,6 +255,8 @@ void Connection::registerSession()
 
 void Connection::disconnect()
 {
+    prepared_.clear(); // its statements belong to this session
+    stmtSavepoint_ = false;
     if (qdb_.isValid()) {
         if (qdb_.isOpen() && depth_ > 0) {
             QSqlQuery(qdb_).exec("ROLLBACK");
@@ -357,62 +371,123 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
     }
 }
 
+namespace {
+// Prepared statements a connection keeps; the least used of late goes first.
+constexpr size_t kMaxPrepared = 128;
+} // namespace
+
+QSqlQuery *Connection::prepared(const QString &sql, int binds, bool &reused, bool &ok)
+{
+    auto it = prepared_.find(sql);
+    reused = it != prepared_.end() && it->second.binds == binds;
+    if (reused) {
+        it->second.used = ++uses_;
+        ok = true;
+        return it->second.query.get();
+    }
+    if (it != prepared_.end())
+        prepared_.erase(it);
+    if (prepared_.size() >= kMaxPrepared) {
+        auto oldest = prepared_.begin();
+        for (auto i = prepared_.begin(); i != prepared_.end(); ++i)
+            if (i->second.used < oldest->second.used)
+                oldest = i;
+        prepared_.erase(oldest);
+    }
+    auto q = std::make_unique<QSqlQuery>(qdb_);
+    q->setForwardOnly(true);
+    ok = q->prepare(sql);
+    Prepared &p = prepared_[sql];
+    p.query = std::move(q);
+    p.binds = binds;
+    p.used = ++uses_;
+    return p.query.get();
+}
+
+void Connection::forget(const QString &sql) { prepared_.erase(sql); }
+
 int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool &lost)
 {
     // On PostgreSQL a failed statement spoils the transaction; a savepoint
     // around it keeps the transaction usable, so a retry can follow.
     const bool guard = params_.backend == Backend::PostgreSQL && depth_ > 0;
-    if (guard)
-        QSqlQuery(qdb_).exec("SAVEPOINT rq_stmt");
-    QSqlQuery q(qdb_);
-    q.setForwardOnly(true);
-    auto fail = [&](const QSqlError &err) {
-        Error e = failure(sql, err);
-        q.finish();
-        if (guard && connected())
-            QSqlQuery(qdb_).exec("ROLLBACK TO SAVEPOINT rq_stmt");
-        lost = broken(err);
-        return e;
-    };
-    // Statements without values run unprepared: PostgreSQL cannot prepare
-    // SET, BEGIN or DDL.
-    bool ok;
-    if (binds.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        if (ok) {
-            for (const QVariant &b : binds)
-                q.addBindValue(normaliseBind(b));
-            ok = q.exec();
+    for (int attempt = 0;; ++attempt) {
+        if (guard) {
+            QSqlQuery(qdb_).exec(stmtSavepoint_ ? QStringLiteral("RELEASE SAVEPOINT rq_stmt; SAVEPOINT rq_stmt")
+                                                : QStringLiteral("SAVEPOINT rq_stmt"));
+            stmtSavepoint_ = true;
         }
-    }
-    if (!ok)
-        throw fail(q.lastError());
-    int affected = 0;
-    if (q.isSelect()) {
-        QSqlRecord rec = q.record();
-        QStringList names;
-        for (int i = 0; i < rec.count(); ++i)
-            names << rec.fieldName(i);
-        while (q.next()) {
-            ++affected;
-            if (!out)
+        // Statements without values run unprepared: PostgreSQL cannot
+        // prepare SET, BEGIN or DDL.
+        std::optional<QSqlQuery> plain;
+        QSqlQuery *q = nullptr;
+        bool ok = false, reused = false;
+        // Only a server's statements are kept: Qt's SQLite driver keeps a
+        // statement's columns from its first run, and a table changed since
+        // would not fit them.
+        const bool keep = !binds.isEmpty() && params_.backend == Backend::PostgreSQL;
+        if (keep) {
+            q = prepared(sql, int(binds.size()), reused, ok);
+        } else {
+            plain.emplace(qdb_);
+            q = &*plain;
+            q->setForwardOnly(true);
+            ok = binds.isEmpty() ? q->exec(sql) : q->prepare(sql);
+        }
+        if (ok && !binds.isEmpty()) {
+            for (int i = 0; i < binds.size(); ++i)
+                q->bindValue(i, normaliseBind(binds[i]));
+            ok = q->exec();
+        }
+        bool retry = false;
+        auto fail = [&](const QSqlError &err) {
+            Error e = failure(sql, err);
+            q->finish();
+            if (guard && connected())
+                QSqlQuery(qdb_).exec("ROLLBACK TO SAVEPOINT rq_stmt");
+            lost = broken(err);
+            // A kept statement whose tables changed shape since it was
+            // prepared is prepared again, once.
+            retry = reused && attempt == 0 && !lost && err.nativeErrorCode() == "0A000";
+            if (keep)
+                forget(sql); // q is gone from here on
+            return e;
+        };
+        if (!ok) {
+            Error e = fail(q->lastError());
+            if (retry)
                 continue;
-            QVector<QVariant> vals(rec.count());
-            for (int i = 0; i < rec.count(); ++i)
-                vals[i] = q.value(i);
-            out->push_back(Row(names, vals));
+            throw e;
         }
-        if (q.lastError().isValid())
-            throw fail(q.lastError());
-    } else {
-        affected = q.numRowsAffected();
+        int affected = 0;
+        if (q->isSelect()) {
+            QSqlRecord rec = q->record();
+            QStringList names;
+            for (int i = 0; i < rec.count(); ++i)
+                names << rec.fieldName(i);
+            while (q->next()) {
+                ++affected;
+                if (!out)
+                    continue;
+                QVector<QVariant> vals(rec.count());
+                for (int i = 0; i < rec.count(); ++i)
+                    vals[i] = q->value(i);
+                out->push_back(Row(names, vals));
+            }
+            if (q->lastError().isValid()) {
+                Error e = fail(q->lastError());
+                if (retry && out)
+                    out->clear();
+                if (retry)
+                    continue;
+                throw e;
+            }
+        } else {
+            affected = q->numRowsAffected();
+        }
+        q->finish();
+        return affected;
     }
-    q.finish();
-    if (guard)
-        QSqlQuery(qdb_).exec("RELEASE SAVEPOINT rq_stmt");
-    return affected;
 }
 
 Rows Connection::query(const QString &sql, const Binds &binds)
@@ -686,10 +761,14 @@ void Connection::control(const QString &sql)
 
 void Connection::begin()
 {
-    if (depth_ == 0)
+    if (depth_ == 0) {
         control(params_.backend == Backend::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
-    else
-        control(QString("SAVEPOINT rq_tx%1").arg(depth_));
+    } else {
+        // The outer level's statement savepoint goes first: released later,
+        // it would take this level's savepoint with it.
+        const QString release = std::exchange(stmtSavepoint_, false) ? "RELEASE SAVEPOINT rq_stmt; " : "";
+        control(release + QString("SAVEPOINT rq_tx%1").arg(depth_));
+    }
     ++depth_;
 }
 
@@ -698,6 +777,7 @@ void Connection::commit()
     if (depth_ <= 0)
         throw Error(ErrorKind::Other, "No transaction is active.");
     // depth_ stays until the commit succeeds, so a failure still rolls back.
+    stmtSavepoint_ = false; // ends with its level
     control(depth_ == 1 ? QString("COMMIT") : QString("RELEASE SAVEPOINT rq_tx%1").arg(depth_ - 1));
     --depth_;
 }
@@ -706,6 +786,7 @@ void Connection::rollback()
 {
     if (depth_ <= 0 || !connected())
         return;
+    stmtSavepoint_ = false; // ends with its level
     QSqlQuery q(qdb_);
     if (depth_ == 1)
         q.exec("ROLLBACK");

@@ -19,7 +19,10 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
+
+class QSqlQuery;
 
 namespace db {
 
@@ -56,8 +59,12 @@ public:
     bool isNull(const QString &name) const;
     bool has(const QString &name) const { return index(name) >= 0; }
     const QStringList &names() const { return names_; }
-private:
+    // By position, for a loop over many rows of one result: the position
+    // found once by name (-1 when missing).
     int index(const QString &name) const;
+    QString textAt(int i) const;   // "" for NULL
+    qint64 integerAt(int i) const; // 0 for NULL
+private:
     QStringList names_;
     QVector<QVariant> values_;
 };
@@ -142,6 +149,8 @@ private:
     void registerSession();
     Error failure(const QString &sql, const class QSqlError &err) const;
     QString schemaOf(const QString &dbName) const;
+    QSqlQuery *prepared(const QString &sql, int binds, bool &reused, bool &ok);
+    void forget(const QString &sql);
 
     Params params_;
     QString ownDb_, otherDb_;
@@ -154,6 +163,19 @@ private:
     // they are gone, so nothing runs outside the transaction they stood for.
     std::vector<class Transaction *> guards_;
     int staleGuards_ = 0;
+    // PostgreSQL: bound statements stay prepared on the session, keyed by
+    // their text, so a statement run again costs one round trip.
+    struct Prepared {
+        std::unique_ptr<QSqlQuery> query;
+        int binds = 0;
+        quint64 used = 0;
+    };
+    std::unordered_map<QString, Prepared> prepared_;
+    quint64 uses_ = 0;
+    // PostgreSQL: the statement savepoint of the current level is still
+    // open; the next statement releases it in the round trip that takes
+    // its own.
+    bool stmtSavepoint_ = false;
 };
 
 // Creates an empty SQLite file readable by its owner only (customer data,
