@@ -169,6 +169,7 @@ TEST_F(AtualizacaoPedido, OnlyTheChangedColumnsAreAuditedUnderTheirLabels)
     contas().exec("DELETE FROM auditoria");
     carrega();
     j->TxtNome_requerente->setText("ROSA");
+    r.responde(caixa::Cancel); // no slip printed from the copy
     j->CmdDiversos_Click();
     estado().NomePadrao_Contas = oficial;
     EXPECT_EQ(auditoria(), QStringList());
