@@ -532,7 +532,7 @@ void FrmAlteracaoCadastral_Integ::liga()
     connect(cmdCancelar, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdCancelar_Click);
     // A customer with debts may not ask for a type that refuses them.
     connect(TxtCod_Ligacao, &QLineEdit::textChanged, this, [this](const QString &t) {
-        if (!t.trimmed().isEmpty())
+        if (!t.trimmed().isEmpty() && !mostrandoSalvo_)
             VerificaBloqDebUsuario();
     });
     ligaGrades();

@@ -201,6 +201,27 @@ public:
     // GravaAuditoriaCPF writes the audit of a Yes inside the transaction.
     void VerificaDebitosCPF();
     void GravaAuditoriaCPF(db::Connection &c);
+    // Inside the update's transaction, through `c` (the hold's
+    // connection): the stored budget rows brought in line with the list,
+    // and when a line or the charge type changed, the live slip lines
+    // reversed, the open slips emptied and new slips written after the
+    // highest index; then the slips with a value re-dated from MskDt_venc
+    // when their first due date differs. Failures set vErroGravacao.
+    void Atualiza_Orcamento(db::Connection &c);
+    // One piece of that work: "Orcamento" with "Alterar" (vLinhaOrcAtual
+    // added or rewritten) or "Estornar" (its row deleted); "Estorno" (the
+    // live lines as the request's next reversal group, marked reversed, the
+    // open slips emptied) and "Inclusao" (the lines just written as its next
+    // inclusion group). Any other table: nothing. Database failures reach
+    // the caller.
+    void Atualiza_Modificacao(db::Connection &c, const QString &vTabela, const QString &vTipoAltera);
+    // The budget line being written, and the groups the last update drew
+    // (0 when none).
+    struct LinhaOrcamentoAtual {
+        qint64 codigo = 0;
+        db::Dinheiro qtde, valor, parcelada, primeira;
+    } vLinhaOrcAtual;
+    int vGrupoEstorno = 0, vGrupoInclusao = 0;
     // Hands a saved request to the transfer when nothing is pending.
     void AtualizaContaseConsumo(qint32 numero, const QString &referencia);
     // The connection an update of the loaded request writes through (the
@@ -432,6 +453,9 @@ private:
     bool inscricoesMudaram(qint64 codLigacao);
 
     bool carregada_ = false, fechada_ = false;
+    // A saved request being shown: its connection was accepted when it was
+    // saved, so the debt block does not reset the window under the load.
+    bool mostrandoSalvo_ = false;
     QMap<int, QList<QWidget *>> controlesItem_;
     mutable QList<QCheckBox *> caixasItens_;
     // Additional-data fields (upper case) and whether the table has them.

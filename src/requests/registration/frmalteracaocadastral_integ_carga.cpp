@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -137,7 +138,13 @@ void FrmAlteracaoCadastral_Integ::Ve_se_existe()
     vNumRequerimento = numero;
     vRefRequerimento = ref;
     vSituacaoAberta = int(req.integer("Situacao"));
-    if (!p([&] { mostraRequerimento(req, tipo.front()); })) {
+    mostrandoSalvo_ = true;
+    bool mostrado = false;
+    {
+        const auto fim = qScopeGuard([this] { mostrandoSalvo_ = false; });
+        mostrado = p([&] { mostraRequerimento(req, tipo.front()); });
+    }
+    if (!mostrado) {
         Limpar_Variaveis(1);
         return;
     }

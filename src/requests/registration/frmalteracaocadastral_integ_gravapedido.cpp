@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QHash>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -228,8 +229,25 @@ void FrmAlteracaoCadastral_Integ::gravaGuias(db::Connection &c)
     p.parcelasDigitadas = parcelas;
     p.atualizando = CmdDiversos->text() == "A&tualizar";
     p.vencimento = [&datas](int k) { return diversos::ForaDoFimDeSemana(datas.value(k - 1)); };
+    // An update keeps, for a service already partly paid, the instalments
+    // its reduced budget row gives: the rounding rule below would charge the
+    // paid share again on the last slip.
+    QHash<qint64, db::Dinheiro> semAjuste;
+    if (p.atualizando && vValorPago > db::Dinheiro())
+        for (const db::Row &r : c.query("SELECT o.cod_servico_e_outros, o.Valor_PrimeiraParc, o.valor_parcelado FROM "
+                                        "Orcamento o WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ? AND "
+                                        "o.origem = 1 AND EXISTS (SELECT 1 FROM Faturamento f WHERE "
+                                        "f.num_requerimento = o.num_requerimento AND f.data_ref_requerimento = "
+                                        "o.data_ref_requerimento AND f.cod_servico = o.cod_servico_e_outros AND "
+                                        "f.situacao = 'B')",
+                                        {vNumRequerimento, vRefRequerimento.trimmed()}))
+            semAjuste.insert(r.integer("cod_servico_e_outros"),
+                             db::Dinheiro::deVariant(r.value("Valor_PrimeiraParc")) +
+                                 db::Dinheiro::deVariant(r.value("valor_parcelado")) * (n - 1));
     // The instalments of a service add up to its value net of the discount.
-    p.alvo = [&desconto](qint64, db::Dinheiro orcado) {
+    p.alvo = [&desconto, &semAjuste](qint64 servico, db::Dinheiro orcado) {
+        if (semAjuste.contains(servico))
+            return semAjuste.value(servico);
         return (orcado - requests::escala(orcado, desconto, db::Dinheiro::deInteiro(100), 4)).arredondado(2);
     };
     // A retry starts again from what the save held before this call.

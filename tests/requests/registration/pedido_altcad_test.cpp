@@ -25,6 +25,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1464,4 +1465,333 @@ TEST_F(CargaAltCad, UpdateAuditNamesTheChangedColumns)
         << dois[1].toStdString();
     EXPECT_EQ(dois[0].section('|', 3), dois[1].section('|', 3)) << "one time stamp";
     EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+}
+
+// The budget of a reopened request saved over: a request of 90,00 and
+// 30,00 in three slips from 15/01/2024, loaded and changed as each case
+// says, then Atualiza_Orcamento inside the hold's transaction.
+class OrcamentoAltCad : public CargaAltCad {
+protected:
+    void SetUp() override
+    {
+        CargaAltCad::SetUp();
+        ASSERT_TRUE(preenchida());
+        // One slip per instalment.
+        req().exec("UPDATE Tipo_Requerimento SET emite_Conta = 'B' WHERE cod_requerimento = 1");
+        for (int cod : {100, 200})
+            insere(req(), "Servico",
+                   {{"cod_servico", cod}, {"nome_servico", QString("S%1").arg(cod)}, {"tipo", "S"},
+                    {"converte_hora", "N"}, {"vl_fixo", "1"}, {"perc_agua", "0"}, {"perc_esgo", "0"}});
+    }
+    // Saves request `numero` with the lines given, then loads it again.
+    JanelaVerif *salva(qint32 numero, const QVector<std::tuple<int, const char *, const char *>> &linhas,
+                       const char *aPagar, const char *entrada, const std::function<void()> &antesDaCarga = {})
+    {
+        JanelaVerif *j = abreVerif();
+        j->vNumRequerimento = numero;
+        j->vRefRequerimento = "202401";
+        j->MskData_Requerimento->setText("10/01/2024");
+        j->vIndiceGuia = 0;
+        j->vGuiasGravadas.clear();
+        cobra(j, u8("Cobrança imediata/parcelada"), linhas, aPagar, entrada, "3", "15/01/2024");
+        escreve(j, {1, 2, 4, 5});
+        EXPECT_FALSE(j->vErroGravacao);
+        req().exec("UPDATE Requerimento SET situacao = 1 WHERE num_requerimento = ?", {numero});
+        if (antesDaCarga)
+            antesDaCarga();
+        j->CmdLimparTela_Click();
+        abre(j, numero);
+        EXPECT_TRUE(j->seguraRequerimento());
+        return j;
+    }
+    // Atualiza_Orcamento in the update's transaction; kept when `confirma`.
+    bool atualizaOrc(JanelaVerif *j, bool confirma = true)
+    {
+        db::Connection &c = j->conexaoDaCarga();
+        {
+            db::Transaction t(c);
+            j->vErroGravacao = false;
+            j->Atualiza_Orcamento(c);
+            if (confirma && !j->vErroGravacao)
+                t.commit();
+        }
+        if (confirma && !j->vErroGravacao)
+            j->confirmaCarga();
+        j->CmdLimparTela_Click();
+        return !j->vErroGravacao;
+    }
+    static void removeLinha(JanelaVerif *j, qint64 codigo)
+    {
+        for (int i = 0; i < j->LstServicos_e_Materiais->count(); ++i)
+            if (altcad::LeLinhaOrc(j->LstServicos_e_Materiais->item(i)->text()).codigo == codigo)
+                delete j->LstServicos_e_Materiais->takeItem(i);
+    }
+    static QString v2(const QVariant &v)
+    {
+        return QString::number(db::Dinheiro::deVariant(v).paraBanco().toDouble(), 'f', 2);
+    }
+    QStringList orcamentoDe(qint32 num)
+    {
+        QStringList out;
+        for (const db::Row &o : req().query("SELECT * FROM Orcamento WHERE num_requerimento = ? ORDER BY "
+                                            "cod_servico_e_outros",
+                                            {num}))
+            out << QString("%1 %2 %3 %4")
+                       .arg(o.integer("cod_servico_e_outros"))
+                       .arg(v2(o.value("valor")), v2(o.value("Valor_PrimeiraParc")), v2(o.value("valor_parcelado")));
+        return out;
+    }
+    // Situations of the bill lines by slip, e.g. "1:EE 4:22".
+    QString linhasDe(qint32 num)
+    {
+        QMap<qint64, QString> porGuia;
+        for (const db::Row &f : req().query("SELECT indice, situacao FROM Faturamento WHERE num_requerimento = ? "
+                                            "ORDER BY indice, cod_servico",
+                                            {num}))
+            porGuia[f.integer("indice")] += f.text("situacao");
+        QStringList out;
+        for (auto it = porGuia.cbegin(); it != porGuia.cend(); ++it)
+            out << QString("%1:%2").arg(it.key()).arg(it.value());
+        return out.join(' ');
+    }
+    int conta(const QString &tabela, qint32 num)
+    {
+        return req().scalar("SELECT COUNT(*) FROM " + tabela + " WHERE num_requerimento = ?", {num}).toInt();
+    }
+};
+
+TEST_F(OrcamentoAltCad, BudgetChangesReverseAndReissueTheSlips)
+{
+    const QString imediata = u8("Cobrança imediata/parcelada");
+    const QStringList base{"100 90.00 30.00 30.00", "200 30.00 10.00 10.00"};
+    const QStringList guiasBase{"1 40.00 15/01/2024", "2 40.00 15/02/2024", "3 40.00 15/03/2024"};
+    struct Caso {
+        const char *nome;
+        std::function<void(JanelaVerif *)> muda;
+        QStringList orcamento, guias;
+        QString linhas;
+        int estornos, inclusoes;
+    };
+    const Caso casos[] = {
+        {"nothing changed", [](JanelaVerif *) {}, base, guiasBase, "1:11 2:11 3:11", 0, 0},
+        {"a service removed",
+         [](JanelaVerif *j) {
+             removeLinha(j, 200);
+             j->TxtValor_a_pagar->setText("90,00");
+             j->TxtValorEntrada->setText("30,00");
+         },
+         {"100 90.00 30.00 30.00"},
+         {"1 0.00 15/01/2024", "2 0.00 15/02/2024", "3 0.00 15/03/2024", "4 30.00 15/01/2024", "5 30.00 15/02/2024",
+          "6 30.00 15/03/2024"},
+         "1:EE 2:EE 3:EE 4:2 5:2 6:2",
+         6,
+         3},
+        {"the instalments only",
+         [](JanelaVerif *j) { j->TxtParcelas->setText("002"); },
+         {"100 90.00 30.00 60.00", "200 30.00 10.00 20.00"},
+         {"1 0.00 15/01/2024", "2 0.00 15/02/2024", "3 0.00 15/03/2024", "4 40.00 15/01/2024", "5 80.00 15/02/2024"},
+         "1:EE 2:EE 3:EE 4:22 5:22",
+         6,
+         4},
+        {"no instalments",
+         [](JanelaVerif *j) { j->TxtParcelas->setText("000"); },
+         {"100 90.00 0.00 0.00", "200 30.00 0.00 0.00"},
+         {"1 0.00 15/01/2024", "2 0.00 15/02/2024", "3 0.00 15/03/2024"},
+         "1:EE 2:EE 3:EE",
+         6,
+         0},
+        {"charged at the accounts",
+         [](JanelaVerif *j) {
+             const QString fora = u8("Cobrança efetuada no Ruvado v Eroriza");
+             if (j->CmbTipo_Cobranca->findText(fora) < 0)
+                 j->CmbTipo_Cobranca->addItem(fora);
+             j->CmbTipo_Cobranca->setCurrentIndex(j->CmbTipo_Cobranca->findText(fora));
+         },
+         {},
+         {"1 0.00 15/01/2024", "2 0.00 15/02/2024", "3 0.00 15/03/2024"},
+         "1:EE 2:EE 3:EE",
+         6,
+         0},
+    };
+    qint32 numero = 100;
+    for (const Caso &c : casos) {
+        caixa::Roteiro r;
+        JanelaVerif *j = salva(++numero, {{100, "90,00", ""}, {200, "30,00", ""}}, "120,00", "40,00");
+        ASSERT_EQ(j->CmbTipo_Cobranca->currentText(), imediata) << c.nome;
+        c.muda(j);
+        ASSERT_TRUE(atualizaOrc(j)) << c.nome << r.textos().join(" | ").toStdString();
+        if (!c.orcamento.isEmpty()) {
+            EXPECT_EQ(orcamentoDe(numero), c.orcamento) << c.nome;
+        }
+        EXPECT_EQ(guiasDe(numero), c.guias) << c.nome;
+        EXPECT_EQ(linhasDe(numero), c.linhas) << c.nome;
+        EXPECT_EQ(conta("Estorno", numero), c.estornos) << c.nome;
+        EXPECT_EQ(conta("Inclusao", numero), c.inclusoes) << c.nome;
+        EXPECT_EQ(r.quantas(), 0) << c.nome << r.textos().join(" | ").toStdString();
+    }
+    // The groups: one number for the lines of one call, the request's next.
+    const db::Rows e = req().query("SELECT DISTINCT grupo, motivo, id_operador, data_proc FROM Estorno WHERE "
+                                   "num_requerimento = 102");
+    ASSERT_EQ(e.size(), 1);
+    EXPECT_EQ(e.front().integer("grupo"), 1);
+    EXPECT_EQ(e.front().text("motivo").trimmed(), u8("MODIF. DO ORÇAM."));
+    EXPECT_EQ(e.front().text("id_operador").trimmed(), "OPERADOR01");
+    EXPECT_EQ(e.front().text("data_proc").trimmed(), "202401"); // the month after the last closing
+    // Changing only the charge type also reverses and reissues: one slip
+    // of the first-instalment shares.
+    caixa::Roteiro r;
+    JanelaVerif *j = salva(110, {{100, "90,00", ""}, {200, "30,00", ""}}, "120,00", "40,00");
+    j->CmbTipo_Cobranca->setCurrentIndex(j->CmbTipo_Cobranca->findText(u8("Cobrança imediata e OS parcelada")));
+    ASSERT_TRUE(atualizaOrc(j));
+    const QStringList g = guiasDe(110);
+    ASSERT_EQ(g.size(), 4);
+    EXPECT_TRUE(g[3].startsWith("4 ")) << g[3].toStdString();
+    EXPECT_EQ(g[3].section(' ', 1, 1),
+              v2(req().scalar("SELECT SUM(Valor_PrimeiraParc) FROM Orcamento WHERE num_requerimento = 110")));
+    EXPECT_EQ(conta("Estorno", 110), 6);
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+}
+
+// A service partly paid: its instalment share is cut by the paid amount
+// over the instalments, and the last new slip does not charge it again.
+TEST_F(OrcamentoAltCad, APaidShareComesOffTheLaterInstalments)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = salva(120, {{100, "180,00", ""}}, "180,00", "60,00", [this] {
+        req().exec("UPDATE Espelho_conta SET situacao = 'B' WHERE num_requerimento = 120 AND indice = 1");
+        req().exec("UPDATE Faturamento SET situacao = 'B' WHERE num_requerimento = 120 AND indice = 1");
+    });
+    EXPECT_EQ(j->vValorPago, *requests::LeValor("60,00"));
+    EXPECT_EQ(orcamentoDe(120), QStringList{"100 180.00 60.00 60.00"});
+    ASSERT_TRUE(atualizaOrc(j)) << r.textos().join(" | ").toStdString();
+    EXPECT_EQ(orcamentoDe(120), QStringList{"100 180.00 60.00 40.00"});
+    EXPECT_EQ(guiasDe(120), (QStringList{"1 60.00 15/01/2024", "2 0.00 15/02/2024", "3 0.00 15/03/2024",
+                                         "4 60.00 15/01/2024", "5 40.00 15/02/2024", "6 40.00 15/03/2024"}));
+    EXPECT_EQ(linhasDe(120), "1:B 2:E 3:E 4:2 5:2 6:2");
+    EXPECT_EQ(conta("Estorno", 120), 2);
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+}
+
+// A new first due date: the slips with a value follow it month by month,
+// a weekend moved to Monday; a paid slip keeps its date and codes.
+TEST_F(OrcamentoAltCad, ANewFirstDueDateReDatesTheOpenSlips)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = salva(130, {{100, "90,00", ""}, {200, "30,00", ""}}, "120,00", "40,00", [this] {
+        req().exec("UPDATE Espelho_conta SET situacao = 'D' WHERE num_requerimento = 130 AND indice = 2");
+    });
+    auto codigos = [this](int indice) {
+        const db::Row g = req().query("SELECT numCodBarras, numCodBarrasImpressao FROM Espelho_conta WHERE "
+                                      "num_requerimento = 130 AND indice = ?",
+                                      {indice})
+                              .front();
+        return g.text("numCodBarras") + "|" + g.text("numCodBarrasImpressao");
+    };
+    const QString pagoAntes = codigos(2);
+    j->MskDt_venc->setText("10/03/2024"); // a Sunday
+    ASSERT_TRUE(atualizaOrc(j)) << r.textos().join(" | ").toStdString();
+    EXPECT_EQ(guiasDe(130), (QStringList{"1 40.00 11/03/2024", "2 40.00 15/02/2024", "3 40.00 10/05/2024"}));
+    EXPECT_EQ(codigos(2), pagoAntes);
+    EXPECT_FALSE(codigos(3).startsWith('|'));
+    EXPECT_EQ(conta("Estorno", 130), 0) << "the budget did not change";
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+}
+
+// The slip writer refusing ends the update with the flag; rolled back,
+// the request keeps its budget and slips.
+TEST_F(OrcamentoAltCad, AFailedSlipWriteLeavesTheRequestAsItWas)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = salva(140, {{100, "90,00", ""}, {200, "30,00", ""}}, "120,00", "40,00", [this] {
+        insere(req(), "Faturamento", {{"num_requerimento", 140}, {"data_ref_requerimento", "202401"}, {"tipo", 5},
+                                      {"indice", 4}, {"cod_servico", 100}, {"valor", 1}, {"situacao", "X"}});
+    });
+    removeLinha(j, 200);
+    j->TxtValor_a_pagar->setText("90,00");
+    j->TxtValorEntrada->setText("30,00");
+    EXPECT_FALSE(atualizaOrc(j, false));
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("Erro ao gravar faturamento (faturamento já existente). Processo interrompido...!"));
+    EXPECT_EQ(orcamentoDe(140), (QStringList{"100 90.00 30.00 30.00", "200 30.00 10.00 10.00"}));
+    EXPECT_EQ(guiasDe(140), (QStringList{"1 40.00 15/01/2024", "2 40.00 15/02/2024", "3 40.00 15/03/2024"}));
+    EXPECT_EQ(conta("Estorno", 140), 0);
+}
+
+// Loads of what the writer's requests may hold besides the plain items: a
+// request whose slips went to active debt, an inactive type, item 41 with
+// only a date, item 90 into the additional-data grid, and a customer the
+// chosen type would block for debts.
+TEST_F(CargaAltCad, DebtInactiveTypeAndLaterItems)
+{
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 168, "SIM");
+    for (const auto &[indice, campo, tipo] :
+         {std::tuple{1, "inscricao_estadual", "Texto"}, std::tuple{2, "ligacao_clandestina", "Sim/Não"}})
+        insere(contas(), "DadosAdicionaisUsuarioLayout",
+               {{"Indice", indice}, {"Campo", campo}, {"TituloCampo", campo}, {"TipoDados", u8(tipo)},
+                {"Editavel", "S"}, {"AceitaVlrDupl", "N"}, {"OrdemVisualizacao", indice}, {"Tamanho", 10}});
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    insere(req(), "Tipo_Requerimento", {{"Cod_requerimento", 3}, {"tipo", 0}, {"situacao", "I"},
+                                        {"Descricao", "ANTIGO"}, {"emite_Conta", "N"}, {"emite_os", "N"}});
+    ASSERT_EQ(j->CmbTipo_Alteracao->findText("ANTIGO"), -1);
+    auto item = [this](qint32 numero, int codigo, const QString &valor) {
+        insere(req(), "Requerimento_AltCad", {{"num_requerimento", numero}, {"data_ref_requerimento", "202401"},
+                                              {"Tipo_AltCad", codigo}, {"alteracao", valor}});
+    };
+
+    caixa::Roteiro r;
+    requerimento(71, 1, 0);
+    abre(j, 71);
+    const QString ligacaoDoCliente = j->CmbLigacao->currentText();
+    EXPECT_FALSE(j->ChkAlt_Ligacao->isChecked());
+
+    // Finished, its only slip in active debt; a type no longer offered.
+    requerimento(70, 3, 6);
+    req().exec("UPDATE Requerimento SET Tipo_Cobranca = 2 WHERE num_requerimento = 70");
+    insere(req(), "Espelho_conta", {{"num_requerimento", 70}, {"data_ref_requerimento", "202401"}, {"tipo", 5},
+                                    {"indice", 1}, {"valor", 10}, {"situacao", "Z"},
+                                    {"dt_venc", QDateTime(QDate(2024, 2, 1), QTime(0, 0))}});
+    insere(contas(), "DA_DividaAtiva",
+           {{"Num_DivAtiva", 1}, {"Cod_ligacao", 7}, {"situacao", "020"}, {"Inscr_data_proc", "202402"}});
+    item(70, 41, "31/12/2025");
+    item(70, 90, u8("{ligacao_clandestina#SIM$NÃO}{inscricao_estadual#ISENTA$ABC}"));
+    abre(j, 70);
+    EXPECT_EQ(j->TxtSituacao->text(), u8("REQ. FINALIZADO (INSCRITO DÍV. ATIVA)"));
+    EXPECT_EQ(j->CmbTipo_Alteracao->currentText(), "ANTIGO");
+    EXPECT_EQ(j->CmbTipo_Cobranca->currentText(), u8("Cobrança imediata e OS parcelada"));
+    EXPECT_TRUE(j->ChkAlt_Ligacao->isChecked());
+    EXPECT_EQ(j->MskDataExpiracao->text(), "31/12/2025");
+    EXPECT_EQ(j->CmbLigacao->currentText(), ligacaoDoCliente) << "a date alone keeps the kind";
+    QTableWidget *g = j->gradeDadosAdicionais;
+    ASSERT_EQ(g->rowCount(), 2);
+    auto celulas = [g](int linha) {
+        return QStringList{g->item(linha, 2)->text(), g->item(linha, 3)->text(), g->item(linha, 5)->text()};
+    };
+    EXPECT_EQ(celulas(0), (QStringList{"x", "ISENTA", "ABC"}));
+    EXPECT_EQ(celulas(1), (QStringList{"x", u8("þ"), "q"}));
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+
+    // The type chosen for a new request blocks debtors; a saved request of
+    // that customer still loads whole, held for its update.
+    req().exec("UPDATE Tipo_Requerimento SET bloqueia_com_debito = 'S'");
+    contas().exec("UPDATE Usuario SET doc_cic = '12345678909' WHERE cod_ligacao = 7");
+    insere(contas(), "ESPELHO_CONTA", {{"cod_ligacao", 7}, {"data_ref", "202312"}, {"situacao", "0"},
+                                       {"dt_prorrog", QDateTime(QDate::currentDate().addDays(-40), QTime(0, 0))}});
+    j = abreVerif();
+    ASSERT_TRUE(j);
+    ASSERT_GE(r.quantas(), 1);
+    EXPECT_EQ(r.caixas().front().texto,
+              u8("Não é possível realizar esta operacão, usuário com débitos. Verifique...!"))
+        << "a new request is blocked as before";
+    j->CmbTipo_Alteracao->setCurrentIndex(0);
+    j->SaiDoCampo(j->CmbTipo_Alteracao);
+    ASSERT_NE(j->vCodRequerimento, 0);
+    r.limpa();
+    requerimento(72, 1, 0);
+    abre(j, 72);
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+    EXPECT_TRUE(j->seguraRequerimento());
+    EXPECT_EQ(j->CmdDiversos->text(), "A&tualizar");
+    EXPECT_EQ(j->TxtCod_Ligacao->text(), "00007");
+    EXPECT_EQ(j->CmbTipo_Alteracao->currentText(), "ALTERACAO");
 }
