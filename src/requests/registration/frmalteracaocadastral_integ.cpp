@@ -530,6 +530,7 @@ void FrmAlteracaoCadastral_Integ::liga()
     connect(cmdHelpVencimento_0, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdHelpVencimento_Click);
     connect(tabela, &QTabWidget::currentChanged, this, &FrmAlteracaoCadastral_Integ::Tabela_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::cmdCancelar_Click);
+    connect(CmdDiversos, &QPushButton::clicked, this, &FrmAlteracaoCadastral_Integ::CmdDiversos_Click);
     // A customer with debts may not ask for a type that refuses them.
     connect(TxtCod_Ligacao, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (!t.trimmed().isEmpty() && !mostrandoSalvo_)

@@ -14,6 +14,7 @@
 // dialogs and the hand-over lists of Estado write into its controls by name.
 
 #include "platform/db/banco.h"
+#include "platform/report/relatorio.h"
 #include "requests/common/guias_requerimento.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/registration/orcamento_altcad.h"
@@ -201,6 +202,22 @@ public:
     // GravaAuditoriaCPF writes the audit of a Yes inside the transaction.
     void VerificaDebitosCPF();
     void GravaAuditoriaCPF(db::Connection &c);
+    // The save: the button's questions, then the insert or the update by
+    // its caption. Each save writes in one transaction on the connection
+    // reaching both databases (an update on the hold's) and ends in a reset.
+    void Botao_Inserir();
+    void Botao_Atualizar();
+    // The print work table's lock: true takes it (false when the clerk gave
+    // up at the translator), false releases it.
+    bool BloqTemporarioReq5(bool vvBloquear);
+    // Prints the saved request's form and its slip (the caller holds the
+    // print work table's lock).
+    void Imprime_Req_Conta();
+    // The text of the ticked changes the form prints.
+    QString DescricaoAlteracao() const;
+    rpt::Relatorio RptPrint;
+    int vDestinoImpressao = rpt::Relatorio::Janela;
+    bool vDestinoImpressaoDefinido = false;
     // Inside the update's transaction, through `c` (the hold's
     // connection): the stored budget rows brought in line with the list,
     // and when a line or the charge type changed, the live slip lines
@@ -323,6 +340,7 @@ public:
     QCheckBox *chkImg, *chk_doc;
 
 public slots:
+    void CmdDiversos_Click();
     void cmdCancelar_Click();
     void CmdLimparTela_Click();
     void CmdFinalizar_Click();
@@ -456,6 +474,13 @@ private:
     // A saved request being shown: its connection was accepted when it was
     // saved, so the debt block does not reset the window under the load.
     bool mostrandoSalvo_ = false;
+    // The save button found changed re-registration data: the save audits
+    // it (operation 500) in its transaction, naming the request written.
+    bool auditaRecad_ = false;
+    std::unique_ptr<db::Reserva> bloqueioReq5_;
+    // Writes the audits that go with the save through `c`.
+    void auditaRecadastro(db::Connection &c);
+    bool situacaoCobrada() const;
     QMap<int, QList<QWidget *>> controlesItem_;
     mutable QList<QCheckBox *> caixasItens_;
     // Additional-data fields (upper case) and whether the table has them.

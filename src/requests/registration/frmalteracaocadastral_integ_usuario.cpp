@@ -3,6 +3,8 @@
 // some of them (reached through the window registry).
 #include "requests/registration/frmalteracaocadastral_integ.h"
 
+#include "search/frmlocalizar_requerente.h"
+
 #include "common/caixa.h"
 #include "common/camposfixos.h"
 #include "common/consultas.h"
@@ -86,6 +88,13 @@ void FrmAlteracaoCadastral_Integ::RegistraRetornos()
     i.ApagaPrazosCorte = [] { estado().vArrayPrazoCorte.clear(); };
     requests::RegistraRetornoUsuario(requests::Destino::AlteracaoCadastral,
                                      [] { return static_cast<QWidget *>(aberta()); }, i);
+    // The request search hands a chosen request back by its number.
+    registraRetornoPorNumero("FrmAlteracaoCadastral_Integ",
+                             {[] { return static_cast<QWidget *>(aberta()); }, "Txtnum_Requerimento",
+                              "CmdFinalizar", [](QWidget *) {
+                                  if (FrmAlteracaoCadastral_Integ *j = aberta())
+                                      j->Ve_se_existe();
+                              }});
 }
 
 void FrmAlteracaoCadastral_Integ::ligaUsuario()

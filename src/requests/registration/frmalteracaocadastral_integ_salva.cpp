@@ -1,0 +1,409 @@
+// Saving a registration change from the integrated window: the save
+// button's questions, the insert of a new request and the update of a
+// reopened one. Each save writes in one transaction on a connection that
+// reaches both databases, so counters, rows, audits and notices commit or
+// roll back together; no box is shown while it is open.
+#include "requests/registration/frmalteracaocadastral_integ.h"
+
+#include "common/ampulheta.h"
+#include "common/caixa.h"
+#include "common/camposfixos.h"
+#include "common/consultas.h"
+#include "common/controletelas.h"
+#include "common/digitos.h"
+#include "common/enderecos.h"
+#include "common/erros.h"
+#include "common/estado/estado.h"
+#include "common/integracao.h"
+#include "common/mensagens.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+#include "platform/db/reserva.h"
+#include "requests/connection/pedidoligacao.h"
+#include "requests/misc/diversos.h"
+#include "requests/misc/impressao.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace rq {
+
+namespace {
+
+const char *kTituloSalva = "Controle de Dados";
+
+QString agoraSalva() { return QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"); }
+
+} // namespace
+
+bool FrmAlteracaoCadastral_Integ::situacaoCobrada() const
+{
+    const QString cobranca = CmbTipo_Cobranca->currentText().trimmed();
+    return !TxtValor_a_pagar->text().trimmed().isEmpty() &&
+           (cobranca == diversos::TextoCobranca(1) || cobranca == diversos::TextoCobranca(2)) &&
+           diversos::LeValor(TxtValor_a_pagar->text()).value_or(db::Dinheiro()) > db::Dinheiro();
+}
+
+void FrmAlteracaoCadastral_Integ::CmdDiversos_Click()
+{
+    vEstadoSMS = vEstadoEmail = 2;
+    vEnviaSMS = vEnviaEmail = false;
+    auditaRecad_ = false;
+    if (CmbTipo_Cobranca->currentText().trimmed().toUpper() == u("SEM COBRANÇA") &&
+        LstServicos_e_Materiais->count() > 0) {
+        caixa::MsgBox(u("Atenção! Existem serviços com cobrança lançados para este requerimento e a forma de cobrança "
+                        "esta definida como 'SEM COBRANÇA'.\r\nPara não emitir cobrança, remova os serviços listados "
+                        "na aba Orçamento ou altere a forma de cobrança."),
+                      caixa::Exclamacao, kTituloSalva);
+        tabela->setCurrentIndex(6);
+        return;
+    }
+    struct Aviso {
+        int canal;
+        QLineEdit *campo;
+        const char *oque, *obs;
+        qint16 *estado;
+    };
+    const Aviso avisos[] = {
+        {0, mskCelRequerente, "enviar SMS ao solicitar uma alteração cadastral e o campo celular do requerente",
+         "registro de SMS", &vEstadoSMS},
+        {1, txtEmailRequerente, "enviar EMAIL ao solicitar uma alteração cadastral e o campo email do requerente",
+         "registro de envio de email", &vEstadoEmail}};
+    for (const Aviso &a : avisos) {
+        const QString valor = a.campo->text().trimmed();
+        const int r = Busca_ConfigSMSEmail(a.canal, 0, vCodRequerimento, a.canal == 0 ? valor : QString(),
+                                           a.canal == 1 ? valor : QString(), 3, vSMSAtivo, vEmailAtivo);
+        if (r == 1) {
+            caixa::Beep();
+            if (caixa::MsgBox(u("Atenção!\rO sistema está configurado para ") + u(a.oque) +
+                                  u(" não está preenchido.\rContinuar mesmo assim ?\r\rObs: Se continuar, não será "
+                                    "gerado ") +
+                                  u(a.obs) + u(" para este usuário."),
+                              caixa::SimNao, kTituloSalva) != caixa::Yes) {
+                tabela->setCurrentIndex(0);
+                a.campo->setFocus();
+                return;
+            }
+            *a.estado = 1;
+        } else if (r == 0) {
+            *a.estado = 0;
+        }
+    }
+    if (!cmbBanco_Agencia->currentText().isEmpty()) {
+        Protecao p;
+        p([&] { vTamanhoContaCorrente = qint16(Busca_MascaraConta(cmbBanco_Agencia->currentText().left(3).toInt())); });
+    }
+    if (ChkAlt_EndCorr->isChecked() && ChkAlt_TipoEntregaConta->isEnabled() && !ChkAlt_TipoEntregaConta->isChecked()) {
+        caixa::Beep();
+        if (caixa::MsgBox(u("Atenção...!\rA opção de modificar o endereço de correspondência esta marcada.\r\rDeseja "
+                            "modificar também o tipo de entrega de conta?"),
+                          caixa::SimNao, kTituloSalva) == caixa::Yes) {
+            tabela->setCurrentIndex(2);
+            return;
+        }
+    }
+    if (tabela->isTabVisible(4) && gridRecad->rowCount() > 1 && Checa_AlteracaoRecad())
+        auditaRecad_ = true;
+    const QString legenda = CmdDiversos->text().trimmed();
+    if (legenda == "I&nserir")
+        Botao_Inserir();
+    else if (legenda == "A&tualizar")
+        Botao_Atualizar();
+    if (vCallCenter == "S" && vCallcenter_Concluido) {
+        caixa::MsgBox(u("Número do requerimento: ") + vNumeroCallCenter, caixa::Informacao,
+                      "CallCenter - Controle de dados");
+        close();
+    }
+}
+
+bool FrmAlteracaoCadastral_Integ::BloqTemporarioReq5(bool vvBloquear)
+{
+    Protecao p;
+    if (!vvBloquear) {
+        if (bloqueioReq5_)
+            p([&] { bloqueioReq5_->libera(); });
+        bloqueioReq5_.reset();
+        return true;
+    }
+    return p([&] { bloqueioReq5_ = diversos::SeguraTemporarioReq5(ConexaoRequerimento()); });
+}
+
+void FrmAlteracaoCadastral_Integ::auditaRecadastro(db::Connection &c)
+{
+    if (!auditaRecad_)
+        return;
+    const QString ref = vRefRequerimento.trimmed();
+    Grava_AuditoriaEm(c, TxtCod_Ligacao->text(), "500", "recadastramento", QString(), QString(), agoraSalva(),
+                      u("Recadastramento realizado pela tela de Alteração Cadastral. Cod_Ligacao: ") +
+                          TxtCod_Ligacao->text().trimmed() + ", Requerimento: " + QString::number(vNumRequerimento) +
+                          "." + ref.mid(4, 2) + ref.left(4),
+                      "0", "N");
+}
+
+void FrmAlteracaoCadastral_Integ::Botao_Inserir()
+{
+    Ampulheta ampulheta;
+    vErroGravacao = false;
+    Liga_Desliga_Relogio(false, true);
+    if (!Verificacao_inicial())
+        return;
+    if (VerificaBloqDebUsuario()) {
+        Limpar_Variaveis(1);
+        return;
+    }
+    Protecao p;
+    db::Connection &c = ConexaoRequerimento();
+    if (vVerificaReqLograd && txtArray_EndRequerente->text().trimmed().isEmpty()) {
+        db::Rows anterior;
+        if (!p([&] {
+                anterior = c.query("SELECT nome_requerente, data_requerimento FROM Requerimento WHERE end_requerente = ? "
+                                   "AND end_num_requerente = ? AND tipo_Requerimento = ? ORDER BY data_Requerimento DESC "
+                                   "LIMIT 1",
+                                   {CodigoTextoLogradouro(CmbEnd_requerente->currentText().trimmed()).value_or(0),
+                                    fixo::ValorNumerico(MskEnd_num_requerente->text()), vCodRequerimento});
+            }))
+            return;
+        if (!anterior.isEmpty() &&
+            caixa::MsgBox(u("Atenção...! Existe um mesmo requerimento efetuado no dia ") +
+                              ParaDataHora(anterior.front().value("data_requerimento")).toString("dd/MM/yyyy") +
+                              u(". Deseja prosseguir ?"),
+                          caixa::SimNao, kTituloSalva) != caixa::Yes)
+            return;
+    }
+    // The CPF question comes before anything is held; its audit goes in
+    // the transaction.
+    VerificaDebitosCPF();
+    auto desiste = [this] {
+        BloqTemporarioReq5(false);
+        Limpar_Variaveis(1);
+    };
+    if (vErroGravacao) {
+        Limpar_Variaveis(1);
+        return;
+    }
+    if (!BloqTemporarioReq5(true))
+        return;
+
+    const Estado &e = estado();
+    const bool callCenter = vCallCenter == "S";
+    const bool protocolo = vEmiteProtocolo.trimmed() == "S";
+    transacao = std::make_unique<db::Transaction>(c);
+    if (callCenter) {
+        qint32 n = 0;
+        QString ref;
+        if (ligacao::LeNumeroMostrado(Txtnum_Requerimento->text(), n, ref)) {
+            vNumRequerimento = n;
+            vRefRequerimento = ref;
+        }
+    } else {
+        qint32 n = 0;
+        if (!p([&] { n = ligacao::Busca_Ultimo_Codigo(c, 1); }) || n == 0)
+            return desiste();
+        vNumRequerimento = n;
+        vRefRequerimento = vMesReferencia;
+    }
+    const QString ref = vRefRequerimento.trimmed();
+    vDvRequerimento = qint16(Calcula_DVGuia(zeros(vNumRequerimento, 5) + ref.mid(4, 2) + ref.left(4)));
+    const QString mostrado = ligacao::NumeroMostrado(vNumRequerimento, ref);
+    if (protocolo) {
+        bool existe = false;
+        if (!p([&] { existe = c.scalar("SELECT 1 FROM UltNum_Protocolo WHERE indice = 1").isValid(); }))
+            return desiste();
+        if (!existe) {
+            caixa::Beep();
+            caixa::MsgBox(u("Atenção...! Erro na busca do último número do protocolo. Verifique...!"), caixa::Critico,
+                          kTituloSalva);
+            return desiste();
+        }
+        if (!p([&] { vNumProtocolo = qint32(c.drawCounter("UltNum_Protocolo", "Num_Protocolo", "indice = 1")); }))
+            return desiste();
+    }
+    if (!p([&] {
+            Grava_AuditoriaEm(c, "0", "5", " ", " ", " ", agoraSalva(),
+                              mostrado + ": " + CmbTipo_Alteracao->currentText().trimmed(), "0", "N");
+            auditaRecadastro(c);
+        }))
+        return desiste();
+    GravaAuditoriaCPF(c);
+    bool usado = false;
+    if (!p([&] {
+            usado = c.scalar("SELECT 1 FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                             {vNumRequerimento, ref})
+                        .isValid();
+        }))
+        return desiste();
+    if (usado) {
+        caixa::Beep();
+        caixa::MsgBox(u("Número de requerimento já cadastrado. Verifique...!"), caixa::Critico, kTituloSalva);
+        return desiste();
+    }
+    if (!callCenter)
+        setWindowTitle(u("Alteração cadastral    (último gerado: ") + zeros(vNumRequerimento, 5) + "." + ref.mid(4, 2) +
+                       ref.left(4) + "-" + QString::number(vDvRequerimento) + ")");
+    if (!p([&] {
+            c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, num_requerimento_orig, "
+                   "data_ref_requerimento_orig, dv_requerimento, Data_CadContasConsumo, end_servico_lado_direito, "
+                   "end_servico_lado_esquerdo, possui_ligacao, id_operador, ArqGeradoContasConsumo, Situacao) "
+                   "VALUES (?, ?, 0, '0', ?, ?, 0, 0, 'S', ?, 'N', ?)",
+                   {vNumRequerimento, ref, vDvRequerimento, kDataZeroServidor, e.DadosOperador.left(10),
+                    situacaoCobrada() ? 1 : 0});
+        }))
+        return desiste();
+    if (protocolo)
+        MskNum_Protocolo->setText(zeros(vNumProtocolo, 6));
+    else
+        vNumProtocolo = qint32(fixo::ValorNumerico(MskNum_Protocolo->text()));
+    vIndiceGuia = 0;
+    vGuiasGravadas.clear();
+    Atualiza_campos(c, 1, 0, QString());
+    if (vErroGravacao)
+        return desiste();
+    Atualiza_campos(c, 2, 0, QString());
+    if (vErroGravacao)
+        return desiste();
+    if (protocolo) {
+        Atualiza_campos(c, 3, 0, QString());
+        if (vErroGravacao)
+            return desiste();
+    }
+    if (situacaoCobrada()) {
+        Atualiza_campos(c, 4, 0, QString());
+        if (vErroGravacao)
+            return desiste();
+    }
+    Atualiza_campos(c, 5, 0, QString());
+    if (vErroGravacao)
+        return desiste();
+    if (tabela->isTabEnabled(4) && gridRecad->rowCount() > 1 && vRecadAlterado) {
+        bool pendente = false;
+        if (!p([&] {
+                pendente = c.scalar("SELECT 1 FROM " + tabContas(c, "RECAD_DADOS") +
+                                        " WHERE tipo_reg = 3 AND ciclo = ? AND num_arq = 0 AND ano_arq = 0 AND "
+                                        "cod_ligacao = ? LIMIT 1",
+                                    {vCicloRecad, fixo::ValorNumerico(TxtCod_Ligacao->text())})
+                               .isValid();
+            }))
+            return desiste();
+        if (pendente) {
+            Atualiza_campos(c, 6, vNumRequerimento, ref);
+            if (vErroGravacao)
+                return desiste();
+        }
+    }
+    if (vSMSAtivo || vEmailAtivo) {
+        vEnviaSMS = vEstadoSMS == 2 && vSMSAtivo;
+        vEnviaEmail = vEstadoEmail == 2 && vEmailAtivo;
+        if (vEnviaSMS || vEnviaEmail)
+            Gera_MensagemSMSEmail(3, qint32(fixo::ValorNumerico(TxtCod_Ligacao->text().trimmed().left(5))),
+                                  vCodRequerimento, vNumRequerimento, ref, vEnviaSMS, vEnviaEmail);
+    }
+    if (!p([&] { transacao->commit(); }))
+        return desiste();
+    transacao.reset();
+    if (!callCenter)
+        Txtnum_Requerimento->setText(mostrado);
+
+    // The integration database is not in the transaction: the last slip
+    // goes there once the save is kept.
+    if (!vGuiasGravadas.isEmpty() && !NomeBancoIntegracao().isEmpty()) {
+        const requests::GuiaRequerimento &g = vGuiasGravadas.back();
+        Registra_GuiaIntegracao(qint32(fixo::ValorNumerico(TxtCod_Ligacao->text().left(5))), TxtNome_requerente->text(),
+                                requests::NumeroGuiaRequerimento(g.numero, g.dataRef, g.indice),
+                                g.vencimento.toString("dd/MM/yyyy"), g.valor);
+    }
+    Imprime_Req_Conta();
+    AtualizaContaseConsumo(vNumRequerimento, vRefRequerimento);
+    if (callCenter) {
+        vCallcenter_Concluido = true;
+        vNumeroCallCenter = Txtnum_Requerimento->text();
+    }
+    desiste();
+}
+
+void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
+{
+    Liga_Desliga_Relogio(false, true);
+    if (!Verificacao_inicial())
+        return;
+    vErroGravacao = false;
+    VerificaDebitosCPF();
+    if (vErroGravacao) {
+        Limpar_Variaveis(1);
+        return;
+    }
+    if (!BloqTemporarioReq5(true))
+        return;
+    Ampulheta ampulheta;
+    vErroGravacao = false;
+    vGuiasGravadas.clear();
+    auto desiste = [this] {
+        BloqTemporarioReq5(false);
+        Limpar_Variaveis(1);
+    };
+    if (!seguraRequerimento()) {
+        caixa::MsgBox(u("Num. requerimento não encontrado, Verifique...!"), caixa::Critico, "Controle de Cadastro");
+        return desiste();
+    }
+    const db::Row lido = reservaReq_->linhas().front();
+    vNumRequerimento = qint32(lido.integer("Num_requerimento"));
+    vRefRequerimento = lido.text("Data_ref_requerimento").trimmed();
+    const QString ref = vRefRequerimento;
+    db::Connection &c = conexaoDaCarga();
+    Protecao p;
+    {
+        db::Transaction t(c);
+        // Only messages still queued take the requester's current contact.
+        if (!p([&] {
+                c.exec("UPDATE " + tabContas(c, "MensagemLog") +
+                           " SET email = ?, celular = ? WHERE num_requerimento = ? AND Data_ref_requerimento = ? AND "
+                           "situacao = 0",
+                       {txtEmailRequerente->text().trimmed(), mskCelRequerente->text().trimmed(), vNumRequerimento,
+                        ref});
+            }))
+            return desiste();
+        GravaAuditoriaCPF(c);
+        if (vAlteraOrcamento ||
+            (vAlteraParcelas && diversos::LeParcelas(TxtParcelas->text()) != lido.integer("parcelas"))) {
+            Atualiza_Orcamento(c);
+            if (vErroGravacao)
+                return desiste();
+        }
+        Atualiza_campos(c, 1, 0, QString());
+        if (vErroGravacao)
+            return desiste();
+        if (lido.integer("Situacao") < 2 && vAlteraOrcamento &&
+            !p([&] {
+                c.exec("UPDATE Requerimento SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                       {situacaoCobrada() ? 1 : 0, vNumRequerimento, ref});
+            }))
+            return desiste();
+        if (!p([&] {
+                Checa_Modificacoes(c);
+                auditaRecadastro(c);
+            }))
+            return desiste();
+        Atualiza_campos(c, 5, vNumRequerimento, ref);
+        if (!vErroGravacao && tabela->isTabEnabled(4) && gridRecad->rowCount() > 1 && vRecadAlterado)
+            Atualiza_campos(c, 6, vNumRequerimento, ref);
+        if (vErroGravacao || !p([&] { t.commit(); }))
+            return desiste();
+    }
+    confirmaCarga();
+    if (!vGuiasGravadas.isEmpty() && !NomeBancoIntegracao().isEmpty()) {
+        const requests::GuiaRequerimento &g = vGuiasGravadas.back();
+        Registra_GuiaIntegracao(qint32(fixo::ValorNumerico(TxtCod_Ligacao->text().left(5))), TxtNome_requerente->text(),
+                                requests::NumeroGuiaRequerimento(g.numero, g.dataRef, g.indice),
+                                g.vencimento.toString("dd/MM/yyyy"), g.valor);
+    }
+    Imprime_Req_Conta();
+    AtualizaContaseConsumo(vNumRequerimento, vRefRequerimento);
+    desiste();
+}
+
+} // namespace rq
