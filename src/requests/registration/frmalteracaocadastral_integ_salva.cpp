@@ -179,9 +179,11 @@ void FrmAlteracaoCadastral_Integ::Botao_Inserir()
     // The CPF question comes before anything is held; its audit goes in
     // the transaction.
     VerificaDebitosCPF();
+    // The transaction is rolled back before the lock is let go: the lock
+    // lives on a connection of its own that waits for it.
     auto desiste = [this] {
-        BloqTemporarioReq5(false);
         Limpar_Variaveis(1);
+        BloqTemporarioReq5(false);
     };
     if (vErroGravacao) {
         Limpar_Variaveis(1);
@@ -343,8 +345,8 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
     vErroGravacao = false;
     vGuiasGravadas.clear();
     auto desiste = [this] {
-        BloqTemporarioReq5(false);
         Limpar_Variaveis(1);
+        BloqTemporarioReq5(false);
     };
     if (!seguraRequerimento()) {
         caixa::MsgBox(u("Num. requerimento não encontrado, Verifique...!"), caixa::Critico, "Controle de Cadastro");
@@ -356,7 +358,9 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
     const QString ref = vRefRequerimento;
     db::Connection &c = conexaoDaCarga();
     Protecao p;
-    {
+    // The writes of the update, in a transaction on the hold's connection;
+    // false when it must be given up.
+    auto grava = [&] {
         db::Transaction t(c);
         // Only messages still queued take the requester's current contact.
         if (!p([&] {
@@ -366,34 +370,35 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
                        {txtEmailRequerente->text().trimmed(), mskCelRequerente->text().trimmed(), vNumRequerimento,
                         ref});
             }))
-            return desiste();
+            return false;
         GravaAuditoriaCPF(c);
         if (vAlteraOrcamento ||
             (vAlteraParcelas && diversos::LeParcelas(TxtParcelas->text()) != lido.integer("parcelas"))) {
             Atualiza_Orcamento(c);
             if (vErroGravacao)
-                return desiste();
+                return false;
         }
         Atualiza_campos(c, 1, 0, QString());
         if (vErroGravacao)
-            return desiste();
+            return false;
         if (lido.integer("Situacao") < 2 && vAlteraOrcamento &&
             !p([&] {
                 c.exec("UPDATE Requerimento SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
                        {situacaoCobrada() ? 1 : 0, vNumRequerimento, ref});
             }))
-            return desiste();
+            return false;
         if (!p([&] {
                 Checa_Modificacoes(c);
                 auditaRecadastro(c);
             }))
-            return desiste();
+            return false;
         Atualiza_campos(c, 5, vNumRequerimento, ref);
         if (!vErroGravacao && tabela->isTabEnabled(4) && gridRecad->rowCount() > 1 && vRecadAlterado)
             Atualiza_campos(c, 6, vNumRequerimento, ref);
-        if (vErroGravacao || !p([&] { t.commit(); }))
-            return desiste();
-    }
+        return !vErroGravacao && p([&] { t.commit(); });
+    };
+    if (!grava())
+        return desiste();
     confirmaCarga();
     if (!vGuiasGravadas.isEmpty() && !NomeBancoIntegracao().isEmpty()) {
         const requests::GuiaRequerimento &g = vGuiasGravadas.back();

@@ -14,6 +14,7 @@
 #include "requests/common/precos.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/registra.h"
+#include "requests/registration/altcad_impressao.h"
 #include "requests/registration/frmalteracaocadastral_integ.h"
 #include "requests/registration/orcamento_altcad.h"
 #include "support/textos.h"
@@ -22,6 +23,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1794,4 +1798,332 @@ TEST_F(CargaAltCad, DebtInactiveTypeAndLaterItems)
     EXPECT_EQ(j->CmdDiversos->text(), "A&tualizar");
     EXPECT_EQ(j->TxtCod_Ligacao->text(), "00007");
     EXPECT_EQ(j->CmbTipo_Alteracao->currentText(), "ALTERACAO");
+}
+
+// The save button of the integrated window: inserts and updates as the
+// clerk runs them, every box answered by the script.
+class SalvaAltCad : public OrcamentoAltCad {
+protected:
+    void SetUp() override
+    {
+        OrcamentoAltCad::SetUp();
+        req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 20 WHERE indice = 1");
+        ASSERT_EQ(req().scalar("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1").toInt(), 20);
+    }
+    // A new request on the window: the customer's name changed.
+    JanelaVerif *novo()
+    {
+        JanelaVerif *j = abreVerif();
+        if (j) {
+            j->ChkAlt_Nome->setChecked(true);
+            j->TxtAlt_Nome->setText("JOSE DA SILVA");
+        }
+        return j;
+    }
+    // Print questions take `impressao`; any other question Yes.
+    static void respostas(caixa::Roteiro &r, int impressao = caixa::Cancel)
+    {
+        r.aoMostrar([&r, impressao](const caixa::Registro &b) {
+            if (b.titulo == u8("Controle de Impressão"))
+                r.responde(impressao);
+        });
+    }
+    int contaReq(const QString &sql, const db::Binds &b = {}) { return req().scalar(sql, b).toInt(); }
+    int auditorias(const char *operacao)
+    {
+        return contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = ?", {operacao}).toInt();
+    }
+};
+
+TEST_F(SalvaAltCad, InsertsOfEachChargeType)
+{
+    const QString imediata = u8("Cobrança imediata/parcelada");
+    struct Caso {
+        const char *nome;
+        QString cobranca;
+        bool linha;
+        const char *aPagar;
+        int situacao, guias;
+        QStringList perguntas;
+    };
+    const QString conta = u8("Deseja enviar a CONTA direto para a impressora?");
+    const Caso casos[] = {
+        {"immediate in three", imediata, true, "90,00", 1, 3, {conta}},
+        {"without charge", u8("Sem cobrança"), false, "", 0, 0, {}},
+        {"immediate with nothing to pay", imediata, false, "0,00", 0, 0, {}},
+        {"charged at the accounts", u8("Cobrança efetuada no Ruvado v Eroriza"), true, "90,00", 0, 0, {}},
+    };
+    qint32 numero = 20;
+    for (const Caso &c : casos) {
+        caixa::Roteiro r;
+        respostas(r);
+        JanelaVerif *j = novo();
+        ASSERT_TRUE(j);
+        cobra(j, c.cobranca, c.linha ? QVector<std::tuple<int, const char *, const char *>>{{100, "90,00", ""}}
+                                     : QVector<std::tuple<int, const char *, const char *>>{},
+              c.aPagar, "30,00", "3", "15/01/2024");
+        j->CmdDiversos->click();
+        ++numero;
+        EXPECT_EQ(r.textos(), c.perguntas) << c.nome;
+        const db::Rows q = req().query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND "
+                                       "data_ref_requerimento = '202401'",
+                                       {numero});
+        ASSERT_EQ(q.size(), 1) << c.nome;
+        EXPECT_EQ(q.front().integer("Situacao"), c.situacao) << c.nome;
+        EXPECT_EQ(q.front().text("possui_ligacao"), "S");
+        EXPECT_EQ(q.front().text("id_operador").trimmed(), "OPERADOR01");
+        EXPECT_EQ(q.front().integer("dv_requerimento"),
+                  Calcula_DVGuia(QString("%1").arg(numero, 5, 10, QChar('0')) + "012024"));
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Espelho_conta WHERE num_requerimento = ?", {numero}), c.guias)
+            << c.nome;
+        EXPECT_EQ(req().scalar("SELECT alteracao FROM Requerimento_AltCad WHERE num_requerimento = ? AND "
+                               "tipo_altcad = 1",
+                               {numero})
+                      .toString(),
+                  "JOSE DA SILVA");
+        const db::Rows a = contas().query("SELECT * FROM auditoria WHERE operacao = '5' AND Auditoria LIKE ?",
+                                          {ligacao::NumeroMostrado(numero, "202401") + "%"});
+        EXPECT_EQ(a.size(), 1) << c.nome;
+        // The window ends as an empty new request.
+        EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+        EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
+        EXPECT_EQ(j->windowTitle(), u8("Alteração cadastral    (último gerado: ") +
+                                        QString("%1.012024-").arg(numero, 5, 10, QChar('0')) +
+                                        QString::number(q.front().integer("dv_requerimento")) + ")");
+    }
+    EXPECT_EQ(contaReq("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1"), numero);
+}
+
+// What stops a save: each leaves nothing on either database; the early
+// ones keep the screen, the later ones reset it.
+TEST_F(SalvaAltCad, RefusalsAndFailuresLeaveNothing)
+{
+    auto nadaGravado = [this](const char *caso) {
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Requerimento WHERE num_requerimento = 21"), 0) << caso;
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Orcamento WHERE num_requerimento = 21"), 0) << caso;
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Espelho_conta WHERE num_requerimento = 21"), 0) << caso;
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Requerimento_AltCad WHERE num_requerimento = 21"), 0) << caso;
+        EXPECT_EQ(auditorias("5"), 0) << caso;
+        EXPECT_EQ(contaReq("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1"), 20) << caso;
+    };
+    const QVector<std::tuple<int, const char *, const char *>> linha{{100, "90,00", ""}};
+    {
+        caixa::Roteiro r;
+        JanelaVerif *j = novo();
+        cobra(j, u8("SEM COBRANÇA"), linha, "90,00", "30,00", "3", "15/01/2024");
+        j->CmdDiversos->click();
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_TRUE(r.ultima().texto.startsWith(u8("Atenção! Existem serviços com cobrança lançados")));
+        EXPECT_EQ(j->tabela->currentIndex(), 6);
+        nadaGravado("no charge with services");
+    }
+    {
+        // The same street and number asked for before: No keeps the screen.
+        req().exec("UPDATE Tipo_Requerimento SET verificaReqLograd = 'S'");
+        requerimento(5, 1, 0);
+        req().exec("UPDATE Requerimento SET end_requerente = 42, end_num_requerente = 0 WHERE num_requerimento = 5");
+        caixa::Roteiro r;
+        r.aoMostrar([&r](const caixa::Registro &b) {
+            if (b.texto.contains("mesmo requerimento"))
+                r.responde(caixa::No);
+        });
+        JanelaVerif *j = novo();
+        j->CmdDiversos->click();
+        ASSERT_EQ(r.quantas(), 1) << r.textos().join(" | ").toStdString();
+        EXPECT_EQ(r.ultima().texto,
+                  u8("Atenção...! Existe um mesmo requerimento efetuado no dia 10/01/2024. Deseja prosseguir ?"));
+        EXPECT_EQ(j->TxtNome_requerente->text(), "JOSE");
+        nadaGravado("same address");
+        req().exec("UPDATE Tipo_Requerimento SET verificaReqLograd = 'N'");
+    }
+    {
+        // A number the table already holds.
+        requerimento(21, 1, 0);
+        caixa::Roteiro r;
+        respostas(r);
+        JanelaVerif *j = novo();
+        j->CmdDiversos->click();
+        ASSERT_EQ(r.quantas(), 1) << r.textos().join(" | ").toStdString();
+        EXPECT_EQ(r.ultima().texto, u8("Número de requerimento já cadastrado. Verifique...!"));
+        EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+        EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
+        EXPECT_EQ(auditorias("5"), 0);
+        EXPECT_EQ(contaReq("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1"), 20);
+        req().exec("DELETE FROM Requerimento WHERE num_requerimento = 21");
+    }
+    {
+        // The slip writer refusing half-way: request, budget, change rows,
+        // audit and counter all go back.
+        insere(req(), "Faturamento", {{"num_requerimento", 21}, {"data_ref_requerimento", "202401"}, {"tipo", 5},
+                                      {"indice", 1}, {"cod_servico", 100}, {"valor", 1}, {"situacao", "X"}});
+        caixa::Roteiro r;
+        respostas(r);
+        JanelaVerif *j = novo();
+        cobra(j, u8("Cobrança imediata/parcelada"), linha, "90,00", "30,00", "3", "15/01/2024");
+        j->CmdDiversos->click();
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto,
+                  u8("Erro ao gravar faturamento (faturamento já existente). Processo interrompido...!"));
+        nadaGravado("slip writer");
+        req().exec("DELETE FROM Faturamento");
+    }
+    {
+        caixa::Roteiro r;
+        req().exec("DELETE FROM UltNum_requerimento");
+        JanelaVerif *j = novo();
+        j->CmdDiversos->click();
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto, u8("Atenção...! Erro na busca do último número do requerimento. Verifique...!"));
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Requerimento"), 1);
+        EXPECT_EQ(auditorias("5"), 0);
+    }
+}
+
+// An update of a loaded request: its row, the audit of what changed, the
+// budget brought in line, the hold let go and the window reset.
+TEST_F(SalvaAltCad, UpdatesOfALoadedRequest)
+{
+    caixa::Roteiro r;
+    respostas(r);
+    JanelaVerif *j = salva(130, {{100, "90,00", ""}, {200, "30,00", ""}}, "120,00", "40,00");
+    j->ChkAlt_Nome->setChecked(true);
+    j->TxtAlt_Nome->setText("JOSE DA SILVA");
+    j->TxtNome_requerente->setText("MARIA");
+    removeLinha(j, 200);
+    j->TxtValor_a_pagar->setText("90,00");
+    j->TxtValorEntrada->setText("30,00");
+    j->CmdDiversos->click();
+    EXPECT_EQ(r.textos(), QStringList{u8("Deseja enviar a CONTA direto para a impressora?")});
+    EXPECT_FALSE(j->seguraRequerimento());
+    EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+    const db::Row q = req().query("SELECT * FROM Requerimento WHERE num_requerimento = 130").front();
+    EXPECT_EQ(q.text("nome_requerente"), "MARIA");
+    EXPECT_EQ(q.integer("Situacao"), 1);
+    EXPECT_EQ(orcamentoDe(130), QStringList{"100 90.00 30.00 30.00"});
+    EXPECT_EQ(conta("Estorno", 130), 6);
+    EXPECT_EQ(req().scalar("SELECT alteracao FROM Requerimento_AltCad WHERE num_requerimento = 130 AND tipo_altcad = 1")
+                  .toString(),
+              "JOSE DA SILVA");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = '6' AND AltCad_CampoModif = "
+                              "'nome_requerente'")
+                  .toInt(),
+              1);
+
+    // Without a budget change: no reversal, the slips stay.
+    caixa::Roteiro r2;
+    respostas(r2);
+    JanelaVerif *k = salva(131, {{100, "90,00", ""}}, "90,00", "30,00");
+    k->ChkAlt_Nome->setChecked(true);
+    k->TxtAlt_Nome->setText("JOSE DA SILVA");
+    k->CmdDiversos->click();
+    EXPECT_EQ(conta("Estorno", 131), 0);
+    EXPECT_EQ(guiasDe(131), (QStringList{"1 30.00 15/01/2024", "2 30.00 15/02/2024", "3 30.00 15/03/2024"}));
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = '6'").toInt(), 1) << "nothing new";
+}
+
+// The change text of the form: first and later entries and the entries
+// that always carry their separator.
+TEST_F(SalvaAltCad, ChangeDescriptionAsTheFormPrintsIt)
+{
+    JanelaVerif *j = novo();
+    ASSERT_TRUE(j);
+    j->ChkAlt_Nome->setChecked(false);
+    struct Caso {
+        const char *nome;
+        std::function<void()> marca;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {"customer alone", [&] { j->ChkAlt_Nome->setChecked(true); }, u8("USUÁRIO: JOSE DA SILVA")},
+        {"owner first",
+         [&] {
+             j->ChkAlt_Nome_Proprietario->setChecked(true);
+             j->TxtAlt_Nome_Proprietario->setText(u8("PEDRO D'ÁVILA"));
+         },
+         u8("PROPRIETÁRIO: PEDRO D'ÁVILA")},
+        {"owner later",
+         [&] {
+             j->ChkAlt_Nome->setChecked(true);
+             j->ChkAlt_Nome_Proprietario->setChecked(true);
+             j->TxtAlt_Nome_Proprietario->setText("PEDRO");
+         },
+         u8("USUÁRIO: JOSE DA SILVA - PROPRIETARIO: PEDRO")},
+        {"fixed consumption first",
+         [&] {
+             j->ChkConsumoFixo->setChecked(true);
+             j->txtConsumoFixo->setText("ATIVO");
+         },
+         " - CONSUMO FIXO: ATIVO"},
+        {"no correspondence address",
+         [&] {
+             j->ChkAlt_EndCorr->setChecked(true);
+             j->CmbEnd_corr->setCurrentIndex(-1);
+         },
+         "END. DA CORRESP.: -"},
+        {"phone and CPF",
+         [&] {
+             j->ChkAlt_Telefone->setChecked(true);
+             j->MskTelefone_Alt->setText("1122223333");
+             j->ChkAlt_Doc_CIC->setChecked(true);
+             j->MskDoc_CIC_Alt->setText("12345678909");
+         },
+         u8("TELEFONE RESIDÊNCIAL: 1122223333 - CPF: 123.456.789-09")},
+    };
+    for (const Caso &c : casos) {
+        for (QCheckBox *b : j->caixasDosItens())
+            b->setChecked(false);
+        c.marca();
+        EXPECT_EQ(j->DescricaoAlteracao(), c.esperado) << c.nome;
+    }
+    const QString de250 = QString(249, 'A') + "B", de251 = de250 + "C";
+    EXPECT_EQ(altcad::PartesDescricao(de250), (QStringList{de250, QString()}));
+    EXPECT_EQ(altcad::PartesDescricao(" " + de250 + " "), (QStringList{de250, QString()}));
+    EXPECT_EQ(altcad::PartesDescricao(de251), (QStringList{de250, "C"}));
+}
+
+// The form and the slip as printed after an insert, and the form as a PDF.
+TEST_F(SalvaAltCad, FormAndSlipAsPrinted)
+{
+    req().exec("UPDATE Tipo_Requerimento SET emite_requerimento = 'S'");
+    caixa::Roteiro r;
+    respostas(r, caixa::No);
+    JanelaVerif *j = novo();
+    ASSERT_TRUE(j);
+    j->ChkAlt_Nome_Proprietario->setChecked(true);
+    j->TxtAlt_Nome_Proprietario->setText(u8("PEDRO D'ÁVILA"));
+    cobra(j, u8("Cobrança imediata/parcelada"), {{100, "90,00", ""}}, "90,00", "30,00", "3", "15/01/2024");
+    j->CmdDiversos->click();
+    EXPECT_EQ(r.textos(), QStringList{u8("Deseja enviar o REQUERIMENTO direto para a impressora?")})
+        << "an insert sends the slip where the form went";
+    const QString conta = j->RptPrint.ultimoDocumento().texto();
+    EXPECT_TRUE(j->RptPrint.ReportFileName().endsWith("Conta.rpt")) << j->RptPrint.ReportFileName().toStdString();
+    EXPECT_TRUE(j->RptPrint.avisos().isEmpty()) << j->RptPrint.avisos().join('\n').toStdString();
+    EXPECT_FALSE(conta.isEmpty());
+
+    // The form of that request, rendered again from its configuration.
+    rpt::Relatorio form;
+    altcad::FormularioInteg f;
+    f.numero = 21;
+    f.referencia = "202401";
+    f.valorAPagar = "90,00";
+    f.emiteRequerimento = "S";
+    f.pasta = estado().DirExe_Requerimento;
+    f.descricao = u8("USUÁRIO: JOSE DA SILVA - PROPRIETARIO: PEDRO D'ÁVILA");
+    f.codLigacaoDv = "00007-4";
+    f.nomeAnterior = "JOSE";
+    altcad::ConfiguraFormularioInteg(form, f);
+    QStringList avisos;
+    const QString texto = form.gera(&avisos).texto();
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join('\n').toStdString();
+    for (const QString &esperado : {u8("USUÁRIO: JOSE DA SILVA - PROPRIETARIO: PEDRO D'ÁVILA"),
+                                    u8("Ligação: 00007-4 (USUÁRIO: JOSE)"), QString("000021.012024-"),
+                                    QString("Valor a pagar: R$ 90,00")})
+        EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
+    EXPECT_FALSE(texto.contains("Canhoto do requerente")) << "a type that prints the form prints no stub";
+    const QString pdf = QDir(QDir::tempPath()).filePath(QString("altcad_%1.pdf").arg(QCoreApplication::applicationPid()));
+    form.setDestination(2);
+    form.setPrintFileName(pdf);
+    form.PrintReport();
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    QFile::remove(pdf);
 }
