@@ -2127,3 +2127,68 @@ TEST_F(SalvaAltCad, FormAndSlipAsPrinted)
     EXPECT_GT(QFileInfo(pdf).size(), 0);
     QFile::remove(pdf);
 }
+
+// A type that numbers protocols draws the next one in the save; a missing
+// protocol counter stops it. A type that reports by itself goes to the
+// transfer after the commit. The call centre's number was drawn by the
+// reset; its save ends with the box and closes the window.
+TEST_F(SalvaAltCad, ProtocolHandOffAndCallCentre)
+{
+    QStringList repassados;
+    registraAcaoValores("frmDadosParaContaseConsumoTransf",
+                        [&](const QStringList &v, QWidget *) { repassados << v.join('|'); });
+    req().exec("UPDATE Tipo_Requerimento SET emite_protocolo = 'S', Informa_Contas_e_Consumo = 'A', emite_Conta = 'N'");
+    if (req().scalar("SELECT COUNT(*) FROM UltNum_Protocolo WHERE indice = 1").toInt() == 0)
+        insere(req(), "UltNum_Protocolo", {{"indice", 1}, {"Num_Protocolo", 70}});
+    req().exec("UPDATE UltNum_Protocolo SET Num_Protocolo = 70 WHERE indice = 1");
+    {
+        caixa::Roteiro r;
+        respostas(r);
+        JanelaVerif *j = novo();
+        ASSERT_TRUE(j);
+        j->CmdDiversos->click();
+        EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+        EXPECT_EQ(req().scalar("SELECT Num_Protocolo FROM Requerimento WHERE num_requerimento = 21").toInt(), 71);
+        EXPECT_EQ(req().scalar("SELECT Prefixo_num FROM Protocolo WHERE num_protocolo = 71 AND ano_protocolo = 2024")
+                      .toString(),
+                  "00021-2024");
+        EXPECT_EQ(repassados, QStringList{"1|21|202401"});
+    }
+    req().exec("DELETE FROM UltNum_Protocolo");
+    {
+        caixa::Roteiro r;
+        respostas(r);
+        JanelaVerif *j = novo();
+        j->CmdDiversos->click();
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto, u8("Atenção...! Erro na busca do último número do protocolo. Verifique...!"));
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Requerimento"), 1);
+        EXPECT_EQ(contaReq("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1"), 21);
+    }
+    req().exec("UPDATE Tipo_Requerimento SET emite_protocolo = 'N'");
+    {
+        caixa::Roteiro r;
+        respostas(r);
+        JanelaVerif *j = novo();
+        ASSERT_TRUE(j);
+        j->vCallCenter = "S";
+        j->Limpar_Variaveis(1);
+        const QString numero = j->Txtnum_Requerimento->text();
+        ASSERT_TRUE(numero.startsWith("000022.012024-")) << numero.toStdString();
+        j->CmbTipo_Alteracao->setCurrentIndex(0);
+        j->SaiDoCampo(j->CmbTipo_Alteracao);
+        j->TxtCod_Ligacao->setText("7");
+        j->Busca_DadosUsuario();
+        j->TxtNome_requerente->setText("JOSE");
+        j->CmbEnd_requerente->setCurrentIndex(0);
+        j->ChkAlt_Nome->setChecked(true);
+        j->TxtAlt_Nome->setText("JOSE DA SILVA");
+        j->CmdDiversos->click();
+        ASSERT_EQ(r.quantas(), 1) << r.textos().join(" | ").toStdString();
+        EXPECT_EQ(r.ultima().texto, u8("Número do requerimento: ") + numero);
+        EXPECT_EQ(r.ultima().titulo, "CallCenter - Controle de dados");
+        EXPECT_FALSE(j->isVisible());
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Requerimento WHERE num_requerimento = 22"), 1);
+        EXPECT_EQ(contaReq("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1"), 22);
+    }
+}
