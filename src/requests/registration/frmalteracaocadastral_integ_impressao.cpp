@@ -8,6 +8,7 @@
 #include "common/consultas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/regras.h"
 #include "common/relatorio.h"
 #include "common/utf8.h"
 #include "common/validacao.h"

@@ -8,6 +8,7 @@
 #include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/camposfixos.h"
+#include "common/codigobarras.h"
 #include "common/consultas.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"

@@ -14,6 +14,7 @@
 #include "requests/common/precos.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/registra.h"
+#include "requests/registration/altcad.h"
 #include "requests/registration/altcad_impressao.h"
 #include "requests/registration/frmalteracaocadastral_integ.h"
 #include "requests/registration/orcamento_altcad.h"
