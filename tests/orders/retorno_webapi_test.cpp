@@ -4,6 +4,8 @@
 // batch's counters and the transfers after the commit.
 
 #include "baixa_teste.h"
+#include "common/controletelas.h"
+#include "common/mensagens.h"
 #include "common/trabalho.h"
 #include "orders/returns/retorno_webapi.h"
 #include "support/textos.h"
@@ -171,6 +173,39 @@ TEST_F(RetornoWeb, AnAppliedOrderLeavesTheBatchItsLinesAreMarkedAndTheCountersAd
               (QStringList{"5|2|8|2|0"}));
     EXPECT_FALSE(req().query("SELECT dataretorno FROM Os_coletor").first().isNull("dataretorno"));
     EXPECT_FALSE(AtualizaContadoresLoteWeb(req(), 12, "202406", n));
+}
+
+TEST_F(RetornoWeb, TheCustomerIsToldWhetherTheOrderWasExecuted)
+{
+    basico({}, {{"telefone_celular_requerente", "11999998888"}, {"Cod_ligacao", 77}});
+    rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, rq::kTelaSMSEmail, 7, "300");
+    for (auto [evento, texto] : {std::pair{rq::EventoOSBaixada, "OS EXECUTADA"}, {rq::EventoOSIndeferida, "OS NAO EXECUTADA"}})
+        insere(req(), "TIPO_REQUERIMENTOSMSEMAIL",
+               {{"Cod_requerimento", 1}, {"Tipo", rq::CanalSMS}, {"Aplicacao", evento}, {"Mensagem", texto}});
+    rq::EstadoBaixa e;
+    e.vNumOS = "00001220243";
+    e.rsRequerimento = req().query("SELECT * FROM Requerimento").first();
+    const struct {
+        const char *situacao;
+        bool avisa;
+        const char *inicio; // of the queued text; "" none
+    } casos[] = {{"4", true, "OS NAO EXECUTADA"}, {"3", true, "OS EXECUTADA"}, {"1", true, "OS EXECUTADA"},
+                 {"0", true, ""}, {"4", false, ""}};
+    for (const auto &c : casos) {
+        contas().exec("DELETE FROM MensagemLog");
+        req().exec("UPDATE OS SET situacao = ?", {c.situacao});
+        e.vAvisaSMSEmail = c.avisa;
+        AvisaClienteOSWeb(e, req());
+        const QStringList fila = linhas(contas(), "SELECT C.ConteudoMsg, L.Cod_ligacao FROM MensagemLog L INNER JOIN "
+                                                  "MENSAGEMCONTEUDO C ON C.MensagemConteudoId = L.MensagemConteudoId");
+        if (QString(c.inicio).isEmpty()) {
+            EXPECT_TRUE(fila.isEmpty()) << c.situacao << " " << c.avisa;
+        } else {
+            ASSERT_EQ(fila.size(), 1) << c.situacao;
+            EXPECT_TRUE(fila.first().startsWith(QString(c.inicio))) << fila.first().toStdString();
+            EXPECT_TRUE(fila.first().endsWith("|77")) << fila.first().toStdString();
+        }
+    }
 }
 
 TEST_F(RetornoWeb, AFailedTransferIsReportedWithItsRequestAndTheOthersGoOn)

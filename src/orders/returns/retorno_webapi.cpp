@@ -121,10 +121,7 @@ int TrataCanceladasOnLine(EstadoBaixa &e, db::Connection &c, const QStringList &
         ++n;
         inserirRelatorioCritica(e, chave, "O.S CANCELADA (ON-LINE)", CanceladaOnLine, " ");
     }
-    // A row with baixada NULL is seen too, as the clerk's old server did not.
-    c.exec("UPDATE " + tab + " SET baixada = 1 WHERE numarq = ? AND dataprocarq = ? AND situacao = 2 AND "
-                             "COALESCE(baixada, 0) <> 1",
-           {lote, mes});
+    c.exec("UPDATE " + tab + " SET baixada = 1" + canceladas, {lote, mes});
     return n;
 }
 
@@ -158,9 +155,9 @@ void AvisaClienteOSWeb(EstadoBaixa &e, db::Connection &c)
                                  .trimmed();
     int evento = -1;
     if (situacao == "4")
-        evento = 1;
+        evento = EventoOSIndeferida;
     else if (situacao == "3" || situacao == "1")
-        evento = 0;
+        evento = EventoOSBaixada;
     if (evento < 0)
         return;
     const db::Row &r = e.rsRequerimento;
