@@ -31,7 +31,8 @@ public:
 
     // How long the batch query waits for the web API.
     int limiteConsultaMs = 30000;
-    // Refills the batch list of the window that opened this one.
+    // Refills the batch list of the window that opened this one (which may
+    // close first: the opener captures itself through a QPointer).
     std::function<void()> CarregaArquivosOS_List;
 
     void Form_Load();
