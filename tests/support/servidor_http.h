@@ -1,0 +1,67 @@
+#pragma once
+// A small HTTP server on 127.0.0.1 for tests of the program's web calls:
+// every request gets the current answer (status, reason, body) after the
+// current delay, and its request line is kept.
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace rqtest {
+
+class ServidorHttp : public QObject {
+public:
+    ServidorHttp()
+    {
+        servidor_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&servidor_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = servidor_.nextPendingConnection())
+                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { le(s); });
+        });
+    }
+    // "http://127.0.0.1:port/"
+    QString endereco() const { return QString("http://127.0.0.1:%1/").arg(servidor_.serverPort()); }
+    void responde(int st, const QByteArray &texto, const QByteArray &motivo = "OK")
+    {
+        status = st;
+        razao = motivo;
+        corpo = texto;
+    }
+
+    QStringList pedidos; // "GET /path HTTP/1.1"
+    int status = 200;
+    QByteArray razao = "OK";
+    QByteArray corpo;
+    int atrasoMs = 0;
+
+private:
+    void le(QTcpSocket *s)
+    {
+        QByteArray &b = buffers_[s];
+        b += s->readAll();
+        if (!b.contains("\r\n\r\n"))
+            return;
+        pedidos << QString::fromLatin1(b.left(b.indexOf("\r\n")));
+        b.clear();
+        const QByteArray resposta = "HTTP/1.1 " + QByteArray::number(status) + " " + razao +
+                                    "\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                    QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo;
+        QPointer<QTcpSocket> p(s);
+        QTimer::singleShot(atrasoMs, this, [p, resposta] {
+            if (p) {
+                p->write(resposta);
+                p->disconnectFromHost();
+            }
+        });
+    }
+    QTcpServer servidor_;
+    QHash<QTcpSocket *, QByteArray> buffers_;
+};
+
+} // namespace rqtest
