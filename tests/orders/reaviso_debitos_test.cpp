@@ -9,7 +9,11 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 #include <tuple>
 
 namespace rqtest {
@@ -319,6 +323,35 @@ TEST_F(ReavisoEnvioTeste, CutOrdersCarryTheirOwnDebts)
                            "A1800040120243    02/202410/02/2024000000014.00",
                            "A1800040120243    03/202410/03/2024000000015.00"}));
     EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste"), 0);
+}
+
+TEST_F(ReavisoEnvioTeste, AnotherWorkstationDrawingTheSameIndexMakesTheSendTakeTheNext)
+{
+    cliente(12345, 100, {{"202401", "10.00"}});
+    // Another workstation writes notice 1 of the connection and commits it
+    // while this send is drawing its index.
+    std::promise<void> escreveu;
+    std::thread outra([&] {
+        std::unique_ptr<db::Connection> o = outraConexao("CONTAS", "REQUERIM");
+        db::Transaction t(*o);
+        o->exec("INSERT INTO " + o->tableName({}, "ContaArraste") +
+                    " (Cod_Ligacao, data_proc, tipo, Indice, situacao, modificacao) VALUES (12345, '202405', 0, 1, "
+                    "'0', ' ')");
+        escreveu.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        t.commit();
+    });
+    escreveu.get_future().wait();
+    caixa::Roteiro r;
+    envia();
+    outra.join();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_TRUE(envio().EnvioColetorOK);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste WHERE Cod_Ligacao = 12345"), 2);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste_Guias WHERE Indice = 2"), 1);
+    const QStringList l = linhasDebito(pasta("arquivos/24070001.EOS"));
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_TRUE(l.front().endsWith(ident(0, 2, 12345, "052024")));
 }
 
 // Active debts: agreements (DA_DIVIDAATIVA and DA_Faturamento), their guides
