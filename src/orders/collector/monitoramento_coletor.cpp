@@ -2,6 +2,7 @@
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/estado/estado.h"
 #include "common/externos.h"
 #include "common/regras.h"
@@ -24,16 +25,6 @@ namespace rq::coletor {
 namespace {
 
 const QString kTituloMonitoramento = "Controle de dados";
-
-bool soDigitosColetor(const QString &t)
-{
-    if (t.isEmpty())
-        return false;
-    for (const QChar ch : t)
-        if (!ch.isDigit())
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -178,7 +169,7 @@ bool AtualizaMonitoramentoGerenciador()
                 continue;
             const QString num = nome.mid(9, 6), ano = nome.mid(15, 4);
             // Only names that carry an order are taken.
-            if (!soDigitosColetor(num) || !soDigitosColetor(ano) || num.size() != 6 || ano.size() != 4)
+            if (!soDigitos(num) || !soDigitos(ano) || num.size() != 6 || ano.size() != 4)
                 continue;
             retornados.push_back({i.absoluteFilePath(), num.toInt(), qint16(ano.toInt())});
         }
@@ -233,7 +224,7 @@ bool AtualizaMonitoramentoWebApi()
         if (!linha.startsWith("D10") || linha.mid(18, 2) == "00")
             continue;
         const QString num = linha.mid(3, 6).trimmed(), ano = linha.mid(9, 4);
-        if (!soDigitosColetor(num) || !soDigitosColetor(ano))
+        if (!soDigitos(num) || !soDigitos(ano))
             continue;
         c.exec("UPDATE " + tabReq(c, "OS_COLETOR_OS") + " SET situacao = 4 WHERE situacao IN (0, 3) AND num_os = ? AND "
                "ano_os = ?",
