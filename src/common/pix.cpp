@@ -45,6 +45,11 @@ QString ProgramaSuporte()
 
 int Executa_ProgSuporte(const QString &operacao, const QString &parametro)
 {
+    return Executa_ProgSuporte(operacao, parametro, {});
+}
+
+int Executa_ProgSuporte(const QString &operacao, const QString &parametro, const QHash<QString, QString> &ambienteExtra)
+{
     const Estado &e = estado();
     const QStringList args{e.NomeServidor.trimmed(),
                            "1",
@@ -60,6 +65,8 @@ int Executa_ProgSuporte(const QString &operacao, const QString &parametro)
     // Its own variable only: the password as the connection uses it.
     QProcessEnvironment ambiente = AmbienteFilho();
     ambiente.insert(QString::fromLatin1(kVariavelSenhaSuporte), e.SenhaBD);
+    for (auto v = ambienteExtra.cbegin(); v != ambienteExtra.cend(); ++v)
+        ambiente.insert(v.key(), v.value());
     return Executa_Comando(ProgramaSuporte(), args, ambiente);
 }
 

@@ -2,6 +2,7 @@
 // Static PIX identifiers of a request slip, registered by the suite's
 // support program (operation "18").
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,9 @@ QString ProgramaSuporte();
 // finds it in the environment variable kVariavelSenhaSuporte (its argument
 // slot is left empty). Gives the exit code; -1 when it could not run.
 int Executa_ProgSuporte(const QString &operacao, const QString &parametro);
+// The same, with further variables in the program's environment (other
+// secrets the operation needs, kept off its command line).
+int Executa_ProgSuporte(const QString &operacao, const QString &parametro, const QHash<QString, QString> &ambienteExtra);
 inline constexpr const char *kVariavelSenhaSuporte = "RQ_SENHA_BD";
 
 } // namespace rq

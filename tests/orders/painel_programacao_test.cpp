@@ -1,10 +1,12 @@
 #include "common/caixa.h"
+#include "common/controletelas.h"
 #include "common/janelas.h"
 #include "orders/painel_janela_teste.h"
 #include "orders/panel/frmtelamonitoramento.h"
 #include "orders/panel/programacao_painel.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -355,4 +357,75 @@ TEST_F(ProgramacaoPainel, TheCollectorTabListsEachTeamOutWithTheStateOfItsOrders
     EXPECT_TRUE(f->RptPrint.Formulas(0).startsWith(u8("Cabecalho_Filtro = 'Período: 01/03/2024 a 20/03/2024")));
     EXPECT_TRUE(f->RptPrint.ultimoDocumento().texto().contains("EQUIPE NORTE - 006"));
     EXPECT_TRUE(QFile::exists(pdf));
+}
+
+TEST_F(ProgramacaoPainel, CancellingFromTheTeamGridByDoubleClick)
+{
+    // The electronic work-order settings pointing at folders of the test.
+    QDir raiz(dir.path());
+    for (const char *p : {"ger", "arq", "onl", "img"})
+        raiz.mkpath(p);
+    QFile comando(raiz.filePath("ger/gerenciador"));
+    ASSERT_TRUE(comando.open(QIODevice::WriteOnly));
+    comando.close();
+    const QString s = estado().Sistema_Contas;
+    rq::LeGrava_ControleTelas(true, s, "CONTROLE_OS", 1, comando.fileName());
+    for (const auto &[i, p] : {std::pair{2, "arq"}, std::pair{3, "onl"}, std::pair{4, "img"}})
+        rq::LeGrava_ControleTelas(true, s, "CONTROLE_OS", i, raiz.filePath(p));
+    for (const auto &[arq, equipe] : {std::pair{55, 6}, std::pair{56, 5}})
+        insere(req(), "Os_coletor", {{"numarq", arq}, {"dataprocarq", "202403"}, {"situacao", 0},
+                                     {"num_coletor", equipe}});
+    const struct {
+        int arq, os, situacao;
+    } itens[] = {{55, 81, 0}, {55, 84, 4}, {56, 80, 0}, {56, 82, 0}};
+    for (const auto &i : itens) {
+        insere(req(), "OS_COLETOR_OS", {{"numarq", i.arq}, {"dataprocarq", "202403"}, {"num_os", i.os},
+                                        {"ano_os", 2024}, {"situacao", i.situacao}});
+        req().exec("UPDATE OS SET numarq = ?, dataprocarq = '202403' WHERE num_os = ?", {i.arq, i.os});
+    }
+    f->Tabela->setCurrentIndex(2);
+    auto celE = [&](int r, int c) {
+        const QTableWidgetItem *i = f->GridEquipeOS->item(r, c);
+        return i ? i->text() : QString();
+    };
+    auto linhaE = [&](qint32 os) {
+        for (int r = 1; r < f->GridEquipeOS->rowCount(); ++r)
+            if (celE(r, 3).left(6).toInt() == os)
+                return r;
+        return -1;
+    };
+    auto situacao = [&](qint32 os) {
+        return req().scalar("SELECT situacao FROM OS_COLETOR_OS WHERE num_os = ?", {os}).toInt();
+    };
+    caixa::Roteiro roteiro;
+    f->GridEquipeOS_DblClick(linhaE(82), 1); // outside the cancel column
+    f->GridEquipeOS_DblClick(3, 2);          // the separator row: only refilled
+    EXPECT_EQ(roteiro.quantas(), 0);
+
+    // One order, a wrong word: nothing.
+    roteiro.responde(caixa::Yes).respondeTexto("VZBPLHTRM");
+    f->GridEquipeOS_DblClick(linhaE(82), 2);
+    EXPECT_EQ(roteiro.ultima().texto, u8("Falha na CONFIRMAÇÃO, o processo será interrompido!"));
+    EXPECT_EQ(situacao(82), 0);
+
+    // One order, the word in lower case.
+    roteiro.limpa();
+    roteiro.responde(caixa::Yes).respondeTexto("vzbplhtrmx");
+    f->GridEquipeOS_DblClick(linhaE(82), 2);
+    EXPECT_EQ(roteiro.caixas().front().texto,
+              u8("Deseja cancelar a execução da a O.S 000082.2024-2 para a equipe EQUIPE SUL - 005?"));
+    EXPECT_EQ(roteiro.caixas()[1].titulo, u8("Confirmação"));
+    EXPECT_EQ(situacao(82), 2);
+    EXPECT_EQ(situacao(80), 0);
+    EXPECT_EQ(linhaE(82), -1);
+
+    // All of team 6 from its last row: the visited order declined, the next cancelled.
+    roteiro.limpa();
+    roteiro.responde(caixa::No).responde(caixa::Yes).respondeTexto("VZBPLHTRMX").responde(caixa::No);
+    f->GridEquipeOS_DblClick(linhaE(84), 2);
+    EXPECT_EQ(situacao(84), 4);
+    EXPECT_EQ(situacao(81), 2);
+    EXPECT_EQ(situacao(80), 0) << "another team's order stays";
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS_COLETOR WHERE numarq = 55").toInt(), 0);
+    EXPECT_TRUE(f->cmdImprimirListagem->isEnabled());
 }

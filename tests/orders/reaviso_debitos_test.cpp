@@ -7,8 +7,13 @@
 #include "orders/collector/reaviso_debitos.h"
 #include "support/textos.h"
 
+#include <QRegularExpression>
 #include <QSet>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 #include <tuple>
 
 namespace rqtest {
@@ -318,6 +323,317 @@ TEST_F(ReavisoEnvioTeste, CutOrdersCarryTheirOwnDebts)
                            "A1800040120243    02/202410/02/2024000000014.00",
                            "A1800040120243    03/202410/03/2024000000015.00"}));
     EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste"), 0);
+}
+
+TEST_F(ReavisoEnvioTeste, AnotherWorkstationDrawingTheSameIndexMakesTheSendTakeTheNext)
+{
+    cliente(12345, 100, {{"202401", "10.00"}});
+    // Another workstation writes notice 1 of the connection and commits it
+    // while this send is drawing its index.
+    std::promise<void> escreveu;
+    std::thread outra([&] {
+        std::unique_ptr<db::Connection> o = outraConexao("CONTAS", "REQUERIM");
+        db::Transaction t(*o);
+        o->exec("INSERT INTO " + o->tableName({}, "ContaArraste") +
+                    " (Cod_Ligacao, data_proc, tipo, Indice, situacao, modificacao) VALUES (12345, '202405', 0, 1, "
+                    "'0', ' ')");
+        escreveu.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        t.commit();
+    });
+    escreveu.get_future().wait();
+    caixa::Roteiro r;
+    envia();
+    outra.join();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_TRUE(envio().EnvioColetorOK);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste WHERE Cod_Ligacao = 12345"), 2);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste_Guias WHERE Indice = 2"), 1);
+    const QStringList l = linhasDebito(pasta("arquivos/24070001.EOS"));
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_TRUE(l.front().endsWith(ident(0, 2, 12345, "052024")));
+}
+
+// Active debts: agreements (DA_DIVIDAATIVA and DA_Faturamento), their guides
+// (DA_ESPELHO_CONTA) and instalments (DA_PARCELA).
+class ReavisoDividaAtivaTeste : public ReavisoEnvioTeste {
+protected:
+    void SetUp() override
+    {
+        ReavisoEnvioTeste::SetUp();
+        resumo = rq::Trata_TabelaTemp(true, true, "2");
+        rq::OpcoesReaviso &o = envio().Reaviso;
+        o.PorDividaAtiva = true;
+        o.RefInicialDA = "01/2024";
+        o.RefFinalDA = "05/2024";
+        o.TabelaResumoReaviso = resumo;
+    }
+    void acordo(qint32 lig, qint32 num, int parcelas, const QString &posicao, qint32 ligInscricao = -1)
+    {
+        insere(contas(), "DA_DIVIDAATIVA", {{"Num_DivAtiva", num}, {"cod_ligacao", ligInscricao < 0 ? lig : ligInscricao},
+                                           {"NumParcela", parcelas}, {"situacao", posicao}});
+        insere(contas(), "DA_Faturamento", {{"Num_DivAtiva", num}, {"cod_ligacao", lig}, {"data_ref", "202403"},
+                                           {"situacao", "1"}});
+    }
+    // A guide of the month `mes`, kind 1, due on `vence`.
+    void guia(qint32 lig, const QString &mes, int indice, const QDate &vence, const char *valor, qint32 acordo)
+    {
+        insere(contas(), "DA_ESPELHO_CONTA", {{"Cod_ligacao", lig}, {"data_proc", mes}, {"TipoCta", 1}, {"Indice", indice},
+                                             {"Dt_Venc", vence.startOfDay()}, {"valor", valor}, {"Situacao", "0"},
+                                             {"Num_DivAtiva", acordo}});
+    }
+    void parcela(qint32 lig, qint32 acordo, const QString &mes, int indice)
+    {
+        insere(contas(), "DA_PARCELA", {{"Num_DivAtiva", acordo}, {"Cod_ligacao", lig}, {"Data_proc", mes},
+                                        {"TipoCta", 1}, {"Indice", indice}, {"Situacao", "0"}});
+    }
+    db::Dinheiro total(qint32 lig, int indice)
+    {
+        return db::Dinheiro::deVariant(contas().scalar(
+            "SELECT vr_contaarraste FROM ContaArraste WHERE Cod_Ligacao = ? AND Indice = ?", {lig, indice}));
+    }
+    db::Rows resumos() { return contas().query("SELECT * FROM " + resumo + " ORDER BY indice"); }
+    QString resumo;
+};
+
+TEST_F(ReavisoDividaAtivaTeste, GuidesJoinTheBillNoticeOfTheFileWithNoNewIndexOrFee)
+{
+    cliente(12345, 100, {{"202401", "10.00"}});
+    acordo(12345, 7, 0, "050");
+    guia(12345, "202402", 1, QDate(2024, 4, 10), "30.00", 7);
+    guia(12345, "202406", 2, QDate(2024, 6, 10), "5.00", 7); // not yet due: listed with the overdue one
+    caixa::Roteiro r;
+    envia();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    ASSERT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste"), 1);
+    EXPECT_EQ(total(12345, 1), db::Dinheiro::deTexto("45.00"));
+    const db::Rows g = contas().query("SELECT Data_Ref, Origem, IndiceReq, Num_Guia FROM ContaArraste_Guias "
+                                      "WHERE Origem = 1 ORDER BY Data_Ref");
+    ASSERT_EQ(g.size(), 2);
+    EXPECT_EQ(g.front().text("Data_Ref"), "202402");
+    EXPECT_EQ(g.back().integer("IndiceReq"), 2);
+    EXPECT_EQ(g.back().integer("Num_Guia"), 12345);
+    const db::Rows taxa = contas().query("SELECT valor, complemento FROM leitura_e_outros");
+    ASSERT_EQ(taxa.size(), 1);
+    EXPECT_EQ(db::Dinheiro::deVariant(taxa.front().value("valor")), db::Dinheiro::deTexto("2"));
+    EXPECT_EQ(taxa.front().text("complemento"), "DA+");
+    const QString chave = "00010020243    ";
+    EXPECT_EQ(linhasDebito(pasta("arquivos/24070001.EOS")),
+              QStringList({"A17" + chave + "15/05/2024000000045.00" + QString(50, ' ') + ident(0, 1, 12345, "052024"),
+                           "A18" + chave + "01/202410/01/2024000000010.00",
+                           "A18" + chave + "02/202410/04/2024000000030.00",
+                           "A18" + chave + "06/202410/06/2024000000005.00"}));
+    const db::Rows s = resumos();
+    ASSERT_EQ(s.size(), 1);
+    const QString nota = "00112345/052024-" + ident(0, 1, 12345, "052024").right(1);
+    EXPECT_EQ(s.front().text("indice"), "9000000001");
+    EXPECT_EQ(s.front().integer("valor06"), 12345);
+    EXPECT_EQ(s.front().text("campo01"), u8("DÍV. ATIVA"));
+    EXPECT_EQ(s.front().text("campo03"), nota);
+    EXPECT_EQ(s.front().text("campo04"), nota);
+    EXPECT_EQ(db::Dinheiro::deVariant(s.front().value("valor02")), db::Dinheiro::deTexto("35.00"));
+    EXPECT_TRUE(s.front().text("campo05").startsWith("15/05/2024 15/05/2024 "));
+
+    // Given up, the send takes its fee line's mark back with the rest.
+    insere(contas(), "leitura_e_outros", {{"cod_ligacao", 12345}, {"cod_servico", 40}, {"data_ref", "202407"},
+                                          {"valor", "1.00"}});
+    rq::coletor::DesfazReavisosEnvio(contas(), 0, envio().NumArqColetor, envio().DataProcArqColetor);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste"), 0);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste_Guias"), 0);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM leitura_e_outros"), 1);
+}
+
+TEST_F(ReavisoDividaAtivaTeste, WhichGuidesANoticeOfItsOwnTakes)
+{
+    struct Caso {
+        const char *caso;
+        std::function<void(qint32)> dados;
+        const char *total;    // the notice's total (nullptr: no notice)
+        const char *resumo;   // the summary's total (nullptr: no summary)
+        int a18;
+    };
+    const QDate vencida(2024, 4, 10), aVencer(2024, 6, 10);
+    const Caso casos[] = {
+        {"no agreement in the months", [&](qint32 l) {
+             acordo(l, l, 0, "050");
+             contas().exec("UPDATE DA_Faturamento SET data_ref = '202312' WHERE cod_ligacao = ?", {l});
+             guia(l, "202402", 1, vencida, "30.00", l);
+         }, nullptr, nullptr, 0},
+        {"guides not yet due", [&](qint32 l) {
+             acordo(l, l, 0, "050");
+             guia(l, "202402", 1, aVencer, "30.00", l);
+             guia(l, "202403", 1, aVencer.addDays(30), "3.00", l);
+         }, nullptr, nullptr, 0},
+        {"a negative guide lowers the total", [&](qint32 l) {
+             acordo(l, l, 0, "050");
+             guia(l, "202402", 1, vencida, "30.00", l);
+             guia(l, "202403", 1, vencida.addDays(1), "-10.00", l);
+             guia(l, "202404", 1, vencida.addDays(2), "0.00", l); // zero values stay out
+         }, "20.00", "20.00", 2},
+        {"instalments with an overdue guide", [&](qint32 l) {
+             acordo(l, l, 3, "060");
+             guia(l, "202402", 1, vencida, "12.00", 0);
+             parcela(l, l, "202402", 1);
+         }, "12.00", "12.00", 1},
+        {"instalments all paid", [&](qint32 l) {
+             acordo(l, l, 3, "060");
+             guia(l, "202402", 1, vencida, "12.00", 0);
+             parcela(l, l, "202402", 1);
+             contas().exec("UPDATE DA_PARCELA SET Situacao = '1' WHERE Cod_ligacao = ?", {l});
+         }, nullptr, nullptr, 0},
+    };
+    qint32 os = 700, ligacao = 700;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++os;
+        ++ligacao;
+        req().exec("DELETE FROM " + tabela);
+        cliente(ligacao, os, {});
+        c.dados(ligacao);
+        caixa::Roteiro r;
+        envia();
+        ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+        ASSERT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste WHERE Cod_Ligacao = ?", {ligacao}), c.total ? 1 : 0);
+        if (c.total) {
+            EXPECT_EQ(total(ligacao, 1), db::Dinheiro::deTexto(c.total));
+        }
+        const db::Rows s = contas().query("SELECT valor02 FROM " + resumo + " WHERE valor06 = ?", {ligacao});
+        ASSERT_EQ(s.size(), c.resumo ? 1 : 0);
+        if (c.resumo) {
+            EXPECT_EQ(db::Dinheiro::deVariant(s.front().value("valor02")), db::Dinheiro::deTexto(c.resumo));
+        }
+        const QStringList l = linhasDebito(pasta(QString("arquivos/2407%1.EOS").arg(rq::zeros(envio().NumArqColetor, 4))));
+        EXPECT_EQ(l.filter(QRegularExpression("^A18")).size(), c.a18);
+        EXPECT_EQ(l.filter(QRegularExpression("^A17")).size(), c.total ? 1 : 0);
+    }
+}
+
+TEST_F(ReavisoDividaAtivaTeste, TheAmicablePositionTakesItsAgreementsAndTheirInstalments)
+{
+    rq::OpcoesReaviso &o = envio().Reaviso;
+    o.ImpDAIndicada = true;
+    o.OrigemDividaAtiva = 'A';
+    o.ComPagto = true;
+    o.Controle17 = 0; // a bar code is made, yet the field stays blank
+    cliente(12345, 100, {});
+    acordo(12345, 7, 2, "050");
+    acordo(12345, 8, 0, "060");
+    guia(12345, "202401", 1, QDate(2024, 4, 1), "11.00", 7); // amicable agreement: pass 1
+    guia(12345, "202402", 1, QDate(2024, 4, 2), "22.00", 8); // judicial: left out
+    guia(12345, "202403", 1, QDate(2024, 4, 3), "33.00", 0); // instalment of the amicable: pass 2
+    parcela(12345, 7, "202403", 1);
+    guia(12345, "202404", 1, QDate(2024, 4, 4), "44.00", 0); // instalment of the judicial: left out
+    parcela(12345, 8, "202404", 1);
+    caixa::Roteiro r;
+    envia();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    ASSERT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste"), 1);
+    EXPECT_EQ(total(12345, 1), db::Dinheiro::deTexto("44.00"));
+    const QString chave = "00010020243    ";
+    EXPECT_EQ(linhasDebito(pasta("arquivos/24070001.EOS")),
+              QStringList({"A17" + chave + "15/05/2024000000044.00" + QString(50, ' ') + ident(0, 1, 12345, "052024"),
+                           "A18" + chave + "01/202401/04/2024000000011.00",
+                           "A18" + chave + "03/202403/04/2024000000033.00"}));
+
+    // With CONTROLE 17 = 2 the same notice carries its bar code.
+    recomeca();
+    envio().Reaviso.ImpDAIndicada = true;
+    envio().Reaviso.OrigemDividaAtiva = 'A';
+    envio().Reaviso.ComPagto = true;
+    cliente(12345, 100, {});
+    acordo(12345, 7, 0, "050");
+    guia(12345, "202401", 1, QDate(2024, 4, 1), "11.00", 7);
+    envia();
+    const QStringList l = linhasDebito(pasta("arquivos/24070001.EOS"));
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_NE(l.front().mid(40, 50).trimmed(), "");
+}
+
+TEST_F(ReavisoDividaAtivaTeste, TheSecondPassOpensANoticeOfItsOwnWithOnlyOverdueGuides)
+{
+    rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, "CONTROLE", 113, "S3");
+    cliente(12345, 100, {{"202401", "10.00"}});
+    // The inscription is not recorded under the connection: the first pass
+    // finds no agreement of it, the second finds the agreement by number.
+    acordo(12345, 9, 0, "050", 0);
+    contas().exec("UPDATE DA_Faturamento SET situacao = 'I'");
+    guia(12345, "202402", 1, QDate(2024, 4, 10), "30.00", 9);
+    guia(12345, "202406", 2, QDate(2024, 6, 10), "5.00", 9);
+    caixa::Roteiro r;
+    envia();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    ASSERT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste"), 2);
+    EXPECT_EQ(total(12345, 1), db::Dinheiro::deTexto("10.00"));
+    EXPECT_EQ(total(12345, 2), db::Dinheiro::deTexto("30.00"));
+    EXPECT_EQ(contas().scalar("SELECT Nome_Notif FROM ContaArraste WHERE Indice = 2").toString(), "");
+    EXPECT_EQ(contas().scalar("SELECT Nome_Notif FROM ContaArraste WHERE Indice = 1").toString(), "MARIA");
+    const db::Rows taxa = contas().query("SELECT valor, complemento FROM leitura_e_outros");
+    ASSERT_EQ(taxa.size(), 1);
+    EXPECT_EQ(db::Dinheiro::deVariant(taxa.front().value("valor")), db::Dinheiro::deTexto("4"));
+    EXPECT_EQ(taxa.front().text("complemento"), u8("DÍV. ATIVA"));
+    const QString chave = "00010020243    ";
+    EXPECT_EQ(linhasDebito(pasta("arquivos/24070001.EOS")),
+              QStringList({"A17" + chave + "15/05/2024000000010.00" + QString(50, ' ') + ident(0, 1, 12345, "052024"),
+                           "A17" + chave + "15/05/2024000000030.00" + QString(50, ' ') + ident(0, 2, 12345, "052024"),
+                           "A18" + chave + "01/202410/01/2024000000010.00",
+                           "A18" + chave + "02/202410/04/2024000000030.00"}));
+    const db::Rows s = resumos();
+    ASSERT_EQ(s.size(), 1);
+    EXPECT_EQ(db::Dinheiro::deVariant(s.front().value("valor02")), db::Dinheiro::deTexto("30.00"));
+
+    // A later file: the connection summed up already gets no second-pass notice.
+    rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, "CONTROLE", 113, "N");
+    ordem(101);
+    req().exec("UPDATE Requerimento SET Cod_ligacao = 12345 WHERE Num_requerimento = 101");
+    req().exec("DELETE FROM " + tabela + " WHERE valor06 = 100");
+    envia();
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste"), 3);
+    EXPECT_EQ(linhasDebito(pasta("arquivos/24070002.EOS")).size(), 2);
+}
+
+TEST_F(ReavisoEnvioTeste, CutOffTermsAndTheUnpaidNotice)
+{
+    struct Caso {
+        const char *caso;
+        const char *controle148;
+        QDate fimTermo;
+        qint16 tipo;
+        const char *total; // nullptr: no notice
+    };
+    const Caso casos[] = {
+        {"148 SIM: a term in force leaves its bill out", "SIM", QDate(2024, 6, 30), 0, "15.00"},
+        {"148 not SIM: a term in force keeps the connection out", "NAO", QDate(2024, 6, 30), 0, nullptr},
+        {"148 not SIM: an ended term", "NAO", QDate(2024, 5, 19), 0, "35.50"},
+        {"SEM PAGTO", "NAO", QDate(2024, 1, 1), 6, "35.50"},
+    };
+    qint32 os = 800, ligacao = 800;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++os;
+        ++ligacao;
+        rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, "CONTROLE", 148, c.controle148);
+        req().exec("DELETE FROM " + tabela);
+        cliente(ligacao, os, {{"202401", "10.00"}, {"202402", "20.50"}, {"202403", "5.00"}});
+        insere(contas(), "DadosAdicionaisUsuario03", {{"Cod_ligacao", ligacao}, {"Tipo", 2}, {"CodConvenio", 1},
+                                                      {"Data_final", c.fimTermo.startOfDay()}, {"Data_Ref", "202402"},
+                                                      {"Situacao", "A"}});
+        envio().Reaviso.vTipoReaviso = c.tipo;
+        caixa::Roteiro r;
+        envia();
+        ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+        const db::Rows n = contas().query("SELECT tipo, vr_contaarraste FROM ContaArraste WHERE Cod_Ligacao = ?", {ligacao});
+        ASSERT_EQ(n.size(), c.total ? 1 : 0);
+        const QStringList l = linhasDebito(pasta(QString("arquivos/2407%1.EOS").arg(rq::zeros(envio().NumArqColetor, 4))));
+        if (!c.total) {
+            EXPECT_TRUE(l.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(db::Dinheiro::deVariant(n.front().value("vr_contaarraste")), db::Dinheiro::deTexto(c.total));
+        EXPECT_EQ(n.front().integer("tipo"), c.tipo);
+        ASSERT_FALSE(l.isEmpty());
+        EXPECT_EQ(l.front().mid(40, 50), QString(50, ' '));
+        EXPECT_TRUE(l.front().endsWith(ident(c.tipo, 1, ligacao, "052024")));
+    }
 }
 
 } // namespace

@@ -36,6 +36,9 @@ struct OpcoesReaviso {
     // Controle values read at the panel's opening, for the bar codes.
     QString tipo_autarquia, ident_empresa;
     int Controle17 = 2;                 // accounts setting CONTROLE 17 (2 when empty)
+    // The panel's accounts work table of the active-debt summary rows
+    // (empty: no summary is kept).
+    QString TabelaResumoReaviso;
 };
 
 // What the notice step of one send wrote, so that giving the send up can
@@ -54,8 +57,16 @@ struct ReavisosDoEnvio {
         db::Dinheiro valor;
         bool novo = false; // the row was inserted (else its value grew)
     };
+    // A fee line marked as active debt, with the text it had.
+    struct Marca {
+        qint32 ligacao = 0;
+        QString dataRef;
+        qint16 servico = 0;
+        QString complemento;
+    };
     QVector<Nota> notas;
     QVector<Taxa> taxas;
+    QVector<Marca> marcas;
 };
 
 } // namespace rq

@@ -13,6 +13,8 @@
 #include "orders/collector/vencimento_reaviso.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <stdexcept>
 
@@ -31,6 +33,7 @@ struct LinhaReaviso {
     qint64 ligacao = 0;
     QString dataRef;  // the bill's month (A18)
     QString texto;
+    QString nota;     // the notice identification (A17)
 };
 
 // Nine integer digits, a point, two decimals; longer integers keep their first digits.
@@ -85,6 +88,8 @@ struct PassoReaviso {
     QDate hoje;
     VencimentoReaviso venc;
     int numeroA17 = 0, numeroA18 = 0;
+    // The first notice of each connection made in this file (its index).
+    QHash<qint32, int> listaReavisos;
 
     db::Connection &c() const { return ctx.c; }
     QString tc(const QString &t) const { return tabContas(ctx.c, t); }
@@ -101,22 +106,37 @@ struct PassoReaviso {
         b << op.vDataBaseEmissao.addDays(-op.DiasAtraso);
     }
 
-    // ContaDebitosAbertos over the bills (active debts are not built here).
-    bool contaDebitos(qint32 ligacao, int qual, int minimo) const
+    // ContaDebitosAbertos over the bills, or over the active-debt guides
+    // (their month is data_proc; their due date stands for the extended one).
+    bool contaDebitos(qint32 ligacao, int qual, int minimo, bool divida = false) const
     {
-        QString sql = "SELECT COUNT(*) FROM " + tc("Espelho_conta") +
-                      " e WHERE e.cod_ligacao = ? AND e.situacao = '0' AND e.valor_conta > 0 AND e.dt_prorrog <= ?";
+        QString sql;
         db::Binds b{ligacao, op.vDataBaseEmissao};
-        if (qual == 1)
-            condicaoDataRef(sql, b);
-        else if (qual == 2)
-            condicaoDias(sql, b);
+        if (!divida) {
+            sql = "SELECT COUNT(*) FROM " + tc("Espelho_conta") +
+                  " e WHERE e.cod_ligacao = ? AND e.situacao = '0' AND e.valor_conta > 0 AND e.dt_prorrog <= ?";
+            if (qual == 1)
+                condicaoDataRef(sql, b);
+            else if (qual == 2)
+                condicaoDias(sql, b);
+        } else {
+            sql = "SELECT COUNT(*) FROM " + tc("DA_ESPELHO_CONTA") +
+                  " e WHERE e.cod_ligacao = ? AND e.situacao = '0' AND e.valor > 0 AND e.dt_venc <= ?";
+            if (qual == 1) {
+                sql += " AND e.data_proc <= ?";
+                b << op.DataRef2.mid(3, 4) + op.DataRef2.left(2);
+            } else if (qual == 2) {
+                sql += " AND e.dt_venc <= ?";
+                b << op.vDataBaseEmissao.addDays(-op.DiasAtraso);
+            }
+        }
         const int n = c().scalar(sql, b).toInt();
         return n > 0 && n >= minimo;
     }
 
-    // VerificaDebitosReaviso, kind 0: whether the connection gets a new notice.
-    bool verificaDebitos(qint32 ligacao) const
+    // VerificaDebitosReaviso: whether the connection gets a new notice; kind
+    // 0 applies the minimum counts, over the active debts with `divida`.
+    bool verificaDebitos(qint32 ligacao, int tipo = 0, bool divida = false) const
     {
         if (!controle148 &&
             c().scalar("SELECT 1 FROM " + tc("DadosAdicionaisUsuario03") + " WHERE Cod_ligacao = ? AND Data_final >= ? "
@@ -124,15 +144,15 @@ struct PassoReaviso {
                        {ligacao, op.vDataBaseEmissao})
                 .isValid())
             return false;
-        if (op.PorPeriodo)
+        if (tipo != 0 || op.PorPeriodo)
             return true;
         if (op.PorDataRef) {
-            if (contaDebitos(ligacao, 1, op.NumContas01))
+            if (contaDebitos(ligacao, 1, op.NumContas01, divida))
                 return true;
             if (!op.PorDiasAtraso)
                 return false;
         }
-        return contaDebitos(ligacao, op.PorDiasAtraso ? 2 : 0, op.NumContas02);
+        return contaDebitos(ligacao, op.PorDiasAtraso ? 2 : 0, op.NumContas02, divida);
     }
 
     // The open bills of the customer that the boxes choose.
@@ -205,10 +225,10 @@ struct PassoReaviso {
 
     // A new notice row: the index drawn under the row's key, so a workstation
     // drawing the same index meets the key and takes the next.
-    int insereNota(const db::Row &u, qint32 ligacao, db::Dinheiro valor)
+    int insereNota(const db::Row &u, qint32 ligacao, db::Dinheiro valor, bool notificacao = true)
     {
-        const QDate vence = op.ValidadeReaviso.isValid() ? op.ValidadeReaviso : venc.vDataProrrogacao;
-        const bool notifica = controle113 == "S2" || controle113 == "S3";
+        const QDate vence = validade();
+        const bool notifica = notificacao && (controle113 == "S2" || controle113 == "S3");
         for (int tentativa = 0;; ++tentativa) {
             const int indice =
                 c().scalar("SELECT MAX(Indice) FROM " + tc("ContaArraste") + " WHERE Cod_Ligacao = ? AND tipo = ? AND "
@@ -234,6 +254,8 @@ struct PassoReaviso {
                           notifica ? u.text("Doc_CIC").trimmed().left(25) : QString(),
                           notifica ? u.text("Doc_CNPJ").trimmed().left(25) : QString()});
                 ponto.commit();
+                listaReavisos.insert(ligacao, listaReavisos.value(ligacao, indice));
+                ctx.envio.ReavisosEnvio.notas.push_back({ligacao, dataProc, op.vTipoReaviso, indice});
                 return indice;
             } catch (const db::Error &) {
                 const bool tomada = c().scalar("SELECT 1 FROM " + tc("ContaArraste") + " WHERE Cod_Ligacao = ? AND "
@@ -260,7 +282,32 @@ struct PassoReaviso {
     {
         ++numeroA18;
         return {"A18", ligacao, dataRef,
-                fixo::escreve(kA18Reaviso, {"A18", chave, mesAnoReaviso(dataRef), dataReaviso(vence), valorReaviso(valor)})};
+                fixo::escreve(kA18Reaviso, {"A18", chave, mesAnoReaviso(dataRef), dataReaviso(vence), valorReaviso(valor)}),
+                QString()};
+    }
+
+    QDate validade() const { return op.ValidadeReaviso.isValid() ? op.ValidadeReaviso : venc.vDataProrrogacao; }
+
+    QString identNota(qint32 ligacao, int indice) const
+    {
+        const QString mmaaaa = dataProc.right(2) + dataProc.left(4);
+        const int dv = Calcula_DVGuia("0" + fixo::Zeros(indice, 2) + fixo::Zeros(ligacao, 5) + mmaaaa);
+        return QString::number(op.vTipoReaviso) + fixo::Zeros(indice, 2) + fixo::Zeros(ligacao, 5) + "." + mmaaaa + "-" +
+               QString::number(dv);
+    }
+
+    // The notice's A17 line with its current total: an A17 line of the
+    // order already written for it takes the new text in its place.
+    void escreveA17(const QString &chave, qint32 ligacao, int indice, QVector<LinhaReaviso> &linhas)
+    {
+        LinhaReaviso nova = linhaA17(chave, ligacao, indice);
+        for (LinhaReaviso &l : linhas)
+            if (l.tipo == "A17" && l.nota == nova.nota) {
+                --numeroA17;
+                l.texto = nova.texto;
+                return;
+            }
+        linhas << nova;
     }
 
     // The A17 line of a new notice, with its bar code when it is paid.
@@ -280,14 +327,12 @@ struct PassoReaviso {
             if (codigo.isEmpty())
                 throw std::runtime_error(motivo.toStdString());
         }
-        const QString mmaaaa = dataProc.right(2) + dataProc.left(4);
-        const int dv = Calcula_DVGuia("0" + fixo::Zeros(indice, 2) + fixo::Zeros(ligacao, 5) + mmaaaa);
-        const QString ident = QString::number(op.vTipoReaviso) + fixo::Zeros(indice, 2) + fixo::Zeros(ligacao, 5) + "." +
-                              mmaaaa + "-" + QString::number(dv);
+        const QString ident = identNota(ligacao, indice);
         ++numeroA17;
         return {"A17", ligacao, QString(),
                 fixo::escreve(kA17Reaviso, {"A17", chave, dataReaviso(nota.Dt_venc), valorReaviso(nota.vr_contaarraste),
-                                            codigo.trimmed(), ident})};
+                                            codigo.trimmed(), ident}),
+                ident};
     }
 
     void cliente(const QString &chave, const db::Row &u, QVector<LinhaReaviso> &linhas)
@@ -324,12 +369,7 @@ struct PassoReaviso {
                            {ligacao, dataRef, op.vDataBaseEmissao})
                     .isValid())
                 continue;
-            bool para = false;
-            QString mensagem;
-            if (!DefineVencimentoReaviso(c(), ur, op.MesReferencia, venc, para, mensagem)) {
-                ctx.envio.ErroArquivoColetor = true;
-                throw std::runtime_error(mensagem.toStdString());
-            }
+            defineVencimento(ur);
             const db::Dinheiro valor = db::Dinheiro::deVariant(conta.value("valor_conta"));
             if (indiceAtual == 0) {
                 if (!verificaDebitos(ligacao))
@@ -337,7 +377,6 @@ struct PassoReaviso {
                 indiceAtual = insereNota(u, ligacao, valor);
                 nova = true;
                 cobraTaxa(ligacao);
-                ctx.envio.ReavisosEnvio.notas.push_back({ligacao, dataProc, op.vTipoReaviso, indiceAtual});
             } else {
                 c().exec("UPDATE " + tc("ContaArraste") + " SET vr_contaarraste = vr_contaarraste + ?, "
                          "vr_inicial_guia = vr_contaarraste + ? WHERE Cod_Ligacao = ? AND data_proc = ? AND tipo = ? "
@@ -349,6 +388,302 @@ struct PassoReaviso {
         }
         if (nova)
             linhas << linhaA17(chave, ligacao, indiceAtual);
+        if (op.PorDividaAtiva)
+            dividaAtiva(chave, u, ur, linhas);
+    }
+
+    void defineVencimento(const UsuarioReaviso &ur)
+    {
+        bool para = false;
+        QString mensagem;
+        if (!DefineVencimentoReaviso(c(), ur, op.MesReferencia, venc, para, mensagem)) {
+            ctx.envio.ErroArquivoColetor = true;
+            throw std::runtime_error(mensagem.toStdString());
+        }
+    }
+
+    // ---- Active debts (dívida ativa) of the customer ----
+
+    static QString anoMesDA(const QString &mmaaaa)
+    {
+        const QString t = mmaaaa.trimmed();
+        return t.size() == 7 ? t.mid(3, 4) + t.left(2) : QString();
+    }
+
+    // The agreements' months chosen on the panel.
+    void faixaDA(QString &sql, db::Binds &b, const QString &coluna) const
+    {
+        const QString inicio = anoMesDA(op.RefInicialDA);
+        if (!inicio.isEmpty()) {
+            sql += " AND " + coluna + " >= ?";
+            b << inicio;
+        }
+        sql += " AND " + coluna + " <= ?";
+        b << anoMesDA(op.RefFinalDA);
+    }
+
+    // The inscription's collection position chosen, or empty for any.
+    QString posicaoDA() const
+    {
+        if (!op.ImpDAIndicada || op.OrigemDividaAtiva.isNull())
+            return {};
+        return op.OrigemDividaAtiva == QChar('A') ? "050" : "060";
+    }
+
+    // Whether agreement N of the connection has an overdue open guide.
+    bool acordoQualifica(qint32 ligacao, qint64 acordo, bool segunda) const
+    {
+        QString sql = "SELECT numparcela FROM " + tc("DA_DIVIDAATIVA") + " WHERE num_divativa = ?";
+        db::Binds b{acordo};
+        if (!segunda) {
+            sql += " AND cod_ligacao = ?";
+            b << ligacao;
+        }
+        const db::Rows a = c().query(sql, b);
+        if (a.isEmpty())
+            return false;
+        if (a.front().integer("numparcela") > 0) {
+            QString p = "SELECT 1 FROM " + tc("DA_PARCELA") + " dap INNER JOIN " + tc("DA_ESPELHO_CONTA") +
+                        " dae ON dae.Cod_ligacao = dap.Cod_ligacao AND dae.TipoCta = dap.TipoCta AND "
+                        "dap.Indice = dae.Indice AND dap.Data_proc = dae.Data_proc WHERE dap.Situacao = '0' AND "
+                        "dap.Num_DivAtiva = ? AND dae.dt_venc < ? AND dae.valor <> 0 AND dae.situacao = '0'";
+            db::Binds pb{acordo, op.vDataBaseEmissao};
+            if (segunda) {
+                p += " AND dap.cod_ligacao = ?";
+                pb << ligacao;
+            }
+            return c().scalar(p + " LIMIT 1", pb).isValid();
+        }
+        return c().scalar("SELECT 1 FROM " + tc("DA_FATURAMENTO") + " daf INNER JOIN " + tc("DA_ESPELHO_CONTA") +
+                              " dae ON daf.Num_DivAtiva = dae.Num_DivAtiva WHERE daf.cod_ligacao = ? AND "
+                              "daf.num_divativa = ? AND daf.situacao IN ('1', 'I') AND dae.dt_venc < ? AND "
+                              "dae.valor <> 0 AND dae.situacao = '0' LIMIT 1",
+                          {ligacao, acordo, op.vDataBaseEmissao})
+            .isValid();
+    }
+
+    // The open guides of one listing pass (1 or 2; 0 with no position).
+    db::Rows guiasDA(qint32 ligacao, int passada, bool segunda) const
+    {
+        const QString tabela = tc("DA_ESPELHO_CONTA");
+        QString sql = "SELECT d.cod_ligacao, d.data_proc, d.TipoCta, d.Indice, d.dt_venc, d.valor FROM " + tabela +
+                      " d WHERE d.cod_ligacao = ? AND d.valor <> 0 AND d.situacao = '0'";
+        db::Binds b{ligacao};
+        if (segunda) {
+            sql += " AND d.dt_venc < ?";
+            b << op.vDataBaseEmissao;
+        } else {
+            // Once one guide is overdue, every open guide goes, due or not.
+            sql += " AND EXISTS (SELECT 1 FROM " + tabela + " o WHERE o.cod_ligacao = d.cod_ligacao AND "
+                   "o.dt_venc < ? AND o.valor <> 0 AND o.situacao = '0')";
+            b << op.vDataBaseEmissao;
+        }
+        const QString inscricoes = "SELECT num_divativa FROM " + tc("DA_DIVIDAATIVA") + " WHERE situacao = ?";
+        if (passada == 1) {
+            sql += (segunda ? " AND d.num_divativa <> 0" : "") + QString(" AND d.num_divativa IN (") + inscricoes + ")";
+            b << posicaoDA();
+        } else if (passada == 2) {
+            sql += " AND d.num_divativa = 0 AND d.cod_ligacao IN (SELECT p.cod_ligacao FROM " + tc("DA_PARCELA") +
+                   " p WHERE p.data_proc = d.data_proc AND p.tipocta = d.TipoCta AND p.indice = d.Indice AND "
+                   "p.num_divativa IN (" + inscricoes + "))";
+            b << posicaoDA();
+        }
+        sql += " ORDER BY d.dt_venc, d.data_proc, d.TipoCta, d.Indice";
+        return c().query(sql, b);
+    }
+
+    void insereGuiaDA(qint32 ligacao, int indice, const db::Row &g)
+    {
+        c().exec("INSERT INTO " + tc("ContaArraste_Guias") +
+                     " (Cod_ligacao, Data_Proc, Tipo, Indice, Data_Ref, Origem, IndiceReq, Num_Guia, situacao) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '0')",
+                 {ligacao, dataProc, op.vTipoReaviso, indice, g.text("data_proc").trimmed(), g.integer("TipoCta"),
+                  g.integer("Indice"), g.integer("cod_ligacao")});
+    }
+
+    void somaNota(qint32 ligacao, int indice, db::Dinheiro valor)
+    {
+        c().exec("UPDATE " + tc("ContaArraste") + " SET vr_contaarraste = vr_contaarraste + ?, "
+                 "vr_inicial_guia = vr_contaarraste + ? WHERE Cod_Ligacao = ? AND data_proc = ? AND tipo = ? "
+                 "AND Indice = ?",
+                 {valor.paraBanco(), valor.paraBanco(), ligacao, dataProc, op.vTipoReaviso, indice});
+    }
+
+    // The summary row of the connection in the panel's work table.
+    void resumoDA(qint32 ligacao, int indice, db::Dinheiro total, int maiorDias)
+    {
+        resumidas.insert(ligacao);
+        if (op.TabelaResumoReaviso.isEmpty())
+            return;
+        const QString tabela = tc(op.TabelaResumoReaviso);
+        const int linha = c().scalar("SELECT COUNT(*) FROM " + tabela).toInt() + 1;
+        const QString mmaaaa = dataProc.right(2) + dataProc.left(4);
+        const QString nota = "0" + fixo::Zeros(indice, 2) + fixo::Zeros(ligacao, 5) + "/" + mmaaaa + "-" +
+                             QString::number(Calcula_DVGuia("0" + fixo::Zeros(indice, 2) + fixo::Zeros(ligacao, 5) + mmaaaa));
+        const bool semPagto = op.vTipoReaviso == 6;
+        const QString datas = dataReaviso(validade()) + " " + dataReaviso(validade()) + " " + dataReaviso(hoje);
+        c().exec("INSERT INTO " + tabela +
+                     " (indice, valor06, campo01, campo02, campo03, campo04, campo05, valor02, valor11) "
+                     "VALUES (?, ?, ?, '-', ?, ?, ?, ?, ?)",
+                 {"9" + fixo::Zeros(linha, 9), ligacao, u("DÍV. ATIVA"),
+                  semPagto ? dataReaviso(op.vDataBaseEmissao) : nota, nota, datas, total.paraBanco(),
+                  semPagto ? QVariant(maiorDias) : QVariant()});
+    }
+
+    // The notice fee line charged for this month is marked as active debt.
+    void marcaTaxaDA(qint32 ligacao, bool segunda)
+    {
+        const db::Binds chave{ligacao, mesFatura, op.vCodServicoReaviso};
+        const QString onde = " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?";
+        const db::Rows r = c().query("SELECT complemento FROM " + tc("leitura_e_outros") + onde, chave);
+        if (r.isEmpty())
+            return;
+        const QString antes = r.front().text("complemento");
+        if (antes.contains("DA"))
+            return;
+        const QString t = antes.trimmed();
+        QString marca;
+        if (segunda && t.isEmpty())
+            marca = u("DÍV. ATIVA");
+        else if (t.size() <= 5)
+            marca = "DA+" + t;
+        else
+            marca = "DA+" + t.left(5).trimmed() + "a" + t.right(5).trimmed();
+        c().exec("UPDATE " + tc("leitura_e_outros") + " SET complemento = ?" + onde,
+                 {marca, ligacao, mesFatura, op.vCodServicoReaviso});
+        ctx.envio.ReavisosEnvio.marcas.push_back({ligacao, mesFatura, op.vCodServicoReaviso, antes});
+    }
+
+    // The guides of the connection's active debts join its notice of this
+    // file or open one; the first pass takes every open guide once one is
+    // overdue, the second (connections left without a summary) only the
+    // overdue ones, always in a notice of their own.
+    void dividaAtiva(const QString &chave, const db::Row &u, const UsuarioReaviso &ur, QVector<LinhaReaviso> &linhas)
+    {
+        const qint32 ligacao = qint32(u.integer("cod_ligacao"));
+        const bool posicao = !posicaoDA().isEmpty();
+        const QVector<int> passadas = posicao ? QVector<int>{1, 2} : QVector<int>{0};
+        // A connection already summed up in this file keeps what it got:
+        // its guides are in its notice.
+        if (resumidas.contains(ligacao))
+            return;
+        bool resumida = false;
+        if (ligacao != 0) {
+            QString sql = "SELECT DISTINCT Num_divativa FROM " + tc("DA_Faturamento") + " WHERE cod_ligacao = ? AND "
+                          "situacao IN ('1', 'I')";
+            db::Binds b{ligacao};
+            faixaDA(sql, b, "data_ref");
+            bool qualifica = false;
+            for (const db::Row &a : c().query(sql + " ORDER BY Num_divativa", b))
+                if (acordoQualifica(ligacao, a.integer("Num_divativa"), false)) {
+                    qualifica = true;
+                    break;
+                }
+            if (qualifica) {
+                int indice = listaReavisos.value(ligacao, 0);
+                db::Dinheiro total;
+                int maiorDias = 0;
+                for (int passada : passadas)
+                    for (const db::Row &g : guiasDA(ligacao, passada, false)) {
+                        const db::Dinheiro valor = db::Dinheiro::deVariant(g.value("valor"));
+                        if (indice != 0) {
+                            somaNota(ligacao, indice, valor);
+                        } else {
+                            if (!verificaDebitos(ligacao, 0, true))
+                                continue;
+                            defineVencimento(ur);
+                            indice = insereNota(u, ligacao, valor);
+                            cobraTaxa(ligacao);
+                        }
+                        guiaDA(chave, ligacao, indice, g, total, maiorDias, linhas);
+                    }
+                if (total > db::Dinheiro()) {
+                    resumoDA(ligacao, indice, total, maiorDias);
+                    marcaTaxaDA(ligacao, false);
+                    resumida = true;
+                }
+                if (indice != 0 && listouGuia)
+                    escreveA17(chave, ligacao, indice, linhas);
+            }
+        }
+        listouGuia = false;
+        if (resumida)
+            return;
+        segundaPassagemDA(chave, u, ur, linhas);
+    }
+
+    bool listouGuia = false;
+    QSet<qint32> resumidas;
+
+    void guiaDA(const QString &chave, qint32 ligacao, int indice, const db::Row &g, db::Dinheiro &total,
+                int &maiorDias, QVector<LinhaReaviso> &linhas)
+    {
+        insereGuiaDA(ligacao, indice, g);
+        const db::Dinheiro valor = db::Dinheiro::deVariant(g.value("valor"));
+        const QDate vence = g.dateTime("dt_venc").date();
+        total = total + valor;
+        maiorDias = std::max<int>(maiorDias, int(op.vDataBaseEmissao.daysTo(vence)));
+        listouGuia = true;
+        linhas << linhaA18(chave, ligacao, g.text("data_proc").trimmed(), vence, valor);
+    }
+
+    void segundaPassagemDA(const QString &chave, const db::Row &u, const UsuarioReaviso &ur,
+                           QVector<LinhaReaviso> &linhas)
+    {
+        const qint32 ligacao = qint32(u.integer("cod_ligacao"));
+        QString sql = "SELECT DISTINCT cod_ligacao, Num_divativa FROM " + tc("DA_Faturamento") +
+                      " WHERE situacao IN ('1', 'I') AND cod_ligacao IN (SELECT cod_ligacao FROM " + tc("usuario") +
+                      " WHERE cod_ligacao = ? AND situacao = 'A' AND sai_ordem_corte = 'S')";
+        db::Binds b{ligacao};
+        faixaDA(sql, b, "data_ref");
+        if (!op.TabelaResumoReaviso.isEmpty())
+            sql += " AND cod_ligacao NOT IN (SELECT valor06 FROM " + tc(op.TabelaResumoReaviso) +
+                   " WHERE valor06 IS NOT NULL)";
+        const bool posicao = !posicaoDA().isEmpty();
+        const QVector<int> passadas = posicao ? QVector<int>{1, 2} : QVector<int>{0};
+        qint32 feita = -1;
+        int indice = 0;
+        qint32 ligacaoNota = 0;
+        for (const db::Row &a : c().query(sql + " ORDER BY cod_ligacao, Num_divativa", b)) {
+            const qint32 lig = qint32(a.integer("cod_ligacao"));
+            if (lig == feita || resumidas.contains(lig) || !acordoQualifica(lig, a.integer("Num_divativa"), true))
+                continue;
+            feita = lig;
+            db::Dinheiro total;
+            int maiorDias = 0;
+            int indiceLig = 0;
+            bool recusada = false;
+            for (int passada : passadas) {
+                for (const db::Row &g : guiasDA(lig, passada, true)) {
+                    const db::Dinheiro valor = db::Dinheiro::deVariant(g.value("valor"));
+                    if (indiceLig == 0) {
+                        if (!verificaDebitos(lig, 1, false)) {
+                            recusada = true;
+                            break;
+                        }
+                        defineVencimento(ur);
+                        indiceLig = insereNota(u, lig, valor, false);
+                        cobraTaxa(lig);
+                    } else {
+                        somaNota(lig, indiceLig, valor);
+                    }
+                    guiaDA(chave, lig, indiceLig, g, total, maiorDias, linhas);
+                }
+                if (recusada)
+                    break;
+            }
+            if (total > db::Dinheiro()) {
+                resumoDA(lig, indiceLig, total, maiorDias);
+                marcaTaxaDA(lig, true);
+            }
+            if (indiceLig != 0) {
+                indice = indiceLig;
+                ligacaoNota = lig;
+            }
+        }
+        if (listouGuia && indice != 0)
+            escreveA17(chave, ligacaoNota, indice, linhas);
+        listouGuia = false;
     }
 };
 
@@ -386,7 +721,8 @@ void DebitosOrdensCorte(ContextoArquivo &ctx, int &numeroA18)
             linhas << LinhaReaviso{"A18", ligacao, dataRef,
                                    fixo::escreve(kA18Reaviso, {"A18", chave, mesAnoReaviso(dataRef),
                                                                dataReaviso(e.front().dateTime("dt_venc").date()),
-                                                               valorReaviso(valor)})};
+                                                               valorReaviso(valor)}),
+                                   QString()};
         };
         const db::Rows motivos = c.query("SELECT Cod_ligacao, Data_ref, Valor FROM " + tabContas(c, "OrdemCorteMotivo") +
                                              " WHERE Num_os = ? AND Ano_os = ? ORDER BY IndiceTab",
@@ -468,6 +804,10 @@ void DesfazReavisosEnvio(db::Connection &c, int, int numArq, const QString &data
                    " WHERE Cod_Ligacao = ? AND data_proc = ? AND tipo = ? AND Indice = ?",
                chave);
     }
+    for (auto m = e.ReavisosEnvio.marcas.crbegin(); m != e.ReavisosEnvio.marcas.crend(); ++m)
+        c.exec("UPDATE " + tabContas(c, "leitura_e_outros") +
+                   " SET complemento = ? WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
+               {m->complemento, m->ligacao, m->dataRef, m->servico});
     for (const ReavisosDoEnvio::Taxa &t : e.ReavisosEnvio.taxas) {
         const QString onde = " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?";
         c.exec("UPDATE " + tabContas(c, "leitura_e_outros") + " SET valor = valor - ?" + onde,

@@ -418,6 +418,8 @@ void FrmTelaMonitoramento::montaJanela()
     for (QWidget *w : std::initializer_list<QWidget *>{lblEnviaArquivo, Lblstatusarquivo, Prg})
         envia->addWidget(w);
     SSEnviaArquivo->hide();
+    ssAtualizacao = nomeado(new QLabel(this), "ssAtualizacao");
+    ssAtualizacao->hide();
 
     CarregaGrid = nomeado(new QTimer(this), "CarregaGrid");
     hora = nomeado(new QTimer(this), "hora");
@@ -456,6 +458,11 @@ void FrmTelaMonitoramento::montaJanela()
     });
     connect(GradeMonitOS->verticalScrollBar(), &QScrollBar::valueChanged, txtPesquisaOS, &QWidget::hide);
     connect(cmdLiberarVistoria, &QPushButton::clicked, this, &FrmTelaMonitoramento::cmdLiberarVistoria_Click);
+    connect(GridEquipeOS, &QTableWidget::cellDoubleClicked, this, &FrmTelaMonitoramento::GridEquipeOS_DblClick);
+    connect(cmdAtualizaMonitoramento, &QPushButton::clicked, this,
+            &FrmTelaMonitoramento::cmdAtualizaMonitoramento_Click);
+    connect(cmdAtualizaMonitoramento_WebApi, &QPushButton::clicked, this,
+            &FrmTelaMonitoramento::cmdAtualizaMonitoramento_WebApi_Click);
     connect(GradeMonitOS, &QTableView::clicked, this, &FrmTelaMonitoramento::GradeMonitOS_Click);
     connect(ChkSelecionaTodoGrid, &QCheckBox::clicked, this, &FrmTelaMonitoramento::ChkSelecionaTodoGrid_Click);
     connect(LstOrigem_OS, &QListWidget::itemSelectionChanged, this, &FrmTelaMonitoramento::LstOrigem_OS_Click);

@@ -91,6 +91,7 @@ public:
     // Collector exchange.
     QPushButton *CmdGeraArquivoColetor, *CmdEnviaOSOnline, *cmdAtualizaMonitoramento, *cmdAtualizaMonitoramento_WebApi;
     QFrame *SSEnviaArquivo;
+    QLabel *ssAtualizacao; // status of a monitoring refresh
     QLabel *lblEnviaArquivo, *Lblstatusarquivo;
     QProgressBar *Prg;
     QFrame *PanelColetor, *panelReaviso;
@@ -280,6 +281,10 @@ public slots:
     void ChkDiasUteis_Click();
     void cmdHelp_Click(int indice);
     void ChkPorDividaAtivaAtraso_Click();
+    // The collector tab: cancelling from the team grid and the refreshes.
+    void GridEquipeOS_DblClick(int linha, int coluna);
+    void cmdAtualizaMonitoramento_Click();
+    void cmdAtualizaMonitoramento_WebApi_Click();
 
 protected:
     bool eventFilter(QObject *alvo, QEvent *ev) override;

@@ -381,6 +381,7 @@ OpcoesReaviso FrmTelaMonitoramento::opcoesReaviso() const
     o.tipo_autarquia = tipo_autarquia;
     o.ident_empresa = ident_empresa;
     o.Controle17 = vControle17;
+    o.TabelaResumoReaviso = vTabelaTemporariaCC2;
     return o;
 }
 

@@ -1,0 +1,235 @@
+// Cancelling an order sent to a team's collector, and the refreshes of the
+// visits reported from the field, with the fake service manager and the
+// fake support program.
+
+#include "coletor_teste.h"
+#include "common/externos.h"
+#include "orders/collector/arquivo_coletor.h"
+#include "orders/collector/monitoramento_coletor.h"
+#include "suporte_teste.h"
+#include "support/textos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace rqtest {
+namespace {
+
+using namespace rq::coletor;
+
+class MonitoramentoColetorTeste : public ColetorTeste {
+protected:
+    // Order `num` of batch (numarq, month 202407) in state `situacao`, its
+    // request with team 5.
+    void ordemNoLote(qint32 num, int numarq, int situacao)
+    {
+        ordem(num, 3, 10, false);
+        req().exec("UPDATE OS SET numarq = ?, dataprocarq = '202407' WHERE num_os = ?", {numarq, num});
+        req().exec("UPDATE Requerimento SET cod_equipe = 5 WHERE Num_requerimento = ?", {num});
+        insere(req(), "OS_COLETOR_OS", {{"numarq", numarq}, {"dataprocarq", "202407"}, {"num_os", num},
+                                        {"ano_os", kAno}, {"situacao", situacao}});
+    }
+    static QString os(qint32 num) { return QString::number(num).rightJustified(6, '0') + ".2024-3"; }
+    QString situacaoOS(qint32 num)
+    {
+        return req().scalar("SELECT situacao FROM OS_COLETOR_OS WHERE num_os = ?", {num}).toString();
+    }
+    QString loteOS(qint32 num)
+    {
+        const db::Row r = req().query("SELECT o.numarq, o.dataprocarq, r.cod_equipe FROM OS o JOIN Requerimento r ON "
+                                      "r.Num_requerimento = o.num_requerimento WHERE o.num_os = ?",
+                                      {num})
+                              .front();
+        return r.text("numarq") + "/" + r.text("dataprocarq").trimmed() + "/" + r.text("cod_equipe");
+    }
+    QStringList auditorias()
+    {
+        QStringList out;
+        for (const db::Row &r : contas().query("SELECT Operacao, Auditoria FROM auditoria ORDER BY Operacao, Auditoria"))
+            out << r.text("Operacao") + " " + r.text("Auditoria").trimmed();
+        return out;
+    }
+    static void cria(const QString &arquivo)
+    {
+        QDir().mkpath(QFileInfo(arquivo).path());
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+};
+
+TEST_F(MonitoramentoColetorTeste, CancellingOrdersOfABatchSentByFile)
+{
+    lote(2, "202407", 5, 0, 2);
+    ordemNoLote(100, 2, 0);
+    ordemNoLote(101, 2, 0);
+    ordemNoLote(102, 2, 1); // closed from the return
+    cria(pasta("arquivos/24070002.EOS"));
+    cria(interface() + "/24070002.EOS");
+    caixa::Roteiro r;
+    ASSERT_TRUE(Cancela_OSColetor(os(100), false));
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(situacaoOS(100), "2");
+    EXPECT_EQ(loteOS(100), "0//0");
+    EXPECT_EQ(loteOS(101), "2/202407/5");
+    EXPECT_EQ(numero("SELECT situacao FROM OS_COLETOR"), 0);
+    EXPECT_EQ(auditorias(), QStringList({"463 O.S: 000100.2024-3 ARQUIVO: 24070002.EOS"}));
+    EXPECT_TRUE(QFile::exists(interface() + "/24070002.EOS"));
+
+    // An order closed from the return is not found and stops.
+    EXPECT_FALSE(Cancela_OSColetor(os(102), false));
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.textos().front(), u8("Não foi encontrado nenhum registro de envio para o coletor para a O.S "
+                                     "000102.2024-3.\r\n\r\nEntre em contato com o suporte técnico!"));
+
+    // The last open order closes the batch and renames its files.
+    ASSERT_TRUE(Cancela_OSColetor(os(101), false));
+    EXPECT_EQ(numero("SELECT situacao FROM OS_COLETOR"), 2);
+    EXPECT_EQ(auditorias(), QStringList({"463 O.S: 000100.2024-3 ARQUIVO: 24070002.EOS",
+                                         "463 O.S: 000101.2024-3 ARQUIVO: 24070002.EOS",
+                                         "464 ARQUIVO: 24070002.EOS"}));
+    EXPECT_TRUE(QFile::exists(interface() + "/24070002_CANCELADO.EOS"));
+    EXPECT_FALSE(QFile::exists(pasta("arquivos/24070002.EOS")));
+    EXPECT_EQ(QDir(pasta("arquivos")).entryList({"24070002_*_CANCELADO.EOS"}).size(), 1);
+    EXPECT_EQ(situacaoOS(102), "1");
+}
+
+TEST_F(MonitoramentoColetorTeste, CancellingOnLineTellsTheServiceManager)
+{
+    lote(3, "202407", 5, 0, 3);
+    ordemNoLote(200, 3, 3);
+    ordemNoLote(201, 3, 4);
+    const QString av201 = interface(true) + "/AV00020120243";
+    cria(av201 + ".EOS");
+    for (const char *s : {"_CANCELADO", "_CANCELADO2", "_CANCELADO3", "_CANCELADO4"})
+        cria(av201 + s + ".EOS");
+    caixa::Roteiro r;
+
+    // A visited order declined: nothing changes.
+    r.responde(caixa::No);
+    EXPECT_TRUE(Cancela_OSColetor(os(201), true));
+    EXPECT_EQ(r.textos().back(), "Processo interrompido!");
+    EXPECT_EQ(situacaoOS(201), "4");
+    EXPECT_TRUE(chamadas().isEmpty());
+
+    // A command C that fails rolls everything back.
+    r.limpa();
+    respostas({"999"});
+    EXPECT_FALSE(Cancela_OSColetor(os(200), true));
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.textos().front().startsWith(u8("ATENÇÃO!\r\nOcorreu um erro inesperado na solicitação de "
+                                                 "cancelamento ON-LINE.")));
+    EXPECT_EQ(situacaoOS(200), "3");
+    EXPECT_EQ(loteOS(200), "3/202407/5");
+    EXPECT_TRUE(auditorias().isEmpty());
+    EXPECT_EQ(chamadas(), QStringList({"C|00020020243|5|07|2024|3|"}));
+
+    // Accepted: the visited order goes, its interface copy taking the fifth name.
+    r.limpa();
+    r.responde(caixa::Yes);
+    ASSERT_TRUE(Cancela_OSColetor(os(201), true));
+    EXPECT_EQ(situacaoOS(201), "2");
+    EXPECT_TRUE(QFile::exists(av201 + "_CANCELADO5.EOS"));
+    EXPECT_FALSE(QFile::exists(av201 + ".EOS"));
+    EXPECT_EQ(numero("SELECT situacao FROM OS_COLETOR"), 0);
+
+    // The last one closes the batch.
+    ASSERT_TRUE(Cancela_OSColetor(os(200), true));
+    EXPECT_EQ(numero("SELECT situacao FROM OS_COLETOR"), 2);
+    EXPECT_EQ(auditorias().size(), 3);
+    EXPECT_EQ(chamadas().size(), 3);
+
+    // A batch row that is gone stops an on-line cancellation.
+    lote(4, "202407", 5, 2, 1);
+    ordemNoLote(202, 4, 3);
+    r.limpa();
+    EXPECT_FALSE(Cancela_OSColetor(os(202), true));
+    EXPECT_EQ(r.textos().back(), u8("As informações do arquivo de número 0004 com data de processamento 07/2024 não "
+                                    "foram encontradas na base de dados.\r\n\r\nEntre em contato com o suporte!"));
+    EXPECT_EQ(situacaoOS(202), "3");
+}
+
+TEST_F(MonitoramentoColetorTeste, TheServiceManagerRefresh)
+{
+    lote(2, "202407", 5, 0, 3);
+    ordemNoLote(300, 2, 0);
+    ordemNoLote(301, 2, 3);
+    ordemNoLote(302, 2, 0);
+    const QString online = pasta("online");
+    for (const char *n : {"RETORNO010003002024X.SOS", "retorno010003012024y.sos", "RETORNO01ABCDEF2024X.SOS", "X.SOS",
+                          "RETORNO010003022024X.TXT"})
+        cria(online + "/" + n);
+    auto marcador = [&] { return QFile::exists(QDir(gerenciador).filePath("MonitoramentoOnlineFim.txt")); };
+    caixa::Roteiro r;
+
+    // An error marker: each line is shown, no file is taken.
+    QFile m(QDir(gerenciador).filePath("monitoramento.txt"));
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write("FALHA 1\r\nFALHA 2\r\n");
+    m.close();
+    EXPECT_TRUE(AtualizaMonitoramentoGerenciador());
+    EXPECT_EQ(r.textos(), QStringList({"FALHA 1", "FALHA 2"}));
+    EXPECT_EQ(situacaoOS(300), "0");
+    EXPECT_FALSE(marcador());
+
+    // No marker at all.
+    r.limpa();
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write("-");
+    m.close();
+    EXPECT_FALSE(AtualizaMonitoramentoGerenciador());
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.textos().front().startsWith("O arquivo "));
+    EXPECT_TRUE(r.textos().front().endsWith(u8("MonitoramentoOnlineFim.txt não foi encontrado para verificação de "
+                                               "comunicação. Entre em contato com o suporte técnico!")));
+
+    // An empty marker: the orders of the returned files are visited.
+    r.limpa();
+    QFile::remove(m.fileName());
+    EXPECT_TRUE(AtualizaMonitoramentoGerenciador());
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_EQ(situacaoOS(300), "4");
+    EXPECT_EQ(situacaoOS(301), "4");
+    EXPECT_EQ(situacaoOS(302), "0");
+    QStringList restantes = QDir(online).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(restantes.filter(QRegularExpression("^RETORNO010003002024X_\\d{6}_\\d{4}\\.AOS$")).size(), 1);
+    EXPECT_EQ(restantes.filter(QRegularExpression("^retorno010003012024y_\\d{6}_\\d{4}\\.AOS$")).size(), 1);
+    EXPECT_TRUE(restantes.contains("RETORNO01ABCDEF2024X.SOS"));
+    EXPECT_TRUE(restantes.contains("X.SOS"));
+    EXPECT_TRUE(restantes.contains("RETORNO010003022024X.TXT"));
+    EXPECT_FALSE(marcador());
+    EXPECT_TRUE(chamadas().back().startsWith("M|"));
+}
+
+TEST_F(MonitoramentoColetorTeste, TheWebApiRefresh)
+{
+    SuporteFalso suporte;
+    suporte.instala(params);
+    rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, "WEBAPISERQUIA", 1, "https://api.exemplo/");
+    caixa::Roteiro r;
+    EXPECT_FALSE(AtualizaMonitoramentoWebApi());
+    EXPECT_EQ(r.textos(), QStringList({u8("Não existe Os a serem consultadas. Verifique.")}));
+    EXPECT_TRUE(suporte.chamadas().isEmpty());
+
+    r.limpa();
+    lote(2, "202407", 5, 0, 2);
+    lote(3, "202407", 6, 0, 1);
+    lote(1, "202407", 6, 2, 1);
+    ordemNoLote(400, 2, 0);
+    ordemNoLote(401, 2, 3);
+    ordemNoLote(402, 3, 3);
+    suporte.busca({{2, "D10000400202400001" "01"}, {2, "D12000400202400001"}, {2, "D10000401202400001" "00"},
+                   {3, "D10000402202400001" "02"}});
+    EXPECT_TRUE(AtualizaMonitoramentoWebApi());
+    EXPECT_EQ(r.quantas(), 0);
+    ASSERT_EQ(suporte.chamadas().size(), 1);
+    EXPECT_TRUE(suporte.chamadas().front().contains("|3|__https://api.exemplo/_07/2024/2*07/2024/3*_-1|"));
+    EXPECT_EQ(situacaoOS(400), "4");
+    EXPECT_EQ(situacaoOS(401), "3");
+    EXPECT_EQ(situacaoOS(402), "4");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GET_WEBAPI_SERQUIA WHERE situacao = 1").toInt(), 3);
+}
+
+} // namespace
+} // namespace rqtest
