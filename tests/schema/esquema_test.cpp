@@ -188,6 +188,16 @@ TEST_F(EsquemaBanco, ReferenceRowsOfAFreshPair)
                          .toString()
                          .isEmpty())
             << s;
+    // So is the web API's account of the collector returns, for each edition's accounts system.
+    for (const char *s : {"SysKVTContas", "SysQVNFaturamento"})
+        for (int indice : {4, 5})
+            EXPECT_FALSE(contas()
+                             .scalar("SELECT valor FROM ControleTelas WHERE Sistema = ? AND tela = 'WEBAPISERQUIA' "
+                                     "AND Indice = ?",
+                                     {QString(s), indice})
+                             .toString()
+                             .isEmpty())
+                << s << " " << indice;
     for (const char *t : {"UltNum_requerimento", "UltNum_Pedido", "UltNum_Protocolo", "UltNum_OrdemServico"})
         EXPECT_EQ(req().query(QString("SELECT * FROM %1").arg(t)).size(), 1) << t;
     EXPECT_EQ(req().scalar("SELECT num_os FROM UltNum_OrdemServico WHERE indice = 1").toInt(), 0);
