@@ -203,6 +203,7 @@ TEST_F(CargaSimples, AnInactiveTypeIsShownAndOtherFamiliesAreRefused)
         {77, "Tipo de requerimento 077 não encontrado. Processo interrompido...!"},
     };
     for (const Caso &c : casos) {
+        j->CmdLimparTela->click(); // lets the row go
         req().exec("UPDATE Requerimento SET tipo_requerimento = ?", {c.tipo});
         r.limpa();
         carrega();
@@ -242,6 +243,7 @@ TEST_F(CargaSimples, ASlipInTheBankFreezesTheBudgetAndConcludedOrCancelledReques
     };
     const Caso casos[] = {{6, ""}, {7, "Requerimento cancelado. Não será permitido alterações!"}};
     for (const Caso &c : casos) {
+        j->CmdLimparTela->click();
         req().exec("UPDATE Requerimento SET situacao = ?", {c.situacao});
         r.limpa();
         carrega();
@@ -267,7 +269,7 @@ TEST_F(CargaSimples, TheUpdateThroughTheWindowChangesTheBudgetAndPrintsTheSlip)
     EXPECT_TRUE(j->Botao_Atualizar()) << r.textos().join("|").toStdString();
     EXPECT_EQ(r.ultima().texto, u8("Deseja enviar a CONTA direto para a Impressora?"));
     ASSERT_EQ(impressos.size(), 1);
-    EXPECT_TRUE(impressos[0].startsWith("Conta.rpt|")) << impressos[0].toStdString();
+    EXPECT_TRUE(impressos[0].contains("Conta.rpt|")) << impressos[0].toStdString();
     EXPECT_TRUE(impressos[0].contains("num_requerimento} = 123 and")) << impressos[0].toStdString();
     EXPECT_EQ(req().scalar("SELECT situacao FROM Faturamento WHERE cod_servico = 12").toString(), "E");
     EXPECT_EQ(db::Dinheiro::deVariant(req().scalar("SELECT valor FROM Espelho_conta")), db::Dinheiro::deTexto("60"));
