@@ -851,6 +851,7 @@ void FrmAlteracaoCadastral::Imprime_Req_Conta()
         }
         c.pasta = e.DirExe_Requerimento;
         diversos::ConfiguraConta(r, c);
+        r.setSelectionFormula(altcadsimples::SelecaoContaSimples(inserido_.numero, inserido_.referencia));
         imprime(r);
     });
 }

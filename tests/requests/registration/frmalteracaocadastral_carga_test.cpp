@@ -53,7 +53,7 @@ protected:
         estado().DadosOperador = "OPERADOR01XYZ";
         requests::Registra();
         FrmAlteracaoCadastral::defineSaida([this](rpt::Relatorio &r) {
-            impressos << QFileInfo(r.ReportFileName()).fileName() + "|" + r.SelectionFormula();
+            impressos << QFileInfo(r.ReportFileName()).fileName() + "|" + r.SelectionFormula() + "\n" + r.gera().texto();
         });
         contas().exec("INSERT INTO Controle (cod_controle, Data_ult_fech_Requerimento, dias_venc, Tipo_Rota_Leit) "
                       "VALUES (1, '202404', 10, '1')");
@@ -270,7 +270,14 @@ TEST_F(CargaSimples, TheUpdateThroughTheWindowChangesTheBudgetAndPrintsTheSlip)
     EXPECT_EQ(r.ultima().texto, u8("Deseja enviar a CONTA direto para a Impressora?"));
     ASSERT_EQ(impressos.size(), 1);
     EXPECT_TRUE(impressos[0].contains("Conta.rpt|")) << impressos[0].toStdString();
-    EXPECT_TRUE(impressos[0].contains("num_requerimento} = 123 and")) << impressos[0].toStdString();
+    EXPECT_TRUE(impressos[0].contains("|{Faturamento.num_requerimento}   = 123 and {Faturamento.data_ref_requerimento}   "
+                                      "= '202405' and ({Faturamento.situacao} = '1' or"))
+        << impressos[0].toStdString();
+    // Only the slip line still charged is printed.
+    EXPECT_TRUE(impressos[0].contains("CONTA - TROCA DE NOME")) << impressos[0].toStdString();
+    EXPECT_TRUE(impressos[0].contains("TAXA")) << impressos[0].toStdString();
+    EXPECT_FALSE(impressos[0].contains("VISTORIA")) << impressos[0].toStdString();
+    EXPECT_TRUE(impressos[0].contains("60,00")) << impressos[0].toStdString();
     EXPECT_EQ(req().scalar("SELECT situacao FROM Faturamento WHERE cod_servico = 12").toString(), "E");
     EXPECT_EQ(db::Dinheiro::deVariant(req().scalar("SELECT valor FROM Espelho_conta")), db::Dinheiro::deTexto("60"));
     EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
