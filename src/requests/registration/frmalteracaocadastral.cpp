@@ -398,8 +398,12 @@ void FrmAlteracaoCadastral::Define_TipoCobranca(int vTipo)
                 tomaTipo(*t);
             }
         }
-        // The budget is rebuilt from the type's pre-budget every time.
-        if (CmdDiversos->text().trimmed() == "I&nserir") {
+        // A new request's budget is rebuilt from the type's pre-budget every
+        // time; a stored one's only when the clerk gives it up.
+        if (CmdDiversos->text().trimmed() == "I&nserir" ||
+            caixa::MsgBox(u("A alteração do tipo de requerimento, poderá interferir no orçamento já cadastrado.") +
+                              "\r\r" + u("Deseja permanecer com o orçamento já cadastrado?"),
+                          caixa::SimNao, kTituloAltSimples) == caixa::No) {
             for (QLineEdit *e : {TxtValor, TxtValor_a_pagar, TxtVr_parcelas})
                 e->clear();
             LstServicos_e_Materiais->clear();

@@ -6,6 +6,7 @@
 #include "common/caixa.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/regras.h"
 #include "common/regras_test.h"
 #include "platform/db/reserva.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
@@ -33,10 +34,15 @@ class RelogioCargaSimples : public RelogioEdicao {
 public:
     void defineIntervalo(int ms) override { ms_ = ms; }
     int intervalo() const override { return ms_; }
-    void liga() override { ligado_ = true; }
+    void liga() override
+    {
+        ligado_ = true;
+        ++partidas;
+    }
     void desliga() override { ligado_ = false; }
     bool ligado() const override { return ligado_; }
     void dispara() { emit esgotou(); }
+    int partidas = 0;
 
 private:
     int ms_ = 0;
@@ -350,6 +356,59 @@ TEST_F(CargaSimples, ApprovalDateAndProtocolBoxes)
     j->MskNum_Protocolo->setText("42");
     sai(j->MskNum_Protocolo);
     EXPECT_EQ(j->MskNum_Protocolo->text(), "000042");
+}
+
+TEST_F(CargaSimples, KeysRestartTheIdleCountAndTheListingClearsTheScreen)
+{
+    gravado();
+    caixa::Roteiro r;
+    FrmAlteracaoCadastral *j = carrega();
+    const int antes = relogio(j)->partidas;
+    QKeyEvent tecla(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(j->TxtNome_requerente, &tecla);
+    EXPECT_EQ(relogio(j)->partidas, antes + 1);
+    j->CmdConsulta->click();
+    QCoreApplication::sendEvent(j->TxtNome_requerente, &tecla);
+    EXPECT_EQ(relogio(j)->partidas, antes + 1); // no longer editing
+
+    bool listagem = false;
+    registraAcao("FrmImpRequerimentos", [&] { listagem = true; });
+    carrega();
+    j->CmdListagem->click();
+    EXPECT_TRUE(listagem);
+    EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
+    EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+    EXPECT_FALSE(j->seguraRequerimento());
+}
+
+TEST_F(CargaSimples, ARequestWithoutApprovalIsSavedUndecidedWithTodaysDate)
+{
+    gravado();
+    req().exec("UPDATE Requerimento SET deferimento = 'X', deferimento_data = ?", {kDataZeroServidor});
+    caixa::Roteiro r;
+    FrmAlteracaoCadastral *j = carrega();
+    EXPECT_EQ(j->CmbDeferimento->currentIndex(), -1);
+    const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+    EXPECT_EQ(j->Mskdeferimento_data->text(), hoje);
+    r.responde(caixa::Cancel);
+    ASSERT_TRUE(j->Botao_Atualizar()) << r.textos().join("|").toStdString();
+    const db::Row q = req().query("SELECT deferimento, deferimento_data FROM Requerimento").front();
+    EXPECT_EQ(q.text("deferimento"), "I");
+    EXPECT_EQ(q.dateTime("deferimento_data").date(), QDate::currentDate());
+}
+
+TEST_F(CargaSimples, AStreetOfAnotherMunicipalityIsNeitherListedNorShown)
+{
+    gravado();
+    estado().RestringeMunicipio = true;
+    estado().MunicipiosOperador = "2";
+    caixa::Roteiro r;
+    FrmAlteracaoCadastral *j = carrega();
+    EXPECT_EQ(j->CmbEnd_requerente->count(), 0);
+    EXPECT_EQ(j->CmbEnd_requerente->currentIndex(), -1);
+    EXPECT_EQ(j->TxtNome_requerente->text(), "JOAO");
+    estado().RestringeMunicipio = false;
+    estado().MunicipiosOperador.clear();
 }
 
 } // namespace
