@@ -63,6 +63,10 @@ bool FrmAlteracaoCadastral::seguraRequerimento() const { return reservaReq_ && r
 
 void FrmAlteracaoCadastral::Fecha_Tab()
 {
+    // With the row let go there is nothing left to time out: the timer
+    // must not end the editing of the next request on screen.
+    Liga_Desliga_Relogio(false, true);
+    relogioArmado_ = false;
     // The loaded request's row is let go; what was not saved is not kept.
     if (!reservaReq_)
         return;
@@ -297,7 +301,6 @@ void FrmAlteracaoCadastral::mostraCarga(const db::Row &req, const db::Row &tipo)
 bool FrmAlteracaoCadastral::Botao_Atualizar()
 {
     Liga_Desliga_Relogio(false, true);
-    relogioArmado_ = false;
     const altcadsimples::TelaSimples t = tela();
     if (recusada(t))
         return false;

@@ -377,6 +377,11 @@ TEST_F(CargaSimples, KeysRestartTheIdleCountAndTheListingClearsTheScreen)
     j->CmdListagem->click();
     EXPECT_TRUE(listagem);
     EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
+    // An entry screen has no row to time out: keys leave the timer off.
+    const int depois = relogio(j)->partidas;
+    QCoreApplication::sendEvent(j->TxtNome_requerente, &tecla);
+    EXPECT_EQ(relogio(j)->partidas, depois);
+    EXPECT_FALSE(relogio(j)->ligado());
     EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
     EXPECT_FALSE(j->seguraRequerimento());
 }
