@@ -64,6 +64,7 @@ void Registra()
 
     // Registration changes: the simple window (suite not integrated).
     registraAcao("FrmAlteracaoCadastral", [] { FrmAlteracaoCadastral::AbreMenu(); });
+    FrmAlteracaoCadastral::RegistraRetornos();
 }
 
 } // namespace rq::requests

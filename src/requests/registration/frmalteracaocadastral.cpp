@@ -6,6 +6,7 @@
 #include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/consultas.h"
+#include "common/digitos.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -17,15 +18,19 @@
 #include "requests/common/valores.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/misc/diversos.h"
+#include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/misc/impressao.h"
+#include "platform/db/reserva.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QDate>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -57,6 +62,11 @@ FrmAlteracaoCadastral::FrmAlteracaoCadastral(QWidget *parent) : QWidget(parent)
     setObjectName("FrmAlteracaoCadastral");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u(" Alteração Cadastral"));
+    TimeOut = RelogioEdicao::novo().release();
+    TimeOut->setParent(this);
+    TimeOut->setObjectName("TimeOut");
+    connect(TimeOut, &RelogioEdicao::esgotou, this, [this] { TimeOut_Timer(); });
+    setMouseTracking(true);
     auto caixa = [&](QWidget *pai, const char *nome, const QString &mascara = {}) {
         auto *e = new QLineEdit(pai);
         e->setObjectName(nome);
@@ -198,10 +208,11 @@ FrmAlteracaoCadastral::FrmAlteracaoCadastral(QWidget *parent) : QWidget(parent)
     cmdCancelar = botao("cmdCancelar", "C&ancelar");
     CmdListagem = botao("CmdListagem", "L&istagem");
     CmdFinalizar = botao("CmdFinalizar", "Sai&r");
-    // Loading, cancelling, consulting and listing are not offered here yet.
-    for (QPushButton *b : {CmdLocalizar, CmdConsulta, cmdCancelar, CmdListagem})
-        b->setEnabled(false);
     connect(CmdDiversos, &QPushButton::clicked, this, [this] { CmdDiversos_Click(); });
+    connect(CmdLocalizar, &QPushButton::clicked, this, [this] { CmdLocalizar_Click(); });
+    connect(CmdConsulta, &QPushButton::clicked, this, [this] { cmdconsulta_Click(); });
+    connect(cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
+    connect(CmdListagem, &QPushButton::clicked, this, [this] { cmdListagem_Click(); });
     connect(CmdLimparTela, &QPushButton::clicked, this, [this] { Limpar_Variaveis(1); });
     connect(CmdFinalizar, &QPushButton::clicked, this, [this] {
         caixa::Beep();
@@ -227,6 +238,7 @@ FrmAlteracaoCadastral::FrmAlteracaoCadastral(QWidget *parent) : QWidget(parent)
 
 FrmAlteracaoCadastral::~FrmAlteracaoCadastral()
 {
+    Fecha_Tab();
     // A window reopened meanwhile keeps the pop-up's caller.
     if (!gAltSimples || gAltSimples == this) {
         requests::registraChamadorValores(kValoresAltSimples, {});
@@ -253,6 +265,7 @@ FrmAlteracaoCadastral *FrmAlteracaoCadastral::AbreMenu()
 
 void FrmAlteracaoCadastral::Form_Load()
 {
+    TimeOut->defineIntervalo(estado().TimeOut_Telas);
     Enche_combo();
     tipoRota_ = "1";
     diasVenc_ = 0;
@@ -278,6 +291,7 @@ void FrmAlteracaoCadastral::Form_Load()
     }
     Limpar_Variaveis(0);
     calculadoraLivre_ = true;
+    carregando_ = false;
 }
 
 void FrmAlteracaoCadastral::Enche_combo()
@@ -292,21 +306,21 @@ void FrmAlteracaoCadastral::Enche_combo()
         CmbOSConfirmada->addItem("SIM - VISTORIA");
     CmbOSConfirmada->addItem(u("NÃO"));
     CmbDeferimento->addItems({"SIM", u("NÃO")});
-    QStringList tipos, ruas;
+    QStringList tipos;
+    QVector<ligacao::Item> ruas;
     p([&] {
         for (const db::Row &r :
              ConexaoRequerimento().query("SELECT Descricao FROM Tipo_Requerimento WHERE tipo = 0 AND situacao = 'A'"))
             tipos << r.text("Descricao").trimmed();
     });
     const Estado &e = estado();
-    p([&] {
-        for (const ligacao::Item &i : ligacao::Logradouros(ConexaoContas(), e.RestringeMunicipio, e.MunicipiosOperador))
-            ruas << i.texto;
-    });
+    p([&] { ruas = ligacao::Logradouros(ConexaoContas(), e.RestringeMunicipio, e.MunicipiosOperador); });
     tipos.sort();
-    ruas.sort();
+    std::sort(ruas.begin(), ruas.end(), [](const ligacao::Item &a, const ligacao::Item &b) { return a.texto < b.texto; });
     CmbTipo_Alteracao->addItems(tipos);
-    CmbEnd_requerente->addItems(ruas);
+    // Each street line carries its code, which the loading looks up.
+    for (const ligacao::Item &i : ruas)
+        CmbEnd_requerente->addItem(i.texto, i.codigo);
 }
 
 void FrmAlteracaoCadastral::enchecobranca()
@@ -330,10 +344,12 @@ void FrmAlteracaoCadastral::habilitaOrcamento()
 
 void FrmAlteracaoCadastral::Limpar_Variaveis(int vTipo)
 {
+    Fecha_Tab();
     editavel_ = orcamentoAlteravel_ = true;
     habilitaOrcamento();
     CmbTipo_Alteracao->setEnabled(true);
     CmbOSConfirmada->setEnabled(tipo_.emiteOs.trimmed() != "N");
+    cmdCancelar->setEnabled(true);
     if (vTipo > 0) {
         Txtnum_Requerimento->clear();
         CmdDiversos->setEnabled(true);
@@ -361,7 +377,14 @@ void FrmAlteracaoCadastral::Limpar_Variaveis(int vTipo)
 
 void FrmAlteracaoCadastral::Define_TipoCobranca(int vTipo)
 {
-    if (vTipo == 3) {
+    if (vTipo == 1) {
+        tipo_ = {};
+        CmbTipo_cobranca->clear();
+    } else if (vTipo == 2) {
+        // The loading took the stored type's switches; it selects the line.
+        enchecobranca();
+        CmbTipo_cobranca->setCurrentIndex(-1);
+    } else if (vTipo == 3) {
         tipo_ = {};
         const QString texto = CmbTipo_Alteracao->currentText().trimmed();
         if (!texto.isEmpty()) {
@@ -372,18 +395,15 @@ void FrmAlteracaoCadastral::Define_TipoCobranca(int vTipo)
                 caixa::Beep();
                 caixa::MsgBox("Erro na Procura...!", caixa::Critico, kTituloAltSimples);
             } else {
-                tipo_.codigo = t->codigo;
-                tipo_.descricao = t->descricao;
-                tipo_.emiteProtocolo = t->emiteProtocolo;
-                tipo_.emiteRequerimento = t->emiteRequerimento;
-                tipo_.emiteConta = t->emiteConta;
-                tipo_.emiteOs = t->emiteOS;
-                tipo_.informaContas = t->informaContasConsumo;
-                tipo_.usoObrigDoc = t->usoObrigDocRequerido.right(4);
+                tomaTipo(*t);
             }
         }
-        // The budget is rebuilt from the type's pre-budget every time.
-        if (CmdDiversos->text().trimmed() == "I&nserir") {
+        // A new request's budget is rebuilt from the type's pre-budget every
+        // time; a stored one's only when the clerk gives it up.
+        if (CmdDiversos->text().trimmed() == "I&nserir" ||
+            caixa::MsgBox(u("A alteração do tipo de requerimento, poderá interferir no orçamento já cadastrado.") +
+                              "\r\r" + u("Deseja permanecer com o orçamento já cadastrado?"),
+                          caixa::SimNao, kTituloAltSimples) == caixa::No) {
             for (QLineEdit *e : {TxtValor, TxtValor_a_pagar, TxtVr_parcelas})
                 e->clear();
             LstServicos_e_Materiais->clear();
@@ -397,6 +417,18 @@ void FrmAlteracaoCadastral::Define_TipoCobranca(int vTipo)
     CmbOSConfirmada->setEnabled(tipo_.emiteOs.trimmed() != "N");
     // A protocol number drawn on saving is not typed.
     MskNum_Protocolo->setEnabled(tipo_.emiteProtocolo.trimmed() != "S");
+}
+
+void FrmAlteracaoCadastral::tomaTipo(const diversos::TipoDiversos &t)
+{
+    tipo_.codigo = t.codigo;
+    tipo_.descricao = t.descricao;
+    tipo_.emiteProtocolo = t.emiteProtocolo;
+    tipo_.emiteRequerimento = t.emiteRequerimento;
+    tipo_.emiteConta = t.emiteConta;
+    tipo_.emiteOs = t.emiteOS;
+    tipo_.informaContas = t.informaContasConsumo;
+    tipo_.usoObrigDoc = t.usoObrigDocRequerido.right(4);
 }
 
 void FrmAlteracaoCadastral::Atualiza_PreOrcamento(qint64 vCod_Requerimento)
@@ -573,29 +605,84 @@ void FrmAlteracaoCadastral::cmdPercentualEntrada_Click()
 
 bool FrmAlteracaoCadastral::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::FocusOut && calculadoraLivre_) {
-        if (o == CmbTipo_Alteracao)
-            Define_TipoCobranca(3);
-        else if (o == Txtdesconto)
-            Txtdesconto_LostFocus();
-        else if (o == TxtVr_parcelas)
-            TxtVr_parcelas_LostFocus();
-        else if (o == TxtValorEntrada)
-            TxtValorEntrada_LostFocus();
-        else if (o == TxtNome_requerente)
-            TxtNome_requerente->setText(TxtNome_requerente->text().toUpper().trimmed());
-        else if (o == Txtend_compl_requerente || o == TxtTelefone || o == Txtdocumentos_apresentados)
-            static_cast<QLineEdit *>(o)->setText(static_cast<QLineEdit *>(o)->text().toUpper());
-        else if (o == Txtobservacao)
-            Txtobservacao->setPlainText(Txtobservacao->toPlainText().toUpper().trimmed());
-        else if (o == CmbDeferimento)
-            Mskdeferimento_data->setText(CmbDeferimento->currentIndex() < 0
-                                             ? QString()
-                                             : Mskdeferimento_data->text().remove('/').trimmed().isEmpty()
-                                                   ? QDate::currentDate().toString("dd/MM/yyyy")
-                                                   : Mskdeferimento_data->text());
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseMove:
+        // Work on the loaded request restarts its idle count.
+        if (relogioArmado_)
+            Liga_Desliga_Relogio(true, true);
+        break;
+    case QEvent::KeyRelease:
+        if (o == CmbDeferimento && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Delete)
+            CmbDeferimento->setCurrentIndex(-1);
+        break;
+    case QEvent::FocusOut:
+        if (calculadoraLivre_ && !carregando_)
+            saiCampo(o);
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(o, e);
+}
+
+void FrmAlteracaoCadastral::mouseMoveEvent(QMouseEvent *e)
+{
+    if (relogioArmado_)
+        Liga_Desliga_Relogio(true, true);
+    QWidget::mouseMoveEvent(e);
+}
+
+void FrmAlteracaoCadastral::saiCampo(QObject *o)
+{
+    const auto semData = [](const QLineEdit *c) { return c->text().remove('/').trimmed().isEmpty(); };
+    const auto dataValida = [](const QLineEdit *c) { return QDate::fromString(c->text(), "dd/MM/yyyy").isValid(); };
+    if (o == CmbTipo_Alteracao)
+        Define_TipoCobranca(3);
+    else if (o == Txtdesconto)
+        Txtdesconto_LostFocus();
+    else if (o == TxtVr_parcelas)
+        TxtVr_parcelas_LostFocus();
+    else if (o == TxtValorEntrada)
+        TxtValorEntrada_LostFocus();
+    else if (o == TxtNome_requerente)
+        TxtNome_requerente->setText(TxtNome_requerente->text().toUpper().trimmed());
+    else if (o == Txtend_compl_requerente || o == TxtTelefone || o == Txtdocumentos_apresentados)
+        static_cast<QLineEdit *>(o)->setText(static_cast<QLineEdit *>(o)->text().toUpper());
+    else if (o == Txtobservacao)
+        Txtobservacao->setPlainText(Txtobservacao->toPlainText().toUpper().trimmed());
+    else if (o == MskNum_Protocolo) {
+        const QString n = MskNum_Protocolo->text().trimmed();
+        if (!n.isEmpty())
+            MskNum_Protocolo->setText(zeros(n.toLongLong(), 6));
+    } else if (o == MskData_Requerimento) {
+        QString erro;
+        if (semData(MskData_Requerimento))
+            erro = u("Atenção...! A data do requerimento não pode estar vazia...!");
+        else if (!dataValida(MskData_Requerimento))
+            erro = u("Data Inválida...!");
+        if (!erro.isEmpty()) {
+            caixa::MsgBox(erro, caixa::Critico, kTituloAltSimples);
+            MskData_Requerimento->setFocus();
+        }
+    } else if (o == Mskdeferimento_data) {
+        if (semData(Mskdeferimento_data))
+            return;
+        QString erro;
+        if (CmbDeferimento->currentIndex() < 0)
+            erro = u("Não pode haver data sem informar se está deferido ou indeferido. Verifique...!");
+        else if (!dataValida(Mskdeferimento_data))
+            erro = u("Data Inválida...!");
+        if (!erro.isEmpty()) {
+            caixa::MsgBox(erro, caixa::Informacao, kTituloAltSimples);
+            Mskdeferimento_data->clear();
+        }
+    } else if (o == CmbDeferimento) {
+        Mskdeferimento_data->setText(CmbDeferimento->currentIndex() < 0 ? QString()
+                                     : semData(Mskdeferimento_data)
+                                         ? QDate::currentDate().toString("dd/MM/yyyy")
+                                         : Mskdeferimento_data->text());
+    }
 }
 
 altcadsimples::TelaSimples FrmAlteracaoCadastral::tela() const
@@ -632,25 +719,36 @@ altcadsimples::TelaSimples FrmAlteracaoCadastral::tela() const
 
 void FrmAlteracaoCadastral::CmdDiversos_Click()
 {
-    if (CmdDiversos->text().trimmed() == "I&nserir")
+    const QString t = CmdDiversos->text().trimmed();
+    if (t == "I&nserir")
         Botao_Inserir();
+    else if (t == "A&tualizar")
+        Botao_Atualizar();
+}
+
+bool FrmAlteracaoCadastral::recusada(const altcadsimples::TelaSimples &t)
+{
+    const auto r = altcadsimples::Verificacao_inicial(t);
+    if (!r)
+        return false;
+    caixa::MsgBox(r->mensagem, caixa::Critico, kTituloAltSimples);
+    if (r->aba < 0) {
+        Limpar_Variaveis(1);
+        return true;
+    }
+    tabela->setCurrentIndex(r->aba);
+    if (!r->foco.isEmpty())
+        if (QWidget *w = findChild<QWidget *>(r->foco))
+            w->setFocus();
+    return true;
 }
 
 bool FrmAlteracaoCadastral::Botao_Inserir()
 {
+    Liga_Desliga_Relogio(false, true);
     const altcadsimples::TelaSimples t = tela();
-    if (const auto r = altcadsimples::Verificacao_inicial(t)) {
-        caixa::MsgBox(r->mensagem, caixa::Critico, kTituloAltSimples);
-        if (r->aba < 0) {
-            Limpar_Variaveis(1);
-            return false;
-        }
-        tabela->setCurrentIndex(r->aba);
-        if (!r->foco.isEmpty())
-            if (QWidget *w = findChild<QWidget *>(r->foco))
-                w->setFocus();
+    if (recusada(t))
         return false;
-    }
     Protecao p;
     std::optional<QDateTime> mesmo;
     if (!p([&] { mesmo = altcadsimples::MesmoRequerimento(ConexaoRequerimento(), t); })) {
@@ -757,6 +855,7 @@ void FrmAlteracaoCadastral::Imprime_Req_Conta()
         }
         c.pasta = e.DirExe_Requerimento;
         diversos::ConfiguraConta(r, c);
+        r.setSelectionFormula(altcadsimples::SelecaoContaSimples(inserido_.numero, inserido_.referencia));
         imprime(r);
     });
 }

@@ -4,9 +4,10 @@
 // not integrated (registry name "FrmAlteracaoCadastral"). It records a
 // request of a type of family 0 with its requester, the text of the change,
 // approval, budget and charge, and saves it through
-// InsereRequerimentoSimples. This window enters new requests; loading a
-// stored one, its update, cancelling, consultation and printing are not
-// offered here yet (their buttons stay disabled).
+// InsereRequerimentoSimples. A stored request comes back through the
+// request search (Ve_se_existe): its row is held from the load until the
+// save, the consultation, the idle time-out or a reset, and its update runs
+// the budget change (AtualizaRequerimentoSimples).
 
 #include "platform/db/dinheiro.h"
 #include "requests/registration/frmalteracaocadastral_gravacao.h"
@@ -16,9 +17,11 @@
 
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <QWidget>
 
 class QComboBox;
+class QMouseEvent;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -26,7 +29,12 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 
+namespace db { class Reserva; class Row; }
+namespace rq::diversos { struct TipoDiversos; }
+
 namespace rq {
+
+class RelogioEdicao;
 
 class FrmAlteracaoCadastral : public QWidget {
 public:
@@ -36,11 +44,23 @@ public:
     // The window open now, or a new one loaded.
     static FrmAlteracaoCadastral *AbreMenu();
     static FrmAlteracaoCadastral *aberta();
+    // The request search's hand-back (registry).
+    static void RegistraRetornos();
 
     void Form_Load();
     void Enche_combo();
     void Limpar_Variaveis(int vTipo);
     void Define_TipoCobranca(int vTipo);
+    void Fecha_Tab();
+    void Busca_Logradouro(qint64 vCod_logradouro);
+    void Liga_Desliga_Relogio(bool vLiga, bool vDesliga);
+    // Loads the request whose number stands in Txtnum_Requerimento.
+    void Ve_se_existe();
+    void CmdLocalizar_Click();
+    void cmdCancelar_Click();
+    void cmdconsulta_Click();
+    void cmdListagem_Click();
+    void TimeOut_Timer();
     void Atualiza_PreOrcamento(qint64 vCod_Requerimento);
     // Adds, shows or removes a budget line ("Inclusão", "Exibição", other).
     void Atualiza_Orcamento(const QString &vTipo, qint64 vCod_servico, db::Dinheiro &vQtde,
@@ -56,6 +76,8 @@ public:
     void CmdDiversos_Click();
     // Botao_Inserir; true when the request was written.
     bool Botao_Inserir();
+    // Botao_Atualizar; true when the stored request was written.
+    bool Botao_Atualizar();
     // The form and the slip of the request just saved.
     void Imprime_Req_Conta();
     // Tests: each printout goes here instead of its destination.
@@ -66,6 +88,9 @@ public:
     const altcadsimples::TipoSimples &tipo() const { return tipo_; }
     const QString &referencia() const { return referencia_; }
     const altcadsimples::InseridoSimples &ultimoInserido() const { return inserido_; }
+    bool editavel() const { return editavel_; }
+    bool orcamentoAlteravel() const { return orcamentoAlteravel_; }
+    bool seguraRequerimento() const;
 
     QTabWidget *tabela;
     QLineEdit *Txtnum_Requerimento, *TxtNome_requerente, *MskEnd_num_requerente, *Txtend_compl_requerente,
@@ -81,14 +106,20 @@ public:
     QToolButton *SpbParcelasAcima, *SpbParcelasAbaixo;
     QPushButton *cmdPercentualEntrada;
     QPushButton *CmdDiversos, *CmdLocalizar, *CmdLimparTela, *CmdConsulta, *cmdCancelar, *CmdListagem, *CmdFinalizar;
+    RelogioEdicao *TimeOut;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
 
 private:
     void escreveCalculo(const altcadsimples::Calculo &c);
     void habilitaOrcamento();
     void enchecobranca();
+    void tomaTipo(const diversos::TipoDiversos &t);
+    bool recusada(const altcadsimples::TelaSimples &t);
+    void mostraCarga(const db::Row &req, const db::Row &tipo);
+    void saiCampo(QObject *o);
 
     altcadsimples::TipoSimples tipo_;
     QString referencia_;
@@ -96,6 +127,10 @@ private:
     int diasVenc_ = 0;
     bool editavel_ = true, orcamentoAlteravel_ = true;
     bool calculadoraLivre_ = true;
+    bool carregando_ = false, relogioArmado_ = false;
+    std::unique_ptr<db::Reserva> reservaReq_;
+    qint32 numeroCarga_ = 0;
+    QString refCarga_;
     altcadsimples::InseridoSimples inserido_;
 };
 

@@ -115,6 +115,43 @@ std::optional<QDateTime> MesmoRequerimento(db::Connection &req, const TelaSimple
     return r.front().dateTime("data_requerimento");
 }
 
+QVector<QPair<QString, QVariant>> ColunasTelaSimples(const TelaSimples &t)
+{
+    return {{"tipo_requerimento", t.tipo.codigo},
+            {"nome_requerente", t.nome.trimmed()},
+            {"end_requerente", CodigoRua(t.linhaRua)},
+            {"end_num_requerente", t.numero.trimmed().toLongLong()},
+            {"end_compl_requerente", t.complemento.trimmed()},
+            {"telefone", grUmBranco(t.telefone)},
+            {"doc_Rg", grUmBranco(t.rg)},
+            {"Doc_CIC", grUmBranco(t.cic)},
+            {"Doc_CNPJ", grUmBranco(t.cnpj)},
+            {"documentos_apresentados", t.documentos.trimmed()},
+            {"OSconfirmada", OSConfirmadaGravada(t.osConfirmada)},
+            {"deferimento", DeferimentoGravado(t.deferimento)},
+            {"deferimento_data", grData(t.dataDeferimento)},
+            {"Num_Protocolo", t.protocolo.trimmed().toLongLong()},
+            {"Observacao", t.observacao.trimmed()},
+            {"Tipo_Cobranca", CodigoCobranca(t.tipoCobranca)},
+            {"desconto", requests::LeValor(t.desconto.trimmed()).value_or(db::Dinheiro()).paraBanco()},
+            {"parcelas", NumeroInicial(t.parcelas)},
+            {"Obs_conta_usuario", QString("")},
+            {"Bloqueia_NovaVistoria", QString("N")}};
+}
+
+int GravaGuiaSimples(db::Connection &req, qint32 numero, const QString &referencia, db::Dinheiro valor,
+                     const QDateTime &venc)
+{
+    const QString ref = referencia.trimmed();
+    const int dv = Calcula_DVGuia("501" + zeros(numero, 5) + ref.mid(4, 2) + ref.left(4));
+    req.exec("INSERT INTO Espelho_conta (Num_requerimento, Data_ref_requerimento, Tipo, Indice, dv_guia, valor, "
+             "dt_venc, Dt_pagto, dt_credito, Cod_banco, Cod_agencia, lote, sequencia, situacao) "
+             "SELECT ?, ?, 5, 1, ?, ?, ?, ?, ?, 0, 0, 0, 0, '0' WHERE NOT EXISTS (SELECT 1 FROM Espelho_conta "
+             "WHERE Num_requerimento = ? AND Data_ref_requerimento = ?)",
+             {numero, ref, dv, valor.paraBanco(), venc, kDataZeroServidor, kDataZeroServidor, numero, ref});
+    return dv;
+}
+
 InseridoSimples InsereRequerimentoSimples(db::Connection &req, const TelaSimples &t)
 {
     InseridoSimples res;
@@ -137,23 +174,21 @@ InseridoSimples InsereRequerimentoSimples(db::Connection &req, const TelaSimples
     const QDate hoje = QDate::currentDate();
     const QDate dataReq = QDate::fromString(t.dataRequerimento.trimmed(), "dd/MM/yyyy");
     const QDateTime quando(dataReq.isValid() ? dataReq : hoje, QTime::currentTime());
-    req.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, num_requerimento_orig, "
-             "data_ref_requerimento_orig, dv_requerimento, Data_CadContasConsumo, cod_ligacao, end_servico, "
-             "end_num_servico, end_compl_servico, end_servico_lado_direito, end_servico_lado_esquerdo, possui_ligacao, "
-             "mapa_cadastral, id_operador, ArqGeradoContasConsumo, situacao, tipo_requerimento, nome_requerente, "
-             "end_requerente, end_num_requerente, end_compl_requerente, telefone, doc_Rg, Doc_CIC, Doc_CNPJ, "
-             "documentos_apresentados, OSconfirmada, deferimento, deferimento_data, Num_Protocolo, data_requerimento, "
-             "Observacao, Tipo_Cobranca, desconto, parcelas, Obs_conta_usuario, Bloqueia_NovaVistoria) "
-             "VALUES (?, ?, 0, '0', ?, ?, 0, 0, 0, ' ', 0, 0, 'N', '  00000000000000', ?, 'N', ?, ?, ?, ?, ?, ?, ?, ?, "
-             "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', 'N')",
-             {res.numero, res.referencia, res.dv, kDataZeroServidor, t.operador.left(10), res.cobrado ? 1 : 0,
-              t.tipo.codigo, t.nome.trimmed(), CodigoRua(t.linhaRua), t.numero.trimmed().toLongLong(),
-              t.complemento.trimmed(), grUmBranco(t.telefone), grUmBranco(t.rg), grUmBranco(t.cic),
-              grUmBranco(t.cnpj), t.documentos.trimmed(), OSConfirmadaGravada(t.osConfirmada),
-              DeferimentoGravado(t.deferimento), grData(t.dataDeferimento), res.protocolo, quando,
-              t.observacao.trimmed(), CodigoCobranca(t.tipoCobranca),
-              requests::LeValor(t.desconto.trimmed()).value_or(db::Dinheiro()).paraBanco(),
-              NumeroInicial(t.parcelas)});
+    QStringList colunas{"num_requerimento", "data_ref_requerimento", "num_requerimento_orig",
+                        "data_ref_requerimento_orig", "dv_requerimento", "Data_CadContasConsumo", "cod_ligacao",
+                        "end_servico", "end_num_servico", "end_compl_servico", "end_servico_lado_direito",
+                        "end_servico_lado_esquerdo", "possui_ligacao", "mapa_cadastral", "id_operador",
+                        "ArqGeradoContasConsumo", "situacao", "data_requerimento"};
+    db::Binds valores{res.numero, res.referencia, 0, "0", res.dv, kDataZeroServidor, 0, 0, 0, " ", 0, 0, "N",
+                      "  00000000000000", t.operador.left(10), "N", res.cobrado ? 1 : 0, quando};
+    for (const auto &[coluna, valor] : ColunasTelaSimples(t)) {
+        colunas << coluna;
+        // A drawn protocol number replaces the typed one.
+        valores << (coluna == "Num_Protocolo" ? QVariant(res.protocolo) : valor);
+    }
+    req.exec("INSERT INTO Requerimento (" + colunas.join(", ") + ") VALUES (" +
+                 QStringList(QList<QString>(colunas.size(), "?")).join(", ") + ")",
+             valores);
     // Budget rows.
     for (const QString &linha : t.linhasOrcamento) {
         const altcad::LinhaOrc l = altcad::LeLinhaOrc(linha);
@@ -205,13 +240,7 @@ InseridoSimples InsereRequerimentoSimples(db::Connection &req, const TelaSimples
             res.valorGuia += v;
         }
         if (res.valorGuia > db::Dinheiro()) {
-            res.dvGuia = Calcula_DVGuia("501" + zeros(res.numero, 5) + res.referencia.mid(4, 2) + ano);
-            req.exec("INSERT INTO Espelho_conta (Num_requerimento, Data_ref_requerimento, Tipo, Indice, dv_guia, valor, "
-                     "dt_venc, Dt_pagto, dt_credito, Cod_banco, Cod_agencia, lote, sequencia, situacao) "
-                     "SELECT ?, ?, 5, 1, ?, ?, ?, ?, ?, 0, 0, 0, 0, '0' WHERE NOT EXISTS (SELECT 1 FROM Espelho_conta "
-                     "WHERE Num_requerimento = ? AND Data_ref_requerimento = ?)",
-                     {res.numero, res.referencia, res.dvGuia, res.valorGuia.paraBanco(), venc, kDataZeroServidor,
-                      kDataZeroServidor, res.numero, res.referencia});
+            res.dvGuia = GravaGuiaSimples(req, res.numero, res.referencia, res.valorGuia, venc);
         } else {
             res.cobrado = false;
         }

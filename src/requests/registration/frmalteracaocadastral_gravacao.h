@@ -13,6 +13,9 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QPair>
+#include <QVariant>
+#include <QVector>
 #include <optional>
 #include <stdexcept>
 
@@ -53,6 +56,16 @@ QString OSConfirmadaGravada(const QString &texto);
 QString DeferimentoGravado(const QString &texto);
 // The street code: the last four characters of the street line, 0 for none.
 qint64 CodigoRua(const QString &linhaRua);
+
+// The Requerimento columns written from the screen, new and stored
+// requests alike (data_requerimento apart).
+QVector<QPair<QString, QVariant>> ColunasTelaSimples(const TelaSimples &t);
+
+// The request's slip (index 1, the first instalment), unless it has one;
+// the guide's check digit over "501", the number written "00000", month
+// and year. Gives that digit.
+int GravaGuiaSimples(db::Connection &req, qint32 numero, const QString &referencia, db::Dinheiro valor,
+                     const QDateTime &venc);
 
 // The latest request of the same type at the same address (the clerk is
 // asked before saving); its request date.

@@ -44,4 +44,12 @@ void ConfiguraFormularioSimples(rpt::Relatorio &r, qint32 numero, const QString 
     Conecta_Relatorio(r);
 }
 
+QString SelecaoContaSimples(qint32 numero, const QString &referencia)
+{
+    const QString n = QString::number(numero), ref = diversos::LiteralFormula(referencia.trimmed());
+    return "{Faturamento.num_requerimento}   = " + n + " and {Faturamento.data_ref_requerimento}   = " + ref +
+           " and ({Faturamento.situacao} = '1' or {Faturamento.situacao} = 'I' or {Faturamento.situacao} = '2' or "
+           "{Faturamento.situacao} = 'i')";
+}
+
 } // namespace rq::altcadsimples

@@ -17,4 +17,8 @@ QString FormulaValorAPagar(const QString &valorAPagar);
 void ConfiguraFormularioSimples(rpt::Relatorio &r, qint32 numero, const QString &referencia,
                                 const QString &valorAPagar, const QString &emiteRequerimento, const QString &pasta);
 
+// The slip's selection: the request's slip lines that are charged ("1",
+// "I", "2", "i").
+QString SelecaoContaSimples(qint32 numero, const QString &referencia);
+
 } // namespace rq::altcadsimples

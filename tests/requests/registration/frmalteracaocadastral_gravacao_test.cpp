@@ -1,10 +1,14 @@
 #include "requests/registration/frmalteracaocadastral_gravacao.h"
+#include "requests/registration/frmalteracaocadastral_modificacao.h"
 #include "requests/registration/frmalteracaocadastral_parcelas.h"
 #include "requests/registration/orcamento_altcad.h"
 
 #include "common/codigobarras.h"
 #include "support/fixture.h"
 #include "support/textos.h"
+
+#include <set>
+#include <thread>
 
 using namespace rq;
 using namespace rq::altcadsimples;
@@ -58,6 +62,36 @@ protected:
         e.parcelas = t.parcelas;
         t.valorAPagar = Calcula_Parcelas(e).aPagar.texto(2);
         return t;
+    }
+    // One service's row of a table of the request: its columns.
+    db::Rows doServico(const QString &tabela, qint64 cod, const QString &colunas, qint32 num = 123)
+    {
+        return req().query("SELECT " + colunas + " FROM " + tabela +
+                               " WHERE num_requerimento = ? AND data_ref_requerimento = '202405' AND " +
+                               (tabela == "Orcamento" ? "cod_servico_e_outros" : "cod_servico") + " = ?" +
+                               (tabela == "Orcamento" || tabela == "Faturamento" ? "" : " ORDER BY grupo"),
+                           {num, cod});
+    }
+    // "situacao valor" of the slip line of a service.
+    QString linhaFat(qint64 cod, qint32 num = 123)
+    {
+        const db::Rows r = doServico("Faturamento", cod, "situacao, valor", num);
+        return r.isEmpty() ? QString("-")
+                           : r[0].text("situacao").trimmed() + " " +
+                                 db::Dinheiro::deVariant(r[0].value("valor")).texto(2);
+    }
+    // "grupo:valor" of the reversal or addition rows of a service.
+    QStringList grupos(const QString &tabela, qint64 cod, qint32 num = 123)
+    {
+        QStringList out;
+        for (const db::Row &g : doServico(tabela, cod, "grupo, valor", num))
+            out << QString::number(g.integer("grupo")) + ":" + db::Dinheiro::deVariant(g.value("valor")).texto(2);
+        return out;
+    }
+    QString guia(qint32 num = 123)
+    {
+        const db::Rows g = req().query("SELECT valor FROM Espelho_conta WHERE num_requerimento = ?", {num});
+        return g.isEmpty() ? QString("-") : db::Dinheiro::deVariant(g[0].value("valor")).texto(2);
     }
     db::Rows orcamento()
     {
@@ -186,6 +220,118 @@ TEST_F(GravacaoSimples, TheChecksBeforeSaving)
     t.documentos = "RG";
     t.cnpj = "12";
     EXPECT_FALSE(Verificacao_inicial(t).has_value());
+}
+
+TEST_F(GravacaoSimples, BudgetChangesReverseAndAddPerServiceInNumberedGroups)
+{
+    TelaSimples t = tela(0); // 100,00 and 200,00 at 10 % in 3: lines 30,00 and 60,00, slip 90,00
+    InsereRequerimentoSimples(req(), t);
+    struct Passo {
+        const char *nome;
+        QStringList linhas;
+        qint64 servico;
+        const char *fat, *estornos, *inclusoes, *guia;
+    };
+    const Passo passos[] = {
+        {"raise 15", {linha(12, "S", "100"), linha(15, "S", "400")}, 15, "I 120.00", "1:60.00", "1:120.00", "150.00"},
+        {"again", {linha(12, "S", "100"), linha(15, "S", "500")}, 15, "I 150.00", "1:60.00|2:120.00",
+         "1:120.00|2:150.00", "180.00"},
+        {"remove 12", {linha(15, "S", "500")}, 12, "E 30.00", "1:30.00", "", "150.00"},
+        {"add 20", {linha(15, "S", "500"), linha(20, "M", "300")}, 20, "2 90.00", "", "1:90.00", "240.00"},
+        {"remove 20", {linha(15, "S", "500")}, 20, "e 90.00", "1:90.00", "1:90.00", "150.00"},
+        {"add 20 again", {linha(15, "S", "500"), linha(20, "M", "300")}, 20, "2 90.00", "1:90.00",
+         "1:90.00|2:90.00", "240.00"},
+    };
+    for (const Passo &p : passos) {
+        t.linhasOrcamento = p.linhas;
+        const AtualizadoSimples r = AtualizaRequerimentoSimples(req(), t, 123, "202405", true);
+        ASSERT_TRUE(r.encontrado) << p.nome;
+        EXPECT_TRUE(r.cobrado) << p.nome;
+        EXPECT_EQ(linhaFat(p.servico), p.fat) << p.nome;
+        EXPECT_EQ(grupos("Estorno", p.servico).join("|"), p.estornos) << p.nome;
+        EXPECT_EQ(grupos("Inclusao", p.servico).join("|"), p.inclusoes) << p.nome;
+        EXPECT_EQ(guia(), p.guia) << p.nome;
+        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Orcamento WHERE num_requerimento = 123").toInt(),
+                  p.linhas.size()) << p.nome;
+    }
+    const db::Row o = doServico("Orcamento", 15, "valor, valor_parcelado").front();
+    EXPECT_EQ(db::Dinheiro::deVariant(o.value("valor")), db::Dinheiro::deTexto("500"));
+    EXPECT_EQ(db::Dinheiro::deVariant(o.value("valor_parcelado")), db::Dinheiro::deTexto("150"));
+    const db::Row e = req().query("SELECT * FROM Estorno WHERE cod_servico = 12").front();
+    EXPECT_EQ(e.text("motivo"), u8("MODIF. DO ORÇAM."));
+    EXPECT_EQ(e.text("data_proc"), "202405");
+    EXPECT_EQ(e.text("id_operador"), "OPERADOR12");
+    EXPECT_EQ(e.integer("Tipo"), 5);
+    EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento WHERE num_requerimento = 123").toInt(), 1);
+}
+
+TEST_F(GravacaoSimples, ChangingTheChargeTypeBothWaysWithoutTouchingTheLines)
+{
+    // Immediate to "Sem cobrança": every line reversed, the slip deleted.
+    InsereRequerimentoSimples(req(), tela(0));
+    const AtualizadoSimples r = AtualizaRequerimentoSimples(req(), tela(3), 123, "202405", true);
+    EXPECT_FALSE(r.cobrado);
+    EXPECT_EQ(linhaFat(12), "E 30.00");
+    EXPECT_EQ(linhaFat(15), "E 60.00");
+    EXPECT_EQ(grupos("Estorno", 12), QStringList{"1:30.00"});
+    EXPECT_EQ(grupos("Estorno", 15), QStringList{"1:60.00"});
+    EXPECT_EQ(guia(), "-");
+    const db::Row q = req().query("SELECT situacao, Tipo_Cobranca FROM Requerimento WHERE num_requerimento = 123").front();
+    EXPECT_EQ(q.integer("situacao"), 0);
+    EXPECT_EQ(q.integer("Tipo_Cobranca"), 0);
+
+    // Charged at the customer's bills to immediate: lines, additions and a slip appear.
+    InsereRequerimentoSimples(req(), tela(2));
+    EXPECT_EQ(linhaFat(12, 124), "-");
+    const AtualizadoSimples s = AtualizaRequerimentoSimples(req(), tela(0), 124, "202405", true);
+    EXPECT_TRUE(s.cobrado);
+    EXPECT_EQ(linhaFat(12, 124), "2 30.00");
+    EXPECT_EQ(linhaFat(15, 124), "2 60.00");
+    EXPECT_EQ(grupos("Inclusao", 15, 124), QStringList{"1:60.00"});
+    EXPECT_EQ(guia(124), "90.00");
+    EXPECT_EQ(req().scalar("SELECT dv_guia FROM Espelho_conta WHERE num_requerimento = 124").toInt(),
+              Calcula_DVGuia("50100124052024"));
+    EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento WHERE num_requerimento = 124").toInt(), 1);
+}
+
+TEST_F(GravacaoSimples, AFrozenBudgetSavesOnlyTheRequestsColumns)
+{
+    InsereRequerimentoSimples(req(), tela(0));
+    const QDateTime antes = req().query("SELECT data_requerimento FROM Requerimento").front().dateTime("data_requerimento");
+    TelaSimples t = tela(0);
+    t.nome = "MARIA";
+    t.linhasOrcamento = {linha(12, "S", "999")};
+    t.tipoCobranca = TextoCobrancaSimples(3);
+    const AtualizadoSimples r = AtualizaRequerimentoSimples(req(), t, 123, "202405", false);
+    EXPECT_TRUE(r.encontrado);
+    const db::Row q = req().query("SELECT * FROM Requerimento").front();
+    EXPECT_EQ(q.text("nome_requerente"), "MARIA");
+    EXPECT_EQ(q.integer("situacao"), 1);
+    EXPECT_EQ(q.dateTime("data_requerimento"), antes);
+    EXPECT_EQ(q.integer("num_requerimento"), 123);
+    EXPECT_EQ(guia(), "90.00");
+    EXPECT_EQ(linhaFat(15), "1 60.00");
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Estorno").toInt(), 0);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Orcamento").toInt(), 2);
+    // A request that is gone is reported, not written.
+    EXPECT_FALSE(AtualizaRequerimentoSimples(req(), t, 999, "202405", true).encontrado);
+}
+
+TEST_F(GravacaoSimples, TwoWorkstationsInsertingAtOnceDrawDifferentNumbers)
+{
+    const TelaSimples t = tela(0);
+    std::vector<qint32> numeros(2);
+    auto estacao = [&](int i) {
+        auto c = outraConexao("REQUERIM", "CONTAS", "EST" + QString::number(i));
+        numeros[i] = InsereRequerimentoSimples(*c, t).numero;
+    };
+    std::thread a(estacao, 0), b(estacao, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(std::set<qint32>(numeros.begin(), numeros.end()), (std::set<qint32>{123, 124}));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento").toInt(), 2);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Espelho_conta").toInt(), 2);
+    EXPECT_EQ(req().scalar("SELECT Num_requerimento FROM UltNum_requerimento").toInt(), 124);
 }
 
 } // namespace

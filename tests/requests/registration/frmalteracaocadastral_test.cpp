@@ -156,6 +156,14 @@ TEST_F(JanelaSimples, FirstInstalmentChecksAndThePercentage)
     r.respondeTexto("30");
     j->cmdPercentualEntrada_Click();
     EXPECT_EQ(j->TxtValorEntrada->text(), "90,00");
+    // With a discount of 10 % the percentage is of the amount to pay.
+    j->Txtdesconto->setText("10");
+    j->Txtdesconto_LostFocus();
+    EXPECT_EQ(j->TxtValor_a_pagar->text(), "270,00");
+    r.respondeTexto("30");
+    j->cmdPercentualEntrada_Click();
+    EXPECT_EQ(j->TxtValorEntrada->text(), "81,00");
+    EXPECT_EQ(j->TxtVr_parcelas->text(), "94,50");
 }
 
 TEST_F(JanelaSimples, PrintingTheFormAndTheSlipAfterTheSave)
