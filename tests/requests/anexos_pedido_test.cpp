@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace rq;
 using namespace rqtest;
 
@@ -283,7 +285,8 @@ TEST_F(AnexosPedido, ALinkRequestKeepsTheCorrespondenceLayoutAndIgnoresAnInactiv
 }
 
 // The map window, played by registry entries that record each call: the
-// save and the update store the position; the load positions it with mode 1.
+// customer's fill positions it, the save and the update store the position,
+// the load positions it with mode 1.
 TEST_F(AnexosPedido, TheSaveTheLoadAndTheUpdateMoveTheMapTheyServe)
 {
     QStringList chamadas;
@@ -304,6 +307,13 @@ TEST_F(AnexosPedido, TheSaveTheLoadAndTheUpdateMoveTheMapTheyServe)
     caixa::Roteiro r;
     j->cmdFuncoesPelvora_Click();
     ASSERT_TRUE(j->vvExibirPelvora);
+    // The customer search's fill positions it on the customer's address.
+    insere(contas(), "Usuario", {{"Cod_ligacao", 59}, {"Nome", "ANA"}, {"situacao", "A"}, {"end_imo", 2},
+                                 {"num_imo", 42}, {"obs_ligacao", ""}});
+    chamadas.clear();
+    ASSERT_TRUE(j->PreencheTela_PedidoLigacao(true, contas().query("SELECT * FROM Usuario").front()));
+    EXPECT_EQ(chamadas, QStringList{"posiciona |2|42|2"});
+    j->Limpar_Variaveis(1, 0);
     preenche();
     chamadas.clear();
     r.responde(caixa::Cancel);
@@ -320,4 +330,36 @@ TEST_F(AnexosPedido, TheSaveTheLoadAndTheUpdateMoveTheMapTheyServe)
     EXPECT_TRUE(chamadas.contains("guarda 4512|202403")) << chamadas.join(", ").toStdString();
     limpaAcoes();
     requests::Registra();
+}
+
+// A declined situation warning and a debt-titling connection end the
+// solicitation with no request, each after its own box; without any active
+// connection request type it is refused with its message.
+TEST_F(AnexosPedido, ARefusedSolicitationSavesNothingAndSaysSo)
+{
+    insere(contas(), "Usuario", {{"Cod_ligacao", 60}, {"Nome", "ANA"}, {"situacao", "C"}, {"end_imo", 2},
+                                 {"num_imo", 5}, {"economia_dom", 1}, {"Tipo_Cobranca", 1}, {"obs_ligacao", ""}});
+    const db::Row usu = contas().query("SELECT * FROM Usuario WHERE cod_ligacao = 60").front();
+    struct Caso {
+        const char *nome;
+        std::function<void()> prepara;
+        QString caixa;
+    };
+    const Caso casos[] = {
+        {"situation declined", [] {}, u8("Atenção...! Este usuário está Cancelado. Deseja Prosseguir ?")},
+        {"debt titling",
+         [this] { insere(contas(), "DadosAdicionaisUsuario14", {{"Cod_Ligacao", 60}, {"Cod_Ligacao_Orig", 1}}); },
+         u8("Essa ligação é um cadastro de TITULAÇÃO DE DÉBITOS!\rNão será possível realizar essa operação.")},
+        {"no active type", [this] { req().exec("UPDATE Tipo_Requerimento SET situacao = 'I'"); },
+         u8("Nenhum tipo de requerimento de ligação ativo. Verifique...!")},
+    };
+    for (const Caso &k : casos) {
+        k.prepara();
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        EXPECT_FALSE(j->dispararRequerimentoLink(usu, "LIGACAO DE AGUA", 2, 1, "", 0, false, 9)) << k.nome;
+        EXPECT_TRUE(r.textos().contains(k.caixa)) << k.nome << " " << r.textos().join("|").toStdString();
+        EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Requerimento"), 0) << k.nome;
+        EXPECT_FALSE(j->vViaLink) << k.nome;
+    }
 }

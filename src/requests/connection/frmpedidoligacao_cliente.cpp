@@ -783,9 +783,12 @@ bool FrmPedidoLigacao::dispararRequerimentoLink(const db::Row &hhUsuario, const 
     bool segue = true;
     if (!p([&] { segue = Verifica_SituacaoLigacao(cod, hhUsuario.text("Situacao")); }))
         return false;
-    // Declined: the save below meets a cleared window and says so itself.
-    if (!segue)
+    // Declined: no request for this solicitation (the launcher leaves it
+    // unmarked).
+    if (!segue) {
         Limpar_Variaveis(1, 0);
+        return false;
+    }
     if (const auto aviso = ligacao::AvisoObsLigacao(hhUsuario.text("obs_ligacao")))
         caixa::MsgBox(*aviso, caixa::Informacao, kDadosCli);
     Txtdocumentos_apresentados->setText(hhUsuario.text("Doc_CIC"));
