@@ -8,11 +8,12 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+#include <functional>
+
 namespace rq::consulta {
 
 namespace {
-
-const QString kPrefixoAnexo = QStringLiteral("PLG_");
 
 QString pastaTipo(TipoAnexo tipo) { return tipo == TipoAnexo::Imagem ? QStringLiteral("IMG") : QStringLiteral("DOC"); }
 
@@ -40,13 +41,23 @@ std::function<bool(const QString &)> &abridorAnexo()
 
 } // namespace
 
+bool AnexoExecutavel(const QString &caminho)
+{
+    static const QStringList programas{
+        "exe", "com", "bat", "cmd", "msi", "scr", "pif", "cpl", "hta", "jar", "js", "jse", "vbs", "vbe", "wsf",
+        "wsh", "ps1", "psm1", "sh", "bash", "csh", "ksh", "zsh", "py", "pl", "rb", "php", "run", "bin", "appimage",
+        "desktop", "lnk", "reg", "inf", "dll", "so", "app", "command", "deb", "rpm", "url", "msc", "gadget",
+        "application"};
+    const QFileInfo f(caminho);
+    if (f.isDir() || (f.exists() && f.isExecutable()))
+        return true;
+    return programas.contains(pegatipo(f.fileName()).mid(1).toLower());
+}
+
 bool AbreAnexo(const QString &caminho)
 {
-    static const QStringList programas{"exe", "com", "bat", "cmd", "msi", "scr", "pif", "ps1", "vbs", "vbe", "js",
-                                       "jse", "wsf", "wsh", "hta", "cpl", "jar", "sh", "desktop", "appimage", "run",
-                                       "lnk", "reg"};
     const QFileInfo f(caminho);
-    if (!f.isFile() || f.isExecutable() || programas.contains(f.suffix().toLower()))
+    if (!f.isFile() || AnexoExecutavel(caminho))
         return false;
     if (abridorAnexo())
         return abridorAnexo()(f.absoluteFilePath());
@@ -57,17 +68,20 @@ void defineAbridorAnexo(std::function<bool(const QString &)> abre) { abridorAnex
 
 QString pegatipo(const QString &caminho)
 {
-    const int ponto = caminho.lastIndexOf('.');
+    // Either separator: a name chosen on another workstation may carry "\\".
+    const QString nome = caminho.mid(std::max(caminho.lastIndexOf('/'), caminho.lastIndexOf('\\')) + 1);
+    const int ponto = nome.lastIndexOf('.');
     if (ponto <= 0)
         return QString();
-    return caminho.mid(ponto);
+    return nome.mid(ponto);
 }
 
 bool NomeAnexoValido(const QString &nome)
 {
     static const QRegularExpression proibidos(R"([\\/:*?"<>|\x00-\x1f])");
     const QString t = nome.trimmed();
-    return !t.isEmpty() && t == nome && !t.contains("..") && !proibidos.match(t).hasMatch() && t != ".";
+    return !t.isEmpty() && t == nome && t.size() <= 200 && !t.contains("..") && !proibidos.match(t).hasMatch() &&
+           t != ".";
 }
 
 QString ChaveTemporaria(const QDateTime &carga, const QString &estacao, qint64 processo)
@@ -75,36 +89,39 @@ QString ChaveTemporaria(const QDateTime &carga, const QString &estacao, qint64 p
     return "temp_" + carga.toString("ddMMyyyyhhmmss") + "_" + estacao.trimmed() + "_" + QString::number(processo);
 }
 
-QStringList ListaAnexos(const QString &raiz, const QString &chave, TipoAnexo tipo)
+QStringList ListaAnexos(const QString &raiz, const QString &chave, TipoAnexo tipo, const QString &prefixo)
 {
     QStringList out;
     const QString pasta = pastaAnexos(raiz, chave, tipo);
     if (pasta.isEmpty())
         return out;
     for (const QString &arquivo : QDir(pasta).entryList(QDir::Files, QDir::Name))
-        if (arquivo.left(3) == "PLG")
-            out << arquivo.mid(4);
+        if (arquivo.startsWith(prefixo.chopped(1)))
+            out << arquivo.mid(prefixo.size());
     return out;
 }
 
-QString CaminhoAnexo(const QString &raiz, const QString &chave, TipoAnexo tipo, const QString &nomeMostrado)
+QString CaminhoAnexo(const QString &raiz, const QString &chave, TipoAnexo tipo, const QString &nomeMostrado,
+                     const QString &prefixo)
 {
     const QString pasta = pastaAnexos(raiz, chave, tipo);
     if (pasta.isEmpty() || !NomeAnexoValido(nomeMostrado))
         return QString();
-    const QString arquivo = QDir(pasta).filePath(kPrefixoAnexo + nomeMostrado);
+    const QString arquivo = QDir(pasta).filePath(prefixo + nomeMostrado);
     return dentroDe(pasta, arquivo) ? arquivo : QString();
 }
 
 ResultadoAnexo AdicionaAnexo(const QString &raiz, const QString &chave, TipoAnexo tipo, const QString &nome,
-                             const QString &origem, const std::function<bool()> &substitui)
+                             const QString &origem, const std::function<bool()> &substitui, const QString &prefixo)
 {
     if (nome.trimmed().isEmpty())
         return ResultadoAnexo::SemNome;
     if (origem.trimmed().isEmpty())
         return ResultadoAnexo::SemOrigem;
-    const QString extensao = pegatipo(QFileInfo(origem).fileName());
-    const QString destino = CaminhoAnexo(raiz, chave, tipo, nome + extensao);
+    // No root configured: the copy is tried and fails.
+    if (raiz.trimmed().isEmpty())
+        return ResultadoAnexo::Falhou;
+    const QString destino = CaminhoAnexo(raiz, chave, tipo, nome + pegatipo(origem), prefixo);
     if (destino.isEmpty())
         return ResultadoAnexo::NomeRecusado;
     if (!QDir().mkpath(raiz))
@@ -137,18 +154,107 @@ bool ApagaAnexo(const QString &raiz, const QString &chave, TipoAnexo tipo, const
     const QString arquivo = CaminhoAnexo(raiz, chave, tipo, nomeMostrado);
     if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
         return false;
-    QFile f(arquivo);
+    return DeleteFile(arquivo);
+}
+
+bool DeleteFile(const QString &caminho)
+{
+    if (caminho.isEmpty() || !QFileInfo::exists(caminho))
+        return true;
+    QFile f(caminho);
     f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
     return f.remove();
 }
 
-QString TextoAuditoriaAnexo(const QString &numeroTela, TipoAnexo tipo, bool adicionado, const QString &nome)
+bool MoveAnexosLink(const QString &raiz, const QString &chave, const QString &pastaLink, qint32 numeroLink,
+                    const std::function<void(const QString &)> &movido)
+{
+    const QDir link(pastaLink);
+    const QString numero = QString::number(numeroLink);
+    int tomados = 0;
+    for (const QFileInfo &f : link.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        const QString nome = f.fileName();
+        if (nome.section('_', 0, 0) != numero)
+            continue;
+        const QString ext = pegatipo(nome).toUpper();
+        const bool imagem = ext == ".JPG" || ext == ".JPEG" || ext == ".PNG";
+        if (!imagem && ext != ".PDF")
+            continue;
+        if (++tomados > 9999)
+            break;
+        const QString base = nome.left(nome.size() - ext.size());
+        const auto r = AdicionaAnexo(raiz, chave, imagem ? TipoAnexo::Imagem : TipoAnexo::Documento, base,
+                                     f.absoluteFilePath(), [] { return true; });
+        // The link's copy goes only once the request's copy is whole.
+        if (r != ResultadoAnexo::Gravado || !QFile::remove(f.absoluteFilePath()))
+            return false;
+        if (movido)
+            movido(nome);
+    }
+    return true;
+}
+
+bool MovePastaAnexos(const QString &raiz, const QString &temporaria, const QString &destino, QString &erro,
+                     const std::function<void(TipoAnexo, const QString &)> &movido)
+{
+    const QDir dirRaiz(raiz);
+    const QString origem = dirRaiz.filePath(temporaria);
+    if (temporaria.trimmed().isEmpty() || !QFileInfo(origem).isDir())
+        return true;
+    if (!NomeAnexoValido(destino)) {
+        erro = QStringLiteral("Pasta de destino inválida: ") + destino;
+        return false;
+    }
+    const QString alvo = dirRaiz.filePath(destino);
+    auto avisa = [&](const QString &pasta) {
+        if (!movido)
+            return;
+        for (const char *sub : {"IMG", "DOC"})
+            for (const QString &f : QDir(QDir(pasta).filePath(sub)).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+                movido(QString(sub) == "IMG" ? TipoAnexo::Imagem : TipoAnexo::Documento, f);
+    };
+    if (!QFileInfo::exists(alvo) && QDir().rename(origem, alvo)) {
+        avisa(alvo);
+        return true;
+    }
+    // The request's folder exists already: the files go into it, one by one,
+    // images first.
+    const QDir de(origem);
+    QStringList todos;
+    std::function<void(const QString &)> anda = [&](const QString &sub) {
+        const QDir d(de.filePath(sub));
+        for (const QFileInfo &f :
+             d.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+            if (f.isDir())
+                anda(sub.isEmpty() ? f.fileName() : sub + "/" + f.fileName());
+            else
+                todos << (sub.isEmpty() ? f.fileName() : sub + "/" + f.fileName());
+    };
+    anda({});
+    std::stable_partition(todos.begin(), todos.end(), [](const QString &r) { return r.startsWith("IMG/"); });
+    for (const QString &rel : todos) {
+        const QString novo = QDir(alvo).filePath(rel);
+        QDir().mkpath(QFileInfo(novo).path());
+        if (QFileInfo::exists(novo) || !QFile::rename(de.filePath(rel), novo)) {
+            erro = QStringLiteral("Não foi possível mover o arquivo ") + de.filePath(rel) + QStringLiteral(" para ") + novo;
+            return false;
+        }
+        if (movido && (rel.startsWith("IMG/") || rel.startsWith("DOC/")))
+            movido(rel.startsWith("IMG/") ? TipoAnexo::Imagem : TipoAnexo::Documento, rel.mid(4));
+    }
+    QDir(origem).removeRecursively();
+    return true;
+}
+
+QString TextoAuditoriaAnexo(const QString &numeroTela, TipoAnexo tipo, bool adicionado, const QString &nome,
+                            bool movido)
 {
     QString resto;
     if (tipo == TipoAnexo::Imagem)
         resto = adicionado ? ": Imagem(" + nome + ") adicionada" : ": Imagem(" + nome + ") deleteda";
     else
-        resto = adicionado ? ": documento(" + nome + ") adicionado" : ": Documento(" + nome + ") deleteda";
+        resto = adicionado ? (movido ? ": Documento(" : ": documento(") + nome + ") adicionado"
+                           : ": Documento(" + nome + ") deleteda";
     return numeroTela + resto;
 }
 

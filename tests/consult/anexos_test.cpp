@@ -119,3 +119,61 @@ TEST_F(Anexos, KeysExtensionsAndAuditTexts)
     EXPECT_EQ(TextoAuditoriaAnexo("N", TipoAnexo::Imagem, false, "f.png"), "N: Imagem(f.png) deleteda");
     EXPECT_EQ(TextoAuditoriaAnexo("N", TipoAnexo::Documento, false, "ata.pdf"), "N: Documento(ata.pdf) deleteda");
 }
+
+// A name chosen on another workstation may carry backslashes: the
+// extension is the file name's own.
+TEST_F(Anexos, TheExtensionIsTheFileNamesOwn)
+{
+    const std::pair<const char *, const char *> casos[] = {
+        {"C:\\x\\obra\\casa.pdf", ".pdf"}, {"C:\\x.y\\obra\\casa", ""}, {"/a.b/planta", ""}, {"foto.tar.gz", ".gz"}};
+    for (const auto &[caminho, tipo] : casos)
+        EXPECT_EQ(pegatipo(caminho), tipo) << caminho;
+}
+
+// Only the solicitation's own pictures and PDFs are taken, each into its
+// kind folder, and removed from the link folder once copied.
+TEST_F(Anexos, TheLinkFolderGivesOnlyTheSolicitationsPicturesAndPdfs)
+{
+    const QString pastaLink = dir.filePath("link");
+    ASSERT_TRUE(QDir().mkpath(pastaLink));
+    for (const char *n : {"57_a.jpg", "57_b.PDF", "570_c.jpg", "57_d.txt", "57_e.JPEG"})
+        escreveAnexo(pastaLink + "/" + n, n);
+    QStringList movidos;
+    ASSERT_TRUE(MoveAnexosLink(raiz(), "000001.012024-1", pastaLink, 57, [&](const QString &n) { movidos << n; }));
+    EXPECT_EQ(movidos, QStringList({"57_a.jpg", "57_b.PDF", "57_e.JPEG"}));
+    EXPECT_EQ(ListaAnexos(raiz(), "000001.012024-1", TipoAnexo::Imagem), QStringList({"57_a.jpg", "57_e.JPEG"}));
+    EXPECT_EQ(ListaAnexos(raiz(), "000001.012024-1", TipoAnexo::Documento), QStringList{"57_b.PDF"});
+    EXPECT_EQ(QDir(pastaLink).entryList(QDir::Files, QDir::Name), QStringList({"570_c.jpg", "57_d.txt"}));
+}
+
+// The staging folder becomes the request's folder; where the request has
+// one already the files join it, images first, and a file of the same name
+// there stops the move without overwriting it.
+TEST_F(Anexos, AStagingFolderMovesIntoTheRequestsFolderWithoutOverwriting)
+{
+    const QString staging = "temp_01012024000000_1_2";
+    ASSERT_EQ(AdicionaAnexo(raiz(), staging, TipoAnexo::Documento, "ata", origem("a.pdf", "a"), {}),
+              ResultadoAnexo::Gravado);
+    ASSERT_EQ(AdicionaAnexo(raiz(), staging, TipoAnexo::Imagem, "foto", origem("f.png", "f"), {}),
+              ResultadoAnexo::Gravado);
+    QStringList ouvidos;
+    auto ouve = [&](TipoAnexo t, const QString &n) { ouvidos << (t == TipoAnexo::Imagem ? "I " : "D ") + n; };
+    QString erro;
+    ASSERT_TRUE(MovePastaAnexos(raiz(), staging, "000001.012024-1", erro, ouve)) << erro.toStdString();
+    EXPECT_EQ(ouvidos, QStringList({"I PLG_foto.png", "D PLG_ata.pdf"}));
+    EXPECT_FALSE(QDir(raiz()).exists(staging));
+    EXPECT_EQ(ListaAnexos(raiz(), "000001.012024-1", TipoAnexo::Imagem), QStringList{"foto.png"});
+
+    // Into an existing folder, one by one; the same name stops it.
+    ouvidos.clear();
+    ASSERT_EQ(AdicionaAnexo(raiz(), staging, TipoAnexo::Imagem, "outra", origem("o.png", "o"), {}),
+              ResultadoAnexo::Gravado);
+    ASSERT_EQ(AdicionaAnexo(raiz(), staging, TipoAnexo::Documento, "ata", origem("b.pdf", "b"), {}),
+              ResultadoAnexo::Gravado);
+    EXPECT_FALSE(MovePastaAnexos(raiz(), staging, "000001.012024-1", erro, ouve));
+    EXPECT_EQ(ouvidos, QStringList{"I PLG_outra.png"});
+    EXPECT_EQ(leAnexo(raiz() + "/000001.012024-1/DOC/PLG_ata.pdf"), "a");
+    EXPECT_TRUE(QFileInfo::exists(raiz() + "/" + staging + "/DOC/PLG_ata.pdf"));
+    EXPECT_FALSE(MovePastaAnexos(raiz(), staging, "../fora", erro, ouve));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("fora")));
+}

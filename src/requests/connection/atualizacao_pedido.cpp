@@ -6,6 +6,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
+#include "requests/common/orcamento_requerimento.h"
 #include "requests/common/precos.h"
 #include "requests/connection/insercao_pedido.h"
 #include "requests/connection/orcamento.h"
@@ -120,82 +121,32 @@ db::Dinheiro valorAtPl(const QString &texto) { return requests::LeValor(texto).v
 // quantity alone is no change and is not written.
 bool comparaOrcamentoAtPl(db::Connection &c, const DadosPedido &d, const ContextoAtualizacaoPedido &ctx)
 {
-    const QString ref = d.dataRefRequerimento.trimmed();
-    const db::Binds req{d.numRequerimento, ref};
     const db::Dinheiro aPagar = valorAtPl(d.valorAPagar);
     const db::Dinheiro percentual = PercentualEntrada(valorAtPl(d.valorEntrada), aPagar);
     const db::Dinheiro desconto = valorAtPl(d.desconto);
     const int parcelas = int(fixo::ValorNumerico(d.parcelas.trimmed()));
-    QHash<qint64, LinhaOrcamento> tela;
-    QVector<qint64> ordem;
+    QVector<requests::LinhaOrcamentoTela> linhas;
     for (const QString &t : d.linhasOrcamento) {
         const LinhaOrcamento l = LeLinhaOrcamento(t);
-        if (!tela.contains(l.codigo))
-            ordem << l.codigo;
-        tela.insert(l.codigo, l);
+        linhas << requests::LinhaOrcamentoTela{l.codigo, l.qtde, l.valor, l.tipoLigacao};
     }
-    auto partes = [&](const LinhaOrcamento &l) {
-        ValorDividido v;
+    requests::RegrasOrcamento regras;
+    regras.comTipoLigacao = true;
+    regras.partes = [&](const requests::LinhaOrcamentoTela &l) {
+        requests::PartesLinhaOrcamento p;
         if (parcelas > 0) {
-            v = DefineValor(d.tipoCobranca, l.valor, percentual, desconto, parcelas);
-            if (!CobraPrimeiraParcela(d.tipoCobranca))
-                v.primeira = {};
+            const ValorDividido v = DefineValor(d.tipoCobranca, l.valor, percentual, desconto, parcelas);
+            p.parcelado = v.parcelado;
+            if (CobraPrimeiraParcela(d.tipoCobranca))
+                p.primeira = v.primeira;
         }
-        return v;
+        return p;
     };
-
-    bool mudou = false;
-    QSet<qint64> gravados;
-    for (const db::Row &r : c.query("SELECT cod_servico_e_outros, valor, Valor_PrimeiraParc, valor_parcelado, "
-                                    "cod_tipo_ligacao FROM Orcamento WHERE num_requerimento = ? AND "
-                                    "data_ref_requerimento = ? AND origem = 1",
-                                    req)) {
-        const qint64 cod = r.integer("cod_servico_e_outros");
-        gravados.insert(cod);
-        const db::Binds chave = req + db::Binds{cod};
-        if (!tela.contains(cod)) {
-            mudou = true;
-            c.exec("DELETE FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-                   "cod_servico_e_outros = ? AND origem = 1",
-                   chave);
-            continue;
-        }
-        const LinhaOrcamento &l = tela[cod];
-        ValorDividido v = partes(l);
-        if (parcelas > 0 && ctx.valorPago > db::Dinheiro()) {
-            // What was paid of the service comes off its later instalments.
-            const db::Dinheiro pago = db::Dinheiro::deVariant(
-                c.scalar("SELECT SUM(valor) FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                         "AND cod_servico = ? AND situacao = 'B'",
-                         chave));
-            v.parcelado -= requests::escala(pago, db::Dinheiro::deInteiro(1), db::Dinheiro::deInteiro(parcelas), 2);
-        }
-        if (l.valor == db::Dinheiro::deVariant(r.value("valor")) &&
-            v.parcelado == db::Dinheiro::deVariant(r.value("valor_parcelado")) &&
-            v.primeira == db::Dinheiro::deVariant(r.value("Valor_PrimeiraParc")) &&
-            l.tipoLigacao == r.integer("cod_tipo_ligacao"))
-            continue;
-        mudou = true;
-        c.exec("UPDATE Orcamento SET qtde = ?, valor = ?, valor_parcelado = ?, Valor_PrimeiraParc = ?, "
-               "cod_tipo_ligacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-               "cod_servico_e_outros = ? AND origem = 1",
-               db::Binds{l.qtde.paraBanco(), l.valor.paraBanco(), v.parcelado.paraBanco(), v.primeira.paraBanco(),
-                         l.tipoLigacao} +
-                   chave);
-    }
-    for (qint64 cod : ordem) {
-        if (gravados.contains(cod))
-            continue;
-        mudou = true;
-        const LinhaOrcamento &l = tela[cod];
-        const ValorDividido v = partes(l);
-        c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
-               "ano_os, qtde, valor, valor_parcelado, Valor_PrimeiraParc, cod_tipo_ligacao, Situacao) "
-               "VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?, ?, 0)",
-               req + db::Binds{cod, l.qtde.paraBanco(), l.valor.paraBanco(), v.parcelado.paraBanco(),
-                               v.primeira.paraBanco(), l.tipoLigacao});
-    }
-    return mudou;
+    if (parcelas > 0 && ctx.valorPago > db::Dinheiro())
+        regras.parcelaPaga = [parcelas](const db::Dinheiro &pago) {
+            return requests::escala(pago, db::Dinheiro::deInteiro(1), db::Dinheiro::deInteiro(parcelas), 2);
+        };
+    return requests::ComparaOrcamento(c, d.numRequerimento, d.dataRefRequerimento, linhas, regras);
 }
 
 } // namespace

@@ -177,6 +177,7 @@ void FrmPedidoLigacao::monta()
     montaAbaTecnica(paginas[5]);
     montaAbaOrcamento(paginas[6]);
     montaAbaPagamento(paginas[7]);
+    montaAbaArquivos(paginas[8]);
     auto *faixa = new QWidget(this);
     raiz->addWidget(faixa);
     montaBotoes(faixa);

@@ -11,6 +11,7 @@
 // focus back does not start the rule of the field the clerk went to.
 
 #include "common/chavestipo.h"
+#include "consult/aba_anexos.h"
 #include "platform/db/dinheiro.h"
 #include "platform/report/relatorio.h"
 #include "requests/common/guias_requerimento.h"
@@ -38,7 +39,7 @@ class QTabWidget;
 class QTimer;
 
 namespace db { class Reserva; class Row; class Transaction; }
-namespace rq::ligacao { struct PedidoLido; }
+namespace rq::ligacao { struct PedidoLido; struct DadosCliente; }
 
 namespace rq {
 
@@ -262,6 +263,26 @@ public:
     rpt::Relatorio RptPrint;
     int vDestinoImpressao = rpt::Relatorio::Janela;
 
+    // Tab 8 "Arquivos" (frmpedidoligacao_anexos.cpp): the shared attachments
+    // tab over this window's request folder (the number shown) or its
+    // staging folder. cmd_add_Click(999) takes the link's uploads.
+    consulta::AbaAnexos abaAnexos;
+    void tabela_Click(int aba);
+    void cmd_add_Click(int indice);
+    // The save's hand-over of the staged files to the request just saved
+    // (its number text), then the link's uploads when the save came from it.
+    void MoveAnexosSalvos(const QString &numeroTexto);
+
+    // A solicitation of the self-service link saved by the hidden window
+    // (frmpedidoligacao_link.cpp): filled from the customer's row and the
+    // solicitation, then saved by the window's own save, every box shown as
+    // usual. The request type is the solicitation's (by its description;
+    // the first active connection type when none matches). True when a
+    // request was saved.
+    bool dispararRequerimentoLink(const db::Row &hhUsuario, const QString &vvTipo_Requerimento,
+                                  qint16 vvTipo_Ligacao, qint16 vvParcelas, const QString &vvObservacao,
+                                  int vDestination, bool vvUploadLink, qint32 vvNumSolicitacao);
+
     // The street model the five street lists share.
     QStandardItemModel *modeloLogradouros() const { return logradouros_; }
     bool carregada() const { return carregada_; }
@@ -308,6 +329,7 @@ private:
     void montaAbaTecnica(QWidget *pagina);
     void montaAbaOrcamento(QWidget *pagina);
     void montaAbaPagamento(QWidget *pagina);
+    void montaAbaArquivos(QWidget *pagina);
     void montaBotoes(QWidget *faixa);
     void limitaPeloEsquema();
     void instalaRegras();
@@ -358,6 +380,10 @@ private:
     void mostraPedido(const ligacao::PedidoLido &l);
     void posicionaMapaCarga();
     void aplicaEstado();
+    void auditaAnexo(const QString &operacao, const QString &texto);
+    // The customer's register into the window (the search's hand-back and
+    // the link): what both fill the same way.
+    void preencheCadastroCliente(const db::Row &usr, const ligacao::DadosCliente &d, bool viaLink);
     void escolheCobrarResiduo(const std::optional<QString> &lixo, bool semInscricao);
 
     bool carregada_ = false;

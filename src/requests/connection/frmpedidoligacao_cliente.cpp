@@ -14,6 +14,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "platform/db/dinheiro.h"
+#include "requests/connection/orcamento.h"
 #include "requests/connection/pedidoligacao_cliente.h"
 #include "search/frmlocalizar_requerente.h"
 #include "search/frmlocalizar_usuario.h"
@@ -28,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <optional>
 
 namespace rq {
 
@@ -58,15 +60,32 @@ void plAtiva(QWidget *janela)
         janela->activateWindow();
 }
 
+} // namespace
+
 // Everything the hand-back reads before it writes, so a failing read leaves
 // the window as it was.
-struct DadosLigacao {
+struct ligacao::DadosCliente {
     QString ruaImo, ruaCorr;
     QVector<ligacao::InscricaoLigacao> inscricoes;
     std::optional<EnderecoPersonalizado> corresp;
     db::Rows servicosLote;
     std::optional<ligacao::PapelCondominio> condominio;
 };
+
+namespace {
+
+ligacao::DadosCliente leDadosCliente(db::Connection &contas, const db::Row &usr, qint32 cod, int tabelaLixo)
+{
+    ligacao::DadosCliente d;
+    d.ruaImo = ligacao::LinhaRua(contas, usr.integer("end_imo"));
+    d.ruaCorr = ligacao::LinhaRua(contas, usr.integer("end_corr"));
+    if (estado().ParamControle006)
+        d.inscricoes = ligacao::InscricoesLigacao(contas, cod, tabelaLixo);
+    d.corresp = ligacao::EnderecoCorrespLigacao(contas, cod);
+    d.servicosLote = contas.query("SELECT * FROM DadosAdicionaisUsuario07 WHERE cod_ligacao = ? LIMIT 1", {cod});
+    d.condominio = ligacao::CondominioLigacao(contas, cod);
+    return d;
+}
 
 } // namespace
 
@@ -466,39 +485,9 @@ void FrmPedidoLigacao::inserirLigacaoMacroList(qint32 vvCodLigacao)
 
 // ---- the customer search's hand-back ----
 
-bool FrmPedidoLigacao::PreencheTela_PedidoLigacao(bool encontrado, const db::Row &usr)
+void FrmPedidoLigacao::preencheCadastroCliente(const db::Row &usr, const ligacao::DadosCliente &d, bool viaLink)
 {
-    if (!encontrado) {
-        CmdLocalizarUsuario->setFocus();
-        return true;
-    }
-    plAtiva(this);
     const qint32 cod = qint32(usr.integer("Cod_ligacao"));
-    if (vLocEndCorr) {
-        Protecao p;
-        p([&] { PreencheEndCorr(cod); });
-        return true;
-    }
-    db::Connection &contas = ConexaoContas();
-    DadosLigacao d;
-    bool titulacao = false;
-    Protecao p;
-    if (!p([&] {
-            titulacao = Verifica_TitulacaoDebitos(cod, 0);
-            if (titulacao)
-                return;
-            d.ruaImo = ligacao::LinhaRua(contas, usr.integer("end_imo"));
-            d.ruaCorr = ligacao::LinhaRua(contas, usr.integer("end_corr"));
-            if (estado().ParamControle006)
-                d.inscricoes = ligacao::InscricoesLigacao(contas, cod, controle.tabelaLixo);
-            d.corresp = ligacao::EnderecoCorrespLigacao(contas, cod);
-            d.servicosLote = contas.query("SELECT * FROM DadosAdicionaisUsuario07 WHERE cod_ligacao = ? LIMIT 1", {cod});
-            d.condominio = ligacao::CondominioLigacao(contas, cod);
-        }))
-        return true;
-    if (titulacao)
-        return false;
-
     TxtCod_Ligacao->setText(fixo::Zeros(cod, 5));
     plEscolheTexto(CmbPossuiLigacao, "SIM");
     if (estado().ParamControle006 && !d.inscricoes.isEmpty()) {
@@ -512,17 +501,18 @@ bool FrmPedidoLigacao::PreencheTela_PedidoLigacao(bool encontrado, const db::Row
                 CmbInscricaoCad->setCurrentIndex(CmbInscricaoCad->count() - 1);
             }
             e.vArrayInscricao[i] = in.colunas;
-            if (controle.tabelaLixo == 2 && in.lixo)
+            // The link leaves the waste-fee choice alone.
+            if (controle.tabelaLixo == 2 && in.lixo && !viaLink)
                 escolheCobrarResiduo(in.lixo, false);
         }
-    } else if (estado().ParamControle006 && controle.tabelaLixo == 2) {
+    } else if (estado().ParamControle006 && controle.tabelaLixo == 2 && !viaLink) {
         escolheCobrarResiduo(std::nullopt, true);
     }
 
     // A name typed differently stays; one equal apart from case and blanks
-    // takes the register's form.
-    auto nome = [](QLineEdit *c, const QString &valor) {
-        if (c->text().trimmed().isEmpty() || plMesmoTexto(c->text(), valor))
+    // takes the register's form (the link fills empty boxes only).
+    auto nome = [viaLink](QLineEdit *c, const QString &valor) {
+        if (c->text().trimmed().isEmpty() || (!viaLink && plMesmoTexto(c->text(), valor)))
             c->setText(valor.trimmed());
     };
     nome(TxtNome_requerente, usr.text("Nome"));
@@ -539,14 +529,16 @@ bool FrmPedidoLigacao::PreencheTela_PedidoLigacao(bool encontrado, const db::Row
         if (i >= 0)
             c->setCurrentIndex(i);
     };
-    if (outraRua(CmbEnd_requerente)) {
+    if (viaLink ? CmbEnd_requerente->currentText().trimmed().isEmpty() : outraRua(CmbEnd_requerente)) {
         escolheRua(CmbEnd_requerente, endImo);
         if (numImo > 0) {
             MskEnd_num_requerente->setText(QString::number(numImo));
-            Mskend_num_servico->setText(QString::number(numImo));
+            if (!viaLink)
+                Mskend_num_servico->setText(QString::number(numImo));
         }
         Txtend_compl_requerente->setText(complImo);
-        Txtend_compl_servico->setText(complImo);
+        if (!viaLink)
+            Txtend_compl_servico->setText(complImo);
     }
     auto seVazio = [](QLineEdit *c, const QString &valor) {
         if (Digitado(c).trimmed().isEmpty())
@@ -568,7 +560,7 @@ bool FrmPedidoLigacao::PreencheTela_PedidoLigacao(bool encontrado, const db::Row
     seVazio(txtEmail, usr.text("Email"));
     seVazio(txtEmail_prop, usr.text("Email_Prop"));
     seVazio(txtEmailRequerente, usr.text("Email"));
-    if (outraRua(Cmbend_servico)) {
+    if (viaLink ? Cmbend_servico->currentText().trimmed().isEmpty() : outraRua(Cmbend_servico)) {
         escolheRua(Cmbend_servico, endImo);
         if (numImo > 0)
             Mskend_num_servico->setText(QString::number(numImo));
@@ -652,6 +644,35 @@ bool FrmPedidoLigacao::PreencheTela_PedidoLigacao(bool encontrado, const db::Row
             plEscolheTexto(cmbTipoRateio, d.condominio->rateio);
     }
 
+}
+
+bool FrmPedidoLigacao::PreencheTela_PedidoLigacao(bool encontrado, const db::Row &usr)
+{
+    if (!encontrado) {
+        CmdLocalizarUsuario->setFocus();
+        return true;
+    }
+    plAtiva(this);
+    const qint32 cod = qint32(usr.integer("Cod_ligacao"));
+    if (vLocEndCorr) {
+        Protecao p;
+        p([&] { PreencheEndCorr(cod); });
+        return true;
+    }
+    db::Connection &contas = ConexaoContas();
+    ligacao::DadosCliente d;
+    bool titulacao = false;
+    Protecao p;
+    if (!p([&] {
+            titulacao = Verifica_TitulacaoDebitos(cod, 0);
+            if (!titulacao)
+                d = leDadosCliente(contas, usr, cod, controle.tabelaLixo);
+        }))
+        return true;
+    if (titulacao)
+        return false;
+    preencheCadastroCliente(usr, d, false);
+
     bool segue = true;
     if (p([&] { segue = Verifica_SituacaoLigacao(cod, usr.text("Situacao")); }) && !segue)
         Limpar_Variaveis(1, 0);
@@ -699,6 +720,108 @@ void FrmPedidoLigacao::RegistraRetornos()
                                      j->cmdAddRemoveMacros_1->setFocus();
                              }});
     RegistraBuscaRequerimento();
+}
+
+} // namespace rq
+
+namespace rq {
+
+namespace {
+
+// The solicitation's request type by its description, else the first active
+// connection type (what the menu's one-type opener takes).
+std::optional<ChavesTipo> tipoDoLink(db::Connection &req, const QString &descricao)
+{
+    db::Rows r = req.query("SELECT * FROM Tipo_Requerimento WHERE tipo = 1 AND situacao = 'A' AND TRIM(Descricao) = ? "
+                           "ORDER BY Cod_Requerimento LIMIT 1",
+                           {descricao.trimmed()});
+    if (r.isEmpty())
+        r = req.query("SELECT * FROM Tipo_Requerimento WHERE tipo = 1 AND situacao = 'A' ORDER BY Cod_Requerimento "
+                      "LIMIT 1");
+    if (r.isEmpty())
+        return std::nullopt;
+    return LeChavesTipo(r.front());
+}
+
+} // namespace
+
+bool FrmPedidoLigacao::dispararRequerimentoLink(const db::Row &hhUsuario, const QString &vvTipo_Requerimento,
+                                                qint16 vvTipo_Ligacao, qint16 vvParcelas, const QString &vvObservacao,
+                                                int vDestination, bool vvUploadLink, qint32 vvNumSolicitacao)
+{
+    // Link mode lives for this call only, however it ends.
+    struct FimLink {
+        bool &modo;
+        ~FimLink() { modo = false; }
+    } fim{vViaLink};
+    vViaLink = true;
+    vNumSolicitacaoLink = vvNumSolicitacao;
+    vUploadSolicitacao = vvUploadLink;
+    Protecao p;
+    std::optional<ChavesTipo> tipo;
+    if (!p([&] { tipo = tipoDoLink(ConexaoRequerimento(), vvTipo_Requerimento); }))
+        return false;
+    if (!tipo) {
+        caixa::MsgBox(u("Nenhum tipo de requerimento de ligação ativo. Verifique...!"), caixa::Critico, kDadosCli);
+        return false;
+    }
+    DefineTipo(*tipo, true);
+    TxtTempoExecucao->setText(TextoTempoExecucao(tipo->Tempo));
+
+    const qint32 cod = qint32(hhUsuario.integer("Cod_ligacao"));
+    ligacao::DadosCliente d;
+    bool titulacao = false;
+    if (!p([&] {
+            titulacao = Verifica_TitulacaoDebitos(cod, 0);
+            if (!titulacao)
+                d = leDadosCliente(ConexaoContas(), hhUsuario, cod, controle.tabelaLixo);
+        }) ||
+        titulacao)
+        return false;
+    preencheCadastroCliente(hhUsuario, d, true);
+
+    bool segue = true;
+    if (!p([&] { segue = Verifica_SituacaoLigacao(cod, hhUsuario.text("Situacao")); }))
+        return false;
+    // Declined: no request for this solicitation (the launcher leaves it
+    // unmarked).
+    if (!segue) {
+        Limpar_Variaveis(1, 0);
+        return false;
+    }
+    if (const auto aviso = ligacao::AvisoObsLigacao(hhUsuario.text("obs_ligacao")))
+        caixa::MsgBox(*aviso, caixa::Informacao, kDadosCli);
+    Txtdocumentos_apresentados->setText(hhUsuario.text("Doc_CIC"));
+
+    std::optional<ligacao::TipoLigacao> t;
+    if (!p([&] { t = ligacao::LeTipoLigacao(ConexaoRequerimento(), vvTipo_Ligacao); }))
+        return false;
+    if (t && t->situacao.trimmed() == "A") {
+        ligacao::LinhaTipoLigacao l;
+        l.descricao = t->descricao;
+        l.ligacao = t->ligacao.trimmed().isEmpty() ? QString("N") : t->ligacao;
+        l.desmembramento = t->desmembramento.trimmed() == "S";
+        l.codigo = t->codigo;
+        LstTipo_de_ligacao->addItem(ligacao::MontaLinhaTipoLigacao(l));
+        const QString natureza = t->tipo.trimmed();
+        OrcTipoLigAgua = OrcTipoLigAgua || natureza == "A" || natureza == "2";
+        OrcTipoLigEsgoto = OrcTipoLigEsgoto || natureza == "E" || natureza == "2";
+        AtualizaTipo_Ligacao(t->codigo, true);
+    }
+    TxtParcelas->setText(QString::number(vvParcelas));
+    Valida_Parcelas();
+    QString observacao = "REQUERIDO VIA LINK DE AUTOATENDIMENTO";
+    if (!vvObservacao.trimmed().isEmpty())
+        observacao += " | " + vvObservacao.trimmed();
+    TxtObservacaoReq->setText(observacao);
+    vDestinoDefinido = true;
+    vDestinoImpressao = vDestination == rpt::Relatorio::Impressora ? rpt::Relatorio::Impressora
+                                                                    : rpt::Relatorio::Janela;
+    RptPrint.setDestination(vDestinoImpressao);
+
+    vNum_Requerimento = 0;
+    CmdDiversos_Click();
+    return vNum_Requerimento > 0;
 }
 
 } // namespace rq

@@ -518,6 +518,7 @@ void FrmPedidoLigacao::InsereNovo()
     AtualizaContaseConsumo(r.numero, r.dataRef);
     if (vCallCenter == "S")
         vCallcenter_Concluido = true;
+    MoveAnexosSalvos(ligacao::NumeroMostrado(r.numero, r.dataRef));
     Limpar_Variaveis(1, vManterDados);
 }
 

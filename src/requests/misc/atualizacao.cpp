@@ -10,6 +10,7 @@
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "requests/common/guias_requerimento.h"
+#include "requests/common/orcamento_requerimento.h"
 #include "requests/misc/auditoria_alteracao.h"
 #include "requests/misc/carga.h"
 
@@ -34,73 +35,26 @@ db::Dinheiro dinheiroAtu(const db::Row &r, const QString &coluna) { return db::D
 // removed ones deleted, new ones added. True when anything changed.
 bool comparaOrcamentoAtu(db::Connection &c, const DadosRequerimento &d, const ContextoAtualizacao &ctx)
 {
-    const QString ref = d.dataRefRequerimento.trimmed();
-    const db::Binds req{d.numRequerimento, ref};
     const db::Dinheiro entrada = LeValor(d.valorEntradaTexto).value_or(db::Dinheiro());
     const db::Dinheiro aPagar = LeValor(d.valorAPagarTexto).value_or(db::Dinheiro());
     const db::Dinheiro percentual = PercentualEntrada(entrada, aPagar);
     const db::Dinheiro desconto = LeValor(d.descontoTexto).value_or(db::Dinheiro());
     const int parcelas = LeParcelas(d.parcelasTexto);
-    QHash<qint64, LinhaOrcamento> tela;
-    QVector<qint64> ordem;
+    QVector<requests::LinhaOrcamentoTela> linhas;
     for (const QString &t : d.linhasOrcamento) {
         const LinhaOrcamento l = LeLinha(t);
-        if (!tela.contains(l.codigo))
-            ordem << l.codigo;
-        tela.insert(l.codigo, l);
+        linhas << requests::LinhaOrcamentoTela{l.codigo, l.qtde, l.valor, 0};
     }
-    auto valores = [&](const LinhaOrcamento &l) {
-        return parcelas > 0 ? Define_Valor(l.valor, percentual, d.tipoCobrancaTexto, desconto, parcelas)
-                            : ValoresLinha{};
+    requests::RegrasOrcamento regras;
+    regras.partes = [&](const requests::LinhaOrcamentoTela &l) {
+        if (parcelas <= 0)
+            return requests::PartesLinhaOrcamento{};
+        const ValoresLinha v = Define_Valor(l.valor, percentual, d.tipoCobrancaTexto, desconto, parcelas);
+        return requests::PartesLinhaOrcamento{v.parcelada, v.primeira};
     };
-
-    bool mudou = false;
-    QSet<qint64> gravados;
-    for (const db::Row &r : c.query("SELECT cod_servico_e_outros, valor, Valor_PrimeiraParc, valor_parcelado FROM "
-                                    "Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND origem = 1",
-                                    req)) {
-        const qint64 cod = r.integer("cod_servico_e_outros");
-        gravados.insert(cod);
-        const db::Binds chave = req + db::Binds{cod};
-        if (!tela.contains(cod)) {
-            mudou = true;
-            c.exec("DELETE FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-                   "cod_servico_e_outros = ? AND origem = 1",
-                   chave);
-            continue;
-        }
-        const LinhaOrcamento &l = tela[cod];
-        ValoresLinha v = valores(l);
-        if (parcelas > 0 && ctx.valorPago > db::Dinheiro()) {
-            // What was paid for the service comes off its later instalments.
-            const db::Dinheiro pago = db::Dinheiro::deVariant(
-                c.scalar("SELECT SUM(valor) FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                         "AND cod_servico = ? AND situacao = 'B'",
-                         chave));
-            v.parcelada -= DivideCentavos(pago, parcelas);
-        }
-        if (v.primeira == dinheiroAtu(r, "Valor_PrimeiraParc") && l.valor == dinheiroAtu(r, "valor") &&
-            v.parcelada == dinheiroAtu(r, "valor_parcelado"))
-            continue;
-        mudou = true;
-        c.exec("UPDATE Orcamento SET qtde = ?, valor = ?, valor_parcelado = ?, Valor_PrimeiraParc = ? WHERE "
-               "num_requerimento = ? AND data_ref_requerimento = ? AND cod_servico_e_outros = ? AND origem = 1",
-               db::Binds{l.qtde.paraBanco(), l.valor.paraBanco(), v.parcelada.paraBanco(), v.primeira.paraBanco()} +
-                   chave);
-    }
-    for (qint64 cod : ordem) {
-        if (gravados.contains(cod))
-            continue;
-        mudou = true;
-        const LinhaOrcamento &l = tela[cod];
-        const ValoresLinha v = valores(l);
-        c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
-               "ano_os, qtde, valor, valor_parcelado, Valor_PrimeiraParc, Situacao, cod_tipo_ligacao) "
-               "VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0)",
-               req + db::Binds{cod, l.qtde.paraBanco(), l.valor.paraBanco(), v.parcelada.paraBanco(),
-                               v.primeira.paraBanco()});
-    }
-    return mudou;
+    if (parcelas > 0 && ctx.valorPago > db::Dinheiro())
+        regras.parcelaPaga = [parcelas](const db::Dinheiro &pago) { return DivideCentavos(pago, parcelas); };
+    return requests::ComparaOrcamento(c, d.numRequerimento, d.dataRefRequerimento, linhas, regras);
 }
 
 // Open slips follow a new first due date: the typed day in each following

@@ -36,6 +36,8 @@ class QTimer;
 
 namespace db { class Reserva; }
 
+namespace rq::consulta { class AbaAnexos; }
+
 namespace rq {
 
 // The edit time-out's timer. Tests install a factory whose timers they
@@ -298,6 +300,7 @@ private:
     void montaArquivos(QWidget *p);
     QString chaveAnexos() const;
     void auditaAnexo(const QString &texto);
+    consulta::AbaAnexos abaAnexos();
     void montaBotoes(QWidget *faixa);
     void liga();
     void Form_Unload();

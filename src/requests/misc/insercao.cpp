@@ -6,6 +6,7 @@
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "consult/anexos.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -212,37 +213,7 @@ Repasse AtualizaContaseConsumo(db::Connection &req, qint32 numero, const QString
 
 bool MovePastaAnexos(const QString &pastaArquivos, const QString &temporaria, const QString &destino, QString &erro)
 {
-    const QDir raiz(pastaArquivos);
-    const QString origem = raiz.filePath(temporaria);
-    if (temporaria.trimmed().isEmpty() || !QFileInfo(origem).isDir())
-        return true;
-    const QString alvo = raiz.filePath(destino);
-    if (!QFileInfo::exists(alvo) && QDir().rename(origem, alvo))
-        return true;
-    // The request's folder exists already: the files go into it, one by one.
-    const QDir de(origem);
-    for (const QString &rel : [&] {
-             QStringList todos;
-             std::function<void(const QString &)> anda = [&](const QString &sub) {
-                 const QDir d(de.filePath(sub));
-                 for (const QFileInfo &f : d.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-                     if (f.isDir())
-                         anda(sub.isEmpty() ? f.fileName() : sub + "/" + f.fileName());
-                     else
-                         todos << (sub.isEmpty() ? f.fileName() : sub + "/" + f.fileName());
-             };
-             anda({});
-             return todos;
-         }()) {
-        const QString novo = QDir(alvo).filePath(rel);
-        QDir().mkpath(QFileInfo(novo).path());
-        if (QFileInfo::exists(novo) || !QFile::rename(de.filePath(rel), novo)) {
-            erro = u("Não foi possível mover o arquivo ") + de.filePath(rel) + u(" para ") + novo;
-            return false;
-        }
-    }
-    QDir(origem).removeRecursively();
-    return true;
+    return consulta::MovePastaAnexos(pastaArquivos, temporaria, destino, erro);
 }
 
 } // namespace rq::diversos

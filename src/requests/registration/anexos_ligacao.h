@@ -5,8 +5,10 @@
 // "USU_" + the name the clerk typed + the source's extension. They belong to
 // the connection, so every later request of it shows them again.
 //
-// A typed name must stay one plain file name; a copy is written whole under
-// a temporary name and renamed, so a failed one leaves no half file.
+// The files are handled by the shared attachment routines (consult/anexos.h)
+// with the "USU_" prefix: a typed name must stay one plain file name; a copy
+// is written whole under a temporary name and renamed, so a failed one
+// leaves no half file.
 
 #include <QString>
 #include <QStringList>

@@ -1,0 +1,45 @@
+#pragma once
+// A saved request's budget lines (origin 1) brought in line with the
+// screen's list when the request is updated: the connection window and the
+// misc request window share it. Each window splits a line's value into its
+// later instalments and first instalment by its own rules, and takes the
+// paid share off the later ones its own way; the routine compares and
+// writes through the connection that holds the update's transaction.
+
+#include "platform/db/banco.h"
+#include "platform/db/dinheiro.h"
+
+#include <QString>
+#include <QVector>
+#include <functional>
+
+namespace rq::requests {
+
+struct LinhaOrcamentoTela {
+    qint64 codigo = 0;
+    db::Dinheiro qtde, valor;
+    qint64 tipoLigacao = 0;
+};
+
+struct PartesLinhaOrcamento {
+    db::Dinheiro parcelado, primeira;
+};
+
+struct RegrasOrcamento {
+    // The later-instalment and first-instalment values of a line.
+    std::function<PartesLinhaOrcamento(const LinhaOrcamentoTela &)> partes;
+    // What of `pago` (the service's paid slips) comes off its later
+    // instalments; unset: nothing was paid.
+    std::function<db::Dinheiro(const db::Dinheiro &pago)> parcelaPaga;
+    // The line's connection type is compared and written (connection
+    // requests); else it is left as stored and new lines get 0.
+    bool comTipoLigacao = false;
+};
+
+// Lines gone from the list are deleted, changed ones rewritten (a quantity
+// alone is no change), new ones inserted in the list's order (the last of
+// a repeated code wins). True when anything changed.
+bool ComparaOrcamento(db::Connection &c, qint32 numRequerimento, const QString &dataRef,
+                      const QVector<LinhaOrcamentoTela> &linhas, const RegrasOrcamento &regras);
+
+} // namespace rq::requests
