@@ -341,14 +341,8 @@ public:
     bool VerificaIndefereReqOS(qint64 tipo, qint32 num, const QString &ref);
 
     // ---- technical data (tab 5) ----
-    // Set by the audit of the batch returns; setting 186 "N" clears it.
-    bool vDadosTecnicosAlterados = false;
-    // The new value of each audited column as the returns received it, by column.
-    QMap<QString, QString> vNovo_;
     void BuscaDadosAdicionaisUsuario02();
-    // One audit row (450) per column whose value assigned since the read
-    // (`atribuidos`, by column; a missing one is not compared) differs
-    // from rsDadosAdicionais02, written through `c`. Returns the rows written.
+    // The audit of the model's technical data (baixa::Checa_ModificacoesDadosTecnicos).
     int Checa_ModificacoesDadosTecnicos(db::Connection &c, const QMap<QString, QVariant> &atribuidos);
     // Refills the six material and place lists; a bare description of
     // `tipo` (0 to 5) chooses that material in its list.
