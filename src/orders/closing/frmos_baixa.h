@@ -436,6 +436,29 @@ public:
     static qint64 codigoItem(const QComboBox *lista, int indice, int largura = 3);
     static qint64 codigoItem(const QListWidgetItem *item, int largura = 3);
 
+    // ---- collector tab (tab 12): open batches, counters, reception ----
+    QLabel *Label7 = nullptr; // "Importação de O.S eletrônica"; a double click shows cmdManual_0
+    QLineEdit *txt_osExe = nullptr, *txt_osCanc = nullptr, *Txt_OsEmExec = nullptr, *txt_osNaoExe = nullptr;
+    QWidget *Frame_4 = nullptr; // the batch chooser of a team with several open batches
+    QComboBox *cmbLoteEquipe = nullptr;
+    QPushButton *cmdManual_0 = nullptr, *cmdManual_2 = nullptr, *cmdManual_3 = nullptr;
+    QString dataprocarq;      // month of the batch being received
+    QString vNumArqEscolhido; // batch chosen in cmbLoteEquipe
+    bool vLoteEscolhido = false, vCarregandoLote = false;
+    // The reception by file or web API and the batch closing window, set by
+    // the import routines when they are present; unset, the status bar says so.
+    std::function<void()> RecebeArqOS, RecebeWebAPI, Abre_EncerramentoLote;
+    void montaColetor(QWidget *aba);
+    void CarregaArquivosOS_List();
+    void lstArquivosOS_Click();
+    void cmbEquipe_Click();
+    bool Carrega_LotesEquipe();
+    void CmdRecebeGrade_Click();
+    void cmdManual_Click(int indice);
+    void Label7_DblClick();
+    // The team chosen in cmbEquipe (its first three characters); 0 for none.
+    qint32 equipeEscolhida() const;
+
 protected:
     void closeEvent(QCloseEvent *ev) override;
     void mouseMoveEvent(QMouseEvent *ev) override;

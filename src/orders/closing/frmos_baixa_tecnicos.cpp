@@ -8,6 +8,7 @@
 #include "orders/closing/frmos_baixa.h"
 
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/entradas_adicionais.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
