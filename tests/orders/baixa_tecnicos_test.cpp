@@ -295,12 +295,12 @@ TEST_F(TecnicosBaixa, TheReturnsAuditEachChangedTechnicalColumn)
         SCOPED_TRACE(k.campo.toStdString());
         c("CONTROLE", 186, k.c186);
         contas().exec("DELETE FROM auditoria");
-        janela->vDadosTecnicosAlterados = false;
-        janela->vNovo_.clear();
+        janela->vAlterouDadosTecnicos = false;
+        janela->vTextoDadosTecnicos.clear();
         for (auto it = k.atribuidos.begin(); it != k.atribuidos.end(); ++it)
-            janela->vNovo_[it.key()] = "NOVO " + it.value().toString();
+            janela->vTextoDadosTecnicos[it.key()] = "NOVO " + it.value().toString();
         EXPECT_EQ(janela->Checa_ModificacoesDadosTecnicos(contas(), k.atribuidos), k.linhas);
-        EXPECT_EQ(janela->vDadosTecnicosAlterados, k.alterados);
+        EXPECT_EQ(janela->vAlterouDadosTecnicos, k.alterados);
         const db::Rows a = contas().query("SELECT * FROM auditoria");
         ASSERT_EQ(a.size(), k.linhas);
         if (k.linhas) {

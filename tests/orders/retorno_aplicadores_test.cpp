@@ -209,4 +209,319 @@ TEST_F(AplicadoresRetorno, CalibrationValuesGoToAnExistingRowOnly)
     }
 }
 
+// A D70 line: kind, part, side, place or reference, the three measures (7
+// digits, after 3 unused), material, state and paving.
+QString linha70(int tipo, const char *parte, const char *lado, const char *local, const char *ext, const char *prof,
+                const char *diam, const char *mat, const char *cons, const char *pav, const QString &chave = kChave)
+{
+    auto medida = [](const char *m) { return "   " + QString(m).rightJustified(7, '0'); };
+    return linhaRet("D70", chave,
+                    QString::number(tipo).rightJustified(2, '0') + parte + lado + local + medida(ext) + medida(prof) +
+                        medida(diam) + mat + cons + pav);
+}
+
+class TecnicosRetorno : public AplicadoresRetorno {
+public:
+    void SetUp() override
+    {
+        AplicadoresRetorno::SetUp();
+        const std::tuple<int, int, const char *> materiais[] = {
+            {1, 4, "CALCADA"}, {2, 1, "PVC"}, {3, 6, "ESQUERDO"}, {4, 6, "DESCONHECIDO"}, {5, 2, "MANILHA"}};
+        for (const auto &[cod, tipo, desc] : materiais)
+            insere(contas(), "MaterialRedeRamal", {{"codigo", cod}, {"tipo", tipo}, {"descricao", desc}});
+        req().exec("UPDATE Tipo_Requerimento SET cod_supervisor_os = 9");
+        req().exec("UPDATE OS SET supervisao = 'N', Observacao = 'ANTES'");
+        ligacaoDoPedido(7);
+    }
+    void ligacaoDoPedido(int lig)
+    {
+        req().exec("UPDATE Requerimento SET Cod_ligacao = ?", {lig});
+        e.rsRequerimento = req().query("SELECT * FROM Requerimento WHERE num_requerimento = 100").value(0);
+        e.rsTipoRequerimento = req().query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = 1").value(0);
+    }
+    // The stored row of connection 7 before a case.
+    void linhaAntiga()
+    {
+        contas().exec("DELETE FROM DadosAdicionaisUsuario02");
+        insere(contas(), "DadosAdicionaisUsuario02", {{"cod_ligacao", 7}, {"lado_ramal_esgoto", "E"},
+                                                      {"extensao_ramal_esgoto", "9.5"}, {"lado_rede_agua", "I"}});
+        contas().exec("DELETE FROM auditoria");
+    }
+    // Columns of the row as text: measures with 2 decimals, null as "null".
+    QString col(const QString &coluna, const QString &onde = "cod_ligacao = 7")
+    {
+        const db::Rows r = contas().query("SELECT " + coluna + " FROM DadosAdicionaisUsuario02 WHERE " + onde);
+        if (r.isEmpty())
+            return "no row";
+        const QVariant v = r.first().at(0);
+        if (v.isNull())
+            return "null";
+        if (coluna.contains("extensao") || coluna.contains("profundidade") || coluna.contains("iametro"))
+            return db::Dinheiro::deVariant(v).texto(2);
+        return v.toString().trimmed();
+    }
+    QString auditado(const QString &coluna)
+    {
+        const db::Rows r = contas().query("SELECT AltCad_Novo FROM auditoria WHERE operacao = 450 AND "
+                                          "lower(AltCad_CampoModif) = lower(?)",
+                                          {coluna});
+        return r.isEmpty() ? "none" : r.first().text("AltCad_Novo").trimmed();
+    }
+    rq::retorno::OpcoesD70 opcoes;
+};
+
+TEST_F(TecnicosRetorno, TheReturnedPartsAreDecodedIntoTheConnectionsTechnicalRow)
+{
+    using Esperado = std::vector<std::pair<QString, QString>>;
+    const QString redeAgua1 = linha70(1, "01", "02", "00001", "5.00", "1.00", "0.10", "00002", "01", "02");
+    const QString redeAgua2 = linha70(1, "01", "01", "00001", "12.50", "1.20", "0.00", "00002", "01", "02");
+    const QString ramalEsgoto = linha70(2, "02", "01", "00003", "1.00", "0.80", "0.10", "00005", "02", "03");
+    const struct {
+        const char *nome;
+        QStringList linhas;
+        Esperado arquivo, web; // web empty: as the file
+    } casos[] = {
+        {"only the water network, the later line winning",
+         {redeAgua1, redeAgua2, linha70(1, "01", "02", "00001", "7", "7", "7", "00002", "01", "02", "00001320241")},
+         {{"lado_rede_agua", "P"}, {"Loc_Rede_Agua", "1"}, {"extensao_rede_agua", "12.50"},
+          {"profundidade_rede_agua", "1.20"}, {"Diametro_rede_agua", "0.00"}, {"Cod_RedeMat_Agua", "2"},
+          {"conservacao_rede_agua", "1"}, {"pavimentacao_rede_agua", "2"}, {"lado_ramal_esgoto", "E"},
+          {"extensao_ramal_esgoto", "9.50"}, {"Loc_Rede_Esgo", "null"}},
+         {}},
+        {"the file stops after the sewer branch",
+         {ramalEsgoto, redeAgua2},
+         {{"lado_ramal_esgoto", "E"}, {"ref_ramal_esgoto", "E"}, {"extensao_ramal_esgoto", "1.00"},
+          {"Cod_RamalMat_Esgo", "5"}, {"conservacao_ramal_esgoto", "2"}, {"pavimentacao_ramal_esgoto", "3"},
+          {"lado_rede_agua", "I"}, {"extensao_rede_agua", "null"}},
+         {{"lado_ramal_esgoto", "E"}, {"extensao_ramal_esgoto", "1.00"}, {"lado_rede_agua", "P"},
+          {"extensao_rede_agua", "12.50"}}},
+        {"side 3 and a reference described DESCONHECIDO",
+         {linha70(1, "02", "03", "00004", "2", "0", "0", "     ", "  ", "  ")},
+         {{"lado_ramal_agua", "0"}, {"ref_ramal_agua", "0"}, {"extensao_ramal_agua", "2.00"},
+          {"Cod_RamalMat_Agua", "0"}, {"conservacao_ramal_agua", "0"}},
+         {}},
+        {"a kind other than water or sewer", {linha70(3, "01", "01", "00001", "2", "0", "0", "00002", "01", "01")},
+         {{"lado_rede_agua", "I"}, {"extensao_ramal_esgoto", "9.50"}},
+         {}},
+    };
+    for (bool web : {false, true})
+        for (const auto &k : casos) {
+            SCOPED_TRACE(std::string(k.nome) + (web ? " web" : " file"));
+            linhaAntiga();
+            rq::retorno::AtualizaD70(e, req(), fonte(web, k.linhas), opcoes);
+            for (const auto &[coluna, valor] : (web && !k.web.empty() ? k.web : k.arquivo))
+                EXPECT_EQ(col(coluna), valor) << coluna.toStdString();
+        }
+    // The audit shows what was decoded.
+    linhaAntiga();
+    rq::retorno::AtualizaD70(e, req(), fonte(false, {redeAgua2}), opcoes);
+    EXPECT_EQ(auditado("lado_rede_agua"), "LADO PAR");
+    EXPECT_EQ(auditado("loc_rede_agua"), "CALCADA");
+    EXPECT_EQ(auditado("cod_redemat_agua"), "PVC");
+    EXPECT_EQ(auditado("extensao_rede_agua"), "0012.50");
+    EXPECT_EQ(auditado("lado_ramal_esgoto"), "none");
+}
+
+TEST_F(TecnicosRetorno, UnknownPlaceAndMaterialCodesAreRegisteredAndStoredUnderTheirNewCodes)
+{
+    for (bool web : {false, true}) {
+        linhaAntiga();
+        rq::retorno::AtualizaD70(e, req(), fonte(web, {linha70(1, "01", "01", "00077", "3", "1", "1", "00088", "01", "01")}),
+                                 opcoes);
+        const QString local = contas().scalar("SELECT MAX(codigo) FROM MaterialRedeRamal WHERE tipo = 4").toString();
+        const QString mat = contas().scalar("SELECT MAX(codigo) FROM MaterialRedeRamal WHERE tipo = 1").toString();
+        EXPECT_NE(local, "1");
+        EXPECT_NE(mat, "2");
+        EXPECT_EQ(col("Loc_Rede_Agua"), local) << web;
+        EXPECT_EQ(col("Cod_RedeMat_Agua"), mat) << web;
+        EXPECT_EQ(auditado("cod_redemat_agua"), "") << web;
+    }
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MaterialRedeRamal WHERE codigo IN (77, 88)").toInt(), 0);
+}
+
+TEST_F(TecnicosRetorno, TheTechnicalRowIsFoundOrAddedAsTheRequestDecides)
+{
+    const QString soLados = linha70(1, "01", "01", "00001", "0", "0", "0", "00000", "01", "01");
+    const QString comMedida = linha70(1, "01", "01", "00001", "4", "0", "0", "00000", "01", "01");
+    for (bool web : {false, true}) {
+        SCOPED_TRACE(web ? "web" : "file");
+        contas().exec("DELETE FROM DadosAdicionaisUsuario02");
+        // A connection request: a row only when a measure or material came back.
+        insere(req(), "Pedido_Ligacao", {{"Num_requerimento", 100}, {"Data_ref_requerimento", kRef},
+                                         {"num_pedido", 55}, {"ano_pedido", 2024}});
+        EXPECT_FALSE(rq::retorno::AtualizaD70(e, req(), fonte(web, {soLados}), opcoes));
+        EXPECT_EQ(col("lado_rede_agua", "num_pedido = 55"), "no row");
+        EXPECT_TRUE(rq::retorno::AtualizaD70(e, req(), fonte(web, {comMedida}), opcoes));
+        EXPECT_EQ(col("cod_ligacao", "num_pedido = 55 AND ano_pedido = 2024"), "0");
+        EXPECT_EQ(col("extensao_rede_agua", "num_pedido = 55"), "4.00");
+        EXPECT_EQ(col("lado_ramal_esgoto", "num_pedido = 55"), "0"); // a new row starts from zeros
+        req().exec("DELETE FROM Pedido_Ligacao");
+
+        // A connection without a row gets one whatever the values.
+        ligacaoDoPedido(8);
+        EXPECT_TRUE(rq::retorno::AtualizaD70(e, req(), fonte(web, {soLados}), opcoes));
+        EXPECT_EQ(col("num_pedido", "cod_ligacao = 8"), "0");
+        EXPECT_EQ(col("lado_rede_agua", "cod_ligacao = 8"), "P");
+        // No connection: nothing.
+        ligacaoDoPedido(0);
+        contas().exec("DELETE FROM DadosAdicionaisUsuario02");
+        EXPECT_FALSE(rq::retorno::AtualizaD70(e, req(), fonte(web, {comMedida}), opcoes));
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM DadosAdicionaisUsuario02").toInt(), 0);
+        ligacaoDoPedido(7);
+        // No line of the order: nothing read or written.
+        linhaAntiga();
+        EXPECT_FALSE(rq::retorno::AtualizaD70(e, req(), fonte(web, {linhaRet("D30", kChave, "00001")}), opcoes));
+        EXPECT_EQ(col("lado_rede_agua"), "I");
+    }
+}
+
+TEST_F(TecnicosRetorno, ChangedTechnicalDataIsSupervisedAsTheOrderAndSetting186Decide)
+{
+    const QString linha = linha70(1, "01", "01", "00001", "4", "0", "0", "00002", "01", "01");
+    opcoes.vPermiteSupervisao = true;
+    opcoes.obsExecucao = u8("  cano à vista ");
+    const struct {
+        const char *supervisao, *c186;
+        QStringList passos; // indice|cod_supervisor|situacao
+        QString observacao, depois;
+    } casos[] = {
+        {"N", "", {"0|9|0"}, u8("CANO À VISTA (ATUALIZAÇÃO DE DADOS TÉCNICOS)"), "S"},
+        {"S", "", {"3|4|1"}, u8("CANO À VISTA (ATUALIZAÇÃO DE DADOS TÉCNICOS)"), "S"},
+        {"N", "N", {"3|4|1"}, "ANTES", "N"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(std::string(k.supervisao) + " 186 " + k.c186);
+        c("CONTROLE", 186, k.c186);
+        linhaAntiga();
+        req().exec("DELETE FROM OS_SUPERVISAO");
+        insere(req(), "OS_SUPERVISAO", {{"indice", 3}, {"num_os", 12}, {"ano_os", 2024}, {"cod_supervisor", "4"},
+                                        {"situacao", 1}});
+        req().exec("UPDATE OS SET supervisao = ?, Observacao = 'ANTES'", {k.supervisao});
+        rq::retorno::AtualizaD70(e, req(), fonte(false, {linha}), opcoes);
+        EXPECT_GT(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = 450").toInt(), 0);
+        EXPECT_EQ(consulta("SELECT indice, cod_supervisor, situacao FROM OS_SUPERVISAO"), k.passos);
+        EXPECT_EQ(consulta("SELECT Observacao, supervisao FROM OS WHERE num_os = 12"),
+                  QStringList{k.observacao + "|" + k.depois});
+    }
+    // Unchanged data: no audit, no step, the note untouched.
+    c("CONTROLE", 186, "");
+    contas().exec("DELETE FROM auditoria");
+    req().exec("DELETE FROM OS_SUPERVISAO");
+    req().exec("UPDATE OS SET supervisao = 'N', Observacao = 'ANTES'");
+    rq::retorno::AtualizaD70(e, req(), fonte(false, {linha}), opcoes);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(), 0);
+    EXPECT_EQ(consulta("SELECT Observacao, supervisao FROM OS WHERE num_os = 12"), QStringList{"ANTES|N"});
+    EXPECT_TRUE(consulta("SELECT indice FROM OS_SUPERVISAO").isEmpty());
+}
+
+// A D80 line: question code, answers 1 to 10 and the free text.
+QString linha80(const char *codigo, const QStringList &respostas, const QString &livre = {},
+                const QString &chave = kChave)
+{
+    QString r;
+    for (int i = 0; i < 10; ++i)
+        r += respostas.value(i).leftJustified(20, ' ');
+    return linhaRet("D80", chave, codigo + r + livre.leftJustified(100, ' '));
+}
+
+TEST_F(AplicadoresRetorno, TheFixedAnswersRebuildTheOrdersRowOnceFromAllItsLines)
+{
+    const QStringList linhas{
+        linha80("99981", {"S"}),
+        linha80("99987", {"N", "S", "N", "S"}),
+        linha80("99990", {}),
+        linha80("99992", {"01"}),
+        linha80("99993", {"00"}),
+        linha80("99994", {"03"}),
+        linha80("99995", {"00"}),
+        linha80("99996", {"12"}),
+        linha80("99997", {"012"}),
+        linha80("99998", {u8("DEZ ANOS")}),
+        linha80("99982", {"S"}),                     // after 99998: still this order's
+        linha80("99983", {"S"}, {}, "00001320241"), // another order's
+    };
+    const char *colunas = "HidrLacrado, HidrFunc, ExisteFontProp, TesteUtilizado, ConseguiuContatarVaz, economias, "
+                          "NumPessoas, tempoMoradia, LeituraUltima, HouveTrocaHidr";
+    for (bool web : {false, true}) {
+        req().exec("DELETE FROM OS_Adicional01");
+        insere(req(), "OS_Adicional01", {{"num_os", 12}, {"ano_os", 2024}, {"HouveTrocaHidr", "S"},
+                                         {"LeituraUltima", "123"}});
+        insere(req(), "OS_Adicional01", {{"num_os", 13}, {"ano_os", 2024}, {"HouveTrocaHidr", "S"}});
+        rq::retorno::AtualizaD80(e, req(), fonte(web, linhas), "RET.SOS ");
+        EXPECT_EQ(consulta(QString("SELECT ") + colunas + " FROM OS_Adicional01 WHERE num_os = 12"),
+                  QStringList{QString("S|S|N|2|N|001000003000012|12|") + (web ? "0DEZ ANOS" : "DEZ ANOS") +
+                              "|0000000000000000000|N"})
+            << web;
+        EXPECT_EQ(consulta("SELECT HouveTrocaHidr FROM OS_Adicional01 WHERE num_os = 13"), QStringList{"S"});
+    }
+    // A blank count of units fails in the file and reads 000 on the web.
+    EXPECT_THROW(rq::retorno::AtualizaD80(e, req(), fonte(false, {linha80("99992", {"  "})}), {}), std::exception);
+    rq::retorno::AtualizaD80(e, req(), fonte(true, {linha80("99992", {"  "}), linha80("99993", {"07"})}), {});
+    EXPECT_EQ(consulta("SELECT economias FROM OS_Adicional01 WHERE num_os = 12"), QStringList{"000007"});
+    // Without fixed lines the row stays.
+    req().exec("UPDATE OS_Adicional01 SET HidrFunc = 'S'");
+    rq::retorno::AtualizaD80(e, req(), fonte(false, {linha80("00012", {"S"})}), {});
+    EXPECT_EQ(consulta("SELECT HidrFunc FROM OS_Adicional01 WHERE num_os = 12"), QStringList{"S"});
+}
+
+TEST_F(AplicadoresRetorno, AdditionalDataFieldsAreWrittenIntoRealColumnsAndAudited)
+{
+    const std::tuple<int, const char *, const char *> layout[] = {{12, "tipo_morador_outros", "Texto"},
+                                                                  {13, "possui_fossa", "Sim/Não"},
+                                                                  {14, "nao_existe", "Texto"},
+                                                                  {15, "x = 'a', tipo_registro", "Texto"}};
+    for (const auto &[indice, campo, tipo] : layout)
+        insere(contas(), "DadosAdicionaisUsuarioLayout",
+               {{"Indice", indice}, {"Campo", campo}, {"TipoDados", QString::fromUtf8(tipo)}});
+    auto campos = [&] {
+        QStringList out;
+        for (const db::Row &r : contas().query("SELECT cod_ligacao, num_requerimento, data_ref_requerimento, "
+                                               "tipo_morador_outros, possui_fossa, tipo_registro FROM "
+                                               "DadosAdicionaisUsuario"))
+            out << QStringList{r.text("cod_ligacao"), r.text("num_requerimento"), r.text("data_ref_requerimento"),
+                               r.text("tipo_morador_outros"), r.text("possui_fossa"), r.text("tipo_registro")}
+                       .join("|");
+        return out;
+    };
+    const QStringList linhas{linha80("80012", {"X"}, u8(" CASA D'ÁGUA ")), linha80("80013", {"N"}, "S"),
+                             linha80("80014", {"A"}), linha80("80015", {"B"}), linha80("80099", {"C"})};
+    for (bool web : {false, true}) {
+        SCOPED_TRACE(web ? "web" : "file");
+        contas().exec("DELETE FROM DadosAdicionaisUsuario");
+        contas().exec("DELETE FROM auditoria");
+        // An order whose request has no connection: passed over.
+        rq::retorno::AtualizaD80(e, req(), fonte(web, linhas), "RET.SOS ");
+        EXPECT_TRUE(campos().isEmpty());
+        req().exec("UPDATE Requerimento SET Cod_ligacao = 7");
+        rq::retorno::AtualizaD80(e, req(), fonte(web, linhas), "RET.SOS ");
+        EXPECT_EQ(campos(), QStringList{u8("7|100|202403|CASA D'ÁGUA|1|")});
+        const db::Rows a = contas().query("SELECT AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, Auditoria FROM "
+                                          "auditoria WHERE operacao = 446 ORDER BY AltCad_CampoModif DESC");
+        ASSERT_EQ(a.size(), 2);
+        EXPECT_EQ(a[0].text("AltCad_CampoModif").trimmed(), "tipo_morador_outros");
+        EXPECT_EQ(a[0].text("AltCad_Novo").trimmed(), u8("CASA D'ÁGUA"));
+        EXPECT_EQ(a[1].text("AltCad_Novo").trimmed(), "S");
+        EXPECT_EQ(a[1].text("Auditoria").trimmed(), "ARQUIVO: RET.SOS (BAIXA DE ARQUIVO DE OS AUTOMATICA)"); // the audit stores capitals
+        // Any other yes/no answer stores 0.
+        rq::retorno::AtualizaD80(e, req(), fonte(web, {linha80("80013", {"N"}, "")}), "RET.SOS ");
+        EXPECT_EQ(campos().value(0).section('|', 4, 4), "0");
+        req().exec("UPDATE Requerimento SET Cod_ligacao = 0");
+    }
+}
+
+TEST_F(AplicadoresRetorno, InspectionAnswersGoToTheOrdersExistingQuestionsOnly)
+{
+    insere(req(), "OS_CadVistoria", {{"cod_CadVistoria", 12}, {"Pergunta", "VAZAMENTO?"}});
+    for (bool web : {false, true}) {
+        req().exec("DELETE FROM OS_Adicional08");
+        insere(req(), "OS_Adicional08", {{"num_os", 12}, {"ano_os", 2024}, {"cod_CadVistoria", 12}, {"resp03", "X"}});
+        rq::retorno::AtualizaD80(e, req(),
+                                 fonte(web, {linha80("00012", {" SIM ", "", u8("D'OESTE")}), linha80("00013", {"S"})}),
+                                 {});
+        EXPECT_EQ(consulta("SELECT cod_CadVistoria, resp01, resp02, resp03, resp10 FROM OS_Adicional08"),
+                  QStringList{u8("12|SIM|N|D'OESTE|N")})
+            << web;
+    }
+}
+
 } // namespace

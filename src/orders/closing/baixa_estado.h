@@ -11,6 +11,7 @@
 #include "platform/db/dinheiro.h"
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 
 namespace rq {
@@ -54,6 +55,11 @@ struct EstadoBaixa {
     db::Row rsOS, rsRequerimento, rsTipoRequerimento, rsUsuario, rsPedidoLigacao, rsDadosAdicionais13;
     // Technical data of the connection request (tab 5 is filled from it).
     db::Row rsDadosAdicionais02;
+    // The returns' decoded text of each audited technical column (by
+    // column), and whether their audit found a change (setting 186 "N"
+    // clears it); the dispatcher clears it before each order.
+    QMap<QString, QString> vTextoDadosTecnicos;
+    bool vAlterouDadosTecnicos = false;
 
     // Set by the load.
     qint32 vNum_Requerimento = 0;

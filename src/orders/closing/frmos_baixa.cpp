@@ -230,6 +230,7 @@ void FrmOS_Baixa::montaJanela()
     for (QPushButton *b : {CmdAtualizar, cmdReqRemoto, cmdManual_1, cmdfinalizar})
         base->addWidget(b);
     raiz->addLayout(base);
+    connect(cmdManual_1, &QPushButton::clicked, this, [this] { cmdManual_Click(1); }); // collector tab
 
     connect(OptPorOS, &QRadioButton::clicked, this, &FrmOS_Baixa::OptPorOS_Click);
     connect(OptPorReq, &QRadioButton::clicked, this, &FrmOS_Baixa::OptPorReq_Click);
@@ -547,6 +548,7 @@ void FrmOS_Baixa::montaAba12()
         CmdRecebeGrade->setText(u("Receber"));
         lstArquivosOS = g.largo<QListWidget>("lstArquivosOS");
     }
+    montaColetor(a12); // collector tab
     Tabela->addTab(a12, u("Baixa de O.S eletrônica"));
     tabHidrometro = new QWidget;
     tabHidrometro->setObjectName("tabHidrometro");

@@ -341,14 +341,8 @@ public:
     bool VerificaIndefereReqOS(qint64 tipo, qint32 num, const QString &ref);
 
     // ---- technical data (tab 5) ----
-    // Set by the audit of the batch returns; setting 186 "N" clears it.
-    bool vDadosTecnicosAlterados = false;
-    // The new value of each audited column as the returns received it, by column.
-    QMap<QString, QString> vNovo_;
     void BuscaDadosAdicionaisUsuario02();
-    // One audit row (450) per column whose value assigned since the read
-    // (`atribuidos`, by column; a missing one is not compared) differs
-    // from rsDadosAdicionais02, written through `c`. Returns the rows written.
+    // The audit of the model's technical data (baixa::Checa_ModificacoesDadosTecnicos).
     int Checa_ModificacoesDadosTecnicos(db::Connection &c, const QMap<QString, QVariant> &atribuidos);
     // Refills the six material and place lists; a bare description of
     // `tipo` (0 to 5) chooses that material in its list.
@@ -441,6 +435,29 @@ public:
     // The code kept in a list item with a hidden code (one routine for every list).
     static qint64 codigoItem(const QComboBox *lista, int indice, int largura = 3);
     static qint64 codigoItem(const QListWidgetItem *item, int largura = 3);
+
+    // ---- collector tab (tab 12): open batches, counters, reception ----
+    QLabel *Label7 = nullptr; // "Importação de O.S eletrônica"; a double click shows cmdManual_0
+    QLineEdit *txt_osExe = nullptr, *txt_osCanc = nullptr, *Txt_OsEmExec = nullptr, *txt_osNaoExe = nullptr;
+    QWidget *Frame_4 = nullptr; // the batch chooser of a team with several open batches
+    QComboBox *cmbLoteEquipe = nullptr;
+    QPushButton *cmdManual_0 = nullptr, *cmdManual_2 = nullptr, *cmdManual_3 = nullptr;
+    QString dataprocarq;      // month of the batch being received
+    QString vNumArqEscolhido; // batch chosen in cmbLoteEquipe
+    bool vLoteEscolhido = false, vCarregandoLote = false;
+    // The reception by file or web API and the batch closing window, set by
+    // the import routines when they are present; unset, the status bar says so.
+    std::function<void()> RecebeArqOS, RecebeWebAPI, Abre_EncerramentoLote;
+    void montaColetor(QWidget *aba);
+    void CarregaArquivosOS_List();
+    void lstArquivosOS_Click();
+    void cmbEquipe_Click();
+    bool Carrega_LotesEquipe();
+    void CmdRecebeGrade_Click();
+    void cmdManual_Click(int indice);
+    void Label7_DblClick();
+    // The team chosen in cmbEquipe (its first three characters); 0 for none.
+    qint32 equipeEscolhida() const;
 
 protected:
     void closeEvent(QCloseEvent *ev) override;

@@ -4,9 +4,11 @@
 // connection, and the batch returns audit what they change (operation 450).
 
 #include "orders/closing/baixa_entrada.h"
+#include "orders/closing/baixa_tecnicos.h"
 #include "orders/closing/frmos_baixa.h"
 
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/entradas_adicionais.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -63,46 +65,6 @@ qint64 dtMaterial(const QComboBox *lista)
     if (lista->currentIndex() < 0 || lista->currentText().trimmed().isEmpty())
         return 0;
     return CodigoEntradaMaterial(lista->currentText()).value_or(0);
-}
-
-// The audited columns in audit order; `lado` marks the side and reference
-// columns (old null reads ""), `valor` the lengths (compared as numbers).
-struct DtAuditada {
-    const char *coluna;
-    bool lado, valor;
-};
-const DtAuditada kDtAuditadas[] = {
-    {"lado_rede_agua", true, false},           {"loc_rede_agua", false, false},
-    {"extensao_rede_agua", false, true},       {"profundidade_rede_agua", false, true},
-    {"diametro_rede_agua", false, true},       {"cod_redemat_agua", false, false},
-    {"lado_ramal_agua", true, false},          {"ref_ramal_agua", true, false},
-    {"extensao_ramal_agua", false, true},      {"profundidade_ramal_agua", false, true},
-    {"diametro_ramal_agua", false, true},      {"cod_ramalMat_agua", false, false},
-    {"lado_rede_esgoto", true, false},         {"loc_rede_esgo", false, false},
-    {"extensao_rede_esgoto", false, true},     {"profundidade_rede_esgoto", false, true},
-    {"diametro_rede_esgoto", false, true},     {"cod_redemat_esgo", false, false},
-    {"lado_ramal_esgoto", true, false},        {"ref_ramal_esgoto", true, false},
-    {"extensao_ramal_esgoto", false, true},    {"profundidade_ramal_esgoto", false, true},
-    {"diametro_ramal_esgoto", false, true},    {"cod_ramalmat_esgo", false, false},
-    {"pavimentacao_rede_agua", false, false},  {"pavimentacao_ramal_agua", false, false},
-    {"pavimentacao_rede_esgoto", false, false}, {"pavimentacao_ramal_esgoto", false, false},
-    {"conservacao_rede_agua", false, false},   {"conservacao_ramal_agua", false, false},
-    {"conservacao_rede_esgoto", false, false}, {"conservacao_ramal_esgoto", false, false},
-};
-
-// A value as the audit compares and writes it: lengths with two decimals,
-// codes as whole numbers, sides as trimmed text.
-QString dtTextoAuditado(const DtAuditada &a, const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        return a.lado ? QString() : QString("0");
-    if (a.valor)
-        return baixa::NumeroBr(db::Dinheiro::deVariant(v), 2);
-    if (a.lado)
-        return v.toString().trimmed();
-    bool ok = false;
-    const qint64 n = v.toString().trimmed().toLongLong(&ok);
-    return ok ? QString::number(n) : v.toString().trimmed();
 }
 
 } // namespace
@@ -367,31 +329,7 @@ bool FrmOS_Baixa::tecnicosEvento(QObject *obj, QEvent *ev)
 
 int FrmOS_Baixa::Checa_ModificacoesDadosTecnicos(db::Connection &c, const QMap<QString, QVariant> &atribuidos)
 {
-    const QString quando = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
-    int escritas = 0;
-    for (const DtAuditada &a : kDtAuditadas) {
-        QVariant novo;
-        for (auto it = atribuidos.constBegin(); it != atribuidos.constEnd(); ++it)
-            if (it.key().compare(a.coluna, Qt::CaseInsensitive) == 0)
-                novo = it.value();
-        if (novo.isNull() || !novo.isValid())
-            continue;
-        const QString antigo = dtTextoAuditado(a, rsDadosAdicionais02.value(a.coluna));
-        if (dtTextoAuditado(a, novo) == antigo)
-            continue;
-        vDadosTecnicosAlterados = true;
-        QString novoTexto;
-        for (auto it = vNovo_.constBegin(); it != vNovo_.constEnd(); ++it)
-            if (it.key().compare(a.coluna, Qt::CaseInsensitive) == 0)
-                novoTexto = it.value();
-        Grava_AuditoriaEm(c, rsRequerimento.text("Cod_ligacao").trimmed(), "450", a.coluna, antigo, novoTexto, quando,
-                          baixa::NumOSFormatado(vNumOS), "0", "N", estado().DadosOperador.left(10),
-                          estado().NomeExecutavel, objectName());
-        ++escritas;
-    }
-    if (vDadosTecnicosAlterados && LeControle("CONTROLE", 186) == "N")
-        vDadosTecnicosAlterados = false;
-    return escritas;
+    return baixa::Checa_ModificacoesDadosTecnicos(*this, c, atribuidos);
 }
 
 bool FrmOS_Baixa::Grava_DadosTecnicos(db::Connection &c, qint64 numPedido, qint64 anoPedido, qint64 codLigacao)

@@ -1,7 +1,8 @@
 #pragma once
 // The appliers of a returned order's record lines: team (D15), follow-up
-// request types (D90), classifications (D30), services and materials (D50)
-// and the meter calibration test (D61). Each is one routine over the
+// request types (D90), classifications (D30), services and materials (D50),
+// the meter calibration test (D61), the technical data (D70) and the
+// answers to the order's questions (D80). Each is one routine over the
 // closing window's model and a line source (the return file or one web-API
 // fetch); the web variant's differences are options of the source. They
 // write through `c`, the connection of the dispatcher's transaction, and
@@ -37,5 +38,29 @@ baixa::ListaServicos AtualizaD50(EstadoBaixa &e, db::Connection &c, const FonteL
 // Writes the calibration values of every D61 line into the existing
 // OS_Adicional06 row of its order.
 void AtualizaD61(db::Connection &c, const FonteLinhas &f);
+
+// The side text of a side code: part 1 the network, any other the branch.
+QString RetornaLado(int parte, int codigo);
+
+struct OpcoesD70 {
+    bool vPermiteSupervisao = false; // the order may be sent to supervision
+    QString obsExecucao;             // the order's returned execution note
+};
+
+// Writes the technical data the return measured into the technical row of
+// the order's connection request (or connection), audits each change (the
+// decoded texts in e.vTextoDadosTecnicos) and, when changed data is
+// supervised, opens a pending supervision step and marks the order's note.
+// A part the return did not report keeps its stored columns. On a file the
+// reading ends at the order's sewer-branch line. False when nothing was
+// written.
+bool AtualizaD70(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f, const OpcoesD70 &o);
+
+// Routes each answer line by its question code: the fixed set (above 99980)
+// rebuilds the order's OS_Adicional01 row once from all its fixed lines; a
+// code "8" + index writes that additional-data field of the connection
+// (audited as 446, `origem` naming the return in the audit text); any other
+// code answers the order's existing inspection question.
+void AtualizaD80(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f, const QString &origem);
 
 } // namespace rq::retorno

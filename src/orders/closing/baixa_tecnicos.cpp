@@ -1,0 +1,86 @@
+#include "orders/closing/baixa_tecnicos.h"
+
+#include "common/controletelas.h"
+#include "common/estado/estado.h"
+#include "orders/closing/baixa_entrada.h"
+#include "platform/db/banco.h"
+#include "platform/db/dinheiro.h"
+
+#include <QDateTime>
+
+namespace rq::baixa {
+
+namespace {
+
+// The audited columns in audit order; `lado` marks the side and reference
+// columns (old null reads ""), `valor` the lengths (compared as numbers).
+struct DtAuditada {
+    const char *coluna;
+    bool lado, valor;
+};
+const DtAuditada kDtAuditadas[] = {
+    {"lado_rede_agua", true, false},           {"loc_rede_agua", false, false},
+    {"extensao_rede_agua", false, true},       {"profundidade_rede_agua", false, true},
+    {"diametro_rede_agua", false, true},       {"cod_redemat_agua", false, false},
+    {"lado_ramal_agua", true, false},          {"ref_ramal_agua", true, false},
+    {"extensao_ramal_agua", false, true},      {"profundidade_ramal_agua", false, true},
+    {"diametro_ramal_agua", false, true},      {"cod_ramalMat_agua", false, false},
+    {"lado_rede_esgoto", true, false},         {"loc_rede_esgo", false, false},
+    {"extensao_rede_esgoto", false, true},     {"profundidade_rede_esgoto", false, true},
+    {"diametro_rede_esgoto", false, true},     {"cod_redemat_esgo", false, false},
+    {"lado_ramal_esgoto", true, false},        {"ref_ramal_esgoto", true, false},
+    {"extensao_ramal_esgoto", false, true},    {"profundidade_ramal_esgoto", false, true},
+    {"diametro_ramal_esgoto", false, true},    {"cod_ramalmat_esgo", false, false},
+    {"pavimentacao_rede_agua", false, false},  {"pavimentacao_ramal_agua", false, false},
+    {"pavimentacao_rede_esgoto", false, false}, {"pavimentacao_ramal_esgoto", false, false},
+    {"conservacao_rede_agua", false, false},   {"conservacao_ramal_agua", false, false},
+    {"conservacao_rede_esgoto", false, false}, {"conservacao_ramal_esgoto", false, false},
+};
+
+// A value as the audit compares and writes it: lengths with two decimals,
+// codes as whole numbers, sides as trimmed text.
+QString dtTextoAuditado(const DtAuditada &a, const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return a.lado ? QString() : QString("0");
+    if (a.valor)
+        return NumeroBr(db::Dinheiro::deVariant(v), 2);
+    if (a.lado)
+        return v.toString().trimmed();
+    bool ok = false;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    return ok ? QString::number(n) : v.toString().trimmed();
+}
+
+} // namespace
+
+int Checa_ModificacoesDadosTecnicos(EstadoBaixa &e, db::Connection &c, const QMap<QString, QVariant> &atribuidos)
+{
+    const QString quando = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
+    int escritas = 0;
+    for (const DtAuditada &a : kDtAuditadas) {
+        QVariant novo;
+        for (auto it = atribuidos.constBegin(); it != atribuidos.constEnd(); ++it)
+            if (it.key().compare(a.coluna, Qt::CaseInsensitive) == 0)
+                novo = it.value();
+        if (novo.isNull() || !novo.isValid())
+            continue;
+        const QString antigo = dtTextoAuditado(a, e.rsDadosAdicionais02.value(a.coluna));
+        if (dtTextoAuditado(a, novo) == antigo)
+            continue;
+        e.vAlterouDadosTecnicos = true;
+        QString novoTexto;
+        for (auto it = e.vTextoDadosTecnicos.constBegin(); it != e.vTextoDadosTecnicos.constEnd(); ++it)
+            if (it.key().compare(a.coluna, Qt::CaseInsensitive) == 0)
+                novoTexto = it.value();
+        Grava_AuditoriaEm(c, e.rsRequerimento.text("Cod_ligacao").trimmed(), "450", a.coluna, antigo, novoTexto, quando,
+                          NumOSFormatado(e.vNumOS), "0", "N", estado().DadosOperador.left(10),
+                          estado().NomeExecutavel, "FrmOS_Baixa");
+        ++escritas;
+    }
+    if (e.vAlterouDadosTecnicos && LeControle("CONTROLE", 186) == "N")
+        e.vAlterouDadosTecnicos = false;
+    return escritas;
+}
+
+} // namespace rq::baixa

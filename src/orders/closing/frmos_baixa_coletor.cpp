@@ -1,0 +1,299 @@
+// Tab 12: receiving the collector batches of the field teams. The list shows
+// the open batches as fixed lines that the tab reads back by position; a
+// team with several open batches chooses one in Frame_4 before the
+// reception runs. The reception itself (by file or web API) and the batch
+// closing window are set by their own routines; unset, the status bar says
+// that the step is not available yet.
+
+#include "orders/closing/frmos_baixa.h"
+
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/estado/estado.h"
+#include "common/externos.h"
+#include "common/utf8.h"
+#include "orders/returns/frmos_baixa_reqremoto.h"
+#include "orders/returns/recepcao_retorno.h"
+#include "platform/db/banco.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace rq {
+
+namespace {
+
+// A label whose double click runs an action (Label7 shows "&Manual").
+class RotuloColetor : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> aoDuploClique;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *ev) override
+    {
+        if (aoDuploClique)
+            aoDuploClique();
+        QLabel::mouseDoubleClickEvent(ev);
+    }
+};
+
+constexpr int kAbaColetor = 12;
+
+} // namespace
+
+void FrmOS_Baixa::montaColetor(QWidget *aba)
+{
+    auto *g = qobject_cast<QGridLayout *>(aba->layout());
+    int r = g->rowCount();
+    auto *rotulo = new RotuloColetor(u("Importação de O.S eletrônica"));
+    rotulo->setObjectName("Label7");
+    rotulo->aoDuploClique = [this] { Label7_DblClick(); };
+    Label7 = rotulo;
+    g->addWidget(Label7, r++, 0, 1, 6);
+    CmdRecebeGrade->setText(u("&Importação"));
+
+    const std::pair<QLineEdit **, std::pair<const char *, const char *>> contadores[] = {
+        {&txt_osExe, {"txt_osExe", "OS(s) baixada(s) executada(s):"}},
+        {&txt_osCanc, {"txt_osCanc", "OS(s) cancelada(s) / Indeferida(s):"}},
+        {&Txt_OsEmExec, {"Txt_OsEmExec", "OS(s) em execução:"}},
+        {&txt_osNaoExe, {"txt_osNaoExe", "OS(s) não baixada(s):"}},
+    };
+    int k = 0;
+    for (const auto &[caixa, nomes] : contadores) {
+        *caixa = new QLineEdit("0");
+        (*caixa)->setObjectName(nomes.first);
+        g->addWidget(new QLabel(u(nomes.second)), r + k / 2, (k % 2) * 2);
+        g->addWidget(*caixa, r + k / 2, (k % 2) * 2 + 1);
+        ++k;
+    }
+    r += 2;
+    // Every key pressed in these three is discarded.
+    for (QLineEdit *e : {txt_osExe, txt_osCanc, txt_osNaoExe})
+        e->setReadOnly(true);
+
+    Frame_4 = new QWidget;
+    Frame_4->setObjectName("Frame_4");
+    auto *f = new QHBoxLayout(Frame_4);
+    cmbLoteEquipe = new QComboBox;
+    cmbLoteEquipe->setObjectName("cmbLoteEquipe");
+    cmdManual_3 = new QPushButton(u("&Selecionar Arquivo"));
+    cmdManual_3->setObjectName("cmdManual_3");
+    f->addWidget(cmbLoteEquipe, 1);
+    f->addWidget(cmdManual_3);
+    Frame_4->hide();
+    g->addWidget(Frame_4, r++, 0, 1, 6);
+
+    auto *botoes = new QHBoxLayout;
+    cmdManual_0 = new QPushButton(u("&Manual"));
+    cmdManual_0->setObjectName("cmdManual_0");
+    cmdManual_0->hide();
+    cmdManual_2 = new QPushButton(u("Encerrar"));
+    cmdManual_2->setObjectName("cmdManual_2");
+    cmdManual_2->setToolTip(u("Abrir tela de encerramento de arquivo"));
+    botoes->addWidget(cmdManual_0);
+    botoes->addWidget(cmdManual_2);
+    botoes->addStretch();
+    g->addLayout(botoes, r++, 0, 1, 6);
+
+    connect(lstArquivosOS, &QListWidget::currentRowChanged, this, [this] { lstArquivosOS_Click(); });
+    connect(lstArquivosOS, &QListWidget::itemDoubleClicked, this, [this] { cmdManual_Click(2); });
+    connect(cmbEquipe, &QComboBox::currentIndexChanged, this, [this] { cmbEquipe_Click(); });
+    connect(CmdRecebeGrade, &QPushButton::clicked, this, &FrmOS_Baixa::CmdRecebeGrade_Click);
+    const std::pair<QPushButton *, int> manuais[] = {{cmdManual_0, 0}, {cmdManual_2, 2}, {cmdManual_3, 3}};
+    for (const auto &[b, i] : manuais) {
+        const int indice = i;
+        connect(b, &QPushButton::clicked, this, [this, indice] { cmdManual_Click(indice); });
+    }
+    ganchos.CarregaArquivosOS_List = [this] { CarregaArquivosOS_List(); };
+}
+
+qint32 FrmOS_Baixa::equipeEscolhida() const { return cmbEquipe->currentText().left(3).trimmed().toInt(); }
+
+void FrmOS_Baixa::CarregaArquivosOS_List()
+{
+    lstArquivosOS->clear();
+    qint32 semEquipe = 0;
+    for (const retorno::LoteAberto &l : retorno::LotesAbertos(*estado().Conexao_Requerimento, &semEquipe))
+        lstArquivosOS->addItem(retorno::LinhaLoteArquivo(l));
+    if (semEquipe) {
+        caixa::MsgBox(u("Código da equipe ") + QString::number(semEquipe) +
+                          u(" não encontrado! Entre em contato com o suporte técnico."),
+                      caixa::Critico, "Controle de dados");
+        CmdRecebeGrade->setEnabled(false);
+    }
+}
+
+void FrmOS_Baixa::lstArquivosOS_Click()
+{
+    const QListWidgetItem *item = lstArquivosOS->currentItem();
+    if (!item)
+        return;
+    const qint32 equipe = retorno::EquipeDaLinha(item->text()).toInt();
+    const db::Rows r = estado().Conexao_Requerimento->query(
+        "SELECT * FROM os_coletor WHERE num_coletor = ? AND situacao IN (0, 3) AND numarq = ? LIMIT 1",
+        {equipe, retorno::LoteDaLinha(item->text()).toInt()});
+    if (!r.isEmpty()) {
+        const retorno::ContadoresLote k = retorno::ContadoresDoLote(r.front());
+        txt_osExe->setText(QString::number(k.executadas));
+        txt_osCanc->setText(QString::number(k.canceladas));
+        Txt_OsEmExec->setText(QString::number(k.emExecucao));
+        txt_osNaoExe->setText(QString::number(k.naoBaixadas));
+    }
+    vCarregandoLote = true;
+    for (int i = 0; i < cmbEquipe->count(); ++i)
+        if (cmbEquipe->itemText(i).left(3).trimmed().toInt() == equipe) {
+            if (cmbEquipe->currentIndex() == i)
+                cmbEquipe_Click();
+            else
+                cmbEquipe->setCurrentIndex(i);
+            break;
+        }
+    vCarregandoLote = false;
+}
+
+void FrmOS_Baixa::cmbEquipe_Click()
+{
+    if (cmbEquipe->currentText().isEmpty())
+        return;
+    cmbLoteEquipe->clear();
+    Frame_4->hide();
+    db::Connection &c = *estado().Conexao_Requerimento;
+    db::Rows r;
+    const QListWidgetItem *item = lstArquivosOS->currentItem();
+    if (vCarregandoLote && item)
+        r = c.query("SELECT * FROM os_coletor WHERE num_coletor = ? AND situacao IN (0, 3) AND numarq = ? LIMIT 1",
+                    {retorno::EquipeDaLinha(item->text()).toInt(), retorno::LoteDaLinha(item->text()).toInt()});
+    else
+        r = c.query("SELECT * FROM os_coletor WHERE num_coletor = ? AND situacao = 0 ORDER BY numarq LIMIT 1",
+                    {equipeEscolhida()});
+    if (r.isEmpty())
+        return;
+    const retorno::ContadoresLote k = retorno::ContadoresDoLote(r.front());
+    txt_osExe->setText(QString::number(k.executadas));
+    txt_osCanc->setText(QString::number(k.canceladas));
+    Txt_OsEmExec->setText(QString::number(k.emExecucao));
+    txt_osNaoExe->setText(QString::number(k.naoBaixadas));
+}
+
+bool FrmOS_Baixa::Carrega_LotesEquipe()
+{
+    cmbLoteEquipe->clear();
+    const db::Rows r = estado().Conexao_Requerimento->query(
+        "SELECT numarq, dataprocarq, os_qtde FROM os_coletor WHERE num_coletor = ? AND situacao IN (0, 3) ORDER BY "
+        "numarq, dataprocarq",
+        {equipeEscolhida()});
+    for (const db::Row &l : r) {
+        retorno::LoteAberto lote;
+        lote.numarq = qint32(l.integer("numarq"));
+        lote.dataprocarq = l.text("dataprocarq").trimmed();
+        lote.os_qtde = qint32(l.integer("os_qtde"));
+        cmbLoteEquipe->addItem(retorno::LinhaLoteEquipe(lote));
+    }
+    if (r.size() < 2)
+        return false;
+    caixa::MsgBox(u("A equipe selecionada em mais de um arquivo em aberto. Selecione o arquivo que deseja importar"),
+                  caixa::Informacao, "Controle de dados");
+    return true;
+}
+
+void FrmOS_Baixa::CmdRecebeGrade_Click()
+{
+    if (!vLoteEscolhido) {
+        vNumArqEscolhido.clear();
+        if (Carrega_LotesEquipe()) {
+            Frame_4->show();
+            return;
+        }
+        Frame_4->hide();
+    }
+    auto termina = [this] {
+        vNumArqEscolhido.clear();
+        vLoteEscolhido = false;
+    };
+    if (equipeEscolhida() <= 0) {
+        caixa::MsgBox(u("É necessário informar a equipe!"), caixa::Informacao, u("Controle de importação"));
+        termina();
+        return;
+    }
+    const Estado &es = estado();
+    const bool web = LeGrava_ControleTelas(false, es.Sistema_Contas, "WEBAPISERQUIA", 3).trimmed() == "WEB";
+    if (!web && !Verifica_ConfigOSEletronica()) {
+        termina();
+        return;
+    }
+    if (!web && !OptPorOS->isChecked())
+        OptPorOS_Click();
+    // A request type without work-order supervisor blocks every reception.
+    const db::Rows semSupervisor = es.Conexao_Requerimento->query(
+        "SELECT Descricao FROM tipo_requerimento WHERE cod_supervisor_os = 0 ORDER BY cod_requerimento LIMIT 1");
+    if (!semSupervisor.isEmpty()) {
+        caixa::MsgBox(u("O requerimento ") + semSupervisor.front().text("Descricao").trimmed() +
+                          u(" está sem supervisor!\r\rSelecionar o supervisor em:\rCADASTROS >> TIPO DE REQUERIMENTO >> "
+                            "ABA OS III >> SUB-ABA SUPERVISÃO, selecione um Supervisor de Ordem de serviço."),
+                      caixa::Informacao, "Controle de dados");
+        termina();
+        return;
+    }
+    if (web) {
+        if (RecebeWebAPI)
+            RecebeWebAPI();
+        else
+            PainelStatus->setText(u("Recepção pelo WebAPI ainda não disponível."));
+    } else {
+        vBaixaArqManual = false;
+        if (RecebeArqOS)
+            RecebeArqOS();
+        else
+            PainelStatus->setText(u("Importação do arquivo de retorno ainda não disponível."));
+        CarregaArquivosOS_List();
+    }
+    termina();
+}
+
+void FrmOS_Baixa::cmdManual_Click(int indice)
+{
+    switch (indice) {
+    case 0:
+        PainelStatus->setText(u("Recepção manual ainda não disponível."));
+        break;
+    case 1: {
+        // The electronic return's reprint opens the critique report.
+        const bool critica = cmdManual_1->text() == u("Reimprime Crítica");
+        FrmOS_Baixa_ReqRemoto::Abre(critica, Tabela->currentIndex() == kAbaColetor);
+        break;
+    }
+    case 2:
+        if (!lstArquivosOS->currentItem()) {
+            caixa::MsgBox(u("Nenhum arquivo selecionado. Verifique!"), caixa::Critico, "Controle de Dados");
+        } else if (Abre_EncerramentoLote) {
+            Abre_EncerramentoLote();
+        } else {
+            PainelStatus->setText(u("Encerramento de arquivo ainda não disponível."));
+        }
+        break;
+    case 3:
+        if (cmbLoteEquipe->currentText().isEmpty()) {
+            caixa::MsgBox(u("Selecione corretamente o arquivo a ser importado!"), caixa::Informacao, "Controle de Dados");
+            return;
+        }
+        vNumArqEscolhido = retorno::LoteDaLinha(cmbLoteEquipe->currentText());
+        vLoteEscolhido = true;
+        Frame_4->hide();
+        CmdRecebeGrade_Click();
+        break;
+    default:
+        break;
+    }
+}
+
+void FrmOS_Baixa::Label7_DblClick() { cmdManual_0->show(); }
+
+} // namespace rq
