@@ -15,21 +15,16 @@ namespace rq {
 
 namespace {
 
-bool existeAdicionalGrav(db::Connection &c, const QString &tabela, qint32 numOS, qint16 anoOS,
-                         const QString &mais = {})
-{
-    return c.scalar("SELECT 1 FROM " + tabReq(c, tabela) + " WHERE num_os = ? AND ano_os = ?" + mais, {numOS, anoOS})
-        .isValid();
-}
+const QString kOSDoRequerimentoGrav =
+    QStringLiteral("num_requerimento = ? AND data_ref_requerimento = ? AND num_os = ? AND ano_os = ?");
 
+// The order's row of an additional table, unless it has one already.
 void insereAdicionalGrav(db::Connection &c, const QString &tabela, const QStringList &colunas,
-                         const db::Binds &valores)
+                         const db::Binds &valores, const QString &mais = {})
 {
-    QStringList marcas;
-    for (int i = 0; i < colunas.size(); ++i)
-        marcas << "?";
-    c.exec("INSERT INTO " + tabReq(c, tabela) + " (" + colunas.join(", ") + ") VALUES (" + marcas.join(", ") + ")",
-           valores);
+    const qint32 numOS = valores.at(0).toInt();
+    const qint16 anoOS = qint16(valores.at(1).toInt());
+    InsereSeFalta(c, tabReq(c, tabela), colunas, valores, "num_os = ? AND ano_os = ?" + mais, {numOS, anoOS});
 }
 
 // The six readings of the consumption analysis, oldest first: moved on by
@@ -59,22 +54,19 @@ QString ultimaLeituraGrav(const QString &l14, UltimaLeituraOS forma)
     return forma == UltimaLeituraOS::Inteira ? l14 : l14.left(9) + l14.right(8);
 }
 
-void insereSecao12Grav(db::Connection &c, qint32 codLigacao, qint32 n, qint16 a)
+void insereSecao12Grav(db::Connection &c, const db::Rows &u, qint32 codLigacao, qint32 n, qint16 a)
 {
     QString economias(30, '0');
     QVariant area = 0, testada = 0, passeio = "S";
     if (codLigacao > 0) {
-        const db::Rows u = c.query("SELECT economia_dom, tipo_dom, economia_com, tipo_com, economia_ind, tipo_ind, "
-                                   "economia_pub, tipo_pub, economia_out, tipo_out, area_construida FROM " +
-                                       tabContas(c, "usuario") + " WHERE cod_ligacao = ? LIMIT 1",
-                                   {codLigacao});
         if (!u.isEmpty()) {
             economias.clear();
-            for (int i = 0; i < 10; ++i)
-                economias += zeros(u.front().at(i).toLongLong(), 3);
+            for (const char *col : {"economia_dom", "tipo_dom", "economia_com", "tipo_com", "economia_ind", "tipo_ind",
+                                    "economia_pub", "tipo_pub", "economia_out", "tipo_out"})
+                economias += zeros(u.front().integer(col), 3);
             area = u.front().isNull("area_construida") ? QVariant(0) : u.front().value("area_construida");
         }
-        const db::Rows d = c.query("SELECT testada, Passeio FROM " + tabContas(c, "DadosAdicionaisUsuario07") +
+    const db::Rows d = c.query("SELECT testada, Passeio FROM " + tabContas(c, "DadosAdicionaisUsuario07") +
                                        " WHERE cod_ligacao = ? LIMIT 1",
                                    {codLigacao});
         if (!d.isEmpty()) {
@@ -113,23 +105,51 @@ bool NaturezaComAdicionais(const QString &natureza)
 bool ExisteOSRequerimento(db::Connection &c, qint32 numRequerimento, const QString &dataRef, qint32 numOS,
                           qint16 anoOS)
 {
-    return c.scalar("SELECT 1 FROM " + tabReq(c, "OS") +
-                        " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND num_os = ? AND ano_os = ?",
+    return c.scalar("SELECT 1 FROM " + tabReq(c, "OS") + " WHERE " + kOSDoRequerimentoGrav,
                     {numRequerimento, dataRef, numOS, anoOS})
         .isValid();
 }
 
-void InsereLinhaOS(db::Connection &c, qint32 numRequerimento, const QString &dataRef, qint32 numOS, qint16 anoOS,
-                   const QString &natureza, const QDateTime &emissao)
+bool InsereLinhaOS(db::Connection &c, qint32 numRequerimento, const QString &dataRef, qint32 numOS, qint16 anoOS,
+                   const QString &natureza, const QDateTime &emissao, const ColunasLinhaOS &col)
 {
-    c.exec("INSERT INTO " + tabReq(c, "OS") +
-               " (num_requerimento, data_ref_requerimento, num_os, ano_os, dv_os, tipo, Cod_ligacao, natureza, "
-               "data_os_emissao, data_os_executado, data_os_termino, Executado_Por, duracao, num_hidrometro, "
-               "Diametro_Hidr, leitura_hidrometro, observacao, Dt_BaseEmissao, periodo, situacao, PorEquipeMembro) "
-               "VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ' ', ' ', ?, ' ', 0, ' ', ?, 'X0000000000000000', '0', '')",
-           {numRequerimento, dataRef, numOS, anoOS, Calcula_DVOS(numOS, anoOS), natureza, emissao, kDataZeroServidor,
-            kDataZeroServidor, Busca_HidrometroPedido(numRequerimento, dataRef).trimmed(),
-            emissao.date().startOfDay()});
+    const QString tabela = tabReq(c, "OS");
+    const QString colunas =
+        " (num_requerimento, data_ref_requerimento, num_os, ano_os, dv_os, tipo, Cod_ligacao, natureza, "
+        "data_os_emissao, data_os_executado, data_os_termino, Executado_Por, duracao, num_hidrometro, "
+        "Diametro_Hidr, leitura_hidrometro, observacao, Dt_BaseEmissao, periodo, situacao, PorEquipeMembro) ";
+    const QString valores = "?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ' ', ' ', ?, ' ', 0, ?, ?, 'X0000000000000000', '0', ''";
+    const db::Binds binds{numRequerimento,
+                          dataRef,
+                          numOS,
+                          anoOS,
+                          Calcula_DVOS(numOS, anoOS),
+                          natureza,
+                          emissao,
+                          kDataZeroServidor,
+                          kDataZeroServidor,
+                          col.hidrometro ? *col.hidrometro
+                                         : Busca_HidrometroPedido(numRequerimento, dataRef).trimmed(),
+                          col.observacao,
+                          col.baseEmissao.isValid() ? col.baseEmissao : emissao.date().startOfDay()};
+    if (!col.soSeNova) {
+        c.exec("INSERT INTO " + tabela + colunas + "VALUES (" + valores + ")", binds);
+        return true;
+    }
+    return c.exec("INSERT INTO " + tabela + colunas + "SELECT " + valores + " WHERE NOT EXISTS (SELECT 1 FROM " +
+                      tabela + " WHERE " + kOSDoRequerimentoGrav + ")",
+                  binds + db::Binds{numRequerimento, dataRef, numOS, anoOS}) > 0;
+}
+
+int InsereSeFalta(db::Connection &c, const QString &tabela, const QStringList &colunas, const db::Binds &valores,
+                  const QString &condicao, const db::Binds &bindsCondicao)
+{
+    QStringList marcas;
+    for (int i = 0; i < colunas.size(); ++i)
+        marcas << "?";
+    return c.exec("INSERT INTO " + tabela + " (" + colunas.join(", ") + ") SELECT " + marcas.join(", ") +
+                      " WHERE NOT EXISTS (SELECT 1 FROM " + tabela + " WHERE " + condicao + ")",
+                  valores + bindsCondicao);
 }
 
 db::Rows QuestoesVistoriaOS(db::Connection &c, int codTipo)
@@ -150,24 +170,33 @@ void InsereRespostasVistoriaOS(db::Connection &c, const db::Rows &questoes, qint
 
 void InsereRespostasVistoriaOS(db::Connection &c, int codTipo, qint32 numOS, qint16 anoOS)
 {
-    InsereRespostasVistoriaOS(c, QuestoesVistoriaOS(c, codTipo), numOS, anoOS);
+    // Straight from the type's questions, in one statement.
+    c.exec("INSERT INTO " + tabReq(c, "os_adicional08") +
+               " (num_os, ano_os, cod_CadVistoria, OrdemExibicao, resp01, resp02, resp03, resp04, resp05, resp06, "
+               "resp07, resp08, resp09, resp10) SELECT ?, ?, q.cod_CadVistoria, q.ordemexibicao, ' ', ' ', ' ', ' ', "
+               "' ', ' ', ' ', ' ', ' ', ' ' FROM " +
+               tabReq(c, "os_cadvistoriareq") + " q WHERE q.cod_requerimento = ? ORDER BY q.ordemexibicao",
+           {numOS, anoOS, codTipo});
 }
 
 void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao, const QString &refAtual,
                         qint32 n, qint16 a, UltimaLeituraOS ultima)
 {
-    // The customer's readings, read once for both sections that print them.
+    // The customer's row, read once for every section that prints from it.
     std::optional<db::Rows> usuario;
     auto leUsuario = [&]() -> const db::Rows & {
         if (!usuario)
-            usuario = codLigacao <= 0 ? db::Rows{}
-                                      : c.query("SELECT leitura9, leitura10, leitura11, leitura12, leitura13, "
-                                                "leitura14, hidrometro, dt_ligacao_h, cons_medio FROM " +
-                                                    tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
-                                                {codLigacao});
+            usuario = codLigacao <= 0
+                          ? db::Rows{}
+                          : c.query("SELECT leitura9, leitura10, leitura11, leitura12, leitura13, leitura14, "
+                                    "hidrometro, dt_ligacao_h, cons_medio, economia_dom, tipo_dom, economia_com, "
+                                    "tipo_com, economia_ind, tipo_ind, economia_pub, tipo_pub, economia_out, tipo_out, "
+                                    "area_construida FROM " +
+                                        tabContas(c, "usuario") + " WHERE cod_ligacao = ? LIMIT 1",
+                                    {codLigacao});
         return *usuario;
     };
-    if (s.s04 && !existeAdicionalGrav(c, "OS_Adicional01", n, a)) {
+    if (s.s04) {
         const QString l14 = leUsuario().isEmpty() ? QString() : leUsuario().front().text("leitura14");
         insereAdicionalGrav(c, "OS_Adicional01",
                             {"num_os", "ano_os", "HidrLacrado", "HidrFunc", "ExisteFontProp", "ExisteRedeEsgo",
@@ -177,21 +206,21 @@ void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao,
                             {n, a, "N", "N", "N", "N", "N", "N", 0, "N", "N", "N", ultimaLeituraGrav(l14, ultima),
                              "N", QString(15, '0'), 0, " "});
     }
-    if (s.s06 && !existeAdicionalGrav(c, "OS_Adicional02", n, a))
+    if (s.s06)
         insereAdicionalGrav(c, "OS_Adicional02",
                             {"num_os", "ano_os", "VLc_LeituraInicial", "VLc_LeituraFinal", "VLp_LeituraInicial",
                              "VLp_LeituraFinal", "SegundoVazao"},
                             {n, a, 0, 0, 0, 0, 0});
-    if (s.s10 && !existeAdicionalGrav(c, "OS_Adicional06", n, a))
+    if (s.s10)
         insereAdicionalGrav(c, "OS_Adicional06",
                             {"num_os", "ano_os", "QminimoInic", "QminimoFinal", "QminimoPerc", "QtransicaoInic",
                              "QtransicaoFinal", "QtransicaoPerc", "QnominalInic", "QnominalFinal", "QnominalPerc"},
                             {n, a, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    if (s.s07 && !existeAdicionalGrav(c, "OS_Adicional03", n, a, " AND indice = 0"))
+    if (s.s07)
         insereAdicionalGrav(c, "OS_Adicional03",
                             {"num_os", "ano_os", "Indice", "Local", "TipoPiso", "Dimensao01", "Dimensao02"},
-                            {n, a, 0, 1, " ", 0, 0});
-    if (s.s08 && codLigacao > 0 && !existeAdicionalGrav(c, "OS_Adicional04", n, a)) {
+                            {n, a, 0, 1, " ", 0, 0}, " AND indice = 0");
+    if (s.s08 && codLigacao > 0) {
         const db::Rows &u = leUsuario();
         if (!u.isEmpty()) {
             const QStringList l = leiturasAnaliseGrav(c, u.front(), codLigacao, refAtual);
@@ -202,8 +231,8 @@ void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao,
                                  u.front().value("dt_ligacao_h"), u.front().value("cons_medio")});
         }
     }
-    if (s.s12 && !existeAdicionalGrav(c, "OS_Adicional07", n, a))
-        insereSecao12Grav(c, codLigacao, n, a);
+    if (s.s12)
+        insereSecao12Grav(c, leUsuario(), codLigacao, n, a);
 }
 
 void CarimbaDadosAdicionaisOS(db::Connection &c, qint32 codLigacao, qint32 numRequerimento, const QString &dataRef)

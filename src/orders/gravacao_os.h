@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace rq {
 
@@ -28,10 +30,24 @@ bool NaturezaComAdicionais(const QString &natureza);
 bool ExisteOSRequerimento(db::Connection &c, qint32 numRequerimento, const QString &dataRef, qint32 numOS,
                           qint16 anoOS);
 
+// What a save writes in the new OS row in place of the usual values.
+struct ColunasLinhaOS {
+    QString observacao = " ";
+    QDateTime baseEmissao;             // invalid: the emission day
+    std::optional<QString> hidrometro; // none: the connection request's meter
+    bool soSeNova = false;             // only when the request has no such order yet
+};
+
 // The open OS row (dv_os from Calcula_DVOS, execution dates the server's
-// zero date, the connection request's meter).
-void InsereLinhaOS(db::Connection &c, qint32 numRequerimento, const QString &dataRef, qint32 numOS, qint16 anoOS,
-                   const QString &natureza, const QDateTime &emissao);
+// zero date, the connection request's meter). False when `soSeNova` found
+// the order there already (nothing written).
+bool InsereLinhaOS(db::Connection &c, qint32 numRequerimento, const QString &dataRef, qint32 numOS, qint16 anoOS,
+                   const QString &natureza, const QDateTime &emissao, const ColunasLinhaOS &col = {});
+
+// INSERT of one row unless a row of `tabela` meets `condicao`: the check and
+// the write in one statement. Gives the rows written (0 or 1).
+int InsereSeFalta(db::Connection &c, const QString &tabela, const QStringList &colunas, const db::Binds &valores,
+                  const QString &condicao, const db::Binds &bindsCondicao);
 
 // One OS_Adicional08 row per inspection question of the request type.
 void InsereRespostasVistoriaOS(db::Connection &c, int codTipo, qint32 numOS, qint16 anoOS);

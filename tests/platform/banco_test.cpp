@@ -28,6 +28,35 @@ TEST_F(Banco, BoundValuesRoundTripWithApostrophesDatesAndNulls)
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Data_operacao < ?", {QDate(2024, 2, 29)}).toInt(), 0);
 }
 
+// Dates come back as text on SQLite (and through text columns on both);
+// every form read before keeps its reading.
+TEST_F(Banco, DateTextsReadAsLocalTimes)
+{
+    const QDateTime t(QDate(2024, 2, 29), QTime(13, 45, 7));
+    const struct {
+        const char *texto;
+        QDateTime esperado;
+    } casos[] = {
+        {"2024-02-29 13:45:07", t},
+        {"  2024-02-29 13:45:07.250 ", t},        // a fraction is dropped
+        {"2024-02-29T13:45:07", t},               // ISO form
+        {"2024-02-29", QDate(2024, 2, 29).startOfDay()},
+        {"1899-12-30 00:00:00", QDate(1899, 12, 30).startOfDay()},
+        {"2023-02-29 10:00:00", QDateTime()},     // no such day
+        {"2024-02-29 13:61:00", QDate(2024, 2, 29).startOfDay()}, // the day alone
+        {"2024-02-29 13:45", QDateTime(QDate(2024, 2, 29), QTime(13, 45))},
+        {"29/02/2024 13:45:07", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const auto &c : casos) {
+        const db::Row r({"d"}, {QString::fromLatin1(c.texto)});
+        EXPECT_EQ(r.dateTime("d"), c.esperado) << c.texto;
+        if (c.esperado.isValid()) {
+            EXPECT_EQ(r.dateTime("d").timeSpec(), Qt::LocalTime) << c.texto;
+        }
+    }
+}
+
 TEST_F(Banco, MoneyKeepsFourDecimals)
 {
     contas().exec("INSERT INTO auditoria (Operacao, Valor) VALUES (1, ?)", {db::Dinheiro::deTexto("1234567.8912").paraBanco()});
@@ -277,6 +306,43 @@ TEST_F(Banco, AStatementRunAgainFollowsATableThatChangedShape)
     EXPECT_TRUE(r.front().has("outra"));
     t.commit(); // nothing before the changed statement was undone
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = ?", {"S"}).toInt(), 2);
+}
+
+// A kept write whose table is dropped fails as a new one would, and once the
+// table is made again (other columns, other order) the write lands in the
+// columns it names; a write run many times inside a transaction, and one
+// that returns its row, keep their answers.
+TEST_F(Banco, AKeptWriteFollowsATableDroppedAndMadeAgain)
+{
+    const QString ins = "INSERT INTO rq_t_guardada (a, b) VALUES (?, ?)";
+    contas().exec("CREATE TABLE rq_t_guardada (a INTEGER, b VARCHAR(10))");
+    contas().exec(ins, {1, "um"});
+    contas().exec("DROP TABLE rq_t_guardada");
+    EXPECT_THROW(contas().exec(ins, {2, "dois"}), db::Error);
+    contas().exec("CREATE TABLE rq_t_guardada (z INTEGER, b VARCHAR(10), c INTEGER, a INTEGER)");
+    {
+        db::Transaction t(contas());
+        for (int i = 3; i <= 5; ++i)
+            EXPECT_EQ(contas().exec(ins, {i, QString::number(i)}), 1);
+        t.commit();
+    }
+    db::Rows r = contas().query("SELECT a, b, z FROM rq_t_guardada ORDER BY a");
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_EQ(r[0].integer("a"), 3);
+    EXPECT_EQ(r[2].text("b"), "5");
+    EXPECT_TRUE(r[0].isNull("z"));
+    const QString upd = "UPDATE rq_t_guardada SET c = ? WHERE a = ? RETURNING a, c";
+    for (int i : {3, 4}) {
+        db::Rows u = contas().query(upd, {i * 10, i});
+        ASSERT_EQ(u.size(), 1);
+        EXPECT_EQ(u[0].integer("c"), i * 10);
+    }
+    contas().exec("ALTER TABLE rq_t_guardada ADD COLUMN d INTEGER");
+    db::Rows u = contas().query(upd, {50, 5});
+    ASSERT_EQ(u.size(), 1);
+    EXPECT_EQ(u[0].size(), 2);
+    EXPECT_EQ(u[0].integer("c"), 50);
+    contas().exec("DROP TABLE rq_t_guardada");
 }
 
 // Failed statements at every level of nested transactions leave each level

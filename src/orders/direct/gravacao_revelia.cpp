@@ -166,20 +166,18 @@ void grupoOrcamento(db::Connection &c, const DadosOSRevelia &d, bool vExcluiReg)
     for (const QString &texto : d.linhasOrcamento) {
         const LinhaRevelia l = LeLinha(texto);
         const db::Binds chave{d.numRequerimento, ref, l.codigo};
-        // A line whose service already has its row leaves it as it is.
-        if (c.scalar("SELECT 1 FROM " + tabela +
-                         " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND cod_servico_e_outros = ? "
-                         "AND origem = 1",
-                     chave)
-                .isValid())
-            continue;
         const Partes p = Define_Valor(d.tipoCobrancaTexto, l.valor, desconto, percentual, parcelas);
+        // A line whose service already has its row leaves it as it is.
         c.exec("INSERT INTO " + tabela +
                    " (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, ano_os, qtde, "
                    "valor, Valor_PrimeiraParc, valor_parcelado, Situacao, cod_tipo_ligacao) "
-                   "VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0)",
+                   "SELECT ?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM " +
+                   tabela +
+                   " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND cod_servico_e_outros = ? "
+                   "AND origem = 1)",
                chave + db::Binds{l.qtde.paraBanco(), l.valor.paraBanco(), p.primeira.paraBanco(),
-                                 p.parcelado.paraBanco()});
+                                 p.parcelado.paraBanco()} +
+                   chave);
     }
 }
 
@@ -187,10 +185,7 @@ void grupoProtocolo(db::Connection &c, const DadosOSRevelia &d)
 {
     const qint64 numero = fixo::ValorNumerico(d.numProtocolo);
     const int ano = d.dataRef.trimmed().left(4).toInt();
-    if (c.scalar("SELECT 1 FROM " + tabReq(c, "Protocolo") + " WHERE num_protocolo = ? AND ano_protocolo = ?",
-                 {numero, ano})
-            .isValid())
-        return;
+    const QString tabela = tabReq(c, "Protocolo");
     QString localidade;
     if (d.endServico > 0)
         localidade = c.scalar("SELECT loc.Nome_Localidade FROM " + tabContas(c, "Logradouro") + " l INNER JOIN " +
@@ -203,11 +198,14 @@ void grupoProtocolo(db::Connection &c, const DadosOSRevelia &d)
                          .left(20);
     const QString especie = d.tipoOSTexto.toUpper().trimmed();
     const QDateTime hoje = QDate::currentDate().startOfDay();
-    c.exec("INSERT INTO " + tabReq(c, "Protocolo") +
+    // A protocol already written stays as it is.
+    c.exec("INSERT INTO " + tabela +
                " (num_protocolo, ano_protocolo, data_recebimento, Localidade, Remetente, Especie, roteiro, "
-               "Prefixo_num, data_correspondencia, Assunto) VALUES (?, ?, ?, ?, ?, ?, ' ', ?, ?, ?)",
+               "Prefixo_num, data_correspondencia, Assunto) SELECT ?, ?, ?, ?, ?, ?, ' ', ?, ?, ? WHERE NOT EXISTS "
+               "(SELECT 1 FROM " +
+               tabela + " WHERE num_protocolo = ? AND ano_protocolo = ?)",
            {numero, ano, hoje, ouBrancoRevelia(localidade), ouBrancoRevelia(d.nomeRequerente.left(34).toUpper()),
-            especie, zeros(d.numRequerimento, 5) + "-" + QString::number(ano), hoje, especie});
+            especie, zeros(d.numRequerimento, 5) + "-" + QString::number(ano), hoje, especie, numero, ano});
 }
 
 void grupoOS(db::Connection &c, const DadosOSRevelia &d)

@@ -68,26 +68,38 @@ OSRevelia InsereOSRevelia(db::Connection &c, DadosOSRevelia &d, const ContextoOS
         recusaOSRevelia(u("Data inválida...!"));
     const QString ultReq = tabReq(c, "UltNum_requerimento"), ultOS = tabReq(c, "UltNum_OrdemServico"),
                   ultProt = tabReq(c, "UltNum_Protocolo");
-    if (!c.scalar("SELECT 1 FROM " + ultReq + " WHERE indice = 1").isValid())
-        recusaOSRevelia(u("Atenção...! Erro na busca do último número do requerimento. Verifique...!"));
     db::Transaction t(c);
     // Counters in the order every save takes them: request, order, protocol.
-    o.numero = qint32(c.drawCounter(ultReq, "Num_requerimento", "indice = 1"));
+    // A missing counter row refuses the save, which then writes nothing.
+    auto conta = [&](const QString &tabela, const QString &coluna, const char *falta) {
+        // The key is bound so the statement stays prepared from save to save.
+        const db::Rows r = c.query("UPDATE " + tabela + " SET " + coluna + " = COALESCE(" + coluna +
+                                       ", 0) + 1 WHERE indice = ? RETURNING " + coluna,
+                                   {1});
+        if (r.isEmpty())
+            recusaOSRevelia(u(falta));
+        return r.front().integerAt(0);
+    };
+    o.numero = qint32(conta(ultReq, "Num_requerimento",
+                            "Atenção...! Erro na busca do último número do requerimento. Verifique...!"));
     o.dataRef = ref;
     o.dv = Calcula_DVRequerimento(o.numero, ref);
     o.anoOS = qint16(ref.left(4).toInt());
-    if (!c.scalar("SELECT 1 FROM " + ultOS + " WHERE indice = 1").isValid())
+    // The order counter is held before the year's highest is read, so a
+    // second workstation waits and then sees the orders written here.
+    const db::Rows ultimaOS =
+        c.query("UPDATE " + ultOS + " SET Num_os = Num_os WHERE indice = ? RETURNING COALESCE(Num_os, 0)", {1});
+    if (ultimaOS.isEmpty())
         recusaOSRevelia(u("Atenção...! Erro na busca do último número da ordem de servico. Verifique...!"));
-    const qint32 contador = qint32(c.scalar("SELECT Num_os FROM " + ultOS + " WHERE indice = 1").toLongLong());
+    const qint32 contador = qint32(ultimaOS.front().integerAt(0));
     // The counter plus one, or the year's highest plus two when it lags.
-    const qint32 proposto = Busca_UltimoNumOS(contador + 1, o.anoOS, &c);
-    o.numOS = proposto == contador + 1 ? proposto : proposto + 1;
+    const QVariant maior = c.scalar("SELECT MAX(Num_os) FROM " + tabReq(c, "OS") + " WHERE Ano_os = ?", {o.anoOS});
+    o.numOS = maior.isValid() && contador + 1 <= maior.toLongLong() ? qint32(maior.toLongLong() + 2) : contador + 1;
     c.exec("UPDATE " + ultOS + " SET Num_os = ? WHERE indice = 1", {o.numOS});
     o.dvOS = Calcula_DVOS(o.numOS, o.anoOS);
     if (ctx.emiteProtocolo.trimmed() == "S") {
-        if (!c.scalar("SELECT 1 FROM " + ultProt + " WHERE indice = 1").isValid())
-            recusaOSRevelia(u("Atenção...! Erro na busca do último número do protocolo. Verifique...!"));
-        o.protocolo = c.drawCounter(ultProt, "Num_Protocolo", "indice = 1");
+        o.protocolo = conta(ultProt, "Num_Protocolo",
+                            "Atenção...! Erro na busca do último número do protocolo. Verifique...!");
         d.numProtocolo = zeros(o.protocolo, 6);
     }
     d.numRequerimento = o.numero;
@@ -100,29 +112,30 @@ OSRevelia InsereOSRevelia(db::Connection &c, DadosOSRevelia &d, const ContextoOS
                       numeroTexto + ": " + ctx.descricaoTipo.trimmed(), "0", "N", ctx.operador.left(10), ctx.programa,
                       ctx.janela);
     const QString requerimento = tabReq(c, "Requerimento");
-    if (c.scalar("SELECT 1 FROM " + requerimento + " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                 {o.numero, ref})
-            .isValid())
-        recusaOSRevelia(u("Número de requerimento já cadastrado. Verifique...!"));
     const int situacao = quantasVistoriasRevelia(ctx.emiteVistoria) != 0 ? 95 : 3;
-    c.exec("INSERT INTO " + requerimento +
-               " (num_requerimento, data_ref_requerimento, num_requerimento_orig, data_ref_requerimento_orig, "
-               "dv_requerimento, cod_ligacao, Data_CadContasConsumo, situacao, id_operador, ArqGeradoContasConsumo, "
-               "documentos_apresentados, deferimento, deferimento_data, OSconfirmada, observacaoConta) "
-               "VALUES (?, ?, 0, '0', ?, 0, ?, ?, ?, 'N', ' ', 'S', ?, 'S', ' ')",
-           {o.numero, ref, o.dv, kDataZeroServidor, situacao, ctx.operador.left(10), emissao.startOfDay()});
+    if (c.exec("INSERT INTO " + requerimento +
+                   " (num_requerimento, data_ref_requerimento, num_requerimento_orig, data_ref_requerimento_orig, "
+                   "dv_requerimento, cod_ligacao, Data_CadContasConsumo, situacao, id_operador, "
+                   "ArqGeradoContasConsumo, documentos_apresentados, deferimento, deferimento_data, OSconfirmada, "
+                   "observacaoConta) SELECT ?, ?, 0, '0', ?, 0, ?, ?, ?, 'N', ' ', 'S', ?, 'S', ' ' WHERE NOT EXISTS "
+                   "(SELECT 1 FROM " +
+                   requerimento + " WHERE num_requerimento = ? AND data_ref_requerimento = ?)",
+               {o.numero, ref, o.dv, kDataZeroServidor, situacao, ctx.operador.left(10), emissao.startOfDay(),
+                o.numero, ref}) == 0)
+        recusaOSRevelia(u("Número de requerimento já cadastrado. Verifique...!"));
     Atualiza_campos(c, 1, d);
     avisosRevelia(3, d, ctx, ctx.decisaoSMS3, ctx.decisaoEmail3);
 
     o.natureza = NaturezaOS(ctx.descricaoTipo, d.natureza, ctx.emiteVistoria);
     o.textoNatureza = NaturezaOS(ctx.descricaoTipo, d.natureza, "00");
-    if (ExisteOSRequerimento(c, o.numero, ref, o.numOS, o.anoOS))
-        recusaOSRevelia(u("Erro na procura da OS. Verifique...!"));
-    InsereLinhaOS(c, o.numero, ref, o.numOS, o.anoOS, o.natureza, emissao.startOfDay());
+    ColunasLinhaOS colunasOS;
     // The printing screens print an order its type does not print here.
-    c.exec("UPDATE " + tabReq(c, "OS") + " SET Observacao = ?, Dt_BaseEmissao = ?, num_hidrometro = ' ' "
-                                         "WHERE num_os = ? AND ano_os = ?",
-           {ctx.emiteOS.trimmed() == "S" ? " " : "IMPRIMIR", QDate::currentDate().startOfDay(), o.numOS, o.anoOS});
+    colunasOS.observacao = ctx.emiteOS.trimmed() == "S" ? " " : "IMPRIMIR";
+    colunasOS.baseEmissao = QDate::currentDate().startOfDay();
+    colunasOS.hidrometro = " ";
+    colunasOS.soSeNova = true;
+    if (!InsereLinhaOS(c, o.numero, ref, o.numOS, o.anoOS, o.natureza, emissao.startOfDay(), colunasOS))
+        recusaOSRevelia(u("Erro na procura da OS. Verifique...!"));
     const qint32 codLigacao = qint32(fixo::ValorNumerico(d.codLigacao.trimmed().left(5)));
     Monta_DebitosOS(codLigacao, o.numOS, o.anoOS, ctx.secoes.s25);
     InsereRespostasVistoriaOS(c, d.codRequerimento, o.numOS, o.anoOS);

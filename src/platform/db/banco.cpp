@@ -105,6 +105,34 @@ QString rowText(const QVariant &v)
         return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
     return v.toString();
 }
+
+// The text form dates are stored in ("yyyy-MM-dd HH:mm:ss", anything after
+// the seconds ignored), read without Qt's format parser: it builds a local
+// time per field, and each costs a time-zone lookup, which a listing of
+// thousands of rows feels. Anything else (or an impossible date) is left to
+// the general parse.
+std::optional<QDateTime> dataTextoBanco(const QString &s)
+{
+    if (s.size() < 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':')
+        return std::nullopt;
+    int campos[6];
+    static constexpr int inicio[6] = {0, 5, 8, 11, 14, 17}, largura[6] = {4, 2, 2, 2, 2, 2};
+    for (int k = 0; k < 6; ++k) {
+        int n = 0;
+        for (int i = inicio[k]; i < inicio[k] + largura[k]; ++i) {
+            const char16_t ch = s[i].unicode();
+            if (ch < u'0' || ch > u'9')
+                return std::nullopt;
+            n = n * 10 + (ch - u'0');
+        }
+        campos[k] = n;
+    }
+    const QDate data(campos[0], campos[1], campos[2]);
+    const QTime hora(campos[3], campos[4], campos[5]);
+    if (campos[0] == 0 || !data.isValid() || !hora.isValid())
+        return std::nullopt;
+    return QDateTime(data, hora);
+}
 } // namespace
 
 QString Row::text(const QString &name) const { return rowText(value(name)); }
@@ -134,6 +162,8 @@ QDateTime Row::dateTime(const QString &name) const
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().startOfDay();
     QString s = v.toString().trimmed();
+    if (const std::optional<QDateTime> rapida = dataTextoBanco(s))
+        return *rapida;
     QDateTime d = QDateTime::fromString(s.left(19), "yyyy-MM-dd HH:mm:ss");
     if (!d.isValid())
         d = QDateTime::fromString(s, Qt::ISODate);
@@ -422,10 +452,11 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
         std::optional<QSqlQuery> plain;
         QSqlQuery *q = nullptr;
         bool ok = false, reused = false;
-        // Only a server's statements are kept: Qt's SQLite driver keeps a
-        // statement's columns from its first run, and a table changed since
-        // would not fit them.
-        const bool keep = !binds.isEmpty() && params_.backend == Backend::PostgreSQL;
+        // Bound statements are kept. On SQLite only those that return no
+        // columns stay (see below): Qt's SQLite driver keeps a statement's
+        // columns from its first run, and a table changed since would not
+        // fit them.
+        const bool keep = !binds.isEmpty();
         if (keep) {
             q = prepared(sql, int(binds.size()), reused, ok);
         } else {
@@ -486,6 +517,8 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
             affected = q->numRowsAffected();
         }
         q->finish();
+        if (keep && params_.backend == Backend::SQLite && q->isSelect())
+            forget(sql); // q is gone from here on
         return affected;
     }
 }

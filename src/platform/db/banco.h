@@ -163,8 +163,9 @@ private:
     // they are gone, so nothing runs outside the transaction they stood for.
     std::vector<class Transaction *> guards_;
     int staleGuards_ = 0;
-    // PostgreSQL: bound statements stay prepared on the session, keyed by
-    // their text, so a statement run again costs one round trip.
+    // Bound statements stay prepared on the session, keyed by their text,
+    // so a statement run again costs one round trip (PostgreSQL) and no new
+    // parse. SQLite keeps only those that return no columns.
     struct Prepared {
         std::unique_ptr<QSqlQuery> query;
         int binds = 0;
