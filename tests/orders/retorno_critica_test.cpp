@@ -197,6 +197,21 @@ TEST_F(CriticaRetorno, TheChecksLeaveTheRequestAndItsDerivedFieldsForTheAppliers
     EXPECT_EQ(e->rsTipoRequerimento.integer("cod_requerimento"), 1);
 }
 
+TEST_F(CriticaRetorno, ANewRunEmptiesTheLinesAndRestartsTheirCountAndClosingStopsThem)
+{
+    rq::retorno::inserirRelatorioCritica(*e, "00001220243", "VELHA", rq::retorno::Outras, "");
+    rq::retorno::inserirRelatorioCritica(*e, "00001220243", "VELHA", rq::retorno::Outras, "");
+    rq::retorno::Prepara_TabelaCritica(*e, 0);
+    EXPECT_TRUE(linhasCritica().isEmpty());
+    rq::retorno::inserirRelatorioCritica(*e, "00001320243", "NOVA", rq::retorno::Outras, "");
+    rq::retorno::Prepara_TabelaCritica(*e, 1);
+    rq::retorno::inserirRelatorioCritica(*e, "00001420243", "DEPOIS", rq::retorno::Outras, "");
+    const QStringList linhas = linhasCritica();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_TRUE(linhas[0].startsWith("0000000001|")) << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[0].contains("|NOVA|")) << linhas[0].toStdString();
+}
+
 TEST_F(CriticaRetorno, AFailureNotRetriedStopsTheChecksAndTellsTheWindow)
 {
     basico();

@@ -84,6 +84,21 @@ void inserirRelatorioCritica(EstadoBaixa &e, const QString &os, const QString &t
     ++r.vIndiceCritica;
 }
 
+void Prepara_TabelaCritica(EstadoBaixa &e, int modo)
+{
+    EstadoRetorno &r = e.vRetorno;
+    if (modo != 0) {
+        r.vTabelaCriticaAberta = false;
+        return;
+    }
+    if (!e.vTabelaTemporaria.isEmpty()) {
+        db::Connection &c = crConexao(e);
+        c.exec("DELETE FROM " + TabelaRequerimento(c, e.vTabelaTemporaria));
+    }
+    r.vIndiceCritica = 0;
+    r.vTabelaCriticaAberta = true;
+}
+
 void LeParametrosRetorno(EstadoBaixa &e)
 {
     EstadoRetorno &r = e.vRetorno;

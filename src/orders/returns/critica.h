@@ -39,6 +39,11 @@ void GravaCriticaColetor(const EstadoBaixa &e, const LinhaProblema &l);
 void inserirRelatorioCritica(EstadoBaixa &e, const QString &os, const QString &texto, int tipo,
                              const QString &tipoRequerimento);
 
+// Mode 0 empties the window's work table, restarts the line count and opens
+// the table for the run's lines; mode 1 closes it, so later lines are not
+// written. Failures reach the caller.
+void Prepara_TabelaCritica(EstadoBaixa &e, int modo);
+
 // Reads the return's settings ("Ignora Resíduo HD", "WEBAPISERQUIA" 3) once.
 void LeParametrosRetorno(EstadoBaixa &e);
 
