@@ -87,7 +87,7 @@ MaterialRemoto VerificaMaterialRemoto(int tipo, const QString &descricao)
     if (descricao.trimmed().isEmpty())
         return m;
     // Found again without regard to case, or added with the next free code.
-    const MaterialRamal achado = Busca_CodMaterialRamal(tipo, descricao.trimmed().left(20).toUpper(), "0");
+    const MaterialRamal achado = Busca_CodMaterialRamal(tipo, descricao.trimmed().left(20).trimmed().toUpper(), "0");
     m.encontrado = true;
     m.descricao = achado.descricao;
     return m;
