@@ -429,3 +429,29 @@ TEST_F(RetornoRemoto, ARowLeftByAFailedDeleteIsClosedAgainAndDeletedByTheNextRun
     EXPECT_EQ(situacaoFila(), "F");
     EXPECT_TRUE(relatorio().contains("000012.2024-3 | O.S. baixada com sucesso.")) << relatorio().toStdString();
 }
+
+// An order the window refuses to load is not closed from what the window
+// happens to hold: the row waits, the critique says so.
+TEST_F(RetornoRemoto, AnOrderTheWindowRefusesIsNotClosed)
+{
+    configura();
+    ordemRemota();
+    // Raised by the accounts module while electronic returns are off: the window does not take it.
+    req().exec("UPDATE OS SET tipo = 1 WHERE num_os = 12");
+    linha(kCodRemoto100);
+    caixa::Roteiro roteiro;
+    limita(roteiro);
+    roteiro.responde(caixa::OK).responde(caixa::No);
+    abre();
+    janela->cmdReqRemoto_Click();
+    EXPECT_EQ(roteiro.textos(), (QStringList{u8("Número de OS não encontrado. Verifique...!"),
+                                             u8("Deseja enviar o arquivo de impressão direto para a impressora?"),
+                                             u8("OS de requerimento remoto atualizadas!")}))
+        << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(restantes(), QStringList{kCodRemoto100});
+    EXPECT_EQ(situacaoOS(), "0");
+    EXPECT_EQ(situacaoFila(), "E");
+    EXPECT_TRUE(relatorio().contains(u8("000012.2024-3 | OS não liberada para baixa.\nQuantidade: 1")))
+        << relatorio().toStdString();
+    botoesAtivos();
+}
