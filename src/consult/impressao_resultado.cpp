@@ -5,14 +5,11 @@
 #include "common/regras.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
+#include "consult/imagem_reduzida.h"
 #include "search/padrao.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QMetaType>
 #include <QSize>
 #include <QVariant>
@@ -95,25 +92,7 @@ QString ExecutadoPor(db::Connection &req, qint32 numOS, int anoOS)
 
 QByteArray ImagemResultado(const QString &arquivo, QString *erro)
 {
-    QImageReader leitor(arquivo);
-    const QImage original = leitor.read();
-    if (original.isNull()) {
-        if (erro)
-            *erro = "ERROR: " + leitor.errorString();
-        return {};
-    }
-    const QImage reduzida = original.scaled(kTamanhoImagemResultado, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter escritor(&buffer, "jpeg");
-    escritor.setQuality(50);
-    if (!escritor.write(reduzida)) {
-        if (erro)
-            *erro = "ERROR: " + escritor.errorString();
-        return {};
-    }
-    return bytes;
+    return JpegReduzido(arquivo, [](const QSize &) { return kTamanhoImagemResultado; }, erro);
 }
 
 void GravaImagensResultado(db::Connection &contas, const QVector<ImagensResultado> &ordens)

@@ -9,14 +9,13 @@
 #include "common/relatorio.h"
 #include "common/utf8.h"
 #include "consult/consulta_os.h"
+#include "consult/imagem_reduzida.h"
 #include "consult/impressao_resultado.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QImageReader>
-#include <QImageWriter>
+#include <algorithm>
 
 namespace rq::consulta {
 
@@ -37,26 +36,10 @@ QStringList FotosResultadoSupervisao(const QString &pasta, qint32 numOS, int ano
 
 QByteArray FotoReduzidaSupervisao(const QString &arquivo, QString *erro)
 {
-    QImageReader leitor(arquivo);
-    const QImage original = leitor.read();
-    if (original.isNull()) {
-        if (erro)
-            *erro = "ERROR: " + leitor.errorString();
-        return {};
-    }
-    const QSize tamanho(std::max(1, qRound(original.width() * 0.15)), std::max(1, qRound(original.height() * 0.15)));
-    const QImage reduzida = original.scaled(tamanho, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter escritor(&buffer, "jpeg");
-    escritor.setQuality(50);
-    if (!escritor.write(reduzida)) {
-        if (erro)
-            *erro = "ERROR: " + escritor.errorString();
-        return {};
-    }
-    return bytes;
+    return JpegReduzido(
+        arquivo,
+        [](const QSize &o) { return QSize(std::max(1, qRound(o.width() * 0.15)), std::max(1, qRound(o.height() * 0.15))); },
+        erro);
 }
 
 void GravaFotosSupervisao(db::Connection &contas, qint32 numOS, int anoOS, const QString &pasta,

@@ -297,6 +297,15 @@ PainelOS DadosOSSupervisao(db::Connection &c, const db::Row &os, int utilizaTabA
     return p;
 }
 
+QList<TipoServico> TiposServicoAtivos(db::Connection &c)
+{
+    QList<TipoServico> l;
+    for (const db::Row &t : c.query("SELECT cod_requerimento, descricao FROM tipo_requerimento WHERE situacao = 'A' "
+                                    "AND tipo IN (2, 3) ORDER BY descricao"))
+        l.append({int(t.integer("cod_requerimento")), t.text("descricao").trimmed()});
+    return l;
+}
+
 QList<MembroSupervisor> SupervisoresAtivos(db::Connection &c, int exceto)
 {
     QList<MembroSupervisor> l;

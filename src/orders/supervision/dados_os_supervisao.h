@@ -36,6 +36,12 @@ struct MembroSupervisor {
     int codigo = 0;
     QString nome;
 };
+struct TipoServico {
+    int codigo = 0;
+    QString descricao;
+};
+// Active request types of kinds 2 and 3 (services), by description.
+QList<TipoServico> TiposServicoAtivos(db::Connection &c);
 // Active supervisors by name, without `exceto` (-1: none left out).
 QList<MembroSupervisor> SupervisoresAtivos(db::Connection &c, int exceto = -1);
 // The member code of the team member of that name when he may supervise;

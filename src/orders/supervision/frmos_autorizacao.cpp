@@ -8,6 +8,7 @@
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "orders/supervision/dados_os_supervisao.h"
 #include "search/padrao.h"
 
 #include <QComboBox>
@@ -237,11 +238,9 @@ FrmOS_Autorizacao::FrmOS_Autorizacao()
 void FrmOS_Autorizacao::EncheTipos()
 {
     lstTipoRequerimento->clear();
-    for (const db::Row &t : ConexaoRequerimento().query(
-             "SELECT cod_requerimento, descricao FROM tipo_requerimento WHERE situacao = 'A' AND tipo IN (2, 3) "
-             "ORDER BY descricao")) {
-        auto *it = new QListWidgetItem(t.text("descricao").trimmed(), lstTipoRequerimento);
-        it->setData(Qt::UserRole, int(t.integer("cod_requerimento")));
+    for (const TipoServico &t : TiposServicoAtivos(ConexaoRequerimento())) {
+        auto *it = new QListWidgetItem(t.descricao, lstTipoRequerimento);
+        it->setData(Qt::UserRole, t.codigo);
     }
 }
 

@@ -537,12 +537,10 @@ void FrmSupervisao_OS::Form_Load()
     p([&] {
         lstTipoRequerimento->clear();
         lstTipoRequerimentoAdd->clear();
-        for (const db::Row &t : ConexaoRequerimento().query(
-                 "SELECT cod_requerimento, descricao FROM tipo_requerimento WHERE situacao = 'A' AND tipo IN (2, 3) "
-                 "ORDER BY descricao")) {
+        for (const TipoServico &t : TiposServicoAtivos(ConexaoRequerimento())) {
             for (QListWidget *lst : {lstTipoRequerimento, lstTipoRequerimentoAdd}) {
-                auto *it = new QListWidgetItem(t.text("descricao").trimmed(), lst);
-                it->setData(Qt::UserRole, int(t.integer("cod_requerimento")));
+                auto *it = new QListWidgetItem(t.descricao, lst);
+                it->setData(Qt::UserRole, t.codigo);
             }
         }
     });
