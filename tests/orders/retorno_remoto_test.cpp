@@ -19,6 +19,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace rq;
 using namespace rqtest;
 
@@ -55,23 +58,18 @@ public:
     // A row the remote system finished.
     void linha(const QString &cod, const Campos &mais = {})
     {
-        Campos c{{"Cod_requerimento", cod},
-                 {"dt_exportacao", dia(4, 3, 2024)},
-                 {"dt_conclusao", dia(6, 3, 2024)},
-                 {"dt_leitura_velq", kDataZeroServidor},
-                 {"Dt_execucao", dia(6, 3, 2024)},
-                 {"Observacao_os", "FEITO NO LOCAL"},
-                 {"duracao", "02:00"}};
-        for (const auto &[nome, valor] : mais) {
-            bool trocou = false;
-            for (auto &par : c)
-                if (par.first == nome) {
-                    par.second = valor;
-                    trocou = true;
-                }
-            if (!trocou)
-                c.emplace_back(nome, valor);
-        }
+        const Campos base{{"Cod_requerimento", cod},
+                          {"dt_exportacao", dia(4, 3, 2024)},
+                          {"dt_conclusao", dia(6, 3, 2024)},
+                          {"dt_leitura_velq", kDataZeroServidor},
+                          {"Dt_execucao", dia(6, 3, 2024)},
+                          {"Observacao_os", "FEITO NO LOCAL"},
+                          {"duracao", "02:00"}};
+        // What `mais` names replaces the base value.
+        Campos c = mais;
+        std::copy_if(base.begin(), base.end(), std::back_inserter(c), [&](const auto &par) {
+            return std::none_of(mais.begin(), mais.end(), [&](const auto &m) { return m.first == par.first; });
+        });
         insere(*remoto, "ORDEM_SERVICO", c);
     }
     QStringList restantes()

@@ -36,16 +36,6 @@ namespace {
 
 const char *kTituloReqRemoto = "Controle de Dados";
 
-void rrEscreveCelula(QTableWidget *g, int linha, int coluna, const QString &texto)
-{
-    QTableWidgetItem *it = g->item(linha, coluna);
-    if (!it) {
-        it = new QTableWidgetItem;
-        g->setItem(linha, coluna, it);
-    }
-    it->setText(texto);
-}
-
 // Item 1 of a list, the choice the run makes for a blank material.
 void rrSegundoItem(QComboBox *lista)
 {
@@ -291,13 +281,13 @@ bool FrmOS_Baixa::copiaResultadosRemotos(const db::Row &l)
             const QTableWidgetItem *it = GradeVistoria->item(i, 0);
             const QString q = it ? it->text().trimmed() : QString();
             if (q == u("DADOS LIGAÇÃO")) {
-                rrEscreveCelula(GradeVistoria, i, 2, l.text("diametro_ligacao"));
-                rrEscreveCelula(GradeVistoria, i, 4, l.text("Material_ligacao"));
+                GradeVistoria->setItem(i, 2, new QTableWidgetItem(l.text("diametro_ligacao")));
+                GradeVistoria->setItem(i, 4, new QTableWidgetItem(l.text("Material_ligacao")));
                 continue;
             }
             for (const Pergunta &p : perguntas)
                 if (q == p.texto && !l.isNull(p.coluna))
-                    rrEscreveCelula(GradeVistoria, i, l.integer(p.coluna) == p.marcaColuna2 ? 2 : 4, "x");
+                    GradeVistoria->setItem(i, l.integer(p.coluna) == p.marcaColuna2 ? 2 : 4, new QTableWidgetItem("x"));
         }
     }
 
