@@ -2,11 +2,14 @@
 
 #include "common/controletelas.h"
 #include "common/digitos.h"
+#include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -30,8 +33,15 @@ bool EnviaReqRemoto(int modo) { return envioRemotoFR() ? envioRemotoFR()(modo) :
 
 ParametrosReqRemoto CarregaParametrosReqRemoto()
 {
+    if (!EnvioReqRemotoInstalado())
+        return {};
+    return LeParametrosReqRemoto();
+}
+
+ParametrosReqRemoto LeParametrosReqRemoto()
+{
     ParametrosReqRemoto p;
-    if (!EnvioReqRemotoInstalado() || leRemotoFR(1) != "S")
+    if (leRemotoFR(1) != "S")
         return p;
     p.vUsaReqRemoto = true;
     p.vServidor_reqRemoto = leRemotoFR(2);
@@ -41,6 +51,43 @@ ParametrosReqRemoto CarregaParametrosReqRemoto()
     p.vTrusted_reqRemoto = leRemotoFR(7);
     p.vImprimirOS_reqRemoto = leRemotoFR(8) == "S";
     return p;
+}
+
+std::unique_ptr<db::Connection> ConectaBancoReqRemoto(const ParametrosReqRemoto &p)
+{
+    db::Params prm = estado().parametrosBanco;
+    const QString banco = p.vNomeBase_ReqRemoto.trimmed();
+    const QString servidor = p.vServidor_reqRemoto.trimmed();
+    // The name becomes a file or schema name: nothing but letters, digits and "_".
+    if (banco.isEmpty() || banco.contains(QRegularExpression("[^A-Za-z0-9_]")))
+        throw db::Error(db::ErrorKind::Connection, u("Banco de dados do requerimento remoto inválido."));
+    if (servidor.isEmpty()) {
+        prm.backend = db::Backend::SQLite;
+        // Opening a missing file would make an empty one.
+        if (!QFileInfo::exists(prm.sqliteFile(banco)))
+            throw db::Error(db::ErrorKind::Connection,
+                            u("Banco de dados do requerimento remoto não encontrado: ") + banco);
+    } else {
+        prm.backend = db::Backend::PostgreSQL;
+        prm.pgHost = servidor;
+        if (p.vTrusted_reqRemoto.trimmed().compare("True", Qt::CaseInsensitive) != 0) {
+            prm.pgUser = p.vUID_reqRemoto;
+            prm.pgPassword = p.vPWD_ReqRemoto;
+        }
+        if (prm.pgDatabase.isEmpty())
+            prm.pgDatabase = banco;
+    }
+    auto c = std::make_unique<db::Connection>(prm, banco, QString());
+    try {
+        c->open();
+    } catch (const db::Error &e) {
+        // A driver may echo what it was given; the password goes no further.
+        QString texto = e.description();
+        if (!p.vPWD_ReqRemoto.isEmpty())
+            texto.replace(p.vPWD_ReqRemoto, "****");
+        throw db::Error(e.kind(), texto, e.nativeCode());
+    }
+    return c;
 }
 
 qint16 RetornaOrigemOS_Req(db::Connection &req, qint32 numRequerimento, const QString &dataRef)
@@ -82,6 +129,31 @@ bool ExisteFilaReqRemoto(db::Connection &req, int tipo, qint32 numRequerimento, 
         valores << numRequerimento << dataRef;
     }
     return req.scalar(sql, valores).toInt() > 0;
+}
+
+void FinalizaFilaReqRemoto(db::Connection &req, qint32 numRequerimento, const QString &dataRef)
+{
+    if (numRequerimento == 0)
+        return;
+    const QString fila = tabReq(req, "TempReqRemoto");
+    int resposta = 0, contador = 0;
+    const bool ok = Protege(resposta, contador, [&] {
+        const QVariant enviado = req.scalar("SELECT 1 FROM " + fila +
+                                                " WHERE situacao = 'E' AND Num_requerimento = ? AND data_ref = ?",
+                                            {numRequerimento, dataRef});
+        if (!enviado.isValid())
+            return;
+        req.exec("UPDATE " + fila + " SET situacao = 'F' WHERE situacao = 'E' AND Num_requerimento = ? AND data_ref = ?",
+                 {numRequerimento, dataRef});
+        GravaLogReqRemoto(req, "Temporario deletado.", numRequerimento);
+    });
+    if (ok)
+        return;
+    try {
+        GravaLogReqRemoto(req, "Erro ao deletar enviados.", numRequerimento);
+    } catch (const std::exception &) {
+        // The translator has already shown the failure; the row stays in "E".
+    }
 }
 
 void GravaLogReqRemoto(db::Connection &req, const QString &texto, qint32 numRequerimento)

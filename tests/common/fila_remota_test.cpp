@@ -136,3 +136,52 @@ TEST_F(FilaRemota, TheSettingsCountOnlyWithTheSwitchOnAndTheExportInstalled)
     EXPECT_FALSE(reqremoto::CarregaParametrosReqRemoto().vUsaReqRemoto);
     EXPECT_FALSE(reqremoto::EnviaReqRemoto(0));
 }
+
+TEST_F(FilaRemota, FinishingTurnsOnlyThisRequestsSentRowAndLogsIt)
+{
+    fila(5, "202312", "E");
+    fila(5, "202311", "E");
+    fila(6, "202312", "0");
+    fila(7, "202312", "F");
+    reqremoto::FinalizaFilaReqRemoto(req(), 0, "202312");
+    reqremoto::FinalizaFilaReqRemoto(req(), 6, "202312");
+    reqremoto::FinalizaFilaReqRemoto(req(), 7, "202312");
+    reqremoto::FinalizaFilaReqRemoto(req(), 5, "202312");
+    auto situacao = [&](qint32 num, const char *ref) {
+        return req().scalar("SELECT situacao FROM TempReqRemoto WHERE Num_requerimento = ? AND data_ref = ?", {num, ref})
+            .toString();
+    };
+    EXPECT_EQ(situacao(5, "202312"), "F");
+    EXPECT_EQ(situacao(5, "202311"), "E");
+    EXPECT_EQ(situacao(6, "202312"), "0");
+    EXPECT_EQ(logs(5).join("/"), "LOG001|Temporario deletado.");
+    EXPECT_TRUE(logs(6).isEmpty());
+    EXPECT_TRUE(logs(7).isEmpty());
+    EXPECT_TRUE(logs(0).isEmpty());
+    // Finished already: nothing more.
+    reqremoto::FinalizaFilaReqRemoto(req(), 5, "202312");
+    EXPECT_EQ(logs(5).size(), 1);
+}
+
+TEST_F(FilaRemota, TheReturnsReadTheSettingsWithoutTheExport)
+{
+    ajusta(1, "S");
+    ajusta(2, "SERVIDOR");
+    ajusta(3, "REMOTO");
+    ajusta(5, "segredo");
+    EXPECT_FALSE(reqremoto::CarregaParametrosReqRemoto().vUsaReqRemoto);
+    const reqremoto::ParametrosReqRemoto p = reqremoto::LeParametrosReqRemoto();
+    EXPECT_TRUE(p.vUsaReqRemoto);
+    EXPECT_EQ(p.vNomeBase_ReqRemoto, "REMOTO");
+    EXPECT_EQ(p.vPWD_ReqRemoto, "segredo");
+    // Only letters, digits and "_" name a database.
+    reqremoto::ParametrosReqRemoto q = p;
+    q.vServidor_reqRemoto.clear();
+    q.vNomeBase_ReqRemoto = "REMOTO;X";
+    try {
+        reqremoto::ConectaBancoReqRemoto(q);
+        ADD_FAILURE() << "opened";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.description(), u8("Banco de dados do requerimento remoto inválido."));
+    }
+}

@@ -5,6 +5,7 @@
 #include "common/controletelas.h"
 #include "common/digitos.h"
 #include "common/estado/estado.h"
+#include "common/fila_remota.h"
 #include "common/utf8.h"
 #include "platform/db/sqlitefold.h"
 #include "search/padrao.h"
@@ -140,11 +141,9 @@ void LeParametrosAbertura(EstadoBaixa &e, Abertura &a)
     a.webApi3 = bcLerC("WEBAPISERQUIA", 3);
     e.vControle043 = bcLerC("CONTROLE", 43);
     e.vControle118 = bcLerC("CONTROLE", 118);
-    // The remote work-order database is in use per the requests database's own setting.
-    e.vUsaReqRemoto = reqBaixa()
-                          .scalar("SELECT valor FROM ControleTelas WHERE Sistema = ? AND tela = 'CONTROLE' AND Indice = 1",
-                                  {estado().Sistema_Requerimento})
-                          .toString() == "S";
+    // The remote work-order database is in use per the requests system's
+    // setting, where the system parameters window keeps it.
+    e.vUsaReqRemoto = reqremoto::LeParametrosReqRemoto().vUsaReqRemoto;
     e.vBaixaReqRemoto = false;
     e.vTemReservatorios =
         contasBaixa().scalar("SELECT COUNT(*) FROM (SELECT 1 AS x FROM Reservatorio LIMIT 2) t", {}, 0).toInt() >= 2;

@@ -248,6 +248,7 @@ void FrmOS_Baixa::montaJanela()
     montaDadosAdicionais();
     ligaTransferencia();
     ligaSeguintes();
+    ligaReqRemoto();
     resize(bxPx(12000), bxPx(8400));
 }
 

@@ -46,6 +46,10 @@ class QTabWidget;
 class QTableWidget;
 class QGridLayout;
 
+namespace rpt {
+class Relatorio;
+}
+
 namespace rq {
 
 class FrmOS_Baixa : public QWidget, public EstadoBaixa {
@@ -458,6 +462,20 @@ public:
     void Label7_DblClick();
     // The team chosen in cmbEquipe (its first three characters); 0 for none.
     qint32 equipeEscolhida() const;
+    // ---- remote work-order returns (frmos_baixa_reqremoto_run.cpp) ----
+    // Reads back the finished rows of the remote work-order database and
+    // closes each order with this window's own closing.
+    void cmdReqRemoto_Click();
+    // Lets pending events through, then enables or disables the four buttons.
+    void HabilitaBotoesBaixa(bool habilita);
+    // Chooses the remote description in the list of kind `tipo` (0 to 5),
+    // storing a new one; false when the description is blank.
+    bool VerificaMaterialRedeRamal(int tipo, const QString &descricao);
+    // One paving line ("RUA" or "CALÇADA") and its area in the total.
+    void AdicionaDimensaoPavimento(const QString &tipo, const QString &tipoPiso, db::Dinheiro comprimento,
+                                   db::Dinheiro largura);
+    // Where the run prints its critique (made on first use).
+    rpt::Relatorio &RptReqRemoto();
 
 protected:
     void closeEvent(QCloseEvent *ev) override;
@@ -538,6 +556,12 @@ private:
     void aposCommit(PassosCommit &p);
     void recusaCommit(const QString &critica, const QString &texto, int aba, QWidget *foco, bool beep = true,
                       const QString &osCritica = {});
+
+    // Remote work-order returns.
+    void ligaReqRemoto();
+    bool baixaLinhaRemota(db::Connection &remoto, const db::Row &linha);
+    bool copiaResultadosRemotos(const db::Row &linha);
+    std::shared_ptr<rpt::Relatorio> vRptReqRemoto;
 
     bool fechado_ = false;
     bool buscando_ = false;

@@ -1,0 +1,115 @@
+#include "orders/returns/retorno_remoto.h"
+
+#include "common/consultas_os.h"
+#include "common/digitos.h"
+#include "common/regras.h"
+
+#include <QRegularExpression>
+
+namespace rq::retorno {
+
+namespace {
+
+bool rrSoDigitos(const QString &t)
+{
+    static const QRegularExpression digitos("^[0-9]+$");
+    return digitos.match(t).hasMatch();
+}
+
+} // namespace
+
+ChaveRemota ChaveCodRequerimento(const QString &codigo)
+{
+    ChaveRemota k;
+    const QString t = codigo.trimmed();
+    const qsizetype n = t.size();
+    if (n < 8)
+        return k;
+    const QString numero = t.left(n - 7), mes = t.mid(n - 7, 2), ano = t.mid(n - 5, 4);
+    bool ok = false;
+    // Held in 32 bits: request numbers go beyond 32,767.
+    const qint32 num = numero.toInt(&ok);
+    if (!ok || !rrSoDigitos(numero) || num <= 0 || !rrSoDigitos(mes) || !rrSoDigitos(ano) || mes.toInt() < 1 ||
+        mes.toInt() > 12)
+        return k;
+    k.numRequerimento = num;
+    k.dataRef = ano + mes;
+    k.valida = true;
+    return k;
+}
+
+bool LinhaRemotaConcluida(const db::Row &r)
+{
+    if (r.isNull("dt_exportacao") || r.isNull("dt_conclusao") || r.isNull("dt_leitura_velq"))
+        return false;
+    if (r.text("dt_exportacao").trimmed().isEmpty() || r.text("dt_conclusao").trimmed().isEmpty())
+        return false;
+    const QDateTime lida = ParaDataHora(r.value("dt_leitura_velq"));
+    return lida.isValid() && lida.date() == kDataZeroServidor.date();
+}
+
+db::Rows LinhasRemotas(db::Connection &remoto)
+{
+    return remoto.query("SELECT * FROM ORDEM_SERVICO ORDER BY Cod_requerimento");
+}
+
+db::Row OSDoRequerimento(db::Connection &req, qint32 numRequerimento, const QString &dataRef)
+{
+    const db::Rows r = req.query("SELECT * FROM " + tabReq(req, "OS") +
+                                     " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao <> '2'"
+                                     " ORDER BY ano_os, num_os LIMIT 1",
+                                 {numRequerimento, dataRef});
+    return r.isEmpty() ? db::Row() : r.front();
+}
+
+QString ChaveOSRemota(const db::Row &os)
+{
+    return zeros(os.integer("num_os"), 6) + zeros(os.integer("ano_os"), 4) + zeros(os.integer("dv_os"), 1);
+}
+
+bool ApagaLinhaRemota(db::Connection &remoto, const QString &codRequerimento)
+{
+    return remoto.exec("DELETE FROM ORDEM_SERVICO WHERE Cod_requerimento = ?", {codRequerimento}) > 0;
+}
+
+MaterialRemoto VerificaMaterialRemoto(int tipo, const QString &descricao)
+{
+    MaterialRemoto m;
+    m.descricao = descricao;
+    db::Connection &c = ConexaoContas();
+    for (const db::Row &r : c.query("SELECT Descricao FROM " + tabContas(c, "materialrederamal") +
+                                        " WHERE codigo <> 0 AND tipo = ?",
+                                    {tipo}))
+        if (r.text("Descricao") == descricao) {
+            m.encontrado = true;
+            return m;
+        }
+    if (descricao.trimmed().isEmpty())
+        return m;
+    // Found again without regard to case, or added with the next free code.
+    const MaterialRamal achado = Busca_CodMaterialRamal(tipo, descricao.trimmed().left(20).trimmed().toUpper(), "0");
+    m.encontrado = true;
+    m.descricao = achado.descricao;
+    return m;
+}
+
+std::optional<QString> TextoNumericoRemoto(const QVariant &valor)
+{
+    if (valor.isNull() || !valor.isValid())
+        return std::nullopt;
+    static const QRegularExpression numero(R"(^[+-]?\d+([.,]\d+)?$)");
+    QString t = valor.toString().trimmed();
+    if (!numero.match(t).hasMatch())
+        return std::nullopt;
+    return t.replace('.', ',');
+}
+
+QString LadoRemoto(const QString &valor)
+{
+    const QString t = valor.trimmed();
+    if (t == "LADO PAR" || t == "LADO IMPAR")
+        return t;
+    return "DESCONHECIDO";
+}
+
+} // namespace rq::retorno

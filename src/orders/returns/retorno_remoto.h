@@ -1,0 +1,62 @@
+#pragma once
+// Remote work-order returns: the rows of ORDEM_SERVICO in the remote
+// work-order database that the remote request system has completed, the
+// request each one names, the work order it closes, and the network
+// materials its results bring. The closing window (its cmdReqRemoto run)
+// copies a row into its tabs and closes the order with its own closing;
+// these routines hold what needs no widget.
+
+#include "platform/db/banco.h"
+
+#include <QString>
+#include <optional>
+
+namespace rq::retorno {
+
+// The request a remote row names: `Cod_requerimento` is the request number,
+// the month and year ("mmyyyy") and one check character that is not used.
+struct ChaveRemota {
+    qint32 numRequerimento = 0;
+    QString dataRef; // "yyyymm"
+    bool valida = false;
+};
+ChaveRemota ChaveCodRequerimento(const QString &codigo);
+
+// A row the remote system has finished: exported and concluded (both dates
+// set) and not yet read back (dt_leitura_velq still the server's zero date).
+bool LinhaRemotaConcluida(const db::Row &r);
+
+// Every row of ORDEM_SERVICO, in key order.
+db::Rows LinhasRemotas(db::Connection &remoto);
+
+// The request's work order that a remote row closes: its first order not
+// cancelled, by year and number. An empty row when there is none.
+db::Row OSDoRequerimento(db::Connection &req, qint32 numRequerimento, const QString &dataRef);
+
+// The key the closing window takes for an order: number (6), year (4) and
+// check digit (1).
+QString ChaveOSRemota(const db::Row &os);
+
+// Deletes the remote row once its order is closed; false when no row of
+// that key was there any more.
+bool ApagaLinhaRemota(db::Connection &remoto, const QString &codRequerimento);
+
+// A network or branch material (or location) of kind 0 to 5 as the remote
+// system wrote it: the description to choose in the window's list, and
+// whether it names one. A description met for the first time is stored,
+// in capitals and cut to 20 characters, with the next free code.
+struct MaterialRemoto {
+    bool encontrado = false;
+    QString descricao;
+};
+MaterialRemoto VerificaMaterialRemoto(int tipo, const QString &descricao);
+
+// A distance, depth or diameter the remote system wrote, as the window's
+// boxes take it ("2,5"); nothing when it is not a number.
+std::optional<QString> TextoNumericoRemoto(const QVariant &valor);
+
+// The side a network or branch list shows: "LADO PAR", "LADO IMPAR" or
+// "DESCONHECIDO" as written, "DESCONHECIDO" for anything else.
+QString LadoRemoto(const QString &valor);
+
+} // namespace rq::retorno
