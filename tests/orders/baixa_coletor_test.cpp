@@ -2,11 +2,13 @@
 // the choice of a team's batch and the buttons of the tab.
 
 #include "baixa_teste.h"
+#include "orders/returns/frmencerraloteos.h"
 #include "orders/returns/frmos_baixa_reqremoto.h"
 #include "support/textos.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -127,3 +129,22 @@ TEST_F(ColetorBaixa, TheHiddenManualButtonAndTheCritiqueReprint)
 }
 
 } // namespace
+
+TEST_F(ColetorBaixa, TheChosenBatchLineOpensItsClosingWindow)
+{
+    caixa::Roteiro roteiro;
+    abre(true);
+    janela->lstArquivosOS->setCurrentRow(0);
+    janela->cmdManual_2->click();
+    rq::FrmEncerraLoteOS *enc = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *x = qobject_cast<rq::FrmEncerraLoteOS *>(w))
+            enc = x;
+    ASSERT_NE(enc, nullptr) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(enc->tx_numArq->text(), "12");
+    EXPECT_EQ(enc->tx_dataProc->text(), "07/2024");
+    EXPECT_EQ(enc->tx_qtdeOS->text(), "40");
+    EXPECT_TRUE(enc->tx_equipe->text().startsWith("000005")) << enc->tx_equipe->text().toStdString();
+    enc->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

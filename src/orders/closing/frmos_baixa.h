@@ -449,9 +449,9 @@ public:
     QString dataprocarq;      // month of the batch being received
     QString vNumArqEscolhido; // batch chosen in cmbLoteEquipe
     bool vLoteEscolhido = false, vCarregandoLote = false;
-    // The reception by file or web API and the batch closing window, set by
-    // the import routines when they are present; unset, the status bar says so.
-    std::function<void()> RecebeArqOS, RecebeWebAPI, Abre_EncerramentoLote;
+    // The reception by file or web API, set by the import routines when they
+    // are present; unset, the status bar says so.
+    std::function<void()> RecebeArqOS, RecebeWebAPI;
     void montaColetor(QWidget *aba);
     void CarregaArquivosOS_List();
     void lstArquivosOS_Click();

@@ -12,6 +12,7 @@
 #include "common/estado/estado.h"
 #include "common/externos.h"
 #include "common/utf8.h"
+#include "orders/returns/frmencerraloteos.h"
 #include "orders/returns/frmos_baixa_reqremoto.h"
 #include "orders/returns/recepcao_retorno.h"
 #include "platform/db/banco.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -273,10 +275,13 @@ void FrmOS_Baixa::cmdManual_Click(int indice)
     case 2:
         if (!lstArquivosOS->currentItem()) {
             caixa::MsgBox(u("Nenhum arquivo selecionado. Verifique!"), caixa::Critico, "Controle de Dados");
-        } else if (Abre_EncerramentoLote) {
-            Abre_EncerramentoLote();
         } else {
-            PainelStatus->setText(u("Encerramento de arquivo ainda não disponível."));
+            // The list may be gone when the batch closes: refilled only while it lives.
+            QPointer<FrmOS_Baixa> self(this);
+            ::rq::Abre_EncerramentoLote(lstArquivosOS->currentItem()->text(), [self] {
+                if (self)
+                    self->CarregaArquivosOS_List();
+            });
         }
         break;
     case 3:
