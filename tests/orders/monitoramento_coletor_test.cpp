@@ -224,7 +224,8 @@ TEST_F(MonitoramentoColetorTeste, TheWebApiRefresh)
     EXPECT_TRUE(AtualizaMonitoramentoWebApi());
     EXPECT_EQ(r.quantas(), 0);
     ASSERT_EQ(suporte.chamadas().size(), 1);
-    EXPECT_TRUE(suporte.chamadas().front().contains("|3|__https://api.exemplo/_07/2024/2*07/2024/3*_-1|"));
+    // The user is the fresh installation's setting.
+    EXPECT_TRUE(suporte.chamadas().front().contains("|3|Tm9ydGhlcm5MaWdodHM=__https://api.exemplo/_07/2024/2*07/2024/3*_-1|"));
     EXPECT_EQ(situacaoOS(400), "4");
     EXPECT_EQ(situacaoOS(401), "3");
     EXPECT_EQ(situacaoOS(402), "4");
