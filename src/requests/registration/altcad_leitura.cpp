@@ -2,6 +2,8 @@
 
 #include "common/camposfixos.h"
 #include "common/digitos.h"
+#include "common/erros.h"
+#include "common/regras.h"
 #include "common/utf8.h"
 
 #include <QDate>
@@ -193,6 +195,32 @@ QVector<DadoAdicional> LeDadosAdicionais(const QString &valor)
         out << d;
     }
     return out;
+}
+
+RequerimentoSeguro SeguraRequerimento(Protecao &p, qint32 numero, const QString &ref, bool &falhou)
+{
+    falhou = false;
+    RequerimentoSeguro r;
+    auto reserva = std::make_unique<db::Reserva>(ConexaoRequerimento());
+    bool achou = false;
+    if (!p([&] {
+            achou = reserva->segura("Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", {numero, ref});
+        })) {
+        falhou = true;
+        return r;
+    }
+    if (!achou)
+        return r;
+    r.req = reserva->linhas().front();
+    if (!p([&] {
+            r.tipo = ConexaoRequerimento().query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = ?",
+                                                 {r.req.integer("Tipo_requerimento")});
+        })) {
+        falhou = true;
+        return {};
+    }
+    r.reserva = std::move(reserva);
+    return r;
 }
 
 } // namespace rq::altcad

@@ -4,10 +4,16 @@
 // item, for the reopening of a saved request and for its printing.
 
 #include "requests/registration/altcad.h"
+#include "platform/db/reserva.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <memory>
+
+namespace rq {
+struct Protecao;
+}
 
 namespace rq::altcad {
 
@@ -57,5 +63,16 @@ QStringList LeLigacao(const QString &valor);
 QVector<CampoRecad> LeRecadastro(const QString &valor);
 // 90: field, new value and value at load of each entry (marked).
 QVector<DadoAdicional> LeDadosAdicionais(const QString &valor);
+
+// A stored request held for the window that reopens it, with its type rows
+// (empty when the type is gone).
+struct RequerimentoSeguro {
+    std::unique_ptr<db::Reserva> reserva; // null: not found, or a failure
+    db::Row req;
+    db::Rows tipo;
+};
+// Holds request `numero` of month `ref` and reads its type, each step through
+// `p`. `falhou` tells a database failure not retried from a request not found.
+RequerimentoSeguro SeguraRequerimento(Protecao &p, qint32 numero, const QString &ref, bool &falhou);
 
 } // namespace rq::altcad

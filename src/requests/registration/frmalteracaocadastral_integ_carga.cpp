@@ -32,6 +32,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <memory>
 
 namespace rq {
 
@@ -95,25 +96,18 @@ void FrmAlteracaoCadastral_Integ::Ve_se_existe()
     if (!ligacao::LeNumeroMostrado(texto, numero, ref))
         return;
     Protecao p;
-    auto reserva = std::make_unique<db::Reserva>(ConexaoRequerimento());
-    bool achou = false;
-    if (!p([&] {
-            achou = reserva->segura("Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", {numero, ref});
-        })) {
+    bool falhou = false;
+    altcad::RequerimentoSeguro seguro = altcad::SeguraRequerimento(p, numero, ref, falhou);
+    if (falhou) {
         Limpar_Variaveis(1);
         return;
     }
-    if (!achou)
+    if (!seguro.reserva)
         return;
-    const db::Row req = reserva->linhas().front();
+    std::unique_ptr<db::Reserva> reserva = std::move(seguro.reserva);
+    const db::Row req = seguro.req;
+    const db::Rows tipo = seguro.tipo;
     const qint64 codTipo = req.integer("Tipo_requerimento");
-    db::Rows tipo;
-    if (!p([&] {
-            tipo = ConexaoRequerimento().query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = ?", {codTipo});
-        })) {
-        Limpar_Variaveis(1);
-        return;
-    }
     if (tipo.isEmpty()) {
         caixa::Beep();
         caixa::MsgBox(u("Tipo de requerimento ") + zeros(codTipo, 3) +
