@@ -127,10 +127,18 @@ bool FrmAlteracaoCadastral_Integ::BloqTemporarioReq5(bool vvBloquear)
 {
     Protecao p;
     if (!vvBloquear) {
-        if (bloqueioReq5_)
-            p([&] { bloqueioReq5_->libera(); });
-        bloqueioReq5_.reset();
+        if (bloqueioReq5_ && !p([&] { bloqueioReq5_->libera(); }))
+            bloqueioReq5_.reset();
         return true;
+    }
+    // The hold's own connection is kept between saves: opening one costs
+    // more than the save's statements on a server.
+    if (bloqueioReq5_) {
+        bool achou = false;
+        if (!p([&] { achou = bloqueioReq5_->segura("ctrl_TemporarioReq5", "BloqReg = 1", {}, {}, true); }))
+            return false;
+        if (achou)
+            return true;
     }
     return p([&] { bloqueioReq5_ = diversos::SeguraTemporarioReq5(ConexaoRequerimento()); });
 }
