@@ -8,11 +8,14 @@
 #include "common/enderecos.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/regras_test.h"
 #include "platform/db/reserva.h"
+#include "platform/report/previa.h"
 #include "requests/common/precos.h"
 #include "requests/connection/pedidoligacao.h"
+#include "requests/misc/impressao.h"
 #include "requests/registra.h"
 #include "requests/registration/altcad.h"
 #include "requests/registration/altcad_impressao.h"
@@ -20,6 +23,7 @@
 #include "requests/registration/orcamento_altcad.h"
 #include "support/textos.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -36,10 +40,13 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QThread>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 using namespace rq;
@@ -2033,7 +2040,9 @@ TEST_F(SalvaAltCad, ChangeDescriptionAsTheFormPrintsIt)
         const char *nome;
         std::function<void()> marca;
         QString esperado;
+        QStringList partes; // the form's two slots, when checked
     };
+    const QString nome241 = QString(240, 'A') + "B";
     const Caso casos[] = {
         {"customer alone", [&] { j->ChkAlt_Nome->setChecked(true); }, u8("USUÁRIO: JOSE DA SILVA")},
         {"owner first",
@@ -2069,12 +2078,29 @@ TEST_F(SalvaAltCad, ChangeDescriptionAsTheFormPrintsIt)
              j->MskDoc_CIC_Alt->setText("12345678909");
          },
          u8("TELEFONE RESIDÊNCIAL: 1122223333 - CPF: 123.456.789-09")},
+        {"250 characters: one slot",
+         [&] {
+             j->ChkAlt_Nome->setChecked(true);
+             j->TxtAlt_Nome->setText(nome241);
+         },
+         u8("USUÁRIO: ") + nome241,
+         {u8("USUÁRIO: ") + nome241, QString()}},
+        {"251 characters: the last one in the second slot",
+         [&] {
+             j->ChkAlt_Nome->setChecked(true);
+             j->TxtAlt_Nome->setText(nome241 + "C");
+         },
+         u8("USUÁRIO: ") + nome241 + "C",
+         {u8("USUÁRIO: ") + nome241, "C"}},
     };
     for (const Caso &c : casos) {
         for (QCheckBox *b : j->caixasDosItens())
             b->setChecked(false);
         c.marca();
-        EXPECT_EQ(j->DescricaoAlteracao(), c.esperado) << c.nome;
+        const QString d = j->DescricaoAlteracao();
+        EXPECT_EQ(d, c.esperado) << c.nome;
+        if (!c.partes.isEmpty())
+            EXPECT_EQ(altcad::PartesDescricao(d), c.partes) << c.nome;
     }
     const QString de250 = QString(249, 'A') + "B", de251 = de250 + "C";
     EXPECT_EQ(altcad::PartesDescricao(de250), (QStringList{de250, QString()}));
@@ -2099,7 +2125,21 @@ TEST_F(SalvaAltCad, FormAndSlipAsPrinted)
     const QString conta = j->RptPrint.ultimoDocumento().texto();
     EXPECT_TRUE(j->RptPrint.ReportFileName().endsWith("Conta.rpt")) << j->RptPrint.ReportFileName().toStdString();
     EXPECT_TRUE(j->RptPrint.avisos().isEmpty()) << j->RptPrint.avisos().join('\n').toStdString();
-    EXPECT_FALSE(conta.isEmpty());
+    // The slip as a text dump: one page per instalment with the codes its
+    // slip row keeps.
+    QStringList esperado;
+    const db::Rows guias = req().query("SELECT indice, numCodBarras, numCodBarrasImpressao FROM Espelho_conta WHERE "
+                                       "num_requerimento = 21 ORDER BY indice");
+    ASSERT_EQ(guias.size(), 3);
+    for (const db::Row &g : guias) {
+        const QString parcela = QString("%1").arg(g.integer("indice"), 2, 10, QChar('0'));
+        esperado << QString(u8("=== Página %1/3 ===")).arg(g.integer("indice")) << "CONTA - ALTERACAO"
+                 << "Requerimento: 000021.012024 | Parcela: " + parcela << "Nome: JOSE"
+                 << u8("Endereço: RUA DAS FLORES, 0") << u8("Inscrição: -") << "100 | S100 | " + parcela + "/003 | 30,00"
+                 << "Vencimento: 15/" + parcela + "/2024 | Total: R$ 30,00" << g.text("numCodBarrasImpressao")
+                 << "[barras " + g.text("numCodBarras") + "]";
+    }
+    EXPECT_EQ(conta.split('\n', Qt::SkipEmptyParts), esperado) << conta.toStdString();
 
     // The form of that request, rendered again from its configuration.
     rpt::Relatorio form;
@@ -2192,4 +2232,277 @@ TEST_F(SalvaAltCad, ProtocolHandOffAndCallCentre)
         EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Requerimento WHERE num_requerimento = 22"), 1);
         EXPECT_EQ(contaReq("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1"), 22);
     }
+}
+
+// The SMS and e-mail questions guard a missing phone or address; the save
+// queues what is due; an update gives the requester's new contact only to
+// the messages still queued.
+TEST_F(SalvaAltCad, NoticeQuestionsAndQueuedNotices)
+{
+    req().exec("INSERT INTO TIPO_REQUERIMENTOSMSEMAIL (Cod_requerimento, Tipo, Aplicacao, Mensagem) VALUES "
+               "(1, 0, 3, 'SEU PEDIDO FOI REGISTRADO'), (1, 1, 3, 'Pedido registrado')");
+    const QString sms = u8("Atenção!\rO sistema está configurado para enviar SMS ao solicitar uma alteração cadastral "
+                           "e o campo celular do requerente não está preenchido.\rContinuar mesmo assim ?\r\rObs: Se "
+                           "continuar, não será gerado registro de SMS para este usuário.");
+    const QString email = u8("Atenção!\rO sistema está configurado para enviar EMAIL ao solicitar uma alteração "
+                             "cadastral e o campo email do requerente não está preenchido.\rContinuar mesmo assim "
+                             "?\r\rObs: Se continuar, não será gerado registro de envio de email para este usuário.");
+    struct Caso {
+        const char *nome;
+        bool smsLigado, emailLigado;
+        const char *celular, *email;
+        int resposta;
+        QStringList perguntas;
+        bool grava;
+        QStringList fila; // "kind recipient" of the queued notices
+    };
+    const Caso casos[] = {
+        {"no phone, the clerk stops", true, false, "", "", caixa::No, {sms}, false, {}},
+        {"no phone, the clerk goes on", true, false, "", "", caixa::Yes, {sms}, true, {}},
+        {"phone given", true, false, "11999998888", "", caixa::Yes, {}, true, {"1 11999998888"}},
+        {"no e-mail, the clerk stops", false, true, "11999998888", "", caixa::No, {email}, false, {}},
+        {"no e-mail, the clerk goes on", false, true, "11999998888", "", caixa::Yes, {email}, true, {}},
+        {"both given", true, true, "11999998888", "jose@exemplo.com.br", caixa::Yes, {}, true,
+         {"1 11999998888", "2 jose@exemplo.com.br"}},
+        {"notices off", false, false, "", "", caixa::Yes, {}, true, {}},
+    };
+    auto fila = [this](qint32 numero) {
+        QStringList l;
+        for (const db::Row &m : contas().query("SELECT TipoMensagem, Celular, Email FROM MensagemLog WHERE "
+                                               "Num_requerimento = ? AND Cod_ligacao = 7 ORDER BY TipoMensagem",
+                                               {numero}))
+            l << m.text("TipoMensagem") + " " + (m.text("Celular") + m.text("Email")).trimmed();
+        return l;
+    };
+    qint32 ultimo = 0;
+    for (const Caso &k : casos) {
+        LeGrava_ControleTelas(true, estado().Sistema_Contas, kTelaSMSEmail, 1, k.smsLigado ? "S" : "N");
+        LeGrava_ControleTelas(true, estado().Sistema_Contas, kTelaSMSEmail, 9, k.emailLigado ? "S" : "N");
+        const int antes = contaReq("SELECT COUNT(*) FROM Requerimento");
+        QStringList perguntas;
+        caixa::Roteiro r;
+        r.aoMostrar([&](const caixa::Registro &c) {
+            if (c.texto.startsWith(u8("Atenção!\rO sistema"))) {
+                perguntas << c.texto;
+                r.responde(k.resposta);
+            }
+            if (c.titulo == u8("Controle de Impressão"))
+                r.responde(caixa::Cancel);
+        });
+        JanelaVerif *j = novo();
+        ASSERT_TRUE(j);
+        j->mskCelRequerente->setText(k.celular);
+        j->txtEmailRequerente->setText(k.email);
+        j->tabela->setCurrentIndex(3);
+        j->CmdDiversos->click();
+        EXPECT_EQ(perguntas, k.perguntas) << k.nome;
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Requerimento"), antes + (k.grava ? 1 : 0))
+            << k.nome << ": " << r.textos().join(" | ").toStdString();
+        if (!k.grava) {
+            EXPECT_EQ(j->tabela->currentIndex(), 0) << k.nome;
+            EXPECT_EQ(j->TxtNome_requerente->text(), "JOSE") << k.nome << ": the screen stays";
+            continue;
+        }
+        ultimo = contaReq("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1");
+        EXPECT_EQ(fila(ultimo), k.fila) << k.nome;
+    }
+
+    // "Both given" again, then the SMS goes out; the update moves only the
+    // e-mail still queued to the new address.
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, kTelaSMSEmail, 1, "S");
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, kTelaSMSEmail, 9, "S");
+    caixa::Roteiro r;
+    respostas(r);
+    JanelaVerif *j = novo();
+    j->mskCelRequerente->setText("11999998888");
+    j->txtEmailRequerente->setText("jose@exemplo.com.br");
+    j->CmdDiversos->click();
+    ultimo = contaReq("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1");
+    contas().exec("UPDATE MensagemLog SET Situacao = 1 WHERE Num_requerimento = ? AND TipoMensagem = 1", {ultimo});
+    abre(j, ultimo);
+    ASSERT_EQ(j->CmdDiversos->text(), "A&tualizar") << r.textos().join(" | ").toStdString();
+    j->mskCelRequerente->setText("11988887777");
+    j->txtEmailRequerente->setText("jose@novo.com.br");
+    j->CmdDiversos->click();
+    QStringList depois;
+    for (const db::Row &m : contas().query("SELECT TipoMensagem, Celular, Email FROM MensagemLog WHERE "
+                                           "Num_requerimento = ? ORDER BY TipoMensagem",
+                                           {ultimo}))
+        depois << m.text("TipoMensagem") + "|" + m.text("Celular").trimmed() + "|" + m.text("Email").trimmed();
+    // Both contacts go on every queued message, as the window always did.
+    EXPECT_EQ(depois, (QStringList{"1|11999998888|", "2|11988887777|jose@novo.com.br"}))
+        << r.textos().join(" | ").toStdString();
+}
+
+// A save that changed the re-registration data audits it once, naming the
+// request it saved; one that changed nothing writes no such row.
+TEST_F(SalvaAltCad, ReRegistrationAuditNamesTheSavedRequest)
+{
+    insere(contas(), "RECAD_DADOS_LAYOUT",
+           {{"Campo", "area_construida"}, {"TituloCampo", u8("Área")}, {"TipoDados", "DECIMAL"}, {"Tamanho", 5},
+            {"OrdemVisualizacao", 1}, {"TabelaRelacionada", "RECAD_DADOS"}, {"Utilizacao", "S"}});
+    insere(contas(), "RECAD_CONTROLE", {{"num_arq", 1}, {"ano_arq", 2024}, {"ciclo", 1},
+                                        {"data_import", QDateTime(QDate(2024, 1, 1), QTime(0, 0))}, {"situacao", "1"}});
+    insere(contas(), "RECAD_DADOS", {{"num_arq", 1}, {"ano_arq", 2024}, {"ciclo", 1}, {"tipo_reg", 1},
+                                     {"cod_ligacao", 7}, {"area_construida", 80}});
+    auto auditorias500 = [this] {
+        QStringList l;
+        for (const db::Row &a : contas().query("SELECT Cod_Ligacao, Auditoria FROM auditoria WHERE operacao = '500' "
+                                               "ORDER BY Auditoria"))
+            l << a.text("Cod_Ligacao").trimmed() + "|" + a.text("Auditoria");
+        return l;
+    };
+    for (const bool muda : {false, true}) {
+        caixa::Roteiro r;
+        respostas(r);
+        JanelaVerif *j = novo();
+        ASSERT_TRUE(j);
+        j->tabela->setTabVisible(4, true);
+        j->tabela->setTabEnabled(4, true);
+        j->MontaGrid_Recad();
+        j->PreencheGrid_Recad();
+        ASSERT_EQ(j->gridRecad->rowCount(), 2);
+        if (muda)
+            j->gridRecad->item(1, 1)->setText("95.00");
+        j->CmdDiversos->click();
+        EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+    }
+    EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Requerimento"), 2);
+    EXPECT_EQ(auditorias500(),
+              QStringList{u8("7|RECADASTRAMENTO REALIZADO PELA TELA DE ALTERAÇÃO CADASTRAL. COD_LIGACAO: 7, "
+                             "REQUERIMENTO: 22.012024")});
+}
+
+// Two workstations: one saving while the other holds the counter waits and
+// takes the next number; one whose save is printing keeps the other's save
+// waiting for the work table until it is done.
+TEST_F(SalvaAltCad, TwoWorkstationsGetConsecutiveNumbersAndPrintInTurn)
+{
+    req().exec("UPDATE Tipo_Requerimento SET emite_requerimento = 'S'");
+    auto outra = [this] {
+        db::Params p = req().params();
+        p.lockTimeoutMs = 20000;
+        p.applicationTag = "OUTRA";
+        auto c = std::make_unique<db::Connection>(p, "REQUERIM", "CONTAS");
+        c->open();
+        return c;
+    };
+    // The other workstation's save: its number, its row, its form's rows.
+    auto salvaOutra = [](db::Connection &c) {
+        db::Transaction t(c);
+        const qint32 n = ligacao::Busca_Ultimo_Codigo(c, 1);
+        c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, cod_ligacao, tipo_requerimento, "
+               "nome_requerente, situacao) VALUES (?, '202401', 7, 1, 'OUTRA', 0)",
+               {n});
+        t.commit();
+        return n;
+    };
+    JanelaVerif *j = nullptr;
+    {
+        // The other draws first and keeps its transaction open a while.
+        std::atomic<bool> segurando{false};
+        std::atomic<qint32> dela{0};
+        std::string erro;
+        std::thread ws([&] {
+            try {
+                auto c = outra();
+                db::Transaction t(*c);
+                dela = ligacao::Busca_Ultimo_Codigo(*c, 1);
+                segurando = true;
+                QThread::msleep(300);
+                t.commit();
+            } catch (const std::exception &e) {
+                segurando = true;
+                erro = e.what();
+            }
+        });
+        while (!segurando)
+            QThread::msleep(5);
+        caixa::Roteiro r;
+        respostas(r);
+        j = novo();
+        j->CmdDiversos->click();
+        ws.join();
+        EXPECT_EQ(erro, "");
+        EXPECT_EQ(dela, 21);
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Requerimento WHERE num_requerimento = 22"), 1)
+            << r.textos().join(" | ").toStdString();
+    }
+    {
+        // This one prints (the form question is open) while the other saves.
+        std::atomic<int> fase{0}; // 1: the other asks for the work table, 2: it holds it
+        std::atomic<qint32> dela{0};
+        std::string erro;
+        std::unique_ptr<QThread> ws;
+        QStringList durante;
+        caixa::Roteiro r;
+        r.aoMostrar([&](const caixa::Registro &b) {
+            if (b.titulo != u8("Controle de Impressão"))
+                return;
+            if (!ws) {
+                ws.reset(QThread::create([&] {
+                    try {
+                        auto c = outra();
+                        fase = 1;
+                        auto vez = diversos::SeguraTemporarioReq5(*c);
+                        fase = 2;
+                        dela = salvaOutra(*c);
+                        c->exec("DELETE FROM TemporarioReq5");
+                        diversos::PreencheCadLote(*c, dela, 7, "202401", 1);
+                        vez->libera();
+                    } catch (const std::exception &e) {
+                        erro = e.what();
+                    }
+                }));
+                ws->start();
+                while (fase == 0)
+                    QThread::msleep(5);
+                QThread::msleep(300);
+                EXPECT_EQ(fase, 1) << "the other workstation waits while this one prints";
+                for (const db::Row &l : req().query("SELECT valor06 FROM TemporarioReq5"))
+                    durante << l.text("valor06");
+            }
+            r.responde(caixa::Cancel);
+        });
+        // The same window again: its hold of the work table is taken anew.
+        j->CmbTipo_Alteracao->setCurrentIndex(0);
+        j->SaiDoCampo(j->CmbTipo_Alteracao);
+        j->TxtCod_Ligacao->setText("7");
+        j->Busca_DadosUsuario();
+        j->TxtNome_requerente->setText("JOSE");
+        j->CmbEnd_requerente->setCurrentIndex(0);
+        j->ChkAlt_Nome->setChecked(true);
+        j->TxtAlt_Nome->setText("JOSE DA SILVA");
+        j->CmdDiversos->click();
+        ASSERT_TRUE(ws) << r.textos().join(" | ").toStdString();
+        ASSERT_TRUE(ws->wait(30000));
+        EXPECT_EQ(erro, "");
+        EXPECT_EQ(durante, QStringList{"23"});
+        EXPECT_EQ(dela, 24);
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM TemporarioReq5 WHERE valor06 = 24"), 1);
+        EXPECT_EQ(contaReq("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1"), 24);
+    }
+}
+
+// The work table is let go once the form is on the screen: a preview left
+// open holds nothing.
+TEST_F(SalvaAltCad, APreviewLeftOpenHoldsNothing)
+{
+    req().exec("UPDATE Tipo_Requerimento SET emite_requerimento = 'S'");
+    caixa::Roteiro r;
+    respostas(r, caixa::No);
+    JanelaVerif *j = novo();
+    ASSERT_TRUE(j);
+    j->CmdDiversos->click();
+    int previas = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<rpt::Previa *>(w) && w->isVisible())
+            ++previas;
+    EXPECT_EQ(previas, 1) << r.textos().join(" | ").toStdString();
+    db::Reserva outra(req());
+    EXPECT_TRUE(outra.segura("ctrl_TemporarioReq5", "BloqReg = 1")) << "taken at once, no wait";
+    outra.libera();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<rpt::Previa *>(w))
+            w->close();
 }
