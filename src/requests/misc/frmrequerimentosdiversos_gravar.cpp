@@ -22,7 +22,9 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "platform/db/reserva.h"
+#include "requests/common/botoes_requerimento.h"
 #include "requests/connection/pedidoligacao.h"
+#include "requests/misc/impressao_janela.h"
 #include "requests/misc/impressao.h"
 #include "requests/misc/insercao.h"
 #include "common/consultas.h"
@@ -262,37 +264,21 @@ void FrmRequerimentosDiversos::CmdDiversos_Click()
     if (!vModoLink) {
         vDestinoImpressaoDefinido = false;
         vNatureza.clear();
-        struct Aviso {
-            int canal;
-            QLineEdit *campo;
-            const char *oque, *obs;
-            int *situacao;
-        };
-        const Aviso avisos[] = {
-            {0, mskCelRequerente, "enviar SMS ao solicitar esse requerimento e o campo celular do requerente",
-             "registro de SMS", &vSituacaoSMS},
-            {1, txtEmailRequerente, "enviar EMAIL ao solicitar esse requerimento e o campo email do requerente",
-             "registro de envio de email", &vSituacaoEmail}};
-        for (const Aviso &a : avisos) {
-            const QString valor = a.campo->text().trimmed();
-            const int r = Busca_ConfigSMSEmail(a.canal, 2, vCod_Requerimento, a.canal == 0 ? valor : QString(),
-                                               a.canal == 1 ? valor : QString(), 3, vEnviaSMS, vEnviaEmail);
-            if (r == 1) {
-                caixa::Beep();
-                if (caixa::MsgBox(u("Atenção!\rO sistema está configurado para ") + u(a.oque) +
-                                      u(" não está preenchido.\rContinuar mesmo assim ?\r\rObs: Se continuar, não "
-                                        "será gerado ") +
-                                      u(a.obs) + u(" para este usuário."),
-                                  caixa::SimNao, kTituloGR) != caixa::Yes) {
-                    tabela->setCurrentIndex(0);
-                    a.campo->setFocus();
-                    return;
-                }
-                *a.situacao = 1;
-            } else if (r == 0) {
-                *a.situacao = 0;
-            }
-        }
+        requests::PerguntaAvisos pa;
+        pa.tabela = tabela;
+        pa.celular = mskCelRequerente;
+        pa.email = txtEmailRequerente;
+        pa.familia = 2;
+        pa.codRequerimento = vCod_Requerimento;
+        pa.smsAtivo = vEnviaSMS;
+        pa.emailAtivo = vEnviaEmail;
+        pa.assunto = "esse requerimento";
+        pa.titulo = kTituloGR;
+        const requests::Avisos avisos = requests::PerguntaAvisosRequerimento(pa);
+        if (!avisos.segue)
+            return;
+        vSituacaoSMS = avisos.sms;
+        vSituacaoEmail = avisos.email;
     }
     if (legenda == "I&nserir")
         Botao_Inserir();
@@ -309,12 +295,10 @@ bool FrmRequerimentosDiversos::BloqTemporarioReq5(bool vvBloquear)
 {
     Protecao p;
     if (!vvBloquear) {
-        if (bloqueioReq5_)
-            p([&] { bloqueioReq5_->libera(); });
-        bloqueioReq5_.reset();
+        p([&] { diversos::LiberaVezReq5(bloqueioReq5_); });
         return true;
     }
-    return p([&] { bloqueioReq5_ = diversos::SeguraTemporarioReq5(ConexaoRequerimento()); });
+    return p([&] { diversos::SeguraVezReq5(bloqueioReq5_, ConexaoRequerimento()); });
 }
 
 void FrmRequerimentosDiversos::Botao_Inserir()
@@ -526,52 +510,19 @@ void FrmRequerimentosDiversos::Imprime_Req_Conta()
         return;
     if ((!inserindo || !vDestinoImpressaoDefinido) && !pergunta(u("Deseja enviar a CONTA direto para a impressora?")))
         return;
-    p([&] {
-        diversos::ContaReq c;
-        c.numero = vNum_Requerimento;
-        c.dataRef = ref;
-        c.natureza = vNatureza;
-        c.pasta = e.DirExe_Requerimento;
-        if (e.ParamControle006) {
-            const qint32 cod = TxtCod_Ligacao->text().left(5).toInt();
-            c.inscricao.clear();
-            if (cod > 0)
-                Busca_InscricaoCad(0, cod, 0, QString(), c.inscricao);
-            else
-                c.inscricao = " - ";
-        } else {
-            c.inscricao = "-";
-        }
-        DadosRequerente d = Limpa_DadosRequerente();
-        d.NumRequerimento = vNum_Requerimento;
-        d.DataRef = ref;
-        c.usaDados = Busca_DadosRequerente(d);
-        c.nome = d.Nome;
-        c.rg = d.RG;
-        c.cpf = d.CPF;
-        c.cnpj = d.CNPJ;
-        if (e.TriggerSeqConta == "S") {
-            c.fichaComp = true;
-            c.modelo = Define_RelatorioFichaComp(12, &ConexaoRequerimento());
-        }
-        diversos::ConfiguraConta(RptPrint, c);
-        RptPrint.setDestination(vDestinoImpressao);
-        RptPrint.PrintReport();
-    });
+    diversos::ContaImpressa conta;
+    conta.numero = vNum_Requerimento;
+    conta.dataRef = ref;
+    conta.natureza = vNatureza;
+    conta.codLigacao = TxtCod_Ligacao->text();
+    conta.destino = vDestinoImpressao;
+    p([&] { diversos::ImprimeContaRequerimento(RptPrint, ConexaoRequerimento(), conta); });
 }
 
 void FrmRequerimentosDiversos::cmdCancelar_Click()
 {
-    if (TxtNum_requerimento->text().trimmed().isEmpty()) {
-        caixa::MsgBox(u("Requerimento não informado...!"), caixa::Critico, "Controle de dados");
-        return;
-    }
-    if (LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 11) != "S") {
+    if (requests::CancelamentoLiberado(TxtNum_requerimento->text(), objectName()))
         CancelarReq();
-        return;
-    }
-    // The authorisation window calls CancelarReq once an administrator is accepted.
-    pedeAutorizacao(objectName());
 }
 
 void FrmRequerimentosDiversos::CancelarReq()

@@ -17,6 +17,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
+#include "requests/common/botoes_requerimento.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/misc/diversos.h"
 #include "requests/misc/insercao.h"
@@ -36,16 +37,8 @@ const char *kTituloCancAC = "Controle de Dados";
 
 void FrmAlteracaoCadastral_Integ::cmdCancelar_Click()
 {
-    if (Txtnum_Requerimento->text().trimmed().isEmpty()) {
-        caixa::MsgBox(u("Requerimento não informado...!"), caixa::Critico, "Controle de dados");
-        return;
-    }
-    if (LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 11) != "S") {
+    if (requests::CancelamentoLiberado(Txtnum_Requerimento->text(), objectName()))
         CancelarReq();
-        return;
-    }
-    // The authorisation window calls CancelarReq once an administrator signs in.
-    pedeAutorizacao(objectName());
 }
 
 void FrmAlteracaoCadastral_Integ::CancelarReq()

@@ -12,6 +12,7 @@
 #include "common/relatorio.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
+#include "requests/misc/impressao_janela.h"
 #include "requests/misc/diversos.h"
 #include "requests/misc/impressao.h"
 #include "requests/registration/altcad.h"
@@ -244,37 +245,13 @@ void FrmAlteracaoCadastral_Integ::Imprime_Req_Conta()
         return;
     if ((!inserindo || !vDestinoImpressaoDefinido) && !pergunta(u("Deseja enviar a CONTA direto para a impressora?")))
         return;
-    p([&] {
-        diversos::ContaReq c;
-        c.numero = numero;
-        c.dataRef = ref;
-        c.natureza = CmbTipo_Alteracao->currentText().trimmed();
-        c.pasta = e.DirExe_Requerimento;
-        if (e.ParamControle006) {
-            const qint32 cod = TxtCod_Ligacao->text().left(5).toInt();
-            if (cod > 0)
-                Busca_InscricaoCad(0, cod, 0, QString(), c.inscricao);
-            else
-                c.inscricao = " - ";
-        } else {
-            c.inscricao = "-";
-        }
-        DadosRequerente d = Limpa_DadosRequerente();
-        d.NumRequerimento = numero;
-        d.DataRef = ref;
-        c.usaDados = Busca_DadosRequerente(d);
-        c.nome = d.Nome;
-        c.rg = d.RG;
-        c.cpf = d.CPF;
-        c.cnpj = d.CNPJ;
-        if (e.TriggerSeqConta == "S") {
-            c.fichaComp = true;
-            c.modelo = Define_RelatorioFichaComp(12, &ConexaoRequerimento());
-        }
-        diversos::ConfiguraConta(RptPrint, c);
-        RptPrint.setDestination(vDestinoImpressao);
-        RptPrint.PrintReport();
-    });
+    diversos::ContaImpressa conta;
+    conta.numero = numero;
+    conta.dataRef = ref;
+    conta.natureza = CmbTipo_Alteracao->currentText().trimmed();
+    conta.codLigacao = TxtCod_Ligacao->text();
+    conta.destino = vDestinoImpressao;
+    p([&] { diversos::ImprimeContaRequerimento(RptPrint, ConexaoRequerimento(), conta); });
 }
 
 } // namespace rq

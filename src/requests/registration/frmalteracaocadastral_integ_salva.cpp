@@ -20,8 +20,10 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "platform/db/reserva.h"
+#include "requests/common/botoes_requerimento.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/misc/diversos.h"
+#include "requests/misc/impressao_janela.h"
 #include "requests/misc/impressao.h"
 
 #include <QCheckBox>
@@ -65,37 +67,21 @@ void FrmAlteracaoCadastral_Integ::CmdDiversos_Click()
         tabela->setCurrentIndex(6);
         return;
     }
-    struct Aviso {
-        int canal;
-        QLineEdit *campo;
-        const char *oque, *obs;
-        qint16 *estado;
-    };
-    const Aviso avisos[] = {
-        {0, mskCelRequerente, "enviar SMS ao solicitar uma alteração cadastral e o campo celular do requerente",
-         "registro de SMS", &vEstadoSMS},
-        {1, txtEmailRequerente, "enviar EMAIL ao solicitar uma alteração cadastral e o campo email do requerente",
-         "registro de envio de email", &vEstadoEmail}};
-    for (const Aviso &a : avisos) {
-        const QString valor = a.campo->text().trimmed();
-        const int r = Busca_ConfigSMSEmail(a.canal, 0, vCodRequerimento, a.canal == 0 ? valor : QString(),
-                                           a.canal == 1 ? valor : QString(), 3, vSMSAtivo, vEmailAtivo);
-        if (r == 1) {
-            caixa::Beep();
-            if (caixa::MsgBox(u("Atenção!\rO sistema está configurado para ") + u(a.oque) +
-                                  u(" não está preenchido.\rContinuar mesmo assim ?\r\rObs: Se continuar, não será "
-                                    "gerado ") +
-                                  u(a.obs) + u(" para este usuário."),
-                              caixa::SimNao, kTituloSalva) != caixa::Yes) {
-                tabela->setCurrentIndex(0);
-                a.campo->setFocus();
-                return;
-            }
-            *a.estado = 1;
-        } else if (r == 0) {
-            *a.estado = 0;
-        }
-    }
+    requests::PerguntaAvisos pa;
+    pa.tabela = tabela;
+    pa.celular = mskCelRequerente;
+    pa.email = txtEmailRequerente;
+    pa.familia = 0;
+    pa.codRequerimento = vCodRequerimento;
+    pa.smsAtivo = vSMSAtivo;
+    pa.emailAtivo = vEmailAtivo;
+    pa.assunto = u("uma alteração cadastral");
+    pa.titulo = kTituloSalva;
+    const requests::Avisos avisos = requests::PerguntaAvisosRequerimento(pa);
+    if (!avisos.segue)
+        return;
+    vEstadoSMS = qint16(avisos.sms);
+    vEstadoEmail = qint16(avisos.email);
     if (!cmbBanco_Agencia->currentText().isEmpty()) {
         Protecao p;
         p([&] { vTamanhoContaCorrente = qint16(Busca_MascaraConta(cmbBanco_Agencia->currentText().left(3).toInt())); });
@@ -127,20 +113,10 @@ bool FrmAlteracaoCadastral_Integ::BloqTemporarioReq5(bool vvBloquear)
 {
     Protecao p;
     if (!vvBloquear) {
-        if (bloqueioReq5_ && !p([&] { bloqueioReq5_->libera(); }))
-            bloqueioReq5_.reset();
+        p([&] { diversos::LiberaVezReq5(bloqueioReq5_); });
         return true;
     }
-    // The hold's own connection is kept between saves: opening one costs
-    // more than the save's statements on a server.
-    if (bloqueioReq5_) {
-        bool achou = false;
-        if (!p([&] { achou = bloqueioReq5_->segura("ctrl_TemporarioReq5", "BloqReg = 1", {}, {}, true); }))
-            return false;
-        if (achou)
-            return true;
-    }
-    return p([&] { bloqueioReq5_ = diversos::SeguraTemporarioReq5(ConexaoRequerimento()); });
+    return p([&] { diversos::SeguraVezReq5(bloqueioReq5_, ConexaoRequerimento()); });
 }
 
 void FrmAlteracaoCadastral_Integ::auditaRecadastro(db::Connection &c)
