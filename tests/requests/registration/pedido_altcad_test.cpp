@@ -1976,6 +1976,20 @@ TEST_F(SalvaAltCad, RefusalsAndFailuresLeaveNothing)
         req().exec("DELETE FROM Faturamento");
     }
     {
+        // The change rows stopping half-way (an agreement the register
+        // does not know), after the request row and its budget.
+        caixa::Roteiro r;
+        respostas(r);
+        JanelaVerif *j = novo();
+        cobra(j, u8("Cobrança imediata/parcelada"), linha, "90,00", "30,00", "3", "15/01/2024");
+        j->ChkAlt_Convenio->setChecked(true);
+        j->CmbAlt_Convenio->addItem("31/12/30 CONVENIO" + QString(30, ' ') + "077");
+        j->CmdDiversos->click();
+        ASSERT_GE(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto, "Processo interrompido!") << r.textos().join(" | ").toStdString();
+        nadaGravado("change rows");
+    }
+    {
         caixa::Roteiro r;
         req().exec("DELETE FROM UltNum_requerimento");
         JanelaVerif *j = novo();
