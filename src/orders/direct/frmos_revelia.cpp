@@ -9,6 +9,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/fila_remota.h"
+#include "common/grade_pares.h"
 #include "common/janelas.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
@@ -58,34 +59,6 @@ const char *kDadosOR = "Controle de Dados";
 constexpr int kTwipsOR = 15;
 // The values pop-up's caller number of this window.
 constexpr int kValoresOR = 7;
-
-// Label/control pairs on a page, two pairs a line.
-struct GradeOR {
-    QGridLayout *g;
-    int linha = 0, coluna = 0;
-    explicit GradeOR(QWidget *pagina) : g(new QGridLayout(pagina)) {}
-    QLabel *par(const QString &rotulo, QWidget *w, int largura = 1)
-    {
-        QLabel *l = nullptr;
-        if (!rotulo.isEmpty()) {
-            l = new QLabel(rotulo, w->parentWidget());
-            l->setBuddy(w);
-            g->addWidget(l, linha, coluna);
-        }
-        g->addWidget(w, linha, coluna + 1, 1, largura);
-        coluna += 1 + largura;
-        if (coluna >= 4)
-            quebra();
-        return l;
-    }
-    void quebra()
-    {
-        if (coluna != 0) {
-            coluna = 0;
-            ++linha;
-        }
-    }
-};
 
 // The arrows beside the number of instalments: each press is handed to
 // the window, which keeps the number in TxtParcelas.
@@ -210,7 +183,7 @@ QWidget *FrmOs_Revelia::montaRequerimento(QWidget *p)
 {
     auto *v = new QVBoxLayout(p);
     auto *cabeca = new QWidget(p);
-    GradeOR c(cabeca);
+    GradePares c(cabeca);
     c.par(u("Número:"), OR_TXT(TxtNum_requerimento, cabeca));
     c.par(u("Tipo de OS:"), OR_CMB(CmbTipo_OS, cabeca));
     c.par(u("Ligação:"), OR_TXT(TxtCod_Ligacao, cabeca));
@@ -220,7 +193,7 @@ QWidget *FrmOs_Revelia::montaRequerimento(QWidget *p)
     v->addWidget(cabeca);
 
     auto *corpo = new QWidget(p);
-    GradeOR g(corpo);
+    GradePares g(corpo);
     g.par(u("Requerente:"), OR_TXT(TxtNome_requerente, corpo), 3);
     g.par(u("Endereço:"), OR_CMB(CmbEnd_requerente, corpo), 2);
     OR_BTN(cmdCadastraLogradouro_Req, QString(), corpo);
@@ -251,7 +224,7 @@ void FrmOs_Revelia::montaDadosOS(QWidget *p)
 {
     auto *v = new QVBoxLayout(p);
     auto *topo = new QWidget(p);
-    GradeOR t(topo);
+    GradePares t(topo);
     t.par(u("Cópias:"), OR_TXT(TxtCopias, topo));
     t.par(u("Data:"), OR_TXT(MskData_Requerimento, topo));
     t.par(u("Protocolo:"), OR_TXT(MskNum_Protocolo, topo));
@@ -262,7 +235,7 @@ void FrmOs_Revelia::montaDadosOS(QWidget *p)
 
     FrameLocalizacao = new QGroupBox(u(" Localização do serviço "), p);
     FrameLocalizacao->setObjectName("FrameLocalizacao");
-    GradeOR g(FrameLocalizacao);
+    GradePares g(FrameLocalizacao);
     g.par(u("Endereço:"), OR_CMB(Cmbend_servico, FrameLocalizacao), 2);
     OR_BTN(cmdCadastraLogradouro_serv, QString(), FrameLocalizacao);
     g.g->addWidget(cmdCadastraLogradouro_serv, g.linha, 3);
@@ -309,7 +282,7 @@ void FrmOs_Revelia::montaDadosOS(QWidget *p)
 
 void FrmOs_Revelia::montaOrcamento(QWidget *p)
 {
-    GradeOR g(p);
+    GradePares g(p);
     g.par({}, OR_LST(LstServicos_e_Materiais, p), 3);
     g.quebra();
     auto *botoes = new QWidget(p);
@@ -326,7 +299,7 @@ void FrmOs_Revelia::montaOrcamento(QWidget *p)
 
 void FrmOs_Revelia::montaPagamento(QWidget *p)
 {
-    GradeOR g(p);
+    GradePares g(p);
     g.par(u("Cobrança:"), OR_CMB(CmbTipo_Cobranca, p), 3);
     g.par(u("Entrada:"), OR_TXT(TxtValorEntrada, p));
     OR_BTN(cmdPercentualEntrada, "%", p);

@@ -7,6 +7,7 @@
 #include "common/consultas_os.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
+#include "common/grade_pares.h"
 #include "common/janelas.h"
 #include "common/mensagens.h"
 #include "common/trabalho.h"
@@ -74,36 +75,6 @@ void plListaRuas(QComboBox *c, QAbstractItemModel *modelo)
     if (auto *v = qobject_cast<QListView *>(c->view()))
         v->setUniformItemSizes(true);
 }
-
-// Lays label/control pairs out on a page, two pairs a line.
-struct PlGrade {
-    QGridLayout *g;
-    int linha = 0, coluna = 0;
-    explicit PlGrade(QWidget *pagina) : g(new QGridLayout(pagina)) {}
-    QLabel *par(const QString &rotulo, QWidget *w, int largura = 1)
-    {
-        QLabel *l = nullptr;
-        if (!rotulo.isEmpty()) {
-            l = new QLabel(rotulo, w->parentWidget());
-            l->setBuddy(w);
-            g->addWidget(l, linha, coluna);
-        }
-        g->addWidget(w, linha, coluna + 1, 1, largura);
-        coluna += 1 + largura;
-        if (coluna >= 4) {
-            coluna = 0;
-            ++linha;
-        }
-        return l;
-    }
-    void quebra()
-    {
-        if (coluna != 0) {
-            coluna = 0;
-            ++linha;
-        }
-    }
-};
 
 } // namespace
 
@@ -191,7 +162,7 @@ void FrmPedidoLigacao::monta()
 
 void FrmPedidoLigacao::montaAbaReq(QWidget *p)
 {
-    PlGrade g(p);
+    GradePares g(p);
     g.par(u("Número:"), PL_TXT(TxtNum_Requerimento));
     TxtNum_Requerimento->setReadOnly(true);
     g.par(u("Pedido:"), PL_TXT(Txtnum_pedido));
@@ -237,7 +208,7 @@ void FrmPedidoLigacao::montaAbaReq(QWidget *p)
     auto pessoa = [this](QWidget *pg, QLineEdit *&nome, QLineEdit *&rg, QLineEdit *&cic, QLineEdit *&cnpj,
                          QLineEdit *&fone, QLineEdit *&cel, QLineEdit *&com, QLineEdit *&email, QLineEdit *&nasc,
                          QLineEdit *&mae, QLineEdit *&pai, const QStringList &nomes) {
-        PlGrade gp(pg);
+        GradePares gp(pg);
         QLineEdit **caixas[] = {&nome, &rg, &cic, &cnpj, &fone, &cel, &com, &email, &nasc, &mae, &pai};
         const char *rotulos[] = {"Nome:", "RG:", "CPF:", "CNPJ:", "Telefone:", "Celular:", "Comercial:", "Email:",
                                  "Nascimento:", "Mãe:", "Pai:"};
@@ -267,7 +238,7 @@ void FrmPedidoLigacao::montaAbaReq(QWidget *p)
 
 void FrmPedidoLigacao::montaAbaLocal(QWidget *p)
 {
-    PlGrade g(p);
+    GradePares g(p);
     g.par(u("Endereço:"), PL_CMB(Cmbend_servico), 3);
     g.par(u("Número:"), PL_TXT(Mskend_num_servico));
     plMascara(Mskend_num_servico, "#####");
@@ -303,7 +274,7 @@ void FrmPedidoLigacao::montaAbaLocal(QWidget *p)
 
 void FrmPedidoLigacao::montaAbaCad1(QWidget *p)
 {
-    PlGrade g(p);
+    GradePares g(p);
     const char *econ[] = {"dom", "com", "ind", "pub", "out"};
     QLineEdit **economias[] = {&Mskeconomia_dom, &Mskeconomia_com, &Mskeconomia_ind, &Mskeconomia_pub,
                                &Mskeconomia_out};
@@ -344,7 +315,7 @@ void FrmPedidoLigacao::montaAbaCad1(QWidget *p)
 
 void FrmPedidoLigacao::montaAbaCad2(QWidget *p)
 {
-    PlGrade g(p);
+    GradePares g(p);
     g.par(u("End. corresp.:"), PL_CMB(CmbEnd_Corr), 3);
     plListaRuas(CmbEnd_Corr, logradouros_);
     PL_LST(lstEndCorresp_Personalizado);
@@ -385,7 +356,7 @@ void FrmPedidoLigacao::montaAbaCad2(QWidget *p)
 
 void FrmPedidoLigacao::montaAbaCad3(QWidget *p)
 {
-    PlGrade g(p);
+    GradePares g(p);
     g.par("Passeio:", PL_CMB(CmbPasseio));
     g.par("Coleta de lixo:", PL_CMB(CmbColetaLixo));
     g.par(u("Limpeza pública:"), PL_CMB(CmbLimpezaPub));
@@ -395,7 +366,7 @@ void FrmPedidoLigacao::montaAbaCad3(QWidget *p)
 
 void FrmPedidoLigacao::montaAbaTecnica(QWidget *p)
 {
-    PlGrade g(p);
+    GradePares g(p);
     g.par(u("Hidrômetro:"), PL_TXT(txtHidrometro));
     g.par(u("Diâmetro:"), PL_CMB(txtdiametro_hidr));
     txtdiametro_hidr->setEditable(true);
@@ -467,7 +438,7 @@ void FrmPedidoLigacao::montaAbaTecnica(QWidget *p)
 
 void FrmPedidoLigacao::montaAbaOrcamento(QWidget *p)
 {
-    PlGrade g(p);
+    GradePares g(p);
     g.par(u("Tipos de ligação:"), PL_LST(LstTipo_de_ligacao), 3);
     g.par("", PL_BTN(CmdAdicionar_Ligacao, "Adicionar"));
     g.par("", PL_BTN(CmdRemover_ligacao, "Remover"));
@@ -483,13 +454,13 @@ void FrmPedidoLigacao::montaAbaOrcamento(QWidget *p)
 
 void FrmPedidoLigacao::montaAbaPagamento(QWidget *p)
 {
-    PlGrade g(p);
+    GradePares g(p);
     g.par(u("Cobrança:"), PL_CMB(CmbTipo_cobranca), 3);
     Frame_1 = new QGroupBox(p);
     Frame_1->setObjectName("Frame_1");
     g.quebra();
     g.g->addWidget(Frame_1, g.linha++, 0, 1, 4);
-    PlGrade f(Frame_1);
+    GradePares f(Frame_1);
     auto *venc = f.par("Vencto:", PL_TXT(MskDt_venc));
     venc->setObjectName("LblDt_venc");
     plMascara(MskDt_venc, "##/##/####");

@@ -10,6 +10,7 @@
 #include "common/enderecos.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/grade_pares.h"
 #include "common/janelas.h"
 #include "common/validacao.h"
 #include "search/frmlocalizar_requerente.h"
@@ -103,36 +104,6 @@ protected:
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 };
 
-// Label/control pairs on a page, two pairs a line.
-struct GradeRD {
-    QGridLayout *g;
-    int linha = 0, coluna = 0;
-    explicit GradeRD(QWidget *pagina) : g(new QGridLayout(pagina)) {}
-    QLabel *par(const QString &rotulo, QWidget *w, int largura = 1)
-    {
-        QLabel *l = nullptr;
-        if (!rotulo.isEmpty()) {
-            l = new QLabel(rotulo, w->parentWidget());
-            l->setBuddy(w);
-            g->addWidget(l, linha, coluna);
-        }
-        g->addWidget(w, linha, coluna + 1, 1, largura);
-        coluna += 1 + largura;
-        if (coluna >= 4) {
-            coluna = 0;
-            ++linha;
-        }
-        return l;
-    }
-    void quebra()
-    {
-        if (coluna != 0) {
-            coluna = 0;
-            ++linha;
-        }
-    }
-};
-
 const QStringList &simNaoRD()
 {
     static const QStringList l{"SIM", u("NÃO")};
@@ -211,7 +182,7 @@ void FrmRequerimentosDiversos::monta()
     auto *esquerda = new QVBoxLayout;
     raiz->addLayout(esquerda, 1);
     auto *topo = new QWidget(this);
-    GradeRD t(topo);
+    GradePares t(topo);
     t.par(u("Número:"), RD_TXT(TxtNum_requerimento));
     t.par(u("Situação:"), RD_TXT(TxtSituacao));
     TxtSituacao->setReadOnly(true);
@@ -263,7 +234,7 @@ void FrmRequerimentosDiversos::monta()
 
 void FrmRequerimentosDiversos::montaRequerente(QWidget *p)
 {
-    GradeRD g(p);
+    GradePares g(p);
     g.par("Tipo:", RD_CMB(CmbTipo_Requerimento), 3);
     g.par("Requerente:", RD_TXT(TxtNome_requerente), 3);
     g.par(u("Endereço:"), RD_CMB(CmbEnd_requerente), 3);
@@ -310,7 +281,7 @@ void FrmRequerimentosDiversos::montaServicos(QWidget *p)
 
 void FrmRequerimentosDiversos::montaLocal(QWidget *p)
 {
-    GradeRD g(p);
+    GradePares g(p);
     Label_9 = g.par(u("Endereço:"), RD_CMB(Cmbend_servico), 3);
     Label_9->setObjectName("Label_9");
     RD_LST(lstEndServico_Personalizado);
@@ -349,7 +320,7 @@ void FrmRequerimentosDiversos::montaLocal(QWidget *p)
 
 void FrmRequerimentosDiversos::montaDadosReq(QWidget *p)
 {
-    GradeRD g(p);
+    GradePares g(p);
     g.par("Data:", RD_TXT(MskData_Requerimento));
     g.par("Protocolo:", RD_TXT(MskNum_Protocolo));
     g.par(u("Possui ligação:"), RD_CMB(CmbPossuiLigacao));
@@ -364,7 +335,7 @@ void FrmRequerimentosDiversos::montaDadosReq(QWidget *p)
 
 void FrmRequerimentosDiversos::montaRevisao(QWidget *p)
 {
-    GradeRD g(p);
+    GradePares g(p);
     g.par("Contas:", RD_LST(LstRevisaoConta), 3);
     LstRevisaoConta->setSelectionMode(QAbstractItemView::MultiSelection);
     g.par("Total:", RD_TXT(txtTotal));
@@ -373,7 +344,7 @@ void FrmRequerimentosDiversos::montaRevisao(QWidget *p)
 
 void FrmRequerimentosDiversos::montaOrcamento(QWidget *p)
 {
-    GradeRD g(p);
+    GradePares g(p);
     g.par(u("Serviços e materiais:"), RD_LST(LstServicos_e_Materiais), 3);
     g.par("", RD_BTN(CmdAdicionar_Orcamento, "Adicionar"));
     g.par("", RD_BTN(CmdRemover_orcamento, "Remover"));
@@ -386,13 +357,13 @@ void FrmRequerimentosDiversos::montaOrcamento(QWidget *p)
 
 void FrmRequerimentosDiversos::montaPagamento(QWidget *p)
 {
-    GradeRD g(p);
+    GradePares g(p);
     g.par(u("Cobrança:"), RD_CMB(CmbTipo_Cobranca), 3);
     Frame_1 = new QGroupBox(p);
     Frame_1->setObjectName("Frame_1");
     g.quebra();
     g.g->addWidget(Frame_1, g.linha++, 0, 1, 4);
-    GradeRD f(Frame_1);
+    GradePares f(Frame_1);
     f.par("Vencto:", RD_TXT(MskDt_venc));
     ChkManterVencto = new QCheckBox("Manter vencimento", this);
     ChkManterVencto->setObjectName("ChkManterVencto");
@@ -413,7 +384,7 @@ void FrmRequerimentosDiversos::montaPagamento(QWidget *p)
 
 void FrmRequerimentosDiversos::montaArquivos(QWidget *p)
 {
-    GradeRD g(p);
+    GradePares g(p);
     g.par("Imagens:", RD_LST(List1_0), 3);
     List1_0->setToolTip("Clique duas vezes para abrir a imagem");
     g.par("Arquivo:", RD_TXT(TxtCamImg));
