@@ -136,7 +136,6 @@ void GravaAltCad(benchmark::State &state)
         j->CmdDiversos_Click();
     }
     const qint64 n = c.scalar("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1").toLongLong();
-    const QString ref = j->vRefRequerimento;
     state.counters["alteracoes"] = c.scalar("SELECT COUNT(*) FROM Requerimento_AltCad WHERE num_requerimento = ?", {n})
                                        .toInt();
     state.counters["guias"] =
@@ -146,7 +145,6 @@ void GravaAltCad(benchmark::State &state)
     state.counters["caixas"] = r.quantas();
     if (n == antes || state.counters["guias"] != kParcelasAG)
         state.SkipWithError(("nothing saved: " + r.textos().join(" | ")).toStdString().c_str());
-    Q_UNUSED(ref);
     delete j;
 }
 
