@@ -126,6 +126,9 @@ void GravaAltCad(benchmark::State &state)
     auto *j = rq::FrmAlteracaoCadastral_Integ::instancia();
     j->Form_Load();
     db::Connection &c = *rq::estado().Conexao_Requerimento;
+    // One save before timing: the window's first one prepares its statements.
+    preencheAG(j);
+    j->CmdDiversos_Click();
     qint64 antes = 0;
     for (auto _ : state) {
         state.PauseTiming();
