@@ -594,3 +594,53 @@ TEST_F(ListagemOS, SupervisionStepsClassificationsAndTeamsShowWhenAsked)
     EXPECT_TRUE(linhas()[0].text("memo02").isEmpty());
     EXPECT_TRUE(linhas()[0].text("campo10").isEmpty());
 }
+
+// The lookups read the kept orders by number: a run of close numbers at
+// once, numbers far apart in batches. Either way each order gets its own.
+TEST_F(ListagemOS, EachOrderGetsItsOwnLookupsWhetherItsNumbersAreCloseOrFarApart)
+{
+    for (int c : {1, 2, 3, 4})
+        insere(req(), "OS_CadClassif", {{"cod_classif", c}, {"descricao", QString("ABCZ").mid(c - 1, 1)}});
+    // 450 orders of 2023 seven numbers apart (more than one batch) and 30 of
+    // 2024 in a row, whose fifteenth is cancelled: never listed.
+    struct Ordem {
+        int num, ano;
+    };
+    QList<Ordem> ordens;
+    for (int i = 1; i <= 450; ++i)
+        ordens << Ordem{7 * i, 2023};
+    for (int i = 1; i <= 30; ++i)
+        ordens << Ordem{5000 + i, 2024};
+    {
+        db::Transaction t(req());
+        int numReq = 0;
+        for (const Ordem &o : ordens) {
+            ++numReq;
+            insere(req(), "Requerimento",
+                   {{"num_requerimento", numReq}, {"data_ref_requerimento", "202312"}, {"dv_requerimento", 3},
+                    {"situacao", o.num == 5015 ? 7 : 3}, {"tipo_requerimento", 5}, {"cod_ligacao", 77},
+                    {"nome_requerente", "MARIA"}, {"end_servico", 12}, {"end_num_servico", 15},
+                    {"data_requerimento", QDateTime(QDate(2023, 12, 1), QTime(8, 0))}});
+            insere(req(), "OS",
+                   {{"num_os", o.num}, {"ano_os", o.ano}, {"dv_os", 1}, {"num_requerimento", numReq},
+                    {"data_ref_requerimento", "202312"}, {"natureza", "CONSERTO"}, {"tipo", 0}, {"situacao", "1"}});
+            insere(req(), "OS_Classif", {{"cod_classif", o.num % 3 + 1}, {"num_os", o.num}, {"ano_os", o.ano}});
+            if (o.num % 10 == 0)
+                insere(req(), "OS_Classif", {{"cod_classif", 4}, {"num_os", o.num}, {"ano_os", o.ano}});
+        }
+        t.commit();
+    }
+    preenche(FiltrosListagemOS{});
+    const db::Rows l = linhas();
+    ASSERT_EQ(l.size(), 479);
+    QStringList erradas;
+    for (const db::Row &r : l) {
+        const qint64 num = r.integer("valor06");
+        const QString esperado = QString("ABC").mid(num % 3, 1) + (num % 10 == 0 ? ", Z" : "");
+        if (r.text("memo03") != esperado || num == 5015)
+            erradas << QString("%1/%2: %3").arg(num).arg(r.integer("valor11")).arg(r.text("memo03"));
+    }
+    EXPECT_TRUE(erradas.isEmpty()) << erradas.join("; ").toStdString();
+    EXPECT_EQ(l.front().integer("valor06"), 7);
+    EXPECT_EQ(l.back().integer("valor06"), 5030);
+}

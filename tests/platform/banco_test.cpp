@@ -22,6 +22,7 @@ TEST_F(Banco, BoundValuesRoundTripWithApostrophesDatesAndNulls)
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r[0].integer("cod_ligacao"), 12);
     EXPECT_EQ(r[0].dateTime("Data_operacao"), quando);
+    EXPECT_EQ(r[0].wallClock("Data_operacao"), QDateTime(quando.date(), quando.time(), Qt::UTC));
     EXPECT_TRUE(r[0].isNull("Valor"));
     // Dates compare as dates on both backends.
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Data_operacao > ?", {QDateTime(QDate(2024, 2, 29), QTime(13, 0))}).toInt(), 1);
@@ -54,7 +55,20 @@ TEST_F(Banco, DateTextsReadAsLocalTimes)
         if (c.esperado.isValid()) {
             EXPECT_EQ(r.dateTime("d").timeSpec(), Qt::LocalTime) << c.texto;
         }
+        // The same reading, without a zone.
+        const QDateTime semZona = r.wallClock("d");
+        EXPECT_EQ(semZona.isValid(), c.esperado.isValid()) << c.texto;
+        if (semZona.isValid()) {
+            EXPECT_EQ(semZona.timeSpec(), Qt::UTC) << c.texto;
+            EXPECT_EQ(semZona.date(), c.esperado.date()) << c.texto;
+            EXPECT_EQ(semZona.time(), c.esperado.time()) << c.texto;
+        }
     }
+    // Values the driver gives typed keep their date and time.
+    const db::Row tipadas({"d", "h"}, {QDate(2024, 2, 29), t});
+    EXPECT_EQ(tipadas.wallClock("d"), QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(tipadas.wallClockAt(1), QDateTime(t.date(), t.time(), Qt::UTC));
+    EXPECT_EQ(tipadas.dateTime("h"), t);
 }
 
 TEST_F(Banco, MoneyKeepsFourDecimals)

@@ -15,7 +15,10 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace rq::supervisao {
 
@@ -23,18 +26,36 @@ namespace {
 
 using CamposLP = QList<QPair<QString, QVariant>>;
 
-QString horaLPTexto(const QVariant &v) { return v.isNull() ? QString() : v.toDateTime().toString("HH:mm"); }
+// Positions of the base query's columns, found once for all its rows.
+struct ColunasLP {
+    int termino, executado, dv, horaInicial, horaFinal, num, ano, emissao, natureza, numReq, refReq, tipoReq, dataReq,
+        situacao, ligacao, tempo, vistoria, descricao, classif;
+    explicit ColunasLP(const db::Row &r)
+        : termino(r.index("data_os_termino")), executado(r.index("data_os_executado")), dv(r.index("dv_os")),
+          horaInicial(r.index("HoraInicial")), horaFinal(r.index("HoraFinal")), num(r.index("num_os")),
+          ano(r.index("ano_os")), emissao(r.index("data_os_emissao")), natureza(r.index("Natureza")),
+          numReq(r.index("num_requerimento")), refReq(r.index("data_ref_requerimento")),
+          tipoReq(r.index("Tipo_requerimento")), dataReq(r.index("data_requerimento")), situacao(r.index("situacao")),
+          ligacao(r.index("cod_ligacao")), tempo(r.index("TempoExecucao")), vistoria(r.index("emite_vistoria")),
+          descricao(r.index("descricao")), classif(r.index("cod_classif"))
+    {
+    }
+};
+
+// The listing's dates are wall-clock times (see relogioLO).
+QString horaLPTexto(const db::Row &r, int coluna) { return r.wallClockAt(coluna).toString("HH:mm"); }
+
+QString marcasLP(qsizetype n) { return QStringList(n, "?").join(", "); }
 
 void insereLP(db::Connection &c, const QString &tabela, const CamposLP &campos)
 {
-    QStringList nomes, marcas;
+    QStringList nomes;
     db::Binds b;
     for (const auto &[n, v] : campos) {
         nomes << n;
-        marcas << "?";
         b << v;
     }
-    c.exec("INSERT INTO " + tabela + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", b);
+    c.exec("INSERT INTO " + tabela + " (" + nomes.join(", ") + ") VALUES (" + marcasLP(b.size()) + ")", b);
 }
 
 // Street type and name, number (or S/N), complement and district.
@@ -54,11 +75,12 @@ QString enderecoLP(db::Connection &req, qint64 rua, qint64 numero, const QString
            r.text("nome_bairro").trimmed();
 }
 
-bool passaLP(db::Connection &req, const FiltrosListagemOS &f, const db::Row &r, const QDateTime &agora,
-             const PrazoOS &prazo)
+// relogio: the current moment as a wall-clock time.
+bool passaLP(db::Connection &req, const FiltrosListagemOS &f, const db::Row &r, const ColunasLP &k,
+             const QDateTime &relogio, const PrazoOS &prazo)
 {
     if (f.porMacro) {
-        const qint64 lig = r.integer("cod_ligacao");
+        const qint64 lig = r.integerAt(k.ligacao);
         if (lig == 0 || !req.scalar("SELECT 1 FROM " + tabContas(req, "DadosAdicionaisUsuario02") +
                                         " WHERE cod_ligacao = ? AND macro = ? LIMIT 1",
                                     {lig, f.macro.toInt()})
@@ -66,49 +88,50 @@ bool passaLP(db::Connection &req, const FiltrosListagemOS &f, const db::Row &r, 
             return false;
     }
     if (f.porClassif && std::none_of(f.classifs.begin(), f.classifs.end(), [&](const EscolhaOS &e) {
-            return e.codigo == r.integer("cod_classif");
+            return e.codigo == r.integerAt(k.classif);
         }))
         return false;
     if (f.porTipo && std::none_of(f.tipos.begin(), f.tipos.end(), [&](const EscolhaOS &e) {
-            return e.codigo == r.integer("Tipo_requerimento");
+            return e.codigo == r.integerAt(k.tipoReq);
         }))
         return false;
-    const qint64 sit = r.integer("situacao");
+    const qint64 sit = r.integerAt(k.situacao);
     if (f.porSituacao && f.situacao == u("EM EXECUÇÃO") && sit == 6)
         return false;
-    if (!f.adicionaVistorias && r.text("Natureza").startsWith("VISTORIA") && sit != 95 && sit != 96 && sit != 97)
+    if (!f.adicionaVistorias && r.textAt(k.natureza).startsWith("VISTORIA") && sit != 95 && sit != 96 && sit != 97)
         return false;
     if (f.somenteForaPrazo) {
         if (!prazo.tem || sit == 95 || sit == 96 || sit == 97)
             return false;
-        const QDateTime relogio(agora.date(), agora.time(), Qt::UTC);
         if (prazo.horas ? !(relogio > prazo.limite) : !(relogio.date() > prazo.limite.date()))
             return false;
     }
     return true;
 }
 
-PrazoOS prazoLP(db::Connection &req, const FiltrosListagemOS &f, const db::Row &r)
+PrazoOS prazoLP(db::Connection &req, const FiltrosListagemOS &f, const db::Row &r, const ColunasLP &k)
 {
     QDateTime ref;
-    if (f.tipo == TipoListagemOS::AExecutar && r.text("emite_vistoria").left(2) != "00" &&
-        !r.text("emite_vistoria").isEmpty()) {
+    if (f.tipo == TipoListagemOS::AExecutar && r.textAt(k.vistoria).left(2) != "00" && !r.textAt(k.vistoria).isEmpty()) {
         const QVariant m = req.scalar("SELECT MAX(data_os_termino) FROM " + tabReq(req, "OS") +
                                           " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
                                           "AND situacao IN ('1', '3')",
-                                      {r.value("num_requerimento"), r.text("data_ref_requerimento")});
+                                      {r.at(k.numReq), r.textAt(k.refReq)});
         if (!m.isNull() && m.toDateTime().isValid() && m.toDateTime().date() >= QDate(1900, 1, 1))
             ref = m.toDateTime();
     }
     if (!ref.isValid())
-        ref = r.integer("situacao") == 95 ? r.dateTime("data_os_emissao") : r.dateTime("data_requerimento");
-    return CalculaPrazoOS(r.text("TempoExecucao"), ref);
+        ref = r.wallClockAt(r.integerAt(k.situacao) == 95 ? k.emissao : k.dataReq);
+    return CalculaPrazoOS(r.textAt(k.tempo), ref);
 }
 
 using ChaveLP = QPair<qint64, qint64>; // order number, year
 
-// Runs `sql` (whose "%1" is a condition on the order keys of `alias`) for
-// the kept orders, a year and a few hundred numbers at a time.
+// Runs `sql` (whose "%1" is a condition on the order keys of `alias`, and
+// which returns num_os) for the kept orders, a year at a time. Where most
+// numbers between the first and the last are kept, one range of numbers
+// (rows of the others are skipped); else fixed batches, the last padded, so
+// each statement's text repeats and stays prepared.
 void lotesLP(db::Connection &req, const QList<ChaveLP> &chaves, const QString &sql, const QString &alias,
              const std::function<void(const db::Row &)> &cada)
 {
@@ -116,18 +139,26 @@ void lotesLP(db::Connection &req, const QList<ChaveLP> &chaves, const QString &s
     for (const ChaveLP &k : chaves)
         porAno[k.second] << k.first;
     constexpr int kLote = 400;
-    for (auto it = porAno.cbegin(); it != porAno.cend(); ++it) {
-        const QList<qint64> &nums = it.value();
-        for (int i = 0; i < nums.size(); i += kLote) {
-            const QList<qint64> parte = nums.mid(i, kLote);
-            QStringList marcas;
+    const QString ano = alias + ".ano_os = ? AND " + alias + ".num_os ";
+    const QString faixa = sql.arg(ano + "BETWEEN ? AND ?"), lote = sql.arg(ano + "IN (" + marcasLP(kLote) + ")");
+    for (auto it = porAno.begin(); it != porAno.end(); ++it) {
+        QList<qint64> &nums = it.value();
+        std::sort(nums.begin(), nums.end());
+        nums.erase(std::unique(nums.begin(), nums.end()), nums.end());
+        if (nums.back() - nums.front() < 2 * nums.size()) {
+            const QSet<qint64> mantidas(nums.cbegin(), nums.cend());
+            const db::Rows linhas = req.query(faixa, {it.key(), nums.front(), nums.back()});
+            const int num = linhas.isEmpty() ? -1 : linhas.front().index("num_os");
+            for (const db::Row &r : linhas)
+                if (mantidas.contains(r.integerAt(num)))
+                    cada(r);
+            continue;
+        }
+        for (qsizetype i = 0; i < nums.size(); i += kLote) {
             db::Binds b{it.key()};
-            for (qint64 n : parte) {
-                marcas << "?";
-                b << n;
-            }
-            const QString cond = alias + ".ano_os = ? AND " + alias + ".num_os IN (" + marcas.join(", ") + ")";
-            for (const db::Row &r : req.query(sql.arg(cond), b))
+            for (qsizetype j = i; j < i + kLote; ++j)
+                b << nums[std::min(j, nums.size() - 1)];
+            for (const db::Row &r : req.query(lote, b))
                 cada(r);
         }
     }
@@ -152,7 +183,7 @@ ExtrasLP extrasLP(db::Connection &req, const QList<ChaveLP> &chaves, bool equipe
                 QString &h = x.supervisoes[chaveLP(p)];
                 if (!h.isEmpty())
                     h += "\r";
-                h += "- " + p.dateTime("data").toString("dd/MM/yyyy HH:mm") + " - " + p.text("nome").trimmed() +
+                h += "- " + p.wallClock("data").toString("dd/MM/yyyy HH:mm") + " - " + p.text("nome").trimmed() +
                      (p.integer("situacao") == 1 ? u(" (SUPERVISIONADO/ENCAMINHADO)") : u(" (CONCLUÍDO)")) + "\r" +
                      p.text("observacoes") + "\r";
             });
@@ -268,18 +299,27 @@ int PreencheListagemOS(db::Connection &req, const QString &tabela, const Filtros
     QList<const db::Row *> mantidas;
     QList<PrazoOS> prazos;
     QList<ChaveLP> chaves;
+    const ColunasLP col(linhas.isEmpty() ? db::Row() : linhas.front());
+    const QDateTime relogio(agora.date(), agora.time(), Qt::UTC);
     for (const db::Row &r : linhas) {
         if (progresso)
             progresso(++lidas, int(linhas.size()));
-        const PrazoOS prazo = prazoLP(req, f, r);
-        if (!passaLP(req, f, r, agora, prazo))
+        const PrazoOS prazo = prazoLP(req, f, r, col);
+        if (!passaLP(req, f, r, col, relogio, prazo))
             continue;
         mantidas << &r;
         prazos << prazo;
-        chaves << chaveLP(r);
+        chaves << ChaveLP{r.integerAt(col.num), r.integerAt(col.ano)};
     }
     const bool quantitativo = f.quantitativo && !f.porClassif && !linhas.isEmpty() && linhas.front().has("cod_logradouro");
     const ExtrasLP x = quantitativo ? ExtrasLP{} : extrasLP(req, chaves, f.exibirEquipe);
+    // One statement for every order's row (the first also names the filters),
+    // so it is parsed once.
+    const QString colunas = "indice, campo01, campo02, campo03, campo04, campo05, valor09, campo13, valor06, valor11, "
+                            "valor13, valor07, valor08, campo11, campo06, memo02, campo08, valor25, memo03, campo09, "
+                            "campo10, memo04, valor14, memo05, valor12, valor10";
+    const QString insercao = "INSERT INTO " + t + " (" + colunas + ") VALUES (" + marcasLP(24) + ", 1, 0)";
+    const QString primeira = "INSERT INTO " + t + " (" + colunas + ", memo01) VALUES (" + marcasLP(24) + ", 1, 0, ?)";
     QHash<QString, QPair<QString, qint64>> contagens; // type|district|street -> row, count
     for (int i = 0; i < mantidas.size(); ++i) {
         const db::Row &r = *mantidas[i];
@@ -310,51 +350,46 @@ int PreencheListagemOS(db::Connection &req, const QString &tabela, const Filtros
             }
             continue;
         }
-        const QDateTime dataReq = r.dateTime("data_requerimento");
-        const int duracao = f.baseTempReq
-                                ? DuracaoOS(dataReq, dataReq, r.dateTime("data_os_executado"), r.dateTime("HoraInicial"))
-                                : DuracaoOS(r.dateTime("data_os_executado"), r.dateTime("HoraInicial"),
-                                            r.dateTime("data_os_termino"), r.dateTime("HoraFinal"));
+        const QDateTime dataReq = r.wallClockAt(col.dataReq);
+        const QDateTime executado = r.wallClockAt(col.executado), horaInicial = r.wallClockAt(col.horaInicial);
+        const int duracao = f.baseTempReq ? DuracaoOS(dataReq, dataReq, executado, horaInicial)
+                                          : DuracaoOS(executado, horaInicial, r.wallClockAt(col.termino),
+                                                      r.wallClockAt(col.horaFinal));
         const QString historico = x.supervisoes.value(k);
         const QString classificacoes = x.classificacoes.value(k);
         QString mes;
         if (f.quebrarMes)
             mes = (prazo.tem ? prazo.referencia : dataReq).toString("yyyyMM");
-        ++n;
-        CamposLP c{
-            {"indice", zeros(n, 10)},
-            {"campo01", dataReq.toString("dd/MM/yyyy hh:mm:ss")},
-            {"campo02", prazo.texto()},
-            {"campo03", AtrasoOS(prazo, int(r.integer("situacao")), agora)},
-            {"campo04", f.baseTempReq ? dataReq.toString("HH:mm") : horaLPTexto(r.value("HoraInicial"))},
-            {"campo05", f.baseTempReq ? horaLPTexto(r.value("HoraInicial")) : horaLPTexto(r.value("HoraFinal"))},
-            {"valor09", duracao},
-            {"campo13", HorasMinutosOS(duracao)},
-            {"valor06", k.first},
-            {"valor11", k.second},
-            {"valor13", r.integer("dv_os")},
-            {"valor07", r.integer("cod_ligacao")},
-            {"valor08", r.integer("num_requerimento")},
-            {"campo11", r.text("data_ref_requerimento").trimmed()},
-            {"valor12", 1},
-            {"campo06", historico.isEmpty() ? "N" : "S"},
-            {"memo02", f.exibirSupervisoes ? historico : QString()},
-            {"campo08", mes},
-            {"valor10", 0},
-            {"valor25", classificacoes.isEmpty() ? 0 : 1},
-            {"memo03", classificacoes},
-            {"campo09", x.afericoes.value(k)},
-            {"campo10", f.exibirEquipe ? x.equipes.value(k, "-") : QString()},
-            {"memo04", f.exibirEquipe ? x.membros.value(k, "-") : QString()},
-            {"valor14", f.exibirTipoReq ? 1 : 0},
-            {"memo05", (f.exibirTipoReq ? r.text("descricao") : r.text("Natureza")).trimmed()},
+        db::Binds b{
+            zeros(++n, 10),
+            dataReq.toString("dd/MM/yyyy hh:mm:ss"),
+            prazo.texto(),
+            AtrasoOS(prazo, int(r.integerAt(col.situacao)), relogio),
+            f.baseTempReq ? dataReq.toString("HH:mm") : horaLPTexto(r, col.horaInicial),
+            f.baseTempReq ? horaLPTexto(r, col.horaInicial) : horaLPTexto(r, col.horaFinal),
+            duracao,
+            HorasMinutosOS(duracao),
+            k.first,
+            k.second,
+            r.integerAt(col.dv),
+            r.integerAt(col.ligacao),
+            r.integerAt(col.numReq),
+            r.textAt(col.refReq).trimmed(),
+            historico.isEmpty() ? "N" : "S",
+            f.exibirSupervisoes ? historico : QString(),
+            mes,
+            classificacoes.isEmpty() ? 0 : 1,
+            classificacoes,
+            x.afericoes.value(k),
+            f.exibirEquipe ? x.equipes.value(k, "-") : QString(),
+            f.exibirEquipe ? x.membros.value(k, "-") : QString(),
+            f.exibirTipoReq ? 1 : 0,
+            (f.exibirTipoReq ? r.textAt(col.descricao) : r.textAt(col.natureza)).trimmed(),
         };
         if (n == 1)
-            c << qMakePair(QString("memo01"),
-                           QVariant(descricao + (f.baseTempReq
-                                                     ? u("  - Duração: 'Data do requerimento' x 'início execução do serviço'")
-                                                     : u("  - Duração: 'inicio execução do serviço' x 'final execução do serviço'"))));
-        insereLP(req, t, c);
+            b << descricao + (f.baseTempReq ? u("  - Duração: 'Data do requerimento' x 'início execução do serviço'")
+                                            : u("  - Duração: 'inicio execução do serviço' x 'final execução do serviço'"));
+        req.exec(n == 1 ? primeira : insercao, b);
     }
     // The averages count each order once, before the copies, whose campo07
     // holds the added requester's connection.

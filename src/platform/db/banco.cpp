@@ -111,7 +111,7 @@ QString rowText(const QVariant &v)
 // time per field, and each costs a time-zone lookup, which a listing of
 // thousands of rows feels. Anything else (or an impossible date) is left to
 // the general parse.
-std::optional<QDateTime> dataTextoBanco(const QString &s)
+std::optional<QDateTime> dataTextoBanco(const QString &s, Qt::TimeSpec spec)
 {
     if (s.size() < 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':')
         return std::nullopt;
@@ -131,7 +131,34 @@ std::optional<QDateTime> dataTextoBanco(const QString &s)
     const QTime hora(campos[3], campos[4], campos[5]);
     if (campos[0] == 0 || !data.isValid() || !hora.isValid())
         return std::nullopt;
-    return QDateTime(data, hora);
+    return QDateTime(data, hora, spec);
+}
+
+// A date column's value as a local time (Qt::LocalTime), or with the same
+// date and time marked Qt::UTC.
+QDateTime dataBanco(const QVariant &v, Qt::TimeSpec spec)
+{
+    if (v.isNull())
+        return {};
+    const auto em = [spec](const QDateTime &d) {
+        return spec == Qt::UTC && d.isValid() && d.timeSpec() != Qt::UTC ? QDateTime(d.date(), d.time(), Qt::UTC) : d;
+    };
+    if (v.typeId() == QMetaType::QDateTime)
+        return em(v.toDateTime());
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay(spec);
+    QString s = v.toString().trimmed();
+    if (const std::optional<QDateTime> rapida = dataTextoBanco(s, spec))
+        return *rapida;
+    QDateTime d = QDateTime::fromString(s.left(19), "yyyy-MM-dd HH:mm:ss");
+    if (!d.isValid())
+        d = QDateTime::fromString(s, Qt::ISODate);
+    if (!d.isValid()) {
+        QDate dd = QDate::fromString(s.left(10), "yyyy-MM-dd");
+        if (dd.isValid())
+            return dd.startOfDay(spec);
+    }
+    return em(d);
 }
 } // namespace
 
@@ -152,28 +179,9 @@ qint64 Row::integerAt(int i) const
 
 bool Row::isNull(const QString &name) const { return value(name).isNull(); }
 
-QDateTime Row::dateTime(const QString &name) const
-{
-    QVariant v = value(name);
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().startOfDay();
-    QString s = v.toString().trimmed();
-    if (const std::optional<QDateTime> rapida = dataTextoBanco(s))
-        return *rapida;
-    QDateTime d = QDateTime::fromString(s.left(19), "yyyy-MM-dd HH:mm:ss");
-    if (!d.isValid())
-        d = QDateTime::fromString(s, Qt::ISODate);
-    if (!d.isValid()) {
-        QDate dd = QDate::fromString(s.left(10), "yyyy-MM-dd");
-        if (dd.isValid())
-            d = dd.startOfDay();
-    }
-    return d;
-}
+QDateTime Row::dateTime(const QString &name) const { return dataBanco(value(name), Qt::LocalTime); }
+QDateTime Row::wallClock(const QString &name) const { return dataBanco(value(name), Qt::UTC); }
+QDateTime Row::wallClockAt(int i) const { return dataBanco(values_.at(i), Qt::UTC); }
 
 // ---- Connection ----
 

@@ -56,6 +56,10 @@ public:
     QString text(const QString &name) const;   // "" for NULL
     qint64 integer(const QString &name) const; // 0 for NULL
     QDateTime dateTime(const QString &name) const;
+    // The stored moment as written, without a time zone (Qt::UTC): no
+    // zone lookup per value, for arithmetic and text over many rows.
+    QDateTime wallClock(const QString &name) const;
+    QDateTime wallClockAt(int i) const;
     bool isNull(const QString &name) const;
     bool has(const QString &name) const { return index(name) >= 0; }
     const QStringList &names() const { return names_; }
