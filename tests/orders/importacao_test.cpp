@@ -290,4 +290,105 @@ TEST_F(Importacao, AFailureHalfwayIsRolledBackAndAnsweredFalse)
     EXPECT_EQ(tudo(), antes);
 }
 
+// Each order of one return is a case of the request-state rules; the
+// transfer flag starts false for every order.
+TEST_F(Importacao, TheRequestStateFollowsTheRulesOfEachAppliedOrder)
+{
+    struct Caso {
+        const char *nome;
+        int os;
+        Campos req, ordem;
+        QString codigo, retorno;
+        int situacaoReq;
+        QString situacaoOS;
+    };
+    const QString vistoria = "VISTORIA 02 DE LIGACAO";
+    const Caso casos[] = {
+        {"executed service", 21, {{"Situacao", 3}}, {}, "02", " ", 4, "3"},
+        {"transferred request stays (no flag carried over)", 22, {{"Situacao", 5}, {"ArqGeradoContasConsumo", "N"}},
+         {}, "02", " ", 5, "3"},
+        {"refused service", 23, {{"Situacao", 3}}, {}, "01", " ", 3, "4"},
+        {"request at 4 goes back to 3", 24, {{"Situacao", 4}}, {}, "02", " ", 3, "3"},
+        {"cancelled request stays", 25, {{"Situacao", 6}}, {}, "02", " ", 6, "3"},
+        {"budget 94, order refused", 26, {{"Situacao", 94}}, {}, "01", " ", 92, "4"},
+        {"budget 94, order executed", 27, {{"Situacao", 94}}, {}, "02", " ", 94, "3"},
+        {"budget 92, inspections used up", 28, {{"Situacao", 92}, {"tipo_requerimento", 3}},
+         {{"natureza", vistoria}}, "02", " ", 92, "3"},
+        {"budget 92, inspections left", 29, {{"Situacao", 92}, {"tipo_requerimento", 3}},
+         {{"natureza", "VISTORIA 01 DE LIGACAO"}}, "02", " ", 93, "3"},
+        {"inspection 95 refused", 30, {{"Situacao", 95}}, {{"natureza", vistoria}}, "01", " ", 97, "4"},
+        {"under supervision", 31, {{"Situacao", 3}}, {}, "02", "S", 3, "3"},
+    };
+    lote({});
+    tipo(3, {{"cod_supervisor_os", 7}, {"emite_vistoria", "02S00"}});
+    QStringList linhas;
+    for (const Caso &k : casos) {
+        ordem(k.os, k.req, k.ordem);
+        CamposD10 d;
+        d.chave = chaveOS(k.os);
+        d.codigo = k.codigo;
+        d.retorno = k.retorno;
+        linhas << linhaD10(d);
+    }
+    caixa::Roteiro roteiro;
+    ASSERT_TRUE(importa(arquivo(linhas)));
+    for (const Caso &k : casos) {
+        EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento WHERE num_requerimento = ?", {100 + k.os}).toInt(),
+                  k.situacaoReq)
+            << k.nome;
+        EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = ?", {k.os}).toString(), k.situacaoOS) << k.nome;
+    }
+    EXPECT_EQ(transferidos, (QStringList{"121/202403/T/E", "124/202403/T/E"}));
+    EXPECT_TRUE(linhasCritica().contains(u8("000028.2024-3|OUTRAS CRÍTICAS| |Verificar se OS será cancelada.")));
+    // Criticised executed orders (the inspection check, the concluded
+    // request) are counted as refused, once.
+    EXPECT_EQ(consulta(req(), "SELECT os_exec, os_indeferida FROM OS_COLETOR"), (QStringList{"6|5"}));
+}
+
+// Another workstation importing the same batch meets the hold until the
+// first run ends, and then finds the batch closed.
+TEST_F(Importacao, TwoWorkstationsCannotImportOneBatchTwice)
+{
+    lote({21});
+    CamposD10 a;
+    a.chave = chaveOS(21);
+    const QString caminho = arquivo({linhaD10(a)});
+    std::atomic<bool> segura{false}, solta{false};
+    std::thread estacao([&] {
+        db::Params p = params;
+        p.applicationTag = "ESTACAO2";
+        db::Connection c(p, "REQUERIM", "CONTAS");
+        c.open();
+        db::Transaction t(c);
+        c.query("SELECT situacao FROM OS_COLETOR WHERE numarq = 12 AND dataprocarq = '202407'" +
+                c.dialect().forUpdate());
+        c.exec("UPDATE OS_COLETOR SET obs = 'ESTACAO2' WHERE numarq = 12");
+        segura = true;
+        while (!solta)
+            QThread::msleep(10);
+        t.commit();
+    });
+    while (!segura)
+        QThread::msleep(5);
+    {
+        caixa::Roteiro roteiro;
+        roteiro.responde(caixa::Cancel);
+        EXPECT_FALSE(importa(caminho));
+        solta = true;
+        estacao.join();
+        ASSERT_EQ(roteiro.quantas(), 2) << roteiro.textos().join("|").toStdString();
+        EXPECT_TRUE(roteiro.caixas().at(0).texto.contains("registro bloqueado"));
+        EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido!");
+    }
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 21").toString(), "0");
+    {
+        caixa::Roteiro roteiro;
+        EXPECT_TRUE(importa(caminho));
+        EXPECT_FALSE(importa(caminho));
+        EXPECT_EQ(roteiro.ultima().texto, "Arquivo BAIXADO.Verifique!");
+    }
+    EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao, obs FROM OS_COLETOR"), (QStringList{"1|1|ESTACAO2"}));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_COLETORBAIXA_PROBL").toInt(), 1);
+}
+
 } // namespace
