@@ -39,8 +39,8 @@ TEST_F(Importacao, AFileOfResultsOnlyIsAppliedOrderByOrderAndClosesTheBatch)
 
     EXPECT_EQ(consulta(req(), "SELECT num_os, situacao, supervisao, numarq, dataprocarq, num_hidrometro, "
                               "leitura_hidrometro, duracao, LacreHD, Cod_veiculo, VeiculoKm FROM OS ORDER BY num_os"),
-              (QStringList{"21|3|N|0||A12B345678|1234|2|LACRE-1|3|123456",
-                           "22|4|N|0||A12B345678|1234|2|LACRE-1|3|123456", "23|0|N|0||||||0|0", "24|0|N|0||||||0|0"}));
+              (QStringList{"21|3|N|0||A12B345678|1234|2|LACRE-123456789|3|123456",
+                           "22|4|N|0||A12B345678|1234|2|LACRE-123456789|3|123456", "23|0|N|0||||||0|0", "24|0|N|0||||||0|0"}));
     EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 21").toString(), u8("TROCADO O REGISTRO D´AGUA"));
     EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 22").toString(),
               u8(" - O.S NÃO EXECUTADA POR IMPEDIMENTO:  - MOTIVO:CASA FECHADA "));
