@@ -44,6 +44,14 @@ struct CargaD10 {
 // ("Type mismatch").
 CargaD10 CarregaD10(const QStringList &linhas, const QString &nomeArquivo);
 
+// One D10 line. On the web the impediment, vehicle, kilometre, seal, kinds
+// of cut and meter fields are left to the web's own reading
+// (LeCamposD10Web), and the supervisor's fields are not taken.
+LinhaD10 LeLinhaD10(const QString &linha, const QString &numArquivo, bool web = false);
+
+// The line's service code is 999: it returns a cut order.
+bool ServicoCorte(const QString &linha);
+
 // The kind-of-cut codes of a D10 row, in order.
 QVector<qint64> CodigosCorte(const QString &tipo_corte);
 
