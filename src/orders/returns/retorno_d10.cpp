@@ -113,6 +113,7 @@ SaidaRegras RegrasSituacaoRequerimento(const EntradaRegras &e)
                 s.situacaoOS = "3";
         } else if (s.situacaoOS != "3") {
             s.situacaoOS = "4";
+            s.deferimentoNao = e.web && e.emiteVistoria.mid(2, 1) == "S";
         } else if (dividida) {
             s.transfereContas = true;
         }
@@ -126,14 +127,17 @@ SaidaRegras RegrasSituacaoRequerimento(const EntradaRegras &e)
     if (!orcamento) {
         // Rule 3.
         if (natureza.startsWith("VISTORIA") || natureza.startsWith(QString::fromUtf8("ORÇAMENTO:"))) {
+            const int deferimento = s.deferimentoNao ? 0 : e.deferimento;
             if (S == 3) {
-                s.situacaoReq = 4;
+                // On the web the request waits for its other open orders.
+                if (!(e.web && e.outraOSAberta))
+                    s.situacaoReq = 4;
                 s.transfereContas = !dividida;
             } else if (S == 95) {
-                if (e.deferimento >= 0)
-                    s.situacaoReq = e.deferimento == 1 ? 96 : 97;
-                else
+                if (deferimento < 0)
                     s.situacaoReq = s.situacaoOS == "4" ? 97 : 96;
+                else if (!e.web || e.ultimaVistoria)
+                    s.situacaoReq = deferimento == 1 ? 96 : 97;
             }
         } else if (S == 4) {
             s.situacaoReq = 3;

@@ -71,12 +71,17 @@ struct EntradaRegras {
     int deferimento = -1;          // the inspection-approval choice: -1 none, 1 "SIM", 0 other
     QString emiteVistoria;         // the request type's emite_vistoria
     int numUltimaVistoria = 0;     // the inspection count the checks left for this order
+    // The web-API run's differences.
+    bool web = false;
+    bool outraOSAberta = false;   // another order of the request is still open (0)
+    bool ultimaVistoria = true;   // the order is the request's last inspection
 };
 struct SaidaRegras {
     int situacaoReq = 0;
     QString situacaoOS;
     bool transfereContas = false; // the request goes to the accounts database
     bool verificarCancelamento = false; // critique "Verificar se OS será cancelada."
+    bool deferimentoNao = false;        // web: the inspection-approval choice becomes "NÃO"
 };
 SaidaRegras RegrasSituacaoRequerimento(const EntradaRegras &e);
 
