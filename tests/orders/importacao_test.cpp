@@ -391,4 +391,22 @@ TEST_F(Importacao, TwoWorkstationsCannotImportOneBatchTwice)
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_COLETORBAIXA_PROBL").toInt(), 1);
 }
 
+// A file the manual reception found only in the interface folder is
+// applied from there and stays there.
+TEST_F(Importacao, AFileAppliedFromTheInterfaceFolderStaysThere)
+{
+    lote({21});
+    CamposD10 a;
+    a.chave = chaveOS(21);
+    const QString interface = QDir(rq::estado().DirExe_Contas).filePath("Serquia/NurvexManager/Interface");
+    ASSERT_TRUE(QDir().mkpath(interface));
+    const QString caminho = QDir(interface).filePath(kNome);
+    QFile::rename(arquivo({linhaD10(a)}), caminho);
+    caixa::Roteiro roteiro;
+    ASSERT_TRUE(importa(caminho)) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(QFile::exists(caminho));
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 21").toString(), "3");
+}
+
 } // namespace

@@ -27,6 +27,9 @@ void imCopiaInterface(const QString &caminho)
 {
     const QString pasta = coletor::PastaInterfaceColetor(false);
     const QString destino = QDir(pasta).filePath(QFileInfo(caminho).fileName());
+    // A file applied from the interface folder itself is already there.
+    if (QFileInfo(destino).exists() && QFileInfo(destino).canonicalFilePath() == QFileInfo(caminho).canonicalFilePath())
+        return;
     if (!QDir().mkpath(pasta) || (QFile::exists(destino) && !QFile::remove(destino)) ||
         !QFile::copy(caminho, destino))
         throw std::runtime_error(("Permission denied: " + destino).toStdString());
