@@ -6,7 +6,12 @@
 #include "common/mensagens.h"
 #include "orders/returns/retorno_d10.h"
 
+#include "platform/report/relatorio.h"
+
+#include <QThread>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 using namespace rqtest;
 
@@ -258,6 +263,45 @@ TEST(RegrasSituacaoWeb, TheWebRulesDifferOnlyWhereTheyShould)
         EXPECT_EQ(s.transfereContas, k.transfere) << k.nome;
         EXPECT_EQ(s.deferimentoNao, k.nao) << k.nome;
     }
+}
+
+TEST_F(ImportacaoWeb, AnotherWorkstationOnTheBatchKeepsTheRunOutAndThePrintNamesTheBatch)
+{
+    lote({21});
+    busca(5, d10(21, "02"));
+    std::atomic<bool> segura{false}, solta{false};
+    std::thread estacao([&] {
+        db::Params p = params;
+        p.applicationTag = "ESTACAO2";
+        db::Connection c(p, "REQUERIM", "CONTAS");
+        c.open();
+        db::Transaction t(c);
+        c.query("SELECT situacao FROM OS_COLETOR WHERE numarq = 12" + c.dialect().forUpdate());
+        c.exec("UPDATE OS_COLETOR SET obs = 'ESTACAO2' WHERE numarq = 12");
+        segura = true;
+        while (!solta)
+            QThread::msleep(10);
+        t.commit();
+    });
+    while (!segura)
+        QThread::msleep(5);
+    {
+        caixa::Roteiro roteiro;
+        roteiro.responde(caixa::Cancel);
+        EXPECT_FALSE(importaWeb());
+        solta = true;
+        estacao.join();
+        ASSERT_EQ(roteiro.quantas(), 2) << roteiro.textos().join("|").toStdString();
+        EXPECT_TRUE(roteiro.caixas().at(0).texto.contains("registro bloqueado"));
+    }
+    EXPECT_EQ(lote12(), (QStringList{"0|0|0|1|0"}));
+    rpt::Relatorio rel;
+    janela.relatorio = &rel;
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::OK).responde(caixa::No).responde(caixa::No);
+    ASSERT_TRUE(importaWeb());
+    EXPECT_EQ(lote12(), (QStringList{"1|0|0|1|0"}));
+    EXPECT_TRUE(rel.ultimoDocumento().texto().contains(u8("Arquivo nº:0012")));
 }
 
 } // namespace

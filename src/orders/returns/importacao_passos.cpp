@@ -117,6 +117,11 @@ Resultado ExecutaNoLote(Execucao &x, const std::function<bool()> &aplica)
             fim = Parado;
     } catch (const Interrompido &) {
         fim = Parado;
+    } catch (const std::exception &falha) {
+        // Outside any step: told once, and the run is rolled back.
+        int resposta = 0, contador = 0;
+        Trata_Erro(resposta, contador, DescricaoFalha(falha));
+        fim = Parado;
     }
     switch (fim) {
     case Ok:
@@ -153,8 +158,10 @@ void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total)
     if (x.j.trazParaFrente)
         x.j.trazParaFrente();
     const QString k = o.d.num_os;
-    o.num = qint32(CodigoDaLinha(k.left(6)));
-    o.ano = qint32(CodigoDaLinha(k.mid(6, 4)));
+    x.passo([&] {
+        o.num = qint32(CodigoDaLinha(k.left(6)));
+        o.ano = qint32(CodigoDaLinha(k.mid(6, 4)));
+    });
     o.chave = zeros(o.num, 6) + k.mid(6, 4) + k.mid(10, 1);
     o.codigo = o.d.situacaoexec;
     e.vNumOS = o.chave;

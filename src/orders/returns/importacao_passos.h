@@ -42,12 +42,16 @@ struct Execucao {
     QVector<RequerimentoEnvio> transferir;
     Protecao p;
 
-    // Runs one step as a savepoint, so a retried step starts clean; throws
-    // Interrompido when the clerk gives up.
+    // Runs one step, inside the run's transaction as a savepoint, so a
+    // retried step starts clean; throws Interrompido when the clerk gives up.
     template <class F>
     void passo(F &&f)
     {
         if (!p([&] {
+                if (c.transactionDepth() == 0) {
+                    f();
+                    return;
+                }
                 db::Transaction ponto(c);
                 f();
                 ponto.commit();
