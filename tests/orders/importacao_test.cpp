@@ -6,9 +6,6 @@
 
 #include "platform/report/relatorio.h"
 
-#include <QThread>
-#include <atomic>
-#include <thread>
 
 using namespace rqtest;
 
@@ -363,29 +360,12 @@ TEST_F(Importacao, TwoWorkstationsCannotImportOneBatchTwice)
     CamposD10 a;
     a.chave = chaveOS(21);
     const QString caminho = arquivo({linhaD10(a)});
-    std::atomic<bool> segura{false}, solta{false};
-    std::thread estacao([&] {
-        db::Params p = params;
-        p.applicationTag = "ESTACAO2";
-        db::Connection c(p, "REQUERIM", "CONTAS");
-        c.open();
-        db::Transaction t(c);
-        c.query("SELECT situacao FROM OS_COLETOR WHERE numarq = 12 AND dataprocarq = '202407'" +
-                c.dialect().forUpdate());
-        c.exec("UPDATE OS_COLETOR SET obs = 'ESTACAO2' WHERE numarq = 12");
-        segura = true;
-        while (!solta)
-            QThread::msleep(10);
-        t.commit();
-    });
-    while (!segura)
-        QThread::msleep(5);
+    OutraEstacao estacao(params);
     {
         caixa::Roteiro roteiro;
         roteiro.responde(caixa::Cancel);
         EXPECT_FALSE(importa(caminho));
-        solta = true;
-        estacao.join();
+        estacao.solta();
         ASSERT_EQ(roteiro.quantas(), 2) << roteiro.textos().join("|").toStdString();
         EXPECT_TRUE(roteiro.caixas().at(0).texto.contains("registro bloqueado"));
         EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido!");

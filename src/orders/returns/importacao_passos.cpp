@@ -8,6 +8,7 @@
 #include "orders/returns/aplicador_d12.h"
 #include "orders/returns/aplicadores.h"
 #include "orders/returns/critica.h"
+#include "orders/returns/relatorio_critica.h"
 
 #include <QDate>
 #include <QLocale>
@@ -74,7 +75,7 @@ int ipNumeroVistoria(const QString &natureza)
 
 } // namespace
 
-void Comeca(Execucao &x, bool web)
+bool Comeca(Execucao &x, bool web, const QString &arquivo)
 {
     EstadoBaixa &e = x.e;
     e.vBaixaArq = true;
@@ -86,7 +87,34 @@ void Comeca(Execucao &x, bool web)
     r.conexao = &x.c;
     LeParametrosRetorno(e);
     r.vWebApi = web;
+    r.vArquivoRetorno = arquivo;
     x.web = web;
+    try {
+        x.passo([&] { Prepara_TabelaCritica(e, 0); });
+    } catch (const Interrompido &) {
+        AvisaInterrompido(x);
+        return false;
+    }
+    return true;
+}
+
+void AplicaOrdens(Execucao &x, const QVector<LinhaD10> &linhas)
+{
+    const int total = int(linhas.size());
+    for (int i = 0; i < total; ++i)
+        AplicaOS(x, linhas.at(i), i + 1, total);
+}
+
+void Conclui(Execucao &x)
+{
+    LimpaJanela(x);
+    MostraResumo(x);
+    if (x.j.relatorio) {
+        Protecao p;
+        p([&] { Imprime_RelatorioCritica(x.e, *x.j.relatorio); });
+    }
+    Prepara_TabelaCritica(x.e, 1);
+    x.e.vRetorno.vArquivoRetorno.clear();
 }
 
 Resultado ExecutaNoLote(Execucao &x, const std::function<bool()> &aplica)
