@@ -66,18 +66,26 @@ TEST_F(ImportacaoWeb, TheSameFetchTwiceSkipsWhatTheFirstRunApplied)
     busca(5, d10(21, "02"));
     busca(5, d10(22, "01", impedida));
     busca(5, d10(23, "00"));
+    // The executed order's team and reported service, through the web appliers.
+    busca(5, linhaRegistro("D15", chaveOS(21), "000020000300003"));
+    busca(5, linhaRegistro("D12", chaveOS(21), "0001015/07/202408:00:0009:05:0001:05:00"));
+    insere(req(), "Servico", {{"cod_servico", 10}, {"nome_servico", "SERV 10"}, {"tipo", "S"}, {"vl_fixo", "10"},
+                              {"converte_hora", "S"}});
     caixa::Roteiro roteiro;
     ASSERT_TRUE(importaWeb());
     EXPECT_EQ(lote12(), (QStringList{"1|1|1|1|0"}));
+    EXPECT_EQ(consulta(req(), "SELECT num_os, cod_equipe, cod_membro FROM OS_EQUIPE"), (QStringList{"21|2|3"}));
+    EXPECT_EQ(consulta(req(), "SELECT num_os, cod_servico_e_outros, origem FROM Orcamento"), (QStringList{"21|10|0"}));
     EXPECT_EQ(ordensLote(), (QStringList{"21|1|1", "22|1|1", "23|2|0"}));
-    EXPECT_EQ(consulta(contas(), "SELECT numOS, situacao FROM GET_WEBAPI_SERQUIA ORDER BY reg"),
-              (QStringList{"000021|2", "000022|2", "000023|0"}));
+    EXPECT_EQ(consulta(contas(), "SELECT numOS, D, situacao FROM GET_WEBAPI_SERQUIA ORDER BY reg"),
+              (QStringList{"000021|10|2", "000022|10|2", "000023|10|0", "000021|15|2", "000021|12|2"}));
     EXPECT_EQ(consulta(req(), "SELECT num_os, situacao, numarq FROM OS ORDER BY num_os"),
               (QStringList{"21|3|0", "22|4|0", "23|0|0"}));
     // The order not visited is reopened and counted again; the others are skipped.
     ASSERT_TRUE(importaWeb());
     EXPECT_EQ(lote12(), (QStringList{"1|2|1|1|0"}));
     EXPECT_EQ(ordensLote(), (QStringList{"21|1|1", "22|1|1", "23|2|0"}));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Orcamento").toInt(), 1);
     EXPECT_EQ(roteiro.ultima().texto,
               u8("Resumo do trabalho (ORDEM DE SERVIÇO ELETRÔNICA)\n\n00 - EXECUTADA(S)\n00 - COM IMPEDIMENTO "
                  "(INDEFERIDA(S))\n00 - CANCELADA(S) ON-LINE\n00 - EM EXECUÇÃO"));
