@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QTime>
+#include <optional>
 #include <stdexcept>
 
 namespace rq::retorno::imp {
@@ -121,7 +122,11 @@ Resultado ExecutaNoLote(Execucao &x, const std::function<bool()> &aplica)
 {
     enum { Ok, SemLote, Baixado, Cancelado, Fechado, Parado } fim = Ok;
     try {
-        db::Transaction t(x.c);
+        // Begun under the error protocol: on SQLite another workstation's
+        // run keeps the write lock, and the clerk may try again.
+        std::optional<db::Transaction> t;
+        if (!x.p([&] { t.emplace(x.c); }))
+            throw Interrompido{};
         db::Rows lote;
         // The dialect's row lock for the whole run: a second workstation
         // waits up to the lock time-out and then meets "registro bloqueado".
@@ -141,7 +146,7 @@ Resultado ExecutaNoLote(Execucao &x, const std::function<bool()> &aplica)
             fim = Fechado;
         else if (!aplica())
             fim = SemLote;
-        else if (!x.p([&] { t.commit(); }))
+        else if (!x.p([&] { t->commit(); }))
             fim = Parado;
     } catch (const Interrompido &) {
         fim = Parado;
