@@ -293,4 +293,36 @@ TEST_F(ImportacaoWeb, AnotherWorkstationOnTheBatchKeepsTheRunOutAndThePrintNames
     EXPECT_TRUE(rel.ultimoDocumento().texto().contains(u8("Arquivo nº:0012")));
 }
 
+TEST_F(ImportacaoWeb, AnOrderWhoseSupervisionIsUnderWayKeepsItAndItsFollowUpsWait)
+{
+    lote({21, 22});
+    for (int n : {21, 22})
+        insere(req(), "OS_SUPERVISAO", {{"indice", 0}, {"num_os", n}, {"ano_os", kAno}, {"cod_supervisor", "1"},
+                                        {"situacao", 2}});
+    req().exec("UPDATE OS SET situacao = '4' WHERE num_os = 22"); // closed before: supervised again
+    CamposD10 retorno;
+    retorno.retorno = "S";
+    busca(5, d10(21, "02", retorno));
+    busca(5, d10(22, "02", retorno));
+    busca(5, linhaRegistro("D90", chaveOS(21), "00004"));
+    caixa::Roteiro roteiro;
+    ASSERT_TRUE(importaWeb());
+    EXPECT_EQ(consulta(req(), "SELECT num_os, cod_supervisor, situacao FROM OS_SUPERVISAO ORDER BY num_os"),
+              (QStringList{"21|1|2", "22|7|0"}));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_RELACIONAMENTO").toInt(), 0);
+}
+
+TEST_F(ImportacaoWeb, AMissingBatchRowRollsTheRunBack)
+{
+    lote({21});
+    req().exec("DELETE FROM OS_COLETOR");
+    busca(5, d10(21, "02"));
+    const QStringList antes = tudoWeb();
+    caixa::Roteiro roteiro;
+    EXPECT_FALSE(importaWeb());
+    EXPECT_EQ(roteiro.textos(),
+              (QStringList{u8("ATENÇÃO!\nProblema na atualização do arquivo!\nEntre em contato com o suporte técnico.")}));
+    EXPECT_EQ(tudoWeb(), antes);
+}
+
 } // namespace
