@@ -1,10 +1,170 @@
 #include "orders/returns/importacao.h"
 
+#include "common/caixa.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+#include "orders/collector/arquivo_coletor.h"
+#include "orders/returns/critica.h"
+#include "orders/returns/importacao_passos.h"
+#include "orders/returns/relatorio_critica.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <stdexcept>
+
 namespace rq::retorno {
 
-bool Importadados(EstadoBaixa &, const QString &, const QString &, const JanelaImportacao &)
+namespace {
+
+using namespace imp;
+
+const char *kTituloImportacao = "Controle de dados";
+
+// The run's settings on the window's model.
+void imComeca(Execucao &x, bool web)
 {
-    return false;
+    EstadoBaixa &e = x.e;
+    e.vBaixaArq = true;
+    e.vAlterouDadosTecnicos = false;
+    EstadoRetorno &r = e.vRetorno;
+    r.recomeca();
+    r.vNumArq = x.lote;
+    r.vDataProcArq = x.mes;
+    r.conexao = &x.c;
+    LeParametrosRetorno(e);
+    r.vWebApi = web;
+    x.web = web;
+}
+
+// What a run leaves on the model once it ended, whatever way.
+struct imFimExecucao {
+    EstadoBaixa &e;
+    ~imFimExecucao()
+    {
+        e.vRetorno.conexao = nullptr;
+        e.vEmTransacao = false;
+    }
+};
+
+// The applied file goes to the service manager's interface folder.
+void imCopiaInterface(const QString &caminho)
+{
+    const QString pasta = coletor::PastaInterfaceColetor(false);
+    const QString destino = QDir(pasta).filePath(QFileInfo(caminho).fileName());
+    if (!QDir().mkpath(pasta) || (QFile::exists(destino) && !QFile::remove(destino)) ||
+        !QFile::copy(caminho, destino))
+        throw std::runtime_error(("Permission denied: " + destino).toStdString());
+}
+
+// The batch after the last order: finalized with the run's counters, its
+// orders' rows still open marked returned, and every order out of it.
+bool imFechaLote(Execucao &x)
+{
+    bool atualizou = false;
+    x.passo([&] {
+        db::Connection &c = x.c;
+        const Contadores &n = x.n;
+        atualizou = c.exec("UPDATE " + TabelaRequerimento(c, "os_coletor") +
+                               " SET dataretorno = ?, os_exec = ?, os_emexec = COALESCE(os_emexec, 0) + ?, os_nexec = ?, "
+                               "os_indeferida = ?, situacao = 1 WHERE numarq = ? AND dataprocarq = ?",
+                           {QDateTime::currentDateTime(), n.executadas, n.emExecucao, n.naoExecutadas, n.indeferidas,
+                            x.lote, x.mes}) > 0;
+        if (!atualizou)
+            return;
+        c.exec("UPDATE " + TabelaRequerimento(c, "os_coletor_os") +
+                   " SET situacao = 1 WHERE situacao = 0 AND numarq = ? AND dataprocarq = ?",
+               {x.lote, x.mes});
+        c.exec("UPDATE " + TabelaRequerimento(c, "OS") +
+                   " SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?",
+               {x.lote, x.mes});
+    });
+    return atualizou;
+}
+
+} // namespace
+
+bool Importadados(EstadoBaixa &e, const QString &vArquivoRetorno, const QString &dataprocarq,
+                  const JanelaImportacao &j)
+{
+    db::Connection &c = ConexaoRequerimento();
+    Execucao x(e, c, j);
+    imFimExecucao fimExecucao{e};
+    const QString caminho = vArquivoRetorno.trimmed();
+    const QFileInfo info(caminho);
+    if (caminho.isEmpty() || !info.exists()) {
+        caixa::MsgBox(u("Arquivo não encontrado.Verifique!"), caixa::Critico, kTituloImportacao);
+        return false;
+    }
+    if (!caminho.endsWith("SOS", Qt::CaseInsensitive) || !info.isFile()) {
+        caixa::MsgBox(u("Extensão do arquivo de baixa de O.S deve ser (*.SOS), verifique!"), caixa::Critico,
+                      kTituloImportacao);
+        return false;
+    }
+    const QString nome = caminho.right(12);
+    x.mes = dataprocarq.trimmed();
+    x.origem = nome;
+    ArquivoRetorno arquivo;
+    x.fonte = FonteLinhas{&arquivo, 0};
+
+    // Everything that can refuse the file is known before the batch is held.
+    CargaD10 carga;
+    try {
+        x.passo([&] {
+            QFile f(caminho);
+            if (!f.open(QIODevice::ReadOnly))
+                throw std::runtime_error(("Permission denied: " + caminho).toStdString());
+            const QString texto = QStringDecoder("windows-1252").decode(f.readAll());
+            arquivo.carregaTexto(texto);
+            QStringList linhas = texto.split('\n');
+            for (QString &l : linhas)
+                if (l.endsWith('\r'))
+                    l.chop(1);
+            carga = CarregaD10(linhas, nome);
+            x.lote = qint32(CodigoDaLinha(nome.mid(4, 4)));
+            // A file without results would close the batch with nothing applied.
+            if (!carga.ordemDeCorte && carga.linhas.isEmpty())
+                throw std::runtime_error(u("O arquivo não contém O.S retornadas (registro D10).").toStdString());
+        });
+    } catch (const Interrompido &) {
+        AvisaInterrompido(x);
+        return false;
+    }
+    if (carga.ordemDeCorte) {
+        LimpaJanela(x);
+        caixa::MsgBox("Este arquivo se refere a baixa de Ordem de Corte. Verifique!", caixa::Critico,
+                      kTituloImportacao);
+        return false;
+    }
+    imComeca(x, false);
+    e.vRetorno.vArquivoRetorno = nome;
+    try {
+        x.passo([&] { Prepara_TabelaCritica(e, 0); });
+    } catch (const Interrompido &) {
+        AvisaInterrompido(x);
+        return false;
+    }
+
+    const Resultado r = ExecutaNoLote(x, [&] {
+        const int total = int(carga.linhas.size());
+        for (int i = 0; i < total; ++i)
+            AplicaOS(x, carga.linhas.at(i), i + 1, total);
+        return imFechaLote(x);
+    });
+    if (r != Resultado::Gravado)
+        return false;
+
+    // Committed: what follows no longer undoes the return.
+    Protecao p;
+    p([&] { imCopiaInterface(caminho); });
+    LimpaJanela(x);
+    MostraResumo(x);
+    if (j.relatorio)
+        p([&] { Imprime_RelatorioCritica(e, *j.relatorio); });
+    Prepara_TabelaCritica(e, 1);
+    e.vRetorno.vArquivoRetorno.clear();
+    return true;
 }
 
 bool ImportadadosWEBAPI(EstadoBaixa &, const QString &, const QString &, const JanelaImportacao &)

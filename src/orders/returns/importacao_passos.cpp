@@ -1,0 +1,578 @@
+#include "orders/returns/importacao_passos.h"
+
+#include "common/caixa.h"
+#include "common/digitos.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+#include "orders/closing/baixa_entrada.h"
+#include "orders/returns/aplicador_d12.h"
+#include "orders/returns/aplicadores.h"
+#include "orders/returns/critica.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+#include <stdexcept>
+
+namespace rq::retorno::imp {
+
+namespace {
+
+const char *kTituloDados = "Controle de dados";
+
+QString ipTab(const Execucao &x, const QString &t) { return TabelaRequerimento(x.c, t); }
+
+db::Row ipPrimeira(const db::Rows &r) { return r.isEmpty() ? db::Row() : r.front(); }
+
+// A returned date ("dd/mm/yyyy") as stored; the server's zero date when blank.
+QVariant ipData(const QString &texto)
+{
+    const QDate d = QDate::fromString(texto.trimmed(), "dd/MM/yyyy");
+    return d.isValid() ? QVariant(d.startOfDay()) : QVariant(kDataZeroServidor);
+}
+
+// A returned time ("hh:mm:ss") on the server's zero date.
+QVariant ipHora(const QString &texto)
+{
+    const QTime t = QTime::fromString(texto.trimmed(), "hh:mm:ss");
+    return QDateTime(kDataZeroServidor.date(), t.isValid() ? t : QTime(0, 0));
+}
+
+// A reading: blank is 0, anything else must be a number.
+qint64 ipLeitura(const QString &texto) { return texto.trimmed().isEmpty() ? 0 : CodigoDaLinha(texto); }
+
+void ipProblema(Execucao &x, const OrdemRetorno &o, const QString &mes, const QString &obs, int tipoCritica,
+                const QString &rotulo)
+{
+    LinhaProblema l;
+    l.numarq = x.lote;
+    l.dataprocarq = mes;
+    l.num_os = o.num;
+    l.ano_os = o.ano;
+    l.obs = obs;
+    l.tipo = 0;
+    l.TipoCritica = tipoCritica;
+    l.TipoRequerimento = rotulo;
+    GravaCriticaColetor(x.e, l);
+}
+
+// The order's row of this batch takes `situacao`; `condicao` narrows it.
+void ipSituacaoNoLote(Execucao &x, const OrdemRetorno &o, int situacao, const QString &condicao = {})
+{
+    x.c.exec("UPDATE " + ipTab(x, "OS_COLETOR_OS") +
+                 " SET situacao = ? WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?" + condicao,
+             {situacao, o.num, o.ano, x.lote, x.mes});
+}
+
+// The order's inspection number: characters 10 and 11 of its nature.
+int ipNumeroVistoria(const QString &natureza)
+{
+    bool ok = false;
+    const int n = natureza.mid(9, 2).trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace
+
+Resultado ExecutaNoLote(Execucao &x, const std::function<bool()> &aplica)
+{
+    enum { Ok, SemLote, Baixado, Cancelado, Fechado, Parado } fim = Ok;
+    try {
+        db::Transaction t(x.c);
+        db::Rows lote;
+        // The dialect's row lock for the whole run: a second workstation
+        // waits up to the lock time-out and then meets "registro bloqueado".
+        x.passo([&] {
+            lote = x.c.query("SELECT situacao FROM " + ipTab(x, "OS_COLETOR") +
+                                 " WHERE numarq = ? AND dataprocarq = ?" + x.c.dialect().forUpdate(),
+                             {x.lote, x.mes});
+        });
+        const qint64 situacao = lote.isEmpty() ? -1 : lote.front().integer("situacao");
+        if (lote.isEmpty())
+            fim = SemLote;
+        else if (situacao == 1)
+            fim = Baixado;
+        else if (situacao == 2)
+            fim = Cancelado;
+        else if (situacao != 0 && situacao != 3)
+            fim = Fechado;
+        else if (!aplica())
+            fim = SemLote;
+        else if (!x.p([&] { t.commit(); }))
+            fim = Parado;
+    } catch (const Interrompido &) {
+        fim = Parado;
+    }
+    switch (fim) {
+    case Ok:
+        return Resultado::Gravado;
+    case Parado:
+        AvisaInterrompido(x);
+        return Resultado::Interrompido;
+    case SemLote:
+        LimpaJanela(x);
+        AvisaProblemaLote();
+        break;
+    case Baixado:
+        caixa::MsgBox(u("Arquivo BAIXADO.Verifique!"), caixa::Critico, kTituloDados);
+        break;
+    case Cancelado:
+        caixa::MsgBox(u("Arquivo CANCELADO.Verifique!"), caixa::Critico, kTituloDados);
+        break;
+    case Fechado:
+        AvisaProblemaLote();
+        break;
+    }
+    return Resultado::Recusado;
+}
+
+void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total)
+{
+    EstadoBaixa &e = x.e;
+    e.vAlterouDadosTecnicos = false;
+    e.vRetorno.vCritica = false;
+    if (x.j.progresso)
+        x.j.progresso(posicao, total);
+    if (x.j.status)
+        x.j.status("... importando dados de O.S " + QLocale().toString(posicao * 100.0 / total, 'f', 2) + "%");
+    if (x.j.trazParaFrente)
+        x.j.trazParaFrente();
+    const QString k = o.d.num_os;
+    o.num = qint32(CodigoDaLinha(k.left(6)));
+    o.ano = qint32(CodigoDaLinha(k.mid(6, 4)));
+    o.chave = zeros(o.num, 6) + k.mid(6, 4) + k.mid(10, 1);
+    o.codigo = o.d.situacaoexec;
+    e.vNumOS = o.chave;
+    if (x.j.mostraOS)
+        x.j.mostraOS(o.chave);
+    LinhaRetorno &l = e.vRetorno.linha;
+    l.NumArquivo = x.lote;
+    l.numhidrometro = o.d.numhidrometro;
+    l.leiturahidrometroanterior = o.d.leiturahidrometroanterior;
+}
+
+bool LeOS(Execucao &x, OrdemRetorno &o)
+{
+    x.passo([&] {
+        o.osLido = ipPrimeira(
+            x.c.query("SELECT * FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1", {o.num, o.ano}));
+        if (temLinha(o.osLido))
+            return;
+        ipProblema(x, o, x.e.vData_RefProc, u("O.S NÃO ENCONTRADA (EXCLUÍDA DA BASE DE DADOS)"), x.web ? 0 : Outras,
+                   {});
+    });
+    return temLinha(o.osLido);
+}
+
+void LeRequerimento(Execucao &x, OrdemRetorno &o)
+{
+    EstadoBaixa &e = x.e;
+    x.passo([&] {
+        e.rsRequerimento = ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Requerimento") +
+                                                    " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
+                                                {o.osLido.value("num_requerimento"), o.osLido.text("data_ref_requerimento")}));
+        // Without its request the order cannot be applied: the run fails.
+        if (!temLinha(e.rsRequerimento))
+            throw std::runtime_error(
+                u("Requerimento da O.S %1 não encontrado.").arg(baixa::NumOSFormatado(o.chave)).toStdString());
+    });
+    e.rsOS = o.osLido;
+    o.rotulo = RotuloTipoOS(o.osLido);
+    o.situacaoOS = "0";
+    o.supervisao = "N";
+    o.motivo.clear();
+    e.vCod_Ligacao = qint32(e.rsRequerimento.integer("Cod_ligacao"));
+}
+
+Depois CodigoExecucao(Execucao &x, OrdemRetorno &o)
+{
+    EstadoBaixa &e = x.e;
+    const QString rotuloLinha = x.web ? QString(" ") : o.rotulo;
+    const QString rotuloLinhaProblema = x.web ? QString() : o.rotulo;
+    switch (o.codigo) {
+    case 0:
+        x.passo([&] {
+            const QString texto = u("O.S NÃO EXECUTADA (NÃO VISITADA PELO AGENTE)");
+            inserirRelatorioCritica(e, o.chave, texto, Sobra, rotuloLinha);
+            ipProblema(x, o, x.mes, texto, Sobra, rotuloLinhaProblema);
+            ipSituacaoNoLote(x, o, 2, x.web ? " AND situacao <> 2" : QString());
+        });
+        ++x.n.naoExecutadas;
+        return Depois::Fim;
+    case 1:
+        x.passo([&] {
+            const db::Row imp = ipPrimeira(x.c.query("SELECT Descricao FROM " + ipTab(x, "impedimento") +
+                                                         " WHERE codimpedimento = ? LIMIT 1",
+                                                     {o.d.codimpedimento}));
+            o.motivo = temLinha(imp) ? " - MOTIVO:" + imp.text("Descricao").toUpper()
+                                     : u(" - IMPEDIMENTO NÃO ENCONTRADO-CÓDIGO:") + zeros(o.d.codimpedimento, 4);
+            const QString texto = u("O.S NÃO EXECUTADA POR IMPEDIMENTO: ") + o.motivo;
+            inserirRelatorioCritica(e, o.chave, texto, Impedimento, rotuloLinha);
+            ipProblema(x, o, e.vData_RefProc, texto, Impedimento, rotuloLinhaProblema);
+            ipSituacaoNoLote(x, o, 1, x.web ? " AND situacao <> 2" : QString());
+            x.c.exec("DELETE FROM " + ipTab(x, "os_impedimento") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
+            x.c.exec("INSERT INTO " + ipTab(x, "os_impedimento") + " (num_os, ano_os, cod_impedimento) VALUES (?, ?, ?)",
+                     {o.num, o.ano, o.d.codimpedimento});
+        });
+        o.situacaoOS = "4";
+        o.indeferida = true;
+        ++x.n.indeferidas;
+        return Depois::Segue;
+    case 2:
+        x.passo([&] { ipSituacaoNoLote(x, o, 1, x.web ? " AND situacao <> 2" : QString()); });
+        o.situacaoOS = "3";
+        o.executada = true;
+        ++x.n.executadas;
+        return Depois::Segue;
+    case 3: {
+        bool conta = true;
+        x.passo([&] {
+            // On the web an order already cancelled in this batch is not counted again.
+            conta = !x.web || !x.c.scalar("SELECT 1 FROM " + ipTab(x, "OS_COLETOR_OS") +
+                                              " WHERE num_os = ? AND ano_os = ? AND situacao = 2 AND numarq = ? AND "
+                                              "dataprocarq = ? LIMIT 1",
+                                          {o.num, o.ano, x.lote, x.mes})
+                                    .isValid();
+            if (!conta)
+                return;
+            const QString texto = "O.S CANCELADA (ON-LINE)";
+            inserirRelatorioCritica(e, o.chave, texto, CanceladaOnLine, rotuloLinha);
+            ipProblema(x, o, x.mes, texto, CanceladaOnLine, rotuloLinhaProblema);
+            ipSituacaoNoLote(x, o, 2, " AND situacao <> 2");
+        });
+        if (conta)
+            ++x.n.canceladasOnLine;
+        return Depois::Fim;
+    }
+    case 4:
+        x.passo([&] {
+            const QString texto = u("O.S EM EXECUÇÃO");
+            inserirRelatorioCritica(e, o.chave, texto, EmExecucao, " ");
+            ipProblema(x, o, x.mes, texto, Sobra, {});
+            ipSituacaoNoLote(x, o, 6, " AND situacao <> 2");
+            if (x.web)
+                x.c.exec("UPDATE " + ipTab(x, "OS_COLETOR") + " SET situacao = 3 WHERE numarq = ? AND dataprocarq = ?",
+                         {x.lote, x.mes});
+        });
+        ++x.n.emExecucao;
+        return Depois::Proxima;
+    default:
+        return Depois::Segue;
+    }
+}
+
+void Supervisao(Execucao &x, OrdemRetorno &o)
+{
+    EstadoBaixa &e = x.e;
+    x.passo([&] {
+        const db::Binds chaveReq{e.rsRequerimento.value("num_requerimento"),
+                                 e.rsRequerimento.text("data_ref_requerimento")};
+        o.temPedidoLigacao = x.c.scalar("SELECT 1 FROM " + ipTab(x, "Pedido_Ligacao") +
+                                            " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
+                                        chaveReq)
+                                 .isValid();
+        // The executed service's type: its supervisor takes the order's
+        // supervision step (and the technical data's).
+        e.rsTipoRequerimento = ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Tipo_Requerimento") +
+                                                        " WHERE cod_requerimento = ? LIMIT 1",
+                                                    {CodigoDaLinha(o.d.servexec)}));
+        if (x.web) {
+            // An order whose supervision is under way keeps it.
+            const db::Row sup = ipPrimeira(x.c.query("SELECT situacao FROM " + ipTab(x, "OS_SUPERVISAO") +
+                                                         " WHERE num_os = ? AND ano_os = ? LIMIT 1",
+                                                     {o.num, o.ano}));
+            const QString sit = o.osLido.text("situacao").trimmed();
+            o.permiteSupervisao =
+                sit == "3" || sit == "4" || sit == "5" || !temLinha(sup) || sup.integer("situacao") != 2;
+            if (!o.permiteSupervisao)
+                return;
+        }
+        x.c.exec("DELETE FROM " + ipTab(x, "OS_SUPERVISAO") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
+        bool supervisiona = o.d.retorno == "S" || AtualizaD90(e, x.c, x.fonte);
+        if (!supervisiona && o.d.supervisao == "S") {
+            supervisiona = true;
+            o.transfereContas = false;
+        }
+        supervisiona = supervisiona || e.rsTipoRequerimento.text("supervisionar").trimmed() == "S" ||
+                       o.temPedidoLigacao;
+        if (!supervisiona)
+            return;
+        // A type without supervisor cannot take the step: the return fails.
+        const qint64 supervisor = e.rsTipoRequerimento.integer("cod_supervisor_os");
+        if (supervisor <= 0)
+            throw std::runtime_error("Invalid use of Null");
+        x.c.exec("INSERT INTO " + ipTab(x, "OS_SUPERVISAO") +
+                     " (indice, num_os, ano_os, cod_supervisor, observacoes, data, cod_supervisor_encaminhado, "
+                     "situacao) VALUES (0, ?, ?, ?, '', ?, 0, 0)",
+                 {o.num, o.ano, QString::number(supervisor), QDate::currentDate().startOfDay()});
+        o.supervisao = "S";
+    });
+}
+
+void GravaResultados(Execucao &x, OrdemRetorno &o)
+{
+    const LinhaD10 &d = o.d;
+    x.passo([&] {
+        QString observacao = d.retorno == "S" ? u("(AGENTE SOLICITOU RETORNO) - ") : QString();
+        QString resto = d.Obsexecucao.trimmed();
+        if (!o.motivo.isEmpty())
+            resto += u(" - O.S NÃO EXECUTADA POR IMPEDIMENTO: ") + o.motivo + " ";
+        observacao += resto.toUpper();
+        QVariant leitura, antiga = o.osLido.value("leitura_hidrometro_antigo");
+        if (d.troca_hd == "S") {
+            leitura = ipLeitura(d.leituraatualhidrnovo);
+            antiga = ipLeitura(d.leiturahidrometroanterior);
+        } else {
+            leitura = ipLeitura(d.leiturahidrometroanterior);
+        }
+        x.c.exec("UPDATE " + ipTab(x, "OS") +
+                     " SET situacao = ?, supervisao = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
+                     "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = '', Cod_veiculo = ?, VeiculoKm = ?, "
+                     "LacreHD = ?, leitura_hidrometro = ?, leitura_hidrometro_antigo = ?, duracao = ?, observacao = ? "
+                     "WHERE num_os = ? AND ano_os = ?",
+                 {o.situacaoOS, o.supervisao, ipData(d.dataosexecutado), ipData(d.dataostermino), ipHora(d.horainicio),
+                  ipHora(d.horatermino), d.numhidrometro.trimmed().left(15), d.codigoveiculo, d.kmveiculo,
+                  d.lacrehidrometro.left(15), leitura, antiga,
+                  QString::number(DuracaoHoras(d.horainicio, d.horatermino)), observacao, o.num, o.ano});
+        // The technical data reads and writes the order's own rows.
+        AtualizaD70(x.e, x.c, x.fonte, OpcoesD70{o.permiteSupervisao, d.Obsexecucao});
+        o.supervisao = x.c.scalar("SELECT supervisao FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ?",
+                                  {o.num, o.ano})
+                           .toString()
+                           .trimmed();
+    });
+}
+
+void Criticas(Execucao &x, OrdemRetorno &o)
+{
+    if (o.supervisao != "N")
+        return;
+    // The checks keep their own retry protocol and say so when given up.
+    if (!Ve_Se_ExisteCriticaColetor(x.e))
+        throw Interrompido{};
+    x.passo([&] { Gravar_DadosAdicionaisUsuario13_coletor(x.e); });
+}
+
+void RegrasEGrava(Execucao &x, OrdemRetorno &o)
+{
+    EstadoBaixa &e = x.e;
+    x.passo([&] {
+        const db::Row req =
+            ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Requerimento") +
+                                     " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
+                                 {o.osLido.value("num_requerimento"), o.osLido.text("data_ref_requerimento")}));
+        const db::Row tipo = ipPrimeira(x.c.query("SELECT emite_vistoria FROM " + ipTab(x, "Tipo_Requerimento") +
+                                                      " WHERE cod_requerimento = ? LIMIT 1",
+                                                  {req.value("tipo_requerimento")}));
+        EntradaRegras en;
+        en.situacaoReq = int(req.integer("Situacao"));
+        en.arqGerado = req.text("ArqGeradoContasConsumo");
+        en.situacaoOS = o.situacaoOS;
+        en.supervisaoOS = o.supervisao;
+        en.natureza = o.osLido.text("natureza");
+        en.divideNatureza = e.vOSDivideNatureza.trimmed() == "X";
+        en.temPedidoLigacao = o.temPedidoLigacao;
+        en.deferimento = x.j.deferimento ? x.j.deferimento() : -1;
+        en.emiteVistoria = tipo.text("emite_vistoria");
+        en.numUltimaVistoria = ipNumeroVistoria(en.natureza);
+        const SaidaRegras s = RegrasSituacaoRequerimento(en);
+        o.situacaoOS = s.situacaoOS;
+        o.transfereContas = s.transfereContas;
+        if (s.verificarCancelamento) {
+            inserirRelatorioCritica(e, o.chave, u("Verificar se OS será cancelada."), Outras, " ");
+            ipProblema(x, o, e.vData_RefProc, u("VERIFICAR SE O.S SERÁ CANCELADA"), Outras, {});
+            e.vRetorno.vCritica = true;
+        }
+        if (x.j.trazParaFrente)
+            x.j.trazParaFrente();
+
+        // The order as it stands now, audited against the order as read.
+        const db::Row atual = ipPrimeira(
+            x.c.query("SELECT * FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1", {o.num, o.ano}));
+        QMap<QString, QVariant> novos;
+        for (const char *col : {"data_os_executado", "data_os_termino", "num_hidrometro", "Diametro_Hidr",
+                                "leitura_hidrometro", "duracao", "observacao", "cod_veiculo", "veiculoKM", "lacreHD"})
+            novos[col] = atual.value(col);
+        novos["Situacao"] = o.situacaoOS;
+        baixa::Checa_Modificacoes(x.c, o.osLido, novos, e.vCod_Ligacao, o.chave, "FrmOS_Baixa");
+
+        x.c.exec("UPDATE " + ipTab(x, "OS_AGENDAMENTO") +
+                     " SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'",
+                 {o.num, o.ano});
+        x.c.exec("DELETE FROM " + ipTab(x, "OS_TIPO_CORTE") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
+        for (const qint64 corte : CodigosCorte(o.d.tipo_corte))
+            x.c.exec("INSERT INTO " + ipTab(x, "OS_TIPO_CORTE") + " (num_os, ano_os, tipo_corte) VALUES (?, ?, ?)",
+                     {o.num, o.ano, corte});
+        x.c.exec("UPDATE " + ipTab(x, "OS") + " SET situacao = ? WHERE num_os = ? AND ano_os = ?",
+                 {o.situacaoOS, o.num, o.ano});
+        if (s.situacaoReq != en.situacaoReq)
+            x.c.exec("UPDATE " + ipTab(x, "Requerimento") +
+                         " SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                     {s.situacaoReq, req.value("num_requerimento"), req.text("data_ref_requerimento")});
+        e.rsOS = ipPrimeira(
+            x.c.query("SELECT * FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1", {o.num, o.ano}));
+        e.rsRequerimento = ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Requerimento") +
+                                                    " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
+                                                {req.value("num_requerimento"), req.text("data_ref_requerimento")}));
+    });
+}
+
+void Aplicadores(Execucao &x, OrdemRetorno &o)
+{
+    EstadoBaixa &e = x.e;
+    x.passo([&] {
+        AtualizaD15(e, x.c, x.fonte);
+        AtualizaD30(e, x.c, x.fonte);
+        AtualizaD50(e, x.c, x.fonte);
+        if (x.web)
+            AtualizaD12_WebAPI(e, x.c, x.fonte);
+        AtualizaD61(x.c, x.fonte);
+        AtualizaD80(e, x.c, x.fonte, x.origem);
+
+        // Ordered execution: the next request of the chain may go.
+        const db::Row &q = e.rsRequerimento;
+        if (q.text("executar_ordenado").trimmed() == "S") {
+            const bool origem = q.integer("num_requerimento_orig") == 0;
+            x.c.exec("UPDATE " + ipTab(x, "Requerimento") +
+                         " SET OSConfirmada = 'S' WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                         "num_requerimento_orig = ? AND data_ref_requerimento_orig = ?",
+                     {q.integer("num_requerimento") + 1, q.text("data_ref_requerimento"),
+                      origem ? q.value("num_requerimento") : q.value("num_requerimento_orig"),
+                      origem ? q.text("data_ref_requerimento") : q.text("data_ref_requerimento_orig")});
+        }
+    });
+    e.vNum_Requerimento = qint32(e.rsRequerimento.integer("num_requerimento"));
+    e.vData_Ref_Requerimento = e.rsRequerimento.text("data_ref_requerimento");
+    if (e.vRetorno.vCritica) {
+        // A criticised order is counted as refused, once.
+        if (o.executada) {
+            --x.n.executadas;
+            ++x.n.indeferidas;
+        }
+        return;
+    }
+    if (o.codigo == 2)
+        x.passo([&] {
+            QString rotulo = o.rotulo;
+            if (x.web) {
+                const db::Row t = ipPrimeira(x.c.query("SELECT descricao FROM " + ipTab(x, "tipo_requerimento") +
+                                                           " WHERE cod_requerimento = ? LIMIT 1",
+                                                       {e.rsRequerimento.value("tipo_requerimento")}));
+                rotulo = t.text("descricao").trimmed().toUpper().left(50);
+            }
+            inserirRelatorioCritica(e, o.chave, u("O.S EXECUTADA (BAIXADA VIA ARQUIVO ELETRÔNICO)"), Outras,
+                                    rotulo.isEmpty() ? QString(" ") : rotulo);
+            ipProblema(x, o, e.vData_RefProc, u("O.S BAIXADA VIA ARQUIVO ELETRÔNICO"), Outras, rotulo);
+        });
+    if (o.supervisao != "N" || !o.transfereContas)
+        return;
+    const qint32 num = qint32(e.rsRequerimento.integer("num_requerimento"));
+    const QString ref = e.rsRequerimento.text("data_ref_requerimento");
+    if (x.web) {
+        x.transferir << RequerimentoEnvio{num, ref};
+        return;
+    }
+    if (!x.j.AtualizaContaseConsumo)
+        return;
+    // The window's transfer writes inside this run's transaction.
+    x.passo([&] {
+        e.vEmTransacao = true;
+        struct Fim {
+            EstadoBaixa &e;
+            ~Fim() { e.vEmTransacao = false; }
+        } fim{e};
+        x.j.AtualizaContaseConsumo(num, ref);
+    });
+    if (x.j.trazParaFrente)
+        x.j.trazParaFrente();
+}
+
+void FimOS(Execucao &x, OrdemRetorno &o)
+{
+    x.passo([&] {
+        x.c.exec("UPDATE " + ipTab(x, "Requerimento") +
+                     " SET cod_equipe = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                 {o.osLido.value("num_requerimento"), o.osLido.text("data_ref_requerimento")});
+        if (!x.web)
+            return;
+        if (o.codigo != 0 && o.codigo != 3)
+            MarcaLinhasAplicadasWeb(x.c, x.fonte.codBusca, o.chave, x.lote);
+        RetiraOSDoLote(x.c, o.num, o.ano, x.lote, x.mes);
+        AvisaClienteOSWeb(x.e, x.c);
+    });
+}
+
+void AplicaOS(Execucao &x, const LinhaD10 &d, int posicao, int total)
+{
+    OrdemRetorno o;
+    o.d = d;
+    IniciaOS(x, o, posicao, total);
+    if (!LeOS(x, o)) {
+        // On the web a missing order leaves the batch all the same.
+        if (x.web)
+            x.passo([&] { RetiraOSDoLote(x.c, o.num, o.ano, x.lote, x.mes); });
+        return;
+    }
+    LeRequerimento(x, o);
+    switch (CodigoExecucao(x, o)) {
+    case Depois::Proxima:
+        return;
+    case Depois::Fim:
+        FimOS(x, o);
+        return;
+    case Depois::Segue:
+        break;
+    }
+    Supervisao(x, o);
+    GravaResultados(x, o);
+    Criticas(x, o);
+    RegrasEGrava(x, o);
+    Aplicadores(x, o);
+    FimOS(x, o);
+}
+
+void MostraResumo(const Execucao &x)
+{
+    const Contadores &n = x.n;
+    if (!n.algumaBaixada()) {
+        caixa::MsgBox(u("Nenhuma OS atualizada. Verifique o relatório de crítica!"), caixa::Informacao,
+                      "Controle de Dados");
+        return;
+    }
+    const QString fim = x.web ? QString() : QString(" ");
+    QStringList linhas{u("Resumo do trabalho (ORDEM DE SERVIÇO ELETRÔNICA)"), QString(),
+                       zeros(n.executadas, 2) + " - EXECUTADA(S)"};
+    if (!x.web)
+        linhas << zeros(n.naoExecutadas, 2) + u(" - NÃO EXECUTADA(S)");
+    linhas << zeros(n.indeferidas, 2) + " - COM IMPEDIMENTO (INDEFERIDA(S))"
+           << zeros(n.canceladasOnLine, 2) + " - CANCELADA(S) ON-LINE" + fim
+           << zeros(n.emExecucao, 2) + u(" - EM EXECUÇÃO") + fim;
+    caixa::MsgBox(linhas.join("\n"), caixa::Informacao, "Controle de Dados");
+}
+
+void AvisaProblemaLote()
+{
+    caixa::MsgBox(u("ATENÇÃO!\nProblema na atualização do arquivo!\nEntre em contato com o suporte técnico."),
+                  caixa::Critico, kTituloDados);
+}
+
+void LimpaJanela(Execucao &x)
+{
+    if (x.j.Limpar_Variaveis)
+        x.j.Limpar_Variaveis();
+    else
+        x.e.limpaCarga();
+    if (x.j.mostraOS)
+        x.j.mostraOS({});
+    if (x.j.progresso)
+        x.j.progresso(0, 0);
+}
+
+void AvisaInterrompido(Execucao &x)
+{
+    x.e.vvRetornoBaixaOSErro = true;
+    LimpaJanela(x);
+    caixa::MsgBox("Processo interrompido!", caixa::Informacao, "Controle de Dados");
+}
+
+} // namespace rq::retorno::imp

@@ -1,0 +1,108 @@
+#pragma once
+// The steps of one return run, shared by the file and the web-API
+// dispatchers: one routine per step of an order, each over the run's state
+// (Execucao). The web run's differences are switches of the run, so both
+// dispatchers go through the same code. Internal to the dispatchers.
+
+#include "orders/returns/importacao.h"
+#include "orders/returns/linhas_retorno.h"
+#include "orders/returns/retorno_d10.h"
+#include "orders/returns/retorno_webapi.h"
+
+#include "common/erros.h"
+#include "platform/db/banco.h"
+
+#include <QVector>
+#include <functional>
+
+namespace rq::retorno::imp {
+
+// The run's counters.
+struct Contadores {
+    int executadas = 0, naoExecutadas = 0, indeferidas = 0, canceladasOnLine = 0;
+    qint32 emExecucao = 0;
+    bool algumaBaixada() const { return executadas > 0 || naoExecutadas > 0 || indeferidas > 0 || canceladasOnLine > 0; }
+};
+
+// A failure the clerk did not retry: the run is rolled back.
+struct Interrompido {};
+
+struct Execucao {
+    Execucao(EstadoBaixa &e, db::Connection &c, const JanelaImportacao &j) : e(e), c(c), j(j) {}
+    EstadoBaixa &e;
+    db::Connection &c; // holds the run's transaction; reaches both databases
+    const JanelaImportacao &j;
+    FonteLinhas fonte;
+    bool web = false;
+    qint32 lote = 0;
+    QString mes;    // the batch's month, "yyyymm"
+    QString origem; // names the return in the additional-data audit
+    Contadores n;
+    // Web: the requests to transfer once the run committed.
+    QVector<RequerimentoEnvio> transferir;
+    Protecao p;
+
+    // Runs one step as a savepoint, so a retried step starts clean; throws
+    // Interrompido when the clerk gives up.
+    template <class F>
+    void passo(F &&f)
+    {
+        if (!p([&] {
+                db::Transaction ponto(c);
+                f();
+                ponto.commit();
+            }))
+            throw Interrompido{};
+    }
+};
+
+// The order being applied, as its steps leave it.
+struct OrdemRetorno {
+    LinhaD10 d;
+    QString chave; // number (6), year (4), check digit (1)
+    qint32 num = 0, ano = 0;
+    int codigo = 0;
+    db::Row osLido;      // the order as read, for the audit
+    QString rotulo;      // "REQUERIMENTO", "ORDEM DE CORTE" or "RELIGAÇÃO"
+    QString situacaoOS;  // the order's new situacao
+    QString supervisao = "N";
+    QString motivo;      // the impediment reason
+    bool temPedidoLigacao = false;
+    bool transfereContas = false;
+    bool permiteSupervisao = true;
+    bool executada = false; // counted as executed
+    bool indeferida = false;
+};
+
+// The held part of a run: begins the transaction, holds the batch's row,
+// runs `aplica` (false: the batch's row was not updated) and commits. Every
+// refusal is rolled back before the clerk is told why.
+enum class Resultado { Gravado, Recusado, Interrompido };
+Resultado ExecutaNoLote(Execucao &x, const std::function<bool()> &aplica);
+
+// Applies one loaded order (steps 1 to 14).
+void AplicaOS(Execucao &x, const LinhaD10 &d, int posicao, int total);
+
+// Steps of one order.
+void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total);
+bool LeOS(Execucao &x, OrdemRetorno &o);
+void LeRequerimento(Execucao &x, OrdemRetorno &o);
+enum class Depois { Segue, Fim, Proxima };
+Depois CodigoExecucao(Execucao &x, OrdemRetorno &o);
+void Supervisao(Execucao &x, OrdemRetorno &o);
+void GravaResultados(Execucao &x, OrdemRetorno &o);
+void Criticas(Execucao &x, OrdemRetorno &o);
+void RegrasEGrava(Execucao &x, OrdemRetorno &o);
+void Aplicadores(Execucao &x, OrdemRetorno &o);
+void FimOS(Execucao &x, OrdemRetorno &o);
+
+// The summary box at the end of a run.
+void MostraResumo(const Execucao &x);
+// The box of a batch whose row is missing or was not updated.
+void AvisaProblemaLote();
+// "Processo interrompido!" after the rollback.
+void AvisaInterrompido(Execucao &x);
+// The window's clearing at the end of a run.
+void LimpaJanela(Execucao &x);
+
+} // namespace rq::retorno::imp

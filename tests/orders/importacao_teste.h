@@ -1,0 +1,160 @@
+#pragma once
+// Fixture of the return dispatchers' tests: a batch of team 5 (number 12,
+// month 202407) with its orders, the closing window's model with its
+// critique table, return files written into a folder of their own, and the
+// window's part of a run recorded.
+
+#include "baixa_teste.h"
+#include "common/trabalho.h"
+#include "orders/returns/importacao.h"
+#include "support/textos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+namespace rqtest {
+
+// A D10 line with the fields a case sets, every other position blank.
+struct CamposD10 {
+    QString chave = "00001220243", codigo = "02", retorno = " ", leituraNova, data = "05/07/2024", hora = "10:30:00",
+            achado = "A12B345678", posto, lacre = "LACRE-1", servico = "00001", impedimento = "00000",
+            corte1 = "00000", veiculo = "00003", km = "0000123456", leitura = "00001234", mantem = " ",
+            inicio = "08:15:00", supervisao = "N", obs, corte2 = "00000";
+};
+inline QString linhaD10(const CamposD10 &c)
+{
+    QString l = QString(1100, ' ');
+    auto poe = [&](int pos, const QString &v) { l.replace(pos - 1, v.size(), v); };
+    poe(1, "D10");
+    poe(4, c.chave.leftJustified(15, ' '));
+    poe(19, c.codigo);
+    poe(21, c.retorno);
+    poe(112, c.leituraNova.leftJustified(8, ' '));
+    poe(123, c.data);
+    poe(133, c.hora);
+    poe(142, c.achado.leftJustified(12, ' '));
+    poe(154, c.posto.leftJustified(12, ' '));
+    poe(174, c.lacre.leftJustified(20, ' '));
+    poe(194, c.servico);
+    poe(199, c.impedimento);
+    poe(204, c.corte1);
+    poe(209, c.veiculo);
+    poe(214, c.km);
+    poe(224, c.leitura);
+    poe(232, c.mantem);
+    poe(233, c.inicio);
+    poe(241, c.supervisao);
+    poe(242, c.obs.leftJustified(300, ' '));
+    poe(543, c.corte2);
+    return l.trimmed();
+}
+// Another record of an order: type, key and the rest as given.
+inline QString linhaRegistro(const QString &tipo, const QString &chave, const QString &resto)
+{
+    return tipo + chave.leftJustified(15, ' ') + resto;
+}
+// The key of order `num` of 2024 with the fixture's check digit 3.
+inline QString chaveOS(int num) { return QString("%1").arg(num, 6, 10, QChar('0')) + "20243"; }
+
+class ImportacaoTeste : public BaixaTeste {
+public:
+    static constexpr int kLote = 12;
+    inline static const QString kMes = "202407";
+    inline static const QString kNome = "24070012.SOS";
+
+    void SetUp() override
+    {
+        BaixaTeste::SetUp();
+        ASSERT_TRUE(pasta.isValid());
+        rq::estado().DirExe_Contas = QDir(pasta.path()).filePath("contas");
+        e.vData_RefProc = "202408";
+        e.vOSDivideNatureza = "N";
+        e.vTabelaTemporaria = rq::Trata_TabelaTemp(false, true, {});
+        tipo(1, {{"cod_supervisor_os", 7}, {"Descricao", "LIGACAO DE AGUA"}});
+        janela.mostraOS = [this](const QString &k) { chaves << k; };
+        janela.progresso = [this](int v, int m) { progresso << QString("%1/%2").arg(v).arg(m); };
+        janela.AtualizaContaseConsumo = [this](qint32 num, const QString &ref) {
+            transferidos << QString("%1/%2/%3/%4")
+                                .arg(num)
+                                .arg(ref)
+                                .arg(req().transactionDepth() > 0 ? "T" : "-")
+                                .arg(e.vEmTransacao ? "E" : "-");
+        };
+    }
+    void TearDown() override
+    {
+        if (!e.vTabelaTemporaria.isEmpty())
+            rq::Trata_TabelaTemp(false, false, e.vTabelaTemporaria);
+        BaixaTeste::TearDown();
+    }
+    // The batch row and, for each order, its request (100 + n), its order
+    // and its row in the batch.
+    void lote(const QList<int> &ordens, int situacao = 0)
+    {
+        insere(req(), "OS_COLETOR", {{"numarq", kLote}, {"dataprocarq", kMes}, {"os_exec", 0}, {"os_nexec", 0},
+                                     {"os_indeferida", 0}, {"situacao", situacao}, {"os_qtde", ordens.size()},
+                                     {"num_coletor", 5}, {"os_emexec", 1}});
+        for (int n : ordens)
+            ordem(n);
+    }
+    void ordem(int n, const Campos &maisReq = {}, const Campos &maisOS = {})
+    {
+        requerimento(100 + n, 1, maisReq);
+        Campos os_{{"numarq", kLote}, {"dataprocarq", kMes}};
+        os_.insert(os_.end(), maisOS.begin(), maisOS.end());
+        os(n, 100 + n, os_);
+        insere(req(), "OS_COLETOR_OS", {{"numarq", kLote}, {"dataprocarq", kMes}, {"num_os", n}, {"ano_os", kAno},
+                                        {"situacao", 0}, {"baixada", 0}, {"tipo", 0}});
+    }
+    // The return file of the batch, CR LF, Windows-1252.
+    QString arquivo(const QStringList &linhas, const QString &nome = kNome)
+    {
+        const QString caminho = QDir(pasta.path()).filePath(nome);
+        QFile f(caminho);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringEncoder("windows-1252").encode(linhas.join("\r\n") + "\r\n"));
+        return caminho;
+    }
+    bool importa(const QString &caminho) { return rq::retorno::Importadados(e, caminho, kMes, janela); }
+
+    QStringList consulta(db::Connection &c, const QString &sql)
+    {
+        QStringList out;
+        for (const db::Row &r : c.query(sql)) {
+            QStringList campos;
+            for (int i = 0; i < r.size(); ++i)
+                campos << r.textAt(i);
+            out << campos.join("|");
+        }
+        return out;
+    }
+    // Every row of the tables a return writes, to prove nothing changed.
+    QStringList tudo()
+    {
+        QStringList out;
+        for (const char *t : {"OS", "Requerimento", "OS_COLETOR", "OS_COLETOR_OS", "OS_COLETORBAIXA_PROBL",
+                              "OS_SUPERVISAO", "OS_IMPEDIMENTO", "OS_TIPO_CORTE", "OS_AGENDAMENTO", "OS_EQUIPE"})
+            out << QString(t) + ": " + consulta(req(), QString("SELECT * FROM ") + t).join(" ; ");
+        out << "auditoria: " + consulta(contas(), "SELECT * FROM auditoria").join(" ; ");
+        return out;
+    }
+    QStringList problemas()
+    {
+        return consulta(req(), "SELECT num_os, dataprocarq, obs, TipoCritica, TipoRequerimento FROM "
+                               "OS_COLETORBAIXA_PROBL ORDER BY num_os, obs");
+    }
+    QStringList linhasCritica()
+    {
+        return consulta(req(), "SELECT campo01, campo02, campo03, campo10 FROM " + e.vTabelaTemporaria +
+                                   " ORDER BY indice");
+    }
+
+    QTemporaryDir pasta;
+    rq::EstadoBaixa e;
+    rq::retorno::JanelaImportacao janela;
+    QStringList chaves, progresso, transferidos;
+};
+
+} // namespace rqtest
