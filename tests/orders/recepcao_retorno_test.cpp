@@ -3,6 +3,7 @@
 // manager that brings the file the test lays out for it.
 
 #include "baixa_teste.h"
+#include "importacao_teste.h"
 #include "common/estado/estado.h"
 #include "orders/returns/frmos_recebearqmanual.h"
 #include "orders/returns/recepcao_retorno.h"
@@ -402,6 +403,92 @@ TEST_F(RecepcaoArquivo, TheManualWindowTicksOneLineAndReceivesIt)
     janela->cmdManual_0->click();
     EXPECT_TRUE(janela->vRecebeManual.isNull());
     EXPECT_EQ(roteiro.ultima().texto, u8("Não existem arquivos a serem baixados. Verifique!"));
+}
+
+} // namespace
+
+// ---- with the return dispatcher ----
+
+namespace {
+
+class RecepcaoImportacao : public RecepcaoArquivo {
+public:
+    void SetUp() override
+    {
+        RecepcaoArquivo::SetUp();
+        requerimento(112, 1);
+        os(12, 112, {{"numarq", 12}, {"dataprocarq", "202407"}});
+    }
+    static QByteArray retorno(const QString &servico = "00001")
+    {
+        CamposD10 d;
+        d.chave = chaveOS(12);
+        d.servico = servico;
+        return (linhaD10(d) + "\r\n").toLatin1();
+    }
+    int situacaoLote() { return req().scalar("SELECT situacao FROM Os_coletor WHERE numarq = 12").toInt(); }
+    // The critique is not printed.
+    static void semImpressao(caixa::Roteiro &r)
+    {
+        r.aoMostrar([&r](const caixa::Registro &x) {
+            if (x.titulo == u8("Controle de Impressão"))
+                r.responde(caixa::Cancel);
+        });
+    }
+};
+
+TEST_F(RecepcaoImportacao, TheTabAuditsAndMarksOnlyAnImportThatCommitted)
+{
+    req().exec("DELETE FROM Os_coletor WHERE numarq = 13");
+    escreve(marcaTab(), "ARQUIVO de OS ENVIADO\r\n");
+    caixa::Roteiro roteiro;
+    semImpressao(roteiro);
+    abre(true);
+    janela->cmbEquipe->setCurrentIndex(0);
+    // A return of cut orders is refused: nothing applied, audited or marked.
+    escreve(QDir(pasta("traz")).filePath("24070012.SOS"), retorno("  999"));
+    janela->CmdRecebeGrade->click();
+    EXPECT_TRUE(roteiro.textos().contains("Este arquivo se refere a baixa de Ordem de Corte. Verifique!"))
+        << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(situacaoLote(), 0);
+    EXPECT_TRUE(auditorias().isEmpty());
+    EXPECT_EQ(le(marcaTab()), "ARQUIVO de OS ENVIADO\r\n");
+    EXPECT_FALSE(janela->vBaixaArq);
+    // A good return: applied, the batch finalized and leaving the list.
+    escreve(QDir(pasta("traz")).filePath("24070012.SOS"), retorno());
+    janela->CmdRecebeGrade->click();
+    EXPECT_EQ(situacaoLote(), 1) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(auditorias(), QStringList({"ARQUIVO: 24070012.SOS(BAIXA DE ARQUIVO DE OS AUTOMATICA)|FrmOS_Baixa"}));
+    EXPECT_EQ(le(marcaTab()), "ARQUIVO DE OS RECEBIDO\r\n");
+    EXPECT_EQ(janela->lstArquivosOS->count(), 0);
+    EXPECT_EQ(janela->PainelStatus->text(), "Aguardando....");
+    EXPECT_EQ(chamadas().size(), 2);
+}
+
+TEST_F(RecepcaoImportacao, TheManualWindowsSecondPressFindsTheBatchReceived)
+{
+    escreve(marcaTab(), "ARQUIVO de OS ENVIADO\r\n");
+    escreve(QDir(pasta("arquivos")).filePath("24070012.SOS"), retorno());
+    caixa::Roteiro roteiro;
+    semImpressao(roteiro);
+    abre(true);
+    janela->cmdManual_0->show();
+    janela->cmdManual_0->click();
+    QPointer<rq::FrmOS_RecebeArqManual> m = janela->vRecebeManual;
+    ASSERT_FALSE(m.isNull()) << roteiro.textos().join("\n").toStdString();
+    ASSERT_EQ(m->LstArquivoOS->count(), 1);
+    m->LstArquivoOS->item(0)->setCheckState(Qt::Checked);
+    m->CmdAtualizar->click();
+    EXPECT_EQ(situacaoLote(), 1) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(auditorias(), QStringList({"ARQUIVO: 0012(BAIXA DE ARQUIVO OS MANUAL)|FrmOS_RecebeArqManual"}));
+    roteiro.limpa();
+    m->CmdAtualizar->click();
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_EQ(roteiro.ultima().texto, "Arquivo BAIXADO.Verifique!");
+    EXPECT_EQ(auditorias().size(), 1);
+    EXPECT_TRUE(chamadas().isEmpty());
+    EXPECT_EQ(le(marcaTab()), "ARQUIVO de OS ENVIADO\r\n");
+    m->close();
 }
 
 } // namespace

@@ -23,7 +23,7 @@ namespace rq {
 
 namespace {
 
-const char *const kTituloDados = "Controle de dados";
+const char *const kTituloManual = "Controle de dados";
 
 QPointer<FrmOS_RecebeArqManual> &janelaAtual()
 {
@@ -108,7 +108,7 @@ bool FrmOS_RecebeArqManual::VerificaList()
     if (!p([&] { lotes = retorno::LotesAbertos(ConexaoRequerimento(), &semEquipe, true); }))
         return false;
     if (lotes.isEmpty() && !semEquipe) {
-        caixa::MsgBox(u("Não existem arquivos a serem baixados. Verifique!"), caixa::Informacao, kTituloDados);
+        caixa::MsgBox(u("Não existem arquivos a serem baixados. Verifique!"), caixa::Informacao, kTituloManual);
         return false;
     }
     marcando_ = true;
@@ -122,7 +122,7 @@ bool FrmOS_RecebeArqManual::VerificaList()
     if (semEquipe)
         caixa::MsgBox(u("Código da equipe ") + QString::number(semEquipe) +
                           u(" não encontrado! Entre em contato com o suporte técnico."),
-                      caixa::Critico, kTituloDados);
+                      caixa::Critico, kTituloManual);
     return true;
 }
 
@@ -149,7 +149,7 @@ QString FrmOS_RecebeArqManual::LinhaMarcada() const
 void FrmOS_RecebeArqManual::CmdAtualizar_Click()
 {
     if (!VerificaGrid()) {
-        caixa::MsgBox("Selecione um arquivo para baixa!", caixa::Informacao, kTituloDados);
+        caixa::MsgBox("Selecione um arquivo para baixa!", caixa::Informacao, kTituloManual);
         return;
     }
     FrmOS_Baixa *baixa = FrmOS_Baixa::aberta();

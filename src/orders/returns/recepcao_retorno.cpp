@@ -164,7 +164,7 @@ QString TextoAuditoriaManual(qint32 numarq) { return "ARQUIVO: " + zeros(numarq,
 
 namespace {
 
-const char *const kTituloDados = "Controle de dados";
+const char *const kTituloRecepcao = "Controle de dados";
 
 void auditaRecepcao(const QString &texto, const QString &janela)
 {
@@ -212,7 +212,7 @@ ResultadoRecepcao recebeDaEquipe(db::Connection &c, const Recepcao &r, const Con
     if (!p([&] { lote = loteDaEquipe(c, r.equipe, r.numArqEscolhido); }))
         return ResultadoRecepcao::NaoImportado;
     if (!lote) {
-        caixa::MsgBox(u("Esta equipe não possui O.S's a serem importadas!"), caixa::Informacao, kTituloDados);
+        caixa::MsgBox(u("Esta equipe não possui O.S's a serem importadas!"), caixa::Informacao, kTituloRecepcao);
         return ResultadoRecepcao::NaoImportado;
     }
     const QString mes = lote->text("dataprocarq").trimmed();
@@ -220,7 +220,7 @@ ResultadoRecepcao recebeDaEquipe(db::Connection &c, const Recepcao &r, const Con
     if (!cfg.ComandoOSEletronica.toUpper().contains("NURVEXMANAGER")) {
         caixa::MsgBox(u("O comando '") + cfg.ComandoOSEletronica +
                           u("' para transmissão de arquivos está incorreto!\r\rEntre em contato com o suporte!"),
-                      caixa::Critico, kTituloDados);
+                      caixa::Critico, kTituloRecepcao);
         return ResultadoRecepcao::NaoImportado;
     }
     const QString arquivo = QDir(cfg.DirArquivosOS).filePath(nome);
@@ -259,7 +259,7 @@ ResultadoRecepcao recebeManual(db::Connection &c, const Recepcao &r, const Confi
     // from there.
     const QString arquivo = LocalizaArquivoRetorno(cfg.DirArquivosOS, coletor::PastaInterfaceColetor(false), linha.nome);
     if (arquivo.isEmpty()) {
-        caixa::MsgBox(u("Arquivo para baixa não encontrado. Verifique!"), caixa::Informacao, kTituloDados);
+        caixa::MsgBox(u("Arquivo para baixa não encontrado. Verifique!"), caixa::Informacao, kTituloRecepcao);
         return ResultadoRecepcao::NaoImportado;
     }
     Protecao p;
@@ -267,7 +267,7 @@ ResultadoRecepcao recebeManual(db::Connection &c, const Recepcao &r, const Confi
     if (!p([&] { lote = loteManual(c, linha.lote.toInt(), linha.equipe.toInt(), r.linhaManual.mid(11, 6)); }))
         return ResultadoRecepcao::NaoImportado;
     if (!lote) {
-        caixa::MsgBox(u("Número de arquivo não encontrado.Verifique!"), caixa::Exclamacao, kTituloDados);
+        caixa::MsgBox(u("Número de arquivo não encontrado.Verifique!"), caixa::Exclamacao, kTituloRecepcao);
         return ResultadoRecepcao::NaoImportado;
     }
     switch (lote->integer("situacao")) {
@@ -279,10 +279,10 @@ ResultadoRecepcao recebeManual(db::Connection &c, const Recepcao &r, const Confi
         auditaRecepcao(TextoAuditoriaManual(linha.lote.toInt()), r.janela);
         return ResultadoRecepcao::Importado;
     case 1:
-        caixa::MsgBox("Arquivo BAIXADO.Verifique!", caixa::Critico, kTituloDados);
+        caixa::MsgBox("Arquivo BAIXADO.Verifique!", caixa::Critico, kTituloRecepcao);
         break;
     case 2:
-        caixa::MsgBox("Arquivo CANCELADO.Verifique!", caixa::Critico, kTituloDados);
+        caixa::MsgBox("Arquivo CANCELADO.Verifique!", caixa::Critico, kTituloRecepcao);
         break;
     default:
         break;
@@ -300,7 +300,7 @@ ResultadoRecepcao RecebeLoteWebApi(db::Connection &c, qint32 equipe, const QStri
     if (!p([&] { lote = loteDaEquipe(c, equipe, numArqEscolhido); }))
         return ResultadoRecepcao::NaoImportado;
     if (!lote) {
-        caixa::MsgBox(u("Esta equipe não possui O.S's a serem consultadas!"), caixa::Informacao, kTituloDados);
+        caixa::MsgBox(u("Esta equipe não possui O.S's a serem consultadas!"), caixa::Informacao, kTituloRecepcao);
         return ResultadoRecepcao::NaoImportado;
     }
     const QString mes = lote->text("dataprocarq").trimmed();
@@ -310,7 +310,7 @@ ResultadoRecepcao RecebeLoteWebApi(db::Connection &c, qint32 equipe, const QStri
         return ResultadoRecepcao::NaoImportado;
     if (!buscou) {
         caixa::MsgBox(u("-Não existe OS(s) executadas/canceladas deste Arquivo- OU -Falha na comunicação com o WebAPI!-"),
-                      caixa::Informacao, kTituloDados);
+                      caixa::Informacao, kTituloRecepcao);
         return ResultadoRecepcao::NaoImportado;
     }
     return importa && importa(numero, mes) ? ResultadoRecepcao::Importado : ResultadoRecepcao::NaoImportado;
