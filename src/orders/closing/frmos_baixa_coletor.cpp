@@ -10,6 +10,7 @@
 #include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/externos.h"
 #include "common/utf8.h"
@@ -237,8 +238,15 @@ void FrmOS_Baixa::CmdRecebeGrade_Click()
     if (!web && !OptPorOS->isChecked())
         OptPorOS_Click();
     // A request type without work-order supervisor blocks every reception.
-    const db::Rows semSupervisor = es.Conexao_Requerimento->query(
-        "SELECT Descricao FROM tipo_requerimento WHERE cod_supervisor_os = 0 ORDER BY cod_requerimento LIMIT 1");
+    db::Rows semSupervisor;
+    Protecao p;
+    if (!p([&] {
+            semSupervisor = es.Conexao_Requerimento->query("SELECT Descricao FROM tipo_requerimento WHERE "
+                                                           "cod_supervisor_os = 0 ORDER BY cod_requerimento LIMIT 1");
+        })) {
+        termina();
+        return;
+    }
     if (!semSupervisor.isEmpty()) {
         caixa::MsgBox(u("O requerimento ") + semSupervisor.front().text("Descricao").trimmed() +
                           u(" está sem supervisor!\r\rSelecionar o supervisor em:\rCADASTROS >> TIPO DE REQUERIMENTO >> "

@@ -127,6 +127,8 @@ QStringList ArgumentosRecepcao(const QString &nomeArquivo, qint32 equipe, bool c
 
 void AtualizaSituacaoArqPalm(const QString &pastaContas, const QString &vvNumPalm, const QString &vvNomeArquivo)
 {
+    if (pastaContas.trimmed().isEmpty())
+        return; // never a marker in the working folder
     QFile f(QDir(pastaContas).filePath("OS_" + vvNomeArquivo.left(4) + vvNumPalm.trimmed() + ".txt"));
     if (!f.exists() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
@@ -135,6 +137,8 @@ void AtualizaSituacaoArqPalm(const QString &pastaContas, const QString &vvNumPal
 
 void MarcaEnvioRecebido(const QString &vvNumPalm, const QString &vvNomeArquivo)
 {
+    if (estado().DirExe_Contas.trimmed().isEmpty())
+        return;
     QFile f(coletor::ArquivoMarcaEnvio(vvNomeArquivo.left(8), vvNumPalm));
     if (!f.exists() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
