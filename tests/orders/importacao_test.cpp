@@ -39,8 +39,8 @@ TEST_F(Importacao, AFileOfResultsOnlyIsAppliedOrderByOrderAndClosesTheBatch)
 
     EXPECT_EQ(consulta(req(), "SELECT num_os, situacao, supervisao, numarq, dataprocarq, num_hidrometro, "
                               "leitura_hidrometro, duracao, LacreHD, Cod_veiculo, VeiculoKm FROM OS ORDER BY num_os"),
-              (QStringList{"21|3|N|0||A12B345678|1234|2|LACRE-1|3|123456",
-                           "22|4|N|0||A12B345678|1234|2|LACRE-1|3|123456", "23|0|N|0||||||0|0", "24|0|N|0||||||0|0"}));
+              (QStringList{"21|3|N|0||A12B345678|1234|2|LACRE-123456789|3|123456",
+                           "22|4|N|0||A12B345678|1234|2|LACRE-123456789|3|123456", "23|0|N|0||||||0|0", "24|0|N|0||||||0|0"}));
     EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 21").toString(), u8("TROCADO O REGISTRO D´AGUA"));
     EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 22").toString(),
               u8(" - O.S NÃO EXECUTADA POR IMPEDIMENTO:  - MOTIVO:CASA FECHADA "));
@@ -68,6 +68,345 @@ TEST_F(Importacao, AFileOfResultsOnlyIsAppliedOrderByOrderAndClosesTheBatch)
                               "EXECUÇÃO ")}));
     // The applied file is handed to the service manager's interface folder.
     EXPECT_TRUE(QFile::exists(QDir(rq::estado().DirExe_Contas).filePath("Serquia/NurvexManager/Interface/" + kNome)));
+}
+
+TEST_F(Importacao, LoadingStopsAtTheFirstLineOfAnotherRecord)
+{
+    lote({21, 22});
+    CamposD10 a;
+    a.chave = chaveOS(21);
+    CamposD10 b;
+    b.chave = chaveOS(22);
+    caixa::Roteiro roteiro;
+    ASSERT_TRUE(importa(arquivo({linhaD10(a), linhaRegistro("D15", chaveOS(21), "000020000300003"), linhaD10(b)})));
+    EXPECT_EQ(consulta(req(), "SELECT num_os, situacao, numarq FROM OS ORDER BY num_os"),
+              (QStringList{"21|3|0", "22|0|0"}));
+    EXPECT_EQ(consulta(req(), "SELECT num_os, cod_equipe, cod_membro FROM OS_EQUIPE"), (QStringList{"21|2|3"}));
+    EXPECT_EQ(consulta(req(), "SELECT os_exec, os_nexec, situacao FROM OS_COLETOR"), (QStringList{"1|0|1"}));
+}
+
+TEST_F(Importacao, AReturnOfCutOrdersIsRefusedWithNothingChanged)
+{
+    lote({21, 22});
+    CamposD10 a;
+    a.chave = chaveOS(21);
+    CamposD10 corte;
+    corte.chave = chaveOS(22);
+    corte.servico = "00999";
+    const QStringList antes = tudo();
+    caixa::Roteiro roteiro;
+    EXPECT_FALSE(importa(arquivo({linhaD10(a), linhaD10(corte)})));
+    EXPECT_EQ(roteiro.textos(), (QStringList{"Este arquivo se refere a baixa de Ordem de Corte. Verifique!"}));
+    EXPECT_EQ(tudo(), antes);
+    EXPECT_TRUE(transferidos.isEmpty());
+}
+
+TEST_F(Importacao, TwoMeterChangesGiveEachOrderItsOwnNewReading)
+{
+    lote({21, 22, 23});
+    CamposD10 a;
+    a.chave = chaveOS(21);
+    a.posto = "B22C000001";
+    a.leituraNova = "00000015";
+    CamposD10 b = a;
+    b.chave = chaveOS(22);
+    b.posto = "B22C000002";
+    b.leituraNova = "00000027";
+    b.leitura = "00000500";
+    CamposD10 mantido = a; // the meter found is kept: no change recorded
+    mantido.chave = chaveOS(23);
+    mantido.mantem = "S";
+    caixa::Roteiro roteiro;
+    ASSERT_TRUE(importa(arquivo({linhaD10(a), linhaD10(b), linhaD10(mantido)})));
+    EXPECT_EQ(consulta(req(), "SELECT num_os, num_hidrometro, leitura_hidrometro, leitura_hidrometro_antigo FROM OS "
+                              "ORDER BY num_os"),
+              (QStringList{"21|B22C000001|15|1234", "22|B22C000002|27|500", "23|A12B345678|1234|-1"}));
+}
+
+TEST_F(Importacao, AnOrderMissingFromTheDatabaseIsOnlyCriticisedAndTheRunGoesOn)
+{
+    lote({21});
+    CamposD10 perdida;
+    perdida.chave = chaveOS(99);
+    CamposD10 a;
+    a.chave = chaveOS(21);
+    caixa::Roteiro roteiro;
+    ASSERT_TRUE(importa(arquivo({linhaD10(perdida), linhaD10(a)})));
+    EXPECT_EQ(problemas(), (QStringList{u8("21|202408|O.S BAIXADA VIA ARQUIVO ELETRÔNICO|99|REQUERIMENTO"),
+                                        u8("99|202408|O.S NÃO ENCONTRADA (EXCLUÍDA DA BASE DE DADOS)|99|")}));
+    EXPECT_EQ(linhasCritica().size(), 1);
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 21").toString(), "3");
+}
+
+TEST_F(Importacao, ABatchWhoseOrdersAreAllInExecutionIsClosedWithNothingUpdated)
+{
+    lote({21, 22});
+    CamposD10 a;
+    a.chave = chaveOS(21);
+    a.codigo = "04";
+    CamposD10 b = a;
+    b.chave = chaveOS(22);
+    caixa::Roteiro roteiro;
+    ASSERT_TRUE(importa(arquivo({linhaD10(a), linhaD10(b)})));
+    EXPECT_EQ(roteiro.textos(), (QStringList{u8("Nenhuma OS atualizada. Verifique o relatório de crítica!")}));
+    EXPECT_EQ(consulta(req(), "SELECT os_exec, os_emexec, situacao FROM OS_COLETOR"), (QStringList{"0|3|1"}));
+    EXPECT_EQ(consulta(req(), "SELECT num_os, situacao, numarq FROM OS ORDER BY num_os"),
+              (QStringList{"21|0|0", "22|0|0"}));
+    EXPECT_EQ(consulta(req(), "SELECT situacao FROM OS_COLETOR_OS"), (QStringList{"6", "6"}));
+    EXPECT_EQ(linhasCritica(), (QStringList{u8("000021.2024-3|EM EXECUÇÃO| |O.S EM EXECUÇÃO"),
+                                            u8("000022.2024-3|EM EXECUÇÃO| |O.S EM EXECUÇÃO")}));
+    // Orders in execution keep their team on the request.
+    EXPECT_TRUE(transferidos.isEmpty());
+}
+
+TEST_F(Importacao, TheFirstReasonForSupervisionWinsAndAnAgentsReturnLeadsTheNote)
+{
+    struct Caso {
+        const char *nome;
+        QString retorno, supervisao, supervisionar;
+        bool d90, pedido;
+        int supervisores; // OS_SUPERVISAO rows left
+    };
+    const Caso casos[] = {
+        {"agent's return", "S", "S", "N", true, false, 1},
+        {"follow-up lines", " ", "N", "N", true, false, 1},
+        {"agent asks supervision", " ", "S", "N", false, false, 1},
+        {"type supervises", " ", "N", "S", false, false, 1},
+        {"connection request", " ", "N", "N", false, true, 1},
+        {"no reason: the earlier step goes", " ", "N", "N", false, false, 0},
+    };
+    for (const Caso &k : casos) {
+        recomeca();
+        lote({});
+        tipo(2, {{"cod_supervisor_os", 9}, {"supervisionar", k.supervisionar}});
+        ordem(21);
+        ordem(22);
+        insere(req(), "OS_SUPERVISAO", {{"indice", 0}, {"num_os", 21}, {"ano_os", kAno}, {"cod_supervisor", "1"},
+                                        {"situacao", 0}});
+        if (k.pedido)
+            insere(req(), "Pedido_Ligacao", {{"Num_requerimento", 121}, {"Data_ref_requerimento", kRef}});
+        CamposD10 a;
+        a.chave = chaveOS(21);
+        a.codigo = "01";
+        a.servico = "00002";
+        a.retorno = k.retorno;
+        a.supervisao = k.supervisao;
+        a.obs = "portao fechado";
+        QStringList linhas{linhaD10(a)};
+        if (k.d90)
+            linhas << linhaRegistro("D90", chaveOS(21), "00004");
+        caixa::Roteiro roteiro;
+        ASSERT_TRUE(importa(arquivo(linhas))) << k.nome << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(consulta(req(), "SELECT cod_supervisor FROM OS_SUPERVISAO"),
+                  k.supervisores ? QStringList{"9"} : QStringList{})
+            << k.nome;
+        EXPECT_EQ(req().scalar("SELECT supervisao FROM OS WHERE num_os = 21").toString(),
+                  k.supervisores ? "S" : "N")
+            << k.nome;
+        EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 21").toString(),
+                  (k.retorno == "S" ? u8("(AGENTE SOLICITOU RETORNO) - ") : QString()) +
+                      u8("PORTAO FECHADO - O.S NÃO EXECUTADA POR IMPEDIMENTO:  - IMPEDIMENTO NÃO "
+                         "ENCONTRADO-CÓDIGO:0000 "))
+            << k.nome;
+        // An agent's return keeps the follow-up lines back.
+        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_RELACIONAMENTO").toInt(),
+                  k.d90 && k.retorno != "S" ? 1 : 0)
+            << k.nome;
+    }
+}
+
+TEST_F(Importacao, EachKindOfCutAboveZeroBecomesARowOfTheOrder)
+{
+    lote({21, 22});
+    insere(req(), "OS_TIPO_CORTE", {{"num_os", 22}, {"ano_os", kAno}, {"tipo_corte", 5}});
+    CamposD10 a;
+    a.chave = chaveOS(21);
+    a.corte1 = "00012";
+    a.corte2 = "00034";
+    CamposD10 b;
+    b.chave = chaveOS(22);
+    caixa::Roteiro roteiro;
+    ASSERT_TRUE(importa(arquivo({linhaD10(a), linhaD10(b)})));
+    EXPECT_EQ(consulta(req(), "SELECT num_os, tipo_corte FROM OS_TIPO_CORTE ORDER BY num_os, tipo_corte"),
+              (QStringList{"21|12", "21|34"}));
+}
+
+TEST_F(Importacao, AMissingBatchRowRollsEverythingBack)
+{
+    lote({21});
+    req().exec("DELETE FROM OS_COLETOR");
+    CamposD10 a;
+    a.chave = chaveOS(21);
+    const QStringList antes = tudo();
+    caixa::Roteiro roteiro;
+    EXPECT_FALSE(importa(arquivo({linhaD10(a)})));
+    EXPECT_EQ(roteiro.textos(),
+              (QStringList{u8("ATENÇÃO!\nProblema na atualização do arquivo!\nEntre em contato com o suporte técnico.")}));
+    EXPECT_EQ(roteiro.ultima().titulo, "Controle de dados");
+    EXPECT_EQ(tudo(), antes);
+}
+
+TEST_F(Importacao, AMissingOrBadlyNamedFileChangesNothing)
+{
+    lote({21});
+    CamposD10 a;
+    a.chave = chaveOS(21);
+    const QString errado = arquivo({linhaD10(a)}, "24070012.TXT");
+    const QStringList antes = tudo();
+    caixa::Roteiro roteiro;
+    EXPECT_FALSE(importa(QDir(pasta.path()).filePath(kNome)));
+    EXPECT_FALSE(importa(errado));
+    EXPECT_EQ(roteiro.textos(), (QStringList{u8("Arquivo não encontrado.Verifique!"),
+                                             u8("Extensão do arquivo de baixa de O.S deve ser (*.SOS), verifique!")}));
+    EXPECT_EQ(tudo(), antes);
+}
+
+// A failure the clerk does not retry, halfway through the orders, takes
+// back what the earlier orders wrote.
+TEST_F(Importacao, AFailureHalfwayIsRolledBackAndAnsweredFalse)
+{
+    lote({21, 22});
+    req().exec("DELETE FROM Requerimento WHERE num_requerimento = 122");
+    CamposD10 a;
+    a.chave = chaveOS(21);
+    CamposD10 b;
+    b.chave = chaveOS(22);
+    const QStringList antes = tudo();
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::Cancel);
+    EXPECT_FALSE(importa(arquivo({linhaD10(a), linhaD10(b)})));
+    ASSERT_EQ(roteiro.quantas(), 2) << roteiro.textos().join("|").toStdString();
+    EXPECT_TRUE(roteiro.caixas().at(0).texto.contains(u8("Requerimento da O.S 000022.2024-3 não encontrado.")));
+    EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido!");
+    EXPECT_EQ(tudo(), antes);
+    EXPECT_TRUE(e.vvRetornoBaixaOSErro);
+    // A number that is not a number fails the loading the same way.
+    roteiro.limpa();
+    roteiro.responde(caixa::Cancel);
+    CamposD10 ruim = a;
+    ruim.veiculo = "0A003";
+    EXPECT_FALSE(importa(arquivo({linhaD10(ruim)})));
+    EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido!");
+    EXPECT_EQ(tudo(), antes);
+}
+
+// Each order of one return is a case of the request-state rules; the
+// transfer flag starts false for every order.
+TEST_F(Importacao, TheRequestStateFollowsTheRulesOfEachAppliedOrder)
+{
+    struct Caso {
+        const char *nome;
+        int os;
+        Campos req, ordem;
+        QString codigo, retorno;
+        int situacaoReq;
+        QString situacaoOS;
+    };
+    const QString vistoria = "VISTORIA 02 DE LIGACAO";
+    const Caso casos[] = {
+        {"executed service", 21, {{"Situacao", 3}}, {}, "02", " ", 4, "3"},
+        {"transferred request stays (no flag carried over)", 22, {{"Situacao", 5}, {"ArqGeradoContasConsumo", "N"}},
+         {}, "02", " ", 5, "3"},
+        {"refused service", 23, {{"Situacao", 3}}, {}, "01", " ", 3, "4"},
+        {"request at 4 goes back to 3", 24, {{"Situacao", 4}}, {}, "02", " ", 3, "3"},
+        {"cancelled request stays", 25, {{"Situacao", 6}}, {}, "02", " ", 6, "3"},
+        {"budget 94, order refused", 26, {{"Situacao", 94}}, {}, "01", " ", 92, "4"},
+        {"budget 94, order executed", 27, {{"Situacao", 94}}, {}, "02", " ", 94, "3"},
+        {"budget 92, inspections used up", 28, {{"Situacao", 92}, {"tipo_requerimento", 3}},
+         {{"natureza", vistoria}}, "02", " ", 92, "3"},
+        {"budget 92, inspections left", 29, {{"Situacao", 92}, {"tipo_requerimento", 3}},
+         {{"natureza", "VISTORIA 01 DE LIGACAO"}}, "02", " ", 93, "3"},
+        {"inspection 95 refused", 30, {{"Situacao", 95}}, {{"natureza", vistoria}}, "01", " ", 97, "4"},
+        {"under supervision", 31, {{"Situacao", 3}}, {}, "02", "S", 3, "3"},
+    };
+    lote({});
+    tipo(3, {{"cod_supervisor_os", 7}, {"emite_vistoria", "02S00"}});
+    QStringList linhas;
+    for (const Caso &k : casos) {
+        ordem(k.os, k.req, k.ordem);
+        CamposD10 d;
+        d.chave = chaveOS(k.os);
+        d.codigo = k.codigo;
+        d.retorno = k.retorno;
+        linhas << linhaD10(d);
+    }
+    caixa::Roteiro roteiro;
+    ASSERT_TRUE(importa(arquivo(linhas)));
+    for (const Caso &k : casos) {
+        EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento WHERE num_requerimento = ?", {100 + k.os}).toInt(),
+                  k.situacaoReq)
+            << k.nome;
+        EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = ?", {k.os}).toString(), k.situacaoOS) << k.nome;
+    }
+    EXPECT_EQ(transferidos, (QStringList{"121/202403/T/E", "124/202403/T/E"}));
+    EXPECT_TRUE(linhasCritica().contains(u8("000028.2024-3|OUTRAS CRÍTICAS| |Verificar se OS será cancelada.")));
+    // Criticised executed orders (the inspection check, the concluded
+    // request) are counted as refused, once.
+    EXPECT_EQ(consulta(req(), "SELECT os_exec, os_indeferida FROM OS_COLETOR"), (QStringList{"6|5"}));
+}
+
+// Another workstation importing the same batch meets the hold until the
+// first run ends, and then finds the batch closed.
+TEST_F(Importacao, TwoWorkstationsCannotImportOneBatchTwice)
+{
+    lote({21});
+    CamposD10 a;
+    a.chave = chaveOS(21);
+    const QString caminho = arquivo({linhaD10(a)});
+    std::atomic<bool> segura{false}, solta{false};
+    std::thread estacao([&] {
+        db::Params p = params;
+        p.applicationTag = "ESTACAO2";
+        db::Connection c(p, "REQUERIM", "CONTAS");
+        c.open();
+        db::Transaction t(c);
+        c.query("SELECT situacao FROM OS_COLETOR WHERE numarq = 12 AND dataprocarq = '202407'" +
+                c.dialect().forUpdate());
+        c.exec("UPDATE OS_COLETOR SET obs = 'ESTACAO2' WHERE numarq = 12");
+        segura = true;
+        while (!solta)
+            QThread::msleep(10);
+        t.commit();
+    });
+    while (!segura)
+        QThread::msleep(5);
+    {
+        caixa::Roteiro roteiro;
+        roteiro.responde(caixa::Cancel);
+        EXPECT_FALSE(importa(caminho));
+        solta = true;
+        estacao.join();
+        ASSERT_EQ(roteiro.quantas(), 2) << roteiro.textos().join("|").toStdString();
+        EXPECT_TRUE(roteiro.caixas().at(0).texto.contains("registro bloqueado"));
+        EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido!");
+    }
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 21").toString(), "0");
+    {
+        caixa::Roteiro roteiro;
+        EXPECT_TRUE(importa(caminho));
+        EXPECT_FALSE(importa(caminho));
+        EXPECT_EQ(roteiro.ultima().texto, "Arquivo BAIXADO.Verifique!");
+    }
+    EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao, obs FROM OS_COLETOR"), (QStringList{"1|1|ESTACAO2"}));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_COLETORBAIXA_PROBL").toInt(), 1);
+}
+
+// A file the manual reception found only in the interface folder is
+// applied from there and stays there.
+TEST_F(Importacao, AFileAppliedFromTheInterfaceFolderStaysThere)
+{
+    lote({21});
+    CamposD10 a;
+    a.chave = chaveOS(21);
+    const QString interface = QDir(rq::estado().DirExe_Contas).filePath("Serquia/NurvexManager/Interface");
+    ASSERT_TRUE(QDir().mkpath(interface));
+    const QString caminho = QDir(interface).filePath(kNome);
+    QFile::rename(arquivo({linhaD10(a)}), caminho);
+    caixa::Roteiro roteiro;
+    ASSERT_TRUE(importa(caminho)) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(QFile::exists(caminho));
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 21").toString(), "3");
 }
 
 } // namespace

@@ -22,37 +22,14 @@ using namespace imp;
 
 const char *kTituloImportacao = "Controle de dados";
 
-// The run's settings on the window's model.
-void imComeca(Execucao &x, bool web)
-{
-    EstadoBaixa &e = x.e;
-    e.vBaixaArq = true;
-    e.vAlterouDadosTecnicos = false;
-    EstadoRetorno &r = e.vRetorno;
-    r.recomeca();
-    r.vNumArq = x.lote;
-    r.vDataProcArq = x.mes;
-    r.conexao = &x.c;
-    LeParametrosRetorno(e);
-    r.vWebApi = web;
-    x.web = web;
-}
-
-// What a run leaves on the model once it ended, whatever way.
-struct imFimExecucao {
-    EstadoBaixa &e;
-    ~imFimExecucao()
-    {
-        e.vRetorno.conexao = nullptr;
-        e.vEmTransacao = false;
-    }
-};
-
 // The applied file goes to the service manager's interface folder.
 void imCopiaInterface(const QString &caminho)
 {
     const QString pasta = coletor::PastaInterfaceColetor(false);
     const QString destino = QDir(pasta).filePath(QFileInfo(caminho).fileName());
+    // A file applied from the interface folder itself is already there.
+    if (QFileInfo(destino).exists() && QFileInfo(destino).canonicalFilePath() == QFileInfo(caminho).canonicalFilePath())
+        return;
     if (!QDir().mkpath(pasta) || (QFile::exists(destino) && !QFile::remove(destino)) ||
         !QFile::copy(caminho, destino))
         throw std::runtime_error(("Permission denied: " + destino).toStdString());
@@ -90,7 +67,7 @@ bool Importadados(EstadoBaixa &e, const QString &vArquivoRetorno, const QString 
 {
     db::Connection &c = ConexaoRequerimento();
     Execucao x(e, c, j);
-    imFimExecucao fimExecucao{e};
+    FimExecucao fimExecucao{e};
     const QString caminho = vArquivoRetorno.trimmed();
     const QFileInfo info(caminho);
     if (caminho.isEmpty() || !info.exists()) {
@@ -137,7 +114,7 @@ bool Importadados(EstadoBaixa &e, const QString &vArquivoRetorno, const QString 
                       kTituloImportacao);
         return false;
     }
-    imComeca(x, false);
+    Comeca(x, false);
     e.vRetorno.vArquivoRetorno = nome;
     try {
         x.passo([&] { Prepara_TabelaCritica(e, 0); });
@@ -165,11 +142,6 @@ bool Importadados(EstadoBaixa &e, const QString &vArquivoRetorno, const QString 
     Prepara_TabelaCritica(e, 1);
     e.vRetorno.vArquivoRetorno.clear();
     return true;
-}
-
-bool ImportadadosWEBAPI(EstadoBaixa &, const QString &, const QString &, const JanelaImportacao &)
-{
-    return false;
 }
 
 } // namespace rq::retorno

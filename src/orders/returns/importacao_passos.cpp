@@ -74,6 +74,21 @@ int ipNumeroVistoria(const QString &natureza)
 
 } // namespace
 
+void Comeca(Execucao &x, bool web)
+{
+    EstadoBaixa &e = x.e;
+    e.vBaixaArq = true;
+    e.vAlterouDadosTecnicos = false;
+    EstadoRetorno &r = e.vRetorno;
+    r.recomeca();
+    r.vNumArq = x.lote;
+    r.vDataProcArq = x.mes;
+    r.conexao = &x.c;
+    LeParametrosRetorno(e);
+    r.vWebApi = web;
+    x.web = web;
+}
+
 Resultado ExecutaNoLote(Execucao &x, const std::function<bool()> &aplica)
 {
     enum { Ok, SemLote, Baixado, Cancelado, Fechado, Parado } fim = Ok;
@@ -375,7 +390,20 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
         en.deferimento = x.j.deferimento ? x.j.deferimento() : -1;
         en.emiteVistoria = tipo.text("emite_vistoria");
         en.numUltimaVistoria = ipNumeroVistoria(en.natureza);
+        en.web = x.web;
+        if (x.web) {
+            // Another order of the request still open: this one alone is left out.
+            en.outraOSAberta = x.c.scalar("SELECT 1 FROM " + ipTab(x, "OS") +
+                                              " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                                              "situacao = '0' AND NOT (num_os = ? AND ano_os = ?) LIMIT 1",
+                                          {req.value("num_requerimento"), req.text("data_ref_requerimento"), o.num,
+                                           o.ano})
+                                   .isValid();
+            en.ultimaVistoria = en.natureza.mid(9, 2) == en.natureza.mid(12, 2);
+        }
         const SaidaRegras s = RegrasSituacaoRequerimento(en);
+        if (s.deferimentoNao && x.j.defineDeferimento)
+            x.j.defineDeferimento(u("NÃO"));
         o.situacaoOS = s.situacaoOS;
         o.transfereContas = s.transfereContas;
         if (s.verificarCancelamento) {

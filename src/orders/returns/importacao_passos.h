@@ -74,6 +74,18 @@ struct OrdemRetorno {
     bool indeferida = false;
 };
 
+// The run's settings on the window's model.
+void Comeca(Execucao &x, bool web);
+// What a run leaves on the model once it ended, whatever way.
+struct FimExecucao {
+    EstadoBaixa &e;
+    ~FimExecucao()
+    {
+        e.vRetorno.conexao = nullptr;
+        e.vEmTransacao = false;
+    }
+};
+
 // The held part of a run: begins the transaction, holds the batch's row,
 // runs `aplica` (false: the batch's row was not updated) and commits. Every
 // refusal is rolled back before the clerk is told why.

@@ -16,57 +16,69 @@ qint64 d10Numero(const QString &campo) { return campo.trimmed().isEmpty() ? 0 : 
 
 } // namespace
 
+LinhaD10 LeLinhaD10(const QString &l, const QString &numArquivo, bool web)
+{
+    LinhaD10 d;
+    d.num_os = d10Campo(l, 4, 15).trimmed();
+    d.situacaoexec = int(d10Numero(d10Campo(l, 19, 2)));
+    d.retorno = d10Campo(l, 21, 1);
+    d.NumArquivo = numArquivo;
+    d.dataosexecutado = d.dataostermino = d10Campo(l, 123, 10);
+    d.horatermino = d10Campo(l, 133, 8);
+    d.servexec = d10Campo(l, 194, 5);
+    d.horainicio = d10Campo(l, 233, 8);
+    d.supervisao = d10Campo(l, 241, 1);
+    d.Obsexecucao = Substitui_Texto(d10Campo(l, 242, 300).trimmed(), "'", QString::fromUtf8("´"));
+    if (web)
+        return d;
+    d.lacrehidrometro = d10Campo(l, 174, 20).left(15).trimmed();
+    d.codimpedimento = CodigoDaLinha(d10Campo(l, 199, 5));
+    d.codigoveiculo = CodigoDaLinha(d10Campo(l, 209, 5));
+    d.kmveiculo = CodigoDaLinha(d10Campo(l, 214, 10).right(6));
+    for (const QString &c : {d10Campo(l, 204, 5), d10Campo(l, 543, 5)})
+        if (d10Numero(c) > 0)
+            d.tipo_corte += c + "#";
+    if (!d10Campo(l, 599, 1).trimmed().isEmpty())
+        d.statusSupervisao = d10Campo(l, 599, 1);
+    if (!d10Campo(l, 600, 500).trimmed().isEmpty())
+        d.parecer = d10Campo(l, 600, 500).trimmed();
+    const QString achado = d10Campo(l, 142, 12), posto = d10Campo(l, 154, 12);
+    const QString leitura = d10Campo(l, 224, 8);
+    if (d10Campo(l, 232, 1) == "S") {
+        d.numhidrometro = achado;
+        d.leiturahidrometroanterior = leitura;
+    } else if (!posto.trimmed().isEmpty() && posto.trimmed() != achado.trimmed()) {
+        d.numhidrometro = posto;
+        d.leiturahidrometroanterior = leitura;
+        d.leituraatualhidrnovo = QString::number(d10Numero(d10Campo(l, 112, 8)));
+        d.troca_hd = "S";
+    } else {
+        d.numhidrometro = achado.trimmed();
+        d.leiturahidrometroanterior = posto.trimmed().isEmpty() ? leitura.trimmed() : leitura;
+    }
+    return d;
+}
+
 CargaD10 CarregaD10(const QStringList &linhas, const QString &nomeArquivo)
 {
     CargaD10 carga;
     for (const QString &l : linhas) {
         if (!l.startsWith("D10"))
             break;
-        bool ok = false;
-        if (d10Campo(l, 194, 5).trimmed().toInt(&ok) == 999 && ok) {
+        if (ServicoCorte(l)) {
             carga.ordemDeCorte = true;
             carga.linhas.clear();
             return carga;
         }
-        LinhaD10 d;
-        d.num_os = d10Campo(l, 4, 15).trimmed();
-        d.situacaoexec = int(d10Numero(d10Campo(l, 19, 2)));
-        d.retorno = d10Campo(l, 21, 1);
-        d.NumArquivo = nomeArquivo.mid(4, 4);
-        d.dataosexecutado = d.dataostermino = d10Campo(l, 123, 10);
-        d.horatermino = d10Campo(l, 133, 8);
-        d.lacrehidrometro = d10Campo(l, 174, 20).left(15).trimmed();
-        d.servexec = d10Campo(l, 194, 5);
-        d.codimpedimento = CodigoDaLinha(d10Campo(l, 199, 5));
-        d.codigoveiculo = CodigoDaLinha(d10Campo(l, 209, 5));
-        d.kmveiculo = CodigoDaLinha(d10Campo(l, 214, 10).right(6));
-        d.horainicio = d10Campo(l, 233, 8);
-        d.supervisao = d10Campo(l, 241, 1);
-        d.Obsexecucao = Substitui_Texto(d10Campo(l, 242, 300).trimmed(), "'", QString::fromUtf8("´"));
-        for (const QString &c : {d10Campo(l, 204, 5), d10Campo(l, 543, 5)})
-            if (d10Numero(c) > 0)
-                d.tipo_corte += c + "#";
-        if (!d10Campo(l, 599, 1).trimmed().isEmpty())
-            d.statusSupervisao = d10Campo(l, 599, 1);
-        if (!d10Campo(l, 600, 500).trimmed().isEmpty())
-            d.parecer = d10Campo(l, 600, 500).trimmed();
-        const QString achado = d10Campo(l, 142, 12), posto = d10Campo(l, 154, 12);
-        const QString leitura = d10Campo(l, 224, 8);
-        if (d10Campo(l, 232, 1) == "S") {
-            d.numhidrometro = achado;
-            d.leiturahidrometroanterior = leitura;
-        } else if (!posto.trimmed().isEmpty() && posto.trimmed() != achado.trimmed()) {
-            d.numhidrometro = posto;
-            d.leiturahidrometroanterior = leitura;
-            d.leituraatualhidrnovo = QString::number(d10Numero(d10Campo(l, 112, 8)));
-            d.troca_hd = "S";
-        } else {
-            d.numhidrometro = achado.trimmed();
-            d.leiturahidrometroanterior = posto.trimmed().isEmpty() ? leitura.trimmed() : leitura;
-        }
-        carga.linhas << d;
+        carga.linhas << LeLinhaD10(l, nomeArquivo.mid(4, 4));
     }
     return carga;
+}
+
+bool ServicoCorte(const QString &linha)
+{
+    bool ok = false;
+    return d10Campo(linha, 194, 5).trimmed().toInt(&ok) == 999 && ok;
 }
 
 QVector<qint64> CodigosCorte(const QString &tipo_corte)
@@ -101,6 +113,7 @@ SaidaRegras RegrasSituacaoRequerimento(const EntradaRegras &e)
                 s.situacaoOS = "3";
         } else if (s.situacaoOS != "3") {
             s.situacaoOS = "4";
+            s.deferimentoNao = e.web && e.emiteVistoria.mid(2, 1) == "S";
         } else if (dividida) {
             s.transfereContas = true;
         }
@@ -114,14 +127,17 @@ SaidaRegras RegrasSituacaoRequerimento(const EntradaRegras &e)
     if (!orcamento) {
         // Rule 3.
         if (natureza.startsWith("VISTORIA") || natureza.startsWith(QString::fromUtf8("ORÇAMENTO:"))) {
+            const int deferimento = s.deferimentoNao ? 0 : e.deferimento;
             if (S == 3) {
-                s.situacaoReq = 4;
+                // On the web the request waits for its other open orders.
+                if (!(e.web && e.outraOSAberta))
+                    s.situacaoReq = 4;
                 s.transfereContas = !dividida;
             } else if (S == 95) {
-                if (e.deferimento >= 0)
-                    s.situacaoReq = e.deferimento == 1 ? 96 : 97;
-                else
+                if (deferimento < 0)
                     s.situacaoReq = s.situacaoOS == "4" ? 97 : 96;
+                else if (!e.web || e.ultimaVistoria)
+                    s.situacaoReq = deferimento == 1 ? 96 : 97;
             }
         } else if (S == 4) {
             s.situacaoReq = 3;

@@ -44,6 +44,14 @@ struct CargaD10 {
 // ("Type mismatch").
 CargaD10 CarregaD10(const QStringList &linhas, const QString &nomeArquivo);
 
+// One D10 line. On the web the impediment, vehicle, kilometre, seal, kinds
+// of cut and meter fields are left to the web's own reading
+// (LeCamposD10Web), and the supervisor's fields are not taken.
+LinhaD10 LeLinhaD10(const QString &linha, const QString &numArquivo, bool web = false);
+
+// The line's service code is 999: it returns a cut order.
+bool ServicoCorte(const QString &linha);
+
 // The kind-of-cut codes of a D10 row, in order.
 QVector<qint64> CodigosCorte(const QString &tipo_corte);
 
@@ -63,12 +71,17 @@ struct EntradaRegras {
     int deferimento = -1;          // the inspection-approval choice: -1 none, 1 "SIM", 0 other
     QString emiteVistoria;         // the request type's emite_vistoria
     int numUltimaVistoria = 0;     // the inspection count the checks left for this order
+    // The web-API run's differences.
+    bool web = false;
+    bool outraOSAberta = false;   // another order of the request is still open (0)
+    bool ultimaVistoria = true;   // the order is the request's last inspection
 };
 struct SaidaRegras {
     int situacaoReq = 0;
     QString situacaoOS;
     bool transfereContas = false; // the request goes to the accounts database
     bool verificarCancelamento = false; // critique "Verificar se OS será cancelada."
+    bool deferimentoNao = false;        // web: the inspection-approval choice becomes "NÃO"
 };
 SaidaRegras RegrasSituacaoRequerimento(const EntradaRegras &e);
 

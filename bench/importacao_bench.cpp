@@ -1,0 +1,252 @@
+// Applying a collector batch's return file of 1,000 executed orders (a D10,
+// a team line and a classification line each, no transfers) through the
+// dispatcher, against the statements the run issues, run bare in one
+// transaction, on the backend named by RQ_BENCH_BACKEND (sqlite|postgres).
+// The batch is set back to open between runs, untimed.
+
+#include "common/caixa.h"
+#include "common/digitos.h"
+#include "common/estado/estado.h"
+#include "common/trabalho.h"
+#include "orders/returns/importacao.h"
+#include "schema/esquema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include "parametros.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kOrdens = 1000;
+constexpr int kLoteBench = 12;
+const QString kMesBench = "202407";
+const QString kRefBench = "202403";
+
+QString linhaBench(int n)
+{
+    QString l = QString(600, ' ');
+    auto poe = [&](int pos, const QString &v) { l.replace(pos - 1, v.size(), v); };
+    poe(1, "D10");
+    poe(4, rq::zeros(n, 6) + "20243");
+    poe(19, "02");
+    poe(123, "05/07/2024");
+    poe(133, "10:30:00");
+    poe(142, "A12B345678");
+    poe(174, "LACRE-1");
+    poe(194, "00001");
+    poe(199, "00000");
+    poe(204, "00000");
+    poe(209, "00003");
+    poe(214, "0000123456");
+    poe(224, "00001234");
+    poe(233, "08:15:00");
+    poe(241, "N");
+    poe(242, "EXECUTADO");
+    poe(543, "00000");
+    return l.trimmed();
+}
+
+struct AmbienteImportacao {
+    QTemporaryDir dir;
+    db::Params p;
+    QString arquivo;
+    rq::EstadoBaixa e;
+
+    AmbienteImportacao()
+    {
+        p = parametrosBench(dir.path(), "benchimportacao");
+        abreBancosBench(p);
+        rq::Estado &es = rq::estado();
+        es.Sistema_Contas = "SysKVTContas";
+        es.Sistema_Requerimento = "SysKVTRequerimento";
+        es.DirExe_Contas = QDir(dir.path()).filePath("contas");
+        db::Connection &r = *es.Conexao_Requerimento;
+        const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ";
+        {
+            db::Transaction t(r);
+            r.exec("INSERT INTO Tipo_Requerimento (Cod_requerimento, Descricao, emite_os, emite_vistoria, "
+                   "emite_orcamento, Tipo_OS, origem_os, cod_supervisor_os) VALUES (1, 'SERVICO', 'S', '00N00', 'N', "
+                   "'00', 0, 7)");
+            r.exec(serie.arg(kOrdens) +
+                   "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
+                   "tipo_requerimento, situacao, cod_ligacao, nome_requerente) SELECT i, '202403', 5, 1, 3, 0, "
+                   "'REQUERENTE' FROM n");
+            r.exec(serie.arg(kOrdens) +
+                       "INSERT INTO OS (num_os, ano_os, dv_os, num_requerimento, data_ref_requerimento, situacao, tipo, "
+                       "natureza, data_os_emissao, numarq, dataprocarq) SELECT i, 2024, 3, i, '202403', '0', 0, "
+                       "'SERVICO', ?, 12, '202407' FROM n",
+                   {QDateTime(QDate(2024, 3, 5), QTime(0, 0))});
+            r.exec(serie.arg(kOrdens) + "INSERT INTO OS_COLETOR_OS (numarq, dataprocarq, num_os, ano_os, situacao, "
+                                        "baixada, tipo) SELECT 12, '202407', i, 2024, 0, 0, 0 FROM n");
+            r.exec("INSERT INTO OS_COLETOR (numarq, dataprocarq, os_exec, os_nexec, os_indeferida, situacao, os_qtde, "
+                   "num_coletor, os_emexec) VALUES (12, '202407', 0, 0, 0, 0, ?, 5, 0)",
+                   {kOrdens});
+            t.commit();
+        }
+        r.exec("ANALYZE");
+        QStringList linhas;
+        for (int n = 1; n <= kOrdens; ++n)
+            linhas << linhaBench(n);
+        for (int n = 1; n <= kOrdens; ++n)
+            linhas << "D15" + (rq::zeros(n, 6) + "20243").leftJustified(15, ' ') + "000010000100001"
+                   << "D30" + (rq::zeros(n, 6) + "20243").leftJustified(15, ' ') + "00002";
+        arquivo = QDir(dir.path()).filePath("24070012.SOS");
+        QFile f(arquivo);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringEncoder("windows-1252").encode(linhas.join("\r\n") + "\r\n"));
+        f.close();
+        e.vData_RefProc = "202408";
+        e.vTabelaTemporaria = rq::Trata_TabelaTemp(false, true, {});
+    }
+    ~AmbienteImportacao() { fechaBancosBench(p); }
+
+    // The batch open again, as the file found it.
+    void reabre()
+    {
+        db::Connection &r = *rq::estado().Conexao_Requerimento;
+        db::Transaction t(r);
+        r.exec("UPDATE OS SET situacao = '0', supervisao = 'N', numarq = 12, dataprocarq = '202407', observacao = NULL, "
+               "data_os_executado = NULL, data_os_termino = NULL, num_hidrometro = NULL, leitura_hidrometro = NULL, "
+               "duracao = NULL");
+        r.exec("UPDATE Requerimento SET situacao = 3, cod_equipe = 1");
+        r.exec("UPDATE OS_COLETOR_OS SET situacao = 0");
+        r.exec("UPDATE OS_COLETOR SET situacao = 0, os_exec = 0");
+        for (const char *tab : {"OS_COLETORBAIXA_PROBL", "OS_EQUIPE", "OS_Classif", "OS_SUPERVISAO", "OS_TIPO_CORTE"})
+            r.exec(QString("DELETE FROM ") + tab);
+        r.exec("DELETE FROM " + r.tableName("CONTAS", "auditoria"));
+        r.exec("DELETE FROM " + e.vTabelaTemporaria);
+        t.commit();
+    }
+};
+
+AmbienteImportacao *gAmbiente = nullptr;
+
+void Importacao(benchmark::State &state)
+{
+    AmbienteImportacao &a = *gAmbiente;
+    rq::retorno::JanelaImportacao j;
+    for (auto _ : state) {
+        state.PauseTiming();
+        a.reabre();
+        state.ResumeTiming();
+        if (!rq::retorno::Importadados(a.e, a.arquivo, kMesBench, j))
+            state.SkipWithError("the return was not applied");
+    }
+}
+
+// The yardstick: the statements the run issues for each order, then the
+// batch's closing, in one transaction.
+void DiretoImportacao(benchmark::State &state)
+{
+    AmbienteImportacao &a = *gAmbiente;
+    db::Connection &r = *rq::estado().Conexao_Requerimento;
+    const db::Dialect &d = r.dialect();
+    const QString auditoria = r.tableName("CONTAS", "auditoria");
+    const QString usuario = r.tableName("CONTAS", "usuario");
+    const QString critica = a.e.vTabelaTemporaria;
+    const QDateTime execucao(QDate(2024, 7, 5), QTime(0, 0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        a.reabre();
+        state.ResumeTiming();
+        db::Transaction t(r);
+        r.query("SELECT situacao FROM OS_COLETOR WHERE numarq = ? AND dataprocarq = ?" + d.forUpdate(),
+                {kLoteBench, kMesBench});
+        for (int n = 1; n <= kOrdens; ++n) {
+            const db::Binds os{n, 2024}, rq{n, kRefBench};
+            r.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", os);
+            r.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
+            r.exec("UPDATE OS_COLETOR_OS SET situacao = 1 WHERE num_os = ? AND ano_os = ? AND numarq = ? AND "
+                   "dataprocarq = ?",
+                   {n, 2024, kLoteBench, kMesBench});
+            r.scalar("SELECT 1 FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
+            r.query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = 1 LIMIT 1");
+            r.exec("DELETE FROM OS_SUPERVISAO WHERE num_os = ? AND ano_os = ?", os);
+            r.exec("UPDATE OS SET situacao = '3', supervisao = 'N', data_os_executado = ?, data_os_termino = ?, "
+                   "num_hidrometro = 'A12B345678', leitura_hidrometro = 1234, duracao = '2', observacao = 'EXECUTADO' "
+                   "WHERE num_os = ? AND ano_os = ?",
+                   {execucao, execucao, n, 2024});
+            r.scalar("SELECT supervisao FROM OS WHERE num_os = ? AND ano_os = ?", os);
+            // The order's checks.
+            r.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", os);
+            r.query("SELECT r.*, t.descricao FROM Requerimento r INNER JOIN Tipo_Requerimento t ON "
+                    "r.tipo_requerimento = t.cod_requerimento WHERE r.num_requerimento = ? AND "
+                    "r.data_ref_requerimento = ? LIMIT 1",
+                    rq);
+            r.query("SELECT * FROM " + usuario + " WHERE cod_ligacao = 0 LIMIT 1");
+            r.query("SELECT * FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
+            r.query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = 1 LIMIT 1");
+            // The rules and the save.
+            r.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
+            r.query("SELECT emite_vistoria FROM Tipo_Requerimento WHERE cod_requerimento = 1 LIMIT 1");
+            r.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", os);
+            r.exec("INSERT INTO " + auditoria +
+                       " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, Data_operacao, "
+                       "Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) VALUES (0, 312, 'Situacao', '0', "
+                       "'3', ?, ?, 0, 'N', '', '', 'FrmOS_Baixa')",
+                   {QDateTime::currentDateTime(), "000001.2024-3"});
+            r.exec("UPDATE OS_AGENDAMENTO SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'", os);
+            r.exec("DELETE FROM OS_TIPO_CORTE WHERE num_os = ? AND ano_os = ?", os);
+            r.exec("UPDATE OS SET situacao = '3' WHERE num_os = ? AND ano_os = ?", os);
+            r.exec("UPDATE Requerimento SET Situacao = 4 WHERE num_requerimento = ? AND data_ref_requerimento = ?", rq);
+            r.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", os);
+            r.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
+            // The team and classification lines.
+            r.exec("DELETE FROM OS_EQUIPE WHERE num_os = ? AND ano_os = ?", os);
+            r.exec("UPDATE OS SET PorEquipeMembro = 'M' WHERE num_os = ? AND ano_os = ?", os);
+            r.scalar("SELECT 1 FROM OS_EQUIPE WHERE num_os = ? AND ano_os = ? AND cod_equipe = 1 AND cod_membro = 1 AND "
+                     "cod_membro_exec = 1",
+                     os);
+            r.exec("INSERT INTO OS_EQUIPE (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) VALUES (?, ?, 1, 1, "
+                   "1)",
+                   os);
+            r.exec("DELETE FROM OS_Classif WHERE num_os = ? AND ano_os = ?", os);
+            r.exec("INSERT INTO OS_Classif (num_os, ano_os, cod_classif) VALUES (?, ?, 2)", os);
+            // The executed order's critique, and the request's team.
+            r.exec("INSERT INTO " + critica +
+                       " (indice, campo01, campo02, campo03, campo10, valor06) VALUES (?, ?, 'OUTRAS CRITICAS', "
+                       "'REQUERIMENTO', 'O.S EXECUTADA', 0)",
+                   {rq::zeros(n, 10), rq::zeros(n, 6) + ".2024-3"});
+            r.exec("INSERT INTO OS_COLETORBAIXA_PROBL (numarq, dataprocarq, num_os, ano_os, obs, tipo, TipoCritica, "
+                   "TipoRequerimento) VALUES (?, '202408', ?, 2024, 'O.S BAIXADA', 0, 99, 'REQUERIMENTO')",
+                   {kLoteBench, n});
+            r.exec("UPDATE Requerimento SET cod_equipe = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ?", rq);
+        }
+        r.exec("UPDATE os_coletor SET dataretorno = ?, os_exec = ?, os_emexec = COALESCE(os_emexec, 0) + 0, os_nexec = "
+               "0, os_indeferida = 0, situacao = 1 WHERE numarq = ? AND dataprocarq = ?",
+               {QDateTime::currentDateTime(), kOrdens, kLoteBench, kMesBench});
+        r.exec("UPDATE os_coletor_os SET situacao = 1 WHERE situacao = 0 AND numarq = ? AND dataprocarq = ?",
+               {kLoteBench, kMesBench});
+        r.exec("UPDATE OS SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?", {kLoteBench, kMesBench});
+        t.commit();
+    }
+}
+
+} // namespace
+
+BENCHMARK(DiretoImportacao)->Unit(benchmark::kMillisecond);
+BENCHMARK(Importacao)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    AmbienteImportacao a;
+    gAmbiente = &a;
+    caixa::Roteiro caixas; // the summary box is answered
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const QString &t : caixas.textos())
+        if (!t.startsWith("Resumo"))
+            qWarning("box shown: %s", qPrintable(t));
+    return 0;
+}

@@ -1,0 +1,137 @@
+// The web-API dispatcher: the latest fetch of a batch applied through the
+// same order steps as a return file, with the web's differences switched on.
+
+#include "orders/returns/importacao.h"
+
+#include "common/caixa.h"
+#include "common/digitos.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+#include "orders/returns/critica.h"
+#include "orders/returns/importacao_passos.h"
+#include "orders/returns/relatorio_critica.h"
+
+namespace rq::retorno {
+
+namespace {
+
+using namespace imp;
+
+// A fetched line as the run applies it; false for a line without service
+// code, which is only criticised.
+bool iwCarrega(Execucao &x, const LinhaWeb &l, LinhaD10 &d)
+{
+    const CamposD10Web w = LeCamposD10Web(l.linha);
+    if (w.semServico) {
+        inserirRelatorioCritica(x.e, l.linha.mid(3, 11), u("O.S sem o código SERVEEXEC, NÃO foi baixada"), Outras,
+                                " ");
+        return false;
+    }
+    d = LeLinhaD10(l.linha, zeros(x.lote, 4), true);
+    d.codimpedimento = w.codimpedimento;
+    d.codigoveiculo = w.codigoveiculo;
+    d.kmveiculo = w.kmveiculo;
+    d.lacrehidrometro = w.lacrehidrometro;
+    d.tipo_corte = w.tipo_corte;
+    d.numhidrometro = w.numhidrometro;
+    d.leiturahidrometroanterior = w.leiturahidrometroanterior;
+    d.leituraatualhidrnovo = w.leituraatualhidrnovo;
+    d.troca_hd = w.troca_hd;
+    return true;
+}
+
+// The lines of the fetch still to apply, read under the batch's hold, so
+// that lines another workstation applied meanwhile are skipped.
+QVector<LinhaD10> iwLinhas(Execucao &x)
+{
+    QVector<LinhaD10> carga;
+    x.passo([&] {
+        carga.clear();
+        for (const LinhaWeb &l : LinhasD10Web(x.c, x.fonte.codBusca, x.lote)) {
+            if (LinhaJaAplicadaWeb(x.c, l))
+                continue;
+            LinhaD10 d;
+            if (iwCarrega(x, l, d))
+                carga << d;
+        }
+    });
+    return carga;
+}
+
+} // namespace
+
+bool ImportadadosWEBAPI(EstadoBaixa &e, const QString &lote, const QString &dataprocarq, const JanelaImportacao &j)
+{
+    db::Connection &c = ConexaoRequerimento();
+    Execucao x(e, c, j);
+    FimExecucao fimExecucao{e};
+    x.web = true;
+    x.mes = dataprocarq.trimmed();
+
+    // The fetch and the cut-order questions come before the batch is held,
+    // so no question waits while other workstations are kept out.
+    QVector<LinhaWeb> linhas;
+    try {
+        x.passo([&] {
+            x.lote = qint32(CodigoDaLinha(lote));
+            x.fonte = FonteLinhas{nullptr, BuscaDoLote(c, x.lote)};
+            linhas = LinhasD10Web(c, x.fonte.codBusca, x.lote);
+        });
+    } catch (const Interrompido &) {
+        AvisaInterrompido(x);
+        return false;
+    }
+    for (const LinhaWeb &l : linhas)
+        if (ServicoCorte(l.linha) &&
+            caixa::MsgBox("Este arquivo se refere a baixa de Ordem de Corte. Deseja continuar?!",
+                          caixa::Critico + 4 /* Yes and No */, "Controle de dados") != caixa::Yes) {
+            LimpaJanela(x);
+            return false;
+        }
+    x.origem = zeros(x.lote, 4);
+    Comeca(x, true);
+    e.vRetorno.vArquivoRetorno.clear();
+    try {
+        x.passo([&] { Prepara_TabelaCritica(e, 0); });
+    } catch (const Interrompido &) {
+        AvisaInterrompido(x);
+        return false;
+    }
+
+    const Resultado r = ExecutaNoLote(x, [&] {
+        const QVector<LinhaD10> carga = iwLinhas(x);
+        if (!carga.isEmpty()) {
+            QStringList chaves;
+            for (const LinhaD10 &d : carga)
+                chaves << d.num_os;
+            int canceladas = 0;
+            x.passo([&] { canceladas = TrataCanceladasOnLine(e, c, chaves); });
+            x.n.canceladasOnLine += canceladas;
+        }
+        const int total = int(carga.size());
+        for (int i = 0; i < total; ++i)
+            AplicaOS(x, carga.at(i), i + 1, total);
+        bool atualizou = false;
+        const ContadoresWeb n{x.n.executadas, x.n.naoExecutadas, x.n.indeferidas, x.n.canceladasOnLine,
+                              x.n.emExecucao};
+        x.passo([&] { atualizou = AtualizaContadoresLoteWeb(c, x.lote, x.mes, n); });
+        return atualizou;
+    });
+    if (r != Resultado::Gravado)
+        return false;
+
+    // Committed: each request goes to the accounts database on its own; one
+    // that fails waits for the transfer screen.
+    if (j.AtualizaContaseConsumo)
+        TransfereAposCommit(x.transferir, j.AtualizaContaseConsumo);
+    LimpaJanela(x);
+    MostraResumo(x);
+    if (j.relatorio) {
+        Protecao p;
+        p([&] { Imprime_RelatorioCritica(e, *j.relatorio); });
+    }
+    Prepara_TabelaCritica(e, 1);
+    return true;
+}
+
+} // namespace rq::retorno
