@@ -491,4 +491,36 @@ TEST_F(RecepcaoImportacao, TheManualWindowsSecondPressFindsTheBatchReceived)
     m->close();
 }
 
+TEST_F(RecepcaoImportacao, TheWebReceptionAppliesTheFetchAndClearsTheTab)
+{
+    req().exec("DELETE FROM Os_coletor WHERE numarq = 13");
+    rq::Estado &e = rq::estado();
+    e.NomeServidor = "SERVIDOR";
+    e.NomeBancodeDados_Contas = "CONTAS";
+    e.NomeBancodeDados_Requerimento = "REQUERIM";
+    SuporteFalso suporte;
+    suporte.instala(params);
+    c("WEBAPISERQUIA", 1, "https://api.exemplo/");
+    c("WEBAPISERQUIA", 3, "WEB");
+    CamposD10 d;
+    d.chave = chaveOS(12);
+    suporte.busca({{12, linhaD10(d)}});
+    caixa::Roteiro roteiro;
+    semImpressao(roteiro);
+    abre(true);
+    janela->lstArquivosOS->setCurrentRow(0);
+    ASSERT_EQ(janela->txt_osNaoExe->text(), "40");
+    janela->CmdRecebeGrade->click();
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 12").toString(), "3")
+        << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(req().scalar("SELECT os_exec FROM Os_coletor WHERE numarq = 12").toInt(), 1);
+    for (QLineEdit *k : {janela->txt_osExe, janela->txt_osCanc, janela->Txt_OsEmExec, janela->txt_osNaoExe})
+        EXPECT_EQ(k->text(), "0") << k->objectName().toStdString();
+    EXPECT_EQ(janela->cmbEquipe->currentIndex(), -1);
+    EXPECT_EQ(janela->dataprocarq, "202407");
+    // No file reception was involved.
+    EXPECT_TRUE(chamadas().isEmpty());
+    EXPECT_TRUE(auditorias().isEmpty());
+}
+
 } // namespace
