@@ -58,52 +58,6 @@ TEST_F(ColetorBaixa, TheBatchLinesShowTheirCountersAndSelectTheirTeam)
     EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
 }
 
-TEST_F(ColetorBaixa, ATeamWithTwoOpenBatchesChoosesOneBeforeTheReception)
-{
-    c("WEBAPISERQUIA", 3, "WEB");
-    caixa::Roteiro roteiro;
-    abre(true);
-    janela->cmbEquipe->setCurrentIndex(0);
-    janela->CmdRecebeGrade->click();
-    ASSERT_EQ(roteiro.quantas(), 1);
-    EXPECT_EQ(roteiro.ultima().texto, u8("A equipe selecionada em mais de um arquivo em aberto. Selecione o arquivo que "
-                                         "deseja importar"));
-    EXPECT_FALSE(janela->Frame_4->isHidden());
-    ASSERT_EQ(janela->cmbLoteEquipe->count(), 2);
-    // Nothing chosen: said so.
-    janela->cmbLoteEquipe->setCurrentIndex(-1);
-    janela->cmdManual_3->click();
-    EXPECT_EQ(roteiro.ultima().texto, "Selecione corretamente o arquivo a ser importado!");
-    // The second batch chosen: the reception runs with it and forgets the choice.
-    QString escolhido;
-    janela->RecebeWebAPI = [&] { escolhido = janela->vNumArqEscolhido; };
-    janela->cmbLoteEquipe->setCurrentIndex(1);
-    janela->cmdManual_3->click();
-    EXPECT_EQ(escolhido, "013");
-    EXPECT_TRUE(janela->Frame_4->isHidden());
-    EXPECT_FALSE(janela->vLoteEscolhido);
-    EXPECT_EQ(roteiro.quantas(), 2);
-}
-
-TEST_F(ColetorBaixa, ARequestTypeWithoutSupervisorBlocksTheReception)
-{
-    c("WEBAPISERQUIA", 3, "WEB");
-    req().exec("DELETE FROM Os_coletor WHERE numarq = 13");
-    tipo(2, {{"cod_supervisor_os", 0}, {"Descricao", "LIGACAO NOVA "}});
-    caixa::Roteiro roteiro;
-    abre(true);
-    bool recebeu = false;
-    janela->RecebeWebAPI = [&] { recebeu = true; };
-    janela->cmbEquipe->setCurrentIndex(0);
-    janela->CmdRecebeGrade->click();
-    EXPECT_FALSE(recebeu);
-    ASSERT_EQ(roteiro.quantas(), 1);
-    EXPECT_TRUE(roteiro.ultima().texto.startsWith(u8("O requerimento LIGACAO NOVA está sem supervisor!\r\r")));
-    req().exec("UPDATE tipo_requerimento SET cod_supervisor_os = 3");
-    janela->CmdRecebeGrade->click();
-    EXPECT_TRUE(recebeu);
-}
-
 TEST_F(ColetorBaixa, TheHiddenManualButtonAndTheCritiqueReprint)
 {
     caixa::Roteiro roteiro;

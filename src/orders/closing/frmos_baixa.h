@@ -52,6 +52,11 @@ class Relatorio;
 
 namespace rq {
 
+class FrmOS_RecebeArqManual; // collector tab
+namespace retorno {
+struct JanelaImportacao; // collector tab
+}
+
 class FrmOS_Baixa : public QWidget, public EstadoBaixa {
     Q_OBJECT
 public:
@@ -449,9 +454,13 @@ public:
     QString dataprocarq;      // month of the batch being received
     QString vNumArqEscolhido; // batch chosen in cmbLoteEquipe
     bool vLoteEscolhido = false, vCarregandoLote = false;
-    // The reception by file or web API, set by the import routines when they
-    // are present; unset, the status bar says so.
-    std::function<void()> RecebeArqOS, RecebeWebAPI;
+    // The reception of a batch's return file, from this tab (vBaixaArqManual
+    // false) or from the manual reception window, which reads its ticked line
+    // back; the end step follows in every case.
+    void RecebeArqOS();
+    QPointer<FrmOS_RecebeArqManual> vRecebeManual; // the manual reception opened from here
+    // What the return dispatchers borrow of this window.
+    retorno::JanelaImportacao janelaImportacao();
     void montaColetor(QWidget *aba);
     void CarregaArquivosOS_List();
     void lstArquivosOS_Click();

@@ -1,19 +1,23 @@
 // Tab 12: receiving the collector batches of the field teams. The list shows
 // the open batches as fixed lines that the tab reads back by position; a
 // team with several open batches chooses one in Frame_4 before the
-// reception runs. The reception itself (by file or web API) and the batch
-// closing window are set by their own routines; unset, the status bar says
-// that the step is not available yet.
+// reception runs. The reception (by file or web API) is the returns
+// module's; this tab hands it the team, the batch chosen and how to apply
+// a batch with this window.
 
 #include "orders/closing/frmos_baixa.h"
 
+#include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/externos.h"
 #include "common/utf8.h"
 #include "orders/returns/frmencerraloteos.h"
 #include "orders/returns/frmos_baixa_reqremoto.h"
+#include "orders/returns/frmos_recebearqmanual.h"
+#include "orders/returns/importacao.h"
 #include "orders/returns/recepcao_retorno.h"
 #include "platform/db/banco.h"
 
@@ -234,8 +238,15 @@ void FrmOS_Baixa::CmdRecebeGrade_Click()
     if (!web && !OptPorOS->isChecked())
         OptPorOS_Click();
     // A request type without work-order supervisor blocks every reception.
-    const db::Rows semSupervisor = es.Conexao_Requerimento->query(
-        "SELECT Descricao FROM tipo_requerimento WHERE cod_supervisor_os = 0 ORDER BY cod_requerimento LIMIT 1");
+    db::Rows semSupervisor;
+    Protecao p;
+    if (!p([&] {
+            semSupervisor = es.Conexao_Requerimento->query("SELECT Descricao FROM tipo_requerimento WHERE "
+                                                           "cod_supervisor_os = 0 ORDER BY cod_requerimento LIMIT 1");
+        })) {
+        termina();
+        return;
+    }
     if (!semSupervisor.isEmpty()) {
         caixa::MsgBox(u("O requerimento ") + semSupervisor.front().text("Descricao").trimmed() +
                           u(" está sem supervisor!\r\rSelecionar o supervisor em:\rCADASTROS >> TIPO DE REQUERIMENTO >> "
@@ -244,27 +255,87 @@ void FrmOS_Baixa::CmdRecebeGrade_Click()
         termina();
         return;
     }
+    Ampulheta ampulheta;
+    db::Connection &c = *es.Conexao_Requerimento;
     if (web) {
-        if (RecebeWebAPI)
-            RecebeWebAPI();
-        else
-            PainelStatus->setText(u("Recepção pelo WebAPI ainda não disponível."));
+        const retorno::ResultadoRecepcao r = retorno::RecebeLoteWebApi(
+            c, equipeEscolhida(), vNumArqEscolhido, [this](const QString &lote, const QString &mes) {
+                dataprocarq = mes;
+                return retorno::ImportadadosWEBAPI(*this, lote, mes, janelaImportacao());
+            });
+        if (r == retorno::ResultadoRecepcao::Importado) {
+            CarregaArquivosOS_List();
+            for (QLineEdit *e : {txt_osExe, txt_osCanc, Txt_OsEmExec, txt_osNaoExe})
+                e->setText("0");
+            cmbEquipe->setCurrentIndex(-1);
+        }
     } else {
         vBaixaArqManual = false;
-        if (RecebeArqOS)
-            RecebeArqOS();
-        else
-            PainelStatus->setText(u("Importação do arquivo de retorno ainda não disponível."));
+        RecebeArqOS();
         CarregaArquivosOS_List();
     }
     termina();
+}
+
+void FrmOS_Baixa::RecebeArqOS()
+{
+    retorno::Recepcao r;
+    r.manual = vBaixaArqManual;
+    if (r.manual) {
+        r.linhaManual = vRecebeManual ? vRecebeManual->LinhaMarcada() : QString();
+        r.janela = "FrmOS_RecebeArqManual";
+        r.aposImportar = [this] {
+            raise();
+            activateWindow();
+        };
+    } else {
+        r.equipe = equipeEscolhida();
+        r.numArqEscolhido = vNumArqEscolhido;
+        r.cabo = chkEnvioCabo->isChecked();
+        r.janela = "FrmOS_Baixa";
+    }
+    r.importa = [this](const QString &arquivo, const QString &mes) {
+        dataprocarq = mes;
+        return retorno::Importadados(*this, arquivo, mes, janelaImportacao());
+    };
+    retorno::RecebeArquivoRetorno(*estado().Conexao_Requerimento, r);
+    // The end step, also after an import that applied nothing: a flag left
+    // set would keep the window's own messages back in the next closing.
+    vBaixaArq = false;
+    vRetorno.vArquivoRetorno.clear();
+    PainelStatus->setText(u("Aguardando...."));
+}
+
+retorno::JanelaImportacao FrmOS_Baixa::janelaImportacao()
+{
+    retorno::JanelaImportacao j;
+    j.status = [this](const QString &t) { PainelStatus->setText(t); };
+    j.progresso = [this](int valor, int maximo) {
+        PrgBaixaOSArq->setMaximum(maximo);
+        PrgBaixaOSArq->setValue(valor);
+    };
+    j.mostraOS = [this](const QString &chave) { MskNum_OS->setText(chave); };
+    j.trazParaFrente = [this] {
+        raise();
+        activateWindow();
+    };
+    j.AtualizaContaseConsumo = [this](qint32 num, const QString &ref) { AtualizaContaseConsumo(num, ref); };
+    j.Limpar_Variaveis = [this] { Limpar_Variaveis(); };
+    j.deferimento = [this] {
+        if (CmbDeferimento->currentIndex() < 0)
+            return -1;
+        return CmbDeferimento->currentText() == "SIM" ? 1 : 0;
+    };
+    j.defineDeferimento = [this](const QString &texto) { CmbDeferimento->setCurrentIndex(CmbDeferimento->findText(texto)); };
+    j.relatorio = &RptReqRemoto();
+    return j;
 }
 
 void FrmOS_Baixa::cmdManual_Click(int indice)
 {
     switch (indice) {
     case 0:
-        PainelStatus->setText(u("Recepção manual ainda não disponível."));
+        vRecebeManual = FrmOS_RecebeArqManual::Abre();
         break;
     case 1: {
         // The electronic return's reprint opens the critique report.

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace rq::retorno {
 
@@ -32,10 +33,21 @@ QString LinhaLoteEquipe(const LoteAberto &l);
 QString LoteDaLinha(const QString &linha);
 QString EquipeDaLinha(const QString &linha);
 
-// The open or processed batches (situacao 0 or 3) that still hold orders
-// of kind 0, by batch number, each with its team. `semEquipe` receives the
-// team of the first batch whose team is missing: the list stops there.
-QVector<LoteAberto> LotesAbertos(db::Connection &c, qint32 *semEquipe = nullptr);
+// The open or processed batches (situacao 0 or 3; only 0 with
+// `soAbertos`) that still hold orders of kind 0, by batch number, each with
+// its team. `semEquipe` receives the team of the first batch whose team is
+// missing: the list stops there.
+QVector<LoteAberto> LotesAbertos(db::Connection &c, qint32 *semEquipe = nullptr, bool soAbertos = false);
+
+// The manual reception's line, read back by position (from 1): the batch
+// in 1-3, the month in 12-17, the quantity in 26-28, the team's description
+// in 37-71 and the team in 172-174.
+QString LinhaLoteManual(const LoteAberto &l);
+struct LinhaManual {
+    QString lote, equipe; // four digits each
+    QString nome;         // the return file's name
+};
+LinhaManual LeLinhaManual(const QString &linha);
 
 // The four counters of a batch as the tab shows them.
 struct ContadoresLote {
@@ -59,5 +71,53 @@ QStringList ArgumentosRecepcao(const QString &nomeArquivo, qint32 equipe, bool c
 // team + ".txt" in `pastaContas`) rewritten with "ARQUIVO DE OS RECEBIDO",
 // only when it exists.
 void AtualizaSituacaoArqPalm(const QString &pastaContas, const QString &vvNumPalm, const QString &vvNomeArquivo);
+// The batch's send marker (written when it went to the collector) marked
+// received the same way, so the next send does not warn that the collector
+// still holds a file; only when it exists.
+void MarcaEnvioRecebido(const QString &vvNumPalm, const QString &vvNomeArquivo);
+
+// Where a batch's return file is: the work-order folder, else the service
+// manager's interface folder; empty when in neither.
+QString LocalizaArquivoRetorno(const QString &dirArquivosOS, const QString &pastaInterface, const QString &nome);
+
+// Receiving one batch's return file, from the collector tab (the service
+// manager fetches it first) or from the manual reception (the file is
+// already on disk). Boxes, the service manager and the files are handled
+// here; the window hands in what its controls hold and how to apply a file.
+struct Recepcao {
+    bool manual = false;
+    // From the tab: the team, the batch chosen in the chooser ("" none) and
+    // whether the collector is on the cable.
+    qint32 equipe = 0;
+    QString numArqEscolhido;
+    bool cabo = false;
+    // From the manual reception: the ticked line ("" none).
+    QString linhaManual;
+    // The window named in the audit row.
+    QString janela;
+    // Applies the file of a batch month; true only when the import committed.
+    std::function<bool(const QString &arquivo, const QString &dataprocarq)> importa;
+    // After a committed manual import (the closing window comes to the front).
+    std::function<void()> aposImportar;
+    // Older copies are named after this moment (now when unset).
+    QDateTime agora;
+};
+
+enum class ResultadoRecepcao {
+    Importado,   // applied and committed; audited
+    NaoImportado // nothing applied (each case has told the clerk why)
+};
+ResultadoRecepcao RecebeArquivoRetorno(db::Connection &c, const Recepcao &r);
+
+// Receiving a team's batch through the web API: the batch (the one chosen,
+// else the team's first open or processed one), its lines fetched by the
+// support program, then `importa` (batch as four digits, month) applies the
+// latest fetch; Importado only when that import committed.
+ResultadoRecepcao RecebeLoteWebApi(db::Connection &c, qint32 equipe, const QString &numArqEscolhido,
+                                   const std::function<bool(const QString &lote, const QString &dataprocarq)> &importa);
+
+// The audit texts of a reception.
+QString TextoAuditoriaRecepcao(const QString &nomeArquivo);
+QString TextoAuditoriaManual(qint32 numarq);
 
 } // namespace rq::retorno
