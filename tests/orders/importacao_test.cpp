@@ -4,9 +4,8 @@
 
 #include "importacao_teste.h"
 
-#include <QThread>
-#include <atomic>
-#include <thread>
+#include "platform/report/relatorio.h"
+
 
 using namespace rqtest;
 
@@ -288,6 +287,14 @@ TEST_F(Importacao, AFailureHalfwayIsRolledBackAndAnsweredFalse)
     EXPECT_FALSE(importa(arquivo({linhaD10(ruim)})));
     EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido!");
     EXPECT_EQ(tudo(), antes);
+    // So does an order key that is not a number, after an applied order.
+    roteiro.limpa();
+    roteiro.responde(caixa::Cancel);
+    CamposD10 chaveRuim = a;
+    chaveRuim.chave = "0000X220243";
+    EXPECT_FALSE(importa(arquivo({linhaD10(a), linhaD10(chaveRuim)})));
+    EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido!");
+    EXPECT_EQ(tudo(), antes);
 }
 
 // Each order of one return is a case of the request-state rules; the
@@ -353,29 +360,12 @@ TEST_F(Importacao, TwoWorkstationsCannotImportOneBatchTwice)
     CamposD10 a;
     a.chave = chaveOS(21);
     const QString caminho = arquivo({linhaD10(a)});
-    std::atomic<bool> segura{false}, solta{false};
-    std::thread estacao([&] {
-        db::Params p = params;
-        p.applicationTag = "ESTACAO2";
-        db::Connection c(p, "REQUERIM", "CONTAS");
-        c.open();
-        db::Transaction t(c);
-        c.query("SELECT situacao FROM OS_COLETOR WHERE numarq = 12 AND dataprocarq = '202407'" +
-                c.dialect().forUpdate());
-        c.exec("UPDATE OS_COLETOR SET obs = 'ESTACAO2' WHERE numarq = 12");
-        segura = true;
-        while (!solta)
-            QThread::msleep(10);
-        t.commit();
-    });
-    while (!segura)
-        QThread::msleep(5);
+    OutraEstacao estacao(params);
     {
         caixa::Roteiro roteiro;
         roteiro.responde(caixa::Cancel);
         EXPECT_FALSE(importa(caminho));
-        solta = true;
-        estacao.join();
+        estacao.solta();
         ASSERT_EQ(roteiro.quantas(), 2) << roteiro.textos().join("|").toStdString();
         EXPECT_TRUE(roteiro.caixas().at(0).texto.contains("registro bloqueado"));
         EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido!");
@@ -407,6 +397,23 @@ TEST_F(Importacao, AFileAppliedFromTheInterfaceFolderStaysThere)
     EXPECT_EQ(roteiro.quantas(), 1);
     EXPECT_TRUE(QFile::exists(caminho));
     EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 21").toString(), "3");
+}
+
+TEST_F(Importacao, TheCritiqueOfTheRunIsPrintedUnderTheFilesName)
+{
+    lote({21});
+    CamposD10 a;
+    a.chave = chaveOS(21);
+    a.codigo = "00";
+    rpt::Relatorio rel;
+    janela.relatorio = &rel;
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::OK).responde(caixa::No).responde(caixa::No);
+    ASSERT_TRUE(importa(arquivo({linhaD10(a)})));
+    const QString texto = rel.ultimoDocumento().texto();
+    EXPECT_TRUE(texto.contains(u8("Baixa de OS via coletor - Arquivo nº:24070012.SOS"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(u8("000021.2024-3 | REQUERIMENTO | O.S NÃO EXECUTADA (NÃO VISITADA PELO AGENTE)")))
+        << texto.toStdString();
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 namespace rqtest {
 
@@ -117,6 +120,41 @@ public:
         return consulta(req(), "SELECT campo01, campo02, campo03, campo10 FROM " + e.vTabelaTemporaria +
                                    " ORDER BY indice");
     }
+
+    // Another workstation holding the batch's row (and writing to it) until
+    // `solta` is called.
+    class OutraEstacao {
+    public:
+        explicit OutraEstacao(const db::Params &base)
+            : t_([this, base] {
+                  db::Params p = base;
+                  p.applicationTag = "ESTACAO2";
+                  db::Connection c(p, "REQUERIM", "CONTAS");
+                  c.open();
+                  db::Transaction t(c);
+                  c.query("SELECT situacao FROM OS_COLETOR WHERE numarq = 12" + c.dialect().forUpdate());
+                  c.exec("UPDATE OS_COLETOR SET obs = 'ESTACAO2' WHERE numarq = 12");
+                  segura_ = true;
+                  while (!solta_)
+                      QThread::msleep(10);
+                  t.commit();
+              })
+        {
+            while (!segura_)
+                QThread::msleep(5);
+        }
+        ~OutraEstacao() { solta(); }
+        void solta()
+        {
+            solta_ = true;
+            if (t_.joinable())
+                t_.join();
+        }
+
+    private:
+        std::atomic<bool> segura_{false}, solta_{false};
+        std::thread t_;
+    };
 
     QTemporaryDir pasta;
     rq::EstadoBaixa e;

@@ -6,6 +6,8 @@
 #include "common/mensagens.h"
 #include "orders/returns/retorno_d10.h"
 
+#include "platform/report/relatorio.h"
+
 #include <stdexcept>
 
 using namespace rqtest;
@@ -64,18 +66,26 @@ TEST_F(ImportacaoWeb, TheSameFetchTwiceSkipsWhatTheFirstRunApplied)
     busca(5, d10(21, "02"));
     busca(5, d10(22, "01", impedida));
     busca(5, d10(23, "00"));
+    // The executed order's team and reported service, through the web appliers.
+    busca(5, linhaRegistro("D15", chaveOS(21), "000020000300003"));
+    busca(5, linhaRegistro("D12", chaveOS(21), "0001015/07/202408:00:0009:05:0001:05:00"));
+    insere(req(), "Servico", {{"cod_servico", 10}, {"nome_servico", "SERV 10"}, {"tipo", "S"}, {"vl_fixo", "10"},
+                              {"converte_hora", "S"}});
     caixa::Roteiro roteiro;
     ASSERT_TRUE(importaWeb());
     EXPECT_EQ(lote12(), (QStringList{"1|1|1|1|0"}));
+    EXPECT_EQ(consulta(req(), "SELECT num_os, cod_equipe, cod_membro FROM OS_EQUIPE"), (QStringList{"21|2|3"}));
+    EXPECT_EQ(consulta(req(), "SELECT num_os, cod_servico_e_outros, origem FROM Orcamento"), (QStringList{"21|10|0"}));
     EXPECT_EQ(ordensLote(), (QStringList{"21|1|1", "22|1|1", "23|2|0"}));
-    EXPECT_EQ(consulta(contas(), "SELECT numOS, situacao FROM GET_WEBAPI_SERQUIA ORDER BY reg"),
-              (QStringList{"000021|2", "000022|2", "000023|0"}));
+    EXPECT_EQ(consulta(contas(), "SELECT numOS, D, situacao FROM GET_WEBAPI_SERQUIA ORDER BY reg"),
+              (QStringList{"000021|10|2", "000022|10|2", "000023|10|0", "000021|15|2", "000021|12|2"}));
     EXPECT_EQ(consulta(req(), "SELECT num_os, situacao, numarq FROM OS ORDER BY num_os"),
               (QStringList{"21|3|0", "22|4|0", "23|0|0"}));
     // The order not visited is reopened and counted again; the others are skipped.
     ASSERT_TRUE(importaWeb());
     EXPECT_EQ(lote12(), (QStringList{"1|2|1|1|0"}));
     EXPECT_EQ(ordensLote(), (QStringList{"21|1|1", "22|1|1", "23|2|0"}));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Orcamento").toInt(), 1);
     EXPECT_EQ(roteiro.ultima().texto,
               u8("Resumo do trabalho (ORDEM DE SERVIÇO ELETRÔNICA)\n\n00 - EXECUTADA(S)\n00 - COM IMPEDIMENTO "
                  "(INDEFERIDA(S))\n00 - CANCELADA(S) ON-LINE\n00 - EM EXECUÇÃO"));
@@ -258,6 +268,61 @@ TEST(RegrasSituacaoWeb, TheWebRulesDifferOnlyWhereTheyShould)
         EXPECT_EQ(s.transfereContas, k.transfere) << k.nome;
         EXPECT_EQ(s.deferimentoNao, k.nao) << k.nome;
     }
+}
+
+TEST_F(ImportacaoWeb, AnotherWorkstationOnTheBatchKeepsTheRunOutAndThePrintNamesTheBatch)
+{
+    lote({21});
+    busca(5, d10(21, "02"));
+    OutraEstacao estacao(params);
+    {
+        caixa::Roteiro roteiro;
+        roteiro.responde(caixa::Cancel);
+        EXPECT_FALSE(importaWeb());
+        estacao.solta();
+        ASSERT_EQ(roteiro.quantas(), 2) << roteiro.textos().join("|").toStdString();
+        EXPECT_TRUE(roteiro.caixas().at(0).texto.contains("registro bloqueado"));
+    }
+    EXPECT_EQ(lote12(), (QStringList{"0|0|0|1|0"}));
+    rpt::Relatorio rel;
+    janela.relatorio = &rel;
+    caixa::Roteiro roteiro;
+    roteiro.responde(caixa::OK).responde(caixa::No).responde(caixa::No);
+    ASSERT_TRUE(importaWeb());
+    EXPECT_EQ(lote12(), (QStringList{"1|0|0|1|0"}));
+    EXPECT_TRUE(rel.ultimoDocumento().texto().contains(u8("Arquivo nº:0012")));
+}
+
+TEST_F(ImportacaoWeb, AnOrderWhoseSupervisionIsUnderWayKeepsItAndItsFollowUpsWait)
+{
+    lote({21, 22});
+    for (int n : {21, 22})
+        insere(req(), "OS_SUPERVISAO", {{"indice", 0}, {"num_os", n}, {"ano_os", kAno}, {"cod_supervisor", "1"},
+                                        {"situacao", 2}});
+    req().exec("UPDATE OS SET situacao = '4' WHERE num_os = 22"); // closed before: supervised again
+    CamposD10 retorno;
+    retorno.retorno = "S";
+    busca(5, d10(21, "02", retorno));
+    busca(5, d10(22, "02", retorno));
+    busca(5, linhaRegistro("D90", chaveOS(21), "00004"));
+    caixa::Roteiro roteiro;
+    ASSERT_TRUE(importaWeb());
+    EXPECT_EQ(consulta(req(), "SELECT num_os, cod_supervisor, situacao FROM OS_SUPERVISAO ORDER BY num_os"),
+              (QStringList{"21|1|2", "22|7|0"}));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_RELACIONAMENTO").toInt(), 0);
+}
+
+TEST_F(ImportacaoWeb, AMissingBatchRowRollsTheRunBack)
+{
+    lote({21});
+    req().exec("DELETE FROM OS_COLETOR");
+    busca(5, d10(21, "02"));
+    const QStringList antes = tudoWeb();
+    caixa::Roteiro roteiro;
+    EXPECT_FALSE(importaWeb());
+    EXPECT_EQ(roteiro.textos(),
+              (QStringList{u8("ATENÇÃO!\nProblema na atualização do arquivo!\nEntre em contato com o suporte técnico.")}));
+    EXPECT_EQ(tudoWeb(), antes);
 }
 
 } // namespace

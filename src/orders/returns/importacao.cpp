@@ -6,7 +6,6 @@
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/returns/critica.h"
 #include "orders/returns/importacao_passos.h"
-#include "orders/returns/relatorio_critica.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,19 +113,10 @@ bool Importadados(EstadoBaixa &e, const QString &vArquivoRetorno, const QString 
                       kTituloImportacao);
         return false;
     }
-    Comeca(x, false);
-    e.vRetorno.vArquivoRetorno = nome;
-    try {
-        x.passo([&] { Prepara_TabelaCritica(e, 0); });
-    } catch (const Interrompido &) {
-        AvisaInterrompido(x);
+    if (!Comeca(x, false, nome))
         return false;
-    }
-
     const Resultado r = ExecutaNoLote(x, [&] {
-        const int total = int(carga.linhas.size());
-        for (int i = 0; i < total; ++i)
-            AplicaOS(x, carga.linhas.at(i), i + 1, total);
+        AplicaOrdens(x, carga.linhas);
         return imFechaLote(x);
     });
     if (r != Resultado::Gravado)
@@ -135,12 +125,7 @@ bool Importadados(EstadoBaixa &e, const QString &vArquivoRetorno, const QString 
     // Committed: what follows no longer undoes the return.
     Protecao p;
     p([&] { imCopiaInterface(caminho); });
-    LimpaJanela(x);
-    MostraResumo(x);
-    if (j.relatorio)
-        p([&] { Imprime_RelatorioCritica(e, *j.relatorio); });
-    Prepara_TabelaCritica(e, 1);
-    e.vRetorno.vArquivoRetorno.clear();
+    Conclui(x);
     return true;
 }
 

@@ -8,10 +8,12 @@
 #include "orders/returns/aplicador_d12.h"
 #include "orders/returns/aplicadores.h"
 #include "orders/returns/critica.h"
+#include "orders/returns/relatorio_critica.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QTime>
+#include <optional>
 #include <stdexcept>
 
 namespace rq::retorno::imp {
@@ -74,7 +76,7 @@ int ipNumeroVistoria(const QString &natureza)
 
 } // namespace
 
-void Comeca(Execucao &x, bool web)
+bool Comeca(Execucao &x, bool web, const QString &arquivo)
 {
     EstadoBaixa &e = x.e;
     e.vBaixaArq = true;
@@ -86,14 +88,45 @@ void Comeca(Execucao &x, bool web)
     r.conexao = &x.c;
     LeParametrosRetorno(e);
     r.vWebApi = web;
+    r.vArquivoRetorno = arquivo;
     x.web = web;
+    try {
+        x.passo([&] { Prepara_TabelaCritica(e, 0); });
+    } catch (const Interrompido &) {
+        AvisaInterrompido(x);
+        return false;
+    }
+    return true;
+}
+
+void AplicaOrdens(Execucao &x, const QVector<LinhaD10> &linhas)
+{
+    const int total = int(linhas.size());
+    for (int i = 0; i < total; ++i)
+        AplicaOS(x, linhas.at(i), i + 1, total);
+}
+
+void Conclui(Execucao &x)
+{
+    LimpaJanela(x);
+    MostraResumo(x);
+    if (x.j.relatorio) {
+        Protecao p;
+        p([&] { Imprime_RelatorioCritica(x.e, *x.j.relatorio); });
+    }
+    Prepara_TabelaCritica(x.e, 1);
+    x.e.vRetorno.vArquivoRetorno.clear();
 }
 
 Resultado ExecutaNoLote(Execucao &x, const std::function<bool()> &aplica)
 {
     enum { Ok, SemLote, Baixado, Cancelado, Fechado, Parado } fim = Ok;
     try {
-        db::Transaction t(x.c);
+        // Begun under the error protocol: on SQLite another workstation's
+        // run keeps the write lock, and the clerk may try again.
+        std::optional<db::Transaction> t;
+        if (!x.p([&] { t.emplace(x.c); }))
+            throw Interrompido{};
         db::Rows lote;
         // The dialect's row lock for the whole run: a second workstation
         // waits up to the lock time-out and then meets "registro bloqueado".
@@ -113,9 +146,14 @@ Resultado ExecutaNoLote(Execucao &x, const std::function<bool()> &aplica)
             fim = Fechado;
         else if (!aplica())
             fim = SemLote;
-        else if (!x.p([&] { t.commit(); }))
+        else if (!x.p([&] { t->commit(); }))
             fim = Parado;
     } catch (const Interrompido &) {
+        fim = Parado;
+    } catch (const std::exception &falha) {
+        // Outside any step: told once, and the run is rolled back.
+        int resposta = 0, contador = 0;
+        Trata_Erro(resposta, contador, DescricaoFalha(falha));
         fim = Parado;
     }
     switch (fim) {
@@ -153,8 +191,10 @@ void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total)
     if (x.j.trazParaFrente)
         x.j.trazParaFrente();
     const QString k = o.d.num_os;
-    o.num = qint32(CodigoDaLinha(k.left(6)));
-    o.ano = qint32(CodigoDaLinha(k.mid(6, 4)));
+    x.passo([&] {
+        o.num = qint32(CodigoDaLinha(k.left(6)));
+        o.ano = qint32(CodigoDaLinha(k.mid(6, 4)));
+    });
     o.chave = zeros(o.num, 6) + k.mid(6, 4) + k.mid(10, 1);
     o.codigo = o.d.situacaoexec;
     e.vNumOS = o.chave;

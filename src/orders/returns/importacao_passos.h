@@ -42,12 +42,16 @@ struct Execucao {
     QVector<RequerimentoEnvio> transferir;
     Protecao p;
 
-    // Runs one step as a savepoint, so a retried step starts clean; throws
-    // Interrompido when the clerk gives up.
+    // Runs one step, inside the run's transaction as a savepoint, so a
+    // retried step starts clean; throws Interrompido when the clerk gives up.
     template <class F>
     void passo(F &&f)
     {
         if (!p([&] {
+                if (c.transactionDepth() == 0) {
+                    f();
+                    return;
+                }
                 db::Transaction ponto(c);
                 f();
                 ponto.commit();
@@ -74,8 +78,14 @@ struct OrdemRetorno {
     bool indeferida = false;
 };
 
-// The run's settings on the window's model.
-void Comeca(Execucao &x, bool web);
+// The run's settings on the window's model and its critique table emptied;
+// `arquivo` heads the critique print (the batch number when empty). False
+// when the clerk gave up on a failure (told so).
+bool Comeca(Execucao &x, bool web, const QString &arquivo);
+// Applies the loaded orders in turn.
+void AplicaOrdens(Execucao &x, const QVector<LinhaD10> &linhas);
+// After the commit: the window cleared, the summary and the critique print.
+void Conclui(Execucao &x);
 // What a run leaves on the model once it ended, whatever way.
 struct FimExecucao {
     EstadoBaixa &e;

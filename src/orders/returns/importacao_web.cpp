@@ -9,7 +9,6 @@
 #include "common/utf8.h"
 #include "orders/returns/critica.h"
 #include "orders/returns/importacao_passos.h"
-#include "orders/returns/relatorio_critica.h"
 
 namespace rq::retorno {
 
@@ -89,15 +88,8 @@ bool ImportadadosWEBAPI(EstadoBaixa &e, const QString &lote, const QString &data
             return false;
         }
     x.origem = zeros(x.lote, 4);
-    Comeca(x, true);
-    e.vRetorno.vArquivoRetorno.clear();
-    try {
-        x.passo([&] { Prepara_TabelaCritica(e, 0); });
-    } catch (const Interrompido &) {
-        AvisaInterrompido(x);
+    if (!Comeca(x, true, {}))
         return false;
-    }
-
     const Resultado r = ExecutaNoLote(x, [&] {
         const QVector<LinhaD10> carga = iwLinhas(x);
         if (!carga.isEmpty()) {
@@ -108,9 +100,7 @@ bool ImportadadosWEBAPI(EstadoBaixa &e, const QString &lote, const QString &data
             x.passo([&] { canceladas = TrataCanceladasOnLine(e, c, chaves); });
             x.n.canceladasOnLine += canceladas;
         }
-        const int total = int(carga.size());
-        for (int i = 0; i < total; ++i)
-            AplicaOS(x, carga.at(i), i + 1, total);
+        AplicaOrdens(x, carga);
         bool atualizou = false;
         const ContadoresWeb n{x.n.executadas, x.n.naoExecutadas, x.n.indeferidas, x.n.canceladasOnLine,
                               x.n.emExecucao};
@@ -124,13 +114,7 @@ bool ImportadadosWEBAPI(EstadoBaixa &e, const QString &lote, const QString &data
     // that fails waits for the transfer screen.
     if (j.AtualizaContaseConsumo)
         TransfereAposCommit(x.transferir, j.AtualizaContaseConsumo);
-    LimpaJanela(x);
-    MostraResumo(x);
-    if (j.relatorio) {
-        Protecao p;
-        p([&] { Imprime_RelatorioCritica(e, *j.relatorio); });
-    }
-    Prepara_TabelaCritica(e, 1);
+    Conclui(x);
     return true;
 }
 
