@@ -545,6 +545,8 @@ protected:
         delete f.data();
         FrmOS_Impressao::definePdfTeste({});
         defineRegistroOS({});
+        // A hand-over registered by a test must not reach the next test's windows.
+        limpaAcoes();
         ImpressaoOS::TearDown();
     }
     FrmOS_Impressao *abre()
