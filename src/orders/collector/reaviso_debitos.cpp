@@ -84,14 +84,15 @@ QString chaveOrdemReaviso(const LinhaTrabalho &o)
 // Inserts the rows a few at a time: fewer statements, and so fewer round
 // trips on a server. `linha` is one row's values ("(?, ?, 0)"), bound from
 // each of `linhas`. SQLite's driver places each bound value by a scan of
-// them all, so a statement there takes about 250 values.
+// them all, so a statement there takes about 250 values; PostgreSQL fifty
+// rows (more were slower when measured).
 void insereLinhas(db::Connection &c, const QString &tabela, const QString &colunas, const QString &linha,
                   const QVector<db::Binds> &linhas)
 {
     if (linhas.isEmpty())
         return;
     const qsizetype porComando =
-        c.dialect().isSQLite() ? std::max<qsizetype>(1, 250 / std::max<qsizetype>(1, linhas.front().size())) : 100;
+        c.dialect().isSQLite() ? std::max<qsizetype>(1, 250 / std::max<qsizetype>(1, linhas.front().size())) : 50;
     const QString inicio = "INSERT INTO " + tabela + " (" + colunas + ") VALUES ";
     for (qsizetype i = 0; i < linhas.size(); i += porComando) {
         const qsizetype n = std::min(porComando, linhas.size() - i);
@@ -165,12 +166,12 @@ struct NotaEnvio {
     db::Dinheiro gravado; // the total the row has
     bool notifica = false;
     QString nome, rg, cic, cnpj;
-    QString guiaCodBarras;
 };
 
 struct GuiaEnvio {
     int nota = -1;
-    db::Binds valores; // Data_Ref, Origem, IndiceReq, Num_Guia, tipo_reg, Cod_servico, valor
+    bool conta = true; // a bill's guide, else an active debt's
+    db::Binds valores; // bill: Data_Ref, Num_Guia, valor; active debt: Data_Ref, Origem, IndiceReq, Num_Guia
 };
 
 // The fee line of a connection (this month's bill, the notice's service).
@@ -350,9 +351,9 @@ struct PassoReaviso {
     // (on e.cod_ligacao) selects.
     QString sqlContas(const QString &filtro, db::Binds &b, const QString &excluiNota) const
     {
-        QString sql = "SELECT e.cod_ligacao, e.data_ref, e.num_guia, e.dv_guia, e.dt_venc, e.dt_prorrog, e.valor_conta "
-                      "FROM " + tc("Espelho_conta") + " e WHERE " + filtro + " AND e.situacao = '0' AND "
-                      "e.dt_prorrog <= ? AND e.valor_conta > 0 AND EXISTS (SELECT 1 FROM " + tc("Faturamento") +
+        QString sql = "SELECT e.cod_ligacao, e.data_ref, e.num_guia, e.dt_venc, e.valor_conta FROM " +
+                      tc("Espelho_conta") + " e WHERE " + filtro + " AND e.situacao = '0' AND e.dt_prorrog <= ? AND "
+                      "e.valor_conta > 0 AND EXISTS (SELECT 1 FROM " + tc("Faturamento") +
                       " f WHERE f.cod_ligacao = e.cod_ligacao AND (f.situacao = '1' OR f.situacao = 'I')";
         b << op.vDataBaseEmissao;
         if (op.PorPeriodo) {
@@ -474,8 +475,8 @@ struct PassoReaviso {
 
     void insereGuia(int nota, const db::Row &conta)
     {
-        guias << GuiaEnvio{nota,
-                           {conta.text("data_ref").trimmed(), 0, 0, conta.integer("num_guia"), 0, 0,
+        guias << GuiaEnvio{nota, true,
+                           {conta.text("data_ref").trimmed(), conta.integer("num_guia"),
                             db::Dinheiro::deVariant(conta.value("valor_conta")).paraBanco()}};
         pendentes.insert(notas[nota].ligacao);
     }
@@ -636,15 +637,15 @@ struct PassoReaviso {
                 novas << int(i);
         if (!novas.isEmpty())
             gravaNotas(novas);
-        QVector<db::Binds> linhas;
+        QVector<db::Binds> contas, dividas;
         for (const GuiaEnvio &g : std::as_const(guias)) {
             const NotaEnvio &n = notas[g.nota];
-            linhas << (db::Binds{n.ligacao, dataProc, op.vTipoReaviso, n.indice} << g.valores);
+            (g.conta ? contas : dividas) << (db::Binds{n.ligacao, dataProc, op.vTipoReaviso, n.indice} << g.valores);
         }
-        insereLinhas(c(), tc("ContaArraste_Guias"),
-                     "Cod_ligacao, Data_Proc, Tipo, Indice, Data_Ref, Origem, IndiceReq, Num_Guia, tipo_reg, "
-                     "Cod_servico, valor, situacao",
-                     "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0')", linhas);
+        const QString colunas = "Cod_ligacao, Data_Proc, Tipo, Indice, Data_Ref, Origem, IndiceReq, Num_Guia, "
+                                "tipo_reg, Cod_servico, valor, situacao";
+        insereLinhas(c(), tc("ContaArraste_Guias"), colunas, "(?, ?, ?, ?, ?, 0, 0, ?, 0, 0, ?, '0')", contas);
+        insereLinhas(c(), tc("ContaArraste_Guias"), colunas, "(?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, '0')", dividas);
         guias.clear();
         const QString soma = "UPDATE " + tc("ContaArraste") + " SET vr_contaarraste = vr_contaarraste + ?, "
                              "vr_inicial_guia = vr_contaarraste + ? WHERE Cod_Ligacao = ? AND data_proc = ? AND "
@@ -927,9 +928,9 @@ struct PassoReaviso {
     // A guide of an active debt (the row's valor, kind and service stay 0).
     void insereGuiaDA(int nota, const db::Row &g)
     {
-        guias << GuiaEnvio{nota,
+        guias << GuiaEnvio{nota, false,
                            {g.text("data_proc").trimmed(), g.integer("TipoCta"), g.integer("Indice"),
-                            g.integer("cod_ligacao"), 0, 0, 0}};
+                            g.integer("cod_ligacao")}};
         pendentes.insert(notas[nota].ligacao);
     }
 
@@ -1231,13 +1232,14 @@ void DesfazReavisosEnvio(db::Connection &c, int, int numArq, const QString &data
         c.exec("UPDATE " + tabContas(c, "leitura_e_outros") +
                    " SET complemento = ? WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
                {m->complemento, m->ligacao, m->dataRef, m->servico});
-    for (const ReavisosDoEnvio::Taxa &t : e.ReavisosEnvio.taxas) {
+    // Last charge first: the line a send added is gone once its first charge is taken back.
+    for (auto t = e.ReavisosEnvio.taxas.crbegin(); t != e.ReavisosEnvio.taxas.crend(); ++t) {
         const QString onde = " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?";
         c.exec("UPDATE " + tabContas(c, "leitura_e_outros") + " SET valor = valor - ?" + onde,
-               {t.valor.paraBanco(), t.ligacao, t.dataRef, t.servico});
-        if (t.novo)
+               {t->valor.paraBanco(), t->ligacao, t->dataRef, t->servico});
+        if (t->novo)
             c.exec("DELETE FROM " + tabContas(c, "leitura_e_outros") + onde + " AND valor = 0",
-                   {t.ligacao, t.dataRef, t.servico});
+                   {t->ligacao, t->dataRef, t->servico});
     }
     e.ReavisosEnvio = {};
 }
