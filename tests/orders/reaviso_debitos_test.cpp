@@ -390,6 +390,25 @@ TEST_F(ReavisoEnvioTeste, ACustomerOfTwoOrdersGetsANoticePerOrderAndTheUndoTakes
     EXPECT_EQ(contaContas("SELECT COUNT(*) FROM leitura_e_outros"), 0);
 }
 
+TEST_F(ReavisoEnvioTeste, ANoticeDeliveredEarlierInTheSameSendKeepsItsBillsOutOfTheNext)
+{
+    rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, "CONTROLE", 113, "S3");
+    cliente(301, 301, {{"202401", "10.00"}, {"202402", "20.50"}});
+    ordem(302);
+    req().exec("UPDATE Requerimento SET Cod_ligacao = 301 WHERE Num_requerimento = 302");
+    caixa::Roteiro r;
+    envia();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    const db::Rows n = contas().query("SELECT Indice, vr_contaarraste, Nome_Notif FROM ContaArraste");
+    ASSERT_EQ(n.size(), 1);
+    EXPECT_EQ(db::Dinheiro::deVariant(n.front().value("vr_contaarraste")), db::Dinheiro::deTexto("30.50"));
+    EXPECT_EQ(n.front().text("Nome_Notif"), "MARIA");
+    const QStringList l = linhasDebito(pasta("arquivos/24070001.EOS"));
+    ASSERT_EQ(l.size(), 3);
+    for (const QString &linha : l)
+        EXPECT_EQ(linha.mid(3, 15), "00030120243    ");
+}
+
 TEST_F(ReavisoEnvioTeste, WithTheSlipNumberTriggerEachGrowthOfANoticeRegistersItsSlip)
 {
     rq::estado().TriggerSeqConta = "S";
