@@ -618,10 +618,10 @@ struct PassoReaviso {
                 ponto.commit();
                 break;
             } catch (const db::Error &) {
-                const QHash<qint32, int> agora = maioresIndices(lig);
-                if (agora == maiores || tentativa >= 20)
+                const QHash<qint32, int> depois = maioresIndices(lig);
+                if (depois == maiores || tentativa >= 20)
                     throw;
-                maiores = agora;
+                maiores = depois;
             }
         }
         for (int id : novas)
