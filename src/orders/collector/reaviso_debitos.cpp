@@ -83,9 +83,9 @@ QString chaveOrdemReaviso(const LinhaTrabalho &o)
 
 // Inserts the rows a few at a time: fewer statements, and so fewer round
 // trips on a server. `linha` is one row's values ("(?, ?, 0)"), bound from
-// each of `linhas`. SQLite's driver places each bound value by a scan of
-// them all, so a statement there takes about 250 values; PostgreSQL fifty
-// rows (more were slower when measured).
+// each of `linhas`. What the driver spends on each bound value grows with
+// their number, so a statement takes about 250 values on SQLite and fifty
+// rows on PostgreSQL (more were slower when measured).
 void insereLinhas(db::Connection &c, const QString &tabela, const QString &colunas, const QString &linha,
                   const QVector<db::Binds> &linhas)
 {
