@@ -3,6 +3,7 @@
 #include "coletor_teste.h"
 #include "common/codigobarras.h"
 #include "common/digitos.h"
+#include "common/gatilhos.h"
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/collector/reaviso_debitos.h"
 #include "support/textos.h"
@@ -352,6 +353,86 @@ TEST_F(ReavisoEnvioTeste, AnotherWorkstationDrawingTheSameIndexMakesTheSendTakeT
     const QStringList l = linhasDebito(pasta("arquivos/24070001.EOS"));
     ASSERT_EQ(l.size(), 2);
     EXPECT_TRUE(l.front().endsWith(ident(0, 2, 12345, "052024")));
+}
+
+TEST_F(ReavisoEnvioTeste, ACustomerOfTwoOrdersGetsANoticePerOrderAndTheUndoTakesBothBack)
+{
+    cliente(12345, 100, {{"202401", "10.00"}, {"202402", "20.50"}, {"202403", "5.00"}});
+    cliente(12346, 101, {}); // no open bill between them
+    ordem(102);
+    req().exec("UPDATE Requerimento SET Cod_ligacao = 12345 WHERE Num_requerimento = 102");
+    caixa::Roteiro r;
+    envia();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    const db::Rows n = contas().query("SELECT Cod_Ligacao, Indice, vr_contaarraste FROM ContaArraste ORDER BY Indice");
+    ASSERT_EQ(n.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(n[i].integer("Cod_Ligacao"), 12345);
+        EXPECT_EQ(n[i].integer("Indice"), i + 1);
+        EXPECT_EQ(db::Dinheiro::deVariant(n[i].value("vr_contaarraste")), db::Dinheiro::deTexto("35.50"));
+        EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste_Guias WHERE Indice = ?", {i + 1}), 3);
+    }
+    const db::Rows taxa = contas().query("SELECT cod_ligacao, valor FROM leitura_e_outros");
+    ASSERT_EQ(taxa.size(), 1);
+    EXPECT_EQ(taxa.front().integer("cod_ligacao"), 12345);
+    EXPECT_EQ(db::Dinheiro::deVariant(taxa.front().value("valor")), db::Dinheiro::deTexto("4"));
+    QStringList esperadas;
+    for (const auto &[chave, indice] : {std::pair{QString("00010020243    "), 1}, {QString("00010220243    "), 2}})
+        esperadas << "A17" + chave + "15/05/2024000000035.50" + QString(50, ' ') + ident(0, indice, 12345, "052024")
+                  << "A18" + chave + "01/202410/01/2024000000010.00" << "A18" + chave + "02/202410/02/2024000000020.50"
+                  << "A18" + chave + "03/202410/03/2024000000005.00";
+    EXPECT_EQ(linhasDebito(pasta("arquivos/24070001.EOS")), esperadas);
+
+    // Given up, the send leaves no fee line it made, though it charged it twice.
+    DesfazReavisosEnvio(contas(), 0, envio().NumArqColetor, envio().DataProcArqColetor);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste"), 0);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste_Guias"), 0);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM leitura_e_outros"), 0);
+}
+
+TEST_F(ReavisoEnvioTeste, ANoticeDeliveredEarlierInTheSameSendKeepsItsBillsOutOfTheNext)
+{
+    rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, "CONTROLE", 113, "S3");
+    cliente(301, 301, {{"202401", "10.00"}, {"202402", "20.50"}});
+    ordem(302);
+    req().exec("UPDATE Requerimento SET Cod_ligacao = 301 WHERE Num_requerimento = 302");
+    caixa::Roteiro r;
+    envia();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    const db::Rows n = contas().query("SELECT Indice, vr_contaarraste, Nome_Notif FROM ContaArraste");
+    ASSERT_EQ(n.size(), 1);
+    EXPECT_EQ(db::Dinheiro::deVariant(n.front().value("vr_contaarraste")), db::Dinheiro::deTexto("30.50"));
+    EXPECT_EQ(n.front().text("Nome_Notif"), "MARIA");
+    const QStringList l = linhasDebito(pasta("arquivos/24070001.EOS"));
+    ASSERT_EQ(l.size(), 3);
+    for (const QString &linha : l)
+        EXPECT_EQ(linha.mid(3, 15), "00030120243    ");
+}
+
+TEST_F(ReavisoEnvioTeste, WithTheSlipNumberTriggerEachGrowthOfANoticeRegistersItsSlip)
+{
+    rq::estado().TriggerSeqConta = "S";
+    rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, "CONTROLE", 27, "S");
+    contas().exec("DELETE FROM sequencial_contas");
+    contas().exec("INSERT INTO sequencial_contas (sequencial, data_ref) VALUES (41, '202401')");
+    rq::AjustaTriggersSeqConta(contas(), req());
+    cliente(12345, 100, {{"202401", "10.00"}, {"202402", "20.50"}, {"202403", "5.00"}});
+    cliente(12346, 101, {{"202401", "7.00"}});
+    caixa::Roteiro r;
+    envia();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    // The three-bill notice grew twice: two registrations, the second number kept.
+    EXPECT_EQ(contas().scalar("SELECT GuiaCodBarras FROM ContaArraste WHERE Cod_Ligacao = 12345").toString(),
+              "0000430124");
+    const db::Rows g = contas().query("SELECT ValorGuia FROM GuiasComRegistro WHERE Num_guia = 12345 ORDER BY "
+                                      "CodGuiasComRegistro");
+    ASSERT_EQ(g.size(), 2);
+    EXPECT_EQ(db::Dinheiro::deVariant(g[0].value("ValorGuia")), db::Dinheiro::deTexto("30.50"));
+    EXPECT_EQ(db::Dinheiro::deVariant(g[1].value("ValorGuia")), db::Dinheiro::deTexto("35.50"));
+    // The one-bill notice never grew.
+    EXPECT_TRUE(contas().scalar("SELECT GuiaCodBarras FROM ContaArraste WHERE Cod_Ligacao = 12346").toString().isEmpty());
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM GuiasComRegistro WHERE Num_guia = 12346"), 0);
+    EXPECT_EQ(contaContas("SELECT sequencial FROM sequencial_contas"), 43);
 }
 
 // Active debts: agreements (DA_DIVIDAATIVA and DA_Faturamento), their guides

@@ -123,6 +123,11 @@ const QHash<QString, db::Row> &OrdensDoEnvio(ContextoArquivo &ctx)
 
 db::Rows LinhasEmLotes(db::Connection &c, const QString &sql, QVector<qint64> valores)
 {
+    return LinhasEmLotes(c, sql, std::move(valores), {});
+}
+
+db::Rows LinhasEmLotes(db::Connection &c, const QString &sql, QVector<qint64> valores, const db::Binds &depois)
+{
     std::sort(valores.begin(), valores.end());
     valores.erase(std::unique(valores.begin(), valores.end()), valores.end());
     if (valores.isEmpty())
@@ -142,7 +147,9 @@ db::Rows LinhasEmLotes(db::Connection &c, const QString &sql, QVector<qint64> va
     lista += sqlite ? u']' : u'}';
     const QString conjunto = sqlite ? QStringLiteral("SELECT value FROM json_each(?)")
                                     : QStringLiteral("SELECT unnest(CAST(? AS BIGINT[]))");
-    return c.query(sql.arg(conjunto), {lista});
+    db::Binds b{lista};
+    b << depois;
+    return c.query(sql.arg(conjunto), b);
 }
 
 FlagsTipoColetor FlagsTipoRequerimento(const QString &tipoOS, const QString &validaCampos)

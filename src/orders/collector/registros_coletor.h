@@ -45,6 +45,9 @@ struct ContextoArquivo {
 // (duplicates dropped) for an IN, bound as one list, so a batch costs one
 // statement instead of some per order. Order the rows in memory.
 db::Rows LinhasEmLotes(db::Connection &c, const QString &sql, QVector<qint64> valores);
+// The same with further values bound after the list: "%1" stands before
+// every other '?' of the text.
+db::Rows LinhasEmLotes(db::Connection &c, const QString &sql, QVector<qint64> valores, const db::Binds &depois);
 
 // What the writers of a send read once and share.
 struct CacheEnvio {
