@@ -10,6 +10,7 @@
 #include "requests/registra.h"
 #include "search/combosimples.h"
 #include "search/frmlocalizar_usuario.h"
+#include "support/relogio_manual.h"
 #include "support/textos.h"
 
 #include <QAbstractSpinBox>
@@ -28,25 +29,6 @@ using namespace rqtest;
 
 namespace {
 
-// A timer the test fires by hand.
-class RelogioManualOR : public RelogioEdicao {
-public:
-    void defineIntervalo(int ms) override { ms_ = ms; }
-    int intervalo() const override { return ms_; }
-    void liga() override
-    {
-        ligado_ = true;
-        ++partidas;
-    }
-    void desliga() override { ligado_ = false; }
-    bool ligado() const override { return ligado_; }
-    int partidas = 0;
-
-private:
-    int ms_ = 0;
-    bool ligado_ = false;
-};
-
 } // namespace
 
 class Revelia : public RegrasTeste {
@@ -54,7 +36,7 @@ protected:
     void SetUp() override
     {
         RegrasTeste::SetUp();
-        RelogioEdicao::defineFabrica([] { return std::make_unique<RelogioManualOR>(); });
+        RelogioEdicao::defineFabrica([] { return std::make_unique<rqtest::RelogioManual>(); });
         Estado &e = estado();
         e.TimeOut_Telas = 10000;
         e.DadosOperador = "OPERADOR01XYZ";
@@ -104,7 +86,7 @@ protected:
         EXPECT_TRUE(executaAcao("mnuOsaRevelia"));
         return FrmOs_Revelia::aberta();
     }
-    static RelogioManualOR *relogio(FrmOs_Revelia *j) { return static_cast<RelogioManualOR *>(j->TimeOut); }
+    static rqtest::RelogioManual *relogio(FrmOs_Revelia *j) { return static_cast<rqtest::RelogioManual *>(j->TimeOut); }
     void configuraReq(const QString &tela, int indice, const QString &valor)
     {
         LeGrava_ControleTelas(true, estado().Sistema_Requerimento, tela, indice, valor);
@@ -353,7 +335,7 @@ TEST_F(Revelia, TheTimeOutRunsOnlyForAShownOrderAndEveryKeyOrMoveRestartsIt)
     caixa::Roteiro r;
     FrmOs_Revelia *j = abre();
     ASSERT_NE(j, nullptr);
-    RelogioManualOR *t = relogio(j);
+    rqtest::RelogioManual *t = relogio(j);
     EXPECT_EQ(t->intervalo(), 10000);
     // Entry mode: keys do not start it.
     QTest::keyClick(j->TxtNome_requerente, Qt::Key_A);

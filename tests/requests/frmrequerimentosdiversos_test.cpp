@@ -13,6 +13,7 @@
 #include "search/frmlocalizar_requerente.h"
 #include "search/frmlocalizar_usuario.h"
 #include "search/retorno_requerimento.h"
+#include "support/relogio_manual.h"
 #include "support/textos.h"
 
 #include <QAbstractSpinBox>
@@ -37,26 +38,6 @@ using namespace rqtest;
 
 namespace {
 
-// A timer the test fires by hand.
-class RelogioManualRD : public RelogioEdicao {
-public:
-    void defineIntervalo(int ms) override { ms_ = ms; }
-    int intervalo() const override { return ms_; }
-    void liga() override
-    {
-        ligado_ = true;
-        ++partidas;
-    }
-    void desliga() override { ligado_ = false; }
-    bool ligado() const override { return ligado_; }
-    void dispara() { emit esgotou(); }
-    int partidas = 0;
-
-private:
-    int ms_ = 0;
-    bool ligado_ = false;
-};
-
 db::Dinheiro dinRD(const char *t) { return db::Dinheiro::deTexto(t); }
 
 } // namespace
@@ -66,7 +47,7 @@ protected:
     void SetUp() override
     {
         RegrasTeste::SetUp();
-        RelogioEdicao::defineFabrica([] { return std::make_unique<RelogioManualRD>(); });
+        RelogioEdicao::defineFabrica([] { return std::make_unique<rqtest::RelogioManual>(); });
         Estado &e = estado();
         e.TimeOut_Telas = 10000;
         e.DadosOperador = "OPERADOR01XYZ";
@@ -137,7 +118,7 @@ protected:
         j->CmbTipo_Requerimento->setCurrentIndex(j->CmbTipo_Requerimento->findText(descricao));
         j->CmbTipo_Requerimento_LostFocus();
     }
-    static RelogioManualRD *relogio(FrmRequerimentosDiversos *j) { return static_cast<RelogioManualRD *>(j->TimeOut); }
+    static rqtest::RelogioManual *relogio(FrmRequerimentosDiversos *j) { return static_cast<rqtest::RelogioManual *>(j->TimeOut); }
     static QStringList itens(const QListWidget *l)
     {
         QStringList out;
@@ -342,7 +323,7 @@ TEST_F(Diversos, TheTimeOutAndConsultationEndTheEditThroughTheInjectedTimer)
     j->CmdDiversos->setText("A&tualizar");
     j->vEdicaoAtiva = true;
     j->Liga_Desliga_Relogio(true, false);
-    RelogioManualRD *t = relogio(j);
+    rqtest::RelogioManual *t = relogio(j);
     EXPECT_TRUE(t->ligado());
     const int antes = t->partidas;
     QTest::keyClick(j->TxtNome_requerente, Qt::Key_A); // a key press restarts the count

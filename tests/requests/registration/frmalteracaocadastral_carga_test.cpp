@@ -14,6 +14,7 @@
 #include "search/combosimples.h"
 #include "search/frmlocalizar_requerente.h"
 #include "support/fixture.h"
+#include "support/relogio_manual.h"
 #include "support/textos.h"
 
 #include <QComboBox>
@@ -29,32 +30,12 @@ using namespace rq;
 
 namespace {
 
-// The idle timer, fired by the test.
-class RelogioCargaSimples : public RelogioEdicao {
-public:
-    void defineIntervalo(int ms) override { ms_ = ms; }
-    int intervalo() const override { return ms_; }
-    void liga() override
-    {
-        ligado_ = true;
-        ++partidas;
-    }
-    void desliga() override { ligado_ = false; }
-    bool ligado() const override { return ligado_; }
-    void dispara() { emit esgotou(); }
-    int partidas = 0;
-
-private:
-    int ms_ = 0;
-    bool ligado_ = false;
-};
-
 class CargaSimples : public rqtest::RegrasTeste {
 protected:
     void SetUp() override
     {
         RegrasTeste::SetUp();
-        RelogioEdicao::defineFabrica([] { return std::make_unique<RelogioCargaSimples>(); });
+        RelogioEdicao::defineFabrica([] { return std::make_unique<rqtest::RelogioManual>(); });
         estado().TimeOut_Telas = 60000;
         estado().DadosOperador = "OPERADOR01XYZ";
         requests::Registra();
@@ -139,7 +120,7 @@ protected:
             return false;
         }
     }
-    RelogioCargaSimples *relogio(FrmAlteracaoCadastral *j) { return static_cast<RelogioCargaSimples *>(j->TimeOut); }
+    rqtest::RelogioManual *relogio(FrmAlteracaoCadastral *j) { return static_cast<rqtest::RelogioManual *>(j->TimeOut); }
     QStringList impressos;
 };
 

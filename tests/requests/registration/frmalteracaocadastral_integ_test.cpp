@@ -9,6 +9,7 @@
 #include "search/frmlocalizar_requerente.h"
 #include "search/frmlocalizar_usuario.h"
 #include <QApplication>
+#include "support/relogio_manual.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -38,26 +39,6 @@ using namespace rqtest;
 
 namespace {
 
-// A timer the test fires by hand.
-class RelogioManualAC : public RelogioEdicao {
-public:
-    void defineIntervalo(int ms) override { ms_ = ms; }
-    int intervalo() const override { return ms_; }
-    void liga() override
-    {
-        ligado_ = true;
-        ++partidas;
-    }
-    void desliga() override { ligado_ = false; }
-    bool ligado() const override { return ligado_; }
-    void dispara() { emit esgotou(); }
-    int partidas = 0;
-
-private:
-    int ms_ = 0;
-    bool ligado_ = false;
-};
-
 using JanelaAC = FrmAlteracaoCadastral_Integ;
 
 } // namespace
@@ -67,7 +48,7 @@ protected:
     void SetUp() override
     {
         BancoTeste::SetUp();
-        RelogioEdicao::defineFabrica([] { return std::make_unique<RelogioManualAC>(); });
+        RelogioEdicao::defineFabrica([] { return std::make_unique<rqtest::RelogioManual>(); });
         Estado &e = estado();
         e.TimeOut_Telas = 10000;
         e.DadosOperador = "OPERADOR01XYZ";
@@ -116,7 +97,7 @@ public:
         EXPECT_TRUE(executaAcao("FrmAlteracaoCadastral_Integ"));
         return JanelaAC::aberta();
     }
-    static RelogioManualAC *relogio(JanelaAC *j) { return static_cast<RelogioManualAC *>(j->TimeOut); }
+    static rqtest::RelogioManual *relogio(JanelaAC *j) { return static_cast<rqtest::RelogioManual *>(j->TimeOut); }
     // The item tick boxes a clerk may use now.
     static QStringList disponiveis(JanelaAC *j)
     {
@@ -504,7 +485,7 @@ TEST_F(AlteracaoCadastral, IdleTimeOutPutsASavedRequestIntoConsultation)
     caixa::Roteiro r;
     JanelaAC *j = abre();
     ASSERT_TRUE(j);
-    RelogioManualAC *t = relogio(j);
+    rqtest::RelogioManual *t = relogio(j);
     EXPECT_FALSE(t->ligado());
     EXPECT_EQ(t->intervalo(), 10000);
     // A saved request open: armed and running.
@@ -1058,7 +1039,6 @@ TEST_F(AlteracaoCadastral, AttachmentsAreAddedDeletedAndAudited)
               1);
 }
 
-
 // ---- customer pick ----
 
 namespace {
@@ -1284,7 +1264,6 @@ TEST_F(AlteracaoCadastral, CustomerDataDialogsOpenWithTheirValues)
     estado().vArrayConsumoFixo = {};
 }
 
-
 // ---- identity and contact editors ----
 
 // Phones and mobiles when left: ten digits pass (shown "(##)####-####"),
@@ -1416,7 +1395,6 @@ TEST_F(AlteracaoCadastral, RequesterAddressIsOfferedAsServiceAddress)
     j->SaiDoCampo(j->MskEnd_num_requerente);
     EXPECT_EQ(r.quantas(), 0);
 }
-
 
 // ---- property, meter, billing and bank editors ----
 
@@ -1596,7 +1574,6 @@ TEST_F(AlteracaoCadastral, TermsAccountsAndConnectionTypes)
     EXPECT_FALSE(j->MskDataExpiracao->isEnabled());
     EXPECT_TRUE(j->MskDataExpiracao->text().isEmpty());
 }
-
 
 // ---- charge type, budget and instalments ----
 

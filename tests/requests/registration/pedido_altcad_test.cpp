@@ -21,6 +21,7 @@
 #include "requests/registration/altcad_impressao.h"
 #include "requests/registration/frmalteracaocadastral_integ.h"
 #include "requests/registration/orcamento_altcad.h"
+#include "support/relogio_manual.h"
 #include "support/textos.h"
 
 #include <QApplication>
@@ -54,19 +55,6 @@ using namespace rqtest;
 
 namespace {
 
-class RelogioParadoVerif : public RelogioEdicao {
-public:
-    void defineIntervalo(int ms) override { ms_ = ms; }
-    int intervalo() const override { return ms_; }
-    void liga() override { ligado_ = true; }
-    void desliga() override { ligado_ = false; }
-    bool ligado() const override { return ligado_; }
-
-private:
-    int ms_ = 0;
-    bool ligado_ = false;
-};
-
 using JanelaVerif = FrmAlteracaoCadastral_Integ;
 
 // Every item code a type may allow.
@@ -79,7 +67,7 @@ protected:
     void SetUp() override
     {
         BancoTeste::SetUp();
-        RelogioEdicao::defineFabrica([] { return std::make_unique<RelogioParadoVerif>(); });
+        RelogioEdicao::defineFabrica([] { return std::make_unique<rqtest::RelogioManual>(); });
         Estado &e = estado();
         e.TimeOut_Telas = 10000;
         e.DadosOperador = "OPERADOR01XYZ";
