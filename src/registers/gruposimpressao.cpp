@@ -76,6 +76,7 @@ bool excluiGrupoImpressao(db::Connection &c, qint64 codigo, bool sub)
             .isValid())
         return false;
     c.exec("DELETE FROM " + tabReq(c, "GrupoImpressao_OS") + " WHERE Cod_Grupo = ?", {codigo});
+    esqueceItemOperadores(c, sub ? ItSubgrupo : ItGrupo, codigo);
     t.commit();
     return true;
 }
@@ -139,6 +140,11 @@ const char *colunaItemGrupo(int item)
     static const char *colunas[ItItens] = {"cod_requerimento", "origem_os", "origem_os_sub", "cod_grupoOSBairro",
                                            "cod_equipe"};
     return colunas[item];
+}
+
+void esqueceItemOperadores(db::Connection &c, int item, qint64 codigo)
+{
+    c.exec("DELETE FROM " + tabReq(c, "GrupoImp_Operador") + " WHERE " + colunaItemGrupo(item) + " = ?", {codigo});
 }
 
 QVector<Linha> itensGrupoOperador(db::Connection &c, int item, bool cab)

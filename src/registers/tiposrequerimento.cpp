@@ -1,4 +1,5 @@
 #include "registers/tiposrequerimento.h"
+#include "registers/gruposimpressao.h"
 
 #include "common/controletelas.h"
 #include "common/regras.h"
@@ -227,6 +228,7 @@ void excluiLadosTipo(db::Connection &c, qint64 codigo)
                           "CategoriaServico_TipoRequerimento"})
         c.exec("DELETE FROM " + tabReq(c, t) + " WHERE Cod_requerimento = ?", {codigo});
     c.exec("DELETE FROM " + tabContas(c, "ControleTelas") + kChaveContratoTipo, chaveContrato(codigo));
+    esqueceItemOperadores(c, ItTipo, codigo);
 }
 
 } // namespace rq::registers

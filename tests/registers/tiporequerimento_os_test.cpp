@@ -151,6 +151,26 @@ TEST_F(TipoOSJanela, SectionsAndMaterialsAreStoredAsTheTableSays)
     EXPECT_TRUE(j->LstTipo_OS->selectedItems().front()->text().endsWith("03"));
 }
 
+// Every section the window offers fits the column on both backends: the
+// two meter-calibration sections exclude each other, materials and blank
+// materials too.
+TEST_F(TipoOSJanela, EverySectionChosenAtOnceIsSavedWhole)
+{
+    tipo(1, "TIPO", 2);
+    material(10, "CANO");
+    caixa::Roteiro r;
+    auto *j = abre();
+    escolhe(j, "TIPO");
+    j->LstTipo_OS->selectAll();
+    selecionaPrimeiros(j->lstMateriaisOS, 1);
+    j->cmdalterar->click();
+    const QString t = col("Tipo_OS", 1);
+    EXPECT_EQ(t.size(), 2 * (j->LstTipo_OS->count() - 1) + 2) << t.toStdString();
+    EXPECT_FALSE(t.contains("10")) << t.toStdString();
+    EXPECT_TRUE(t.endsWith("01"));
+    EXPECT_LE(t.size(), 48);
+}
+
 TEST_F(TipoOSJanela, NaoClearsTheWorkOrderFieldsAndSavesTheEmptyValues)
 {
     tipo(1, "TIPO", 2);
