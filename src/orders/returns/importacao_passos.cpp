@@ -11,6 +11,7 @@
 #include "orders/returns/relatorio_critica.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QLocale>
 #include <QTime>
 #include <optional>
@@ -97,6 +98,26 @@ bool Comeca(Execucao &x, bool web, const QString &arquivo)
         return false;
     }
     return true;
+}
+
+void RegistraRecusas(Execucao &x, const ValidacaoRetorno &v)
+{
+    static const QRegularExpression chave("^\\d{11}$");
+    for (const RecusaLinha &r : v.recusas)
+        x.passo([&] {
+            const bool temChave = chave.match(r.chave).hasMatch();
+            OrdemRetorno o;
+            if (temChave) {
+                o.num = r.chave.left(6).toInt();
+                o.ano = r.chave.mid(6, 4).toInt();
+            }
+            const QString texto = TextoRecusa(r);
+            x.e.vCod_Ligacao = 0;
+            inserirRelatorioCritica(x.e, temChave ? r.chave : QString(), texto, Outras, " ");
+            ipProblema(x, o, x.mes, texto, Outras, {});
+            if (temChave && r.tipo == "D10" && !x.web)
+                ipSituacaoNoLote(x, o, 2, " AND situacao = 0");
+        });
 }
 
 void AplicaOrdens(Execucao &x, const QVector<LinhaD10> &linhas)
