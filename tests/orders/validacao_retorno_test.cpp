@@ -77,12 +77,21 @@ TEST_F(ValidacaoRetorno, EachBadFieldRefusesOnlyItsLineAndTheCritiqueNamesLineFi
     // A key that is no number is refused without an order.
     CamposD10 semChave;
     linhas << linhaD10(semChave).replace(3, 11, "0000X220243");
+    // Records of the sound order cut short or garbled: refused by name, the
+    // order applied without them.
+    linhas << linhaRegistro("D15", chaveOS(boa), "00002") << linhaRegistro("D50", chaveOS(boa), "0X010");
     caixa::Roteiro roteiro;
     ASSERT_TRUE(importa(arquivo(linhas))) << roteiro.textos().join("|").toStdString();
 
     const QStringList obtidas = recusas();
-    ASSERT_EQ(obtidas.size(), int(casos.size()) + 1) << obtidas.join("\n").toStdString();
-    EXPECT_TRUE(obtidas.contains(QString("0|LINHA %1 D10 RECUSADA - CHAVE DA O.S '0000X220243': ").arg(linhas.size()) +
+    ASSERT_EQ(obtidas.size(), int(casos.size()) + 3) << obtidas.join("\n").toStdString();
+    const int n = int(linhas.size());
+    EXPECT_TRUE(obtidas.contains(QString("%1|LINHA %2 D15 RECUSADA - MEMBRO '': EM BRANCO").arg(boa).arg(n - 1)))
+        << obtidas.join("\n").toStdString();
+    EXPECT_TRUE(obtidas.contains(QString("%1|LINHA %2 D50 RECUSADA - ").arg(boa).arg(n) + u8("SERVIÇO '0X010': NÃO NUMÉRICO")))
+        << obtidas.join("\n").toStdString();
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_EQUIPE").toInt(), 0);
+    EXPECT_TRUE(obtidas.contains(QString("0|LINHA %1 D10 RECUSADA - CHAVE DA O.S '0000X220243': ").arg(linhas.size() - 2) +
                                       u8("NÃO É UMA CHAVE DE 11 ALGARISMOS")));
     for (int i = 0; i < int(casos.size()); ++i) {
         SCOPED_TRACE(casos[i].nome);
@@ -100,7 +109,7 @@ TEST_F(ValidacaoRetorno, EachBadFieldRefusesOnlyItsLineAndTheCritiqueNamesLineFi
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_COLETOR_OS WHERE situacao = 2").toInt(), int(casos.size()));
     EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao FROM OS_COLETOR"), (QStringList{"1|1"}));
     // The printed critique carries them too.
-    EXPECT_EQ(linhasCritica().size(), int(casos.size()) + 2);
+    EXPECT_EQ(linhasCritica().size(), int(casos.size()) + 4);
 }
 
 TEST_F(ValidacaoRetorno, TwoDifferentResultsOfOneOrderRefuseBothAndAnIdenticalRepeatIsReadOnce)

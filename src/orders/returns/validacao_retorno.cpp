@@ -4,6 +4,7 @@
 #include "common/utf8.h"
 #include "orders/returns/aplicadores.h"
 #include "platform/db/banco.h"
+#include "platform/db/dinheiro.h"
 #include "schema/valor_coluna.h"
 
 #include <QDateTime>
@@ -173,6 +174,52 @@ void vrD80(db::Connection &c, Linha &l, const RegrasRetorno &r)
     }
 }
 
+// The other records' fields that their appliers read as numbers, so that a
+// truncated or garbled line is refused by name instead of failing the run.
+void vrOutros(Linha &l)
+{
+    struct Campo {
+        const char *tipo;
+        int pos, n;
+        const char *nome;
+        bool brancoZero;
+    };
+    static const Campo kCampos[] = {
+        {"D15", 19, 5, "EQUIPE", false},       {"D15", 24, 5, "MEMBRO", false},
+        {"D15", 29, 5, "MEMBRO EXECUTOR", false}, {"D30", 19, 5, "CLASSIFICAÇÃO", false},
+        {"D50", 19, 5, "SERVIÇO", false},      {"D50", 24, 5, "QUANTIDADE", true},
+        {"D50", 30, 2, "DECIMAIS DA QUANTIDADE", true}, {"D90", 19, 5, "TIPO DE REQUERIMENTO", false},
+        {"D12", 19, 5, "SERVIÇO", false},      {"D12", 50, 2, "HORAS", false},
+        {"D12", 53, 2, "MINUTOS", false},      {"D70", 19, 2, "TIPO", false}};
+    const QString &t = l.texto();
+    const QString tipo = t.left(3);
+    for (const Campo &c : kCampos)
+        if (tipo == c.tipo)
+            l.numero(u(c.nome), vrCampo(t, c.pos, c.n), c.brancoZero);
+    if (tipo == "D61") {
+        // Every order's lines are read: the key must be one.
+        static const QRegularExpression chave("^\\d{11}$");
+        if (!chave.match(vrCampo(t, 4, 15).trimmed()).hasMatch())
+            l.recusa(u("CHAVE DA O.S"), vrCampo(t, 4, 15), u("NÃO É UMA CHAVE DE 11 ALGARISMOS"));
+        for (int col : {19, 31, 55, 67, 91, 103, 127, 139, 151})
+            l.numero(u("VAZÃO NA COLUNA %1").arg(col), vrCampo(t, col, 9), false);
+    }
+    const int tipoD70 = vrCampo(t, 19, 2).trimmed().toInt();
+    if (tipo == "D70" && (tipoD70 == 1 || tipoD70 == 2)) {
+        l.numero(u("LADO"), vrCampo(t, 23, 2), false);
+        l.numero(u("LOCAL"), vrCampo(t, 25, 5), true);
+        for (int m = 0; m < 3; ++m) {
+            bool ok = false;
+            (void)db::Dinheiro::deTexto(vrCampo(t, 33 + 10 * m, 7).trimmed(), &ok);
+            if (!ok)
+                l.recusa(u("MEDIDA %1").arg(m + 1), vrCampo(t, 33 + 10 * m, 7), u("NÃO NUMÉRICO"));
+        }
+        l.numero(u("MATERIAL"), vrCampo(t, 60, 5), true);
+        l.numero(u("CONSERVAÇÃO"), vrCampo(t, 65, 2), true);
+        l.numero(u("PAVIMENTAÇÃO"), vrCampo(t, 67, 2), true);
+    }
+}
+
 // Two results of one order: an identical repeat is read once, two that
 // differ refuse each other.
 void vrRepetidas(const QVector<LinhaLida> &d10, ValidacaoRetorno &v)
@@ -235,6 +282,8 @@ ValidacaoRetorno ValidaRetorno(db::Connection &c, const QVector<LinhaLida> &d10,
         l.semControle();
         if (!l.recusada() && ll.texto.startsWith("D80"))
             vrD80(c, l, regras);
+        else if (!l.recusada())
+            vrOutros(l);
     }
     return v;
 }
