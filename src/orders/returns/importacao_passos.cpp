@@ -11,7 +11,6 @@
 #include "orders/returns/relatorio_critica.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QLocale>
 #include <QTime>
 #include <optional>
@@ -102,10 +101,9 @@ bool Comeca(Execucao &x, bool web, const QString &arquivo)
 
 void RegistraRecusas(Execucao &x, const ValidacaoRetorno &v)
 {
-    static const QRegularExpression chave("^\\d{11}$");
     for (const RecusaLinha &r : v.recusas)
         x.passo([&] {
-            const bool temChave = chave.match(r.chave).hasMatch();
+            const bool temChave = ChaveDeOS(r.chave);
             OrdemRetorno o;
             if (temChave) {
                 o.num = r.chave.left(6).toInt();

@@ -10,8 +10,6 @@
 #include "orders/returns/critica.h"
 #include "orders/returns/importacao_passos.h"
 
-#include <QRegularExpression>
-
 namespace rq::retorno {
 
 namespace {
@@ -47,7 +45,6 @@ bool iwCarrega(Execucao &x, const LinhaWeb &l, LinhaD10 &d)
 // the fetch, so a corrected fetch can bring them again).
 QVector<LinhaD10> iwLinhas(Execucao &x, ValidacaoRetorno &validacao)
 {
-    static const QRegularExpression chave("^\\d{11}$");
     QVector<LinhaD10> carga;
     x.passo([&] {
         carga.clear();
@@ -55,7 +52,7 @@ QVector<LinhaD10> iwLinhas(Execucao &x, ValidacaoRetorno &validacao)
         QVector<LinhaLida> d10;
         for (const LinhaWeb &l : LinhasD10Web(x.c, x.fonte.codBusca, x.lote)) {
             // A key that is no number cannot have been applied: the checks refuse it.
-            if (chave.match(l.linha.mid(3, 15).trimmed()).hasMatch() && LinhaJaAplicadaWeb(x.c, l))
+            if (ChaveDeOS(l.linha.mid(3, 15)) && LinhaJaAplicadaWeb(x.c, l))
                 continue;
             novas << l;
             d10 << LinhaLida{l.reg, l.linha};

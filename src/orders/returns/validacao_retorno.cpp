@@ -114,8 +114,7 @@ void vrD10(Linha &l, const RegrasRetorno &r)
     const QString &t = l.texto();
     const bool web = r.web;
     l.semControle();
-    static const QRegularExpression chave("^\\d{11}$");
-    if (!chave.match(vrCampo(t, 4, 15).trimmed()).hasMatch())
+    if (!ChaveDeOS(vrCampo(t, 4, 15)))
         l.recusa(u("CHAVE DA O.S"), vrCampo(t, 4, 15), u("NÃO É UMA CHAVE DE 11 ALGARISMOS"));
     l.numero(u("CÓDIGO DE EXECUÇÃO"), vrCampo(t, 19, 2), true);
     // What the reading of the line takes as a number, whatever the code.
@@ -198,8 +197,7 @@ void vrOutros(Linha &l)
             l.numero(u(c.nome), vrCampo(t, c.pos, c.n), c.brancoZero);
     if (tipo == "D61") {
         // Every order's lines are read: the key must be one.
-        static const QRegularExpression chave("^\\d{11}$");
-        if (!chave.match(vrCampo(t, 4, 15).trimmed()).hasMatch())
+        if (!ChaveDeOS(vrCampo(t, 4, 15)))
             l.recusa(u("CHAVE DA O.S"), vrCampo(t, 4, 15), u("NÃO É UMA CHAVE DE 11 ALGARISMOS"));
         for (int col : {19, 31, 55, 67, 91, 103, 127, 139, 151})
             l.numero(u("VAZÃO NA COLUNA %1").arg(col), vrCampo(t, col, 9), false);
@@ -286,6 +284,12 @@ ValidacaoRetorno ValidaRetorno(db::Connection &c, const QVector<LinhaLida> &d10,
             vrOutros(l);
     }
     return v;
+}
+
+bool ChaveDeOS(const QString &campo)
+{
+    static const QRegularExpression chave("^\\d{11}$");
+    return chave.match(campo.trimmed()).hasMatch();
 }
 
 QString TextoRecusa(const RecusaLinha &r)

@@ -52,6 +52,10 @@ RegrasRetorno PeriodoDoLote(db::Connection &c, qint32 lote, const QString &mes, 
 ValidacaoRetorno ValidaRetorno(db::Connection &c, const QVector<LinhaLida> &d10, const QVector<LinhaLida> &outras,
                                const RegrasRetorno &regras);
 
+// Whether `campo` (columns 4-18 of a line, trimmed or not) is an order key:
+// eleven digits.
+bool ChaveDeOS(const QString &campo);
+
 // The critique text of a refusal ("LINHA 12 D10 RECUSADA - ...").
 QString TextoRecusa(const RecusaLinha &r);
 
