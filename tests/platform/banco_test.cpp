@@ -135,8 +135,29 @@ TEST_F(Banco, HeldRowIsReportedAsLocked)
         FAIL() << "no failure";
     } catch (const db::Error &e) {
         EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
-        EXPECT_TRUE(rq::MensagemErro(e.description(), 0).contains("registro bloqueado"));
+        // The workstation that holds the row is named.
+        EXPECT_TRUE(rq::MensagemErro(e.description(), 0)
+                        .endsWith(QString::fromUtf8("registro bloqueado na máquina 'ESTACAO1'.")))
+            << e.description().toStdString();
     }
+}
+
+// A NUL inside a text: PostgreSQL refuses it and SQLite would keep it, so
+// both refuse it in words and the transaction goes on.
+TEST_F(Banco, ATextWithANulIsRefusedInWordsOnBothBackends)
+{
+    db::Transaction t(contas());
+    try {
+        contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', 1, ?)",
+                      {QString("a") + QChar(0) + "b"});
+        FAIL() << "no failure";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.description(), QString::fromUtf8("Texto com caractere nulo (código 0): não pode ser gravado no "
+                                                     "banco de dados."));
+    }
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', 2, ?)", {"ok"});
+    t.commit();
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = 'S'").toInt(), 1);
 }
 
 TEST_F(Banco, CounterDrawsNeverRepeatAcrossWorkstations)

@@ -437,6 +437,16 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
                      true, "");
         return false;
     }
+    // Another workstation committed a closing of this order after it was
+    // loaded here: refused, so this clerk sees it before replacing it.
+    if (!rsOS.names().isEmpty() && baixa::AlteradaDesdeACarga(rsOS, os.front())) {
+        vTransacao.reset();
+        recusaCommit(u("O.S baixada ou alterada em outra estação depois de carregada."),
+                     u("Esta OS foi baixada ou alterada em outra estação depois de carregada nesta tela. Carregue-a "
+                       "novamente e confira antes de gravar. Verifique...!"),
+                     -1, MskNum_OS);
+        return false;
+    }
     rsOS = os.front();
     vNumRequerimentoOS = qint32(rsOS.integer("num_requerimento"));
     vDataRefRequerimentoOS = rsOS.text("data_ref_requerimento");

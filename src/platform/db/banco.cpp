@@ -64,6 +64,47 @@ QString pgTag(const QString &schema, const QString &host)
 
 bool pidAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
+// The workstations a refused lock waited for, so the clerk is told whom to
+// ask. PostgreSQL: the other sessions holding a write lock on the table the
+// message or the statement names. SQLite keeps no lock owners: the other
+// hosts with a session on the database.
+QString lockHolders(QSqlDatabase &db, const Params &p, const QString &ownDb, const QString &sql,
+                    const QString &message)
+{
+    QStringList hosts;
+    if (p.backend == Backend::PostgreSQL) {
+        static const QRegularExpression inMessage("relation \"([^\"]+)\"");
+        static const QRegularExpression inSql("\\b(?:FROM|UPDATE|INTO)\\s+([A-Za-z_][A-Za-z0-9_.]*)",
+                                              QRegularExpression::CaseInsensitiveOption);
+        QRegularExpressionMatch m = inMessage.match(message);
+        if (!m.hasMatch())
+            m = inSql.match(sql);
+        if (!m.hasMatch())
+            return {};
+        QSqlQuery q(db);
+        q.prepare("SELECT DISTINCT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                  "WHERE l.relation = to_regclass(?) AND l.pid <> pg_backend_pid() AND l.granted AND l.mode IN "
+                  "('RowShareLock', 'RowExclusiveLock', 'ShareRowExclusiveLock', 'ExclusiveLock', "
+                  "'AccessExclusiveLock') ORDER BY 1");
+        q.addBindValue(m.captured(1));
+        if (q.exec())
+            while (q.next()) {
+                const QStringList parts = q.value(0).toString().split(':');
+                if (parts.size() >= 3 && parts[0] == "rq")
+                    hosts << parts.mid(2).join(':');
+            }
+    } else {
+        for (const QString &f : QDir(sessionsDir(p)).entryList(QDir::Files)) {
+            const QStringList parts = f.split('@');
+            if (parts.size() == 3 && parts[0] == ownDb && parts[1] != p.applicationTag && !hosts.contains(parts[1]) &&
+                pidAlive(parts[2].toLongLong()))
+                hosts << parts[1];
+        }
+    }
+    hosts.removeAll(QString());
+    return hosts.join(", ");
+}
+
 } // namespace
 
 QString Params::sqliteFile(const QString &dbName) const
@@ -449,6 +490,12 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
     // On PostgreSQL a failed statement spoils the transaction; a savepoint
     // around it keeps the transaction usable, so a retry can follow.
     const bool guard = params_.backend == Backend::PostgreSQL && depth_ > 0;
+    // PostgreSQL refuses a NUL inside a text and SQLite keeps it: refused
+    // here on both, in words, before the statement runs.
+    for (const QVariant &b : binds)
+        if (b.typeId() == QMetaType::QString && b.toString().contains(QChar(0)))
+            throw Error(ErrorKind::Other,
+                        QString::fromUtf8("Texto com caractere nulo (código 0): não pode ser gravado no banco de dados."));
     for (int attempt = 0;; ++attempt) {
         if (guard) {
             QSqlQuery(qdb_).exec(stmtSavepoint_ ? QStringLiteral("RELEASE SAVEPOINT rq_stmt; SAVEPOINT rq_stmt")
@@ -484,6 +531,8 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
             q->finish();
             if (guard && connected())
                 QSqlQuery(qdb_).exec("ROLLBACK TO SAVEPOINT rq_stmt");
+            if (e.kind() == ErrorKind::Lock && !e.description().contains('\'') && connected())
+                e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, err.databaseText()));
             lost = broken(err);
             // A kept statement whose tables changed shape since it was
             // prepared is prepared again, once.
@@ -795,6 +844,8 @@ void Connection::control(const QString &sql)
         e = failure(sql, q.lastError());
         lost = broken(q.lastError());
     }
+    if (e.kind() == ErrorKind::Lock && !lost && connected())
+        e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, {}));
     if (lost)
         throw reopen(e.description());
     throw e;
