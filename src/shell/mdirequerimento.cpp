@@ -262,6 +262,9 @@ void primeiraExecucao()
     CriaArquivoLocal();
     try {
         schema::criaBancos(bp, e.NomePadrao_Contas, e.NomePadrao_Requerimento);
+        db::Connection contas(bp, e.NomePadrao_Contas, e.NomePadrao_Requerimento);
+        contas.open();
+        Cria_DadosInstalacao(contas, QDate::currentDate());
     } catch (...) {
         // Left alone it would turn the next start into one on a missing pair.
         QFile::remove(local);

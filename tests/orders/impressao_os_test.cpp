@@ -1,4 +1,5 @@
 #include "common/autorizacao.h"
+#include "common/faltas.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/regras_test.h"
@@ -361,7 +362,7 @@ TEST_F(ImpressaoOS, WithoutAClosingMonthTheFirstIssueIsRefused)
     e.ctx.vRefAtual.clear();
     OS_Impressao(req(), e);
     ASSERT_EQ(e.ctx.avisos.size(), 1);
-    EXPECT_EQ(e.ctx.avisos[0].texto, u8("Data do último fechamento não cadastrado. Verifique..!"));
+    EXPECT_EQ(e.ctx.avisos[0].texto, rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique..!")));
     EXPECT_EQ(contador(), 100);
     EXPECT_EQ(situacao(1), 2);
 }
@@ -864,7 +865,7 @@ TEST_F(ReimpressaoOSTeste, ARequestWithNothingToReprintOrInState96GoesToTheFirst
     EXPECT_EQ(OS_Reimpressao(req(), e, r), ResultadoReimpressaoOS::Feito);
     EXPECT_FALSE(e.ctx.vInterrompido);
     ASSERT_EQ(e.ctx.avisos.size(), 1);
-    EXPECT_EQ(e.ctx.avisos.front().texto, u8("Data do último fechamento não cadastrado. Verifique..!"));
+    EXPECT_EQ(e.ctx.avisos.front().texto, rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique..!")));
 }
 
 TEST_F(ReimpressaoOSTeste, ARemoteTypeIsQueuedAndItsOrderNotPrintedWhenRemoteOrdersAreNot)
@@ -1118,7 +1119,7 @@ TEST_F(JanelaImpressaoOS, ARequestToIssueWithoutAClosingMonthSaysSoAndAReprintIn
     f->MskNum_Requerimento->setText("000001032024");
     r.limpa();
     f->cmdImprimir_Click();
-    EXPECT_EQ(r.ultima().texto, u8("Data do último fechamento não cadastrado. Verifique..!"));
+    EXPECT_EQ(r.ultima().texto, rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique..!")));
     EXPECT_TRUE(numerosOS(1).isEmpty());
 
     // The closing window's transaction outlives the reprint it drives.

@@ -1,4 +1,5 @@
 #include "common/caixa.h"
+#include "common/faltas.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
 #include "orders/painel_teste.h"
@@ -200,7 +201,7 @@ TEST_F(JanelaPainel, AMissingLastClosingIsToldButThePanelOpens)
     caixa::Roteiro r;
     abre();
     ASSERT_EQ(r.quantas(), 1);
-    EXPECT_EQ(r.ultima().texto, u8("Data do último fechamento não cadastrado. Verifique...!"));
+    EXPECT_EQ(r.ultima().texto, rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique...!")));
     EXPECT_EQ(f->mskdata_ref->text(), "");
 }
 

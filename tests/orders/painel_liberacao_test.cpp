@@ -327,7 +327,7 @@ TEST_F(ImpressaoJanelaPainel, OneOrderRowsReprintMarkAndTheRenderedForm)
     EXPECT_EQ(f->RptPrint.ReportFileName(), dir.path() + "\\osfolhapequena.rpt");
     const QString texto = f->RptPrint.ultimoDocumento().texto();
     const QString esperado = u8("=== Página 1/1 ===\n"
-                                "ORDEM DE SERVIÇO | Nº 000140-0/2.024\n"
+                                "ORDEM DE SERVIÇO | Nº 000140-0/2024\n"
                                 "Requerimento: 000001/202403 | Emissão: 19/03/2024   Hora req.: 12:00:00\n"
                                 "Natureza: CONSERTO DE RAMAL\n"
                                 "Requerente: | Ligação: 00345-7\n"

@@ -3,6 +3,7 @@
 // the window where a clerk would.
 
 #include "common/caixa.h"
+#include "common/faltas.h"
 #include "common/codigobarras.h"
 #include "common/digitos.h"
 #include "requests/connection/insercao_pedido.h"
@@ -506,7 +507,7 @@ TEST_F(InsercaoPedido, WithoutAClosingMonthTheSaveClosesTheWindow)
     QPointer<FrmPedidoLigacao> janela(j);
     j->CmdDiversos_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(r.textos(), QStringList({u8("É necessário possuir a última data de fechamento. Verifique...!")}));
+    EXPECT_EQ(r.textos(), QStringList({rq::ComOndeFechamento(u8("É necessário possuir a última data de fechamento. Verifique...!"))}));
     EXPECT_TRUE(janela.isNull() || !janela->isVisible());
     EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Requerimento"), 0);
 }

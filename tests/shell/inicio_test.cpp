@@ -395,6 +395,22 @@ TEST(PrimeiraExecucao, FreshWorkstationCreatesBothDatabasesAndTheSettingsFile)
         EXPECT_EQ(w.painel(1)->text().trimmed(), "");
         EXPECT_EQ(w.painel(2)->text(), "");
         estado().Conexao_Requerimento->exec("INSERT INTO UltNum_Pedido (indice, num_pedido) VALUES (2, 77)");
+        // The accounts-side rows no window of ours writes: both months closed
+        // up to the month before, the sanitation segment, the charging kinds.
+        db::Connection &c = *estado().Conexao_Contas;
+        const db::Row k = c.query("SELECT Data_ult_fech, Data_ult_fech_Requerimento, tipo_autarquia, ident_empresa "
+                                  "FROM Controle WHERE cod_controle = 1")
+                              .front();
+        const QString anterior = QDate::currentDate().addMonths(-1).toString("yyyyMM");
+        EXPECT_EQ(k.text("Data_ult_fech").trimmed(), anterior);
+        EXPECT_EQ(k.text("Data_ult_fech_Requerimento").trimmed(), anterior);
+        EXPECT_EQ(k.text("tipo_autarquia"), "2");
+        EXPECT_EQ(k.text("ident_empresa"), "0000");
+        EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM Tipo_cobranca").toInt(), TiposCobrancaPadrao().size());
+        EXPECT_EQ(c.scalar("SELECT descricao FROM Tipo_cobranca WHERE tipoPadrao = 'S'").toString(), "NORMAL");
+        // Nothing invented: no customer, billing service or price.
+        for (const char *t : {"Usuario", "Servico", "Servico_aux"})
+            EXPECT_EQ(c.scalar(QString("SELECT COUNT(*) FROM %1").arg(t)).toInt(), 0) << t;
         w.close();
     }
     for (const char *f : {"CONTAS.sqlite", "REQUERIM.sqlite", "VANDREL.sqlite", "estacao.ini"})

@@ -124,6 +124,15 @@ void FrmOS_Baixa::AtualizaContaseConsumo(qint32 num, const QString &ref)
             tr.commit();
         });
     }
+    // The refusal named the problem; the clerk must also learn that the
+    // closing stands while the transfer is still to be done. No box waits
+    // inside a caller's transaction.
+    if (tentou && !vvVerificaTransfDadosCC && !vEmTransacao)
+        caixa::MsgBox(u("A O.S. foi baixada, mas o requerimento ") + zeros(num, 5) + "/" + ref.trimmed().right(2) +
+                          ref.trimmed().left(4) +
+                          u(" ainda não foi transferido para o banco de contas. Corrija o que foi informado e "
+                            "transfira-o em \"Enviar Dados\"."),
+                      caixa::Exclamacao, "Controle de Dados");
     subVerificaReligacao();
 }
 

@@ -1,4 +1,5 @@
 #include "orders/direct/insercao_revelia.h"
+#include "common/faltas.h"
 
 #include "common/camposfixos.h"
 #include "common/codigobarras.h"
@@ -62,7 +63,7 @@ OSRevelia InsereOSRevelia(db::Connection &c, DadosOSRevelia &d, const ContextoOS
     OSRevelia o;
     const QString ref = ctx.dataRef.trimmed();
     if (ref.size() != 6)
-        recusaOSRevelia(u("É necessário possuir a última data de fechamento. Verifique...!"));
+        recusaOSRevelia(ComOndeFechamento(u("É necessário possuir a última data de fechamento. Verifique...!")));
     const QDate emissao = dataTelaRevelia(d.dataRequerimento);
     if (!emissao.isValid())
         recusaOSRevelia(u("Data inválida...!"));

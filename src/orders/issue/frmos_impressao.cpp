@@ -1,4 +1,5 @@
 #include "orders/issue/frmos_impressao.h"
+#include "common/faltas.h"
 
 #include "common/ampulheta.h"
 #include "common/autorizacao.h"
@@ -288,7 +289,7 @@ void FrmOS_Impressao::Form_Load()
     controle = LeControleImpressaoOS(contas);
     if (controle.semFechamento) {
         caixa::Beep();
-        mensagemImpOS(u("Data do último fechamento não cadastrado. Verifique..!"));
+        mensagemImpOS(ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique..!")));
     }
 
     const ListasImpressaoOS l =
@@ -390,7 +391,7 @@ void FrmOS_Impressao::CmdModoAutomatico_Click()
         return;
     const QString banco = BancoFechamentoOS(controle.vRefAtual);
     if (banco.isEmpty()) {
-        mensagemImpOS(u("Data do último fechamento não cadastrado. Verifique..!"));
+        mensagemImpOS(ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique..!")));
         return;
     }
     if (!ConexaoRequerimento().databaseExists(banco)) {
@@ -844,7 +845,7 @@ void FrmOS_Impressao::Executa_Impressao()
     Fecha_Tab();
     if (semFechamento) {
         caixa::Beep();
-        mensagemImpOS(u("Data do último fechamento não cadastrado. Verifique..!"));
+        mensagemImpOS(ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique..!")));
         return;
     }
     if (ctx.vInterrompido) {

@@ -1,4 +1,5 @@
 #include "orders/issue/impressao_os.h"
+#include "common/faltas.h"
 
 #include "common/consultas_os.h"
 #include "common/digitos.h"
@@ -330,7 +331,7 @@ void OS_Impressao(db::Connection &req, ExecucaoOS &e)
     ctx.impressao.vIndice = 0;
     e.vCampo04.clear();
     if (ctx.vRefAtual.size() < 6) {
-        ctx.avisos << AvisoEmissao{u("Data do último fechamento não cadastrado. Verifique..!"), 16};
+        ctx.avisos << AvisoEmissao{ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique..!")), 16};
         return;
     }
     try {

@@ -1,4 +1,5 @@
 #include "orders/issue/reimpressao_os.h"
+#include "common/faltas.h"
 
 #include "common/consultas_os.h"
 #include "common/erros.h"
@@ -139,7 +140,7 @@ ResultadoReimpressaoOS OS_Reimpressao(db::Connection &req, ExecucaoOS &e, const 
     e.vCampo04 = u("REIMPRESSÃO");
     ctx.impressao.vIndice = 0;
     if (r.modo == ModoReimpressaoOS::Intervalo && ctx.vRefAtual.size() < 6) {
-        ctx.avisos << AvisoEmissao{u("Data do último fechamento não cadastrado. Verifique..!"), 16};
+        ctx.avisos << AvisoEmissao{ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique..!")), 16};
         return ResultadoReimpressaoOS::Feito;
     }
     try {

@@ -1,4 +1,5 @@
 #include "orders/panel/frmtelamonitoramento.h"
+#include "common/faltas.h"
 
 #include "common/ampulheta.h"
 #include "common/autorizacao.h"
@@ -617,7 +618,7 @@ void FrmTelaMonitoramento::Form_Load()
         mskdata_ref->setText(ultContas.addMonths(1).toString("MM/yyyy"));
     } else {
         mskdata_ref->clear();
-        caixa::MsgBox(u("Data do último fechamento não cadastrado. Verifique...!"), caixa::Critico,
+        caixa::MsgBox(ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique...!")), caixa::Critico,
                       "Controle de Dados");
     }
 }

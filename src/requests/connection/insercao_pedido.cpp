@@ -1,4 +1,5 @@
 #include "requests/connection/insercao_pedido.h"
+#include "common/faltas.h"
 
 #include "common/camposfixos.h"
 #include "common/codigobarras.h"
@@ -113,7 +114,7 @@ PedidoInserido InserePedido(db::Connection &c, DadosPedido d, const ContextoPedi
 {
     const QString ref = ctx.dataProc.trimmed();
     if (ref.size() != 6)
-        recusaInsPl(u("É necessário possuir a última data de fechamento. Verifique...!"));
+        recusaInsPl(ComOndeFechamento(u("É necessário possuir a última data de fechamento. Verifique...!")));
     // Missing counters are told before anything is held.
     if (ctx.numeroCallCenter <= 0 &&
         !c.scalar("SELECT 1 FROM " + TabelaRequerimento(c, "UltNum_requerimento") + " WHERE indice = 1").isValid())

@@ -4,6 +4,7 @@
 // shows, and runs what follows the commit.
 
 #include "requests/misc/frmrequerimentosdiversos.h"
+#include "common/faltas.h"
 
 #include "common/ampulheta.h"
 #include "common/autorizacao.h"
@@ -76,7 +77,7 @@ int FrmRequerimentosDiversos::Verificacao_inicial()
     if (vCod_Requerimento == 0)
         return recusaGR(this, u("Código do requerimento '0' (zero). Verifique...!"), 0, CmbTipo_Requerimento);
     if (vDataProc.trimmed().isEmpty()) {
-        caixa::MsgBox(u("É necessário possuir a última data de fechamento. Verifique...!"), caixa::Critico, kTituloGR);
+        caixa::MsgBox(ComOndeFechamento(u("É necessário possuir a última data de fechamento. Verifique...!")), caixa::Critico, kTituloGR);
         Limpar_Variaveis(1);
         return 0;
     }

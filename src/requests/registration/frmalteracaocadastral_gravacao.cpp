@@ -1,4 +1,5 @@
 #include "requests/registration/frmalteracaocadastral_gravacao.h"
+#include "common/faltas.h"
 #include "requests/registration/frmalteracaocadastral_parcelas.h"
 #include "requests/registration/orcamento_altcad.h"
 
@@ -79,7 +80,7 @@ qint64 CodigoRua(const QString &linhaRua)
 std::optional<RecusaSimples> Verificacao_inicial(const TelaSimples &t)
 {
     if (t.referencia.trimmed().isEmpty())
-        return RecusaSimples{u("É necessário possuir a última data de fechamento. Verifique...!"), -1, {}};
+        return RecusaSimples{ComOndeFechamento(u("É necessário possuir a última data de fechamento. Verifique...!")), -1, {}};
     if (t.tipo.codigo <= 0)
         return RecusaSimples{u("É necessário informar o tipo de alteração cadastral. Verifique...!"), 0,
                              "CmbTipo_Alteracao"};

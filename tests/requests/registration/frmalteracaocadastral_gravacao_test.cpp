@@ -1,4 +1,5 @@
 #include "requests/registration/frmalteracaocadastral_gravacao.h"
+#include "common/faltas.h"
 #include "requests/registration/frmalteracaocadastral_modificacao.h"
 #include "requests/registration/frmalteracaocadastral_parcelas.h"
 #include "requests/registration/orcamento_altcad.h"
@@ -193,11 +194,12 @@ TEST_F(GravacaoSimples, TheChecksBeforeSaving)
 {
     struct Caso {
         std::function<void(TelaSimples &)> muda;
-        const char *mensagem;
+        QString mensagem;
         int aba;
     };
     const Caso casos[] = {
-        {[](TelaSimples &t) { t.referencia.clear(); }, "É necessário possuir a última data de fechamento. Verifique...!", -1},
+        {[](TelaSimples &t) { t.referencia.clear(); },
+         rq::ComOndeFechamento(u8("É necessário possuir a última data de fechamento. Verifique...!")), -1},
         {[](TelaSimples &t) { t.tipo.codigo = 0; }, "É necessário informar o tipo de alteração cadastral. Verifique...!", 0},
         {[](TelaSimples &t) { t.linhaRua.clear(); },
          "É necessário informar o nome do requerente e endereço do requerente. Verifique...!", 0},
@@ -211,8 +213,8 @@ TEST_F(GravacaoSimples, TheChecksBeforeSaving)
         TelaSimples t = tela(0);
         c.muda(t);
         const auto r = Verificacao_inicial(t);
-        ASSERT_TRUE(r.has_value()) << c.mensagem;
-        EXPECT_EQ(r->mensagem, u8(c.mensagem));
+        ASSERT_TRUE(r.has_value()) << c.mensagem.toStdString();
+        EXPECT_EQ(r->mensagem, c.mensagem);
         EXPECT_EQ(r->aba, c.aba);
     }
     TelaSimples t = tela(0);

@@ -1,4 +1,5 @@
 #include "common/caixa.h"
+#include "common/faltas.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -175,7 +176,7 @@ TEST_F(AlteracaoCadastral, OpeningFollowsTheSettings)
          [](AlteracaoCadastral &t) { t.controle({{"Data_ult_fech_Requerimento", " "}}); },
          [](JanelaAC *j, caixa::Roteiro &r) {
              ASSERT_EQ(r.quantas(), 1);
-             EXPECT_EQ(r.ultima().texto, u8("Data do último fechamento não cadastrado. Verifique...!"));
+             EXPECT_EQ(r.ultima().texto, rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique...!")));
              EXPECT_TRUE(j->vMesReferencia.isEmpty());
          }},
         {"route type 2",
