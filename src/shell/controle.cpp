@@ -2,6 +2,7 @@
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/regras.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -81,6 +82,10 @@ void Cria_DadosInstalacao(db::Connection &contas, const QDate &hoje)
         contas.exec("INSERT INTO Tipo_cobranca (tipo_cobranca, descricao, tipoPadrao, TipoDesconto, ObsConta_Esgoto) "
                     "VALUES (?, ?, ?, 0, '') ON CONFLICT DO NOTHING",
                     {k.codigo, QString::fromUtf8(k.descricao), QString(k.padrao ? "S" : "N")});
+    // A request type saved without a print group gets group 1: it must exist
+    // for the printing window to offer that type's orders.
+    contas.exec("INSERT INTO " + tabReq(contas, "GrupoImpressao_OS") +
+                " (Cod_Grupo, Descricao, Tipo) VALUES (1, 'GERAL', 'G') ON CONFLICT DO NOTHING");
     t.commit();
 }
 

@@ -10,6 +10,7 @@
 #include "consult/frmrequerimentoconsulta.h"
 #include "orders/closing/frmos_baixa.h"
 #include "orders/issue/frmos_impressao.h"
+#include <QListWidget>
 #include "registers/frmcadbairro.h"
 #include "registers/frmcadcontrole.h"
 #include "registers/frmcadlocalidade.h"
@@ -385,6 +386,8 @@ protected:
     {
         FrmOS_Impressao *f = FrmOS_Impressao::Abre();
         ASSERT_TRUE(f);
+        // The type was saved without a print group: the installation's group 1 offers it.
+        EXPECT_FALSE(f->LstOrigem_OS->findItems("GERAL", Qt::MatchContains).isEmpty());
         roteiro.responde(caixa::Yes).responde(caixa::Yes); // go on; straight to the printer
         f->cmdImprimir_Click();
         const QStringList t = vistas();
