@@ -10,7 +10,6 @@
 #include "consult/frmrequerimentoconsulta.h"
 #include "orders/closing/frmos_baixa.h"
 #include "orders/issue/frmos_impressao.h"
-#include <QListWidget>
 #include "registers/frmcadbairro.h"
 #include "registers/frmcadcontrole.h"
 #include "registers/frmcadlocalidade.h"
