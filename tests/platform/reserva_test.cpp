@@ -117,8 +117,9 @@ TEST_F(Reserva, AWritersReReadHonoursAnotherWorkstationsHold)
         ADD_FAILURE() << "held row read for writing";
     } catch (const db::Error &e) {
         EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
-        if (!usaPostgres())
+        if (!usaPostgres()) {
             EXPECT_TRUE(e.description().contains("'OUTRA'")) << e.description().toStdString();
+        }
     }
     // The holder's own writer, through its connection.
     const db::Rows r = rele(minha.conexao(), 2, &minha);

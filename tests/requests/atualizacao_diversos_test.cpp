@@ -670,8 +670,9 @@ TEST_F(AtualizacaoDiversos, AnotherWorkstationCannotCancelARequestOpenForChange)
     EXPECT_EQ(contaAtu(req(), "SELECT Situacao FROM Requerimento WHERE num_requerimento = 41"), 1);
     ASSERT_EQ(r.quantas(), 2) << r.textos().join("|").toStdString();
     EXPECT_TRUE(r.ultima().texto.contains("registro bloqueado")) << r.ultima().texto.toStdString();
-    if (!usaPostgres())
+    if (!usaPostgres()) {
         EXPECT_TRUE(r.ultima().texto.contains("'ESTACAO1'")) << r.ultima().texto.toStdString();
+    }
     j->Txtdesconto->setText("10,00");
     j->Txtdesconto_LostFocus();
     j->CmdDiversos->click();

@@ -261,7 +261,7 @@ TEST_F(Transferencia, AWriterNotYetBuiltFailsThePlainWayAndWritesNothing)
     m.defineEscritores({});
     m.InicioAtualizacao();
     EXPECT_EQ(marca(1), "4|N|77");
-    EXPECT_EQ(posicoes(1).mid(posicoes(1).indexOf(125)), (QList<int>{125, 200}));
+    EXPECT_EQ(posicoes(1).mid(posicoes(1).indexOf(125)), (QList<int>{125, 200, 8}));
     EXPECT_EQ(auditorias("178"), QStringList{});
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_TRUE(r.ultima().texto.startsWith("Req. 00001.032024-7: "));
