@@ -389,8 +389,9 @@ TEST_F(ImpressaoOS, InsideACallersTransactionTheIssueIsASavepoint)
     EXPECT_EQ(numerosOS(1), QList<int>{101});
 }
 
-// Another workstation draws numbers while this one's run holds the counter:
-// it waits, then neither reuses a number nor picks a request issued meanwhile.
+// Another workstation issues while this one's run holds the requests and
+// the counter: it waits, then neither reuses a number nor picks a request
+// issued meanwhile.
 TEST_F(ImpressaoOS, TwoWorkstationsIssuingAtOnceNeverShareANumberOrARequest)
 {
     requerimento(1, 2, 5);
@@ -414,11 +415,12 @@ TEST_F(ImpressaoOS, TwoWorkstationsIssuingAtOnceNeverShareANumberOrARequest)
             ExecucaoOS outra = execucao();
             comecou = true;
             db::Transaction t(c);
+            // The requests, then the counter, as the run itself takes them.
+            for (const db::Row &r : SelecionaRequerimentosOS(c, outra, 0, true))
+                vistosOutra << qint32(r.integer("num_requerimento"));
             qint32 n = 0;
             if (!ReservaNumeroOS(c, 2024, n))
                 return;
-            for (const db::Row &r : SelecionaRequerimentosOS(c, outra))
-                vistosOutra << qint32(r.integer("num_requerimento"));
             c.exec("INSERT INTO OS (num_os, ano_os, num_requerimento, data_ref_requerimento, situacao) "
                    "VALUES (?, 2024, 3, ?, '0')",
                    {n + 1, kRefImpOS});

@@ -202,6 +202,48 @@ TEST_F(LiberacaoJanelaPainel, TwoWorkstationsLiberatingAtOnceNeverShareANumberNo
     EXPECT_EQ(contador(), 152);
 }
 
+// One lock order, the request row before the counter: a release waits on a
+// request whose supervisor issue another workstation has under way, without
+// holding the counter that issue takes next, so neither is undone by a
+// deadlock, and the release then finds the order issued.
+TEST_F(LiberacaoJanelaPainel, AReleaseAndAnotherWorkstationsIssueOfOneRequestNeverDeadlock)
+{
+    pedido(1);
+    std::atomic<bool> segurando{false}, falhou{false};
+    qint32 dela = 0;
+    std::thread ws([&] {
+        try {
+            auto c = outraConexao("REQUERIM", "CONTAS");
+            db::Transaction t(*c);
+            c->query("SELECT * FROM " + tabReq(*c, "Requerimento") + " WHERE num_requerimento = 1" +
+                     c->dialect().forUpdate());
+            segurando = true;
+            QThread::msleep(300);
+            ReservaNumeroOS(*c, 2024, dela);
+            ++dela;
+            c->exec("INSERT INTO " + tabReq(*c, "OS") +
+                        " (num_os, ano_os, num_requerimento, data_ref_requerimento, situacao, tipo, natureza) "
+                        "VALUES (?, 2024, 1, ?, '0', 0, 'CONSERTO DE RAMAL')",
+                    {dela, kRefPainel});
+            c->exec("UPDATE " + tabReq(*c, "UltNum_OrdemServico") + " SET num_os = ? WHERE indice = 1", {dela});
+            t.commit();
+        } catch (const std::exception &) {
+            falhou = true;
+        }
+    });
+    while (!segurando)
+        QThread::msleep(5);
+    ContextoLiberacao mesmo;
+    mesmo.vDataRefAtual = "202403";
+    FimLiberacao fim = FimLiberacao::Falha;
+    EXPECT_NO_THROW(fim = LiberaRequerimento(req(), mesmo, 1, kRefPainel, agoraPainel()));
+    ws.join();
+    EXPECT_FALSE(falhou.load());
+    EXPECT_EQ(fim, FimLiberacao::OSAberta);
+    EXPECT_EQ(ordensDe(1), QList<int>{151});
+    EXPECT_EQ(contador(), 151);
+}
+
 TEST_F(LiberacaoJanelaPainel, CollectorWorkListAndOnLineMarks)
 {
     pedido(1);

@@ -265,7 +265,7 @@ QString CondicaoMunicipioOS(db::Connection &req, const QString &municipios, db::
            search::ListaIn(search::CodigosMunicipio(municipios), b) + ")";
 }
 
-db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e, int limite)
+db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e, int limite, bool trava)
 {
     db::Binds b;
     QString sql = "SELECT * FROM " + tabReq(req, "Requerimento") + " WHERE ";
@@ -286,6 +286,8 @@ db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e, int 
     sql += " ORDER BY data_ref_requerimento, num_requerimento";
     if (limite > 0)
         sql += " LIMIT " + QString::number(limite);
+    if (trava)
+        sql += req.dialect().forUpdate();
     return req.query(sql, b);
 }
 
@@ -357,6 +359,10 @@ void emiteSelecionadosImpOS(db::Connection &req, ExecucaoOS &e)
     ContextoEmissao &ctx = e.ctx;
     {
         db::Transaction tr(req);
+        // The requests are locked before the counter, in the one order every
+        // writer follows; a workstation that issued meanwhile has moved its
+        // requests on, and the lock's re-check leaves them out.
+        const db::Rows reqs = SelecionaRequerimentosOS(req, e, 0, true);
         const qint16 ano = qint16(ctx.vRefAtual.left(4).toInt());
         if (!ReservaNumeroOS(req, ano, ctx.vNumOS)) {
             ctx.vInterrompido = true;
@@ -367,9 +373,6 @@ void emiteSelecionadosImpOS(db::Connection &req, ExecucaoOS &e)
         ctx.vAnoOS = ano;
         e.vOSEmitidaFinal = 0;
         e.vOSEmitidaInicial = ctx.vNumOS + 1;
-        // Read again under the counter's hold: a workstation that issued
-        // meanwhile has moved its requests on, and they are not issued twice.
-        const db::Rows reqs = SelecionaRequerimentosOS(req, e);
         e.selecionados = int(reqs.size());
         for (int i = 0; i < reqs.size(); ++i) {
             if (e.progresso)

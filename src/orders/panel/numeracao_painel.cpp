@@ -3,6 +3,7 @@
 #include "common/digitos.h"
 #include "common/regras.h"
 #include "orders/issue/impressao_os.h"
+#include "platform/db/reserva.h"
 
 #include <stdexcept>
 
@@ -86,6 +87,10 @@ FimLiberacao LiberaRequerimento(db::Connection &c, ContextoLiberacao &ctx, qint3
                                 const QDateTime &agora, const QString &confirma, MemoriaNumeroOS *memoria)
 {
     db::Transaction tr(c);
+    // The request row before the counter, the order every writer follows;
+    // it is read again below, after the counter's hold, in a new statement.
+    db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", {num, ref},
+                                ConexaoRequerimento().ownDb());
     const qint16 ano = qint16(ctx.vDataRefAtual.left(4).toInt());
     ReservaOS reserva;
     if (!ReservaNumeroOS(c, ano, reserva, memoria))

@@ -8,6 +8,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "platform/db/banco.h"
+#include "platform/db/reserva.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -57,6 +58,7 @@ std::optional<LoteEncerramento> LeLoteEncerramento(db::Connection &c, const QStr
     LoteEncerramento l;
     l.numarq = qint32(r.integer("numarq"));
     l.dataprocarq = r.text("dataprocarq").trimmed();
+    l.situacao = int(r.integer("situacao"));
     l.qtde = qint32(r.integer("os_qtde"));
     l.executadas = qint32(r.integer("os_exec"));
     l.indeferidas = qint32(r.integer("os_indeferida"));
@@ -116,6 +118,10 @@ int EncerraLote(db::Connection &c, const LoteEncerramento &l, bool comOSEmExecuc
     // are theirs.
     const QString abertas = " WHERE numarq = ? AND dataprocarq = ? AND situacao IN (0, 3)";
     db::Transaction t(c);
+    const db::Rows agora = db::Reserva::releParaGravar(c, "OS_COLETOR", "numarq = ? AND dataprocarq = ?", lote,
+                                                       ConexaoRequerimento().ownDb());
+    if (agora.isEmpty() || agora.front().integer("situacao") != l.situacao)
+        return -1;
     const int n = c.exec("INSERT INTO " + tabReq(c, "OS_COLETORBAIXA_PROBL") +
                              " (numarq, dataprocarq, num_os, ano_os, obs, TipoCritica) "
                              "SELECT numarq, dataprocarq, num_os, ano_os, ?, 0 FROM " +

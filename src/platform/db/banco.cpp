@@ -367,7 +367,9 @@ Error Connection::failure(const QString &sql, const QSqlError &err) const
     if (params_.backend == Backend::PostgreSQL) {
         if (code == "23505")
             return Error::duplicate(text);
-        if (code == "55P03" || code == "40P01" || code == "40001")
+        if (code == "40P01")
+            return Error(ErrorKind::Lock, Error::lock().description(), code);
+        if (code == "55P03" || code == "40001")
             return Error::lock();
         if (code == "57014")
             return Error(ErrorKind::Other, kTempoEsgotado, code);

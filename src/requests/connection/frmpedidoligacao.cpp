@@ -1199,6 +1199,8 @@ void FrmPedidoLigacao::CancelarReq()
 {
     qint32 numero = 0;
     QString ref;
+    // The cancellation reads the request again under a hold of its own.
+    Fecha_Tab();
     if (ligacao::LeNumeroMostrado(TxtNum_Requerimento->text(), numero, ref))
         Cancela_Requerimento(numero, ref, false, {}, false);
     Limpar_Variaveis(0, 0);
