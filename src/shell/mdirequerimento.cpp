@@ -5,6 +5,7 @@
 #include "registers/registra.h"
 #include "requests/registra.h"
 #include "transfer/registra.h"
+#include "finance/registra.h"
 #include "consult/registra.h"
 #include "messages/registra.h"
 #include "common/autorizacao.h"
@@ -73,6 +74,7 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     registers::Registra();
     requests::Registra();
     transf::Registra();
+    financeiro::Registra();
     consulta::Registra();
     mensagens::Registra();
     montaMenus();

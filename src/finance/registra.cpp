@@ -1,0 +1,13 @@
+#include "finance/registra.h"
+#include "finance/writeoff/frmcontalcmanual.h"
+
+#include "common/janelas.h"
+
+namespace rq::financeiro {
+
+void Registra()
+{
+    registraJanela("mnulancamentoConta", [] { return new baixa::FrmContaLcManual; });
+}
+
+} // namespace rq::financeiro
