@@ -3,7 +3,8 @@
 namespace rq::financeiro {
 
 // Registers what the write-off entries open: "&Lançamento"
-// (mnulancamentoConta). Called by the main window.
+// (mnulancamentoConta) and "&Atualização" (mnuatualizacaoConta). Called by
+// the main window.
 void Registra();
 
 } // namespace rq::financeiro

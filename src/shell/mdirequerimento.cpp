@@ -5,6 +5,7 @@
 #include "registers/registra.h"
 #include "requests/registra.h"
 #include "transfer/registra.h"
+#include "transfer/lista_chaves.h"
 #include "finance/registra.h"
 #include "consult/registra.h"
 #include "messages/registra.h"
@@ -74,6 +75,7 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     registers::Registra();
     requests::Registra();
     transf::Registra();
+    transf::RegistraListaChaves();
     financeiro::Registra();
     consulta::Registra();
     mensagens::Registra();

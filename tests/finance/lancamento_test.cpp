@@ -439,7 +439,7 @@ TEST_F(Lancamento, TheBatchPrintListsItsGuides)
     EXPECT_TRUE(texto.contains("BANCO UM")) << texto.toStdString();
 }
 
-TEST_F(Lancamento, TheMenuEntryOpensTheEntryWindowKeptForReuse)
+TEST_F(Lancamento, TheMenuEntriesOpenTheWriteOffWindowsKeptForReuse)
 {
     caixa::Roteiro r;
     financeiro::Registra();
@@ -449,7 +449,12 @@ TEST_F(Lancamento, TheMenuEntryOpensTheEntryWindowKeptForReuse)
     EXPECT_EQ(w->objectName(), "FrmContaLcManual");
     ASSERT_TRUE(executaAcao("mnulancamentoConta"));
     EXPECT_EQ(janelaAberta("janela:mnulancamentoconta"), w);
+    ASSERT_TRUE(executaAcao("mnuatualizacaoConta"));
+    QWidget *a = janelaAberta("janela:mnuatualizacaoconta");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->objectName(), "FrmContaBaixaAtualizar");
     w->close();
+    a->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(janelaAberta("janela:mnulancamentoconta"));
     limpaAcoes();
