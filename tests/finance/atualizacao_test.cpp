@@ -236,3 +236,32 @@ TEST_F(Atualizacao_, AMonthClosingCopyOffersNoUpdateAndTheCoversPrint)
     EXPECT_TRUE(w->CmdAtualizar->isHidden());
     EXPECT_EQ(celulas(*w, 4), QStringList{"Desatualizado"});
 }
+
+TEST_F(Atualizacao_, TheQueuedNoticesAreThoseTheSingleRequestWriterQueuesAndNoneTwice)
+{
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, kTelaSMSEmail, 7, "45");
+    auto avisos = [&](qint32 num) {
+        QStringList out;
+        for (const db::Row &r : contas().query(
+                 "SELECT m.TipoMensagem, m.Cod_ligacao, m.Celular, m.Email, c.Assunto, c.ConteudoMsg FROM MensagemLog m "
+                 "INNER JOIN MENSAGEMCONTEUDO c ON c.MensagemConteudoId = m.MensagemConteudoId "
+                 "WHERE m.num_requerimento = ? ORDER BY m.TipoMensagem",
+                 {num}))
+            out << QStringList{r.text("TipoMensagem"), r.text("Cod_ligacao"), r.text("Celular"), r.text("Email"),
+                               r.text("Assunto"), r.text("ConteudoMsg")}
+                       .join("|");
+        return out;
+    };
+    Gera_MensagemSMSEmail(EventoRequerimentoPago, 77, 10, 1, kRef, true, true);
+    Gera_MensagemSMSEmail(EventoRequerimentoPago, 77, 20, 3, kRef, true, true);
+    const QStringList esperados = avisos(1);
+    ASSERT_EQ(esperados.size(), 2);
+    contas().exec("DELETE FROM MensagemLog WHERE num_requerimento = 1");
+    const int conteudos = contas().scalar("SELECT COUNT(*) FROM MENSAGEMCONTEUDO").toInt();
+    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
+    EXPECT_EQ(avisos(1), esperados);
+    EXPECT_EQ(avisos(3).size(), 2); // already queued: not again
+    EXPECT_EQ(avisos(2).size(), 2);
+    // Only request 2's texts are new.
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MENSAGEMCONTEUDO").toInt(), conteudos + 2);
+}

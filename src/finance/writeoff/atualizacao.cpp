@@ -1,8 +1,8 @@
 #include "finance/writeoff/atualizacao.h"
+#include "finance/writeoff/avisos_pagos.h"
 
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
-#include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 
@@ -115,11 +115,13 @@ Atualizacao AtualizaData(db::Connection &c, const QDate &d, bool sms, bool email
         a.fim = Atualizacao::RequerimentoAusente;
         return a;
     }
-    const db::Rows pagos = c.query("SELECT r.num_requerimento, r.data_ref_requerimento, r.cod_ligacao, "
-                                   "r.tipo_requerimento FROM " + tabReq(c, "Requerimento") +
-                                       " r WHERE r.situacao IN (0, 1) AND EXISTS (" + guiasDaData(c, "r", chave) +
-                                       ") ORDER BY r.data_ref_requerimento, r.num_requerimento",
-                                   {dia});
+    const db::Rows pagos =
+        c.query("SELECT r.num_requerimento, r.data_ref_requerimento, r.dv_requerimento, r.data_requerimento, "
+                "r.cod_ligacao, r.tipo_requerimento, r.telefone_celular_requerente, r.EmailRequerente, t.descricao "
+                "FROM " + tabReq(c, "Requerimento") + " r LEFT JOIN " + tabReq(c, "Tipo_Requerimento") +
+                    " t ON t.cod_requerimento = r.tipo_requerimento WHERE r.situacao IN (0, 1) AND EXISTS (" +
+                    guiasDaData(c, "r", chave) + ") ORDER BY r.data_ref_requerimento, r.num_requerimento",
+                {dia});
     c.exec("UPDATE " + tabReq(c, "capa_lote") + " SET situacao = 1 WHERE dt_pagto = ?", {dia});
     c.exec("UPDATE " + tabReq(c, "faturamento") +
                " SET situacao = CASE situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END "
@@ -131,14 +133,9 @@ Atualizacao AtualizaData(db::Connection &c, const QDate &d, bool sms, bool email
                guiasDaData(c, tabReq(c, "Requerimento"), chave) + ")",
            {dia});
     c.exec("UPDATE " + tabReq(c, "espelho_conta") + " SET situacao = 'B' WHERE dt_pagto = ? AND situacao = 'D'", {dia});
-    for (const db::Row &r : pagos) {
-        const qint32 num = qint32(r.integer("num_requerimento"));
-        const QString ref = r.text("data_ref_requerimento").trimmed();
-        if (sms || email)
-            Gera_MensagemSMSEmail(EventoRequerimentoPago, qint32(r.integer("cod_ligacao")),
-                                  int(r.integer("tipo_requerimento")), num, ref, sms, email);
-        a.pagos << ChaveRequerimento(num, ref);
-    }
+    EnfileiraAvisosPagos(c, pagos, sms, email);
+    for (const db::Row &r : pagos)
+        a.pagos << ChaveRequerimento(qint32(r.integer("num_requerimento")), r.text("data_ref_requerimento"));
     const Estado &e = estado();
     Grava_AuditoriaEm(c, "0", "302", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
                       d.toString("dd/MM/yyyy"), "0", "N", e.DadosOperador.left(10), e.NomeExecutavel,
