@@ -159,6 +159,23 @@ TEST_F(Lancamento, TheWindowShowsARefusalKeepingOrEmptyingTheBoxAndAMissingReque
     EXPECT_GE(r.beeps(), 3);
 }
 
+TEST_F(Lancamento, AGuideIsTakenOnlyOnceABatchIsOpen)
+{
+    FrmContaLcManual w;
+    caixa::Roteiro r;
+    EXPECT_FALSE(w.MskNum_Guia->isEnabled());
+    w.MskNum_Guia->setText(numero(123));
+    w.cmdinserir_Click();
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, QString::fromUtf8("É necessário indicar a data de pagto, agência bancária e o lote "
+                                                  "para se efetuar a baixa na conta...!"));
+    EXPECT_EQ(linhaGuia(123).text("situacao"), "0");
+    Janela j;
+    j.abre(lote());
+    j.w->Tabela->setCurrentIndex(1);
+    EXPECT_TRUE(j.w->MskNum_Guia->isEnabled());
+}
+
 TEST_F(Lancamento, APaymentDateFourDaysBackIsTakenAndFiveDaysBackIsAsked)
 {
     FrmContaLcManual w;
@@ -379,6 +396,7 @@ TEST_F(Lancamento, QuickEntryInsertsOnEnterOrTheReadersKeyOnlyForAnExistingReque
     caixa::Roteiro r;
     j.abre(lote());
     j.w->show();
+    j.w->Tabela->setCurrentIndex(1);
     j.digita(numero(123));
     QTest::keyClick(j.w->MskNum_Guia, Qt::Key_Return);
     EXPECT_EQ(linhaGuia(123).text("situacao"), "D");

@@ -173,6 +173,9 @@ void FrmContaLcManual::Form_Load()
     cmdCod_Barra->setText(u("Dig. manual"));
     fraNum_Guia->setVisible(true);
     fraCod_Barra->setVisible(false);
+    // Guides are taken only once a batch is open (moving to the guide tab).
+    MskNum_Guia->setEnabled(false);
+    txtCod_Barra->setEnabled(false);
     Limpar_Variaveis();
 }
 
@@ -469,9 +472,13 @@ void FrmContaLcManual::entradaRapida()
 
 void FrmContaLcManual::cmdinserir_Click()
 {
+    const Lote l = lote();
+    if (!l.completo()) {
+        Tabela_Click();
+        return;
+    }
     if (!TestaNum_Guia())
         return;
-    const Lote l = lote();
     Resultado r;
     Protecao p;
     if (!p([&] { r = InsereGuia(ConexaoRequerimento(), l, guia_.chave, qtdeDeclarada(), valorDeclarado()); })) {
