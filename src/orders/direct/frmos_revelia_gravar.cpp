@@ -367,13 +367,11 @@ void FrmOs_Revelia::Botao_Inserir()
     ctx.decisaoEmail3 = email3;
     ctx.decisaoSMS4 = vDecisaoSMS;
     ctx.decisaoEmail4 = vDecisaoEmail;
+    ctx.tabelaImpressao = vNomeTabelaTemp;
     revelia::DadosOSRevelia d = DadosTela();
     revelia::OSRevelia o;
     Protecao p;
     const bool feito = p([&] {
-        // The print table starts empty for the order written now.
-        if (!vNomeTabelaTemp.isEmpty())
-            EscritaRequerimento().exec("DELETE FROM " + tabReq(EscritaRequerimento(), vNomeTabelaTemp));
         d = DadosTela();
         o = revelia::InsereOSRevelia(EscritaRequerimento(), d, ctx);
     });

@@ -70,6 +70,10 @@ OSRevelia InsereOSRevelia(db::Connection &c, DadosOSRevelia &d, const ContextoOS
     const QString ultReq = tabReq(c, "UltNum_requerimento"), ultOS = tabReq(c, "UltNum_OrdemServico"),
                   ultProt = tabReq(c, "UltNum_Protocolo");
     db::Transaction t(c);
+    // The print table starts empty for the order written now; a failed save
+    // leaves it as it was.
+    if (!ctx.tabelaImpressao.isEmpty())
+        c.exec("DELETE FROM " + tabReq(c, ctx.tabelaImpressao));
     // Counters in the order every save takes them: request, order, protocol.
     // A missing counter row refuses the save, which then writes nothing.
     auto conta = [&](const QString &tabela, const QString &coluna, const char *falta) {

@@ -154,7 +154,7 @@ void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &in
     // The last slip takes what the rounding of the instalments left over.
     const db::Dinheiro antesDaCorrecao = guias.back().valor;
     bool corrigiu = false;
-    if (n > 1)
+    if (n > 1 || p.guiasInteiras)
         for (const Linha &l : linhas) {
             const db::Dinheiro diferenca = l.cobrado - (p.alvo ? p.alvo(l.codigo, l.orcado) : l.orcado);
             if (diferenca.zero())

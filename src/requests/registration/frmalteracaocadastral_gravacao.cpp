@@ -5,6 +5,7 @@
 
 #include "common/codigobarras.h"
 #include "common/digitos.h"
+#include "common/enderecos.h"
 #include "common/regras.h"
 #include "common/sqltexto.h"
 #include "common/utf8.h"
@@ -73,8 +74,7 @@ QString DeferimentoGravado(const QString &texto)
 
 qint64 CodigoRua(const QString &linhaRua)
 {
-    const QString c = linhaRua.trimmed().right(4);
-    return soDigitos(c) ? c.toLongLong() : 0;
+    return CodigoTextoLogradouro(linhaRua.trimmed()).value_or(0);
 }
 
 std::optional<RecusaSimples> Verificacao_inicial(const TelaSimples &t)

@@ -4,6 +4,8 @@
 #include "requests/registration/frmalteracaocadastral_parcelas.h"
 #include "requests/registration/orcamento_altcad.h"
 
+#include "requests/connection/pedidoligacao.h"
+
 #include "common/codigobarras.h"
 #include "support/fixture.h"
 #include "support/textos.h"
@@ -177,6 +179,51 @@ TEST_F(GravacaoSimples, NumbersCheckDigitsAndTheProtocol)
     EXPECT_EQ(req().scalar("SELECT Num_Protocolo FROM UltNum_Protocolo").toInt(), 41);
     // The same address and type is found for the clerk's question.
     EXPECT_TRUE(MesmoRequerimento(req(), t).has_value());
+}
+
+TEST_F(GravacaoSimples, TheStreetCodeIsReadWholeWhateverItsLength)
+{
+    // 2345 is another street: a code cut to its last four digits would land there.
+    contas().exec("INSERT INTO localidade (cod_localidade, cod_municipio, nome_localidade) VALUES (5, 1, 'OUTRO LUGAR')");
+    contas().exec("INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade) VALUES (6, 'SUL', 5)");
+    contas().exec("INSERT INTO logradouro (cod_logradouro, nome_logradouro, tipo, cod_bairro, situacao) "
+                  "VALUES (2345, 'ERRADA', 'RUA', 6, 'A')");
+    const qint64 codigos[] = {1, 9999, 10000, 12345};
+    for (const qint64 cod : codigos) {
+        const QString local = "LOCAL " + QString::number(cod);
+        contas().exec("INSERT INTO localidade (cod_localidade, cod_municipio, nome_localidade) VALUES (?, 1, ?)",
+                      {cod + 100000, local});
+        contas().exec("INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade) VALUES (?, 'B', ?)",
+                      {cod + 100000, cod + 100000});
+        contas().exec("INSERT INTO logradouro (cod_logradouro, nome_logradouro, tipo, cod_bairro, situacao) "
+                      "VALUES (?, 'CERTA', 'AV', ?, 'A')",
+                      {cod, cod + 100000});
+    }
+    QHash<qint64, QString> linhas; // the window's street lines
+    for (const ligacao::Item &i : ligacao::Logradouros(contas(), false, {}))
+        linhas.insert(i.codigo, i.texto);
+    for (const qint64 cod : codigos) {
+        SCOPED_TRACE(cod);
+        TelaSimples t = tela(0);
+        t.tipo.emiteProtocolo = "S";
+        t.linhaRua = linhas.value(cod);
+        EXPECT_EQ(CodigoRua(t.linhaRua), cod);
+        EXPECT_FALSE(Verificacao_inicial(t).has_value());
+        const InseridoSimples r = InsereRequerimentoSimples(req(), t);
+        EXPECT_EQ(req().scalar("SELECT end_requerente FROM Requerimento WHERE num_requerimento = ?", {r.numero})
+                      .toLongLong(),
+                  cod);
+        EXPECT_EQ(req().scalar("SELECT Localidade FROM Protocolo WHERE num_protocolo = ?", {r.protocolo}).toString(),
+                  "LOCAL " + QString::number(cod));
+        EXPECT_TRUE(MesmoRequerimento(req(), t).has_value());
+        // Saving a request stored at another street moves it to this one, not elsewhere.
+        req().exec("UPDATE Requerimento SET end_requerente = 9 WHERE num_requerimento = ?", {r.numero});
+        ASSERT_TRUE(AtualizaRequerimentoSimples(req(), t, r.numero, "202405", false).encontrado);
+        EXPECT_EQ(req().scalar("SELECT end_requerente FROM Requerimento WHERE num_requerimento = ?", {r.numero})
+                      .toLongLong(),
+                  cod);
+    }
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento WHERE end_requerente = 2345").toInt(), 0);
 }
 
 TEST_F(GravacaoSimples, AnExistingSlipLineRollsTheWholeSaveBack)
