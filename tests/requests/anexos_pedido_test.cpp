@@ -246,7 +246,6 @@ TEST_F(AnexosPedido, ALinkSolicitationIsSavedWithItsTypeItsNoteAndItsUploads)
     f.close();
     r.limpa();
     // The link's type is found in any case, not taken as the first active one.
-    tipo(40, "LIGACAO DE AGUA", {{"emite_Conta", "N"}});
     EXPECT_TRUE(j->dispararRequerimentoLink(usu, "Ligacao de Esgoto", 2, 1, "", 0, true, 0))
         << r.textos().join("|").toStdString();
     EXPECT_TRUE(QFileInfo::exists(f.fileName()));

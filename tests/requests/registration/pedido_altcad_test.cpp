@@ -1934,6 +1934,7 @@ TEST_F(SalvaAltCad, RefusalsAndFailuresLeaveNothing)
         EXPECT_EQ(j->TxtNome_requerente->text(), "JOSE");
         nadaGravado("same address");
         req().exec("UPDATE Tipo_Requerimento SET verificaReqLograd = 'N'");
+        req().exec("DELETE FROM Requerimento WHERE num_requerimento = 6");
     }
     {
         // A number the table already holds.
