@@ -246,7 +246,7 @@ void Atualiza_GrupoImpOperador(db::Connection &c, const QString &grupoPorOp, boo
 
     std::unique_ptr<db::Connection> local = AbreArquivoLocal();
     const db::Rows operadores =
-        local->query("SELECT CodOperador, nomeoperador, Identificador FROM Operador ORDER BY nomeoperador ASC");
+        local->query("SELECT CodOperador, nomeoperador, Identificador FROM Operador ORDER BY nomeoperador ASC NULLS FIRST");
     local.reset();
     for (const db::Row &o : operadores) {
         const QString nome = o.text("nomeoperador").trimmed().toUpper().left(34);

@@ -87,7 +87,7 @@ QVector<Linha> linhasBairrosFiltro(db::Connection &c)
 {
     QVector<Linha> out;
     for (const db::Row &r : c.query("SELECT cod_bairro, nome_bairro FROM " + tabContas(c, "bairro") +
-                                    " WHERE cod_bairro <> 0 ORDER BY nome_bairro, cod_bairro"))
+                                    " WHERE cod_bairro <> 0 ORDER BY nome_bairro NULLS FIRST, cod_bairro"))
         out.push_back({r.text("nome_bairro").trimmed() + QString(100, ' ') +
                            QString::number(r.integer("cod_bairro")).rightJustified(4, '0'),
                        r.integer("cod_bairro")});
@@ -124,7 +124,7 @@ QVector<OperadorLocal> operadoresLocais(db::Connection &local)
 {
     QVector<OperadorLocal> out;
     for (const db::Row &r : local.query("SELECT CodOperador, nomeoperador, Identificador FROM Operador "
-                                        "ORDER BY nomeoperador, CodOperador"))
+                                        "ORDER BY nomeoperador NULLS FIRST, CodOperador"))
         out.push_back({r.integer("CodOperador"), r.text("nomeoperador").trimmed().toUpper(),
                        r.text("Identificador").trimmed().toUpper()});
     return out;

@@ -194,4 +194,8 @@ TEST_F(TransferenciaBaixa, OpenInspectionAndWorkOrdersAreFoundTogether)
         const db::Row r = req().query("SELECT * FROM Requerimento").front();
         EXPECT_EQ(janela->Verifica_OSAbertasVistoria(r), k.esperado) << k.segunda << k.obs;
     }
+    // An inspection written in any case is one, on both backends.
+    req().exec("UPDATE OS SET situacao = '0', natureza = ? WHERE num_os = 13", {u8("Vistoria 01 água")});
+    req().exec("UPDATE Requerimento SET observacaoReq = ''");
+    EXPECT_TRUE(janela->Verifica_OSAbertasVistoria(req().query("SELECT * FROM Requerimento").front()));
 }

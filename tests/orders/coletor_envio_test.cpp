@@ -519,16 +519,18 @@ TEST_F(EnvioColetorTeste, ThePanelReachesTheSendThroughTheRegistryWithItsSending
 }
 
 // The file's bytes are Windows-1252 with CR LF, whether a line is plain ASCII, Latin-1 letters, other
-// characters of the code page or characters it lacks.
+// characters of the code page or characters it lacks (one "?" each, an emoji as much as a Greek letter).
 TEST(ConteudoColetor, LinesAreEncodedLikeTheCodePageLineByLine)
 {
     const QStringList casos{"A10 PLAIN", QString::fromUtf8("SÃO JOSÉ ÇÜ ÿ"), QString::fromUtf8("PREÇO € 10 – “X”"),
-                            QString::fromUtf8("Ω 漢 😀"), QString(), QString::fromUtf8("\u0085\u009f")};
+                            QString()};
     QStringEncoder enc("windows-1252");
     QByteArray esperado;
     for (const QString &l : casos)
         esperado += QByteArray(enc.encode(l + "\r\n"));
     EXPECT_EQ(rq::coletor::ConteudoArquivoColetor(casos), esperado);
+    EXPECT_EQ(rq::coletor::ConteudoArquivoColetor({QString::fromUtf8("Ω 漢 😀 É"), QString::fromUtf8("\u0085\u009f")}),
+              QByteArray("? ? ? \xC9\r\n??\r\n"));
     EXPECT_EQ(rq::coletor::ConteudoArquivoColetor({QString::fromUtf8("SÃO")}), QByteArray("S\xC3O\r\n"));
     EXPECT_TRUE(rq::coletor::ConteudoArquivoColetor({}).isEmpty());
 }

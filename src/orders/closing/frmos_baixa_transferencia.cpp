@@ -30,11 +30,13 @@ void FrmOS_Baixa::ligaTransferencia()
 bool FrmOS_Baixa::Verifica_OSAbertasVistoria(const db::Row &req)
 {
     const db::Binds k{req.integer("num_requerimento"), req.text("data_ref_requerimento")};
-    const db::Rows r = estado().Conexao_Requerimento->query(
-        "SELECT (SELECT COUNT(*) FROM os WHERE num_requerimento = ? AND data_ref_requerimento = ? AND NOT (natureza "
-        "LIKE '%VISTORIA%') AND situacao = '0') AS vOSemAbertaNvistoria, (SELECT COUNT(*) FROM os WHERE "
-        "num_requerimento = ? AND data_ref_requerimento = ? AND natureza LIKE '%VISTORIA%' AND situacao = '0') AS "
-        "vOSvistoriaEmAberta",
+    db::Connection &c = *estado().Conexao_Requerimento;
+    // "Vistoria" in any case, as the old server compared, on both backends.
+    const QString vistoria = c.dialect().ciLike("natureza", "'%VISTORIA%'");
+    const db::Rows r = c.query(
+        "SELECT (SELECT COUNT(*) FROM os WHERE num_requerimento = ? AND data_ref_requerimento = ? AND NOT (" + vistoria +
+            ") AND situacao = '0') AS vOSemAbertaNvistoria, (SELECT COUNT(*) FROM os WHERE num_requerimento = ? AND "
+            "data_ref_requerimento = ? AND " + vistoria + " AND situacao = '0') AS vOSvistoriaEmAberta",
         k + k);
     if (r.isEmpty())
         return false;

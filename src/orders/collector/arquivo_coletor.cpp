@@ -428,7 +428,8 @@ namespace {
 
 // One line in the code page and its CR LF at `p`, which has room for them
 // (one byte a character): ASCII and the Latin-1 letters are their own byte,
-// a line with anything else goes through the encoder.
+// a line with anything else goes through the encoder, one byte a letter
+// ("?" for what the code page lacks, an emoji as much as an accent).
 char *codificaLinhaColetor(QStringEncoder &enc, char *p, const QString &l)
 {
     const char16_t *u = reinterpret_cast<const char16_t *>(l.utf16());
@@ -440,7 +441,7 @@ char *codificaLinhaColetor(QStringEncoder &enc, char *p, const QString &l)
         for (i = 0; i < n; ++i)
             *p++ = char(u[i]);
     } else {
-        p = enc.appendToBuffer(p, l);
+        p = enc.appendToBuffer(p, fixo::NaPaginaDoArquivo(l));
     }
     *p++ = '\r';
     *p++ = '\n';

@@ -127,12 +127,12 @@ ListasImpressaoOS EncheList(db::Connection &req, const OperadorListasOS &op)
         enche(l.grupos,
               "SELECT DISTINCT T.origem_os, I.Descricao FROM " + t("Tipo_requerimento") + " T INNER JOIN " +
                   t("GrupoImp_Operador") + " G ON G.origem_os = T.Origem_OS INNER JOIN " + t("GrupoImpressao_OS") +
-                  " I ON I.Cod_Grupo = G.origem_os WHERE " + ativo + " AND G.Identificador = ? ORDER BY T.origem_os",
+                  " I ON I.Cod_Grupo = G.origem_os WHERE " + ativo + " AND G.Identificador = ? ORDER BY T.origem_os NULLS FIRST",
               id, false);
     else
         enche(l.grupos,
               "SELECT DISTINCT T.origem_os, I.Descricao FROM " + t("Tipo_requerimento") + " T INNER JOIN " +
-                  t("GrupoImpressao_OS") + " I ON T.Origem_OS = I.Cod_grupo WHERE " + ativo + " ORDER BY T.origem_os",
+                  t("GrupoImpressao_OS") + " I ON T.Origem_OS = I.Cod_grupo WHERE " + ativo + " ORDER BY T.origem_os NULLS FIRST",
               {}, false);
     if (op.cab) {
         QVector<ItemListaOS> so90;
@@ -147,13 +147,13 @@ ListasImpressaoOS EncheList(db::Connection &req, const OperadorListasOS &op)
               "SELECT DISTINCT T.origem_os_sub, I.Descricao FROM " + t("Tipo_requerimento") + " T INNER JOIN " +
                   t("GrupoImp_Operador") + " G ON G.origem_os_sub = T.origem_os_sub INNER JOIN " +
                   t("GrupoImpressao_OS") + " I ON I.Cod_Grupo = G.origem_os_sub WHERE " + ativo +
-                  " AND T.Origem_OS_Sub <> 0 AND T.tipo <> 1 AND G.Identificador = ? ORDER BY T.origem_os_sub",
+                  " AND T.Origem_OS_Sub <> 0 AND T.tipo <> 1 AND G.Identificador = ? ORDER BY T.origem_os_sub NULLS FIRST",
               id, false);
     else
         enche(l.subgrupos,
               "SELECT DISTINCT T.origem_os_sub, I.Descricao FROM " + t("Tipo_requerimento") + " T INNER JOIN " +
                   t("GrupoImpressao_OS") + " I ON T.Origem_OS_Sub = I.Cod_grupo WHERE " + ativo +
-                  " AND T.Origem_OS_Sub <> 0 AND T.tipo <> 1 ORDER BY T.origem_os_sub",
+                  " AND T.Origem_OS_Sub <> 0 AND T.tipo <> 1 ORDER BY T.origem_os_sub NULLS FIRST",
               {}, false);
 
     if (op.porOperador)

@@ -27,7 +27,7 @@ QList<EquipeColetor> Carrega_EquipesOS(db::Connection &c, const QString &municip
     for (const db::Row &r : c.query("SELECT DISTINCT e.descricao, k.num_coletor FROM " + tabReq(c, "OS_COLETOR") +
                                     " k JOIN " + tabReq(c, "equipe") +
                                     " e ON k.num_coletor = e.cod_equipe WHERE k.situacao = 0 "
-                                    "ORDER BY k.num_coletor, e.descricao")) {
+                                    "ORDER BY k.num_coletor NULLS FIRST, e.descricao")) {
         const int codigo = int(r.integer("num_coletor"));
         // A team registered twice under one code is listed once.
         if (!equipes.isEmpty() && equipes.back().codigo == codigo)

@@ -125,7 +125,7 @@ int EncerraLote(db::Connection &c, const LoteEncerramento &l, bool comOSEmExecuc
     const int n = c.exec("INSERT INTO " + tabReq(c, "OS_COLETORBAIXA_PROBL") +
                              " (numarq, dataprocarq, num_os, ano_os, obs, TipoCritica) "
                              "SELECT numarq, dataprocarq, num_os, ano_os, ?, 0 FROM " +
-                             coletorOS + abertas + " ORDER BY ano_os, num_os",
+                             coletorOS + abertas + " ORDER BY ano_os NULLS FIRST, num_os NULLS FIRST",
                          {u("O.S NÃO EXECUTADA (NÃO VISITADA PELO AGENTE)"), l.numarq, l.dataprocarq});
     c.exec("UPDATE " + tabReq(c, "OS") +
                " SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ? AND (num_os, ano_os) IN "
@@ -154,7 +154,7 @@ int MontaResumoLote(db::Connection &c, const LoteEncerramento &l)
             "INNER JOIN " +
             tabReq(c, "TIPO_REQUERIMENTO") +
             " t ON r.tipo_requerimento = t.cod_requerimento WHERE b.numarq = ? AND b.dataprocarq = ? "
-            "ORDER BY b.ano_os, b.num_os",
+            "ORDER BY b.ano_os NULLS FIRST, b.num_os NULLS FIRST",
         {l.numarq, l.dataprocarq});
     int indice = 0, escritas = 0;
     for (const db::Row &r : linhas) {

@@ -26,7 +26,7 @@ QString marcasOE(qsizetype n)
 void osDaLinha(db::Connection &c, LinhaOrdemExec &l)
 {
     const db::Rows os = c.query("SELECT Num_os, ano_os, dv_os, Situacao FROM OS WHERE num_requerimento = ? "
-                                "AND data_ref_requerimento = ? ORDER BY Situacao LIMIT 1",
+                                "AND data_ref_requerimento = ? ORDER BY Situacao NULLS FIRST LIMIT 1",
                                 {l.num, l.ref});
     if (os.isEmpty()) {
         l.os = "-";

@@ -1997,7 +1997,10 @@ TEST_F(SalvaAltCad, RefusalsAndFailuresLeaveNothing)
         // The same street and number asked for before: No keeps the screen.
         req().exec("UPDATE Tipo_Requerimento SET verificaReqLograd = 'S'");
         requerimento(5, 1, 0);
-        req().exec("UPDATE Requerimento SET end_requerente = 42, end_num_requerente = 0 WHERE num_requerimento = 5");
+        // An undated one at the same address is not "the latest" on either backend.
+        requerimento(6, 1, 0);
+        req().exec("UPDATE Requerimento SET data_requerimento = NULL WHERE num_requerimento = 6");
+        req().exec("UPDATE Requerimento SET end_requerente = 42, end_num_requerente = 0 WHERE num_requerimento IN (5, 6)");
         caixa::Roteiro r;
         r.aoMostrar([&r](const caixa::Registro &b) {
             if (b.texto.contains("mesmo requerimento"))
@@ -2011,6 +2014,7 @@ TEST_F(SalvaAltCad, RefusalsAndFailuresLeaveNothing)
         EXPECT_EQ(j->TxtNome_requerente->text(), "JOSE");
         nadaGravado("same address");
         req().exec("UPDATE Tipo_Requerimento SET verificaReqLograd = 'N'");
+        req().exec("DELETE FROM Requerimento WHERE num_requerimento = 6");
     }
     {
         // A number the table already holds.
