@@ -85,6 +85,9 @@ FimLiberacao verificaRequerimentoNum(db::Connection &c, qint32 num, const QStrin
 FimLiberacao LiberaRequerimento(db::Connection &c, ContextoLiberacao &ctx, qint32 num, const QString &ref,
                                 const QDateTime &agora, const QString &confirma, MemoriaNumeroOS *memoria)
 {
+    // Without a closed month there is no year to number the orders in.
+    if (ctx.vDataRefAtual.trimmed().size() < 6)
+        return FimLiberacao::SemFechamento;
     db::Transaction tr(c);
     const qint16 ano = qint16(ctx.vDataRefAtual.left(4).toInt());
     ReservaOS reserva;

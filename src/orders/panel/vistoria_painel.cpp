@@ -25,6 +25,8 @@ FimVistoria NovaVistoria(db::Connection &c, ContextoLiberacao &ctx, qint32 num, 
 {
     const db::Binds chave{num, ref};
     const QString os = tabReq(c, "OS"), ultNum = tabReq(c, "UltNum_OrdemServico");
+    if (ctx.vDataRefAtual.trimmed().size() < 6)
+        return FimVistoria::SemFechamento;
     db::Transaction tr(c);
     const QVariant contador = c.scalar("SELECT num_os FROM " + ultNum + " WHERE indice = 1");
     const qint16 ano = qint16(ctx.vDataRefAtual.left(4).toInt());
@@ -131,6 +133,11 @@ void FrmTelaMonitoramento::cmdLiberarVistoria_Click()
         });
         MostraAvisosLiberacao(ctx);
         if (!ok || fim == FimVistoria::Falha) {
+            vFalhaProcesso = true;
+            break;
+        }
+        if (fim == FimVistoria::SemFechamento) {
+            AvisaSemFechamentoPainel();
             vFalhaProcesso = true;
             break;
         }
