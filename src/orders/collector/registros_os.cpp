@@ -1,7 +1,6 @@
 #include "orders/collector/registros_os.h"
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/collector/geocodificacao.h"
-#include "common/consultas_os.h"
 #include "common/caixa.h"
 #include "common/camposfixos.h"
 #include "common/controletelas.h"
@@ -364,8 +363,8 @@ LoteA10 leLoteA10(ContextoArquivo &ctx)
         l.leituras.insert(r.integer("cod_ligacao"), r);
     for (const db::Row &r : emLotes(ctx.c,
                                     "SELECT cod_ligacao, leitura_hidrometro FROM (SELECT cod_ligacao, "
-                                    "leitura_hidrometro, ROW_NUMBER() OVER (PARTITION BY cod_ligacao ORDER BY " +
-                                        OrdemUltimaOS() + ") AS ordem_corte FROM " + tr(ctx, "os") +
+                                    "leitura_hidrometro, ROW_NUMBER() OVER (PARTITION BY cod_ligacao ORDER BY "
+                                    "data_os_emissao DESC NULLS LAST) AS ordem_corte FROM " + tr(ctx, "os") +
                                         " WHERE tipo = 1 AND cod_ligacao IN (%1)) x WHERE ordem_corte = 1",
                                     ligacoes))
         l.cortes.insert(r.integer("cod_ligacao"), r.text("leitura_hidrometro"));
