@@ -89,6 +89,25 @@ QString Busca_EquipeOS(qint32 numOS, qint16 anoOS)
     return eq.isEmpty() ? QString() : "Equipe: " + eq.front().text("equipe");
 }
 
+QString OrdemUltimaOS(const QString &tabela)
+{
+    const QString p = tabela.isEmpty() ? QString() : tabela + ".";
+    return p + "ano_os DESC, " + p + "num_os DESC";
+}
+
+EnderecoServicoSQL EnderecoServico(db::Connection &c, const QString &r, const QString &l, const QString &ba)
+{
+    EnderecoServicoSQL e;
+    e.juncoes = " LEFT JOIN " + tabContas(c, "LOGRADOURO") + " " + l + " ON " + l + ".cod_logradouro = " + r +
+                ".end_servico LEFT JOIN " + tabContas(c, "BAIRRO") + " " + ba + " ON " + ba +
+                ".cod_bairro = " + l + ".cod_bairro LEFT JOIN " + tabContas(c, "dadosadicionaisusuario11") +
+                " ea ON ea.num_requerimento = " + r + ".num_requerimento AND ea.data_ref_requerimento = " + r +
+                ".data_ref_requerimento AND ea.tipo_reg = 1";
+    e.rua = "COALESCE(NULLIF(TRIM(" + l + ".nome_logradouro), ''), ea.Logradouro)";
+    e.bairro = "COALESCE(NULLIF(TRIM(" + ba + ".nome_bairro), ''), ea.Bairro)";
+    return e;
+}
+
 qint32 Busca_UltimoNumOS(qint32 proposto, qint16 anoOS, db::Connection *conexao)
 {
     try {

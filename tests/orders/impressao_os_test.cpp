@@ -2,6 +2,7 @@
 #include "common/faltas.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/fila_remota.h"
 #include "common/regras_test.h"
 #include "common/janelas.h"
 #include "orders/issue/frmos_impressao.h"
@@ -1068,6 +1069,58 @@ TEST_F(AutomaticoImpressaoOS, IsNotOfferedUnderTheReleaseAndAnInterruptedRunStop
 }
 
 // ---- orders sent to the remote system ----
+
+// The remote system as the settings say, with the queue and export the
+// start-up installs: a remote type's order is queued and sent after the run,
+// and printed only when remote orders are printed.
+TEST_F(JanelaImpressaoOS, RemoteOrdersFollowTheSettingsAndAreSentAfterTheRun)
+{
+    struct Caso {
+        const char *usa, *imprime;
+        bool exportacao, botao, naFila, impressa;
+    };
+    const Caso casos[] = {
+        {"N", "N", true, false, false, true},
+        {"S", "N", true, true, true, false},
+        {"S", "S", true, true, true, true},
+        {"S", "N", false, false, false, true}, // no export: nobody would send it
+    };
+    tipo(7, "VISTORIA CAB", 90);
+    InstalaFilaReqRemoto(reqremoto::InsereFilaReqRemoto);
+    qint32 num = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.usa) + c.imprime + (c.exportacao ? "+export" : ""));
+        requerimento(++num, 2, 7);
+        LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 1, c.usa);
+        LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 8, c.imprime);
+        QList<int> envios;
+        if (c.exportacao)
+            reqremoto::InstalaEnvioReqRemoto([&](int modo) {
+                envios << modo;
+                return true;
+            });
+        caixa::Roteiro r;
+        ASSERT_TRUE(abre());
+        EXPECT_EQ(!f->cmdReqRemoto->isHidden(), c.botao);
+        r.responde(caixa::Yes).responde(caixa::Yes);
+        f->cmdImprimir_Click();
+        reqremoto::InstalaEnvioReqRemoto({});
+        EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS WHERE num_requerimento = " + QString::number(num)), 1);
+        EXPECT_EQ(linhas("SELECT COUNT(*) FROM TempReqRemoto WHERE situacao = '0' AND Num_requerimento = " +
+                         QString::number(num)),
+                  c.naFila ? 1 : 0);
+        EXPECT_EQ(envios, c.naFila ? QList<int>{0} : QList<int>{});
+        EXPECT_EQ(linhas(u8("SELECT COUNT(*) FROM TempReqRemoto WHERE situacao = 'L' AND Memo01 LIKE "
+                            "'%Disparado impressão de requerimentos remotos.'")),
+                  c.naFila ? 1 : 0);
+        EXPECT_EQ(f->RptPrint.ultimoDocumento().texto().contains(u8("Nº 0001")), c.impressa)
+            << r.textos().join(" / ").toStdString();
+        f->close();
+        delete f.data();
+        req().exec("DELETE FROM TempReqRemoto");
+    }
+    InstalaFilaReqRemoto({});
+}
 
 TEST_F(JanelaImpressaoOS, TheRemoteListShowsEachSentRequestsFirstOrderAndWhenItWasSent)
 {

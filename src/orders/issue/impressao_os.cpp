@@ -4,6 +4,7 @@
 #include "common/consultas_os.h"
 #include "common/digitos.h"
 #include "common/erros.h"
+#include "common/fila_remota.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/relatorio.h"
@@ -392,6 +393,17 @@ void emiteSelecionadosImpOS(db::Connection &req, ExecucaoOS &e)
 }
 
 } // namespace
+
+bool EnviaFilaRemotaOS(db::Connection &req, const ContextoEmissao &ctx)
+{
+    if (ctx.vInterrompido || !ctx.vUsaReqRemoto || !ctx.vReqRemotoNaFila)
+        return false;
+    if (!reqremoto::ExisteFilaReqRemoto(req, 0, 0, {}) && !reqremoto::ExisteFilaReqRemoto(req, 1, 0, {}))
+        return false;
+    reqremoto::GravaLogPendentesReqRemoto(req, 1);
+    reqremoto::EnviaReqRemoto(0);
+    return true;
+}
 
 bool DeveImprimirOS(const ExecucaoOS &e)
 {

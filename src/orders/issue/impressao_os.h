@@ -154,6 +154,9 @@ void OS_Impressao(db::Connection &req, ExecucaoOS &e);
 // The printing rule after the run: something was written and, when remote
 // orders are not printed, something beyond them.
 bool DeveImprimirOS(const ExecucaoOS &e);
+// After a run that was not interrupted and queued a request for the remote
+// system: logs the waiting requests and has them sent. True when sent.
+bool EnviaFilaRemotaOS(db::Connection &req, const ContextoEmissao &ctx);
 
 // ---- printing ----
 

@@ -108,7 +108,7 @@ db::Rows SelecionaReimpressaoOS(db::Connection &req, const ExecucaoOS &e, const 
     case ModoReimpressaoOS::Requerimento:
         sql += " AND num_requerimento = ? AND data_ref_requerimento = ? AND situacao IN ('0', '4')";
         b << r.numRequerimento << r.dataRef;
-        ordem = " ORDER BY os.data_os_emissao DESC NULLS LAST, os.ano_os DESC, os.num_os DESC";
+        ordem = " ORDER BY " + OrdemUltimaOS("os");
         break;
     case ModoReimpressaoOS::Intervalo:
         sql += " AND num_os >= ? AND num_os <= ? AND ano_os = ? AND situacao IN ('0', '4')";

@@ -116,6 +116,10 @@ void FrmTelaMonitoramento::Libera_NumeraOS()
                       caixa::Critico, kTituloLib);
         vFalhaProcesso = true;
         return;
+    case FimLiberacao::SemFechamento:
+        AvisaSemFechamentoPainel();
+        vFalhaProcesso = true;
+        return;
     case FimLiberacao::Falha:
         vFalhaProcesso = true;
         return;

@@ -86,6 +86,9 @@ FimLiberacao verificaRequerimentoNum(db::Connection &c, qint32 num, const QStrin
 FimLiberacao LiberaRequerimento(db::Connection &c, ContextoLiberacao &ctx, qint32 num, const QString &ref,
                                 const QDateTime &agora, const QString &confirma, MemoriaNumeroOS *memoria)
 {
+    // Without a closed month there is no year to number the orders in.
+    if (ctx.vDataRefAtual.trimmed().size() < 6)
+        return FimLiberacao::SemFechamento;
     db::Transaction tr(c);
     // The request row before the counter, the order every writer follows;
     // it is read again below, after the counter's hold, in a new statement.

@@ -26,6 +26,8 @@ FimVistoria NovaVistoria(db::Connection &c, ContextoLiberacao &ctx, qint32 num, 
 {
     const db::Binds chave{num, ref};
     const QString os = tabReq(c, "OS"), ultNum = tabReq(c, "UltNum_OrdemServico");
+    if (ctx.vDataRefAtual.trimmed().size() < 6)
+        return FimVistoria::SemFechamento;
     db::Transaction tr(c);
     // The request row before the counter, the order every writer follows.
     db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", chave,
@@ -137,6 +139,11 @@ void FrmTelaMonitoramento::cmdLiberarVistoria_Click()
         });
         MostraAvisosLiberacao(ctx);
         if (!ok || fim == FimVistoria::Falha) {
+            vFalhaProcesso = true;
+            break;
+        }
+        if (fim == FimVistoria::SemFechamento) {
+            AvisaSemFechamentoPainel();
             vFalhaProcesso = true;
             break;
         }
