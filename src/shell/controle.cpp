@@ -2,7 +2,6 @@
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
-#include "common/regras.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -84,7 +83,9 @@ void Cria_DadosInstalacao(db::Connection &contas, const QDate &hoje)
                     {k.codigo, QString::fromUtf8(k.descricao), QString(k.padrao ? "S" : "N")});
     // A request type saved without a print group gets group 1: it must exist
     // for the printing window to offer that type's orders.
-    contas.exec("INSERT INTO " + tabReq(contas, "GrupoImpressao_OS") +
+    // Runs before the program's connections exist: the request database is
+    // the one this connection reaches beside its own.
+    contas.exec("INSERT INTO " + contas.tableName(contas.otherDb(), "GrupoImpressao_OS") +
                 " (Cod_Grupo, Descricao, Tipo) VALUES (1, 'GERAL', 'G') ON CONFLICT DO NOTHING");
     t.commit();
 }

@@ -1,5 +1,6 @@
 #include "finance/writeoff/frmcontalcmanual.h"
 
+#include "common/limites.h"
 #include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/erros.h"
@@ -70,6 +71,7 @@ FrmContaLcManual::FrmContaLcManual(QWidget *parent) : QWidget(parent)
     mskLote = caixaTexto(capa, "mskLote", "999;_");
     mskqtde_guia = caixaTexto(capa, "mskqtde_guia", "9999;_");
     txtvalor_lote = caixaTexto(capa, "txtvalor_lote");
+    limitaPelaColuna(txtvalor_lote, schema::Banco::Requerim, "capa_lote", "Valor_lote", u("Valor do lote"));
     fc->addRow(u("Data de pagto:"), mskDt_Pagto);
     fc->addRow(u("Agência bancária:"), cmbCodBanco_Agencia);
     fc->addRow(u("Lote:"), mskLote);
