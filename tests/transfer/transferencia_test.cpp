@@ -702,8 +702,8 @@ TEST_F(Transferencia, ARequestHeldByAnotherWorkstationIsListedAndTheRunGoesOn)
     EXPECT_EQ(marca(2), "4|N|77");
     EXPECT_EQ(marca(3), "5|S|77");
     EXPECT_EQ(cobrancas(2), 0);
-    const QString motivo = usaPostgres() ? u8("registro bloqueado em outra estação.")
-                                         : u8("registro bloqueado na máquina 'ESTACAO2'.");
+    // Both backends name the workstation that holds the row.
+    const QString motivo = u8("registro bloqueado na máquina 'ESTACAO2'.");
     EXPECT_EQ(m.falhas(), QStringList{"Req. 00002.032024-7: " + motivo});
     EXPECT_EQ(m.vArrayTemp.mid(1), QStringList{u8("Req. 00002.032024-7 não transferido: ") + motivo});
     ASSERT_EQ(r.quantas(), 1);

@@ -533,7 +533,7 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
             q->finish();
             if (guard && connected())
                 QSqlQuery(qdb_).exec("ROLLBACK TO SAVEPOINT rq_stmt");
-            if (e.kind() == ErrorKind::Lock && !e.description().contains('\'') && connected())
+            if (e.kind() == ErrorKind::Lock && !e.deadlock() && !e.description().contains('\'') && connected())
                 e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, err.databaseText()));
             lost = broken(err);
             // A kept statement whose tables changed shape since it was
@@ -846,7 +846,7 @@ void Connection::control(const QString &sql)
         e = failure(sql, q.lastError());
         lost = broken(q.lastError());
     }
-    if (e.kind() == ErrorKind::Lock && !lost && connected())
+    if (e.kind() == ErrorKind::Lock && !e.deadlock() && !lost && connected())
         e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, {}));
     if (lost)
         throw reopen(e.description());
