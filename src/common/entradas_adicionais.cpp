@@ -53,6 +53,22 @@ QDate PrazoEntradaConvenio(const QString &entrada)
     return okD && okM && okA ? QDate(2000 + ano, mes, dia) : QDate();
 }
 
+QString GuardaConvenios(const QStringList &entradas)
+{
+    QString out;
+    for (const QString &l : entradas)
+        out += l.left(8) + numeroLargo(CodigoEntradaConvenio(l).value_or(0), 3) + "#";
+    return out;
+}
+
+QVector<QStringList> LeConveniosGuardados(const QString &valor)
+{
+    QVector<QStringList> out;
+    for (qsizetype i = 0; i + 12 <= valor.size() && valor.at(i + 11) == '#'; i += 12)
+        out << QStringList{valor.mid(i, 8), valor.mid(i + 8, 3)};
+    return out;
+}
+
 QString EntradaMaterial(const QString &descricao, qint64 codigo)
 {
     return fixo::escreve(kEntradaMaterial, {descricao.trimmed(), "0"}).chopped(2) + numeroLargo(codigo, 2);

@@ -7,6 +7,8 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <optional>
 
 namespace rq {
@@ -22,6 +24,10 @@ std::optional<qint64> CodigoEntradaConvenio(const QString &entrada);
 std::optional<qint64> CodigoItemConvenio(const QString &item);
 // The deadline of an entry ("dd/mm/yy" read as 20yy); invalid when none.
 QDate PrazoEntradaConvenio(const QString &entrada);
+// The agreements as a registration change stores them: per entry its
+// "dd/mm/yy", the code as "000" and "#". Read back as {deadline, code} texts.
+QString GuardaConvenios(const QStringList &entradas);
+QVector<QStringList> LeConveniosGuardados(const QString &valor);
 
 // The material entry of the callers' six combos: the description trimmed,
 // cut and padded to 30, then the code as "00".

@@ -27,3 +27,16 @@ TEST(EntradasAdicionais, AMaterialEntryCarriesCodesAboveNinetyNineWhole)
     EXPECT_EQ(CodigoEntradaMaterial(cem), 100); // never 00
     EXPECT_EQ(CodigoEntradaMaterial(EntradaMaterial("X", 7)), 7);
 }
+
+TEST(EntradasAdicionais, StoredAgreementsKeepDeadlineAndCodeWhateverTheDescription)
+{
+    const QStringList entradas{EntradaConvenio(QDate(2025, 12, 31), ItemConvenio("CONVENIO DE TARIFA SOCIAL MUNICIPAL", 4)),
+                               EntradaConvenio(QDate(2026, 1, 2), ItemConvenio("X", 12))};
+    const QString guardado = GuardaConvenios(entradas);
+    EXPECT_EQ(guardado, "31/12/25004#02/01/26012#");
+    const QVector<QStringList> lidos = LeConveniosGuardados(guardado);
+    ASSERT_EQ(lidos.size(), 2);
+    EXPECT_EQ(lidos[0], (QStringList{"31/12/25", "004"}));
+    EXPECT_EQ(lidos[1], (QStringList{"02/01/26", "012"}));
+    EXPECT_TRUE(LeConveniosGuardados("31/12/25004").isEmpty()); // no closing "#"
+}

@@ -3,6 +3,7 @@
 
 #include "baixa_teste.h"
 #include "common/digitos.h"
+#include "common/entradas_adicionais.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -209,7 +210,11 @@ TEST_F(JanelaBaixa, AClosedOrderShowsItsTeamsVehicleAndAgreementsAsRecorded)
     EXPECT_EQ(janela->mskHoraInicio->text(), "08:30");
     ASSERT_EQ(janela->CmbConvenio->count(), 2);
     EXPECT_EQ(janela->CmbConvenio->currentIndex(), 0);
-    EXPECT_EQ(janela->CmbConvenio->itemText(0), "01/02/24 CONVENIO CINCO" + QString(30, ' ') + "005");
+    // The agreement dialog's own entry shape, so it finds them; saved back as stored.
+    EXPECT_EQ(janela->CmbConvenio->itemText(0), EntradaConvenio(QDate(2024, 2, 1), ItemConvenio("CONVENIO CINCO", 5)));
+    EXPECT_EQ(CodigoEntradaConvenio(janela->CmbConvenio->itemText(1)), 7);
+    EXPECT_EQ(GuardaConvenios({janela->CmbConvenio->itemText(0), janela->CmbConvenio->itemText(1)}),
+              "01/02/24005#01/03/24007#");
     EXPECT_TRUE(janela->Tabela->isTabVisible(6));
 }
 

@@ -8,6 +8,7 @@
 #include "common/controletelas.h"
 #include "common/convenio.h"
 #include "common/digitos.h"
+#include "common/entradas_adicionais.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/utf8.h"
@@ -662,13 +663,11 @@ void FrmOS_Baixa::preencheAba6()
             break;
         case 17: {
             CmbConvenio->clear();
-            for (const QString &entrada : alt.split('#', Qt::SkipEmptyParts)) {
-                if (entrada.trimmed().isEmpty())
-                    continue;
-                const QString codigo = entrada.right(3);
-                CmbConvenio->addItem(entrada.left(8) + " " + Busca_NomeConvenio(codigo) + QString(30, ' ') + codigo,
-                                     codigo.toLongLong());
-            }
+            // The agreement dialog finds these entries: the same builder as its own.
+            for (const QStringList &c : LeConveniosGuardados(alt))
+                CmbConvenio->addItem(EntradaConvenio(PrazoEntradaConvenio(c[0]),
+                                                     ItemConvenio(Busca_NomeConvenio(c[1]), c[1].toLongLong())),
+                                     c[1].toLongLong());
             ChkAlt_Convenio->setChecked(true);
             CmbConvenio->setCurrentIndex(CmbConvenio->count() > 0 ? 0 : -1);
             break;

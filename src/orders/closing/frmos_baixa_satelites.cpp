@@ -8,6 +8,7 @@
 #include "orders/closing/frmos_baixa.h"
 
 #include "common/digitos.h"
+#include "common/entradas_adicionais.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 
@@ -135,10 +136,10 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
         if (ChkAlt_TipoCobranca->isChecked())
             item(11, Cmb_AltTipo_Cobranca->currentText().trimmed());
         if (ChkAlt_Convenio->isChecked()) {
-            QString v;
+            QStringList entradas;
             for (int i = 0; i < CmbConvenio->count(); ++i)
-                v += CmbConvenio->itemText(i).left(8) + CmbConvenio->itemText(i).right(3) + "#";
-            item(17, v);
+                entradas << CmbConvenio->itemText(i);
+            item(17, GuardaConvenios(entradas));
         }
     }
 

@@ -7,6 +7,7 @@
 #include "common/caixa.h"
 #include "common/consultas.h"
 #include "common/enderecos.h"
+#include "common/entradas_adicionais.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -334,8 +335,8 @@ void FrmPedidoLigacao::mostraPedido(const ligacao::PedidoLido &l)
 
     // Agreements.
     for (const auto &[c, nome] : l.convenios)
-        CmbConvenio->addItem(ParaDataHora(c.value("Data_final")).date().toString("dd/MM/yy") + " " + nome +
-                             QString(30, ' ') + fixo::Zeros(c.integer("codConvenio"), 3));
+        CmbConvenio->addItem(
+            EntradaConvenio(ParaDataHora(c.value("Data_final")).date(), ItemConvenio(nome, c.integer("codConvenio"))));
     if (!l.convenios.isEmpty())
         CmbConvenio->setCurrentIndex(0);
 

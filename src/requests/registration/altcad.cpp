@@ -168,13 +168,7 @@ QString ServicosAux(const QStringList &linhasSelecionadas)
 
 QString Cpf(const QString &texto) { return diversos::CpfPontuado(texto); }
 
-QString Convenios(const QStringList &linhas)
-{
-    QString out;
-    for (const QString &l : linhas)
-        out += l.left(8) + zeros(CodigoEntradaConvenio(l).value_or(0), 3) + "#";
-    return out;
-}
+QString Convenios(const QStringList &linhas) { return GuardaConvenios(linhas); }
 
 QString PrazoCorte(const QString &texto) { return arrobaAltCad(Somente_Numeros(texto), "@@/@@/@@@@"); }
 

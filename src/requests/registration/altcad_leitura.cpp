@@ -2,6 +2,7 @@
 
 #include "common/camposfixos.h"
 #include "common/digitos.h"
+#include "common/entradas_adicionais.h"
 #include "common/erros.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -66,13 +67,7 @@ QStringList LeServicosAux(const QString &valor)
     return out;
 }
 
-QVector<QStringList> LeConvenios(const QString &valor)
-{
-    QVector<QStringList> out;
-    for (qsizetype i = 0; i + 12 <= valor.size() && valor.at(i + 11) == '#'; i += 12)
-        out << QStringList{valor.mid(i, 8), valor.mid(i + 8, 3)};
-    return out;
-}
+QVector<QStringList> LeConvenios(const QString &valor) { return LeConveniosGuardados(valor); }
 
 QVector<QStringList> LePrazosCorte(const QString &valor)
 {
