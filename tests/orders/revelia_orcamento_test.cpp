@@ -18,12 +18,14 @@
 #include "orders/direct/orcamento_revelia.h"
 #include "orders/registra.h"
 #include "requests/common/precos.h"
+#include "requests/misc/frmaddrequerente.h"
 #include "requests/registra.h"
 #include "support/textos.h"
 
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -762,6 +764,47 @@ protected:
     int conta(const QString &sql) { return req().scalar(sql).toInt(); }
     QTemporaryDir pasta;
 };
+
+// The window hands the requester over and closes only once the dialog is
+// open with it; a dialog that cannot open leaves the typed order.
+TEST_F(ReveliaInsercao, TheNeighbourWarningClosesTheWindowOnlyAfterTheDialogOpens)
+{
+    tipoOS(40, "CONSERTO", "00N00", "N");
+    req().exec("UPDATE Tipo_Requerimento SET avisa_reqVizinho = 1, intervaloViz = 50 WHERE cod_requerimento = 40");
+    insere(req(), "Requerimento",
+           {{"num_requerimento", 5}, {"data_ref_requerimento", "202312"}, {"tipo_requerimento", 40},
+            {"end_servico", 12}, {"end_num_requerente", 18}, {"situacao", 1}, {"cod_ligacao", 3},
+            {"nome_requerente", "VIZINHO"}, {"data_requerimento", QDateTime::currentDateTime()}});
+    for (const bool abreDialogo : {true, false}) {
+        caixa::Roteiro r;
+        r.aoMostrar([&](const caixa::Registro &c) {
+            if (c.texto.contains(u8("DESEJA ADICIONAR")))
+                r.responde(caixa::Yes);
+        });
+        QPointer<FrmOs_Revelia> j = nova("CONSERTO");
+        if (!abreDialogo)
+            limpaAcoes(); // the dialog cannot be opened
+        j->CmdDiversos->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM Requerimento"), 1) << abreDialogo;
+        if (abreDialogo) {
+            frmAddRequerente *d = frmAddRequerente::aberta();
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->TxtRquerinte->text(), "MARIA");
+            EXPECT_TRUE(j.isNull());
+            d->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            ASSERT_FALSE(j.isNull());
+            EXPECT_EQ(j->TxtNome_requerente->text(), "MARIA");
+            EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+            j->fecharTela();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    requests::Registra();
+    orders::Registra();
+}
 
 TEST_F(ReveliaInsercao, ANewOrderGetsItsNumbersRowsAndConfirmation)
 {

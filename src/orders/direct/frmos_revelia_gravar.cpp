@@ -118,8 +118,12 @@ void FrmOs_Revelia::CmdDiversos_Click()
                 if (!achado.isEmpty())
                     v << QString::number(achado.front().integer("cod_ligacao"))
                       << achado.front().text("nome_requerente");
-                if (!executaAcaoValores("frmAddRequerente", v, this))
+                // The window closes only once the dialog holds the requester:
+                // otherwise the typed order stays for the clerk.
+                if (!executaAcaoValores("frmAddRequerente", v, this)) {
                     mostraStatus(u("Esta opção ainda não está disponível: ") + "frmAddRequerente");
+                    return;
+                }
                 fecharTela();
                 return;
             }
