@@ -2579,12 +2579,17 @@ TEST_F(SalvaAltCad, APreviewLeftOpenHoldsNothing)
     respostas(r, caixa::No);
     JanelaVerif *j = novo();
     ASSERT_TRUE(j);
+    // Only this save's preview counts: earlier tests of the program may leave theirs.
+    auto previas = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<rpt::Previa *>(w) && w->isVisible())
+                ++n;
+        return n;
+    };
+    const int antes = previas();
     j->CmdDiversos->click();
-    int previas = 0;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<rpt::Previa *>(w) && w->isVisible())
-            ++previas;
-    EXPECT_EQ(previas, 1) << r.textos().join(" | ").toStdString();
+    EXPECT_EQ(previas() - antes, 1) << r.textos().join(" | ").toStdString();
     db::Reserva outra(req());
     EXPECT_TRUE(outra.segura("ctrl_TemporarioReq5", "BloqReg = 1")) << "taken at once, no wait";
     outra.libera();
