@@ -1,4 +1,5 @@
 #include "common/caixa.h"
+#include "common/caixa_vigia.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -10,7 +11,10 @@ namespace caixa {
 
 namespace {
 Roteiro *gRoteiro = nullptr;
-}
+std::function<void(const Registro &)> gVigia;
+} // namespace
+
+void defineVigia(std::function<void(const Registro &)> vigia) { gVigia = std::move(vigia); }
 
 QVector<int> botoes(int estilo)
 {
@@ -63,6 +67,8 @@ QStringList Roteiro::textos() const
 
 int Roteiro::proxima(Registro r)
 {
+    if (gVigia)
+        gVigia(r);
     if (acao_)
         acao_(r);
     int a = respostaPadrao(r.estilo);
@@ -77,6 +83,8 @@ int Roteiro::proxima(Registro r)
 
 QString Roteiro::proximoTexto(Registro r)
 {
+    if (gVigia)
+        gVigia(r);
     if (acao_)
         acao_(r);
     QString a = r.resposta; // the default offered

@@ -1,5 +1,62 @@
+#include "common/caixa_vigia.h"
+#include "common/estado/estado.h"
+#include "platform/db/banco.h"
+
 #include <QApplication>
+#include <QFile>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+
+namespace {
+
+// A box answered the same way over and over is a Retry loop that never ends:
+// the test stops there, named, instead of hanging until its time-out.
+void vigiaRepeticao(const caixa::Registro &r)
+{
+    static QString ultima;
+    static int vezes = 0;
+    if ((r.estilo & 7) != 2 && (r.estilo & 7) != 5) // no Retry offered
+        return;
+    const QString chave = r.titulo + '\n' + r.texto;
+    vezes = chave == ultima ? vezes + 1 : 1;
+    ultima = chave;
+    if (vezes < 100)
+        return;
+    const auto *t = ::testing::UnitTest::GetInstance()->current_test_info();
+    fprintf(stderr, "%s: the same box was shown %d times in a row, a loop that never ends: %s\n",
+            t ? t->name() : "", vezes, qPrintable(r.texto.left(200)));
+    std::abort();
+}
+
+// A box shown while a transaction is open keeps its rows locked for as long
+// as the clerk reads it; RQ_CAIXA_EM_TRANSACAO names a file that lists them.
+void vigiaTransacoes()
+{
+    const QString arquivo = qEnvironmentVariable("RQ_CAIXA_EM_TRANSACAO");
+    caixa::defineVigia([arquivo](const caixa::Registro &r) {
+        vigiaRepeticao(r);
+        if (arquivo.isEmpty())
+            return;
+        auto aberta = [](const std::unique_ptr<db::Connection> &c) {
+            return c && c->isOpen() && c->transactionDepth() > 0;
+        };
+        const auto &e = rq::estado();
+        if (!aberta(e.Conexao_Requerimento) && !aberta(e.Conexao_Contas))
+            return;
+        const auto *t = ::testing::UnitTest::GetInstance()->current_test_info();
+        QFile f(arquivo);
+        if (!f.open(QIODevice::Append | QIODevice::Text))
+            return;
+        QString texto = r.texto.left(90);
+        texto.replace('\r', ' ').replace('\n', ' ');
+        f.write((QString(t ? QString("%1.%2").arg(t->test_suite_name(), t->name()) : QString()) + "\t" + r.tipo +
+                 "\t" + r.titulo + "\t" + texto + "\n")
+                    .toUtf8());
+    });
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -9,5 +66,6 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName("RequerimentoTeste");
     QApplication::setApplicationName("requerimento-teste");
     ::testing::InitGoogleTest(&argc, argv);
+    vigiaTransacoes();
     return RUN_ALL_TESTS();
 }
