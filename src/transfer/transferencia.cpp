@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <optional>
+#include <utility>
 
 namespace rq::transf {
 
@@ -260,6 +261,9 @@ bool MotorTransf::Carrega()
 
 void MotorTransf::Fecha_Tab()
 {
+    // A group left open holds whole requests only (a request cut short was
+    // undone to its savepoint): they are kept before the lease goes.
+    fechaGrupo();
     try {
         bloqueio_.reset();
     } catch (...) {
@@ -341,10 +345,9 @@ void MotorTransf::InicioAtualizacao()
         if (total > 0 && in_.progresso)
             in_.progresso(0, total, QString::fromUtf8("Transferindo Dados...."));
         for (int i = 0; i < total; ++i) {
-            if (in_.eventos)
+            // The program's events (timers, painting) run between groups.
+            if (in_.eventos && !grupo_)
                 in_.eventos();
-            if (bloqueio_)
-                bloqueio_->renovaPor(conexao());
             if (umRequerimento(linhas.at(i)) == Fim::Para) {
                 ++percorridos_;
                 interrompida_ = i + 1 < total || k + 1 < in_.vArrayIndice;
@@ -356,6 +359,10 @@ void MotorTransf::InicioAtualizacao()
                 const double pct = double(i + 1) * 100.0 / double(total);
                 in_.progresso(i + 1, total, "Transferindo Dados... " + QLocale().toString(pct, 'f', 2) + "%");
             }
+        }
+        if (!fechaGrupo()) {
+            para();
+            return;
         }
         if (in_.eventos)
             in_.eventos();
@@ -382,8 +389,41 @@ void MotorTransf::InicioAtualizacao()
     encerra();
 }
 
+bool MotorTransf::abreGrupo()
+{
+    if (grupo_ || !porRequerimento_ || conexao().backend() != db::Backend::SQLite)
+        return true;
+    Protecao p; // nothing is open yet
+    if (!p([&] { grupo_.emplace(conexao()); }))
+        return false;
+    grupoDesde_.start();
+    return true;
+}
+
+bool MotorTransf::fechaGrupo()
+{
+    if (!grupo_)
+        return true;
+    const int transferidos = std::exchange(transferidosGrupo_, 0);
+    std::vector<std::function<void()>> apos = std::exchange(aposGrupo_, {});
+    try {
+        grupo_->commit();
+        grupo_.reset();
+    } catch (const std::exception &e) {
+        // Rolled back: the group's requests were not kept.
+        grupo_.reset();
+        transferidos_ -= transferidos;
+        Trata_Erro(resposta_, contador_, DescricaoFalha(e));
+        return false;
+    }
+    for (auto &f : apos)
+        f();
+    return true;
+}
+
 void MotorTransf::para()
 {
+    fechaGrupo();
     vErroTransf = true;
     aposReq_.clear();
     // Requests committed one by one are kept whole, and so is their work
@@ -495,12 +535,17 @@ MotorTransf::Fim MotorTransf::umRequerimento(const db::Row &linha)
         try {
             fim = tentaRequerimento(linha);
         } catch (const PerguntaPendente &q) {
-            // The request's transaction is rolled back: nothing waits on the clerk.
+            // The request's transaction is rolled back (its group's earlier
+            // requests kept): nothing waits on the clerk.
+            if (!fechaGrupo())
+                return Fim::Para;
             respostas_.insert(q.texto, caixa::MsgBox(q.texto, q.estilo, q.titulo));
             continue;
         }
         if (falha_.isEmpty())
             return fim;
+        if (!fechaGrupo())
+            return Fim::Para;
         Trata_Erro(resposta_, contador_, falha_);
         if (resposta_ == caixa::Retry) {
             ++contador_;
@@ -527,10 +572,17 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     // The request's own transaction (a savepoint inside a caller's): a
     // failed request leaves nothing of its own, whatever kind of run it is in.
     std::optional<db::Transaction> proprio;
-    {
-        Protecao p;
-        if (!p([&] { proprio.emplace(conexao()); }))
-            return Fim::Para;
+    if (!abreGrupo())
+        return Fim::Para;
+    try {
+        proprio.emplace(conexao());
+        // A long run's work-table lease renewed in the request's own commit.
+        if (bloqueio_)
+            bloqueio_->renovaPor(conexao());
+    } catch (const std::exception &e) {
+        proprio.reset();
+        falha_ = DescricaoFalha(e);
+        return Fim::Para;
     }
     // Decide from the row as it is now, locked: another workstation may have
     // sent, cancelled or held it since the selection was read.
@@ -585,6 +637,8 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     if (vErroTransf) {
         const QVector<std::array<qint32, 3>> traco = traco_;
         proprio.reset();
+        if (!fechaGrupo())
+            return Fim::Para;
         gravaTraco(traco);
         traco_ = traco;
         // Why it failed: what the request itself listed or told last.
@@ -595,18 +649,30 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
             motivo = motivo.mid(ReferenciaReq().size()).remove(QRegularExpression("^[:\\s]+"));
         registraFalha(motivo);
     } else {
-        Protecao p;
-        if (!p([&] { proprio->commit(); }))
+        // A failed commit is told once the request is rolled back.
+        try {
+            proprio->commit();
+        } catch (const std::exception &e) {
+            proprio.reset();
+            falha_ = DescricaoFalha(e);
             return Fim::Para;
+        }
         if (transfReq_)
             ++transferidos_;
-        if (porRequerimento_)
+        if (grupo_) {
+            transferidosGrupo_ += transfReq_ ? 1 : 0;
+            for (auto &f : aposReq_)
+                aposGrupo_.push_back(std::move(f));
+        } else if (porRequerimento_) {
             for (auto &f : aposReq_)
                 f();
-        else
+        } else {
             for (auto &f : aposReq_)
                 aposGravar_.push_back(std::move(f));
+        }
         aposReq_.clear();
+        if (grupo_ && grupoDesde_.elapsed() >= kGrupoMs && !fechaGrupo())
+            return Fim::Para;
         return fim;
     }
     aposReq_.clear();
@@ -707,8 +773,7 @@ MotorTransf::Fim MotorTransf::passosRequerimento()
             in_.naoTransferido();
         }
         if ((origem == 1 || origem == 3) && vErroTransf) {
-            Protecao p;
-            p([&] { log(8); });
+            passo([&] { log(8); });
             return Fim::Para;
         }
     }
@@ -1153,8 +1218,7 @@ bool MotorTransf::Atualiza_CC_AltCadastral()
         if (!passo([&] { escritores_.Atualiza_CC_LeituraeOutros(*this); }))
             vErroTransf = true;
         if (vErroTransf) {
-            Protecao p;
-            p([&] { log(304); });
+            passo([&] { log(304); });
             return false;
         }
     }

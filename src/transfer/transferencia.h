@@ -6,7 +6,11 @@
 // Each request is a transaction of its own on one connection reaching both
 // databases, committed before the next begins, so another workstation
 // waits at most one request; inside a caller's transaction each request is
-// a savepoint of it. The request row is read again under lock when its
+// a savepoint of it. On SQLite, where a commit over the two files costs a
+// dozen disk syncs, requests commit in small groups instead (each request
+// a savepoint of its group, the group committed once it has run
+// kGrupoMs, and before any box): another workstation waits at most one
+// group. The request row is read again under lock when its
 // transaction begins and the run decides from that row, never from the
 // selection read earlier: a request another workstation sent meanwhile is
 // passed over, one it holds is listed as locked. A request whose writing
@@ -24,12 +28,14 @@
 #include "platform/db/banco.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QStringList>
 #include <QVariant>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -214,8 +220,17 @@ public:
     bool Verifica_GradeRota(const db::Row &requerimento);
     void Verifica_DivergenciaTransf();
 
+    // How long a group of requests stays open at most (SQLite).
+    static constexpr int kGrupoMs = 100;
+
 private:
     enum class Fim { Segue, Para };
+    // The SQLite group: opened before a request when none is, committed
+    // (then the work outside the databases of its requests done) when it
+    // has run kGrupoMs, before a box, at a stop and at the end. False when
+    // it could not be opened or committed (its requests then not kept).
+    bool abreGrupo();
+    bool fechaGrupo();
     // One step under the error translator, inside a savepoint, so a retry
     // starts it clean; false when the operator gave up.
     bool passo(const std::function<void()> &f);
@@ -248,7 +263,10 @@ private:
     QVector<std::array<qint32, 3>> traco_; // this request's trace rows
     struct Aviso { QString texto; int estilo; QString titulo; };
     QVector<Aviso> avisos_;
-    std::vector<std::function<void()>> aposReq_, aposGravar_;
+    std::vector<std::function<void()>> aposReq_, aposGravar_, aposGrupo_;
+    std::optional<db::Transaction> grupo_;
+    QElapsedTimer grupoDesde_;
+    int transferidosGrupo_ = 0;
     int pendente_ = -1; // reading pending for the current request: -1 not asked yet
     int resposta_ = 0, contador_ = 0; // the translator's answer and retries
     bool carregada_ = false, recusada_ = false, iniciada_ = false, executando_ = false;

@@ -7,10 +7,12 @@
 #include "common/janelas.h"
 #include "orders/closing/baixa_commit.h"
 #include "orders/registra.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -266,6 +268,45 @@ TEST_F(CommitBaixa, ARefusedClosingLeavesNoRowInEitherDatabase)
     EXPECT_EQ(req().transactionDepth(), 0);
 }
 
+// The cancellation question comes with the closing rolled back: another
+// workstation saves the same request at once while it waits. The closing
+// is then done again with the answer, asked once.
+TEST_F(CommitBaixa, AnotherWorkstationSavesTheRequestWhileTheCancellationQuestionWaits)
+{
+    for (int resposta : {caixa::Yes, caixa::No}) {
+        SCOPED_TRACE(resposta);
+        recomeca();
+        vistorias("02S00", 95, 1);
+        cadastros();
+        SegundaEstacao outra(params);
+        caixa::Roteiro roteiro;
+        qint64 espera = -1;
+        roteiro.aoMostrar([&](const caixa::Registro &b) {
+            if (!b.texto.contains(u8("O sistema irá cancelar o requerimento")))
+                return;
+            QElapsedTimer t;
+            t.start();
+            db::Transaction tr(outra.req());
+            outra.req().exec("UPDATE Requerimento SET observacaoReq = 'OUTRA' WHERE num_requerimento = 100");
+            tr.commit();
+            espera = t.elapsed();
+            roteiro.responde(resposta);
+        });
+        abre();
+        preenche(12, false);
+        roteiro.limpa();
+        janela->cmdAtualizar_Click();
+        ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("|").toStdString();
+        EXPECT_GE(espera, 0);
+        EXPECT_LT(espera, params.lockTimeoutMs / 2);
+        EXPECT_EQ(situacaoReq(), resposta == caixa::Yes ? 7 : 95);
+        EXPECT_EQ(situacaoOS(), resposta == caixa::Yes ? "4" : "0");
+        EXPECT_EQ(req().scalar("SELECT observacaoReq FROM Requerimento WHERE num_requerimento = 100").toString(),
+                  "OUTRA");
+        EXPECT_EQ(req().transactionDepth(), 0);
+    }
+}
+
 // Inside a batch's own transaction the commit is a savepoint: the caller's
 // rollback takes the closing with it.
 TEST_F(CommitBaixa, InsideACallersTransactionTheCallerDecides)
@@ -390,6 +431,38 @@ TEST_F(CommitBaixa, TheSecondClerkIsToldOfAClosingCommittedSinceTheLoadAndWrites
     EXPECT_EQ(contas().scalar("SELECT AltCad_Antigo FROM auditoria WHERE Operacao = 312 AND AltCad_CampoModif = "
                               "'observacao'").toString(),
               "PRIMEIRA");
+}
+
+// A clerk of another workstation has the order's request open for change
+// (its hold, a lease on SQLite): the closing is refused as a locked row
+// naming that workstation, its box shown with nothing written and nothing
+// held; Retry once the hold is let go closes the order.
+TEST_F(CommitBaixa, AClosingHonoursAnotherWorkstationsHoldOnTheRequest)
+{
+    basico({}, {}, {{"observacao", "ANTES"}});
+    cadastros();
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, false);
+    SegundaEstacao outra(params);
+    auto dela = std::make_unique<db::Reserva>(outra.req());
+    ASSERT_TRUE(dela->segura("Requerimento", "num_requerimento = 100"));
+    bool livre = false;
+    roteiro.aoMostrar([&](const caixa::Registro &b) {
+        if (!dela || !b.texto.contains(u8("bloqueado")))
+            return;
+        livre = req().transactionDepth() == 0 &&
+                req().scalar("SELECT observacao FROM OS WHERE num_os = 12").toString() == "ANTES";
+        dela->libera();
+        dela.reset();
+        roteiro.responde(caixa::Retry);
+    });
+    janela->cmdAtualizar_Click();
+    ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("|").toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.contains("ESTACAO2")) << roteiro.ultima().texto.toStdString();
+    EXPECT_TRUE(livre);
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 12").toString(), "SEM ACESSO");
+    EXPECT_EQ(req().transactionDepth(), 0);
 }
 
 // Follow-up requests are confirmed one by one before anything is written;

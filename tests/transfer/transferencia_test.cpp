@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QPointer>
 #include <QSet>
 #include <QTest>
@@ -663,8 +664,17 @@ TEST_F(Transferencia, ARequestSentByAnotherWorkstationDuringARunIsChargedOnce)
         });
         marcaNoMeio = marca(2);
     };
+    // Request 1 runs long enough to close its group (SQLite commits small
+    // groups; the program's events run between them).
+    Escritores e = escritoresTeste();
+    const auto grava = e.Atualiza_CC_OS;
+    e.Atualiza_CC_OS = [grava](MotorTransf &m) {
+        if (m.rsRequerimento.integer("Num_requerimento") == 1)
+            QThread::msleep(MotorTransf::kGrupoMs + 20);
+        return grava(m);
+    };
     MotorTransf m(in);
-    m.defineEscritores(escritoresTeste());
+    m.defineEscritores(e);
     m.InicioAtualizacao();
     m.Fecha_Tab();
     EXPECT_EQ(marcaNoMeio, "5|S|77");
@@ -726,8 +736,10 @@ TEST_F(Transferencia, ALongRunCommitsEachRequestAndAStopSaysHowFarItGot)
     int vez = 0;
     qint64 espera = -1;
     bool gravou = false;
+    // The program's events run between requests (on SQLite between small
+    // groups of them); the second time, some request is already committed.
     in.eventos = [&] {
-        if (++vez != 10)
+        if (++vez != 2)
             return;
         QElapsedTimer t;
         t.start();
@@ -747,6 +759,9 @@ TEST_F(Transferencia, ALongRunCommitsEachRequestAndAStopSaysHowFarItGot)
     e.Atualiza_CC_OS = [grava](MotorTransf &m) {
         if (m.rsRequerimento.integer("Num_requerimento") == 12)
             throw db::Error(db::ErrorKind::Other, "disco cheio");
+        // A slow request: a group open that long is committed after it.
+        if (m.rsRequerimento.integer("Num_requerimento") == 5)
+            QThread::msleep(MotorTransf::kGrupoMs + 20);
         return grava(m);
     };
     caixa::Roteiro r;

@@ -38,6 +38,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
+#include <optional>
 
 namespace rq {
 
@@ -64,12 +65,21 @@ QVariant bcHora(const QLineEdit *c)
     return QDateTime(kDataZeroServidor.date(), t.isValid() ? t : QTime(0, 0));
 }
 
+const char *kCancelaPorVistoria = "Atenção...! Última ORDEM DE SERVIÇO para VISTORIA baixada como indeferido. O "
+                                  "sistema irá cancelar o requerimento. Confirma?";
+
+// The cancellation question came up inside the transaction: the closing is
+// rolled back, the question asked with nothing held, and done again.
+struct PerguntaCancelamento {};
+
 } // namespace
 
 struct FrmOS_Baixa::PassosCommit {
     bool executada = true;
     // Questions answered before the transaction.
     bool liberaVistoria = false;
+    // The request's cancellation by its last inspection, once asked.
+    std::optional<bool> cancelaPorVistoria;
     QString numeroVistoria;
     bool grava530 = false, gravaAdicional10 = false;
     struct Seguinte {
@@ -122,6 +132,10 @@ void FrmOS_Baixa::cmdAtualizar_Click()
                 return;
             }
             break;
+        } catch (const PerguntaCancelamento &) {
+            vTransacao.reset();
+            p.cancelaPorVistoria = caixa::MsgBox(u(kCancelaPorVistoria), caixa::SimNao, kTituloCommit) == caixa::Yes;
+            continue;
         } catch (const std::exception &e) {
             vTransacao.reset();
             Trata_Erro(vRespostaErro, vContaErro, DescricaoFalha(e));
@@ -437,8 +451,10 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     const QString agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
     const QString operador = estado().DadosOperador.left(10);
 
-    // 16: the order and its request as they are now, held until the end.
-    const db::Rows os = c.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ?" + d.forUpdate(), chaveOS);
+    // 16: the order and its request as they are now, held until the end;
+    // a row another workstation holds (its lease on SQLite) refuses as the
+    // translator's "registro bloqueado", told after the rollback.
+    const db::Rows os = db::Reserva::releParaGravar(c, "OS", "num_os = ? AND ano_os = ?", chaveOS);
     if (os.isEmpty()) {
         vTransacao.reset();
         recusaCommit(u("Número de O.S. não encontrada."), u("Número de OS não encontrada. Verifique...!"), -1, MskNum_OS,
@@ -460,8 +476,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     vDataRefRequerimentoOS = rsOS.text("data_ref_requerimento");
     const db::Binds chaveReq{vNumRequerimentoOS, vDataRefRequerimentoOS};
     const db::Rows rq =
-        c.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?" + d.forUpdate(),
-                chaveReq);
+        db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", chaveReq);
     if (rq.isEmpty()) {
         vTransacao.reset();
         recusaCommit(u("Número de requerimento não encontrado."), u("Número de requerimento não encontrado. Verifique...!"),
@@ -734,10 +749,10 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     baixa::ResultadoEstado r;
     const bool seguir = baixa::EstadoPrincipal(
         c, x, req, r,
-        [] {
-            return caixa::MsgBox(u("Atenção...! Última ORDEM DE SERVIÇO para VISTORIA baixada como indeferido. O "
-                                   "sistema irá cancelar o requerimento. Confirma?"),
-                                 caixa::SimNao, kTituloCommit) == caixa::Yes;
+        [&p] {
+            if (!p.cancelaPorVistoria)
+                throw PerguntaCancelamento{};
+            return *p.cancelaPorVistoria;
         },
         [this](const QString &t) {
             inserirRelatorioCritica(MskNum_OS->text(), t, 99, " ");

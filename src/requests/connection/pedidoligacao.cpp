@@ -350,9 +350,11 @@ qint32 Busca_Ultimo_Codigo(db::Connection &c, int vTipo)
         return c.scalar("SELECT 1 FROM " + TabelaRequerimento(c, "UltNum_requerimento") + " WHERE indice = 1").isValid();
     };
     if (!existe()) {
-        caixa::Beep();
-        caixa::MsgBox(u("Atenção...! Erro na busca do último número do requerimento. Verifique...!"), caixa::Critico,
-                      "Controle de Dados");
+        // Inside the caller's transaction no box may wait: the caller shows it.
+        if (vTipo != 1) {
+            caixa::Beep();
+            caixa::MsgBox(u(kErroUltimoRequerimento), caixa::Critico, "Controle de Dados");
+        }
         return 0;
     }
     if (vTipo == 1)

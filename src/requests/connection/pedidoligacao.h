@@ -99,8 +99,11 @@ QString MensagemHidrometro(FormatoHidrometro f);
 bool Verifica_ult_Hidrometro(const QString &numero);
 
 // Draws the next request number. vTipo 1 draws on `c`, inside the caller's
-// transaction; any other value writes the counter at once. 0 (after the
-// box) when the counter row is missing.
+// transaction; any other value writes the counter at once. 0 when the
+// counter row is missing, after the box kErroUltimoRequerimento (vTipo 1:
+// the caller shows it once its transaction is rolled back).
+inline const char *const kErroUltimoRequerimento =
+    "Atenção...! Erro na busca do último número do requerimento. Verifique...!";
 qint32 Busca_Ultimo_Codigo(db::Connection &c, int vTipo);
 // "000000.MMYYYY-d"
 QString NumeroMostrado(qint32 numero, const QString &dataRef);

@@ -1,6 +1,5 @@
 #include "requests/registration/altcad.h"
 
-#include "common/caixa.h"
 #include "common/digitos.h"
 #include "common/enderecos.h"
 #include "common/entradas_adicionais.h"
@@ -296,10 +295,8 @@ bool Atualiza_Requerimento_AltCad(db::Connection &c, qint32 numRequerimento, con
     if (c.scalar("SELECT 1 FROM " + tabela + " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
                  "Tipo_AltCad = ?",
                  {numRequerimento, ref, codigo})
-            .isValid()) {
-        caixa::MsgBox("Erro na procura da Alt. Cadastral....", caixa::Critico, "Controle de Dados");
+            .isValid())
         return false;
-    }
     c.exec("INSERT INTO " + tabela +
                " (num_requerimento, data_ref_requerimento, Tipo_AltCad, alteracao, Inf_anterior) VALUES (?, ?, ?, ?, ?)",
            {numRequerimento, ref, codigo, ValorGravado(novo), anterior});

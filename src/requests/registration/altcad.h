@@ -106,9 +106,10 @@ QString DadosAdicionais(const QVector<DadoAdicional> &linhas);
 
 // Writes one change row of a request through `c` (the connection holding
 // the caller's transaction). A row already there for the item is a fault of
-// the save (it deletes the request's rows first): the box "Erro na procura
-// da Alt. Cadastral....", nothing written, false so the save fails.
-// Database failures reach the caller.
+// the save (it deletes the request's rows first): nothing written, false so
+// the save fails and, once rolled back, shows kErroLinhaAltCad. Database
+// failures reach the caller.
+inline const char *const kErroLinhaAltCad = "Erro na procura da Alt. Cadastral....";
 bool Atualiza_Requerimento_AltCad(db::Connection &c, qint32 numRequerimento, const QString &dataRef, int codigo,
                                   const QString &novo, const QString &anterior);
 

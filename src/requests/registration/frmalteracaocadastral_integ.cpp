@@ -1025,8 +1025,10 @@ bool FrmAlteracaoCadastral_Integ::Atualiza_Requerimento_AltCad(db::Connection &c
                                                                const QString &anterior)
 {
     const bool ok = altcad::Atualiza_Requerimento_AltCad(c, vNumRequerimento, vRefRequerimento, tipo, novo, anterior);
-    if (!ok)
+    if (!ok) {
+        falhas_.aviso(altcad::kErroLinhaAltCad, caixa::Critico, "Controle de Dados");
         vErroGravacao = true;
+    }
     return ok;
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/db/banco.h"
 #include "platform/report/relatorio.h"
+#include "requests/common/falhas_adiadas.h"
 #include "requests/common/guias_requerimento.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/registration/orcamento_altcad.h"
@@ -181,6 +182,10 @@ public:
     // sends the last slip there after its commit.
     int vIndiceGuia = 0;
     QVector<requests::GuiaRequerimento> vGuiasGravadas;
+    // What failed inside the save's open transaction (the writer groups
+    // above keep it there): shown by relata() once it is rolled back, so no
+    // box waits while the transaction holds its locks.
+    requests::FalhasAdiadas falhas_;
     // Reopens the request whose number Txtnum_Requerimento shows; the row
     // stays held (seguraRequerimento) until the save, the consultation, the
     // time-out, a reset or another load. A row another workstation holds is
@@ -463,6 +468,8 @@ private:
     std::unique_ptr<db::Reserva> reservaReq_;
     bool repassaTransferencia(qint32 numero, const QString &referencia);
     QString auditoriaCPF_;
+    // The insert's writes in one transaction; false when given up (rolled back).
+    bool gravaInsercao(db::Connection &c);
     // Shows the street register with `destino` as the list it adds to.
     void abreCadastroLogradouro(QComboBox *destino);
     // The auxiliary services chosen twice (false after its message).

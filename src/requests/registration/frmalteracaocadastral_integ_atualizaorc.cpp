@@ -76,7 +76,7 @@ void FrmAlteracaoCadastral_Integ::Atualiza_Orcamento(db::Connection &c)
     vGrupoEstorno = vGrupoInclusao = 0;
     const QString ref = vRefRequerimento.trimmed();
     const db::Binds req{vNumRequerimento, ref};
-    Protecao p;
+    requests::FalhasAdiadas &p = falhas_;
     // The slip-number triggers stay off for the whole run.
     auto gatilhos = [&](bool desliga) {
         return estado().TriggerSeqConta != "S" ||

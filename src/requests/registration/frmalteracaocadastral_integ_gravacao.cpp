@@ -40,7 +40,7 @@ void FrmAlteracaoCadastral_Integ::Atualiza_campos(db::Connection &c, int vTipo, 
 {
     if (vTipo < 1 || vTipo > 6)
         return;
-    Protecao p;
+    requests::FalhasAdiadas &p = falhas_;
     // The slip-number triggers stay off for this transaction's writes only.
     const bool gatilhos = estado().TriggerSeqConta == "S";
     if (gatilhos && !p([&] { DesligaTriggerSeqConta(c, SeqContaEspelhoContaReq, true); })) {
@@ -139,7 +139,7 @@ void FrmAlteracaoCadastral_Integ::gravaAlteracoes(db::Connection &c, qint32 nume
             linhas << CmbAlt_Convenio->itemText(i);
             // Each agreement must still admit the connection.
             if (cod != 0 && !Verifica_Convenio(qint32(cod), qint32(CodigoEntradaConvenio(linhas.back()).value_or(0)))) {
-                caixa::MsgBox(u("Processo interrompido!"), caixa::Informacao, "Controle de dados");
+                falhas_.aviso(u("Processo interrompido!"), caixa::Informacao, "Controle de dados");
                 vErroGravacao = true;
                 return;
             }

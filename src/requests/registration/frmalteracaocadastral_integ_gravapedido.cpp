@@ -258,8 +258,7 @@ void FrmAlteracaoCadastral_Integ::gravaGuias(db::Connection &c)
     } catch (const std::runtime_error &e) {
         if (QString::fromStdString(e.what()) != u(kFaturamentoExistente))
             throw;
-        caixa::Beep();
-        caixa::MsgBox(u(kFaturamentoExistente), caixa::Critico, "Controle de Dados");
+        falhas_.aviso(u(kFaturamentoExistente), caixa::Critico, "Controle de Dados", true);
         vErroGravacao = true;
         return;
     }

@@ -177,124 +177,23 @@ void FrmAlteracaoCadastral_Integ::Botao_Inserir()
     if (!BloqTemporarioReq5(true))
         return;
 
-    const Estado &e = estado();
+    // Whatever fails inside the transaction is shown once it is rolled
+    // back; Retry does the insert again whole (a new number drawn).
+    falhas_ = {};
+    const QString auditoriaCPF = auditoriaCPF_;
+    const bool gravou = requests::GravaSemCaixa(falhas_, [&] {
+        vErroGravacao = false;
+        auditoriaCPF_ = auditoriaCPF;
+        const bool ok = gravaInsercao(c);
+        transacao.reset();
+        return ok;
+    });
+    if (!gravou)
+        return desiste();
     const bool callCenter = vCallCenter == "S";
-    const bool protocolo = vEmiteProtocolo.trimmed() == "S";
-    transacao = std::make_unique<db::Transaction>(c);
-    if (callCenter) {
-        qint32 n = 0;
-        QString ref;
-        if (ligacao::LeNumeroMostrado(Txtnum_Requerimento->text(), n, ref)) {
-            vNumRequerimento = n;
-            vRefRequerimento = ref;
-        }
-    } else {
-        qint32 n = 0;
-        if (!p([&] { n = ligacao::Busca_Ultimo_Codigo(c, 1); }) || n == 0)
-            return desiste();
-        vNumRequerimento = n;
-        vRefRequerimento = vMesReferencia;
-    }
     const QString ref = vRefRequerimento.trimmed();
-    vDvRequerimento = qint16(Calcula_DVGuia(zeros(vNumRequerimento, 5) + ref.mid(4, 2) + ref.left(4)));
-    const QString mostrado = ligacao::NumeroMostrado(vNumRequerimento, ref);
-    if (protocolo) {
-        bool existe = false;
-        if (!p([&] { existe = c.scalar("SELECT 1 FROM UltNum_Protocolo WHERE indice = 1").isValid(); }))
-            return desiste();
-        if (!existe) {
-            caixa::Beep();
-            caixa::MsgBox(u("Atenção...! Erro na busca do último número do protocolo. Verifique...!"), caixa::Critico,
-                          kTituloSalva);
-            return desiste();
-        }
-        if (!p([&] { vNumProtocolo = qint32(c.drawCounter("UltNum_Protocolo", "Num_Protocolo", "indice = 1")); }))
-            return desiste();
-    }
-    if (!p([&] {
-            Grava_AuditoriaEm(c, "0", "5", " ", " ", " ", agoraSalva(),
-                              mostrado + ": " + CmbTipo_Alteracao->currentText().trimmed(), "0", "N");
-            auditaRecadastro(c);
-        }))
-        return desiste();
-    GravaAuditoriaCPF(c);
-    bool usado = false;
-    if (!p([&] {
-            usado = c.scalar("SELECT 1 FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                             {vNumRequerimento, ref})
-                        .isValid();
-        }))
-        return desiste();
-    if (usado) {
-        caixa::Beep();
-        caixa::MsgBox(u("Número de requerimento já cadastrado. Verifique...!"), caixa::Critico, kTituloSalva);
-        return desiste();
-    }
     if (!callCenter)
-        setWindowTitle(u("Alteração cadastral    (último gerado: ") + zeros(vNumRequerimento, 5) + "." + ref.mid(4, 2) +
-                       ref.left(4) + "-" + QString::number(vDvRequerimento) + ")");
-    if (!p([&] {
-            c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, num_requerimento_orig, "
-                   "data_ref_requerimento_orig, dv_requerimento, Data_CadContasConsumo, end_servico_lado_direito, "
-                   "end_servico_lado_esquerdo, possui_ligacao, id_operador, ArqGeradoContasConsumo, Situacao) "
-                   "VALUES (?, ?, 0, '0', ?, ?, 0, 0, 'S', ?, 'N', ?)",
-                   {vNumRequerimento, ref, vDvRequerimento, kDataZeroServidor, e.DadosOperador.left(10),
-                    situacaoCobrada() ? 1 : 0});
-        }))
-        return desiste();
-    if (protocolo)
-        MskNum_Protocolo->setText(zeros(vNumProtocolo, 6));
-    else
-        vNumProtocolo = qint32(fixo::ValorNumerico(MskNum_Protocolo->text()));
-    vIndiceGuia = 0;
-    vGuiasGravadas.clear();
-    Atualiza_campos(c, 1, 0, QString());
-    if (vErroGravacao)
-        return desiste();
-    Atualiza_campos(c, 2, 0, QString());
-    if (vErroGravacao)
-        return desiste();
-    if (protocolo) {
-        Atualiza_campos(c, 3, 0, QString());
-        if (vErroGravacao)
-            return desiste();
-    }
-    if (situacaoCobrada()) {
-        Atualiza_campos(c, 4, 0, QString());
-        if (vErroGravacao)
-            return desiste();
-    }
-    Atualiza_campos(c, 5, 0, QString());
-    if (vErroGravacao)
-        return desiste();
-    if (tabela->isTabEnabled(4) && gridRecad->rowCount() > 1 && vRecadAlterado) {
-        bool pendente = false;
-        if (!p([&] {
-                pendente = c.scalar("SELECT 1 FROM " + tabContas(c, "RECAD_DADOS") +
-                                        " WHERE tipo_reg = 3 AND ciclo = ? AND num_arq = 0 AND ano_arq = 0 AND "
-                                        "cod_ligacao = ? LIMIT 1",
-                                    {vCicloRecad, fixo::ValorNumerico(TxtCod_Ligacao->text())})
-                               .isValid();
-            }))
-            return desiste();
-        if (pendente) {
-            Atualiza_campos(c, 6, vNumRequerimento, ref);
-            if (vErroGravacao)
-                return desiste();
-        }
-    }
-    if (vSMSAtivo || vEmailAtivo) {
-        vEnviaSMS = vEstadoSMS == 2 && vSMSAtivo;
-        vEnviaEmail = vEstadoEmail == 2 && vEmailAtivo;
-        if (vEnviaSMS || vEnviaEmail)
-            Gera_MensagemSMSEmail(3, qint32(fixo::ValorNumerico(TxtCod_Ligacao->text().trimmed().left(5))),
-                                  vCodRequerimento, vNumRequerimento, ref, vEnviaSMS, vEnviaEmail);
-    }
-    if (!p([&] { transacao->commit(); }))
-        return desiste();
-    transacao.reset();
-    if (!callCenter)
-        Txtnum_Requerimento->setText(mostrado);
+        Txtnum_Requerimento->setText(ligacao::NumeroMostrado(vNumRequerimento, ref));
 
     // The integration database is not in the transaction: the last slip
     // goes there once the save is kept.
@@ -311,6 +210,128 @@ void FrmAlteracaoCadastral_Integ::Botao_Inserir()
         vNumeroCallCenter = Txtnum_Requerimento->text();
     }
     desiste();
+}
+
+bool FrmAlteracaoCadastral_Integ::gravaInsercao(db::Connection &c)
+{
+    requests::FalhasAdiadas &p = falhas_;
+    const Estado &e = estado();
+    const bool callCenter = vCallCenter == "S";
+    const bool protocolo = vEmiteProtocolo.trimmed() == "S";
+    transacao = std::make_unique<db::Transaction>(c);
+    if (callCenter) {
+        qint32 n = 0;
+        QString ref;
+        if (ligacao::LeNumeroMostrado(Txtnum_Requerimento->text(), n, ref)) {
+            vNumRequerimento = n;
+            vRefRequerimento = ref;
+        }
+    } else {
+        qint32 n = 0;
+        if (!p([&] { n = ligacao::Busca_Ultimo_Codigo(c, 1); }))
+            return false;
+        if (n == 0) {
+            falhas_.aviso(u(ligacao::kErroUltimoRequerimento), caixa::Critico, kTituloSalva, true);
+            return false;
+        }
+        vNumRequerimento = n;
+        vRefRequerimento = vMesReferencia;
+    }
+    const QString ref = vRefRequerimento.trimmed();
+    vDvRequerimento = qint16(Calcula_DVGuia(zeros(vNumRequerimento, 5) + ref.mid(4, 2) + ref.left(4)));
+    const QString mostrado = ligacao::NumeroMostrado(vNumRequerimento, ref);
+    if (protocolo) {
+        bool existe = false;
+        if (!p([&] { existe = c.scalar("SELECT 1 FROM UltNum_Protocolo WHERE indice = 1").isValid(); }))
+            return false;
+        if (!existe) {
+            falhas_.aviso(u("Atenção...! Erro na busca do último número do protocolo. Verifique...!"), caixa::Critico,
+                          kTituloSalva, true);
+            return false;
+        }
+        if (!p([&] { vNumProtocolo = qint32(c.drawCounter("UltNum_Protocolo", "Num_Protocolo", "indice = 1")); }))
+            return false;
+    }
+    if (!p([&] {
+            Grava_AuditoriaEm(c, "0", "5", " ", " ", " ", agoraSalva(),
+                              mostrado + ": " + CmbTipo_Alteracao->currentText().trimmed(), "0", "N");
+            auditaRecadastro(c);
+        }))
+        return false;
+    if (!p([&] { GravaAuditoriaCPF(c); }))
+        return false;
+    bool usado = false;
+    if (!p([&] {
+            usado = c.scalar("SELECT 1 FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                             {vNumRequerimento, ref})
+                        .isValid();
+        }))
+        return false;
+    if (usado) {
+        falhas_.aviso(u("Número de requerimento já cadastrado. Verifique...!"), caixa::Critico, kTituloSalva, true);
+        return false;
+    }
+    if (!callCenter)
+        setWindowTitle(u("Alteração cadastral    (último gerado: ") + zeros(vNumRequerimento, 5) + "." + ref.mid(4, 2) +
+                       ref.left(4) + "-" + QString::number(vDvRequerimento) + ")");
+    if (!p([&] {
+            c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, num_requerimento_orig, "
+                   "data_ref_requerimento_orig, dv_requerimento, Data_CadContasConsumo, end_servico_lado_direito, "
+                   "end_servico_lado_esquerdo, possui_ligacao, id_operador, ArqGeradoContasConsumo, Situacao) "
+                   "VALUES (?, ?, 0, '0', ?, ?, 0, 0, 'S', ?, 'N', ?)",
+                   {vNumRequerimento, ref, vDvRequerimento, kDataZeroServidor, e.DadosOperador.left(10),
+                    situacaoCobrada() ? 1 : 0});
+        }))
+        return false;
+    if (protocolo)
+        MskNum_Protocolo->setText(zeros(vNumProtocolo, 6));
+    else
+        vNumProtocolo = qint32(fixo::ValorNumerico(MskNum_Protocolo->text()));
+    vIndiceGuia = 0;
+    vGuiasGravadas.clear();
+    Atualiza_campos(c, 1, 0, QString());
+    if (vErroGravacao)
+        return false;
+    Atualiza_campos(c, 2, 0, QString());
+    if (vErroGravacao)
+        return false;
+    if (protocolo) {
+        Atualiza_campos(c, 3, 0, QString());
+        if (vErroGravacao)
+            return false;
+    }
+    if (situacaoCobrada()) {
+        Atualiza_campos(c, 4, 0, QString());
+        if (vErroGravacao)
+            return false;
+    }
+    Atualiza_campos(c, 5, 0, QString());
+    if (vErroGravacao)
+        return false;
+    if (tabela->isTabEnabled(4) && gridRecad->rowCount() > 1 && vRecadAlterado) {
+        bool pendente = false;
+        if (!p([&] {
+                pendente = c.scalar("SELECT 1 FROM " + tabContas(c, "RECAD_DADOS") +
+                                        " WHERE tipo_reg = 3 AND ciclo = ? AND num_arq = 0 AND ano_arq = 0 AND "
+                                        "cod_ligacao = ? LIMIT 1",
+                                    {vCicloRecad, fixo::ValorNumerico(TxtCod_Ligacao->text())})
+                               .isValid();
+            }))
+            return false;
+        if (pendente) {
+            Atualiza_campos(c, 6, vNumRequerimento, ref);
+            if (vErroGravacao)
+                return false;
+        }
+    }
+    if (vSMSAtivo || vEmailAtivo) {
+        vEnviaSMS = vEstadoSMS == 2 && vSMSAtivo;
+        vEnviaEmail = vEstadoEmail == 2 && vEmailAtivo;
+        if (vEnviaSMS || vEnviaEmail)
+            Gera_MensagemSMSEmail(3, qint32(fixo::ValorNumerico(TxtCod_Ligacao->text().trimmed().left(5))),
+                                  vCodRequerimento, vNumRequerimento, ref, vEnviaSMS, vEnviaEmail);
+    }
+    return p([&] { transacao->commit(); });
 }
 
 void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
@@ -342,10 +363,16 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
     vRefRequerimento = lido.text("Data_ref_requerimento").trimmed();
     const QString ref = vRefRequerimento;
     db::Connection &c = conexaoDaCarga();
-    Protecao p;
+    falhas_ = {};
+    requests::FalhasAdiadas &p = falhas_;
+    const QString auditoriaCPF = auditoriaCPF_;
     // The writes of the update, in a transaction on the hold's connection;
-    // false when it must be given up.
+    // false when it must be given up (rolled back, what failed kept for
+    // after the rollback).
     auto grava = [&] {
+        vErroGravacao = false;
+        vGuiasGravadas.clear();
+        auditoriaCPF_ = auditoriaCPF;
         db::Transaction t(c);
         // Only messages still queued take the requester's current contact.
         if (!p([&] {
@@ -356,7 +383,8 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
                         ref});
             }))
             return false;
-        GravaAuditoriaCPF(c);
+        if (!p([&] { GravaAuditoriaCPF(c); }))
+            return false;
         if (vAlteraOrcamento ||
             (vAlteraParcelas && diversos::LeParcelas(TxtParcelas->text()) != lido.integer("parcelas"))) {
             Atualiza_Orcamento(c);
@@ -382,7 +410,8 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
             Atualiza_campos(c, 6, vNumRequerimento, ref);
         return !vErroGravacao && p([&] { t.commit(); });
     };
-    if (!grava())
+    // Retry does the update again whole.
+    if (!requests::GravaSemCaixa(falhas_, grava))
         return desiste();
     confirmaCarga();
     if (!vGuiasGravadas.isEmpty() && !NomeBancoIntegracao().isEmpty()) {

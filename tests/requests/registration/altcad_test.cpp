@@ -157,8 +157,9 @@ TEST_F(AltCadLinha, WritesThroughTheCallersTransactionOnEitherConnection)
     }
 }
 
-// A second row of one item is a fault of the save: refused with the box,
-// the first row kept, and the caller told so it does not commit.
+// A second row of one item is a fault of the save: refused, the first row
+// kept, and the caller told so it does not commit; no box inside the
+// caller's transaction (the window shows it after the rollback).
 TEST_F(AltCadLinha, ASecondRowOfOneItemIsRefused)
 {
     caixa::Roteiro r;
@@ -166,9 +167,7 @@ TEST_F(AltCadLinha, ASecondRowOfOneItemIsRefused)
     ASSERT_TRUE(altcad::Atualiza_Requerimento_AltCad(req(), 12, "202403", 5, "PRIMEIRO", "A"));
     EXPECT_FALSE(altcad::Atualiza_Requerimento_AltCad(req(), 12, "202403", 5, "SEGUNDO", "B"));
     t.commit();
-    ASSERT_EQ(r.quantas(), 1);
-    EXPECT_EQ(r.ultima().texto, "Erro na procura da Alt. Cadastral....");
-    EXPECT_EQ(r.ultima().estilo, caixa::Critico);
+    EXPECT_EQ(r.quantas(), 0);
     EXPECT_EQ(linhas(), QStringList({"5|PRIMEIRO|A"}));
 }
 

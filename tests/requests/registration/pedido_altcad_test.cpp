@@ -25,6 +25,7 @@
 #include "requests/registration/altcad_leitura.h"
 #include "requests/registration/frmalteracaocadastral_integ.h"
 #include "requests/registration/orcamento_altcad.h"
+#include "support/duas_estacoes.h"
 #include "support/relogio_manual.h"
 #include "support/textos.h"
 
@@ -34,6 +35,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -590,8 +592,10 @@ TEST_F(PedidoAltCad, ChangeRowsFollowTheTickedItems)
     {
         db::Transaction t(req());
         j->Atualiza_campos(req(), 5, 15, "202401");
+        EXPECT_EQ(r.quantas(), 0) << "no box while the transaction is open";
         t.commit();
     }
+    j->falhas_.relata();
     EXPECT_TRUE(j->vErroGravacao);
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_EQ(r.ultima().texto, "Processo interrompido!");
@@ -641,13 +645,18 @@ protected:
         j->TxtParcelas->setText(parcelas);
         j->MskDt_venc->setText(vencimento);
     }
+    // The groups in one transaction; what failed is shown once it has ended.
     void escreve(JanelaVerif *j, std::initializer_list<int> modos, bool confirma = true)
     {
-        db::Transaction t(req());
-        for (int m : modos)
-            j->Atualiza_campos(req(), m, m >= 5 ? j->vNumRequerimento : 0, m >= 5 ? j->vRefRequerimento : QString());
-        if (confirma)
-            t.commit();
+        {
+            db::Transaction t(req());
+            for (int m : modos)
+                j->Atualiza_campos(req(), m, m >= 5 ? j->vNumRequerimento : 0,
+                                   m >= 5 ? j->vRefRequerimento : QString());
+            if (confirma)
+                t.commit();
+        }
+        j->falhas_.relata();
     }
     QStringList guiasDe(qint32 num)
     {
@@ -1595,6 +1604,7 @@ protected:
             if (confirma && !j->vErroGravacao)
                 t.commit();
         }
+        j->falhas_.relata();
         if (confirma && !j->vErroGravacao)
             j->confirmaCarga();
         j->CmdLimparTela_Click();
@@ -2070,6 +2080,91 @@ TEST_F(SalvaAltCad, RefusalsAndFailuresLeaveNothing)
         EXPECT_EQ(r.ultima().texto, u8("Atenção...! Erro na busca do último número do requerimento. Verifique...!"));
         EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Requerimento"), 1);
         EXPECT_EQ(auditorias("5"), 0);
+    }
+}
+
+// A save that fails inside its transaction shows its box only once the
+// transaction is rolled back: another workstation saves at once while the
+// box waits. Retry does the whole save again (a new number drawn from the
+// rolled-back counter); giving up leaves nothing.
+TEST_F(SalvaAltCad, AnotherWorkstationSavesWhileAFailedSavesBoxWaits)
+{
+    SegundaEstacao outra(params);
+    const QVector<std::tuple<int, const char *, const char *>> linha{{100, "90,00", ""}};
+    struct Caso {
+        const char *nome;
+        std::function<void()> falha, conserta;
+        QString inicio; // the box's text begins so
+        int resposta;
+        bool gravado;
+    };
+    const QVector<Caso> casos{
+        {"slip already billed",
+         [this] {
+             insere(req(), "Faturamento", {{"num_requerimento", 21}, {"data_ref_requerimento", "202401"},
+                                           {"tipo", 5}, {"indice", 1}, {"cod_servico", 100}, {"valor", 1},
+                                           {"situacao", "X"}});
+         },
+         [this] { req().exec("DELETE FROM Faturamento"); }, u8("Erro ao gravar faturamento"), caixa::OK, false},
+        {"change rows failing, Retry after the fault is mended",
+         [this] { req().exec("ALTER TABLE Requerimento_AltCad RENAME TO Requerimento_AltCad_x"); },
+         [this] { req().exec("ALTER TABLE Requerimento_AltCad_x RENAME TO Requerimento_AltCad"); }, u8("ATENÇÃO...!"),
+         caixa::Retry, true},
+        {"change rows failing, Cancel",
+         [this] { req().exec("ALTER TABLE Requerimento_AltCad RENAME TO Requerimento_AltCad_x"); },
+         [this] { req().exec("ALTER TABLE Requerimento_AltCad_x RENAME TO Requerimento_AltCad"); }, u8("ATENÇÃO...!"),
+         caixa::Cancel, false},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        k.falha();
+        caixa::Roteiro r;
+        QList<qint64> esperas;
+        r.aoMostrar([&](const caixa::Registro &b) {
+            if (b.titulo == u8("Controle de Impressão")) {
+                r.responde(caixa::Cancel);
+                return;
+            }
+            if (!b.texto.startsWith(k.inicio))
+                return;
+            // The other workstation draws a request number and writes its row.
+            QElapsedTimer t;
+            t.start();
+            outra.como([&] {
+                db::Transaction tr(outra.req());
+                const qint32 n = ligacao::Busca_Ultimo_Codigo(outra.req(), 1);
+                outra.req().exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, cod_ligacao, "
+                                 "tipo_requerimento, nome_requerente, situacao) VALUES (?, '202402', 7, 1, 'OUTRA', 0)",
+                                 {n});
+                tr.commit();
+            });
+            esperas << t.elapsed();
+            k.conserta();
+            r.responde(k.resposta);
+        });
+        JanelaVerif *j = novo();
+        ASSERT_TRUE(j);
+        cobra(j, u8("Cobrança imediata/parcelada"), linha, "90,00", "30,00", "3", "15/01/2024");
+        j->CmdDiversos->click();
+        ASSERT_EQ(esperas.size(), 1) << r.textos().join(" | ").toStdString();
+        EXPECT_LT(esperas.front(), params.lockTimeoutMs / 2);
+        // The other workstation drew 21; this save, when kept, the next one.
+        const int ultimo = contaReq("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1");
+        EXPECT_EQ(ultimo, k.gravado ? 22 : 21);
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Requerimento WHERE nome_requerente = 'OUTRA'"), 1);
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Requerimento WHERE num_requerimento = 22 AND "
+                           "data_ref_requerimento = '202401'"),
+                  k.gravado ? 1 : 0);
+        EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Requerimento_AltCad WHERE num_requerimento = 22"), k.gravado ? 1 : 0);
+        EXPECT_EQ(auditorias("5"), k.gravado ? 1 : 0);
+        // The next case starts from the same counter.
+        req().exec("DELETE FROM Requerimento WHERE num_requerimento IN (21, 22)");
+        req().exec("DELETE FROM Requerimento_AltCad");
+        req().exec("DELETE FROM Orcamento");
+        req().exec("DELETE FROM Espelho_conta");
+        req().exec("DELETE FROM Faturamento");
+        contas().exec("DELETE FROM auditoria");
+        req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 20 WHERE indice = 1");
     }
 }
 
@@ -2574,6 +2669,10 @@ TEST_F(SalvaAltCad, TwoWorkstationsGetConsecutiveNumbersAndPrintInTurn)
 // open holds nothing.
 TEST_F(SalvaAltCad, APreviewLeftOpenHoldsNothing)
 {
+    // Previews an earlier test left open are not this save's.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<rpt::Previa *>(w))
+            w->close();
     req().exec("UPDATE Tipo_Requerimento SET emite_requerimento = 'S'");
     caixa::Roteiro r;
     respostas(r, caixa::No);
