@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QThread>
 #include <QTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -763,11 +765,16 @@ TEST_F(JanelaImpressaoOS, TickingTheMapBoxOpensTheMapWindowForThisWindowAndClosi
     // The clerk closed the map: the next run opens it again before asking for images.
     executaAcao("vvExibirPelvora.FRMOS_IMPRESSAO");
     EXPECT_FALSE(f->vvExibirPelvora);
+    // A picture that cannot be read is said once the run's rows are written.
+    QTemporaryDir pasta;
+    InstalaImagemMapa([&](qint32, const QString &) { return pasta.filePath("sumiu.jpg"); });
     requerimento(1, 2);
     r.responde(caixa::Yes).responde(caixa::Yes);
     f->cmdImprimir_Click();
+    InstalaImagemMapa({});
     EXPECT_EQ(chamadas.size(), 2);
     EXPECT_TRUE(f->vvExibirPelvora);
+    EXPECT_EQ(r.textos().filter(QRegularExpression("^ERROR: ")).size(), 1) << r.textos().join("|").toStdString();
     f->chkImprimirGeo->setChecked(true);
 
     // Another window took the map over: closing leaves it open.

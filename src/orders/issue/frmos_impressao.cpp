@@ -959,6 +959,8 @@ void FrmOS_Impressao::terminaExecucao()
     ContextoEmissao &ctx = execucao.ctx;
     // The transaction is over: the messages may wait for the clerk now.
     MostraAvisosEmissao(ctx);
+    for (const QString &erro : ctx.impressao.errosMapa)
+        caixa::MsgBox(erro);
     if (!ctx.falha.isEmpty()) {
         int resposta = 0, contador = 0;
         Trata_Erro(resposta, contador, ctx.falha);
