@@ -1,6 +1,7 @@
 #include "consult/consulta_pagamento.h"
 
 #include "common/digitos.h"
+#include "common/erros.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 
@@ -89,7 +90,8 @@ PagamentoConsulta LePagamento(db::Connection &req, db::Connection &contas, const
                                             " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND valor > 0",
                                         {num, ref}, 0)
                                  .toLongLong();
-            c["TxtTipo_cobranca"] = n <= 1 ? rq::u("COBRANÇA PARCELADA - PARCELA NA CONTA ÁGUA")
+            // One slip: the other instalments go on the water bill; none or several are slips.
+            c["TxtTipo_cobranca"] = n == 1 ? rq::u("COBRANÇA PARCELADA - PARCELA NA CONTA ÁGUA")
                                            : rq::u("COBRANÇA PARCELADA - PARCELA VIA BOLETO");
         }
         break;
@@ -163,7 +165,9 @@ PagamentoConsulta LePagamento(db::Connection &req, db::Connection &contas, const
             k[3] = "-----------";
             k[4] = "DIVIDA ATIVA";
         }
-        k[6] = Busca_LocalPagto(contas, r.integer("CodLocal_arrecadPagto"));
+        // A place that cannot be read leaves only this slip's place empty.
+        Protecao local;
+        local([&] { k[6] = Busca_LocalPagto(contas, r.integer("CodLocal_arrecadPagto")); });
         const db::Rows f = req.query("SELECT complemento FROM " + TabelaRequerimento(req, "faturamento") +
                                          " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND tipo = ? AND "
                                          "indice = ? LIMIT 1",

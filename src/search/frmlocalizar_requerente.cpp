@@ -132,7 +132,8 @@ void frmlocalizar_Requerente::descarrega()
     }
 }
 
-frmlocalizar_Requerente *frmlocalizar_Requerente::Abre(const QString &chave, const QString &tipoRotaLeit)
+frmlocalizar_Requerente *frmlocalizar_Requerente::Abre(const QString &chave, const QString &tipoRotaLeit,
+                                                       std::optional<bool> primeira)
 {
     frmlocalizar_Requerente *d = instancia(tipoRotaLeit);
     d->vTipo_Rota_Leit = tipoRotaLeit;
@@ -147,8 +148,9 @@ frmlocalizar_Requerente *frmlocalizar_Requerente::Abre(const QString &chave, con
     for (ComboSimples *c : {d->cmbnum_requerimento, d->cmbpedido_ligacao, d->CmbOS})
         c->clear();
     mostraJanela(d);
-    if (!gChavesRequerente.contains(chave)) {
-        gChavesRequerente.insert(chave);
+    const bool nova = primeira ? *primeira : !gChavesRequerente.contains(chave);
+    gChavesRequerente.insert(chave);
+    if (nova) {
         for (ComboSimples *c : {d->cmbnome, d->cmbendereco, d->Cmbendereco_Servico})
             c->clear();
         d->LstMapa_Cadastral->clear();

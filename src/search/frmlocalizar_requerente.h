@@ -8,6 +8,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -54,8 +55,10 @@ public:
     // What a caller does to open it: its key, family and map layout, the
     // tabs and check box of its row of the caller table, cleared number
     // lists; shown modeless, with the focus on the current tab's input (on
-    // the caller's first use, tab 0).
-    static frmlocalizar_Requerente *Abre(const QString &chave, const QString &tipoRotaLeit);
+    // the caller's first use, tab 0). A caller that keeps its own
+    // first-opening flag gives it in `primeira`.
+    static frmlocalizar_Requerente *Abre(const QString &chave, const QString &tipoRotaLeit,
+                                         std::optional<bool> primeira = std::nullopt);
 
     QString Tipo_Localizar;
     int Tipo_Loc = 0;

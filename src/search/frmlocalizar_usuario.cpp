@@ -311,7 +311,8 @@ void frmlocalizar_Usuario::Fecha_Tab()
     rsUsuario.reset();
 }
 
-void frmlocalizar_Usuario::Abre(const QString &chave, bool inicializa, bool passosCompletos)
+void frmlocalizar_Usuario::Abre(const QString &chave, bool inicializa, bool passosCompletos,
+                                std::optional<bool> primeira)
 {
     mostraJanela(this);
     Tipo_Localizar = chave;
@@ -322,8 +323,9 @@ void frmlocalizar_Usuario::Abre(const QString &chave, bool inicializa, bool pass
     if (lstRotaLeitura->count() == 0)
         PreencheRotaLeitura();
     cmbcod_ligacao->clear();
-    if (!gChavesUsuario.contains(chave)) {
-        gChavesUsuario.insert(chave);
+    const bool nova = primeira ? *primeira : !gChavesUsuario.contains(chave);
+    gChavesUsuario.insert(chave);
+    if (nova) {
         for (QListWidget *l : {lswNome, lswProprietario, lswEndereco})
             l->clear();
         cmbRotaLeitura->clear();

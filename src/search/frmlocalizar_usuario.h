@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -51,8 +52,10 @@ public:
     // InicializaForm (unless `inicializa` is false), and, unless
     // `passosCompletos` is false (the extra-requester pop-up), fills the
     // route list when it is empty, empties the code list and puts the focus
-    // on a search control (on the key's first use: tab 0).
-    void Abre(const QString &chave, bool inicializa = true, bool passosCompletos = true);
+    // on a search control (on the key's first use: tab 0). A caller that
+    // keeps its own first-opening flag gives it in `primeira`.
+    void Abre(const QString &chave, bool inicializa = true, bool passosCompletos = true,
+              std::optional<bool> primeira = std::nullopt);
 
     // Public variables of the dialog.
     QString Tipo_Localizar;

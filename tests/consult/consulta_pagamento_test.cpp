@@ -88,6 +88,9 @@ TEST_F(PagamentoTeste, ThePaymentBoxesFollowTheirRules)
     reqP(5, 1, 0);
     orc(5, 2, "1", "100", "100");
     guia(5, 1, "60", "B");
+    reqP(9, 1, 3); // instalments and no slip of any value
+    orc(9, 2, "3", "90", "90");
+    guia(9, 1, "0", "0");
     const struct {
         qint32 num;
         const char *esperado;
@@ -98,6 +101,7 @@ TEST_F(PagamentoTeste, ThePaymentBoxesFollowTheirRules)
         {3, "COBRANÇA PARCELADA - PARCELA VIA BOLETO | 90,00 | 90,00 | - | 03", ""},
         {4, "SEM COBRANÇA | 180,00 | 180,00 | 10,00 | 01", ""},
         {5, "COBRANÇA IMEDIATA | 100,00 | 40,00 | - | -", "VALOR CANCELADO: 40,00"},
+        {9, "COBRANÇA PARCELADA - PARCELA VIA BOLETO | 90,00 | 90,00 | - | 03", ""},
     };
     for (const auto &c : casos) {
         const PagamentoConsulta p = le(c.num);
@@ -126,6 +130,26 @@ TEST_F(PagamentoTeste, SlipRowsShowPaymentDebtAndPlace)
     EXPECT_EQ(linha(2), "50300006.032024-4|30,00|10/04/2024||||CAIXA");
     EXPECT_EQ(p.guias[2].indice, 3);
     EXPECT_EQ(p.caixas.value("TxtValor_a_pagar"), "60,00");
+}
+
+// A payment place that cannot be read: Retry reads it again, Cancel leaves
+// that slip's place empty and the lookup goes on.
+TEST_F(PagamentoTeste, AnUnreadablePaymentPlaceLeavesOnlyThatPlaceEmpty)
+{
+    reqP(10, 1, 2);
+    orc(10, 2, "1", "60", "60");
+    guia(10, 1, "30", "B");
+    guia(10, 2, "30", "0");
+    contas().exec("DROP TABLE Local_ArrecadPagto");
+    caixa::Roteiro r;
+    r.responde(caixa::Retry).responde(caixa::Cancel).responde(caixa::Cancel);
+    const PagamentoConsulta p = le(10);
+    EXPECT_EQ(r.quantas(), 3);
+    ASSERT_EQ(p.guias.size(), 2);
+    EXPECT_EQ(p.guias[0].celulas[6], "");
+    EXPECT_EQ(p.guias[0].celulas[4], "001-0023");
+    EXPECT_EQ(p.guias[1].celulas[6], "");
+    EXPECT_EQ(p.caixas.value("TxtValor_a_pagar"), "30,00");
 }
 
 // Through the window: the payment tab, the slips grid growing past its

@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QThread>
 #include <QTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -730,6 +732,64 @@ TEST_F(JanelaImpressaoOS, ARequestHandedOverByTheClosingWindowIsIssuedAndTheMark
     EXPECT_EQ(numerosOS(1), QList<int>{101});
     EXPECT_FALSE(f->vChamadaExterna);
     EXPECT_EQ(r.ultima().texto, u8("Término da impressão."));
+}
+
+TEST_F(JanelaImpressaoOS, TickingTheMapBoxOpensTheMapWindowForThisWindowAndClosingTakesItAlong)
+{
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 196, " SIM ");
+    RegistraImpressaoOS();
+    QStringList chamadas;
+    auto mapa = std::make_unique<QWidget>();
+    mapa->setObjectName("FrmExibePelvora");
+    registraAcaoValores("FrmExibePelvora", [&](const QStringList &v, QWidget *) {
+        chamadas << "abre:" + v.join(",");
+        mapa->setProperty("vvFormChamada", v.value(0));
+    });
+    registraAcaoValores("FrmExibePelvora.vvFormChamada", [&](const QStringList &, QWidget *chamador) {
+        chamador->setProperty("vvFormChamada", mapa->property("vvFormChamada"));
+    });
+    registraAcao("FrmExibePelvora.fecharJanela", [&] {
+        chamadas << "fecha";
+        executaAcao("vvExibirPelvora." + mapa->property("vvFormChamada").toString().toUpper());
+    });
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    ASSERT_FALSE(f->chkImprimirGeo->isHidden());
+    f->chkImprimirGeo->click();
+    EXPECT_EQ(chamadas, (QStringList{u8("abre:FrmOS_Impressao,Impressão de OS,0,0,0,0")}));
+    EXPECT_TRUE(f->vvExibirPelvora);
+    // Ticked again while it is open: nothing more opens.
+    f->chkImprimirGeo->click();
+    f->chkImprimirGeo->click();
+    EXPECT_EQ(chamadas.size(), 1);
+    // The clerk closed the map: the next run opens it again before asking for images.
+    executaAcao("vvExibirPelvora.FRMOS_IMPRESSAO");
+    EXPECT_FALSE(f->vvExibirPelvora);
+    // A picture that cannot be read is said once the run's rows are written.
+    QTemporaryDir pasta;
+    InstalaImagemMapa([&](qint32, const QString &) { return pasta.filePath("sumiu.jpg"); });
+    requerimento(1, 2);
+    r.responde(caixa::Yes).responde(caixa::Yes);
+    f->cmdImprimir_Click();
+    InstalaImagemMapa({});
+    EXPECT_EQ(chamadas.size(), 2);
+    EXPECT_TRUE(f->vvExibirPelvora);
+    EXPECT_EQ(r.textos().filter(QRegularExpression("^ERROR: ")).size(), 1) << r.textos().join("|").toStdString();
+    f->chkImprimirGeo->setChecked(true);
+
+    // Another window took the map over: closing leaves it open.
+    mapa->setProperty("vvFormChamada", "FrmRequerimentosDiversos");
+    chamadas.clear();
+    f->close();
+    EXPECT_TRUE(chamadas.isEmpty());
+    delete f.data();
+
+    // Still serving this window: closing closes it.
+    ASSERT_TRUE(abre());
+    f->chkImprimirGeo->click();
+    chamadas.clear();
+    f->close();
+    EXPECT_EQ(chamadas, QStringList{"fecha"});
 }
 
 TEST_F(JanelaImpressaoOS, AHeldTemporario3RefusesTheRunWithRetry)

@@ -91,3 +91,21 @@ TEST_F(ImpressaoSupervisao, ARefusedOrderAsksAndALongInspectionTextIsCut)
     EXPECT_FALSE(supervisao::Imprime_OSSupervisao(r, pedido("N"), true, 3, 2024));
     EXPECT_EQ(perguntas, 1);
 }
+
+TEST_F(ImpressaoSupervisao, AReconnectionPutsTheLastCutBeforeTheRefusedInspections)
+{
+    tipo("00");
+    req().exec("UPDATE TIPO_REQUERIMENTO SET corte_relig = 'R'");
+    contas().exec("UPDATE usuario SET situacao = 'D' WHERE cod_ligacao = 77");
+    insere(contas(), "tipo_corte", {{"cod_tipocorte", 2}, {"descricao", "CAVALETE"}});
+    insere(req(), "OS", {{"num_os", 1}, {"ano_os", 2024}, {"num_requerimento", 0}, {"situacao", "3"},
+                         {"tipo_corte", 2}, {"cod_ligacao", 77}, {"data_os_executado", dia(1, 2, 2024)}});
+    insere(req(), "OS", {{"num_os", 2}, {"ano_os", 2024}, {"dv_os", 1}, {"Tipo", 0}, {"Situacao", "4"},
+                         {"num_requerimento", 10}, {"data_ref_requerimento", "202403"},
+                         {"natureza", "VISTORIA 01/01: CONSERTO"}, {"observacao", "SEM ACESSO"},
+                         {"data_os_termino", dia(2, 3, 2024)}});
+    rpt::Relatorio r;
+    ASSERT_TRUE(supervisao::Imprime_OSSupervisao(r, pedido("N"), true, 3, 2024));
+    const QString campo10 = req().scalar("SELECT campo10 FROM " + tabela + " WHERE valor15 = 1").toString();
+    EXPECT_TRUE(campo10.startsWith("TIPO DE CORTE: CAVALETE. VISTORIA 01/01")) << campo10.toStdString();
+}

@@ -1167,6 +1167,57 @@ TEST_F(ReveliaInsercao, TheMapViewIsStoredAndTheFormAsksForTheMapPicture)
     InstalaImagemMapa({});
 }
 
+TEST_F(ReveliaInsercao, AnUnreadableMapPictureIsSaidAfterTheRowsAndTheFormPrintsWithoutIt)
+{
+    tipoOS(35, "CONSERTO", "00N00", "S");
+    QWidget mapa;
+    mapa.setObjectName("FrmExibePelvora");
+    mapa.setProperty("vvFormChamada", "FrmOs_Revelia");
+    InstalaImagemMapa([&](qint32, const QString &) { return pasta.filePath("sumiu.jpg"); });
+    caixa::Roteiro r;
+    r.responde(caixa::Yes).responde(caixa::Yes);
+    FrmOs_Revelia *j = nova("CONSERTO");
+    j->vUsaMapa = j->vvExibirPelvora = true;
+    j->CmdDiversos->click();
+    QStringList erros;
+    for (const QString &texto : r.textos())
+        if (texto.startsWith("ERROR: "))
+            erros << texto;
+    EXPECT_EQ(erros.size(), 1) << r.textos().join("|").toStdString();
+    EXPECT_TRUE(j->RptPrint.ReportFileName().endsWith("\\osfolhapequena_geo.rpt"))
+        << j->RptPrint.ReportFileName().toStdString();
+    EXPECT_TRUE(req().query("SELECT Memo06 FROM " + j->vNomeTabelaTemp + " WHERE valor15 = 1").front().isNull("Memo06"));
+    InstalaImagemMapa({});
+    j->fecharTela();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(ReveliaInsercao, TheFormsOrderRowReadsDateFirstCarriesPlotAndConnectionAndNoLastCut)
+{
+    tipoOS(36, "RELIGACAO", "00N00", "S", "R");
+    // A cut connection, whose last cut an issued reconnection order would note.
+    contas().exec("UPDATE Usuario SET CadSetor = 1, CadQuadra = 23, CadSubQuadra = 'B', CadLote = 5, "
+                  "CadSubLote = '0', situacao = 'D' WHERE cod_ligacao = 77");
+    insere(contas(), "tipo_corte", {{"cod_tipocorte", 2}, {"descricao", "CAVALETE"}});
+    insere(req(), "OS", {{"num_os", 5}, {"ano_os", 2023}, {"num_requerimento", 0}, {"situacao", "3"},
+                         {"tipo_corte", 2}, {"cod_ligacao", 77}, {"data_os_executado", dia(1, 11, 2023)}});
+    insere(contas(), "leitura_e_outros",
+           {{"cod_ligacao", 77}, {"cod_servico", 1}, {"data_ref", "202312"}, {"leitura", 125}, {"ocorrencia", 0},
+            {"data_leitura", dia(5, 12, 2023)}, {"situacao", "1"}});
+    caixa::Roteiro r;
+    FrmOs_Revelia *j = nova("RELIGACAO");
+    j->TxtCod_Ligacao->setText("77");
+    j->CmdDiversos->click();
+    const db::Rows o = req().query("SELECT * FROM " + j->vNomeTabelaTemp + " WHERE valor15 = 1");
+    ASSERT_EQ(o.size(), 1) << r.textos().join("|").toStdString();
+    EXPECT_EQ(o.front().text("campo03"), "05/12/2023 - 000000125");
+    EXPECT_EQ(o.front().text("campo05"), "Cad. lote: 01.023.B.005.0");
+    EXPECT_EQ(o.front().integer("valor07"), 77);
+    EXPECT_FALSE(o.front().text("campo10").contains("CORTE")) << o.front().text("campo10").toStdString();
+    j->fecharTela();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(ReveliaModelo, TheFormFollowsTheLayoutTheMapAndTheStubCode)
 {
     struct Caso {

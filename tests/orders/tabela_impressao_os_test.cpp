@@ -195,6 +195,67 @@ TEST_F(TabelaImpressao, TheMapImageComesFromTheMapWindowOrTheBoxIsUnticked)
     EXPECT_TRUE(req().query("SELECT Memo06 FROM TEMPORARIOREQ4 WHERE valor06 = 402 AND valor15 = 1").front().isNull("Memo06"));
 }
 
+// The form of an order without request reads the same tables with its own
+// rules; the issue's rows stay as they were.
+TEST_F(TabelaImpressao, TheOrderWithoutRequestRowsFollowTheirOwnForm)
+{
+    ligacaoCompleta();
+    contas().exec("UPDATE rota_leitura SET cod_municipio = 10");
+    requerimento(6, 77);
+    requerimento(7, 0);
+    struct Caso {
+        bool semRequerimento;
+        qint32 lig;
+        std::optional<QString> municipios;
+        const char *grade, *leitura, *lote;
+        qint64 ligacao;
+    };
+    const Caso casos[] = {
+        {false, 77, std::nullopt, "07", "000000125 - 05/03/2024 - 13m³", "", 0},
+        {true, 77, std::nullopt, "07", "05/03/2024 - 000000125 - 13m³", "Cad. lote: 01.023.B.005.0", 77},
+        {true, 77, QString("10"), "07", "05/03/2024 - 000000125 - 13m³", "Cad. lote: 01.023.B.005.0", 77},
+        {true, 77, QString("20"), "-", "05/03/2024 - 000000125 - 13m³", "Cad. lote: 01.023.B.005.0", 77},
+        {false, 0, std::nullopt, "-", "-", "", 0},
+        {true, 0, std::nullopt, "-", "", "", 0},
+    };
+    qint32 numOS = 600;
+    for (const Caso &c : casos) {
+        DadosLinhaOS d = dados(c.lig ? 6 : 7, c.lig, ++numOS);
+        d.semRequerimento = c.semRequerimento;
+        d.municipiosGrade = c.municipios;
+        Grava_LinhaOS(req(), t, d);
+        const db::Row o = req().query("SELECT * FROM TEMPORARIOREQ4 WHERE valor06 = ? AND valor15 = 1", {numOS}).front();
+        const std::string caso = std::to_string(numOS);
+        EXPECT_EQ(o.text("campo02"), c.grade) << caso;
+        EXPECT_EQ(o.text("campo03"), u8(c.leitura)) << caso;
+        EXPECT_EQ(o.text("campo05"), c.lote) << caso;
+        EXPECT_EQ(o.integer("valor07"), c.ligacao) << caso;
+    }
+    // A connection request's plot comes first.
+    insere(req(), "Pedido_ligacao", {{"num_pedido", 1}, {"ano_pedido", 2024}, {"num_requerimento", 6},
+                                     {"data_ref_requerimento", kRefImp}, {"CadSetor", 9}, {"CadQuadra", 8},
+                                     {"CadSubQuadra", "A"}, {"CadLote", 7}, {"CadSubLote", "1"}});
+    DadosLinhaOS d = dados(6, 77, 700);
+    d.semRequerimento = true;
+    Grava_LinhaOS(req(), t, d);
+    EXPECT_EQ(req().scalar("SELECT campo05 FROM TEMPORARIOREQ4 WHERE valor06 = 700 AND valor15 = 1").toString(),
+              "Cad. lote: 09.008.A.007.1");
+}
+
+TEST_F(TabelaImpressao, AnUnreadableMapPictureIsReportedAndTheOrderGoesWithoutIt)
+{
+    requerimento(8, 0);
+    t.vImprimeGeo = true;
+    t.chkImprimirGeo = true;
+    QTemporaryDir pasta;
+    InstalaImagemMapa([&](qint32, const QString &) { return pasta.filePath("sumiu.jpg"); });
+    grava(dados(8, 0, 801));
+    ASSERT_EQ(t.errosMapa.size(), 1);
+    EXPECT_TRUE(t.errosMapa.front().startsWith("ERROR: ")) << t.errosMapa.front().toStdString();
+    EXPECT_TRUE(t.chkImprimirGeo);
+    EXPECT_TRUE(req().query("SELECT Memo06 FROM TEMPORARIOREQ4 WHERE valor06 = 801").front().isNull("Memo06"));
+}
+
 TEST_F(TabelaImpressao, AReconnectionNoteEndsWithTheLastCut)
 {
     usuario(78, {{"situacao", "D"}});
@@ -206,6 +267,20 @@ TEST_F(TabelaImpressao, AReconnectionNoteEndsWithTheLastCut)
     DadosLinhaOS d = dados(5, 78);
     d.religacao = true;
     EXPECT_EQ(Monta_ObservacaoOS(d), "TIPO DE CORTE: CAVALETE");
+    d.corteAntes = true;
+    EXPECT_EQ(Monta_ObservacaoOS(d), "TIPO DE CORTE: CAVALETE");
+
+    // With earlier notes: the issue appends the cut, the panel and the
+    // supervisor put it first.
+    insere(req(), "OS", {{"num_os", 6}, {"ano_os", 2024}, {"num_requerimento", 5}, {"data_ref_requerimento", kRefImp},
+                         {"natureza", "VISTORIA 01/01: RELIGACAO"}, {"situacao", "4"},
+                         {"data_os_termino", dia(2, 2, 2024)}, {"observacao", "SEM ACESSO"}});
+    d.corteAntes = false;
+    const QString notas = Monta_ObservacaoOS(d);
+    EXPECT_TRUE(notas.startsWith("VISTORIA 01/01")) << notas.toStdString();
+    EXPECT_TRUE(notas.endsWith(". TIPO DE CORTE: CAVALETE")) << notas.toStdString();
+    d.corteAntes = true;
+    EXPECT_EQ(Monta_ObservacaoOS(d), "TIPO DE CORTE: CAVALETE. " + notas.left(notas.size() - 25));
 }
 
 TEST_F(TabelaImpressao, AnOptionLongerThanItsColumnIsCutNotRefused)

@@ -210,7 +210,7 @@ TEST_F(AnexosPedido, ALinkSolicitationIsSavedWithItsTypeItsNoteAndItsUploads)
     insere(contas(), "Usuario", {{"Cod_ligacao", 57}, {"Nome", "JOSE DA SILVA"}, {"nome_proprietario", " JOSE "},
                                  {"situacao", "A"}, {"end_imo", 2}, {"num_imo", 42}, {"compl_imo", " FUNDOS "},
                                  {"Doc_CIC", "123.456.789-09"}, {"economia_dom", 1}, {"Tipo_Cobranca", 1},
-                                 {"obs_ligacao", ""}});
+                                 {"obs_ligacao", ""}, {"Hidrometro", "A12345"}});
     for (const char *n : {"57_a.jpg", "57_b.PDF", "570_c.jpg", "57_d.txt"}) {
         QFile f(QDir(link.path()).filePath(n));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -231,6 +231,10 @@ TEST_F(AnexosPedido, ALinkSolicitationIsSavedWithItsTypeItsNoteAndItsUploads)
     EXPECT_EQ(q.text("nome_requerente").trimmed(), "MARIA");
     EXPECT_EQ(q.text("observacaoReq").trimmed(), "REQUERIDO VIA LINK DE AUTOATENDIMENTO | VAZAMENTO NA RUA");
     EXPECT_EQ(conta(req(), "SELECT cod_tipo_ligacao FROM Pedido_ligacao_Tipo"), 2);
+    // The register's meter is not the new connection's.
+    const db::Row pedido0 = req().query("SELECT Hidrometro, Diametro_Hidr FROM Pedido_Ligacao").front();
+    EXPECT_EQ(pedido0.text("Hidrometro").trimmed(), "");
+    EXPECT_EQ(pedido0.text("Diametro_Hidr").trimmed(), "");
     EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Orcamento WHERE cod_servico_e_outros = 10"), 1);
 
     const QDir pedido(QDir(raiz.path()).filePath(numeroSalvo()));

@@ -1216,6 +1216,56 @@ TEST_F(DiversosRetornos, TheCustomerSearchFillsThisWindowAndCentresItsMap)
     EXPECT_EQ(chamadas, (QStringList{"fecha"}));
 }
 
+TEST_F(DiversosRetornos, BothSearchesShareOneFirstOpeningPerWindowAndReopeningClearsAgain)
+{
+    caixa::Roteiro r;
+    frmlocalizar_Usuario *u = frmlocalizar_Usuario::instancia();
+    frmlocalizar_Requerente *q = frmlocalizar_Requerente::instancia("1");
+    u->lswNome->addItem("DE OUTRA JANELA");
+    q->cmbnome->addItem("DE OUTRA JANELA");
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    // The request search opened first clears its lists ...
+    j->CmdLocalizar->click();
+    EXPECT_EQ(q->cmbnome->count(), 0);
+    q->cmbnome->addItem("JOSE");
+    // ... and the customer search then keeps its own.
+    j->CmdLocalizarUsuario->click();
+    EXPECT_EQ(u->lswNome->count(), 1);
+    j->CmdLocalizar->click();
+    EXPECT_EQ(q->cmbnome->count(), 1);
+
+    // A new window starts afresh, whichever search it opens first.
+    j->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    j = abre();
+    ASSERT_NE(j, nullptr);
+    j->CmdLocalizarUsuario->click();
+    EXPECT_EQ(u->lswNome->count(), 0);
+    j->CmdLocalizar->click();
+    EXPECT_EQ(q->cmbnome->count(), 1);
+}
+
+TEST_F(Diversos, ThePhoneAndScheduleBoxesSelectTheirWholeTextWhenClickedInto)
+{
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    QApplication::setActiveWindow(j->window());
+    for (QLineEdit *c : {j->mskTelefone, j->MskDataAgendamentoOS}) {
+        for (int i = 0; i < j->tabela->count(); ++i)
+            if (j->tabela->widget(i)->isAncestorOf(c))
+                j->tabela->setCurrentIndex(i);
+        c->setVisible(true);
+        c->setText("1133334444");
+        j->TxtDoc_RG->setFocus();
+        QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(4, c->height() / 2));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c->hasFocus()) << c->objectName().toStdString();
+        EXPECT_EQ(c->selectedText(), c->text()) << c->objectName().toStdString();
+    }
+}
+
 TEST_F(DiversosRetornos, WithoutTheGisSettingNoMapCallIsMade)
 {
     mapaSubstituto();

@@ -452,12 +452,9 @@ bool FrmOs_Revelia::Imprime_OS(bool impressora)
             // Each print starts from an empty table: a reprint lists its
             // additional data once.
             cr.exec("DELETE FROM " + tabReq(cr, vNomeTabelaTemp));
-            const db::Rows r = cr.query("SELECT r.tipo_requerimento, r.cod_ligacao, r.data_requerimento, "
-                                        "tr.corte_relig FROM " +
-                                            tabReq(cr, "Requerimento") + " r LEFT JOIN " +
-                                            tabReq(cr, "Tipo_Requerimento") +
-                                            " tr ON tr.cod_requerimento = r.tipo_requerimento "
-                                            "WHERE r.num_requerimento = ? AND r.data_ref_requerimento = ?",
+            const db::Rows r = cr.query("SELECT tipo_requerimento, cod_ligacao, data_requerimento FROM " +
+                                            tabReq(cr, "Requerimento") +
+                                            " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
                                         {vNumRequerimento, vDataRefRequerimento});
             if (r.isEmpty())
                 throw std::runtime_error(u("Requerimento não encontrado. Verifique...!").toStdString());
@@ -467,7 +464,11 @@ bool FrmOs_Revelia::Imprime_OS(bool impressora)
             d.tipoRequerimento = int(r.front().integer("tipo_requerimento"));
             d.codLigacao = qint32(r.front().integer("cod_ligacao"));
             d.dataRequerimento = r.front().value("data_requerimento");
-            d.religacao = r.front().text("corte_relig").trimmed() == "R";
+            // This form's notes never carry the last cut of a reconnection.
+            d.religacao = false;
+            d.semRequerimento = true;
+            if (e.RestringeMunicipio)
+                d.municipiosGrade = e.MunicipiosOperador;
             d.numOS = vNumOS;
             d.anoOS = vAnoOS;
             Grava_LinhaOS(cr, t, d);
@@ -477,6 +478,8 @@ bool FrmOs_Revelia::Imprime_OS(bool impressora)
         vImprimeMapa = false;
         return false;
     }
+    for (const QString &erro : t.errosMapa)
+        caixa::MsgBox(erro);
     Busca_TipoOS(vNumRequerimento, vDataRefRequerimento);
     ParametrosRelatorioOS par;
     par.pasta = e.DirExe_Requerimento;

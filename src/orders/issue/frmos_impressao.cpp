@@ -261,6 +261,7 @@ void FrmOS_Impressao::montaJanela()
     connect(CmdParar, &QPushButton::clicked, this, &FrmOS_Impressao::CmdParar_Click);
     connect(Timer1, &QTimer::timeout, this, &FrmOS_Impressao::Timer1_Timer);
     connect(cmdReqRemoto, &QPushButton::clicked, this, &FrmOS_Impressao::cmdReqRemoto_Click);
+    connect(chkImprimirGeo, &QCheckBox::clicked, this, &FrmOS_Impressao::chkImprimirGeo_Click);
     OptImpressao->setChecked(true);
     resize(900, 620);
 }
@@ -545,6 +546,12 @@ void FrmOS_Impressao::Form_Unload()
         if (estado().OperadorCAB == 0)
             gravaSelecoes();
         LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "OSIMPRESSAO", 1, TxtCopias->text());
+        // The map window goes with this window only while it still serves it.
+        if (vImprimeGeo && chkImprimirGeo->isChecked() && vvExibirPelvora) {
+            executaAcaoValores("FrmExibePelvora.vvFormChamada", {}, this);
+            if (property("vvFormChamada").toString() == kNomeImpressaoOS)
+                executaAcao("FrmExibePelvora.fecharJanela");
+        }
         if (!vNomeTabelaTemp.isEmpty())
             Trata_TabelaTemp(false, false, vNomeTabelaTemp);
     } catch (const std::exception &) {
@@ -928,6 +935,8 @@ void FrmOS_Impressao::preparaExecucao()
     ctx.impressao.os_form_grande = controle.os_form_grande;
     ctx.impressao.vImprimeGeo = vImprimeGeo;
     ctx.impressao.chkImprimirGeo = vImprimeGeo && chkImprimirGeo->isChecked();
+    if (ctx.impressao.chkImprimirGeo && !vvExibirPelvora)
+        Abre_TelaPelvora();
     ctx.vUsaSMS = vUsaSMS;
     ctx.vUsaEmail = vUsaEmail;
     ctx.vUsaReqRemoto = vUsaReqRemoto;
@@ -950,6 +959,8 @@ void FrmOS_Impressao::terminaExecucao()
     ContextoEmissao &ctx = execucao.ctx;
     // The transaction is over: the messages may wait for the clerk now.
     MostraAvisosEmissao(ctx);
+    for (const QString &erro : ctx.impressao.errosMapa)
+        caixa::MsgBox(erro);
     if (!ctx.falha.isEmpty()) {
         int resposta = 0, contador = 0;
         Trata_Erro(resposta, contador, ctx.falha);
@@ -1065,11 +1076,30 @@ void FrmOS_Impressao::auditaExecucao(const QString &texto)
                     "0", "N", operadorAuditoria(), estado().NomeExecutavel, kNomeImpressaoOS);
 }
 
+void FrmOS_Impressao::chkImprimirGeo_Click()
+{
+    if (chkImprimirGeo->isChecked() && !vvExibirPelvora)
+        Abre_TelaPelvora();
+}
+
+void FrmOS_Impressao::Abre_TelaPelvora()
+{
+    QCoreApplication::processEvents();
+    // Opened and left hidden: the printing only asks it for images.
+    if (executaAcaoValores("FrmExibePelvora", {kNomeImpressaoOS, u("Impressão de OS"), "0", "0", "0", "0"}, this))
+        vvExibirPelvora = true;
+}
+
 // ---- registry ----
 
 void RegistraImpressaoOS()
 {
     registraAcao("mnuImpressaoOS", [] { FrmOS_Impressao::Abre(); });
+    // The map window's closing clears the flag of the window it served.
+    registraAcao(QString("vvExibirPelvora.") + QString(kNomeImpressaoOS).toUpper(), [] {
+        if (FrmOS_Impressao *f = FrmOS_Impressao::aberta())
+            f->vvExibirPelvora = false;
+    });
     registraAcaoValor(kNomeImpressaoOS, [](const QString &numero) {
         FrmOS_Impressao *f = FrmOS_Impressao::Abre();
         if (!f)

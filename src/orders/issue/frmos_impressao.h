@@ -110,6 +110,10 @@ public:
     void CmdParar_Click();
     // Prints the list of the orders sent to the remote system.
     void cmdReqRemoto_Click();
+    void chkImprimirGeo_Click();
+    // Opens the map window hidden for this window, which asks it for each
+    // request's map image.
+    void Abre_TelaPelvora();
     // "req" + mmyyyy of the closing before the processing month; empty without one.
     static QString BancoFechamentoOS(const QString &vRefAtual);
 

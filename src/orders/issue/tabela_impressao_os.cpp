@@ -7,6 +7,7 @@
 #include "common/pontes_os.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "search/padrao.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,14 +26,16 @@ QString m3Imp() { return u("m³"); }
 
 // The grade of the connection's route, or nothing when it has no route. Zone
 // codes may carry trailing blanks, so both sides are trimmed.
-std::optional<QVariant> gradeRotaImp(db::Connection &c, qint32 codLigacao)
+std::optional<QVariant> gradeRotaImp(db::Connection &c, qint32 codLigacao,
+                                     const std::optional<QString> &municipios = std::nullopt)
 {
-    const db::Rows r =
-        c.query("SELECT r.grade FROM " + tabContas(c, "rota_leitura") + " r INNER JOIN " + tabContas(c, "usuario") +
-                    " u ON RTRIM(u.quadrante_zona) = RTRIM(r.quadrante_zona) AND u.sub_quadrante_rota = "
-                    "r.sub_quadrante_rota AND u.setor = r.setor AND u.quadra = r.quadra WHERE u.cod_ligacao = ? "
-                    "LIMIT 1",
-                bindImp(codLigacao));
+    db::Binds b = bindImp(codLigacao);
+    QString sql = "SELECT r.grade FROM " + tabContas(c, "rota_leitura") + " r INNER JOIN " + tabContas(c, "usuario") +
+                  " u ON RTRIM(u.quadrante_zona) = RTRIM(r.quadrante_zona) AND u.sub_quadrante_rota = "
+                  "r.sub_quadrante_rota AND u.setor = r.setor AND u.quadra = r.quadra WHERE u.cod_ligacao = ?";
+    if (municipios)
+        sql += " AND r.cod_municipio" + search::ListaIn(search::CodigosMunicipio(*municipios), b);
+    const db::Rows r = c.query(sql + " LIMIT 1", b);
     if (r.isEmpty())
         return std::nullopt;
     return r.front().value("grade");
@@ -73,15 +76,18 @@ QByteArray imagemMapaImp(TabelaImpressaoOS &t, qint32 numRequerimento, const QSt
         t.chkImprimirGeo = false;
         return {};
     }
-    const QFileInfo info(caminho);
-    if (!info.isFile())
-        return {};
+    // An unreadable picture is reported and the order goes without it.
     QByteArray bytes;
-    QFile f(info.absoluteFilePath());
+    QFile f(caminho);
     if (f.open(QIODevice::ReadOnly))
         bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        t.errosMapa << "ERROR: " + f.errorString();
+        bytes.clear();
+    }
     f.close();
-    QFile::remove(info.absoluteFilePath());
+    if (QFileInfo(caminho).isFile())
+        QFile::remove(caminho);
     return bytes;
 }
 
@@ -130,15 +136,30 @@ QString Monta_ObservacaoOS(const DadosLinhaOS &d)
     if (d.religacao) {
         const QString corte = Busca_UltimoCorte(d.codLigacao);
         if (!corte.trimmed().isEmpty()) {
-            if (!obs.trimmed().isEmpty())
-                obs += ". ";
-            obs = (obs + corte).left(150);
+            const QString ponto = obs.trimmed().isEmpty() ? QString() : QString(". ");
+            obs = (d.corteAntes ? corte.trimmed() + ponto + obs : obs + ponto + corte).left(150);
         }
     }
     return obs;
 }
 
 namespace {
+
+// "Cad. lote: ss.qqq.q.lll.l" of a plot row; empty without a sector.
+QString textoLoteImp(const db::Row *lote)
+{
+    if (!lote || lote->integer("CadSetor") <= 0)
+        return {};
+    return "Cad. lote: " + zeros(lote->integer("CadSetor"), 2) + "." + zeros(lote->integer("CadQuadra"), 3) + "." +
+           lote->text("CadSubQuadra") + "." + zeros(lote->integer("CadLote"), 3) + "." + lote->text("CadSubLote");
+}
+
+db::Rows loteLigacaoImp(db::Connection &c, qint32 numRequerimento, const QString &dataRef)
+{
+    return c.query("SELECT CadSetor, CadQuadra, CadSubQuadra, CadLote, CadSubLote FROM " + tabReq(c, "Pedido_ligacao") +
+                       " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
+                   {numRequerimento, dataRef});
+}
 
 // The customer's columns both rows of an order print.
 db::Rows usuarioLinhaImp(db::Connection &c, qint32 codLigacao)
@@ -194,6 +215,15 @@ void linhaOSImp(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d, 
         colunas << "campo03";
         binds << lido.leituraAtual;
     }
+    if (d.semRequerimento) {
+        // The connection request's plot, failing that the customer's.
+        const db::Rows pedido = loteLigacaoImp(c, d.numRequerimento, d.dataRef);
+        const db::Row *lote = !pedido.isEmpty()                             ? &pedido.front()
+                              : d.codLigacao > 0 && !lido.usuario.isEmpty() ? &lido.usuario.front()
+                                                                            : nullptr;
+        colunas << "campo05" << "valor07";
+        binds << textoLoteImp(lote) << d.codLigacao;
+    }
     if (comLeituras && t.os_form_grande.trimmed() == "3") {
         Atualiza_UltimasLeituras(c, t, d.codLigacao, d.dataRef);
         colunas << colunasLeiturasImp().split(", ");
@@ -229,19 +259,21 @@ void Grava_LinhaReimpressaoOS(db::Connection &c, TabelaImpressaoOS &t, const Dad
 
 void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d)
 {
-    LidoLinhaImp lido{std::nullopt, Atualiza_LeituraAtual(c, t, d.codLigacao, d.dataRef),
+    const TextoLeituraOS ordem = d.semRequerimento ? TextoLeituraOS::DataLeitura : TextoLeituraOS::LeituraData;
+    LidoLinhaImp lido{std::nullopt, Atualiza_LeituraAtual(c, t, d.codLigacao, d.dataRef, ordem),
                       usuarioLinhaImp(c, d.codLigacao)};
     if (d.codLigacao > 0)
-        lido.grade = gradeRotaImp(c, d.codLigacao);
+        lido.grade = gradeRotaImp(c, d.codLigacao, d.municipiosGrade);
     gravaLinhaImp(c, t, d, formataGradeImp(lido.grade), lido);
 }
 
 QString Atualiza_LeituraAtual(db::Connection &c, const TabelaImpressaoOS &t, qint32 codLigacao,
-                              const QString &dataRef)
+                              const QString &dataRef, TextoLeituraOS ordem)
 {
+    const bool dataPrimeiro = ordem == TextoLeituraOS::DataLeitura;
     if (codLigacao <= 0)
-        return kSemValorImp;
-    QString texto = kSemValorImp;
+        return dataPrimeiro ? QString() : kSemValorImp;
+    QString texto = dataPrimeiro ? QString() : kSemValorImp;
     const db::Rows l = c.query("SELECT leitura, data_leitura FROM " + tabContas(c, "leitura_e_outros") +
                                    " WHERE cod_servico = 1 AND cod_ligacao = ? AND data_ref = ? AND situacao <> '0' "
                                    "LIMIT 1",
@@ -249,7 +281,10 @@ QString Atualiza_LeituraAtual(db::Connection &c, const TabelaImpressaoOS &t, qin
     if (!l.isEmpty()) {
         const QString leitura = t.os_form_grande.trimmed() == "3" ? l.front().text("leitura")
                                                                   : zeros(l.front().integer("leitura"), 9);
-        texto = leitura + " - " + dataTextoImp(l.front().value("data_leitura"));
+        const QString data = dataTextoImp(l.front().value("data_leitura"));
+        texto = dataPrimeiro ? data + " - " + leitura : leitura + " - " + data;
+    } else if (dataPrimeiro) {
+        return texto;
     }
     const db::Rows m = c.query("SELECT consumo_medido FROM " + tabContas(c, "leituras") +
                                    " WHERE cod_ligacao = ? AND data_ref = ? LIMIT 1",
@@ -423,19 +458,13 @@ void preencheCadLoteImp(db::Connection &c, TabelaImpressaoOS &t, int tipoRequeri
     db::Rows pedido;
     const db::Row *lote = nullptr;
     if (tipoRequerimento == 1) {
-        pedido = c.query("SELECT CadSetor, CadQuadra, CadSubQuadra, CadLote, CadSubLote FROM " +
-                             tabReq(c, "Pedido_ligacao") + " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                         {numRequerimento, dataRef});
+        pedido = loteLigacaoImp(c, numRequerimento, dataRef);
         if (!pedido.isEmpty())
             lote = &pedido.front();
     } else if (codLigacao > 0 && !l.usuario.isEmpty()) {
         lote = &l.usuario.front();
     }
-    QString textoLote;
-    if (lote && lote->integer("CadSetor") > 0)
-        textoLote = "Cad. lote: " + zeros(lote->integer("CadSetor"), 2) + "." + zeros(lote->integer("CadQuadra"), 3) +
-                    "." + lote->text("CadSubQuadra") + "." + zeros(lote->integer("CadLote"), 3) + "." +
-                    lote->text("CadSubLote");
+    const QString textoLote = textoLoteImp(lote);
     const QString textoGrade = l.grade ? l.grade->toString() : kSemValorImp;
 
     if (t.EconomiasNaOS && !l.usuario.isEmpty()) {

@@ -30,6 +30,9 @@ struct TabelaImpressaoOS {
     bool EconomiasNaOS = false;   // the customer's economies go on the order
     bool vImprimeCanhoto = false;
     bool vHaDadosAdicionais = false;
+    // "ERROR: ..." of each map picture that could not be read; the caller
+    // shows them once its transaction is over.
+    QStringList errosMapa;
     // [item][reading]: item 0 reading, 1 date, 2 occurrence code, 3 its text,
     // 4 measured consumption, 5 the usuario reading column; reading 0 newest.
     std::array<std::array<QString, 6>, 6> vUltimasLeituras;
@@ -62,15 +65,30 @@ struct DadosLinhaOS {
     qint32 codLigacao = 0;
     QVariant dataRequerimento;
     bool religacao = false; // the type's corte_relig is "R"
+    // The panel's and the supervisor's forms put the last cut before the
+    // notes; the issue's after them.
+    bool corteAntes = false;
     qint32 numOS = 0;
     qint16 anoOS = 0;
     std::optional<QStringList> secoesTipo; // the type's data codes, when the caller has read them
     bool debitos = true; // the notes may list the connection's debts (the panel's never do)
+    // The form of an order without request: the month's reading as "date -
+    // reading - consumption" (empty without one), and the work-order row
+    // carries the plot text and the connection code.
+    bool semRequerimento = false;
+    // Municipality codes the route grade is restricted to (the operator's
+    // restriction, which only the orders without request apply to it).
+    std::optional<QString> municipiosGrade;
 };
 
 // Reading grade of the connection's route for the work-order row: two
 // digits, "-" for no connection, no route or grade 0.
 QString Busca_GradeOS(db::Connection &c, qint32 codLigacao);
+
+// Order of the month's reading text: the issue's "reading - date", or the
+// orders without request's "date - reading", which is empty without a
+// connection or a reading.
+enum class TextoLeituraOS { LeituraData, DataLeitura };
 
 // Adds the work-order row (valor15 1), then the connection row
 // (PreencheCadLote). `grade` comes from Busca_GradeOS.
@@ -86,9 +104,10 @@ void Grava_LinhaReimpressaoOS(db::Connection &c, TabelaImpressaoOS &t, const Dad
 // The notes printed on a work order: at most 150 characters.
 QString Monta_ObservacaoOS(const DadosLinhaOS &d);
 
-// "reading - dd/mm/yyyy - consumption m³" of the connection's month; "-" parts when missing.
+// "reading - dd/mm/yyyy - consumption m³" of the connection's month; "-" parts when missing
+// (DataLeitura: "dd/mm/yyyy - reading - consumption m³", empty without a reading).
 QString Atualiza_LeituraAtual(db::Connection &c, const TabelaImpressaoOS &t, qint32 codLigacao,
-                              const QString &dataRef);
+                              const QString &dataRef, TextoLeituraOS ordem = TextoLeituraOS::LeituraData);
 // Fills vUltimasLeituras with the six readings before the month.
 void Atualiza_UltimasLeituras(db::Connection &c, TabelaImpressaoOS &t, qint32 codLigacao, const QString &dataRef);
 // One printed line of a reading of vUltimasLeituras; empty when it has none.

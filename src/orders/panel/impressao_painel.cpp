@@ -171,6 +171,7 @@ bool FrmTelaMonitoramento::imprimeUmaOS(const QString &pedido, bool reimpressao,
     impressao.layoutAdicionais.reset();
     impressao.lotesConhecidos = true;
     impressao.lotesGravados.clear();
+    impressao.errosMapa.clear();
     if (!p([&] { cr.exec("DELETE FROM " + tabReq(cr, vTabelaTemporaria)); }))
         return falhou();
 
@@ -226,6 +227,7 @@ bool FrmTelaMonitoramento::imprimeUmaOS(const QString &pedido, bool reimpressao,
             d.codLigacao = qint32(r.integer("cod_ligacao"));
             d.dataRequerimento = r.value("data_requerimento");
             d.religacao = r.text("corte_relig").trimmed() == "R";
+            d.corteAntes = true;
         }
         const bool ok = p([&] {
             Grava_LinhaReimpressaoOS(cr, impressao, d, true);
@@ -256,6 +258,8 @@ bool FrmTelaMonitoramento::imprimeUmaOS(const QString &pedido, bool reimpressao,
     }
     // A map image that did not come leaves the rest of the run without one.
     vImprimeLocalizacao = impressao.chkImprimirGeo;
+    for (const QString &erro : impressao.errosMapa)
+        caixa::MsgBox(erro);
     if (gravadas == 0)
         return false;
 

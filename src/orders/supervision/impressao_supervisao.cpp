@@ -47,6 +47,7 @@ bool PreparaImpressaoSupervisao(db::Connection &cr, TabelaImpressaoOS &t, const 
             d.codLigacao = qint32(q.integer("cod_ligacao"));
             d.dataRequerimento = q.value("data_requerimento");
             d.religacao = q.text("corte_relig").trimmed() == "R";
+            d.corteAntes = true;
         }
         Grava_LinhaReimpressaoOS(cr, t, d, t.os_form_grande.trimmed() == "3");
         cr.exec("UPDATE " + TabelaRequerimento(cr, a.tabela) + " SET campo08 = ? WHERE indice = ?",

@@ -627,8 +627,12 @@ void FrmPedidoLigacao::preencheCadastroCliente(const db::Row &usr, const ligacao
                 }
         lstservico_aux->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
-    txtHidrometro->setText(usr.text("Hidrometro").trimmed());
-    txtdiametro_hidr->setEditText(usr.text("Diametro_Hidr").trimmed());
+    // A solicitation from the portal brings no meter of its own: the
+    // register's meter is not asked for on a new connection.
+    if (!viaLink) {
+        txtHidrometro->setText(usr.text("Hidrometro").trimmed());
+        txtdiametro_hidr->setEditText(usr.text("Diametro_Hidr").trimmed());
+    }
     if (!d.servicosLote.isEmpty()) {
         const db::Row &l = d.servicosLote.front();
         const std::pair<QComboBox *, const char *> servicos[] = {

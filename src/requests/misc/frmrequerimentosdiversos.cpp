@@ -859,6 +859,13 @@ bool FrmRequerimentosDiversos::eventFilter(QObject *obj, QEvent *ev)
                 if (obj == c)
                     c->setCurrentIndex(-1);
         break;
+    case QEvent::FocusIn:
+        // After the click that brought the focus, which would place the cursor.
+        if (obj == mskTelefone || obj == MskDataAgendamentoOS || obj == mskCelRequerente) {
+            auto *c = static_cast<QLineEdit *>(obj);
+            QTimer::singleShot(0, c, [c] { c->selectAll(); });
+        }
+        break;
     case QEvent::FocusOut: {
         const auto razao = static_cast<QFocusEvent *>(ev)->reason();
         if (razao == Qt::PopupFocusReason || razao == Qt::ActiveWindowFocusReason || emRegra_ ||
@@ -1697,14 +1704,15 @@ void FrmRequerimentosDiversos::TxtCod_Ligacao_Change()
 
 void FrmRequerimentosDiversos::CmdLocalizarUsuario_Click()
 {
-    frmlocalizar_Usuario::instancia()->Abre(kJanelaRD);
+    // One first-opening flag for both searches, for this window's life.
+    frmlocalizar_Usuario::instancia()->Abre(kJanelaRD, true, true, !vLocalizarIniciado);
     vLocalizarIniciado = true;
 }
 
 void FrmRequerimentosDiversos::CmdLocalizar_Click()
 {
     Limpar_Variaveis(1);
-    frmlocalizar_Requerente::Abre("frmRequerimentosDiversos", vTipoRotaLeit);
+    frmlocalizar_Requerente::Abre("frmRequerimentosDiversos", vTipoRotaLeit, !vLocalizarIniciado);
     vLocalizarIniciado = true;
 }
 

@@ -454,7 +454,7 @@ void FrmAlteracaoCadastral::Atualiza_Orcamento(const QString &vTipo, qint64 vCod
     Protecao p;
     p([&] {
         altcad::AjustaOrcamento(ConexaoRequerimento(), linhas, altcad::OpOrcDe(vTipo), vCod_servico, vQtde,
-                                vOrcamento_Valor, vAdicionar, vValor_Alterado, sub);
+                                vOrcamento_Valor, vAdicionar, vValor_Alterado, sub, altcad::TaxasOrc::Todas);
     });
     LstServicos_e_Materiais->clear();
     LstServicos_e_Materiais->addItems(linhas);

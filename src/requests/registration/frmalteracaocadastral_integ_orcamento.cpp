@@ -207,7 +207,8 @@ void FrmAlteracaoCadastral_Integ::AjustaExibe_Orcamento(const QString &vTipo, qi
     Protecao p;
     p([&] {
         r = altcad::AjustaOrcamento(ConexaoRequerimento(), linhas, altcad::OpOrcDe(vTipo), vCod_servico, vQtde,
-                                    vOrcamento_Valor, vAdicionar, vValor_Alterado, subtotais_);
+                                    vOrcamento_Valor, vAdicionar, vValor_Alterado, subtotais_,
+                                    altcad::TaxasOrc::ComPercentual);
     });
     if (r == altcad::Ajuste::NaoCabe)
         caixa::MsgBox(u("O nome, a quantidade ou o valor do serviço não cabe na linha do orçamento. Verifique...!"),

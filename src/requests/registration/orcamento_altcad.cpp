@@ -77,7 +77,7 @@ db::Dinheiro TotalOrcamento(const QStringList &linhas)
 
 Ajuste AjustaOrcamento(db::Connection &req, QStringList &linhas, OpOrc op, qint64 codigo, db::Dinheiro &vQtde,
                        db::Dinheiro vOrcamento_Valor, bool vAdicionar, db::Dinheiro vValor_Alterado,
-                       Subtotais &subtotais)
+                       Subtotais &subtotais, TaxasOrc taxas)
 {
     const QString servico = req.tableName(estado().Conexao_Requerimento->ownDb(), "Servico");
     const db::Rows r = req.query("SELECT * FROM " + servico + " WHERE cod_servico = ?", {codigo});
@@ -133,7 +133,8 @@ Ajuste AjustaOrcamento(db::Connection &req, QStringList &linhas, OpOrc op, qint6
             if (l.tipo != "T")
                 continue;
             const std::optional<requests::Preco> p = requests::lePreco(req, l.codigo);
-            if (!p || (p->perc_agua <= db::Dinheiro() && p->perc_esgo <= db::Dinheiro()))
+            if (!p || (taxas == TaxasOrc::ComPercentual && p->perc_agua <= db::Dinheiro() &&
+                       p->perc_esgo <= db::Dinheiro()))
                 continue;
             l.valor = requests::valorTaxa(*p, l.qtde, subtotais.servicos, subtotais.materiais);
             if (const std::optional<QString> texto = MontaLinhaOrc(l))

@@ -34,13 +34,17 @@ struct Subtotais {
     db::Dinheiro servicos, materiais;
 };
 enum class Ajuste { Feito, NaoCabe };
+// Which fee lines a change reprices: the integrated window only those with
+// a percentage (the others keep their value); the simple window every fee
+// found in Servico, at vl_fixo x quantity plus its percentages.
+enum class TaxasOrc { ComPercentual, Todas };
 // AjustaExibe_Orcamento: the list stays sorted by its text; `vQtde` takes
 // the merged quantity. A line that would not fit its fields changes
 // nothing (NaoCabe). A code unknown to Servico leaves the lines as they
 // are; the subtotals are recomputed either way.
 Ajuste AjustaOrcamento(db::Connection &req, QStringList &linhas, OpOrc op, qint64 codigo, db::Dinheiro &vQtde,
                        db::Dinheiro vOrcamento_Valor, bool vAdicionar, db::Dinheiro vValor_Alterado,
-                       Subtotais &subtotais);
+                       Subtotais &subtotais, TaxasOrc taxas);
 // The budget total: the sum of the lines' values.
 db::Dinheiro TotalOrcamento(const QStringList &linhas);
 

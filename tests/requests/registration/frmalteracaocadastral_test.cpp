@@ -1,6 +1,7 @@
 #include "requests/registration/frmalteracaocadastral.h"
 #include "common/faltas.h"
 #include "requests/registration/frmalteracaocadastral_impressao.h"
+#include "requests/registration/orcamento_altcad.h"
 
 #include "common/caixa.h"
 #include "common/janelas.h"
@@ -165,6 +166,52 @@ TEST_F(JanelaSimples, FirstInstalmentChecksAndThePercentage)
     j->cmdPercentualEntrada_Click();
     EXPECT_EQ(j->TxtValorEntrada->text(), "81,00");
     EXPECT_EQ(j->TxtVr_parcelas->text(), "94,50");
+}
+
+// Each added or removed line reprices every fee from the register: a typed
+// value or an old stored price never reaches the budget.
+TEST_F(JanelaSimples, EveryChangeRepricesEachFeeAtItsPriceTimesQuantityPlusItsPercentages)
+{
+    contas().exec("INSERT INTO Controle (cod_controle, Data_ult_fech_Requerimento, dias_venc, Tipo_Rota_Leit) "
+                  "VALUES (1, '202404', 10, '1')");
+    req().exec("INSERT INTO Servico (cod_servico, tipo, nome_servico, vl_fixo, converte_hora, perc_agua, perc_esgo) "
+               "VALUES (20, 'T', 'EXPEDIENTE', 10, 'N', 0, 0), (21, 'T', 'ADMINISTRACAO', 5, 'N', 10, 0)");
+    caixa::Roteiro r;
+    r.responde(caixa::No);
+    FrmAlteracaoCadastral *j = preenche("N"); // services 12 (100,00) and 15 (200,00)
+    auto valor = [j](qint64 codigo) {
+        for (int i = 0; i < j->LstServicos_e_Materiais->count(); ++i) {
+            const altcad::LinhaOrc l = altcad::LeLinhaOrc(j->LstServicos_e_Materiais->item(i)->text());
+            if (l.codigo == codigo)
+                return l.valor.texto(2);
+        }
+        return QString("-");
+    };
+    struct Passo {
+        const char *tipo;
+        qint64 codigo;
+        const char *qtde, *guardado, *digitado;
+        const char *taxa20, *taxa21, *total;
+    };
+    const Passo passos[] = {
+        {"Inclusão", 20, "1", "0", "25", "10.00", "-", "310,00"},       // typed 25,00: priced 10,00
+        {"Inclusão", 21, "2", "0", "0", "10.00", "40.00", "350,00"},    // 2 x 5,00 + 10 % of 300,00
+        {"Exclusão", 15, "1", "0", "0", "10.00", "20.00", "130,00"},    // 10 % of 100,00 now
+        {"Exibição", 20, "1", "8", "0", "8.00", "20.00", "128,00"},     // a stored row at an old price
+        {"Inclusão", 15, "1", "0", "0", "10.00", "40.00", "350,00"},    // and the next change reprices it
+    };
+    for (const Passo &p : passos) {
+        db::Dinheiro q = db::Dinheiro::deTexto(p.qtde);
+        j->Atualiza_Orcamento(u8(p.tipo), p.codigo, q, db::Dinheiro::deTexto(p.guardado), true,
+                              db::Dinheiro::deTexto(p.digitado));
+        EXPECT_EQ(valor(20), p.taxa20) << p.tipo << " " << p.codigo;
+        EXPECT_EQ(valor(21), p.taxa21) << p.tipo << " " << p.codigo;
+        EXPECT_EQ(j->TxtValor->text(), p.total) << p.tipo << " " << p.codigo;
+    }
+    ASSERT_TRUE(j->Botao_Inserir()) << r.textos().join("|").toStdString();
+    const QString sql = "SELECT valor FROM Orcamento WHERE cod_servico_e_outros = ?";
+    EXPECT_EQ(db::Dinheiro::deVariant(req().scalar(sql, {20})), db::Dinheiro::deTexto("10"));
+    EXPECT_EQ(db::Dinheiro::deVariant(req().scalar(sql, {21})), db::Dinheiro::deTexto("40"));
 }
 
 TEST_F(JanelaSimples, PrintingTheFormAndTheSlipAfterTheSave)
