@@ -364,11 +364,12 @@ void logGeral(db::Connection &req, const QString &texto)
 }
 
 enum class Desfecho { Feito, Inacessivel, Abandonado };
+enum class Lado { Local, Remoto };
 
 // Runs a step under the error translator. A lost or refused remote
 // connection is logged under 9999 and told; Retry repeats any other failure.
 template <class F>
-Desfecho protege(db::Connection &req, const reqremoto::ParametrosReqRemoto &p, Protecao &pr, F &&passo)
+Desfecho protege(db::Connection &req, const reqremoto::ParametrosReqRemoto &p, Protecao &pr, Lado lado, F &&passo)
 {
     for (;;) {
         try {
@@ -377,7 +378,7 @@ Desfecho protege(db::Connection &req, const reqremoto::ParametrosReqRemoto &p, P
         } catch (const std::exception &e) {
             const auto *erro = dynamic_cast<const db::Error *>(&e);
             const QString texto = semSenha(DescricaoFalha(e), p);
-            if (erro && erro->kind() == db::ErrorKind::Connection) {
+            if (lado == Lado::Remoto && erro && erro->kind() == db::ErrorKind::Connection) {
                 logGeral(req, texto);
                 caixa::MsgBox(u("Não foi possível conectar ao banco de dados do requerimento remoto.") + "\n" + texto +
                                   "\n" + u("Operação cancelada."),
@@ -403,7 +404,7 @@ bool ExportaReqRemoto(db::Connection &req, db::Connection &contas, const reqremo
     const QString fim = modo == 1 ? u(" Requerimento(s) Remoto(s) cancelado(s).") : u(" Requerimento(s) Remoto(s) enviado(s).");
     Protecao pr;
     db::Rows linhas;
-    if (protege(req, p, pr, [&] {
+    if (protege(req, p, pr, Lado::Local, [&] {
             linhas = req.query("SELECT Num_requerimento, data_ref FROM " + fila +
                                    " WHERE situacao = ? ORDER BY Num_requerimento, data_ref",
                                {letra});
@@ -424,13 +425,15 @@ bool ExportaReqRemoto(db::Connection &req, db::Connection &contas, const reqremo
         return false;
     }
     std::unique_ptr<db::Connection> remoto;
-    if (protege(req, p, pr, [&] { remoto = reqremoto::ConectaBancoReqRemoto(p); }) != Desfecho::Feito)
+    if (protege(req, p, pr, Lado::Remoto, [&] { remoto = reqremoto::ConectaBancoReqRemoto(p); }) != Desfecho::Feito)
         return false;
 
     Exportacao ex(req, contas, modo);
     // Every run refreshes every remote type and its price.
-    if (protege(req, p, pr, [&] {
-            const QVector<Gravacao> tipos = ex.tipos();
+    QVector<Gravacao> tipos;
+    if (protege(req, p, pr, Lado::Local, [&] { tipos = ex.tipos(); }) != Desfecho::Feito)
+        return false;
+    if (protege(req, p, pr, Lado::Remoto, [&] {
             db::Transaction t(*remoto);
             for (const Gravacao &g : tipos)
                 grava(*remoto, g);
@@ -444,19 +447,19 @@ bool ExportaReqRemoto(db::Connection &req, db::Connection &contas, const reqremo
         const qint32 num = qint32(linha.integer("Num_requerimento"));
         const QString ref = linha.text("data_ref");
         Preparo prep;
-        if (protege(req, p, pr, [&] { prep = ex.prepara(num, ref); }) != Desfecho::Feito)
+        if (protege(req, p, pr, Lado::Local, [&] { prep = ex.prepara(num, ref); }) != Desfecho::Feito)
             return false;
         if (prep.semRequerimento)
             continue;
         if (!prep.falta.isEmpty()) {
             // Sent once the registers hold it.
-            if (protege(req, p, pr, [&] {
+            if (protege(req, p, pr, Lado::Local, [&] {
                     reqremoto::GravaLogReqRemoto(req, u("Requerimento não enviado (") + prep.falta + "): " + prep.chaveLog, num);
                 }) != Desfecho::Feito)
                 return false;
             continue;
         }
-        if (protege(req, p, pr, [&] {
+        if (protege(req, p, pr, Lado::Remoto, [&] {
                 db::Transaction t(*remoto);
                 for (const Gravacao &g : prep.gravacoes)
                     grava(*remoto, g);
@@ -464,7 +467,7 @@ bool ExportaReqRemoto(db::Connection &req, db::Connection &contas, const reqremo
             }) != Desfecho::Feito)
             return false;
         bool marcada = false;
-        if (protege(req, p, pr, [&] {
+        if (protege(req, p, pr, Lado::Local, [&] {
                 db::Transaction t(req);
                 // Another workstation may have sent it a moment before.
                 marcada = req.exec("UPDATE " + fila + " SET situacao = ? WHERE Num_requerimento = ? AND data_ref = ?"
