@@ -168,17 +168,49 @@ void GravaLogPendentesReqRemoto(db::Connection &req, int tipo)
 void GravaLogReqRemoto(db::Connection &req, const QString &texto, qint32 numRequerimento)
 {
     const QString fila = tabReq(req, "TempReqRemoto");
-    int maior = 0;
-    for (const db::Row &r :
-         req.query("SELECT data_ref FROM " + fila + " WHERE Num_requerimento = ? AND situacao = 'L'", {numRequerimento}))
-        maior = std::max(maior, r.text("data_ref").trimmed().right(3).toInt());
-    const QString ref = "LOG" + zeros(maior + 1, 3);
-    if (req.scalar("SELECT 1 FROM " + fila + " WHERE Num_requerimento = ? AND data_ref = ?", {numRequerimento, ref})
-            .isValid())
-        return;
     const QString memo = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss") + " - " + texto;
-    req.exec("INSERT INTO " + fila + " (Num_requerimento, data_ref, situacao, Memo01, Memo02) VALUES (?, ?, 'L', ?, ' ')",
-             {numRequerimento, ref, memo});
+    // The key holds three digits; the highest number names the next one.
+    const QString maior = req.scalar("SELECT MAX(data_ref) FROM " + fila +
+                                         " WHERE Num_requerimento = ? AND situacao = 'L' AND data_ref LIKE 'LOG%'",
+                                     {numRequerimento})
+                              .toString();
+    for (int n = maior.trimmed().right(3).toInt() + 1; n <= kUltimoLogReqRemoto; ++n) {
+        // A number another workstation took a moment before: the next one.
+        if (req.exec("INSERT INTO " + fila +
+                         " (Num_requerimento, data_ref, situacao, Memo01, Memo02) VALUES (?, ?, 'L', ?, ' ')"
+                         " ON CONFLICT DO NOTHING",
+                     {numRequerimento, "LOG" + zeros(n, 3), memo}) > 0)
+            return;
+    }
+    // Every number is taken: the oldest row by its time stamp gives way, so
+    // a busy number (the general log) never stops its writer.
+    QString antigo;
+    QDateTime quando;
+    for (const db::Row &r : req.query("SELECT data_ref, Memo01 FROM " + fila +
+                                          " WHERE Num_requerimento = ? AND situacao = 'L' ORDER BY data_ref",
+                                      {numRequerimento})) {
+        const QDateTime t = QDateTime::fromString(r.text("Memo01").left(19), "dd/MM/yyyy HH:mm:ss");
+        if (antigo.isEmpty() || (t.isValid() && (!quando.isValid() || t < quando))) {
+            antigo = r.text("data_ref");
+            quando = t;
+        }
+    }
+    if (antigo.isEmpty())
+        return;
+    req.exec("UPDATE " + fila + " SET Memo01 = ? WHERE Num_requerimento = ? AND data_ref = ? AND situacao = 'L'",
+             {memo, numRequerimento, antigo});
+}
+
+void ApagaEnviadosReqRemoto(db::Connection &req, qint32 numRequerimento)
+{
+    const QString fila = tabReq(req, "TempReqRemoto");
+    for (const db::Row &r : req.query("SELECT data_ref FROM " + fila +
+                                          " WHERE Num_requerimento = ? AND situacao = 'E' ORDER BY data_ref",
+                                      {numRequerimento})) {
+        req.exec("DELETE FROM " + fila + " WHERE Num_requerimento = ? AND data_ref = ? AND situacao = 'E'",
+                 {numRequerimento, r.text("data_ref")});
+        GravaLogReqRemoto(req, "Temporario deletado.", numRequerimento);
+    }
 }
 
 } // namespace rq::reqremoto

@@ -55,9 +55,16 @@ void FinalizaFilaReqRemoto(db::Connection &req, qint32 numRequerimento, const QS
 // remotos.".
 void GravaLogPendentesReqRemoto(db::Connection &req, int tipo);
 
-// Appends the request number's next log row ("LOG" + three digits); a
-// number another workstation took a moment before writes nothing.
+// Appends the request number's next log row ("LOG" + three digits). A
+// number another workstation took a moment before gives way to the next
+// free one; once LOG999 is taken the row with the oldest time stamp is
+// replaced, so the log never refuses a row.
+inline constexpr int kUltimoLogReqRemoto = 999;
 void GravaLogReqRemoto(db::Connection &req, const QString &texto, qint32 numRequerimento);
+
+// Deletes every row of the number in "E", whatever its month, logging
+// "Temporario deletado." for each.
+void ApagaEnviadosReqRemoto(db::Connection &req, qint32 numRequerimento);
 
 // The export (mode 0 sends the waiting rows); it reports its own result.
 using EnvioReqRemoto = std::function<bool(int modo)>;

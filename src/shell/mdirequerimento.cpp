@@ -9,6 +9,7 @@
 #include "finance/registra.h"
 #include "consult/registra.h"
 #include "messages/registra.h"
+#include "web/registra.h"
 #include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -79,6 +80,8 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     financeiro::Registra();
     consulta::Registra();
     mensagens::Registra();
+    // The remote work-order queue and its export, the web catalogue window.
+    web::Registra();
     montaMenus();
     montaBarra();
     montaStatus();

@@ -1,6 +1,7 @@
 #include "common/regras_test.h"
 
 #include "common/controletelas.h"
+#include "common/digitos.h"
 #include "common/estado/estado.h"
 #include "common/fila_remota.h"
 #include "support/textos.h"
@@ -70,7 +71,7 @@ TEST_F(FilaRemota, ARequestIsQueuedOnceAndEveryStateButSentIsLogged)
     EXPECT_EQ(memo.mid(19, 3), " - ");
 }
 
-TEST_F(FilaRemota, LogNumbersRunPerRequestAcrossMonthsAndATakenNumberWritesNothing)
+TEST_F(FilaRemota, LogNumbersRunPerRequestAcrossMonthsAndATakenNumberGivesWayToTheNext)
 {
     fila(7, "202311", "0");
     reqremoto::GravaLogReqRemoto(req(), "um", 7);
@@ -78,11 +79,55 @@ TEST_F(FilaRemota, LogNumbersRunPerRequestAcrossMonthsAndATakenNumberWritesNothi
     reqremoto::GravaLogReqRemoto(req(), "outro", 8);
     EXPECT_EQ(logs(7).join("/"), u8("LOG001|um/LOG002|Requerimento inserido na fila: 000007202312"));
     EXPECT_EQ(logs(8).join("/"), "LOG001|outro");
-    // A number whose next row another workstation already wrote: nothing.
+    // A number whose next row another workstation already wrote: the row
+    // takes the following one.
     insere(req(), "TempReqRemoto", {{"Num_requerimento", 9}, {"data_ref", "LOG002"}, {"situacao", "X"}});
     insere(req(), "TempReqRemoto", {{"Num_requerimento", 9}, {"data_ref", "LOG001"}, {"situacao", "L"}, {"Memo01", "x"}});
-    reqremoto::GravaLogReqRemoto(req(), "perdido", 9);
-    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM TempReqRemoto WHERE Num_requerimento = 9"), 2);
+    reqremoto::GravaLogReqRemoto(req(), "guardado", 9);
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM TempReqRemoto WHERE Num_requerimento = 9"), 3);
+    EXPECT_EQ(logs(9).last(), "LOG003|guardado");
+}
+
+TEST_F(FilaRemota, PastTheLastLogNumberTheOldestRowGivesWay)
+{
+    // LOG001 to LOG999 taken, LOG002 the oldest, then LOG001.
+    db::Transaction t(req());
+    for (int n = 1; n <= reqremoto::kUltimoLogReqRemoto; ++n) {
+        const QDateTime quando = QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(n == 2 ? 0 : n == 1 ? 1 : n * 10);
+        insere(req(), "TempReqRemoto", {{"Num_requerimento", 9999}, {"data_ref", "LOG" + zeros(n, 3)}, {"situacao", "L"},
+                                        {"Memo01", quando.toString("dd/MM/yyyy HH:mm:ss") + " - velho"}, {"Memo02", " "}});
+    }
+    t.commit();
+    reqremoto::GravaLogReqRemoto(req(), "primeiro", 9999);
+    reqremoto::GravaLogReqRemoto(req(), "segundo", 9999);
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM TempReqRemoto WHERE Num_requerimento = 9999"), reqremoto::kUltimoLogReqRemoto);
+    const QStringList l = logs(9999);
+    EXPECT_EQ(l.mid(0, 3), QStringList({"LOG001|segundo", "LOG002|primeiro", "LOG003|velho"}));
+}
+
+TEST_F(FilaRemota, DeletingTheSentRowsOfANumberLogsEachOne)
+{
+    fila(5, "202311", "E");
+    fila(5, "202312", "E");
+    fila(5, "202401", "0");
+    fila(6, "202312", "E");
+    reqremoto::ApagaEnviadosReqRemoto(req(), 5);
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM TempReqRemoto WHERE Num_requerimento = 5 AND situacao <> 'L'"), 1);
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM TempReqRemoto WHERE Num_requerimento = 6 AND situacao = 'E'"), 1);
+    EXPECT_EQ(logs(5).join("/"), "LOG001|Temporario deletado./LOG002|Temporario deletado.");
+}
+
+TEST_F(FilaRemota, ThePrintingWindowsPendingLogNamesEveryWaitingRequestOnce)
+{
+    fila(1, "202312", "0");
+    fila(2, "202312", "A");
+    fila(3, "202312", "E");
+    fila(4, "202312", "F");
+    reqremoto::GravaLogPendentesReqRemoto(req(), 1);
+    for (qint32 n : {1, 2})
+        EXPECT_EQ(logs(n).join("/"), u8("LOG001|Disparado impressão de requerimentos remotos.")) << n;
+    EXPECT_TRUE(logs(3).isEmpty());
+    EXPECT_TRUE(logs(4).isEmpty());
 }
 
 TEST_F(FilaRemota, TheKindsOfTheQueueTestAndTheTypesGroup)

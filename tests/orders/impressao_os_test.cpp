@@ -10,6 +10,8 @@
 #include "orders/issue/reimpressao_os.h"
 #include "common/pontes_os.h"
 #include "support/textos.h"
+#include "schema/esquema.h"
+#include "web/registra.h"
 
 #include <QApplication>
 #include <QFile>
@@ -1180,6 +1182,39 @@ TEST_F(JanelaImpressaoOS, RemoteOrdersFollowTheSettingsAndAreSentAfterTheRun)
         req().exec("DELETE FROM TempReqRemoto");
     }
     InstalaFilaReqRemoto({});
+}
+
+// With the start-up's real queue and export: the run queues the remote
+// type's request and the export writes its order into the remote database.
+TEST_F(JanelaImpressaoOS, ARunQueuesTheRemoteRequestAndTheExportSendsIt)
+{
+    schema::criaBancoAvulso(params, schema::Banco::Remoto, "REMOTO");
+    const QStringList remotos{"S", usaPostgres() ? params.pgHost : QString(), "REMOTO",
+                              usaPostgres() ? params.pgUser : QString("clerk"),
+                              usaPostgres() ? params.pgPassword : QString("segredo"), QString(), "False", "N"};
+    for (int i = 0; i < remotos.size(); ++i)
+        LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", i + 1, remotos[i]);
+    web::Registra();
+    tipo(7, "VISTORIA CAB", 90);
+    requerimento(1, 2, 7);
+    {
+        caixa::Roteiro r;
+        ASSERT_TRUE(abre());
+        r.responde(caixa::Yes).responde(caixa::Yes);
+        f->cmdImprimir_Click();
+        EXPECT_TRUE(r.textos().contains(u8("001 Requerimento(s) Remoto(s) enviado(s)."))) << r.textos().join(" / ").toStdString();
+        f->close();
+        delete f.data();
+    }
+    reqremoto::InstalaEnvioReqRemoto({});
+    InstalaFilaReqRemoto({});
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM TempReqRemoto WHERE situacao = 'E' AND Num_requerimento = 1"), 1);
+    auto remoto = outraConexao("REMOTO", {});
+    const db::Rows os = remoto->query("SELECT Cod_requerimento, Cod_os, Servico FROM ORDEM_SERVICO");
+    ASSERT_EQ(os.size(), 1);
+    EXPECT_EQ(os.front().text("Cod_requerimento").left(8), "00000103");
+    EXPECT_EQ(os.front().integer("Servico"), 7);
+    EXPECT_EQ(remoto->scalar("SELECT COUNT(*) FROM SERVICO WHERE SERVICO = 7").toInt(), 1);
 }
 
 TEST_F(JanelaImpressaoOS, TheRemoteListShowsEachSentRequestsFirstOrderAndWhenItWasSent)

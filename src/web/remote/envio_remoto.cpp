@@ -1,0 +1,495 @@
+#include "web/remote/envio_remoto.h"
+
+#include "common/caixa.h"
+#include "common/digitos.h"
+#include "common/erros.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+#include "web/catalogue/preco_tipo.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+namespace rq::web {
+
+namespace {
+
+using Campos = QVector<std::pair<QString, QVariant>>;
+
+// One row of a remote table, written by its key.
+struct Gravacao {
+    QString tabela;
+    QStringList chave;
+    Campos campos;
+};
+
+void grava(db::Connection &remoto, const Gravacao &g)
+{
+    QStringList nomes, marcas, troca;
+    db::Binds valores;
+    for (const auto &[nome, valor] : g.campos) {
+        nomes << nome;
+        marcas << "?";
+        valores << valor;
+        if (!g.chave.contains(nome))
+            troca << nome + " = excluded." + nome;
+    }
+    remoto.exec("INSERT INTO " + g.tabela + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") +
+                    ") ON CONFLICT (" + g.chave.join(", ") + ") DO " +
+                    (troca.isEmpty() ? QString("NOTHING") : "UPDATE SET " + troca.join(", ")),
+                valores);
+}
+
+// Cuts count characters, never bytes.
+QString corta(const QString &t, int n)
+{
+    const QList<uint> c = t.toUcs4();
+    return c.size() <= n ? t : QString::fromUcs4(reinterpret_cast<const char32_t *>(c.constData()), n);
+}
+
+QVariant data(const QVariant &v)
+{
+    const QDateTime d = ParaDataHora(v);
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDateTime));
+}
+
+QVariant dinheiro(const QVariant &v) { return db::Dinheiro::deVariant(v).paraBanco(); }
+
+QString ladoRede(const QString &v)
+{
+    const QString t = v.trimmed().toUpper();
+    return t == "P" ? QString("LADO PAR") : t == "I" ? QString("LADO IMPAR") : QString("DESCONHECIDO");
+}
+
+QString ladoRamal(const QString &v)
+{
+    const QString t = v.trimmed().toUpper();
+    return t == "E" ? QString("ESQUERDO") : t == "D" ? QString("DIREITO") : t == "M" ? QString("MEIO") : QString("DESCONHECIDO");
+}
+
+QString localRamal(const QString &v)
+{
+    const QString t = v.trimmed().toUpper();
+    return t == "E" ? QString("ESQUERDO") : t == "D" ? QString("DIREITO") : QString("DESCONHECIDO");
+}
+
+// A reading field of the customer register: reading (9), occurrence (2),
+// date ddmmyyyy.
+struct Leitura {
+    qint64 leitura = 0;
+    int ocorrencia = 0;
+    QVariant data;
+};
+
+Leitura leitura(const QString &campo)
+{
+    Leitura l;
+    l.leitura = campo.left(9).trimmed().toLongLong();
+    l.ocorrencia = campo.mid(9, 2).trimmed().toInt();
+    const QString d = campo.mid(11).trimmed();
+    if (d.size() >= 8 && d.right(8) == "00000000")
+        l.data = kDataZeroServidor;
+    else {
+        const QDate dia = QDate::fromString(d.left(2) + "/" + d.mid(2, 2) + "/" + d.mid(4), "dd/MM/yyyy");
+        l.data = dia.isValid() ? QVariant(dia.startOfDay()) : QVariant(QMetaType(QMetaType::QDateTime));
+    }
+    return l;
+}
+
+QString categoria(const db::Row &usu)
+{
+    static const char *const colunas[] = {"economia_dom", "economia_com", "economia_ind", "economia_pub", "economia_out"};
+    static const char *const nomes[] = {"Domiciliar", "Comercial", "Industrial", "Pública", "Outra"};
+    QString c;
+    for (int i = 0; i < 5; ++i) {
+        if (usu.integer(colunas[i]) <= 0)
+            continue;
+        if (!c.isEmpty())
+            return "Mista";
+        c = u(nomes[i]);
+    }
+    return c;
+}
+
+int tipoLigacao(qint64 servico) { return servico == 1 ? 1 : servico == 2 ? 3 : servico == 3 ? 2 : 4; }
+
+std::optional<db::Row> primeira(db::Connection &c, const QString &sql, const db::Binds &b)
+{
+    const db::Rows r = c.query(sql, b);
+    if (r.isEmpty())
+        return std::nullopt;
+    return r.front();
+}
+
+// What a queue row is turned into, or why it waits.
+struct Preparo {
+    bool semRequerimento = false;
+    QString falta; // a register row missing: logged, the row stays queued
+    QVector<Gravacao> gravacoes;
+    QString chaveLog; // number (6), reference as stored, check digit
+};
+
+class Exportacao {
+public:
+    Exportacao(db::Connection &req, db::Connection &contas, int modo) : req_(req), contas_(contas), modo_(modo) {}
+
+    QVector<Gravacao> tipos()
+    {
+        QVector<Gravacao> g;
+        for (const db::Row &t : req_.query("SELECT * FROM " + tabReq(req_, "Tipo_requerimento") +
+                                           " WHERE origem_os >= 90 ORDER BY cod_requerimento"))
+            g.push_back({"SERVICO",
+                         {"SERVICO"},
+                         {{"SERVICO", t.integer("cod_requerimento")},
+                          {"COD_GRUPO", t.integer("origem_os")},
+                          {"Descricao", corta(t.text("Descricao"), 100)},
+                          {"valor", CalculaValorReqRemoto(req_, qint32(t.integer("cod_requerimento"))).paraBanco()}}});
+        return g;
+    }
+
+    Preparo prepara(qint32 num, const QString &ref)
+    {
+        Preparo p;
+        const auto r = primeira(req_, "SELECT * FROM " + tabReq(req_, "Requerimento") +
+                                          " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                                {num, ref});
+        if (!r) {
+            p.semRequerimento = true;
+            return p;
+        }
+        p.chaveLog = zeros(num, 6) + ref + zeros(r->integer("dv_requerimento"), 1);
+        const qint64 lig = r->integer("cod_ligacao");
+        std::optional<db::Row> dau;
+        if (lig != 0) {
+            const auto usu = primeira(contas_, "SELECT * FROM " + tabContas(contas_, "usuario") + " WHERE cod_ligacao = ?", {lig});
+            if (!usu) {
+                p.falta = u("ligação ") + QString::number(lig) + u(" não cadastrada");
+                return p;
+            }
+            const auto rua = logradouro(usu->integer("end_imo"));
+            if (!rua) {
+                p.falta = u("logradouro ") + QString::number(usu->integer("end_imo")) + u(" não cadastrado");
+                return p;
+            }
+            const auto bai = bairro(rua->value("cod_bairro"));
+            if (!bai) {
+                p.falta = u("bairro ") + rua->text("cod_bairro").trimmed() + u(" não cadastrado");
+                return p;
+            }
+            referencias(p, *r, *usu, *rua, *bai);
+            dau = primeira(contas_, "SELECT * FROM " + tabContas(contas_, "DadosAdicionaisUsuario02") +
+                                        " WHERE cod_ligacao = ? LIMIT 1",
+                           {lig});
+        }
+        const auto os = primeira(req_, "SELECT * FROM " + tabReq(req_, "OS") +
+                                           " WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY ano_os, num_os",
+                                 {num, ref});
+        if (os)
+            p.gravacoes.push_back(ordem(num, ref, *r, *os, dau));
+        return p;
+    }
+
+private:
+    std::optional<db::Row> logradouro(qint64 cod)
+    {
+        return primeira(contas_, "SELECT * FROM " + tabContas(contas_, "logradouro") + " WHERE cod_logradouro = ?", {cod});
+    }
+    std::optional<db::Row> bairro(const QVariant &cod)
+    {
+        return primeira(contas_, "SELECT * FROM " + tabContas(contas_, "bairro") + " WHERE cod_bairro = ?", {cod});
+    }
+
+    void referencias(Preparo &p, const db::Row &r, const db::Row &u, const db::Row &rua, const db::Row &bai)
+    {
+        const qint64 lig = u.integer("cod_ligacao");
+        p.gravacoes.push_back({"RUA",
+                               {"COD_RUA"},
+                               {{"COD_RUA", u.integer("end_imo")},
+                                {"rua", corta(rua.text("tipo").trimmed() + " " + rua.text("nome_logradouro").trimmed(), 60)}}});
+        p.gravacoes.push_back({"BAIRRO",
+                               {"COD_BAIRRO"},
+                               {{"COD_BAIRRO", bai.integer("cod_bairro")}, {"Bairro", corta(bai.text("nome_bairro").trimmed(), 30)}}});
+        p.gravacoes.push_back({"CLIENTE",
+                               {"COD_CLIENTE"},
+                               {{"COD_CLIENTE", lig},
+                                {"NM_CLIENTE", corta(u.text("nome").trimmed(), 100)},
+                                {"NR_TEL_RESIDENCIAL", corta(u.text("telefone").trimmed(), 20)}}});
+        bool numero = false;
+        const qint64 codBairro = rua.text("cod_bairro").trimmed().toLongLong(&numero);
+        Campos l{{"IDENT_LIG", lig},
+                 {"TIP_LIG", tipoLigacao(u.integer("servico"))},
+                 {"NR_PORTA", u.text("num_imo").trimmed()},
+                 {"DT_LIG_ESGOTO", data(u.value("dt_ligacao"))},
+                 {"COD_QUADRA", u.text("quadra").trimmed()},
+                 {"COD_LOTE", u.text("lote").trimmed()},
+                 {"COD_SETOR", u.text("setor").trimmed()},
+                 {"Categoria", categoria(u)},
+                 {"COD_CLIENTE", lig},
+                 {"SIT_LIG", u.text("situacao").trimmed()},
+                 {"COD_RUA", u.integer("end_imo")},
+                 {"cod_bairro", numero ? codBairro : 0},
+                 {"MAPA_CAD", r.text("mapa_cadastral").trimmed()},
+                 {"Grade", "00"},
+                 {"consumo_medio", u.integer("cons_medio")},
+                 // The remote column holds the nine characters of "99999-999".
+                 {"NR_CEP", corta(rua.text("cep").trimmed(), 9)}};
+        // Newest first: leitura14 down to leitura9, each less the one before.
+        for (int i = 0; i < 6; ++i) {
+            const QString n = zeros(i + 1, 2);
+            const Leitura a = leitura(u.text("leitura" + QString::number(14 - i)));
+            const Leitura b = leitura(u.text("leitura" + QString::number(13 - i)));
+            l.push_back({"ULT_LEIT_" + n, a.leitura});
+            l.push_back({"ULT_LEIT_OC_" + n, a.ocorrencia});
+            l.push_back({"ULT_LEIT_DT_" + n, a.data});
+            l.push_back({"ULT_LEIT_CONS_" + n, a.leitura - b.leitura});
+        }
+        p.gravacoes.push_back({"LIGACAO", {"IDENT_LIG"}, l});
+        if (!u.text("hidrometro").trimmed().isEmpty())
+            p.gravacoes.push_back({"HIDROMETRO",
+                                   {"IDENT_LIG"},
+                                   {{"IDENT_LIG", lig},
+                                    {"NUM_HD", u.text("hidrometro").trimmed()},
+                                    {"DT_INST", data(u.value("dt_ligacao_h"))}}});
+    }
+
+    // A material or location's description; "NULL" when not registered.
+    QString material(const QVariant &cod)
+    {
+        if (cod.isNull())
+            return "NULL";
+        auto it = materiais_.find(cod.toLongLong());
+        if (it == materiais_.end()) {
+            const QVariant d = contas_.scalar("SELECT descricao FROM " + tabContas(contas_, "MaterialRedeRamal") +
+                                                  " WHERE codigo = ?",
+                                              {cod.toLongLong()});
+            it = materiais_.insert(cod.toLongLong(), d.isValid() && !d.isNull() ? d.toString().trimmed() : QString("NULL"));
+        }
+        return *it;
+    }
+
+    Gravacao ordem(qint32 num, const QString &ref, const db::Row &r, const db::Row &os, const std::optional<db::Row> &dau)
+    {
+        const qint64 lig = r.integer("cod_ligacao");
+        Campos c{{"Cod_requerimento", zeros(num, 6) + ref.right(2) + ref.left(4) + zeros(r.integer("dv_requerimento"), 1)},
+                 {"Cod_os", os.integer("num_os")},
+                 {"Servico", r.integer("tipo_requerimento")},
+                 {"nome_requerente", corta(r.text("nome_requerente").trimmed(), 50)},
+                 {"Tel_requerente", corta(r.text("telefone").trimmed(), 20)}};
+        const qint64 endReq = r.integer("end_requerente"), numReq = r.integer("end_num_requerente");
+        if (lig == 0) {
+            c.push_back({"Rua_requerente", " "});
+            c.push_back({"Nr_porta_requerente", endReq == 0 || numReq == 0 ? QString("0") : QString::number(numReq)});
+            c.push_back({"Bairro_requerente", " "});
+        } else {
+            // The remote side reads "NULL" as a street it does not know.
+            const auto rua = logradouro(endReq);
+            const auto bai = rua ? bairro(rua->value("cod_bairro")) : std::nullopt;
+            c.push_back({"Rua_requerente", rua ? corta(rua->text("nome_logradouro").trimmed(), 100) : QString("NULL")});
+            c.push_back({"Nr_porta_requerente", QString::number(numReq)});
+            c.push_back({"Bairro_requerente", bai ? corta(bai->text("nome_bairro").trimmed(), 30) : QString("NULL")});
+        }
+        c.push_back({"Complemento_requerente", corta(r.text("end_compl_requerente").trimmed(), 100)});
+        if (lig != 0)
+            c.push_back({"Ident_lig", lig});
+        c.push_back({"Nome_atendente", corta(r.text("id_operador").trimmed(), 50)});
+        c.push_back({"Dt_requerimento", data(r.value("data_requerimento"))});
+        c.push_back({"Ind_requerimento_revelia", 1});
+        c.push_back({"Dt_emissao_os", data(os.value("data_os_emissao"))});
+        c.push_back({"Obs_reclamacao", corta(r.text("Observacao"), 300)});
+        rede(c, dau);
+        if (modo_ == 1)
+            c.push_back({"Dt_Cancelamento_VELQ", QDate::currentDate().toString("dd/MM/yyyy")});
+        return {"ORDEM_SERVICO", {"Cod_requerimento"}, c};
+    }
+
+    void rede(Campos &c, const std::optional<db::Row> &d)
+    {
+        struct Grupo {
+            const char *destino, *lado, *local, *ext, *prof, *diam, *mat;
+            bool ramal;
+        };
+        static const Grupo grupos[] = {
+            {"Rede_agua", "lado_rede_agua", "Loc_Rede_Agua", "extensao_rede_agua", "profundidade_rede_agua",
+             "Diametro_rede_agua", "Cod_RedeMat_Agua", false},
+            {"Ramal_agua", "lado_ramal_agua", "ref_ramal_agua", "extensao_ramal_agua", "profundidade_ramal_agua",
+             "Diametro_ramal_agua", "Cod_RamalMat_Agua", true},
+            {"Rede_esgoto", "lado_rede_esgoto", "Loc_Rede_Esgo", "extensao_rede_esgoto", "profundidade_rede_esgoto",
+             "Diametro_rede_esgoto", "Cod_RedeMat_Esgo", false},
+            {"Ramal_esgoto", "lado_ramal_esgoto", "ref_ramal_esgoto", "extensao_ramal_esgoto",
+             "profundidade_ramal_esgoto", "Diametro_ramal_esgoto", "Cod_RamalMat_Esgo", true},
+        };
+        for (const Grupo &g : grupos) {
+            const QString base = g.destino;
+            if (!d) {
+                // No network data: empty texts, zero measures.
+                c.push_back({base + "_lado", QString()});
+                c.push_back({base + "_local", QString()});
+                for (const char *m : {"_dist", "_profund", "_diam"})
+                    c.push_back({base + m, db::Dinheiro().paraBanco()});
+                c.push_back({base + "_material", QString()});
+                continue;
+            }
+            c.push_back({base + "_lado", g.ramal ? ladoRamal(d->text(g.lado)) : ladoRede(d->text(g.lado))});
+            c.push_back({base + "_local", g.ramal ? localRamal(d->text(g.local)) : material(d->value(g.local))});
+            c.push_back({base + "_dist", dinheiro(d->value(g.ext))});
+            c.push_back({base + "_profund", dinheiro(d->value(g.prof))});
+            c.push_back({base + "_diam", dinheiro(d->value(g.diam))});
+            c.push_back({base + "_material", material(d->value(g.mat))});
+        }
+    }
+
+    db::Connection &req_, &contas_;
+    int modo_;
+    QHash<qint64, QString> materiais_;
+};
+
+// A failure's text with the remote password put out of sight.
+QString semSenha(QString texto, const reqremoto::ParametrosReqRemoto &p)
+{
+    if (!p.vPWD_ReqRemoto.isEmpty())
+        texto.replace(p.vPWD_ReqRemoto, "****");
+    return texto;
+}
+
+void logGeral(db::Connection &req, const QString &texto)
+{
+    try {
+        reqremoto::GravaLogReqRemoto(req, texto, kLogGeralReqRemoto);
+    } catch (const std::exception &) {
+        // The run is already ending on a failure the operator was told.
+    }
+}
+
+enum class Desfecho { Feito, Inacessivel, Abandonado };
+enum class Lado { Local, Remoto };
+
+// Runs a step under the error translator. A lost or refused remote
+// connection is logged under 9999 and told; Retry repeats any other failure.
+template <class F>
+Desfecho protege(db::Connection &req, const reqremoto::ParametrosReqRemoto &p, Protecao &pr, Lado lado, F &&passo)
+{
+    for (;;) {
+        try {
+            passo();
+            return Desfecho::Feito;
+        } catch (const std::exception &e) {
+            const auto *erro = dynamic_cast<const db::Error *>(&e);
+            const QString texto = semSenha(DescricaoFalha(e), p);
+            if (lado == Lado::Remoto && erro && erro->kind() == db::ErrorKind::Connection) {
+                logGeral(req, texto);
+                caixa::MsgBox(u("Não foi possível conectar ao banco de dados do requerimento remoto.") + "\n" + texto +
+                                  "\n" + u("Operação cancelada."),
+                              16, "Controle de Dados");
+                return Desfecho::Inacessivel;
+            }
+            Trata_Erro(pr.resposta, pr.contador, texto);
+            if (pr.resposta != 4) {
+                logGeral(req, u("Erro ao enviar requerimentos."));
+                return Desfecho::Abandonado;
+            }
+            ++pr.contador;
+        }
+    }
+}
+
+} // namespace
+
+bool ExportaReqRemoto(db::Connection &req, db::Connection &contas, const reqremoto::ParametrosReqRemoto &p, int modo)
+{
+    const QString letra = modo == 1 ? "C" : "0";
+    const QString fila = tabReq(req, "TempReqRemoto");
+    const QString fim = modo == 1 ? u(" Requerimento(s) Remoto(s) cancelado(s).") : u(" Requerimento(s) Remoto(s) enviado(s).");
+    Protecao pr;
+    db::Rows linhas;
+    if (protege(req, p, pr, Lado::Local, [&] {
+            linhas = req.query("SELECT Num_requerimento, data_ref FROM " + fila +
+                                   " WHERE situacao = ? ORDER BY Num_requerimento, data_ref",
+                               {letra});
+        }) != Desfecho::Feito)
+        return false;
+    if (linhas.isEmpty()) {
+        caixa::MsgBox(u("Não existe requerimentos a serem enviados. Verifique"), 16, "Controle de Dados");
+        logGeral(req, u("Não existe requerimentos a serem enviados"));
+        caixa::MsgBox("000" + fim, 64, "Controle de Dados");
+        logGeral(req, "000" + fim);
+        return false;
+    }
+    if (p.vServidor_reqRemoto.trimmed().isEmpty() && p.vUID_reqRemoto.isEmpty() && p.vPWD_ReqRemoto.isEmpty() &&
+        p.vNomeBase_ReqRemoto.trimmed().isEmpty()) {
+        caixa::MsgBox(u("Conexão com servidor do requerimento remoto está inativa.") + "\n" +
+                          u("Verifique os parâmetros da conexão.") + "\n" + u("Operação cancelada."),
+                      16, "Controle de Dados");
+        return false;
+    }
+    std::unique_ptr<db::Connection> remoto;
+    if (protege(req, p, pr, Lado::Remoto, [&] { remoto = reqremoto::ConectaBancoReqRemoto(p); }) != Desfecho::Feito)
+        return false;
+
+    Exportacao ex(req, contas, modo);
+    // Every run refreshes every remote type and its price.
+    QVector<Gravacao> tipos;
+    if (protege(req, p, pr, Lado::Local, [&] { tipos = ex.tipos(); }) != Desfecho::Feito)
+        return false;
+    if (protege(req, p, pr, Lado::Remoto, [&] {
+            db::Transaction t(*remoto);
+            for (const Gravacao &g : tipos)
+                grava(*remoto, g);
+            t.commit();
+        }) != Desfecho::Feito)
+        return false;
+
+    int conta = 0;
+    const QString texto = modo == 1 ? u("Requerimento cancelado: ") : u("Requerimento enviado: ");
+    for (const db::Row &linha : linhas) {
+        const qint32 num = qint32(linha.integer("Num_requerimento"));
+        const QString ref = linha.text("data_ref");
+        Preparo prep;
+        if (protege(req, p, pr, Lado::Local, [&] { prep = ex.prepara(num, ref); }) != Desfecho::Feito)
+            return false;
+        if (prep.semRequerimento)
+            continue;
+        if (!prep.falta.isEmpty()) {
+            // Sent once the registers hold it.
+            if (protege(req, p, pr, Lado::Local, [&] {
+                    reqremoto::GravaLogReqRemoto(req, u("Requerimento não enviado (") + prep.falta + "): " + prep.chaveLog, num);
+                }) != Desfecho::Feito)
+                return false;
+            continue;
+        }
+        if (protege(req, p, pr, Lado::Remoto, [&] {
+                db::Transaction t(*remoto);
+                for (const Gravacao &g : prep.gravacoes)
+                    grava(*remoto, g);
+                t.commit();
+            }) != Desfecho::Feito)
+            return false;
+        bool marcada = false;
+        if (protege(req, p, pr, Lado::Local, [&] {
+                db::Transaction t(req);
+                // Another workstation may have sent it a moment before.
+                marcada = req.exec("UPDATE " + fila + " SET situacao = ? WHERE Num_requerimento = ? AND data_ref = ?"
+                                                      " AND situacao = ?",
+                                   {modo == 1 ? "C" : "E", num, ref, letra}) > 0;
+                if (marcada)
+                    reqremoto::GravaLogReqRemoto(req, texto + prep.chaveLog, num);
+                t.commit();
+            }) != Desfecho::Feito)
+            return false;
+        if (marcada)
+            ++conta;
+    }
+    remoto.reset();
+    caixa::MsgBox(zeros(conta, 3) + fim, 64, "Controle de Dados");
+    logGeral(req, zeros(conta, 3) + fim);
+    return true;
+}
+
+bool EnviaReqRemoto(int modo)
+{
+    return ExportaReqRemoto(ConexaoRequerimento(), ConexaoContas(), reqremoto::CarregaParametrosReqRemoto(), modo);
+}
+
+} // namespace rq::web
