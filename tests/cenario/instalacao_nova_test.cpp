@@ -10,6 +10,8 @@
 #include "consult/frmrequerimentoconsulta.h"
 #include "orders/closing/frmos_baixa.h"
 #include "orders/issue/frmos_impressao.h"
+#include "orders/panel/frmtelamonitoramento.h"
+#include "orders/panel/modelo_painel.h"
 #include "registers/frmcadbairro.h"
 #include "registers/frmcadcontrole.h"
 #include "registers/frmcadlocalidade.h"
@@ -400,6 +402,33 @@ protected:
         processa();
     }
 
+    // The issued order on the monitoring panel. The panel opens on the
+    // monitored types only ("SIM - TELA DE MONITORAMENTO"), and its tip says
+    // so; this type issues with "SIM", so the clerk asks for every order.
+    void painel()
+    {
+        auto *p = abre<painel::FrmTelaMonitoramento>("mnumonitoramentoOS");
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->MskCalendarioDtfinal->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+        ASSERT_TRUE(p->OptSomenteOSmonitoradas->isChecked());
+        EXPECT_TRUE(p->OptSomenteOSmonitoradas->toolTip().contains("SIM - TELA DE MONITORAMENTO"));
+        p->CmdAtualizar->click();
+        EXPECT_EQ(p->modeloGrade->celula(painel::kPrimeiraLinha, 11), "");
+        p->OptTodasOS->click();
+        ASSERT_EQ(p->modeloGrade->rowCount(), painel::kPrimeiraLinha + 1) << caixas().toStdString();
+        const db::Row os = req().query("SELECT num_os, ano_os, dv_os FROM OS").front();
+        auto celula = [&](int c) { return p->modeloGrade->celula(painel::kPrimeiraLinha, c); };
+        EXPECT_EQ(celula(5), painel::TextoNumOS(os.integer("num_os"), os.integer("ano_os"), os.integer("dv_os")));
+        EXPECT_EQ(celula(11), QString(numero()).remove('.').insert(6, '.'));
+        EXPECT_EQ(celula(6), "RUA DAS FLORES, 1234 - CENTRO");
+        EXPECT_EQ(celula(7), "LIGACAO DE AGUA"); // the order's nature
+        EXPECT_EQ(celula(12), "") << "an issued order of an undecided request is not refused";
+        EXPECT_EQ(p->lblOSliberadas->text(), "OS liberadas: 1");
+        EXPECT_EQ(vistas(), QStringList{});
+        p->close();
+        processa();
+    }
+
     // The reading route the map names, written as the accounts program keeps it.
     void rotaContas()
     {
@@ -564,6 +593,7 @@ TEST_F(InstalacaoNova, AConnectionRequestTravelsFromTheRegistersToTheAccountsDat
     pedidoLigacao();
     pagaGuia();
     emiteOS();
+    painel();
     rotaContas();
     mapaNoPedido();
     baixa();
