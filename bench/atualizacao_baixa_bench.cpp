@@ -68,8 +68,9 @@ struct AmbienteAtualizacao {
     ~AmbienteAtualizacao() { fechaBancosBench(p); }
 };
 
-// Back to the written-off date, outside the timing.
-void volta(db::Connection &r)
+// Back to the written-off date, outside the timing; the content rows up
+// to `manter` (earlier notices) stay.
+void volta(db::Connection &r, qint64 manter = 0)
 {
     db::Transaction t(r);
     r.exec("UPDATE espelho_conta SET situacao = 'D'");
@@ -77,7 +78,7 @@ void volta(db::Connection &r)
     r.exec("UPDATE Requerimento SET situacao = 1");
     r.exec("UPDATE capa_lote SET situacao = 0");
     r.exec("DELETE FROM " + rq::tabContas(r, "MensagemLog"));
-    r.exec("DELETE FROM " + rq::tabContas(r, "MENSAGEMCONTEUDO"));
+    r.exec("DELETE FROM " + rq::tabContas(r, "MENSAGEMCONTEUDO") + " WHERE MensagemConteudoId > ?", {manter});
     r.exec("DELETE FROM " + rq::tabContas(r, "auditoria"));
     t.commit();
 }
@@ -92,6 +93,29 @@ void AtualizaData(benchmark::State &state)
         const rq::baixa::Atualizacao a = rq::baixa::AtualizaData(r, kDia, true, true);
         state.counters["pagos"] = double(a.pagos.size());
     }
+}
+
+// The same with the texts of earlier notices already stored, as in a
+// database that has queued for years: each text is looked up among them.
+void AtualizaDataComHistorico(benchmark::State &state)
+{
+    db::Connection &r = *rq::estado().Conexao_Requerimento;
+    const qint64 anteriores = state.range(0);
+    volta(r);
+    r.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO " +
+               rq::tabContas(r, "MENSAGEMCONTEUDO") +
+               " (Assunto, ConteudoMsg) SELECT '', 'SEU REQUERIMENTO ' || i || ' FOI CONCLUIDO' FROM n",
+           {anteriores});
+    r.exec("ANALYZE");
+    const qint64 manter = r.scalar("SELECT MAX(MensagemConteudoId) FROM " + rq::tabContas(r, "MENSAGEMCONTEUDO")).toLongLong();
+    for (auto _ : state) {
+        state.PauseTiming();
+        volta(r, manter);
+        state.ResumeTiming();
+        const rq::baixa::Atualizacao a = rq::baixa::AtualizaData(r, kDia, true, true);
+        state.counters["pagos"] = double(a.pagos.size());
+    }
+    volta(r);
 }
 
 // The yardstick: the same rows changed and queued by set-wise statements.
@@ -137,6 +161,7 @@ void SqlDireto(benchmark::State &state)
 } // namespace
 
 BENCHMARK(AtualizaData)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(AtualizaDataComHistorico)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 int main(int argc, char **argv)

@@ -1,4 +1,5 @@
 #include "common/limites.h"
+#include "common/estado/estado.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -65,6 +66,17 @@ LimiteColuna limiteDaColuna(schema::Banco banco, const QString &tabela, const QS
     if (!c)
         throw std::logic_error(QString("no column %1.%2 in the schema").arg(tabela, coluna).toStdString());
     return limiteDoTipo(c->tipo);
+}
+
+QString cabeNaColuna(schema::Banco banco, const QString &tabela, const QString &coluna, const QString &texto)
+{
+    const LimiteColuna l = limiteDaColuna(banco, tabela, coluna);
+    return !l.numero && l.largura > 0 ? texto.left(l.largura) : texto;
+}
+
+QString OperadorRequerimento(const QString &dadosOperador)
+{
+    return cabeNaColuna(schema::Banco::Requerim, "Requerimento", "id_operador", nomeOperador(dadosOperador));
 }
 
 void limitaPelaColuna(QLineEdit *caixa, schema::Banco banco, const QString &tabela, const QString &coluna,

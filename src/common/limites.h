@@ -42,6 +42,12 @@ void limitaPelaColuna(QComboBox *caixa, schema::Banco banco, const QString &tabe
 // A box whose text is kept as it is typed, up to `largura` characters.
 void limitaTextoLivre(QLineEdit *caixa, int largura, const QString &campo = {});
 
+// A text cut to what its column keeps (kept whole by a column without a length).
+QString cabeNaColuna(schema::Banco banco, const QString &tabela, const QString &coluna, const QString &texto);
+// The operator a request row names (id_operador): the name of the hand-off
+// `dadosOperador`, as much of it as the column keeps.
+QString OperadorRequerimento(const QString &dadosOperador);
+
 // Empty when the box's text can be stored in its column; otherwise the
 // refusal to show, naming the field ("Km rodados" ...).
 QString recusaDaCaixa(const QLineEdit *caixa);

@@ -4,6 +4,7 @@
 #include "common/regras.h"
 #include "common/sqltexto.h"
 #include "common/estado/estado.h"
+#include "schema/esquema.h"
 
 #include <QDateTime>
 #include <QEventLoop>
@@ -17,10 +18,12 @@
 
 namespace rq {
 
-namespace {
+QString ChaveConteudoMsg(const QString &valor)
+{
+    return QString("substr(%1, 1, %2)").arg(valor).arg(schema::kPrefixoConteudoMsg);
+}
 
-// Blanks only, as the stored texts were always trimmed.
-QString apara(const QString &s)
+QString AparaBrancos(const QString &s)
 {
     int i = 0, j = int(s.size());
     while (i < j && s[i] == QLatin1Char(' '))
@@ -29,6 +32,8 @@ QString apara(const QString &s)
         --j;
     return s.mid(i, j - i);
 }
+
+namespace {
 
 // A work-order date as the notices print it: the time only when it has one.
 QString dataTexto(const QDateTime &d)
@@ -124,7 +129,7 @@ QString DetalhesEmail(int evento, const QString &numOS, const QString &numReq, c
 void Gera_MensagemSMSEmail(int evento, qint32 codLigacao, int tipoRequerimento, qint32 numRequerimento,
                            const QString &refRequerimento, bool enviaSMS, bool enviaEmail)
 {
-    const QString refReq = apara(refRequerimento);
+    const QString refReq = AparaBrancos(refRequerimento);
     Protecao p;
     db::Rows req, os;
     QString modeloSMS, modeloEmail;
@@ -147,7 +152,7 @@ void Gera_MensagemSMSEmail(int evento, qint32 codLigacao, int tipoRequerimento, 
                                " WHERE Cod_requerimento = ? AND Tipo = ? AND Aplicacao = ?";
         if (enviaSMS) {
             bool numero = false;
-            limiteSMS = apara(LeControle(kTelaSMSEmail, 7)).toInt(&numero);
+            limiteSMS = AparaBrancos(LeControle(kTelaSMSEmail, 7)).toInt(&numero);
             if (!numero)
                 limiteSMS = 0;
             const db::Rows m = c.query(modelo, {tipoRequerimento, int(CanalSMS), evento});
@@ -166,37 +171,37 @@ void Gera_MensagemSMSEmail(int evento, qint32 codLigacao, int tipoRequerimento, 
         return;
 
     const db::Row &r = req.front();
-    const QString ref = apara(r.text("data_ref_requerimento"));
+    const QString ref = AparaBrancos(r.text("data_ref_requerimento"));
     const QString numReq = QString("%1").arg(r.integer("num_requerimento"), 6, 10, QChar('0')) + "." +
-                           ref.mid(4, 2) + ref.left(4) + "-" + apara(r.text("dv_requerimento"));
+                           ref.mid(4, 2) + ref.left(4) + "-" + AparaBrancos(r.text("dv_requerimento"));
     const QDateTime dataReq = r.dateTime("data_requerimento");
     const QString dataHora = dataReq.isValid() ? dataReq.toString("dd/MM/yyyy HH:mm:ss") : QString();
-    const QString servico = apara(r.text("descricao"));
+    const QString servico = AparaBrancos(r.text("descricao"));
     QString numOS, emissao, termino;
     const bool precisaOS = evento == EventoOSBaixada || evento == EventoOSIndeferida || evento == EventoOSEmitida;
     const bool semDetalhes = precisaOS && os.isEmpty();
     if (!os.isEmpty()) {
         const db::Row &o = os.front();
-        numOS = QString("%1").arg(o.integer("Num_Os"), 6, 10, QChar('0')) + "/" + apara(o.text("Ano_Os")) + "-" +
-                apara(o.text("Dv_Os"));
+        numOS = QString("%1").arg(o.integer("Num_Os"), 6, 10, QChar('0')) + "/" + AparaBrancos(o.text("Ano_Os")) + "-" +
+                AparaBrancos(o.text("Dv_Os"));
         emissao = dataTexto(o.dateTime("Data_OS_emissao"));
         termino = dataTexto(o.dateTime("Data_Os_Termino"));
     }
 
     if (temSMS) {
-        const QString modelo = apara(modeloSMS);
+        const QString modelo = AparaBrancos(modeloSMS);
         QString detalhes = semDetalhes ? QString()
                                        : DetalhesSMS(evento, numOS, numReq, dataHora, emissao, termino, servico);
         const int tam = int(modelo.size());
         detalhes = (tam < limiteSMS && limiteSMS > 0) ? detalhes.left(limiteSMS - tam) : QString();
         Grava_MensagemEnvio(CanalSMS, evento, codLigacao, tipoRequerimento, numRequerimento, ref,
-                            modelo + " " + detalhes, apara(r.text("telefone_celular_requerente")), QString(), false);
+                            modelo + " " + detalhes, AparaBrancos(r.text("telefone_celular_requerente")), QString(), false);
     }
     if (temEmail) {
         const QString detalhes = semDetalhes ? QString()
                                              : DetalhesEmail(evento, numOS, numReq, dataHora, emissao, termino, servico);
         Grava_MensagemEnvio(CanalEmail, evento, codLigacao, tipoRequerimento, numRequerimento, ref,
-                            apara(modeloEmail) + QChar(13) + detalhes, QString(), apara(r.text("EmailRequerente")),
+                            AparaBrancos(modeloEmail) + QChar(13) + detalhes, QString(), AparaBrancos(r.text("EmailRequerente")),
                             false);
     }
 }
@@ -208,8 +213,8 @@ bool Grava_MensagemEnvio(int tipo, int evento, qint32 codLigacao, int tipoRequer
     Q_UNUSED(tipoRequerimento);
     const bool ehEmail = tipo != CanalSMS;
     const QString assunto = ehEmail ? AssuntoEmail(evento, cancelamento) : QString();
-    const QString conteudo = apara(texto).toUpper();
-    const QString ref = naoNulo(apara(refRequerimento));
+    const QString conteudo = AparaBrancos(texto).toUpper();
+    const QString ref = naoNulo(AparaBrancos(refRequerimento));
     const QString cel = naoNulo(celular), mail = naoNulo(email);
     Protecao p;
     return p([&] {
@@ -221,8 +226,11 @@ bool Grava_MensagemEnvio(int tipo, int evento, qint32 codLigacao, int tipoRequer
         db::Transaction t(c);
         // The same text is stored once (per subject for e-mail); compared
         // whole, so wild-card characters in a text match only themselves.
-        QString sql = "SELECT MensagemConteudoId FROM " + conteudos + " WHERE ConteudoMsg = ?";
-        db::Binds binds{conteudo};
+        // The whole text through a cast: SQLite would otherwise carry the
+        // bound text into the indexed expression and leave the index.
+        QString sql = "SELECT MensagemConteudoId FROM " + conteudos + " WHERE " + ChaveConteudoMsg("ConteudoMsg") +
+                      " = " + ChaveConteudoMsg("?") + " AND CAST(ConteudoMsg AS TEXT) = ?";
+        db::Binds binds{conteudo, conteudo};
         if (ehEmail) {
             sql += " AND Assunto = ?";
             binds << naoNulo(assunto);
@@ -268,12 +276,12 @@ int Busca_ConfigSMSEmail(int canal, int familia, int tipoRequerimento, const QSt
     });
     if (!ok || !existe)
         return 0;
-    return apara(ehEmail ? email : celular).isEmpty() ? 1 : 2;
+    return AparaBrancos(ehEmail ? email : celular).isEmpty() ? 1 : 2;
 }
 
 bool Valida_Email(QString &email)
 {
-    email = apara(email);
+    email = AparaBrancos(email);
     if (email.isEmpty())
         return true;
     email = email.toLower();

@@ -56,6 +56,15 @@ bool Grava_MensagemEnvio(int tipo, int evento, qint32 codLigacao, int tipoRequer
 int Busca_ConfigSMSEmail(int canal, int familia, int tipoRequerimento, const QString &celular,
                          const QString &email, int evento, bool enviaSMS, bool enviaEmail);
 
+// The part of a stored text MENSAGEMCONTEUDO's index keeps, of a column or
+// of a bound value ("?"): a look-up compares these first, so the index
+// serves it, then the whole texts.
+QString ChaveConteudoMsg(const QString &valor);
+
+// Cuts blanks at both ends and nothing else (tabs and line ends stay), as
+// the stored texts were always trimmed.
+QString AparaBrancos(const QString &s);
+
 // Trims and lower-cases the address in place; true when it is empty or well formed.
 bool Valida_Email(QString &email);
 

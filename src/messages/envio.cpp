@@ -512,9 +512,12 @@ QString ProblemaSemEmail() { return u("Email destinatário vazio. Verifique...!"
 
 qint64 Preenche_MensagemConteudo(db::Connection &c, const QString &texto, const QString &assunto)
 {
-    const db::Rows r = c.query("SELECT MensagemConteudoId FROM MENSAGEMCONTEUDO WHERE ConteudoMsg = ? "
-                               "AND COALESCE(Assunto, '') = ? ORDER BY MensagemConteudoId LIMIT 1",
-                               {texto, assunto});
+    // By the indexed part first; the whole text through a cast (see Grava_MensagemEnvio).
+    const db::Rows r = c.query("SELECT MensagemConteudoId FROM MENSAGEMCONTEUDO WHERE " +
+                                   ChaveConteudoMsg("ConteudoMsg") + " = " + ChaveConteudoMsg("?") +
+                                   " AND CAST(ConteudoMsg AS TEXT) = ? AND COALESCE(Assunto, '') = ? "
+                                   "ORDER BY MensagemConteudoId LIMIT 1",
+                               {texto, texto, assunto});
     if (!r.isEmpty())
         return r.front().integer("MensagemConteudoId");
     return c.scalar("INSERT INTO MENSAGEMCONTEUDO (Assunto, ConteudoMsg) VALUES (?, ?) RETURNING MensagemConteudoId",

@@ -108,6 +108,20 @@ Def &Def::indice(const QString &nome, const QStringList &cols, bool unico)
     return *this;
 }
 
+Def &Def::indicePrefixo(const QString &nome, const QString &coluna, int caracteres)
+{
+    indice(nome, {coluna});
+    for (Indice &i : t_.indices)
+        if (i.nome.compare(nome, Qt::CaseInsensitive) == 0)
+            i.prefixo = caracteres;
+    return *this;
+}
+
+QString expressaoIndice(const Indice &i, const QString &coluna)
+{
+    return i.prefixo > 0 ? QString("substr(%1, 1, %2)").arg(coluna).arg(i.prefixo) : coluna;
+}
+
 Def &Def::modelo()
 {
     t_.modelo = true;
@@ -203,9 +217,15 @@ QStringList ddlTabela(const Tabela &t, db::Backend backend, const QString &nomeQ
         if (nome.size() > 63)
             nome = nome.left(54) + "_" +
                    QCryptographicHash::hash(nome.toLower().toUtf8(), QCryptographicHash::Md5).toHex().left(8);
+        // An expression goes in parentheses, as PostgreSQL wants it.
+        QStringList colunas;
+        for (const QString &c : i.colunas) {
+            const QString e = expressaoIndice(i, c);
+            colunas << (e == c ? c : "(" + e + ")");
+        }
         out << QString("CREATE %1INDEX %2%3 ON %4 (%5)")
                    .arg(i.unico ? "UNIQUE " : "", lite ? esquema : QString(), nome,
-                        lite ? tabela : nomeQualificado, i.colunas.join(", "));
+                        lite ? tabela : nomeQualificado, colunas.join(", "));
     }
     if (!identidade.isEmpty()) {
         // SQLite numbers a non-key identity column itself.

@@ -57,7 +57,16 @@ struct Indice {
     QString nome;
     QStringList colunas;
     bool unico = false;
+    int prefixo = 0; // > 0: the index keeps only the first characters of its one text column
 };
+
+// The indexed expression of an index's column, as a query must spell it
+// for the index to serve it: the column, or its first characters.
+QString expressaoIndice(const Indice &i, const QString &coluna);
+
+// Characters of MENSAGEMCONTEUDO.ConteudoMsg its look-up index keeps: a
+// whole text (a letter, an e-mail) may pass what an index entry holds.
+inline constexpr int kPrefixoConteudoMsg = 200;
 
 struct Tabela {
     Banco banco = Banco::Contas;
@@ -85,6 +94,8 @@ public:
     Def &col(const QString &nome, Tipo tipo, bool notNull = false, const QString &padrao = {});
     Def &chave(const QStringList &cols);
     Def &indice(const QString &nome, const QStringList &cols, bool unico = false);
+    // An index over the first `caracteres` characters of a long text column.
+    Def &indicePrefixo(const QString &nome, const QString &coluna, int caracteres);
     Def &modelo();
 private:
     Registro &r_;

@@ -64,8 +64,12 @@ QString inventario()
             out += "\n### " + t->nome + (t->modelo ? " (template)" : "") + "\n\n";
             if (!t->chave.isEmpty())
                 out += "Key: " + t->chave.join(", ") + ".";
-            for (const Indice &i : t->indices)
-                out += QString(" %1 %2 (%3).").arg(i.unico ? "Unique index" : "Index").arg(i.nome, i.colunas.join(", "));
+            for (const Indice &i : t->indices) {
+                QStringList colunas;
+                for (const QString &c : i.colunas)
+                    colunas << expressaoIndice(i, c);
+                out += QString(" %1 %2 (%3).").arg(i.unico ? "Unique index" : "Index").arg(i.nome, colunas.join(", "));
+            }
             if (!t->chave.isEmpty() || !t->indices.isEmpty())
                 out += "\n\n";
             out += "| Column | Type | Not null | Default |\n|---|---|---|---|\n";

@@ -2799,7 +2799,9 @@ void contasParte5(Registro &r)
         .col("MensagemConteudoId", Identity())
         .col("Assunto", VarChar(200))
         .col("ConteudoMsg", Text())
-        .chave({"MensagemConteudoId"});
+        .chave({"MensagemConteudoId"})
+        // A text is stored once: every queued message looks its text up.
+        .indicePrefixo("Idx_ConteudoMsg", "ConteudoMsg", kPrefixoConteudoMsg);
 
     r.tabela(Banco::Contas, "MensagemLog")
         .col("ControleLogId", Identity())

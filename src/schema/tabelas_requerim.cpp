@@ -842,7 +842,7 @@ void requerimParte2(Registro &r)
         .col("Observacao", Text())
         .col("dv_requerimento", SmallInt())
         .col("Data_CadContasConsumo", DateTime())
-        .col("id_operador", VarChar(10))
+        .col("id_operador", VarChar(34)) // the operator's whole name, as the request forms print it
         .col("telefone", VarChar(20))
         .col("doc_Rg", VarChar(25))
         .col("Doc_CIC", VarChar(25))

@@ -42,7 +42,8 @@ QString LeEntregaOperador()
 
 QString MontaEntregaOperador(const QString &nome, const QString &identificador, const QStringList &menus)
 {
-    QString t = nome.left(34).leftJustified(34, ' ') + identificador.left(10).leftJustified(10, ' ');
+    QString t = nome.left(kNomeEntregaOperador).leftJustified(kNomeEntregaOperador, ' ') +
+                identificador.left(10).leftJustified(10, ' ');
     for (const QString &m : menus)
         t += m.left(50).leftJustified(50, ' ');
     return t;

@@ -8,8 +8,12 @@
 #include "common/janelas.h"
 #include "common/estado/estado.h"
 #include "consult/frmrequerimentoconsulta.h"
+#include "finance/writeoff/frmcontabaixaatualizar.h"
+#include "finance/writeoff/frmcontalcmanual.h"
 #include "orders/closing/frmos_baixa.h"
 #include "orders/issue/frmos_impressao.h"
+#include "orders/panel/frmtelamonitoramento.h"
+#include "orders/panel/modelo_painel.h"
 #include "registers/frmcadbairro.h"
 #include "registers/frmcadcontrole.h"
 #include "registers/frmcadlocalidade.h"
@@ -38,6 +42,7 @@
 #include <QDate>
 #include <QFile>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +51,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 using namespace rq;
 using namespace rqtest;
@@ -291,7 +297,7 @@ protected:
     // The connection request: requester, service address, one economy, the
     // charging kind of the installation, the connection type, the budget from
     // the service's price in two instalments with a slip; printed.
-    void pedidoLigacao()
+    void pedidoLigacao(QString &guiaImpressa)
     {
         EXPECT_TRUE(executaAcao("mnupedidodeligacao"));
         FrmPedidoLigacao *j = FrmPedidoLigacao::aberta();
@@ -343,7 +349,17 @@ protected:
                   0)
             << "a bar code from the installation's segment";
         EXPECT_EQ(situacaoReq(), 1); // to pay
-        EXPECT_TRUE(impresso(j->RptPrint).contains(u8("MARIA D'ÁVILA")));
+        const QString texto = impresso(j->RptPrint);
+        EXPECT_TRUE(texto.contains(u8("MARIA D'ÁVILA")));
+        // The bars a bank's reader reads: the 44 digits of the typed line.
+        const QRegularExpressionMatch barras = QRegularExpression("\\[barras (\\d+)\\]").match(texto);
+        ASSERT_TRUE(barras.hasMatch()) << texto.toStdString();
+        guiaImpressa = barras.captured(1);
+        QString linha;
+        for (auto blocos = QRegularExpression("(\\d{11})-\\d").globalMatch(texto); blocos.hasNext();)
+            linha += blocos.next().captured(1);
+        EXPECT_EQ(guiaImpressa, linha) << texto.toStdString();
+        EXPECT_EQ(guiaImpressa.size(), 44);
         j->close();
     }
 
@@ -361,22 +377,56 @@ protected:
     }
     int situacaoReq() { return req().scalar("SELECT Situacao FROM Requerimento ORDER BY num_requerimento LIMIT 1").toInt(); }
 
-    // The slip paid. Until the manual write-off window is in the tree, the
-    // consultation's paid-slip release stands for it (the clerk sees the
-    // paid slip and releases the work order); swap this step for the
-    // write-off window's entry when it lands.
-    void pagaGuia()
+    // The bank and agency the slip was paid at, written as the accounts
+    // program keeps them: no window of ours keeps that register.
+    void bancoContas()
     {
-        auto *c = consulta::FrmRequerimentoConsulta::Consulta(numero());
-        ASSERT_TRUE(c);
-        ASSERT_FALSE(c->PanelLiberarOS->isHidden()) << "switch 8 set in the parameters window";
-        for (int i = 0; i < 3; ++i)
-            roteiro.responde(caixa::Yes);
-        c->ChkLiberarOS->setChecked(true);
-        c->ChkLiberarOS_Click();
-        vistas();
-        EXPECT_EQ(req().scalar("SELECT OSconfirmada FROM Requerimento").toString(), "S");
-        c->close();
+        contas().exec("INSERT INTO Banco (cod_banco, cod_agencia, nome_banco, nome_agencia) "
+                      "VALUES (1, 123, 'BANCO UM', 'CENTRO')");
+    }
+
+    // The slip paid: the bank's batch of the day entered by hand, the
+    // number typed as the slip prints it, then the day's batches updated,
+    // which makes the request paid.
+    void pagaGuia(const QString &guiaImpressa)
+    {
+        auto *l = abre<baixa::FrmContaLcManual>("mnulancamentoConta");
+        ASSERT_TRUE(l);
+        const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");
+        l->mskDt_Pagto->setText(hoje);
+        l->MskDt_pagto_LostFocus();
+        ASSERT_EQ(l->cmbCodBanco_Agencia->count(), 1);
+        EXPECT_EQ(l->cmbCodBanco_Agencia->itemText(0), "001/0123  (BANCO UM - CENTRO)");
+        l->cmbCodBanco_Agencia->setCurrentIndex(0);
+        l->mskLote->setText("1");
+        l->MskLote_LostFocus();
+        l->mskqtde_guia->setText("1");
+        l->mskqtde_guia_LostFocus();
+        l->txtvalor_lote->setText("75,00");
+        l->txtvalor_lote_LostFocus();
+        // The reader: bar-code mode, the slip's bars read whole.
+        l->cmdCod_Barra->click();
+        l->txtCod_Barra->setText(guiaImpressa);
+        l->Guia_LostFocus();
+        EXPECT_EQ(l->lblnome_requerente->text().trimmed(), u8("MARIA D'ÁVILA")) << caixas().toStdString();
+        l->cmdinserir_Click();
+        EXPECT_EQ(l->lblQtde_guia->text(), "0001") << caixas().toStdString();
+        EXPECT_EQ(req().scalar("SELECT situacao FROM Espelho_conta WHERE indice = 1").toString(), "D");
+        EXPECT_EQ(vistas(), QStringList{});
+        l->close();
+        processa();
+
+        auto *a = abre<baixa::FrmContaBaixaAtualizar>("mnuatualizacaoConta");
+        ASSERT_TRUE(a);
+        a->CmbDt_Pagto->setCurrentIndex(a->CmbDt_Pagto->findText(hoje));
+        a->CmbDt_Pagto_Click();
+        ASSERT_EQ(a->Grade->rowCount(), 1) << caixas().toStdString();
+        EXPECT_EQ(a->TxtTot_Valor->text(), "75,00");
+        a->CmdAtualizar_Click();
+        EXPECT_EQ(vistas(), QStringList{u8("Final de atualização.")});
+        EXPECT_EQ(req().scalar("SELECT situacao FROM Espelho_conta WHERE indice = 1").toString(), "B");
+        EXPECT_EQ(situacaoReq(), 2); // paid
+        a->close();
         processa();
     }
 
@@ -397,6 +447,33 @@ protected:
         EXPECT_TRUE(texto.contains(u8("MARIA D'ÁVILA"))) << texto.toStdString();
         EXPECT_FALSE(texto.contains("2.0")) << "years print without a thousands mark";
         f->close();
+        processa();
+    }
+
+    // The issued order on the monitoring panel. The panel opens on the
+    // monitored types only ("SIM - TELA DE MONITORAMENTO"), and its tip says
+    // so; this type issues with "SIM", so the clerk asks for every order.
+    void painel()
+    {
+        auto *p = abre<painel::FrmTelaMonitoramento>("mnumonitoramentoOS");
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->MskCalendarioDtfinal->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+        ASSERT_TRUE(p->OptSomenteOSmonitoradas->isChecked());
+        EXPECT_TRUE(p->OptSomenteOSmonitoradas->toolTip().contains("SIM - TELA DE MONITORAMENTO"));
+        p->CmdAtualizar->click();
+        EXPECT_EQ(p->modeloGrade->celula(painel::kPrimeiraLinha, 11), "");
+        p->OptTodasOS->click();
+        ASSERT_EQ(p->modeloGrade->rowCount(), painel::kPrimeiraLinha + 1) << caixas().toStdString();
+        const db::Row os = req().query("SELECT num_os, ano_os, dv_os FROM OS").front();
+        auto celula = [&](int c) { return p->modeloGrade->celula(painel::kPrimeiraLinha, c); };
+        EXPECT_EQ(celula(5), painel::TextoNumOS(os.integer("num_os"), os.integer("ano_os"), os.integer("dv_os")));
+        EXPECT_EQ(celula(11), QString(numero()).remove('.').insert(6, '.'));
+        EXPECT_EQ(celula(6), "RUA DAS FLORES, 1234 - CENTRO");
+        EXPECT_EQ(celula(7), "LIGACAO DE AGUA"); // the order's nature
+        EXPECT_EQ(celula(12), "") << "an issued order of an undecided request is not refused";
+        EXPECT_EQ(p->lblOSliberadas->text(), "OS liberadas: 1");
+        EXPECT_EQ(vistas(), QStringList{});
+        p->close();
         processa();
     }
 
@@ -527,6 +604,10 @@ protected:
         const QStringList t = vistas();
         EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento WHERE cod_ligacao = ?", {codigo}).toInt(), 2)
             << t.join(" | ").toStdString();
+        // The attendant by the whole name the workstation's operator has.
+        const QString texto = j->RptPrint.ultimoDocumento().texto();
+        EXPECT_TRUE(texto.contains("Atendente: " + nomeOperador(estado().DadosOperador))) << texto.toStdString();
+        EXPECT_GT(nomeOperador(estado().DadosOperador).size(), 10);
         j->close();
         processa();
     }
@@ -561,9 +642,12 @@ TEST_F(InstalacaoNova, AConnectionRequestTravelsFromTheRegistersToTheAccountsDat
     tipoRequerimento();
     equipe();
     EXPECT_EQ(vistas(), QStringList{});
-    pedidoLigacao();
-    pagaGuia();
+    QString guiaImpressa;
+    pedidoLigacao(guiaImpressa);
+    bancoContas();
+    pagaGuia(guiaImpressa);
     emiteOS();
+    painel();
     rotaContas();
     mapaNoPedido();
     baixa();

@@ -1,6 +1,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/mensagens.h"
+#include "schema/esquema.h"
 #include "support/fixture.h"
 
 #include <QElapsedTimer>
@@ -210,6 +211,24 @@ TEST_F(Mensagens, WildCardsInATextMatchOnlyThemselves)
     Grava_MensagemEnvio(CanalSMS, 3, 1, 10, 1, "202401", "DESCONTO_DE_10X", "119", "", false);
     EXPECT_EQ(conteudos(), 3);
     EXPECT_EQ(fila().size(), 3);
+}
+
+// The look-up goes by the beginning its index keeps, then by the whole text:
+// a long template followed by each request's details is one row per request.
+TEST_F(Mensagens, LongTextsAgreeingInTheirIndexedBeginningKeepOneRowEach)
+{
+    const QString modelo = QString("PREZADO CLIENTE, ").repeated(20);
+    ASSERT_GT(modelo.size(), schema::kPrefixoConteudoMsg);
+    Grava_MensagemEnvio(CanalEmail, EventoRequerimentoPago, 1, 10, 1, "202401", modelo + "REQ 1", "", "a@b.com", false);
+    Grava_MensagemEnvio(CanalEmail, EventoRequerimentoPago, 1, 10, 2, "202401", modelo + "REQ 2", "", "a@b.com", false);
+    Grava_MensagemEnvio(CanalEmail, EventoRequerimentoPago, 1, 10, 3, "202401", modelo + "REQ 1", "", "c@d.com", false);
+    Grava_MensagemEnvio(CanalEmail, EventoRequerimentoPago, 1, 10, 4, "202401", modelo, "", "c@d.com", false);
+    EXPECT_EQ(conteudos(), 3);
+    const db::Rows f = fila();
+    ASSERT_EQ(f.size(), 4);
+    EXPECT_EQ(f[0].integer("MensagemConteudoId"), f[2].integer("MensagemConteudoId"));
+    EXPECT_NE(f[0].integer("MensagemConteudoId"), f[1].integer("MensagemConteudoId"));
+    EXPECT_EQ(f[3].text("ConteudoMsg"), modelo.trimmed());
 }
 
 TEST_F(Mensagens, OverlongAddressGoesToTheTranslatorAndIsNotQueued)

@@ -66,7 +66,7 @@ TEST_F(CargaPainel, ALoadFillsEveryCellStateAndCounter)
     EXPECT_EQ(c[8], "19/03/2024 10:00:00");
     EXPECT_EQ(c[9], "-");
     EXPECT_EQ(c[10], "-");
-    EXPECT_EQ(c[12], "OS Indeferida: "); // the request was refused once
+    EXPECT_EQ(c[12], ""); // an open order of an undecided request
     EXPECT_EQ(c[13], "3 2024/03/19 100000");
     EXPECT_EQ(c[14], "2024/03/19 100000");
     EXPECT_EQ(c[15], "RUA DAS FLORES, 120 2024/03/19 100000");
@@ -88,6 +88,34 @@ TEST_F(CargaPainel, ALoadFillsEveryCellStateAndCounter)
     EXPECT_EQ(r.linhas[3].celulas[9], "-"); // paid: no deadline
     EXPECT_EQ(r.linhas[4].celulas[12], "Aguardando pagamento para ser liberada");
     EXPECT_EQ(r.vUltNumRequerimento, 4);
+}
+
+// "I" is what every request writer stores before anyone decides: a freshly
+// issued order must not read as refused.
+TEST_F(CargaPainel, TheRefusalNoteIsOnTheOrderClosedNotExecutedWhateverTheRequestsDecision)
+{
+    struct Caso {
+        const char *deferimento, *situacaoOS, *observacao, *nota;
+    };
+    const Caso casos[] = {
+        {"I", "0", "", ""},
+        {"S", "0", "", ""},
+        {"N", "0", "", ""},
+        {"I", "4", "SEM ACESSO", "OS Indeferida: SEM ACESSO"},
+        {"N", "4", " ", "OS Indeferida: "},
+        {"S", "4", "", "OS Indeferida: "},
+    };
+    qint32 num = 30;
+    for (const Caso &k : casos) {
+        requerimento(num, 3, antes(0, 1), {{"deferimento", k.deferimento}});
+        os(num, 200 + num, k.situacaoOS, "LIGACAO", {{"observacao", k.observacao}});
+        ++num;
+    }
+    const ResultadoCarga r = carrega();
+    ASSERT_EQ(r.linhas.size(), std::size(casos));
+    for (size_t i = 0; i < std::size(casos); ++i)
+        EXPECT_EQ(r.linhas[int(i)].celulas[12], casos[i].nota)
+            << casos[i].deferimento << " " << casos[i].situacaoOS;
 }
 
 TEST_F(CargaPainel, IncrementalLoadsAddOnlyNewerRequestsOfTheMonth)

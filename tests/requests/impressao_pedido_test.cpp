@@ -96,14 +96,15 @@ protected:
                {{"cod_ligacao", 0}, {"num_pedido", 12}, {"ano_pedido", 2024}, {"extensao_rede_agua", "7.5"}});
         insere(c, "ControleTelas", {{"Sistema", estado().Sistema_Requerimento}, {"tela", "CadRequerimento"},
                                     {"Indice", 40}, {"valor", u8("CLÁUSULA PRIMEIRA: o contratante paga as contas.")}});
-        // Slip 1: collection code; slip 2: bank codes (numCodBarras without its check digit).
+        // Slip 1: collection code, slip 2: bank codes, each numCodBarras without its general check digit.
         const QString bancoCompleto = "23791970000000150003381260000000000100000000";
-        const QString linhas[][5] = {{"", "", "", "", ""}, {"23793.38128", "60000.000003", "01000.000003", "1", "97000000015000"}};
+        const QString linhas[][5] = {{"82650000000-0", "75000000000-6", "00007003202-1", "44000000000-8", ""},
+                                     {"23793.38128", "60000.000003", "01000.000003", "1", "97000000015000"}};
         for (int i = 1; i <= 2; ++i) {
             insere(r, "espelho_conta",
                    {{"Num_requerimento", 7}, {"Data_ref_requerimento", "202403"}, {"Tipo", 0}, {"Indice", i},
                     {"valor", "75"}, {"situacao", "0"}, {"dt_venc", QDateTime(QDate(2024, 4, 9 + i), QTime(0, 0))},
-                    {"numCodBarras", i == 1 ? QString("82650000000750000000000000700320244000000000") : QString("2379197000000015000338126000000000010000000")},
+                    {"numCodBarras", i == 1 ? QString("8260000000750000000000000700320244000000000") : QString("2379197000000015000338126000000000010000000")},
                     {"numCodBarrasImpressao", i == 1 ? QString("826500000007 500000000000 007003202440 000000000000") : bancoCompleto},
                     {"linhaDigitavelBloco01", linhas[i - 1][0]}, {"linhaDigitavelBloco02", linhas[i - 1][1]},
                     {"linhaDigitavelBloco03", linhas[i - 1][2]}, {"linhaDigitavelBloco04", linhas[i - 1][3]},
@@ -223,6 +224,7 @@ TEST_F(ImpressaoPedido, SlipsShowTheTypedLineAndTheBarCodeOfTheirKind)
             EXPECT_TRUE(t.contains("[barras 23791970000000150003381260000000000100000000]")) << t.toStdString();
             EXPECT_FALSE(t.contains("[barras 2379197000000015000338126000000000010000000]")) << t.toStdString();
         } else {
+            // The bars carry the general check digit the stored code lacks (a reader wants all 44).
             EXPECT_TRUE(t.contains("[barras 82650000000750000000000000700320244000000000]")) << t.toStdString();
         }
         if (banco)

@@ -198,7 +198,7 @@ TEST_F(InsercaoDiversos, TwoServicesMakeConsecutiveRequestsAndTheFollowerCarries
         EXPECT_EQ(q.text("osconfirmada"), "N");
         EXPECT_EQ(q.text("executar_ordenado"), "S");
         EXPECT_EQ(q.text("orcamento_agrupado"), "S");
-        EXPECT_EQ(q.text("id_operador"), "OPERADOR01");
+        EXPECT_EQ(q.text("id_operador"), "OPERADOR01XYZ");
     }
     EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Orcamento WHERE num_requerimento = 42"), 0);
     EXPECT_GT(contaIns(req(), "SELECT COUNT(*) FROM Espelho_conta WHERE num_requerimento = 41"), 0);

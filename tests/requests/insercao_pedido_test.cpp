@@ -324,7 +324,7 @@ TEST_F(InsercaoPedido, ASaveNumbersTheRequestWritesEveryGroupAndClearsTheWindow)
     EXPECT_EQ(q.text("data_ref_requerimento"), "202403");
     EXPECT_EQ(q.integer("dv_requerimento"), dv);
     EXPECT_EQ(q.integer("situacao"), 1);
-    EXPECT_EQ(q.text("id_operador").trimmed(), "OPERADOR01");
+    EXPECT_EQ(q.text("id_operador").trimmed(), "OPERADOR01XYZ"); // the whole name the form prints
     EXPECT_EQ(q.text("ArqGeradoContasConsumo"), "N");
     EXPECT_EQ(q.text("nome_requerente").trimmed(), u8("MARIA D'ÁVILA"));
     const db::Row p = req().query("SELECT * FROM Pedido_ligacao").front();

@@ -30,4 +30,6 @@ QString operadorAuditoria()
     return estado().DadosOperador.left(10);
 }
 
+QString nomeOperador(const QString &dadosOperador) { return dadosOperador.left(kNomeEntregaOperador).trimmed(); }
+
 } // namespace rq

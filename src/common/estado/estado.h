@@ -146,4 +146,10 @@ void ApagaArrayInscricao();
 // The operator as written into audit rows: the first ten characters of the hand-off.
 QString operadorAuditoria();
 
+// Characters of the operator's name at the head of the hand-off text (the
+// identifier follows).
+inline constexpr int kNomeEntregaOperador = 34;
+// The operator's name in a hand-off text, trimmed.
+QString nomeOperador(const QString &dadosOperador);
+
 } // namespace rq

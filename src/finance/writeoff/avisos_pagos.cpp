@@ -17,16 +17,6 @@ namespace {
 // limits on bound values.
 constexpr int kPorVez = 1000;
 
-QString aparaBrancos(const QString &s)
-{
-    int i = 0, j = int(s.size());
-    while (i < j && s[i] == QLatin1Char(' '))
-        ++i;
-    while (j > i && s[j - 1] == QLatin1Char(' '))
-        --j;
-    return s.mid(i, j - i);
-}
-
 QString naoNulo(const QString &s) { return s.isNull() ? QString(QLatin1String("")) : s; }
 
 struct Aviso {
@@ -69,11 +59,14 @@ void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
     for (int i = 0; i < textos.size(); i += kPorVez) {
         const QStringList parte = textos.mid(i, kPorVez);
         db::Binds b;
-        for (const QString &t : parte)
-            b << t;
-        for (const db::Row &r : c.query("SELECT MensagemConteudoId, Assunto, ConteudoMsg FROM " + tabela +
-                                            " WHERE ConteudoMsg IN (" + marcas(int(parte.size()), "?") +
-                                            ")",
+        for (int vez = 0; vez < 2; ++vez)
+            for (const QString &t : parte)
+                b << t;
+        // The indexed part first, so the look-up does not read every text.
+        for (const db::Row &r : c.query("SELECT MensagemConteudoId, Assunto, ConteudoMsg FROM " + tabela + " WHERE " +
+                                            ChaveConteudoMsg("ConteudoMsg") + " IN (" +
+                                            marcas(int(parte.size()), ChaveConteudoMsg("?")) +
+                                            ") AND ConteudoMsg IN (" + marcas(int(parte.size()), "?") + ")",
                                         b))
             guarda(r);
     }
@@ -160,7 +153,7 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     int limiteSMS = 0;
     if (sms) {
         bool numero = false;
-        limiteSMS = aparaBrancos(LeControle(kTelaSMSEmail, 7)).toInt(&numero);
+        limiteSMS = AparaBrancos(LeControle(kTelaSMSEmail, 7)).toInt(&numero);
         if (!numero)
             limiteSMS = 0;
     }
@@ -175,13 +168,13 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
             continue;
         const qint32 num = qint32(r.integerAt(cNum));
         const int tipo = int(r.integerAt(cTipo));
-        const QString ref = aparaBrancos(r.textAt(cRef));
+        const QString ref = AparaBrancos(r.textAt(cRef));
         const QString numReq = QString("%1").arg(num, 6, 10, QChar('0')) + "." + ref.mid(4, 2) + ref.left(4) + "-" +
-                               aparaBrancos(r.textAt(cDv));
+                               AparaBrancos(r.textAt(cDv));
         // As stored, without a zone lookup per request.
         const QDateTime dataReq = r.wallClockAt(cData);
         const QString dataHora = dataReq.isValid() ? dataReq.toString("dd/MM/yyyy HH:mm:ss") : QString();
-        const QString servico = aparaBrancos(r.textAt(cDesc));
+        const QString servico = AparaBrancos(r.textAt(cDesc));
         Aviso a;
         a.num = num;
         a.lig = qint32(r.integerAt(cLig));
@@ -189,15 +182,15 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         const QString kSMS = QString("%1/%2").arg(tipo).arg(int(CanalSMS));
         const QString kEmail = QString("%1/%2").arg(tipo).arg(int(CanalEmail));
         if (sms && modelos.contains(kSMS)) {
-            const QString modelo = aparaBrancos(modelos.value(kSMS));
+            const QString modelo = AparaBrancos(modelos.value(kSMS));
             QString detalhes = DetalhesSMS(evento, {}, numReq, dataHora, {}, {}, servico);
             const int tam = int(modelo.size());
             detalhes = (tam < limiteSMS && limiteSMS > 0) ? detalhes.left(limiteSMS - tam) : QString();
             Aviso s = a;
             s.canal = CanalSMS;
             s.assunto = QLatin1String("");
-            s.conteudo = aparaBrancos(modelo + " " + detalhes).toUpper();
-            s.celular = naoNulo(aparaBrancos(r.textAt(cCel)));
+            s.conteudo = AparaBrancos(modelo + " " + detalhes).toUpper();
+            s.celular = naoNulo(AparaBrancos(r.textAt(cCel)));
             s.email = QLatin1String("");
             if (s.celular.size() <= 14 && s.ref.size() <= 6)
                 avisos << s;
@@ -206,11 +199,11 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
             Aviso m = a;
             m.canal = CanalEmail;
             m.assunto = AssuntoEmail(evento);
-            m.conteudo = aparaBrancos(aparaBrancos(modelos.value(kEmail)) + QChar(13) +
+            m.conteudo = AparaBrancos(AparaBrancos(modelos.value(kEmail)) + QChar(13) +
                                       DetalhesEmail(evento, {}, numReq, dataHora, {}, {}, servico))
                              .toUpper();
             m.celular = QLatin1String("");
-            m.email = naoNulo(aparaBrancos(r.textAt(cMail)));
+            m.email = naoNulo(AparaBrancos(r.textAt(cMail)));
             if (m.email.size() <= 50 && m.ref.size() <= 6)
                 avisos << m;
         }

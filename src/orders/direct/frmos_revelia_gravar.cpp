@@ -357,7 +357,7 @@ void FrmOs_Revelia::Botao_Inserir()
     Estado &e = estado();
     revelia::ContextoOSRevelia ctx;
     ctx.dataRef = vRefMesAtual;
-    ctx.operador = e.DadosOperador.left(10);
+    ctx.operador = e.DadosOperador;
     ctx.programa = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     ctx.janela = objectName();
     ctx.descricaoTipo = CmbTipo_OS->currentText().trimmed();

@@ -1,4 +1,5 @@
 #include "orders/direct/insercao_revelia.h"
+#include "common/limites.h"
 #include "common/faltas.h"
 
 #include "common/camposfixos.h"
@@ -125,7 +126,7 @@ OSRevelia InsereOSRevelia(db::Connection &c, DadosOSRevelia &d, const ContextoOS
                    "observacaoConta) SELECT ?, ?, 0, '0', ?, 0, ?, ?, ?, 'N', ' ', 'S', ?, 'S', ' ' WHERE NOT EXISTS "
                    "(SELECT 1 FROM " +
                    requerimento + " WHERE num_requerimento = ? AND data_ref_requerimento = ?)",
-               {o.numero, ref, o.dv, kDataZeroServidor, situacao, ctx.operador.left(10), emissao.startOfDay(),
+               {o.numero, ref, o.dv, kDataZeroServidor, situacao, OperadorRequerimento(ctx.operador), emissao.startOfDay(),
                 o.numero, ref}) == 0)
         recusaOSRevelia(u("Número de requerimento já cadastrado. Verifique...!"));
     Atualiza_campos(c, 1, d);

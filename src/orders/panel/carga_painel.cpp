@@ -386,12 +386,12 @@ QString textoEstado(const DadosReq &r, bool contaAberta, const DadosOS *os, bool
     }
     if (conf == "N" && emite != "C" && sit >= 2)
         return u("Aguardando liberação da Ordem de Serviço");
-    if (r.deferimento == "I") {
-        if (os)
-            return os->observacao == " " ? QString("OS Indeferida: ") : "OS Indeferida: " + os->observacao;
-        if (vistoriaConcluida)
-            return u("Aguardando impressão de OS - VISTORIA(S) concluídas");
-    }
+    // "I" is a request nobody decided yet, not a refusal: the refusal note
+    // goes on the order that was closed not executed, as its colour does.
+    if (os && os->situacao == "4")
+        return os->observacao == " " ? QString("OS Indeferida: ") : "OS Indeferida: " + os->observacao;
+    if (r.deferimento == "I" && !os && vistoriaConcluida)
+        return u("Aguardando impressão de OS - VISTORIA(S) concluídas");
     return {};
 }
 

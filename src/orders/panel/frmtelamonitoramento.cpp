@@ -212,6 +212,10 @@ void FrmTelaMonitoramento::montaJanela()
     periodo->addWidget(ChkAtualizacaoAutomatica, 3, 0, 1, 2);
     OptSomenteOSmonitoradas = opcao("OptSomenteOSmonitoradas", "Somente OS monitoradas", this);
     OptTodasOS = opcao("OptTodasOS", "Todas as OS/requerimentos", this);
+    // A new clerk's types usually issue with "SIM": say why the first load is empty.
+    OptSomenteOSmonitoradas->setToolTip(
+        u("Somente requerimentos dos tipos cujo \"Emite ordem de serviço\" é \"SIM - TELA DE MONITORAMENTO\". "
+          "Os demais tipos aparecem em \"Todas as OS/requerimentos\"."));
     periodo->addWidget(OptSomenteOSmonitoradas, 4, 0);
     periodo->addWidget(OptTodasOS, 4, 1);
     topo->addLayout(periodo);

@@ -444,6 +444,7 @@ void FrmPedidoLigacao::InsereNovo()
     ligacao::ContextoPedido ctx;
     ctx.dataProc = vDataProc;
     ctx.operador = estado().DadosOperador.left(10);
+    ctx.atendente = estado().DadosOperador;
     ctx.programa = QCoreApplication::applicationName();
     ctx.janela = vViaLink ? QString("FrmPedidoLigacao") : objectName();
     ctx.orcamento = orcamento;

@@ -1,4 +1,5 @@
 #include "requests/connection/insercao_pedido.h"
+#include "common/limites.h"
 #include "common/faltas.h"
 
 #include "common/camposfixos.h"
@@ -184,7 +185,9 @@ PedidoInserido InserePedido(db::Connection &c, DadosPedido d, const ContextoPedi
         c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, num_requerimento_orig, "
                "data_ref_requerimento_orig, Data_CadContasConsumo, id_operador, ArqGeradoContasConsumo, situacao) "
                "VALUES (?, ?, ?, 0, '0', ?, ?, 'N', ?)",
-               chave + db::Binds{r.dv, kDataZeroServidor, ctx.operador.left(10), r.situacao});
+               chave + db::Binds{r.dv, kDataZeroServidor,
+                                 OperadorRequerimento(ctx.atendente.isEmpty() ? ctx.operador : ctx.atendente),
+                                 r.situacao});
         d.numRequerimento = r.numero;
         d.dataRefRequerimento = ref;
         d.numPedido = r.numPedido;

@@ -47,6 +47,7 @@ void GravaContaPedido(db::Connection &c, const DadosPedido &d, const ParametrosC
 struct ContextoPedido {
     QString dataProc;                // reference month of new requests, "yyyymm"
     QString operador;                // first 10 characters of the operator hand-off
+    QString atendente;               // the hand-off itself, whose name the request row keeps
     QString programa, janela;        // for the audit row
     qint32 numeroCallCenter = 0;     // drawn at clearing: taken instead of a new one
     bool orcamento = false;          // "&Orçamento"

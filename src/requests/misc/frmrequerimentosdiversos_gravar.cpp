@@ -367,6 +367,7 @@ void FrmRequerimentosDiversos::Botao_Inserir()
     diversos::ContextoInsercao ctx;
     ctx.dataProc = vDataProc;
     ctx.operador = estado().DadosOperador.left(10);
+    ctx.atendente = estado().DadosOperador;
     ctx.janela = objectName();
     ctx.autorizacaoSupervisor = vAutorizacaoSupervisor;
     ctx.abaRevisaoVisivel = tabela->isTabVisible(4);

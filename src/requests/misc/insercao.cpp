@@ -1,4 +1,5 @@
 #include "requests/misc/insercao.h"
+#include "common/limites.h"
 
 #include "common/codigobarras.h"
 #include "common/controletelas.h"
@@ -107,7 +108,7 @@ ResultadoInsercao InsereRequerimentos(db::Connection &c, QVector<ServicoInsercao
                "ArqGeradoContasConsumo, executar_ordenado, orcamento_agrupado, situacao) "
                "VALUES (?, ?, ?, ?, ?, 0, ?, ?, 'N', ?, ?, ?)",
                {numero, ref, i == 0 ? 0 : numOrig, i == 0 ? QString("0") : refOrig, dv, kDataZeroServidor,
-                ctx.operador.left(10), d.executarOrdem ? "S" : "N", d.cobrancaNoPrincipal ? "S" : "N", situacao});
+                OperadorRequerimento(ctx.atendente.isEmpty() ? ctx.operador : ctx.atendente), d.executarOrdem ? "S" : "N", d.cobrancaNoPrincipal ? "S" : "N", situacao});
         Atualiza_campos(c, 1, d, res.gravacao);
         if (!seguidor)
             Atualiza_campos(c, 2, d, res.gravacao);

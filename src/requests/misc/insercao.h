@@ -29,6 +29,7 @@ struct ServicoInsercao {
 struct ContextoInsercao {
     QString dataProc;                  // reference month of new requests, "yyyymm"
     QString operador;                  // first 10 characters of the operator hand-off
+    QString atendente;                 // the hand-off itself, whose name the request rows keep
     QString programa, janela;          // for the audit rows
     qint32 numeroCallCenter = 0;       // drawn at clearing: the first request takes it
     QString autorizacaoSupervisor = "N"; // of the main type

@@ -1,4 +1,5 @@
 #include "requests/registration/frmalteracaocadastral_gravacao.h"
+#include "common/limites.h"
 #include "common/faltas.h"
 #include "requests/registration/frmalteracaocadastral_parcelas.h"
 #include "requests/registration/orcamento_altcad.h"
@@ -181,7 +182,7 @@ InseridoSimples InsereRequerimentoSimples(db::Connection &req, const TelaSimples
                         "end_servico_lado_esquerdo", "possui_ligacao", "mapa_cadastral", "id_operador",
                         "ArqGeradoContasConsumo", "situacao", "data_requerimento"};
     db::Binds valores{res.numero, res.referencia, 0, "0", res.dv, kDataZeroServidor, 0, 0, 0, " ", 0, 0, "N",
-                      "  00000000000000", t.operador.left(10), "N", res.cobrado ? 1 : 0, quando};
+                      "  00000000000000", OperadorRequerimento(t.operador), "N", res.cobrado ? 1 : 0, quando};
     for (const auto &[coluna, valor] : ColunasTelaSimples(t)) {
         colunas << coluna;
         // A drawn protocol number replaces the typed one.

@@ -4,6 +4,7 @@
 // reaches both databases, so counters, rows, audits and notices commit or
 // roll back together; no box is shown while it is open.
 #include "requests/registration/frmalteracaocadastral_integ.h"
+#include "common/limites.h"
 
 #include "common/ampulheta.h"
 #include "common/caixa.h"
@@ -279,7 +280,7 @@ bool FrmAlteracaoCadastral_Integ::gravaInsercao(db::Connection &c)
                    "data_ref_requerimento_orig, dv_requerimento, Data_CadContasConsumo, end_servico_lado_direito, "
                    "end_servico_lado_esquerdo, possui_ligacao, id_operador, ArqGeradoContasConsumo, Situacao) "
                    "VALUES (?, ?, 0, '0', ?, ?, 0, 0, 'S', ?, 'N', ?)",
-                   {vNumRequerimento, ref, vDvRequerimento, kDataZeroServidor, e.DadosOperador.left(10),
+                   {vNumRequerimento, ref, vDvRequerimento, kDataZeroServidor, OperadorRequerimento(e.DadosOperador),
                     situacaoCobrada() ? 1 : 0});
         }))
         return false;

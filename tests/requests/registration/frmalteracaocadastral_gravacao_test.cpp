@@ -136,7 +136,7 @@ TEST_F(GravacaoSimples, EachChargeTypeWritesItsBudgetSlipLinesAndSlip)
         EXPECT_EQ(q.integer("situacao"), c.situacao);
         EXPECT_EQ(q.integer("Tipo_Cobranca"), c.cobranca == 3 ? 0 : c.cobranca == 0 ? 1 : c.cobranca + 1);
         EXPECT_EQ(q.integer("parcelas"), 3);
-        EXPECT_EQ(q.text("id_operador"), "OPERADOR12");
+        EXPECT_EQ(q.text("id_operador"), "OPERADOR123456"); // the whole name the form prints
         EXPECT_EQ(q.text("nome_requerente"), "JOAO DA SILVA");
         EXPECT_EQ(q.integer("end_requerente"), 9);
         EXPECT_EQ(q.text("telefone"), " ");

@@ -1957,7 +1957,7 @@ TEST_F(SalvaAltCad, InsertsOfEachChargeType)
         ASSERT_EQ(q.size(), 1) << c.nome;
         EXPECT_EQ(q.front().integer("Situacao"), c.situacao) << c.nome;
         EXPECT_EQ(q.front().text("possui_ligacao"), "S");
-        EXPECT_EQ(q.front().text("id_operador").trimmed(), "OPERADOR01");
+        EXPECT_EQ(q.front().text("id_operador").trimmed(), "OPERADOR01XYZ");
         EXPECT_EQ(q.front().integer("dv_requerimento"),
                   Calcula_DVGuia(QString("%1").arg(numero, 5, 10, QChar('0')) + "012024"));
         EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Espelho_conta WHERE num_requerimento = ?", {numero}), c.guias)
@@ -2309,8 +2309,9 @@ TEST_F(SalvaAltCad, FormAndSlipAsPrinted)
     // The slip as a text dump: one page per instalment with the codes its
     // slip row keeps.
     QStringList esperado;
-    const db::Rows guias = req().query("SELECT indice, numCodBarras, numCodBarrasImpressao FROM Espelho_conta WHERE "
-                                       "num_requerimento = 21 ORDER BY indice");
+    const db::Rows guias = req().query("SELECT indice, numCodBarras, numCodBarrasImpressao, linhaDigitavelBloco01, "
+                                       "linhaDigitavelBloco02, linhaDigitavelBloco03, linhaDigitavelBloco04 FROM "
+                                       "Espelho_conta WHERE num_requerimento = 21 ORDER BY indice");
     ASSERT_EQ(guias.size(), 3);
     for (const db::Row &g : guias) {
         const QString parcela = QString("%1").arg(g.integer("indice"), 2, 10, QChar('0'));
@@ -2318,7 +2319,10 @@ TEST_F(SalvaAltCad, FormAndSlipAsPrinted)
                  << "Requerimento: 000021.012024 | Parcela: " + parcela << "Nome: JOSE"
                  << u8("Endereço: RUA DAS FLORES, 0") << u8("Inscrição: -") << "100 | S100 | " + parcela + "/003 | 30,00"
                  << "Vencimento: 15/" + parcela + "/2024 | Total: R$ 30,00" << g.text("numCodBarrasImpressao")
-                 << "[barras " + g.text("numCodBarras") + "]";
+                 << "[barras " + g.text("linhaDigitavelBloco01").left(11) + g.text("linhaDigitavelBloco02").left(11) +
+                        g.text("linhaDigitavelBloco03").left(11) + g.text("linhaDigitavelBloco04").left(11) + "]";
+        // The stored code lacks the general check digit the bars carry.
+        EXPECT_EQ(g.text("numCodBarras").size(), 43);
     }
     EXPECT_EQ(conta.split('\n', Qt::SkipEmptyParts), esperado) << conta.toStdString();
 
