@@ -15,6 +15,8 @@ namespace {
 
 constexpr char kCampo[] = "rqCampo";
 constexpr char kLimite[] = "rqLimiteNumero"; // the box's number limit, as minimo;maximo;decimais
+constexpr char kValorBr[] = "rqValorBr";     // the number is typed with thousands dots and a decimal comma
+constexpr char kCorte[] = "rqLimiteTexto";   // the width the window cuts the text to
 
 qint64 maximoDeDigitos(int digitos)
 {
@@ -113,6 +115,33 @@ void limitaTextoLivre(QLineEdit *caixa, int largura, const QString &campo)
     caixa->setMaxLength(largura);
 }
 
+void limitaValorBr(QLineEdit *caixa, schema::Banco banco, const QString &tabela, const QString &coluna,
+                   const QString &campo)
+{
+    limitaPelaColuna(caixa, banco, tabela, coluna, campo);
+    const LimiteColuna l = limiteDaColuna(banco, tabela, coluna);
+    if (!l.numero)
+        throw std::logic_error(QString("%1.%2 is not a number column").arg(tabela, coluna).toStdString());
+    const int inteiros = digitosDe(l.maximo);
+    const int pontos = (inteiros - 1) / 3;
+    const QString decimais = l.decimais > 0 ? QString("(,\\d{0,%1})?").arg(l.decimais) : QString();
+    // Either plain digits or digits grouped by thousands, as typed.
+    const QString padrao = QString("(\\d{0,%1}|\\d{1,3}(\\.\\d{3}){0,%2})%3").arg(inteiros).arg(pontos).arg(decimais);
+    caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), caixa));
+    caixa->setMaxLength(inteiros + pontos + (l.decimais > 0 ? 1 + l.decimais : 0));
+    caixa->setProperty(kValorBr, true);
+}
+
+void limitaDigitos(QLineEdit *caixa, int digitos, const QString &campo)
+{
+    if (!campo.isEmpty())
+        caixa->setProperty(kCampo, campo);
+    caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(digitos)), caixa));
+    caixa->setMaxLength(digitos);
+}
+
+void limitaPeloCorte(QLineEdit *caixa, int largura) { caixa->setProperty(kCorte, largura); }
+
 QString campoDaCaixa(const QLineEdit *caixa)
 {
     QString nome = caixa->property(kCampo).toString();
@@ -133,7 +162,16 @@ QString campoDaCaixa(const QLineEdit *caixa)
 
 QString recusaDaCaixa(const QLineEdit *caixa)
 {
-    const QString texto = caixa->text().trimmed();
+    QString texto = caixa->text().trimmed();
+    if (caixa->property(kValorBr).toBool()) {
+        // "1.234,56": the thousands dots go, the comma is the separator.
+        if (texto.contains('.') &&
+            !QRegularExpression("^\\d{1,3}(\\.\\d{3})+(,\\d*)?$").match(texto).hasMatch())
+            texto = "x";
+        texto.remove('.');
+        if (texto.endsWith(','))
+            texto.chop(1);
+    }
     const QString campo = campoDaCaixa(caixa);
     // setText() passes by the validator and the length: a value loaded or
     // pasted by code is checked here as well.

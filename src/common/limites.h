@@ -47,6 +47,18 @@ QString cabeNaColuna(schema::Banco banco, const QString &tabela, const QString &
 // The operator a request row names (id_operador): the name of the hand-off
 // `dadosOperador`, as much of it as the column keeps.
 QString OperadorRequerimento(const QString &dadosOperador);
+// A number of the column typed the Brazilian way ("1.234,56": thousands
+// dots, a decimal comma), as the windows that read it with the Brazilian
+// parsers take it; the range and decimals are the column's.
+void limitaValorBr(QLineEdit *caixa, schema::Banco banco, const QString &tabela, const QString &coluna,
+                   const QString &campo = {});
+// Whole digits only, up to `digitos` (counts of copies, days): a box whose
+// number goes nowhere near a column.
+void limitaDigitos(QLineEdit *caixa, int digitos, const QString &campo = {});
+// A box whose text the window itself trims and cuts to `largura` (or
+// refuses beyond it, with its own message) before it is stored or looked
+// up: it takes what is typed, and the cut is its limit.
+void limitaPeloCorte(QLineEdit *caixa, int largura);
 
 // Empty when the box's text can be stored in its column; otherwise the
 // refusal to show, naming the field ("Km rodados" ...).

@@ -3,6 +3,7 @@
 #include "registers/equipes.h"
 #include "registers/focos.h"
 
+#include "common/limites.h"
 #include "common/caixa.h"
 #include "common/utf8.h"
 #include "common/erros.h"
@@ -58,6 +59,9 @@ FrmCadEquipeOS::FrmCadEquipeOS()
     setWindowTitle(u("Cadastro de equipe"));
     setAttribute(Qt::WA_DeleteOnClose);
     Cmbnomequipe = new search::ComboSimples("Cmbnomequipe", this);
+    // A picked line is the name, 100 blanks and the five-digit code; the
+    // name is stored cut to 35 (descricao35).
+    limitaTextoLivre(Cmbnomequipe->caixa(), 35 + 100 + 5);
     Cmbliderequipe = new QComboBox(this);
     Cmbliderequipe->setObjectName("Cmbliderequipe");
     Cmbliderequipe->setFont(search::FonteLinhas());

@@ -3,6 +3,7 @@
 #include "registers/focos.h"
 #include "registers/impedimentos.h"
 
+#include "common/limites.h"
 #include "common/caixa.h"
 #include "common/utf8.h"
 #include "common/erros.h"
@@ -48,6 +49,8 @@ FrmCadImpedimentosLeituraOS::FrmCadImpedimentosLeituraOS()
     setWindowTitle(u("Cadastro de impedimentos de leitura de OS"));
     setAttribute(Qt::WA_DeleteOnClose);
     CmbImpedimento = new search::ComboSimples("CmbImpedimento", this);
+    // Longer than 30 is refused by the window itself, with its own message (cabe).
+    limitaPeloCorte(CmbImpedimento->caixa(), kLarguraImpedimento);
     CmbAplicacao = new QComboBox(this);
     CmbAplicacao->setObjectName("CmbAplicacao");
     auto botao = [this](const char *nome, const char *texto) {

@@ -3,6 +3,7 @@
 #include "registers/listas.h"
 
 #include "common/caixa.h"
+#include "common/limites.h"
 #include "common/estado/estado.h"
 
 #include <QComboBox>
@@ -96,6 +97,8 @@ void FrmCadOS_Vistoria::montaAtributos(QGridLayout *grade, int linha)
     cmbGrupo->setObjectName("cmbGrupo");
     cmbGrupo->setEditable(true);
     cmbGrupo->setInsertPolicy(QComboBox::NoInsert);
+    // The group is stored cut to 40 (left(40) on saving).
+    limitaPeloCorte(cmbGrupo->lineEdit(), 40);
     CmbSituacao = new QComboBox(this);
     CmbSituacao->setObjectName("CmbSituacao");
     grade->addWidget(new QLabel("Grupo:", this), linha, 0);

@@ -1,6 +1,7 @@
 #include "registers/janelacadastro.h"
 #include "registers/controles.h"
 
+#include "common/limites.h"
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "common/externos.h"
@@ -94,6 +95,10 @@ JanelaCadastro::JanelaCadastro(const QString &nome, const QString &titulo, const
     cmbNome->setInsertPolicy(QComboBox::NoInsert);
     cmbNome->setFont(fonteFixa());
     cmbNome->setMinimumContentsLength(def_.largura + 2);
+    // The key typed here is trimmed and cut to W before it is looked up or
+    // stored (Definicao::chave), so W is the box's limit.
+    if (def_.largura > 0)
+        limitaPeloCorte(cmbNome->lineEdit(), def_.largura);
     txtNome = new QLineEdit(cmbNome);
     txtNome->setObjectName(nomeOverlay);
     txtNome->setMaxLength(def_.largura > 0 ? def_.largura : 32767);

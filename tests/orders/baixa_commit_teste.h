@@ -7,8 +7,10 @@
 #include "support/textos.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTest>
 
 namespace rqtest {
 
@@ -78,6 +80,20 @@ public:
                                               {"cod_tipo_ligacao", 1}});
         for (int i = 0; i < rejeitadas; ++i)
             os(20 + i, 100, {{"natureza", "VISTORIA 0" + QString::number(i + 2) + " AGUA"}, {"situacao", "4"}});
+    }
+    // Puts `valor` into the named box key by key, or as a load sets it
+    // (past the box's own checks); nullptr when the window has no such box.
+    QLineEdit *poeNaCaixa(const char *nome, const QString &valor, bool digitado)
+    {
+        auto *caixa = janela->findChild<QLineEdit *>(nome);
+        if (!caixa)
+            return nullptr;
+        caixa->clear();
+        if (digitado)
+            QTest::keyClicks(caixa, valor);
+        else
+            caixa->setText(valor);
+        return caixa;
     }
     int conta(db::Connection &c, const QString &sql, const db::Binds &b = {}) { return c.scalar(sql, b).toInt(); }
     int situacaoReq(int num = 100)

@@ -44,13 +44,8 @@ TEST_F(CommitBaixa, ClosingBoxesTakeTheirColumnsLimitAndRefuseWhatCannotBeStored
         caixa::Roteiro roteiro;
         abre();
         preenche(12, true);
-        auto *caixa = janela->findChild<QLineEdit *>(caso.caixa);
+        QLineEdit *caixa = poeNaCaixa(caso.caixa, caso.valor, caso.digitado);
         ASSERT_TRUE(caixa);
-        caixa->clear();
-        if (caso.digitado)
-            QTest::keyClicks(caixa, caso.valor);
-        else
-            caixa->setText(caso.valor);
         roteiro.limpa();
         janela->cmdAtualizar_Click();
         if (caso.gravado) {
@@ -82,4 +77,55 @@ TEST_F(CommitBaixa, AKilometreBoxTakesDigitsOnlyAndTheSealNoteItsColumnsLength)
     lacre->txtObsViolacaoLacre->setText(QString(301, 'x'));
     EXPECT_EQ(lacre->txtObsViolacaoLacre->text().size(), 300);
     lacre->close();
+}
+
+TEST_F(CommitBaixa, MeterReadingsAndFiguresOfTheOtherTabsFitTheirColumnsOrAreRefusedNamingTheField)
+{
+    struct Caso {
+        const char *caixa;
+        const char *valor;
+        bool digitado;
+        const char *naCaixa;   // what the box holds after the typing
+        const char *campo;     // named by the refusal; nullptr: the order is closed
+        const char *consulta;  // what was stored, when closed
+        const char *gravado;
+    };
+    const char *leitura = "SELECT leitura_hidrometro FROM OS WHERE num_os = 12";
+    const char *testada = "SELECT testada FROM OS_Adicional07 WHERE num_os = 12";
+    const Caso casos[] = {
+        {"MskLeitura_hidrometro", "2147483647", true, "2147483647", nullptr, leitura, "2147483647"},
+        {"MskLeitura_hidrometro", "2147483648", true, "2147483648", "Leitura", nullptr, nullptr},
+        {"MskLeitura_hidrometro", "12a5", true, "125", nullptr, leitura, "125"},
+        {"MskLeitura_hidrometro", "1e3", false, "1e3", "Leitura", nullptr, nullptr},
+        {"TxtTestada2", "1.234,5", true, "1.234,5", nullptr, testada, "1234.5000"},
+        {"TxtTestada2", "12,34567", true, "12,3456", nullptr, testada, "12.3456"},
+        {"TxtTestada2", "1.5", false, "1.5", "Testada", nullptr, nullptr},
+        {"TxtTestada2", "abc", false, "abc", "Testada", nullptr, nullptr},
+        {"TxtExtensao_Rede_Agua", "9999999999999999", false, "9999999999999999", "Extensão da rede de água",
+         nullptr, nullptr},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(std::string(caso.caixa) + " " + caso.valor);
+        recomeca();
+        basico();
+        cadastros();
+        insere(req(), "OS_Adicional07", {{"num_os", 12}, {"ano_os", 2024}});
+        caixa::Roteiro roteiro;
+        abre();
+        preenche(12, true);
+        QLineEdit *caixa = poeNaCaixa(caso.caixa, caso.valor, caso.digitado);
+        ASSERT_TRUE(caixa);
+        EXPECT_EQ(caixa->text(), caso.naCaixa);
+        roteiro.limpa();
+        janela->cmdAtualizar_Click();
+        if (!caso.campo) {
+            EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+            EXPECT_NE(situacaoOS(), "0");
+            EXPECT_EQ(db::Dinheiro::deVariant(req().scalar(caso.consulta)), db::Dinheiro::deTexto(caso.gravado));
+        } else {
+            ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("|").toStdString();
+            EXPECT_TRUE(roteiro.ultima().texto.contains(u8(caso.campo))) << roteiro.ultima().texto.toStdString();
+            EXPECT_EQ(situacaoOS(), "0");
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include "orders/painel_janela_teste.h"
 
 #include <QCheckBox>
+#include <QTest>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -407,3 +408,21 @@ TEST(CodBarrasReaviso, CollectionCodeAndBankSlipsOfANotice)
 
 } // namespace
 } // namespace rqtest
+
+TEST_F(OpcoesReavisoPainel, TheDaysAndMonthBoxesTakeOnlyWhatTheyMean)
+{
+    const struct {
+        QLineEdit *caixa;
+        const char *digitado, *esperado;
+    } casos[] = {
+        {f->txtDiasReaviso, "1a2345", "1234"},
+        {f->mskdata_ref, "05/20245", "05/2024"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caixa->objectName().toStdString());
+        c.caixa->setEnabled(true);
+        c.caixa->clear();
+        QTest::keyClicks(c.caixa, c.digitado);
+        EXPECT_EQ(c.caixa->text(), c.esperado);
+    }
+}

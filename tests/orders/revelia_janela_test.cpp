@@ -662,3 +662,38 @@ TEST_F(Revelia, AdditionalDataRowsStampTheCustomerAndListYesNoAndOptionFields)
               "202312");
     Cria_TabelaTempCopia(true, false, 3, tabela);
 }
+
+TEST_F(Revelia, TypedBoxesStopAtWhatTheirColumnsHoldAndNumberBoxesTakeOnlyANumber)
+{
+    parametros();
+    caixa::Roteiro r;
+    FrmOs_Revelia *j = abre();
+    ASSERT_NE(j, nullptr);
+    struct Caso {
+        QLineEdit *caixa;
+        QString digitado, esperado;
+    };
+    const Caso casos[] = {
+        {j->MskDoc_CIC, QString(26, '1'), QString(25, '1')},
+        {j->mskTelefone, QString(21, '3'), QString(20, '3')},
+        {j->mskCelRequerente, "119999988887777", "11999998888777"},
+        {j->txtObs_conta_usuario, QString(51, 'x'), QString(50, 'x')},
+        {j->TxtCod_Ligacao, "12ab34", "1234"},
+        {j->TxtCopias, "1a2b34", "123"},
+        {j->Txtdesconto, "abc12,345678", "12,3456"},
+        {j->TxtValorEntrada, "1.234,5x", "1.234,5"},
+        {j->MskData_Requerimento, "01/02/20245", "01/02/2024"},
+        {j->TxtNum_requerimento, "000123.122023-45", "000123.122023-4"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caixa->objectName().toStdString());
+        c.caixa->setEnabled(true);
+        c.caixa->setReadOnly(false);
+        c.caixa->clear();
+        QTest::keyClicks(c.caixa, c.digitado);
+        EXPECT_EQ(c.caixa->text(), c.esperado);
+    }
+    // The custom addresses are the window's to fill, never typed.
+    EXPECT_TRUE(j->txtArray_EndRequerente->isReadOnly());
+    EXPECT_TRUE(j->txtArray_EndServico->isReadOnly());
+}

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace rq;
 using namespace rqtest;
@@ -716,4 +717,27 @@ TEST_F(JanelaSupervisao, AnInspectionsDecisionMayIssueItsRequestsOrderAndHandItT
     EXPECT_EQ(baixas, QStringList({QString("000003") + "2024" + numero.right(1)}));
     EXPECT_EQ(req().scalar("SELECT natureza FROM OS WHERE num_os = 3").toString().trimmed(), "CONSERTO DE CALCADA");
     EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento").toInt(), 3);
+}
+
+TEST_F(JanelaSupervisao, SearchBoxesStopAtWhatTheFieldsTheySearchHold)
+{
+    caixa::Roteiro r;
+    abre("JOAO SILVA");
+    struct Caso {
+        QLineEdit *caixa;
+        QString digitado, esperado;
+    };
+    const Caso casos[] = {
+        {f->txtBusca_os, "000012.2024-34", "000012.2024-3"},
+        {f->txtBusca_endereco, QString(45, 'R'), QString(44, 'R')},
+        {f->txtBusca_servico, QString(51, 'S'), QString(50, 'S')},
+        {f->txtBusca_setor, "01234567890", "0123456789"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caixa->objectName().toStdString());
+        c.caixa->setEnabled(true);
+        c.caixa->clear();
+        QTest::keyClicks(c.caixa, c.digitado);
+        EXPECT_EQ(c.caixa->text(), c.esperado);
+    }
 }

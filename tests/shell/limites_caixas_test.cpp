@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTest>
 #include <QTextEdit>
 
@@ -25,6 +26,8 @@ struct TextoLivre {
 
 const TextoLivre kTextoLivre[] = {
     {"qt_spinbox_lineedit", "the line of a spin or date box: its range is the limit"},
+    {"txtParecer", "the supervisor's opinion, kept in a TEXT column (no width on either backend)"},
+    {"txtMemorando", "the memo cell of the additional data, kept in a TEXT column"},
 };
 
 // Boxes of windows built before this check that have not yet been given
@@ -50,16 +53,8 @@ const Pendentes kPendentes[] = {
          "txtNomeMae txtNomeMaeProp txtNomePai txtNomePaiProp"},
     {"FrmCadControle",
          "cmbExibLigAnt cmbLiberarOSPrimeiraVia"},
-    {"FrmCadEquipeOS",
-         "Cmbnomequipe_caixa"},
-    {"FrmCadImpedimentosLeituraOS",
-         "CmbImpedimento_caixa"},
     {"FrmCadLogradouro",
          "cmbBairro cmbLogradouro"},
-    {"FrmCadOS_Classific",
-         "Cmbdescricao"},
-    {"FrmCadOS_Vistoria",
-         "CmbPergunta cmbGrupo"},
     {"FrmCadPre_orcamento",
          "CmbTipoRequerimento cmbTipoLigacao"},
     {"FrmCadTipoLigacao",
@@ -67,25 +62,6 @@ const Pendentes kPendentes[] = {
     {"FrmCadTipoRequerimento",
          "Cmbdescricao TxtMensagem_OS TxtMensagem_Req TxtMsgSMS_Email rtb1 txtComunicadoTexto "
          "txtObsCanhotoReq"},
-    {"FrmOS_Baixa",
-         "MskData_OS_Executado MskData_OS_Termino MskLeitura_hidrometro MskLeitura_hidrometroAnt "
-         "MskNum_OS MskSegundoVazao Mskreservatorio Text1 TxtArea_construida TxtDiametro_Ramal_Agua "
-         "TxtDiametro_Ramal_Esgoto TxtDiametro_Rede_Agua TxtDiametro_Rede_Esgoto TxtDimensao01 "
-         "TxtDimensao02 TxtExtensao_Ramal_Agua TxtExtensao_Ramal_Esgoto TxtExtensao_Rede_Agua "
-         "TxtExtensao_Rede_Esgoto TxtProfundidade_Ramal_Esgoto TxtProfundidade_Rede_Agua "
-         "TxtProfundidade_Rede_Esgoto TxtQminimoFinal TxtQminimoInic TxtQminimoPerc TxtQnominalFinal "
-         "TxtQnominalInic TxtQnominalPerc TxtQtransicaoFinal TxtQtransicaoInic TxtQtransicaoPerc "
-         "TxtResultado TxtResultado2 TxtTestada TxtTestada2 TxtTotalCalcada TxtTotalRua "
-         "TxtVLc_LeituraFinal TxtVLc_LeituraInicial TxtVLp_LeituraFinal TxtVLp_LeituraInicial "
-         "Txt_OsEmExec Txtquadrante_zona Txtsub_lote Txtsub_quadra mskCodLigacao_HidromMestre "
-         "mskHoraInicio mskHoraTermino txtFabricante txtMemorando txtObservacao txtObservacao_OS "
-         "txtProfundidade_Ramal_Agua"},
-    {"FrmOS_Impressao",
-         "TxtCopias"},
-    {"FrmOs_Revelia",
-         "MskData_Requerimento MskDoc_CIC MskDoc_CNPJ TxtCod_Ligacao TxtCopias TxtNum_requerimento "
-         "TxtSituacao TxtValorEntrada Txtdesconto TxtobservacaoReq mskCelRequerente mskTelefone "
-         "txtArray_EndRequerente txtArray_EndServico txtObs_conta_usuario"},
     {"FrmRequerimentoConsulta",
          "TxtNomeDoc TxtNomeImg TxtNum_requerimento cmbDepartamentoTramite txtObservacaoTramite"},
     {"FrmRequerimentosDiversos",
@@ -93,16 +69,8 @@ const Pendentes kPendentes[] = {
          "TxtCamDoc TxtCamImg TxtCod_Ligacao TxtNomeDoc TxtNomeImg TxtNum_requerimento TxtObsConta "
          "TxtParcelas TxtValorEntrada Txtdesconto TxtobservacaoReq Txtquadrante_zona Txtsub_lote "
          "Txtsub_quadra txtArray_EndRequerente txtArray_EndServico txtObservacao"},
-    {"FrmSupervisao_OS",
-         "txtBusca_endereco txtBusca_os txtBusca_servico txtBusca_setor txtParecer"},
-    {"FrmTelaMonitoramento",
-         "mskDataAgendamento mskdata_ref txtDiasReaviso txtPesquisa txtPesquisaOS"},
-    {"FrmcadTipoRequerimentoGrupoImpOS",
-         "Cmbdescricao"},
     {"frmCadServTaxMat",
          "Cmbdescricao Txtperc_agua Txtperc_esgo Txtvl_fixo"},
-    {"frmcadVeiculo",
-         "cmbPlaca"},
     {"frmcadbairro",
          "cmbBairro"},
     {"frmcadlocalidade",
@@ -188,12 +156,21 @@ TEST_F(LimitesCaixas, EveryEditableBoxOfEveryRegisteredWindowHasALimit)
     abre();
     QStringList faltas;
     int janelas = 0;
-    rqtest::percorreJanelasRegistradas(w->area(), [&](const QString &, QWidget *j) {
+    const auto confere = [&](const QString &, QWidget *j) {
         ++janelas;
         for (const QString &f : caixasSemLimite(j))
             if (!faltas.contains(f))
                 faltas << f;
+    };
+    rqtest::percorreJanelasRegistradas(w->area(), confere);
+    // Pop-ups no menu entry opens; each must open to be checked.
+    QSet<QString> avulsas;
+    rqtest::percorreJanelasAvulsas(w->area(), [&](const QString &nome, QWidget *j) {
+        avulsas << nome;
+        confere(nome, j);
     });
+    for (const auto &a : std::as_const(rqtest::janelasAvulsas()))
+        EXPECT_TRUE(avulsas.contains(a.first)) << a.first.toStdString() << " did not open";
     EXPECT_GT(janelas, 10);
     faltas.sort();
     EXPECT_TRUE(faltas.isEmpty()) << faltas.size() << " boxes without a limit:\n"
@@ -226,4 +203,23 @@ TEST_F(LimitesCaixas, ABoxPlantedWithoutALimitIsFoundWithItsFileAndLine)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> linhas = f.readAll().split('\n');
     EXPECT_TRUE(linhas.value(m.captured(2).toInt() - 1).contains("\"MskVeiculoKm\"")) << achadas[0].toStdString();
+}
+
+TEST_F(LimitesCaixas, APopUpNoMenuEntryOpensIsCheckedToo)
+{
+    abre();
+    rqtest::janelasAvulsas().append({"FrmAvulsaPlantada", [] {
+                                         auto *j = new QWidget;
+                                         j->setObjectName("FrmAvulsaPlantada");
+                                         (new QLineEdit(j))->setObjectName("txtSemLimite");
+                                         mostraJanela(j);
+                                         return j;
+                                     }});
+    QStringList achadas;
+    rqtest::percorreJanelasAvulsas(w->area(), [&](const QString &nome, QWidget *j) {
+        if (nome == "FrmAvulsaPlantada")
+            achadas << caixasSemLimite(j);
+    });
+    rqtest::janelasAvulsas().removeLast();
+    EXPECT_EQ(achadas, QStringList{"(FrmAvulsaPlantada) FrmAvulsaPlantada txtSemLimite"});
 }

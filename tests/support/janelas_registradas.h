@@ -17,32 +17,71 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <utility>
+
 #include <functional>
 
 namespace rqtest {
+
+inline void fechaJanelas(QMdiArea *area)
+{
+    area->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Hands every inner window open now to the visitor (one it closes is skipped).
+inline void visitaAbertas(QMdiArea *area, const QString &origem,
+                          const std::function<void(const QString &, QWidget *)> &visita)
+{
+    QCoreApplication::processEvents();
+    QList<QPointer<QWidget>> janelas;
+    for (QMdiSubWindow *s : area->subWindowList())
+        if (s->widget())
+            janelas << s->widget();
+    for (const QPointer<QWidget> &j : janelas)
+        if (j)
+            visita(origem, j);
+}
 
 // `visita(entry, window)` for each inner window an entry of the registry
 // opens (an entry that opens none is skipped).
 inline void percorreJanelasRegistradas(QMdiArea *area,
                                        const std::function<void(const QString &entrada, QWidget *janela)> &visita)
 {
-    const auto fechaTodas = [area] {
-        area->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    };
     for (const QString &entrada : rq::acoesRegistradas()) {
-        fechaTodas();
+        fechaJanelas(area);
         rq::executaAcao(entrada);
-        QCoreApplication::processEvents();
-        QList<QPointer<QWidget>> janelas;
-        for (QMdiSubWindow *s : area->subWindowList())
-            if (s->widget())
-                janelas << s->widget();
-        for (const QPointer<QWidget> &j : janelas)
-            if (j)
-                visita(entrada, j);
+        visitaAbertas(area, entrada, visita);
     }
-    fechaTodas();
+    fechaJanelas(area);
+}
+
+// Windows no menu entry opens: pop-ups a window opens on a click (the seal
+// window of a closing ...). Each area's tests name theirs with an opener
+// (`RegistraAvulsa` at namespace scope); the opener may open the window it
+// hangs from first, and returns nothing when the pop-up cannot open there.
+using AbreAvulsa = std::function<QWidget *()>;
+inline QList<QPair<QString, AbreAvulsa>> &janelasAvulsas()
+{
+    static QList<QPair<QString, AbreAvulsa>> lista;
+    return lista;
+}
+struct RegistraAvulsa {
+    RegistraAvulsa(const QString &nome, AbreAvulsa abre) { janelasAvulsas().append({nome, std::move(abre)}); }
+};
+
+// `visita(name, window)` for every inner window open once each pop-up's
+// opener ran (the pop-up and what it hangs from); an opener that opens
+// nothing is skipped.
+inline void percorreJanelasAvulsas(QMdiArea *area,
+                                   const std::function<void(const QString &nome, QWidget *janela)> &visita)
+{
+    for (const auto &[nome, abre] : std::as_const(janelasAvulsas())) {
+        fechaJanelas(area);
+        if (abre())
+            visitaAbertas(area, nome, visita);
+    }
+    fechaJanelas(area);
 }
 
 // The source tree the tests were built from (set by CTest; set it by hand

@@ -250,7 +250,92 @@ void FrmOS_Baixa::montaJanela()
     ligaTransferencia();
     ligaSeguintes();
     ligaReqRemoto();
+    limitaCaixas();
     resize(bxPx(12000), bxPx(8400));
+}
+
+// What each box's column (or the line it goes into) holds: PostgreSQL
+// refuses more, SQLite would keep it.
+void FrmOS_Baixa::limitaCaixas()
+{
+    using schema::Banco;
+    // Dates and hours are typed as dd/mm/aaaa and hh:mm and bound as values.
+    for (QLineEdit *d : {MskData_OS_Executado, MskData_OS_Termino})
+        limitaTextoLivre(d, 10);
+    for (QLineEdit *h : {mskHoraInicio, mskHoraTermino})
+        limitaTextoLivre(h, 5);
+    limitaPelaColuna(MskLeitura_hidrometro, Banco::Requerim, "OS", "leitura_hidrometro", u("Leitura"));
+    limitaPelaColuna(MskLeitura_hidrometroAnt, Banco::Requerim, "OS", "leitura_hidrometro_antigo",
+                     u("Leitura anterior"));
+    // The master meter's connection as shown: five digits, a dash and the check digit.
+    limitaTextoLivre(mskCodLigacao_HidromMestre, 7);
+    // The reservoir is refused above 32000 and shown with five digits.
+    limitaDigitos(Mskreservatorio, 5, u("Reservatório"));
+    // The cadastral map's zone, sub-block and sub-lot positions.
+    limitaTextoLivre(Txtquadrante_zona, 2);
+    limitaTextoLivre(Txtsub_quadra, 1);
+    limitaTextoLivre(Txtsub_lote, 1);
+    limitaPelaColuna(TxtObservacao, Banco::Requerim, "OS", "observacao", u("Observação"));
+    limitaPelaColuna(txtObservacao_OS, Banco::Requerim, "Requerimento", "Observacao", u("Observação da OS"));
+
+    const struct {
+        QLineEdit *caixa;
+        const char *tabela, *coluna, *campo;
+    } numeros[] = {
+        {TxtVLc_LeituraInicial, "OS_Adicional02", "VLc_LeituraInicial", "Controlado inicial"},
+        {TxtVLc_LeituraFinal, "OS_Adicional02", "VLc_LeituraFinal", "Controlado final"},
+        {TxtVLp_LeituraInicial, "OS_Adicional02", "VLp_LeituraInicial", "Padrão inicial"},
+        {TxtVLp_LeituraFinal, "OS_Adicional02", "VLp_LeituraFinal", "Padrão final"},
+        {MskSegundoVazao, "OS_Adicional02", "SegundoVazao", "Segundos (10 L)"},
+        {TxtDimensao01, "OS_Adicional03", "Dimensao01", "Dimensão"},
+        {TxtDimensao02, "OS_Adicional03", "Dimensao02", "Dimensão"},
+        {TxtQminimoInic, "OS_Adicional06", "QminimoInic", "Q mínima inicial"},
+        {TxtQminimoFinal, "OS_Adicional06", "QminimoFinal", "Q mínima final"},
+        {TxtQminimoPerc, "OS_Adicional06", "QminimoPerc", "Q mínima %"},
+        {TxtQtransicaoInic, "OS_Adicional06", "QtransicaoInic", "Q transição inicial"},
+        {TxtQtransicaoFinal, "OS_Adicional06", "QtransicaoFinal", "Q transição final"},
+        {TxtQtransicaoPerc, "OS_Adicional06", "QtransicaoPerc", "Q transição %"},
+        {TxtQnominalInic, "OS_Adicional06", "QnominalInic", "Q nominal inicial"},
+        {TxtQnominalFinal, "OS_Adicional06", "QnominalFinal", "Q nominal final"},
+        {TxtQnominalPerc, "OS_Adicional06", "QnominalPerc", "Q nominal %"},
+        {TxtArea_construida, "OS_Adicional07", "Area_construida", "Área edificada"},
+        {TxtTestada2, "OS_Adicional07", "testada", "Testada"},
+        {TxtTestada, "Pedido_LigacaoDadosAdic07", "testada", "Testada do terreno"},
+    };
+    for (const auto &n : numeros) {
+        limitaValorBr(n.caixa, Banco::Requerim, n.tabela, n.coluna, u(n.campo));
+        caixasNumericas_ << n.caixa;
+    }
+    const struct {
+        QLineEdit *caixa;
+        const char *coluna, *campo;
+    } tecnicos[] = {
+        {TxtExtensao_Rede_Agua, "extensao_rede_agua", "Extensão da rede de água"},
+        {TxtProfundidade_Rede_Agua, "profundidade_rede_agua", "Profundidade da rede de água"},
+        {TxtDiametro_Rede_Agua, "Diametro_rede_agua", "Diâmetro da rede de água"},
+        {TxtExtensao_Ramal_Agua, "extensao_ramal_agua", "Extensão do ramal de água"},
+        {txtProfundidade_Ramal_Agua, "profundidade_ramal_agua", "Profundidade do ramal de água"},
+        {TxtDiametro_Ramal_Agua, "Diametro_ramal_agua", "Diâmetro do ramal de água"},
+        {TxtExtensao_Rede_Esgoto, "extensao_rede_esgoto", "Extensão da rede de esgoto"},
+        {TxtProfundidade_Rede_Esgoto, "profundidade_rede_esgoto", "Profundidade da rede de esgoto"},
+        {TxtDiametro_Rede_Esgoto, "Diametro_rede_esgoto", "Diâmetro da rede de esgoto"},
+        {TxtExtensao_Ramal_Esgoto, "extensao_ramal_esgoto", "Extensão do ramal de esgoto"},
+        {TxtProfundidade_Ramal_Esgoto, "profundidade_ramal_esgoto", "Profundidade do ramal de esgoto"},
+        {TxtDiametro_Ramal_Esgoto, "Diametro_ramal_esgoto", "Diâmetro do ramal de esgoto"},
+    };
+    for (const auto &t : tecnicos) {
+        limitaValorBr(t.caixa, Banco::Contas, "DADOSADICIONAISUSUARIO02", t.coluna, u(t.campo));
+        caixasNumericas_ << t.caixa;
+    }
+    // Figures the window works out and shows (a meter test's result, the
+    // paving totals).
+    for (QLineEdit *r : {TxtResultado, TxtResultado2, TxtTotalRua, TxtTotalCalcada})
+        limitaTextoLivre(r, 25);
+    // The maker's name, the padding and its two-digit code.
+    limitaTextoLivre(txtFabricante, limiteDaColuna(Banco::Contas, "FabricanteHD", "Descricao").largura + 202);
+    limitaDigitos(Txt_OsEmExec, 6);
+    // The grid editor takes the limit of the field it opens on.
+    Text1->setMaxLength(0);
 }
 
 QWidget *FrmOS_Baixa::montaAba0()
@@ -1068,6 +1153,8 @@ void FrmOS_Baixa::OptPorOS_Antiga_Click()
     OptPorOS_Antiga->setChecked(true);
     Label1_0->setText(u("Número OS:"));
     MskNum_OS->setInputMask({});
+    // An old number (the conversion table's) or the new one it is turned into.
+    limitaTextoLivre(MskNum_OS, limiteDaColuna(schema::Banco::Requerim, "NUMOS_CONVERSAO", "numos_antigo").largura);
     MskNum_OS_GotFocus();
     if (!vCarregandoTela)
         MskNum_OS->setFocus();

@@ -494,6 +494,9 @@ protected:
 private:
     explicit FrmOS_Baixa(bool eletronica);
     void montaJanela();
+    void limitaCaixas();
+    // Number boxes checked against their columns before a closing is written.
+    QList<QLineEdit *> caixasNumericas_;
     QWidget *montaAba0();
     void montaAbasSatelites();
     void montaAba12();

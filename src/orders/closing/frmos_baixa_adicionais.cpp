@@ -11,6 +11,7 @@
 
 #include "common/caixa.h"
 #include "common/estado/estado.h"
+#include "common/limites.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 
@@ -104,6 +105,22 @@ struct DaLayout {
     bool aceitaDupl = true;
     bool achou = false;
 };
+
+// What the grid editor takes for a field: its layout's size, never more
+// than the column it is written to holds (a number cell: the column's
+// digits, or 100 where the model does not know the column).
+int daLargura(const DaLayout &l, bool numerica)
+{
+    int largura = numerica ? 100 : l.tamanho;
+    const schema::Tabela *t = schema::registro().busca(schema::Banco::Contas, "DADOSADICIONAISUSUARIO");
+    if (const schema::Coluna *c = t ? t->coluna(l.campo) : nullptr) {
+        const int daColuna = limiteDoTipo(c->tipo).largura;
+        if (daColuna > 0)
+            largura = largura > 0 ? qMin(largura, daColuna) : daColuna;
+    }
+    // A text column without a length (TEXT) takes what a line holds.
+    return largura > 0 ? largura : 32767;
+}
 
 DaLayout daLayoutPor(const char *coluna, const QString &valor)
 {
@@ -301,7 +318,7 @@ void FrmOS_Baixa::EditaCelulaDadosAdicionais()
         txtMemorando->hide();
         vCelulaNumerica = l.tipo == u("Número");
         Text1->setGeometry(celula.x(), celula.y(), celula.width(), qMax(celula.height() - 1, 1));
-        Text1->setMaxLength(vCelulaNumerica ? 100 : l.tamanho > 0 ? l.tamanho : 32767);
+        Text1->setMaxLength(daLargura(l, vCelulaNumerica));
         const QString primeiro = inicial(vCelulaNumerica);
         Text1->setText(primeiro + texto);
         Text1->setCursorPosition(primeiro.isEmpty() ? 0 : 1);

@@ -170,7 +170,9 @@ bool FrmOS_Baixa::validaCommit(PassosCommit &p)
     if (!Verifica_HorasOS())
         return false;
     // A typed value its column cannot hold is refused here, never by the database.
-    for (QLineEdit *caixa : {MskVeiculoKm, TxtLacreHD, TxtDuracao}) {
+    QList<QLineEdit *> caixas{MskVeiculoKm, TxtLacreHD, TxtDuracao, MskLeitura_hidrometro, MskLeitura_hidrometroAnt,
+                              TxtObservacao};
+    for (QLineEdit *caixa : caixas + caixasNumericas_) {
         if (const QString recusa = recusaDaCaixa(caixa); !recusa.isEmpty()) {
             recusaCommit(recusa, recusa, 0, caixa, true);
             return false;

@@ -12,6 +12,7 @@
 #include "common/fila_remota.h"
 #include "common/grade_pares.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/trabalho.h"
@@ -380,6 +381,26 @@ void FrmOs_Revelia::liga()
         {MskSequencia, 4}};
     for (const auto &[c, n] : digitos)
         c->setValidator(new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(n)), c));
+    // What the request's columns hold: PostgreSQL refuses more.
+    using schema::Banco;
+    limitaPelaColuna(MskDoc_CIC, Banco::Requerim, "REQUERIMENTO", "Doc_CIC", u("CPF"));
+    limitaPelaColuna(MskDoc_CNPJ, Banco::Requerim, "REQUERIMENTO", "Doc_CNPJ", u("CNPJ"));
+    limitaPelaColuna(mskTelefone, Banco::Requerim, "REQUERIMENTO", "telefone", u("Telefone"));
+    limitaPelaColuna(mskCelRequerente, Banco::Requerim, "REQUERIMENTO", "telefone_celular_requerente", u("Celular"));
+    limitaPelaColuna(TxtobservacaoReq, Banco::Requerim, "REQUERIMENTO", "observacaoReq", u("Obs. requerimento"));
+    limitaPelaColuna(txtObs_conta_usuario, Banco::Requerim, "REQUERIMENTO", "Obs_conta_usuario", u("Obs. conta"));
+    limitaValorBr(Txtdesconto, Banco::Requerim, "REQUERIMENTO", "desconto", u("Desconto"));
+    limitaValorBr(TxtValorEntrada, Banco::Requerim, "Orcamento", "Valor_PrimeiraParc", u("Entrada"));
+    limitaPelaColuna(TxtCod_Ligacao, Banco::Requerim, "REQUERIMENTO", "Cod_ligacao", u("Ligação"));
+    // The request number as shown (000000.aaaamm-d) and the date (dd/mm/aaaa).
+    limitaTextoLivre(TxtNum_requerimento, 15);
+    limitaTextoLivre(MskData_Requerimento, 10);
+    // The request's situation as the window names it.
+    limitaTextoLivre(TxtSituacao, 50);
+    limitaDigitos(TxtCopias, 3, u("Cópias"));
+    // The custom addresses travel in these hidden boxes, filled by the window only.
+    for (QLineEdit *c : {txtArray_EndRequerente, txtArray_EndServico})
+        c->setReadOnly(true);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     setMouseTracking(true);

@@ -10,6 +10,7 @@
 #include "common/estado/estado.h"
 #include "common/fila_remota.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/pontes_os.h"
 #include "common/regras.h"
 #include "common/relatorio.h"
@@ -194,6 +195,7 @@ void FrmOS_Impressao::montaJanela()
 
     TxtCopias = new QLineEdit("1", this);
     TxtCopias->setObjectName("TxtCopias");
+    limitaDigitos(TxtCopias, 3, u("Cópias"));
     SpbCopias = new QFrame(this);
     SpbCopias->setObjectName("SpbCopias");
     SpbCopias_Up = new QToolButton(SpbCopias);

@@ -9,6 +9,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/regras.h"
 #include "common/trabalho.h"
 #include "common/utf8.h"
@@ -335,6 +336,9 @@ void FrmTelaMonitoramento::montaJanela()
     cmbCombo = nomeado(new QComboBox(GridProg->viewport()), "cmbCombo");
     txtPesquisa = nomeado(new QLineEdit(GridProg->viewport()), "txtPesquisa");
     txtPesquisaOS = nomeado(new QLineEdit(GradeMonitOS->viewport()), "txtPesquisaOS");
+    // The filters are matched in memory against the grids' texts.
+    for (QLineEdit *f : {txtPesquisa, txtPesquisaOS})
+        limitaTextoLivre(f, 255);
     for (QWidget *w : std::initializer_list<QWidget *>{cmbCombo, txtPesquisa, txtPesquisaOS}) {
         w->hide();
         w->installEventFilter(this);
@@ -392,6 +396,7 @@ void FrmTelaMonitoramento::montaJanela()
     pa->addWidget(new QLabel(u("Data da execução do serviço"), PanelAgendamento));
     mskDataAgendamento = nomeado(new QLineEdit(PanelAgendamento), "mskDataAgendamento");
     mskDataAgendamento->installEventFilter(this);
+    limitaTextoLivre(mskDataAgendamento, 10); // dd/mm/aaaa
     cmdCalendario = botao("cmdCalendario", "...", PanelAgendamento);
     cmdEquipeGravar = botao("cmdEquipeGravar", "Gravar", PanelAgendamento);
     cmdEquipeGravar->setToolTip(u("Realiza programação"));

@@ -3,6 +3,7 @@
 
 #include "common/caixa.h"
 #include "common/estado/estado.h"
+#include "common/limites.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "orders/panel/frmtelamonitoramento.h"
@@ -137,6 +138,9 @@ void FrmTelaMonitoramento::montaReaviso()
     auto *label01 = controleReaviso(new QLabel(u("Nº mín. contas:"), pf), "Label1_4");
     auto *label02 = controleReaviso(new QLabel(u("Nº mín. contas:"), pf), "Label1_7");
     mskdata_ref = controleReaviso(new QLineEdit(pf), "mskdata_ref");
+    mskdata_ref->setMaxLength(7); // mm/aaaa, as the other month boxes
+    // The days the notice is valid for; the window asks above 100.
+    limitaDigitos(txtDiasReaviso, 4, "Dias");
 
     g->addWidget(chkReavisoDebitos, 0, 0, 1, 2);
     g->addWidget(LblTipoReaviso, 0, 2);

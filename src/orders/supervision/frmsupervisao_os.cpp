@@ -7,6 +7,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/regras.h"
 #include "common/trabalho.h"
 #include "common/utf8.h"
@@ -300,6 +301,12 @@ void FrmSupervisao_OS::montaTela()
     busca(txtBusca_endereco, "txtBusca_endereco", u("Endereço:"));
     busca(txtBusca_servico, "txtBusca_servico", u("Serviço:"));
     busca(txtBusca_setor, "txtBusca_setor", "Setor:");
+    // A search holds what the fields it looks in hold: the order's number as
+    // shown, a street's name, a service's name and the route's zone.
+    limitaTextoLivre(txtBusca_os, int(NumeroOSSupervisao(999999, 9999, 9).size()));
+    limitaPelaColuna(txtBusca_endereco, schema::Banco::Contas, "LOGRADOURO", "nome_logradouro");
+    limitaPelaColuna(txtBusca_servico, schema::Banco::Requerim, "TIPO_REQUERIMENTO", "Descricao");
+    limitaPelaColuna(txtBusca_setor, schema::Banco::Contas, "usuario", "quadrante_zona");
     cmdFiltrar = new QPushButton("&Filtrar", Frame_busca);
     cmdFiltrar->setObjectName("cmdFiltrar");
     lb->addWidget(cmdFiltrar);
