@@ -5,6 +5,7 @@
 #include "common/erros.h"
 #include "common/externos.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
 #include "common/estado/estado.h"
@@ -94,6 +95,9 @@ JanelaCadastro::JanelaCadastro(const QString &nome, const QString &titulo, const
     cmbNome->setInsertPolicy(QComboBox::NoInsert);
     cmbNome->setFont(fonteFixa());
     cmbNome->setMinimumContentsLength(def_.largura + 2);
+    // A new name is typed here and stored as typed (upper-cased).
+    limitaPelaColuna(cmbNome, def_.requerim ? schema::Banco::Requerim : schema::Banco::Contas, def_.tabela, def_.colNome,
+                     QString(rotuloNome).remove(':').trimmed());
     txtNome = new QLineEdit(cmbNome);
     txtNome->setObjectName(nomeOverlay);
     txtNome->setMaxLength(def_.largura > 0 ? def_.largura : 32767);

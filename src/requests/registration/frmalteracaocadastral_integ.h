@@ -420,6 +420,7 @@ private:
     void montaPermissoes();
     void liga();
     void Form_Unload();
+    void limitaPelasColunas();
     void leControle();
     void desabilitaItens();
     void limpaItens();
