@@ -1,10 +1,15 @@
 #include "common/limites.h"
 #include "common/estado/estado.h"
+#include "common/caixa.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTextCursor>
 
 #include <limits>
 #include <stdexcept>
@@ -50,6 +55,11 @@ LimiteColuna limiteDoTipo(const schema::Tipo &tipo)
     case Kind::Numeric: {
         const int inteiros = qMax(1, tipo.tamanho - tipo.escala);
         inteiro(-maximoDeDigitos(inteiros), maximoDeDigitos(inteiros));
+        // Money (19,4) is held as ten-thousandths in 64 bits: 922 trillion.
+        if (tipo == schema::Money()) {
+            l.maximo = std::numeric_limits<qint64>::max() / 10000 - 1;
+            l.minimo = -l.maximo;
+        }
         l.decimais = tipo.escala;
         l.largura = inteiros + (tipo.escala > 0 ? 1 + tipo.escala : 0);
         break;
@@ -94,10 +104,16 @@ void limitaPelaColuna(QLineEdit *caixa, schema::Banco banco, const QString &tabe
         return;
     }
     const int inteiros = digitosDe(l.maximo);
-    const QString padrao = l.decimais > 0 ? QString("\\d{0,%1}([.,]\\d{0,%2})?").arg(inteiros).arg(l.decimais)
-                                          : QString("\\d{0,%1}").arg(inteiros);
+    // A number with decimals is shown as the window formats money: grouped
+    // by dots, a comma before the decimals; typed plainly it takes either mark.
+    const QString padrao =
+        l.decimais > 0 ? QString("\\d{0,%1}([.,]\\d{0,%2})?|[\\d.]{0,%3}(,\\d{0,%2})?")
+                             .arg(inteiros)
+                             .arg(l.decimais)
+                             .arg(inteiros + (inteiros - 1) / 3)
+                       : QString("\\d{0,%1}").arg(inteiros);
     caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(padrao), caixa));
-    caixa->setMaxLength(l.largura);
+    caixa->setMaxLength(l.decimais > 0 ? l.largura + (inteiros - 1) / 3 : l.largura);
     caixa->setProperty(kLimite, QString("%1;%2").arg(l.maximo).arg(l.decimais));
 }
 
@@ -141,6 +157,56 @@ void limitaDigitos(QLineEdit *caixa, int digitos, const QString &campo)
 }
 
 void limitaPeloCorte(QLineEdit *caixa, int largura) { caixa->setProperty(kCorte, largura); }
+namespace {
+
+// QPlainTextEdit and QTextEdit alike.
+template <class Nota> void cortaNota(Nota *caixa, int largura, const QString &campo)
+{
+    if (!campo.isEmpty())
+        caixa->setProperty(kCampo, campo);
+    caixa->setProperty(kCorte, largura);
+    QObject::connect(caixa, &Nota::textChanged, caixa, [caixa, largura] {
+        const int sobra = int(caixa->toPlainText().size()) - largura;
+        if (sobra <= 0)
+            return;
+        // The excess is what just went in, before the cursor; a text set by
+        // code leaves the cursor at the start and loses its tail.
+        QTextCursor c = caixa->textCursor();
+        const int fim = c.position() >= sobra ? c.position() : int(caixa->toPlainText().size());
+        c.setPosition(fim - sobra);
+        c.setPosition(fim, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    });
+}
+
+template <class Nota>
+void notaPelaColuna(Nota *caixa, schema::Banco banco, const QString &tabela, const QString &coluna,
+                    const QString &campo)
+{
+    const LimiteColuna l = limiteDaColuna(banco, tabela, coluna);
+    if (l.numero)
+        throw std::logic_error(QString("%1.%2 is no text column").arg(tabela, coluna).toStdString());
+    cortaNota(caixa, l.largura > 0 ? l.largura : 32000, campo);
+}
+
+} // namespace
+
+void limitaTextoLivre(QPlainTextEdit *caixa, int largura, const QString &campo) { cortaNota(caixa, largura, campo); }
+void limitaTextoLivre(QTextEdit *caixa, int largura, const QString &campo) { cortaNota(caixa, largura, campo); }
+
+void limitaPelaColuna(QPlainTextEdit *caixa, schema::Banco banco, const QString &tabela, const QString &coluna,
+                      const QString &campo)
+{
+    notaPelaColuna(caixa, banco, tabela, coluna, campo);
+}
+
+void limitaPelaColuna(QTextEdit *caixa, schema::Banco banco, const QString &tabela, const QString &coluna,
+                      const QString &campo)
+{
+    notaPelaColuna(caixa, banco, tabela, coluna, campo);
+}
+
+void nomeiaCampo(QLineEdit *caixa, const QString &campo) { caixa->setProperty(kCampo, campo); }
 
 QString campoDaCaixa(const QLineEdit *caixa)
 {
@@ -183,14 +249,38 @@ QString recusaDaCaixa(const QLineEdit *caixa)
     const QStringList partes = limite.split(';');
     const qint64 maximo = partes.value(0).toLongLong();
     const int decimais = partes.value(1).toInt();
-    const QRegularExpression numero(decimais > 0 ? QString("^(\\d+)([.,](\\d{0,%1}))?$").arg(decimais)
+    QString simples = texto;
+    if (decimais > 0 && simples.contains(',')) { // "1.234,56"
+        simples.remove('.');
+        simples.replace(',', '.');
+    }
+    const QRegularExpression numero(decimais > 0 ? QString("^(\\d*)(\\.(\\d{0,%1}))?$").arg(decimais)
                                                  : QString("^(\\d+)$"));
-    const QRegularExpressionMatch m = numero.match(texto);
-    bool ok = m.hasMatch();
-    const qint64 inteiro = ok ? m.captured(1).toLongLong(&ok) : 0;
+    const QRegularExpressionMatch m = numero.match(simples);
+    bool ok = m.hasMatch() && simples.contains(QRegularExpression("\\d"));
+    qint64 inteiro = 0;
+    if (ok && !m.captured(1).isEmpty()) // ",5" is a half
+        inteiro = m.captured(1).toLongLong(&ok);
     if (!ok || inteiro > maximo)
         return QString::fromUtf8("O campo %1 aceita somente números de 0 a %2. Verifique...!").arg(campo).arg(maximo);
     return {};
+}
+
+bool caixasGravaveis(std::initializer_list<QLineEdit *> caixas, const QString &titulo)
+{
+    for (QLineEdit *c : caixas) {
+        if (const QString recusa = recusaDaCaixa(c); !recusa.isEmpty()) {
+            caixa::MsgBox(recusa, caixa::Critico, titulo);
+            // The box's page comes forward first.
+            for (QWidget *w = c; w && w->parentWidget(); w = w->parentWidget())
+                if (auto *abas = qobject_cast<QTabWidget *>(w->parentWidget()->parentWidget());
+                    abas && abas->indexOf(w) >= 0)
+                    abas->setCurrentWidget(w);
+            c->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace rq

@@ -12,8 +12,12 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
+class QTextEdit;
 class QWidget;
 
 namespace rq {
@@ -33,7 +37,7 @@ LimiteColuna limiteDoTipo(const schema::Tipo &tipo);
 
 // Gives the box the limit of the column it is written to: a length for text,
 // digits (and one decimal separator) for numbers, which never go below zero
-// in a clerk's box. `campo` names the field in a refusal (the box's label
+// in a clerk's box; a number with decimals may be shown grouped ("1.234,56"). `campo` names the field in a refusal (the box's label
 // when empty).
 void limitaPelaColuna(QLineEdit *caixa, schema::Banco banco, const QString &tabela, const QString &coluna,
                       const QString &campo = {});
@@ -41,6 +45,14 @@ void limitaPelaColuna(QComboBox *caixa, schema::Banco banco, const QString &tabe
                       const QString &campo = {});
 // A box whose text is kept as it is typed, up to `largura` characters.
 void limitaTextoLivre(QLineEdit *caixa, int largura, const QString &campo = {});
+// A note of several lines: what is typed or pasted past the column's length
+// is cut where it went in.
+void limitaPelaColuna(QPlainTextEdit *caixa, schema::Banco banco, const QString &tabela, const QString &coluna,
+                      const QString &campo = {});
+void limitaTextoLivre(QPlainTextEdit *caixa, int largura, const QString &campo = {});
+void limitaPelaColuna(QTextEdit *caixa, schema::Banco banco, const QString &tabela, const QString &coluna,
+                      const QString &campo = {});
+void limitaTextoLivre(QTextEdit *caixa, int largura, const QString &campo = {});
 
 // A text cut to what its column keeps (kept whole by a column without a length).
 QString cabeNaColuna(schema::Banco banco, const QString &tabela, const QString &coluna, const QString &texto);
@@ -63,6 +75,12 @@ void limitaPeloCorte(QLineEdit *caixa, int largura);
 // Empty when the box's text can be stored in its column; otherwise the
 // refusal to show, naming the field ("Km rodados" ...).
 QString recusaDaCaixa(const QLineEdit *caixa);
+// At save time, before any transaction: the first of `caixas` whose text
+// cannot be stored has its refusal shown (under `titulo`) and takes the
+// focus; false then.
+bool caixasGravaveis(std::initializer_list<QLineEdit *> caixas, const QString &titulo);
+// Names the field in a refusal, where no label is the box's buddy.
+void nomeiaCampo(QLineEdit *caixa, const QString &campo);
 // The name a refusal gives the box's field.
 QString campoDaCaixa(const QLineEdit *caixa);
 

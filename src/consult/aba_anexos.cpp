@@ -1,6 +1,7 @@
 #include "consult/aba_anexos.h"
 
 #include "common/caixa.h"
+#include "common/limites.h"
 #include "common/utf8.h"
 
 #include <QGridLayout>
@@ -24,9 +25,10 @@ ControlesAnexos MontaAbaAnexos(QWidget *p)
 {
     ControlesAnexos c;
     auto *g = new QGridLayout(p);
-    auto caixaTexto = [p](QLineEdit *&e, const char *nome) {
+    auto caixaTexto = [p](QLineEdit *&e, const char *nome, int largura) {
         e = new QLineEdit(p);
         e->setObjectName(nome);
+        limitaTextoLivre(e, largura);
         return e;
     };
     auto botao = [p](QPushButton *&b, const char *nome, const QString &texto) {
@@ -43,19 +45,19 @@ ControlesAnexos MontaAbaAnexos(QWidget *p)
     g->addWidget(new QLabel("Imagens:", p), 0, 0);
     g->addWidget(lista(c.List1_0, "List1_0", "Clique duas vezes para abrir a imagem"), 1, 0, 1, 3);
     g->addWidget(new QLabel("Arquivo:", p), 2, 0);
-    g->addWidget(caixaTexto(c.TxtCamImg, "TxtCamImg"), 2, 1);
+    g->addWidget(caixaTexto(c.TxtCamImg, "TxtCamImg", kLarguraCaminhoAnexo), 2, 1);
     g->addWidget(botao(c.CmdbuscarImg, "CmdbuscarImg", "Buscar"), 2, 2);
     g->addWidget(new QLabel("Nome:", p), 3, 0);
-    g->addWidget(caixaTexto(c.TxtNomeImg, "TxtNomeImg"), 3, 1);
+    g->addWidget(caixaTexto(c.TxtNomeImg, "TxtNomeImg", kLarguraNomeAnexo), 3, 1);
     g->addWidget(botao(c.cmd_add_0, "cmd_add_0", "Adicionar"), 3, 2);
     g->addWidget(botao(c.cmdAddRemoveIMG, "cmdAddRemoveIMG", "Remover"), 4, 2);
     g->addWidget(new QLabel("Documentos:", p), 5, 0);
     g->addWidget(lista(c.List1_1, "List1_1", "Clique duas vezes para abrir o documento"), 6, 0, 1, 3);
     g->addWidget(new QLabel("Arquivo:", p), 7, 0);
-    g->addWidget(caixaTexto(c.TxtCamDoc, "TxtCamDoc"), 7, 1);
+    g->addWidget(caixaTexto(c.TxtCamDoc, "TxtCamDoc", kLarguraCaminhoAnexo), 7, 1);
     g->addWidget(botao(c.CmdbuscarDoc, "CmdbuscarDoc", "Buscar"), 7, 2);
     g->addWidget(new QLabel("Nome:", p), 8, 0);
-    g->addWidget(caixaTexto(c.TxtNomeDoc, "TxtNomeDoc"), 8, 1);
+    g->addWidget(caixaTexto(c.TxtNomeDoc, "TxtNomeDoc", kLarguraNomeAnexo), 8, 1);
     g->addWidget(botao(c.cmd_add_1, "cmd_add_1", "Adicionar"), 8, 2);
     g->addWidget(botao(c.cmdAddRemoveDOC, "cmdAddRemoveDOC", "Remover"), 9, 2);
     c.Image1 = new QLabel(p);

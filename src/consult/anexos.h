@@ -19,6 +19,12 @@ namespace rq::consulta {
 
 enum class TipoAnexo { Imagem, Documento };
 
+// What a clerk types as an attachment's name becomes a file name (255 bytes
+// with its type and any prefix: a hundred letters, accented ones two bytes
+// each); the file to attach is named by its path.
+constexpr int kLarguraNomeAnexo = 100;
+constexpr int kLarguraCaminhoAnexo = 4096;
+
 inline constexpr const char *kPrefixoPedido = "PLG_";
 inline constexpr const char *kPrefixoLigacao = "USU_";
 

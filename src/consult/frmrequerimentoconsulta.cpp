@@ -9,6 +9,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/regras.h"
 #include "common/relatorio.h"
 #include "common/trabalho.h"
@@ -281,6 +282,8 @@ void FrmRequerimentoConsulta::montaTela()
     auto *cab = new QGridLayout(Painel_0);
     TxtNum_requerimento = caixaC(Painel_0, "TxtNum_requerimento");
     TxtNum_requerimento->setReadOnly(false);
+    // A request is looked up by its number as shown ("000123.012024-7").
+    limitaTextoLivre(TxtNum_requerimento, int(NumeroTela(0, "000000", 0).size()), u("Requerimento"));
     TxtData_requerimento = caixaC(Painel_0, "TxtData_requerimento");
     TxtTipo_Requerimento = caixaC(Painel_0, "TxtTipo_Requerimento");
     TxtSituacao = caixaC(Painel_0, "TxtSituacao");
@@ -477,6 +480,8 @@ void FrmRequerimentoConsulta::montaTela()
     mskDataTramite = caixaC(paginas[9], "mskDataTramite");
     txtObservacaoTramite = caixaC(paginas[9], "txtObservacaoTramite");
     txtObservacaoTramite->setReadOnly(false);
+    limitaPelaColuna(txtObservacaoTramite, schema::Banco::Requerim, "REQUERIMENTO_TRAMITACAO", "observacao",
+                     u("Observação"));
     txtOperador = caixaC(paginas[9], "txtOperador");
     cmbAssuntoTramite = new QComboBox(paginas[9]);
     cmbAssuntoTramite->setObjectName("cmbAssuntoTramite");
@@ -485,6 +490,8 @@ void FrmRequerimentoConsulta::montaTela()
     cmbDepartamentoTramite = new QComboBox(paginas[9]);
     cmbDepartamentoTramite->setObjectName("cmbDepartamentoTramite");
     cmbDepartamentoTramite->setEditable(true);
+    limitaPelaColuna(cmbDepartamentoTramite, schema::Banco::Requerim, "REQUERIMENTO_TRAMITACAO", "departamento",
+                     "Departamento");
     cmdGravarTramite = botaoC(paginas[9], "cmdGravarTramite", "&Inserir");
     cmdExcluirTramite = botaoC(paginas[9], "cmdExcluirTramite", "&Excluir");
     cmdLimpar = botaoC(paginas[9], "cmdLimpar", "&Limpar");
@@ -511,9 +518,11 @@ void FrmRequerimentoConsulta::montaTela()
     List1_1->setToolTip("Clique duas vezes para abrir o documento");
     TxtNomeImg = caixaC(paginas[10], "TxtNomeImg");
     TxtNomeImg->setReadOnly(false);
+    limitaTextoLivre(TxtNomeImg, kLarguraNomeAnexo);
     TxtCamImg = caixaC(paginas[10], "TxtCamImg");
     TxtNomeDoc = caixaC(paginas[10], "TxtNomeDoc");
     TxtNomeDoc->setReadOnly(false);
+    limitaTextoLivre(TxtNomeDoc, kLarguraNomeAnexo);
     TxtCamDoc = caixaC(paginas[10], "TxtCamDoc");
     CmdbuscarImg = botaoC(paginas[10], "CmdbuscarImg", "Buscar");
     CmdbuscarDoc = botaoC(paginas[10], "CmdbuscarDoc", "Buscar");

@@ -2,6 +2,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/relatorio.h"
 #include "common/utf8.h"
 #include "common/estado/estado.h"
@@ -194,6 +195,9 @@ void FrmCadControle::monta()
     auto linhaLista = [&](QWidget *pagina, QFormLayout *f, const Linha &l) {
         const controle::Chave &k = controle::chave(l.controle);
         auto *c = listaNova(pagina, l.controle, k.editavel);
+        if (k.editavel) // a typed value is kept as the key's value
+            limitaPelaColuna(c, k.contas ? schema::Banco::Contas : schema::Banco::Requerim, "ControleTelas", "valor",
+                             u(l.rotulo).remove(':').trimmed());
         if (!l.ajuda) {
             f->addRow(u(l.rotulo), c);
             return;

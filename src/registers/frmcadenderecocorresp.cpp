@@ -5,6 +5,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/validacao.h"
 
 #include <QCheckBox>
@@ -22,6 +23,9 @@
 namespace rq::registers {
 
 namespace {
+// Widths of the free-address record's type and state.
+constexpr int kLarguraTipo = 5;
+constexpr int kLarguraUF = 2;
 
 const QString kTituloCampos = "Controle de dados";
 const QString kTituloDadosEndereco = "Controle de Dados";
@@ -153,6 +157,7 @@ frmCadEnderecoCorresp::frmCadEnderecoCorresp(const QString &nomeForm, const QStr
     poe("Complemento:", txtComplemento, 2);
     ++linha;
     cmbTipo = lista(this, "cmbTipo", true);
+    limitaTextoLivre(cmbTipo->lineEdit(), kLarguraTipo, "Tipo");
     poe("Tipo:", cmbTipo, 0);
     txtBairro = caixaTexto(this, "txtBairro", 20);
     poe("Bairro:", txtBairro, 2);
@@ -160,6 +165,7 @@ frmCadEnderecoCorresp::frmCadEnderecoCorresp(const QString &nomeForm, const QStr
     txtMunicipio = caixaTexto(this, "txtMunicipio", 20);
     poe(QString::fromUtf8("Município:"), txtMunicipio, 0);
     cmbUF = lista(this, "cmbUF", true);
+    limitaTextoLivre(cmbUF->lineEdit(), kLarguraUF, "UF");
     poe("UF:", cmbUF, 2);
     ++linha;
     mskcep = caixaTexto(this, "mskcep", 0);
@@ -272,7 +278,7 @@ bool frmCadEnderecoCorresp::eventFilter(QObject *objeto, QEvent *evento)
 
 void frmCadEnderecoCorresp::cmbTipo_LostFocus()
 {
-    cmbTipo->setEditText(cmbTipo->currentText().trimmed().left(5).toUpper());
+    cmbTipo->setEditText(cmbTipo->currentText().trimmed().left(kLarguraTipo).toUpper());
 }
 
 void frmCadEnderecoCorresp::cmbUF_LostFocus()
@@ -319,7 +325,7 @@ bool frmCadEnderecoCorresp::mskcep_LostFocus()
 EnderecoPersonalizado frmCadEnderecoCorresp::endereco() const
 {
     EnderecoPersonalizado e;
-    e.tipo = cmbTipo->currentText().trimmed().left(5).toUpper();
+    e.tipo = cmbTipo->currentText().trimmed().left(kLarguraTipo).toUpper();
     e.logradouro = txtLogradouro->text().trimmed().toUpper();
     e.numero = QString::number(txtNumImo->text().trimmed().toLongLong()).rightJustified(5, '0');
     e.bairro = txtBairro->text().trimmed().toUpper();

@@ -9,6 +9,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -115,6 +116,11 @@ FrmCadLogradouro::FrmCadLogradouro()
     cmbLogradouro->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmbLogradouro->setMinimumContentsLength(50);
     rotulo("Logradouro:", cmbLogradouro);
+    // The box holds a new name or an entry (name, then its code far right).
+    limitaTextoLivre(cmbLogradouro->lineEdit(),
+                     logradouro::larguraEntrada(limiteDaColuna(schema::Banco::Contas, "logradouro", "nome_logradouro").largura,
+                                                limiteDaColuna(schema::Banco::Contas, "logradouro", "cod_logradouro").largura),
+                     "Logradouro");
     grade->addWidget(cmbLogradouro, linha, 1, 1, 3);
     lblcod = new QLabel(this);
     lblcod->setObjectName("lblcod");
@@ -138,6 +144,10 @@ FrmCadLogradouro::FrmCadLogradouro()
     cmbBairro->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmbBairro->setMinimumContentsLength(50);
     rotulo("Bairro:", cmbBairro);
+    limitaTextoLivre(cmbBairro->lineEdit(),
+                     logradouro::larguraEntrada(limiteDaColuna(schema::Banco::Contas, "bairro", "nome_bairro").largura,
+                                                limiteDaColuna(schema::Banco::Contas, "bairro", "cod_bairro").largura),
+                     "Bairro");
     grade->addWidget(cmbBairro, linha++, 1, 1, 3);
 
     txtLocalidade = caixaLog(this, "txtLocalidade");

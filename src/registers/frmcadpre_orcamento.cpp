@@ -7,6 +7,7 @@
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/regras.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
@@ -46,6 +47,10 @@ FrmCadPre_orcamento::FrmCadPre_orcamento()
     cmbTipoLigacao->setObjectName("cmbTipoLigacao");
     cmbTipoLigacao->setEditable(true);
     cmbTipoLigacao->setInsertPolicy(QComboBox::NoInsert);
+    // A type is typed to be found among the descriptions.
+    limitaPelaColuna(CmbTipoRequerimento, schema::Banco::Requerim, "Tipo_Requerimento", "Descricao",
+                     QString::fromUtf8("Tipo de requerimento"));
+    limitaPelaColuna(cmbTipoLigacao, schema::Banco::Requerim, "Tipo_ligacao", "descricao", QString::fromUtf8("Tipo de ligação"));
     LstServicos_e_Materiais = new QListWidget(this);
     LstServicos_e_Materiais->setObjectName("LstServicos_e_Materiais");
     LstServicos_e_Materiais->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -7,6 +7,7 @@
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/regras.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
@@ -55,11 +56,16 @@ frmCadServTaxMat::frmCadServTaxMat()
     Cmbdescricao = controleServ<QComboBox>(this, "Cmbdescricao");
     Cmbdescricao->setEditable(true);
     Cmbdescricao->setInsertPolicy(QComboBox::NoInsert);
+    limitaPelaColuna(Cmbdescricao, schema::Banco::Requerim, "SERVICO", "nome_servico", QString::fromUtf8("Descrição"));
     txtDescricao_especificada = controleServ<QLineEdit>(this, "txtDescricao_especificada");
     txtDescricao_especificada->setMaxLength(250);
     Txtvl_fixo = controleServ<QLineEdit>(this, "Txtvl_fixo");
     Txtperc_agua = controleServ<QLineEdit>(this, "Txtperc_agua");
     Txtperc_esgo = controleServ<QLineEdit>(this, "Txtperc_esgo");
+    limitaPelaColuna(Txtvl_fixo, schema::Banco::Requerim, "SERVICO", "vl_fixo", "Valor");
+    limitaPelaColuna(Txtperc_agua, schema::Banco::Requerim, "SERVICO", "perc_agua",
+                     QString::fromUtf8("Percentual sobre serviço"));
+    limitaPelaColuna(Txtperc_esgo, schema::Banco::Requerim, "SERVICO", "perc_esgo", "Percentual sobre material");
     txtunidade = controleServ<QLineEdit>(this, "txtunidade");
     txtunidade->setMaxLength(10);
     Txtconverte_hora = controleServ<QLineEdit>(this, "Txtconverte_hora");
@@ -421,6 +427,8 @@ void frmCadServTaxMat::cmdinserir_Click()
         caixa::MsgBox(QString::fromUtf8("É necessário indicar a descrição!"), caixa::Informacao, kCadastroServ);
         return;
     }
+    if (!caixasGravaveis({Txtvl_fixo, Txtperc_agua, Txtperc_esgo}, kCadastroServ))
+        return;
     const DadosServico d = Atualiza_campos();
     qint64 codigo = -1;
     Protecao p;
@@ -445,6 +453,8 @@ void frmCadServTaxMat::CmdAlterar_Click()
         return;
     }
     if (!reserva_ || !reserva_->ativa())
+        return;
+    if (!caixasGravaveis({Txtvl_fixo, Txtperc_agua, Txtperc_esgo}, kCadastroServ))
         return;
     const DadosServico d = Atualiza_campos();
     Protecao p;

@@ -10,6 +10,7 @@
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "common/estado/estado.h"
+#include "common/limites.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -286,6 +287,7 @@ void FrmCadTipoRequerimento::montaAtributos(QGridLayout *grade, int linha)
         v->addWidget(new QLabel(u(" Termo do requerimento: ")));
         TxtMensagem_Req = new QPlainTextEdit(this);
         TxtMensagem_Req->setObjectName("TxtMensagem_Req");
+        limitaPelaColuna(TxtMensagem_Req, schema::Banco::Requerim, "Tipo_Requerimento", "mensagem_req", u("Mensagem"));
         v->addWidget(TxtMensagem_Req);
         v->addWidget(new QLabel(u("  Alteração cadastral permitida: ")));
         LstAltCad_permissao = new QListWidget(this);
@@ -421,6 +423,7 @@ void FrmCadTipoRequerimento::montaAtributos(QGridLayout *grade, int linha)
         v->addLayout(h);
         TxtMsgSMS_Email = new QPlainTextEdit(this);
         TxtMsgSMS_Email->setObjectName("TxtMsgSMS_Email");
+        limitaPelaColuna(TxtMsgSMS_Email, schema::Banco::Requerim, "TIPO_REQUERIMENTOSMSEMAIL", "Mensagem", u("Mensagem"));
         TxtMsgSMS_Email->setMaximumHeight(90);
         v->addWidget(TxtMsgSMS_Email);
         MsGrid = new QTableWidget(0, GColunas, this);
@@ -449,6 +452,7 @@ void FrmCadTipoRequerimento::montaAtributos(QGridLayout *grade, int linha)
         v->addWidget(new QLabel(u("Insira a descrição do contrato para Pedido de Ligação:")));
         rtb1 = new QTextEdit(this);
         rtb1->setObjectName("rtb1");
+        limitaPelaColuna(rtb1, schema::Banco::Contas, "ControleTelas", "valor", u("Contrato"));
         rtb1->setAcceptRichText(false);
         v->addWidget(rtb1);
     }

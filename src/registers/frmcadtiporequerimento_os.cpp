@@ -11,6 +11,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "common/estado/estado.h"
+#include "common/limites.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,9 +131,12 @@ void FrmCadTipoRequerimento::montaAbasOS(QWidget *os1, QWidget *os2, QWidget *os
         g->addWidget(TxtCabec_OS, 2, 1);
         TxtMensagem_OS = new QTextEdit(this);
         TxtMensagem_OS->setObjectName("TxtMensagem_OS");
+        limitaPelaColuna(TxtMensagem_OS, schema::Banco::Requerim, "Tipo_Requerimento", "mensagem_os", u("Mensagem da OS"));
         TxtMensagem_OS->setAcceptRichText(false);
         txtObsCanhotoReq = new QTextEdit(this);
         txtObsCanhotoReq->setObjectName("txtObsCanhotoReq");
+        limitaPelaColuna(txtObsCanhotoReq, schema::Banco::Requerim, "Tipo_Requerimento", "ObsCanhotoReq",
+                         u("Obs. do canhoto"));
         txtObsCanhotoReq->setAcceptRichText(false);
         g->addWidget(new QLabel(u("Mensagem da ordem de serviço:")), 3, 0, Qt::AlignTop);
         g->addWidget(TxtMensagem_OS, 3, 1);
@@ -161,18 +165,12 @@ void FrmCadTipoRequerimento::montaAbasOS(QWidget *os1, QWidget *os2, QWidget *os
         txtComunicadoTitulo = caixaTexto("txtComunicadoTitulo", 30);
         txtComunicadoTexto = new QPlainTextEdit(this);
         txtComunicadoTexto->setObjectName("txtComunicadoTexto");
+        limitaPelaColuna(txtComunicadoTexto, schema::Banco::Requerim, "Tipo_Requerimento", "TextoComunicado",
+                         "Comunicado");
         fc->addRow(u("Título:"), txtComunicadoTitulo);
         fc->addRow("Comunicado:", txtComunicadoTexto);
         v2->addWidget(frmComunicado, 1);
         SSTabOS->addTab(c2, "Config II");
-        // The stub note holds 200 characters.
-        connect(txtObsCanhotoReq, &QTextEdit::textChanged, this, [this] {
-            if (txtObsCanhotoReq->toPlainText().size() > 200) {
-                const QSignalBlocker b(txtObsCanhotoReq);
-                txtObsCanhotoReq->setPlainText(txtObsCanhotoReq->toPlainText().left(200));
-                txtObsCanhotoReq->moveCursor(QTextCursor::End);
-            }
-        });
         connect(chkMateriais_EmBrancoOS, &QCheckBox::clicked, this,
                 &FrmCadTipoRequerimento::chkMateriais_EmBrancoOS_Click);
         connect(chkExibirComunicado, &QCheckBox::clicked, this, &FrmCadTipoRequerimento::chkExibirComunicado_Click);

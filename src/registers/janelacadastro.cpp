@@ -6,6 +6,7 @@
 #include "common/erros.h"
 #include "common/externos.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
 #include "common/estado/estado.h"
@@ -95,10 +96,9 @@ JanelaCadastro::JanelaCadastro(const QString &nome, const QString &titulo, const
     cmbNome->setInsertPolicy(QComboBox::NoInsert);
     cmbNome->setFont(fonteFixa());
     cmbNome->setMinimumContentsLength(def_.largura + 2);
-    // The key typed here is trimmed and cut to W before it is looked up or
-    // stored (Definicao::chave), so W is the box's limit.
-    if (def_.largura > 0)
-        limitaPeloCorte(cmbNome->lineEdit(), def_.largura);
+    // A new name is typed here and stored as typed (upper-cased).
+    limitaPelaColuna(cmbNome, def_.requerim ? schema::Banco::Requerim : schema::Banco::Contas, def_.tabela, def_.colNome,
+                     QString(rotuloNome).remove(':').trimmed());
     txtNome = new QLineEdit(cmbNome);
     txtNome->setObjectName(nomeOverlay);
     txtNome->setMaxLength(def_.largura > 0 ? def_.largura : 32767);

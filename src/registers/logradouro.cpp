@@ -55,10 +55,16 @@ const Definicao &definicao()
     return d;
 }
 
+namespace {
+constexpr int kEspacoEntrada = 100; // keeps the code out of sight
+}
+
 QString entrada(const QString &nome, qint64 codigo, int digitos)
 {
-    return nome.trimmed().toUpper() + QString(100, ' ') + QString::number(codigo).rightJustified(digitos, '0');
+    return nome.trimmed().toUpper() + QString(kEspacoEntrada, ' ') + QString::number(codigo).rightJustified(digitos, '0');
 }
+
+int larguraEntrada(int largura, int digitos) { return largura + kEspacoEntrada + digitos; }
 
 QVector<Entrada> logradouros(db::Connection &c)
 {

@@ -20,6 +20,8 @@ struct Entrada {
     qint64 codigo = 0;
 };
 QString entrada(const QString &nome, qint64 codigo, int digitos);
+// The widest entry of a name `largura` long whose code has at most `digitos`.
+int larguraEntrada(int largura, int digitos);
 
 // Every street (both situations), by name; only the operator's
 // municipalities when the run restricts them.

@@ -1376,3 +1376,51 @@ TEST_F(Diversos, NumberBoxesTakeOnlyTheDigitsTheirColumnsHold)
         EXPECT_EQ(caixa->text(), QString(esperado)) << caixa->objectName().toStdString();
     }
 }
+
+TEST_F(Diversos, WhatIsTypedFitsItsColumnAndANumberBeyondItIsRefusedBeforeTheSave)
+{
+    tipo(60, "OBRA");
+    caixa::Roteiro r;
+    FrmRequerimentosDiversos *j = abre();
+    ASSERT_NE(j, nullptr);
+    struct Caso {
+        const char *caixa, *digitado, *fica;
+    };
+    const Caso casos[] = {
+        {"TxtCod_Ligacao", "12a345678901", "1234567890"}, // an integer's ten digits
+        {"TxtParcelas", "9x99999", "99999"},              // a small integer's five
+        {"Txtdesconto", "10,5x5", "10,55"},
+        {"Txtdesconto", "1.234,56789", "1.234,5678"},    // money's four decimals
+        {"TxtValorEntrada", "abc120,5", "120,5"},
+        {"Txtquadrante_zona", "ABC", "AB"},              // pieces of the map code
+        {"Txtsub_lote", "XY", "X"},
+        {"MskDoc_CIC", "123.456.789-0123", "123.456.789-01"},
+        {"MskData_Requerimento", "01/02/20245", "01/02/2024"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.caixa) + " " + c.digitado);
+        auto *e = j->findChild<QLineEdit *>(c.caixa);
+        ASSERT_NE(e, nullptr);
+        e->setEnabled(true);
+        e->clear();
+        QTest::keyClicks(e, c.digitado);
+        EXPECT_EQ(e->text(), c.fica);
+    }
+    // Pasted text stops at the column too.
+    j->TxtNome_requerente->clear();
+    j->TxtNome_requerente->insert(QString(150, 'N'));
+    EXPECT_EQ(j->TxtNome_requerente->text().size(), 100);
+
+    // The arrows take the instalments past a small integer: the save says so
+    // and writes nothing.
+    j->Limpar_Variaveis(1);
+    escolhe(j, "OBRA");
+    j->TxtParcelas->setText("32767");
+    j->SpbParcelas->stepUp();
+    EXPECT_EQ(j->TxtParcelas->text(), "32768");
+    r.limpa();
+    j->Botao_Inserir();
+    ASSERT_GE(r.quantas(), 1);
+    EXPECT_EQ(r.textos().first(), u8("O campo Parcelas aceita somente números de 0 a 32767. Verifique...!"));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento").toInt(), 0);
+}

@@ -6,10 +6,19 @@
 #include "inicio_support.h"
 #include "support/janelas_registradas.h"
 
+// Pop-ups of the request windows.
+#include "registers/frmcadenderecocorresp.h"
+#include "requests/common/frmadicionar_valores.h"
+#include "requests/connection/frmpedidoligacao_tipo.h"
+#include "requests/misc/frmaddrequerente.h"
+#include "search/frmlocalizar_requerente.h"
+#include "search/frmlocalizar_usuario.h"
+
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QTest>
@@ -39,44 +48,14 @@ struct Pendentes {
 };
 
 const Pendentes kPendentes[] = {
-    {"FrmAlteracaoCadastral",
-         "TxtParcelas TxtValorEntrada TxtVr_parcelas Txtdesconto Txtobservacao"},
-    {"FrmAlteracaoCadastral_Integ",
-         "CmbEnd_requerente Cmbend_servico MskDataAgendamentoOS Text1 TxtAlt_Nome "
-         "TxtAlt_Nome_Proprietario TxtAreaConstruida TxtCamDoc TxtCamImg TxtCod_Ligacao TxtCompl_Corr "
-         "TxtCompl_imo TxtDiametro_Hidr TxtDoc_RG TxtDoc_RG_Alt TxtDoc_RG_Alt_prop TxtHidrometro "
-         "TxtNomeDoc TxtNome_requerente TxtObsConta TxtObs_Conta TxtObs_Leitura TxtObservacaoReq "
-         "TxtParcelas TxtValorEntrada Txt_nomeImg Txtdesconto Txtdocumentos_apresentados "
-         "Txtend_compl_requerente Txtend_compl_servico Txtnum_Requerimento Txtobservacao "
-         "Txtquadrante_zona Txtsub_lote Txtsub_quadra txtArray_EndCorresp txtArray_EndRequerente "
-         "txtContaCorrente txtDvContaCorrente txtEmail txtEmailRequerente txtEmail_prop txtMemorando "
-         "txtNomeMae txtNomeMaeProp txtNomePai txtNomePaiProp"},
-    {"FrmCadControle",
-         "cmbExibLigAnt cmbLiberarOSPrimeiraVia"},
-    {"FrmCadLogradouro",
-         "cmbBairro cmbLogradouro"},
-    {"FrmCadPre_orcamento",
-         "CmbTipoRequerimento cmbTipoLigacao"},
-    {"FrmCadTipoLigacao",
-         "Cmbdescricao"},
-    {"FrmCadTipoRequerimento",
-         "Cmbdescricao TxtMensagem_OS TxtMensagem_Req TxtMsgSMS_Email rtb1 txtComunicadoTexto "
-         "txtObsCanhotoReq"},
-    {"FrmRequerimentoConsulta",
-         "TxtNomeDoc TxtNomeImg TxtNum_requerimento cmbDepartamentoTramite txtObservacaoTramite"},
-    {"FrmRequerimentosDiversos",
-         "MskDataAgendamentoOS MskData_Requerimento MskDoc_CIC MskDoc_CNPJ MskDt_venc Mskdeferimento_data "
-         "TxtCamDoc TxtCamImg TxtCod_Ligacao TxtNomeDoc TxtNomeImg TxtNum_requerimento TxtObsConta "
-         "TxtParcelas TxtValorEntrada Txtdesconto TxtobservacaoReq Txtquadrante_zona Txtsub_lote "
-         "Txtsub_quadra txtArray_EndRequerente txtArray_EndServico txtObservacao"},
-    {"frmCadServTaxMat",
-         "Cmbdescricao Txtperc_agua Txtperc_esgo Txtvl_fixo"},
-    {"frmcadbairro",
-         "cmbBairro"},
-    {"frmcadlocalidade",
-         "cmblocalidade"},
-    {"frmcadmunicipio",
-         "cmbMunicipio"},
+    // Search pop-ups the request windows open (their terms go to LIKE filters).
+    {"frmlocalizar_Requerente",
+         "CmbOS_caixa Cmbendereco_Servico_caixa cmbHidrometro_caixa cmbendereco_caixa cmbnome_caixa "
+         "cmbnum_requerimento_caixa cmbpedido_ligacao_caixa"},
+    {"frmlocalizar_Usuario",
+         "CmbCPF_caixa CmbCadLote_caixa CmbInscricao_caixa CmbNumOrdem_caixa cmbCEP_caixa cmbHidrometro_caixa "
+         "cmbNumCDA_caixa cmbRG_caixa cmbRotaLeitura_caixa cmbcod_ligacao_caixa txtCodAntigo txtEndereco txtNome "
+         "txtNomeProp"},
 };
 
 bool livre(const QString &nome)
@@ -222,4 +201,46 @@ TEST_F(LimitesCaixas, APopUpNoMenuEntryOpensIsCheckedToo)
     });
     rqtest::janelasAvulsas().removeLast();
     EXPECT_EQ(achadas, QStringList{"(FrmAvulsaPlantada) FrmAvulsaPlantada txtSemLimite"});
+}
+
+// ---- Pop-ups the request windows open: no menu entry reaches them, so each
+// is opened here as its caller opens it and checked like a window.
+namespace {
+
+struct PopUp {
+    const char *nome;
+    void (*abre)();
+};
+
+const PopUp kPopUpsRequerimento[] = {
+    {"budget line values", [] { FrmAdicionar_Valores::Abre(1); }},
+    {"applicant to add", [] { mostraJanela(frmAddRequerente::instancia()); }},
+    {"free address", [] { registers::frmCadEnderecoCorresp::Abre("FrmRequerimentosDiversos", "1"); }},
+    {"customer search", [] { frmlocalizar_Usuario::instancia()->Abre("FrmRequerimentosDiversos"); }},
+    {"applicant search", [] { frmlocalizar_Requerente::Abre("FrmRequerimentosDiversos", "1"); }},
+    {"connection type", [] { FrmPedidoLigacao_Tipo::Abre(); }},
+};
+
+} // namespace
+
+TEST_F(LimitesCaixas, EveryEditableBoxOfTheRequestWindowsPopUpsHasALimit)
+{
+    abre();
+    QStringList faltas;
+    for (const PopUp &p : kPopUpsRequerimento) {
+        w->area()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        p.abre();
+        QCoreApplication::processEvents();
+        const auto janelas = w->area()->subWindowList();
+        EXPECT_FALSE(janelas.isEmpty()) << p.nome;
+        for (QMdiSubWindow *s : janelas)
+            if (s->widget())
+                for (const QString &f : caixasSemLimite(s->widget()))
+                    if (!faltas.contains(f))
+                        faltas << f;
+    }
+    w->area()->closeAllSubWindows();
+    faltas.sort();
+    EXPECT_TRUE(faltas.isEmpty()) << faltas.size() << " boxes without a limit:\n" << faltas.join("\n").toStdString();
 }

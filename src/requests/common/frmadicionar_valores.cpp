@@ -6,6 +6,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "requests/common/precos.h"
@@ -115,6 +116,9 @@ FrmAdicionar_Valores::FrmAdicionar_Valores()
     TxtValor = new QLineEdit("0,00", this);
     nomeia(TxtValor, "TxtValor");
     TxtValor->setEnabled(false);
+    // Each line is one budget row.
+    limitaPelaColuna(TxtQtde, schema::Banco::Requerim, "Orcamento", "qtde", "Quantidade");
+    limitaPelaColuna(TxtValor, schema::Banco::Requerim, "Orcamento", "valor", "Valor");
     LblValor = new QLabel("Valor Total:", this);
     nomeia(LblValor, "LblValor");
     auto botao = [this](QPushButton *&b, const char *nome, const QString &texto) {

@@ -51,14 +51,19 @@ bool IcmsPadraoServico(db::Connection &contas)
            db::Dinheiro::deVariant(r.front().value("perc_agua")).decimos4() > 0;
 }
 
+namespace {
+const fixo::Layout kLinhaLogradouro = {{1, 20}, {21, 3}, {24, 8}, {32, 3}, {35, 26}, {61, 3}, {64, 25}, {89, 3}};
+}
+
 QString LinhaLogradouro(const QString &nome, const QString &tipo, const QString &bairro, const QString &localidade,
                         qint64 codigo)
 {
-    static const fixo::Layout layout = {{1, 20}, {21, 3}, {24, 8}, {32, 3}, {35, 26}, {61, 3}, {64, 25}, {89, 3}};
     const QString sep = " - ";
-    return fixo::escreve(layout, {nome.left(20), sep, tipo, sep, bairro, sep, localidade.trimmed(), sep}) +
+    return fixo::escreve(kLinhaLogradouro, {nome.left(20), sep, tipo, sep, bairro, sep, localidade.trimmed(), sep}) +
            Zeros(codigo, 4);
 }
+
+int LarguraLinhaLogradouro() { return fixo::comprimento(kLinhaLogradouro) + 10; }
 
 QVector<Item> Logradouros(db::Connection &contas, bool restringe, const QString &municipios)
 {

@@ -51,6 +51,8 @@ struct Item {
 // stays at the end.
 QString LinhaLogradouro(const QString &nome, const QString &tipo, const QString &bairro, const QString &localidade,
                         qint64 codigo);
+// The widest such line (a code of up to ten digits): what a street box takes.
+int LarguraLinhaLogradouro();
 // Active streets with code above 0, in the server's order; only those of
 // the operator's municipalities when `restringe`.
 QVector<Item> Logradouros(db::Connection &contas, bool restringe, const QString &municipios);

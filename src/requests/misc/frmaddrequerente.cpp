@@ -4,6 +4,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "requests/misc/requerentes.h"
@@ -86,6 +87,8 @@ frmAddRequerente::frmAddRequerente()
     dados->addRow("Requerente:", campoAR(Frame_DadosUsu, TxtRquerinte, "TxtRquerinte"));
     dados->addRow(u("Proprietário:"), campoAR(Frame_DadosUsu, TxtProp, "TxtProp", true));
     dados->addRow(u("Observação:"), campoAR(Frame_DadosUsu, TxtobservacaoReq, "TxtobservacaoReq"));
+    // Added to the request's observation.
+    limitaPelaColuna(TxtobservacaoReq, schema::Banco::Requerim, "REQUERIMENTO", "Observacao", u("Observação"));
     raiz->addWidget(Frame_DadosUsu);
     auto *botoes = new QHBoxLayout;
     botoes->addWidget(botaoAR(this, CmdAdd, "CmdAdd", "&Adicionar"));

@@ -13,6 +13,7 @@
 #include "common/estado/estado.h"
 #include "common/grade_pares.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/validacao.h"
 #include "search/frmlocalizar_requerente.h"
 #include "search/frmlocalizar_usuario.h"
@@ -20,7 +21,9 @@
 #include "common/regras.h"
 #include "common/trabalho.h"
 #include "common/utf8.h"
+#include "consult/anexos.h"
 #include "requests/common/entrada.h"
+#include "requests/common/larguras.h"
 #include "requests/common/precos.h"
 #include "requests/common/valores.h"
 #include "requests/connection/pedidoligacao.h"
@@ -496,11 +499,34 @@ void FrmRequerimentosDiversos::liga()
         {mskCelRequerente, "telefone_celular_requerente"}, {txtEmailRequerente, "EmailRequerente"},
         {mskTelefone, "telefone"},                     {TxtDoc_RG, "doc_Rg"},
         {Txtdocumentos_apresentados, "documentos_apresentados"}, {Txtend_compl_servico, "end_compl_servico"},
-        {txtObs_conta_usuario, "Obs_conta_usuario"}};
-    if (const schema::Tabela *t = schema::registro().busca(schema::Banco::Requerim, "REQUERIMENTO"))
-        for (const auto &[caixa, coluna] : colunas)
-            if (const schema::Coluna *col = t->coluna(coluna); col && col->tipo.tamanho > 0)
-                caixa->setMaxLength(col->tipo.tamanho);
+        {txtObs_conta_usuario, "Obs_conta_usuario"}, {TxtCod_Ligacao, "cod_ligacao"},
+        {txtObservacao, "Observacao"},               {TxtobservacaoReq, "observacaoReq"},
+        {TxtObsConta, "ObservacaoConta"},            {TxtParcelas, "parcelas"},
+        {Txtdesconto, "desconto"}};
+    for (const auto &[caixa, coluna] : colunas)
+        limitaPelaColuna(caixa, schema::Banco::Requerim, "REQUERIMENTO", coluna);
+    // Each instalment becomes a guide of its own.
+    limitaPelaColuna(TxtValorEntrada, schema::Banco::Requerim, "espelho_conta", "valor");
+    // Boxes read into a format before they are stored.
+    const std::pair<QLineEdit *, int> livres[] = {
+        {TxtNum_requerimento, requests::kLarguraNumeroMostrado},
+        {MskData_Requerimento, requests::kLarguraData},
+        {Mskdeferimento_data, requests::kLarguraData},
+        {MskDataAgendamentoOS, requests::kLarguraData},
+        {MskDt_venc, requests::kLarguraData},
+        {MskDoc_CIC, requests::kLarguraCpf},
+        {MskDoc_CNPJ, requests::kLarguraCnpj},
+        {Txtquadrante_zona, requests::kLarguraZona},
+        {Txtsub_quadra, requests::kLarguraSubQuadra},
+        {Txtsub_lote, requests::kLarguraSubLote},
+        {txtArray_EndRequerente, requests::kLarguraEnderecoLivre},
+        {txtArray_EndServico, requests::kLarguraEnderecoLivre},
+        {TxtCamImg, consulta::kLarguraCaminhoAnexo},
+        {TxtCamDoc, consulta::kLarguraCaminhoAnexo},
+        {TxtNomeImg, consulta::kLarguraNomeAnexo},
+        {TxtNomeDoc, consulta::kLarguraNomeAnexo}};
+    for (const auto &[caixa, largura] : livres)
+        limitaTextoLivre(caixa, largura);
     // Digits only, as many as the old masks took: a longer number would not
     // fit its integer column (PostgreSQL refuses it) nor the fixed-width
     // records that carry it.

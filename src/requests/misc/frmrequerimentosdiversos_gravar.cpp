@@ -18,6 +18,7 @@
 #include "common/estado/estado.h"
 #include "common/integracao.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/mensagens.h"
 #include "common/pix.h"
 #include "common/regras.h"
@@ -315,6 +316,9 @@ void FrmRequerimentosDiversos::Botao_Inserir()
         BloqTemporarioReq5(false);
         Limpar_Variaveis(1);
     };
+    // A number loaded or pasted past its column is refused before anything.
+    if (!caixasGravaveis({TxtCod_Ligacao, TxtParcelas, Txtdesconto, TxtValorEntrada}, kTituloGR))
+        return;
     if (Verificacao_inicial() == 0)
         return;
     if (VerificaBloqDebUsuario())

@@ -119,7 +119,7 @@ QString ValorGravado(const QString &novo)
 QString Endereco(const QString &linhaRua, const QString &numero, const QString &complemento)
 {
     const std::optional<qint64> cod = CodigoTextoLogradouro(linhaRua.trimmed());
-    return (cod ? zeros(*cod, 4) : QString()) + numero.trimmed() + complemento.trimmed().left(10);
+    return (cod ? zeros(*cod, 4) : QString()) + numero.trimmed() + complemento.trimmed().left(kLarguraComplemento);
 }
 
 QString Economias(const QStringList &campos)

@@ -40,6 +40,7 @@ QString ValorGravado(const QString &novo);
 // 02, 03: street code read after the line's last " - " (four digits; a
 // longer code whole) + number + complement (at most 10).
 QString Endereco(const QString &linhaRua, const QString &numero, const QString &complemento);
+constexpr int kLarguraComplemento = 10;
 // 05: ten three-digit fields, each trimmed, no separators.
 QString Economias(const QStringList &campos);
 // 06: day + "-" (previous month), "+" (next month) or "0".

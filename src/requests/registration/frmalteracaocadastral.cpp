@@ -11,6 +11,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/regras.h"
 #include "common/relatorio.h"
 #include "common/utf8.h"
@@ -131,6 +132,7 @@ FrmAlteracaoCadastral::FrmAlteracaoCadastral(QWidget *parent) : QWidget(parent)
     Txtobservacao = new QPlainTextEdit(aba1);
     Txtobservacao->setObjectName("Txtobservacao");
     Txtobservacao->installEventFilter(this);
+    limitaPelaColuna(Txtobservacao, schema::Banco::Requerim, "Requerimento", "Observacao", u("Observação"));
     f1->addRow("Data requerimento.:", MskData_Requerimento);
     f1->addRow(u("Núm. protocolo ..........:"), MskNum_Protocolo);
     f1->addRow("Deferimento ..........:", CmbDeferimento);
@@ -176,6 +178,11 @@ FrmAlteracaoCadastral::FrmAlteracaoCadastral(QWidget *parent) : QWidget(parent)
     Txtdesconto = caixa(aba3, "Txtdesconto");
     TxtVr_parcelas = caixa(aba3, "TxtVr_parcelas");
     TxtValorEntrada = caixa(aba3, "TxtValorEntrada");
+    limitaPelaColuna(TxtParcelas, schema::Banco::Requerim, "Requerimento", "parcelas", "Parcelas");
+    limitaPelaColuna(Txtdesconto, schema::Banco::Requerim, "Requerimento", "desconto", "Desconto");
+    // Each instalment becomes a guide of its own.
+    limitaPelaColuna(TxtVr_parcelas, schema::Banco::Requerim, "espelho_conta", "valor", "Vr. parcelas");
+    limitaPelaColuna(TxtValorEntrada, schema::Banco::Requerim, "espelho_conta", "valor", u("Valor sugerido na 1ª parcela"));
     cmdPercentualEntrada = new QPushButton("%", aba3);
     cmdPercentualEntrada->setObjectName("cmdPercentualEntrada");
     auto *hParc = new QHBoxLayout;
@@ -729,6 +736,8 @@ void FrmAlteracaoCadastral::CmdDiversos_Click()
 
 bool FrmAlteracaoCadastral::recusada(const altcadsimples::TelaSimples &t)
 {
+    if (!caixasGravaveis({TxtParcelas, Txtdesconto, TxtVr_parcelas, TxtValorEntrada}, kTituloAltSimples))
+        return true;
     const auto r = altcadsimples::Verificacao_inicial(t);
     if (!r)
         return false;

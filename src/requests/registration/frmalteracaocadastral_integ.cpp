@@ -8,12 +8,15 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "platform/db/banco.h"
 #include "platform/db/reserva.h"
+#include "consult/anexos.h"
 #include "requests/common/frmadicionar_valores.h"
+#include "requests/common/larguras.h"
 #include "requests/common/valores.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/registration/altcad.h"
@@ -546,11 +549,87 @@ void FrmAlteracaoCadastral_Integ::liga()
                                                    {Mskend_num_servico, 5}, {MskVencimento_Dia, 2}};
     for (const auto &[caixa, n] : digitos)
         caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(n)), caixa));
-    for (QLineEdit *d : {MskData_Requerimento, Mskdeferimento_data, MskDt_venc, MskDataExpiracao, MskAlt_PrazoCorte})
-        d->setMaxLength(10);
+    for (QLineEdit *d : {MskData_Requerimento, Mskdeferimento_data, MskDt_venc, MskDataExpiracao, MskAlt_PrazoCorte,
+                         MskDataAgendamentoOS})
+        limitaTextoLivre(d, requests::kLarguraData);
+    limitaPelasColunas();
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     setMouseTracking(true);
+}
+
+void FrmAlteracaoCadastral_Integ::limitaPelasColunas()
+{
+    using schema::Banco;
+    // The request's own columns.
+    const std::pair<QLineEdit *, const char *> requerimento[] = {
+        {TxtNome_requerente, "nome_requerente"},
+        {Txtend_compl_requerente, "end_compl_requerente"},
+        {Txtend_compl_servico, "end_compl_servico"},
+        {TxtDoc_RG, "doc_Rg"},
+        {txtEmailRequerente, "EmailRequerente"},
+        {Txtdocumentos_apresentados, "documentos_apresentados"},
+        {TxtCod_Ligacao, "cod_ligacao"},
+        {TxtObservacaoReq, "observacaoReq"},
+        {TxtObsConta, "ObservacaoConta"},
+        {Txtobservacao, "Observacao"},
+        {TxtParcelas, "parcelas"},
+        {Txtdesconto, "desconto"}};
+    for (const auto &[caixa, coluna] : requerimento)
+        limitaPelaColuna(caixa, Banco::Requerim, "REQUERIMENTO", coluna);
+    limitaPelaColuna(TxtValorEntrada, Banco::Requerim, "espelho_conta", "valor");
+    // The numbers refused by name at save (no label is their buddy).
+    const std::pair<QLineEdit *, const char *> numeros[] = {{TxtCod_Ligacao, "Ligação"},
+                                                           {TxtParcelas, "Parcelas"},
+                                                           {Txtdesconto, "Desconto"},
+                                                           {TxtValorEntrada, "Valor sugerido na 1ª parcela"},
+                                                           {TxtAreaConstruida, "Área construída"}};
+    for (const auto &[caixa, campo] : numeros)
+        nomeiaCampo(caixa, u(campo));
+    // A change is kept as text and, on transfer, written into the customer's
+    // column: the box takes that column's limit.
+    const std::pair<QLineEdit *, const char *> usuario[] = {
+        {TxtAlt_Nome, "nome"},
+        {TxtAlt_Nome_Proprietario, "nome_proprietario"},
+        {TxtDoc_RG_Alt, "Doc_RG"},
+        {TxtDoc_RG_Alt_prop, "Doc_RG_prop"},
+        {txtEmail, "email"},
+        {txtEmail_prop, "email_prop"},
+        {txtNomeMae, "nome_mae"},
+        {txtNomePai, "nome_pai"},
+        {txtNomeMaeProp, "nome_mae_prop"},
+        {txtNomePaiProp, "nome_pai_prop"},
+        {TxtObs_Conta, "obs_conta"},
+        {TxtObs_Leitura, "obs_leitura"},
+        {TxtHidrometro, "hidrometro"},
+        {TxtDiametro_Hidr, "diametro_hidr"},
+        {TxtAreaConstruida, "area_construida"}};
+    for (const auto &[caixa, coluna] : usuario)
+        limitaPelaColuna(caixa, Banco::Contas, "USUARIO", coluna);
+    limitaPelaColuna(txtContaCorrente, Banco::Contas, "DadosAdicionaisUsuario08", "ContaCorrente");
+    limitaPelaColuna(txtMemorando, Banco::Requerim, "Requerimento_AltCad", "alteracao");
+    // Boxes read into a format before they are stored.
+    const std::pair<QLineEdit *, int> livres[] = {
+        {Txtnum_Requerimento, requests::kLarguraNumeroMostrado},
+        {TxtCompl_imo, altcad::kLarguraComplemento},
+        {TxtCompl_Corr, altcad::kLarguraComplemento},
+        {txtDvContaCorrente, 1},
+        {Txtquadrante_zona, requests::kLarguraZona},
+        {Txtsub_quadra, requests::kLarguraSubQuadra},
+        {Txtsub_lote, requests::kLarguraSubLote},
+        {txtArray_EndRequerente, requests::kLarguraEnderecoLivre},
+        {txtArray_EndCorresp, requests::kLarguraEnderecoLivre},
+        {TxtCamImg, consulta::kLarguraCaminhoAnexo},
+        {TxtCamDoc, consulta::kLarguraCaminhoAnexo},
+        {Txt_nomeImg, consulta::kLarguraNomeAnexo},
+        {TxtNomeDoc, consulta::kLarguraNomeAnexo},
+        // The additional-data editor takes each field's length when it opens.
+        {Text1, 100}};
+    for (const auto &[caixa, largura] : livres)
+        limitaTextoLivre(caixa, largura);
+    for (QComboBox *c : {CmbEnd_requerente, CmbEnd_imo, CmbEnd_corr, Cmbend_servico})
+        if (c->lineEdit()) // a street is typed to be found among the lines
+            limitaTextoLivre(c->lineEdit(), ligacao::LarguraLinhaLogradouro());
 }
 
 void FrmAlteracaoCadastral_Integ::leControle()
@@ -633,7 +712,7 @@ void FrmAlteracaoCadastral_Integ::Form_Load()
     setWindowTitle(vCallCenter == "S" ? u("CALL CENTER - Alteração cadastral") : u("Alteração cadastral"));
     if (vLeituraComImpConta != 0) {
         const QString t = LeControle("CONTROLE", 75).trimmed();
-        TxtObs_Conta->setMaxLength(t.isEmpty() ? 25 : qMax(1, t.toInt()));
+        TxtObs_Conta->setMaxLength(qMin(TxtObs_Conta->maxLength(), t.isEmpty() ? 25 : qMax(1, t.toInt())));
     }
     Protecao p;
     p([&] { vExisteHidrometro = Existe_Hidrometro(); });

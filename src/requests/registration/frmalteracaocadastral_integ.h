@@ -425,6 +425,7 @@ private:
     void montaPermissoes();
     void liga();
     void Form_Unload();
+    void limitaPelasColunas();
     void leControle();
     void desabilitaItens();
     void limpaItens();

@@ -468,7 +468,7 @@ void FrmAlteracaoCadastral_Integ::EditaCelulaDadosAdicionais()
             numericoDA_ = true;
             Text1->setMaxLength(100);
         } else {
-            Text1->setMaxLength(l->tamanho > 0 ? l->tamanho : 32767);
+            Text1->setMaxLength(l->tamanho > 0 ? l->tamanho : 32000);
         }
         Text1->setText(celulaDe(g, r, 3));
         Text1->show();

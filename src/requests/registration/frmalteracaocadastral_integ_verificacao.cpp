@@ -11,6 +11,7 @@
 #include "common/enderecos.h"
 #include "common/entradas_adicionais.h"
 #include "common/estado/estado.h"
+#include "common/limites.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
@@ -101,6 +102,9 @@ bool FrmAlteracaoCadastral_Integ::Verificacao_inicial()
     };
     QWidget *pgRequerente = tabela->widget(0), *pgAltCad1 = tabela->widget(1), *pgAltCad2 = tabela->widget(2),
             *pgLocal = tabela->widget(5), *pgPagto = tabela->widget(7);
+    // A number loaded or pasted past its column is refused before anything.
+    if (!caixasGravaveis({TxtCod_Ligacao, TxtParcelas, Txtdesconto, TxtValorEntrada}, titulo))
+        return false;
 
     // 1. Direct-debit bank data.
     if (ChkAlt_DCO->isChecked() || ChkCad_DCO->isChecked() || ChkCancela_DCO->isChecked()) {
@@ -560,6 +564,9 @@ bool FrmAlteracaoCadastral_Integ::Verificacao_inicial()
             return false;
         alterado = true;
     }
+    // The built area was checked as a number above; its range is the column's.
+    if (!caixasGravaveis({TxtAreaConstruida}, titulo))
+        return false;
     // 51.
     if (!alterado)
         return recusa("Nenhum alteração cadastral informada. Verifique...!", pgAltCad1, CmdFinalizar,

@@ -1486,7 +1486,7 @@ TEST_F(AlteracaoCadastral, PropertyAndBillingBoxesFormatOrRefuse)
         {j->TxtAreaConstruida, "", "", "Valor inválido...!"},
         {j->TxtAreaConstruida, "70,5", "70,50", nullptr},
         {j->TxtCompl_imo, "casa 'b'", "CASA  B ", nullptr},
-        {j->Txtquadrante_zona, " a1 ", "A1", nullptr},
+        {j->Txtquadrante_zona, " a", "A", nullptr}, // the zone is two letters
         {j->TxtObservacaoReq, "d'agua", "d agua", nullptr},
     };
     for (const Caso &c : casos) {

@@ -14,7 +14,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
 
 using namespace rq;
 
@@ -258,3 +261,51 @@ TEST_F(JanelaSimples, PrintingTheFormAndTheSlipAfterTheSave)
 }
 
 } // namespace
+
+TEST_F(JanelaSimples, ChargingBoxesTakeTheirColumnsLimitAndAValueBeyondItIsRefusedNamingTheField)
+{
+    contas().exec("INSERT INTO Controle (cod_controle, Data_ult_fech_Requerimento, dias_venc, Tipo_Rota_Leit) "
+                  "VALUES (1, '202404', 10, '1')");
+    struct Caso {
+        const char *caixa, *valor;
+        bool digitado;       // typed key by key; otherwise set as a computed value is
+        const char *fica;    // what the box holds
+        const char *recusa;  // the field named in the refusal; nullptr: typing alone is checked
+    };
+    const Caso casos[] = {
+        {"TxtParcelas", "3a", true, "3", nullptr},
+        {"TxtParcelas", "123456", true, "12345", nullptr},
+        {"TxtParcelas", "32768", false, "32768", "Parcelas"},
+        {"Txtdesconto", "1x0,5", true, "10,5", nullptr},
+        {"Txtdesconto", "99999999999999999", false, "99999999999999999", "Desconto"},
+        {"TxtValorEntrada", "12,345678", true, "12,3456", nullptr},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.caixa) + " " + c.valor);
+        caixa::Roteiro r;
+        FrmAlteracaoCadastral *j = preenche("N");
+        auto *e = j->findChild<QLineEdit *>(c.caixa);
+        ASSERT_NE(e, nullptr);
+        e->setEnabled(true);
+        e->clear();
+        if (c.digitado)
+            QTest::keyClicks(e, c.valor);
+        else
+            e->setText(c.valor);
+        EXPECT_EQ(e->text(), c.fica);
+        if (!c.recusa)
+            continue;
+        r.limpa();
+        EXPECT_FALSE(j->Botao_Inserir());
+        ASSERT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+        EXPECT_TRUE(r.ultima().texto.startsWith(u8("O campo ") + c.recusa + " aceita somente")) << r.ultima().texto.toStdString();
+        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento").toInt(), 0);
+    }
+    // A note pasted past its column is cut where it went in.
+    FrmAlteracaoCadastral *j = abre();
+    j->Txtobservacao->setPlainText("FIM");
+    j->Txtobservacao->moveCursor(QTextCursor::Start);
+    j->Txtobservacao->insertPlainText(QString(32010, 'x'));
+    EXPECT_EQ(j->Txtobservacao->toPlainText().size(), 32000);
+    EXPECT_TRUE(j->Txtobservacao->toPlainText().endsWith("xFIM"));
+}

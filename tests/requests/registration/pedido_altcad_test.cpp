@@ -87,6 +87,10 @@ protected:
     void TearDown() override
     {
         area->closeAllSubWindows();
+        // A preview a test left open is not the next test's.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<rpt::Previa *>(w))
+                w->deleteLater();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         defineAreaMdi(nullptr);
         area.reset();
@@ -2223,7 +2227,7 @@ TEST_F(SalvaAltCad, ChangeDescriptionAsTheFormPrintsIt)
         QString esperado;
         QStringList partes; // the form's two slots, when checked
     };
-    const QString nome241 = QString(240, 'A') + "B";
+    const QString email242 = QString(241, 'A') + "B";
     const Caso casos[] = {
         {"customer alone", [&] { j->ChkAlt_Nome->setChecked(true); }, u8("USUÁRIO: JOSE DA SILVA")},
         {"owner first",
@@ -2259,20 +2263,21 @@ TEST_F(SalvaAltCad, ChangeDescriptionAsTheFormPrintsIt)
              j->MskDoc_CIC_Alt->setText("12345678909");
          },
          u8("TELEFONE RESIDÊNCIAL: 1122223333 - CPF: 123.456.789-09")},
+        // An e-mail is the widest one-box item (256).
         {"250 characters: one slot",
          [&] {
-             j->ChkAlt_Nome->setChecked(true);
-             j->TxtAlt_Nome->setText(nome241);
+             j->ChkAlt_Email->setChecked(true);
+             j->txtEmail->setText(email242);
          },
-         u8("USUÁRIO: ") + nome241,
-         {u8("USUÁRIO: ") + nome241, QString()}},
+         u8("E-MAIL: ") + email242,
+         {u8("E-MAIL: ") + email242, QString()}},
         {"251 characters: the last one in the second slot",
          [&] {
-             j->ChkAlt_Nome->setChecked(true);
-             j->TxtAlt_Nome->setText(nome241 + "C");
+             j->ChkAlt_Email->setChecked(true);
+             j->txtEmail->setText(email242 + "C");
          },
-         u8("USUÁRIO: ") + nome241 + "C",
-         {u8("USUÁRIO: ") + nome241, "C"}},
+         u8("E-MAIL: ") + email242 + "C",
+         {u8("E-MAIL: ") + email242, "C"}},
     };
     for (const Caso &c : casos) {
         for (QCheckBox *b : j->caixasDosItens())
