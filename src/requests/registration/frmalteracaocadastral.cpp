@@ -130,6 +130,7 @@ FrmAlteracaoCadastral::FrmAlteracaoCadastral(QWidget *parent) : QWidget(parent)
     CmbOSConfirmada = combo(aba1, "CmbOSConfirmada");
     Txtobservacao = new QPlainTextEdit(aba1);
     Txtobservacao->setObjectName("Txtobservacao");
+    Txtobservacao->setToolTip(u("Observação do requerimento"));
     Txtobservacao->installEventFilter(this);
     f1->addRow("Data requerimento.:", MskData_Requerimento);
     f1->addRow(u("Núm. protocolo ..........:"), MskNum_Protocolo);
