@@ -1,6 +1,8 @@
 #include "common/legibilidade.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
@@ -185,6 +187,34 @@ void ajustaColunasDasGrades(QWidget *janela)
             ajustaColunasAoConteudo(v);
 }
 
+namespace {
+
+bool temBotao(QLayoutItem *it)
+{
+    if (QWidget *w = it->widget())
+        return qobject_cast<QAbstractButton *>(w) || w->findChild<QAbstractButton *>();
+    if (QLayout *l = it->layout())
+        for (int i = 0; i < l->count(); ++i)
+            if (temBotao(l->itemAt(i)))
+                return true;
+    return false;
+}
+
+// The rows of buttons at the foot of a vertical window that stay in view
+// below the scrolled part: at most two, none that grows.
+int rodape(QBoxLayout *raiz)
+{
+    int n = 0;
+    for (int i = raiz->count() - 1; i > 0 && n < 2; --i, ++n) {
+        QLayoutItem *it = raiz->itemAt(i);
+        if ((it->expandingDirections() & Qt::Vertical) || !temBotao(it))
+            break;
+    }
+    return n;
+}
+
+} // namespace
+
 bool poeEmRolagem(QWidget *janela)
 {
     QLayout *l = janela ? janela->layout() : nullptr;
@@ -192,16 +222,38 @@ bool poeEmRolagem(QWidget *janela)
         return false;
     auto *conteudo = new QWidget;
     conteudo->setObjectName("rqConteudo");
-    conteudo->setLayout(l); // takes the layout, and the widgets it holds, off the window
     auto *rolagem = new QScrollArea(janela);
     rolagem->setObjectName("rqRolagem");
     rolagem->setWidgetResizable(true);
     rolagem->setFrameShape(QFrame::NoFrame);
-    rolagem->setWidget(conteudo);
+    auto *raiz = qobject_cast<QBoxLayout *>(l);
+    if (raiz && raiz->direction() == QBoxLayout::TopToBottom) {
+        // The rows above the buttons scroll; the buttons stay in view.
+        auto *corpo = new QVBoxLayout(conteudo);
+        corpo->setContentsMargins(0, 0, 0, 0);
+        const int fica = rodape(raiz);
+        while (raiz->count() > fica) {
+            const int estica = raiz->stretch(0);
+            QLayoutItem *it = raiz->takeAt(0);
+            if (QWidget *w = it->widget()) {
+                delete it;
+                corpo->addWidget(w, estica);
+            } else if (QLayout *sub = it->layout()) {
+                corpo->addLayout(sub, estica);
+            } else {
+                corpo->addItem(it);
+            }
+        }
+        rolagem->setWidget(conteudo);
+        raiz->insertWidget(0, rolagem, 1);
+    } else {
+        conteudo->setLayout(l); // takes the layout, and the widgets it holds, off the window
+        rolagem->setWidget(conteudo);
+        auto *nova = new QVBoxLayout(janela);
+        nova->setContentsMargins(0, 0, 0, 0);
+        nova->addWidget(rolagem);
+    }
     rolagem->lower();
-    auto *raiz = new QVBoxLayout(janela);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    raiz->addWidget(rolagem);
     return true;
 }
 

@@ -22,8 +22,9 @@ void ajustaColunasDasGrades(QWidget *janela);
 
 // Moves the window's layout and what it holds into a scroll area filling
 // the window, so a window taller or wider than the screen scrolls instead
-// of squeezing its rows; widgets placed by hand stay above it. False when
-// the window has no layout or scrolls already.
+// of squeezing its rows; the rows of buttons at the foot of a vertical
+// window stay in view below it, widgets placed by hand stay above it. False
+// when the window has no layout or scrolls already.
 bool poeEmRolagem(QWidget *janela);
 
 // While the list, table or combo has no rows it shows `aviso` (a combo as

@@ -11,6 +11,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTest>
@@ -118,6 +120,10 @@ TEST(Legibilidade, AWindowTallerThanTheAreaScrollsAndKeepsItsControlsAndFloating
         r->setMinimumHeight(20);
         l->addWidget(r);
     }
+    auto *botoes = new QHBoxLayout;
+    auto *gravar = new QPushButton("Gravar");
+    botoes->addWidget(gravar);
+    l->addLayout(botoes);
     auto *flutuante = new QLabel("Quadro", j); // placed by hand over the rows
     flutuante->setObjectName("flutuante");
     mostraJanela(j);
@@ -126,6 +132,9 @@ TEST(Legibilidade, AWindowTallerThanTheAreaScrollsAndKeepsItsControlsAndFloating
     ASSERT_TRUE(rolagem);
     EXPECT_TRUE(rolagem->isAncestorOf(j->findChild<QLabel *>("linha29")));
     EXPECT_GE(j->findChild<QLabel *>("linha0")->height(), 20) << "rows keep their height";
+    EXPECT_FALSE(rolagem->isAncestorOf(gravar)) << "the buttons at the foot stay in view";
+    EXPECT_TRUE(gravar->isVisible());
+    EXPECT_TRUE(j->rect().contains(QRect(gravar->mapTo(j, QPoint()), gravar->size())));
     EXPECT_EQ(flutuante->parentWidget(), j);
     EXPECT_GT(j->children().indexOf(flutuante), j->children().indexOf(rolagem)) << "the frame stays above";
     area.closeAllSubWindows();
