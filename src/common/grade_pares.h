@@ -12,6 +12,15 @@ struct GradePares {
     QGridLayout *g;
     int linha = 0, coluna = 0;
     explicit GradePares(QWidget *pagina) : g(new QGridLayout(pagina)) {}
+    // The rows keep their height and the free space goes below the last
+    // one, unless a list or text area of the page takes it.
+    ~GradePares()
+    {
+        if (!cresce(g))
+            g->setRowStretch(g->rowCount(), 1);
+    }
+    GradePares(const GradePares &) = delete;
+    GradePares &operator=(const GradePares &) = delete;
     // No label for an empty caption; the label's buddy is the control, so
     // its mnemonic focuses it.
     QLabel *par(const QString &rotulo, QWidget *w, int largura = 1)
@@ -27,6 +36,21 @@ struct GradePares {
         if (coluna >= 4)
             quebra();
         return l;
+    }
+    static bool cresce(QLayout *l)
+    {
+        for (int i = 0; i < l->count(); ++i) {
+            QLayoutItem *it = l->itemAt(i);
+            if (it->layout() && cresce(it->layout()))
+                return true;
+            QWidget *w = it->widget();
+            if (!w || (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+                continue;
+            const QSizePolicy::Policy v = w->sizePolicy().verticalPolicy();
+            if ((v & QSizePolicy::ExpandFlag) || ((v & QSizePolicy::GrowFlag) && w->layout() && cresce(w->layout())))
+                return true;
+        }
+        return false;
     }
     void quebra()
     {

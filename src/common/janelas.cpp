@@ -1,4 +1,5 @@
 #include "common/janelas.h"
+#include "common/legibilidade.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolButton>
 
 namespace rq {
@@ -180,7 +182,13 @@ QWidget *mostraJanela(QWidget *janela)
         if (nova) {
             // The size a window set for itself is kept (the frame would
             // otherwise take the small hint of its layout), within the area.
-            const QSize pedido = janela->testAttribute(Qt::WA_Resized) ? janela->size() : QSize();
+            QSize pedido = janela->testAttribute(Qt::WA_Resized) ? janela->size() : QSize();
+            // A window whose rows need more than the area scrolls rather
+            // than squeezing them, in a frame as large as the area allows.
+            const QSize cabe = gArea->viewport()->size() - QSize(16, 40); // the frame and its title bar
+            const QSize precisa = janela->minimumSizeHint();
+            if ((precisa.height() > cabe.height() || precisa.width() > cabe.width()) && poeEmRolagem(janela))
+                pedido = pedido.expandedTo(precisa + QSize(janela->style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
             sub = new Moldura;
             sub->setWidget(janela);
             sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -194,6 +202,7 @@ QWidget *mostraJanela(QWidget *janela)
         sub->show();
         janela->show();
         if (nova) {
+            ajustaColunasDasGrades(janela);
             // Placed whole inside the area.
             const QSize v = gArea->viewport()->size();
             QPoint p = sub->pos();

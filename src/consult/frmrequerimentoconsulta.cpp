@@ -289,6 +289,9 @@ void FrmRequerimentoConsulta::montaTela()
     TxtSituacao = caixaC(Painel_0, "TxtSituacao");
     TxtData_CadContasConsumo = caixaC(Painel_0, "TxtData_CadContasConsumo");
     TxtId_Operador = caixaC(Painel_0, "TxtId_Operador");
+    // Dates are shown with their time: the boxes take it whole.
+    for (QLineEdit *e : {TxtData_requerimento, TxtData_CadContasConsumo})
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance("00/00/0000 00:00:00") + 16);
     TxtTempoExecucao = caixaC(Painel_0, "TxtTempoExecucao");
     Label_AlteracaoNatureza = rotuloC(Painel_0, "Label_AlteracaoNatureza", QString());
     Label_16 = rotuloC(Painel_0, "Label_16", rq::u("Situação:"));
@@ -475,6 +478,7 @@ void FrmRequerimentoConsulta::montaTela()
 
     auto *f9 = new QGridLayout(paginas[9]);
     lstListTramites = listaC(paginas[9], "lstListTramites");
+    lstListTramites->setToolTip(rq::u("Trâmites do requerimento"));
     lstListTramites->setFont(QFont("Courier New"));
     codtramite = caixaC(paginas[9], "codtramite");
     mskDataTramite = caixaC(paginas[9], "mskDataTramite");
@@ -569,10 +573,17 @@ void FrmRequerimentoConsulta::montaTela()
     CmdOsArealizar = botaoC(this, "CmdOsArealizar", rq::u("&OS à realizar"));
     cmdFuncoesPelvora_0 = botaoC(this, "cmdFuncoesPelvora_0", rq::u("Geolocalização"));
     CmdFinalizar = botaoC(this, "CmdFinalizar", "&Finalizar");
-    for (QPushButton *b : {CmdLocalizar, CmdAddRequerinte, CmdOSconfirmada, Cmd_LiberaNovaVistoria, CmdOS_Imprimir,
-                           CmdEtiqueta, CmdOsArealizar, cmdFuncoesPelvora_0, CmdFinalizar})
+    // Two rows: all of them shown at once do not fit the window's width.
+    for (QPushButton *b : {CmdLocalizar, CmdAddRequerinte, CmdOSconfirmada, Cmd_LiberaNovaVistoria, CmdOS_Imprimir})
         botoes->addWidget(b);
+    botoes->addStretch();
+    auto *botoes2 = new QHBoxLayout;
+    for (QPushButton *b : {CmdEtiqueta, CmdOsArealizar, cmdFuncoesPelvora_0})
+        botoes2->addWidget(b);
+    botoes2->addStretch();
+    botoes2->addWidget(CmdFinalizar);
     raiz->addLayout(botoes);
+    raiz->addLayout(botoes2);
 
     connect(tabela, &QTabWidget::currentChanged, this, &FrmRequerimentoConsulta::Tabela_Click);
     connect(cmd_add_0, &QPushButton::clicked, this, [this] { cmd_add_Click(0); });

@@ -101,6 +101,7 @@ FrmLstMonitoraCorresp::FrmLstMonitoraCorresp(QWidget *parent) : QWidget(parent)
 
     LstRotaLeitura = new QListWidget(aba2);
     LstRotaLeitura->setObjectName("LstRotaLeitura");
+    LstRotaLeitura->setToolTip("Rotas de leitura");
     LstRotaLeitura->setSelectionMode(QAbstractItemView::MultiSelection);
     LstRotaLeitura->setFont(fixa);
     LstRotaLeitura->setFlow(QListView::TopToBottom);

@@ -55,6 +55,7 @@ FrmCadGrupoPorOp::FrmCadGrupoPorOp()
         auto *v = new QVBoxLayout(pagina);
         auto *l = new QListWidget(pagina);
         l->setObjectName(nomes[i]);
+        l->setToolTip(abas[i] + u(" do operador escolhido"));
         l->setSelectionMode(QAbstractItemView::MultiSelection);
         l->installEventFilter(this);
         v->addWidget(l);

@@ -89,6 +89,7 @@ void FrmCadOS_Vistoria::montaAtributos(QGridLayout *grade, int linha)
         TxtResp[i]->setMaxLength(100);
         CmbTipoResp[i] = new QComboBox(this);
         CmbTipoResp[i]->setObjectName("CmbTipoResp" + n2(i));
+        CmbTipoResp[i]->setToolTip("Tipo da resposta " + n2(i));
         grade->addWidget(new QLabel("Resposta " + n2(i) + ":", this), linha, 0);
         grade->addWidget(TxtResp[i], linha, 1);
         grade->addWidget(CmbTipoResp[i], linha++, 2);

@@ -1,4 +1,5 @@
 #include "registers/frmcadservtaxmat.h"
+#include "common/legibilidade.h"
 #include "common/faltas.h"
 #include "registers/cadastros.h"
 #include "registers/controles.h"
@@ -229,6 +230,9 @@ void frmCadServTaxMat::Enche_combo_listas()
                                                             : QString();
     lblServicoCC_->setText(porque);
     lblServicoCC_->setVisible(!porque.isEmpty());
+    rq::avisaQuandoVazia(CmbCod_ServicoCC, !integrado_ ? QString::fromUtf8("Sem integração com o contas")
+                                           : porque.isEmpty() ? QString()
+                                                              : QString::fromUtf8("Nenhum serviço no contas"));
     p([&] { enche(CmbCod_ServicoDA, linhasServicoDA(c)); });
     encheSituacao(cmbSituacao);
 }

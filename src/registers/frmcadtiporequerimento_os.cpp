@@ -90,6 +90,7 @@ void FrmCadTipoRequerimento::montaAbasOS(QWidget *os1, QWidget *os2, QWidget *os
         for (int i = 0; i < 4; ++i) {
             QLineEdit *e = caixaTexto(qPrintable(QString("TxtResponsavelExec%1").arg(i + 1, 2, 10, QChar('0'))), 30);
             TxtResponsavelExec << e;
+            e->setToolTip(u("Responsável pela execução"));
             g->addWidget(new QLabel(i == 0 ? u("Responsável pela execução:") : QString()), 1 + i, 0);
             g->addWidget(e, 1 + i, 1, 1, 2);
         }

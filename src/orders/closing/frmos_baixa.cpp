@@ -429,10 +429,13 @@ QWidget *FrmOS_Baixa::montaAba0()
     txtObservacao_OS->setObjectName("txtObservacao_OS");
     cmdAdicionarRequerimento = new QPushButton("+");
     cmdAdicionarRequerimento->setObjectName("cmdAdicionarRequerimento");
+    cmdAdicionarRequerimento->setToolTip(u("Adicionar o tipo de requerimento à lista"));
     cmdExcluirRequerimento = new QPushButton("-");
     cmdExcluirRequerimento->setObjectName("cmdExcluirRequerimento");
+    cmdExcluirRequerimento->setToolTip("Retirar o tipo de requerimento da lista");
     lstTipo_RequerimentoOS = new QListWidget;
     lstTipo_RequerimentoOS->setObjectName("lstTipo_RequerimentoOS");
+    lstTipo_RequerimentoOS->setToolTip("Tipos de requerimento da nova OS relacionada");
     ChkHabilitarOSrelacionada = new QCheckBox(u("Habilitar geração nova OS"));
     ChkHabilitarOSrelacionada->setObjectName("ChkHabilitarOSrelacionada");
     cmdMaximizar = new QPushButton(u("Expandir"));
@@ -466,6 +469,7 @@ void FrmOS_Baixa::montaAbasSatelites()
     {
         BxGrade g(a1);
         LstServicos_e_Materiais = g.largo<QListWidget>("LstServicos_e_Materiais");
+        LstServicos_e_Materiais->setToolTip(u("Serviços e materiais da OS"));
         PnlValorTotal = g.add<QLabel>("PnlValorTotal", u("Total:"));
         CmdAdicionar = g.add<QPushButton>("CmdAdicionar");
         CmdAdicionar->setText(u("Adicionar"));

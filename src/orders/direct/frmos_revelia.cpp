@@ -271,8 +271,12 @@ void FrmOs_Revelia::montaDadosOS(QWidget *p)
                            "MskLote", "Txtsub_lote", "MskUnidade", "MskSequencia"};
     QLineEdit *caixas[] = {Txtquadrante_zona, Msksub_quadrante_rota, Msksetor, Mskquadra, Txtsub_quadra,
                            MskLote, Txtsub_lote, MskUnidade, MskSequencia};
-    for (int i = 0; i < 9; ++i)
+    // Each box of the map position says which part of it it holds.
+    const char *partesMapa[] = {"Zona", "Roteiro", "Setor", "Quadra", "Sub-quadra", "Lote", "Sub-lote", "Unidade", "Sequência"};
+    for (int i = 0; i < 9; ++i) {
         caixas[i]->setObjectName(nomes[i]);
+        caixas[i]->setToolTip(u(partesMapa[i]));
+    }
     g.par(u("Posição no mapa:"), mapa, 3);
     for (QWidget *w : std::initializer_list<QWidget *>{Msksetor, Mskquadra, Txtsub_quadra, MskLote, Txtsub_lote,
                                                        MskUnidade})
@@ -286,6 +290,7 @@ void FrmOs_Revelia::montaOrcamento(QWidget *p)
 {
     GradePares g(p);
     g.par({}, OR_LST(LstServicos_e_Materiais, p), 3);
+    LstServicos_e_Materiais->setToolTip(u("Serviços e materiais do orçamento"));
     g.quebra();
     auto *botoes = new QWidget(p);
     auto *h = new QHBoxLayout(botoes);
@@ -305,6 +310,7 @@ void FrmOs_Revelia::montaPagamento(QWidget *p)
     g.par(u("Cobrança:"), OR_CMB(CmbTipo_Cobranca, p), 3);
     g.par(u("Entrada:"), OR_TXT(TxtValorEntrada, p));
     OR_BTN(cmdPercentualEntrada, "%", p);
+    cmdPercentualEntrada->setToolTip(u("Informar a entrada como percentual do valor a pagar"));
     g.par({}, cmdPercentualEntrada);
     g.par(u("Parcelas:"), OR_TXT(TxtParcelas, p));
     SpbParcelas = new SetasParcelasOR(p, [this](int passos) {
@@ -312,6 +318,7 @@ void FrmOs_Revelia::montaPagamento(QWidget *p)
             passos > 0 ? SpbParcelas_UpClick() : SpbParcelas_DownClick();
     });
     SpbParcelas->setObjectName("SpbParcelas");
+    SpbParcelas->setToolTip("Uma parcela a mais ou a menos");
     g.par({}, SpbParcelas);
     g.par(u("Valor das parcelas:"), OR_TXT(TxtVr_parcelas, p));
     TxtVr_parcelas->setReadOnly(true);

@@ -1,5 +1,6 @@
 #include "orders/panel/frmtelamonitoramento.h"
 #include "common/faltas.h"
+#include "common/legibilidade.h"
 
 #include "common/ampulheta.h"
 #include "common/autorizacao.h"
@@ -225,11 +226,24 @@ void FrmTelaMonitoramento::montaJanela()
     LstOrigem_OS->setToolTip("Selecione o grupo de OS");
     LstSubOrigem_OS = nomeado(new QListWidget(this), "LstSubOrigem_OS");
     LstSubOrigem_OS->setToolTip(u("Selecione o subgrupo de impressão de OS"));
+    // Each list under its caption; an empty one says where its groups are
+    // registered.
+    const char *titulos[] = {"Grupo de OS:", "Subgrupo de OS:"};
+    int n = 0;
     for (QListWidget *l : {LstOrigem_OS, LstSubOrigem_OS}) {
         l->setSelectionMode(QAbstractItemView::MultiSelection);
         l->setMaximumHeight(90);
-        topo->addWidget(l);
+        auto *coluna = new QVBoxLayout;
+        auto *titulo = new QLabel(u(titulos[n++]), this);
+        titulo->setBuddy(l);
+        coluna->addWidget(titulo);
+        coluna->addWidget(l);
+        coluna->addStretch();
+        topo->addLayout(coluna);
     }
+    avisaQuandoVazia(LstOrigem_OS, u("Nenhum grupo de impressão de OS cadastrado (Cadastros > Tipo de requerimento)"));
+    avisaQuandoVazia(LstSubOrigem_OS,
+                     u("Nenhum subgrupo de impressão de OS cadastrado (Cadastros > Tipo de requerimento)"));
     auto *bairro = new QVBoxLayout;
     ChkPorGrupoBairro = caixa("ChkPorGrupoBairro", u("Grupo de impressão (Bairro):"), this);
     CmbGrupoOSBairro = nomeado(new QComboBox(this), "CmbGrupoOSBairro");
@@ -245,6 +259,7 @@ void FrmTelaMonitoramento::montaJanela()
     p5->addWidget(CmbTipoReq, 1, 1);
     for (QComboBox *c : {CmbEquipeFiltro, CmbTipoReq})
         c->installEventFilter(this);
+    avisaQuandoVazia(CmbEquipeFiltro, "Nenhuma equipe cadastrada (Cadastros > Equipe > Equipe)");
     bairro->addWidget(SSPanel5);
     topo->addLayout(bairro);
 
@@ -343,9 +358,9 @@ void FrmTelaMonitoramento::montaJanela()
         w->hide();
         w->installEventFilter(this);
     }
-    Tabela->addTab(GradeMonitOS, QString());
-    Tabela->addTab(GridProg, QString());
-    Tabela->addTab(GridEquipeOS, QString());
+    Tabela->addTab(GradeMonitOS, "Monitoramento");
+    Tabela->addTab(GridProg, u("Programação"));
+    Tabela->addTab(GridEquipeOS, "Equipes (coletor)");
     raiz->addWidget(Tabela, 1);
 
     // Actions.
@@ -364,16 +379,22 @@ void FrmTelaMonitoramento::montaJanela()
     chkEnvioCabo = caixa("chkEnvioCabo", "Envio por cabo", this);
     CmdParar = botao("CmdParar", "Parar", this);
     CmdSair = botao("CmdSair", "Sair", this);
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             CmdGeraOS, CmdImprimeOS, cmdProgramarOS, cmdColetor, cmdImprimirListagem, cmdCancelarOS,
-             cmdLiberarVistoria, CmdGeraArquivoColetor, CmdEnviaOSOnline, cmdAtualizaMonitoramento,
-             cmdAtualizaMonitoramento_WebApi, chkEnvioCabo, CmdParar})
+    // Two rows: the order actions, then the collector's, so every caption
+    // is read whole on a 1366-pixel screen.
+    for (QWidget *w : std::initializer_list<QWidget *>{CmdGeraOS, CmdImprimeOS, cmdProgramarOS, cmdColetor,
+                                                      cmdImprimirListagem, cmdCancelarOS, cmdLiberarVistoria})
         acoes->addWidget(w);
     acoes->addStretch();
+    auto *acoesColetor = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{CmdGeraArquivoColetor, CmdEnviaOSOnline, cmdAtualizaMonitoramento,
+                                                      cmdAtualizaMonitoramento_WebApi, chkEnvioCabo, CmdParar})
+        acoesColetor->addWidget(w);
+    acoesColetor->addStretch();
     PanelHora = nomeado(new QLabel(this), "PanelHora");
-    acoes->addWidget(PanelHora);
-    acoes->addWidget(CmdSair);
+    acoesColetor->addWidget(PanelHora);
+    acoesColetor->addWidget(CmdSair);
     raiz->addLayout(acoes);
+    raiz->addLayout(acoesColetor);
     CmdParar->hide();
     pnlStatusGeo = nomeado(new QLabel(u("Carregando dados geográficos..."), this), "pnlStatusGeo");
     pnlStatusGeo->hide();
@@ -387,6 +408,7 @@ void FrmTelaMonitoramento::montaJanela()
     PanelColetor = nomeado(new QFrame(FrameEquipe), "PanelColetor");
     // The team list serves the scheduling and the collector panels alike.
     cmbEquipe = nomeado(new QComboBox(FrameEquipe), "cmbEquipe");
+    avisaQuandoVazia(cmbEquipe, "Nenhuma equipe cadastrada (Cadastros > Equipe > Equipe)");
     fe->addWidget(new QLabel(u("Selecione a equipe de execução e clique na opção desejada para programar a execução "
                                "do serviço."),
                              FrameEquipe));
@@ -550,8 +572,10 @@ void FrmTelaMonitoramento::Form_Load()
     chkEnvioCabo->setChecked(true);
     chkEnvioCabo->hide();
     cmdCancelarOS->show();
+    // Titled (the clerk must know what each page holds).
+    const char *titulos[] = {"Monitoramento", "Programação", "Equipes (coletor)"};
     for (int i = 0; i < 3; ++i)
-        Tabela->setTabText(i, QString());
+        Tabela->setTabText(i, u(titulos[i]));
     Tabela->setTabVisible(2, false);
     OptSomenteOSmonitoradas->setChecked(true);
     OptOrdenaPorData->setChecked(true);
@@ -582,7 +606,7 @@ void FrmTelaMonitoramento::Form_Load()
         lblOSarquivo->show();
         cfg.vColetorAtivo = true;
     } else {
-        cmdProgramarOS->setFixedWidth(px(1775));
+        cmdProgramarOS->setMinimumWidth(px(1775));
         cmdColetor->hide();
     }
     const QString online = leContas("CONTROLE", 167).trimmed().toUpper();

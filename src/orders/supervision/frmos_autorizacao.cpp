@@ -161,6 +161,8 @@ FrmOS_Autorizacao::FrmOS_Autorizacao()
     };
     data(MskCalendarioDtinicial, "MskCalendarioDtinicial");
     data(MskCalendarioDtfinal, "MskCalendarioDtfinal");
+    MskCalendarioDtinicial->setToolTip("Data inicial");
+    MskCalendarioDtfinal->setToolTip("Data final");
     lp->addWidget(MskCalendarioDtinicial);
     lp->addWidget(new QLabel("a", quadroPeriodo));
     lp->addWidget(MskCalendarioDtfinal);
@@ -199,7 +201,7 @@ FrmOS_Autorizacao::FrmOS_Autorizacao()
         p.setColor(QPalette::Text, Qt::black);
         t->setPalette(p);
         *caixaLeg = t;
-        legenda->addWidget(t, n / 3, n % 3);
+        legenda->addWidget(t, n / 2, n % 2); // two a row: the longest caption is read whole
         ++n;
     }
     l->addLayout(legenda);

@@ -353,11 +353,13 @@ void FrmSupervisao_OS::montaTela()
     auto *lDec = new QGridLayout(decisao);
     lstSupervisoes = new QListWidget(decisao);
     lstSupervisoes->setObjectName("lstSupervisoes");
+    lstSupervisoes->setToolTip(u("Supervisões da OS"));
     lstSupervisoes->setFont(QFont("Courier New"));
     lstSupervisoes->setMaximumHeight(70);
     lDec->addWidget(lstSupervisoes, 0, 0, 1, 4);
     txtParecer = new QPlainTextEdit(decisao);
     txtParecer->setObjectName("txtParecer");
+    txtParecer->setToolTip(u("Parecer da supervisão"));
     txtParecer->setMaximumHeight(60);
     lDec->addWidget(txtParecer, 1, 0, 1, 3);
     PainelSitReqOS = new QFrame(decisao);

@@ -1,4 +1,6 @@
 #include "requests/connection/frmpedidoligacao.h"
+
+#include <QFormLayout>
 #include "common/faltas.h"
 
 #include "common/autorizacao.h"
@@ -455,24 +457,34 @@ void FrmPedidoLigacao::montaAbaOrcamento(QWidget *p)
 
 void FrmPedidoLigacao::montaAbaPagamento(QWidget *p)
 {
-    GradePares g(p);
-    g.par(u("Cobrança:"), PL_CMB(CmbTipo_cobranca), 3);
+    // A form: label beside field, the free space below the last row.
+    auto *raiz = new QVBoxLayout(p);
+    auto *g = new QFormLayout;
+    raiz->addLayout(g);
+    g->addRow(u("Cobrança:"), PL_CMB(CmbTipo_cobranca));
     Frame_1 = new QGroupBox(p);
     Frame_1->setObjectName("Frame_1");
-    g.quebra();
-    g.g->addWidget(Frame_1, g.linha++, 0, 1, 4);
-    GradePares f(Frame_1);
-    auto *venc = f.par("Vencto:", PL_TXT(MskDt_venc));
+    g->addRow(Frame_1);
+    auto *f = new QFormLayout(Frame_1);
+    auto *venc = new QLabel("Vencto:", Frame_1);
     venc->setObjectName("LblDt_venc");
+    f->addRow(venc, PL_TXT(MskDt_venc));
     plMascara(MskDt_venc, "##/##/####");
-    f.par("Entrada:", PL_TXT(TxtValorEntrada));
-    f.par("", PL_BTN(cmdPercentualEntrada, "%"));
-    f.par("Parcelas:", PL_TXT(TxtParcelas));
+    auto *entrada = new QHBoxLayout;
+    entrada->addWidget(PL_TXT(TxtValorEntrada));
+    entrada->addWidget(PL_BTN(cmdPercentualEntrada, "%"));
+    cmdPercentualEntrada->setToolTip(u("Informar a entrada como percentual do valor a pagar"));
+    f->addRow("Entrada:", entrada);
     SpbParcelas = new QSpinBox(this);
     SpbParcelas->setObjectName("SpbParcelas");
-    f.par("", SpbParcelas);
-    f.par("Valor parcela:", PL_TXT(TxtVr_parcelas));
-    g.par("Obs. conta:", PL_TXT(TxtObsConta), 3);
+    SpbParcelas->setToolTip(u("Uma parcela a mais ou a menos"));
+    auto *parcelas = new QHBoxLayout;
+    parcelas->addWidget(PL_TXT(TxtParcelas));
+    parcelas->addWidget(SpbParcelas);
+    f->addRow("Parcelas:", parcelas);
+    f->addRow("Valor parcela:", PL_TXT(TxtVr_parcelas));
+    g->addRow("Obs. conta:", PL_TXT(TxtObsConta));
+    raiz->addStretch();
 }
 
 void FrmPedidoLigacao::montaBotoes(QWidget *faixa)

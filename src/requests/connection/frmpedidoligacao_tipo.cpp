@@ -107,6 +107,7 @@ FrmPedidoLigacao_Tipo::FrmPedidoLigacao_Tipo()
     auto *l = new QVBoxLayout(this);
     LstTipo_PedidoLigacao = new QListWidget(this);
     LstTipo_PedidoLigacao->setObjectName("LstTipo_PedidoLigacao");
+    LstTipo_PedidoLigacao->setToolTip(u("Tipo de pedido de ligação a abrir (duplo clique)"));
     LstTipo_PedidoLigacao->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     l->addWidget(LstTipo_PedidoLigacao);
     auto *b = new QHBoxLayout;

@@ -374,9 +374,11 @@ void FrmRequerimentosDiversos::montaPagamento(QWidget *p)
     f.par("", ChkManterVencto);
     f.par(u("Valor sugerido na 1ª parcela:"), RD_TXT(TxtValorEntrada));
     f.par("", RD_BTN(cmdPercentualEntrada, "%"));
+    cmdPercentualEntrada->setToolTip(u("Informar a entrada como percentual do valor a pagar"));
     f.par("Parcelas:", RD_TXT(TxtParcelas));
     auto *setas = new SetasParcelasRD(this);
     setas->setObjectName("SpbParcelas");
+    setas->setToolTip("Uma parcela a mais ou a menos");
     setas->sobe = [this] { SpbParcelas_UpClick(); };
     setas->desce = [this] { SpbParcelas_DownClick(); };
     SpbParcelas = setas;

@@ -131,6 +131,7 @@ FrmAlteracaoCadastral::FrmAlteracaoCadastral(QWidget *parent) : QWidget(parent)
     CmbOSConfirmada = combo(aba1, "CmbOSConfirmada");
     Txtobservacao = new QPlainTextEdit(aba1);
     Txtobservacao->setObjectName("Txtobservacao");
+    Txtobservacao->setToolTip(u("Observação do requerimento"));
     Txtobservacao->installEventFilter(this);
     limitaPelaColuna(Txtobservacao, schema::Banco::Requerim, "Requerimento", "Observacao", u("Observação"));
     f1->addRow("Data requerimento.:", MskData_Requerimento);

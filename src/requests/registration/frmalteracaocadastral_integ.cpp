@@ -268,18 +268,23 @@ void FrmAlteracaoCadastral_Integ::montaImovel(QWidget *p)
     e->addWidget(AC_LBL(Label_10, "A"));
     e->addWidget(AC_TXT(MskEconomia_dom));
     e->addWidget(AC_TXT(msktipo_dom));
+    msktipo_dom->setToolTip("Subcategoria");
     e->addWidget(AC_LBL(Label_11, "B"));
     e->addWidget(AC_TXT(MskEconomia_Com));
     e->addWidget(AC_TXT(msktipo_com));
+    msktipo_com->setToolTip("Subcategoria");
     e->addWidget(AC_LBL(Label_14, "C"));
     e->addWidget(AC_TXT(MskEconomia_Ind));
     e->addWidget(AC_TXT(msktipo_ind));
+    msktipo_ind->setToolTip("Subcategoria");
     e->addWidget(AC_LBL(Label_15, "D"));
     e->addWidget(AC_TXT(MskEconomia_Pub));
     e->addWidget(AC_TXT(msktipo_pub));
+    msktipo_pub->setToolTip("Subcategoria");
     e->addWidget(AC_LBL(Label_16, "O"));
     e->addWidget(AC_TXT(MskEconomia_Out));
     e->addWidget(AC_TXT(msktipo_out));
+    msktipo_out->setToolTip("Subcategoria");
     l.poe({AC_CHK(ChkAlt_Economias, "Economias:"), economias});
     l.poe({AC_CHK(ChkAlt_Vencimento, "Vencimento:"), AC_TXT(MskVencimento_Dia), AC_LBL(Label_17, "(dia)"),
            AC_CMB(CmbVencimento_Ref), AC_BTN(cmdHelpVencimento_0, "?")});
@@ -378,6 +383,10 @@ void FrmAlteracaoCadastral_Integ::montaLocal(QWidget *p)
     Txtsub_lote = caixas[6];
     MskUnidade = caixas[7];
     MskSequencia = caixas[8];
+    // Each box of the map position says which part of it it holds.
+    const char *partesMapa[] = {"Zona", "Roteiro", "Setor", "Quadra", "Sub-quadra", "Lote", "Sub-lote", "Unidade", "Sequência"};
+    for (int i = 0; i < 9; ++i)
+        caixas[i]->setToolTip(u(partesMapa[i]));
     // The designed layout is the zone and route one.
     for (QLineEdit *c : {Msksetor, Mskquadra, Txtsub_quadra, Msklote, Txtsub_lote, MskUnidade})
         c->hide();
@@ -401,6 +410,7 @@ void FrmAlteracaoCadastral_Integ::montaOrcamento(QWidget *p)
 {
     LinhasAC l(p);
     l.poe({AC_LST(LstServicos_e_Materiais)});
+    LstServicos_e_Materiais->setToolTip(u("Serviços e materiais do orçamento"));
     l.poe({AC_BTN(CmdAdicionar_Orcamento, "&Adicionar"), AC_BTN(CmdRemover_orcamento, "&Remover")});
     l.poe({new QLabel(u("Valor:"), p), AC_TXT(TxtValor), new QLabel(u("Desconto:"), p), AC_TXT(Txtdesconto)});
     l.poe({new QLabel(u("Valor a pagar:"), p), AC_TXT(TxtValor_a_pagar)});
@@ -414,8 +424,10 @@ void FrmAlteracaoCadastral_Integ::montaPagamento(QWidget *p)
     l.poe({new QLabel(u("Tipo de cobrança:"), p), AC_CMB(CmbTipo_Cobranca)});
     l.poe({new QLabel(u("1º vencimento:"), p), AC_TXT(MskDt_venc)});
     l.poe({new QLabel(u("Entrada:"), p), AC_TXT(TxtValorEntrada), AC_BTN(cmdPercentualEntrada, "%")});
+    cmdPercentualEntrada->setToolTip(u("Informar a entrada como percentual do valor a pagar"));
     auto *spb = new QSpinBox(this);
     spb->setObjectName("SpbParcelas");
+    spb->setToolTip("Uma parcela a mais ou a menos");
     spb->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     SpbParcelas = spb;
     l.poe({new QLabel(u("Parcelas:"), p), AC_TXT(TxtParcelas), SpbParcelas});
@@ -430,9 +442,11 @@ void FrmAlteracaoCadastral_Integ::montaArquivos(QWidget *p)
     LinhasAC l(p);
     l.poe({AC_CHK(chkImg, "Imagens"), new QLabel(u("Nome Imagem:"), p), AC_TXT(Txt_nomeImg), AC_TXT(TxtCamImg),
            AC_BTN(CmdBuscarImg, "Buscar"), AC_BTN(cmd_add_0, "Adicionar")});
+    TxtCamImg->setToolTip("Arquivo da imagem");
     l.poe({new QLabel(u("IMAGENS"), p), AC_LST(ListImg_0), AC_BTN(cmdAddRemoveIMG, "Remover")});
     l.poe({AC_CHK(chk_doc, "Documentos"), new QLabel(u("Nome Documento:"), p), AC_TXT(TxtNomeDoc), AC_TXT(TxtCamDoc),
            AC_BTN(CmdBuscarArq, "Buscar"), AC_BTN(cmd_add_1, "Adicionar")});
+    TxtCamDoc->setToolTip("Arquivo do documento");
     l.poe({new QLabel(u("DOCUMENTOS"), p), AC_LST(ListImg_1), AC_BTN(cmdAddRemoveDOC, "Remover")});
     l.poe({AC_LBL(Image1, "")});
     Image1->setMinimumSize(200, 150);
