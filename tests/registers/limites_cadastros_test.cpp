@@ -110,11 +110,12 @@ TEST_F(LimitesCadastros, AMoneyBoxTakesItsColumnsDigitsAndRefusesAValueBeyondIts
         EXPECT_EQ(j->Txtvl_fixo->text(), c.naCaixa);
         r.limpa();
         j->cmdinserir->click();
+        // Read as text: a number this wide read as a double would lose its decimals.
         const QVariant gravado =
-            req().scalar("SELECT vl_fixo FROM Servico WHERE nome_servico = ?", {nome}, QVariant());
+            req().scalar("SELECT CAST(vl_fixo AS VARCHAR(40)) FROM Servico WHERE nome_servico = ?", {nome}, QVariant());
         if (c.gravado) {
             EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
-            EXPECT_EQ(db::Dinheiro::deVariant(gravado).texto(4), c.gravado);
+            EXPECT_EQ(db::Dinheiro::deTexto(gravado.toString()).texto(4), c.gravado);
         } else {
             ASSERT_EQ(r.quantas(), 1);
             EXPECT_TRUE(r.ultima().texto.contains("O campo Valor aceita somente")) << r.ultima().texto.toStdString();
