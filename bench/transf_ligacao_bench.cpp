@@ -101,18 +101,19 @@ void porLigacao(benchmark::State &state)
 
 void TransferenciaDeLigacoes(benchmark::State &state)
 {
+    ContagemBench conta(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        conta.pausa();
         auto a = std::make_unique<AmbienteLigacao>();
         rq::transf::InicioTransf in;
         in.vOrigemForm = 0;
         in.vArrayIndice = 1;
         in.SQLString = "SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento";
         rq::transf::MotorTransf m(in);
-        state.ResumeTiming();
+        conta.retoma();
         m.Carrega();
         m.InicioAtualizacao();
-        state.PauseTiming();
+        conta.pausa();
         const int feitos = rq::estado().Conexao_Contas->scalar("SELECT COUNT(*) FROM usuario").toInt();
         m.Fecha_Tab();
         a.reset();
@@ -120,7 +121,7 @@ void TransferenciaDeLigacoes(benchmark::State &state)
             state.SkipWithError(qPrintable(QString("%1 connections made of %2").arg(feitos).arg(kLigacoes)));
             break;
         }
-        state.ResumeTiming();
+        conta.retoma();
     }
     porLigacao(state);
 }
@@ -129,12 +130,13 @@ void TransferenciaDeLigacoes(benchmark::State &state)
 // one after the other in one transaction, the trace rows included.
 void Direto(benchmark::State &state)
 {
+    ContagemBench conta(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        conta.pausa();
         auto a = std::make_unique<AmbienteLigacao>();
         db::Connection &c = *rq::estado().Conexao_Requerimento;
         auto k_ = [&](const char *t) { return rq::TabelaContas(c, t); };
-        state.ResumeTiming();
+        conta.retoma();
         db::Transaction t(c);
         const db::Rows pedidos =
             c.query("SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento");
@@ -207,9 +209,9 @@ void Direto(benchmark::State &state)
                    {QString::number(num)});
         }
         t.commit();
-        state.PauseTiming();
+        conta.pausa();
         a.reset();
-        state.ResumeTiming();
+        conta.retoma();
     }
     porLigacao(state);
 }
