@@ -22,7 +22,7 @@ echo "== PostgreSQL"
 # No arguments must stay none (an empty quoted one is an unknown flag).
 args=""
 if [ $# -gt 0 ]; then args=$(printf ' %q' "$@"); fi
-pg_virtualenv bash -c "set -e; for b in ${progs[*]}; do RQ_BENCH_BACKEND=postgres ./build/bench/bench_\$b --benchmark_out=$out/\$b.postgres.json --benchmark_out_format=json$args; done"
+pg_virtualenv -t bash -c "set -e; for b in ${progs[*]}; do RQ_BENCH_BACKEND=postgres ./build/bench/bench_\$b --benchmark_out=$out/\$b.postgres.json --benchmark_out_format=json$args; done"
 
 echo "== Both backends (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
 python3 bench/tabela.py "$out"
