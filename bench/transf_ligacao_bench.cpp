@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -99,7 +100,10 @@ void porLigacao(benchmark::State &state)
         double(kLigacoes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void TransferenciaDeLigacoes(benchmark::State &state)
+// `umaTransacao`: the whole run inside one transaction of the caller's,
+// each request a savepoint of it (how a screen run was written before each
+// request committed on its own), the yardstick of the per-request commits.
+void transfere(benchmark::State &state, bool umaTransacao)
 {
     ContagemBench conta(state);
     for (auto _ : state) {
@@ -109,10 +113,18 @@ void TransferenciaDeLigacoes(benchmark::State &state)
         in.vOrigemForm = 0;
         in.vArrayIndice = 1;
         in.SQLString = "SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento";
+        in.vDesconsideraTransaction = umaTransacao;
         rq::transf::MotorTransf m(in);
         conta.retoma();
         m.Carrega();
-        m.InicioAtualizacao();
+        {
+            std::optional<db::Transaction> t;
+            if (umaTransacao)
+                t.emplace(*rq::estado().Conexao_Requerimento);
+            m.InicioAtualizacao();
+            if (t)
+                t->commit();
+        }
         conta.pausa();
         const int feitos = rq::estado().Conexao_Contas->scalar("SELECT COUNT(*) FROM usuario").toInt();
         m.Fecha_Tab();
@@ -125,6 +137,11 @@ void TransferenciaDeLigacoes(benchmark::State &state)
     }
     porLigacao(state);
 }
+
+// Each request committed on its own.
+void TransferenciaDeLigacoes(benchmark::State &state) { transfere(state, false); }
+// The same run as one transaction.
+void TransferenciaDeLigacoesUmaTransacao(benchmark::State &state) { transfere(state, true); }
 
 // The yardstick: per request, the reads and writes of its transfer issued
 // one after the other in one transaction, the trace rows included.
@@ -220,6 +237,7 @@ void Direto(benchmark::State &state)
 
 BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(TransferenciaDeLigacoes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TransferenciaDeLigacoesUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

@@ -163,7 +163,7 @@ QString Verifica_DebitosAnteriores(int tipoRequerimento, qint32 codLigacao)
     db::Rows r;
     if (!p([&] {
             r = ConexaoContas().query("SELECT dt_prorrog FROM ESPELHO_CONTA WHERE situacao = '0' AND cod_ligacao = ? "
-                                      "AND dt_prorrog <= ? ORDER BY dt_prorrog ASC LIMIT 1",
+                                      "AND dt_prorrog <= ? ORDER BY dt_prorrog ASC NULLS FIRST LIMIT 1",
                                       {codLigacao, hoje});
         }))
         return {};
@@ -172,7 +172,7 @@ QString Verifica_DebitosAnteriores(int tipoRequerimento, qint32 codLigacao)
         data = r.front().dateTime("dt_prorrog");
     if (!p([&] {
             r = ConexaoContas().query("SELECT dt_venc FROM DA_ESPELHO_CONTA WHERE situacao = '0' AND cod_ligacao = ? "
-                                      "AND dt_venc <= ? ORDER BY dt_venc ASC LIMIT 1",
+                                      "AND dt_venc <= ? ORDER BY dt_venc ASC NULLS FIRST LIMIT 1",
                                       {codLigacao, hoje});
         }))
         return {};

@@ -22,6 +22,10 @@ qint64 ValorNumerico(const QString &texto);
 // Non-empty and only digits once trimmed.
 bool Numerico(const QString &texto);
 inline QString Zeros(qint64 n, int digitos) { return zeros(n, digitos); }
+// The text as the records' files (Windows-1252) hold it, one character a
+// byte: what the code page lacks (an emoji, a Greek letter) becomes one "?",
+// so a field's width in characters is its width in the file.
+QString NaPaginaDoArquivo(const QString &texto);
 // Cut to the width and padded with blanks on the right / on the left.
 QString Ajusta(const QString &texto, int largura);
 QString AlinhaDireita(const QString &texto, int largura);

@@ -5,6 +5,7 @@
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/estado/estado.h"
+#include "platform/db/reserva.h"
 
 #include <optional>
 
@@ -53,10 +54,12 @@ Quadro leQuadro(db::Connection &c, qint32 num, const QString &ref, bool trava)
 {
     const db::Binds chave{num, ref};
     Quadro q;
-    const db::Rows req = c.query("SELECT Situacao, Observacao, Cod_ligacao FROM " + tabReq(c, "Requerimento") +
-                                     " WHERE num_requerimento = ? AND data_ref_requerimento = ?" +
-                                     (trava ? c.dialect().forUpdate() : QString()),
-                                 chave);
+    // Under lock, a clerk's hold of another workstation is honoured too.
+    const QString onde = "num_requerimento = ? AND data_ref_requerimento = ?";
+    const db::Rows req = trava ? db::Reserva::releParaGravar(c, "Requerimento", onde, chave, ConexaoRequerimento().ownDb())
+                               : c.query("SELECT Situacao, Observacao, Cod_ligacao FROM " + tabReq(c, "Requerimento") +
+                                             " WHERE " + onde,
+                                         chave);
     if (req.isEmpty())
         return q;
     q.existe = true;
@@ -286,11 +289,21 @@ bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool t
     // One transaction over both databases: in the caller's mode a savepoint
     // of its transaction, so a refusal leaves nothing of its own behind.
     std::optional<db::Transaction> t;
-    if (!p([&] { t.emplace(c); }))
-        return false;
     Quadro agora;
-    if (!p([&] { agora = leQuadro(c, numRequerimento, dataRef, true); }))
-        return false;
+    for (;;) {
+        try {
+            t.emplace(c);
+            agora = leQuadro(c, numRequerimento, dataRef, true);
+            break;
+        } catch (const std::exception &e) {
+            // A refused lock is told with nothing held; Retry takes it again.
+            t.reset();
+            Trata_Erro(p.resposta, p.contador, DescricaoFalha(e));
+            if (p.resposta != caixa::Retry)
+                return false;
+            ++p.contador;
+        }
+    }
     if (!(agora == q)) {
         informa(QString::fromUtf8("O requerimento foi alterado em outra estação durante o cancelamento. "
                                   "Verifique...!"));

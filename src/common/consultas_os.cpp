@@ -89,10 +89,31 @@ QString Busca_EquipeOS(qint32 numOS, qint16 anoOS)
     return eq.isEmpty() ? QString() : "Equipe: " + eq.front().text("equipe");
 }
 
+QString OrdemUltimaOS(const QString &tabela)
+{
+    const QString p = tabela.isEmpty() ? QString() : tabela + ".";
+    return p + "ano_os DESC, " + p + "num_os DESC";
+}
+
+EnderecoServicoSQL EnderecoServico(db::Connection &c, const QString &r, const QString &l, const QString &ba)
+{
+    EnderecoServicoSQL e;
+    e.juncoes = " LEFT JOIN " + tabContas(c, "LOGRADOURO") + " " + l + " ON " + l + ".cod_logradouro = " + r +
+                ".end_servico LEFT JOIN " + tabContas(c, "BAIRRO") + " " + ba + " ON " + ba +
+                ".cod_bairro = " + l + ".cod_bairro LEFT JOIN " + tabContas(c, "dadosadicionaisusuario11") +
+                " ea ON ea.num_requerimento = " + r + ".num_requerimento AND ea.data_ref_requerimento = " + r +
+                ".data_ref_requerimento AND ea.tipo_reg = 1";
+    e.rua = "COALESCE(NULLIF(TRIM(" + l + ".nome_logradouro), ''), ea.Logradouro)";
+    e.bairro = "COALESCE(NULLIF(TRIM(" + ba + ".nome_bairro), ''), ea.Bairro)";
+    return e;
+}
+
 qint32 Busca_UltimoNumOS(qint32 proposto, qint16 anoOS, db::Connection *conexao)
 {
+    db::Connection *aberta = nullptr;
     try {
         db::Connection &c = conexao ? *conexao : EscritaRequerimento();
+        aberta = &c;
         // Holding the counter row makes a second drawer wait until this
         // transaction ends, and then read a highest number that includes
         // the orders written here; so the highest is read under the hold.
@@ -110,6 +131,10 @@ qint32 Busca_UltimoNumOS(qint32 proposto, qint16 anoOS, db::Connection *conexao)
         if (maior.isValid() && proposto <= maior.toLongLong())
             return qint32(maior.toLongLong() + 1);
     } catch (const std::exception &) {
+        // Inside a transaction the failure has undone it: the caller's
+        // guard rolls it back and its Retry draws again.
+        if (aberta && aberta->transactionDepth() > 0)
+            throw;
     }
     return proposto;
 }

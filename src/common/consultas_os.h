@@ -26,6 +26,22 @@ QString Busca_EquipeOS(qint32 numOS, qint16 anoOS);
 // proposed number.
 qint32 Busca_UltimoNumOS(qint32 proposto, qint16 anoOS, db::Connection *conexao = nullptr);
 
+// The sort that puts a request's latest work order first: the highest number
+// of the latest year. Not the issue stamp, which one path stores without the
+// time of day. `tabela` is the alias of OS in the query, if any.
+QString OrdemUltimaOS(const QString &tabela = {});
+
+// Outer joins from a request (alias `r`) to its service street (`l`), that
+// street's district (`ba`) and its typed free address (`ea`,
+// dadosadicionaisusuario11 kind 1): a request with a free address (street 0)
+// or on a street since removed keeps its row. `rua` and `bairro` are the
+// names to select: the registered ones, else the free address's.
+struct EnderecoServicoSQL {
+    QString juncoes, rua, bairro;
+};
+EnderecoServicoSQL EnderecoServico(db::Connection &c, const QString &r = "r", const QString &l = "l",
+                                   const QString &ba = "ba");
+
 // The meter of a connection request, or an empty text.
 QString Busca_HidrometroPedido(qint32 numRequerimento, const QString &dataRef);
 // Adds the meter data of a connection to a print work table of the

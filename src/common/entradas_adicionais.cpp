@@ -33,7 +33,11 @@ QString ItemConvenio(const QString &descricao, qint64 codigo)
     return fixo::escreve(kItemConvenio, {descricao.trimmed(), QString(), "0"}).chopped(3) + numeroLargo(codigo, 3);
 }
 
-QString EntradaConvenio(const QDate &prazo, const QString &item) { return prazo.toString("dd/MM/yy") + " " + item; }
+QString EntradaConvenio(const QDate &prazo, const QString &item)
+{
+    // A missing deadline keeps its eight places, so the code stays where it is read.
+    return prazo.toString("dd/MM/yy").leftJustified(8) + " " + item;
+}
 
 std::optional<qint64> CodigoItemConvenio(const QString &item) { return codigoDesde(item, 40); }
 std::optional<qint64> CodigoEntradaConvenio(const QString &entrada) { return codigoDesde(entrada, 49); }

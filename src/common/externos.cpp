@@ -35,7 +35,10 @@ namespace {
 
 bool gAguardando = false;
 
-QString expandeVariaveis(QString texto)
+// The program's path only: an argument never takes a variable of this
+// process (a %PGPASSWORD% would land on a command line), and the path only
+// those a child gets.
+QString expandeVariaveis(const QString &texto, const QProcessEnvironment &ambiente)
 {
     static const QRegularExpression re("%([A-Za-z_][A-Za-z0-9_()]*)%");
     QString out;
@@ -44,9 +47,8 @@ QString expandeVariaveis(QString texto)
     while (it.hasNext()) {
         const auto m = it.next();
         out += texto.mid(ultimo, m.capturedStart() - ultimo);
-        const QByteArray nome = m.captured(1).toLocal8Bit();
         // An unknown variable stays as written.
-        out += qEnvironmentVariableIsSet(nome.constData()) ? qEnvironmentVariable(nome.constData()) : m.captured(0);
+        out += ambiente.contains(m.captured(1)) ? ambiente.value(m.captured(1)) : m.captured(0);
         ultimo = int(m.capturedEnd());
     }
     return out + texto.mid(ultimo);
@@ -110,15 +112,10 @@ qint64 Executa_Aguarda(const QString &linhaComando, int estiloJanela, int timeou
         *terminou = false;
     if (gAguardando)
         return 0;
-    QString texto = linhaComando.trimmed();
-    if (texto.isEmpty())
-        return 0;
-    if (texto.contains('%'))
-        texto = expandeVariaveis(texto);
-    QStringList partes = QProcess::splitCommand(texto);
+    QStringList partes = QProcess::splitCommand(linhaComando.trimmed());
     if (partes.isEmpty())
         return 0;
-    const QString programa = canonico(partes.takeFirst());
+    const QString programa = canonico(expandeVariaveis(partes.takeFirst(), AmbienteFilho()));
     return Executa_Aguarda(programa, partes, timeoutMs, terminou);
 }
 

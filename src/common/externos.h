@@ -24,8 +24,9 @@ QProcessEnvironment AmbienteFilho();
 // The same for a command line, split into program and arguments.
 int Executa_Comando(const QString &linhaComando);
 
-// Starts a program (a command line: %VARIABLES% expanded, relative parts
-// resolved) and waits, keeping the windows alive, until it ends or the
+// Starts a program (a command line: %VARIABLES% of the program's path
+// expanded from the environment a child gets, never in its arguments;
+// relative parts resolved) and waits, keeping the windows alive, until it ends or the
 // time-out passes (0: no wait; negative: no limit). Gives its exit code
 // (`terminou` set), else its process number; 0 when it cannot start, when
 // the text is empty, or while another call is still waiting.

@@ -156,6 +156,15 @@ void FinalizaFilaReqRemoto(db::Connection &req, qint32 numRequerimento, const QS
     }
 }
 
+void GravaLogPendentesReqRemoto(db::Connection &req, int tipo)
+{
+    const QString texto = tipo == 0 ? u("Tabela em uso. Tente mais tarde.")
+                                    : u("Disparado impressão de requerimentos remotos.");
+    for (const db::Row &r : req.query("SELECT DISTINCT Num_requerimento FROM " + tabReq(req, "TempReqRemoto") +
+                                      " WHERE situacao IN ('0', 'A') ORDER BY Num_requerimento"))
+        GravaLogReqRemoto(req, texto, qint32(r.integer("Num_requerimento")));
+}
+
 void GravaLogReqRemoto(db::Connection &req, const QString &texto, qint32 numRequerimento)
 {
     const QString fila = tabReq(req, "TempReqRemoto");

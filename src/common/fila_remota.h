@@ -50,6 +50,11 @@ bool ExisteFilaReqRemoto(db::Connection &req, int tipo, qint32 numRequerimento, 
 // row in "E".
 void FinalizaFilaReqRemoto(db::Connection &req, qint32 numRequerimento, const QString &dataRef);
 
+// One log row for every request waiting in "0" or "A": kind 0 "Tabela em
+// uso. Tente mais tarde.", kind 1 "Disparado impressão de requerimentos
+// remotos.".
+void GravaLogPendentesReqRemoto(db::Connection &req, int tipo);
+
 // Appends the request number's next log row ("LOG" + three digits); a
 // number another workstation took a moment before writes nothing.
 void GravaLogReqRemoto(db::Connection &req, const QString &texto, qint32 numRequerimento);

@@ -52,6 +52,28 @@ bool ehTabelaDeEstacao(const QString &nome)
     return nome.startsWith("TEMPORARIOREQ_", Qt::CaseInsensitive) || nome.startsWith("TEMPORARIOCC_", Qt::CaseInsensitive);
 }
 
+// A name this workstation already uses (a second window or a second
+// instance of the program in the same second) takes a numbered suffix, so
+// no two windows share a table and one closing never drops another's.
+// `nome` is the name tried last.
+void criaLivre(db::Connection *c, const QString &base, QString &nome, const std::function<void()> &cria)
+{
+    for (int i = 1;; ++i) {
+        nome = i == 1 ? base : base + "_" + QString::number(i);
+        if (c->tableExists(nome))
+            continue;
+        try {
+            cria();
+            return;
+        } catch (const std::exception &) {
+            // Taken by another instance between the look and the creation.
+            if (i < 100 && c->tableExists(nome))
+                continue;
+            throw;
+        }
+    }
+}
+
 void apaga(db::Connection *c, const QString &nome)
 {
     // Only per-workstation tables are ever dropped here.
@@ -100,7 +122,7 @@ QString Trata_TabelaTemp(bool contas, bool cria, const QString &tagOuNome)
         const schema::Tabela *modelo = schema::registro().busca(contas ? "TEMPORARIOCC_" : "TEMPORARIOREQ_");
         if (!modelo)
             return nome;
-        c->execScript(ddlCom(*modelo, *c, nome, true));
+        criaLivre(c, QString(nome), nome, [&] { c->execScript(ddlCom(*modelo, *c, nome, true)); });
     } catch (const std::exception &) {
         // The window finds out when it uses the table.
     }
@@ -122,11 +144,11 @@ QString Cria_TabelaTempCopia(bool requerim, bool cria, int modelo, const QString
         const schema::Tabela *def = schema::registro().busca(origem);
         if (!def || def->modelo)
             return nome;
-        // The copy takes the template's columns, not its key or indexes.
-        c->execScript(ddlCom(*def, *c, nome, false));
         QStringList cols;
         for (const schema::Coluna &col : def->colunas)
             cols << col.nome;
+        // The copy takes the template's columns, not its key or indexes.
+        criaLivre(c, QString(nome), nome, [&] { c->execScript(ddlCom(*def, *c, nome, false)); });
         c->exec("INSERT INTO " + c->tableName({}, nome) + " (" + cols.join(", ") + ") SELECT " + cols.join(", ") +
                 " FROM " + c->tableName({}, origem) + " LIMIT 1");
     } catch (const std::exception &) {

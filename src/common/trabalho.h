@@ -26,8 +26,9 @@ QString NumeroEstacao();
 
 // Creates (cria) a per-workstation table in the accounts (contas) or the
 // request database and returns its name, or drops the table named by
-// `tagOuNome` and returns "". Failures end silently; a name once built is
-// returned even when a later statement failed.
+// `tagOuNome` and returns "". A name already in use gets "_2", "_3"...
+// Failures end silently; a name once built is returned even when a later
+// statement failed.
 QString Trata_TabelaTemp(bool contas, bool cria, const QString &tagOuNome);
 
 // A copy of the template table TemporarioReq<N> (request database) or

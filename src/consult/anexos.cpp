@@ -39,6 +39,13 @@ std::function<bool(const QString &)> &abridorAnexo()
     return f;
 }
 
+// A hidden name beside a stored file, which no list shows.
+QString aparteDe(const QString &arquivo)
+{
+    const QFileInfo f(arquivo);
+    return f.dir().filePath("." + f.fileName() + ".aparte" + QString::number(QCoreApplication::applicationPid()));
+}
+
 } // namespace
 
 bool AnexoExecutavel(const QString &caminho)
@@ -112,7 +119,8 @@ QString CaminhoAnexo(const QString &raiz, const QString &chave, TipoAnexo tipo, 
 }
 
 ResultadoAnexo AdicionaAnexo(const QString &raiz, const QString &chave, TipoAnexo tipo, const QString &nome,
-                             const QString &origem, const std::function<bool()> &substitui, const QString &prefixo)
+                             const QString &origem, const std::function<bool()> &substitui, const QString &prefixo,
+                             const std::function<bool()> &registra)
 {
     if (nome.trimmed().isEmpty())
         return ResultadoAnexo::SemNome;
@@ -138,14 +146,25 @@ ResultadoAnexo AdicionaAnexo(const QString &raiz, const QString &chave, TipoAnex
     QFile::remove(temporario);
     if (!QFile::copy(origem, temporario))
         return ResultadoAnexo::Falhou;
-    if (QFileInfo::exists(destino) && !QFile::remove(destino)) {
+    if (registra && !registra()) {
+        QFile::remove(temporario);
+        return ResultadoAnexo::Falhou;
+    }
+    // The old file is set aside, not removed, until the new one is in place.
+    const QString aparte = aparteDe(destino);
+    const bool havia = QFileInfo::exists(destino);
+    DeleteFile(aparte);
+    if (havia && !QFile::rename(destino, aparte)) {
         QFile::remove(temporario);
         return ResultadoAnexo::Falhou;
     }
     if (!QFile::rename(temporario, destino)) {
         QFile::remove(temporario);
+        if (havia)
+            QFile::rename(aparte, destino);
         return ResultadoAnexo::Falhou;
     }
+    DeleteFile(aparte);
     return ResultadoAnexo::Gravado;
 }
 
@@ -164,6 +183,23 @@ bool DeleteFile(const QString &caminho)
     QFile f(caminho);
     f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
     return f.remove();
+}
+
+Apagamento DeleteFileRegistrado(const QString &caminho, const std::function<bool()> &registra)
+{
+    const QFileInfo f(caminho);
+    if (caminho.isEmpty() || !f.exists())
+        return registra && !registra() ? Apagamento::NaoRegistrado : Apagamento::Apagado;
+    const QString aparte = aparteDe(caminho);
+    DeleteFile(aparte);
+    if (!QFile::rename(caminho, aparte))
+        return Apagamento::Falhou;
+    if (registra && !registra()) {
+        QFile::rename(aparte, caminho);
+        return Apagamento::NaoRegistrado;
+    }
+    DeleteFile(aparte);
+    return Apagamento::Apagado;
 }
 
 bool MoveAnexosLink(const QString &raiz, const QString &chave, const QString &pastaLink, qint32 numeroLink,

@@ -41,14 +41,21 @@ QString CaminhoAnexo(const QString &raiz, const QString &chave, TipoAnexo tipo, 
 enum class ResultadoAnexo { Gravado, SemNome, SemOrigem, NomeRecusado, Mantido, Falhou };
 // Copies `origem` in as `nome`; an existing file of that name is replaced
 // only when `substitui` says yes. Creates the root, and the key folder with
-// both kind folders when the key folder is new.
+// both kind folders when the key folder is new. `registra` (the audit row)
+// runs once the new copy is whole beside the old file and before the swap:
+// false leaves the old file as it was and gives Falhou.
 ResultadoAnexo AdicionaAnexo(const QString &raiz, const QString &chave, TipoAnexo tipo, const QString &nome,
                              const QString &origem, const std::function<bool()> &substitui,
-                             const QString &prefixo = kPrefixoPedido);
+                             const QString &prefixo = kPrefixoPedido, const std::function<bool()> &registra = {});
 // Deletes the stored file of a shown name; false when there was none.
 bool ApagaAnexo(const QString &raiz, const QString &chave, TipoAnexo tipo, const QString &nomeMostrado);
 // Deletes a file when it exists, read-only or not; false when it stays.
 bool DeleteFile(const QString &caminho);
+// Deletes a file that `registra` (the audit row) records: the file is set
+// aside under a hidden name first, so a refused row puts it back and a file
+// that cannot be moved is never recorded as deleted.
+enum class Apagamento { Apagado, Falhou, NaoRegistrado };
+Apagamento DeleteFileRegistrado(const QString &caminho, const std::function<bool()> &registra);
 
 // A file the desktop must not open from an attachment list: a program or
 // a script, by its extension or its executable bit.

@@ -229,7 +229,7 @@ DadosPedido LeDadosPedido(db::Connection &req, db::Connection &contas, const db:
     for (const db::Row &a : req.query("SELECT codConvenio, Data_final FROM " +
                                           TabelaRequerimento(req, "Pedido_LigacaoDadosAdic03") +
                                           " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                                          "ORDER BY Data_final, codConvenio",
+                                          "ORDER BY Data_final NULLS FIRST, codConvenio NULLS FIRST",
                                       {num, ref}))
         d.convenios << a.dateTime("Data_final").toString("dd/MM/yy") + " " +
                            Busca_NomeConvenio(a.text("codConvenio")).trimmed();

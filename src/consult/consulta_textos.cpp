@@ -144,7 +144,7 @@ QVector<ServicoAux> Enche_List(db::Connection &contas, int nivelIntegSist)
         return out;
     for (const db::Row &r : contas.query("SELECT a.cod_servico, a.indice_servico, s.nome_servico, s.vl_fixo FROM "
                                          "Servico_aux a INNER JOIN Servico s ON a.cod_servico = s.cod_servico "
-                                         "ORDER BY a.cod_servico, a.indice_servico")) {
+                                         "ORDER BY a.cod_servico NULLS FIRST, a.indice_servico NULLS FIRST")) {
         const int codigo = int(r.integer("cod_servico")), indice = int(r.integer("indice_servico"));
         out.append({codigo, indice,
                     LinhaServicoAux(r.text("nome_servico"), db::Dinheiro::deVariant(r.value("vl_fixo")), indice, codigo)});

@@ -1,4 +1,5 @@
 #include "consult/frmrequerimentoconsulta.h"
+#include "common/faltas.h"
 
 #include "common/ampulheta.h"
 #include "common/caixa.h"
@@ -1229,10 +1230,11 @@ void FrmRequerimentoConsulta::Grade02_DblClick(int linha)
                 if (!p([&] { gravada = AlteraVencimentoGuia(req, g, nova); }))
                     return;
                 if (!gravada) {
-                    caixa::MsgBox(rq::u("Não foi possível gerar o código de barras da conta ") +
-                                      QString::number(g.indice) +
-                                      rq::u(" do requerimento. Verifique...! Processo interrompido."),
-                                  caixa::Critico, kTituloConsulta);
+                    QString texto = rq::u("Não foi possível gerar o código de barras da conta ") +
+                                    QString::number(g.indice) +
+                                    rq::u(" do requerimento. Verifique...! Processo interrompido.");
+                    p([&] { texto = rq::ComOndeCodigoBarras(texto, *rq::estado().Conexao_Contas); });
+                    caixa::MsgBox(texto, caixa::Critico, kTituloConsulta);
                     return;
                 }
             }

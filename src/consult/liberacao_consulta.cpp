@@ -7,6 +7,7 @@
 #include "common/utf8.h"
 #include "consult/natureza.h"
 #include "platform/db/dialeto.h"
+#include "platform/db/reserva.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -113,6 +114,9 @@ void GravaLiberacaoOS(db::Connection &req, qint32 num, const QString &ref, char 
                       const QString &numeroTela)
 {
     db::Transaction t(req);
+    // A clerk's hold of another workstation on the request is honoured.
+    db::Reserva::releParaGravar(req, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", {num, ref},
+                                ConexaoRequerimento().ownDb());
     req.exec(QString("UPDATE Requerimento SET OSconfirmada = ?") + (novaVistoria ? ", Bloqueia_NovaVistoria = 'N'" : "") +
                  " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
              {QString(QChar(marca)), num, ref});
@@ -123,9 +127,8 @@ void GravaLiberacaoOS(db::Connection &req, qint32 num, const QString &ref, char 
 void GravaContaPagaApresentada(db::Connection &req, qint32 num, const QString &ref, const QString &numeroTela)
 {
     db::Transaction t(req);
-    const db::Rows r = req.query("SELECT observacaoReq FROM Requerimento WHERE num_requerimento = ? AND "
-                                 "data_ref_requerimento = ?" + req.dialect().forUpdate(),
-                                 {num, ref});
+    const db::Rows r = db::Reserva::releParaGravar(req, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
+                                                   {num, ref}, ConexaoRequerimento().ownDb());
     if (!r.isEmpty()) {
         const QString antiga = r.front().text("observacaoReq");
         const QString nota = u("* Liberação da OS com apresentação da conta paga.") +

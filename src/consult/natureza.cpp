@@ -1,5 +1,6 @@
 #include "consult/natureza.h"
 
+#include "common/consultas_os.h"
 #include "common/digitos.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -50,9 +51,7 @@ QString Busca_Natureza(db::Connection &req, const db::Row &q, const db::Row &t, 
             texto = desc;
             const db::Rows u = req.query(
                 "SELECT situacao, natureza FROM " + os + " o WHERE num_requerimento = ? AND data_ref_requerimento = ? AND " +
-                    naNatureza + " AND ano_os IN (SELECT MAX(o2.ano_os) FROM " + os +
-                    " o2 WHERE o2.num_requerimento = o.num_requerimento AND o2.data_ref_requerimento = "
-                    "o.data_ref_requerimento) ORDER BY num_os DESC LIMIT 1",
+                    naNatureza + " ORDER BY " + OrdemUltimaOS() + " LIMIT 1",
                 {num, ref, contem(desc)});
             if (!u.isEmpty() && u.front().text("situacao").trimmed() == "4" &&
                 u.front().text("natureza").contains("VISTORIA")) {

@@ -235,7 +235,7 @@ QVector<PerguntaVistoria> RespostasVistoria(db::Connection &req, qint32 numOS, i
                                           TabelaRequerimento(req, "OS_Adicional08") + " a INNER JOIN " +
                                           TabelaRequerimento(req, "OS_CadVistoria") +
                                           " c ON a.cod_CadVistoria = c.cod_CadVistoria WHERE a.num_os = ? AND "
-                                          "a.ano_os = ? ORDER BY a.OrdemExibicao, a.cod_CadVistoria",
+                                          "a.ano_os = ? ORDER BY a.OrdemExibicao NULLS FIRST, a.cod_CadVistoria",
                                       {numOS, anoOS})) {
         PerguntaVistoria p;
         p.pergunta = x.text("Pergunta").trimmed();

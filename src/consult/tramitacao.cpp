@@ -37,7 +37,7 @@ Tramites PreecheTramitacoes(db::Connection &req, qint32 num, const QString &ref)
                  TabelaRequerimento(req, "Tramitacao_Remessa") + " r ON g.cod_remessa = r.cod_remessa INNER JOIN " +
                  TabelaRequerimento(req, "Tramitacao_HistoricoRemessa") +
                  " h ON g.cod_remessa = h.cod_remessa WHERE g.num_requerimento = ? AND g.data_ref_requerimento = ? "
-                 "ORDER BY h.data_tramitacao, r.cod_remessa",
+                 "ORDER BY h.data_tramitacao NULLS FIRST, r.cod_remessa NULLS FIRST",
              {num, ref.trimmed()})) {
         algum = true;
         const QString s = r.text("status").trimmed();

@@ -273,7 +273,7 @@ QVector<LinhaFila> LinhasTrabalho(db::Connection &contas, Opcao op, bool corte)
     }
     const db::Rows rows = contas.query("SELECT Indice, valor06, campo03, Campo01, Campo02, campo10, campo12, valor25, "
                                        "valor11, valor14 FROM TEMPORARIO" + onde +
-                                           (corte ? " ORDER BY valor25, valor11, Indice" : " ORDER BY valor11, Indice"),
+                                           (corte ? " ORDER BY valor25 NULLS FIRST, valor11 NULLS FIRST, Indice" : " ORDER BY valor11, Indice"),
                                        b);
     QVector<LinhaFila> v;
     v.reserve(rows.size());

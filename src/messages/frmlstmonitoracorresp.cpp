@@ -1,4 +1,5 @@
 #include "messages/frmlstmonitoracorresp.h"
+#include "common/faltas.h"
 #include "messages/fila.h"
 
 #include "common/ampulheta.h"
@@ -275,7 +276,7 @@ void FrmLstMonitoraCorresp::Form_Load()
     });
     if (semData) {
         caixa::Beep();
-        caixa::MsgBox(u("Data do último fechamento não cadastrado. Verifique...!"), caixa::Critico, "Controle de Dados");
+        caixa::MsgBox(ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique...!")), caixa::Critico, "Controle de Dados");
     }
     EncheLista();
 

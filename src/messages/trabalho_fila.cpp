@@ -18,7 +18,7 @@ QString passeCorte(const db::Dialect &d, int tipo, int desde)
                       : "'', '', x.Cod_lig, TRIM(Us.email), ''") +
            ", " + QString::number(tipo) +
            ", Us.dv_ligacao, CASE WHEN x.n <= 32767 THEN x.n END, 0, ? "
-           "FROM (SELECT Cod_lig, ROW_NUMBER() OVER (ORDER BY Cod_lig) + " + QString::number(desde - 1) +
+           "FROM (SELECT Cod_lig, ROW_NUMBER() OVER (ORDER BY Cod_lig NULLS FIRST) + " + QString::number(desde - 1) +
            " AS n FROM tbTempOrdemCorte) x INNER JOIN Usuario Us ON Us.cod_ligacao = x.Cod_lig";
 }
 

@@ -36,7 +36,7 @@ QStringList leiturasAnaliseGrav(db::Connection &c, const db::Row &u, qint32 codL
         l << u.text("leitura" + QString::number(i));
     const db::Rows atual = c.query("SELECT leitura, ocorrencia, data_leitura FROM " + tabContas(c, "leitura_e_outros") +
                                        " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = 1 AND situacao <> '0' "
-                                       "ORDER BY data_leitura",
+                                       "ORDER BY data_leitura NULLS FIRST",
                                    {codLigacao, refAtual});
     if (!atual.isEmpty()) {
         const db::Row &a = atual.front();
@@ -155,7 +155,7 @@ int InsereSeFalta(db::Connection &c, const QString &tabela, const QStringList &c
 db::Rows QuestoesVistoriaOS(db::Connection &c, int codTipo)
 {
     return c.query("SELECT cod_CadVistoria, ordemexibicao FROM " + tabReq(c, "os_cadvistoriareq") +
-                       " WHERE cod_requerimento = ? ORDER BY ordemexibicao",
+                       " WHERE cod_requerimento = ? ORDER BY ordemexibicao NULLS FIRST",
                    {codTipo});
 }
 
@@ -175,7 +175,7 @@ void InsereRespostasVistoriaOS(db::Connection &c, int codTipo, qint32 numOS, qin
                " (num_os, ano_os, cod_CadVistoria, OrdemExibicao, resp01, resp02, resp03, resp04, resp05, resp06, "
                "resp07, resp08, resp09, resp10) SELECT ?, ?, q.cod_CadVistoria, q.ordemexibicao, ' ', ' ', ' ', ' ', "
                "' ', ' ', ' ', ' ', ' ', ' ' FROM " +
-               tabReq(c, "os_cadvistoriareq") + " q WHERE q.cod_requerimento = ? ORDER BY q.ordemexibicao",
+               tabReq(c, "os_cadvistoriareq") + " q WHERE q.cod_requerimento = ? ORDER BY q.ordemexibicao NULLS FIRST",
            {numOS, anoOS, codTipo});
 }
 

@@ -14,7 +14,9 @@
 #include "orders/collector/reaviso_debitos.h"
 
 #include "common/estado/estado.h"
+#include "common/fila_remota.h"
 #include "common/janelas.h"
+#include "common/pontes_os.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -66,6 +68,9 @@ void Registra()
     supervisao::FrmOs_Listagem::Registra();
     // Debt notices and cut-order debts in the collector file's debts slot.
     coletor::RegistraEscritoresReaviso();
+    // The remote work-order queue the issue writes to; whether the remote
+    // system is in use is still the settings' word (and the export's).
+    InstalaFilaReqRemoto(reqremoto::InsereFilaReqRemoto);
 }
 
 } // namespace rq::orders

@@ -163,7 +163,7 @@ qint64 insere(db::Connection &c, const Definicao &d, const QString &nome, const 
     }
 }
 
-void altera(db::Reserva &r, const Definicao &d, const Valores &novos, const Auditoria &a, const Extras &extras)
+bool altera(db::Reserva &r, const Definicao &d, const Valores &novos, const Auditoria &a, const Extras &extras)
 {
     if (!r.ativa() || r.linhas().isEmpty())
         throw db::Error(db::ErrorKind::Other, "Either BOF or EOF is True, or the current record has been deleted.");
@@ -172,6 +172,14 @@ void altera(db::Reserva &r, const Definicao &d, const Valores &novos, const Audi
     const qint64 codigo = antes.integer(d.colCodigo);
     {
         db::Transaction t(c);
+        // The window's rename test ran before this transaction: another
+        // workstation may have taken the name since.
+        if (d.chaveUnica && !d.porCodigo())
+            for (const Valor &v : novos)
+                if (v.coluna.compare(d.colNome, Qt::CaseInsensitive) == 0 &&
+                    d.chave(v.valor.toString(), false) != d.chave(antes.text(d.colNome), false) &&
+                    chaveEmUso(c, d, v.valor.toString().trimmed(), codigo))
+                    return false;
         for (const Auditado &au : d.auditados)
             for (const Valor &v : novos)
                 if (v.coluna.compare(au.coluna, Qt::CaseInsensitive) == 0 &&
@@ -191,6 +199,7 @@ void altera(db::Reserva &r, const Definicao &d, const Valores &novos, const Audi
         t.commit();
     }
     r.confirma();
+    return true;
 }
 
 int exclui(db::Reserva &r, const Definicao &d, const Auditoria &a, const Extras &extras)

@@ -104,8 +104,10 @@ qint64 insere(db::Connection &c, const Definicao &d, const QString &nome, const 
 
 // Writes the held row's new values (the key among them when it changes)
 // with one audit row per audited column that changed, then gives the
-// row up. Through the holder's connection.
-void altera(db::Reserva &r, const Definicao &d, const Valores &novos, const Auditoria &a, const Extras &extras = {});
+// row up. Through the holder's connection. False (nothing written, the
+// row still held) when the register keeps keys unique and another row
+// has taken the new key.
+bool altera(db::Reserva &r, const Definicao &d, const Valores &novos, const Auditoria &a, const Extras &extras = {});
 
 // Deletes the held row with its audit row unless a reference names it;
 // returns the index of that reference (nothing written) or -1.

@@ -90,7 +90,8 @@ QString usoCodContabil(db::Connection &c, const QString &codigo)
                                                    {tabContasCod(c, "DA_servico"), "DA_servico"},
                                                    {tabContasCod(c, "Anexo"), "Anexo"}};
     for (const auto &[sql, nome] : tabelas)
-        if (c.scalar("SELECT COUNT(*) FROM " + sql + " WHERE cod_contabil = ?", {codigo}, 0).toLongLong() > 0)
+        if (c.scalar("SELECT COUNT(*) FROM " + sql + " WHERE TRIM(cod_contabil) = ?", {codigo.trimmed()}, 0)
+                .toLongLong() > 0)
             return nome;
     return {};
 }
@@ -129,7 +130,7 @@ Renomeio renomeiaCodContabil(db::Connection &c, const QString &antigo, const QSt
                               tabContasCod(c, "anexo"),         tabContasCod(c, "servico"),
                               tabContasCod(c, "DA_servico"),    tabContasCod(c, "servico_contab")};
     for (const QString &tabela : tabelas)
-        c.exec("UPDATE " + tabela + " SET cod_contabil = ? WHERE cod_contabil = ?", {novo, antigo});
+        c.exec("UPDATE " + tabela + " SET cod_contabil = ? WHERE TRIM(cod_contabil) = ?", {novo, antigo.trimmed()});
     auditaCod(c, 270, "cod_contabil", antigo, novo, antigo, janela);
     t.commit();
     return Renomeio::Feito;

@@ -1,5 +1,6 @@
 #include "registers/equipes.h"
 #include "registers/cadastros.h"
+#include "registers/gruposimpressao.h"
 
 namespace rq::cadastros {
 
@@ -59,17 +60,32 @@ std::optional<Equipe> LeEquipe(db::Connection &c, qint32 codigo)
     return e;
 }
 
+bool operator==(const Equipe &a, const Equipe &b)
+{
+    return a.codigo == b.codigo && a.descricao == b.descricao && a.situacao == b.situacao &&
+           a.responsavel == b.responsavel && a.membros == b.membros;
+}
+
 qint32 GravaEquipe(db::Connection &c, qint32 codigo, const QString &descricao, qint32 responsavel,
-                   const QString &situacao, const QVector<qint32> &membros, const QString &janela)
+                   const QString &situacao, const QVector<qint32> &membros, const QString &janela, const Equipe *lida)
 {
     const QString d = descricao35(descricao);
     confereLargura(d, 50, "descricao");
     db::Transaction t(c);
     const bool nova = codigo <= 0;
-    if (nova)
+    if (nova) {
         codigo = proximoCodigo(c, "equipe", "cod_equipe");
-    else
+    } else {
+        // The rows are rewritten whole: a save over rows another workstation
+        // changed since this one read them would drop that change.
+        if (lida) {
+            c.query("SELECT cod_equipe FROM equipe WHERE cod_equipe = ?" + c.dialect().forUpdate(), {codigo});
+            const std::optional<Equipe> agora = LeEquipe(c, codigo);
+            if (!agora || !(*agora == *lida))
+                return -1;
+        }
         c.exec("DELETE FROM equipe WHERE cod_equipe = ?", {codigo});
+    }
     audita(c, kOperacaoEquipe, QString::fromUtf8(nova ? "Inclusão da equipe: " : "Alteração da equipe: ") + d, janela);
     for (qint32 m : membros)
         c.exec("INSERT INTO equipe (cod_equipe, descricao, cod_membro, cod_membro_exec, situacao) VALUES (?, ?, ?, ?, ?)",
@@ -95,6 +111,7 @@ ExclusaoEquipe ExcluiEquipe(db::Connection &c, qint32 codigo, const QString &tex
     if (c.scalar("SELECT 1 FROM os_equipe WHERE cod_equipe = ? LIMIT 1", {codigo}).isValid())
         return ExclusaoEquipe::EmUso;
     c.exec("DELETE FROM equipe WHERE cod_equipe = ?", {codigo});
+    registers::esqueceItemOperadores(c, registers::ItEquipe, codigo);
     audita(c, kOperacaoEquipe, QString::fromUtf8("Exclusão da equipe: ") + texto, janela);
     t.commit();
     return ExclusaoEquipe::Feita;

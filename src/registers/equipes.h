@@ -38,9 +38,13 @@ std::optional<Equipe> LeEquipe(db::Connection &c, qint32 codigo);
 // Writes the team as a whole: a new one (codigo 0) under a code drawn in
 // the same transaction, or an existing one deleted and written again; the
 // audit row (414) goes with it. The description is cut to 35 and
-// upper-cased; the code is returned.
+// upper-cased; the code is returned. With `lida` (the team as the window
+// read it) an existing team is rewritten only while its rows still are
+// those; else nothing is written and -1 comes back.
 qint32 GravaEquipe(db::Connection &c, qint32 codigo, const QString &descricao, qint32 responsavel,
-                   const QString &situacao, const QVector<qint32> &membros, const QString &janela);
+                   const QString &situacao, const QVector<qint32> &membros, const QString &janela,
+                   const Equipe *lida = nullptr);
+bool operator==(const Equipe &a, const Equipe &b);
 // Gives every row of the team a new responsible.
 void TrocaResponsavel(db::Connection &c, qint32 codigo, qint32 responsavel, const QString &descricao,
                       const QString &janela);

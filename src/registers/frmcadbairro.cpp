@@ -28,6 +28,7 @@ const Definicao &frmcadbairro::definicaoBairro()
         d.colCodigo = "cod_bairro";
         d.colNome = "nome_bairro";
         d.largura = 26;
+        d.chaveUnica = true;
         d.cortaChave = false;
         d.filtroLista = "cod_bairro > 0";
         d.auditados = {{"nome_bairro", "nome_bairro"}, {"cod_localidade", "cod_localidade"}};

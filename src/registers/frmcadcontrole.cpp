@@ -104,6 +104,7 @@ const Linha kPagina2[] = {
     {"cmbDesativarBuscaLatLong", "Desativar busca de Latitude/Longitude pela API Google (Monit.):", "cmdHelp_5"},
     {"cmbLiberarOSVistoriaBaixa", "Liberar Ordem de Serviço de Vistoria caso exista? (Baixa de OS):", "cmdHelp_6"},
     {"cmbLiberarOSPrimeiraVia", "Libera 1ª Via de OS através de Administrador", "cmdHelp_8"},
+    {"cmbLiberaOSContaPaga", "Liberar OS de requerimento com conta paga (consulta e monitoramento):", nullptr},
 };
 
 const Linha kMonitoramento[] = {
@@ -282,6 +283,8 @@ void FrmCadControle::monta()
     CmbTrusted_conn = listaNova(fraReqRemoto, "CmbTrusted_conn");
     chkImprimirOS = new QCheckBox("Imprimir OS", fraReqRemoto);
     chkImprimirOS->setObjectName("chkImprimirOS");
+    chkImprimirOS->setToolTip(u("Imprime as OS enviadas ao banco do requerimento remoto. A liberação da OS de um "
+                                "requerimento com conta paga é outro parâmetro, na 2a. página."));
     fr->addRow("Servidor:", txtServidor_reqRemoto);
     fr->addRow("Nome da base:", txtNomeBase_ReqRemoto);
     fr->addRow(u("UID Conexão:"), txtUID_reqRemoto);

@@ -14,9 +14,9 @@ QStringList simNao() { return {"Sim", u("Não")}; }
 QStringList SIMNAO() { return {"SIM", kNao}; }
 
 Chave k(const char *tela, int indice, const char *controle, QStringList itens, Leitura l, Gravacao g,
-        const QString &vazio, const char *rotulo, bool editavel = false)
+        const QString &vazio, const char *rotulo, bool editavel = false, bool contas = false)
 {
-    return {tela, indice, controle, std::move(itens), l, g, vazio, u(rotulo), editavel};
+    return {tela, indice, controle, std::move(itens), l, g, vazio, u(rotulo), editavel, contas};
 }
 
 Coluna col(const char *coluna, const char *controle, const char *auditoria, Forma forma, int largura = 0,
@@ -89,6 +89,11 @@ const QVector<Chave> &chaves()
           "Lib impressão da primeira via de OS via ADM", true),
         k("ExibLigAnt", 1, "cmbExibLigAnt", simNao(), L::SemCaixa, G::Aparado, u("Não"), "Exibe Cod Ligacao Antigo",
           true),
+        // The accounts system's own switch 8 (not the remote printing key 8
+        // above): the consultation and the panel read it as the release of a
+        // paid request's work order.
+        k("CONTROLE", 8, "cmbLiberaOSContaPaga", SIMNAO(), L::Sim, G::Aparado, kNao, "Liberar OS com conta paga",
+          false, true),
     };
     return t;
 }
@@ -124,7 +129,8 @@ const QStringList &grupoFinal()
 {
     static const QStringList l = {"cmbOSForaPrazo",         "cmbManterData",  "cmbLiberarVistoria",
                                   "cmbTempOS",              "cmbBloqueiaAlteracaoHD", "cmbObrigarHora",
-                                  "cmb_foraPrazo_aposPag",  "cmbIgnoraResiduoHD", "cmbExibLigAnt"};
+                                  "cmb_foraPrazo_aposPag",  "cmbIgnoraResiduoHD", "cmbExibLigAnt",
+                                  "cmbLiberaOSContaPaga"};
     return l;
 }
 
@@ -152,7 +158,8 @@ const QStringList &ordemGravacao()
                                              "cmbLiberarOSPrimeiraVia",
                                              "cmbGrupoPorOp",
                                              "cmbIgnoraResiduoHD",
-                                             "cmbExibLigAnt"};
+                                             "cmbExibLigAnt",
+                                             "cmbLiberaOSContaPaga"};
     return l;
 }
 

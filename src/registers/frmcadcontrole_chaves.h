@@ -50,6 +50,7 @@ struct Chave {
     QString vazio;     // what the control shows when the key holds nothing
     QString rotulo;    // audit label; empty: not audited
     bool editavel = false; // the operator may also type
+    bool contas = false;   // kept under the accounts system's key, not the request system's
 };
 
 // Every key the window reads or writes but the legend's (17 to 24).

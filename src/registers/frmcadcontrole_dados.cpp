@@ -21,15 +21,17 @@ db::Connection &aberta(std::unique_ptr<db::Connection> &c)
     return *c;
 }
 
+QString sistema(const Chave &k) { return k.contas ? estado().Sistema_Contas : estado().Sistema_Requerimento; }
+
 QString le(const Chave &k)
 {
-    return LeGrava_ControleTelas(false, estado().Sistema_Requerimento, k.tela, k.indice);
+    return LeGrava_ControleTelas(false, sistema(k), k.tela, k.indice);
 }
 
 void grava(const Chave &k, const QString &valor)
 {
     const bool audita = !k.rotulo.isEmpty();
-    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, k.tela, k.indice, valor, k.rotulo,
+    LeGrava_ControleTelas(true, sistema(k), k.tela, k.indice, valor, k.rotulo,
                           audita ? "48" : "", audita ? "001" : "");
 }
 
@@ -155,7 +157,7 @@ Resultado Grava(const Textos &t, Protecao &p)
     for (const QString &n : ordemGravacao()) {
         const Chave &k = chave(n);
         QString valor = armazena(k, texto(n));
-        if (k.tela == "CONTROLE" && k.indice >= 2 && k.indice <= 8 && !remoto)
+        if (!k.contas && k.tela == "CONTROLE" && k.indice >= 2 && k.indice <= 8 && !remoto)
             valor.clear();
         if (n == "cmbGrupoPorOp") {
             bool mudou = false;
@@ -244,7 +246,7 @@ void Atualiza_GrupoImpOperador(db::Connection &c, const QString &grupoPorOp, boo
 
     std::unique_ptr<db::Connection> local = AbreArquivoLocal();
     const db::Rows operadores =
-        local->query("SELECT CodOperador, nomeoperador, Identificador FROM Operador ORDER BY nomeoperador ASC");
+        local->query("SELECT CodOperador, nomeoperador, Identificador FROM Operador ORDER BY nomeoperador ASC NULLS FIRST");
     local.reset();
     for (const db::Row &o : operadores) {
         const QString nome = o.text("nomeoperador").trimmed().toUpper().left(34);

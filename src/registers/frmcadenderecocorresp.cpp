@@ -216,7 +216,7 @@ void frmCadEnderecoCorresp::Form_Load()
         auto &c = estado().Conexao_Contas;
         if (!c)
             return;
-        for (const db::Row &r : c->query("SELECT DISTINCT tipo FROM logradouro WHERE tipo <> '' ORDER BY tipo"))
+        for (const db::Row &r : c->query("SELECT DISTINCT tipo FROM logradouro WHERE tipo <> '' ORDER BY tipo NULLS FIRST"))
             cmbTipo->addItem(r.at(0).toString().toUpper());
     });
     cmbTipo->setCurrentIndex(-1);

@@ -149,6 +149,7 @@ void FrmCadEquipeOS::Limpa_Tela()
     Lstmembrosequipe->setEnabled(true);
     Lstmembrosequipe->clearSelection();
     codMostrada_ = 0;
+    lida_.reset();
     Enche_Listas();
 }
 
@@ -180,6 +181,7 @@ void FrmCadEquipeOS::mostra(bool pedeResponsavel)
     if (!p([&] { e = LeEquipe(reqEquipe(), qint32(codigo)); }) || !e)
         return;
     codMostrada_ = e->codigo;
+    lida_ = e;
     if (e->situacaoResponsavel == "A") {
         int i = Cmbliderequipe->findData(e->responsavel);
         if (i < 0) {
@@ -248,12 +250,21 @@ void FrmCadEquipeOS::cmdinserir_Click()
             codigo = qint32(c);
     }
     const QString situacao = cmbSituacao->currentText() == "CANCELADO" ? "C" : "A";
+    const Equipe *lida = lida_ && lida_->codigo == codigo ? &*lida_ : nullptr;
+    qint32 gravada = 0;
     Protecao p;
     if (!p([&] {
-            GravaEquipe(reqEquipe(), codigo, Cmbnomequipe->text(), Cmbliderequipe->currentData().toInt(), situacao,
-                        membrosEscolhidos(), kNomeEquipe);
+            gravada = GravaEquipe(reqEquipe(), codigo, Cmbnomequipe->text(), Cmbliderequipe->currentData().toInt(),
+                                  situacao, membrosEscolhidos(), kNomeEquipe, lida);
         }))
         return;
+    if (gravada < 0) {
+        caixa::MsgBox(u("Esta equipe foi alterada em outra estação depois de aberta aqui. Ela será mostrada como "
+                        "está agora: refaça a alteração."),
+                      caixa::Exclamacao, "Controle de dados");
+        mostra(false);
+        return;
+    }
     recomeca();
 }
 
@@ -269,6 +280,8 @@ void FrmCadEquipeOS::trocaResponsavel()
             TrocaResponsavel(reqEquipe(), codMostrada_, Cmbliderequipe->currentData().toInt(), Cmbnomequipe->text(), kNomeEquipe);
         }))
         return;
+    if (lida_ && lida_->codigo == codMostrada_)
+        lida_->responsavel = Cmbliderequipe->currentData().toInt();
     Lstmembrosequipe->setEnabled(true);
     Lstmembrosequipe->clearSelection();
     mostra(false);

@@ -5,6 +5,7 @@
 // description of a new team.
 
 #include "platform/report/relatorio.h"
+#include "registers/equipes.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -50,6 +51,7 @@ private:
 
     cadastros::Focos *focoNome_ = nullptr;
     qint32 codMostrada_ = 0; // the team whose rows are shown
+    std::optional<cadastros::Equipe> lida_; // those rows as read, so a save notices another workstation's change
 };
 
 } // namespace rq

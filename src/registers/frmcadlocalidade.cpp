@@ -14,6 +14,7 @@ const Definicao &frmcadlocalidade::definicaoLocalidade()
         d.colCodigo = "cod_localidade";
         d.colNome = "nome_localidade";
         d.largura = 25;
+        d.chaveUnica = true;
         d.auditados = {{"cod_municipio", "cod_municipio"}, {"nome_localidade", "Nome_Localidade"}};
         d.referencias = {{"bairro", "cod_localidade",
                           QString::fromUtf8("Impossível excluir. Existem bairros que utilizam esta localidade...!")}};

@@ -28,6 +28,7 @@ const Definicao &frmcadmunicipio::definicaoMunicipio()
         d.colCodigo = "cod_municipio";
         d.colNome = "nome_municipio";
         d.largura = 20;
+        d.chaveUnica = true;
         d.auditados = {{"nome_municipio", "nome_municipio"}, {"uf", "uf"}};
         d.referencias = {{"localidade", "cod_municipio",
                           QString::fromUtf8("Impossível excluir. Existem localidades que fazem parte deste municipio...!")}};

@@ -158,7 +158,7 @@ void FrmCadPrazoCorte::AtualizaGrid()
             // The bill's active term, else its newest.
             const db::Rows termo = ConexaoContas().query(
                 "SELECT data_final FROM DadosAdicionaisUsuario03 WHERE cod_ligacao = ? AND data_ref = ? AND tipo = 2 "
-                "ORDER BY CASE WHEN situacao = 'A' THEN 0 ELSE 1 END, data_final DESC LIMIT 1",
+                "ORDER BY CASE WHEN situacao = 'A' THEN 0 ELSE 1 END, data_final DESC NULLS LAST LIMIT 1",
                 {codigo, mes});
             const QString data = termo.isEmpty() ? QString() : ParaDataHora(termo.front().value("data_final")).date().toString("dd/MM/yyyy");
             const QString valor = FormataNumero(db::Dinheiro::deVariant(g.value("valor_conta")), 2, true);

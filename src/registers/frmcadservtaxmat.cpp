@@ -1,4 +1,5 @@
 #include "registers/frmcadservtaxmat.h"
+#include "common/faltas.h"
 #include "registers/cadastros.h"
 #include "registers/controles.h"
 #include "registers/servicos.h"
@@ -99,6 +100,11 @@ frmCadServTaxMat::frmCadServTaxMat()
     poe("Converte em horas:", Txtconverte_hora, &soServico_);
     poe(QString::fromUtf8("Cód. contábil:"), CmbCod_Contabil);
     poe(QString::fromUtf8("Cód. do serviço (CC):"), CmbCod_ServicoCC);
+    lblServicoCC_ = new QLabel(this);
+    lblServicoCC_->setObjectName("lblServicoCC");
+    lblServicoCC_->setWordWrap(true);
+    lblServicoCC_->hide();
+    grade->addWidget(lblServicoCC_, linha++, 1);
     poe(QString::fromUtf8("Cód. do serviço (DA):"), CmbCod_ServicoDA);
     poe(QString::fromUtf8("Situação:"), cmbSituacao);
     poe("Tributario:", TxtTributado);
@@ -208,6 +214,15 @@ void frmCadServTaxMat::Enche_combo_listas()
         Cmbdescricao->setEditText(texto);
     });
     p([&] { enche(CmbCod_ServicoCC, linhasServicoCCItem(c)); });
+    // The billing services are the accounts program's: an empty or closed
+    // list says why instead of looking broken.
+    const QString porque = !integrado_ ? QString::fromUtf8("O serviço do banco de contas só é relacionado com o nível "
+                                                           "de integração do sistema acima de 0 (Utilitários › "
+                                                           "Parametrizar sistema).")
+                           : CmbCod_ServicoCC->count() == 0 ? SemServicosContas()
+                                                            : QString();
+    lblServicoCC_->setText(porque);
+    lblServicoCC_->setVisible(!porque.isEmpty());
     p([&] { enche(CmbCod_ServicoDA, linhasServicoDA(c)); });
     encheSituacao(cmbSituacao);
 }

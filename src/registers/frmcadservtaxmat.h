@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <memory>
 
+class QLabel;
 class QTabWidget;
 
 namespace rq::registers {
@@ -79,6 +80,8 @@ private:
     bool categorizado_ = false;
     bool integrado_ = false;
     bool fechando_ = false;
+    // Why the billing-service list is empty or closed, when it is.
+    QLabel *lblServicoCC_ = nullptr;
     QVector<QWidget *> soServico_, soTaxa_, soMaterial_;
 };
 

@@ -44,6 +44,14 @@ const QString kDescricaoTipo = u("É necessário indicar a descrição do requer
 const QString kFolhaUnica = u("Este tipo de requerimento, só poderá ser utilizado com o Pedido de Ligação. Verifique...!");
 const QString kCtrlDados = u("Controle de dados");
 
+// The help of "Uso obrig. do 'Cód. ligação'".
+QString ajudaUsoObrigCodLig()
+{
+    return u("Com SIM, um requerimento deste tipo só é gravado com o código de uma ligação já cadastrada; sem ele a "
+             "gravação recusa com \"É necessário informar o código da ligação\". Um pedido de ligação nova ainda "
+             "não tem código: para esses tipos escolha NÃO.");
+}
+
 // Grid columns of the notice texts.
 enum ColunaGrade { GMarca = 0, GMidia, GAplicacao, GTexto, GTipo, GCodAplicacao, GCodRequerimento, GColunas };
 
@@ -261,6 +269,15 @@ void FrmCadTipoRequerimento::montaAtributos(QGridLayout *grade, int linha)
         connect(b, &QPushButton::clicked, this, [this, i] { cmdHelp_Click(i); });
         cmdHelp << b;
     }
+    // A new type starts at SIM, which a connection request for a new
+    // connection (no code yet) cannot meet: the button says so.
+    cmdHelpUsoObrigCodLig = new QPushButton("?");
+    cmdHelpUsoObrigCodLig->setObjectName("cmdHelpUsoObrigCodLig");
+    cmdHelpUsoObrigCodLig->setMaximumWidth(28);
+    cmdHelpUsoObrigCodLig->setAutoDefault(true);
+    connect(cmdHelpUsoObrigCodLig, &QPushButton::clicked, this, [] {
+        caixa::MsgBox(ajudaUsoObrigCodLig(), caixa::Informacao, kDadosTipo);
+    });
     montaAbasOS(os1, os2, os3);
 
     // Config. I
@@ -347,7 +364,7 @@ void FrmCadTipoRequerimento::montaAtributos(QGridLayout *grade, int linha)
         linhaG(u("Atualiza situação corte/relig.:"), CmbCorte_Relig);
         g->addWidget(new QLabel("Uso obrig. dos documentos:"), l, 0);
         g->addLayout(docs, l++, 1);
-        linhaG(u("Uso obrig. do 'Cód. ligação':"), CmbUsoObrigCodLig);
+        linhaG(u("Uso obrig. do 'Cód. ligação':"), nullptr, comAjuda(CmbUsoObrigCodLig, cmdHelpUsoObrigCodLig));
         linhaG(u("Tempo previsto para execução:"), nullptr, tempo);
         linhaG(u("Grupo de relatório gerencial:"), MskGruporeq);
         linhaG(u("Requerido pelo usuário:"), CmbRequeridoPeloUsuario);

@@ -63,6 +63,7 @@ public:
               *ChkEmail = nullptr, *ChkTel = nullptr;
     QLineEdit *MskTempoExecucao = nullptr, *MskGruporeq = nullptr, *txt_intervaloViz = nullptr;
     QVector<QPushButton *> cmdHelp; // cmdHelp_0 .. cmdHelp_6
+    QPushButton *cmdHelpUsoObrigCodLig = nullptr;
     // Link
     QLineEdit *MskLink_Grupo = nullptr, *MskLink_SubGrupo = nullptr, *TxtLink_DescrReq = nullptr,
               *TxtLink_ObsReq = nullptr;

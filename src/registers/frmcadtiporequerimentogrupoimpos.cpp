@@ -159,7 +159,10 @@ Extras FrmcadTipoRequerimentoGrupoImpOS::extrasAltera()
 
 Extras FrmcadTipoRequerimentoGrupoImpOS::extrasExclui()
 {
-    return [](db::Connection &c, qint64 codigo) { excluiBairrosGrupoFiltro(c, codigo); };
+    return [](db::Connection &c, qint64 codigo) {
+        excluiBairrosGrupoFiltro(c, codigo);
+        esqueceItemOperadores(c, ItFiltro, codigo);
+    };
 }
 
 void FrmcadTipoRequerimentoGrupoImpOS::subRelatorios()

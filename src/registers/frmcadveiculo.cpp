@@ -46,6 +46,7 @@ const Definicao &frmcadVeiculo::definicaoVeiculo()
         d.colCodigo = "cod_veiculo";
         d.colNome = "placa";
         d.largura = 15;
+        d.chaveUnica = true;
         d.digitos = 2;
         for (const char *c : {"placa", "modelo", "fabricante", "anofabricacao", "anomodelo", "dataaquisicao",
                               "kmaquisicao", "situacao"})

@@ -76,6 +76,7 @@ bool excluiGrupoImpressao(db::Connection &c, qint64 codigo, bool sub)
             .isValid())
         return false;
     c.exec("DELETE FROM " + tabReq(c, "GrupoImpressao_OS") + " WHERE Cod_Grupo = ?", {codigo});
+    esqueceItemOperadores(c, sub ? ItSubgrupo : ItGrupo, codigo);
     t.commit();
     return true;
 }
@@ -86,7 +87,7 @@ QVector<Linha> linhasBairrosFiltro(db::Connection &c)
 {
     QVector<Linha> out;
     for (const db::Row &r : c.query("SELECT cod_bairro, nome_bairro FROM " + tabContas(c, "bairro") +
-                                    " WHERE cod_bairro <> 0 ORDER BY nome_bairro, cod_bairro"))
+                                    " WHERE cod_bairro <> 0 ORDER BY nome_bairro NULLS FIRST, cod_bairro"))
         out.push_back({r.text("nome_bairro").trimmed() + QString(100, ' ') +
                            QString::number(r.integer("cod_bairro")).rightJustified(4, '0'),
                        r.integer("cod_bairro")});
@@ -123,7 +124,7 @@ QVector<OperadorLocal> operadoresLocais(db::Connection &local)
 {
     QVector<OperadorLocal> out;
     for (const db::Row &r : local.query("SELECT CodOperador, nomeoperador, Identificador FROM Operador "
-                                        "ORDER BY nomeoperador, CodOperador"))
+                                        "ORDER BY nomeoperador NULLS FIRST, CodOperador"))
         out.push_back({r.integer("CodOperador"), r.text("nomeoperador").trimmed().toUpper(),
                        r.text("Identificador").trimmed().toUpper()});
     return out;
@@ -139,6 +140,11 @@ const char *colunaItemGrupo(int item)
     static const char *colunas[ItItens] = {"cod_requerimento", "origem_os", "origem_os_sub", "cod_grupoOSBairro",
                                            "cod_equipe"};
     return colunas[item];
+}
+
+void esqueceItemOperadores(db::Connection &c, int item, qint64 codigo)
+{
+    c.exec("DELETE FROM " + tabReq(c, "GrupoImp_Operador") + " WHERE " + colunaItemGrupo(item) + " = ?", {codigo});
 }
 
 QVector<Linha> itensGrupoOperador(db::Connection &c, int item, bool cab)

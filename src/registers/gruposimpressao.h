@@ -71,6 +71,9 @@ QString linhaOperador(const OperadorLocal &o);
 // table's item columns.
 enum ItemGrupo { ItTipo = 0, ItGrupo, ItSubgrupo, ItFiltro, ItEquipe, ItItens };
 const char *colunaItemGrupo(int item);
+// Deletes every operator's right to an item (inside the caller's
+// transaction), so a code drawn again later grants nothing.
+void esqueceItemOperadores(db::Connection &c, int item, qint64 codigo);
 
 // What the lists offer (`cab`: the operator using the program holds the
 // role CAB, confined to print group 90).

@@ -221,6 +221,20 @@ void JanelaCadastro::Enche_combo()
     encheListas();
 }
 
+void JanelaCadastro::recarregaNomes()
+{
+    Protecao p;
+    p([&] {
+        const QString texto = cmbNome->currentText();
+        cmbNome->blockSignals(true);
+        cmbNome->clear();
+        cmbNome->addItems(chaves(conexao(def_), def_, filtroChaves()));
+        cmbNome->setCurrentIndex(-1);
+        cmbNome->setEditText(texto);
+        cmbNome->blockSignals(false);
+    });
+}
+
 QString JanelaCadastro::linhaPai(const QString &nome, qint64 codigo) const
 {
     return nome.leftJustified(pai_.largura, ' ') + "  - " + QString::number(codigo).rightJustified(4, '0');
@@ -535,9 +549,14 @@ void JanelaCadastro::cmdinserir_Click()
                         objectName(), extrasInsere());
     });
     resposta_ = p.resposta;
-    if (ok && codigo == 0)
-        caixa::MsgBox(textos_.jaCadastradoInsere, caixa::Exclamacao, kTituloCadastro);
-    else if (ok)
+    if (ok && codigo == 0) {
+        // Without an insert text of its own a register refuses with its rename one.
+        if (textos_.jaCadastradoInsere.isEmpty())
+            caixa::MsgBox(textos_.jaCadastrado, textos_.iconeJaCadastrado, kTituloCadastro);
+        else
+            caixa::MsgBox(textos_.jaCadastradoInsere, caixa::Exclamacao, kTituloCadastro);
+        recarregaNomes(); // the clerk now sees the other workstation's row
+    } else if (ok)
         adicionaNaLista(nome);
     aposGravar();
     focaNome();
@@ -586,10 +605,18 @@ void JanelaCadastro::cmdalterar_Click()
     Valores novos{{def_.colNome, nome}};
     novos += atributos();
     Protecao p;
+    bool feito = false;
     const bool ok = p([&] {
-        altera(*reserva_, def_, novos, {textoAuditoria(codigo), objectName()}, extrasAltera());
+        feito = altera(*reserva_, def_, novos, {textoAuditoria(codigo), objectName()}, extrasAltera());
     });
     resposta_ = p.resposta;
+    if (ok && !feito) {
+        // Another workstation took the name since the test above.
+        caixa::MsgBox(textos_.jaCadastrado, textos_.iconeJaCadastrado, kTituloCadastro);
+        recarregaNomes();
+        focaNome();
+        return;
+    }
     if (ok && renomeia) {
         removeDaLista(cmbNome->currentText());
         adicionaNaLista(nome);
@@ -719,8 +746,13 @@ void JanelaCadastro::cmdAlt_descricao_Click()
         caixa::Beep();
         caixa::MsgBox(textos_.renomeiaJaCadastrado, caixa::Critico, kTituloDados);
     } else if (ok) {
-        ok = p([&] { altera(*reserva_, def_, {{def_.colNome, novo}}, {textoAuditoria(codigo), objectName()}); });
-        if (ok) {
+        bool feito = false;
+        ok = p([&] { feito = altera(*reserva_, def_, {{def_.colNome, novo}}, {textoAuditoria(codigo), objectName()}); });
+        if (ok && !feito) {
+            caixa::Beep();
+            caixa::MsgBox(textos_.renomeiaJaCadastrado, caixa::Critico, kTituloDados);
+            Enche_combo();
+        } else if (ok) {
             removeDaLista(atual);
             adicionaNaLista(novo);
         }
@@ -735,6 +767,21 @@ void JanelaCadastro::descarrega()
         sub->close();
     else
         close();
+}
+
+void JanelaCadastro::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // Back in this window, the names other workstations added show up;
+    // nothing is reread while a row is held.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        connect(sub, &QMdiSubWindow::aboutToActivate, this, &JanelaCadastro::aoAtivar, Qt::UniqueConnection);
+}
+
+void JanelaCadastro::aoAtivar()
+{
+    if (!temLinha())
+        recarregaNomes();
 }
 
 void JanelaCadastro::closeEvent(QCloseEvent *e)

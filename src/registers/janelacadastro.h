@@ -102,6 +102,9 @@ public:
 
     // The pattern's procedures.
     void Enche_combo();
+    // The name box's list read again, what the clerk typed kept: rows
+    // other workstations added show up.
+    void recarregaNomes();
     void Ve_se_existe();
     void Consulta();
     void Liga_relogio();
@@ -123,6 +126,7 @@ public slots:
     void cmbNome_LostFocus();
     void cmbNome_Click();
     void cmbNome_Change(const QString &texto);
+    void aoAtivar();
 
 protected:
     JanelaCadastro(const QString &nome, const QString &titulo, const Definicao &def, const Textos &textos,
@@ -198,6 +202,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
     Definicao def_;

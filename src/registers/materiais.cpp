@@ -106,7 +106,7 @@ QVector<Material> todos(db::Connection &c)
 {
     QVector<Material> out;
     for (const db::Row &r : c.query("SELECT codigo, tipo, descricao FROM " + TabelaContas(c, "materialrederamal") +
-                                    " WHERE codigo <> 0 ORDER BY tipo, codigo"))
+                                    " WHERE codigo <> 0 ORDER BY tipo NULLS FIRST, codigo"))
         out.push_back({int(r.integer("tipo")), r.integer("codigo"), r.text("descricao")});
     return out;
 }

@@ -1,4 +1,5 @@
 #include "registers/tiposrequerimento.h"
+#include "registers/gruposimpressao.h"
 
 #include "common/controletelas.h"
 #include "common/regras.h"
@@ -130,7 +131,7 @@ QVector<Linha> linhasMateriaisOS(db::Connection &c)
 {
     QVector<Linha> out;
     for (const db::Row &r : c.query("SELECT cod_servico, nome_servico FROM " + tabReq(c, "Servico") +
-                                    " WHERE tipo = 'M' AND situacao = 'A' ORDER BY nome_servico, cod_servico"))
+                                    " WHERE tipo = 'M' AND situacao = 'A' ORDER BY nome_servico NULLS FIRST, cod_servico"))
         out.push_back({r.text("nome_servico").left(30).trimmed() + QString(200, ' ') +
                            QString::number(r.integer("cod_servico")).rightJustified(3, '0'),
                        r.integer("cod_servico")});
@@ -162,7 +163,7 @@ QVector<qint64> perguntasTipoOrdem(db::Connection &c, qint64 codigo)
 {
     QVector<qint64> out;
     for (const db::Row &r : c.query("SELECT cod_CadVistoria FROM " + tabReq(c, "OS_CadVistoriaReq") +
-                                    " WHERE cod_requerimento = ? ORDER BY ordemexibicao, cod_CadVistoria",
+                                    " WHERE cod_requerimento = ? ORDER BY ordemexibicao NULLS FIRST, cod_CadVistoria",
                                     {codigo}))
         out << r.integer("cod_CadVistoria");
     return out;
@@ -227,6 +228,7 @@ void excluiLadosTipo(db::Connection &c, qint64 codigo)
                           "CategoriaServico_TipoRequerimento"})
         c.exec("DELETE FROM " + tabReq(c, t) + " WHERE Cod_requerimento = ?", {codigo});
     c.exec("DELETE FROM " + tabContas(c, "ControleTelas") + kChaveContratoTipo, chaveContrato(codigo));
+    esqueceItemOperadores(c, ItTipo, codigo);
 }
 
 } // namespace rq::registers

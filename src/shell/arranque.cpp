@@ -1,5 +1,6 @@
 #include "shell/arranque.h"
 #include "common/caixa.h"
+#include "common/integracao.h"
 #include "shell/estacao.h"
 #include "common/estado/estado.h"
 #include "shell/frmsobre.h"
@@ -41,8 +42,25 @@ QTranslator *CarregaTraducoes(QCoreApplication &app)
     return t;
 }
 
+namespace {
+
+// The process-wide connections end before main returns, on every path: left
+// to static destruction they would close after Qt's SQL drivers are gone.
+struct FechaConexoesAoSair {
+    ~FechaConexoesAoSair()
+    {
+        Estado &e = estado();
+        e.Conexao_Requerimento.reset();
+        e.Conexao_Contas.reset();
+        Fecha_ConexaoIntegracao();
+    }
+};
+
+} // namespace
+
 int Arranca(QApplication &app)
 {
+    FechaConexoesAoSair fechaAoSair;
     QCommandLineParser linha;
     linha.setApplicationDescription(QString::fromUtf8("Requerimentos e ordens de serviço"));
     linha.addHelpOption();

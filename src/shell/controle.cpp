@@ -50,7 +50,55 @@ std::vector<std::pair<const char *, QVariant>> padraoControle()
     };
 }
 
+// Inserts the parameter row from the defaults, with some columns replaced.
+void insereControle(db::Connection &c, const std::vector<std::pair<const char *, QVariant>> &trocas)
+{
+    QStringList cols, marcas;
+    db::Binds valores;
+    for (const auto &[col, v] : padraoControle()) {
+        QVariant valor = v;
+        for (const auto &[trocada, nova] : trocas)
+            if (qstrcmp(trocada, col) == 0)
+                valor = nova;
+        cols << col;
+        marcas << "?";
+        valores << valor;
+    }
+    c.exec("INSERT INTO Controle (" + cols.join(", ") + ") VALUES (" + marcas.join(", ") + ") ON CONFLICT DO NOTHING",
+           valores);
+}
+
 } // namespace
+
+void Cria_DadosInstalacao(db::Connection &contas, const QDate &hoje)
+{
+    const QString mesAnterior = hoje.addMonths(-1).toString("yyyyMM");
+    db::Transaction t(contas);
+    insereControle(contas, {{"Data_ult_fech", mesAnterior},
+                            {"Data_ult_fech_Requerimento", mesAnterior},
+                            {"tipo_autarquia", kSegmentoSaneamento}});
+    for (const TipoCobrancaPadrao &k : TiposCobrancaPadrao())
+        contas.exec("INSERT INTO Tipo_cobranca (tipo_cobranca, descricao, tipoPadrao, TipoDesconto, ObsConta_Esgoto) "
+                    "VALUES (?, ?, ?, 0, '') ON CONFLICT DO NOTHING",
+                    {k.codigo, QString::fromUtf8(k.descricao), QString(k.padrao ? "S" : "N")});
+    // A request type saved without a print group gets group 1: it must exist
+    // for the printing window to offer that type's orders.
+    // Runs before the program's connections exist: the request database is
+    // the one this connection reaches beside its own.
+    contas.exec("INSERT INTO " + contas.tableName(contas.otherDb(), "GrupoImpressao_OS") +
+                " (Cod_Grupo, Descricao, Tipo) VALUES (1, 'GERAL', 'G') ON CONFLICT DO NOTHING");
+    t.commit();
+}
+
+const QVector<TipoCobrancaPadrao> &TiposCobrancaPadrao()
+{
+    static const QVector<TipoCobrancaPadrao> t = {
+        {1, "NORMAL", true},
+        {2, "TARIFA SOCIAL", false},
+        {3, "ISENTO", false},
+    };
+    return t;
+}
 
 bool TabControle_Verifica()
 {
@@ -63,16 +111,7 @@ bool TabControle_Verifica()
         const db::Rows r = c.query("SELECT nivel_integ_sist, Data_ult_fech, Data_ult_fech_Requerimento "
                                    "FROM Controle WHERE cod_controle = 1" + c.dialect().forUpdate());
         if (r.isEmpty()) {
-            QStringList cols, marcas;
-            db::Binds valores;
-            for (const auto &[col, v] : padraoControle()) {
-                cols << col;
-                marcas << "?";
-                valores << v;
-            }
-            c.exec("INSERT INTO Controle (" + cols.join(", ") + ") VALUES (" + marcas.join(", ") +
-                       ") ON CONFLICT DO NOTHING",
-                   valores);
+            insereControle(c, {});
         } else {
             const db::Row &l = r.front();
             // A missing value compares as unknown, never as different.

@@ -3,7 +3,10 @@
 // (`CONTROLEIMPRESSAO`) and the lock rows of the shared work tables, which
 // must exist before any window runs.
 
+#include "platform/db/banco.h"
+
 #include <QDateTime>
+#include <QVector>
 
 namespace rq {
 
@@ -14,6 +17,24 @@ inline QDateTime DataZeroServidor() { return QDateTime(QDate(1900, 1, 1), QTime(
 // the two systems' last closed months differ while they are integrated (the
 // start must stop); a failure reported by the error translator still gives true.
 bool TabControle_Verifica();
+
+// The FEBRABAN segment of a sanitation utility, the bar codes' second digit.
+inline const QString kSegmentoSaneamento = "2";
+
+// A customer charging kind of a new installation.
+struct TipoCobrancaPadrao {
+    int codigo;
+    const char *descricao;
+    bool padrao; // preselected on a new connection
+};
+const QVector<TipoCobrancaPadrao> &TiposCobrancaPadrao();
+
+// The accounts-side rows a new embedded installation needs and no window of
+// ours writes (the accounts program keeps them on a server installation): the
+// parameter row with both databases' last closed month set to the month
+// before `hoje` and the sanitation segment, and the charging kinds.
+// Rows already there are kept.
+void Cria_DadosInstalacao(db::Connection &contas, const QDate &hoje);
 
 // Creates the missing lock rows of the shared work tables. Always true.
 bool TabCtrlTemp_Verifica();

@@ -5,6 +5,8 @@
 #include "registers/registra.h"
 #include "requests/registra.h"
 #include "transfer/registra.h"
+#include "transfer/lista_chaves.h"
+#include "finance/registra.h"
 #include "consult/registra.h"
 #include "messages/registra.h"
 #include "common/autorizacao.h"
@@ -73,6 +75,8 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     registers::Registra();
     requests::Registra();
     transf::Registra();
+    transf::RegistraListaChaves();
+    financeiro::Registra();
     consulta::Registra();
     mensagens::Registra();
     montaMenus();
@@ -262,6 +266,9 @@ void primeiraExecucao()
     CriaArquivoLocal();
     try {
         schema::criaBancos(bp, e.NomePadrao_Contas, e.NomePadrao_Requerimento);
+        db::Connection contas(bp, e.NomePadrao_Contas, e.NomePadrao_Requerimento);
+        contas.open();
+        Cria_DadosInstalacao(contas, QDate::currentDate());
     } catch (...) {
         // Left alone it would turn the next start into one on a missing pair.
         QFile::remove(local);

@@ -87,9 +87,10 @@ void enderecoImovel(MotorTransf &m, const QString &valor)
                                         "esse endereço do imóvel está sendo utilizado como endereço de "
                                         "correspondência em outras ligações.\r\r"
                                         "Deseja alterar também o endereço de correspondência dessas ligações?");
-            // The answer decides this request's writes, so it is asked in place.
+            // The answer decides this request's writes: asked with the
+            // request's transaction rolled back.
             m.vRespostaEndCorresp =
-                caixa::MsgBox(QString::fromUtf8("ATENÇÃO!\r") + m.vPerguntaEndCorresp, caixa::SimNao, kTituloAlt);
+                m.pergunta(QString::fromUtf8("ATENÇÃO!\r") + m.vPerguntaEndCorresp, caixa::SimNao, kTituloAlt);
             m.vPerguntouEndCorresp = true;
         }
         if (m.vRespostaEndCorresp == caixa::Yes) {
@@ -221,9 +222,9 @@ bool hidrometroAlt(MotorTransf &m, const QString &valor)
             if (!anterior.isEmpty()) {
                 MovimentaHidrometro(m, anterior, cod, quando, 1, motivo);
                 if (HidrometroNaGarantia(m, anterior) &&
-                    caixa::MsgBox(QString::fromUtf8("Atenção!!!\rEste hidrômetro está dentro do prazo de garantia.\r"
-                                                    "Deseja registrar o envio deste hidrômetro para a garantia?"),
-                                  caixa::SimNao, kTituloAlt) == caixa::Yes)
+                    m.pergunta(QString::fromUtf8("Atenção!!!\rEste hidrômetro está dentro do prazo de garantia.\r"
+                                                 "Deseja registrar o envio deste hidrômetro para a garantia?"),
+                               caixa::SimNao, kTituloAlt) == caixa::Yes)
                     MovimentaHidrometro(m, anterior, 0, QDateTime::currentDateTime(), 2, motivo);
             }
             MovimentaHidrometro(m, numero, cod, quando, 0, QString());

@@ -16,6 +16,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -157,7 +158,15 @@ void FrmDadosParaContaseConsumo::montaJanela()
     botoes->addStretch();
     botoes->addWidget(CmdImprimir);
     botoes->addWidget(CmdFinalizar);
+    lblSemTransferencia = new QLabel(u("A transferência para o banco de contas só é oferecida com o nível de "
+                                       "integração do sistema acima de 0 (Utilitários › Parametrizar sistema, "
+                                       "\"Nivel integração do sistema\"); aqui só se imprime."),
+                                     this);
+    lblSemTransferencia->setObjectName("lblSemTransferencia");
+    lblSemTransferencia->setWordWrap(true);
+    lblSemTransferencia->hide();
     auto *v = new QVBoxLayout(this);
+    v->addWidget(lblSemTransferencia);
     v->addWidget(Tabela);
     v->addLayout(botoes);
     resize(560, 340);
@@ -186,6 +195,7 @@ void FrmDadosParaContaseConsumo::Form_Load()
     const bool integracao = vNivel_Integ_Sist != 0;
     Tabela->setTabVisible(0, integracao);
     CmdTransfDados->setVisible(integracao);
+    lblSemTransferencia->setVisible(!integracao);
     Tabela->setCurrentIndex(integracao ? 0 : 1);
     OptImpressao->setText(integracao ? u("Apenas os não impressos (ou não transferidos)")
                                      : u("Apenas os não impressos"));

@@ -18,6 +18,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -45,6 +46,8 @@ public:
     QLineEdit *MskData_Reimpressao, *MskData_ref_Reimpressao;
     QCheckBox *ChkPedLigacao, *ChkReqDiversos, *ChkAltCadastral, *ChkOSRevelia;
     QPushButton *CmdImprimir, *CmdFinalizar;
+    // Why the transfer tab is hidden, shown only while it is.
+    QLabel *lblSemTransferencia;
 
     // True while the engine started the print after a run.
     bool vImprAtravesEnviaDados = false;

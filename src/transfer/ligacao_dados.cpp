@@ -85,7 +85,7 @@ void Grava_DadosAdicionaisUsuario03(MotorTransf &m)
 {
     db::Connection &c = m.conexao();
     const db::Rows linhas = c.query("SELECT codConvenio, Data_final FROM " + m.tabReq("Pedido_LigacaoDadosAdic03") +
-                                        " WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY codConvenio",
+                                        " WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY codConvenio NULLS FIRST",
                                     {numReqDados(m), refReqDados(m)});
     if (linhas.isEmpty())
         return;

@@ -74,11 +74,12 @@ void falhaLig(MotorTransf &m, const QString &tela, const QString &caixaTexto)
     m.vErroTransf = true;
 }
 
-void falhaReqLig(MotorTransf &m, const QString &motivo, bool barra = false)
+// `onde`: a sentence on where the clerk puts it right, after both texts.
+void falhaReqLig(MotorTransf &m, const QString &motivo, bool barra = false, const QString &onde = {})
 {
-    falhaLig(m, "Req. " + numLig(m) + "." + mesAnoLig(m) + "-" + dvLig(m) + " " + motivo + ".",
+    falhaLig(m, "Req. " + numLig(m) + "." + mesAnoLig(m) + "-" + dvLig(m) + " " + motivo + "." + onde,
              QString::fromUtf8("Atenção...! O requerimento ") + numLig(m) + (barra ? "/" : "") + mesAnoLig(m) + "-" +
-                 dvLig(m) + " " + motivo + ", verifique. Processo interrompido...!");
+                 dvLig(m) + " " + motivo + ", verifique. Processo interrompido...!" + onde);
 }
 
 QString slotLeituraLig(qint32 leitura, const QDate &data)
@@ -862,7 +863,11 @@ bool Atualiza_CC_Ligacao(MotorTransf &m)
         if (!MapaCadastralValido(mapa, m.vTipo_Rota_Leit)) {
             if (!rota1)
                 m.log(405);
-            falhaReqLig(m, "possui mapa cadastral incorreto", rota1);
+            // Optional at the request, so the refusal says where it is filled.
+            const QString onde = QString::fromUtf8(" O mapa cadastral é informado na aba \"Loc lig\" do pedido de ligação.");
+            const QString motivo = mapa.trimmed().isEmpty() ? QString::fromUtf8("não possui mapa cadastral")
+                                                            : QString::fromUtf8("possui mapa cadastral incorreto");
+            falhaReqLig(m, motivo, rota1, onde);
             return false;
         }
     }

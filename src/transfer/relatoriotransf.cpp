@@ -249,7 +249,7 @@ void ImpressaoTransf::Atualiza_Requerimento(db::Connection &c, const db::Row &re
 void ImpressaoTransf::NaoImpressos()
 {
     const db::Rows sel = le("SELECT * FROM Requerimento WHERE Situacao < 5 "
-                            "ORDER BY Tipo_Requerimento, data_ref_requerimento, num_requerimento",
+                            "ORDER BY Tipo_Requerimento NULLS FIRST, data_ref_requerimento, num_requerimento",
                             {});
     if (vInterrompido || sel.isEmpty())
         return;

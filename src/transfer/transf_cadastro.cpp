@@ -96,12 +96,13 @@ void garantiaHidrometro(MotorTransf &m, const QString &anterior)
 {
     if (!HidrometroNaGarantia(m, anterior))
         return;
-    // The answer decides a write of this request, so it is asked in place.
-    caixa::MsgBox(QString::fromUtf8("Atenção!!!\r\nEste hidrômetro está dentro do prazo de garantia."),
-                  caixa::Informacao, kTituloCad);
-    if (caixa::MsgBox(QString::fromUtf8("Deseja registrar o hidrômetro ") + anterior +
-                          QString::fromUtf8(" com situação de ENVIADO para garantia?"),
-                      caixa::SimNao, kTituloCad) != caixa::Yes)
+    // The answer decides a write of this request: asked with the request's
+    // transaction rolled back, so no other workstation waits on it.
+    m.pergunta(QString::fromUtf8("Atenção!!!\r\nEste hidrômetro está dentro do prazo de garantia."),
+               caixa::Informacao, kTituloCad);
+    if (m.pergunta(QString::fromUtf8("Deseja registrar o hidrômetro ") + anterior +
+                       QString::fromUtf8(" com situação de ENVIADO para garantia?"),
+                   caixa::SimNao, kTituloCad) != caixa::Yes)
         return;
     m.log(517);
     movimentoHidrometro(m, anterior, 0, QDateTime::currentDateTime(), 2);

@@ -161,7 +161,7 @@ bool MotorTransf::Verifica_GradeRota(const db::Row &requerimento)
     const QString g = QString("%1").arg(rota.front().integer("grade"), 3, 10, QChar('0'));
     const db::Rows aud = c.query("SELECT data_operacao FROM " + tabContas("auditoria") +
                                      " WHERE operacao = 187 AND (Auditoria LIKE ? OR Auditoria LIKE ?) "
-                                     "AND data_operacao IS NOT NULL ORDER BY data_operacao DESC LIMIT 1",
+                                     "AND data_operacao IS NOT NULL ORDER BY data_operacao DESC NULLS LAST LIMIT 1",
                                  {"GRADE: " + g + "%", "GRADE(S): " + g + "%"});
     if (aud.isEmpty())
         return true;

@@ -13,6 +13,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <optional>
 
 namespace rq::transf {
@@ -25,6 +26,14 @@ const QString kJanelaTransf = QStringLiteral("FrmDadosParaContaseConsumoTransf")
 QString cincoDigitos(qint64 n) { return QString("%1").arg(n, 5, 10, QChar('0')); }
 
 QString agoraAuditoria() { return QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"); }
+
+// Unwinds a request's transaction to ask a question with nothing held; not
+// a std::exception, so no error protocol on the way takes it for a failure.
+struct PerguntaPendente {
+    QString texto;
+    int estilo;
+    QString titulo;
+};
 
 bool ehSimbolo(const QString &nome)
 {
@@ -126,6 +135,16 @@ void MotorTransf::aviso(const QString &texto, int estilo, const QString &titulo)
         caixa::MsgBox(texto, estilo, titulo);
 }
 
+int MotorTransf::pergunta(const QString &texto, int estilo, const QString &titulo)
+{
+    if (!emTransacaoReq_)
+        return caixa::MsgBox(texto, estilo, titulo);
+    const auto r = respostas_.constFind(texto);
+    if (r != respostas_.constEnd())
+        return r.value();
+    throw PerguntaPendente{texto, estilo, titulo};
+}
+
 void MotorTransf::mostraAvisos()
 {
     const QVector<Aviso> fila = std::exchange(avisos_, {});
@@ -149,6 +168,21 @@ void MotorTransf::releRequerimento()
 bool MotorTransf::passo(const std::function<void()> &f)
 {
     const int marca = int(traco_.size());
+    if (emTransacaoReq_) {
+        // No box while the request's transaction is open: the failure is
+        // told once it is rolled back.
+        try {
+            db::Transaction t(conexao());
+            f();
+            t.commit();
+            return true;
+        } catch (const std::exception &e) {
+            traco_.resize(marca);
+            if (falha_.isEmpty())
+                falha_ = DescricaoFalha(e);
+            return false;
+        }
+    }
     return Protege(resposta_, contador_, [&] {
         traco_.resize(marca);
         db::Transaction t(conexao());
@@ -227,10 +261,6 @@ bool MotorTransf::Carrega()
 void MotorTransf::Fecha_Tab()
 {
     try {
-        transacao_.reset();
-    } catch (...) {
-    }
-    try {
         bloqueio_.reset();
     } catch (...) {
     }
@@ -249,18 +279,17 @@ void MotorTransf::InicioAtualizacao()
     executando_ = true;
     vImprimeCadastramento = vHouveTransf = vErroTransf = vHouveErro = false;
     resposta_ = contador_ = 0;
+    transferidos_ = percorridos_ = total_ = 0;
+    interrompida_ = false;
+    falhas_.clear();
 
+    porRequerimento_ = !in_.vDesconsideraTransaction;
     if (in_.vDesconsideraTransaction) {
         db::Connection &req = ConexaoRequerimento();
         db::Connection &cc = ConexaoContas();
         c_ = req.transactionDepth() > 0 ? &req : cc.transactionDepth() > 0 ? &cc : &req;
     } else {
         c_ = &ConexaoRequerimento();
-        Protecao p;
-        if (!p([&] { transacao_ = std::make_unique<db::Transaction>(*c_); })) {
-            para();
-            return;
-        }
     }
 
     bool contador = false;
@@ -308,6 +337,7 @@ void MotorTransf::InicioAtualizacao()
             return;
         }
         const int total = int(linhas.size());
+        total_ += total;
         if (total > 0 && in_.progresso)
             in_.progresso(0, total, QString::fromUtf8("Transferindo Dados...."));
         for (int i = 0; i < total; ++i) {
@@ -316,9 +346,12 @@ void MotorTransf::InicioAtualizacao()
             if (bloqueio_)
                 bloqueio_->renovaPor(conexao());
             if (umRequerimento(linhas.at(i)) == Fim::Para) {
+                ++percorridos_;
+                interrompida_ = i + 1 < total || k + 1 < in_.vArrayIndice;
                 para();
                 return;
             }
+            ++percorridos_;
             if (in_.progresso) {
                 const double pct = double(i + 1) * 100.0 / double(total);
                 in_.progresso(i + 1, total, "Transferindo Dados... " + QLocale().toString(pct, 'f', 2) + "%");
@@ -343,16 +376,6 @@ void MotorTransf::InicioAtualizacao()
         para();
         return;
     }
-    if (transacao_) {
-        Protecao p;
-        if (!p([&] { transacao_->commit(); })) {
-            para();
-            return;
-        }
-        transacao_.reset();
-        for (const auto &f : tomaAposGravar())
-            f();
-    }
     Verifica_DivergenciaTransf();
     executando_ = false;
     mostraAvisos();
@@ -363,13 +386,33 @@ void MotorTransf::para()
 {
     vErroTransf = true;
     aposReq_.clear();
-    aposGravar_.clear();
-    try {
-        transacao_.reset();
-    } catch (...) {
-    }
+    // Requests committed one by one are kept whole, and so is their work
+    // outside the databases; inside a caller's transaction nothing is kept.
+    if (!porRequerimento_)
+        aposGravar_.clear();
     executando_ = false;
     mostraAvisos();
+    // The screen and the support tool say how far a stopped run got.
+    if (interrompida_ && (in_.vOrigemForm == 0 || in_.vOrigemForm == 3) && porRequerimento_)
+        caixa::MsgBox(resumo(), caixa::Critico, kTituloTransf);
+}
+
+QString MotorTransf::resumo() const
+{
+    QString texto;
+    if (interrompida_)
+        texto = QString::fromUtf8("Transferência interrompida no requerimento %1 de %2.").arg(percorridos_).arg(total_) +
+                "\r\n";
+    texto += QString::fromUtf8("Requerimentos transferidos: %1.").arg(transferidos_);
+    if (!falhas_.isEmpty())
+        texto += QString::fromUtf8("\r\nNão transferidos (%1):\r\n").arg(falhas_.size()) + falhas_.join("\r\n");
+    return texto;
+}
+
+void MotorTransf::registraFalha(const QString &motivo)
+{
+    vHouveErro = true;
+    falhas_ << ReferenciaReq() + ": " + motivo;
 }
 
 void MotorTransf::encerra()
@@ -387,12 +430,21 @@ void MotorTransf::encerra()
                 if (in_.imprimeProblemas)
                     in_.imprimeProblemas();
             }
-            if (vHouveTransf) {
+            if (!falhas_.isEmpty()) {
+                // Some request failed: the run is no success, and says which.
+                caixa::MsgBox(resumo(), caixa::Critico, kTituloTransf);
+                if (transferidos_ > 0)
+                    auditoria308();
+            } else if (vHouveTransf) {
                 caixa::MsgBox(ok, caixa::Informacao, kTituloTransf);
                 auditoria308();
             } else {
                 caixa::MsgBox(QString::fromUtf8("Nenhum registro transferido...!"), caixa::Informacao, kTituloTransf);
             }
+        } else if (!falhas_.isEmpty()) {
+            caixa::MsgBox(resumo(), caixa::Critico, kTituloTransf);
+            if (transferidos_ > 0)
+                auditoria308();
         } else {
             caixa::MsgBox(vHouveTransf ? ok : QString::fromUtf8("Nenhum registro encontrado."), caixa::Informacao,
                           kTituloTransf);
@@ -402,54 +454,160 @@ void MotorTransf::encerra()
             in_.imprimeCadastramento();
     } else if (in_.vOrigemForm == 3) {
         caixa::Beep();
-        caixa::MsgBox(vHouveTransf ? QString::fromUtf8("Término da Transferência.")
-                                   : QString::fromUtf8("Nenhum registro transferido...!"),
-                      caixa::Informacao, kTituloTransf);
+        if (!falhas_.isEmpty())
+            caixa::MsgBox(resumo(), caixa::Critico, kTituloTransf);
+        else
+            caixa::MsgBox(vHouveTransf ? QString::fromUtf8("Término da Transferência.")
+                                       : QString::fromUtf8("Nenhum registro transferido...!"),
+                          caixa::Informacao, kTituloTransf);
     }
 }
 
+// Where a failed request stopped stays readable in the trace, written
+// again after its undo.
+void MotorTransf::gravaTraco(const QVector<std::array<qint32, 3>> &traco)
+{
+    Protecao p;
+    p([&] {
+        db::Transaction t(conexao());
+        for (const auto &r : traco)
+            Grava_LogTransf(conexao(), Monta_LogTransf(qint32(rsRequerimento.integer("Cod_ligacao")),
+                                                       qint32(rsRequerimento.integer("Num_requerimento")),
+                                                       rsRequerimento.text("Data_ref_requerimento"), r[1],
+                                                       qint16(r[2]), r[0]));
+        t.commit();
+    });
+}
+
 MotorTransf::Fim MotorTransf::umRequerimento(const db::Row &linha)
+{
+    resposta_ = contador_ = 0;
+    respostas_.clear();
+    const qsizetype problemas = vArrayTemp.size(), avisos = avisos_.size();
+    const bool imprime = vImprimeCadastramento;
+    for (;;) {
+        // A request done again starts from what it found.
+        vArrayTemp.resize(problemas);
+        avisos_.resize(avisos);
+        vImprimeCadastramento = imprime;
+        falha_.clear();
+        Fim fim = Fim::Segue;
+        try {
+            fim = tentaRequerimento(linha);
+        } catch (const PerguntaPendente &q) {
+            // The request's transaction is rolled back: nothing waits on the clerk.
+            respostas_.insert(q.texto, caixa::MsgBox(q.texto, q.estilo, q.titulo));
+            continue;
+        }
+        if (falha_.isEmpty())
+            return fim;
+        Trata_Erro(resposta_, contador_, falha_);
+        if (resposta_ == caixa::Retry) {
+            ++contador_;
+            continue;
+        }
+        gravaTraco(traco_);
+        registraFalha(MensagemErro(falha_, 0).mid(QString::fromUtf8("ATENÇÃO...! \r\n\r\n").size()));
+        return Fim::Para;
+    }
+}
+
+MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
 {
     rsRequerimento = linha;
     rsTipoRequerimento = {};
     rsUsuario = {};
     traco_.clear();
     vErroTransf = false;
+    transfReq_ = false;
     aposReq_.clear();
     pendente_ = -1;
-    resposta_ = contador_ = 0;
+    const qsizetype problemas = vArrayTemp.size(), avisos = avisos_.size();
 
-    // The request's own savepoint: a failed request leaves nothing of its
-    // own, whatever kind of run it is in.
+    // The request's own transaction (a savepoint inside a caller's): a
+    // failed request leaves nothing of its own, whatever kind of run it is in.
     std::optional<db::Transaction> proprio;
     {
         Protecao p;
         if (!p([&] { proprio.emplace(conexao()); }))
             return Fim::Para;
     }
-    const Fim fim = passosRequerimento();
+    // Decide from the row as it is now, locked: another workstation may have
+    // sent, cancelled or held it since the selection was read.
+    const db::Binds chave{rsRequerimento.integer("Num_requerimento"), rsRequerimento.text("Data_ref_requerimento")};
+    db::Rows atual;
+    try {
+        atual = db::Reserva::releParaGravar(conexao(), "Requerimento",
+                                            "num_requerimento = ? AND data_ref_requerimento = ?", chave,
+                                            ConexaoRequerimento().ownDb());
+    } catch (const db::Error &e) {
+        proprio.reset();
+        if (e.kind() != db::ErrorKind::Lock) {
+            falha_ = e.description();
+            return Fim::Para;
+        }
+        // SQLite names the holder's workstation; PostgreSQL does not.
+        const QString maquina = NomeMaquinaErro(e.description());
+        const QString motivo = maquina == "()" ? QString::fromUtf8("registro bloqueado em outra estação.")
+                                               : QString::fromUtf8("registro bloqueado na máquina ") + maquina + ".";
+        const QString texto = ReferenciaReq() + QString::fromUtf8(" não transferido: ") + motivo;
+        vErroTransf = true;
+        registraFalha(motivo);
+        if (in_.vOrigemForm == 0) {
+            vDescrProblema = texto;
+            Gravar_ArrayTemp();
+        } else {
+            aviso(texto, caixa::Critico, kTituloTransf);
+        }
+        return Fim::Segue;
+    }
+    if (atual.isEmpty())
+        return Fim::Segue; // removed since the selection was read
+    rsRequerimento = atual.front();
+
+    Fim fim;
+    {
+        emTransacaoReq_ = porRequerimento_;
+        const auto fora = qScopeGuard([this] { emTransacaoReq_ = false; });
+        fim = passosRequerimento();
+        if (falha_.isEmpty() && !vErroTransf && fim == Fim::Segue &&
+            !passo([&] {
+                log(11);
+                if (!in_.vInfoLacreOS.trimmed().isEmpty())
+                    gravaLacre();
+            }))
+            vErroTransf = true;
+    }
+    if (!falha_.isEmpty()) {
+        proprio.reset();
+        return Fim::Para;
+    }
     if (vErroTransf) {
         const QVector<std::array<qint32, 3>> traco = traco_;
         proprio.reset();
-        vHouveErro = true;
-        // Where the request stopped stays readable in the trace.
-        Protecao p;
-        p([&] {
-            db::Transaction t(conexao());
-            for (const auto &r : traco)
-                Grava_LogTransf(conexao(), Monta_LogTransf(qint32(rsRequerimento.integer("Cod_ligacao")),
-                                                           qint32(rsRequerimento.integer("Num_requerimento")),
-                                                           rsRequerimento.text("Data_ref_requerimento"), r[1],
-                                                           qint16(r[2]), r[0]));
-            t.commit();
-        });
+        gravaTraco(traco);
         traco_ = traco;
+        // Why it failed: what the request itself listed or told last.
+        QString motivo = vArrayTemp.size() > problemas ? vArrayTemp.last()
+                         : avisos_.size() > avisos     ? avisos_.last().texto
+                                                       : QString::fromUtf8("a gravação não foi concluída.");
+        if (motivo.startsWith(ReferenciaReq()))
+            motivo = motivo.mid(ReferenciaReq().size()).remove(QRegularExpression("^[:\\s]+"));
+        registraFalha(motivo);
     } else {
         Protecao p;
         if (!p([&] { proprio->commit(); }))
             return Fim::Para;
-        for (auto &f : aposReq_)
-            aposGravar_.push_back(std::move(f));
+        if (transfReq_)
+            ++transferidos_;
+        if (porRequerimento_)
+            for (auto &f : aposReq_)
+                f();
+        else
+            for (auto &f : aposReq_)
+                aposGravar_.push_back(std::move(f));
+        aposReq_.clear();
+        return fim;
     }
     aposReq_.clear();
     if (fim == Fim::Para)
@@ -896,6 +1054,7 @@ bool MotorTransf::Atualiza_CC()
     if (estado().RefazTrabalho)
         return false;
     vHouveTransf = true;
+    transfReq_ = true;
     vCod_ServicoCC = int(rsTipoRequerimento.integer("cod_servicoCC"));
     vCod_ServicoCCTipoLigacao = 0;
     vCod_ServicoCCAux = 0;

@@ -3,11 +3,19 @@
 // for each one ready, writes its results into the accounts database and
 // marks it as sent.
 //
-// A run is one transaction on one connection reaching both databases (the
-// caller's when it holds one), and each request runs inside a savepoint of
-// its own: a request whose writing fails is undone whole and the others go
-// on, so a request ends marked or unwritten. Its trace rows survive the
-// undo. Boxes that only inform wait until the transaction has ended.
+// Each request is a transaction of its own on one connection reaching both
+// databases, committed before the next begins, so another workstation
+// waits at most one request; inside a caller's transaction each request is
+// a savepoint of it. The request row is read again under lock when its
+// transaction begins and the run decides from that row, never from the
+// selection read earlier: a request another workstation sent meanwhile is
+// passed over, one it holds is listed as locked. A request whose writing
+// fails is undone whole and the others go on, so a request ends marked or
+// unwritten; its trace rows survive the undo. No box waits while a
+// request's transaction is open: boxes that only inform wait for the end
+// of the run, a failure is reported once the request is rolled back (Retry
+// does it again), and a question (pergunta) rolls the request back, is
+// asked, and the request is done again with the answer.
 //
 // The writers of each request kind are seams (Escritores) that the customer
 // register, connection and registration-change transfers fill; a seam not
@@ -111,6 +119,10 @@ public:
     void Fecha_Tab();
     bool emExecucao() const { return executando_; }
     bool iniciada() const { return iniciada_; }
+    // Requests of the run written into the accounts database and kept, and
+    // the requests that failed, each with its reason.
+    int transferidos() const { return transferidos_; }
+    const QStringList &falhas() const { return falhas_; }
 
     void defineEscritores(const Escritores &e) { escritores_ = e; }
     const InicioTransf &inicio() const { return in_; }
@@ -167,6 +179,11 @@ public:
     QString ReferenciaReq() const;
     // A box shown once the run's transaction has ended.
     void aviso(const QString &texto, int estilo, const QString &titulo);
+    // A box whose answer decides a write of this request. Inside the
+    // request's own transaction the request is rolled back, the box shown,
+    // and the request done again, this box then answered at once with the
+    // answer given; elsewhere it is shown in place.
+    int pergunta(const QString &texto, int estilo, const QString &titulo);
     // Reads the current request again (a writer changed it).
     void releRequerimento();
     // Work outside the databases (files) done once the run has committed;
@@ -203,6 +220,10 @@ private:
     // starts it clean; false when the operator gave up.
     bool passo(const std::function<void()> &f);
     Fim umRequerimento(const db::Row &linha);
+    Fim tentaRequerimento(const db::Row &linha);
+    void registraFalha(const QString &motivo);
+    void gravaTraco(const QVector<std::array<qint32, 3>> &traco);
+    QString resumo() const;
     Fim passosRequerimento();
     bool leituraPendente();
     bool falhaEscritor(const char *nome);
@@ -215,8 +236,15 @@ private:
     InicioTransf in_;
     Escritores escritores_;
     std::unique_ptr<db::Reserva> bloqueio_;
-    std::unique_ptr<db::Transaction> transacao_;
     db::Connection *c_ = nullptr;
+    // Requests commit one by one (not inside a caller's transaction), and
+    // one of them has its transaction open now.
+    bool porRequerimento_ = false, emTransacaoReq_ = false;
+    QString falha_; // a step's failure inside the request's transaction
+    QMap<QString, int> respostas_; // this request's questions answered
+    int transferidos_ = 0, percorridos_ = 0, total_ = 0;
+    bool transfReq_ = false, interrompida_ = false;
+    QStringList falhas_;
     QVector<std::array<qint32, 3>> traco_; // this request's trace rows
     struct Aviso { QString texto; int estilo; QString titulo; };
     QVector<Aviso> avisos_;

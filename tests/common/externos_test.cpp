@@ -50,7 +50,7 @@ TEST(Externos, ProgramsRunWithTheirArgumentsAsGivenAndGiveTheirExitCode)
     EXPECT_EQ(rq::Executa_Comando("sh -c \"exit 4\""), 4);
 }
 
-TEST(Externos, RunAndWaitExpandsVariablesAndRunsOneProgramAtATime)
+TEST(Externos, RunAndWaitExpandsVariablesOfThePathOnlyAndRunsOneProgramAtATime)
 {
     QTemporaryDir d;
     script(d, "cinco.sh", "exit 5");
@@ -60,6 +60,18 @@ TEST(Externos, RunAndWaitExpandsVariablesAndRunsOneProgramAtATime)
     EXPECT_TRUE(terminou);
     EXPECT_EQ(rq::Executa_Aguarda("   ", 1, -1), 0);
     EXPECT_EQ(rq::Executa_Aguarda(d.filePath("nao_existe"), 1, -1), 0);
+    // An argument is handed over as written: no variable of this process
+    // (a database password least of all) lands on a command line.
+    const bool tinha = qEnvironmentVariableIsSet("PGPASSWORD");
+    const QByteArray antes = qgetenv("PGPASSWORD");
+    qputenv("PGPASSWORD", "segredo-pg");
+    script(d, "eco.sh", "printf '%s|%s' \"$1\" \"$2\" > \"$3\"");
+    EXPECT_EQ(rq::Executa_Aguarda("%RQ_TESTE_PASTA%/eco.sh %PGPASSWORD% %RQ_TESTE_PASTA% " + d.filePath("eco.txt"), 1, -1),
+              0);
+    tinha ? qputenv("PGPASSWORD", antes) : qunsetenv("PGPASSWORD");
+    QFile eco(d.filePath("eco.txt"));
+    ASSERT_TRUE(eco.open(QIODevice::ReadOnly));
+    EXPECT_EQ(eco.readAll(), "%PGPASSWORD%|%RQ_TESTE_PASTA%");
 
     // A second call while the first waits starts nothing.
     const QString marca = d.filePath("marca");

@@ -87,12 +87,18 @@ TEST_F(Trabalho, PerWorkstationTablesCarryTheMachineTagAndMomentAndTheirLayout)
     EXPECT_THROW(req().exec("INSERT INTO " + req1 + " (indice) VALUES ('1')"), db::Error);
     EXPECT_EQ(req().scalar("SELECT campo14 FROM " + req1).toString(), ""); // default ''
 
-    // Opened twice in one second: the same name, the second creation fails quietly.
-    EXPECT_EQ(rq::Trata_TabelaTemp(false, true, "2"), req1);
-    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM " + req1).toInt(), 1);
-
+    // Opened twice in one second on one workstation (two windows, or two
+    // instances of the program): each gets a table of its own, and one
+    // closing leaves the other's.
+    const QString req2 = rq::Trata_TabelaTemp(false, true, "2");
+    EXPECT_EQ(req2, req1 + "_2");
+    EXPECT_EQ(rq::Trata_TabelaTemp(false, true, "2"), req1 + "_3");
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM " + req2).toInt(), 0);
     EXPECT_EQ(rq::Trata_TabelaTemp(false, false, req1), "");
     EXPECT_FALSE(req().tableExists(req1));
+    EXPECT_TRUE(req().tableExists(req2));
+    rq::Trata_TabelaTemp(false, false, req2);
+    rq::Trata_TabelaTemp(false, false, req1 + "_3");
     rq::Trata_TabelaTemp(true, false, "ControleTelas"); // never a table of the system
     EXPECT_TRUE(contas().tableExists("ControleTelas"));
 }
@@ -105,6 +111,11 @@ TEST_F(Trabalho, ACopyTakesTheTemplatesColumnsAndOneRow)
     EXPECT_EQ(copia, "TEMPORARIOREQ_123456789_134507");
     EXPECT_EQ(colunas(req(), copia), colunas(req(), "TemporarioReq4"));
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM " + copia).toInt(), 1);
+    // A second copy in the same second is a table of its own.
+    const QString outra = rq::Cria_TabelaTempCopia(true, true, 4, "");
+    EXPECT_EQ(outra, copia + "_2");
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM " + outra).toInt(), 1);
+    rq::Cria_TabelaTempCopia(true, false, 4, outra);
     EXPECT_EQ(rq::Cria_TabelaTempCopia(true, false, 4, copia), "");
     EXPECT_FALSE(req().tableExists(copia));
 }

@@ -1,4 +1,5 @@
 #include "messages/fila_teste.h"
+#include "common/faltas.h"
 
 #include "common/controletelas.h"
 #include "common/janelas.h"
@@ -239,7 +240,7 @@ TEST_F(Listagem, ControleGivesTheRouteLevelsAndTheDateDefaults)
     caixa::Roteiro r;
     abre();
     ASSERT_EQ(r.quantas(), 1);
-    EXPECT_EQ(r.ultima().texto, u8("Data do último fechamento não cadastrado. Verifique...!"));
+    EXPECT_EQ(r.ultima().texto, rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique...!")));
     EXPECT_EQ(j->LstRotaLeitura->item(0)->text(), " 1 - 01 - 01 - 01");
     j->OptSetor->click();
     EXPECT_EQ(j->LstRotaLeitura->count(), 5);

@@ -403,6 +403,31 @@ TEST_F(Gis, TheGisPasswordNeverReachesABox)
     EXPECT_EQ(r.quantas(), 1);
 }
 
+// A missing setting is said once; a refused connection offers Retry, and
+// once the retry failed the same way Enter (the default) cancels.
+TEST_F(Gis, WithoutSettingsOneBoxAndARetryThatFailsAgainDefaultsToCancel)
+{
+    configura("", "");
+    {
+        caixa::Roteiro r;
+        FrmExibePelvora *f = FrmExibePelvora::Abre();
+        EXPECT_FALSE(f->conectado());
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().texto, u8("Banco de dados do geoprocessamento inválido."));
+        EXPECT_EQ(r.ultima().estilo, caixa::Critico);
+        delete f;
+    }
+    configura("", "NAOHA"); // the embedded file that is not there
+    caixa::Roteiro r;
+    r.responde(caixa::Retry); // then only Enter
+    FrmExibePelvora *f = FrmExibePelvora::Abre();
+    EXPECT_FALSE(f->conectado());
+    ASSERT_EQ(r.quantas(), 2);
+    EXPECT_EQ(caixa::respostaPadrao(r.caixas()[0].estilo), caixa::Retry);
+    EXPECT_EQ(caixa::respostaPadrao(r.caixas()[1].estilo), caixa::Cancel);
+    EXPECT_EQ(r.caixas()[1].texto, r.caixas()[0].texto);
+}
+
 TEST_F(Gis, TheMapWindowShowsTheRequestAndItsWorkOrder)
 {
     ruaDeQuarenta();

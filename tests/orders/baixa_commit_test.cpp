@@ -346,7 +346,10 @@ TEST_F(CommitBaixa, AFailedClosingLeavesNoRowInEitherDatabase)
 
 // Two workstations close one order: the second waits for the first's row
 // and works on its result (its impediment stays, the audit sees its text).
-TEST_F(CommitBaixa, TheSecondWorkstationWaitsAndWorksOnTheFirstOnesResult)
+// The window holds nothing while an order is shown. The second clerk's
+// commit waits for the first one's, finds the order closed since its load
+// and is told, writing nothing; loaded again, the order may be closed over.
+TEST_F(CommitBaixa, TheSecondClerkIsToldOfAClosingCommittedSinceTheLoadAndWritesNothing)
 {
     basico({}, {}, {{"observacao", "ANTES"}});
     cadastros();
@@ -371,6 +374,16 @@ TEST_F(CommitBaixa, TheSecondWorkstationWaitsAndWorksOnTheFirstOnesResult)
         QThread::msleep(5);
     janela->cmdAtualizar_Click();
     estacao.join();
+    ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("|").toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(u8("Esta OS foi baixada ou alterada em outra estação")))
+        << roteiro.ultima().texto.toStdString();
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_IMPEDIMENTO WHERE num_os = 12"), 1);
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 12").toString(), "PRIMEIRA");
+    EXPECT_EQ(conta(contas(), "SELECT COUNT(*) FROM auditoria WHERE Operacao = 312"), 0);
+
+    roteiro.limpa();
+    preenche(12, false);
+    janela->cmdAtualizar_Click();
     EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
     EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_IMPEDIMENTO WHERE num_os = 12"), 2);
     EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 12").toString(), "SEM ACESSO");

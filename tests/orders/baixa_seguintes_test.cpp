@@ -42,22 +42,25 @@ public:
 };
 
 // Three lines: confirmed, refused by typing "confirmado", and an empty box
-// (which creates). A failure of the last rolls everything back; given
-// again, two requests with their order and protocol are written.
+// (which creates). No closed month refuses the first, a failure of the last
+// rolls everything back; given again, two requests with their order and
+// protocol are written.
 TEST_F(SeguintesBaixa, FollowUpsAreWrittenWithTheClosingOrNotAtAll)
 {
     cenario();
     caixa::Roteiro roteiro;
     abre();
-    for (bool falha : {true, false}) {
-        SCOPED_TRACE(falha);
+    for (const QString recusa : {u8("Data do último fechamento não cadastrado"),
+                                 u8("Erro na busca do último número do protocolo"), QString()}) {
+        SCOPED_TRACE(recusa.toStdString());
+        const bool falha = !recusa.isEmpty();
         if (!falha)
             insere(req(), "UltNum_Protocolo", {{"indice", 1}, {"Num_Protocolo", 40}});
         roteiro.limpa();
         preenche(12, true);
         janela->ChkHabilitarOSrelacionada->setChecked(true);
         janela->ChkHabilitarOSrelacionada_Click();
-        janela->vData_RefProc = "202404";
+        janela->vData_RefProc = recusa.startsWith("Data") ? QString() : QString("202404");
         ASSERT_GE(janela->cmbRequerimento->findData(7), 0);
         EXPECT_EQ(janela->cmbRequerimento->itemText(janela->cmbRequerimento->findData(7)).right(3), "007");
         janela->lstTipo_RequerimentoOS->clear();
@@ -78,7 +81,7 @@ TEST_F(SeguintesBaixa, FollowUpsAreWrittenWithTheClosingOrNotAtAll)
         roteiro.responde(caixa::Yes).responde(caixa::Yes).responde(caixa::No).respondeTexto("confirmado").responde(caixa::No).respondeTexto("");
         janela->cmdAtualizar_Click();
         if (falha) {
-            EXPECT_TRUE(roteiro.textos().join("|").contains(u8("Erro na busca do último número do protocolo")))
+            EXPECT_TRUE(roteiro.textos().join("|").contains(recusa))
                 << roteiro.textos().join("|").toStdString();
             EXPECT_EQ(situacaoOS(), "0");
             EXPECT_EQ(novos(), 0);

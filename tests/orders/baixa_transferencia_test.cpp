@@ -88,6 +88,9 @@ TEST_F(TransferenciaBaixa, AClosingTransfersItsRequestOrUndoesItsChargeMarks)
         EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 12").toString().trimmed(),
                   falha ? "COBRAR NA CONTA" : "COBRAR NA CONTA [&]");
         EXPECT_EQ(req().scalar("SELECT Situacao FROM Orcamento").toInt(), falha ? 0 : 2);
+        // The clerk learns the order is closed while its request still waits.
+        EXPECT_EQ(roteiro.textos().filter(u8("ainda não foi transferido para o banco de contas")).size(), falha ? 1 : 0)
+            << roteiro.textos().join("|").toStdString();
         fecha();
     }
 }
@@ -191,4 +194,8 @@ TEST_F(TransferenciaBaixa, OpenInspectionAndWorkOrdersAreFoundTogether)
         const db::Row r = req().query("SELECT * FROM Requerimento").front();
         EXPECT_EQ(janela->Verifica_OSAbertasVistoria(r), k.esperado) << k.segunda << k.obs;
     }
+    // An inspection written in any case is one, on both backends.
+    req().exec("UPDATE OS SET situacao = '0', natureza = ? WHERE num_os = 13", {u8("Vistoria 01 água")});
+    req().exec("UPDATE Requerimento SET observacaoReq = ''");
+    EXPECT_TRUE(janela->Verifica_OSAbertasVistoria(req().query("SELECT * FROM Requerimento").front()));
 }

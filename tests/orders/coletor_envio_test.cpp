@@ -1,6 +1,7 @@
 #include "coletor_teste.h"
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/collector/gerenciador_coletor.h"
+#include "orders/collector/monitoramento_coletor.h"
 #include "common/janelas.h"
 #include "orders/registra.h"
 
@@ -374,7 +375,69 @@ TEST_F(EnvioColetorTeste, AFailedOnLineSendLeavesTheTeamsBatchOpenAndRenamesTheC
     EXPECT_TRUE(existe(interface(true) + "/AV00010020243_ERRO.EOS"));
 }
 
-TEST_F(EnvioColetorTeste, OnLineInterfaceCopiesTakeTheFirstFreeOfFiveNames)
+// An order whose on-line send failed, or that was cancelled from the
+// collector, goes on-line again to its team's open batch: its batch row is
+// reopened, and each failed send keeps both copies under a free name.
+TEST_F(EnvioColetorTeste, AnOrderSentOnLineAgainReopensItsRowAndEveryFailureKeepsItsCopies)
+{
+    lote(7, "202405", 5, 0, 3);
+    // Another order keeps the batch open when this one is cancelled.
+    insere(req(), "OS_COLETOR_OS", {{"numarq", 7}, {"dataprocarq", "202405"}, {"num_os", 99}, {"ano_os", 2024},
+                                    {"situacao", 0}, {"tipo", 0}, {"baixada", 0}});
+    ordem(100, 3);
+    const QString programa = pasta("online/AV00010020243"), copia = interface(true) + "/AV00010020243";
+    respostas({"001", "001", "000", "000"});
+    for (int vez = 1; vez <= 2; ++vez) {
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        onLine("5");
+        EXPECT_FALSE(envio().EnvioColetorOK) << vez;
+        EXPECT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+        EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"99:0", "100:2"})) << vez;
+        EXPECT_EQ(loteDaOS(100), "0/");
+    }
+    for (const QString &base : {programa, copia}) {
+        EXPECT_TRUE(existe(base + "_ERRO.EOS")) << base.toStdString();
+        EXPECT_TRUE(existe(base + "_ERRO2.EOS")) << base.toStdString();
+        EXPECT_FALSE(existe(base + ".EOS")) << base.toStdString();
+    }
+    {
+        caixa::Roteiro r;
+        onLine("5");
+        EXPECT_TRUE(envio().EnvioColetorOK) << r.textos().join("|").toStdString();
+        EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"99:0", "100:3"}));
+        EXPECT_EQ(loteDaOS(100), "7/202405");
+        ASSERT_TRUE(Cancela_OSColetor("000100.2024-3", false));
+        EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"99:0", "100:2"}));
+        onLine("5");
+        EXPECT_TRUE(envio().EnvioColetorOK) << r.textos().join("|").toStdString();
+        EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"99:0", "100:3"}));
+        EXPECT_EQ(loteDaOS(100), "7/202405");
+        EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    }
+}
+
+// A failed send tells the supervisor what to do, never the driver's text or
+// a folder, and leaves the batch as it was.
+TEST_F(EnvioColetorTeste, ASendFailureNamesWhatToDoAndNoDriverText)
+{
+    lote(7, "202405", 5, 0, 3);
+    ordem(100, 3);
+    req().exec("ALTER TABLE OS_COLETOR_OS RENAME TO fora_teste");
+    caixa::Roteiro r;
+    onLine("5");
+    req().exec("ALTER TABLE fora_teste RENAME TO OS_COLETOR_OS");
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, QString::fromUtf8("Erro ao gerar o arquivo de O.S para o coletor.\nNão foi possível "
+                                                  "gravar o envio no banco de dados. Tente novamente; se o erro "
+                                                  "persistir, entre em contato com o suporte."));
+    EXPECT_FALSE(envio().EnvioColetorOK);
+    EXPECT_EQ(situacaoLote(7, "202405"), "0|3|5");
+    EXPECT_EQ(loteDaOS(100), "0/");
+    EXPECT_FALSE(existe(pasta("online/AV00010020243.EOS")));
+}
+
+TEST_F(EnvioColetorTeste, OnLineInterfaceCopiesTakeTheFirstFreeNumberedName)
 {
     ordem(100, 3, 10, false);
     QDir().mkpath(interface(true));
@@ -393,7 +456,8 @@ TEST_F(EnvioColetorTeste, OnLineInterfaceCopiesTakeTheFirstFreeOfFiveNames)
     for (const char *s : {"_ERRO4", "_ERRO5"})
         cria(base + s + ".EOS");
     EXPECT_TRUE(RenomeiaArquivoCancelado(1, 0, 7, "202405", 100, 2024));
-    EXPECT_TRUE(existe(base + ".EOS")) << "all five taken: left as it is";
+    EXPECT_TRUE(existe(base + "_ERRO6.EOS"));
+    EXPECT_FALSE(existe(base + ".EOS"));
     EXPECT_EQ(r.quantas(), 0);
     EXPECT_FALSE(RenomeiaArquivoCancelado(1, 0, 7, "202405", 999, 2024));
     EXPECT_EQ(r.textos(), QStringList({QString::fromUtf8("Ordem de serviço não encontrada no banco de dados.\n"
@@ -455,16 +519,18 @@ TEST_F(EnvioColetorTeste, ThePanelReachesTheSendThroughTheRegistryWithItsSending
 }
 
 // The file's bytes are Windows-1252 with CR LF, whether a line is plain ASCII, Latin-1 letters, other
-// characters of the code page or characters it lacks.
+// characters of the code page or characters it lacks (one "?" each, an emoji as much as a Greek letter).
 TEST(ConteudoColetor, LinesAreEncodedLikeTheCodePageLineByLine)
 {
     const QStringList casos{"A10 PLAIN", QString::fromUtf8("SÃO JOSÉ ÇÜ ÿ"), QString::fromUtf8("PREÇO € 10 – “X”"),
-                            QString::fromUtf8("Ω 漢 😀"), QString(), QString::fromUtf8("\u0085\u009f")};
+                            QString()};
     QStringEncoder enc("windows-1252");
     QByteArray esperado;
     for (const QString &l : casos)
         esperado += QByteArray(enc.encode(l + "\r\n"));
     EXPECT_EQ(rq::coletor::ConteudoArquivoColetor(casos), esperado);
+    EXPECT_EQ(rq::coletor::ConteudoArquivoColetor({QString::fromUtf8("Ω 漢 😀 É"), QString::fromUtf8("\u0085\u009f")}),
+              QByteArray("? ? ? \xC9\r\n??\r\n"));
     EXPECT_EQ(rq::coletor::ConteudoArquivoColetor({QString::fromUtf8("SÃO")}), QByteArray("S\xC3O\r\n"));
     EXPECT_TRUE(rq::coletor::ConteudoArquivoColetor({}).isEmpty());
 }

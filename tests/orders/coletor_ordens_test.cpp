@@ -9,6 +9,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <list>
+#include <string>
+
 using namespace rq::coletor;
 using namespace rqtest;
 
@@ -210,6 +213,35 @@ TEST_F(OrdensColetor, AnOrderOnAConnectionCarriesItsCustomerRouteAndPosition)
     EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 100").toString(), " ");
 }
 
+// The file's record is its width in bytes whatever the letters: one the code
+// page lacks (an emoji, two UTF-16 units) is one "?", one it holds one byte.
+TEST_F(OrdensColetor, ARecordIsItsWidthInTheFileWithAnEmojiOrACedilla)
+{
+    const struct {
+        const char *nome;
+        const char *noArquivo;
+    } casos[] = {{"MARIA \xF0\x9F\x98\x80 DA SILVA", "MARIA ? DA SILVA"}, {"MARIA DA CONCEI\xC3\x87\xC3\x83O", "MARIA DA CONCEI\xC3\x87\xC3\x83O"}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.noArquivo);
+        recomeca();
+        ligacao({{"nome", u8(caso.nome)}, {"compl_imo", u8(caso.nome).left(caso.noArquivo[6] == '?' ? 8 : 7)}});
+        pedido(100, kLig);
+        rq::EnvioColetor &e = rq::estado().Coletor;
+        e.EnvioOnLine = false;
+        Gera_ArquivoOSColetor(e);
+        ASSERT_TRUE(e.EnvioColetorOK);
+        QByteArray registro;
+        for (const QByteArray &l : bytes(pasta("arquivos/" + e.NomeArquivoColetor)).split('\n'))
+            if (l.startsWith("A10"))
+                registro = l.chopped(1); // its CR
+        EXPECT_EQ(registro.size(), 2182);
+        const QString l = QStringDecoder("windows-1252").decode(registro);
+        EXPECT_EQ(l.mid(70, 40), u8(caso.noArquivo).leftJustified(40));
+        EXPECT_EQ(l.mid(150, 6), "000012") << "the fields after the name stay in place";
+        EXPECT_EQ(l.mid(156, 15), u8(caso.noArquivo).left(7).leftJustified(15));
+    }
+}
+
 TEST_F(OrdensColetor, AnOrderWithoutAConnectionIsTheShortLineOfTheRequest)
 {
     tipo(11, "CORTE A PEDIDO", "0125");
@@ -269,6 +301,21 @@ TEST_F(OrdensColetor, FieldsKeepTheirWidthsAndTheLineEndsWhereTheServiceAddressI
     }
 }
 
+namespace {
+
+// A geocoding answer with its status OK and the given position's texts.
+const char *posicao(const char *lat, const char *lng)
+{
+    static std::list<std::string> guardadas; // the texts stay where they are
+    guardadas.push_back(std::string("<GeocodeResponse><status>OK</status><result><geometry><location><lat>") + lat +
+                        "</lat><lng>" + lng + "</lng></location></geometry></result></GeocodeResponse>");
+    return guardadas.back().c_str();
+}
+
+} // namespace
+
+// A position is two numbers within the world's ranges or nothing: nothing
+// else reaches the cache or the record.
 TEST_F(OrdensColetor, ThePositionComesFromTheStoreOrTheServiceAndEveryFailureIsZero)
 {
     ligacao();
@@ -314,6 +361,13 @@ TEST_F(OrdensColetor, ThePositionComesFromTheStoreOrTheServiceAndEveryFailureIsZ
          1, "-1.5|-2.5"},
         {"other address, nothing stored", 200, nullptr, 0, false, "", true, false, resposta, 1, "-"},
         {"no-coordinates switch", 200, nullptr, 0, false, "", false, true, zero, 0, "-"},
+        {"CR LF inside the latitude", 200, posicao("-23.5&#13;&#10;A10XYZ", "-46.6"), 0, false, "", false, false,
+         zero, 1, "-"},
+        {"words", 200, posicao("norte", "oeste"), 0, false, "", false, false, zero, 1, "-"},
+        {"200 digits", 200, posicao(std::string(200, '7').c_str(), "-46.6"), 0, false, "", false, false, zero, 1, "-"},
+        {"off the globe", 200, posicao("-91", "-46.6"), 0, false, "", false, false, zero, 1, "-"},
+        {"decimals past the field, cut", 200, posicao(("-23.5505199" + std::string(190, '1')).c_str(), "+46.6"), 0,
+         false, "", false, false, br(14) + "+46.6" + br(3) + "-23.550519911111", 1, "-23.550519911111|+46.6"},
     };
     for (const Caso &c : casos) {
         geo.responde(-23.5505199, -46.6333094);
@@ -440,6 +494,32 @@ TEST_F(OrdensColetor, TechnicalDataGiveTheCodeTableAndFourLinesPerOrder)
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_EQ(r.textos().front(), u8("A referência/localização da rede de dados técnicos não foi encontrada, entre em "
                                      "contato com o suporte técnico!"));
+}
+
+// Questions and fields without an order of display come first on both
+// backends, where SQLite puts them.
+TEST_F(OrdensColetor, QuestionsAndFieldsWithoutAnOrderComeFirstOnBothBackends)
+{
+    rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Requerimento, "CONTROLE", 34, "SIM");
+    ligacao();
+    tipo(20, "EXAME E TRIAGEM", "0413", "NNNNN", "N", "S");
+    pedido(200, kLig, 20);
+    insere(req(), "OS_Adicional01", {{"num_os", 200}, {"ano_os", kAno}});
+    insere(req(), "OS_CadVistoria", {{"cod_CadVistoria", 1}, {"Pergunta", "PERGUNTA UM"}, {"OrdemExibicao", 1}});
+    insere(req(), "OS_CadVistoria", {{"cod_CadVistoria", 2}, {"Pergunta", "PERGUNTA DOIS"}});
+    insere(req(), "OS_Adicional08", {{"num_os", 200}, {"ano_os", kAno}, {"cod_CadVistoria", 1}, {"OrdemExibicao", 1}});
+    insere(req(), "OS_Adicional08", {{"num_os", 200}, {"ano_os", kAno}, {"cod_CadVistoria", 2}});
+    insere(contas(), "DadosAdicionaisUsuarioLayout", {{"Indice", 1}, {"TituloCampo", "COM ORDEM"}, {"TipoDados", "Data"},
+                                                      {"Tamanho", 10}, {"OrdemVisualizacao", 1}});
+    insere(contas(), "DadosAdicionaisUsuarioLayout",
+           {{"Indice", 2}, {"TituloCampo", "SEM ORDEM"}, {"TipoDados", "Data"}, {"Tamanho", 10}});
+    QStringList titulos;
+    for (const QString &l : envia("A60"))
+        titulos << l.mid(28, 50).trimmed();
+    EXPECT_LT(titulos.indexOf("PERGUNTA DOIS"), titulos.indexOf("PERGUNTA UM")) << titulos.join("|").toStdString();
+    EXPECT_GE(titulos.indexOf("PERGUNTA DOIS"), 0);
+    EXPECT_LT(titulos.indexOf("SEM ORDEM"), titulos.indexOf("COM ORDEM")) << titulos.join("|").toStdString();
+    EXPECT_GE(titulos.indexOf("SEM ORDEM"), 0);
 }
 
 TEST_F(OrdensColetor, QuestionsOfInspectionBuildingExamAndAdditionalData)

@@ -171,6 +171,31 @@ TEST_F(EmissaoSupervisao, NothingIsKeptWhenTheIssueFailsOrCreatesNoOrder)
               10);
 }
 
+// The first inspection was refused on the panel (stamped 10:30), the second
+// issued by the printing window (date only) is the one supervised: it decides.
+TEST_F(EmissaoSupervisao, TheLatestInspectionIsTheLastNumberedWhateverTheIssueStamps)
+{
+    tipo("02", "04");
+    req().exec("UPDATE OS SET natureza = 'VISTORIA 02/02: LIGACAO DE AGUA', data_os_emissao = ?",
+               {dia(1, 3, 2024)});
+    insere(req(), "OS", {{"num_os", 99}, {"ano_os", 2024}, {"dv_os", 1}, {"Tipo", 0}, {"Situacao", "4"},
+                         {"num_requerimento", 10}, {"data_ref_requerimento", "202403"},
+                         {"natureza", "VISTORIA 01/02: LIGACAO DE AGUA"},
+                         {"data_os_emissao", QDateTime(QDate(2024, 3, 1), QTime(10, 30))}});
+    const auto s = emite();
+    ASSERT_EQ(s.resultado, ResultadoEmissaoSup::Emitida) << s.mensagem.toStdString();
+    EXPECT_EQ(novas(), (QStringList{"99:VISTORIA 01/02: LIGACAO DE AGUA", "102:LIGACAO DE AGUA"}));
+}
+
+TEST_F(EmissaoSupervisao, NoOrderIsNumberedWithoutAClosedMonth)
+{
+    const QStringList antes = retrato();
+    const auto s = supervisao::Emite_OSSupervisao(req(), {10, "202403", 100, 2024, "", "S"});
+    EXPECT_EQ(s.resultado, ResultadoEmissaoSup::Recusada);
+    EXPECT_EQ(s.mensagem, u8("Data do último fechamento não cadastrado. Verifique...!"));
+    EXPECT_EQ(retrato(), antes);
+}
+
 TEST_F(EmissaoSupervisao, TheOpenSlipQuestionIsSkippedForARequestReleasedByHand)
 {
     EXPECT_FALSE(supervisao::Verifica_Espelho_Conta(req(), 10, "202403"));

@@ -7,6 +7,7 @@
 #include "orders/returns/encerramento_lote.h"
 #include "orders/returns/frmencerraloteos.h"
 #include "platform/db/reserva.h"
+#include "support/duas_estacoes.h"
 #include "support/servidor_http.h"
 #include "support/textos.h"
 
@@ -328,3 +329,32 @@ TEST_F(EncerramentoLote, ClosingTheWindowAnyWayStoresTheQuerySwitch)
 }
 
 } // namespace
+
+// The closing re-reads the batch under lock: a batch closed from two
+// windows, here of two workstations, is closed once, and the second window
+// is told and goes.
+TEST_F(EncerramentoLote, ABatchClosedFromTwoWindowsIsClosedOnce)
+{
+    req().exec("UPDATE OS_COLETOR_OS SET situacao = 1 WHERE numarq = 12 AND situacao <> 6");
+    SegundaEstacao outra(params);
+    QPointer<rq::FrmEncerraLoteOS> dela = outra.como([] { return rq::Abre_EncerramentoLote(linhaLote(), {}); });
+    ASSERT_TRUE(dela);
+    ASSERT_TRUE(abreEnc());
+    caixa::Roteiro r;
+    r.responde(caixa::OK).responde(caixa::Yes).respondeTexto("PROSSEGUIR").responde(caixa::Yes);
+    r.responde(caixa::OK).responde(caixa::No);
+    j->CmdAtualizar->click();
+    ASSERT_EQ(r.textos().value(4), kSucesso) << r.textos().join("|").toStdString();
+    const QStringList depois = situacao();
+    r.limpa();
+    r.responde(caixa::OK).responde(caixa::Yes).respondeTexto("PROSSEGUIR").responde(caixa::Yes).responde(caixa::OK);
+    outra.como([&] { dela->CmdAtualizar->click(); });
+    EXPECT_EQ(r.textos().value(4), u8("Este arquivo de OS(s) online já foi finalizado em outra janela ou estação. "
+                                      "Verifique!"))
+        << r.textos().join("|").toStdString();
+    EXPECT_EQ(situacao(), depois);
+    EXPECT_EQ(conta_req("SELECT situacao FROM Os_coletor"), 3);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = 502").toInt(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dela.isNull());
+}

@@ -1,6 +1,8 @@
 #include "common/autorizacao.h"
+#include "common/faltas.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/fila_remota.h"
 #include "common/regras_test.h"
 #include "common/janelas.h"
 #include "orders/issue/frmos_impressao.h"
@@ -361,7 +363,7 @@ TEST_F(ImpressaoOS, WithoutAClosingMonthTheFirstIssueIsRefused)
     e.ctx.vRefAtual.clear();
     OS_Impressao(req(), e);
     ASSERT_EQ(e.ctx.avisos.size(), 1);
-    EXPECT_EQ(e.ctx.avisos[0].texto, u8("Data do último fechamento não cadastrado. Verifique..!"));
+    EXPECT_EQ(e.ctx.avisos[0].texto, rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique..!")));
     EXPECT_EQ(contador(), 100);
     EXPECT_EQ(situacao(1), 2);
 }
@@ -388,8 +390,9 @@ TEST_F(ImpressaoOS, InsideACallersTransactionTheIssueIsASavepoint)
     EXPECT_EQ(numerosOS(1), QList<int>{101});
 }
 
-// Another workstation draws numbers while this one's run holds the counter:
-// it waits, then neither reuses a number nor picks a request issued meanwhile.
+// Another workstation issues while this one's run holds the requests and
+// the counter: it waits, then neither reuses a number nor picks a request
+// issued meanwhile.
 TEST_F(ImpressaoOS, TwoWorkstationsIssuingAtOnceNeverShareANumberOrARequest)
 {
     requerimento(1, 2, 5);
@@ -413,11 +416,12 @@ TEST_F(ImpressaoOS, TwoWorkstationsIssuingAtOnceNeverShareANumberOrARequest)
             ExecucaoOS outra = execucao();
             comecou = true;
             db::Transaction t(c);
+            // The requests, then the counter, as the run itself takes them.
+            for (const db::Row &r : SelecionaRequerimentosOS(c, outra, 0, true))
+                vistosOutra << qint32(r.integer("num_requerimento"));
             qint32 n = 0;
             if (!ReservaNumeroOS(c, 2024, n))
                 return;
-            for (const db::Row &r : SelecionaRequerimentosOS(c, outra))
-                vistosOutra << qint32(r.integer("num_requerimento"));
             c.exec("INSERT INTO OS (num_os, ano_os, num_requerimento, data_ref_requerimento, situacao) "
                    "VALUES (?, 2024, 3, ?, '0')",
                    {n + 1, kRefImpOS});
@@ -864,7 +868,7 @@ TEST_F(ReimpressaoOSTeste, ARequestWithNothingToReprintOrInState96GoesToTheFirst
     EXPECT_EQ(OS_Reimpressao(req(), e, r), ResultadoReimpressaoOS::Feito);
     EXPECT_FALSE(e.ctx.vInterrompido);
     ASSERT_EQ(e.ctx.avisos.size(), 1);
-    EXPECT_EQ(e.ctx.avisos.front().texto, u8("Data do último fechamento não cadastrado. Verifique..!"));
+    EXPECT_EQ(e.ctx.avisos.front().texto, rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique..!")));
 }
 
 TEST_F(ReimpressaoOSTeste, ARemoteTypeIsQueuedAndItsOrderNotPrintedWhenRemoteOrdersAreNot)
@@ -1066,6 +1070,58 @@ TEST_F(AutomaticoImpressaoOS, IsNotOfferedUnderTheReleaseAndAnInterruptedRunStop
 
 // ---- orders sent to the remote system ----
 
+// The remote system as the settings say, with the queue and export the
+// start-up installs: a remote type's order is queued and sent after the run,
+// and printed only when remote orders are printed.
+TEST_F(JanelaImpressaoOS, RemoteOrdersFollowTheSettingsAndAreSentAfterTheRun)
+{
+    struct Caso {
+        const char *usa, *imprime;
+        bool exportacao, botao, naFila, impressa;
+    };
+    const Caso casos[] = {
+        {"N", "N", true, false, false, true},
+        {"S", "N", true, true, true, false},
+        {"S", "S", true, true, true, true},
+        {"S", "N", false, false, false, true}, // no export: nobody would send it
+    };
+    tipo(7, "VISTORIA CAB", 90);
+    InstalaFilaReqRemoto(reqremoto::InsereFilaReqRemoto);
+    qint32 num = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.usa) + c.imprime + (c.exportacao ? "+export" : ""));
+        requerimento(++num, 2, 7);
+        LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 1, c.usa);
+        LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 8, c.imprime);
+        QList<int> envios;
+        if (c.exportacao)
+            reqremoto::InstalaEnvioReqRemoto([&](int modo) {
+                envios << modo;
+                return true;
+            });
+        caixa::Roteiro r;
+        ASSERT_TRUE(abre());
+        EXPECT_EQ(!f->cmdReqRemoto->isHidden(), c.botao);
+        r.responde(caixa::Yes).responde(caixa::Yes);
+        f->cmdImprimir_Click();
+        reqremoto::InstalaEnvioReqRemoto({});
+        EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS WHERE num_requerimento = " + QString::number(num)), 1);
+        EXPECT_EQ(linhas("SELECT COUNT(*) FROM TempReqRemoto WHERE situacao = '0' AND Num_requerimento = " +
+                         QString::number(num)),
+                  c.naFila ? 1 : 0);
+        EXPECT_EQ(envios, c.naFila ? QList<int>{0} : QList<int>{});
+        EXPECT_EQ(linhas(u8("SELECT COUNT(*) FROM TempReqRemoto WHERE situacao = 'L' AND Memo01 LIKE "
+                            "'%Disparado impressão de requerimentos remotos.'")),
+                  c.naFila ? 1 : 0);
+        EXPECT_EQ(f->RptPrint.ultimoDocumento().texto().contains(u8("Nº 0001")), c.impressa)
+            << r.textos().join(" / ").toStdString();
+        f->close();
+        delete f.data();
+        req().exec("DELETE FROM TempReqRemoto");
+    }
+    InstalaFilaReqRemoto({});
+}
+
 TEST_F(JanelaImpressaoOS, TheRemoteListShowsEachSentRequestsFirstOrderAndWhenItWasSent)
 {
     auto fila = [&](qint32 num, const QString &ref, const QString &sit, const QString &memo = {}) {
@@ -1118,7 +1174,7 @@ TEST_F(JanelaImpressaoOS, ARequestToIssueWithoutAClosingMonthSaysSoAndAReprintIn
     f->MskNum_Requerimento->setText("000001032024");
     r.limpa();
     f->cmdImprimir_Click();
-    EXPECT_EQ(r.ultima().texto, u8("Data do último fechamento não cadastrado. Verifique..!"));
+    EXPECT_EQ(r.ultima().texto, rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique..!")));
     EXPECT_TRUE(numerosOS(1).isEmpty());
 
     // The closing window's transaction outlives the reprint it drives.

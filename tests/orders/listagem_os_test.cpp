@@ -297,13 +297,21 @@ TEST_F(ListagemOS, TheQuantitativeModelCountsOrdersPerTypeAndStreet)
     for (int i = 1; i <= 3; ++i)
         ordem(i, 5, 3, "1", d, 12);
     ordem(4, 5, 3, "1", d, 13);
+    // A free address (street 0) and a street since removed are counted too, after the districts.
+    ordem(5, 5, 3, "1", d, 0);
+    insere(contas(), "dadosadicionaisusuario11",
+           {{"Cod_ligacao", 77}, {"Num_Requerimento", 5}, {"Data_ref_requerimento", "202312"}, {"Tipo_reg", 1},
+            {"Tipo", "RUA"}, {"Logradouro", "DAS PALMEIRAS"}, {"Numero", 15}, {"Bairro", "JARDIM"}});
+    ordem(6, 5, 3, "1", d, 99);
     FiltrosListagemOS f;
     f.quantitativo = true;
     preenche(f);
     QStringList l;
     for (const db::Row &r : linhas())
-        l << r.text("campo03") + ":" + QString::number(db::Dinheiro::deVariant(r.value("valor01")).decimos4() / 10000);
-    EXPECT_EQ(l, (QStringList{"12:3", "13:1"}));
+        l << r.text("campo02") + ":" + r.text("campo03") + ":" + r.text("campo04") + ":" +
+                 QString::number(db::Dinheiro::deVariant(r.value("valor01")).decimos4() / 10000);
+    EXPECT_EQ(l, (QStringList{"CENTRO:12:DAS FLORES:3", "CENTRO:13:DOS LIRIOS:1", "JARDIM:0:DAS PALMEIRAS:1",
+                              ":99::1"}));
 }
 
 TEST_F(ListagemOS, TheHeadingNamesEachFilterAndTheStreetFilterAlone)

@@ -177,6 +177,24 @@ TEST_F(OrdemExecucao, GroupsShowTheirStatesAndColoursAndTheTypeFilterLeavesOutAG
     EXPECT_EQ(gradeOE(), QStringList({todos[0], todos[1], todos[2], todos[7], todos[8]}));
 }
 
+// A request with a free address (street 0) or on a street since removed
+// keeps its line in its group.
+TEST_F(OrdemExecucao, RequestsOfFreeAddressesAndRemovedStreetsKeepTheirLines)
+{
+    req().exec("UPDATE Requerimento SET end_servico = 0 WHERE num_requerimento = 101");
+    req().exec("UPDATE Requerimento SET end_servico = 99 WHERE num_requerimento = 201");
+    insere(contas(), "dadosadicionaisusuario11",
+           {{"Cod_ligacao", 0}, {"Num_Requerimento", 101}, {"Data_ref_requerimento", kRefOE}, {"Tipo_reg", 1},
+            {"Tipo", "RUA"}, {"Logradouro", "DAS PALMEIRAS"}, {"Numero", 15}, {"Bairro", "JARDIM"}});
+    caixa::Roteiro r;
+    j->CmdAtualizar->click();
+    ASSERT_EQ(j->Grid->rowCount(), 9) << r.textos().join("|").toStdString();
+    EXPECT_EQ(j->Grid->item(1, 0)->text(), "00101.032024-1");
+    EXPECT_EQ(j->Grid->item(1, 2)->text(), "DAS PALMEIRAS, 15 - JARDIM");
+    EXPECT_EQ(j->Grid->item(4, 0)->text(), "00201.032024-1");
+    EXPECT_EQ(j->Grid->item(4, 2)->text(), ", 15 - ");
+}
+
 TEST_F(OrdemExecucao, MovesKeepToTheirGroupAndRefuseClosedLinesAndInspectionCannotBeEdited)
 {
     j->CmdAtualizar->click();

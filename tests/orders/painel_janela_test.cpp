@@ -1,4 +1,5 @@
 #include "common/caixa.h"
+#include "common/faltas.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
 #include "orders/painel_teste.h"
@@ -200,8 +201,21 @@ TEST_F(JanelaPainel, AMissingLastClosingIsToldButThePanelOpens)
     caixa::Roteiro r;
     abre();
     ASSERT_EQ(r.quantas(), 1);
-    EXPECT_EQ(r.ultima().texto, u8("Data do último fechamento não cadastrado. Verifique...!"));
+    EXPECT_EQ(r.ultima().texto, rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique...!")));
     EXPECT_EQ(f->mskdata_ref->text(), "");
+}
+
+// A fresh installation may have no parameter row at all: the panel still
+// opens, says what is missing and numbers nothing.
+TEST_F(JanelaPainel, AFreshInstallationWithoutTheParameterRowOpensThePanel)
+{
+    contas().exec("DELETE FROM controle");
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(r.textos(), QStringList{rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique...!"))});
+    EXPECT_EQ(f->cfg.vDataRefAtual, "");
+    EXPECT_EQ(f->cfg.vOS_divide_natureza, "N");
 }
 
 TEST_F(JanelaPainel, RefreshLoadsCountsAndSnapshotsAndAReloadCountsFromZero)

@@ -202,6 +202,48 @@ TEST_F(LiberacaoJanelaPainel, TwoWorkstationsLiberatingAtOnceNeverShareANumberNo
     EXPECT_EQ(contador(), 152);
 }
 
+// One lock order, the request row before the counter: a release waits on a
+// request whose supervisor issue another workstation has under way, without
+// holding the counter that issue takes next, so neither is undone by a
+// deadlock, and the release then finds the order issued.
+TEST_F(LiberacaoJanelaPainel, AReleaseAndAnotherWorkstationsIssueOfOneRequestNeverDeadlock)
+{
+    pedido(1);
+    std::atomic<bool> segurando{false}, falhou{false};
+    qint32 dela = 0;
+    std::thread ws([&] {
+        try {
+            auto c = outraConexao("REQUERIM", "CONTAS");
+            db::Transaction t(*c);
+            c->query("SELECT * FROM " + tabReq(*c, "Requerimento") + " WHERE num_requerimento = 1" +
+                     c->dialect().forUpdate());
+            segurando = true;
+            QThread::msleep(300);
+            ReservaNumeroOS(*c, 2024, dela);
+            ++dela;
+            c->exec("INSERT INTO " + tabReq(*c, "OS") +
+                        " (num_os, ano_os, num_requerimento, data_ref_requerimento, situacao, tipo, natureza) "
+                        "VALUES (?, 2024, 1, ?, '0', 0, 'CONSERTO DE RAMAL')",
+                    {dela, kRefPainel});
+            c->exec("UPDATE " + tabReq(*c, "UltNum_OrdemServico") + " SET num_os = ? WHERE indice = 1", {dela});
+            t.commit();
+        } catch (const std::exception &) {
+            falhou = true;
+        }
+    });
+    while (!segurando)
+        QThread::msleep(5);
+    ContextoLiberacao mesmo;
+    mesmo.vDataRefAtual = "202403";
+    FimLiberacao fim = FimLiberacao::Falha;
+    EXPECT_NO_THROW(fim = LiberaRequerimento(req(), mesmo, 1, kRefPainel, agoraPainel()));
+    ws.join();
+    EXPECT_FALSE(falhou.load());
+    EXPECT_EQ(fim, FimLiberacao::OSAberta);
+    EXPECT_EQ(ordensDe(1), QList<int>{151});
+    EXPECT_EQ(contador(), 151);
+}
+
 TEST_F(LiberacaoJanelaPainel, CollectorWorkListAndOnLineMarks)
 {
     pedido(1);
@@ -327,7 +369,7 @@ TEST_F(ImpressaoJanelaPainel, OneOrderRowsReprintMarkAndTheRenderedForm)
     EXPECT_EQ(f->RptPrint.ReportFileName(), dir.path() + "\\osfolhapequena.rpt");
     const QString texto = f->RptPrint.ultimoDocumento().texto();
     const QString esperado = u8("=== Página 1/1 ===\n"
-                                "ORDEM DE SERVIÇO | Nº 000140-0/2.024\n"
+                                "ORDEM DE SERVIÇO | Nº 000140-0/2024\n"
                                 "Requerimento: 000001/202403 | Emissão: 19/03/2024   Hora req.: 12:00:00\n"
                                 "Natureza: CONSERTO DE RAMAL\n"
                                 "Requerente: | Ligação: 00345-7\n"
@@ -847,4 +889,50 @@ TEST(CabecalhoListagemPainel, RepeatsTheFiltersInOrder)
     EXPECT_EQ(CabecalhoListagem(f, false), base);
     EXPECT_EQ(CabecalhoListagem(f, true),
               base + u8("; SOMENTE EM EXECUÇÃO; SOMENTE AGENDADAS; SOMENTE PRORROGADAS; SOMENTE VISTORIAS"));
+}
+
+// The printing window stamps an order with the date only, the panel with the
+// time of day: the request's latest order is still the one numbered last.
+TEST_F(LiberacaoJanelaPainel, TheLatestInspectionIsTheLastNumberedWhateverTheIssueStamps)
+{
+    struct Caso {
+        const char *nome;
+        const char *situacao01, *situacao02; // inspections 01/02 (11) and 02/02 (12)
+        QVariant emissao02;
+        const char *natureza; // of the order the liberation creates ("": none)
+    };
+    const QDateTime manha(QDate(2024, 3, 19), QTime(10, 30));
+    const QVariant soData = QDateTime(QDate(2024, 3, 19), QTime(0, 0));
+    const QVariant semData = QVariant(QMetaType(QMetaType::QDateTime));
+    const Caso casos[] = {
+        {"second_approved_by_the_printing_window", "4", "3", soData, "AGUA"},
+        {"second_refused_by_the_printing_window", "3", "4", soData, ""},
+        {"second_without_a_stamp", "4", "3", semData, "AGUA"},
+    };
+    contas().exec("UPDATE Controle SET OS_divide_natureza = 'S'");
+    req().exec("UPDATE Tipo_requerimento SET tipo = 1, emite_os = 'C', emite_vistoria = '02' WHERE cod_requerimento = ?",
+               {kTipoPainel});
+    insere(req(), "Tipo_ligacao", {{"cod_tipo_ligacao", 1}, {"Descricao", "AGUA"}});
+    qint32 num = 0;
+    for (const Caso &c : casos) {
+        ++num;
+        insere(req(), "Pedido_Ligacao_Tipo",
+               {{"num_requerimento", num}, {"data_ref_requerimento", kRefPainel}, {"cod_tipo_ligacao", 1}});
+        pedido(num, {{"situacao", 96}});
+        os(num, 10 * num + 1, c.situacao01, "VISTORIA 01/02: AGUA", {{"data_os_emissao", manha}});
+        os(num, 10 * num + 2, c.situacao02, "VISTORIA 02/02: AGUA", {{"data_os_emissao", c.emissao02}});
+        ContextoLiberacao ctx;
+        ctx.vDataRefAtual = kRefPainel;
+        ctx.vOS_divide_natureza = "S";
+        const FimLiberacao fim = LiberaRequerimento(req(), ctx, num, kRefPainel, agoraPainel());
+        const db::Rows criadas = req().query("SELECT natureza FROM OS WHERE num_requerimento = ? AND num_os > 100", {num});
+        if (QString(c.natureza).isEmpty()) {
+            EXPECT_EQ(fim, FimLiberacao::SemOS) << c.nome;
+            EXPECT_TRUE(criadas.isEmpty()) << c.nome;
+        } else {
+            EXPECT_EQ(fim, FimLiberacao::Liberada) << c.nome;
+            ASSERT_EQ(criadas.size(), 1) << c.nome;
+            EXPECT_EQ(criadas.front().text("natureza"), c.natureza) << c.nome;
+        }
+    }
 }

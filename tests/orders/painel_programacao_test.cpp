@@ -2,6 +2,7 @@
 #include "common/controletelas.h"
 #include "common/janelas.h"
 #include "orders/painel_janela_teste.h"
+#include "orders/panel/equipes_painel.h"
 #include "orders/panel/frmtelamonitoramento.h"
 #include "orders/panel/programacao_painel.h"
 
@@ -357,6 +358,34 @@ TEST_F(ProgramacaoPainel, TheCollectorTabListsEachTeamOutWithTheStateOfItsOrders
     EXPECT_TRUE(f->RptPrint.Formulas(0).startsWith(u8("Cabecalho_Filtro = 'Período: 01/03/2024 a 20/03/2024")));
     EXPECT_TRUE(f->RptPrint.ultimoDocumento().texto().contains("EQUIPE NORTE - 006"));
     EXPECT_TRUE(QFile::exists(pdf));
+}
+
+// Orders of a free-address request (street 0) and of a street since removed
+// stay on the scheduling grid and on their team's collector list.
+TEST_F(ProgramacaoPainel, OrdersOfFreeAddressesAndRemovedStreetsStayOnTheTeamGrids)
+{
+    req().exec("UPDATE Requerimento SET end_servico = 0 WHERE num_requerimento = 2");
+    req().exec("UPDATE Requerimento SET end_servico = 99 WHERE num_requerimento = 5");
+    insere(contas(), "dadosadicionaisusuario11",
+           {{"Cod_ligacao", 0}, {"Num_Requerimento", 2}, {"Data_ref_requerimento", kRefPainel}, {"Tipo_reg", 1},
+            {"Tipo", "RUA"}, {"Logradouro", "DAS PALMEIRAS"}, {"Numero", 120}, {"Bairro", "JARDIM"}});
+    QStringList prog;
+    for (const LinhaProg &l : Carrega_ProgOS(req(), {}).linhas)
+        prog << l.numeroOS.left(6) + " " + l.endereco;
+    EXPECT_EQ(prog, (QStringList{"000080 DAS FLORES, 120 - CENTRO", "000081 DAS PALMEIRAS, 120 - JARDIM",
+                                 "000084 , 120 - ", "000082 DAS FLORES, 120 - CENTRO",
+                                 "000083 DAS FLORES, 120 - CENTRO"}));
+
+    insere(req(), "Os_coletor", {{"numarq", 55}, {"dataprocarq", "202403"}, {"situacao", 0}, {"num_coletor", 6}});
+    for (qint32 os : {81, 84})
+        insere(req(), "OS_COLETOR_OS", {{"numarq", 55}, {"dataprocarq", "202403"}, {"num_os", os}, {"ano_os", 2024},
+                                        {"situacao", 0}});
+    const QList<EquipeColetor> equipes = Carrega_EquipesOS(req(), {});
+    ASSERT_EQ(equipes.size(), 1);
+    QStringList coletor;
+    for (const OSEquipe &o : equipes.front().ordens)
+        coletor << o.numeroOS.left(6) + " " + o.endereco;
+    EXPECT_EQ(coletor, (QStringList{"000081 DAS PALMEIRAS, 120 - JARDIM", "000084 , 120 - "}));
 }
 
 TEST_F(ProgramacaoPainel, CancellingFromTheTeamGridByDoubleClick)

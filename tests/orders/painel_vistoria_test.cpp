@@ -1,6 +1,8 @@
+#include "common/faltas.h"
 #include "common/caixa.h"
 #include "orders/painel_janela_teste.h"
 #include "orders/panel/frmtelamonitoramento.h"
+#include "orders/panel/numeracao_painel.h"
 #include "orders/panel/vistoria_painel.h"
 
 #include <QPushButton>
@@ -131,4 +133,36 @@ TEST_F(VistoriaPainel, ASubjectWithWildCardsIsMatchedLiterally)
     f->cmdLiberarVistoria->click();
     EXPECT_EQ(roteiro.textos().value(1), kSucessoVistoria);
     EXPECT_EQ(auditorias("515"), 1);
+}
+
+// Without a closed month neither the liberation nor a new inspection numbers
+// an order (it would be of year 0): the clerk is told and the counter stays.
+TEST_F(VistoriaPainel, NoOrderIsNumberedWithoutAClosedMonth)
+{
+    const QString semMes = rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique...!"));
+    pedido(1);
+    vistoriaFeita(2, 90, "4");
+    abreCarregado();
+    f->cfg.vDataRefAtual.clear();
+    caixa::Roteiro roteiro;
+    linhaDe(1);
+    f->Libera_NumeraOS();
+    EXPECT_EQ(roteiro.textos(), QStringList{semMes});
+    EXPECT_TRUE(f->vFalhaProcesso);
+
+    roteiro.limpa();
+    roteiro.responde(caixa::Yes);
+    marca({2});
+    f->cmdLiberarVistoria->click();
+    EXPECT_EQ(roteiro.textos(), (QStringList{kPerguntaVistoria, semMes}));
+    EXPECT_TRUE(ordensDe(1).isEmpty());
+    EXPECT_EQ(ordensDe(2), QList<int>{90});
+    EXPECT_EQ(contador(), 150);
+    EXPECT_EQ(situacaoDe(1), 0);
+
+    ContextoLiberacao ctx;
+    EXPECT_EQ(LiberaRequerimento(req(), ctx, 1, kRefPainel, agoraPainel()), FimLiberacao::SemFechamento);
+    EXPECT_EQ(NovaVistoria(req(), ctx, 2, kRefPainel, "CONSERTO DE RAMAL", agoraPainel(), {}),
+              FimVistoria::SemFechamento);
+    EXPECT_EQ(contador(), 150);
 }

@@ -33,12 +33,12 @@ public:
         contas().exec("DELETE FROM GET_WEBAPI_SERQUIA");
         if (!web) {
             arquivo.carregaTexto(linhas.join("\r\n") + "\r\n");
-            return {&arquivo, 0};
+            return {&arquivo, 0, {}};
         }
         for (const QString &l : linhas)
             insere(contas(), "GET_WEBAPI_SERQUIA", {{"CodBusca", 5}, {"numOS", l.mid(3, 6)}, {"anoOS", l.mid(9, 4)},
                                                     {"D", l.mid(1, 2).toInt()}, {"linha", l}});
-        return {nullptr, 5};
+        return {nullptr, 5, {}};
     }
     QStringList consulta(const QString &sql)
     {

@@ -44,7 +44,7 @@ public:
         for (const QString &l : linhas)
             insere(contas(), "GET_WEBAPI_SERQUIA", {{"CodBusca", 5}, {"numOS", l.mid(3, 6)}, {"anoOS", l.mid(9, 4)},
                                                     {"D", 12}, {"linha", l}, {"Lote", 12}, {"situacao", 0}});
-        rq::retorno::AtualizaD12_WebAPI(e, req(), {nullptr, 5});
+        rq::retorno::AtualizaD12_WebAPI(e, req(), {nullptr, 5, {}});
     }
     // Service, quantity, value, instalment value, first instalment, connection type.
     QStringList orcamento()

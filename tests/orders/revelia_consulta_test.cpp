@@ -10,6 +10,7 @@
 #include "common/regras.h"
 #include "orders/direct/consulta_revelia.h"
 #include "orders/direct/frmos_revelia.h"
+#include "orders/direct/gravacao_revelia.h"
 #include "orders/registra.h"
 #include "platform/db/erro.h"
 #include "platform/db/reserva.h"
@@ -245,6 +246,49 @@ TEST_F(ReveliaConsulta, OnlyAChangedColumnIsAuditedAndTheChangeIsOneTransaction)
     EXPECT_EQ(contas().scalar("SELECT Email FROM MensagemLog").toString().trimmed(), "");
     EXPECT_FALSE(j->seguraOS());
     fecha(j);
+}
+
+// The bill note leads the observation once, compared as a value: the window
+// shows the stored text trimmed, and saving it again untouched neither adds
+// the note a second time nor audits the observation.
+TEST_F(ReveliaConsulta, TheBillNoteLeadsTheObservationOnceAndAnUntouchedSaveAuditsNothing)
+{
+    const struct {
+        const char *observacao, *nota, *gravada;
+    } regras[] = {
+        {"", "CLIENTE ANTIGO. ", "CLIENTE ANTIGO."},
+        {"  VAZAMENTO ", "CLIENTE ANTIGO. ", "CLIENTE ANTIGO. VAZAMENTO"},
+        {"CLIENTE ANTIGO.", "CLIENTE ANTIGO. ", "CLIENTE ANTIGO."},
+        {"CLIENTE ANTIGO. VAZAMENTO", "CLIENTE ANTIGO. ", "CLIENTE ANTIGO. VAZAMENTO"},
+        {"CLIENTE ANTIGO.S VAZAMENTO", "CLIENTE ANTIGO. ", "CLIENTE ANTIGO. CLIENTE ANTIGO.S VAZAMENTO"},
+        {"VAZAMENTO", "", "VAZAMENTO"},
+        {"", "", " "},
+    };
+    for (const auto &c : regras)
+        EXPECT_EQ(revelia::ObservacaoComNota(c.observacao, c.nota), c.gravada) << c.observacao << "|" << c.nota;
+
+    contas().exec("UPDATE usuario SET obs_conta = ' CLIENTE ANTIGO ' WHERE cod_ligacao = 77");
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 13, "S");
+    requerimentoRC(10, 7);
+    osRC(10, 400, 2023, "CONSERTO: VAZAMENTO");
+    for (const char *inicial : {" ", "VAZAMENTO"}) {
+        req().exec("UPDATE Requerimento SET Observacao = ? WHERE num_requerimento = 10", {inicial});
+        const QString esperada = QString(inicial).trimmed().isEmpty() ? "CLIENTE ANTIGO." : "CLIENTE ANTIGO. VAZAMENTO";
+        int depoisDaPrimeira = 0;
+        for (int vez = 1; vez <= 3; ++vez) {
+            caixa::Roteiro r;
+            r.responde(caixa::Cancel); // no reprint
+            FrmOs_Revelia *j = mostra(10);
+            j->CmdDiversos->click();
+            fecha(j);
+            EXPECT_EQ(req().scalar("SELECT Observacao FROM Requerimento WHERE num_requerimento = 10").toString(),
+                      esperada)
+                << inicial << " " << vez;
+            if (vez == 1)
+                depoisDaPrimeira = auditorias();
+        }
+        EXPECT_EQ(auditorias(), depoisDaPrimeira) << inicial;
+    }
 }
 
 TEST_F(ReveliaConsulta, AShownOrderIsHeldUntilTheTimeOutAndAHeldOneIsNotShown)

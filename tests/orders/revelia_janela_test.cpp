@@ -1,4 +1,5 @@
 #include "common/regras_test.h"
+#include "common/faltas.h"
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -112,7 +113,7 @@ TEST_F(Revelia, TheReferenceMonthFollowsTheLastClosingAndAMissingRowKeepsTheDefa
         EXPECT_EQ(j->vRefMesAtual, c.mes) << (c.ultFech ? c.ultFech : "none");
         EXPECT_EQ(r.quantas(), c.caixas) << r.textos().join("|").toStdString();
         if (c.caixas) {
-            EXPECT_EQ(r.ultima().texto, u8("Data do último fechamento não cadastrado. Verifique...!"));
+            EXPECT_EQ(r.ultima().texto, rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique...!")));
         }
         if (!c.ultFech) {
             EXPECT_EQ(j->os_form_grande, "N");

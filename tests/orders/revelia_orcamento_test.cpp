@@ -901,9 +901,12 @@ TEST_F(ReveliaInsercao, AFailedSaveLeavesBothDatabasesAsTheyWere)
     caixa::Roteiro r;
     r.responde(caixa::Cancel);
     FrmOs_Revelia *j = nova("CONSERTO");
+    // The print table of the last order printed keeps its lines too.
+    req().exec("INSERT INTO " + j->vNomeTabelaTemp + " (indice) VALUES ('9')");
     j->CmdDiversos->click();
     req().exec("ALTER TABLE fora_teste RENAME TO OS_Adicional01");
     EXPECT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM " + j->vNomeTabelaTemp), 1);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM Requerimento"), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM OS"), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM OS_Adicional08"), 0);

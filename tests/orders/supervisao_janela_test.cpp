@@ -190,6 +190,23 @@ TEST_F(JanelaSupervisao, OpeningAsAdministratorSupervisorAndOutsider)
     EXPECT_FALSE(f->PainelSitReqOS->isVisible());
 }
 
+// A fresh installation: no parameter row, no supervisor registered yet. The
+// screen opens, says why the clerk cannot supervise, and stays usable to close.
+TEST_F(JanelaSupervisao, AFreshInstallationOpensTheScreen)
+{
+    contas().exec("DELETE FROM Controle");
+    req().exec("DELETE FROM equipe_membro");
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre("CARLOS"));
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(r.textos(), QStringList{u8("Você não tem permissão para realizar supervisões de O.S. Entre em contato "
+                                         "com o administrador do sistema.")});
+    EXPECT_FALSE(f->cmdPesquisar->isEnabled());
+    EXPECT_EQ(f->vDataRefRequerimento, "");
+    fecha();
+    EXPECT_TRUE(f.isNull());
+}
+
 TEST_F(JanelaSupervisao, TheSearchChecksItsBoxesInOrder)
 {
     ordem(1);

@@ -116,6 +116,23 @@ TEST_F(SupervisaoOS, TheDefaultListHoldsPendingAndConcludedStepsAndAPeriodListsS
     EXPECT_EQ(linhas[1].estado, EstadoSupervisao::AguardandoBaixa);
 }
 
+// An order of a free-address request (street 0) or of a street since removed
+// is still listed, so it can be decided.
+TEST_F(SupervisaoOS, OrdersOfFreeAddressesAndRemovedStreetsAreListed)
+{
+    ordemSV(1, {}, {}, {});
+    ordemSV(2, {{"end_servico", 0}}, {}, {});
+    ordemSV(3, {{"end_servico", 99}}, {}, {});
+    insere(contas(), "dadosadicionaisusuario11",
+           {{"Cod_ligacao", 77}, {"Num_Requerimento", 2}, {"Data_ref_requerimento", "202403"}, {"Tipo_reg", 1},
+            {"Tipo", "RUA"}, {"Logradouro", "DAS PALMEIRAS"}, {"Numero", 15}, {"Bairro", "JARDIM"}});
+    QStringList enderecos;
+    for (const supervisao::LinhaSupervisao &x : supervisao::BuscaSupervisao(req(), filtroSV()))
+        enderecos << QString::number(x.numOS) + ": " + x.endereco;
+    EXPECT_EQ(enderecos, (QStringList{u8("1: AVENIDA JOSÉ, 15 AP 1 - CENTRO"), "2: DAS PALMEIRAS, 15 AP 1 - JARDIM",
+                                      "3: , 15 AP 1 - "}));
+}
+
 TEST_F(SupervisaoOS, QuickFiltersAreBoundFoldedAndEscaped)
 {
     ordemSV(1, {}, {{"natureza", u8("TROCA DE HIDRÔMETRO")}}, {});
@@ -189,6 +206,41 @@ TEST_F(SupervisaoOS, TheSituationChangeMovesOrderRequestAndStepsTogetherAndOnlyO
     EXPECT_EQ(supervisao::VerificaUltimaOS(req(), 99, 2024), supervisao::ResultadoSituacaoOS::OSNaoEncontrada);
 }
 
+
+// The panel stamps an order with the time of day, the printing window with
+// the date only: the latest is the one numbered last, on either path.
+TEST_F(SupervisaoOS, TheLatestOrderIsTheLastNumberedWhateverTheIssueStamps)
+{
+    struct Caso {
+        const char *nome;
+        int numOS, anoOS; // the order issued after the request's first one (stamped 10:30)
+        QVariant emissao;
+    };
+    const Caso casos[] = {
+        {"same_day_date_only", 60, 2024, QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
+        {"without_a_stamp", 61, 2024, QVariant(QMetaType(QMetaType::QDateTime))},
+        {"next_year_lower_number", 2, 2025, QDateTime(QDate(2024, 2, 1), QTime(0, 0))},
+    };
+    int num = 0;
+    for (const Caso &c : casos) {
+        ++num;
+        const int primeira = num;
+        ordemSV(primeira, {}, {{"data_os_emissao", QDateTime(QDate(2024, 3, 1), QTime(10, 30))}}, {});
+        insere(req(), "OS", {{"num_os", c.numOS}, {"ano_os", c.anoOS}, {"dv_os", 1}, {"Tipo", 0}, {"Situacao", "3"},
+                             {"num_requerimento", primeira}, {"data_ref_requerimento", "202403"},
+                             {"natureza", "VISTORIA 02/02: AGUA"}, {"data_os_emissao", c.emissao}});
+        EXPECT_EQ(supervisao::VerificaUltimaOS(req(), primeira, 2024), supervisao::ResultadoSituacaoOS::NaoEUltima)
+            << c.nome;
+        EXPECT_EQ(supervisao::MudaSituacaoOS(req(), primeira, 2024, supervisao::OpcaoSituacaoOS::Inicial, "x"),
+                  supervisao::ResultadoSituacaoOS::NaoEUltima) << c.nome;
+        EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento WHERE num_requerimento = ?", {primeira}).toInt(), 4)
+            << c.nome;
+        EXPECT_EQ(supervisao::MudaSituacaoOS(req(), c.numOS, c.anoOS, supervisao::OpcaoSituacaoOS::Indeferida, "x"),
+                  supervisao::ResultadoSituacaoOS::Alterada) << c.nome;
+        EXPECT_EQ(req().scalar("SELECT situacao FROM Requerimento WHERE num_requerimento = ?", {primeira}).toInt(), 97)
+            << c.nome;
+    }
+}
 
 TEST_F(SupervisaoOS, DecisionsForwardAuthoriseConcludeAndEditTheStepChain)
 {

@@ -151,8 +151,29 @@ TEST_F(Banco, HeldRowIsReportedAsLocked)
         FAIL() << "no failure";
     } catch (const db::Error &e) {
         EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
-        EXPECT_TRUE(rq::MensagemErro(e.description(), 0).contains("registro bloqueado"));
+        // The workstation that holds the row is named.
+        EXPECT_TRUE(rq::MensagemErro(e.description(), 0)
+                        .endsWith(QString::fromUtf8("registro bloqueado na máquina 'ESTACAO1'.")))
+            << e.description().toStdString();
     }
+}
+
+// A NUL inside a text: PostgreSQL refuses it and SQLite would keep it, so
+// both refuse it in words and the transaction goes on.
+TEST_F(Banco, ATextWithANulIsRefusedInWordsOnBothBackends)
+{
+    db::Transaction t(contas());
+    try {
+        contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', 1, ?)",
+                      {QString("a") + QChar(0) + "b"});
+        FAIL() << "no failure";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.description(), QString::fromUtf8("Texto com caractere nulo (código 0): não pode ser gravado no "
+                                                     "banco de dados."));
+    }
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', 2, ?)", {"ok"});
+    t.commit();
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = 'S'").toInt(), 1);
 }
 
 TEST_F(Banco, CounterDrawsNeverRepeatAcrossWorkstations)
@@ -558,17 +579,42 @@ TEST_F(Banco, StepsInOneTransactionAreUndoneEachOnItsOwn)
 // On PostgreSQL a failed statement outside a step spoils its transaction: a
 // caller that caught the failure cannot commit the rest as if it had been
 // saved (the server would answer the COMMIT with a silent rollback).
+// PostgreSQL refuses all but a rollback after a failed statement; SQLite,
+// which undoes the statement alone, is made to answer the same, so code that
+// catches a failure inside a transaction and goes on fails on both.
 TEST_F(Banco, ACaughtFailureOutsideAStepNeverCommitsAsDone)
 {
-    if (!usaPostgres())
-        GTEST_SKIP() << "SQLite undoes the failed statement alone";
     {
         db::Transaction t(contas());
         contas().exec("INSERT INTO auditoria (Operacao) VALUES (50)");
         EXPECT_THROW(contas().exec("INSERT INTO tabela_que_nao_existe (x) VALUES (1)"), db::Error);
+        EXPECT_THROW(contas().exec("INSERT INTO auditoria (Operacao) VALUES (52)"), db::Error);
+        EXPECT_THROW(db::Transaction dentro(contas()), db::Error);
         EXPECT_THROW(t.commit(), db::Error);
     }
     EXPECT_EQ(auditorias(contas(), 50), 0);
+    EXPECT_EQ(auditorias(contas(), 52), 0);
     contas().exec("INSERT INTO auditoria (Operacao) VALUES (51)"); // the connection goes on
     EXPECT_EQ(auditorias(contas(), 51), 1);
+}
+
+// A savepoint taken before the failure (a nested transaction) gives the
+// transaction back once it is rolled back to.
+TEST_F(Banco, ANestedTransactionKeepsItsFailureFromTheOuterOne)
+{
+    db::Transaction t(contas());
+    contas().exec("INSERT INTO auditoria (Operacao) VALUES (53)");
+    try {
+        db::Transaction ponto(contas());
+        contas().exec("INSERT INTO auditoria (Operacao) VALUES (54)");
+        contas().exec("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
+        ponto.commit();
+        ADD_FAILURE() << "the statement should have failed";
+    } catch (const db::Error &) {
+    }
+    contas().exec("INSERT INTO auditoria (Operacao) VALUES (55)");
+    t.commit();
+    EXPECT_EQ(auditorias(contas(), 53), 1);
+    EXPECT_EQ(auditorias(contas(), 54), 0);
+    EXPECT_EQ(auditorias(contas(), 55), 1);
 }

@@ -2,6 +2,8 @@
 #include "support/fixture.h"
 
 #include <QThread>
+#include <atomic>
+#include <thread>
 
 using namespace rqtest;
 
@@ -92,4 +94,89 @@ TEST_F(Reserva, ADeadWorkstationDoesNotHoldARowForEver)
     else
         QThread::msleep(1600); // the lease is not renewed: it expires
     EXPECT_TRUE(segura(viva, 1));
+}
+
+// A writer's re-read under lock honours another workstation's hold, with
+// or without a hold of its own, and names the holder on SQLite; its own
+// hold and a lapsed lease refuse nothing.
+TEST_F(Reserva, AWritersReReadHonoursAnotherWorkstationsHold)
+{
+    auto outra = outraConexao("CONTAS", "REQUERIM");
+    db::Reserva dela(*outra), minha(contas());
+    ASSERT_TRUE(segura(dela, 1));
+    ASSERT_TRUE(segura(minha, 2));
+    const QString onde = "Sistema = 'S' AND tela = 'T' AND Indice = ?";
+    auto rele = [&](db::Connection &c, int indice, const db::Reserva *propria) {
+        db::Transaction t(c);
+        const db::Rows r = db::Reserva::releParaGravar(c, "ControleTelas", onde, {indice}, {}, propria);
+        t.commit();
+        return r;
+    };
+    try {
+        rele(contas(), 1, nullptr);
+        ADD_FAILURE() << "held row read for writing";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
+        if (!usaPostgres()) {
+            EXPECT_TRUE(e.description().contains("'OUTRA'")) << e.description().toStdString();
+        }
+    }
+    // The holder's own writer, through its connection.
+    const db::Rows r = rele(minha.conexao(), 2, &minha);
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r.front().text("valor"), "b");
+    EXPECT_FALSE(r.front().has("rq_rowid")); // no helper column
+    dela.libera();
+    EXPECT_EQ(rele(contas(), 1, nullptr).size(), 1);
+    if (usaPostgres())
+        return;
+    db::Reserva::defineDuracao(1);
+    ASSERT_TRUE(segura(dela, 1));
+    QThread::msleep(1100);
+    EXPECT_EQ(rele(contas(), 1, nullptr).size(), 1); // its lease lapsed
+}
+
+// A deadlock the server breaks is tried once more; the retry goes through.
+TEST_F(Reserva, ADeadlockIsRetriedOnceThenNamed)
+{
+    if (!usaPostgres())
+        GTEST_SKIP() << "one SQLite writer at a time: no deadlock";
+    auto outra = outraConexao("CONTAS", "REQUERIM");
+    auto linha = [](db::Connection &c, int indice) {
+        c.exec("UPDATE ControleTelas SET valor = valor WHERE Indice = ?", {indice});
+    };
+    int tentativas = 0;
+    std::thread dela;
+    QString falha;
+    try {
+        db::repeteImpasse([&] {
+        ++tentativas;
+        db::Transaction t(contas());
+        linha(contas(), 2);
+        if (tentativas == 1) {
+            // The other takes row 1 and then waits for row 2; this one
+            // waits for row 1 first, so the server picks this one to undo.
+            std::atomic<bool> tem{false};
+            dela = std::thread([&] {
+                db::Transaction o(*outra);
+                linha(*outra, 1);
+                tem = true;
+                QThread::msleep(300);
+                linha(*outra, 2);
+                o.commit();
+            });
+            while (!tem)
+                QThread::msleep(5);
+        }
+        linha(contas(), 1);
+        t.commit();
+        });
+    } catch (const db::Error &e) {
+        falha = e.description() + " [" + e.nativeCode() + "]";
+    }
+    dela.join();
+    EXPECT_EQ(falha, "");
+    EXPECT_EQ(tentativas, 2);
+    EXPECT_TRUE(db::Error::impasse().deadlock());
+    EXPECT_TRUE(db::Error::impasse().description().contains("deadlock"));
 }

@@ -89,6 +89,20 @@ TEST_F(CodContabil, ARenameReachesTheSixTablesAndRefusesARegisteredTarget)
     EXPECT_EQ(auditoria(270).size(), 1);
 }
 
+// Billing services may store a code with trailing blanks; it is the same code.
+TEST_F(CodContabil, ACodeStoredWithABlankCountsAsUsedAndIsRenamedEverywhere)
+{
+    usa("1.1 ");
+    EXPECT_EQ(usoCodContabil(req(), "1.1"), "Servico");
+    contas().exec("DELETE FROM servico");
+    req().exec("DELETE FROM Servico");
+    EXPECT_EQ(usoCodContabil(req(), "1.1"), "DA_servico");
+    ASSERT_EQ(renomeiaCodContabil(req(), "1.1", "3.3", "FrmCadCodContabil"), Renomeio::Feito);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM anexo WHERE TRIM(cod_contabil) <> '3.3'").toInt(), 0);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM servico_contab WHERE TRIM(cod_contabil) <> '3.3'").toInt(), 0);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM DA_servico WHERE TRIM(cod_contabil) <> '3.3'").toInt(), 0);
+}
+
 TEST_F(CodContabil, ARenameFailingPartWayLeavesAllSixAsBefore)
 {
     usa("1.1");

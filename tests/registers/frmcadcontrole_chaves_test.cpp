@@ -3,20 +3,25 @@
 
 #include <gtest/gtest.h>
 #include <set>
+#include <tuple>
 
 using namespace rq::controle;
 using rq::u;
 
 TEST(ChavesControle, EveryKeyIsListedOnceAndShowsItsDefaultWhenEmpty)
 {
-    std::set<std::pair<QString, int>> vistas;
+    std::set<std::tuple<bool, QString, int>> vistas;
     for (const Chave &k : chaves()) {
-        EXPECT_TRUE(vistas.insert({k.tela, k.indice}).second) << k.controle.toStdString();
+        EXPECT_TRUE(vistas.insert({k.contas, k.tela, k.indice}).second) << k.controle.toStdString();
         EXPECT_EQ(exibe(k, ""), k.vazio) << k.controle.toStdString();
         EXPECT_FALSE(k.indice >= 17 && k.indice <= 24 && k.tela == "CONTROLE");
     }
-    // Keys 1 to 16, 25 to 36, 50 and the three groups of their own.
-    EXPECT_EQ(chaves().size(), 16 + 12 + 1 + 3);
+    // Keys 1 to 16, 25 to 36, 50, the three groups of their own and the
+    // accounts system's release switch 8.
+    EXPECT_EQ(chaves().size(), 16 + 12 + 1 + 3 + 1);
+    EXPECT_TRUE(chave("cmbLiberaOSContaPaga").contas);
+    EXPECT_EQ(chave("cmbLiberaOSContaPaga").indice, 8);
+    EXPECT_FALSE(chave("chkImprimirOS").contas);
     // Every key is loaded and saved by the window.
     const QStringList carregadas = grupoInicial() + remotos() + grupoFinal();
     for (const Chave &k : chaves()) {
@@ -64,6 +69,8 @@ TEST(ChavesControle, EachKeyKeepsItsOwnSpelling)
         {"cmbExibLigAnt", "Não", "Não", "Não"},
         {"cmbExibLigAnt", "sim", "Sim", "Sim"},
         {"cmbExibLigAnt", "NÃO", "Não", "Não"},
+        {"cmbLiberaOSContaPaga", "SIM", "SIM", "SIM"},
+        {"cmbLiberaOSContaPaga", "S", "NÃO", "NÃO"},
     };
     for (const Caso &c : casos) {
         const Chave &k = chave(c.controle);

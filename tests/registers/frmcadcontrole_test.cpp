@@ -153,13 +153,17 @@ TEST_F(CadControle, FreshPairShowsEveryDefaultAndTheFirstSaveCreatesEveryKeyButT
     EXPECT_EQ(atualiza(f), QStringList{u("Atualização realizada com sucesso.")});
     for (const controle::Chave &k : controle::chaves())
         EXPECT_EQ(conta("SELECT COUNT(*) FROM ControleTelas WHERE sistema = ? AND tela = ? AND Indice = ?",
-                        {estado().Sistema_Requerimento, k.tela, k.indice}),
+                        {k.contas ? estado().Sistema_Contas : estado().Sistema_Requerimento, k.tela, k.indice}),
                   1)
             << k.controle.toStdString();
-    // Rows seeded at creation belong to screens of their own.
+    // Rows seeded at creation belong to screens of their own; the release
+    // switch 8 is the accounts system's.
     EXPECT_EQ(conta("SELECT COUNT(*) FROM ControleTelas WHERE sistema = ? AND tela <> 'GEOCODIFICACAO'",
                     {estado().Sistema_Requerimento}),
-              controle::chaves().size());
+              controle::chaves().size() - 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM ControleTelas WHERE sistema = ? AND tela = 'CONTROLE' AND Indice = 8",
+                    {estado().Sistema_Contas}),
+              1);
     EXPECT_EQ(controle("Data_ult_fech_Requerimento"), "202405");
     EXPECT_EQ(contas().query("SELECT data_proc_requerimento FROM Controle").front().dateTime("data_proc_requerimento").date(),
               QDate::currentDate());

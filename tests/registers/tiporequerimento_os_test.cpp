@@ -151,6 +151,26 @@ TEST_F(TipoOSJanela, SectionsAndMaterialsAreStoredAsTheTableSays)
     EXPECT_TRUE(j->LstTipo_OS->selectedItems().front()->text().endsWith("03"));
 }
 
+// Every section the window offers fits the column on both backends: the
+// two meter-calibration sections exclude each other, materials and blank
+// materials too.
+TEST_F(TipoOSJanela, EverySectionChosenAtOnceIsSavedWhole)
+{
+    tipo(1, "TIPO", 2);
+    material(10, "CANO");
+    caixa::Roteiro r;
+    auto *j = abre();
+    escolhe(j, "TIPO");
+    j->LstTipo_OS->selectAll();
+    selecionaPrimeiros(j->lstMateriaisOS, 1);
+    j->cmdalterar->click();
+    const QString t = col("Tipo_OS", 1);
+    EXPECT_EQ(t.size(), 2 * (j->LstTipo_OS->count() - 1) + 2) << t.toStdString();
+    EXPECT_FALSE(t.contains("10")) << t.toStdString();
+    EXPECT_TRUE(t.endsWith("01"));
+    EXPECT_LE(t.size(), 48);
+}
+
 TEST_F(TipoOSJanela, NaoClearsTheWorkOrderFieldsAndSavesTheEmptyValues)
 {
     tipo(1, "TIPO", 2);
@@ -615,10 +635,15 @@ TEST_F(GrupoFiltroJanela, TheTypeWindowOpensItInConsultationAndGroupsKeepTheirDi
     EXPECT_TRUE(dump.contains("0002 - VILA NOVA")) << dump.toStdString();
     EXPECT_FALSE(dump.contains("ALTO")) << dump.toStdString();
     EXPECT_EQ(auditoria(471), QStringList{" | | | "});
-    // Delete: the group and its districts, audit 470.
+    // Delete: the group, its districts and the operators' rights to it, audit 470.
+    req().exec("INSERT INTO GrupoImp_Operador (cod_requerimento, origem_os, origem_os_sub, cod_grupoOSBairro, "
+               "cod_equipe, Cod_operador, nome_operador, identificador) VALUES (0, 0, 0, 1, 0, 1, 'ANA', 'ANA'), "
+               "(0, 1, 0, 0, 0, 1, 'ANA', 'ANA')");
     escolhe(g, "GRUPO SUL MUITO COMP");
     g->cmdexcluir->click();
     EXPECT_EQ(conta("SELECT COUNT(*) FROM GrupoImpressaoFiltro_OS"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GrupoImp_Operador WHERE cod_grupoOSBairro = 1"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GrupoImp_Operador WHERE origem_os = 1"), 1);
     EXPECT_TRUE(membros(1).isEmpty());
     EXPECT_EQ(auditoria(470), QStringList{" | | |0001 - GRUPO SUL MUITO COMP"});
 }

@@ -631,4 +631,8 @@ TEST_F(TipoRequerimentoJanela, HelpButtonsExplainTheirSwitches)
     j->cmdHelp[6]->click();
     EXPECT_EQ(r.quantas(), n);
     EXPECT_EQ(r.beeps(), 2);
+    // The connection-code switch starts at SIM; its help says what that refuses.
+    j->cmdHelpUsoObrigCodLig->click();
+    EXPECT_TRUE(r.ultima().texto.contains(u8("É necessário informar o código da ligação")));
+    EXPECT_TRUE(r.ultima().texto.contains(u8("escolha NÃO")));
 }

@@ -245,9 +245,11 @@ TEST_F(AnexosPedido, ALinkSolicitationIsSavedWithItsTypeItsNoteAndItsUploads)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     r.limpa();
-    EXPECT_TRUE(j->dispararRequerimentoLink(usu, "LIGACAO DE ESGOTO", 2, 1, "", 0, true, 0))
+    // The link's type is found in any case, not taken as the first active one.
+    EXPECT_TRUE(j->dispararRequerimentoLink(usu, "Ligacao de Esgoto", 2, 1, "", 0, true, 0))
         << r.textos().join("|").toStdString();
     EXPECT_TRUE(QFileInfo::exists(f.fileName()));
+    EXPECT_EQ(conta(req(), "SELECT tipo_requerimento FROM Requerimento ORDER BY num_requerimento DESC LIMIT 1"), 41);
 }
 
 // The connection's correspondence line keeps the complement at 50

@@ -1,6 +1,7 @@
 #include "common/regras_test.h"
 
 #include "common/caixa.h"
+#include "common/cancelamento.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
 #include "common/regras.h"
@@ -8,7 +9,9 @@
 #include "requests/misc/atualizacao.h"
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/misc/insercao.h"
+#include "requests/common/releitura.h"
 #include "requests/registra.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -143,6 +146,26 @@ protected:
                     {"dt_venc", QDate(2024, 2, 10 + i).startOfDay()}});
     }
     int contaAtu(db::Connection &c, const QString &sql, const db::Binds &b = {}) { return c.scalar(sql, b).toInt(); }
+    // The screen of stored request 41 (type 70) with one line of service 10.
+    static diversos::DadosRequerimento dadosAtu(const QString &nome, const QString &parcelas, const QString &emiteConta,
+                                                const QString &valorLinha)
+    {
+        diversos::DadosRequerimento d;
+        d.numRequerimento = 41;
+        d.dataRefRequerimento = "202401";
+        d.codRequerimento = 70;
+        d.nomeRequerente = nome;
+        d.dataRequerimento = "03/01/2024";
+        d.tipoCobrancaTexto = diversos::TextoCobranca(1);
+        d.parcelasTexto = parcelas;
+        d.valorEntradaTexto = d.descontoTexto = "0,00";
+        d.valorAPagarTexto = "900,00";
+        d.emiteConta = emiteConta;
+        d.vencimentoTexto = "15/03/2025";
+        d.linhasOrcamento << diversos::MontaLinha({"S", "SERVICO 10", db::Dinheiro::deTexto("1"), false,
+                                                   db::Dinheiro::deTexto(valorLinha), 70, 10});
+        return d;
+    }
     QStringList linhasAtu(const QString &sql)
     {
         QStringList l;
@@ -556,20 +579,7 @@ TEST_F(AtualizacaoDiversos, PaidInstalmentsComeOffTheLaterOnesAndKeepTheirDueDat
         insere(req(), "Faturamento", {{"num_requerimento", 41}, {"data_ref_requerimento", "202401"},
                                       {"cod_servico", 10}, {"Tipo", 5}, {"Indice", i + 1}, {"valor", valores[i]},
                                       {"situacao", situacoes[i]}, {"complemento", "x"}});
-    diversos::DadosRequerimento d;
-    d.numRequerimento = 41;
-    d.dataRefRequerimento = "202401";
-    d.codRequerimento = 70;
-    d.nomeRequerente = "JOSE";
-    d.dataRequerimento = "03/01/2024";
-    d.tipoCobrancaTexto = diversos::TextoCobranca(1);
-    d.parcelasTexto = "004";
-    d.valorEntradaTexto = d.descontoTexto = "0,00";
-    d.valorAPagarTexto = "900,00";
-    d.emiteConta = "B";
-    d.vencimentoTexto = "15/03/2025";
-    d.linhasOrcamento << diversos::MontaLinha({"S", "SERVICO 10", db::Dinheiro::deTexto("1"), false,
-                                               db::Dinheiro::deTexto("1200"), 70, 10});
+    const diversos::DadosRequerimento d = dadosAtu("JOSE", "004", "B", "1200");
     diversos::ContextoAtualizacao ctx;
     ctx.valorPago = db::Dinheiro::deTexto("300");
     ctx.dataProc = "202401";
@@ -639,4 +649,66 @@ TEST_F(AtualizacaoDiversos, TheMapShownForThisWindowFollowsTheLoadedRequestAndIt
     EXPECT_EQ(chamadas, QStringList({"posicao 41|202401"})) << r.textos().join("|").toStdString();
     j->vvExibirPelvora = false;
     delete mapa.data();
+}
+
+// Two workstations on one request: while this window has it open for
+// change, the other's cancellation is refused with the hold's workstation
+// named, and the save then goes through as usual.
+TEST_F(AtualizacaoDiversos, AnotherWorkstationCannotCancelARequestOpenForChange)
+{
+    caixa::Roteiro r;
+    semImpressao(r);
+    FrmRequerimentosDiversos *j = abreAtu();
+    novoAtu(j, 70);
+    SegundaEstacao outra(params);
+    carregaAtu(j, 41);
+    ASSERT_TRUE(j->seguraRequerimento()) << r.textos().join("|").toStdString();
+    r.limpa();
+    // Yes to the open instalments' question, Cancel to the refusal.
+    r.responde(caixa::Yes).responde(caixa::Cancel);
+    outra.como([] { Cancela_Requerimento(41, "202401", false, "DESISTENCIA", true); });
+    EXPECT_EQ(contaAtu(req(), "SELECT Situacao FROM Requerimento WHERE num_requerimento = 41"), 1);
+    ASSERT_EQ(r.quantas(), 2) << r.textos().join("|").toStdString();
+    EXPECT_TRUE(r.ultima().texto.contains("registro bloqueado")) << r.ultima().texto.toStdString();
+    if (!usaPostgres()) {
+        EXPECT_TRUE(r.ultima().texto.contains("'ESTACAO1'")) << r.ultima().texto.toStdString();
+    }
+    j->Txtdesconto->setText("10,00");
+    j->Txtdesconto_LostFocus();
+    j->CmdDiversos->click();
+    // The discount's new slip, one inclusion row per budget line.
+    EXPECT_EQ(contaAtu(req(), "SELECT COUNT(*) FROM Inclusao"), 2) << r.textos().join("|").toStdString();
+}
+
+// A save decides from the request as stored now: one cancelled, or sent by
+// another workstation since the window loaded it, is refused with nothing
+// written, however the window's copy looked.
+TEST_F(AtualizacaoDiversos, ASaveOfARequestCancelledOrSentMeanwhileIsRefusedAndChargesNothing)
+{
+    struct Caso {
+        int situacao;
+        const char *texto;
+    };
+    const Caso casos[] = {{7, "Requerimento cancelado. Não será permitido alterações!"},
+                          {5, "O requerimento foi alterado em outra estação. Verifique...!"}};
+    requerimentoAtu(41, 70, 1, {{"450", "0"}});
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.situacao);
+        req().exec("UPDATE Requerimento SET Situacao = ? WHERE num_requerimento = 41", {k.situacao});
+        const diversos::DadosRequerimento d = dadosAtu("OUTRO", "001", "S", "900");
+        diversos::ContextoAtualizacao ctx;
+        ctx.dataProc = "202401";
+        ctx.operador = "OPERADOR01";
+        ctx.situacaoCarregada = 1;
+        QString recusa;
+        try {
+            diversos::AtualizaRequerimento(req(), d, ctx);
+        } catch (const requests::RequerimentoRecusado &e) {
+            recusa = e.texto;
+        }
+        EXPECT_EQ(recusa, u8(k.texto));
+        EXPECT_EQ(contaAtu(req(), "SELECT COUNT(*) FROM Espelho_conta"), 1);
+        EXPECT_EQ(contaAtu(req(), "SELECT COUNT(*) FROM Inclusao"), 0);
+        EXPECT_EQ(req().scalar("SELECT nome_requerente FROM Requerimento").toString().trimmed(), "JOSE");
+    }
 }

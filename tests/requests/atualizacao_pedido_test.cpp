@@ -65,9 +65,10 @@ protected:
     }
     // The routine as the window runs it: through the request's hold, the
     // order's let go.
-    ligacao::PedidoAtualizado atualiza(const ligacao::ContextoAtualizacaoPedido &c)
+    ligacao::PedidoAtualizado atualiza(ligacao::ContextoAtualizacaoPedido c)
     {
         j->rsPedido_ligacao->libera();
+        c.reserva = j->rsRequerimento.get(); // the window's own hold is no refusal
         const ligacao::PedidoAtualizado p = ligacao::AtualizaPedido(j->rsRequerimento->conexao(), j->DadosGravacao(), c);
         j->rsRequerimento->confirma();
         j->Limpar_Variaveis(1, 0);
@@ -360,6 +361,7 @@ TEST_F(AtualizacaoPedido, ABudgetLineWithoutConnectionTypeIsRefusedWhereEveryLin
     carrega();
     ligacao::ContextoAtualizacaoPedido c = contexto();
     c.exigeTipoLigacao = true;
+    c.reserva = j->rsRequerimento.get();
     j->rsPedido_ligacao->libera();
     EXPECT_THROW(ligacao::AtualizaPedido(j->rsRequerimento->conexao(), j->DadosGravacao(), c),
                  ligacao::OrcamentoSemTipoLigacao);

@@ -1,4 +1,5 @@
 #include "common/regras_test.h"
+#include "common/faltas.h"
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -197,7 +198,7 @@ TEST_F(Diversos, WithoutAClosingMonthOrATimeOutTheWindowSaysSoAndHidesConsultati
     caixa::Roteiro r;
     FrmRequerimentosDiversos *j = abre();
     ASSERT_NE(j, nullptr);
-    EXPECT_EQ(r.textos(), QStringList{u8("Data do último fechamento não cadastrado. Verifique...!")});
+    EXPECT_EQ(r.textos(), QStringList{rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique...!"))});
     EXPECT_EQ(r.beeps(), 1);
     EXPECT_TRUE(j->vDataProc.isEmpty());
     EXPECT_FALSE(j->cmdconsulta->isVisibleTo(j));

@@ -404,6 +404,47 @@ TEST_F(InsercaoDiversos, ANeighboursRequestIsOfferedToTheExtraRequesterDialogIns
     }
 }
 
+// The window hands the requester over and closes only once the dialog is
+// open with it; a dialog that cannot open leaves the typed request.
+TEST_F(InsercaoDiversos, TheNeighbourWarningClosesTheWindowOnlyAfterTheDialogOpens)
+{
+    req().exec("UPDATE Tipo_Requerimento SET avisa_reqVizinho = 1, intervaloViz = 50 WHERE cod_requerimento = 70");
+    insere(req(), "Requerimento", {{"num_requerimento", 5}, {"data_ref_requerimento", "202401"}, {"tipo_requerimento", 70},
+                                   {"end_servico", 8}, {"end_num_requerente", 100}, {"situacao", 0}, {"cod_ligacao", 3},
+                                   {"nome_requerente", "VIZINHO"},
+                                   {"data_requerimento", QDateTime::currentDateTime().addDays(-1)}});
+    for (const bool abre : {true, false}) {
+        caixa::Roteiro r;
+        r.aoMostrar([&](const caixa::Registro &c) {
+            if (c.texto.contains(u8("DESEJA ADICIONAR")))
+                r.responde(caixa::Yes);
+        });
+        QPointer<FrmRequerimentosDiversos> j = abreIns();
+        ASSERT_FALSE(j.isNull());
+        preencheIns(j);
+        j->Mskend_num_servico->setText("60");
+        if (!abre)
+            limpaAcoes(); // the dialog cannot be opened
+        j->CmdDiversos->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM Requerimento"), 1) << abre;
+        if (abre) {
+            frmAddRequerente *d = frmAddRequerente::aberta();
+            ASSERT_NE(d, nullptr);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->TxtRquerinte->text(), u8("MARIA D'ÁVILA"));
+            EXPECT_EQ(d->TxtNum_requerimento->text(), "000005.012024");
+            EXPECT_TRUE(j.isNull());
+            d->close();
+        } else {
+            ASSERT_FALSE(j.isNull());
+            EXPECT_EQ(j->TxtNome_requerente->text(), u8("MARIA D'ÁVILA"));
+            EXPECT_EQ(j->CmdDiversos->text(), "I&nserir");
+        }
+    }
+    requests::Registra();
+}
+
 TEST_F(InsercaoDiversos, TheExtraRequesterDialogAddsEachConnectionOnceAndKeepsTheWholeObservation)
 {
     const QString longa(300, 'o');

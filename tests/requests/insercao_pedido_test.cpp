@@ -3,8 +3,11 @@
 // the window where a clerk would.
 
 #include "common/caixa.h"
+#include "common/faltas.h"
 #include "common/codigobarras.h"
 #include "common/digitos.h"
+#include "common/regras.h"
+#include "requests/connection/gravacao_pedido.h"
 #include "requests/connection/insercao_pedido.h"
 #include "requests/connection/orcamento.h"
 #include "requests/connection/pedidoligacao.h"
@@ -158,6 +161,76 @@ TEST_F(ContaPedidoTeste, TheInstalmentCountFollowsTheTypeAndTheDiscountIsNotChar
     req().exec("DELETE FROM Espelho_conta");
     EXPECT_TRUE(grava("B", "000").isEmpty());
     EXPECT_TRUE(espelhos().isEmpty());
+}
+
+// One table of amounts: what the payment tab shows as due and the sum of the
+// slips written from the same budget agree to the cent (the discount is
+// taken on the total, not line by line).
+TEST_F(ContaPedidoTeste, TheSlipsAddUpToTheAmountDueShown)
+{
+    const QString parcelada = u8("Cobrança imediata/parcelada"), osParcelada = u8("Cobrança imediata e OS parcelada");
+    struct Caso {
+        const char *nome;
+        QVector<const char *> valores;
+        QString tipo;
+        const char *desconto, *parcelas, *emiteConta, *devido;
+    };
+    const Caso casos[] = {
+        {"two tiny lines at 10 %", {"0.05", "0.05"}, parcelada, "10", "001", "B", "0.09"},
+        {"three lines in three at 15 %", {"33.33", "33.33", "33.34"}, parcelada, "15", "003", "B", "85.00"},
+        {"odd cents in four at 7 %", {"10.01", "20.03", "30.05"}, parcelada, "7", "004", "X", "55.88"},
+        {"the order in instalments, one slip", {"0.05", "0.05", "0.05"}, osParcelada, "10", "003", "B", "0.14"},
+        {"no discount", {"100", "0.01"}, parcelada, "", "003", "V", "100.01"},
+    };
+    for (const Caso &c : casos) {
+        for (const char *t : {"Orcamento", "Faturamento", "Espelho_conta"})
+            req().exec(QString("DELETE FROM ") + t);
+        ligacao::DadosPedido d;
+        d.numRequerimento = 7;
+        d.dataRefRequerimento = "202501";
+        d.tipoCobranca = c.tipo;
+        d.desconto = c.desconto;
+        d.parcelas = c.parcelas;
+        ligacao::EntradaParcelas e;
+        e.tipoCobranca = c.tipo;
+        e.desconto = c.desconto;
+        e.parcelas = c.parcelas;
+        qint64 codigo = 10;
+        for (const char *v : c.valores) {
+            ligacao::LinhaOrcamento l;
+            l.tipo = "S";
+            l.nome = "SERVICO";
+            l.qtde = db::Dinheiro::deInteiro(1);
+            l.valor = dinIns(v);
+            l.codigo = codigo++;
+            e.total += l.valor;
+            d.linhasOrcamento << ligacao::MontaLinhaOrcamento(l);
+        }
+        // The window's own routine gives the boxes the save reads.
+        const ligacao::Parcelas mostrado = ligacao::CalculaParcelas(e);
+        EXPECT_EQ(mostrado.aPagar, dinIns(c.devido)) << c.nome;
+        d.valorAPagar = FormataNumero(mostrado.aPagar, 2, true);
+        d.valorEntrada = FormataNumero(mostrado.entrada, 2, true);
+        ligacao::ParametrosConta conta;
+        conta.emiteConta = c.emiteConta;
+        conta.vencimento = "31012025";
+        QVector<requests::GuiaRequerimento> guias;
+        int indice = 0;
+        {
+            db::Transaction t(req());
+            ligacao::Atualiza_campos(req(), 3, d, false);
+            ligacao::GravaContaPedido(req(), d, conta, indice, guias);
+            t.commit();
+        }
+        db::Dinheiro guiasSoma;
+        for (const requests::GuiaRequerimento &g : guias)
+            guiasSoma += g.valor;
+        EXPECT_EQ(guiasSoma, mostrado.aPagar) << c.nome;
+        EXPECT_EQ(db::Dinheiro::deVariant(req().scalar("SELECT SUM(valor) FROM Espelho_conta")), mostrado.aPagar)
+            << c.nome;
+        EXPECT_EQ(db::Dinheiro::deVariant(req().scalar("SELECT SUM(valor) FROM Faturamento")), mostrado.aPagar)
+            << c.nome;
+    }
 }
 
 TEST_F(ContaPedidoTeste, ALineAlreadyBilledStopsTheSlipWithItsMessage)
@@ -506,7 +579,7 @@ TEST_F(InsercaoPedido, WithoutAClosingMonthTheSaveClosesTheWindow)
     QPointer<FrmPedidoLigacao> janela(j);
     j->CmdDiversos_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(r.textos(), QStringList({u8("É necessário possuir a última data de fechamento. Verifique...!")}));
+    EXPECT_EQ(r.textos(), QStringList({rq::ComOndeFechamento(u8("É necessário possuir a última data de fechamento. Verifique...!"))}));
     EXPECT_TRUE(janela.isNull() || !janela->isVisible());
     EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Requerimento"), 0);
 }

@@ -1,4 +1,5 @@
 #include "common/regras_test.h"
+#include "common/faltas.h"
 #include "requests/janela_pedido.h"
 
 #include "common/autorizacao.h"
@@ -348,7 +349,7 @@ TEST_F(PedidoLigacaoJanela, WithoutATimeOutThereIsNoConsultationAndAMissingClosi
     caixa::Roteiro r;
     FrmPedidoLigacao *j = abre();
     ASSERT_NE(j, nullptr);
-    EXPECT_EQ(r.textos(), QStringList{textoU("Data do último fechamento não cadastrado. Verifique...!")});
+    EXPECT_EQ(r.textos(), QStringList{rq::ComOndeFechamento(textoU("Data do último fechamento não cadastrado. Verifique...!"))});
     EXPECT_TRUE(j->vDataProc.isEmpty());
     EXPECT_FALSE(j->CmdConsulta->isVisibleTo(j));
 }

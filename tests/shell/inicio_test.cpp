@@ -13,9 +13,11 @@
 #include <QLabel>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTranslator>
+#include <unistd.h>
 
 using namespace rq;
 using rqtest::EstacaoTeste;
@@ -393,6 +395,22 @@ TEST(PrimeiraExecucao, FreshWorkstationCreatesBothDatabasesAndTheSettingsFile)
         EXPECT_EQ(w.painel(1)->text().trimmed(), "");
         EXPECT_EQ(w.painel(2)->text(), "");
         estado().Conexao_Requerimento->exec("INSERT INTO UltNum_Pedido (indice, num_pedido) VALUES (2, 77)");
+        // The accounts-side rows no window of ours writes: both months closed
+        // up to the month before, the sanitation segment, the charging kinds.
+        db::Connection &c = *estado().Conexao_Contas;
+        const db::Row k = c.query("SELECT Data_ult_fech, Data_ult_fech_Requerimento, tipo_autarquia, ident_empresa "
+                                  "FROM Controle WHERE cod_controle = 1")
+                              .front();
+        const QString anterior = QDate::currentDate().addMonths(-1).toString("yyyyMM");
+        EXPECT_EQ(k.text("Data_ult_fech").trimmed(), anterior);
+        EXPECT_EQ(k.text("Data_ult_fech_Requerimento").trimmed(), anterior);
+        EXPECT_EQ(k.text("tipo_autarquia"), "2");
+        EXPECT_EQ(k.text("ident_empresa"), "0000");
+        EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM Tipo_cobranca").toInt(), TiposCobrancaPadrao().size());
+        EXPECT_EQ(c.scalar("SELECT descricao FROM Tipo_cobranca WHERE tipoPadrao = 'S'").toString(), "NORMAL");
+        // Nothing invented: no customer, billing service or price.
+        for (const char *t : {"Usuario", "Servico", "Servico_aux"})
+            EXPECT_EQ(c.scalar(QString("SELECT COUNT(*) FROM %1").arg(t)).toInt(), 0) << t;
         w.close();
     }
     for (const char *f : {"CONTAS.sqlite", "REQUERIM.sqlite", "VANDREL.sqlite", "estacao.ini"})
@@ -446,6 +464,65 @@ TEST(PrimeiraExecucao, TheProgramShowsItsMainWindow)
     ASSERT_TRUE(q.waitForFinished(60000));
     EXPECT_NE(q.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(q.readAllStandardError()).contains("NINGUEM"));
+}
+
+// A start refused because a database cannot be written (either file read
+// only, or the folder) shows its box and ends with code 1: the connections
+// close before main returns, not at static destruction, where they crashed.
+TEST(PrimeiraExecucao, AStartRefusedForADatabaseThatCannotBeWrittenEndsCleanly)
+{
+    if (rqtest::usaPostgres())
+        GTEST_SKIP() << "the embedded databases only";
+    // Root writes whatever the permissions say: the program runs as nobody.
+    const bool raiz = ::geteuid() == 0;
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (raiz && setpriv.isEmpty())
+        GTEST_SKIP() << "setpriv is needed to run the program as another user";
+    const QString programa = QDir(QCoreApplication::applicationDirPath()).filePath("../src/requerimento");
+    QTemporaryDir d;
+    QFile::setPermissions(d.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                        QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    const QString dados = d.filePath("dados");
+    ASSERT_TRUE(QDir().mkpath(dados));
+    if (raiz) {
+        ASSERT_EQ(::chown(QFile::encodeName(dados).constData(), 65534, 65534), 0);
+    }
+    auto roda = [&](QString *erro) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("RQ_DADOS", dados);
+        env.insert("HOME", dados);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        const QStringList args{"--smoke", "--operador", rqtest::entregaAdmin()};
+        if (raiz)
+            p.start(setpriv, QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", programa} + args);
+        else
+            p.start(programa, args);
+        if (!p.waitForFinished(60000))
+            return -2;
+        *erro = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QString erro;
+    ASSERT_EQ(roda(&erro), 0) << erro.toStdString();
+    const auto rw = QFile::ReadOwner | QFile::WriteOwner;
+    const auto pasta = rw | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    struct Caso {
+        const char *nome;
+        QString caminho;
+        QFile::Permissions danificado, certo;
+    };
+    const Caso casos[] = {{"CONTAS read only", dados + "/CONTAS.sqlite", QFile::ReadOwner, rw},
+                          {"REQUERIM read only", dados + "/REQUERIM.sqlite", QFile::ReadOwner, rw},
+                          {"folder read only", dados, pasta & ~QFile::Permissions(QFile::WriteOwner), pasta}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(QFile::setPermissions(c.caminho, c.danificado));
+        EXPECT_EQ(roda(&erro), 1) << erro.toStdString();
+        EXPECT_TRUE(erro.contains(QString::fromUtf8("Não é possível gravar no banco de dados"))) << erro.toStdString();
+        QFile::setPermissions(c.caminho, c.certo);
+    }
 }
 
 TEST(PrimeiraExecucao, WithoutADisplayTheProgramSaysWhatItNeeds)

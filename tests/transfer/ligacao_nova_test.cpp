@@ -253,8 +253,9 @@ TEST_F(LigacaoTransf, MapCodesAreCheckedByTheReadingRouteKind)
     usuario(60, {{"servico", 1}, {"situacao", "A"}});
     caixa::Roteiro r;
     roda(listaL({1, 2}));
-    EXPECT_EQ(r.textos(), QStringList{u8("Atenção...! O requerimento 00001032024-7 possui mapa cadastral incorreto, "
-                                         "verifique. Processo interrompido...!")});
+    EXPECT_EQ(r.textos(), QStringList{u8("Atenção...! O requerimento 00001032024-7 não possui mapa cadastral, "
+                                         "verifique. Processo interrompido...! O mapa cadastral é informado na aba "
+                                         "\"Loc lig\" do pedido de ligação.")});
     EXPECT_EQ(reqL(1, "Situacao"), "4");
     EXPECT_EQ(reqL(2, "Situacao"), "5");
 }

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -330,7 +331,8 @@ protected:
         pedidoR(7, 34, 4);         // a connection request
         insere(req(), "Pedido_Ligacao",
                {{"Num_requerimento", 7}, {"Data_ref_requerimento", kRefR}, {"num_pedido", 31}, {"ano_pedido", 2024},
-                {"dv_pedido", 2}, {"nome_usuario", "JOSE"}, {"Economias", "1"}, {"hidrometro", "H77"}});
+                {"dv_pedido", 2}, {"nome_usuario", "JOSE"}, {"Economias", "001000003000000000000000000000"},
+                {"hidrometro", "H77"}});
         pedidoR(8, 30, 5, 0, "S"); // printed yesterday
         insere(contas(), "Municipio", {{"cod_municipio", 1}, {"nome_municipio", "CIDADE"}});
         insere(contas(), "Localidade", {{"cod_localidade", 1}, {"cod_municipio", 1}});
@@ -389,7 +391,7 @@ TEST_F(ImpressaoTela, APrintOfRequestsNotYetPrintedMarksTheDueOnesAndShowsThem)
                        "Cód. contábil | Descrição | Valor\n"
                        "--- | 0,00\n"
                        "Pedido de ligação: 000031/2024-2 | Usuário: JOSE | Proprietário:\n"
-                       "Economias: 1 | Cadastro: 0.0.0 | Hidrômetro: H77  Diâmetro:\n"
+                       "Economias: Resid. 1 Com. 3 | Cadastro: 0.0.0 | Hidrômetro: H77  Diâmetro:\n"
                        "End. de correspondência: | Vencimento:   Entrega:   Cobrança:\n"
                        "Obs. conta: | Obs. leitura:\n"
                        "REQUERIMENTOS DIVERSOS\n"
@@ -504,6 +506,9 @@ TEST_F(RelatorioTransf, TheWindowOffersWhatTheIntegrationAndTheOpenDatabaseAllow
     FrmDadosParaContaseConsumo *f = telaTransf();
     EXPECT_FALSE(f->Tabela->isTabVisible(0));
     EXPECT_TRUE(f->CmdTransfDados->isHidden());
+    // The hidden tab says why and where the level is set.
+    EXPECT_FALSE(f->lblSemTransferencia->isHidden());
+    EXPECT_TRUE(f->lblSemTransferencia->text().contains(u8("Nivel integração do sistema")));
     EXPECT_EQ(f->OptImpressao->text(), u8("Apenas os não impressos"));
     EXPECT_FALSE(f->CmdImprimir->isHidden());
     f->ChkDesconsiderarPedLigacao->setChecked(true);
@@ -514,6 +519,7 @@ TEST_F(RelatorioTransf, TheWindowOffersWhatTheIntegrationAndTheOpenDatabaseAllow
     f = telaTransf();
     EXPECT_TRUE(f->Tabela->isTabVisible(0));
     EXPECT_FALSE(f->CmdTransfDados->isHidden());
+    EXPECT_TRUE(f->lblSemTransferencia->isHidden());
     EXPECT_EQ(f->OptImpressao->text(), u8("Apenas os não impressos (ou não transferidos)"));
     EXPECT_TRUE(f->CmdImprimir->isHidden());
     f->Tabela->setCurrentIndex(1);

@@ -2,12 +2,14 @@
 #include "common/estado/estado.h"
 #include "common/regras_test.h"
 #include "platform/db/dinheiro.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
 #include "transfer/transf_cadastro.h"
 #include "transfer/transferencia.h"
 
 #include <algorithm>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QStringList>
 
 using namespace rq;
@@ -305,7 +307,22 @@ TEST_F(CadastroTransf, TheWarrantyQuestionComesOnlyWhileTheWarrantyRuns)
     osC(2, 2, "3", {{"data_os_termino", dia(5, 3, 2024)}, {"num_hidrometro", "D2"}, {"leitura_hidrometro", 0}});
     caixa::Roteiro r;
     r.responde(caixa::OK).responde(caixa::Yes);
+    // While the clerk reads each box, another workstation saves the same
+    // customer at once: the request's transaction is not open meanwhile.
+    SegundaEstacao outra(params);
+    QList<qint64> esperas;
+    r.aoMostrar([&](const caixa::Registro &) {
+        QElapsedTimer t;
+        t.start();
+        db::Transaction tr(outra.contas());
+        outra.contas().exec("UPDATE usuario SET nome = 'OUTRA' WHERE cod_ligacao = 401");
+        tr.commit();
+        esperas << t.elapsed();
+    });
     roda(listaC({1, 2}));
+    ASSERT_EQ(esperas.size(), 2);
+    for (qint64 e : esperas)
+        EXPECT_LT(e, params.lockTimeoutMs / 2);
     ASSERT_EQ(r.quantas(), 2);
     EXPECT_EQ(r.caixas()[0].texto, u8("Atenção!!!\r\nEste hidrômetro está dentro do prazo de garantia."));
     EXPECT_EQ(r.caixas()[1].texto, u8("Deseja registrar o hidrômetro G1 com situação de ENVIADO para garantia?"));

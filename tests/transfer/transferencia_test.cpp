@@ -3,6 +3,7 @@
 #include "common/regras.h"
 #include "common/regras_test.h"
 #include "platform/db/reserva.h"
+#include "support/duas_estacoes.h"
 #include "support/espera.h"
 #include "support/textos.h"
 #include "common/janelas.h"
@@ -139,6 +140,19 @@ protected:
     {
         return c.scalar(sql, b, 0).toInt();
     }
+    static InicioTransf tela()
+    {
+        InicioTransf in;
+        in.vArrayIndice = 1;
+        in.SQLString = "SELECT * FROM Requerimento ORDER BY num_requerimento";
+        return in;
+    }
+    // Times of charge of a request by the test writers.
+    int cobrancas(qint32 num)
+    {
+        return linhas(contas(), "SELECT COUNT(*) FROM leitura_e_outros WHERE cod_servico = 99 AND data_ref = ?",
+                      {QString::number(num)});
+    }
 };
 
 // Each request of one list run ends as the decision says; a request that
@@ -235,8 +249,8 @@ TEST_F(Transferencia, AListRunDecidesEachRequestAndUndoesOnlyTheFailedOnes)
     EXPECT_EQ(r.ultima().titulo, "Controle de Dados");
 }
 
-// A kind without its writer yet fails plainly: the request is not marked
-// and the one-request run is rolled back whole.
+// A kind without its writer yet fails plainly: the request is undone whole
+// and not marked; only its trace says where it stopped.
 TEST_F(Transferencia, AWriterNotYetBuiltFailsThePlainWayAndWritesNothing)
 {
     controleT();
@@ -247,7 +261,8 @@ TEST_F(Transferencia, AWriterNotYetBuiltFailsThePlainWayAndWritesNothing)
     m.defineEscritores({});
     m.InicioAtualizacao();
     EXPECT_EQ(marca(1), "4|N|77");
-    EXPECT_TRUE(posicoes(1).isEmpty());
+    EXPECT_EQ(posicoes(1).mid(posicoes(1).indexOf(125)), (QList<int>{125, 200, 8}));
+    EXPECT_EQ(auditorias("178"), QStringList{});
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_TRUE(r.ultima().texto.startsWith("Req. 00001.032024-7: "));
     EXPECT_TRUE(r.ultima().texto.contains("(Atualiza_CC_OS)"));
@@ -621,4 +636,150 @@ TEST_F(Transferencia, LookUpsFindAFreeReadingMomentAndTheFirstOrdersEnd)
               QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
     EXPECT_EQ(m.DefineDataFimOS(1, kRefT), QDateTime(QDate(2024, 3, 2), QTime(8, 15)));
     EXPECT_FALSE(m.DefineDataFimOS(2, kRefT).isValid());
+}
+
+// Another workstation sends a request of the selection while a screen run
+// is under way: the run reaches it, reads it again under lock and passes it
+// over, so its fee is charged once.
+TEST_F(Transferencia, ARequestSentByAnotherWorkstationDuringARunIsChargedOnce)
+{
+    controleT();
+    tipos({{13, 2, "N", "N", ""}});
+    for (qint32 n : {1, 2, 3})
+        pedido(n, 13, 4, 77);
+    SegundaEstacao outra(params);
+    caixa::Roteiro r;
+    InicioTransf in = tela();
+    int vez = 0;
+    QString marcaNoMeio;
+    in.eventos = [&] {
+        if (++vez != 2)
+            return;
+        // Between requests 1 and 2 of this run.
+        outra.como([&] {
+            MotorTransf dela(UmRequerimento(2, kRefT));
+            dela.defineEscritores(escritoresTeste());
+            dela.InicioAtualizacao();
+        });
+        marcaNoMeio = marca(2);
+    };
+    MotorTransf m(in);
+    m.defineEscritores(escritoresTeste());
+    m.InicioAtualizacao();
+    m.Fecha_Tab();
+    EXPECT_EQ(marcaNoMeio, "5|S|77");
+    for (qint32 n : {1, 2, 3}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(marca(n), "5|S|77");
+        EXPECT_EQ(cobrancas(n), 1);
+    }
+    EXPECT_EQ(auditorias("178").size(), 3);
+    EXPECT_EQ(m.transferidos(), 2);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("Transferência realizada com sucesso."));
+}
+
+// A request another workstation holds open for change is not transferred:
+// the screen run lists it as locked, goes on with the others, and its end
+// says how many went and which did not, never that all went well.
+TEST_F(Transferencia, ARequestHeldByAnotherWorkstationIsListedAndTheRunGoesOn)
+{
+    controleT();
+    tipos({{13, 2, "N", "N", ""}});
+    for (qint32 n : {1, 2, 3})
+        pedido(n, 13, 4, 77);
+    SegundaEstacao outra(params);
+    db::Reserva dela(outra.req());
+    ASSERT_TRUE(dela.segura("Requerimento", "num_requerimento = 2"));
+    caixa::Roteiro r;
+    MotorTransf m(tela());
+    m.defineEscritores(escritoresTeste());
+    m.InicioAtualizacao();
+    m.Fecha_Tab();
+    dela.libera();
+
+    EXPECT_EQ(marca(1), "5|S|77");
+    EXPECT_EQ(marca(2), "4|N|77");
+    EXPECT_EQ(marca(3), "5|S|77");
+    EXPECT_EQ(cobrancas(2), 0);
+    // Both backends name the workstation that holds the row.
+    const QString motivo = u8("registro bloqueado na máquina 'ESTACAO2'.");
+    EXPECT_EQ(m.falhas(), QStringList{"Req. 00002.032024-7: " + motivo});
+    EXPECT_EQ(m.vArrayTemp.mid(1), QStringList{u8("Req. 00002.032024-7 não transferido: ") + motivo});
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, u8("Requerimentos transferidos: 2.\r\nNão transferidos (1):\r\nReq. 00002.032024-7: ") +
+                                    motivo);
+    EXPECT_EQ(auditorias("308"), QStringList{"GERAL"});
+}
+
+// A long run commits request by request: another workstation saves between
+// two of them at once, and a run stopped half-way keeps what it committed
+// and says how far it got.
+TEST_F(Transferencia, ALongRunCommitsEachRequestAndAStopSaysHowFarItGot)
+{
+    controleT();
+    tipos({{13, 2, "N", "N", ""}});
+    for (qint32 n = 1; n <= 20; ++n)
+        pedido(n, 13, 4, 77);
+    SegundaEstacao outra(params);
+    InicioTransf in = tela();
+    int vez = 0;
+    qint64 espera = -1;
+    bool gravou = false;
+    in.eventos = [&] {
+        if (++vez != 10)
+            return;
+        QElapsedTimer t;
+        t.start();
+        try {
+            db::Transaction tr(outra.contas());
+            outra.contas().exec("UPDATE usuario SET nome = 'OUTRA' WHERE cod_ligacao = 77");
+            outra.contas().exec("UPDATE " + TabelaRequerimento(outra.contas(), "Requerimento") +
+                                " SET observacaoReq = 'OUTRA' WHERE num_requerimento = 15");
+            tr.commit();
+            gravou = true;
+        } catch (const db::Error &) {
+        }
+        espera = t.elapsed();
+    };
+    Escritores e = escritoresTeste();
+    const auto grava = e.Atualiza_CC_OS;
+    e.Atualiza_CC_OS = [grava](MotorTransf &m) {
+        if (m.rsRequerimento.integer("Num_requerimento") == 12)
+            throw db::Error(db::ErrorKind::Other, "disco cheio");
+        return grava(m);
+    };
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    // The failure's box comes with the request rolled back: the other
+    // workstation writes while the clerk reads it.
+    bool gravouNaCaixa = false;
+    r.aoMostrar([&](const caixa::Registro &) {
+        if (gravouNaCaixa)
+            return;
+        db::Transaction tr(outra.req());
+        outra.req().exec("UPDATE Requerimento SET observacaoReq = 'CAIXA' WHERE num_requerimento = 16");
+        tr.commit();
+        gravouNaCaixa = true;
+    });
+    usuario(77);
+    MotorTransf m(in);
+    m.defineEscritores(e);
+    m.InicioAtualizacao();
+    m.Fecha_Tab();
+
+    EXPECT_TRUE(gravou);
+    EXPECT_LT(espera, params.lockTimeoutMs / 2);
+    EXPECT_TRUE(gravouNaCaixa);
+    for (qint32 n = 1; n <= 20; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(marca(n), n < 12 ? "5|S|77" : "4|N|77");
+        EXPECT_EQ(cobrancas(n), n < 12 ? 1 : 0);
+    }
+    EXPECT_EQ(req().scalar("SELECT observacaoReq FROM Requerimento WHERE num_requerimento = 15").toString(), "OUTRA");
+    ASSERT_EQ(r.quantas(), 2);
+    EXPECT_EQ(r.caixas()[0].texto, u8("ATENÇÃO...! \r\n\r\ndisco cheio"));
+    EXPECT_EQ(r.caixas()[1].texto, u8("Transferência interrompida no requerimento 12 de 20.\r\n"
+                                      "Requerimentos transferidos: 11.\r\n"
+                                      "Não transferidos (1):\r\nReq. 00012.032024-7: disco cheio"));
 }

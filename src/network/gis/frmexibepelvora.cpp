@@ -128,14 +128,16 @@ void FrmExibePelvora::posiciona()
 void FrmExibePelvora::Conecta_BancoGeo()
 {
     Protecao p;
-    p([&] {
-        TeCanvas1->defineConexao(nullptr);
-        cnGeo_.reset();
-        const ConfigGeo cfg = LeConfigGeo(7);
-        cnGeo_ = gis::Conecta_BancoGeo(cfg);
-        TeCanvas1->defineVista(cfg.vista);
-        TeCanvas1->defineConexao(cnGeo_.get());
-    });
+    ConfigGeo cfg;
+    TeCanvas1->defineConexao(nullptr);
+    cnGeo_.reset();
+    if (!p([&] { cfg = LeConfigGeo(7); }))
+        return;
+    cnGeo_ = gis::ConectaGeoJanela(cfg);
+    if (!cnGeo_)
+        return;
+    TeCanvas1->defineVista(cfg.vista);
+    TeCanvas1->defineConexao(cnGeo_.get());
 }
 
 void FrmExibePelvora::Ajusta_Botoes()

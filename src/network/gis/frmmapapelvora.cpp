@@ -76,13 +76,12 @@ FrmMapaPelvora::~FrmMapaPelvora() { descarrega(); }
 void FrmMapaPelvora::Form_Load()
 {
     Protecao p;
-    p([&] {
-        const ConfigGeo cfg = LeConfigGeo(12);
-        cnGeo_ = Conecta_BancoGeo(cfg);
+    ConfigGeo cfg;
+    if (p([&] { cfg = LeConfigGeo(12); }) && (cnGeo_ = ConectaGeoJanela(cfg))) {
         TeCanvas1->defineVista(cfg.vista);
         TeCanvas1->defineConexao(cnGeo_.get());
-        TeCanvas1->desenha();
-    });
+        p([&] { TeCanvas1->desenha(); });
+    }
     pnlStatus->clear();
     QWidget *moldura = parentWidget() ? parentWidget() : this;
     int altura = 768;

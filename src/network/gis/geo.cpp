@@ -1,7 +1,9 @@
 #include "network/gis/geo.h"
 
+#include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
+#include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "platform/db/erro.h"
@@ -13,6 +15,14 @@
 namespace rq::gis {
 
 namespace {
+
+const QString kBancoGeoInvalido = QString::fromUtf8("Banco de dados do geoprocessamento inválido.");
+
+// The name becomes a file or schema name: nothing but letters, digits and "_".
+bool bancoGeoValido(const QString &banco)
+{
+    return !banco.isEmpty() && !banco.contains(QRegularExpression("[^A-Za-z0-9_]"));
+}
 
 const char *const kPontoGeo =
     "SELECT COM.NRO_LIGACAO_SEM_DV, PT.X, PT.Y FROM ZUKA_V_LIG_COMERCIAL COM "
@@ -89,8 +99,8 @@ ConfigGeo LeConfigGeo(int indiceVista)
 std::unique_ptr<db::Connection> Conecta_BancoGeo(const ConfigGeo &cfg)
 {
     db::Params p = estado().parametrosBanco;
-    if (cfg.banco.isEmpty() || cfg.banco.contains(QRegularExpression("[^A-Za-z0-9_]")))
-        throw db::Error(db::ErrorKind::Connection, QString::fromUtf8("Banco de dados do geoprocessamento inválido."));
+    if (!bancoGeoValido(cfg.banco))
+        throw db::Error(db::ErrorKind::Connection, kBancoGeoInvalido);
     if (cfg.servidor.isEmpty()) {
         p.backend = db::Backend::SQLite;
         // Opening a missing file would make an empty one.
@@ -110,6 +120,30 @@ std::unique_ptr<db::Connection> Conecta_BancoGeo(const ConfigGeo &cfg)
     auto c = std::make_unique<db::Connection>(p, cfg.banco, QString());
     c->open();
     return c;
+}
+
+std::unique_ptr<db::Connection> ConectaGeoJanela(const ConfigGeo &cfg)
+{
+    if (!bancoGeoValido(cfg.banco)) {
+        caixa::MsgBox(kBancoGeoInvalido, caixa::Critico, "Controle de Dados");
+        return nullptr;
+    }
+    QString anterior;
+    for (;;) {
+        try {
+            return Conecta_BancoGeo(cfg);
+        } catch (const std::exception &e) {
+            const QString descricao = DescricaoFalha(e);
+            int estilo = 0;
+            const QString texto = MensagemErro(descricao, 0, &estilo);
+            if (estilo == caixa::RepetirCancelar && descricao == anterior)
+                estilo += 256; // the second button, Cancel, is the default
+            caixa::Beep();
+            if (caixa::MsgBox(texto, estilo, "Controle de Dados") != caixa::Retry)
+                return nullptr;
+            anterior = descricao;
+        }
+    }
 }
 
 std::optional<PontoMapa> PontoLigacao(db::Connection &geo, qint64 codLigacao)

@@ -31,6 +31,11 @@ ConfigGeo LeConfigGeo(int indiceVista);
 // Opens the GIS database; throws db::Error (whose text never holds the
 // password) when it cannot be opened.
 std::unique_ptr<db::Connection> Conecta_BancoGeo(const ConfigGeo &cfg);
+// The same for a window, with the clerk asked: a blank or invalid database
+// setting is said once (a retry could not mend it); a refused connection
+// offers Retry, and once a retry failed the same way Cancel is the default,
+// so Enter leaves. Null when nothing was opened.
+std::unique_ptr<db::Connection> ConectaGeoJanela(const ConfigGeo &cfg);
 
 // The point of a connection, when the GIS database has one.
 std::optional<PontoMapa> PontoLigacao(db::Connection &geo, qint64 codLigacao);

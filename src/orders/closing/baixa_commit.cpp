@@ -7,6 +7,17 @@
 
 namespace rq::baixa {
 
+bool AlteradaDesdeACarga(const db::Row &carregada, const db::Row &atual)
+{
+    for (const char *col : {"situacao", "supervisao", "data_os_executado", "data_os_termino", "hora_inicio",
+                            "hora_termino", "observacao", "Executado_Por", "num_hidrometro", "leitura_hidrometro",
+                            "LacreHD", "Cod_veiculo", "VeiculoKm", "duracao"})
+        if (carregada.names().contains(col, Qt::CaseInsensitive) && atual.names().contains(col, Qt::CaseInsensitive) &&
+            carregada.value(col).toString().trimmed() != atual.value(col).toString().trimmed())
+            return true;
+    return false;
+}
+
 namespace {
 
 QString bmDois(const QString &caixa)

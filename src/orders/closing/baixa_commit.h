@@ -15,6 +15,13 @@
 
 namespace rq::baixa {
 
+// Whether the order's row read under lock at the commit holds a closing
+// that was not there when the window loaded it (`carregada`): another
+// workstation closed or changed it meanwhile. The window holds nothing while
+// an order is shown, so the commit checks this instead of replacing the
+// other closing unseen.
+bool AlteradaDesdeACarga(const db::Row &carregada, const db::Row &atual);
+
 // The 16-character map text of a request from the map boxes of tab 0.
 QString TextoMapaCadastral(const QString &tipoRotaLeit, const QString &zona, const QString &subRota,
                            const QString &setor, const QString &quadra, const QString &subQuadra, const QString &lote,

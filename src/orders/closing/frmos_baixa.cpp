@@ -6,6 +6,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/trabalho.h"
 #include "common/utf8.h"
 #include "requests/common/valores.h"
@@ -264,6 +265,10 @@ QWidget *FrmOS_Baixa::montaAba0()
     MskVeiculoKm = g.add<QLineEdit>("MskVeiculoKm", u("Km rodados:"));
     TxtLacreHD = g.add<QLineEdit>("txtLacreHD", u("Lacre:"));
     TxtDuracao = g.add<QLineEdit>("TxtDuracao", u("Duração:"));
+    // What the order's columns hold: PostgreSQL refuses more.
+    limitaPelaColuna(MskVeiculoKm, schema::Banco::Requerim, "OS", "VeiculoKm", u("Km rodados"));
+    limitaPelaColuna(TxtLacreHD, schema::Banco::Requerim, "OS", "LacreHD", u("Lacre"));
+    limitaPelaColuna(TxtDuracao, schema::Banco::Requerim, "OS", "duracao", u("Duração"));
     CmbDeferimento = g.add<QComboBox>("CmbDeferimento", u("Executada:"));
     Cmbimpedimentos = g.add<QComboBox>("Cmbimpedimentos", u("Impedimento:"));
     TxtNum_hidrometro = g.add<QLineEdit>("TxtNum_hidrometro", u("Hidrômetro:"));

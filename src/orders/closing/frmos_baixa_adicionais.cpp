@@ -110,7 +110,7 @@ DaLayout daLayoutPor(const char *coluna, const QString &valor)
     DaLayout l;
     const db::Rows r = estado().Conexao_Contas->query(
         QString("SELECT campo, tituloCampo, tipoDados, ItensCaixaOpcao, tamanho, AceitaVlrDupl FROM "
-                "DadosAdicionaisUsuarioLayout WHERE %1 = ? ORDER BY ordemVisualizacao")
+                "DadosAdicionaisUsuarioLayout WHERE %1 = ? ORDER BY ordemVisualizacao NULLS FIRST")
             .arg(coluna),
         {valor});
     if (r.isEmpty())
@@ -128,7 +128,7 @@ QStringList daCampos()
     static const QRegularExpression plano("^[A-Za-z_][A-Za-z0-9_]*$");
     db::Connection &k = *estado().Conexao_Contas;
     QStringList campos;
-    for (const db::Row &l : k.query("SELECT campo FROM DadosAdicionaisUsuarioLayout ORDER BY ordemVisualizacao")) {
+    for (const db::Row &l : k.query("SELECT campo FROM DadosAdicionaisUsuarioLayout ORDER BY ordemVisualizacao NULLS FIRST")) {
         const QString c = l.text("campo").trimmed();
         if (plano.match(c).hasMatch() && k.columnExists("DADOSADICIONAISUSUARIO", c) && !campos.contains(c, Qt::CaseInsensitive))
             campos << c;

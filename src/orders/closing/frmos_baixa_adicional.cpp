@@ -6,6 +6,7 @@
 #include "common/caixa.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/utf8.h"
 
 #include <QComboBox>
@@ -75,7 +76,7 @@ FrmOS_Baixa_Adicional::FrmOS_Baixa_Adicional(FrmOS_Baixa *baixa, const InfoLacre
     MskNum_OS_lacre = caixa("MskNum_OS_lacre", u("Num O.S:"), 0);
     MskNum_OS_lacre->setReadOnly(true);
     TxtNumLacreOS = caixa("TxtNumLacreOS", u("Num Lacre:"), 1);
-    TxtNumLacreOS->setMaxLength(15);
+    limitaPelaColuna(TxtNumLacreOS, schema::Banco::Contas, "LACRE", "num_lacre", u("Num Lacre"));
     CmbTipoLacreOS = new QComboBox;
     CmbTipoLacreOS->setObjectName("CmbTipoLacreOS");
     g->addWidget(new QLabel(u("Tipo de Lacre:")), 2, 0);
@@ -85,6 +86,7 @@ FrmOS_Baixa_Adicional::FrmOS_Baixa_Adicional(FrmOS_Baixa *baixa, const InfoLacre
     BtnAdicionarLacre->setToolTip(u("Adicionar novo Lacre"));
     g->addWidget(BtnAdicionarLacre, 2, 2);
     txtObsViolacaoLacre = caixa("txtObsViolacaoLacre", u("Obs. Violação:"), 3);
+    limitaPelaColuna(txtObsViolacaoLacre, schema::Banco::Contas, "LACRE", "obs_violacao", u("Obs. Violação"));
     MskDataInstalacaoLacre = caixa("MskDataInstalacaoLacre", u("Data Instalação:"), 4);
     MskDataViolacaoLacre = caixa("MskDataViolacaoLacre", u("Data Violação:"), 5);
     for (QLineEdit *d : {MskDataInstalacaoLacre, MskDataViolacaoLacre}) {

@@ -758,7 +758,7 @@ void FrmOS_Baixa::preencheAba10()
         "c.Resp09 AS vResp09, c.Resp10 AS vResp10, c.TipoResp01, c.TipoResp02, c.TipoResp03, c.TipoResp04, "
         "c.TipoResp05, c.TipoResp06, c.TipoResp07, c.TipoResp08, c.TipoResp09, c.TipoResp10 FROM OS_Adicional08 a "
         "INNER JOIN OS_CadVistoria c ON a.cod_CadVistoria = c.cod_CadVistoria WHERE a.num_os = ? AND a.ano_os = ? "
-        "ORDER BY a.OrdemExibicao",
+        "ORDER BY a.OrdemExibicao NULLS FIRST",
         {numOS(), anoOS()});
     if (linhas.isEmpty())
         return;

@@ -23,6 +23,7 @@
 #include "common/estado/estado.h"
 #include "common/ligacao_criada.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -154,6 +155,13 @@ bool FrmOS_Baixa::validaCommit(PassosCommit &p)
     }
     if (!Verifica_HorasOS())
         return false;
+    // A typed value its column cannot hold is refused here, never by the database.
+    for (QLineEdit *caixa : {MskVeiculoKm, TxtLacreHD, TxtDuracao}) {
+        if (const QString recusa = recusaDaCaixa(caixa); !recusa.isEmpty()) {
+            recusaCommit(recusa, recusa, 0, caixa, true);
+            return false;
+        }
+    }
     if (bcVazia(MskData_OS_Termino)) {
         caixa::MsgBox(u("Informe uma data de término...!"), caixa::Informacao, kTituloCommit);
         MskData_OS_Termino->clear();
@@ -435,6 +443,16 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         vTransacao.reset();
         recusaCommit(u("Número de O.S. não encontrada."), u("Número de OS não encontrada. Verifique...!"), -1, MskNum_OS,
                      true, "");
+        return false;
+    }
+    // Another workstation committed a closing of this order after it was
+    // loaded here: refused, so this clerk sees it before replacing it.
+    if (!rsOS.names().isEmpty() && baixa::AlteradaDesdeACarga(rsOS, os.front())) {
+        vTransacao.reset();
+        recusaCommit(u("O.S baixada ou alterada em outra estação depois de carregada."),
+                     u("Esta OS foi baixada ou alterada em outra estação depois de carregada nesta tela. Carregue-a "
+                       "novamente e confira antes de gravar. Verifique...!"),
+                     -1, MskNum_OS);
         return false;
     }
     rsOS = os.front();

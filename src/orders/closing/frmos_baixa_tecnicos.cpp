@@ -208,7 +208,7 @@ void FrmOS_Baixa::EncheCombo_MaterialRedeRamal(int tipo, const QString &texto)
         listas[k]->clear();
     }
     for (const db::Row &l : estado().Conexao_Contas->query(
-             "SELECT codigo, Tipo, Descricao FROM MaterialRedeRamal WHERE codigo <> 0 ORDER BY tipo, codigo")) {
+             "SELECT codigo, Tipo, Descricao FROM MaterialRedeRamal WHERE codigo <> 0 ORDER BY tipo NULLS FIRST, codigo")) {
         const qint64 t = l.integer("Tipo");
         if (t < 0 || t > 5)
             continue;

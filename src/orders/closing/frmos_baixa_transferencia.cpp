@@ -30,11 +30,13 @@ void FrmOS_Baixa::ligaTransferencia()
 bool FrmOS_Baixa::Verifica_OSAbertasVistoria(const db::Row &req)
 {
     const db::Binds k{req.integer("num_requerimento"), req.text("data_ref_requerimento")};
-    const db::Rows r = estado().Conexao_Requerimento->query(
-        "SELECT (SELECT COUNT(*) FROM os WHERE num_requerimento = ? AND data_ref_requerimento = ? AND NOT (natureza "
-        "LIKE '%VISTORIA%') AND situacao = '0') AS vOSemAbertaNvistoria, (SELECT COUNT(*) FROM os WHERE "
-        "num_requerimento = ? AND data_ref_requerimento = ? AND natureza LIKE '%VISTORIA%' AND situacao = '0') AS "
-        "vOSvistoriaEmAberta",
+    db::Connection &c = *estado().Conexao_Requerimento;
+    // "Vistoria" in any case, as the old server compared, on both backends.
+    const QString vistoria = c.dialect().ciLike("natureza", "'%VISTORIA%'");
+    const db::Rows r = c.query(
+        "SELECT (SELECT COUNT(*) FROM os WHERE num_requerimento = ? AND data_ref_requerimento = ? AND NOT (" + vistoria +
+            ") AND situacao = '0') AS vOSemAbertaNvistoria, (SELECT COUNT(*) FROM os WHERE num_requerimento = ? AND "
+            "data_ref_requerimento = ? AND " + vistoria + " AND situacao = '0') AS vOSvistoriaEmAberta",
         k + k);
     if (r.isEmpty())
         return false;
@@ -124,6 +126,15 @@ void FrmOS_Baixa::AtualizaContaseConsumo(qint32 num, const QString &ref)
             tr.commit();
         });
     }
+    // The refusal named the problem; the clerk must also learn that the
+    // closing stands while the transfer is still to be done. No box waits
+    // inside a caller's transaction.
+    if (tentou && !vvVerificaTransfDadosCC && !vEmTransacao)
+        caixa::MsgBox(u("A O.S. foi baixada, mas o requerimento ") + zeros(num, 5) + "/" + ref.trimmed().right(2) +
+                          ref.trimmed().left(4) +
+                          u(" ainda não foi transferido para o banco de contas. Corrija o que foi informado e "
+                            "transfira-o em \"Enviar Dados\"."),
+                      caixa::Exclamacao, "Controle de Dados");
     subVerificaReligacao();
 }
 

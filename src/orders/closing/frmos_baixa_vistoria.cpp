@@ -132,7 +132,7 @@ QString FrmOS_Baixa::ArmazenaRespostasVistoria(db::Connection &c, qint64 numOSv,
         "cv.TipoResp07, cv.TipoResp08, cv.TipoResp09, cv.TipoResp10, cv.Pergunta AS pergunta, cv.Resp01 AS R01, "
         "cv.Resp02 AS R02, cv.Resp03 AS R03, cv.Resp04 AS R04, cv.Resp05 AS R05, cv.Resp06 AS R06, cv.Resp07 AS R07, "
         "cv.Resp08 AS R08, cv.Resp09 AS R09, cv.Resp10 AS R10 FROM OS_Adicional08 a INNER JOIN OS_CadVistoria cv ON "
-        "a.cod_CadVistoria = cv.cod_CadVistoria WHERE a.num_os = ? AND a.ano_os = ? ORDER BY a.OrdemExibicao, "
+        "a.cod_CadVistoria = cv.cod_CadVistoria WHERE a.num_os = ? AND a.ano_os = ? ORDER BY a.OrdemExibicao NULLS FIRST, "
         "a.cod_CadVistoria",
         {numOSv, anoOSv});
     QString resumo;

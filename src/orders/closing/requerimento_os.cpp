@@ -24,7 +24,7 @@ QList<TipoRelacionavel> TiposRelacionaveis(db::Connection &c)
 {
     QList<TipoRelacionavel> l;
     for (const db::Row &r : c.query("SELECT cod_requerimento, descricao, tipo FROM tipo_requerimento "
-                                    "WHERE emite_os <> 'N' AND tipo IN (2, 3) ORDER BY tipo, cod_requerimento"))
+                                    "WHERE emite_os <> 'N' AND tipo IN (2, 3) ORDER BY tipo NULLS FIRST, cod_requerimento"))
         l.append({int(r.integer("cod_requerimento")), r.text("descricao"), int(r.integer("tipo"))});
     return l;
 }

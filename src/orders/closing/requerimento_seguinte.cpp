@@ -22,6 +22,9 @@ RequerimentoSeguinte CriaRequerimentoSeguinte(db::Connection &c, const db::Row &
     if (t.isEmpty())
         throw RecusaSeguinte(QString()); // nothing to tell: the type was removed meanwhile
     r.tipo = t.front();
+    // Without a closed month the request has no reference and its order no year.
+    if (n.referencia.trimmed().size() < 6)
+        throw RecusaSeguinte(u("Data do último fechamento não cadastrado. Verifique...!"));
 
     const QString ultReq = TabelaRequerimento(c, "UltNum_requerimento");
     if (!c.scalar("SELECT 1 FROM " + ultReq + " WHERE indice = 1").isValid())

@@ -7,6 +7,7 @@
 #include "common/estado/estado.h"
 #include "common/externos.h"
 #include "common/regras.h"
+#include "platform/db/erro.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -128,15 +129,22 @@ void audita(db::Connection &c, const QDateTime &agora, const QString &texto)
                       e.NomeExecutavel, e.JanelaAtiva);
 }
 
-// The work order tagged with its batch and listed in it.
+// The work order tagged with its batch and listed in it. An order sent
+// on-line again to the same open batch (cancelled from the collector, or
+// after a failed send) finds its row there, left at 2: that row is reopened.
 void marcaOrdem(db::Connection &c, qint16 numArq, const QString &mes, qint32 numOS, int anoOS, int situacao)
 {
     c.exec("UPDATE " + tabReq(c, "os") + " SET numarq = ?, dataprocarq = ?, observacao = ' ' "
            "WHERE num_os = ? AND ano_os = ?",
            {numArq, mes, numOS, anoOS});
+    const db::Binds chave{numArq, mes, numOS, anoOS};
+    if (c.exec("UPDATE " + tabReq(c, "os_coletor_os") + " SET situacao = ?, tipo = 0, baixada = 0 "
+               "WHERE numarq = ? AND dataprocarq = ? AND num_os = ? AND ano_os = ?",
+               db::Binds{situacao} + chave) > 0)
+        return;
     c.exec("INSERT INTO " + tabReq(c, "os_coletor_os") +
                " (numarq, dataprocarq, num_os, ano_os, situacao, tipo, baixada) VALUES (?, ?, ?, ?, ?, 0, 0)",
-           {numArq, mes, numOS, anoOS, situacao});
+           chave + db::Binds{situacao});
 }
 
 // Written whole or not at all.
@@ -145,7 +153,8 @@ void gravaInteiro(const QString &arquivo, const std::function<bool(QIODevice &)>
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly) || !escreve(f) || !f.commit())
         throw std::runtime_error(
-            QString::fromUtf8("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString()).toStdString());
+            QString::fromUtf8("Não foi possível gravar o arquivo %1: %2")
+                .arg(QFileInfo(arquivo).fileName(), f.errorString()).toStdString());
 }
 
 void gravaInteiro(const QString &arquivo, const QByteArray &dados)
@@ -158,11 +167,23 @@ void gravaInteiro(const QString &arquivo, const QStringList &linhas)
     gravaInteiro(arquivo, [&linhas](QIODevice &f) { return GravaLinhasColetor(f, linhas); });
 }
 
+// The clerk reads file names, never the folders they lie in.
 void renomeia(const QString &de, const QString &para)
 {
     if (!QFile::rename(de, para))
-        throw std::runtime_error(
-            QString::fromUtf8("Não foi possível renomear o arquivo %1 para %2.").arg(de, para).toStdString());
+        throw std::runtime_error(QString::fromUtf8("Não foi possível renomear o arquivo %1 para %2. Verifique se ele "
+                                                   "está aberto em outro programa.")
+                                     .arg(QFileInfo(de).fileName(), QFileInfo(para).fileName())
+                                     .toStdString());
+}
+
+// base + ".EOS", else base + "2.EOS", "3.EOS"... the first that is free.
+QString nomeLivre(const QString &base)
+{
+    QString nome = base + ".EOS";
+    for (int i = 2; QFileInfo::exists(nome); ++i)
+        nome = base + QString::number(i) + ".EOS";
+    return nome;
 }
 
 // Runs one writer into `saida`; a failure becomes FalhaEscritor.
@@ -302,7 +323,8 @@ void copiaInterface(const EnvioColetor &e, const QString &arquivo)
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(
-            QString::fromUtf8("Não foi possível ler o arquivo %1: %2").arg(arquivo, f.errorString()).toStdString());
+            QString::fromUtf8("Não foi possível ler o arquivo %1: %2")
+                .arg(QFileInfo(arquivo).fileName(), f.errorString()).toStdString());
     gravaInteiro(QDir(pasta).filePath(e.NomeArquivoColetor), f.readAll());
 }
 
@@ -355,10 +377,31 @@ void entrega(EnvioColetor &e, const ConfigOSEletronica &cfg)
                              qint16(fixo::ValorNumerico(e.NomeArquivoColetor.mid(8, 4))));
 }
 
-void mostraFalha(EnvioColetor &e, const QString &descricao)
+// What the supervisor can act on: a database failure is named by its kind,
+// never by the driver's text; the file failures above name files only.
+QString falhaEnvio(const std::exception &x)
+{
+    const auto *d = dynamic_cast<const db::Error *>(&x);
+    if (!d)
+        return QString::fromUtf8(x.what());
+    switch (d->kind()) {
+    case db::ErrorKind::Lock:
+        return QString::fromUtf8("O lote da equipe está bloqueado por outra estação. Aguarde e tente novamente.");
+    case db::ErrorKind::Duplicate:
+        return QString::fromUtf8("A O.S já consta no lote da equipe. Atualize o painel e tente novamente.");
+    case db::ErrorKind::Connection:
+        return QString::fromUtf8("Sem comunicação com o banco de dados. Verifique a rede e tente novamente.");
+    case db::ErrorKind::Other:
+        break;
+    }
+    return QString::fromUtf8("Não foi possível gravar o envio no banco de dados. Tente novamente; se o erro "
+                             "persistir, entre em contato com o suporte.");
+}
+
+void mostraFalha(EnvioColetor &e, const std::exception &x)
 {
     e.ErroArquivoColetor = true;
-    caixa::MsgBox("Erro ao gerar o arquivo de O.S para o coletor.\n" + descricao, caixa::Critico, kTituloDados);
+    caixa::MsgBox("Erro ao gerar o arquivo de O.S para o coletor.\n" + falhaEnvio(x), caixa::Critico, kTituloDados);
 }
 
 // The lines written before a writer gave up, kept beside the batch's
@@ -385,7 +428,8 @@ namespace {
 
 // One line in the code page and its CR LF at `p`, which has room for them
 // (one byte a character): ASCII and the Latin-1 letters are their own byte,
-// a line with anything else goes through the encoder.
+// a line with anything else goes through the encoder, one byte a letter
+// ("?" for what the code page lacks, an emoji as much as an accent).
 char *codificaLinhaColetor(QStringEncoder &enc, char *p, const QString &l)
 {
     const char16_t *u = reinterpret_cast<const char16_t *>(l.utf16());
@@ -397,7 +441,7 @@ char *codificaLinhaColetor(QStringEncoder &enc, char *p, const QString &l)
         for (i = 0; i < n; ++i)
             *p++ = char(u[i]);
     } else {
-        p = enc.appendToBuffer(p, l);
+        p = enc.appendToBuffer(p, fixo::NaPaginaDoArquivo(l));
     }
     *p++ = '\r';
     *p++ = '\n';
@@ -563,7 +607,7 @@ void Gera_ArquivoOSColetor(EnvioColetor &e, QWidget *painel)
             return;
         } catch (const std::exception &x) {
             ui.fecha();
-            mostraFalha(e, DescricaoFalha(x));
+            mostraFalha(e, x);
             return;
         }
     }
@@ -571,7 +615,7 @@ void Gera_ArquivoOSColetor(EnvioColetor &e, QWidget *painel)
         copiaInterface(e, arquivo);
         entrega(e, cfg);
     } catch (const std::exception &x) {
-        mostraFalha(e, DescricaoFalha(x));
+        mostraFalha(e, x);
     }
 }
 
@@ -655,26 +699,16 @@ bool RenomeiaArquivoCancelado(int vTipoTransf, int vTipoErro, int vNumArq, const
         base = QDir(cfg.DirEnvioOnlineOS).filePath(nome);
         baseInterface = QDir(PastaInterfaceColetor(true)).filePath(nome);
     }
+    // The same order or batch may fail or be cancelled again: each copy
+    // takes the first free name, numbered from 2.
     if (QFile::exists(base + ".EOS")) {
         const QDateTime agora = QDateTime::currentDateTime();
-        renomeia(base + ".EOS", base + (vTipoErro == 0 ? "_ERRO.EOS"
-                                                        : "_" + agora.toString("ddMMyy") + "_" +
-                                                              agora.toString("HHmmss") + "_CANCELADO.EOS"));
+        renomeia(base + ".EOS", nomeLivre(base + (vTipoErro == 0 ? marca
+                                                                  : "_" + agora.toString("ddMMyy") + "_" +
+                                                                        agora.toString("HHmmss") + marca)));
     }
-    if (!QFile::exists(baseInterface + ".EOS"))
-        return true;
-    if (vTipoTransf == 0) {
-        renomeia(baseInterface + ".EOS", baseInterface + marca + ".EOS");
-        return true;
-    }
-    // On-line the same order may fail several times: the first free of five.
-    for (int i = 1; i <= 5; ++i) {
-        const QString destino = baseInterface + marca + (i == 1 ? QString() : QString::number(i)) + ".EOS";
-        if (!QFile::exists(destino)) {
-            renomeia(baseInterface + ".EOS", destino);
-            break;
-        }
-    }
+    if (QFile::exists(baseInterface + ".EOS"))
+        renomeia(baseInterface + ".EOS", nomeLivre(baseInterface + marca));
     return true;
 }
 

@@ -6,12 +6,15 @@
 #include "common/validacao.h"
 
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace rq::coletor {
@@ -50,6 +53,26 @@ const NoXmlGeo *filhoGeo(const NoXmlGeo &no, const QString &nome)
     return nullptr;
 }
 
+// A coordinate as the service writes it, a decimal number within the
+// world's range, its decimals cut to what the stored column and the record's
+// field hold; nothing when it is anything else (words, a line break that
+// would split the record, a number off the globe).
+std::optional<QString> coordenada(const QString &texto, double limite)
+{
+    static const QRegularExpression numero("^([+-]?)(\\d{1,3})(?:\\.(\\d+))?$");
+    const QRegularExpressionMatch m = numero.match(texto.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString t = m.captured(1) + m.captured(2);
+    if (!m.captured(3).isEmpty())
+        t += '.' + m.captured(3).left(12);
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || std::abs(v) > limite)
+        return std::nullopt;
+    return t;
+}
+
 // The first result's position, or false.
 bool posicaoDaResposta(const QByteArray &corpo, QString &latitude, QString &longitude)
 {
@@ -71,9 +94,15 @@ bool posicaoDaResposta(const QByteArray &corpo, QString &latitude, QString &long
     if (!geometria || geometria->filhos.empty() || geometria->filhos.front().filhos.size() < 2)
         return false;
     const NoXmlGeo &local = geometria->filhos.front();
-    latitude = local.filhos[0].texto.trimmed();
-    longitude = local.filhos[1].texto.trimmed();
-    return !latitude.isEmpty() && !longitude.isEmpty();
+    const NoXmlGeo *noLat = filhoGeo(local, "lat");
+    const NoXmlGeo *noLng = filhoGeo(local, "lng");
+    const std::optional<QString> lat = noLat ? coordenada(noLat->texto, 90) : std::nullopt;
+    const std::optional<QString> lng = noLng ? coordenada(noLng->texto, 180) : std::nullopt;
+    if (!lat || !lng)
+        return false;
+    latitude = *lat;
+    longitude = *lng;
+    return true;
 }
 
 // One GET, waited for up to the time-out; an empty answer on any failure.

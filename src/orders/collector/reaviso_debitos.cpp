@@ -1197,7 +1197,7 @@ void Gera_ReavisoDebitos(ContextoArquivo &ctx)
                      tabReq(ctx.c, "Requerimento") +
                      " r ON r.num_requerimento = os.num_requerimento AND r.data_ref_requerimento = "
                      "os.data_ref_requerimento INNER JOIN " + tabContas(ctx.c, "Usuario") +
-                     " u ON u.Cod_ligacao = r.Cod_ligacao WHERE os.num_os IN (%1) ORDER BY u.Cod_ligacao",
+                     " u ON u.Cod_ligacao = r.Cod_ligacao WHERE os.num_os IN (%1) ORDER BY u.Cod_ligacao NULLS FIRST",
                  nums)) {
             usuarios[ChaveNumAnoColetor(us.integer("reaviso_num_os"), us.integer("reaviso_ano_os"))] << us;
             if (us.text("sai_ordem_corte").trimmed() == "S" && us.text("situacao").trimmed() == "A")

@@ -994,7 +994,7 @@ void PerguntasVistoria_A60(ContextoArquivo &ctx)
         "a.resp04, a.resp05, a.resp06, a.resp07, a.resp08, a.resp09, a.resp10 FROM " + tr(ctx, "OS_ADICIONAL08") +
             " a INNER JOIN " + tr(ctx, "OS_CADVISTORIA") +
             " c ON a.cod_CadVistoria = c.cod_CadVistoria WHERE a.num_os IN (%1) "
-            "ORDER BY a.num_os, a.ano_os, a.OrdemExibicao, a.cod_CadVistoria",
+            "ORDER BY a.num_os, a.ano_os, a.OrdemExibicao NULLS FIRST, a.cod_CadVistoria",
         numerosOS(ctx)));
     std::optional<std::array<int, 13>> pos; // cod_CadVistoria, OrdemExibicao, Pergunta, resp01 to resp10
     QString linha;
@@ -1078,7 +1078,7 @@ void DadosAdicionais_A60(ContextoArquivo &ctx)
             if (!layout) {
                 layout = ctx.c.query("SELECT indice, titulocampo, tipodados, itenscaixaopcao, tamanho, "
                                      "ordemvisualizacao FROM " + tc(ctx, "DadosAdicionaisUsuarioLayout") +
-                                     " ORDER BY ordemvisualizacao, indice");
+                                     " ORDER BY ordemvisualizacao NULLS FIRST, indice");
                 for (const db::Row &f : *layout)
                     finsCampos << linhaCampoAdicional(f);
             }

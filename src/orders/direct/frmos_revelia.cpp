@@ -1,4 +1,5 @@
 #include "orders/direct/frmos_revelia.h"
+#include "common/faltas.h"
 
 #include "platform/db/reserva.h"
 
@@ -403,7 +404,7 @@ void FrmOs_Revelia::Form_Load()
     p([&] { c = revelia::LeControleRevelia(ConexaoContas()); });
     vRefMesAtual.clear();
     if (c.existe && c.dataUltFech.isEmpty())
-        caixa::MsgBox(u("Data do último fechamento não cadastrado. Verifique...!"), caixa::Critico, kDadosOR);
+        caixa::MsgBox(ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique...!")), caixa::Critico, kDadosOR);
     else if (c.existe)
         p([&] { vRefMesAtual = revelia::RefMesAtual(c); });
     os_form_grande = c.osFormGrande;

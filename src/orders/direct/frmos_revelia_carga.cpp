@@ -478,7 +478,8 @@ FrmOs_Revelia::dispararRequerimentoLink(const db::Row &u_, const QString &vvTipo
     if (nota.startsWith('*'))
         caixa::MsgBox(u("Atenção...!") + "\r\n\r\n" + nota.right(nota.size() - 1) + ".", caixa::Informacao, kDadosCR);
     // 12.-14.
-    int i = CmbTipo_OS->findText(vvTipo_Requerimento);
+    // The link names the type in any case, as the old server compared.
+    int i = CmbTipo_OS->findText(vvTipo_Requerimento.trimmed(), Qt::MatchFixedString);
     if (i < 0) {
         CmbTipo_OS->addItem(vvTipo_Requerimento);
         i = CmbTipo_OS->count() - 1;

@@ -2,6 +2,7 @@
 // new work order.
 
 #include "orders/direct/frmos_revelia.h"
+#include "common/faltas.h"
 
 #include "common/ampulheta.h"
 #include "common/avisos.h"
@@ -211,7 +212,7 @@ qint16 FrmOs_Revelia::Verificacao_inicial()
     if (Cod_requerimento == 0)
         return recusa(u("Código do requerimento '0' (zero). Verifique...!"), 0, CmbTipo_OS);
     if (vRefMesAtual.trimmed().isEmpty()) {
-        caixa::MsgBox(u("É necessário possuir a última data de fechamento. Verifique...!"), caixa::Critico, kDadosGR);
+        caixa::MsgBox(ComOndeFechamento(u("É necessário possuir a última data de fechamento. Verifique...!")), caixa::Critico, kDadosGR);
         Limpar_Variaveis(1);
         return 0;
     }
@@ -366,13 +367,11 @@ void FrmOs_Revelia::Botao_Inserir()
     ctx.decisaoEmail3 = email3;
     ctx.decisaoSMS4 = vDecisaoSMS;
     ctx.decisaoEmail4 = vDecisaoEmail;
+    ctx.tabelaImpressao = vNomeTabelaTemp;
     revelia::DadosOSRevelia d = DadosTela();
     revelia::OSRevelia o;
     Protecao p;
     const bool feito = p([&] {
-        // The print table starts empty for the order written now.
-        if (!vNomeTabelaTemp.isEmpty())
-            EscritaRequerimento().exec("DELETE FROM " + tabReq(EscritaRequerimento(), vNomeTabelaTemp));
         d = DadosTela();
         o = revelia::InsereOSRevelia(EscritaRequerimento(), d, ctx);
     });

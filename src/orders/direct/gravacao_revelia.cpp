@@ -56,11 +56,8 @@ void grupoRequerimento(db::Connection &c, const DadosOSRevelia &d)
         dataReq = atual.front().value("data_requerimento");
 
     const qint64 codLigacao = fixo::ValorNumerico(d.codLigacao);
-    // The bill note leads the observation once, however often it is saved.
-    QString observacao = ouBrancoRevelia(d.observacao);
-    const QString nota = codLigacao > 0 ? Busca_ObsConta(qint32(codLigacao)) : QString();
-    if (!nota.isEmpty() && !observacao.startsWith(nota))
-        observacao = nota + observacao;
+    const QString observacao = ObservacaoComNota(
+        d.observacao, codLigacao > 0 ? Busca_ObsConta(qint32(codLigacao)) : QString());
     const QString num = d.endNumRequerente.trimmed(), numServico = d.endNumServico.trimmed();
     // An empty note is the empty text, never NULL.
     QString obsConta = d.obsContaUsuario.trimmed().left(50).trimmed();
@@ -219,6 +216,17 @@ void grupoOS(db::Connection &c, const DadosOSRevelia &d)
 }
 
 } // namespace
+
+QString ObservacaoComNota(const QString &observacao, const QString &nota)
+{
+    // The note is compared as a value: the window shows the stored text
+    // trimmed, so "NOTE." must be found again without its trailing blank.
+    const QString obs = observacao.trimmed(), valor = nota.trimmed();
+    const bool jaTem = !valor.isEmpty() && obs.startsWith(valor) &&
+                       (obs.size() == valor.size() || obs.at(valor.size()) == ' ');
+    const QString texto = valor.isEmpty() || jaTem ? obs : (valor + " " + obs).trimmed();
+    return texto.isEmpty() ? QString(" ") : texto;
+}
 
 QString MapaCadastral(const DadosOSRevelia &d)
 {

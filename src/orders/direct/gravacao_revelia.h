@@ -39,6 +39,10 @@ struct DadosOSRevelia {
     QString tipoCobrancaTexto, descontoTexto, parcelasTexto, valorAPagarTexto, valorEntradaTexto;
 };
 
+// The stored observation: the typed one trimmed with the connection's bill
+// note ("NOTE. ", empty when none) in front, once; a blank when empty.
+QString ObservacaoComNota(const QString &observacao, const QString &nota);
+
 // The 16-character map position: "  00000000000000" unticked; else zone,
 // sub-route and the rest by the route layout ("1": the sequence).
 QString MapaCadastral(const DadosOSRevelia &d);

@@ -1,4 +1,5 @@
 #include "orders/direct/insercao_revelia.h"
+#include "common/faltas.h"
 
 #include "common/camposfixos.h"
 #include "common/codigobarras.h"
@@ -62,13 +63,17 @@ OSRevelia InsereOSRevelia(db::Connection &c, DadosOSRevelia &d, const ContextoOS
     OSRevelia o;
     const QString ref = ctx.dataRef.trimmed();
     if (ref.size() != 6)
-        recusaOSRevelia(u("É necessário possuir a última data de fechamento. Verifique...!"));
+        recusaOSRevelia(ComOndeFechamento(u("É necessário possuir a última data de fechamento. Verifique...!")));
     const QDate emissao = dataTelaRevelia(d.dataRequerimento);
     if (!emissao.isValid())
         recusaOSRevelia(u("Data inválida...!"));
     const QString ultReq = tabReq(c, "UltNum_requerimento"), ultOS = tabReq(c, "UltNum_OrdemServico"),
                   ultProt = tabReq(c, "UltNum_Protocolo");
     db::Transaction t(c);
+    // The print table starts empty for the order written now; a failed save
+    // leaves it as it was.
+    if (!ctx.tabelaImpressao.isEmpty())
+        c.exec("DELETE FROM " + tabReq(c, ctx.tabelaImpressao));
     // Counters in the order every save takes them: request, order, protocol.
     // A missing counter row refuses the save, which then writes nothing.
     auto conta = [&](const QString &tabela, const QString &coluna, const char *falta) {

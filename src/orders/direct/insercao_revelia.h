@@ -25,6 +25,8 @@ struct ContextoOSRevelia {
     // (2 queue it, 1 continue without, 0 no template).
     bool enviaSMS = false, enviaEmail = false;
     int decisaoSMS3 = 2, decisaoEmail3 = 2, decisaoSMS4 = 2, decisaoEmail4 = 2;
+    // The window's print work table, emptied with the save (none: empty).
+    QString tabelaImpressao;
 };
 
 struct OSRevelia {

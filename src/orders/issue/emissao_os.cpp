@@ -320,10 +320,8 @@ void Busca_Natureza(db::Connection &c, ContextoEmissao &ctx, const TipoRequerime
             ctx.vNatureza = desc;
             const db::Rows ult = c.query(
                 "SELECT situacao, natureza FROM " + tabReq(c, "OS") +
-                    " os WHERE num_requerimento = ? AND data_ref_requerimento = ? AND " + comNaturezaEmissao(c) +
-                    " AND ano_os IN (SELECT MAX(o2.ano_os) FROM " + tabReq(c, "OS") +
-                    " o2 WHERE o2.num_requerimento = os.num_requerimento AND o2.data_ref_requerimento = "
-                    "os.data_ref_requerimento) ORDER BY num_os DESC LIMIT 1",
+                    " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND " + comNaturezaEmissao(c) +
+                    " ORDER BY " + OrdemUltimaOS() + " LIMIT 1",
                 {r.num, r.ref, padraoNaturezaEmissao(ctx.vNatureza)});
             if (!ult.isEmpty() && ult.front().text("situacao") == "4" && contemVistoriaEmissao(ult.front().text("natureza"))) {
                 ctx.vNumVistoria = ult.front().text("natureza").mid(9, 2).toInt();

@@ -1,4 +1,5 @@
 #include "orders/issue/frmos_impressao.h"
+#include "common/faltas.h"
 
 #include "common/ampulheta.h"
 #include "common/autorizacao.h"
@@ -7,6 +8,7 @@
 #include "common/digitos.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "common/fila_remota.h"
 #include "common/janelas.h"
 #include "common/pontes_os.h"
 #include "common/regras.h"
@@ -288,7 +290,7 @@ void FrmOS_Impressao::Form_Load()
     controle = LeControleImpressaoOS(contas);
     if (controle.semFechamento) {
         caixa::Beep();
-        mensagemImpOS(u("Data do último fechamento não cadastrado. Verifique..!"));
+        mensagemImpOS(ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique..!")));
     }
 
     const ListasImpressaoOS l =
@@ -320,7 +322,10 @@ void FrmOS_Impressao::Form_Load()
         restauraSelecoes();
     }
 
-    cmdReqRemoto->setVisible(FilaReqRemotoInstalada());
+    const reqremoto::ParametrosReqRemoto remoto = reqremoto::CarregaParametrosReqRemoto();
+    vUsaReqRemoto = remoto.vUsaReqRemoto && FilaReqRemotoInstalada();
+    vImprimirOS_reqRemoto = remoto.vImprimirOS_reqRemoto;
+    cmdReqRemoto->setVisible(vUsaReqRemoto);
     vUsaSMS = LeGrava_ControleTelas(false, sisContas, "CONTROLE_SMSEMAIL", 1) == "S";
     vUsaEmail = LeGrava_ControleTelas(false, sisContas, "CONTROLE_SMSEMAIL", 9) == "S";
     const QString copias = LeGrava_ControleTelas(false, sisReq, "OSIMPRESSAO", 1);
@@ -390,7 +395,7 @@ void FrmOS_Impressao::CmdModoAutomatico_Click()
         return;
     const QString banco = BancoFechamentoOS(controle.vRefAtual);
     if (banco.isEmpty()) {
-        mensagemImpOS(u("Data do último fechamento não cadastrado. Verifique..!"));
+        mensagemImpOS(ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique..!")));
         return;
     }
     if (!ConexaoRequerimento().databaseExists(banco)) {
@@ -840,11 +845,15 @@ void FrmOS_Impressao::Executa_Impressao()
             executaReimpressao(r);
     }
 
+    if (!semFechamento) {
+        Protecao p;
+        p([&] { EnviaFilaRemotaOS(ConexaoRequerimento(), ctx); });
+    }
     ampulheta.reset();
     Fecha_Tab();
     if (semFechamento) {
         caixa::Beep();
-        mensagemImpOS(u("Data do último fechamento não cadastrado. Verifique..!"));
+        mensagemImpOS(ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique..!")));
         return;
     }
     if (ctx.vInterrompido) {
@@ -921,7 +930,9 @@ void FrmOS_Impressao::preparaExecucao()
     ctx.impressao.chkImprimirGeo = vImprimeGeo && chkImprimirGeo->isChecked();
     ctx.vUsaSMS = vUsaSMS;
     ctx.vUsaEmail = vUsaEmail;
-    ctx.vUsaReqRemoto = FilaReqRemotoInstalada();
+    ctx.vUsaReqRemoto = vUsaReqRemoto;
+    ctx.vImprimirOS_reqRemoto = vImprimirOS_reqRemoto;
+    ctx.vReqRemotoNaFila = false;
     execucao.restringeMunicipio = e.RestringeMunicipio;
     execucao.municipiosOperador = e.MunicipiosOperador;
     QPointer<QProgressBar> barra(ProgressBar);

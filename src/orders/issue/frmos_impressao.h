@@ -69,6 +69,8 @@ public:
     bool vGrupoPorOperador = false;
     int vOcorrenciaVirada = -1, vOcorrenciaInvertido = -1;
     bool vUsaSMS = false, vUsaEmail = false, vImprimeGeo = false, vvExibirPelvora = false;
+    // The remote work-order system as set (and its queue and export installed).
+    bool vUsaReqRemoto = false, vImprimirOS_reqRemoto = false;
     bool vChamadaExterna = false;
     QString vDescricaoProcesso;
     QString vTiposSel;

@@ -1,8 +1,10 @@
 #include "orders/issue/impressao_os.h"
+#include "common/faltas.h"
 
 #include "common/consultas_os.h"
 #include "common/digitos.h"
 #include "common/erros.h"
+#include "common/fila_remota.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/relatorio.h"
@@ -126,12 +128,12 @@ ListasImpressaoOS EncheList(db::Connection &req, const OperadorListasOS &op)
         enche(l.grupos,
               "SELECT DISTINCT T.origem_os, I.Descricao FROM " + t("Tipo_requerimento") + " T INNER JOIN " +
                   t("GrupoImp_Operador") + " G ON G.origem_os = T.Origem_OS INNER JOIN " + t("GrupoImpressao_OS") +
-                  " I ON I.Cod_Grupo = G.origem_os WHERE " + ativo + " AND G.Identificador = ? ORDER BY T.origem_os",
+                  " I ON I.Cod_Grupo = G.origem_os WHERE " + ativo + " AND G.Identificador = ? ORDER BY T.origem_os NULLS FIRST",
               id, false);
     else
         enche(l.grupos,
               "SELECT DISTINCT T.origem_os, I.Descricao FROM " + t("Tipo_requerimento") + " T INNER JOIN " +
-                  t("GrupoImpressao_OS") + " I ON T.Origem_OS = I.Cod_grupo WHERE " + ativo + " ORDER BY T.origem_os",
+                  t("GrupoImpressao_OS") + " I ON T.Origem_OS = I.Cod_grupo WHERE " + ativo + " ORDER BY T.origem_os NULLS FIRST",
               {}, false);
     if (op.cab) {
         QVector<ItemListaOS> so90;
@@ -146,13 +148,13 @@ ListasImpressaoOS EncheList(db::Connection &req, const OperadorListasOS &op)
               "SELECT DISTINCT T.origem_os_sub, I.Descricao FROM " + t("Tipo_requerimento") + " T INNER JOIN " +
                   t("GrupoImp_Operador") + " G ON G.origem_os_sub = T.origem_os_sub INNER JOIN " +
                   t("GrupoImpressao_OS") + " I ON I.Cod_Grupo = G.origem_os_sub WHERE " + ativo +
-                  " AND T.Origem_OS_Sub <> 0 AND T.tipo <> 1 AND G.Identificador = ? ORDER BY T.origem_os_sub",
+                  " AND T.Origem_OS_Sub <> 0 AND T.tipo <> 1 AND G.Identificador = ? ORDER BY T.origem_os_sub NULLS FIRST",
               id, false);
     else
         enche(l.subgrupos,
               "SELECT DISTINCT T.origem_os_sub, I.Descricao FROM " + t("Tipo_requerimento") + " T INNER JOIN " +
                   t("GrupoImpressao_OS") + " I ON T.Origem_OS_Sub = I.Cod_grupo WHERE " + ativo +
-                  " AND T.Origem_OS_Sub <> 0 AND T.tipo <> 1 ORDER BY T.origem_os_sub",
+                  " AND T.Origem_OS_Sub <> 0 AND T.tipo <> 1 ORDER BY T.origem_os_sub NULLS FIRST",
               {}, false);
 
     if (op.porOperador)
@@ -264,7 +266,7 @@ QString CondicaoMunicipioOS(db::Connection &req, const QString &municipios, db::
            search::ListaIn(search::CodigosMunicipio(municipios), b) + ")";
 }
 
-db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e, int limite)
+db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e, int limite, bool trava)
 {
     db::Binds b;
     QString sql = "SELECT * FROM " + tabReq(req, "Requerimento") + " WHERE ";
@@ -285,6 +287,8 @@ db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e, int 
     sql += " ORDER BY data_ref_requerimento, num_requerimento";
     if (limite > 0)
         sql += " LIMIT " + QString::number(limite);
+    if (trava)
+        sql += req.dialect().forUpdate();
     return req.query(sql, b);
 }
 
@@ -330,7 +334,7 @@ void OS_Impressao(db::Connection &req, ExecucaoOS &e)
     ctx.impressao.vIndice = 0;
     e.vCampo04.clear();
     if (ctx.vRefAtual.size() < 6) {
-        ctx.avisos << AvisoEmissao{u("Data do último fechamento não cadastrado. Verifique..!"), 16};
+        ctx.avisos << AvisoEmissao{ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique..!")), 16};
         return;
     }
     try {
@@ -356,6 +360,10 @@ void emiteSelecionadosImpOS(db::Connection &req, ExecucaoOS &e)
     ContextoEmissao &ctx = e.ctx;
     {
         db::Transaction tr(req);
+        // The requests are locked before the counter, in the one order every
+        // writer follows; a workstation that issued meanwhile has moved its
+        // requests on, and the lock's re-check leaves them out.
+        const db::Rows reqs = SelecionaRequerimentosOS(req, e, 0, true);
         const qint16 ano = qint16(ctx.vRefAtual.left(4).toInt());
         if (!ReservaNumeroOS(req, ano, ctx.vNumOS)) {
             ctx.vInterrompido = true;
@@ -366,9 +374,6 @@ void emiteSelecionadosImpOS(db::Connection &req, ExecucaoOS &e)
         ctx.vAnoOS = ano;
         e.vOSEmitidaFinal = 0;
         e.vOSEmitidaInicial = ctx.vNumOS + 1;
-        // Read again under the counter's hold: a workstation that issued
-        // meanwhile has moved its requests on, and they are not issued twice.
-        const db::Rows reqs = SelecionaRequerimentosOS(req, e);
         e.selecionados = int(reqs.size());
         for (int i = 0; i < reqs.size(); ++i) {
             if (e.progresso)
@@ -388,6 +393,17 @@ void emiteSelecionadosImpOS(db::Connection &req, ExecucaoOS &e)
 }
 
 } // namespace
+
+bool EnviaFilaRemotaOS(db::Connection &req, const ContextoEmissao &ctx)
+{
+    if (ctx.vInterrompido || !ctx.vUsaReqRemoto || !ctx.vReqRemotoNaFila)
+        return false;
+    if (!reqremoto::ExisteFilaReqRemoto(req, 0, 0, {}) && !reqremoto::ExisteFilaReqRemoto(req, 1, 0, {}))
+        return false;
+    reqremoto::GravaLogPendentesReqRemoto(req, 1);
+    reqremoto::EnviaReqRemoto(0);
+    return true;
+}
 
 bool DeveImprimirOS(const ExecucaoOS &e)
 {

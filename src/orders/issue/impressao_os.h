@@ -140,8 +140,9 @@ bool ReservaNumeroOS(db::Connection &req, qint16 ano, qint32 &vNumOS);
 // " IN (...)": the streets of the operator's municipalities, the codes bound.
 QString CondicaoMunicipioOS(db::Connection &req, const QString &municipios, db::Binds &b);
 // The requests the first issue considers, in request order.
-// (`limite` > 0: at most that many.)
-db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e, int limite = 0);
+// (`limite` > 0: at most that many; `trava`: locked for the caller's
+// transaction.)
+db::Rows SelecionaRequerimentosOS(db::Connection &req, const ExecucaoOS &e, int limite = 0, bool trava = false);
 // True when the first issue hands the request to Atualiza_Tabelas.
 bool ElegivelOS(db::Connection &req, const db::Row &requerimento, const QString &OS_divide_natureza);
 
@@ -153,6 +154,9 @@ void OS_Impressao(db::Connection &req, ExecucaoOS &e);
 // The printing rule after the run: something was written and, when remote
 // orders are not printed, something beyond them.
 bool DeveImprimirOS(const ExecucaoOS &e);
+// After a run that was not interrupted and queued a request for the remote
+// system: logs the waiting requests and has them sent. True when sent.
+bool EnviaFilaRemotaOS(db::Connection &req, const ContextoEmissao &ctx);
 
 // ---- printing ----
 

@@ -1,4 +1,5 @@
 #include "orders/issue/reimpressao_os.h"
+#include "common/faltas.h"
 
 #include "common/consultas_os.h"
 #include "common/erros.h"
@@ -107,7 +108,7 @@ db::Rows SelecionaReimpressaoOS(db::Connection &req, const ExecucaoOS &e, const 
     case ModoReimpressaoOS::Requerimento:
         sql += " AND num_requerimento = ? AND data_ref_requerimento = ? AND situacao IN ('0', '4')";
         b << r.numRequerimento << r.dataRef;
-        ordem = " ORDER BY os.data_os_emissao DESC, os.ano_os DESC, os.num_os DESC";
+        ordem = " ORDER BY " + OrdemUltimaOS("os");
         break;
     case ModoReimpressaoOS::Intervalo:
         sql += " AND num_os >= ? AND num_os <= ? AND ano_os = ? AND situacao IN ('0', '4')";
@@ -139,7 +140,7 @@ ResultadoReimpressaoOS OS_Reimpressao(db::Connection &req, ExecucaoOS &e, const 
     e.vCampo04 = u("REIMPRESSÃO");
     ctx.impressao.vIndice = 0;
     if (r.modo == ModoReimpressaoOS::Intervalo && ctx.vRefAtual.size() < 6) {
-        ctx.avisos << AvisoEmissao{u("Data do último fechamento não cadastrado. Verifique..!"), 16};
+        ctx.avisos << AvisoEmissao{ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique..!")), 16};
         return ResultadoReimpressaoOS::Feito;
     }
     try {

@@ -4,6 +4,7 @@
 #include "orders/panel/equipes_painel.h"
 #include "orders/panel/frmtelamonitoramento.h"
 
+#include "common/consultas_os.h"
 #include "common/ampulheta.h"
 #include "common/digitos.h"
 #include "common/erros.h"
@@ -27,7 +28,7 @@ QList<EquipeColetor> Carrega_EquipesOS(db::Connection &c, const QString &municip
     for (const db::Row &r : c.query("SELECT DISTINCT e.descricao, k.num_coletor FROM " + tabReq(c, "OS_COLETOR") +
                                     " k JOIN " + tabReq(c, "equipe") +
                                     " e ON k.num_coletor = e.cod_equipe WHERE k.situacao = 0 "
-                                    "ORDER BY k.num_coletor, e.descricao")) {
+                                    "ORDER BY k.num_coletor NULLS FIRST, e.descricao")) {
         const int codigo = int(r.integer("num_coletor"));
         // A team registered twice under one code is listed once.
         if (!equipes.isEmpty() && equipes.back().codigo == codigo)
@@ -38,15 +39,15 @@ QList<EquipeColetor> Carrega_EquipesOS(db::Connection &c, const QString &municip
         return equipes;
     // One read for every team, in place of one per team.
     db::Binds b;
-    QString sql = "SELECT k.num_coletor, o.num_os, o.ano_os, o.dv_os, l.nome_logradouro, r.end_num_servico, "
-                  "ba.nome_bairro, o.natureza, i.situacao FROM " + tabReq(c, "OS_COLETOR") + " k JOIN " +
+    const EnderecoServicoSQL e = EnderecoServico(c);
+    QString sql = "SELECT k.num_coletor, o.num_os, o.ano_os, o.dv_os, " + e.rua + " AS nome_logradouro, "
+                  "r.end_num_servico, " + e.bairro + " AS nome_bairro, o.natureza, i.situacao FROM " +
+                  tabReq(c, "OS_COLETOR") + " k JOIN " +
                   tabReq(c, "OS_COLETOR_OS") +
                   " i ON k.numarq = i.numarq AND k.dataprocarq = i.dataprocarq JOIN " + tabReq(c, "OS") +
                   " o ON i.num_os = o.num_os AND i.ano_os = o.ano_os JOIN " + tabReq(c, "REQUERIMENTO") +
                   " r ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = "
-                  "o.data_ref_requerimento JOIN " + tabContas(c, "LOGRADOURO") +
-                  " l ON r.end_servico = l.cod_logradouro JOIN " + tabContas(c, "BAIRRO") +
-                  " ba ON l.cod_bairro = ba.cod_bairro WHERE k.situacao = 0 AND i.situacao IN (0, 1, 3, 4)";
+                  "o.data_ref_requerimento" + e.juncoes + " WHERE k.situacao = 0 AND i.situacao IN (0, 1, 3, 4)";
     if (!municipios.trimmed().isEmpty())
         sql += " AND ba.cod_localidade IN (SELECT cod_localidade FROM " + tabContas(c, "Localidade") +
                " WHERE cod_municipio" + search::ListaIn(search::CodigosMunicipio(municipios), b) + ")";

@@ -1,4 +1,5 @@
 #include "orders/panel/frmtelamonitoramento.h"
+#include "common/faltas.h"
 
 #include "common/ampulheta.h"
 #include "common/autorizacao.h"
@@ -498,23 +499,25 @@ void FrmTelaMonitoramento::Form_Load()
     const db::Rows controle = contas.query("SELECT * FROM " + tabContas(contas, "controle") +
                                            " WHERE cod_controle = 1 LIMIT 1");
     const db::Row ctl = controle.isEmpty() ? db::Row() : controle.front();
-    const QDate ultReq = mesDe(ctl.text("Data_ult_fech_Requerimento"));
+    // A fresh installation may have no parameter row yet: its columns read blank.
+    auto campo = [&](const char *nome) { return ctl.has(nome) ? ctl.text(nome) : QString(); };
+    const QDate ultReq = mesDe(campo("Data_ult_fech_Requerimento"));
     cfg.vDataRefAtual = ultReq.isValid() ? ultReq.addDays(35).toString("yyyyMM") : QString();
-    cfg.vOS_divide_natureza = controle.isEmpty() ? QString("N") : ctl.text("OS_divide_natureza").trimmed();
-    os_form_grande = ctl.text("os_form_grande");
-    Tipo_Rota_Leit = ctl.text("Tipo_Rota_Leit");
-    Cidade = ctl.text("Cidade").trimmed().toUpper();
-    tipo_reaviso = ctl.text("tipo_reaviso").trimmed().isEmpty() ? QString("3") : ctl.text("tipo_reaviso").trimmed();
-    SubDiasUltLoteAtualiz = int(ctl.integer("SubDiasUltLoteAtualiz"));
-    tipo_autarquia = ctl.text("tipo_autarquia");
-    ident_empresa = ctl.text("ident_empresa");
+    cfg.vOS_divide_natureza = controle.isEmpty() ? QString("N") : campo("OS_divide_natureza").trimmed();
+    os_form_grande = campo("os_form_grande");
+    Tipo_Rota_Leit = campo("Tipo_Rota_Leit");
+    Cidade = campo("Cidade").trimmed().toUpper();
+    tipo_reaviso = campo("tipo_reaviso").trimmed().isEmpty() ? QString("3") : campo("tipo_reaviso").trimmed();
+    SubDiasUltLoteAtualiz = ctl.has("SubDiasUltLoteAtualiz") ? int(ctl.integer("SubDiasUltLoteAtualiz")) : 0;
+    tipo_autarquia = campo("tipo_autarquia");
+    ident_empresa = campo("ident_empresa");
     if (ctl.has("cod_reaviso")) {
         const QVariant v = contas.scalar("SELECT vl_fixo FROM " + tabContas(contas, "Servico") +
                                              " WHERE cod_servico = ?",
                                          {ctl.integer("cod_reaviso")});
         vValorReaviso = FormataNumero(db::Dinheiro::deVariant(v), 2, true);
     }
-    const QDate ultContas = mesDe(ctl.text("Data_ult_fech"));
+    const QDate ultContas = mesDe(campo("Data_ult_fech"));
     vRefContas = ultContas.isValid() ? ultContas.addMonths(1).toString("yyyyMM") : QString();
 
     cfg.vGrupoPorOperador = ehSim(leReq("CONTROLE", 35));
@@ -617,9 +620,14 @@ void FrmTelaMonitoramento::Form_Load()
         mskdata_ref->setText(ultContas.addMonths(1).toString("MM/yyyy"));
     } else {
         mskdata_ref->clear();
-        caixa::MsgBox(u("Data do último fechamento não cadastrado. Verifique...!"), caixa::Critico,
-                      "Controle de Dados");
+        AvisaSemFechamentoPainel();
     }
+}
+
+void AvisaSemFechamentoPainel()
+{
+    caixa::MsgBox(ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique...!")), caixa::Critico,
+                  "Controle de Dados");
 }
 
 void FrmTelaMonitoramento::montaGrid(bool vLimpaTudo)

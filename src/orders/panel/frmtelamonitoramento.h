@@ -332,6 +332,9 @@ private:
     std::optional<QList<LinhaCancelamento>> linhasCancelar_;
 };
 
+// "Data do último fechamento não cadastrado": at load, and when an order
+// would be numbered without a closed month.
+void AvisaSemFechamentoPainel();
 // The hand-off value of the dossier, closing and map icons for a grid row.
 QString NumeroConsulta(const QString &textoRequerimento);
 QString NumeroBaixa(const QString &textoOS);

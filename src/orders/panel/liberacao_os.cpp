@@ -1,5 +1,6 @@
 #include "orders/panel/liberacao_os.h"
 
+#include "common/consultas_os.h"
 #include "common/caixa.h"
 #include "common/codigobarras.h"
 #include "common/consultas.h"
@@ -127,20 +128,12 @@ void criaOSLib(db::Connection &c, ContextoLiberacao &ctx, const db::Row &tipo)
         CarimbaDadosAdicionaisOS(c, r.codLigacao, r.num, r.ref);
 }
 
-// The latest work order of the request whose nature names the type: by
-// issue time (Busca_Natureza) or by year and number (the verification).
-std::optional<db::Row> ultimaOSDoTipoLib(db::Connection &c, const RequerimentoLib &r, const QString &desc,
-                                         bool porNumero)
+// The latest work order of the request whose nature names the type.
+std::optional<db::Row> ultimaOSDoTipoLib(db::Connection &c, const RequerimentoLib &r, const QString &desc)
 {
-    const QString os = tabReq(c, "OS");
-    const QString ordem =
-        porNumero ? " AND ano_os IN (SELECT MAX(o2.ano_os) FROM " + os +
-                        " o2 WHERE o2.num_requerimento = os.num_requerimento AND o2.data_ref_requerimento = "
-                        "os.data_ref_requerimento) ORDER BY num_os DESC"
-                  : " ORDER BY data_os_emissao DESC NULLS LAST, ano_os DESC, num_os DESC";
-    const db::Rows u = c.query("SELECT situacao, natureza FROM " + os +
-                                   " os WHERE num_requerimento = ? AND data_ref_requerimento = ? AND " +
-                                   naturezaComoLib(c) + ordem + " LIMIT 1",
+    const db::Rows u = c.query("SELECT situacao, natureza FROM " + tabReq(c, "OS") +
+                                   " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND " +
+                                   naturezaComoLib(c) + " ORDER BY " + OrdemUltimaOS() + " LIMIT 1",
                                {r.num, r.ref, contendoLib(desc)});
     if (u.isEmpty())
         return std::nullopt;
@@ -190,7 +183,7 @@ QString percorreTiposLigacaoLib(db::Connection &c, ContextoLiberacao &ctx, const
             nat = desc;
         } else if (r.situacao == 96) {
             nat = desc;
-            const std::optional<db::Row> ult = ultimaOSDoTipoLib(c, r, desc, verifica);
+            const std::optional<db::Row> ult = ultimaOSDoTipoLib(c, r, desc);
             if (ult && ult->text("situacao").trimmed() == "4" && temVistoriaLib(ult->text("natureza"))) {
                 ctx.vNumVistoria = ult->text("natureza").mid(9, 2).toInt();
                 if (!verifica && tt < ctx.vNumVistoria + 1) {

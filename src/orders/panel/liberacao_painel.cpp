@@ -91,8 +91,10 @@ void FrmTelaMonitoramento::Libera_NumeraOS()
     FimLiberacao fim = FimLiberacao::Falha;
     // A failure rolls the transaction back before the translator asks.
     const bool ok = p([&] {
-        ctx.avisos.clear();
-        fim = LiberaRequerimento(cr, ctx, k.num, k.ref, relogio(), vConfirmaOS, &memoriaNumeracao_);
+        fim = db::repeteImpasse([&] {
+            ctx.avisos.clear();
+            return LiberaRequerimento(cr, ctx, k.num, k.ref, relogio(), vConfirmaOS, &memoriaNumeracao_);
+        });
     });
     MostraAvisosLiberacao(ctx);
     if (!ok) {
@@ -112,6 +114,10 @@ void FrmTelaMonitoramento::Libera_NumeraOS()
         caixa::Beep();
         caixa::MsgBox(u("Atenção...! Erro na busca do último número da Ordem de Serviço. Verifique...!"),
                       caixa::Critico, kTituloLib);
+        vFalhaProcesso = true;
+        return;
+    case FimLiberacao::SemFechamento:
+        AvisaSemFechamentoPainel();
         vFalhaProcesso = true;
         return;
     case FimLiberacao::Falha:

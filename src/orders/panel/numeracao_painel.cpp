@@ -3,6 +3,7 @@
 #include "common/digitos.h"
 #include "common/regras.h"
 #include "orders/issue/impressao_os.h"
+#include "platform/db/reserva.h"
 
 #include <stdexcept>
 
@@ -85,7 +86,14 @@ FimLiberacao verificaRequerimentoNum(db::Connection &c, qint32 num, const QStrin
 FimLiberacao LiberaRequerimento(db::Connection &c, ContextoLiberacao &ctx, qint32 num, const QString &ref,
                                 const QDateTime &agora, const QString &confirma, MemoriaNumeroOS *memoria)
 {
+    // Without a closed month there is no year to number the orders in.
+    if (ctx.vDataRefAtual.trimmed().size() < 6)
+        return FimLiberacao::SemFechamento;
     db::Transaction tr(c);
+    // The request row before the counter, the order every writer follows;
+    // it is read again below, after the counter's hold, in a new statement.
+    db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", {num, ref},
+                                ConexaoRequerimento().ownDb());
     const qint16 ano = qint16(ctx.vDataRefAtual.left(4).toInt());
     ReservaOS reserva;
     if (!ReservaNumeroOS(c, ano, reserva, memoria))

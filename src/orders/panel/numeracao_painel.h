@@ -54,6 +54,7 @@ enum class FimLiberacao {
     OSAberta,     // an open work order exists (nothing to do)
     NaoEncontrado,// the request is gone (nothing to do)
     SemContador,  // UltNum_OrdemServico has no row (a failure)
+    SemFechamento,// no closed month, so no year to number in (a failure)
     Falha,        // the update step refused or failed (rolled back)
 };
 

@@ -3,6 +3,7 @@
 #include "orders/panel/programacao_painel.h"
 #include "orders/panel/frmtelamonitoramento.h"
 
+#include "common/consultas_os.h"
 #include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/digitos.h"
@@ -28,14 +29,13 @@ namespace rq::painel {
 CargaProg Carrega_ProgOS(db::Connection &c, const QString &municipios)
 {
     db::Binds b;
-    QString sql = "SELECT a.data_execucao, a.cod_equipe, o.num_os, o.ano_os, o.dv_os, o.natureza, "
-                  "l.nome_logradouro, r.end_num_servico, ba.nome_bairro, r.data_requerimento FROM " +
+    const EnderecoServicoSQL e = EnderecoServico(c);
+    QString sql = "SELECT a.data_execucao, a.cod_equipe, o.num_os, o.ano_os, o.dv_os, o.natureza, " + e.rua +
+                  " AS nome_logradouro, r.end_num_servico, " + e.bairro + " AS nome_bairro, r.data_requerimento FROM " +
                   tabReq(c, "OS_AGENDAMENTO") + " a JOIN " + tabReq(c, "OS") +
                   " o ON a.num_os = o.num_os AND a.ano_os = o.ano_os JOIN " + tabReq(c, "REQUERIMENTO") +
                   " r ON r.num_requerimento = o.num_requerimento AND r.data_ref_requerimento = "
-                  "o.data_ref_requerimento JOIN " + tabContas(c, "LOGRADOURO") +
-                  " l ON r.end_servico = l.cod_logradouro JOIN " + tabContas(c, "BAIRRO") +
-                  " ba ON l.cod_bairro = ba.cod_bairro WHERE a.situacao = 'A' AND NOT EXISTS (SELECT 1 FROM " +
+                  "o.data_ref_requerimento" + e.juncoes + " WHERE a.situacao = 'A' AND NOT EXISTS (SELECT 1 FROM " +
                   tabReq(c, "OS_COLETOR") + " k WHERE k.situacao = 0 AND k.num_coletor = r.cod_equipe)";
     if (!municipios.trimmed().isEmpty())
         sql += " AND ba.cod_localidade IN (SELECT cod_localidade FROM " + tabContas(c, "Localidade") +

@@ -12,6 +12,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "orders/issue/impressao_os.h"
+#include "platform/db/reserva.h"
 #include "platform/db/dialeto.h"
 
 #include <stdexcept>
@@ -25,7 +26,12 @@ FimVistoria NovaVistoria(db::Connection &c, ContextoLiberacao &ctx, qint32 num, 
 {
     const db::Binds chave{num, ref};
     const QString os = tabReq(c, "OS"), ultNum = tabReq(c, "UltNum_OrdemServico");
+    if (ctx.vDataRefAtual.trimmed().size() < 6)
+        return FimVistoria::SemFechamento;
     db::Transaction tr(c);
+    // The request row before the counter, the order every writer follows.
+    db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", chave,
+                                ConexaoRequerimento().ownDb());
     const QVariant contador = c.scalar("SELECT num_os FROM " + ultNum + " WHERE indice = 1");
     const qint16 ano = qint16(ctx.vDataRefAtual.left(4).toInt());
     qint32 numero = 0;
@@ -125,12 +131,19 @@ void FrmTelaMonitoramento::cmdLiberarVistoria_Click()
         ContextoLiberacao ctx = contextoLiberacao(r);
         FimVistoria fim = FimVistoria::Falha;
         const bool ok = p([&] {
-            ctx.avisos.clear();
-            fim = NovaVistoria(cr, ctx, k.num, k.ref, AssuntoVistoria(modeloGrade->celula(r, 7)), relogio(),
-                               municipios);
+            fim = db::repeteImpasse([&] {
+                ctx.avisos.clear();
+                return NovaVistoria(cr, ctx, k.num, k.ref, AssuntoVistoria(modeloGrade->celula(r, 7)), relogio(),
+                                    municipios);
+            });
         });
         MostraAvisosLiberacao(ctx);
         if (!ok || fim == FimVistoria::Falha) {
+            vFalhaProcesso = true;
+            break;
+        }
+        if (fim == FimVistoria::SemFechamento) {
+            AvisaSemFechamentoPainel();
             vFalhaProcesso = true;
             break;
         }

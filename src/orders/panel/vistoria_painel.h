@@ -19,6 +19,7 @@ enum class FimVistoria {
     Recusada,    // the subject still has a work order open, issued or executed
     NadaEmitido, // request not due, in another state, with an open bill...
     SemContador, // UltNum_OrdemServico has no row (a failure)
+    SemFechamento, // no closed month: no year to number in (a failure)
     Falha,       // the update step refused (rolled back)
 };
 

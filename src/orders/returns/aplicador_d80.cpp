@@ -71,7 +71,8 @@ void d80Fixa(FixasD80 &r, qint64 codigo, const QString &linha, bool web)
         r.valores["NumPessoas"] = n.trimmed().isEmpty() ? 0 : CodigoDaLinha(n);
     } else if (codigo == 99998) {
         const QString t = linha.mid(23, 30);
-        r.valores["tempoMoradia"] = web ? ("0" + t).trimmed() : t.trimmed();
+        // The web's leading "0" would make a full answer one longer than the column.
+        r.valores["tempoMoradia"] = (web ? ("0" + t).trimmed() : t.trimmed()).left(30);
     }
 }
 
@@ -125,10 +126,8 @@ void d80Adicional(EstadoBaixa &e, db::Connection &c, const QString &linha, const
     const QString campo = layout.front().text("Campo").trimmed();
     if (!d80ColunaReal(c, campo))
         return;
-    const QString livre = d80Livre(linha).trimmed(), resposta1 = d80Resposta(linha, 1).trimmed();
-    const QString resposta = livre.isEmpty() ? resposta1 : livre;
-    const bool simNao = layout.front().text("TipoDados").trimmed() == QString::fromUtf8("Sim/Não");
-    const QString valor = simNao ? (resposta1 == "S" || livre == "S" ? "1" : "0") : resposta;
+    QString resposta;
+    const QString valor = ValorAdicionalD80(linha, layout.front().text("TipoDados"), resposta);
     c.exec("UPDATE " + tab + " SET \"" + campo.toLower() + "\" = ?" + onde, db::Binds{valor} + chave);
     Grava_AuditoriaEm(c, r.text("cod_ligacao"), "446", campo, " ", resposta,
                       QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
@@ -155,6 +154,14 @@ void d80Vistoria(EstadoBaixa &e, db::Connection &c, qint64 codigo, const QString
 }
 
 } // namespace
+
+QString ValorAdicionalD80(const QString &linha, const QString &tipoDados, QString &resposta)
+{
+    const QString livre = d80Livre(linha).trimmed(), resposta1 = d80Resposta(linha, 1).trimmed();
+    resposta = livre.isEmpty() ? resposta1 : livre;
+    const bool simNao = tipoDados.trimmed() == QString::fromUtf8("Sim/Não");
+    return simNao ? (resposta1 == "S" || livre == "S" ? "1" : "0") : resposta;
+}
 
 void AtualizaD80(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f, const QString &origem)
 {

@@ -61,6 +61,10 @@ bool AtualizaD70(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f, const 
 // code "8" + index writes that additional-data field of the connection
 // (audited as 446, `origem` naming the return in the audit text); any other
 // code answers the order's existing inspection question.
+// The value an additional-data answer line writes into its field of kind
+// `tipoDados`, and in `resposta` the answer as audited.
+QString ValorAdicionalD80(const QString &linha, const QString &tipoDados, QString &resposta);
+
 void AtualizaD80(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f, const QString &origem);
 
 } // namespace rq::retorno

@@ -8,6 +8,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "platform/db/banco.h"
+#include "platform/db/reserva.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -57,6 +58,7 @@ std::optional<LoteEncerramento> LeLoteEncerramento(db::Connection &c, const QStr
     LoteEncerramento l;
     l.numarq = qint32(r.integer("numarq"));
     l.dataprocarq = r.text("dataprocarq").trimmed();
+    l.situacao = int(r.integer("situacao"));
     l.qtde = qint32(r.integer("os_qtde"));
     l.executadas = qint32(r.integer("os_exec"));
     l.indeferidas = qint32(r.integer("os_indeferida"));
@@ -116,10 +118,14 @@ int EncerraLote(db::Connection &c, const LoteEncerramento &l, bool comOSEmExecuc
     // are theirs.
     const QString abertas = " WHERE numarq = ? AND dataprocarq = ? AND situacao IN (0, 3)";
     db::Transaction t(c);
+    const db::Rows agora = db::Reserva::releParaGravar(c, "OS_COLETOR", "numarq = ? AND dataprocarq = ?", lote,
+                                                       ConexaoRequerimento().ownDb());
+    if (agora.isEmpty() || agora.front().integer("situacao") != l.situacao)
+        return -1;
     const int n = c.exec("INSERT INTO " + tabReq(c, "OS_COLETORBAIXA_PROBL") +
                              " (numarq, dataprocarq, num_os, ano_os, obs, TipoCritica) "
                              "SELECT numarq, dataprocarq, num_os, ano_os, ?, 0 FROM " +
-                             coletorOS + abertas + " ORDER BY ano_os, num_os",
+                             coletorOS + abertas + " ORDER BY ano_os NULLS FIRST, num_os NULLS FIRST",
                          {u("O.S NÃO EXECUTADA (NÃO VISITADA PELO AGENTE)"), l.numarq, l.dataprocarq});
     c.exec("UPDATE " + tabReq(c, "OS") +
                " SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ? AND (num_os, ano_os) IN "
@@ -148,7 +154,7 @@ int MontaResumoLote(db::Connection &c, const LoteEncerramento &l)
             "INNER JOIN " +
             tabReq(c, "TIPO_REQUERIMENTO") +
             " t ON r.tipo_requerimento = t.cod_requerimento WHERE b.numarq = ? AND b.dataprocarq = ? "
-            "ORDER BY b.ano_os, b.num_os",
+            "ORDER BY b.ano_os NULLS FIRST, b.num_os NULLS FIRST",
         {l.numarq, l.dataprocarq});
     int indice = 0, escritas = 0;
     for (const db::Row &r : linhas) {

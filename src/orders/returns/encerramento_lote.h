@@ -22,6 +22,7 @@ struct LoteEncerramento {
     QString dataprocarq; // "yyyymm"
     QString equipe;      // team code (six digits), " - ", its description; "" when unknown
     qint32 qtde = 0, executadas = 0, indeferidas = 0, emExecucao = 0, naoBaixadas = 0;
+    int situacao = 0; // as read when the window showed it
 
     QString mesAno() const { return dataprocarq.mid(4, 2) + "/" + dataprocarq.left(4); } // "07/2024"
     // How the web API names the batch: "07/2024/12".
@@ -49,7 +50,11 @@ bool TemOSEmExecucao(db::Connection &c, const LoteEncerramento &l);
 // The closing proper, in one transaction on `c` with its audit row (502):
 // each open order of the batch (0 or 3) gets a critique row, becomes not
 // visited (2) and leaves the batch; the batch becomes 3 with orders in
-// execution, else 1. Returns the count of orders written off.
+// execution, else 1. Returns the count of orders written off; -1, with
+// nothing written, when the batch row, re-read under lock, is gone or no
+// longer in the state read when the window showed it (closed meanwhile by
+// another window or workstation). A batch another workstation holds is a
+// lock error.
 int EncerraLote(db::Connection &c, const LoteEncerramento &l, bool comOSEmExecucao, const QString &dataHora);
 
 // The audit text of a closing.

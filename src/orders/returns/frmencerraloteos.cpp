@@ -162,8 +162,17 @@ void FrmEncerraLoteOS::CmdAtualizar_Click()
         return;
     // One transaction: a failure leaves the batch as it was, so the closing
     // can simply be run again.
-    if (!p([&] { retorno::EncerraLote(c, lote_, emExecucao, dataHora); }))
+    int escritas = 0;
+    if (!p([&] { escritas = retorno::EncerraLote(c, lote_, emExecucao, dataHora); }))
         return;
+    if (escritas < 0) {
+        caixa::MsgBox(u("Este arquivo de OS(s) online já foi finalizado em outra janela ou estação. Verifique!"),
+                      caixa::Critico, u(kTituloImportacao));
+        if (CarregaArquivosOS_List)
+            CarregaArquivosOS_List();
+        cmdfinalizar_Click();
+        return;
+    }
     caixa::MsgBox("Arquivo de OS(s) online finalizado com sucesso!", caixa::Informacao, u(kTituloImportacao));
     if (CarregaArquivosOS_List)
         CarregaArquivosOS_List();

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
+#include <QLocale>
 #include <stdexcept>
 
 namespace rq::retorno {
@@ -82,27 +82,49 @@ bool Importadados(EstadoBaixa &e, const QString &vArquivoRetorno, const QString 
     x.mes = dataprocarq.trimmed();
     x.origem = nome;
     ArquivoRetorno arquivo;
-    x.fonte = FonteLinhas{&arquivo, 0};
+    x.fonte = FonteLinhas{&arquivo, 0, {}};
 
     // Everything that can refuse the file is known before the batch is held.
     CargaD10 carga;
+    ValidacaoRetorno validacao;
+    LeituraRetorno leitura = LeituraDosParametros();
+    leitura.progresso = [&](qint64 lidos, qint64 total) {
+        if (j.status)
+            j.status("... lendo arquivo de retorno " +
+                     QLocale().toString(total > 0 ? lidos * 100.0 / total : 100.0, 'f', 2) + "%");
+        if (j.progresso)
+            j.progresso(int(lidos / 1024), int(qMax<qint64>(total / 1024, 1)));
+    };
     try {
         x.passo([&] {
-            QFile f(caminho);
-            if (!f.open(QIODevice::ReadOnly))
-                throw std::runtime_error(("Permission denied: " + caminho).toStdString());
-            const QString texto = QStringDecoder("windows-1252").decode(f.readAll());
-            arquivo.carregaTexto(texto);
-            QStringList linhas = texto.split('\n');
-            for (QString &l : linhas)
-                if (l.endsWith('\r'))
-                    l.chop(1);
-            carga = CarregaD10(linhas, nome);
+            arquivo.carrega(caminho, leitura);
             x.lote = qint32(CodigoDaLinha(nome.mid(4, 4)));
+            QVector<LinhaLida> d10;
+            for (const LinhaLida &l : arquivo.todas()) {
+                if (!l.texto.startsWith("D10"))
+                    break;
+                d10 << l;
+            }
             // A file without results would close the batch with nothing applied.
-            if (!carga.ordemDeCorte && carga.linhas.isEmpty())
+            if (d10.isEmpty())
                 throw std::runtime_error(u("O arquivo não contém O.S retornadas (registro D10).").toStdString());
+            for (const LinhaLida &l : d10)
+                if (ServicoCorte(l.texto)) {
+                    carga.ordemDeCorte = true;
+                    return;
+                }
+            validacao = ValidaRetorno(c, d10, arquivo.todas().mid(d10.size()), PeriodoDoLote(c, x.lote, x.mes, false));
+            arquivo.recusa(validacao.recusadas);
+            QStringList validas;
+            for (const LinhaLida &l : d10)
+                if (!validacao.recusadas.contains(l.numero))
+                    validas << l.texto;
+            carga = CarregaD10(validas, nome);
         });
+    } catch (const ArquivoRecusado &recusa) {
+        LimpaJanela(x);
+        caixa::MsgBox(recusa.mensagem, caixa::Critico, kTituloImportacao);
+        return false;
     } catch (const Interrompido &) {
         AvisaInterrompido(x);
         return false;
@@ -116,6 +138,7 @@ bool Importadados(EstadoBaixa &e, const QString &vArquivoRetorno, const QString 
     if (!Comeca(x, false, nome))
         return false;
     const Resultado r = ExecutaNoLote(x, [&] {
+        RegistraRecusas(x, validacao);
         AplicaOrdens(x, carga.linhas);
         return imFechaLote(x);
     });

@@ -99,6 +99,25 @@ bool Comeca(Execucao &x, bool web, const QString &arquivo)
     return true;
 }
 
+void RegistraRecusas(Execucao &x, const ValidacaoRetorno &v)
+{
+    for (const RecusaLinha &r : v.recusas)
+        x.passo([&] {
+            const bool temChave = ChaveDeOS(r.chave);
+            OrdemRetorno o;
+            if (temChave) {
+                o.num = r.chave.left(6).toInt();
+                o.ano = r.chave.mid(6, 4).toInt();
+            }
+            const QString texto = TextoRecusa(r);
+            x.e.vCod_Ligacao = 0;
+            inserirRelatorioCritica(x.e, temChave ? r.chave : QString(), texto, Outras, " ");
+            ipProblema(x, o, x.mes, texto, Outras, {});
+            if (temChave && r.tipo == "D10" && !x.web)
+                ipSituacaoNoLote(x, o, 2, " AND situacao = 0");
+        });
+}
+
 void AplicaOrdens(Execucao &x, const QVector<LinhaD10> &linhas)
 {
     const int total = int(linhas.size());

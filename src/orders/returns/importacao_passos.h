@@ -8,6 +8,7 @@
 #include "orders/returns/linhas_retorno.h"
 #include "orders/returns/retorno_d10.h"
 #include "orders/returns/retorno_webapi.h"
+#include "orders/returns/validacao_retorno.h"
 
 #include "common/erros.h"
 #include "platform/db/banco.h"
@@ -82,6 +83,9 @@ struct OrdemRetorno {
 // `arquivo` heads the critique print (the batch number when empty). False
 // when the clerk gave up on a failure (told so).
 bool Comeca(Execucao &x, bool web, const QString &arquivo);
+// The lines the checks refused, into the critique (printed lines and rows);
+// in a file run a refused order's row of the batch is marked not returned.
+void RegistraRecusas(Execucao &x, const ValidacaoRetorno &v);
 // Applies the loaded orders in turn.
 void AplicaOrdens(Execucao &x, const QVector<LinhaD10> &linhas);
 // After the commit: the window cleared, the summary and the critique print.

@@ -40,17 +40,29 @@ bool iwCarrega(Execucao &x, const LinhaWeb &l, LinhaD10 &d)
 }
 
 // The lines of the fetch still to apply, read under the batch's hold, so
-// that lines another workstation applied meanwhile are skipped.
-QVector<LinhaD10> iwLinhas(Execucao &x)
+// that lines another workstation applied meanwhile are skipped; each checked
+// before anything is applied, the refused ones left out (and unapplied in
+// the fetch, so a corrected fetch can bring them again).
+QVector<LinhaD10> iwLinhas(Execucao &x, ValidacaoRetorno &validacao)
 {
     QVector<LinhaD10> carga;
     x.passo([&] {
         carga.clear();
+        QVector<LinhaWeb> novas;
+        QVector<LinhaLida> d10;
         for (const LinhaWeb &l : LinhasD10Web(x.c, x.fonte.codBusca, x.lote)) {
-            if (LinhaJaAplicadaWeb(x.c, l))
+            // A key that is no number cannot have been applied: the checks refuse it.
+            if (ChaveDeOS(l.linha.mid(3, 15)) && LinhaJaAplicadaWeb(x.c, l))
                 continue;
+            novas << l;
+            d10 << LinhaLida{l.reg, l.linha};
+        }
+        validacao = ValidaRetorno(x.c, d10, LinhasDaBuscaWeb(x.c, x.fonte.codBusca),
+                                  PeriodoDoLote(x.c, x.lote, x.mes, true));
+        x.fonte.recusadas = validacao.recusadas;
+        for (const LinhaWeb &l : novas) {
             LinhaD10 d;
-            if (iwCarrega(x, l, d))
+            if (!validacao.recusadas.contains(l.reg) && iwCarrega(x, l, d))
                 carga << d;
         }
     });
@@ -73,7 +85,7 @@ bool ImportadadosWEBAPI(EstadoBaixa &e, const QString &lote, const QString &data
     try {
         x.passo([&] {
             x.lote = qint32(CodigoDaLinha(lote));
-            x.fonte = FonteLinhas{nullptr, BuscaDoLote(c, x.lote)};
+            x.fonte = FonteLinhas{nullptr, BuscaDoLote(c, x.lote), {}};
             linhas = LinhasD10Web(c, x.fonte.codBusca, x.lote);
         });
     } catch (const Interrompido &) {
@@ -91,7 +103,9 @@ bool ImportadadosWEBAPI(EstadoBaixa &e, const QString &lote, const QString &data
     if (!Comeca(x, true, {}))
         return false;
     const Resultado r = ExecutaNoLote(x, [&] {
-        const QVector<LinhaD10> carga = iwLinhas(x);
+        ValidacaoRetorno validacao;
+        const QVector<LinhaD10> carga = iwLinhas(x, validacao);
+        RegistraRecusas(x, validacao);
         if (!carga.isEmpty()) {
             QStringList chaves;
             for (const LinhaD10 &d : carga)

@@ -2,11 +2,16 @@
 // Where a return's record lines come from: the return file, read once and
 // indexed by record type and order key (columns 4-18, trimmed), keeping the
 // file's order within an order; or the lines fetched from the web API
-// (GET_WEBAPI_SERQUIA) under one fetch number.
+// (GET_WEBAPI_SERQUIA) under one fetch number. Lines the validation refused
+// are no longer handed to the appliers.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+#include <functional>
+#include <stdexcept>
 
 namespace db {
 class Connection;
@@ -14,29 +19,67 @@ class Connection;
 
 namespace rq::retorno {
 
+// One line of a return: its number in the file (from 1) or its fetched row
+// (`reg`) on the web.
+struct LinhaLida {
+    qint64 numero = 0;
+    QString texto;
+};
+
+// How a return file is read: the largest size taken (a larger file is
+// refused before it is read) and its encoding, detected when not set (UTF-8
+// when valid and not plain ASCII, else Windows-1252).
+enum class Codificacao { Automatica, Utf8, Windows1252 };
+struct LeituraRetorno {
+    qint64 limiteBytes = 16 * 1024 * 1024;
+    Codificacao codificacao = Codificacao::Automatica;
+    std::function<void(qint64 lidos, qint64 total)> progresso; // bytes read of the file
+};
+// The settings of the reading: ControleTelas "RETORNOCOLETOR" 1 (largest
+// size in MB; blank: 16) and 2 ("UTF-8", "WINDOWS-1252"; blank: detected).
+LeituraRetorno LeituraDosParametros();
+
+// A file refused as it stands (too large, neither encoding): the clerk's
+// message. Not a failure to retry, so it passes the error protocol by.
+struct ArquivoRecusado {
+    QString mensagem;
+};
+
 class ArquivoRetorno {
 public:
-    // Reads the file (Windows-1252, CR LF or LF); false when it cannot be read.
-    bool carrega(const QString &caminho);
-    // The same from text already read.
+    // Reads the file line by line (CR LF or LF). Throws ArquivoRecusado for a
+    // file refused as it stands, std::runtime_error when it cannot be read.
+    void carrega(const QString &caminho, const LeituraRetorno &leitura);
+    // The same from text already read (CR LF or LF).
     void carregaTexto(const QString &texto);
+    // Appends one line read from the file, numbered in turn.
+    void acrescenta(QString linha);
+    const QVector<LinhaLida> &todas() const { return linhas_; }
+    // The lines numbered so are left out from now on.
+    void recusa(const QSet<qint64> &numeros) { recusadas_ += numeros; }
     // Lines of one type ("D15") of one order key; of every order when the key is empty.
     QStringList linhas(const QString &tipo, const QString &chave = {}) const;
 
 private:
-    QHash<QString, QStringList> porChave_; // type + "|" + key
-    QHash<QString, QStringList> porTipo_;
+    QVector<LinhaLida> linhas_;
+    QHash<QString, QVector<int>> porChave_; // type + "|" + key
+    QHash<QString, QVector<int>> porTipo_;
+    QSet<qint64> recusadas_;
 };
 
 struct FonteLinhas {
     const ArquivoRetorno *arquivo = nullptr; // the file variant
     qint64 codBusca = 0;                     // the web variant's fetch number
+    QSet<qint64> recusadas;                  // web: fetched rows (reg) refused
     bool web() const { return arquivo == nullptr; }
 };
 
 // The lines of record type `tipo` ("15") of the order `chave` (11 digits;
 // empty: every order) from the source; on the web through `c`.
 QStringList LinhasDoRegistro(db::Connection &c, const FonteLinhas &fonte, const QString &tipo, const QString &chave);
+
+// Every line of a web fetch other than its results (D10), in fetch order.
+QVector<LinhaLida> LinhasDaBuscaWeb(db::Connection &c, qint64 codBusca);
 
 // A code read from a line: its value, or a failure ("Type mismatch") when
 // it is not a number, as the error path of the return expects.

@@ -43,10 +43,10 @@ qint64 BuscaDoLote(db::Connection &c, qint32 lote)
 QVector<LinhaWeb> LinhasD10Web(db::Connection &c, qint64 codBusca, qint32 lote)
 {
     QVector<LinhaWeb> out;
-    for (const db::Row &r : c.query("SELECT linha, anoOS FROM " + TabelaContas(c, "GET_WEBAPI_SERQUIA") +
+    for (const db::Row &r : c.query("SELECT reg, linha, anoOS FROM " + TabelaContas(c, "GET_WEBAPI_SERQUIA") +
                                         " WHERE CodBusca = ? AND Lote = ? AND D = 10 ORDER BY reg",
                                     {codBusca, lote}))
-        out << LinhaWeb{r.text("linha"), r.text("anoOS").trimmed()};
+        out << LinhaWeb{r.text("linha"), r.text("anoOS").trimmed(), r.integer("reg")};
     return out;
 }
 

@@ -29,6 +29,7 @@ qint64 BuscaDoLote(db::Connection &c, qint32 lote);
 struct LinhaWeb {
     QString linha;
     QString anoOS;
+    qint64 reg = 0; // the fetched row
 };
 // Every D10 line of the fetch of the batch, whatever its situation.
 QVector<LinhaWeb> LinhasD10Web(db::Connection &c, qint64 codBusca, qint32 lote);

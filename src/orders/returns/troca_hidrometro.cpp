@@ -73,7 +73,7 @@ bool Gravar_DadosAdicionaisUsuario13_coletor(EstadoBaixa &e)
     const db::Row leitura = thPrimeira(
         c.query("SELECT leitura FROM " + TabelaContas(c, "leitura_e_outros") +
                     " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = 1 AND situacao <> '0' AND "
-                    "data_leitura < ? ORDER BY data_leitura DESC LIMIT 1",
+                    "data_leitura < ? ORDER BY data_leitura DESC NULLS LAST LIMIT 1",
                 {codLigacao, e.vData_RefProc, executado}));
     if (temLinha(leitura))
         ultima = leitura.integer("leitura");

@@ -1,5 +1,6 @@
 #include "orders/supervision/busca_supervisao.h"
 
+#include "common/consultas_os.h"
 #include "common/regras.h"
 #include "orders/supervision/situacao_os.h"
 #include "platform/db/banco.h"
@@ -38,16 +39,15 @@ QList<LinhaSupervisao> BuscaSupervisao(db::Connection &c, const FiltroSupervisao
 {
     const db::Dialect &d = c.dialect();
     db::Binds b;
+    const EnderecoServicoSQL e = EnderecoServico(c);
     QString sql = "SELECT o.num_os, o.ano_os, o.dv_os, o.natureza, o.data_os_executado, o.supervisao, "
-                  "r.end_num_servico, r.end_compl_servico, l.nome_logradouro, ba.nome_bairro, s.situacao, "
-                  "s.cod_supervisor, s.cod_supervisor_encaminhado, s.indice "
+                  "r.end_num_servico, r.end_compl_servico, " + e.rua + " AS nome_logradouro, " + e.bairro +
+                  " AS nome_bairro, s.situacao, s.cod_supervisor, s.cod_supervisor_encaminhado, s.indice "
                   "FROM OS_SUPERVISAO s "
                   "JOIN OS o ON o.num_os = s.num_os AND o.ano_os = s.ano_os "
                   "JOIN REQUERIMENTO r ON r.num_requerimento = o.num_requerimento "
-                  "AND r.data_ref_requerimento = o.data_ref_requerimento "
-                  "JOIN " + tabContas(c, "LOGRADOURO") + " l ON l.cod_logradouro = r.end_servico "
-                  "JOIN " + tabContas(c, "BAIRRO") + " ba ON ba.cod_bairro = l.cod_bairro "
-                  "WHERE TRIM(s.cod_supervisor) = ? ";
+                  "AND r.data_ref_requerimento = o.data_ref_requerimento" + e.juncoes +
+                  " WHERE TRIM(s.cod_supervisor) = ? ";
     b << f.supervisor.trimmed();
     const bool periodo = f.periodoFim.isValid();
     if (!periodo) {

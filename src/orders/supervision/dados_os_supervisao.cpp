@@ -183,7 +183,7 @@ QString vistoriaPainel(db::Connection &c, qint32 numOS, int anoOS)
                                "a.resp07 AS Resposta7, a.resp08 AS Resposta8, a.resp09 AS Resposta9, "
                                "a.resp10 AS Resposta10, v.* FROM OS_ADICIONAL08 a "
                                "JOIN OS_CADVISTORIA v ON v.cod_cadvistoria = a.cod_cadvistoria "
-                               "WHERE a.num_os = ? AND a.ano_os = ? ORDER BY v.OrdemExibicao, v.cod_cadvistoria",
+                               "WHERE a.num_os = ? AND a.ano_os = ? ORDER BY v.OrdemExibicao NULLS FIRST, v.cod_cadvistoria",
                                {numOS, anoOS});
     for (const db::Row &p : r)
         for (int i = 1; i <= 10; ++i) {
@@ -301,7 +301,7 @@ QList<TipoServico> TiposServicoAtivos(db::Connection &c)
 {
     QList<TipoServico> l;
     for (const db::Row &t : c.query("SELECT cod_requerimento, descricao FROM tipo_requerimento WHERE situacao = 'A' "
-                                    "AND tipo IN (2, 3) ORDER BY descricao"))
+                                    "AND tipo IN (2, 3) ORDER BY descricao NULLS FIRST"))
         l.append({int(t.integer("cod_requerimento")), t.text("descricao").trimmed()});
     return l;
 }

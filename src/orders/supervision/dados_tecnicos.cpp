@@ -103,7 +103,7 @@ int PreparaDadosTecnicos(db::Connection &req, const QDate &inicio, const QDate &
     const db::Rows linhas =
         req.query("SELECT Cod_ligacao, altcad_campomodif, altcad_antigo, altcad_novo FROM " +
                       tabContas(req, "auditoria") +
-                      " WHERE operacao = 450 AND data_operacao >= ? AND data_operacao < ? ORDER BY data_operacao",
+                      " WHERE operacao = 450 AND data_operacao >= ? AND data_operacao < ? ORDER BY data_operacao NULLS FIRST",
                   {inicio.startOfDay(), fim.addDays(1).startOfDay()});
     for (const db::Row &a : linhas) {
         const qint64 lig = a.integer("Cod_ligacao");

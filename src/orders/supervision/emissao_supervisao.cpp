@@ -122,7 +122,7 @@ void Busca_Natureza(EstadoEmissaoSup &e)
             e.natureza = descricao;
             const db::Rows ult = c.query("SELECT natureza, situacao FROM OS WHERE num_requerimento = ? "
                                          "AND data_ref_requerimento = ? AND natureza LIKE ? ESCAPE '\\' "
-                                         "ORDER BY data_os_emissao DESC NULLS LAST, ano_os DESC, num_os DESC LIMIT 1",
+                                         "ORDER BY " + OrdemUltimaOS() + " LIMIT 1",
                                          req + db::Binds{contemSup(e.natureza)});
             if (!ult.isEmpty() && ult.front().text("situacao").trimmed() == "4" &&
                 ult.front().text("natureza").contains("VISTORIA")) {
@@ -209,6 +209,13 @@ bool PerguntaContasEmissaoSup(const db::Row &requerimento)
 SaidaEmissaoSup Emite_OSSupervisao(db::Connection &c, const PedidoEmissaoSup &p)
 {
     SaidaEmissaoSup saida;
+    // Without a closed month there is no year to number the orders in.
+    if (p.refRequerimento.trimmed().size() < 6) {
+        saida.resultado = ResultadoEmissaoSup::Recusada;
+        saida.beep = true;
+        saida.mensagem = u("Data do último fechamento não cadastrado. Verifique...!");
+        return saida;
+    }
     db::Transaction t(c);
     const db::Binds req{p.numReq, p.ref};
     const db::Rows r = c.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?" +

@@ -504,7 +504,9 @@ void FrmSupervisao_OS::Emite_OSSupervisao(qint32 numReq, const QString &ref)
         return;
     PedidoEmissaoSup pedido{numReq, ref, l->numOS, l->anoOS, vDataRefRequerimento, vDivideNatureza};
     SaidaEmissaoSup s;
-    if (!p([&] { s = supervisao::Emite_OSSupervisao(ConexaoRequerimento(), pedido); }))
+    // A deadlock with another workstation's issue is tried once more.
+    const auto emite = [&] { return supervisao::Emite_OSSupervisao(ConexaoRequerimento(), pedido); };
+    if (!p([&] { s = db::repeteImpasse(emite); }))
         return;
     switch (s.resultado) {
     case ResultadoEmissaoSup::SemRequerimento:

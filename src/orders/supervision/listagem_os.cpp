@@ -113,8 +113,10 @@ ConsultaListagemOS SelecaoListagemOS(db::Connection &req, const FiltrosListagemO
             "r.data_requerimento, r.situacao, r.cod_ligacao, t.TempoExecucao, t.emite_vistoria, t.descricao";
     if (classif)
         q.sql += ", c.cod_classif";
+    const EnderecoServicoSQL en = EnderecoServico(req, "r", "L", "B");
     if (quant)
-        q.sql += ", B.nome_bairro, L.cod_bairro, L.cod_logradouro, L.nome_logradouro";
+        q.sql += ", " + en.bairro + " AS nome_bairro, L.cod_bairro, r.end_servico AS cod_logradouro, " + en.rua +
+                 " AS nome_logradouro";
     q.sql += " FROM " + tabReq(req, "OS") + " os JOIN " + tabReq(req, "Requerimento") +
              " r ON os.num_requerimento = r.num_requerimento AND os.data_ref_requerimento = r.data_ref_requerimento"
              " JOIN " + tabReq(req, "Tipo_Requerimento") + " t ON r.tipo_requerimento = t.cod_requerimento";
@@ -125,8 +127,7 @@ ConsultaListagemOS SelecaoListagemOS(db::Connection &req, const FiltrosListagemO
                  " p ON p.num_requerimento = r.num_requerimento AND p.data_ref_requerimento = r.data_ref_requerimento"
                  " JOIN " + tabReq(req, "TIPO_LIGACAO") + " tl ON p.cod_tipo_ligacao = tl.cod_tipo_ligacao";
     if (quant)
-        q.sql += " JOIN " + logr + " L ON r.end_servico = L.cod_logradouro JOIN " + bairro +
-                 " B ON L.cod_bairro = B.cod_bairro";
+        q.sql += en.juncoes;
     q.sql += " WHERE r.situacao <> 7 AND os.tipo = 0";
     db::Binds &b = q.binds;
     if (f.porDataEmissao || f.porDataExecucao) {
@@ -214,7 +215,8 @@ ConsultaListagemOS SelecaoListagemOS(db::Connection &req, const FiltrosListagemO
             q.sql += " AND SUBSTR(os.natureza, 1, 8) = 'VISTORIA'";
         }
     }
-    q.sql += quant ? " ORDER BY B.nome_bairro, L.cod_logradouro, t.descricao" : " ORDER BY os.ano_os, os.num_os";
+    q.sql += quant ? " ORDER BY " + en.bairro + " NULLS LAST, r.end_servico, t.descricao"
+                   : QString(" ORDER BY os.ano_os, os.num_os");
     return q;
 }
 

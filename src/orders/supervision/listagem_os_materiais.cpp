@@ -36,7 +36,7 @@ int ResumoMateriaisOS(db::Connection &req, const QString &tabela, const QString 
         "FROM " + t + " temp JOIN " + tabReq(req, "Orcamento") +
         " o ON temp.valor06 = o.num_os AND temp.valor11 = o.ano_os AND o.origem = 0 JOIN " + tabReq(req, "SERVICO") +
         " s ON o.cod_servico_e_outros = s.cod_servico "
-        "GROUP BY s.nome_servico, s.vl_fixo, s.unidade, s.tipo ORDER BY s.nome_servico");
+        "GROUP BY s.nome_servico, s.vl_fixo, s.unidade, s.tipo ORDER BY s.nome_servico NULLS FIRST");
     db::Transaction tr(req);
     req.exec("DELETE FROM " + t);
     int n = 0;
@@ -67,7 +67,7 @@ int DetalheMateriaisOS(db::Connection &req, const QString &tabela, const QString
         " b ON l.cod_bairro = b.cod_bairro JOIN " + tabContas(req, "localidade") +
         " d ON b.cod_localidade = d.cod_localidade JOIN " + tabContas(req, "municipio") +
         " m ON d.cod_municipio = m.cod_municipio WHERE TRIM(l.nome_logradouro) <> '' "
-        "ORDER BY temp.indice, s.nome_servico");
+        "ORDER BY temp.indice, s.nome_servico NULLS FIRST");
     if (r.isEmpty())
         return 0;
     db::Transaction tr(req);

@@ -241,7 +241,7 @@ void outrosRequerentesLP(db::Connection &req, const QString &t, int &n)
                   linha.value("indice")});
         const QString ref = r.text("data_ref_requerimento").trimmed();
         for (const db::Row &a : req.query("SELECT * FROM " + tabReq(req, "REQUERIMENTO_RequerenteAdicional") +
-                                              " WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY indice",
+                                              " WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY indice NULLS FIRST",
                                           {r.value("num_requerimento"), ref})) {
             const db::Rows u_ = req.query("SELECT * FROM " + tabContas(req, "usuario") + " WHERE cod_ligacao = ?",
                                           {a.integer("cod_ligacao")});

@@ -1,5 +1,6 @@
 #include "orders/supervision/ordem_execucao.h"
 
+#include "common/consultas_os.h"
 #include "common/digitos.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -26,7 +27,7 @@ QString marcasOE(qsizetype n)
 void osDaLinha(db::Connection &c, LinhaOrdemExec &l)
 {
     const db::Rows os = c.query("SELECT Num_os, ano_os, dv_os, Situacao FROM OS WHERE num_requerimento = ? "
-                                "AND data_ref_requerimento = ? ORDER BY Situacao LIMIT 1",
+                                "AND data_ref_requerimento = ? ORDER BY Situacao NULLS FIRST LIMIT 1",
                                 {l.num, l.ref});
     if (os.isEmpty()) {
         l.os = "-";
@@ -56,16 +57,15 @@ QString NumeroOrdemExec(qint32 num, const QString &ref, int dv)
 QList<GrupoOrdemExec> BuscaOrdemExec(db::Connection &c, const FiltroOrdemExec &f)
 {
     db::Binds b;
+    const EnderecoServicoSQL en = EnderecoServico(c);
     QString sql = "SELECT e.num_requerimento, e.data_ref_requerimento, e.num_requerimento_orig, "
                   "e.data_ref_requerimento_orig, e.ordem_execucao, e.situacao, t.descricao, r.data_requerimento, "
-                  "r.end_num_servico, r.dv_requerimento, r.situacao AS situacaoreq, l.nome_logradouro, "
-                  "ba.nome_bairro "
+                  "r.end_num_servico, r.dv_requerimento, r.situacao AS situacaoreq, " + en.rua +
+                  " AS nome_logradouro, " + en.bairro + " AS nome_bairro "
                   "FROM OS_ORDEMEXEC e "
                   "JOIN REQUERIMENTO r ON r.num_requerimento = e.num_requerimento "
                   "AND r.data_ref_requerimento = e.data_ref_requerimento "
-                  "JOIN TIPO_REQUERIMENTO t ON t.cod_requerimento = r.tipo_requerimento "
-                  "JOIN " + tabContas(c, "LOGRADOURO") + " l ON l.cod_logradouro = r.end_servico "
-                  "JOIN " + tabContas(c, "BAIRRO") + " ba ON ba.cod_bairro = l.cod_bairro ";
+                  "JOIN TIPO_REQUERIMENTO t ON t.cod_requerimento = r.tipo_requerimento" + en.juncoes + " ";
     if (!f.municipios.isEmpty()) {
         sql += "JOIN " + tabContas(c, "Localidade") + " loc ON loc.cod_localidade = ba.cod_localidade "
                "AND loc.cod_municipio IN (" + marcasOE(f.municipios.size()) + ") ";

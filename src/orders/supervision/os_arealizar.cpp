@@ -1,5 +1,6 @@
 #include "orders/supervision/os_arealizar.h"
 
+#include "common/consultas_os.h"
 #include "common/digitos.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -36,7 +37,7 @@ ListaOSaRealizar OSaRealizar(db::Connection &req, const QList<int> &tipos, const
                tabContas(req, "Bairro") + " ba ON l.cod_bairro = ba.cod_bairro JOIN " + tabContas(req, "Localidade") +
                " lc ON ba.cod_localidade = lc.cod_localidade WHERE lc.cod_municipio" + search::ListaIn(municipios, b) +
                ")";
-    sql += " ORDER BY o.data_os_emissao DESC, r.data_ref_requerimento DESC, r.num_requerimento DESC";
+    sql += " ORDER BY " + OrdemUltimaOS("o");
     for (const db::Row &r : req.query(sql, b)) {
         const qint64 rua = r.integer("end_servico");
         const qint32 num = qint32(r.integer("num_requerimento"));

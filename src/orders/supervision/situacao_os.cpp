@@ -1,5 +1,6 @@
 #include "orders/supervision/situacao_os.h"
 
+#include "common/consultas_os.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
 #include "common/estado/estado.h"
@@ -24,7 +25,7 @@ ResultadoSituacaoOS ultimaSitOS(db::Connection &c, qint32 numOS, int anoOS, bool
     if (r.isEmpty())
         return ResultadoSituacaoOS::OSNaoEncontrada;
     const db::Rows u = c.query("SELECT num_os, ano_os FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                               "ORDER BY data_os_emissao DESC NULLS LAST, ano_os DESC, num_os DESC LIMIT 1",
+                               "ORDER BY " + OrdemUltimaOS() + " LIMIT 1",
                                {r.front().value("num_requerimento"), r.front().value("data_ref_requerimento")});
     if (u.isEmpty() || u.front().integer("num_os") != numOS || u.front().integer("ano_os") != anoOS)
         return ResultadoSituacaoOS::NaoEUltima;

@@ -74,6 +74,68 @@ QString pgTag(const QString &schema, const QString &host)
 
 bool pidAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
+// The workstations a refused lock waited for, so the clerk is told whom to
+// ask. PostgreSQL: the other sessions holding a write lock on the table the
+// message or the statement names. SQLite keeps no lock owners: the other
+// hosts with a session on the database.
+// `pid`: this session's server process, left out (PostgreSQL). `aside`
+// (the session's search path): its transaction failed and refuses every
+// query, so the lookup goes through a connection of its own.
+QString lockHolders(QSqlDatabase &db, const Params &p, const QString &ownDb, const QString &sql,
+                    const QString &message, qint64 pid = 0, const QString &aside = {})
+{
+    QStringList hosts;
+    if (p.backend == Backend::PostgreSQL) {
+        static const QRegularExpression inMessage("relation \"([^\"]+)\"");
+        static const QRegularExpression inSql("\\b(?:FROM|UPDATE|INTO)\\s+([A-Za-z_][A-Za-z0-9_.]*)",
+                                              QRegularExpression::CaseInsensitiveOption);
+        QRegularExpressionMatch m = inMessage.match(message);
+        if (!m.hasMatch())
+            m = inSql.match(sql);
+        if (!m.hasMatch())
+            return {};
+        auto look = [&](QSqlDatabase &on) {
+            QSqlQuery q(on);
+            q.prepare("SELECT DISTINCT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                      "WHERE l.relation = to_regclass(?) AND l.pid <> pg_backend_pid() AND l.pid <> ? AND l.granted "
+                      "AND l.mode IN ('RowShareLock', 'RowExclusiveLock', 'ShareRowExclusiveLock', 'ExclusiveLock', "
+                      "'AccessExclusiveLock') ORDER BY 1");
+            q.addBindValue(m.captured(1));
+            q.addBindValue(pid);
+            if (q.exec())
+                while (q.next()) {
+                    const QStringList parts = q.value(0).toString().split(':');
+                    if (parts.size() >= 3 && parts[0] == "rq")
+                        hosts << parts.mid(2).join(':');
+                }
+        };
+        if (aside.isEmpty()) {
+            look(db);
+        } else {
+            const QString name = db.connectionName() + "_travas";
+            {
+                QSqlDatabase side = QSqlDatabase::cloneDatabase(db, name);
+                // Its search path is the session's: the table name may be bare.
+                if (side.open()) {
+                    QSqlQuery(side).exec("SET search_path TO " + aside);
+                    look(side);
+                }
+                side.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+    } else {
+        for (const QString &f : QDir(sessionsDir(p)).entryList(QDir::Files)) {
+            const QStringList parts = f.split('@');
+            if (parts.size() == 3 && parts[0] == ownDb && parts[1] != p.applicationTag && !hosts.contains(parts[1]) &&
+                pidAlive(parts[2].toLongLong()))
+                hosts << parts[1];
+        }
+    }
+    hosts.removeAll(QString());
+    return hosts.join(", ");
+}
+
 } // namespace
 
 QString Params::sqliteFile(const QString &dbName) const
@@ -287,12 +349,15 @@ void Connection::connect()
             registerSession();
         } else {
             QString own = params_.pgSchema(ownDb_);
-            if (!scalar("SELECT 1 FROM pg_namespace WHERE nspname = ?", {own}).isValid())
+            const QVariant pid = scalar("SELECT pg_backend_pid() FROM pg_namespace WHERE nspname = ?", {own});
+            if (!pid.isValid())
                 throw Error(ErrorKind::Connection, "O banco de dados " + ownDb_ + " não foi localizado.");
-            QString path = own;
+            backendPid_ = pid.toLongLong();
+            searchPath_ = own;
             if (!otherDb_.isEmpty())
-                path += ", " + params_.pgSchema(otherDb_);
-            exec("SET search_path TO " + path + ", public");
+                searchPath_ += ", " + params_.pgSchema(otherDb_);
+            searchPath_ += ", public";
+            exec("SET search_path TO " + searchPath_);
             exec(QString("SET lock_timeout = %1").arg(params_.lockTimeoutMs));
         }
     } catch (...) {
@@ -359,7 +424,9 @@ Error Connection::failure(const QString &sql, const QSqlError &err) const
     if (params_.backend == Backend::PostgreSQL) {
         if (code == "23505")
             return Error::duplicate(text);
-        if (code == "55P03" || code == "40P01" || code == "40001")
+        if (code == "40P01")
+            return Error(ErrorKind::Lock, Error::lock().description(), code);
+        if (code == "55P03" || code == "40001")
             return Error::lock();
         if (code == "57014")
             return Error(ErrorKind::Other, kTempoEsgotado, code);
@@ -384,6 +451,17 @@ const char *kTransacaoFalhou = "A transação em andamento foi desfeita porque u
 const char *kTransacaoPerdida = "A transação em andamento foi desfeita quando a conexão com o banco de dados foi "
                                 "interrompida. Refaça a operação.";
 } // namespace
+
+// PostgreSQL refuses every statement of a transaction a failed statement
+// spoilt, until it is rolled back (whole, or to a savepoint taken before the
+// failure); SQLite, which undoes the statement alone, answers the same, so
+// code that catches a failure and goes on shows on both backends.
+void Connection::refuseIfSpoiled() const
+{
+    if (spoiled_ && params_.backend == Backend::SQLite)
+        throw Error(ErrorKind::Other,
+                    "current transaction is aborted, commands ignored until end of transaction block", "25P02");
+}
 
 void Connection::ready()
 {
@@ -580,6 +658,13 @@ QStringList Connection::stepSavepoint()
 
 int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool &lost)
 {
+    // PostgreSQL refuses a NUL inside a text and SQLite keeps it: refused
+    // here on both, in words, before the statement runs.
+    for (const QVariant &b : binds)
+        if (b.typeId() == QMetaType::QString && b.toString().contains(QChar(0)))
+            throw Error(ErrorKind::Other,
+                        QString::fromUtf8("Texto com caractere nulo (código 0): não pode ser gravado no banco de dados."));
+    refuseIfSpoiled();
     if (const QStringList sp = stepSavepoint(); !sp.isEmpty()) {
         QSqlQuery q(qdb_);
         if (!send(q, sp)) {
@@ -620,6 +705,9 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
             Error e = failure(sql, err);
             q->finish();
             spoiled_ = depth_ > 0;
+            if (e.kind() == ErrorKind::Lock && !e.deadlock() && !e.description().contains('\'') && connected())
+                e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, err.databaseText(), backendPid_,
+                                            spoiled_ ? searchPath_ : QString()));
             lost = broken(err);
             // A kept statement whose tables changed shape since it was
             // prepared (another session's DDL) is prepared again, once;
@@ -940,6 +1028,8 @@ void Connection::control(const QString &sql, bool nesting)
         spoiled_ = depth_ > 0;
         lost = broken(q.lastError());
     }
+    if (e.kind() == ErrorKind::Lock && !e.deadlock() && !lost && connected())
+        e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, {}, backendPid_, spoiled_ ? searchPath_ : QString()));
     if (lost)
         throw reopen(e.description());
     throw e;
@@ -949,10 +1039,12 @@ void Connection::begin()
 {
     // A nested level inside a retryable step takes the step's savepoint
     // first (control), so a level committed within the step is undone too.
-    if (depth_ == 0)
+    if (depth_ == 0) {
         control(params_.backend == Backend::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
-    else
+    } else {
+        refuseIfSpoiled();
         control(QString("SAVEPOINT rq_tx%1").arg(depth_), true);
+    }
     ++depth_;
     levelSerial_.push_back(++gSerial);
 }
@@ -974,8 +1066,9 @@ void Connection::commit()
         throw Error(ErrorKind::Other, "No transaction is active.");
     // PostgreSQL answers the COMMIT of a transaction a failed statement
     // spoilt with a rollback and no error: a caught failure must not turn
-    // into a save reported as done.
-    if (spoiled_ && params_.backend == Backend::PostgreSQL)
+    // into a save reported as done (refused on SQLite too, see
+    // refuseIfSpoiled).
+    if (spoiled_)
         throw Error(ErrorKind::Other, QString::fromUtf8(kTransacaoFalhou));
     // depth_ stays until the commit succeeds, so a failure still rolls back.
     control(depth_ == 1 ? QString("COMMIT") : QString("RELEASE SAVEPOINT rq_tx%1").arg(depth_ - 1));

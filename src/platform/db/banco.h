@@ -162,6 +162,7 @@ private:
     void disconnect();
     bool connected() const;
     void ready();
+    void refuseIfSpoiled() const;
     bool broken(const class QSqlError &err);
     Error reopen(const QString &cause);
     void begin();
@@ -221,6 +222,10 @@ private:
     // A statement failed inside the open transaction and no savepoint has
     // been rolled back to since (PostgreSQL then refuses all but that).
     bool spoiled_ = false;
+    // PostgreSQL: this session's server process and search path, for the
+    // lock holders' lookup a failed transaction makes on a side connection.
+    qint64 backendPid_ = 0;
+    QString searchPath_;
     std::shared_ptr<Connection *> self_;
     Counts counts_;
 };

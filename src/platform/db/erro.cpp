@@ -1,5 +1,7 @@
 #include "platform/db/erro.h"
 
+#include <QThread>
+
 namespace db {
 
 // The first words are the ones the error translator recognises.
@@ -8,6 +10,16 @@ Error Error::lock(const QString &machine)
     if (machine.isEmpty())
         return Error(ErrorKind::Lock, "Could not update; currently locked by user of another workstation.");
     return Error(ErrorKind::Lock, "Could not update; currently locked by user on machine '" + machine + "'.");
+}
+
+void pausaImpasse() { QThread::msleep(200); }
+
+Error Error::impasse()
+{
+    return Error(ErrorKind::Lock,
+                 QString::fromUtf8("Impasse (deadlock) com outra estação, repetido ao tentar de novo: a operação foi "
+                                   "desfeita. Tente novamente."),
+                 "40P01");
 }
 
 Error Error::duplicate(const QString &detail)

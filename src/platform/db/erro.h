@@ -20,10 +20,40 @@ public:
 
     static Error lock(const QString &machine = {});
     static Error duplicate(const QString &detail = {});
+    // The server broke a deadlock by rolling this session's transaction
+    // back (a Lock error); `impasse` names a second one to the clerk.
+    bool deadlock() const { return nativeCode_ == "40P01"; }
+    static Error impasse();
 private:
     ErrorKind kind_;
     QString description_;
     QString nativeCode_;
 };
+
+// Waits a moment before a deadlock's retry, so the transaction the server
+// let go on can finish first.
+void pausaImpasse();
+
+// Runs fn, which opens and commits a transaction of its own: a deadlock the
+// server reports (that transaction rolled back as fn unwinds) runs it once
+// more, and a second one fails as Error::impasse().
+template <class F>
+auto repeteImpasse(F &&fn) -> decltype(fn())
+{
+    try {
+        return fn();
+    } catch (const Error &e) {
+        if (!e.deadlock())
+            throw;
+    }
+    pausaImpasse();
+    try {
+        return fn();
+    } catch (const Error &e) {
+        if (!e.deadlock())
+            throw;
+        throw Error::impasse();
+    }
+}
 
 } // namespace db

@@ -98,31 +98,15 @@ bool Reserva::seguraArrendamento(const QString &nome, const QString &tabela, con
             return false;
         QStringList chaves;
         for (const Row &r : rows) {
-            const QString chave = db + "." + tabela.toLower() + "#" + r.at(0).toString();
-            Rows l = c_->query("SELECT dono, estacao, pid, expira FROM " + arrend + " WHERE chave = ?", {chave});
-            if (!l.isEmpty()) {
-                const Row &o = l.front();
-                const bool expirou = o.text("expira") < momento(agora);
-                const bool morto = o.text("estacao") == c_->params().applicationTag && !processoVivo(o.integer("pid"));
-                if (!expirou && !morto && o.text("dono") != dono_)
-                    throw Error::lock(o.text("estacao"));
-            }
+            const QString k = chave(db, tabela, r.at(0));
+            confereArrendamento(*c_, arrend, k, dono_);
             c_->exec("INSERT OR REPLACE INTO " + arrend + " (chave, dono, estacao, pid, expira) VALUES (?, ?, ?, ?, ?)",
-                     {chave, dono_, c_->params().applicationTag, qint64(::getpid()), momento(agora.addSecs(gDuracao))});
-            chaves << chave;
+                     {k, dono_, c_->params().applicationTag, qint64(::getpid()), momento(agora.addSecs(gDuracao))});
+            chaves << k;
         }
         t.commit();
         chaves_ = chaves;
-        // Drop the helper column from what the caller sees.
-        linhas_.clear();
-        for (const Row &r : rows) {
-            QStringList n = r.names();
-            QVector<QVariant> v;
-            for (int i = 1; i < r.size(); ++i)
-                v << r.at(i);
-            n.removeFirst();
-            linhas_ << Row(n, v);
-        }
+        linhas_ = semRowid(rows);
     }
     ativa_ = true;
     relogio_ = std::make_unique<QTimer>();
@@ -136,6 +120,59 @@ bool Reserva::seguraArrendamento(const QString &nome, const QString &tabela, con
     });
     relogio_->start();
     return true;
+}
+
+QString Reserva::chave(const QString &banco, const QString &tabela, const QVariant &rowid)
+{
+    return banco + "." + tabela.toLower() + "#" + rowid.toString();
+}
+
+void Reserva::confereArrendamento(Connection &c, const QString &arrend, const QString &chave, const QString &dono)
+{
+    const Rows l = c.query("SELECT dono, estacao, pid, expira FROM " + arrend + " WHERE chave = ?", {chave});
+    if (l.isEmpty())
+        return;
+    const Row &o = l.front();
+    const bool expirou = o.text("expira") < momento(QDateTime::currentDateTime());
+    const bool morto = o.text("estacao") == c.params().applicationTag && !processoVivo(o.integer("pid"));
+    if (!expirou && !morto && o.text("dono") != dono)
+        throw Error::lock(o.text("estacao"));
+}
+
+// Drops the helper column (the first) from what the caller sees.
+Rows Reserva::semRowid(const Rows &rows)
+{
+    Rows out;
+    out.reserve(rows.size());
+    for (const Row &r : rows) {
+        QStringList n = r.names();
+        QVector<QVariant> v;
+        for (int i = 1; i < r.size(); ++i)
+            v << r.at(i);
+        n.removeFirst();
+        out << Row(n, v);
+    }
+    return out;
+}
+
+Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
+                             const QString &banco, const Reserva *propria)
+{
+    const QString nome = c.tableName(banco, tabela);
+    const QString filtro = onde.trimmed().isEmpty() ? QString() : " WHERE " + onde;
+    if (c.backend() == Backend::PostgreSQL)
+        return c.query("SELECT * FROM " + nome + filtro + " FOR UPDATE", binds);
+    const Rows rows = c.query("SELECT rowid AS rq_rowid, * FROM " + nome + filtro, binds);
+    const QString db = banco.isEmpty() ? c.ownDb() : banco.toUpper();
+    const QString esquema = db == c.ownDb() ? QString("main") : db;
+    // No lease table in the file: nobody ever held a row there.
+    if (!rows.isEmpty() &&
+        c.scalar("SELECT 1 FROM " + esquema + ".sqlite_master WHERE type = 'table' AND name = 'rq_reserva'").isValid()) {
+        const QString dono = propria && propria->ativa_ ? propria->dono_ : QString();
+        for (const Row &r : rows)
+            confereArrendamento(c, esquema + ".rq_reserva", chave(db, tabela, r.at(0)), dono);
+    }
+    return semRowid(rows);
 }
 
 void Reserva::renova()

@@ -48,6 +48,16 @@ public:
     // meanwhile. Nothing on PostgreSQL, whose hold needs no renewal.
     void renovaPor(Connection &c);
 
+    // A writer's re-read of the rows it is about to change, inside its own
+    // open transaction on `c`, so it decides from what is stored now.
+    // PostgreSQL: the rows are locked (FOR UPDATE, waiting up to the lock
+    // time-out). SQLite: the transaction's write lock already keeps other
+    // writers out, and a lease another holder keeps on one of the rows
+    // refuses as Error(Lock) naming its workstation, as a refused hold
+    // would. `propria`: the writer's own hold, whose lease is no refusal.
+    static Rows releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds = {},
+                               const QString &banco = {}, const Reserva *propria = nullptr);
+
     // How long a SQLite lease lives without renewal (renewed while the
     // program's event loop runs).
     static void defineDuracao(int segundos);
@@ -58,6 +68,11 @@ private:
                             const QString &banco);
     void renova();
     void soltaArrendamentos();
+    // Throws Error(Lock) when the lease of `chave` in `arrend` belongs to a
+    // live holder other than `dono`.
+    static void confereArrendamento(Connection &c, const QString &arrend, const QString &chave, const QString &dono);
+    static QString chave(const QString &banco, const QString &tabela, const QVariant &rowid);
+    static Rows semRowid(const Rows &rows);
 
     std::unique_ptr<Connection> c_;
     std::unique_ptr<Transaction> t_;

@@ -1,4 +1,5 @@
 #include "requests/common/guias_requerimento.h"
+#include "common/faltas.h"
 
 #include "common/codigobarras.h"
 #include "common/digitos.h"
@@ -39,8 +40,10 @@ void codigosGuiaReq(db::Connection &c, const GuiaRequerimento &s, const QString 
     f.dv_guia = s.dv;
     f.GuiaCodBarras = codBarras.trimmed();
     if (!Grava_CodigosGuia(f, &c, cedente))
-        falhaGuiaReq(u("Não foi possível gerar o código de barras da conta ") + QString::number(s.indice) +
-                     u(" do requerimento. Verifique...! Processo interrompido."));
+        falhaGuiaReq(ComOndeCodigoBarras(u("Não foi possível gerar o código de barras da conta ") +
+                                             QString::number(s.indice) +
+                                             u(" do requerimento. Verifique...! Processo interrompido."),
+                                         c));
 }
 
 // Rows of one table in as few statements as the bind limits allow; `uma`
@@ -151,7 +154,7 @@ void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &in
     // The last slip takes what the rounding of the instalments left over.
     const db::Dinheiro antesDaCorrecao = guias.back().valor;
     bool corrigiu = false;
-    if (n > 1)
+    if (n > 1 || p.guiasInteiras)
         for (const Linha &l : linhas) {
             const db::Dinheiro diferenca = l.cobrado - (p.alvo ? p.alvo(l.codigo, l.orcado) : l.orcado);
             if (diferenca.zero())
@@ -310,8 +313,10 @@ void RedataGuiasRequerimento(db::Connection &c, qint32 numero, const QString &da
         f.dv_guia = int(g.integer("dv_guia"));
         f.GuiaCodBarras = g.text("GuiaCodBarras").trimmed();
         if (!Grava_CodigosGuia(f, &c))
-            falhaGuiaReq(u("Não foi possível gerar o código de barras da conta ") + QString::number(f.Indice) +
-                         u(" do requerimento. Verifique...! Processo interrompido."));
+            falhaGuiaReq(ComOndeCodigoBarras(u("Não foi possível gerar o código de barras da conta ") +
+                                                 QString::number(f.Indice) +
+                                                 u(" do requerimento. Verifique...! Processo interrompido."),
+                                             c));
     }
 }
 

@@ -39,6 +39,9 @@ struct ParametrosGuias {
     // now; the last slip's line takes the difference. Unset: the budget
     // line's `valor`.
     std::function<db::Dinheiro(qint64 servico, db::Dinheiro orcado)> alvo;
+    // The slips written now carry the whole amount: the targets hold even
+    // for a single slip.
+    bool guiasInteiras = false;
 };
 
 // Writes `p.guias` slips after `indiceGuia` (advanced by as many) from the

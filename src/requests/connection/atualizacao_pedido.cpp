@@ -8,6 +8,7 @@
 #include "common/validacao.h"
 #include "requests/common/orcamento_requerimento.h"
 #include "requests/common/precos.h"
+#include "requests/common/releitura.h"
 #include "requests/connection/insercao_pedido.h"
 #include "requests/connection/orcamento.h"
 #include "requests/connection/pedidoligacao.h"
@@ -231,7 +232,8 @@ PedidoAtualizado AtualizaPedido(db::Connection &c, const DadosPedido &d, const C
     const db::Binds chave{d.numRequerimento, ref};
     const QString onde = " WHERE num_requerimento = ? AND data_ref_requerimento = ?";
     db::Transaction t(c);
-    const db::Rows req = c.query("SELECT * FROM Requerimento" + onde + c.dialect().forUpdate(), chave);
+    const db::Rows req = requests::ReleRequerimentoParaAlterar(c, d.numRequerimento, ref, ctx.reserva,
+                                                               ctx.situacaoCarregada);
     // The order's own hold was let go for this write: taken again here.
     const db::Rows ped = c.query("SELECT * FROM Pedido_ligacao" + onde + c.dialect().forUpdate(), chave);
     if (req.isEmpty() || ped.isEmpty())

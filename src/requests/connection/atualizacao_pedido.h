@@ -14,6 +14,8 @@
 #include <QVector>
 #include <stdexcept>
 
+namespace db { class Reserva; }
+
 namespace rq::ligacao {
 
 struct ContextoAtualizacaoPedido {
@@ -25,6 +27,10 @@ struct ContextoAtualizacaoPedido {
     QString email, celular;         // the requester's contacts, for the message queue
     QString emiteConta, vencimento; // the type's slip switch; the first due date typed (digits)
     QString dataProc, operador, programa, janela;
+    // The window's hold on the request, whose connection the update writes
+    // through, and the state it loaded (-1 unknown).
+    const db::Reserva *reserva = nullptr;
+    int situacaoCarregada = -1;
 };
 
 struct PedidoAtualizado {
@@ -43,7 +49,9 @@ struct OrcamentoSemTipoLigacao : std::runtime_error {
 
 // Writes the screen `d` over the stored request (d's number and reference)
 // in a transaction of its own on `c` (a savepoint when `c` holds one). Not
-// found: nothing written.
+// found: nothing written. A request cancelled, sent or concluded meanwhile
+// is refused (requests::RequerimentoRecusado), one held by another
+// workstation is a lock error; nothing written either way.
 PedidoAtualizado AtualizaPedido(db::Connection &c, const DadosPedido &d, const ContextoAtualizacaoPedido &ctx);
 
 // The budget change alone (inside the caller's transaction on `c`): the

@@ -1,4 +1,5 @@
 #include "requests/connection/frmpedidoligacao.h"
+#include "common/faltas.h"
 
 #include "common/autorizacao.h"
 #include "common/caixa.h"
@@ -629,7 +630,7 @@ void FrmPedidoLigacao::Carrega()
     if (controle.existe) {
         if (controle.dataUltFech.isEmpty()) {
             caixa::Beep();
-            caixa::MsgBox(u("Data do último fechamento não cadastrado. Verifique...!"), caixa::Critico, kDadosPL);
+            caixa::MsgBox(ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique...!")), caixa::Critico, kDadosPL);
             vDataProc.clear();
         } else {
             vDataProc = ligacao::DataProc(controle.dataUltFech);
@@ -1198,6 +1199,8 @@ void FrmPedidoLigacao::CancelarReq()
 {
     qint32 numero = 0;
     QString ref;
+    // The cancellation reads the request again under a hold of its own.
+    Fecha_Tab();
     if (ligacao::LeNumeroMostrado(TxtNum_Requerimento->text(), numero, ref))
         Cancela_Requerimento(numero, ref, false, {}, false);
     Limpar_Variaveis(0, 0);

@@ -60,6 +60,8 @@ void FrmPedidoLigacao::AtualizaSalvo()
     ctx.operador = estado().DadosOperador.left(10);
     ctx.programa = QCoreApplication::applicationName();
     ctx.janela = vViaLink ? QString("FrmPedidoLigacao") : objectName();
+    ctx.reserva = rsRequerimento.get();
+    ctx.situacaoCarregada = vSituacaoCarregada;
     const ligacao::DadosPedido dados = DadosGravacao();
 
     ligacao::PedidoAtualizado r;

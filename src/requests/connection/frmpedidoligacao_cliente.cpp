@@ -732,8 +732,9 @@ namespace {
 // connection type (what the menu's one-type opener takes).
 std::optional<ChavesTipo> tipoDoLink(db::Connection &req, const QString &descricao)
 {
-    db::Rows r = req.query("SELECT * FROM Tipo_Requerimento WHERE tipo = 1 AND situacao = 'A' AND TRIM(Descricao) = ? "
-                           "ORDER BY Cod_Requerimento LIMIT 1",
+    // The link names the type in any case, as the old server compared.
+    db::Rows r = req.query("SELECT * FROM Tipo_Requerimento WHERE tipo = 1 AND situacao = 'A' AND " +
+                               req.dialect().ciEquals("TRIM(Descricao)", "?") + " ORDER BY Cod_Requerimento LIMIT 1",
                            {descricao.trimmed()});
     if (r.isEmpty())
         r = req.query("SELECT * FROM Tipo_Requerimento WHERE tipo = 1 AND situacao = 'A' ORDER BY Cod_Requerimento "

@@ -3,6 +3,7 @@
 // save itself (insercao_pedido) and what follows its commit.
 
 #include "requests/connection/frmpedidoligacao.h"
+#include "common/faltas.h"
 
 #include "common/ampulheta.h"
 #include "common/avisos.h"
@@ -109,7 +110,7 @@ bool FrmPedidoLigacao::Verificacao_inicial()
         return recusa(u("Código do requerimento '0' (zero). Verifique...!"), nullptr, 0);
     // 3. Closing date.
     if (vDataProc.trimmed().isEmpty()) {
-        criticoInsPl(u("É necessário possuir a última data de fechamento. Verifique...!"));
+        criticoInsPl(ComOndeFechamento(u("É necessário possuir a última data de fechamento. Verifique...!")));
         fecharTela();
         return false;
     }
@@ -174,8 +175,11 @@ bool FrmPedidoLigacao::Verificacao_inicial()
     if (valorInsPl(Mskeconomia_dom) == 0 && valorInsPl(Mskeconomia_com) == 0 && valorInsPl(Mskeconomia_ind) == 0 &&
         valorInsPl(Mskeconomia_pub) == 0 && valorInsPl(Mskeconomia_out) == 0)
         return recusa(u("É necessário informar a economia da ligação. Verifique...!"), Mskeconomia_dom, 2);
+    // An empty list is the accounts program's register left unfilled: say so.
     if (CmbTipo_cobrancaCad->currentText().trimmed().isEmpty())
-        return recusa(u("Tipo de cobrança não informado. Verifique...!"), CmbTipo_cobrancaCad, 2);
+        return recusa(CmbTipo_cobrancaCad->count() == 0 ? SemTiposCobranca()
+                                                          : u("Tipo de cobrança não informado. Verifique...!"),
+                      CmbTipo_cobrancaCad, 2);
     // 13, 14. Decision date, connection types.
     if (!CmbDeferimento->currentText().trimmed().isEmpty() && Digitado(Mskdeferimento_data).trimmed().isEmpty())
         return recusa(u("É necessário informar a data do deferimento. Verifique...!"), nullptr, 3);

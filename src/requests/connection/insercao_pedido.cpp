@@ -1,4 +1,5 @@
 #include "requests/connection/insercao_pedido.h"
+#include "common/faltas.h"
 
 #include "common/camposfixos.h"
 #include "common/codigobarras.h"
@@ -99,12 +100,39 @@ void GravaContaPedido(db::Connection &c, const DadosPedido &d, const ParametrosC
     p.parcelasDigitadas = parcelas;
     p.atualizando = conta.atualizando;
     p.vencimento = [&datas](int k) { return datas.value(k - 1); };
+    auto liquido = [&desconto](db::Dinheiro orcado) {
+        return (desconto.zero() ? orcado
+                                : orcado - requests::escala(orcado, desconto, db::Dinheiro::deInteiro(100), 4))
+            .arredondado(2);
+    };
+    // When the slips carry the whole amount they add up to the amount due
+    // the window showed, worked out by the same routine from the same total:
+    // its discount is taken on the total, so the cents that the lines'
+    // rounding leaves over go to the last line.
+    p.guiasInteiras = varias || d.tipoCobranca.trimmed() == u("Cobrança imediata e OS parcelada");
+    QHash<qint64, db::Dinheiro> liquidos;
+    if (p.guiasInteiras) {
+        const db::Rows orcados = c.query("SELECT cod_servico_e_outros, valor FROM Orcamento WHERE num_requerimento = ? "
+                                         "AND data_ref_requerimento = ? AND origem = 1 ORDER BY cod_servico_e_outros",
+                                         {d.numRequerimento, d.dataRefRequerimento.trimmed()});
+        EntradaParcelas e;
+        e.tipoCobranca = d.tipoCobranca;
+        e.desconto = d.desconto;
+        e.parcelas = d.parcelas;
+        db::Dinheiro soma;
+        for (const db::Row &r : orcados) {
+            const db::Dinheiro v = db::Dinheiro::deVariant(r.value("valor"));
+            e.total += v;
+            liquidos.insert(r.integer("cod_servico_e_outros"), liquido(v));
+            soma += liquido(v);
+        }
+        if (!orcados.isEmpty())
+            liquidos[orcados.back().integer("cod_servico_e_outros")] += CalculaParcelas(e).aPagar - soma;
+    }
     // The instalments share the line's amount net of the discount; what is
     // paid of the service already is not charged again.
     p.alvo = [&](qint64 servico, db::Dinheiro orcado) {
-        const db::Dinheiro liquido =
-            desconto.zero() ? orcado : (orcado - requests::escala(orcado, desconto, db::Dinheiro::deInteiro(100), 4));
-        return liquido.arredondado(2) - conta.pagos.value(servico);
+        return liquidos.value(servico, liquido(orcado)) - conta.pagos.value(servico);
     };
     requests::GravaGuiasRequerimento(c, p, indiceGuia, guias);
 }
@@ -113,7 +141,7 @@ PedidoInserido InserePedido(db::Connection &c, DadosPedido d, const ContextoPedi
 {
     const QString ref = ctx.dataProc.trimmed();
     if (ref.size() != 6)
-        recusaInsPl(u("É necessário possuir a última data de fechamento. Verifique...!"));
+        recusaInsPl(ComOndeFechamento(u("É necessário possuir a última data de fechamento. Verifique...!")));
     // Missing counters are told before anything is held.
     if (ctx.numeroCallCenter <= 0 &&
         !c.scalar("SELECT 1 FROM " + TabelaRequerimento(c, "UltNum_requerimento") + " WHERE indice = 1").isValid())

@@ -90,7 +90,7 @@ QString LinhaMaterial(const QString &descricao, qint64 codigo)
 QVector<QVector<Item>> Materiais(db::Connection &contas)
 {
     QVector<QVector<Item>> out(6);
-    for (const db::Row &l : contas.query("SELECT * FROM MaterialRedeRamal WHERE codigo <> 0 ORDER BY tipo")) {
+    for (const db::Row &l : contas.query("SELECT * FROM MaterialRedeRamal WHERE codigo <> 0 ORDER BY tipo NULLS FIRST")) {
         const qint64 tipo = l.integer("tipo");
         if (tipo < 0 || tipo > 5)
             continue;

@@ -11,6 +11,7 @@
 #include "common/validacao.h"
 #include "requests/common/guias_requerimento.h"
 #include "requests/common/orcamento_requerimento.h"
+#include "requests/common/releitura.h"
 #include "requests/misc/auditoria_alteracao.h"
 #include "requests/misc/carga.h"
 
@@ -238,8 +239,8 @@ ResultadoAtualizacao AtualizaRequerimento(db::Connection &c, DadosRequerimento d
     const QString ref = d.dataRefRequerimento.trimmed();
     const db::Binds chave{d.numRequerimento, ref};
     db::Transaction t(c);
-    const db::Rows antes = c.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                                   chave);
+    const db::Rows antes =
+        requests::ReleRequerimentoParaAlterar(c, d.numRequerimento, ref, ctx.reserva, ctx.situacaoCarregada);
     if (antes.isEmpty())
         return r;
     r.encontrado = true;

@@ -15,6 +15,8 @@
 #include <QVector>
 #include <optional>
 
+namespace db { class Reserva; }
+
 namespace rq::diversos {
 
 // Which of the request's values the clerk may still change.
@@ -69,6 +71,10 @@ struct ContextoAtualizacao {
     bool podeOrcamento = true, podeCobranca = true;
     db::Dinheiro valorPago;
     QString dataProc, operador, programa, janela, tipoTexto;
+    // The window's hold on the request, whose connection the update writes
+    // through, and the state it loaded (-1 unknown).
+    const db::Reserva *reserva = nullptr;
+    int situacaoCarregada = -1;
 };
 
 struct ResultadoAtualizacao {
@@ -80,7 +86,9 @@ struct ResultadoAtualizacao {
 
 // Saves the screen `d` over the stored request inside a transaction of
 // its own on `c` (a savepoint when `c` holds one already). Not found: nothing
-// written. Throws on a failure, with nothing left.
+// written. Throws on a failure, with nothing left: a request cancelled, sent
+// or concluded meanwhile is refused (requests::RequerimentoRecusado), one
+// held by another workstation is a lock error.
 ResultadoAtualizacao AtualizaRequerimento(db::Connection &c, DadosRequerimento d, const ContextoAtualizacao &ctx);
 
 } // namespace rq::diversos

@@ -1,4 +1,5 @@
 #include "requests/misc/frmrequerimentosdiversos.h"
+#include "common/faltas.h"
 
 #include "common/autorizacao.h"
 #include "common/caixa.h"
@@ -539,7 +540,7 @@ void FrmRequerimentosDiversos::Form_Load()
     vDiasVenc = c.diasVenc;
     if (c.dataUltFech.isEmpty()) {
         caixa::Beep();
-        caixa::MsgBox(u("Data do último fechamento não cadastrado. Verifique...!"), caixa::Critico, kDadosRD);
+        caixa::MsgBox(ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique...!")), caixa::Critico, kDadosRD);
         vDataProc.clear();
     } else {
         vDataProc = ligacao::DataProc(c.dataUltFech);

@@ -356,6 +356,8 @@ void FrmRequerimentosDiversos::Botao_Atualizar()
     ctx.operador = estado().DadosOperador.left(10);
     ctx.janela = objectName();
     ctx.tipoTexto = CmbTipo_Requerimento->currentText();
+    ctx.reserva = reservaReq_.get();
+    ctx.situacaoCarregada = vSituacaoCarregada;
     diversos::ResultadoAtualizacao r;
     try {
         r = diversos::AtualizaRequerimento(reservaReq_->conexao(), d, ctx);

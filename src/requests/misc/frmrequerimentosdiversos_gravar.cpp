@@ -4,6 +4,7 @@
 // shows, and runs what follows the commit.
 
 #include "requests/misc/frmrequerimentosdiversos.h"
+#include "common/faltas.h"
 
 #include "common/ampulheta.h"
 #include "common/autorizacao.h"
@@ -76,7 +77,7 @@ int FrmRequerimentosDiversos::Verificacao_inicial()
     if (vCod_Requerimento == 0)
         return recusaGR(this, u("Código do requerimento '0' (zero). Verifique...!"), 0, CmbTipo_Requerimento);
     if (vDataProc.trimmed().isEmpty()) {
-        caixa::MsgBox(u("É necessário possuir a última data de fechamento. Verifique...!"), caixa::Critico, kTituloGR);
+        caixa::MsgBox(ComOndeFechamento(u("É necessário possuir a última data de fechamento. Verifique...!")), caixa::Critico, kTituloGR);
         Limpar_Variaveis(1);
         return 0;
     }
@@ -247,8 +248,12 @@ void FrmRequerimentosDiversos::CmdDiversos_Click()
                     if (!achado.isEmpty())
                         v << QString::number(achado.front().integer("cod_ligacao"))
                           << achado.front().text("nome_requerente");
-                    if (!executaAcaoValores("frmAddRequerente", v, this))
+                    // The window closes only once the dialog holds the requester:
+                    // otherwise the typed request stays for the clerk.
+                    if (!executaAcaoValores("frmAddRequerente", v, this)) {
                         mostraStatus(u("Esta opção ainda não está disponível: ") + "frmAddRequerente");
+                        return;
+                    }
                     fecharTela();
                     return;
                 }

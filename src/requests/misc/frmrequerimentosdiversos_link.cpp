@@ -77,7 +77,8 @@ FrmRequerimentosDiversos::ResultadoLink FrmRequerimentosDiversos::dispararRequer
     if (obs.startsWith('*'))
         caixa::MsgBox(u("Atenção...!\r\n\r\n") + obs.mid(1) + ".", caixa::Informacao, "Controle de Dados");
 
-    const int i = CmbTipo_Requerimento->findText(vvTipo_Requerimento.trimmed());
+    // The link names the type in any case, as the old server compared.
+    const int i = CmbTipo_Requerimento->findText(vvTipo_Requerimento.trimmed(), Qt::MatchFixedString);
     CmbTipo_Requerimento->setCurrentIndex(i);
     CmbTipo_Requerimento_LostFocus();
     TxtParcelas->setText(QString::number(vvParcelas));

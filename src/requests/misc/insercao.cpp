@@ -169,7 +169,7 @@ QString Busca_ReqVizinho(db::Connection &req, int tipo, qint64 rua, const QStrin
         req.query("SELECT num_requerimento, data_ref_requerimento FROM Requerimento WHERE tipo_requerimento = ? "
                   "AND end_servico = ? AND situacao NOT IN (5, 6, 7) AND end_num_requerente - ? < ? "
                   "AND end_num_requerente + ? > ? AND data_requerimento >= ? AND data_ref_requerimento = ? "
-                  "ORDER BY data_requerimento, num_requerimento LIMIT 1",
+                  "ORDER BY data_requerimento NULLS FIRST, num_requerimento LIMIT 1",
                   {tipo, rua, distancia, n, distancia, n, desde, dataProc.trimmed()});
     if (r.isEmpty())
         return {};

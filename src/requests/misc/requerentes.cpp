@@ -16,7 +16,7 @@ QStringList RequerentesAdicionais(db::Connection &req, qint32 numero, const QStr
     QStringList out;
     for (const db::Row &r : req.query("SELECT cod_ligacao, nome_requerente FROM REQUERIMENTO_RequerenteAdicional "
                                       "WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                                      "ORDER BY nome_requerente, indice",
+                                      "ORDER BY nome_requerente NULLS FIRST, indice NULLS FIRST",
                                       {numero, dataRef}))
         out << LinhaRequerente(r.integer("cod_ligacao"), r.text("nome_requerente"), false);
     return out;

@@ -3,6 +3,7 @@
 #include "common/caixa.h"
 #include "common/digitos.h"
 #include "common/enderecos.h"
+#include "common/entradas_adicionais.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
@@ -171,7 +172,7 @@ QString Convenios(const QStringList &linhas)
 {
     QString out;
     for (const QString &l : linhas)
-        out += l.left(8) + l.right(3) + "#";
+        out += l.left(8) + zeros(CodigoEntradaConvenio(l).value_or(0), 3) + "#";
     return out;
 }
 

@@ -56,7 +56,8 @@ QString TipoCobranca(const QString &texto);
 QString ServicosAux(const QStringList &linhasSelecionadas);
 // 15, 29: "@@@.@@@.@@@-@@" of the digits.
 QString Cpf(const QString &texto);
-// 17: end date (first 8 characters) + code (last 3) + "#" per agreement line.
+// 17: end date (first 8 characters) + code as "000" + "#" per agreement
+// entry (EntradaConvenio).
 QString Convenios(const QStringList &linhas);
 // 18, one term: "@@/@@/@@@@" of the digits typed.
 QString PrazoCorte(const QString &texto);

@@ -41,17 +41,18 @@ Adicao Adiciona(const QString &raiz, const QString &ligacao, bool imagem, const 
     if (!QDir().mkpath(QFileInfo(destino).absolutePath()))
         return Adicao::Falhou;
     const auto r = consulta::AdicionaAnexo(raiz, chaveLig(ligacao), tipoAnexoLig(imagem), nome, origem,
-                                           [] { return true; }, consulta::kPrefixoLigacao);
+                                           [] { return true; }, consulta::kPrefixoLigacao, audita);
     if (r != consulta::ResultadoAnexo::Gravado)
         return r == consulta::ResultadoAnexo::NomeRecusado ? Adicao::NomeRecusado : Adicao::Falhou;
-    if (audita && !audita()) {
-        consulta::DeleteFile(destino);
-        return Adicao::Falhou;
-    }
     return Adicao::Gravado;
 }
 
 bool DeleteFile(const QString &caminho) { return consulta::DeleteFile(caminho); }
+
+consulta::Apagamento Apaga(const QString &caminho, const std::function<bool()> &audita)
+{
+    return consulta::DeleteFileRegistrado(caminho, audita);
+}
 
 bool Executavel(const QString &caminho) { return consulta::AnexoExecutavel(caminho); }
 

@@ -10,6 +10,8 @@
 // is written whole under a temporary name and renamed, so a failed one
 // leaves no half file.
 
+#include "consult/anexos.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -32,12 +34,16 @@ QString Caminho(const QString &raiz, const QString &ligacao, bool imagem, const 
 enum class Adicao { Gravado, NomeRecusado, Falhou };
 // Copies `origem` in as `nome` (a file of that name is replaced). Creates
 // the root, the connection's folder and the kind folder when missing.
-// `audita` writes the audit row; when it fails the copy is removed again.
+// `audita` writes the audit row while the new copy waits beside the old
+// file; when it fails the old file stays as it was.
 Adicao Adiciona(const QString &raiz, const QString &ligacao, bool imagem, const QString &nome, const QString &origem,
                 const std::function<bool()> &audita);
 
 // Deletes the file if it exists; false when it is there and stays.
 bool DeleteFile(const QString &caminho);
+// Deletes an attachment with its audit row: a refused row keeps the file,
+// a file that stays writes no row.
+consulta::Apagamento Apaga(const QString &caminho, const std::function<bool()> &audita);
 
 // Programs and scripts, which an attachment never runs.
 bool Executavel(const QString &caminho);

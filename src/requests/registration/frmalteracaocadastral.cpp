@@ -1,4 +1,5 @@
 #include "requests/registration/frmalteracaocadastral.h"
+#include "common/faltas.h"
 #include "requests/registration/frmalteracaocadastral_parcelas.h"
 #include "requests/registration/frmalteracaocadastral_impressao.h"
 #include "requests/registration/orcamento_altcad.h"
@@ -287,7 +288,7 @@ void FrmAlteracaoCadastral::Form_Load()
     });
     if (semFechamento) {
         caixa::Beep();
-        caixa::MsgBox(u("Data do último fechamento não cadastrado. Verifique...!"), caixa::Critico, kTituloAltSimples);
+        caixa::MsgBox(ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique...!")), caixa::Critico, kTituloAltSimples);
     }
     Limpar_Variaveis(0);
     calculadoraLivre_ = true;

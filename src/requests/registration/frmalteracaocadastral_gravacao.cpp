@@ -1,9 +1,11 @@
 #include "requests/registration/frmalteracaocadastral_gravacao.h"
+#include "common/faltas.h"
 #include "requests/registration/frmalteracaocadastral_parcelas.h"
 #include "requests/registration/orcamento_altcad.h"
 
 #include "common/codigobarras.h"
 #include "common/digitos.h"
+#include "common/enderecos.h"
 #include "common/regras.h"
 #include "common/sqltexto.h"
 #include "common/utf8.h"
@@ -72,14 +74,13 @@ QString DeferimentoGravado(const QString &texto)
 
 qint64 CodigoRua(const QString &linhaRua)
 {
-    const QString c = linhaRua.trimmed().right(4);
-    return soDigitos(c) ? c.toLongLong() : 0;
+    return CodigoTextoLogradouro(linhaRua.trimmed()).value_or(0);
 }
 
 std::optional<RecusaSimples> Verificacao_inicial(const TelaSimples &t)
 {
     if (t.referencia.trimmed().isEmpty())
-        return RecusaSimples{u("É necessário possuir a última data de fechamento. Verifique...!"), -1, {}};
+        return RecusaSimples{ComOndeFechamento(u("É necessário possuir a última data de fechamento. Verifique...!")), -1, {}};
     if (t.tipo.codigo <= 0)
         return RecusaSimples{u("É necessário informar o tipo de alteração cadastral. Verifique...!"), 0,
                              "CmbTipo_Alteracao"};

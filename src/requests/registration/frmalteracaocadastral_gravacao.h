@@ -54,7 +54,8 @@ std::optional<RecusaSimples> Verificacao_inicial(const TelaSimples &t);
 int CodigoCobranca(const QString &tipoCobranca);
 QString OSConfirmadaGravada(const QString &texto);
 QString DeferimentoGravado(const QString &texto);
-// The street code: the last four characters of the street line, 0 for none.
+// The street code: what follows the street line's last " - " (a code above
+// 9999 has more than four digits), 0 for none.
 qint64 CodigoRua(const QString &linhaRua);
 
 // The Requerimento columns written from the screen, new and stored

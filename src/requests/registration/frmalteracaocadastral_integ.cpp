@@ -1,4 +1,5 @@
 #include "requests/registration/frmalteracaocadastral_integ.h"
+#include "common/faltas.h"
 
 #include "common/autorizacao.h"
 #include "common/caixa.h"
@@ -565,7 +566,7 @@ void FrmAlteracaoCadastral_Integ::leControle()
         return;
     if (c.dataUltFech.isEmpty()) {
         caixa::Beep();
-        caixa::MsgBox(u("Data do último fechamento não cadastrado. Verifique...!"), caixa::Critico, kDadosAC);
+        caixa::MsgBox(ComOndeFechamento(u("Data do último fechamento não cadastrado. Verifique...!")), caixa::Critico, kDadosAC);
         vMesReferencia.clear();
     } else {
         p([&] { vMesReferencia = ligacao::DataProc(c.dataUltFech); });

@@ -11,6 +11,7 @@
 #include "common/convenio.h"
 #include "common/digitos.h"
 #include "common/enderecos.h"
+#include "common/entradas_adicionais.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
@@ -428,8 +429,11 @@ void FrmAlteracaoCadastral_Integ::mostraAlteracao(int codigo, const QVariant &br
     case 16: simples(ChkAlt_Doc_CNPJ, MskDoc_CNPJ_alt); break;
     case 17:
         CmbAlt_Convenio->clear();
+        // The agreement dialog finds these entries: the same builder as its own.
         for (const QStringList &c : altcad::LeConvenios(v))
-            CmbAlt_Convenio->addItem(c[0] + " " + Busca_NomeConvenio(c[1]).trimmed() + QString(30, ' ') + c[1]);
+            CmbAlt_Convenio->addItem(
+                EntradaConvenio(PrazoEntradaConvenio(c[0]), ItemConvenio(Busca_NomeConvenio(c[1]), c[1].toLongLong())),
+                c[1].toLongLong());
         if (CmbAlt_Convenio->count() > 0)
             CmbAlt_Convenio->setCurrentIndex(0);
         ChkAlt_Convenio->setChecked(true);

@@ -738,7 +738,8 @@ void FrmAlteracaoCadastral_Integ::apagaAnexo(bool imagem)
     if (caixa::MsgBox(u("Atenção!!!") + "\r" + pergunta + entrada + "'?", caixa::SimNao, kTituloGrades) != caixa::Yes)
         return;
     const QString caminho = anexolig::Caminho(vPastaArquivos, chaveAnexos(), imagem, entrada);
-    const bool apagou = anexolig::DeleteFile(caminho);
+    // The audit row is written while the file waits aside: a refused row keeps it.
+    const consulta::Apagamento r = anexolig::Apaga(caminho, [&] { return auditaAnexo(imagem, false, entrada); });
     if (imagem) {
         Lista_Imagens();
         Image1->clear();
@@ -749,13 +750,9 @@ void FrmAlteracaoCadastral_Integ::apagaAnexo(bool imagem)
         TxtNomeDoc->clear();
         TxtCamDoc->clear();
     }
-    if (!apagou) {
+    if (r == consulta::Apagamento::Falhou)
         caixa::MsgBox(u("Não foi possível apagar o arquivo. Verifique se ele está em uso e tente novamente."),
                       caixa::Critico, kTituloGrades);
-        return;
-    }
-    if (!TxtCod_Ligacao->text().trimmed().isEmpty())
-        auditaAnexo(imagem, false, entrada);
 }
 
 void FrmAlteracaoCadastral_Integ::cmdAddRemoveIMG_Click()

@@ -5,6 +5,7 @@
 
 #include "common/caixa.h"
 #include "common/convenio.h"
+#include "common/entradas_adicionais.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/gatilhos.h"
@@ -137,7 +138,7 @@ void FrmAlteracaoCadastral_Integ::gravaAlteracoes(db::Connection &c, qint32 nume
         for (int i = 0; i < CmbAlt_Convenio->count(); ++i) {
             linhas << CmbAlt_Convenio->itemText(i);
             // Each agreement must still admit the connection.
-            if (cod != 0 && !Verifica_Convenio(qint32(cod), linhas.back().right(3).trimmed().toInt())) {
+            if (cod != 0 && !Verifica_Convenio(qint32(cod), qint32(CodigoEntradaConvenio(linhas.back()).value_or(0)))) {
                 caixa::MsgBox(u("Processo interrompido!"), caixa::Informacao, "Controle de dados");
                 vErroGravacao = true;
                 return;

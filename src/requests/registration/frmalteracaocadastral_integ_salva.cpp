@@ -148,7 +148,7 @@ void FrmAlteracaoCadastral_Integ::Botao_Inserir()
         db::Rows anterior;
         if (!p([&] {
                 anterior = c.query("SELECT nome_requerente, data_requerimento FROM Requerimento WHERE end_requerente = ? "
-                                   "AND end_num_requerente = ? AND tipo_Requerimento = ? ORDER BY data_Requerimento DESC "
+                                   "AND end_num_requerente = ? AND tipo_Requerimento = ? ORDER BY data_Requerimento DESC NULLS LAST "
                                    "LIMIT 1",
                                    {CodigoTextoLogradouro(CmbEnd_requerente->currentText().trimmed()).value_or(0),
                                     fixo::ValorNumerico(MskEnd_num_requerente->text()), vCodRequerimento});

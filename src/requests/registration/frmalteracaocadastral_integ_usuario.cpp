@@ -10,6 +10,7 @@
 #include "common/consultas.h"
 #include "common/digitos.h"
 #include "common/enderecos.h"
+#include "common/entradas_adicionais.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
@@ -437,9 +438,9 @@ void FrmAlteracaoCadastral_Integ::Busca_DadosUsuario()
                                         "INNER JOIN convenio c ON d.CodConvenio = c.CodConvenio WHERE d.cod_ligacao = ? "
                                         "AND d.situacao = 'A' AND d.tipo = 1 ORDER BY d.Data_final",
                                         {cod}))
-            CmbAlt_Convenio->addItem(r.dateTime("Data_final").toString("dd/MM/yy") + " " +
-                                     r.text("Descricao").trimmed() + QString(30, ' ') +
-                                     tresDigitosUsu(r.integer("CodConvenio")));
+            CmbAlt_Convenio->addItem(
+                EntradaConvenio(r.dateTime("Data_final").date(), ItemConvenio(r.text("Descricao"), r.integer("CodConvenio"))),
+                r.integer("CodConvenio"));
     });
     CmbAlt_Convenio->setCurrentIndex(CmbAlt_Convenio->count() > 0 ? 0 : -1);
     ant[9] = CmbAlt_Convenio->count() > 0 ? CmbAlt_Convenio->itemText(0) : u("SEM CONVÊNIO");

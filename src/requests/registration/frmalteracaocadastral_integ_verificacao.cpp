@@ -9,6 +9,7 @@
 #include "common/controletelas.h"
 #include "common/digitos.h"
 #include "common/enderecos.h"
+#include "common/entradas_adicionais.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -445,7 +446,7 @@ bool FrmAlteracaoCadastral_Integ::Verificacao_inicial()
         QVector<std::pair<qint64, QString>> entradas;
         for (int i = 0; i < CmbAlt_Convenio->count(); ++i) {
             const QString l = CmbAlt_Convenio->itemText(i);
-            entradas.push_back({l.right(3).trimmed().toLongLong(), l.left(8)});
+            entradas.push_back({CodigoEntradaConvenio(l).value_or(0), l.left(8)});
             lista.insert(entradas.back().first, entradas.back().second);
         }
         bool difere = !ativos.isEmpty() && entradas.isEmpty();

@@ -1,4 +1,5 @@
 #include "common/caixa.h"
+#include "common/entradas_adicionais.h"
 #include "common/regras_test.h"
 #include "requests/registration/altcad.h"
 #include "requests/registration/altcad_leitura.h"
@@ -27,6 +28,14 @@ QStringList linhaInscricao(const QString &seq, const QString &insc, const QStrin
     for (int c = 4; c <= 10; ++c)
         l[c] = QString::number(c + 1);
     return l;
+}
+
+// Agreement entries as the window and its dialog build them.
+QStringList tresConvenios()
+{
+    return {EntradaConvenio(QDate(2024, 12, 31), ItemConvenio("CONVENIO A", 1)),
+            EntradaConvenio(QDate(2025, 1, 1), ItemConvenio("B", 17)),
+            EntradaConvenio(QDate(2026, 6, 15), ItemConvenio("C", 123))};
 }
 
 } // namespace
@@ -63,7 +72,7 @@ TEST(AltCadLayout, EachItemIsLaidOutExactly)
         {"auxiliary services", altcad::ServicosAux({"TAXA A" + QString(30, ' ') + "01502", "TAXA B  02001"}),
          "0150202001"},
         {"cpf", altcad::Cpf("12345678901"), "123.456.789-01"},
-        {"three agreements", altcad::Convenios({"31/12/24 CONVENIO A 001", "01/01/25 B 017", "15/06/26 C 123"}),
+        {"three agreements", altcad::Convenios(tresConvenios()),
          "31/12/24001#01/01/25017#15/06/26123#"},
         {"one term", altcad::PrazoCorte("05022024"), "05/02/2024"},
         {"terms by bill", altcad::PrazosCorte(prazos), "2024010502202420231200000000202311" + QString("01011900")},
@@ -97,7 +106,7 @@ TEST(AltCadLayout, EachItemIsLaidOutExactly)
     };
     for (const CasoAltCad &c : casos)
         EXPECT_EQ(c.obtido, c.esperado) << c.nome;
-    EXPECT_EQ(altcad::Convenios({"31/12/24 CONVENIO A 001", "01/01/25 B 017", "15/06/26 C 123"}).size(), 36);
+    EXPECT_EQ(altcad::Convenios(tresConvenios()).size(), 36);
     EXPECT_EQ(altcad::ConsumoFixo({"77", "01/02/2024", "31/12/2024", "15", "A", "3"}).size(), 34);
     QLocale::setDefault(QLocale::c());
 }
@@ -203,8 +212,8 @@ TEST(AltCadLeitura, EveryLaidOutItemReadsBack)
         EXPECT_EQ(LeServico(Servico(s)), s);
     EXPECT_EQ(LeServicosAux(ServicosAux({"LIMPEZA 00101", "VISTORIA 00202"})), (QStringList{"00101", "00202"}));
 
-    const QString conv = "31/12/30 CONVENIO" + QString(30, ' ') + "077";
-    EXPECT_EQ(LeConvenios(Convenios({conv, "01/01/25 OUTRO 005"})),
+    const QString conv = EntradaConvenio(QDate(2030, 12, 31), ItemConvenio("CONVENIO", 77));
+    EXPECT_EQ(LeConvenios(Convenios({conv, EntradaConvenio(QDate(2025, 1, 1), ItemConvenio("OUTRO", 5))})),
               (QVector<QStringList>{{"31/12/30", "077"}, {"01/01/25", "005"}}));
     EXPECT_EQ(LePrazosCorte(PrazosCorte({{"00007", "202401", "4", "10,00", "10/02/2024"}, {"00007", "202402", "", "", ""}})),
               (QVector<QStringList>{{"202401", "10/02/2024"}, {"202402", ""}}));

@@ -1,7 +1,10 @@
 #include "requests/registration/frmalteracaocadastral_gravacao.h"
+#include "common/faltas.h"
 #include "requests/registration/frmalteracaocadastral_modificacao.h"
 #include "requests/registration/frmalteracaocadastral_parcelas.h"
 #include "requests/registration/orcamento_altcad.h"
+
+#include "requests/connection/pedidoligacao.h"
 
 #include "common/codigobarras.h"
 #include "support/fixture.h"
@@ -178,6 +181,51 @@ TEST_F(GravacaoSimples, NumbersCheckDigitsAndTheProtocol)
     EXPECT_TRUE(MesmoRequerimento(req(), t).has_value());
 }
 
+TEST_F(GravacaoSimples, TheStreetCodeIsReadWholeWhateverItsLength)
+{
+    // 2345 is another street: a code cut to its last four digits would land there.
+    contas().exec("INSERT INTO localidade (cod_localidade, cod_municipio, nome_localidade) VALUES (5, 1, 'OUTRO LUGAR')");
+    contas().exec("INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade) VALUES (6, 'SUL', 5)");
+    contas().exec("INSERT INTO logradouro (cod_logradouro, nome_logradouro, tipo, cod_bairro, situacao) "
+                  "VALUES (2345, 'ERRADA', 'RUA', 6, 'A')");
+    const qint64 codigos[] = {1, 9999, 10000, 12345};
+    for (const qint64 cod : codigos) {
+        const QString local = "LOCAL " + QString::number(cod);
+        contas().exec("INSERT INTO localidade (cod_localidade, cod_municipio, nome_localidade) VALUES (?, 1, ?)",
+                      {cod + 100000, local});
+        contas().exec("INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade) VALUES (?, 'B', ?)",
+                      {cod + 100000, cod + 100000});
+        contas().exec("INSERT INTO logradouro (cod_logradouro, nome_logradouro, tipo, cod_bairro, situacao) "
+                      "VALUES (?, 'CERTA', 'AV', ?, 'A')",
+                      {cod, cod + 100000});
+    }
+    QHash<qint64, QString> linhas; // the window's street lines
+    for (const ligacao::Item &i : ligacao::Logradouros(contas(), false, {}))
+        linhas.insert(i.codigo, i.texto);
+    for (const qint64 cod : codigos) {
+        SCOPED_TRACE(cod);
+        TelaSimples t = tela(0);
+        t.tipo.emiteProtocolo = "S";
+        t.linhaRua = linhas.value(cod);
+        EXPECT_EQ(CodigoRua(t.linhaRua), cod);
+        EXPECT_FALSE(Verificacao_inicial(t).has_value());
+        const InseridoSimples r = InsereRequerimentoSimples(req(), t);
+        EXPECT_EQ(req().scalar("SELECT end_requerente FROM Requerimento WHERE num_requerimento = ?", {r.numero})
+                      .toLongLong(),
+                  cod);
+        EXPECT_EQ(req().scalar("SELECT Localidade FROM Protocolo WHERE num_protocolo = ?", {r.protocolo}).toString(),
+                  "LOCAL " + QString::number(cod));
+        EXPECT_TRUE(MesmoRequerimento(req(), t).has_value());
+        // Saving a request stored at another street moves it to this one, not elsewhere.
+        req().exec("UPDATE Requerimento SET end_requerente = 9 WHERE num_requerimento = ?", {r.numero});
+        ASSERT_TRUE(AtualizaRequerimentoSimples(req(), t, r.numero, "202405", false).encontrado);
+        EXPECT_EQ(req().scalar("SELECT end_requerente FROM Requerimento WHERE num_requerimento = ?", {r.numero})
+                      .toLongLong(),
+                  cod);
+    }
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento WHERE end_requerente = 2345").toInt(), 0);
+}
+
 TEST_F(GravacaoSimples, AnExistingSlipLineRollsTheWholeSaveBack)
 {
     req().exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, cod_servico, Tipo, Indice, valor) "
@@ -193,11 +241,12 @@ TEST_F(GravacaoSimples, TheChecksBeforeSaving)
 {
     struct Caso {
         std::function<void(TelaSimples &)> muda;
-        const char *mensagem;
+        QString mensagem;
         int aba;
     };
     const Caso casos[] = {
-        {[](TelaSimples &t) { t.referencia.clear(); }, "É necessário possuir a última data de fechamento. Verifique...!", -1},
+        {[](TelaSimples &t) { t.referencia.clear(); },
+         rq::ComOndeFechamento(u8("É necessário possuir a última data de fechamento. Verifique...!")), -1},
         {[](TelaSimples &t) { t.tipo.codigo = 0; }, "É necessário informar o tipo de alteração cadastral. Verifique...!", 0},
         {[](TelaSimples &t) { t.linhaRua.clear(); },
          "É necessário informar o nome do requerente e endereço do requerente. Verifique...!", 0},
@@ -211,8 +260,8 @@ TEST_F(GravacaoSimples, TheChecksBeforeSaving)
         TelaSimples t = tela(0);
         c.muda(t);
         const auto r = Verificacao_inicial(t);
-        ASSERT_TRUE(r.has_value()) << c.mensagem;
-        EXPECT_EQ(r->mensagem, u8(c.mensagem));
+        ASSERT_TRUE(r.has_value()) << c.mensagem.toStdString();
+        EXPECT_EQ(r->mensagem, c.mensagem);
         EXPECT_EQ(r->aba, c.aba);
     }
     TelaSimples t = tela(0);

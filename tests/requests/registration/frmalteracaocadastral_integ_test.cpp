@@ -1,4 +1,5 @@
 #include "common/caixa.h"
+#include "common/faltas.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -175,7 +176,7 @@ TEST_F(AlteracaoCadastral, OpeningFollowsTheSettings)
          [](AlteracaoCadastral &t) { t.controle({{"Data_ult_fech_Requerimento", " "}}); },
          [](JanelaAC *j, caixa::Roteiro &r) {
              ASSERT_EQ(r.quantas(), 1);
-             EXPECT_EQ(r.ultima().texto, u8("Data do último fechamento não cadastrado. Verifique...!"));
+             EXPECT_EQ(r.ultima().texto, rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique...!")));
              EXPECT_TRUE(j->vMesReferencia.isEmpty());
          }},
         {"route type 2",
@@ -1037,6 +1038,63 @@ TEST_F(AlteracaoCadastral, AttachmentsAreAddedDeletedAndAudited)
                               "'IMAGEM FRENTE.JPG DELETADA DO USUARIO 77%'")
                   .toInt(),
               1);
+}
+
+// The audit row is written while the new copy waits beside the old file and
+// while a deleted file waits aside: when it cannot be written the earlier
+// file is still there, whole, and no hidden copy is left.
+TEST_F(AlteracaoCadastral, AFailedAuditLosesNoAttachment)
+{
+    controle();
+    caixa::Roteiro r;
+    JanelaAC *j = abre();
+    ASSERT_TRUE(j);
+    j->vPastaArquivos = dir.path() + "/anexos";
+    j->TxtCod_Ligacao->setText("77");
+    auto adiciona = [&](const QByteArray &conteudo) {
+        QFile f(dir.path() + "/origem.pdf");
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(conteudo);
+        f.close();
+        j->TxtNomeDoc->setText("contrato");
+        j->TxtCamDoc->setText(f.fileName());
+        j->cmd_add_Click(1);
+    };
+    const QString gravado = dir.path() + "/anexos/77/DOC/USU_contrato.pdf";
+    auto conteudo = [&] {
+        QFile f(gravado);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("-");
+    };
+    adiciona("primeiro");
+    ASSERT_EQ(conteudo(), "primeiro");
+
+    contas().exec("ALTER TABLE auditoria RENAME TO auditoria_fora");
+    r.limpa();
+    r.responde(caixa::Cancel);
+    adiciona("segundo");
+    EXPECT_EQ(conteudo(), "primeiro");
+    EXPECT_EQ(r.ultima().texto, "Erro ao subir Arquivo. Tente novamente!");
+
+    j->Lista_Documentos();
+    j->ListImg_1->setCurrentRow(0);
+    r.limpa();
+    r.responde(caixa::Yes).responde(caixa::Cancel);
+    j->cmdAddRemoveDOC_Click();
+    EXPECT_EQ(conteudo(), "primeiro");
+    EXPECT_EQ(j->ListImg_1->count(), 1);
+    EXPECT_EQ(QDir(dir.path() + "/anexos/77/DOC").entryList(QDir::Files | QDir::Hidden), QStringList({"USU_contrato.pdf"}));
+    contas().exec("ALTER TABLE auditoria_fora RENAME TO auditoria");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = 509").toInt(), 0);
+
+    // With the log back both go through.
+    adiciona("segundo");
+    EXPECT_EQ(conteudo(), "segundo");
+    j->ListImg_1->setCurrentRow(0);
+    r.responde(caixa::Yes);
+    j->cmdAddRemoveDOC_Click();
+    EXPECT_FALSE(QFile::exists(gravado));
+    EXPECT_EQ(QDir(dir.path() + "/anexos/77/DOC").entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = 509").toInt(), 1);
 }
 
 // ---- customer pick ----

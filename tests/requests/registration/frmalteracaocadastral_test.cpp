@@ -1,4 +1,5 @@
 #include "requests/registration/frmalteracaocadastral.h"
+#include "common/faltas.h"
 #include "requests/registration/frmalteracaocadastral_impressao.h"
 
 #include "common/caixa.h"
@@ -80,7 +81,7 @@ TEST_F(JanelaSimples, WithoutControleItOpensSilentlyAndRefusesToSave)
     EXPECT_EQ(j->CmbTipo_Alteracao->count(), 1); // family 0 only
     EXPECT_EQ(j->CmbOSConfirmada->count(), 2);   // no type issues an inspection
     EXPECT_FALSE(j->Botao_Inserir());
-    EXPECT_EQ(r.ultima().texto, u8("É necessário possuir a última data de fechamento. Verifique...!"));
+    EXPECT_EQ(r.ultima().texto, rq::ComOndeFechamento(u8("É necessário possuir a última data de fechamento. Verifique...!")));
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento").toInt(), 0);
 }
 

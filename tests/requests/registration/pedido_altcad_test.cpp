@@ -6,6 +6,7 @@
 #include "common/codigobarras.h"
 #include "common/controletelas.h"
 #include "common/enderecos.h"
+#include "common/entradas_adicionais.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/mensagens.h"
@@ -16,9 +17,12 @@
 #include "requests/common/precos.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/misc/impressao.h"
+#include "registers/frmcadusdadosadicionais03.h"
+#include "registers/registra.h"
 #include "requests/registra.h"
 #include "requests/registration/altcad.h"
 #include "requests/registration/altcad_impressao.h"
+#include "requests/registration/altcad_leitura.h"
 #include "requests/registration/frmalteracaocadastral_integ.h"
 #include "requests/registration/orcamento_altcad.h"
 #include "support/relogio_manual.h"
@@ -39,6 +43,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QThread>
@@ -580,7 +585,7 @@ TEST_F(PedidoAltCad, ChangeRowsFollowTheTickedItems)
     // An agreement the register does not know stops the walk.
     req().exec("UPDATE Requerimento SET Situacao = 0");
     j->ChkAlt_Convenio->setChecked(true);
-    j->CmbAlt_Convenio->addItem("31/12/30 CONVENIO" + QString(30, ' ') + "077");
+    j->CmbAlt_Convenio->addItem(EntradaConvenio(QDate(2030, 12, 31), ItemConvenio("CONVENIO", 77)));
     r.limpa();
     {
         db::Transaction t(req());
@@ -936,7 +941,7 @@ TEST_F(GravaPedidoAltCad, ChangeRowsOfListsDebitAndGrids)
     JanelaVerif *j = preenchida();
     ASSERT_TRUE(j);
     const QVector<QString> ant = j->vDadosAnteriores;
-    const QString convenio = "31/12/30 CONVENIO" + QString(30, ' ') + "077";
+    const QString convenio = EntradaConvenio(QDate(2030, 12, 31), ItemConvenio("CONVENIO", 77));
     const QStringList prazo{"00007", "202401", "4", "10,00", "10/02/2024"};
     const QStringList fixo{"00007", "01/01/2024", "31/12/2024", "15", "A", "01"};
     struct Caso {
@@ -1163,6 +1168,81 @@ TEST_F(CargaAltCad, ASavedRequestComesBackAsItWasSaved)
     EXPECT_FALSE(j->vErroGravacao);
     linhas(j->conexaoDaCarga(), depois);
     EXPECT_EQ(depois, antes);
+}
+
+// The agreements the window lists, from the customer's register and from a
+// stored change item 17, are found by the agreement dialog whatever the
+// length of their description: it shows their deadline and offers Alterar,
+// so none is added twice and item 17 holds each agreement once.
+TEST_F(CargaAltCad, TheAgreementDialogFindsEveryAgreementTheWindowListed)
+{
+    caixa::Roteiro r;
+    registers::Registra();
+    const struct {
+        qint64 codigo;
+        int tamanho; // of the description
+    } casos[] = {{5, 5}, {10, 10}, {40, 40}, {60, 60}};
+    auto prazoDe = [](qint64 codigo) { return QDate(2030, 1, int(codigo % 28) + 1); };
+    for (const auto &c : casos) {
+        insere(contas(), "convenio",
+               {{"codconvenio", c.codigo}, {"descricao", QString(c.tamanho, QChar('A' + int(c.codigo % 26)))},
+                {"Tipo", "0"}});
+        insere(contas(), "DadosAdicionaisUsuario03",
+               {{"Cod_ligacao", 7}, {"Tipo", 1}, {"CodConvenio", c.codigo},
+                {"Data_final", prazoDe(c.codigo).startOfDay()}, {"Data_Ref", ""}, {"Situacao", "A"}});
+    }
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    auto confere = [&](const char *origem) {
+        ASSERT_EQ(j->CmbAlt_Convenio->count(), 4) << origem;
+        j->CmdAlt_convenioADD_Click();
+        auto *d = area->findChild<registers::FrmcadusDadosAdicionais03 *>();
+        ASSERT_TRUE(d) << origem;
+        for (const auto &c : casos) {
+            d->CmbConvenio_GotFocus();
+            d->CmbConvenio->setCurrentIndex(d->CmbConvenio->findData(c.codigo));
+            d->CmbConvenio_LostFocus();
+            EXPECT_EQ(d->MskPrazo->text(), prazoDe(c.codigo).toString("dd/MM/yyyy")) << origem << " " << c.tamanho;
+            d->MskPrazo_LostFocus();
+            EXPECT_FALSE(d->CmdInserir->isEnabled()) << origem << " " << c.tamanho;
+            EXPECT_TRUE(d->CmdAlterar->isEnabled()) << origem << " " << c.tamanho;
+            d->CmdAlterar_Click();
+        }
+        d->CmdSair_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(j->CmbAlt_Convenio->count(), 4) << origem;
+        QSet<qint64> codigos;
+        for (int i = 0; i < j->CmbAlt_Convenio->count(); ++i)
+            codigos.insert(CodigoEntradaConvenio(j->CmbAlt_Convenio->itemText(i)).value_or(-1));
+        EXPECT_EQ(codigos, (QSet<qint64>{5, 10, 40, 60})) << origem;
+    };
+    auto item17 = [&] {
+        return req().scalar("SELECT alteracao FROM Requerimento_AltCad WHERE num_requerimento = 15 AND "
+                            "tipo_altCad = 17").toString();
+    };
+    confere("register");
+    j->ChkAlt_Convenio->setChecked(true);
+    escreve(j, {1, 2, 4, 5});
+    ASSERT_FALSE(j->vErroGravacao) << r.textos().join(" | ").toStdString();
+    EXPECT_EQ(altcad::LeConvenios(item17()).size(), 4) << item17().toStdString();
+
+    j->CmdLimparTela_Click();
+    abre(j, 15);
+    ASSERT_TRUE(j->ChkAlt_Convenio->isChecked());
+    confere("item 17");
+    {
+        db::Transaction t(j->conexaoDaCarga());
+        j->Atualiza_campos(j->conexaoDaCarga(), 5, 15, "202401");
+        t.commit();
+    }
+    EXPECT_FALSE(j->vErroGravacao);
+    QStringList grupos;
+    for (const QStringList &g : altcad::LeConvenios(
+             j->conexaoDaCarga().scalar("SELECT alteracao FROM Requerimento_AltCad WHERE num_requerimento = 15 AND "
+                                        "tipo_altCad = 17").toString()))
+        grupos << g.join(" ");
+    grupos.sort();
+    EXPECT_EQ(grupos, (QStringList{"05/01/30 060", "06/01/30 005", "11/01/30 010", "13/01/30 040"}));
 }
 
 TEST_F(CargaAltCad, StatesFamiliesAndHolds)
@@ -1917,7 +1997,10 @@ TEST_F(SalvaAltCad, RefusalsAndFailuresLeaveNothing)
         // The same street and number asked for before: No keeps the screen.
         req().exec("UPDATE Tipo_Requerimento SET verificaReqLograd = 'S'");
         requerimento(5, 1, 0);
-        req().exec("UPDATE Requerimento SET end_requerente = 42, end_num_requerente = 0 WHERE num_requerimento = 5");
+        // An undated one at the same address is not "the latest" on either backend.
+        requerimento(6, 1, 0);
+        req().exec("UPDATE Requerimento SET data_requerimento = NULL WHERE num_requerimento = 6");
+        req().exec("UPDATE Requerimento SET end_requerente = 42, end_num_requerente = 0 WHERE num_requerimento IN (5, 6)");
         caixa::Roteiro r;
         r.aoMostrar([&r](const caixa::Registro &b) {
             if (b.texto.contains("mesmo requerimento"))
@@ -1931,6 +2014,7 @@ TEST_F(SalvaAltCad, RefusalsAndFailuresLeaveNothing)
         EXPECT_EQ(j->TxtNome_requerente->text(), "JOSE");
         nadaGravado("same address");
         req().exec("UPDATE Tipo_Requerimento SET verificaReqLograd = 'N'");
+        req().exec("DELETE FROM Requerimento WHERE num_requerimento = 6");
     }
     {
         // A number the table already holds.
@@ -1971,7 +2055,7 @@ TEST_F(SalvaAltCad, RefusalsAndFailuresLeaveNothing)
         JanelaVerif *j = novo();
         cobra(j, u8("Cobrança imediata/parcelada"), linha, "90,00", "30,00", "3", "15/01/2024");
         j->ChkAlt_Convenio->setChecked(true);
-        j->CmbAlt_Convenio->addItem("31/12/30 CONVENIO" + QString(30, ' ') + "077");
+        j->CmbAlt_Convenio->addItem(EntradaConvenio(QDate(2030, 12, 31), ItemConvenio("CONVENIO", 77)));
         j->CmdDiversos->click();
         ASSERT_GE(r.quantas(), 1);
         EXPECT_EQ(r.ultima().texto, "Processo interrompido!") << r.textos().join(" | ").toStdString();

@@ -288,7 +288,7 @@ TEST(AnexosLigacao, ExtensionAndNames)
 }
 
 // A copy lands whole under "USU_"; the same name replaces it; a refused
-// audit removes it again; a bad name writes nothing; a missing kind folder
+// audit leaves nothing; a bad name writes nothing; a missing kind folder
 // is created.
 TEST(AnexosLigacao, AddReplaceAndUndoOnAFailedAudit)
 {

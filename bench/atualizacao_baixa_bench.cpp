@@ -1,0 +1,148 @@
+// The write-off update of one payment date: 5 batches, 2,000 guides (one
+// request each) with 3 billing lines each, SMS and e-mail in use, against
+// the same changes made by raw set-wise statements (covers, lines,
+// requests, guides, one queued SMS and e-mail per request, the audit row),
+// on the backend named by RQ_BENCH_BACKEND (sqlite|postgres). Each round
+// starts from the same written-off date.
+
+#include "common/controletelas.h"
+#include "common/estado/estado.h"
+#include "common/mensagens.h"
+#include "common/regras.h"
+#include "finance/writeoff/atualizacao.h"
+
+#include <QTemporaryDir>
+#include "parametros.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kGuias = 2000, kLotes = 5;
+const QDate kDia(2024, 3, 15);
+
+QVariant dia() { return QDateTime(kDia, QTime(0, 0)); }
+
+struct AmbienteAtualizacao {
+    QTemporaryDir dir;
+    db::Params p;
+
+    AmbienteAtualizacao()
+    {
+        p = parametrosBench(dir.path(), "benchatualiza");
+        abreBancosBench(p);
+        rq::Estado &e = rq::estado();
+        e.Sistema_Contas = "SysQVNFaturamento";
+        db::Connection &r = *e.Conexao_Requerimento;
+        const QString serie = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ";
+        db::Transaction t(r);
+        r.exec("INSERT INTO Tipo_Requerimento (cod_requerimento, descricao, tipo, Informa_Contas_e_Consumo, emite_os) "
+               "VALUES (10, 'RELIGACAO', 2, 'A', 'S')");
+        r.exec("INSERT INTO TIPO_REQUERIMENTOSMSEMAIL (Cod_requerimento, Tipo, Aplicacao, Mensagem) VALUES "
+               "(10, 0, 2, 'SEU REQUERIMENTO FOI PAGO'), (10, 1, 2, 'Prezado cliente,')");
+        r.exec(serie.arg(kGuias) +
+               "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, tipo_requerimento, "
+               "situacao, cod_ligacao, nome_requerente, telefone_celular_requerente, EmailRequerente, data_requerimento) "
+               "SELECT i, '202403', 1, 10, 1, i, 'NOME', '11999998888', 'a@b.com.br', ? FROM n",
+               {dia()});
+        r.exec(serie.arg(kGuias) +
+               "INSERT INTO espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, valor, dv_guia, "
+               "situacao, dt_pagto, dt_credito, cod_banco, cod_agencia, lote, sequencia) "
+               "SELECT i, '202403', 5, 1, 10, 1, 'D', ?, ?, 1, 123, 1 + i % 5, 1 + i / 5 FROM n",
+               {dia(), dia()});
+        for (int s = 1; s <= 3; ++s)
+            r.exec(serie.arg(kGuias) +
+                       "INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, cod_servico, tipo, indice, "
+                       "situacao, valor) SELECT i, '202403', ?, 5, 1, ?, 1 FROM n",
+                   {s, QString("1I2").mid(s - 1, 1)});
+        for (int l = 1; l <= kLotes; ++l)
+            r.exec("INSERT INTO capa_lote (dt_pagto, dt_credito, cod_banco, cod_agencia, lote, Qtde_guia, Valor_lote, "
+                   "Situacao) VALUES (?, ?, 1, 123, ?, ?, ?, 0)",
+                   {dia(), dia(), l, kGuias / kLotes, (kGuias / kLotes) * 10});
+        t.commit();
+        rq::LeGrava_ControleTelas(true, e.Sistema_Contas, rq::kTelaSMSEmail, 1, "S");
+        rq::LeGrava_ControleTelas(true, e.Sistema_Contas, rq::kTelaSMSEmail, 9, "S");
+        r.exec("ANALYZE");
+        e.Conexao_Contas->exec("ANALYZE");
+    }
+    ~AmbienteAtualizacao() { fechaBancosBench(p); }
+};
+
+// Back to the written-off date, outside the timing.
+void volta(db::Connection &r)
+{
+    db::Transaction t(r);
+    r.exec("UPDATE espelho_conta SET situacao = 'D'");
+    r.exec("UPDATE Faturamento SET situacao = CASE cod_servico WHEN 1 THEN '1' WHEN 2 THEN 'I' ELSE '2' END");
+    r.exec("UPDATE Requerimento SET situacao = 1");
+    r.exec("UPDATE capa_lote SET situacao = 0");
+    r.exec("DELETE FROM " + rq::tabContas(r, "MensagemLog"));
+    r.exec("DELETE FROM " + rq::tabContas(r, "MENSAGEMCONTEUDO"));
+    r.exec("DELETE FROM " + rq::tabContas(r, "auditoria"));
+    t.commit();
+}
+
+void AtualizaData(benchmark::State &state)
+{
+    db::Connection &r = *rq::estado().Conexao_Requerimento;
+    for (auto _ : state) {
+        state.PauseTiming();
+        volta(r);
+        state.ResumeTiming();
+        const rq::baixa::Atualizacao a = rq::baixa::AtualizaData(r, kDia, true, true);
+        state.counters["pagos"] = double(a.pagos.size());
+    }
+}
+
+// The yardstick: the same rows changed and queued by set-wise statements.
+void SqlDireto(benchmark::State &state)
+{
+    db::Connection &r = *rq::estado().Conexao_Requerimento;
+    const QString guias = "SELECT 1 FROM espelho_conta g WHERE g.dt_pagto = ? AND g.situacao = 'D' AND "
+                          "g.num_requerimento = %1.num_requerimento AND g.data_ref_requerimento = "
+                          "%1.data_ref_requerimento";
+    const QString conteudo = rq::tabContas(r, "MENSAGEMCONTEUDO"), fila = rq::tabContas(r, "MensagemLog");
+    for (auto _ : state) {
+        state.PauseTiming();
+        volta(r);
+        state.ResumeTiming();
+        db::Transaction t(r);
+        r.exec("UPDATE capa_lote SET situacao = 1 WHERE dt_pagto = ?", {dia()});
+        r.exec("UPDATE Faturamento SET situacao = CASE situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END "
+               "WHERE situacao IN ('1', 'I', '2') AND EXISTS (" + guias.arg("Faturamento") +
+                   " AND g.tipo = Faturamento.tipo AND g.indice = Faturamento.indice)",
+               {dia()});
+        r.exec("UPDATE Requerimento SET situacao = 2 WHERE situacao IN (0, 1) AND EXISTS (" + guias.arg("Requerimento") + ")",
+               {dia()});
+        // Contents are numbered in request order: the queue rows find theirs
+        // by arithmetic, as no index leads from a text to its row.
+        for (int canal : {0, 1}) {
+            const qint64 base = r.scalar("SELECT COALESCE(MAX(MensagemConteudoId), 0) FROM " + conteudo).toLongLong();
+            r.exec("INSERT INTO " + conteudo + " (Assunto, ConteudoMsg) SELECT ?, 'PAGO ' || num_requerimento || ? "
+                   "FROM Requerimento WHERE situacao = 2 ORDER BY num_requerimento",
+                   {canal ? "REQUERIMENTO PAGO" : "", QString::number(canal)});
+            r.exec("INSERT INTO " + fila + " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, "
+                   "DataHoraEnvio, Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, "
+                   "TipoDestinatario) SELECT r.cod_ligacao, '', r.num_requerimento, r.data_ref_requerimento, ?, "
+                   "r.telefone_celular_requerente, '', ?, 0, ? + r.num_requerimento, 0, 0 FROM Requerimento r "
+                   "WHERE r.situacao = 2",
+                   {QDateTime::currentDateTime(), canal + 1, base});
+        }
+        r.exec("UPDATE espelho_conta SET situacao = 'B' WHERE dt_pagto = ? AND situacao = 'D'", {dia()});
+        rq::Grava_AuditoriaEm(r, "0", "302", " ", " ", " ", "15/03/2024 10:00:00", "15/03/2024");
+        t.commit();
+    }
+}
+
+} // namespace
+
+BENCHMARK(AtualizaData)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    AmbienteAtualizacao ambiente;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}

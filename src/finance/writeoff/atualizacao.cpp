@@ -1,0 +1,177 @@
+#include "finance/writeoff/atualizacao.h"
+#include "finance/writeoff/avisos_pagos.h"
+
+#include "common/controletelas.h"
+#include "common/estado/estado.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+
+#include <QDateTime>
+#include <QHash>
+
+namespace rq::baixa {
+
+namespace {
+
+QVariant diaSql(const QDate &d) { return QDateTime(d, QTime(0, 0)); }
+
+// The written-off guides of the date, to join on by a request's key.
+QString guiasDaData(const db::Connection &c, const QString &alias, const QString &campos)
+{
+    return "SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.dt_pagto = ? AND g.situacao = 'D' AND " +
+           campos.arg(alias);
+}
+
+struct Totais {
+    qint64 qtde = 0;
+    db::Dinheiro valor;
+};
+
+QHash<QString, Totais> totaisPorLote(db::Connection &c, const QDate &d)
+{
+    QHash<QString, Totais> out;
+    for (const db::Row &r : c.query("SELECT cod_banco, cod_agencia, lote, COUNT(num_requerimento) AS qtde, "
+                                    "SUM(valor) AS valor FROM " + tabReq(c, "espelho_conta") +
+                                        " WHERE dt_pagto = ? GROUP BY cod_banco, cod_agencia, lote",
+                                    {diaSql(d)}))
+        out.insert(QString("%1/%2/%3").arg(r.integer("cod_banco")).arg(r.integer("cod_agencia")).arg(r.integer("lote")),
+                   {r.integer("qtde"), db::Dinheiro::deVariant(r.value("valor"))});
+    return out;
+}
+
+GradeCapas leCapas(db::Connection &c, const QDate &d, bool trava)
+{
+    GradeCapas g;
+    const db::Rows capas = c.query("SELECT cod_banco, cod_agencia, lote, Qtde_guia, Valor_lote, Situacao FROM " +
+                                       tabReq(c, "capa_lote") + " WHERE dt_pagto = ? ORDER BY cod_banco, cod_agencia, lote" +
+                                       (trava ? c.dialect().forUpdate() : QString()),
+                                   {diaSql(d)});
+    if (capas.isEmpty())
+        return g;
+    const QHash<QString, Totais> totais = totaisPorLote(c, d);
+    for (const db::Row &r : capas) {
+        LinhaCapa l;
+        l.banco = int(r.integer("cod_banco"));
+        l.agencia = int(r.integer("cod_agencia"));
+        l.lote = int(r.integer("lote"));
+        l.qtde = int(r.integer("Qtde_guia"));
+        l.valor = db::Dinheiro::deVariant(r.value("Valor_lote"));
+        l.situacao = int(r.integer("Situacao"));
+        if (l.situacao != 0) {
+            l.estado = "Atualizado";
+        } else {
+            const Totais t = totais.value(QString("%1/%2/%3").arg(l.banco).arg(l.agencia).arg(l.lote));
+            const bool confere = t.qtde == l.qtde && t.valor == l.valor;
+            l.estado = confere ? "Desatualizado" : "Dif. na Baixa";
+            g.divergente = g.divergente || !confere;
+        }
+        g.totQtde += l.qtde;
+        g.totValor += l.valor;
+        g.linhas << l;
+    }
+    return g;
+}
+
+} // namespace
+
+QString ChaveRequerimento(qint32 num, const QString &ref)
+{
+    return QString("%1").arg(num, 6, 10, QChar('0')) + ref.trimmed();
+}
+
+QVector<QDate> DatasAbertas(db::Connection &c)
+{
+    QVector<QDate> out;
+    for (const db::Row &r : c.query("SELECT DISTINCT dt_pagto FROM " + tabReq(c, "capa_lote") +
+                                    " WHERE situacao = 0 ORDER BY dt_pagto"))
+        out << ParaDataHora(r.value("dt_pagto")).date();
+    return out;
+}
+
+GradeCapas Preenche_Grade(db::Connection &c, const QDate &data) { return leCapas(c, data, false); }
+
+Atualizacao AtualizaData(db::Connection &c, const QDate &d, bool sms, bool email)
+{
+    Atualizacao a;
+    const QVariant dia = diaSql(d);
+    const QString chave = "%1.num_requerimento = g.num_requerimento AND %1.data_ref_requerimento = g.data_ref_requerimento";
+    db::Transaction t(c);
+    // The covers under lock first, as the entry takes them: no guide joins
+    // or leaves a batch of the date until this commits.
+    if (leCapas(c, d, true).divergente) {
+        a.fim = Atualizacao::Divergente;
+        return a;
+    }
+    if (!c.scalar("SELECT 1 FROM " + tabReq(c, "espelho_conta") + " WHERE dt_pagto = ? AND situacao = 'D' LIMIT 1",
+                  {dia})
+             .isValid()) {
+        a.fim = Atualizacao::NenhumRegistro;
+        return a;
+    }
+    if (c.scalar("SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.dt_pagto = ? AND g.situacao = 'D' AND "
+                 "NOT EXISTS (SELECT 1 FROM " + tabReq(c, "Requerimento") + " r WHERE " + chave.arg("r") + ") LIMIT 1",
+                 {dia})
+            .isValid()) {
+        a.fim = Atualizacao::RequerimentoAusente;
+        return a;
+    }
+    const db::Rows pagos =
+        c.query("SELECT r.num_requerimento, r.data_ref_requerimento, r.dv_requerimento, r.data_requerimento, "
+                "r.cod_ligacao, r.tipo_requerimento, r.telefone_celular_requerente, r.EmailRequerente, t.descricao "
+                "FROM " + tabReq(c, "Requerimento") + " r LEFT JOIN " + tabReq(c, "Tipo_Requerimento") +
+                    " t ON t.cod_requerimento = r.tipo_requerimento WHERE r.situacao IN (0, 1) AND EXISTS (" +
+                    guiasDaData(c, "r", chave) + ") ORDER BY r.data_ref_requerimento, r.num_requerimento",
+                {dia});
+    c.exec("UPDATE " + tabReq(c, "capa_lote") + " SET situacao = 1 WHERE dt_pagto = ?", {dia});
+    c.exec("UPDATE " + tabReq(c, "faturamento") +
+               " SET situacao = CASE situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END "
+               "WHERE situacao IN ('1', 'I', '2') AND EXISTS (" +
+               guiasDaData(c, tabReq(c, "faturamento"),
+                           chave + " AND %1.tipo = g.tipo AND %1.indice = g.indice") + ")",
+           {dia});
+    c.exec("UPDATE " + tabReq(c, "Requerimento") + " SET situacao = 2 WHERE situacao IN (0, 1) AND EXISTS (" +
+               guiasDaData(c, tabReq(c, "Requerimento"), chave) + ")",
+           {dia});
+    c.exec("UPDATE " + tabReq(c, "espelho_conta") + " SET situacao = 'B' WHERE dt_pagto = ? AND situacao = 'D'", {dia});
+    EnfileiraAvisosPagos(c, pagos, sms, email);
+    for (const db::Row &r : pagos)
+        a.pagos << ChaveRequerimento(qint32(r.integer("num_requerimento")), r.text("data_ref_requerimento"));
+    const Estado &e = estado();
+    Grava_AuditoriaEm(c, "0", "302", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
+                      d.toString("dd/MM/yyyy"), "0", "N", e.DadosOperador.left(10), e.NomeExecutavel,
+                      "FrmContaBaixaAtualizar");
+    t.commit();
+    return a;
+}
+
+Transferencia FiltraTransferencia(db::Connection &c, const QStringList &pagos)
+{
+    Transferencia out;
+    for (const QString &k : pagos) {
+        const db::Rows r = c.query("SELECT situacao, cod_ligacao, tipo_requerimento FROM " + tabReq(c, "Requerimento") +
+                                       " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                                   {k.left(6).toInt(), k.mid(6)});
+        if (r.isEmpty()) {
+            out.avisos << u("Atenção...! Requerimento não encontrado...!");
+            continue;
+        }
+        const int tipoReq = int(r.front().integer("tipo_requerimento"));
+        const db::Rows t = c.query("SELECT tipo, emite_os, Informa_Contas_e_Consumo FROM " +
+                                       tabReq(c, "Tipo_requerimento") + " WHERE cod_requerimento = ?",
+                                   {tipoReq});
+        if (t.isEmpty()) {
+            out.avisos << QString("Tipo de requerimento (%1) ").arg(tipoReq, 3, 10, QChar('0')) +
+                              u("não encontrado. Verifique...!");
+            continue;
+        }
+        if (t.front().text("Informa_Contas_e_Consumo").trimmed() != "A")
+            continue;
+        if (t.front().text("emite_os").trimmed() != "N" && r.front().integer("situacao") < 4)
+            continue;
+        if (t.front().integer("tipo") == 1 || r.front().integer("cod_ligacao") > 0)
+            out.chaves << k;
+    }
+    return out;
+}
+
+} // namespace rq::baixa

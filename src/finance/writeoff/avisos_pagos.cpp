@@ -1,0 +1,236 @@
+#include "finance/writeoff/avisos_pagos.h"
+
+#include "common/controletelas.h"
+#include "common/mensagens.h"
+#include "common/regras.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace rq::baixa {
+
+namespace {
+
+// Rows per statement: eight values a row stay well inside both servers'
+// limits on bound values.
+constexpr int kPorVez = 1000;
+
+QString aparaBrancos(const QString &s)
+{
+    int i = 0, j = int(s.size());
+    while (i < j && s[i] == QLatin1Char(' '))
+        ++i;
+    while (j > i && s[j - 1] == QLatin1Char(' '))
+        --j;
+    return s.mid(i, j - i);
+}
+
+QString naoNulo(const QString &s) { return s.isNull() ? QString(QLatin1String("")) : s; }
+
+struct Aviso {
+    int canal = 0;           // CanalSMS / CanalEmail
+    QString assunto, conteudo, celular, email, ref;
+    qint32 num = 0, lig = 0;
+    qint64 id = 0;           // MensagemConteudoId
+    bool novo = false;       // its content row was made now: nothing queued with it yet
+};
+
+QString marcas(int n, const QString &uma)
+{
+    QStringList m;
+    for (int i = 0; i < n; ++i)
+        m << uma;
+    return m.join(", ");
+}
+
+// The content row of each text: an existing one (the lowest, by subject for
+// e-mail), else a new one.
+void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
+{
+    const QString tabela = tabContas(c, "MENSAGEMCONTEUDO");
+    QHash<QString, qint64> sms, email; // text (and subject) -> id
+    auto chave = [](const QString &assunto, const QString &texto) { return assunto + QChar(0) + texto; };
+    // The lowest row of a text (and subject) stands for it.
+    auto guarda = [&](const db::Row &r) {
+        const qint64 id = r.integer("MensagemConteudoId");
+        const QString texto = r.text("ConteudoMsg");
+        const QString k = chave(naoNulo(r.text("Assunto")), texto);
+        if (!sms.contains(texto) || sms.value(texto) > id)
+            sms.insert(texto, id);
+        if (!email.contains(k) || email.value(k) > id)
+            email.insert(k, id);
+    };
+    QStringList textos;
+    for (const Aviso &a : avisos)
+        textos << a.conteudo;
+    textos.removeDuplicates();
+    for (int i = 0; i < textos.size(); i += kPorVez) {
+        const QStringList parte = textos.mid(i, kPorVez);
+        db::Binds b;
+        for (const QString &t : parte)
+            b << t;
+        for (const db::Row &r : c.query("SELECT MensagemConteudoId, Assunto, ConteudoMsg FROM " + tabela +
+                                            " WHERE ConteudoMsg IN (" + marcas(int(parte.size()), "?") +
+                                            ")",
+                                        b))
+            guarda(r);
+    }
+    QVector<Aviso *> novos;
+    QSet<QString> pedidos;
+    for (Aviso &a : avisos) {
+        const QString k = chave(a.assunto, a.conteudo);
+        a.id = a.canal == CanalSMS ? sms.value(a.conteudo) : email.value(k);
+        if (!a.id && !pedidos.contains(k)) {
+            pedidos.insert(k);
+            novos << &a;
+        }
+    }
+    for (int i = 0; i < novos.size(); i += kPorVez) {
+        const QVector<Aviso *> parte = novos.mid(i, kPorVez);
+        db::Binds b;
+        for (const Aviso *a : parte)
+            b << a->assunto << a->conteudo;
+        for (const db::Row &r : c.query("INSERT INTO " + tabela + " (Assunto, ConteudoMsg) VALUES " +
+                                            marcas(int(parte.size()), "(?, ?)") +
+                                            " RETURNING MensagemConteudoId, Assunto, ConteudoMsg",
+                                        b))
+            guarda(r);
+    }
+    for (Aviso &a : avisos)
+        if (!a.id) {
+            a.id = a.canal == CanalSMS ? sms.value(a.conteudo) : email.value(chave(a.assunto, a.conteudo));
+            a.novo = true;
+        }
+}
+
+// Leaves out the notices already queued (same text, request and recipient).
+void tiraJaEnfileirados(db::Connection &c, QVector<Aviso> &avisos)
+{
+    QList<qint64> ids;
+    for (const Aviso &a : avisos)
+        if (!a.novo)
+            ids << a.id;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QSet<QString> existentes;
+    auto chave = [](qint64 id, qint64 num, const QString &ref, qint64 tipo, const QString &cel, const QString &mail) {
+        return QString("%1|%2|%3|%4|%5|%6").arg(id).arg(num).arg(ref).arg(tipo).arg(cel, mail);
+    };
+    for (int i = 0; i < ids.size(); i += kPorVez) {
+        const QList<qint64> parte = ids.mid(i, kPorVez);
+        db::Binds b;
+        for (qint64 id : parte)
+            b << id;
+        for (const db::Row &r : c.query("SELECT MensagemConteudoId, Num_requerimento, Data_ref_requerimento, "
+                                        "TipoMensagem, Celular, Email FROM " + tabContas(c, "MensagemLog") +
+                                            " WHERE MensagemConteudoId IN (" + marcas(int(parte.size()), "?") + ")",
+                                        b))
+            existentes.insert(chave(r.integer("MensagemConteudoId"), r.integer("Num_requerimento"),
+                                    r.text("Data_ref_requerimento"), r.integer("TipoMensagem"), r.text("Celular"),
+                                    r.text("Email")));
+    }
+    QVector<Aviso> fica;
+    for (const Aviso &a : avisos) {
+        const QString k = chave(a.id, a.num, a.ref, a.canal == CanalSMS ? 1 : 2, a.celular, a.email);
+        if (!existentes.contains(k)) {
+            existentes.insert(k);
+            fica << a;
+        }
+    }
+    avisos = fica;
+}
+
+} // namespace
+
+void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bool email)
+{
+    if ((!sms && !email) || pagos.isEmpty())
+        return;
+    const int evento = EventoRequerimentoPago;
+    QHash<QString, QString> modelos; // "tipo/canal" -> template
+    for (const db::Row &r : c.query("SELECT Cod_requerimento, Tipo, Mensagem FROM " +
+                                    tabReq(c, "TIPO_REQUERIMENTOSMSEMAIL") + " WHERE Aplicacao = ?",
+                                    {evento})) {
+        const QString k = QString("%1/%2").arg(r.integer("Cod_requerimento")).arg(r.integer("Tipo"));
+        if (!modelos.contains(k))
+            modelos.insert(k, r.text("Mensagem"));
+    }
+    int limiteSMS = 0;
+    if (sms) {
+        bool numero = false;
+        limiteSMS = aparaBrancos(LeControle(kTelaSMSEmail, 7)).toInt(&numero);
+        if (!numero)
+            limiteSMS = 0;
+    }
+    QVector<Aviso> avisos;
+    const db::Row &p0 = pagos.front();
+    const int cNum = p0.index("num_requerimento"), cRef = p0.index("data_ref_requerimento"),
+              cDv = p0.index("dv_requerimento"), cData = p0.index("data_requerimento"), cLig = p0.index("cod_ligacao"),
+              cTipo = p0.index("tipo_requerimento"), cDesc = p0.index("descricao"),
+              cCel = p0.index("telefone_celular_requerente"), cMail = p0.index("EmailRequerente");
+    for (const db::Row &r : pagos) {
+        if (r.at(cDesc).isNull())
+            continue;
+        const qint32 num = qint32(r.integerAt(cNum));
+        const int tipo = int(r.integerAt(cTipo));
+        const QString ref = aparaBrancos(r.textAt(cRef));
+        const QString numReq = QString("%1").arg(num, 6, 10, QChar('0')) + "." + ref.mid(4, 2) + ref.left(4) + "-" +
+                               aparaBrancos(r.textAt(cDv));
+        // As stored, without a zone lookup per request.
+        const QDateTime dataReq = r.wallClockAt(cData);
+        const QString dataHora = dataReq.isValid() ? dataReq.toString("dd/MM/yyyy HH:mm:ss") : QString();
+        const QString servico = aparaBrancos(r.textAt(cDesc));
+        Aviso a;
+        a.num = num;
+        a.lig = qint32(r.integerAt(cLig));
+        a.ref = naoNulo(ref);
+        const QString kSMS = QString("%1/%2").arg(tipo).arg(int(CanalSMS));
+        const QString kEmail = QString("%1/%2").arg(tipo).arg(int(CanalEmail));
+        if (sms && modelos.contains(kSMS)) {
+            const QString modelo = aparaBrancos(modelos.value(kSMS));
+            QString detalhes = DetalhesSMS(evento, {}, numReq, dataHora, {}, {}, servico);
+            const int tam = int(modelo.size());
+            detalhes = (tam < limiteSMS && limiteSMS > 0) ? detalhes.left(limiteSMS - tam) : QString();
+            Aviso s = a;
+            s.canal = CanalSMS;
+            s.assunto = QLatin1String("");
+            s.conteudo = aparaBrancos(modelo + " " + detalhes).toUpper();
+            s.celular = naoNulo(aparaBrancos(r.textAt(cCel)));
+            s.email = QLatin1String("");
+            if (s.celular.size() <= 14 && s.ref.size() <= 6)
+                avisos << s;
+        }
+        if (email && modelos.contains(kEmail)) {
+            Aviso m = a;
+            m.canal = CanalEmail;
+            m.assunto = AssuntoEmail(evento);
+            m.conteudo = aparaBrancos(aparaBrancos(modelos.value(kEmail)) + QChar(13) +
+                                      DetalhesEmail(evento, {}, numReq, dataHora, {}, {}, servico))
+                             .toUpper();
+            m.celular = QLatin1String("");
+            m.email = naoNulo(aparaBrancos(r.textAt(cMail)));
+            if (m.email.size() <= 50 && m.ref.size() <= 6)
+                avisos << m;
+        }
+    }
+    if (avisos.isEmpty())
+        return;
+    numeraConteudos(c, avisos);
+    tiraJaEnfileirados(c, avisos);
+    const QDateTime agora = QDateTime::currentDateTime();
+    for (int i = 0; i < avisos.size(); i += kPorVez) {
+        const QVector<Aviso> parte = avisos.mid(i, kPorVez);
+        db::Binds b;
+        for (const Aviso &a : parte)
+            b << a.lig << a.num << a.ref << agora << a.celular << a.email << (a.canal == CanalSMS ? 1 : 2) << a.id;
+        c.exec("INSERT INTO " + tabContas(c, "MensagemLog") +
+                   " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, Celular, Email, "
+                   "TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) VALUES " +
+                   marcas(int(parte.size()), "(?, '', ?, ?, ?, ?, ?, ?, 0, ?, 0, 0)"),
+               b);
+    }
+}
+
+} // namespace rq::baixa

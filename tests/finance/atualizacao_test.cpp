@@ -1,0 +1,267 @@
+#include "baixa_teste.h"
+
+#include "common/controletelas.h"
+#include "common/estado/estado.h"
+#include "common/janelas.h"
+#include "common/mensagens.h"
+#include "finance/writeoff/atualizacao.h"
+#include "finance/writeoff/frmcontabaixaatualizar.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <memory>
+
+using namespace rq;
+using namespace rq::baixa;
+using namespace rqtest;
+
+namespace {
+
+class Atualizacao_ : public BaixaTeste {
+protected:
+    void SetUp() override
+    {
+        BaixaTeste::SetUp();
+        canais("S", "S");
+        for (int tipoReq : {10, 20, 30}) {
+            insere(req(), "TIPO_REQUERIMENTOSMSEMAIL",
+                   {{"Cod_requerimento", tipoReq}, {"Tipo", int(CanalSMS)}, {"Aplicacao", int(EventoRequerimentoPago)},
+                    {"Mensagem", "SEU REQUERIMENTO FOI PAGO"}});
+            insere(req(), "TIPO_REQUERIMENTOSMSEMAIL",
+                   {{"Cod_requerimento", tipoReq}, {"Tipo", int(CanalEmail)}, {"Aplicacao", int(EventoRequerimentoPago)},
+                    {"Mensagem", "Prezado cliente,"}});
+        }
+        registraAcaoValores("TransfereListaRequerimentos",
+                            [this](const QStringList &v, QWidget *) { transferidos << v; });
+        // Batch 5: requests 1 (two guides) and 2; batch 6: request 3 (type 20).
+        requerimento(1, 1, 10);
+        guia(1, 1, "100.00");
+        guia(1, 2, "50.00");
+        linha(1, 1, "1");
+        linha(1, 2, "I", 11);
+        linha(1, 2, "2", 12);
+        linha(1, 2, "E", 13);
+        requerimento(2, 0, 30);
+        guia(2, 1, "25.00");
+        requerimento(3, 1, 20);
+        guia(3, 1, "10.00");
+        entra(l5, {{1, 1}, {1, 2}, {2, 1}}, 3, "175.00");
+        entra(l6, {{3, 1}}, 1, "10.00");
+    }
+    void TearDown() override
+    {
+        limpaAcoes();
+        BaixaTeste::TearDown();
+    }
+    void canais(const char *sms, const char *email)
+    {
+        LeGrava_ControleTelas(true, estado().Sistema_Contas, kTelaSMSEmail, 1, sms);
+        LeGrava_ControleTelas(true, estado().Sistema_Contas, kTelaSMSEmail, 9, email);
+    }
+    void linha(qint32 num, int indice, const char *sit, int servico = 10)
+    {
+        insere(req(), "Faturamento",
+               {{"num_requerimento", num}, {"data_ref_requerimento", kRef}, {"Tipo", 5}, {"Indice", indice},
+                {"cod_servico", servico}, {"valor", "1.00"}, {"situacao", sit}});
+    }
+    void entra(const Lote &l, const std::vector<std::pair<int, int>> &guias, int qtde, const char *valor)
+    {
+        for (const auto &[num, indice] : guias)
+            ASSERT_TRUE(InsereGuia(req(), l, ChaveGuia{5, indice, num, kRef, 7}, qtde, db::Dinheiro::deTexto(valor)).gravou);
+    }
+    QString situacoes(const QString &sql)
+    {
+        QStringList s;
+        for (const db::Row &r : req().query(sql))
+            s << r.textAt(0).trimmed();
+        return s.join(",");
+    }
+    QString estadoGeral()
+    {
+        return situacoes("SELECT situacao FROM espelho_conta ORDER BY num_requerimento, indice") + "|" +
+               situacoes("SELECT situacao FROM Faturamento ORDER BY num_requerimento, indice, cod_servico") + "|" +
+               situacoes("SELECT situacao FROM Requerimento ORDER BY num_requerimento") + "|" +
+               situacoes("SELECT situacao FROM capa_lote ORDER BY lote");
+    }
+    int mensagens() { return contas().scalar("SELECT COUNT(*) FROM MensagemLog").toInt(); }
+    QStringList celulas(FrmContaBaixaAtualizar &w, int coluna)
+    {
+        QStringList s;
+        for (int i = 0; i < w.Grade->rowCount(); ++i)
+            s << w.Grade->item(i, coluna)->text();
+        return s;
+    }
+    std::unique_ptr<FrmContaBaixaAtualizar> janela()
+    {
+        auto w = std::make_unique<FrmContaBaixaAtualizar>();
+        w->CmbDt_Pagto->setCurrentIndex(w->CmbDt_Pagto->findText(l5.dtPagto.toString("dd/MM/yyyy")));
+        w->CmbDt_Pagto_Click();
+        return w;
+    }
+    const Lote l5 = lote(5), l6 = lote(6, 1, 104, 45);
+    QStringList transferidos;
+};
+
+} // namespace
+
+TEST_F(Atualizacao_, MatchingBatchesAreUpdatedTogetherAndTheTransferGetsTheFilteredKeys)
+{
+    capa(lote(9), 4, "40.00", 1); // an updated cover of the date still counts
+    caixa::Roteiro r;
+    auto w = janela();
+    EXPECT_EQ(celulas(*w, 4), (QStringList{"Desatualizado", "Atualizado", "Desatualizado"}));
+    EXPECT_EQ(celulas(*w, 0), (QStringList{"001/0123", "001/0123", "104/0045"}));
+    EXPECT_EQ(celulas(*w, 2), (QStringList{"00003", "00004", "00001"}));
+    EXPECT_EQ(w->TxtTot_Guias->text(), "8");
+    EXPECT_EQ(w->TxtTot_Valor->text(), "225,00");
+    EXPECT_TRUE(w->CmdAtualizar->isEnabled());
+    // Request 2's type issues work orders and its order is not done.
+    w->CmdAtualizar_Click();
+    ASSERT_EQ(r.quantas(), 1) << r.textos().join("\n").toStdString();
+    EXPECT_EQ(r.ultima().texto, QString::fromUtf8("Final de atualização."));
+    EXPECT_EQ(celulas(*w, 4), (QStringList{"Atualizado - Ok", "Atualizado", "Atualizado - Ok"}));
+    EXPECT_EQ(estadoGeral(), "B,B,B,B|B,X,b,E|2,2,2|1,1,1");
+    EXPECT_EQ(transferidos, QStringList{"000001202403"});
+    EXPECT_EQ(mensagens(), 6); // SMS and e-mail for each of the three paid requests
+    EXPECT_EQ(auditorias("302"), 1);
+    EXPECT_EQ(contas().scalar("SELECT Auditoria FROM auditoria WHERE operacao = 302").toString(),
+              l5.dtPagto.toString("dd/MM/yyyy"));
+}
+
+TEST_F(Atualizacao_, ABatchThatDiffersFromItsGuidesDisablesTheUpdateOfItsDate)
+{
+    req().exec("UPDATE capa_lote SET Valor_lote = 99 WHERE lote = 6");
+    caixa::Roteiro r;
+    auto w = janela();
+    EXPECT_EQ(celulas(*w, 4), (QStringList{"Desatualizado", "Dif. na Baixa"}));
+    EXPECT_FALSE(w->CmdAtualizar->isEnabled());
+    // Decided again under lock, whatever the window showed.
+    EXPECT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Divergente);
+    EXPECT_EQ(estadoGeral(), "D,D,D,D|1,I,2,E|1,0,1|0,0");
+}
+
+TEST_F(Atualizacao_, AMissingRequestOrAFailureRollsEverythingBackWithTheNotices)
+{
+    caixa::Roteiro r;
+    const QString antes = estadoGeral();
+    req().exec("DELETE FROM Requerimento WHERE num_requerimento = 3");
+    auto w = janela();
+    w->CmdAtualizar_Click();
+    EXPECT_EQ(r.ultima().texto, QString::fromUtf8("Requerimento não encontrado. Verifique...!"));
+    EXPECT_EQ(estadoGeral(), "D,D,D,D|1,I,2,E|1,0|0,0");
+    EXPECT_EQ(mensagens(), 0);
+    EXPECT_TRUE(transferidos.isEmpty());
+    requerimento(3, 1, 20);
+    // The audit row is the last write: a failure there takes the notices too.
+    falhaNaAuditoria();
+    EXPECT_THROW(AtualizaData(req(), l5.dtPagto, true, true), std::exception);
+    EXPECT_EQ(estadoGeral(), antes);
+    EXPECT_EQ(mensagens(), 0);
+}
+
+TEST_F(Atualizacao_, ARequestAlreadyPaidIsNeitherChangedNotifiedNorTransferred)
+{
+    req().exec("UPDATE Requerimento SET situacao = 4 WHERE num_requerimento = 1");
+    req().exec("UPDATE Requerimento SET situacao = 4 WHERE num_requerimento = 2");
+    const Atualizacao a = AtualizaData(req(), l5.dtPagto, true, false);
+    EXPECT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_EQ(a.pagos, QStringList{"000003202403"});
+    EXPECT_EQ(estadoGeral(), "B,B,B,B|B,X,b,E|4,4,2|1,1");
+    EXPECT_EQ(mensagens(), 1);
+    // A date with nothing left to update says so.
+    EXPECT_EQ(AtualizaData(req(), l5.dtPagto, true, false).fim, Atualizacao::NenhumRegistro);
+}
+
+TEST_F(Atualizacao_, TheNoticesFollowTheSmsAndEmailSettings)
+{
+    struct Caso {
+        const char *sms, *email;
+        int tipo1, tipo2;
+    } casos[] = {{"S", "S", 3, 3}, {"S", "N", 3, 0}, {"N", "S", 0, 3}, {"N", "N", 0, 0}, {"", "", 0, 0}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.sms) + c.email);
+        req().exec("UPDATE espelho_conta SET situacao = 'D'");
+        req().exec("UPDATE Requerimento SET situacao = 1");
+        contas().exec("DELETE FROM MensagemLog");
+        canais(c.sms, c.email);
+        FrmContaBaixaAtualizar w;
+        EXPECT_EQ(AtualizaData(req(), l5.dtPagto, w.usaSMS(), w.usaEmail()).fim, Atualizacao::Ok);
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MensagemLog WHERE TipoMensagem = 1").toInt(), c.tipo1);
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MensagemLog WHERE TipoMensagem = 2").toInt(), c.tipo2);
+    }
+}
+
+TEST_F(Atualizacao_, TheHandOverSkipsTypesNotAutomaticOrWithOrdersPendingAndReportsMissingOnes)
+{
+    requerimento(4, 4, 30);           // order done: goes
+    requerimento(5, 1, 10, 0);        // no connection, not a connection request: stays
+    requerimento(6, 1, 99);           // unknown type
+    const Transferencia t = FiltraTransferencia(
+        req(), {"000001202403", "000002202403", "000003202403", "000004202403", "000005202403", "000006202403",
+                "000007202403"});
+    EXPECT_EQ(t.chaves, (QStringList{"000001202403", "000004202403"}));
+    EXPECT_EQ(t.avisos, (QStringList{QString::fromUtf8("Tipo de requerimento (099) não encontrado. Verifique...!"),
+                                     QString::fromUtf8("Atenção...! Requerimento não encontrado...!")}));
+}
+
+TEST_F(Atualizacao_, AMonthClosingCopyOffersNoUpdateAndTheCoversPrint)
+{
+    caixa::Roteiro r;
+    {
+        auto w = janela();
+        EXPECT_FALSE(w->CmdAtualizar->isHidden());
+        r.responde(caixa::No);
+        w->CmdImprimir_Click();
+        const QString texto = w->RptPrint.ultimoDocumento().texto();
+        EXPECT_TRUE(texto.contains("001/0123  BANCO UM - CENTRO | 005 | 00003 | 175,00")) << texto.toStdString();
+        EXPECT_TRUE(texto.contains("104/0045  CAIXA - NORTE | 006 | 00001 | 10,00")) << texto.toStdString();
+        EXPECT_TRUE(texto.contains("Data de pagto: " + l5.dtPagto.toString("dd/MM/yyyy"))) << texto.toStdString();
+    }
+    // Covers another workstation removed meanwhile.
+    {
+        FrmContaBaixaAtualizar w;
+        req().exec("DELETE FROM capa_lote");
+        r.limpa();
+        w.CmbDt_Pagto->setCurrentIndex(0);
+        w.CmbDt_Pagto_Click();
+    }
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(r.ultima().texto, QString::fromUtf8("Não existe capa de lote com esta data de pagto. Verifique...!"));
+    EXPECT_EQ(r.beeps(), 2);
+    capa(l5, 3, "175.00");
+    estado().NomeBancodeDados_Requerimento = "REQ122025";
+    auto w = janela();
+    EXPECT_TRUE(w->CmdAtualizar->isHidden());
+    EXPECT_EQ(celulas(*w, 4), QStringList{"Desatualizado"});
+}
+
+TEST_F(Atualizacao_, TheQueuedNoticesAreThoseTheSingleRequestWriterQueuesAndNoneTwice)
+{
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, kTelaSMSEmail, 7, "45");
+    auto avisos = [&](qint32 num) {
+        QStringList out;
+        for (const db::Row &r : contas().query(
+                 "SELECT m.TipoMensagem, m.Cod_ligacao, m.Celular, m.Email, c.Assunto, c.ConteudoMsg FROM MensagemLog m "
+                 "INNER JOIN MENSAGEMCONTEUDO c ON c.MensagemConteudoId = m.MensagemConteudoId "
+                 "WHERE m.num_requerimento = ? ORDER BY m.TipoMensagem",
+                 {num}))
+            out << QStringList{r.text("TipoMensagem"), r.text("Cod_ligacao"), r.text("Celular"), r.text("Email"),
+                               r.text("Assunto"), r.text("ConteudoMsg")}
+                       .join("|");
+        return out;
+    };
+    Gera_MensagemSMSEmail(EventoRequerimentoPago, 77, 10, 1, kRef, true, true);
+    Gera_MensagemSMSEmail(EventoRequerimentoPago, 77, 20, 3, kRef, true, true);
+    const QStringList esperados = avisos(1);
+    ASSERT_EQ(esperados.size(), 2);
+    contas().exec("DELETE FROM MensagemLog WHERE num_requerimento = 1");
+    const int conteudos = contas().scalar("SELECT COUNT(*) FROM MENSAGEMCONTEUDO").toInt();
+    ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
+    EXPECT_EQ(avisos(1), esperados);
+    EXPECT_EQ(avisos(3).size(), 2); // already queued: not again
+    EXPECT_EQ(avisos(2).size(), 2);
+    // Only request 2's texts are new.
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MENSAGEMCONTEUDO").toInt(), conteudos + 2);
+}

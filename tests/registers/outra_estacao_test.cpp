@@ -1,0 +1,250 @@
+// Registers used from two workstations: a name another workstation saved
+// after this window looked it up is refused, never written twice; a code
+// drawn again after a delete grants no right of the deleted one.
+
+#include "cadastro_teste.h"
+#include "campo.h"
+
+#include "common/caixa.h"
+#include "common/regras.h"
+#include "registers/equipes.h"
+#include "registers/frmcadbairro.h"
+#include "registers/frmcadlocalidade.h"
+#include "registers/frmcadmembros.h"
+#include "registers/frmcadmunicipio.h"
+#include "registers/frmcadveiculo.h"
+#include "registers/gruposimpressao.h"
+#include "registers/registra.h"
+#include "registers/tiposrequerimento.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <functional>
+
+using namespace rq;
+using namespace rq::registers;
+using namespace rqtest;
+
+namespace {
+
+// One register: how its window is opened and readied for an insert of
+// `nome`, and how the other workstation's row is written.
+struct CasoRegistro {
+    const char *nome;
+    const char *acao;
+    std::function<void(JanelaCadastro *)> prepara;
+    const char *tabela;
+    bool requerim;
+    const char *colNome;
+    const char *outraLinha; // the other workstation's insert of "CENTRO", code 7
+    QString recusa;
+};
+
+class OutraEstacao : public CadastroTeste {
+protected:
+    void SetUp() override
+    {
+        CadastroTeste::SetUp();
+        contas().exec("INSERT INTO municipio (cod_municipio, nome_municipio, uf) VALUES (1, 'CIDADE', 'SP')");
+        contas().exec("INSERT INTO localidade (cod_localidade, nome_localidade, cod_municipio) VALUES (1, 'SEDE', 1)");
+    }
+    JanelaCadastro *abre(const char *acao)
+    {
+        Registra();
+        EXPECT_TRUE(executaAcao(acao));
+        auto *j = area->findChild<JanelaCadastro *>();
+        EXPECT_NE(j, nullptr);
+        return j;
+    }
+    db::Connection &banco(bool requerim) { return requerim ? req() : contas(); }
+    qint64 linhas(const CasoRegistro &c, const QString &nome)
+    {
+        return banco(c.requerim)
+            .scalar(QString("SELECT COUNT(*) FROM ") + c.tabela + " WHERE TRIM(" + c.colNome + ") = ?", {nome}, 0)
+            .toLongLong();
+    }
+};
+
+const QVector<CasoRegistro> &casos()
+{
+    static const QVector<CasoRegistro> c = {
+        {"municipio", "mnucadmunicipio",
+         [](JanelaCadastro *j) { static_cast<frmcadmunicipio *>(j)->txtuf->setText("SP"); }, "municipio", false,
+         "nome_municipio", "INSERT INTO municipio (cod_municipio, nome_municipio, uf) VALUES (7, 'CENTRO', 'SP')",
+         u("Municipio já cadastrado.")},
+        {"localidade", "mnucadlocalidade",
+         [](JanelaCadastro *j) { static_cast<frmcadlocalidade *>(j)->Lstmunicipio->setCurrentRow(0); }, "localidade",
+         false, "nome_localidade",
+         "INSERT INTO localidade (cod_localidade, nome_localidade, cod_municipio) VALUES (7, 'CENTRO', 1)",
+         u("Localidade já cadastrada.")},
+        {"bairro", "mnucadbairro",
+         [](JanelaCadastro *j) {
+             auto *b = static_cast<frmcadbairro *>(j);
+             b->Lstlocalidade->setCurrentRow(0);
+             b->cmb_situacao->setCurrentText("ATIVO");
+         },
+         "bairro", false, "nome_bairro",
+         "INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade, situacao) VALUES (7, 'CENTRO', 1, 'A')",
+         u("Bairro já cadastrado. Verifique...!")},
+        {"veiculo", "mnuCadVeiculo",
+         [](JanelaCadastro *j) {
+             auto *v = static_cast<frmcadVeiculo *>(j);
+             v->TxtModelo->setText("GOL");
+             v->txtfabricante->setText("VW");
+             v->MskAnoFabricacao->setText("2010");
+             v->MskAnoModelo->setText("2011");
+             v->MskDataAquisicao->setText("04/05/2012");
+             v->MskKmAquisicao->setText("1500");
+             v->CmbSituacao->setCurrentIndex(0);
+         },
+         "veiculo", true, "placa",
+         "INSERT INTO veiculo (cod_veiculo, Placa, Modelo, Fabricante, AnoFabricacao, AnoModelo, KmAquisicao, "
+         "Situacao) VALUES (7, 'CENTRO', 'GOL', 'VW', 2010, 2011, 1500, 'A')",
+         u("Veículo já cadastrado.")},
+    };
+    return c;
+}
+
+} // namespace
+
+TEST_F(OutraEstacao, ANameSavedElsewhereAfterTheLookUpIsRefusedAndThenListed)
+{
+    for (const CasoRegistro &c : casos()) {
+        SCOPED_TRACE(c.nome);
+        caixa::Roteiro r;
+        JanelaCadastro *j = abre(c.acao);
+        digita(j, "centro");
+        ASSERT_TRUE(j->cmdinserir->isEnabled());
+        c.prepara(j);
+        banco(c.requerim).exec(c.outraLinha);
+        j->cmdinserir->click();
+        EXPECT_EQ(linhas(c, "CENTRO"), 1);
+        EXPECT_EQ(r.textos(), QStringList{c.recusa});
+        EXPECT_GE(j->cmbNome->findText("CENTRO"), 0);
+        area->closeAllSubWindows();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(OutraEstacao, ARenameToANameSavedElsewhereMeanwhileIsRefused)
+{
+    contas().exec("INSERT INTO municipio (cod_municipio, nome_municipio, uf) VALUES (2, 'NORTE', 'SP')");
+    caixa::Roteiro r;
+    auto *j = static_cast<frmcadmunicipio *>(abre("mnucadmunicipio"));
+    digita(j, "norte");
+    ASSERT_EQ(j->lblcod->text(), "0002");
+    j->txtMunicipio->setText("SUL");
+    contas().exec("INSERT INTO municipio (cod_municipio, nome_municipio, uf) VALUES (3, 'SUL', 'SP')");
+    j->cmdalterar->click();
+    EXPECT_EQ(r.textos(), QStringList{u("Municipio já cadastrado.")});
+    EXPECT_EQ(contas().scalar("SELECT nome_municipio FROM municipio WHERE cod_municipio = 2").toString().trimmed(),
+              "NORTE");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM municipio WHERE TRIM(nome_municipio) = 'SUL'").toLongLong(), 1);
+}
+
+class OutraEstacaoCampo : public CampoTeste {};
+
+TEST_F(OutraEstacaoCampo, AMemberNamedElsewhereAfterTheWindowLookedIsRefused)
+{
+    caixa::Roteiro r;
+    FrmCadMembros *w = FrmCadMembros::Abre();
+    w->CmbMembro_GotFocus();
+    w->CmbMembro->setText(u("joão"));
+    w->mskdatacontratacao->setText("01/02/2020");
+    w->cmbSituacao->setCurrentIndex(0);
+    req().exec("INSERT INTO equipe_membro (cod_membro, nome, situacao, supervisor_os) VALUES (4, ?, 'A', 'N')",
+               {u("JOÃO")});
+    w->cmdinserir->click();
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM equipe_membro").toLongLong(), 1);
+    EXPECT_EQ(r.textos(), QStringList{u("Nome já cadastrado. Verifique...!")});
+}
+
+// The rights of a deleted item go with it: the next item drawn under the
+// same code is printed by nobody until rights are given again.
+TEST_F(OutraEstacaoCampo, ADeletedItemLeavesNoRightForTheNextOneUnderItsCode)
+{
+    auto direito = [&](int item, int codigo) {
+        QStringList cols{"0", "0", "0", "0", "0"};
+        cols[item] = QString::number(codigo);
+        req().exec("INSERT INTO GrupoImp_Operador (cod_requerimento, origem_os, origem_os_sub, cod_grupoOSBairro, "
+                   "cod_equipe, Cod_operador, nome_operador, identificador) VALUES (" +
+                   cols.join(", ") + ", 1, 'ANA', 'ANA')");
+        // Another operator's right to another code stays.
+        cols[item] = QString::number(codigo + 1);
+        req().exec("INSERT INTO GrupoImp_Operador (cod_requerimento, origem_os, origem_os_sub, cod_grupoOSBairro, "
+                   "cod_equipe, Cod_operador, nome_operador, identificador) VALUES (" +
+                   cols.join(", ") + ", 2, 'BIA', 'BIA')");
+    };
+    auto direitos = [&](int item, int codigo) {
+        return req()
+            .scalar(QString("SELECT COUNT(*) FROM GrupoImp_Operador WHERE ") + colunaItemGrupo(item) + " = ?",
+                    {codigo}, 0)
+            .toLongLong();
+    };
+    // Print group and subgroup.
+    req().exec("INSERT INTO GrupoImpressao_OS (Cod_Grupo, Descricao, Tipo) VALUES (5, 'LIGACOES', 'G'), "
+               "(6, 'GERAL', 'S')");
+    direito(ItGrupo, 5);
+    direito(ItSubgrupo, 6);
+    ASSERT_TRUE(excluiGrupoImpressao(req(), 5, false));
+    ASSERT_TRUE(excluiGrupoImpressao(req(), 6, true));
+    EXPECT_EQ(direitos(ItGrupo, 5), 0);
+    EXPECT_EQ(direitos(ItSubgrupo, 6), 0);
+    EXPECT_EQ(direitos(ItGrupo, 6), 1);
+    EXPECT_EQ(direitos(ItSubgrupo, 7), 1);
+    EXPECT_EQ(insereGrupoImpressao(req(), "G", "NOVO"), 1);
+
+    // Team.
+    req().exec("INSERT INTO equipe_membro (cod_membro, nome, situacao, supervisor_os) VALUES (1, 'ANA', 'A', 'S')");
+    const qint32 equipe = cadastros::GravaEquipe(req(), 0, "NORTE", 1, "A", {1}, "FrmCadEquipeOS");
+    direito(ItEquipe, equipe);
+    ASSERT_EQ(cadastros::ExcluiEquipe(req(), equipe, "NORTE", "FrmCadEquipeOS"), cadastros::ExclusaoEquipe::Feita);
+    EXPECT_EQ(direitos(ItEquipe, equipe), 0);
+    EXPECT_EQ(cadastros::GravaEquipe(req(), 0, "SUL", 1, "A", {1}, "FrmCadEquipeOS"), equipe);
+    EXPECT_EQ(direitos(ItEquipe, equipe), 0);
+    EXPECT_EQ(direitos(ItEquipe, equipe + 1), 1);
+
+    // Request type.
+    direito(ItTipo, 9);
+    excluiLadosTipo(req(), 9);
+    EXPECT_EQ(direitos(ItTipo, 9), 0);
+    EXPECT_EQ(direitos(ItTipo, 10), 1);
+}
+
+// The team's rows are rewritten whole: a save over a team another clerk
+// changed since it was read would drop that clerk's change.
+TEST_F(OutraEstacaoCampo, ATeamSavedOverAnotherClerksChangeIsRefusedAndKeepsThatChange)
+{
+    req().exec("INSERT INTO equipe_membro (cod_membro, nome, situacao, supervisor_os) VALUES "
+               "(1, 'ANA', 'A', 'S'), (2, 'BIA', 'A', 'N'), (3, 'CAIO', 'A', 'N')");
+    const qint32 equipe = cadastros::GravaEquipe(req(), 0, "NORTE", 1, "A", {1, 2}, "FrmCadEquipeOS");
+    const std::optional<cadastros::Equipe> lidaAqui = cadastros::LeEquipe(req(), equipe);
+    const std::optional<cadastros::Equipe> lidaLa = cadastros::LeEquipe(req(), equipe);
+    ASSERT_TRUE(lidaAqui && lidaLa);
+    EXPECT_EQ(cadastros::GravaEquipe(req(), equipe, "NORTE", 1, "A", {1, 2, 3}, "FrmCadEquipeOS", &*lidaLa), equipe);
+    EXPECT_EQ(cadastros::GravaEquipe(req(), equipe, "NORTE", 1, "A", {1}, "FrmCadEquipeOS", &*lidaAqui), -1);
+    EXPECT_EQ(cadastros::LeEquipe(req(), equipe)->membros, (QVector<qint32>{1, 2, 3}));
+    // Read again, the save goes through.
+    const std::optional<cadastros::Equipe> nova = cadastros::LeEquipe(req(), equipe);
+    EXPECT_EQ(cadastros::GravaEquipe(req(), equipe, "NORTE", 1, "A", {1}, "FrmCadEquipeOS", &*nova), equipe);
+    EXPECT_EQ(cadastros::LeEquipe(req(), equipe)->membros, (QVector<qint32>{1}));
+}
+
+TEST_F(OutraEstacao, ReturningToARegisterListsTheNamesAddedElsewhereMeanwhile)
+{
+    caixa::Roteiro r;
+    JanelaCadastro *municipios = abre("mnucadmunicipio");
+    Registra();
+    ASSERT_TRUE(executaAcao("mnucadlocalidade"));
+    contas().exec("INSERT INTO municipio (cod_municipio, nome_municipio, uf) VALUES (5, 'LESTE', 'SP')");
+    EXPECT_LT(municipios->cmbNome->findText("LESTE"), 0);
+    for (QMdiSubWindow *s : area->subWindowList())
+        if (s->widget() == municipios)
+            area->setActiveSubWindow(s);
+    EXPECT_GE(municipios->cmbNome->findText("LESTE"), 0);
+    EXPECT_EQ(r.quantas(), 0);
+}
