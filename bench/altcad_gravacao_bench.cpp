@@ -130,12 +130,13 @@ void GravaAltCad(benchmark::State &state)
     preencheAG(j);
     j->CmdDiversos_Click();
     qint64 antes = 0;
+    ContagemBench conta(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        conta.pausa();
         preencheAG(j);
         r.limpa();
         antes = c.scalar("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1").toLongLong();
-        state.ResumeTiming();
+        conta.retoma();
         j->CmdDiversos_Click();
     }
     const qint64 n = c.scalar("SELECT Num_requerimento FROM UltNum_requerimento WHERE indice = 1").toLongLong();
@@ -159,6 +160,7 @@ void BrutoAltCad(benchmark::State &state)
     const QString registradas = c.tableName("CONTAS", "GuiasComRegistro");
     const QString historico = c.tableName("CONTAS", "GuiasComRegistro_Hist");
     static int n = 500000; // the library calls the function more than once
+    ContagemBench conta(state);
     for (auto _ : state) {
         db::Transaction t(c);
         ++n;

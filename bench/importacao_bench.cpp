@@ -130,10 +130,11 @@ void Importacao(benchmark::State &state)
 {
     AmbienteImportacao &a = *gAmbiente;
     rq::retorno::JanelaImportacao j;
+    ContagemBench conta(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        conta.pausa();
         a.reabre();
-        state.ResumeTiming();
+        conta.retoma();
         if (!rq::retorno::Importadados(a.e, a.arquivo, kMesBench, j))
             state.SkipWithError("the return was not applied");
     }
@@ -150,10 +151,11 @@ void DiretoImportacao(benchmark::State &state)
     const QString usuario = r.tableName("CONTAS", "usuario");
     const QString critica = a.e.vTabelaTemporaria;
     const QDateTime execucao(QDate(2024, 7, 5), QTime(0, 0));
+    ContagemBench conta(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        conta.pausa();
         a.reabre();
-        state.ResumeTiming();
+        conta.retoma();
         db::Transaction t(r);
         r.query("SELECT situacao FROM OS_COLETOR WHERE numarq = ? AND dataprocarq = ?" + d.forUpdate(),
                 {kLoteBench, kMesBench});

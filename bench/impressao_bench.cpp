@@ -81,10 +81,11 @@ void reiniciaImp()
 void PrimeiraEmissao(benchmark::State &state)
 {
     int n = 0;
+    ContagemBench conta(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        conta.pausa();
         reiniciaImp();
-        state.ResumeTiming();
+        conta.retoma();
         rq::ExecucaoOS e;
         e.ctx.vRefAtual = kRefBenchImp;
         e.ctx.impressao.nome = "TEMPORARIOREQ4";
@@ -101,10 +102,11 @@ void Bruto(benchmark::State &state)
 {
     db::Connection &r = *rq::estado().Conexao_Requerimento;
     const QString usuarios = r.tableName("CONTAS", "DadosAdicionaisUsuario");
+    ContagemBench conta(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        conta.pausa();
         reiniciaImp();
-        state.ResumeTiming();
+        conta.retoma();
         db::Transaction t(r);
         const QDateTime hoje = QDate::currentDate().startOfDay();
         const QDateTime zero(QDate(1900, 1, 1), QTime());

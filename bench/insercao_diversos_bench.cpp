@@ -86,6 +86,7 @@ void InsereDiversos(benchmark::State &state)
     ctx.dataProc = "202401";
     ctx.operador = "BENCH";
     int guias = 0;
+    ContagemBench conta(state);
     for (auto _ : state) {
         const auto r = rq::diversos::InsereRequerimentos(*rq::estado().Conexao_Requerimento, servicos, ctx);
         guias = int(r.gravacao.guias.size());
@@ -98,6 +99,7 @@ void BrutoInsercao(benchmark::State &state)
 {
     db::Connection &c = *rq::estado().Conexao_Requerimento;
     static int n = 500000; // the library calls the function more than once
+    ContagemBench conta(state);
     for (auto _ : state) {
         db::Transaction t(c);
         for (int s = 0; s < kServicosID; ++s, ++n) {

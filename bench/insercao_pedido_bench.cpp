@@ -82,6 +82,7 @@ void InserePedidoBench(benchmark::State &state)
     ctx.conta.emiteConta = "B";
     ctx.conta.vencimento = QDate::currentDate().addDays(10).toString("ddMMyyyy");
     int guias = 0;
+    ContagemBench conta(state);
     for (auto _ : state) {
         const auto r = rq::ligacao::InserePedido(*rq::estado().Conexao_Requerimento, d, ctx);
         guias = int(r.guias.size());
@@ -94,6 +95,7 @@ void BrutoPedido(benchmark::State &state)
 {
     db::Connection &c = *rq::estado().Conexao_Requerimento;
     static int n = 500000; // the library calls the function more than once
+    ContagemBench conta(state);
     for (auto _ : state) {
         db::Transaction t(c);
         ++n;

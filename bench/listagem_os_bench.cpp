@@ -75,6 +75,7 @@ void ListagemResumo(benchmark::State &state)
 {
     rq::supervisao::FiltrosListagemOS f;
     f.exibirSupervisoes = f.exibirEquipe = true;
+    ContagemBench conta(state);
     for (auto _ : state)
         rq::supervisao::PreencheListagemOS(*rq::estado().Conexao_Requerimento, gAmbienteLO->tabela, f,
                                            QDateTime::currentDateTime());
@@ -86,6 +87,7 @@ void BrutoListagem(benchmark::State &state)
     db::Connection &c = *rq::estado().Conexao_Requerimento;
     const rq::supervisao::ConsultaListagemOS q =
         rq::supervisao::SelecaoListagemOS(c, rq::supervisao::FiltrosListagemOS{});
+    ContagemBench conta(state);
     for (auto _ : state) {
         const db::Rows linhas = c.query(q.sql, q.binds);
         db::Transaction t(c);

@@ -7,6 +7,7 @@
 #include "schema/esquema.h"
 
 #include <QString>
+#include <benchmark/benchmark.h>
 #include <memory>
 #include <unistd.h>
 
@@ -49,3 +50,50 @@ inline void fechaBancosBench(const db::Params &p)
         schema::apagaBanco(p, "REQUERIM");
     }
 }
+
+// Statements and round trips of the timed part, per iteration, printed
+// beside the time (stmts, trips): a regression shows as a number. Use its
+// pausa()/retoma() in place of the state's PauseTiming()/ResumeTiming().
+class ContagemBench {
+public:
+    explicit ContagemBench(benchmark::State &s) : s_(s)
+    {
+        db::setCounting(true);
+        inicio_ = db::totalCounts();
+    }
+    ~ContagemBench()
+    {
+        if (!pausada_)
+            soma();
+        s_.counters["stmts"] = benchmark::Counter(double(instrucoes_), benchmark::Counter::kAvgIterations);
+        s_.counters["trips"] = benchmark::Counter(double(idas_), benchmark::Counter::kAvgIterations);
+        db::setCounting(false);
+    }
+    ContagemBench(const ContagemBench &) = delete;
+    ContagemBench &operator=(const ContagemBench &) = delete;
+    void pausa()
+    {
+        s_.PauseTiming();
+        soma();
+        pausada_ = true;
+    }
+    void retoma()
+    {
+        inicio_ = db::totalCounts();
+        pausada_ = false;
+        s_.ResumeTiming();
+    }
+
+private:
+    void soma()
+    {
+        const db::Counts c = db::totalCounts();
+        instrucoes_ += c.statements - inicio_.statements;
+        idas_ += c.roundTrips - inicio_.roundTrips;
+        inicio_ = c;
+    }
+    benchmark::State &s_;
+    db::Counts inicio_;
+    quint64 instrucoes_ = 0, idas_ = 0;
+    bool pausada_ = false;
+};

@@ -97,18 +97,19 @@ void porPedido(benchmark::State &state)
 
 void TelaDeTransferencia(benchmark::State &state)
 {
+    ContagemBench conta(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        conta.pausa();
         auto a = std::make_unique<AmbienteTransf>();
         rq::transf::InicioTransf in;
         in.vOrigemForm = 0;
         in.vArrayIndice = 1;
         in.SQLString = "SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento";
         rq::transf::MotorTransf m(in);
-        state.ResumeTiming();
+        conta.retoma();
         m.Carrega();
         m.InicioAtualizacao();
-        state.PauseTiming();
+        conta.pausa();
         const int feitos = rq::estado().Conexao_Requerimento->scalar(
             "SELECT COUNT(*) FROM Requerimento WHERE ArqGeradoContasConsumo = 'S'").toInt();
         m.Fecha_Tab();
@@ -117,7 +118,7 @@ void TelaDeTransferencia(benchmark::State &state)
             state.SkipWithError(qPrintable(QString("%1 requests sent of %2").arg(feitos).arg(kPedidos)));
             break;
         }
-        state.ResumeTiming();
+        conta.retoma();
     }
     porPedido(state);
 }
@@ -126,12 +127,13 @@ void TelaDeTransferencia(benchmark::State &state)
 // one after the other in one transaction, the trace rows included.
 void Direto(benchmark::State &state)
 {
+    ContagemBench conta(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        conta.pausa();
         auto a = std::make_unique<AmbienteTransf>();
         db::Connection &c = *rq::estado().Conexao_Requerimento;
         auto k_ = [&](const char *t) { return rq::TabelaContas(c, t); };
-        state.ResumeTiming();
+        conta.retoma();
         db::Transaction t(c);
         const db::Rows pedidos = c.query(
             "SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento");
@@ -186,9 +188,9 @@ void Direto(benchmark::State &state)
                    {QString::number(num)});
         }
         t.commit();
-        state.PauseTiming();
+        conta.pausa();
         a.reset();
-        state.ResumeTiming();
+        conta.retoma();
     }
     porPedido(state);
 }

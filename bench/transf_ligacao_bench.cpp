@@ -105,8 +105,9 @@ void porLigacao(benchmark::State &state)
 // request committed on its own), the yardstick of the per-request commits.
 void transfere(benchmark::State &state, bool umaTransacao)
 {
+    ContagemBench conta(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        conta.pausa();
         auto a = std::make_unique<AmbienteLigacao>();
         rq::transf::InicioTransf in;
         in.vOrigemForm = 0;
@@ -114,7 +115,7 @@ void transfere(benchmark::State &state, bool umaTransacao)
         in.SQLString = "SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento";
         in.vDesconsideraTransaction = umaTransacao;
         rq::transf::MotorTransf m(in);
-        state.ResumeTiming();
+        conta.retoma();
         m.Carrega();
         {
             std::optional<db::Transaction> t;
@@ -124,7 +125,7 @@ void transfere(benchmark::State &state, bool umaTransacao)
             if (t)
                 t->commit();
         }
-        state.PauseTiming();
+        conta.pausa();
         const int feitos = rq::estado().Conexao_Contas->scalar("SELECT COUNT(*) FROM usuario").toInt();
         m.Fecha_Tab();
         a.reset();
@@ -132,7 +133,7 @@ void transfere(benchmark::State &state, bool umaTransacao)
             state.SkipWithError(qPrintable(QString("%1 connections made of %2").arg(feitos).arg(kLigacoes)));
             break;
         }
-        state.ResumeTiming();
+        conta.retoma();
     }
     porLigacao(state);
 }
@@ -146,12 +147,13 @@ void TransferenciaDeLigacoesUmaTransacao(benchmark::State &state) { transfere(st
 // one after the other in one transaction, the trace rows included.
 void Direto(benchmark::State &state)
 {
+    ContagemBench conta(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        conta.pausa();
         auto a = std::make_unique<AmbienteLigacao>();
         db::Connection &c = *rq::estado().Conexao_Requerimento;
         auto k_ = [&](const char *t) { return rq::TabelaContas(c, t); };
-        state.ResumeTiming();
+        conta.retoma();
         db::Transaction t(c);
         const db::Rows pedidos =
             c.query("SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento");
@@ -224,9 +226,9 @@ void Direto(benchmark::State &state)
                    {QString::number(num)});
         }
         t.commit();
-        state.PauseTiming();
+        conta.pausa();
         a.reset();
-        state.ResumeTiming();
+        conta.retoma();
     }
     porLigacao(state);
 }

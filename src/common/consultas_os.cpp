@@ -110,8 +110,10 @@ EnderecoServicoSQL EnderecoServico(db::Connection &c, const QString &r, const QS
 
 qint32 Busca_UltimoNumOS(qint32 proposto, qint16 anoOS, db::Connection *conexao)
 {
+    db::Connection *aberta = nullptr;
     try {
         db::Connection &c = conexao ? *conexao : EscritaRequerimento();
+        aberta = &c;
         // Holding the counter row makes a second drawer wait until this
         // transaction ends, and then read a highest number that includes
         // the orders written here; so the highest is read under the hold.
@@ -129,6 +131,10 @@ qint32 Busca_UltimoNumOS(qint32 proposto, qint16 anoOS, db::Connection *conexao)
         if (maior.isValid() && proposto <= maior.toLongLong())
             return qint32(maior.toLongLong() + 1);
     } catch (const std::exception &) {
+        // Inside a transaction the failure has undone it: the caller's
+        // guard rolls it back and its Retry draws again.
+        if (aberta && aberta->transactionDepth() > 0)
+            throw;
     }
     return proposto;
 }

@@ -2,6 +2,8 @@
 // The error translator: every procedure that touches a database, a file or
 // an outside component reports its failures here.
 
+#include "platform/db/passo.h"
+
 #include <QString>
 #include <exception>
 
@@ -19,14 +21,18 @@ QString DescricaoFalha(const std::exception &e);
 
 // The calling protocol: runs the step; on a failure asks the translator and
 // runs it again while the answer is Retry. False when the caller must leave.
+// A failed step run inside an open transaction is undone alone first, so
+// the transaction goes on (or is rolled back by its owner).
 template <class F>
 bool Protege(int &resposta, int &contador, F &&passo, int linha = 0)
 {
+    db::RetryableStep ponto;
     for (;;) {
         try {
             passo();
             return true;
         } catch (const std::exception &e) {
+            ponto.undo();
             Trata_Erro(resposta, contador, DescricaoFalha(e), linha);
             if (resposta != 4)
                 return false;

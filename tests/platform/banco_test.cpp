@@ -100,14 +100,30 @@ TEST_F(Banco, TransactionRollsBackUnlessCommittedAndNestsAsSavepoints)
     EXPECT_EQ(contas().transactionDepth(), 0);
 }
 
-TEST_F(Banco, FailedStatementInsideTransactionCanBeRetried)
+// A step of the error protocol run inside an open transaction: a failure
+// undoes the whole step (what it wrote before the failing statement too),
+// the transaction goes on, and Retry runs the step again.
+TEST_F(Banco, AFailedStepInsideATransactionIsUndoneAloneAndRetried)
 {
-    db::Transaction t(contas());
-    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', 1, 'a')");
-    EXPECT_THROW(contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', 1, 'b')"), db::Error);
-    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', 2, 'c')");
-    t.commit();
-    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = 'S'").toInt(), 2);
+    caixa::Roteiro r;
+    r.responde(caixa::Retry);
+    const QString ins = "INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', ?, ?)";
+    int vez = 0;
+    {
+        db::Transaction t(contas());
+        contas().exec(ins, {1, "a"});
+        rq::Protecao p;
+        EXPECT_TRUE(p([&] {
+            contas().exec(ins, {2, "b"});
+            if (++vez == 1)
+                contas().exec(ins, {1, "repetida"});
+            contas().exec(ins, {3, "c"});
+        }));
+        t.commit();
+    }
+    EXPECT_EQ(vez, 2);
+    EXPECT_EQ(r.quantas(), 1);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = 'S'").toInt(), 3);
 }
 
 TEST_F(Banco, DuplicateKeyBecomesTheDuplicateMessage)
@@ -380,14 +396,21 @@ TEST_F(Banco, AKeptWriteFollowsATableDroppedAndMadeAgain)
     contas().exec("DROP TABLE rq_t_guardada");
 }
 
-// Failed statements at every level of nested transactions leave each level
+// Failed steps at every level of nested transactions leave each level
 // usable, and a level rolled back takes only its own rows.
 TEST_F(Banco, FailuresAtEveryNestingLevelLeaveTheTransactionUsable)
 {
     auto insere = [&](int indice) {
         contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', ?, 'x')", {indice});
     };
-    auto falha = [&] { EXPECT_THROW(insere(1), db::Error); };
+    // Each failure is a step of the error protocol the clerk cancels.
+    caixa::Roteiro roteiro;
+    for (int i = 0; i < 6; ++i)
+        roteiro.responde(caixa::Cancel);
+    auto falha = [&] {
+        rq::Protecao p;
+        EXPECT_FALSE(p([&] { insere(1); }));
+    };
     {
         db::Transaction t(contas());
         insere(1);
@@ -461,4 +484,137 @@ TEST_F(Banco, BoundStatementsRunAfterARollbackAndAfterALostSession)
     EXPECT_THROW(contas().exec(sql, {13}), db::Error); // reports the lost session once
     contas().exec(sql, {14});
     EXPECT_EQ(auditorias(*outra, 14), 1);
+}
+
+// In steady state a statement costs one round trip: kept prepared (those
+// without values from their second run), no savepoint of its own. A step of
+// the error protocol inside an open transaction adds one savepoint; a step
+// that opens its own transaction adds none.
+TEST_F(Banco, AStatementRunAgainCostsOneRoundTrip)
+{
+    db::setCounting(true);
+    const QString ins = "INSERT INTO auditoria (Operacao) VALUES (?)";
+    const QString semValores = "UPDATE auditoria SET Valor = 0 WHERE Operacao = 99";
+    auto idas = [&](const std::function<void()> &f) {
+        const db::Counts antes = contas().counts();
+        f();
+        return contas().counts().roundTrips - antes.roundTrips;
+    };
+    {
+        db::Transaction t(contas());
+        EXPECT_EQ(idas([&] { contas().exec(ins, {1}); }), 2u); // prepared once
+        EXPECT_EQ(idas([&] {
+                      for (int i = 0; i < 10; ++i)
+                          contas().exec(ins, {i});
+                  }),
+                  10u);
+        EXPECT_EQ(idas([&] { contas().exec(semValores); }), 1u);
+        EXPECT_EQ(idas([&] { contas().exec(semValores); }), 2u);
+        EXPECT_EQ(idas([&] { contas().exec(semValores); }), 1u);
+        rq::Protecao p;
+        EXPECT_EQ(idas([&] {
+                      p([&] {
+                          contas().exec(ins, {20});
+                          contas().exec(ins, {21});
+                      });
+                  }),
+                  3u);
+        t.commit();
+    }
+    rq::Protecao p;
+    EXPECT_EQ(idas([&] {
+                  p([&] {
+                      db::Transaction t(contas());
+                      contas().exec(ins, {30});
+                      contas().exec(ins, {31});
+                      t.commit();
+                  });
+              }),
+              4u);
+    const db::Counts antes = contas().counts();
+    contas().exec(ins, {40});
+    EXPECT_EQ(contas().counts().statements - antes.statements, 1u);
+    EXPECT_EQ(db::totalCounts().statements >= contas().counts().statements - antes.statements, true);
+    db::setCounting(false);
+    EXPECT_EQ(auditorias(contas(), 21), 1);
+    EXPECT_EQ(auditorias(contas(), 31), 1);
+}
+
+// Several steps in one transaction, each undone or kept on its own, and a
+// step nested in another: the inner failure leaves the outer step's rows.
+TEST_F(Banco, StepsInOneTransactionAreUndoneEachOnItsOwn)
+{
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel).responde(caixa::Cancel);
+    const QString ins = "INSERT INTO auditoria (Operacao) VALUES (?)";
+    {
+        db::Transaction t(contas());
+        for (int i = 1; i <= 4; ++i) {
+            rq::Protecao p;
+            p([&] {
+                contas().exec(ins, {i});
+                if (i == 2)
+                    contas().exec("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
+            });
+        }
+        rq::Protecao fora;
+        EXPECT_TRUE(fora([&] {
+            contas().exec(ins, {10});
+            rq::Protecao dentro;
+            EXPECT_FALSE(dentro([&] {
+                contas().exec(ins, {11});
+                contas().exec("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
+            }));
+            contas().exec(ins, {12});
+        }));
+        t.commit();
+    }
+    EXPECT_EQ(r.quantas(), 2);
+    for (int i : {1, 3, 4, 10, 12})
+        EXPECT_EQ(auditorias(contas(), i), 1) << i;
+    for (int i : {2, 11})
+        EXPECT_EQ(auditorias(contas(), i), 0) << i;
+}
+
+// On PostgreSQL a failed statement outside a step spoils its transaction: a
+// caller that caught the failure cannot commit the rest as if it had been
+// saved (the server would answer the COMMIT with a silent rollback).
+// PostgreSQL refuses all but a rollback after a failed statement; SQLite,
+// which undoes the statement alone, is made to answer the same, so code that
+// catches a failure inside a transaction and goes on fails on both.
+TEST_F(Banco, ACaughtFailureOutsideAStepNeverCommitsAsDone)
+{
+    {
+        db::Transaction t(contas());
+        contas().exec("INSERT INTO auditoria (Operacao) VALUES (50)");
+        EXPECT_THROW(contas().exec("INSERT INTO tabela_que_nao_existe (x) VALUES (1)"), db::Error);
+        EXPECT_THROW(contas().exec("INSERT INTO auditoria (Operacao) VALUES (52)"), db::Error);
+        EXPECT_THROW(db::Transaction dentro(contas()), db::Error);
+        EXPECT_THROW(t.commit(), db::Error);
+    }
+    EXPECT_EQ(auditorias(contas(), 50), 0);
+    EXPECT_EQ(auditorias(contas(), 52), 0);
+    contas().exec("INSERT INTO auditoria (Operacao) VALUES (51)"); // the connection goes on
+    EXPECT_EQ(auditorias(contas(), 51), 1);
+}
+
+// A savepoint taken before the failure (a nested transaction) gives the
+// transaction back once it is rolled back to.
+TEST_F(Banco, ANestedTransactionKeepsItsFailureFromTheOuterOne)
+{
+    db::Transaction t(contas());
+    contas().exec("INSERT INTO auditoria (Operacao) VALUES (53)");
+    try {
+        db::Transaction ponto(contas());
+        contas().exec("INSERT INTO auditoria (Operacao) VALUES (54)");
+        contas().exec("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
+        ponto.commit();
+        ADD_FAILURE() << "the statement should have failed";
+    } catch (const db::Error &) {
+    }
+    contas().exec("INSERT INTO auditoria (Operacao) VALUES (55)");
+    t.commit();
+    EXPECT_EQ(auditorias(contas(), 53), 1);
+    EXPECT_EQ(auditorias(contas(), 54), 0);
+    EXPECT_EQ(auditorias(contas(), 55), 1);
 }

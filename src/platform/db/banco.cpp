@@ -1,4 +1,5 @@
 #include "platform/db/banco.h"
+#include "platform/db/passo.h"
 #include "platform/db/sqlitefold.h"
 
 #include <QAtomicInt>
@@ -11,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QFileInfo>
+#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -24,6 +26,14 @@ namespace db {
 namespace {
 
 QAtomicInt gConnSerial;
+
+// Orders transaction levels and retryable steps: a level that began after a
+// step needs no savepoint for it.
+std::atomic<quint64> gSerial{0};
+thread_local std::vector<RetryableStep *> tSteps;
+
+std::atomic<bool> gCounting{false};
+std::atomic<quint64> gStatements{0}, gTrips{0};
 
 const QString kTempoEsgotado = QString::fromUtf8("A instrução passou do tempo limite e foi interrompida.");
 
@@ -68,8 +78,11 @@ bool pidAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || err
 // ask. PostgreSQL: the other sessions holding a write lock on the table the
 // message or the statement names. SQLite keeps no lock owners: the other
 // hosts with a session on the database.
+// `pid`: this session's server process, left out (PostgreSQL). `aside`
+// (the session's search path): its transaction failed and refuses every
+// query, so the lookup goes through a connection of its own.
 QString lockHolders(QSqlDatabase &db, const Params &p, const QString &ownDb, const QString &sql,
-                    const QString &message)
+                    const QString &message, qint64 pid = 0, const QString &aside = {})
 {
     QStringList hosts;
     if (p.backend == Backend::PostgreSQL) {
@@ -81,18 +94,36 @@ QString lockHolders(QSqlDatabase &db, const Params &p, const QString &ownDb, con
             m = inSql.match(sql);
         if (!m.hasMatch())
             return {};
-        QSqlQuery q(db);
-        q.prepare("SELECT DISTINCT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                  "WHERE l.relation = to_regclass(?) AND l.pid <> pg_backend_pid() AND l.granted AND l.mode IN "
-                  "('RowShareLock', 'RowExclusiveLock', 'ShareRowExclusiveLock', 'ExclusiveLock', "
-                  "'AccessExclusiveLock') ORDER BY 1");
-        q.addBindValue(m.captured(1));
-        if (q.exec())
-            while (q.next()) {
-                const QStringList parts = q.value(0).toString().split(':');
-                if (parts.size() >= 3 && parts[0] == "rq")
-                    hosts << parts.mid(2).join(':');
+        auto look = [&](QSqlDatabase &on) {
+            QSqlQuery q(on);
+            q.prepare("SELECT DISTINCT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                      "WHERE l.relation = to_regclass(?) AND l.pid <> pg_backend_pid() AND l.pid <> ? AND l.granted "
+                      "AND l.mode IN ('RowShareLock', 'RowExclusiveLock', 'ShareRowExclusiveLock', 'ExclusiveLock', "
+                      "'AccessExclusiveLock') ORDER BY 1");
+            q.addBindValue(m.captured(1));
+            q.addBindValue(pid);
+            if (q.exec())
+                while (q.next()) {
+                    const QStringList parts = q.value(0).toString().split(':');
+                    if (parts.size() >= 3 && parts[0] == "rq")
+                        hosts << parts.mid(2).join(':');
+                }
+        };
+        if (aside.isEmpty()) {
+            look(db);
+        } else {
+            const QString name = db.connectionName() + "_travas";
+            {
+                QSqlDatabase side = QSqlDatabase::cloneDatabase(db, name);
+                // Its search path is the session's: the table name may be bare.
+                if (side.open()) {
+                    QSqlQuery(side).exec("SET search_path TO " + aside);
+                    look(side);
+                }
+                side.close();
             }
+            QSqlDatabase::removeDatabase(name);
+        }
     } else {
         for (const QString &f : QDir(sessionsDir(p)).entryList(QDir::Files)) {
             const QStringList parts = f.split('@');
@@ -115,6 +146,25 @@ QString Params::sqliteFile(const QString &dbName) const
 QString Params::pgSchema(const QString &dbName) const
 {
     return checkedName(dbName).toLower() + schemaSuffix.toLower();
+}
+
+void setCounting(bool on)
+{
+    gStatements = 0;
+    gTrips = 0;
+    gCounting = on;
+}
+
+bool counting() { return gCounting; }
+
+Counts totalCounts() { return Counts{gStatements, gTrips}; }
+
+void Connection::trip()
+{
+    if (!gCounting)
+        return;
+    ++counts_.roundTrips;
+    ++gTrips;
 }
 
 // ---- Row ----
@@ -229,7 +279,8 @@ QDateTime Row::wallClockAt(int i) const { return dataBanco(values_.at(i), Qt::UT
 Connection::Connection(const Params &params, QString ownDb, QString otherDb)
     : params_(params), ownDb_(ownDb.toUpper()), otherDb_(otherDb.toUpper()),
       connName_(QString("rq_conn_%1").arg(gConnSerial.fetchAndAddRelaxed(1))),
-      dialect_(params.backend == Backend::SQLite ? &sqliteDialect() : &postgresDialect())
+      dialect_(params.backend == Backend::SQLite ? &sqliteDialect() : &postgresDialect()),
+      self_(std::make_shared<Connection *>(this))
 {
     checkedName(ownDb_);
     if (!otherDb_.isEmpty())
@@ -298,12 +349,15 @@ void Connection::connect()
             registerSession();
         } else {
             QString own = params_.pgSchema(ownDb_);
-            if (!scalar("SELECT 1 FROM pg_namespace WHERE nspname = ?", {own}).isValid())
+            const QVariant pid = scalar("SELECT pg_backend_pid() FROM pg_namespace WHERE nspname = ?", {own});
+            if (!pid.isValid())
                 throw Error(ErrorKind::Connection, "O banco de dados " + ownDb_ + " não foi localizado.");
-            QString path = own;
+            backendPid_ = pid.toLongLong();
+            searchPath_ = own;
             if (!otherDb_.isEmpty())
-                path += ", " + params_.pgSchema(otherDb_);
-            exec("SET search_path TO " + path + ", public");
+                searchPath_ += ", " + params_.pgSchema(otherDb_);
+            searchPath_ += ", public";
+            exec("SET search_path TO " + searchPath_);
             exec(QString("SET lock_timeout = %1").arg(params_.lockTimeoutMs));
         }
     } catch (...) {
@@ -335,12 +389,15 @@ void Connection::registerSession()
 void Connection::disconnect()
 {
     prepared_.clear(); // its statements belong to this session
-    stmtSavepoint_ = false;
+    seen_.clear();
+    steps_.clear();
+    spoiled_ = false;
     if (qdb_.isValid()) {
         if (qdb_.isOpen() && depth_ > 0) {
             QSqlQuery(qdb_).exec("ROLLBACK");
             depth_ = 0;
         }
+        levelSerial_.clear();
         qdb_.close();
         if (params_.backend == Backend::SQLite)
             QFile::remove(sessionsDir(params_) + QString("/%1@%2@%3").arg(ownDb_, params_.applicationTag).arg(::getpid()));
@@ -389,9 +446,22 @@ Error Connection::failure(const QString &sql, const QSqlError &err) const
 }
 
 namespace {
+const char *kTransacaoFalhou = "A transação em andamento foi desfeita porque uma instrução dela falhou. "
+                              "Refaça a operação.";
 const char *kTransacaoPerdida = "A transação em andamento foi desfeita quando a conexão com o banco de dados foi "
                                 "interrompida. Refaça a operação.";
 } // namespace
+
+// PostgreSQL refuses every statement of a transaction a failed statement
+// spoilt, until it is rolled back (whole, or to a savepoint taken before the
+// failure); SQLite, which undoes the statement alone, answers the same, so
+// code that catches a failure and goes on shows on both backends.
+void Connection::refuseIfSpoiled() const
+{
+    if (spoiled_ && params_.backend == Backend::SQLite)
+        throw Error(ErrorKind::Other,
+                    "current transaction is aborted, commands ignored until end of transaction block", "25P02");
+}
 
 void Connection::ready()
 {
@@ -421,6 +491,7 @@ Error Connection::reopen(const QString &cause)
 {
     const bool inTransaction = depth_ > 0;
     depth_ = 0; // the server rolled it back with the session
+    levelSerial_.clear();
     disconnect();
     QString text = QString::fromUtf8("A conexão com o banco de dados ") + ownDb_ + QString::fromUtf8(" foi interrompida");
     if (inTransaction)
@@ -442,6 +513,10 @@ Error Connection::reopen(const QString &cause)
 int Connection::run(const QString &sql, const Binds &binds, Rows *out)
 {
     ready();
+    if (gCounting) {
+        ++counts_.statements;
+        ++gStatements;
+    }
     bool lost = false;
     try {
         return execute(sql, binds, out, lost);
@@ -455,12 +530,49 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
 namespace {
 // Prepared statements a connection keeps; the least used of late goes first.
 constexpr size_t kMaxPrepared = 128;
+// Texts without values seen once, so the second run prepares.
+constexpr int kMaxSeen = 512;
+
+// The statement's first word, upper case.
+QString firstWord(const QString &sql)
+{
+    int a = 0;
+    while (a < sql.size() && (sql[a].isSpace() || sql[a] == u'('))
+        ++a;
+    int b = a;
+    while (b < sql.size() && sql[b].isLetter())
+        ++b;
+    return sql.mid(a, b - a).toUpper();
+}
 } // namespace
+
+// PostgreSQL prepares only queries and writes (not SET, BEGIN, DDL...).
+bool Connection::keeps(const QString &sql, bool bound)
+{
+    const QString w = firstWord(sql);
+    if (w == "CREATE" || w == "ALTER" || w == "DROP") {
+        ++shapeEpoch_;
+        return false;
+    }
+    if (bound)
+        return true;
+    if (w != "SELECT" && w != "INSERT" && w != "UPDATE" && w != "DELETE" && w != "WITH")
+        return false;
+    if (prepared_.count(sql))
+        return true;
+    if (seen_.contains(sql))
+        return true;
+    if (seen_.size() >= kMaxSeen)
+        seen_.clear();
+    seen_.insert(sql);
+    return false;
+}
 
 QSqlQuery *Connection::prepared(const QString &sql, int binds, bool &reused, bool &ok)
 {
     auto it = prepared_.find(sql);
-    reused = it != prepared_.end() && it->second.binds == binds;
+    reused = it != prepared_.end() && it->second.binds == binds &&
+             (!it->second.rows || it->second.shape == shapeEpoch_);
     if (reused) {
         it->second.used = ++uses_;
         ok = true;
@@ -477,68 +589,130 @@ QSqlQuery *Connection::prepared(const QString &sql, int binds, bool &reused, boo
     }
     auto q = std::make_unique<QSqlQuery>(qdb_);
     q->setForwardOnly(true);
+    trip();
     ok = q->prepare(sql);
     Prepared &p = prepared_[sql];
     p.query = std::move(q);
     p.binds = binds;
     p.used = ++uses_;
+    p.shape = shapeEpoch_;
     return p.query.get();
 }
 
 void Connection::forget(const QString &sql) { prepared_.erase(sql); }
 
+// Runs statements without values in one round trip (PostgreSQL); SQLite
+// runs one statement per call.
+bool Connection::send(QSqlQuery &q, const QStringList &statements)
+{
+    if (params_.backend == Backend::PostgreSQL) {
+        trip();
+        return q.exec(statements.join("; "));
+    }
+    for (const QString &s : statements) {
+        trip();
+        if (!q.exec(s))
+            return false;
+    }
+    return true;
+}
+
+// The savepoint the innermost retryable step needs before its next
+// statement here (none when it has one, or when every open level began
+// inside the step: their guards undo it). Savepoints of steps that ended,
+// taken last at this level, are released first: left open, they would nest
+// deeper with every step.
+QStringList Connection::stepSavepoint()
+{
+    if (depth_ == 0 || tSteps.empty())
+        return {};
+    RetryableStep *s = tSteps.back();
+    if (levelSerial_.empty() || levelSerial_.back() > s->serial_)
+        return {};
+    for (const StepMark &m : steps_)
+        if (m.step == s->serial_)
+            return {};
+    auto active = [](quint64 serial) {
+        for (const RetryableStep *a : tSteps)
+            if (a->serial_ == serial)
+                return true;
+        return false;
+    };
+    size_t first = steps_.size();
+    while (first > 0 && steps_[first - 1].level == depth_ && !active(steps_[first - 1].step))
+        --first;
+    QStringList sql;
+    if (first < steps_.size())
+        sql << "RELEASE SAVEPOINT " + steps_[first].name;
+    steps_.erase(steps_.begin() + qsizetype(first), steps_.end());
+    const QString name = QString("rq_passo%1").arg(++savepoints_);
+    sql << "SAVEPOINT " + name;
+    steps_.push_back({s->serial_, name, depth_});
+    bool known = false;
+    for (const std::weak_ptr<Connection *> &w : s->touched_)
+        known = known || w.lock() == self_;
+    if (!known)
+        s->touched_.push_back(self_);
+    return sql;
+}
+
 int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool &lost)
 {
-    // On PostgreSQL a failed statement spoils the transaction; a savepoint
-    // around it keeps the transaction usable, so a retry can follow.
-    const bool guard = params_.backend == Backend::PostgreSQL && depth_ > 0;
     // PostgreSQL refuses a NUL inside a text and SQLite keeps it: refused
     // here on both, in words, before the statement runs.
     for (const QVariant &b : binds)
         if (b.typeId() == QMetaType::QString && b.toString().contains(QChar(0)))
             throw Error(ErrorKind::Other,
                         QString::fromUtf8("Texto com caractere nulo (código 0): não pode ser gravado no banco de dados."));
-    for (int attempt = 0;; ++attempt) {
-        if (guard) {
-            QSqlQuery(qdb_).exec(stmtSavepoint_ ? QStringLiteral("RELEASE SAVEPOINT rq_stmt; SAVEPOINT rq_stmt")
-                                                : QStringLiteral("SAVEPOINT rq_stmt"));
-            stmtSavepoint_ = true;
+    refuseIfSpoiled();
+    if (const QStringList sp = stepSavepoint(); !sp.isEmpty()) {
+        QSqlQuery q(qdb_);
+        if (!send(q, sp)) {
+            steps_.pop_back();
+            const QSqlError err = q.lastError();
+            spoiled_ = depth_ > 0;
+            lost = broken(err);
+            throw failure(sp.join("; "), err);
         }
-        // Statements without values run unprepared: PostgreSQL cannot
-        // prepare SET, BEGIN or DDL.
+    }
+    const bool keep = keeps(sql, !binds.isEmpty());
+    for (int attempt = 0;; ++attempt) {
+        // Statements not kept run unprepared: PostgreSQL cannot prepare SET,
+        // BEGIN or DDL.
         std::optional<QSqlQuery> plain;
         QSqlQuery *q = nullptr;
         bool ok = false, reused = false;
-        // Bound statements are kept. On SQLite only those that return no
-        // columns stay (see below): Qt's SQLite driver keeps a statement's
-        // columns from its first run, and a table changed since would not
-        // fit them.
-        const bool keep = !binds.isEmpty();
+        // On SQLite only kept statements that return no columns stay (see
+        // below): Qt's SQLite driver keeps a statement's columns from its
+        // first run, and a table changed since would not fit them.
         if (keep) {
             q = prepared(sql, int(binds.size()), reused, ok);
         } else {
             plain.emplace(qdb_);
             q = &*plain;
             q->setForwardOnly(true);
+            trip();
             ok = binds.isEmpty() ? q->exec(sql) : q->prepare(sql);
         }
-        if (ok && !binds.isEmpty()) {
+        if (ok && (keep || !binds.isEmpty())) {
             for (int i = 0; i < binds.size(); ++i)
                 q->bindValue(i, normaliseBind(binds[i]));
+            trip();
             ok = q->exec();
         }
         bool retry = false;
         auto fail = [&](const QSqlError &err) {
             Error e = failure(sql, err);
             q->finish();
-            if (guard && connected())
-                QSqlQuery(qdb_).exec("ROLLBACK TO SAVEPOINT rq_stmt");
+            spoiled_ = depth_ > 0;
             if (e.kind() == ErrorKind::Lock && !e.deadlock() && !e.description().contains('\'') && connected())
-                e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, err.databaseText()));
+                e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, err.databaseText(), backendPid_,
+                                            spoiled_ ? searchPath_ : QString()));
             lost = broken(err);
             // A kept statement whose tables changed shape since it was
-            // prepared is prepared again, once.
-            retry = reused && attempt == 0 && !lost && err.nativeErrorCode() == "0A000";
+            // prepared (another session's DDL) is prepared again, once;
+            // inside a transaction the failure has spoilt it (PostgreSQL).
+            retry = reused && attempt == 0 && !lost && depth_ == 0 && err.nativeErrorCode() == "0A000";
             if (keep)
                 forget(sql); // q is gone from here on
             return e;
@@ -576,8 +750,13 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
             affected = q->numRowsAffected();
         }
         q->finish();
-        if (keep && params_.backend == Backend::SQLite && q->isSelect())
-            forget(sql); // q is gone from here on
+        if (keep) {
+            if (params_.backend == Backend::SQLite && q->isSelect()) {
+                forget(sql); // q is gone from here on
+            } else if (auto it = prepared_.find(sql); it != prepared_.end()) {
+                it->second.rows = q->isSelect();
+            }
+        }
         return affected;
     }
 }
@@ -833,21 +1012,24 @@ TimeLimit::~TimeLimit()
 
 // ---- transactions ----
 
-// Transaction control runs outside the per-statement savepoint.
-void Connection::control(const QString &sql)
+void Connection::control(const QString &sql, bool nesting)
 {
     ready();
     Error e(ErrorKind::Other, {});
     bool lost = false;
     {
         QSqlQuery q(qdb_);
-        if (q.exec(sql))
+        const QStringList sp = nesting ? stepSavepoint() : QStringList();
+        if (send(q, sp + QStringList{sql}))
             return;
+        if (!sp.isEmpty())
+            steps_.pop_back();
         e = failure(sql, q.lastError());
+        spoiled_ = depth_ > 0;
         lost = broken(q.lastError());
     }
     if (e.kind() == ErrorKind::Lock && !e.deadlock() && !lost && connected())
-        e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, {}));
+        e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, {}, backendPid_, spoiled_ ? searchPath_ : QString()));
     if (lost)
         throw reopen(e.description());
     throw e;
@@ -855,40 +1037,82 @@ void Connection::control(const QString &sql)
 
 void Connection::begin()
 {
+    // A nested level inside a retryable step takes the step's savepoint
+    // first (control), so a level committed within the step is undone too.
     if (depth_ == 0) {
         control(params_.backend == Backend::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
     } else {
-        // The outer level's statement savepoint goes first: released later,
-        // it would take this level's savepoint with it.
-        const QString release = std::exchange(stmtSavepoint_, false) ? "RELEASE SAVEPOINT rq_stmt; " : "";
-        control(release + QString("SAVEPOINT rq_tx%1").arg(depth_));
+        refuseIfSpoiled();
+        control(QString("SAVEPOINT rq_tx%1").arg(depth_), true);
     }
     ++depth_;
+    levelSerial_.push_back(++gSerial);
+}
+
+// The savepoints taken inside the level that ended are gone with it.
+void Connection::levelEnded()
+{
+    --depth_;
+    if (depth_ == 0)
+        spoiled_ = false;
+    if (!levelSerial_.empty())
+        levelSerial_.pop_back();
+    std::erase_if(steps_, [&](const StepMark &m) { return m.level > depth_; });
 }
 
 void Connection::commit()
 {
     if (depth_ <= 0)
         throw Error(ErrorKind::Other, "No transaction is active.");
+    // PostgreSQL answers the COMMIT of a transaction a failed statement
+    // spoilt with a rollback and no error: a caught failure must not turn
+    // into a save reported as done (refused on SQLite too, see
+    // refuseIfSpoiled).
+    if (spoiled_)
+        throw Error(ErrorKind::Other, QString::fromUtf8(kTransacaoFalhou));
     // depth_ stays until the commit succeeds, so a failure still rolls back.
-    stmtSavepoint_ = false; // ends with its level
     control(depth_ == 1 ? QString("COMMIT") : QString("RELEASE SAVEPOINT rq_tx%1").arg(depth_ - 1));
-    --depth_;
+    levelEnded();
 }
 
 void Connection::rollback()
 {
     if (depth_ <= 0 || !connected())
         return;
-    stmtSavepoint_ = false; // ends with its level
     QSqlQuery q(qdb_);
+    spoiled_ = false; // back to before the failure, or no transaction
     if (depth_ == 1)
-        q.exec("ROLLBACK");
-    else {
-        q.exec(QString("ROLLBACK TO SAVEPOINT rq_tx%1").arg(depth_ - 1));
-        q.exec(QString("RELEASE SAVEPOINT rq_tx%1").arg(depth_ - 1));
+        send(q, {"ROLLBACK"});
+    else
+        send(q, {QString("ROLLBACK TO SAVEPOINT rq_tx%1").arg(depth_ - 1),
+                 QString("RELEASE SAVEPOINT rq_tx%1").arg(depth_ - 1)});
+    levelEnded();
+}
+
+RetryableStep::RetryableStep() : serial_(++gSerial) { tSteps.push_back(this); }
+
+RetryableStep::~RetryableStep() { std::erase(tSteps, this); }
+
+void RetryableStep::undo() noexcept
+{
+    for (const std::weak_ptr<Connection *> &w : touched_) {
+        const std::shared_ptr<Connection *> p = w.lock();
+        if (!p)
+            continue;
+        Connection &c = **p;
+        for (size_t i = 0; i < c.steps_.size(); ++i) {
+            if (c.steps_[i].step != serial_)
+                continue;
+            if (c.connected()) {
+                QSqlQuery q(c.qdb_);
+                if (c.send(q, {"ROLLBACK TO SAVEPOINT " + c.steps_[i].name}))
+                    c.spoiled_ = false;
+            }
+            // Later savepoints are gone; the step's own stays for its next run.
+            c.steps_.erase(c.steps_.begin() + qsizetype(i) + 1, c.steps_.end());
+            break;
+        }
     }
-    --depth_;
 }
 
 Transaction::Transaction(Connection &c) : c_(c)

@@ -12,6 +12,7 @@
 #include "platform/db/erro.h"
 
 #include <QDeadlineTimer>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,20 @@
 class QSqlQuery;
 
 namespace db {
+
+class RetryableStep;
+
+// Statements asked of a connection and requests sent to its database
+// (PostgreSQL: round trips to the server; SQLite: calls into the engine).
+// Counted only while counting is on (benchmarks), off by default.
+struct Counts {
+    quint64 statements = 0;
+    quint64 roundTrips = 0;
+};
+void setCounting(bool on);
+bool counting();
+// Every connection of the process since counting was last turned on.
+Counts totalCounts();
 
 enum class Backend { SQLite, PostgreSQL };
 
@@ -134,16 +149,20 @@ public:
     // file or folder (SQLite), a read-only session (PostgreSQL).
     void checkWritable();
     QSqlDatabase &qt() { return qdb_; }
+    // This connection's share of totalCounts().
+    const Counts &counts() const { return counts_; }
 
 private:
     friend class Transaction;
+    friend class RetryableStep;
     int run(const QString &sql, const Binds &binds, Rows *out);
     int execute(const QString &sql, const Binds &binds, Rows *out, bool &lost);
-    void control(const QString &sql);
+    void control(const QString &sql, bool nesting = false);
     void connect();
     void disconnect();
     bool connected() const;
     void ready();
+    void refuseIfSpoiled() const;
     bool broken(const class QSqlError &err);
     Error reopen(const QString &cause);
     void begin();
@@ -155,6 +174,11 @@ private:
     QString schemaOf(const QString &dbName) const;
     QSqlQuery *prepared(const QString &sql, int binds, bool &reused, bool &ok);
     void forget(const QString &sql);
+    bool keeps(const QString &sql, bool bound);
+    QStringList stepSavepoint();
+    bool send(QSqlQuery &q, const QStringList &statements);
+    void levelEnded();
+    void trip();
 
     Params params_;
     QString ownDb_, otherDb_;
@@ -167,20 +191,43 @@ private:
     // they are gone, so nothing runs outside the transaction they stood for.
     std::vector<class Transaction *> guards_;
     int staleGuards_ = 0;
-    // Bound statements stay prepared on the session, keyed by their text,
-    // so a statement run again costs one round trip (PostgreSQL) and no new
-    // parse. SQLite keeps only those that return no columns.
+    // Statements stay prepared on the session, keyed by their text, so a
+    // statement run again costs one round trip (PostgreSQL) and no new
+    // parse: those with values at once, those without from their second
+    // run. SQLite keeps only those that return no columns.
     struct Prepared {
         std::unique_ptr<QSqlQuery> query;
         int binds = 0;
         quint64 used = 0;
+        quint64 shape = 0; // shapeEpoch_ when prepared
+        bool rows = false; // returns columns
     };
     std::unordered_map<QString, Prepared> prepared_;
+    QSet<QString> seen_;
     quint64 uses_ = 0;
-    // PostgreSQL: the statement savepoint of the current level is still
-    // open; the next statement releases it in the round trip that takes
-    // its own.
-    bool stmtSavepoint_ = false;
+    // Raised by DDL run here: a kept statement returning columns is
+    // prepared again, as PostgreSQL refuses a plan whose columns changed.
+    quint64 shapeEpoch_ = 0;
+    // When each open level began (a serial shared with the steps).
+    std::vector<quint64> levelSerial_;
+    // Savepoints taken for retryable steps, oldest first, with the level
+    // they were taken at.
+    struct StepMark {
+        quint64 step;
+        QString name;
+        int level;
+    };
+    std::vector<StepMark> steps_;
+    quint64 savepoints_ = 0;
+    // A statement failed inside the open transaction and no savepoint has
+    // been rolled back to since (PostgreSQL then refuses all but that).
+    bool spoiled_ = false;
+    // PostgreSQL: this session's server process and search path, for the
+    // lock holders' lookup a failed transaction makes on a side connection.
+    qint64 backendPid_ = 0;
+    QString searchPath_;
+    std::shared_ptr<Connection *> self_;
+    Counts counts_;
 };
 
 // Creates an empty SQLite file readable by its owner only (customer data,

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Prints the benchmarks of both backends side by side, from the JSON files
+bench/run.sh leaves (<program>.<backend>.json): time, PostgreSQL over SQLite,
+and the statements and round trips per operation where a benchmark counts
+them."""
+import json
+import pathlib
+import sys
+
+UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def load(path):
+    out = {}
+    try:
+        data = json.loads(path.read_text())
+    except (OSError, ValueError):
+        return out
+    for b in data.get("benchmarks", []):
+        if b.get("run_type") == "aggregate" or b.get("error_occurred"):
+            continue
+        ms = b["real_time"] * UNIT.get(b.get("time_unit", "ns"), 1e-6)
+        out[b["name"].split("/")[0]] = (ms, b.get("stmts"), b.get("trips"))
+    return out
+
+
+def fmt_ms(ms):
+    return f"{ms / 1000:.2f} s" if ms >= 1000 else f"{ms:.1f} ms"
+
+
+def fmt_n(v):
+    return "-" if v is None else f"{v:.0f}"
+
+
+def main(folder):
+    folder = pathlib.Path(folder)
+    progs = sorted({p.name.split(".")[0] for p in folder.glob("*.json")})
+    head = ("benchmark", "SQLite", "PostgreSQL", "PG/SQLite", "stmts SQLite", "trips SQLite", "stmts PG", "trips PG")
+    rows = []
+    for prog in progs:
+        lite = load(folder / f"{prog}.sqlite.json")
+        pg = load(folder / f"{prog}.postgres.json")
+        for name in list(lite) + [n for n in pg if n not in lite]:
+            a, b = lite.get(name), pg.get(name)
+            ratio = f"{b[0] / a[0]:.1f}x" if a and b and a[0] > 0 else "-"
+            rows.append((f"{prog} {name}", fmt_ms(a[0]) if a else "-", fmt_ms(b[0]) if b else "-", ratio,
+                         fmt_n(a[1]) if a else "-", fmt_n(a[2]) if a else "-",
+                         fmt_n(b[1]) if b else "-", fmt_n(b[2]) if b else "-"))
+    widths = [max(len(r[i]) for r in rows + [head]) for i in range(len(head))]
+    for r in [head] + rows:
+        print("  ".join(c.ljust(w) if i == 0 else c.rjust(w) for i, (c, w) in enumerate(zip(r, widths))))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else "build/bench/resultados")
