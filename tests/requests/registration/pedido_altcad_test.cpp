@@ -2678,10 +2678,6 @@ TEST_F(SalvaAltCad, TwoWorkstationsGetConsecutiveNumbersAndPrintInTurn)
 // open holds nothing.
 TEST_F(SalvaAltCad, APreviewLeftOpenHoldsNothing)
 {
-    // Previews an earlier test left open are not this save's.
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<rpt::Previa *>(w))
-            w->close();
     req().exec("UPDATE Tipo_Requerimento SET emite_requerimento = 'S'");
     caixa::Roteiro r;
     respostas(r, caixa::No);
