@@ -71,7 +71,7 @@ protected:
     {
         QStringList l;
         for (const db::Row &r : contas().query("SELECT Auditoria, Cod_Ligacao, NomeForm FROM auditoria "
-                                               "WHERE operacao = 410 ORDER BY Data_operacao, Auditoria")) {
+                                               "WHERE operacao = 410 ORDER BY Auditoria")) {
             EXPECT_EQ(r.integer("Cod_Ligacao"), 0);
             EXPECT_EQ(r.text("NomeForm"), "frmRequerimento_OS");
             l << r.text("Auditoria");
