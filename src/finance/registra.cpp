@@ -1,4 +1,6 @@
 #include "finance/registra.h"
+#include "finance/banks/frmcadbanco.h"
+#include "finance/reports/frmemissaobda.h"
 #include "finance/writeoff/frmcontabaixaatualizar.h"
 #include "finance/writeoff/frmcontalcmanual.h"
 
@@ -10,6 +12,8 @@ void Registra()
 {
     registraJanela("mnulancamentoConta", [] { return new baixa::FrmContaLcManual; });
     registraJanela("mnuatualizacaoConta", [] { return new baixa::FrmContaBaixaAtualizar; });
+    registraJanela("mnucadbanco", [] { return new bancos::frmcadbanco; });
+    registraJanela("mnuemissaoBDA", [] { return new bda::FrmEmissaoBDA; });
 }
 
 } // namespace rq::financeiro
