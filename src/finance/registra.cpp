@@ -1,5 +1,6 @@
 #include "finance/registra.h"
 #include "finance/banks/frmcadbanco.h"
+#include "finance/reports/frmcontasareceberreq.h"
 #include "finance/reports/frmemissaobda.h"
 #include "finance/writeoff/frmcontabaixaatualizar.h"
 #include "finance/writeoff/frmcontalcmanual.h"
@@ -14,6 +15,7 @@ void Registra()
     registraJanela("mnuatualizacaoConta", [] { return new baixa::FrmContaBaixaAtualizar; });
     registraJanela("mnucadbanco", [] { return new bancos::frmcadbanco; });
     registraJanela("mnuemissaoBDA", [] { return new bda::FrmEmissaoBDA; });
+    registraJanela("mnuContasAreceber", [] { return new receber::FrmContasAreceberReq; });
 }
 
 } // namespace rq::financeiro

@@ -1,4 +1,5 @@
 #include "finance/reports/bda.h"
+#include "finance/reports/trabalho_req2.h"
 
 #include "common/camposfixos.h"
 #include "common/regras.h"
@@ -191,14 +192,10 @@ Boletim Reune(db::Connection &req, const Filtro &f, bool porContabil,
 
 void Grava(db::Connection &req, const QVector<Grupo> &grupos)
 {
-    // The work table's texts hold 50 characters (a description may be 100).
-    db::Transaction t(req);
-    const QString tabela = tabReq(req, "TemporarioReq2");
-    req.exec("DELETE FROM " + tabela);
+    QVector<financeiro::LinhaTrabalho> linhas;
     for (const Grupo &g : grupos)
-        req.exec("INSERT INTO " + tabela + " (Indice, Campo01, Campo02, valor01) VALUES (?, ?, ?, ?)",
-                 {g.indice, g.codContabil.left(50), g.descricao.left(50), g.valor.paraBanco()});
-    t.commit();
+        linhas.push_back({g.indice, g.codContabil, g.descricao, g.valor});
+    financeiro::GravaTemporarioReq2(req, linhas);
 }
 
 QString PerguntaCodigoNaoCadastrado(const QString &codigo)
