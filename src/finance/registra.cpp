@@ -2,6 +2,7 @@
 #include "finance/banks/frmcadbanco.h"
 #include "finance/reports/frmcontasareceberreq.h"
 #include "finance/reports/frmemissaobda.h"
+#include "finance/reports/frmrelatoriocontabil.h"
 #include "finance/writeoff/frmcontabaixaatualizar.h"
 #include "finance/writeoff/frmcontalcmanual.h"
 
@@ -16,6 +17,7 @@ void Registra()
     registraJanela("mnucadbanco", [] { return new bancos::frmcadbanco; });
     registraJanela("mnuemissaoBDA", [] { return new bda::FrmEmissaoBDA; });
     registraJanela("mnuContasAreceber", [] { return new receber::FrmContasAreceberReq; });
+    registraJanela("mnuRelatorioContabil", [] { return new mapas::FrmRelatorioContabil; });
 }
 
 } // namespace rq::financeiro

@@ -12,9 +12,12 @@
 
 namespace rq::financeiro {
 
+// A null text or value is written as NULL (a column the report leaves out).
 struct LinhaTrabalho {
     QString indice, campo01, campo02;
     db::Dinheiro valor01;
+    QString campo03 = {}, campo04 = {}, campo05 = {};
+    QVariant valor06 = {}, valor11 = {};
 };
 
 // Empties TemporarioReq2 and writes the rows, in one transaction on `req`.
