@@ -2,6 +2,7 @@
 #include "finance/banks/frmcadbanco.h"
 #include "finance/reports/frmcontasareceberreq.h"
 #include "finance/reports/frmemissaobda.h"
+#include "finance/reports/frmimprequerimentos.h"
 #include "finance/reports/frmrelatoriocontabil.h"
 #include "finance/writeoff/frmcontabaixaatualizar.h"
 #include "finance/writeoff/frmcontalcmanual.h"
@@ -18,6 +19,8 @@ void Registra()
     registraJanela("mnuemissaoBDA", [] { return new bda::FrmEmissaoBDA; });
     registraJanela("mnuContasAreceber", [] { return new receber::FrmContasAreceberReq; });
     registraJanela("mnuRelatorioContabil", [] { return new mapas::FrmRelatorioContabil; });
+    // The request windows' listing button; nothing is handed over.
+    registraJanela("FrmImpRequerimentos", [] { return new listagem::FrmImpRequerimentos; });
 }
 
 } // namespace rq::financeiro
