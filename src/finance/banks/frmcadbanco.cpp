@@ -64,6 +64,8 @@ frmcadbanco::frmcadbanco()
     using registers::botao;
     txtcod_banco = caixaTexto(this, "txtcod_banco", 3);
     txtcod_agencia = caixaTexto(this, "txtcod_agencia", 4);
+    txtcod_banco->setToolTip("Banco");
+    txtcod_agencia->setToolTip(QString::fromUtf8("Agência"));
     txtnome_banco = caixaTexto(this, "txtnome_banco", 50);
     txtnome_agencia = caixaTexto(this, "txtnome_agencia", 50);
     cmblogradouro = new QComboBox(this);
@@ -82,6 +84,9 @@ frmcadbanco::frmcadbanco()
     txtdia_venc1 = caixaTexto(FraDadosBanco, "txtdia_venc1", 2);
     txtdia_venc2 = caixaTexto(FraDadosBanco, "txtdia_venc2", 2);
     txtdia_venc3 = caixaTexto(FraDadosBanco, "txtdia_venc3", 2);
+    txtdia_venc1->setToolTip("1º dia de vencimento");
+    txtdia_venc2->setToolTip("2º dia de vencimento");
+    txtdia_venc3->setToolTip("3º dia de vencimento");
     txtcod_convenio = caixaTexto(FraDadosBanco, "txtcod_convenio", 20);
     MskSequencial_Febraban = caixaTexto(FraDadosBanco, "MskSequencial_Febraban", 6);
     MskSequencial_Dco = caixaTexto(FraDadosBanco, "MskSequencial_Dco", 6);

@@ -50,6 +50,8 @@ FrmContasAreceberReq::FrmContasAreceberReq()
     };
     mskdata_ref_Inic = caixa("mskdata_ref_Inic");
     mskdata_ref_final = caixa("mskdata_ref_final");
+    mskdata_ref_Inic->setToolTip(QString::fromUtf8("Referência inicial (mm/aaaa)"));
+    mskdata_ref_final->setToolTip(QString::fromUtf8("Referência final (mm/aaaa)"));
     TxtCopias = new QLineEdit("1", this);
     TxtCopias->setObjectName("TxtCopias");
     TxtCopias->setReadOnly(true);

@@ -61,6 +61,8 @@ FrmEmissaoBDA::FrmEmissaoBDA()
     nomeia(CmbDt_Pagto, "CmbDt_Pagto");
     nomeia(CmbDt_Inicial, "CmbDt_Inicial");
     nomeia(CmbDt_final, "CmbDt_final");
+    CmbDt_Inicial->setToolTip("Data inicial");
+    CmbDt_final->setToolTip("Data final");
     CmdAtualizar = new QPushButton("Atualizar lista", this);
     nomeia(CmdAtualizar, "CmdAtualizar");
     LblBancoAgencia = new QLabel(QString::fromUtf8("Banco/agência:"), this);

@@ -79,6 +79,7 @@ FrmRelatorioContabil::FrmRelatorioContabil()
     gd->addWidget(MskDataFinal, 1, 3);
     TxtCopias = new QLineEdit("1", this);
     nomeia(TxtCopias, "TxtCopias");
+    TxtCopias->setMaxLength(3);
     SpbCopias_Menos = new QToolButton(this);
     SpbCopias_Menos->setArrowType(Qt::DownArrow);
     SpbCopias_Mais = new QToolButton(this);

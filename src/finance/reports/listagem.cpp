@@ -320,14 +320,19 @@ QVector<Linha> ImprimeRelat(db::Connection &req, db::Connection &contas, const F
     QVector<Linha> out;
     const QString mesmo = "%1.num_requerimento = r.num_requerimento AND %1.data_ref_requerimento = r.data_ref_requerimento";
     if (!f.detalhar) {
-        // Both sums in the one statement that selects the requests.
+        // Both sums in the one statement that selects the requests, as
+        // grouped joins (a sum per row is twice as slow on SQLite).
         db::Binds b = s.bindsVenc;
         b << s.binds;
+        const QString soma = " LEFT JOIN (SELECT %1.num_requerimento, %1.data_ref_requerimento, SUM(%1.valor) AS v FROM "
+                             "%2 %1%3 GROUP BY %1.num_requerimento, %1.data_ref_requerimento) %4 ON "
+                             "%4.num_requerimento = r.num_requerimento AND %4.data_ref_requerimento = "
+                             "r.data_ref_requerimento";
         const db::Rows rows = req.query(
-            "SELECT r.num_requerimento, r.data_ref_requerimento, r.data_requerimento, (SELECT SUM(o.valor) FROM " +
-                tabReq(req, "Orcamento") + " o WHERE " + mesmo.arg("o") + ") AS orcado, (SELECT SUM(e.valor) FROM " +
-                tabReq(req, "espelho_conta") + " e WHERE " + mesmo.arg("e") + " AND e.situacao = '0'" + s.condVenc +
-                ") AS aberto" + s.de + s.onde + " ORDER BY r.data_ref_requerimento, r.num_requerimento",
+            "SELECT r.num_requerimento, r.data_ref_requerimento, r.data_requerimento, so.v AS orcado, se.v AS aberto" +
+                s.de + soma.arg("o", tabReq(req, "Orcamento"), QString(), "so") +
+                soma.arg("e", tabReq(req, "espelho_conta"), " WHERE e.situacao = '0'" + s.condVenc, "se") + s.onde +
+                " ORDER BY r.data_ref_requerimento, r.num_requerimento",
             b);
         for (const db::Row &r : rows) {
             Linha l;

@@ -1,0 +1,87 @@
+// The short request listing of 20,000 requests (two budget lines and one
+// open slip each), with no filter: the rows with both sums as the listing
+// gathers them, against one raw set-based SELECT giving the same rows and
+// sums, on the backend named by RQ_BENCH_BACKEND (sqlite|postgres).
+
+#include "common/estado/estado.h"
+#include "finance/reports/listagem.h"
+
+#include <QTemporaryDir>
+#include "parametros.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kRequerimentos = 20000;
+
+struct AmbienteListagem {
+    QTemporaryDir dir;
+    db::Params p;
+
+    AmbienteListagem()
+    {
+        p = parametrosBench(dir.path(), "benchlistagem");
+        abreBancosBench(p);
+        db::Connection &r = *rq::estado().Conexao_Requerimento;
+        const QString serie = QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+                                  .arg(kRequerimentos);
+        const QVariant dia = QDateTime(QDate(2024, 3, 5), QTime(9, 0));
+        db::Transaction t(r);
+        r.exec(serie + "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, tipo_requerimento, situacao, "
+                       "data_requerimento, end_requerente, nome_requerente) SELECT i, '202403', 1 + i % 3, 1, ?, i % 50, "
+                       "'NOME' FROM n",
+               {dia});
+        for (int s = 1; s <= 2; ++s)
+            r.exec(serie + "INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, "
+                           "origem, num_os, ano_os, valor) SELECT i, '202403', ?, 0, 0, 0, 12.5 FROM n",
+                   {s});
+        r.exec(serie + "INSERT INTO espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, valor, "
+                       "situacao, dt_venc) SELECT i, '202403', 5, 1, 25, '0', ? FROM n",
+               {dia});
+        t.commit();
+        r.exec("ANALYZE");
+    }
+    ~AmbienteListagem() { fechaBancosBench(p); }
+};
+
+void Listagem(benchmark::State &state)
+{
+    db::Connection &r = *rq::estado().Conexao_Requerimento;
+    const rq::listagem::Filtros f;
+    for (auto _ : state) {
+        const rq::listagem::Selecao s = rq::listagem::DefineFiltros(r, f);
+        const QVector<rq::listagem::Linha> l = rq::listagem::ImprimeRelat(r, *rq::estado().Conexao_Contas, f, s);
+        state.counters["linhas"] = double(l.size());
+    }
+}
+
+// The yardstick: the same rows and sums by grouped joins.
+void SqlDireto(benchmark::State &state)
+{
+    db::Connection &r = *rq::estado().Conexao_Requerimento;
+    for (auto _ : state) {
+        const db::Rows rows = r.query(
+            "SELECT q.num_requerimento, q.data_ref_requerimento, q.data_requerimento, o.orcado, e.aberto FROM "
+            "Requerimento q LEFT JOIN (SELECT num_requerimento, data_ref_requerimento, SUM(valor) AS orcado FROM "
+            "Orcamento GROUP BY num_requerimento, data_ref_requerimento) o ON o.num_requerimento = q.num_requerimento "
+            "AND o.data_ref_requerimento = q.data_ref_requerimento LEFT JOIN (SELECT num_requerimento, "
+            "data_ref_requerimento, SUM(valor) AS aberto FROM espelho_conta WHERE situacao = '0' GROUP BY "
+            "num_requerimento, data_ref_requerimento) e ON e.num_requerimento = q.num_requerimento AND "
+            "e.data_ref_requerimento = q.data_ref_requerimento ORDER BY q.data_ref_requerimento, q.num_requerimento");
+        state.counters["linhas"] = double(rows.size());
+    }
+}
+
+} // namespace
+
+BENCHMARK(Listagem)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    AmbienteListagem ambiente;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
