@@ -1,48 +1,27 @@
 #pragma once
-// Fixture of the protocol tests: a closing of December 2024 (protocols of
-// 2025), the counter at 10, a hand-fired idle timer, an MDI area, printing
-// into a file, and writers of protocol rows.
+// Fixture of the protocol tests: protocols of 2025, the counter at 10, a
+// hand-fired idle timer, and writers of protocol rows.
 
-#include "common/regras_test.h"
+#include "documentos_teste.h"
 #include "documents/protocol/protocolo.h"
 #include "support/relogio_manual.h"
-#include "support/textos.h"
-
-#include "common/janelas.h"
-#include "common/estado/estado.h"
-
-#include <QCoreApplication>
-#include <QMdiArea>
-#include <memory>
 
 namespace rqtest {
 
-class ProtocoloTeste : public RegrasTeste {
+class ProtocoloTeste : public DocumentosTeste {
 protected:
     void SetUp() override
     {
-        RegrasTeste::SetUp();
-        controle("202005", "202412");
+        DocumentosTeste::SetUp();
         req().exec("DELETE FROM UltNum_Protocolo");
         insere(req(), "UltNum_Protocolo", {{"indice", 1}, {"Num_Protocolo", 10}});
         rq::RelogioEdicao::defineFabrica([] { return std::make_unique<RelogioManual>(); });
-        rq::Estado &e = rq::estado();
-        e.TimeOut_Telas = 10000;
-        e.DirExe_Requerimento = dir.path();
-        e.ImpressoraArquivo = dir.path() + "/impresso.pdf";
-        area = std::make_unique<QMdiArea>();
-        area->resize(1000, 700);
-        area->show();
-        rq::defineAreaMdi(area.get());
+        rq::estado().TimeOut_Telas = 10000;
     }
     void TearDown() override
     {
-        area->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        rq::defineAreaMdi(nullptr);
-        area.reset();
+        DocumentosTeste::TearDown();
         rq::RelogioEdicao::defineFabrica({});
-        RegrasTeste::TearDown();
     }
     int contador() { return req().scalar("SELECT Num_Protocolo FROM UltNum_Protocolo WHERE indice = 1").toInt(); }
     int auditorias(int operacao)
@@ -71,8 +50,6 @@ protected:
         return d;
     }
     static rq::documentos::AutorProtocolo autor() { return {"OPERADOR01", "requerimento", "FrmProtocolo"}; }
-
-    std::unique_ptr<QMdiArea> area;
 };
 
 } // namespace rqtest
