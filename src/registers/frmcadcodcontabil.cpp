@@ -152,11 +152,11 @@ FrmCadCodContabil::FrmCadCodContabil()
     CmbCod_Contabil->lineEdit()->installEventFilter(this);
     TxtDescricao->installEventFilter(this);
 
-    relogio_ = Relogio::cria();
+    relogio_ = RelogioEdicao::novo();
     TimeOut = relogio_.get();
     const int intervalo = rq::estado().TimeOut_Telas;
     TimeOut->defineIntervalo(intervalo);
-    connect(TimeOut, &Relogio::esgotou, this, &FrmCadCodContabil::TimeOut_Timer);
+    connect(TimeOut, &RelogioEdicao::esgotou, this, &FrmCadCodContabil::TimeOut_Timer);
     if (intervalo == 0)
         cmdconsulta->hide();
     cmdinserir->setEnabled(false);

@@ -28,7 +28,7 @@ public:
     QLineEdit *TxtCod_ContabilDupli, *TxtCod_ContaNaoEncontrada;
     QPushButton *CmdCodCateg, *Command1;
     QPushButton *cmdinserir, *cmdalterar, *cmdexcluir, *CmdAlterarCod, *cmdconsulta, *Cmdimprimir, *cmdfinalizar;
-    Relogio *TimeOut = nullptr;
+    RelogioEdicao *TimeOut = nullptr;
     rpt::Relatorio RptPrint;
 
     db::Reserva *reserva() const { return reserva_.get(); }
@@ -61,7 +61,7 @@ private:
     void libera();
 
     std::unique_ptr<db::Reserva> reserva_;
-    std::unique_ptr<Relogio> relogio_;
+    std::unique_ptr<RelogioEdicao> relogio_;
     bool editando_ = false;
     bool fechando_ = false;
 };

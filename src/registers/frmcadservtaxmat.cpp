@@ -172,10 +172,10 @@ frmCadServTaxMat::frmCadServTaxMat()
                          TxtTributado, TxtSujeitoDivAtiva})
         t->installEventFilter(this);
 
-    relogio_ = Relogio::cria();
+    relogio_ = RelogioEdicao::novo();
     TimeOut = relogio_.get();
     TimeOut->defineIntervalo(rq::estado().TimeOut_Telas);
-    connect(TimeOut, &Relogio::esgotou, this, &frmCadServTaxMat::TimeOut_Timer);
+    connect(TimeOut, &RelogioEdicao::esgotou, this, &frmCadServTaxMat::TimeOut_Timer);
     if (rq::estado().TimeOut_Telas == 0)
         cmdconsulta->hide();
     estado(false, false);

@@ -33,7 +33,7 @@ public:
     QComboBox *cmbCodContabilCateg[4] = {};
     QPushButton *cmdHelp = nullptr;
     QPushButton *cmdinserir, *CmdAlterar, *cmdAlt_nome, *cmdExcluir, *cmdconsulta, *CmdImprimir, *CmdFinalizar;
-    Relogio *TimeOut = nullptr;
+    RelogioEdicao *TimeOut = nullptr;
     rpt::Relatorio RptPrint;
 
     db::Reserva *reserva() const { return reserva_.get(); }
@@ -76,7 +76,7 @@ private:
     void estado(bool inserir, bool alterar);
 
     std::unique_ptr<db::Reserva> reserva_;
-    std::unique_ptr<Relogio> relogio_;
+    std::unique_ptr<RelogioEdicao> relogio_;
     bool categorizado_ = false;
     bool integrado_ = false;
     bool fechando_ = false;

@@ -183,7 +183,7 @@ FrmCadTipoRequerimento::FrmCadTipoRequerimento()
         cmdAlt_descricao_Click();
         Tabela->setCurrentIndex(Emissao);
     });
-    connect(TimeOut, &Relogio::esgotou, this, [this] { Tabela->setCurrentIndex(Emissao); });
+    connect(TimeOut, &RelogioEdicao::esgotou, this, [this] { Tabela->setCurrentIndex(Emissao); });
     resize(qMax(width(), 900), 560);
 }
 

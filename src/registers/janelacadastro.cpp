@@ -36,32 +36,6 @@ const QString kTituloDados = QString::fromUtf8("Controle de Dados");
 // 480 twips at 15 twips a pixel.
 constexpr int kRecuo = 32;
 
-class RelogioQt final : public Relogio {
-public:
-    RelogioQt()
-    {
-        t_.setSingleShot(false);
-        connect(&t_, &QTimer::timeout, this, &Relogio::esgotou);
-    }
-    void defineIntervalo(int ms) override { t_.setInterval(ms); }
-    void liga() override
-    {
-        if (t_.interval() > 0)
-            t_.start();
-    }
-    void desliga() override { t_.stop(); }
-    bool ligado() const override { return t_.isActive(); }
-
-private:
-    QTimer t_;
-};
-
-std::function<std::unique_ptr<Relogio>()> &fabrica()
-{
-    static std::function<std::unique_ptr<Relogio>()> f;
-    return f;
-}
-
 QFont fonteFixa()
 {
     QFont f("Courier New");
@@ -72,8 +46,6 @@ QFont fonteFixa()
 
 } // namespace
 
-std::unique_ptr<Relogio> Relogio::cria() { return fabrica() ? fabrica()() : std::make_unique<RelogioQt>(); }
-void Relogio::defineFabrica(std::function<std::unique_ptr<Relogio>()> f) { fabrica() = std::move(f); }
 
 void mostraCadastro(JanelaCadastro *janela)
 {
@@ -165,9 +137,9 @@ JanelaCadastro::~JanelaCadastro() = default;
 
 void JanelaCadastro::Form_Load(const ListaPai *pai)
 {
-    relogio_ = Relogio::cria();
+    relogio_ = RelogioEdicao::novo();
     TimeOut = relogio_.get();
-    connect(TimeOut, &Relogio::esgotou, this, &JanelaCadastro::TimeOut_Timer);
+    connect(TimeOut, &RelogioEdicao::esgotou, this, &JanelaCadastro::TimeOut_Timer);
     const int intervalo = estado().TimeOut_Telas;
     TimeOut->defineIntervalo(intervalo);
     int linha = 1;

@@ -16,6 +16,7 @@
 // from menu entries through rq::registraAcao (registra.cpp).
 
 #include "registers/cadastro.h"
+#include "common/relogioedicao.h"
 #include "platform/report/relatorio.h"
 #include "common/janelas.h"
 
@@ -36,20 +37,6 @@ class QTimer;
 class QVBoxLayout;
 
 namespace rq::registers {
-
-// The idle timer. Tests install a factory that gives one they fire by hand.
-class Relogio : public QObject {
-    Q_OBJECT
-public:
-    virtual void defineIntervalo(int ms) = 0;
-    virtual void liga() = 0;
-    virtual void desliga() = 0;
-    virtual bool ligado() const = 0;
-    static std::unique_ptr<Relogio> cria();
-    static void defineFabrica(std::function<std::unique_ptr<Relogio>()> fabrica);
-signals:
-    void esgotou();
-};
 
 // Texts of a register (its Part's messages). Empty: the step does not apply.
 struct Textos {
@@ -92,7 +79,7 @@ public:
     QListWidget *lstPai = nullptr;  // the parent list, when the register has one
     QPushButton *cmdinserir, *cmdalterar, *cmdexcluir, *cmdconsulta, *Cmdimprimir, *cmdfinalizar;
     QPushButton *cmdAlt_descricao = nullptr; // the rename button, when the register renames
-    Relogio *TimeOut = nullptr;
+    RelogioEdicao *TimeOut = nullptr;
     rpt::Relatorio RptPrint;
 
     const Definicao &definicao() const { return def_; }
@@ -224,7 +211,7 @@ private:
     bool overlay_ = true;
     bool teclando_ = false;
     std::unique_ptr<db::Reserva> reserva_;
-    std::unique_ptr<Relogio> relogio_;
+    std::unique_ptr<RelogioEdicao> relogio_;
     ListaPai pai_;
     bool temPai_ = false;
     bool editando_ = false;

@@ -7,6 +7,7 @@
 #include "transfer/registra.h"
 #include "transfer/lista_chaves.h"
 #include "finance/registra.h"
+#include "documents/registra.h"
 #include "consult/registra.h"
 #include "messages/registra.h"
 #include "web/registra.h"
@@ -78,6 +79,7 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     transf::Registra();
     transf::RegistraListaChaves();
     financeiro::Registra();
+    documentos::Registra();
     consulta::Registra();
     mensagens::Registra();
     // The remote work-order queue and its export, the web catalogue window.

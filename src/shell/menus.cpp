@@ -88,6 +88,7 @@ const QVector<Item> &arvore()
           {"mnuLancamentoReqViaLink", "Lançar req. solicitados pelo Link"},
           {"mnuCadManobra", "Cadastro de manobra"},
           {"mnuTramitacao", "&Tramitação de documentos"},
+          {"mnuTramitacaoDepartamento", "Departamentos da tramitação"},
           {"mnutraco11", "-"}}},
         {"mnuConsulta", "C&onsulta"},
         {"mnuRelatoriosgerenciais", "R&elatórios gerenciais",

@@ -8,6 +8,7 @@
 #include "search/frmlocalizar_banco.h"
 #include "search/combosimples.h"
 #include "support/duas_estacoes.h"
+#include "support/relogio_manual.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -24,26 +25,12 @@ using namespace rqtest;
 namespace rq::bancos {
 namespace {
 
-// The idle timer as the tests fire it.
-class RelogioDeTeste : public registers::Relogio {
-public:
-    void defineIntervalo(int ms) override { ms_ = ms; }
-    void liga() override { ligado_ = ms_ > 0; }
-    void desliga() override { ligado_ = false; }
-    bool ligado() const override { return ligado_; }
-    void dispara() { emit esgotou(); }
-
-private:
-    int ms_ = 0;
-    bool ligado_ = false;
-};
-
 class CadBanco : public RegrasTeste {
 protected:
     void SetUp() override
     {
         RegrasTeste::SetUp();
-        registers::Relogio::defineFabrica([] { return std::make_unique<RelogioDeTeste>(); });
+        RelogioEdicao::defineFabrica([] { return std::make_unique<RelogioManual>(); });
         Estado &e = estado();
         e.TimeOut_Telas = 10000;
         e.TriggerSeqConta = "S";
@@ -61,7 +48,7 @@ protected:
     {
         janela.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        registers::Relogio::defineFabrica({});
+        RelogioEdicao::defineFabrica({});
         RegrasTeste::TearDown();
     }
     void banco(int b, int a, const char *nome, const char *ag, int seqFebraban = 10)
@@ -383,7 +370,7 @@ TEST_F(CadBanco, AnotherWorkstationMeetsRegistroBloqueadoUntilTheTimeOutFreesThe
     EXPECT_FALSE(j2->editando());
 
     const int bipes = r.beeps();
-    static_cast<RelogioDeTeste *>(j->TimeOut)->dispara();
+    static_cast<RelogioManual *>(j->TimeOut)->dispara();
     EXPECT_FALSE(j->editando());
     EXPECT_EQ(j->txtcod_banco->text(), "");
     EXPECT_EQ(r.beeps(), bipes + 1);

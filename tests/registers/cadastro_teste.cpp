@@ -12,7 +12,7 @@ namespace rqtest {
 void CadastroTeste::SetUp()
 {
     BancoTeste::SetUp();
-    rq::registers::Relogio::defineFabrica([] { return std::make_unique<RelogioManual>(); });
+    rq::RelogioEdicao::defineFabrica([] { return std::make_unique<RelogioManual>(); });
     rq::Estado &e = rq::estado();
     e.TimeOut_Telas = 10000;
     e.DadosOperador = "OPERADOR01XYZ";
@@ -30,7 +30,7 @@ void CadastroTeste::TearDown()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     rq::defineAreaMdi(nullptr);
     area.reset();
-    rq::registers::Relogio::defineFabrica({});
+    rq::RelogioEdicao::defineFabrica({});
     BancoTeste::TearDown();
 }
 

@@ -4,6 +4,7 @@
 
 #include "registers/janelacadastro.h"
 #include "support/fixture.h"
+#include "support/relogio_manual.h"
 #include "support/textos.h"
 
 #include <QComboBox>
@@ -12,25 +13,6 @@
 #include <memory>
 
 namespace rqtest {
-
-class RelogioManual : public rq::registers::Relogio {
-public:
-    void defineIntervalo(int ms) override { intervalo = ms; }
-    void liga() override
-    {
-        ligado_ = intervalo > 0;
-        ++partidas;
-    }
-    void desliga() override { ligado_ = false; }
-    bool ligado() const override { return ligado_; }
-    // The interval ran out.
-    void dispara() { emit esgotou(); }
-    int intervalo = 0;
-    int partidas = 0;
-
-private:
-    bool ligado_ = false;
-};
 
 class CadastroTeste : public BancoTeste {
 protected:

@@ -1,8 +1,9 @@
 #pragma once
 // The windows' idle timer as a test drives it: it never fires by itself,
-// counts its starts, and fires when the test says so.
+// counts its starts, and fires when the test says so. Like the real one, it
+// does not run while its interval is 0.
 
-#include "requests/misc/frmrequerimentosdiversos.h"
+#include "common/relogioedicao.h"
 
 namespace rqtest {
 
@@ -12,7 +13,7 @@ public:
     int intervalo() const override { return ms_; }
     void liga() override
     {
-        ligado_ = true;
+        ligado_ = ms_ > 0;
         ++partidas;
     }
     void desliga() override { ligado_ = false; }

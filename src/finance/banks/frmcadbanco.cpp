@@ -10,6 +10,7 @@
 #include "common/validacao.h"
 #include "common/estado/estado.h"
 #include "registers/controles.h"
+#include "common/relogioedicao.h"
 #include "registers/janelacadastro.h"
 #include "search/frmlocalizar_banco.h"
 
@@ -232,10 +233,10 @@ frmcadbanco::frmcadbanco()
 
     // Opening.
     const Estado &e = estado();
-    relogio_ = registers::Relogio::cria();
+    relogio_ = RelogioEdicao::novo();
     TimeOut = relogio_.get();
     TimeOut->defineIntervalo(e.TimeOut_Telas);
-    connect(TimeOut, &registers::Relogio::esgotou, this, &frmcadbanco::TimeOut_Timer);
+    connect(TimeOut, &RelogioEdicao::esgotou, this, &frmcadbanco::TimeOut_Timer);
     for (QPushButton *b : {cmdinserir, cmdalterar, cmdexcluir})
         b->setEnabled(false);
     Enche_listas();

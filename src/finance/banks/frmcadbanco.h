@@ -18,7 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace rq::registers { class Relogio; }
+namespace rq { class RelogioEdicao; }
 
 namespace rq::bancos {
 
@@ -41,7 +41,7 @@ public:
     QLineEdit *txtBancoEnvioBDA, *txtdsBDA_Agencia, *txtdsBDA_Convenio, *txtdsBDA_ContaBancaria;
     QPushButton *cmdinserir, *cmdalterar, *cmdexcluir, *CmdCadCedente, *cmdconsulta, *cmdlocalizar, *Cmdimprimir,
         *cmdfinalizar;
-    registers::Relogio *TimeOut = nullptr;
+    RelogioEdicao *TimeOut = nullptr;
     rpt::Relatorio RptPrint;
 
     bool editando() const { return editando_; }
@@ -85,7 +85,7 @@ private:
     bool codigosPreenchidos() const;
 
     std::unique_ptr<db::Reserva> reserva_;
-    std::unique_ptr<registers::Relogio> relogio_;
+    std::unique_ptr<RelogioEdicao> relogio_;
     db::Row lido_;
     bool editando_ = false;
     bool linhaBanco_ = false;

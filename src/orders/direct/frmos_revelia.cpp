@@ -1,4 +1,5 @@
 #include "orders/direct/frmos_revelia.h"
+#include "requests/misc/frmrequerimentosdiversos.h"
 #include "common/faltas.h"
 
 #include "platform/db/reserva.h"

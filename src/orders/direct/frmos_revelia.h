@@ -17,7 +17,7 @@
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
 #include "platform/report/relatorio.h"
-#include "requests/misc/frmrequerimentosdiversos.h" // RelogioEdicao
+#include "common/relogioedicao.h"
 
 #include <QHash>
 #include <QPointer>

@@ -67,30 +67,6 @@ QString textoCaptionRD(bool callCenter)
     return callCenter ? u("CALL CENTER - Requerimentos diversos") : u("Requerimentos diversos");
 }
 
-// The edit time-out's timer of a running program.
-class RelogioQtRD final : public RelogioEdicao {
-public:
-    RelogioQtRD()
-    {
-        t_.setSingleShot(false);
-        QObject::connect(&t_, &QTimer::timeout, this, &RelogioEdicao::esgotou);
-    }
-    void defineIntervalo(int ms) override { t_.setInterval(ms); }
-    int intervalo() const override { return t_.interval(); }
-    void liga() override { t_.start(); }
-    void desliga() override { t_.stop(); }
-    bool ligado() const override { return t_.isActive(); }
-
-private:
-    QTimer t_;
-};
-
-std::function<std::unique_ptr<RelogioEdicao>()> &fabricaRD()
-{
-    static std::function<std::unique_ptr<RelogioEdicao>()> f;
-    return f;
-}
-
 // The arrows beside the number of instalments: each arrow runs its handler.
 class SetasParcelasRD final : public QAbstractSpinBox {
 public:
@@ -120,18 +96,6 @@ void selecionaTextoRD(QComboBox *c, const QString &texto)
 }
 
 } // namespace
-
-std::unique_ptr<RelogioEdicao> RelogioEdicao::novo()
-{
-    if (fabricaRD())
-        return fabricaRD()();
-    return std::make_unique<RelogioQtRD>();
-}
-
-void RelogioEdicao::defineFabrica(std::function<std::unique_ptr<RelogioEdicao>()> fabrica)
-{
-    fabricaRD() = std::move(fabrica);
-}
 
 #define RD_TXT(n) (n = new QLineEdit(this), n->setObjectName(#n), n)
 #define RD_CMB(n) (n = new QComboBox(this), n->setObjectName(#n), n)

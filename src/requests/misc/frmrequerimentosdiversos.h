@@ -11,6 +11,7 @@
 // "A&tualizar" (a loaded request); after "&Consulta" or the edit time-out it
 // is disabled and the screen only shows the request.
 
+#include "common/relogioedicao.h"
 #include "platform/report/relatorio.h"
 #include "requests/misc/gravacao.h"
 
@@ -39,22 +40,6 @@ namespace db { class Reserva; }
 namespace rq::consulta { class AbaAnexos; }
 
 namespace rq {
-
-// The edit time-out's timer. Tests install a factory whose timers they
-// fire by hand.
-class RelogioEdicao : public QObject {
-    Q_OBJECT
-public:
-    virtual void defineIntervalo(int ms) = 0;
-    virtual int intervalo() const = 0;
-    virtual void liga() = 0;
-    virtual void desliga() = 0;
-    virtual bool ligado() const = 0;
-    static std::unique_ptr<RelogioEdicao> novo();
-    static void defineFabrica(std::function<std::unique_ptr<RelogioEdicao>()> fabrica);
-signals:
-    void esgotou();
-};
 
 class FrmRequerimentosDiversos : public QWidget {
     Q_OBJECT
