@@ -1,6 +1,8 @@
 #include "search/busca_requerimento.h"
 #include "search/linhas.h"
 
+#include "common/limites.h"
+
 namespace rq::search {
 
 namespace {
@@ -107,10 +109,16 @@ ResultadoRequerente BuscaPedido(const ContextoRequerente &c, const QString &text
     if (!Numerico(t) || t.size() > 14)
         return RecusaRequerente(QString::fromUtf8("Número do pedido ligação inválido. Verifique...!"));
     const QString f = Zeros(t.toLongLong(), 14); // number (10), year (4)
-    const db::Rows pedidos = c.requerim->query(
-        "SELECT num_pedido, ano_pedido, dv_pedido, num_requerimento, data_ref_requerimento FROM pedido_ligacao "
-        "WHERE num_pedido = ? AND ano_pedido = ? LIMIT 1",
-        {f.left(10).toLongLong(), f.right(4).toLongLong()});
+    // Ten digits may pass what the number column holds: no such order
+    // (PostgreSQL refuses to compare it with the column).
+    const qint64 numero = f.left(10).toLongLong();
+    const bool cabe = numero <= rq::limiteDaColuna(schema::Banco::Requerim, "PEDIDO_LIGACAO", "num_pedido").maximo;
+    const db::Rows pedidos =
+        cabe ? c.requerim->query(
+                   "SELECT num_pedido, ano_pedido, dv_pedido, num_requerimento, data_ref_requerimento "
+                   "FROM pedido_ligacao WHERE num_pedido = ? AND ano_pedido = ? LIMIT 1",
+                   {numero, f.right(4).toLongLong()})
+             : db::Rows{};
     if (pedidos.isEmpty()) {
         ResultadoRequerente r;
         r.nadaEncontrado = true;

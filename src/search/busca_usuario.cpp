@@ -1,6 +1,8 @@
 #include "search/busca_usuario.h"
 #include "search/linhas.h"
 
+#include "common/limites.h"
+
 namespace rq::search {
 
 namespace {
@@ -314,6 +316,13 @@ Resultado BuscaDivida(const ContextoBusca &c, const QString &texto, bool ordem)
         return Recusa(errado, true);
     if (ValorNumerico(texto) == 0)
         return Recusa(falta);
+    // A certificate number past what its column holds names none (and
+    // PostgreSQL refuses to compare it with the column).
+    if (!ordem && ValorNumerico(texto) > rq::limiteDaColuna(schema::Banco::Contas, "DA_CERTIDAO", "num_cda").maximo) {
+        Resultado r;
+        r.nadaEncontrado = true;
+        return r;
+    }
     db::Binds b;
     QString sql = "SELECT cod_ligacao, dv_ligacao, nome FROM usuario WHERE usuario.cod_ligacao IN "
                   "(SELECT cod_ligacao FROM da_dividaativa WHERE ";

@@ -7,6 +7,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/regras.h"
 #include "common/estado/estado.h"
 
@@ -239,6 +240,23 @@ void frmlocalizar_Requerente::montaTela()
     novaAba(u("Hidrômetro"), u("&Digite o no. do HIDRÔMETRO completo ou parte de seu número, utilizando o caracter '%' "
                                "para informar os caracteres desconhecidos (ex.: A%%N000001), e em seguida, clique em "
                                "'Atualizar' :"), cmbHidrometro);
+
+    // A box holds the widest line of its list (a chosen line goes back
+    // whole) and a typed term as long as the column it searches.
+    const LargurasLinhas &larguras = LargurasMaximas();
+    auto limita = [](ComboSimples *c, int linha, int coluna) { limitaTextoLivre(c->caixa(), qMax(linha, coluna)); };
+    auto coluna = [](schema::Banco b, const char *tabela, const char *nome) {
+        return limiteDaColuna(b, tabela, nome).largura;
+    };
+    limita(cmbnum_requerimento, larguras.requerimento, 0);
+    limita(cmbpedido_ligacao, larguras.pedido, 0);
+    limita(CmbOS, larguras.os, 0);
+    limita(cmbnome, larguras.requerimento, coluna(schema::Banco::Requerim, "REQUERIMENTO", "nome_requerente"));
+    for (ComboSimples *c : {cmbendereco, Cmbendereco_Servico})
+        limita(c, larguras.enderecoRequerimento, coluna(schema::Banco::Contas, "logradouro", "nome_logradouro"));
+    limita(cmbHidrometro, larguras.hidrometroRequerimento,
+           qMax(coluna(schema::Banco::Requerim, "OS", "num_hidrometro"),
+                coluna(schema::Banco::Requerim, "Pedido_Ligacao", "hidrometro")));
 
     cmdatualizar = new QPushButton("A&tualizar", this);
     cmdatualizar->setObjectName("cmdatualizar");

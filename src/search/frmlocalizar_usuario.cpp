@@ -7,6 +7,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/estado/estado.h"
 
 #include <QApplication>
@@ -201,6 +202,22 @@ void frmlocalizar_Usuario::montaTela()
                         "seguida, clique em 'Atualizar' :"), cmbRG, ChkRG_propr);
     cmbCEP = new ComboSimples("cmbCEP");
     novaAba(u("&CEP"), u("&Digite os primeiros números do CEP do endereço, clique em 'Atualizar' :"), cmbCEP);
+
+    // Every box holds the widest line of its list (a chosen line goes back
+    // whole, where the hand-back reads it), which is wider than any column
+    // its term is searched in.
+    const LargurasLinhas &larguras = LargurasMaximas();
+    const std::pair<QLineEdit *, int> limites[] = {
+        {cmbcod_ligacao->caixa(), larguras.curta},     {txtNome, larguras.nomeEndereco},
+        {txtNomeProp, larguras.nomeEndereco},          {CmbCPF->caixa(), larguras.documento},
+        {txtEndereco, larguras.endereco},              {cmbHidrometro->caixa(), larguras.hidrometro},
+        {cmbRotaLeitura->caixa(), larguras.rota},      {CmbInscricao->caixa(), larguras.inscricao},
+        {cmbNumCDA->caixa(), larguras.curta},          {CmbNumOrdem->caixa(), larguras.curta},
+        {txtCodAntigo, larguras.codAntigo},            {CmbCadLote->caixa(), larguras.lote},
+        {cmbRG->caixa(), larguras.documento},          {cmbCEP->caixa(), larguras.documento},
+    };
+    for (const auto &[e, largura] : limites)
+        limitaTextoLivre(e, largura);
 
     ChkExibirCancelados = marca("ChkExibirCancelados", u("Exibir cancelados"));
     CmdAtualizar = new QPushButton(this);

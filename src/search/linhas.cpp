@@ -1,5 +1,7 @@
 #include "search/linhas.h"
 
+#include "common/limites.h"
+
 namespace rq::search {
 
 QString Nome25(const QString &nome)
@@ -178,6 +180,72 @@ QString LinhaBanco(const db::Row &b)
 {
     return Zeros(b.integer("cod_banco"), 3) + "-" + Zeros(b.integer("cod_agencia"), 4) + "  " +
            b.text("nome_banco").trimmed() + " / " + b.text("nome_agencia").trimmed();
+}
+
+namespace {
+
+db::Row Linha(const QList<std::pair<QString, QVariant>> &campos)
+{
+    QStringList nomes;
+    QVector<QVariant> valores;
+    for (const auto &[nome, valor] : campos) {
+        nomes << nome;
+        valores << valor;
+    }
+    return db::Row(nomes, valores);
+}
+
+LargurasLinhas Mede()
+{
+    using schema::Banco;
+    auto cheio = [](Banco b, const char *tabela, const char *coluna) {
+        return QVariant(QString(rq::limiteDaColuna(b, tabela, coluna).largura, 'W'));
+    };
+    auto contas = [&](const char *tabela, const char *coluna) { return cheio(Banco::Contas, tabela, coluna); };
+    auto req = [&](const char *coluna) { return cheio(Banco::Requerim, "REQUERIMENTO", coluna); };
+    // Codes and numbers as wide as the layouts place them.
+    const db::Row u = Linha({{"cod_ligacao", 99999}, {"dv_ligacao", 9}, {"nome", contas("USUARIO", "nome")},
+                             {"hidrometro", contas("USUARIO", "hidrometro")}, {"num_imo", contas("USUARIO", "num_imo")},
+                             {"compl_imo", contas("USUARIO", "compl_imo")}, {"tipo", contas("logradouro", "tipo")},
+                             {"nome_logradouro", contas("logradouro", "nome_logradouro")},
+                             {"nome_bairro", contas("bairro", "nome_bairro")}, {"cadsetor", 99}, {"cadquadra", 999},
+                             {"cadsubquadra", contas("USUARIO", "CadSubQuadra")}, {"cadlote", 999},
+                             {"cadsublote", contas("USUARIO", "CadSubLote")},
+                             {"quadrante_zona", contas("USUARIO", "quadrante_zona")}, {"sub_quadrante_rota", 99},
+                             {"setor", 99}, {"quadra", 99}, {"sub_quadra", contas("USUARIO", "sub_quadra")},
+                             {"lote", 99}, {"sub_lote", contas("USUARIO", "sub_lote")}, {"sequencia", 9999},
+                             {"inscricaocad", contas("DadosAdicionaisUsuario06", "InscricaoCad")},
+                             {"codliganterior", contas("USUARIO", "CodLigAnterior")}});
+    const db::Row r = Linha({{"nome_requerente", req("nome_requerente")}, {"num_requerimento", 999999},
+                             {"data_ref_requerimento", "999912"}, {"dv_requerimento", 9},
+                             {"end_num_requerente", 2147483647}, {"end_compl_requerente", req("end_compl_requerente")},
+                             {"descricao", cheio(Banco::Requerim, "TIPO_REQUERIMENTO", "descricao")}});
+    const db::Row pedido = Linha({{"num_pedido", 999999}, {"ano_pedido", 9999}, {"dv_pedido", 9}});
+    const db::Row os = Linha({{"num_os", 999999}, {"ano_os", 9999}});
+    LargurasLinhas l;
+    l.curta = int(LinhaCurta(u).size());
+    l.documento = int(LinhaDocumento(u, contas("USUARIO", "Doc_CIC").toString()).size());
+    l.hidrometro = int(LinhaHidrometro(u).size());
+    l.nomeEndereco = int(LinhaNomeEndereco(u, u.text("nome"), true).size());
+    l.endereco = int(LinhaEndereco(u, true).size());
+    l.rota = int(LinhaRota(u, "2").size());
+    l.inscricao = int(LinhaInscricao(u).size());
+    l.codAntigo = int(LinhaCodAntigo(u).size());
+    l.lote = int(LinhaLote(u).size());
+    l.requerimento = int(LinhaRequerimento(r).size());
+    l.pedido = int(LinhaPedido(r, pedido).size());
+    l.os = int(LinhaOS(r, os).size());
+    l.enderecoRequerimento = int(LinhaEnderecoRequerimento(u, r, true).size());
+    l.hidrometroRequerimento = int(LinhaHidrometroRequerimento(r).size());
+    return l;
+}
+
+} // namespace
+
+const LargurasLinhas &LargurasMaximas()
+{
+    static const LargurasLinhas l = Mede();
+    return l;
 }
 
 } // namespace rq::search

@@ -55,4 +55,13 @@ QString LinhaHidrometroRequerimento(const db::Row &r); // 65
 // Bank picker: "000-0000  bank / agency".
 QString LinhaBanco(const db::Row &b);
 
+// The widest line of each list: every text as long as its column holds,
+// codes and numbers in their places. A chosen line goes into the search box
+// whole (the hand-back reads it there), so a box's limit is never below it.
+struct LargurasLinhas {
+    int curta, documento, hidrometro, nomeEndereco, endereco, rota, inscricao, codAntigo, lote;
+    int requerimento, pedido, os, enderecoRequerimento, hidrometroRequerimento;
+};
+const LargurasLinhas &LargurasMaximas();
+
 } // namespace rq::search

@@ -5,10 +5,13 @@
 #include "search/frmlocalizar_banco.h"
 #include "search/frmlocalizar_requerente.h"
 #include "search/frmlocalizar_usuario.h"
+#include "search/linhas.h"
+#include "search/retorno_requerimento.h"
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
+#include "common/limites.h"
 #include "common/estado/estado.h"
 
 #include <QApplication>
@@ -658,6 +661,245 @@ TEST_F(Dialogos, SeletorDeAgencias)
     EXPECT_TRUE(p.isNull());
     EXPECT_EQ(cadastro->chamadas.size(), 2);
     defineAreaMdi(nullptr);
+}
+
+
+// ---- Limits of the search boxes: each holds the widest line its list can
+// show (a chosen line goes back whole, where the hand-back reads it) and no
+// character past it; a term pasted past it is cut at the box and searched.
+namespace {
+
+QString Cheio(schema::Banco b, const char *tabela, const char *coluna, QChar letra)
+{
+    return QString(limiteDaColuna(b, tabela, coluna).largura, letra);
+}
+
+// Street 900, whose names are as long as their columns hold.
+void RuaLarga(db::Connection &contas)
+{
+    using schema::Banco;
+    contas.exec("INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade) VALUES (900, ?, 10)",
+                {Cheio(Banco::Contas, "bairro", "nome_bairro", 'B')});
+    contas.exec("INSERT INTO logradouro (cod_logradouro, tipo, nome_logradouro, cod_bairro, cep, situacao) "
+                "VALUES (900, ?, ?, 900, '9999999999', 'A')",
+                {Cheio(Banco::Contas, "logradouro", "tipo", 'T'),
+                 Cheio(Banco::Contas, "logradouro", "nome_logradouro", 'L')});
+}
+
+bool AlgumErro(const caixa::Roteiro &r)
+{
+    for (const QString &t : r.textos())
+        if (t.startsWith(u8("ATENÇÃO")))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(Dialogos, EveryCustomerSearchBoxHoldsItsWidestLineWholeAndNothingPastIt)
+{
+    using schema::Banco;
+    // A customer whose every text is as long as its column holds, on a
+    // street whose names are too; the lot part shown, the four-part routes.
+    RuaLarga(contas());
+    rqtest::InsereUsuario(
+        contas(), {{"cod_ligacao", 99999}, {"dv_ligacao", 9}, {"nome", Cheio(Banco::Contas, "USUARIO", "nome", 'N')},
+                   {"nome_proprietario", Cheio(Banco::Contas, "USUARIO", "nome_proprietario", 'P')},
+                   {"hidrometro", Cheio(Banco::Contas, "USUARIO", "hidrometro", 'H')},
+                   {"doc_cic", Cheio(Banco::Contas, "USUARIO", "Doc_CIC", '9')},
+                   {"doc_rg", Cheio(Banco::Contas, "USUARIO", "Doc_RG", 'G')}, {"end_imo", 900},
+                   {"num_imo", Cheio(Banco::Contas, "USUARIO", "num_imo", '8')},
+                   {"compl_imo", Cheio(Banco::Contas, "USUARIO", "compl_imo", 'C')},
+                   {"codliganterior", Cheio(Banco::Contas, "USUARIO", "CodLigAnterior", 'A')},
+                   {"quadrante_zona", "ZZ"}, {"sub_quadrante_rota", 99}, {"setor", 99}, {"quadra", 99},
+                   {"sub_quadra", "W"}, {"lote", 99}, {"sub_lote", "W"}, {"sequencia", 9999}, {"cadsetor", 99},
+                   {"cadquadra", 999}, {"cadsubquadra", Cheio(Banco::Contas, "USUARIO", "CadSubQuadra", 'S')},
+                   {"cadlote", 999}, {"cadsublote", Cheio(Banco::Contas, "USUARIO", "CadSubLote", 'S')}});
+    contas().exec("INSERT INTO DadosAdicionaisUsuario06 (cod_ligacao, inscricaocad) VALUES (99999, ?)",
+                  {Cheio(Banco::Contas, "DadosAdicionaisUsuario06", "InscricaoCad", 'I')});
+    contas().exec("INSERT INTO da_dividaativa (num_divativa, cod_ligacao, num_cda) VALUES (9, 99999, 999999999)");
+    contas().exec("INSERT INTO da_certidao (num_cda, num_distribuicao) VALUES (999999999, ?)",
+                  {Cheio(Banco::Contas, "DA_CERTIDAO", "num_distribuicao", '7')});
+    contas().exec("INSERT INTO rota_leitura (quadrante_zona, sub_quadrante_rota, setor, quadra, cod_municipio) "
+                  "VALUES ('ZZ', 99, 99, 99, 1)");
+    contas().exec("UPDATE controle SET tipo_rota_leit = '2'");
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 101, "S", QString());
+
+    frmlocalizar_Usuario *d = AbreUsuario("FrmRequerimentosDiversos", false);
+    // The hand-back leaves the dialog open here.
+    registraChamadorUsuario("FrmRequerimentosDiversos", {[this](frmlocalizar_Usuario &u) {
+                                                             devolvidos << (u.vSelecaoValida && u.rsUsuario
+                                                                                ? int(u.rsUsuario->integer("cod_ligacao"))
+                                                                                : 0);
+                                                         },
+                                                         {}});
+    struct Caso {
+        int aba;
+        QLineEdit *caixa;
+        QString termo;
+    };
+    const Caso casos[] = {
+        {AbaLigacao, d->cmbcod_ligacao->caixa(), "99999"},
+        {AbaUsuario, d->txtNome, "NNN"},
+        {AbaProprietario, d->txtNomeProp, "PPP"},
+        {AbaCPF, d->CmbCPF->caixa(), "999"},
+        {AbaEndereco, d->txtEndereco, "LLL"},
+        {AbaHidrometro, d->cmbHidrometro->caixa(), "HHH"},
+        {AbaRoteiro, d->cmbRotaLeitura->caixa(), {}},
+        {AbaInscricao, d->CmbInscricao->caixa(), "III"},
+        {AbaCDA, d->cmbNumCDA->caixa(), "999999999"},
+        {AbaNumOrdem, d->CmbNumOrdem->caixa(), Cheio(Banco::Contas, "DA_CERTIDAO", "num_distribuicao", '7')},
+        {AbaCodAntigo, d->txtCodAntigo, "AAA"},
+        {AbaLote, d->CmbCadLote->caixa(), {}},
+        {AbaRG, d->cmbRG->caixa(), "GGG"},
+        {AbaCEP, d->cmbCEP->caixa(), "99999999"},
+    };
+    // Its lines end in its code, its meter (routes) or its old code.
+    const auto largo = [&](const QString &linha) {
+        return linha.contains("99999-9") || linha.endsWith(Cheio(Banco::Contas, "USUARIO", "hidrometro", 'H'));
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caixa->objectName().toStdString());
+        d->Tabela->setCurrentIndex(c.aba);
+        c.caixa->clear();
+        if (c.aba == AbaRoteiro)
+            d->lstRotaLeitura->findItems("ZZ", Qt::MatchStartsWith).value(0)->setSelected(true);
+        else if (c.aba == AbaLote)
+            d->MskCadLote->setText("99.999");
+        else
+            c.caixa->insert(c.termo);
+        devolvidos.clear();
+        d->CmdAtualizar_Click();
+        QString escolhida;
+        // The wide customer's line is chosen (the code and debt tabs choose their one line themselves).
+        if (auto *l = qobject_cast<QListWidget *>(d->findChild<QListWidget *>(
+                c.caixa->objectName() == "txtNome"       ? "lswNome"
+                : c.caixa->objectName() == "txtNomeProp" ? "lswProprietario"
+                : c.caixa->objectName() == "txtEndereco" ? "lswEndereco"
+                : c.caixa->objectName() == "txtCodAntigo" ? "lswCodAntigo"
+                                                          : "-"))) {
+            for (int i = 0; i < l->count(); ++i)
+                if (largo(l->item(i)->text())) {
+                    l->setCurrentRow(i);
+                    escolhida = l->item(i)->text();
+                }
+        } else if (auto *combo = qobject_cast<ComboSimples *>(c.caixa->parentWidget())) {
+            for (int i = 0; i < combo->count(); ++i)
+                if (largo(combo->itemText(i))) {
+                    combo->setCurrentIndex(i);
+                    escolhida = combo->itemText(i);
+                }
+        }
+        // At the limit: the widest line fills the box whole and hands the customer back.
+        EXPECT_EQ(c.caixa->text(), escolhida);
+        EXPECT_EQ(c.caixa->text().size(), c.caixa->maxLength()) << c.caixa->text().toStdString();
+        devolvidos.clear();
+        d->cmdexibir_Click();
+        EXPECT_EQ(devolvidos, QList<int>{99999});
+        // Past it nothing goes in, typed or pasted.
+        const QString linha = c.caixa->text();
+        c.caixa->end(false);
+        c.caixa->insert("X");
+        EXPECT_EQ(c.caixa->text(), linha);
+        // A term pasted past the limit is cut there and searched without a database failure.
+        if (c.aba != AbaRoteiro && c.aba != AbaLote) {
+            c.caixa->clear();
+            c.caixa->insert(QString(c.caixa->maxLength() + 1, '9'));
+            EXPECT_EQ(c.caixa->text(), QString(c.caixa->maxLength(), '9'));
+            roteiro.limpa();
+            d->CmdAtualizar_Click();
+            EXPECT_FALSE(AlgumErro(roteiro)) << roteiro.textos().join("\n").toStdString();
+        }
+    }
+}
+
+TEST_F(Dialogos, EveryRequestSearchBoxHoldsItsWidestLineWholeAndATermAsLongAsItsColumn)
+{
+    using schema::Banco;
+    RuaLarga(contas());
+    const QString nome = Cheio(Banco::Requerim, "REQUERIMENTO", "nome_requerente", 'R');
+    req().exec("INSERT INTO tipo_requerimento (cod_requerimento, tipo, descricao) VALUES (90, 2, ?)",
+               {Cheio(Banco::Requerim, "TIPO_REQUERIMENTO", "descricao", 'D')});
+    req().exec("INSERT INTO requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, nome_requerente, "
+               "situacao, cod_ligacao, tipo_requerimento, end_requerente, end_num_requerente, end_compl_requerente, "
+               "end_servico, end_num_servico, end_compl_servico) "
+               "VALUES (999999, '209912', 9, ?, 1, 0, 90, 900, 2147483647, ?, 900, 2147483647, ?)",
+               {nome, Cheio(Banco::Requerim, "REQUERIMENTO", "end_compl_requerente", 'C'),
+                Cheio(Banco::Requerim, "REQUERIMENTO", "end_compl_servico", 'C')});
+    const QString hidrometro = Cheio(Banco::Requerim, "OS", "num_hidrometro", 'H');
+    req().exec("INSERT INTO pedido_ligacao (num_pedido, ano_pedido, dv_pedido, num_requerimento, data_ref_requerimento, "
+               "hidrometro) VALUES (999999, 2099, 9, 999999, '209912', '')");
+    req().exec("INSERT INTO os (num_os, ano_os, num_requerimento, data_ref_requerimento, num_hidrometro) "
+               "VALUES (999999, 2099, 999999, '209912', ?)",
+               {hidrometro});
+
+    QStringList escolhidas;
+    registraChamadorRequerente("FrmRequerimentoConsulta",
+                               {[&](frmlocalizar_Requerente &r) { escolhidas << r.LinhaEscolhida(); }, {}});
+    frmlocalizar_Requerente *d = frmlocalizar_Requerente::Abre("FrmRequerimentoConsulta", "1");
+    struct Caso {
+        int aba;
+        ComboSimples *combo;
+        QString termo; // as long as what the tab's column holds, or the number as typed
+    };
+    const Caso casos[] = {
+        {AbaReqNumero, d->cmbnum_requerimento, "999999122099"},
+        {AbaReqPedido, d->cmbpedido_ligacao, "00009999992099"},
+        {AbaReqOS, d->CmbOS, "9999992099"},
+        {AbaReqNome, d->cmbnome, nome},
+        {AbaReqEndereco, d->cmbendereco, Cheio(Banco::Contas, "logradouro", "nome_logradouro", 'L')},
+        {AbaReqEnderecoServico, d->Cmbendereco_Servico, Cheio(Banco::Contas, "logradouro", "nome_logradouro", 'L')},
+        {AbaReqHidrometro, d->cmbHidrometro, hidrometro},
+    };
+    auto escolheOLargo = [](ComboSimples *combo) {
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->itemText(i).contains("999999")) {
+                combo->setCurrentIndex(i);
+                return true;
+            }
+        return false;
+    };
+    for (const Caso &c : casos) {
+        QLineEdit *caixa = c.combo->caixa();
+        SCOPED_TRACE(caixa->objectName().toStdString());
+        d->Tabela->setCurrentIndex(c.aba);
+        caixa->clear();
+        caixa->insert(c.termo);
+        d->CmdAtualizar_Click();
+        ASSERT_TRUE(escolheOLargo(c.combo)) << c.combo->itemText(0).toStdString();
+        // The widest line goes into the box whole and names the request.
+        const QString linha = caixa->text();
+        EXPECT_EQ(linha.size(), c.aba == AbaReqNome ? LargurasMaximas().requerimento : caixa->maxLength());
+        escolhidas.clear();
+        d->cmdexibir_Click();
+        ASSERT_EQ(escolhidas, QStringList{linha});
+        const EscolhaRequerimento e = RequerimentoDaLinha(req(), c.aba, linha);
+        ASSERT_TRUE(e.requerimento.has_value()) << linha.toStdString();
+        EXPECT_EQ(e.requerimento->integer("num_requerimento"), 999999);
+        // A term pasted past the limit is cut there and searched without a database failure.
+        caixa->clear();
+        caixa->insert(c.termo.leftJustified(caixa->maxLength() + 1, c.termo.back()));
+        EXPECT_EQ(caixa->text().size(), caixa->maxLength());
+        roteiro.limpa();
+        d->CmdAtualizar_Click();
+        EXPECT_FALSE(AlgumErro(roteiro)) << roteiro.textos().join("\n").toStdString();
+    }
+    // The name box takes a name as long as its column, the whole name finds
+    // it, and a letter more is not taken.
+    EXPECT_EQ(d->cmbnome->caixa()->maxLength(), nome.size());
+    d->Tabela->setCurrentIndex(AbaReqNome);
+    d->cmbnome->caixa()->clear();
+    d->cmbnome->caixa()->insert(nome + "R");
+    EXPECT_EQ(d->cmbnome->text(), nome);
+    d->CmdAtualizar_Click();
+    EXPECT_TRUE(escolheOLargo(d->cmbnome));
+    // A connection-order number past what its column holds is simply not found.
+    d->Tabela->setCurrentIndex(AbaReqPedido);
+    d->cmbpedido_ligacao->setText("99999999992099");
+    roteiro.limpa();
+    d->CmdAtualizar_Click();
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("Nenhum registro encontrado com a especificação indicada...!")});
+    removeChamadorRequerente("FrmRequerimentoConsulta");
 }
 
 #include "dialogos_test.moc"

@@ -39,38 +39,11 @@ const TextoLivre kTextoLivre[] = {
     {"txtMemorando", "the memo cell of the additional data, kept in a TEXT column"},
 };
 
-// Boxes of windows built before this check that have not yet been given
-// their column's limit, by window. Named one by one so that any new box
-// without a limit fails; the list only shrinks.
-struct Pendentes {
-    const char *janela;
-    const char *caixas;
-};
-
-const Pendentes kPendentes[] = {
-    // Search pop-ups the request windows open (their terms go to LIKE filters).
-    {"frmlocalizar_Requerente",
-         "CmbOS_caixa Cmbendereco_Servico_caixa cmbHidrometro_caixa cmbendereco_caixa cmbnome_caixa "
-         "cmbnum_requerimento_caixa cmbpedido_ligacao_caixa"},
-    {"frmlocalizar_Usuario",
-         "CmbCPF_caixa CmbCadLote_caixa CmbInscricao_caixa CmbNumOrdem_caixa cmbCEP_caixa cmbHidrometro_caixa "
-         "cmbNumCDA_caixa cmbRG_caixa cmbRotaLeitura_caixa cmbcod_ligacao_caixa txtCodAntigo txtEndereco txtNome "
-         "txtNomeProp"},
-};
-
 bool livre(const QString &nome)
 {
     for (const TextoLivre &l : kTextoLivre)
         if (nome == QLatin1String(l.caixa))
             return true;
-    return false;
-}
-
-bool pendente(const QString &janela, const QString &nome)
-{
-    for (const Pendentes &p : kPendentes)
-        if (janela == QLatin1String(p.janela))
-            return QString::fromLatin1(p.caixas).split(' ').contains(nome);
     return false;
 }
 
@@ -109,7 +82,7 @@ QStringList caixasSemLimite(QWidget *janela)
         QString nome = w->objectName();
         if (nome.isEmpty() && w->parentWidget())
             nome = w->parentWidget()->objectName();
-        if (livre(nome) || pendente(classe.section("::", -1), nome))
+        if (livre(nome))
             continue;
         out << QString("%1 %2 %3").arg(rqtest::ondeNomeado(nome, classe), classe, nome);
     }

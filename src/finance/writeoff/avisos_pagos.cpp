@@ -7,15 +7,21 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QStringBuilder>
 #include <algorithm>
+#include <span>
 
 namespace rq::baixa {
 
 namespace {
 
 // Rows per statement: eight values a row stay well inside both servers'
-// limits on bound values.
-constexpr int kPorVez = 1000;
+// limits on bound values. Qt's SQLite driver names every placeholder and
+// SQLite looks each name up along the list of names, so preparing a
+// statement there costs the square of its values; and a statement that
+// returns rows is prepared again on every run. SQLite takes fewer rows a
+// time (no round trip to save there).
+int porVez(const db::Connection &c) { return c.dialect().isSQLite() ? 100 : 1000; }
 
 QString naoNulo(const QString &s) { return s.isNull() ? QString(QLatin1String("")) : s; }
 
@@ -56,17 +62,18 @@ void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
     for (const Aviso &a : avisos)
         textos << a.conteudo;
     textos.removeDuplicates();
-    for (int i = 0; i < textos.size(); i += kPorVez) {
-        const QStringList parte = textos.mid(i, kPorVez);
+    const int passo = porVez(c);
+    for (int i = 0; i < textos.size(); i += passo) {
+        const QStringList parte = textos.mid(i, passo);
         db::Binds b;
-        for (int vez = 0; vez < 2; ++vez)
-            for (const QString &t : parte)
-                b << t;
-        // The indexed part first, so the look-up does not read every text.
+        for (const QString &t : parte)
+            b << t;
+        // By the indexed part, so the look-up does not read every text; a
+        // text that only begins like one of these is kept under its own
+        // text, where none of these finds it.
         for (const db::Row &r : c.query("SELECT MensagemConteudoId, Assunto, ConteudoMsg FROM " + tabela + " WHERE " +
                                             ChaveConteudoMsg("ConteudoMsg") + " IN (" +
-                                            marcas(int(parte.size()), ChaveConteudoMsg("?")) +
-                                            ") AND ConteudoMsg IN (" + marcas(int(parte.size()), "?") + ")",
+                                            marcas(int(parte.size()), ChaveConteudoMsg("?")) + ")",
                                         b))
             guarda(r);
     }
@@ -80,8 +87,8 @@ void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
             novos << &a;
         }
     }
-    for (int i = 0; i < novos.size(); i += kPorVez) {
-        const QVector<Aviso *> parte = novos.mid(i, kPorVez);
+    for (int i = 0; i < novos.size(); i += passo) {
+        const QVector<Aviso *> parte = novos.mid(i, passo);
         db::Binds b;
         for (const Aviso *a : parte)
             b << a->assunto << a->conteudo;
@@ -109,10 +116,12 @@ void tiraJaEnfileirados(db::Connection &c, QVector<Aviso> &avisos)
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     QSet<QString> existentes;
     auto chave = [](qint64 id, qint64 num, const QString &ref, qint64 tipo, const QString &cel, const QString &mail) {
-        return QString("%1|%2|%3|%4|%5|%6").arg(id).arg(num).arg(ref).arg(tipo).arg(cel, mail);
+        return QString::number(id) % u'|' % QString::number(num) % u'|' % ref % u'|' % QString::number(tipo) % u'|' %
+               cel % u'|' % mail;
     };
-    for (int i = 0; i < ids.size(); i += kPorVez) {
-        const QList<qint64> parte = ids.mid(i, kPorVez);
+    const int passo = porVez(c);
+    for (int i = 0; i < ids.size(); i += passo) {
+        const QList<qint64> parte = ids.mid(i, passo);
         db::Binds b;
         for (qint64 id : parte)
             b << id;
@@ -125,14 +134,15 @@ void tiraJaEnfileirados(db::Connection &c, QVector<Aviso> &avisos)
                                     r.text("Email")));
     }
     QVector<Aviso> fica;
-    for (const Aviso &a : avisos) {
+    fica.reserve(avisos.size());
+    for (Aviso &a : avisos) {
         const QString k = chave(a.id, a.num, a.ref, a.canal == CanalSMS ? 1 : 2, a.celular, a.email);
         if (!existentes.contains(k)) {
             existentes.insert(k);
-            fica << a;
+            fica << std::move(a);
         }
     }
-    avisos = fica;
+    avisos = std::move(fica);
 }
 
 } // namespace
@@ -142,13 +152,14 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     if ((!sms && !email) || pagos.isEmpty())
         return;
     const int evento = EventoRequerimentoPago;
-    QHash<QString, QString> modelos; // "tipo/canal" -> template
+    QHash<qint64, QString> modelosSMS, modelosEmail; // request type -> template, trimmed
     for (const db::Row &r : c.query("SELECT Cod_requerimento, Tipo, Mensagem FROM " +
                                     tabReq(c, "TIPO_REQUERIMENTOSMSEMAIL") + " WHERE Aplicacao = ?",
                                     {evento})) {
-        const QString k = QString("%1/%2").arg(r.integer("Cod_requerimento")).arg(r.integer("Tipo"));
-        if (!modelos.contains(k))
-            modelos.insert(k, r.text("Mensagem"));
+        const qint64 canal = r.integer("Tipo");
+        QHash<qint64, QString> *m = canal == CanalSMS ? &modelosSMS : canal == CanalEmail ? &modelosEmail : nullptr;
+        if (m && !m->contains(r.integer("Cod_requerimento")))
+            m->insert(r.integer("Cod_requerimento"), AparaBrancos(r.text("Mensagem")));
     }
     int limiteSMS = 0;
     if (sms) {
@@ -158,11 +169,14 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
             limiteSMS = 0;
     }
     QVector<Aviso> avisos;
+    avisos.reserve(2 * pagos.size());
     const db::Row &p0 = pagos.front();
     const int cNum = p0.index("num_requerimento"), cRef = p0.index("data_ref_requerimento"),
               cDv = p0.index("dv_requerimento"), cData = p0.index("data_requerimento"), cLig = p0.index("cod_ligacao"),
               cTipo = p0.index("tipo_requerimento"), cDesc = p0.index("descricao"),
               cCel = p0.index("telefone_celular_requerente"), cMail = p0.index("EmailRequerente");
+    QDateTime ultimaData;
+    QString dataHora;
     for (const db::Row &r : pagos) {
         if (r.at(cDesc).isNull())
             continue;
@@ -171,18 +185,22 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         const QString ref = AparaBrancos(r.textAt(cRef));
         const QString numReq = QString("%1").arg(num, 6, 10, QChar('0')) + "." + ref.mid(4, 2) + ref.left(4) + "-" +
                                AparaBrancos(r.textAt(cDv));
-        // As stored, without a zone lookup per request.
+        // As stored, without a zone lookup per request; requests of one
+        // moment share its text.
         const QDateTime dataReq = r.wallClockAt(cData);
-        const QString dataHora = dataReq.isValid() ? dataReq.toString("dd/MM/yyyy HH:mm:ss") : QString();
+        if (dataReq != ultimaData || dataHora.isNull()) {
+            ultimaData = dataReq;
+            dataHora = dataReq.isValid() ? dataReq.toString("dd/MM/yyyy HH:mm:ss") : QString(QLatin1String(""));
+        }
         const QString servico = AparaBrancos(r.textAt(cDesc));
         Aviso a;
         a.num = num;
         a.lig = qint32(r.integerAt(cLig));
         a.ref = naoNulo(ref);
-        const QString kSMS = QString("%1/%2").arg(tipo).arg(int(CanalSMS));
-        const QString kEmail = QString("%1/%2").arg(tipo).arg(int(CanalEmail));
-        if (sms && modelos.contains(kSMS)) {
-            const QString modelo = AparaBrancos(modelos.value(kSMS));
+        const auto modeloSMS = modelosSMS.constFind(tipo);
+        const auto modeloEmail = modelosEmail.constFind(tipo);
+        if (sms && modeloSMS != modelosSMS.constEnd()) {
+            const QString &modelo = *modeloSMS;
             QString detalhes = DetalhesSMS(evento, {}, numReq, dataHora, {}, {}, servico);
             const int tam = int(modelo.size());
             detalhes = (tam < limiteSMS && limiteSMS > 0) ? detalhes.left(limiteSMS - tam) : QString();
@@ -193,19 +211,19 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
             s.celular = naoNulo(AparaBrancos(r.textAt(cCel)));
             s.email = QLatin1String("");
             if (s.celular.size() <= 14 && s.ref.size() <= 6)
-                avisos << s;
+                avisos << std::move(s);
         }
-        if (email && modelos.contains(kEmail)) {
+        if (email && modeloEmail != modelosEmail.constEnd()) {
             Aviso m = a;
             m.canal = CanalEmail;
             m.assunto = AssuntoEmail(evento);
-            m.conteudo = AparaBrancos(AparaBrancos(modelos.value(kEmail)) + QChar(13) +
+            m.conteudo = AparaBrancos(*modeloEmail + QChar(13) +
                                       DetalhesEmail(evento, {}, numReq, dataHora, {}, {}, servico))
                              .toUpper();
             m.celular = QLatin1String("");
             m.email = naoNulo(AparaBrancos(r.textAt(cMail)));
             if (m.email.size() <= 50 && m.ref.size() <= 6)
-                avisos << m;
+                avisos << std::move(m);
         }
     }
     if (avisos.isEmpty())
@@ -213,15 +231,17 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     numeraConteudos(c, avisos);
     tiraJaEnfileirados(c, avisos);
     const QDateTime agora = QDateTime::currentDateTime();
-    for (int i = 0; i < avisos.size(); i += kPorVez) {
-        const QVector<Aviso> parte = avisos.mid(i, kPorVez);
+    const int passo = porVez(c);
+    for (int i = 0; i < avisos.size(); i += passo) {
+        const int n = qMin(passo, int(avisos.size()) - i);
         db::Binds b;
-        for (const Aviso &a : parte)
+        b.reserve(8 * n);
+        for (const Aviso &a : std::span(avisos.constData() + i, n))
             b << a.lig << a.num << a.ref << agora << a.celular << a.email << (a.canal == CanalSMS ? 1 : 2) << a.id;
         c.exec("INSERT INTO " + tabContas(c, "MensagemLog") +
                    " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, Celular, Email, "
                    "TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) VALUES " +
-                   marcas(int(parte.size()), "(?, '', ?, ?, ?, ?, ?, ?, 0, ?, 0, 0)"),
+                   marcas(n, "(?, '', ?, ?, ?, ?, ?, ?, 0, ?, 0, 0)"),
                b);
     }
 }

@@ -44,6 +44,22 @@ const char *kTituloSalva = "Controle de Dados";
 
 QString agoraSalva() { return QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"); }
 
+// After a kept save: the integration database is not in the transaction, so
+// the last slip goes there now; then the request prints and the accounts
+// side takes the change.
+void EntregaEImprime(FrmAlteracaoCadastral_Integ &j)
+{
+    if (!j.vGuiasGravadas.isEmpty() && !NomeBancoIntegracao().isEmpty()) {
+        const requests::GuiaRequerimento &g = j.vGuiasGravadas.back();
+        Registra_GuiaIntegracao(qint32(fixo::ValorNumerico(j.TxtCod_Ligacao->text().left(5))),
+                                j.TxtNome_requerente->text(),
+                                requests::NumeroGuiaRequerimento(g.numero, g.dataRef, g.indice),
+                                g.vencimento.toString("dd/MM/yyyy"), g.valor);
+    }
+    j.Imprime_Req_Conta();
+    j.AtualizaContaseConsumo(j.vNumRequerimento, j.vRefRequerimento);
+}
+
 } // namespace
 
 bool FrmAlteracaoCadastral_Integ::situacaoCobrada() const
@@ -196,16 +212,7 @@ void FrmAlteracaoCadastral_Integ::Botao_Inserir()
     if (!callCenter)
         Txtnum_Requerimento->setText(ligacao::NumeroMostrado(vNumRequerimento, ref));
 
-    // The integration database is not in the transaction: the last slip
-    // goes there once the save is kept.
-    if (!vGuiasGravadas.isEmpty() && !NomeBancoIntegracao().isEmpty()) {
-        const requests::GuiaRequerimento &g = vGuiasGravadas.back();
-        Registra_GuiaIntegracao(qint32(fixo::ValorNumerico(TxtCod_Ligacao->text().left(5))), TxtNome_requerente->text(),
-                                requests::NumeroGuiaRequerimento(g.numero, g.dataRef, g.indice),
-                                g.vencimento.toString("dd/MM/yyyy"), g.valor);
-    }
-    Imprime_Req_Conta();
-    AtualizaContaseConsumo(vNumRequerimento, vRefRequerimento);
+    EntregaEImprime(*this);
     if (callCenter) {
         vCallcenter_Concluido = true;
         vNumeroCallCenter = Txtnum_Requerimento->text();
@@ -415,14 +422,7 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
     if (!requests::GravaSemCaixa(falhas_, grava))
         return desiste();
     confirmaCarga();
-    if (!vGuiasGravadas.isEmpty() && !NomeBancoIntegracao().isEmpty()) {
-        const requests::GuiaRequerimento &g = vGuiasGravadas.back();
-        Registra_GuiaIntegracao(qint32(fixo::ValorNumerico(TxtCod_Ligacao->text().left(5))), TxtNome_requerente->text(),
-                                requests::NumeroGuiaRequerimento(g.numero, g.dataRef, g.indice),
-                                g.vencimento.toString("dd/MM/yyyy"), g.valor);
-    }
-    Imprime_Req_Conta();
-    AtualizaContaseConsumo(vNumRequerimento, vRefRequerimento);
+    EntregaEImprime(*this);
     desiste();
 }
 
