@@ -2,6 +2,7 @@
 
 #include "common/janelas.h"
 #include "support/menu/frmsuporte.h"
+#include "support/repair/frmsuportetecnico11.h"
 
 namespace rq::suporte {
 
@@ -9,6 +10,7 @@ void Registra()
 {
     registraAcao("MnuRotinasDeSuporte", [] { FrmSuporte::Abre(); });
     registraAcao("FrmSuporteTecnico", [] { FrmSuporteTecnico::Abre(); });
+    registraAcao("FrmSuporteTecnico11", [] { FrmSuporteTecnico11::Abre(); });
 }
 
 } // namespace rq::suporte
