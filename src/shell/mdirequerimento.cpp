@@ -11,6 +11,8 @@
 #include "consult/registra.h"
 #include "messages/registra.h"
 #include "web/registra.h"
+#include "support/registra.h"
+#include "support/menu/frmsuporte.h"
 #include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -84,6 +86,8 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     mensagens::Registra();
     // The remote work-order queue and its export, the web catalogue window.
     web::Registra();
+    suporte::Registra();
+    registraAcao(suporte::kAbreBdSuporte, [this] { abreBdFechamento(true); });
     montaMenus();
     montaBarra();
     montaStatus();

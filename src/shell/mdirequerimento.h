@@ -95,7 +95,8 @@ private:
     void pedidoLigacao();
     void alteracaoCadastral();
     void configuraImpressora();
-    void abreBdFechamento();
+    // Full access opens the chosen pair with the operator's own menus (support).
+    void abreBdFechamento(bool acessoCompleto = false);
     void ajuda();
     void Descarrega();
 

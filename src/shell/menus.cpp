@@ -496,12 +496,13 @@ void MdiRequerimento::configuraImpressora()
                     operadorAuditoria(), estado().NomeExecutavel, "MDIRequerimento");
 }
 
-void MdiRequerimento::abreBdFechamento()
+void MdiRequerimento::abreBdFechamento(bool acessoCompleto)
 {
     auto *f = FrmAbreBdFechamento::instancia(this);
     f->vSistema = 1;
-    f->vAcessoCompleto = false;
-    f->setWindowTitle("Abrir banco de dados de fechamento");
+    f->vAcessoCompleto = acessoCompleto;
+    f->setWindowTitle(acessoCompleto ? QString("Abrir banco de dados de fechamento - ACESSO COMPLETO")
+                                     : QString("Abrir banco de dados de fechamento"));
     f->EncheList();
     mostraJanela(f);
 }

@@ -2,6 +2,7 @@
 #include "schema/esquema.h"
 #include "shell/frmabrebdfechamento.h"
 #include "shell/servidor.h"
+#include "support/menu/frmsuporte.h"
 #include "search/frmlocalizar_requerente.h"
 #include "search/frmlocalizar_usuario.h"
 #include "common/controletelas.h"
@@ -222,4 +223,26 @@ TEST_F(Servidor, OtherWorkstationsOnTheOfficialDatabases)
     auto req = outraConexao("REQUERIM", "CONTAS", "OUTRA");
     EXPECT_TRUE(Verifica_OutrasConexoes());
     EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+TEST_F(Consulta, TheSupportLauncherOpensTheClosingWindowWithFullAccess)
+{
+    suporte::FrmSuporteTecnico::AbreBancoDeDados_Suporte();
+    FrmAbreBdFechamento *f = FrmAbreBdFechamento::instancia(w.get());
+    EXPECT_TRUE(f->vAcessoCompleto);
+    EXPECT_EQ(f->vSistema, 1);
+    EXPECT_EQ(f->windowTitle(), "Abrir banco de dados de fechamento - ACESSO COMPLETO");
+    // The menu entry keeps the consultation-only opening.
+    w->menu("mnuAbrirbancodeDados")->trigger();
+    EXPECT_FALSE(f->vAcessoCompleto);
+    EXPECT_EQ(f->windowTitle(), "Abrir banco de dados de fechamento");
+}
+
+TEST_F(Consulta, TheSupportEntryOfTheUtilitiesMenuOpensTheSupportMenu)
+{
+    w->menu("MnuRotinasDeSuporte")->trigger();
+    bool aberto = false;
+    for (QMdiSubWindow *s : w->findChild<QMdiArea *>()->subWindowList())
+        aberto = aberto || qobject_cast<suporte::FrmSuporte *>(s->widget());
+    EXPECT_TRUE(aberto);
 }

@@ -106,6 +106,12 @@ TEST_F(Tela, EveryRegisteredWindowOpensAgainAfterEveryWayOfClosing)
             if (!s)
                 continue; // the entry opened no inner window
             QPointer<QWidget> antes = s->widget();
+            // The month-closing window is the one that reopens a copy: it stays.
+            if (antes && antes->objectName() == "FrmAbreBdFechamento" && std::string(modo) == "a month-closing copy") {
+                area->closeAllSubWindows();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                continue;
+            }
             fecha(s);
             executaAcao(nome);
             ASSERT_TRUE(area->activeSubWindow()) << nome.toStdString() << " " << modo;

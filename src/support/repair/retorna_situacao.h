@@ -1,0 +1,60 @@
+#pragma once
+// Setting one request's situation by hand (support): back to "work order
+// done" so its results can be transferred again, or any situation of the
+// list; each change is audited in the same transaction. Also the request's
+// transfer log, copied into a print work table.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace db { class Connection; }
+
+namespace rq::suporte {
+
+// The situation lines, in the list's order; the first two characters are the code.
+const QStringList &LinhasSituacao();
+// The line of a code; empty for a code outside the list.
+QString LinhaSituacao(int codigo);
+
+struct ChaveRequerimento {
+    qint32 num = 0;
+    QString ref; // "yyyymm"
+};
+// Twelve digits "nnnnnnmmyyyy" (a shorter text padded on the right with
+// zeros); none when the text is not digits.
+std::optional<ChaveRequerimento> ChaveDigitada(const QString &texto);
+
+struct DadosRequerimento {
+    QString requerente, data, tipo, endereco;
+    int situacao = 0;
+    int dv = 0;
+    bool temLog = false;
+};
+// The request with its type and service address (from the accounts streets).
+std::optional<DadosRequerimento> BuscaRequerimento(db::Connection &req, const ChaveRequerimento &k);
+
+// The audit text of a change: the request as "nnnnnn.mmyyyy-d", the current
+// and the new situation lines.
+QString TextoAuditoria(const QString &prefixo, const ChaveRequerimento &k, int dv, const QString &atual,
+                       const QString &nova);
+
+// Situation 4, the transfer mark 'N' and the zero date; audit 536.
+void RetornaParaReenvio(db::Connection &req, const ChaveRequerimento &k, const QString &textoAuditoria,
+                        const QString &janela);
+// Situation `codigo`; `enviado` (code 5 only) also marks it sent now; audit 537.
+void AlteraSituacao(db::Connection &req, const ChaveRequerimento &k, int codigo, bool enviado,
+                    const QString &textoAuditoria, const QString &janela);
+
+// Empties the work table and fills it with the request's transfer log in
+// time order (Indice the ten-digit position); the number of rows.
+int PreencheLogTransf(db::Connection &req, const QString &tabela, const ChaveRequerimento &k);
+
+namespace teste {
+// Tests: the clock of the "sent now" mark and of the audit rows.
+void defineAgora(std::function<QDateTime()> agora);
+}
+
+} // namespace rq::suporte
