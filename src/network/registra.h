@@ -9,7 +9,9 @@ namespace rq::network {
 //    house number, mode}; "FrmExibePelvora.atualizarPosicaoReq" {number,
 //    reference}; "FrmExibePelvora.recompose"; "FrmExibePelvora.fecharJanela";
 //  - "FrmMapaPelvora" {opener's width in twips, opener, number, reference,
-//    work order, its year, service text}; "FrmMapaPelvora.fecharTelaMapa".
+//    work order, its year, service text}; "FrmMapaPelvora.fecharTelaMapa";
+//  - the manoeuvre register "mnuCadManobra", and "FrmCadManobra.vvCodManobra"
+//    {number}: shows that manoeuvre in the register.
 void Registra();
 
 } // namespace rq::network
