@@ -5,6 +5,7 @@
 #include "network/gis/frmexibepelvora.h"
 #include "network/gis/frmmapapelvora.h"
 #include "network/manoeuvres/frmcadmanobra.h"
+#include "network/manoeuvres/frmcadmanobra_localizar.h"
 
 namespace rq::network {
 
@@ -66,6 +67,7 @@ void Registra()
     // The manoeuvre register, and the hand-back of a manoeuvre number to it.
     using manobras::FrmCadManobra;
     registraAcao("mnuCadManobra", [] { FrmCadManobra::Abre(); });
+    registraAcao("FrmCadManobra_localizar", [] { manobras::FrmCadManobra_localizar::Abre(); });
     registraAcaoValor("FrmCadManobra.vvCodManobra", [](const QString &numero) {
         FrmCadManobra *f = FrmCadManobra::Abre();
         f->vvCodManobra = numero.toLongLong();

@@ -11,7 +11,8 @@ namespace rq::network {
 //  - "FrmMapaPelvora" {opener's width in twips, opener, number, reference,
 //    work order, its year, service text}; "FrmMapaPelvora.fecharTelaMapa";
 //  - the manoeuvre register "mnuCadManobra", and "FrmCadManobra.vvCodManobra"
-//    {number}: shows that manoeuvre in the register.
+//    {number}: shows that manoeuvre in the register; "FrmCadManobra_localizar",
+//    the manoeuvre search the register's "Localizar" opens.
 void Registra();
 
 } // namespace rq::network

@@ -14,11 +14,6 @@ namespace rq::manobras {
 namespace {
 
 
-bool semDigitos(const QString &t)
-{
-    static const QRegularExpression digito("\\d");
-    return !t.contains(digito);
-}
 QDate data(const QString &t) { return QDate::fromString(t.trimmed(), "dd/MM/yyyy"); }
 QTime hora(const QString &t) { return QTime::fromString(t.trimmed(), "HH:mm"); }
 QDateTime momento(const QString &d, const QString &h) { return QDateTime(data(d), hora(h)); }
@@ -37,6 +32,12 @@ db::Binds valores(const Manobra &m)
 }
 
 } // namespace
+
+bool CaixaVazia(const QString &texto)
+{
+    static const QRegularExpression digito("\\d");
+    return !texto.contains(digito);
+}
 
 bool DataVazia(const QDateTime &d)
 {
@@ -64,19 +65,19 @@ std::optional<Recusa> Valida_Manobra(Campos &c)
     auto recusa = [](const char *m, const char *caixa, bool limpa = false) { return R(Recusa{utf(m), caixa, limpa}); };
     if (c.motivo.trimmed().isEmpty())
         return recusa("Motivo da manobra em branco. Verifique!!!", "txtMotivoManobra");
-    if (semDigitos(c.dataInicial))
+    if (CaixaVazia(c.dataInicial))
         return recusa("Data inicial da manobra em branco. Verifique!!!", "MskDataInicial");
     if (!data(c.dataInicial).isValid())
         return recusa("Data inicial da manobra não é uma data válida!!!", "MskDataInicial", true);
-    if (semDigitos(c.horaInicio))
+    if (CaixaVazia(c.horaInicio))
         return recusa("Hora de início da manobra em branco. Verifique!!!", "mskHoraInicio");
     if (!hora(c.horaInicio).isValid())
         return recusa("Hora de início da manobra inválida!!!", "mskHoraInicio", true);
-    if (semDigitos(c.dataFinal))
+    if (CaixaVazia(c.dataFinal))
         return recusa("Data final da manobra em branco. Verifique!!!", "MskDataFinal");
     if (!data(c.dataFinal).isValid())
         return recusa("Data final da manobra não é uma data válida!!!", "MskDataFinal", true);
-    if (semDigitos(c.horaFim))
+    if (CaixaVazia(c.horaFim))
         return recusa("Hora final da manobra em branco. Verifique!!!", "mskHoraFim");
     if (!hora(c.horaFim).isValid())
         return recusa("Hora final da manobra inválida!!!", "mskHoraFim", true);
@@ -89,21 +90,21 @@ std::optional<Recusa> Valida_Manobra(Campos &c)
                       "Tabela");
     if (c.situacao.trimmed().isEmpty())
         c.situacao = Situacoes()[0];
-    const bool inicioDado = !semDigitos(c.dataInicialExec), fimDado = !semDigitos(c.dataFinalExec);
+    const bool inicioDado = !CaixaVazia(c.dataInicialExec), fimDado = !CaixaVazia(c.dataFinalExec);
     if (c.situacao.trimmed() == Situacoes()[2]) {
         if (!inicioDado)
             return recusa("Data inicial da execução da manobra em branco. Verifique!!!", "mskDataInicialExec");
-        if (semDigitos(c.horaInicialExec))
+        if (CaixaVazia(c.horaInicialExec))
             return recusa("Hora inicial da execução da manobra em branco. Verifique!!!", "mskHoraInicialExec");
         if (!fimDado)
             return recusa("Data final da execução da manobra em branco. Verifique!!!", "mskDataFinalExec");
-        if (semDigitos(c.horaFinalExec))
+        if (CaixaVazia(c.horaFinalExec))
             return recusa("Hora final da execução da manobra em branco. Verifique!!!", "mskHoraFinalExec");
     }
     if (inicioDado) {
         if (!data(c.dataInicialExec).isValid())
             return recusa("Data inicial da execução da manobra inválida!", "mskDataInicialExec", true);
-        if (semDigitos(c.horaInicialExec))
+        if (CaixaVazia(c.horaInicialExec))
             return recusa("Hora do início da execução da manobra em branco. Verifique!!!", "mskHoraInicialExec");
         if (!hora(c.horaInicialExec).isValid())
             return recusa("Hora do início da execução da manobra em inválida!!!", "mskHoraInicialExec", true);
@@ -111,7 +112,7 @@ std::optional<Recusa> Valida_Manobra(Campos &c)
     if (fimDado) {
         if (!data(c.dataFinalExec).isValid())
             return recusa("Data final da execução da manobra inválida!", "mskDataFinalExec", true);
-        if (semDigitos(c.horaFinalExec))
+        if (CaixaVazia(c.horaFinalExec))
             return recusa("Hora final da execução da manobra em branco. Verifique!!!", "mskHoraFinalExec");
         if (!hora(c.horaFinalExec).isValid())
             return recusa("Hora final da execução da manobra em inválida!!!", "mskHoraFinalExec", true);
@@ -135,8 +136,8 @@ Manobra ValoresDosCampos(const Campos &c)
     m.registro = c.registro.trimmed().toUpper();
     m.inicioPrevisto = momento(c.dataInicial, c.horaInicio);
     m.fimPrevisto = momento(c.dataFinal, c.horaFim);
-    m.inicioExec = semDigitos(c.dataInicialExec) ? kDataNaoExecutada : momento(c.dataInicialExec, c.horaInicialExec);
-    m.fimExec = semDigitos(c.dataFinalExec) ? kDataNaoExecutada : momento(c.dataFinalExec, c.horaFinalExec);
+    m.inicioExec = CaixaVazia(c.dataInicialExec) ? kDataNaoExecutada : momento(c.dataInicialExec, c.horaInicialExec);
+    m.fimExec = CaixaVazia(c.dataFinalExec) ? kDataNaoExecutada : momento(c.dataFinalExec, c.horaFinalExec);
     m.situacao = CodigoSituacao(c.situacao);
     m.observacao = c.observacao.trimmed();
     return m;

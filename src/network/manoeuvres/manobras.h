@@ -21,6 +21,9 @@ inline const QDateTime kDataNaoExecutada{QDate(1899, 12, 30), QTime(0, 0)};
 // Empty for a reader: no date, the zero date, or any date not after 01/01/1950.
 bool DataVazia(const QDateTime &d);
 
+// A date or time box holding no digit (its mask's separators only).
+bool CaixaVazia(const QString &texto);
+
 // "EM EXECUÇÃO", "CANCELADO", "CONCLUÍDO": the situation codes 0, 1, 2.
 const QStringList &Situacoes();
 // -1 for another text.
