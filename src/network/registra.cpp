@@ -4,6 +4,8 @@
 #include "common/pontes_os.h"
 #include "network/gis/frmexibepelvora.h"
 #include "network/gis/frmmapapelvora.h"
+#include "network/manoeuvres/frmcadmanobra.h"
+#include "network/manoeuvres/frmcadmanobra_localizar.h"
 
 namespace rq::network {
 
@@ -60,6 +62,16 @@ void Registra()
     registraAcao("FrmMapaPelvora.fecharTelaMapa", [] {
         if (FrmMapaPelvora *f = FrmMapaPelvora::aberta())
             f->fecharTelaMapa();
+    });
+
+    // The manoeuvre register, and the hand-back of a manoeuvre number to it.
+    using manobras::FrmCadManobra;
+    registraAcao("mnuCadManobra", [] { FrmCadManobra::Abre(); });
+    registraAcao("FrmCadManobra_localizar", [] { manobras::FrmCadManobra_localizar::Abre(); });
+    registraAcaoValor("FrmCadManobra.vvCodManobra", [](const QString &numero) {
+        FrmCadManobra *f = FrmCadManobra::Abre();
+        f->vvCodManobra = numero.toLongLong();
+        f->Ve_se_existe();
     });
 
     // The window the map serves now, answered in the asking widget's property

@@ -9,7 +9,10 @@ namespace rq::network {
 //    house number, mode}; "FrmExibePelvora.atualizarPosicaoReq" {number,
 //    reference}; "FrmExibePelvora.recompose"; "FrmExibePelvora.fecharJanela";
 //  - "FrmMapaPelvora" {opener's width in twips, opener, number, reference,
-//    work order, its year, service text}; "FrmMapaPelvora.fecharTelaMapa".
+//    work order, its year, service text}; "FrmMapaPelvora.fecharTelaMapa";
+//  - the manoeuvre register "mnuCadManobra", and "FrmCadManobra.vvCodManobra"
+//    {number}: shows that manoeuvre in the register; "FrmCadManobra_localizar",
+//    the manoeuvre search the register's "Localizar" opens.
 void Registra();
 
 } // namespace rq::network

@@ -178,6 +178,8 @@ TEST_F(Menus, ParameterRowGivesCompanyTimeOutAndSupportEntry)
 TEST_F(Menus, EntryWithoutItsWindowSaysSoAndARegisteredOneOpens)
 {
     aplica("ADMIN", {});
+    // The main window registered every area's windows: forget them.
+    limpaAcoes();
     w.executaMenu("mnuCadManobra");
     EXPECT_TRUE(w.statusBar()->currentMessage().contains("manobra"));
     int aberturas = 0;

@@ -1,0 +1,188 @@
+#include "network/manoeuvres/locais.h"
+
+#include "common/validacao.h"
+#include "search/padrao.h"
+
+namespace rq::manobras {
+
+namespace {
+
+QString doisDigitos(qint64 v) { return QString("%1").arg(v, 2, 10, QChar('0')); }
+
+bool ehNivel(const QString &tipo) { return tipo == kNivelSubQtde || tipo == kNivelSetor || tipo == kNivelQuadra; }
+
+} // namespace
+
+int LeTipoRotaLeit(db::Connection &contas)
+{
+    const db::Rows r = contas.query("SELECT Tipo_Rota_Leit FROM Controle WHERE cod_controle = 1");
+    return r.isEmpty() ? 1 : r.front().text("Tipo_Rota_Leit").trimmed().toInt();
+}
+
+QString NomeInstalacao(db::Connection &contas)
+{
+    return contas.scalar("SELECT Cidade FROM Controle WHERE cod_controle = 1").toString().trimmed();
+}
+
+QString TextoZona(const QString &zona) { return QString("%1").arg(zona.trimmed(), 2); }
+
+QString TextoRota(const Roteiro &r, int tipoRotaLeit, const QString &nivel)
+{
+    QString t = TextoZona(r.zona) + " - " + doisDigitos(r.rota);
+    if (tipoRotaLeit == 1 || nivel == kNivelSubQtde)
+        return t;
+    t += " - " + doisDigitos(r.setor);
+    if (nivel == kNivelQuadra)
+        t += " - " + doisDigitos(r.quadra);
+    return t;
+}
+
+QString TextoCodificado(const QString &nome, qint64 codigo)
+{
+    return nome + QString(100, ' ') + QString("%1").arg(codigo, 4, 10, QChar('0'));
+}
+
+int ColunasRotas(int tipoRotaLeit, const QString &nivel)
+{
+    if (tipoRotaLeit == 1 || nivel == kNivelSubQtde)
+        return 4;
+    return nivel == kNivelSetor ? 3 : 2;
+}
+
+QString TipoLigacaoRota(int tipoRotaLeit, const QString &nivel) { return tipoRotaLeit == 1 ? kTipoRota : nivel; }
+
+void MontaRotas(const QVector<RotaLida> &rotas, int tipoRotaLeit, const QString &nivel, QVector<ItemLocal> &zonas,
+                QVector<ItemLocal> &itensRotas)
+{
+    QString zonaAnt;
+    int rotaAnt = 0, setorAnt = 0;
+    for (const RotaLida &l : rotas) {
+        const QString zona = l.zona.trimmed();
+        const bool novaZona = zona != zonaAnt;
+        if (novaZona) {
+            zonas.push_back({TextoZona(zona), {}, 0, {zona, 0, 0, 0}});
+            zonaAnt = zona;
+            rotaAnt = setorAnt = 0;
+        }
+        bool adiciona = true;
+        Roteiro r{zona, l.rota, 0, 0};
+        if (tipoRotaLeit != 1) {
+            if (nivel == kNivelSubQtde) {
+                adiciona = novaZona || l.rota != rotaAnt;
+            } else if (nivel == kNivelSetor) {
+                adiciona = novaZona || l.rota != rotaAnt || l.setor != setorAnt;
+                r.setor = l.setor;
+            } else {
+                r.setor = l.setor;
+                r.quadra = l.quadra;
+            }
+        }
+        if (adiciona)
+            itensRotas.push_back({TextoRota(r, tipoRotaLeit, nivel), {}, 0, r});
+        rotaAnt = l.rota;
+        setorAnt = l.setor;
+    }
+}
+
+ListasLocais CarregaLocais(db::Connection &contas, int tipoRotaLeit, const QString &nivel, bool restringe,
+                           const QList<qint64> &municipios)
+{
+    ListasLocais out;
+    db::Binds b;
+    QString onde;
+    if (restringe)
+        onde = " WHERE cod_localidade IN (SELECT cod_localidade FROM localidade WHERE cod_municipio" +
+               search::ListaIn(municipios, b) + ")";
+    const db::Rows bairros = contas.query("SELECT cod_bairro, nome_bairro FROM Bairro" + onde + " ORDER BY nome_bairro", b);
+    out.bairros.reserve(bairros.size());
+    for (const db::Row &r : bairros) {
+        const QString nome = r.textAt(1).trimmed();
+        if (!nome.isEmpty())
+            out.bairros.push_back({TextoCodificado(nome, r.integerAt(0)), nome, r.integerAt(0), {}});
+    }
+
+    b.clear();
+    onde.clear();
+    if (restringe)
+        onde = " WHERE cod_bairro IN (SELECT b.cod_bairro FROM bairro b INNER JOIN localidade loc ON "
+               "b.cod_localidade = loc.cod_localidade WHERE loc.cod_municipio" +
+               search::ListaIn(municipios, b) + ")";
+    const db::Rows ruas = contas.query(
+        "SELECT cod_logradouro, tipo, nome_logradouro FROM Logradouro" + onde + " ORDER BY nome_logradouro", b);
+    out.logradouros.reserve(ruas.size());
+    for (const db::Row &r : ruas) {
+        const QString nome = r.textAt(2).trimmed();
+        if (nome.isEmpty())
+            continue;
+        const QString texto = r.textAt(1).trimmed() + " " + nome;
+        out.logradouros.push_back({TextoCodificado(texto, r.integerAt(0)), texto.trimmed(), r.integerAt(0), {}});
+    }
+
+    b.clear();
+    onde.clear();
+    if (restringe)
+        onde = " WHERE cod_municipio" + search::ListaIn(municipios, b);
+    const db::Rows rotas = contas.query("SELECT quadrante_zona, sub_quadrante_rota, setor, quadra FROM Rota_Leitura" +
+                                            onde + " ORDER BY quadrante_zona, sub_quadrante_rota, setor, quadra",
+                                        b);
+    QVector<RotaLida> lidas;
+    lidas.reserve(rotas.size());
+    for (const db::Row &r : rotas)
+        lidas.push_back({r.textAt(0), int(r.integerAt(1)), int(r.integerAt(2)), int(r.integerAt(3))});
+    MontaRotas(lidas, tipoRotaLeit, nivel, out.zonas, out.rotas);
+    return out;
+}
+
+void GravaLigacoes(db::Connection &req, qint64 n, const Ligacoes &l)
+{
+    for (const char *t : {"Manobra_roteiro", "Manobra_logradouro", "Manobra_bairro"})
+        req.exec(QString("DELETE FROM %1 WHERE Cod_manobra = ?").arg(t), {n});
+    for (const LigacaoRoteiro &r : l.roteiros) {
+        const QString zona = r.tipo == kTipoQuadrante ? TextoZona(r.roteiro.zona) : r.roteiro.zona.trimmed();
+        req.exec("INSERT INTO Manobra_roteiro (Cod_manobra, Quadrante_zona, Sub_quadrante_rota, Setor, Quadra, Tipo) "
+                 "VALUES (?, ?, ?, ?, ?, ?)",
+                 {n, zona, r.roteiro.rota, r.roteiro.setor, r.roteiro.quadra, r.tipo});
+    }
+    for (qint64 b : l.bairros)
+        req.exec("INSERT INTO Manobra_bairro (Cod_manobra, Cod_bairro) VALUES (?, ?)", {n, b});
+    for (qint64 g : l.logradouros)
+        req.exec("INSERT INTO Manobra_logradouro (Cod_manobra, Cod_logradouro) VALUES (?, ?)", {n, g});
+}
+
+Ligacoes LeLigacoes(db::Connection &req, qint64 n)
+{
+    Ligacoes l;
+    for (const db::Row &r : req.query("SELECT Quadrante_zona, Sub_quadrante_rota, Setor, Quadra, Tipo FROM "
+                                      "Manobra_roteiro WHERE Cod_manobra = ? "
+                                      "ORDER BY Quadrante_zona, Sub_quadrante_rota, Setor, Quadra",
+                                      {n}))
+        l.roteiros.push_back({{r.textAt(0).trimmed(), int(r.integerAt(1)), int(r.integerAt(2)), int(r.integerAt(3))},
+                              r.textAt(4).trimmed().toUpper()});
+    for (const db::Row &r : req.query("SELECT Cod_bairro FROM Manobra_bairro WHERE Cod_manobra = ? ORDER BY Cod_bairro", {n}))
+        l.bairros.push_back(r.integerAt(0));
+    for (const db::Row &r :
+         req.query("SELECT Cod_logradouro FROM Manobra_logradouro WHERE Cod_manobra = ? ORDER BY Cod_logradouro", {n}))
+        l.logradouros.push_back(r.integerAt(0));
+    return l;
+}
+
+QString NivelDasLigacoes(const Ligacoes &l)
+{
+    for (const LigacaoRoteiro &r : l.roteiros)
+        if (ehNivel(r.tipo))
+            return r.tipo;
+    return {};
+}
+
+QString FormaBusca(const QString &texto) { return Remove_Acentos(texto.trimmed(), false, false).toUpper(); }
+
+int ProcuraNome(const QVector<QString> &nomes, const QString &texto, int inicio)
+{
+    const QString t = FormaBusca(texto);
+    for (int i = qMax(0, inicio); i < nomes.size(); ++i)
+        if (FormaBusca(nomes[i]).contains(t))
+            return i;
+    return -1;
+}
+
+} // namespace rq::manobras
