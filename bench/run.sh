@@ -1,28 +1,29 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and runs them on SQLite, then on a throw-away
-# PostgreSQL cluster, and prints a table of both backends side by side with
-# the statements and round trips per operation where a benchmark counts them.
+# Builds the benchmarks and runs each program on SQLite and then at once on a
+# throw-away PostgreSQL cluster (a shared machine's load changes by the
+# minute: the pair run back to back is what the ratio compares), and prints a
+# table of both backends side by side with the statements and round trips per
+# operation where a benchmark counts them.
+# RQ_BENCH_PROGS="impressao importacao" runs (and builds) only those programs.
 # Extra arguments go to the benchmark programs (e.g. --benchmark_filter=Nome).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh
 progs=(busca logradouro pedidoligacao diversos baixa impressao transf_cadastro baixa_commit transf_ligacao painel insercao_diversos altcad coletor revelia painel_geracao altcad_usuario insercao_pedido insercao_revelia consulta fila supervisao carga_pedido listagem_os listagem_corresp reaviso)
 progs+=(altcad_gravacao importacao atualizacao_baixa envio_remoto bda listagem_req protocolo remessa manobra)
 if [ -n "${RQ_BENCH_PROGS:-}" ]; then read -r -a progs <<< "$RQ_BENCH_PROGS"; fi
+RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh "${progs[@]/#/bench_}"
 out=build/bench/resultados
 rm -rf "$out"
 mkdir -p "$out"
 
-echo "== SQLite"
-for b in "${progs[@]}"; do
-  RQ_BENCH_BACKEND=sqlite "./build/bench/bench_$b" --benchmark_out="$out/$b.sqlite.json" --benchmark_out_format=json "$@"
-done
-
-echo "== PostgreSQL"
 # No arguments must stay none (an empty quoted one is an unknown flag).
 args=""
 if [ $# -gt 0 ]; then args=$(printf ' %q' "$@"); fi
-pg_virtualenv -t bash -c "set -e; for b in ${progs[*]}; do RQ_BENCH_BACKEND=postgres ./build/bench/bench_\$b --benchmark_out=$out/\$b.postgres.json --benchmark_out_format=json$args; done"
+pg_virtualenv -t bash -c "set -e; for b in ${progs[*]}; do
+  echo \"== \$b (load average: \$(cut -d' ' -f1-3 /proc/loadavg))\"
+  RQ_BENCH_BACKEND=sqlite ./build/bench/bench_\$b --benchmark_out=$out/\$b.sqlite.json --benchmark_out_format=json$args
+  RQ_BENCH_BACKEND=postgres ./build/bench/bench_\$b --benchmark_out=$out/\$b.postgres.json --benchmark_out_format=json$args
+done"
 
 echo "== Both backends (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
 python3 bench/tabela.py "$out"

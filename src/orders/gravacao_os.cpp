@@ -7,6 +7,7 @@
 #include "common/utf8.h"
 #include "common/tiporequerimento.h"
 #include "orders/issue/tabela_impressao_os.h"
+#include "platform/db/lote.h"
 
 #include <QDate>
 #include <optional>
@@ -161,11 +162,13 @@ db::Rows QuestoesVistoriaOS(db::Connection &c, int codTipo)
 
 void InsereRespostasVistoriaOS(db::Connection &c, const db::Rows &questoes, qint32 numOS, qint16 anoOS)
 {
+    QVector<db::Binds> linhas;
     for (const db::Row &p : questoes)
-        c.exec("INSERT INTO " + tabReq(c, "os_adicional08") +
-                   " (num_os, ano_os, cod_CadVistoria, OrdemExibicao, resp01, resp02, resp03, resp04, resp05, resp06, "
-                   "resp07, resp08, resp09, resp10) VALUES (?, ?, ?, ?, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')",
-               {numOS, anoOS, p.value("cod_CadVistoria"), p.value("ordemexibicao")});
+        linhas << db::Binds{numOS, anoOS, p.value("cod_CadVistoria"), p.value("ordemexibicao")};
+    db::insertRows(c, tabReq(c, "os_adicional08"),
+                   "num_os, ano_os, cod_CadVistoria, OrdemExibicao, resp01, resp02, resp03, resp04, resp05, resp06, "
+                   "resp07, resp08, resp09, resp10",
+                   "(?, ?, ?, ?, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')", linhas);
 }
 
 void InsereRespostasVistoriaOS(db::Connection &c, int codTipo, qint32 numOS, qint16 anoOS)

@@ -11,6 +11,7 @@
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/collector/codbarras_reaviso.h"
 #include "orders/collector/vencimento_reaviso.h"
+#include "platform/db/lote.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -79,28 +80,6 @@ QString controleContas(int indice)
 QString chaveOrdemReaviso(const LinhaTrabalho &o)
 {
     return ChaveOSColetor(o.numOS, fixo::ValorNumerico(o.anoOS), fixo::ValorNumerico(o.dvOS));
-}
-
-// Inserts the rows a few at a time: fewer statements, and so fewer round
-// trips on a server. `linha` is one row's values ("(?, ?, 0)"), bound from
-// each of `linhas`. What the driver spends on each bound value grows with
-// their number, so a statement takes about 250 values on SQLite and fifty
-// rows on PostgreSQL (more were slower when measured).
-void insereLinhas(db::Connection &c, const QString &tabela, const QString &colunas, const QString &linha,
-                  const QVector<db::Binds> &linhas)
-{
-    if (linhas.isEmpty())
-        return;
-    const qsizetype porComando =
-        c.dialect().isSQLite() ? std::max<qsizetype>(1, 250 / std::max<qsizetype>(1, linhas.front().size())) : 50;
-    const QString inicio = "INSERT INTO " + tabela + " (" + colunas + ") VALUES ";
-    for (qsizetype i = 0; i < linhas.size(); i += porComando) {
-        const qsizetype n = std::min(porComando, linhas.size() - i);
-        db::Binds b;
-        for (qsizetype k = 0; k < n; ++k)
-            b << linhas[i + k];
-        c.exec(inicio + QStringList(n, linha).join(", "), b);
-    }
 }
 
 // "dd/MM/yyyy" and the stored text of a date ("yyyy-MM-dd 00:00:00"),
@@ -614,7 +593,7 @@ struct PassoReaviso {
             }
             try {
                 db::Transaction ponto(c());
-                insereLinhas(c(), tc("ContaArraste"), colunas, linha, linhas);
+                db::insertRows(c(), tc("ContaArraste"), colunas, linha, linhas);
                 ponto.commit();
                 break;
             } catch (const db::Error &) {
@@ -644,8 +623,8 @@ struct PassoReaviso {
         }
         const QString colunas = "Cod_ligacao, Data_Proc, Tipo, Indice, Data_Ref, Origem, IndiceReq, Num_Guia, "
                                 "tipo_reg, Cod_servico, valor, situacao";
-        insereLinhas(c(), tc("ContaArraste_Guias"), colunas, "(?, ?, ?, ?, ?, 0, 0, ?, 0, 0, ?, '0')", contas);
-        insereLinhas(c(), tc("ContaArraste_Guias"), colunas, "(?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, '0')", dividas);
+        db::insertRows(c(), tc("ContaArraste_Guias"), colunas, "(?, ?, ?, ?, ?, 0, 0, ?, 0, 0, ?, '0')", contas);
+        db::insertRows(c(), tc("ContaArraste_Guias"), colunas, "(?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, '0')", dividas);
         guias.clear();
         const QString soma = "UPDATE " + tc("ContaArraste") + " SET vr_contaarraste = vr_contaarraste + ?, "
                              "vr_inicial_guia = vr_contaarraste + ? WHERE Cod_Ligacao = ? AND data_proc = ? AND "
@@ -761,7 +740,7 @@ struct PassoReaviso {
                                 semPagto ? dataReaviso(op.vDataBaseEmissao) : nota, nota, datas, r.total.paraBanco(),
                                 semPagto ? QVariant(r.maiorDias) : QVariant()};
         }
-        insereLinhas(c(), tc(op.TabelaResumoReaviso),
+        db::insertRows(c(), tc(op.TabelaResumoReaviso),
                      "indice, valor06, campo01, campo02, campo03, campo04, campo05, valor02, valor11",
                      "(?, ?, ?, '-', ?, ?, ?, ?, ?)", linhas);
         resumos.clear();

@@ -11,6 +11,7 @@
 #include "common/sqltexto.h"
 #include "common/utf8.h"
 #include "orders/issue/reimpressao_os.h"
+#include "platform/db/lote.h"
 #include "search/padrao.h"
 
 #include <QDateTime>
@@ -360,6 +361,10 @@ void emiteSelecionadosImpOS(db::Connection &req, ExecucaoOS &e)
     ContextoEmissao &ctx = e.ctx;
     {
         db::Transaction tr(req);
+        // The rows no later step of the run decides on (inspection answers,
+        // print rows) go in sets; a read of their table, and the commit,
+        // write them first.
+        db::RowBatch lote(req);
         // The requests are locked before the counter, in the one order every
         // writer follows; a workstation that issued meanwhile has moved its
         // requests on, and the lock's re-check leaves them out.

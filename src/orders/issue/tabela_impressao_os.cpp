@@ -1,4 +1,5 @@
 #include "orders/issue/tabela_impressao_os.h"
+#include "platform/db/lote.h"
 #include "common/tiporequerimento.h"
 
 #include "common/avisos.h"
@@ -108,11 +109,8 @@ bool valorVerdadeiroImp(const QString &v)
 
 void insereLinhaImp(db::Connection &c, const QString &tabela, const QStringList &colunas, const db::Binds &binds)
 {
-    QStringList marcas;
-    for (int i = 0; i < colunas.size(); ++i)
-        marcas << "?";
-    c.exec("INSERT INTO " + tabReq(c, tabela) + " (" + colunas.join(", ") + ") VALUES (" + marcas.join(", ") + ")",
-           binds);
+    // Through the run's batch, when the issue keeps one.
+    db::insertRow(c, tabReq(c, tabela), colunas.join(", "), binds);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "common/sqltexto.h"
 #include "common/utf8.h"
 #include "platform/db/dinheiro.h"
+#include "platform/db/lote.h"
 #include "platform/report/relatorio.h"
 
 #include <QHash>
@@ -313,13 +314,14 @@ int PreencheListagemOS(db::Connection &req, const QString &tabela, const Filtros
     }
     const bool quantitativo = f.quantitativo && !f.porClassif && !linhas.isEmpty() && linhas.front().has("cod_logradouro");
     const ExtrasLP x = quantitativo ? ExtrasLP{} : extrasLP(req, chaves, f.exibirEquipe);
-    // One statement for every order's row (the first also names the filters),
-    // so it is parsed once.
+    // The orders' rows go in sets (the first also names the filters); the
+    // averages' read of the table writes them first.
     const QString colunas = "indice, campo01, campo02, campo03, campo04, campo05, valor09, campo13, valor06, valor11, "
                             "valor13, valor07, valor08, campo11, campo06, memo02, campo08, valor25, memo03, campo09, "
                             "campo10, memo04, valor14, memo05, valor12, valor10";
-    const QString insercao = "INSERT INTO " + t + " (" + colunas + ") VALUES (" + marcasLP(24) + ", 1, 0)";
-    const QString primeira = "INSERT INTO " + t + " (" + colunas + ", memo01) VALUES (" + marcasLP(24) + ", 1, 0, ?)";
+    const QString linha = "(" + marcasLP(24) + ", 1, 0)";
+    const QString primeira = "(" + marcasLP(24) + ", 1, 0, ?)";
+    db::RowBatch lote(req);
     QHash<QString, QPair<QString, qint64>> contagens; // type|district|street -> row, count
     for (int i = 0; i < mantidas.size(); ++i) {
         const db::Row &r = *mantidas[i];
@@ -389,7 +391,10 @@ int PreencheListagemOS(db::Connection &req, const QString &tabela, const Filtros
         if (n == 1)
             b << descricao + (f.baseTempReq ? u("  - Duração: 'Data do requerimento' x 'início execução do serviço'")
                                             : u("  - Duração: 'inicio execução do serviço' x 'final execução do serviço'"));
-        req.exec(n == 1 ? primeira : insercao, b);
+        if (n == 1)
+            lote.insert(t, colunas + ", memo01", b, primeira);
+        else
+            lote.insert(t, colunas, b, linha);
     }
     // The averages count each order once, before the copies, whose campo07
     // holds the added requester's connection.
@@ -397,6 +402,7 @@ int PreencheListagemOS(db::Connection &req, const QString &tabela, const Filtros
         mediasLP(req, t);
     if (f.tipo == TipoListagemOS::OutrosRequerentes)
         outrosRequerentesLP(req, t, n);
+    lote.flush();
     tr.commit();
     if (f.quantitativo)
         return n;

@@ -1,4 +1,5 @@
 #include "platform/db/banco.h"
+#include "platform/db/lote.h"
 #include "platform/db/passo.h"
 #include "platform/db/sqlitefold.h"
 
@@ -398,6 +399,9 @@ void Connection::disconnect()
             depth_ = 0;
         }
         levelSerial_.clear();
+        levelMarks_.clear();
+        if (batch_)
+            batch_->discard(); // its transaction is gone
         qdb_.close();
         if (params_.backend == Backend::SQLite)
             QFile::remove(sessionsDir(params_) + QString("/%1@%2@%3").arg(ownDb_, params_.applicationTag).arg(::getpid()));
@@ -492,6 +496,9 @@ Error Connection::reopen(const QString &cause)
     const bool inTransaction = depth_ > 0;
     depth_ = 0; // the server rolled it back with the session
     levelSerial_.clear();
+    levelMarks_.clear();
+    if (batch_)
+        batch_->discard();
     disconnect();
     QString text = QString::fromUtf8("A conexão com o banco de dados ") + ownDb_ + QString::fromUtf8(" foi interrompida");
     if (inTransaction)
@@ -513,6 +520,8 @@ Error Connection::reopen(const QString &cause)
 int Connection::run(const QString &sql, const Binds &binds, Rows *out)
 {
     ready();
+    if (batch_)
+        batch_->flushFor(sql);
     if (gCounting) {
         ++counts_.statements;
         ++gStatements;
@@ -647,13 +656,46 @@ QStringList Connection::stepSavepoint()
     steps_.erase(steps_.begin() + qsizetype(first), steps_.end());
     const QString name = QString("rq_passo%1").arg(++savepoints_);
     sql << "SAVEPOINT " + name;
-    steps_.push_back({s->serial_, name, depth_});
+    steps_.push_back({s->serial_, name, depth_, ++marks_});
     bool known = false;
     for (const std::weak_ptr<Connection *> &w : s->touched_)
         known = known || w.lock() == self_;
     if (!known)
         s->touched_.push_back(self_);
     return sql;
+}
+
+void Connection::takeStepSavepoint(bool &lost)
+{
+    if (const QStringList sp = stepSavepoint(); !sp.isEmpty()) {
+        QSqlQuery q(qdb_);
+        if (!send(q, sp)) {
+            steps_.pop_back();
+            const QSqlError err = q.lastError();
+            spoiled_ = depth_ > 0;
+            lost = broken(err);
+            throw failure(sp.join("; "), err);
+        }
+    }
+}
+
+// What a statement checks before it runs, for a row a batch queues; the
+// innermost retryable step open on this connection's transaction (0 for
+// none), which the row then belongs to: no savepoint is taken for it, as
+// queueing cannot fail, and an undo of the step drops the row.
+quint64 Connection::queueStep()
+{
+    ready();
+    refuseIfSpoiled();
+    if (depth_ == 0 || tSteps.empty())
+        return 0;
+    RetryableStep *s = tSteps.back();
+    bool known = false;
+    for (const std::weak_ptr<Connection *> &w : s->touched_)
+        known = known || w.lock() == self_;
+    if (!known)
+        s->touched_.push_back(self_);
+    return s->serial_;
 }
 
 int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool &lost)
@@ -665,16 +707,7 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
             throw Error(ErrorKind::Other,
                         QString::fromUtf8("Texto com caractere nulo (código 0): não pode ser gravado no banco de dados."));
     refuseIfSpoiled();
-    if (const QStringList sp = stepSavepoint(); !sp.isEmpty()) {
-        QSqlQuery q(qdb_);
-        if (!send(q, sp)) {
-            steps_.pop_back();
-            const QSqlError err = q.lastError();
-            spoiled_ = depth_ > 0;
-            lost = broken(err);
-            throw failure(sp.join("; "), err);
-        }
-    }
+    takeStepSavepoint(lost);
     const bool keep = keeps(sql, !binds.isEmpty());
     for (int attempt = 0;; ++attempt) {
         // Statements not kept run unprepared: PostgreSQL cannot prepare SET,
@@ -1041,9 +1074,11 @@ void Connection::begin()
     // first (control), so a level committed within the step is undone too.
     if (depth_ == 0) {
         control(params_.backend == Backend::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
+        levelMarks_.push_back(0);
     } else {
         refuseIfSpoiled();
         control(QString("SAVEPOINT rq_tx%1").arg(depth_), true);
+        levelMarks_.push_back(++marks_);
     }
     ++depth_;
     levelSerial_.push_back(++gSerial);
@@ -1053,8 +1088,13 @@ void Connection::begin()
 void Connection::levelEnded()
 {
     --depth_;
-    if (depth_ == 0)
+    if (depth_ == 0) {
         spoiled_ = false;
+        if (batch_)
+            batch_->discard(); // written by the commit, or rolled back
+    }
+    if (!levelMarks_.empty())
+        levelMarks_.pop_back();
     if (!levelSerial_.empty())
         levelSerial_.pop_back();
     std::erase_if(steps_, [&](const StepMark &m) { return m.level > depth_; });
@@ -1070,6 +1110,10 @@ void Connection::commit()
     // refuseIfSpoiled).
     if (spoiled_)
         throw Error(ErrorKind::Other, QString::fromUtf8(kTransacaoFalhou));
+    // A batch's rows are written by the commit of any level: one made
+    // inside a nested level ends with it.
+    for (RowBatch *b = batch_; b; b = b->outer_)
+        b->flush();
     // depth_ stays until the commit succeeds, so a failure still rolls back.
     control(depth_ == 1 ? QString("COMMIT") : QString("RELEASE SAVEPOINT rq_tx%1").arg(depth_ - 1));
     levelEnded();
@@ -1086,6 +1130,8 @@ void Connection::rollback()
     else
         send(q, {QString("ROLLBACK TO SAVEPOINT rq_tx%1").arg(depth_ - 1),
                  QString("RELEASE SAVEPOINT rq_tx%1").arg(depth_ - 1)});
+    if (depth_ > 1 && batch_ && !levelMarks_.empty())
+        batch_->rolledBackTo(levelMarks_.back());
     levelEnded();
 }
 
@@ -1100,13 +1146,18 @@ void RetryableStep::undo() noexcept
         if (!p)
             continue;
         Connection &c = **p;
+        if (c.batch_)
+            c.batch_->stepUndone(serial_);
         for (size_t i = 0; i < c.steps_.size(); ++i) {
             if (c.steps_[i].step != serial_)
                 continue;
             if (c.connected()) {
                 QSqlQuery q(c.qdb_);
-                if (c.send(q, {"ROLLBACK TO SAVEPOINT " + c.steps_[i].name}))
+                if (c.send(q, {"ROLLBACK TO SAVEPOINT " + c.steps_[i].name})) {
                     c.spoiled_ = false;
+                    if (c.batch_)
+                        c.batch_->rolledBackTo(c.steps_[i].mark);
+                }
             }
             // Later savepoints are gone; the step's own stays for its next run.
             c.steps_.erase(c.steps_.begin() + qsizetype(i) + 1, c.steps_.end());

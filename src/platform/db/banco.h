@@ -28,6 +28,7 @@ class QSqlQuery;
 namespace db {
 
 class RetryableStep;
+class RowBatch;
 
 // Statements asked of a connection and requests sent to its database
 // (PostgreSQL: round trips to the server; SQLite: calls into the engine).
@@ -155,6 +156,9 @@ public:
 private:
     friend class Transaction;
     friend class RetryableStep;
+    friend class RowBatch;
+    friend void insertRow(Connection &, const QString &, const QString &, const Binds &, const QString &);
+    friend void insertRows(Connection &, const QString &, const QString &, const QString &, const QVector<Binds> &);
     int run(const QString &sql, const Binds &binds, Rows *out);
     int execute(const QString &sql, const Binds &binds, Rows *out, bool &lost);
     void control(const QString &sql, bool nesting = false);
@@ -176,6 +180,8 @@ private:
     void forget(const QString &sql);
     bool keeps(const QString &sql, bool bound);
     QStringList stepSavepoint();
+    void takeStepSavepoint(bool &lost);
+    quint64 queueStep();
     bool send(QSqlQuery &q, const QStringList &statements);
     void levelEnded();
     void trip();
@@ -216,9 +222,16 @@ private:
         quint64 step;
         QString name;
         int level;
+        quint64 mark; // marks_ when taken
     };
     std::vector<StepMark> steps_;
     quint64 savepoints_ = 0;
+    // Savepoints taken so far (steps and nested levels), and the one each
+    // open level began with (0 for the transaction itself): a batch of rows
+    // knows by them which rows a rollback undid.
+    quint64 marks_ = 0;
+    std::vector<quint64> levelMarks_;
+    RowBatch *batch_ = nullptr;
     // A statement failed inside the open transaction and no savepoint has
     // been rolled back to since (PostgreSQL then refuses all but that).
     bool spoiled_ = false;

@@ -1,0 +1,199 @@
+#include "platform/db/lote.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+bool wordChar(QChar ch) { return ch.isLetterOrNumber() || ch == u'_'; }
+
+// The statement names the table (its name as a whole word; a false match
+// only writes the rows a little early).
+bool names(const QString &sql, const QString &table)
+{
+    for (qsizetype at = sql.indexOf(table, 0, Qt::CaseInsensitive); at >= 0;
+         at = sql.indexOf(table, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + table.size();
+        if ((at == 0 || !wordChar(sql[at - 1])) && (end >= sql.size() || !wordChar(sql[end])))
+            return true;
+    }
+    return false;
+}
+
+QString ownName(const QString &table)
+{
+    const qsizetype dot = table.lastIndexOf(u'.');
+    return (dot < 0 ? table : table.mid(dot + 1)).trimmed();
+}
+
+} // namespace
+
+RowBatch::RowBatch(Connection &c) : c_(c), outer_(c.batch_) { c_.batch_ = this; }
+
+RowBatch::~RowBatch() { c_.batch_ = outer_; }
+
+void RowBatch::insert(const QString &table, const QString &columns, const Binds &values, const QString &row)
+{
+    const quint64 step = c_.queueStep();
+    const QString text = row.isEmpty() ? "(" + QStringList(values.size(), "?").join(", ") + ")" : row;
+    int g = 0;
+    while (g < int(groups_.size()) &&
+           (groups_[g].table != table || groups_[g].columns != columns || groups_[g].row != text))
+        ++g;
+    if (g == int(groups_.size())) {
+        groups_.push_back({table, columns, text, ownName(table)});
+        queued_.push_back(0);
+    }
+    pending_.push_back({++seq_, g, values, c_.marks_, 0, step});
+    ++queued_[g];
+    // Outside a transaction no commit would write it.
+    if (c_.depth_ == 0)
+        flush();
+}
+
+void RowBatch::flush() { flushGroups(std::vector<bool>(groups_.size(), true)); }
+
+void RowBatch::flushFor(const QString &sql)
+{
+    if (flushing_)
+        return;
+    std::vector<bool> which(groups_.size(), false);
+    bool any = false;
+    for (size_t g = 0; g < groups_.size(); ++g)
+        if (queued_[g] > 0 && names(sql, groups_[g].name))
+            any = which[g] = true;
+    if (any)
+        flushGroups(which);
+    if (outer_)
+        outer_->flushFor(sql);
+}
+
+void RowBatch::flushGroups(const std::vector<bool> &which)
+{
+    const bool sqlite = c_.dialect().isSQLite();
+    flushing_ = true;
+    try {
+        for (int g = 0; g < int(groups_.size()); ++g) {
+            if (!which[g] || queued_[g] == 0)
+                continue;
+            std::vector<size_t> rows;
+            for (size_t i = 0; i < pending_.size(); ++i)
+                if (pending_[i].group == g)
+                    rows.push_back(i);
+            const Group &grp = groups_[g];
+            const qsizetype each = pending_[rows.front()].values.size();
+            const size_t perStatement = sqlite ? size_t(std::max<qsizetype>(1, 250 / std::max<qsizetype>(1, each))) : 50;
+            for (size_t i = 0; i < rows.size(); i += perStatement) {
+                const size_t n = std::min(perStatement, rows.size() - i);
+                Binds b;
+                b.reserve(qsizetype(n) * each);
+                for (size_t k = 0; k < n; ++k)
+                    b << pending_[rows[i + k]].values;
+                c_.exec("INSERT INTO " + grp.table + " (" + grp.columns + ") VALUES " +
+                            QStringList(qsizetype(n), grp.row).join(", "),
+                        b);
+                for (size_t k = 0; k < n; ++k)
+                    pending_[rows[i + k]].written = c_.marks_ + 1;
+            }
+            for (Queued &r : pending_)
+                if (r.written)
+                    written_.push_back(std::move(r));
+            std::erase_if(pending_, [](const Queued &r) { return r.written != 0; });
+            queued_[g] = 0;
+        }
+    } catch (...) {
+        // Rows of a failed statement stay queued (their transaction has failed).
+        for (Queued &r : pending_)
+            if (r.written)
+                written_.push_back(std::move(r));
+        std::erase_if(pending_, [](const Queued &r) { return r.written != 0; });
+        recount();
+        flushing_ = false;
+        throw;
+    }
+    flushing_ = false;
+}
+
+void RowBatch::recount()
+{
+    std::fill(queued_.begin(), queued_.end(), 0);
+    for (const Queued &r : pending_)
+        ++queued_[r.group];
+}
+
+// Back to a savepoint taken when `mark` savepoints had been taken: rows
+// queued since are gone (written or not); rows queued before it and
+// written since are queued again, as the rollback undid their writing.
+void RowBatch::rolledBackTo(quint64 mark)
+{
+    const auto after = [&](const Queued &r) { return r.mark >= mark; };
+    std::erase_if(pending_, after);
+    std::erase_if(written_, after);
+    bool back = false;
+    for (Queued &r : written_)
+        if (r.written > mark) {
+            r.written = 0;
+            pending_.push_back(std::move(r));
+            back = true;
+        }
+    if (back) {
+        std::erase_if(written_, [](const Queued &r) { return r.written == 0; });
+        std::sort(pending_.begin(), pending_.end(), [](const Queued &a, const Queued &b) { return a.seq < b.seq; });
+    }
+    recount();
+    if (outer_)
+        outer_->rolledBackTo(mark);
+}
+
+// A step undone: its rows are gone (those written, with its savepoint).
+// Steps nest and are numbered as they begin, so the rows of the step and of
+// steps inside it are those of its number or a later one.
+void RowBatch::stepUndone(quint64 step)
+{
+    const auto inside = [&](const Queued &r) { return r.step >= step; };
+    std::erase_if(pending_, inside);
+    std::erase_if(written_, inside);
+    recount();
+    if (outer_)
+        outer_->stepUndone(step);
+}
+
+void RowBatch::discard()
+{
+    pending_.clear();
+    written_.clear();
+    recount();
+    if (outer_)
+        outer_->discard();
+}
+
+void insertRow(Connection &c, const QString &table, const QString &columns, const Binds &values, const QString &row)
+{
+    if (c.batch_) {
+        c.batch_->insert(table, columns, values, row);
+        return;
+    }
+    RowBatch b(c);
+    b.insert(table, columns, values, row);
+    b.flush();
+}
+
+void insertRows(Connection &c, const QString &table, const QString &columns, const QString &row,
+                const QVector<Binds> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    if (c.batch_) {
+        for (const Binds &r : rows)
+            c.batch_->insert(table, columns, r, row);
+        return;
+    }
+    RowBatch b(c);
+    for (const Binds &r : rows)
+        b.insert(table, columns, r, row);
+    b.flush();
+}
+
+} // namespace db

@@ -1,0 +1,80 @@
+#pragma once
+// Rows written in sets: a run that adds many rows one at a time queues them
+// here, and they go to the database as multi-row INSERTs, a few statements
+// in place of one round trip per row (PostgreSQL).
+//
+// While a batch lives on a connection, what that connection runs sees the
+// queued rows as if they were written: a statement naming a table with
+// queued rows writes them first, the transaction's commit writes the rest,
+// and a rollback (of the transaction, a nested level or a retryable step)
+// drops the rows queued after its savepoint (or inside the step) and queues
+// again those queued before it but written after it.
+
+#include "platform/db/banco.h"
+
+#include <QString>
+#include <QVector>
+#include <vector>
+
+namespace db {
+
+class RowBatch {
+public:
+    // Queues rows of `c` from here on; call it inside the transaction that
+    // writes them (outside one a row is written at once). The commit of any
+    // level writes the rows queued so far.
+    explicit RowBatch(Connection &c);
+    // Rows still queued are dropped (the caller's transaction failed).
+    ~RowBatch();
+    RowBatch(const RowBatch &) = delete;
+    RowBatch &operator=(const RowBatch &) = delete;
+
+    // One row of INSERT INTO `table` (`columns`) VALUES `row`: `row` is the
+    // row's text ("(?, ?, 0)"), one '?' per value when empty.
+    void insert(const QString &table, const QString &columns, const Binds &values, const QString &row = {});
+    // Writes every queued row.
+    void flush();
+
+private:
+    friend class Connection;
+    friend class RetryableStep;
+    struct Group {
+        QString table, columns, row;
+        QString name; // the table's own name, upper case, without schema
+    };
+    struct Queued {
+        quint64 seq; // order of queueing
+        int group;
+        Binds values;
+        quint64 mark;    // savepoints taken on the connection when it was queued
+        quint64 written; // the same plus one when it was written; 0 while queued
+        quint64 step;    // the retryable step it was queued in (0 for none)
+    };
+    void flushGroups(const std::vector<bool> &which);
+    void flushFor(const QString &sql);
+    void rolledBackTo(quint64 mark);
+    void stepUndone(quint64 step);
+    void recount();
+    void discard();
+
+    Connection &c_;
+    RowBatch *outer_;
+    std::vector<Group> groups_;
+    std::vector<int> queued_; // rows waiting, per group
+    // Rows waiting, in the order queued; rows written, kept while the
+    // transaction lasts for a rollback to a savepoint older than their writing.
+    std::vector<Queued> pending_, written_;
+    quint64 seq_ = 0;
+    bool flushing_ = false;
+};
+
+// Adds one row through the connection's batch when it has one, else at once.
+void insertRow(Connection &c, const QString &table, const QString &columns, const Binds &values,
+               const QString &row = {});
+// Adds rows in sets of as many as one statement takes well (more were
+// slower when measured: what the driver spends on each bound value grows
+// with their number).
+void insertRows(Connection &c, const QString &table, const QString &columns, const QString &row,
+                const QVector<Binds> &rows);
+
+} // namespace db

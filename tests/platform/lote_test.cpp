@@ -1,0 +1,107 @@
+#include "common/caixa.h"
+#include "common/erros.h"
+#include "platform/db/lote.h"
+#include "support/fixture.h"
+
+using namespace rqtest;
+
+namespace {
+
+class Lote : public BancoTeste {
+protected:
+    const QString colunas = "Operacao, AltCad_Antigo";
+    int linhas(const QString &onde = "1 = 1")
+    {
+        return contas().scalar("SELECT COUNT(*) FROM auditoria WHERE " + onde).toInt();
+    }
+    void fila(db::RowBatch &b, int op) { b.insert("auditoria", colunas, {op, QString::number(op)}); }
+};
+
+} // namespace
+
+// Rows go in sets, yet every statement of the connection sees them: a read
+// of their table writes them first, and the commit writes the rest.
+TEST_F(Lote, QueuedRowsGoInSetsAndAreSeenByTheNextStatementOnTheirTable)
+{
+    db::setCounting(true);
+    {
+        db::Transaction t(contas());
+        db::RowBatch b(contas());
+        const db::Counts antes = contas().counts();
+        for (int i = 1; i <= 120; ++i)
+            fila(b, i);
+        contas().exec("UPDATE ControleTelas SET valor = 'x' WHERE Indice = -1"); // another table: rows stay queued
+        EXPECT_EQ(contas().counts().statements - antes.statements, 1u);
+        EXPECT_EQ(linhas(), 120);
+        // 120 rows in sets of 50 on PostgreSQL, of 125 on SQLite (250 values); then the count.
+        const quint64 conjuntos = contas().dialect().isSQLite() ? 1 : 3;
+        EXPECT_EQ(contas().counts().statements - antes.statements, 1u + conjuntos + 1u);
+        b.insert("auditoria", colunas, {500, "depois"}, "(?, ?)");
+        fila(b, 501);
+        t.commit();
+    }
+    db::setCounting(false);
+    EXPECT_EQ(linhas(), 122);
+    EXPECT_EQ(linhas("Operacao = 77 AND AltCad_Antigo = '77'"), 1);
+    EXPECT_EQ(linhas("AltCad_Antigo = 'depois'"), 1);
+}
+
+// A step undone and run again (Retry) writes its rows once; rows queued
+// before the step stay, even when the step's own read wrote them and the
+// undo took that writing back; a rollback drops what is left.
+TEST_F(Lote, UndoneStepsAndRollbacksLeaveEachRowWrittenOnceOrNotAtAll)
+{
+    caixa::Roteiro r;
+    r.responde(caixa::Retry);
+    int vez = 0;
+    {
+        db::Transaction t(contas());
+        db::RowBatch b(contas());
+        fila(b, 1);
+        rq::Protecao p;
+        EXPECT_TRUE(p([&] {
+            fila(b, 2);
+            EXPECT_EQ(linhas(), 2); // writes rows 1 and 2 inside the step
+            fila(b, 3);
+            if (++vez == 1)
+                contas().exec("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
+        }));
+        {
+            db::Transaction nivel(contas());
+            fila(b, 4);
+            EXPECT_EQ(linhas(), 4);
+            fila(b, 5);
+        } // rolled back: 4 and 5 gone
+        fila(b, 6);
+        t.commit();
+    }
+    EXPECT_EQ(vez, 2);
+    EXPECT_EQ(r.quantas(), 1);
+    EXPECT_EQ(linhas(), 4);
+    for (int op : {1, 2, 3, 6})
+        EXPECT_EQ(linhas("Operacao = " + QString::number(op)), 1) << op;
+    {
+        db::Transaction t(contas());
+        db::RowBatch b(contas());
+        fila(b, 7);
+    }
+    EXPECT_EQ(linhas(), 4);
+
+    // A batch of a nested level is written by that level's commit, and one
+    // outside a transaction writes each row at once.
+    {
+        db::Transaction t(contas());
+        {
+            db::Transaction nivel(contas());
+            db::RowBatch b(contas());
+            fila(b, 8);
+            nivel.commit();
+        }
+        t.commit();
+    }
+    {
+        db::RowBatch b(contas());
+        fila(b, 9);
+    }
+    EXPECT_EQ(linhas("Operacao IN (8, 9)"), 2);
+}
