@@ -3109,7 +3109,9 @@ void contasParte6(Registro &r)
         .col("descricao", Text())
         .col("observacao", VarChar(100), false, "''")
         .col("ciclo", Int(), true, "0")
-        .chave({"Indice"});
+        .chave({"Indice"})
+        // One problem row per field of a survey row: the imports upsert on it.
+        .indice("Idx_Recad_Probl_Campo", {"num_arq", "ano_arq", "ciclo", "cod_ligacao", "cod_campo"}, true);
 
     r.tabela(Banco::Contas, "RECAD_FISCAL")
         .col("cod_fiscal", Identity())

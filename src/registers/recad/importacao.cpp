@@ -1,0 +1,256 @@
+#include "registers/recad/importacao.h"
+
+#include "common/controletelas.h"
+#include "common/erros.h"
+#include "common/estado/estado.h"
+#include "common/regras.h"
+#include "platform/db/reserva.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QHash>
+
+namespace rq::recad {
+
+namespace {
+
+struct LinhaLayout {
+    int indice = 0;
+    Modo modo = Modo::Imediato;
+    QString tabela; // upper case
+    bool emUso = false;
+};
+
+// Read once per run: the layout does not change while an import walks.
+QHash<QString, LinhaLayout> leLayout(db::Connection &c)
+{
+    QHash<QString, LinhaLayout> layout;
+    for (const db::Row &r : c.query("SELECT Indice, Campo, AtualizacaoImediata, TabelaRelacionada, Utilizacao "
+                                    "FROM " + tabContas(c, "RECAD_DADOS_LAYOUT") + " ORDER BY Indice")) {
+        const QString campo = r.text("Campo").trimmed().toLower();
+        if (layout.contains(campo))
+            continue;
+        layout.insert(campo, {int(r.integer("Indice")), ModoDaAtualizacao(r.text("AtualizacaoImediata")),
+                              r.text("TabelaRelacionada").trimmed().toUpper(), r.text("Utilizacao") == "S"});
+    }
+    return layout;
+}
+
+bool vazioPadrao(const QVariant &v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+// The columns to set on one target row, in the order applied.
+struct Alteracoes {
+    QStringList colunas;
+    db::Binds valores;
+    void define(const QString &coluna, const QVariant &valor)
+    {
+        const int i = int(colunas.indexOf(coluna));
+        if (i >= 0) {
+            valores[i] = valor;
+            return;
+        }
+        colunas << coluna;
+        valores << valor;
+    }
+};
+
+void grava(db::Connection &c, const QString &tabela, qint64 codLigacao, Alteracoes a)
+{
+    if (a.colunas.isEmpty())
+        return;
+    QStringList sets;
+    for (const QString &col : a.colunas)
+        sets << col + " = ?";
+    a.valores << codLigacao;
+    c.exec("UPDATE " + tabContas(c, tabela) + " SET " + sets.join(", ") + " WHERE cod_ligacao = ?", a.valores);
+}
+
+// One survey row, inside the caller's transaction.
+void aplicaLinha(db::Connection &c, const GrupoRecad &g, const QHash<QString, LinhaLayout> &layout,
+                 const db::Row &lev, int numArq, int anoArq, int ciclo)
+{
+    const qint64 cod = lev.integer("cod_ligacao");
+    const db::Rows usuarios = db::Reserva::releParaGravar(c, "USUARIO", "cod_ligacao = ?", {cod}, ConexaoContas().ownDb());
+    if (usuarios.isEmpty())
+        return;
+    db::Row usuario = usuarios.first();
+    std::optional<db::Row> adicional;
+    {
+        const db::Rows r = db::Reserva::releParaGravar(c, "DADOSADICIONAISUSUARIO", "cod_ligacao = ?", {cod},
+                                                     ConexaoContas().ownDb());
+        if (!r.isEmpty()) {
+            adicional = r.first();
+        } else if (g.criaAdicional) {
+            c.exec("INSERT INTO " + tabContas(c, "DADOSADICIONAISUSUARIO") + " (cod_ligacao, num_requerimento, data_ref_requerimento) "
+                   "VALUES (?, 0, '0')",
+                   {cod});
+            const db::Rows criada = c.query("SELECT * FROM " + tabContas(c, "DADOSADICIONAISUSUARIO") + " WHERE cod_ligacao = ?", {cod});
+            if (!criada.isEmpty())
+                adicional = criada.first();
+        }
+    }
+
+    const QStringList &comuns = NuncaAplicadasComuns();
+    const QString agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
+    Alteracoes mudaUsuario, mudaAdicional;
+    const QStringList nomes = lev.names();
+    for (int i = 0; i < nomes.size(); ++i) {
+        const QString coluna = nomes.at(i).toLower();
+        const auto l = layout.constFind(coluna);
+        if (l == layout.cend() || comuns.contains(coluna) || g.nuncaAplicadas.contains(coluna) || !l->emUso)
+            continue;
+        if (l->modo == Modo::Adiado) {
+            Grava_RecadProblema(c, numArq, anoArq, ciclo, cod, l->indice, kProblemaAdiado);
+            continue;
+        }
+        const auto campo = std::find_if(g.campos.cbegin(), g.campos.cend(),
+                                        [&](const CampoRecad &f) { return f.coluna == coluna; });
+        if (campo == g.campos.cend())
+            continue;
+        const db::Row *alvo = nullptr;
+        QString colunaAlvo;
+        Alteracoes *muda = nullptr;
+        if (l->tabela == "USUARIO") {
+            alvo = &usuario;
+            colunaAlvo = campo->colunaUsuario;
+            muda = &mudaUsuario;
+        } else if (l->tabela == "DADOSADICIONAISUSUARIO" && adicional) {
+            alvo = &*adicional;
+            colunaAlvo = campo->colunaAdicional;
+            muda = &mudaAdicional;
+        }
+        if (!alvo || colunaAlvo.isEmpty())
+            continue;
+        if (!alvo->has(colunaAlvo))
+            throw db::Error(db::ErrorKind::Other, "Item cannot be found in the collection: " + colunaAlvo);
+
+        const QVariant bruto = lev.at(i);
+        const QVariant coletado = campo->prepara && !bruto.isNull() ? campo->prepara(bruto) : bruto;
+        const QVariant armazenado = alvo->value(colunaAlvo);
+        const bool difere = campo->forma && !armazenado.isNull() && !coletado.isNull()
+                                ? campo->forma(armazenado) != campo->forma(coletado)
+                                : Difere(armazenado, coletado, campo->numerico);
+        if (!difere)
+            continue;
+        if (l->modo == Modo::SoVazio && !(campo->vazio ? campo->vazio(armazenado) : vazioPadrao(armazenado))) {
+            Grava_RecadProblema(c, numArq, anoArq, ciclo, cod, l->indice,
+                                kProblemaSoVazio + TextoDoValor(coletado, campo->numerico));
+            continue;
+        }
+        Grava_AuditoriaEm(c, QString::number(cod), "428", campo->rotulo, TextoDoValor(armazenado, campo->numerico),
+                          TextoDoValor(coletado, campo->numerico), agora, "RECADASTRAMENTO", "0", "N",
+                          operadorAuditoria(), estado().NomeExecutavel, estado().JanelaAtiva);
+        muda->define(colunaAlvo, coletado);
+    }
+    grava(c, "USUARIO", cod, mudaUsuario);
+    grava(c, "DADOSADICIONAISUSUARIO", cod, mudaAdicional);
+}
+
+} // namespace
+
+Modo ModoDaAtualizacao(const QString &atualizacaoImediata)
+{
+    const QString m = atualizacaoImediata.trimmed().toUpper();
+    if (m == "N")
+        return Modo::Adiado;
+    if (m == "B")
+        return Modo::SoVazio;
+    return Modo::Imediato;
+}
+
+bool Difere(const QVariant &armazenado, const QVariant &coletado, bool numerico)
+{
+    if (coletado.isNull())
+        return false;
+    if (armazenado.isNull())
+        return true;
+    if (numerico) {
+        bool okA = false, okC = false;
+        const double a = armazenado.toString().trimmed().toDouble(&okA);
+        const double b = coletado.toString().trimmed().toDouble(&okC);
+        if (okA && okC)
+            return a != b;
+    }
+    return armazenado.toString() != coletado.toString();
+}
+
+QString TextoDoValor(const QVariant &v, bool numerico)
+{
+    if (v.isNull())
+        return {};
+    if (numerico) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (ok && d == double(qint64(d)))
+            return QString::number(qint64(d));
+    }
+    return v.toString();
+}
+
+const QStringList &NuncaAplicadasComuns()
+{
+    static const QStringList lista{"num_arq",       "ano_arq",      "ciclo",     "tipo_reg",
+                                   "cod_ligacao",   "dv_ligacao",   "identif",   "tipo_operacao",
+                                   "flag_prop",     "obs_impedimento", "nome_informante", "capturou_foto",
+                                   "bairro"};
+    return lista;
+}
+
+void Grava_RecadProblema(db::Connection &c, int numArq, int anoArq, int ciclo, qint64 codLigacao, int codCampo,
+                         const QString &descricao, const QString &observacao)
+{
+    c.exec("INSERT INTO " + tabContas(c, "RECAD_DADOS_PROBL") + " (num_arq, ano_arq, ciclo, cod_ligacao, cod_campo, descricao, observacao) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?) "
+           "ON CONFLICT (num_arq, ano_arq, ciclo, cod_ligacao, cod_campo) DO UPDATE SET descricao = excluded.descricao",
+           {numArq, anoArq, ciclo, codLigacao, codCampo, descricao, observacao});
+}
+
+bool Existe_SubCategAnexo(db::Connection &c, const QString &categ, int subCateg, const QString &tipo)
+{
+    return c.scalar("SELECT 1 FROM " + tabContas(c, "anexo") + " WHERE tipo = ? AND categ = ? AND sub_categ = ? LIMIT 1",
+                    {tipo, categ, subCateg})
+        .isValid();
+}
+
+bool ImportaRecad(db::Connection &c, const GrupoRecad &grupo, int numArq, int anoArq, int ciclo,
+                  Progresso *progresso)
+{
+    Protecao p;
+    db::Rows linhas;
+    QHash<QString, LinhaLayout> layout;
+    if (!p([&] {
+            linhas = c.query("SELECT * FROM " + tabContas(c, "RECAD_DADOS") + " WHERE num_arq = ? AND ano_arq = ? AND ciclo = ? "
+                             "AND tipo_reg = 2 ORDER BY cod_ligacao",
+                             {numArq, anoArq, ciclo});
+        }))
+        return false;
+    if (linhas.isEmpty())
+        return true;
+    if (!p([&] { layout = leLayout(c); }))
+        return false;
+    if (progresso) {
+        progresso->defineValor(0);
+        progresso->defineVisivel(true);
+        progresso->defineMax(int(linhas.size()));
+    }
+    for (const db::Row &lev : linhas) {
+        // The transaction lives inside the step: it is rolled back before
+        // the translator's box shows.
+        Protecao linha;
+        if (!linha([&] {
+                db::Transaction t(c);
+                aplicaLinha(c, grupo, layout, lev, numArq, anoArq, ciclo);
+                t.commit();
+            }))
+            return false;
+        QCoreApplication::processEvents();
+        if (progresso)
+            progresso->defineValor(progresso->valor() + 1);
+    }
+    return true;
+}
+
+} // namespace rq::recad

@@ -1,0 +1,106 @@
+#pragma once
+// The frame shared by the field re-registration imports: the walk over the
+// survey rows of one file and cycle, the layout's per-field update policy,
+// the audit row of each applied change and the problem rows of the fields
+// not applied.
+//
+// Each import is a group: a table of the fields it handles (survey column,
+// audit label, target columns, how values compare and are written) and its
+// never-applied columns. A new import adds a table, not branches here.
+//
+// Every survey row is applied in one transaction on the accounts
+// connection: the register and additional-data rows (re-read for writing
+// there), the audit rows and the problem rows commit together, so a failed
+// save leaves nothing of its row. Boxes are asked only after the rollback.
+
+#include "platform/db/banco.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+namespace rq::recad {
+
+// What an import needs of its caller's progress bar.
+class Progresso {
+public:
+    virtual ~Progresso() = default;
+    virtual void defineMax(int max) = 0;
+    virtual void defineValor(int valor) = 0;
+    virtual int valor() const = 0;
+    virtual void defineVisivel(bool visivel) = 0;
+};
+
+enum class Modo { Imediato, SoVazio, Adiado };
+// "N" deferred, "B" blank-only, anything else immediate.
+Modo ModoDaAtualizacao(const QString &atualizacaoImediata);
+
+inline const QString kProblemaAdiado = QString::fromUtf8("Campo não atualizado imediatamente na importação.");
+inline const QString kProblemaSoVazio =
+    QString::fromUtf8("Atualizado somente quando campo no banco de dados não possui valor. Valor coletado: ");
+
+// The three-valued compare of a stored and a collected value: a NULL
+// collected value is never a change, a NULL stored value differs from any
+// other; numbers compare as numbers (SQLite may hand them back as texts).
+bool Difere(const QVariant &armazenado, const QVariant &coletado, bool numerico);
+// A value as the audit row and the problem texts show it ("" for NULL).
+QString TextoDoValor(const QVariant &v, bool numerico);
+
+// The survey row being applied, for a field's own check.
+struct Contexto {
+    db::Connection &c;
+    const db::Row &levantamento;
+    qint64 codLigacao;
+    int numArq, anoArq, ciclo;
+    int codCampo; // the layout row's Indice
+};
+
+struct CampoRecad {
+    QString coluna;           // survey column, lower case
+    QString rotulo;           // audit label, in capitals
+    QString colunaUsuario;    // target column in USUARIO (empty: none)
+    QString colunaAdicional;  // target column in DADOSADICIONAISUSUARIO (empty: none)
+    bool numerico = false;
+    // The collected value as compared and written (trimmed, cut...);
+    // unchanged when empty.
+    std::function<QVariant(const QVariant &)> prepara;
+    // The form both values take for the compare only (trimmed, upper-cased...);
+    // the audit row and the target get the prepared value.
+    std::function<QString(const QVariant &)> forma;
+    // Blank-only mode: whether the stored value counts as empty; NULL or a
+    // blank text when empty.
+    std::function<bool(const QVariant &)> vazio;
+};
+
+struct GrupoRecad {
+    QVector<CampoRecad> campos;
+    // Columns never applied whatever the layout says (lower case), beside
+    // the list every import shares.
+    QStringList nuncaAplicadas;
+    // A missing additional-data row is created (and saved with the row).
+    bool criaAdicional = false;
+};
+
+// The columns every layout-driven import leaves alone.
+const QStringList &NuncaAplicadasComuns();
+
+// Writes or rewrites the problem row of (file, year, cycle, connection,
+// field): one statement, so reruns, two imports and two workstations leave
+// one row; the observation of an existing row is kept.
+void Grava_RecadProblema(db::Connection &c, int numArq, int anoArq, int ciclo, qint64 codLigacao, int codCampo,
+                         const QString &descricao, const QString &observacao = {});
+
+// True when the tariff annex has a row of that type, category and sub-category.
+bool Existe_SubCategAnexo(db::Connection &c, const QString &categ, int subCateg, const QString &tipo);
+
+// Applies the detail rows of a survey file and cycle under the layout, in
+// connection order. A failed survey row is rolled back, then the error
+// translator is asked: Retry runs that row again, any other answer ends the
+// import, keeping the rows committed before. False when it ended so.
+bool ImportaRecad(db::Connection &c, const GrupoRecad &grupo, int numArq, int anoArq, int ciclo,
+                  Progresso *progresso);
+
+} // namespace rq::recad
