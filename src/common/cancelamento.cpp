@@ -2,6 +2,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/erros.h"
+#include "common/erros_adiados.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/estado/estado.h"
@@ -289,88 +290,107 @@ bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool t
     // One transaction over both databases: in the caller's mode a savepoint
     // of its transaction, so a refusal leaves nothing of its own behind.
     std::optional<db::Transaction> t;
-    Quadro agora;
-    for (;;) {
-        try {
-            t.emplace(c);
-            agora = leQuadro(c, numRequerimento, dataRef, true);
-            break;
-        } catch (const std::exception &e) {
-            // A refused lock is told with nothing held; Retry takes it again.
-            t.reset();
-            Trata_Erro(p.resposta, p.contador, DescricaoFalha(e));
-            if (p.resposta != caixa::Retry)
-                return false;
-            ++p.contador;
+    enum class Fim { Feito, Mudou, Falhou };
+    auto grava = [&]() -> Fim {
+        Quadro agora;
+        for (;;) {
+            try {
+                t.emplace(c);
+                agora = leQuadro(c, numRequerimento, dataRef, true);
+                break;
+            } catch (const std::exception &e) {
+                // A refused lock is told with nothing held; Retry takes it again.
+                t.reset();
+                Trata_Erro(p.resposta, p.contador, DescricaoFalha(e));
+                if (p.resposta != caixa::Retry)
+                    return Fim::Falhou;
+                ++p.contador;
+            }
         }
+        if (!(agora == q))
+            return Fim::Mudou;
+        if (q.parcelasAbertas && !p([&] {
+                db::Transaction estorno(c); // a retry starts again from a clean state
+                Grava_Estorno(c, numRequerimento, dataRef, "REQUERIMENTO CANCELADO");
+                estorno.commit();
+            }))
+            return Fim::Falhou;
+
+        const QString nota = "(REQ. CANCELADO DIA: " + QDate::currentDate().toString("dd/MM/yyyy") + " - OPERADOR: " +
+                             operadorAuditoria() + " - MOTIVO: " + razao.trimmed() + ") " + q.observacao.trimmed();
+        if (!p([&] {
+                c.exec("UPDATE " + tabReq(c, "Requerimento") +
+                           " SET Situacao = 7, Observacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                       {nota, numRequerimento, dataRef});
+            }))
+            return Fim::Falhou;
+        if (!p([&] {
+                c.exec("UPDATE " + tabReq(c, "OS") +
+                           " SET situacao = '2', supervisao = 'N' WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                       {numRequerimento, dataRef});
+            }))
+            return Fim::Falhou;
+
+        const Estado &e = estado();
+        // A cancellation that cannot be audited is not made.
+        if (!Grava_Auditoria(QString::number(q.codLigacao), "301", " ", " ", " ",
+                             QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
+                             QString("%1").arg(numRequerimento, 5, 10, QChar('0')), "0", "N", operadorAuditoria(),
+                             e.NomeExecutavel, e.JanelaAtiva))
+            return Fim::Falhou;
+
+        // The customer's pending SMS and e-mail about the request give way to
+        // one cancellation notice of each kind.
+        const QString aviso = QString::fromUtf8("Informamos que o requerimento de número ") +
+                              QString("%1").arg(numRequerimento, 6, 10, QChar('0')) + "." + dataRef.right(2) +
+                              dataRef.left(4) + " foi cancelado.\rMotivo: " + razao;
+        for (const int tipoMensagem : {1, 2}) {
+            db::Rows pendentes;
+            if (!p([&] {
+                    pendentes = c.query("SELECT Cod_ligacao, Celular, Email FROM " + tabContas(c, "MensagemLog") +
+                                            " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao = 0 "
+                                            "AND TipoMensagem = ? ORDER BY ControleLogId" +
+                                            c.dialect().forUpdate(),
+                                        {numRequerimento, dataRef, tipoMensagem});
+                    if (!pendentes.isEmpty())
+                        c.exec("UPDATE " + tabContas(c, "MensagemLog") +
+                                   " SET situacao = 3 WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                   "AND situacao = 0 AND TipoMensagem = ?",
+                               {numRequerimento, dataRef, tipoMensagem});
+                }))
+                return Fim::Falhou;
+            if (pendentes.isEmpty())
+                continue;
+            const db::Row &primeira = pendentes.front();
+            const bool sms = tipoMensagem == 1;
+            // A notice that cannot be queued leaves the request as it was.
+            if (!Grava_MensagemEnvio(sms ? CanalSMS : CanalEmail, EventoOSBaixada, qint32(primeira.integer("Cod_ligacao")),
+                                     0, numRequerimento, dataRef, aviso, sms ? primeira.text("Celular") : QString(""),
+                                     sms ? QString("") : primeira.text("Email"), true))
+                return Fim::Falhou;
+        }
+
+        if (!p([&] { t->commit(); }))
+            return Fim::Falhou;
+        return Fim::Feito;
+    };
+    // No box while the cancellation's transaction is open: a failure is
+    // told once it is rolled back, and Retry cancels again from the lock.
+    Fim fim = Fim::Falhou;
+    for (;;) {
+        ErrosAdiados adiados;
+        fim = grava();
+        if (fim != Fim::Feito)
+            t.reset();
+        if (!adiados.relata(p.resposta, p.contador) || fim != Fim::Falhou)
+            break;
     }
-    if (!(agora == q)) {
+    if (fim == Fim::Mudou) {
         informa(QString::fromUtf8("O requerimento foi alterado em outra estação durante o cancelamento. "
                                   "Verifique...!"));
         return false;
     }
-    if (q.parcelasAbertas && !p([&] {
-            db::Transaction estorno(c); // a retry starts again from a clean state
-            Grava_Estorno(c, numRequerimento, dataRef, "REQUERIMENTO CANCELADO");
-            estorno.commit();
-        }))
-        return false;
-
-    const QString nota = "(REQ. CANCELADO DIA: " + QDate::currentDate().toString("dd/MM/yyyy") + " - OPERADOR: " +
-                         operadorAuditoria() + " - MOTIVO: " + razao.trimmed() + ") " + q.observacao.trimmed();
-    if (!p([&] {
-            c.exec("UPDATE " + tabReq(c, "Requerimento") +
-                       " SET Situacao = 7, Observacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                   {nota, numRequerimento, dataRef});
-        }))
-        return false;
-    if (!p([&] {
-            c.exec("UPDATE " + tabReq(c, "OS") +
-                       " SET situacao = '2', supervisao = 'N' WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                   {numRequerimento, dataRef});
-        }))
-        return false;
-
-    const Estado &e = estado();
-    // A cancellation that cannot be audited is not made.
-    if (!Grava_Auditoria(QString::number(q.codLigacao), "301", " ", " ", " ",
-                         QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
-                         QString("%1").arg(numRequerimento, 5, 10, QChar('0')), "0", "N", operadorAuditoria(),
-                         e.NomeExecutavel, e.JanelaAtiva))
-        return false;
-
-    // The customer's pending SMS and e-mail about the request give way to
-    // one cancellation notice of each kind.
-    const QString aviso = QString::fromUtf8("Informamos que o requerimento de número ") +
-                          QString("%1").arg(numRequerimento, 6, 10, QChar('0')) + "." + dataRef.right(2) +
-                          dataRef.left(4) + " foi cancelado.\rMotivo: " + razao;
-    for (const int tipoMensagem : {1, 2}) {
-        db::Rows pendentes;
-        if (!p([&] {
-                pendentes = c.query("SELECT Cod_ligacao, Celular, Email FROM " + tabContas(c, "MensagemLog") +
-                                        " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao = 0 "
-                                        "AND TipoMensagem = ? ORDER BY ControleLogId" +
-                                        c.dialect().forUpdate(),
-                                    {numRequerimento, dataRef, tipoMensagem});
-                if (!pendentes.isEmpty())
-                    c.exec("UPDATE " + tabContas(c, "MensagemLog") +
-                               " SET situacao = 3 WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                               "AND situacao = 0 AND TipoMensagem = ?",
-                           {numRequerimento, dataRef, tipoMensagem});
-            }))
-            return false;
-        if (pendentes.isEmpty())
-            continue;
-        const db::Row &primeira = pendentes.front();
-        const bool sms = tipoMensagem == 1;
-        // A notice that cannot be queued leaves the request as it was.
-        if (!Grava_MensagemEnvio(sms ? CanalSMS : CanalEmail, EventoOSBaixada, qint32(primeira.integer("Cod_ligacao")),
-                                 0, numRequerimento, dataRef, aviso, sms ? primeira.text("Celular") : QString(""),
-                                 sms ? QString("") : primeira.text("Email"), true))
-            return false;
-    }
-
-    if (!p([&] { t->commit(); }))
+    if (fim == Fim::Falhou)
         return false;
     if (transacaoChamador)
         return true;

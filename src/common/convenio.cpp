@@ -163,7 +163,7 @@ QString Busca_InstrucaoSQL(const QString &clausula)
     return texto;
 }
 
-bool Verifica_Convenio(qint32 codLigacao, int codConvenio)
+bool Verifica_Convenio(qint32 codLigacao, int codConvenio, QString *aviso)
 {
     db::Connection &c = ConexaoContas();
     const db::Rows conv =
@@ -182,9 +182,12 @@ bool Verifica_Convenio(qint32 codLigacao, int codConvenio)
         if (criterio.trimmed().isEmpty())
             continue;
         if (criterioRetornaLinhas(c, criterio, codLigacao)) {
-            caixa::MsgBox(QString::fromUtf8("O convênio informado não atende aos critérios para o seu cadastramento. "
-                                            "Verifique...!"),
-                          caixa::Critico, "Controle de dados");
+            const QString texto = QString::fromUtf8("O convênio informado não atende aos critérios para o seu "
+                                                    "cadastramento. Verifique...!");
+            if (aviso)
+                *aviso = texto;
+            else
+                caixa::MsgBox(texto, caixa::Critico, "Controle de dados");
             return false;
         }
     }

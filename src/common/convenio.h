@@ -17,7 +17,9 @@ namespace rq {
 // one, so it sees the caller's changes) with the connection code bound in
 // place of its first "$"; a row returned means the criterion is not met.
 // Any other statement is refused with a db::Error.
-bool Verifica_Convenio(qint32 codLigacao, int codConvenio);
+// `aviso`: where a writer with an open transaction takes the refusal's text,
+// to show it once the transaction has ended (a box at once when null).
+bool Verifica_Convenio(qint32 codLigacao, int codConvenio, QString *aviso = nullptr);
 
 // The statement texts of a criteria column's two-character codes, joined in order.
 QString Busca_InstrucaoSQL(const QString &clausula);

@@ -1,6 +1,9 @@
 #include "common/erros.h"
+#include "common/erros_adiados.h"
 #include "common/caixa.h"
 #include "platform/db/erro.h"
+
+#include <utility>
 
 namespace rq {
 
@@ -63,8 +66,49 @@ QString MensagemErro(const QString &descricao, int linha, int *estilo)
     return QString::fromUtf8("ATENÇÃO...! ") + "\r\n\r\n" + texto;
 }
 
+namespace {
+ErrosAdiados *gAdiados = nullptr;
+} // namespace
+
+ErrosAdiados::ErrosAdiados() : anterior_(gAdiados) { gAdiados = this; }
+
+ErrosAdiados::~ErrosAdiados() { encerra(); }
+
+bool ErrosAdiados::ativo() { return gAdiados != nullptr; }
+
+void ErrosAdiados::encerra()
+{
+    if (!ativo_)
+        return;
+    ativo_ = false;
+    if (gAdiados == this)
+        gAdiados = anterior_;
+}
+
+bool ErrosAdiados::relata(int &resposta, int &contador)
+{
+    encerra();
+    if (!std::exchange(houve_, false))
+        return false;
+    resposta = 0;
+    Trata_Erro(resposta, contador, descricao_, linha_);
+    if (resposta != caixa::Retry)
+        return false;
+    ++contador;
+    return true;
+}
+
 void Trata_Erro(int &resposta, int &contador, const QString &descricao, int linha)
 {
+    if (gAdiados) {
+        if (!gAdiados->houve_) {
+            gAdiados->houve_ = true;
+            gAdiados->descricao_ = descricao;
+            gAdiados->linha_ = linha;
+        }
+        resposta = caixa::Cancel;
+        return;
+    }
     if (resposta == caixa::Retry && contador != 20)
         return;
     caixa::Beep();

@@ -4,6 +4,7 @@
 #include "common/janelas.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
+#include "common/erros_adiados.h"
 #include "common/estado/estado.h"
 #include "registers/frmcadcontrole_chaves.h"
 
@@ -115,7 +116,9 @@ Carga Carrega()
     return g;
 }
 
-Resultado Grava(const Textos &t, Protecao &p)
+namespace {
+
+Resultado gravaUmaVez(const Textos &t, Protecao &p)
 {
     Estado &e = estado();
     auto texto = [&](const QString &n) { return t.value(n); };
@@ -208,6 +211,20 @@ Resultado Grava(const Textos &t, Protecao &p)
             e.TimeOut_Telas = novos[i].toInt();
     atualizaMenus();
     return Resultado::Gravado;
+}
+
+} // namespace
+
+Resultado Grava(const Textos &t, Protecao &p)
+{
+    for (;;) {
+        // No box while the save's transaction holds the parameter row: a
+        // failure is told once it is rolled back, and Retry saves again.
+        ErrosAdiados adiados;
+        const Resultado r = gravaUmaVez(t, p);
+        if (!adiados.relata(p.resposta, p.contador) || r != Resultado::Falhou)
+            return r;
+    }
 }
 
 void Atualiza_GrupoImpOperador(db::Connection &c, const QString &grupoPorOp, bool mudou)

@@ -1,6 +1,7 @@
 #include "transfer/altcad.h"
 #include "transfer/ligacao_dados.h"
 
+#include "common/caixa.h"
 #include "common/camposfixos.h"
 #include "common/controletelas.h"
 #include "common/convenio.h"
@@ -100,7 +101,10 @@ bool AltCad_Convenios(MotorTransf &m, const QString &v)
     const qint32 cod = ligacaoDados(m);
     c.exec("UPDATE " + t + " SET Situacao = 'C' WHERE cod_ligacao = ? AND Tipo = 1", {cod});
     for (const Entrada &e : entradas) {
-        if (!Verifica_Convenio(cod, e.codigo)) {
+        QString aviso;
+        if (!Verifica_Convenio(cod, e.codigo, &aviso)) {
+            if (!aviso.isEmpty())
+                m.aviso(aviso, caixa::Critico, "Controle de dados");
             const QString obs = m.rsRequerimento.text("observacaoReq").trimmed() +
                                 QString::fromUtf8(" (CONVÊNIO NÃO CADASTRADO, MOTIVO: NÃO ATENDEU AOS CRITÉRIOS DE "
                                                   "INCLUSÃO)");

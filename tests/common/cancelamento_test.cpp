@@ -126,11 +126,14 @@ TEST_F(Cancelamento, ARequestChangedElsewhereWhileTheClerkAnswersIsNotCancelled)
     requerimento(16, 1);
     auto outra = outraConexao("REQUERIM", "CONTAS", "OUTRA");
     caixa::Roteiro r;
+    bool preso = false;
     r.respondeTexto("motivo").aoMostrar([&](const caixa::Registro &b) {
         if (b.tipo == "InputBox")
             outra->exec("UPDATE Requerimento SET Situacao = 2 WHERE Num_requerimento = 16");
+        preso = preso || contas().transactionDepth() > 0 || req().transactionDepth() > 0;
     });
     EXPECT_FALSE(Cancela_Requerimento(16, kRef, false, "", false));
+    EXPECT_FALSE(preso);
     EXPECT_EQ(r.ultima().texto,
               QString::fromUtf8("O requerimento foi alterado em outra estação durante o cancelamento. Verifique...!"));
     EXPECT_EQ(situacao(16), 2);
@@ -324,6 +327,11 @@ TEST_F(Cancelamento, AFailureLeavesNeitherDatabaseChanged)
     // the operator gives up.
     contas().exec("ALTER TABLE MENSAGEMCONTEUDO RENAME TO MENSAGEMCONTEUDO_FORA");
     caixa::Roteiro r;
+    // Every box comes with the cancellation rolled back: nothing held.
+    bool preso = false;
+    r.aoMostrar([&](const caixa::Registro &) {
+        preso = preso || contas().transactionDepth() > 0 || req().transactionDepth() > 0;
+    });
     r.responde(caixa::Yes).responde(caixa::Cancel);
     Cancela_Requerimento(15, kRef, false, "X", true);
     EXPECT_EQ(r.quantas(), 2);
@@ -347,6 +355,7 @@ TEST_F(Cancelamento, AFailureLeavesNeitherDatabaseChanged)
     EXPECT_TRUE(r.ultima().texto.contains("falha de teste"));
     intacto(15, 1);
     EXPECT_EQ(conta_req("SELECT COUNT(*) FROM Faturamento WHERE situacao = '0'"), 1);
+    EXPECT_FALSE(preso);
 }
 
 TEST_F(Cancelamento, InsideTheCallersTransaction)

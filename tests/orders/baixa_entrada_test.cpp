@@ -7,7 +7,10 @@
 #include "common/janelas.h"
 #include "requests/common/frmadicionar_valores.h"
 #include "requests/common/valores.h"
+#include "orders/closing/baixa_entrada.h"
+#include "platform/db/reserva.h"
 #include "requests/registra.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
 
 #include <QComboBox>
@@ -547,6 +550,34 @@ TEST_F(EntradaBaixa, TheNatureChangeIsConfirmedAuditedAndWrittenAtOnce)
     janela->CmdAlteraNat_Click();
     EXPECT_EQ(roteiro.ultima().texto,
               u8("Este requerimento utiliza divisão de natureza. Neste caso não é permitido realizar alteração!"));
+}
+
+// The change decides from the request re-read under lock: a clerk of
+// another workstation holding it keeps the change out, with nothing
+// written, until the hold is gone.
+TEST_F(EntradaBaixa, TheNatureChangeWaitsForAnotherWorkstationsHoldOnTheRequest)
+{
+    basico({{"Descricao", "LIGACAO DE AGUA"}, {"tipo", 1}, {"situacao", "A"}}, {{"Cod_ligacao", 77}});
+    tipo(2, {{"Descricao", "CORTE D'AGUA"}, {"tipo", 2}, {"situacao", "A"}});
+    rqtest::SegundaEstacao outra(params);
+    auto dela = std::make_unique<db::Reserva>(outra.req());
+    ASSERT_TRUE(dela->segura("Requerimento", "num_requerimento = 100"));
+    const QString ref = req().scalar("SELECT data_ref_requerimento FROM Requerimento").toString();
+    try {
+        baixa::AlteraNatureza(u8("CORTE D'AGUA"), 100, ref, "LIGACAO DE AGUA", "000012.2024-3", "FrmOS_Baixa");
+        ADD_FAILURE() << "the hold was not honoured";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
+        EXPECT_TRUE(e.description().contains("ESTACAO2")) << e.what();
+    }
+    EXPECT_EQ(req().transactionDepth(), 0);
+    EXPECT_EQ(req().scalar("SELECT tipo_requerimento FROM Requerimento").toInt(), 1);
+    EXPECT_EQ(auditorias(), 0);
+    dela->libera();
+    EXPECT_EQ(baixa::AlteraNatureza(u8("CORTE D'AGUA"), 100, ref, "LIGACAO DE AGUA", "000012.2024-3", "FrmOS_Baixa")
+                  .resultado,
+              baixa::AlteracaoNatureza::Alterada);
+    EXPECT_EQ(req().scalar("SELECT tipo_requerimento FROM Requerimento").toInt(), 2);
 }
 
 TEST_F(EntradaBaixa, DatesHoursAndReservoirAreCheckedOnLeaving)

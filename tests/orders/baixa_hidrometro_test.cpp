@@ -306,11 +306,23 @@ TEST_F(HidrometroBaixa, AnExchangedMeterIsRecordedWhenItsFinalReadingIsAboveTheL
         janela->MskLeitura_hidrometroAnt->setText(c.final);
         if (c.resposta)
             roteiro.responde(c.resposta);
+        // The question waits with nothing held: no transaction open on
+        // either database while the clerk reads it.
+        int perguntas = 0;
+        bool preso = false;
+        roteiro.aoMostrar([&](const caixa::Registro &b) {
+            if (!b.texto.contains(u8("Leitura do hidrômetro trocado MENOR")))
+                return;
+            ++perguntas;
+            preso = preso || req().transactionDepth() > 0 || contas().transactionDepth() > 0;
+        });
         roteiro.limpa();
         janela->cmdAtualizar_Click();
         if (c.resposta) {
             ASSERT_GE(roteiro.quantas(), 1);
             EXPECT_TRUE(roteiro.caixas()[0].texto.contains(u8("Leitura do hidrômetro trocado MENOR")));
+            EXPECT_EQ(perguntas, 1);
+            EXPECT_FALSE(preso);
         } else {
             EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
         }

@@ -486,14 +486,20 @@ TEST_F(OrdensColetor, TechnicalDataGiveTheCodeTableAndFourLinesPerOrder)
                                          "A2600012" "01" + bl("LEITO DA RUA", 30) + "02"}));
     EXPECT_EQ(envia("A45"), a45);
     EXPECT_EQ(r.quantas(), 0);
-    // A reference missing from the register: a box, and zeros.
+    // A reference missing from the register: a box, once the send's
+    // transaction has ended, and zeros.
     contas().exec("DELETE FROM MATERIALREDERAMAL WHERE codigo = 4");
+    bool preso = false;
+    r.aoMostrar([&](const caixa::Registro &) {
+        preso = preso || contas().transactionDepth() > 0 || req().transactionDepth() > 0;
+    });
     const QStringList sem = envia("A45");
     ASSERT_EQ(sem.size(), 4);
     EXPECT_EQ(sem[3].mid(24, 5), "00000");
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_EQ(r.textos().front(), u8("A referência/localização da rede de dados técnicos não foi encontrada, entre em "
                                      "contato com o suporte técnico!"));
+    EXPECT_FALSE(preso);
 }
 
 // Questions and fields without an order of display come first on both

@@ -274,12 +274,56 @@ TEST_F(Importacao, AFailureHalfwayIsRolledBackAndAnsweredFalse)
     const QStringList antes = tudo();
     caixa::Roteiro roteiro;
     roteiro.responde(caixa::Cancel);
+    // The failure is told with the run rolled back: nothing held meanwhile.
+    bool preso = false;
+    roteiro.aoMostrar([&](const caixa::Registro &) {
+        preso = preso || req().transactionDepth() > 0 || contas().transactionDepth() > 0;
+    });
     EXPECT_FALSE(importa(arquivo({linhaD10(a), linhaD10(b)})));
     ASSERT_EQ(roteiro.quantas(), 2) << roteiro.textos().join("|").toStdString();
     EXPECT_TRUE(roteiro.caixas().at(0).texto.contains(u8("Requerimento da O.S 000022.2024-3 não encontrado.")));
     EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido!");
+    EXPECT_FALSE(preso);
     EXPECT_EQ(tudo(), antes);
     EXPECT_TRUE(e.vvRetornoBaixaOSErro);
+}
+
+// Retry, once the fault is mended while the box waits with nothing held,
+// runs the whole batch again: each order applied once.
+TEST_F(Importacao, RetryAfterAFailureRunsTheWholeBatchAgainOnce)
+{
+    lote({21, 22});
+    db::Rows falta = req().query("SELECT * FROM Requerimento WHERE num_requerimento = 122");
+    ASSERT_EQ(falta.size(), 1);
+    req().exec("DELETE FROM Requerimento WHERE num_requerimento = 122");
+    CamposD10 a;
+    a.chave = chaveOS(21);
+    CamposD10 b;
+    b.chave = chaveOS(22);
+    caixa::Roteiro roteiro;
+    int falhas = 0;
+    roteiro.aoMostrar([&](const caixa::Registro &r) {
+        if (!r.texto.contains(u8("Requerimento da O.S 000022.2024-3 não encontrado.")))
+            return;
+        ++falhas;
+        EXPECT_EQ(req().transactionDepth(), 0);
+        // Another workstation could write now: the request comes back.
+        const db::Row &l = falta.front();
+        QStringList nomes, marcas;
+        db::Binds valores;
+        for (const QString &n : l.names()) {
+            nomes << n;
+            marcas << "?";
+            valores << l.value(n);
+        }
+        req().exec("INSERT INTO Requerimento (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", valores);
+        roteiro.responde(caixa::Retry);
+    });
+    ASSERT_TRUE(importa(arquivo({linhaD10(a), linhaD10(b)}))) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(falhas, 1);
+    EXPECT_EQ(consulta(req(), "SELECT num_os, situacao FROM OS ORDER BY num_os"), (QStringList{"21|3", "22|3"}));
+    EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao FROM OS_COLETOR"), (QStringList{"2|1"}));
+    EXPECT_EQ(problemas().size(), 2) << problemas().join("\n").toStdString();
 }
 
 // Each order of one return is a case of the request-state rules; the

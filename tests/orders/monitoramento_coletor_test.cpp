@@ -6,7 +6,9 @@
 #include "common/externos.h"
 #include "orders/collector/arquivo_coletor.h"
 #include "orders/collector/monitoramento_coletor.h"
+#include "platform/db/reserva.h"
 #include "suporte_teste.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
 
 #include <QDir>
@@ -93,6 +95,45 @@ TEST_F(MonitoramentoColetorTeste, CancellingOrdersOfABatchSentByFile)
     EXPECT_FALSE(QFile::exists(pasta("arquivos/24070002.EOS")));
     EXPECT_EQ(QDir(pasta("arquivos")).entryList({"24070002_*_CANCELADO.EOS"}).size(), 1);
     EXPECT_EQ(situacaoOS(102), "1");
+}
+
+// A clerk of another workstation holding the order's request (or the order)
+// keeps the cancellation out, with nothing written and no box while its
+// transaction was open; once the hold is gone it goes through.
+TEST_F(MonitoramentoColetorTeste, ACancellationHonoursAnotherWorkstationsHoldOnTheRequestOrTheOrder)
+{
+    lote(2, "202407", 5, 0, 2);
+    ordemNoLote(100, 2, 0);
+    ordemNoLote(101, 2, 0);
+    cria(pasta("arquivos/24070002.EOS"));
+    cria(interface() + "/24070002.EOS");
+    SegundaEstacao outra(params);
+    struct Caso {
+        const char *tabela, *onde;
+    };
+    for (const Caso &k : {Caso{"Requerimento", "num_requerimento = 100"}, Caso{"OS", "num_os = 100"}}) {
+        SCOPED_TRACE(k.tabela);
+        auto dela = std::make_unique<db::Reserva>(outra.req());
+        ASSERT_TRUE(dela->segura(k.tabela, k.onde));
+        caixa::Roteiro r;
+        try {
+            Cancela_OSColetor(os(100), false);
+            ADD_FAILURE() << "the hold was not honoured";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
+            EXPECT_TRUE(e.description().contains("ESTACAO2")) << e.what();
+        }
+        EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+        EXPECT_EQ(contas().transactionDepth(), 0);
+        EXPECT_EQ(situacaoOS(100), "0");
+        EXPECT_EQ(loteOS(100), "2/202407/5");
+        EXPECT_TRUE(auditorias().isEmpty());
+        dela->libera();
+    }
+    caixa::Roteiro r;
+    ASSERT_TRUE(Cancela_OSColetor(os(100), false));
+    EXPECT_EQ(situacaoOS(100), "2");
+    EXPECT_EQ(loteOS(100), "0//0");
 }
 
 TEST_F(MonitoramentoColetorTeste, CancellingOnLineTellsTheServiceManager)

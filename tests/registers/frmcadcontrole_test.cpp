@@ -531,9 +531,15 @@ TEST_F(CadControle, AFailureMidSaveLeavesNothingWritten)
     const int timeOut = estado().TimeOut_Telas = 10000;
     caixa::Roteiro r;
     r.responde(caixa::Retry).responde(caixa::Cancel);
+    // Each failure is told with the save rolled back: the row is free.
+    bool preso = false;
+    r.aoMostrar([&](const caixa::Registro &) {
+        preso = preso || contas().transactionDepth() > 0 || req().transactionDepth() > 0;
+    });
     f->CmdAtualizar->click();
     ASSERT_EQ(r.quantas(), 2) << r.textos().join("|").toStdString();
     EXPECT_TRUE(r.ultima().texto.contains("falha de teste"));
+    EXPECT_FALSE(preso);
     EXPECT_EQ(retrato(), antes);
     EXPECT_EQ(estado().TimeOut_Telas, timeOut);
 }

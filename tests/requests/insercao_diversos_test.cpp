@@ -9,7 +9,10 @@
 #include "requests/misc/frmrequerimentosdiversos.h"
 #include "requests/misc/impressao.h"
 #include "requests/misc/insercao.h"
+#include "requests/misc/requerentes.h"
 #include "requests/registra.h"
+#include "platform/db/reserva.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -507,6 +510,40 @@ TEST_F(InsercaoDiversos, TheExtraRequesterDialogAddsEachConnectionOnceAndKeepsTh
     d->CmdAdd->click();
     EXPECT_EQ(r.quantas(), 0);
     EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM REQUERIMENTO_RequerenteAdicional WHERE num_requerimento = 6"), 0);
+}
+
+// A clerk of another workstation holding the request keeps extra
+// requesters from being added or removed, with nothing written; once the
+// hold is gone both go through.
+TEST_F(InsercaoDiversos, ExtraRequestersWaitForAnotherWorkstationsHoldOnTheRequest)
+{
+    insere(req(), "Requerimento", {{"num_requerimento", 5}, {"data_ref_requerimento", "202401"}, {"tipo_requerimento", 70},
+                                   {"situacao", 0}, {"cod_ligacao", 3}, {"observacao", "ANTES"}});
+    insere(req(), "REQUERIMENTO_RequerenteAdicional", {{"num_requerimento", 5}, {"data_ref_requerimento", "202401"},
+                                                       {"cod_ligacao", 8}, {"nome_requerente", "OITO"}, {"indice", 1}});
+    rqtest::SegundaEstacao outra(params);
+    auto dela = std::make_unique<db::Reserva>(outra.req());
+    ASSERT_TRUE(dela->segura("Requerimento", "num_requerimento = 5"));
+    auto bloqueado = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const db::Error &e) {
+            return e.kind() == db::ErrorKind::Lock && e.description().contains("ESTACAO2");
+        }
+        return false;
+    };
+    EXPECT_TRUE(bloqueado([&] { diversos::AdicionaRequerente(req(), 5, "202401", 7, "JOAO", "OPER", "obs"); }));
+    EXPECT_TRUE(bloqueado([&] { diversos::RemoveRequerente(req(), 5, "202401", 8); }));
+    EXPECT_EQ(req().transactionDepth(), 0);
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM REQUERIMENTO_RequerenteAdicional"), 1);
+    EXPECT_EQ(req().scalar("SELECT observacao FROM Requerimento WHERE num_requerimento = 5").toString(), "ANTES");
+
+    dela->libera();
+    EXPECT_EQ(diversos::AdicionaRequerente(req(), 5, "202401", 7, "JOAO", "OPER", "obs").resultado,
+              diversos::Adicao::Adicionado);
+    diversos::RemoveRequerente(req(), 5, "202401", 8);
+    EXPECT_EQ(contaIns(req(), "SELECT COUNT(*) FROM REQUERIMENTO_RequerenteAdicional"), 1);
+    EXPECT_EQ(contaIns(req(), "SELECT cod_ligacao FROM REQUERIMENTO_RequerenteAdicional"), 7);
 }
 
 TEST_F(InsercaoDiversos, TheFormAndTheSlipPrintThisRequestOnly)

@@ -408,7 +408,16 @@ TEST_F(AltCadTransf, AgreementsAreRenewedAndAFailedCriterionIsNoted)
     pedidoA(1, 601, {{17, "31/12/25005#31/12/26006#"}});
     pedidoA(2, 602, {{17, ""}});
     caixa::Roteiro r;
+    // The refusal is told once the request's transaction has ended.
+    bool preso = true;
+    r.aoMostrar([&](const caixa::Registro &b) {
+        if (b.texto.contains(u8("não atende aos critérios")))
+            preso = contas().transactionDepth() > 0 || req().transactionDepth() > 0;
+    });
     roda({1, 2});
+    EXPECT_EQ(r.textos().filter(u8("O convênio informado não atende aos critérios")).size(), 1)
+        << r.textos().join("|").toStdString();
+    EXPECT_FALSE(preso);
     EXPECT_EQ(arq(1), "S");
     EXPECT_EQ(arq(2), "S");
     const QString hoje = QDate::currentDate().toString("dd/MM/yyyy");

@@ -1,4 +1,5 @@
 #include "orders/closing/baixa_entrada.h"
+#include "platform/db/reserva.h"
 
 #include "common/caixa.h"
 #include "common/camposfixos.h"
@@ -526,9 +527,11 @@ AlteracaoNatureza AlteraNatureza(const QString &descricao, qint32 numReq, const 
     }
     res.novoTipo = tipos.front().integer("cod_requerimento");
     const QString operacao = OperacaoNatureza(int(tipos.front().integer("tipo")));
-    const db::Rows reqs = c.query("SELECT Cod_ligacao, tipo_requerimento, tipo_requerimentoAnt FROM Requerimento "
-                                  "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                                  {numReq, refReq});
+    // The request as stored now, under lock: another workstation's hold
+    // (its lease on SQLite) refuses as "registro bloqueado".
+    const db::Rows reqs = db::Reserva::releParaGravar(c, "Requerimento",
+                                                      "num_requerimento = ? AND data_ref_requerimento = ?",
+                                                      {numReq, refReq});
     if (reqs.isEmpty()) {
         res.resultado = AlteracaoNatureza::RequerimentoNaoEncontrado;
         return res;

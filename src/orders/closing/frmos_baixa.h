@@ -29,6 +29,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -332,6 +333,12 @@ public:
     bool Grava_DadosHidrometro(db::Connection &c);
     bool ChecaHidrExistente(db::Connection &c, const QString &numero, qint64 excluir);
     bool Gravar_DadosAdicionaisUsuario13(db::Connection &c);
+    // The exchanged meter's lower reading, asked with the closing rolled
+    // back (thrown from inside it as PerguntaTrocaMenor); the answer is
+    // kept for the closing done again.
+    struct PerguntaTrocaMenor {};
+    std::optional<bool> vProssegueTrocaMenor;
+    bool perguntaTrocaMenor();
     void CmdLiberaAlteracaoHD_Click();
     void CmdAddHidrom_Mestre_Click();
     void TxtDiametro_Hidr_KeyUp(int tecla);

@@ -122,6 +122,7 @@ void FrmOS_Baixa::cmdAtualizar_Click()
     vDataRefNovo.clear();
     vAvisoReligacao = false;
     PassosCommit p;
+    vProssegueTrocaMenor.reset();
     if (!validaCommit(p) || !perguntasCommit(p))
         return;
     db::Connection &c = *estado().Conexao_Requerimento;
@@ -135,6 +136,11 @@ void FrmOS_Baixa::cmdAtualizar_Click()
         } catch (const PerguntaCancelamento &) {
             vTransacao.reset();
             p.cancelaPorVistoria = caixa::MsgBox(u(kCancelaPorVistoria), caixa::SimNao, kTituloCommit) == caixa::Yes;
+            continue;
+        } catch (const PerguntaTrocaMenor &) {
+            vTransacao.reset();
+            if (!perguntaTrocaMenor())
+                return;
             continue;
         } catch (const std::exception &e) {
             vTransacao.reset();

@@ -414,15 +414,30 @@ bool FrmOS_Baixa::Gravar_DadosAdicionaisUsuario13(db::Connection &c)
     t.controle118 = vControle118;
     t.dataRefProc = vData_RefProc;
     const baixa::LeituraTroca l = baixa::LeTrocaHidrometro(c, t);
-    if (baixa::TrocaPedeConfirmacao(t, l) &&
-        caixa::MsgBox(u("Atenção...!\r\nLeitura do hidrômetro trocado MENOR que a última leitura realizada.\r\n\r\n"
-                        "Deseja prosseguir?"),
-                      caixa::SimNao, kTituloHidrometro) == caixa::No) {
-        MskLeitura_hidrometroAnt->setFocus(Qt::OtherFocusReason);
-        return false;
+    if (baixa::TrocaPedeConfirmacao(t, l)) {
+        // No box inside the closing's transaction: asked after its rollback.
+        if (!vProssegueTrocaMenor)
+            throw PerguntaTrocaMenor{};
+        if (!*vProssegueTrocaMenor) {
+            MskLeitura_hidrometroAnt->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
     }
     baixa::GravaTrocaHidrometro(c, t, l);
     return true;
+}
+
+bool FrmOS_Baixa::perguntaTrocaMenor()
+{
+    vProssegueTrocaMenor =
+        caixa::MsgBox(u("Atenção...!\r\nLeitura do hidrômetro trocado MENOR que a última leitura realizada.\r\n\r\n"
+                        "Deseja prosseguir?"),
+                      caixa::SimNao, kTituloHidrometro) != caixa::No;
+    if (!*vProssegueTrocaMenor) {
+        Tabela->setCurrentIndex(0);
+        MskLeitura_hidrometroAnt->setFocus(Qt::OtherFocusReason);
+    }
+    return *vProssegueTrocaMenor;
 }
 
 // ---- tabs 3 and 7 ----

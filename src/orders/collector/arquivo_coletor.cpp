@@ -263,7 +263,7 @@ enum class Geracao { Pronta, Vazia, SemLote };
 
 // Everything up to the commit. `saida` keeps the lines written so far.
 Geracao geraLote(db::Connection &c, EnvioColetor &e, PainelEnvio &ui, const ConfigOSEletronica &cfg,
-                 QStringList &saida, QString &arquivo)
+                 QStringList &saida, QString &arquivo, QStringList &avisos)
 {
     db::Transaction t(c);
     e.DataProcArqColetor = mesProcessamento(c, e);
@@ -289,7 +289,7 @@ Geracao geraLote(db::Connection &c, EnvioColetor &e, PainelEnvio &ui, const Conf
         e.QtdeOSArquivo = lote->qtde;
     }
     e.DebitosOrdem.clear();
-    ContextoArquivo ctx{c, e, ordens, nullptr, {}, [&ui](const QString &s) { ui.mostra(s); }, {}};
+    ContextoArquivo ctx{c, e, ordens, nullptr, {}, [&ui](const QString &s) { ui.mostra(s); }, {}, &avisos};
     escreveRegistros(ctx, ui, saida, e.DataProcArqColetor);
     if (e.EnvioOnLine) // tagged once its record has read the observation
         marcaOrdem(c, e.NumArqColetor, e.DataProcArqColetor, ordens.front().numOS, ordens.front().anoOS.toInt(),
@@ -584,8 +584,18 @@ void Gera_ArquivoOSColetor(EnvioColetor &e, QWidget *painel)
     for (;;) {
         saida.clear();
         arquivo.clear();
+        // The writers' notices wait for the transaction's end: no box
+        // while it holds the batch and the orders.
+        struct Avisos {
+            QStringList textos;
+            ~Avisos()
+            {
+                for (const QString &t : textos)
+                    caixa::MsgBox(t, caixa::Critico, kTituloDados);
+            }
+        } avisos;
         try {
-            const Geracao g = geraLote(ConexaoContas(), e, ui, cfg, saida, arquivo);
+            const Geracao g = geraLote(ConexaoContas(), e, ui, cfg, saida, arquivo, avisos.textos);
             ui.fecha();
             if (g == Geracao::Vazia)
                 return;

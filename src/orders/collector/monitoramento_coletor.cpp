@@ -11,6 +11,7 @@
 #include "orders/collector/busca_webapi.h"
 #include "orders/collector/gerenciador_coletor.h"
 #include "platform/db/banco.h"
+#include "platform/db/reserva.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -59,6 +60,17 @@ bool Cancela_OSColetor(const QString &vNumos, bool coletorOnLine)
     }
 
     std::optional<db::Transaction> t(std::in_place, c);
+    // The request's row, then the order's, then the batch's: the program's
+    // one lock order. A clerk's hold on the request or the order (its lease
+    // on SQLite) refuses as "registro bloqueado", thrown with the
+    // transaction rolled back.
+    const QString requerim = ConexaoRequerimento().ownDb();
+    for (const db::Row &r : c.query("SELECT num_requerimento, data_ref_requerimento FROM " + tabReq(c, "OS") +
+                                        " WHERE num_os = ? AND ano_os = ?",
+                                    chaveOS))
+        db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
+                                    {r.value("num_requerimento"), r.value("data_ref_requerimento")}, requerim);
+    db::Reserva::releParaGravar(c, "OS", "num_os = ? AND ano_os = ?", chaveOS, requerim);
     const db::Rows linha = c.query(selecao + c.dialect().forUpdate(), chaveOS);
     if (linha.isEmpty()) {
         t.reset();

@@ -38,6 +38,9 @@ struct ContextoArquivo {
     std::function<void(const QString &)> status; // the sending panel's status label
     // What the writers read once for the whole send (see CacheDoEnvio).
     std::shared_ptr<void> cacheOrdens;
+    // Notices for the clerk, shown once the send's transaction has ended
+    // (shown at once when null).
+    QStringList *avisos = nullptr;
     void mostra(const QString &texto) const { if (status) status(texto); }
 };
 

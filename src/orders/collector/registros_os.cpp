@@ -704,16 +704,19 @@ void DadosTecnicos_A26(ContextoArquivo &ctx)
     }
 }
 
-QString BuscaCodReferenciaRamal(db::Connection &c, const QString &descricao, qint16 tipo)
+QString BuscaCodReferenciaRamal(db::Connection &c, const QString &descricao, qint16 tipo, QStringList *avisos)
 {
     const db::Rows r = c.query("SELECT codigo FROM " + tabContas(c, "MaterialRedeRamal") +
                                    " WHERE descricao = ? AND tipo = ? ORDER BY codigo",
                                {descricao, tipo});
     if (!r.isEmpty())
         return fixo::Zeros(r.front().integer("codigo"), 5).right(5);
-    caixa::MsgBox(QString::fromUtf8("A referência/localização da rede de dados técnicos não foi encontrada, entre em "
-                                    "contato com o suporte técnico!"),
-                  caixa::Critico, "Controle de dados");
+    const QString texto = QString::fromUtf8("A referência/localização da rede de dados técnicos não foi encontrada, "
+                                            "entre em contato com o suporte técnico!");
+    if (avisos)
+        *avisos << texto;
+    else
+        caixa::MsgBox(texto, caixa::Critico, "Controle de dados");
     return "00000";
 }
 
@@ -854,7 +857,7 @@ void DadosTecnicos_A45(ContextoArquivo &ctx)
                 const QString desc = ref == "E" ? "ESQUERDO" : ref == "D" ? "DIREITO" : "DESCONHECIDO";
                 local = referencias.value(desc);
                 if (local.isEmpty()) {
-                    local = BuscaCodReferenciaRamal(ctx.c, desc, 6);
+                    local = BuscaCodReferenciaRamal(ctx.c, desc, 6, ctx.avisos);
                     if (local != "00000")
                         referencias.insert(desc, local);
                 }

@@ -23,9 +23,10 @@ bool SecaoDebitos(const QString &tipoOS);
 // The question text (k = 0) or answer k (1 to 5) of a building-exam code.
 QString TextoPerguntaExame(const QString &codigo, int k);
 
-// The branch-reference code of a description and kind ("00000" after a
-// box when it is not registered).
-QString BuscaCodReferenciaRamal(db::Connection &c, const QString &descricao, qint16 tipo);
+// The branch-reference code of a description and kind ("00000" when it is
+// not registered, with a box, or its text added to `avisos` when given).
+QString BuscaCodReferenciaRamal(db::Connection &c, const QString &descricao, qint16 tipo,
+                                QStringList *avisos = nullptr);
 
 void DadosOS_A10(ContextoArquivo &ctx);          // per order (ctx.ordemAtual)
 void HistoricoLeituras_A15(ContextoArquivo &ctx);

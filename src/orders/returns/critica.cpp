@@ -1,6 +1,7 @@
 #include "orders/returns/critica.h"
 
 #include "common/caixa.h"
+#include "common/erros_adiados.h"
 #include "common/consultas_os.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
@@ -305,7 +306,9 @@ bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e)
         }
         return true;
     } catch (const CriticaInterrompida &) {
-        caixa::MsgBox("Processo interrompido...!", caixa::Informacao, "Controle de Dados");
+        // Inside a run that keeps its failures, the run says it once rolled back.
+        if (!ErrosAdiados::ativo())
+            caixa::MsgBox("Processo interrompido...!", caixa::Informacao, "Controle de Dados");
         ret.vArquivoRetorno.clear();
         if (ret.aoInterromper)
             ret.aoInterromper();

@@ -1,6 +1,7 @@
 #include "orders/returns/importacao_passos.h"
 
 #include "common/caixa.h"
+#include "common/erros_adiados.h"
 #include "common/digitos.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -140,40 +141,54 @@ void Conclui(Execucao &x)
 Resultado ExecutaNoLote(Execucao &x, const std::function<bool()> &aplica)
 {
     enum { Ok, SemLote, Baixado, Cancelado, Fechado, Parado } fim = Ok;
-    try {
-        // Begun under the error protocol: on SQLite another workstation's
-        // run keeps the write lock, and the clerk may try again.
-        std::optional<db::Transaction> t;
-        if (!x.p([&] { t.emplace(x.c); }))
-            throw Interrompido{};
-        db::Rows lote;
-        // The dialect's row lock for the whole run: a second workstation
-        // waits up to the lock time-out and then meets "registro bloqueado".
-        x.passo([&] {
-            lote = x.c.query("SELECT situacao FROM " + ipTab(x, "OS_COLETOR") +
-                                 " WHERE numarq = ? AND dataprocarq = ?" + x.c.dialect().forUpdate(),
-                             {x.lote, x.mes});
-        });
-        const qint64 situacao = lote.isEmpty() ? -1 : lote.front().integer("situacao");
-        if (lote.isEmpty())
-            fim = SemLote;
-        else if (situacao == 1)
-            fim = Baixado;
-        else if (situacao == 2)
-            fim = Cancelado;
-        else if (situacao != 0 && situacao != 3)
-            fim = Fechado;
-        else if (!aplica())
-            fim = SemLote;
-        else if (!x.p([&] { t->commit(); }))
+    int resposta = 0, contador = 0;
+    for (bool repete = true; repete;) {
+        repete = false;
+        fim = Ok;
+        x.p = {};
+        x.n = {};
+        x.transferir.clear();
+        // No box while the run's transaction is open: a failure is kept,
+        // told once the run is rolled back, and Retry runs it all again.
+        ErrosAdiados adiados;
+        try {
+            // Begun under the error protocol: on SQLite another workstation's
+            // run keeps the write lock, and the clerk may try again.
+            std::optional<db::Transaction> t;
+            if (!x.p([&] { t.emplace(x.c); }))
+                throw Interrompido{};
+            db::Rows lote;
+            // The dialect's row lock for the whole run: a second workstation
+            // waits up to the lock time-out and then meets "registro bloqueado".
+            x.passo([&] {
+                lote = x.c.query("SELECT situacao FROM " + ipTab(x, "OS_COLETOR") +
+                                     " WHERE numarq = ? AND dataprocarq = ?" + x.c.dialect().forUpdate(),
+                                 {x.lote, x.mes});
+            });
+            const qint64 situacao = lote.isEmpty() ? -1 : lote.front().integer("situacao");
+            if (lote.isEmpty())
+                fim = SemLote;
+            else if (situacao == 1)
+                fim = Baixado;
+            else if (situacao == 2)
+                fim = Cancelado;
+            else if (situacao != 0 && situacao != 3)
+                fim = Fechado;
+            else if (!aplica())
+                fim = SemLote;
+            else if (!x.p([&] { t->commit(); }))
+                fim = Parado;
+        } catch (const Interrompido &) {
             fim = Parado;
-    } catch (const Interrompido &) {
-        fim = Parado;
-    } catch (const std::exception &falha) {
-        // Outside any step: told once, and the run is rolled back.
-        int resposta = 0, contador = 0;
-        Trata_Erro(resposta, contador, DescricaoFalha(falha));
-        fim = Parado;
+        } catch (const std::exception &falha) {
+            // Outside any step: kept like the others.
+            int r = 0, n = 0;
+            Trata_Erro(r, n, DescricaoFalha(falha));
+            fim = Parado;
+        }
+        // Only a run rolled back is run again.
+        const bool parado = fim == Parado;
+        repete = adiados.relata(resposta, contador) && parado;
     }
     switch (fim) {
     case Ok:

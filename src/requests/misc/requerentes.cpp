@@ -1,8 +1,22 @@
 #include "requests/misc/requerentes.h"
 
 #include "common/digitos.h"
+#include "platform/db/reserva.h"
 
 namespace rq::diversos {
+
+namespace {
+
+// The request as stored now, under the backend's row lock; another
+// workstation's hold on it (its lease on SQLite) refuses as "registro
+// bloqueado".
+db::Rows ReleRequerimento(db::Connection &req, qint32 numero, const QString &dataRef)
+{
+    return db::Reserva::releParaGravar(req, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
+                                       {numero, dataRef});
+}
+
+} // namespace
 
 QString LinhaRequerente(qint64 codLigacao, const QString &nome, bool principal)
 {
@@ -27,11 +41,10 @@ ResultadoAdicao AdicionaRequerente(db::Connection &req, qint32 numero, const QSt
 {
     ResultadoAdicao res;
     db::Transaction t(req);
-    // Touching the request holds it: a second clerk adding at once waits
-    // here and then sees this one's index.
-    if (req.exec("UPDATE Requerimento SET num_requerimento = num_requerimento WHERE num_requerimento = ? "
-                 "AND data_ref_requerimento = ? AND situacao NOT IN (5, 6, 7)",
-                 {numero, dataRef}) == 0)
+    // Re-read under lock: a second clerk adding at once waits here and then
+    // sees this one's index; a clerk's hold elsewhere refuses.
+    const db::Rows r = ReleRequerimento(req, numero, dataRef);
+    if (r.isEmpty() || QList<qint64>{5, 6, 7}.contains(r.front().integer("Situacao")))
         return res;
     if (req.scalar("SELECT 1 FROM REQUERIMENTO_RequerenteAdicional WHERE num_requerimento = ? "
                    "AND data_ref_requerimento = ? AND cod_ligacao = ?",
@@ -60,9 +73,12 @@ ResultadoAdicao AdicionaRequerente(db::Connection &req, qint32 numero, const QSt
 
 void RemoveRequerente(db::Connection &req, qint32 numero, const QString &dataRef, qint64 codLigacao)
 {
+    db::Transaction t(req);
+    ReleRequerimento(req, numero, dataRef);
     req.exec("DELETE FROM REQUERIMENTO_RequerenteAdicional WHERE num_requerimento = ? AND data_ref_requerimento = ? "
              "AND cod_ligacao = ?",
              {numero, dataRef, codLigacao});
+    t.commit();
 }
 
 } // namespace rq::diversos
