@@ -10,6 +10,7 @@
 #include "consult/registra.h"
 #include "messages/registra.h"
 #include "web/registra.h"
+#include "web/download/solicitacoes_link.h"
 #include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -82,6 +83,9 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     mensagens::Registra();
     // The remote work-order queue and its export, the web catalogue window.
     web::Registra();
+    // The portal is an installation setting of the workstation.
+    web::DefineConfigPortal({LeConfiguracaoEstacao(web::kChavePortalEndereco),
+                             LeConfiguracaoEstacao(web::kChavePortalV51).trimmed() == "1"});
     montaMenus();
     montaBarra();
     montaStatus();
