@@ -7,6 +7,8 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
+#include "common/trabalho.h"
+#include "platform/db/reserva.h"
 #include "support/textos.h"
 #include "web/window/frmlancamentoreqvialink.h"
 #include "web/window/lancamento_link.h"
@@ -290,4 +292,49 @@ TEST_F(LancamentoLink, TheSettingsWindowStoresNumberAndYear)
     EXPECT_EQ(r.textos(), QStringList{"Dados atualizados com sucesso!"});
     EXPECT_EQ(LeControle("ARQUIVO_REQNET", 1), "5");
     EXPECT_EQ(LeControle("ARQUIVO_REQNET", 2), "2024");
+}
+
+TEST_F(LancamentoLink, TheListingPrintsTheTickedRowsAndWaitsForNoBoxUnderTheLock)
+{
+    const qint32 arq = arquivo(3);
+    solicitacao(arq, 123456, 5, "R", 1, "N", 1);
+    solicitacao(arq, 12345, 5, "R", 2, "N", 2);
+    FrmLancamentoReqViaLink f;
+    escolhe(f, arq);
+    f.gridArquivo_Click(0, 0); // the newer row (12345) is left out
+    {
+        // Cancel at the question prints nothing.
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        f.CmdImprimir_Click();
+        EXPECT_EQ(r.quantas(), 1);
+        EXPECT_EQ(r.ultima().titulo, u8("Controle de Impressão"));
+        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM TEMPORARIOREQ").toInt(), 0);
+    }
+    {
+        // Another workstation holds the work table: refused, nothing written.
+        auto outra = outraConexao("REQUERIM", "CONTAS");
+        auto trava = SeguraTabelaTrabalho(*outra, "ctrl_temporarioreq");
+        caixa::Roteiro r;
+        r.responde(caixa::No).responde(caixa::Cancel);
+        f.CmdImprimir_Click();
+        ASSERT_EQ(r.quantas(), 2);
+        EXPECT_TRUE(r.ultima().texto.contains("bloqueado")) << r.ultima().texto.toStdString();
+        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM TEMPORARIOREQ").toInt(), 0);
+        EXPECT_FALSE(f.cmdImprimir->isEnabled());
+    }
+    caixa::Roteiro r;
+    r.responde(caixa::No);
+    f.CmdImprimir_Click();
+    EXPECT_EQ(r.textos().last(), u8("Impressão concluída!"));
+    EXPECT_EQ(req().scalar("SELECT valor06 FROM TEMPORARIOREQ").toInt(), 123456);
+    const QString texto = f.RptPrint.ultimoDocumento().texto();
+    EXPECT_TRUE(texto.contains("MARIA DA SILVA")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("123456-7"));
+    EXPECT_TRUE(texto.contains("R$1.234,50"));
+    EXPECT_FALSE(texto.contains("OUTRO CLIENTE"));
+    EXPECT_TRUE(texto.contains(u8("Total de solicitações: 1")));
+    // The lock was released.
+    auto outra = outraConexao("REQUERIM", "CONTAS");
+    EXPECT_NO_THROW(SeguraTabelaTrabalho(*outra, "ctrl_temporarioreq"));
 }

@@ -7,6 +7,10 @@
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/regras.h"
+#include "common/relatorio.h"
+#include "common/sqltexto.h"
+#include "common/trabalho.h"
+#include "platform/db/reserva.h"
 #include "common/utf8.h"
 #include "web/download/solicitacoes_link.h"
 
@@ -155,6 +159,7 @@ FrmLancamentoReqViaLink::FrmLancamentoReqViaLink(QWidget *parent) : QWidget(pare
     connect(CmdLocalizarArq, &QPushButton::clicked, this, &FrmLancamentoReqViaLink::CmdLocalizarArq_Click);
     connect(cmdBuscarDadosNuvem, &QPushButton::clicked, this, &FrmLancamentoReqViaLink::cmdBuscarDadosNuvem_Click);
     connect(cmdConfiguracao, &QPushButton::clicked, this, &FrmLancamentoReqViaLink::cmdConfiguracao_Click);
+    connect(cmdImprimir, &QPushButton::clicked, this, &FrmLancamentoReqViaLink::CmdImprimir_Click);
     connect(cmdFechar, &QPushButton::clicked, this, &QWidget::close);
     connect(SSTab, &QTabWidget::currentChanged, this, &FrmLancamentoReqViaLink::SSTab_Click);
 
@@ -548,6 +553,63 @@ void FrmLancamentoReqViaLink::cmdBuscarDadosNuvem_Click()
 }
 
 void FrmLancamentoReqViaLink::cmdConfiguracao_Click() { mostraJanela(new frmCadControleLancamentoReqLink); }
+
+void FrmLancamentoReqViaLink::CmdImprimir_Click()
+{
+    cmdImprimir->setEnabled(false);
+    if (gridArquivo->rowCount() < 1) {
+        caixa::MsgBox("Nenhum arquivo carregado. Verifique!", caixa::Critico, kTitulo);
+        cmdImprimir->setEnabled(true);
+        return;
+    }
+    // The rows and the destination first: no box waits while the shared
+    // work table is held.
+    QVector<LinhaListagem> linhas;
+    for (int r = 0; r < gridArquivo->rowCount(); ++r)
+        if (marcada(gridArquivo, r))
+            linhas.push_back({texto(gridArquivo, r, 12), texto(gridArquivo, r, 3), texto(gridArquivo, r, 7),
+                              texto(gridArquivo, r, 9), texto(gridArquivo, r, 10), texto(gridArquivo, r, 6),
+                              texto(gridArquivo, r, 8),
+                              gridArquivo->item(r, 0)->data(PapelCodLigacao).toInt()});
+    if (linhas.isEmpty()) {
+        cmdImprimir->setEnabled(true);
+        return;
+    }
+    caixa::Beep();
+    const int destino = Pergunta_DestinoImpressao("Deseja enviar a listagem direto para a impressora?");
+    if (destino < 0) {
+        cmdImprimir->setEnabled(true);
+        return;
+    }
+    db::Connection &c = ConexaoRequerimento();
+    Protecao p;
+    std::unique_ptr<db::Reserva> trava;
+    // A refused hold leaves the button off until the window is cleared.
+    if (!p([&] { trava = SeguraTabelaTrabalho(c, "ctrl_temporarioreq"); }))
+        return;
+    bool impresso = false;
+    if (p([&] { MontaListagemLink(c, linhas); })) {
+        const Estado &e = estado();
+        impresso = p([&] {
+            RptPrint.Reset();
+            RptPrint.setReportFileName(e.DirExe_Requerimento + "\\lancamentoReqViaLink.rpt");
+            RptPrint.setSelectionFormula({});
+            RptPrint.setDataFile(0, Monta_NomeTabela(e.NomeBancodeDados_Contas, "CONTROLEIMPRESSAO"));
+            RptPrint.setDataFile(1, Monta_NomeTabela(e.NomeBancodeDados_Requerimento, "TemporarioReq"));
+            RptPrint.setDataFile(2, QString());
+            RptPrint.setFormula(0, "vNumArquivo = 'Arquivo: " + windowTitle().right(8).replace('\'', "''") + "'");
+            Conecta_Relatorio(RptPrint);
+            Define_SubRelatorioImpressao(RptPrint, "Cabec");
+            RptPrint.setDestination(destino);
+            RptPrint.PrintReport();
+        });
+    }
+    trava.reset();
+    status({});
+    if (impresso)
+        caixa::MsgBox(u("Impressão concluída!"), caixa::Informacao, kTitulo);
+    cmdImprimir->setEnabled(true);
+}
 
 void FrmLancamentoReqViaLink::SSTab_Click(int aba) { cmdImprimir->setVisible(aba == 0); }
 

@@ -8,6 +8,7 @@
 // other tabs' fills and runs are seams filled later. "Solicitar dados"
 // fetches a new file.
 
+#include "platform/report/relatorio.h"
 #include "web/window/lancamento_link.h"
 
 #include <QWidget>
@@ -38,6 +39,7 @@ public:
     QPushButton *cmdBuscarDadosNuvem, *cmdConfiguracao, *cmdAtualizar, *cmdExcluirRegistros, *cmdImprimir, *cmdFechar;
     QLabel *lblStatus;
     QProgressBar *prgBar;
+    rpt::Relatorio RptPrint;
 
     // Item data of a request-tab row (column 0's item).
     enum Papel { PapelCodReqLink = Qt::UserRole + 1, PapelCodLigacao, PapelCodSolicitacao, PapelTemLigacao };
@@ -69,6 +71,7 @@ public slots:
     void CmdLocalizarArq_Click();
     void cmdBuscarDadosNuvem_Click();
     void cmdConfiguracao_Click();
+    void CmdImprimir_Click();
     void SSTab_Click(int aba);
 
 protected:

@@ -157,6 +157,21 @@ QVector<qint32> CancelaSolicitacoes(db::Connection &req, qint32 codArquivo, cons
     return feitos;
 }
 
+void MontaListagemLink(db::Connection &req, const QVector<LinhaListagem> &linhas)
+{
+    const QString temp = tabReq(req, "TEMPORARIOREQ");
+    db::Transaction t(req);
+    req.exec("DELETE FROM " + temp);
+    int indice = 0;
+    for (const LinhaListagem &l : linhas)
+        req.exec("INSERT INTO " + temp +
+                     " (Indice, Campo01, Campo02, campo03, Campo04, campo05, Campo06, memo01, valor06) VALUES "
+                     "(?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 {zeros(++indice, 5), l.dataHora.left(50), l.ligacao.left(50), l.tipo.left(50), l.valor.left(50),
+                  l.parcelas.left(50), l.nome.left(255), l.observacao, l.codLigacao});
+    t.commit();
+}
+
 QStringList AnexosSolicitacao(const QString &pasta, qint32 codSolicitacao)
 {
     QStringList l;

@@ -65,6 +65,16 @@ QVector<qint32> CancelaSolicitacoes(db::Connection &req, qint32 codArquivo, cons
 // true when it did.
 bool FechaArquivoConcluido(db::Connection &req, qint32 codArquivo, const QString &situacoes);
 
+// One ticked row of the listing, gathered from the grid before the shared
+// work table is held.
+struct LinhaListagem {
+    QString dataHora, ligacao, tipo, valor, parcelas, nome, observacao;
+    qint32 codLigacao = 0;
+};
+// Empties TemporarioReq and writes the rows in one transaction; the caller
+// holds the table's lock row.
+void MontaListagemLink(db::Connection &req, const QVector<LinhaListagem> &linhas);
+
 // Attachment files of a solicitation: regular files directly in `pasta`
 // whose name before the first "_" is the number exactly and whose
 // extension is jpg, jpeg, png or pdf (any case). Links are not followed.
