@@ -6,6 +6,10 @@
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
+#include "common/entrega_link.h"
+#include "common/janelas.h"
+#include "requests/misc/frmrequerimentosdiversos.h"
+#include "requests/registra.h"
 #include "common/estado/estado.h"
 #include "common/trabalho.h"
 #include "platform/db/reserva.h"
@@ -15,6 +19,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -24,6 +31,7 @@
 using namespace rq;
 using namespace rqtest;
 using web::FrmLancamentoReqViaLink;
+using rq::FrmRequerimentosDiversos;
 
 class LancamentoLink : public RegrasTeste {
 protected:
@@ -337,4 +345,97 @@ TEST_F(LancamentoLink, TheListingPrintsTheTickedRowsAndWaitsForNoBoxUnderTheLock
     // The lock was released.
     auto outra = outraConexao("REQUERIM", "CONTAS");
     EXPECT_NO_THROW(SeguraTabelaTrabalho(*outra, "ctrl_temporarioreq"));
+}
+
+// The run through the real miscellaneous-request window behind its hand-over.
+class ProcessaLink : public LancamentoLink {
+protected:
+    void SetUp() override
+    {
+        LancamentoLink::SetUp();
+        estado().TimeOut_Telas = 10000;
+        estado().DadosOperador = "OPERADOR01XYZ";
+        area = std::make_unique<QMdiArea>();
+        area->show();
+        defineAreaMdi(area.get());
+        requests::Registra();
+        contas().exec("DELETE FROM Controle");
+        controle("202311", "202312");
+        contas().exec("UPDATE Controle SET nivel_integ_sist = '0', Tipo_Rota_Leit = '1', dias_venc = 10");
+        insere(contas(), "localidade", {{"cod_localidade", 1}, {"Nome_Localidade", "SEDE"}, {"cod_municipio", 10}});
+        insere(contas(), "bairro", {{"cod_bairro", 1}, {"nome_bairro", "CENTRO"}, {"cod_localidade", 1}});
+        insere(contas(), "logradouro", {{"cod_logradouro", 8}, {"nome_logradouro", "FLORES"}, {"Tipo", "RUA"},
+                                        {"cod_bairro", 1}, {"situacao", "A"}});
+        insere(req(), "Tipo_Requerimento",
+               {{"Cod_requerimento", 70}, {"tipo", 2}, {"situacao", "A"}, {"Descricao", "Servico 70"},
+                {"emite_Conta", "N"}, {"emite_os", "N"}, {"Informa_Contas_e_Consumo", "N"}, {"Tipo_OS", "00"},
+                {"TempoExecucao", "D001"}, {"TipoCobrPadrao", 0}, {"emite_protocolo", "N"},
+                {"UsoObrigDocRequerido", "NNNNNN"}, {"UsoObrigCodLig", "N"}, {"corte_relig", "N"},
+                {"avisa_reqVizinho", 0}, {"intervaloViz", 0}, {"emite_requerimento", "N"}});
+        insere(req(), "Tipo_Requerimento", {{"Cod_requerimento", 80}, {"Descricao", "ALTERACAO CADASTRAL"}, {"tipo", 0}});
+        req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 40");
+        LeGrava_ControleTelas(true, estado().Sistema_Contas, "ARQUIVO", 1, pasta.path());
+        for (qint32 cod : {7, 8, 9})
+            usuario(cod, {{"dv_ligacao", 4}, {"Nome", "CLIENTE " + QString::number(cod)}, {"situacao", "A"},
+                          {"end_imo", cod == 9 ? 0 : 8}, {"num_imo", 55}, {"Doc_CIC", "123.456.789-09"},
+                          {"Doc_CNPJ", ""}, {"Quadrante_zona", "A"}, {"sub_quadrante_rota", 7}, {"sequencia", 15},
+                          {"obs_ligacao", ""}});
+    }
+    void TearDown() override
+    {
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        defineAreaMdi(nullptr);
+        area.reset();
+        limpaAcoes();
+        limpaEntregasLink();
+        LancamentoLink::TearDown();
+    }
+    std::unique_ptr<QMdiArea> area;
+};
+
+TEST_F(ProcessaLink, SavedRowsAreDoneAndRefusedOrUnsupportedOnesStayOpen)
+{
+    const qint32 arq = arquivo(3);
+    const qint32 a = solicitacao(arq, 7, 70, "R", 1, "N", 1);
+    const qint32 b = solicitacao(arq, 8, 70, "R", 2, "N", 2);
+    const qint32 recusada = solicitacao(arq, 9, 70, "R", 3, "N", 3);
+    const qint32 cadastral = solicitacao(arq, 7, 80, "R", 4, "N", 4);
+    FrmLancamentoReqViaLink f;
+    escolhe(f, arq);
+    ASSERT_EQ(f.gridArquivo->rowCount(), 4);
+    {
+        // Cancel at the printing question: nothing done, no window opened.
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        f.CmdAtualizar_Click();
+        EXPECT_EQ(r.quantas(), 1);
+        EXPECT_EQ(FrmRequerimentosDiversos::aberta(), nullptr);
+        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM ReqLink_requerimentos WHERE Situacao = 'B'").toInt(), 0);
+    }
+    escolhe(f, arq);
+    caixa::Roteiro r;
+    r.responde(caixa::Yes);
+    int aberturas = 0;
+    QObject::connect(area.get(), &QMdiArea::subWindowActivated, [&](QMdiSubWindow *s) {
+        if (s && qobject_cast<FrmRequerimentosDiversos *>(s->widget()))
+            ++aberturas;
+    });
+    f.CmdAtualizar_Click();
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", a), "B") << r.textos().join("|").toStdString();
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", b), "B");
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", recusada), "A");
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", cadastral), "A");
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento").toInt(), 2);
+    EXPECT_TRUE(r.textos().contains(u8("Não existe suporte para criação automática de requerimentos de Alteração "
+                                       "Cadastral via Link de autoatendimento.\nEntre em contato com a empresa "
+                                       "desenvolvedora.")));
+    EXPECT_EQ(r.textos().last(), u8("Atualização executada com sucesso!"));
+    EXPECT_LE(aberturas, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FrmRequerimentosDiversos::aberta(), nullptr);
+    EXPECT_EQ(situacao("ReqLink_Arquivos", "Cod_Arquivo", arq), "A");
+    // The rows left open come back.
+    escolhe(f, arq);
+    EXPECT_EQ(f.gridArquivo->rowCount(), 2);
 }

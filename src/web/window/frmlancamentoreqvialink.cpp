@@ -3,6 +3,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
+#include "common/entrega_link.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
@@ -262,7 +263,14 @@ bool FrmLancamentoReqViaLink::Todas_Marcadas() const
 
 void FrmLancamentoReqViaLink::Fecha_TelasAbertas()
 {
-    // The request windows a run opened are closed by the run's hand-overs.
+    // Miscellaneous request, connection request, work order without request.
+    for (int tipo : {2, 1, 3}) {
+        if (!abertas_.contains(tipo))
+            continue;
+        abertas_.removeAll(tipo);
+        if (const EntregaLink *e = entregaLink(tipo))
+            e->fecha();
+    }
 }
 
 qint32 FrmLancamentoReqViaLink::CodArquivoEscolhido() const
@@ -438,11 +446,102 @@ void FrmLancamentoReqViaLink::CmdAtualizar_Click()
     bool alguma = false;
     for (int r = 0; r < gridArquivo->rowCount(); ++r)
         alguma = alguma || marcada(gridArquivo, r);
-    if (gridArquivo->rowCount() < 1)
+    if (gridArquivo->rowCount() < 1) {
         caixa::MsgBox("Nenhum arquivo carregado. Verifique!", caixa::Critico, kTitulo);
-    else if (!alguma)
+    } else if (!alguma) {
         caixa::MsgBox("Nenhuma linha selecionada. Verifique!", caixa::Critico, kTitulo);
+    } else {
+        const qint32 arquivo = CodArquivoEscolhido();
+        if (ProcessaRequerimentos()) {
+            Protecao p;
+            p([&] { FechaArquivoConcluido(ConexaoRequerimento(), arquivo, "B"); });
+            caixa::MsgBox(u("Atualização executada com sucesso!"), caixa::Informacao, kTitulo);
+        }
+        Inicializa_Tela();
+        Enche_Combos();
+    }
     habilitaBotoes(true);
+}
+
+bool FrmLancamentoReqViaLink::ProcessaRequerimentos()
+{
+    abertas_.clear();
+    int destino = 2;
+    bool perguntado = false;
+    prgBar->setRange(0, qMax(0, gridArquivo->rowCount() - 1));
+    prgBar->show();
+    auto termina = [this](bool r) {
+        prgBar->reset();
+        prgBar->hide();
+        status({});
+        return r;
+    };
+    db::Connection &c = ConexaoRequerimento();
+    Protecao p;
+    for (int r = 0; r < gridArquivo->rowCount(); ++r) {
+        prgBar->setValue(r);
+        if (!marcada(gridArquivo, r) || texto(gridArquivo, r, 1) != "0")
+            continue;
+        if (!perguntado) {
+            const int resp = caixa::MsgBox("Deseja enviar o REQUERIMENTO/CONTA direto para a impressora?",
+                                           3 + caixa::Pergunta, u("Controle de Impressão"));
+            if (resp != caixa::Yes && resp != caixa::No)
+                return termina(false);
+            destino = resp == caixa::Yes ? 1 : 0;
+            perguntado = true;
+        }
+        const QTableWidgetItem *chave = gridArquivo->item(r, 0);
+        if (!chave->data(PapelTemLigacao).toBool())
+            continue;
+        // The customer by the row's full code, never by the text shown.
+        db::Rows usuario;
+        if (!p([&] {
+                usuario = c.query("SELECT * FROM " + tabContas(c, "Usuario") + " WHERE cod_ligacao = ? LIMIT 1",
+                                  {chave->data(PapelCodLigacao).toInt()});
+            }))
+            return termina(false);
+        if (usuario.isEmpty())
+            continue;
+        const int tipo = texto(gridArquivo, r, 11).toInt();
+        const EntregaLink *e = tipo == 0 ? nullptr : entregaLink(tipo);
+        if (!e) {
+            // Stays open, to be cancelled with a reason.
+            caixa::MsgBox(u("Não existe suporte para criação automática de requerimentos de Alteração Cadastral via "
+                            "Link de autoatendimento.\nEntre em contato com a empresa desenvolvedora."),
+                          caixa::Informacao, kTitulo);
+            continue;
+        }
+        if (!abertas_.contains(tipo))
+            abertas_ << tipo;
+        SolicitacaoParaJanela s;
+        s.usuario = usuario.front();
+        s.tipoRequerimento = texto(gridArquivo, r, 7);
+        s.tipoLigacao = qint16(texto(gridArquivo, r, 5).toInt());
+        const QString parcelas = texto(gridArquivo, r, 10).trimmed();
+        s.parcelas = qint16(parcelas == "-" || parcelas.isEmpty() ? 1 : parcelas.toInt());
+        s.observacao = texto(gridArquivo, r, 8);
+        s.destino = destino;
+        s.upload = !texto(gridArquivo, r, 15).isEmpty();
+        s.numSolicitacao = chave->data(PapelCodSolicitacao).toInt();
+        if (!e->dispara(s))
+            continue;
+        const qint32 cod = chave->data(PapelCodReqLink).toInt();
+        if (!p([&] {
+                c.exec("UPDATE " + tabReq(c, "ReqLink_requerimentos") +
+                           " SET Situacao = 'B' WHERE Cod_ReqLink = ? AND Situacao = 'A'",
+                       {cod});
+            }))
+            return termina(false);
+    }
+    if (destino == 0) {
+        if (caixa::MsgBox(u("A impressão do(s) REQUERIMENTO(S)/CONTA(S) foi executada em tela e possivelmente estão "
+                            "em aberto.\nDeseja fechar estas janelas?"),
+                          caixa::SimNao, kTitulo) == caixa::Yes)
+            Fecha_TelasAbertas();
+    } else {
+        Fecha_TelasAbertas();
+    }
+    return termina(true);
 }
 
 bool FrmLancamentoReqViaLink::Cancela_Linhas(QTableWidget *grid, const QString &motivo, QVector<qint32> *cancelados)

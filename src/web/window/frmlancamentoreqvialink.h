@@ -59,6 +59,10 @@ public:
     bool Cancela_Linhas(QTableWidget *grid, const QString &motivo, QVector<qint32> *cancelados);
     void Carrega_ArquivoRetorno();
     bool marcada(QTableWidget *grid, int linha) const;
+    // Hands each ticked request-tab row to the request window of its type;
+    // a row becomes 'B' only when its request was saved. False when the
+    // clerk cancelled at the printing question or an error ended the run.
+    bool ProcessaRequerimentos();
 
 public slots:
     void cmbArquivo_Click();
@@ -82,6 +86,8 @@ private:
     void status(const QString &t);
     QTableWidget *gradeDaAba() const;
     bool guarda_ = false;
+    // The request windows (by request-type Tipo) the current run opened.
+    QList<int> abertas_;
     int linhaEditor_ = -1, colunaEditor_ = -1;
 };
 
