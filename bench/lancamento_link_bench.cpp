@@ -76,7 +76,7 @@ void LeiturasDiretas(benchmark::State &state)
             "ReqLink_requerimentos R LEFT JOIN " + rq::tabContas(c, "Usuario") +
                 " U ON U.cod_ligacao = R.Cod_ligacao LEFT JOIN Tipo_requerimento T ON T.Cod_requerimento = "
                 "R.Cod_requerimento WHERE R.Cod_Arquivo = ? AND R.Situacao = 'A' AND R.modelo = 'R' ORDER BY "
-                "R.DataHora DESC",
+                "R.DataHora DESC NULLS LAST, R.Cod_ReqLink DESC",
             {gAmbiente->arquivo});
         benchmark::DoNotOptimize(r);
         for (int t = 1; t <= kTipos; ++t) {

@@ -84,6 +84,8 @@ FrmLancamentoReqViaLink::FrmLancamentoReqViaLink(QWidget *parent) : QWidget(pare
     cmbArquivo = nomeado(new QComboBox, "cmbArquivo");
     CmdLocalizarArq = botao("CmdLocalizarArq", "...", "Localizar arquivo");
     TxtArquivo = nomeado(new QLineEdit, "TxtArquivo");
+    TxtArquivo->setToolTip("Arquivo de retorno");
+    TxtArquivo->setMaxLength(260);
     gridArquivo = nomeado(new QTableWidget, "gridArquivo");
     gridArquivo->setToolTip("Clique 2x para obter mais detalhes");
     chkSelecionarTudo = nomeado(new QCheckBox("Selecionar tudo"), "chkSelecionarTudo");

@@ -35,12 +35,12 @@ QVector<ArquivoAberto> arquivos(db::Connection &req, const QString &filtro, cons
 
 QVector<ArquivoAberto> ArquivosAbertos(db::Connection &req)
 {
-    return arquivos(req, {}, "A.DataHoraLanc DESC, A.Cod_Arquivo DESC");
+    return arquivos(req, {}, "A.DataHoraLanc DESC NULLS LAST, A.Cod_Arquivo DESC");
 }
 
 QVector<ArquivoAberto> ArquivosParcelamento(db::Connection &req)
 {
-    return arquivos(req, " AND R.modelo = 'P'", "A.Ano_Arquivo DESC, A.Num_Arquivo ASC");
+    return arquivos(req, " AND R.modelo = 'P'", "A.Ano_Arquivo DESC NULLS LAST, A.Num_Arquivo ASC NULLS LAST, A.Cod_Arquivo");
 }
 
 QString EntradaArquivo(const ArquivoAberto &a)
@@ -87,7 +87,7 @@ QVector<LinhaSolicitacao> SolicitacoesArquivo(db::Connection &req, qint32 codArq
             tabReq(req, "ReqLink_requerimentos") + " R LEFT JOIN " + tabContas(req, "Usuario") +
             " U ON U.cod_ligacao = R.Cod_ligacao LEFT JOIN " + tabReq(req, "Tipo_requerimento") +
             " T ON T.Cod_requerimento = R.Cod_requerimento WHERE R.Cod_Arquivo = ? AND R.Situacao = 'A' AND "
-            "R.modelo = 'R' ORDER BY R.DataHora DESC, R.Cod_ReqLink DESC",
+            "R.modelo = 'R' ORDER BY R.DataHora DESC NULLS LAST, R.Cod_ReqLink DESC",
         {codArquivo});
     for (const db::Row &r : rows) {
         LinhaSolicitacao s;
