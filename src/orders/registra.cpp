@@ -1,4 +1,5 @@
 #include "orders/registra.h"
+#include "common/entrega_link.h"
 #include "orders/closing/frmos_baixa.h"
 #include "orders/closing/frmrequerimento_os.h"
 #include "orders/issue/frmos_impressao.h"
@@ -24,6 +25,23 @@ namespace rq::orders {
 void Registra()
 {
     RegistraImpressaoOS();
+    // Web solicitations handed to the work-order-without-request window.
+    registraEntregaLink(3, {[](const SolicitacaoParaJanela &s) {
+                                FrmOs_Revelia *j = FrmOs_Revelia::aberta();
+                                if (!j) {
+                                    j = FrmOs_Revelia::AbreMenu();
+                                    escondeJanelaLink(j);
+                                }
+                                return j
+                                    ->dispararRequerimentoLink(s.usuario, s.tipoRequerimento, s.tipoLigacao,
+                                                               s.parcelas, s.observacao, qint16(s.destino), s.upload,
+                                                               s.numSolicitacao)
+                                    .has_value();
+                            },
+                            [] {
+                                if (FrmOs_Revelia *j = FrmOs_Revelia::aberta())
+                                    j->fecharTela();
+                            }});
     registraAcao("mnubaixaOrdemServico", [] { FrmOS_Baixa::Abre(false); });
     registraAcao("FrmOS_Baixa_Eletronica", [] { FrmOS_Baixa::Abre(true); });
     registraAcaoValor("FrmOS_Baixa", [](const QString &numero) {

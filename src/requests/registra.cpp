@@ -1,6 +1,7 @@
 #include "requests/registra.h"
 
 #include "common/chavestipo.h"
+#include "common/entrega_link.h"
 #include "common/janelas.h"
 #include "common/regras.h"
 #include "requests/common/frmadicionar_valores.h"
@@ -61,6 +62,41 @@ void Registra()
     // Registration changes: the integrated window.
     registraAcao("FrmAlteracaoCadastral_Integ", [] { FrmAlteracaoCadastral_Integ::AbreMenu(); });
     FrmAlteracaoCadastral_Integ::RegistraRetornos();
+
+    // Web solicitations handed to the connection-request and misc-request windows.
+    registraEntregaLink(1, {[](const SolicitacaoParaJanela &s) {
+                                FrmPedidoLigacao *j = FrmPedidoLigacao::aberta();
+                                if (!j) {
+                                    AbrePedidoLigacaoUnico();
+                                    j = FrmPedidoLigacao::aberta();
+                                    if (!j)
+                                        return false;
+                                    escondeJanelaLink(j);
+                                }
+                                return j->dispararRequerimentoLink(s.usuario, s.tipoRequerimento, s.tipoLigacao,
+                                                                   s.parcelas, s.observacao, s.destino, s.upload,
+                                                                   s.numSolicitacao);
+                            },
+                            [] {
+                                if (FrmPedidoLigacao *j = FrmPedidoLigacao::aberta())
+                                    j->fecharTela();
+                            }});
+    registraEntregaLink(2, {[](const SolicitacaoParaJanela &s) {
+                                FrmRequerimentosDiversos *j = FrmRequerimentosDiversos::aberta();
+                                if (!j) {
+                                    j = FrmRequerimentosDiversos::AbreMenu();
+                                    escondeJanelaLink(j);
+                                }
+                                return j
+                                    ->dispararRequerimentoLink(s.usuario, s.tipoRequerimento, s.tipoLigacao,
+                                                               s.parcelas, s.observacao, s.destino, s.upload,
+                                                               s.numSolicitacao)
+                                    .salvo;
+                            },
+                            [] {
+                                if (FrmRequerimentosDiversos *j = FrmRequerimentosDiversos::aberta())
+                                    j->fecharTela();
+                            }});
 
     // Registration changes: the simple window (suite not integrated).
     registraAcao("FrmAlteracaoCadastral", [] { FrmAlteracaoCadastral::AbreMenu(); });

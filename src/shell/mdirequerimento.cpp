@@ -13,6 +13,7 @@
 #include "web/registra.h"
 #include "support/registra.h"
 #include "support/menu/frmsuporte.h"
+#include "web/download/solicitacoes_link.h"
 #include "common/autorizacao.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -88,6 +89,9 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     web::Registra();
     suporte::Registra();
     registraAcao(suporte::kAbreBdSuporte, [this] { abreBdFechamento(true); });
+    // The portal is an installation setting of the workstation.
+    web::DefineConfigPortal({LeConfiguracaoEstacao(web::kChavePortalEndereco),
+                             LeConfiguracaoEstacao(web::kChavePortalV51).trimmed() == "1"});
     montaMenus();
     montaBarra();
     montaStatus();

@@ -5,6 +5,7 @@
 #include "common/pontes_os.h"
 #include "web/catalogue/frmsuportegerabdreqnet.h"
 #include "web/remote/envio_remoto.h"
+#include "web/window/frmlancamentoreqvialink.h"
 
 namespace rq::web {
 
@@ -13,6 +14,7 @@ void Registra()
     InstalaFilaReqRemoto(reqremoto::InsereFilaReqRemoto);
     reqremoto::InstalaEnvioReqRemoto(EnviaReqRemoto);
     registraJanela("FrmSuporteGeraBDreqNet", [] { return new FrmSuporteGeraBDreqNet; });
+    registraJanela("mnuLancamentoReqViaLink", [] { return new FrmLancamentoReqViaLink; });
 }
 
 } // namespace rq::web

@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 for tests of the program's web calls:
 // every request gets the current answer (status, reason, body) after the
-// current delay, and its request line is kept.
+// current delay (or the answer set for its path), and its request line is
+// kept.
 
 #include <QByteArray>
 #include <QHash>
@@ -34,6 +35,16 @@ public:
         corpo = texto;
     }
 
+    // An answer for one path (without the query), e.g. a redirect with
+    // "Location: /other\r\n" in its extra header lines.
+    struct Resposta {
+        int status = 200;
+        QByteArray razao = "OK";
+        QByteArray corpo;
+        QByteArray cabecalhos;
+    };
+    QHash<QString, Resposta> porCaminho;
+
     QStringList pedidos; // "GET /path HTTP/1.1"
     int status = 200;
     QByteArray razao = "OK";
@@ -47,11 +58,17 @@ private:
         b += s->readAll();
         if (!b.contains("\r\n\r\n"))
             return;
-        pedidos << QString::fromLatin1(b.left(b.indexOf("\r\n")));
+        const QString linha = QString::fromLatin1(b.left(b.indexOf("\r\n")));
+        pedidos << linha;
         b.clear();
-        const QByteArray resposta = "HTTP/1.1 " + QByteArray::number(status) + " " + razao +
+        Resposta r{status, razao, corpo, {}};
+        const QString caminho = linha.section(' ', 1, 1).section('?', 0, 0);
+        if (porCaminho.contains(caminho))
+            r = porCaminho.value(caminho);
+        const QByteArray resposta = "HTTP/1.1 " + QByteArray::number(r.status) + " " + r.razao +
                                     "\r\nContent-Type: text/plain\r\nContent-Length: " +
-                                    QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo;
+                                    QByteArray::number(r.corpo.size()) + "\r\n" + r.cabecalhos +
+                                    "Connection: close\r\n\r\n" + r.corpo;
         QPointer<QTcpSocket> p(s);
         QTimer::singleShot(atrasoMs, this, [p, resposta] {
             if (p) {

@@ -133,7 +133,7 @@ TEST_F(CatalogoWeb, AFailedGenerationKeepsThePreviousFile)
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"ReqNet.db"});
 }
 
-TEST_F(CatalogoWeb, TheTwoPricesOfARequestType)
+TEST_F(CatalogoWeb, BothVariantsPriceByOneRuleAndTheRemoteOneTakesEveryConnectionType)
 {
     insere(req(), "Servico", {{"cod_servico", 1}, {"tipo", "S"}, {"converte_hora", "S"}, {"vl_fixo", "60.00"}});
     insere(req(), "Servico", {{"cod_servico", 2}, {"tipo", "S"}, {"vl_fixo", "300.00"}});
@@ -141,6 +141,9 @@ TEST_F(CatalogoWeb, TheTwoPricesOfARequestType)
     insere(req(), "Servico", {{"cod_servico", 4}, {"tipo", "M"}, {"vl_fixo", "200.00"}});
     insere(req(), "Servico", {{"cod_servico", 5}, {"tipo", "T"}, {"vl_fixo", "0"}, {"perc_esgo", "5"}});
     insere(req(), "Servico", {{"cod_servico", 6}, {"tipo", "S"}, {"vl_fixo", "0"}});
+    insere(req(), "Servico", {{"cod_servico", 7}, {"tipo", "T"}, {"vl_fixo", "0"}, {"perc_agua", "10"}});
+    insere(req(), "Servico", {{"cod_servico", 8}, {"tipo", "T"}, {"vl_fixo", "0"}, {"perc_agua", "10"}});
+    insere(req(), "Servico", {{"cod_servico", 9}, {"tipo", "M"}, {"vl_fixo", "10.1250"}});
     struct Caso {
         qint32 tipo, ligacao;
         QVector<std::pair<int, const char *>> linhas; // service, quantity
@@ -148,12 +151,17 @@ TEST_F(CatalogoWeb, TheTwoPricesOfARequestType)
     };
     const Caso casos[] = {
         {1, 0, {}, "0.00", "0.00"},
-        {2, 0, {{1, "1.30"}}, "90.00", "78.00"},
+        // One hour thirty at 60.00 in both variants.
+        {2, 0, {{1, "1.30"}}, "90.00", "90.00"},
         // 300.00 + 10.00 × 2 + 10 % of 300.00
         {3, 0, {{2, "1"}, {3, "2"}}, "350.00", "350.00"},
         // 5 % of the materials only
         {4, 0, {{2, "1"}, {4, "1"}, {5, "1"}}, "510.00", "510.00"},
         {5, 0, {{6, "3"}}, "0.00", "0.00"},
+        // Two fees of 10 % each: 20 % of the services.
+        {7, 0, {{2, "1"}, {7, "1"}, {8, "1"}}, "360.00", "360.00"},
+        // A unit price of four decimals is taken to two, half away from zero: 10.13 × 2.
+        {8, 0, {{9, "2"}}, "20.26", "20.26"},
         // Lines of two connection types: the remote price takes both.
         {6, 1, {{2, "1"}}, "300.00", "500.00"},
     };

@@ -209,7 +209,7 @@ TEST_F(EnvioRemoto, AQueuedRequestIsWrittenWithItsReferenceDataAndReadBackByTheR
     EXPECT_EQ(tipos[0].integer("SERVICO"), 5);
     EXPECT_EQ(tipos[0].integer("COD_GRUPO"), 91);
     EXPECT_EQ(tipos[0].text("Descricao"), u8("VAZAMENTO NA LIGAÇÃO"));
-    EXPECT_EQ(db::Dinheiro::deVariant(tipos[0].value("valor")).texto(2), "78.00");
+    EXPECT_EQ(db::Dinheiro::deVariant(tipos[0].value("valor")).texto(2), "90.00");
     EXPECT_EQ(tipos[1].text("Descricao"), QString(50, 'D'));
 
     EXPECT_EQ(remoto->scalar("SELECT rua FROM RUA WHERE COD_RUA = 10").toString(), "RUA DAS FLORES");

@@ -32,10 +32,10 @@ QVector<LinhaPre> linhasPre(db::Connection &req, qint32 tipo, std::optional<qint
 // The unit price as it shows with two decimals.
 db::Dinheiro duasCasas(db::Dinheiro v) { return requests::escala(v, db::Dinheiro::deInteiro(1), db::Dinheiro::deInteiro(1), 2); }
 
-db::Dinheiro taxa(const requests::Preco &p, db::Dinheiro qtde, const TotaisOrcamento &t, bool fixoPositivo)
+db::Dinheiro taxa(const requests::Preco &p, db::Dinheiro qtde, const TotaisOrcamento &t, bool remoto)
 {
     db::Dinheiro v;
-    if (fixoPositivo ? p.vl_fixo > db::Dinheiro() : !p.vl_fixo.zero())
+    if (remoto ? !p.vl_fixo.zero() : p.vl_fixo > db::Dinheiro())
         v += requests::multiplica(duasCasas(p.vl_fixo), qtde);
     if (p.perc_agua > db::Dinheiro())
         v += requests::percentual(p.perc_agua, t.servicos);
@@ -44,18 +44,21 @@ db::Dinheiro taxa(const requests::Preco &p, db::Dinheiro qtde, const TotaisOrcam
     return v;
 }
 
-} // namespace
-
-TotaisOrcamento Atualiza_Orcamento(db::Connection &req, qint32 tipo, qint32 tipoLigacao)
+// The one rule of both prices. The remote variant takes the lines of every
+// connection type, values a service or material whatever its unit price and
+// adds a fee's fixed part whenever it is not 0; both value an hour service's
+// h.mm quantity as hours and minutes.
+TotaisOrcamento calcula(db::Connection &req, qint32 tipo, std::optional<qint32> tipoLigacao)
 {
+    const bool remoto = !tipoLigacao;
     const QVector<LinhaPre> linhas = linhasPre(req, tipo, tipoLigacao);
     TotaisOrcamento t;
     for (const LinhaPre &l : linhas) {
-        if (!l.preco || l.preco->tipo == "T" || !(l.preco->vl_fixo > db::Dinheiro()))
+        if (!l.preco || l.preco->tipo == "T" || (!remoto && !(l.preco->vl_fixo > db::Dinheiro())))
             continue;
         const requests::Preco &p = *l.preco;
         db::Dinheiro valor;
-        if (p.hora) {
+        if (p.hora && p.tipo == "S") {
             const int h = requests::horasDe(l.qtde), m = requests::minutosDe(l.qtde);
             valor = p.vl_fixo * h + requests::escala(duasCasas(p.vl_fixo), db::Dinheiro::deInteiro(m),
                                                      db::Dinheiro::deInteiro(60), 4);
@@ -69,27 +72,20 @@ TotaisOrcamento Atualiza_Orcamento(db::Connection &req, qint32 tipo, qint32 tipo
     }
     for (const LinhaPre &l : linhas)
         if (l.preco && l.preco->tipo == "T")
-            t.taxas += taxa(*l.preco, l.qtde, t, true);
+            t.taxas += taxa(*l.preco, l.qtde, t, remoto);
     return t;
+}
+
+} // namespace
+
+TotaisOrcamento Atualiza_Orcamento(db::Connection &req, qint32 tipo, qint32 tipoLigacao)
+{
+    return calcula(req, tipo, tipoLigacao);
 }
 
 db::Dinheiro CalculaValorReqRemoto(db::Connection &req, qint32 tipo)
 {
-    const QVector<LinhaPre> linhas = linhasPre(req, tipo, std::nullopt);
-    TotaisOrcamento t;
-    for (const LinhaPre &l : linhas) {
-        if (!l.preco)
-            continue;
-        const db::Dinheiro valor = requests::multiplica(l.qtde, duasCasas(l.preco->vl_fixo));
-        if (l.preco->tipo == "S")
-            t.servicos += valor;
-        else if (l.preco->tipo == "M")
-            t.materiais += valor;
-    }
-    for (const LinhaPre &l : linhas)
-        if (l.preco && l.preco->tipo == "T")
-            t.taxas += taxa(*l.preco, l.qtde, t, false);
-    return t.total();
+    return calcula(req, tipo, std::nullopt).total();
 }
 
 } // namespace rq::web

@@ -19,8 +19,9 @@ struct TotaisOrcamento {
 // hour service's quantity is hours.minutes.
 TotaisOrcamento Atualiza_Orcamento(db::Connection &req, qint32 tipo, qint32 tipoLigacao);
 
-// The remote export's rule: every connection type's lines, quantity × unit
-// price with no hour rule, a fee's fixed part whenever it is not 0.
+// The remote export's variant of the same rule: every connection type's
+// lines, a service or material valued whatever its unit price (an hour
+// service still by hours and minutes), a fee's fixed part whenever it is not 0.
 db::Dinheiro CalculaValorReqRemoto(db::Connection &req, qint32 tipo);
 
 } // namespace rq::web

@@ -1,0 +1,782 @@
+#include "web/window/frmlancamentoreqvialink.h"
+
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/digitos.h"
+#include "common/entrega_link.h"
+#include "common/erros.h"
+#include "common/estado/estado.h"
+#include "common/janelas.h"
+#include "common/regras.h"
+#include "common/relatorio.h"
+#include "common/sqltexto.h"
+#include "common/trabalho.h"
+#include "platform/db/reserva.h"
+#include "common/utf8.h"
+#include "web/download/solicitacoes_link.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace rq::web {
+
+namespace {
+
+const QString kTitulo = "Controle de Dados";
+const QString kCaption = u("Lançamento de requerimento via Link");
+
+template <class T> T *nomeado(T *w, const char *nome)
+{
+    w->setObjectName(QString::fromLatin1(nome));
+    return w;
+}
+
+QPushButton *botao(const char *nome, const QString &texto, const QString &dica)
+{
+    auto *b = nomeado(new QPushButton(texto), nome);
+    b->setToolTip(dica);
+    return b;
+}
+
+void monta(QTableWidget *g, const QStringList &cabecalhos, const QList<int> &visiveis)
+{
+    g->clear();
+    g->setColumnCount(int(cabecalhos.size()));
+    g->setHorizontalHeaderLabels(cabecalhos);
+    for (int c = 0; c < cabecalhos.size(); ++c)
+        g->setColumnHidden(c, !visiveis.contains(c));
+    g->setWordWrap(true);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionMode(QAbstractItemView::NoSelection);
+    g->verticalHeader()->hide();
+}
+
+QString texto(const QTableWidget *g, int l, int c)
+{
+    const QTableWidgetItem *i = g->item(l, c);
+    return i ? i->text() : QString();
+}
+
+} // namespace
+
+FrmLancamentoReqViaLink::FrmLancamentoReqViaLink(QWidget *parent) : QWidget(parent)
+{
+    setObjectName("FrmLancamentoReqViaLink");
+    setAttribute(Qt::WA_DeleteOnClose);
+    SSTab = nomeado(new QTabWidget, "SSTab");
+
+    auto *aba0 = new QWidget;
+    cmbArquivo = nomeado(new QComboBox, "cmbArquivo");
+    CmdLocalizarArq = botao("CmdLocalizarArq", "...", "Localizar arquivo");
+    TxtArquivo = nomeado(new QLineEdit, "TxtArquivo");
+    TxtArquivo->setToolTip("Arquivo de retorno");
+    TxtArquivo->setMaxLength(260);
+    gridArquivo = nomeado(new QTableWidget, "gridArquivo");
+    gridArquivo->setToolTip("Clique 2x para obter mais detalhes");
+    chkSelecionarTudo = nomeado(new QCheckBox("Selecionar tudo"), "chkSelecionarTudo");
+    Text1 = nomeado(new QLineEdit(gridArquivo->viewport()), "Text1");
+    Text1->setMaxLength(100);
+    Text1->hide();
+    Text1->installEventFilter(this);
+    auto *l0 = new QVBoxLayout(aba0);
+    auto *topo0 = new QHBoxLayout;
+    topo0->addWidget(new QLabel("Arquivo:"));
+    topo0->addWidget(cmbArquivo, 1);
+    topo0->addWidget(CmdLocalizarArq);
+    topo0->addWidget(TxtArquivo, 1);
+    l0->addLayout(topo0);
+    l0->addWidget(gridArquivo, 1);
+    l0->addWidget(chkSelecionarTudo);
+
+    auto *aba1 = new QWidget;
+    cmbParcelamento = nomeado(new QComboBox, "cmbParcelamento");
+    GridParcelamento = nomeado(new QTableWidget, "GridParcelamento");
+    GridParcelamento->setToolTip("Clique 2x para obter mais detalhes");
+    chkSelecionarTudoP = nomeado(new QCheckBox("Selecionar tudo"), "chkSelecionarTudoP");
+    auto *l1 = new QVBoxLayout(aba1);
+    auto *topo1 = new QHBoxLayout;
+    topo1->addWidget(new QLabel("Arquivo:"));
+    topo1->addWidget(cmbParcelamento, 1);
+    l1->addLayout(topo1);
+    l1->addWidget(GridParcelamento, 1);
+    l1->addWidget(chkSelecionarTudoP);
+
+    auto *aba2 = new QWidget;
+    cmbArquivo2 = nomeado(new QComboBox, "cmbArquivo2");
+    gridArquivoFat = nomeado(new QTableWidget, "gridArquivoFat");
+    gridArquivoFat->setToolTip("Clique 1x para selecionar");
+    chkSelecionarTodosFat = nomeado(new QCheckBox("Selecionar tudo"), "chkSelecionarTodosFat");
+    auto *l2 = new QVBoxLayout(aba2);
+    auto *topo2 = new QHBoxLayout;
+    topo2->addWidget(new QLabel("Arquivo:"));
+    topo2->addWidget(cmbArquivo2, 1);
+    l2->addLayout(topo2);
+    l2->addWidget(gridArquivoFat, 1);
+    l2->addWidget(chkSelecionarTodosFat);
+
+    SSTab->addTab(aba0, "Requerimentos");
+    SSTab->addTab(aba1, "Parcelamento");
+    SSTab->addTab(aba2, "Faturamento");
+
+    cmdBuscarDadosNuvem = botao("cmdBuscarDadosNuvem", "Solicitar dados", u("Solicitar dados da núvem Vandrel"));
+    cmdConfiguracao = botao("cmdConfiguracao", u("Configuração"), u("Configuração do arquivo de recebimento"));
+    cmdAtualizar = botao("cmdAtualizar", u("Lançar req"), u("Lançar requerimentos"));
+    cmdExcluirRegistros = botao("cmdExcluirRegistros", "Cancelar solic.", u("Cancelar solicitações selecionadas"));
+    cmdImprimir = botao("cmdImprimir", "Imprimir", "Imprimir listagem com o detalhamento do arquivo carregado");
+    cmdFechar = botao("cmdFechar", "Fechar", "Fechar");
+    lblStatus = nomeado(new QLabel, "lblStatus");
+    prgBar = nomeado(new QProgressBar, "prgBar");
+    prgBar->hide();
+
+    auto *botoes = new QHBoxLayout;
+    for (QPushButton *b : {cmdBuscarDadosNuvem, cmdConfiguracao, cmdAtualizar, cmdExcluirRegistros, cmdImprimir,
+                           cmdFechar})
+        botoes->addWidget(b);
+    auto *l = new QVBoxLayout(this);
+    l->addWidget(SSTab, 1);
+    l->addWidget(lblStatus);
+    l->addWidget(prgBar);
+    l->addLayout(botoes);
+
+    connect(cmbArquivo, qOverload<int>(&QComboBox::activated), this, [this] { cmbArquivo_Click(); });
+    connect(chkSelecionarTudo, &QCheckBox::clicked, this, &FrmLancamentoReqViaLink::chkSelecionarTudo_Click);
+    connect(gridArquivo, &QTableWidget::cellClicked, this, &FrmLancamentoReqViaLink::gridArquivo_Click);
+    connect(gridArquivo, &QTableWidget::cellDoubleClicked, this, &FrmLancamentoReqViaLink::gridArquivo_DblClick);
+    connect(cmdAtualizar, &QPushButton::clicked, this, &FrmLancamentoReqViaLink::CmdAtualizar_Click);
+    connect(cmdExcluirRegistros, &QPushButton::clicked, this, &FrmLancamentoReqViaLink::cmdExcluirRegistros_Click);
+    connect(CmdLocalizarArq, &QPushButton::clicked, this, &FrmLancamentoReqViaLink::CmdLocalizarArq_Click);
+    connect(cmdBuscarDadosNuvem, &QPushButton::clicked, this, &FrmLancamentoReqViaLink::cmdBuscarDadosNuvem_Click);
+    connect(cmdConfiguracao, &QPushButton::clicked, this, &FrmLancamentoReqViaLink::cmdConfiguracao_Click);
+    connect(cmdImprimir, &QPushButton::clicked, this, &FrmLancamentoReqViaLink::CmdImprimir_Click);
+    connect(cmdFechar, &QPushButton::clicked, this, &QWidget::close);
+    connect(SSTab, &QTabWidget::currentChanged, this, &FrmLancamentoReqViaLink::SSTab_Click);
+
+    Inicializa_Tela();
+    Enche_Combos();
+    Enche_ComboParcelamento();
+}
+
+FrmLancamentoReqViaLink::~FrmLancamentoReqViaLink() { Fecha_TelasAbertas(); }
+
+void FrmLancamentoReqViaLink::status(const QString &t) { lblStatus->setText(t); }
+
+void FrmLancamentoReqViaLink::habilitaBotoes(bool sim)
+{
+    cmdAtualizar->setEnabled(sim);
+    cmdExcluirRegistros->setEnabled(sim);
+    cmdImprimir->setEnabled(sim);
+}
+
+void FrmLancamentoReqViaLink::Monta_Grids()
+{
+    const QStringList comuns{"", "", "Data", u("Cód lig"), "", "", u("Usuário"), "Requerimento"};
+    monta(gridArquivo,
+          comuns + QStringList{u("Observação"), "Valor", "Parc.", "", "", "", "", "", ""},
+          {0, 2, 3, 6, 7, 8, 9, 10, 15});
+    monta(GridParcelamento, comuns + QStringList{u("Observação"), "Valor", "Parc.", "", "", "", ""},
+          {0, 2, 3, 6, 7, 8, 9, 10});
+    monta(gridArquivoFat, comuns + QStringList{"Leitura Informada", "E-mail", "Parc.", "", "", "", ""},
+          {0, 2, 3, 6, 7, 8, 9, 10});
+}
+
+void FrmLancamentoReqViaLink::Inicializa_Tela()
+{
+    Limpa_Tela();
+    status({});
+    guarda_ = false;
+}
+
+void FrmLancamentoReqViaLink::Limpa_Tela()
+{
+    Text1->hide();
+    Text1->clear();
+    Monta_Grids();
+    gridArquivo->setRowCount(0);
+    GridParcelamento->setRowCount(0);
+    Oculta_Linhas(gridArquivo);
+    Oculta_Linhas(gridArquivoFat);
+    habilitaBotoes(true);
+    setWindowTitle(kCaption);
+    Fecha_TelasAbertas();
+}
+
+void FrmLancamentoReqViaLink::Enche_Combos()
+{
+    cmbArquivo->clear();
+    cmbArquivo2->clear();
+    Protecao p;
+    QVector<ArquivoAberto> l;
+    if (!p([&] { l = ArquivosAbertos(ConexaoRequerimento()); }))
+        return;
+    for (const ArquivoAberto &a : l) {
+        cmbArquivo->addItem(EntradaArquivo(a), a.cod);
+        cmbArquivo2->addItem(EntradaArquivo(a), a.cod);
+    }
+    cmbArquivo->setCurrentIndex(-1);
+}
+
+void FrmLancamentoReqViaLink::Enche_ComboParcelamento()
+{
+    cmbParcelamento->clear();
+    Protecao p;
+    QVector<ArquivoAberto> l;
+    if (!p([&] { l = ArquivosParcelamento(ConexaoRequerimento()); }))
+        return;
+    for (const ArquivoAberto &a : l)
+        cmbParcelamento->addItem(EntradaParcelamento(a), a.cod);
+    cmbParcelamento->setCurrentIndex(-1);
+}
+
+void FrmLancamentoReqViaLink::Oculta_Linhas(QTableWidget *grid)
+{
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const int tipo = texto(grid, r, 1).trimmed().toInt();
+        grid->setRowHidden(r, tipo == 1 || tipo == 2);
+    }
+}
+
+bool FrmLancamentoReqViaLink::marcada(QTableWidget *grid, int linha) const
+{
+    return texto(grid, linha, 0) == u(kMarcado);
+}
+
+bool FrmLancamentoReqViaLink::Todas_Marcadas() const
+{
+    for (int r = 0; r < gridArquivo->rowCount(); ++r)
+        if (!gridArquivo->isRowHidden(r) && texto(gridArquivo, r, 0) != u(kMarcado))
+            return false;
+    return true;
+}
+
+void FrmLancamentoReqViaLink::Fecha_TelasAbertas()
+{
+    // Miscellaneous request, connection request, work order without request.
+    for (int tipo : {2, 1, 3}) {
+        if (!abertas_.contains(tipo))
+            continue;
+        abertas_.removeAll(tipo);
+        if (const EntregaLink *e = entregaLink(tipo))
+            e->fecha();
+    }
+}
+
+qint32 FrmLancamentoReqViaLink::CodArquivoEscolhido() const
+{
+    return cmbArquivo->currentIndex() < 0 ? 0 : cmbArquivo->currentData().toInt();
+}
+
+void FrmLancamentoReqViaLink::cmbArquivo_Click()
+{
+    if (cmbArquivo->currentText().trimmed().isEmpty())
+        return;
+    Inicializa_Tela();
+    PreencheGridRequerimentos();
+    gridArquivo->setFocus();
+}
+
+void FrmLancamentoReqViaLink::PreencheGridRequerimentos()
+{
+    status("Carregando dados...");
+    QVector<LinhaSolicitacao> linhas;
+    Protecao p;
+    if (!p([&] { linhas = SolicitacoesArquivo(ConexaoRequerimento(), CodArquivoEscolhido()); })) {
+        status({});
+        return;
+    }
+    if (linhas.isEmpty()) {
+        caixa::MsgBox("Nenhum registro encontrado para este arquivo!", caixa::Critico, kTitulo);
+    } else {
+        prgBar->setRange(0, int(linhas.size()));
+        prgBar->show();
+        for (int i = 0; i < linhas.size(); ++i) {
+            prgBar->setValue(i + 1);
+            AdicionaLinhaRequerimento(linhas[i]);
+        }
+    }
+    prgBar->reset();
+    prgBar->hide();
+    status({});
+    setWindowTitle(kCaption + " - Arq.: " + cmbArquivo->currentText().left(50).trimmed());
+    guarda_ = true;
+    chkSelecionarTudo->setChecked(true);
+    guarda_ = false;
+}
+
+void FrmLancamentoReqViaLink::AdicionaLinhaRequerimento(const LinhaSolicitacao &l)
+{
+    const int r = gridArquivo->rowCount();
+    gridArquivo->insertRow(r);
+    const QStringList c = CelulasSolicitacao(l);
+    for (int i = 0; i < c.size(); ++i) {
+        auto *item = new QTableWidgetItem(c[i]);
+        item->setTextAlignment(i >= 6 && i <= 8 ? Qt::AlignLeft | Qt::AlignVCenter
+                               : i == 9         ? Qt::AlignRight | Qt::AlignVCenter
+                                                : Qt::AlignCenter);
+        gridArquivo->setItem(r, i, item);
+    }
+    QTableWidgetItem *chave = gridArquivo->item(r, 0);
+    chave->setData(PapelCodReqLink, l.codReqLink);
+    chave->setData(PapelCodLigacao, l.codLigacao);
+    chave->setData(PapelCodSolicitacao, l.codSolicitacao);
+    chave->setData(PapelTemLigacao, l.temLigacao);
+}
+
+void FrmLancamentoReqViaLink::chkSelecionarTudo_Click()
+{
+    if (guarda_)
+        return;
+    const QString marca = chkSelecionarTudo->isChecked() ? u(kMarcado) : u(kDesmarcado);
+    for (int r = 0; r < gridArquivo->rowCount(); ++r)
+        if (!gridArquivo->isRowHidden(r) && gridArquivo->item(r, 0))
+            gridArquivo->item(r, 0)->setText(marca);
+}
+
+void FrmLancamentoReqViaLink::gridArquivo_Click(int linha, int coluna)
+{
+    if (linha < 0 || coluna < 0 || !gridArquivo->item(linha, 0))
+        return;
+    Text1->hide();
+    linhaEditor_ = linha;
+    colunaEditor_ = coluna;
+    if (coluna == 0) {
+        QTableWidgetItem *i = gridArquivo->item(linha, 0);
+        i->setText(i->text() == u(kDesmarcado) ? u(kMarcado) : u(kDesmarcado));
+        guarda_ = true;
+        chkSelecionarTudo->setChecked(Todas_Marcadas());
+        guarda_ = false;
+    } else if (coluna == 10) {
+        const QString t = texto(gridArquivo, linha, 10).trimmed();
+        if (t.isEmpty() || t == "-")
+            return;
+        const QRect area = gridArquivo->visualItemRect(gridArquivo->item(linha, 10));
+        Text1->setGeometry(area.adjusted(0, 0, 0, -1));
+        Text1->setText(texto(gridArquivo, linha, 10));
+        Text1->show();
+        Text1->setFocus();
+    }
+}
+
+void FrmLancamentoReqViaLink::gridArquivo_DblClick(int linha, int coluna)
+{
+    if (linha < 0 || !gridArquivo->item(linha, 0))
+        return;
+    if (coluna == 0 || coluna == 10) {
+        gridArquivo_Click(linha, coluna);
+        return;
+    }
+    if (coluna == 15) {
+        if (texto(gridArquivo, linha, 15).isEmpty())
+            return;
+        if (caixa::MsgBox(u("Esta solicitação possui arquivo(s) anexo(s), deseja abrir estes arquivos?"),
+                          3 + caixa::Pergunta, kTitulo) != caixa::Yes)
+            return;
+        const QStringList anexos =
+            AnexosSolicitacao(LeControle("CONTROLE_LINK", 6), gridArquivo->item(linha, 0)->data(PapelCodSolicitacao).toInt());
+        if (anexos.isEmpty()) {
+            caixa::MsgBox(u("Nenhum arquivo encontrado para esta solicitação!"), caixa::Informacao, kTitulo);
+            caixa::MsgBox(u("Não foi possível abrir o(s) arquivo(s) em anexo. Verifique!"), caixa::Critico, kTitulo);
+            return;
+        }
+        for (const QString &f : anexos)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(f));
+        return;
+    }
+    caixa::MsgBox(texto(gridArquivo, linha, coluna), caixa::Informacao, kTitulo);
+}
+
+bool FrmLancamentoReqViaLink::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == Text1) {
+        if (e->type() == QEvent::KeyPress) {
+            const auto *k = static_cast<QKeyEvent *>(e);
+            const QString t = k->text();
+            const bool aceita = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab ||
+                                (t.size() == 1 && (t[0].isDigit() || t[0] == ' ' || t[0] == ',' || t[0] == '.')) ||
+                                t.isEmpty();
+            if (!aceita)
+                return true;
+        } else if (e->type() == QEvent::FocusOut) {
+            Text1_LostFocus();
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void FrmLancamentoReqViaLink::Text1_LostFocus()
+{
+    const QString t = Text1->text().trimmed();
+    if (!t.isEmpty() && linhaEditor_ >= 0 && gridArquivo->item(linhaEditor_, colunaEditor_)) {
+        bool ok = false;
+        const int n = t.toInt(&ok);
+        if (ok)
+            gridArquivo->item(linhaEditor_, colunaEditor_)->setText(zeros(n, 3));
+    }
+    Text1->hide();
+    Text1->clear();
+}
+
+QTableWidget *FrmLancamentoReqViaLink::gradeDaAba() const
+{
+    switch (SSTab->currentIndex()) {
+    case 1: return GridParcelamento;
+    case 2: return gridArquivoFat;
+    default: return gridArquivo;
+    }
+}
+
+void FrmLancamentoReqViaLink::CmdAtualizar_Click()
+{
+    // The instalment and billing tabs' runs are theirs.
+    if (SSTab->currentIndex() != 0)
+        return;
+    habilitaBotoes(false);
+    bool alguma = false;
+    for (int r = 0; r < gridArquivo->rowCount(); ++r)
+        alguma = alguma || marcada(gridArquivo, r);
+    if (gridArquivo->rowCount() < 1) {
+        caixa::MsgBox("Nenhum arquivo carregado. Verifique!", caixa::Critico, kTitulo);
+    } else if (!alguma) {
+        caixa::MsgBox("Nenhuma linha selecionada. Verifique!", caixa::Critico, kTitulo);
+    } else {
+        const qint32 arquivo = CodArquivoEscolhido();
+        if (ProcessaRequerimentos()) {
+            Protecao p;
+            p([&] { FechaArquivoConcluido(ConexaoRequerimento(), arquivo, "B"); });
+            caixa::MsgBox(u("Atualização executada com sucesso!"), caixa::Informacao, kTitulo);
+        }
+        Inicializa_Tela();
+        Enche_Combos();
+    }
+    habilitaBotoes(true);
+}
+
+bool FrmLancamentoReqViaLink::ProcessaRequerimentos()
+{
+    abertas_.clear();
+    int destino = 2;
+    bool perguntado = false;
+    prgBar->setRange(0, qMax(0, gridArquivo->rowCount() - 1));
+    prgBar->show();
+    auto termina = [this](bool r) {
+        prgBar->reset();
+        prgBar->hide();
+        status({});
+        return r;
+    };
+    db::Connection &c = ConexaoRequerimento();
+    Protecao p;
+    for (int r = 0; r < gridArquivo->rowCount(); ++r) {
+        prgBar->setValue(r);
+        if (!marcada(gridArquivo, r) || texto(gridArquivo, r, 1) != "0")
+            continue;
+        if (!perguntado) {
+            const int resp = caixa::MsgBox("Deseja enviar o REQUERIMENTO/CONTA direto para a impressora?",
+                                           3 + caixa::Pergunta, u("Controle de Impressão"));
+            if (resp != caixa::Yes && resp != caixa::No)
+                return termina(false);
+            destino = resp == caixa::Yes ? 1 : 0;
+            perguntado = true;
+        }
+        const QTableWidgetItem *chave = gridArquivo->item(r, 0);
+        if (!chave->data(PapelTemLigacao).toBool())
+            continue;
+        // The customer by the row's full code, never by the text shown.
+        db::Rows usuario;
+        if (!p([&] {
+                usuario = c.query("SELECT * FROM " + tabContas(c, "Usuario") + " WHERE cod_ligacao = ? LIMIT 1",
+                                  {chave->data(PapelCodLigacao).toInt()});
+            }))
+            return termina(false);
+        if (usuario.isEmpty())
+            continue;
+        const int tipo = texto(gridArquivo, r, 11).toInt();
+        const EntregaLink *e = tipo == 0 ? nullptr : entregaLink(tipo);
+        if (!e) {
+            // Stays open, to be cancelled with a reason.
+            caixa::MsgBox(u("Não existe suporte para criação automática de requerimentos de Alteração Cadastral via "
+                            "Link de autoatendimento.\nEntre em contato com a empresa desenvolvedora."),
+                          caixa::Informacao, kTitulo);
+            continue;
+        }
+        if (!abertas_.contains(tipo))
+            abertas_ << tipo;
+        SolicitacaoParaJanela s;
+        s.usuario = usuario.front();
+        s.tipoRequerimento = texto(gridArquivo, r, 7);
+        s.tipoLigacao = qint16(texto(gridArquivo, r, 5).toInt());
+        const QString parcelas = texto(gridArquivo, r, 10).trimmed();
+        s.parcelas = qint16(parcelas == "-" || parcelas.isEmpty() ? 1 : parcelas.toInt());
+        s.observacao = texto(gridArquivo, r, 8);
+        s.destino = destino;
+        s.upload = !texto(gridArquivo, r, 15).isEmpty();
+        s.numSolicitacao = chave->data(PapelCodSolicitacao).toInt();
+        if (!e->dispara(s))
+            continue;
+        const qint32 cod = chave->data(PapelCodReqLink).toInt();
+        if (!p([&] {
+                c.exec("UPDATE " + tabReq(c, "ReqLink_requerimentos") +
+                           " SET Situacao = 'B' WHERE Cod_ReqLink = ? AND Situacao = 'A'",
+                       {cod});
+            }))
+            return termina(false);
+    }
+    if (destino == 0) {
+        if (caixa::MsgBox(u("A impressão do(s) REQUERIMENTO(S)/CONTA(S) foi executada em tela e possivelmente estão "
+                            "em aberto.\nDeseja fechar estas janelas?"),
+                          caixa::SimNao, kTitulo) == caixa::Yes)
+            Fecha_TelasAbertas();
+    } else {
+        Fecha_TelasAbertas();
+    }
+    return termina(true);
+}
+
+bool FrmLancamentoReqViaLink::Cancela_Linhas(QTableWidget *grid, const QString &motivo, QVector<qint32> *cancelados)
+{
+    QVector<qint32> codigos;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (marcada(grid, r))
+            codigos << grid->item(r, 0)->data(PapelCodReqLink).toInt();
+    const qint32 arquivo = grid == GridParcelamento ? cmbParcelamento->currentData().toInt()
+                           : grid == gridArquivoFat ? cmbArquivo2->currentData().toInt()
+                                                    : CodArquivoEscolhido();
+    Protecao p;
+    QVector<qint32> feitos;
+    if (!p([&] { feitos = CancelaSolicitacoes(ConexaoRequerimento(), arquivo, codigos, motivo, objectName()); }))
+        return false;
+    if (cancelados)
+        *cancelados = feitos;
+    return !feitos.isEmpty();
+}
+
+void FrmLancamentoReqViaLink::cmdExcluirRegistros_Click()
+{
+    const int aba = SSTab->currentIndex();
+    QTableWidget *grid = gradeDaAba();
+    habilitaBotoes(false);
+    bool alguma = false;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        alguma = alguma || marcada(grid, r);
+    if (grid->rowCount() < 1 || !alguma) {
+        caixa::MsgBox(grid->rowCount() < 1 ? "Nenhum arquivo carregado. Verifique!"
+                                           : "Nenhuma linha selecionada. Verifique!",
+                      caixa::Critico, kTitulo);
+        habilitaBotoes(true);
+        return;
+    }
+    if (caixa::MsgBox(u("Deseja realmente cancelar a(s) solicitação(ões) selecionada(s)?"), caixa::SimNao, kTitulo) ==
+        caixa::Yes) {
+        const QString motivo =
+            caixa::InputBox(u("Digite o motivo para o cancelamento da(s) solicitação(ões) selecionada(s):"), "Motivo");
+        if (motivo.trimmed().isEmpty()) {
+            caixa::MsgBox(u("Motivo não informado. Operação cancelada!"), caixa::Critico, kTitulo);
+        } else {
+            QVector<qint32> cancelados;
+            if (Cancela_Linhas(grid, motivo, &cancelados)) {
+                if (aba == 0)
+                    ExcluiAnexos(ConexaoRequerimento(), LeControle("CONTROLE_LINK", 6), cancelados);
+                caixa::MsgBox(u("Atualização executada com sucesso!"), caixa::Informacao, kTitulo);
+            }
+        }
+    }
+    Inicializa_Tela();
+    if (aba == 1)
+        Enche_ComboParcelamento();
+    else
+        Enche_Combos();
+    habilitaBotoes(true);
+}
+
+void FrmLancamentoReqViaLink::CmdLocalizarArq_Click()
+{
+    Limpa_Tela();
+    TxtArquivo->clear();
+    const QString f = caixa::ArquivoAbrir("", "Todos (*.*)|*.*|Arquivo texto (*.ret)|*.ret",
+                                          estado().DirExe_Requerimento.trimmed());
+    if (f.trimmed().isEmpty())
+        return;
+    TxtArquivo->setText(f.trimmed());
+    Carrega_ArquivoRetorno();
+}
+
+void FrmLancamentoReqViaLink::Carrega_ArquivoRetorno()
+{
+    status("Carregando arquivo...");
+    const QString caminho = TxtArquivo->text().trimmed();
+    if (!QFileInfo::exists(caminho)) {
+        caixa::MsgBox(u("Arquivo selecionado não existe. Verifique!"), caixa::Critico, kTitulo);
+        Limpa_Tela();
+        status({});
+        return;
+    }
+    std::optional<ArquivoRetorno> a;
+    Protecao p;
+    const bool lido = p([&] { a = VerificaArquivoRetorno(caminho); });
+    status({});
+    if (!lido)
+        return;
+    if (!a) {
+        caixa::MsgBox(u("Arquivo de retorno fora do padrão."), caixa::Critico, kTitulo);
+        return;
+    }
+    setWindowTitle(kCaption + " - Arq.: " + zeros(a->numero, 3) + "/" + QString::number(a->ano));
+    guarda_ = true;
+    chkSelecionarTudo->setChecked(true);
+    guarda_ = false;
+}
+
+void FrmLancamentoReqViaLink::cmdBuscarDadosNuvem_Click()
+{
+    SolicitarDadosLink(objectName(), {[this] {
+                                          Inicializa_Tela();
+                                          QApplication::processEvents();
+                                      },
+                                      [this](const QString &t) { status(t); },
+                                      [this] {
+                                          Enche_Combos();
+                                          Enche_ComboParcelamento();
+                                      }});
+}
+
+void FrmLancamentoReqViaLink::cmdConfiguracao_Click() { mostraJanela(new frmCadControleLancamentoReqLink); }
+
+void FrmLancamentoReqViaLink::CmdImprimir_Click()
+{
+    cmdImprimir->setEnabled(false);
+    if (gridArquivo->rowCount() < 1) {
+        caixa::MsgBox("Nenhum arquivo carregado. Verifique!", caixa::Critico, kTitulo);
+        cmdImprimir->setEnabled(true);
+        return;
+    }
+    // The rows and the destination first: no box waits while the shared
+    // work table is held.
+    QVector<LinhaListagem> linhas;
+    for (int r = 0; r < gridArquivo->rowCount(); ++r)
+        if (marcada(gridArquivo, r))
+            linhas.push_back({texto(gridArquivo, r, 12), texto(gridArquivo, r, 3), texto(gridArquivo, r, 7),
+                              texto(gridArquivo, r, 9), texto(gridArquivo, r, 10), texto(gridArquivo, r, 6),
+                              texto(gridArquivo, r, 8),
+                              gridArquivo->item(r, 0)->data(PapelCodLigacao).toInt()});
+    if (linhas.isEmpty()) {
+        cmdImprimir->setEnabled(true);
+        return;
+    }
+    caixa::Beep();
+    const int destino = Pergunta_DestinoImpressao("Deseja enviar a listagem direto para a impressora?");
+    if (destino < 0) {
+        cmdImprimir->setEnabled(true);
+        return;
+    }
+    db::Connection &c = ConexaoRequerimento();
+    Protecao p;
+    std::unique_ptr<db::Reserva> trava;
+    // A refused hold leaves the button off until the window is cleared.
+    if (!p([&] { trava = SeguraTabelaTrabalho(c, "ctrl_temporarioreq"); }))
+        return;
+    bool impresso = false;
+    if (p([&] { MontaListagemLink(c, linhas); })) {
+        const Estado &e = estado();
+        impresso = p([&] {
+            RptPrint.Reset();
+            RptPrint.setReportFileName(e.DirExe_Requerimento + "\\lancamentoReqViaLink.rpt");
+            RptPrint.setSelectionFormula({});
+            RptPrint.setDataFile(0, Monta_NomeTabela(e.NomeBancodeDados_Contas, "CONTROLEIMPRESSAO"));
+            RptPrint.setDataFile(1, Monta_NomeTabela(e.NomeBancodeDados_Requerimento, "TemporarioReq"));
+            RptPrint.setDataFile(2, QString());
+            RptPrint.setFormula(0, "vNumArquivo = 'Arquivo: " + windowTitle().right(8).replace('\'', "''") + "'");
+            Conecta_Relatorio(RptPrint);
+            Define_SubRelatorioImpressao(RptPrint, "Cabec");
+            RptPrint.setDestination(destino);
+            RptPrint.PrintReport();
+        });
+    }
+    trava.reset();
+    status({});
+    if (impresso)
+        caixa::MsgBox(u("Impressão concluída!"), caixa::Informacao, kTitulo);
+    cmdImprimir->setEnabled(true);
+}
+
+void FrmLancamentoReqViaLink::SSTab_Click(int aba) { cmdImprimir->setVisible(aba == 0); }
+
+// ---- frmCadControleLancamentoReqLink ----
+
+frmCadControleLancamentoReqLink::frmCadControleLancamentoReqLink(QWidget *parent) : QWidget(parent)
+{
+    setObjectName("frmCadControleLancamentoReqLink");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(u("Controle - Lanç req link"));
+    txtNumArquivo = nomeado(new QLineEdit, "txtNumArquivo");
+    txtAnoArquivo = nomeado(new QLineEdit, "txtAnoArquivo");
+    txtNumArquivo->setInputMask("999");
+    txtAnoArquivo->setInputMask("9999");
+    cmdAtualizar = nomeado(new QPushButton("Atualizar"), "cmdAtualizar");
+    cmdSair = nomeado(new QPushButton("Sair"), "cmdSair");
+    auto *l = new QVBoxLayout(this);
+    l->addWidget(new QLabel("Num. sequencial arquivo:"));
+    l->addWidget(txtNumArquivo);
+    l->addWidget(new QLabel("Ano arquivo:"));
+    l->addWidget(txtAnoArquivo);
+    auto *b = new QHBoxLayout;
+    b->addWidget(cmdAtualizar);
+    b->addWidget(cmdSair);
+    l->addLayout(b);
+    connect(cmdAtualizar, &QPushButton::clicked, this, &frmCadControleLancamentoReqLink::cmdAtualizar_Click);
+    connect(cmdSair, &QPushButton::clicked, this, &frmCadControleLancamentoReqLink::cmdSair_Click);
+    connect(txtNumArquivo, &QLineEdit::editingFinished, this, &frmCadControleLancamentoReqLink::txtNumArquivo_LostFocus);
+
+    const QString num = LeControle("ARQUIVO_REQNET", 1).trimmed();
+    const QString ano = LeControle("ARQUIVO_REQNET", 2).trimmed();
+    txtNumArquivo->setText(zeros(num.isEmpty() ? 1 : num.toInt(), 3));
+    txtAnoArquivo->setText(zeros(ano.isEmpty() ? QDate::currentDate().year() : ano.toInt(), 4));
+}
+
+void frmCadControleLancamentoReqLink::txtNumArquivo_LostFocus()
+{
+    const QString t = txtNumArquivo->text().trimmed();
+    if (!t.isEmpty())
+        txtNumArquivo->setText(zeros(t.toInt(), 3));
+}
+
+void frmCadControleLancamentoReqLink::cmdAtualizar_Click()
+{
+    const QString num = txtNumArquivo->text().trimmed(), ano = txtAnoArquivo->text().trimmed();
+    if (num.isEmpty()) {
+        caixa::MsgBox(u("Digite o número do sequencial do arquivo."), caixa::Critico, kTitulo);
+        return;
+    }
+    if (ano.isEmpty()) {
+        caixa::MsgBox("Digite o ano do arquivo.", caixa::Critico, kTitulo);
+        return;
+    }
+    const QString &sistema = estado().Sistema_Contas;
+    LeGrava_ControleTelas(true, sistema, "ARQUIVO_REQNET", 1, QString::number(num.toInt()));
+    LeGrava_ControleTelas(true, sistema, "ARQUIVO_REQNET", 2, QString::number(ano.toInt()));
+    caixa::Beep();
+    caixa::MsgBox("Dados atualizados com sucesso!", caixa::Informacao, kTitulo);
+    close();
+}
+
+void frmCadControleLancamentoReqLink::cmdSair_Click()
+{
+    caixa::Beep();
+    caixa::Beep();
+    close();
+}
+
+} // namespace rq::web

@@ -1,0 +1,266 @@
+#include "web/window/lancamento_link.h"
+
+#include "common/controletelas.h"
+#include "common/digitos.h"
+#include "common/estado/estado.h"
+#include "common/externos.h"
+#include "common/regras.h"
+#include "common/utf8.h"
+#include "web/catalogue/preco_tipo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <stdexcept>
+
+namespace rq::web {
+
+namespace {
+
+QVector<ArquivoAberto> arquivos(db::Connection &req, const QString &filtro, const QString &ordem)
+{
+    QVector<ArquivoAberto> l;
+    for (const db::Row &r :
+         req.query("SELECT DISTINCT A.Cod_Arquivo, A.Ano_Arquivo, A.Num_Arquivo, A.DataHoraLanc FROM " +
+                   tabReq(req, "ReqLink_Arquivos") + " A INNER JOIN " + tabReq(req, "ReqLink_requerimentos") +
+                   " R ON R.Cod_Arquivo = A.Cod_Arquivo AND R.Situacao = 'A' WHERE A.Situacao = 'A'" + filtro +
+                   " ORDER BY " + ordem))
+        l.push_back({qint32(r.integer("Cod_Arquivo")), qint32(r.integer("Num_Arquivo")),
+                     qint32(r.integer("Ano_Arquivo")), r.wallClock("DataHoraLanc")});
+    return l;
+}
+
+} // namespace
+
+QVector<ArquivoAberto> ArquivosAbertos(db::Connection &req)
+{
+    return arquivos(req, {}, "A.DataHoraLanc DESC NULLS LAST, A.Cod_Arquivo DESC");
+}
+
+QVector<ArquivoAberto> ArquivosParcelamento(db::Connection &req)
+{
+    return arquivos(req, " AND R.modelo = 'P'", "A.Ano_Arquivo DESC NULLS LAST, A.Num_Arquivo ASC NULLS LAST, A.Cod_Arquivo");
+}
+
+QString EntradaArquivo(const ArquivoAberto &a)
+{
+    return "REQLINK_" + zeros(a.num, 4) + zeros(a.cod, 7) + "_" + a.lanc.toString("dd-MM-yyyy");
+}
+
+QString EntradaParcelamento(const ArquivoAberto &a)
+{
+    return "REQLINK_" + zeros(a.num, 4) + QString::number(a.ano) + QString(100, ' ') + zeros(a.cod, 7);
+}
+
+QStringList CelulasSolicitacao(const LinhaSolicitacao &l)
+{
+    const bool preco = !l.preco.zero();
+    const QString obs = l.observacao.toUpper();
+    return {u(kMarcado),
+            "0",
+            l.temLigacao ? l.dataHora.toString("dd/MM/yyyy") + "\n" + l.dataHora.toString("HH:mm") : "-",
+            l.temLigacao ? zeros(l.codLigacao, 5) + "-" + QString::number(l.dvLigacao) : "-",
+            l.codRequerimento ? QString::number(l.codRequerimento) : "-",
+            QString::number(l.tipoLigacao),
+            l.temLigacao ? l.nome : "-",
+            l.descricao,
+            obs,
+            preco ? "R$" + FormataNumero(l.preco, 2, true) : "-",
+            preco ? "001" : "-",
+            QString::number(l.tipo),
+            l.dataHora.toString("dd/MM/yyyy HH:mm"),
+            obs,
+            QString::number(l.codReqLink),
+            l.upload ? "+" : "",
+            QString::number(l.codSolicitacao)};
+}
+
+QVector<LinhaSolicitacao> SolicitacoesArquivo(db::Connection &req, qint32 codArquivo, CachePrecos *cache)
+{
+    CachePrecos local;
+    CachePrecos &precos = cache ? *cache : local;
+    QVector<LinhaSolicitacao> l;
+    const db::Rows rows = req.query(
+        "SELECT R.Cod_ReqLink, R.Cod_ligacao, R.Cod_requerimento, R.Tipo_ligacao, R.DataHora, R.Observacao, "
+        "R.cod_solicitacao, R.upload, U.cod_ligacao AS achada, U.dv_ligacao, U.Nome, T.Descricao, T.Tipo FROM " +
+            tabReq(req, "ReqLink_requerimentos") + " R LEFT JOIN " + tabContas(req, "Usuario") +
+            " U ON U.cod_ligacao = R.Cod_ligacao LEFT JOIN " + tabReq(req, "Tipo_requerimento") +
+            " T ON T.Cod_requerimento = R.Cod_requerimento WHERE R.Cod_Arquivo = ? AND R.Situacao = 'A' AND "
+            "R.modelo = 'R' ORDER BY R.DataHora DESC NULLS LAST, R.Cod_ReqLink DESC",
+        {codArquivo});
+    for (const db::Row &r : rows) {
+        LinhaSolicitacao s;
+        s.codLigacao = qint32(r.integer("Cod_ligacao"));
+        s.temLigacao = s.codLigacao != 0;
+        // A connection that is not registered, or a request type removed, gives no row.
+        if ((s.temLigacao && r.isNull("achada")) || r.isNull("Descricao"))
+            continue;
+        s.codReqLink = qint32(r.integer("Cod_ReqLink"));
+        s.codRequerimento = qint32(r.integer("Cod_requerimento"));
+        s.tipoLigacao = qint32(r.integer("Tipo_ligacao"));
+        s.codSolicitacao = qint32(r.integer("cod_solicitacao"));
+        s.dataHora = r.wallClock("DataHora");
+        s.observacao = r.text("Observacao").trimmed();
+        s.upload = r.text("upload").trimmed() == "S";
+        s.dvLigacao = int(r.integer("dv_ligacao"));
+        s.nome = r.text("Nome").trimmed();
+        s.descricao = r.text("Descricao").trimmed();
+        s.tipo = int(r.integer("Tipo"));
+        const QPair<qint32, qint32> chave{s.codRequerimento, s.tipoLigacao};
+        auto p = precos.constFind(chave);
+        if (p == precos.cend())
+            p = precos.insert(chave, Atualiza_Orcamento(req, s.codRequerimento, s.tipoLigacao).total());
+        s.preco = *p;
+        l.push_back(s);
+    }
+    return l;
+}
+
+bool FechaArquivoConcluido(db::Connection &req, qint32 codArquivo, const QString &situacoes)
+{
+    const QString em = situacoes == "B" ? "('B')" : "('B', 'C')";
+    const db::Row n = req.query("SELECT COUNT(*) AS total, SUM(CASE WHEN Situacao IN " + em +
+                                    " THEN 1 ELSE 0 END) AS feitos FROM " + tabReq(req, "ReqLink_requerimentos") +
+                                    " WHERE Cod_Arquivo = ?",
+                                {codArquivo})
+                          .front();
+    if (n.integer("total") != n.integer("feitos"))
+        return false;
+    req.exec("UPDATE " + tabReq(req, "ReqLink_Arquivos") + " SET Situacao = 'B' WHERE Cod_Arquivo = ?", {codArquivo});
+    return true;
+}
+
+QVector<qint32> CancelaSolicitacoes(db::Connection &req, qint32 codArquivo, const QVector<qint32> &codReqLinks,
+                                    const QString &motivo, const QString &janela)
+{
+    QVector<qint32> feitos;
+    const QString tabela = tabReq(req, "ReqLink_requerimentos");
+    const QString agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
+    db::Transaction t(req);
+    for (qint32 cod : codReqLinks) {
+        // Only a row still open: another clerk may have handled it meanwhile.
+        const db::Rows r = req.query("UPDATE " + tabela +
+                                         " SET Situacao = 'C' WHERE Cod_ReqLink = ? AND Situacao = 'A' RETURNING "
+                                         "Cod_ligacao",
+                                     {cod});
+        if (r.isEmpty())
+            continue;
+        Grava_AuditoriaEm(req, QString::number(r.front().integer("Cod_ligacao")), "511", " ", " ", " ", agora,
+                          "MOTIVO: " + motivo.trimmed().toUpper(), "0", "N", operadorAuditoria(),
+                          estado().NomeExecutavel, janela);
+        feitos << cod;
+    }
+    if (!feitos.isEmpty())
+        FechaArquivoConcluido(req, codArquivo, "BC");
+    t.commit();
+    return feitos;
+}
+
+void MontaListagemLink(db::Connection &req, const QVector<LinhaListagem> &linhas)
+{
+    const QString temp = tabReq(req, "TEMPORARIOREQ");
+    db::Transaction t(req);
+    req.exec("DELETE FROM " + temp);
+    int indice = 0;
+    for (const LinhaListagem &l : linhas)
+        req.exec("INSERT INTO " + temp +
+                     " (Indice, Campo01, Campo02, campo03, Campo04, campo05, Campo06, memo01, valor06) VALUES "
+                     "(?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 {zeros(++indice, 5), l.dataHora.left(50), l.ligacao.left(50), l.tipo.left(50), l.valor.left(50),
+                  l.parcelas.left(50), l.nome.left(255), l.observacao, l.codLigacao});
+    t.commit();
+}
+
+QStringList AnexosSolicitacao(const QString &pasta, qint32 codSolicitacao)
+{
+    QStringList l;
+    if (pasta.trimmed().isEmpty())
+        return l;
+    const QString numero = QString::number(codSolicitacao);
+    static const QStringList extensoes{"jpg", "jpeg", "png", "pdf"};
+    const QDir dir(pasta.trimmed());
+    for (const QFileInfo &f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        const QString nome = f.fileName();
+        if (!f.isFile() || f.isSymLink() || !nome.contains('_') || nome.section('_', 0, 0) != numero)
+            continue;
+        if (extensoes.contains(f.suffix().toLower()))
+            l << f.absoluteFilePath();
+    }
+    l.sort();
+    return l;
+}
+
+int ExcluiAnexos(db::Connection &req, const QString &pasta, const QVector<qint32> &codReqLinks)
+{
+    int n = 0;
+    if (pasta.trimmed().isEmpty())
+        return n;
+    for (qint32 cod : codReqLinks) {
+        const db::Rows r = req.query("SELECT cod_solicitacao FROM " + tabReq(req, "ReqLink_requerimentos") +
+                                         " WHERE Cod_ReqLink = ? AND upload = 'S'",
+                                     {cod});
+        if (r.isEmpty())
+            continue;
+        for (const QString &f : AnexosSolicitacao(pasta, qint32(r.front().integer("cod_solicitacao"))))
+            if (QFile::remove(f))
+                ++n;
+    }
+    return n;
+}
+
+std::optional<ArquivoRetorno> VerificaArquivoRetorno(const QString &caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(f.errorString().toStdString());
+    QStringDecoder dec("windows-1252");
+    QStringList linhas = QString(dec.decode(f.readAll())).split('\n');
+    for (QString &l : linhas)
+        if (l.endsWith('\r'))
+            l.chop(1);
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    auto numero = [](const QString &l, int de, int tam) {
+        bool ok = false;
+        const int v = l.mid(de - 1, tam).trimmed().toInt(&ok);
+        if (!ok)
+            throw std::runtime_error("Type mismatch");
+        return v;
+    };
+    ArquivoRetorno a;
+    bool cabecalho = false, trailer = false;
+    for (const QString &l : linhas) {
+        const QChar tipo = l.isEmpty() ? QChar() : l.front();
+        if (!cabecalho) {
+            if (tipo == '7') {
+                a.avisos << l.mid(25).trimmed();
+                Grava_LogWeb(5, l.mid(25).trimmed());
+                continue;
+            }
+            if (tipo != '8')
+                return std::nullopt;
+            a.numero = numero(l, 2, 3);
+            a.ano = numero(l, 5, 4);
+            cabecalho = true;
+        } else if (tipo == '9') {
+            trailer = true;
+        }
+    }
+    if (!trailer)
+        return std::nullopt;
+    // The second pass reads every record; none becomes a row of the grid.
+    for (const QString &l : linhas) {
+        const QChar tipo = l.isEmpty() ? QChar() : l.front();
+        if (tipo >= '0' && tipo <= '5') {
+            numero(l, 2, 6);
+            numero(l, 8, 3);
+            numero(l, 11, 3);
+            numero(l, 14, 8);
+            numero(l, 22, 4);
+        }
+    }
+    return a;
+}
+
+} // namespace rq::web

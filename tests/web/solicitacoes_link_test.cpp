@@ -1,0 +1,517 @@
+// Fetching the self-service portal's solicitations: the document read,
+// the rows stored with the file's state, the entries applied at once, the
+// log lines and the coded result, on a local HTTP server and a stand-in
+// support program.
+
+#include "common/regras_test.h"
+
+#include "common/caixa.h"
+#include "common/codigobarras.h"
+#include "common/controletelas.h"
+#include "common/estado/estado.h"
+#include "common/pix.h"
+#include "support/servidor_http.h"
+#include "support/textos.h"
+#include "web/download/solicitacoes_link.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace rq;
+using namespace rqtest;
+
+namespace {
+
+const QString kJanela = "FrmLancamentoReqViaLink";
+const QString kCaminho = "/v5.0/scripts/gerarsolicitacoesreqxml.php";
+
+QString arquivo(int qte = 3, int num = 12, int ano = 2024)
+{
+    return QString("<ARQUIVO><N>%1</N><A>%2</A><Q>%3</Q><D>10/03/2024 08:30:00</D></ARQUIVO>").arg(num).arg(ano).arg(qte);
+}
+QString sol(qint32 cod, int tipo, const QString &obs = "OBS", int codSol = 0, bool upload = false, bool v51 = false)
+{
+    QString r = QString("<S><a>%1</a><b>5</b><c>1</c><d>%2</d><e>10/03/2024</e><f>09:15</f><g>%3</g>")
+                    .arg(cod)
+                    .arg(tipo)
+                    .arg(obs.toHtmlEscaped());
+    if (!v51)
+        r += QString("<h>%1</h><i>%2</i>").arg(codSol).arg(upload ? "true" : "false");
+    return r + "</S>";
+}
+QString sols(const QStringList &s) { return "<SOLICITACOES>" + s.join("") + "</SOLICITACOES>"; }
+QString cert(qint32 cod, const QString &tipo = "2A VIA")
+{
+    return QString("<C><a>%1</a><b> %2 </b><c>11/03/2024</c><d>10:05</d><e>SEGUNDA VIA</e><f>K123</f><g>10.0.0.1</g></C>")
+        .arg(cod)
+        .arg(tipo);
+}
+QString certs(const QStringList &c) { return "<CERTIFICACOES>" + c.join("") + "</CERTIFICACOES>"; }
+QString acessos(qint32 cod)
+{
+    return QString("<ACESSOS><X><a>%1</a><b>12/03/2024</b><c>11:00</c><d>CONSULTA</d></X></ACESSOS>").arg(cod);
+}
+QString uploads(const QList<int> &numeros)
+{
+    QString u = "<UPLOADS>";
+    for (int n : numeros)
+        u += QString("<U><a>%1</a><b>7</b><c>FOTO</c><d>10/03/2024 10:00</d><e>M</e></U>").arg(n);
+    return u + "</UPLOADS>";
+}
+QByteArray doc(const QString &secoes) { return ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><RAIZ>" + secoes + "</RAIZ>").toUtf8(); }
+
+QString resumo(int sol, int cert = 0, int ac = 0, int up = 0, int num = 12)
+{
+    auto n = [](int v) { return v > 0 ? QString::number(v) : QString(); };
+    return "0Arquivo gerado: REQLINK_" + QString("%1").arg(num, 4, 10, QChar('0')) + "-" +
+           QDate::currentDate().toString("dd-MM-yyyy") + "\r\n\r\nDados atualizados:\r\n" + u8(" - Solicitações: ") +
+           n(sol) + "\r\n" + u8(" - Certificações: ") + n(cert) + "\r\n - Acessos: " + n(ac) + "\r\n - Upload: " + n(up);
+}
+
+} // namespace
+
+class SolicitacoesLink : public RegrasTeste {
+protected:
+    void SetUp() override
+    {
+        RegrasTeste::SetUp();
+        ASSERT_TRUE(pasta.isValid());
+        Estado &e = estado();
+        e.DirExe_Contas = pasta.path();
+        e.DirExe_Requerimento = pasta.path();
+        controle();
+        req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 100 WHERE indice = 1");
+        ajuste(4, "123");
+        ajuste(5, "MinhaBase");
+        anexos = QDir(pasta.path()).filePath("anexos");
+        QDir().mkpath(anexos);
+        ajuste(6, anexos);
+        web::DefineConfigPortal({servidor.endereco(), false});
+        instalaSuporte();
+    }
+    void TearDown() override
+    {
+        web::DefineConfigPortal({});
+        RegrasTeste::TearDown();
+    }
+    void ajuste(int indice, const QString &valor)
+    {
+        LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE_LINK", indice, valor);
+    }
+    void instalaSuporte()
+    {
+        suporte = QDir(pasta.path()).filePath("ProgSuporteVandrel");
+        QDir().mkpath(suporte);
+        const QString arq = QDir(suporte).filePath("progSuporteVandrel");
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("RQ_SOURCE_DIR") + "/tests/web/suporte_anexos.sh", arq));
+        QFile::setPermissions(arq, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QString cliente, esquema;
+        if (params.backend == db::Backend::PostgreSQL) {
+            estado().SenhaBD = params.pgPassword;
+            esquema = params.pgSchema("REQUERIM") + ".";
+            cliente = QString("psql -X -q -At 'host=%1 port=%2 user=%3 dbname=%4'")
+                          .arg(params.pgHost)
+                          .arg(params.pgPort)
+                          .arg(params.pgUser, params.pgDatabase);
+        } else {
+            estado().SenhaBD = "segredo";
+            cliente = "sqlite3 '" + params.sqliteFile("REQUERIM") + "'";
+        }
+        escreve("cliente.txt", cliente);
+        escreve("esquema.txt", esquema);
+    }
+    void escreve(const QString &nome, const QString &texto)
+    {
+        QFile f(QDir(suporte).filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texto.toUtf8());
+    }
+    QStringList chamadas() const
+    {
+        QFile f(QDir(suporte).filePath("chamadas.txt"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    // The web log's lines without their time stamps.
+    QStringList log() const
+    {
+        QFile f(QDir(pasta.path()).filePath("LogWeb.log"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList l;
+        for (const QString &x : QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts))
+            l << x.section('#', 0, -2);
+        return l;
+    }
+    bool busca(QString &resultado, const QByteArray &corpo, int status = 200, const QByteArray &razao = "OK")
+    {
+        servidor.responde(status, corpo, razao);
+        return web::BuscaSolicitacoesLink(kJanela, resultado);
+    }
+    // "state:rows" of each stored file.
+    QStringList arquivos()
+    {
+        QStringList l;
+        for (const db::Row &r : req().query("SELECT a.Situacao, (SELECT COUNT(*) FROM ReqLink_requerimentos s WHERE "
+                                            "s.Cod_Arquivo = a.Cod_Arquivo) AS n FROM ReqLink_Arquivos a ORDER BY "
+                                            "a.Cod_Arquivo"))
+            l << r.text("Situacao") + ":" + r.text("n");
+        return l;
+    }
+    QStringList auditorias()
+    {
+        QStringList l;
+        for (const db::Row &r : contas().query("SELECT Cod_Ligacao, Operacao, Auditoria, NomeForm FROM auditoria "
+                                               "ORDER BY Operacao, Cod_Ligacao"))
+            l << r.text("Cod_Ligacao") + "|" + r.text("Operacao") + "|" + r.text("Auditoria") + "|" +
+                     r.text("NomeForm");
+        return l;
+    }
+    QTemporaryDir pasta;
+    QString anexos, suporte;
+    ServidorHttp servidor;
+};
+
+// One small document each: what is stored, the file's state, the log and the result.
+TEST_F(SolicitacoesLink, EachDocumentGivesItsRowsFileStateLogAndCodedResult)
+{
+    struct Caso {
+        const char *nome;
+        QByteArray corpo;
+        bool ok;
+        QString resultado;
+        QStringList arquivos;
+        QStringList log;
+    };
+    const QString nada = "1Nenhum registro a ser processado";
+    const QStringList logNada{"1#NENHUM REGISTRO A SER PROCESSADO"};
+    const QList<Caso> casos{
+        {"three requests", doc(arquivo() + sols({sol(1, 0), sol(2, 0), sol(3, 0)})), true, resumo(3), {"A:3"}, {}},
+        {"phone change only", doc(arquivo(1) + sols({sol(1, 3, "#U9999-0000#X#")})), true, resumo(1), {"B:0"}, {}},
+        {"phone change and certification", doc(arquivo(2) + sols({sol(1, 3, "#U9999-0000#X#")}) + certs({cert(1)})),
+         true, resumo(1, 1), {"A:0"}, {}},
+        {"certifications only", doc(arquivo(1) + certs({cert(1), cert(2, "CERTIDAO")})), true, resumo(0, 2),
+         {"B:0"}, {}},
+        {"lower-case sections", doc(arquivo().replace("ARQUIVO", "Arquivo") + sols({sol(1, 0), sol(2, 11), sol(3, 10, "A|b#c")}).replace("SOLICITACOES", "Solicitacoes") + "<OUTRA><x>1</x></OUTRA>"),
+         true, resumo(3), {"A:3"}, {}},
+        {"a later section replaces the earlier", doc(sols({sol(1, 0), sol(2, 0)}) + arquivo() + sols({sol(3, 0)})),
+         true, resumo(1), {"A:1"}, {}},
+        {"no ARQUIVO", doc(sols({sol(1, 0)})), true, nada, {}, logNada},
+        {"QteRegistros 0", doc(arquivo(0) + sols({sol(1, 0)})), true, nada, {}, logNada},
+        {"empty body", QByteArray(), true, nada, {}, logNada},
+        {"not XML", "Servidor em manutenção", true, nada, {}, logNada},
+        {"portal errors with records", doc(arquivo(1) + sols({sol(1, 0)}) + "<ERROS><E> Base fora do ar </E><E>x</E></ERROS>"),
+         true, resumo(1) + u8("\r\n\r\nErros informados pelo Autoatendimento:\r\nBase fora do ar"), {"A:1"},
+         {"2#BASE FORA DO AR"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        req().exec("DELETE FROM ReqLink_requerimentos");
+        req().exec("DELETE FROM ReqLink_Arquivos");
+        QFile::remove(QDir(pasta.path()).filePath("LogWeb.log"));
+        usuario(1);
+        caixa::Roteiro r;
+        QString res;
+        EXPECT_EQ(busca(res, c.corpo), c.ok);
+        EXPECT_EQ(res, c.resultado);
+        EXPECT_EQ(arquivos(), c.arquivos);
+        EXPECT_EQ(log(), c.log);
+        EXPECT_EQ(r.quantas(), 0) << r.textos().join(" / ").toStdString();
+        contas().exec("DELETE FROM Usuario");
+    }
+}
+
+TEST_F(SolicitacoesLink, ModelsKeepTheirObservationEmailNumberAndUploadFlag)
+{
+    caixa::Roteiro r;
+    QString res;
+    ASSERT_TRUE(busca(res, doc(arquivo() + sols({sol(7, 0, " PEDIDO R ", 41, true), sol(8, 11, "a#b", 42),
+                                                  sol(9, 10, "leitura 123|maria#mail.com|x", 43)}))));
+    QStringList l;
+    for (const db::Row &x : req().query("SELECT Cod_ligacao, Cod_requerimento, Tipo_ligacao, Tipo_requerimento, "
+                                        "DataHora, Observacao, Situacao, modelo, email, cod_solicitacao, upload FROM "
+                                        "ReqLink_requerimentos ORDER BY Cod_ReqLink"))
+        l << QStringList{x.text("Cod_ligacao"), x.text("Cod_requerimento"), x.text("Tipo_ligacao"),
+                         x.text("Tipo_requerimento"), x.dateTime("DataHora").toString("dd/MM/yyyy HH:mm"),
+                         x.text("Observacao"), x.text("Situacao"), x.text("modelo"), x.text("email"),
+                         x.text("cod_solicitacao"), x.text("upload")}
+                 .join("|");
+    EXPECT_EQ(l, (QStringList{"7|5|1|0|10/03/2024 09:15|PEDIDO R|A|R||41|S",
+                              "8|5|1|11|10/03/2024 09:15|#a@b|A|P||42|N",
+                              "9|5|1|10|10/03/2024 09:15|leitura 123|A|F|maria@mail.com|x|43|N"}));
+    // The document is stored as received, quotes and all.
+    EXPECT_TRUE(req().scalar("SELECT Arquivo FROM ReqLink_Arquivos").toString().contains("maria#mail.com"));
+    EXPECT_EQ(servidor.pedidos, QStringList{"GET " + kCaminho + "?sCodCliente=123&sNomeBD=minhabase HTTP/1.1"});
+}
+
+TEST_F(SolicitacoesLink, TheVersion51PortalHasSevenFieldRecords)
+{
+    web::DefineConfigPortal({servidor.endereco(), true});
+    caixa::Roteiro r;
+    QString res;
+    ASSERT_TRUE(busca(res, doc(arquivo(1) + sols({sol(7, 0, "OBS", 0, false, true)}))));
+    EXPECT_EQ(res, resumo(1));
+    EXPECT_EQ(req().scalar("SELECT cod_solicitacao || upload FROM ReqLink_requerimentos").toString(), "0N");
+    ASSERT_EQ(servidor.pedidos.size(), 1);
+    EXPECT_TRUE(servidor.pedidos.front().startsWith("GET /v5.1/scripts/gerarsolicitacoesreqxml.php?"));
+}
+
+// A malformed document goes to the translator; nothing is stored when the clerk cancels.
+TEST_F(SolicitacoesLink, AMalformedDocumentIsNamedAndNothingIsStored)
+{
+    const QList<std::pair<QByteArray, QString>> casos{
+        {doc("<ARQUIVO><N>1</N><A>2024</A><Q>1</Q></ARQUIVO>" + sols({sol(1, 0)})), "ARQUIVO"},
+        {doc(arquivo(1) + "<SOLICITACOES><S><a>1</a><b>5</b></S></SOLICITACOES>"), "SOLICITACOES, registro 1"},
+        {doc(arquivo(1) + sols({sol(1, 0), sol(2, 0).replace("<a>2</a>", "<a>99999999999</a>")})),
+         "SOLICITACOES, registro 2, campo 1"},
+        {doc(arquivo(1) + sols({sol(1, 0).replace("10/03/2024", "31/02/2024")})), "registro 1, campo 5"},
+        {doc(arquivo(1) + "<ERROS/>"), "ERROS"},
+    };
+    for (const auto &[corpo, onde] : casos) {
+        SCOPED_TRACE(onde.toStdString());
+        caixa::Roteiro r;
+        r.responde(caixa::Cancel);
+        QString res = "x";
+        EXPECT_FALSE(busca(res, corpo));
+        EXPECT_EQ(res, "");
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_TRUE(r.ultima().texto.contains(onde)) << r.ultima().texto.toStdString();
+        EXPECT_EQ(arquivos(), QStringList{});
+    }
+}
+
+TEST_F(SolicitacoesLink, StatusesOutside2xxAreHttpErrorsAndARedirectIsFollowed)
+{
+    for (const auto &[status, razao] : QList<std::pair<int, QByteArray>>{
+             {404, "Not Found"}, {500, "Internal Server Error"}, {506, "Variant Also Negotiates"}}) {
+        SCOPED_TRACE(status);
+        QFile::remove(QDir(pasta.path()).filePath("LogWeb.log"));
+        caixa::Roteiro r;
+        QString res;
+        EXPECT_FALSE(busca(res, doc(arquivo(1) + sols({sol(1, 0)})), status, razao));
+        const QString texto = u8("Erro ao buscar dados de requerimentos no autoatendimento.\r\nErro Ocorrido : ") +
+                              QString::number(status) + " - " + razao;
+        EXPECT_EQ(res, "2" + texto);
+        EXPECT_EQ(log(), QStringList{"2#" + texto.toUpper().replace("\r\n", " ")});
+        EXPECT_EQ(arquivos(), QStringList{});
+    }
+    servidor.porCaminho.insert(kCaminho, {302, "Found", {}, "Location: /outro.xml\r\n"});
+    servidor.porCaminho.insert("/outro.xml", {200, "OK", doc(arquivo(1) + sols({sol(1, 0)})), {}});
+    caixa::Roteiro r;
+    QString res;
+    EXPECT_TRUE(web::BuscaSolicitacoesLink(kJanela, res));
+    EXPECT_EQ(res, resumo(1));
+    EXPECT_EQ(arquivos(), QStringList{"A:1"});
+}
+
+TEST_F(SolicitacoesLink, MissingSettingsSendNothingAndTheBoxShowsADashAlone)
+{
+    for (const auto &[codigo, base] : QList<std::pair<QString, QString>>{{"0", "B"}, {"", "B"}, {"5", " "}}) {
+        ajuste(4, codigo);
+        ajuste(5, base);
+        caixa::Roteiro r;
+        r.responde(caixa::Yes);
+        EXPECT_TRUE(web::SolicitarDadosLink(kJanela, {}));
+        EXPECT_EQ(r.textos(), (QStringList{r.caixas().front().texto,
+                                           u8("Atenção!!!\n\nForam encontradas divergências no processo: \n-\n\n"
+                                              "Operação cancelada!")}));
+    }
+    EXPECT_TRUE(servidor.pedidos.isEmpty());
+    // A base address that is neither https nor loopback is refused before any request.
+    ajuste(4, "123");
+    ajuste(5, "B");
+    web::DefineConfigPortal({"http://portal.example.com", false});
+    caixa::Roteiro r;
+    QString res;
+    EXPECT_FALSE(web::BuscaSolicitacoesLink(kJanela, res));
+    EXPECT_TRUE(res.startsWith("2"));
+    EXPECT_TRUE(servidor.pedidos.isEmpty());
+}
+
+TEST_F(SolicitacoesLink, TheButtonsBoxesAskClearReportAndRefill)
+{
+    servidor.responde(200, doc(arquivo(1) + sols({sol(1, 0)})));
+    QStringList passos;
+    web::TelaSolicitarDados tela{[&] { passos << "limpa"; }, [&](const QString &s) { passos << "status:" + s; },
+                                 [&] { passos << "recarrega"; }};
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        EXPECT_FALSE(web::SolicitarDadosLink(kJanela, tela));
+        EXPECT_TRUE(passos.isEmpty());
+        EXPECT_EQ(r.caixas().front().titulo, "Controle de Dados");
+        EXPECT_EQ(r.caixas().front().estilo, caixa::SimNao);
+    }
+    caixa::Roteiro r;
+    r.responde(caixa::Yes);
+    EXPECT_TRUE(web::SolicitarDadosLink(kJanela, tela));
+    EXPECT_EQ(passos, (QStringList{"limpa", "status:Buscando dados no Autoatendimento...", "recarrega", "status:"}));
+    ASSERT_EQ(r.quantas(), 2);
+    EXPECT_EQ(r.caixas()[1].texto, u8("Dados importados com sucesso!\n\n") + resumo(1).mid(1).trimmed());
+    EXPECT_EQ(r.caixas()[1].estilo, caixa::Informacao);
+    r.limpa();
+    passos.clear();
+    r.responde(caixa::Yes);
+    servidor.responde(200, "");
+    web::SolicitarDadosLink(kJanela, tela);
+    EXPECT_EQ(r.caixas()[1].texto, u8("Informação!!!\n\n-Nenhum registro a ser processado"));
+}
+
+TEST_F(SolicitacoesLink, PhoneAndEmailChangesRewriteTheCustomerWithTheExactAudit)
+{
+    usuario(1, {{"telefone_celular", "3188887777"}, {"telefone_celular_prop", "3100000000"}});
+    usuario(2, {{"Email", " velho@x.com "}, {"Email_Prop", "prop@x.com"}});
+    caixa::Roteiro r;
+    QString res;
+    ASSERT_TRUE(busca(res, doc(arquivo(5) + sols({sol(1, 3, "x#U(31) 9999-0000#PEDIDO PELO SITE#"),
+                                                   sol(1, 3, "#P(31) 7777-1111#DONO#"),
+                                                   sol(2, 4, "#U novo@x.com #pelo site#"),
+                                                   sol(2, 4, "#P  dono@x.com  #"),
+                                                   sol(3, 3, "#U1234#sem cliente#"), sol(1, 3, "sem valor")}))));
+    const db::Row u1 = contas().query("SELECT * FROM Usuario WHERE cod_ligacao = 1").front();
+    EXPECT_EQ(u1.text("telefone_celular"), "3199990000");
+    EXPECT_EQ(u1.text("telefone_celular_prop"), "3177771111");
+    const db::Row u2 = contas().query("SELECT * FROM Usuario WHERE cod_ligacao = 2").front();
+    EXPECT_EQ(u2.text("Email"), " novo@x.com ");
+    EXPECT_EQ(u2.text("Email_Prop"), "dono@x.com");
+    const QString arq = "\r\n-ARQUIVO: REQLINK000122024|" + kJanela;
+    EXPECT_EQ(auditorias(),
+              (QStringList{u8("1|444|ALT CADASTRAL DE TELEFONE DO USUÁRIO PARA [(31) 9999-0000]\r\nPEDIDO PELO SITE "
+                              "(ANT.: 3188887777)") + arq,
+                           u8("1|444|ALT CADASTRAL DE TELEFONE DO PROPRIETÁRIO PARA [(31) 7777-1111]\r\nDONO (ANT.: "
+                              "3100000000)") + arq,
+                           u8("2|444|ALT CADASTRAL DE E-MAIL DO USUÁRIO PARA [ NOVO@X.COM ]\r\nPELO SITE (ANT.: "
+                              "VELHO@X.COM)") + arq,
+                           u8("2|444|ALT CADASTRAL DE E-MAIL DO PROPRIETÁRIO PARA [  DONO@X.COM  ]\r\n (ANT.: "
+                              "PROP@X.COM)") + arq}));
+    EXPECT_EQ(contas().query("SELECT Data_operacao FROM auditoria ORDER BY Cod_Ligacao LIMIT 1").front().dateTime("Data_operacao"),
+              QDateTime(QDate(2024, 3, 10), QTime(9, 15)));
+    EXPECT_EQ(arquivos(), QStringList{"B:0"});
+}
+
+TEST_F(SolicitacoesLink, CertificationsAndAccessesAreAuditedWithTheFile)
+{
+    caixa::Roteiro r;
+    QString res;
+    ASSERT_TRUE(busca(res, doc(arquivo(3) + certs({cert(4), cert(5, "certidao"), cert(6, "OUTRA")}) + acessos(7))));
+    EXPECT_EQ(res, resumo(0, 3, 1));
+    const QString corpo = u8(" * SEGUNDA VIA\r\n * CHAVE GERADA: K123\r\n * IP: 10.0.0.1\r\n * ARQUIVO: REQLINK000122024|") + kJanela;
+    EXPECT_EQ(auditorias(), (QStringList{"4|442|" + corpo, "5|443|" + corpo,
+                                         "7|445| * CONSULTA\r\n * ARQUIVO: REQLINK000122024|" + kJanela}));
+    EXPECT_EQ(arquivos(), QStringList{"B:0"});
+}
+
+TEST_F(SolicitacoesLink, ConcludedRequestsDrawDistinctNumbersOnTwoConnectionsWithTheirCheckDigit)
+{
+    usuario(55);
+    caixa::Roteiro r;
+    QString res;
+    ASSERT_TRUE(busca(res, doc(arquivo(1) + sols({sol(55, 997)}))));
+    // Closed month 202005: first day plus 35 days falls in June.
+    const db::Row q = req().query("SELECT * FROM Requerimento").front();
+    EXPECT_EQ(q.integer("num_requerimento"), 101);
+    EXPECT_EQ(q.text("data_ref_requerimento"), "202006");
+    EXPECT_EQ(q.integer("dv_requerimento"), Calcula_DVRequerimento(101, "202006"));
+    EXPECT_EQ(q.integer("tipo_requerimento"), 997);
+    EXPECT_EQ(q.integer("situacao"), 6);
+    EXPECT_EQ(q.integer("cod_ligacao"), 55);
+    EXPECT_EQ(q.integer("parcelas"), 1);
+    EXPECT_EQ(q.text("ArqGeradoContasConsumo"), "N");
+    EXPECT_EQ(arquivos(), QStringList{"B:0"});
+
+    auto outra = outraConexao("REQUERIM", "CONTAS");
+    QString a, b;
+    {
+        db::Transaction t(*outra);
+        a = web::GravaRequerimentoConcluido(*outra, 56, "202006");
+        t.commit();
+    }
+    {
+        db::Transaction t(req());
+        b = web::GravaRequerimentoConcluido(req(), 57, "202006");
+        t.commit();
+    }
+    EXPECT_EQ(a, "202006000102");
+    EXPECT_EQ(b, "202006000103");
+    // A number already taken refuses the request and leaves the counter.
+    req().exec("UPDATE UltNum_requerimento SET Num_requerimento = 101");
+    db::Transaction t(req());
+    EXPECT_THROW(web::GravaRequerimentoConcluido(req(), 58, "202006"), std::runtime_error);
+}
+
+TEST_F(SolicitacoesLink, AFailureMidDocumentLeavesOnlyTheCancelledFileWithTheWholeDocument)
+{
+    usuario(1, {{"telefone_celular", "3188887777"}});
+    usuario(55);
+    const QByteArray corpo = doc(arquivo(4) + sols({sol(1, 0, "O'Brien \"x\""), sol(1, 3, "#U9999-0000#X#"),
+                                                     sol(55, 997), sol(2, 10, "sem barra")}) + acessos(1));
+    caixa::Roteiro r;
+    r.responde(caixa::Retry).responde(caixa::Cancel);
+    QString res;
+    EXPECT_FALSE(busca(res, corpo));
+    EXPECT_TRUE(res.startsWith(u8("2Os dados recebidos não foram gravados")));
+    ASSERT_EQ(r.quantas(), 2); // the retry failed again
+    EXPECT_TRUE(r.ultima().texto.contains("\"|\""));
+    EXPECT_EQ(arquivos(), QStringList{"C:0"});
+    EXPECT_EQ(req().scalar("SELECT Arquivo FROM ReqLink_Arquivos").toString(), QString::fromUtf8(corpo));
+    EXPECT_EQ(contas().scalar("SELECT telefone_celular FROM Usuario WHERE cod_ligacao = 1").toString(), "3188887777");
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento").toInt(), 0);
+    EXPECT_EQ(req().scalar("SELECT Num_requerimento FROM UltNum_requerimento").toInt(), 100);
+    EXPECT_TRUE(auditorias().isEmpty());
+}
+
+TEST_F(SolicitacoesLink, UploadsReachTheSupportProgramOnceEachWithoutThePasswordOnItsCommandLine)
+{
+    caixa::Roteiro r;
+    QString res;
+    ASSERT_TRUE(busca(res, doc(arquivo(2) + uploads({31, 31, 32}))));
+    EXPECT_EQ(res, resumo(0, 0, 0, 3));
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" / ").toStdString();
+    EXPECT_EQ(arquivos(), QStringList{"B:0"});
+    const QStringList c = chamadas();
+    ASSERT_EQ(c.size(), 1);
+    const QStringList a = c.front().split('|');
+    ASSERT_EQ(a.size(), 13);
+    EXPECT_EQ(a[3], "");  // the password slot
+    EXPECT_FALSE(c.front().contains(estado().SenhaBD));
+    EXPECT_EQ(a[9], "9");
+    EXPECT_TRUE(a[10].startsWith(anexos + "+TEMPORARIOREQ_"));
+    EXPECT_EQ(a[11], "bd=sim");
+    EXPECT_EQ(a[12], "linhas=31,32,");
+    // The work table is gone.
+    EXPECT_FALSE(req().tableExists(a[10].section('+', 1)));
+
+    // A failing program is told; the table is dropped all the same.
+    escreve("saida.txt", "1");
+    caixa::Roteiro r2;
+    ASSERT_TRUE(busca(res, doc(arquivo(2) + uploads({33}))));
+    EXPECT_EQ(r2.textos(), QStringList{u8("Não foi possível fazer o download dos arquivos anexos às solicitações!")});
+    EXPECT_FALSE(req().tableExists(chamadas().last().split('|')[10].section('+', 1)));
+
+    // Without a folder the program is not run.
+    ajuste(6, "");
+    caixa::Roteiro r3;
+    ASSERT_TRUE(busca(res, doc(arquivo(2) + uploads({34}))));
+    EXPECT_EQ(r3.textos(), (QStringList{u8("Não foi encontrado nenhuma pasta configurada para salvar os arquivos "
+                                           "anexos. Verifique!"),
+                                        u8("Não foi possível fazer o download dos arquivos anexos às solicitações!")}));
+    EXPECT_EQ(chamadas().size(), 2);
+}
+
+TEST_F(SolicitacoesLink, ASecondDownloadOfTheDayReplacesTheCopyFile)
+{
+    ajuste(10, "S");
+    caixa::Roteiro r;
+    QString res;
+    const QByteArray primeiro = doc(arquivo(1) + sols({sol(1, 0, "primeiro")}));
+    const QByteArray segundo = doc(arquivo(1) + sols({sol(1, 0, "segundo")}));
+    ASSERT_TRUE(busca(res, primeiro));
+    const QString copia = web::ArquivoCopiaReqLink(12);
+    EXPECT_EQ(QFileInfo(copia).fileName(), "REQLINK_0012-" + QDate::currentDate().toString("dd-MM-yyyy") + ".xml");
+    ASSERT_TRUE(busca(res, segundo));
+    QFile f(copia);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), segundo);
+    EXPECT_EQ(arquivos(), (QStringList{"A:1", "A:1"}));
+}
