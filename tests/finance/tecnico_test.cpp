@@ -1,0 +1,255 @@
+#include "common/regras_test.h"
+#include "finance/reports/tecnico.h"
+
+#include <QStringList>
+#include <functional>
+
+using namespace rqtest;
+
+namespace rq::tecnico {
+namespace {
+
+const QString kMes = "202405";
+
+class Tecnico : public RegrasTeste {
+protected:
+    // Switches: emite_os, Informa_Contas_e_Consumo, emite_Conta.
+    void tipo(int cod, const char *descr, int kind, const char *os = "S", const char *inf = "N",
+              const char *conta = "N", const char *tempo = "D005")
+    {
+        insere(req(), "TIPO_REQUERIMENTO",
+               {{"Cod_requerimento", cod}, {"Descricao", descr}, {"tipo", kind}, {"situacao", "A"},
+                {"emite_os", os}, {"Informa_Contas_e_Consumo", inf}, {"emite_Conta", conta},
+                {"TempoExecucao", tempo}});
+    }
+    void pedido(int num, const char *ref, int situacao, int cod)
+    {
+        insere(req(), "REQUERIMENTO",
+               {{"num_requerimento", num}, {"data_ref_requerimento", ref}, {"situacao", situacao},
+                {"tipo_requerimento", cod}});
+    }
+    int nOs = 0;
+    int os(int num, const char *ref, const char *situacao, const QString &natureza = "SERVICO")
+    {
+        insere(req(), "OS",
+               {{"num_os", ++nOs}, {"ano_os", 2024}, {"num_requerimento", num}, {"data_ref_requerimento", ref},
+                {"situacao", situacao}, {"natureza", natureza}});
+        return nOs;
+    }
+    void classif(int numOs, int cod, const char *descr)
+    {
+        if (req().scalar("SELECT COUNT(*) FROM OS_CadClassif WHERE cod_classif = ?", {cod}).toInt() == 0)
+            insere(req(), "OS_CadClassif", {{"cod_classif", cod}, {"descricao", descr}});
+        insere(req(), "OS_Classif", {{"cod_classif", cod}, {"num_os", numOs}, {"ano_os", 2024}});
+    }
+    void altcad(int num, const char *ref, int item)
+    {
+        insere(req(), "Requerimento_AltCad",
+               {{"Tipo_AltCad", item}, {"num_requerimento", num}, {"data_ref_requerimento", ref}});
+    }
+    void ligacao(int cod, const char *descr, const char *agua)
+    {
+        insere(req(), "TIPO_LIGACAO", {{"cod_tipo_ligacao", cod}, {"descricao", descr}, {"Tipo", agua},
+                                       {"Situacao", "A"}});
+    }
+    void pedidoLigacao(int num, const char *ref, int cod)
+    {
+        insere(req(), "PEDIDO_LIGACAO_tipo",
+               {{"num_requerimento", num}, {"data_ref_requerimento", ref}, {"cod_tipo_ligacao", cod}});
+    }
+    Matriz conta(bool altCad = true, bool pedLig = false, bool finalizados = true)
+    {
+        Opcoes o;
+        o.mesChave = kMes;
+        o.desmembrarAltCad = altCad;
+        o.desmembrarPedLig = pedLig;
+        o.exibirFinalizados = finalizados;
+        return Conta(req(), o);
+    }
+    // "key|label|nine counters" per row, in creation order.
+    static QStringList linhas(const Matriz &m)
+    {
+        QStringList out;
+        for (const Linha &l : m.linhas()) {
+            QStringList v;
+            for (qint64 x : l.v)
+                v << QString::number(x);
+            out << l.chave + "|" + l.rotulo + "|" + v.join(' ');
+        }
+        return out;
+    }
+};
+
+TEST_F(Tecnico, EachRequestIsCountedInTheColumnsOfItsStateAndSwitches)
+{
+    const QString orc = QString::fromUtf8("ORÇAMENTO: TROCA");
+    const std::vector<std::pair<const char *, std::function<QStringList()>>> casos{
+        {"concluded in the month: concluded and registered only",
+         [&] {
+             tipo(1, "CORTE", 2);
+             pedido(1, "202405", 6, 1);
+             return QStringList{"001CORTE| |1 0 1 0 0 0 0 0 0"};
+         }},
+        {"cancelled in the month with a budget order in state 3",
+         [&] {
+             tipo(1, "CORTE", 2);
+             pedido(1, "202405", 7, 1);
+             os(1, "202405", "3", orc);
+             return QStringList{"001CORTE| |0 1 0 0 0 0 0 0 0",
+                                QString::fromUtf8("001CORTE  .ORÇAMENTO|ORÇAMENTO|0 1 1 0 0 1 0 0 0")};
+         }},
+        {"state 0 of a type with work orders before the month is nowhere, its rows passed over",
+         [&] {
+             tipo(1, "CORTE", 2);
+             pedido(1, "202404", 0, 1);
+             classif(os(1, "202404", "1"), 5, "EXECUTADO");
+             pedido(2, "202405", 4, 1);
+             classif(os(2, "202405", "1"), 5, "EXECUTADO");
+             return QStringList{"001CORTE| |0 0 1 0 0 1 0 0 0", "001CORTE05|EXECUTADO|0 0 1 0 0 1 0 0 0"};
+         }},
+        {"no switches, state 0 before the month: attended",
+         [&] {
+             tipo(1, "AVISO", 2, "N");
+             pedido(1, "202403", 0, 1);
+             return QStringList{"001AVISO| |0 0 0 1 0 0 0 0 0"};
+         }},
+        {"state 3 with a work order closed not executed",
+         [&] {
+             tipo(1, "CORTE", 2);
+             pedido(1, "202403", 3, 1);
+             os(1, "202403", "4");
+             return QStringList{"001CORTE| |0 0 0 0 0 0 0 1 0"};
+         }},
+        {"state 3 in the month, open order",
+         [&] {
+             tipo(1, "CORTE", 2);
+             pedido(1, "202405", 3, 1);
+             return QStringList{"001CORTE| |0 0 1 0 0 0 1 0 0"};
+         }},
+        {"state 91 before the month: attended on the main row only",
+         [&] {
+             tipo(1, "CORTE", 2);
+             pedido(1, "202403", 91, 1);
+             classif(os(1, "202403", "1"), 7, "FEITO");
+             return QStringList{"001CORTE| |0 0 0 1 0 0 0 0 0", "001CORTE07|FEITO|0 0 0 0 0 0 0 0 0"};
+         }},
+        {"waiting for payment; registration items with unknown item 35",
+         [&] {
+             tipo(1, "TROCA NOME", 0);
+             pedido(1, "202405", 1, 1);
+             altcad(1, "202405", 1);
+             altcad(1, "202405", 35);
+             return QStringList{"001TROCA NOME| |0 0 1 0 0 0 0 0 1",
+                                "001TROCA NOMEAltCad01|ALT. NOME|0 0 1 0 0 0 0 0 1",
+                                "001TROCA NOMEAltCad35||0 0 1 0 0 0 0 0 1"};
+         }},
+        {"informs accounts: only state 5 is attended; bill: only state 2",
+         [&] {
+             tipo(1, "CONSUMO", 2, "N", "S");
+             tipo(2, "SEGUNDA VIA", 2, "N", "N", "S");
+             pedido(1, "202403", 5, 1);
+             pedido(2, "202403", 2, 1);
+             pedido(3, "202405", 2, 2);
+             pedido(4, "202405", 5, 2);
+             return QStringList{"001CONSUMO| |0 0 0 1 0 0 0 0 0", "002SEGUNDA VIA| |0 0 2 0 0 1 0 0 0"};
+         }},
+        {"two budget orders raise one row twice; an inspection has its own",
+         [&] {
+             tipo(1, "LIGACAO", 2);
+             pedido(1, "202405", 4, 1);
+             os(1, "202405", "0", orc);
+             os(1, "202405", "0", orc);
+             os(1, "202405", "5", "VISTORIA PREVIA");
+             return QStringList{"001LIGACAO| |0 0 1 0 0 1 0 0 0",
+                                QString::fromUtf8("001LIGACAO  .ORÇAMENTO|ORÇAMENTO|0 0 2 0 0 0 2 0 0"),
+                                "001LIGACAO  .VISTORIA|VISTORIA|0 0 1 0 0 1 0 0 0"};
+         }},
+        {"a smaller number with a later month stops the walk",
+         [&] {
+             tipo(1, "CORTE", 2);
+             pedido(5, "202404", 4, 1);
+             classif(os(1, "202405", "1"), 3, "OUTRO"); // request 1 of 202405, not counted
+             classif(os(5, "202404", "1"), 4, "EXECUTADO");
+             return QStringList{"001CORTE| |0 0 0 1 0 0 0 0 0"};
+         }},
+    };
+    for (const auto &[nome, prepara] : casos) {
+        SCOPED_TRACE(nome);
+        for (const char *t : {"REQUERIMENTO", "TIPO_REQUERIMENTO", "OS", "OS_Classif", "OS_CadClassif",
+                              "Requerimento_AltCad"})
+            req().exec(QString("DELETE FROM ") + t);
+        const QStringList esperado = prepara();
+        EXPECT_EQ(linhas(conta()), esperado);
+    }
+}
+
+TEST_F(Tecnico, AConnectionRequestIsCountedOncePerActiveConnectionTypeWithItsSubRowsUnderTheFirst)
+{
+    tipo(1, "PEDIDO", 1);
+    ligacao(1, "AGUA 3/4", "A");
+    ligacao(2, "ESGOTO 100", "E");
+    ligacao(3, "INATIVA", "A");
+    req().exec("UPDATE TIPO_LIGACAO SET Situacao = 'I' WHERE cod_tipo_ligacao = 3");
+    pedido(1, "202405", 4, 1);
+    pedidoLigacao(1, "202405", 1);
+    pedidoLigacao(1, "202405", 2);
+    pedidoLigacao(1, "202405", 3);
+    classif(os(1, "202405", "1"), 5, "EXECUTADO");
+    pedido(2, "202405", 4, 1); // no active connection type: not counted
+    pedidoLigacao(2, "202405", 3);
+
+    EXPECT_EQ(linhas(conta()), (QStringList{QString::fromUtf8("001LIGAÇÃO DE ÁGUA| |0 0 1 0 0 1 0 0 0"),
+                                            QString::fromUtf8("001LIGAÇÃO DE ÁGUA05|EXECUTADO|0 0 1 0 0 1 0 0 0"),
+                                            QString::fromUtf8("001LIGAÇÃO DE ESGOTO| |0 0 1 0 0 1 0 0 0")}));
+    EXPECT_EQ(linhas(conta(true, true)),
+              (QStringList{"001AGUA 3/4| |0 0 1 0 0 1 0 0 0", "001AGUA 3/405|EXECUTADO|0 0 1 0 0 1 0 0 0",
+                           "001ESGOTO 100| |0 0 1 0 0 1 0 0 0"}));
+}
+
+TEST_F(Tecnico, WithoutTheFinishedTotalsConcludedAndCancelledRequestsAreNotRead)
+{
+    tipo(1, "CORTE", 2);
+    pedido(1, "202405", 6, 1);
+    pedido(2, "202405", 7, 1);
+    pedido(3, "202405", 4, 1);
+    EXPECT_EQ(linhas(conta(true, false, false)), QStringList{"001CORTE| |0 0 1 0 0 1 0 0 0"});
+    EXPECT_EQ(linhas(conta(true, false, true)), QStringList{"001CORTE| |1 1 2 0 0 1 0 0 0"});
+}
+
+TEST_F(Tecnico, RowsKeepCreationNumbersAndTheirKeysWhole)
+{
+    Matriz m;
+    const QString longa = QString("001") + QString(60, 'X');
+    m.acha(longa, "g", " ").v[0] = 1;
+    m.acha("002B", "g", " ");
+    ++m.acha(longa, "g", " ").v[0];
+    ASSERT_EQ(m.linhas().size(), 2);
+    EXPECT_EQ(m.linhas()[0].indice, "0000000001");
+    EXPECT_EQ(m.linhas()[0].chave, longa);
+    EXPECT_EQ(m.linhas()[0].v[0], 2);
+    EXPECT_EQ(m.linhas()[1].indice, "0000000002");
+}
+
+TEST_F(Tecnico, AWorkOrderFinishedExactlyAtTheDeadlineIsLate)
+{
+    const QDateTime pedidoEm(QDate(2024, 5, 1), QTime(10, 0));
+    struct {
+        QDateTime termino;
+        const char *tempo, *emiteOs;
+        bool noPrazo;
+    } casos[] = {
+        {QDateTime(QDate(2024, 5, 6), QTime(9, 59)), "D005", "S", true},
+        {QDateTime(QDate(2024, 5, 6), QTime(10, 0)), "D005", "S", false},
+        {QDateTime(QDate(2024, 5, 6), QTime(10, 1)), "D005", "S", false},
+        {QDateTime(QDate(2024, 5, 2), QTime(9, 0)), "H024", "S", true},
+        {QDateTime(QDate(2024, 5, 2), QTime(11, 0)), "H024", "S", false},
+        {QDateTime(QDate(2024, 6, 30), QTime(11, 0)), "D001", "N", true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE((c.termino.toString() + c.tempo).toStdString());
+        EXPECT_EQ(NoPrazo(pedidoEm, c.termino, c.tempo, c.emiteOs), c.noPrazo);
+    }
+}
+
+} // namespace
+} // namespace rq::tecnico
