@@ -1,4 +1,5 @@
 #include "common/regras_test.h"
+#include "common/trabalho.h"
 #include "finance/reports/tecnico.h"
 
 #include <QStringList>
@@ -249,6 +250,88 @@ TEST_F(Tecnico, AWorkOrderFinishedExactlyAtTheDeadlineIsLate)
         SCOPED_TRACE((c.termino.toString() + c.tempo).toStdString());
         EXPECT_EQ(NoPrazo(pedidoEm, c.termino, c.tempo, c.emiteOs), c.noPrazo);
     }
+}
+
+TEST_F(Tecnico, TheWorkTableGetsTheRowsTheDeadlineFiguresPerTypeAndTheChartRows)
+{
+    tipo(1, "CORTE", 2, "S", "N", "N", "D005");
+    tipo(2, "TROCA NOME", 0, "N");
+    const auto pedidoEm = [&](int num, int tipoReq, int situacao, const QDateTime &em) {
+        pedido(num, "202405", situacao, tipoReq);
+        req().exec("UPDATE REQUERIMENTO SET data_requerimento = ? WHERE num_requerimento = ?", {em, num});
+    };
+    const QDateTime dia1(QDate(2024, 5, 1), QTime(10, 0));
+    pedidoEm(1, 1, 4, dia1);
+    pedidoEm(2, 1, 4, dia1);
+    pedidoEm(3, 1, 3, dia1);
+    const auto termina = [&](int numOs, const QDateTime &fim) {
+        req().exec("UPDATE OS SET data_os_termino = ? WHERE num_os = ?", {fim, numOs});
+    };
+    termina(os(1, "202405", "5"), QDateTime(QDate(2024, 5, 6), QTime(9, 59)));
+    termina(os(2, "202405", "5"), QDateTime(QDate(2024, 5, 6), QTime(10, 0)));
+    os(3, "202405", "0"); // open: not measured
+    for (int n = 10; n < 13; ++n)
+        pedidoEm(n, 2, 4, dia1); // no work order: attended count becomes on time
+    pedido(20, "202404", 0, 1);   // before the month: no figures from it
+
+    const Matriz m = conta();
+    ASSERT_TRUE(LinhaExcedente(m).isEmpty());
+    const QString tabela = Trata_TabelaTemp(false, true, "");
+    ASSERT_FALSE(tabela.isEmpty());
+    GravaTrabalho(req(), tabela, req(), m, kMes);
+
+    QStringList detalhe;
+    for (const db::Row &r : req().query("SELECT * FROM " + req().tableName({}, tabela) +
+                                        " WHERE valor01 = 0 ORDER BY Indice"))
+        detalhe << r.text("campo01") + "|" + r.text("campo02") + "|" + QString::number(r.integer("valor04")) + " " +
+                       QString::number(r.integer("valor05")) + "|" + QString::number(r.integer("valor08")) + " " +
+                       QString::number(r.integer("valor11"));
+    EXPECT_EQ(detalhe, (QStringList{"001CORTE|Requerimentos Diversos|1 1|3 2",
+                                    QString::fromUtf8("002TROCA NOME|Alteração Cadastral|3 0|3 3")}));
+
+    QStringList grafico;
+    for (const db::Row &r : req().query("SELECT * FROM " + req().tableName({}, tabela) + " WHERE valor01 = 1"))
+        grafico << r.text("Indice") + "|" + r.text("campo04") + r.text("campo07") + r.text("campo10") + "|" +
+                       QString::number(r.integer("valor16") + r.integer("valor19") + r.integer("valor23"));
+    const QStringList esperado{"100000|Solicitado|3", "100001|Executado|3", "100008||0", "100009||0",
+                               "100002||0", "100003||0", "100010||0", "100011||0", "100004||0", "100005||0",
+                               "100012| Executado no prazo|0", "100013| Executado fora do prazo|0",
+                               "100006|Solicitado|3", "100007|Executado|2", "100014|  Executado no prazo|1",
+                               "100015|  Executado fora do prazo|1"};
+    QStringList ordem;
+    for (const QString &g : grafico)
+        ordem << g.section('|', 0, 0);
+    QStringList esperadaOrdem;
+    for (const LinhaGrafico &g : LinhasGrafico())
+        esperadaOrdem << g.indice;
+    EXPECT_EQ(esperadaOrdem, (QStringList{"100000", "100001", "100008", "100009", "100002", "100003", "100010",
+                                          "100011", "100004", "100005", "100012", "100013", "100006", "100007",
+                                          "100014", "100015"}));
+    grafico.sort();
+    QStringList esperadoOrdenado = esperado;
+    esperadoOrdenado.sort();
+    EXPECT_EQ(grafico, esperadoOrdenado);
+    EXPECT_EQ(SomaValor_Temporario(req(), tabela, "valor08", "OS à Revelia"), 0);
+    Trata_TabelaTemp(false, false, tabela);
+}
+
+TEST_F(Tecnico, AKeyLongerThanTheColumnIsCutAndACountAboveASmallIntegerNamesItsRow)
+{
+    Matriz m;
+    const QString longa = QString("001") + QString(60, 'X');
+    m.acha(longa, Grupo(2), " ").v[0] = 40000;
+    EXPECT_TRUE(LinhaExcedente(m).isEmpty());
+    m.acha("002B", Grupo(2), " ").v[5] = 32768;
+    EXPECT_EQ(LinhaExcedente(m), "002B");
+
+    Matriz cabe;
+    cabe.acha(longa, Grupo(2), " ");
+    const QString tabela = Trata_TabelaTemp(false, true, "");
+    GravaTrabalho(req(), tabela, req(), cabe, kMes);
+    EXPECT_EQ(req().scalar("SELECT campo01 FROM " + req().tableName({}, tabela) + " WHERE Indice = '0000000001'")
+                  .toString(),
+              longa.left(50));
+    Trata_TabelaTemp(false, false, tabela);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "finance/reports/tecnico.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace rq::tecnico {
@@ -340,6 +341,127 @@ const QVector<LinhaGrafico> &LinhasGrafico()
          "fprazo"},
     };
     return linhas;
+}
+
+} // namespace rq::tecnico
+
+namespace rq::tecnico {
+
+namespace {
+constexpr qint64 kMaiorSmallint = 32767;
+
+struct Prazos {
+    qint64 noPrazo = 0, foraDoPrazo = 0;
+};
+
+Prazos prazosDoTipo(db::Connection &trab, db::Connection &mes, int cod, const QString &mesChave)
+{
+    Prazos p;
+    const QString emiteOs =
+        mes.scalar("SELECT emite_os FROM " + tab(mes, "Tipo_Requerimento") + " WHERE cod_requerimento = ?", {cod})
+            .toString();
+    const QString tempo = trab.scalar("SELECT TempoExecucao FROM " + tab(trab, "Tipo_Requerimento") +
+                                          " WHERE cod_requerimento = ?",
+                                      {cod})
+                              .toString();
+    const db::Rows ordens = mes.query(
+        "SELECT os.data_os_termino, r.data_requerimento FROM " + tab(mes, "OS") + " os, " +
+            tab(mes, "Requerimento") +
+            " r WHERE os.num_requerimento = r.num_requerimento AND os.data_ref_requerimento = r.data_ref_requerimento"
+            " AND r.tipo_requerimento = ? AND r.data_ref_requerimento = ? AND os.situacao <> '7' AND os.situacao <> '0'",
+        {cod, mesChave});
+    for (const db::Row &o : ordens) {
+        if (NoPrazo(o.dateTime("data_requerimento"), o.dateTime("data_os_termino"), tempo, emiteOs))
+            ++p.noPrazo;
+        else
+            ++p.foraDoPrazo;
+    }
+    return p;
+}
+} // namespace
+
+QString LinhaExcedente(const Matriz &m)
+{
+    for (const Linha &l : m.linhas())
+        for (int i = 5; i < 9; ++i)
+            if (l.v[i] > kMaiorSmallint)
+                return l.chave;
+    return {};
+}
+
+qint64 SomaValor_Temporario(db::Connection &trab, const QString &tabela, const QString &coluna,
+                            const QString &grupo)
+{
+    const QVariant v = trab.scalar("SELECT SUM(" + coluna + ") AS vResult FROM " + trab.tableName({}, tabela) +
+                                       " WHERE campo02 = ? AND LTRIM(RTRIM(campo03)) = ''",
+                                   {grupo});
+    return v.isNull() ? 0 : qint64(v.toDouble());
+}
+
+void GravaTrabalho(db::Connection &trab, const QString &tabela, db::Connection &mes, const Matriz &m,
+                   const QString &mesChave)
+{
+    const QString t = trab.tableName({}, tabela);
+    const QString alteracao = Grupo(0);
+
+    // The first row of each type code, by group then key, gets the figures.
+    QVector<int> ordem(m.linhas().size());
+    for (int i = 0; i < ordem.size(); ++i)
+        ordem[i] = i;
+    std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
+        const Linha &x = m.linhas()[a], &y = m.linhas()[b];
+        if (x.grupo != y.grupo)
+            return x.grupo < y.grupo;
+        return x.chave.left(50) < y.chave.left(50);
+    });
+    QHash<int, Prazos> prazos;
+    QString ultimo;
+    for (int i : ordem) {
+        const QString cod = m.linhas()[i].chave.left(3);
+        if (cod == ultimo)
+            continue;
+        ultimo = cod;
+        prazos.insert(i, prazosDoTipo(trab, mes, cod.toInt(), mesChave));
+    }
+
+    db::Transaction tr(trab);
+    trab.exec("DELETE FROM " + t);
+    const QString insere = "INSERT INTO " + t +
+                           " (Indice, campo01, campo02, campo03, valor01, valor04, valor05, valor06, valor07,"
+                           " valor08, valor09, valor10, valor11, valor12, valor13, valor14)"
+                           " VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    for (int i = 0; i < m.linhas().size(); ++i) {
+        const Linha &l = m.linhas()[i];
+        Prazos p = prazos.value(i);
+        if (l.grupo == alteracao && p.noPrazo == 0 && p.foraDoPrazo == 0)
+            p.noPrazo = l.v[5];
+        db::Binds b{l.indice, l.chave.left(50), l.grupo, l.rotulo, p.noPrazo, p.foraDoPrazo};
+        for (qint64 v : l.v)
+            b << v;
+        trab.exec(insere, b);
+    }
+    for (const LinhaGrafico &g : LinhasGrafico()) {
+        const QString grupo = QString::fromUtf8(g.grupo);
+        const qint64 soma = SomaValor_Temporario(trab, tabela, g.soma, grupo);
+        QStringList campos, valores;
+        db::Binds b{QString::fromUtf8(g.indice)};
+        for (int c = 1; c <= 11; ++c) {
+            const QString nome = QString("campo%1").arg(c, 2, 10, QChar('0'));
+            campos << nome;
+            b << (nome == g.colRotulo ? QString::fromUtf8(g.rotulo)
+                  : nome == "campo11" ? QString::fromUtf8(g.campo11)
+                                      : QString(""));
+        }
+        for (int v = 16; v <= 23; ++v) {
+            const QString nome = QString("valor%1").arg(v);
+            valores << nome;
+            b << (nome == g.colValor ? soma : qint64(0));
+        }
+        trab.exec("INSERT INTO " + t + " (Indice, " + campos.join(", ") + ", valor01, " + valores.join(", ") +
+                      ") VALUES (?" + QString(", ?").repeated(11) + ", 1" + QString(", ?").repeated(8) + ")",
+                  b);
+    }
+    tr.commit();
 }
 
 } // namespace rq::tecnico

@@ -82,3 +82,24 @@ struct LinhaGrafico {
 const QVector<LinhaGrafico> &LinhasGrafico();
 
 } // namespace rq::tecnico
+
+namespace rq::tecnico {
+
+// The key of the first row with a count that does not fit the work table's
+// small-integer columns, or "" when every row fits.
+QString LinhaExcedente(const Matriz &m);
+
+// Sum of a work-table column over the main rows (blank label) of a group;
+// 0 when there is none.
+qint64 SomaValor_Temporario(db::Connection &trab, const QString &tabela, const QString &coluna,
+                            const QString &grupo);
+
+// Empties the work table and writes, in one transaction on `trab` (the live
+// request database): the rows with the deadline figures on the first row of
+// each type code (work orders of the month read on `mes`, execution times
+// on `trab`), registration-change rows without figures taking their
+// attended-in-month count as on time, then the chart rows.
+void GravaTrabalho(db::Connection &trab, const QString &tabela, db::Connection &mes, const Matriz &m,
+                   const QString &mesChave);
+
+} // namespace rq::tecnico
