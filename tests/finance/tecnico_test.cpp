@@ -1,7 +1,12 @@
 #include "common/regras_test.h"
+#include "common/caixa.h"
 #include "common/trabalho.h"
+#include "common/estado/estado.h"
+#include "finance/reports/bases_relatorio.h"
+#include "schema/esquema.h"
 #include "finance/reports/tecnico.h"
 
+#include <QFile>
 #include <QStringList>
 #include <functional>
 
@@ -336,3 +341,80 @@ TEST_F(Tecnico, AKeyLongerThanTheColumnIsCutAndACountAboveASmallIntegerNamesItsR
 
 } // namespace
 } // namespace rq::tecnico
+
+namespace rq::relatorio {
+namespace {
+
+class BasesRelatorioTeste : public RegrasTeste {
+protected:
+    // A closing copy: a suite database of its own holding one request.
+    void copia(const QString &nome, bool requerimentos)
+    {
+        schema::apagaBanco(params, nome);
+        if (params.backend == db::Backend::PostgreSQL)
+            db::serverExec(params, {"CREATE SCHEMA " + params.pgSchema(nome)});
+        else
+            QFile(params.sqliteFile(nome)).open(QIODevice::WriteOnly);
+        db::Connection c(params, nome, {});
+        c.open();
+        c.exec("CREATE TABLE " + c.tableName({}, requerimentos ? "ctrl_temporarioreq" : "ControleTelas") +
+               " (BloqReg INT)");
+        if (requerimentos) {
+            c.exec("CREATE TABLE " + c.tableName({}, "REQUERIMENTO") + " (num_requerimento INT)");
+            c.exec("INSERT INTO " + c.tableName({}, "REQUERIMENTO") + " VALUES (77)");
+        }
+        criadas << nome;
+    }
+    void TearDown() override
+    {
+        for (const QString &n : criadas)
+            schema::apagaBanco(params, n);
+        RegrasTeste::TearDown();
+    }
+    QStringList criadas;
+    caixa::Roteiro roteiro;
+};
+
+TEST_F(BasesRelatorioTeste, ThePastMonthIsReadFromItsReadOnlyClosingCopiesAndTheCurrentOneLive)
+{
+    insere(req(), "REQUERIMENTO", {{"num_requerimento", 1}, {"data_ref_requerimento", "202406"}});
+    copia("cc052024", false);
+    copia("req052024", true);
+    Bases b;
+    ASSERT_TRUE(Abre_BasesRelatorio(true, "05/2024", "062024", b));
+    EXPECT_EQ(b.req->scalar("SELECT num_requerimento FROM " + b.req->tableName({}, "REQUERIMENTO")).toInt(), 77);
+    EXPECT_ANY_THROW(b.req->exec("INSERT INTO " + b.req->tableName({}, "REQUERIMENTO") + " VALUES (78)"));
+    EXPECT_FALSE(b.contas2);
+
+    ASSERT_TRUE(Abre_BasesRelatorio(true, "06/2024", "062024", b));
+    EXPECT_EQ(b.req->scalar("SELECT num_requerimento FROM " + b.req->tableName({}, "REQUERIMENTO")).toInt(), 1);
+    EXPECT_EQ(roteiro.quantas(), 0);
+
+    // The attendance report reads the live databases and the month's
+    // accounts copy when there is one, else the live accounts.
+    ASSERT_TRUE(Abre_BasesRelatorio(false, "05/2024", "062024", b));
+    EXPECT_EQ(b.contas2->ownDb(), "CC052024");
+    EXPECT_EQ(b.req->scalar("SELECT num_requerimento FROM " + b.req->tableName({}, "REQUERIMENTO")).toInt(), 1);
+    ASSERT_TRUE(Abre_BasesRelatorio(false, "04/2024", "062024", b));
+    EXPECT_EQ(b.contas2->ownDb(), estado().NomeBancodeDados_Contas.toUpper());
+    EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+TEST_F(BasesRelatorioTeste, AMissingCopyIsNamedAndNothingIsOpened)
+{
+    Bases b;
+    EXPECT_FALSE(Abre_BasesRelatorio(true, "04/2024", "062024", b));
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_EQ(roteiro.ultima().texto, QString::fromUtf8("Atenção...! Banco de Dados cc042024.mdf não encontrado.\r\n"
+                                                        "Entre em contato"));
+    EXPECT_FALSE(b.contas);
+
+    copia("cc042024", false);
+    EXPECT_FALSE(Abre_BasesRelatorio(true, "04/2024", "062024", b));
+    ASSERT_EQ(roteiro.quantas(), 2);
+    EXPECT_TRUE(roteiro.ultima().texto.contains(QString::fromUtf8("O banco de dados req042024 não foi localizado")));
+    EXPECT_FALSE(b.req);
+}
+
+} // namespace
+} // namespace rq::relatorio
