@@ -260,9 +260,10 @@ Matriz Conta(db::Connection &req, const Opcoes &o, bool *vazio)
         "SELECT os.num_requerimento, os.data_ref_requerimento, cc.descricao, oc.cod_classif AS cod_Classif FROM " +
         tab(req, "OS") + " os, " + tab(req, "OS_Classif") + " oc, " + tab(req, "OS_CadClassif") +
         " cc WHERE os.num_os = oc.num_os AND os.ano_os = oc.ano_os AND oc.cod_classif = cc.cod_classif"
-        " ORDER BY os.num_requerimento, os.data_ref_requerimento");
+        " ORDER BY os.num_requerimento NULLS FIRST, os.data_ref_requerimento NULLS FIRST");
     c.orcamento.linhas = req.query("SELECT num_requerimento, data_ref_requerimento, natureza, situacao FROM " +
-                                       tab(req, "OS") + " WHERE natureza LIKE ? OR natureza LIKE ?" + ordem,
+                                       tab(req, "OS") + " WHERE natureza LIKE ? OR natureza LIKE ?"
+                                       " ORDER BY num_requerimento NULLS FIRST, data_ref_requerimento NULLS FIRST",
                                    {QString::fromUtf8("ORÇAMENTO:%"), QString("VISTORIA%")});
 
     const QString sqlLigacoes = "SELECT tl.descricao, tl.Tipo FROM " + tab(req, "PEDIDO_LIGACAO_tipo") + " pl, " +
