@@ -1,28 +1,13 @@
 #pragma once
-// Questions put to the database server itself, each over a private
-// connection closed before the answer: does a suite database exist, is
-// another workstation connected, which suite databases are there.
+// Questions put to the database server itself: is another workstation
+// connected (the rest lives below the areas, which ask it too).
 
-#include "platform/db/banco.h"
-
-#include <QString>
-#include <QStringList>
+#include "common/bancos_servidor.h"
 
 namespace rq {
-
-// The database exists and is one of the suite's. With `mostraMensagem`
-// a missing database is reported in a box.
-bool Verifica_BancoDados(const QString &nome, bool mostraMensagem);
 
 // Another workstation is connected to one of the official databases. A
 // failure to ask says yes: during a closing it keeps the workstation out.
 bool Verifica_OutrasConexoes();
-
-// Names (upper case) of every suite database on the server of `p`.
-QStringList ListaBancosServidor(const db::Params &p);
-
-// Whether the suite database exists (the file or the schema), without
-// opening it.
-bool ExisteBancoServidor(const db::Params &p, const QString &nome);
 
 } // namespace rq

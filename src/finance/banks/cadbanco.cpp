@@ -129,7 +129,7 @@ QVector<ItemLista> Logradouros(db::Connection &contas)
     const db::Rows rows = contas.query(
         "SELECT l.cod_logradouro, l.nome_logradouro, l.tipo, b.nome_bairro FROM " + tabela(contas, "Logradouro") +
         " l JOIN " + tabela(contas, "Bairro") +
-        " b ON b.cod_bairro = l.cod_bairro WHERE l.cod_logradouro > 0 ORDER BY l.nome_logradouro, l.cod_logradouro");
+        " b ON b.cod_bairro = l.cod_bairro WHERE l.cod_logradouro > 0 ORDER BY l.nome_logradouro NULLS FIRST, l.cod_logradouro");
     for (const db::Row &r : rows) {
         const qint64 cod = r.integer("cod_logradouro");
         out.push_back({LinhaLogradouro(r.text("nome_logradouro"), r.text("tipo"), r.text("nome_bairro"), cod),
