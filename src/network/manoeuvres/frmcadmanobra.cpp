@@ -221,9 +221,9 @@ void FrmCadManobra::Carrega_ListasLocais()
         db::Connection &req = *estado().Conexao_Requerimento;
         areas.clear();
         registros.clear();
-        for (const db::Row &r : req.query("SELECT DISTINCT Area FROM Manobra ORDER BY Area"))
+        for (const db::Row &r : req.query("SELECT DISTINCT Area FROM Manobra ORDER BY Area NULLS FIRST"))
             areas << r.textAt(0).trimmed().toUpper();
-        for (const db::Row &r : req.query("SELECT DISTINCT Registro FROM Manobra ORDER BY Registro"))
+        for (const db::Row &r : req.query("SELECT DISTINCT Registro FROM Manobra ORDER BY Registro NULLS FIRST"))
             registros << r.textAt(0).trimmed().toUpper();
     });
     for (auto [c, itens] : {std::pair{cmbArea, areas}, std::pair{cmbRegistro, registros}}) {

@@ -93,7 +93,7 @@ ListasLocais CarregaLocais(db::Connection &contas, int tipoRotaLeit, const QStri
     if (restringe)
         onde = " WHERE cod_localidade IN (SELECT cod_localidade FROM localidade WHERE cod_municipio" +
                search::ListaIn(municipios, b) + ")";
-    const db::Rows bairros = contas.query("SELECT cod_bairro, nome_bairro FROM Bairro" + onde + " ORDER BY nome_bairro", b);
+    const db::Rows bairros = contas.query("SELECT cod_bairro, nome_bairro FROM Bairro" + onde + " ORDER BY nome_bairro NULLS FIRST", b);
     out.bairros.reserve(bairros.size());
     for (const db::Row &r : bairros) {
         const QString nome = r.textAt(1).trimmed();
@@ -108,7 +108,7 @@ ListasLocais CarregaLocais(db::Connection &contas, int tipoRotaLeit, const QStri
                "b.cod_localidade = loc.cod_localidade WHERE loc.cod_municipio" +
                search::ListaIn(municipios, b) + ")";
     const db::Rows ruas = contas.query(
-        "SELECT cod_logradouro, tipo, nome_logradouro FROM Logradouro" + onde + " ORDER BY nome_logradouro", b);
+        "SELECT cod_logradouro, tipo, nome_logradouro FROM Logradouro" + onde + " ORDER BY nome_logradouro NULLS FIRST", b);
     out.logradouros.reserve(ruas.size());
     for (const db::Row &r : ruas) {
         const QString nome = r.textAt(2).trimmed();
@@ -123,7 +123,7 @@ ListasLocais CarregaLocais(db::Connection &contas, int tipoRotaLeit, const QStri
     if (restringe)
         onde = " WHERE cod_municipio" + search::ListaIn(municipios, b);
     const db::Rows rotas = contas.query("SELECT quadrante_zona, sub_quadrante_rota, setor, quadra FROM Rota_Leitura" +
-                                            onde + " ORDER BY quadrante_zona, sub_quadrante_rota, setor, quadra",
+                                            onde + " ORDER BY quadrante_zona, sub_quadrante_rota, setor NULLS FIRST, quadra NULLS FIRST",
                                         b);
     QVector<RotaLida> lidas;
     lidas.reserve(rotas.size());

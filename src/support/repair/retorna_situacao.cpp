@@ -134,7 +134,7 @@ int PreencheLogTransf(db::Connection &req, const QString &tabela, const ChaveReq
 {
     const db::Rows r = req.query("SELECT Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, Cod_ligacao, "
                                  "Data_transf, Posicao FROM " +
-                                     tabReq(req, "LogTransfDados") + kChave + " ORDER BY Data_transf, Indice",
+                                     tabReq(req, "LogTransfDados") + kChave + " ORDER BY Data_transf NULLS FIRST, Indice",
                                  {k.num, k.ref});
     db::Transaction t(req);
     req.exec("DELETE FROM " + tabela);
