@@ -128,6 +128,10 @@ struct Estado {
     QDate ParamControle197_Data;
     qint64 ParamControle197_Valor = 0; // ten-thousandths
 
+    // The tariff bands' calculation memo: lines joined by CR LF, grown by the
+    // pricing routines until the caller clears it.
+    QString vMemoriaCalculo;
+
     // The monitoring panel's send to a field collector.
     EnvioColetor Coletor;
 
