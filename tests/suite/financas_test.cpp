@@ -13,8 +13,10 @@
 
 #include <QLocale>
 #include <gtest/gtest.h>
+#include "support/local_brasil.h"
 
 using namespace suite;
+using rqtest::LocalBrasil;
 using db::Dinheiro;
 
 namespace {
@@ -22,15 +24,6 @@ namespace {
 Dinheiro R(const char *t) { return Dinheiro::deTexto(QString::fromUtf8(t)); }
 QDateTime dia(int d, int m, int a, int h = 0) { return QDateTime(QDate(a, m, d), QTime(h, 0)); }
 
-// Memo lines and numbers as the utility's workstations write them.
-class LocalBrasil {
-public:
-    LocalBrasil() : antes_(QLocale()) { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
-    ~LocalBrasil() { QLocale::setDefault(antes_); }
-
-private:
-    QLocale antes_;
-};
 
 } // namespace
 
