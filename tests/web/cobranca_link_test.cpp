@@ -342,6 +342,33 @@ TEST_F(CobrancaLink, FinishingADealMarksTheTickedRowOnlyOnYes)
     EXPECT_FALSE(f.frm_ObsParcelamento->isVisibleTo(&f));
 }
 
+TEST_F(CobrancaLink, CancellingOnTheInstalmentAndBillingTabsClosesTheTickedRowsWithTheirReason)
+{
+    const qint32 arq = arquivo(3);
+    const qint32 p = solicitacao(arq, 123456, "P", nota, 30);
+    const qint32 fat = solicitacao(arq, 12345, "F", "00000300", 20);
+    const qint32 outra = solicitacao(arq, 123456, "F", "00000400", 10);
+    FrmLancamentoReqViaLink f;
+    caixa::Roteiro r;
+    abreParcelamento(f, arq);
+    f.GridParcelamento_Click(0, 0);
+    r.responde(caixa::Yes).respondeTexto("pedido em duplicidade");
+    f.cmdExcluirRegistros_Click();
+    EXPECT_EQ(situacao(p), "C");
+    abreFaturamento(f, arq);
+    ASSERT_EQ(f.gridArquivoFat->rowCount(), 2);
+    f.gridArquivoFat_Click(0, 0);
+    r.responde(caixa::Yes).respondeTexto("leitura errada");
+    f.cmdExcluirRegistros_Click();
+    EXPECT_EQ(situacao(fat), "C");
+    EXPECT_EQ(situacao(outra), "A");
+    EXPECT_EQ(f.gridArquivoFat->rowCount(), 0); // cleared after the cancellation
+    QStringList auditorias;
+    for (const db::Row &a : contas().query("SELECT Cod_Ligacao, Operacao, Auditoria FROM auditoria ORDER BY Auditoria"))
+        auditorias << a.text("Cod_Ligacao") + "|" + a.text("Operacao") + "|" + a.text("Auditoria");
+    EXPECT_EQ(auditorias, (QStringList{"12345|511|MOTIVO: LEITURA ERRADA", "123456|511|MOTIVO: PEDIDO EM DUPLICIDADE"}));
+}
+
 // ---- billing: consumption, last readings, month to bill ----
 
 class ConsumoLink : public CobrancaLink {

@@ -242,6 +242,8 @@ void FrmLancamentoReqViaLink::Limpa_Tela()
     Monta_Grids();
     gridArquivo->setRowCount(0);
     GridParcelamento->setRowCount(0);
+    // Its cells went with the set-up: no empty rows are left behind.
+    gridArquivoFat->setRowCount(0);
     Oculta_Linhas(gridArquivo);
     Oculta_Linhas(gridArquivoFat);
     habilitaBotoes(true);
