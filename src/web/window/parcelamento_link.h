@@ -27,7 +27,7 @@ inline constexpr const char *kRotuloParcelamento = "SOLICITAÇÃO DE PARCELAMENT
 struct PedidoParcelamento {
     db::Dinheiro entrada, valorParcela;
     int parcelas = 0;
-    QString referencias;         // part 3 as sent
+    QString referencias;         // the third field as sent
     QStringList mesesReferencia; // "mmyyyy" each
     QString email;
 };
