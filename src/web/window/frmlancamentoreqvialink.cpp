@@ -14,6 +14,7 @@
 #include "platform/db/reserva.h"
 #include "common/utf8.h"
 #include "web/download/solicitacoes_link.h"
+#include "web/window/cobranca_link.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,11 +22,13 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -112,9 +115,24 @@ FrmLancamentoReqViaLink::FrmLancamentoReqViaLink(QWidget *parent) : QWidget(pare
     auto *topo1 = new QHBoxLayout;
     topo1->addWidget(new QLabel("Arquivo:"));
     topo1->addWidget(cmbParcelamento, 1);
+    frm_ObsParcelamento = nomeado(new QGroupBox(" Parcelamento Requerido : "), "frm_ObsParcelamento");
+    txtObsParcelamento = nomeado(new QPlainTextEdit, "txtObsParcelamento");
+    txtObsParcelamento->setReadOnly(true);
+    cmd_fecharFrameParcelamento = botao("cmd_fecharFrameParcelamento", "X", "Fechar");
+    auto *lf = new QHBoxLayout(frm_ObsParcelamento);
+    lf->addWidget(txtObsParcelamento, 1);
+    lf->addWidget(cmd_fecharFrameParcelamento, 0, Qt::AlignTop);
+    frm_ObsParcelamento->hide();
+    Cmd_parcelamentoOK = botao("Cmd_parcelamentoOK", u("Baixar Requerimento de parcelamento como concluído."),
+                               u("Baixar Requerimento de parcelamento como concluído."));
     l1->addLayout(topo1);
     l1->addWidget(GridParcelamento, 1);
-    l1->addWidget(chkSelecionarTudoP);
+    l1->addWidget(frm_ObsParcelamento);
+    auto *base1 = new QHBoxLayout;
+    base1->addWidget(chkSelecionarTudoP);
+    base1->addStretch(1);
+    base1->addWidget(Cmd_parcelamentoOK);
+    l1->addLayout(base1);
 
     auto *aba2 = new QWidget;
     cmbArquivo2 = nomeado(new QComboBox, "cmbArquivo2");
@@ -125,9 +143,13 @@ FrmLancamentoReqViaLink::FrmLancamentoReqViaLink(QWidget *parent) : QWidget(pare
     auto *topo2 = new QHBoxLayout;
     topo2->addWidget(new QLabel("Arquivo:"));
     topo2->addWidget(cmbArquivo2, 1);
+    Label1_3 = nomeado(new QLabel(u("Últimas leituras:")), "Label1_3");
+    GridUltimasLeituras = nomeado(new QTableWidget, "GridUltimasLeituras");
     l2->addLayout(topo2);
-    l2->addWidget(gridArquivoFat, 1);
+    l2->addWidget(gridArquivoFat, 2);
     l2->addWidget(chkSelecionarTodosFat);
+    l2->addWidget(Label1_3);
+    l2->addWidget(GridUltimasLeituras, 1);
 
     SSTab->addTab(aba0, "Requerimentos");
     SSTab->addTab(aba1, "Parcelamento");
@@ -165,8 +187,20 @@ FrmLancamentoReqViaLink::FrmLancamentoReqViaLink(QWidget *parent) : QWidget(pare
     connect(cmdImprimir, &QPushButton::clicked, this, &FrmLancamentoReqViaLink::CmdImprimir_Click);
     connect(cmdFechar, &QPushButton::clicked, this, &QWidget::close);
     connect(SSTab, &QTabWidget::currentChanged, this, &FrmLancamentoReqViaLink::SSTab_Click);
+    connect(cmbParcelamento, qOverload<int>(&QComboBox::activated), this, [this] { cmbParcelamento_Click(); });
+    connect(GridParcelamento, &QTableWidget::cellClicked, this, &FrmLancamentoReqViaLink::GridParcelamento_Click);
+    connect(GridParcelamento, &QTableWidget::cellDoubleClicked, this,
+            &FrmLancamentoReqViaLink::GridParcelamento_DblClick);
+    connect(cmd_fecharFrameParcelamento, &QPushButton::clicked, this,
+            &FrmLancamentoReqViaLink::cmd_fecharFrameParcelamento_Click);
+    connect(Cmd_parcelamentoOK, &QPushButton::clicked, this, &FrmLancamentoReqViaLink::Cmd_parcelamentoOK_Click);
+    connect(cmbArquivo2, qOverload<int>(&QComboBox::activated), this, [this] { cmbArquivo2_Click(); });
+    connect(gridArquivoFat, &QTableWidget::cellClicked, this, &FrmLancamentoReqViaLink::gridArquivoFat_Click);
+    connect(gridArquivoFat, &QTableWidget::cellDoubleClicked, this, &FrmLancamentoReqViaLink::gridArquivoFat_DblClick);
+    connect(chkSelecionarTodosFat, &QCheckBox::clicked, this, &FrmLancamentoReqViaLink::chkSelecionarTodosFat_Click);
 
     Inicializa_Tela();
+    Monta_Grid_UltLeit();
     Enche_Combos();
     Enche_ComboParcelamento();
 }
@@ -208,6 +242,8 @@ void FrmLancamentoReqViaLink::Limpa_Tela()
     Monta_Grids();
     gridArquivo->setRowCount(0);
     GridParcelamento->setRowCount(0);
+    // Its cells went with the set-up: no empty rows are left behind.
+    gridArquivoFat->setRowCount(0);
     Oculta_Linhas(gridArquivo);
     Oculta_Linhas(gridArquivoFat);
     habilitaBotoes(true);
@@ -250,15 +286,17 @@ void FrmLancamentoReqViaLink::Oculta_Linhas(QTableWidget *grid)
     }
 }
 
-bool FrmLancamentoReqViaLink::marcada(QTableWidget *grid, int linha) const
+bool FrmLancamentoReqViaLink::marcada(const QTableWidget *grid, int linha) const
 {
     return texto(grid, linha, 0) == u(kMarcado);
 }
 
-bool FrmLancamentoReqViaLink::Todas_Marcadas() const
+bool FrmLancamentoReqViaLink::Todas_Marcadas() const { return Todas_Marcadas(gridArquivo); }
+
+bool FrmLancamentoReqViaLink::Todas_Marcadas(const QTableWidget *grid) const
 {
-    for (int r = 0; r < gridArquivo->rowCount(); ++r)
-        if (!gridArquivo->isRowHidden(r) && texto(gridArquivo, r, 0) != u(kMarcado))
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (!grid->isRowHidden(r) && texto(grid, r, 0) != u(kMarcado))
             return false;
     return true;
 }
@@ -298,6 +336,15 @@ void FrmLancamentoReqViaLink::PreencheGridRequerimentos()
         status({});
         return;
     }
+    enche(linhas, [this](const LinhaSolicitacao &l) { AdicionaLinhaRequerimento(l); });
+    setWindowTitle(kCaption + " - Arq.: " + cmbArquivo->currentText().left(50).trimmed());
+    guarda_ = true;
+    chkSelecionarTudo->setChecked(true);
+    guarda_ = false;
+}
+
+template <class L, class F> void FrmLancamentoReqViaLink::enche(const QVector<L> &linhas, F adiciona)
+{
     if (linhas.isEmpty()) {
         caixa::MsgBox("Nenhum registro encontrado para este arquivo!", caixa::Critico, kTitulo);
     } else {
@@ -305,31 +352,31 @@ void FrmLancamentoReqViaLink::PreencheGridRequerimentos()
         prgBar->show();
         for (int i = 0; i < linhas.size(); ++i) {
             prgBar->setValue(i + 1);
-            AdicionaLinhaRequerimento(linhas[i]);
+            adiciona(linhas[i]);
         }
     }
     prgBar->reset();
     prgBar->hide();
     status({});
-    setWindowTitle(kCaption + " - Arq.: " + cmbArquivo->currentText().left(50).trimmed());
-    guarda_ = true;
-    chkSelecionarTudo->setChecked(true);
-    guarda_ = false;
+}
+
+QTableWidgetItem *FrmLancamentoReqViaLink::poeLinha(QTableWidget *grid, const QStringList &celulas)
+{
+    const int r = grid->rowCount();
+    grid->insertRow(r);
+    for (int i = 0; i < celulas.size(); ++i) {
+        auto *item = new QTableWidgetItem(celulas[i]);
+        item->setTextAlignment(i >= 6 && i <= 8 ? Qt::AlignLeft | Qt::AlignVCenter
+                               : i == 9         ? Qt::AlignRight | Qt::AlignVCenter
+                                                : Qt::AlignCenter);
+        grid->setItem(r, i, item);
+    }
+    return grid->item(r, 0);
 }
 
 void FrmLancamentoReqViaLink::AdicionaLinhaRequerimento(const LinhaSolicitacao &l)
 {
-    const int r = gridArquivo->rowCount();
-    gridArquivo->insertRow(r);
-    const QStringList c = CelulasSolicitacao(l);
-    for (int i = 0; i < c.size(); ++i) {
-        auto *item = new QTableWidgetItem(c[i]);
-        item->setTextAlignment(i >= 6 && i <= 8 ? Qt::AlignLeft | Qt::AlignVCenter
-                               : i == 9         ? Qt::AlignRight | Qt::AlignVCenter
-                                                : Qt::AlignCenter);
-        gridArquivo->setItem(r, i, item);
-    }
-    QTableWidgetItem *chave = gridArquivo->item(r, 0);
+    QTableWidgetItem *chave = poeLinha(gridArquivo, CelulasSolicitacao(l));
     chave->setData(PapelCodReqLink, l.codReqLink);
     chave->setData(PapelCodLigacao, l.codLigacao);
     chave->setData(PapelCodSolicitacao, l.codSolicitacao);
@@ -340,10 +387,30 @@ void FrmLancamentoReqViaLink::chkSelecionarTudo_Click()
 {
     if (guarda_)
         return;
-    const QString marca = chkSelecionarTudo->isChecked() ? u(kMarcado) : u(kDesmarcado);
-    for (int r = 0; r < gridArquivo->rowCount(); ++r)
-        if (!gridArquivo->isRowHidden(r) && gridArquivo->item(r, 0))
-            gridArquivo->item(r, 0)->setText(marca);
+    marcaVisiveis(gridArquivo, chkSelecionarTudo->isChecked());
+}
+
+void FrmLancamentoReqViaLink::marcaVisiveis(QTableWidget *grid, bool sim)
+{
+    const QString marca = sim ? u(kMarcado) : u(kDesmarcado);
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (!grid->isRowHidden(r) && grid->item(r, 0))
+            grid->item(r, 0)->setText(marca);
+}
+
+int FrmLancamentoReqViaLink::primeiraMarcada(const QTableWidget *grid) const
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (marcada(grid, r))
+            return r;
+    return -1;
+}
+
+void FrmLancamentoReqViaLink::desmarcaOutras(QTableWidget *grid, int linha)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (r != linha && grid->item(r, 0))
+            grid->item(r, 0)->setText(u(kDesmarcado));
 }
 
 void FrmLancamentoReqViaLink::gridArquivo_Click(int linha, int coluna)
@@ -441,9 +508,14 @@ QTableWidget *FrmLancamentoReqViaLink::gradeDaAba() const
 
 void FrmLancamentoReqViaLink::CmdAtualizar_Click()
 {
-    // The instalment and billing tabs' runs are theirs.
-    if (SSTab->currentIndex() != 0)
+    if (SSTab->currentIndex() == 1) {
+        ProcessaParcelamento();
         return;
+    }
+    if (SSTab->currentIndex() == 2) {
+        Faturamento_Via_Requerimento();
+        return;
+    }
     habilitaBotoes(false);
     bool alguma = false;
     for (int r = 0; r < gridArquivo->rowCount(); ++r)
@@ -713,6 +785,315 @@ void FrmLancamentoReqViaLink::CmdImprimir_Click()
 }
 
 void FrmLancamentoReqViaLink::SSTab_Click(int aba) { cmdImprimir->setVisible(aba == 0); }
+
+// ---- The instalment tab ----
+
+void FrmLancamentoReqViaLink::cmbParcelamento_Click()
+{
+    if (cmbParcelamento->currentText().isEmpty())
+        return;
+    Inicializa_Tela();
+    PreencheGridParcelamento();
+    GridParcelamento->setFocus();
+}
+
+void FrmLancamentoReqViaLink::PreencheGridParcelamento()
+{
+    status("Carregando dados...");
+    GridParcelamento->setRowCount(0);
+    QVector<LinhaCobranca> linhas;
+    const qint32 arquivo = cmbParcelamento->currentIndex() < 0 ? 0 : cmbParcelamento->currentData().toInt();
+    Protecao p;
+    if (!p([&] { linhas = SolicitacoesCobranca(ConexaoRequerimento(), arquivo, "P"); })) {
+        status({});
+        return;
+    }
+    enche(linhas, [this](const LinhaCobranca &l) { AdicionaLinhaParcelamento(l); });
+    setWindowTitle(kCaption + " - Arq.: " + cmbParcelamento->currentText().left(50).trimmed());
+}
+
+bool FrmLancamentoReqViaLink::AdicionaLinhaParcelamento(const LinhaCobranca &l)
+{
+    if (!l.temLigacao) {
+        caixa::MsgBox(u("usuario não encontrado!"));
+        return false;
+    }
+    QTableWidgetItem *chave = poeLinha(GridParcelamento, CelulasParcelamento(l));
+    chave->setData(PapelCodReqLink, l.codReqLink);
+    chave->setData(PapelCodLigacao, l.codLigacao);
+    chave->setData(PapelTemLigacao, true);
+    chave->setData(PapelObservacao, l.observacao);
+    return true;
+}
+
+void FrmLancamentoReqViaLink::GridParcelamento_Click(int linha, int coluna)
+{
+    if (linha < 0 || coluna != 0 || !GridParcelamento->item(linha, 0))
+        return;
+    QTableWidgetItem *i = GridParcelamento->item(linha, 0);
+    // One ticked row at most: ticking a row unticks the others.
+    if (i->text() == u(kDesmarcado))
+        desmarcaOutras(GridParcelamento, linha);
+    i->setText(i->text() == u(kDesmarcado) ? u(kMarcado) : u(kDesmarcado));
+}
+
+void FrmLancamentoReqViaLink::GridParcelamento_DblClick(int linha, int /*coluna*/)
+{
+    if (linha < 0 || !GridParcelamento->item(linha, 0))
+        return;
+    const QString nota = GridParcelamento->item(linha, 0)->data(PapelObservacao).toString();
+    PedidoParcelamento pedido;
+    Protecao p;
+    if (!p([&] { pedido = LePedidoParcelamento(nota); }))
+        return;
+    txtObsParcelamento->setPlainText(TextoParcelamento(pedido));
+    frm_ObsParcelamento->show();
+}
+
+void FrmLancamentoReqViaLink::cmd_fecharFrameParcelamento_Click() { frm_ObsParcelamento->hide(); }
+
+void FrmLancamentoReqViaLink::ProcessaParcelamento()
+{
+    const int linha = primeiraMarcada(GridParcelamento);
+    // The ticked row, whichever row the cursor is on.
+    if (linha < 0)
+        return;
+    const QTableWidgetItem *chave = GridParcelamento->item(linha, 0);
+    const qint32 cod = chave->data(PapelCodLigacao).toInt();
+    PedidoParcelamento pedido;
+    db::Rows usuario;
+    bool guia = false;
+    Protecao p;
+    if (!p([&] { pedido = LePedidoParcelamento(chave->data(PapelObservacao).toString()); }))
+        return;
+    db::Connection &c = ConexaoContas();
+    if (!p([&] {
+            usuario = c.query("SELECT * FROM " + tabContas(c, "usuario") + " WHERE cod_ligacao = ?", {cod});
+            guia = !usuario.isEmpty() && TemGuiaQuitacao(c, cod);
+        }))
+        return;
+    if (usuario.isEmpty())
+        return;
+    if (guia) {
+        caixa::MsgBox(u("Atenção...!\nNão será possível realizar o parcelamento do(s) débito(s). O usuário possui guia "
+                        "de quitação.\nPara realizar o parcelamento é necessário cancelar a(s) guia(s) de quitação "
+                        "de débitos."),
+                      caixa::Exclamacao, "Controle de dados");
+        // Only an instalment window already open has anything to clear.
+        if (JanelaParcelamentoDebito *j = janelaParcelamentoDebitoAberta())
+            j->Limpar_Variaveis(0);
+        close();
+        return;
+    }
+    JanelaParcelamentoDebito *j = janelaParcelamentoDebito();
+    if (!j) {
+        status(u("A janela de parcelamento de débitos não está instalada nesta estação."));
+        return;
+    }
+    p([&] { EntregaParcelamento(*j, usuario.front(), pedido); });
+}
+
+void FrmLancamentoReqViaLink::Cmd_parcelamentoOK_Click()
+{
+    if (caixa::MsgBox("Deseja finalizar este parcelamento?", 3 + caixa::Pergunta, u("Controle de Impressão")) !=
+        caixa::Yes)
+        return;
+    const int linha = primeiraMarcada(GridParcelamento);
+    if (linha < 0)
+        return;
+    const qint32 cod = GridParcelamento->item(linha, 0)->data(PapelCodReqLink).toInt();
+    Protecao p;
+    if (!p([&] { BaixaParcelamento(ConexaoRequerimento(), cod); }))
+        return;
+    cmbParcelamento_Click();
+    frm_ObsParcelamento->hide();
+}
+
+// ---- The billing tab ----
+
+void FrmLancamentoReqViaLink::cmbArquivo2_Click() { PreencheGridFaturamento(); }
+
+void FrmLancamentoReqViaLink::PreencheGridFaturamento()
+{
+    gridArquivoFat->setRowCount(0);
+    if (cmbArquivo2->currentIndex() < 0 || cmbArquivo2->currentText().trimmed().isEmpty())
+        return;
+    status("Carregando dados...");
+    QVector<LinhaCobranca> linhas;
+    Protecao p;
+    if (!p([&] { linhas = SolicitacoesCobranca(ConexaoRequerimento(), cmbArquivo2->currentData().toInt(), "F"); })) {
+        status({});
+        return;
+    }
+    enche(linhas, [this](const LinhaCobranca &l) { AdicionaLinhaFaturamento(l); });
+    setWindowTitle(u("Lançamento de leitura via Link - Arq.: ") + cmbArquivo2->currentText().left(50).trimmed());
+}
+
+void FrmLancamentoReqViaLink::AdicionaLinhaFaturamento(const LinhaCobranca &l)
+{
+    QTableWidgetItem *chave = poeLinha(gridArquivoFat, CelulasFaturamento(l));
+    chave->setData(PapelCodReqLink, l.codReqLink);
+    chave->setData(PapelCodLigacao, l.codLigacao);
+    chave->setData(PapelTemLigacao, l.temLigacao);
+    chave->setData(PapelObservacao, l.observacao);
+    chave->setData(PapelEmail, l.email);
+}
+
+void FrmLancamentoReqViaLink::marcaTodasFat()
+{
+    guarda_ = true;
+    chkSelecionarTodosFat->setChecked(Todas_Marcadas(gridArquivoFat));
+    guarda_ = false;
+}
+
+void FrmLancamentoReqViaLink::gridArquivoFat_Click(int linha, int coluna)
+{
+    if (clicandoFat_ || linha < 0 || coluna < 0 || !gridArquivoFat->item(linha, 0))
+        return;
+    clicandoFat_ = true;
+    QTableWidgetItem *i = gridArquivoFat->item(linha, 0);
+    try {
+        if (coluna == 0 && i->text() == u(kDesmarcado))
+            desmarcaOutras(gridArquivoFat, linha);
+        if (i->data(PapelTemLigacao).toBool()) {
+            const qint32 cod = i->data(PapelCodLigacao).toInt();
+            Monta_Grid_UltLeit();
+            CarregaUltLeituras(cod);
+            Label1_3->setText(u("Últimas leituras - Cód. ") + zeros(cod, 5));
+        }
+        if (coluna == 0) {
+            i->setText(i->text() == u(kDesmarcado) ? u(kMarcado) : u(kDesmarcado));
+            marcaTodasFat();
+        }
+    } catch (const std::exception &e) {
+        const auto *d = dynamic_cast<const db::Error *>(&e);
+        caixa::MsgBox(u("Erro ao exibir a célula.") + "\n" + DescricaoFalha(e), caixa::Critico,
+                      "Controle de Dados (" + (d && !d->nativeCode().isEmpty() ? d->nativeCode() : "0") + ")");
+    }
+    clicandoFat_ = false;
+}
+
+void FrmLancamentoReqViaLink::gridArquivoFat_DblClick(int linha, int coluna)
+{
+    if (linha < 0 || coluna != 0 || !gridArquivoFat->item(linha, 0))
+        return;
+    QTableWidgetItem *i = gridArquivoFat->item(linha, 0);
+    i->setText(i->text() == u(kDesmarcado) ? u(kMarcado) : u(kDesmarcado));
+    marcaTodasFat();
+}
+
+void FrmLancamentoReqViaLink::chkSelecionarTodosFat_Click()
+{
+    if (guarda_)
+        return;
+    marcaVisiveis(gridArquivoFat, chkSelecionarTodosFat->isChecked());
+}
+
+void FrmLancamentoReqViaLink::Monta_Grid_UltLeit()
+{
+    QTableWidget *g = GridUltimasLeituras;
+    g->clear();
+    g->setColumnCount(11);
+    g->setHorizontalHeaderLabels({"Data da Leitura", "Consumo real", u("Consumo médio"), "Cons faturado", "Leitura",
+                                  u("Ocorrência"), "", "", u("Ocorrência aux."), "", ""});
+    for (int c : {6, 7, 9, 10})
+        g->setColumnHidden(c, true);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionMode(QAbstractItemView::NoSelection);
+    g->verticalHeader()->hide();
+    g->setRowCount(1);
+}
+
+void FrmLancamentoReqViaLink::CarregaUltLeituras(qint32 codLigacao)
+{
+    const QVector<UltimaLeitura> l = UltimasLeituras(ConexaoContas(), codLigacao);
+    QTableWidget *g = GridUltimasLeituras;
+    for (int r = 0; r < l.size(); ++r) {
+        if (r >= g->rowCount())
+            g->insertRow(r);
+        const UltimaLeitura &x = l[r];
+        const QStringList c{x.data.toString("dd/MM/yyyy"),
+                            x.consumoReal,
+                            QString::number(x.consMedio),
+                            QString::number(x.consFaturado),
+                            zeros(x.leitura, 9),
+                            x.textoOcorrencia,
+                            QString(),
+                            x.dataRef,
+                            x.textoOcorrenciaAux,
+                            "L",
+                            QString::number(codLigacao)};
+        for (int i = 0; i < c.size(); ++i) {
+            auto *item = new QTableWidgetItem(c[i]);
+            item->setTextAlignment(i == 0 || i == 5 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+            g->setItem(r, i, item);
+        }
+    }
+}
+
+void FrmLancamentoReqViaLink::Faturamento_Via_Requerimento()
+{
+    QTableWidget *g = gridArquivoFat;
+    prgBar->setRange(0, qMax(0, g->rowCount() - 1));
+    prgBar->show();
+    auto termina = [this] {
+        prgBar->reset();
+        prgBar->hide();
+    };
+    QList<int> linhas;
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (marcada(g, r))
+            linhas << r;
+    if (linhas.isEmpty()) {
+        caixa::MsgBox("Selecione corretamente a linha", caixa::Critico, u("Atenção"));
+        return termina();
+    }
+    if (caixa::MsgBox(u("Atenção...!\n\nEsta rotina irá realizar o faturamento e enviar a conta para o e-mail do "
+                        "cliente\n\nDeseja prosseguir?"),
+                      4 + caixa::Exclamacao, kTitulo) != caixa::Yes)
+        return termina();
+    const QString resposta =
+        caixa::InputBox("Digite CONFIRMADO para prosseguir:", u("Confirmação do envio da conta"), QString());
+    if (resposta.trimmed().toUpper() != "CONFIRMADO") {
+        caixa::MsgBox(u("Valor inválido...!"), caixa::Critico, "Controle de dados");
+        return termina();
+    }
+    db::Connection &c = ConexaoContas();
+    Protecao p;
+    int passo = 0;
+    for (int r : linhas) {
+        prgBar->setValue(++passo);
+        const QTableWidgetItem *chave = g->item(r, 0);
+        // A solicitation without a connection has no customer to bill.
+        if (!chave->data(PapelTemLigacao).toBool())
+            continue;
+        const qint32 cod = chave->data(PapelCodLigacao).toInt();
+        MesFaturamento m;
+        if (!p([&] { m = MesAFaturar(c, cod); }))
+            return termina();
+        if (!m.recusa.isEmpty()) {
+            caixa::MsgBox(m.recusa, m.estilo, m.titulo);
+            return termina();
+        }
+        JanelaGuiaAntecipada *j = janelaGuiaAntecipada();
+        if (!j) {
+            status(u("A janela de guia antecipada não está instalada nesta estação."));
+            return termina();
+        }
+        EntregaFaturamento e;
+        e.codLigacao = cod;
+        e.ligacao = texto(g, r, 3);
+        e.email = chave->data(PapelEmail).toString();
+        e.leitura = texto(g, r, 8);
+        e.dataLeitura = texto(g, r, 2).left(10);
+        e.mes = m.mes;
+        e.processamento = m.processamento;
+        if (!p([&] { FaturaSolicitacao(c, *j, e); }))
+            return termina();
+    }
+    termina();
+    caixa::MsgBox("Processo de faturamento finalizado com sucesso", caixa::Informacao, u("Atenção"));
+}
 
 // ---- frmCadControleLancamentoReqLink ----
 

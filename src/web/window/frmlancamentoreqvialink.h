@@ -4,23 +4,31 @@
 // "Faturamento"). Opened modeless by the menu entry mnuLancamentoReqViaLink.
 // The request tab fills from the chosen file (rows keep Cod_ReqLink, the
 // connection and cod_solicitacao as item data, never cut from the texts),
-// cancels ticked rows with a reason and deletes their attachments; the
-// other tabs' fills and runs are seams filled later. "Solicitar dados"
-// fetches a new file.
+// cancels ticked rows with a reason and deletes their attachments. The
+// instalment tab hands a customer's deal to the billing side's
+// debt-instalment window; the billing tab shows a connection's last
+// readings and issues advance bills through the single-bill window (both
+// reached through the window registry, see cobranca_link.h). "Solicitar
+// dados" fetches a new file.
 
 #include "platform/report/relatorio.h"
+#include "web/window/faturamento_link.h"
 #include "web/window/lancamento_link.h"
+#include "web/window/parcelamento_link.h"
 
 #include <QWidget>
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace rq::web {
 
@@ -37,12 +45,24 @@ public:
     QTableWidget *gridArquivo, *GridParcelamento, *gridArquivoFat;
     QCheckBox *chkSelecionarTudo, *chkSelecionarTudoP, *chkSelecionarTodosFat;
     QPushButton *cmdBuscarDadosNuvem, *cmdConfiguracao, *cmdAtualizar, *cmdExcluirRegistros, *cmdImprimir, *cmdFechar;
+    QGroupBox *frm_ObsParcelamento;
+    QPlainTextEdit *txtObsParcelamento;
+    QPushButton *cmd_fecharFrameParcelamento, *Cmd_parcelamentoOK;
+    QTableWidget *GridUltimasLeituras;
+    QLabel *Label1_3;
     QLabel *lblStatus;
     QProgressBar *prgBar;
     rpt::Relatorio RptPrint;
 
     // Item data of a request-tab row (column 0's item).
-    enum Papel { PapelCodReqLink = Qt::UserRole + 1, PapelCodLigacao, PapelCodSolicitacao, PapelTemLigacao };
+    enum Papel {
+        PapelCodReqLink = Qt::UserRole + 1,
+        PapelCodLigacao,
+        PapelCodSolicitacao,
+        PapelTemLigacao,
+        PapelObservacao, // the note as sent (instalment and billing tabs)
+        PapelEmail       // the solicitation's e-mail (billing tab)
+    };
 
     void Monta_Grids();
     void Inicializa_Tela();
@@ -51,6 +71,8 @@ public:
     void Enche_ComboParcelamento();
     void Oculta_Linhas(QTableWidget *grid);
     bool Todas_Marcadas() const;
+    // Every visible row of `grid` ticked.
+    bool Todas_Marcadas(const QTableWidget *grid) const;
     void Fecha_TelasAbertas();
     // The file code of the chosen request-tab entry; 0 with none.
     qint32 CodArquivoEscolhido() const;
@@ -58,11 +80,27 @@ public:
     void AdicionaLinhaRequerimento(const LinhaSolicitacao &l);
     bool Cancela_Linhas(QTableWidget *grid, const QString &motivo, QVector<qint32> *cancelados);
     void Carrega_ArquivoRetorno();
-    bool marcada(QTableWidget *grid, int linha) const;
+    bool marcada(const QTableWidget *grid, int linha) const;
     // Hands each ticked request-tab row to the request window of its type;
     // a row becomes 'B' only when its request was saved. False when the
     // clerk cancelled at the printing question or an error ended the run.
     bool ProcessaRequerimentos();
+
+    // The instalment tab.
+    void PreencheGridParcelamento();
+    // False (after "usuario não encontrado!") for a row without connection.
+    bool AdicionaLinhaParcelamento(const LinhaCobranca &l);
+    // Hands the ticked row's deal to the debt-instalment window; closes this
+    // window when the customer has an open settlement guide.
+    void ProcessaParcelamento();
+
+    // The billing tab.
+    void PreencheGridFaturamento();
+    void AdicionaLinhaFaturamento(const LinhaCobranca &l);
+    void Monta_Grid_UltLeit();
+    void CarregaUltLeituras(qint32 codLigacao);
+    // Issues an advance bill for each ticked row; stops at the first refusal.
+    void Faturamento_Via_Requerimento();
 
 public slots:
     void cmbArquivo_Click();
@@ -77,6 +115,15 @@ public slots:
     void cmdConfiguracao_Click();
     void CmdImprimir_Click();
     void SSTab_Click(int aba);
+    void cmbParcelamento_Click();
+    void GridParcelamento_Click(int linha, int coluna);
+    void GridParcelamento_DblClick(int linha, int coluna);
+    void cmd_fecharFrameParcelamento_Click();
+    void Cmd_parcelamentoOK_Click();
+    void cmbArquivo2_Click();
+    void gridArquivoFat_Click(int linha, int coluna);
+    void gridArquivoFat_DblClick(int linha, int coluna);
+    void chkSelecionarTodosFat_Click();
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -85,7 +132,21 @@ private:
     void habilitaBotoes(bool sim);
     void status(const QString &t);
     QTableWidget *gradeDaAba() const;
+    void marcaTodasFat();
+    // Ticks (or unticks) every visible row.
+    void marcaVisiveis(QTableWidget *grid, bool sim);
+    // The first ticked row; -1 with none.
+    int primeiraMarcada(const QTableWidget *grid) const;
+    // Unticks every row but `linha`.
+    void desmarcaOutras(QTableWidget *grid, int linha);
+    // Adds each row through `adiciona` with the progress bar, or tells that
+    // the file has none.
+    template <class L, class F> void enche(const QVector<L> &linhas, F adiciona);
+    // Appends a row of cells to `grid` (names and notes left, the value
+    // right); gives its key item (column 0).
+    QTableWidgetItem *poeLinha(QTableWidget *grid, const QStringList &celulas);
     bool guarda_ = false;
+    bool clicandoFat_ = false;
     // The request windows (by request-type Tipo) the current run opened.
     QList<int> abertas_;
     int linhaEditor_ = -1, colunaEditor_ = -1;

@@ -117,6 +117,34 @@ QVector<LinhaSolicitacao> SolicitacoesArquivo(db::Connection &req, qint32 codArq
     return l;
 }
 
+QVector<LinhaCobranca> SolicitacoesCobranca(db::Connection &req, qint32 codArquivo, const QString &modelo)
+{
+    QVector<LinhaCobranca> l;
+    const db::Rows rows = req.query(
+        "SELECT R.Cod_ReqLink, R.Cod_ligacao, R.Cod_requerimento, R.DataHora, R.Observacao, R.email, "
+        "U.cod_ligacao AS achada, U.dv_ligacao, U.Nome FROM " +
+            tabReq(req, "ReqLink_requerimentos") + " R LEFT JOIN " + tabContas(req, "Usuario") +
+            " U ON U.cod_ligacao = R.Cod_ligacao WHERE R.Cod_Arquivo = ? AND R.Situacao = 'A' AND R.modelo = ? "
+            "ORDER BY R.DataHora DESC NULLS LAST, R.Cod_ReqLink DESC",
+        {codArquivo, modelo});
+    for (const db::Row &r : rows) {
+        LinhaCobranca f;
+        f.codLigacao = qint32(r.integer("Cod_ligacao"));
+        f.temLigacao = f.codLigacao != 0;
+        if (f.temLigacao && r.isNull("achada"))
+            continue;
+        f.codReqLink = qint32(r.integer("Cod_ReqLink"));
+        f.codRequerimento = qint32(r.integer("Cod_requerimento"));
+        f.dvLigacao = int(r.integer("dv_ligacao"));
+        f.dataHora = r.wallClock("DataHora");
+        f.observacao = r.text("Observacao").trimmed();
+        f.email = r.text("email").trimmed();
+        f.nome = r.text("Nome").trimmed();
+        l.push_back(f);
+    }
+    return l;
+}
+
 bool FechaArquivoConcluido(db::Connection &req, qint32 codArquivo, const QString &situacoes)
 {
     const QString em = situacoes == "B" ? "('B')" : "('B', 'C')";

@@ -55,6 +55,21 @@ using CachePrecos = QHash<QPair<qint32, qint32>, db::Dinheiro>;
 // or request type is missing is left out.
 QVector<LinhaSolicitacao> SolicitacoesArquivo(db::Connection &req, qint32 codArquivo, CachePrecos *cache = nullptr);
 
+// One model P or F solicitation as the instalment and billing tabs show it.
+struct LinhaCobranca {
+    qint32 codReqLink = 0, codLigacao = 0, codRequerimento = 0;
+    int dvLigacao = 0;
+    bool temLigacao = false;
+    QDateTime dataHora;
+    QString observacao; // as sent: the deal, or the informed reading
+    QString email;
+    QString nome;
+};
+// The open rows of model `modelo` ("P" or "F") of a file, newest first; a
+// row whose connection is not registered is left out, one without a
+// connection is kept.
+QVector<LinhaCobranca> SolicitacoesCobranca(db::Connection &req, qint32 codArquivo, const QString &modelo);
+
 // Cancels the rows still open among `codReqLinks` with the reason: each
 // 'C' with its audit 511 (the row's connection; 0 without), and the file
 // 'B' when all its rows are done or cancelled, in one transaction. Gives

@@ -1,0 +1,50 @@
+#pragma once
+// The instalment tab of the web-request window without its widgets: the
+// open model P solicitations of a file, the deal a customer asked for (read
+// from the solicitation's note), the settlement-guide check, the hand-over
+// to the billing side's debt-instalment window, and finishing a
+// solicitation.
+
+#include "platform/db/banco.h"
+#include "platform/db/dinheiro.h"
+#include "web/window/lancamento_link.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace rq::web {
+
+class JanelaParcelamentoDebito;
+
+// The 15 cells of a row: tick, kind, date, connection, type code, -, name,
+// "PARCELAMENTO", label and note, -, -, -, date-time, note, Cod_ReqLink.
+QStringList CelulasParcelamento(const LinhaCobranca &l);
+inline constexpr const char *kRotuloParcelamento = "SOLICITAÇÃO DE PARCELAMENTO  -  ";
+
+// The deal of a note "#entry|count x instalment|label refs.|e-mail".
+struct PedidoParcelamento {
+    db::Dinheiro entrada, valorParcela;
+    int parcelas = 0;
+    QString referencias;         // the third field as sent
+    QStringList mesesReferencia; // "mmyyyy" each
+    QString email;
+};
+// Throws a message naming what is wrong when the note does not follow the
+// four-part form.
+PedidoParcelamento LePedidoParcelamento(const QString &observacao);
+// The text the deal frame shows.
+QString TextoParcelamento(const PedidoParcelamento &p);
+
+// True when the connection has an open debt-settlement guide.
+bool TemGuiaQuitacao(db::Connection &contas, qint32 codLigacao);
+
+// Hands the deal to the instalment window, member by member in the billing
+// window's order. `usuario` is the customer's usuario row.
+void EntregaParcelamento(JanelaParcelamentoDebito &j, const db::Row &usuario, const PedidoParcelamento &p);
+
+// Marks a solicitation done; false when it was no longer open.
+bool BaixaParcelamento(db::Connection &req, qint32 codReqLink);
+
+} // namespace rq::web
