@@ -6,7 +6,6 @@
 #include "common/estado/estado.h"
 #include "suite/finance/faixas.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QTemporaryDir>
 #include "parametros.h"
@@ -89,22 +88,7 @@ void Faixas(benchmark::State &state)
     state.counters["memoria_kb"] = double(rq::estado().vMemoriaCalculo.size()) / 512.0;
 }
 
-// Both, alternated in each round so load on the machine hits them alike.
-void Razao(benchmark::State &state)
-{
-    qint64 b = 0, f = 0;
-    QElapsedTimer t;
-    for (auto _ : state) {
-        t.start();
-        bruto();
-        b += t.nsecsElapsed();
-        t.start();
-        faixas();
-        f += t.nsecsElapsed();
-    }
-    state.counters["razao"] = b > 0 ? double(f) / double(b) : 0.0;
-    state.counters["limite"] = 2.0;
-}
+void Razao(benchmark::State &state) { razaoAlternada(state, bruto, faixas, 2.0); }
 
 } // namespace
 

@@ -7,7 +7,6 @@
 #include "suite/ui/controles.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include "parametros.h"
@@ -69,22 +68,10 @@ void Grade(benchmark::State &state)
         grade(g);
 }
 
-// Both, alternated in each round so load on the machine hits them alike.
 void Razao(benchmark::State &state)
 {
-    qint64 d = 0, g = 0;
-    QElapsedTimer t;
     QTableWidget a, b;
-    for (auto _ : state) {
-        t.start();
-        direto(a);
-        d += t.nsecsElapsed();
-        t.start();
-        grade(b);
-        g += t.nsecsElapsed();
-    }
-    state.counters["razao"] = d > 0 ? double(g) / double(d) : 0.0;
-    state.counters["limite"] = 3.0;
+    razaoAlternada(state, [&] { direto(a); }, [&] { grade(b); }, 3.0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/db/banco.h"
 #include "schema/esquema.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -97,3 +98,22 @@ private:
     quint64 instrucoes_ = 0, idas_ = 0;
     bool pausada_ = false;
 };
+
+// The routine against its yardstick, alternated in each round so load on
+// the machine hits them alike: the ratio of their times and its limit.
+template <class Bruto, class Rotina>
+void razaoAlternada(benchmark::State &state, Bruto &&bruto, Rotina &&rotina, double limite)
+{
+    qint64 b = 0, r = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        bruto();
+        b += t.nsecsElapsed();
+        t.start();
+        rotina();
+        r += t.nsecsElapsed();
+    }
+    state.counters["razao"] = b > 0 ? double(r) / double(b) : 0.0;
+    state.counters["limite"] = limite;
+}

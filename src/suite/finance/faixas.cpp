@@ -11,7 +11,7 @@ namespace suite {
 
 namespace {
 
-QString zeros(qint64 n, int largura)
+QString zerosComSinal(qint64 n, int largura)
 {
     return (n < 0 ? "-" : "") + QString("%1").arg(n < 0 ? -n : n, largura, 10, QChar('0'));
 }
@@ -69,7 +69,7 @@ void Memo_Faixa(qint32 limite, db::Dinheiro volume, db::Dinheiro preco)
     const bool primeira = rq::estado().vMemoriaCalculo.isEmpty();
     const QString p = quatro(preco);
     const QString v = valorLinha(fracao(volume) * fracao(preco), !primeira);
-    acrescenta("Faixa " + zeros(limite, 6) + " " + zeros(inteiro(volume), 5) + "x" + alinhado(p, 9) + "=" +
+    acrescenta("Faixa " + zerosComSinal(limite, 6) + " " + zerosComSinal(inteiro(volume), 5) + "x" + alinhado(p, 9) + "=" +
                alinhado(v, 9));
 }
 
@@ -79,7 +79,7 @@ void Memo_FaixaTexto(const QString &inicio, const QString &fim, db::Dinheiro vol
     const bool primeira = rq::estado().vMemoriaCalculo.isEmpty();
     const qint64 ini = inicio.trimmed().toLongLong() + (primeira ? 0 : 1);
     const QString vol = rq::FormataNumero(volume, 0, false);
-    QString linha = zeros(ini, 6) + "-" + zeros(fim.trimmed().toLongLong(), 6) + " " + QString(std::max(0, 6 - int(vol.size())), ' ');
+    QString linha = zerosComSinal(ini, 6) + "-" + zerosComSinal(fim.trimmed().toLongLong(), 6) + " " + QString(std::max(0, 6 - int(vol.size())), ' ');
     const QString p = quatro(preco);
     if (descricao.isEmpty())
         linha += vol + "x" + alinhado(p, 9) + "=" + alinhado(valorLinha(fracao(volume) * fracao(preco), true), 9);
@@ -92,7 +92,7 @@ void Memo_FaixaTexto(const QString &inicio, const QString &fim, db::Dinheiro vol
 
 void Memo_Estimado(qint32 volume, int economias, db::Dinheiro preco)
 {
-    acrescenta("Estimado (" + zeros(volume, 5) + ") " + zeros(economias, 2) + " " + quatro(preco) + " " +
+    acrescenta("Estimado (" + zerosComSinal(volume, 5) + ") " + zerosComSinal(economias, 2) + " " + quatro(preco) + " " +
                quatro(preco * economias));
 }
 
@@ -166,8 +166,8 @@ bool Calcula_ValorFaixas(db::Connection &contas, CalculoFaixas &f)
                     toma(R, V, x.limite, x.limite);
                     if (memoriaA) {
                         const QString p = quatro(x.preco), v = quatro(vezes(V, x.preco));
-                        acrescenta(QString::fromUtf8("Mínimo(") + zeros(x.limiteInteiro, 6) + ") " +
-                                   zeros(inteiro(V), 5) + " " + alinhado(p, 9) + " " + alinhado(v, 9));
+                        acrescenta(QString::fromUtf8("Mínimo(") + zerosComSinal(x.limiteInteiro, 6) + ") " +
+                                   zerosComSinal(inteiro(V), 5) + " " + alinhado(p, 9) + " " + alinhado(v, 9));
                     }
                     T += vezes(V, x.preco);
                 }
