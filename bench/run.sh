@@ -12,6 +12,7 @@ progs=(busca logradouro pedidoligacao diversos baixa impressao transf_cadastro b
 progs+=(altcad_gravacao importacao atualizacao_baixa envio_remoto bda listagem_req protocolo remessa manobra)
 progs+=(download_link lancamento_link ultimas_leituras)
 progs+=(faixas grade links)
+progs+=(desconto)
 if [ -n "${RQ_BENCH_PROGS:-}" ]; then read -r -a progs <<< "$RQ_BENCH_PROGS"; fi
 RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh "${progs[@]/#/bench_}"
 out=build/bench/resultados
