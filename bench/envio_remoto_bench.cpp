@@ -1,7 +1,9 @@
 // Sending 500 queued requests to the remote work-order database (each with
 // its customer, connection, meter, street and work order), against the raw
 // upserts of the same remote rows, one transaction per request, on the
-// backend named by RQ_BENCH_BACKEND (sqlite|postgres).
+// backend named by RQ_BENCH_BACKEND (sqlite|postgres). Every run changes the
+// registers between two versions, so both sides write rows that really
+// change (an upsert of a row as it is writes nothing on SQLite).
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -73,24 +75,51 @@ struct AmbienteRemoto {
             schema::apagaBanco(p, "REMOTO");
         fechaBancosBench(p);
     }
-    // The queue back to waiting, its log rows gone.
+    // The queue back to waiting, its log rows gone, the registers in the
+    // other version.
     void reabre()
     {
         db::Connection &r = *rq::estado().Conexao_Requerimento;
+        db::Connection &k = *rq::estado().Conexao_Contas;
         r.exec("DELETE FROM TempReqRemoto WHERE situacao = 'L'");
         r.exec("UPDATE TempReqRemoto SET situacao = '0'");
+        versao = 1 - versao;
+        const QString v = versao ? " B" : " A";
+        k.exec("UPDATE bairro SET nome_bairro = ?", {"CENTRO" + v});
+        k.exec("UPDATE logradouro SET nome_logradouro = 'RUA ' || cod_logradouro || ?", {v});
+        k.exec("UPDATE usuario SET nome = 'CLIENTE ' || cod_ligacao || ?, hidrometro = 'HD' || cod_ligacao || ?, "
+               "num_imo = ?",
+               {v, v, versao ? "11" : "10"});
+        r.exec("UPDATE Requerimento SET nome_requerente = 'REQUERENTE ' || num_requerimento || ?", {v});
     }
+    int versao = 0;
 };
 
 AmbienteRemoto *gAmbiente = nullptr;
 
+QHash<QString, QString> chaves{{"RUA", "COD_RUA"},       {"BAIRRO", "COD_BAIRRO"},     {"CLIENTE", "COD_CLIENTE"},
+                               {"LIGACAO", "IDENT_LIG"}, {"HIDROMETRO", "IDENT_LIG"}, {"ORDEM_SERVICO", "Cod_requerimento"},
+                               {"SERVICO", "SERVICO"}};
+
+// The remote rows of one version, as the export wrote them.
+QHash<QString, db::Rows> linhasRemotas()
+{
+    auto remoto = rq::reqremoto::ConectaBancoReqRemoto(gAmbiente->remoto);
+    QHash<QString, db::Rows> linhas;
+    for (const QString &t : kTabelas + QStringList{"SERVICO"})
+        linhas[t] = remoto->query("SELECT * FROM " + t + " ORDER BY " + chaves[t]);
+    return linhas;
+}
+QHash<QString, db::Rows> gVersoes[2];
+
 void EnviaFila(benchmark::State &state)
 {
     caixa::Roteiro boxes;
+    ContagemBench conta(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        conta.pausa();
         gAmbiente->reabre();
-        state.ResumeTiming();
+        conta.retoma();
         const bool ok = rq::web::ExportaReqRemoto(*rq::estado().Conexao_Requerimento, *rq::estado().Conexao_Contas,
                                                   gAmbiente->remoto, 0);
         benchmark::DoNotOptimize(ok);
@@ -98,16 +127,12 @@ void EnviaFila(benchmark::State &state)
     state.counters["pedidos"] = kPedidos;
 }
 
-// The yardstick: the remote rows the export wrote, upserted again as they
-// are, one transaction per request.
+// The yardstick: the remote rows the export writes, upserted from the other
+// version's copy, the types in one transaction and then one transaction per
+// request, as the export must.
 void UpsertsDiretos(benchmark::State &state)
 {
     auto remoto = rq::reqremoto::ConectaBancoReqRemoto(gAmbiente->remoto);
-    QHash<QString, db::Rows> linhas;
-    QHash<QString, QString> chaves{{"RUA", "COD_RUA"},       {"BAIRRO", "COD_BAIRRO"},     {"CLIENTE", "COD_CLIENTE"},
-                                   {"LIGACAO", "IDENT_LIG"}, {"HIDROMETRO", "IDENT_LIG"}, {"ORDEM_SERVICO", "Cod_requerimento"}};
-    for (const QString &t : kTabelas)
-        linhas[t] = remoto->query("SELECT * FROM " + t + " ORDER BY " + chaves[t]);
     auto upsert = [&](const QString &t, const db::Row &row) {
         QStringList marcas, troca;
         db::Binds b;
@@ -121,7 +146,18 @@ void UpsertsDiretos(benchmark::State &state)
                          ") ON CONFLICT (" + chaves[t] + ") DO UPDATE SET " + troca.join(", "),
                      b);
     };
+    ContagemBench conta(state);
     for (auto _ : state) {
+        conta.pausa();
+        gAmbiente->versao = 1 - gAmbiente->versao;
+        const QHash<QString, db::Rows> &linhas = gVersoes[gAmbiente->versao];
+        conta.retoma();
+        {
+            db::Transaction t(*remoto);
+            for (const db::Row &s : linhas["SERVICO"])
+                upsert("SERVICO", s);
+            t.commit();
+        }
         for (int i = 0; i < kPedidos; ++i) {
             db::Transaction t(*remoto);
             for (const QString &tab : kTabelas) {
@@ -147,9 +183,13 @@ int main(int argc, char **argv)
     AmbienteRemoto ambiente;
     gAmbiente = &ambiente;
     {
-        // The first send writes the rows the yardstick upserts again.
+        // A send of each version: the rows the yardstick writes.
         caixa::Roteiro boxes;
-        rq::web::ExportaReqRemoto(*rq::estado().Conexao_Requerimento, *rq::estado().Conexao_Contas, ambiente.remoto, 0);
+        for (int v = 0; v < 2; ++v) {
+            ambiente.reabre();
+            rq::web::ExportaReqRemoto(*rq::estado().Conexao_Requerimento, *rq::estado().Conexao_Contas, ambiente.remoto, 0);
+            gVersoes[ambiente.versao] = linhasRemotas();
+        }
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

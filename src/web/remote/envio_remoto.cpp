@@ -8,6 +8,7 @@
 #include "web/catalogue/preco_tipo.h"
 
 #include <QDate>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -116,12 +117,44 @@ QString categoria(const db::Row &usu)
 
 int tipoLigacao(qint64 servico) { return servico == 1 ? 1 : servico == 2 ? 3 : servico == 3 ? 2 : 4; }
 
-std::optional<db::Row> primeira(db::Connection &c, const QString &sql, const db::Binds &b)
+// The rows of `tabela` whose integer `coluna` is one of `chaves`, read in
+// blocks of bound values, in the order asked.
+db::Rows porChaves(db::Connection &c, const QString &tabela, const QString &coluna, const QSet<qint64> &chaves,
+                   const QString &ordem = {})
 {
-    const db::Rows r = c.query(sql, b);
-    if (r.isEmpty())
+    constexpr int kBloco = 500;
+    const QList<qint64> lista(chaves.begin(), chaves.end());
+    db::Rows todas;
+    for (qsizetype i = 0; i < lista.size(); i += kBloco) {
+        const QList<qint64> parte = lista.mid(i, kBloco);
+        db::Binds b;
+        for (qint64 k : parte)
+            b << k;
+        todas += c.query("SELECT * FROM " + tabela + " WHERE " + coluna + " IN (" +
+                             QStringList(parte.size(), "?").join(", ") + ")" + (ordem.isEmpty() ? QString() : " ORDER BY " + ordem),
+                         b);
+    }
+    return todas;
+}
+
+using PorCodigo = QHash<qint64, db::Row>;
+
+// The first row of each code, as a lookup by that code would return it.
+PorCodigo indexa(const db::Rows &rows, const char *coluna)
+{
+    PorCodigo h;
+    for (const db::Row &r : rows)
+        if (!h.contains(r.integer(coluna)))
+            h.insert(r.integer(coluna), r);
+    return h;
+}
+
+std::optional<db::Row> acha(const PorCodigo &h, qint64 cod)
+{
+    const auto it = h.constFind(cod);
+    if (it == h.constEnd())
         return std::nullopt;
-    return r.front();
+    return *it;
 }
 
 // What a queue row is turned into, or why it waits.
@@ -150,12 +183,45 @@ public:
         return g;
     }
 
+    // The registers the queued rows need, read in a few statements before
+    // the rows are sent (a per-row read costs a round trip each).
+    void carrega(const db::Rows &fila)
+    {
+        requerimentos_.clear();
+        ordens_.clear();
+        QSet<qint64> nums, ligs, ruas, bairros;
+        for (const db::Row &l : fila)
+            nums.insert(l.integer("Num_requerimento"));
+        for (const db::Row &r : porChaves(req_, tabReq(req_, "Requerimento"), "num_requerimento", nums)) {
+            requerimentos_.insert(chave(r.integer("num_requerimento"), r.text("data_ref_requerimento")), r);
+            if (r.integer("cod_ligacao") != 0) {
+                ligs.insert(r.integer("cod_ligacao"));
+                ruas.insert(r.integer("end_requerente"));
+            }
+        }
+        // The request's first work order by year and number.
+        for (const db::Row &o : porChaves(req_, tabReq(req_, "OS"), "num_requerimento", nums, "ano_os, num_os")) {
+            const QString k = chave(o.integer("num_requerimento"), o.text("data_ref_requerimento"));
+            if (!ordens_.contains(k))
+                ordens_.insert(k, o);
+        }
+        usuarios_ = indexa(porChaves(contas_, tabContas(contas_, "usuario"), "cod_ligacao", ligs), "cod_ligacao");
+        for (const db::Row &u : std::as_const(usuarios_))
+            ruas.insert(u.integer("end_imo"));
+        logradouros_ = indexa(porChaves(contas_, tabContas(contas_, "logradouro"), "cod_logradouro", ruas), "cod_logradouro");
+        for (const db::Row &r : std::as_const(logradouros_))
+            if (!r.value("cod_bairro").isNull())
+                bairros.insert(r.integer("cod_bairro"));
+        bairros_ = indexa(porChaves(contas_, tabContas(contas_, "bairro"), "cod_bairro", bairros), "cod_bairro");
+        adicionais_ = indexa(porChaves(contas_, tabContas(contas_, "DadosAdicionaisUsuario02"), "cod_ligacao", ligs),
+                             "cod_ligacao");
+    }
+
     Preparo prepara(qint32 num, const QString &ref)
     {
         Preparo p;
-        const auto r = primeira(req_, "SELECT * FROM " + tabReq(req_, "Requerimento") +
-                                          " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                                {num, ref});
+        const auto ir = requerimentos_.constFind(chave(num, ref));
+        const std::optional<db::Row> r = ir == requerimentos_.constEnd() ? std::nullopt : std::optional<db::Row>(*ir);
         if (!r) {
             p.semRequerimento = true;
             return p;
@@ -164,7 +230,7 @@ public:
         const qint64 lig = r->integer("cod_ligacao");
         std::optional<db::Row> dau;
         if (lig != 0) {
-            const auto usu = primeira(contas_, "SELECT * FROM " + tabContas(contas_, "usuario") + " WHERE cod_ligacao = ?", {lig});
+            const auto usu = acha(usuarios_, lig);
             if (!usu) {
                 p.falta = u("ligação ") + QString::number(lig) + u(" não cadastrada");
                 return p;
@@ -180,26 +246,20 @@ public:
                 return p;
             }
             referencias(p, *r, *usu, *rua, *bai);
-            dau = primeira(contas_, "SELECT * FROM " + tabContas(contas_, "DadosAdicionaisUsuario02") +
-                                        " WHERE cod_ligacao = ? LIMIT 1",
-                           {lig});
+            dau = acha(adicionais_, lig);
         }
-        const auto os = primeira(req_, "SELECT * FROM " + tabReq(req_, "OS") +
-                                           " WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY ano_os, num_os",
-                                 {num, ref});
-        if (os)
+        const auto os = ordens_.constFind(chave(num, ref));
+        if (os != ordens_.constEnd())
             p.gravacoes.push_back(ordem(num, ref, *r, *os, dau));
         return p;
     }
 
 private:
-    std::optional<db::Row> logradouro(qint64 cod)
-    {
-        return primeira(contas_, "SELECT * FROM " + tabContas(contas_, "logradouro") + " WHERE cod_logradouro = ?", {cod});
-    }
+    static QString chave(qint64 num, const QString &ref) { return QString::number(num) + "|" + ref.trimmed(); }
+    std::optional<db::Row> logradouro(qint64 cod) { return acha(logradouros_, cod); }
     std::optional<db::Row> bairro(const QVariant &cod)
     {
-        return primeira(contas_, "SELECT * FROM " + tabContas(contas_, "bairro") + " WHERE cod_bairro = ?", {cod});
+        return cod.isNull() ? std::nullopt : acha(bairros_, cod.toLongLong());
     }
 
     void referencias(Preparo &p, const db::Row &r, const db::Row &u, const db::Row &rua, const db::Row &bai)
@@ -344,6 +404,8 @@ private:
     db::Connection &req_, &contas_;
     int modo_;
     QHash<qint64, QString> materiais_;
+    QHash<QString, db::Row> requerimentos_, ordens_;
+    PorCodigo usuarios_, logradouros_, bairros_, adicionais_;
 };
 
 // A failure's text with the remote password put out of sight.
@@ -431,7 +493,10 @@ bool ExportaReqRemoto(db::Connection &req, db::Connection &contas, const reqremo
     Exportacao ex(req, contas, modo);
     // Every run refreshes every remote type and its price.
     QVector<Gravacao> tipos;
-    if (protege(req, p, pr, Lado::Local, [&] { tipos = ex.tipos(); }) != Desfecho::Feito)
+    if (protege(req, p, pr, Lado::Local, [&] {
+            tipos = ex.tipos();
+            ex.carrega(linhas);
+        }) != Desfecho::Feito)
         return false;
     if (protege(req, p, pr, Lado::Remoto, [&] {
             db::Transaction t(*remoto);
