@@ -215,11 +215,35 @@ TEST_F(ListagemManobras, TheWorkRowsCarryTheDurationsAsTheOldServerCountedThem)
     EXPECT_EQ(r[3].textAt(11), QString(147, 'M') + "...");
     EXPECT_EQ(r[3].textAt(12), QString(147, 'A') + "...");
 
-    // Minute boundaries crossed, as the old server's count: seconds ignored.
+}
+
+TEST_F(ListagemManobras, DurationsCountTheMinuteBoundariesCrossedWhateverTheSeconds)
+{
+    req().exec("DELETE FROM Manobra");
     const QDate d(2024, 3, 10);
-    EXPECT_EQ(CalculaDuracoes(QDateTime(d, QTime(9, 0, 59)), QDateTime(d, QTime(9, 1, 0)), {}, {}).previsto, 1);
-    EXPECT_EQ(CalculaDuracoes(QDateTime(d, QTime(9, 0, 0)), QDateTime(d, QTime(9, 0, 59)), {}, {}).previsto, 0);
-    EXPECT_EQ(CalculaDuracoes(QDateTime(d, QTime(23, 30)), QDateTime(d.addDays(1), QTime(0, 30)), {}, {}).previsto, 60);
+    const struct {
+        QTime ini, fim;
+        int diaFim;
+        int previsto;
+    } casos[] = {{QTime(9, 0, 59), QTime(9, 1, 0), 0, 1},
+                 {QTime(9, 0, 0), QTime(9, 0, 59), 0, 0},
+                 {QTime(23, 30), QTime(0, 30), 1, 60},
+                 {QTime(10, 0), QTime(10, 0), 366, 366 * 1440}};
+    int n = 0;
+    for (const auto &c : casos)
+        req().exec("INSERT INTO Manobra (Cod_manobra, Ano, Dv, Motivo, DtInicioPrevisto, DtFimPrevisto, DtInicioExec, "
+                   "DtFimExec, Situacao) VALUES (?, 2024, 0, 'M', ?, ?, NULL, NULL, 0)",
+                   {++n, QDateTime(d, c.ini), QDateTime(d.addDays(c.diaFim), c.fim)});
+    PreencheListagem(req(), Monta_FiltroListagem({}));
+    const db::Rows r = req().query("SELECT valor06, valor07, valor08, campo04 FROM TEMPORARIOREQ6 ORDER BY indice");
+    ASSERT_EQ(r.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(r[i].integerAt(0), casos[i].previsto) << i;
+        // Never executed (no moment stored): nothing executed, the whole plan as variation.
+        EXPECT_EQ(r[i].integerAt(1), 0) << i;
+        EXPECT_EQ(r[i].integerAt(2), casos[i].previsto) << i;
+        EXPECT_EQ(r[i].textAt(3), "-") << i;
+    }
 }
 
 TEST_F(ListagemManobras, TheWindowRefusesEachIncompleteFilterWithItsMessage)

@@ -215,14 +215,9 @@ bool FrmCadManobra_Listagem::BloqTemporarioReq6(bool bloquear)
 
 void FrmCadManobra_Listagem::mostraProgresso(int feitos, int total)
 {
-    if (feitos == 1) {
-        ProgressBar1->setMaximum(total);
-        ProgressBar1->setValue(0);
+    ProgressBar1->setMaximum(total);
+    if (!ProgressBar1->isVisible())
         ProgressBar1->show();
-    }
-    // Redrawn about two hundred times a run, whatever its length.
-    if (feitos != total && feitos % qMax(1, total / 200) != 0)
-        return;
     ProgressBar1->setValue(feitos);
     const db::Dinheiro perc = db::Dinheiro::deDecimos4(qint64(feitos) * 1000000 / total);
     setWindowTitle(kTituloL + tlL(" [Impressão ") + FormataNumero(perc, 2, true) + "%]");

@@ -3,7 +3,6 @@
 #include "common/estado/estado.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
-#include "platform/db/lote.h"
 #include "platform/db/reserva.h"
 #include "platform/report/relatorio.h"
 
@@ -45,17 +44,46 @@ std::optional<Recusa> validaPeriodoL(const QString &ini, const QString &fim, con
     return std::nullopt;
 }
 
-// "dd/MM/yyyy HH:mm", or "-" for a moment never given.
-QString quandoL(const QDateTime &d) { return d.toString("dd/MM/yyyy HH:mm"); }
-QString quandoExecL(const QDateTime &d) { return DataVazia(d) ? QString("-") : quandoL(d); }
+// Texts of the fill, built from fixed pieces. The two differences of the
+// backends this run needs are written here; the dialect may take them over
+// when another routine needs them.
+
+// A stored moment as "dd/MM/yyyy HH:mm".
+QString dataHoraL(const db::Connection &c, const QString &coluna)
+{
+    if (c.backend() == db::Backend::PostgreSQL)
+        return "to_char(" + coluna + ", 'DD/MM/YYYY HH24:MI')";
+    return "strftime('%d/%m/%Y %H:%M', " + coluna + ")";
+}
+
+// Minutes from 1970-01-01 00:00 to a stored moment, its seconds dropped (a
+// moment never stored: the zero date), so differences count the minute
+// boundaries crossed, as the old server did.
+QString minutosL(const db::Connection &c, const QString &coluna)
+{
+    if (c.backend() == db::Backend::PostgreSQL)
+        return "(CAST(EXTRACT(EPOCH FROM date_trunc('minute', COALESCE(" + coluna +
+               ", TIMESTAMP '1899-12-30 00:00:00'))) AS BIGINT) / 60)";
+    return "(CAST(strftime('%s', strftime('%Y-%m-%d %H:%M', COALESCE(" + coluna +
+           ", '1899-12-30 00:00:00'))) AS INTEGER) / 60)";
+}
+
+// A number below 10^largura as text zero-padded on the left; larger ones whole.
+QString zerosL(const db::Dialect &d, const QString &n, int largura)
+{
+    const QString limite = "1" + QString(largura, '0');
+    return QString("CASE WHEN %1 < %2 THEN SUBSTR(%3, 2) ELSE %4 END")
+        .arg(n, limite, d.castText(limite + " + " + n), d.castText(n));
+}
 
 // The work columns hold 150 characters; Motivo and Area up to 200.
-QString cabe150L(const QString &t) { return t.size() > 150 ? t.left(147) + "..." : t; }
-
-qint64 minutosL(const QDateTime &d)
+QString cabe150L(const QString &coluna)
 {
-    return d.date().toJulianDay() * 1440 + d.time().hour() * 60 + d.time().minute();
+    return "CASE WHEN LENGTH(TRIM(" + coluna + ")) > 150 THEN SUBSTR(TRIM(" + coluna + "), 1, 147) || '...' ELSE TRIM(" +
+           coluna + ") END";
 }
+
+constexpr int kLinhasPorPasso = 1000;
 
 } // namespace
 
@@ -149,22 +177,6 @@ FiltroListagem Monta_FiltroListagem(const FiltrosListagem &f)
     return out;
 }
 
-Duracoes CalculaDuracoes(const QDateTime &inicioPrevisto, const QDateTime &fimPrevisto, const QDateTime &inicioExec,
-                         const QDateTime &fimExec)
-{
-    // A moment never stored counts as the zero date, as the register writes it.
-    auto m = [](const QDateTime &d) { return minutosL(d.isValid() ? d : kDataNaoExecutada); };
-    Duracoes d;
-    d.previsto = int(m(fimPrevisto) - m(inicioPrevisto));
-    const int executado = int(m(fimExec) - m(inicioExec));
-    if (executado < 0)
-        return d;
-    d.executado = executado;
-    d.variacao = d.previsto - executado;
-    d.percentual = d.previsto > 0 ? int(qint64(executado) * 100 / d.previsto) : 0;
-    return d;
-}
-
 QString DescricaoNaLinha(const QString &descricao)
 {
     QString t = descricao.trimmed();
@@ -176,34 +188,51 @@ QString DescricaoNaLinha(const QString &descricao)
 int PreencheListagem(db::Connection &req, const FiltroListagem &f, db::Reserva *trava,
                      const std::function<void(int, int)> &progresso)
 {
-    QString sql = "SELECT Cod_manobra, Ano, Dv, Motivo, Area, Registro, DtCadastro, DtInicioPrevisto, DtFimPrevisto, "
-                  "DtInicioExec, DtFimExec, Situacao, Observacao FROM Manobra";
-    if (!f.condicao.isEmpty())
-        sql += " WHERE " + f.condicao;
-    const QString colunas = "indice, campo09, campo06, campo07, campo08, campo01, campo02, campo03, valor06, campo04, "
-                            "campo05, valor07, valor08, valor01, campo10, Memo01, Memo02";
+    const db::Dialect &d = req.dialect();
+    const QString onde = f.condicao.isEmpty() ? QString() : " AND (" + f.condicao + ")";
+    auto executado = [&](const QString &coluna) {
+        return "CASE WHEN " + coluna + " IS NULL OR " + coluna + " < ? THEN '-' ELSE " + dataHoraL(req, coluna) + " END";
+    };
+    // One step's manoeuvres with their moments as text, durations and
+    // positions (after the step's first one); the window function keeps
+    // both backends from copying the durations into each use above.
+    const QString manobras =
+        "SELECT Cod_manobra, Ano, Dv, Motivo, Area, Registro, Situacao, Observacao, " +
+        dataHoraL(req, "DtCadastro") + " tc, " + dataHoraL(req, "DtInicioPrevisto") + " tpi, " +
+        dataHoraL(req, "DtFimPrevisto") + " tpf, " + executado("DtInicioExec") + " tei, " + executado("DtFimExec") +
+        " tef, " + minutosL(req, "DtFimPrevisto") + " - " + minutosL(req, "DtInicioPrevisto") + " p, " +
+        minutosL(req, "DtFimExec") + " - " + minutosL(req, "DtInicioExec") +
+        " e, ROW_NUMBER() OVER (ORDER BY Cod_manobra) + CAST(? AS INTEGER) posicao FROM Manobra "
+        "WHERE Cod_manobra BETWEEN ? AND ?" +
+        onde;
+    const QString sql =
+        "INSERT INTO TEMPORARIOREQ6 (indice, campo09, campo06, campo07, campo08, campo01, campo02, campo03, valor06, "
+        "campo04, campo05, valor07, valor08, valor01, campo10, Memo01, Memo02) SELECT " +
+        zerosL(d, "posicao", 10) + ", " + zerosL(d, "Cod_manobra", 5) + " || '.' || " + d.castText("Ano") +
+        " || '-' || " + d.castText("Dv") + ", " + cabe150L("Motivo") + ", " + cabe150L("Area") +
+        ", TRIM(Registro), tc, tpi, tpf, p, tei, tef, CASE WHEN e < 0 THEN 0 ELSE e END, "
+        "CASE WHEN e < 0 THEN 0 ELSE p - e END, CASE WHEN e < 0 OR p <= 0 THEN 0 ELSE (e * 100) / p END, "
+        "CASE Situacao WHEN 0 THEN CAST(? AS TEXT) WHEN 1 THEN CAST(? AS TEXT) WHEN 2 THEN CAST(? AS TEXT) END, "
+        "CAST(? AS TEXT), TRIM(Observacao) FROM (" +
+        manobras + ") x";
+    // Before 02/01/1950 an executed moment reads as not given.
+    const QDateTime vazia(QDate(1950, 1, 2), QTime(0, 0));
     const QString memo = DescricaoNaLinha(f.descricao);
+
     db::Transaction t(req);
     req.exec("DELETE FROM TemporarioReq6");
-    const db::Rows rows = req.query(sql + " ORDER BY Cod_manobra", f.binds);
-    db::RowBatch lote(req);
-    const int total = int(rows.size());
-    int n = 0;
-    for (const db::Row &r : rows) {
-        const QDateTime iniPrev = r.wallClockAt(7), fimPrev = r.wallClockAt(8);
-        const QDateTime iniExec = r.wallClockAt(9), fimExec = r.wallClockAt(10);
-        const Duracoes d = CalculaDuracoes(iniPrev, fimPrev, iniExec, fimExec);
-        const int s = int(r.integerAt(11));
-        // The position in number order: ten digits hold any manoeuvre number.
-        db::insertRow(req, "TEMPORARIOREQ6", colunas,
-                      {QString("%1").arg(++n, 10, 10, QChar('0')),
-                       NumeroManobra(r.integerAt(0), int(r.integerAt(1)), int(r.integerAt(2))),
-                       cabe150L(r.textAt(3).trimmed()), cabe150L(r.textAt(4).trimmed()), r.textAt(5).trimmed(),
-                       quandoL(r.wallClockAt(6)), quandoL(iniPrev), quandoL(fimPrev), d.previsto, quandoExecL(iniExec),
-                       quandoExecL(fimExec), d.executado, d.variacao, d.percentual,
-                       s >= 0 && s <= 2 ? Situacoes()[s] : QString(), memo, r.textAt(12).trimmed()});
+    QVector<qint64> chaves;
+    for (const db::Row &r : req.query("SELECT Cod_manobra FROM Manobra WHERE 1 = 1" + onde + " ORDER BY Cod_manobra",
+                                      f.binds))
+        chaves << r.integerAt(0);
+    const int total = int(chaves.size());
+    // In steps of a thousand manoeuvres, for the progress shown.
+    for (int i = 0; i < total; i += kLinhasPorPasso) {
+        const int fim = qMin(total, i + kLinhasPorPasso) - 1;
+        db::Binds b{Situacoes()[0], Situacoes()[1], Situacoes()[2], memo, vazia, vazia, i, chaves[i], chaves[fim]};
+        req.exec(sql, b + f.binds);
         if (progresso)
-            progresso(n, total);
+            progresso(fim + 1, total);
     }
     if (trava)
         trava->renovaPor(req);

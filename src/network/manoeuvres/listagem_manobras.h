@@ -48,23 +48,18 @@ struct FiltroListagem {
 // every place list with a selection filters, joined with AND.
 FiltroListagem Monta_FiltroListagem(const FiltrosListagem &f);
 
-// Minutes as the old server counted them: minute boundaries crossed between
-// the two moments. Executed below zero gives 0 in executed, variation and
-// percentage; a planned time of 0 or less gives percentage 0.
-struct Duracoes {
-    int previsto = 0, executado = 0, variacao = 0, percentual = 0;
-};
-Duracoes CalculaDuracoes(const QDateTime &inicioPrevisto, const QDateTime &fimPrevisto, const QDateTime &inicioExec,
-                         const QDateTime &fimExec);
-
 // The description as the work rows carry it: over 254 characters cut to 249
 // and "...", apostrophes as "_".
 QString DescricaoNaLinha(const QString &descricao);
 
 // Empties TEMPORARIOREQ6 and writes one row per manoeuvre of the filter, in
-// number order, in one transaction on `req`; the caller holds the table's
-// lock (`trava`, renewed before the commit). `progresso` is told each row
-// (done, total). Returns the number of rows.
+// one transaction on `req`, the rows made by the database in steps of a
+// thousand manoeuvres in number order. Durations are minute boundaries
+// crossed between the stored moments (seconds ignored), as the old server
+// counted them: executed below zero gives 0 in executed, variation and
+// percentage; a planned time of 0 or less gives percentage 0. The caller
+// holds the table's lock (`trava`, renewed before the commit). `progresso`
+// is told after each step (done, total). Returns the number of rows.
 int PreencheListagem(db::Connection &req, const FiltroListagem &f, db::Reserva *trava = nullptr,
                      const std::function<void(int, int)> &progresso = {});
 
