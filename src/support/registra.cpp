@@ -3,6 +3,8 @@
 #include "common/janelas.h"
 #include "support/menu/frmsuporte.h"
 #include "support/repair/frmsuportetecnico11.h"
+#include "support/resend/frmsuportetecnico01.h"
+#include "support/resend/frmsuportetecnico02.h"
 
 namespace rq::suporte {
 
@@ -11,6 +13,8 @@ void Registra()
     registraAcao("MnuRotinasDeSuporte", [] { FrmSuporte::Abre(); });
     registraAcao("FrmSuporteTecnico", [] { FrmSuporteTecnico::Abre(); });
     registraAcao("FrmSuporteTecnico11", [] { FrmSuporteTecnico11::Abre(); });
+    registraAcao("FrmSuporteTecnico01", [] { FrmSuporteTecnico01::Abre(); });
+    registraAcao("FrmSuporteTecnico02", [] { FrmSuporteTecnico02::Abre(); });
 }
 
 } // namespace rq::suporte
