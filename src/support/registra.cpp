@@ -1,6 +1,7 @@
 #include "support/registra.h"
 
 #include "common/janelas.h"
+#include "support/collector/frmsuportetecnico09.h"
 #include "support/menu/frmsuporte.h"
 #include "support/repair/frmsuportetecnico11.h"
 #include "support/resend/frmsuportetecnico01.h"
@@ -15,6 +16,7 @@ void Registra()
     registraAcao("FrmSuporteTecnico11", [] { FrmSuporteTecnico11::Abre(); });
     registraAcao("FrmSuporteTecnico01", [] { FrmSuporteTecnico01::Abre(); });
     registraAcao("FrmSuporteTecnico02", [] { FrmSuporteTecnico02::Abre(); });
+    registraAcao("FrmSuporteTecnico09", [] { FrmSuporteTecnico09::Abre(); });
 }
 
 } // namespace rq::suporte
