@@ -25,7 +25,7 @@ QVector<QDate> DatasEnvio(db::Connection &req)
     QVector<QDate> out;
     for (const db::Row &r : req.query("SELECT DISTINCT Data_CadContasConsumo FROM Requerimento WHERE Situacao = 5 AND "
                                       "(ArqGeradoContasConsumo = 'S' OR ArqGeradoContasConsumo = 'P') "
-                                      "AND Data_CadContasConsumo IS NOT NULL ORDER BY Data_CadContasConsumo DESC")) {
+                                      "AND Data_CadContasConsumo IS NOT NULL ORDER BY Data_CadContasConsumo DESC NULLS LAST")) {
         const QDate dia = r.wallClockAt(0).date();
         if (dia.isValid() && (out.isEmpty() || out.back() != dia))
             out << dia;
