@@ -6,6 +6,7 @@
 #include "support/repair/frmsuportetecnico11.h"
 #include "support/resend/frmsuportetecnico01.h"
 #include "support/resend/frmsuportetecnico02.h"
+#include "support/slips/frmsuportetecnico08.h"
 
 namespace rq::suporte {
 
@@ -17,6 +18,7 @@ void Registra()
     registraAcao("FrmSuporteTecnico01", [] { FrmSuporteTecnico01::Abre(); });
     registraAcao("FrmSuporteTecnico02", [] { FrmSuporteTecnico02::Abre(); });
     registraAcao("FrmSuporteTecnico09", [] { FrmSuporteTecnico09::Abre(); });
+    registraAcao("FrmSuporteTecnico08", [] { FrmSuporteTecnico08::Abre(); });
 }
 
 } // namespace rq::suporte

@@ -24,7 +24,7 @@ protected:
         BancoTeste::SetUp();
         estado().NomeSistemaContas = "Ruvado v Eroriza";
         estado().NomeSistemaRequerimento = "Requerimentos";
-        teste::defineAbreMotor([this](const transf::InicioTransf &in) { iniciados.push_back(in); });
+        suporte::teste::defineAbreMotor([this](const transf::InicioTransf &in) { iniciados.push_back(in); });
         // Sent on 10/02 (twice, one at 23:00, and one marked 'N'), on 09/02
         // marked 'P'; not sent, or sent and reopened, are not offered.
         requerimento(1, 5, "S", "2025-02-10 08:00");
@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        teste::defineAbreMotor({});
+        suporte::teste::defineAbreMotor({});
         BancoTeste::TearDown();
     }
     void requerimento(int num, int situacao, const char *marca, const char *quando)

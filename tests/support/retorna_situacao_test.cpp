@@ -29,7 +29,7 @@ protected:
     {
         BancoTeste::SetUp();
         estado().DirExe_Requerimento = QString(qgetenv("RQ_SOURCE_DIR")) + "/reports";
-        teste::defineAgora([] { return kAgora; });
+        suporte::teste::defineAgora([] { return kAgora; });
         req().exec("INSERT INTO Tipo_Requerimento (cod_requerimento, descricao, tipo) VALUES (10, ' LIGACAO DE AGUA ', 1)");
         contas().exec("INSERT INTO Municipio (cod_municipio, nome_municipio, uf) VALUES (1, 'VILA NOVA', 'SP')");
         contas().exec("INSERT INTO Localidade (cod_localidade, cod_municipio) VALUES (2, 1)");
@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        teste::defineAgora({});
+        suporte::teste::defineAgora({});
         BancoTeste::TearDown();
     }
     void requerimento(int num, int situacao, const QString &marca = "S")
