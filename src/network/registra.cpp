@@ -5,6 +5,7 @@
 #include "network/gis/frmexibepelvora.h"
 #include "network/gis/frmmapapelvora.h"
 #include "network/manoeuvres/frmcadmanobra.h"
+#include "network/manoeuvres/frmcadmanobra_listagem.h"
 #include "network/manoeuvres/frmcadmanobra_localizar.h"
 
 namespace rq::network {
@@ -68,6 +69,7 @@ void Registra()
     using manobras::FrmCadManobra;
     registraAcao("mnuCadManobra", [] { FrmCadManobra::Abre(); });
     registraAcao("FrmCadManobra_localizar", [] { manobras::FrmCadManobra_localizar::Abre(); });
+    registraAcao("mnuManobraListagem", [] { manobras::FrmCadManobra_Listagem::Abre(); });
     registraAcaoValor("FrmCadManobra.vvCodManobra", [](const QString &numero) {
         FrmCadManobra *f = FrmCadManobra::Abre();
         f->vvCodManobra = numero.toLongLong();

@@ -89,6 +89,7 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
     web::Registra();
     suporte::Registra();
     registraAcao(suporte::kAbreBdSuporte, [this] { abreBdFechamento(true); });
+    registraAcao(suporte::kMarcaRefazTrabalho, [this] { marcaRefazTrabalho(); });
     // The portal is an installation setting of the workstation.
     web::DefineConfigPortal({LeConfiguracaoEstacao(web::kChavePortalEndereco),
                              LeConfiguracaoEstacao(web::kChavePortalV51).trimmed() == "1"});
@@ -103,6 +104,8 @@ MdiRequerimento::MdiRequerimento(QWidget *parent) : QMainWindow(parent)
         Habilita_Menus_Controle();
         aplicaGrupoPorOp();
         Habilita_Botoes();
+        if (estado().RefazTrabalho)
+            marcaRefazTrabalho();
     });
 }
 
@@ -155,6 +158,14 @@ void MdiRequerimento::defineFundo()
         g.setColorAt(1, QColor(176, 196, 228));
     }
     area_->setBackground(QBrush(g));
+}
+
+void MdiRequerimento::marcaRefazTrabalho()
+{
+    painel(1)->setText(u("Atenção...! Sistema aberto apenas para refazer o Trabalho perdido."));
+    area_->setBackground(QBrush(Qt::black));
+    vis("mnuDadosParaContaseConsumo", false);
+    vis("mnuUtilitarios", false);
 }
 
 // ---- load ----

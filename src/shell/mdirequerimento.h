@@ -97,6 +97,9 @@ private:
     void configuraImpressora();
     // Full access opens the chosen pair with the operator's own menus (support).
     void abreBdFechamento(bool acessoCompleto = false);
+    // The redo-work mode's marks: status line, black background, the
+    // transfer and utilities menus hidden (kept so by every menu refresh).
+    void marcaRefazTrabalho();
     void ajuda();
     void Descarrega();
 

@@ -3,6 +3,7 @@
 #include "shell/frmabrebdfechamento.h"
 #include "shell/servidor.h"
 #include "support/menu/frmsuporte.h"
+#include "support/resend/frmsuportetecnico02.h"
 #include "search/frmlocalizar_requerente.h"
 #include "search/frmlocalizar_usuario.h"
 #include "common/controletelas.h"
@@ -245,4 +246,37 @@ TEST_F(Consulta, TheSupportEntryOfTheUtilitiesMenuOpensTheSupportMenu)
     for (QMdiSubWindow *s : w->findChild<QMdiArea *>()->subWindowList())
         aberto = aberto || qobject_cast<suporte::FrmSuporte *>(s->widget());
     EXPECT_TRUE(aberto);
+}
+
+TEST_F(Consulta, TheRedoWorkModeStartsAfterItsAuditRowAndKeepsItsMarksAndHiddenMenus)
+{
+    estado().NomeSistemaRequerimento = "Requerimentos";
+    estado().NomeSistemaContas = "Ruvado v Eroriza";
+    auto *f = suporte::FrmSuporteTecnico02::Abre();
+    EXPECT_EQ(f->windowTitle(), "Backup restaurado do Requerimentos");
+    EXPECT_EQ(f->Panel_1->text(), QString::fromUtf8("Ao clicar em 'Iniciar Trab.' será dado início ao processo de "
+                                                    "atualização dos dados no Requerimentos."));
+    const int antes = auditorias("CONTAS");
+    caixa::Roteiro r;
+    f->CmdIniciar->click();
+    EXPECT_TRUE(estado().RefazTrabalho);
+    EXPECT_EQ(r.textos(), QStringList{QString::fromUtf8("Atenção...! Utilizar o sistema APENAS para refazer o trabalho "
+                                                        "perdido.")});
+    EXPECT_EQ(r.ultima().titulo, QString::fromUtf8("Suporte Técnico"));
+    EXPECT_EQ(r.ultima().estilo, caixa::Informacao);
+    EXPECT_EQ(auditorias("CONTAS"), antes + 1);
+    EXPECT_EQ(estado().Conexao_Contas->scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = 324").toInt(), 1);
+    // The mode writes no audit row after it: 324 stays the run's last.
+    EXPECT_TRUE(Grava_Auditoria("0", "999", " ", " ", " ", "01/01/2025 00:00:00", "X"));
+    EXPECT_EQ(auditorias("CONTAS"), antes + 1);
+    auto marcas = [&] {
+        EXPECT_FALSE(w->menu("mnuDadosParaContaseConsumo")->isVisible());
+        EXPECT_FALSE(w->menu("mnuUtilitarios")->isVisible());
+        EXPECT_EQ(w->painel(1)->text(),
+                  QString::fromUtf8("Atenção...! Sistema aberto apenas para refazer o Trabalho perdido."));
+        EXPECT_EQ(w->findChild<QMdiArea *>()->background().color(), QColor(Qt::black));
+    };
+    marcas();
+    atualizaMenus();
+    marcas();
 }

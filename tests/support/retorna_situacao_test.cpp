@@ -1,6 +1,7 @@
 #include "common/caixa.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
+#include "platform/db/reserva.h"
 #include "support/fixture.h"
 #include "support/repair/frmsuportetecnico11.h"
 #include "support/repair/retorna_situacao.h"
@@ -28,7 +29,7 @@ protected:
     {
         BancoTeste::SetUp();
         estado().DirExe_Requerimento = QString(qgetenv("RQ_SOURCE_DIR")) + "/reports";
-        teste::defineAgora([] { return kAgora; });
+        suporte::teste::defineAgora([] { return kAgora; });
         req().exec("INSERT INTO Tipo_Requerimento (cod_requerimento, descricao, tipo) VALUES (10, ' LIGACAO DE AGUA ', 1)");
         contas().exec("INSERT INTO Municipio (cod_municipio, nome_municipio, uf) VALUES (1, 'VILA NOVA', 'SP')");
         contas().exec("INSERT INTO Localidade (cod_localidade, cod_municipio) VALUES (2, 1)");
@@ -38,7 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        teste::defineAgora({});
+        suporte::teste::defineAgora({});
         BancoTeste::TearDown();
     }
     void requerimento(int num, int situacao, const QString &marca = "S")
@@ -102,6 +103,69 @@ TEST_F(RetornaSituacao, TheSituationTheRequestHasIsRefusedBeforeAnyQuestion)
     EXPECT_EQ(roteiro.ultima().estilo, caixa::Critico);
     EXPECT_EQ(linha(1).integer("situacao"), 3);
     EXPECT_TRUE(auditorias().isEmpty());
+}
+
+TEST_F(RetornaSituacao, TheRepairDecidesFromTheRowReReadUnderLockNotFromTheWindow)
+{
+    requerimento(1, 3);
+    auto outra = outraConexao(req().ownDb(), req().otherDb());
+    auto muda = [&](int s) {
+        outra->exec("UPDATE Requerimento SET situacao = ? WHERE num_requerimento = 1 AND data_ref_requerimento = "
+                    "'202502'",
+                    {s});
+    };
+    std::unique_ptr<FrmSuporteTecnico11> f(janela("000001022025"));
+    f->optSuporte02->click();
+    ASSERT_EQ(f->txtSituacaoReq->text(), "03 - Emitido OS");
+
+    // Changed by another workstation after the look-up: the state it has now is refused before any question.
+    muda(5);
+    f->cmbSituacao->setCurrentIndex(5);
+    f->CmdAtualizar_Click();
+    EXPECT_EQ(roteiro.textos(), QStringList{"Situação selecionada já está lançada para este requerimento. Operação cancelada!"});
+    EXPECT_EQ(f->txtSituacaoReq->text(), "05 - Enviado p/ o  C. C.");
+
+    // Changed while the clerk reads the question: the writer's re-read refuses and writes nothing.
+    roteiro.limpa();
+    f->cmbSituacao->setCurrentIndex(6);
+    roteiro.aoMostrar([&](const caixa::Registro &c) {
+        if (c.texto.startsWith("Deseja realmente"))
+            muda(6);
+    });
+    roteiro.responde(caixa::Yes);
+    f->CmdAtualizar_Click();
+    EXPECT_EQ(roteiro.ultima().texto, "Situação selecionada já está lançada para este requerimento. Operação cancelada!");
+    EXPECT_EQ(linha(1).integer("situacao"), 6);
+    EXPECT_TRUE(auditorias().isEmpty());
+
+    // The audit's current situation is the one re-read, not the window's.
+    roteiro.limpa();
+    roteiro.aoMostrar({});
+    muda(2);
+    f->cmbSituacao->setCurrentIndex(7);
+    roteiro.responde(caixa::Yes);
+    f->CmdAtualizar_Click();
+    EXPECT_EQ(roteiro.ultima().texto, "Operação executada com sucesso!");
+    EXPECT_EQ(linha(1).integer("situacao"), 7);
+    const db::Rows a = auditorias();
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_TRUE(a[0].text("Auditoria").contains(QString("Situação atual: 02 - Pago\r\n").toUpper()))
+        << a[0].text("Auditoria").toStdString();
+
+    // A clerk's hold on the request at another workstation refuses the write.
+    db::Reserva deles(*outra);
+    ASSERT_TRUE(deles.segura("Requerimento", "num_requerimento = 1 AND data_ref_requerimento = '202502'"));
+    for (bool reenvio : {false, true}) {
+        std::unique_ptr<FrmSuporteTecnico11> g(janela("000001022025"));
+        (reenvio ? g->optSuporte01 : g->optSuporte02)->click();
+        g->cmbSituacao->setCurrentIndex(2);
+        roteiro.limpa();
+        roteiro.responde(caixa::Yes).responde(caixa::Cancel);
+        g->CmdAtualizar_Click();
+        EXPECT_TRUE(roteiro.ultima().texto.contains("registro bloqueado")) << roteiro.ultima().texto.toStdString();
+        EXPECT_EQ(linha(1).integer("situacao"), 7);
+        EXPECT_EQ(auditorias().size(), 1);
+    }
 }
 
 TEST_F(RetornaSituacao, SentToTheAccountsAnsweredYesMarksItSentNowAndNoLeavesTheMarks)

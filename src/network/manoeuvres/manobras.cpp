@@ -215,6 +215,11 @@ void AuditaImpressao(db::Connection &req, const Manobra &m, const Autor &a)
     audita(req, "482", utf("Impressão da manobra ") + NumeroManobra(m.cod, m.ano, m.dv), a);
 }
 
+void AuditaListagem(db::Connection &req, const QString &descricao, const Autor &a)
+{
+    audita(req, "483", utf("Impressão de listagem de manobra - Filtros: ") + descricao.trimmed(), a);
+}
+
 QVector<LinhaGrade> LinhasGrade(db::Connection &req, int situacao)
 {
     auto quando = [](const QDateTime &d) { return DataVazia(d) ? QString() : d.toString("dd/MM/yyyy HH:mm"); };

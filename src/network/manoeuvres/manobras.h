@@ -50,6 +50,7 @@ struct Recusa {
     QString mensagem;
     QString caixa;
     bool limpa = false;
+    QString tambem = {}; // a second box emptied with it
 };
 
 // The checks in the clerk's order; the first failing one. An empty
@@ -88,6 +89,8 @@ void InsereManobra(db::Connection &req, Manobra &m, const Ligacoes &l, const Aut
 void AlteraManobra(db::Connection &req, Manobra &m, const Ligacoes &l, const Autor &a);
 // The print's audit row.
 void AuditaImpressao(db::Connection &req, const Manobra &m, const Autor &a);
+// The listing's audit row, with the whole filter description.
+void AuditaListagem(db::Connection &req, const QString &descricao, const Autor &a);
 
 // One row of the monitoring grid.
 struct LinhaGrade {

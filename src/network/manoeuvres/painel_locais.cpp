@@ -227,6 +227,27 @@ Ligacoes PainelLocais::ligacoesSelecionadas() const
     return l;
 }
 
+ListasLocais PainelLocais::selecionados() const
+{
+    ListasLocais out;
+    auto junta = [](const QListWidget *lst, QVector<ItemLocal> &itens, bool roteiro) {
+        for (int i = 0; i < lst->count(); ++i) {
+            const QListWidgetItem *it = lst->item(i);
+            if (!it->isSelected())
+                continue;
+            if (roteiro)
+                itens.push_back({it->text(), {}, 0, RoteiroDoItem(lst, i)});
+            else
+                itens.push_back({it->text(), it->data(kNome).toString(), CodigoDoItem(lst, i), {}});
+        }
+    };
+    junta(lstQuadranteZona, out.zonas, true);
+    junta(lstRotaleitura, out.rotas, true);
+    junta(lstBairros, out.bairros, false);
+    junta(lstLogradouro, out.logradouros, false);
+    return out;
+}
+
 void PainelLocais::selecionaLigacoes(const Ligacoes &l)
 {
     const QString nivel = NivelDasLigacoes(l);

@@ -52,6 +52,8 @@ public:
     void limpaSelecao();
     // The selected rows as links, in list order.
     Ligacoes ligacoesSelecionadas() const;
+    // The selected rows of each list with their values, in list order.
+    ListasLocais selecionados() const;
     // Selects the rows of stored links; the first link naming a level sets it.
     void selecionaLigacoes(const Ligacoes &l);
 

@@ -30,5 +30,8 @@ public:
 
 // The registered name of the main window's full-access opening.
 inline const QString kAbreBdSuporte = "FrmAbreBdFechamento.AcessoCompleto";
+// The main window's marks of the redo-work mode (status line, background,
+// hidden menus), registered by the main window under this name.
+inline const QString kMarcaRefazTrabalho = "MdiRequerimento.RefazTrabalho";
 
 } // namespace rq::suporte

@@ -171,7 +171,6 @@ void FrmSuporteTecnico11::Limpa()
     optSuporte01->setChecked(true);
     cmbSituacao->setEnabled(false);
     cmdImprimirLog->setEnabled(false);
-    dv_ = 0;
 }
 
 std::optional<ChaveRequerimento> FrmSuporteTecnico11::chave() const
@@ -219,7 +218,6 @@ void FrmSuporteTecnico11::MskNum_Requerimento_LostFocus()
     txtSituacaoReq->setText(LinhaSituacao(d->situacao));
     txtDvReq->setText(QString::number(d->dv));
     txtEnderecoReq->setText(d->endereco);
-    dv_ = d->dv;
     if (optSuporte02->isChecked())
         cmbSituacao->setCurrentIndex(cmbSituacao->findText(txtSituacaoReq->text()));
     cmdImprimirLog->setEnabled(d->temLog);
@@ -234,8 +232,8 @@ void FrmSuporteTecnico11::CmdAtualizar_Click()
         MskNum_Requerimento->setFocus();
         return;
     }
-    const QString atual = txtSituacaoReq->text();
     Protecao p;
+    Reparo feito = Reparo::Feito;
     if (optSuporte01->isChecked()) {
         if (caixa::MsgBox(u("Deseja realmente alterar a situação deste requerimento e cancelar o registro de envio "
                             "para o Ruvado v Eroriza?\r\nNeste processo irá alterar os campos de "
@@ -243,9 +241,7 @@ void FrmSuporteTecnico11::CmdAtualizar_Click()
                             "fazer o backup do banco de dados!!!"),
                           caixa::SimNao, kTitulo) != caixa::Yes)
             return;
-        const QString texto = TextoAuditoria(
-            u("Alteração na situação de envio no ruvado v eroriza o Requerimento: "), *k, dv_, atual, QString());
-        if (!p([&] { RetornaParaReenvio(conexaoReq(), *k, texto, kJanela); }))
+        if (!p([&] { feito = RetornaParaReenvio(conexaoReq(), *k, kJanela); }))
             return;
     } else {
         const QString nova = cmbSituacao->currentText();
@@ -253,25 +249,42 @@ void FrmSuporteTecnico11::CmdAtualizar_Click()
             caixa::MsgBox(u("Selecione uma situação para a atualização. Operação cancelada!"), caixa::Critico, kTitulo);
             return;
         }
-        if (nova == atual) {
-            caixa::MsgBox(u("Situação selecionada já está lançada para este requerimento. Operação cancelada!"),
-                          caixa::Critico, kTitulo);
+        const int codigo = nova.left(2).toInt();
+        // Read afresh, not from the look-up: another workstation may have changed it.
+        std::optional<int> atual;
+        if (!p([&] { atual = SituacaoAtual(conexaoReq(), *k); }))
+            return;
+        if (atual && *atual == codigo) {
+            recusaMesmaSituacao(*atual);
             return;
         }
         if (caixa::MsgBox(u("Deseja realmente alterar a situação deste requerimento para ") + nova +
                               u("?\r\n\r\nLembre-se de fazer o backup do banco de dados!!!"),
                           caixa::SimNao, kTitulo) != caixa::Yes)
             return;
-        const int codigo = nova.left(2).toInt();
         const bool enviado =
             codigo == 5 &&
             caixa::MsgBox(u("Deseja lançar como Enviado para o Ruvado v Eroriza?"), caixa::SimNao, kTitulo) == caixa::Yes;
-        const QString texto = TextoAuditoria(u("Alteração na situação do Requerimento: "), *k, dv_, atual, nova);
-        if (!p([&] { AlteraSituacao(conexaoReq(), *k, codigo, enviado, texto, kJanela); }))
+        if (!p([&] { feito = AlteraSituacao(conexaoReq(), *k, codigo, enviado, kJanela); }))
             return;
+        if (feito == Reparo::MesmaSituacao) {
+            recusaMesmaSituacao(codigo);
+            return;
+        }
+    }
+    if (feito == Reparo::NaoEncontrado) {
+        caixa::MsgBox("Nenhum registro encontrado.", caixa::Critico, kTitulo);
+        return;
     }
     caixa::MsgBox(u("Operação executada com sucesso!"), caixa::Informacao, kTitulo);
     voltaAoNumero();
+}
+
+void FrmSuporteTecnico11::recusaMesmaSituacao(int situacao)
+{
+    txtSituacaoReq->setText(LinhaSituacao(situacao));
+    caixa::MsgBox(u("Situação selecionada já está lançada para este requerimento. Operação cancelada!"), caixa::Critico,
+                  kTitulo);
 }
 
 void FrmSuporteTecnico11::cmdImprimirLog_Click()

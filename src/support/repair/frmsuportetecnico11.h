@@ -49,9 +49,10 @@ protected:
 private:
     std::optional<ChaveRequerimento> chave() const;
     void voltaAoNumero();
+    // The refusal of the situation the request has now, shown in its box too.
+    void recusaMesmaSituacao(int situacao);
 
     QString tabela_;
-    int dv_ = 0;
 };
 
 } // namespace rq::suporte

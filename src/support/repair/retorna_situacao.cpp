@@ -6,6 +6,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "platform/db/banco.h"
+#include "platform/db/reserva.h"
 
 #include <QRegularExpression>
 
@@ -27,6 +28,22 @@ void audita(db::Connection &c, const QString &operacao, const QString &texto, co
 {
     Grava_AuditoriaEm(c, "0", operacao, " ", " ", " ", agora().toString("dd/MM/yyyy hh:mm:ss"), texto, "0", "N",
                       operadorAuditoria(), estado().NomeExecutavel, janela);
+}
+
+struct Relido {
+    int situacao = 0, dv = 0;
+};
+
+// The request as stored now, inside the caller's transaction: locked on
+// PostgreSQL, and a clerk's hold of another workstation refuses.
+std::optional<Relido> releSobTrava(db::Connection &req, const ChaveRequerimento &k)
+{
+    const db::Rows r = db::Reserva::releParaGravar(req, "Requerimento",
+                                                   "num_requerimento = ? AND data_ref_requerimento = ?",
+                                                   {k.num, k.ref}, ConexaoRequerimento().ownDb());
+    if (r.isEmpty())
+        return std::nullopt;
+    return Relido{int(r.front().integer("situacao")), int(r.front().integer("dv_requerimento"))};
 }
 
 } // namespace
@@ -105,29 +122,51 @@ QString TextoAuditoria(const QString &prefixo, const ChaveRequerimento &k, int d
            u("Situação atual: ") + atual + "\r\n" + u("Situação nova: ") + nova;
 }
 
-void RetornaParaReenvio(db::Connection &req, const ChaveRequerimento &k, const QString &textoAuditoria,
-                        const QString &janela)
+std::optional<int> SituacaoAtual(db::Connection &req, const ChaveRequerimento &k)
+{
+    const db::Rows r = req.query("SELECT situacao FROM " + tabReq(req, "Requerimento") + kChave, {k.num, k.ref});
+    if (r.isEmpty())
+        return std::nullopt;
+    return int(r.front().integerAt(0));
+}
+
+Reparo RetornaParaReenvio(db::Connection &req, const ChaveRequerimento &k, const QString &janela)
 {
     db::Transaction t(req);
+    const std::optional<Relido> r = releSobTrava(req, k);
+    if (!r)
+        return Reparo::NaoEncontrado;
     req.exec("UPDATE " + tabReq(req, "Requerimento") +
                  " SET ArqGeradoContasConsumo = 'N', data_CadContasConsumo = ?, situacao = 4" + kChave,
              {kDataZeroServidor, k.num, k.ref});
-    audita(req, "536", textoAuditoria, janela);
+    audita(req, "536",
+           TextoAuditoria(u("Alteração na situação de envio no ruvado v eroriza o Requerimento: "), k, r->dv,
+                          LinhaSituacao(r->situacao), QString()),
+           janela);
     t.commit();
+    return Reparo::Feito;
 }
 
-void AlteraSituacao(db::Connection &req, const ChaveRequerimento &k, int codigo, bool enviado,
-                    const QString &textoAuditoria, const QString &janela)
+Reparo AlteraSituacao(db::Connection &req, const ChaveRequerimento &k, int codigo, bool enviado, const QString &janela)
 {
     db::Transaction t(req);
+    const std::optional<Relido> r = releSobTrava(req, k);
+    if (!r)
+        return Reparo::NaoEncontrado;
+    if (r->situacao == codigo)
+        return Reparo::MesmaSituacao;
     if (enviado && codigo == 5)
         req.exec("UPDATE " + tabReq(req, "Requerimento") +
                      " SET situacao = ?, ArqGeradoContasConsumo = 'S', data_CadContasConsumo = ?" + kChave,
                  {codigo, agora(), k.num, k.ref});
     else
         req.exec("UPDATE " + tabReq(req, "Requerimento") + " SET situacao = ?" + kChave, {codigo, k.num, k.ref});
-    audita(req, "537", textoAuditoria, janela);
+    audita(req, "537",
+           TextoAuditoria(u("Alteração na situação do Requerimento: "), k, r->dv, LinhaSituacao(r->situacao),
+                          LinhaSituacao(codigo)),
+           janela);
     t.commit();
+    return Reparo::Feito;
 }
 
 int PreencheLogTransf(db::Connection &req, const QString &tabela, const ChaveRequerimento &k)

@@ -41,12 +41,19 @@ std::optional<DadosRequerimento> BuscaRequerimento(db::Connection &req, const Ch
 QString TextoAuditoria(const QString &prefixo, const ChaveRequerimento &k, int dv, const QString &atual,
                        const QString &nova);
 
+// The situation stored now, read afresh; none when the request is gone.
+std::optional<int> SituacaoAtual(db::Connection &req, const ChaveRequerimento &k);
+
+enum class Reparo { Feito, MesmaSituacao, NaoEncontrado };
+
+// Both writers re-read the request under lock in their own transaction
+// (another workstation may have changed it since the look-up) and write the
+// audit's current situation and check digit from that row.
 // Situation 4, the transfer mark 'N' and the zero date; audit 536.
-void RetornaParaReenvio(db::Connection &req, const ChaveRequerimento &k, const QString &textoAuditoria,
-                        const QString &janela);
-// Situation `codigo`; `enviado` (code 5 only) also marks it sent now; audit 537.
-void AlteraSituacao(db::Connection &req, const ChaveRequerimento &k, int codigo, bool enviado,
-                    const QString &textoAuditoria, const QString &janela);
+Reparo RetornaParaReenvio(db::Connection &req, const ChaveRequerimento &k, const QString &janela);
+// Situation `codigo`, refused when the request has it now; `enviado` (code 5
+// only) also marks it sent now; audit 537.
+Reparo AlteraSituacao(db::Connection &req, const ChaveRequerimento &k, int codigo, bool enviado, const QString &janela);
 
 // Empties the work table and fills it with the request's transfer log in
 // time order (Indice the ten-digit position); the number of rows.
