@@ -4297,7 +4297,9 @@ void contasParte7(Registro &r)
         .col("Data_Nascimento_prop", DateTime())
         .col("Envia_Conta_Por_Email", VarChar(3), true, "''")
         .chave({"cod_ligacao"})
-        .indice("Idx_Index02", {"hidrometro"});
+        .indice("Idx_Index02", {"hidrometro"})
+        // The re-registration's free-sequence search runs over every connection.
+        .indice("Idx_Usuario_Sequencia", {"sequencia"});
 
     r.tabela(Banco::Contas, "Usuario_macro")
         .col("Cod_ligacao_macro", Int(), true)

@@ -12,6 +12,22 @@
 
 namespace rq::recad {
 
+// The columns to set on one target row, in the order applied.
+struct Alteracoes {
+    QStringList colunas;
+    db::Binds valores;
+    void define(const QString &coluna, const QVariant &valor)
+    {
+        const int i = int(colunas.indexOf(coluna));
+        if (i >= 0) {
+            valores[i] = valor;
+            return;
+        }
+        colunas << coluna;
+        valores << valor;
+    }
+};
+
 namespace {
 
 struct LinhaLayout {
@@ -41,22 +57,6 @@ bool vazioPadrao(const QVariant &v)
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-// The columns to set on one target row, in the order applied.
-struct Alteracoes {
-    QStringList colunas;
-    db::Binds valores;
-    void define(const QString &coluna, const QVariant &valor)
-    {
-        const int i = int(colunas.indexOf(coluna));
-        if (i >= 0) {
-            valores[i] = valor;
-            return;
-        }
-        colunas << coluna;
-        valores << valor;
-    }
-};
-
 void grava(db::Connection &c, const QString &tabela, qint64 codLigacao, Alteracoes a)
 {
     if (a.colunas.isEmpty())
@@ -68,6 +68,87 @@ void grava(db::Connection &c, const QString &tabela, qint64 codLigacao, Alteraco
     c.exec("UPDATE " + tabContas(c, tabela) + " SET " + sets.join(", ") + " WHERE cod_ligacao = ?", a.valores);
 }
 
+} // namespace
+
+// The survey row being applied: its target rows as re-read for writing, the
+// columns to set on each, and the units already applied.
+struct LinhaEmCurso {
+    db::Row usuario;
+    std::optional<db::Row> adicional;
+    Alteracoes mudaUsuario, mudaAdicional;
+    QHash<QString, bool> unidades;
+    QString agora;
+};
+
+CampoRecad CampoSimples(const QString &coluna, const QString &rotulo, const QString &colunaUsuario,
+                        const QString &colunaAdicional, bool numerico)
+{
+    CampoRecad c;
+    c.coluna = coluna;
+    c.rotulo = rotulo;
+    c.colunaUsuario = colunaUsuario;
+    c.colunaAdicional = colunaAdicional;
+    c.numerico = numerico;
+    return c;
+}
+
+QVariant CampoEmCurso::armazenado(const QString &coluna) const
+{
+    return alvo == Alvo::Usuario ? linha.usuario.value(coluna) : linha.adicional->value(coluna);
+}
+
+void CampoEmCurso::problema(const QString &descricao) const
+{
+    Grava_RecadProblema(c, numArq, anoArq, ciclo, codLigacao, codCampo, descricao);
+}
+
+void CampoEmCurso::audita(const QString &antigo, const QString &novo, const QString &rotulo) const
+{
+    Grava_AuditoriaEm(c, QString::number(codLigacao), "428", rotulo.isEmpty() ? campo.rotulo : rotulo, antigo, novo,
+                      linha.agora, "RECADASTRAMENTO", "0", "N", operadorAuditoria(), estado().NomeExecutavel,
+                      estado().JanelaAtiva);
+}
+
+void CampoEmCurso::define(const QString &coluna, const QVariant &valor)
+{
+    (alvo == Alvo::Usuario ? linha.mudaUsuario : linha.mudaAdicional).define(coluna, valor);
+}
+
+bool CampoEmCurso::aplica(bool vazio, const QString &antigo, const QString &novo, const QVariant &valor,
+                          const QString &textoColetado)
+{
+    if (modo == Modo::SoVazio && !vazio) {
+        problema(kProblemaSoVazio + textoColetado);
+        return false;
+    }
+    audita(antigo, novo);
+    define(colunaAlvo, valor);
+    return true;
+}
+
+bool &CampoEmCurso::aplicada(const QString &unidade)
+{
+    return linha.unidades[unidade];
+}
+
+void CampoEmCurso::politica()
+{
+    const QVariant valor = campo.prepara && !coletado.isNull() ? campo.prepara(coletado) : coletado;
+    const QVariant guardado = armazenado();
+    const auto &forma = alvo == Alvo::Usuario ? campo.forma : campo.formaAdicional;
+    const bool difere = forma && !guardado.isNull() && !valor.isNull() ? forma(guardado) != forma(valor)
+                                                                       : Difere(guardado, valor, campo.numerico);
+    if (!difere)
+        return;
+    const auto texto = [&](const QVariant &v) {
+        return campo.textoAuditoria ? campo.textoAuditoria(v) : TextoDoValor(v, campo.numerico);
+    };
+    aplica(campo.vazio ? campo.vazio(guardado) : vazioPadrao(guardado), texto(guardado), texto(valor), valor,
+           TextoDoValor(valor, campo.numerico));
+}
+
+namespace {
+
 // One survey row, inside the caller's transaction.
 void aplicaLinha(db::Connection &c, const GrupoRecad &g, const QHash<QString, LinhaLayout> &layout,
                  const db::Row &lev, int numArq, int anoArq, int ciclo)
@@ -76,26 +157,25 @@ void aplicaLinha(db::Connection &c, const GrupoRecad &g, const QHash<QString, Li
     const db::Rows usuarios = db::Reserva::releParaGravar(c, "USUARIO", "cod_ligacao = ?", {cod}, ConexaoContas().ownDb());
     if (usuarios.isEmpty())
         return;
-    db::Row usuario = usuarios.first();
-    std::optional<db::Row> adicional;
+    LinhaEmCurso linha;
+    linha.usuario = usuarios.first();
     {
         const db::Rows r = db::Reserva::releParaGravar(c, "DADOSADICIONAISUSUARIO", "cod_ligacao = ?", {cod},
                                                      ConexaoContas().ownDb());
         if (!r.isEmpty()) {
-            adicional = r.first();
+            linha.adicional = r.first();
         } else if (g.criaAdicional) {
             c.exec("INSERT INTO " + tabContas(c, "DADOSADICIONAISUSUARIO") + " (cod_ligacao, num_requerimento, data_ref_requerimento) "
                    "VALUES (?, 0, '0')",
                    {cod});
             const db::Rows criada = c.query("SELECT * FROM " + tabContas(c, "DADOSADICIONAISUSUARIO") + " WHERE cod_ligacao = ?", {cod});
             if (!criada.isEmpty())
-                adicional = criada.first();
+                linha.adicional = criada.first();
         }
     }
 
     const QStringList &comuns = NuncaAplicadasComuns();
-    const QString agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
-    Alteracoes mudaUsuario, mudaAdicional;
+    linha.agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
     const QStringList nomes = lev.names();
     for (int i = 0; i < nomes.size(); ++i) {
         const QString coluna = nomes.at(i).toLower();
@@ -110,43 +190,31 @@ void aplicaLinha(db::Connection &c, const GrupoRecad &g, const QHash<QString, Li
                                         [&](const CampoRecad &f) { return f.coluna == coluna; });
         if (campo == g.campos.cend())
             continue;
-        const db::Row *alvo = nullptr;
+        Alvo alvo;
         QString colunaAlvo;
-        Alteracoes *muda = nullptr;
         if (l->tabela == "USUARIO") {
-            alvo = &usuario;
+            alvo = Alvo::Usuario;
             colunaAlvo = campo->colunaUsuario;
-            muda = &mudaUsuario;
-        } else if (l->tabela == "DADOSADICIONAISUSUARIO" && adicional) {
-            alvo = &*adicional;
+        } else if (l->tabela == "DADOSADICIONAISUSUARIO" && linha.adicional) {
+            alvo = Alvo::Adicional;
             colunaAlvo = campo->colunaAdicional;
-            muda = &mudaAdicional;
-        }
-        if (!alvo || colunaAlvo.isEmpty())
+        } else {
             continue;
-        if (!alvo->has(colunaAlvo))
+        }
+        if (colunaAlvo.isEmpty())
+            continue;
+        if (!(alvo == Alvo::Usuario ? linha.usuario : *linha.adicional).has(colunaAlvo))
             throw db::Error(db::ErrorKind::Other, "Item cannot be found in the collection: " + colunaAlvo);
 
-        const QVariant bruto = lev.at(i);
-        const QVariant coletado = campo->prepara && !bruto.isNull() ? campo->prepara(bruto) : bruto;
-        const QVariant armazenado = alvo->value(colunaAlvo);
-        const bool difere = campo->forma && !armazenado.isNull() && !coletado.isNull()
-                                ? campo->forma(armazenado) != campo->forma(coletado)
-                                : Difere(armazenado, coletado, campo->numerico);
-        if (!difere)
-            continue;
-        if (l->modo == Modo::SoVazio && !(campo->vazio ? campo->vazio(armazenado) : vazioPadrao(armazenado))) {
-            Grava_RecadProblema(c, numArq, anoArq, ciclo, cod, l->indice,
-                                kProblemaSoVazio + TextoDoValor(coletado, campo->numerico));
-            continue;
-        }
-        Grava_AuditoriaEm(c, QString::number(cod), "428", campo->rotulo, TextoDoValor(armazenado, campo->numerico),
-                          TextoDoValor(coletado, campo->numerico), agora, "RECADASTRAMENTO", "0", "N",
-                          operadorAuditoria(), estado().NomeExecutavel, estado().JanelaAtiva);
-        muda->define(colunaAlvo, coletado);
+        CampoEmCurso f{c, lev, linha.usuario, *campo, cod, numArq, anoArq, ciclo, l->indice, l->modo, alvo,
+                       colunaAlvo, lev.at(i), linha};
+        if (campo->regra)
+            campo->regra(f);
+        else
+            f.politica();
     }
-    grava(c, "USUARIO", cod, mudaUsuario);
-    grava(c, "DADOSADICIONAISUSUARIO", cod, mudaAdicional);
+    grava(c, "USUARIO", cod, linha.mudaUsuario);
+    grava(c, "DADOSADICIONAISUSUARIO", cod, linha.mudaAdicional);
 }
 
 } // namespace

@@ -49,14 +49,9 @@ bool Difere(const QVariant &armazenado, const QVariant &coletado, bool numerico)
 // A value as the audit row and the problem texts show it ("" for NULL).
 QString TextoDoValor(const QVariant &v, bool numerico);
 
-// The survey row being applied, for a field's own check.
-struct Contexto {
-    db::Connection &c;
-    const db::Row &levantamento;
-    qint64 codLigacao;
-    int numArq, anoArq, ciclo;
-    int codCampo; // the layout row's Indice
-};
+enum class Alvo { Usuario, Adicional };
+
+struct CampoEmCurso;
 
 struct CampoRecad {
     QString coluna;           // survey column, lower case
@@ -67,12 +62,60 @@ struct CampoRecad {
     // The collected value as compared and written (trimmed, cut...);
     // unchanged when empty.
     std::function<QVariant(const QVariant &)> prepara;
-    // The form both values take for the compare only (trimmed, upper-cased...);
-    // the audit row and the target get the prepared value.
+    // The form both values take for the compare only (trimmed, upper-cased...),
+    // in USUARIO and in the additional-data row; the audit row and the target
+    // get the prepared value.
     std::function<QString(const QVariant &)> forma;
+    std::function<QString(const QVariant &)> formaAdicional;
     // Blank-only mode: whether the stored value counts as empty; NULL or a
     // blank text when empty.
     std::function<bool(const QVariant &)> vazio;
+    // How both values show in the audit row (TextoDoValor when empty).
+    std::function<QString(const QVariant &)> textoAuditoria;
+    // A field with rules of its own (a check before or after the compare,
+    // further rows, a unit of several columns) instead of the plain policy;
+    // it may still call the policy's steps through CampoEmCurso.
+    std::function<void(CampoEmCurso &)> regra;
+};
+
+// A field of the plain policy: survey column, label, target columns, kind.
+CampoRecad CampoSimples(const QString &coluna, const QString &rotulo, const QString &colunaUsuario,
+                        const QString &colunaAdicional, bool numerico = false);
+
+struct LinhaEmCurso;
+
+// One field of the survey row being applied, as a field's own rules see it.
+struct CampoEmCurso {
+    db::Connection &c;
+    const db::Row &levantamento;
+    const db::Row &usuario; // the register row as re-read for writing
+    const CampoRecad &campo;
+    qint64 codLigacao;
+    int numArq, anoArq, ciclo;
+    int codCampo; // the layout row's Indice
+    Modo modo;
+    Alvo alvo;
+    QString colunaAlvo;
+    QVariant coletado; // as the survey row holds it
+    LinhaEmCurso &linha;
+
+    // A column of the target row as stored.
+    QVariant armazenado(const QString &coluna) const;
+    QVariant armazenado() const { return armazenado(colunaAlvo); }
+    void problema(const QString &descricao) const;
+    // The "428" audit row of a change of this field.
+    void audita(const QString &antigo, const QString &novo, const QString &rotulo = {}) const;
+    // Sets a column of the target row, saved with the survey row.
+    void define(const QString &coluna, const QVariant &valor);
+    // The whole policy: compare, blank-only test, audit, value.
+    void politica();
+    // The policy once a change was found: the blank-only test (`vazio`: the
+    // stored value counts as empty), then audit and value. False when the
+    // blank-only problem row was written instead.
+    bool aplica(bool vazio, const QString &antigo, const QString &novo, const QVariant &valor,
+                const QString &textoColetado);
+    // Whether a unit of several columns was applied in this survey row.
+    bool &aplicada(const QString &unidade);
 };
 
 struct GrupoRecad {
@@ -102,5 +145,11 @@ bool Existe_SubCategAnexo(db::Connection &c, const QString &categ, int subCateg,
 // import, keeping the rows committed before. False when it ended so.
 bool ImportaRecad(db::Connection &c, const GrupoRecad &grupo, int numArq, int anoArq, int ciclo,
                   Progresso *progresso);
+
+// The address and category group: street, house number, complement, service
+// type, economies and sub-categories per category, and the map position
+// (one unit of five columns, written to Alt_Mapa_Cadastral for the register).
+const GrupoRecad &GrupoEnderecoCategoria();
+bool ImportaRecad_EnderecoCategoria(db::Connection &c, int numArq, int anoArq, int ciclo, Progresso *progresso);
 
 } // namespace rq::recad
