@@ -1203,7 +1203,8 @@ void contasParte3(Registro &r)
         .col("rg_prop", VarChar(20))
         .col("cpf_prop", VarChar(20))
         .col("cnpj_prop", VarChar(20))
-        .col("nome_usuario", VarChar(50))
+        // The customer's name as re-registration collects it, whole.
+        .col("nome_usuario", VarChar(100))
         .col("observacao_estendida", Text())
         .col("Nao_Isento_IR", SmallInt())
         // Pending connection requests (code 0) each keep their own row, found

@@ -11,13 +11,6 @@ namespace {
 
 const QString kMapa = QStringLiteral("MAPA CADASTRAL/ROTA DE LEITURA");
 
-bool numeroZero(const QVariant &v)
-{
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok && d == 0;
-}
-
 // The collected code as a number; a text that is not one is no value (a
 // number column refuses it on PostgreSQL).
 QVariant comoNumero(const QVariant &v)
@@ -46,15 +39,9 @@ void logradouro(CampoEmCurso &f)
 // comes before the compare, so an equal code is still reported.
 void servico(CampoEmCurso &f)
 {
-    if (f.alvo == Alvo::Adicional) {
-        f.politica();
-        return;
-    }
-    if (f.coletado.isNull())
-        return;
     const QVariant guardado = f.armazenado();
     const QString coletado = f.coletado.toString();
-    if (f.modo == Modo::SoVazio && !guardado.isNull() && !numeroZero(guardado)) {
+    if (f.modo == Modo::SoVazio && !NumeroVazio(guardado)) {
         f.problema(kProblemaSoVazio + coletado);
         return;
     }
@@ -93,7 +80,7 @@ void subCategoria(CampoEmCurso &f)
                    (medido ? "hidrometrados" : "estimados") + ".");
         return;
     }
-    f.aplica(guardado.isNull(), TextoDoValor(guardado, true), sub, f.coletado, sub);
+    f.aplica(guardado.isNull(), TextoDoValor(guardado, true), sub, f.coletado);
 }
 
 struct Posicao {
@@ -196,10 +183,9 @@ void mapa(CampoEmCurso &f)
     aplicada = true;
 }
 
-GrupoRecad montaGrupo()
+GrupoRecad montaEndereco()
 {
     const auto u = [](const char *s) { return QString::fromUtf8(s); };
-    const auto aparado = [](const QVariant &v) { return v.toString().trimmed(); };
     const auto formaTexto = [](const QVariant &v) { return v.toString().trimmed().toUpper(); };
     GrupoRecad g;
     g.criaAdicional = true;
@@ -211,13 +197,13 @@ GrupoRecad montaGrupo()
     CampoRecad complemento = CampoSimples("complemento", u("COMPLEMENTO DO IMÓVEL"), "compl_imo", "complemento");
     complemento.prepara = [](const QVariant &v) { return QVariant(v.toString().trimmed().left(50)); };
     complemento.forma = complemento.formaAdicional = formaTexto;
-    complemento.textoAuditoria = aparado;
+    complemento.auditoria = FormaAuditoria::Aparada;
     // A text of blanks counts as filled.
     complemento.vazio = [](const QVariant &v) { return v.isNull() || v.toString().isEmpty(); };
     CampoRecad servicoUsuario = CampoSimples("tipo_servico", u("SERVIÇO DO USUÁRIO"), "Servico", "Tipo_servico", true);
     servicoUsuario.prepara = comoNumero;
-    servicoUsuario.vazio = [](const QVariant &v) { return v.isNull() || numeroZero(v); };
-    servicoUsuario.regra = servico;
+    servicoUsuario.vazio = NumeroVazio;
+    servicoUsuario.regra = RegraDoUsuario(servico);
     g.campos << rua << numero << complemento << servicoUsuario;
 
     const struct {
@@ -246,7 +232,7 @@ GrupoRecad montaGrupo()
 
 const GrupoRecad &GrupoEnderecoCategoria()
 {
-    static const GrupoRecad g = montaGrupo();
+    static const GrupoRecad g = montaEndereco();
     return g;
 }
 

@@ -26,6 +26,13 @@ struct Alteracoes {
         colunas << coluna;
         valores << valor;
     }
+    const QVariant *pendente(const QString &coluna) const
+    {
+        for (int i = 0; i < colunas.size(); ++i)
+            if (colunas.at(i).compare(coluna, Qt::CaseInsensitive) == 0)
+                return &valores.at(i);
+        return nullptr;
+    }
 };
 
 namespace {
@@ -35,27 +42,26 @@ struct LinhaLayout {
     Modo modo = Modo::Imediato;
     QString tabela; // upper case
     bool emUso = false;
+    QString tabelaRelacionada, tipoDados, tituloCampo; // as written
 };
 
 // Read once per run: the layout does not change while an import walks.
 QHash<QString, LinhaLayout> leLayout(db::Connection &c)
 {
     QHash<QString, LinhaLayout> layout;
-    for (const db::Row &r : c.query("SELECT Indice, Campo, AtualizacaoImediata, TabelaRelacionada, Utilizacao "
+    for (const db::Row &r : c.query("SELECT Indice, Campo, AtualizacaoImediata, TabelaRelacionada, Utilizacao, "
+                                    "TipoDados, TituloCampo "
                                     "FROM " + tabContas(c, "RECAD_DADOS_LAYOUT") + " ORDER BY Indice")) {
         const QString campo = r.text("Campo").trimmed().toLower();
         if (layout.contains(campo))
             continue;
         layout.insert(campo, {int(r.integer("Indice")), ModoDaAtualizacao(r.text("AtualizacaoImediata")),
-                              r.text("TabelaRelacionada").trimmed().toUpper(), r.text("Utilizacao") == "S"});
+                              r.text("TabelaRelacionada").trimmed().toUpper(), r.text("Utilizacao") == "S",
+                              r.text("TabelaRelacionada"), r.text("TipoDados"), r.text("TituloCampo")});
     }
     return layout;
 }
 
-bool vazioPadrao(const QVariant &v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
 
 void grava(db::Connection &c, const QString &tabela, qint64 codLigacao, Alteracoes a)
 {
@@ -76,6 +82,7 @@ struct LinhaEmCurso {
     db::Row usuario;
     std::optional<db::Row> adicional;
     Alteracoes mudaUsuario, mudaAdicional;
+    QHash<QString, Alteracoes> mudaOutras; // by table
     QHash<QString, bool> unidades;
     QString agora;
 };
@@ -92,14 +99,27 @@ CampoRecad CampoSimples(const QString &coluna, const QString &rotulo, const QStr
     return c;
 }
 
-QVariant CampoEmCurso::armazenado(const QString &coluna) const
+std::function<void(CampoEmCurso &)> RegraDoUsuario(void (*regra)(CampoEmCurso &))
 {
-    return alvo == Alvo::Usuario ? linha.usuario.value(coluna) : linha.adicional->value(coluna);
+    return [regra](CampoEmCurso &f) {
+        if (f.alvo == Alvo::Adicional)
+            f.politica();
+        else if (!f.coletado.isNull())
+            regra(f);
+    };
 }
 
-void CampoEmCurso::problema(const QString &descricao) const
+QVariant CampoEmCurso::armazenado(const QString &coluna) const
 {
-    Grava_RecadProblema(c, numArq, anoArq, ciclo, codLigacao, codCampo, descricao);
+    const bool usuario = alvo == Alvo::Usuario;
+    if (const QVariant *v = (usuario ? linha.mudaUsuario : linha.mudaAdicional).pendente(coluna))
+        return *v;
+    return usuario ? linha.usuario.value(coluna) : linha.adicional->value(coluna);
+}
+
+void CampoEmCurso::problema(const QString &descricao, int codigo) const
+{
+    Grava_RecadProblema(c, numArq, anoArq, ciclo, codLigacao, codigo < 0 ? codCampo : codigo, descricao);
 }
 
 void CampoEmCurso::audita(const QString &antigo, const QString &novo, const QString &rotulo) const
@@ -114,11 +134,20 @@ void CampoEmCurso::define(const QString &coluna, const QVariant &valor)
     (alvo == Alvo::Usuario ? linha.mudaUsuario : linha.mudaAdicional).define(coluna, valor);
 }
 
-bool CampoEmCurso::aplica(bool vazio, const QString &antigo, const QString &novo, const QVariant &valor,
-                          const QString &textoColetado)
+void CampoEmCurso::defineEm(const QString &tabela, const QString &coluna, const QVariant &valor)
+{
+    linha.mudaOutras[tabela].define(coluna, valor);
+}
+
+void CampoEmCurso::problemaSoVazio() const
+{
+    problema(kProblemaSoVazio + TextoDoValor(coletado, campo.numerico));
+}
+
+bool CampoEmCurso::aplica(bool vazio, const QString &antigo, const QString &novo, const QVariant &valor)
 {
     if (modo == Modo::SoVazio && !vazio) {
-        problema(kProblemaSoVazio + textoColetado);
+        problemaSoVazio();
         return false;
     }
     audita(antigo, novo);
@@ -133,25 +162,34 @@ bool &CampoEmCurso::aplicada(const QString &unidade)
 
 void CampoEmCurso::politica()
 {
-    const QVariant valor = campo.prepara && !coletado.isNull() ? campo.prepara(coletado) : coletado;
+    // A number column never takes a text that is not a number.
+    if (campo.numerico && !coletado.isNull() && !EhNumero(coletado))
+        return;
+    QVariant valor = campo.prepara && !coletado.isNull() ? campo.prepara(coletado) : coletado;
+    // Compared as it would be stored, so a rerun finds a cut value equal.
+    if (alvo == Alvo::Usuario && campo.limiteUsuario > 0 && !valor.isNull())
+        valor = valor.toString().left(campo.limiteUsuario);
     const QVariant guardado = armazenado();
     const auto &forma = alvo == Alvo::Usuario ? campo.forma : campo.formaAdicional;
     const bool difere = forma && !guardado.isNull() && !valor.isNull() ? forma(guardado) != forma(valor)
                                                                        : Difere(guardado, valor, campo.numerico);
     if (!difere)
         return;
-    const auto texto = [&](const QVariant &v) {
-        return campo.textoAuditoria ? campo.textoAuditoria(v) : TextoDoValor(v, campo.numerico);
-    };
-    aplica(campo.vazio ? campo.vazio(guardado) : vazioPadrao(guardado), texto(guardado), texto(valor), valor,
-           TextoDoValor(valor, campo.numerico));
+    QString antigo = TextoDoValor(guardado, campo.numerico), novo = TextoDoValor(valor, campo.numerico);
+    if (campo.auditoria == FormaAuditoria::Aparada) {
+        antigo = antigo.trimmed();
+        novo = TextoDoValor(coletado, campo.numerico).trimmed();
+    } else if (campo.auditoria == FormaAuditoria::Coletada) {
+        novo = TextoDoValor(coletado, campo.numerico);
+    }
+    aplica(campo.vazio ? campo.vazio(guardado) : NuloOuBranco(guardado), antigo, novo, valor);
 }
 
 namespace {
 
 // One survey row, inside the caller's transaction.
 void aplicaLinha(db::Connection &c, const GrupoRecad &g, const QHash<QString, LinhaLayout> &layout,
-                 const db::Row &lev, int numArq, int anoArq, int ciclo)
+                 const db::Row &lev, int numArq, int anoArq, int ciclo, const QDate &data)
 {
     const qint64 cod = lev.integer("cod_ligacao");
     const db::Rows usuarios = db::Reserva::releParaGravar(c, "USUARIO", "cod_ligacao = ?", {cod}, ConexaoContas().ownDb());
@@ -188,33 +226,46 @@ void aplicaLinha(db::Connection &c, const GrupoRecad &g, const QHash<QString, Li
         }
         const auto campo = std::find_if(g.campos.cbegin(), g.campos.cend(),
                                         [&](const CampoRecad &f) { return f.coluna == coluna; });
-        if (campo == g.campos.cend())
-            continue;
-        Alvo alvo;
+        CampoRecad avulso; // a column of no field, for the group's own rule
+        avulso.coluna = coluna;
+        avulso.rotulo = l->tituloCampo;
+        const CampoRecad *def = campo == g.campos.cend() ? nullptr : &*campo;
+        Alvo alvo = Alvo::Proprio;
         QString colunaAlvo;
-        if (l->tabela == "USUARIO") {
+        if (!def) {
+            if (!g.semCampo)
+                continue;
+        } else if (!def->alvoProprio.isEmpty() && l->tabela == def->alvoProprio) {
+            alvo = Alvo::Proprio;
+        } else if (l->tabela == "USUARIO") {
             alvo = Alvo::Usuario;
-            colunaAlvo = campo->colunaUsuario;
+            colunaAlvo = def->colunaUsuario;
         } else if (l->tabela == "DADOSADICIONAISUSUARIO" && linha.adicional) {
             alvo = Alvo::Adicional;
-            colunaAlvo = campo->colunaAdicional;
+            colunaAlvo = def->colunaAdicional;
         } else {
             continue;
         }
-        if (colunaAlvo.isEmpty())
-            continue;
-        if (!(alvo == Alvo::Usuario ? linha.usuario : *linha.adicional).has(colunaAlvo))
-            throw db::Error(db::ErrorKind::Other, "Item cannot be found in the collection: " + colunaAlvo);
+        if (alvo != Alvo::Proprio) {
+            if (colunaAlvo.isEmpty())
+                continue;
+            if (!(alvo == Alvo::Usuario ? linha.usuario : *linha.adicional).has(colunaAlvo))
+                throw db::Error(db::ErrorKind::Other, "Item cannot be found in the collection: " + colunaAlvo);
+        }
 
-        CampoEmCurso f{c, lev, linha.usuario, *campo, cod, numArq, anoArq, ciclo, l->indice, l->modo, alvo,
-                       colunaAlvo, lev.at(i), linha};
-        if (campo->regra)
-            campo->regra(f);
+        CampoEmCurso f{c, lev, linha.usuario, def ? *def : avulso, cod, numArq, anoArq, ciclo, l->indice, l->modo,
+                       alvo, colunaAlvo, lev.at(i), linha, l->tabelaRelacionada, l->tipoDados, l->tituloCampo, data};
+        if (!def)
+            g.semCampo(f);
+        else if (def->regra)
+            def->regra(f);
         else
             f.politica();
     }
     grava(c, "USUARIO", cod, linha.mudaUsuario);
     grava(c, "DADOSADICIONAISUSUARIO", cod, linha.mudaAdicional);
+    for (auto o = linha.mudaOutras.cbegin(); o != linha.mudaOutras.cend(); ++o)
+        grava(c, o.key(), cod, o.value());
 }
 
 } // namespace
@@ -243,6 +294,35 @@ bool Difere(const QVariant &armazenado, const QVariant &coletado, bool numerico)
             return a != b;
     }
     return armazenado.toString() != coletado.toString();
+}
+
+bool NuloOuBranco(const QVariant &v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+bool NumeroVazio(const QVariant &v)
+{
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return v.isNull() || (ok && d == 0);
+}
+
+QString Aparada(const QVariant &v)
+{
+    return v.toString().trimmed();
+}
+
+QVariant PreparaAparada(const QVariant &v)
+{
+    return v.isNull() ? v : QVariant(v.toString().trimmed());
+}
+
+bool EhNumero(const QVariant &v)
+{
+    bool ok = false;
+    v.toString().trimmed().toDouble(&ok);
+    return ok;
 }
 
 QString TextoDoValor(const QVariant &v, bool numerico)
@@ -284,7 +364,7 @@ bool Existe_SubCategAnexo(db::Connection &c, const QString &categ, int subCateg,
 }
 
 bool ImportaRecad(db::Connection &c, const GrupoRecad &grupo, int numArq, int anoArq, int ciclo,
-                  Progresso *progresso)
+                  Progresso *progresso, const QDate &dataLevantamento)
 {
     Protecao p;
     db::Rows linhas;
@@ -310,7 +390,7 @@ bool ImportaRecad(db::Connection &c, const GrupoRecad &grupo, int numArq, int an
         Protecao linha;
         if (!linha([&] {
                 db::Transaction t(c);
-                aplicaLinha(c, grupo, layout, lev, numArq, anoArq, ciclo);
+                aplicaLinha(c, grupo, layout, lev, numArq, anoArq, ciclo, dataLevantamento);
                 t.commit();
             }))
             return false;
