@@ -75,7 +75,7 @@ struct AmbienteGrupos {
                    {c.levantamento, c.tabela});
             (c.tabela == "USUARIO" ? usuario : adicional) << c.alvo;
             levantamento << c.levantamento;
-            valores << "CASE WHEN i % 2 = 0 THEN '2' ELSE '1' END";
+            valores << "CASE WHEN i % 2 = 0 THEN 2 ELSE 1 END";
         }
         if (g == Situacao) {
             // The situation and the reading take their rules on the register.
@@ -84,7 +84,7 @@ struct AmbienteGrupos {
             levantamento << "situacao" << "leitura_hidrom";
             valores << "CASE WHEN i % 2 = 0 THEN '02' ELSE '01' END" << "150";
         }
-        const auto uns = [](const QStringList &l) { return QStringList(l.size(), "'1'").join(", "); };
+        const auto uns = [](const QStringList &l) { return QStringList(l.size(), "1").join(", "); };
         k.exec(serie.arg(kLinhas) + "INSERT INTO USUARIO (cod_ligacao, situacao, leitura14" +
                (usuario.isEmpty() ? QString() : ", " + usuario.join(", ")) + ") SELECT i, 'A', '000000150000101202'" +
                (usuario.isEmpty() ? QString() : ", " + uns(usuario)) + " FROM n");
