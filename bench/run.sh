@@ -14,6 +14,7 @@ progs+=(download_link lancamento_link ultimas_leituras)
 progs+=(faixas grade links)
 progs+=(desconto)
 progs+=(manobra_listagem guias_conversao)
+progs+=(recad recad_grupos)
 if [ -n "${RQ_BENCH_PROGS:-}" ]; then read -r -a progs <<< "$RQ_BENCH_PROGS"; fi
 RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh "${progs[@]/#/bench_}"
 out=build/bench/resultados

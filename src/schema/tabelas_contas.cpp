@@ -1203,7 +1203,8 @@ void contasParte3(Registro &r)
         .col("rg_prop", VarChar(20))
         .col("cpf_prop", VarChar(20))
         .col("cnpj_prop", VarChar(20))
-        .col("nome_usuario", VarChar(50))
+        // The customer's name as re-registration collects it, whole.
+        .col("nome_usuario", VarChar(100))
         .col("observacao_estendida", Text())
         .col("Nao_Isento_IR", SmallInt())
         // Pending connection requests (code 0) each keep their own row, found
@@ -4297,7 +4298,9 @@ void contasParte7(Registro &r)
         .col("Data_Nascimento_prop", DateTime())
         .col("Envia_Conta_Por_Email", VarChar(3), true, "''")
         .chave({"cod_ligacao"})
-        .indice("Idx_Index02", {"hidrometro"});
+        .indice("Idx_Index02", {"hidrometro"})
+        // The re-registration's free-sequence search runs over every connection.
+        .indice("Idx_Usuario_Sequencia", {"sequencia"});
 
     r.tabela(Banco::Contas, "Usuario_macro")
         .col("Cod_ligacao_macro", Int(), true)

@@ -12,35 +12,6 @@
 
 namespace rq::recad {
 
-namespace {
-
-struct LinhaLayout {
-    int indice = 0;
-    Modo modo = Modo::Imediato;
-    QString tabela; // upper case
-    bool emUso = false;
-};
-
-// Read once per run: the layout does not change while an import walks.
-QHash<QString, LinhaLayout> leLayout(db::Connection &c)
-{
-    QHash<QString, LinhaLayout> layout;
-    for (const db::Row &r : c.query("SELECT Indice, Campo, AtualizacaoImediata, TabelaRelacionada, Utilizacao "
-                                    "FROM " + tabContas(c, "RECAD_DADOS_LAYOUT") + " ORDER BY Indice")) {
-        const QString campo = r.text("Campo").trimmed().toLower();
-        if (layout.contains(campo))
-            continue;
-        layout.insert(campo, {int(r.integer("Indice")), ModoDaAtualizacao(r.text("AtualizacaoImediata")),
-                              r.text("TabelaRelacionada").trimmed().toUpper(), r.text("Utilizacao") == "S"});
-    }
-    return layout;
-}
-
-bool vazioPadrao(const QVariant &v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
-
 // The columns to set on one target row, in the order applied.
 struct Alteracoes {
     QStringList colunas;
@@ -55,7 +26,42 @@ struct Alteracoes {
         colunas << coluna;
         valores << valor;
     }
+    const QVariant *pendente(const QString &coluna) const
+    {
+        for (int i = 0; i < colunas.size(); ++i)
+            if (colunas.at(i).compare(coluna, Qt::CaseInsensitive) == 0)
+                return &valores.at(i);
+        return nullptr;
+    }
 };
+
+namespace {
+
+struct LinhaLayout {
+    int indice = 0;
+    Modo modo = Modo::Imediato;
+    QString tabela; // upper case
+    bool emUso = false;
+    QString tabelaRelacionada, tipoDados, tituloCampo; // as written
+};
+
+// Read once per run: the layout does not change while an import walks.
+QHash<QString, LinhaLayout> leLayout(db::Connection &c)
+{
+    QHash<QString, LinhaLayout> layout;
+    for (const db::Row &r : c.query("SELECT Indice, Campo, AtualizacaoImediata, TabelaRelacionada, Utilizacao, "
+                                    "TipoDados, TituloCampo "
+                                    "FROM " + tabContas(c, "RECAD_DADOS_LAYOUT") + " ORDER BY Indice")) {
+        const QString campo = r.text("Campo").trimmed().toLower();
+        if (layout.contains(campo))
+            continue;
+        layout.insert(campo, {int(r.integer("Indice")), ModoDaAtualizacao(r.text("AtualizacaoImediata")),
+                              r.text("TabelaRelacionada").trimmed().toUpper(), r.text("Utilizacao") == "S",
+                              r.text("TabelaRelacionada"), r.text("TipoDados"), r.text("TituloCampo")});
+    }
+    return layout;
+}
+
 
 void grava(db::Connection &c, const QString &tabela, qint64 codLigacao, Alteracoes a)
 {
@@ -68,34 +74,146 @@ void grava(db::Connection &c, const QString &tabela, qint64 codLigacao, Alteraco
     c.exec("UPDATE " + tabContas(c, tabela) + " SET " + sets.join(", ") + " WHERE cod_ligacao = ?", a.valores);
 }
 
+} // namespace
+
+// The survey row being applied: its target rows as re-read for writing, the
+// columns to set on each, and the units already applied.
+struct LinhaEmCurso {
+    db::Row usuario;
+    std::optional<db::Row> adicional;
+    Alteracoes mudaUsuario, mudaAdicional;
+    QHash<QString, Alteracoes> mudaOutras; // by table
+    QHash<QString, bool> unidades;
+    QString agora;
+};
+
+CampoRecad CampoSimples(const QString &coluna, const QString &rotulo, const QString &colunaUsuario,
+                        const QString &colunaAdicional, bool numerico)
+{
+    CampoRecad c;
+    c.coluna = coluna;
+    c.rotulo = rotulo;
+    c.colunaUsuario = colunaUsuario;
+    c.colunaAdicional = colunaAdicional;
+    c.numerico = numerico;
+    return c;
+}
+
+std::function<void(CampoEmCurso &)> RegraDoUsuario(void (*regra)(CampoEmCurso &))
+{
+    return [regra](CampoEmCurso &f) {
+        if (f.alvo == Alvo::Adicional)
+            f.politica();
+        else if (!f.coletado.isNull())
+            regra(f);
+    };
+}
+
+QVariant CampoEmCurso::armazenado(const QString &coluna) const
+{
+    const bool usuario = alvo == Alvo::Usuario;
+    if (const QVariant *v = (usuario ? linha.mudaUsuario : linha.mudaAdicional).pendente(coluna))
+        return *v;
+    return usuario ? linha.usuario.value(coluna) : linha.adicional->value(coluna);
+}
+
+void CampoEmCurso::problema(const QString &descricao, int codigo) const
+{
+    Grava_RecadProblema(c, numArq, anoArq, ciclo, codLigacao, codigo < 0 ? codCampo : codigo, descricao);
+}
+
+void CampoEmCurso::audita(const QString &antigo, const QString &novo, const QString &rotulo) const
+{
+    Grava_AuditoriaEm(c, QString::number(codLigacao), "428", rotulo.isEmpty() ? campo.rotulo : rotulo, antigo, novo,
+                      linha.agora, "RECADASTRAMENTO", "0", "N", operadorAuditoria(), estado().NomeExecutavel,
+                      estado().JanelaAtiva);
+}
+
+void CampoEmCurso::define(const QString &coluna, const QVariant &valor)
+{
+    (alvo == Alvo::Usuario ? linha.mudaUsuario : linha.mudaAdicional).define(coluna, valor);
+}
+
+void CampoEmCurso::defineEm(const QString &tabela, const QString &coluna, const QVariant &valor)
+{
+    linha.mudaOutras[tabela].define(coluna, valor);
+}
+
+void CampoEmCurso::problemaSoVazio() const
+{
+    problema(kProblemaSoVazio + TextoDoValor(coletado, campo.numerico));
+}
+
+bool CampoEmCurso::aplica(bool vazio, const QString &antigo, const QString &novo, const QVariant &valor)
+{
+    if (modo == Modo::SoVazio && !vazio) {
+        problemaSoVazio();
+        return false;
+    }
+    audita(antigo, novo);
+    define(colunaAlvo, valor);
+    return true;
+}
+
+bool &CampoEmCurso::aplicada(const QString &unidade)
+{
+    return linha.unidades[unidade];
+}
+
+void CampoEmCurso::politica()
+{
+    // A number column never takes a text that is not a number.
+    if (campo.numerico && !coletado.isNull() && !EhNumero(coletado))
+        return;
+    QVariant valor = campo.prepara && !coletado.isNull() ? campo.prepara(coletado) : coletado;
+    // Compared as it would be stored, so a rerun finds a cut value equal.
+    if (alvo == Alvo::Usuario && campo.limiteUsuario > 0 && !valor.isNull())
+        valor = valor.toString().left(campo.limiteUsuario);
+    const QVariant guardado = armazenado();
+    const auto &forma = alvo == Alvo::Usuario ? campo.forma : campo.formaAdicional;
+    const bool difere = forma && !guardado.isNull() && !valor.isNull() ? forma(guardado) != forma(valor)
+                                                                       : Difere(guardado, valor, campo.numerico);
+    if (!difere)
+        return;
+    QString antigo = TextoDoValor(guardado, campo.numerico), novo = TextoDoValor(valor, campo.numerico);
+    if (campo.auditoria == FormaAuditoria::Aparada) {
+        antigo = antigo.trimmed();
+        novo = TextoDoValor(coletado, campo.numerico).trimmed();
+    } else if (campo.auditoria == FormaAuditoria::Coletada) {
+        novo = TextoDoValor(coletado, campo.numerico);
+    }
+    aplica(campo.vazio ? campo.vazio(guardado) : NuloOuBranco(guardado), antigo, novo, valor);
+}
+
+namespace {
+
 // One survey row, inside the caller's transaction.
 void aplicaLinha(db::Connection &c, const GrupoRecad &g, const QHash<QString, LinhaLayout> &layout,
-                 const db::Row &lev, int numArq, int anoArq, int ciclo)
+                 const db::Row &lev, int numArq, int anoArq, int ciclo, const QDate &data)
 {
     const qint64 cod = lev.integer("cod_ligacao");
     const db::Rows usuarios = db::Reserva::releParaGravar(c, "USUARIO", "cod_ligacao = ?", {cod}, ConexaoContas().ownDb());
     if (usuarios.isEmpty())
         return;
-    db::Row usuario = usuarios.first();
-    std::optional<db::Row> adicional;
+    LinhaEmCurso linha;
+    linha.usuario = usuarios.first();
     {
         const db::Rows r = db::Reserva::releParaGravar(c, "DADOSADICIONAISUSUARIO", "cod_ligacao = ?", {cod},
                                                      ConexaoContas().ownDb());
         if (!r.isEmpty()) {
-            adicional = r.first();
+            linha.adicional = r.first();
         } else if (g.criaAdicional) {
             c.exec("INSERT INTO " + tabContas(c, "DADOSADICIONAISUSUARIO") + " (cod_ligacao, num_requerimento, data_ref_requerimento) "
                    "VALUES (?, 0, '0')",
                    {cod});
             const db::Rows criada = c.query("SELECT * FROM " + tabContas(c, "DADOSADICIONAISUSUARIO") + " WHERE cod_ligacao = ?", {cod});
             if (!criada.isEmpty())
-                adicional = criada.first();
+                linha.adicional = criada.first();
         }
     }
 
     const QStringList &comuns = NuncaAplicadasComuns();
-    const QString agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
-    Alteracoes mudaUsuario, mudaAdicional;
+    linha.agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
     const QStringList nomes = lev.names();
     for (int i = 0; i < nomes.size(); ++i) {
         const QString coluna = nomes.at(i).toLower();
@@ -108,45 +226,46 @@ void aplicaLinha(db::Connection &c, const GrupoRecad &g, const QHash<QString, Li
         }
         const auto campo = std::find_if(g.campos.cbegin(), g.campos.cend(),
                                         [&](const CampoRecad &f) { return f.coluna == coluna; });
-        if (campo == g.campos.cend())
-            continue;
-        const db::Row *alvo = nullptr;
+        CampoRecad avulso; // a column of no field, for the group's own rule
+        avulso.coluna = coluna;
+        avulso.rotulo = l->tituloCampo;
+        const CampoRecad *def = campo == g.campos.cend() ? nullptr : &*campo;
+        Alvo alvo = Alvo::Proprio;
         QString colunaAlvo;
-        Alteracoes *muda = nullptr;
-        if (l->tabela == "USUARIO") {
-            alvo = &usuario;
-            colunaAlvo = campo->colunaUsuario;
-            muda = &mudaUsuario;
-        } else if (l->tabela == "DADOSADICIONAISUSUARIO" && adicional) {
-            alvo = &*adicional;
-            colunaAlvo = campo->colunaAdicional;
-            muda = &mudaAdicional;
-        }
-        if (!alvo || colunaAlvo.isEmpty())
+        if (!def) {
+            if (!g.semCampo)
+                continue;
+        } else if (!def->alvoProprio.isEmpty() && l->tabela == def->alvoProprio) {
+            alvo = Alvo::Proprio;
+        } else if (l->tabela == "USUARIO") {
+            alvo = Alvo::Usuario;
+            colunaAlvo = def->colunaUsuario;
+        } else if (l->tabela == "DADOSADICIONAISUSUARIO" && linha.adicional) {
+            alvo = Alvo::Adicional;
+            colunaAlvo = def->colunaAdicional;
+        } else {
             continue;
-        if (!alvo->has(colunaAlvo))
-            throw db::Error(db::ErrorKind::Other, "Item cannot be found in the collection: " + colunaAlvo);
+        }
+        if (alvo != Alvo::Proprio) {
+            if (colunaAlvo.isEmpty())
+                continue;
+            if (!(alvo == Alvo::Usuario ? linha.usuario : *linha.adicional).has(colunaAlvo))
+                throw db::Error(db::ErrorKind::Other, "Item cannot be found in the collection: " + colunaAlvo);
+        }
 
-        const QVariant bruto = lev.at(i);
-        const QVariant coletado = campo->prepara && !bruto.isNull() ? campo->prepara(bruto) : bruto;
-        const QVariant armazenado = alvo->value(colunaAlvo);
-        const bool difere = campo->forma && !armazenado.isNull() && !coletado.isNull()
-                                ? campo->forma(armazenado) != campo->forma(coletado)
-                                : Difere(armazenado, coletado, campo->numerico);
-        if (!difere)
-            continue;
-        if (l->modo == Modo::SoVazio && !(campo->vazio ? campo->vazio(armazenado) : vazioPadrao(armazenado))) {
-            Grava_RecadProblema(c, numArq, anoArq, ciclo, cod, l->indice,
-                                kProblemaSoVazio + TextoDoValor(coletado, campo->numerico));
-            continue;
-        }
-        Grava_AuditoriaEm(c, QString::number(cod), "428", campo->rotulo, TextoDoValor(armazenado, campo->numerico),
-                          TextoDoValor(coletado, campo->numerico), agora, "RECADASTRAMENTO", "0", "N",
-                          operadorAuditoria(), estado().NomeExecutavel, estado().JanelaAtiva);
-        muda->define(colunaAlvo, coletado);
+        CampoEmCurso f{c, lev, linha.usuario, def ? *def : avulso, cod, numArq, anoArq, ciclo, l->indice, l->modo,
+                       alvo, colunaAlvo, lev.at(i), linha, l->tabelaRelacionada, l->tipoDados, l->tituloCampo, data};
+        if (!def)
+            g.semCampo(f);
+        else if (def->regra)
+            def->regra(f);
+        else
+            f.politica();
     }
-    grava(c, "USUARIO", cod, mudaUsuario);
-    grava(c, "DADOSADICIONAISUSUARIO", cod, mudaAdicional);
+    grava(c, "USUARIO", cod, linha.mudaUsuario);
+    grava(c, "DADOSADICIONAISUSUARIO", cod, linha.mudaAdicional);
+    for (auto o = linha.mudaOutras.cbegin(); o != linha.mudaOutras.cend(); ++o)
+        grava(c, o.key(), cod, o.value());
 }
 
 } // namespace
@@ -175,6 +294,35 @@ bool Difere(const QVariant &armazenado, const QVariant &coletado, bool numerico)
             return a != b;
     }
     return armazenado.toString() != coletado.toString();
+}
+
+bool NuloOuBranco(const QVariant &v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+bool NumeroVazio(const QVariant &v)
+{
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return v.isNull() || (ok && d == 0);
+}
+
+QString Aparada(const QVariant &v)
+{
+    return v.toString().trimmed();
+}
+
+QVariant PreparaAparada(const QVariant &v)
+{
+    return v.isNull() ? v : QVariant(v.toString().trimmed());
+}
+
+bool EhNumero(const QVariant &v)
+{
+    bool ok = false;
+    v.toString().trimmed().toDouble(&ok);
+    return ok;
 }
 
 QString TextoDoValor(const QVariant &v, bool numerico)
@@ -216,7 +364,7 @@ bool Existe_SubCategAnexo(db::Connection &c, const QString &categ, int subCateg,
 }
 
 bool ImportaRecad(db::Connection &c, const GrupoRecad &grupo, int numArq, int anoArq, int ciclo,
-                  Progresso *progresso)
+                  Progresso *progresso, const QDate &dataLevantamento)
 {
     Protecao p;
     db::Rows linhas;
@@ -242,7 +390,7 @@ bool ImportaRecad(db::Connection &c, const GrupoRecad &grupo, int numArq, int an
         Protecao linha;
         if (!linha([&] {
                 db::Transaction t(c);
-                aplicaLinha(c, grupo, layout, lev, numArq, anoArq, ciclo);
+                aplicaLinha(c, grupo, layout, lev, numArq, anoArq, ciclo, dataLevantamento);
                 t.commit();
             }))
             return false;

@@ -15,6 +15,7 @@
 
 #include "platform/db/banco.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -48,15 +49,26 @@ inline const QString kProblemaSoVazio =
 bool Difere(const QVariant &armazenado, const QVariant &coletado, bool numerico);
 // A value as the audit row and the problem texts show it ("" for NULL).
 QString TextoDoValor(const QVariant &v, bool numerico);
+// Whether a value reads as a number (blanks around it allowed).
+bool EhNumero(const QVariant &v);
+// Emptiness tests and text forms the field tables share.
+bool NuloOuBranco(const QVariant &v);
+bool NumeroVazio(const QVariant &v); // NULL or 0
+QString Aparada(const QVariant &v);
+QVariant PreparaAparada(const QVariant &v);
 
-// The survey row being applied, for a field's own check.
-struct Contexto {
-    db::Connection &c;
-    const db::Row &levantamento;
-    qint64 codLigacao;
-    int numArq, anoArq, ciclo;
-    int codCampo; // the layout row's Indice
+// The row a field goes to: the register, the additional-data row, or a
+// table the field's own rule handles (GPS, inscriptions, a related table).
+enum class Alvo { Usuario, Adicional, Proprio };
+
+// How an applied change shows in its audit row.
+enum class FormaAuditoria {
+    Valor,   // stored value / value written
+    Aparada, // both trimmed (the collected one before any cut)
+    Coletada // stored value / collected value as collected
 };
+
+struct CampoEmCurso;
 
 struct CampoRecad {
     QString coluna;           // survey column, lower case
@@ -67,12 +79,77 @@ struct CampoRecad {
     // The collected value as compared and written (trimmed, cut...);
     // unchanged when empty.
     std::function<QVariant(const QVariant &)> prepara;
-    // The form both values take for the compare only (trimmed, upper-cased...);
-    // the audit row and the target get the prepared value.
+    // The form both values take for the compare only (trimmed, upper-cased...),
+    // in USUARIO and in the additional-data row; the audit row and the target
+    // get the prepared value.
     std::function<QString(const QVariant &)> forma;
+    std::function<QString(const QVariant &)> formaAdicional;
     // Blank-only mode: whether the stored value counts as empty; NULL or a
     // blank text when empty.
     std::function<bool(const QVariant &)> vazio;
+    FormaAuditoria auditoria = FormaAuditoria::Valor;
+    // Longest text written to USUARIO (0: the whole value).
+    int limiteUsuario = 0;
+    // A further target table (upper case) that the field's rule handles.
+    QString alvoProprio;
+    // A field with rules of its own (a check before or after the compare,
+    // further rows, a unit of several columns) instead of the plain policy;
+    // it may still call the policy's steps through CampoEmCurso.
+    std::function<void(CampoEmCurso &)> regra;
+};
+
+// A rule for the register only: the additional-data row takes the plain
+// policy, and a NULL collected value changes nothing.
+std::function<void(CampoEmCurso &)> RegraDoUsuario(void (*regra)(CampoEmCurso &));
+
+// A field of the plain policy: survey column, label, target columns, kind.
+CampoRecad CampoSimples(const QString &coluna, const QString &rotulo, const QString &colunaUsuario,
+                        const QString &colunaAdicional, bool numerico = false);
+
+struct LinhaEmCurso;
+
+// One field of the survey row being applied, as a field's own rules see it.
+struct CampoEmCurso {
+    db::Connection &c;
+    const db::Row &levantamento;
+    const db::Row &usuario; // the register row as re-read for writing
+    const CampoRecad &campo;
+    qint64 codLigacao;
+    int numArq, anoArq, ciclo;
+    int codCampo; // the layout row's Indice
+    Modo modo;
+    Alvo alvo;
+    QString colunaAlvo;
+    QVariant coletado; // as the survey row holds it
+    LinhaEmCurso &linha;
+    // The layout row as written there.
+    QString tabelaRelacionada, tipoDados, tituloCampo;
+    QDate dataLevantamento; // the survey date of a dated import
+
+    // A column of the target row as stored, or as set earlier in this
+    // survey row.
+    QVariant armazenado(const QString &coluna) const;
+    QVariant armazenado() const { return armazenado(colunaAlvo); }
+    // A problem row under the layout row's Indice, or under a fixed field
+    // code.
+    void problema(const QString &descricao, int codigo = -1) const;
+    // The "428" audit row of a change of this field.
+    void audita(const QString &antigo, const QString &novo, const QString &rotulo = {}) const;
+    // Sets a column of the target row, saved with the survey row.
+    void define(const QString &coluna, const QVariant &valor);
+    // Sets a column of the connection's rows in another table, saved with
+    // the survey row; names from the catalogue or a fixed list only.
+    void defineEm(const QString &tabela, const QString &coluna, const QVariant &valor);
+    // The whole policy: compare, blank-only test, audit, value.
+    void politica();
+    // The policy once a change was found: the blank-only test (`vazio`: the
+    // stored value counts as empty), then audit and value. False when the
+    // blank-only problem row was written instead.
+    bool aplica(bool vazio, const QString &antigo, const QString &novo, const QVariant &valor);
+    // Whether a unit of several columns was applied in this survey row.
+    bool &aplicada(const QString &unidade);
+    // The blank-only problem row with the collected value as collected.
+    void problemaSoVazio() const;
 };
 
 struct GrupoRecad {
@@ -82,6 +159,9 @@ struct GrupoRecad {
     QStringList nuncaAplicadas;
     // A missing additional-data row is created (and saved with the row).
     bool criaAdicional = false;
+    // A column of no field of the table (and not never-applied): its rule,
+    // run with Alvo::Proprio; nothing when empty.
+    std::function<void(CampoEmCurso &)> semCampo;
 };
 
 // The columns every layout-driven import leaves alone.
@@ -101,6 +181,34 @@ bool Existe_SubCategAnexo(db::Connection &c, const QString &categ, int subCateg,
 // translator is asked: Retry runs that row again, any other answer ends the
 // import, keeping the rows committed before. False when it ended so.
 bool ImportaRecad(db::Connection &c, const GrupoRecad &grupo, int numArq, int anoArq, int ciclo,
-                  Progresso *progresso);
+                  Progresso *progresso, const QDate &dataLevantamento = {});
+
+// The address and category group: street, house number, complement, service
+// type, economies and sub-categories per category, and the map position
+// (one unit of five columns, written to Alt_Mapa_Cadastral for the register).
+const GrupoRecad &GrupoEnderecoCategoria();
+bool ImportaRecad_EnderecoCategoria(db::Connection &c, int numArq, int anoArq, int ciclo, Progresso *progresso);
+
+// The survey columns of a group, lower case (the never-applied lists of the
+// later imports name the groups before them).
+QStringList ColunasDoGrupo(const GrupoRecad &g);
+
+// The customer's situation, the meter, its reading, documents, inscriptions
+// and GPS position. The survey date decides whether a changed meter number
+// may replace the register's one.
+const GrupoRecad &GrupoSituacaoHidrometro();
+bool ImportaRecad_SituacaoHidrometro(db::Connection &c, int numArq, int anoArq, int ciclo,
+                                     const QDate &dataLevantamento, Progresso *progresso);
+
+// Phones, e-mail, resident type, areas and the property's equipment; texts
+// trimmed, numbers as they are (0 counts as empty).
+const GrupoRecad &GrupoContatoImovel();
+bool ImportaRecad_ContatoImovel(db::Connection &c, int numArq, int anoArq, int ciclo, Progresso *progresso);
+
+// Owner documents, the customer's name and further equipment; a column no
+// import handles goes to the table its layout row names, once that table
+// and column are found in the catalogue.
+const GrupoRecad &GrupoDocProprietario();
+bool ImportaRecad_DocProprietario(db::Connection &c, int numArq, int anoArq, int ciclo, Progresso *progresso);
 
 } // namespace rq::recad

@@ -7,7 +7,7 @@
 #include "common/caixa.h"
 #include "common/estado/estado.h"
 #include "platform/db/reserva.h"
-#include "support/fixture.h"
+#include "registers/recad/recad_teste.h"
 
 using namespace rq;
 using namespace rq::recad;
@@ -36,36 +36,20 @@ private:
 GrupoRecad grupoTeste()
 {
     GrupoRecad g;
-    CampoRecad complemento{"complemento", "COMPLEMENTO", "compl_imo", {}, false, {}, {}, {}};
+    CampoRecad complemento = CampoSimples("complemento", "COMPLEMENTO", "compl_imo", {}, false);
     complemento.prepara = [](const QVariant &v) { return QVariant(v.toString().trimmed()); };
-    CampoRecad numero{"num_imovel", QString::fromUtf8("NÚMERO DO IMÓVEL"), "num_imo", {}, false, {}, {}, {}};
+    CampoRecad numero = CampoSimples("num_imovel", QString::fromUtf8("NÚMERO DO IMÓVEL"), "num_imo", {}, false);
     numero.forma = [](const QVariant &v) { return v.toString().trimmed().toUpper(); };
     g.campos << complemento << numero
-             << CampoRecad{"sequencia", QString::fromUtf8("SEQUÊNCIA"), "sequencia", {}, true, {}, {}, {}}
-             << CampoRecad{"tipo_morador", "TIPO DE MORADOR", {}, "tipo_morador", false, {}, {}, {}}
-             << CampoRecad{"bairro", "BAIRRO", "obs_leitura", {}, false, {}, {}, {}};
+             << CampoSimples("sequencia", QString::fromUtf8("SEQUÊNCIA"), "sequencia", {}, true)
+             << CampoSimples("tipo_morador", "TIPO DE MORADOR", {}, "tipo_morador", false)
+             << CampoSimples("bairro", "BAIRRO", "obs_leitura", {}, false);
     g.criaAdicional = true;
     return g;
 }
 
-class ImportacaoRecad : public rqtest::BancoTeste {
+class ImportacaoRecad : public RecadTeste {
 protected:
-    void SetUp() override
-    {
-        BancoTeste::SetUp();
-        estado().ModoDesenvolvimento = true;
-        estado().DadosOperador = "JOAQUIM DA SILVA XAVIER";
-        estado().NomeExecutavel = "contas";
-        estado().JanelaAtiva = "FrmRecadastramento";
-    }
-    int layout(const QString &campo, const QString &modo, const QString &tabela = "USUARIO",
-               const QString &uso = "S")
-    {
-        contas().exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, AtualizacaoImediata, TabelaRelacionada, Utilizacao) "
-                      "VALUES (?, ?, ?, ?)",
-                      {campo, modo, tabela, uso});
-        return int(contas().scalar("SELECT MAX(Indice) FROM RECAD_DADOS_LAYOUT").toLongLong());
-    }
     void usuario(qint64 cod, const QVariant &compl_ = QVariant(QMetaType(QMetaType::QString)),
                  const QVariant &num = QVariant(QMetaType(QMetaType::QString)),
                  const QVariant &seq = QVariant(QMetaType(QMetaType::Int)))
@@ -83,19 +67,6 @@ protected:
     QVariant valor(const QString &coluna, qint64 cod = 1, const QString &tabela = "USUARIO")
     {
         return contas().scalar("SELECT " + coluna + " FROM " + tabela + " WHERE cod_ligacao = ?", {cod});
-    }
-    QStringList problemas(qint64 cod = 1)
-    {
-        QStringList r;
-        for (const db::Row &l : contas().query("SELECT descricao FROM RECAD_DADOS_PROBL WHERE cod_ligacao = ? "
-                                               "ORDER BY cod_campo",
-                                               {cod}))
-            r << l.text("descricao");
-        return r;
-    }
-    int auditorias(qint64 cod = 1)
-    {
-        return int(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE cod_ligacao = ?", {cod}).toLongLong());
     }
 };
 
@@ -140,7 +111,7 @@ TEST_F(ImportacaoRecad, TheLayoutPolicyDecidesEachFieldOverNullsEmptinessAndMode
         EXPECT_EQ(problemas(), k.problema.isNull() ? QStringList() : QStringList{k.problema});
         const bool aplicado = valor(bairro ? "obs_leitura" : "num_imo").toString() != k.armazenado.toString() ||
                               (k.armazenado.isNull() && !k.coletado.isNull());
-        EXPECT_EQ(auditorias(), aplicado ? 1 : 0);
+        EXPECT_EQ(auditorias().size(), aplicado ? 1 : 0);
     }
 }
 
@@ -153,7 +124,7 @@ TEST_F(ImportacaoRecad, NumbersCompareAsNumbersAndTextsAsTheGroupPreparesThem)
                   "VALUES (?, ?, 2, 1, ?, ?, ?)",
                   {kArq, kAno, kCiclo, "18", "  FUNDOS  "});
     ASSERT_TRUE(importa());
-    EXPECT_EQ(auditorias(), 0);
+    EXPECT_EQ(auditorias().size(), 0);
     EXPECT_TRUE(problemas().isEmpty());
 }
 
@@ -232,25 +203,17 @@ TEST_F(ImportacaoRecad, AFailedSaveLeavesNoneOfItsRowsAndCancelKeepsTheRowsBefor
         contas().exec("INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao, ciclo, num_imovel, "
                       "complemento) VALUES (?, ?, 2, ?, ?, '9', 'B')",
                       {kArq, kAno, cod, kCiclo});
-    if (contas().dialect().isSQLite()) {
-        contas().exec("CREATE TRIGGER falha_usuario BEFORE UPDATE ON USUARIO WHEN NEW.cod_ligacao = 2 "
-                      "BEGIN SELECT RAISE(ABORT, 'falha de teste'); END");
-    } else {
-        contas().exec("CREATE FUNCTION falha_teste() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'falha de teste'; "
-                      "END $$ LANGUAGE plpgsql");
-        contas().exec("CREATE TRIGGER falha_usuario BEFORE UPDATE ON USUARIO FOR EACH ROW "
-                      "WHEN (NEW.cod_ligacao = 2) EXECUTE FUNCTION falha_teste()");
-    }
+    falhaNaLigacao2("USUARIO", "UPDATE");
     caixa::Roteiro r;
     r.responde(2);
     EXPECT_FALSE(importa());
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_TRUE(r.ultima().texto.contains("falha de teste"));
     EXPECT_EQ(valor("num_imo", 1).toString(), "9");
-    EXPECT_EQ(auditorias(1), 1);
+    EXPECT_EQ(auditorias(1).size(), 1);
     EXPECT_EQ(problemas(1).size(), 1);
     EXPECT_EQ(valor("num_imo", 2).toString(), "2");
-    EXPECT_EQ(auditorias(2), 0);
+    EXPECT_EQ(auditorias(2).size(), 0);
     EXPECT_TRUE(problemas(2).isEmpty());
 }
 
@@ -268,7 +231,7 @@ TEST_F(ImportacaoRecad, ARowHeldElsewhereIsReportedAndRetryAfterReleaseAppliesIt
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_TRUE(r.ultima().texto.contains("registro bloqueado"));
     EXPECT_EQ(valor("num_imo").toString(), "9");
-    EXPECT_EQ(auditorias(), 1);
+    EXPECT_EQ(auditorias().size(), 1);
 }
 
 TEST_F(ImportacaoRecad, TheAnnexCheckFindsTheTypeCategoryAndSubCategory)

@@ -1,0 +1,244 @@
+// The address and category import: the group's field table and the rules of
+// its street, service-type, sub-category and map-position fields.
+
+#include "registers/recad/importacao.h"
+
+#include "common/regras.h"
+
+namespace rq::recad {
+
+namespace {
+
+const QString kMapa = QStringLiteral("MAPA CADASTRAL/ROTA DE LEITURA");
+
+// The collected code as a number; a text that is not one is no value (a
+// number column refuses it on PostgreSQL).
+QVariant comoNumero(const QVariant &v)
+{
+    bool ok = false;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+// The street must exist whatever the target and whether the code changed.
+void logradouro(CampoEmCurso &f)
+{
+    if (f.coletado.isNull())
+        return;
+    if (!f.c.scalar("SELECT 1 FROM " + tabContas(f.c, "LOGRADOURO") + " WHERE cod_logradouro = ? LIMIT 1",
+                    {f.coletado})
+             .isValid()) {
+        f.problema(QString::fromUtf8("Código de Logradouro '(") + TextoDoValor(f.coletado, true) +
+                   QString::fromUtf8(")' informado não existe na tabela LOGRADOURO"));
+        return;
+    }
+    f.politica();
+}
+
+// The register's service takes only codes 1 to 3, and its blank-only test
+// comes before the compare, so an equal code is still reported.
+void servico(CampoEmCurso &f)
+{
+    const QVariant guardado = f.armazenado();
+    const QString coletado = f.coletado.toString();
+    if (f.modo == Modo::SoVazio && !NumeroVazio(guardado)) {
+        f.problema(kProblemaSoVazio + coletado);
+        return;
+    }
+    const QVariant n = comoNumero(coletado);
+    if (n.isNull() || n.toLongLong() < 1 || n.toLongLong() > 3)
+        return;
+    if (!Difere(guardado, n, true))
+        return;
+    f.audita(TextoDoValor(guardado, true), n.toString());
+    f.define(f.colunaAlvo, n);
+}
+
+struct Categoria {
+    const char *coluna, *usuario, *rotulo, *letra, *nome;
+};
+const Categoria kCategorias[] = {{"sub_categ_dom", "tipo_dom", "SUB CATEGORIA DOMICILIAR", "A", "domiciliar"},
+                                 {"sub_categ_com", "tipo_com", "SUB CATEGORIA COMERCIAL", "B", "comercial"},
+                                 {"sub_categ_ind", "tipo_ind", "SUB CATEGORIA INDUSTRIAL", "C", "industrial"},
+                                 {"sub_categ_pub", "tipo_pub", "SUB CATEGORIA PÚBLICA", "D", "pública"},
+                                 {"sub_categ_out", "tipo_out", "SUB CATEGORIA OUTROS", "O", "outros"}};
+
+// A changed sub-category must exist in the tariff annex for the register's
+// metering kind, whichever row it goes to.
+void subCategoria(CampoEmCurso &f)
+{
+    const QVariant guardado = f.armazenado();
+    if (!Difere(guardado, f.coletado, true))
+        return;
+    const Categoria *k = std::find_if(std::begin(kCategorias), std::end(kCategorias),
+                                      [&](const Categoria &x) { return f.campo.coluna == x.coluna; });
+    const bool medido = !f.usuario.text("hidrometro").trimmed().isEmpty();
+    const QString sub = TextoDoValor(f.coletado, true);
+    if (!Existe_SubCategAnexo(f.c, k->letra, int(f.coletado.toLongLong()), medido ? "H" : "E")) {
+        f.problema(QString::fromUtf8("A sub categoria ") + QString::fromUtf8(k->nome) + " " + sub +
+                   QString::fromUtf8(" não existe no anexo tarifário para usuários ") +
+                   (medido ? "hidrometrados" : "estimados") + ".");
+        return;
+    }
+    f.aplica(guardado.isNull(), TextoDoValor(guardado, true), sub, f.coletado);
+}
+
+struct Posicao {
+    QVariant zona, rota, setor, quadra, sequencia;
+    // zone-route-sector-block-sequence, the zone trimmed or as it is.
+    QString texto(bool aparaZona) const
+    {
+        return (aparaZona ? zona.toString().trimmed() : zona.toString()) + "-" + TextoDoValor(rota, true) + "-" +
+               TextoDoValor(setor, true) + "-" + TextoDoValor(quadra, true) + "-" + TextoDoValor(sequencia, true);
+    }
+};
+
+Posicao posicao(const std::function<QVariant(const QString &)> &valor)
+{
+    return {valor("quadrante_zona"), valor("sub_quadrante_rota"), valor("setor"), valor("quadra"),
+            valor("sequencia")};
+}
+
+// Another connection at the collected position moves the sequence to the
+// first free number at most 40 above, searched over every connection.
+QVariant sequenciaResolvida(CampoEmCurso &f, const Posicao &p)
+{
+    db::Connection &c = f.c;
+    const QString usuario = tabContas(c, "USUARIO");
+    const bool ocupada = c.scalar("SELECT 1 FROM " + usuario +
+                                      " WHERE sequencia = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
+                                      "AND cod_ligacao <> ? AND " +
+                                      c.dialect().ciEquals("TRIM(quadrante_zona)", "?") + " LIMIT 1",
+                                  {p.sequencia, p.rota, p.setor, p.quadra, f.codLigacao, p.zona.toString().trimmed()})
+                             .isValid();
+    if (!ocupada)
+        return p.sequencia;
+    const qint64 s = p.sequencia.toLongLong();
+    const QVariant livre = c.scalar("SELECT MIN(a.sequencia + 1) FROM " + usuario + " a LEFT JOIN " + usuario +
+                                        " b ON b.sequencia = a.sequencia + 1 "
+                                        "WHERE a.sequencia BETWEEN ? AND ? AND b.sequencia IS NULL",
+                                    {s, s + 40});
+    return livre.isValid() && !livre.isNull() ? QVariant(livre.toLongLong()) : p.sequencia;
+}
+
+bool posicaoDifere(const Posicao &guardada, const Posicao &coletada)
+{
+    const auto zona = [](const QVariant &v) { return v.toString().trimmed().toUpper(); };
+    const bool zonaDifere = !coletada.zona.isNull() &&
+                            (guardada.zona.isNull() || zona(guardada.zona) != zona(coletada.zona));
+    return zonaDifere || Difere(guardada.rota, coletada.rota, true) || Difere(guardada.setor, coletada.setor, true) ||
+           Difere(guardada.quadra, coletada.quadra, true) || Difere(guardada.sequencia, coletada.sequencia, true);
+}
+
+// The five map columns are one unit: the first in use runs it, and each
+// further one runs it again until the position is applied.
+void mapa(CampoEmCurso &f)
+{
+    bool &aplicada = f.aplicada("mapa");
+    if (aplicada)
+        return;
+    const Posicao coletada = posicao([&](const QString &col) { return f.levantamento.value(col); });
+    if (coletada.zona.isNull() && coletada.rota.isNull() && coletada.setor.isNull() && coletada.quadra.isNull() &&
+        coletada.sequencia.isNull())
+        return;
+    db::Connection &c = f.c;
+    if (!c.scalar("SELECT 1 FROM " + tabContas(c, "ROTA_LEITURA") + " WHERE " +
+                      c.dialect().ciEquals("TRIM(quadrante_zona)", "?") +
+                      " AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? LIMIT 1",
+                  {coletada.zona.toString().trimmed(), coletada.rota, coletada.setor, coletada.quadra})
+             .isValid()) {
+        f.problema("A Rota de leitura informada ('" + coletada.zona.toString().trimmed() + "-" +
+                   TextoDoValor(coletada.rota, true) + "-" + TextoDoValor(coletada.setor, true) + "-" +
+                   TextoDoValor(coletada.quadra, true) + QString::fromUtf8("') não existe na tabela ROTA_LEITURA."));
+        return;
+    }
+    const QVariant sequencia = sequenciaResolvida(f, coletada);
+    const Posicao guardada = posicao([&](const QString &col) { return f.armazenado(col); });
+    if (!posicaoDifere(guardada, coletada))
+        return;
+    if (f.modo == Modo::SoVazio && !guardada.zona.toString().trimmed().isEmpty() && !guardada.rota.isNull() &&
+        !guardada.setor.isNull() && !guardada.quadra.isNull() && !guardada.sequencia.isNull()) {
+        f.problema(kProblemaSoVazio + coletada.texto(false));
+        return;
+    }
+    f.audita(guardada.texto(true), coletada.texto(true), kMapa);
+    if (f.alvo == Alvo::Usuario) {
+        // The register keeps its position; the pending change waits in its own row.
+        c.exec("INSERT INTO " + tabContas(c, "Alt_Mapa_Cadastral") +
+                   " (Cod_ligacao, Quadrante_zona, sub_quadrante_rota, setor, quadra, sub_quadra, lote, sub_lote, "
+                   "sequencia, modo) VALUES (?, ?, ?, ?, ?, '', 0, '', ?, 'R') "
+                   "ON CONFLICT (Cod_ligacao) DO UPDATE SET Quadrante_zona = excluded.Quadrante_zona, "
+                   "sub_quadrante_rota = excluded.sub_quadrante_rota, setor = excluded.setor, "
+                   "quadra = excluded.quadra, sub_quadra = '', lote = 0, sub_lote = '', "
+                   "sequencia = excluded.sequencia, modo = 'R'",
+               {f.codLigacao, coletada.zona, TextoDoValor(coletada.rota, true), TextoDoValor(coletada.setor, true),
+                TextoDoValor(coletada.quadra, true), sequencia});
+    } else {
+        f.define("Quadrante_zona", coletada.zona);
+        f.define("sub_quadrante_rota", TextoDoValor(coletada.rota, true));
+        f.define("setor", TextoDoValor(coletada.setor, true));
+        f.define("quadra", TextoDoValor(coletada.quadra, true));
+        f.define("sequencia", sequencia);
+    }
+    aplicada = true;
+}
+
+GrupoRecad montaEndereco()
+{
+    const auto u = [](const char *s) { return QString::fromUtf8(s); };
+    const auto formaTexto = [](const QVariant &v) { return v.toString().trimmed().toUpper(); };
+    GrupoRecad g;
+    g.criaAdicional = true;
+
+    CampoRecad rua = CampoSimples("end_imo", u("ENDEREÇO DO IMÓVEL"), "end_imo", "end_imo", true);
+    rua.regra = logradouro;
+    CampoRecad numero = CampoSimples("num_imovel", u("NÚMERO DO IMÓVEL"), "num_imo", "num_imovel");
+    numero.forma = formaTexto;
+    CampoRecad complemento = CampoSimples("complemento", u("COMPLEMENTO DO IMÓVEL"), "compl_imo", "complemento");
+    complemento.prepara = [](const QVariant &v) { return QVariant(v.toString().trimmed().left(50)); };
+    complemento.forma = complemento.formaAdicional = formaTexto;
+    complemento.auditoria = FormaAuditoria::Aparada;
+    // A text of blanks counts as filled.
+    complemento.vazio = [](const QVariant &v) { return v.isNull() || v.toString().isEmpty(); };
+    CampoRecad servicoUsuario = CampoSimples("tipo_servico", u("SERVIÇO DO USUÁRIO"), "Servico", "Tipo_servico", true);
+    servicoUsuario.prepara = comoNumero;
+    servicoUsuario.vazio = NumeroVazio;
+    servicoUsuario.regra = RegraDoUsuario(servico);
+    g.campos << rua << numero << complemento << servicoUsuario;
+
+    const struct {
+        const char *coluna, *usuario, *rotulo;
+    } economias[] = {{"num_econo_res", "economia_dom", "ECONOMIA DOMICILIAR"},
+                     {"num_econo_com", "economia_com", "ECONOMIA COMERCIAL"},
+                     {"num_econo_ind", "economia_ind", "ECONOMIA INDUSTRIAL"},
+                     {"num_econo_pub", "economia_pub", "ECONOMIA PÚBLICA"},
+                     {"num_econo_out", "economia_out", "ECONOMIA OUTROS"}};
+    for (const auto &e : economias)
+        g.campos << CampoSimples(e.coluna, u(e.rotulo), e.usuario, e.coluna, true);
+    for (const Categoria &k : kCategorias) {
+        CampoRecad campo = CampoSimples(k.coluna, u(k.rotulo), k.usuario, k.coluna, true);
+        campo.regra = subCategoria;
+        g.campos << campo;
+    }
+    for (const char *col : {"quadrante_zona", "sub_quadrante_rota", "setor", "quadra", "sequencia"}) {
+        CampoRecad campo = CampoSimples(col, kMapa, col, col);
+        campo.regra = mapa;
+        g.campos << campo;
+    }
+    return g;
+}
+
+} // namespace
+
+const GrupoRecad &GrupoEnderecoCategoria()
+{
+    static const GrupoRecad g = montaEndereco();
+    return g;
+}
+
+bool ImportaRecad_EnderecoCategoria(db::Connection &c, int numArq, int anoArq, int ciclo, Progresso *progresso)
+{
+    return ImportaRecad(c, GrupoEnderecoCategoria(), numArq, anoArq, ciclo, progresso);
+}
+
+} // namespace rq::recad

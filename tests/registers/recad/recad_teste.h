@@ -1,0 +1,62 @@
+#pragma once
+// What the re-registration import tests share: the operator and program the
+// audit rows name, layout rows, and the problem and audit rows read back.
+
+#include "common/estado/estado.h"
+#include "support/fixture.h"
+
+class RecadTeste : public rqtest::BancoTeste {
+protected:
+    void SetUp() override
+    {
+        BancoTeste::SetUp();
+        rq::estado().ModoDesenvolvimento = true;
+        rq::estado().DadosOperador = "JOAQUIM DA SILVA XAVIER";
+        rq::estado().NomeExecutavel = "contas";
+        rq::estado().JanelaAtiva = "FrmRecadastramento";
+    }
+    // Adds a layout row; its Indice.
+    int layout(const QString &campo, const QString &modo, const QString &tabela = "USUARIO",
+               const QString &uso = "S")
+    {
+        contas().exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, AtualizacaoImediata, TabelaRelacionada, Utilizacao) "
+                      "VALUES (?, ?, ?, ?)",
+                      {campo, modo, tabela, uso});
+        return int(contas().scalar("SELECT MAX(Indice) FROM RECAD_DADOS_LAYOUT").toLongLong());
+    }
+    // Makes every `evento` (INSERT, UPDATE) of `tabela` fail for connection 2
+    // with "falha de teste".
+    void falhaNaLigacao2(const QString &tabela, const QString &evento)
+    {
+        const QString gatilho = "falha_" + tabela.toLower();
+        if (contas().dialect().isSQLite()) {
+            contas().exec("CREATE TRIGGER " + gatilho + " BEFORE " + evento + " ON " + tabela +
+                          " WHEN NEW.cod_ligacao = 2 BEGIN SELECT RAISE(ABORT, 'falha de teste'); END");
+        } else {
+            contas().exec("CREATE FUNCTION " + gatilho + "() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                          "'falha de teste'; END $$ LANGUAGE plpgsql");
+            contas().exec("CREATE TRIGGER " + gatilho + " BEFORE " + evento + " ON " + tabela +
+                          " FOR EACH ROW WHEN (NEW.cod_ligacao = 2) EXECUTE FUNCTION " + gatilho + "()");
+        }
+    }
+    // The problem texts of the connection, by field code.
+    QStringList problemas(qint64 cod = 1)
+    {
+        QStringList r;
+        for (const db::Row &l : contas().query("SELECT descricao FROM RECAD_DADOS_PROBL WHERE cod_ligacao = ? "
+                                               "ORDER BY cod_campo",
+                                               {cod}))
+            r << l.text("descricao");
+        return r;
+    }
+    // "label: old -> new" of each audit row of the connection.
+    QStringList auditorias(qint64 cod = 1)
+    {
+        QStringList r;
+        for (const db::Row &l : contas().query("SELECT AltCad_CampoModif, AltCad_Antigo, AltCad_Novo FROM auditoria "
+                                               "WHERE cod_ligacao = ? ORDER BY AltCad_CampoModif",
+                                               {cod}))
+            r << l.text("AltCad_CampoModif") + ": " + l.text("AltCad_Antigo") + " -> " + l.text("AltCad_Novo");
+        return r;
+    }
+};
