@@ -7,6 +7,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/externos.h"
+#include "common/limites.h"
 #include "common/pix.h"
 #include "common/regras.h"
 #include "common/trabalho.h"
@@ -144,10 +145,11 @@ qint32 GravaArquivoReqLink(db::Connection &c, const ArquivoLink &a, int modo, co
     return cod;
 }
 
-void GravaSolicitacaoReqLink(db::Connection &c, qint32 codArquivo, const SolicitacaoLink &s, const QString &modelo)
+bool GravaSolicitacaoReqLink(db::Connection &c, qint32 codArquivo, const SolicitacaoLink &s, const QString &modelo)
 {
     QString obs = s.Observacao.trimmed();
     QString email;
+    bool cortado = false;
     if (modelo == "F") {
         const qsizetype barra = obs.indexOf('|');
         if (barra < 0)
@@ -155,6 +157,11 @@ void GravaSolicitacaoReqLink(db::Connection &c, qint32 codArquivo, const Solicit
                  QString::number(s.Cod_ligacao) + ".");
         email = obs.mid(barra + 1).replace('#', '@');
         obs = obs.left(barra);
+        // PostgreSQL refuses a longer text where SQLite keeps it; the whole
+        // address stays in the stored document.
+        const QString cabe = cabeNaColuna(schema::Banco::Requerim, "ReqLink_requerimentos", "email", email);
+        cortado = cabe.size() < email.size();
+        email = cabe;
     } else if (modelo == "P") {
         obs = "#" + obs.replace('#', '@');
     }
@@ -164,6 +171,7 @@ void GravaSolicitacaoReqLink(db::Connection &c, qint32 codArquivo, const Solicit
            {codArquivo, s.Cod_ligacao, s.Cod_requerimento, s.Tipo_ligacao, s.Tipo_requerimento,
             s.DataHora.isValid() ? s.DataHora : kDataZeroServidor, obs, modelo, email, s.cod_solicitacao,
             s.upload ? "S" : "N"});
+    return cortado;
 }
 
 QString RetiraMascaraFone(const QString &fone)
@@ -185,7 +193,7 @@ QString DescreveAlteracaoContato(int tipo, const QString &observacao, QString &v
 }
 
 bool AlteraContatoLink(db::Connection &c, const ArquivoLink &a, const SolicitacaoLink &s, int tipo,
-                       const QString &janela)
+                       const QString &janela, bool *cortado)
 {
     const QString usuario = tabContas(c, "Usuario");
     const db::Rows u = c.query("SELECT telefone_celular, telefone_celular_prop, Email, Email_Prop FROM " + usuario +
@@ -209,9 +217,18 @@ bool AlteraContatoLink(db::Connection &c, const ArquivoLink &a, const Solicitaca
             novo = novo.trimmed();
         antigo = u.front().text(coluna).trimmed();
     }
+    // A value longer than the register's column is stored cut (PostgreSQL
+    // would refuse it and with it the whole download); the audit keeps the
+    // value asked for and says what was stored.
+    const QString gravado = cabeNaColuna(schema::Banco::Contas, "Usuario", coluna, novo);
+    const bool cortou = gravado.size() < novo.size();
+    if (cortado)
+        *cortado = cortou;
     audita(c, s.Cod_ligacao, "444", s.DataHora,
-           descricao + " (ANT.: " + antigo + ")\r\n-ARQUIVO: " + arquivoAuditoria(a), janela);
-    c.exec("UPDATE " + usuario + " SET " + coluna + " = ? WHERE cod_ligacao = ?", {novo, s.Cod_ligacao});
+           descricao + " (ANT.: " + antigo + ")\r\n-ARQUIVO: " + arquivoAuditoria(a) +
+               (cortou ? "\r\n-GRAVADO CORTADO: " + gravado : QString()),
+           janela);
+    c.exec("UPDATE " + usuario + " SET " + coluna + " = ? WHERE cod_ligacao = ?", {gravado, s.Cod_ligacao});
     return true;
 }
 
@@ -282,21 +299,25 @@ bool BaixaAnexosLink(const QString &tabela)
 }
 
 QString ArmazenaDocumentoLink(db::Connection &c, const DocumentoLink &doc, const QString &referencia,
-                              const QString &janela)
+                              const QString &janela, QList<qint32> *cortados)
 {
     const ArquivoLink &arq = doc.arquivo;
     const qsizetype nSol = doc.solicitacoes.size(), nCert = doc.certificacoes.size(), nAcesso = doc.acessos.size();
+    QList<qint32> cortes;
     db::Transaction t(c);
     for (const SolicitacaoLink &s : doc.solicitacoes) {
+        bool cortado = false;
         switch (s.Tipo_requerimento) {
         case 0: GravaSolicitacaoReqLink(c, arq.Cod_Arquivo, s, "R"); break;
-        case 10: GravaSolicitacaoReqLink(c, arq.Cod_Arquivo, s, "F"); break;
+        case 10: cortado = GravaSolicitacaoReqLink(c, arq.Cod_Arquivo, s, "F"); break;
         case 11: GravaSolicitacaoReqLink(c, arq.Cod_Arquivo, s, "P"); break;
         case 3:
-        case 4: AlteraContatoLink(c, arq, s, s.Tipo_requerimento, janela); break;
+        case 4: AlteraContatoLink(c, arq, s, s.Tipo_requerimento, janela, &cortado); break;
         case 997: GravaRequerimentoConcluido(c, s.Cod_ligacao, referencia); break;
         default: break;
         }
+        if (cortado && !cortes.contains(s.Cod_ligacao))
+            cortes << s.Cod_ligacao;
     }
     for (const CertificacaoLink &r : doc.certificacoes)
         GravaCertificacaoLink(c, arq, r, janela);
@@ -314,6 +335,8 @@ QString ArmazenaDocumentoLink(db::Connection &c, const DocumentoLink &doc, const
     }
     GravaArquivoReqLink(c, arq, 1, {}, situacao);
     t.commit();
+    if (cortados)
+        *cortados = cortes;
     return situacao;
 }
 
@@ -383,7 +406,8 @@ bool BuscaSolicitacoesLink(const QString &janela, QString &resultado)
         return true;
     }
 
-    const bool gravou = p([&] { ArmazenaDocumentoLink(c, doc, referencia, janela); });
+    QList<qint32> cortados;
+    const bool gravou = p([&] { ArmazenaDocumentoLink(c, doc, referencia, janela, &cortados); });
     if (!gravou) {
         resultado = u("2Os dados recebidos não foram gravados; o arquivo REQLINK_") + zeros(arq.Num_Arquivo, 4) +
                     u(" ficou cancelado.");
@@ -411,6 +435,14 @@ bool BuscaSolicitacoesLink(const QString &janela, QString &resultado)
                 u(" - Solicitações: ") + contagem(doc.solicitacoes.size()) + "\r\n" + u(" - Certificações: ") +
                 contagem(doc.certificacoes.size()) + "\r\n - Acessos: " + contagem(doc.acessos.size()) +
                 "\r\n - Upload: " + contagem(doc.uploads.size());
+    if (!cortados.isEmpty()) {
+        QStringList ligacoes;
+        for (qint32 l : cortados)
+            ligacoes << QString::number(l);
+        resultado += u("\r\n\r\nTelefones ou e-mails maiores que o cadastro, gravados cortados (inteiros no "
+                       "arquivo recebido): ligação ") +
+                     ligacoes.join(", ");
+    }
     if (doc.qteErros > 0)
         resultado += "\r\n\r\nErros informados pelo Autoatendimento:\r\n" + doc.erros.trimmed();
     return true;
