@@ -2,6 +2,7 @@
 #include "common/erros.h"
 #include "common/regras.h"
 #include "platform/db/dinheiro.h"
+#include "platform/db/lote.h"
 #include "common/estado/estado.h"
 
 #include <QDateTime>
@@ -91,68 +92,110 @@ bool AuditoriaAtiva()
 
 namespace {
 
-// The rows of `codLigacoes`, every other column alike.
-void insereAuditorias(db::Connection &c, const QString &tabela, const QStringList &codLigacoes,
-                      const QString &operacao, const QString &campo, const QString &antigo, const QString &novo,
-                      const QString &dataHora, const QString &descricao, const QString &valor,
-                      const QString &sujeitoCobr, const QString &operador, const QString &programa,
-                      const QString &janela)
+// Two digits of `t` from `i`, or -1.
+int doisDigitos(const QString &t, int i)
 {
-    QVector<qint64> ligacoes;
-    for (const QString &cod : codLigacoes) {
-        bool ok = false;
-        ligacoes << cod.trimmed().toLongLong(&ok);
-        if (!ok)
-            throw db::Error(db::ErrorKind::Other, "Type mismatch");
+    const char16_t a = t[i].unicode(), b = t[i + 1].unicode();
+    return a >= u'0' && a <= u'9' && b >= u'0' && b <= u'9' ? (a - u'0') * 10 + (b - u'0') : -1;
+}
+
+// The audit's moment, "dd/MM/yyyy HH:mm:ss" or "dd/MM/yyyy", bound in the
+// text form dates travel in (NULL when it is neither). Read by hand: Qt's
+// format parser builds a local time, and each costs a time-zone lookup,
+// which a run auditing thousands of rows feels. Anything but those exact
+// shapes (or an impossible date) is left to the general parse.
+QVariant momentoAuditoria(const QString &t)
+{
+    if ((t.size() == 19 || t.size() == 10) && t[2] == u'/' && t[5] == u'/' &&
+        (t.size() == 10 || (t[10] == u' ' && t[13] == u':' && t[16] == u':'))) {
+        const int ano1 = doisDigitos(t, 6), ano2 = doisDigitos(t, 8);
+        const QDate data(ano1 < 0 || ano2 < 0 ? 0 : ano1 * 100 + ano2, doisDigitos(t, 3), doisDigitos(t, 0));
+        const QTime hora =
+            t.size() == 10 ? QTime(0, 0) : QTime(doisDigitos(t, 11), doisDigitos(t, 14), doisDigitos(t, 17));
+        if (data.isValid() && data.year() > 0 && hora.isValid())
+            return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", data.year(), data.month(), data.day(),
+                                     hora.hour(), hora.minute(), hora.second());
     }
-    bool ok2 = false;
-    const qint64 op = operacao.trimmed().toLongLong(&ok2);
-    if (!ok2)
-        throw db::Error(db::ErrorKind::Other, "Type mismatch");
-    QDateTime quando;
     for (const char *f : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
-        quando = QDateTime::fromString(dataHora.trimmed(), f);
-        if (quando.isValid())
-            break;
+        const QDateTime d = QDateTime::fromString(t, f);
+        if (d.isValid())
+            return d;
     }
+    return {};
+}
+
+// One audit row's own values; the other columns are alike in a set.
+struct Linha {
+    qint64 ligacao = 0, operacao = 0;
+    QVariant quando;
+    QString texto;
+};
+
+qint64 numeroAuditoria(const QString &t)
+{
+    bool ok = false;
+    const qint64 n = t.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw db::Error(db::ErrorKind::Other, "Type mismatch");
+    return n;
+}
+
+Linha linhaAuditoria(const QString &codLigacao, const QString &operacao, const QString &dataHora,
+                     const QString &descricao)
+{
+    return {numeroAuditoria(codLigacao), numeroAuditoria(operacao), momentoAuditoria(dataHora.trimmed()),
+            descricao.toUpper()};
+}
+
+// The rows, in their order, the other columns alike.
+void insereLinhas(db::Connection &c, const QString &tabela, const QVector<Linha> &linhas, const QString &campo,
+                  const QString &antigo, const QString &novo, const QString &valor, const QString &sujeitoCobr,
+                  const QString &operador, const QString &programa, const QString &janela)
+{
+    if (linhas.isEmpty())
+        return;
     // The amount is written as its first ten characters, a point and its last two.
     const QString v = valor.trimmed();
     const db::Dinheiro quantia = db::Dinheiro::deTexto(v.left(10) + "." + v.right(2));
-    const db::Binds resto{op, campo, antigo, novo, quando.isValid() ? QVariant(quando) : QVariant(),
-                          descricao.toUpper(), quantia.paraBanco(), sujeitoCobr, operador.left(10), programa, janela};
     const QString colunas = " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, "
                             "Data_operacao, Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) ";
-    if (c.dialect().isSQLite() && ligacoes.size() > 1) {
-        // One statement for the whole list, the codes as one JSON array in
-        // their order: SQLite's driver finds each bound value's place by a
-        // scan of all of them, so many rows of values cost more than one.
-        QString lista;
-        lista.reserve(ligacoes.size() * 8 + 2);
-        lista += u'[';
-        for (qsizetype i = 0; i < ligacoes.size(); ++i) {
-            if (i)
-                lista += u',';
-            lista += QString::number(ligacoes[i]);
-        }
-        lista += u']';
-        db::Binds b = resto;
-        b << lista;
+    if (c.dialect().isSQLite() && linhas.size() > 1) {
+        // One statement for the whole set, each row's own values in one
+        // JSON array in their order: SQLite's driver finds each bound
+        // value's place by a scan of all of them, so many rows of values
+        // cost more than one.
+        QVector<db::Binds> filas;
+        filas.reserve(linhas.size());
+        for (const Linha &l : linhas)
+            filas << db::Binds{l.ligacao, l.operacao, l.quando, l.texto};
         c.exec("INSERT INTO " + tabela + colunas +
-                   "SELECT value, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? FROM json_each(?) ORDER BY key",
-               b);
+                   "SELECT c0, c1, ?, ?, ?, c2, c3, ?, ?, ?, ?, ? FROM (SELECT key, " + db::jsonColumns(4) +
+                   " FROM json_each(?)) ORDER BY key",
+               {campo, antigo, novo, quantia.paraBanco(), sujeitoCobr, operador.left(10), programa, janela,
+                db::jsonRows(filas)});
         return;
     }
     // Fewer round trips on a server.
     const qsizetype porComando = c.dialect().isSQLite() ? 10 : 50;
-    for (qsizetype i = 0; i < ligacoes.size(); i += porComando) {
-        const qsizetype n = qMin(porComando, ligacoes.size() - i);
+    for (qsizetype i = 0; i < linhas.size(); i += porComando) {
+        const qsizetype n = qMin(porComando, linhas.size() - i);
         db::Binds b;
-        for (qsizetype k = 0; k < n; ++k)
-            b << ligacoes[i + k] << resto;
+        for (qsizetype k = 0; k < n; ++k) {
+            const Linha &l = linhas[i + k];
+            b << l.ligacao << l.operacao << campo << antigo << novo << l.quando << l.texto << quantia.paraBanco()
+              << sujeitoCobr << operador.left(10) << programa << janela;
+        }
         c.exec("INSERT INTO " + tabela + colunas + "VALUES " +
                     QStringList(n, "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").join(", "),
                b);
     }
+}
+
+// The accounts database's audit table as `c` names it.
+QString tabelaAuditoria(db::Connection &c)
+{
+    const Estado &e = estado();
+    return c.tableName(e.Conexao_Contas ? e.Conexao_Contas->ownDb() : c.ownDb(), "auditoria");
 }
 
 void insereAuditoria(db::Connection &c, const QString &tabela, const QString &codLigacao, const QString &operacao,
@@ -160,8 +203,8 @@ void insereAuditoria(db::Connection &c, const QString &tabela, const QString &co
                      const QString &descricao, const QString &valor, const QString &sujeitoCobr,
                      const QString &operador, const QString &programa, const QString &janela)
 {
-    insereAuditorias(c, tabela, {codLigacao}, operacao, campo, antigo, novo, dataHora, descricao, valor,
-                     sujeitoCobr, operador, programa, janela);
+    insereLinhas(c, tabela, {linhaAuditoria(codLigacao, operacao, dataHora, descricao)}, campo, antigo, novo, valor,
+                 sujeitoCobr, operador, programa, janela);
 }
 
 } // namespace
@@ -191,10 +234,8 @@ void Grava_AuditoriaEm(db::Connection &c, const QString &codLigacao, const QStri
 {
     if (!AuditoriaAtiva())
         return;
-    const Estado &e = estado();
-    const QString banco = e.Conexao_Contas ? e.Conexao_Contas->ownDb() : c.ownDb();
-    insereAuditoria(c, c.tableName(banco, "auditoria"), codLigacao, operacao, campo, antigo, novo, dataHora,
-                    descricao, valor, sujeitoCobr, operador, programa, janela);
+    insereAuditoria(c, tabelaAuditoria(c), codLigacao, operacao, campo, antigo, novo, dataHora, descricao, valor,
+                    sujeitoCobr, operador, programa, janela);
 }
 
 void Grava_AuditoriaEmLote(db::Connection &c, const QStringList &codLigacoes, const QString &operacao,
@@ -205,10 +246,24 @@ void Grava_AuditoriaEmLote(db::Connection &c, const QStringList &codLigacoes, co
 {
     if (codLigacoes.isEmpty() || !AuditoriaAtiva())
         return;
-    const Estado &e = estado();
-    const QString banco = e.Conexao_Contas ? e.Conexao_Contas->ownDb() : c.ownDb();
-    insereAuditorias(c, c.tableName(banco, "auditoria"), codLigacoes, operacao, campo, antigo, novo, dataHora,
-                     descricao, valor, sujeitoCobr, operador, programa, janela);
+    const Linha modelo = linhaAuditoria(codLigacoes.front(), operacao, dataHora, descricao);
+    QVector<Linha> linhas(codLigacoes.size(), modelo);
+    for (qsizetype i = 1; i < codLigacoes.size(); ++i)
+        linhas[i].ligacao = numeroAuditoria(codLigacoes[i]);
+    insereLinhas(c, tabelaAuditoria(c), linhas, campo, antigo, novo, valor, sujeitoCobr, operador, programa, janela);
+}
+
+void Grava_AuditoriasEm(db::Connection &c, const QVector<AuditoriaPropria> &linhas, const QString &campo,
+                        const QString &antigo, const QString &novo, const QString &valor, const QString &sujeitoCobr,
+                        const QString &operador, const QString &programa, const QString &janela)
+{
+    if (linhas.isEmpty() || !AuditoriaAtiva())
+        return;
+    QVector<Linha> l;
+    l.reserve(linhas.size());
+    for (const AuditoriaPropria &a : linhas)
+        l << linhaAuditoria(a.codLigacao, a.operacao, a.dataHora, a.descricao);
+    insereLinhas(c, tabelaAuditoria(c), l, campo, antigo, novo, valor, sujeitoCobr, operador, programa, janela);
 }
 
 } // namespace rq

@@ -1,6 +1,7 @@
 #pragma once
 // The settings store (ControleTelas) and the audit log (auditoria).
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,17 @@ void Grava_AuditoriaEmLote(db::Connection &c, const QStringList &codLigacoes, co
                            const QString &dataHora, const QString &descricao, const QString &valor = "0",
                            const QString &sujeitoCobr = "N", const QString &operador = {},
                            const QString &programa = {}, const QString &janela = {});
+
+// Rows that differ in connection, operation, moment and text, the other
+// columns alike, written as Grava_AuditoriaEm writes each, in their order,
+// in a few statements.
+struct AuditoriaPropria {
+    QString codLigacao, operacao, dataHora, descricao;
+};
+void Grava_AuditoriasEm(db::Connection &c, const QVector<AuditoriaPropria> &linhas, const QString &campo,
+                        const QString &antigo, const QString &novo, const QString &valor = "0",
+                        const QString &sujeitoCobr = "N", const QString &operador = {}, const QString &programa = {},
+                        const QString &janela = {});
 
 // True when audit rows are written now (official databases, or developer mode).
 bool AuditoriaAtiva();

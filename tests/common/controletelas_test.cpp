@@ -72,6 +72,71 @@ TEST_F(Configuracao, AuditDateAndAmountForms)
     EXPECT_TRUE(a[1].isNull("Data_operacao"));
 }
 
+// The writer reads its two date shapes by hand; every other text keeps the
+// general reading, and what neither reads is stored as no date.
+TEST_F(Configuracao, TheAuditMomentIsStoredForBothShapesAndNullOtherwise)
+{
+    const struct {
+        const char *texto;
+        QDateTime esperado;
+    } casos[] = {
+        {"31/12/2023 23:59:58", QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58))},
+        {" 01/02/2024 ", QDateTime(QDate(2024, 2, 1), QTime(0, 0))},
+        {"29/02/2024 10:00:00", QDateTime(QDate(2024, 2, 29), QTime(10, 0))},
+        {"05/06/0999 01:02:03", QDateTime(QDate(999, 6, 5), QTime(1, 2, 3))},
+        {"29/02/2023 10:00:00", {}},
+        {"10/03/2024 24:00:00", {}},
+        {"10/03/2024 09:15", {}},
+        {"10-03-2024 09:15:00", {}},
+        {"1a/03/2024", {}},
+        {"", {}},
+    };
+    int n = 0;
+    for (const auto &c : casos)
+        Grava_AuditoriaEm(contas(), QString::number(++n), "12", "c", "a", "n", c.texto, "x");
+    const db::Rows a = contas().query("SELECT Cod_Ligacao, Data_operacao FROM auditoria ORDER BY Cod_Ligacao");
+    ASSERT_EQ(a.size(), qsizetype(std::size(casos)));
+    for (qsizetype i = 0; i < a.size(); ++i)
+        EXPECT_EQ(a[i].dateTime("Data_operacao"), casos[i].esperado) << casos[i].texto;
+}
+
+// A set of rows (one statement over a bound JSON text on SQLite) stores
+// exactly what writing each row alone stores: quotes, backslashes, line
+// breaks, accents, a moment that is no date, in their order.
+TEST_F(Configuracao, ASetOfAuditRowsStoresWhatEachRowWrittenAloneStores)
+{
+    const QVector<AuditoriaPropria> linhas{
+        {"7", "442", "11/03/2024 10:05:00", QString::fromUtf8(" * dele \"aspas\" e \\ barra\r\n * ARQUIVO: ção")},
+        {"3", "445", "sem data", "\t tab"},
+        {"7", "443", "11/03/2024", ""},
+    };
+    auto le = [&] {
+        QStringList l;
+        for (const db::Row &r : contas().query("SELECT Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, "
+                                               "AltCad_Novo, Data_operacao, Auditoria, Valor, SujeitoCobr, "
+                                               "Id_operador, Sistema, NomeForm FROM auditoria ORDER BY Data_operacao "
+                                               "NULLS FIRST, Operacao"))
+            l << QStringList{r.text("Cod_Ligacao"), r.text("Operacao"), r.text("AltCad_CampoModif"),
+                             r.text("AltCad_Antigo"), r.text("AltCad_Novo"), r.text("Data_operacao"),
+                             r.text("Auditoria"), r.text("Valor"), r.text("SujeitoCobr"), r.text("Id_operador"),
+                             r.text("Sistema"), r.text("NomeForm")}
+                     .join("|");
+        contas().exec("DELETE FROM auditoria");
+        return l;
+    };
+    for (const AuditoriaPropria &a : linhas)
+        Grava_AuditoriaEm(contas(), a.codLigacao, a.operacao, "c", "a", "n", a.dataHora, a.descricao, "1250", "S",
+                          "OPERADOR123", "prog", "Janela");
+    const QStringList sos = le();
+    ASSERT_EQ(sos.size(), 3);
+    EXPECT_EQ(sos[0].section('|', 6, 6), "\t TAB");
+    EXPECT_TRUE(sos[2].contains(QString::fromUtf8(" * DELE \"ASPAS\" E \\ BARRA\r\n * ARQUIVO: ÇÃO")));
+    Grava_AuditoriasEm(contas(), linhas, "c", "a", "n", "1250", "S", "OPERADOR123", "prog", "Janela");
+    EXPECT_EQ(le(), sos);
+    Grava_AuditoriasEm(contas(), {}, "c", "a", "n");
+    EXPECT_EQ(auditorias(), 0);
+}
+
 TEST_F(Configuracao, FailedAuditGoesToTheTranslatorAndIsDropped)
 {
     caixa::Roteiro r;

@@ -390,6 +390,43 @@ TEST_F(SolicitacoesLink, PhoneAndEmailChangesRewriteTheCustomerWithTheExactAudit
     EXPECT_EQ(arquivos(), QStringList{"B:0"});
 }
 
+// PostgreSQL refuses a text longer than its column where SQLite keeps it:
+// on both the value is stored cut, the audit keeps the value asked for and
+// says what was stored, the document keeps everything, and the summary
+// names the connections.
+TEST_F(SolicitacoesLink, APhoneOrEmailLongerThanItsColumnIsStoredCutOnBothBackendsAndTheSummarySaysSo)
+{
+    usuario(1, {{"telefone_celular", "3188887777"}});
+    usuario(2, {{"Email_Prop", "prop@x.com"}});
+    const QString emailLongo = QString(290, 'a') + "@x.com";
+    const QString faturaLonga = QString(240, 'b') + "#x.com";
+    caixa::Roteiro r;
+    QString res;
+    ASSERT_TRUE(busca(res, doc(arquivo(4) + sols({sol(1, 3, "#U+55 (31) 99999-0000 r. 12#SITE#"),
+                                                   sol(2, 4, "#P" + emailLongo + "#"), sol(2, 4, "#Ucurto@x.com#"),
+                                                   sol(9, 10, "leitura|" + faturaLonga, 43)}))));
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_EQ(contas().scalar("SELECT telefone_celular FROM Usuario WHERE cod_ligacao = 1").toString(),
+              "+5531999990000");
+    EXPECT_EQ(contas().scalar("SELECT Email_Prop FROM Usuario WHERE cod_ligacao = 2").toString(), emailLongo.left(256));
+    EXPECT_EQ(contas().scalar("SELECT Email FROM Usuario WHERE cod_ligacao = 2").toString(), "curto@x.com");
+    EXPECT_EQ(req().scalar("SELECT email FROM ReqLink_requerimentos").toString(),
+              QString(faturaLonga).replace('#', '@').left(200));
+    const QString arq = "\r\n-ARQUIVO: REQLINK000122024";
+    const QStringList a = auditorias();
+    ASSERT_EQ(a.size(), 3);
+    EXPECT_EQ(a[0], u8("1|444|ALT CADASTRAL DE TELEFONE DO USUÁRIO PARA [+55 (31) 99999-0000 R. 12]\r\nSITE (ANT.: "
+                       "3188887777)") + arq + "\r\n-GRAVADO CORTADO: +5531999990000|" + kJanela);
+    EXPECT_EQ(a[1], u8("2|444|ALT CADASTRAL DE E-MAIL DO PROPRIETÁRIO PARA [") + emailLongo.toUpper() +
+                        "]\r\n (ANT.: PROP@X.COM)" + arq + "\r\n-GRAVADO CORTADO: " + emailLongo.left(256).toUpper() +
+                        "|" + kJanela);
+    EXPECT_FALSE(a[2].contains("GRAVADO"));
+    EXPECT_EQ(res, resumo(4) + u8("\r\n\r\nTelefones ou e-mails maiores que o cadastro, gravados cortados (inteiros "
+                                  "no arquivo recebido): ligação 1, 2, 9"));
+    EXPECT_EQ(arquivos(), QStringList{"A:1"});
+    EXPECT_TRUE(req().scalar("SELECT Arquivo FROM ReqLink_Arquivos").toString().contains(faturaLonga));
+}
+
 TEST_F(SolicitacoesLink, CertificationsAndAccessesAreAuditedWithTheFile)
 {
     caixa::Roteiro r;

@@ -3,6 +3,7 @@
 #include "common/controletelas.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
+#include "platform/db/lote.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -41,6 +42,12 @@ QString marcas(int n, const QString &uma)
     return m.join(", ");
 }
 
+// On SQLite a set of rows goes as one bound JSON text (db::jsonRows): its
+// driver places each bound value by a scan of all of them, so the values of
+// many rows cost more than the statements they save. Rows c0, c1, ... in
+// their order.
+QString linhasJson(int colunas) { return "(SELECT key, " + db::jsonColumns(colunas) + " FROM json_each(?))"; }
+
 // The content row of each text: an existing one (the lowest, by subject for
 // e-mail), else a new one.
 void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
@@ -62,8 +69,20 @@ void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
     for (const Aviso &a : avisos)
         textos << a.conteudo;
     textos.removeDuplicates();
+    const bool sqlite = c.dialect().isSQLite();
+    if (sqlite && !textos.isEmpty()) {
+        QVector<db::Binds> linhas;
+        linhas.reserve(textos.size());
+        for (const QString &t : textos)
+            linhas << db::Binds{t};
+        for (const db::Row &r : c.query("SELECT MensagemConteudoId, Assunto, ConteudoMsg FROM " + tabela + " WHERE " +
+                                            ChaveConteudoMsg("ConteudoMsg") + " IN (SELECT " + ChaveConteudoMsg("c0") +
+                                            " FROM " + linhasJson(1) + ")",
+                                        {db::jsonRows(linhas)}))
+            guarda(r);
+    }
     const int passo = porVez(c);
-    for (int i = 0; i < textos.size(); i += passo) {
+    for (int i = 0; !sqlite && i < textos.size(); i += passo) {
         const QStringList parte = textos.mid(i, passo);
         db::Binds b;
         for (const QString &t : parte)
@@ -87,7 +106,18 @@ void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
             novos << &a;
         }
     }
-    for (int i = 0; i < novos.size(); i += passo) {
+    if (sqlite && !novos.isEmpty()) {
+        QVector<db::Binds> linhas;
+        linhas.reserve(novos.size());
+        for (const Aviso *a : novos)
+            linhas << db::Binds{a->assunto, a->conteudo};
+        for (const db::Row &r : c.query("INSERT INTO " + tabela + " (Assunto, ConteudoMsg) SELECT c0, c1 FROM " +
+                                            linhasJson(2) +
+                                            " ORDER BY key RETURNING MensagemConteudoId, Assunto, ConteudoMsg",
+                                        {db::jsonRows(linhas)}))
+            guarda(r);
+    }
+    for (int i = 0; !sqlite && i < novos.size(); i += passo) {
         const QVector<Aviso *> parte = novos.mid(i, passo);
         db::Binds b;
         for (const Aviso *a : parte)
@@ -231,6 +261,18 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     numeraConteudos(c, avisos);
     tiraJaEnfileirados(c, avisos);
     const QDateTime agora = QDateTime::currentDateTime();
+    const QString colunas = " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, "
+                            "Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) ";
+    if (c.dialect().isSQLite()) {
+        QVector<db::Binds> linhas;
+        linhas.reserve(avisos.size());
+        for (const Aviso &a : avisos)
+            linhas << db::Binds{a.lig, a.num, a.ref, a.celular, a.email, a.canal == CanalSMS ? 1 : 2, a.id};
+        c.exec("INSERT INTO " + tabContas(c, "MensagemLog") + colunas +
+                   "SELECT c0, '', c1, c2, ?, c3, c4, c5, 0, c6, 0, 0 FROM " + linhasJson(7) + " ORDER BY key",
+               {agora, db::jsonRows(linhas)});
+        return;
+    }
     const int passo = porVez(c);
     for (int i = 0; i < avisos.size(); i += passo) {
         const int n = qMin(passo, int(avisos.size()) - i);
@@ -238,9 +280,7 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         b.reserve(8 * n);
         for (const Aviso &a : std::span(avisos.constData() + i, n))
             b << a.lig << a.num << a.ref << agora << a.celular << a.email << (a.canal == CanalSMS ? 1 : 2) << a.id;
-        c.exec("INSERT INTO " + tabContas(c, "MensagemLog") +
-                   " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, Celular, Email, "
-                   "TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) VALUES " +
+        c.exec("INSERT INTO " + tabContas(c, "MensagemLog") + colunas + "VALUES " +
                    marcas(n, "(?, '', ?, ?, ?, ?, ?, ?, 0, ?, 0, 0)"),
                b);
     }

@@ -47,21 +47,6 @@ QString checkedName(const QString &name)
     return name;
 }
 
-// Dates travel as one text form on both backends; SQLite stores it as is.
-QVariant normaliseBind(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return v.isNull() ? QVariant() : QVariant(v.toDateTime().toString("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::QDate:
-        return v.isNull() ? QVariant() : QVariant(v.toDate().toString("yyyy-MM-dd") + " 00:00:00");
-    case QMetaType::Bool:
-        return QVariant(v.toBool() ? 1 : 0);
-    default:
-        return v;
-    }
-}
-
 QString sessionsDir(const Params &p) { return p.sqliteDir + "/sessoes"; }
 
 // The session tag other workstations see: schema and host, in the characters
@@ -138,6 +123,21 @@ QString lockHolders(QSqlDatabase &db, const Params &p, const QString &ownDb, con
 }
 
 } // namespace
+
+// Dates travel as one text form on both backends; SQLite stores it as is.
+QVariant normaliseBind(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.isNull() ? QVariant() : QVariant(v.toDateTime().toString("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return v.isNull() ? QVariant() : QVariant(v.toDate().toString("yyyy-MM-dd") + " 00:00:00");
+    case QMetaType::Bool:
+        return QVariant(v.toBool() ? 1 : 0);
+    default:
+        return v;
+    }
+}
 
 QString Params::sqliteFile(const QString &dbName) const
 {

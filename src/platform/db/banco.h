@@ -91,6 +91,8 @@ private:
 
 using Rows = QVector<Row>;
 using Binds = QVariantList;
+// A value as it is bound: dates in their one text form, booleans as 1/0.
+QVariant normaliseBind(const QVariant &v);
 
 class Connection {
 public:

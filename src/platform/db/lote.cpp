@@ -196,4 +196,65 @@ void insertRows(Connection &c, const QString &table, const QString &columns, con
     b.flush();
 }
 
+namespace {
+void jsonText(QString &out, const QString &t)
+{
+    out += u'"';
+    for (const QChar ch : t) {
+        const char16_t u = ch.unicode();
+        if (u == u'"' || u == u'\\') {
+            out += u'\\';
+            out += ch;
+        } else if (u < 0x20) {
+            out += QString::asprintf("\\u%04x", unsigned(u));
+        } else {
+            out += ch;
+        }
+    }
+    out += u'"';
+}
+} // namespace
+
+QString jsonRows(const QVector<Binds> &rows)
+{
+    QString out;
+    out += u'[';
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        out += i ? u",[" : u"[";
+        const Binds &r = rows[i];
+        for (qsizetype k = 0; k < r.size(); ++k) {
+            if (k)
+                out += u',';
+            const QVariant v = normaliseBind(r[k]);
+            if (v.isNull()) {
+                out += u"null";
+                continue;
+            }
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                out += v.toString();
+                break;
+            default:
+                jsonText(out, v.toString());
+            }
+        }
+        out += u']';
+    }
+    out += u']';
+    return out;
+}
+
+QString jsonColumns(int n)
+{
+    QStringList c;
+    for (int i = 0; i < n; ++i)
+        c << QString("json_extract(value, '$[%1]') AS c%1").arg(i);
+    return c.join(", ");
+}
+
 } // namespace db

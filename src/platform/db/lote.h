@@ -77,4 +77,13 @@ void insertRow(Connection &c, const QString &table, const QString &columns, cons
 void insertRows(Connection &c, const QString &table, const QString &columns, const QString &row,
                 const QVector<Binds> &rows);
 
+// Rows of values as one JSON array of arrays, for SQLite's json_each: a set
+// of rows travels as one bound text (`SELECT key, <jsonColumns(n)> FROM
+// json_each(?)`, ordered by key), where SQLite's driver would otherwise scan the
+// list of bound values to place each one. Values become what binding them
+// stores: numbers, texts, NULL, dates in their bound text form.
+QString jsonRows(const QVector<Binds> &rows);
+// "json_extract(value, '$[0]') AS c0, ..." for the first `n` values of each row.
+QString jsonColumns(int n);
+
 } // namespace db

@@ -7,11 +7,13 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/externos.h"
+#include "common/limites.h"
 #include "common/pix.h"
 #include "common/regras.h"
 #include "common/trabalho.h"
 #include "common/utf8.h"
 #include "platform/db/banco.h"
+#include "platform/db/lote.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -144,10 +146,17 @@ qint32 GravaArquivoReqLink(db::Connection &c, const ArquivoLink &a, int modo, co
     return cod;
 }
 
-void GravaSolicitacaoReqLink(db::Connection &c, qint32 codArquivo, const SolicitacaoLink &s, const QString &modelo)
+namespace {
+
+const QString kColunasSolicitacao = "Cod_Arquivo, Cod_ligacao, Cod_requerimento, Tipo_ligacao, Tipo_requerimento, "
+                                    "DataHora, Observacao, modelo, email, cod_solicitacao, upload";
+
+// The values of one solicitation row, in kColunasSolicitacao's order.
+db::Binds linhaSolicitacao(qint32 codArquivo, const SolicitacaoLink &s, const QString &modelo, bool &cortado)
 {
     QString obs = s.Observacao.trimmed();
     QString email;
+    cortado = false;
     if (modelo == "F") {
         const qsizetype barra = obs.indexOf('|');
         if (barra < 0)
@@ -155,15 +164,46 @@ void GravaSolicitacaoReqLink(db::Connection &c, qint32 codArquivo, const Solicit
                  QString::number(s.Cod_ligacao) + ".");
         email = obs.mid(barra + 1).replace('#', '@');
         obs = obs.left(barra);
+        // PostgreSQL refuses a longer text where SQLite keeps it; the whole
+        // address stays in the stored document.
+        const QString cabe = cabeNaColuna(schema::Banco::Requerim, "ReqLink_requerimentos", "email", email);
+        cortado = cabe.size() < email.size();
+        email = cabe;
     } else if (modelo == "P") {
         obs = "#" + obs.replace('#', '@');
     }
-    c.exec("INSERT INTO " + tabReq(c, "ReqLink_requerimentos") +
-               " (Cod_Arquivo, Cod_ligacao, Cod_requerimento, Tipo_ligacao, Tipo_requerimento, DataHora, Observacao, "
-               "modelo, email, cod_solicitacao, upload) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-           {codArquivo, s.Cod_ligacao, s.Cod_requerimento, s.Tipo_ligacao, s.Tipo_requerimento,
+    return {codArquivo, s.Cod_ligacao, s.Cod_requerimento, s.Tipo_ligacao, s.Tipo_requerimento,
             s.DataHora.isValid() ? s.DataHora : kDataZeroServidor, obs, modelo, email, s.cod_solicitacao,
-            s.upload ? "S" : "N"});
+            s.upload ? "S" : "N"};
+}
+
+// The rows in their order: on SQLite one statement over one bound text, on
+// a server a few multi-row statements.
+void gravaSolicitacoes(db::Connection &c, const QVector<db::Binds> &linhas)
+{
+    if (linhas.isEmpty())
+        return;
+    const QString tabela = tabReq(c, "ReqLink_requerimentos");
+    if (c.dialect().isSQLite()) {
+        c.exec("INSERT INTO " + tabela + " (" + kColunasSolicitacao +
+                   ") SELECT c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10 FROM (SELECT key, " + db::jsonColumns(11) +
+                   " FROM json_each(?)) ORDER BY key",
+               {db::jsonRows(linhas)});
+        return;
+    }
+    db::insertRows(c, tabela, kColunasSolicitacao, {}, linhas);
+}
+
+} // namespace
+
+bool GravaSolicitacaoReqLink(db::Connection &c, qint32 codArquivo, const SolicitacaoLink &s, const QString &modelo)
+{
+    bool cortado = false;
+    const db::Binds linha = linhaSolicitacao(codArquivo, s, modelo, cortado);
+    c.exec("INSERT INTO " + tabReq(c, "ReqLink_requerimentos") + " (" + kColunasSolicitacao +
+               ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           linha);
+    return cortado;
 }
 
 QString RetiraMascaraFone(const QString &fone)
@@ -185,7 +225,7 @@ QString DescreveAlteracaoContato(int tipo, const QString &observacao, QString &v
 }
 
 bool AlteraContatoLink(db::Connection &c, const ArquivoLink &a, const SolicitacaoLink &s, int tipo,
-                       const QString &janela)
+                       const QString &janela, bool *cortado)
 {
     const QString usuario = tabContas(c, "Usuario");
     const db::Rows u = c.query("SELECT telefone_celular, telefone_celular_prop, Email, Email_Prop FROM " + usuario +
@@ -209,9 +249,18 @@ bool AlteraContatoLink(db::Connection &c, const ArquivoLink &a, const Solicitaca
             novo = novo.trimmed();
         antigo = u.front().text(coluna).trimmed();
     }
+    // A value longer than the register's column is stored cut (PostgreSQL
+    // would refuse it and with it the whole download); the audit keeps the
+    // value asked for and says what was stored.
+    const QString gravado = cabeNaColuna(schema::Banco::Contas, "Usuario", coluna, novo);
+    const bool cortou = gravado.size() < novo.size();
+    if (cortado)
+        *cortado = cortou;
     audita(c, s.Cod_ligacao, "444", s.DataHora,
-           descricao + " (ANT.: " + antigo + ")\r\n-ARQUIVO: " + arquivoAuditoria(a), janela);
-    c.exec("UPDATE " + usuario + " SET " + coluna + " = ? WHERE cod_ligacao = ?", {novo, s.Cod_ligacao});
+           descricao + " (ANT.: " + antigo + ")\r\n-ARQUIVO: " + arquivoAuditoria(a) +
+               (cortou ? "\r\n-GRAVADO CORTADO: " + gravado : QString()),
+           janela);
+    c.exec("UPDATE " + usuario + " SET " + coluna + " = ? WHERE cod_ligacao = ?", {gravado, s.Cod_ligacao});
     return true;
 }
 
@@ -239,25 +288,48 @@ QString GravaRequerimentoConcluido(db::Connection &c, qint32 codLigacao, const Q
     return referencia + zeros(num, 6);
 }
 
+namespace {
+
+// The operation of a certification's kind; empty for a kind not audited.
+QString operacaoCertificacao(const CertificacaoLink &r)
+{
+    if (r.Tipo == "2A VIA")
+        return "442";
+    if (r.Tipo == "CERTIDAO")
+        return "443";
+    return {};
+}
+
+AuditoriaPropria auditoriaCertificacao(const ArquivoLink &a, const CertificacaoLink &r, const QString &operacao)
+{
+    return {QString::number(r.Cod_ligacao), operacao, dataAuditoria(r.DataHora),
+            " * " + r.Descricao + "\r\n * CHAVE GERADA: " + r.Chave + "\r\n * IP: " + r.IP + "\r\n * ARQUIVO: " +
+                arquivoAuditoria(a)};
+}
+
+AuditoriaPropria auditoriaAcesso(const ArquivoLink &a, const AcessoLink &r)
+{
+    return {QString::number(r.Cod_ligacao), "445", dataAuditoria(r.DataHora),
+            " * " + r.Descricao + "\r\n * ARQUIVO: " + arquivoAuditoria(a)};
+}
+
+void auditaTodas(db::Connection &c, const QVector<AuditoriaPropria> &linhas, const QString &janela)
+{
+    Grava_AuditoriasEm(c, linhas, " ", " ", " ", "0", "N", operadorAuditoria(), estado().NomeExecutavel, janela);
+}
+
+} // namespace
+
 void GravaCertificacaoLink(db::Connection &c, const ArquivoLink &a, const CertificacaoLink &r, const QString &janela)
 {
-    QString operacao;
-    if (r.Tipo == "2A VIA")
-        operacao = "442";
-    else if (r.Tipo == "CERTIDAO")
-        operacao = "443";
-    else
-        return;
-    audita(c, r.Cod_ligacao, operacao, r.DataHora,
-           " * " + r.Descricao + "\r\n * CHAVE GERADA: " + r.Chave + "\r\n * IP: " + r.IP + "\r\n * ARQUIVO: " +
-               arquivoAuditoria(a),
-           janela);
+    const QString operacao = operacaoCertificacao(r);
+    if (!operacao.isEmpty())
+        auditaTodas(c, {auditoriaCertificacao(a, r, operacao)}, janela);
 }
 
 void GravaAcessoLink(db::Connection &c, const ArquivoLink &a, const AcessoLink &r, const QString &janela)
 {
-    audita(c, r.Cod_ligacao, "445", r.DataHora, " * " + r.Descricao + "\r\n * ARQUIVO: " + arquivoAuditoria(a),
-           janela);
+    auditaTodas(c, {auditoriaAcesso(a, r)}, janela);
 }
 
 void GravaUploadLink(db::Connection &c, const QString &tabela, const UploadLink &up)
@@ -282,26 +354,39 @@ bool BaixaAnexosLink(const QString &tabela)
 }
 
 QString ArmazenaDocumentoLink(db::Connection &c, const DocumentoLink &doc, const QString &referencia,
-                              const QString &janela)
+                              const QString &janela, QList<qint32> *cortados)
 {
     const ArquivoLink &arq = doc.arquivo;
     const qsizetype nSol = doc.solicitacoes.size(), nCert = doc.certificacoes.size(), nAcesso = doc.acessos.size();
+    QList<qint32> cortes;
+    // Solicitation rows and portal audits are written in sets: thousands a
+    // download, one statement each would cost most of its time.
+    QVector<db::Binds> linhas;
+    linhas.reserve(nSol);
     db::Transaction t(c);
     for (const SolicitacaoLink &s : doc.solicitacoes) {
+        bool cortado = false;
         switch (s.Tipo_requerimento) {
-        case 0: GravaSolicitacaoReqLink(c, arq.Cod_Arquivo, s, "R"); break;
-        case 10: GravaSolicitacaoReqLink(c, arq.Cod_Arquivo, s, "F"); break;
-        case 11: GravaSolicitacaoReqLink(c, arq.Cod_Arquivo, s, "P"); break;
+        case 0: linhas << linhaSolicitacao(arq.Cod_Arquivo, s, "R", cortado); break;
+        case 10: linhas << linhaSolicitacao(arq.Cod_Arquivo, s, "F", cortado); break;
+        case 11: linhas << linhaSolicitacao(arq.Cod_Arquivo, s, "P", cortado); break;
         case 3:
-        case 4: AlteraContatoLink(c, arq, s, s.Tipo_requerimento, janela); break;
+        case 4: AlteraContatoLink(c, arq, s, s.Tipo_requerimento, janela, &cortado); break;
         case 997: GravaRequerimentoConcluido(c, s.Cod_ligacao, referencia); break;
         default: break;
         }
+        if (cortado && !cortes.contains(s.Cod_ligacao))
+            cortes << s.Cod_ligacao;
     }
+    gravaSolicitacoes(c, linhas);
+    QVector<AuditoriaPropria> auditorias;
+    auditorias.reserve(nCert + nAcesso);
     for (const CertificacaoLink &r : doc.certificacoes)
-        GravaCertificacaoLink(c, arq, r, janela);
+        if (const QString operacao = operacaoCertificacao(r); !operacao.isEmpty())
+            auditorias << auditoriaCertificacao(arq, r, operacao);
     for (const AcessoLink &r : doc.acessos)
-        GravaAcessoLink(c, arq, r, janela);
+        auditorias << auditoriaAcesso(arq, r);
+    auditaTodas(c, auditorias, janela);
 
     QString situacao = nSol > 0 ? "A" : (nCert + nAcesso + doc.qteErros > 0 ? "B" : "C");
     if (nCert == 0) {
@@ -314,6 +399,8 @@ QString ArmazenaDocumentoLink(db::Connection &c, const DocumentoLink &doc, const
     }
     GravaArquivoReqLink(c, arq, 1, {}, situacao);
     t.commit();
+    if (cortados)
+        *cortados = cortes;
     return situacao;
 }
 
@@ -383,7 +470,8 @@ bool BuscaSolicitacoesLink(const QString &janela, QString &resultado)
         return true;
     }
 
-    const bool gravou = p([&] { ArmazenaDocumentoLink(c, doc, referencia, janela); });
+    QList<qint32> cortados;
+    const bool gravou = p([&] { ArmazenaDocumentoLink(c, doc, referencia, janela, &cortados); });
     if (!gravou) {
         resultado = u("2Os dados recebidos não foram gravados; o arquivo REQLINK_") + zeros(arq.Num_Arquivo, 4) +
                     u(" ficou cancelado.");
@@ -411,6 +499,14 @@ bool BuscaSolicitacoesLink(const QString &janela, QString &resultado)
                 u(" - Solicitações: ") + contagem(doc.solicitacoes.size()) + "\r\n" + u(" - Certificações: ") +
                 contagem(doc.certificacoes.size()) + "\r\n - Acessos: " + contagem(doc.acessos.size()) +
                 "\r\n - Upload: " + contagem(doc.uploads.size());
+    if (!cortados.isEmpty()) {
+        QStringList ligacoes;
+        for (qint32 l : cortados)
+            ligacoes << QString::number(l);
+        resultado += u("\r\n\r\nTelefones ou e-mails maiores que o cadastro, gravados cortados (inteiros no "
+                       "arquivo recebido): ligação ") +
+                     ligacoes.join(", ");
+    }
     if (doc.qteErros > 0)
         resultado += "\r\n\r\nErros informados pelo Autoatendimento:\r\n" + doc.erros.trimmed();
     return true;

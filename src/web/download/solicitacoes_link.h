@@ -13,6 +13,7 @@
 
 #include "web/download/documento_link.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -55,13 +56,15 @@ qint32 GravaArquivoReqLink(db::Connection &c, const ArquivoLink &a, int modo, co
 QString ArquivoCopiaReqLink(qint32 numArquivo);
 
 // Inserts one solicitation row of model "R", "P" or "F". A model F
-// observation without "|" throws.
-void GravaSolicitacaoReqLink(db::Connection &c, qint32 codArquivo, const SolicitacaoLink &s, const QString &modelo);
+// observation without "|" throws. True when the model F e-mail was longer
+// than its column and was stored cut.
+bool GravaSolicitacaoReqLink(db::Connection &c, qint32 codArquivo, const SolicitacaoLink &s, const QString &modelo);
 
 // Kind 3 (mobile phone) or 4 (e-mail): changes the customer row and audits
-// 444. False when there is no customer or no value part.
+// 444. False when there is no customer or no value part. A value longer
+// than its column is stored cut, the audit saying so (`cortado` set).
 bool AlteraContatoLink(db::Connection &c, const ArquivoLink &a, const SolicitacaoLink &s, int tipo,
-                       const QString &janela);
+                       const QString &janela, bool *cortado = nullptr);
 // The audit description of a change; gives back the value part and the remark.
 QString DescreveAlteracaoContato(int tipo, const QString &observacao, QString &valor, QString &obs);
 QString RetiraMascaraFone(const QString &fone);
@@ -83,8 +86,9 @@ bool BaixaAnexosLink(const QString &tabela);
 
 // Everything the document brings for its stored file (`doc.arquivo.Cod_Arquivo`),
 // and the file's state, in one transaction; gives the state. Throws on a failure.
+// `cortados` gets the connections whose phone or e-mail was stored cut.
 QString ArmazenaDocumentoLink(db::Connection &c, const DocumentoLink &doc, const QString &referencia,
-                              const QString &janela);
+                              const QString &janela, QList<qint32> *cortados = nullptr);
 
 // The download. `resultado` is coded: "0" + summary, "1" + information,
 // "2" + error; empty when the settings are missing or a step was abandoned.
