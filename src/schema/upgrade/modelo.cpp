@@ -74,6 +74,18 @@ int Modelo::semente(const Semente &s) const
     return -1;
 }
 
+void insereSemente(db::Connection &c, const Semente &s)
+{
+    QStringList colunas, marcas;
+    db::Binds valores;
+    for (const auto &p : s.chave + s.valores) {
+        colunas << p.first;
+        marcas << "?";
+        valores << p.second;
+    }
+    c.exec("INSERT INTO " + s.tabela + " (" + colunas.join(", ") + ") VALUES (" + marcas.join(", ") + ")", valores);
+}
+
 QString descreve(const Modelo &m, bool colunasPorNome)
 {
     QStringList out;

@@ -65,6 +65,9 @@ bool mesmoNome(const QString &a, const QString &b);
 // Two lists of names, in order, letter case aside.
 bool mesmosNomes(const QStringList &a, const QStringList &b);
 
+// Adds the seed row (key and values) to its table.
+void insereSemente(db::Connection &c, const Semente &s);
+
 // The model as text, one object a line in a fixed order (tables and their
 // columns, keys and indexes; views; functions; triggers; seed rows), with
 // the SQL Server wording of the types. Columns go in their order, or by

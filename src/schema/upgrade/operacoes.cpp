@@ -623,16 +623,8 @@ public:
         for (const Semente &s : s_) {
             db::Binds chave;
             const QString onde = ondeChave(s, chave);
-            if (ctx.c.scalar("SELECT 1 FROM " + s.tabela + " WHERE " + onde, chave).isValid())
-                continue;
-            QStringList colunas, marcas;
-            db::Binds valores;
-            for (const auto &p : s.chave + s.valores) {
-                colunas << p.first;
-                marcas << "?";
-                valores << p.second;
-            }
-            ctx.c.exec("INSERT INTO " + s.tabela + " (" + colunas.join(", ") + ") VALUES (" + marcas.join(", ") + ")", valores);
+            if (!ctx.c.scalar("SELECT 1 FROM " + s.tabela + " WHERE " + onde, chave).isValid())
+                insereSemente(ctx.c, s);
         }
     }
     void noModelo(Modelo &m) const override
