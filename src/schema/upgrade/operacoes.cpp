@@ -246,17 +246,24 @@ public:
             tipo = tipo || !(m.nova.tipo == m.anterior.tipo);
         const QVector<ObjetoLido> visoes = tipo ? visoesDependentes(c, t_) : QVector<ObjetoLido>();
         apagaVisoes(c, visoes);
+        // One statement, so the table is rewritten at most once; a type of
+        // the same kind (a wider text) needs no USING and often no rewrite.
+        QStringList clausulas;
         for (const Mudanca &m : m_) {
-            const QString col = "ALTER TABLE " + t_ + " ALTER COLUMN " + m.nova.nome;
+            const QString col = "ALTER COLUMN " + m.nova.nome;
             if (!(m.nova.tipo == m.anterior.tipo)) {
                 const QString tipoSql = schema::tipoSql(m.nova.tipo, c.backend());
-                c.exec(col + " TYPE " + tipoSql + " USING CAST(" + m.nova.nome + " AS " + tipoSql + ")");
+                clausulas << col + " TYPE " + tipoSql +
+                                 (m.nova.tipo.kind == m.anterior.tipo.kind ? QString()
+                                                                           : " USING CAST(" + m.nova.nome + " AS " + tipoSql + ")");
             }
             if (padraoNormalizado(m.nova.padrao) != padraoNormalizado(m.anterior.padrao))
-                c.exec(col + (m.nova.padrao.isEmpty() ? QString(" DROP DEFAULT") : " SET DEFAULT " + m.nova.padrao));
+                clausulas << col + (m.nova.padrao.isEmpty() ? QString(" DROP DEFAULT") : " SET DEFAULT " + m.nova.padrao);
             if (m.nova.notNull != m.anterior.notNull)
-                c.exec(col + (m.nova.notNull ? " SET NOT NULL" : " DROP NOT NULL"));
+                clausulas << col + (m.nova.notNull ? " SET NOT NULL" : " DROP NOT NULL");
         }
+        if (!clausulas.isEmpty())
+            c.exec("ALTER TABLE " + t_ + " " + clausulas.join(", "));
         recriaVisoes(c, visoes);
     }
     void noModelo(Modelo &m) const override
