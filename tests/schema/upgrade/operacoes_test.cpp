@@ -82,6 +82,15 @@ TEST_P(BancoVazio, EveryOperationMatchesTheModelAndIsUndoneByItsInverse)
     log.colunas = {{"id", schema::Identity(), true, {}}, {"texto", schema::VarChar(10), false, {}}};
     log.chave = {"id"};
 
+    // Identity columns, the key and another, numbered on after a rebuild.
+    schema::Tabela seq;
+    seq.nome = "SEQ_T";
+    seq.colunas = {{"cod", schema::Int(), true, {}}, {"seq", schema::Identity(), false, {}}, {"texto", schema::VarChar(10), false, {}}};
+    seq.chave = {"cod"};
+    schema::Tabela logLargo = log, seqLargo = seq;
+    logLargo.colunas[1].tipo = schema::VarChar(20);
+    seqLargo.colunas[2].tipo = schema::VarChar(20);
+
     // LEIT_T rebuilt wider under an index and a view, a column renamed through the copy map.
     schema::Tabela leit;
     leit.nome = "LEIT_T";
@@ -145,6 +154,31 @@ TEST_P(BancoVazio, EveryOperationMatchesTheModelAndIsUndoneByItsInverse)
         {defineChave("TIPO_T", {}, {"codigo"}), {}},
         {criaIndice("USUARIO_T", idxLeitura), {}},
         {criaVisao(schema::Banco::Contas, "VW_USUARIO_T", "SELECT cod_ligacao, nome FROM USUARIO_T"), {}},
+        {criaTabela(seq), {}},
+        {gancho("numerados",
+                [](Contexto &x) {
+                    x.c.exec("INSERT INTO LOG_T (texto) VALUES ('a')");
+                    x.c.exec("INSERT INTO LOG_T (texto) VALUES ('b')");
+                    x.c.exec("INSERT INTO SEQ_T (cod, texto) VALUES (1, 'a')");
+                    x.c.exec("INSERT INTO SEQ_T (cod, texto) VALUES (2, 'b')");
+                },
+                [](Contexto &x) {
+                    x.c.exec("DELETE FROM LOG_T");
+                    x.c.exec("DELETE FROM SEQ_T");
+                }),
+         {}},
+        {reconstroi(logLargo, log), [&] {
+             const qint64 maior = c->scalar("SELECT MAX(id) FROM LOG_T").toLongLong();
+             c->exec("INSERT INTO LOG_T (texto) VALUES ('c')");
+             EXPECT_EQ(coluna("SELECT id FROM LOG_T WHERE texto = 'c'"), QStringList{QString::number(maior + 1)});
+             c->exec("DELETE FROM LOG_T WHERE texto = 'c'");
+         }},
+        {reconstroi(seqLargo, seq), [&] {
+             const qint64 maior = c->scalar("SELECT MAX(seq) FROM SEQ_T").toLongLong();
+             c->exec("INSERT INTO SEQ_T (cod, texto) VALUES (3, 'c')");
+             EXPECT_EQ(coluna("SELECT seq FROM SEQ_T WHERE cod = 3"), QStringList{QString::number(maior + 1)});
+             c->exec("DELETE FROM SEQ_T WHERE cod = 3");
+         }},
         {criaTabela(leit), {}},
         {gancho("leituras", [](Contexto &x) { x.c.exec("INSERT INTO LEIT_T (cod, leitura, nome) VALUES (1, '12', 'A')"); },
                 [](Contexto &x) { x.c.exec("DELETE FROM LEIT_T"); }),
@@ -165,7 +199,7 @@ TEST_P(BancoVazio, EveryOperationMatchesTheModelAndIsUndoneByItsInverse)
         {criaFuncao(dobro), {}},
         {criaGatilho(gatilho), {}},
         {removeColuna("USUARIO_T", {"leitura1", schema::VarChar(25), false, {}}, {idxLeitura}), {}},
-        {apagaTabela(log), {}},
+        {apagaTabela(logLargo), {}},
     };
 
     db::Transaction t(*c);
