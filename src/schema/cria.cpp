@@ -3,9 +3,7 @@
 
 namespace schema {
 
-namespace {
-
-void criaVazio(const db::Params &p, const QString &nome)
+void criaBancoVazio(const db::Params &p, const QString &nome)
 {
     apagaBanco(p, nome);
     if (p.backend == db::Backend::PostgreSQL) {
@@ -16,15 +14,13 @@ void criaVazio(const db::Params &p, const QString &nome)
     db::createPrivateFile(p.sqliteFile(nome));
 }
 
-} // namespace
-
 void criaBancos(const db::Params &p, const QString &contas, const QString &requerim)
 {
     // A pair made only in part would pass for a made one at the next start:
     // whatever fails, neither database is left behind.
     try {
-        criaVazio(p, contas);
-        criaVazio(p, requerim);
+        criaBancoVazio(p, contas);
+        criaBancoVazio(p, requerim);
         db::Connection cc(p, contas, requerim);
         cc.open();
         db::Connection cr(p, requerim, contas);
@@ -53,7 +49,7 @@ void criaBancos(const db::Params &p, const QString &contas, const QString &reque
 
 void criaBancoAvulso(const db::Params &p, Banco banco, const QString &dbName)
 {
-    criaVazio(p, dbName);
+    criaBancoVazio(p, dbName);
     db::Connection c(p, dbName, {});
     c.open();
     db::Transaction t(c);

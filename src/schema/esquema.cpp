@@ -177,6 +177,18 @@ const Registro &registro()
     return r;
 }
 
+QString nomeIndiceSql(const QString &tabela, const Indice &i)
+{
+    QString nome = i.nome;
+    if (!nome.startsWith(tabela + "_", Qt::CaseInsensitive))
+        nome = tabela + "_" + nome;
+    // PostgreSQL cuts names at 63 bytes: keep long ones distinct.
+    if (nome.size() > 63)
+        nome = nome.left(54) + "_" +
+               QCryptographicHash::hash(nome.toLower().toUtf8(), QCryptographicHash::Md5).toHex().left(8);
+    return nome;
+}
+
 QStringList ddlTabela(const Tabela &t, db::Backend backend, const QString &nomeQualificado)
 {
     const bool lite = backend == db::Backend::SQLite;
@@ -210,13 +222,7 @@ QStringList ddlTabela(const Tabela &t, db::Backend backend, const QString &nomeQ
     const QString esquema = dot >= 0 ? nomeQualificado.left(dot + 1) : QString();
     const QString tabela = nomeQualificado.mid(dot + 1);
     for (const Indice &i : t.indices) {
-        QString nome = i.nome;
-        if (!nome.startsWith(tabela + "_", Qt::CaseInsensitive))
-            nome = tabela + "_" + nome;
-        // PostgreSQL cuts names at 63 bytes: keep long ones distinct.
-        if (nome.size() > 63)
-            nome = nome.left(54) + "_" +
-                   QCryptographicHash::hash(nome.toLower().toUtf8(), QCryptographicHash::Md5).toHex().left(8);
+        const QString nome = nomeIndiceSql(tabela, i);
         // An expression goes in parentheses, as PostgreSQL wants it.
         QStringList colunas;
         for (const QString &c : i.colunas) {

@@ -126,6 +126,9 @@ const Registro &registro();
 // DDL for one table under the given (possibly qualified) name.
 QStringList ddlTabela(const Tabela &t, db::Backend backend, const QString &nomeQualificado);
 QString tipoSql(const Tipo &t, db::Backend backend);
+// The name an index of `tabela` takes in the database: the table's name
+// first, so two tables' indexes never clash (and at most 63 characters).
+QString nomeIndiceSql(const QString &tabela, const Indice &i);
 
 // Creates the two suite databases named contas/requerim, fresh, at the
 // current version, with their reference rows. Existing ones are replaced.
@@ -135,6 +138,8 @@ void criaTabelas(db::Connection &c, Banco banco, const QString &dbName = {});
 // Creates, fresh, one database of another role (integration, remote
 // work orders, web file, GIS) under the given name, with its tables.
 void criaBancoAvulso(const db::Params &p, Banco banco, const QString &dbName);
+// An empty suite database of that name (an existing one is replaced).
+void criaBancoVazio(const db::Params &p, const QString &dbName);
 // Drops one suite database (file or schema).
 void apagaBanco(const db::Params &p, const QString &dbName);
 

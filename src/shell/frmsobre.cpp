@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace rq {
 
@@ -83,29 +82,5 @@ void frmSobre::Timer1_Timer()
     }
     close();
 }
-
-FrmStatus::FrmStatus(QWidget *parent) : QWidget(parent)
-{
-    setObjectName("FrmStatus");
-    setWindowTitle("Form1");
-    PnlStatus = new QLabel(this);
-    PnlStatus->setObjectName("PnlStatus");
-    PnlStatus->setFrameShape(QFrame::Panel);
-    PnlStatus->setMinimumSize(420, 40);
-    auto *l = new QVBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(PnlStatus);
-}
-
-void FrmStatus::showEvent(QShowEvent *ev)
-{
-    QWidget::showEvent(ev);
-    if (const QScreen *s = QGuiApplication::primaryScreen()) {
-        const QRect t = s->availableGeometry();
-        move(t.left() + (t.width() - width()) / 2, t.top() + (t.height() - height()) / 3);
-    }
-}
-
-void FrmStatus::fecharJanela() { close(); }
 
 } // namespace rq

@@ -29,15 +29,4 @@ private:
     int estado_ = 0;
 };
 
-// "Form1": a progress panel for long schema work.
-class FrmStatus : public QWidget {
-    Q_OBJECT
-public:
-    explicit FrmStatus(QWidget *parent = nullptr);
-    QLabel *PnlStatus;
-    void fecharJanela();
-protected:
-    void showEvent(QShowEvent *ev) override;
-};
-
 } // namespace rq

@@ -904,7 +904,9 @@ bool Connection::functionExists(const QString &name, const QString &dbName)
 {
     if (params_.backend == Backend::SQLite)
         return sqliteFunctionRegistered(name); // functions live in the program
-    return scalar("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = ? AND p.proname = lower(?)",
+    // Functions only: a procedure or an aggregate of that name does not count.
+    return scalar("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = ? "
+                  "AND p.proname = lower(?) AND p.prokind = 'f'",
                   {schemaOf(dbName), name}).isValid();
 }
 
