@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include "parametros.h"
+#include "platform/db/lote.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,6 +109,8 @@ void Bruto(benchmark::State &state)
         reiniciaImp();
         conta.retoma();
         db::Transaction t(r);
+        // As the run does: inspection answers and print rows go in sets.
+        db::RowBatch lote(r);
         const QDateTime hoje = QDate::currentDate().startOfDay();
         const QDateTime zero(QDate(1900, 1, 1), QTime());
         const QString leitura = "0000001100120010224";
@@ -119,10 +122,10 @@ void Bruto(benchmark::State &state)
                    "'X0000000000000000', '0', '')",
                    {i, kRefBenchImp, i, i % 10, "CONSERTO", hoje, zero, zero, "", hoje});
             for (int q : {30, 31})
-                r.exec("INSERT INTO OS_Adicional08 (num_os, ano_os, cod_CadVistoria, OrdemExibicao, resp01, resp02, "
-                       "resp03, resp04, resp05, resp06, resp07, resp08, resp09, resp10) VALUES (?, 2024, ?, ?, ' ', ' ', "
-                       "' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')",
-                       {i, q, q - 29});
+                db::insertRow(r, "OS_Adicional08",
+                              "num_os, ano_os, cod_CadVistoria, OrdemExibicao, resp01, resp02, resp03, resp04, resp05, "
+                              "resp06, resp07, resp08, resp09, resp10",
+                              {i, q, q - 29}, "(?, 2024, ?, ?, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')");
             r.exec("INSERT INTO OS_Adicional01 (num_os, ano_os, HidrLacrado, HidrFunc, ExisteFontProp, ExisteRedeEsgo, "
                    "ImovelLigRedeEsgo, ExisteCaixaAgua, TesteUtilizado, ExisteVestigioVazAnt, UsuDeclConsertoVaz, "
                    "ConseguiuContatarVaz, LeituraUltima, HouveTrocaHidr, economias, NumPessoas, tempoMoradia) "
@@ -135,16 +138,18 @@ void Bruto(benchmark::State &state)
             r.exec("INSERT INTO " + usuarios + " (cod_ligacao, num_requerimento, data_ref_requerimento) VALUES (?, ?, ?)",
                    {i, i, kRefBenchImp});
             const int base = (i - 1) * 3;
-            r.exec("INSERT INTO TEMPORARIOREQ4 (indice, campo01, campo02, campo03, campo06, valor06, valor11, campo10, "
-                   "valor15, Memo06, campo11) VALUES (?, ?, ?, ?, ?, ?, 2024, ?, 1, ?, 'N')",
-                   {QString::number(base + 1).rightJustified(10, '0'), "00:00:00", "-", "-",
-                    QString::number(i).rightJustified(5, '0') + "-1", i, "", QVariant(QMetaType(QMetaType::QByteArray))});
-            r.exec("INSERT INTO TEMPORARIOREQ4 (indice, campo01, campo02, campo03, valor06, valor07, valor15) "
-                   "VALUES (?, ?, ?, ?, ?, ?, 2)",
-                   {QString::number(base + 2).rightJustified(10, '0'), "finalidade_imo", " ", QVariant(), 1, i});
-            r.exec("INSERT INTO TEMPORARIOREQ4 (indice, campo02, campo03, campo05, valor06, valor07, valor11, valor15) "
-                   "VALUES (?, ?, ?, ?, ?, ?, 2024, 3)",
-                   {QString::number(base + 3).rightJustified(10, '0'), "-", "-", "", i, i});
+            db::insertRow(r, "TEMPORARIOREQ4", "indice, campo01, campo02, campo03, campo06, valor06, valor11, campo10, "
+                                               "valor15, Memo06, campo11",
+                          {QString::number(base + 1).rightJustified(10, '0'), "00:00:00", "-", "-",
+                           QString::number(i).rightJustified(5, '0') + "-1", i, "",
+                           QVariant(QMetaType(QMetaType::QByteArray))},
+                          "(?, ?, ?, ?, ?, ?, 2024, ?, 1, ?, 'N')");
+            db::insertRow(r, "TEMPORARIOREQ4", "indice, campo01, campo02, campo03, valor06, valor07, valor15",
+                          {QString::number(base + 2).rightJustified(10, '0'), "finalidade_imo", " ", QVariant(), 1, i},
+                          "(?, ?, ?, ?, ?, ?, 2)");
+            db::insertRow(r, "TEMPORARIOREQ4", "indice, campo02, campo03, campo05, valor06, valor07, valor11, valor15",
+                          {QString::number(base + 3).rightJustified(10, '0'), "-", "-", "", i, i},
+                          "(?, ?, ?, ?, ?, ?, 2024, 3)");
             r.exec("UPDATE Requerimento SET situacao = ?, observacaoReq = ?, Bloqueia_NovaVistoria = ? "
                    "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
                    {3, "", "N", i, kRefBenchImp});

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include "parametros.h"
+#include "platform/db/lote.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,14 +93,16 @@ void BrutoListagem(benchmark::State &state)
         const db::Rows linhas = c.query(q.sql, q.binds);
         db::Transaction t(c);
         c.exec("DELETE FROM " + gAmbienteLO->tabela);
+        // In sets, as the listing writes its rows.
+        db::RowBatch lote(c);
         int n = 0;
         for (const db::Row &r : linhas)
-            c.exec("INSERT INTO " + gAmbienteLO->tabela +
-                       " (indice, campo01, campo02, campo03, valor06, valor11, valor13, valor07, valor08, campo11, valor12) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)",
-                   {QString::number(++n).rightJustified(10, '0'), r.dateTime("data_requerimento").toString(), "-", "-",
-                    r.value("num_os"), r.value("ano_os"), r.value("dv_os"), r.value("cod_ligacao"),
-                    r.value("num_requerimento"), r.text("data_ref_requerimento")});
+            db::insertRow(c, gAmbienteLO->tabela,
+                          "indice, campo01, campo02, campo03, valor06, valor11, valor13, valor07, valor08, campo11, valor12",
+                          {QString::number(++n).rightJustified(10, '0'), r.dateTime("data_requerimento").toString(), "-",
+                           "-", r.value("num_os"), r.value("ano_os"), r.value("dv_os"), r.value("cod_ligacao"),
+                           r.value("num_requerimento"), r.text("data_ref_requerimento")},
+                          "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)");
         t.commit();
     }
 }

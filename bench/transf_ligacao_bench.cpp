@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include "parametros.h"
+#include "platform/db/lote.h"
 
 #include <benchmark/benchmark.h>
 
@@ -161,10 +162,12 @@ void Direto(benchmark::State &state)
         for (const db::Row &p : pedidos) {
             const qint32 num = qint32(p.integer("num_requerimento"));
             const db::Binds k{num, "202403"};
+            // The trace rows in sets, as the run writes them with the request's commit.
+            QVector<db::Binds> traco;
             for (int i = 0; i < 50; ++i)
-                c.exec("INSERT INTO LogTransfDados (Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, "
-                       "Ano_os, Posicao, Data_transf) VALUES (0, ?, ?, 0, 0, ?, ?)",
-                       {num, "202403", i, QDateTime::currentDateTime()});
+                traco.append({num, "202403", i, QDateTime::currentDateTime()});
+            db::insertRows(c, "LogTransfDados", "Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
+                                                "Posicao, Data_transf", "(0, ?, ?, 0, 0, ?, ?)", traco);
             c.query("SELECT * FROM Tipo_Requerimento WHERE Cod_requerimento = 1");
             c.query("SELECT * FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ?", k);
             const db::Rows os = c.query("SELECT * FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? "

@@ -4,6 +4,7 @@
 #include "common/erros.h"
 #include "common/regras.h"
 #include "common/estado/estado.h"
+#include "platform/db/lote.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -305,13 +306,13 @@ void Grava_LogTransf(const RegLogTransf &reg)
     p([&] { Grava_LogTransf(EscritaRequerimento(), reg); });
 }
 
+// Through the connection's batch when it has one (a transfer run's request).
 void Grava_LogTransf(db::Connection &c, const RegLogTransf &reg)
 {
-    c.exec("INSERT INTO " + TabelaRequerimento(c, "LogTransfDados") +
-               " (Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
-               "Data_transf, Operador, Posicao) VALUES (?, ?, ?, ?, ?, " +
-               c.dialect().now() + ", ?, ?)",
-           {reg.CodLigacao, reg.NumRequerimento, reg.DataRef, reg.NumOS, reg.AnoOS, reg.Operador, reg.Posicao});
+    db::insertRow(c, TabelaRequerimento(c, "LogTransfDados"),
+                  "Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, Data_transf, Operador, Posicao",
+                  {reg.CodLigacao, reg.NumRequerimento, reg.DataRef, reg.NumOS, reg.AnoOS, reg.Operador, reg.Posicao},
+                  "(?, ?, ?, ?, ?, " + c.dialect().now() + ", ?, ?)");
 }
 
 } // namespace rq

@@ -9,6 +9,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
+#include "platform/db/lote.h"
 #include "platform/db/reserva.h"
 
 #include <QLocale>
@@ -572,10 +573,14 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     // The request's own transaction (a savepoint inside a caller's): a
     // failed request leaves nothing of its own, whatever kind of run it is in.
     std::optional<db::Transaction> proprio;
+    // Its trace rows, never read during the run, go in sets with its commit
+    // (the batch ends with the request's transaction).
+    std::optional<db::RowBatch> lote;
     if (!abreGrupo())
         return Fim::Para;
     try {
         proprio.emplace(conexao());
+        lote.emplace(conexao());
         // A long run's work-table lease renewed in the request's own commit.
         if (bloqueio_)
             bloqueio_->renovaPor(conexao());

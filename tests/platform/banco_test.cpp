@@ -11,7 +11,16 @@
 
 using namespace rqtest;
 
-class Banco : public BancoTeste {};
+class Banco : public BancoTeste {
+protected:
+    // Round trips `f` costs on the accounts connection (counting on).
+    quint64 idas(const std::function<void()> &f)
+    {
+        const db::Counts antes = contas().counts();
+        f();
+        return contas().counts().roundTrips - antes.roundTrips;
+    }
+};
 
 TEST_F(Banco, BoundValuesRoundTripWithApostrophesDatesAndNulls)
 {
@@ -495,11 +504,6 @@ TEST_F(Banco, AStatementRunAgainCostsOneRoundTrip)
     db::setCounting(true);
     const QString ins = "INSERT INTO auditoria (Operacao) VALUES (?)";
     const QString semValores = "UPDATE auditoria SET Valor = 0 WHERE Operacao = 99";
-    auto idas = [&](const std::function<void()> &f) {
-        const db::Counts antes = contas().counts();
-        f();
-        return contas().counts().roundTrips - antes.roundTrips;
-    };
     {
         db::Transaction t(contas());
         EXPECT_EQ(idas([&] { contas().exec(ins, {1}); }), 2u); // prepared once
@@ -538,6 +542,120 @@ TEST_F(Banco, AStatementRunAgainCostsOneRoundTrip)
     db::setCounting(false);
     EXPECT_EQ(auditorias(contas(), 21), 1);
     EXPECT_EQ(auditorias(contas(), 31), 1);
+}
+
+// A nested level (a transfer step) costs the round trip of its savepoint
+// only: its release goes with the next savepoint taken, and a rollback or a
+// step's undo after it still undoes exactly its own rows.
+TEST_F(Banco, ANestedLevelCostsOneRoundTripAndStillUndoesOnlyItsOwnRows)
+{
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    db::setCounting(true);
+    const QString ins = "INSERT INTO auditoria (Operacao) VALUES (?)";
+    {
+        db::Transaction t(contas());
+        contas().exec(ins, {0}); // prepared here
+        EXPECT_EQ(idas([&] {
+                      for (int i = 1; i <= 10; ++i) {
+                          db::Transaction nivel(contas());
+                          contas().exec(ins, {i});
+                          nivel.commit();
+                      }
+                  }),
+                  contas().dialect().isSQLite() ? 29u : 20u); // SQLite: one call per statement of a trip
+        {
+            db::Transaction nivel(contas());
+            contas().exec(ins, {100});
+            {
+                db::Transaction dentro(contas());
+                contas().exec(ins, {101});
+                dentro.commit();
+            }
+        } // rolled back: 100 and 101 go
+        {
+            db::Transaction nivel(contas());
+            contas().exec(ins, {200});
+            nivel.commit();
+        }
+        rq::Protecao p;
+        EXPECT_FALSE(p([&] {
+            contas().exec(ins, {201});
+            contas().exec("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
+        }));
+        {
+            db::Transaction nivel(contas());
+            contas().exec(ins, {300});
+            nivel.commit();
+        }
+        t.commit();
+    }
+    db::setCounting(false);
+    EXPECT_EQ(r.quantas(), 1);
+    for (int i : {0, 1, 10, 200, 300})
+        EXPECT_EQ(auditorias(contas(), i), 1) << i;
+    for (int i : {100, 101, 201})
+        EXPECT_EQ(auditorias(contas(), i), 0) << i;
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(), 13);
+}
+
+// Steps that only read leave nothing to undo: the next step takes over the
+// savepoint of the one before instead of a round trip, and an undo after
+// such a hand-over still takes back only the failed step's rows.
+TEST_F(Banco, StepsThatOnlyReadShareASavepointAndAnUndoKeepsEarlierSteps)
+{
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel).responde(caixa::Cancel);
+    db::setCounting(true);
+    const QString ins = "INSERT INTO auditoria (Operacao) VALUES (?)";
+    const QString le = "SELECT COUNT(*) FROM auditoria WHERE Operacao = ?";
+    {
+        db::Transaction t(contas());
+        contas().exec(ins, {1});
+        contas().scalar(le, {0}); // prepared here
+        const quint64 leitura = idas([&] { contas().scalar(le, {0}); });
+        EXPECT_EQ(idas([&] {
+                      for (int i = 0; i < 5; ++i) {
+                          rq::Protecao p;
+                          EXPECT_TRUE(p([&] { contas().scalar(le, {i}); }));
+                      }
+                  }),
+                  1 + 5 * leitura);
+        rq::Protecao p;
+        EXPECT_TRUE(p([&] { contas().exec(ins, {2}); }));
+        EXPECT_FALSE(p([&] {
+            contas().exec(ins, {3});
+            contas().exec("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
+        }));
+        EXPECT_TRUE(p([&] { contas().scalar(le, {2}); }));
+        EXPECT_FALSE(p([&] {
+            contas().exec(ins, {4});
+            contas().exec("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
+        }));
+        // A step as a nested level (the returns import's): both savepoints
+        // are taken over while the steps only read.
+        EXPECT_EQ(idas([&] {
+                      for (int i = 0; i < 3; ++i)
+                          EXPECT_TRUE(p([&] {
+                              db::Transaction nivel(contas());
+                              contas().scalar(le, {i});
+                              nivel.commit();
+                          }));
+                  }),
+                  (contas().dialect().isSQLite() ? 3 : 1) + 3 * leitura); // SQLite: a call per statement of the trip
+        EXPECT_TRUE(p([&] {
+            db::Transaction nivel(contas());
+            contas().exec(ins, {5});
+            nivel.commit();
+        }));
+        t.commit();
+    }
+    db::setCounting(false);
+    EXPECT_EQ(r.quantas(), 2);
+    for (int i : {1, 2, 5})
+        EXPECT_EQ(auditorias(contas(), i), 1) << i;
+    for (int i : {3, 4})
+        EXPECT_EQ(auditorias(contas(), i), 0) << i;
 }
 
 // Several steps in one transaction, each undone or kept on its own, and a

@@ -105,3 +105,40 @@ TEST_F(Lote, UndoneStepsAndRollbacksLeaveEachRowWrittenOnceOrNotAtAll)
     }
     EXPECT_EQ(linhas("Operacao IN (8, 9)"), 2);
 }
+
+// Nested levels (a transfer's steps) inside the batch's own level leave its
+// rows queued: their commits write nothing, a level rolled back drops its
+// rows, and the batch's level writes the rest at once. The batch ends with
+// its level: a row after it goes straight away.
+TEST_F(Lote, RowsStayQueuedAcrossNestedLevelsUntilTheirOwnLevelCommits)
+{
+    db::setCounting(true);
+    {
+        db::Transaction t(contas());
+        {
+            db::Transaction pedido(contas());
+            db::RowBatch b(contas());
+            const db::Counts antes = contas().counts();
+            for (int i = 1; i <= 5; ++i) {
+                db::Transaction passo(contas());
+                fila(b, i);
+                passo.commit();
+            }
+            {
+                db::Transaction passo(contas());
+                fila(b, 50);
+            } // rolled back: 50 goes
+            EXPECT_EQ(contas().counts().statements - antes.statements, 0u);
+            pedido.commit();
+            EXPECT_EQ(contas().counts().statements - antes.statements, 1u);
+        }
+        const db::Counts antes = contas().counts();
+        db::insertRow(contas(), "auditoria", colunas, {60, "60"});
+        EXPECT_EQ(contas().counts().statements - antes.statements, 1u);
+        t.commit();
+    }
+    db::setCounting(false);
+    EXPECT_EQ(linhas(), 6);
+    EXPECT_EQ(linhas("Operacao IN (1, 5, 60)"), 3);
+    EXPECT_EQ(linhas("Operacao = 50"), 0);
+}

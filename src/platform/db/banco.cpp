@@ -392,6 +392,7 @@ void Connection::disconnect()
     prepared_.clear(); // its statements belong to this session
     seen_.clear();
     steps_.clear();
+    pendingRelease_.clear();
     spoiled_ = false;
     if (qdb_.isValid()) {
         if (qdb_.isOpen() && depth_ > 0) {
@@ -400,6 +401,7 @@ void Connection::disconnect()
         }
         levelSerial_.clear();
         levelMarks_.clear();
+        levelWrites_.clear();
         if (batch_)
             batch_->discard(); // its transaction is gone
         qdb_.close();
@@ -495,7 +497,9 @@ Error Connection::reopen(const QString &cause)
 {
     const bool inTransaction = depth_ > 0;
     depth_ = 0; // the server rolled it back with the session
+    pendingRelease_.clear();
     levelSerial_.clear();
+    levelWrites_.clear();
     levelMarks_.clear();
     if (batch_)
         batch_->discard();
@@ -552,6 +556,14 @@ QString firstWord(const QString &sql)
     while (b < sql.size() && sql[b].isLetter())
         ++b;
     return sql.mid(a, b - a).toUpper();
+}
+// A plain read: changes nothing a rollback to a savepoint would undo (no
+// row lock, no sequence, not the guide-number draw, which writes).
+bool reads(const QString &sql)
+{
+    static const QRegularExpression writing("\\bFOR\\s+(UPDATE|SHARE|NO\\s+KEY|KEY)\\b|NEXTVAL|SETVAL|PROXIMO",
+                                            QRegularExpression::CaseInsensitiveOption);
+    return firstWord(sql) == "SELECT" && !writing.match(sql).hasMatch();
 }
 } // namespace
 
@@ -651,18 +663,34 @@ QStringList Connection::stepSavepoint()
     while (first > 0 && steps_[first - 1].level == depth_ && !active(steps_[first - 1].step))
         --first;
     QStringList sql;
-    if (first < steps_.size())
-        sql << "RELEASE SAVEPOINT " + steps_[first].name;
-    steps_.erase(steps_.begin() + qsizetype(first), steps_.end());
-    const QString name = QString("rq_passo%1").arg(++savepoints_);
-    sql << "SAVEPOINT " + name;
-    steps_.push_back({s->serial_, name, depth_, ++marks_});
+    if (first + 1 == steps_.size() && steps_.back().writes == writes_) {
+        // The step that ended last here wrote nothing since its savepoint:
+        // undoing to it is undoing to now, so this step takes it over.
+        steps_.back().step = s->serial_;
+    } else {
+        sql = releasePending();
+        if (first < steps_.size())
+            sql << "RELEASE SAVEPOINT " + steps_[first].name;
+        steps_.erase(steps_.begin() + qsizetype(first), steps_.end());
+        const QString name = QString("rq_passo%1").arg(++savepoints_);
+        sql << "SAVEPOINT " + name;
+        steps_.push_back({s->serial_, name, depth_, ++marks_, writes_});
+    }
     bool known = false;
     for (const std::weak_ptr<Connection *> &w : s->touched_)
         known = known || w.lock() == self_;
     if (!known)
         s->touched_.push_back(self_);
     return sql;
+}
+
+// The release of an ended level's savepoint, to go first in the round trip
+// that takes the next savepoint.
+QStringList Connection::releasePending()
+{
+    if (pendingRelease_.isEmpty())
+        return {};
+    return {"RELEASE SAVEPOINT " + std::exchange(pendingRelease_, QString())};
 }
 
 void Connection::takeStepSavepoint(bool &lost)
@@ -687,6 +715,7 @@ quint64 Connection::queueStep()
 {
     ready();
     refuseIfSpoiled();
+    ++writes_;
     if (depth_ == 0 || tSteps.empty())
         return 0;
     RetryableStep *s = tSteps.back();
@@ -708,6 +737,8 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
                         QString::fromUtf8("Texto com caractere nulo (código 0): não pode ser gravado no banco de dados."));
     refuseIfSpoiled();
     takeStepSavepoint(lost);
+    if (!reads(sql))
+        ++writes_;
     const bool keep = keeps(sql, !binds.isEmpty());
     for (int attempt = 0;; ++attempt) {
         // Statements not kept run unprepared: PostgreSQL cannot prepare SET,
@@ -1054,10 +1085,22 @@ void Connection::control(const QString &sql, bool nesting)
     bool lost = false;
     {
         QSqlQuery q(qdb_);
-        const QStringList sp = nesting ? stepSavepoint() : QStringList();
+        QStringList sp;
+        if (nesting) {
+            sp = stepSavepoint();
+            // The ended level's savepoint at this depth, with nothing
+            // written since, stands for the new level's.
+            if (sp.isEmpty() && sql == "SAVEPOINT " + pendingRelease_ && pendingWrites_ == writes_) {
+                pendingRelease_.clear();
+                return;
+            }
+            if (sp.isEmpty())
+                sp = releasePending();
+        }
         if (send(q, sp + QStringList{sql}))
             return;
-        if (!sp.isEmpty())
+        // The step's savepoint (last of sp) was not taken.
+        if (!sp.isEmpty() && sp.last().startsWith("SAVEPOINT"))
             steps_.pop_back();
         e = failure(sql, q.lastError());
         spoiled_ = depth_ > 0;
@@ -1082,6 +1125,7 @@ void Connection::begin()
         control(QString("SAVEPOINT rq_tx%1").arg(depth_), true);
         levelMarks_.push_back(++marks_);
     }
+    levelWrites_.push_back(writes_);
     ++depth_;
     levelSerial_.push_back(++gSerial);
 }
@@ -1092,11 +1136,19 @@ void Connection::levelEnded()
     --depth_;
     if (depth_ == 0) {
         spoiled_ = false;
-        if (batch_)
-            batch_->discard(); // written by the commit, or rolled back
+        pendingRelease_.clear(); // gone with the transaction
+    }
+    // Batches made inside the level end with it: written by its commit, or
+    // rolled back.
+    while (batch_ && batch_->level_ > depth_) {
+        batch_->discard();
+        batch_->attached_ = false;
+        batch_ = batch_->outer_;
     }
     if (!levelMarks_.empty())
         levelMarks_.pop_back();
+    if (!levelWrites_.empty())
+        levelWrites_.pop_back();
     if (!levelSerial_.empty())
         levelSerial_.pop_back();
     std::erase_if(steps_, [&](const StepMark &m) { return m.level > depth_; });
@@ -1112,12 +1164,20 @@ void Connection::commit()
     // refuseIfSpoiled).
     if (spoiled_)
         throw Error(ErrorKind::Other, QString::fromUtf8(kTransacaoFalhou));
-    // A batch's rows are written by the commit of any level: one made
-    // inside a nested level ends with it.
+    // The transaction's commit writes every batch's rows; a nested level's
+    // those of the batches made inside it, which end with it (the others'
+    // rows stay queued: a later rollback knows them by their savepoints).
     for (RowBatch *b = batch_; b; b = b->outer_)
-        b->flush();
+        if (depth_ == 1 || b->level_ >= depth_)
+            b->flush();
     // depth_ stays until the commit succeeds, so a failure still rolls back.
-    control(depth_ == 1 ? QString("COMMIT") : QString("RELEASE SAVEPOINT rq_tx%1").arg(depth_ - 1));
+    // A nested level's savepoint is released with the next savepoint taken.
+    if (depth_ == 1)
+        control("COMMIT");
+    else {
+        pendingRelease_ = QString("rq_tx%1").arg(depth_ - 1);
+        pendingWrites_ = levelWrites_.empty() ? 0 : levelWrites_.back();
+    }
     levelEnded();
 }
 
@@ -1127,11 +1187,18 @@ void Connection::rollback()
         return;
     QSqlQuery q(qdb_);
     spoiled_ = false; // back to before the failure, or no transaction
-    if (depth_ == 1)
+    if (depth_ == 1) {
         send(q, {"ROLLBACK"});
-    else
-        send(q, {QString("ROLLBACK TO SAVEPOINT rq_tx%1").arg(depth_ - 1),
-                 QString("RELEASE SAVEPOINT rq_tx%1").arg(depth_ - 1)});
+    } else {
+        // Any newer savepoint is gone with the rollback; the level's own
+        // stays until the next savepoint taken releases it.
+        const QString name = QString("rq_tx%1").arg(depth_ - 1);
+        pendingRelease_.clear();
+        if (send(q, {"ROLLBACK TO SAVEPOINT " + name})) {
+            pendingRelease_ = name;
+            pendingWrites_ = writes_; // back where it was taken
+        }
+    }
     if (depth_ > 1 && batch_ && !levelMarks_.empty())
         batch_->rolledBackTo(levelMarks_.back());
     levelEnded();
@@ -1155,6 +1222,7 @@ void RetryableStep::undo() noexcept
                 continue;
             if (c.connected()) {
                 QSqlQuery q(c.qdb_);
+                c.pendingRelease_.clear(); // newer than the step's: gone with the rollback
                 if (c.send(q, {"ROLLBACK TO SAVEPOINT " + c.steps_[i].name})) {
                     c.spoiled_ = false;
                     if (c.batch_)

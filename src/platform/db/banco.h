@@ -185,6 +185,7 @@ private:
     void takeStepSavepoint(bool &lost);
     quint64 queueStep();
     bool send(QSqlQuery &q, const QStringList &statements);
+    QStringList releasePending();
     void levelEnded();
     void trip();
 
@@ -224,7 +225,8 @@ private:
         quint64 step;
         QString name;
         int level;
-        quint64 mark; // marks_ when taken
+        quint64 mark;   // marks_ when taken
+        quint64 writes; // writes_ when taken
     };
     std::vector<StepMark> steps_;
     quint64 savepoints_ = 0;
@@ -233,6 +235,17 @@ private:
     // knows by them which rows a rollback undid.
     quint64 marks_ = 0;
     std::vector<quint64> levelMarks_;
+    // The savepoint of a nested level that ended, released with the next
+    // savepoint taken (one round trip for both): it is the newest, so a
+    // rollback to any other savepoint or the transaction's end removes it.
+    QString pendingRelease_;
+    quint64 pendingWrites_ = 0; // writes_ when that savepoint was taken
+    // Statements that may have changed something (all but plain reads) and
+    // rows queued, so far: a savepoint with nothing written since stands
+    // where a new one would, and the next step or level takes it over in
+    // place of a round trip.
+    quint64 writes_ = 0;
+    std::vector<quint64> levelWrites_; // writes_ when each open level's savepoint was taken
     RowBatch *batch_ = nullptr;
     // A statement failed inside the open transaction and no savepoint has
     // been rolled back to since (PostgreSQL then refuses all but that).

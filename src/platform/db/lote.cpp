@@ -30,9 +30,13 @@ QString ownName(const QString &table)
 
 } // namespace
 
-RowBatch::RowBatch(Connection &c) : c_(c), outer_(c.batch_) { c_.batch_ = this; }
+RowBatch::RowBatch(Connection &c) : c_(c), outer_(c.batch_), level_(c.depth_) { c_.batch_ = this; }
 
-RowBatch::~RowBatch() { c_.batch_ = outer_; }
+RowBatch::~RowBatch()
+{
+    if (attached_)
+        c_.batch_ = outer_;
+}
 
 void RowBatch::insert(const QString &table, const QString &columns, const Binds &values, const QString &row)
 {

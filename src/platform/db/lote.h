@@ -20,9 +20,10 @@ namespace db {
 
 class RowBatch {
 public:
-    // Queues rows of `c` from here on; call it inside the transaction that
-    // writes them (outside one a row is written at once). The commit of any
-    // level writes the rows queued so far.
+    // Queues rows of `c` from here on; call it inside the transaction (or
+    // nested level) that writes them (outside one a row is written at once).
+    // The commit of that level writes the rows queued so far, and the batch
+    // ends with the level: rows of `c` go at once after it.
     explicit RowBatch(Connection &c);
     // Rows still queued are dropped (the caller's transaction failed).
     ~RowBatch();
@@ -59,6 +60,8 @@ private:
 
     Connection &c_;
     RowBatch *outer_;
+    int level_;            // the connection's transaction depth when made
+    bool attached_ = true; // still the connection's (its level goes on)
     std::vector<Group> groups_;
     std::vector<int> queued_; // rows waiting, per group
     // Rows waiting, in the order queued; rows written, kept while the
