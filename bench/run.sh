@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 progs=(busca logradouro pedidoligacao diversos baixa impressao transf_cadastro baixa_commit transf_ligacao painel insercao_diversos altcad coletor revelia painel_geracao altcad_usuario insercao_pedido insercao_revelia consulta fila supervisao carga_pedido listagem_os listagem_corresp reaviso)
-progs+=(altcad_gravacao importacao atualizacao_baixa envio_remoto bda listagem_req tecnico protocolo remessa manobra)
+progs+=(altcad_gravacao importacao atualizacao_baixa envio_remoto bda listagem_req tecnico atendimentos protocolo remessa manobra)
 progs+=(download_link lancamento_link)
 if [ -n "${RQ_BENCH_PROGS:-}" ]; then read -r -a progs <<< "$RQ_BENCH_PROGS"; fi
 RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh "${progs[@]/#/bench_}"

@@ -1,5 +1,7 @@
 #include "finance/reports/frmrelatoriotecnicoreq.h"
 
+#include "finance/reports/atendimentos.h"
+
 #include "common/ampulheta.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -226,6 +228,8 @@ FrmRelatorioTecnicoReq::FrmRelatorioTecnicoReq()
     cmdfinalizar = new QPushButton("Sai&r", this);
     nomeia(cmdimprimir, "cmdimprimir");
     nomeia(cmdfinalizar, "cmdfinalizar");
+    for (QPushButton *b : {cmdimprimir, cmdfinalizar})
+        b->setAutoDefault(true);
     auto *botoes = new QHBoxLayout;
     botoes->addWidget(copias);
     botoes->addWidget(Pgrusuario, 1);
@@ -563,11 +567,7 @@ void FrmRelatorioTecnicoReq::Prepara_Relatorio_Tecnico()
     const auto imprime = [&](const QString &modelo) {
         RptPrint.setReportFileName(e.DirExe_Requerimento + "/" + modelo);
         Conecta_Relatorio(RptPrint);
-        RptPrint.setDestination(destino);
-        if (destino == rpt::Relatorio::Impressora)
-            RptPrint.setCopiesToPrinter(qMax(1, TxtCopias->text().toInt()));
-        RptPrint.PrintReport();
-        impressos_ << RptPrint.ultimoDocumento().texto();
+        imprimePara(destino);
     };
     const bool ok = p([&] {
         RptPrint.Reset();
@@ -604,9 +604,166 @@ void FrmRelatorioTecnicoReq::Prepara_Relatorio_Tecnico()
 
 void FrmRelatorioTecnicoReq::Prepara_Relatorio_Atendimentos()
 {
-    // The daily attendance report is not part of this program yet: the
-    // window keeps its options and filters for it.
     vInterrompido = false;
+    Pgrusuario->setVisible(true);
+    Pgrusuario->setRange(0, 0);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const Estado &e = estado();
+    if (chkporAtendente->isChecked() && LstAtendentes->selectedItems().isEmpty()) {
+        caixa::MsgBox(QString::fromUtf8("Atendente não informado. Verifique...!"), caixa::Informacao,
+                      "Controle de dados");
+        CmbAtendente->setFocus();
+        Pgrusuario->setVisible(false);
+        return;
+    }
+    atendimentos::Filtros f;
+    const QString mes = mskData_Ref2->text().trimmed();
+    f.mes = QDate::fromString("01/" + mes, "dd/MM/yyyy");
+    f.modo = atendimentos::ModoDe(CmbexibirPor->currentText());
+    f.agrupaOrigem = Chkagrupaorigem->isChecked();
+    f.inicio = QTime::fromString(mskHoraInicial->text().trimmed(), "HH:mm:ss");
+    f.fim = QTime::fromString(mskHoraFinal->text().trimmed(), "HH:mm:ss");
+    if (!f.inicio.isValid())
+        f.inicio = QTime::fromString(kHoraInicial, "HH:mm:ss");
+    if (!f.fim.isValid())
+        f.fim = QTime::fromString(kHoraFinal, "HH:mm:ss");
+    if (ChkPorRequerimento->isChecked())
+        for (const QListWidgetItem *i : LstTipoRequerimento->selectedItems()) {
+            f.tipos << i->data(Qt::UserRole).toInt();
+            f.textosTipos << i->text().trimmed();
+        }
+    const auto escolha = [](const QCheckBox *c, const QComboBox *l, std::optional<int> &cod, QString *texto) {
+        if (!c->isChecked() || l->currentIndex() < 0)
+            return;
+        cod = l->currentData().toInt();
+        if (texto)
+            *texto = l->currentText();
+    };
+    escolha(ChkPorgrupo, Cmbgruporeq, f.grupoReq, &f.textoGrupoReq);
+    escolha(ChkPorGrupoOS, CmbGrupoOS, f.grupoOS, &f.textoGrupoOS);
+    escolha(ChkPorSubGrupoOS, CmbSubGrupoOS, f.subgrupoOS, &f.textoSubgrupoOS);
+    escolha(ChkPorOrigemReq, CmbOrigemReq, f.origem, nullptr);
+    escolha(ChkPorLogradouro2, CmbLogradouro2, f.logradouro, &f.textoLogradouro);
+    escolha(ChkPorBairro2, CmbBairro2, f.bairro, &f.textoBairro);
+    escolha(chkPorMunicipio2, CmbMunicipio2, f.municipio, &f.textoMunicipio);
+    f.porAtendente = chkporAtendente->isChecked();
+    if (f.porAtendente)
+        for (const QListWidgetItem *i : LstAtendentes->selectedItems())
+            f.atendentes << i->data(Qt::UserRole).toString();
+    f.operacoesExtras = atendimentos::OperacoesExtras(vOperacoesExtras);
+    f.contasOficial = e.NomePadrao_Contas;
+
+    Protecao p;
+    atendimentos::Relatorio r;
+    // The bar follows each pass's rows and the attendants; the window keeps
+    // repainting.
+    const auto avanca = [this](int feitos, int total) {
+        if (Pgrusuario->maximum() != total)
+            Pgrusuario->setRange(0, total);
+        Pgrusuario->setValue(feitos);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    if (!p([&] { r = atendimentos::Prepara(*bases.req, *bases.contas2, *e.Conexao_Contas, f, avanca); })) {
+        vInterrompido = true;
+        return;
+    }
+    if (!r.excedente.isEmpty()) {
+        caixa::MsgBox(r.excedente, caixa::Critico, kDados);
+        vInterrompido = true;
+        return;
+    }
+    if (r.vazio) {
+        caixa::Beep();
+        caixa::MsgBox("Nenhum registro encontrado...!", caixa::Critico, kDados);
+        Pgrusuario->setVisible(false);
+        return;
+    }
+    if (!p([&] { atendimentos::Grava(*e.Conexao_Requerimento, vTabelaTemp, r); })) {
+        vInterrompido = true;
+        return;
+    }
+    const int destino = Pergunta_DestinoImpressao();
+    if (destino < 0) {
+        vInterrompido = true;
+        return;
+    }
+    const QString trabalho = Monta_NomeTabela(e.NomeBancodeDados_Requerimento, vTabelaTemp);
+    const QString controle = Monta_NomeTabela(e.NomeBancodeDados_Contas, "controleimpressao");
+    const auto sub = [&](const QString &nome, const QString &dados1, const QString &selecao = {}) {
+        RptPrint.setSubreportToChange(nome);
+        for (int i = 0; i < 7; ++i)
+            RptPrint.setFormula(i, "");
+        RptPrint.setDataFile(0, trabalho);
+        RptPrint.setDataFile(1, dados1);
+        if (!selecao.isEmpty())
+            RptPrint.setSelectionFormula(selecao);
+        Conecta_Relatorio(RptPrint);
+        RptPrint.setSubreportToChange("");
+    };
+    const auto imprime = [&] { imprimePara(destino); };
+    const bool ok = p([&] {
+        RptPrint.Reset();
+        if (f.modo == atendimentos::Modo::Servico) {
+            RptPrint.setReportFileName(e.DirExe_Requerimento + "/RelatGerencial_AtendPorServ.rpt");
+            RptPrint.setSelectionFormula("({temporarioreq2.valor08} = 0 or {temporarioreq2.valor08} = 1)");
+            RptPrint.setFormula(0, "");
+        } else {
+            RptPrint.setReportFileName(e.DirExe_Requerimento + "/RelatGerencial_AtendPorOp.rpt");
+            RptPrint.setFormula(0, "vCabec = " + aspas(CmbexibirPor->currentText()));
+        }
+        RptPrint.setDataFile(0, trabalho);
+        RptPrint.setDataFile(1, controle);
+        for (int i = 1; i < 7; ++i)
+            RptPrint.setFormula(i, "");
+        Conecta_Relatorio(RptPrint);
+        Define_SubRelatorioImpressao(RptPrint, "Cabec");
+        if (f.modo == atendimentos::Modo::Servico) {
+            // The 30 groups of highest total, in the order of the table.
+            QVector<int> ordem(r.grupos.size());
+            for (int i = 0; i < ordem.size(); ++i)
+                ordem[i] = i;
+            std::stable_sort(ordem.begin(), ordem.end(),
+                             [&](int a, int b) { return r.grupos[a].total > r.grupos[b].total; });
+            QStringList indices;
+            for (int i = 0; i < ordem.size() && i < 30; ++i)
+                indices << "{temporarioreq2.indice} = '" + QString::number(ordem[i] + 1).rightJustified(7, '0') + "'";
+            sub("GraficoMaioresAtendimentos", "",
+                "(" + indices.join(" or ") + ") and {temporarioreq2.valor08} = 0");
+            sub("GraficoMensal", "");
+        } else
+            sub("relatoriotecnicousuariopergrafico", controle);
+        imprime();
+        if (f.modo != atendimentos::Modo::Atendente)
+            return;
+        RptPrint.Reset();
+        RptPrint.setReportFileName(e.DirExe_Requerimento + "/RelatGerencial_TecnicoMediaAtend.rpt");
+        for (int i = 0; i < 7; ++i)
+            RptPrint.setFormula(i, "");
+        RptPrint.setFormula(2, "vGeral1 = " + aspas(r.geral1));
+        RptPrint.setFormula(3, "vGeral2 = " + aspas(r.geral2));
+        RptPrint.setDataFile(0, trabalho);
+        RptPrint.setDataFile(1, controle);
+        Conecta_Relatorio(RptPrint);
+        Define_SubRelatorioImpressao(RptPrint, "Cabec");
+        sub("RelatGerencialTecnicoMediaAtend", "");
+        imprime();
+    });
+    if (!ok) {
+        vInterrompido = true;
+        return;
+    }
+    caixa::Beep();
+    caixa::MsgBox(QString::fromUtf8("Término da impressão."), caixa::Informacao, kDados);
+    Pgrusuario->setVisible(false);
+}
+
+void FrmRelatorioTecnicoReq::imprimePara(int destino)
+{
+    RptPrint.setDestination(destino);
+    if (destino == rpt::Relatorio::Impressora)
+        RptPrint.setCopiesToPrinter(qMax(1, TxtCopias->text().toInt()));
+    RptPrint.PrintReport();
+    impressos_ << RptPrint.ultimoDocumento().texto();
 }
 
 void FrmRelatorioTecnicoReq::cmdfinalizar_Click()

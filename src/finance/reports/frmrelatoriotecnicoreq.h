@@ -88,6 +88,8 @@ private:
     void carrega();
     void descarrega();
     void filtroClicado(QCheckBox *caixa, bool marcada);
+    // Prints the report set up in RptPrint (copies from TxtCopias) and keeps its dump.
+    void imprimePara(int destino);
     QStringList impressos_;
     bool descarregada_ = false;
 };
