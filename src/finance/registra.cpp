@@ -4,6 +4,7 @@
 #include "finance/reports/frmemissaobda.h"
 #include "finance/reports/frmimprequerimentos.h"
 #include "finance/reports/frmrelatoriocontabil.h"
+#include "finance/reports/frmrelatoriotecnicoreq.h"
 #include "finance/writeoff/frmcontabaixaatualizar.h"
 #include "finance/writeoff/frmcontalcmanual.h"
 
@@ -19,6 +20,7 @@ void Registra()
     registraJanela("mnuemissaoBDA", [] { return new bda::FrmEmissaoBDA; });
     registraJanela("mnuContasAreceber", [] { return new receber::FrmContasAreceberReq; });
     registraJanela("mnuRelatorioContabil", [] { return new mapas::FrmRelatorioContabil; });
+    registraJanela("mnuRelatorioTecnico", [] { return new avaliacao::FrmRelatorioTecnicoReq; });
     // The request windows' listing button; nothing is handed over.
     registraJanela("FrmImpRequerimentos", [] { return new listagem::FrmImpRequerimentos; });
 }

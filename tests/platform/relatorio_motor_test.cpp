@@ -231,3 +231,31 @@ TEST_F(Motor, APageFooterShowsTheLastRowOfItsPage)
         "=== Página 1/2 ===\nde L001\nL001\nL002\nL003\naté L003\n"
         "=== Página 2/2 ===\nde L004\nL004\nL005\naté L005\n"));
 }
+
+TEST_F(Motor, AChartSumsItsValuePerCategoryOverTheRowsItsBandSees)
+{
+    const QString arq = modelo("graf", R"X(<relatorio nome="Graf">
+        <tabela alias="TEMPORARIOREQ2" banco="REQUERIM"/>
+        <selecao>{TEMPORARIOREQ2.valor01} = 0</selecao>
+        <ordem>+{TEMPORARIOREQ2.indice}</ordem>
+        <grupo por="Left({TEMPORARIOREQ2.campo01}, 1)">
+          <rodape altura="30"><grafico x="0" y="0" l="80" a="30" categoria="{TEMPORARIOREQ2.campo01}" valor="{TEMPORARIOREQ2.valor06}"/></rodape>
+        </grupo>
+        <rodape-relatorio altura="30">
+          <grafico x="0" y="0" l="80" a="30" categoria="{TEMPORARIOREQ2.campo01}" valor="{TEMPORARIOREQ2.valor06}" maiores="2"/>
+        </rodape-relatorio></relatorio>)X");
+    linha(req(), "TemporarioReq2", "1", "A1", 3);
+    linha(req(), "TemporarioReq2", "2", "A2", 1);
+    linha(req(), "TemporarioReq2", "3", "A1", 4);
+    linha(req(), "TemporarioReq2", "4", "B1", 5);
+    linha(req(), "TemporarioReq2", "5", "B2", 9, "1"); // left out by the selection
+    linha(req(), "TemporarioReq2", "6", " ", 8);       // a blank category is no bar
+    // Group A sums A1 over two rows; the footer keeps the two highest bars in
+    // the order they first came.
+    EXPECT_EQ(relatorio(arq).gera().texto().toStdString(),
+              "=== Página 1/1 ===\n[grafico ]\n[grafico A1=7; A2=1]\n[grafico B1=5]\n[grafico A1=7; B1=5]\n");
+
+    // No row: a chart without bars.
+    req().exec("DELETE FROM TemporarioReq2");
+    EXPECT_EQ(relatorio(arq).gera().texto().toStdString(), "=== Página 1/1 ===\n[grafico ]\n");
+}

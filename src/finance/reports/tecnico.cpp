@@ -1,7 +1,6 @@
 #include "finance/reports/tecnico.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace rq::tecnico {
 
@@ -10,21 +9,38 @@ const QString kNao = "N";
 
 bool sim(const QString &chave) { return chave.trimmed() != kNao; }
 
-// A source read once per run, walked forward in step with the requests.
+// A source read once per run, walked forward in step with the requests;
+// each row's request is read once, by position.
 struct Fonte {
     db::Rows linhas;
+    QVector<qint64> nums;
+    QVector<QString> refs;
     int pos = 0;
+
+    void carrega(db::Rows rows)
+    {
+        linhas = std::move(rows);
+        if (linhas.isEmpty())
+            return;
+        const int iNum = linhas.front().index("num_requerimento"), iRef = linhas.front().index("data_ref_requerimento");
+        nums.resize(linhas.size());
+        refs.resize(linhas.size());
+        for (int i = 0; i < linhas.size(); ++i) {
+            nums[i] = linhas[i].integerAt(iNum);
+            refs[i] = linhas[i].textAt(iRef).trimmed();
+        }
+    }
 
     // The rows of the request; the walk stops at a later month or, failing
     // that, a greater number, and passes over rows of requests not counted.
-    void anda(const Pedido &p, const std::function<void(const db::Row &)> &conta)
+    template <class F>
+    void anda(const Pedido &p, F &&conta)
     {
         while (pos < linhas.size()) {
-            const db::Row &r = linhas.at(pos);
-            const qint64 num = r.integer("num_requerimento");
-            const QString ref = r.text("data_ref_requerimento").trimmed();
+            const qint64 num = nums[pos];
+            const QString &ref = refs[pos];
             if (num == p.num && ref == p.ref) {
-                conta(r);
+                conta(linhas.at(pos));
                 ++pos;
                 continue;
             }
@@ -32,6 +48,16 @@ struct Fonte {
                 return;
             ++pos;
         }
+    }
+
+    // Exactly the rows of the request (both in number, then month order).
+    template <class F>
+    void exatos(const Pedido &p, F &&conta)
+    {
+        while (pos < linhas.size() && (nums[pos] < p.num || (nums[pos] == p.num && refs[pos] < p.ref)))
+            ++pos;
+        for (; pos < linhas.size() && nums[pos] == p.num && refs[pos] == p.ref; ++pos)
+            conta(linhas.at(pos));
     }
 };
 
@@ -71,21 +97,21 @@ public:
         primeira_ = false;
         if (o_.desmembrarAltCad)
             altcad.anda(*p_, [&](const db::Row &r) {
-                const int item = int(r.integer("Tipo_AltCad"));
+                const int item = int(r.integer(QStringLiteral("Tipo_AltCad")));
                 subLinha(m_.acha(chave + "AltCad" + QString::number(item).rightJustified(2, '0'), grupo,
                                  RotuloAltCad(item)),
                          true);
             });
         classif.anda(*p_, [&](const db::Row &r) {
-            subLinha(m_.acha(chave + QString::number(r.integer("cod_Classif")).rightJustified(2, '0'), grupo,
-                             r.text("descricao").trimmed()),
+            subLinha(m_.acha(chave + QString::number(r.integer(QStringLiteral("cod_Classif"))).rightJustified(2, '0'), grupo,
+                             r.text(QStringLiteral("descricao")).trimmed()),
                      false);
         });
         orcamento.anda(*p_, [&](const db::Row &r) {
-            const QString nat = r.text("natureza");
+            const QString nat = r.text(QStringLiteral("natureza"));
             const QString rotulo = nat.startsWith(QString::fromUtf8("ORÇAMENTO:")) ? QString::fromUtf8("ORÇAMENTO")
                                                                                    : QString("VISTORIA");
-            orcamentoLinha(m_.acha(chave + "  ." + rotulo, grupo, rotulo), r.text("situacao").trimmed());
+            orcamentoLinha(m_.acha(chave + "  ." + rotulo, grupo, rotulo), r.text(QStringLiteral("situacao")).trimmed());
         });
     }
 
@@ -254,42 +280,52 @@ Matriz Conta(db::Connection &req, const Opcoes &o, bool *vazio)
     Contagem c(o, m);
     const QString ordem = " ORDER BY num_requerimento, data_ref_requerimento";
     if (o.desmembrarAltCad)
-        c.altcad.linhas = req.query("SELECT num_requerimento, data_ref_requerimento, Tipo_AltCad FROM " +
-                                    tab(req, "Requerimento_AltCad") + ordem);
-    c.classif.linhas = req.query(
+        c.altcad.carrega(req.query("SELECT num_requerimento, data_ref_requerimento, Tipo_AltCad FROM " +
+                                    tab(req, "Requerimento_AltCad") + ordem));
+    c.classif.carrega(req.query(
         "SELECT os.num_requerimento, os.data_ref_requerimento, cc.descricao, oc.cod_classif AS cod_Classif FROM " +
         tab(req, "OS") + " os, " + tab(req, "OS_Classif") + " oc, " + tab(req, "OS_CadClassif") +
         " cc WHERE os.num_os = oc.num_os AND os.ano_os = oc.ano_os AND oc.cod_classif = cc.cod_classif"
-        " ORDER BY os.num_requerimento NULLS FIRST, os.data_ref_requerimento NULLS FIRST");
-    c.orcamento.linhas = req.query("SELECT num_requerimento, data_ref_requerimento, natureza, situacao FROM " +
+        " ORDER BY os.num_requerimento NULLS FIRST, os.data_ref_requerimento NULLS FIRST"));
+    c.orcamento.carrega(req.query("SELECT num_requerimento, data_ref_requerimento, natureza, situacao FROM " +
                                        tab(req, "OS") + " WHERE natureza LIKE ? OR natureza LIKE ?"
                                        " ORDER BY num_requerimento NULLS FIRST, data_ref_requerimento NULLS FIRST",
-                                   {QString::fromUtf8("ORÇAMENTO:%"), QString("VISTORIA%")});
+                                   {QString::fromUtf8("ORÇAMENTO:%"), QString("VISTORIA%")}));
 
-    const QString sqlLigacoes = "SELECT tl.descricao, tl.Tipo FROM " + tab(req, "PEDIDO_LIGACAO_tipo") + " pl, " +
-                                tab(req, "TIPO_LIGACAO") +
-                                " tl WHERE pl.cod_tipo_ligacao = tl.cod_tipo_ligacao AND tl.Situacao = 'A'"
-                                " AND pl.num_requerimento = ? AND pl.data_ref_requerimento = ?"
-                                " ORDER BY pl.cod_tipo_ligacao";
-    const QString sqlFechada = "SELECT COUNT(*) FROM " + tab(req, "OS") +
-                               " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao = '4'";
+    // Connection types and closed-not-executed work orders of every request,
+    // read once each in the requests' order instead of once per request.
+    Fonte ligacoes, fechadas;
+    ligacoes.carrega(req.query("SELECT pl.num_requerimento, pl.data_ref_requerimento, tl.descricao, tl.Tipo FROM " +
+                               tab(req, "PEDIDO_LIGACAO_tipo") + " pl, " + tab(req, "TIPO_LIGACAO") +
+                               " tl WHERE pl.cod_tipo_ligacao = tl.cod_tipo_ligacao AND tl.Situacao = 'A'"
+                               " ORDER BY pl.num_requerimento NULLS FIRST, pl.data_ref_requerimento NULLS FIRST,"
+                               " pl.cod_tipo_ligacao NULLS FIRST"));
+    fechadas.carrega(req.query("SELECT DISTINCT num_requerimento, data_ref_requerimento FROM " + tab(req, "OS") +
+                               " WHERE situacao = '4'"
+                               " ORDER BY num_requerimento NULLS FIRST, data_ref_requerimento NULLS FIRST"));
 
+    const db::Row &c0 = pedidos.front();
+    const int iNum = c0.index("num_requerimento"), iRef = c0.index("data_ref_requerimento"),
+              iSit = c0.index("situacao"), iCod = c0.index("cod_requerimento"), iDescr = c0.index("descricao"),
+              iTipo = c0.index("tipo"), iOs = c0.index("emite_os"), iInf = c0.index("informa_Contas_e_Consumo"),
+              iConta = c0.index("emite_conta");
     for (const db::Row &r : pedidos) {
         Pedido p;
-        p.num = r.integer("num_requerimento");
-        p.ref = r.text("data_ref_requerimento").trimmed();
-        p.situacao = int(r.integer("situacao"));
-        p.cod = int(r.integer("cod_requerimento"));
-        p.descricao = r.text("descricao").trimmed();
-        p.tipo = int(r.integer("tipo"));
-        p.emiteOs = r.text("emite_os");
-        p.informaContas = r.text("informa_Contas_e_Consumo");
-        p.emiteConta = r.text("emite_conta");
+        p.num = r.integerAt(iNum);
+        p.ref = r.textAt(iRef).trimmed();
+        p.situacao = int(r.integerAt(iSit));
+        p.cod = int(r.integerAt(iCod));
+        p.descricao = r.textAt(iDescr).trimmed();
+        p.tipo = int(r.integerAt(iTipo));
+        p.emiteOs = r.textAt(iOs);
+        p.informaContas = r.textAt(iInf);
+        p.emiteConta = r.textAt(iConta);
         const QString grupo = Grupo(p.tipo);
         if (grupo.isEmpty())
             continue;
-        const bool fechada = p.situacao == 3 && sim(p.emiteOs) &&
-                             req.scalar(sqlFechada, {p.num, p.ref}, 0).toLongLong() > 0;
+        bool fechada = false;
+        if (p.situacao == 3 && sim(p.emiteOs))
+            fechadas.exatos(p, [&](const db::Row &) { fechada = true; });
         const bool noMes = p.ref == o.mesChave;
         c.pedido(p, fechada);
         const QString codigo = QString::number(p.cod).rightJustified(3, '0');
@@ -301,8 +337,10 @@ Matriz Conta(db::Connection &req, const Opcoes &o, bool *vazio)
             classifica(p.descricao);
             continue;
         }
-        for (const db::Row &l : req.query(sqlLigacoes, {p.num, p.ref}))
-            classifica(DescricaoLigacao(o.desmembrarPedLig, l.text("descricao"), l.text("Tipo").trimmed()));
+        ligacoes.exatos(p, [&](const db::Row &l) {
+            classifica(DescricaoLigacao(o.desmembrarPedLig, l.text(QStringLiteral("descricao")),
+                                        l.text(QStringLiteral("Tipo")).trimmed()));
+        });
     }
     return m;
 }

@@ -71,7 +71,12 @@ QString Documento::texto() const
             for (const Item *it : itens) {
                 if (it->tipo == Item::Barras)
                     partes << "[barras " + it->texto + "]";
-                else if (it->tipo == Item::Imagem)
+                else if (it->tipo == Item::Grafico) {
+                    QStringList barras;
+                    for (int b = 0; b < it->rotulos.size(); ++b)
+                        barras << it->rotulos[b].trimmed() + "=" + it->textos[b];
+                    partes << "[grafico " + barras.join("; ") + "]";
+                } else if (it->tipo == Item::Imagem)
                     partes << QString("[imagem %1x%2]").arg(it->imagem.width()).arg(it->imagem.height());
                 else
                     partes << linhaDoTexto(it->texto).trimmed();
@@ -81,6 +86,35 @@ QString Documento::texto() const
     }
     return out.join('\n') + '\n';
 }
+
+namespace {
+// Bars from a zero base line, the value above each bar and its label below.
+void pintaGrafico(QPainter &p, const Item &it, const QRectF &r)
+{
+    const int n = int(it.valores.size());
+    if (n == 0)
+        return;
+    qreal maior = 0;
+    for (qreal v : it.valores)
+        maior = qMax(maior, v);
+    const QFontMetricsF fm(it.fonte, p.device());
+    const qreal texto = fm.height();
+    const QRectF area = r.adjusted(0, texto, 0, -2 * texto);
+    const qreal passo = area.width() / n;
+    p.setFont(it.fonte);
+    p.setPen(it.cor);
+    p.drawLine(area.bottomLeft(), area.bottomRight());
+    for (int i = 0; i < n; ++i) {
+        const qreal h = maior > 0 ? qMax<qreal>(0, it.valores[i]) / maior * area.height() : 0;
+        const QRectF barra(area.left() + i * passo + passo * 0.15, area.bottom() - h, passo * 0.7, h);
+        p.fillRect(barra, it.fundo.isValid() ? it.fundo : QColor(70, 110, 170));
+        p.drawText(QRectF(barra.left() - passo * 0.15, barra.top() - texto, passo, texto),
+                   Qt::AlignHCenter | Qt::AlignBottom, it.textos.value(i));
+        p.drawText(QRectF(area.left() + i * passo, area.bottom(), passo, 2 * texto),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, it.rotulos.value(i).trimmed());
+    }
+}
+} // namespace
 
 void Documento::pinta(QPainter &p, int pagina, qreal dpi) const
 {
@@ -127,6 +161,9 @@ void Documento::pinta(QPainter &p, int pagina, qreal dpi) const
                                   s.width(), s.height());
                 p.drawImage(alvo, it.imagem);
             }
+            break;
+        case Item::Grafico:
+            pintaGrafico(p, it, r);
             break;
         case Item::Barras: {
             const QVector<qreal> w = barrasI2de5(it.texto, it.razao);

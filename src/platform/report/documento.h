@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class QPainter;
@@ -17,7 +18,7 @@ class QPrinter;
 namespace rpt {
 
 struct Item {
-    enum Tipo { Texto, Linha, Caixa, Imagem, Barras };
+    enum Tipo { Texto, Linha, Caixa, Imagem, Barras, Grafico };
     Tipo tipo = Texto;
     QRectF r;                  // on the page, mm; a line runs from topLeft to bottomRight
     QString texto;             // text, or the digits of a bar code
@@ -30,6 +31,9 @@ struct Item {
     QColor fundo;
     QImage imagem;
     qreal fino = 0, razao = 3;
+    // A bar chart: one bar per category, its value and the value as shown.
+    QStringList rotulos, textos;
+    QVector<qreal> valores;
 };
 
 struct Pagina {
@@ -47,7 +51,8 @@ public:
     QPageLayout layout() const;
 
     // One line per row of items (same top), texts left to right joined by
-    // " | "; bar codes as [barras DIGITS], pictures as [imagem WxH].
+    // " | "; bar codes as [barras DIGITS], pictures as [imagem WxH], charts
+    // as [grafico LABEL=VALUE; ...].
     QString texto() const;
 
     // Paints one page on a device of that resolution (dots per inch).

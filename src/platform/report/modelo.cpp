@@ -450,6 +450,14 @@ private:
             it.razao = numero("razao", 3);
             if (it.razao < 2 || it.razao > 3)
                 erro(QString::fromUtf8("razao das barras deve estar entre 2 e 3"));
+        } else if (n == "grafico") {
+            aceita(comuns + QStringList{"categoria", "valor", "maiores", "formato"});
+            it.tipo = ItemModelo::Grafico;
+            it.r = retangulo();
+            it.expr = formula(attr("categoria"));
+            it.valor = formula(attr("valor"));
+            it.maiores = int(numero("maiores", 0));
+            it.formato = attr("formato");
         } else if (n == "sub") {
             aceita({"x", "y", "l", "a", "se", "nome", "modelo", "cresce"});
             it.tipo = ItemModelo::Sub;

@@ -24,12 +24,14 @@ struct Fonte {
 };
 
 struct ItemModelo {
-    enum Tipo { Texto, Campo, Linha, Caixa, Imagem, Barras, Sub };
+    enum Tipo { Texto, Campo, Linha, Caixa, Imagem, Barras, Sub, Grafico };
     Tipo tipo = Texto;
     QRectF r;                  // x, y, largura, altura within the band
     QPointF p1, p2;            // lines
     QString texto;             // fixed text
-    NoPtr expr;                // field, picture or bar code value
+    NoPtr expr;                // field, picture or bar code value; a chart's category
+    NoPtr valor;               // a chart's value, summed per category
+    int maiores = 0;           // a chart keeps its highest bars only (0: all)
     QString formato;
     Fonte fonte;
     Qt::Alignment alinha = Qt::AlignLeft | Qt::AlignTop;

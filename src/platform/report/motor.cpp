@@ -274,6 +274,7 @@ private:
         for (const ItemModelo &i : f.itens) {
             coleta(i.se, r);
             coleta(i.expr, r);
+            coleta(i.valor, r);
         }
     }
 
@@ -732,6 +733,11 @@ private:
                 if (it.texto.isEmpty())
                     continue;
                 break;
+            case ItemModelo::Grafico:
+                it.tipo = Item::Grafico;
+                it.fonte = fonteDe(im.fonte.sobre(base));
+                grafico(im, c, it);
+                break;
             case ItemModelo::Sub: {
                 BandaPronta s = montaSub(im, c, it.r.left());
                 qreal h = im.r.height();
@@ -754,6 +760,49 @@ private:
             b.itens << ip;
         }
         return b;
+    }
+
+    // The bars of a chart: the value summed per category over the rows the
+    // band sees, categories in the order they first come (a blank category
+    // is no bar, so one table can feed several charts); with `maiores`,
+    // the highest ones only, ties kept in that order.
+    static void grafico(const ItemModelo &im, const Contexto &c, Item &it)
+    {
+        QStringList categorias;
+        QHash<QString, db::Dinheiro> somas;
+        if (c.dados)
+            for (int r = c.ini; r < c.fim; ++r) {
+                Contexto cr = c;
+                cr.linha = r;
+                AmbienteCtx a(cr);
+                const QString cat = avalia(*im.expr, a).exibe();
+                if (cat.trimmed().isEmpty())
+                    continue;
+                const Valor v = avalia(*im.valor, a);
+                if (!somas.contains(cat))
+                    categorias << cat;
+                if (v.tipo == Valor::Numero)
+                    somas[cat] += v.numero;
+                else
+                    somas[cat];
+            }
+        if (im.maiores > 0 && categorias.size() > im.maiores) {
+            QStringList ordem = categorias;
+            std::stable_sort(ordem.begin(), ordem.end(),
+                             [&](const QString &a, const QString &b) { return somas[b] < somas[a]; });
+            ordem = ordem.mid(0, im.maiores);
+            QStringList ficam;
+            for (const QString &cat : categorias)
+                if (ordem.contains(cat))
+                    ficam << cat;
+            categorias = ficam;
+        }
+        for (const QString &cat : categorias) {
+            const Valor v = Valor::deNumero(somas[cat]);
+            it.rotulos << cat;
+            it.textos << Valor::formata(v, im.formato);
+            it.valores << somas[cat].texto(4).toDouble();
+        }
     }
 
     BandaPronta montaSub(const ItemModelo &im, const Contexto &principal, qreal x0)
