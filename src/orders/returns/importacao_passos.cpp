@@ -10,6 +10,7 @@
 #include "orders/returns/aplicadores.h"
 #include "orders/returns/critica.h"
 #include "orders/returns/relatorio_critica.h"
+#include "platform/db/reserva.h"
 
 #include <QDate>
 #include <QLocale>
@@ -119,13 +120,6 @@ void RegistraRecusas(Execucao &x, const ValidacaoRetorno &v)
         });
 }
 
-void AplicaOrdens(Execucao &x, const QVector<LinhaD10> &linhas)
-{
-    const int total = int(linhas.size());
-    for (int i = 0; i < total; ++i)
-        AplicaOS(x, linhas.at(i), i + 1, total);
-}
-
 void Conclui(Execucao &x)
 {
     LimpaJanela(x);
@@ -138,75 +132,160 @@ void Conclui(Execucao &x)
     x.e.vRetorno.vArquivoRetorno.clear();
 }
 
-Resultado ExecutaNoLote(Execucao &x, const std::function<bool()> &aplica)
+namespace {
+
+// How a unit of the run ended.
+enum class Fim { Ok, SemLote, Baixado, Cancelado, Fechado, Parado };
+
+// The batch found closed or gone by a unit: the unit is rolled back and the
+// run stops with the refusal a run meets at its start.
+struct LoteMudou {
+    Fim fim;
+};
+
+// The batch's row, locked (the last of a unit's locks); throws LoteMudou
+// when it is gone or no longer open for returns.
+void travaLote(Execucao &x)
 {
-    enum { Ok, SemLote, Baixado, Cancelado, Fechado, Parado } fim = Ok;
-    int resposta = 0, contador = 0;
-    for (bool repete = true; repete;) {
-        repete = false;
-        fim = Ok;
+    db::Rows lote;
+    x.passo([&] {
+        lote = x.c.query("SELECT situacao FROM " + ipTab(x, "OS_COLETOR") + " WHERE numarq = ? AND dataprocarq = ?" +
+                             x.c.dialect().forUpdate(),
+                         {x.lote, x.mes});
+    });
+    if (lote.isEmpty())
+        throw LoteMudou{Fim::SemLote};
+    const qint64 situacao = lote.front().integer("situacao");
+    if (situacao == 1)
+        throw LoteMudou{Fim::Baixado};
+    if (situacao == 2)
+        throw LoteMudou{Fim::Cancelado};
+    if (situacao != 0 && situacao != 3)
+        throw LoteMudou{Fim::Fechado};
+}
+
+// One unit in a transaction of its own: a failure is kept while it is
+// open, told once it is rolled back, and Retry runs the unit again from
+// the counters and lists it started with.
+template <class F>
+Fim unidade(Execucao &x, int &resposta, int &contador, F &&corpo)
+{
+    const QString arquivo = x.e.vRetorno.vArquivoRetorno;
+    for (;;) {
+        const Contadores antes = x.n;
+        const qsizetype transferir = x.transferir.size();
         x.p = {};
-        x.n = {};
-        x.transferir.clear();
-        // No box while the run's transaction is open: a failure is kept,
-        // told once the run is rolled back, and Retry runs it all again.
+        x.e.vRetorno.vArquivoRetorno = arquivo;
+        Fim fim = Fim::Ok;
         ErrosAdiados adiados;
         try {
             // Begun under the error protocol: on SQLite another workstation's
-            // run keeps the write lock, and the clerk may try again.
+            // unit keeps the write lock, and the clerk may try again.
             std::optional<db::Transaction> t;
             if (!x.p([&] { t.emplace(x.c); }))
                 throw Interrompido{};
-            db::Rows lote;
-            // The dialect's row lock for the whole run: a second workstation
-            // waits up to the lock time-out and then meets "registro bloqueado".
-            x.passo([&] {
-                lote = x.c.query("SELECT situacao FROM " + ipTab(x, "OS_COLETOR") +
-                                     " WHERE numarq = ? AND dataprocarq = ?" + x.c.dialect().forUpdate(),
-                                 {x.lote, x.mes});
-            });
-            const qint64 situacao = lote.isEmpty() ? -1 : lote.front().integer("situacao");
-            if (lote.isEmpty())
-                fim = SemLote;
-            else if (situacao == 1)
-                fim = Baixado;
-            else if (situacao == 2)
-                fim = Cancelado;
-            else if (situacao != 0 && situacao != 3)
-                fim = Fechado;
-            else if (!aplica())
-                fim = SemLote;
-            else if (!x.p([&] { t->commit(); }))
-                fim = Parado;
+            fim = corpo();
+            if (fim == Fim::Ok) {
+                SomaContadoresLote(x, antes, x.n);
+                if (!x.p([&] { t->commit(); }))
+                    fim = Fim::Parado;
+            }
         } catch (const Interrompido &) {
-            fim = Parado;
+            fim = Fim::Parado;
+        } catch (const LoteMudou &m) {
+            fim = m.fim;
         } catch (const std::exception &falha) {
             // Outside any step: kept like the others.
             int r = 0, n = 0;
             Trata_Erro(r, n, DescricaoFalha(falha));
-            fim = Parado;
+            fim = Fim::Parado;
         }
-        // Only a run rolled back is run again.
-        const bool parado = fim == Parado;
-        repete = adiados.relata(resposta, contador) && parado;
+        if (fim != Fim::Ok) {
+            x.n = antes;
+            x.transferir.resize(transferir);
+        }
+        // Only a unit rolled back on a failure is run again.
+        if (!adiados.relata(resposta, contador) || fim != Fim::Parado)
+            return fim;
     }
+}
+
+} // namespace
+
+void SomaContadoresLote(Execucao &x, const Contadores &antes, const Contadores &depois)
+{
+    const int exec = depois.executadas - antes.executadas, nexec = depois.naoExecutadas - antes.naoExecutadas,
+              indef = depois.indeferidas - antes.indeferidas,
+              canc = depois.canceladasOnLine - antes.canceladasOnLine;
+    const qint32 emexec = depois.emExecucao - antes.emExecucao;
+    if (!exec && !nexec && !indef && !canc && !emexec)
+        return;
+    x.passo([&] {
+        if (x.web) {
+            AtualizaContadoresLoteWeb(x.c, x.lote, x.mes, ContadoresWeb{exec, nexec, indef, canc, emexec});
+            return;
+        }
+        x.c.exec("UPDATE " + ipTab(x, "OS_COLETOR") +
+                     " SET os_exec = COALESCE(os_exec, 0) + ?, os_emexec = COALESCE(os_emexec, 0) + ?, "
+                     "os_nexec = COALESCE(os_nexec, 0) + ?, os_indeferida = COALESCE(os_indeferida, 0) + ? "
+                     "WHERE numarq = ? AND dataprocarq = ?",
+                 {exec, emexec, nexec, indef, x.lote, x.mes});
+    });
+}
+
+Resultado ExecutaNoLote(Execucao &x, const PartesLote &partes)
+{
+    int resposta = 0, contador = 0;
+    x.n = {};
+    x.transferir.clear();
+    QVector<LinhaD10> linhas;
+    Fim fim = unidade(x, resposta, contador, [&] {
+        travaLote(x);
+        linhas = partes.prepara();
+        return Fim::Ok;
+    });
+    const int total = int(linhas.size());
+    int gravadas = 0;
+    for (int i = 0; fim == Fim::Ok && i < total; ++i) {
+        fim = unidade(x, resposta, contador, [&] {
+            AplicaOS(x, linhas.at(i), i + 1, total);
+            return Fim::Ok;
+        });
+        if (fim == Fim::Ok)
+            ++gravadas;
+    }
+    if (fim == Fim::Ok)
+        fim = unidade(x, resposta, contador, [&] {
+            // The batch's orders before its row, as every writer takes them.
+            x.passo([&] {
+                db::Reserva::releParaGravar(x.c, "OS", "numarq = ? AND dataprocarq = ?", {x.lote, x.mes});
+            });
+            travaLote(x);
+            return partes.fecha() ? Fim::Ok : Fim::SemLote;
+        });
+    // Orders already committed stay: the clerk is told how far the run got.
+    if (fim != Fim::Ok && gravadas > 0)
+        caixa::MsgBox(u("Importação interrompida: %1 de %2 O.S gravadas; o lote continua aberto.")
+                          .arg(gravadas)
+                          .arg(total),
+                      caixa::Informacao, kTituloDados);
     switch (fim) {
-    case Ok:
+    case Fim::Ok:
         return Resultado::Gravado;
-    case Parado:
+    case Fim::Parado:
         AvisaInterrompido(x);
         return Resultado::Interrompido;
-    case SemLote:
+    case Fim::SemLote:
         LimpaJanela(x);
         AvisaProblemaLote();
         break;
-    case Baixado:
+    case Fim::Baixado:
         caixa::MsgBox(u("Arquivo BAIXADO.Verifique!"), caixa::Critico, kTituloDados);
         break;
-    case Cancelado:
+    case Fim::Cancelado:
         caixa::MsgBox(u("Arquivo CANCELADO.Verifique!"), caixa::Critico, kTituloDados);
         break;
-    case Fechado:
+    case Fim::Fechado:
         AvisaProblemaLote();
         break;
     }
@@ -238,6 +317,34 @@ void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total)
     l.NumArquivo = x.lote;
     l.numhidrometro = o.d.numhidrometro;
     l.leiturahidrometroanterior = o.d.leiturahidrometroanterior;
+}
+
+bool TravaOS(Execucao &x, const OrdemRetorno &o)
+{
+    bool aberta = true;
+    x.passo([&] {
+        // The order's request, then the order, re-read under the backend's
+        // lock: another workstation's hold refuses as "registro bloqueado".
+        const QString requerim = x.c.ownDb();
+        for (const db::Row &r : x.c.query("SELECT num_requerimento, data_ref_requerimento FROM " + ipTab(x, "OS") +
+                                              " WHERE num_os = ? AND ano_os = ?",
+                                          {o.num, o.ano}))
+            db::Reserva::releParaGravar(x.c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
+                                        {r.value("num_requerimento"), r.value("data_ref_requerimento")}, requerim);
+        db::Reserva::releParaGravar(x.c, "OS", "num_os = ? AND ano_os = ?", {o.num, o.ano}, requerim);
+    });
+    travaLote(x);
+    if (x.web)
+        return true;
+    // A file's order whose row in the batch is no longer open was returned
+    // by an earlier run, or taken out of the batch meanwhile.
+    x.passo([&] {
+        const QVariant s = x.c.scalar("SELECT situacao FROM " + ipTab(x, "OS_COLETOR_OS") +
+                                          " WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?",
+                                      {o.num, o.ano, x.lote, x.mes});
+        aberta = !s.isValid() || s.toInt() == 0;
+    });
+    return aberta;
 }
 
 bool LeOS(Execucao &x, OrdemRetorno &o)
@@ -609,6 +716,8 @@ void AplicaOS(Execucao &x, const LinhaD10 &d, int posicao, int total)
     OrdemRetorno o;
     o.d = d;
     IniciaOS(x, o, posicao, total);
+    if (!TravaOS(x, o))
+        return;
     if (!LeOS(x, o)) {
         // On the web a missing order leaves the batch all the same.
         if (x.web)
