@@ -334,8 +334,12 @@ bool TravaOS(Execucao &x, const OrdemRetorno &o)
         db::Reserva::releParaGravar(x.c, "OS", "num_os = ? AND ano_os = ?", {o.num, o.ano}, requerim);
     });
     travaLote(x);
-    if (x.web)
-        return true;
+    // A web line another workstation's run of the batch applied since the
+    // fetch was read is not applied again.
+    if (x.web) {
+        x.passo([&] { aberta = !OSJaAplicadaWeb(x.c, o.num, o.ano, o.codigo == 4); });
+        return aberta;
+    }
     // A file's order whose row in the batch is no longer open was returned
     // by an earlier run, or taken out of the batch meanwhile.
     x.passo([&] {

@@ -121,7 +121,8 @@ void AplicaOS(Execucao &x, const LinhaD10 &d, int posicao, int total);
 // Steps of one order.
 void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total);
 // The order's request, the order and the batch locked, in that order; false
-// when a file's order is no longer open in the batch (nothing to apply).
+// when there is nothing to apply: a file's order no longer open in the
+// batch, a web line applied by another run since the fetch was read.
 bool TravaOS(Execucao &x, const OrdemRetorno &o);
 bool LeOS(Execucao &x, OrdemRetorno &o);
 void LeRequerimento(Execucao &x, OrdemRetorno &o);
