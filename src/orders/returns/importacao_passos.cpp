@@ -13,10 +13,12 @@
 #include "platform/db/reserva.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QTime>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace rq::retorno::imp {
 
@@ -164,51 +166,107 @@ void travaLote(Execucao &x)
         throw LoteMudou{Fim::Fechado};
 }
 
-// One unit in a transaction of its own: a failure is kept while it is
-// open, told once it is rolled back, and Retry runs the unit again from
-// the counters and lists it started with.
-template <class F>
-Fim unidade(Execucao &x, int &resposta, int &contador, F &&corpo)
-{
-    const QString arquivo = x.e.vRetorno.vArquivoRetorno;
-    for (;;) {
-        const Contadores antes = x.n;
-        const qsizetype transferir = x.transferir.size();
-        x.p = {};
-        x.e.vRetorno.vArquivoRetorno = arquivo;
-        Fim fim = Fim::Ok;
-        ErrosAdiados adiados;
-        try {
-            // Begun under the error protocol: on SQLite another workstation's
-            // unit keeps the write lock, and the clerk may try again.
-            std::optional<db::Transaction> t;
-            if (!x.p([&] { t.emplace(x.c); }))
-                throw Interrompido{};
-            fim = corpo();
-            if (fim == Fim::Ok) {
-                SomaContadoresLote(x, antes, x.n);
-                if (!x.p([&] { t->commit(); }))
-                    fim = Fim::Parado;
+// The run's units. Each is a transaction of its own; a failure is kept
+// while it is open, told once it is rolled back, and Retry runs the unit
+// again from the counters and lists it started with. On SQLite the orders
+// commit in small groups, each order a savepoint of its group (a commit
+// over the two attached files costs a dozen disk syncs): the group is
+// committed once it has been open kGrupoMs, before any box and before the
+// close, so another workstation waits one group at most.
+class Corrida {
+public:
+    static constexpr int kGrupoMs = 100;
+
+    explicit Corrida(Execucao &x) : x_(x), agrupa_(x.c.backend() == db::Backend::SQLite) {}
+
+    template <class F>
+    Fim unidade(bool ordem, F &&corpo)
+    {
+        const QString arquivo = x_.e.vRetorno.vArquivoRetorno;
+        for (;;) {
+            const Contadores antes = x_.n;
+            const qsizetype transferir = x_.transferir.size();
+            x_.p = {};
+            x_.e.vRetorno.vArquivoRetorno = arquivo;
+            Fim fim = Fim::Ok;
+            bool perdido = false;
+            ErrosAdiados adiados;
+            try {
+                // Begun under the error protocol: on SQLite another workstation's
+                // unit keeps the write lock, and the clerk may try again.
+                std::optional<db::Transaction> t;
+                if (!x_.p([&] {
+                        if (ordem && agrupa_ && !grupo_) {
+                            grupo_.emplace(x_.c);
+                            desde_.start();
+                        }
+                        t.emplace(x_.c);
+                    }))
+                    throw Interrompido{};
+                fim = corpo();
+                if (fim == Fim::Ok) {
+                    SomaContadoresLote(x_, antes, x_.n);
+                    if (!x_.p([&] { t->commit(); }))
+                        fim = Fim::Parado;
+                }
+            } catch (const Interrompido &) {
+                fim = Fim::Parado;
+            } catch (const LoteMudou &m) {
+                fim = m.fim;
+            } catch (const std::exception &falha) {
+                // Outside any step: kept like the others.
+                int r = 0, n = 0;
+                Trata_Erro(r, n, DescricaoFalha(falha));
+                fim = Fim::Parado;
             }
-        } catch (const Interrompido &) {
-            fim = Fim::Parado;
-        } catch (const LoteMudou &m) {
-            fim = m.fim;
-        } catch (const std::exception &falha) {
-            // Outside any step: kept like the others.
-            int r = 0, n = 0;
-            Trata_Erro(r, n, DescricaoFalha(falha));
-            fim = Fim::Parado;
+            if (fim != Fim::Ok) {
+                x_.n = antes;
+                x_.transferir.resize(transferir);
+            } else if (ordem) {
+                ++(grupo_ ? noGrupo_ : gravadas_);
+            }
+            if (grupo_ && (fim != Fim::Ok || adiados.houve() || desde_.elapsed() >= kGrupoMs) && !fechaGrupo()) {
+                fim = Fim::Parado;
+                perdido = true;
+            }
+            // Only a unit rolled back on a failure is run again.
+            const bool repete = adiados.relata(resposta_, contador_);
+            if (perdido || !repete || fim != Fim::Parado)
+                return fim;
         }
-        if (fim != Fim::Ok) {
-            x.n = antes;
-            x.transferir.resize(transferir);
-        }
-        // Only a unit rolled back on a failure is run again.
-        if (!adiados.relata(resposta, contador) || fim != Fim::Parado)
-            return fim;
     }
-}
+
+    // Commits the open group. False when its commit failed: its orders were
+    // rolled back with it, and the failure is told to the translator.
+    bool fechaGrupo()
+    {
+        if (!grupo_)
+            return true;
+        const int n = std::exchange(noGrupo_, 0);
+        try {
+            grupo_->commit();
+            grupo_.reset();
+        } catch (const std::exception &e) {
+            grupo_.reset();
+            int r = 0, c = 0;
+            Trata_Erro(r, c, DescricaoFalha(e));
+            return false;
+        }
+        gravadas_ += n;
+        return true;
+    }
+
+    // Orders committed.
+    int gravadas() const { return gravadas_; }
+
+private:
+    Execucao &x_;
+    const bool agrupa_;
+    std::optional<db::Transaction> grupo_;
+    QElapsedTimer desde_;
+    int gravadas_ = 0, noGrupo_ = 0;
+    int resposta_ = 0, contador_ = 0; // the translator's answer and retries
+};
 
 } // namespace
 
@@ -235,27 +293,25 @@ void SomaContadoresLote(Execucao &x, const Contadores &antes, const Contadores &
 
 Resultado ExecutaNoLote(Execucao &x, const PartesLote &partes)
 {
-    int resposta = 0, contador = 0;
+    Corrida corrida(x);
     x.n = {};
     x.transferir.clear();
     QVector<LinhaD10> linhas;
-    Fim fim = unidade(x, resposta, contador, [&] {
+    Fim fim = corrida.unidade(false, [&] {
         travaLote(x);
         linhas = partes.prepara();
         return Fim::Ok;
     });
     const int total = int(linhas.size());
-    int gravadas = 0;
-    for (int i = 0; fim == Fim::Ok && i < total; ++i) {
-        fim = unidade(x, resposta, contador, [&] {
+    for (int i = 0; fim == Fim::Ok && i < total; ++i)
+        fim = corrida.unidade(true, [&] {
             AplicaOS(x, linhas.at(i), i + 1, total);
             return Fim::Ok;
         });
-        if (fim == Fim::Ok)
-            ++gravadas;
-    }
+    if (fim == Fim::Ok && !corrida.fechaGrupo())
+        fim = Fim::Parado;
     if (fim == Fim::Ok)
-        fim = unidade(x, resposta, contador, [&] {
+        fim = corrida.unidade(false, [&] {
             // The batch's orders before its row, as every writer takes them.
             x.passo([&] {
                 db::Reserva::releParaGravar(x.c, "OS", "numarq = ? AND dataprocarq = ?", {x.lote, x.mes});
@@ -264,9 +320,9 @@ Resultado ExecutaNoLote(Execucao &x, const PartesLote &partes)
             return partes.fecha() ? Fim::Ok : Fim::SemLote;
         });
     // Orders already committed stay: the clerk is told how far the run got.
-    if (fim != Fim::Ok && gravadas > 0)
+    if (fim != Fim::Ok && corrida.gravadas() > 0)
         caixa::MsgBox(u("Importação interrompida: %1 de %2 O.S gravadas; o lote continua aberto.")
-                          .arg(gravadas)
+                          .arg(corrida.gravadas())
                           .arg(total),
                       caixa::Informacao, kTituloDados);
     switch (fim) {
