@@ -100,14 +100,15 @@ struct FimExecucao {
 
 // The held part of a run, in units of their own transaction, each taking
 // the order's request, then the order, then the batch's row (the program's
-// one lock order), so other workstations wait one order, not the batch:
-// `prepara` (the batch held) records the refusals and gives the orders to
-// apply; each order is then applied and committed on its own, with the
-// run's counters added to the batch's row; `fecha` (the batch's orders and
-// row held) closes the batch, false when its row was not updated. A failure
-// is told once its unit is rolled back, and Retry does that unit again; a
-// run given up keeps the orders committed before it and says how far it
-// got. Every refusal is rolled back before the clerk is told why.
+// one lock order), so other workstations wait one order (on SQLite one
+// small group of orders), not the batch: `prepara` (the batch held) records
+// the refusals and gives the orders to apply; each order is then a unit of
+// its own (a savepoint of its group on SQLite), its counters added to the
+// batch's row; `fecha` (the batch's orders and row held) closes the batch,
+// false when its row was not updated. A failure is told once its unit is
+// rolled back, and Retry does that unit again; a run given up keeps the
+// orders committed before it and says how far it got. Every refusal is
+// rolled back before the clerk is told why.
 enum class Resultado { Gravado, Recusado, Interrompido };
 struct PartesLote {
     std::function<QVector<LinhaD10>()> prepara;
