@@ -1,5 +1,6 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
+#include "common/erros_adiados.h"
 #include "common/regras.h"
 #include "platform/db/dinheiro.h"
 #include "platform/db/lote.h"
@@ -28,6 +29,36 @@ Destino contas(const QString &tabela)
 // "CONTROLE" name one group.
 const QString kChave = " WHERE upper(Sistema) = upper(?) AND upper(tela) = upper(?) AND Indice = ?";
 
+// One write of a setting in its own transaction (a savepoint inside the
+// caller's). False, with nothing written, when its audit row failed.
+bool gravaControle(const QString &sistema, const QString &tela, int indice, const QString &valor,
+                   const QString &rotulo, const QString &codOperacao, const QString &descricao)
+{
+    const db::Binds chave{sistema, tela, indice};
+    Destino d = contas("ControleTelas");
+    db::Connection &c = d.c;
+    db::Transaction t(c);
+    if (!c.scalar("SELECT 1 FROM " + d.tabela + kChave, chave).isValid())
+        c.exec("INSERT INTO " + d.tabela + " (Sistema, tela, Indice) VALUES (?, ?, ?) ON CONFLICT DO NOTHING", chave);
+    // Another workstation writing the same setting is waited for, not refused.
+    db::Rows r = c.query("SELECT valor FROM " + d.tabela + kChave + (c.dialect().isSQLite() ? "" : " FOR UPDATE"),
+                         chave);
+    const QVariant atual = r.isEmpty() ? QVariant() : r.front().at(0);
+    const QString antigo = atual.isNull() ? QString() : atual.toString();
+    // A new row holds no value: writing one is a change and is audited.
+    const bool mudou = atual.isNull() ? !valor.isEmpty() : antigo != valor;
+    if (!rotulo.trimmed().isEmpty() && mudou) {
+        const QDateTime agora = QDateTime::currentDateTime();
+        if (!Grava_Auditoria("0", codOperacao, rotulo.trimmed(), antigo, valor,
+                             agora.toString("dd/MM/yyyy") + " " + agora.toString("HH:mm:ss"), descricao, "0", "N",
+                             operadorAuditoria(), estado().NomeExecutavel, estado().JanelaAtiva))
+            return false;
+    }
+    c.exec("UPDATE " + d.tabela + " SET valor = ?" + kChave, db::Binds{valor} + chave);
+    t.commit();
+    return true;
+}
+
 } // namespace
 
 QString LeGrava_ControleTelas(bool grava, const QString &sistema, const QString &tela, int indice,
@@ -49,29 +80,17 @@ QString LeGrava_ControleTelas(bool grava, const QString &sistema, const QString 
         return d.c.scalar("SELECT valor FROM " + d.tabela + kChave, chave, QString()).toString();
     }
     semBloqueio = false;
-    Destino d = contas("ControleTelas");
-    db::Connection &c = d.c;
-    db::Transaction t(c);
-    if (!c.scalar("SELECT 1 FROM " + d.tabela + kChave, chave).isValid())
-        c.exec("INSERT INTO " + d.tabela + " (Sistema, tela, Indice) VALUES (?, ?, ?) ON CONFLICT DO NOTHING", chave);
-    // Another workstation writing the same setting is waited for, not refused.
-    db::Rows r = c.query("SELECT valor FROM " + d.tabela + kChave + (c.dialect().isSQLite() ? "" : " FOR UPDATE"),
-                         chave);
-    const QVariant atual = r.isEmpty() ? QVariant() : r.front().at(0);
-    const QString antigo = atual.isNull() ? QString() : atual.toString();
-    // A new row holds no value: writing one is a change and is audited.
-    const bool mudou = atual.isNull() ? !valor.isEmpty() : antigo != valor;
-    if (!rotulo.trimmed().isEmpty() && mudou) {
-        const QDateTime agora = QDateTime::currentDateTime();
-        if (!Grava_Auditoria("0", codOperacao, rotulo.trimmed(), antigo, valor,
-                             agora.toString("dd/MM/yyyy") + " " + agora.toString("HH:mm:ss"), descricao, "0", "N",
-                             operadorAuditoria(), estado().NomeExecutavel, estado().JanelaAtiva))
+    // No box while the write's transaction holds the setting: a failed audit
+    // is told once the write is rolled back, and Retry writes again.
+    int resposta = 0, contador = 0;
+    for (;;) {
+        ErrosAdiados adiados;
+        if (gravaControle(sistema, tela, indice, valor, rotulo, codOperacao, descricao))
+            return {};
+        if (!adiados.relata(resposta, contador))
             throw db::Error(db::ErrorKind::Other,
                             QString::fromUtf8("A alteração não foi gravada: a auditoria da alteração falhou."));
     }
-    c.exec("UPDATE " + d.tabela + " SET valor = ?" + kChave, db::Binds{valor} + chave);
-    t.commit();
-    return {};
 }
 
 QString LeControle(const QString &tela, int indice)

@@ -222,3 +222,24 @@ TEST_F(Configuracao, LongValuesAreAuditedWholeAndAFailedAuditKeepsTheOldValue)
     EXPECT_EQ(LeGrava_ControleTelas(false, "S", "T", 1), novo);
     EXPECT_EQ(auditorias(), 1);
 }
+
+TEST_F(Configuracao, AFailedAuditIsToldWithNothingHeldAndRetryWritesAgainFromTheRowAsItIsThen)
+{
+    LeGrava_ControleTelas(true, "S", "T", 1, "velho");
+    contas().exec("ALTER TABLE auditoria RENAME TO auditoria_fora");
+    caixa::Roteiro r;
+    r.aoMostrar([&](const caixa::Registro &) {
+        EXPECT_EQ(contas().transactionDepth(), 0);
+        EXPECT_EQ(req().transactionDepth(), 0);
+        // Another workstation writes the same setting while the box waits.
+        auto c = outraConexao("CONTAS", "REQUERIM");
+        c->exec("UPDATE ControleTelas SET valor = 'da outra' WHERE Sistema = 'S' AND tela = 'T' AND Indice = 1");
+        contas().exec("ALTER TABLE auditoria_fora RENAME TO auditoria");
+    });
+    r.responde(caixa::Retry);
+    EXPECT_NO_THROW(LeGrava_ControleTelas(true, "S", "T", 1, "novo", "rot", "1", "d"));
+    EXPECT_EQ(r.quantas(), 1);
+    EXPECT_EQ(LeGrava_ControleTelas(false, "S", "T", 1), "novo");
+    ASSERT_EQ(auditorias(), 1);
+    EXPECT_EQ(contas().scalar("SELECT AltCad_Antigo FROM auditoria").toString(), "da outra");
+}

@@ -163,12 +163,17 @@ TEST_F(Convenio, InsideTheCallersTransactionTheCheckSeesItsChangesAndLeavesItWri
     {
         db::Transaction t(contas());
         contas().exec("UPDATE usuario SET situacao = 'D' WHERE cod_ligacao = 1");
-        EXPECT_FALSE(Verifica_Convenio(1, 10));
+        // A writer with its transaction open takes the refusal's text instead of a box.
+        QString aviso;
+        EXPECT_FALSE(Verifica_Convenio(1, 10, &aviso));
+        EXPECT_EQ(aviso, QString::fromUtf8("O convênio informado não atende aos critérios para o seu "
+                                           "cadastramento. Verifique...!"));
         contas().exec("UPDATE usuario SET situacao = 'N' WHERE cod_ligacao = 1");
-        EXPECT_TRUE(Verifica_Convenio(1, 10));
+        EXPECT_TRUE(Verifica_Convenio(1, 10, &aviso));
         usuario(2);
         t.commit();
     }
+    EXPECT_EQ(r.quantas(), 0);
     EXPECT_EQ(usuarios(), 2);
 }
 

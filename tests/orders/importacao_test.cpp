@@ -1,17 +1,47 @@
 // The return file's dispatcher: a collector batch's file applied order by
-// order in one transaction, the batch finalized, the summary and the
-// critique; refusals and failures leave every table as it was.
+// order, each order committed on its own, the batch finalized, the summary
+// and the critique; refusals leave every table as it was, a failure keeps
+// the orders committed before it.
 
 #include "importacao_teste.h"
 
+#include "platform/db/reserva.h"
 #include "platform/report/relatorio.h"
+#include "support/duas_estacoes.h"
+
+#include <memory>
 
 
 using namespace rqtest;
 
 namespace {
 
-class Importacao : public ImportacaoTeste {};
+class Importacao : public ImportacaoTeste {
+protected:
+    // The return file's lines of `ordens`, each executed.
+    QStringList executadas(const QList<int> &ordens)
+    {
+        QStringList linhas;
+        for (int n : ordens) {
+            CamposD10 d;
+            d.chave = chaveOS(n);
+            linhas << linhaD10(d);
+        }
+        return linhas;
+    }
+    // Writes back a row taken out of the requests.
+    void devolve(const db::Row &l)
+    {
+        QStringList nomes, marcas;
+        db::Binds valores;
+        for (const QString &n : l.names()) {
+            nomes << n;
+            marcas << "?";
+            valores << l.value(n);
+        }
+        req().exec("INSERT INTO Requerimento (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", valores);
+    }
+};
 
 TEST_F(Importacao, AFileOfResultsOnlyIsAppliedOrderByOrderAndClosesTheBatch)
 {
@@ -261,45 +291,58 @@ TEST_F(Importacao, AMissingOrBadlyNamedFileChangesNothing)
     EXPECT_EQ(tudo(), antes);
 }
 
-// A failure the clerk does not retry, halfway through the orders, takes
-// back what the earlier orders wrote.
-TEST_F(Importacao, AFailureHalfwayIsRolledBackAndAnsweredFalse)
+// A failure the clerk does not retry, halfway through the orders, keeps the
+// orders committed before it, leaves the batch open and says how far the
+// run got; a later run of the same file applies the rest, each order once.
+TEST_F(Importacao, AFailureHalfwayKeepsTheOrdersBeforeItAndARunAgainAppliesTheRestOnce)
 {
-    lote({21, 22});
+    lote({21, 22, 23});
+    db::Rows falta = req().query("SELECT * FROM Requerimento WHERE num_requerimento = 122");
+    ASSERT_EQ(falta.size(), 1);
     req().exec("DELETE FROM Requerimento WHERE num_requerimento = 122");
-    CamposD10 a;
-    a.chave = chaveOS(21);
-    CamposD10 b;
-    b.chave = chaveOS(22);
-    const QStringList antes = tudo();
+    const QString caminho = arquivo(executadas({21, 22, 23}));
+    {
+        caixa::Roteiro roteiro;
+        roteiro.responde(caixa::Cancel);
+        // The failure is told with its order rolled back: nothing held meanwhile.
+        bool preso = false;
+        roteiro.aoMostrar([&](const caixa::Registro &) {
+            preso = preso || req().transactionDepth() > 0 || contas().transactionDepth() > 0;
+        });
+        EXPECT_FALSE(importa(caminho));
+        ASSERT_EQ(roteiro.quantas(), 3) << roteiro.textos().join("|").toStdString();
+        EXPECT_TRUE(roteiro.caixas().at(0).texto.contains(u8("Requerimento da O.S 000022.2024-3 não encontrado.")));
+        EXPECT_EQ(roteiro.caixas().at(1).texto, u8("Importação interrompida: 1 de 3 O.S gravadas; o lote continua aberto."));
+        EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido!");
+        EXPECT_FALSE(preso);
+        EXPECT_TRUE(e.vvRetornoBaixaOSErro);
+    }
+    EXPECT_EQ(consulta(req(), "SELECT num_os, situacao, numarq FROM OS ORDER BY num_os"),
+              (QStringList{"21|3|12", "22|0|12", "23|0|12"}));
+    EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao FROM OS_COLETOR"), (QStringList{"1|0"}));
+    EXPECT_EQ(consulta(req(), "SELECT num_os, situacao FROM OS_COLETOR_OS ORDER BY num_os"),
+              (QStringList{"21|1", "22|0", "23|0"}));
+    EXPECT_EQ(transferidos, (QStringList{"121/202403/T/E"}));
+
+    // The request is back: the same file finishes the batch.
+    devolve(falta.front());
     caixa::Roteiro roteiro;
-    roteiro.responde(caixa::Cancel);
-    // The failure is told with the run rolled back: nothing held meanwhile.
-    bool preso = false;
-    roteiro.aoMostrar([&](const caixa::Registro &) {
-        preso = preso || req().transactionDepth() > 0 || contas().transactionDepth() > 0;
-    });
-    EXPECT_FALSE(importa(arquivo({linhaD10(a), linhaD10(b)})));
-    ASSERT_EQ(roteiro.quantas(), 2) << roteiro.textos().join("|").toStdString();
-    EXPECT_TRUE(roteiro.caixas().at(0).texto.contains(u8("Requerimento da O.S 000022.2024-3 não encontrado.")));
-    EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido!");
-    EXPECT_FALSE(preso);
-    EXPECT_EQ(tudo(), antes);
-    EXPECT_TRUE(e.vvRetornoBaixaOSErro);
+    ASSERT_TRUE(importa(caminho)) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(consulta(req(), "SELECT num_os, situacao, numarq FROM OS ORDER BY num_os"),
+              (QStringList{"21|3|0", "22|3|0", "23|3|0"}));
+    EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao FROM OS_COLETOR"), (QStringList{"3|1"}));
+    EXPECT_EQ(problemas().size(), 3) << problemas().join("\n").toStdString();
+    EXPECT_EQ(transferidos, (QStringList{"121/202403/T/E", "122/202403/T/E", "123/202403/T/E"}));
 }
 
 // Retry, once the fault is mended while the box waits with nothing held,
-// runs the whole batch again: each order applied once.
-TEST_F(Importacao, RetryAfterAFailureRunsTheWholeBatchAgainOnce)
+// applies that order again: each order applied once.
+TEST_F(Importacao, RetryAfterAFailureAppliesThatOrderAgainOnce)
 {
     lote({21, 22});
     db::Rows falta = req().query("SELECT * FROM Requerimento WHERE num_requerimento = 122");
     ASSERT_EQ(falta.size(), 1);
     req().exec("DELETE FROM Requerimento WHERE num_requerimento = 122");
-    CamposD10 a;
-    a.chave = chaveOS(21);
-    CamposD10 b;
-    b.chave = chaveOS(22);
     caixa::Roteiro roteiro;
     int falhas = 0;
     roteiro.aoMostrar([&](const caixa::Registro &r) {
@@ -308,22 +351,73 @@ TEST_F(Importacao, RetryAfterAFailureRunsTheWholeBatchAgainOnce)
         ++falhas;
         EXPECT_EQ(req().transactionDepth(), 0);
         // Another workstation could write now: the request comes back.
-        const db::Row &l = falta.front();
-        QStringList nomes, marcas;
-        db::Binds valores;
-        for (const QString &n : l.names()) {
-            nomes << n;
-            marcas << "?";
-            valores << l.value(n);
-        }
-        req().exec("INSERT INTO Requerimento (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", valores);
+        devolve(falta.front());
         roteiro.responde(caixa::Retry);
     });
-    ASSERT_TRUE(importa(arquivo({linhaD10(a), linhaD10(b)}))) << roteiro.textos().join("|").toStdString();
+    ASSERT_TRUE(importa(arquivo(executadas({21, 22})))) << roteiro.textos().join("|").toStdString();
     EXPECT_EQ(falhas, 1);
     EXPECT_EQ(consulta(req(), "SELECT num_os, situacao FROM OS ORDER BY num_os"), (QStringList{"21|3", "22|3"}));
     EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao FROM OS_COLETOR"), (QStringList{"2|1"}));
     EXPECT_EQ(problemas().size(), 2) << problemas().join("\n").toStdString();
+}
+
+// A clerk of another workstation holding one order's request (or the order)
+// keeps that order out while the box says so, with nothing held by the run;
+// the orders before it are committed, and Retry once the hold is gone
+// applies it and the rest.
+TEST_F(Importacao, AnotherWorkstationsHoldOnOneOrderIsHonouredAndTheOtherOrdersAreKept)
+{
+    SegundaEstacao outra(params);
+    struct Caso {
+        const char *tabela, *onde;
+    };
+    for (const Caso &k : {Caso{"Requerimento", "num_requerimento = 122"}, Caso{"OS", "num_os = 22"}}) {
+        SCOPED_TRACE(k.tabela);
+        req().exec("DELETE FROM OS_COLETOR");
+        req().exec("DELETE FROM OS_COLETOR_OS");
+        req().exec("DELETE FROM OS");
+        req().exec("DELETE FROM Requerimento");
+        req().exec("DELETE FROM OS_COLETORBAIXA_PROBL");
+        transferidos.clear();
+        lote({21, 22, 23});
+        auto dela = std::make_unique<db::Reserva>(outra.req());
+        ASSERT_TRUE(dela->segura(k.tabela, k.onde));
+        caixa::Roteiro roteiro;
+        int bloqueios = 0;
+        roteiro.aoMostrar([&](const caixa::Registro &r) {
+            if (!r.texto.contains("registro bloqueado"))
+                return;
+            ++bloqueios;
+            EXPECT_TRUE(r.texto.contains("ESTACAO2") || !req().dialect().isSQLite()) << r.texto.toStdString();
+            EXPECT_EQ(req().transactionDepth(), 0);
+            // The order before it is committed: another workstation sees it now.
+            EXPECT_EQ(outra.req().scalar("SELECT situacao FROM OS WHERE num_os = 21").toString(), "3");
+            dela->libera();
+            roteiro.responde(caixa::Retry);
+        });
+        ASSERT_TRUE(importa(arquivo(executadas({21, 22, 23})))) << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(bloqueios, 1);
+        EXPECT_EQ(consulta(req(), "SELECT num_os, situacao, numarq FROM OS ORDER BY num_os"),
+                  (QStringList{"21|3|0", "22|3|0", "23|3|0"}));
+        EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao FROM OS_COLETOR"), (QStringList{"3|1"}));
+        EXPECT_EQ(problemas().size(), 3);
+    }
+}
+
+// An order another workstation took out of the batch (the collector
+// monitor's cancellation) before its turn is not applied; the others are.
+TEST_F(Importacao, AnOrderTakenOutOfTheBatchElsewhereIsNotApplied)
+{
+    lote({21, 22});
+    req().exec("UPDATE OS_COLETOR_OS SET situacao = 2 WHERE num_os = 22");
+    req().exec("UPDATE OS SET numarq = 0, dataprocarq = '' WHERE num_os = 22");
+    caixa::Roteiro roteiro;
+    ASSERT_TRUE(importa(arquivo(executadas({21, 22})))) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(consulta(req(), "SELECT num_os, situacao FROM OS ORDER BY num_os"), (QStringList{"21|3", "22|0"}));
+    EXPECT_EQ(consulta(req(), "SELECT num_os, situacao FROM OS_COLETOR_OS ORDER BY num_os"),
+              (QStringList{"21|1", "22|2"}));
+    EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao FROM OS_COLETOR"), (QStringList{"1|1"}));
+    EXPECT_EQ(transferidos, (QStringList{"121/202403/T/E"}));
 }
 
 // Each order of one return is a case of the request-state rules; the

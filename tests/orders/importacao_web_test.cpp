@@ -91,6 +91,26 @@ TEST_F(ImportacaoWeb, TheSameFetchTwiceSkipsWhatTheFirstRunApplied)
                  "(INDEFERIDA(S))\n00 - CANCELADA(S) ON-LINE\n00 - EM EXECUÇÃO"));
 }
 
+// Each order is its own unit: a line another workstation's run of the batch
+// applied after this run read the fetch is not applied again.
+TEST_F(ImportacaoWeb, ALineAnotherRunAppliedSinceTheFetchWasReadIsNotAppliedAgain)
+{
+    lote({21, 22, 23});
+    busca(5, d10(21, "02"));
+    busca(5, d10(22, "02"));
+    busca(5, d10(23, "02"));
+    janela.mostraOS = [this](const QString &k) {
+        // What the other run leaves on order 22, seen once this order's unit is under way.
+        if (k == chaveOS(22))
+            req().exec("UPDATE OS_COLETOR_OS SET baixada = 1 WHERE num_os = 22");
+    };
+    caixa::Roteiro roteiro;
+    ASSERT_TRUE(importaWeb()) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(consulta(req(), "SELECT num_os, situacao FROM OS ORDER BY num_os"),
+              (QStringList{"21|3", "22|0", "23|3"}));
+    EXPECT_EQ(lote12(), (QStringList{"2|0|0|1|0"}));
+}
+
 TEST_F(ImportacaoWeb, AnOrderCancelledOnLineIsReopenedWhenFetchedElseCountedOnce)
 {
     lote({21, 22, 23});

@@ -9,6 +9,7 @@
 #include "orders/issue/impressao_os.h"
 #include "orders/issue/reimpressao_os.h"
 #include "common/pontes_os.h"
+#include "support/caixa_em_transacao.h"
 #include "support/textos.h"
 #include "schema/esquema.h"
 #include "web/registra.h"
@@ -1278,6 +1279,8 @@ TEST_F(JanelaImpressaoOS, ARequestToIssueWithoutAClosingMonthSaysSoAndAReprintIn
             {"dv_os", 1}, {"tipo", 0}, {"Cod_ligacao", 0}, {"natureza", "CONSERTO DE REDE"},
             {"data_os_emissao", hojeMais(-1)}, {"situacao", "0"}});
     {
+        // The print's own question inside a caller's transaction is what this tests.
+        rqtest::CaixaEmTransacaoPermitida permitida("a reprint driven inside a caller's transaction");
         db::Transaction t(req());
         req().exec("UPDATE Requerimento SET observacaoReq = 'DO FECHAMENTO' WHERE num_requerimento = 1");
         f->ChamaLostMaskNumRequerimento();

@@ -1,6 +1,7 @@
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "platform/db/dinheiro.h"
+#include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 
 #include <QDateTime>
@@ -114,6 +115,7 @@ TEST_F(Banco, TransactionRollsBackUnlessCommittedAndNestsAsSavepoints)
 // the transaction goes on, and Retry runs the step again.
 TEST_F(Banco, AFailedStepInsideATransactionIsUndoneAloneAndRetried)
 {
+    rqtest::CaixaEmTransacaoPermitida permitida("the error protocol inside a transaction");
     caixa::Roteiro r;
     r.responde(caixa::Retry);
     const QString ins = "INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', ?, ?)";
@@ -409,6 +411,7 @@ TEST_F(Banco, AKeptWriteFollowsATableDroppedAndMadeAgain)
 // usable, and a level rolled back takes only its own rows.
 TEST_F(Banco, FailuresAtEveryNestingLevelLeaveTheTransactionUsable)
 {
+    rqtest::CaixaEmTransacaoPermitida permitida("the error protocol inside a transaction");
     auto insere = [&](int indice) {
         contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', ?, 'x')", {indice});
     };
@@ -662,6 +665,7 @@ TEST_F(Banco, StepsThatOnlyReadShareASavepointAndAnUndoKeepsEarlierSteps)
 // step nested in another: the inner failure leaves the outer step's rows.
 TEST_F(Banco, StepsInOneTransactionAreUndoneEachOnItsOwn)
 {
+    rqtest::CaixaEmTransacaoPermitida permitida("the error protocol inside a transaction");
     caixa::Roteiro r;
     r.responde(caixa::Cancel).responde(caixa::Cancel);
     const QString ins = "INSERT INTO auditoria (Operacao) VALUES (?)";

@@ -1,6 +1,7 @@
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "platform/db/lote.h"
+#include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 
 using namespace rqtest;
@@ -51,6 +52,7 @@ TEST_F(Lote, QueuedRowsGoInSetsAndAreSeenByTheNextStatementOnTheirTable)
 // undo took that writing back; a rollback drops what is left.
 TEST_F(Lote, UndoneStepsAndRollbacksLeaveEachRowWrittenOnceOrNotAtAll)
 {
+    rqtest::CaixaEmTransacaoPermitida permitida("the error protocol inside a transaction");
     caixa::Roteiro r;
     r.responde(caixa::Retry);
     int vez = 0;

@@ -1,6 +1,7 @@
 #include "common/caixa_vigia.h"
 #include "common/estado/estado.h"
 #include "platform/db/banco.h"
+#include "support/caixa_em_transacao.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,26 +31,32 @@ void vigiaRepeticao(const caixa::Registro &r)
 }
 
 // A box shown while a transaction is open keeps its rows locked for as long
-// as the clerk reads it; RQ_CAIXA_EM_TRANSACAO names a file that lists them.
+// as the clerk reads it: the test that shows one fails, unless it tests the
+// error protocol itself (CaixaEmTransacaoPermitida). RQ_CAIXA_EM_TRANSACAO
+// names a file that lists every such box, allowed ones included.
 void vigiaTransacoes()
 {
     const QString arquivo = qEnvironmentVariable("RQ_CAIXA_EM_TRANSACAO");
     caixa::defineVigia([arquivo](const caixa::Registro &r) {
         vigiaRepeticao(r);
-        if (arquivo.isEmpty())
-            return;
         auto aberta = [](const std::unique_ptr<db::Connection> &c) {
             return c && c->isOpen() && c->transactionDepth() > 0;
         };
         const auto &e = rq::estado();
         if (!aberta(e.Conexao_Requerimento) && !aberta(e.Conexao_Contas))
             return;
+        QString texto = r.texto.left(90);
+        texto.replace('\r', ' ').replace('\n', ' ');
+        if (!rqtest::CaixaEmTransacaoPermitida::ativa())
+            ADD_FAILURE() << "a box was shown while a transaction is open (no box may wait on the clerk while "
+                             "its locks are held): "
+                          << qPrintable(r.tipo + " \"" + r.titulo + "\": " + texto);
+        if (arquivo.isEmpty())
+            return;
         const auto *t = ::testing::UnitTest::GetInstance()->current_test_info();
         QFile f(arquivo);
         if (!f.open(QIODevice::Append | QIODevice::Text))
             return;
-        QString texto = r.texto.left(90);
-        texto.replace('\r', ' ').replace('\n', ' ');
         f.write((QString(t ? QString("%1.%2").arg(t->test_suite_name(), t->name()) : QString()) + "\t" + r.tipo +
                  "\t" + r.titulo + "\t" + texto + "\n")
                     .toUtf8());

@@ -34,19 +34,17 @@ void imCopiaInterface(const QString &caminho)
         throw std::runtime_error(("Permission denied: " + destino).toStdString());
 }
 
-// The batch after the last order: finalized with the run's counters, its
-// orders' rows still open marked returned, and every order out of it.
+// The batch after the last order: finalized (each order's unit added its
+// counters), its orders' rows still open marked returned, and every order
+// out of it.
 bool imFechaLote(Execucao &x)
 {
     bool atualizou = false;
     x.passo([&] {
         db::Connection &c = x.c;
-        const Contadores &n = x.n;
         atualizou = c.exec("UPDATE " + TabelaRequerimento(c, "os_coletor") +
-                               " SET dataretorno = ?, os_exec = ?, os_emexec = COALESCE(os_emexec, 0) + ?, os_nexec = ?, "
-                               "os_indeferida = ?, situacao = 1 WHERE numarq = ? AND dataprocarq = ?",
-                           {QDateTime::currentDateTime(), n.executadas, n.emExecucao, n.naoExecutadas, n.indeferidas,
-                            x.lote, x.mes}) > 0;
+                               " SET dataretorno = ?, situacao = 1 WHERE numarq = ? AND dataprocarq = ?",
+                           {QDateTime::currentDateTime(), x.lote, x.mes}) > 0;
         if (!atualizou)
             return;
         c.exec("UPDATE " + TabelaRequerimento(c, "os_coletor_os") +
@@ -137,11 +135,13 @@ bool Importadados(EstadoBaixa &e, const QString &vArquivoRetorno, const QString 
     }
     if (!Comeca(x, false, nome))
         return false;
-    const Resultado r = ExecutaNoLote(x, [&] {
+    PartesLote partes;
+    partes.prepara = [&] {
         RegistraRecusas(x, validacao);
-        AplicaOrdens(x, carga.linhas);
-        return imFechaLote(x);
-    });
+        return carga.linhas;
+    };
+    partes.fecha = [&] { return imFechaLote(x); };
+    const Resultado r = ExecutaNoLote(x, partes);
     if (r != Resultado::Gravado)
         return false;
 

@@ -10,12 +10,15 @@
 #include "orders/returns/aplicadores.h"
 #include "orders/returns/critica.h"
 #include "orders/returns/relatorio_critica.h"
+#include "platform/db/reserva.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QTime>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace rq::retorno::imp {
 
@@ -119,13 +122,6 @@ void RegistraRecusas(Execucao &x, const ValidacaoRetorno &v)
         });
 }
 
-void AplicaOrdens(Execucao &x, const QVector<LinhaD10> &linhas)
-{
-    const int total = int(linhas.size());
-    for (int i = 0; i < total; ++i)
-        AplicaOS(x, linhas.at(i), i + 1, total);
-}
-
 void Conclui(Execucao &x)
 {
     LimpaJanela(x);
@@ -138,75 +134,214 @@ void Conclui(Execucao &x)
     x.e.vRetorno.vArquivoRetorno.clear();
 }
 
-Resultado ExecutaNoLote(Execucao &x, const std::function<bool()> &aplica)
+namespace {
+
+// How a unit of the run ended.
+enum class Fim { Ok, SemLote, Baixado, Cancelado, Fechado, Parado };
+
+// The batch found closed or gone by a unit: the unit is rolled back and the
+// run stops with the refusal a run meets at its start.
+struct LoteMudou {
+    Fim fim;
+};
+
+// The batch's row, locked (the last of a unit's locks); throws LoteMudou
+// when it is gone or no longer open for returns.
+void travaLote(Execucao &x)
 {
-    enum { Ok, SemLote, Baixado, Cancelado, Fechado, Parado } fim = Ok;
-    int resposta = 0, contador = 0;
-    for (bool repete = true; repete;) {
-        repete = false;
-        fim = Ok;
-        x.p = {};
-        x.n = {};
-        x.transferir.clear();
-        // No box while the run's transaction is open: a failure is kept,
-        // told once the run is rolled back, and Retry runs it all again.
-        ErrosAdiados adiados;
-        try {
-            // Begun under the error protocol: on SQLite another workstation's
-            // run keeps the write lock, and the clerk may try again.
-            std::optional<db::Transaction> t;
-            if (!x.p([&] { t.emplace(x.c); }))
-                throw Interrompido{};
-            db::Rows lote;
-            // The dialect's row lock for the whole run: a second workstation
-            // waits up to the lock time-out and then meets "registro bloqueado".
-            x.passo([&] {
-                lote = x.c.query("SELECT situacao FROM " + ipTab(x, "OS_COLETOR") +
-                                     " WHERE numarq = ? AND dataprocarq = ?" + x.c.dialect().forUpdate(),
-                                 {x.lote, x.mes});
-            });
-            const qint64 situacao = lote.isEmpty() ? -1 : lote.front().integer("situacao");
-            if (lote.isEmpty())
-                fim = SemLote;
-            else if (situacao == 1)
-                fim = Baixado;
-            else if (situacao == 2)
-                fim = Cancelado;
-            else if (situacao != 0 && situacao != 3)
-                fim = Fechado;
-            else if (!aplica())
-                fim = SemLote;
-            else if (!x.p([&] { t->commit(); }))
-                fim = Parado;
-        } catch (const Interrompido &) {
-            fim = Parado;
-        } catch (const std::exception &falha) {
-            // Outside any step: kept like the others.
-            int r = 0, n = 0;
-            Trata_Erro(r, n, DescricaoFalha(falha));
-            fim = Parado;
+    db::Rows lote;
+    x.passo([&] {
+        lote = x.c.query("SELECT situacao FROM " + ipTab(x, "OS_COLETOR") + " WHERE numarq = ? AND dataprocarq = ?" +
+                             x.c.dialect().forUpdate(),
+                         {x.lote, x.mes});
+    });
+    if (lote.isEmpty())
+        throw LoteMudou{Fim::SemLote};
+    const qint64 situacao = lote.front().integer("situacao");
+    if (situacao == 1)
+        throw LoteMudou{Fim::Baixado};
+    if (situacao == 2)
+        throw LoteMudou{Fim::Cancelado};
+    if (situacao != 0 && situacao != 3)
+        throw LoteMudou{Fim::Fechado};
+}
+
+// The run's units. Each is a transaction of its own; a failure is kept
+// while it is open, told once it is rolled back, and Retry runs the unit
+// again from the counters and lists it started with. On SQLite the orders
+// commit in small groups, each order a savepoint of its group (a commit
+// over the two attached files costs a dozen disk syncs): the group is
+// committed once it has been open kGrupoMs, before any box and before the
+// close, so another workstation waits one group at most.
+class Corrida {
+public:
+    static constexpr int kGrupoMs = 100;
+
+    explicit Corrida(Execucao &x) : x_(x), agrupa_(x.c.backend() == db::Backend::SQLite) {}
+
+    template <class F>
+    Fim unidade(bool ordem, F &&corpo)
+    {
+        const QString arquivo = x_.e.vRetorno.vArquivoRetorno;
+        for (;;) {
+            const Contadores antes = x_.n;
+            const qsizetype transferir = x_.transferir.size();
+            x_.p = {};
+            x_.e.vRetorno.vArquivoRetorno = arquivo;
+            Fim fim = Fim::Ok;
+            bool perdido = false;
+            ErrosAdiados adiados;
+            try {
+                // Begun under the error protocol: on SQLite another workstation's
+                // unit keeps the write lock, and the clerk may try again.
+                std::optional<db::Transaction> t;
+                if (!x_.p([&] {
+                        if (ordem && agrupa_ && !grupo_) {
+                            grupo_.emplace(x_.c);
+                            desde_.start();
+                        }
+                        t.emplace(x_.c);
+                    }))
+                    throw Interrompido{};
+                fim = corpo();
+                if (fim == Fim::Ok) {
+                    SomaContadoresLote(x_, antes, x_.n);
+                    if (!x_.p([&] { t->commit(); }))
+                        fim = Fim::Parado;
+                }
+            } catch (const Interrompido &) {
+                fim = Fim::Parado;
+            } catch (const LoteMudou &m) {
+                fim = m.fim;
+            } catch (const std::exception &falha) {
+                // Outside any step: kept like the others.
+                int r = 0, n = 0;
+                Trata_Erro(r, n, DescricaoFalha(falha));
+                fim = Fim::Parado;
+            }
+            if (fim != Fim::Ok) {
+                x_.n = antes;
+                x_.transferir.resize(transferir);
+            } else if (ordem) {
+                ++(grupo_ ? noGrupo_ : gravadas_);
+            }
+            if (grupo_ && (fim != Fim::Ok || adiados.houve() || desde_.elapsed() >= kGrupoMs) && !fechaGrupo()) {
+                fim = Fim::Parado;
+                perdido = true;
+            }
+            // Only a unit rolled back on a failure is run again.
+            const bool repete = adiados.relata(resposta_, contador_);
+            if (perdido || !repete || fim != Fim::Parado)
+                return fim;
         }
-        // Only a run rolled back is run again.
-        const bool parado = fim == Parado;
-        repete = adiados.relata(resposta, contador) && parado;
     }
+
+    // Commits the open group. False when its commit failed: its orders were
+    // rolled back with it, and the failure is told to the translator.
+    bool fechaGrupo()
+    {
+        if (!grupo_)
+            return true;
+        const int n = std::exchange(noGrupo_, 0);
+        try {
+            grupo_->commit();
+            grupo_.reset();
+        } catch (const std::exception &e) {
+            grupo_.reset();
+            int r = 0, c = 0;
+            Trata_Erro(r, c, DescricaoFalha(e));
+            return false;
+        }
+        gravadas_ += n;
+        return true;
+    }
+
+    // Orders committed.
+    int gravadas() const { return gravadas_; }
+
+private:
+    Execucao &x_;
+    const bool agrupa_;
+    std::optional<db::Transaction> grupo_;
+    QElapsedTimer desde_;
+    int gravadas_ = 0, noGrupo_ = 0;
+    int resposta_ = 0, contador_ = 0; // the translator's answer and retries
+};
+
+} // namespace
+
+void SomaContadoresLote(Execucao &x, const Contadores &antes, const Contadores &depois)
+{
+    const int exec = depois.executadas - antes.executadas, nexec = depois.naoExecutadas - antes.naoExecutadas,
+              indef = depois.indeferidas - antes.indeferidas,
+              canc = depois.canceladasOnLine - antes.canceladasOnLine;
+    const qint32 emexec = depois.emExecucao - antes.emExecucao;
+    if (!exec && !nexec && !indef && !canc && !emexec)
+        return;
+    x.passo([&] {
+        if (x.web) {
+            AtualizaContadoresLoteWeb(x.c, x.lote, x.mes, ContadoresWeb{exec, nexec, indef, canc, emexec});
+            return;
+        }
+        x.c.exec("UPDATE " + ipTab(x, "OS_COLETOR") +
+                     " SET os_exec = COALESCE(os_exec, 0) + ?, os_emexec = COALESCE(os_emexec, 0) + ?, "
+                     "os_nexec = COALESCE(os_nexec, 0) + ?, os_indeferida = COALESCE(os_indeferida, 0) + ? "
+                     "WHERE numarq = ? AND dataprocarq = ?",
+                 {exec, emexec, nexec, indef, x.lote, x.mes});
+    });
+}
+
+Resultado ExecutaNoLote(Execucao &x, const PartesLote &partes)
+{
+    Corrida corrida(x);
+    x.n = {};
+    x.transferir.clear();
+    QVector<LinhaD10> linhas;
+    Fim fim = corrida.unidade(false, [&] {
+        travaLote(x);
+        linhas = partes.prepara();
+        return Fim::Ok;
+    });
+    const int total = int(linhas.size());
+    for (int i = 0; fim == Fim::Ok && i < total; ++i)
+        fim = corrida.unidade(true, [&] {
+            AplicaOS(x, linhas.at(i), i + 1, total);
+            return Fim::Ok;
+        });
+    if (fim == Fim::Ok && !corrida.fechaGrupo())
+        fim = Fim::Parado;
+    if (fim == Fim::Ok)
+        fim = corrida.unidade(false, [&] {
+            // The batch's orders before its row, as every writer takes them.
+            x.passo([&] {
+                db::Reserva::releParaGravar(x.c, "OS", "numarq = ? AND dataprocarq = ?", {x.lote, x.mes});
+            });
+            travaLote(x);
+            return partes.fecha() ? Fim::Ok : Fim::SemLote;
+        });
+    // Orders already committed stay: the clerk is told how far the run got.
+    if (fim != Fim::Ok && corrida.gravadas() > 0)
+        caixa::MsgBox(u("Importação interrompida: %1 de %2 O.S gravadas; o lote continua aberto.")
+                          .arg(corrida.gravadas())
+                          .arg(total),
+                      caixa::Informacao, kTituloDados);
     switch (fim) {
-    case Ok:
+    case Fim::Ok:
         return Resultado::Gravado;
-    case Parado:
+    case Fim::Parado:
         AvisaInterrompido(x);
         return Resultado::Interrompido;
-    case SemLote:
+    case Fim::SemLote:
         LimpaJanela(x);
         AvisaProblemaLote();
         break;
-    case Baixado:
+    case Fim::Baixado:
         caixa::MsgBox(u("Arquivo BAIXADO.Verifique!"), caixa::Critico, kTituloDados);
         break;
-    case Cancelado:
+    case Fim::Cancelado:
         caixa::MsgBox(u("Arquivo CANCELADO.Verifique!"), caixa::Critico, kTituloDados);
         break;
-    case Fechado:
+    case Fim::Fechado:
         AvisaProblemaLote();
         break;
     }
@@ -238,6 +373,38 @@ void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total)
     l.NumArquivo = x.lote;
     l.numhidrometro = o.d.numhidrometro;
     l.leiturahidrometroanterior = o.d.leiturahidrometroanterior;
+}
+
+bool TravaOS(Execucao &x, const OrdemRetorno &o)
+{
+    bool aberta = true;
+    x.passo([&] {
+        // The order's request, then the order, re-read under the backend's
+        // lock: another workstation's hold refuses as "registro bloqueado".
+        const QString requerim = x.c.ownDb();
+        for (const db::Row &r : x.c.query("SELECT num_requerimento, data_ref_requerimento FROM " + ipTab(x, "OS") +
+                                              " WHERE num_os = ? AND ano_os = ?",
+                                          {o.num, o.ano}))
+            db::Reserva::releParaGravar(x.c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
+                                        {r.value("num_requerimento"), r.value("data_ref_requerimento")}, requerim);
+        db::Reserva::releParaGravar(x.c, "OS", "num_os = ? AND ano_os = ?", {o.num, o.ano}, requerim);
+    });
+    travaLote(x);
+    // A web line another workstation's run of the batch applied since the
+    // fetch was read is not applied again.
+    if (x.web) {
+        x.passo([&] { aberta = !OSJaAplicadaWeb(x.c, o.num, o.ano, o.codigo == 4); });
+        return aberta;
+    }
+    // A file's order whose row in the batch is no longer open was returned
+    // by an earlier run, or taken out of the batch meanwhile.
+    x.passo([&] {
+        const QVariant s = x.c.scalar("SELECT situacao FROM " + ipTab(x, "OS_COLETOR_OS") +
+                                          " WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?",
+                                      {o.num, o.ano, x.lote, x.mes});
+        aberta = !s.isValid() || s.toInt() == 0;
+    });
+    return aberta;
 }
 
 bool LeOS(Execucao &x, OrdemRetorno &o)
@@ -609,6 +776,8 @@ void AplicaOS(Execucao &x, const LinhaD10 &d, int posicao, int total)
     OrdemRetorno o;
     o.d = d;
     IniciaOS(x, o, posicao, total);
+    if (!TravaOS(x, o))
+        return;
     if (!LeOS(x, o)) {
         // On the web a missing order leaves the batch all the same.
         if (x.web)

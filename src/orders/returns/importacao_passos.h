@@ -86,8 +86,6 @@ bool Comeca(Execucao &x, bool web, const QString &arquivo);
 // The lines the checks refused, into the critique (printed lines and rows);
 // in a file run a refused order's row of the batch is marked not returned.
 void RegistraRecusas(Execucao &x, const ValidacaoRetorno &v);
-// Applies the loaded orders in turn.
-void AplicaOrdens(Execucao &x, const QVector<LinhaD10> &linhas);
 // After the commit: the window cleared, the summary and the critique print.
 void Conclui(Execucao &x);
 // What a run leaves on the model once it ended, whatever way.
@@ -100,17 +98,33 @@ struct FimExecucao {
     }
 };
 
-// The held part of a run: begins the transaction, holds the batch's row,
-// runs `aplica` (false: the batch's row was not updated) and commits. Every
-// refusal is rolled back before the clerk is told why.
+// The held part of a run, in units of their own transaction, each taking
+// the order's request, then the order, then the batch's row (the program's
+// one lock order), so other workstations wait one order (on SQLite one
+// small group of orders), not the batch: `prepara` (the batch held) records
+// the refusals and gives the orders to apply; each order is then a unit of
+// its own (a savepoint of its group on SQLite), its counters added to the
+// batch's row; `fecha` (the batch's orders and row held) closes the batch,
+// false when its row was not updated. A failure is told once its unit is
+// rolled back, and Retry does that unit again; a run given up keeps the
+// orders committed before it and says how far it got. Every refusal is
+// rolled back before the clerk is told why.
 enum class Resultado { Gravado, Recusado, Interrompido };
-Resultado ExecutaNoLote(Execucao &x, const std::function<bool()> &aplica);
+struct PartesLote {
+    std::function<QVector<LinhaD10>()> prepara;
+    std::function<bool()> fecha;
+};
+Resultado ExecutaNoLote(Execucao &x, const PartesLote &partes);
 
 // Applies one loaded order (steps 1 to 14).
 void AplicaOS(Execucao &x, const LinhaD10 &d, int posicao, int total);
 
 // Steps of one order.
 void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total);
+// The order's request, the order and the batch locked, in that order; false
+// when there is nothing to apply: a file's order no longer open in the
+// batch, a web line applied by another run since the fetch was read.
+bool TravaOS(Execucao &x, const OrdemRetorno &o);
 bool LeOS(Execucao &x, OrdemRetorno &o);
 void LeRequerimento(Execucao &x, OrdemRetorno &o);
 enum class Depois { Segue, Fim, Proxima };
@@ -126,6 +140,8 @@ void FimOS(Execucao &x, OrdemRetorno &o);
 void MostraResumo(const Execucao &x);
 // The box of a batch whose row is missing or was not updated.
 void AvisaProblemaLote();
+// Adds the counters of a committed unit (`depois` less `antes`) to the batch's row.
+void SomaContadoresLote(Execucao &x, const Contadores &antes, const Contadores &depois);
 // "Processo interrompido!" after the rollback.
 void AvisaInterrompido(Execucao &x);
 // The window's clearing at the end of a run.

@@ -102,7 +102,8 @@ bool ImportadadosWEBAPI(EstadoBaixa &e, const QString &lote, const QString &data
     x.origem = zeros(x.lote, 4);
     if (!Comeca(x, true, {}))
         return false;
-    const Resultado r = ExecutaNoLote(x, [&] {
+    PartesLote partes;
+    partes.prepara = [&] {
         ValidacaoRetorno validacao;
         const QVector<LinhaD10> carga = iwLinhas(x, validacao);
         RegistraRecusas(x, validacao);
@@ -114,13 +115,15 @@ bool ImportadadosWEBAPI(EstadoBaixa &e, const QString &lote, const QString &data
             x.passo([&] { canceladas = TrataCanceladasOnLine(e, c, chaves); });
             x.n.canceladasOnLine += canceladas;
         }
-        AplicaOrdens(x, carga);
+        return carga;
+    };
+    // Each unit added its counters: the close stamps the return.
+    partes.fecha = [&] {
         bool atualizou = false;
-        const ContadoresWeb n{x.n.executadas, x.n.naoExecutadas, x.n.indeferidas, x.n.canceladasOnLine,
-                              x.n.emExecucao};
-        x.passo([&] { atualizou = AtualizaContadoresLoteWeb(c, x.lote, x.mes, n); });
+        x.passo([&] { atualizou = AtualizaContadoresLoteWeb(c, x.lote, x.mes, ContadoresWeb{}); });
         return atualizou;
-    });
+    };
+    const Resultado r = ExecutaNoLote(x, partes);
     if (r != Resultado::Gravado)
         return false;
 

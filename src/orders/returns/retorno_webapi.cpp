@@ -52,14 +52,17 @@ QVector<LinhaWeb> LinhasD10Web(db::Connection &c, qint64 codBusca, qint32 lote)
 
 bool LinhaJaAplicadaWeb(db::Connection &c, const LinhaWeb &l)
 {
-    const qint64 num = CodigoDaLinha(l.linha.mid(3, 6));
-    const qint64 ano = CodigoDaLinha(l.anoOS);
+    return OSJaAplicadaWeb(c, CodigoDaLinha(l.linha.mid(3, 6)), CodigoDaLinha(l.anoOS), l.linha.mid(18, 2) == "04");
+}
+
+bool OSJaAplicadaWeb(db::Connection &c, qint64 num, qint64 ano, bool emExecucao)
+{
     const QString tab = TabelaRequerimento(c, "OS_COLETOR_OS");
     if (c.scalar("SELECT 1 FROM " + tab + " WHERE baixada = 1 AND num_os = ? AND situacao <> 2 AND ano_os = ? LIMIT 1",
                  {num, ano})
             .isValid())
         return true;
-    return l.linha.mid(18, 2) == "04" &&
+    return emExecucao &&
            c.scalar("SELECT 1 FROM " + tab + " WHERE num_os = ? AND ano_os = ? AND situacao = 6 LIMIT 1", {num, ano})
                .isValid();
 }

@@ -38,6 +38,8 @@ QVector<LinhaWeb> LinhasD10Web(db::Connection &c, qint64 codBusca, qint32 lote);
 // baixada 1 that is not cancelled, in any batch), or when an in-execution
 // line (code 04) repeats an order already reported in execution.
 bool LinhaJaAplicadaWeb(db::Connection &c, const LinhaWeb &l);
+// The same for order `num`/`ano` whose line reports it in execution or not.
+bool OSJaAplicadaWeb(db::Connection &c, qint64 num, qint64 ano, bool emExecucao);
 
 // The fields of a D10 line that the web fills its own way.
 struct CamposD10Web {

@@ -17,22 +17,25 @@ void FalhasAdiadas::guarda(const QString &descricao, int linha)
 
 void FalhasAdiadas::aviso(const QString &texto, int estilo, const QString &titulo, bool beep)
 {
-    if (falhou())
+    if (tipo_ == Tipo::Erro)
         return;
+    // The same message from several rows of one walk is told once.
+    for (const Aviso &a : avisos_)
+        if (a.texto == texto)
+            return;
     tipo_ = Tipo::Aviso;
-    texto_ = texto;
-    estilo_ = estilo;
-    titulo_ = titulo;
-    beep_ = beep;
+    avisos_.append({texto, titulo, estilo, beep});
 }
 
 bool FalhasAdiadas::relata()
 {
     const Tipo tipo = std::exchange(tipo_, Tipo::Nada);
     if (tipo == Tipo::Aviso) {
-        if (beep_)
-            caixa::Beep();
-        caixa::MsgBox(texto_, estilo_, titulo_);
+        for (const Aviso &a : std::exchange(avisos_, {})) {
+            if (a.beep)
+                caixa::Beep();
+            caixa::MsgBox(a.texto, a.estilo, a.titulo);
+        }
         return false;
     }
     if (tipo == Tipo::Nada)

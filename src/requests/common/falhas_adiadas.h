@@ -8,6 +8,7 @@
 
 #include "common/erros.h"
 
+#include <QList>
 #include <QString>
 #include <exception>
 
@@ -29,7 +30,8 @@ public:
         }
     }
     // A message of the save itself (after a beep when `beep`), shown once
-    // the transaction is gone.
+    // the transaction is gone; other messages that follow it are shown
+    // after it, in their order.
     void aviso(const QString &texto, int estilo, const QString &titulo, bool beep = false);
     bool falhou() const { return tipo_ != Tipo::Nada; }
     // After the rollback: shows what was kept and forgets it; true when the
@@ -38,11 +40,16 @@ public:
 
 private:
     enum class Tipo { Nada, Erro, Aviso };
+    struct Aviso {
+        QString texto, titulo;
+        int estilo = 0;
+        bool beep = false;
+    };
     void guarda(const QString &descricao, int linha);
     Tipo tipo_ = Tipo::Nada;
-    QString texto_, titulo_;
-    int linha_ = 0, estilo_ = 0;
-    bool beep_ = false;
+    QString texto_;
+    int linha_ = 0;
+    QList<Aviso> avisos_;
     int resposta_ = 0, contador_ = 0; // the translator's answer and retries
 };
 

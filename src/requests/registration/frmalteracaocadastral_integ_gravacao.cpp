@@ -138,7 +138,12 @@ void FrmAlteracaoCadastral_Integ::gravaAlteracoes(db::Connection &c, qint32 nume
         for (int i = 0; i < CmbAlt_Convenio->count(); ++i) {
             linhas << CmbAlt_Convenio->itemText(i);
             // Each agreement must still admit the connection.
-            if (cod != 0 && !Verifica_Convenio(qint32(cod), qint32(CodigoEntradaConvenio(linhas.back()).value_or(0)))) {
+            // Its refusal is kept with the save's own message, for after the rollback.
+            QString recusa;
+            if (cod != 0 &&
+                !Verifica_Convenio(qint32(cod), qint32(CodigoEntradaConvenio(linhas.back()).value_or(0)), &recusa)) {
+                if (!recusa.isEmpty())
+                    falhas_.aviso(recusa, caixa::Critico, "Controle de dados");
                 falhas_.aviso(u("Processo interrompido!"), caixa::Informacao, "Controle de dados");
                 vErroGravacao = true;
                 return;

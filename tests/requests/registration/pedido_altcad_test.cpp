@@ -606,6 +606,26 @@ TEST_F(PedidoAltCad, ChangeRowsFollowTheTickedItems)
     // Items 01, 03/21, 05, 06 and 09 come before it in the walk.
     EXPECT_EQ(linhas(), esperadas.mid(0, 5))
         << "the rows before the agreement stay for the save to undo";
+
+    // An agreement whose criteria the connection fails: its refusal and the
+    // stop are both told, once the transaction is gone.
+    insere(contas(), "Instrucao_SQL",
+           {{"Cod_InstrucaoSQL", 1}, {"InstrucaoSQL", "SELECT cod_ligacao FROM usuario WHERE cod_ligacao = $#"}});
+    insere(contas(), "convenio", {{"CodConvenio", 78}, {"Descricao", "IDOSO"}, {"ClausulaSQL_VerifCadastro", "01"}});
+    j->CmbAlt_Convenio->clear();
+    j->CmbAlt_Convenio->addItem(EntradaConvenio(QDate(2030, 12, 31), ItemConvenio("IDOSO", 78)));
+    j->vErroGravacao = false;
+    r.limpa();
+    {
+        db::Transaction t(req());
+        j->Atualiza_campos(req(), 5, 15, "202401");
+        EXPECT_EQ(r.quantas(), 0) << "no box while the transaction is open";
+    }
+    j->falhas_.relata();
+    EXPECT_TRUE(j->vErroGravacao);
+    EXPECT_EQ(r.textos(), QStringList({u8("O convênio informado não atende aos critérios para o seu cadastramento. "
+                                          "Verifique...!"),
+                                       "Processo interrompido!"}));
 }
 
 // The writer's other groups from the filled window: the request row with
