@@ -552,6 +552,7 @@ TEST_F(Banco, AStatementRunAgainCostsOneRoundTrip)
 // step's undo after it still undoes exactly its own rows.
 TEST_F(Banco, ANestedLevelCostsOneRoundTripAndStillUndoesOnlyItsOwnRows)
 {
+    rqtest::CaixaEmTransacaoPermitida permitida("the error protocol inside a transaction");
     caixa::Roteiro r;
     r.responde(caixa::Cancel);
     db::setCounting(true);
@@ -607,6 +608,7 @@ TEST_F(Banco, ANestedLevelCostsOneRoundTripAndStillUndoesOnlyItsOwnRows)
 // such a hand-over still takes back only the failed step's rows.
 TEST_F(Banco, StepsThatOnlyReadShareASavepointAndAnUndoKeepsEarlierSteps)
 {
+    rqtest::CaixaEmTransacaoPermitida permitida("the error protocol inside a transaction");
     caixa::Roteiro r;
     r.responde(caixa::Cancel).responde(caixa::Cancel);
     db::setCounting(true);

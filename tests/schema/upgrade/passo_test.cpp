@@ -2,6 +2,7 @@
 #include "schema/upgrade/frmstatus.h"
 #include "schema/upgrade/passo.h"
 #include "schema/upgrade/sondas.h"
+#include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 
 #include <QLabel>
@@ -22,6 +23,10 @@ Passo passoTeste(Tratador t = Tratador::Quadro)
 }
 
 class Quadro : public rqtest::BancoTeste {
+    // An upgrade block asks its questions inside its own transaction (Yes
+    // goes on in the block); no other workstation works during an upgrade.
+    rqtest::CaixaEmTransacaoPermitida permitida{"an upgrade block asks inside its own transaction"};
+
 protected:
     void SetUp() override
     {
