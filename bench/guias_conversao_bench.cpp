@@ -9,7 +9,6 @@
 #include "support/slips/guias_conversao.h"
 #include "schema/esquema.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include "parametros.h"
 
@@ -102,21 +101,10 @@ void Guias(benchmark::State &state)
     state.counters["linhas"] = n;
 }
 
-// Both, alternated in each round so load on the machine hits them alike.
 void Razao(benchmark::State &state)
 {
-    qint64 b = 0, g = 0;
-    QElapsedTimer t;
-    for (auto _ : state) {
-        t.start();
-        bruto(*gAmbiente->contas);
-        b += t.nsecsElapsed();
-        t.start();
-        guias(*gAmbiente->contas);
-        g += t.nsecsElapsed();
-    }
-    state.counters["razao"] = b > 0 ? double(g) / double(b) : 0.0;
-    state.counters["limite"] = 2.0;
+    db::Connection &c = *gAmbiente->contas;
+    razaoAlternada(state, [&] { bruto(c); }, [&] { guias(c); }, 2.0);
 }
 
 } // namespace

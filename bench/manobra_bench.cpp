@@ -6,7 +6,6 @@
 #include "network/manoeuvres/locais.h"
 #include "schema/esquema.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include "parametros.h"
 
@@ -92,21 +91,10 @@ void Locais(benchmark::State &state)
     state.counters["linhas"] = n;
 }
 
-// Both, alternated in each round so load on the machine hits them alike.
 void Razao(benchmark::State &state)
 {
-    qint64 b = 0, l = 0;
-    QElapsedTimer t;
-    for (auto _ : state) {
-        t.start();
-        bruto(*gAmbiente->contas);
-        b += t.nsecsElapsed();
-        t.start();
-        locais(*gAmbiente->contas);
-        l += t.nsecsElapsed();
-    }
-    state.counters["razao"] = b > 0 ? double(l) / double(b) : 0.0;
-    state.counters["limite"] = 2.0;
+    db::Connection &c = *gAmbiente->contas;
+    razaoAlternada(state, [&] { bruto(c); }, [&] { locais(c); }, 2.0);
 }
 
 } // namespace

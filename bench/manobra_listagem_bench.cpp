@@ -8,7 +8,6 @@
 #include "platform/db/lote.h"
 #include "schema/esquema.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include "parametros.h"
 
@@ -99,21 +98,10 @@ void Listagem(benchmark::State &state)
     state.counters["linhas"] = n;
 }
 
-// Both, alternated in each round so load on the machine hits them alike.
 void Razao(benchmark::State &state)
 {
-    qint64 b = 0, l = 0;
-    QElapsedTimer t;
-    for (auto _ : state) {
-        t.start();
-        bruto(*gAmbiente->req);
-        b += t.nsecsElapsed();
-        t.start();
-        listagem(*gAmbiente->req);
-        l += t.nsecsElapsed();
-    }
-    state.counters["razao"] = b > 0 ? double(l) / double(b) : 0.0;
-    state.counters["limite"] = 2.0;
+    db::Connection &c = *gAmbiente->req;
+    razaoAlternada(state, [&] { bruto(c); }, [&] { listagem(c); }, 2.0);
 }
 
 } // namespace
