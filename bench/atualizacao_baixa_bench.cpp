@@ -119,43 +119,59 @@ void AtualizaDataComHistorico(benchmark::State &state)
 }
 
 // The yardstick: the same rows changed and queued by set-wise statements.
-void SqlDireto(benchmark::State &state)
+void sqlDireto(db::Connection &r)
 {
-    db::Connection &r = *rq::estado().Conexao_Requerimento;
     const QString guias = "SELECT 1 FROM espelho_conta g WHERE g.dt_pagto = ? AND g.situacao = 'D' AND "
                           "g.num_requerimento = %1.num_requerimento AND g.data_ref_requerimento = "
                           "%1.data_ref_requerimento";
     const QString conteudo = rq::tabContas(r, "MENSAGEMCONTEUDO"), fila = rq::tabContas(r, "MensagemLog");
+    db::Transaction t(r);
+    r.exec("UPDATE capa_lote SET situacao = 1 WHERE dt_pagto = ?", {dia()});
+    r.exec("UPDATE Faturamento SET situacao = CASE situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END "
+           "WHERE situacao IN ('1', 'I', '2') AND EXISTS (" + guias.arg("Faturamento") +
+               " AND g.tipo = Faturamento.tipo AND g.indice = Faturamento.indice)",
+           {dia()});
+    r.exec("UPDATE Requerimento SET situacao = 2 WHERE situacao IN (0, 1) AND EXISTS (" + guias.arg("Requerimento") + ")",
+           {dia()});
+    // Contents are numbered in request order: the queue rows find theirs
+    // by arithmetic, as no index leads from a text to its row.
+    for (int canal : {0, 1}) {
+        const qint64 base = r.scalar("SELECT COALESCE(MAX(MensagemConteudoId), 0) FROM " + conteudo).toLongLong();
+        r.exec("INSERT INTO " + conteudo + " (Assunto, ConteudoMsg) SELECT ?, 'PAGO ' || num_requerimento || ? "
+               "FROM Requerimento WHERE situacao = 2 ORDER BY num_requerimento",
+               {canal ? "REQUERIMENTO PAGO" : "", QString::number(canal)});
+        r.exec("INSERT INTO " + fila + " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, "
+               "DataHoraEnvio, Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, "
+               "TipoDestinatario) SELECT r.cod_ligacao, '', r.num_requerimento, r.data_ref_requerimento, ?, "
+               "r.telefone_celular_requerente, '', ?, 0, ? + r.num_requerimento, 0, 0 FROM Requerimento r "
+               "WHERE r.situacao = 2",
+               {QDateTime::currentDateTime(), canal + 1, base});
+    }
+    r.exec("UPDATE espelho_conta SET situacao = 'B' WHERE dt_pagto = ? AND situacao = 'D'", {dia()});
+    rq::Grava_AuditoriaEm(r, "0", "302", " ", " ", " ", "15/03/2024 10:00:00", "15/03/2024");
+    t.commit();
+}
+
+void SqlDireto(benchmark::State &state)
+{
+    db::Connection &r = *rq::estado().Conexao_Requerimento;
     for (auto _ : state) {
         state.PauseTiming();
         volta(r);
         state.ResumeTiming();
-        db::Transaction t(r);
-        r.exec("UPDATE capa_lote SET situacao = 1 WHERE dt_pagto = ?", {dia()});
-        r.exec("UPDATE Faturamento SET situacao = CASE situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END "
-               "WHERE situacao IN ('1', 'I', '2') AND EXISTS (" + guias.arg("Faturamento") +
-                   " AND g.tipo = Faturamento.tipo AND g.indice = Faturamento.indice)",
-               {dia()});
-        r.exec("UPDATE Requerimento SET situacao = 2 WHERE situacao IN (0, 1) AND EXISTS (" + guias.arg("Requerimento") + ")",
-               {dia()});
-        // Contents are numbered in request order: the queue rows find theirs
-        // by arithmetic, as no index leads from a text to its row.
-        for (int canal : {0, 1}) {
-            const qint64 base = r.scalar("SELECT COALESCE(MAX(MensagemConteudoId), 0) FROM " + conteudo).toLongLong();
-            r.exec("INSERT INTO " + conteudo + " (Assunto, ConteudoMsg) SELECT ?, 'PAGO ' || num_requerimento || ? "
-                   "FROM Requerimento WHERE situacao = 2 ORDER BY num_requerimento",
-                   {canal ? "REQUERIMENTO PAGO" : "", QString::number(canal)});
-            r.exec("INSERT INTO " + fila + " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, "
-                   "DataHoraEnvio, Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, "
-                   "TipoDestinatario) SELECT r.cod_ligacao, '', r.num_requerimento, r.data_ref_requerimento, ?, "
-                   "r.telefone_celular_requerente, '', ?, 0, ? + r.num_requerimento, 0, 0 FROM Requerimento r "
-                   "WHERE r.situacao = 2",
-                   {QDateTime::currentDateTime(), canal + 1, base});
-        }
-        r.exec("UPDATE espelho_conta SET situacao = 'B' WHERE dt_pagto = ? AND situacao = 'D'", {dia()});
-        rq::Grava_AuditoriaEm(r, "0", "302", " ", " ", " ", "15/03/2024 10:00:00", "15/03/2024");
-        t.commit();
+        sqlDireto(r);
     }
+}
+
+void Razao(benchmark::State &state)
+{
+    db::Connection &r = *rq::estado().Conexao_Requerimento;
+    razaoAlternada(state, [&](bool) { volta(r); }, [&] { sqlDireto(r); },
+                   [&] {
+                       const rq::baixa::Atualizacao a = rq::baixa::AtualizaData(r, kDia, true, true);
+                       benchmark::DoNotOptimize(a.pagos.size());
+                   },
+                   2.0);
 }
 
 } // namespace
@@ -163,6 +179,7 @@ void SqlDireto(benchmark::State &state)
 BENCHMARK(AtualizaData)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(AtualizaDataComHistorico)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(Razao)->Name("AtualizaData/Razao")->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -58,6 +58,38 @@ struct Ambiente {
 Ambiente *gAmbiente = nullptr;
 Ambiente &ambiente() { return *gAmbiente; }
 
+void leEArmazena(Ambiente &a)
+{
+    rq::web::DocumentoLink doc = rq::web::LeDocumentoLink(a.corpo, false);
+    doc.arquivo.Cod_Arquivo = rq::web::GravaArquivoReqLink(a.req(), doc.arquivo, 0, a.corpo, "C");
+    rq::web::ArmazenaDocumentoLink(a.req(), doc, "202006", "BENCH");
+}
+
+void insercoesDiretas(Ambiente &a)
+{
+    db::Connection &c = a.req();
+    const QString auditoria = rq::tabContas(c, "auditoria");
+    const QDateTime quando(QDate(2024, 3, 10), QTime(9, 15));
+    db::Transaction t(c);
+    const qint32 cod = c.scalar("INSERT INTO ReqLink_Arquivos (Num_Arquivo, Ano_Arquivo, QteRegistros, "
+                                "DataHoraServ, DataHoraLanc, Situacao, Arquivo) VALUES (?, ?, ?, ?, ?, 'A', ?) "
+                                "RETURNING Cod_Arquivo",
+                                {12, 2024, 3000, quando, quando, QString::fromUtf8(a.corpo)})
+                           .toInt();
+    for (int i = 1; i <= kSolicitacoes; ++i)
+        c.exec("INSERT INTO ReqLink_requerimentos (Cod_Arquivo, Cod_ligacao, Cod_requerimento, Tipo_ligacao, "
+               "Tipo_requerimento, DataHora, Observacao, modelo, email, cod_solicitacao, upload) VALUES (?, ?, "
+               "5, 1, 0, ?, ?, 'R', '', ?, 'N')",
+               {cod, i, quando, QString("PEDIDO %1").arg(i), i});
+    for (int i = 1; i <= kCertificacoes + kAcessos; ++i)
+        c.exec("INSERT INTO " + auditoria +
+                   " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, Data_operacao, "
+                   "Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) VALUES (?, ?, ' ', ' ', ' ', "
+                   "?, ?, 0, 'N', '', 'requerimento', 'BENCH')",
+               {i, i <= kCertificacoes ? 442 : 445, quando, QString(" * SEGUNDA VIA %1").arg(i)});
+    t.commit();
+}
+
 void LeEArmazena(benchmark::State &state)
 {
     Ambiente &a = ambiente();
@@ -65,47 +97,32 @@ void LeEArmazena(benchmark::State &state)
         state.PauseTiming();
         a.limpa();
         state.ResumeTiming();
-        rq::web::DocumentoLink doc = rq::web::LeDocumentoLink(a.corpo, false);
-        doc.arquivo.Cod_Arquivo = rq::web::GravaArquivoReqLink(a.req(), doc.arquivo, 0, a.corpo, "C");
-        rq::web::ArmazenaDocumentoLink(a.req(), doc, "202006", "BENCH");
+        leEArmazena(a);
     }
 }
 
 void InsercoesDiretas(benchmark::State &state)
 {
     Ambiente &a = ambiente();
-    db::Connection &c = a.req();
-    const QString auditoria = rq::tabContas(c, "auditoria");
-    const QDateTime quando(QDate(2024, 3, 10), QTime(9, 15));
     for (auto _ : state) {
         state.PauseTiming();
         a.limpa();
         state.ResumeTiming();
-        db::Transaction t(c);
-        const qint32 cod = c.scalar("INSERT INTO ReqLink_Arquivos (Num_Arquivo, Ano_Arquivo, QteRegistros, "
-                                    "DataHoraServ, DataHoraLanc, Situacao, Arquivo) VALUES (?, ?, ?, ?, ?, 'A', ?) "
-                                    "RETURNING Cod_Arquivo",
-                                    {12, 2024, 3000, quando, quando, QString::fromUtf8(a.corpo)})
-                               .toInt();
-        for (int i = 1; i <= kSolicitacoes; ++i)
-            c.exec("INSERT INTO ReqLink_requerimentos (Cod_Arquivo, Cod_ligacao, Cod_requerimento, Tipo_ligacao, "
-                   "Tipo_requerimento, DataHora, Observacao, modelo, email, cod_solicitacao, upload) VALUES (?, ?, "
-                   "5, 1, 0, ?, ?, 'R', '', ?, 'N')",
-                   {cod, i, quando, QString("PEDIDO %1").arg(i), i});
-        for (int i = 1; i <= kCertificacoes + kAcessos; ++i)
-            c.exec("INSERT INTO " + auditoria +
-                       " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, Data_operacao, "
-                       "Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) VALUES (?, ?, ' ', ' ', ' ', "
-                       "?, ?, 0, 'N', '', 'requerimento', 'BENCH')",
-                   {i, i <= kCertificacoes ? 442 : 445, quando, QString(" * SEGUNDA VIA %1").arg(i)});
-        t.commit();
+        insercoesDiretas(a);
     }
+}
+
+void Razao(benchmark::State &state)
+{
+    Ambiente &a = ambiente();
+    razaoAlternada(state, [&](bool) { a.limpa(); }, [&] { insercoesDiretas(a); }, [&] { leEArmazena(a); }, 2.0);
 }
 
 } // namespace
 
 BENCHMARK(LeEArmazena)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(InsercoesDiretas)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(Razao)->Name("LeEArmazena/Razao")->Iterations(15)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

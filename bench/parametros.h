@@ -4,13 +4,26 @@
 
 #include "common/estado/estado.h"
 #include "platform/db/banco.h"
+#include "platform/db/memoria.h"
 #include "schema/esquema.h"
 
 #include <QElapsedTimer>
 #include <QString>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <memory>
 #include <unistd.h>
+#include <utility>
+
+// Every benchmark runs with the heap limits the program sets at start.
+inline const bool kLimitesMemoriaBench = (db::fixaLimitesMemoria(), true);
+
+// The machine's load average over the last minute, printed beside a ratio.
+inline double cargaMaquina()
+{
+    double carga[1] = {0};
+    return getloadavg(carga, 1) == 1 ? carga[0] : -1;
+}
 
 inline db::Params parametrosBench(const QString &pasta, const QString &nome)
 {
@@ -101,19 +114,34 @@ private:
 
 // The routine against its yardstick, alternated in each round so load on
 // the machine hits them alike: the ratio of their times and its limit.
-template <class Bruto, class Rotina>
-void razaoAlternada(benchmark::State &state, Bruto &&bruto, Rotina &&rotina, double limite)
+// `antes(false)` runs untimed before the yardstick, `antes(true)` before the
+// routine (the data back to where each starts).
+template <class Antes, class Bruto, class Rotina>
+void razaoAlternada(benchmark::State &state, Antes &&antes, Bruto &&bruto, Rotina &&rotina, double limite)
 {
     qint64 b = 0, r = 0;
     QElapsedTimer t;
     for (auto _ : state) {
+        state.PauseTiming();
+        antes(false);
+        state.ResumeTiming();
         t.start();
         bruto();
         b += t.nsecsElapsed();
+        state.PauseTiming();
+        antes(true);
+        state.ResumeTiming();
         t.start();
         rotina();
         r += t.nsecsElapsed();
     }
     state.counters["razao"] = b > 0 ? double(r) / double(b) : 0.0;
     state.counters["limite"] = limite;
+    state.counters["carga"] = cargaMaquina();
+}
+
+template <class Bruto, class Rotina>
+void razaoAlternada(benchmark::State &state, Bruto &&bruto, Rotina &&rotina, double limite)
+{
+    razaoAlternada(state, [](bool) {}, std::forward<Bruto>(bruto), std::forward<Rotina>(rotina), limite);
 }

@@ -1,3 +1,4 @@
+#include "platform/db/memoria.h"
 #include "shell/arranque.h"
 
 #include <QApplication>
@@ -5,6 +6,7 @@
 
 int main(int argc, char **argv)
 {
+    db::fixaLimitesMemoria();
     QStringList argumentos;
     for (int i = 1; i < argc; ++i)
         argumentos << QString::fromLocal8Bit(argv[i]);

@@ -7,7 +7,35 @@ namespace rq::manobras {
 
 namespace {
 
-QString doisDigitos(qint64 v) { return QString("%1").arg(v, 2, 10, QChar('0')); }
+// Appends `v` with leading zeros to `largura` digits. The lists build tens of
+// thousands of texts: appending in place spares a temporary per piece.
+void anexaComZeros(QString &t, qint64 v, int largura)
+{
+    if (v < 0) {
+        t += QString("%1").arg(v, largura, 10, QChar('0'));
+        return;
+    }
+    char digitos[20];
+    int n = 0;
+    do {
+        digitos[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    for (int i = n; i < largura; ++i)
+        t += QLatin1Char('0');
+    while (n > 0)
+        t += QLatin1Char(digitos[--n]);
+}
+
+// The zone right-aligned in two places (" 7"), appended in place.
+void anexaZona(QString &t, const QString &zonaAparada)
+{
+    if (zonaAparada.size() < 2)
+        t += QLatin1Char(' ');
+    if (zonaAparada.isEmpty())
+        t += QLatin1Char(' ');
+    t += zonaAparada;
+}
 
 bool ehNivel(const QString &tipo) { return tipo == kNivelSubQtde || tipo == kNivelSetor || tipo == kNivelQuadra; }
 
@@ -24,22 +52,40 @@ QString NomeInstalacao(db::Connection &contas)
     return contas.scalar("SELECT Cidade FROM Controle WHERE cod_controle = 1").toString().trimmed();
 }
 
-QString TextoZona(const QString &zona) { return QString("%1").arg(zona.trimmed(), 2); }
+QString TextoZona(const QString &zona)
+{
+    QString t;
+    anexaZona(t, zona.trimmed());
+    return t;
+}
 
 QString TextoRota(const Roteiro &r, int tipoRotaLeit, const QString &nivel)
 {
-    QString t = TextoZona(r.zona) + " - " + doisDigitos(r.rota);
+    const QString zona = r.zona.trimmed();
+    QString t;
+    t.reserve(zona.size() + 20);
+    anexaZona(t, zona);
+    t += QLatin1String(" - ");
+    anexaComZeros(t, r.rota, 2);
     if (tipoRotaLeit == 1 || nivel == kNivelSubQtde)
         return t;
-    t += " - " + doisDigitos(r.setor);
-    if (nivel == kNivelQuadra)
-        t += " - " + doisDigitos(r.quadra);
+    t += QLatin1String(" - ");
+    anexaComZeros(t, r.setor, 2);
+    if (nivel == kNivelQuadra) {
+        t += QLatin1String(" - ");
+        anexaComZeros(t, r.quadra, 2);
+    }
     return t;
 }
 
 QString TextoCodificado(const QString &nome, qint64 codigo)
 {
-    return nome + QString(100, ' ') + QString("%1").arg(codigo, 4, 10, QChar('0'));
+    QString t;
+    t.reserve(nome.size() + 100 + 20);
+    t += nome;
+    t.resize(nome.size() + 100, QLatin1Char(' '));
+    anexaComZeros(t, codigo, 4);
+    return t;
 }
 
 int ColunasRotas(int tipoRotaLeit, const QString &nivel)
@@ -56,6 +102,7 @@ void MontaRotas(const QVector<RotaLida> &rotas, int tipoRotaLeit, const QString 
 {
     QString zonaAnt;
     int rotaAnt = 0, setorAnt = 0;
+    itensRotas.reserve(itensRotas.size() + rotas.size());
     for (const RotaLida &l : rotas) {
         const QString zona = l.zona.trimmed();
         const bool novaZona = zona != zonaAnt;
@@ -114,7 +161,10 @@ ListasLocais CarregaLocais(db::Connection &contas, int tipoRotaLeit, const QStri
         const QString nome = r.textAt(2).trimmed();
         if (nome.isEmpty())
             continue;
-        const QString texto = r.textAt(1).trimmed() + " " + nome;
+        QString texto = r.textAt(1).trimmed();
+        texto.reserve(texto.size() + 1 + nome.size());
+        texto += QLatin1Char(' ');
+        texto += nome;
         out.logradouros.push_back({TextoCodificado(texto, r.integerAt(0)), texto.trimmed(), r.integerAt(0), {}});
     }
 
