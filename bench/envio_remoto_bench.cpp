@@ -112,6 +112,12 @@ QHash<QString, db::Rows> linhasRemotas()
 }
 QHash<QString, db::Rows> gVersoes[2];
 
+bool envia()
+{
+    return rq::web::ExportaReqRemoto(*rq::estado().Conexao_Requerimento, *rq::estado().Conexao_Contas,
+                                     gAmbiente->remoto, 0);
+}
+
 void EnviaFila(benchmark::State &state)
 {
     caixa::Roteiro boxes;
@@ -120,9 +126,7 @@ void EnviaFila(benchmark::State &state)
         conta.pausa();
         gAmbiente->reabre();
         conta.retoma();
-        const bool ok = rq::web::ExportaReqRemoto(*rq::estado().Conexao_Requerimento, *rq::estado().Conexao_Contas,
-                                                  gAmbiente->remoto, 0);
-        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(envia());
     }
     state.counters["pedidos"] = kPedidos;
 }
@@ -130,36 +134,22 @@ void EnviaFila(benchmark::State &state)
 // The yardstick: the remote rows the export writes, upserted from the other
 // version's copy, the types in one transaction and then one transaction per
 // request, as the export must.
-void UpsertsDiretos(benchmark::State &state)
-{
-    auto remoto = rq::reqremoto::ConectaBancoReqRemoto(gAmbiente->remoto);
-    auto upsert = [&](const QString &t, const db::Row &row) {
-        QStringList marcas, troca;
-        db::Binds b;
-        for (int i = 0; i < row.size(); ++i) {
-            marcas << "?";
-            b << row.at(i);
-            if (row.names().at(i).compare(chaves[t], Qt::CaseInsensitive) != 0)
-                troca << row.names().at(i) + " = excluded." + row.names().at(i);
-        }
-        remoto->exec("INSERT INTO " + t + " (" + row.names().join(", ") + ") VALUES (" + marcas.join(", ") +
-                         ") ON CONFLICT (" + chaves[t] + ") DO UPDATE SET " + troca.join(", "),
-                     b);
-    };
-    ContagemBench conta(state);
-    for (auto _ : state) {
-        conta.pausa();
-        gAmbiente->versao = 1 - gAmbiente->versao;
+class Upserts {
+public:
+    Upserts() : remoto_(rq::reqremoto::ConectaBancoReqRemoto(gAmbiente->remoto)) {}
+    // The other version's rows, so that every upsert changes its row.
+    void troca() { gAmbiente->versao = 1 - gAmbiente->versao; }
+    void operator()()
+    {
         const QHash<QString, db::Rows> &linhas = gVersoes[gAmbiente->versao];
-        conta.retoma();
         {
-            db::Transaction t(*remoto);
+            db::Transaction t(*remoto_);
             for (const db::Row &s : linhas["SERVICO"])
                 upsert("SERVICO", s);
             t.commit();
         }
         for (int i = 0; i < kPedidos; ++i) {
-            db::Transaction t(*remoto);
+            db::Transaction t(*remoto_);
             for (const QString &tab : kTabelas) {
                 const db::Rows &r = linhas[tab];
                 // Streets and the district repeat; one row per request as the export writes them.
@@ -168,13 +158,54 @@ void UpsertsDiretos(benchmark::State &state)
             t.commit();
         }
     }
+
+private:
+    void upsert(const QString &t, const db::Row &row)
+    {
+        QStringList marcas, troca;
+        db::Binds b;
+        for (int i = 0; i < row.size(); ++i) {
+            marcas << "?";
+            b << row.at(i);
+            if (row.names().at(i).compare(chaves[t], Qt::CaseInsensitive) != 0)
+                troca << row.names().at(i) + " = excluded." + row.names().at(i);
+        }
+        remoto_->exec("INSERT INTO " + t + " (" + row.names().join(", ") + ") VALUES (" + marcas.join(", ") +
+                          ") ON CONFLICT (" + chaves[t] + ") DO UPDATE SET " + troca.join(", "),
+                      b);
+    }
+    std::unique_ptr<db::Connection> remoto_;
+};
+
+void UpsertsDiretos(benchmark::State &state)
+{
+    Upserts upserts;
+    ContagemBench conta(state);
+    for (auto _ : state) {
+        conta.pausa();
+        upserts.troca();
+        conta.retoma();
+        upserts();
+    }
     state.counters["pedidos"] = kPedidos;
+}
+
+// Both in turns: the yardstick writes the other version, the export then
+// switches the registers back and sends them.
+void Razao(benchmark::State &state)
+{
+    caixa::Roteiro boxes;
+    Upserts upserts;
+    razaoAlternada(
+        state, [&](bool rotina) { rotina ? gAmbiente->reabre() : upserts.troca(); }, [&] { upserts(); },
+        [&] { benchmark::DoNotOptimize(envia()); }, 2.0);
 }
 
 } // namespace
 
 BENCHMARK(EnviaFila)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(UpsertsDiretos)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(Razao)->Name("EnviaFila/Razao")->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -169,7 +169,17 @@ void GravaLogReqRemoto(db::Connection &req, const QString &texto, qint32 numRequ
 {
     const QString fila = tabReq(req, "TempReqRemoto");
     const QString memo = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss") + " - " + texto;
-    // The key holds three digits; the highest number names the next one.
+    // The key holds three digits; the highest number names the next one,
+    // read in the statement that writes it (one round trip per log row).
+    const QString seguinte = "CAST(SUBSTR(MAX(data_ref), 4, 3) AS INTEGER)";
+    if (req.exec("INSERT INTO " + fila + " (Num_requerimento, data_ref, situacao, Memo01, Memo02) "
+                     "SELECT CAST(? AS INTEGER), 'LOG' || SUBSTR(CAST(1001 + COALESCE(" + seguinte +
+                     ", 0) AS TEXT), 2), 'L', ?, ' ' FROM " + fila +
+                     " WHERE Num_requerimento = ? AND situacao = 'L' AND data_ref LIKE 'LOG%' HAVING COALESCE(" +
+                     seguinte + ", 0) < ? ON CONFLICT DO NOTHING",
+                 {numRequerimento, memo, numRequerimento, kUltimoLogReqRemoto}) > 0)
+        return;
+    // Taken meanwhile, or the last number reached.
     const QString maior = req.scalar("SELECT MAX(data_ref) FROM " + fila +
                                          " WHERE Num_requerimento = ? AND situacao = 'L' AND data_ref LIKE 'LOG%'",
                                      {numRequerimento})

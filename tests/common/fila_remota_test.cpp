@@ -4,7 +4,11 @@
 #include "common/digitos.h"
 #include "common/estado/estado.h"
 #include "common/fila_remota.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
+
+#include <atomic>
+#include <thread>
 
 using namespace rq;
 using namespace rqtest;
@@ -86,6 +90,43 @@ TEST_F(FilaRemota, LogNumbersRunPerRequestAcrossMonthsAndATakenNumberGivesWayToT
     reqremoto::GravaLogReqRemoto(req(), "guardado", 9);
     EXPECT_EQ(conta_req("SELECT COUNT(*) FROM TempReqRemoto WHERE Num_requerimento = 9"), 3);
     EXPECT_EQ(logs(9).last(), "LOG003|guardado");
+}
+
+TEST_F(FilaRemota, TwoWorkstationsLoggingOneNumberAtOnceTakeEveryNumberOnceInTheirOrder)
+{
+    constexpr int kPorEstacao = 25;
+    std::atomic<int> falhas{0};
+    auto escreve = [&](const QString &host) {
+        try {
+            SegundaEstacao e(params, host);
+            for (int i = 1; i <= kPorEstacao; ++i)
+                reqremoto::GravaLogReqRemoto(e.req(), host + " " + QString::number(i), 7);
+        } catch (const std::exception &) {
+            ++falhas;
+        }
+    };
+    std::thread a(escreve, QString("ESTACAO2")), b(escreve, QString("ESTACAO3"));
+    a.join();
+    b.join();
+    EXPECT_EQ(falhas, 0);
+    const QStringList l = logs(7);
+    ASSERT_EQ(l.size(), 2 * kPorEstacao);
+    QStringList numeros, doisTextos, tresTextos;
+    for (int n = 1; n <= 2 * kPorEstacao; ++n) {
+        numeros << "LOG" + zeros(n, 3);
+        const QString texto = l[n - 1].mid(7);
+        (texto.startsWith("ESTACAO2") ? doisTextos : tresTextos) << texto;
+    }
+    QStringList lidos, doisEsperados, tresEsperados;
+    for (const QString &linha : l)
+        lidos << linha.left(6);
+    for (int i = 1; i <= kPorEstacao; ++i) {
+        doisEsperados << "ESTACAO2 " + QString::number(i);
+        tresEsperados << "ESTACAO3 " + QString::number(i);
+    }
+    EXPECT_EQ(lidos, numeros);
+    EXPECT_EQ(doisTextos, doisEsperados);
+    EXPECT_EQ(tresTextos, tresEsperados);
 }
 
 TEST_F(FilaRemota, PastTheLastLogNumberTheOldestRowGivesWay)

@@ -382,11 +382,13 @@ TEST_F(EnvioRemoto, CancelModeWritesTodayAndKeepsTheRowCancelled)
 TEST_F(EnvioRemoto, AFailureAfterTheRemoteCommitSendsTheRowAgainWithoutDuplicates)
 {
     ligacao(1234);
-    pedido(123, 1234);
+    for (qint32 n : {123, 124, 125})
+        pedido(n, 1234);
     SegundaEstacao outra(params);
-    // The other workstation holds the queue row: the local step cannot run.
+    // The other workstation holds a queue row: the marks of the rows sent
+    // cannot be written, and the clerk gives up.
     outra.segura("REQUERIM", [](db::Connection &c) {
-        c.exec("UPDATE TempReqRemoto SET Memo02 = ' ' WHERE Num_requerimento = 123");
+        c.exec("UPDATE TempReqRemoto SET Memo02 = ' ' WHERE Num_requerimento = 124");
     });
     {
         caixa::Roteiro r;
@@ -395,13 +397,68 @@ TEST_F(EnvioRemoto, AFailureAfterTheRemoteCommitSendsTheRowAgainWithoutDuplicate
         EXPECT_GE(r.quantas(), 1);
     }
     outra.solta();
-    EXPECT_EQ(situacao(123), "0");
-    EXPECT_EQ(remotas("ORDEM_SERVICO"), 1);
-    EXPECT_TRUE(logs(123).isEmpty());
+    EXPECT_EQ(remotas("ORDEM_SERVICO"), 3);
+    for (qint32 n : {123, 124, 125}) {
+        EXPECT_EQ(situacao(n), "0") << n;
+        EXPECT_TRUE(logs(n).isEmpty()) << n;
+    }
     caixa::Roteiro r;
     EXPECT_TRUE(reqremoto::EnviaReqRemoto(0));
-    EXPECT_EQ(situacao(123), "E");
-    for (const char *t : {"ORDEM_SERVICO", "CLIENTE", "LIGACAO", "RUA", "BAIRRO", "HIDROMETRO"})
+    EXPECT_EQ(r.textos(), QStringList{u8("003 Requerimento(s) Remoto(s) enviado(s).")});
+    EXPECT_EQ(remotas("ORDEM_SERVICO"), 3);
+    for (const char *t : {"CLIENTE", "LIGACAO", "RUA", "BAIRRO", "HIDROMETRO"})
         EXPECT_EQ(remotas(t), 1) << t;
-    EXPECT_EQ(logs(123), QStringList{"Requerimento enviado: 0001232024057"});
+    for (qint32 n : {123, 124, 125}) {
+        EXPECT_EQ(situacao(n), "E") << n;
+        EXPECT_EQ(logs(n), QStringList{"Requerimento enviado: 000" + QString::number(n) + "2024057"}) << n;
+    }
+}
+
+TEST_F(EnvioRemoto, ARemoteFailureMarksTheRowsAlreadySentBeforeItsBox)
+{
+    ligacao(1234);
+    for (qint32 n : {1, 2, 3})
+        pedido(n, 1234);
+    // The remote side refuses the third work order.
+    if (usaPostgres()) {
+        remoto->exec("CREATE FUNCTION falha_teste() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'falha de teste'; "
+                     "END $$ LANGUAGE plpgsql");
+        remoto->exec("CREATE TRIGGER falha_os BEFORE INSERT ON ORDEM_SERVICO FOR EACH ROW WHEN "
+                     "(NEW.Cod_requerimento = '0000030520247') EXECUTE FUNCTION falha_teste()");
+    } else {
+        remoto->exec("CREATE TRIGGER falha_os BEFORE INSERT ON ORDEM_SERVICO WHEN NEW.Cod_requerimento = "
+                     "'0000030520247' BEGIN SELECT RAISE(ABORT, 'falha de teste'); END");
+    }
+    caixa::Roteiro r;
+    QStringList naCaixa;
+    r.responde(caixa::Cancel).aoMostrar([&](const caixa::Registro &) {
+        for (qint32 n : {1, 2, 3})
+            naCaixa << situacao(n);
+    });
+    EXPECT_FALSE(reqremoto::EnviaReqRemoto(0));
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_EQ(naCaixa, QStringList({"E", "E", "0"}));
+    EXPECT_EQ(logs(1), QStringList{"Requerimento enviado: 0000012024057"});
+    EXPECT_EQ(logs(2), QStringList{"Requerimento enviado: 0000022024057"});
+    EXPECT_TRUE(logs(3).isEmpty());
+    EXPECT_EQ(remotas("ORDEM_SERVICO"), 2);
+    EXPECT_EQ(logs(9999), QStringList{"Erro ao enviar requerimentos."});
+}
+
+TEST_F(EnvioRemoto, MoreRowsThanOneGroupOfMarksAreEachMarkedAndLoggedOnce)
+{
+    ligacao(1234);
+    // One full group of marks and one more row.
+    const int total = 51;
+    for (qint32 n = 1; n <= total; ++n)
+        pedido(n, 1234);
+    caixa::Roteiro r;
+    EXPECT_TRUE(reqremoto::EnviaReqRemoto(0));
+    EXPECT_EQ(r.textos(), QStringList{u8("051 Requerimento(s) Remoto(s) enviado(s).")});
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM TempReqRemoto WHERE situacao = 'E'"), total);
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM TempReqRemoto WHERE situacao = 'L' AND data_ref = 'LOG001' AND "
+                        "Num_requerimento BETWEEN 1 AND 51"),
+              total);
+    EXPECT_EQ(conta_req("SELECT COUNT(*) FROM TempReqRemoto WHERE situacao = 'L' AND Num_requerimento <> 9999"), total);
+    EXPECT_EQ(remotas("ORDEM_SERVICO"), total);
 }

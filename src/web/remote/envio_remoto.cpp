@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 #include <utility>
 
@@ -425,13 +427,62 @@ void logGeral(db::Connection &req, const QString &texto)
     }
 }
 
+// The queue rows already committed on the remote side, marked sent ("E",
+// or kept "C" when cancelling) with their log rows, a group per local
+// transaction: one durable commit per group instead of one per row. Rows
+// whose group is lost (a failure, the program stopped) stay waiting and are
+// sent again; the remote upserts find them by key, so nothing doubles.
+class Marcas {
+public:
+    static constexpr int kPorTransacao = 50;
+
+    Marcas(db::Connection &req, int modo)
+        : req_(req), fila_(tabReq(req, "TempReqRemoto")), de_(modo == 1 ? "C" : "0"), para_(modo == 1 ? "C" : "E"),
+          texto_(modo == 1 ? u("Requerimento cancelado: ") : u("Requerimento enviado: "))
+    {
+    }
+    void anota(qint32 num, const QString &ref, const QString &chaveLog) { pendentes_.push_back({num, ref, chaveLog}); }
+    bool cheia() const { return pendentes_.size() >= kPorTransacao; }
+    bool vazia() const { return pendentes_.isEmpty(); }
+    // Writes the group; how many rows it marked.
+    int grava()
+    {
+        int marcadas = 0;
+        db::Transaction t(req_);
+        for (const Pendente &m : pendentes_) {
+            // Another workstation may have sent it a moment before.
+            if (req_.exec("UPDATE " + fila_ + " SET situacao = ? WHERE Num_requerimento = ? AND data_ref = ?"
+                                              " AND situacao = ?",
+                          {para_, m.num, m.ref, de_}) == 0)
+                continue;
+            reqremoto::GravaLogReqRemoto(req_, texto_ + m.chaveLog, m.num);
+            ++marcadas;
+        }
+        t.commit();
+        pendentes_.clear();
+        return marcadas;
+    }
+
+private:
+    struct Pendente {
+        qint32 num;
+        QString ref, chaveLog;
+    };
+    db::Connection &req_;
+    const QString fila_, de_, para_, texto_;
+    QVector<Pendente> pendentes_;
+};
+
 enum class Desfecho { Feito, Inacessivel, Abandonado };
 enum class Lado { Local, Remoto };
 
 // Runs a step under the error translator. A lost or refused remote
 // connection is logged under 9999 and told; Retry repeats any other failure.
+// Before any box, the rows already sent are marked (`antesDaCaixa`): no
+// group waits on an answer, and stopping the program there loses none.
 template <class F>
-Desfecho protege(db::Connection &req, const reqremoto::ParametrosReqRemoto &p, Protecao &pr, Lado lado, F &&passo)
+Desfecho protege(db::Connection &req, const reqremoto::ParametrosReqRemoto &p, Protecao &pr, Lado lado, F &&passo,
+                 const std::function<void()> &antesDaCaixa = {})
 {
     for (;;) {
         try {
@@ -440,6 +491,8 @@ Desfecho protege(db::Connection &req, const reqremoto::ParametrosReqRemoto &p, P
         } catch (const std::exception &e) {
             const auto *erro = dynamic_cast<const db::Error *>(&e);
             const QString texto = semSenha(DescricaoFalha(e), p);
+            if (antesDaCaixa)
+                antesDaCaixa();
             if (lado == Lado::Remoto && erro && erro->kind() == db::ErrorKind::Connection) {
                 logGeral(req, texto);
                 caixa::MsgBox(u("Não foi possível conectar ao banco de dados do requerimento remoto.") + "\n" + texto +
@@ -507,12 +560,25 @@ bool ExportaReqRemoto(db::Connection &req, db::Connection &contas, const reqremo
         return false;
 
     int conta = 0;
-    const QString texto = modo == 1 ? u("Requerimento cancelado: ") : u("Requerimento enviado: ");
+    Marcas marcas(req, modo);
+    // Marks the group before a failure's box; a failure of its own leaves
+    // its rows waiting, to be sent again.
+    const std::function<void()> marcaAntes = [&] {
+        if (marcas.vazia())
+            return;
+        try {
+            conta += marcas.grava();
+        } catch (const std::exception &) {
+        }
+    };
+    const auto marcaGrupo = [&] {
+        return protege(req, p, pr, Lado::Local, [&] { conta += marcas.grava(); });
+    };
     for (const db::Row &linha : linhas) {
         const qint32 num = qint32(linha.integer("Num_requerimento"));
         const QString ref = linha.text("data_ref");
         Preparo prep;
-        if (protege(req, p, pr, Lado::Local, [&] { prep = ex.prepara(num, ref); }) != Desfecho::Feito)
+        if (protege(req, p, pr, Lado::Local, [&] { prep = ex.prepara(num, ref); }, marcaAntes) != Desfecho::Feito)
             return false;
         if (prep.semRequerimento)
             continue;
@@ -520,7 +586,7 @@ bool ExportaReqRemoto(db::Connection &req, db::Connection &contas, const reqremo
             // Sent once the registers hold it.
             if (protege(req, p, pr, Lado::Local, [&] {
                     reqremoto::GravaLogReqRemoto(req, u("Requerimento não enviado (") + prep.falta + "): " + prep.chaveLog, num);
-                }) != Desfecho::Feito)
+                }, marcaAntes) != Desfecho::Feito)
                 return false;
             continue;
         }
@@ -529,23 +595,14 @@ bool ExportaReqRemoto(db::Connection &req, db::Connection &contas, const reqremo
                 for (const Gravacao &g : prep.gravacoes)
                     grava(*remoto, g);
                 t.commit();
-            }) != Desfecho::Feito)
+            }, marcaAntes) != Desfecho::Feito)
             return false;
-        bool marcada = false;
-        if (protege(req, p, pr, Lado::Local, [&] {
-                db::Transaction t(req);
-                // Another workstation may have sent it a moment before.
-                marcada = req.exec("UPDATE " + fila + " SET situacao = ? WHERE Num_requerimento = ? AND data_ref = ?"
-                                                      " AND situacao = ?",
-                                   {modo == 1 ? "C" : "E", num, ref, letra}) > 0;
-                if (marcada)
-                    reqremoto::GravaLogReqRemoto(req, texto + prep.chaveLog, num);
-                t.commit();
-            }) != Desfecho::Feito)
+        marcas.anota(num, ref, prep.chaveLog);
+        if (marcas.cheia() && marcaGrupo() != Desfecho::Feito)
             return false;
-        if (marcada)
-            ++conta;
     }
+    if (!marcas.vazia() && marcaGrupo() != Desfecho::Feito)
+        return false;
     remoto.reset();
     caixa::MsgBox(zeros(conta, 3) + fim, 64, "Controle de Dados");
     logGeral(req, zeros(conta, 3) + fim);
