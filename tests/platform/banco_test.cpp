@@ -81,6 +81,31 @@ TEST_F(Banco, DateTextsReadAsLocalTimes)
     EXPECT_EQ(tipadas.dateTime("h"), t);
 }
 
+// The bound text of a moment is the one Qt's formatter gives, for every
+// moment (the writer formats it by hand).
+TEST(MomentoLigado, AMomentIsBoundAsQtsOwnText)
+{
+    const QString formato = "yyyy-MM-dd HH:mm:ss";
+    const QDateTime casos[] = {
+        QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)),
+        QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7, 999)), // the fraction is dropped
+        QDateTime(QDate(1899, 12, 30), QTime(0, 0)),
+        QDateTime(QDate(1, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
+        QDateTime(QDate(10000, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(-5, 3, 1), QTime(1, 2, 3)),
+        QDateTime(QDate(2024, 7, 1), QTime(8, 5, 9), Qt::UTC),
+        QDateTime(QDate(2024, 7, 1), QTime(8, 5, 9), Qt::OffsetFromUTC, -3 * 3600),
+        QDateTime(),
+    };
+    for (const QDateTime &c : casos) {
+        const QVariant v = db::normaliseBind(c);
+        EXPECT_EQ(v.toString(), c.toString(formato)) << c.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(v.toString().isNull(), c.toString(formato).isNull()) << c.toString(Qt::ISODateWithMs).toStdString();
+    }
+    EXPECT_TRUE(db::normaliseBind(QVariant(QMetaType(QMetaType::QDateTime))).isNull());
+}
+
 TEST_F(Banco, MoneyKeepsFourDecimals)
 {
     contas().exec("INSERT INTO auditoria (Operacao, Valor) VALUES (1, ?)", {db::Dinheiro::deTexto("1234567.8912").paraBanco()});

@@ -12,6 +12,7 @@
 #include "common/pix.h"
 #include "support/servidor_http.h"
 #include "support/textos.h"
+#include "web/download/documento_link.h"
 #include "web/download/solicitacoes_link.h"
 
 #include <QDir>
@@ -551,4 +552,25 @@ TEST_F(SolicitacoesLink, ASecondDownloadOfTheDayReplacesTheCopyFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), segundo);
     EXPECT_EQ(arquivos(), (QStringList{"A:1", "A:1"}));
+}
+
+// A field's text is its own text, then its children's, in document order,
+// however deep; an element's own text split by a child joins up.
+TEST(DocumentoLink, AFieldsTextIsItsOwnTextThenItsChildrensAtAnyDepth)
+{
+    const QByteArray corpo =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><RAIZ>texto da raiz"
+        "<ARQUIVO>solto<N>1<x>2</x></N><A>20<b>2<c>4</c></b></A><Q> 3 </Q><D>10/03/2024</D></ARQUIVO>"
+        "<ERROS><E>falha<x>um</x> geral<y>dois<z>tres</z></y></E><E>outra</E></ERROS>"
+        "<ACESSOS>lixo<X><a>7</a><b>12/03/2024</b><c>11:00</c><d>CON<i>SUL</i>TA</d></X></ACESSOS></RAIZ>";
+    const rq::web::DocumentoLink d = rq::web::LeDocumentoLink(corpo, false);
+    ASSERT_FALSE(d.vazio);
+    EXPECT_EQ(d.arquivo.Num_Arquivo, 12);
+    EXPECT_EQ(d.arquivo.Ano_Arquivo, 2024);
+    EXPECT_EQ(d.arquivo.QteRegistros, 3);
+    EXPECT_EQ(d.erros, "falha geralumdoistres");
+    EXPECT_EQ(d.qteErros, 2);
+    ASSERT_EQ(d.acessos.size(), 1);
+    EXPECT_EQ(d.acessos[0].Cod_ligacao, 7);
+    EXPECT_EQ(d.acessos[0].Descricao, "CONTASUL");
 }

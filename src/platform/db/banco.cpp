@@ -124,12 +124,51 @@ QString lockHolders(QSqlDatabase &db, const Params &p, const QString &ownDb, con
 
 } // namespace
 
+namespace {
+
+void anexaDigitos(QString &t, int v, int largura)
+{
+    char d[4];
+    for (int i = largura - 1; i >= 0; --i) {
+        d[i] = char('0' + v % 10);
+        v /= 10;
+    }
+    t.append(QLatin1String(d, largura));
+}
+
+// "yyyy-MM-dd HH:mm:ss" written by hand: Qt's formatter goes through the
+// calendar and locale for every value, which costs more than binding it in
+// a run of thousands of rows. Years outside 1..9999 keep Qt's text.
+QString textoMomento(const QDateTime &dt)
+{
+    const QDate d = dt.date();
+    const QTime h = dt.time();
+    if (!dt.isValid() || d.year() < 1 || d.year() > 9999)
+        return dt.toString("yyyy-MM-dd HH:mm:ss");
+    QString t;
+    t.reserve(19);
+    anexaDigitos(t, d.year(), 4);
+    t += u'-';
+    anexaDigitos(t, d.month(), 2);
+    t += u'-';
+    anexaDigitos(t, d.day(), 2);
+    t += u' ';
+    anexaDigitos(t, h.hour(), 2);
+    t += u':';
+    anexaDigitos(t, h.minute(), 2);
+    t += u':';
+    anexaDigitos(t, h.second(), 2);
+    return t;
+}
+
+} // namespace
+
 // Dates travel as one text form on both backends; SQLite stores it as is.
 QVariant normaliseBind(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::QDateTime:
-        return v.isNull() ? QVariant() : QVariant(v.toDateTime().toString("yyyy-MM-dd HH:mm:ss"));
+        return v.isNull() ? QVariant() : QVariant(textoMomento(v.toDateTime()));
     case QMetaType::QDate:
         return v.isNull() ? QVariant() : QVariant(v.toDate().toString("yyyy-MM-dd") + " 00:00:00");
     case QMetaType::Bool:

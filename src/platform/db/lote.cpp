@@ -204,6 +204,12 @@ namespace {
 void jsonText(QString &out, const QString &t)
 {
     out += u'"';
+    // Most texts need no escape: appended whole.
+    if (std::none_of(t.cbegin(), t.cend(), [](QChar ch) { return ch.unicode() < 0x20 || ch == u'"' || ch == u'\\'; })) {
+        out += t;
+        out += u'"';
+        return;
+    }
     for (const QChar ch : t) {
         const char16_t u = ch.unicode();
         if (u == u'"' || u == u'\\') {

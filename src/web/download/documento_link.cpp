@@ -11,37 +11,73 @@ namespace rq::web {
 
 namespace {
 
-// An element with its element children and its own text.
-struct No {
-    QString nome;
+// Reads the element the reader is in: its own text into `proprio` and
+// each child's whole text (its own, then its children's, in document order:
+// what a field or an error message holds) into `campos`, or, without
+// `campos`, after `proprio`. False when the document ends first.
+bool leElemento(QXmlStreamReader &x, QString &proprio, QVector<QString> *campos)
+{
+    QString filhos;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            QString f;
+            if (!leElemento(x, f, nullptr))
+                return false;
+            if (campos)
+                campos->push_back(std::move(f));
+            else
+                filhos += f;
+        } else if (x.isCharacters() && !x.isWhitespace()) {
+            proprio += x.text();
+        } else if (x.isEndElement()) {
+            proprio += filhos;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A section's child: a record whose children are its fields, or (ARQUIVO,
+// ERROS) a field itself. Only the texts are kept: the deeper elements are
+// read straight into them, with no element tree.
+struct Filho {
     QString proprio;
-    QVector<No> filhos;
-    // The text of the element and its descendants, in document order
-    // (children's texts follow the element's own, which is what a field or
-    // an error message holds).
+    QVector<QString> campos;
     QString texto() const
     {
         QString t = proprio;
-        for (const No &f : filhos)
-            t += f.texto();
+        for (const QString &c : campos)
+            t += c;
         return t;
     }
 };
 
-bool leNo(QXmlStreamReader &x, No &no)
+struct Secao {
+    QString nome;
+    QVector<Filho> filhos;
+};
+
+// The root's children; the root's own text is not looked at.
+bool leRaiz(QXmlStreamReader &x, QVector<Secao> &secoes)
 {
-    no.nome = x.name().toString();
+    int profundidade = 0; // 1 inside a section
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
-            No f;
-            if (!leNo(x, f))
-                return false;
-            no.filhos.push_back(std::move(f));
-        } else if (x.isCharacters() && !x.isWhitespace()) {
-            no.proprio += x.text();
+            if (profundidade == 0) {
+                secoes.push_back({x.name().toString(), {}});
+                profundidade = 1;
+            } else {
+                Filho f;
+                if (!leElemento(x, f.proprio, &f.campos))
+                    return false;
+                secoes.back().filhos.push_back(std::move(f));
+            }
         } else if (x.isEndElement()) {
-            return true;
+            if (profundidade == 0)
+                return true;
+            profundidade = 0;
         }
     }
     return false;
@@ -94,9 +130,9 @@ QDateTime converteDataHora(const QString &t)
 struct Leitor {
     QString secao;
     int registro = -1;
-    const No *r = nullptr;
+    const QVector<QString> *campos = nullptr;
 
-    QString texto(int i) const { return r->filhos.at(i).texto(); }
+    QString texto(int i) const { return campos->at(i); }
     qint32 inteiro(int i) const
     {
         bool ok = false;
@@ -128,12 +164,12 @@ struct Leitor {
     }
 };
 
-Leitor registro(const QString &secao, const No &r, int indice, int campos)
+Leitor registro(const QString &secao, const QVector<QString> &lidos, int indice, int campos)
 {
-    if (r.filhos.size() < campos)
+    if (lidos.size() < campos)
         falha(secao, indice, -1,
-              QString::number(r.filhos.size()) + u(" campos, são esperados ") + QString::number(campos) + ".");
-    return Leitor{secao, indice, &r};
+              QString::number(lidos.size()) + u(" campos, são esperados ") + QString::number(campos) + ".");
+    return Leitor{secao, indice, &lidos};
 }
 
 } // namespace
@@ -154,12 +190,12 @@ DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51)
 {
     DocumentoLink doc;
     QXmlStreamReader x(corpo);
-    No raiz;
+    QVector<Secao> secoes;
     bool lido = false;
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
-            lido = leNo(x, raiz);
+            lido = leRaiz(x, secoes);
             break;
         }
     }
@@ -172,13 +208,13 @@ DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51)
         return doc;
     doc.vazio = false;
 
-    for (const No &s : raiz.filhos) {
+    for (const Secao &s : secoes) {
         const QString nome = s.nome.trimmed().toUpper();
         if (nome == "SOLICITACOES") {
             const int campos = v51 ? 7 : 9;
             doc.solicitacoes.clear();
             for (int i = 0; i < s.filhos.size(); ++i) {
-                const Leitor l = registro(nome, s.filhos[i], i, campos);
+                const Leitor l = registro(nome, s.filhos[i].campos, i, campos);
                 SolicitacaoLink r;
                 r.Cod_ligacao = l.inteiro(0);
                 r.Cod_requerimento = l.inteiro(1);
@@ -195,7 +231,7 @@ DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51)
         } else if (nome == "CERTIFICACOES") {
             doc.certificacoes.clear();
             for (int i = 0; i < s.filhos.size(); ++i) {
-                const Leitor l = registro(nome, s.filhos[i], i, 7);
+                const Leitor l = registro(nome, s.filhos[i].campos, i, 7);
                 CertificacaoLink r;
                 r.Cod_ligacao = l.inteiro(0);
                 r.Tipo = l.texto(1).trimmed().toUpper();
@@ -208,7 +244,7 @@ DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51)
         } else if (nome == "ACESSOS") {
             doc.acessos.clear();
             for (int i = 0; i < s.filhos.size(); ++i) {
-                const Leitor l = registro(nome, s.filhos[i], i, 4);
+                const Leitor l = registro(nome, s.filhos[i].campos, i, 4);
                 AcessoLink r;
                 r.Cod_ligacao = l.inteiro(0);
                 r.DataHora = l.dataHora(l.texto(1).trimmed(), l.texto(2).trimmed(), 1);
@@ -218,7 +254,7 @@ DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51)
         } else if (nome == "UPLOADS") {
             doc.uploads.clear();
             for (int i = 0; i < s.filhos.size(); ++i) {
-                const Leitor l = registro(nome, s.filhos[i], i, 5);
+                const Leitor l = registro(nome, s.filhos[i].campos, i, 5);
                 UploadLink r;
                 r.Indice = l.inteiro(0);
                 r.Valor = l.inteiro(1);
@@ -228,7 +264,11 @@ DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51)
                 doc.uploads.push_back(r);
             }
         } else if (nome == "ARQUIVO") {
-            const Leitor l = registro(nome, s, -1, 4);
+            QVector<QString> campos;
+            campos.reserve(s.filhos.size());
+            for (const Filho &f : s.filhos)
+                campos.push_back(f.texto());
+            const Leitor l = registro(nome, campos, -1, 4);
             ArquivoLink a;
             a.Num_Arquivo = l.inteiro(0);
             a.Ano_Arquivo = l.inteiro(1);

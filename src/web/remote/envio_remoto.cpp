@@ -444,16 +444,27 @@ public:
     void anota(qint32 num, const QString &ref, const QString &chaveLog) { pendentes_.push_back({num, ref, chaveLog}); }
     bool cheia() const { return pendentes_.size() >= kPorTransacao; }
     bool vazia() const { return pendentes_.isEmpty(); }
-    // Writes the group; how many rows it marked.
+    // Writes the group, the marks in one statement; how many rows it marked.
     int grava()
     {
+        db::Binds b{para_, de_};
+        QStringList linhas;
+        for (const Pendente &m : pendentes_) {
+            linhas << "(CAST(? AS INTEGER), ?)";
+            b << m.num << m.ref;
+        }
         int marcadas = 0;
         db::Transaction t(req_);
+        // Another workstation may have sent one a moment before: not marked
+        // here, nor logged.
+        QSet<QString> feitas;
+        for (const db::Row &r : req_.query("UPDATE " + fila_ + " SET situacao = ? WHERE situacao = ? AND "
+                                           "(Num_requerimento, data_ref) IN (VALUES " + linhas.join(", ") +
+                                               ") RETURNING Num_requerimento, data_ref",
+                                           b))
+            feitas.insert(chave(qint32(r.integerAt(0)), r.textAt(1)));
         for (const Pendente &m : pendentes_) {
-            // Another workstation may have sent it a moment before.
-            if (req_.exec("UPDATE " + fila_ + " SET situacao = ? WHERE Num_requerimento = ? AND data_ref = ?"
-                                              " AND situacao = ?",
-                          {para_, m.num, m.ref, de_}) == 0)
+            if (!feitas.contains(chave(m.num, m.ref)))
                 continue;
             reqremoto::GravaLogReqRemoto(req_, texto_ + m.chaveLog, m.num);
             ++marcadas;
@@ -468,6 +479,7 @@ private:
         qint32 num;
         QString ref, chaveLog;
     };
+    static QString chave(qint32 num, const QString &ref) { return QString::number(num) + u'|' + ref; }
     db::Connection &req_;
     const QString fila_, de_, para_, texto_;
     QVector<Pendente> pendentes_;
