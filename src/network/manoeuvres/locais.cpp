@@ -8,7 +8,7 @@ namespace rq::manobras {
 namespace {
 
 // Appends `v` with leading zeros to `largura` digits. The lists build tens of
-// thousands of texts: appending in place spares a temporary per piece.
+// thousands of texts: appending in place spares a temporary string each.
 void anexaComZeros(QString &t, qint64 v, int largura)
 {
     if (v < 0) {
