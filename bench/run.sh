@@ -17,6 +17,7 @@ progs+=(manobra_listagem guias_conversao)
 progs+=(recad recad_grupos)
 progs+=(reconstrucao)
 progs+=(tecnico atendimentos)
+progs+=(identificacao)
 if [ -n "${RQ_BENCH_PROGS:-}" ]; then read -r -a progs <<< "$RQ_BENCH_PROGS"; fi
 RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh "${progs[@]/#/bench_}"
 out=build/bench/resultados

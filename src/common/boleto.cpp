@@ -40,8 +40,10 @@ QString chaveCurta(const DadosFichaComp &g)
     return chave.isEmpty() ? chave : chave.left(10) + chave.mid(12, 2);
 }
 
-// Modulo 11 with weights 2 to 9 from the right; 0 where 11 - r is 10 or 11
-// (the rule of Santander and Caixa for nosso número and free field).
+// Modulo 11 with weights 2 to 9 from the right; 0 where 11 - r is 10 or 11,
+// that is for remainders 0 and 1, and 1 for remainder 10: Santander's and
+// Caixa's published rule for the nosso número, and Caixa's for its free
+// field and beneficiary code.
 int modulo11Banco(const QString &digitos)
 {
     int soma = 0, peso = 2;
@@ -51,6 +53,29 @@ int modulo11Banco(const QString &digitos)
     }
     const int d = 11 - soma % 11;
     return d > 9 ? 0 : d;
+}
+
+// Bradesco: weights 2 to 7 from the right; "0" for remainder 0, "P" for 1.
+QString modulo11Bradesco(const QString &digitos)
+{
+    int soma = 0, peso = 2;
+    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
+        soma += (digitos[i].unicode() - '0') * peso;
+        peso = peso == 7 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    return r == 0 ? QString("0") : r == 1 ? QString("P") : QString::number(11 - r);
+}
+
+// Sicoob: weights 3, 1, 9, 7 from the left; 0 for remainders 0 and 1.
+int modulo11Sicoob(const QString &digitos)
+{
+    static const int pesos[] = {3, 1, 9, 7};
+    int soma = 0;
+    for (qsizetype i = 0; i < digitos.size(); ++i)
+        soma += (digitos[i].unicode() - '0') * pesos[i % 4];
+    const int r = soma % 11;
+    return r <= 1 ? 0 : 11 - r;
 }
 
 QString campo(const QString &digitos)
@@ -111,6 +136,28 @@ QString campoLivre(const DadosCedente &ced, const QString &nn)
 QString Repete_Texto(const QString &texto, int vezes)
 {
     return vezes < 1 ? QString() : texto.repeated(vezes);
+}
+
+QString Calcula_DVNossoNumero(int banco, const QString &digitos)
+{
+    if (!soDigitos(digitos))
+        return {};
+    switch (banco) {
+    case 33:
+    case 104: return QString::number(modulo11Banco(digitos));
+    case 237: return digitos.size() == 13 ? modulo11Bradesco(digitos) : QString();
+    case 756: return digitos.size() == 21 ? QString::number(modulo11Sicoob(digitos)) : QString();
+    default: return {};
+    }
+}
+
+QString NossoNumeroEmitido(const QString &calculado, const QString &gravado)
+{
+    const QString antigo = gravado.trimmed();
+    const qsizetype traco = calculado.lastIndexOf('-');
+    if (traco < 1 || antigo.size() != calculado.size() || !antigo.startsWith(calculado.left(traco + 1)))
+        return calculado;
+    return antigo;
 }
 
 QString Calcula_FatorVencimento(const QDate &vencimento)
@@ -207,7 +254,7 @@ QString Gera_NossoNumero033(const DadosFichaComp &guia)
     if (chave.isEmpty())
         return {};
     const QString n = zeros(chave.toLongLong(), 12);
-    return n + "-" + QString::number(modulo11Banco(n));
+    return n + "-" + Calcula_DVNossoNumero(33, n);
 }
 
 QString Gera_NossoNumero104(const DadosFichaComp &guia)
@@ -215,8 +262,9 @@ QString Gera_NossoNumero104(const DadosFichaComp &guia)
     const QString chave = chaveCurta(guia);
     if (chave.isEmpty())
         return {};
+    // The digit covers all 17 digits, the two leading constants included.
     const QString n = "24" + zeros(chave.toLongLong(), 15);
-    return n + "-" + QString::number(modulo11Banco(n));
+    return n + "-" + Calcula_DVNossoNumero(104, n);
 }
 
 QString Gera_NossoNumero237(const DadosFichaComp &guia, const DadosCedente &cedente, db::Connection *conexao)
@@ -228,14 +276,7 @@ QString Gera_NossoNumero237(const DadosFichaComp &guia, const DadosCedente &cede
     if (sequencia.toLongLong() == 0 || sequencia.size() != 11)
         return {};
     const QString cart = zeros(carteira(cedente), 2);
-    const QString base = cart + sequencia;
-    int soma = 0, peso = 2;
-    for (qsizetype i = base.size() - 1; i >= 0; --i) {
-        soma += (base[i].unicode() - '0') * peso;
-        peso = peso == 7 ? 2 : peso + 1;
-    }
-    const int r = soma % 11;
-    const QString dv = r == 0 ? QString("0") : r == 1 ? QString("P") : QString::number(11 - r);
+    const QString dv = Calcula_DVNossoNumero(237, cart + sequencia);
     return cart + "/" + sequencia + "-" + dv;
 }
 
@@ -251,12 +292,7 @@ QString Gera_NossoNumero756(const DadosFichaComp &guia, const DadosCedente &cede
     const QString base = zeros(cedente.Cod_agencia, 4) + zeros(cliente, 10) + sequencia;
     if (base.size() != 21)
         return {};
-    static const int pesos[] = {3, 1, 9, 7};
-    int soma = 0;
-    for (qsizetype i = 0; i < base.size(); ++i)
-        soma += (base[i].unicode() - '0') * pesos[i % 4];
-    const int r = soma % 11;
-    return sequencia + "-" + QString::number(r <= 1 ? 0 : 11 - r);
+    return sequencia + "-" + Calcula_DVNossoNumero(756, base);
 }
 
 QString Gera_NossoNumero(const DadosFichaComp &guia, db::Connection *conexao)

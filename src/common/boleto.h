@@ -38,6 +38,21 @@ int Calcula_DVCedente104(const DadosCedente &cedente);
 // (22/02/2025 is 1000). "0000" for no date or a date before the base.
 QString Calcula_FatorVencimento(const QDate &vencimento);
 
+// Check digit of a bank's nosso número over its digits, by the bank's
+// published rule: 033 and 104 modulo 11 with weights 2 to 9 from the right,
+// 0 for remainders 0 and 1, 1 for remainder 10 (104 over all 17 digits);
+// 237 over carteira and number (13 digits), weights 2 to 7, "0" for
+// remainder 0 and "P" for 1; 756 over agency, client code and sequence
+// (4 + 10 + 7 digits), weights 3, 1, 9, 7 from the left, 0 for remainders
+// 0 and 1. Empty for other banks (001's seventeen digits carry none), for
+// a text that is not all digits or not of the bank's length.
+QString Calcula_DVNossoNumero(int banco, const QString &digitos);
+
+// A number already issued keeps its digits: the stored number when it is
+// the computed one with another check digit (written under an earlier
+// rule), else the computed one.
+QString NossoNumeroEmitido(const QString &calculado, const QString &gravado);
+
 QString Gera_NossoNumero(const DadosFichaComp &guia, db::Connection *conexao = nullptr);
 QString Gera_NossoNumero(const DadosFichaComp &guia, const DadosCedente &cedente, db::Connection *conexao = nullptr);
 QString Gera_NossoNumero001(const DadosFichaComp &guia, const DadosCedente &cedente);

@@ -41,6 +41,7 @@ bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao, const Dado
         return false;
     Estado &e = estado();
     db::Connection &c = conexao ? *conexao : t.contas ? *e.Conexao_Contas : *e.Conexao_Requerimento;
+    const QString tabela = c.tableName(t.contas ? e.NomeBancodeDados_Contas : e.NomeBancodeDados_Requerimento, t.tabela);
 
     const bool daChamada = c.transactionDepth() > 0;
     std::optional<db::Transaction> tr;
@@ -59,7 +60,14 @@ bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao, const Dado
             lido = Busca_Cedente(0, 0, &c);
             cedente = &lido;
         }
-        const QString nosso = Gera_NossoNumero(g, *cedente, &c);
+        QString nosso = Gera_NossoNumero(g, *cedente, &c);
+        // Santander's and Caixa's digits were once computed otherwise for
+        // remainders 1 and 10: a slip issued then keeps its printed number.
+        if (!nosso.isEmpty() && (cedente->Cod_banco == 33 || cedente->Cod_banco == 104)) {
+            db::Binds chave;
+            const QString filtro = Monta_FiltroGuia(t, guia, chave);
+            nosso = NossoNumeroEmitido(nosso, c.scalar("SELECT nossoNumero FROM " + tabela + " WHERE " + filtro, chave).toString());
+        }
         const QString codigo = Gera_CodigoBarrasFichaComp(g, *cedente, nosso).trimmed();
         if (nosso.isEmpty() || codigo.isEmpty())
             return false;
@@ -88,8 +96,7 @@ bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao, const Dado
             v = QString("");
 
     db::Binds binds = valores;
-    const QString sql = "UPDATE " + c.tableName(t.contas ? e.NomeBancodeDados_Contas : e.NomeBancodeDados_Requerimento, t.tabela) +
-                        " SET " + colunas.join(" = ?, ") + " = ? WHERE " + Monta_FiltroGuia(t, guia, binds);
+    const QString sql = "UPDATE " + tabela + " SET " + colunas.join(" = ?, ") + " = ? WHERE " + Monta_FiltroGuia(t, guia, binds);
     if (c.exec(sql, binds) != 1)
         return false;
     if (tr)

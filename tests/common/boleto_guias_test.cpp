@@ -190,3 +190,21 @@ TEST_F(GravaGuia, InsideTheCallersTransactionAFailureThrowsWithNoBoxAndTheRollba
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro").toInt(), 0);
     EXPECT_EQ(linha().text("GuiaCodBarras"), "");
 }
+
+// Santander's digit for remainder 10 was once written "0"; the bank's rule
+// gives "1". A slip printed then keeps its number, in the row and in the
+// code, when its codes are written again; a new slip takes the bank's digit.
+TEST_F(GravaGuia, ASlipIssuedUnderTheEarlierCheckDigitKeepsItsNumber)
+{
+    estado().TriggerSeqConta = "S";
+    cedente(33, 1, "1899775", "101", 102, "");
+    DadosFichaComp g = guia();
+    ASSERT_TRUE(Grava_CodigosGuia(g));
+    EXPECT_EQ(linha().text("nossoNumero"), "501012340224-1");
+    EXPECT_EQ(linha().text("numCodBarras").mid(18), "9189977550101234022410102");
+
+    req().exec("UPDATE Espelho_conta SET nossoNumero = '501012340224-0' WHERE num_requerimento = 1234");
+    ASSERT_TRUE(Grava_CodigosGuia(g));
+    EXPECT_EQ(linha().text("nossoNumero"), "501012340224-0");
+    EXPECT_EQ(linha().text("numCodBarras").mid(18), "9189977550101234022400102");
+}

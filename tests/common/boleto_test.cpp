@@ -86,6 +86,103 @@ TEST(Boleto, NossoNumeroCheckDigitsFollowTheBanks)
     EXPECT_EQ(Repete_Texto("ab", 0), "");
 }
 
+// Each bank's rule worked by hand over every remainder of its modulo 11,
+// with the banks' own worked examples where they publish one.
+TEST(Boleto, NossoNumeroCheckDigitsOfEveryRemainderFollowEachBanksRule)
+{
+    struct Vetor {
+        int banco;
+        QString digitos, dv;
+        int resto;
+    };
+    const Vetor vetores[] = {
+        // Santander: 11 - r; 0 for r 0 and 1, 1 for r 10.
+        {33, "000123638926", "0", 0},  {33, "000123567655", "0", 1},  {33, "000123496384", "9", 2},
+        {33, "000123472627", "8", 3},  {33, "000123583493", "7", 4},  {33, "000123559736", "6", 5},
+        {33, "000123488465", "5", 6},  {33, "000123464708", "4", 7},  {33, "000123575574", "3", 8},
+        {33, "000123551817", "2", 9},  {33, "000123480546", "1", 10},
+        {33, "566612457800", "2", 9},  // the bank's manual
+        {33, "400000192433", "0", 1},  // a digit the bank confirmed in homologation
+        // Caixa: the same rule over all 17 digits.
+        {104, "24000000006895245", "0", 0}, {104, "24000000005533768", "0", 1}, {104, "24000000006057413", "9", 2},
+        {104, "24000000005847955", "8", 3}, {104, "24000000005219581", "7", 4}, {104, "24000000005324310", "6", 5},
+        {104, "24000000005638497", "5", 6}, {104, "24000000005743226", "4", 7}, {104, "24000000005952684", "3", 8},
+        {104, "24000000006581058", "2", 9}, {104, "24000000005114852", "1", 10},
+        // Bradesco: carteira and number, weights 2 to 7; "P" for r 1.
+        {237, "1900000000006", "0", 0}, {237, "1900000000001", "P", 1}, {237, "1900000000007", "9", 2},
+        {237, "1900000000002", "8", 3}, // the bank's manual: 19/00000000002-8
+        {237, "1900000000008", "7", 4}, {237, "1900000000003", "6", 5}, {237, "1900000000009", "5", 6},
+        {237, "1900000000004", "4", 7}, {237, "1900000000013", "3", 8}, {237, "1900000000005", "2", 9},
+        {237, "1900000000014", "1", 10}, {237, "0600075896452", "5", 6},
+        // Sicoob: agency, client and sequence, weights 3, 1, 9, 7 from the left.
+        {756, "306900000002250000001", "0", 0}, {756, "306900000002250000005", "0", 1},
+        {756, "306900000002250000009", "9", 2}, {756, "306900000002250000002", "8", 3},
+        {756, "306900000002250000006", "7", 4}, {756, "306900000002250000014", "6", 5},
+        {756, "306900000002250000003", "5", 6}, {756, "306900000002250000007", "4", 7},
+        {756, "306900000002250000015", "3", 8}, {756, "306900000002250000004", "2", 9},
+        {756, "306900000002250000008", "1", 10},
+    };
+    for (const Vetor &v : vetores)
+        EXPECT_EQ(Calcula_DVNossoNumero(v.banco, v.digitos), v.dv) << v.banco << " " << v.digitos.toStdString() << " r=" << v.resto;
+
+    for (const auto &[banco, digitos] : {std::pair{1, "12387980001230324"}, {341, "123"}, {33, "12345678901A"},
+                                         {237, "190000000000"}, {756, "30690000000225000000"}, {104, ""}})
+        EXPECT_EQ(Calcula_DVNossoNumero(banco, digitos), "") << banco << " " << digitos;
+}
+
+// The numbers as the slips carry them: Santander's and Caixa's from the
+// guide key, one guide per remainder; Banco do Brasil's agreement and slip
+// number run together, no digit of its own, its code's general digit 1 for
+// remainders 0, 1 and 10.
+TEST(Boleto, NossoNumeroOfEveryRemainderAsTheSlipsCarryIt)
+{
+    struct Caso {
+        int banco, numero, mes;
+        QString nosso;
+    };
+    const Caso casos[] = {
+        {33, 2, 3, "501000020324-0"},  {33, 1, 2, "501000010224-0"},  {33, 2, 9, "501000020924-9"},
+        {33, 2, 1, "501000020124-8"},  {33, 4, 1, "501000040124-7"},  {33, 1, 3, "501000010324-6"},
+        {33, 1, 6, "501000010624-5"},  {33, 1, 9, "501000010924-4"},  {33, 1, 1, "501000010124-3"},
+        {33, 3, 1, "501000030124-2"},  {33, 5, 1, "501000050124-1"},
+        {104, 4, 1, "24000501000040124-0"}, {104, 1, 3, "24000501000010324-0"}, {104, 1, 6, "24000501000010624-9"},
+        {104, 1, 9, "24000501000010924-8"}, {104, 1, 1, "24000501000010124-7"}, {104, 3, 1, "24000501000030124-6"},
+        {104, 5, 1, "24000501000050124-5"}, {104, 2, 3, "24000501000020324-4"}, {104, 1, 2, "24000501000010224-3"},
+        {104, 2, 9, "24000501000020924-2"}, {104, 2, 1, "24000501000020124-1"},
+    };
+    for (const Caso &c : casos) {
+        const DadosFichaComp g = guia(5, 1, c.numero, QString("2024%1").arg(c.mes, 2, 10, QChar('0')), "1", QDate(2024, 1, 1));
+        EXPECT_EQ(c.banco == 33 ? Gera_NossoNumero033(g) : Gera_NossoNumero104(g), c.nosso) << c.banco << " " << c.numero;
+    }
+
+    DadosCedente bb = cedente("1238798");
+    bb.Cod_banco = 1;
+    const std::pair<QString, int> codigos[] = {{"0000040324", 1}, {"0000130324", 1}, {"0000080324", 1}, {"0000070324", 9},
+                                               {"0000030324", 8}, {"0000010324", 2}};
+    for (const auto &[numero, geral] : codigos) {
+        const DadosFichaComp g = guia(5, 1, 1234, "202402", "150.75", QDate(2024, 3, 10), numero);
+        const QString nosso = Gera_NossoNumero001(g, bb);
+        EXPECT_EQ(nosso, "1238798" + numero);
+        QString codigo = Gera_CodigoBarrasFichaComp(g, bb, nosso);
+        EXPECT_EQ(codigo, "0019965100000150750000001238798" + numero + "17");
+        EXPECT_EQ(Calcula_DVCodigoBarrasFichaComp(codigo), geral) << numero.toStdString();
+    }
+}
+
+TEST(Boleto, ANumberIssuedWithAnotherCheckDigitKeepsIt)
+{
+    const std::tuple<QString, QString, QString> casos[] = {
+        {"000001961005-0", "000001961005-1", "000001961005-1"}, // issued under the earlier rule
+        {"000001961005-0", " 000001961005-0 ", "000001961005-0"},
+        {"000001961005-0", "", "000001961005-0"},
+        {"000001961005-0", "000001961006-1", "000001961005-0"}, // another number
+        {"000001961005-0", "000001961005-10", "000001961005-0"},
+        {"12387980001230324", "12387980001230325", "12387980001230324"}, // no digit to differ in
+    };
+    for (const auto &[calculado, gravado, fica] : casos)
+        EXPECT_EQ(NossoNumeroEmitido(calculado, gravado), fica) << gravado.toStdString();
+}
+
 class BoletoBanco : public rqtest::BancoTeste {
 protected:
     void cedente(int banco, int agencia, const QString &codigo, const QString &carteira, int tipoCarteira,
