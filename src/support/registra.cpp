@@ -9,6 +9,7 @@
 #include "support/resend/frmsuportetecnico01.h"
 #include "support/resend/frmsuportetecnico02.h"
 #include "support/slips/frmsuportetecnico08.h"
+#include "support/workorders/frmsuportetecnicoreq10.h"
 #include "support/writeoff/frmsuportetecnico03.h"
 
 namespace rq::suporte {
@@ -25,6 +26,7 @@ void Registra()
     registraAcao("FrmSuporteTecnico03", [] { FrmSuporteTecnico03::Abre(); });
     registraAcao("FrmSuporteTecnico04", [] { FrmSuporteTecnico04::Abre(); });
     registraAcao("FrmSuporteTecnico06", [] { FrmSuporteTecnico06::Abre(); });
+    registraAcao("FrmSuporteTecnicoReq10", [] { FrmSuporteTecnicoReq10::Abre(); });
 }
 
 } // namespace rq::suporte
