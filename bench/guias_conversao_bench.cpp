@@ -1,8 +1,8 @@
 // Over a 10,000-row view of converted slips, on the backend named by
-// RQ_BENCH_BACKEND (sqlite|postgres): the converted-slip print's work (the
-// search read into the grid's rows, then TEMPORARIO emptied and filled
-// under its lock in one transaction), against one raw INSERT ... SELECT of
-// the same rows from the view. Guias/Razao reports the ratio, which must
+// RQ_BENCH_BACKEND (sqlite|postgres): the converted-slip print's work
+// (TEMPORARIO emptied and filled with the grid's texts under its lock in one
+// transaction), against one raw INSERT ... SELECT of the same rows from the
+// view. Guias/Razao reports the ratio, which must
 // stay within 2.
 
 #include "platform/db/lote.h"
@@ -82,9 +82,8 @@ void bruto(db::Connection &c)
 
 int guias(db::Connection &c)
 {
-    const QVector<LinhaGuia> l = BuscaGuiasConversao(c, 1, kGuias, 2019);
-    GravaTemporarioGuias(c, l);
-    return int(l.size());
+    GravaTemporarioGuias(c, 1, kGuias, 2019);
+    return kGuias;
 }
 
 void Bruto(benchmark::State &state)

@@ -4,6 +4,9 @@
 #include "platform/db/banco.h"
 
 #include "common/caixa.h"
+#include "common/erros.h"
+#include "common/estado/estado.h"
+#include "common/limites.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -22,6 +25,19 @@ std::optional<MesProcessamento> MesDeProcessamento(db::Connection &c)
     const QString aaaamm = MesSeguinte(UltimoMesFechado(r.front().text("Data_ult_fech_Requerimento")), 35);
     const QString mm = aaaamm.mid(4, 2), aaaa = aaaamm.left(4);
     return MesProcessamento{mm + "/" + aaaa, mm + aaaa, aaaamm};
+}
+
+QString MesDaFerramenta(QLineEdit *caixaMes, QWidget *atualizar)
+{
+    std::optional<MesProcessamento> mes;
+    Protecao p;
+    if (!p([&] { mes = MesDeProcessamento(*estado().Conexao_Contas); }) || !mes) {
+        caixaMes->clear();
+        atualizar->setEnabled(false);
+        return {};
+    }
+    caixaMes->setText(mes->mmaaaa);
+    return mes->mmaaaa;
 }
 
 bool MesReferenciaValido(const QString &mmaaaa)
@@ -54,6 +70,45 @@ void InstalaMesReferencia(QLineEdit *caixaMes)
 {
     caixaMes->setInputMask("00/0000");
     QObject::connect(caixaMes, &QLineEdit::editingFinished, caixaMes, [caixaMes] { SaiMesReferencia(caixaMes); });
+}
+
+namespace {
+
+int larguraC(Campo campo)
+{
+    switch (campo) {
+    case Campo::Banco:
+        return 3;
+    case Campo::Agencia:
+        return 4;
+    case Campo::DataPagamento:
+        return 8;
+    default:
+        return 2;
+    }
+}
+
+} // namespace
+
+QDate DataDoCampo(const QLineEdit *caixa) { return QDate::fromString(caixa->text().trimmed(), "ddMMyyyy"); }
+
+void SaiCampo(QLineEdit *caixa, Campo campo)
+{
+    const QString t = caixa->text().trimmed();
+    if (t.isEmpty())
+        return;
+    caixa->setText(t.rightJustified(larguraC(campo), '0'));
+    if (campo == Campo::DataPagamento && !DataDoCampo(caixa).isValid()) {
+        caixa::MsgBox(QString::fromUtf8("Data inválida...!"), caixa::Critico, "Controle de Dados");
+        caixa->clear();
+    }
+}
+
+void InstalaCampo(QLineEdit *caixa, Campo campo)
+{
+    // A batch number or a slip count of up to four digits; the others their width.
+    limitaDigitos(caixa, campo == Campo::Lote ? 4 : larguraC(campo));
+    QObject::connect(caixa, &QLineEdit::editingFinished, caixa, [caixa, campo] { SaiCampo(caixa, campo); });
 }
 
 void PosicionaFerramenta(QWidget *janela)

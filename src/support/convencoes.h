@@ -2,6 +2,7 @@
 // What every support tool window shares: where it is placed, the
 // processing month it works in and how a typed reference month is checked.
 
+#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -24,6 +25,11 @@ struct MesProcessamento {
 // repair (unlike the windows that take today's month then).
 std::optional<MesProcessamento> MesDeProcessamento(db::Connection &c);
 
+// On loading a tool of a reference month: the processing month "mmyyyy"
+// shown in `caixaMes`. Without a Controle row, or on an error the clerk
+// cancels, the box is emptied, `atualizar` disabled and "" given.
+QString MesDaFerramenta(QLineEdit *caixaMes, QWidget *atualizar);
+
 // A reference month box's six digits "mmyyyy": empty is left alone; else
 // true only when the first day of that month is a date.
 bool MesReferenciaValido(const QString &mmaaaa);
@@ -34,6 +40,15 @@ void InstalaMesReferencia(QLineEdit *caixaMes);
 void SaiMesReferencia(QLineEdit *caixaMes);
 // The box's six digits "mmyyyy" without the slash.
 QString ValorMesReferencia(const QLineEdit *caixaMes);
+
+// Typed fields of the batch tools, reformatted on leaving: bank "000",
+// agency "0000", batch and slip count "00", payment date "ddmmyyyy" checked
+// as a date (else "Data inválida...!" and cleared). Empty is left empty.
+enum class Campo { Banco, Agencia, Lote, Quantidade, DataPagamento };
+void InstalaCampo(QLineEdit *caixa, Campo campo);
+void SaiCampo(QLineEdit *caixa, Campo campo);
+// A payment date box's day; invalid when empty or not a date.
+QDate DataDoCampo(const QLineEdit *caixa);
 
 // Centred across the main window, a quarter of its free height down.
 void PosicionaFerramenta(QWidget *janela);

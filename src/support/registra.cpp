@@ -1,12 +1,16 @@
 #include "support/registra.h"
 
 #include "common/janelas.h"
+#include "support/batch/frmsuportetecnico04.h"
+#include "support/batch/frmsuportetecnico06.h"
 #include "support/collector/frmsuportetecnico09.h"
 #include "support/menu/frmsuporte.h"
 #include "support/repair/frmsuportetecnico11.h"
 #include "support/resend/frmsuportetecnico01.h"
 #include "support/resend/frmsuportetecnico02.h"
 #include "support/slips/frmsuportetecnico08.h"
+#include "support/workorders/frmsuportetecnicoreq10.h"
+#include "support/writeoff/frmsuportetecnico03.h"
 
 namespace rq::suporte {
 
@@ -19,6 +23,10 @@ void Registra()
     registraAcao("FrmSuporteTecnico02", [] { FrmSuporteTecnico02::Abre(); });
     registraAcao("FrmSuporteTecnico09", [] { FrmSuporteTecnico09::Abre(); });
     registraAcao("FrmSuporteTecnico08", [] { FrmSuporteTecnico08::Abre(); });
+    registraAcao("FrmSuporteTecnico03", [] { FrmSuporteTecnico03::Abre(); });
+    registraAcao("FrmSuporteTecnico04", [] { FrmSuporteTecnico04::Abre(); });
+    registraAcao("FrmSuporteTecnico06", [] { FrmSuporteTecnico06::Abre(); });
+    registraAcao("FrmSuporteTecnicoReq10", [] { FrmSuporteTecnicoReq10::Abre(); });
 }
 
 } // namespace rq::suporte

@@ -84,6 +84,42 @@ TEST_F(GuiasConversao, ASearchFillsTheGridInNumberOrderAndThePrintWritesTheShare
     EXPECT_LT(dump.indexOf("121/2019"), dump.indexOf("500/2019"));
 }
 
+TEST_F(GuiasConversao, ThePrintTableHoldsTheGridsRowsTextForText)
+{
+    criaView();
+    // Rows the formatting could treat otherwise: no value, no dates, a
+    // six-digit request, a padded name and a missing reference.
+    contas().exec("INSERT INTO guia_antiga VALUES (130, 2019, 123456, '201912', NULL, NULL, '  ANA  ', NULL, NULL, "
+                  "NULL, ?, NULL, 3, NULL)",
+                  {QDateTime(QDate(2020, 1, 2), QTime(23, 0))});
+    contas().exec("INSERT INTO guia_antiga VALUES (131, 2019, NULL, NULL, NULL, 5, NULL, 'X', 0.5, NULL, NULL, 1, "
+                  "NULL, 'ABERTA')");
+    busca("000120", "000131", "2019");
+    ASSERT_EQ(f->Grid->rowCount(), 5);
+    roteiro.responde(caixa::No);
+    f->cmdImprimir->click();
+    const db::Rows t = contas().query(
+        "SELECT Indice, Campo01, Campo02, campo03, campo04, campo05, memo01, valor01, Campo06, campo07, campo08, "
+        "campo09, campo10 FROM TEMPORARIO ORDER BY Indice NULLS FIRST");
+    ASSERT_EQ(t.size(), 5);
+    const QVector<LinhaGuia> grade = BuscaGuiasConversao(contas(), 120, 131, 2019);
+    for (int r = 0; r < 5; ++r) {
+        EXPECT_EQ(t[r].textAt(0), QString("%1").arg(r + 1, 10, 10, QChar('0')));
+        for (int c = 0; c < 12; ++c) {
+            if (c == 6)
+                continue;
+            EXPECT_EQ(t[r].textAt(c + 1), f->Grid->item(r, c)->text()) << "row " << r << " column " << c;
+        }
+        if (grade[r].valor.isNull())
+            EXPECT_TRUE(t[r].at(7).isNull()) << "row " << r;
+        else
+            EXPECT_EQ(db::Dinheiro::deVariant(t[r].at(7)), db::Dinheiro::deVariant(grade[r].valor)) << "row " << r;
+    }
+    EXPECT_EQ(t[3].textAt(2), "123456.122019");
+    EXPECT_EQ(t[3].textAt(9), "02/01/2020");
+    EXPECT_EQ(t[4].textAt(2), "00000.");
+}
+
 TEST_F(GuiasConversao, EmptyBoxesNothingFoundAMissingViewAndAHeldTableAreEachTold)
 {
     busca("000001", "000002", "2019");

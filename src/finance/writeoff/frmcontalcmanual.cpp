@@ -10,6 +10,7 @@
 #include "common/sqltexto.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
+#include "common/valor_caixa.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -40,16 +40,6 @@ QLineEdit *caixaTexto(QWidget *pai, const char *nome, const QString &mascara = {
     if (!mascara.isEmpty())
         e->setInputMask(mascara);
     return e;
-}
-
-// A value typed or shown with the workstation's separators.
-db::Dinheiro valorDaCaixa(const QString &texto, bool *ok = nullptr)
-{
-    const QLocale loc;
-    QString t = texto.trimmed();
-    t.remove(loc.groupSeparator());
-    t.replace(loc.decimalPoint(), ".");
-    return db::Dinheiro::deTexto(t, ok);
 }
 
 } // namespace
@@ -196,7 +186,7 @@ Lote FrmContaLcManual::lote() const
 
 int FrmContaLcManual::qtdeDeclarada() const { return Somente_Numeros(mskqtde_guia->text()).toInt(); }
 
-db::Dinheiro FrmContaLcManual::valorDeclarado() const { return valorDaCaixa(txtvalor_lote->text()); }
+db::Dinheiro FrmContaLcManual::valorDeclarado() const { return ValorDaCaixa(txtvalor_lote->text()); }
 
 QLineEdit *FrmContaLcManual::caixaGuia() const { return modo_ == Modo::CodBarras ? txtCod_Barra : MskNum_Guia; }
 
@@ -336,7 +326,7 @@ void FrmContaLcManual::mskqtde_guia_LostFocus()
 void FrmContaLcManual::txtvalor_lote_LostFocus()
 {
     bool ok = false;
-    const db::Dinheiro v = valorDaCaixa(txtvalor_lote->text(), &ok);
+    const db::Dinheiro v = ValorDaCaixa(txtvalor_lote->text(), &ok);
     txtvalor_lote->setText(ok ? FormataNumero(v, 2, true) : u("0,00"));
     gravaDeclarado(Declarado::Valor);
 }

@@ -2,6 +2,7 @@
 
 #include "common/estado/estado.h"
 #include "common/relatorio.h"
+#include "common/sqlformatos.h"
 #include "common/sqltexto.h"
 #include "platform/db/reserva.h"
 #include "platform/report/relatorio.h"
@@ -66,14 +67,6 @@ QString minutosL(const db::Connection &c, const QString &coluna)
                ", TIMESTAMP '1899-12-30 00:00:00'))) AS BIGINT) / 60)";
     return "(CAST(strftime('%s', strftime('%Y-%m-%d %H:%M', COALESCE(" + coluna +
            ", '1899-12-30 00:00:00'))) AS INTEGER) / 60)";
-}
-
-// A number below 10^largura as text zero-padded on the left; larger ones whole.
-QString zerosL(const db::Dialect &d, const QString &n, int largura)
-{
-    const QString limite = "1" + QString(largura, '0');
-    return QString("CASE WHEN %1 < %2 THEN SUBSTR(%3, 2) ELSE %4 END")
-        .arg(n, limite, d.castText(limite + " + " + n), d.castText(n));
 }
 
 // The work columns hold 150 characters; Motivo and Area up to 200.
@@ -208,7 +201,7 @@ int PreencheListagem(db::Connection &req, const FiltroListagem &f, db::Reserva *
     const QString sql =
         "INSERT INTO TEMPORARIOREQ6 (indice, campo09, campo06, campo07, campo08, campo01, campo02, campo03, valor06, "
         "campo04, campo05, valor07, valor08, valor01, campo10, Memo01, Memo02) SELECT " +
-        zerosL(d, "posicao", 10) + ", " + zerosL(d, "Cod_manobra", 5) + " || '.' || " + d.castText("Ano") +
+        ZerosSQL(d, "posicao", 10) + ", " + ZerosSQL(d, "Cod_manobra", 5) + " || '.' || " + d.castText("Ano") +
         " || '-' || " + d.castText("Dv") + ", " + cabe150L("Motivo") + ", " + cabe150L("Area") +
         ", TRIM(Registro), tc, tpi, tpf, p, tei, tef, CASE WHEN e < 0 THEN 0 ELSE e END, "
         "CASE WHEN e < 0 THEN 0 ELSE p - e END, CASE WHEN e < 0 OR p <= 0 THEN 0 ELSE (e * 100) / p END, "

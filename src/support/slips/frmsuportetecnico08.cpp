@@ -147,6 +147,9 @@ void FrmSuporteTecnico08::cmdBuscar_Click()
         return;
     }
     linhas_ = linhas;
+    inicio_ = ini.toLongLong();
+    fim_ = fim.toLongLong();
+    ano_ = ano.toInt();
     Grid->setRowCount(int(linhas.size()));
     for (int r = 0; r < linhas.size(); ++r)
         for (int c = 0; c < 12; ++c) {
@@ -169,7 +172,7 @@ void FrmSuporteTecnico08::cmdImprimir_Click()
     Ampulheta a;
     const Estado &e = estado();
     Protecao p;
-    if (!p([&] { GravaTemporarioGuias(*e.Conexao_Contas, linhas_); }))
+    if (!p([&] { GravaTemporarioGuias(*e.Conexao_Contas, inicio_, fim_, ano_); }))
         return;
     p([&] {
         RptPrint.Reset();

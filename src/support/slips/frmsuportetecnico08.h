@@ -42,6 +42,9 @@ protected:
 
 private:
     QVector<LinhaGuia> linhas_;
+    // The search the grid shows, which the print writes again.
+    qint64 inicio_ = 0, fim_ = 0;
+    int ano_ = 0;
 };
 
 } // namespace rq::suporte

@@ -1,15 +1,19 @@
 #include "support/slips/guias_conversao.h"
 
 #include "common/regras.h"
+#include "common/sqlformatos.h"
+#include "common/sqltexto.h"
 #include "common/trabalho.h"
 #include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
-#include "platform/db/lote.h"
 #include "platform/db/reserva.h"
 
 namespace rq::suporte {
 
 namespace {
+
+// The search's order, which the print's row numbers follow.
+const QString kOrdemGuiasG = "num_guia NULLS FIRST, num_requerimento NULLS FIRST, data_ref_requerimento NULLS FIRST";
 
 QString diaG(const db::Row &r, int i)
 {
@@ -27,7 +31,7 @@ QVector<LinhaGuia> BuscaGuiasConversao(db::Connection &contas, qint64 inicio, qi
     const db::Rows rows = contas.query(
         "SELECT num_guia, ano, num_requerimento, data_ref_requerimento, data_requerimento, cod_ligacao, "
         "nome_requerente, ObservacaoReq, valor, dt_venc, dt_pagto, cod_banco, cod_agencia, situacao FROM " +
-            kViewGuiasConversao + " WHERE num_guia BETWEEN ? AND ? AND ano = ? ORDER BY num_guia NULLS FIRST",
+            kViewGuiasConversao + " WHERE num_guia BETWEEN ? AND ? AND ano = ? ORDER BY " + kOrdemGuiasG,
         {inicio, fim, ano});
     for (const db::Row &r : rows) {
         const QString ref = r.textAt(3).trimmed();
@@ -42,24 +46,28 @@ QVector<LinhaGuia> BuscaGuiasConversao(db::Connection &contas, qint64 inicio, qi
     return out;
 }
 
-void GravaTemporarioGuias(db::Connection &contas, const QVector<LinhaGuia> &linhas)
+void GravaTemporarioGuias(db::Connection &contas, qint64 inicio, qint64 fim, int ano)
 {
     // Another workstation's report in TEMPORARIO is not emptied under it.
     std::unique_ptr<db::Reserva> trava = SeguraTabelaTrabalho(contas, "ctrl_temporario");
-    QVector<db::Binds> valores;
-    int n = 0;
-    for (const LinhaGuia &g : linhas) {
-        const QStringList &l = g.colunas;
-        valores.push_back({QString("%1").arg(++n, 10, 10, QChar('0')), l.value(0), l.value(1), l.value(2), l.value(3),
-                           l.value(4), l.value(5), g.valor.isNull() ? QVariant() : db::Dinheiro::deVariant(g.valor).paraBanco(),
-                           l.value(7), l.value(8), l.value(9), l.value(10), l.value(11)});
-    }
+    const db::Dialect &d = contas.dialect();
+    auto texto = [&](const QString &coluna) { return "COALESCE(TRIM(" + d.castText(coluna) + "), '')"; };
+    auto dia = [&](const QString &coluna) { return "COALESCE(" + Formata_DataSQL(6, coluna, &d) + ", '')"; };
+    // The grid's texts, made by the database from the view in one statement.
+    const QString ref = texto("data_ref_requerimento");
+    const QString sql =
+        "INSERT INTO TEMPORARIO (Indice, Campo01, Campo02, campo03, campo04, campo05, memo01, valor01, Campo06, "
+        "campo07, campo08, campo09, campo10) SELECT " +
+        ZerosSQL(d, "posicao", 10) + ", " + texto("num_guia") + " || '/' || " + texto("ano") + ", " +
+        ZerosSQL(d, "COALESCE(num_requerimento, 0)", 5) + " || '.' || SUBSTR(" + ref + ", LENGTH(" + ref +
+        ") - 1, 2) || SUBSTR(" + ref + ", 1, 4), " + dia("data_requerimento") + ", " + texto("cod_ligacao") + ", " +
+        texto("nome_requerente") + ", " + texto("ObservacaoReq") + ", valor, " + dia("dt_venc") + ", " +
+        dia("dt_pagto") + ", " + texto("cod_banco") + ", " + texto("cod_agencia") + ", " + texto("situacao") +
+        " FROM (SELECT v.*, ROW_NUMBER() OVER (ORDER BY " + kOrdemGuiasG + ") posicao FROM " + kViewGuiasConversao +
+        " v WHERE num_guia BETWEEN ? AND ? AND ano = ?) g";
     db::Transaction t(contas);
     contas.exec("DELETE FROM TEMPORARIO");
-    db::insertRows(contas, "TEMPORARIO",
-                   "Indice, Campo01, Campo02, campo03, campo04, campo05, memo01, valor01, Campo06, campo07, campo08, "
-                   "campo09, campo10",
-                   {}, valores);
+    contas.exec(sql, {inicio, fim, ano});
     trava->renovaPor(contas);
     t.commit();
 }

@@ -27,10 +27,12 @@ struct LinhaGuia {
 // The slips numbered `inicio` to `fim` of `ano`, in number order (values bound).
 QVector<LinhaGuia> BuscaGuiasConversao(db::Connection &contas, qint64 inicio, qint64 fim, int ano);
 
-// Empties TEMPORARIO and writes the rows (Indice the row number, Campo01 to
-// campo05 the first five columns, memo01 the remark, valor01 the value,
-// Campo06 to campo10 the last five) in one transaction, while holding the
-// table's lock row ctrl_temporario; a refused hold throws the lock error.
-void GravaTemporarioGuias(db::Connection &contas, const QVector<LinhaGuia> &linhas);
+// Empties TEMPORARIO and writes the slips the search of `inicio` to `fim`
+// of `ano` finds, as the grid shows them (Indice the row number, Campo01 to
+// campo05 the first five columns, memo01 the remark, valor01 the value as
+// stored, Campo06 to campo10 the last five), in one transaction while
+// holding the table's lock row ctrl_temporario; a refused hold throws the
+// lock error.
+void GravaTemporarioGuias(db::Connection &contas, qint64 inicio, qint64 fim, int ano);
 
 } // namespace rq::suporte

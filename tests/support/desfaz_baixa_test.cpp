@@ -1,0 +1,260 @@
+#include "common/caixa.h"
+#include "common/estado/estado.h"
+#include "common/regras.h"
+#include "schema/esquema.h"
+#include "support/fixture.h"
+#include "support/convencoes.h"
+#include "support/textos.h"
+#include "support/writeoff/desfaz_baixa.h"
+#include "support/writeoff/frmsuportetecnico03.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace rq;
+using namespace rq::suporte;
+using namespace rqtest;
+
+namespace {
+
+// Slip 5/01 of request 42 of 01/2025, check digit 7.
+const char *const kGuia = "501000420120257";
+const QDateTime kPagto(QDate(2025, 1, 20), QTime(0, 0));
+
+} // namespace
+
+// The processing month is 02/2025 (01/2025 closed); slip 5/01 of request 42 of 01/2025 was written
+// off in batch 20/01/2025-001-0010-03, beside instalment 02 of the same request.
+class DesfazBaixaTeste : public BancoTeste {
+protected:
+    void SetUp() override
+    {
+        BancoTeste::SetUp();
+        estado().NomeExecutavel = "requerimento";
+        contas().exec("INSERT INTO Controle (cod_controle, Data_ult_fech_Requerimento) VALUES (1, '202501')");
+        semeia(req(), "REQUERIM", "CONTAS", {"1", "2", "3"});
+    }
+    // The written-off slip and what goes with it, on a pair (current or a copy).
+    static void semeia(db::Connection &c, const QString &r, const QString &k, const QStringList &servicos,
+                       int situacao = 2)
+    {
+        auto t = [&](const QString &b, const char *tabela) { return c.tableName(b, tabela); };
+        c.exec("INSERT INTO " + t(r, "requerimento") +
+                   " (num_requerimento, data_ref_requerimento, situacao) VALUES (42, '202501', ?)",
+               {situacao});
+        c.exec("INSERT INTO " + t(r, "OS") +
+               " (num_os, ano_os, num_requerimento, data_ref_requerimento, situacao) VALUES (9, 2025, 42, '202501', '1')");
+        for (int indice : {1, 2})
+            c.exec("INSERT INTO " + t(r, "espelho_conta") +
+                       " (Num_requerimento, Data_ref_requerimento, Tipo, Indice, valor, situacao, dv_guia, Dt_pagto, "
+                       "dt_credito, Cod_banco, Cod_agencia, lote, sequencia) VALUES (42, '202501', 5, ?, 100, 'B', ?, "
+                       "?, ?, 1, 10, 3, ?)",
+                   {indice, indice == 1 ? 7 : 4, kPagto, kPagto.addDays(2), indice});
+        const QMap<QString, QString> estados{{"1", "B"}, {"2", "X"}, {"3", "b"}};
+        for (const QString &s : servicos)
+            c.exec("INSERT INTO " + t(r, "faturamento") +
+                       " (num_requerimento, data_ref_requerimento, cod_servico, Tipo, Indice, situacao, valor, "
+                       "complemento) VALUES (42, '202501', ?, 5, 1, ?, ?, ?)",
+                   {s.toInt(), estados.value(s), s.toInt() * 10, "SERV " + s});
+        c.exec("INSERT INTO " + t(r, "capa_lote") +
+                   " (dt_pagto, dt_credito, cod_banco, cod_agencia, lote, Qtde_guia, Valor_lote) VALUES (?, ?, 1, 10, 3, "
+                   "5, 500)",
+               {kPagto, kPagto.addDays(2)});
+        for (int indice : {1, 2})
+            c.exec("INSERT INTO " + t(k, "ContasPagas") +
+                       " (cod_ligacao, num_guia, data_ref, tipo, indice, valor) VALUES (77, 42, '202501', 5, ?, 100)",
+                   {indice});
+    }
+    // Everything the undo may touch on a pair, as text.
+    QStringList quadro(db::Connection &c, const QString &r, const QString &k)
+    {
+        QStringList out;
+        auto linhas = [&](const QString &sql) {
+            for (const db::Row &l : c.query(sql)) {
+                QStringList cols;
+                for (int i = 0; i < l.size(); ++i)
+                    cols << l.textAt(i);
+                out << cols.join("|");
+            }
+        };
+        linhas("SELECT Indice, situacao, Dt_pagto, dt_credito, Cod_banco, Cod_agencia, lote, sequencia FROM " +
+               c.tableName(r, "espelho_conta") + " ORDER BY Indice NULLS FIRST");
+        linhas("SELECT cod_servico, situacao, CAST(valor AS INTEGER), complemento FROM " + c.tableName(r, "faturamento") +
+               " ORDER BY cod_servico NULLS FIRST");
+        linhas("SELECT 'REQ', situacao FROM " + c.tableName(r, "requerimento"));
+        linhas("SELECT 'OS', COUNT(*) FROM " + c.tableName(r, "OS"));
+        linhas("SELECT Qtde_guia, CAST(Valor_lote AS INTEGER) FROM " + c.tableName(r, "capa_lote"));
+        linhas("SELECT 'PAGA', indice FROM " + c.tableName(k, "ContasPagas") + " ORDER BY indice NULLS FIRST");
+        return out;
+    }
+    QStringList atual() { return quadro(req(), "REQUERIM", "CONTAS"); }
+    int auditorias() { return contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(); }
+    // The closing copies of 01/2025, on a connection of their own.
+    std::unique_ptr<db::Connection> criaCopias(const QStringList &servicos)
+    {
+        schema::criaBancos(params, "CC012025", "REQ012025");
+        auto c = std::make_unique<db::Connection>(params, "REQ012025", "CC012025");
+        c->open();
+        semeia(*c, "REQ012025", "CC012025", servicos);
+        return c;
+    }
+    void desfaz(const char *mes, const char *guia)
+    {
+        f.reset(new FrmSuporteTecnico03);
+        f->MskData_Ref->setText(mes);
+        f->MskNum_Guia->setText(guia);
+        f->CmdAtualizar->click();
+    }
+    std::unique_ptr<FrmSuporteTecnico03> f;
+    caixa::Roteiro roteiro;
+};
+
+TEST_F(DesfazBaixaTeste, ACurrentMonthUndoOpensTheSlipAndTakesItOutOfItsBatchAndPaidRows)
+{
+    const QStringList antes = atual();
+    desfaz("022025", kGuia);
+    ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n").toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(u8("Final de atualização.\n\nATENÇÃO...! É muito importante")));
+    const db::Row s = req().query("SELECT situacao, dt_pagto, dt_credito, cod_banco, cod_agencia, lote, sequencia FROM "
+                                  "espelho_conta WHERE Indice = 1")
+                          .front();
+    EXPECT_EQ(s.text("situacao"), "0");
+    EXPECT_EQ(s.dateTime("dt_pagto"), kDataZeroServidor);
+    EXPECT_EQ(s.dateTime("dt_credito"), kDataZeroServidor);
+    for (const char *col : {"cod_banco", "cod_agencia", "lote", "sequencia"})
+        EXPECT_EQ(s.integer(col), 0) << col;
+    const QStringList depois = atual();
+    EXPECT_EQ(depois.at(1), antes.at(1)); // instalment 02 stays written off
+    EXPECT_EQ(depois.mid(2), (QStringList{"1|1|10|SERV 1", "2|I|20|SERV 2", "3|2|30|SERV 3", "REQ|1", "OS|0", "4|400",
+                                          "PAGA|2"}));
+    const db::Rows a = contas().query("SELECT Operacao, Auditoria FROM auditoria");
+    ASSERT_EQ(a.size(), 1);
+    EXPECT_EQ(a.front().integerAt(0), 365);
+    EXPECT_EQ(a.front().textAt(1), u8("DATA REF.: 02/2025, NÚM. GUIA: 50100042.012025-7").toUpper());
+
+    // The slip is no longer written off: a second undo finds nothing.
+    roteiro.limpa();
+    desfaz("022025", kGuia);
+    EXPECT_EQ(roteiro.textos(), (QStringList{u8("Guia não encontrada. Verifique...!"), "Processo interrompido...!"}));
+    EXPECT_EQ(atual(), depois);
+    EXPECT_EQ(auditorias(), 1);
+}
+
+TEST_F(DesfazBaixaTeste, EveryRefusalChangesNothingAnywhereAndWritesNoAudit)
+{
+    const QStringList antes = atual();
+    req().exec("UPDATE espelho_conta SET situacao = '0' WHERE Indice = 2");
+    const QStringList antesAberta = atual();
+    desfaz("022025", "502000420120254");
+    EXPECT_EQ(roteiro.textos(), (QStringList{u8("Guia não encontrada. Verifique...!"), "Processo interrompido...!"}));
+    EXPECT_EQ(atual(), antesAberta);
+    req().exec("UPDATE espelho_conta SET situacao = 'B' WHERE Indice = 2");
+
+    roteiro.limpa();
+    desfaz("022025", "501000420120258");
+    EXPECT_EQ(roteiro.textos(), (QStringList{u8("Dígito da guia incorreto. Verifique...!"), "Processo interrompido...!"}));
+    EXPECT_EQ(roteiro.caixas().front().estilo, caixa::Critico);
+
+    // A closed month whose copies are not there.
+    roteiro.limpa();
+    desfaz("122024", kGuia);
+    ASSERT_EQ(roteiro.quantas(), 2);
+    EXPECT_TRUE(roteiro.caixas().front().texto.contains("REQ122024")) << roteiro.caixas().front().texto.toStdString();
+    EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido...!");
+
+    const struct {
+        int situacao;
+        const char *pergunta;
+    } perguntas[] = {
+        {3, "Este requerimento está com OS emitida e esta OS será cancelada. Deseja prosseguir?"},
+        {4, "Este requerimento está com OS realizada e esta OS será cancelada. Deseja prosseguir?"},
+        {5, "Este requerimento está enviado para o CC e este envio será cancelado. Deseja prosseguir?"},
+        {6, "Este requerimento está concluído e será retornado para a situação de contas a pagar. Deseja prosseguir?"},
+    };
+    for (const auto &p : perguntas) {
+        req().exec("UPDATE requerimento SET situacao = ?", {p.situacao});
+        const QStringList comSituacao = atual();
+        roteiro.limpa();
+        roteiro.responde(caixa::No);
+        desfaz("022025", kGuia);
+        EXPECT_EQ(roteiro.textos(), (QStringList{u8(p.pergunta), "Processo interrompido...!"})) << p.situacao;
+        EXPECT_EQ(roteiro.caixas().front().estilo, caixa::SimNao);
+        EXPECT_EQ(atual(), comSituacao) << p.situacao;
+    }
+    req().exec("UPDATE requerimento SET situacao = 2");
+    EXPECT_EQ(atual(), antes);
+    EXPECT_EQ(auditorias(), 0);
+}
+
+TEST_F(DesfazBaixaTeste, ACancelledRequestGoesBackToPayWithoutAQuestionAndAYesGoesOn)
+{
+    req().exec("UPDATE requerimento SET situacao = 7");
+    desfaz("022025", kGuia);
+    EXPECT_EQ(roteiro.textos().size(), 1);
+    EXPECT_EQ(req().scalar("SELECT situacao FROM requerimento").toInt(), 1);
+
+    // Instalment 02 of a request whose work order was issued, agreed to.
+    req().exec("UPDATE requerimento SET situacao = 3");
+    roteiro.limpa();
+    roteiro.responde(caixa::Yes);
+    desfaz("022025", "502000420120254");
+    EXPECT_EQ(roteiro.quantas(), 2);
+    EXPECT_EQ(req().scalar("SELECT situacao FROM requerimento").toInt(), 1);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ContasPagas").toInt(), 0);
+}
+
+TEST_F(DesfazBaixaTeste, AnEarlierMonthIsRepairedInItsCopiesAndItsLinesComeBackOnce)
+{
+    // The current database lost services 2 and 3 of the slip (a restored backup).
+    req().exec("DELETE FROM faturamento WHERE cod_servico <> 1");
+    auto copia = criaCopias({"1", "2", "3"});
+    desfaz("012025", kGuia);
+    ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n").toStdString();
+    const QStringList naCopia = quadro(*copia, "REQ012025", "CC012025");
+    EXPECT_EQ(naCopia.front().left(2), "1|");
+    EXPECT_TRUE(naCopia.front().startsWith("1|0|")) << naCopia.front().toStdString();
+    EXPECT_EQ(naCopia.mid(2), (QStringList{"1|1|10|SERV 1", "2|I|20|SERV 2", "3|2|30|SERV 3", "REQ|1", "OS|0",
+                                           "4|400", "PAGA|2"}));
+    const QStringList aqui = atual();
+    EXPECT_TRUE(aqui.front().startsWith("1|0|")) << aqui.front().toStdString();
+    EXPECT_EQ(aqui.mid(2), naCopia.mid(2));
+    EXPECT_EQ(contas().scalar("SELECT Auditoria FROM auditoria WHERE Operacao = 365").toString(),
+              u8("DATA REF.: 01/2025, NÚM. GUIA: 50100042.012025-7").toUpper());
+}
+
+TEST_F(DesfazBaixaTeste, AFailureInTheCurrentPairLeavesTheCopiesUntouched)
+{
+    auto copia = criaCopias({"1", "2", "3"});
+    const QStringList copiaAntes = quadro(*copia, "REQ012025", "CC012025"), antes = atual();
+    if (req().backend() == db::Backend::SQLite) {
+        req().exec("CREATE TRIGGER falha_capa BEFORE UPDATE ON capa_lote BEGIN SELECT RAISE(ABORT, 'falha de teste'); "
+                   "END");
+    } else {
+        req().exec("CREATE FUNCTION falha_teste() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'falha de teste'; END $$ "
+                   "LANGUAGE plpgsql");
+        req().exec("CREATE TRIGGER falha_capa BEFORE UPDATE ON capa_lote FOR EACH ROW EXECUTE FUNCTION falha_teste()");
+    }
+    roteiro.responde(caixa::Cancel);
+    desfaz("012025", kGuia);
+    ASSERT_EQ(roteiro.quantas(), 2) << roteiro.textos().join("\n").toStdString();
+    EXPECT_TRUE(roteiro.caixas().front().texto.contains("falha de teste"));
+    EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido...!");
+    EXPECT_EQ(quadro(*copia, "REQ012025", "CC012025"), copiaAntes);
+    EXPECT_EQ(atual(), antes);
+    EXPECT_EQ(auditorias(), 0);
+}
+
+TEST_F(DesfazBaixaTeste, EmptyBoxesAreRefusedAndNoClosingRecordDisablesTheUpdate)
+{
+    desfaz("", kGuia);
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("É necessário informar a data ref. da baixa. Verifique...!")});
+    roteiro.limpa();
+    desfaz("022025", "");
+    EXPECT_EQ(roteiro.textos(), QStringList{u8("É necessário informar o número da guia. Verifique...!")});
+    EXPECT_EQ(f->MskData_Ref->text(), "02/2025");
+
+    contas().exec("DELETE FROM Controle");
+    FrmSuporteTecnico03 semMes;
+    EXPECT_FALSE(semMes.CmdAtualizar->isEnabled());
+    EXPECT_EQ(ValorMesReferencia(semMes.MskData_Ref), "");
+}
