@@ -14,7 +14,7 @@ progs+=(download_link lancamento_link ultimas_leituras)
 progs+=(faixas grade links)
 progs+=(desconto)
 progs+=(manobra_listagem guias_conversao)
-progs+=(recad recad_grupos)
+progs+=(recad recad_grupos recad_combinado)
 progs+=(reconstrucao)
 progs+=(tecnico atendimentos)
 if [ -n "${RQ_BENCH_PROGS:-}" ]; then read -r -a progs <<< "$RQ_BENCH_PROGS"; fi

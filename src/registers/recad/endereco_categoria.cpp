@@ -69,7 +69,7 @@ void mapa(CampoEmCurso &f)
         return;
     const QVariant sequencia = SequenciaResolvida(f, coletada);
     const PosicaoMapa guardada = PosicaoDe([&](const QString &col) { return f.armazenado(col); });
-    if (!PosicaoDifere(guardada, coletada))
+    if (!PosicaoDifere(guardada, coletada) || (f.alvo == Alvo::Usuario && PosicaoPendente(f, coletada)))
         return;
     if (f.modo == Modo::SoVazio && !guardada.zona.toString().trimmed().isEmpty() && !guardada.rota.isNull() &&
         !guardada.setor.isNull() && !guardada.quadra.isNull() && !guardada.sequencia.isNull()) {
@@ -236,6 +236,13 @@ QVariant SequenciaResolvida(CampoEmCurso &f, const PosicaoMapa &p)
                                         "WHERE a.sequencia BETWEEN ? AND ? AND b.sequencia IS NULL",
                                     {s, s + 40});
     return livre.isValid() && !livre.isNull() ? QVariant(livre.toLongLong()) : p.sequencia;
+}
+
+bool PosicaoPendente(CampoEmCurso &f, const PosicaoMapa &p)
+{
+    const db::Rows r = f.c.query("SELECT * FROM " + tabContas(f.c, "Alt_Mapa_Cadastral") + " WHERE Cod_ligacao = ?",
+                                 {f.codLigacao});
+    return !r.isEmpty() && !PosicaoDifere(PosicaoDe([&](const QString &col) { return r.first().value(col); }), p);
 }
 
 void GravaAltMapa(CampoEmCurso &f, const PosicaoMapa &p, const QVariant &sequencia)

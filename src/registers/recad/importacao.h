@@ -210,6 +210,9 @@ bool RotaDeLeituraExiste(CampoEmCurso &f, const PosicaoMapa &p);
 // Another connection at the position moves the sequence to the first free
 // number at most 40 above.
 QVariant SequenciaResolvida(CampoEmCurso &f, const PosicaoMapa &p);
+// Whether the connection's pending change already holds the position (a
+// rerun then has nothing to apply).
+bool PosicaoPendente(CampoEmCurso &f, const PosicaoMapa &p);
 // The register keeps its position; the change waits in Alt_Mapa_Cadastral.
 void GravaAltMapa(CampoEmCurso &f, const PosicaoMapa &p, const QVariant &sequencia);
 
@@ -295,5 +298,11 @@ bool ImportaRecad_DocProprietario(db::Connection &c, int numArq, int anoArq, int
 // The fixed list of 43 additional-data, contact, document and sub-category
 // fields, for every cycle of the file; no layout.
 bool ImportaRecad_DadosAdicionais(db::Connection &c, int numArq, int anoArq, Progresso *progresso);
+
+// The fixed list of address, map, situation, meter, reading and name
+// fields; the survey date decides whether a changed meter number may
+// replace the register's one.
+bool ImportaRecad_LigacaoHidrometro(db::Connection &c, int numArq, int anoArq, int ciclo,
+                                    const QDate &dataLevantamento, Progresso *progresso);
 
 } // namespace rq::recad
