@@ -1183,7 +1183,9 @@ void contasParte3(Registro &r)
         .col("setor", VarChar(10))
         .col("quadra", VarChar(10))
         .col("sequencia", Int())
-        .col("Situacao", Char(1))
+        // The survey's situation code as collected ("01" to "06"), as wide as
+        // the survey column; the register keeps the letter.
+        .col("Situacao", VarChar(2))
         .col("tipo_hidrometro", SmallInt())
         .col("num_hidrometro", VarChar(20))
         .col("leitura_hidrom", Int())

@@ -23,16 +23,8 @@ QVariant comoNumero(const QVariant &v)
 // The street must exist whatever the target and whether the code changed.
 void logradouro(CampoEmCurso &f)
 {
-    if (f.coletado.isNull())
-        return;
-    if (!f.c.scalar("SELECT 1 FROM " + tabContas(f.c, "LOGRADOURO") + " WHERE cod_logradouro = ? LIMIT 1",
-                    {f.coletado})
-             .isValid()) {
-        f.problema(QString::fromUtf8("Código de Logradouro '(") + TextoDoValor(f.coletado, true) +
-                   QString::fromUtf8(")' informado não existe na tabela LOGRADOURO"));
-        return;
-    }
-    f.politica();
+    if (!f.coletado.isNull() && LogradouroExiste(f))
+        f.politica();
 }
 
 // The register's service takes only codes 1 to 3, and its blank-only test
@@ -54,15 +46,6 @@ void servico(CampoEmCurso &f)
     f.define(f.colunaAlvo, n);
 }
 
-struct Categoria {
-    const char *coluna, *usuario, *rotulo, *letra, *nome;
-};
-const Categoria kCategorias[] = {{"sub_categ_dom", "tipo_dom", "SUB CATEGORIA DOMICILIAR", "A", "domiciliar"},
-                                 {"sub_categ_com", "tipo_com", "SUB CATEGORIA COMERCIAL", "B", "comercial"},
-                                 {"sub_categ_ind", "tipo_ind", "SUB CATEGORIA INDUSTRIAL", "C", "industrial"},
-                                 {"sub_categ_pub", "tipo_pub", "SUB CATEGORIA PÚBLICA", "D", "pública"},
-                                 {"sub_categ_out", "tipo_out", "SUB CATEGORIA OUTROS", "O", "outros"}};
-
 // A changed sub-category must exist in the tariff annex for the register's
 // metering kind, whichever row it goes to.
 void subCategoria(CampoEmCurso &f)
@@ -70,64 +53,8 @@ void subCategoria(CampoEmCurso &f)
     const QVariant guardado = f.armazenado();
     if (!Difere(guardado, f.coletado, true))
         return;
-    const Categoria *k = std::find_if(std::begin(kCategorias), std::end(kCategorias),
-                                      [&](const Categoria &x) { return f.campo.coluna == x.coluna; });
-    const bool medido = !f.usuario.text("hidrometro").trimmed().isEmpty();
-    const QString sub = TextoDoValor(f.coletado, true);
-    if (!Existe_SubCategAnexo(f.c, k->letra, int(f.coletado.toLongLong()), medido ? "H" : "E")) {
-        f.problema(QString::fromUtf8("A sub categoria ") + QString::fromUtf8(k->nome) + " " + sub +
-                   QString::fromUtf8(" não existe no anexo tarifário para usuários ") +
-                   (medido ? "hidrometrados" : "estimados") + ".");
-        return;
-    }
-    f.aplica(guardado.isNull(), TextoDoValor(guardado, true), sub, f.coletado);
-}
-
-struct Posicao {
-    QVariant zona, rota, setor, quadra, sequencia;
-    // zone-route-sector-block-sequence, the zone trimmed or as it is.
-    QString texto(bool aparaZona) const
-    {
-        return (aparaZona ? zona.toString().trimmed() : zona.toString()) + "-" + TextoDoValor(rota, true) + "-" +
-               TextoDoValor(setor, true) + "-" + TextoDoValor(quadra, true) + "-" + TextoDoValor(sequencia, true);
-    }
-};
-
-Posicao posicao(const std::function<QVariant(const QString &)> &valor)
-{
-    return {valor("quadrante_zona"), valor("sub_quadrante_rota"), valor("setor"), valor("quadra"),
-            valor("sequencia")};
-}
-
-// Another connection at the collected position moves the sequence to the
-// first free number at most 40 above, searched over every connection.
-QVariant sequenciaResolvida(CampoEmCurso &f, const Posicao &p)
-{
-    db::Connection &c = f.c;
-    const QString usuario = tabContas(c, "USUARIO");
-    const bool ocupada = c.scalar("SELECT 1 FROM " + usuario +
-                                      " WHERE sequencia = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
-                                      "AND cod_ligacao <> ? AND " +
-                                      c.dialect().ciEquals("TRIM(quadrante_zona)", "?") + " LIMIT 1",
-                                  {p.sequencia, p.rota, p.setor, p.quadra, f.codLigacao, p.zona.toString().trimmed()})
-                             .isValid();
-    if (!ocupada)
-        return p.sequencia;
-    const qint64 s = p.sequencia.toLongLong();
-    const QVariant livre = c.scalar("SELECT MIN(a.sequencia + 1) FROM " + usuario + " a LEFT JOIN " + usuario +
-                                        " b ON b.sequencia = a.sequencia + 1 "
-                                        "WHERE a.sequencia BETWEEN ? AND ? AND b.sequencia IS NULL",
-                                    {s, s + 40});
-    return livre.isValid() && !livre.isNull() ? QVariant(livre.toLongLong()) : p.sequencia;
-}
-
-bool posicaoDifere(const Posicao &guardada, const Posicao &coletada)
-{
-    const auto zona = [](const QVariant &v) { return v.toString().trimmed().toUpper(); };
-    const bool zonaDifere = !coletada.zona.isNull() &&
-                            (guardada.zona.isNull() || zona(guardada.zona) != zona(coletada.zona));
-    return zonaDifere || Difere(guardada.rota, coletada.rota, true) || Difere(guardada.setor, coletada.setor, true) ||
-           Difere(guardada.quadra, coletada.quadra, true) || Difere(guardada.sequencia, coletada.sequencia, true);
+    if (SubCategoriaNoAnexo(f, QString::fromUtf8(CategoriaDaColuna(f.campo.coluna).nome)))
+        f.aplica(guardado.isNull(), TextoDoValor(guardado, true), TextoDoValor(f.coletado, true), f.coletado);
 }
 
 // The five map columns are one unit: the first in use runs it, and each
@@ -137,24 +64,12 @@ void mapa(CampoEmCurso &f)
     bool &aplicada = f.aplicada("mapa");
     if (aplicada)
         return;
-    const Posicao coletada = posicao([&](const QString &col) { return f.levantamento.value(col); });
-    if (coletada.zona.isNull() && coletada.rota.isNull() && coletada.setor.isNull() && coletada.quadra.isNull() &&
-        coletada.sequencia.isNull())
+    const PosicaoMapa coletada = PosicaoDe([&](const QString &col) { return f.levantamento.value(col); });
+    if (coletada.nula() || !RotaDeLeituraExiste(f, coletada))
         return;
-    db::Connection &c = f.c;
-    if (!c.scalar("SELECT 1 FROM " + tabContas(c, "ROTA_LEITURA") + " WHERE " +
-                      c.dialect().ciEquals("TRIM(quadrante_zona)", "?") +
-                      " AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? LIMIT 1",
-                  {coletada.zona.toString().trimmed(), coletada.rota, coletada.setor, coletada.quadra})
-             .isValid()) {
-        f.problema("A Rota de leitura informada ('" + coletada.zona.toString().trimmed() + "-" +
-                   TextoDoValor(coletada.rota, true) + "-" + TextoDoValor(coletada.setor, true) + "-" +
-                   TextoDoValor(coletada.quadra, true) + QString::fromUtf8("') não existe na tabela ROTA_LEITURA."));
-        return;
-    }
-    const QVariant sequencia = sequenciaResolvida(f, coletada);
-    const Posicao guardada = posicao([&](const QString &col) { return f.armazenado(col); });
-    if (!posicaoDifere(guardada, coletada))
+    const QVariant sequencia = SequenciaResolvida(f, coletada);
+    const PosicaoMapa guardada = PosicaoDe([&](const QString &col) { return f.armazenado(col); });
+    if (!PosicaoDifere(guardada, coletada) || (f.alvo == Alvo::Usuario && PosicaoPendente(f, coletada)))
         return;
     if (f.modo == Modo::SoVazio && !guardada.zona.toString().trimmed().isEmpty() && !guardada.rota.isNull() &&
         !guardada.setor.isNull() && !guardada.quadra.isNull() && !guardada.sequencia.isNull()) {
@@ -163,16 +78,7 @@ void mapa(CampoEmCurso &f)
     }
     f.audita(guardada.texto(true), coletada.texto(true), kMapa);
     if (f.alvo == Alvo::Usuario) {
-        // The register keeps its position; the pending change waits in its own row.
-        c.exec("INSERT INTO " + tabContas(c, "Alt_Mapa_Cadastral") +
-                   " (Cod_ligacao, Quadrante_zona, sub_quadrante_rota, setor, quadra, sub_quadra, lote, sub_lote, "
-                   "sequencia, modo) VALUES (?, ?, ?, ?, ?, '', 0, '', ?, 'R') "
-                   "ON CONFLICT (Cod_ligacao) DO UPDATE SET Quadrante_zona = excluded.Quadrante_zona, "
-                   "sub_quadrante_rota = excluded.sub_quadrante_rota, setor = excluded.setor, "
-                   "quadra = excluded.quadra, sub_quadra = '', lote = 0, sub_lote = '', "
-                   "sequencia = excluded.sequencia, modo = 'R'",
-               {f.codLigacao, coletada.zona, TextoDoValor(coletada.rota, true), TextoDoValor(coletada.setor, true),
-                TextoDoValor(coletada.quadra, true), sequencia});
+        GravaAltMapa(f, coletada, sequencia);
     } else {
         f.define("Quadrante_zona", coletada.zona);
         f.define("sub_quadrante_rota", TextoDoValor(coletada.rota, true));
@@ -215,7 +121,7 @@ GrupoRecad montaEndereco()
                      {"num_econo_out", "economia_out", "ECONOMIA OUTROS"}};
     for (const auto &e : economias)
         g.campos << CampoSimples(e.coluna, u(e.rotulo), e.usuario, e.coluna, true);
-    for (const Categoria &k : kCategorias) {
+    for (const CategoriaRecad &k : CategoriasRecad()) {
         CampoRecad campo = CampoSimples(k.coluna, u(k.rotulo), k.usuario, k.coluna, true);
         campo.regra = subCategoria;
         g.campos << campo;
@@ -229,6 +135,128 @@ GrupoRecad montaEndereco()
 }
 
 } // namespace
+
+bool LogradouroExiste(CampoEmCurso &f)
+{
+    if (f.c.scalar("SELECT 1 FROM " + tabContas(f.c, "LOGRADOURO") + " WHERE cod_logradouro = ? LIMIT 1",
+                   {f.coletado})
+            .isValid())
+        return true;
+    f.problema(QString::fromUtf8("Código de Logradouro '(") + TextoDoValor(f.coletado, true) +
+               QString::fromUtf8(")' informado não existe na tabela LOGRADOURO"));
+    return false;
+}
+
+const QVector<CategoriaRecad> &CategoriasRecad()
+{
+    static const QVector<CategoriaRecad> k{{"sub_categ_dom", "tipo_dom", "SUB CATEGORIA DOMICILIAR", "A", "domiciliar"},
+                                           {"sub_categ_com", "tipo_com", "SUB CATEGORIA COMERCIAL", "B", "comercial"},
+                                           {"sub_categ_ind", "tipo_ind", "SUB CATEGORIA INDUSTRIAL", "C", "industrial"},
+                                           {"sub_categ_pub", "tipo_pub", "SUB CATEGORIA PÚBLICA", "D", "pública"},
+                                           {"sub_categ_out", "tipo_out", "SUB CATEGORIA OUTROS", "O", "outros"}};
+    return k;
+}
+
+const CategoriaRecad &CategoriaDaColuna(const QString &coluna)
+{
+    const QVector<CategoriaRecad> &k = CategoriasRecad();
+    const auto i = std::find_if(k.cbegin(), k.cend(), [&](const CategoriaRecad &x) { return coluna == x.coluna; });
+    Q_ASSERT(i != k.cend());
+    return *i;
+}
+
+bool SubCategoriaNoAnexo(CampoEmCurso &f, const QString &palavra)
+{
+    const CategoriaRecad &k = CategoriaDaColuna(f.campo.coluna);
+    const bool medido = !f.usuario.text("hidrometro").trimmed().isEmpty();
+    if (Existe_SubCategAnexo(f.c, k.letra, int(f.coletado.toLongLong()), medido ? "H" : "E"))
+        return true;
+    f.problema(QString::fromUtf8("A sub categoria ") + palavra + " " + TextoDoValor(f.coletado, true) +
+               QString::fromUtf8(" não existe no anexo tarifário para usuários ") +
+               (medido ? "hidrometrados" : "estimados") + ".");
+    return false;
+}
+
+QString PosicaoMapa::texto(bool aparaZona) const
+{
+    return (aparaZona ? zona.toString().trimmed() : zona.toString()) + "-" + TextoDoValor(rota, true) + "-" +
+           TextoDoValor(setor, true) + "-" + TextoDoValor(quadra, true) + "-" + TextoDoValor(sequencia, true);
+}
+
+bool PosicaoMapa::nula() const
+{
+    return zona.isNull() && rota.isNull() && setor.isNull() && quadra.isNull() && sequencia.isNull();
+}
+
+PosicaoMapa PosicaoDe(const std::function<QVariant(const QString &)> &valor)
+{
+    return {valor("quadrante_zona"), valor("sub_quadrante_rota"), valor("setor"), valor("quadra"),
+            valor("sequencia")};
+}
+
+bool PosicaoDifere(const PosicaoMapa &guardada, const PosicaoMapa &coletada)
+{
+    const auto zona = [](const QVariant &v) { return v.toString().trimmed().toUpper(); };
+    const bool zonaDifere = !coletada.zona.isNull() &&
+                            (guardada.zona.isNull() || zona(guardada.zona) != zona(coletada.zona));
+    return zonaDifere || Difere(guardada.rota, coletada.rota, true) || Difere(guardada.setor, coletada.setor, true) ||
+           Difere(guardada.quadra, coletada.quadra, true) || Difere(guardada.sequencia, coletada.sequencia, true);
+}
+
+bool RotaDeLeituraExiste(CampoEmCurso &f, const PosicaoMapa &p)
+{
+    db::Connection &c = f.c;
+    if (c.scalar("SELECT 1 FROM " + tabContas(c, "ROTA_LEITURA") + " WHERE " +
+                     c.dialect().ciEquals("TRIM(quadrante_zona)", "?") +
+                     " AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? LIMIT 1",
+                 {p.zona.toString().trimmed(), p.rota, p.setor, p.quadra})
+            .isValid())
+        return true;
+    f.problema("A Rota de leitura informada ('" + p.zona.toString().trimmed() + "-" + TextoDoValor(p.rota, true) +
+               "-" + TextoDoValor(p.setor, true) + "-" + TextoDoValor(p.quadra, true) +
+               QString::fromUtf8("') não existe na tabela ROTA_LEITURA."));
+    return false;
+}
+
+QVariant SequenciaResolvida(CampoEmCurso &f, const PosicaoMapa &p)
+{
+    db::Connection &c = f.c;
+    const QString usuario = tabContas(c, "USUARIO");
+    const bool ocupada = c.scalar("SELECT 1 FROM " + usuario +
+                                      " WHERE sequencia = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
+                                      "AND cod_ligacao <> ? AND " +
+                                      c.dialect().ciEquals("TRIM(quadrante_zona)", "?") + " LIMIT 1",
+                                  {p.sequencia, p.rota, p.setor, p.quadra, f.codLigacao, p.zona.toString().trimmed()})
+                             .isValid();
+    if (!ocupada)
+        return p.sequencia;
+    const qint64 s = p.sequencia.toLongLong();
+    const QVariant livre = c.scalar("SELECT MIN(a.sequencia + 1) FROM " + usuario + " a LEFT JOIN " + usuario +
+                                        " b ON b.sequencia = a.sequencia + 1 "
+                                        "WHERE a.sequencia BETWEEN ? AND ? AND b.sequencia IS NULL",
+                                    {s, s + 40});
+    return livre.isValid() && !livre.isNull() ? QVariant(livre.toLongLong()) : p.sequencia;
+}
+
+bool PosicaoPendente(CampoEmCurso &f, const PosicaoMapa &p)
+{
+    const db::Rows r = f.c.query("SELECT * FROM " + tabContas(f.c, "Alt_Mapa_Cadastral") + " WHERE Cod_ligacao = ?",
+                                 {f.codLigacao});
+    return !r.isEmpty() && !PosicaoDifere(PosicaoDe([&](const QString &col) { return r.first().value(col); }), p);
+}
+
+void GravaAltMapa(CampoEmCurso &f, const PosicaoMapa &p, const QVariant &sequencia)
+{
+    f.c.exec("INSERT INTO " + tabContas(f.c, "Alt_Mapa_Cadastral") +
+                 " (Cod_ligacao, Quadrante_zona, sub_quadrante_rota, setor, quadra, sub_quadra, lote, sub_lote, "
+                 "sequencia, modo) VALUES (?, ?, ?, ?, ?, '', 0, '', ?, 'R') "
+                 "ON CONFLICT (Cod_ligacao) DO UPDATE SET Quadrante_zona = excluded.Quadrante_zona, "
+                 "sub_quadrante_rota = excluded.sub_quadrante_rota, setor = excluded.setor, "
+                 "quadra = excluded.quadra, sub_quadra = '', lote = 0, sub_lote = '', "
+                 "sequencia = excluded.sequencia, modo = 'R'",
+             {f.codLigacao, p.zona, TextoDoValor(p.rota, true), TextoDoValor(p.setor, true),
+              TextoDoValor(p.quadra, true), sequencia});
+}
 
 const GrupoRecad &GrupoEnderecoCategoria()
 {

@@ -63,6 +63,68 @@ QHash<QString, LinhaLayout> leLayout(db::Connection &c)
 }
 
 
+// Adds the connection's additional-data row; the row as read back.
+std::optional<db::Row> criaAdicional(db::Connection &c, qint64 cod, const QVariant &numRequerimento,
+                                     const QVariant &dataRef)
+{
+    const QString tabela = tabContas(c, "DADOSADICIONAISUSUARIO");
+    c.exec("INSERT INTO " + tabela + " (cod_ligacao, num_requerimento, data_ref_requerimento) VALUES (?, ?, ?)",
+           {cod, numRequerimento, dataRef});
+    const db::Rows criada = c.query("SELECT * FROM " + tabela + " WHERE cod_ligacao = ?", {cod});
+    return criada.isEmpty() ? std::nullopt : std::optional<db::Row>(criada.first());
+}
+
+db::Rows releParaGravar(db::Connection &c, const QString &tabela, qint64 cod)
+{
+    return db::Reserva::releParaGravar(c, tabela, "cod_ligacao = ?", {cod}, ConexaoContas().ownDb());
+}
+
+// The walk every import shares: the detail rows, the progress bar, and one
+// transaction per survey row, rolled back before the translator's box;
+// Retry runs that row again, any other answer ends the walk (false).
+// `prepara` runs once the rows are found.
+bool percorre(db::Connection &c, int numArq, int anoArq, std::optional<int> ciclo, Progresso *progresso,
+              const std::function<void()> &prepara, const std::function<void(const db::Row &)> &aplica)
+{
+    Protecao p;
+    db::Rows linhas;
+    if (!p([&] {
+            linhas = ciclo ? c.query("SELECT * FROM " + tabContas(c, "RECAD_DADOS") +
+                                         " WHERE num_arq = ? AND ano_arq = ? AND ciclo = ? AND tipo_reg = 2 "
+                                         "ORDER BY cod_ligacao",
+                                     {numArq, anoArq, *ciclo})
+                           : c.query("SELECT * FROM " + tabContas(c, "RECAD_DADOS") +
+                                         " WHERE num_arq = ? AND ano_arq = ? AND tipo_reg = 2 "
+                                         "ORDER BY ciclo, cod_ligacao",
+                                     {numArq, anoArq});
+        }))
+        return false;
+    if (linhas.isEmpty())
+        return true;
+    if (prepara && !p(prepara))
+        return false;
+    if (progresso) {
+        progresso->defineValor(0);
+        progresso->defineVisivel(true);
+        progresso->defineMax(int(linhas.size()));
+    }
+    for (const db::Row &lev : linhas) {
+        // The transaction lives inside the step: it is rolled back before
+        // the translator's box shows.
+        Protecao linha;
+        if (!linha([&] {
+                db::Transaction t(c);
+                aplica(lev);
+                t.commit();
+            }))
+            return false;
+        QCoreApplication::processEvents();
+        if (progresso)
+            progresso->defineValor(progresso->valor() + 1);
+    }
+    return true;
+}
+
 void grava(db::Connection &c, const QString &tabela, qint64 codLigacao, Alteracoes a)
 {
     if (a.colunas.isEmpty())
@@ -187,33 +249,42 @@ void CampoEmCurso::politica()
 
 namespace {
 
+// The register row first, then the additional-data row and the others.
+void gravaLinha(db::Connection &c, qint64 cod, const LinhaEmCurso &linha)
+{
+    grava(c, "USUARIO", cod, linha.mudaUsuario);
+    grava(c, "DADOSADICIONAISUSUARIO", cod, linha.mudaAdicional);
+    for (auto o = linha.mudaOutras.cbegin(); o != linha.mudaOutras.cend(); ++o)
+        grava(c, o.key(), cod, o.value());
+}
+
+// The connection's register row and additional-data row (when it has one)
+// re-read for writing; false without register row.
+bool releLinha(db::Connection &c, qint64 cod, LinhaEmCurso &linha)
+{
+    const db::Rows usuarios = releParaGravar(c, "USUARIO", cod);
+    if (usuarios.isEmpty())
+        return false;
+    linha.usuario = usuarios.first();
+    const db::Rows adicional = releParaGravar(c, "DADOSADICIONAISUSUARIO", cod);
+    if (!adicional.isEmpty())
+        linha.adicional = adicional.first();
+    linha.agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
+    return true;
+}
+
 // One survey row, inside the caller's transaction.
 void aplicaLinha(db::Connection &c, const GrupoRecad &g, const QHash<QString, LinhaLayout> &layout,
                  const db::Row &lev, int numArq, int anoArq, int ciclo, const QDate &data)
 {
     const qint64 cod = lev.integer("cod_ligacao");
-    const db::Rows usuarios = db::Reserva::releParaGravar(c, "USUARIO", "cod_ligacao = ?", {cod}, ConexaoContas().ownDb());
-    if (usuarios.isEmpty())
-        return;
     LinhaEmCurso linha;
-    linha.usuario = usuarios.first();
-    {
-        const db::Rows r = db::Reserva::releParaGravar(c, "DADOSADICIONAISUSUARIO", "cod_ligacao = ?", {cod},
-                                                     ConexaoContas().ownDb());
-        if (!r.isEmpty()) {
-            linha.adicional = r.first();
-        } else if (g.criaAdicional) {
-            c.exec("INSERT INTO " + tabContas(c, "DADOSADICIONAISUSUARIO") + " (cod_ligacao, num_requerimento, data_ref_requerimento) "
-                   "VALUES (?, 0, '0')",
-                   {cod});
-            const db::Rows criada = c.query("SELECT * FROM " + tabContas(c, "DADOSADICIONAISUSUARIO") + " WHERE cod_ligacao = ?", {cod});
-            if (!criada.isEmpty())
-                linha.adicional = criada.first();
-        }
-    }
+    if (!releLinha(c, cod, linha))
+        return;
+    if (!linha.adicional && g.criaAdicional)
+        linha.adicional = criaAdicional(c, cod, 0, "0");
 
     const QStringList &comuns = NuncaAplicadasComuns();
-    linha.agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
     const QStringList nomes = lev.names();
     for (int i = 0; i < nomes.size(); ++i) {
         const QString coluna = nomes.at(i).toLower();
@@ -262,10 +333,7 @@ void aplicaLinha(db::Connection &c, const GrupoRecad &g, const QHash<QString, Li
         else
             f.politica();
     }
-    grava(c, "USUARIO", cod, linha.mudaUsuario);
-    grava(c, "DADOSADICIONAISUSUARIO", cod, linha.mudaAdicional);
-    for (auto o = linha.mudaOutras.cbegin(); o != linha.mudaOutras.cend(); ++o)
-        grava(c, o.key(), cod, o.value());
+    gravaLinha(c, cod, linha);
 }
 
 } // namespace
@@ -366,39 +434,73 @@ bool Existe_SubCategAnexo(db::Connection &c, const QString &categ, int subCateg,
 bool ImportaRecad(db::Connection &c, const GrupoRecad &grupo, int numArq, int anoArq, int ciclo,
                   Progresso *progresso, const QDate &dataLevantamento)
 {
-    Protecao p;
-    db::Rows linhas;
     QHash<QString, LinhaLayout> layout;
-    if (!p([&] {
-            linhas = c.query("SELECT * FROM " + tabContas(c, "RECAD_DADOS") + " WHERE num_arq = ? AND ano_arq = ? AND ciclo = ? "
-                             "AND tipo_reg = 2 ORDER BY cod_ligacao",
-                             {numArq, anoArq, ciclo});
-        }))
-        return false;
-    if (linhas.isEmpty())
-        return true;
-    if (!p([&] { layout = leLayout(c); }))
-        return false;
-    if (progresso) {
-        progresso->defineValor(0);
-        progresso->defineVisivel(true);
-        progresso->defineMax(int(linhas.size()));
-    }
-    for (const db::Row &lev : linhas) {
-        // The transaction lives inside the step: it is rolled back before
-        // the translator's box shows.
-        Protecao linha;
-        if (!linha([&] {
-                db::Transaction t(c);
-                aplicaLinha(c, grupo, layout, lev, numArq, anoArq, ciclo, dataLevantamento);
-                t.commit();
-            }))
-            return false;
-        QCoreApplication::processEvents();
-        if (progresso)
-            progresso->defineValor(progresso->valor() + 1);
-    }
-    return true;
+    return percorre(
+        c, numArq, anoArq, ciclo, progresso, [&] { layout = leLayout(c); },
+        [&](const db::Row &lev) { aplicaLinha(c, grupo, layout, lev, numArq, anoArq, ciclo, dataLevantamento); });
+}
+
+const CampoRecad &CampoDoGrupo(const GrupoRecad &g, const QString &coluna)
+{
+    const auto f = std::find_if(g.campos.cbegin(), g.campos.cend(),
+                                [&](const CampoRecad &x) { return x.coluna == coluna; });
+    Q_ASSERT(f != g.campos.cend());
+    return *f;
+}
+
+LinhaFixa::LinhaFixa(db::Connection &c, const db::Row &levantamento, LinhaEmCurso &linha, const QDate &data)
+    : c(c), levantamento(levantamento), codLigacao(levantamento.integer("cod_ligacao")),
+      numArq(int(levantamento.integer("num_arq"))), anoArq(int(levantamento.integer("ano_arq"))),
+      ciclo(int(levantamento.integer("ciclo"))), linha_(linha), data_(data)
+{
+}
+
+bool LinhaFixa::temAdicional() const
+{
+    return linha_.adicional.has_value();
+}
+
+void LinhaFixa::criaAdicional(const QVariant &numRequerimento, const QVariant &dataRef)
+{
+    linha_.adicional = recad::criaAdicional(c, codLigacao, numRequerimento, dataRef);
+}
+
+CampoEmCurso LinhaFixa::campo(const CampoRecad &def, Alvo alvo, int codigo) const
+{
+    const QString coluna = alvo == Alvo::Usuario ? def.colunaUsuario : alvo == Alvo::Adicional ? def.colunaAdicional
+                                                                                              : QString();
+    return CampoEmCurso{c,       levantamento, linha_.usuario, def,    codLigacao, numArq, anoArq,
+                        ciclo,   codigo,       Modo::Imediato, alvo,   coluna,     levantamento.value(def.coluna),
+                        linha_,  {},           {},             {},     data_};
+}
+
+void LinhaFixa::aplica(const CampoRecad &def, Alvo alvo, int codigo) const
+{
+    CampoEmCurso f = campo(def, alvo, codigo);
+    if (def.regra)
+        def.regra(f);
+    else
+        f.politica();
+}
+
+bool ImportaRecadSemLayout(db::Connection &c, int numArq, int anoArq, std::optional<int> ciclo,
+                           const QDate &dataLevantamento, Progresso *progresso,
+                           const std::function<void(LinhaFixa &)> &aplica)
+{
+    return percorre(c, numArq, anoArq, ciclo, progresso, {}, [&](const db::Row &lev) {
+        const qint64 cod = lev.integer("cod_ligacao");
+        LinhaEmCurso linha;
+        if (!releLinha(c, cod, linha))
+            return;
+        LinhaFixa f(c, lev, linha, dataLevantamento);
+        aplica(f);
+        gravaLinha(c, cod, linha);
+    });
+}
+
+bool RecadCamposReduzidos()
+{
+    return LeControle("INSTALACAO", 1).trimmed().toUpper() == "S";
 }
 
 } // namespace rq::recad

@@ -176,6 +176,90 @@ void Grava_RecadProblema(db::Connection &c, int numArq, int anoArq, int ciclo, q
 // True when the tariff annex has a row of that type, category and sub-category.
 bool Existe_SubCategAnexo(db::Connection &c, const QString &categ, int subCateg, const QString &tipo);
 
+// A field of one group by its survey column (lower case); later imports
+// reuse the fields whose rules they share.
+const CampoRecad &CampoDoGrupo(const GrupoRecad &g, const QString &coluna);
+
+// Rules several imports share.
+// The collected street must be in LOGRADOURO; otherwise its problem row.
+bool LogradouroExiste(CampoEmCurso &f);
+
+// The five categories of economies and sub-categories, in the survey's order.
+struct CategoriaRecad {
+    const char *coluna, *usuario, *rotulo, *letra, *nome;
+};
+const QVector<CategoriaRecad> &CategoriasRecad();
+const CategoriaRecad &CategoriaDaColuna(const QString &coluna);
+// A changed sub-category must be in the tariff annex for the register's
+// metering kind; otherwise its problem row, naming the category `palavra`.
+bool SubCategoriaNoAnexo(CampoEmCurso &f, const QString &palavra);
+
+// A map position: zone, route, sector, block, sequence.
+struct PosicaoMapa {
+    QVariant zona, rota, setor, quadra, sequencia;
+    // zone-route-sector-block-sequence, the zone trimmed or as it is.
+    QString texto(bool aparaZona) const;
+    bool nula() const;
+};
+PosicaoMapa PosicaoDe(const std::function<QVariant(const QString &)> &valor);
+// Zones trimmed and upper-cased, the rest as numbers; NULL collected parts
+// change nothing.
+bool PosicaoDifere(const PosicaoMapa &guardada, const PosicaoMapa &coletada);
+// The reading route of the position must exist; otherwise its problem row.
+bool RotaDeLeituraExiste(CampoEmCurso &f, const PosicaoMapa &p);
+// Another connection at the position moves the sequence to the first free
+// number at most 40 above.
+QVariant SequenciaResolvida(CampoEmCurso &f, const PosicaoMapa &p);
+// Whether the connection's pending change already holds the position (a
+// rerun then has nothing to apply).
+bool PosicaoPendente(CampoEmCurso &f, const PosicaoMapa &p);
+// The register keeps its position; the change waits in Alt_Mapa_Cadastral.
+void GravaAltMapa(CampoEmCurso &f, const PosicaoMapa &p, const QVariant &sequencia);
+
+// The position row (DADOSADICIONAISUSUARIO16) from the survey row's two
+// coordinates, trimmed: added, or the differing ones rewritten; each
+// coordinate written is audited.
+void CriaLinhaGps(CampoEmCurso &f);
+void AtualizaLinhaGps(CampoEmCurso &f, const db::Row &linha);
+// The connection's only cadastral inscription takes the collected value;
+// several: problem row 46. `nuloDifere`: a NULL stored one is a change.
+void AtualizaInscricaoUnica(CampoEmCurso &f, bool nuloDifere);
+
+// One survey row of an import that applies a fixed list of fields, without
+// layout or modes: the register row and the additional-data row as re-read
+// for writing, saved at the end of the row. Each field runs as a
+// CampoEmCurso in immediate mode with a fixed problem code.
+class LinhaFixa {
+public:
+    LinhaFixa(db::Connection &c, const db::Row &levantamento, LinhaEmCurso &linha, const QDate &data);
+    db::Connection &c;
+    const db::Row &levantamento;
+    const qint64 codLigacao;
+    const int numArq, anoArq, ciclo; // the survey row's own
+    bool temAdicional() const;
+    // Adds the connection's additional-data row under these request fields.
+    void criaAdicional(const QVariant &numRequerimento, const QVariant &dataRef);
+    CampoEmCurso campo(const CampoRecad &def, Alvo alvo, int codigo = 0) const;
+    // The field's own rule, or the plain policy.
+    void aplica(const CampoRecad &def, Alvo alvo, int codigo = 0) const;
+
+private:
+    LinhaEmCurso &linha_;
+    QDate data_;
+};
+
+// Applies the detail rows of a survey file (of one cycle, or of every cycle
+// when none is given) with `aplica`, in cycle and connection order, one
+// transaction per row as ImportaRecad does; connections without register
+// row are passed over.
+bool ImportaRecadSemLayout(db::Connection &c, int numArq, int anoArq, std::optional<int> ciclo,
+                           const QDate &dataLevantamento, Progresso *progresso,
+                           const std::function<void(LinhaFixa &)> &aplica);
+
+// The installation switch of the reduced survey (settings store, tela
+// "INSTALACAO" 1, "S" on): fields of the full survey only are left alone.
+bool RecadCamposReduzidos();
+
 // Applies the detail rows of a survey file and cycle under the layout, in
 // connection order. A failed survey row is rolled back, then the error
 // translator is asked: Retry runs that row again, any other answer ends the
@@ -210,5 +294,15 @@ bool ImportaRecad_ContatoImovel(db::Connection &c, int numArq, int anoArq, int c
 // and column are found in the catalogue.
 const GrupoRecad &GrupoDocProprietario();
 bool ImportaRecad_DocProprietario(db::Connection &c, int numArq, int anoArq, int ciclo, Progresso *progresso);
+
+// The fixed list of 43 additional-data, contact, document and sub-category
+// fields, for every cycle of the file; no layout.
+bool ImportaRecad_DadosAdicionais(db::Connection &c, int numArq, int anoArq, Progresso *progresso);
+
+// The fixed list of address, map, situation, meter, reading and name
+// fields; the survey date decides whether a changed meter number may
+// replace the register's one.
+bool ImportaRecad_LigacaoHidrometro(db::Connection &c, int numArq, int anoArq, int ciclo,
+                                    const QDate &dataLevantamento, Progresso *progresso);
 
 } // namespace rq::recad

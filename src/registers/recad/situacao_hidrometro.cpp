@@ -139,9 +139,18 @@ void hidrometro(CampoEmCurso &f)
 
 void leitura(CampoEmCurso &f)
 {
+    const QString coletada = f.coletado.toString().trimmed();
+    if (coletada.isEmpty())
+        return;
     bool ok = false;
-    const qint64 r = f.coletado.toString().trimmed().toLongLong(&ok);
-    if (!ok || r < 1)
+    const qint64 r = coletada.toLongLong(&ok);
+    if (!ok) {
+        f.problema(QString::fromUtf8("A leitura vinda do recadastramento não é numérica ('") + f.coletado.toString() +
+                       QString::fromUtf8("') - Atualização não efetuada"),
+                   kCodigoLeitura);
+        return;
+    }
+    if (r < 1)
         return;
     const QString nove = QString("%1").arg(r, 9, 10, QChar('0'));
     if (operacao2(f)) {
@@ -192,31 +201,17 @@ void inscricaoCadastral(CampoEmCurso &f)
 {
     if (LeGrava_ControleTelas(false, estado().Sistema_Contas, "CONTROLE", 6) != "SIM")
         return;
-    if (f.alvo != Alvo::Proprio) {
+    if (f.alvo != Alvo::Proprio)
         f.politica();
-        return;
-    }
-    const db::Rows linhas = db::Reserva::releParaGravar(f.c, "DadosAdicionaisUsuario06", "cod_ligacao = ?",
-                                                       {f.codLigacao}, ConexaoContas().ownDb());
-    if (linhas.isEmpty())
-        return;
-    if (linhas.size() > 1) {
-        f.problema(QString::fromUtf8("Este usuário possui mais do que uma inscrição cadastral, a atualização deverá "
-                                     "ser manual. (Inscrição cadastral vinda do recadastramento: ") +
-                       f.coletado.toString() + ")",
-                   kCodigoInscricoes);
-        return;
-    }
-    const QVariant guardado = linhas.first().value("InscricaoCad");
-    if (!Difere(guardado, f.coletado, false))
-        return;
-    if (f.modo == Modo::SoVazio && !guardado.isNull() && !guardado.toString().trimmed().isEmpty()) {
-        f.problemaSoVazio();
-        return;
-    }
-    f.audita(TextoDoValor(guardado, false), f.coletado.toString());
-    f.defineEm("DadosAdicionaisUsuario06", "InscricaoCad", f.coletado);
+    else
+        AtualizaInscricaoUnica(f, true);
 }
+
+struct Coordenada {
+    const char *coluna, *rotulo, *nome;
+};
+const Coordenada kCoordenadas[] = {{"gps_longitude", "GPS LONGITUDE", "GPS_Longitude"},
+                                   {"gps_latitude", "GPS LATITUDE", "GPS_Latitude"}};
 
 // Each GPS column takes both coordinates, longitude first.
 void gps(CampoEmCurso &f)
@@ -224,22 +219,17 @@ void gps(CampoEmCurso &f)
     const QVariant lon = f.levantamento.value("gps_longitude"), lat = f.levantamento.value("gps_latitude");
     if (branco(lon) || branco(lat))
         return;
-    const struct {
-        const char *coluna, *rotulo, *nome;
-        QVariant valor;
-    } coordenadas[] = {{"gps_longitude", "GPS LONGITUDE", "GPS_Longitude", lon},
-                       {"gps_latitude", "GPS LATITUDE", "GPS_Latitude", lat}};
     if (f.alvo == Alvo::Adicional) {
-        for (const auto &k : coordenadas) {
-            const QVariant guardado = f.armazenado(k.coluna);
-            if (!Difere(PreparaAparada(guardado), PreparaAparada(k.valor), false))
+        for (const Coordenada &k : kCoordenadas) {
+            const QVariant coletado = f.levantamento.value(k.coluna), guardado = f.armazenado(k.coluna);
+            if (!Difere(PreparaAparada(guardado), PreparaAparada(coletado), false))
                 continue;
             if (f.modo == Modo::SoVazio && !guardado.isNull() && !guardado.toString().trimmed().isEmpty()) {
-                f.problema(kProblemaSoVazio + k.nome + " - " + k.valor.toString());
+                f.problema(kProblemaSoVazio + k.nome + " - " + coletado.toString());
                 return;
             }
-            f.audita(TextoDoValor(guardado, false).trimmed(), k.valor.toString().trimmed(), k.rotulo);
-            f.define(k.coluna, PreparaAparada(k.valor));
+            f.audita(TextoDoValor(guardado, false).trimmed(), coletado.toString().trimmed(), k.rotulo);
+            f.define(k.coluna, PreparaAparada(coletado));
         }
         return;
     }
@@ -253,20 +243,9 @@ void gps(CampoEmCurso &f)
     if (linhas.isEmpty()) {
         if (f.modo != Modo::SoVazio || lon.isNull() || lat.isNull())
             return;
-        f.c.exec("INSERT INTO " + tabContas(f.c, "DADOSADICIONAISUSUARIO16") +
-                     " (Cod_ligacao, gps_longitude, gps_latitude) VALUES (?, ?, ?)",
-                 {f.codLigacao, PreparaAparada(lon), PreparaAparada(lat)});
-        for (const auto &k : coordenadas)
-            f.audita({}, k.valor.toString().trimmed(), k.rotulo);
-        feito = true;
-        return;
-    }
-    for (const auto &k : coordenadas) {
-        const QVariant guardado = linhas.first().value(k.coluna);
-        if (!Difere(PreparaAparada(guardado), PreparaAparada(k.valor), false))
-            continue;
-        f.audita(TextoDoValor(guardado, false).trimmed(), k.valor.toString().trimmed(), k.rotulo);
-        f.defineEm("DADOSADICIONAISUSUARIO16", k.coluna, PreparaAparada(k.valor));
+        CriaLinhaGps(f);
+    } else {
+        AtualizaLinhaGps(f, linhas.first());
     }
     feito = true;
 }
@@ -334,6 +313,52 @@ GrupoRecad montaSituacao()
 }
 
 } // namespace
+
+void CriaLinhaGps(CampoEmCurso &f)
+{
+    const QVariant lon = PreparaAparada(f.levantamento.value("gps_longitude"));
+    const QVariant lat = PreparaAparada(f.levantamento.value("gps_latitude"));
+    f.c.exec("INSERT INTO " + tabContas(f.c, "DADOSADICIONAISUSUARIO16") +
+                 " (Cod_ligacao, gps_longitude, gps_latitude) VALUES (?, ?, ?)",
+             {f.codLigacao, lon, lat});
+    f.audita({}, lon.toString(), kCoordenadas[0].rotulo);
+    f.audita({}, lat.toString(), kCoordenadas[1].rotulo);
+}
+
+void AtualizaLinhaGps(CampoEmCurso &f, const db::Row &linha)
+{
+    for (const Coordenada &k : kCoordenadas) {
+        const QVariant guardado = linha.value(k.coluna), coletado = PreparaAparada(f.levantamento.value(k.coluna));
+        if (!Difere(PreparaAparada(guardado), coletado, false))
+            continue;
+        f.audita(TextoDoValor(guardado, false).trimmed(), coletado.toString(), k.rotulo);
+        f.defineEm("DADOSADICIONAISUSUARIO16", k.coluna, coletado);
+    }
+}
+
+void AtualizaInscricaoUnica(CampoEmCurso &f, bool nuloDifere)
+{
+    const db::Rows linhas = db::Reserva::releParaGravar(f.c, "DadosAdicionaisUsuario06", "cod_ligacao = ?",
+                                                       {f.codLigacao}, ConexaoContas().ownDb());
+    if (linhas.isEmpty())
+        return;
+    if (linhas.size() > 1) {
+        f.problema(QString::fromUtf8("Este usuário possui mais do que uma inscrição cadastral, a atualização deverá "
+                                     "ser manual. (Inscrição cadastral vinda do recadastramento: ") +
+                       f.coletado.toString() + ")",
+                   kCodigoInscricoes);
+        return;
+    }
+    const QVariant guardado = linhas.first().value("InscricaoCad");
+    if ((guardado.isNull() && !nuloDifere) || !Difere(guardado, f.coletado, false))
+        return;
+    if (f.modo == Modo::SoVazio && !guardado.isNull() && !guardado.toString().trimmed().isEmpty()) {
+        f.problemaSoVazio();
+        return;
+    }
+    f.audita(TextoDoValor(guardado, false), f.coletado.toString(), QString::fromUtf8("INSCRIÇÃO CADASTRAL"));
+    f.defineEm("DadosAdicionaisUsuario06", "InscricaoCad", f.coletado);
+}
 
 const GrupoRecad &GrupoSituacaoHidrometro()
 {

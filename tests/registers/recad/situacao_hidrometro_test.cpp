@@ -112,6 +112,46 @@ TEST_F(ImportacaoSituacao, TheSituationFollowsTheCodeTheRegisterLetterAndTheOper
     }
 }
 
+// The additional-data row keeps the survey's code whole, whatever the
+// operation type; a rerun finds it equal.
+TEST_F(ImportacaoSituacao, TheAdditionalDataSituationKeepsTheCollectedCode)
+{
+    const QVariant nulo(QMetaType(QMetaType::QString));
+    const QString rotulo = QString::fromUtf8("SITUAÇÃO DO USUÁRIO: ");
+    struct Caso {
+        const char *nome, *codigo, *modo;
+        QVariant armazenado;
+        const char *esperado;
+        QString problema;
+        QStringList auditoria;
+    };
+    const QVector<Caso> casos{
+        {"a code on a null value", "01", "S", nulo, "01", {}, {rotulo + " -> 01"}},
+        {"a code on a blank value in blank-only mode", "04", "B", "", "04", {}, {rotulo + " -> 04"}},
+        {"the same code", "03", "S", "03", "03", {}, {}},
+        {"another code", "06", "S", "02", "06", {}, {rotulo + "02 -> 06"}},
+        {"a code the register has no letter for", "07", "S", "01", "07", {}, {rotulo + "01 -> 07"}},
+        {"blank-only keeps a held code", "01", "B", "02", "02", kProblemaSoVazio + "01", {}},
+    };
+    for (const char *operacao : {"1", "2"}) {
+        for (const Caso &k : casos) {
+            SCOPED_TRACE(std::string(k.nome) + ", operation type " + operacao);
+            limpa();
+            layout("situacao", k.modo, "DADOSADICIONAISUSUARIO");
+            contas().exec("UPDATE USUARIO SET situacao = 'D' WHERE cod_ligacao = 1");
+            contas().exec("UPDATE DADOSADICIONAISUSUARIO SET Situacao = ? WHERE cod_ligacao = 1", {k.armazenado});
+            levantamento({"situacao", "tipo_operacao"}, {k.codigo, operacao});
+            ASSERT_TRUE(importa());
+            ASSERT_TRUE(importa());
+            EXPECT_EQ(contas().scalar("SELECT Situacao FROM DADOSADICIONAISUSUARIO WHERE cod_ligacao = 1").toString(),
+                      k.esperado);
+            EXPECT_EQ(usuario("situacao").toString(), "D");
+            EXPECT_EQ(problemas(), k.problema.isEmpty() ? QStringList() : QStringList{k.problema});
+            EXPECT_EQ(auditorias(), k.auditoria);
+        }
+    }
+}
+
 TEST_F(ImportacaoSituacao, AMeterNumberChangesOnlyAfterItsInstallationDate)
 {
     const QVariant nulo(QMetaType(QMetaType::QString));
