@@ -91,12 +91,34 @@ std::function<bool()> semCampoCC(const QString &tabela, const QString &coluna)
     return [=] { return !rq::Existe_CampoCC(tabela, coluna, "U"); };
 }
 
+std::function<bool()> comCampoReq(const QString &tabela, const QString &coluna)
+{
+    return [=] { return rq::Existe_CampoReq(tabela, coluna); };
+}
+
+// No object of the name (of any kind) in the request database.
+std::function<bool()> semObjetoReq(const QString &nome)
+{
+    return [=] {
+        db::Connection &c = *rq::estado().Conexao_Requerimento;
+        return !c.tableExists(nome) && !c.viewExists(nome) && !c.functionExists(nome) && !c.triggerExists(nome);
+    };
+}
+
 // A report formula not yet written.
 std::function<bool()> formulaVazia(int indice)
 {
     return [=] {
         return rq::LeGrava_ControleTelas(false, rq::estado().Sistema_Contas, "FORMULAS_RPT", indice).trimmed().isEmpty();
     };
+}
+
+QVector<Item> passos6014()
+{
+    return {"req6014_CriaTabela_Tramitacao_Departamento", "req6014_CriaTabela_Tramitacao_Remessa",
+            "req6014_CriaTabela_Tramitacao_GuiaRemessa", "req6014_CriaTabela_Tramitacao_HistoricoRemessa",
+            "req6000_CriaCampo_COD_CONTABIL_cod_reduzido", "req6014_AlteraCampo_Requerimento_mapa_cadastral",
+            "req6014_AjustaOrcamento_cod_tipo_ligacao"};
 }
 
 TabelaCadeia montaContas()
@@ -419,6 +441,119 @@ TabelaCadeia montaContas()
     return t;
 }
 
+TabelaCadeia montaRequerimento()
+{
+    return {
+    padrao(TesteVersao::Abaixo, "2.9.10", 298, {"req2910_CriaCampos_Pedido_Ligacao", "req2910_CriaCampos_dt_credito",
+            "req2910_AlteraCamposLeitura_OS_Adicional"}),
+    padrao(TesteVersao::Abaixo, "2.9.13", 2913, {"req2913_AlteraCampo_Pedido_ligacao_Economias", "req2913_ConverteAltCadTipo5",
+            "req2913_AlteraCampo_OS_Adicional07_Economias"}),
+    padrao(TesteVersao::Abaixo, "2.9.15", 2915, {"req2915_CriaTabela_TempReqRemoto", "req2915_CriaTabela_ctrl_tempreqremoto"}),
+    padrao(TesteVersao::Abaixo, "2.9.25", 2925, {"req2925_ConverteEnderecosCorrespondencia", "req2925_ConverteContasPagas",
+            "req2925_CriaCampo_ESPELHO_CONTA_GuiaCodBarras"}),
+    padrao(TesteVersao::Abaixo, "2.9.31", 2931, {"req2931_CriaCampo_COD_CONTABIL_CodCateg"}),
+    padrao(TesteVersao::Abaixo, "2.9.35", 2935, {"req2935_CriaCampo_Requerimento_AltCad_Inf_anterior", "req2935_CriaCampos_TEMPORARIOREQ"}),
+    padrao(TesteVersao::Abaixo, "2.9.40", 2940, {"req2940_CriaCampo_TIPO_REQUERIMENTO_GrupoReq"}),
+    padrao(TesteVersao::Abaixo, "3.4.00", 3400, {"req3400_CriaCampos_Pedido_ligacao"}),
+    padrao(TesteVersao::Abaixo, "3.5.00", 3500, {"req3500_CriaTabela_DetalhamentoReq_Guias"}),
+    padrao(TesteVersao::Abaixo, "3.5.03", 3503, {"req3502_CriaTabelas_TEMPORARIOREQ3"}),
+    padrao(TesteVersao::Abaixo, "4.0.00", 4000, {"req4000_CriaTabela_TIPO_REQUERIMENTO_MATERIAL_OS", "req4000_CriaTabela_REQUERIMENTO_OS",
+            "req4000_CriaCampos_REQUERIMENTO", "req4000_AlteraCampo_TIPO_REQUERIMENTO_AltCad_Permissao",
+            "req4000_CriaTabela_EQUIPE_MEMBRO", "req4000_CriaTabela_EQUIPE", "req4000_CriaCampos_OS",
+            "req4000_CriaTabela_OS_EQUIPE", "req4000_CriaTabela_VEICULO", "req4000_CriaTabela_IMPEDIMENTO"}),
+    padrao(TesteVersao::Abaixo, "4.0.01", 4001, {"req4001_CriaCampos_OS", "req4001_CriaTabela_GrupoImpressao_OS",
+            "req4001_CriaCampo_ORCAMENTO_Valor_PrimeiraParc", "req4001_CriaCampo_OS_cadvistoria_grupo",
+            "req4001_CriaTabela_NUMOS_CONVERSAO"}),
+    padrao(TesteVersao::Abaixo, "4.0.07", 4007, {"req4007_CriaTabela_Os_coletor", "req4007_CriaTabela_OS_COLETOR_OS", "req4007_CriaCampos_OS",
+            "req4007_CriaTabela_OS_COLETORBAIXA_PROBL"}),
+    padrao(TesteVersao::Abaixo, "4.0.09", 4009, {"req4009_CriaCampo_tipo_requerimento_validacampos_coletor"}),
+    padrao(TesteVersao::Abaixo, "4.0.10", 4010, {"req4010_CriaTabelas_TEMPORARIOREQ4", "req4010_CriaTabelas_TEMPORARIOREQ5"}),
+    padrao(TesteVersao::Abaixo, "4.0.11", 4011, {"req4011_AjustaTabela_Orcamento"}),
+    padrao(TesteVersao::Abaixo, "4.2.00", 4200, {"req4010_CriaTabelas_TEMPORARIOREQ4", "req4010_CriaTabelas_TEMPORARIOREQ5",
+            "req4200_CriaTabelas_SupervisaoOS", "req4011_AjustaTabela_Orcamento"}),
+    padrao(TesteVersao::Abaixo, "4.2.01", 4201, {"req4201_CriaCampo_IMPEDIMENTO_Tipo", "req4201_CriaTabela_OS_IMPEDIMENTO"}),
+    padrao(TesteVersao::Abaixo, "5.0.00", 5000, {"req4011_AjustaTabela_Orcamento", "req5000_CriaTabela_TIPO_REQUERIMENTOSMSEMAIL",
+            "req5000_CriaCampos_Requerimento_EmailCelular", "req5000_CriaCampos_Requerimento_Execucao"}),
+    padrao(TesteVersao::Abaixo, "5.0.01", 5001, {"req5001_AtualizaTabela_os"}),
+    padrao(TesteVersao::Abaixo, "5.0.02", 5002, {"req5002_CriaTabela_Pedido_LigacaoDadosAdic06b", "req5002_CriaCampo_Pedido_LigacaoDadosAdic06b_Cobranca"}),
+    bloco(TesteVersao::Abaixo, "5.0.03", 5003, {"req5002_CriaTabela_Pedido_LigacaoDadosAdic06b",
+            "req5002_CriaCampo_Pedido_LigacaoDadosAdic06b_Cobranca", "req5003_CriaTabela_OS_ORDEMEXEC",
+            "req5003_AjustaCampos_OS_Adicional", "req5003_CriaCampo_tipo_requerimento_validacampos_coletor",
+            "req5003_CriaCampo_Tipo_Requerimento_verificaReqLograd", "req5003_CriaCampos_PEDIDO_LIGACAO",
+            "req5002_CriaView_vwOSemAberto", "req4010_CriaTabelas_TEMPORARIOREQ4", V})
+        .depois({"req5003_AlteraCampos_OS_COLETOR_OS"})
+        .valida(5003),
+    padrao(TesteVersao::Abaixo, "5.0.04", 5004, {"req5004_CriaCampos_REQUERIMENTO", "req5004_CriaCampo_TIPO_REQUERIMENTO_ObsCanhotoReq",
+            "req5004_CriaIndice_Requerimento", "req5004_CriaTabelas_TEMPORARIOREQ6_7",
+            "req5004_AlteraCampo_OS_ADICIONAL05_LeituraOcorCons"}),
+    padrao(TesteVersao::Abaixo, "5.0.05", 5005, {"req5005_CriaTabelas_GrupoImpressaoFiltro"}),
+    // The widening of leituraUltima needs the column: it runs where the column is.
+    padrao(TesteVersao::Abaixo, "5.0.06", 5006, {"req5006_AlteraCampo_PEDIDO_LIGACAO_COD_SERVICO_AUX",
+            Item("req5005_AlteraCampo_OS_Adicional01_LeituraUltima", comCampoReq("OS_ADICIONAL01", "leituraUltima")),
+            "req5006_CriaTabela_OS_AGENDAMENTO", "req5006_CriaTabela_Requerimento_posicionamento",
+            "req5006_CriaTabela_OS_TIPO_CORTE"}),
+    bloco(TesteVersao::Exato, "5.0.03", 5003, {"req5002_CriaView_vwOSemAberto"}).se(semObjetoReq("vwOSemAberto")).semJanela(),
+    bloco(TesteVersao::Exato, "5.0.06", 5006, {"req5006_CriaTabela_OS_AGENDAMENTO", "req5006_CriaTabela_Requerimento_posicionamento",
+            "req5006_CriaTabela_OS_TIPO_CORTE"})
+        .semJanela(),
+    bloco(TesteVersao::Abaixo, "6.0.00", 6000, {"req5006_CriaTabela_OS_TIPO_CORTE", "req6000_CriaTriggers_GuiaCodBarras",
+            "req6000_CriaTabelas_Manobra", "req6000_AjustaTabela_GrupoImpressao_OS",
+            "req6000_CriaTabela_REQUERIMENTO_TRAMITACAO", "req6000_CriaCampo_Tipo_requerimento_conta_dados_ligacao",
+            "req6000_CriaCampos_PEDIDO_LIGACAO", "req6000_CriaCampo_Tipo_requerimento_bloqueia_com_debito", V})
+        .depois({"req6000_AlteraCampo_TIPO_REQUERIMENTO_UsoObrigDocRequerido", "req6000_CriaCampos_TIPO_REQUERIMENTO",
+                 "req6000_CriaCampo_REQUERIMENTO_tipo_requerimentoAnt", Item("@ChavesContas"),
+                 "req6000_CriaCampo_ORCAMENTO_cod_tipo_ligacao"})
+        .valida(6000),
+    bloco(TesteVersao::Exato, "6.0.00", 6000, {"req5006_CriaTabela_OS_TIPO_CORTE", "req6000_CriaTriggers_GuiaCodBarras",
+            "req6000_CriaTabelas_Manobra", "req6000_AjustaTabela_GrupoImpressao_OS",
+            "req6000_CriaTabela_REQUERIMENTO_TRAMITACAO", Item("@GatilhoSeqConta"),
+            "req6000_CriaCampo_Tipo_requerimento_conta_dados_ligacao", "req6000_CriaCampos_PEDIDO_LIGACAO",
+            "req6000_CriaCampo_Tipo_requerimento_bloqueia_com_debito",
+            "req6000_AlteraCampo_TIPO_REQUERIMENTO_UsoObrigDocRequerido", "req6000_CriaCampos_TIPO_REQUERIMENTO",
+            "req6000_CriaCampo_REQUERIMENTO_tipo_requerimentoAnt", Item("@ChavesContas"),
+            "req6000_CriaCampo_ORCAMENTO_cod_tipo_ligacao"})
+        .valida(6000),
+    bloco(TesteVersao::Abaixo, "6.0.12", 6012, {"req6000_CriaTabela_REQUERIMENTO_RequerenteAdicional"}).valida(6012),
+    padrao(TesteVersao::Abaixo, "6.0.13", 6013, {"req6013_AlteraCampos_hidrometro"}),
+    bloco(TesteVersao::Abaixo, "6.0.14", 6014, passos6014()).valida(6014),
+    padrao(TesteVersao::Exato, "6.0.14", 6014, passos6014()),
+    padrao(TesteVersao::AteInclusive, "6.0.15", 6015, {"req6015_AlteraCampos_Complemento", "req6014_AlteraCampo_Requerimento_mapa_cadastral",
+            "req6015_AlteraCampo_Tipo_requerimento_Tipo_OS", "req6015_CriaCamposCodBarras_Espelho_conta",
+            "req6015_CriaCampos_TemporariosReq", "req6015_CriaTabela_Pedido_LigacaoMacro",
+            "req6015_CriaCampo_OS_COLETOR_OS_baixada", "req6015_AlteraCampo_OS_ADICIONAL01_LeituraUltima"}),
+    padrao(TesteVersao::AteInclusive, "6.0.16", 6016, {"req6015_CriaCampo_OS_COLETOR_OS_baixada", "req6016_CriaCampo_requerimento_Obs_conta_usuario"}),
+    padrao(TesteVersao::AteInclusive, "6.0.18", 6018, {"req6018_CriaCampo_Tipo_requerimento_Bloqueia_NovaVistoria",
+            "req6018_CriaCampo_requerimento_Bloqueia_NovaVistoria"}),
+    padrao(TesteVersao::AteInclusive, "6.0.19", 6019, {"req6019_CriaCampo_OS_data_os_termino", "req6019_CriaTabelas_ReqLink",
+            "req6019_AlteraCampo_protocolo_remetente", "req6019_CriaTabelas_CategoriaServico"}).semJanela(),
+    padrao(TesteVersao::AteInclusive, "6.0.21", 6021, {"req6021_CriaCampos_TIPO_LIGACAO", "req6021_CriaCampo_TIPO_REQUERIMENTO_avisa_reqVizinho",
+            "req6021_CriaCampo_TIPO_REQUERIMENTO_PermiteTrocaHD"}).semJanela(),
+    padrao(TesteVersao::AteInclusive, "6.0.25", 6025, {"req6025_CriaCampo_TIPO_REQUERIMENTO_IndefereReq_AoIndeferirOS", "req6025_CriaCampos_ORCAMENTO"}).semJanela(),
+    padrao(TesteVersao::AteInclusive, "6.0.26", 6026, {"req6026_AlteraCampo_REQUERIMENTO_RequerenteAdicional_data_solicitacao"}).semJanela(),
+    padrao(TesteVersao::AteInclusive, "6.0.27", 6027, {"req6027_CriaCampo_TIPO_REQUERIMENTO_TrataHD_Dif", "req6027_AjustaControleTelas_CONTROLE28",
+            "req6027_CriaCampos_REQUERIMENTO_RequerenteAdicional", "req6027_CriaTabela_OS_ADICIONAL09",
+            "req6027_CriaCampos_OS_COLETORBAIXA_PROBL"}).semJanela(),
+    padrao(TesteVersao::AteInclusive, "6.0.28", 6028, {"req6028_CriaCampo_Servico_descricao_especificada", "req6028_AjustaTabela_OS_INTEGRA_COLETOR_EXECUCAO"}).semJanela(),
+    padrao(TesteVersao::AteInclusive, "6.0.29", 6029, {"req6029_CriaCampo_tipo_requerimento_impedeCorteRelig", "req6029_CriaCampo_os_coletor_os_emexec",
+            "req6029_CriaCampos_TIPO_REQUERIMENTO", "req6029_CriaCampo_Tipo_requerimento_Libera_NovaVistoria",
+            "req6029_CriaCampo_TIPO_REQUERIMENTO_intervaloViz"}).semJanela(),
+    padrao(TesteVersao::AteInclusive, "6.0.30", 6030, {"req6030_CriaTabela_GrupoImp_Operador", "req6029_CriaCampos_TIPO_REQUERIMENTO",
+            "req6030_CriaCampo_TIPO_REQUERIMENTO_Servico_Triagem",
+            "req6030_CriaCampo_TIPO_REQUERIMENTO_origem_os_vist", "req6030_CriaCampo_EQUIPE_MEMBRO_moduloCriLei"}).semJanela(),
+    padrao(TesteVersao::AteInclusive, "6.0.31", 6031, {"req6031_CriaCampo_espelho_conta_CodLocal_arrecadPagto", "req6031_CriaCampos_equipe_membro",
+            "req6031_CriaCampos_ReqLink_requerimentos",
+            "req6031_CriaCampo_TIPO_REQUERIMENTO_Altera_Economia_BaixaOS", "req6031_CriaTabela_OS_ADICIONAL10",
+            "req6031_CriaCampos_ReqLink_upload", "req6031_CriaTabela_LogTransfDados",
+            "req6030_CriaCampo_TIPO_REQUERIMENTO_Servico_Triagem", "req6031_CriaFuncao_func_DtEmissaoRequerimento",
+            "req6031_AlteraCampo_OS_ADICIONAL01_NumPessoas", "req6031_ExcluiReqContasQuitadas",
+            "req7001_Cria_imgQRCode_ESPELHO_CONTA", "req7001_Cria_InfoAdicPIX_ESPELHO_CONTA",
+            "req7001_Cria_TxIDEstatico_ESPELHO_CONTA", "req7001_Cria_QRCode_EspelhoConta",
+            "req6031_CriaCampos_Data_Nascimento", "req6031_CriaCampo_COD_CONTABIL_CodFonteRecurso",
+            "req6031_CriaCampo_OS_COLETORBAIXA_PROBL_Tipo", "req7008_CriaCampo_COD_CONTABIL_dsBDA_Cod_Deducao",
+            "req7008_CriaCampo_COD_CONTABIL_tipo_receita"}).semJanela(),
+    };
+}
+
 } // namespace
 
 Item::Item(const char *n) : nome(QString::fromUtf8(n)) {}
@@ -447,6 +582,12 @@ QString LinhaCadeia::rotulo() const
 const TabelaCadeia &cadeiaContas()
 {
     static const TabelaCadeia t = montaContas();
+    return t;
+}
+
+const TabelaCadeia &cadeiaRequerimento()
+{
+    static const TabelaCadeia t = montaRequerimento();
     return t;
 }
 

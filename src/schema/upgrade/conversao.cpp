@@ -290,4 +290,20 @@ bool executaConversao(LadoConversao &lado, int &flag, const QString &banco, int 
     return resultado;
 }
 
+int ConverteBancos()
+{
+    const rq::Estado &e = rq::estado();
+    int flag = 0;
+    if (!ConverteBancoContas(flag, e.NomeBancodeDados_Contas, 0))
+        return 1;
+    if (!ConverteBancoRequerimento(flag, e.NomeBancodeDados_Requerimento, 0))
+        return 1;
+    if (flag == 2) {
+        caixa::MsgBox(QString::fromUtf8("O banco de dados que esta sendo aberto está com a versão inferior a do sistema. Verifique...!"),
+                      caixa::Informacao, QString::fromUtf8("Controle de Conversão"));
+        return 2;
+    }
+    return 0;
+}
+
 } // namespace upgrade

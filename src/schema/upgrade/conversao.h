@@ -61,8 +61,9 @@ struct LinhaCadeia {
 };
 using TabelaCadeia = QVector<LinhaCadeia>;
 
-// The accounts chain, in the order it is tested and run.
+// The two chains, in the order they are tested and run.
 const TabelaCadeia &cadeiaContas();
+const TabelaCadeia &cadeiaRequerimento();
 // Every step a chain names (the drivers' own work left out), once each.
 QStringList nomesEtapas(const TabelaCadeia &t);
 
@@ -84,5 +85,11 @@ const QStringList &blocosExecutados();
 // Upgrades the accounts database `banco`. flag: 0 in; 1 stop this
 // database, 2 stop the upgrade. True when the chain ran to its end.
 bool ConverteBancoContas(int &flag, const QString &banco, int modo);
+// The same for the request database.
+bool ConverteBancoRequerimento(int &flag, const QString &banco, int modo);
+// Accounts, then requests, on the names of the open pair. 0 when both ran
+// to their end; otherwise the program's exit status (after the "versão
+// inferior" box when the flag ends at 2 with both answering true).
+int ConverteBancos();
 
 } // namespace upgrade

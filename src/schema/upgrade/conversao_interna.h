@@ -57,5 +57,6 @@ bool executaConversao(LadoConversao &lado, int &flag, const QString &banco, int 
 
 // The drivers' own work of each side.
 const Obras &obrasContas();
+const Obras &obrasRequerimento();
 
 } // namespace upgrade

@@ -24,9 +24,9 @@ protected:
         BancoTeste::SetUp();
         rq::estado().DirExe_Vandrel = dir.path();
         rq::estado().BuildSistema = "2709";
-        nomes = nomesEtapas(cadeiaContas());
+        nomes = nomesEtapas(cadeiaContas()) + nomesEtapas(cadeiaRequerimento());
         nomes << "cc6031_VerificaView_VW_ESPELHO_CONTA_IMP" << "cc6014_PreencheDadosAdicionaisUsuario06b"
-              << "@MenusVersao2913";
+              << "@MenusVersao2913" << "req6013_RecriaTrigger_TGR_SEQCONTA_ESPELHO_CONTA_REQ_2";
         for (const QString &n : nomes)
             registraEtapa(n, [this, n](int &, int, const QString &) { chamados << n; });
     }
@@ -49,11 +49,28 @@ protected:
     }
     void versaoContas(const QString &v) { contasGrava("SysKVTContas", "CONTROLE", 22, v); }
     QString versaoContas() { return contasLe("SysKVTContas", "CONTROLE", 22); }
+    void versaoReq(const QString &v)
+    {
+        req().exec("DELETE FROM ControleTelas WHERE Sistema = 'SysKVTRequerimento' AND tela = 'CONTROLE' AND Indice = 22");
+        req().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('SysKVTRequerimento', 'CONTROLE', 22, ?)",
+                   {v});
+    }
+    QString versaoReq()
+    {
+        return req().scalar("SELECT valor FROM ControleTelas WHERE Sistema = 'SysKVTRequerimento' AND tela = 'CONTROLE' "
+                            "AND Indice = 22").toString();
+    }
     // The drivers close their connection on the way out; tests read on.
     bool contasConverte(int &flag)
     {
         const bool r = ConverteBancoContas(flag, "CONTAS", 0);
         contas().open();
+        return r;
+    }
+    bool reqConverte(int &flag)
+    {
+        const bool r = ConverteBancoRequerimento(flag, "REQUERIM", 0);
+        req().open();
         return r;
     }
     // A step that fails as a step does: its box, then the flag at 2.
@@ -78,6 +95,7 @@ const QStringList kCauda{"6.0.21 <=", "6.0.25 <=", "6.0.27 <=", "6.0.28 <=", "6.
 TEST_F(Conversao, ChainsHaveTheirRowsAndVersionNumbersReadAsDigits)
 {
     EXPECT_EQ(cadeiaContas().size(), 82);
+    EXPECT_EQ(cadeiaRequerimento().size(), 45);
     struct Caso {
         const char *texto;
         int numero;
@@ -338,6 +356,40 @@ TEST_F(Conversao, TelemetryRepairMakesTheCustomerColumnTextAndDropsTheRouteColum
     EXPECT_EQ(contas().scalar("SELECT telemetria FROM USUARIO WHERE cod_ligacao = 1").toString(), "T1");
 }
 
+TEST_F(Conversao, AnotherWorkstationConnectedRefusesTheUpgrade)
+{
+    versaoContas("6.0.30");
+    versaoReq("6.0.30");
+    auto outra = outraConexao("REQUERIM", "CONTAS", "OUTRA");
+    for (bool contasLado : {true, false}) {
+        SCOPED_TRACE(contasLado);
+        roteiro.limpa();
+        int flag = 0;
+        EXPECT_FALSE(contasLado ? contasConverte(flag) : reqConverte(flag));
+        EXPECT_EQ(flag, 2);
+        EXPECT_TRUE(chamados.isEmpty());
+        EXPECT_TRUE(blocosExecutados().isEmpty());
+        ASSERT_EQ(roteiro.quantas(), 1);
+        EXPECT_TRUE(roteiro.ultima().texto.contains(u8("outras estações")));
+    }
+    EXPECT_EQ(versaoContas(), "6.0.30");
+    EXPECT_EQ(versaoReq(), "6.0.30");
+}
+
+TEST_F(Conversao, AMissingDatabaseIsNamed)
+{
+    int flag = 0;
+    EXPECT_FALSE(ConverteBancoContas(flag, "CC_NAO_HA", 0));
+    EXPECT_EQ(flag, 2);
+    ASSERT_EQ(roteiro.quantas(), 2);
+    EXPECT_EQ(roteiro.ultima().texto, u8("Atenção!\r\rO banco de dados 'CC_NAO_HA' não está anexado ao SQL Server.\r"
+                                        "Entre em contato com a equipe de suporte técnico."));
+    flag = 0;
+    EXPECT_FALSE(ConverteBancoRequerimento(flag, "REQ_NAO_HA", 0));
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(roteiro.quantas(), 3);
+}
+
 TEST_F(Conversao, DeveloperStartAsksWhenTheVersionsDiffer)
 {
     rq::estado().ModoDesenvolvimento = true;
@@ -363,6 +415,110 @@ TEST_F(Conversao, DeveloperStartAsksWhenTheVersionsDiffer)
     versaoContas("6.0.30");
     EXPECT_TRUE(contasConverte(flag));
     EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+TEST_F(Conversao, RequestStartVersionGivesTheBlocksRun)
+{
+    const QStringList de6015{"6.0.15 <=", "6.0.16 <=", "6.0.18 <=", "6.0.19 <=", "6.0.21 <=", "6.0.25 <=",
+                             "6.0.26 <=", "6.0.27 <=", "6.0.28 <=", "6.0.29 <=", "6.0.30 <=", "6.0.31 <="};
+    const QStringList de6000 = QStringList{"6.0.12 <", "6.0.13 <", "6.0.14 <"} + de6015;
+    struct Caso {
+        const char *versao;
+        bool visao; // vwOSemAberto there
+        QStringList inicio;
+        int total;
+    };
+    const Caso casos[] = {
+        {"2.9.7", true, {"2.9.10 <", "2.9.13 <", "2.9.15 <"}, 41},
+        {"2.9.8", true, {"2.9.13 <", "2.9.15 <"}, 40},
+        {"2.9.10", true, {"2.9.13 <", "2.9.15 <"}, 40},
+        {"5.0.03", true, QStringList{"5.0.04 <", "5.0.05 <", "5.0.06 <", "6.0.00 <"} + de6000, 19},
+        {"5.0.03", false, QStringList{"5.0.04 <", "5.0.05 <", "5.0.06 <", "5.0.03 ==", "6.0.00 <"} + de6000, 20},
+        {"5.0.06", true, QStringList{"5.0.06 ==", "6.0.00 <"} + de6000, 17},
+        {"6.0.00", true, QStringList{"6.0.00 =="} + de6000, 16},
+        {"6.0.13", true, QStringList{"6.0.14 <"} + de6015, 13},
+        {"6.0.30", true, {"6.0.30 <=", "6.0.31 <="}, 2},
+        {"6.0.31", true, {"6.0.31 <="}, 1},
+        {"6.0.32", true, {}, 0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.versao) + (c.visao ? "" : " without the view"));
+        if (!c.visao) {
+            req().exec("DROP VIEW vwOSemAberto");
+            // Its step makes it again, from the model's text.
+            registraEtapa("req5002_CriaView_vwOSemAberto", [this](int &, int, const QString &) {
+                chamados << "req5002_CriaView_vwOSemAberto";
+                Contexto ctx{req(), nullptr, "REQUERIM", true};
+                criaVisao(schema::Banco::Requerim, "vwOSemAberto")->executa(ctx);
+            });
+        }
+        versaoReq(c.versao);
+        int flag = 0;
+        EXPECT_TRUE(reqConverte(flag));
+        EXPECT_EQ(flag, 0);
+        EXPECT_EQ(blocosExecutados().mid(0, c.inicio.size()), c.inicio);
+        EXPECT_EQ(blocosExecutados().size(), c.total);
+        EXPECT_EQ(versaoReq(), QString(c.total ? "6.0.31" : c.versao));
+    }
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+}
+
+TEST_F(Conversao, Request6014WritesNoVersionSoAStopAfterItLeaves6013)
+{
+    versaoReq("6.0.13");
+    falha("req6015_AlteraCampos_Complemento");
+    int flag = 0;
+    EXPECT_FALSE(reqConverte(flag));
+    EXPECT_EQ(blocosExecutados(), QStringList({"6.0.14 <", "6.0.15 <="}));
+    EXPECT_EQ(versaoReq(), "6.0.13");
+    EXPECT_EQ(vezes("req6014_AjustaOrcamento_cod_tipo_ligacao"), 1);
+}
+
+TEST_F(Conversao, RequestSideSwitchesGoToTheAccountsSettingsOnce)
+{
+    const QString req = "SysKVTRequerimento";
+    versaoReq("6.0.00");
+    int flag = 0;
+    ASSERT_TRUE(reqConverte(flag));
+    EXPECT_EQ(contasLe("SysKVTContas", "CONTROLE_INDEX", 11), "S");
+    EXPECT_EQ(contasLe(req, "CONTROLE", 15), "SIM");
+    EXPECT_EQ(contasLe(req, "CONTROLE", 16), u8("NÃO"));
+    EXPECT_EQ(contasLe("SysKVTContas", "CONTROLE_INDEX", 9), "S");
+    EXPECT_EQ(vezes("req6013_RecriaTrigger_TGR_SEQCONTA_ESPELHO_CONTA_REQ_2"), 1);
+
+    // Present rows are left as they are; a blank trigger flag runs the step again.
+    contasGrava(req, "CONTROLE", 15, u8("NÃO"));
+    contasGrava("SysKVTContas", "CONTROLE_INDEX", 9, " ");
+    versaoReq("6.0.00");
+    chamados.clear();
+    ASSERT_TRUE(reqConverte(flag));
+    EXPECT_EQ(contasLe(req, "CONTROLE", 15), u8("NÃO"));
+    EXPECT_EQ(contasLe("SysKVTContas", "CONTROLE_INDEX", 9), "S");
+    EXPECT_EQ(vezes("req6013_RecriaTrigger_TGR_SEQCONTA_ESPELHO_CONTA_REQ_2"), 1);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'CONTROLE_INDEX' AND Indice = 11").toInt(), 1);
+
+    chamados.clear();
+    versaoReq("6.0.00");
+    ASSERT_TRUE(reqConverte(flag));
+    EXPECT_EQ(vezes("req6013_RecriaTrigger_TGR_SEQCONTA_ESPELHO_CONTA_REQ_2"), 0);
+}
+
+TEST_F(Conversao, TheEntryRunsAccountsThenRequestsAndFailsWithEither)
+{
+    versaoContas("6.0.31");
+    versaoReq("6.0.31");
+    EXPECT_EQ(ConverteBancos(), 0);
+    contas().open();
+    req().open();
+    EXPECT_EQ(blocosExecutados(), QStringList({"6.0.31 <="}));
+    EXPECT_EQ(vezes("cc6031_CriaTabelas_CNJ"), 1);
+    EXPECT_EQ(vezes("req6031_CriaTabela_LogTransfDados"), 1);
+
+    chamados.clear();
+    falha("cc6031_CriaTabelas_CNJ");
+    EXPECT_NE(ConverteBancos(), 0);
+    contas().open();
+    EXPECT_EQ(vezes("req6031_CriaTabela_LogTransfDados"), 0);
 }
 
 TEST_F(Conversao, AFailedValidationKeepsTheBlockDatesTheLogAndSaysSo)
