@@ -220,6 +220,14 @@ void executaEtapa(ExecucaoCadeia &ex, const QString &nome)
     (*e)(ex.flag, ex.modo, ex.banco);
 }
 
+void gravaVersaoEm(db::Connection &c, const QString &sistema, const QString &versao)
+{
+    const db::Binds chave{sistema, "CONTROLE", 22};
+    if (c.exec("UPDATE ControleTelas SET valor = ? WHERE upper(Sistema) = upper(?) AND upper(tela) = upper(?) AND Indice = ?",
+               db::Binds{versao} + chave) == 0)
+        c.exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, ?, ?, ?)", chave + db::Binds{versao});
+}
+
 bool executaConversao(LadoConversao &lado, int &flag, const QString &banco, int modo)
 {
     rq::Estado &e = rq::estado();

@@ -201,7 +201,7 @@ bool ConverteBancoContas(int &flag, const QString &banco, int modo)
         f = 2;
         return false;
     };
-    lado.gravaVersao = [](const QString &v) { grava("CONTROLE", 22, v); };
+    lado.gravaVersao = [&e](const QString &v) { gravaVersaoEm(*e.Conexao_Contas, e.Sistema_Contas, v); };
     lado.tabela = cadeiaContas;
     lado.obras = obrasContas;
     lado.final = [&e](ExecucaoCadeia &ex) {

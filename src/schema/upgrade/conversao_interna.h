@@ -53,6 +53,9 @@ void executaAParte(ExecucaoCadeia &ex, const Item &item);
 void executaItem(ExecucaoCadeia &ex, const Item &item);
 // A step, the drivers' own work or the version write, by name.
 void chama(ExecucaoCadeia &ex, const QString &nome);
+// The version row (sistema, CONTROLE, 22) of the connection's own database,
+// never audited, in the block's transaction: one statement where it exists.
+void gravaVersaoEm(db::Connection &c, const QString &sistema, const QString &versao);
 bool executaConversao(LadoConversao &lado, int &flag, const QString &banco, int modo);
 
 // The drivers' own work of each side.

@@ -82,7 +82,7 @@ bool ConverteBancoRequerimento(int &flag, const QString &banco, int modo)
         return rq::LeGrava_ControleTelasReq(false, "SysQVNRequerimento", "CONTROLE", 22);
     };
     lado.confirmaVersao = [](int &) { return true; };
-    lado.gravaVersao = [&e](const QString &v) { rq::LeGrava_ControleTelasReq(true, e.Sistema_Requerimento, "CONTROLE", 22, v); };
+    lado.gravaVersao = [&e](const QString &v) { gravaVersaoEm(*e.Conexao_Requerimento, e.Sistema_Requerimento, v); };
     lado.tabela = cadeiaRequerimento;
     lado.obras = obrasRequerimento;
     lado.final = [](ExecucaoCadeia &) {};
