@@ -17,6 +17,7 @@ progs+=(manobra_listagem guias_conversao desfaz_baixa)
 progs+=(recad recad_grupos)
 progs+=(recad_combinado)
 progs+=(reconstrucao)
+progs+=(conversao)
 progs+=(tecnico atendimentos)
 progs+=(identificacao)
 if [ -n "${RQ_BENCH_PROGS:-}" ]; then read -r -a progs <<< "$RQ_BENCH_PROGS"; fi

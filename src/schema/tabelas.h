@@ -25,6 +25,7 @@ void tabelasRegras(Registro &r);      // shared request rules
 void dadosBase(db::Connection &contas, db::Connection &requerim);
 void dadosCodigos(db::Connection &contas, db::Connection &requerim); // registered-slip counter
 void indicesBusca(db::Connection &contas, db::Connection &requerim); // folded-text indexes of the searches
+QStringList nomesIndicesBusca(); // their names, lower case (the model of the tables does not hold them)
 
 inline QVector<AreaTabelas> areasDeTabelas()
 {

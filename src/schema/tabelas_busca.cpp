@@ -59,11 +59,21 @@ const IndiceDobrado kIndicesDobrados[] = {
 
 } // namespace
 
+QString nomeIndiceDobrado(const IndiceDobrado &i) { return QString("%1_%2_dobrado").arg(i.tabela, i.coluna).toLower(); }
+
+QStringList nomesIndicesBusca()
+{
+    QStringList out;
+    for (const IndiceDobrado &i : kIndicesDobrados)
+        out << nomeIndiceDobrado(i);
+    return out << "idx_dau_ligacao_unica";
+}
+
 void indicesBusca(db::Connection &contas, db::Connection &requerim)
 {
     for (const IndiceDobrado &i : kIndicesDobrados) {
         db::Connection &c = i.contas ? contas : requerim;
-        const QString nome = QString("%1_%2_dobrado").arg(i.tabela, i.coluna).toLower();
+        const QString nome = nomeIndiceDobrado(i);
         QString expr = c.dialect().fold(i.coluna);
         if (!c.dialect().isSQLite())
             expr = "(" + expr + ") text_pattern_ops"; // serves LIKE 'prefix%' in any collation

@@ -70,7 +70,10 @@ int Arranca(QApplication &app)
                                       "texto");
     const QCommandLineOption smoke("smoke", QString::fromUtf8("Abre a janela principal, captura-a e encerra."));
     const QCommandLineOption captura("captura", QString::fromUtf8("Arquivo PNG da captura (com --smoke)."), "arquivo");
-    linha.addOptions({operador, smoke, captura});
+    const QCommandLineOption converte("converte",
+                                      QString::fromUtf8("Converte os bancos de dados desta estação para a versão do sistema "
+                                                        "e encerra (código de saída 0 quando ambos foram convertidos)."));
+    linha.addOptions({operador, smoke, captura, converte});
     linha.process(app);
     if (linha.isSet(operador))
         defineEntregaOperador(linha.value(operador));
@@ -87,6 +90,8 @@ int Arranca(QApplication &app)
     Estado &e = estado();
     e.NomeMaquina = Nome_Maquina();
     e.parametrosBanco.applicationTag = e.NomeMaquina;
+    if (linha.isSet(converte))
+        return ConverteBancosNoArranque();
 
     int codigo = 0;
     std::unique_ptr<MdiRequerimento> mdi;

@@ -11,7 +11,8 @@ namespace rq {
 // Starts the program: splash, then the main window on the databases of the
 // local settings file (created with the embedded databases on a new
 // workstation). Options: --operador <hand-off text>, --smoke [--captura
-// <png>] to start, capture the main window and end. Returns the exit code.
+// <png>] to start, capture the main window and end; --converte to upgrade
+// the workstation's pair and end. Returns the exit code.
 int Arranca(QApplication &app);
 
 // Before the application object: the one-line reason the widgets cannot

@@ -1,4 +1,5 @@
 #include "shell/mdirequerimento.h"
+#include "schema/upgrade/conversao.h"
 #include "network/registra.h"
 #include "orders/registra.h"
 #include "orders/issue/impressao_os.h"
@@ -264,6 +265,12 @@ void MdiRequerimento::fechaJanelas()
 
 bool MdiRequerimento::abreConexoes(const QString &nomeContas, const QString &nomeRequerim)
 {
+    AbreConexoesPar(nomeContas, nomeRequerim);
+    return true;
+}
+
+void AbreConexoesPar(const QString &nomeContas, const QString &nomeRequerim)
+{
     Estado &e = estado();
     e.Conexao_Requerimento.reset();
     e.Conexao_Contas.reset();
@@ -273,7 +280,6 @@ bool MdiRequerimento::abreConexoes(const QString &nomeContas, const QString &nom
     cr->open();
     e.Conexao_Contas = std::move(cc);
     e.Conexao_Requerimento = std::move(cr);
-    return true;
 }
 
 // Only a workstation that has never started gets its local settings file
@@ -302,6 +308,47 @@ void primeiraExecucao()
 }
 } // namespace
 
+bool PreparaEstacao()
+{
+    Estado &e = estado();
+    Protecao p;
+    DadosOrgao orgao;
+    QString identificador = e.DadosOperador.mid(34, 10).trimmed();
+    bool operadorCadastrado = false;
+    if (!p([&] {
+            QString v;
+            Acessa_Registro(0, {}, v);
+            e.DirExe_Vandrel = e.Diretorios_BD.value(901);
+            e.DirExe_Requerimento = e.Diretorios_Exe.value(914);
+            e.DirExe_Contas = e.Diretorios_Exe.value(903);
+            primeiraExecucao();
+            auto local = AbreArquivoLocal(); // missing: reported, never made again
+            orgao = LeOrgao(*local);
+            operadorCadastrado = ExisteOperador(*local, identificador);
+        }))
+        return false;
+    // The hand-off is a login: it must name an operator of this workstation.
+    if (!operadorCadastrado) {
+        caixa::MsgBox(identificador.isEmpty()
+                          ? u("Nenhum operador foi informado na abertura do sistema. Inicie o sistema pelo programa de "
+                              "acesso ou informe o operador (opção --operador). Verifique...!")
+                          : u("O operador \"") + identificador +
+                                u("\" não está cadastrado no arquivo de configuração deste computador. Verifique...!"),
+                      caixa::Critico, "Controle de Acesso");
+        return false;
+    }
+    e.BDUtilizado = orgao.BDUtilizado;
+    e.NomeServidor = orgao.NomeServidor;
+    e.TimeoutComando = orgao.TimeoutComando;
+    e.UsuarioBD = orgao.UsuarioBD;
+    e.SenhaBD = orgao.SenhaBD;
+    e.ConexaoConfiavel = orgao.ConexaoConfiavel;
+    e.UsuarioRelatorio = orgao.UsuarioRelatorio;
+    e.SenhaRelatorio = orgao.SenhaRelatorio;
+    e.parametrosBanco = ParametrosDoOrgao(orgao, e.parametrosBanco, e.DirExe_Vandrel);
+    return true;
+}
+
 bool MdiRequerimento::AbreBancodeDados(const QString &vModo, const QString &, const QString &vNomeBancodeDados,
                                        bool vSuporteTecnico, const QString &vvNomeBancodeDados_Contas)
 {
@@ -318,40 +365,8 @@ bool MdiRequerimento::AbreBancodeDados(const QString &vModo, const QString &, co
     Desabilita_Menus();
 
     if (inicio) {
-        DadosOrgao orgao;
-        QString identificador = e.DadosOperador.mid(34, 10).trimmed();
-        bool operadorCadastrado = false;
-        if (!p([&] {
-                QString v;
-                Acessa_Registro(0, {}, v);
-                e.DirExe_Vandrel = e.Diretorios_BD.value(901);
-                e.DirExe_Requerimento = e.Diretorios_Exe.value(914);
-                e.DirExe_Contas = e.Diretorios_Exe.value(903);
-                primeiraExecucao();
-                auto local = AbreArquivoLocal(); // missing: reported, never made again
-                orgao = LeOrgao(*local);
-                operadorCadastrado = ExisteOperador(*local, identificador);
-            }))
+        if (!PreparaEstacao())
             return false;
-        // The hand-off is a login: it must name an operator of this workstation.
-        if (!operadorCadastrado) {
-            caixa::MsgBox(identificador.isEmpty()
-                              ? u("Nenhum operador foi informado na abertura do sistema. Inicie o sistema pelo programa de "
-                                  "acesso ou informe o operador (opção --operador). Verifique...!")
-                              : u("O operador \"") + identificador +
-                                    u("\" não está cadastrado no arquivo de configuração deste computador. Verifique...!"),
-                          caixa::Critico, "Controle de Acesso");
-            return false;
-        }
-        e.BDUtilizado = orgao.BDUtilizado;
-        e.NomeServidor = orgao.NomeServidor;
-        e.TimeoutComando = orgao.TimeoutComando;
-        e.UsuarioBD = orgao.UsuarioBD;
-        e.SenhaBD = orgao.SenhaBD;
-        e.ConexaoConfiavel = orgao.ConexaoConfiavel;
-        e.UsuarioRelatorio = orgao.UsuarioRelatorio;
-        e.SenhaRelatorio = orgao.SenhaRelatorio;
-        e.parametrosBanco = ParametrosDoOrgao(orgao, e.parametrosBanco, e.DirExe_Vandrel);
     } else {
         e.Conexao_Requerimento.reset();
         e.Conexao_Contas.reset();
@@ -473,7 +488,7 @@ void MdiRequerimento::menuEnviarSmsEmail()
 
 // ---- developer start ----
 
-bool MdiRequerimento::Comando_Provisorio(const QString &arquivo)
+bool PreparaDesenvolvimento(const QString &arquivo)
 {
     Estado &e = estado();
     e.BDUtilizado = "1";
@@ -526,6 +541,39 @@ bool MdiRequerimento::Comando_Provisorio(const QString &arquivo)
     o.SenhaBD = e.SenhaBD;
     o.ConexaoConfiavel = e.ConexaoConfiavel;
     e.parametrosBanco = ParametrosDoOrgao(o, e.parametrosBanco, cfg.DirBD);
+    return true;
+}
+
+int ConverteBancosNoArranque()
+{
+    Estado &e = estado();
+    e.DadosOperador = LeEntregaOperador();
+    e.RefazTrabalho = false;
+    e.ModoDesenvolvimento = false;
+    const QString desenvolvimento = ProcuraConfigMDI();
+    if (!desenvolvimento.isEmpty()) {
+        if (!PreparaDesenvolvimento(desenvolvimento))
+            return 1;
+    } else {
+        if (!PreparaEstacao())
+            return 1;
+        e.NomeBancodeDados_Contas = e.NomePadrao_Contas;
+        e.NomeBancodeDados_Requerimento = e.NomePadrao_Requerimento;
+    }
+    try {
+        AbreConexoesPar(e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento);
+    } catch (const std::exception &ex) {
+        caixa::MsgBox(DescricaoFalha(ex), caixa::Critico, "Controle de Dados");
+        return 1;
+    }
+    return upgrade::ConverteBancos();
+}
+
+bool MdiRequerimento::Comando_Provisorio(const QString &arquivo)
+{
+    Estado &e = estado();
+    if (!PreparaDesenvolvimento(arquivo))
+        return false;
 
     try {
         abreConexoes(e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento);

@@ -23,6 +23,18 @@ class QToolBar;
 
 namespace rq {
 
+// Pieces of the start the upgrade entry shares with the main window: the
+// workstation's folders, local settings file, operator and database place,
+// or the developer start file's (each false after its box), and the pair
+// opened as the process-wide connections.
+bool PreparaEstacao();
+bool PreparaDesenvolvimento(const QString &arquivo);
+void AbreConexoesPar(const QString &contas, const QString &requerim);
+
+// --converte: the workstation's pair upgraded (under the developer start
+// file, its pair), no window shown. The program's exit status.
+int ConverteBancosNoArranque();
+
 class MdiRequerimento : public QMainWindow {
     Q_OBJECT
 public:

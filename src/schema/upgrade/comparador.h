@@ -15,6 +15,7 @@ struct Diferenca {
     QString objeto; // "USUARIO.leitura1", "índice USUARIO_Idx_x", ...
     QString texto;  // what differs, model first
     bool aviso = false;
+    QString tabela; // the table it belongs to (the object's own name for views, functions, triggers)
 };
 
 QVector<Diferenca> compara(db::Connection &c, const Modelo &m);

@@ -1,5 +1,6 @@
 #include "schema/upgrade/frmstatus.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -32,15 +33,33 @@ void FrmStatus::showEvent(QShowEvent *ev)
 
 void FrmStatus::fecharJanela() { close(); }
 
+namespace {
+// Closed windows are deleted, so a later run makes a new one.
+QPointer<FrmStatus> janela;
+bool comTela() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
+} // namespace
+
 FrmStatus &janelaStatus()
 {
-    // Closed windows are deleted, so a later run makes a new one.
-    static QPointer<FrmStatus> janela;
     if (!janela) {
         janela = new FrmStatus;
         janela->setAttribute(Qt::WA_DeleteOnClose);
     }
     return *janela;
+}
+
+void mostraJanelaStatus()
+{
+    if (!comTela())
+        return;
+    janelaStatus().show();
+    QCoreApplication::processEvents();
+}
+
+void fechaJanelaStatus()
+{
+    if (janela)
+        janela->fecharJanela();
 }
 
 } // namespace rq

@@ -20,5 +20,8 @@ protected:
 
 // The run's status window (made when first asked for).
 FrmStatus &janelaStatus();
+// Shown and closed by the upgrade drivers; nothing without a screen.
+void mostraJanelaStatus();
+void fechaJanelaStatus();
 
 } // namespace rq

@@ -23,15 +23,6 @@ void mostraStatus(const QString &texto)
     QCoreApplication::processEvents();
 }
 
-// The failure's number as the box shows it: the server's code, or the
-// generic failure number when the driver gives none.
-QString numeroFalha(const std::exception &e)
-{
-    if (auto *d = dynamic_cast<const db::Error *>(&e); d && !d->nativeCode().trimmed().isEmpty())
-        return d->nativeCode().trimmed();
-    return "-2147467259";
-}
-
 // Runs one unit of the step under a savepoint when a transaction is open.
 template <class F>
 auto protegido(db::Connection &c, F &&f) -> decltype(f())
@@ -50,6 +41,13 @@ auto protegido(db::Connection &c, F &&f) -> decltype(f())
 }
 
 } // namespace
+
+QString numeroFalha(const std::exception &e)
+{
+    if (auto *d = dynamic_cast<const db::Error *>(&e); d && !d->nativeCode().trimmed().isEmpty())
+        return d->nativeCode().trimmed();
+    return "-2147467259";
+}
 
 QString textoStatus(const Passo &p, const QString &banco) { return p.versao + banco + p.rotulo; }
 

@@ -64,6 +64,9 @@ void executaPasso(const Passo &p, const Corpo &corpo, int &flag, int modo, const
 
 // The status text of a step on a database.
 QString textoStatus(const Passo &p, const QString &banco);
+// The failure's number as the boxes show it: the server's code, or the
+// generic failure number when the driver gives none.
+QString numeroFalha(const std::exception &e);
 // The box text of a failure, as the mode shows it.
 QString textoFalha(const Passo &p, int modo, const QString &numero, const QString &descricao);
 

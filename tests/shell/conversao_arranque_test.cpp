@@ -1,0 +1,75 @@
+#include "schema/upgrade/conversao.h"
+#include "shell/inicio_support.h"
+#include "support/textos.h"
+
+using namespace rq;
+
+namespace {
+
+// The upgrade from the start: the workstation's own pair, found as the main
+// window's start finds it, at the current version.
+class ConversaoArranque : public rqtest::EstacaoTeste {
+protected:
+    void SetUp() override
+    {
+        EstacaoTeste::SetUp();
+        w.reset();
+        estado().BuildSistema = "2709";
+        for (const char *v : {"SysKVTContas", "SysKVTRequerimento"})
+            (QString(v) == "SysKVTContas" ? contas() : req())
+                .exec("UPDATE ControleTelas SET valor = '6.0.31' WHERE Sistema = ? AND tela = 'CONTROLE' AND Indice = 22",
+                      {QString(v)});
+    }
+    void TearDown() override
+    {
+        for (const QString &n : passos)
+            upgrade::removeEtapa(n);
+        EstacaoTeste::TearDown();
+    }
+    // Every step of both chains does nothing but be counted.
+    void registraPassos()
+    {
+        passos = upgrade::nomesEtapas(upgrade::cadeiaContas()) + upgrade::nomesEtapas(upgrade::cadeiaRequerimento());
+        passos << "cc6031_VerificaView_VW_ESPELHO_CONTA_IMP";
+        for (const QString &n : passos)
+            upgrade::registraEtapa(n, [this](int &, int, const QString &) { ++chamadas; });
+    }
+    QString release()
+    {
+        db::Connection c(params, "CONTAS", {});
+        c.open();
+        return c.scalar("SELECT valor FROM ControleTelas WHERE Sistema = 'SysKVTContas' AND tela = 'RELEASE_SYS' "
+                        "AND Indice = 1").toString();
+    }
+    QStringList passos;
+    int chamadas = 0;
+};
+
+} // namespace
+
+TEST_F(ConversaoArranque, UpgradesTheWorkstationsPairAndEndsWithZero)
+{
+    registraPassos();
+    EXPECT_EQ(ConverteBancosNoArranque(), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(upgrade::blocosExecutados(), QStringList({"6.0.31 <="}));
+    EXPECT_GT(chamadas, 70);
+    EXPECT_EQ(release(), "2709");
+    EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+TEST_F(ConversaoArranque, AStepNotYetBuiltEndsWithAFailureStatus)
+{
+    EXPECT_EQ(ConverteBancosNoArranque(), 1);
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith("Erro: ")) << roteiro.ultima().texto.toStdString();
+    EXPECT_EQ(release(), "");
+}
+
+TEST_F(ConversaoArranque, AnUnknownOperatorConvertsNothing)
+{
+    registraPassos();
+    defineEntregaOperador(MontaEntregaOperador("X", "NINGUEM"));
+    EXPECT_EQ(ConverteBancosNoArranque(), 1);
+    EXPECT_EQ(chamadas, 0);
+    EXPECT_TRUE(roteiro.ultima().texto.contains("NINGUEM"));
+}
