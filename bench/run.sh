@@ -13,6 +13,7 @@ progs+=(altcad_gravacao importacao atualizacao_baixa envio_remoto bda listagem_r
 progs+=(download_link lancamento_link ultimas_leituras)
 progs+=(faixas grade links)
 progs+=(desconto)
+progs+=(refis)
 progs+=(manobra_listagem guias_conversao)
 progs+=(recad recad_grupos)
 progs+=(reconstrucao)
