@@ -117,3 +117,24 @@ void razaoAlternada(benchmark::State &state, Bruto &&bruto, Rotina &&rotina, dou
     state.counters["razao"] = b > 0 ? double(r) / double(b) : 0.0;
     state.counters["limite"] = limite;
 }
+
+// The same for work that uses up its data: `preparo` lays it out again,
+// untimed, before each side.
+template <class Preparo, class Bruto, class Rotina>
+void razaoAlternada(benchmark::State &state, Preparo &&preparo, Bruto &&bruto, Rotina &&rotina, double limite)
+{
+    qint64 b = 0, r = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        preparo();
+        t.start();
+        bruto();
+        b += t.nsecsElapsed();
+        preparo();
+        t.start();
+        rotina();
+        r += t.nsecsElapsed();
+    }
+    state.counters["razao"] = b > 0 ? double(r) / double(b) : 0.0;
+    state.counters["limite"] = limite;
+}
