@@ -1,4 +1,5 @@
 #include "common/pix.h"
+
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/externos.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 
 namespace rq {
@@ -48,26 +50,53 @@ int Executa_ProgSuporte(const QString &operacao, const QString &parametro)
     return Executa_ProgSuporte(operacao, parametro, {});
 }
 
-int Executa_ProgSuporte(const QString &operacao, const QString &parametro, const QHash<QString, QString> &ambienteExtra)
+namespace {
+
+struct ChamadaSuporte {
+    QStringList argumentos;
+    QProcessEnvironment ambiente;
+};
+
+ChamadaSuporte chamadaSuporte(const QString &operacao, const QString &parametro,
+                              const QHash<QString, QString> &ambienteExtra)
 {
     const Estado &e = estado();
-    const QStringList args{e.NomeServidor.trimmed(),
-                           "1",
-                           e.UsuarioBD.trimmed(),
-                           QString(), // the password travels in the environment
-                           e.ConexaoConfiavel,
-                           e.NomeBancodeDados_Contas.trimmed(),
-                           e.NomeBancodeDados_Requerimento.trimmed(),
-                           "1433",
-                           e.Identificador_Operador.trimmed(),
-                           operacao,
-                           parametro};
+    ChamadaSuporte c;
+    c.argumentos = QStringList{e.NomeServidor.trimmed(),
+                               "1",
+                               e.UsuarioBD.trimmed(),
+                               QString(), // the password travels in the environment
+                               e.ConexaoConfiavel,
+                               e.NomeBancodeDados_Contas.trimmed(),
+                               e.NomeBancodeDados_Requerimento.trimmed(),
+                               "1433",
+                               e.Identificador_Operador.trimmed(),
+                               operacao,
+                               parametro};
     // Its own variable only: the password as the connection uses it.
-    QProcessEnvironment ambiente = AmbienteFilho();
-    ambiente.insert(QString::fromLatin1(kVariavelSenhaSuporte), e.SenhaBD);
+    c.ambiente = AmbienteFilho();
+    c.ambiente.insert(QString::fromLatin1(kVariavelSenhaSuporte), e.SenhaBD);
     for (auto v = ambienteExtra.cbegin(); v != ambienteExtra.cend(); ++v)
-        ambiente.insert(v.key(), v.value());
-    return Executa_Comando(ProgramaSuporte(), args, ambiente);
+        c.ambiente.insert(v.key(), v.value());
+    return c;
+}
+
+} // namespace
+
+int Executa_ProgSuporte(const QString &operacao, const QString &parametro, const QHash<QString, QString> &ambienteExtra)
+{
+    const ChamadaSuporte c = chamadaSuporte(operacao, parametro, ambienteExtra);
+    return Executa_Comando(ProgramaSuporte(), c.argumentos, c.ambiente);
+}
+
+bool Inicia_ProgSuporte(const QString &operacao, const QString &parametro)
+{
+    const ChamadaSuporte c = chamadaSuporte(operacao, parametro, {});
+    QProcess p;
+    p.setProgram(ProgramaSuporte());
+    p.setArguments(c.argumentos);
+    p.setProcessEnvironment(c.ambiente);
+    return p.startDetached();
 }
 
 bool Atualiza_PIXGuia(qint32 numRequerimento, const QString &ref, int tipo, int &indice)

@@ -32,6 +32,8 @@ int Executa_ProgSuporte(const QString &operacao, const QString &parametro);
 // The same, with further variables in the program's environment (other
 // secrets the operation needs, kept off its command line).
 int Executa_ProgSuporte(const QString &operacao, const QString &parametro, const QHash<QString, QString> &ambienteExtra);
+// Starts it the same way and does not wait: false when it could not start.
+bool Inicia_ProgSuporte(const QString &operacao, const QString &parametro);
 inline constexpr const char *kVariavelSenhaSuporte = "RQ_SENHA_BD";
 
 } // namespace rq

@@ -1052,7 +1052,8 @@ void contasParte2(Registro &r)
         .col("valor", Money())
         .col("situacao", VarChar(1))
         .col("Cod_ligacao", Int())
-        .col("Dt_venc", DateTime());
+        .col("Dt_venc", DateTime())
+        .indice("Idx_DAFaturamento_Divida", {"Num_DivAtiva"}); // a debt's lines, read per debt
 
     r.tabela(Banco::Contas, "DA_INCLUSAO")
         .col("Motivo", Text(), true, "''")
@@ -1094,7 +1095,8 @@ void contasParte2(Registro &r)
         .col("Cod_ligacao", Int())
         .col("Data_proc", VarChar(6))
         .col("TipoCta", Int())
-        .col("Indice", Int());
+        .col("Indice", Int())
+        .indice("Idx_DAParcela_Divida", {"Num_DivAtiva"}); // a debt's instalments, read per debt
 
     r.tabela(Banco::Contas, "DA_Protesto_OcorrenciaIrregularidades")
         .col("Tipo", VarChar(1), true)

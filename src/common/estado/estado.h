@@ -4,6 +4,7 @@
 
 #include "common/estado/dados_adicionais.h"
 #include "common/estado/envio_coletor.h"
+#include "common/estado/refis.h"
 #include "platform/db/banco.h"
 
 #include <QDate>
@@ -134,6 +135,9 @@ struct Estado {
 
     // The monitoring panel's send to a field collector.
     EnvioColetor Coletor;
+
+    // The debt-renegotiation programme loaded last.
+    ControleRefis Refis;
 
     // The connection the last committed transfer created ("1234-5"); the
     // work-order closing tells the clerk and empties it.

@@ -989,6 +989,16 @@ bool Connection::triggerExists(const QString &name, const QString &dbName)
                   {schemaOf(dbName), name}).isValid();
 }
 
+bool Connection::indexExists(const QString &table, const QString &index, const QString &dbName)
+{
+    if (params_.backend == Backend::SQLite)
+        return scalar("SELECT 1 FROM " + schemaOf(dbName) + ".sqlite_master WHERE type = 'index' AND lower(tbl_name) = "
+                      "lower(?) AND lower(name) = lower(?)",
+                      {table, index}).isValid();
+    return scalar("SELECT 1 FROM pg_indexes WHERE schemaname = ? AND tablename = lower(?) AND lower(indexname) = lower(?)",
+                  {schemaOf(dbName), table, index}).isValid();
+}
+
 bool Connection::databaseExists(const QString &dbName)
 {
     if (params_.backend == Backend::SQLite)

@@ -143,6 +143,8 @@ public:
     bool columnExists(const QString &table, const QString &column, const QString &dbName = {});
     bool functionExists(const QString &name, const QString &dbName = {});
     bool triggerExists(const QString &name, const QString &dbName = {});
+    // An index of that name on that table (names in any case).
+    bool indexExists(const QString &table, const QString &index, const QString &dbName = {});
     bool databaseExists(const QString &dbName);
     // Sessions of other hosts on any of these suite databases.
     bool otherSessions(const QStringList &dbNames, const QString &ownHost);
