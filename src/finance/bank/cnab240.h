@@ -1,0 +1,54 @@
+#pragma once
+// The records of the CNAB 240 remittance, shared by the remittance and the
+// write-off writers.
+
+#include "finance/bank/remessa_comum.h"
+
+namespace rq::banco {
+
+// The cedente's fields as the headers and segments write them.
+struct CabecalhoCNAB240 {
+    QString banco, convenio, agencia, dvAgencia, conta, dvConta, cnpj, empresa, nomeBanco;
+};
+CabecalhoCNAB240 CabecalhoDoCedente(const DadosCedente &ced, const DadosCNPJCedente &emp, const QString &sufixo);
+
+QString HeaderArquivoCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq);
+QString HeaderLoteCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq, int lote);
+QString TrailerLoteCNAB240(const CabecalhoCNAB240 &h, int lote, int registros, int guias, db::Dinheiro total,
+                           int numArq, bool avisoNumerico);
+QString TrailerArquivoCNAB240(const CabecalhoCNAB240 &h, int registros);
+
+// Kind, kind again in two digits, number (5), month, two-digit year.
+QString ReferenciaGuia(const DadosFichaComp &g);
+
+struct Inscricao {
+    QString tipo, numero;
+};
+// CNPJ (type "2"), else CPF (type "1"), digits padded to `largura`; a
+// number too long gives `tipoLongo` and zeros; neither gives "0" and zeros.
+Inscricao InscricaoPagador(const Pagador &p, int largura, const QString &tipoLongo);
+
+struct DetalheCNAB240 {
+    QString movimentoP, movimentoQ;
+    bool segmentoY = false;
+};
+QString SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int seq, const QString &movimento,
+                     const QString &nosso, const DadosCedente &ced);
+QString SegmentoQ240(const CabecalhoCNAB240 &h, const Pagador &p, int seq, const QString &movimento,
+                     const QString &nosso);
+// P, Q (and Y) of every slip, numbered from 1; the total of their values.
+// A slip without payer stops it: `ausente` gets the message, nothing is returned.
+QStringList DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCedente &ced,
+                            const QVector<DadosFichaComp> &guias, const QHash<QString, Pagador> &pagadores,
+                            const DetalheCNAB240 &d, ProgressoEnvio *progresso, db::Dinheiro &total,
+                            QString &ausente);
+
+// prefixo + yyyyMMdd_HHmmss_ + batch (6) + ".REM"
+QString NomeRemessa(const QString &prefixo, const QDateTime &momento, int numArq);
+// The cedente's code fits the 10 positions of the records; the message otherwise.
+bool CedenteCabe(db::Connection &c);
+// The batch to write again, or a new one; false with the message in `d`
+// (information style when nothing is pending).
+bool FormaOuLeLote(db::Connection &c, int numArqRegerar, Lote &l, Desfecho &d);
+
+} // namespace rq::banco
