@@ -318,19 +318,59 @@ QStringList DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const 
     return out;
 }
 
+void GravaCNAB240(Desfecho &d, db::Transaction &t, db::Connection &c, const Lote &l, const ArquivoCNAB240 &a)
+{
+    const DadosCedente ced = Busca_Cedente(0, 0, &c);
+    const CabecalhoCNAB240 h = CabecalhoDoCedente(ced, Busca_CNPJCedente(&c), a.opcoes.SufixoConvenio);
+    const QVector<DadosFichaComp> guias = GuiasDoLote(c, l.NumArq);
+    if (a.progresso)
+        a.progresso->prgBar_SetMax(int(guias.size()));
+    DetalheCNAB240 det = a.detalhe;
+    det.segmentoY = a.opcoes.EnviaSegmentoY && ced.Cod_banco != 1;
+    db::Dinheiro total;
+    QString ausente;
+    const QStringList detalhes =
+        DetalhesCNAB240(c, h, ced, guias, Busca_Pagadores(c, l.NumArq, true), det, a.progresso, total, ausente);
+    if (!ausente.isEmpty()) {
+        d.mensagem = ausente;
+        d.estilo = caixa::Critico;
+        return;
+    }
+    QStringList registros{HeaderArquivoCNAB240(h, a.momento, l.NumArq),
+                          HeaderLoteCNAB240(h, a.momento, l.NumArq, l.SequencialLote)};
+    registros << detalhes;
+    registros << TrailerLoteCNAB240(h, l.SequencialLote, int(detalhes.size()) + 2, int(guias.size()), total, l.NumArq,
+                                    a.avisoNumerico);
+    registros << TrailerArquivoCNAB240(h, int(registros.size()) + 1);
+    GravaTemporario(d, a.pasta, NomeRemessa(a.prefixo, a.momento, l.NumArq), BytesDoArquivo(registros));
+    t.commit();
+    d.gravado = true;
+    d.numArq = l.NumArq;
+}
+
+QDateTime MomentoDe(const OpcoesRemessa &o)
+{
+    return o.momento.isValid() ? o.momento : QDateTime::currentDateTime();
+}
+
+db::Connection &ConexaoDe(const OpcoesRemessa &o)
+{
+    return o.conexao ? *o.conexao : *estado().Conexao_Contas;
+}
+
 bool GeraRemessa_CNAB240(const QString &Pasta, int NumArqRegerar, int &NumArq, QString &NomeArquivo,
                          const QString &NomeFormulario, int CodigoMovimento, const OpcoesRemessa &opcoes)
 {
     NumArq = 0;
     NomeArquivo.clear();
-    db::Connection &c = opcoes.conexao ? *opcoes.conexao : *estado().Conexao_Contas;
+    db::Connection &c = ConexaoDe(opcoes);
     if (!CedenteCabe(c))
         return false;
-    ProgressoEnvio *progresso = ProgressoDo(NomeFormulario, opcoes.progresso);
-    if (!Prepara_GuiasComRegistro(NomeFormulario, progresso, &c))
+    ArquivoCNAB240 a{Pasta, "BCR_", MomentoDe(opcoes), opcoes, ProgressoDo(NomeFormulario, opcoes.progresso), {},
+                     RemessaAvisoNumerico()};
+    if (!Prepara_GuiasComRegistro(NomeFormulario, a.progresso, &c))
         return false;
-    const QDateTime momento = opcoes.momento.isValid() ? opcoes.momento : QDateTime::currentDateTime();
-    const QString movimento = CodigoMovimento == 0 ? QString("01") : zeros(CodigoMovimento, 2);
+    a.detalhe.movimentoP = a.detalhe.movimentoQ = CodigoMovimento == 0 ? QString("01") : zeros(CodigoMovimento, 2);
     return ExecutaRemessa(
         Pasta,
         [&](Desfecho &d) {
@@ -341,33 +381,7 @@ bool GeraRemessa_CNAB240(const QString &Pasta, int NumArqRegerar, int &NumArq, Q
                     t.commit();
                 return;
             }
-            const DadosCedente ced = Busca_Cedente(0, 0, &c);
-            const CabecalhoCNAB240 h = CabecalhoDoCedente(ced, Busca_CNPJCedente(&c), opcoes.SufixoConvenio);
-            const QVector<DadosFichaComp> guias = GuiasDoLote(c, l.NumArq);
-            if (progresso)
-                progresso->prgBar_SetMax(int(guias.size()));
-            DetalheCNAB240 det;
-            det.movimentoP = det.movimentoQ = movimento;
-            det.segmentoY = opcoes.EnviaSegmentoY && ced.Cod_banco != 1;
-            db::Dinheiro total;
-            QString ausente;
-            const QStringList detalhes =
-                DetalhesCNAB240(c, h, ced, guias, Busca_Pagadores(c, l.NumArq, true), det, progresso, total, ausente);
-            if (!ausente.isEmpty()) {
-                d.mensagem = ausente;
-                d.estilo = caixa::Critico;
-                return;
-            }
-            QStringList registros{HeaderArquivoCNAB240(h, momento, l.NumArq),
-                                  HeaderLoteCNAB240(h, momento, l.NumArq, l.SequencialLote)};
-            registros << detalhes;
-            registros << TrailerLoteCNAB240(h, l.SequencialLote, int(detalhes.size()) + 2, int(guias.size()), total,
-                                            l.NumArq, RemessaAvisoNumerico());
-            registros << TrailerArquivoCNAB240(h, int(registros.size()) + 1);
-            GravaTemporario(d, Pasta, NomeRemessa("BCR_", momento, l.NumArq), BytesDoArquivo(registros));
-            t.commit();
-            d.gravado = true;
-            d.numArq = l.NumArq;
+            GravaCNAB240(d, t, c, l, a);
         },
         NumArq, NomeArquivo);
 }

@@ -43,6 +43,21 @@ QStringList DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const 
                             const DetalheCNAB240 &d, ProgressoEnvio *progresso, db::Dinheiro &total,
                             QString &ausente);
 
+// One CNAB 240 file of a batch, written as "<name>.tmp" into `d`, then `t`
+// committed; a slip without payer leaves the message in `d`, no file and
+// `t` open for its owner to roll back.
+struct ArquivoCNAB240 {
+    QString pasta, prefixo;
+    QDateTime momento;
+    OpcoesRemessa opcoes;
+    ProgressoEnvio *progresso = nullptr;
+    DetalheCNAB240 detalhe;
+    bool avisoNumerico = false;
+};
+void GravaCNAB240(Desfecho &d, db::Transaction &t, db::Connection &c, const Lote &l, const ArquivoCNAB240 &a);
+QDateTime MomentoDe(const OpcoesRemessa &o);
+db::Connection &ConexaoDe(const OpcoesRemessa &o);
+
 // prefixo + yyyyMMdd_HHmmss_ + batch (6) + ".REM"
 QString NomeRemessa(const QString &prefixo, const QDateTime &momento, int numArq);
 // The cedente's code fits the 10 positions of the records; the message otherwise.

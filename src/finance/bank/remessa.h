@@ -33,6 +33,13 @@ struct OpcoesRemessa {
 bool GeraRemessa_CNAB240(const QString &Pasta, int NumArqRegerar, int &NumArq, QString &NomeArquivo,
                          const QString &NomeFormulario, int CodigoMovimento, const OpcoesRemessa &opcoes = {});
 
+// Write-off file: pending copies rebuilt from the sent slips whose bills
+// are still open (or from the saved copy GuiasComRegistro2), then one
+// CNAB 240 file of those rows with "02" (or the code given) in segment P
+// and "01" in Q. Pending copies of other slips stay pending, out of it.
+bool GeraRemessaBaixa_CNAB240(const QString &Pasta, int &NumArq, QString &NomeArquivo, const QString &NomeFormulario,
+                              bool RestauraCopia, int CodigoMovimento, const OpcoesRemessa &opcoes = {});
+
 // "001" + index 48 of CONTROLE when 48 begins with "S" and 47 is above 0.
 QString Busca_MensagemBoleto();
 
