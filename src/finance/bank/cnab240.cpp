@@ -135,14 +135,14 @@ QString ReferenciaGuia(const DadosFichaComp &g)
            g.Data_ref.mid(2, 2);
 }
 
-Inscricao InscricaoPagador(const Pagador &p, int largura, const QString &tipoLongo)
+Inscricao InscricaoPagador(const Pagador &p, int largura, int maximo, const QString &tipoLongo)
 {
     Inscricao i{"0", QString(largura, '0')};
     for (const auto &[doc, tipo] : {std::pair{p.Doc_CNPJ, QString("2")}, std::pair{p.Doc_CIC, QString("1")}}) {
         if (doc.trimmed().isEmpty())
             continue;
         const QString d = digitosDoc(doc);
-        if (d.size() <= largura)
+        if (d.size() <= maximo)
             i = {tipo, d.rightJustified(largura, '0')};
         else
             i = {tipoLongo, QString(largura, '0')};
@@ -205,7 +205,7 @@ QString SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int seq
 QString SegmentoQ240(const CabecalhoCNAB240 &h, const Pagador &p, int seq, const QString &movimento,
                      const QString &nosso)
 {
-    const Inscricao i = InscricaoPagador(p, 15, "0");
+    const Inscricao i = InscricaoPagador(p, 15, 15, "0");
     return Registro(240)
         .num(1, 3, h.banco)
         .num(4, 4, 1)
@@ -376,11 +376,8 @@ bool GeraRemessa_CNAB240(const QString &Pasta, int NumArqRegerar, int &NumArq, Q
         [&](Desfecho &d) {
             db::Transaction t(c);
             Lote l;
-            if (!FormaOuLeLote(c, NumArqRegerar, l, d)) {
-                if (d.estilo == caixa::Informacao)
-                    t.commit();
+            if (!AbreLote(t, c, NumArqRegerar, l, d))
                 return;
-            }
             GravaCNAB240(d, t, c, l, a);
         },
         NumArq, NomeArquivo);
@@ -417,6 +414,60 @@ bool FormaOuLeLote(db::Connection &c, int numArqRegerar, Lote &l, Desfecho &d)
     d.mensagem = "Nenhum dado selecionado.";
     d.estilo = caixa::Informacao;
     return false;
+}
+
+} // namespace rq::banco
+
+namespace rq::banco {
+
+bool AbreLote(db::Transaction &t, db::Connection &c, int numArqRegerar, Lote &l, Desfecho &d)
+{
+    if (FormaOuLeLote(c, numArqRegerar, l, d))
+        return true;
+    if (d.estilo == caixa::Informacao)
+        t.commit(); // nothing pending: nothing changed either
+    return false;
+}
+
+} // namespace rq::banco
+
+namespace rq::banco {
+
+bool GeraArquivoCB(const QString &Pasta, int NumArqRegerar, int &NumArq, QString &NomeArquivo,
+                   const QString &NomeFormulario, const OpcoesRemessa &opcoes, bool complementoRequerente,
+                   const MontaCB &monta)
+{
+    NumArq = 0;
+    NomeArquivo.clear();
+    db::Connection &c = ConexaoDe(opcoes);
+    ProgressoEnvio *progresso = ProgressoDo(NomeFormulario, opcoes.progresso);
+    if (!Prepara_GuiasComRegistro(NomeFormulario, progresso, &c))
+        return false;
+    const QDateTime momento = MomentoDe(opcoes);
+    return ExecutaRemessa(
+        Pasta,
+        [&](Desfecho &d) {
+            db::Transaction t(c);
+            LoteCB x;
+            if (!AbreLote(t, c, NumArqRegerar, x.l, d))
+                return;
+            x.ced = Busca_Cedente(0, 0, &c);
+            x.emp = Busca_CNPJCedente(&c);
+            x.guias = GuiasDoLote(c, x.l.NumArq);
+            x.pagadores = Busca_Pagadores(c, x.l.NumArq, complementoRequerente);
+            x.momento = momento;
+            x.progresso = progresso;
+            if (progresso)
+                progresso->prgBar_SetMax(int(x.guias.size()));
+            const QStringList registros = monta(d, c, x);
+            if (!d.mensagem.isEmpty())
+                return;
+            GravaTemporario(d, Pasta, NomeRemessaCB(momento.date(), x.l.NumArq), BytesDoArquivo(registros));
+            t.commit();
+            d.gravado = true;
+            d.numArq = x.l.NumArq;
+        },
+        NumArq, NomeArquivo);
 }
 
 } // namespace rq::banco

@@ -24,9 +24,9 @@ QString ReferenciaGuia(const DadosFichaComp &g);
 struct Inscricao {
     QString tipo, numero;
 };
-// CNPJ (type "2"), else CPF (type "1"), digits padded to `largura`; a
-// number too long gives `tipoLongo` and zeros; neither gives "0" and zeros.
-Inscricao InscricaoPagador(const Pagador &p, int largura, const QString &tipoLongo);
+// CNPJ (type "2"), else CPF (type "1"), digits padded to `largura`; more
+// than `maximo` digits give `tipoLongo` and zeros; neither gives "0" and zeros.
+Inscricao InscricaoPagador(const Pagador &p, int largura, int maximo, const QString &tipoLongo);
 
 struct DetalheCNAB240 {
     QString movimentoP, movimentoQ;
@@ -65,5 +65,24 @@ bool CedenteCabe(db::Connection &c);
 // The batch to write again, or a new one; false with the message in `d`
 // (information style when nothing is pending).
 bool FormaOuLeLote(db::Connection &c, int numArqRegerar, Lote &l, Desfecho &d);
+// The same inside the writer's transaction `t`, committed when nothing is pending.
+bool AbreLote(db::Transaction &t, db::Connection &c, int numArqRegerar, Lote &l, Desfecho &d);
+
+// What a bank-756 or CNAB 400 file is made of, read inside the writer's
+// transaction; `monta` gives the records, or leaves a message in `d` that
+// stops the run (rolled back, no file). Named "CB" + ddmm + batch.
+struct LoteCB {
+    Lote l;
+    DadosCedente ced;
+    DadosCNPJCedente emp;
+    QVector<DadosFichaComp> guias;
+    QHash<QString, Pagador> pagadores;
+    QDateTime momento;
+    ProgressoEnvio *progresso = nullptr;
+};
+using MontaCB = std::function<QStringList(Desfecho &d, db::Connection &c, const LoteCB &x)>;
+bool GeraArquivoCB(const QString &Pasta, int NumArqRegerar, int &NumArq, QString &NomeArquivo,
+                   const QString &NomeFormulario, const OpcoesRemessa &opcoes, bool complementoRequerente,
+                   const MontaCB &monta);
 
 } // namespace rq::banco
