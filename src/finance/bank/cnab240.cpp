@@ -1,0 +1,473 @@
+#include "finance/bank/cnab240.h"
+
+#include "common/caixa.h"
+#include "common/controletelas.h"
+#include "common/digitos.h"
+#include "common/estado/estado.h"
+#include "common/validacao.h"
+#include "finance/bank/remessa_comum.h"
+
+namespace rq::banco {
+
+QString Busca_MensagemBoleto()
+{
+    const QString texto = LeControle("CONTROLE", 48);
+    if (!texto.startsWith('S'))
+        return {};
+    const QString numero = LeControle("CONTROLE", 47).trimmed();
+    if (numero.isEmpty() || fixo::ValorNumerico(numero) <= 0)
+        return {};
+    return zeros(fixo::ValorNumerico(numero), 3) + texto;
+}
+
+namespace {
+
+// Trimmed, then cut or padded to n.
+QString ajustado(const QString &t, int n)
+{
+    return fixo::Formata_Campo(t, ' ', n);
+}
+
+// The payer's texts: plain letters, no quotes.
+QString doPagador(const QString &t, int n)
+{
+    return ajustado(Remove_Acentos(t, true, true), n);
+}
+
+QString doCedenteDigito(const QString &dv)
+{
+    const QString t = dv.trimmed();
+    return t.isEmpty() ? QString(" ") : t.left(1);
+}
+
+// Digits of a document the way the slips take them: separators out, then
+// only digits, "0" when none is left.
+QString digitosDoc(QString doc)
+{
+    return Somente_Digitos(doc);
+}
+
+} // namespace
+
+CabecalhoCNAB240 CabecalhoDoCedente(const DadosCedente &ced, const DadosCNPJCedente &emp, const QString &sufixo)
+{
+    CabecalhoCNAB240 h;
+    h.banco = zeros(ced.Cod_banco, 3);
+    const QString suf = sufixo.trimmed();
+    h.convenio = ((suf.isEmpty() ? QString() : QString("00")) + ced.Codigo_cedente.trimmed() + suf).leftJustified(20, ' ', true);
+    h.agencia = zeros(ced.Cod_agencia, 5);
+    h.dvAgencia = QString::number(ced.DvAgencia).right(1);
+    h.conta = zeros(fixo::ValorNumerico(ced.Conta), 12);
+    h.dvConta = doCedenteDigito(ced.dv_conta);
+    h.cnpj = emp.CNPJ;
+    h.empresa = ajustado(emp.Nome, 30);
+    h.nomeBanco = ajustado(ced.nome_banco, 30);
+    return h;
+}
+
+QString HeaderArquivoCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq)
+{
+    return Registro(240)
+        .num(1, 3, h.banco)
+        .num(4, 4, 0)
+        .num(8, 1, 0)
+        .txt(9, 9)
+        .num(18, 1, 2)
+        .num(19, 14, h.cnpj)
+        .txt(33, 20, h.convenio)
+        .num(53, 5, h.agencia)
+        .txt(58, 1, h.dvAgencia)
+        .num(59, 12, h.conta)
+        .txt(71, 1, h.dvConta)
+        .txt(72, 1)
+        .txt(73, 30, h.empresa)
+        .txt(103, 30, h.nomeBanco)
+        .txt(133, 10)
+        .num(143, 1, 1)
+        .num(144, 8, momento.toString("ddMMyyyy"))
+        .num(152, 6, momento.toString("HHmmss"))
+        .num(158, 6, numArq)
+        .num(164, 3, "084")
+        .num(167, 5, "01600")
+        .txt(172, 69)
+        .texto();
+}
+
+QString HeaderLoteCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq, int lote)
+{
+    // Up to 40 characters on line 1; the rest on line 2, "..." past 80.
+    const QString m = Busca_MensagemBoleto().trimmed();
+    QString m1 = m, m2;
+    if (m.size() > 40) {
+        m1 = m.left(40);
+        m2 = m.size() <= 80 ? m.mid(40) : m.mid(40, 37) + "...";
+    }
+    return Registro(240)
+        .num(1, 3, h.banco)
+        .num(4, 4, lote)
+        .num(8, 1, 1)
+        .txt(9, 1, "R")
+        .num(10, 2, 1)
+        .txt(12, 2)
+        .num(14, 3, "041")
+        .txt(17, 1)
+        .num(18, 1, 2)
+        .num(19, 15, h.cnpj)
+        .txt(34, 20, h.convenio)
+        .num(54, 5, h.agencia)
+        .txt(59, 1, h.dvAgencia)
+        .num(60, 12, h.conta)
+        .txt(72, 1, h.dvConta)
+        .txt(73, 1)
+        .txt(74, 30, h.empresa)
+        .txt(104, 40, m1.trimmed())
+        .txt(144, 40, m2.trimmed())
+        .num(184, 8, numArq)
+        .num(192, 8, momento.toString("ddMMyyyy"))
+        .num(200, 8, 0)
+        .txt(208, 33)
+        .texto();
+}
+
+QString ReferenciaGuia(const DadosFichaComp &g)
+{
+    return QString::number(g.Tipo).right(1) + zeros(g.Tipo, 2) + zeros(g.Num_guia, 5) + g.Data_ref.right(2) +
+           g.Data_ref.mid(2, 2);
+}
+
+Inscricao InscricaoPagador(const Pagador &p, int largura, int maximo, const QString &tipoLongo)
+{
+    Inscricao i{"0", QString(largura, '0')};
+    for (const auto &[doc, tipo] : {std::pair{p.Doc_CNPJ, QString("2")}, std::pair{p.Doc_CIC, QString("1")}}) {
+        if (doc.trimmed().isEmpty())
+            continue;
+        const QString d = digitosDoc(doc);
+        if (d.size() <= maximo)
+            i = {tipo, d.rightJustified(largura, '0')};
+        else
+            i = {tipoLongo, QString(largura, '0')};
+        break;
+    }
+    return i;
+}
+
+QString SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int seq, const QString &movimento,
+                     const QString &nosso, const DadosCedente &ced)
+{
+    const QString ref = ReferenciaGuia(g);
+    const QString doc = g.GuiaCodBarras.trimmed().isEmpty() ? ref : g.GuiaCodBarras.trimmed();
+    return Registro(240)
+        .num(1, 3, h.banco)
+        .num(4, 4, 1)
+        .num(8, 1, 3)
+        .num(9, 5, seq)
+        .txt(14, 1, "P")
+        .txt(15, 1)
+        .num(16, 2, movimento)
+        .num(18, 5, h.agencia)
+        .txt(23, 1, h.dvAgencia)
+        .num(24, 12, h.conta)
+        .txt(36, 1, h.dvConta)
+        .txt(37, 1)
+        .txt(38, 20, ajustado(nosso, 20))
+        .num(58, 1, 1)
+        .num(59, 1, 1)
+        .num(60, 1, 1)
+        .num(61, 1, 2)
+        .num(62, 1, 2)
+        .txt(63, 15, ajustado(doc, 15))
+        .num(78, 8, g.DataVencimento.toString("ddMMyyyy"))
+        .num(86, 15, Centavos(g.ValorGuia))
+        .num(101, 5, 0)
+        .txt(106, 1)
+        .num(107, 2, Codigo_EspecieTitulo(ced.especie_doc.trimmed()))
+        .txt(109, 1, doCedenteDigito(ced.Aceite))
+        .num(110, 8, g.DataEmissao.toString("ddMMyyyy"))
+        .num(118, 1, 3)
+        .num(119, 8, 0)
+        .num(127, 15, 0)
+        .num(142, 1, 0)
+        .num(143, 8, 0)
+        .num(151, 15, 0)
+        .num(166, 15, 0)
+        .num(181, 15, 0)
+        .txt(196, 25, ref)
+        .num(221, 1, 3)
+        .num(222, 2, 0)
+        .num(224, 1, 2)
+        .txt(225, 3)
+        .num(228, 2, 9)
+        .num(230, 10, ced.Codigo_cedente.trimmed())
+        .txt(240, 1)
+        .texto();
+}
+
+QString SegmentoQ240(const CabecalhoCNAB240 &h, const Pagador &p, int seq, const QString &movimento,
+                     const QString &nosso)
+{
+    const Inscricao i = InscricaoPagador(p, 15, 15, "0");
+    return Registro(240)
+        .num(1, 3, h.banco)
+        .num(4, 4, 1)
+        .num(8, 1, 3)
+        .num(9, 5, seq)
+        .txt(14, 1, "Q")
+        .txt(15, 1)
+        .num(16, 2, movimento)
+        .num(18, 1, i.tipo)
+        .num(19, 15, i.numero)
+        .txt(34, 40, doPagador(p.Nome, 40))
+        .txt(74, 40, doPagador(p.vEndereco, 40))
+        .txt(114, 15, doPagador(p.vBairro, 15))
+        .num(129, 5, fixo::Numerico(p.vCep1) ? p.vCep1.trimmed() : QString("0"))
+        .num(134, 3, fixo::Numerico(p.vCep2) ? p.vCep2.trimmed() : QString("0"))
+        .txt(137, 15, ajustado(p.vCidade, 15))
+        .txt(152, 2, ajustado(p.vUF, 2))
+        .num(154, 1, 0)
+        .num(155, 15, 0)
+        .txt(170, 40)
+        .num(210, 3, h.banco)
+        .txt(213, 20, ajustado(nosso, 20))
+        .txt(233, 8)
+        .texto();
+}
+
+namespace {
+
+QString segmentoY(const CabecalhoCNAB240 &h, const Pagador &p, int seq)
+{
+    const QString fone = p.telefone_celular;
+    const bool vazio = fone.trimmed().isEmpty();
+    return Registro(240)
+        .num(1, 3, h.banco)
+        .num(4, 4, 1)
+        .num(8, 1, 3)
+        .num(9, 5, seq)
+        .txt(14, 1, "Y")
+        .txt(15, 1)
+        .num(16, 2, 1)
+        .num(18, 2, 3)
+        .txt(20, 50)
+        .txt(70, 2, vazio ? QString("00") : fone.left(2))
+        .txt(72, 8, vazio ? QString("00000000") : fone.right(8).trimmed())
+        .txt(80, 161)
+        .texto();
+}
+
+} // namespace
+
+QString TrailerLoteCNAB240(const CabecalhoCNAB240 &h, int lote, int registros, int guias, db::Dinheiro total,
+                           int numArq, bool avisoNumerico)
+{
+    return Registro(240)
+        .num(1, 3, h.banco)
+        .num(4, 4, lote)
+        .num(8, 1, 5)
+        .txt(9, 9)
+        .num(18, 6, registros)
+        .num(24, 6, guias)
+        .num(30, 17, Centavos(total))
+        .num(47, 6, 0)
+        .num(53, 17, 0)
+        .num(70, 6, 0)
+        .num(76, 17, 0)
+        .num(93, 6, 0)
+        .num(99, 17, 0)
+        .txt(116, 8, (avisoNumerico ? "000" : "BCR") + zeros(numArq, 5).right(5))
+        .txt(124, 117, avisoNumerico ? QString(117, '0') : QString())
+        .texto();
+}
+
+QString TrailerArquivoCNAB240(const CabecalhoCNAB240 &h, int registros)
+{
+    return Registro(240)
+        .num(1, 3, h.banco)
+        .num(4, 4, 9999)
+        .num(8, 1, 9)
+        .txt(9, 9)
+        .num(18, 6, 1)
+        .num(24, 6, registros)
+        .num(30, 6, 0)
+        .txt(36, 205)
+        .texto();
+}
+
+QStringList DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCedente &ced,
+                            const QVector<DadosFichaComp> &guias, const QHash<QString, Pagador> &pagadores,
+                            const DetalheCNAB240 &d, ProgressoEnvio *progresso, db::Dinheiro &total,
+                            QString &ausente)
+{
+    QStringList out;
+    int seq = 1;
+    for (const DadosFichaComp &g : guias) {
+        if (progresso)
+            progresso->prgBar_AtualizaQte(QString());
+        const auto p = pagadores.constFind(ChavePagador(g));
+        if (p == pagadores.constEnd()) {
+            ausente = PagadorAusente(g);
+            return {};
+        }
+        // The banks read the number field as digits: separators go.
+        const QString nosso = SemSeparadores(NossoNumero(g, ced, c));
+        total += g.ValorGuia;
+        out << SegmentoP240(h, g, seq++, d.movimentoP, nosso, ced);
+        out << SegmentoQ240(h, *p, seq++, d.movimentoQ, nosso);
+        if (d.segmentoY)
+            out << segmentoY(h, *p, seq++);
+    }
+    return out;
+}
+
+void GravaCNAB240(Desfecho &d, db::Transaction &t, db::Connection &c, const Lote &l, const ArquivoCNAB240 &a)
+{
+    const DadosCedente ced = Busca_Cedente(0, 0, &c);
+    const CabecalhoCNAB240 h = CabecalhoDoCedente(ced, Busca_CNPJCedente(&c), a.opcoes.SufixoConvenio);
+    const QVector<DadosFichaComp> guias = GuiasDoLote(c, l.NumArq);
+    if (a.progresso)
+        a.progresso->prgBar_SetMax(int(guias.size()));
+    DetalheCNAB240 det = a.detalhe;
+    det.segmentoY = a.opcoes.EnviaSegmentoY && ced.Cod_banco != 1;
+    db::Dinheiro total;
+    QString ausente;
+    const QStringList detalhes =
+        DetalhesCNAB240(c, h, ced, guias, Busca_Pagadores(c, l.NumArq, true), det, a.progresso, total, ausente);
+    if (!ausente.isEmpty()) {
+        d.mensagem = ausente;
+        d.estilo = caixa::Critico;
+        return;
+    }
+    QStringList registros{HeaderArquivoCNAB240(h, a.momento, l.NumArq),
+                          HeaderLoteCNAB240(h, a.momento, l.NumArq, l.SequencialLote)};
+    registros << detalhes;
+    registros << TrailerLoteCNAB240(h, l.SequencialLote, int(detalhes.size()) + 2, int(guias.size()), total, l.NumArq,
+                                    a.avisoNumerico);
+    registros << TrailerArquivoCNAB240(h, int(registros.size()) + 1);
+    GravaTemporario(d, a.pasta, NomeRemessa(a.prefixo, a.momento, l.NumArq), BytesDoArquivo(registros));
+    t.commit();
+    d.gravado = true;
+    d.numArq = l.NumArq;
+}
+
+QDateTime MomentoDe(const OpcoesRemessa &o)
+{
+    return o.momento.isValid() ? o.momento : QDateTime::currentDateTime();
+}
+
+db::Connection &ConexaoDe(const OpcoesRemessa &o)
+{
+    return o.conexao ? *o.conexao : *estado().Conexao_Contas;
+}
+
+bool GeraRemessa_CNAB240(const QString &Pasta, int NumArqRegerar, int &NumArq, QString &NomeArquivo,
+                         const QString &NomeFormulario, int CodigoMovimento, const OpcoesRemessa &opcoes)
+{
+    NumArq = 0;
+    NomeArquivo.clear();
+    db::Connection &c = ConexaoDe(opcoes);
+    if (!CedenteCabe(c))
+        return false;
+    ArquivoCNAB240 a{Pasta, "BCR_", MomentoDe(opcoes), opcoes, ProgressoDo(NomeFormulario, opcoes.progresso), {},
+                     RemessaAvisoNumerico()};
+    if (!Prepara_GuiasComRegistro(NomeFormulario, a.progresso, &c))
+        return false;
+    a.detalhe.movimentoP = a.detalhe.movimentoQ = CodigoMovimento == 0 ? QString("01") : zeros(CodigoMovimento, 2);
+    return ExecutaRemessa(
+        Pasta,
+        [&](Desfecho &d) {
+            db::Transaction t(c);
+            Lote l;
+            if (!AbreLote(t, c, NumArqRegerar, l, d))
+                return;
+            GravaCNAB240(d, t, c, l, a);
+        },
+        NumArq, NomeArquivo);
+}
+
+QString NomeRemessa(const QString &prefixo, const QDateTime &momento, int numArq)
+{
+    return prefixo + momento.toString("yyyyMMdd_HHmmss") + "_" + zeros(numArq, 6) + ".REM";
+}
+
+bool CedenteCabe(db::Connection &c)
+{
+    if (Busca_Cedente(0, 0, &c).Codigo_cedente.trimmed().size() <= 10)
+        return true;
+    caixa::MsgBox(QString::fromUtf8("Código do cedente maior que 10 posições!"), caixa::Critico, kTituloRemessa);
+    return false;
+}
+
+bool FormaOuLeLote(db::Connection &c, int numArqRegerar, Lote &l, Desfecho &d)
+{
+    if (numArqRegerar > 0) {
+        l.NumArq = numArqRegerar;
+        if (LeLote(c, numArqRegerar, l.SequencialLote))
+            return true;
+        d.mensagem = QString::fromUtf8("Atenção!!!\nArquivo ") + zeros(numArqRegerar, 6) +
+                     QString::fromUtf8(" não encontrado. Operação cancelada!");
+        d.estilo = caixa::Critico;
+        return false;
+    }
+    const Filtro f = Filtro_EnvioGuias();
+    l = Forma_Lote(c, CondicaoPendente(f), f.binds);
+    if (l.NumArq > 0)
+        return true;
+    d.mensagem = "Nenhum dado selecionado.";
+    d.estilo = caixa::Informacao;
+    return false;
+}
+
+} // namespace rq::banco
+
+namespace rq::banco {
+
+bool AbreLote(db::Transaction &t, db::Connection &c, int numArqRegerar, Lote &l, Desfecho &d)
+{
+    if (FormaOuLeLote(c, numArqRegerar, l, d))
+        return true;
+    if (d.estilo == caixa::Informacao)
+        t.commit(); // nothing pending: nothing changed either
+    return false;
+}
+
+} // namespace rq::banco
+
+namespace rq::banco {
+
+bool GeraArquivoCB(const QString &Pasta, int NumArqRegerar, int &NumArq, QString &NomeArquivo,
+                   const QString &NomeFormulario, const OpcoesRemessa &opcoes, bool complementoRequerente,
+                   const MontaCB &monta)
+{
+    NumArq = 0;
+    NomeArquivo.clear();
+    db::Connection &c = ConexaoDe(opcoes);
+    ProgressoEnvio *progresso = ProgressoDo(NomeFormulario, opcoes.progresso);
+    if (!Prepara_GuiasComRegistro(NomeFormulario, progresso, &c))
+        return false;
+    const QDateTime momento = MomentoDe(opcoes);
+    return ExecutaRemessa(
+        Pasta,
+        [&](Desfecho &d) {
+            db::Transaction t(c);
+            LoteCB x;
+            if (!AbreLote(t, c, NumArqRegerar, x.l, d))
+                return;
+            x.ced = Busca_Cedente(0, 0, &c);
+            x.emp = Busca_CNPJCedente(&c);
+            x.guias = GuiasDoLote(c, x.l.NumArq);
+            x.pagadores = Busca_Pagadores(c, x.l.NumArq, complementoRequerente);
+            x.momento = momento;
+            x.progresso = progresso;
+            if (progresso)
+                progresso->prgBar_SetMax(int(x.guias.size()));
+            const QStringList registros = monta(d, c, x);
+            if (!d.mensagem.isEmpty())
+                return;
+            GravaTemporario(d, Pasta, NomeRemessaCB(momento.date(), x.l.NumArq), BytesDoArquivo(registros));
+            t.commit();
+            d.gravado = true;
+            d.numArq = x.l.NumArq;
+        },
+        NumArq, NomeArquivo);
+}
+
+} // namespace rq::banco

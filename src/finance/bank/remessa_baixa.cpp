@@ -1,0 +1,113 @@
+#include "common/caixa.h"
+#include "common/digitos.h"
+#include "common/regras.h"
+#include "finance/bank/cnab240.h"
+
+namespace rq::banco {
+
+namespace {
+
+// A column of a slip's source row now, by its kind (bill, carried-over
+// bill, active-debt guide, request slip: `colunas` in that order); NULL
+// when it has none. `g` names the queue row.
+QString daFonte(db::Connection &c, const QString &g, const QStringList &colunas)
+{
+    const auto sub = [&](int i, const QString &tabela, const QString &onde) {
+        return "(SELECT " + colunas[i] + " FROM " + tabela + " s WHERE " + onde + " LIMIT 1)";
+    };
+    const QString chave = " s.Indice = " + g + ".Indice AND s.Cod_ligacao = " + g + ".Num_guia AND s.data_proc = " + g +
+                          ".Data_ref";
+    return "CASE WHEN " + g + ".Tipo = 0 AND " + g + ".Indice = 0 THEN " +
+           sub(0, tabContas(c, "Espelho_conta"), "s.cod_ligacao = " + g + ".Num_guia AND s.data_ref = " + g + ".Data_ref") +
+           " WHEN " + g + ".Tipo IN (0, 1) THEN " + sub(1, tabContas(c, "ContaArraste"), "s.tipo = " + g + ".Tipo AND" + chave) +
+           " WHEN " + g + ".Tipo IN (3, 4) THEN " +
+           sub(2, tabContas(c, "DA_ESPELHO_CONTA"), "s.TipoCta = " + g + ".Tipo AND" + chave) + " WHEN " + g +
+           ".Tipo = 5 THEN " +
+           sub(3, tabReq(c, "Espelho_conta"),
+               "s.Tipo = 5 AND s.Indice = " + g + ".Indice AND s.Num_requerimento = " + g +
+                   ".Num_guia AND s.Data_ref_requerimento = " + g + ".Data_ref") +
+           " END";
+}
+
+// Rebuilds pending copies of the sent slips whose bills are still open,
+// one per distinct sent copy, with the bill's value now. Gives the highest
+// identity before the rebuild: the new rows lie above it.
+qint64 reconstroiDosEnviados(db::Connection &c)
+{
+    const QString g = tabContas(c, "GuiasComRegistro");
+    const qint64 antes = c.scalar("SELECT COALESCE(MAX(CodGuiasComRegistro), 0) FROM " + g).toLongLong();
+    const QString situacao = "COALESCE(" + daFonte(c, "e", QStringList(4, "s.situacao")) + ", '0')";
+    const QString valor =
+        "COALESCE(" + daFonte(c, "e", {"s.valor_conta", "s.vr_contaarraste", "s.valor", "s.valor"}) + ", 0)";
+    c.exec("INSERT INTO " + g +
+           " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao, DataVencimento,"
+           " GuiaCodBarras, ValorGuia) SELECT Tipo, Indice, Num_guia, Data_ref, 0, 0, DataEmissao, DataVencimento,"
+           " GuiaCodBarras, vValorGuia FROM (SELECT e.Tipo, e.Indice, e.Num_guia, e.Data_ref, e.DataEmissao,"
+           " e.DataVencimento, e.GuiaCodBarras, " +
+           situacao + " AS vSituacao, " + valor + " AS vValorGuia FROM " + g +
+           " e WHERE e.NumArqGuiasComRegistro <> 0 GROUP BY e.Tipo, e.Indice, e.Num_guia, e.Data_ref,"
+           " e.DataEmissao, e.DataVencimento, e.GuiaCodBarras) x WHERE vSituacao NOT IN ('B', 'C') AND vValorGuia <> 0");
+    return antes;
+}
+
+// Back from the saved copy; -1 when it is missing or empty.
+qint64 restauraCopia(db::Connection &c)
+{
+    if (!c.tableExists("GuiasComRegistro2"))
+        return -1;
+    const QString copia = tabContas(c, "GuiasComRegistro2");
+    if (c.scalar("SELECT COUNT(*) FROM " + copia).toInt() == 0)
+        return -1;
+    const QString g = tabContas(c, "GuiasComRegistro");
+    const qint64 antes = c.scalar("SELECT COALESCE(MAX(CodGuiasComRegistro), 0) FROM " + g).toLongLong();
+    c.exec("INSERT INTO " + g +
+           " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao, DataVencimento,"
+           " GuiaCodBarras, ValorGuia) SELECT tipo, indice, num_guia, data_Ref, numarqguiascomregistro, tipoenvio,"
+           " dataemissao, datavencimento, guiacodbarras, valorguia FROM " +
+           copia);
+    return antes;
+}
+
+} // namespace
+
+bool GeraRemessaBaixa_CNAB240(const QString &Pasta, int &NumArq, QString &NomeArquivo, const QString &NomeFormulario,
+                              bool RestauraCopia, int CodigoMovimento, const OpcoesRemessa &opcoes)
+{
+    NumArq = 0;
+    NomeArquivo.clear();
+    db::Connection &c = ConexaoDe(opcoes);
+    if (!CedenteCabe(c))
+        return false;
+    ArquivoCNAB240 a{Pasta, "BCR_CANCEL_", MomentoDe(opcoes), opcoes, ProgressoDo(NomeFormulario, opcoes.progresso),
+                     {}, false};
+    a.detalhe.movimentoP = CodigoMovimento == 0 ? QString("02") : zeros(CodigoMovimento, 2);
+    a.detalhe.movimentoQ = "01";
+    return ExecutaRemessa(
+        Pasta,
+        [&](Desfecho &d) {
+            db::Transaction t(c);
+            const qint64 antes = RestauraCopia ? restauraCopia(c) : reconstroiDosEnviados(c);
+            const QString g = tabContas(c, "GuiasComRegistro");
+            if (antes >= 0) {
+                // Only the pending copies of slips rebuilt give way; others stay pending.
+                c.exec("DELETE FROM " + g + " WHERE NumArqGuiasComRegistro = 0 AND CodGuiasComRegistro <= ? AND EXISTS"
+                       " (SELECT 1 FROM " + g + " n WHERE n.CodGuiasComRegistro > ? AND n.Tipo = " + g +
+                           ".Tipo AND n.Indice = " + g + ".Indice AND n.Num_guia = " + g + ".Num_guia AND n.Data_ref = " +
+                           g + ".Data_ref)",
+                       {antes, antes});
+            }
+            const Lote l = antes < 0 ? Lote()
+                                     : Forma_Lote(c, "NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1) AND CodGuiasComRegistro > ?",
+                                                  {antes});
+            if (l.NumArq == 0) {
+                t.commit();
+                d.mensagem = "Nenhum dado selecionado.";
+                d.estilo = caixa::Informacao;
+                return;
+            }
+            GravaCNAB240(d, t, c, l, a);
+        },
+        NumArq, NomeArquivo);
+}
+
+} // namespace rq::banco

@@ -1,0 +1,280 @@
+#include "finance/bank/remessa_comum.h"
+
+#include "common/boleto.h"
+#include "common/caixa.h"
+#include "common/digitos.h"
+#include "common/erros.h"
+#include "common/erros_adiados.h"
+#include "common/regras.h"
+
+#include <QDir>
+#include <QFile>
+#include <stdexcept>
+
+namespace rq::banco {
+
+const char *const kTituloRemessa = "Controle de Dados";
+
+Registro &Registro::num(int posicao, int largura, qint64 valor)
+{
+    return num(posicao, largura, QString::number(valor));
+}
+
+Registro &Registro::num(int posicao, int largura, const QString &digitos)
+{
+    layout_.append({posicao, largura, fixo::Tipo::Numero});
+    valores_ << digitos;
+    return *this;
+}
+
+Registro &Registro::txt(int posicao, int largura, const QString &texto)
+{
+    layout_.append({posicao, largura, fixo::Tipo::Texto});
+    valores_ << texto;
+    return *this;
+}
+
+QString Registro::texto() const
+{
+    int proxima = 1;
+    for (const fixo::Campo &c : layout_) {
+        if (c.posicao != proxima)
+            throw std::logic_error("remittance record field at " + std::to_string(c.posicao) + ", expected " +
+                                   std::to_string(proxima));
+        proxima += c.largura;
+    }
+    if (proxima != comprimento_ + 1)
+        throw std::logic_error("remittance record of " + std::to_string(proxima - 1) + " characters");
+    return fixo::escreve(layout_, valores_);
+}
+
+QByteArray BytesDoArquivo(const QStringList &registros)
+{
+    QByteArray out;
+    for (const QString &r : registros) {
+        for (const QChar ch : r)
+            out.append(ch.unicode() > 0xFF ? '?' : char(ch.unicode()));
+        out.append("\r\n");
+    }
+    return out;
+}
+
+void GravaTemporario(Desfecho &d, const QString &pasta, const QString &nome, const QByteArray &bytes)
+{
+    const QString caminho = QDir(pasta).filePath(nome + ".tmp");
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(("cannot write " + caminho + ": " + f.errorString()).toStdString());
+    d.temporario = caminho;
+    d.nome = nome;
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        throw std::runtime_error(("cannot write " + caminho + ": " + f.errorString()).toStdString());
+    f.close();
+}
+
+bool ExecutaRemessa(const QString &pasta, const std::function<void(Desfecho &)> &grava, int &NumArq,
+                    QString &NomeArquivo)
+{
+    NumArq = 0;
+    NomeArquivo.clear();
+    int resposta = 0, contador = 0;
+    Desfecho d;
+    for (;;) {
+        d = Desfecho();
+        ErrosAdiados adiados;
+        try {
+            grava(d);
+        } catch (const std::exception &e) {
+            d.gravado = false;
+            d.mensagem.clear();
+            Trata_Erro(resposta, contador, DescricaoFalha(e));
+        }
+        // The transaction ended inside grava; a file of a batch not committed goes.
+        if (!d.gravado && !d.temporario.isEmpty())
+            QFile::remove(d.temporario);
+        if (!adiados.relata(resposta, contador))
+            break;
+        ++contador;
+    }
+    if (!d.mensagem.isEmpty())
+        caixa::MsgBox(d.mensagem, d.estilo, kTituloRemessa);
+    if (!d.gravado)
+        return false;
+    const QString final = QDir(pasta).filePath(d.nome);
+    for (;;) {
+        if (QFile::exists(final))
+            QFile::remove(final);
+        if (QFile::rename(d.temporario, final))
+            break;
+        // The batch is committed: the file can be written again from it.
+        Trata_Erro(resposta, contador, "cannot rename " + d.temporario + " to " + final);
+        if (resposta != caixa::Retry) {
+            QFile::remove(d.temporario);
+            return false;
+        }
+        ++contador;
+    }
+    NumArq = d.numArq;
+    NomeArquivo = d.nome;
+    return true;
+}
+
+bool LeLote(db::Connection &c, int numArq, int &sequencialLote)
+{
+    const db::Rows r = c.query("SELECT SequencialLote FROM " + tabContas(c, "ArqGuiasComRegistro") +
+                                   " WHERE NumArqGuiasComRegistro = ?",
+                               {numArq});
+    if (r.isEmpty())
+        return false;
+    sequencialLote = int(r.front().integer("SequencialLote"));
+    return true;
+}
+
+QVector<DadosFichaComp> GuiasDoLote(db::Connection &c, int numArq)
+{
+    const db::Rows rows = c.query("SELECT Tipo, Indice, Num_guia, Data_ref, TipoEnvio, ValorGuia, DataEmissao,"
+                                  " DataVencimento, GuiaCodBarras FROM " +
+                                      tabContas(c, "GuiasComRegistro") +
+                                      " WHERE NumArqGuiasComRegistro = ?"
+                                      " ORDER BY Tipo NULLS FIRST, Indice NULLS FIRST, Num_guia NULLS FIRST,"
+                                      " Data_ref NULLS FIRST, CodGuiasComRegistro",
+                                  {numArq});
+    QVector<DadosFichaComp> out;
+    out.reserve(rows.size());
+    for (const db::Row &r : rows) {
+        DadosFichaComp g = Limpa_DadosFichaComp();
+        g.Tipo = int(r.integer("Tipo"));
+        g.Indice = int(r.integer("Indice"));
+        g.Num_guia = int(r.integer("Num_guia"));
+        g.Data_ref = r.text("Data_ref").trimmed();
+        g.TipoEnvio = int(r.integer("TipoEnvio"));
+        g.ValorGuia = db::Dinheiro::deVariant(r.value("ValorGuia"));
+        g.DataEmissao = r.dateTime("DataEmissao").date();
+        g.DataVencimento = r.dateTime("DataVencimento").date();
+        g.GuiaCodBarras = r.text("GuiaCodBarras").trimmed();
+        if (g.DataVencimento < g.DataEmissao)
+            g.DataEmissao = g.DataVencimento;
+        out << g;
+    }
+    return out;
+}
+
+QString ChavePagador(const DadosFichaComp &g)
+{
+    return g.Tipo == 5 ? "R" + QString::number(g.Num_guia) + "|" + g.Data_ref : "U" + QString::number(g.Num_guia);
+}
+
+QString PagadorAusente(const DadosFichaComp &g)
+{
+    if (g.Tipo == 5)
+        return QString::fromUtf8("Nenhum dado encontrado para o requerimento: ") + zeros(g.Num_guia, 5) + "." +
+               g.Data_ref.right(2) + g.Data_ref.left(4) + QString::fromUtf8("\nOperação cancelada...");
+    return QString::fromUtf8("Nenhuma ligação encontrada!\nOperação cancelada...");
+}
+
+namespace {
+
+// Street type, name, ", " and the number when there is one, " - " and the
+// complement when there is one.
+QString endereco(const db::Row &r, const QString &numero, const QString &complemento)
+{
+    QString e = (r.text("tipo_logr").trimmed() + " " + r.text("nome_logradouro").trimmed()).trimmed();
+    if (!numero.trimmed().isEmpty())
+        e += ", " + numero.trimmed();
+    if (!complemento.trimmed().isEmpty())
+        e += " - " + complemento.trimmed();
+    return e;
+}
+
+void enderecoDaRua(Pagador &p, const db::Row &r, const QString &numero, const QString &complemento)
+{
+    if (r.isNull("cod_logradouro"))
+        return;
+    p.vEndereco = endereco(r, numero, complemento);
+    const QString cep = r.text("cep");
+    p.vCep1 = cep.left(5);
+    p.vCep2 = cep.right(3);
+    p.vBairro = r.text("nome_bairro");
+    p.vCidade = r.text("nome_municipio");
+    p.vUF = r.text("uf");
+}
+
+QString ruas(db::Connection &c, const QString &chave)
+{
+    return " LEFT JOIN " + tabContas(c, "logradouro") + " l ON l.cod_logradouro = " + chave + " LEFT JOIN " +
+           tabContas(c, "bairro") + " b ON b.cod_bairro = l.cod_bairro LEFT JOIN " + tabContas(c, "localidade") +
+           " lc ON lc.cod_localidade = b.cod_localidade LEFT JOIN " + tabContas(c, "municipio") +
+           " m ON m.cod_municipio = lc.cod_municipio";
+}
+
+const char *const kColunasRua = "l.cod_logradouro, l.tipo AS tipo_logr, l.nome_logradouro, l.cep, b.nome_bairro,"
+                                " m.nome_municipio, m.uf";
+
+} // namespace
+
+QHash<QString, Pagador> Busca_Pagadores(db::Connection &c, int numArq, bool complementoRequerente)
+{
+    QHash<QString, Pagador> out;
+    const QString fila = tabContas(c, "GuiasComRegistro");
+    const db::Rows us = c.query(QString("SELECT u.cod_ligacao, u.nome, u.Doc_CNPJ, u.Doc_CIC, u.telefone_celular,"
+                                        " u.num_imo, u.compl_imo, ") +
+                                    kColunasRua + " FROM " + tabContas(c, "Usuario") + " u" + ruas(c, "u.end_imo") +
+                                    " WHERE u.cod_ligacao IN (SELECT Num_guia FROM " + fila +
+                                    " WHERE NumArqGuiasComRegistro = ? AND Tipo <> 5)",
+                                {numArq});
+    for (const db::Row &r : us) {
+        Pagador p;
+        p.Nome = r.text("nome");
+        p.Doc_CNPJ = r.text("Doc_CNPJ");
+        p.Doc_CIC = r.text("Doc_CIC");
+        p.telefone_celular = r.text("telefone_celular");
+        enderecoDaRua(p, r, r.text("num_imo"), r.text("compl_imo"));
+        out.insert("U" + QString::number(r.integer("cod_ligacao")), p);
+    }
+    const db::Rows rs = c.query(
+        QString("SELECT r.num_requerimento, r.data_ref_requerimento, r.nome_requerente, r.Doc_CNPJ, r.Doc_CIC,"
+                " r.telefone_celular_requerente, r.end_requerente, r.end_num_requerente, r.end_compl_requerente,"
+                " r.end_num_servico, r.end_compl_servico, ") +
+            kColunasRua + " FROM " + tabReq(c, "requerimento") + " r" +
+            ruas(c, "CASE WHEN r.end_requerente > 0 THEN r.end_requerente ELSE r.end_servico END") +
+            " WHERE EXISTS (SELECT 1 FROM " + fila +
+            " g WHERE g.NumArqGuiasComRegistro = ? AND g.Tipo = 5 AND g.Num_guia = r.num_requerimento"
+            " AND g.Data_ref = r.data_ref_requerimento)",
+        {numArq});
+    for (const db::Row &r : rs) {
+        Pagador p;
+        p.Nome = r.text("nome_requerente");
+        p.Doc_CNPJ = r.text("Doc_CNPJ");
+        p.Doc_CIC = r.text("Doc_CIC");
+        p.telefone_celular = r.text("telefone_celular_requerente");
+        const bool correspondencia = r.integer("end_requerente") > 0;
+        const QString numCol = correspondencia ? "end_num_requerente" : "end_num_servico";
+        // A request without a number keeps 0 or nothing there.
+        const QString numero = r.integer(numCol) > 0 ? QString::number(r.integer(numCol)) : QString();
+        const QString complemento = complementoRequerente
+                                  ? r.text(correspondencia ? "end_compl_requerente" : "end_compl_servico")
+                                  : QString();
+        enderecoDaRua(p, r, numero, complemento);
+        out.insert("R" + QString::number(r.integer("num_requerimento")) + "|" +
+                       r.text("data_ref_requerimento").trimmed(),
+                   p);
+    }
+    return out;
+}
+
+QString Centavos(db::Dinheiro valor)
+{
+    return QString::number(valor.arredondado(2).decimos4() / 100);
+}
+
+QString NossoNumero(const DadosFichaComp &g, const DadosCedente &ced, db::Connection &c)
+{
+    return Gera_NossoNumero(g, ced, &c).trimmed();
+}
+
+QString SemSeparadores(const QString &numero)
+{
+    return QString(numero).remove('/').remove('-').trimmed();
+}
+
+} // namespace rq::banco

@@ -1,0 +1,112 @@
+#include "common/caixa.h"
+#include "finance/bank/fila.h"
+#include "remessa_teste.h"
+
+namespace rb = rq::banco;
+
+namespace {
+
+class RemessaBaixa : public rqtest::RemessaTeste {
+protected:
+    void SetUp() override
+    {
+        RemessaTeste::SetUp();
+        controle("INSTALACAO", 3, "S"); // the write-off file ignores the numeric notice
+        db::Transaction t(contas());
+        ASSERT_EQ(rb::Forma_Lote(contas(), rb::CondicaoPendente({}), {}).NumArq, 1);
+        t.commit();
+    }
+    bool baixa(int &numArq, QString &nome, bool copia = false)
+    {
+        return rb::GeraRemessaBaixa_CNAB240(pasta.path(), numArq, nome, "FrmEnvioFichaComRegistro", copia, 0, opcoes());
+    }
+};
+
+} // namespace
+
+TEST_F(RemessaBaixa, TwoSentSlipsGiveAWriteOffFileAndANeverSentSlipStaysPending)
+{
+    enfileira(0, 0, 1234, "202404", "9", QDate(2024, 4, 1), QDate(2024, 4, 20), "0000050424", 1);
+    caixa::Roteiro r;
+    int numArq = 0;
+    QString nome;
+    ASSERT_TRUE(baixa(numArq, nome));
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_EQ(nome, "BCR_CANCEL_20240315_102030_000002.REM");
+    EXPECT_EQ(diferenca(arquivo(nome), esperado("cnab240_baixa.rem")), "");
+    EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = 2"), 2);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 0 AND GuiaCodBarras = '0000050424'"
+                    " AND TipoEnvio = 1"),
+              1);
+}
+
+// What the rebuild from the sent slips makes of each sent slip.
+TEST_F(RemessaBaixa, TheRebuildMakesOneCopyPerDistinctSentSlipWhoseBillIsStillOpen)
+{
+    contas().exec("DELETE FROM GuiasComRegistro");
+    const QDate e(2024, 3, 1), v(2024, 3, 20);
+    // Sent three times alike (batches made up above any real one): one copy.
+    for (int i = 1; i <= 3; ++i)
+        enfileira(0, 0, 1234, "202403", "150.75", e, v, "0000010324", 1, 100 + i);
+    // Paid ("B") and gone: none.
+    conta(2, "202403", "0000600324", "10", "B");
+    enfileira(0, 0, 2, "202403", "10", e, v, "0000600324", 1, 101);
+    enfileira(0, 0, 3, "202403", "10", e, v, "0000700324", 1, 101);
+    // Two due dates: two copies.
+    contas().exec("INSERT INTO Usuario (cod_ligacao, nome, end_imo) VALUES (4, 'ANA', 1)");
+    conta(4, "202403", "0000800324", "20");
+    enfileira(0, 0, 4, "202403", "20", e, v, "0000800324", 1, 101);
+    enfileira(0, 0, 4, "202403", "20", e, v.addDays(5), "0000800324", 1, 102);
+    // A request's instalment 2 takes its own value.
+    req().exec("INSERT INTO Espelho_conta (Num_requerimento, Data_ref_requerimento, Tipo, Indice, valor, dt_venc, situacao,"
+               " GuiaCodBarras) VALUES (77, '202403', 5, 2, 33.5, ?, '0', '0000900324')",
+               {v});
+    enfileira(5, 2, 77, "202403", "1", e, v, "0000900324", 1, 101);
+    caixa::Roteiro r;
+    int numArq = 0;
+    QString nome;
+    ASSERT_TRUE(baixa(numArq, nome)) << r.textos().join("|").toStdString();
+    const db::Rows novas = contas().query("SELECT Num_guia, Indice, ValorGuia, TipoEnvio FROM GuiasComRegistro"
+                                          " WHERE NumArqGuiasComRegistro = ? ORDER BY Num_guia, DataVencimento",
+                                          {numArq});
+    QStringList vistas;
+    for (const db::Row &n : novas)
+        vistas << QString("%1/%2 %3 %4").arg(n.integer("Num_guia")).arg(n.integer("Indice"))
+                      .arg(db::Dinheiro::deVariant(n.value("ValorGuia")).texto()).arg(n.integer("TipoEnvio"));
+    EXPECT_EQ(vistas, (QStringList{"4/0 20.00 0", "4/0 20.00 0", "77/2 33.50 0", "1234/0 150.75 0"}));
+}
+
+TEST_F(RemessaBaixa, NothingToWriteOffLeavesThePendingQueueAsItWas)
+{
+    contas().exec("UPDATE Espelho_conta SET situacao = 'B'");
+    req().exec("UPDATE Espelho_conta SET situacao = 'C'");
+    enfileira(0, 0, 1234, "202404", "9", QDate(2024, 4, 1), QDate(2024, 4, 20), "0000050424", 1);
+    caixa::Roteiro r;
+    int numArq = 0;
+    QString nome;
+    EXPECT_FALSE(baixa(numArq, nome));
+    EXPECT_EQ(r.textos(), QStringList{"Nenhum dado selecionado."});
+    EXPECT_TRUE(arquivos().isEmpty());
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 0"), 1);
+}
+
+TEST_F(RemessaBaixa, AnEmptySavedCopyRestoresNothingAndDeletesNothing)
+{
+    enfileira(0, 0, 1234, "202404", "9", QDate(2024, 4, 1), QDate(2024, 4, 20), "0000050424", 1);
+    caixa::Roteiro r;
+    int numArq = 0;
+    QString nome;
+    EXPECT_FALSE(baixa(numArq, nome, true));
+    EXPECT_EQ(r.textos(), QStringList{"Nenhum dado selecionado."});
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro"), 3);
+
+    contas().exec("INSERT INTO GuiasComRegistro2 (tipo, indice, num_guia, data_Ref, numarqguiascomregistro, tipoenvio,"
+                  " dataemissao, datavencimento, guiacodbarras, valorguia) VALUES (0, 0, 1234, '202404', 0, 1, ?, ?,"
+                  " '0000050424', 9)",
+                  {QDate(2024, 4, 1), QDate(2024, 4, 20)});
+    r.limpa();
+    ASSERT_TRUE(baixa(numArq, nome, true));
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = ?", {numArq}), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 0"), 0);
+}

@@ -1,0 +1,305 @@
+#include "common/caixa.h"
+#include "finance/bank/cnab240.h"
+#include "remessa_teste.h"
+
+#include <atomic>
+#include <thread>
+
+namespace rb = rq::banco;
+
+namespace {
+
+class RemessaCNAB240 : public rqtest::RemessaTeste {
+protected:
+    bool gera(int regerar, int &numArq, QString &nome, int movimento = 0, const rb::OpcoesRemessa &o = {})
+    {
+        rb::OpcoesRemessa x = o;
+        if (!x.momento.isValid())
+            x.momento = opcoes().momento;
+        return rb::GeraRemessa_CNAB240(pasta.path(), regerar, numArq, nome, "FrmEnvioFichaComRegistro", movimento, x);
+    }
+    void mensagem()
+    {
+        controle("CONTROLE", 47, "7");
+        controle("CONTROLE", 48, QString::fromUtf8("SPAGUE ATÉ O VENCIMENTO E EVITE JUROS E MULTA"));
+    }
+};
+
+class Progresso : public rb::ProgressoEnvio {
+public:
+    void prgBar_SetMax(int m) override { chamadas << "max " + QString::number(m); }
+    void prgBar_AtualizaQte(const QString &) override
+    {
+        chamadas << "passo";
+        if (aoPasso)
+            std::exchange(aoPasso, nullptr)();
+    }
+    void prgBar_SetCaption(const QString &t) override { chamadas << t; }
+    QStringList chamadas;
+    std::function<void()> aoPasso; // once, inside the writer's transaction
+};
+
+} // namespace
+
+TEST_F(RemessaCNAB240, TwoSlipsGiveEightLatin1RecordsOfTheDaysSixthLotInBatchEight)
+{
+    lotesAnteriores(5, 2);
+    mensagem();
+    caixa::Roteiro r;
+    int numArq = -1;
+    QString nome;
+    ASSERT_TRUE(gera(0, numArq, nome));
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_EQ(numArq, 8);
+    EXPECT_EQ(nome, "BCR_20240315_102030_000008.REM");
+    EXPECT_EQ(arquivos(), QStringList{nome}); // no temp file left
+    EXPECT_EQ(diferenca(arquivo(nome), esperado("cnab240_dois.rem")), "");
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 8"), 2);
+    const db::Row lote = contas().query("SELECT QtdeGuias, SequencialLote, ValorTotal FROM ArqGuiasComRegistro"
+                                        " WHERE NumArqGuiasComRegistro = 8")
+                             .front();
+    EXPECT_EQ(lote.integer("QtdeGuias"), 2);
+    EXPECT_EQ(lote.integer("SequencialLote"), 6);
+    EXPECT_EQ(db::Dinheiro::deVariant(lote.value("ValorTotal")), db::Dinheiro::deTexto("230.75"));
+}
+
+TEST_F(RemessaCNAB240, SecondBatchOfTheDayWithSegmentYMovementTwoAndNumericNotice)
+{
+    lotesAnteriores(1, 0);
+    mensagem();
+    controle("INSTALACAO", 3, "S");
+    contas().exec("UPDATE GuiasComRegistro SET TipoEnvio = 3 WHERE Tipo = 5"); // closed: not sent
+    rb::OpcoesRemessa o;
+    o.EnviaSegmentoY = true;
+    o.SufixoConvenio = " 01 ";
+    int numArq = 0;
+    QString nome;
+    ASSERT_TRUE(gera(0, numArq, nome, 2, o));
+    EXPECT_EQ(diferenca(arquivo(nome), esperado("cnab240_segundo_lote.rem")), "");
+}
+
+TEST_F(RemessaCNAB240, BankOneNeverGetsSegmentYAndTheSwitchLastsOneCall)
+{
+    cedente(1);
+    rb::OpcoesRemessa o;
+    o.EnviaSegmentoY = true;
+    int numArq = 0;
+    QString nome;
+    ASSERT_TRUE(gera(0, numArq, nome, 0, o));
+    EXPECT_EQ(registros(arquivo(nome)).size(), 8);
+    cedente(104);
+    enfileira(0, 0, 1234, "202404", "10.00", QDate(2024, 4, 1), QDate(2024, 4, 20), "0000030424");
+    conta(1234, "202404", "0000030424", "10.00");
+    ASSERT_TRUE(gera(0, numArq, nome, 0, o));
+    const auto recs = registros(arquivo(nome));
+    ASSERT_EQ(recs.size(), 7);
+    EXPECT_EQ(recs[4].mid(13, 1), "Y");
+}
+
+// Each bank's number, worked from its own rule: 001 the agreement and the
+// registered number; 033 twelve digits and modulo 11 (weights 2-9, 10 and
+// 11 give 0); 104 "24" and fifteen digits, the same digit over all 17;
+// 237 portfolio and the 11-digit sequence, modulo 11 weights 2-7 (1 gives
+// "P"); 756 the 7-digit sequence, weights 3 1 9 7 over agency, client and
+// sequence (0 and 1 give 0). The separators are left out of the field.
+TEST_F(RemessaCNAB240, NossoNumeroOfEachBankWithItsCheckDigit)
+{
+    struct Caso {
+        int banco;
+        QString codigo;
+        const char *primeiro, *segundo;
+    };
+    const Caso casos[] = {
+        {1, "1234567", "12345670000010324", "12345670000020324"},
+        {33, "1234567", "0000123403243", "5010007703249"},
+        {104, "123456", "240000000123403247", "240005010007703242"},
+        {237, "123456", "17000000000012", "17000000000020"},
+        {756, "123456", "00000010", "00000027"},
+    };
+    for (const Caso &c : casos) {
+        contas().exec("UPDATE GuiasComRegistro SET NumArqGuiasComRegistro = 0");
+        contas().exec("DELETE FROM ArqGuiasComRegistro");
+        cedente(c.banco, c.codigo);
+        int numArq = 0;
+        QString nome;
+        ASSERT_TRUE(gera(0, numArq, nome)) << c.banco;
+        const auto recs = registros(arquivo(nome));
+        ASSERT_EQ(recs.size(), 8) << c.banco;
+        EXPECT_EQ(recs[2].mid(37, 20).trimmed(), c.primeiro) << c.banco;
+        EXPECT_EQ(recs[4].mid(37, 20).trimmed(), c.segundo) << c.banco;
+        EXPECT_EQ(recs[3].mid(212, 20), recs[2].mid(37, 20)) << c.banco;
+    }
+}
+
+TEST_F(RemessaCNAB240, ABatchWrittenAgainHasTheSameDetailsUnderANewName)
+{
+    lotesAnteriores(0, 6);
+    int numArq = 0;
+    QString primeiro, segundo;
+    ASSERT_TRUE(gera(0, numArq, primeiro));
+    ASSERT_EQ(numArq, 7);
+    rb::OpcoesRemessa o;
+    o.momento = QDateTime(QDate(2024, 3, 16), QTime(8, 0, 1));
+    int outra = 0;
+    ASSERT_TRUE(gera(7, outra, segundo, 0, o));
+    EXPECT_EQ(outra, 7);
+    EXPECT_EQ(segundo, "BCR_20240316_080001_000007.REM");
+    const auto a = registros(arquivo(primeiro)), b = registros(arquivo(segundo));
+    ASSERT_EQ(a.size(), 8);
+    EXPECT_EQ(a.mid(2, 5), b.mid(2, 5));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM ArqGuiasComRegistro"), 7);
+
+    caixa::Roteiro r;
+    EXPECT_FALSE(gera(9, outra, segundo));
+    EXPECT_EQ(outra, 0);
+    EXPECT_EQ(r.textos(), QStringList{QString::fromUtf8("Atenção!!!\nArquivo 000009 não encontrado. Operação cancelada!")});
+}
+
+TEST_F(RemessaCNAB240, NothingPendingWritesNothing)
+{
+    contas().exec("UPDATE GuiasComRegistro SET TipoEnvio = 3");
+    caixa::Roteiro r;
+    int numArq = 0;
+    QString nome;
+    EXPECT_FALSE(gera(0, numArq, nome));
+    EXPECT_EQ(r.textos(), QStringList{"Nenhum dado selecionado."});
+    EXPECT_TRUE(arquivos().isEmpty());
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM ArqGuiasComRegistro"), 0);
+}
+
+TEST_F(RemessaCNAB240, AMissingPayerStopsTheBatchAndLeavesTheSlipsPending)
+{
+    struct Caso {
+        const char *sql;
+        bool contas;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"DELETE FROM Requerimento", false,
+         QString::fromUtf8("Nenhum dado encontrado para o requerimento: 00077.032024\nOperação cancelada...")},
+        {"DELETE FROM Usuario", true, QString::fromUtf8("Nenhuma ligação encontrada!\nOperação cancelada...")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.sql);
+        (c.contas ? contas() : req()).exec(c.sql);
+        caixa::Roteiro r;
+        int numArq = -1;
+        QString nome = "x";
+        EXPECT_FALSE(gera(0, numArq, nome));
+        EXPECT_EQ(r.textos(), QStringList{c.mensagem});
+        EXPECT_EQ(r.caixas().front().estilo, caixa::Critico);
+        EXPECT_EQ(numArq, 0);
+        EXPECT_EQ(nome, "");
+        EXPECT_TRUE(arquivos().isEmpty());
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM ArqGuiasComRegistro"), 0);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1)"), 2);
+    }
+}
+
+TEST_F(RemessaCNAB240, ACedenteCodeOverTenCharactersIsToldOnceAndNothingIsWritten)
+{
+    cedente(104, "12345678901");
+    caixa::Roteiro r;
+    int numArq = 0;
+    QString nome;
+    EXPECT_FALSE(gera(0, numArq, nome));
+    EXPECT_EQ(r.textos(), QStringList{QString::fromUtf8("Código do cedente maior que 10 posições!")});
+    EXPECT_TRUE(arquivos().isEmpty());
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM ArqGuiasComRegistro"), 0);
+}
+
+// A failure after the file was written, before the commit: the translator
+// asks once the batch is rolled back, and neither the file nor the batch stays.
+TEST_F(RemessaCNAB240, AFailureAfterTheFileLeavesNoFileAndNoBatch)
+{
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    int numArq = -1;
+    QString nome = "x";
+    int vezes = 0;
+    const bool ok = rb::ExecutaRemessa(
+        pasta.path(),
+        [&](rb::Desfecho &d) {
+            ++vezes;
+            db::Transaction t(contas());
+            const rb::Lote l = rb::Forma_Lote(contas(), rb::CondicaoPendente({}), {});
+            rb::GravaTemporario(d, pasta.path(), rb::NomeRemessa("BCR_", opcoes().momento, l.NumArq), "x\r\n");
+            EXPECT_EQ(arquivos().size(), 1);
+            throw std::runtime_error("falha simulada");
+        },
+        numArq, nome);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(vezes, 1);
+    EXPECT_EQ(r.quantas(), 1);
+    EXPECT_EQ(numArq, 0);
+    EXPECT_EQ(nome, "");
+    EXPECT_TRUE(arquivos().isEmpty());
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM ArqGuiasComRegistro"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 0"), 2);
+}
+
+TEST_F(RemessaCNAB240, ProgressGoesOnlyToTheSendingWindow)
+{
+    Progresso p;
+    rb::OpcoesRemessa o;
+    o.progresso = &p;
+    int numArq = 0;
+    QString nome;
+    ASSERT_TRUE(rb::GeraRemessa_CNAB240(pasta.path(), 0, numArq, nome, "OutraJanela", 0, o));
+    EXPECT_TRUE(p.chamadas.isEmpty());
+    ASSERT_TRUE(gera(numArq, numArq, nome, 0, o));
+    EXPECT_EQ(p.chamadas, (QStringList{"max 2", "passo", "passo"}));
+}
+
+// Another workstation forming its batch while this one writes waits for
+// it, and takes the next batch and lot with only its own slip.
+TEST_F(RemessaCNAB240, TwoWorkstationsAtOnceGetTwoBatches)
+{
+    Progresso p;
+    QString falha;
+    std::atomic<int> fase{0}; // 1 connected, 2 go
+    rb::Lote delaOutra;
+    std::thread outra([&] {
+        try {
+            db::Params pp = params;
+            pp.applicationTag = "ESTACAO2";
+            pp.lockTimeoutMs = 30000;
+            db::Connection c(pp, "CONTAS", "REQUERIM");
+            c.open();
+            fase = 1;
+            while (fase != 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            db::Transaction t(c);
+            c.exec("INSERT INTO GuiasComRegistro (Tipo, Indice, Num_guia, Data_ref, TipoEnvio, ValorGuia, DataEmissao,"
+                   " DataVencimento, GuiaCodBarras) VALUES (0, 0, 1234, '202405', 1, 5, ?, ?, '0000040524')",
+                   {QDate(2024, 5, 1), QDate(2024, 5, 20)});
+            delaOutra = rb::Forma_Lote(c, rb::CondicaoPendente({}), {});
+            t.commit();
+        } catch (const std::exception &e) {
+            falha = QString::fromUtf8(e.what());
+        }
+    });
+    while (fase != 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The other workstation starts while this batch is open, and waits.
+    p.aoPasso = [&] {
+        fase = 2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    rb::OpcoesRemessa o;
+    o.progresso = &p;
+    int numArq = 0;
+    QString nome;
+    caixa::Roteiro r;
+    const bool ok = gera(0, numArq, nome, 0, o);
+    fase = 2;
+    EXPECT_EQ(r.textos(), QStringList());
+    outra.join();
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(falha.isEmpty()) << falha.toStdString();
+    EXPECT_EQ(numArq, 1);
+    EXPECT_EQ(delaOutra.NumArq, 2);
+    EXPECT_EQ(delaOutra.SequencialLote, 2);
+    EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = 1"), 2);
+    EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = 2"), 1);
+}
