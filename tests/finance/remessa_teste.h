@@ -94,7 +94,10 @@ protected:
     }
     static QByteArray esperado(const QString &nome)
     {
-        QFile f(QFileInfo(QString(__FILE__)).dir().filePath("bank/" + nome));
+        // The source tree as ctest names it; the compiler's file name may be relative to the build.
+        const QString raiz = qEnvironmentVariable("RQ_SOURCE_DIR");
+        QFile f(raiz.isEmpty() ? QFileInfo(QString(__FILE__)).dir().filePath("bank/" + nome)
+                               : QDir(raiz).filePath("tests/finance/bank/" + nome));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing " + nome.toUtf8());
     }
     QStringList arquivos() const { return QDir(pasta.path()).entryList(QDir::Files); }
