@@ -119,6 +119,7 @@ db::Params novosParametros(QTemporaryDir &dir)
 
 void BancoTeste::SetUp()
 {
+    acoesAntes = rq::registroAcoes();
     rq::resetEstado();
     rq::Define_NomesSistema("requerimento");
     params = novosParametros(dir);
@@ -147,6 +148,7 @@ void BancoTeste::SetUp()
 void BancoTeste::TearDown()
 {
     rq::resetEstado();
+    rq::restauraAcoes(acoesAntes);
     if (params.backend == db::Backend::PostgreSQL && !params.pgDatabase.isEmpty())
         manutencao([&](QSqlDatabase &d) { executa(d, "DROP DATABASE IF EXISTS " + params.pgDatabase + " WITH (FORCE)"); });
 }

@@ -5,6 +5,7 @@
 
 #include "platform/db/banco.h"
 #include "common/estado/estado.h"
+#include "common/janelas.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -28,6 +29,11 @@ protected:
                                                  const QString &host = "OUTRA");
     db::Params params;
     QTemporaryDir dir;
+
+private:
+    // Windows a test registers (an area's Registra, a scripted opener) are
+    // forgotten when it ends, as when it runs alone.
+    rq::RegistroAcoes acoesAntes;
 };
 
 } // namespace rqtest
