@@ -117,9 +117,12 @@ db::Params novosParametros(QTemporaryDir &dir)
     return p;
 }
 
+BancoTeste::BancoTeste() : acoesAntes(rq::registroAcoes()) {}
+
+BancoTeste::~BancoTeste() { rq::restauraAcoes(acoesAntes); }
+
 void BancoTeste::SetUp()
 {
-    acoesAntes = rq::registroAcoes();
     rq::resetEstado();
     rq::Define_NomesSistema("requerimento");
     params = novosParametros(dir);
@@ -148,7 +151,6 @@ void BancoTeste::SetUp()
 void BancoTeste::TearDown()
 {
     rq::resetEstado();
-    rq::restauraAcoes(acoesAntes);
     if (params.backend == db::Backend::PostgreSQL && !params.pgDatabase.isEmpty())
         manutencao([&](QSqlDatabase &d) { executa(d, "DROP DATABASE IF EXISTS " + params.pgDatabase + " WITH (FORCE)"); });
 }

@@ -20,6 +20,8 @@ db::Params novosParametros(QTemporaryDir &dir);
 
 class BancoTeste : public ::testing::Test {
 protected:
+    BancoTeste();
+    ~BancoTeste() override;
     void SetUp() override;
     void TearDown() override;
     db::Connection &contas() { return *rq::estado().Conexao_Contas; }
@@ -32,7 +34,8 @@ protected:
 
 private:
     // Windows a test registers (an area's Registra, a scripted opener) are
-    // forgotten when it ends, as when it runs alone.
+    // forgotten when it ends, as when it runs alone; a test that starts its
+    // databases over (TearDown and SetUp again) keeps them.
     rq::RegistroAcoes acoesAntes;
 };
 
