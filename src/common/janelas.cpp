@@ -104,6 +104,12 @@ void limpaAcoes()
     acoesValor().clear();
 }
 QStringList acoesRegistradas() { return acoes().keys(); }
+RegistroAcoes registroAcoes() { return {acoes(), acoesValor()}; }
+void restauraAcoes(const RegistroAcoes &r)
+{
+    acoes() = r.acoes;
+    acoesValor() = r.valores;
+}
 
 void registraAcaoValor(const QString &nome, std::function<void(const QString &)> abre)
 {

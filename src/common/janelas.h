@@ -8,6 +8,7 @@
 // closed (the ×, Ctrl+F4, closing every inner window): the registry forgets
 // it as soon as the close is accepted, so the next call makes a new one.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -40,6 +41,15 @@ bool executaAcaoValor(const QString &nome, const QString &valor);
 using AbreComValores = std::function<void(const QStringList &valores, QWidget *chamador)>;
 void registraAcaoValores(const QString &nome, AbreComValores abre);
 bool executaAcaoValores(const QString &nome, const QStringList &valores, QWidget *chamador = nullptr);
+
+// Both registries as they stand, to be put back later: whatever was
+// registered in between is forgotten (a test's own entries end with it).
+struct RegistroAcoes {
+    QHash<QString, std::function<void()>> acoes;
+    QHash<QString, AbreComValores> valores;
+};
+RegistroAcoes registroAcoes();
+void restauraAcoes(const RegistroAcoes &r);
 
 // The window kept under `nome`, or a new one from `cria` when there is none
 // (or it was closed).

@@ -30,15 +30,12 @@ void insereAdicionalGrav(db::Connection &c, const QString &tabela, const QString
 
 // The six readings of the consumption analysis, oldest first: moved on by
 // one when the connection already has its reading of the current month.
-QStringList leiturasAnaliseGrav(db::Connection &c, const db::Row &u, qint32 codLigacao, const QString &refAtual)
+QStringList leiturasAnaliseGrav(LigacaoLidaOS &lida, const db::Row &u, const QString &refAtual)
 {
     QStringList l;
     for (int i = 9; i <= 14; ++i)
         l << u.text("leitura" + QString::number(i));
-    const db::Rows atual = c.query("SELECT leitura, ocorrencia, data_leitura FROM " + tabContas(c, "leitura_e_outros") +
-                                       " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = 1 AND situacao <> '0' "
-                                       "ORDER BY data_leitura NULLS FIRST",
-                                   {codLigacao, refAtual});
+    const db::Rows &atual = lida.leituraMes(refAtual);
     if (!atual.isEmpty()) {
         const db::Row &a = atual.front();
         l.removeFirst();
@@ -182,23 +179,44 @@ void InsereRespostasVistoriaOS(db::Connection &c, int codTipo, qint32 numOS, qin
            {numOS, anoOS, codTipo});
 }
 
+const db::Rows &LigacaoLidaOS::usuario()
+{
+    if (!usuario_)
+        usuario_ = codLigacao_ <= 0
+                       ? db::Rows{}
+                       : c_.query("SELECT leitura9, leitura10, leitura11, leitura12, leitura13, leitura14, hidrometro, "
+                                  "dt_ligacao_h, cons_medio, economia_dom, tipo_dom, economia_com, tipo_com, "
+                                  "economia_ind, tipo_ind, economia_pub, tipo_pub, economia_out, tipo_out, "
+                                  "area_construida, dv_ligacao, CadSetor, CadQuadra, CadSubQuadra, CadLote, "
+                                  "CadSubLote FROM " +
+                                      tabContas(c_, "usuario") + " WHERE cod_ligacao = ? LIMIT 1",
+                                  {codLigacao_});
+    return *usuario_;
+}
+
+const db::Rows &LigacaoLidaOS::leituraMes(const QString &ref)
+{
+    if (!leitura_ || refLeitura_ != ref) {
+        refLeitura_ = ref;
+        leitura_ = codLigacao_ <= 0
+                       ? db::Rows{}
+                       : c_.query("SELECT leitura, ocorrencia, data_leitura FROM " +
+                                      tabContas(c_, "leitura_e_outros") +
+                                      " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = 1 AND situacao <> '0' "
+                                      "LIMIT 1",
+                                  {codLigacao_, ref});
+    }
+    return *leitura_;
+}
+
 void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao, const QString &refAtual,
-                        qint32 n, qint16 a, UltimaLeituraOS ultima)
+                        qint32 n, qint16 a, UltimaLeituraOS ultima, LigacaoLidaOS *lida)
 {
     // The customer's row, read once for every section that prints from it.
-    std::optional<db::Rows> usuario;
-    auto leUsuario = [&]() -> const db::Rows & {
-        if (!usuario)
-            usuario = codLigacao <= 0
-                          ? db::Rows{}
-                          : c.query("SELECT leitura9, leitura10, leitura11, leitura12, leitura13, leitura14, "
-                                    "hidrometro, dt_ligacao_h, cons_medio, economia_dom, tipo_dom, economia_com, "
-                                    "tipo_com, economia_ind, tipo_ind, economia_pub, tipo_pub, economia_out, tipo_out, "
-                                    "area_construida FROM " +
-                                        tabContas(c, "usuario") + " WHERE cod_ligacao = ? LIMIT 1",
-                                    {codLigacao});
-        return *usuario;
-    };
+    std::optional<LigacaoLidaOS> propria;
+    if (!lida)
+        lida = &propria.emplace(c, codLigacao);
+    auto leUsuario = [&]() -> const db::Rows & { return lida->usuario(); };
     if (s.s04) {
         const QString l14 = leUsuario().isEmpty() ? QString() : leUsuario().front().text("leitura14");
         insereAdicionalGrav(c, "OS_Adicional01",
@@ -226,7 +244,7 @@ void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao,
     if (s.s08 && codLigacao > 0) {
         const db::Rows &u = leUsuario();
         if (!u.isEmpty()) {
-            const QStringList l = leiturasAnaliseGrav(c, u.front(), codLigacao, refAtual);
+            const QStringList l = leiturasAnaliseGrav(*lida, u.front(), refAtual);
             insereAdicionalGrav(c, "OS_Adicional04",
                                 {"num_os", "ano_os", "Leitura9", "Leitura10", "Leitura11", "Leitura12", "Leitura13",
                                  "Leitura14", "hidrometro", "dt_ligacao_h", "Cons_medio"},

@@ -60,10 +60,31 @@ void InsereRespostasVistoriaOS(db::Connection &c, const db::Rows &questoes, qint
 // the whole nineteen characters, or the reading and the date only.
 enum class UltimaLeituraOS { Inteira, LeituraEData };
 
+// What an order's rows read of its connection, each read once on first use:
+// the additional rows and the print rows of one order share it. The
+// customer's row carries every column either prints; the month's reading is
+// the reading service's row of a month (one at most by key) that is not
+// cancelled. Empty without a connection.
+class LigacaoLidaOS {
+public:
+    LigacaoLidaOS(db::Connection &c, qint32 codLigacao) : c_(c), codLigacao_(codLigacao) {}
+    const db::Rows &usuario();
+    // leitura, ocorrencia, data_leitura
+    const db::Rows &leituraMes(const QString &ref);
+
+private:
+    db::Connection &c_;
+    qint32 codLigacao_;
+    std::optional<db::Rows> usuario_;
+    QString refLeitura_;
+    std::optional<db::Rows> leitura_;
+};
+
 // The additional rows of sections 04, 06, 10, 07, 08 and 12 that the order
-// does not have yet, filled from the connection where it has one.
+// does not have yet, filled from the connection where it has one (`lida`:
+// the caller's reads of it, when it keeps them for the print rows).
 void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao, const QString &refAtual,
-                        qint32 numOS, qint16 anoOS, UltimaLeituraOS ultima);
+                        qint32 numOS, qint16 anoOS, UltimaLeituraOS ultima, LigacaoLidaOS *lida = nullptr);
 
 // The request stamped on the connection's DadosAdicionaisUsuario row (added
 // when missing). A request without a connection stamps nothing.

@@ -4,6 +4,9 @@
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 
+#include <optional>
+#include <tuple>
+
 using namespace rqtest;
 
 namespace {
@@ -143,4 +146,75 @@ TEST_F(Lote, RowsStayQueuedAcrossNestedLevelsUntilTheirOwnLevelCommits)
     EXPECT_EQ(linhas(), 6);
     EXPECT_EQ(linhas("Operacao IN (1, 5, 60)"), 3);
     EXPECT_EQ(linhas("Operacao = 50"), 0);
+}
+
+// Updates queued in a set leave the rows the same updates leave one at a
+// time: numbers, texts and nulls, a read of the table in between, a key
+// given twice (the later values win), a key no row has, and a nested level
+// rolled back.
+TEST_F(Lote, QueuedUpdatesLeaveTheRowsSingleUpdatesLeave)
+{
+    const QStringList colunasReq{"situacao", "observacaoReq", "Bloqueia_NovaVistoria"};
+    const QStringList chave{"num_requerimento", "data_ref_requerimento"};
+    const QString linha = "(CAST(? AS INTEGER), ?, ?, CAST(? AS INTEGER), ?)";
+    auto ref = [](int i) { return QString(i % 2 ? "202403" : "202404"); };
+    auto atualiza = [&](int i, int situacao, const QVariant &obs, const QString &bloqueia) {
+        db::updateRow(req(), "Requerimento", colunasReq, chave, {situacao, obs, bloqueia, i, ref(i)}, linha);
+    };
+    auto roda = [&](bool emConjunto) {
+        req().exec("DELETE FROM Requerimento");
+        for (int i = 1; i <= 130; ++i)
+            req().exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, situacao, observacaoReq, "
+                       "Bloqueia_NovaVistoria) VALUES (?, ?, 2, 'antes', 'N')",
+                       {i, ref(i)});
+        db::setCounting(true);
+        const db::Counts antes = req().counts();
+        int lidas = -1;
+        {
+            db::Transaction t(req());
+            std::optional<db::RowBatch> b;
+            if (emConjunto)
+                b.emplace(req());
+            for (int i = 1; i <= 120; ++i) {
+                const QVariant obs = i % 5 == 0 ? QVariant(QMetaType(QMetaType::QString))
+                                                : QVariant("obs " + QString::number(i));
+                atualiza(i, i % 7, obs, i % 2 ? "S" : "N");
+                if (i == 60)
+                    lidas = req().scalar("SELECT COUNT(*) FROM Requerimento WHERE situacao = 3").toInt();
+            }
+            atualiza(70, 9, "de novo", "S"); // 70 is still queued in the set
+            atualiza(999, 1, "nenhum", "S");
+            {
+                db::Transaction nivel(req());
+                atualiza(125, 8, "desfeito", "S");
+                atualiza(11, 8, "desfeito", "S");
+            } // rolled back
+            t.commit();
+        }
+        const quint64 instrucoes = req().counts().statements - antes.statements;
+        db::setCounting(false);
+        QStringList linhas;
+        for (const db::Row &r : req().query("SELECT num_requerimento, data_ref_requerimento, situacao, observacaoReq, "
+                                            "Bloqueia_NovaVistoria FROM Requerimento ORDER BY num_requerimento"))
+            linhas << QString("%1 %2 %3 %4 %5")
+                          .arg(r.integer("num_requerimento"))
+                          .arg(r.text("data_ref_requerimento"))
+                          .arg(r.integer("situacao"))
+                          .arg(r.isNull("observacaoReq") ? "NULO" : r.text("observacaoReq"))
+                          .arg(r.text("Bloqueia_NovaVistoria"));
+        return std::make_tuple(linhas, lidas, instrucoes);
+    };
+    const auto [umaAUma, lidasUma, instrucoesUma] = roda(false);
+    const auto [conjunto, lidasConjunto, instrucoesConjunto] = roda(true);
+    EXPECT_EQ(conjunto, umaAUma);
+    EXPECT_EQ(lidasConjunto, lidasUma);
+    EXPECT_EQ(lidasUma, 9); // 3, 10, 17 ... 59
+    EXPECT_EQ(umaAUma.value(69), "70 202404 9 de novo S");
+    EXPECT_EQ(umaAUma.value(10), "11 202403 4 obs 11 S");
+    EXPECT_EQ(umaAUma.value(14), "15 202403 1 NULO S");
+    EXPECT_EQ(umaAUma.value(124), "125 202403 2 antes N");
+    EXPECT_EQ(umaAUma.size(), 130);
+    // 126 single updates (and the read, the nested level's two and its
+    // savepoint control) against a few sets.
+    EXPECT_LT(instrucoesConjunto * 5, instrucoesUma);
 }

@@ -117,6 +117,10 @@ db::Params novosParametros(QTemporaryDir &dir)
     return p;
 }
 
+BancoTeste::BancoTeste() : acoesAntes(rq::registroAcoes()) {}
+
+BancoTeste::~BancoTeste() { rq::restauraAcoes(acoesAntes); }
+
 void BancoTeste::SetUp()
 {
     rq::resetEstado();

@@ -5,6 +5,7 @@
 
 #include "platform/db/banco.h"
 #include "common/estado/estado.h"
+#include "common/janelas.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@ db::Params novosParametros(QTemporaryDir &dir);
 
 class BancoTeste : public ::testing::Test {
 protected:
+    BancoTeste();
+    ~BancoTeste() override;
     void SetUp() override;
     void TearDown() override;
     db::Connection &contas() { return *rq::estado().Conexao_Contas; }
@@ -28,6 +31,12 @@ protected:
                                                  const QString &host = "OUTRA");
     db::Params params;
     QTemporaryDir dir;
+
+private:
+    // Windows a test registers (an area's Registra, a scripted opener) are
+    // forgotten when it ends, as when it runs alone; a test that starts its
+    // databases over (TearDown and SetUp again) keeps them.
+    rq::RegistroAcoes acoesAntes;
 };
 
 } // namespace rqtest

@@ -12,6 +12,7 @@
 #include "common/utf8.h"
 #include "orders/gravacao_os.h"
 #include "platform/db/dinheiro.h"
+#include "platform/db/lote.h"
 
 #include <QDate>
 #include <optional>
@@ -254,10 +255,11 @@ void TrataRequerimentoOS(db::Connection &c, ContextoEmissao &ctx)
 
     QString observacao = r.observacao;
     const int situacao = novaSituacaoEmissao(c, ctx, tipo, r, observacao);
-    c.exec("UPDATE " + tabReq(c, "Requerimento") +
-               " SET situacao = ?, observacaoReq = ?, Bloqueia_NovaVistoria = ? "
-               "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-           {situacao, observacao, bloqueia, r.num, r.ref});
+    // In a set with the run's other requests when the run keeps a batch
+    // (a later read of the table writes them first).
+    db::updateRow(c, tabReq(c, "Requerimento"), {"situacao", "observacaoReq", "Bloqueia_NovaVistoria"},
+                  {"num_requerimento", "data_ref_requerimento"}, {situacao, observacao, bloqueia, r.num, r.ref},
+                  "(CAST(? AS INTEGER), ?, ?, CAST(? AS INTEGER), ?)");
 }
 
 
@@ -378,6 +380,8 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
     const QString natureza = ctx.vNatureza;
     const QString inicio = natureza.toUpper();
     const bool normal = NaturezaComAdicionais(natureza);
+    // The customer's row and month's reading, read once for both kinds of rows.
+    LigacaoLidaOS lida(c, r.codLigacao);
 
     if (!ExisteOSRequerimento(c, r.num, r.ref, n, a)) {
         InsereLinhaOS(c, r.num, r.ref, n, a, natureza, QDate::currentDate().startOfDay());
@@ -389,7 +393,8 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
         Monta_DebitosOS(r.codLigacao, n, a, ctx.vDadoOS25);
         InsereRespostasVistoriaOS(c, tipo.questoes, n, a);
         if (normal)
-            InsereAdicionaisOS(c, secoesEmissao(ctx), r.codLigacao, ctx.vRefAtual, n, a, UltimaLeituraOS::Inteira);
+            InsereAdicionaisOS(c, secoesEmissao(ctx), r.codLigacao, ctx.vRefAtual, n, a, UltimaLeituraOS::Inteira,
+                               &lida);
     }
     if (normal && ctx.vDadoOS13) {
         CarimbaDadosAdicionaisOS(c, r.codLigacao, r.num, r.ref);
@@ -414,6 +419,7 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
     d.numOS = n;
     d.anoOS = a;
     d.secoesTipo = tipo.secoes;
+    d.lida = &lida;
     Grava_LinhaOS(c, ctx.impressao, d);
     ctx.vHaImpressao = true;
 }

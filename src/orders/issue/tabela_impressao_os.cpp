@@ -8,6 +8,7 @@
 #include "common/pontes_os.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "orders/gravacao_os.h"
 #include "search/padrao.h"
 
 #include <QFile>
@@ -160,10 +161,12 @@ db::Rows loteLigacaoImp(db::Connection &c, qint32 numRequerimento, const QString
 }
 
 // The customer's columns both rows of an order print.
-db::Rows usuarioLinhaImp(db::Connection &c, qint32 codLigacao)
+db::Rows usuarioLinhaImp(db::Connection &c, qint32 codLigacao, LigacaoLidaOS *lida = nullptr)
 {
     if (codLigacao <= 0)
         return {};
+    if (lida)
+        return lida->usuario();
     return c.query("SELECT dv_ligacao, CadSetor, CadQuadra, CadSubQuadra, CadLote, CadSubLote, economia_dom, "
                    "economia_com, economia_ind, economia_pub, economia_out FROM " +
                        tabContas(c, "usuario") + " WHERE cod_ligacao = ?",
@@ -242,40 +245,43 @@ void gravaLinhaImp(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &
 
 void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d, const QString &grade)
 {
-    const LidoLinhaImp lido{gradeRotaImp(c, d.codLigacao), Atualiza_LeituraAtual(c, t, d.codLigacao, d.dataRef),
-                            usuarioLinhaImp(c, d.codLigacao)};
+    const LidoLinhaImp lido{gradeRotaImp(c, d.codLigacao),
+                            Atualiza_LeituraAtual(c, t, d.codLigacao, d.dataRef, TextoLeituraOS::LeituraData, d.lida),
+                            usuarioLinhaImp(c, d.codLigacao, d.lida)};
     gravaLinhaImp(c, t, d, grade, lido);
 }
 
 void Grava_LinhaReimpressaoOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d, bool comLeituras)
 {
     const LidoLinhaImp lido{std::nullopt,
-                            comLeituras ? Atualiza_LeituraAtual(c, t, d.codLigacao, d.dataRef) : QString(),
-                            usuarioLinhaImp(c, d.codLigacao)};
+                            comLeituras ? Atualiza_LeituraAtual(c, t, d.codLigacao, d.dataRef,
+                                                                TextoLeituraOS::LeituraData, d.lida)
+                                        : QString(),
+                            usuarioLinhaImp(c, d.codLigacao, d.lida)};
     linhaOSImp(c, t, d, QVariant(), lido, comLeituras);
 }
 
 void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &d)
 {
     const TextoLeituraOS ordem = d.semRequerimento ? TextoLeituraOS::DataLeitura : TextoLeituraOS::LeituraData;
-    LidoLinhaImp lido{std::nullopt, Atualiza_LeituraAtual(c, t, d.codLigacao, d.dataRef, ordem),
-                      usuarioLinhaImp(c, d.codLigacao)};
+    LidoLinhaImp lido{std::nullopt, Atualiza_LeituraAtual(c, t, d.codLigacao, d.dataRef, ordem, d.lida),
+                      usuarioLinhaImp(c, d.codLigacao, d.lida)};
     if (d.codLigacao > 0)
         lido.grade = gradeRotaImp(c, d.codLigacao, d.municipiosGrade);
     gravaLinhaImp(c, t, d, formataGradeImp(lido.grade), lido);
 }
 
 QString Atualiza_LeituraAtual(db::Connection &c, const TabelaImpressaoOS &t, qint32 codLigacao,
-                              const QString &dataRef, TextoLeituraOS ordem)
+                              const QString &dataRef, TextoLeituraOS ordem, LigacaoLidaOS *lida)
 {
     const bool dataPrimeiro = ordem == TextoLeituraOS::DataLeitura;
     if (codLigacao <= 0)
         return dataPrimeiro ? QString() : kSemValorImp;
     QString texto = dataPrimeiro ? QString() : kSemValorImp;
-    const db::Rows l = c.query("SELECT leitura, data_leitura FROM " + tabContas(c, "leitura_e_outros") +
-                                   " WHERE cod_servico = 1 AND cod_ligacao = ? AND data_ref = ? AND situacao <> '0' "
-                                   "LIMIT 1",
-                               {codLigacao, dataRef});
+    std::optional<LigacaoLidaOS> propria;
+    if (!lida)
+        lida = &propria.emplace(c, codLigacao);
+    const db::Rows &l = lida->leituraMes(dataRef);
     if (!l.isEmpty()) {
         const QString leitura = t.os_form_grande.trimmed() == "3" ? l.front().text("leitura")
                                                                   : zeros(l.front().integer("leitura"), 9);

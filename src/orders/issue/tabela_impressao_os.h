@@ -21,6 +21,8 @@
 
 namespace rq {
 
+class LigacaoLidaOS;
+
 struct TabelaImpressaoOS {
     QString nome;                 // the table, in the request database
     qint32 vIndice = 0;           // number of the last row written
@@ -79,6 +81,9 @@ struct DadosLinhaOS {
     // Municipality codes the route grade is restricted to (the operator's
     // restriction, which only the orders without request apply to it).
     std::optional<QString> municipiosGrade;
+    // The caller's reads of the connection, shared with the order's
+    // additional rows; none: the rows read it themselves.
+    LigacaoLidaOS *lida = nullptr;
 };
 
 // Reading grade of the connection's route for the work-order row: two
@@ -107,7 +112,8 @@ QString Monta_ObservacaoOS(const DadosLinhaOS &d);
 // "reading - dd/mm/yyyy - consumption m³" of the connection's month; "-" parts when missing
 // (DataLeitura: "dd/mm/yyyy - reading - consumption m³", empty without a reading).
 QString Atualiza_LeituraAtual(db::Connection &c, const TabelaImpressaoOS &t, qint32 codLigacao,
-                              const QString &dataRef, TextoLeituraOS ordem = TextoLeituraOS::LeituraData);
+                              const QString &dataRef, TextoLeituraOS ordem = TextoLeituraOS::LeituraData,
+                              LigacaoLidaOS *lida = nullptr);
 // Fills vUltimasLeituras with the six readings before the month.
 void Atualiza_UltimasLeituras(db::Connection &c, TabelaImpressaoOS &t, qint32 codLigacao, const QString &dataRef);
 // One printed line of a reading of vUltimasLeituras; empty when it has none.

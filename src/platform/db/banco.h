@@ -163,6 +163,8 @@ private:
     friend class RowBatch;
     friend void insertRow(Connection &, const QString &, const QString &, const Binds &, const QString &);
     friend void insertRows(Connection &, const QString &, const QString &, const QString &, const QVector<Binds> &);
+    friend void updateRow(Connection &, const QString &, const QStringList &, const QStringList &, const Binds &,
+                          const QString &);
     int run(const QString &sql, const Binds &binds, Rows *out);
     int execute(const QString &sql, const Binds &binds, Rows *out, bool &lost);
     void control(const QString &sql, bool nesting = false);

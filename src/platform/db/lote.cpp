@@ -28,6 +28,15 @@ QString ownName(const QString &table)
     return (dot < 0 ? table : table.mid(dot + 1)).trimmed();
 }
 
+// The key values of an update's row (its last values), as one text.
+QString keyText(const Binds &values, qsizetype keys)
+{
+    QString k;
+    for (qsizetype i = values.size() - keys; i < values.size(); ++i)
+        k += normaliseBind(values[i]).toString() + u'\x1f';
+    return k;
+}
+
 } // namespace
 
 RowBatch::RowBatch(Connection &c) : c_(c), outer_(c.batch_), level_(c.depth_) { c_.batch_ = this; }
@@ -38,23 +47,66 @@ RowBatch::~RowBatch()
         c_.batch_ = outer_;
 }
 
-void RowBatch::insert(const QString &table, const QString &columns, const Binds &values, const QString &row)
+int RowBatch::group(const QString &table, const QString &columns, const QString &row, const QStringList &keys)
 {
-    const quint64 step = c_.queueStep();
-    const QString text = row.isEmpty() ? "(" + QStringList(values.size(), "?").join(", ") + ")" : row;
     int g = 0;
-    while (g < int(groups_.size()) &&
-           (groups_[g].table != table || groups_[g].columns != columns || groups_[g].row != text))
+    while (g < int(groups_.size()) && (groups_[g].table != table || groups_[g].columns != columns ||
+                                       groups_[g].row != row || groups_[g].keys != keys))
         ++g;
     if (g == int(groups_.size())) {
-        groups_.push_back({table, columns, text, ownName(table)});
+        groups_.push_back({table, columns, row, ownName(table), keys, {}});
         queued_.push_back(0);
     }
+    return g;
+}
+
+void RowBatch::queue(int g, const Binds &values, quint64 step)
+{
     pending_.push_back({++seq_, g, values, c_.marks_, 0, step});
     ++queued_[g];
     // Outside a transaction no commit would write it.
     if (c_.depth_ == 0)
         flush();
+}
+
+void RowBatch::insert(const QString &table, const QString &columns, const Binds &values, const QString &row)
+{
+    const quint64 step = c_.queueStep();
+    const QString text = row.isEmpty() ? "(" + QStringList(values.size(), "?").join(", ") + ")" : row;
+    queue(group(table, columns, text, {}), values, step);
+}
+
+void RowBatch::update(const QString &table, const QStringList &columns, const QStringList &keys, const Binds &values,
+                      const QString &row)
+{
+    const quint64 step = c_.queueStep();
+    const QString text = row.isEmpty() ? "(" + QStringList(values.size(), "?").join(", ") + ")" : row;
+    const int g = group(table, columns.join(", "), text, keys);
+    const QString key = keyText(values, keys.size());
+    if (groups_[g].queuedKeys.contains(key)) {
+        std::vector<bool> which(groups_.size(), false);
+        which[g] = true;
+        flushGroups(which);
+    }
+    groups_[g].queuedKeys.insert(key);
+    queue(g, values, step);
+}
+
+// The statement of `rows` queued rows of a group.
+QString RowBatch::statement(const Group &g, size_t rows) const
+{
+    const QString values = QStringList(qsizetype(rows), g.row).join(", ");
+    if (g.keys.isEmpty())
+        return "INSERT INTO " + g.table + " (" + g.columns + ") VALUES " + values;
+    // VALUES names its columns column1, column2 ... on both backends.
+    const QStringList columns = g.columns.split(", ");
+    QStringList set, where;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        set << columns[i] + " = v.column" + QString::number(i + 1);
+    for (qsizetype i = 0; i < g.keys.size(); ++i)
+        where << "t." + g.keys[i] + " = v.column" + QString::number(columns.size() + i + 1);
+    return "UPDATE " + g.table + " AS t SET " + set.join(", ") + " FROM (VALUES " + values + ") AS v WHERE " +
+           where.join(" AND ");
 }
 
 void RowBatch::flush() { flushGroups(std::vector<bool>(groups_.size(), true)); }
@@ -95,9 +147,7 @@ void RowBatch::flushGroups(const std::vector<bool> &which)
                 b.reserve(qsizetype(n) * each);
                 for (size_t k = 0; k < n; ++k)
                     b << pending_[rows[i + k]].values;
-                c_.exec("INSERT INTO " + grp.table + " (" + grp.columns + ") VALUES " +
-                            QStringList(qsizetype(n), grp.row).join(", "),
-                        b);
+                c_.exec(statement(grp, n), b);
                 for (size_t k = 0; k < n; ++k)
                     pending_[rows[i + k]].written = c_.marks_ + 1;
             }
@@ -106,6 +156,7 @@ void RowBatch::flushGroups(const std::vector<bool> &which)
                     written_.push_back(std::move(r));
             std::erase_if(pending_, [](const Queued &r) { return r.written != 0; });
             queued_[g] = 0;
+            groups_[g].queuedKeys.clear();
         }
     } catch (...) {
         // Rows of a failed statement stay queued (their transaction has failed).
@@ -123,8 +174,14 @@ void RowBatch::flushGroups(const std::vector<bool> &which)
 void RowBatch::recount()
 {
     std::fill(queued_.begin(), queued_.end(), 0);
-    for (const Queued &r : pending_)
+    for (Group &g : groups_)
+        g.queuedKeys.clear();
+    for (const Queued &r : pending_) {
         ++queued_[r.group];
+        Group &g = groups_[r.group];
+        if (!g.keys.isEmpty())
+            g.queuedKeys.insert(keyText(r.values, g.keys.size()));
+    }
 }
 
 // Back to a savepoint taken when `mark` savepoints had been taken: rows
@@ -182,6 +239,17 @@ void insertRow(Connection &c, const QString &table, const QString &columns, cons
     RowBatch b(c);
     b.insert(table, columns, values, row);
     b.flush();
+}
+
+void updateRow(Connection &c, const QString &table, const QStringList &columns, const QStringList &keys,
+               const Binds &values, const QString &row)
+{
+    if (c.batch_) {
+        c.batch_->update(table, columns, keys, values, row);
+        return;
+    }
+    c.exec("UPDATE " + table + " SET " + columns.join(" = ?, ") + " = ? WHERE " + keys.join(" = ? AND ") + " = ?",
+           values);
 }
 
 void insertRows(Connection &c, const QString &table, const QString &columns, const QString &row,

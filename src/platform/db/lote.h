@@ -12,7 +12,9 @@
 
 #include "platform/db/banco.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <vector>
 
@@ -33,6 +35,14 @@ public:
     // One row of INSERT INTO `table` (`columns`) VALUES `row`: `row` is the
     // row's text ("(?, ?, 0)"), one '?' per value when empty.
     void insert(const QString &table, const QString &columns, const Binds &values, const QString &row = {});
+    // One row of UPDATE `table` SET each of `columns` to its value WHERE the
+    // `keys` columns equal the values after them; rows of one table and
+    // shape go as one UPDATE ... FROM (VALUES ...). `row` as for insert,
+    // values then keys, with the casts PostgreSQL needs to compare and
+    // assign them ("(CAST(? AS INTEGER), ?)"). A row for a key already
+    // queued writes the queued ones first, so the last one wins.
+    void update(const QString &table, const QStringList &columns, const QStringList &keys, const Binds &values,
+                const QString &row = {});
     // Writes every queued row.
     void flush();
 
@@ -41,7 +51,9 @@ private:
     friend class RetryableStep;
     struct Group {
         QString table, columns, row;
-        QString name; // the table's own name, upper case, without schema
+        QString name;     // the table's own name, upper case, without schema
+        QStringList keys; // an update's key columns (none: an insert)
+        QSet<QString> queuedKeys;
     };
     struct Queued {
         quint64 seq; // order of queueing
@@ -51,6 +63,9 @@ private:
         quint64 written; // the same plus one when it was written; 0 while queued
         quint64 step;    // the retryable step it was queued in (0 for none)
     };
+    int group(const QString &table, const QString &columns, const QString &row, const QStringList &keys);
+    void queue(int group, const Binds &values, quint64 step);
+    QString statement(const Group &g, size_t rows) const;
     void flushGroups(const std::vector<bool> &which);
     void flushFor(const QString &sql);
     void rolledBackTo(quint64 mark);
@@ -74,6 +89,10 @@ private:
 // Adds one row through the connection's batch when it has one, else at once.
 void insertRow(Connection &c, const QString &table, const QString &columns, const Binds &values,
                const QString &row = {});
+// Updates one row (UPDATE `table` SET `columns` WHERE `keys`, values then
+// keys) through the connection's batch when it has one, else at once.
+void updateRow(Connection &c, const QString &table, const QStringList &columns, const QStringList &keys,
+               const Binds &values, const QString &row = {});
 // Adds rows in sets of as many as one statement takes well (more were
 // slower when measured: what the driver spends on each bound value grows
 // with their number).
