@@ -119,7 +119,7 @@ private:
     {
         QStringList valores;
         db::Binds b;
-        for (const Teste &t : g.testes) {
+        for (const TesteValidacao &t : g.testes) {
             switch (t.tipo) {
             case TipoTeste::Tabela: valores << cat_.tabela(b, t.tabela); break;
             case TipoTeste::Coluna:
@@ -134,7 +134,7 @@ private:
             return;
         const db::Row &r = rows.front();
         for (int i = 0; i < g.testes.size(); ++i) {
-            const Teste &t = g.testes[i];
+            const TesteValidacao &t = g.testes[i];
             if (r.at(i).isNull())
                 continue;
             switch (t.tipo) {
@@ -162,7 +162,7 @@ private:
     }
 
     // Whether any row holds a value in the column (an empty table holds none).
-    bool temValores(const Teste &t)
+    bool temValores(const TesteValidacao &t)
     {
         return c_.scalar("SELECT CASE WHEN EXISTS (SELECT 1 FROM " + t.tabela + " WHERE " + t.coluna +
                          " IS NOT NULL) THEN 0 ELSE 1 END")
@@ -178,7 +178,7 @@ private:
         const bool sl = ehSqlite(c_);
         const QString tab = sl ? "upper(m.name)" : "upper(c.table_name)";
         const QString col = sl ? "upper(p.name)" : "upper(c.column_name)";
-        for (const Teste &t : g.testes) {
+        for (const TesteValidacao &t : g.testes) {
             onde << "(" + tab + " = ? AND " + col + (t.prefixo ? " LIKE ?)" : " = ?)");
             b << t.tabela << (t.prefixo ? t.coluna + "%" : t.coluna);
             if (!bOrdem.contains(t.tabela)) {
@@ -210,7 +210,7 @@ private:
                 continue;
             const QString tabela = r.textAt(0);
             const QString nome = r.textAt(1).trimmed().toUpper();
-            for (const Teste &t : g.testes) {
+            for (const TesteValidacao &t : g.testes) {
                 if (t.tabela != tabela || !(t.prefixo ? nome.startsWith(t.coluna) : nome == t.coluna))
                     continue;
                 if (tamanho.toInt() != t.limite) {
@@ -225,7 +225,7 @@ private:
 
     // A row holding a value shorter than the limit, trailing blanks aside;
     // NULLs never count.
-    void comprimento(const Teste &t)
+    void comprimento(const TesteValidacao &t)
     {
         QStringList curtos;
         db::Binds b;
@@ -238,7 +238,7 @@ private:
     }
 
     // The trigger is asked for only when the accounts setting CONTROLE 27 is "S".
-    void gatilho(const Teste &t)
+    void gatilho(const TesteValidacao &t)
     {
         const rq::Estado &e = rq::estado();
         const db::Rows r = c_.query("SELECT valor FROM " + c_.tableName(e.NomeBancodeDados_Contas.trimmed(), "ControleTelas") +
@@ -285,9 +285,9 @@ bool verificaModelo(std::uint8_t tipo, std::int16_t versao)
 namespace monta {
 
 namespace {
-Teste teste(TipoTeste tipo, const QString &t, const QString &c = {})
+TesteValidacao teste(TipoTeste tipo, const QString &t, const QString &c = {})
 {
-    Teste x;
+    TesteValidacao x;
     x.tipo = tipo;
     x.tabela = t;
     x.coluna = c;
@@ -295,67 +295,76 @@ Teste teste(TipoTeste tipo, const QString &t, const QString &c = {})
 }
 } // namespace
 
-Teste tabela(const QString &t) { return teste(TipoTeste::Tabela, t); }
+TesteValidacao tabela(const QString &t) { return teste(TipoTeste::Tabela, t); }
 
-Teste coluna(const QString &t, const QString &c, const QString &mensagem)
+TesteValidacao coluna(const QString &t, const QString &c, const QString &mensagem)
 {
-    Teste x = teste(TipoTeste::Coluna, t, c);
+    TesteValidacao x = teste(TipoTeste::Coluna, t, c);
     x.mensagem = mensagem;
     return x;
 }
 
-Teste valores(const QString &t, const QString &c, const QString &nomeValores)
+TesteValidacao valores(const QString &t, const QString &c, const QString &nomeValores, const QString &mensagem)
 {
-    Teste x = teste(TipoTeste::Coluna, t, c);
+    TesteValidacao x = teste(TipoTeste::Coluna, t, c);
     x.valores = true;
     x.nomeValores = nomeValores;
-    return x;
-}
-
-Teste removida(const QString &t, const QString &c, const QString &mensagem)
-{
-    Teste x = teste(TipoTeste::ColunaRemovida, t, c);
     x.mensagem = mensagem;
     return x;
 }
 
-Teste tipo(const QString &t, const QString &c, schema::Tipo esperado, const QString &mensagem, bool aviso)
+TesteValidacao removida(const QString &t, const QString &c, const QString &mensagem)
 {
-    Teste x = teste(TipoTeste::TipoColuna, t, c);
+    TesteValidacao x = teste(TipoTeste::ColunaRemovida, t, c);
+    x.mensagem = mensagem;
+    return x;
+}
+
+TesteValidacao tipo(const QString &t, const QString &c, schema::Tipo esperado, const QString &mensagem, bool aviso)
+{
+    TesteValidacao x = teste(TipoTeste::TipoColuna, t, c);
     x.tipoEsperado = esperado;
     x.mensagem = mensagem;
     x.aviso = aviso;
     return x;
 }
 
-Teste tamanho(const QString &t, const QString &c, int n)
+TesteValidacao tamanho(const QString &t, const QString &c, int n)
 {
-    Teste x = teste(TipoTeste::Tamanho, t, c);
+    TesteValidacao x = teste(TipoTeste::Tamanho, t, c);
     x.limite = n;
     return x;
 }
 
-Teste tamanhoPrefixo(const QString &t, const QString &prefixo, int n)
+TesteValidacao tamanhoPrefixo(const QString &t, const QString &prefixo, int n)
 {
-    Teste x = tamanho(t, prefixo, n);
+    TesteValidacao x = tamanho(t, prefixo, n);
     x.prefixo = true;
     return x;
 }
 
-Teste comprimento(const QString &t, const QStringList &colunas, int limite, const QString &mensagem)
+TesteValidacao comprimento(const QString &t, const QStringList &colunas, int limite, const QString &mensagem)
 {
-    Teste x = teste(TipoTeste::Comprimento, t);
+    TesteValidacao x = teste(TipoTeste::Comprimento, t);
     x.colunas = colunas;
     x.limite = limite;
     x.mensagem = mensagem;
     return x;
 }
 
-Teste gatilho(const QString &nome)
+TesteValidacao gatilho(const QString &nome)
 {
-    Teste x = teste(TipoTeste::Gatilho, nome);
+    TesteValidacao x = teste(TipoTeste::Gatilho, nome);
     x.mensagem = QString::fromUtf8("TRIGGER NÃO EXISTE NO BANCO DE DADOS");
     return x;
+}
+
+Grupo grupo(const QVector<TesteValidacao> &testes, Portao portao)
+{
+    Grupo g;
+    g.testes = testes;
+    g.portao = portao;
+    return g;
 }
 
 Grupo tabelas(const QStringList &ts)

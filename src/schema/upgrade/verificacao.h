@@ -24,7 +24,7 @@ enum class TipoTeste {
     Gatilho,        // request database: the trigger exists, when CONTROLE 27 is "S"
 };
 
-struct Teste {
+struct TesteValidacao {
     TipoTeste tipo = TipoTeste::Tabela;
     QString tabela;     // upper case; Gatilho: the trigger's name
     QString coluna;     // Tamanho: the name, or the prefix when `prefixo`
@@ -44,7 +44,7 @@ enum class Portao {
 };
 
 struct Grupo {
-    QVector<Teste> testes;
+    QVector<TesteValidacao> testes;
     Portao portao = Portao::Nenhum;
 };
 
@@ -67,17 +67,19 @@ bool verificaModelo(std::uint8_t tipo, std::int16_t versao);
 
 // Builders of the tables of checks.
 namespace monta {
-Teste tabela(const QString &t);
-Teste coluna(const QString &t, const QString &c, const QString &mensagem = {});
-// Column exists, then holds values.
-Teste valores(const QString &t, const QString &c, const QString &nomeValores = {});
-Teste removida(const QString &t, const QString &c, const QString &mensagem);
-Teste tipo(const QString &t, const QString &c, schema::Tipo esperado, const QString &mensagem, bool aviso);
-Teste tamanho(const QString &t, const QString &c, int n);
-Teste tamanhoPrefixo(const QString &t, const QString &prefixo, int n);
-Teste comprimento(const QString &t, const QStringList &colunas, int limite, const QString &mensagem);
-Teste gatilho(const QString &nome);
+TesteValidacao tabela(const QString &t);
+TesteValidacao coluna(const QString &t, const QString &c, const QString &mensagem = {});
+// Column exists, then holds values; the names the two messages give, when
+// they differ from the column's.
+TesteValidacao valores(const QString &t, const QString &c, const QString &nomeValores = {}, const QString &mensagem = {});
+TesteValidacao removida(const QString &t, const QString &c, const QString &mensagem);
+TesteValidacao tipo(const QString &t, const QString &c, schema::Tipo esperado, const QString &mensagem, bool aviso);
+TesteValidacao tamanho(const QString &t, const QString &c, int n);
+TesteValidacao tamanhoPrefixo(const QString &t, const QString &prefixo, int n);
+TesteValidacao comprimento(const QString &t, const QStringList &colunas, int limite, const QString &mensagem);
+TesteValidacao gatilho(const QString &nome);
 
+Grupo grupo(const QVector<TesteValidacao> &testes, Portao portao = Portao::Nenhum);
 Grupo tabelas(const QStringList &ts);
 Grupo colunas(const QString &t, const QStringList &cs);
 Grupo comValores(const QString &t, const QStringList &cs);
