@@ -36,9 +36,58 @@ QVector<Verificacao> contas2910()
     };
 }
 
+// 2.9.25 to 3.5.13.
+QVector<Verificacao> contas2925()
+{
+    const QStringList endereco{"END_CORR_PERS_01", "END_CORR_PERS_02", "END_CORR_PERS_MUNICIPIO_01", "END_CORR_PERS_MUNICIPIO_02"};
+    const QStringList valores16a25 = serie("VALOR", 16, 25);
+    return {
+        {2925,
+         {tabelas({"DADOSADICIONAISUSUARIO11"}), colunas("TEMPORARIO_CONTA", endereco), colunas("TEMPORARIO_REAVISO", endereco),
+          tabelas({"CONTASPAGAS"}),
+          grupo({valores("ESPELHO_CONTA", "GUIACODBARRAS"), valores("CONTAARRASTE", "GUIACODBARRAS"),
+                 valores("DA_ESPELHO_CONTA", "GUIACODBARRAS")}),
+          tabelas({"MOTIVO"}), grupo({tamanho("ESTORNO", "MOTIVO", 40), tamanho("INCLUSAO", "MOTIVO", 40)}),
+          comValores("BANCO", {"DIA_REPASSEDCO"})}},
+        {2930, {grupo({valores("DA_PARCELA", "COD_SERVICOCC"), valores("DA_ESPELHO_CONTA", "TIPO_NEGOCIACAO")})}},
+        {2931, {tabelas({"CONTASBANCO_VRPAGO"}), comValores("BANCO", {"CODREDUZIDO", "VRTARIFA"})}},
+        {2935,
+         {tabelas({"DA_CERTIDAO"}), tabelas({"ULTNUM_CDA"}), comValores("DA_DIVIDAATIVA", {"NUM_CDA", "DV_CDA"}),
+          comValores("RESERVATORIOLCMENSAL", {"AMOSTRAS"}),
+          grupo(colunas("TEMPORARIO", valores16a25).testes + colunas("TEMPORARIO2", valores16a25).testes)}},
+        // UPPER(name) LIKE 'Linha%' under a case-insensitive collation: names beginning LINHA in any case.
+        {2940, {grupo({tamanhoPrefixo("TEMPORARIO_REAVISO", "LINHA", 25)}), comValores("CEDENTE", {"CONTA", "DV_CONTA", "ESPECIE_DOC"})}},
+        {3000, {tabelas({"TEMPORARIO3", "TEMPORARIO4"})}},
+        {3100,
+         {comValores("DA_DIVIDAATIVA", {"DOC_RG_NOTIF", "DOC_CIC_NOTIF", "DOC_CNPJ_NOTIF", "TIPOUSUARIO_NOTIF"}),
+          tabelas({"DADOSADICIONAISUSUARIO12"}), comValores("CONTROLEPARC", {"PARCELAFINAL"})}},
+        {3200, {tabelas({"ANEXOFAIXA"})}},
+        {3300, {comValores("DA_DIVIDAATIVA", {"NUMARQ_FORUM", "NUMPROTOCOLO"})}},
+        {3301, {comValores("CONTAARRASTE", {"NATUREZA"}), comValores("CONTAARRASTE_GUIAS", {"TIPO_REG", "COD_SERVICO", "VALOR"})}},
+        {3400, {comValores("USUARIO", {"CODLIGANTERIOR", "CADSETOR", "CADQUADRA", "CADSUBQUADRA", "CADLOTE", "CADSUBLOTE"})}},
+        {3401,
+         {grupo({valores("DA_ESTORNO", "MOTIVO"), valores("DA_ESTORNO", "ID_OPERADOR"), valores("DA_INCLUSAO", "MOTIVO"),
+                 valores("DA_INCLUSAO", "ID_OPERADOR")})}},
+        {3500, {tabelas({"DADOSADICIONAISUSUARIO13"}), comValores("ROTA_LEITURA", {"REGLIDOSCOLETOR", "CTIMPRESSACOLETOR"})}},
+        {3501, {tabelas({"DADOSADICIONAISUSUARIO14"})}},
+        {3502,
+         {tabelas({"TEMPORARIO5", "TEMPORARIO6"}),
+          comValores("CONTAARRASTE", {"DT_NOTIFICACAO", "TIPOUSUARIO_NOTIF", "NOME_NOTIF", "DOC_RG_NOTIF", "DOC_CIC_NOTIF",
+                                      "DOC_CNPJ_NOTIF"})}},
+        {3504,
+         {comValores("CONVENIO", {"CLAUSULASQL_VERIFCADASTRO", "CLAUSULASQL_CADASTRO", "CLAUSULASQL_VERIFCANCELAMENTO"}),
+          tabelas({"INSTRUCAO_SQL"})}},
+        {3506, {grupo({tamanho("CONTAS_BANCO", "DATA_REF", 6), tamanho("CONTAS_BANCODCO", "DATA_REF", 6)})}},
+        {3511, {comValores("PARCELAMENTO", {"DATA_REF_CONTAINC", "DT_VENC_CONTAINC", "DT_PRORROG_CONTAINC"})}},
+        {3513,
+         {colunas("TEMPORARIO_CONTA",
+                  {"NUM_GUIA_01", "NUM_GUIA_02", "DT_VENCIMENTO_01", "DT_VENCIMENTO_02", "VR_CONTA_01", "VR_CONTA_02"})}},
+    };
+}
+
 QVector<Verificacao> montaContas()
 {
-    return contas2910();
+    return contas2910() + contas2925();
 }
 
 } // namespace

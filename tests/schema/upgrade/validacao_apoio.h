@@ -126,6 +126,20 @@ public: // used by the cases' damage
     }
     void esvazia(int tipo, const QString &tabela) { conexao(tipo).exec("DELETE FROM " + tabela); }
 
+    // Every check of the kind on a database holding every tested object with
+    // values: no line, no box, every answer true.
+    void confereCompleto(int tipo)
+    {
+        const auto &todas = tipo == 0 ? upgrade::verificacoesContas() : upgrade::verificacoesRequerim();
+        for (const upgrade::Verificacao &v : todas)
+            preenche(tipo, v.versao);
+        caixa::Roteiro r;
+        for (const upgrade::Verificacao &v : todas)
+            EXPECT_TRUE(upgrade::Valida_Conversao(std::uint8_t(tipo), v.versao)) << v.versao;
+        EXPECT_EQ(linhasLog().join("\n").toStdString(), "");
+        EXPECT_EQ(r.quantas(), 0) << r.textos().join("\n").toStdString();
+    }
+
 private:
     QStringList preenchidas_[2];
 };
@@ -141,6 +155,15 @@ struct CasoValidacao {
     bool resposta;
     QString caixa; // the start of the box's text; empty: no box
 };
+
+// The reminder work table as 2.9.40 left it: the bar-code lines (whose
+// names also begin with LINHA) came with later blocks.
+inline void reaviso2940(ValidacaoTeste &t)
+{
+    for (const char *sufixo : {"_01", "_02"})
+        for (int i = 1; i <= 5; ++i)
+            t.removeColuna(0, "TEMPORARIO_REAVISO", QString("LINHADIGITAVELBLOCO%1%2").arg(i, 2, 10, QChar('0')).arg(sufixo));
+}
 
 inline std::string nomeCaso(const ::testing::TestParamInfo<CasoValidacao> &i) { return i.param.nome; }
 

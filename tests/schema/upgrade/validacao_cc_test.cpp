@@ -68,7 +68,59 @@ const CasoValidacao kCasosCc2910[] = {
     {"Cc2910CompleteDatabasePasses", 0, 2910, {}, {}, true, {}},
 };
 
+const CasoValidacao kCasosCc2925[] = {
+    {"Cc2925MissingTableStopsEveryOtherGroup", 0, 2925,
+     [](ValidacaoTeste &t) {
+         t.removeTabela(0, "DADOSADICIONAISUSUARIO11");
+         t.removeColuna(0, "TEMPORARIO_CONTA", "END_CORR_PERS_01");
+     },
+     {{"DADOSADICIONAISUSUARIO11", kTabelaCc}}, false, {}},
+    {"Cc2925FourAddressColumnsMissingInOrder", 0, 2925,
+     [](ValidacaoTeste &t) {
+         for (const char *c : {"END_CORR_PERS_MUNICIPIO_02", "END_CORR_PERS_02", "END_CORR_PERS_MUNICIPIO_01", "END_CORR_PERS_01"})
+             t.removeColuna(0, "TEMPORARIO_CONTA", c);
+         t.removeColuna(0, "TEMPORARIO_REAVISO", "END_CORR_PERS_01");
+     },
+     {{"TEMPORARIO_CONTA", "END_CORR_PERS_01" + kNaoExisteCc},
+      {"TEMPORARIO_CONTA", "END_CORR_PERS_02" + kNaoExisteCc},
+      {"TEMPORARIO_CONTA", "END_CORR_PERS_MUNICIPIO_01" + kNaoExisteCc},
+      {"TEMPORARIO_CONTA", "END_CORR_PERS_MUNICIPIO_02" + kNaoExisteCc}},
+     false, {}},
+    {"Cc2925EmptyBanksOnlyWarn", 0, 2925, [](ValidacaoTeste &t) { t.esvazia(0, "BANCO"); },
+     {{"BANCO", "DIA_REPASSEDCO" + kSemValorCc}}, true, {}},
+    {"Cc2925BothReasonsNarrowedGiveOneSizeLine", 0, 2925,
+     [](ValidacaoTeste &t) {
+         t.mudaTipo(0, "INCLUSAO", "MOTIVO", schema::VarChar(30));
+         t.mudaTipo(0, "ESTORNO", "MOTIVO", schema::VarChar(30));
+     },
+     {{"ESTORNO", tamanhoCc("MOTIVO", 40)}}, false, {}},
+    {"Cc2931MissingColumnNamedUnderTheBank", 0, 2931, [](ValidacaoTeste &t) { t.removeColuna(0, "BANCO", "VRTARIFA"); },
+     {{"BANCO", "VRTARIFA" + kNaoExisteCc}}, false, {}},
+    {"Cc2940ReadingLineNarrowed", 0, 2940,
+     [](ValidacaoTeste &t) {
+         rqtest::reaviso2940(t);
+         t.mudaTipo(0, "TEMPORARIO_REAVISO", "LINHA03_01", schema::VarChar(20));
+     },
+     {{"TEMPORARIO_REAVISO", tamanhoCc("LINHA03_01", 25)}}, false, {}},
+    // Run again on the current schema the check also reads the later bar-code
+    // lines, whose names begin with LINHA as well.
+    {"Cc2940OnTheCurrentSchemaNamesTheLaterBarCodeLine", 0, 2940, {},
+     {{"TEMPORARIO_REAVISO", tamanhoCc("LINHADIGITAVELBLOCO01_01", 25)}}, false, {}},
+    {"Cc3100MissingTableIsAMissingColumn", 0, 3100, [](ValidacaoTeste &t) { t.removeTabela(0, "CONTROLEPARC"); },
+     {{"CONTROLEPARC", "PARCELAFINAL" + kNaoExisteCc}}, false, {}},
+    {"Cc3502BothWorkTablesMissingEndTheCheck", 0, 3502,
+     [](ValidacaoTeste &t) {
+         t.removeTabela(0, "TEMPORARIO5");
+         t.removeTabela(0, "TEMPORARIO6");
+         t.removeColuna(0, "CONTAARRASTE", "NOME_NOTIF");
+     },
+     {{"TEMPORARIO5", kTabelaCc}, {"TEMPORARIO6", kTabelaCc}}, false, {}},
+    {"Cc3506ColumnMissingInOneTableAndRightInTheOther", 0, 3506,
+     [](ValidacaoTeste &t) { t.removeColuna(0, "CONTAS_BANCO", "DATA_REF"); }, {}, true, {}},
+};
+
 class ChecagensCc2910 : public rqtest::TabelaValidacao {};
+class ChecagensCc2925 : public rqtest::TabelaValidacao {};
 class ChecagensCc : public ValidacaoTeste {};
 
 } // namespace
@@ -76,14 +128,13 @@ class ChecagensCc : public ValidacaoTeste {};
 TEST_P(ChecagensCc2910, LogsExactlyTheFindingsAndAnswers) { confere(); }
 INSTANTIATE_TEST_SUITE_P(Casos, ChecagensCc2910, ::testing::ValuesIn(kCasosCc2910), rqtest::nomeCaso);
 
-// Every accounts check on a database that holds every tested object with values.
+TEST_P(ChecagensCc2925, LogsExactlyTheFindingsAndAnswers) { confere(); }
+INSTANTIATE_TEST_SUITE_P(Casos, ChecagensCc2925, ::testing::ValuesIn(kCasosCc2925), rqtest::nomeCaso);
+
+// Every accounts check on a database that holds every tested object with
+// values, the reminder work table as 2.9.40 left it (no bar-code lines yet).
 TEST_F(ChecagensCc, EveryCheckPassesWithNoLineOnACompleteDatabase)
 {
-    for (const Verificacao &v : verificacoesContas())
-        preenche(0, v.versao);
-    caixa::Roteiro r;
-    for (const Verificacao &v : verificacoesContas())
-        EXPECT_TRUE(Valida_Conversao(0, v.versao)) << v.versao;
-    EXPECT_EQ(linhasLog().join("\n").toStdString(), "");
-    EXPECT_EQ(r.quantas(), 0);
+    rqtest::reaviso2940(*this);
+    confereCompleto(0);
 }

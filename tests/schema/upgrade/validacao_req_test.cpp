@@ -171,15 +171,10 @@ TEST_F(ChecagensReqFalha, AnErrorMidwayShowsTheBoxAndKeepsTheLinesWritten)
     EXPECT_TRUE(bytes.contains("| TEMPREQREMOTO ")) << bytes.toStdString();
 }
 
-// Every request check on a database that holds every tested object with values.
+// Every request check on a database that holds every tested object with
+// values; reading columns at their 2.9.10 width (later blocks widen them).
 TEST_F(ChecagensReqFalha, EveryCheckPassesWithNoLineOnACompleteDatabase)
 {
     mudaTipo(1, "OS_ADICIONAL01", "LEITURAULTIMA", schema::VarChar(17));
-    for (const Verificacao &v : verificacoesRequerim())
-        preenche(1, v.versao);
-    caixa::Roteiro r;
-    for (const Verificacao &v : verificacoesRequerim())
-        EXPECT_TRUE(Valida_Conversao(1, v.versao)) << v.versao;
-    EXPECT_EQ(linhasLog().join("\n").toStdString(), "");
-    EXPECT_EQ(r.quantas(), 0);
+    confereCompleto(1);
 }
