@@ -85,9 +85,38 @@ QVector<Verificacao> contas2925()
     };
 }
 
+// 4.0.00.
+QVector<Verificacao> contas4000()
+{
+    const QStringList temporarios{"TEMPORARIO", "TEMPORARIO2", "TEMPORARIO3", "TEMPORARIO4", "TEMPORARIO5", "TEMPORARIO6"};
+    Grupo memos;
+    for (const char *memo : {"MEMO06", "MEMO07"})
+        for (const QString &t : temporarios)
+            memos.testes << monta::coluna(t, memo);
+    return {
+        {4000,
+         {comValores("USUARIO", {"TELEFONE_COMERCIAL", "TELEFONE_CELULAR", "EMAIL", "TELEFONE_PROP", "TELEFONE_COMERCIAL_PROP",
+                                 "TELEFONE_CELULAR_PROP", "EMAIL_PROP", "DOC_RG_PROP", "DOC_CIC_PROP", "DOC_CNPJ_PROP"}),
+          comValores("DA_CONTROLE", {"PARCELAMENTO_CABECJUD", "PARCELAMENTO_TEXTOJUD", "PARCELAMENTO_RESP1JUD",
+                                     "PARCELAMENTO_RESP2JUD"}),
+          comValores("DADOSADICIONAISUSUARIO08", {"NUM_REQUERIMENTO", "DATA_REF_REQUERIMENTO", "COD_BANCO", "COD_AGENCIA",
+                                                  "TIPOOPERACAO", "DTVENC_ENVIO", "DT_INCLUSAODCO", "SITUACAO",
+                                                  "MOTIVO_CANCELADCO"}),
+          tabelas({"DADOSADICIONAISUSUARIO15"}), memos, tabelas({"RELATORIOS"}),
+          comValores("ESPELHO_CONTATQ", {"DESCRICAO", "DT_EMISSAO"}),
+          colunas("TEMPORARIO_REAVISO", {"MEMO01_01", "MEMO02_01", "MEMO03_01", "MEMO01_02", "MEMO02_02", "MEMO03_02",
+                                         "DATAEMISSAO01_01", "DATAEMISSAO01_02"}),
+          comValores("LEITURA_E_OUTROS", {"LEITURA_ORIG"}),
+          tabelas({"HIDROMETRO", "FABRICANTEHD", "FORNECEDORHD", "NOTAFISCALHD"}),
+          grupo({valores("ESPELHO_CONTA", "CTRLREPARCELAMENTO"), valores("DA_DIVIDAATIVA", "CTRLRENEGOCIACOES")}),
+          comValores("BANCO", {"MASCARA_CONTACORRENTE"}), comValores("MOTIVO", {"TIPO"}),
+          grupo({valores("OCORRENCIAS", "LEITURAVALORZERO", "LEIUTRAVALORZERO")})}},
+    };
+}
+
 QVector<Verificacao> montaContas()
 {
-    return contas2910() + contas2925();
+    return contas2910() + contas2925() + contas4000();
 }
 
 } // namespace

@@ -106,6 +106,11 @@ public: // used by the cases' damage
         upgrade::Contexto x = contexto(tipo);
         upgrade::apagaTabela(definicao(tipo, tabela))->executa(x);
     }
+    void removeVisao(int tipo, const QString &visao)
+    {
+        upgrade::Contexto x = contexto(tipo);
+        upgrade::apagaVisao(banco(tipo), visao)->executa(x);
+    }
     void removeColuna(int tipo, const QString &tabela, const QString &coluna)
     {
         const schema::Tabela &t = definicao(tipo, tabela);

@@ -119,7 +119,54 @@ const CasoValidacao kCasosCc2925[] = {
      [](ValidacaoTeste &t) { t.removeColuna(0, "CONTAS_BANCO", "DATA_REF"); }, {}, true, {}},
 };
 
+const CasoValidacao kCasosCc4000[] = {
+    {"Cc4000TwoCustomerColumnsMissingEmailFirst", 0, 4000,
+     [](ValidacaoTeste &t) {
+         t.removeVisao(0, "VW_USUARIO"); // reads both columns
+         t.removeColuna(0, "USUARIO", "DOC_CNPJ_PROP");
+         t.removeColuna(0, "USUARIO", "EMAIL");
+         t.removeColuna(0, "DA_CONTROLE", "PARCELAMENTO_RESP2JUD");
+     },
+     {{"USUARIO", "EMAIL" + kNaoExisteCc}, {"USUARIO", "DOC_CNPJ_PROP" + kNaoExisteCc}}, false, {}},
+    {"Cc4000MissingAdditionalDataTableGivesNineColumnLines", 0, 4000,
+     [](ValidacaoTeste &t) {
+         t.removeTabela(0, "DADOSADICIONAISUSUARIO08");
+         t.removeTabela(0, "DADOSADICIONAISUSUARIO15");
+     },
+     {{"DADOSADICIONAISUSUARIO08", "NUM_REQUERIMENTO" + kNaoExisteCc},
+      {"DADOSADICIONAISUSUARIO08", "DATA_REF_REQUERIMENTO" + kNaoExisteCc},
+      {"DADOSADICIONAISUSUARIO08", "COD_BANCO" + kNaoExisteCc},
+      {"DADOSADICIONAISUSUARIO08", "COD_AGENCIA" + kNaoExisteCc},
+      {"DADOSADICIONAISUSUARIO08", "TIPOOPERACAO" + kNaoExisteCc},
+      {"DADOSADICIONAISUSUARIO08", "DTVENC_ENVIO" + kNaoExisteCc},
+      {"DADOSADICIONAISUSUARIO08", "DT_INCLUSAODCO" + kNaoExisteCc},
+      {"DADOSADICIONAISUSUARIO08", "SITUACAO" + kNaoExisteCc},
+      {"DADOSADICIONAISUSUARIO08", "MOTIVO_CANCELADCO" + kNaoExisteCc}},
+     false, {}},
+    {"Cc4000Memo07MissingFromOneWorkTable", 0, 4000,
+     [](ValidacaoTeste &t) {
+         t.removeColuna(0, "TEMPORARIO3", "MEMO07");
+         t.removeTabela(0, "RELATORIOS");
+     },
+     {{"TEMPORARIO3", "MEMO07" + kNaoExisteCc}}, false, {}},
+    {"Cc4000NoMeterTableFourLinesInOrder", 0, 4000,
+     [](ValidacaoTeste &t) {
+         for (const char *tabela : {"NOTAFISCALHD", "FORNECEDORHD", "FABRICANTEHD", "HIDROMETRO"})
+             t.removeTabela(0, tabela);
+     },
+     {{"HIDROMETRO", kTabelaCc}, {"FABRICANTEHD", kTabelaCc}, {"FORNECEDORHD", kTabelaCc}, {"NOTAFISCALHD", kTabelaCc}}, false, {}},
+    {"Cc4000EmptyOccurrencesWarnWithTheReadingTypo", 0, 4000, [](ValidacaoTeste &t) { t.esvazia(0, "OCORRENCIAS"); },
+     {{"OCORRENCIAS", "LEIUTRAVALORZERO" + kSemValorCc}}, true, {}},
+    {"Cc4000EmptyBankMaskWarnsAndTheLaterGroupsRun", 0, 4000,
+     [](ValidacaoTeste &t) {
+         t.esvazia(0, "BANCO");
+         t.removeColuna(0, "MOTIVO", "TIPO");
+     },
+     {{"BANCO", "MASCARA_CONTACORRENTE" + kSemValorCc}, {"MOTIVO", "TIPO" + kNaoExisteCc}}, false, {}},
+};
+
 class ChecagensCc2910 : public rqtest::TabelaValidacao {};
+class ChecagensCc4000 : public rqtest::TabelaValidacao {};
 class ChecagensCc2925 : public rqtest::TabelaValidacao {};
 class ChecagensCc : public ValidacaoTeste {};
 
@@ -127,6 +174,9 @@ class ChecagensCc : public ValidacaoTeste {};
 
 TEST_P(ChecagensCc2910, LogsExactlyTheFindingsAndAnswers) { confere(); }
 INSTANTIATE_TEST_SUITE_P(Casos, ChecagensCc2910, ::testing::ValuesIn(kCasosCc2910), rqtest::nomeCaso);
+
+TEST_P(ChecagensCc4000, LogsExactlyTheFindingsAndAnswers) { confere(); }
+INSTANTIATE_TEST_SUITE_P(Casos, ChecagensCc4000, ::testing::ValuesIn(kCasosCc4000), rqtest::nomeCaso);
 
 TEST_P(ChecagensCc2925, LogsExactlyTheFindingsAndAnswers) { confere(); }
 INSTANTIATE_TEST_SUITE_P(Casos, ChecagensCc2925, ::testing::ValuesIn(kCasosCc2925), rqtest::nomeCaso);
