@@ -114,9 +114,53 @@ QVector<Verificacao> contas4000()
     };
 }
 
+// 4.0.01 to 4.0.11.
+QVector<Verificacao> contas4001()
+{
+    const QStringList temporarios{"TEMPORARIO", "TEMPORARIO2", "TEMPORARIO3", "TEMPORARIO4", "TEMPORARIO5", "TEMPORARIO6"};
+    Grupo campo12;
+    for (const QString &t : temporarios)
+        campo12.testes << monta::coluna(t, "CAMPO12");
+    return {
+        {4001,
+         {comValores("DA_DIVIDAATIVA", {"OBS_NOTIF"}), comValores("CONTAARRASTE", {"OBS_NOTIF"}),
+          tabelas({"NOTAS_USUARIO", "NOTAS_ASSUNTO", "LEITURAS"}), comValores("TAXA_REF", {"MENSAGEMREF"}),
+          comValores("TEMPORARIO_CONTA", {"COD_LEITURISTA_01", "COD_LEITURISTA_02", "DT_PROXIMALEITURA_01", "DT_PROXIMALEITURA_02",
+                                          "DT_ENTREGACONTA_01", "DT_ENTREGACONTA_02"}),
+          tabelas({"TIPO_CORTE"}), comValores("LEITURA_E_OUTROS", {"CONS_REAL_MODIF"}),
+          colunas("TEMPORARIO_CONTA",
+                  serie("DESCRICAO_VALOR", 9, 15, 2, "_01") + serie("DESCRICAO_VALOR", 9, 15, 2, "_02")),
+          comValores("BAIXACONTA_PROBL", {"SITUACAO_RESTITUICAO"}), comValores("COLETOR", {"COMANDO_ENVIAR", "COMANDO_RECEBER"}),
+          comValores("ESPELHO_CONTA", {"DESCRROTAENTREGA"}), comValores("DADOSADICIONAISUSUARIO08", {"IDENTIFICADORCLIENTE_SISANT"})}},
+        {4002,
+         {tabelas({"LAYOUTBDAPERSONALIZADO"}), comValores("FABRICANTEHD", {"GARANTIA"}), tabelas({"HIDROMETRO_MOVIMENTACAO"}),
+          grupo({removida("HIDROMETRO", "SITUACAO", QString::fromUtf8("SITUAÇÃO AINDA EXISTE NA TABELA"))}),
+          comValores("SERVICO_AUX", {"COMPLEMENTO", "CATEGORIA"}), comValores("DADOSADICIONAISUSUARIO03", {"DATA_REF"})}},
+        {4004, {comValores("DADOSADICIONAISUSUARIOLAYOUT", {"EDITAVEL"})}},
+        {4007,
+         {tabelas({"RECAD_FISCAL", "RECAD_CONTROLE", "RECAD_ROTA", "RECAD_DADOS", "RECAD_DADOS_PROBL"}),
+          comValores("NOTAS_USUARIO", {"DTVALIDADE_NOTA"}), tabelas({"DADOSADICIONAISUSUARIO16"}),
+          grupo({tipo("LEITURA_PROBL", "DESCRICAOPROBL", schema::Text(),
+                      QString::fromUtf8("CAMPO DESCRICAOPROBL NÃO DO TIPO QUE FOI CONVERTIDO(TEXT)"), false)}),
+          grupo({valores("LEITURISTAS", "SITUACAO"), valores("COLETOR", "COLETOROS")}), campo12}},
+        {4008, {tabelas({"FATURAMENTO_ACUMULADO"})}},
+        {4009,
+         {comValores("DA_CONTROLE", {"NOTIF_RESP2", "CERTIDAO_RESP2", "CERTIDAOTRIBUT_RESP2", "COBRJUDICIAL_RESP2",
+                                     "EXECFISCAL_RESP2"})}},
+        // The blocks add the gated columns only under the same setting.
+        {4010,
+         {comValores("DADOSADICIONAISUSUARIOLAYOUT", {"ENVIACOLETOR"}),
+          comValores("RECAD_DADOS", {"NOME_PROPRIETARIO", "TIPO_REGISTRO"}),
+          grupo(comValores("DADOSADICIONAISUSUARIO", {"TIPO_REGISTRO"}).testes, Portao::Controle152)}},
+        {4011,
+         {comValores("RECAD_DADOS", {"NOME_USUARIO", "BAIRRO", "TIPO_FONTE_PROPRIA"}),
+          grupo(comValores("DADOSADICIONAISUSUARIO", {"TIPO_FONTE_PROPRIA"}).testes, Portao::Controle152)}},
+    };
+}
+
 QVector<Verificacao> montaContas()
 {
-    return contas2910() + contas2925() + contas4000();
+    return contas2910() + contas2925() + contas4000() + contas4001();
 }
 
 } // namespace

@@ -170,6 +170,12 @@ inline void reaviso2940(ValidacaoTeste &t)
             t.removeColuna(0, "TEMPORARIO_REAVISO", QString("LINHADIGITAVELBLOCO%1%2").arg(i, 2, 10, QChar('0')).arg(sufixo));
 }
 
+// RECAD_ROTA as 4.0.07 made it (6.0.00 drops it again).
+inline void recad4007(ValidacaoTeste &t)
+{
+    t.conexao(0).exec("CREATE TABLE RECAD_ROTA (num_arq INTEGER NOT NULL, ano_arq INTEGER NOT NULL)");
+}
+
 inline std::string nomeCaso(const ::testing::TestParamInfo<CasoValidacao> &i) { return i.param.nome; }
 
 class TabelaValidacao : public ValidacaoTeste, public ::testing::WithParamInterface<CasoValidacao> {

@@ -165,7 +165,108 @@ const CasoValidacao kCasosCc4000[] = {
      {{"BANCO", "MASCARA_CONTACORRENTE" + kSemValorCc}, {"MOTIVO", "TIPO" + kNaoExisteCc}}, false, {}},
 };
 
+// The accounts setting CONTROLE 152 that opens the gated groups.
+void controle152(ValidacaoTeste &t, const QString &valor)
+{
+    t.conexao(0).exec("DELETE FROM ControleTelas WHERE Sistema = ? AND tela = 'CONTROLE' AND Indice = 152",
+                      {rq::estado().Sistema_Contas});
+    t.conexao(0).exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'CONTROLE', 152, ?)",
+                      {rq::estado().Sistema_Contas, valor});
+}
+
+const CasoValidacao kCasosCc4001[] = {
+    {"Cc4001MissingNoticeNoteStopsTheCheck", 0, 4001,
+     [](ValidacaoTeste &t) {
+         t.removeColuna(0, "DA_DIVIDAATIVA", "OBS_NOTIF");
+         t.removeColuna(0, "CONTAARRASTE", "OBS_NOTIF");
+     },
+     {{"DA_DIVIDAATIVA", "OBS_NOTIF" + kNaoExisteCc}}, false, {}},
+    {"Cc4001FourteenDescriptionColumnsInOrder", 0, 4001,
+     [](ValidacaoTeste &t) {
+         for (const char *s : {"_01", "_02"})
+             for (int i = 9; i <= 15; ++i)
+                 t.removeColuna(0, "TEMPORARIO_CONTA", QString("DESCRICAO_VALOR%1%2").arg(i, 2, 10, QChar('0')).arg(s));
+         t.removeColuna(0, "BAIXACONTA_PROBL", "SITUACAO_RESTITUICAO");
+     },
+     [] {
+         QVector<QPair<QString, QString>> l;
+         for (const char *s : {"_01", "_02"})
+             for (int i = 9; i <= 15; ++i)
+                 l.push_back({"TEMPORARIO_CONTA", QString("DESCRICAO_VALOR%1%2").arg(i, 2, 10, QChar('0')).arg(s) + kNaoExisteCc});
+         return l;
+     }(),
+     false, {}},
+    {"Cc4002MeterStatusStillPresentFailsAndStops", 0, 4002,
+     [](ValidacaoTeste &t) {
+         t.conexao(0).exec("ALTER TABLE HIDROMETRO ADD SITUACAO VARCHAR(1)");
+         t.removeColuna(0, "SERVICO_AUX", "COMPLEMENTO");
+     },
+     {{"HIDROMETRO", QString::fromUtf8("SITUAÇÃO AINDA EXISTE NA TABELA")}}, false, {}},
+    {"Cc4002WithoutTheMeterTablePasses", 0, 4002, [](ValidacaoTeste &t) { t.removeTabela(0, "HIDROMETRO"); }, {}, true, {}},
+    {"Cc4007DescriptionNotTextFails", 0, 4007,
+     [](ValidacaoTeste &t) {
+         rqtest::recad4007(t);
+         t.mudaTipo(0, "LEITURA_PROBL", "DESCRICAOPROBL", schema::VarChar(100));
+     },
+     {{"LEITURA_PROBL", QString::fromUtf8("CAMPO DESCRICAOPROBL NÃO DO TIPO QUE FOI CONVERTIDO(TEXT)")}}, false, {}},
+    {"Cc4007DescriptionMissingLogsNothing", 0, 4007,
+     [](ValidacaoTeste &t) {
+         rqtest::recad4007(t);
+         t.removeColuna(0, "LEITURA_PROBL", "DESCRICAOPROBL");
+     },
+     {}, true, {}},
+    {"Cc4007CollectorColumnUnderItsTable", 0, 4007, [](ValidacaoTeste &t) {
+         rqtest::recad4007(t);
+         t.removeColuna(0, "COLETOR", "COLETOROS");
+     },
+     {{"COLETOR", "COLETOROS" + kNaoExisteCc}}, false, {}},
+    {"Cc4009LastResponsibleMissing", 0, 4009, [](ValidacaoTeste &t) { t.removeColuna(0, "DA_CONTROLE", "EXECFISCAL_RESP2"); },
+     {{"DA_CONTROLE", "EXECFISCAL_RESP2" + kNaoExisteCc}}, false, {}},
+    {"Cc4010SettingSOpensTheGatedGroup", 0, 4010,
+     [](ValidacaoTeste &t) {
+         controle152(t, "S");
+         t.removeColuna(0, "DADOSADICIONAISUSUARIO", "TIPO_REGISTRO");
+     },
+     {{"DADOSADICIONAISUSUARIO", "TIPO_REGISTRO" + kNaoExisteCc}}, false, {}},
+    {"Cc4010LowerCaseSettingKeepsItClosed", 0, 4010,
+     [](ValidacaoTeste &t) {
+         controle152(t, "s");
+         t.removeColuna(0, "DADOSADICIONAISUSUARIO", "TIPO_REGISTRO");
+     },
+     {}, true, {}},
+    {"Cc4010EmptySettingKeepsItClosed", 0, 4010,
+     [](ValidacaoTeste &t) {
+         controle152(t, "");
+         t.removeColuna(0, "DADOSADICIONAISUSUARIO", "TIPO_REGISTRO");
+     },
+     {}, true, {}},
+    {"Cc4010FirstGroupFindingEndsBeforeTheSetting", 0, 4010,
+     [](ValidacaoTeste &t) {
+         controle152(t, "S");
+         t.removeColuna(0, "DADOSADICIONAISUSUARIOLAYOUT", "ENVIACOLETOR");
+         t.removeColuna(0, "DADOSADICIONAISUSUARIO", "TIPO_REGISTRO");
+     },
+     {{"DADOSADICIONAISUSUARIOLAYOUT", "ENVIACOLETOR" + kNaoExisteCc}}, false, {}},
+    {"Cc4010GatedGroupRunsAfterAFindingOfTheGroupBefore", 0, 4010,
+     [](ValidacaoTeste &t) {
+         controle152(t, "S");
+         t.removeColuna(0, "RECAD_DADOS", "NOME_PROPRIETARIO");
+         t.removeColuna(0, "DADOSADICIONAISUSUARIO", "TIPO_REGISTRO");
+     },
+     {{"RECAD_DADOS", "NOME_PROPRIETARIO" + kNaoExisteCc}, {"DADOSADICIONAISUSUARIO", "TIPO_REGISTRO" + kNaoExisteCc}}, false, {}},
+    {"Cc4010OnlyTheMissingColumnIsNamed", 0, 4010, [](ValidacaoTeste &t) { t.removeColuna(0, "RECAD_DADOS", "TIPO_REGISTRO"); },
+     {{"RECAD_DADOS", "TIPO_REGISTRO" + kNaoExisteCc}}, false, {}},
+    {"Cc4011BothGroupsWithTheSettingS", 0, 4011,
+     [](ValidacaoTeste &t) {
+         controle152(t, "S");
+         t.removeColuna(0, "RECAD_DADOS", "BAIRRO");
+         t.removeColuna(0, "DADOSADICIONAISUSUARIO", "TIPO_FONTE_PROPRIA");
+     },
+     {{"RECAD_DADOS", "BAIRRO" + kNaoExisteCc}, {"DADOSADICIONAISUSUARIO", "TIPO_FONTE_PROPRIA" + kNaoExisteCc}}, false, {}},
+};
+
 class ChecagensCc2910 : public rqtest::TabelaValidacao {};
+class ChecagensCc4001 : public rqtest::TabelaValidacao {};
 class ChecagensCc4000 : public rqtest::TabelaValidacao {};
 class ChecagensCc2925 : public rqtest::TabelaValidacao {};
 class ChecagensCc : public ValidacaoTeste {};
@@ -178,13 +279,18 @@ INSTANTIATE_TEST_SUITE_P(Casos, ChecagensCc2910, ::testing::ValuesIn(kCasosCc291
 TEST_P(ChecagensCc4000, LogsExactlyTheFindingsAndAnswers) { confere(); }
 INSTANTIATE_TEST_SUITE_P(Casos, ChecagensCc4000, ::testing::ValuesIn(kCasosCc4000), rqtest::nomeCaso);
 
+TEST_P(ChecagensCc4001, LogsExactlyTheFindingsAndAnswers) { confere(); }
+INSTANTIATE_TEST_SUITE_P(Casos, ChecagensCc4001, ::testing::ValuesIn(kCasosCc4001), rqtest::nomeCaso);
+
 TEST_P(ChecagensCc2925, LogsExactlyTheFindingsAndAnswers) { confere(); }
 INSTANTIATE_TEST_SUITE_P(Casos, ChecagensCc2925, ::testing::ValuesIn(kCasosCc2925), rqtest::nomeCaso);
 
 // Every accounts check on a database that holds every tested object with
-// values, the reminder work table as 2.9.40 left it (no bar-code lines yet).
+// values, the reminder work table as 2.9.40 left it (no bar-code lines yet)
+// and the route table of the first re-registration files, dropped by 6.0.00.
 TEST_F(ChecagensCc, EveryCheckPassesWithNoLineOnACompleteDatabase)
 {
     rqtest::reaviso2940(*this);
+    rqtest::recad4007(*this);
     confereCompleto(0);
 }
