@@ -158,9 +158,57 @@ QVector<Verificacao> contas4001()
     };
 }
 
+// 4.2.01 to 6.0.00.
+QVector<Verificacao> contas4201()
+{
+    QVector<TesteValidacao> duplicidades;
+    for (const char *t : {"DUPLICIDADE", "DUPLICIDADEDEV"})
+        for (const char *c : {"NUM_GUIA", "TIPO_GUIA", "INDICE_GUIA"})
+            duplicidades << valores(t, c);
+    return {
+        {4201, {grupo({valores("NOTAS_USUARIO", "TIPO"), valores("NOTAS_ASSUNTO", "TIPO")}), tabelas({"LEITURASLOG"})}},
+        {4202, {tabelas({"DUPLICIDADE", "DUPLICIDADEDEV"})}},
+        {5000,
+         {comValores("RELATORIOS", {"TIPOCORRESP", "ASSUNTO"}),
+          tabelas({"MENSAGEMLOG", "MENSAGEMCONTEUDO", "MENSAGEMLOGPROBL", "MENSAGEMLOG_CTRL_PROBL"}),
+          grupo({tamanho("USUARIO", "EMAIL", 256), tamanho("USUARIO", "EMAIL_PROP", 256)}),
+          comValores("LEITURAS", {"LATITUDE", "LONGITUDE"})}},
+        {5001,
+         {tabelas({"DA_CADAPRESENTANTE_PROTESTO", "DA_CERTIDAO_PROTESTO", "DA_CERTIDAO_PROTESTO_OBS",
+                   "DA_PROTESTO_OCORRENCIAIRREGULARIDADES"}),
+          comValores("OCORRENCIAS", {"IMPCOMUNICADOOCORR", "IMPCONTAWEB"}),
+          comValores("CEDENTE", {"ALTERA_VALIDADE", "QTE_DIAS_VALIDADE"})}},
+        {5002,
+         {grupo(duplicidades),
+          comValores("TEMPADVANCED", {"TELEFONE01", "TELEFONE02", "CODIGORUA", "CODIGOBAIRRO", "DOCCONSUMIDOR", "SUBQUADRANTE",
+                                      "UNIDADE"}),
+          tabelas({"DADOSADICIONAISUSUARIO06B"})}},
+        {5003,
+         {comValores("CONTAARRASTE", {"VR_INICIAL_GUIA"}),
+          grupo({comprimento("USUARIO", serie("LEITURA", 1, 14), 19,
+                             QString::fromUtf8("DADOS DOS CAMPOS 'LEITURAX' ESTÃO COM QTE DE CARACTERES MENORES QUE 19"))}),
+          // SQLite declares every integer INTEGER: there a smallint cannot be told from an int.
+          grupo({tipo("ESPELHO_CONTA", "CONS_MEDIO", schema::Int(),
+                      QString::fromUtf8("TIPO DE CAMPO NÃO ALTERADO (DE SMALLINT PARA INT)"), true)})}},
+        {5004,
+         {comValores("ROTA_LEITURA", {"TELEMETRIA"}), tabelas({"LEITURA_TEMP"}), comValores("USUARIO", {"TELEMETRIA"}),
+          tabelas({"FATURAMENTO_LIXO07"})}},
+        {5005,
+         {grupo({valores("OCORRENCIAS", "OCORRENCIAAUX"), valores("LEITURA_E_OUTROS", "OCORRENCIA_AUX"),
+                 valores("FATURAMENTO", "OCORRENCIA_AUX"), valores("LEITURAS", "OCORRENCIA_AUX"),
+                 valores("LEITURA_PROBL", "OCORRENCIA_AUX")})}},
+        {5006,
+         {tabelas({"ESPELHO_CONTA_RESTRICAO", "ESPELHO_CONTA_RESTRICAOGUIAS", "CADSECRETARIAS", "USUARIO_SECRETARIAS",
+                   "FATURAMENTO_ANTECIPADO", "VAND_CARGO", "VAND_CARGOACESSO", "VAND_CONTROLE", "VAND_CUSTODIA_ACESSO",
+                   "VAND_GRUPO", "VAND_MENSAGEM", "VAND_OPERADOR", "VAND_OPERADORCARGO", "VAND_ORGAO",
+                   "DADOSADICIONAISUSUARIO06C"})}},
+        {6000, {}},
+    };
+}
+
 QVector<Verificacao> montaContas()
 {
-    return contas2910() + contas2925() + contas4000() + contas4001();
+    return contas2910() + contas2925() + contas4000() + contas4001() + contas4201();
 }
 
 } // namespace

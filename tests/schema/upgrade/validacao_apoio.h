@@ -111,6 +111,12 @@ public: // used by the cases' damage
         upgrade::Contexto x = contexto(tipo);
         upgrade::apagaVisao(banco(tipo), visao)->executa(x);
     }
+    // The views that read the table, readers of readers first.
+    void removeVisoesDe(int tipo, const QString &tabela)
+    {
+        for (const upgrade::ObjetoLido &v : upgrade::visoesDependentes(conexao(tipo), tabela))
+            conexao(tipo).exec("DROP VIEW " + v.nome);
+    }
     void removeColuna(int tipo, const QString &tabela, const QString &coluna)
     {
         const schema::Tabela &t = definicao(tipo, tabela);

@@ -265,7 +265,70 @@ const CasoValidacao kCasosCc4001[] = {
      {{"RECAD_DADOS", "BAIRRO" + kNaoExisteCc}, {"DADOSADICIONAISUSUARIO", "TIPO_FONTE_PROPRIA" + kNaoExisteCc}}, false, {}},
 };
 
+const QString kLeiturasCurtas = QString::fromUtf8("DADOS DOS CAMPOS 'LEITURAX' ESTÃO COM QTE DE CARACTERES MENORES QUE 19");
+
+const CasoValidacao kCasosCc4201[] = {
+    {"Cc4202BothDuplicateTablesMissing", 0, 4202,
+     [](ValidacaoTeste &t) {
+         t.removeTabela(0, "DUPLICIDADE");
+         t.removeTabela(0, "DUPLICIDADEDEV");
+     },
+     {{"DUPLICIDADE", kTabelaCc}, {"DUPLICIDADEDEV", kTabelaCc}}, false, {}},
+    {"Cc5000NarrowEmailStopsTheReadings", 0, 5000,
+     [](ValidacaoTeste &t) {
+         t.mudaTipo(0, "USUARIO", "EMAIL", schema::VarChar(100));
+         t.removeColuna(0, "LEITURAS", "LATITUDE");
+     },
+     {{"USUARIO", tamanhoCc("EMAIL", 256)}}, false, {}},
+    {"Cc5000MissingMessageTableStopsTheSizes", 0, 5000,
+     [](ValidacaoTeste &t) {
+         t.removeTabela(0, "MENSAGEMLOGPROBL");
+         t.mudaTipo(0, "USUARIO", "EMAIL_PROP", schema::VarChar(100));
+     },
+     {{"MENSAGEMLOGPROBL", kTabelaCc}}, false, {}},
+    {"Cc5003ShortReadingFailsBeforeTheTypeWarning", 0, 5003,
+     [](ValidacaoTeste &t) {
+         t.conexao(0).exec("UPDATE USUARIO SET leitura7 = ?", {QString("1").repeated(12)});
+         t.mudaTipo(0, "ESPELHO_CONTA", "CONS_MEDIO", schema::SmallInt());
+     },
+     {{"USUARIO", kLeiturasCurtas}}, false, {}},
+    {"Cc5003NullReadingNeverCounts", 0, 5003, [](ValidacaoTeste &t) { t.conexao(0).exec("UPDATE USUARIO SET leitura7 = NULL"); },
+     {}, true, {}},
+    {"Cc5003FailingSecondQueryShowsTheBoxAndKeepsTheWarning", 0, 5003,
+     [](ValidacaoTeste &t) {
+         t.esvazia(0, "CONTAARRASTE");
+         t.removeColuna(0, "USUARIO", "LEITURA7");
+     },
+     {{"CONTAARRASTE", "VR_INICIAL_GUIA" + kSemValorCc}}, false,
+     QString::fromUtf8("Erro na validação das tabelas da versão 5.0.03. \r")},
+    {"Cc5005TwoMissingColumnsInListedOrder", 0, 5005,
+     [](ValidacaoTeste &t) {
+         t.removeColuna(0, "LEITURAS", "OCORRENCIA_AUX");
+         t.removeVisoesDe(0, "FATURAMENTO"); // a billing view reads the column
+         t.removeColuna(0, "FATURAMENTO", "OCORRENCIA_AUX");
+     },
+     {{"FATURAMENTO", "OCORRENCIA_AUX" + kNaoExisteCc}, {"LEITURAS", "OCORRENCIA_AUX" + kNaoExisteCc}}, false, {}},
+    {"Cc5006NineSuiteTablesMissingInOrder", 0, 5006,
+     [](ValidacaoTeste &t) {
+         for (const char *v : {"VAND_ORGAO", "VAND_OPERADORCARGO", "VAND_OPERADOR", "VAND_MENSAGEM", "VAND_GRUPO",
+                               "VAND_CUSTODIA_ACESSO", "VAND_CONTROLE", "VAND_CARGOACESSO", "VAND_CARGO"})
+             t.removeTabela(0, v);
+     },
+     {{"VAND_CARGO", kTabelaCc},
+      {"VAND_CARGOACESSO", kTabelaCc},
+      {"VAND_CONTROLE", kTabelaCc},
+      {"VAND_CUSTODIA_ACESSO", kTabelaCc},
+      {"VAND_GRUPO", kTabelaCc},
+      {"VAND_MENSAGEM", kTabelaCc},
+      {"VAND_OPERADOR", kTabelaCc},
+      {"VAND_OPERADORCARGO", kTabelaCc},
+      {"VAND_ORGAO", kTabelaCc}},
+     false, {}},
+    {"Cc6000TestsNothing", 0, 6000, [](ValidacaoTeste &t) { t.removeTabela(0, "VAND_ORGAO"); }, {}, true, {}},
+};
+
 class ChecagensCc2910 : public rqtest::TabelaValidacao {};
+class ChecagensCc4201 : public rqtest::TabelaValidacao {};
 class ChecagensCc4001 : public rqtest::TabelaValidacao {};
 class ChecagensCc4000 : public rqtest::TabelaValidacao {};
 class ChecagensCc2925 : public rqtest::TabelaValidacao {};
@@ -281,6 +344,28 @@ INSTANTIATE_TEST_SUITE_P(Casos, ChecagensCc4000, ::testing::ValuesIn(kCasosCc400
 
 TEST_P(ChecagensCc4001, LogsExactlyTheFindingsAndAnswers) { confere(); }
 INSTANTIATE_TEST_SUITE_P(Casos, ChecagensCc4001, ::testing::ValuesIn(kCasosCc4001), rqtest::nomeCaso);
+
+TEST_P(ChecagensCc4201, LogsExactlyTheFindingsAndAnswers) { confere(); }
+INSTANTIATE_TEST_SUITE_P(Casos, ChecagensCc4201, ::testing::ValuesIn(kCasosCc4201), rqtest::nomeCaso);
+
+// A smallint average consumption is a warning only; SQLite declares every
+// integer INTEGER, so there it cannot be told from an int and never warns.
+TEST_F(ChecagensCc, SmallintAverageConsumptionWarnsOnlyWhereTheCatalogueTellsIt)
+{
+    preenche(0, 5003);
+    mudaTipo(0, "ESPELHO_CONTA", "CONS_MEDIO", schema::SmallInt());
+    caixa::Roteiro r;
+    EXPECT_TRUE(Valida_Conversao(0, 5003));
+    const QStringList esperadas = rqtest::usaPostgres()
+                                      ? QStringList{QString("ESPELHO_CONTA").leftJustified(50) +
+                                                    QString::fromUtf8(" | TIPO DE CAMPO NÃO ALTERADO (DE SMALLINT PARA INT)")}
+                                      : QStringList{};
+    QStringList lidas;
+    for (const QString &l : linhasLog())
+        lidas << l.mid(64);
+    EXPECT_EQ(lidas.join("\n").toStdString(), esperadas.join("\n").toStdString());
+    EXPECT_EQ(r.quantas(), 0);
+}
 
 TEST_P(ChecagensCc2925, LogsExactlyTheFindingsAndAnswers) { confere(); }
 INSTANTIATE_TEST_SUITE_P(Casos, ChecagensCc2925, ::testing::ValuesIn(kCasosCc2925), rqtest::nomeCaso);
