@@ -15,7 +15,7 @@ progs+=(faixas grade links)
 progs+=(desconto)
 progs+=(manobra_listagem guias_conversao)
 progs+=(recad recad_grupos)
-progs+=(reconstrucao)
+progs+=(reconstrucao validacao)
 progs+=(tecnico atendimentos)
 if [ -n "${RQ_BENCH_PROGS:-}" ]; then read -r -a progs <<< "$RQ_BENCH_PROGS"; fi
 RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh "${progs[@]/#/bench_}"

@@ -22,6 +22,8 @@ db::Connection &conexaoDoTipo(std::uint8_t tipo)
     return tipo == 0 ? *rq::estado().Conexao_Contas : *rq::estado().Conexao_Requerimento;
 }
 
+std::function<void(const QString &, const db::Binds &)> gRegistroConsultas;
+
 bool ehSqlite(db::Connection &c) { return c.backend() == db::Backend::SQLite; }
 
 // Catalogue pieces. Names are compared upper case as bound values; only
@@ -96,6 +98,13 @@ public:
     }
 
 private:
+    db::Rows consulta(const QString &sql, const db::Binds &b = {})
+    {
+        if (gRegistroConsultas)
+            gRegistroConsultas(sql, b);
+        return c_.query(sql, b);
+    }
+
     void registra(const QString &tabela, const QString &mensagem, bool aviso)
     {
         Grava_LogConversao(tipo_, versao_, tabela, mensagem);
@@ -129,7 +138,7 @@ private:
             }
             valores.last() += QString(" AS v%1").arg(valores.size() - 1);
         }
-        const db::Rows rows = c_.query("SELECT " + valores.join(", "), b);
+        const db::Rows rows = consulta("SELECT " + valores.join(", "), b);
         if (rows.isEmpty())
             return;
         const db::Row &r = rows.front();
@@ -164,9 +173,10 @@ private:
     // Whether any row holds a value in the column (an empty table holds none).
     bool temValores(const TesteValidacao &t)
     {
-        return c_.scalar("SELECT CASE WHEN EXISTS (SELECT 1 FROM " + t.tabela + " WHERE " + t.coluna +
-                         " IS NOT NULL) THEN 0 ELSE 1 END")
-                   .toInt() == 0;
+        return consulta("SELECT CASE WHEN EXISTS (SELECT 1 FROM " + t.tabela + " WHERE " + t.coluna +
+                        " IS NOT NULL) THEN 0 ELSE 1 END")
+                   .front()
+                   .integerAt(0) == 0;
     }
 
     // The declared length of the matching columns of the listed tables, in
@@ -200,7 +210,7 @@ private:
             b.prepend(cat_.esquema);
         }
         static const QRegularExpression kTamanho("\\(\\s*(\\d+)");
-        for (const db::Row &r : c_.query(sql, b + bOrdem)) {
+        for (const db::Row &r : consulta(sql, b + bOrdem)) {
             QVariant tamanho = r.at(2);
             if (sl) {
                 const auto m = kTamanho.match(r.textAt(2));
@@ -233,7 +243,7 @@ private:
             curtos << "LENGTH(RTRIM(" + col + ")) < ?";
             b << t.limite;
         }
-        if (!c_.query("SELECT 1 FROM " + t.tabela + " WHERE " + curtos.join(" OR ") + " LIMIT 1", b).isEmpty())
+        if (!consulta("SELECT 1 FROM " + t.tabela + " WHERE " + curtos.join(" OR ") + " LIMIT 1", b).isEmpty())
             registra(t.tabela, t.mensagem, false);
     }
 
@@ -241,7 +251,7 @@ private:
     void gatilho(const TesteValidacao &t)
     {
         const rq::Estado &e = rq::estado();
-        const db::Rows r = c_.query("SELECT valor FROM " + c_.tableName(e.NomeBancodeDados_Contas.trimmed(), "ControleTelas") +
+        const db::Rows r = consulta("SELECT valor FROM " + c_.tableName(e.NomeBancodeDados_Contas.trimmed(), "ControleTelas") +
                                         " WHERE Sistema = ? AND tela = 'CONTROLE' AND Indice = 27 LIMIT 1",
                                     {e.Sistema_Contas});
         if (r.isEmpty() || r.front().textAt(0).trimmed() != "S")
@@ -281,6 +291,13 @@ bool verificaModelo(std::uint8_t tipo, std::int16_t versao)
     }
     return falhou;
 }
+
+namespace teste {
+void defineRegistroConsultas(std::function<void(const QString &, const db::Binds &)> registro)
+{
+    gRegistroConsultas = std::move(registro);
+}
+} // namespace teste
 
 namespace monta {
 

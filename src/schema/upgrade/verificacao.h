@@ -5,12 +5,14 @@
 // a setting runs after a finding too, when the setting opens it); inside a
 // running group every test runs and logs its own finding.
 
+#include "platform/db/banco.h"
 #include "schema/esquema.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 
 namespace upgrade {
 
@@ -64,6 +66,12 @@ bool executaVerificacao(const Verificacao &v, std::uint8_t tipo);
 // The check of the current version: the database against the model of its
 // kind; a missing or different object is failing, an extra one a warning.
 bool verificaModelo(std::uint8_t tipo, std::int16_t versao);
+
+namespace teste {
+// Benchmarks: each query a check sends, as sent (empty: none), so the same
+// queries can be timed raw.
+void defineRegistroConsultas(std::function<void(const QString &sql, const db::Binds &valores)> registro);
+} // namespace teste
 
 // Builders of the tables of checks.
 namespace monta {
