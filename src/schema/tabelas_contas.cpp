@@ -2498,9 +2498,9 @@ void contasParte4(Registro &r)
         .chave({"Sequencial"})
         .indice("idxGuiasComRegistroDePara", {"GuiaCodBarras"});
 
+    // Block 4.0.02 dropped the meter's Situacao; its status is Cod_SituacaoHD.
     r.tabela(Banco::Contas, "HIDROMETRO")
         .col("Hidrometro", VarChar(15), true)
-        .col("Situacao", VarChar(1))
         .col("QtdeDigitos", Int())
         .col("Cod_ModeloHD", Int(), false, "0")
         .col("Cod_TipoInstalacaoHD", Int(), false, "0")

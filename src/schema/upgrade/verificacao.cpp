@@ -22,6 +22,8 @@ db::Connection &conexaoDoTipo(std::uint8_t tipo)
     return tipo == 0 ? *rq::estado().Conexao_Contas : *rq::estado().Conexao_Requerimento;
 }
 
+std::function<void(const QString &, const db::Binds &)> gRegistroConsultas;
+
 bool ehSqlite(db::Connection &c) { return c.backend() == db::Backend::SQLite; }
 
 // Catalogue pieces. Names are compared upper case as bound values; only
@@ -96,6 +98,13 @@ public:
     }
 
 private:
+    db::Rows consulta(const QString &sql, const db::Binds &b = {})
+    {
+        if (gRegistroConsultas)
+            gRegistroConsultas(sql, b);
+        return c_.query(sql, b);
+    }
+
     void registra(const QString &tabela, const QString &mensagem, bool aviso)
     {
         Grava_LogConversao(tipo_, versao_, tabela, mensagem);
@@ -119,7 +128,7 @@ private:
     {
         QStringList valores;
         db::Binds b;
-        for (const Teste &t : g.testes) {
+        for (const TesteValidacao &t : g.testes) {
             switch (t.tipo) {
             case TipoTeste::Tabela: valores << cat_.tabela(b, t.tabela); break;
             case TipoTeste::Coluna:
@@ -129,12 +138,12 @@ private:
             }
             valores.last() += QString(" AS v%1").arg(valores.size() - 1);
         }
-        const db::Rows rows = c_.query("SELECT " + valores.join(", "), b);
+        const db::Rows rows = consulta("SELECT " + valores.join(", "), b);
         if (rows.isEmpty())
             return;
         const db::Row &r = rows.front();
         for (int i = 0; i < g.testes.size(); ++i) {
-            const Teste &t = g.testes[i];
+            const TesteValidacao &t = g.testes[i];
             if (r.at(i).isNull())
                 continue;
             switch (t.tipo) {
@@ -162,11 +171,12 @@ private:
     }
 
     // Whether any row holds a value in the column (an empty table holds none).
-    bool temValores(const Teste &t)
+    bool temValores(const TesteValidacao &t)
     {
-        return c_.scalar("SELECT CASE WHEN EXISTS (SELECT 1 FROM " + t.tabela + " WHERE " + t.coluna +
-                         " IS NOT NULL) THEN 0 ELSE 1 END")
-                   .toInt() == 0;
+        return consulta("SELECT CASE WHEN EXISTS (SELECT 1 FROM " + t.tabela + " WHERE " + t.coluna +
+                        " IS NOT NULL) THEN 0 ELSE 1 END")
+                   .front()
+                   .integerAt(0) == 0;
     }
 
     // The declared length of the matching columns of the listed tables, in
@@ -178,7 +188,7 @@ private:
         const bool sl = ehSqlite(c_);
         const QString tab = sl ? "upper(m.name)" : "upper(c.table_name)";
         const QString col = sl ? "upper(p.name)" : "upper(c.column_name)";
-        for (const Teste &t : g.testes) {
+        for (const TesteValidacao &t : g.testes) {
             onde << "(" + tab + " = ? AND " + col + (t.prefixo ? " LIKE ?)" : " = ?)");
             b << t.tabela << (t.prefixo ? t.coluna + "%" : t.coluna);
             if (!bOrdem.contains(t.tabela)) {
@@ -200,7 +210,7 @@ private:
             b.prepend(cat_.esquema);
         }
         static const QRegularExpression kTamanho("\\(\\s*(\\d+)");
-        for (const db::Row &r : c_.query(sql, b + bOrdem)) {
+        for (const db::Row &r : consulta(sql, b + bOrdem)) {
             QVariant tamanho = r.at(2);
             if (sl) {
                 const auto m = kTamanho.match(r.textAt(2));
@@ -210,7 +220,7 @@ private:
                 continue;
             const QString tabela = r.textAt(0);
             const QString nome = r.textAt(1).trimmed().toUpper();
-            for (const Teste &t : g.testes) {
+            for (const TesteValidacao &t : g.testes) {
                 if (t.tabela != tabela || !(t.prefixo ? nome.startsWith(t.coluna) : nome == t.coluna))
                     continue;
                 if (tamanho.toInt() != t.limite) {
@@ -225,7 +235,7 @@ private:
 
     // A row holding a value shorter than the limit, trailing blanks aside;
     // NULLs never count.
-    void comprimento(const Teste &t)
+    void comprimento(const TesteValidacao &t)
     {
         QStringList curtos;
         db::Binds b;
@@ -233,15 +243,15 @@ private:
             curtos << "LENGTH(RTRIM(" + col + ")) < ?";
             b << t.limite;
         }
-        if (!c_.query("SELECT 1 FROM " + t.tabela + " WHERE " + curtos.join(" OR ") + " LIMIT 1", b).isEmpty())
+        if (!consulta("SELECT 1 FROM " + t.tabela + " WHERE " + curtos.join(" OR ") + " LIMIT 1", b).isEmpty())
             registra(t.tabela, t.mensagem, false);
     }
 
     // The trigger is asked for only when the accounts setting CONTROLE 27 is "S".
-    void gatilho(const Teste &t)
+    void gatilho(const TesteValidacao &t)
     {
         const rq::Estado &e = rq::estado();
-        const db::Rows r = c_.query("SELECT valor FROM " + c_.tableName(e.NomeBancodeDados_Contas.trimmed(), "ControleTelas") +
+        const db::Rows r = consulta("SELECT valor FROM " + c_.tableName(e.NomeBancodeDados_Contas.trimmed(), "ControleTelas") +
                                         " WHERE Sistema = ? AND tela = 'CONTROLE' AND Indice = 27 LIMIT 1",
                                     {e.Sistema_Contas});
         if (r.isEmpty() || r.front().textAt(0).trimmed() != "S")
@@ -282,12 +292,19 @@ bool verificaModelo(std::uint8_t tipo, std::int16_t versao)
     return falhou;
 }
 
+namespace teste {
+void defineRegistroConsultas(std::function<void(const QString &, const db::Binds &)> registro)
+{
+    gRegistroConsultas = std::move(registro);
+}
+} // namespace teste
+
 namespace monta {
 
 namespace {
-Teste teste(TipoTeste tipo, const QString &t, const QString &c = {})
+TesteValidacao teste(TipoTeste tipo, const QString &t, const QString &c = {})
 {
-    Teste x;
+    TesteValidacao x;
     x.tipo = tipo;
     x.tabela = t;
     x.coluna = c;
@@ -295,67 +312,76 @@ Teste teste(TipoTeste tipo, const QString &t, const QString &c = {})
 }
 } // namespace
 
-Teste tabela(const QString &t) { return teste(TipoTeste::Tabela, t); }
+TesteValidacao tabela(const QString &t) { return teste(TipoTeste::Tabela, t); }
 
-Teste coluna(const QString &t, const QString &c, const QString &mensagem)
+TesteValidacao coluna(const QString &t, const QString &c, const QString &mensagem)
 {
-    Teste x = teste(TipoTeste::Coluna, t, c);
+    TesteValidacao x = teste(TipoTeste::Coluna, t, c);
     x.mensagem = mensagem;
     return x;
 }
 
-Teste valores(const QString &t, const QString &c, const QString &nomeValores)
+TesteValidacao valores(const QString &t, const QString &c, const QString &nomeValores, const QString &mensagem)
 {
-    Teste x = teste(TipoTeste::Coluna, t, c);
+    TesteValidacao x = teste(TipoTeste::Coluna, t, c);
     x.valores = true;
     x.nomeValores = nomeValores;
-    return x;
-}
-
-Teste removida(const QString &t, const QString &c, const QString &mensagem)
-{
-    Teste x = teste(TipoTeste::ColunaRemovida, t, c);
     x.mensagem = mensagem;
     return x;
 }
 
-Teste tipo(const QString &t, const QString &c, schema::Tipo esperado, const QString &mensagem, bool aviso)
+TesteValidacao removida(const QString &t, const QString &c, const QString &mensagem)
 {
-    Teste x = teste(TipoTeste::TipoColuna, t, c);
+    TesteValidacao x = teste(TipoTeste::ColunaRemovida, t, c);
+    x.mensagem = mensagem;
+    return x;
+}
+
+TesteValidacao tipo(const QString &t, const QString &c, schema::Tipo esperado, const QString &mensagem, bool aviso)
+{
+    TesteValidacao x = teste(TipoTeste::TipoColuna, t, c);
     x.tipoEsperado = esperado;
     x.mensagem = mensagem;
     x.aviso = aviso;
     return x;
 }
 
-Teste tamanho(const QString &t, const QString &c, int n)
+TesteValidacao tamanho(const QString &t, const QString &c, int n)
 {
-    Teste x = teste(TipoTeste::Tamanho, t, c);
+    TesteValidacao x = teste(TipoTeste::Tamanho, t, c);
     x.limite = n;
     return x;
 }
 
-Teste tamanhoPrefixo(const QString &t, const QString &prefixo, int n)
+TesteValidacao tamanhoPrefixo(const QString &t, const QString &prefixo, int n)
 {
-    Teste x = tamanho(t, prefixo, n);
+    TesteValidacao x = tamanho(t, prefixo, n);
     x.prefixo = true;
     return x;
 }
 
-Teste comprimento(const QString &t, const QStringList &colunas, int limite, const QString &mensagem)
+TesteValidacao comprimento(const QString &t, const QStringList &colunas, int limite, const QString &mensagem)
 {
-    Teste x = teste(TipoTeste::Comprimento, t);
+    TesteValidacao x = teste(TipoTeste::Comprimento, t);
     x.colunas = colunas;
     x.limite = limite;
     x.mensagem = mensagem;
     return x;
 }
 
-Teste gatilho(const QString &nome)
+TesteValidacao gatilho(const QString &nome)
 {
-    Teste x = teste(TipoTeste::Gatilho, nome);
+    TesteValidacao x = teste(TipoTeste::Gatilho, nome);
     x.mensagem = QString::fromUtf8("TRIGGER NÃO EXISTE NO BANCO DE DADOS");
     return x;
+}
+
+Grupo grupo(const QVector<TesteValidacao> &testes, Portao portao)
+{
+    Grupo g;
+    g.testes = testes;
+    g.portao = portao;
+    return g;
 }
 
 Grupo tabelas(const QStringList &ts)

@@ -5,12 +5,14 @@
 // a setting runs after a finding too, when the setting opens it); inside a
 // running group every test runs and logs its own finding.
 
+#include "platform/db/banco.h"
 #include "schema/esquema.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 
 namespace upgrade {
 
@@ -24,7 +26,7 @@ enum class TipoTeste {
     Gatilho,        // request database: the trigger exists, when CONTROLE 27 is "S"
 };
 
-struct Teste {
+struct TesteValidacao {
     TipoTeste tipo = TipoTeste::Tabela;
     QString tabela;     // upper case; Gatilho: the trigger's name
     QString coluna;     // Tamanho: the name, or the prefix when `prefixo`
@@ -44,7 +46,7 @@ enum class Portao {
 };
 
 struct Grupo {
-    QVector<Teste> testes;
+    QVector<TesteValidacao> testes;
     Portao portao = Portao::Nenhum;
 };
 
@@ -65,19 +67,27 @@ bool executaVerificacao(const Verificacao &v, std::uint8_t tipo);
 // kind; a missing or different object is failing, an extra one a warning.
 bool verificaModelo(std::uint8_t tipo, std::int16_t versao);
 
+namespace teste {
+// Benchmarks: each query a check sends, as sent (empty: none), so the same
+// queries can be timed raw.
+void defineRegistroConsultas(std::function<void(const QString &sql, const db::Binds &valores)> registro);
+} // namespace teste
+
 // Builders of the tables of checks.
 namespace monta {
-Teste tabela(const QString &t);
-Teste coluna(const QString &t, const QString &c, const QString &mensagem = {});
-// Column exists, then holds values.
-Teste valores(const QString &t, const QString &c, const QString &nomeValores = {});
-Teste removida(const QString &t, const QString &c, const QString &mensagem);
-Teste tipo(const QString &t, const QString &c, schema::Tipo esperado, const QString &mensagem, bool aviso);
-Teste tamanho(const QString &t, const QString &c, int n);
-Teste tamanhoPrefixo(const QString &t, const QString &prefixo, int n);
-Teste comprimento(const QString &t, const QStringList &colunas, int limite, const QString &mensagem);
-Teste gatilho(const QString &nome);
+TesteValidacao tabela(const QString &t);
+TesteValidacao coluna(const QString &t, const QString &c, const QString &mensagem = {});
+// Column exists, then holds values; the names the two messages give, when
+// they differ from the column's.
+TesteValidacao valores(const QString &t, const QString &c, const QString &nomeValores = {}, const QString &mensagem = {});
+TesteValidacao removida(const QString &t, const QString &c, const QString &mensagem);
+TesteValidacao tipo(const QString &t, const QString &c, schema::Tipo esperado, const QString &mensagem, bool aviso);
+TesteValidacao tamanho(const QString &t, const QString &c, int n);
+TesteValidacao tamanhoPrefixo(const QString &t, const QString &prefixo, int n);
+TesteValidacao comprimento(const QString &t, const QStringList &colunas, int limite, const QString &mensagem);
+TesteValidacao gatilho(const QString &nome);
 
+Grupo grupo(const QVector<TesteValidacao> &testes, Portao portao = Portao::Nenhum);
 Grupo tabelas(const QStringList &ts);
 Grupo colunas(const QString &t, const QStringList &cs);
 Grupo comValores(const QString &t, const QStringList &cs);

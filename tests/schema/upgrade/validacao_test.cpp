@@ -117,11 +117,11 @@ TEST_F(ModeloAtual, EachDepartureFromTheModelIsOneLineAndExtrasOnlyWarn)
             visao = &v;
     ASSERT_TRUE(visao);
 
-    Contexto x{contas(), nullptr, "CONTAS", true};
-    removeColuna(capa->nome, credito)->executa(x);
-    alteraColuna(guia->nome, estreito, antigo)->executa(x);
-    apagaIndice(guia->nome, indice)->executa(x);
-    apagaVisao(schema::Banco::Contas, visao->nome)->executa(x);
+    removeColuna(0, capa->nome, credito.nome);
+    mudaTipo(0, guia->nome, antigo.nome, estreito.tipo);
+    Contexto x = contexto(0);
+    upgrade::apagaIndice(guia->nome, indice)->executa(x);
+    upgrade::apagaVisao(schema::Banco::Contas, visao->nome)->executa(x);
     contas().exec("CREATE TABLE SOBRA_T (x INTEGER)");
 
     EXPECT_FALSE(Valida_Conversao(0, 6031));
