@@ -182,6 +182,12 @@ inline void recad4007(ValidacaoTeste &t)
     t.conexao(0).exec("CREATE TABLE RECAD_ROTA (num_arq INTEGER NOT NULL, ano_arq INTEGER NOT NULL)");
 }
 
+// ROTA_LEITURA's telemetry mark as 5.0.04 made it (5.0.05 drops it again).
+inline void rotaLeitura5004(ValidacaoTeste &t)
+{
+    t.conexao(0).exec("ALTER TABLE ROTA_LEITURA ADD telemetria VARCHAR(1) NOT NULL DEFAULT 'N'");
+}
+
 inline std::string nomeCaso(const ::testing::TestParamInfo<CasoValidacao> &i) { return i.param.nome; }
 
 class TabelaValidacao : public ValidacaoTeste, public ::testing::WithParamInterface<CasoValidacao> {

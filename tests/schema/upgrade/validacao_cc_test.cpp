@@ -377,5 +377,6 @@ TEST_F(ChecagensCc, EveryCheckPassesWithNoLineOnACompleteDatabase)
 {
     rqtest::reaviso2940(*this);
     rqtest::recad4007(*this);
+    rqtest::rotaLeitura5004(*this);
     confereCompleto(0);
 }
