@@ -6,6 +6,7 @@
 #include "schema/upgrade/sondas.h"
 #include "support/fixture.h"
 #include "support/textos.h"
+#include "validacao_apoio.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,30 @@ protected:
               << "@MenusVersao2913" << "req6013_RecriaTrigger_TGR_SEQCONTA_ESPELHO_CONTA_REQ_2";
         for (const QString &n : nomes)
             registraEtapa(n, [this, n](int &, int, const QString &) { chamados << n; });
+        // The steps that change an object an earlier block's check looks at
+        // do their change, so every check sees what its block left.
+        gravador("cc4007_CriaTabela_RECAD_ROTA", [this] {
+            if (!leTabela(contas(), "RECAD_ROTA"))
+                rqtest::criaRecadRota4007(contas());
+        });
+        gravador("cc5004_CriaCampo_Rota_Leitura_telemetria", [this] {
+            if (!coluna(0, "ROTA_LEITURA", "telemetria"))
+                rqtest::criaTelemetriaRota5004(contas());
+        });
+        gravador("cc6000_CriaTabela_RECAD_USUARIOS", [this] {
+            if (leTabela(contas(), "RECAD_ROTA"))
+                contas().exec("DROP TABLE RECAD_ROTA");
+        });
+        gravador("cc6015_CriaCampos_temporario_reaviso", [this] {
+            const schema::Tabela &t = modelo(0, "temporario_reaviso");
+            Contexto x = contexto(0);
+            for (const QString &n : linhasDigitaveis())
+                if (!coluna(0, t.nome, n))
+                    adicionaColuna(t.nome, *t.coluna(n))->executa(x);
+        });
+        for (const char *n : {"req5005_AlteraCampo_OS_Adicional01_LeituraUltima",
+                              "req6015_AlteraCampo_OS_ADICIONAL01_LeituraUltima"})
+            gravador(n, [this] { leituraUltima(modelo(1, "OS_ADICIONAL01").coluna("LeituraUltima")->tipo); });
     }
     void TearDown() override
     {
@@ -83,6 +108,71 @@ protected:
     }
     int vezes(const QString &nome) { return int(chamados.count(nome)); }
 
+    // A recorder that also does the step's change to the database.
+    void gravador(const QString &nome, std::function<void()> faz)
+    {
+        registraEtapa(nome, [this, nome, faz](int &, int, const QString &) {
+            chamados << nome;
+            faz();
+        });
+    }
+    Contexto contexto(int tipo) { return {tipo == 0 ? contas() : req(), nullptr, tipo == 0 ? "CONTAS" : "REQUERIM", true}; }
+    static const schema::Tabela &modelo(int tipo, const QString &tabela)
+    {
+        return *schema::registro().busca(tipo == 0 ? schema::Banco::Contas : schema::Banco::Requerim, tabela);
+    }
+    std::optional<ColunaLida> coluna(int tipo, const QString &tabela, const QString &nome)
+    {
+        const auto t = leTabela(tipo == 0 ? contas() : req(), tabela);
+        const ColunaLida *c = t ? t->coluna(nome) : nullptr;
+        return c ? std::optional<ColunaLida>(*c) : std::nullopt;
+    }
+    static QStringList linhasDigitaveis()
+    {
+        QStringList out;
+        for (const char *sufixo : {"_01", "_02"})
+            for (int i = 1; i <= 5; ++i)
+                out << QString("linhaDigitavelBloco%1%2").arg(i, 2, 10, QChar('0')).arg(sufixo);
+        return out;
+    }
+    // OS_ADICIONAL01.LeituraUltima at the given width.
+    void leituraUltima(const schema::Tipo &tipo)
+    {
+        const schema::Tabela &t = modelo(1, "OS_ADICIONAL01");
+        const auto atual = coluna(1, t.nome, "LeituraUltima");
+        if (!atual || (atual->tipoModelo && atual->tipoModelo->tamanho == tipo.tamanho))
+            return;
+        schema::Coluna antiga = *t.coluna("LeituraUltima"), nova = antiga;
+        if (atual->tipoModelo)
+            antiga.tipo = *atual->tipoModelo;
+        nova.tipo = tipo;
+        Contexto x = contexto(1);
+        alteraColuna(t.nome, nova, antiga)->executa(x);
+    }
+    // The database as the start version left it where a check of a block run
+    // from there looks at an object a later block changed (the recorders
+    // above bring each back to today's shape).
+    void comoEm(int tipo, const QString &versao)
+    {
+        const int n = numeroConversao(versao);
+        if (tipo == 1) {
+            if (n < 5006)
+                leituraUltima(schema::VarChar(17));
+            return;
+        }
+        if (n < 6015) {
+            const schema::Tabela &t = modelo(0, "temporario_reaviso");
+            Contexto x = contexto(0);
+            for (const QString &c : linhasDigitaveis())
+                if (coluna(0, t.nome, c))
+                    removeColuna(t.nome, *t.coluna(c))->executa(x);
+        }
+        if (n >= 4007 && n < 6000 && !leTabela(contas(), "RECAD_ROTA"))
+            rqtest::criaRecadRota4007(contas());
+        if (n >= 5004 && n < 5005 && !coluna(0, "ROTA_LEITURA", "telemetria"))
+            rqtest::criaTelemetriaRota5004(contas());
+    }
+
     QStringList nomes, chamados;
     caixa::Roteiro roteiro;
 };
@@ -128,6 +218,7 @@ TEST_F(Conversao, AccountsStartVersionGivesTheBlocksRun)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.versao);
+        comoEm(0, c.versao);
         versaoContas(c.versao);
         contasGrava("SysKVTContas", "RELEASE_SYS", 1, "");
         chamados.clear();
@@ -192,6 +283,8 @@ TEST_F(Conversao, AccountsVersionUnderOlderKeysOrRefused)
         if (c.vSis == 0)
             contasGrava("SysQVNFaturamento", "CONTROLE", 22, c.qvn);
         contasGrava("SysKVTFaturamento", "CONTROLE", 22, c.kvt);
+        if (c.aceita) // the older key's version is the one run from
+            comoEm(0, c.kvt);
         roteiro.limpa();
         chamados.clear();
         int flag = 0;
@@ -452,6 +545,7 @@ TEST_F(Conversao, RequestStartVersionGivesTheBlocksRun)
                 criaVisao(schema::Banco::Requerim, "vwOSemAberto")->executa(ctx);
             });
         }
+        comoEm(1, c.versao);
         versaoReq(c.versao);
         int flag = 0;
         EXPECT_TRUE(reqConverte(flag));

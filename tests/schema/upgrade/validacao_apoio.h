@@ -177,16 +177,18 @@ inline void reaviso2940(ValidacaoTeste &t)
 }
 
 // RECAD_ROTA as 4.0.07 made it (6.0.00 drops it again).
-inline void recad4007(ValidacaoTeste &t)
+inline void criaRecadRota4007(db::Connection &c)
 {
-    t.conexao(0).exec("CREATE TABLE RECAD_ROTA (num_arq INTEGER NOT NULL, ano_arq INTEGER NOT NULL)");
+    c.exec("CREATE TABLE RECAD_ROTA (num_arq INTEGER NOT NULL, ano_arq INTEGER NOT NULL)");
 }
+inline void recad4007(ValidacaoTeste &t) { criaRecadRota4007(t.conexao(0)); }
 
 // ROTA_LEITURA's telemetry mark as 5.0.04 made it (5.0.05 drops it again).
-inline void rotaLeitura5004(ValidacaoTeste &t)
+inline void criaTelemetriaRota5004(db::Connection &c)
 {
-    t.conexao(0).exec("ALTER TABLE ROTA_LEITURA ADD telemetria VARCHAR(1) NOT NULL DEFAULT 'N'");
+    c.exec("ALTER TABLE ROTA_LEITURA ADD telemetria VARCHAR(1) NOT NULL DEFAULT 'N'");
 }
+inline void rotaLeitura5004(ValidacaoTeste &t) { criaTelemetriaRota5004(t.conexao(0)); }
 
 inline std::string nomeCaso(const ::testing::TestParamInfo<CasoValidacao> &i) { return i.param.nome; }
 
