@@ -21,6 +21,7 @@ progs+=(reconstrucao validacao)
 progs+=(conversao)
 progs+=(tecnico atendimentos)
 progs+=(identificacao)
+progs+=(remessa_cnab240 remessa_baixa)
 if [ -n "${RQ_BENCH_PROGS:-}" ]; then read -r -a progs <<< "$RQ_BENCH_PROGS"; fi
 RQ_CMAKE_ARGS="-DRQ_BENCH=ON" bash scripts/setup.sh "${progs[@]/#/bench_}"
 out=build/bench/resultados

@@ -50,11 +50,16 @@ QString Registro::texto() const
 
 QByteArray BytesDoArquivo(const QStringList &registros)
 {
-    QByteArray out;
+    qsizetype tamanho = 0;
+    for (const QString &r : registros)
+        tamanho += r.size() + 2;
+    QByteArray out(tamanho, Qt::Uninitialized);
+    char *p = out.data();
     for (const QString &r : registros) {
         for (const QChar ch : r)
-            out.append(ch.unicode() > 0xFF ? '?' : char(ch.unicode()));
-        out.append("\r\n");
+            *p++ = ch.unicode() > 0xFF ? '?' : char(ch.unicode());
+        *p++ = '\r';
+        *p++ = '\n';
     }
     return out;
 }
@@ -141,8 +146,10 @@ QVector<DadosFichaComp> GuiasDoLote(db::Connection &c, int numArq)
                                   {numArq});
     QVector<DadosFichaComp> out;
     out.reserve(rows.size());
+    // Cleared once: each clearing reads the clock and the time zone.
+    const DadosFichaComp vazia = Limpa_DadosFichaComp();
     for (const db::Row &r : rows) {
-        DadosFichaComp g = Limpa_DadosFichaComp();
+        DadosFichaComp g = vazia;
         g.Tipo = int(r.integer("Tipo"));
         g.Indice = int(r.integer("Indice"));
         g.Num_guia = int(r.integer("Num_guia"));

@@ -18,7 +18,11 @@ namespace rq::banco {
 // layout slip shows at once instead of as a record the bank rejects.
 class Registro {
 public:
-    explicit Registro(int comprimento) : comprimento_(comprimento) {}
+    explicit Registro(int comprimento) : comprimento_(comprimento)
+    {
+        layout_.reserve(48); // a segment has up to about 40 fields
+        valores_.reserve(48);
+    }
     Registro &num(int posicao, int largura, qint64 valor);
     Registro &num(int posicao, int largura, const QString &digitos);
     Registro &txt(int posicao, int largura, const QString &texto = {});

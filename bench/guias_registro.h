@@ -1,0 +1,216 @@
+#pragma once
+// Registered slips for the remittance benchmarks: the company, a bank-104
+// collection account, two streets, customers with an open bill each and
+// requests with an open slip each; and the statements the writers issue
+// around a batch, written out directly for their yardsticks.
+
+#include "common/controletelas.h"
+#include "common/regras.h"
+#include "finance/bank/remessa.h"
+#include "platform/db/lote.h"
+
+#include "parametros.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace guiasbench {
+
+using rq::tabContas;
+using rq::tabReq;
+
+inline const QString kRef = "202403";
+
+inline QString numeroGuia(int fonte, int i)
+{
+    return QString("%1%2").arg(fonte).arg(i, 9, 10, QChar('0'));
+}
+
+// `ligacoes` customers with a bill of kind 0 and `requerimentos` requests
+// with a slip of kind 5; with `pagas`, every 20th bill is paid ("B").
+inline void criaCobranca(int ligacoes, int requerimentos, bool pagas)
+{
+    rq::estado().Sistema_Contas = "CONTAS";
+    db::Connection &c = *rq::estado().Conexao_Contas;
+    db::Connection &r = *rq::estado().Conexao_Requerimento;
+    db::Transaction t(c);
+    c.exec("INSERT INTO Controle (cod_controle, nome_empresa, CGC, data_ult_fech) VALUES (1, ?, ?, '202402')",
+           {QString::fromUtf8("SANEAMENTO DE SÃO JOÃO"), "11.222.333/0001-81"});
+    c.exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, DvAgencia, conta, dv_conta, Codigo_cedente, especie_doc,"
+           " Aceite, Carteira, Tipo_carteira, Nome_cedente) VALUES (104, 1234, 5, '5678', '9', '123456', 'DM', 'N',"
+           " '17', 19, 'SANEAMENTO')");
+    c.exec("INSERT INTO Banco (cod_banco, cod_agencia, nome_banco) VALUES (104, 0, 'CAIXA ECONOMICA FEDERAL')");
+    c.exec("INSERT INTO municipio (cod_municipio, nome_municipio, uf) VALUES (1, ?, 'MG')",
+           {QString::fromUtf8("São Tomé das Letras")});
+    c.exec("INSERT INTO localidade (cod_localidade, cod_municipio, nome_localidade) VALUES (1, 1, 'SEDE')");
+    c.exec("INSERT INTO bairro (cod_bairro, nome_bairro, cod_localidade) VALUES (1, 'Centro', 1)");
+    c.exec("INSERT INTO logradouro (cod_logradouro, tipo, nome_logradouro, cep, cod_bairro) VALUES (1, 'RUA', ?,"
+           " '37418-000', 1)",
+           {QString::fromUtf8("DAS ACÁCIAS")});
+    c.exec("INSERT INTO logradouro (cod_logradouro, tipo, nome_logradouro, cep, cod_bairro) VALUES (2, 'AVENIDA',"
+           " 'BRASIL', '37418000', 1)");
+    const QDate emissao(2024, 3, 1), venc(2024, 3, 20);
+    QVector<db::Binds> usuarios, contas, reqs, espelhos;
+    for (int i = 1; i <= ligacoes; ++i) {
+        usuarios.push_back({i, QString::fromUtf8("José D'Ávila %1").arg(i), "", "123.456.789-09", "35999887766",
+                            1 + i % 2, QString::number(i % 500), i % 3 ? "" : "AP 2"});
+        contas.push_back({i, kRef, QString::number(100 + i % 90) + ".75", pagas && i % 20 == 0 ? "B" : "0",
+                          numeroGuia(1, i), venc, emissao});
+    }
+    for (int i = 1; i <= requerimentos; ++i) {
+        reqs.push_back({i, kRef, QString::fromUtf8("Maria Conceição %1").arg(i), "11.222.333/0001-81", "", 0, 2,
+                        i % 700, "FUNDOS", QDateTime(QDate(2024, 3, 5), QTime(9, 0))});
+        espelhos.push_back({i, kRef, 5, 1, "80", QDate(2024, 3, 22), "0", numeroGuia(2, i)});
+    }
+    db::insertRows(c, "Usuario",
+                   "cod_ligacao, nome, Doc_CNPJ, Doc_CIC, telefone_celular, end_imo, num_imo, compl_imo", {},
+                   usuarios);
+    db::insertRows(c, "Espelho_conta", "cod_ligacao, data_ref, valor_conta, situacao, GuiaCodBarras, dt_venc, dt_emissao",
+                   {}, contas);
+    t.commit();
+    db::Transaction tr(r);
+    db::insertRows(r, "Requerimento",
+                   "num_requerimento, data_ref_requerimento, nome_requerente, Doc_CNPJ, Doc_CIC, end_requerente,"
+                   " end_servico, end_num_servico, end_compl_servico, data_requerimento",
+                   {}, reqs);
+    db::insertRows(r, "Espelho_conta",
+                   "Num_requerimento, Data_ref_requerimento, Tipo, Indice, valor, dt_venc, situacao, GuiaCodBarras", {},
+                   espelhos);
+    tr.commit();
+}
+
+// Queue rows of the bills and slips above, in batch `numArq` (0: pending).
+inline void enfileira(int ligacoes, int requerimentos, int numArq)
+{
+    db::Connection &c = *rq::estado().Conexao_Contas;
+    db::Transaction t(c);
+    QVector<db::Binds> fila;
+    const QDate emissao(2024, 3, 1);
+    for (int i = 1; i <= ligacoes; ++i)
+        fila.push_back({0, 0, i, kRef, numArq, 0, QString::number(100 + i % 90) + ".75", emissao,
+                            QDate(2024, 3, 20), numeroGuia(1, i)});
+    for (int i = 1; i <= requerimentos; ++i)
+        fila.push_back({5, 1, i, kRef, numArq, 0, "80", emissao, QDate(2024, 3, 22), numeroGuia(2, i)});
+    db::insertRows(c, "GuiasComRegistro",
+                   "Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, ValorGuia, DataEmissao,"
+                   " DataVencimento, GuiaCodBarras",
+                   {}, fila);
+    t.commit();
+}
+
+inline void analisa()
+{
+    rq::estado().Conexao_Contas->exec("ANALYZE");
+    rq::estado().Conexao_Requerimento->exec("ANALYZE");
+}
+
+inline void esvaziaPasta(const QString &pasta)
+{
+    QDir d(pasta);
+    for (const QString &f : d.entryList(QDir::Files))
+        d.remove(f);
+}
+
+// One setting read as the settings store issues it.
+inline void brutoControle(db::Connection &c, const QString &tela, int indice)
+{
+    c.scalar("SELECT valor FROM " + tabContas(c, "ControleTelas") + " WHERE Sistema = ? AND tela = ? AND Indice = ?",
+             {rq::estado().Sistema_Contas, tela, indice});
+}
+
+// The collection account: its row, its registers, its bank's name.
+inline void brutoCedente(db::Connection &c)
+{
+    c.query("SELECT Cod_Banco, Cod_Agencia, Nome_cedente, Codigo_cedente, Local_pagto, Especie, Aceite, Carteira,"
+            " Tipo_carteira, Instrucoes_pagto, DvBanco, DvAgencia, conta, dv_conta, especie_doc, CobrMulta, CobrJuros"
+            " FROM " + tabContas(c, "Cedente") + " ORDER BY Cod_Banco, Cod_Agencia LIMIT 1");
+    c.query("SELECT Cod_banco, Cod_agencia, Registro, Indice, Valor FROM " + tabContas(c, "CedenteRegistros") +
+                " WHERE Cod_banco = ? AND Cod_agencia = ? ORDER BY Registro, Indice",
+            {104, 1234});
+    c.scalar("SELECT nome_banco FROM " + tabContas(c, "Banco") + " WHERE Cod_banco = ? ORDER BY Cod_agencia LIMIT 1",
+             {104});
+}
+
+// A new batch of the queue rows meeting `condicao`: day's lot under the
+// lock, the batch row, the rows moved, its count and sum.
+inline int brutoFormaLote(db::Connection &c, const QString &condicao, const db::Binds &binds)
+{
+    const QString arq = tabContas(c, "ArqGuiasComRegistro"), g = tabContas(c, "GuiasComRegistro");
+    const QString trava = c.dialect().lockTable(arq);
+    if (!trava.isEmpty())
+        c.exec(trava);
+    c.query("SELECT 1 FROM " + g + " WHERE " + condicao + " LIMIT 1", binds);
+    const QString hoje = c.dialect().today();
+    const int lote = c.scalar("SELECT MAX(SequencialLote) FROM " + arq + " WHERE DataGeracaoArq >= " + hoje +
+                              " AND DataGeracaoArq < " + c.dialect().addDays(hoje, "1"))
+                         .toInt() +
+                     1;
+    const int numArq = c.scalar("INSERT INTO " + arq + " (DataGeracaoArq, QtdeGuias, SequencialLote, ValorTotal) VALUES (" +
+                                    c.dialect().now() + ", 0, ?, 0) RETURNING NumArqGuiasComRegistro",
+                                {lote})
+                           .toInt();
+    c.exec("UPDATE " + g + " SET NumArqGuiasComRegistro = ? WHERE " + condicao, db::Binds{numArq} + binds);
+    c.exec("UPDATE " + arq + " SET QtdeGuias = (SELECT COUNT(*) FROM " + g +
+               " WHERE NumArqGuiasComRegistro = ?), ValorTotal = (SELECT COALESCE(SUM(ValorGuia), 0) FROM " + g +
+               " WHERE NumArqGuiasComRegistro = ?) WHERE NumArqGuiasComRegistro = ?",
+           {numArq, numArq, numArq});
+    return numArq;
+}
+
+// What the file of a batch is read from: the account, the company, the
+// batch's slips and their payers.
+inline void brutoLeituraLote(db::Connection &c, int numArq)
+{
+    brutoCedente(c);
+    c.scalar("SELECT valor FROM " + tabContas(c, "ControleTelas") + " WHERE " + c.dialect().ciEquals("tela", "?") +
+                 " AND Indice = 5 ORDER BY Sistema LIMIT 1",
+             {QString("FrmEnvioFichaComRegistro")});
+    c.query("SELECT nome_empresa, CGC FROM " + tabContas(c, "Controle") + " WHERE cod_controle = 1");
+    const QString g = tabContas(c, "GuiasComRegistro");
+    c.query("SELECT Tipo, Indice, Num_guia, Data_ref, TipoEnvio, ValorGuia, DataEmissao, DataVencimento, GuiaCodBarras"
+            " FROM " + g + " WHERE NumArqGuiasComRegistro = ? ORDER BY Tipo NULLS FIRST, Indice NULLS FIRST,"
+            " Num_guia NULLS FIRST, Data_ref NULLS FIRST, CodGuiasComRegistro",
+            {numArq});
+    const QString ruas = " LEFT JOIN " + tabContas(c, "logradouro") + " l ON l.cod_logradouro = %1 LEFT JOIN " +
+                         tabContas(c, "bairro") + " b ON b.cod_bairro = l.cod_bairro LEFT JOIN " +
+                         tabContas(c, "localidade") + " lc ON lc.cod_localidade = b.cod_localidade LEFT JOIN " +
+                         tabContas(c, "municipio") + " m ON m.cod_municipio = lc.cod_municipio";
+    const QString colunasRua =
+        "l.cod_logradouro, l.tipo AS tipo_logr, l.nome_logradouro, l.cep, b.nome_bairro, m.nome_municipio, m.uf";
+    c.query("SELECT u.cod_ligacao, u.nome, u.Doc_CNPJ, u.Doc_CIC, u.telefone_celular, u.num_imo, u.compl_imo, " +
+                colunasRua + " FROM " + tabContas(c, "Usuario") + " u" + ruas.arg("u.end_imo") +
+                " WHERE u.cod_ligacao IN (SELECT Num_guia FROM " + g + " WHERE NumArqGuiasComRegistro = ? AND Tipo <> 5)",
+            {numArq});
+    c.query("SELECT r.num_requerimento, r.data_ref_requerimento, r.nome_requerente, r.Doc_CNPJ, r.Doc_CIC,"
+            " r.telefone_celular_requerente, r.end_requerente, r.end_num_requerente, r.end_compl_requerente,"
+            " r.end_num_servico, r.end_compl_servico, " +
+                colunasRua + " FROM " + tabReq(c, "requerimento") + " r" +
+                ruas.arg("CASE WHEN r.end_requerente > 0 THEN r.end_requerente ELSE r.end_servico END") +
+                " WHERE EXISTS (SELECT 1 FROM " + g +
+                " g WHERE g.NumArqGuiasComRegistro = ? AND g.Tipo = 5 AND g.Num_guia = r.num_requerimento"
+                " AND g.Data_ref = r.data_ref_requerimento)",
+            {numArq});
+}
+
+// The file's bytes in one write.
+inline void brutoGrava(const QString &caminho, const QByteArray &bytes)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(caminho));
+    f.close();
+}
+
+// The bytes of the one file in `pasta`: what the writer made there.
+inline QByteArray unicoArquivo(const QString &pasta)
+{
+    const QStringList feitos = QDir(pasta).entryList(QDir::Files);
+    if (feitos.size() != 1)
+        qFatal("expected one remittance file in %s", qPrintable(pasta));
+    QFile f(QDir(pasta).filePath(feitos.front()));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(f.fileName()));
+    return f.readAll();
+}
+
+} // namespace guiasbench
