@@ -201,7 +201,16 @@ TEST_F(Sistema, TheCleanUpRunsAloneAndDropsOnlyWorkTables)
         EXPECT_TRUE(req().tableExists("temporarioReq_x"));
         EXPECT_TRUE(contas().tableExists("TEMP_12345678901234"));
     }
+    // A closed session can stay in the server's list for a moment.
+    const rq::Estado &e = rq::estado();
+    QElapsedTimer espera;
+    espera.start();
+    while (contas().otherSessions({e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento}, e.NomeMaquina) &&
+           espera.elapsed() < 10000)
+        QThread::msleep(50);
+    caixa::Roteiro semCaixa;
     ASSERT_TRUE(Limpa_TabelasTemporarias());
+    EXPECT_EQ(semCaixa.quantas(), 0);
     EXPECT_FALSE(req().tableExists("temporarioReq_x"));
     EXPECT_FALSE(contas().tableExists("TEMP_12345678901234"));
     EXPECT_FALSE(contas().tableExists("TEMPHONORARIO_7"));
