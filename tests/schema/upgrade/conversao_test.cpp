@@ -617,10 +617,11 @@ TEST_F(Conversao, TheEntryRunsAccountsThenRequestsAndFailsWithEither)
 
 TEST_F(Conversao, AFailedValidationKeepsTheBlockDatesTheLogAndSaysSo)
 {
-    versaoContas("6.0.30");
-    // The check of the current version holds the database against the model.
-    registraEtapa("cc6031_CriaTabelas_CNJ", [](int &, int, const QString &) {
-        rq::estado().Conexao_Contas->exec("DROP TABLE TipoHidrometro");
+    versaoContas("2.9.40");
+    // The check of 3.0.00 wants both work tables its first step makes.
+    registraEtapa("cc3000_CriaTabelas_TEMPORARIO3_4", [this](int &, int, const QString &) {
+        chamados << "cc3000_CriaTabelas_TEMPORARIO3_4";
+        rq::estado().Conexao_Contas->exec("DROP TABLE TEMPORARIO3");
     });
     // Names the run could take already in use: none is overwritten.
     const QDateTime agora = QDateTime::currentDateTime();
@@ -634,8 +635,11 @@ TEST_F(Conversao, AFailedValidationKeepsTheBlockDatesTheLogAndSaysSo)
     int flag = 0;
     EXPECT_FALSE(contasConverte(flag));
     EXPECT_EQ(flag, 1);
-    EXPECT_EQ(versaoContas(), "6.0.31");
-    EXPECT_FALSE(contas().tableExists("TipoHidrometro"));
+    EXPECT_EQ(versaoContas(), "3.0.00");
+    EXPECT_FALSE(contas().tableExists("TEMPORARIO3"));
+    EXPECT_EQ(vezes("cc3000_CriaTabelas_TEMPORARIO3_4"), 1);
+    EXPECT_EQ(vezes("cc3000_AjustaMenus"), 1);
+    EXPECT_EQ(vezes("cc3100_AjustaMenus"), 0);
     EXPECT_EQ(vezes("cc6031_VerificaView_VW_ESPELHO_CONTA_IMP"), 0);
     EXPECT_EQ(contasLe("SysKVTContas", "RELEASE_SYS", 1), "");
 
