@@ -168,6 +168,15 @@ TEST_F(Sistema, TheSlipSwitchActsOnTheCallersTransactionOnly)
     Liga_Desliga_TriggersSeqConta(1, forca);
     EXPECT_EQ(r.quantas(), 1);
 
+    // Inside the caller's transaction a failure is the caller's, with no box.
+    if (rqtest::usaPostgres()) {
+        caixa::Roteiro semCaixa;
+        db::Transaction t(contas());
+        EXPECT_ANY_THROW(contas().exec("SELECT * FROM tabela_que_nao_existe"));
+        EXPECT_ANY_THROW(Liga_Desliga_TriggersSeqConta(0, forca));
+        EXPECT_EQ(semCaixa.quantas(), 0);
+    }
+
     // Another workstation's bills still draw their numbers meanwhile.
     if (rqtest::usaPostgres()) {
         contas().exec("DELETE FROM sequencial_contas");
@@ -308,6 +317,20 @@ TEST_F(Sistema, PersonalisedAgreementsAreRecordedAndNeverRun)
     EXPECT_EQ(contas().scalar("SELECT Auditoria FROM auditoria WHERE operacao = '186'").toString(),
               QString::fromUtf8("Erro ao aplicar convênio personalizado: instrução armazenada não executada").toUpper());
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM usuario").toInt(), 1);
+
+    // A failure goes to the error box; OK and Cancel each leave its text in the audit.
+    contas().exec("DELETE FROM auditoria");
+    contas().exec("DROP TABLE convenio");
+    for (const auto resposta : {caixa::OK, caixa::Cancel}) {
+        caixa::Roteiro r;
+        r.responde(resposta);
+        Aplica_ConvenioPersonalizado();
+        EXPECT_EQ(r.quantas(), 1);
+    }
+    ASSERT_EQ(auditorias("186"), 2);
+    const QString texto = contas().scalar("SELECT Auditoria FROM auditoria WHERE operacao = '186'").toString();
+    EXPECT_TRUE(texto.startsWith(QString::fromUtf8("Erro ao aplicar convênio personalizado: ").toUpper())) << texto.toStdString();
+    EXPECT_GT(texto.size(), QString::fromUtf8("Erro ao aplicar convênio personalizado: ").size());
 }
 
 TEST_F(Sistema, TheLastWriteOffDateAndTheReadingCheck)

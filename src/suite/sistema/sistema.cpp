@@ -187,29 +187,33 @@ void Liga_Desliga_TriggersSeqConta(int desligar, bool &forcaDesligar)
     const auto existe = [&](const char *gatilho, bool doRequerimento) {
         return c->triggerExists(gatilho, doRequerimento == !nasContas ? QString() : (doRequerimento ? req : cc));
     };
-    rq::Protecao p;
-    p([&] {
-        if (c->transactionDepth() == 0)
+    if (c->transactionDepth() == 0) {
+        rq::Protecao p;
+        p([] {
             throw db::Error(db::ErrorKind::Other, QString::fromUtf8("Os gatilhos de numeração de guias só são "
                                                                     "ligados ou desligados dentro de uma transação."));
-        if (desligar != 0) {
-            for (const auto &[tabela, nome] : dasContas)
-                rq::DesligaTriggerSeqConta(*c, tabela, true);
+        });
+        return;
+    }
+    // Inside the caller's transaction a failure is the caller's: it rolls
+    // back first and only then shows the box.
+    if (desligar != 0) {
+        for (const auto &[tabela, nome] : dasContas)
+            rq::DesligaTriggerSeqConta(*c, tabela, true);
+        rq::DesligaTriggerSeqConta(*c, rq::SeqContaEspelhoContaReq, true);
+    } else {
+        for (const auto &[tabela, nome] : dasContas)
+            if (existe(nome, false))
+                rq::DesligaTriggerSeqConta(*c, tabela, false);
+        if (existe(doReq, true))
+            rq::DesligaTriggerSeqConta(*c, rq::SeqContaEspelhoContaReq, false);
+    }
+    if (forcaDesligar) {
+        for (const auto &[tabela, nome] : dasContas)
+            rq::DesligaTriggerSeqConta(*c, tabela, true);
+        if (existe(doReq, true))
             rq::DesligaTriggerSeqConta(*c, rq::SeqContaEspelhoContaReq, true);
-        } else {
-            for (const auto &[tabela, nome] : dasContas)
-                if (existe(nome, false))
-                    rq::DesligaTriggerSeqConta(*c, tabela, false);
-            if (existe(doReq, true))
-                rq::DesligaTriggerSeqConta(*c, rq::SeqContaEspelhoContaReq, false);
-        }
-        if (forcaDesligar) {
-            for (const auto &[tabela, nome] : dasContas)
-                rq::DesligaTriggerSeqConta(*c, tabela, true);
-            if (existe(doReq, true))
-                rq::DesligaTriggerSeqConta(*c, rq::SeqContaEspelhoContaReq, true);
-        }
-    });
+    }
 }
 
 bool Limpa_TabelasTemporarias()
@@ -351,29 +355,45 @@ std::optional<ConexaoVeltor> Conecta_BDVeltor()
 void Aplica_ConvenioPersonalizado()
 {
     const rq::Estado &e = rq::estado();
-    const QString fech = rq::UltimoMesFechado(
-        contas().scalar("SELECT Data_ult_fech FROM Controle WHERE cod_controle = 1").toString().trimmed());
-    const QDate processamento = QDate::fromString(rq::MesSeguinte(fech, 32) + "01", "yyyyMMdd");
-    const QString ultimo = leAjuste("Integracao_Personalizado", 1).trimmed();
-    const QDate mesUltimo = QDate::fromString("01" + ultimo, "ddMMyyyy");
-    if (ultimo.isEmpty() || !mesUltimo.isValid() || mesUltimo < processamento)
-        return;
-    if (leAjuste("Integracao_Personalizado", 2).trimmed().isEmpty())
-        return;
-    for (const db::Row &r : contas().query("SELECT valor FROM ControleTelas WHERE tela = 'Integracao_Personalizado' "
-                                           "AND indice > 1 ORDER BY sistema, indice")) {
-        const db::Rows conv = contas().query("SELECT ClausulaSQL_Cadastro FROM convenio WHERE codconvenio > 0 AND "
-                                             "Tipo = '1' AND descricao = ? ORDER BY codconvenio LIMIT 1",
-                                             {r.textAt(0)});
-        if (conv.isEmpty() || rq::Busca_InstrucaoSQL(conv.front().textAt(0)).trimmed().isEmpty())
-            continue;
-        // Stored statements are never run from here: the closing clerk sees
-        // what was left to do in the audit.
+    const auto auditaConvenio = [&e](const QString &motivo) {
         rq::Grava_Auditoria("0", "186", " ", " ", " ", agora(),
-                            QString::fromUtf8("Erro ao aplicar convênio personalizado: instrução armazenada não "
-                                              "executada"),
-                            "0", "N", rq::operadorAuditoria(), e.NomeExecutavel, "frmFechamento");
-    }
+                            QString::fromUtf8("Erro ao aplicar convênio personalizado: ") + motivo, "0", "N",
+                            rq::operadorAuditoria(), e.NomeExecutavel, "frmFechamento");
+    };
+    const auto aplica = [&] {
+        const QString fech = rq::UltimoMesFechado(
+            contas().scalar("SELECT Data_ult_fech FROM Controle WHERE cod_controle = 1").toString().trimmed());
+        const QDate processamento = QDate::fromString(rq::MesSeguinte(fech, 32) + "01", "yyyyMMdd");
+        const QString ultimo = leAjuste("Integracao_Personalizado", 1).trimmed();
+        const QDate mesUltimo = QDate::fromString("01" + ultimo, "ddMMyyyy");
+        if (ultimo.isEmpty() || !mesUltimo.isValid() || mesUltimo < processamento)
+            return;
+        if (leAjuste("Integracao_Personalizado", 2).trimmed().isEmpty())
+            return;
+        for (const db::Row &r : contas().query("SELECT valor FROM ControleTelas WHERE tela = 'Integracao_Personalizado' "
+                                               "AND indice > 1 ORDER BY sistema, indice")) {
+            const db::Rows conv = contas().query("SELECT ClausulaSQL_Cadastro FROM convenio WHERE codconvenio > 0 AND "
+                                                 "Tipo = '1' AND descricao = ? ORDER BY codconvenio LIMIT 1",
+                                                 {r.textAt(0)});
+            if (conv.isEmpty() || rq::Busca_InstrucaoSQL(conv.front().textAt(0)).trimmed().isEmpty())
+                continue;
+            // Stored statements are never run from here: the closing clerk sees
+            // what was left to do in the audit.
+            auditaConvenio(QString::fromUtf8("instrução armazenada não executada"));
+        }
+    };
+    rq::Protecao p;
+    QString falha;
+    const bool feito = p([&] {
+        try {
+            aplica();
+        } catch (const std::exception &x) {
+            falha = rq::DescricaoFalha(x);
+            throw;
+        }
+    });
+    if (!feito && (p.resposta == 1 || p.resposta == 2))
+        auditaConvenio(falha);
 }
 
 QDate Busca_DataUltBaixa(const QString &nomeForm)
