@@ -1,5 +1,6 @@
 #include "common/caixa.h"
 #include "finance/bank/cnab240.h"
+#include "finance/bank/remessa_comum.h"
 #include "remessa_teste.h"
 
 #include <atomic>
@@ -302,4 +303,55 @@ TEST_F(RemessaCNAB240, TwoWorkstationsAtOnceGetTwoBatches)
     EXPECT_EQ(delaOutra.SequencialLote, 2);
     EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = 1"), 2);
     EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = 2"), 1);
+}
+
+// The records are filled in one buffer; each field must come out as the
+// shared fixed-width writer gives it, odd values included.
+TEST(RegistroRemessa, FillsEachFieldAsTheFixedWidthWriterDoes)
+{
+    struct Caso {
+        rq::fixo::Tipo tipo;
+        int largura;
+        QString valor;
+        bool inteiro = false; // given as a number
+    };
+    using rq::fixo::Tipo;
+    const QVector<Caso> casos = {
+        {Tipo::Numero, 5, "123"},
+        {Tipo::Numero, 5, " 12 \t"},
+        {Tipo::Numero, 3, "1234567"},
+        {Tipo::Numero, 4, ""},
+        {Tipo::Numero, 4, QString::fromUtf8("\u00a07")},
+        {Tipo::Numero, 4, QString::fromUtf8("1€")},
+        {Tipo::Numero, 6, "0", true},
+        {Tipo::Numero, 6, "42", true},
+        {Tipo::Numero, 4, "123456789", true},
+        {Tipo::Numero, 5, "-7", true},
+        {Tipo::Texto, 6, "abc"},
+        {Tipo::Texto, 6, ""},
+        {Tipo::Texto, 6, "longer than six"},
+        {Tipo::Texto, 6, QString::fromUtf8("ação  ")},
+        {Tipo::Texto, 6, QString::fromUtf8("€uro Ω")},
+        {Tipo::Texto, 6, QString::fromUtf8("a😀b😀cde")},
+        {Tipo::Texto, 4, "\t x "},
+    };
+    rq::fixo::Layout layout;
+    QStringList valores;
+    int posicao = 1;
+    for (const Caso &c : casos) {
+        layout.append({posicao, c.largura, c.tipo});
+        valores << c.valor;
+        posicao += c.largura;
+    }
+    rb::Registro r(posicao - 1);
+    for (int i = 0; i < casos.size(); ++i) {
+        const Caso &c = casos[i];
+        if (c.inteiro)
+            r.num(layout[i].posicao, c.largura, c.valor.toLongLong());
+        else if (c.tipo == Tipo::Numero)
+            r.num(layout[i].posicao, c.largura, c.valor);
+        else
+            r.txt(layout[i].posicao, c.largura, c.valor);
+    }
+    EXPECT_EQ(r.texto(), rq::fixo::escreve(layout, valores));
 }

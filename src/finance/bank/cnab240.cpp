@@ -29,9 +29,9 @@ QString ajustado(const QString &t, int n)
 }
 
 // The payer's texts: plain letters, no quotes.
-QString doPagador(const QString &t, int n)
+QString semAcentos(const QString &t)
 {
-    return ajustado(Remove_Acentos(t, true, true), n);
+    return Remove_Acentos(t, true, true);
 }
 
 QString doCedenteDigito(const QString &dv)
@@ -65,7 +65,7 @@ CabecalhoCNAB240 CabecalhoDoCedente(const DadosCedente &ced, const DadosCNPJCede
     return h;
 }
 
-QString HeaderArquivoCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq)
+Registro HeaderArquivoCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq)
 {
     return Registro(240)
         .num(1, 3, h.banco)
@@ -84,16 +84,16 @@ QString HeaderArquivoCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento
         .txt(103, 30, h.nomeBanco)
         .txt(133, 10)
         .num(143, 1, 1)
-        .num(144, 8, momento.toString("ddMMyyyy"))
+        .data(144, momento.date())
         .num(152, 6, momento.toString("HHmmss"))
         .num(158, 6, numArq)
-        .num(164, 3, "084")
-        .num(167, 5, "01600")
+        .num(164, 3, 84)
+        .num(167, 5, 1600)
         .txt(172, 69)
-        .texto();
+;
 }
 
-QString HeaderLoteCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq, int lote)
+Registro HeaderLoteCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq, int lote)
 {
     // Up to 40 characters on line 1; the rest on line 2, "..." past 80.
     const QString m = Busca_MensagemBoleto().trimmed();
@@ -109,7 +109,7 @@ QString HeaderLoteCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, i
         .txt(9, 1, "R")
         .num(10, 2, 1)
         .txt(12, 2)
-        .num(14, 3, "041")
+        .num(14, 3, 41)
         .txt(17, 1)
         .num(18, 1, 2)
         .num(19, 15, h.cnpj)
@@ -123,10 +123,10 @@ QString HeaderLoteCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, i
         .txt(104, 40, m1.trimmed())
         .txt(144, 40, m2.trimmed())
         .num(184, 8, numArq)
-        .num(192, 8, momento.toString("ddMMyyyy"))
+        .data(192, momento.date())
         .num(200, 8, 0)
         .txt(208, 33)
-        .texto();
+;
 }
 
 QString ReferenciaGuia(const DadosFichaComp &g)
@@ -151,7 +151,7 @@ Inscricao InscricaoPagador(const Pagador &p, int largura, int maximo, const QStr
     return i;
 }
 
-QString SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int seq, const QString &movimento,
+Registro SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int seq, const QString &movimento,
                      const QString &nosso, const DadosCedente &ced)
 {
     const QString ref = ReferenciaGuia(g);
@@ -161,7 +161,7 @@ QString SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int seq
         .num(4, 4, 1)
         .num(8, 1, 3)
         .num(9, 5, seq)
-        .txt(14, 1, "P")
+        .txt(14, 1, QStringLiteral("P"))
         .txt(15, 1)
         .num(16, 2, movimento)
         .num(18, 5, h.agencia)
@@ -169,20 +169,20 @@ QString SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int seq
         .num(24, 12, h.conta)
         .txt(36, 1, h.dvConta)
         .txt(37, 1)
-        .txt(38, 20, ajustado(nosso, 20))
+        .ajustado(38, 20, nosso)
         .num(58, 1, 1)
         .num(59, 1, 1)
         .num(60, 1, 1)
         .num(61, 1, 2)
         .num(62, 1, 2)
-        .txt(63, 15, ajustado(doc, 15))
-        .num(78, 8, g.DataVencimento.toString("ddMMyyyy"))
+        .ajustado(63, 15, doc)
+        .data(78, g.DataVencimento)
         .num(86, 15, Centavos(g.ValorGuia))
         .num(101, 5, 0)
         .txt(106, 1)
         .num(107, 2, Codigo_EspecieTitulo(ced.especie_doc.trimmed()))
         .txt(109, 1, doCedenteDigito(ced.Aceite))
-        .num(110, 8, g.DataEmissao.toString("ddMMyyyy"))
+        .data(110, g.DataEmissao)
         .num(118, 1, 3)
         .num(119, 8, 0)
         .num(127, 15, 0)
@@ -199,10 +199,10 @@ QString SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int seq
         .num(228, 2, 9)
         .num(230, 10, ced.Codigo_cedente.trimmed())
         .txt(240, 1)
-        .texto();
+;
 }
 
-QString SegmentoQ240(const CabecalhoCNAB240 &h, const Pagador &p, int seq, const QString &movimento,
+Registro SegmentoQ240(const CabecalhoCNAB240 &h, const Pagador &p, int seq, const QString &movimento,
                      const QString &nosso)
 {
     const Inscricao i = InscricaoPagador(p, 15, 15, "0");
@@ -211,30 +211,30 @@ QString SegmentoQ240(const CabecalhoCNAB240 &h, const Pagador &p, int seq, const
         .num(4, 4, 1)
         .num(8, 1, 3)
         .num(9, 5, seq)
-        .txt(14, 1, "Q")
+        .txt(14, 1, QStringLiteral("Q"))
         .txt(15, 1)
         .num(16, 2, movimento)
         .num(18, 1, i.tipo)
         .num(19, 15, i.numero)
-        .txt(34, 40, doPagador(p.Nome, 40))
-        .txt(74, 40, doPagador(p.vEndereco, 40))
-        .txt(114, 15, doPagador(p.vBairro, 15))
-        .num(129, 5, fixo::Numerico(p.vCep1) ? p.vCep1.trimmed() : QString("0"))
-        .num(134, 3, fixo::Numerico(p.vCep2) ? p.vCep2.trimmed() : QString("0"))
-        .txt(137, 15, ajustado(p.vCidade, 15))
-        .txt(152, 2, ajustado(p.vUF, 2))
+        .ajustado(34, 40, semAcentos(p.Nome))
+        .ajustado(74, 40, semAcentos(p.vEndereco))
+        .ajustado(114, 15, semAcentos(p.vBairro))
+        .num(129, 5, fixo::Numerico(p.vCep1) ? p.vCep1 : QString())
+        .num(134, 3, fixo::Numerico(p.vCep2) ? p.vCep2 : QString())
+        .ajustado(137, 15, p.vCidade)
+        .ajustado(152, 2, p.vUF)
         .num(154, 1, 0)
         .num(155, 15, 0)
         .txt(170, 40)
         .num(210, 3, h.banco)
-        .txt(213, 20, ajustado(nosso, 20))
+        .ajustado(213, 20, nosso)
         .txt(233, 8)
-        .texto();
+;
 }
 
 namespace {
 
-QString segmentoY(const CabecalhoCNAB240 &h, const Pagador &p, int seq)
+Registro segmentoY(const CabecalhoCNAB240 &h, const Pagador &p, int seq)
 {
     const QString fone = p.telefone_celular;
     const bool vazio = fone.trimmed().isEmpty();
@@ -243,7 +243,7 @@ QString segmentoY(const CabecalhoCNAB240 &h, const Pagador &p, int seq)
         .num(4, 4, 1)
         .num(8, 1, 3)
         .num(9, 5, seq)
-        .txt(14, 1, "Y")
+        .txt(14, 1, QStringLiteral("Y"))
         .txt(15, 1)
         .num(16, 2, 1)
         .num(18, 2, 3)
@@ -251,12 +251,12 @@ QString segmentoY(const CabecalhoCNAB240 &h, const Pagador &p, int seq)
         .txt(70, 2, vazio ? QString("00") : fone.left(2))
         .txt(72, 8, vazio ? QString("00000000") : fone.right(8).trimmed())
         .txt(80, 161)
-        .texto();
+;
 }
 
 } // namespace
 
-QString TrailerLoteCNAB240(const CabecalhoCNAB240 &h, int lote, int registros, int guias, db::Dinheiro total,
+Registro TrailerLoteCNAB240(const CabecalhoCNAB240 &h, int lote, int registros, int guias, db::Dinheiro total,
                            int numArq, bool avisoNumerico)
 {
     return Registro(240)
@@ -275,10 +275,10 @@ QString TrailerLoteCNAB240(const CabecalhoCNAB240 &h, int lote, int registros, i
         .num(99, 17, 0)
         .txt(116, 8, (avisoNumerico ? "000" : "BCR") + zeros(numArq, 5).right(5))
         .txt(124, 117, avisoNumerico ? QString(117, '0') : QString())
-        .texto();
+;
 }
 
-QString TrailerArquivoCNAB240(const CabecalhoCNAB240 &h, int registros)
+Registro TrailerArquivoCNAB240(const CabecalhoCNAB240 &h, int registros)
 {
     return Registro(240)
         .num(1, 3, h.banco)
@@ -289,15 +289,14 @@ QString TrailerArquivoCNAB240(const CabecalhoCNAB240 &h, int registros)
         .num(24, 6, registros)
         .num(30, 6, 0)
         .txt(36, 205)
-        .texto();
+;
 }
 
-QStringList DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCedente &ced,
-                            const QVector<DadosFichaComp> &guias, const QHash<QString, Pagador> &pagadores,
-                            const DetalheCNAB240 &d, ProgressoEnvio *progresso, db::Dinheiro &total,
-                            QString &ausente)
+bool DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCedente &ced,
+                     const QVector<DadosFichaComp> &guias, const QHash<QString, Pagador> &pagadores,
+                     const DetalheCNAB240 &d, ProgressoEnvio *progresso, ArquivoRemessa &arquivo, db::Dinheiro &total,
+                     QString &ausente)
 {
-    QStringList out;
     int seq = 1;
     for (const DadosFichaComp &g : guias) {
         if (progresso)
@@ -305,17 +304,17 @@ QStringList DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const 
         const auto p = pagadores.constFind(ChavePagador(g));
         if (p == pagadores.constEnd()) {
             ausente = PagadorAusente(g);
-            return {};
+            return false;
         }
         // The banks read the number field as digits: separators go.
         const QString nosso = SemSeparadores(NossoNumero(g, ced, c));
         total += g.ValorGuia;
-        out << SegmentoP240(h, g, seq++, d.movimentoP, nosso, ced);
-        out << SegmentoQ240(h, *p, seq++, d.movimentoQ, nosso);
+        arquivo << SegmentoP240(h, g, seq++, d.movimentoP, nosso, ced);
+        arquivo << SegmentoQ240(h, *p, seq++, d.movimentoQ, nosso);
         if (d.segmentoY)
-            out << segmentoY(h, *p, seq++);
+            arquivo << segmentoY(h, *p, seq++);
     }
-    return out;
+    return true;
 }
 
 void GravaCNAB240(Desfecho &d, db::Transaction &t, db::Connection &c, const Lote &l, const ArquivoCNAB240 &a)
@@ -327,22 +326,24 @@ void GravaCNAB240(Desfecho &d, db::Transaction &t, db::Connection &c, const Lote
         a.progresso->prgBar_SetMax(int(guias.size()));
     DetalheCNAB240 det = a.detalhe;
     det.segmentoY = a.opcoes.EnviaSegmentoY && ced.Cod_banco != 1;
+    QFile f;
+    AbreTemporario(d, f, a.pasta, NomeRemessa(a.prefixo, a.momento, l.NumArq));
+    ArquivoRemessa arquivo(f);
+    arquivo << HeaderArquivoCNAB240(h, a.momento, l.NumArq) << HeaderLoteCNAB240(h, a.momento, l.NumArq, l.SequencialLote);
     db::Dinheiro total;
     QString ausente;
-    const QStringList detalhes =
-        DetalhesCNAB240(c, h, ced, guias, Busca_Pagadores(c, l.NumArq, true), det, a.progresso, total, ausente);
-    if (!ausente.isEmpty()) {
+    if (!DetalhesCNAB240(c, h, ced, guias, Busca_Pagadores(c, l.NumArq, true), det, a.progresso, arquivo, total,
+                         ausente)) {
         d.mensagem = ausente;
         d.estilo = caixa::Critico;
         return;
     }
-    QStringList registros{HeaderArquivoCNAB240(h, a.momento, l.NumArq),
-                          HeaderLoteCNAB240(h, a.momento, l.NumArq, l.SequencialLote)};
-    registros << detalhes;
-    registros << TrailerLoteCNAB240(h, l.SequencialLote, int(detalhes.size()) + 2, int(guias.size()), total, l.NumArq,
-                                    a.avisoNumerico);
-    registros << TrailerArquivoCNAB240(h, int(registros.size()) + 1);
-    GravaTemporario(d, a.pasta, NomeRemessa(a.prefixo, a.momento, l.NumArq), BytesDoArquivo(registros));
+    const int detalhes = arquivo.registros() - 2;
+    arquivo << TrailerLoteCNAB240(h, l.SequencialLote, detalhes + 2, int(guias.size()), total, l.NumArq,
+                                  a.avisoNumerico);
+    arquivo << TrailerArquivoCNAB240(h, arquivo.registros() + 1);
+    arquivo.termina();
+    FechaTemporario(f);
     t.commit();
     d.gravado = true;
     d.numArq = l.NumArq;
