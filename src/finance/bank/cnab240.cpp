@@ -293,7 +293,7 @@ Registro TrailerArquivoCNAB240(const CabecalhoCNAB240 &h, int registros)
 }
 
 bool DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCedente &ced,
-                     const QVector<DadosFichaComp> &guias, const QHash<QString, Pagador> &pagadores,
+                     const QVector<DadosFichaComp> &guias, const Pagadores &pagadores,
                      const DetalheCNAB240 &d, ProgressoEnvio *progresso, ArquivoRemessa &arquivo, db::Dinheiro &total,
                      QString &ausente)
 {
@@ -301,8 +301,8 @@ bool DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCe
     for (const DadosFichaComp &g : guias) {
         if (progresso)
             progresso->prgBar_AtualizaQte(QString());
-        const auto p = pagadores.constFind(ChavePagador(g));
-        if (p == pagadores.constEnd()) {
+        const std::optional<Pagador> p = pagadores.de(g);
+        if (!p) {
             ausente = PagadorAusente(g);
             return false;
         }
@@ -321,6 +321,7 @@ void GravaCNAB240(Desfecho &d, db::Transaction &t, db::Connection &c, const Lote
 {
     const DadosCedente ced = Busca_Cedente(0, 0, &c);
     const CabecalhoCNAB240 h = CabecalhoDoCedente(ced, Busca_CNPJCedente(&c), a.opcoes.SufixoConvenio);
+    const Pagadores pagadores = Busca_Pagadores(c, l.NumArq, true);
     const QVector<DadosFichaComp> guias = GuiasDoLote(c, l.NumArq);
     if (a.progresso)
         a.progresso->prgBar_SetMax(int(guias.size()));
@@ -332,8 +333,7 @@ void GravaCNAB240(Desfecho &d, db::Transaction &t, db::Connection &c, const Lote
     arquivo << HeaderArquivoCNAB240(h, a.momento, l.NumArq) << HeaderLoteCNAB240(h, a.momento, l.NumArq, l.SequencialLote);
     db::Dinheiro total;
     QString ausente;
-    if (!DetalhesCNAB240(c, h, ced, guias, Busca_Pagadores(c, l.NumArq, true), det, a.progresso, arquivo, total,
-                         ausente)) {
+    if (!DetalhesCNAB240(c, h, ced, guias, pagadores, det, a.progresso, arquivo, total, ausente)) {
         d.mensagem = ausente;
         d.estilo = caixa::Critico;
         return;

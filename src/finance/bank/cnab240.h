@@ -39,7 +39,7 @@ Registro SegmentoQ240(const CabecalhoCNAB240 &h, const Pagador &p, int seq, cons
 // P, Q (and Y) of every slip, numbered from 1, into `arquivo`; the total of
 // their values. A slip without payer stops it: false, `ausente` gets the message.
 bool DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCedente &ced,
-                     const QVector<DadosFichaComp> &guias, const QHash<QString, Pagador> &pagadores,
+                     const QVector<DadosFichaComp> &guias, const Pagadores &pagadores,
                      const DetalheCNAB240 &d, ProgressoEnvio *progresso, ArquivoRemessa &arquivo, db::Dinheiro &total,
                      QString &ausente);
 
@@ -76,7 +76,7 @@ struct LoteCB {
     DadosCedente ced;
     DadosCNPJCedente emp;
     QVector<DadosFichaComp> guias;
-    QHash<QString, Pagador> pagadores;
+    Pagadores pagadores;
     QDateTime momento;
     ProgressoEnvio *progresso = nullptr;
 };

@@ -40,8 +40,8 @@ bool GeraRemessa_CNAB400(const QString &Pasta, int NumArqRegerar, int &NumArq, Q
                     d.estilo = caixa::Critico;
                     return {};
                 }
-                const auto p = x.pagadores.constFind(ChavePagador(g));
-                if (p == x.pagadores.constEnd()) {
+                const std::optional<Pagador> p = x.pagadores.de(g);
+                if (!p) {
                     d.mensagem = PagadorAusente(g);
                     d.estilo = caixa::Critico;
                     return {};

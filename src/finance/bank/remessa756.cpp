@@ -154,7 +154,7 @@ bool GeraRemessa_CNAB240_756(const QString &Pasta, int NumArqRegerar, int &NumAr
             const DadosCedente &ced = x.ced;
             const DadosCNPJCedente &emp = x.emp;
             const QVector<DadosFichaComp> &guias = x.guias;
-            const QHash<QString, Pagador> &pagadores = x.pagadores;
+            const Pagadores &pagadores = x.pagadores;
             const Lote &l = x.l;
             const QDateTime &momento = x.momento;
             ProgressoEnvio *progresso = x.progresso;
@@ -180,8 +180,8 @@ bool GeraRemessa_CNAB240_756(const QString &Pasta, int NumArqRegerar, int &NumAr
                     d.estilo = caixa::Critico;
                     return {};
                 }
-                const auto p = pagadores.constFind(ChavePagador(g));
-                if (p == pagadores.constEnd()) {
+                const std::optional<Pagador> p = pagadores.de(g);
+                if (!p) {
                     d.mensagem = PagadorAusente(g);
                     d.estilo = caixa::Critico;
                     return {};

@@ -301,10 +301,15 @@ QVector<DadosFichaComp> GuiasDoLote(db::Connection &c, int numArq)
     return out;
 }
 
-QString ChavePagador(const DadosFichaComp &g)
+namespace {
+
+// "U" connection, or "R" request "|" reference.
+QString chavePagador(bool requerimento, qint64 numero, const QString &referencia)
 {
-    return g.Tipo == 5 ? "R" + QString::number(g.Num_guia) + "|" + g.Data_ref : "U" + QString::number(g.Num_guia);
+    return requerimento ? "R" + QString::number(numero) + "|" + referencia : "U" + QString::number(numero);
 }
+
+} // namespace
 
 QString PagadorAusente(const DadosFichaComp &g)
 {
@@ -354,27 +359,59 @@ const char *const kColunasRua = "l.cod_logradouro, l.tipo AS tipo_logr, l.nome_l
 
 } // namespace
 
-QHash<QString, Pagador> Busca_Pagadores(db::Connection &c, int numArq, bool complementoRequerente)
+namespace {
+
+Pagador doUsuario(const db::Row &r)
 {
-    QHash<QString, Pagador> out;
+    Pagador p;
+    p.Nome = r.text("nome");
+    p.Doc_CNPJ = r.text("Doc_CNPJ");
+    p.Doc_CIC = r.text("Doc_CIC");
+    p.telefone_celular = r.text("telefone_celular");
+    enderecoDaRua(p, r, r.text("num_imo"), r.text("compl_imo"));
+    return p;
+}
+
+Pagador doRequerente(const db::Row &r, bool complementoRequerente)
+{
+    Pagador p;
+    p.Nome = r.text("nome_requerente");
+    p.Doc_CNPJ = r.text("Doc_CNPJ");
+    p.Doc_CIC = r.text("Doc_CIC");
+    p.telefone_celular = r.text("telefone_celular_requerente");
+    const bool correspondencia = r.integer("end_requerente") > 0;
+    const QString numCol = correspondencia ? "end_num_requerente" : "end_num_servico";
+    // A request without a number keeps 0 or nothing there.
+    const QString numero = r.integer(numCol) > 0 ? QString::number(r.integer(numCol)) : QString();
+    const QString complemento = complementoRequerente
+                              ? r.text(correspondencia ? "end_compl_requerente" : "end_compl_servico")
+                              : QString();
+    enderecoDaRua(p, r, numero, complemento);
+    return p;
+}
+
+} // namespace
+
+std::optional<Pagador> Pagadores::de(const DadosFichaComp &g) const
+{
+    const auto i = indice_.constFind(chavePagador(g.Tipo == 5, g.Num_guia, g.Data_ref));
+    if (i == indice_.constEnd())
+        return std::nullopt;
+    return g.Tipo == 5 ? doRequerente(requerentes_[*i], complementoRequerente_) : doUsuario(usuarios_[*i]);
+}
+
+Pagadores Busca_Pagadores(db::Connection &c, int numArq, bool complementoRequerente)
+{
+    Pagadores out;
+    out.complementoRequerente_ = complementoRequerente;
     const QString fila = tabContas(c, "GuiasComRegistro");
-    const db::Rows us = c.query(QString("SELECT u.cod_ligacao, u.nome, u.Doc_CNPJ, u.Doc_CIC, u.telefone_celular,"
-                                        " u.num_imo, u.compl_imo, ") +
-                                    kColunasRua + " FROM " + tabContas(c, "Usuario") + " u" + ruas(c, "u.end_imo") +
-                                    " WHERE u.cod_ligacao IN (SELECT Num_guia FROM " + fila +
-                                    " WHERE NumArqGuiasComRegistro = ? AND Tipo <> 5)",
-                                {numArq});
-    out.reserve(us.size());
-    for (const db::Row &r : us) {
-        Pagador p;
-        p.Nome = r.text("nome");
-        p.Doc_CNPJ = r.text("Doc_CNPJ");
-        p.Doc_CIC = r.text("Doc_CIC");
-        p.telefone_celular = r.text("telefone_celular");
-        enderecoDaRua(p, r, r.text("num_imo"), r.text("compl_imo"));
-        out.insert("U" + QString::number(r.integer("cod_ligacao")), std::move(p));
-    }
-    const db::Rows rs = c.query(
+    out.usuarios_ = c.query(QString("SELECT u.cod_ligacao, u.nome, u.Doc_CNPJ, u.Doc_CIC, u.telefone_celular,"
+                                    " u.num_imo, u.compl_imo, ") +
+                                kColunasRua + " FROM " + tabContas(c, "Usuario") + " u" + ruas(c, "u.end_imo") +
+                                " WHERE u.cod_ligacao IN (SELECT Num_guia FROM " + fila +
+                                " WHERE NumArqGuiasComRegistro = ? AND Tipo <> 5)",
+                            {numArq});
+    out.requerentes_ = c.query(
         QString("SELECT r.num_requerimento, r.data_ref_requerimento, r.nome_requerente, r.Doc_CNPJ, r.Doc_CIC,"
                 " r.telefone_celular_requerente, r.end_requerente, r.end_num_requerente, r.end_compl_requerente,"
                 " r.end_num_servico, r.end_compl_servico, ") +
@@ -384,24 +421,12 @@ QHash<QString, Pagador> Busca_Pagadores(db::Connection &c, int numArq, bool comp
             " g WHERE g.NumArqGuiasComRegistro = ? AND g.Tipo = 5 AND g.Num_guia = r.num_requerimento"
             " AND g.Data_ref = r.data_ref_requerimento)",
         {numArq});
-    out.reserve(out.size() + rs.size());
-    for (const db::Row &r : rs) {
-        Pagador p;
-        p.Nome = r.text("nome_requerente");
-        p.Doc_CNPJ = r.text("Doc_CNPJ");
-        p.Doc_CIC = r.text("Doc_CIC");
-        p.telefone_celular = r.text("telefone_celular_requerente");
-        const bool correspondencia = r.integer("end_requerente") > 0;
-        const QString numCol = correspondencia ? "end_num_requerente" : "end_num_servico";
-        // A request without a number keeps 0 or nothing there.
-        const QString numero = r.integer(numCol) > 0 ? QString::number(r.integer(numCol)) : QString();
-        const QString complemento = complementoRequerente
-                                  ? r.text(correspondencia ? "end_compl_requerente" : "end_compl_servico")
-                                  : QString();
-        enderecoDaRua(p, r, numero, complemento);
-        out.insert("R" + QString::number(r.integer("num_requerimento")) + "|" +
-                       r.text("data_ref_requerimento").trimmed(),
-                   std::move(p));
+    out.indice_.reserve(out.usuarios_.size() + out.requerentes_.size());
+    for (qsizetype i = 0; i < out.usuarios_.size(); ++i)
+        out.indice_.insert(chavePagador(false, out.usuarios_[i].integer("cod_ligacao"), {}), i);
+    for (qsizetype i = 0; i < out.requerentes_.size(); ++i) {
+        const db::Row &r = out.requerentes_[i];
+        out.indice_.insert(chavePagador(true, r.integer("num_requerimento"), r.text("data_ref_requerimento").trimmed()), i);
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVarLengthArray>
 #include <functional>
+#include <optional>
 
 namespace rq::banco {
 
@@ -109,12 +110,23 @@ struct Pagador {
     QString Nome, Doc_CNPJ, Doc_CIC, telefone_celular;
     QString vEndereco, vBairro, vCep1, vCep2, vCidade, vUF;
 };
-// The payers of a batch: the connection's customer (kinds other than 5), or
-// the requester (kind 5; the correspondence street when there is one,
-// else the service street). `complementoRequerente`: the request's address
-// carries its complement.
-QHash<QString, Pagador> Busca_Pagadores(db::Connection &c, int numArq, bool complementoRequerente);
-QString ChavePagador(const DadosFichaComp &g);
+// The payers of a batch, read at once; a slip's payer is made from its row
+// when the slip asks for it.
+class Pagadores {
+public:
+    // None when the batch read has none for the slip.
+    std::optional<Pagador> de(const DadosFichaComp &g) const;
+
+private:
+    friend Pagadores Busca_Pagadores(db::Connection &, int, bool);
+    db::Rows usuarios_, requerentes_;
+    QHash<QString, qsizetype> indice_; // position in usuarios_ or requerentes_
+    bool complementoRequerente_ = false;
+};
+// The connection's customer (kinds other than 5), or the requester (kind 5;
+// the correspondence street when there is one, else the service street).
+// `complementoRequerente`: the request's address carries its complement.
+Pagadores Busca_Pagadores(db::Connection &c, int numArq, bool complementoRequerente);
 // The message for a payer not found.
 QString PagadorAusente(const DadosFichaComp &g);
 
