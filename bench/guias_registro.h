@@ -167,6 +167,16 @@ inline void brutoLeituraLote(db::Connection &c, int numArq)
              {QString("FrmEnvioFichaComRegistro")});
     c.query("SELECT nome_empresa, CGC FROM " + tabContas(c, "Controle") + " WHERE cod_controle = 1");
     const QString g = tabContas(c, "GuiasComRegistro");
+    // The numbers printed on the slips (bank 104).
+    QStringList impressos;
+    db::Binds binds;
+    for (const rq::banco::FonteGuia &f : rq::banco::FontesGuia(c, g)) {
+        impressos << "SELECT " + g + ".Tipo, " + g + ".Indice, " + g + ".Num_guia, " + g + ".Data_ref, s.nossoNumero FROM " +
+                         g + " JOIN " + f.tabela + " s ON " + f.chave + " WHERE " + g + ".NumArqGuiasComRegistro = ? AND " +
+                         f.tipos + " AND TRIM(COALESCE(s.nossoNumero, '')) <> ''";
+        binds << numArq;
+    }
+    c.query(impressos.join(" UNION ALL "), binds);
     c.query("SELECT Tipo, Indice, Num_guia, Data_ref, TipoEnvio, ValorGuia, DataEmissao, DataVencimento, GuiaCodBarras"
             " FROM " + g + " WHERE NumArqGuiasComRegistro = ? ORDER BY Tipo NULLS FIRST, Indice NULLS FIRST,"
             " Num_guia NULLS FIRST, Data_ref NULLS FIRST, CodGuiasComRegistro",

@@ -19,6 +19,18 @@ protected:
             x.momento = opcoes().momento;
         return rb::GeraRemessa_CNAB240(pasta.path(), regerar, numArq, nome, "FrmEnvioFichaComRegistro", movimento, x);
     }
+    // The two slips again as a new batch, the account at `banco`: the records.
+    QList<QByteArray> deNovoPeloBanco(int banco, const QString &codigo)
+    {
+        contas().exec("UPDATE GuiasComRegistro SET NumArqGuiasComRegistro = 0");
+        contas().exec("DELETE FROM ArqGuiasComRegistro");
+        cedente(banco, codigo);
+        int numArq = 0;
+        QString nome;
+        if (!gera(0, numArq, nome))
+            return {};
+        return registros(arquivo(nome));
+    }
     void mensagem()
     {
         controle("CONTROLE", 47, "7");
@@ -118,17 +130,36 @@ TEST_F(RemessaCNAB240, NossoNumeroOfEachBankWithItsCheckDigit)
         {756, "123456", "00000010", "00000027"},
     };
     for (const Caso &c : casos) {
-        contas().exec("UPDATE GuiasComRegistro SET NumArqGuiasComRegistro = 0");
-        contas().exec("DELETE FROM ArqGuiasComRegistro");
-        cedente(c.banco, c.codigo);
-        int numArq = 0;
-        QString nome;
-        ASSERT_TRUE(gera(0, numArq, nome)) << c.banco;
-        const auto recs = registros(arquivo(nome));
+        const auto recs = deNovoPeloBanco(c.banco, c.codigo);
         ASSERT_EQ(recs.size(), 8) << c.banco;
         EXPECT_EQ(recs[2].mid(37, 20).trimmed(), c.primeiro) << c.banco;
         EXPECT_EQ(recs[4].mid(37, 20).trimmed(), c.segundo) << c.banco;
         EXPECT_EQ(recs[3].mid(212, 20), recs[2].mid(37, 20)) << c.banco;
+    }
+}
+
+// Santander's and Caixa's numbers printed under the earlier check digit
+// keep it in the file: the bank registers the number the payer holds. A
+// stored number that is not the slip's own gives way to the computed one.
+TEST_F(RemessaCNAB240, ASlipPrintedWithAnEarlierCheckDigitIsRegisteredAsPrinted)
+{
+    struct Caso {
+        int banco;
+        const char *contaGravada, *requerimentoGravado; // as the slips were printed
+        const char *conta, *requerimento;              // in the file
+    };
+    const Caso casos[] = {
+        {33, "000012340324-9", "999999999999-1", "0000123403249", "5010007703249"},
+        {104, "24000000012340324-1", "24000501000770324-2", "240000000123403241", "240005010007703242"},
+    };
+    for (const Caso &c : casos) {
+        contas().exec("UPDATE Espelho_conta SET nossoNumero = ?", {QString(c.contaGravada)});
+        req().exec("UPDATE Espelho_conta SET nossoNumero = ?", {QString(c.requerimentoGravado)});
+        const auto recs = deNovoPeloBanco(c.banco, "1234567");
+        ASSERT_EQ(recs.size(), 8) << c.banco;
+        EXPECT_EQ(recs[2].mid(37, 20).trimmed(), c.conta) << c.banco;
+        EXPECT_EQ(recs[3].mid(212, 20).trimmed(), c.conta) << c.banco;
+        EXPECT_EQ(recs[4].mid(37, 20).trimmed(), c.requerimento) << c.banco;
     }
 }
 

@@ -294,8 +294,8 @@ Registro TrailerArquivoCNAB240(const CabecalhoCNAB240 &h, int registros)
 
 bool DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCedente &ced,
                      const QVector<DadosFichaComp> &guias, const Pagadores &pagadores,
-                     const DetalheCNAB240 &d, ProgressoEnvio *progresso, ArquivoRemessa &arquivo, db::Dinheiro &total,
-                     QString &ausente)
+                     const NossoNumerosImpressos &impressos, const DetalheCNAB240 &d, ProgressoEnvio *progresso,
+                     ArquivoRemessa &arquivo, db::Dinheiro &total, QString &ausente)
 {
     int seq = 1;
     for (const DadosFichaComp &g : guias) {
@@ -307,7 +307,7 @@ bool DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCe
             return false;
         }
         // The banks read the number field as digits: separators go.
-        const QString nosso = SemSeparadores(NossoNumero(g, ced, c));
+        const QString nosso = SemSeparadores(NossoNumero(g, ced, c, impressos));
         total += g.ValorGuia;
         arquivo << SegmentoP240(h, g, seq++, d.movimentoP, nosso, ced);
         arquivo << SegmentoQ240(h, *p, seq++, d.movimentoQ, nosso);
@@ -333,7 +333,8 @@ void GravaCNAB240(Desfecho &d, db::Transaction &t, db::Connection &c, const Lote
     arquivo << HeaderArquivoCNAB240(h, a.momento, l.NumArq) << HeaderLoteCNAB240(h, a.momento, l.NumArq, l.SequencialLote);
     db::Dinheiro total;
     QString ausente;
-    if (!DetalhesCNAB240(c, h, ced, guias, pagadores, det, a.progresso, arquivo, total, ausente)) {
+    if (!DetalhesCNAB240(c, h, ced, guias, pagadores, Busca_NossoNumerosImpressos(c, l.NumArq, ced), det, a.progresso,
+                         arquivo, total, ausente)) {
         d.mensagem = ausente;
         d.estilo = caixa::Critico;
         return;
@@ -456,6 +457,7 @@ bool GeraArquivoCB(const QString &Pasta, int NumArqRegerar, int &NumArq, QString
             x.emp = Busca_CNPJCedente(&c);
             x.guias = GuiasDoLote(c, x.l.NumArq);
             x.pagadores = Busca_Pagadores(c, x.l.NumArq, complementoRequerente);
+            x.impressos = Busca_NossoNumerosImpressos(c, x.l.NumArq, x.ced);
             x.momento = momento;
             x.progresso = progresso;
             if (progresso)

@@ -40,8 +40,8 @@ Registro SegmentoQ240(const CabecalhoCNAB240 &h, const Pagador &p, int seq, cons
 // their values. A slip without payer stops it: false, `ausente` gets the message.
 bool DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCedente &ced,
                      const QVector<DadosFichaComp> &guias, const Pagadores &pagadores,
-                     const DetalheCNAB240 &d, ProgressoEnvio *progresso, ArquivoRemessa &arquivo, db::Dinheiro &total,
-                     QString &ausente);
+                     const NossoNumerosImpressos &impressos, const DetalheCNAB240 &d, ProgressoEnvio *progresso,
+                     ArquivoRemessa &arquivo, db::Dinheiro &total, QString &ausente);
 
 // One CNAB 240 file of a batch, written as "<name>.tmp" kept in `d`, then
 // `t` committed; a slip without payer leaves the message in `d` and `t` open
@@ -77,6 +77,7 @@ struct LoteCB {
     DadosCNPJCedente emp;
     QVector<DadosFichaComp> guias;
     Pagadores pagadores;
+    NossoNumerosImpressos impressos;
     QDateTime momento;
     ProgressoEnvio *progresso = nullptr;
 };

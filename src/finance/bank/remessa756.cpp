@@ -170,7 +170,7 @@ bool GeraRemessa_CNAB240_756(const QString &Pasta, int NumArqRegerar, int &NumAr
             for (const DadosFichaComp &g : guias) {
                 if (progresso)
                     progresso->prgBar_AtualizaQte(QString());
-                const QString nosso = SemSeparadores(NossoNumero(g, ced, c));
+                const QString nosso = SemSeparadores(NossoNumero(g, ced, c, x.impressos));
                 // Only a bank-756 account's number must fit its 10 positions.
                 if (ced.Cod_banco == 756 && nosso.size() > 10) {
                     d.mensagem = QString::fromUtf8("Atenção!!!\nO sistema requer atenção. Entre em contato com a empresa "

@@ -436,9 +436,43 @@ QString Centavos(db::Dinheiro valor)
     return QString::number(valor.arredondado(2).decimos4() / 100);
 }
 
-QString NossoNumero(const DadosFichaComp &g, const DadosCedente &ced, db::Connection &c)
+namespace {
+
+QString chaveImpresso(qint64 tipo, qint64 indice, qint64 numero, const QString &referencia)
 {
-    return Gera_NossoNumero(g, ced, &c).trimmed();
+    return QString::number(tipo) + "|" + QString::number(indice) + "|" + QString::number(numero) + "|" +
+           referencia.trimmed();
+}
+
+} // namespace
+
+NossoNumerosImpressos Busca_NossoNumerosImpressos(db::Connection &c, int numArq, const DadosCedente &ced)
+{
+    NossoNumerosImpressos out;
+    if (ced.Cod_banco != 33 && ced.Cod_banco != 104)
+        return out;
+    const QString q = tabContas(c, "GuiasComRegistro");
+    QStringList partes;
+    db::Binds binds;
+    for (const FonteGuia &f : FontesGuia(c, q)) {
+        partes << "SELECT " + q + ".Tipo, " + q + ".Indice, " + q + ".Num_guia, " + q + ".Data_ref, s.nossoNumero FROM " +
+                      q + " JOIN " + f.tabela + " s ON " + f.chave + " WHERE " + q + ".NumArqGuiasComRegistro = ? AND " +
+                      f.tipos + " AND TRIM(COALESCE(s.nossoNumero, '')) <> ''";
+        binds << numArq;
+    }
+    for (const db::Row &r : c.query(partes.join(" UNION ALL "), binds))
+        out.insert(chaveImpresso(r.integerAt(0), r.integerAt(1), r.integerAt(2), r.textAt(3)), r.textAt(4));
+    return out;
+}
+
+QString NossoNumero(const DadosFichaComp &g, const DadosCedente &ced, db::Connection &c,
+                    const NossoNumerosImpressos &impressos)
+{
+    const QString calculado = Gera_NossoNumero(g, ced, &c).trimmed();
+    if (impressos.isEmpty() || calculado.isEmpty())
+        return calculado;
+    return NossoNumeroEmitido(calculado, impressos.value(chaveImpresso(g.Tipo, g.Indice, g.Num_guia, g.Data_ref)))
+        .trimmed();
 }
 
 QString SemSeparadores(const QString &numero)

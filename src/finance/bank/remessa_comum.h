@@ -132,8 +132,17 @@ QString PagadorAusente(const DadosFichaComp &g);
 
 // Value in centavos, digits only.
 QString Centavos(db::Dinheiro valor);
-// The bank's number of a slip as the generators give it, trimmed.
-QString NossoNumero(const DadosFichaComp &g, const DadosCedente &ced, db::Connection &c);
+// The numbers stored on the batch's slips when printed, where they may
+// differ from the computed ones in their check digit (banks 033 and 104
+// changed rule since); empty for other banks. By kind, index, number and
+// reference.
+using NossoNumerosImpressos = QHash<QString, QString>;
+NossoNumerosImpressos Busca_NossoNumerosImpressos(db::Connection &c, int numArq, const DadosCedente &ced);
+// The bank's number of a slip as the generators give it, trimmed; the
+// number printed on it when that is the same number under the earlier
+// check digit (NossoNumeroEmitido): the bank registers what the payer holds.
+QString NossoNumero(const DadosFichaComp &g, const DadosCedente &ced, db::Connection &c,
+                    const NossoNumerosImpressos &impressos = {});
 QString SemSeparadores(const QString &numero);
 
 } // namespace rq::banco
