@@ -14,6 +14,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <benchmark/benchmark.h>
+
+#include <string>
+
 namespace guiasbench {
 
 using rq::tabContas;
@@ -221,6 +225,56 @@ inline QByteArray unicoArquivo(const QString &pasta)
     if (!f.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(f.fileName()));
     return f.readAll();
+}
+
+// A writer against its yardstick, each run after `devolve` (false before
+// the yardstick, true before the writer) put the data back: "Bruto", `nome`
+// and "<nome>/Razao", whose ratio must stay within 3.
+struct BenchRemessa {
+    const char *nome;
+    void (*devolve)(bool);
+    void (*bruto)();
+    int (*rotina)();
+};
+
+// The program's main: `Ambiente` (with `pasta` and `bytes`) set up and
+// named in `global`, the writer run once for the bytes the yardstick
+// writes (its own file of the batch), then the three benchmarks.
+template <class Ambiente>
+int mainRemessa(int argc, char **argv, Ambiente *&global, const BenchRemessa &b)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Ambiente a;
+    global = &a;
+    b.rotina();
+    a.bytes = unicoArquivo(a.pasta.path());
+    const auto medido = [&b](bool rotina) {
+        return [&b, rotina](benchmark::State &state) {
+            ContagemBench conta(state);
+            for (auto _ : state) {
+                conta.pausa();
+                b.devolve(rotina);
+                conta.retoma();
+                if (rotina)
+                    benchmark::DoNotOptimize(b.rotina());
+                else
+                    b.bruto();
+            }
+        };
+    };
+    benchmark::RegisterBenchmark("Bruto", medido(false))->Iterations(2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(b.nome, [&](benchmark::State &state) {
+        medido(true)(state);
+        state.counters["bytes"] = double(a.bytes.size());
+    })->Iterations(2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string(b.nome) + "/Razao").c_str(), [&b](benchmark::State &state) {
+        razaoAlternada(state, b.devolve, b.bruto, b.rotina, 3.0);
+    })->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace guiasbench

@@ -112,48 +112,9 @@ void bruto()
     t.commit();
 }
 
-void Bruto(benchmark::State &state)
-{
-    ContagemBench conta(state);
-    for (auto _ : state) {
-        conta.pausa();
-        devolve(false);
-        conta.retoma();
-        bruto();
-    }
-}
-
-void RemessaBaixa(benchmark::State &state)
-{
-    ContagemBench conta(state);
-    for (auto _ : state) {
-        conta.pausa();
-        devolve(true);
-        conta.retoma();
-        benchmark::DoNotOptimize(baixa());
-    }
-    state.counters["bytes"] = double(gAmbiente->bytes.size());
-}
-
-void Razao(benchmark::State &state) { razaoAlternada(state, devolve, bruto, baixa, 3.0); }
-
 } // namespace
-
-BENCHMARK(Bruto)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(RemessaBaixa)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("RemessaBaixa/Razao")->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Ambiente a;
-    gAmbiente = &a;
-    // The bytes the yardstick writes: the writer's own file of this rebuild.
-    baixa();
-    a.bytes = unicoArquivo(a.pasta.path());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mainRemessa(argc, argv, gAmbiente, {"RemessaBaixa", devolve, bruto, baixa});
 }

@@ -97,48 +97,9 @@ void bruto()
     t.commit();
 }
 
-void Bruto(benchmark::State &state)
-{
-    ContagemBench conta(state);
-    for (auto _ : state) {
-        conta.pausa();
-        devolve(false);
-        conta.retoma();
-        bruto();
-    }
-}
-
-void RemessaCNAB240(benchmark::State &state)
-{
-    ContagemBench conta(state);
-    for (auto _ : state) {
-        conta.pausa();
-        devolve(true);
-        conta.retoma();
-        benchmark::DoNotOptimize(remessa());
-    }
-    state.counters["bytes"] = double(gAmbiente->bytes.size());
-}
-
-void Razao(benchmark::State &state) { razaoAlternada(state, devolve, bruto, remessa, 3.0); }
-
 } // namespace
-
-BENCHMARK(Bruto)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(RemessaCNAB240)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("RemessaCNAB240/Razao")->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Ambiente a;
-    gAmbiente = &a;
-    // The bytes the yardstick writes: the writer's own file of this batch.
-    remessa();
-    a.bytes = unicoArquivo(a.pasta.path());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mainRemessa(argc, argv, gAmbiente, {"RemessaCNAB240", devolve, bruto, remessa});
 }
