@@ -215,6 +215,18 @@ inline void brutoGrava(const QString &caminho, const QByteArray &bytes)
     f.close();
 }
 
+// The batch of the rows meeting `condicao`, its reads and its file in
+// `pasta`, then the commit of `t`.
+inline void brutoArquivo(db::Connection &c, db::Transaction &t, const QString &condicao, const db::Binds &binds,
+                         const QString &pasta, const QByteArray &bytes)
+{
+    const int numArq = brutoFormaLote(c, condicao, binds);
+    brutoLeituraLote(c, numArq);
+    brutoControle(c, "CONTROLE", 48);
+    brutoGrava(QDir(pasta).filePath("bruto.REM"), bytes);
+    t.commit();
+}
+
 // The bytes of the one file in `pasta`: what the writer made there.
 inline QByteArray unicoArquivo(const QString &pasta)
 {
