@@ -28,12 +28,6 @@ QString ajustado(const QString &t, int n)
     return fixo::Formata_Campo(t, ' ', n);
 }
 
-// The payer's texts: plain letters, no quotes.
-QString semAcentos(const QString &t)
-{
-    return Remove_Acentos(t, true, true);
-}
-
 QString doCedenteDigito(const QString &dv)
 {
     const QString t = dv.trimmed();
@@ -65,22 +59,39 @@ CabecalhoCNAB240 CabecalhoDoCedente(const DadosCedente &ced, const DadosCNPJCede
     return h;
 }
 
+namespace {
+
+// Agency, its digit, account, its digit and a blank: 19 positions from `p`.
+Registro &contaCedente(Registro &r, int p, const CabecalhoCNAB240 &h)
+{
+    return r.num(p, 5, h.agencia).txt(p + 5, 1, h.dvAgencia).num(p + 6, 12, h.conta).txt(p + 18, 1, h.dvConta).txt(p + 19, 1);
+}
+
+// The headers' company from position 18: inscription type, CNPJ in
+// `larguraCnpj`, agreement, account, name.
+Registro &empresaCedente(Registro &r, const CabecalhoCNAB240 &h, int larguraCnpj)
+{
+    const int p = 19 + larguraCnpj;
+    r.num(18, 1, 2).num(19, larguraCnpj, h.cnpj).txt(p, 20, h.convenio);
+    return contaCedente(r, p + 20, h).txt(p + 40, 30, h.empresa);
+}
+
+// A detail record's first fields: bank, lot 1, kind 3, sequence, segment,
+// a blank, movement.
+Registro detalhe(const CabecalhoCNAB240 &h, int seq, const QString &segmento, const QString &movimento)
+{
+    Registro r(240);
+    r.num(1, 3, h.banco).num(4, 4, 1).num(8, 1, 3).num(9, 5, seq).txt(14, 1, segmento).txt(15, 1).num(16, 2, movimento);
+    return r;
+}
+
+} // namespace
+
 Registro HeaderArquivoCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq)
 {
-    return Registro(240)
-        .num(1, 3, h.banco)
-        .num(4, 4, 0)
-        .num(8, 1, 0)
-        .txt(9, 9)
-        .num(18, 1, 2)
-        .num(19, 14, h.cnpj)
-        .txt(33, 20, h.convenio)
-        .num(53, 5, h.agencia)
-        .txt(58, 1, h.dvAgencia)
-        .num(59, 12, h.conta)
-        .txt(71, 1, h.dvConta)
-        .txt(72, 1)
-        .txt(73, 30, h.empresa)
+    Registro r(240);
+    r.num(1, 3, h.banco).num(4, 4, 0).num(8, 1, 0).txt(9, 9);
+    empresaCedente(r, h, 14)
         .txt(103, 30, h.nomeBanco)
         .txt(133, 10)
         .num(143, 1, 1)
@@ -89,8 +100,8 @@ Registro HeaderArquivoCNAB240(const CabecalhoCNAB240 &h, const QDateTime &moment
         .num(158, 6, numArq)
         .num(164, 3, 84)
         .num(167, 5, 1600)
-        .txt(172, 69)
-;
+        .txt(172, 69);
+    return r;
 }
 
 Registro HeaderLoteCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq, int lote)
@@ -102,31 +113,16 @@ Registro HeaderLoteCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, 
         m1 = m.left(40);
         m2 = m.size() <= 80 ? m.mid(40) : m.mid(40, 37) + "...";
     }
-    return Registro(240)
-        .num(1, 3, h.banco)
-        .num(4, 4, lote)
-        .num(8, 1, 1)
-        .txt(9, 1, "R")
-        .num(10, 2, 1)
-        .txt(12, 2)
-        .num(14, 3, 41)
-        .txt(17, 1)
-        .num(18, 1, 2)
-        .num(19, 15, h.cnpj)
-        .txt(34, 20, h.convenio)
-        .num(54, 5, h.agencia)
-        .txt(59, 1, h.dvAgencia)
-        .num(60, 12, h.conta)
-        .txt(72, 1, h.dvConta)
-        .txt(73, 1)
-        .txt(74, 30, h.empresa)
+    Registro r(240);
+    r.num(1, 3, h.banco).num(4, 4, lote).num(8, 1, 1).txt(9, 1, "R").num(10, 2, 1).txt(12, 2).num(14, 3, 41).txt(17, 1);
+    empresaCedente(r, h, 15)
         .txt(104, 40, m1.trimmed())
         .txt(144, 40, m2.trimmed())
         .num(184, 8, numArq)
         .data(192, momento.date())
         .num(200, 8, 0)
-        .txt(208, 33)
-;
+        .txt(208, 33);
+    return r;
 }
 
 QString ReferenciaGuia(const DadosFichaComp &g)
@@ -156,19 +152,8 @@ Registro SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int se
 {
     const QString ref = ReferenciaGuia(g);
     const QString doc = g.GuiaCodBarras.trimmed().isEmpty() ? ref : g.GuiaCodBarras.trimmed();
-    return Registro(240)
-        .num(1, 3, h.banco)
-        .num(4, 4, 1)
-        .num(8, 1, 3)
-        .num(9, 5, seq)
-        .txt(14, 1, QStringLiteral("P"))
-        .txt(15, 1)
-        .num(16, 2, movimento)
-        .num(18, 5, h.agencia)
-        .txt(23, 1, h.dvAgencia)
-        .num(24, 12, h.conta)
-        .txt(36, 1, h.dvConta)
-        .txt(37, 1)
+    Registro r = detalhe(h, seq, QStringLiteral("P"), movimento);
+    contaCedente(r, 18, h)
         .ajustado(38, 20, nosso)
         .num(58, 1, 1)
         .num(59, 1, 1)
@@ -198,38 +183,37 @@ Registro SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int se
         .txt(225, 3)
         .num(228, 2, 9)
         .num(230, 10, ced.Codigo_cedente.trimmed())
-        .txt(240, 1)
-;
+        .txt(240, 1);
+    return r;
 }
 
 Registro SegmentoQ240(const CabecalhoCNAB240 &h, const Pagador &p, int seq, const QString &movimento,
                      const QString &nosso)
 {
     const Inscricao i = InscricaoPagador(p, 15, 15, "0");
-    return Registro(240)
-        .num(1, 3, h.banco)
-        .num(4, 4, 1)
-        .num(8, 1, 3)
-        .num(9, 5, seq)
-        .txt(14, 1, QStringLiteral("Q"))
-        .txt(15, 1)
-        .num(16, 2, movimento)
-        .num(18, 1, i.tipo)
-        .num(19, 15, i.numero)
-        .ajustado(34, 40, semAcentos(p.Nome))
-        .ajustado(74, 40, semAcentos(p.vEndereco))
-        .ajustado(114, 15, semAcentos(p.vBairro))
+    Registro r = detalhe(h, seq, QStringLiteral("Q"), movimento);
+    r.num(18, 1, i.tipo).num(19, 15, i.numero);
+    PagadorDoSegmentoQ(r, p, true)
+        .num(210, 3, h.banco)
+        .ajustado(213, 20, nosso)
+        .txt(233, 8);
+    return r;
+}
+
+Registro &PagadorDoSegmentoQ(Registro &r, const Pagador &p, bool semAcentos)
+{
+    // Plain letters, no quotes.
+    const auto texto = [semAcentos](const QString &t) { return semAcentos ? Remove_Acentos(t, true, true) : t; };
+    return r.ajustado(34, 40, texto(p.Nome))
+        .ajustado(74, 40, texto(p.vEndereco))
+        .ajustado(114, 15, texto(p.vBairro))
         .num(129, 5, fixo::Numerico(p.vCep1) ? p.vCep1 : QString())
         .num(134, 3, fixo::Numerico(p.vCep2) ? p.vCep2 : QString())
         .ajustado(137, 15, p.vCidade)
         .ajustado(152, 2, p.vUF)
         .num(154, 1, 0)
         .num(155, 15, 0)
-        .txt(170, 40)
-        .num(210, 3, h.banco)
-        .ajustado(213, 20, nosso)
-        .txt(233, 8)
-;
+        .txt(170, 40);
 }
 
 namespace {
@@ -238,20 +222,13 @@ Registro segmentoY(const CabecalhoCNAB240 &h, const Pagador &p, int seq)
 {
     const QString fone = p.telefone_celular;
     const bool vazio = fone.trimmed().isEmpty();
-    return Registro(240)
-        .num(1, 3, h.banco)
-        .num(4, 4, 1)
-        .num(8, 1, 3)
-        .num(9, 5, seq)
-        .txt(14, 1, QStringLiteral("Y"))
-        .txt(15, 1)
-        .num(16, 2, 1)
-        .num(18, 2, 3)
+    Registro r = detalhe(h, seq, QStringLiteral("Y"), QStringLiteral("01"));
+    r        .num(18, 2, 3)
         .txt(20, 50)
         .txt(70, 2, vazio ? QString("00") : fone.left(2))
         .txt(72, 8, vazio ? QString("00000000") : fone.right(8).trimmed())
-        .txt(80, 161)
-;
+        .txt(80, 161);
+    return r;
 }
 
 } // namespace
@@ -274,8 +251,7 @@ Registro TrailerLoteCNAB240(const CabecalhoCNAB240 &h, int lote, int registros, 
         .num(93, 6, 0)
         .num(99, 17, 0)
         .txt(116, 8, (avisoNumerico ? "000" : "BCR") + zeros(numArq, 5).right(5))
-        .txt(124, 117, avisoNumerico ? QString(117, '0') : QString())
-;
+        .txt(124, 117, avisoNumerico ? QString(117, '0') : QString());
 }
 
 Registro TrailerArquivoCNAB240(const CabecalhoCNAB240 &h, int registros)
@@ -288,8 +264,7 @@ Registro TrailerArquivoCNAB240(const CabecalhoCNAB240 &h, int registros)
         .num(18, 6, 1)
         .num(24, 6, registros)
         .num(30, 6, 0)
-        .txt(36, 205)
-;
+        .txt(36, 205);
 }
 
 bool DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCedente &ced,

@@ -36,6 +36,10 @@ Registro SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int se
                      const QString &nosso, const DadosCedente &ced);
 Registro SegmentoQ240(const CabecalhoCNAB240 &h, const Pagador &p, int seq, const QString &movimento,
                      const QString &nosso);
+// The payer's name, address, district, CEP, city and state (positions 34
+// to 153) and no guarantor (154 to 209) of a segment Q; `semAcentos`: name,
+// address and district in plain letters without quotes.
+Registro &PagadorDoSegmentoQ(Registro &r, const Pagador &p, bool semAcentos);
 // P, Q (and Y) of every slip, numbered from 1, into `arquivo`; the total of
 // their values. A slip without payer stops it: false, `ausente` gets the message.
 bool DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCedente &ced,
