@@ -14,6 +14,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <benchmark/benchmark.h>
+
+#include <string>
+
 namespace guiasbench {
 
 using rq::tabContas;
@@ -167,6 +171,16 @@ inline void brutoLeituraLote(db::Connection &c, int numArq)
              {QString("FrmEnvioFichaComRegistro")});
     c.query("SELECT nome_empresa, CGC FROM " + tabContas(c, "Controle") + " WHERE cod_controle = 1");
     const QString g = tabContas(c, "GuiasComRegistro");
+    // The numbers printed on the slips (bank 104).
+    QStringList impressos;
+    db::Binds binds;
+    for (const rq::banco::FonteGuia &f : rq::banco::FontesGuia(c, g)) {
+        impressos << "SELECT " + g + ".Tipo, " + g + ".Indice, " + g + ".Num_guia, " + g + ".Data_ref, s.nossoNumero FROM " +
+                         g + " JOIN " + f.tabela + " s ON " + f.chave + " WHERE " + g + ".NumArqGuiasComRegistro = ? AND " +
+                         f.tipos + " AND TRIM(COALESCE(s.nossoNumero, '')) <> ''";
+        binds << numArq;
+    }
+    c.query(impressos.join(" UNION ALL "), binds);
     c.query("SELECT Tipo, Indice, Num_guia, Data_ref, TipoEnvio, ValorGuia, DataEmissao, DataVencimento, GuiaCodBarras"
             " FROM " + g + " WHERE NumArqGuiasComRegistro = ? ORDER BY Tipo NULLS FIRST, Indice NULLS FIRST,"
             " Num_guia NULLS FIRST, Data_ref NULLS FIRST, CodGuiasComRegistro",
@@ -201,6 +215,18 @@ inline void brutoGrava(const QString &caminho, const QByteArray &bytes)
     f.close();
 }
 
+// The batch of the rows meeting `condicao`, its reads and its file in
+// `pasta`, then the commit of `t`.
+inline void brutoArquivo(db::Connection &c, db::Transaction &t, const QString &condicao, const db::Binds &binds,
+                         const QString &pasta, const QByteArray &bytes)
+{
+    const int numArq = brutoFormaLote(c, condicao, binds);
+    brutoLeituraLote(c, numArq);
+    brutoControle(c, "CONTROLE", 48);
+    brutoGrava(QDir(pasta).filePath("bruto.REM"), bytes);
+    t.commit();
+}
+
 // The bytes of the one file in `pasta`: what the writer made there.
 inline QByteArray unicoArquivo(const QString &pasta)
 {
@@ -211,6 +237,56 @@ inline QByteArray unicoArquivo(const QString &pasta)
     if (!f.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(f.fileName()));
     return f.readAll();
+}
+
+// A writer against its yardstick, each run after `devolve` (false before
+// the yardstick, true before the writer) put the data back: "Bruto", `nome`
+// and "<nome>/Razao", whose ratio must stay within 3.
+struct BenchRemessa {
+    const char *nome;
+    void (*devolve)(bool);
+    void (*bruto)();
+    int (*rotina)();
+};
+
+// The program's main: `Ambiente` (with `pasta` and `bytes`) set up and
+// named in `global`, the writer run once for the bytes the yardstick
+// writes (its own file of the batch), then the three benchmarks.
+template <class Ambiente>
+int mainRemessa(int argc, char **argv, Ambiente *&global, const BenchRemessa &b)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Ambiente a;
+    global = &a;
+    b.rotina();
+    a.bytes = unicoArquivo(a.pasta.path());
+    const auto medido = [&b](bool rotina) {
+        return [&b, rotina](benchmark::State &state) {
+            ContagemBench conta(state);
+            for (auto _ : state) {
+                conta.pausa();
+                b.devolve(rotina);
+                conta.retoma();
+                if (rotina)
+                    benchmark::DoNotOptimize(b.rotina());
+                else
+                    b.bruto();
+            }
+        };
+    };
+    benchmark::RegisterBenchmark("Bruto", medido(false))->Iterations(2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(b.nome, [&](benchmark::State &state) {
+        medido(true)(state);
+        state.counters["bytes"] = double(a.bytes.size());
+    })->Iterations(2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string(b.nome) + "/Razao").c_str(), [&b](benchmark::State &state) {
+        razaoAlternada(state, b.devolve, b.bruto, b.rotina, 3.0);
+    })->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace guiasbench

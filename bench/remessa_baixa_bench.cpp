@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <benchmark/benchmark.h>
 
 using namespace guiasbench;
@@ -70,17 +72,12 @@ int baixa()
 }
 
 // A column of the slip's source row by its kind.
-QString daFonte(db::Connection &c, const QStringList &col)
+QString daFonte(db::Connection &c, const std::function<QString(const rq::banco::FonteGuia &)> &coluna)
 {
-    const QString chave = " s.Indice = e.Indice AND s.Cod_ligacao = e.Num_guia AND s.data_proc = e.Data_ref";
-    return "CASE WHEN e.Tipo = 0 AND e.Indice = 0 THEN (SELECT " + col[0] + " FROM " + tabContas(c, "Espelho_conta") +
-           " s WHERE s.cod_ligacao = e.Num_guia AND s.data_ref = e.Data_ref LIMIT 1) WHEN e.Tipo IN (0, 1) THEN (SELECT " +
-           col[1] + " FROM " + tabContas(c, "ContaArraste") + " s WHERE s.tipo = e.Tipo AND" + chave +
-           " LIMIT 1) WHEN e.Tipo IN (3, 4) THEN (SELECT " + col[2] + " FROM " + tabContas(c, "DA_ESPELHO_CONTA") +
-           " s WHERE s.TipoCta = e.Tipo AND" + chave + " LIMIT 1) WHEN e.Tipo = 5 THEN (SELECT " + col[3] + " FROM " +
-           tabReq(c, "Espelho_conta") +
-           " s WHERE s.Tipo = 5 AND s.Indice = e.Indice AND s.Num_requerimento = e.Num_guia AND"
-           " s.Data_ref_requerimento = e.Data_ref LIMIT 1) END";
+    QString caso = "CASE";
+    for (const rq::banco::FonteGuia &f : rq::banco::FontesGuia(c, "e"))
+        caso += " WHEN " + f.tipos + " THEN (SELECT " + coluna(f) + " FROM " + f.tabela + " s WHERE " + f.chave + " LIMIT 1)";
+    return caso + " END";
 }
 
 // The statements of the run with the values at hand, then the bytes.
@@ -96,64 +93,21 @@ void bruto()
            " GuiaCodBarras, ValorGuia) SELECT Tipo, Indice, Num_guia, Data_ref, 0, 0, DataEmissao, DataVencimento,"
            " GuiaCodBarras, vValorGuia FROM (SELECT e.Tipo, e.Indice, e.Num_guia, e.Data_ref, e.DataEmissao,"
            " e.DataVencimento, e.GuiaCodBarras, COALESCE(" +
-           daFonte(c, QStringList(4, "s.situacao")) + ", '0') AS vSituacao, COALESCE(" +
-           daFonte(c, {"s.valor_conta", "s.vr_contaarraste", "s.valor", "s.valor"}) + ", 0) AS vValorGuia FROM " + g +
+           daFonte(c, [](const rq::banco::FonteGuia &) { return QString("s.situacao"); }) + ", '0') AS vSituacao, COALESCE(" +
+           daFonte(c, [](const rq::banco::FonteGuia &f) { return f.valor; }) + ", 0) AS vValorGuia FROM " + g +
            " e WHERE e.NumArqGuiasComRegistro <> 0 GROUP BY e.Tipo, e.Indice, e.Num_guia, e.Data_ref,"
            " e.DataEmissao, e.DataVencimento, e.GuiaCodBarras) x WHERE vSituacao NOT IN ('B', 'C') AND vValorGuia <> 0");
     c.exec("DELETE FROM " + g + " WHERE NumArqGuiasComRegistro = 0 AND CodGuiasComRegistro <= ? AND EXISTS (SELECT 1 FROM " +
                g + " n WHERE n.CodGuiasComRegistro > ? AND n.Tipo = " + g + ".Tipo AND n.Indice = " + g +
                ".Indice AND n.Num_guia = " + g + ".Num_guia AND n.Data_ref = " + g + ".Data_ref)",
            {antes, antes});
-    const int numArq =
-        brutoFormaLote(c, "NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1) AND CodGuiasComRegistro > ?", {antes});
-    brutoLeituraLote(c, numArq);
-    brutoControle(c, "CONTROLE", 48);
-    brutoGrava(QDir(gAmbiente->pasta.path()).filePath("bruto.REM"), gAmbiente->bytes);
-    t.commit();
+    brutoArquivo(c, t, "NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1) AND CodGuiasComRegistro > ?", {antes},
+                 gAmbiente->pasta.path(), gAmbiente->bytes);
 }
-
-void Bruto(benchmark::State &state)
-{
-    ContagemBench conta(state);
-    for (auto _ : state) {
-        conta.pausa();
-        devolve(false);
-        conta.retoma();
-        bruto();
-    }
-}
-
-void RemessaBaixa(benchmark::State &state)
-{
-    ContagemBench conta(state);
-    for (auto _ : state) {
-        conta.pausa();
-        devolve(true);
-        conta.retoma();
-        benchmark::DoNotOptimize(baixa());
-    }
-    state.counters["bytes"] = double(gAmbiente->bytes.size());
-}
-
-void Razao(benchmark::State &state) { razaoAlternada(state, devolve, bruto, baixa, 3.0); }
 
 } // namespace
 
-BENCHMARK(Bruto)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(RemessaBaixa)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("RemessaBaixa/Razao")->Iterations(3)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Ambiente a;
-    gAmbiente = &a;
-    // The bytes the yardstick writes: the writer's own file of this rebuild.
-    baixa();
-    a.bytes = unicoArquivo(a.pasta.path());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mainRemessa(argc, argv, gAmbiente, {"RemessaBaixa", devolve, bruto, baixa});
 }

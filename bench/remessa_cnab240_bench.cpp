@@ -68,77 +68,18 @@ void bruto()
     c.exec("UPDATE " + g + " SET TipoEnvio = 4" + pendente + " AND TRIM(COALESCE(GuiaCodBarras, '')) = ''");
     c.scalar("SELECT COUNT(*) FROM " + g + pendente);
     const QString mesmo = "TRIM(COALESCE(s.GuiaCodBarras, '')) = TRIM(" + g + ".GuiaCodBarras)";
-    const QString fontes[][4] = {
-        {"Tipo = 0 AND Indice = 0", tabContas(c, "Espelho_conta"),
-         "s.cod_ligacao = " + g + ".Num_guia AND s.data_ref = " + g + ".Data_ref", "s.valor_conta"},
-        {"((Tipo = 0 AND Indice > 0) OR Tipo = 1)", tabContas(c, "ContaArraste"),
-         "s.tipo = " + g + ".Tipo AND s.Indice = " + g + ".Indice AND s.Cod_Ligacao = " + g + ".Num_guia AND s.data_proc = " +
-             g + ".Data_ref",
-         "s.vr_contaarraste"},
-        {"Tipo IN (3, 4)", tabContas(c, "DA_ESPELHO_CONTA"),
-         "s.TipoCta = " + g + ".Tipo AND s.Indice = " + g + ".Indice AND s.Cod_ligacao = " + g + ".Num_guia AND s.data_proc = " +
-             g + ".Data_ref",
-         "s.valor"},
-        {"Tipo = 5", tabReq(c, "Espelho_conta"),
-         "s.Tipo = 5 AND s.Indice = " + g + ".Indice AND s.Num_requerimento = " + g + ".Num_guia AND s.Data_ref_requerimento = " +
-             g + ".Data_ref",
-         "s.valor"},
-    };
-    for (const auto &f : fontes)
-        c.exec("UPDATE " + g + " SET TipoEnvio = 4" + pendente + " AND " + f[0] + " AND NOT EXISTS (SELECT 1 FROM " + f[1] +
-               " s WHERE " + f[2] + " AND s.situacao = '0' AND " + f[3] + " <> 0 AND " + mesmo + ")");
+    for (const rq::banco::FonteGuia &f : rq::banco::FontesGuia(c, g))
+        c.exec("UPDATE " + g + " SET TipoEnvio = 4" + pendente + " AND " + f.tipos + " AND NOT EXISTS (SELECT 1 FROM " +
+               f.tabela + " s WHERE " + f.chave + " AND s.situacao = '0' AND " + f.valor + " <> 0 AND " + mesmo + ")");
     db::Transaction t(c);
     brutoControle(c, "FrmEnvioFichaComRegistro", 3);
     brutoControle(c, "FrmEnvioFichaComRegistro", 4);
-    const int numArq = brutoFormaLote(c, "NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1)", {});
-    brutoLeituraLote(c, numArq);
-    brutoControle(c, "CONTROLE", 48);
-    brutoGrava(QDir(gAmbiente->pasta.path()).filePath("bruto.REM"), gAmbiente->bytes);
-    t.commit();
+    brutoArquivo(c, t, "NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1)", {}, gAmbiente->pasta.path(), gAmbiente->bytes);
 }
-
-void Bruto(benchmark::State &state)
-{
-    ContagemBench conta(state);
-    for (auto _ : state) {
-        conta.pausa();
-        devolve(false);
-        conta.retoma();
-        bruto();
-    }
-}
-
-void RemessaCNAB240(benchmark::State &state)
-{
-    ContagemBench conta(state);
-    for (auto _ : state) {
-        conta.pausa();
-        devolve(true);
-        conta.retoma();
-        benchmark::DoNotOptimize(remessa());
-    }
-    state.counters["bytes"] = double(gAmbiente->bytes.size());
-}
-
-void Razao(benchmark::State &state) { razaoAlternada(state, devolve, bruto, remessa, 3.0); }
 
 } // namespace
 
-BENCHMARK(Bruto)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(RemessaCNAB240)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("RemessaCNAB240/Razao")->Iterations(3)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Ambiente a;
-    gAmbiente = &a;
-    // The bytes the yardstick writes: the writer's own file of this batch.
-    remessa();
-    a.bytes = unicoArquivo(a.pasta.path());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return mainRemessa(argc, argv, gAmbiente, {"RemessaCNAB240", devolve, bruto, remessa});
 }

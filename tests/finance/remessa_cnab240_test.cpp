@@ -1,5 +1,6 @@
 #include "common/caixa.h"
 #include "finance/bank/cnab240.h"
+#include "finance/bank/remessa_comum.h"
 #include "remessa_teste.h"
 
 #include <atomic>
@@ -17,6 +18,18 @@ protected:
         if (!x.momento.isValid())
             x.momento = opcoes().momento;
         return rb::GeraRemessa_CNAB240(pasta.path(), regerar, numArq, nome, "FrmEnvioFichaComRegistro", movimento, x);
+    }
+    // The two slips again as a new batch, the account at `banco`: the records.
+    QList<QByteArray> deNovoPeloBanco(int banco, const QString &codigo)
+    {
+        contas().exec("UPDATE GuiasComRegistro SET NumArqGuiasComRegistro = 0");
+        contas().exec("DELETE FROM ArqGuiasComRegistro");
+        cedente(banco, codigo);
+        int numArq = 0;
+        QString nome;
+        if (!gera(0, numArq, nome))
+            return {};
+        return registros(arquivo(nome));
     }
     void mensagem()
     {
@@ -117,17 +130,36 @@ TEST_F(RemessaCNAB240, NossoNumeroOfEachBankWithItsCheckDigit)
         {756, "123456", "00000010", "00000027"},
     };
     for (const Caso &c : casos) {
-        contas().exec("UPDATE GuiasComRegistro SET NumArqGuiasComRegistro = 0");
-        contas().exec("DELETE FROM ArqGuiasComRegistro");
-        cedente(c.banco, c.codigo);
-        int numArq = 0;
-        QString nome;
-        ASSERT_TRUE(gera(0, numArq, nome)) << c.banco;
-        const auto recs = registros(arquivo(nome));
+        const auto recs = deNovoPeloBanco(c.banco, c.codigo);
         ASSERT_EQ(recs.size(), 8) << c.banco;
         EXPECT_EQ(recs[2].mid(37, 20).trimmed(), c.primeiro) << c.banco;
         EXPECT_EQ(recs[4].mid(37, 20).trimmed(), c.segundo) << c.banco;
         EXPECT_EQ(recs[3].mid(212, 20), recs[2].mid(37, 20)) << c.banco;
+    }
+}
+
+// Santander's and Caixa's numbers printed under the earlier check digit
+// keep it in the file: the bank registers the number the payer holds. A
+// stored number that is not the slip's own gives way to the computed one.
+TEST_F(RemessaCNAB240, ASlipPrintedWithAnEarlierCheckDigitIsRegisteredAsPrinted)
+{
+    struct Caso {
+        int banco;
+        const char *contaGravada, *requerimentoGravado; // as the slips were printed
+        const char *conta, *requerimento;              // in the file
+    };
+    const Caso casos[] = {
+        {33, "000012340324-9", "999999999999-1", "0000123403249", "5010007703249"},
+        {104, "24000000012340324-1", "24000501000770324-2", "240000000123403241", "240005010007703242"},
+    };
+    for (const Caso &c : casos) {
+        contas().exec("UPDATE Espelho_conta SET nossoNumero = ?", {QString(c.contaGravada)});
+        req().exec("UPDATE Espelho_conta SET nossoNumero = ?", {QString(c.requerimentoGravado)});
+        const auto recs = deNovoPeloBanco(c.banco, "1234567");
+        ASSERT_EQ(recs.size(), 8) << c.banco;
+        EXPECT_EQ(recs[2].mid(37, 20).trimmed(), c.conta) << c.banco;
+        EXPECT_EQ(recs[3].mid(212, 20).trimmed(), c.conta) << c.banco;
+        EXPECT_EQ(recs[4].mid(37, 20).trimmed(), c.requerimento) << c.banco;
     }
 }
 
@@ -302,4 +334,55 @@ TEST_F(RemessaCNAB240, TwoWorkstationsAtOnceGetTwoBatches)
     EXPECT_EQ(delaOutra.SequencialLote, 2);
     EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = 1"), 2);
     EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = 2"), 1);
+}
+
+// The records are filled in one buffer; each field must come out as the
+// shared fixed-width writer gives it, odd values included.
+TEST(RegistroRemessa, FillsEachFieldAsTheFixedWidthWriterDoes)
+{
+    struct Caso {
+        rq::fixo::Tipo tipo;
+        int largura;
+        QString valor;
+        bool inteiro = false; // given as a number
+    };
+    using rq::fixo::Tipo;
+    const QVector<Caso> casos = {
+        {Tipo::Numero, 5, "123"},
+        {Tipo::Numero, 5, " 12 \t"},
+        {Tipo::Numero, 3, "1234567"},
+        {Tipo::Numero, 4, ""},
+        {Tipo::Numero, 4, QString::fromUtf8("\u00a07")},
+        {Tipo::Numero, 4, QString::fromUtf8("1€")},
+        {Tipo::Numero, 6, "0", true},
+        {Tipo::Numero, 6, "42", true},
+        {Tipo::Numero, 4, "123456789", true},
+        {Tipo::Numero, 5, "-7", true},
+        {Tipo::Texto, 6, "abc"},
+        {Tipo::Texto, 6, ""},
+        {Tipo::Texto, 6, "longer than six"},
+        {Tipo::Texto, 6, QString::fromUtf8("ação  ")},
+        {Tipo::Texto, 6, QString::fromUtf8("€uro Ω")},
+        {Tipo::Texto, 6, QString::fromUtf8("a😀b😀cde")},
+        {Tipo::Texto, 4, "\t x "},
+    };
+    rq::fixo::Layout layout;
+    QStringList valores;
+    int posicao = 1;
+    for (const Caso &c : casos) {
+        layout.append({posicao, c.largura, c.tipo});
+        valores << c.valor;
+        posicao += c.largura;
+    }
+    rb::Registro r(posicao - 1);
+    for (int i = 0; i < casos.size(); ++i) {
+        const Caso &c = casos[i];
+        if (c.inteiro)
+            r.num(layout[i].posicao, c.largura, c.valor.toLongLong());
+        else if (c.tipo == Tipo::Numero)
+            r.num(layout[i].posicao, c.largura, c.valor);
+        else
+            r.txt(layout[i].posicao, c.largura, c.valor);
+    }
+    EXPECT_EQ(r.texto(), rq::fixo::escreve(layout, valores));
 }

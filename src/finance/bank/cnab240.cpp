@@ -28,12 +28,6 @@ QString ajustado(const QString &t, int n)
     return fixo::Formata_Campo(t, ' ', n);
 }
 
-// The payer's texts: plain letters, no quotes.
-QString doPagador(const QString &t, int n)
-{
-    return ajustado(Remove_Acentos(t, true, true), n);
-}
-
 QString doCedenteDigito(const QString &dv)
 {
     const QString t = dv.trimmed();
@@ -65,35 +59,52 @@ CabecalhoCNAB240 CabecalhoDoCedente(const DadosCedente &ced, const DadosCNPJCede
     return h;
 }
 
-QString HeaderArquivoCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq)
+namespace {
+
+// Agency, its digit, account, its digit and a blank: 19 positions from `p`.
+Registro &contaCedente(Registro &r, int p, const CabecalhoCNAB240 &h)
 {
-    return Registro(240)
-        .num(1, 3, h.banco)
-        .num(4, 4, 0)
-        .num(8, 1, 0)
-        .txt(9, 9)
-        .num(18, 1, 2)
-        .num(19, 14, h.cnpj)
-        .txt(33, 20, h.convenio)
-        .num(53, 5, h.agencia)
-        .txt(58, 1, h.dvAgencia)
-        .num(59, 12, h.conta)
-        .txt(71, 1, h.dvConta)
-        .txt(72, 1)
-        .txt(73, 30, h.empresa)
+    return r.num(p, 5, h.agencia).txt(p + 5, 1, h.dvAgencia).num(p + 6, 12, h.conta).txt(p + 18, 1, h.dvConta).txt(p + 19, 1);
+}
+
+// The headers' company from position 18: inscription type, CNPJ in
+// `larguraCnpj`, agreement, account, name.
+Registro &empresaCedente(Registro &r, const CabecalhoCNAB240 &h, int larguraCnpj)
+{
+    const int p = 19 + larguraCnpj;
+    r.num(18, 1, 2).num(19, larguraCnpj, h.cnpj).txt(p, 20, h.convenio);
+    return contaCedente(r, p + 20, h).txt(p + 40, 30, h.empresa);
+}
+
+// A detail record's first fields: bank, lot 1, kind 3, sequence, segment,
+// a blank, movement.
+Registro detalhe(const CabecalhoCNAB240 &h, int seq, const QString &segmento, const QString &movimento)
+{
+    Registro r(240);
+    r.num(1, 3, h.banco).num(4, 4, 1).num(8, 1, 3).num(9, 5, seq).txt(14, 1, segmento).txt(15, 1).num(16, 2, movimento);
+    return r;
+}
+
+} // namespace
+
+Registro HeaderArquivoCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq)
+{
+    Registro r(240);
+    r.num(1, 3, h.banco).num(4, 4, 0).num(8, 1, 0).txt(9, 9);
+    empresaCedente(r, h, 14)
         .txt(103, 30, h.nomeBanco)
         .txt(133, 10)
         .num(143, 1, 1)
-        .num(144, 8, momento.toString("ddMMyyyy"))
+        .data(144, momento.date())
         .num(152, 6, momento.toString("HHmmss"))
         .num(158, 6, numArq)
-        .num(164, 3, "084")
-        .num(167, 5, "01600")
-        .txt(172, 69)
-        .texto();
+        .num(164, 3, 84)
+        .num(167, 5, 1600)
+        .txt(172, 69);
+    return r;
 }
 
-QString HeaderLoteCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq, int lote)
+Registro HeaderLoteCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq, int lote)
 {
     // Up to 40 characters on line 1; the rest on line 2, "..." past 80.
     const QString m = Busca_MensagemBoleto().trimmed();
@@ -102,31 +113,16 @@ QString HeaderLoteCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, i
         m1 = m.left(40);
         m2 = m.size() <= 80 ? m.mid(40) : m.mid(40, 37) + "...";
     }
-    return Registro(240)
-        .num(1, 3, h.banco)
-        .num(4, 4, lote)
-        .num(8, 1, 1)
-        .txt(9, 1, "R")
-        .num(10, 2, 1)
-        .txt(12, 2)
-        .num(14, 3, "041")
-        .txt(17, 1)
-        .num(18, 1, 2)
-        .num(19, 15, h.cnpj)
-        .txt(34, 20, h.convenio)
-        .num(54, 5, h.agencia)
-        .txt(59, 1, h.dvAgencia)
-        .num(60, 12, h.conta)
-        .txt(72, 1, h.dvConta)
-        .txt(73, 1)
-        .txt(74, 30, h.empresa)
+    Registro r(240);
+    r.num(1, 3, h.banco).num(4, 4, lote).num(8, 1, 1).txt(9, 1, "R").num(10, 2, 1).txt(12, 2).num(14, 3, 41).txt(17, 1);
+    empresaCedente(r, h, 15)
         .txt(104, 40, m1.trimmed())
         .txt(144, 40, m2.trimmed())
         .num(184, 8, numArq)
-        .num(192, 8, momento.toString("ddMMyyyy"))
+        .data(192, momento.date())
         .num(200, 8, 0)
-        .txt(208, 33)
-        .texto();
+        .txt(208, 33);
+    return r;
 }
 
 QString ReferenciaGuia(const DadosFichaComp &g)
@@ -151,38 +147,27 @@ Inscricao InscricaoPagador(const Pagador &p, int largura, int maximo, const QStr
     return i;
 }
 
-QString SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int seq, const QString &movimento,
+Registro SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int seq, const QString &movimento,
                      const QString &nosso, const DadosCedente &ced)
 {
     const QString ref = ReferenciaGuia(g);
     const QString doc = g.GuiaCodBarras.trimmed().isEmpty() ? ref : g.GuiaCodBarras.trimmed();
-    return Registro(240)
-        .num(1, 3, h.banco)
-        .num(4, 4, 1)
-        .num(8, 1, 3)
-        .num(9, 5, seq)
-        .txt(14, 1, "P")
-        .txt(15, 1)
-        .num(16, 2, movimento)
-        .num(18, 5, h.agencia)
-        .txt(23, 1, h.dvAgencia)
-        .num(24, 12, h.conta)
-        .txt(36, 1, h.dvConta)
-        .txt(37, 1)
-        .txt(38, 20, ajustado(nosso, 20))
+    Registro r = detalhe(h, seq, QStringLiteral("P"), movimento);
+    contaCedente(r, 18, h)
+        .ajustado(38, 20, nosso)
         .num(58, 1, 1)
         .num(59, 1, 1)
         .num(60, 1, 1)
         .num(61, 1, 2)
         .num(62, 1, 2)
-        .txt(63, 15, ajustado(doc, 15))
-        .num(78, 8, g.DataVencimento.toString("ddMMyyyy"))
+        .ajustado(63, 15, doc)
+        .data(78, g.DataVencimento)
         .num(86, 15, Centavos(g.ValorGuia))
         .num(101, 5, 0)
         .txt(106, 1)
         .num(107, 2, Codigo_EspecieTitulo(ced.especie_doc.trimmed()))
         .txt(109, 1, doCedenteDigito(ced.Aceite))
-        .num(110, 8, g.DataEmissao.toString("ddMMyyyy"))
+        .data(110, g.DataEmissao)
         .num(118, 1, 3)
         .num(119, 8, 0)
         .num(127, 15, 0)
@@ -198,65 +183,57 @@ QString SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int seq
         .txt(225, 3)
         .num(228, 2, 9)
         .num(230, 10, ced.Codigo_cedente.trimmed())
-        .txt(240, 1)
-        .texto();
+        .txt(240, 1);
+    return r;
 }
 
-QString SegmentoQ240(const CabecalhoCNAB240 &h, const Pagador &p, int seq, const QString &movimento,
+Registro SegmentoQ240(const CabecalhoCNAB240 &h, const Pagador &p, int seq, const QString &movimento,
                      const QString &nosso)
 {
     const Inscricao i = InscricaoPagador(p, 15, 15, "0");
-    return Registro(240)
-        .num(1, 3, h.banco)
-        .num(4, 4, 1)
-        .num(8, 1, 3)
-        .num(9, 5, seq)
-        .txt(14, 1, "Q")
-        .txt(15, 1)
-        .num(16, 2, movimento)
-        .num(18, 1, i.tipo)
-        .num(19, 15, i.numero)
-        .txt(34, 40, doPagador(p.Nome, 40))
-        .txt(74, 40, doPagador(p.vEndereco, 40))
-        .txt(114, 15, doPagador(p.vBairro, 15))
-        .num(129, 5, fixo::Numerico(p.vCep1) ? p.vCep1.trimmed() : QString("0"))
-        .num(134, 3, fixo::Numerico(p.vCep2) ? p.vCep2.trimmed() : QString("0"))
-        .txt(137, 15, ajustado(p.vCidade, 15))
-        .txt(152, 2, ajustado(p.vUF, 2))
+    Registro r = detalhe(h, seq, QStringLiteral("Q"), movimento);
+    r.num(18, 1, i.tipo).num(19, 15, i.numero);
+    PagadorDoSegmentoQ(r, p, true)
+        .num(210, 3, h.banco)
+        .ajustado(213, 20, nosso)
+        .txt(233, 8);
+    return r;
+}
+
+Registro &PagadorDoSegmentoQ(Registro &r, const Pagador &p, bool semAcentos)
+{
+    // Plain letters, no quotes.
+    const auto texto = [semAcentos](const QString &t) { return semAcentos ? Remove_Acentos(t, true, true) : t; };
+    return r.ajustado(34, 40, texto(p.Nome))
+        .ajustado(74, 40, texto(p.vEndereco))
+        .ajustado(114, 15, texto(p.vBairro))
+        .num(129, 5, fixo::Numerico(p.vCep1) ? p.vCep1 : QString())
+        .num(134, 3, fixo::Numerico(p.vCep2) ? p.vCep2 : QString())
+        .ajustado(137, 15, p.vCidade)
+        .ajustado(152, 2, p.vUF)
         .num(154, 1, 0)
         .num(155, 15, 0)
-        .txt(170, 40)
-        .num(210, 3, h.banco)
-        .txt(213, 20, ajustado(nosso, 20))
-        .txt(233, 8)
-        .texto();
+        .txt(170, 40);
 }
 
 namespace {
 
-QString segmentoY(const CabecalhoCNAB240 &h, const Pagador &p, int seq)
+Registro segmentoY(const CabecalhoCNAB240 &h, const Pagador &p, int seq)
 {
     const QString fone = p.telefone_celular;
     const bool vazio = fone.trimmed().isEmpty();
-    return Registro(240)
-        .num(1, 3, h.banco)
-        .num(4, 4, 1)
-        .num(8, 1, 3)
-        .num(9, 5, seq)
-        .txt(14, 1, "Y")
-        .txt(15, 1)
-        .num(16, 2, 1)
-        .num(18, 2, 3)
+    Registro r = detalhe(h, seq, QStringLiteral("Y"), QStringLiteral("01"));
+    r        .num(18, 2, 3)
         .txt(20, 50)
         .txt(70, 2, vazio ? QString("00") : fone.left(2))
         .txt(72, 8, vazio ? QString("00000000") : fone.right(8).trimmed())
-        .txt(80, 161)
-        .texto();
+        .txt(80, 161);
+    return r;
 }
 
 } // namespace
 
-QString TrailerLoteCNAB240(const CabecalhoCNAB240 &h, int lote, int registros, int guias, db::Dinheiro total,
+Registro TrailerLoteCNAB240(const CabecalhoCNAB240 &h, int lote, int registros, int guias, db::Dinheiro total,
                            int numArq, bool avisoNumerico)
 {
     return Registro(240)
@@ -274,11 +251,10 @@ QString TrailerLoteCNAB240(const CabecalhoCNAB240 &h, int lote, int registros, i
         .num(93, 6, 0)
         .num(99, 17, 0)
         .txt(116, 8, (avisoNumerico ? "000" : "BCR") + zeros(numArq, 5).right(5))
-        .txt(124, 117, avisoNumerico ? QString(117, '0') : QString())
-        .texto();
+        .txt(124, 117, avisoNumerico ? QString(117, '0') : QString());
 }
 
-QString TrailerArquivoCNAB240(const CabecalhoCNAB240 &h, int registros)
+Registro TrailerArquivoCNAB240(const CabecalhoCNAB240 &h, int registros)
 {
     return Registro(240)
         .num(1, 3, h.banco)
@@ -288,61 +264,62 @@ QString TrailerArquivoCNAB240(const CabecalhoCNAB240 &h, int registros)
         .num(18, 6, 1)
         .num(24, 6, registros)
         .num(30, 6, 0)
-        .txt(36, 205)
-        .texto();
+        .txt(36, 205);
 }
 
-QStringList DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCedente &ced,
-                            const QVector<DadosFichaComp> &guias, const QHash<QString, Pagador> &pagadores,
-                            const DetalheCNAB240 &d, ProgressoEnvio *progresso, db::Dinheiro &total,
-                            QString &ausente)
+bool DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCedente &ced,
+                     const QVector<DadosFichaComp> &guias, const Pagadores &pagadores,
+                     const NossoNumerosImpressos &impressos, const DetalheCNAB240 &d, ProgressoEnvio *progresso,
+                     ArquivoRemessa &arquivo, db::Dinheiro &total, QString &ausente)
 {
-    QStringList out;
     int seq = 1;
     for (const DadosFichaComp &g : guias) {
         if (progresso)
             progresso->prgBar_AtualizaQte(QString());
-        const auto p = pagadores.constFind(ChavePagador(g));
-        if (p == pagadores.constEnd()) {
+        const std::optional<Pagador> p = pagadores.de(g);
+        if (!p) {
             ausente = PagadorAusente(g);
-            return {};
+            return false;
         }
         // The banks read the number field as digits: separators go.
-        const QString nosso = SemSeparadores(NossoNumero(g, ced, c));
+        const QString nosso = SemSeparadores(NossoNumero(g, ced, c, impressos));
         total += g.ValorGuia;
-        out << SegmentoP240(h, g, seq++, d.movimentoP, nosso, ced);
-        out << SegmentoQ240(h, *p, seq++, d.movimentoQ, nosso);
+        arquivo << SegmentoP240(h, g, seq++, d.movimentoP, nosso, ced);
+        arquivo << SegmentoQ240(h, *p, seq++, d.movimentoQ, nosso);
         if (d.segmentoY)
-            out << segmentoY(h, *p, seq++);
+            arquivo << segmentoY(h, *p, seq++);
     }
-    return out;
+    return true;
 }
 
 void GravaCNAB240(Desfecho &d, db::Transaction &t, db::Connection &c, const Lote &l, const ArquivoCNAB240 &a)
 {
     const DadosCedente ced = Busca_Cedente(0, 0, &c);
     const CabecalhoCNAB240 h = CabecalhoDoCedente(ced, Busca_CNPJCedente(&c), a.opcoes.SufixoConvenio);
+    const Pagadores pagadores = Busca_Pagadores(c, l.NumArq, true);
     const QVector<DadosFichaComp> guias = GuiasDoLote(c, l.NumArq);
     if (a.progresso)
         a.progresso->prgBar_SetMax(int(guias.size()));
     DetalheCNAB240 det = a.detalhe;
     det.segmentoY = a.opcoes.EnviaSegmentoY && ced.Cod_banco != 1;
+    QFile f;
+    AbreTemporario(d, f, a.pasta, NomeRemessa(a.prefixo, a.momento, l.NumArq));
+    ArquivoRemessa arquivo(f);
+    arquivo << HeaderArquivoCNAB240(h, a.momento, l.NumArq) << HeaderLoteCNAB240(h, a.momento, l.NumArq, l.SequencialLote);
     db::Dinheiro total;
     QString ausente;
-    const QStringList detalhes =
-        DetalhesCNAB240(c, h, ced, guias, Busca_Pagadores(c, l.NumArq, true), det, a.progresso, total, ausente);
-    if (!ausente.isEmpty()) {
+    if (!DetalhesCNAB240(c, h, ced, guias, pagadores, Busca_NossoNumerosImpressos(c, l.NumArq, ced), det, a.progresso,
+                         arquivo, total, ausente)) {
         d.mensagem = ausente;
         d.estilo = caixa::Critico;
         return;
     }
-    QStringList registros{HeaderArquivoCNAB240(h, a.momento, l.NumArq),
-                          HeaderLoteCNAB240(h, a.momento, l.NumArq, l.SequencialLote)};
-    registros << detalhes;
-    registros << TrailerLoteCNAB240(h, l.SequencialLote, int(detalhes.size()) + 2, int(guias.size()), total, l.NumArq,
-                                    a.avisoNumerico);
-    registros << TrailerArquivoCNAB240(h, int(registros.size()) + 1);
-    GravaTemporario(d, a.pasta, NomeRemessa(a.prefixo, a.momento, l.NumArq), BytesDoArquivo(registros));
+    const int detalhes = arquivo.registros() - 2;
+    arquivo << TrailerLoteCNAB240(h, l.SequencialLote, detalhes + 2, int(guias.size()), total, l.NumArq,
+                                  a.avisoNumerico);
+    arquivo << TrailerArquivoCNAB240(h, arquivo.registros() + 1);
+    arquivo.termina();
+    FechaTemporario(f);
     t.commit();
     d.gravado = true;
     d.numArq = l.NumArq;
@@ -455,6 +432,7 @@ bool GeraArquivoCB(const QString &Pasta, int NumArqRegerar, int &NumArq, QString
             x.emp = Busca_CNPJCedente(&c);
             x.guias = GuiasDoLote(c, x.l.NumArq);
             x.pagadores = Busca_Pagadores(c, x.l.NumArq, complementoRequerente);
+            x.impressos = Busca_NossoNumerosImpressos(c, x.l.NumArq, x.ced);
             x.momento = momento;
             x.progresso = progresso;
             if (progresso)

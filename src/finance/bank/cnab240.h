@@ -12,11 +12,11 @@ struct CabecalhoCNAB240 {
 };
 CabecalhoCNAB240 CabecalhoDoCedente(const DadosCedente &ced, const DadosCNPJCedente &emp, const QString &sufixo);
 
-QString HeaderArquivoCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq);
-QString HeaderLoteCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq, int lote);
-QString TrailerLoteCNAB240(const CabecalhoCNAB240 &h, int lote, int registros, int guias, db::Dinheiro total,
+Registro HeaderArquivoCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq);
+Registro HeaderLoteCNAB240(const CabecalhoCNAB240 &h, const QDateTime &momento, int numArq, int lote);
+Registro TrailerLoteCNAB240(const CabecalhoCNAB240 &h, int lote, int registros, int guias, db::Dinheiro total,
                            int numArq, bool avisoNumerico);
-QString TrailerArquivoCNAB240(const CabecalhoCNAB240 &h, int registros);
+Registro TrailerArquivoCNAB240(const CabecalhoCNAB240 &h, int registros);
 
 // Kind, kind again in two digits, number (5), month, two-digit year.
 QString ReferenciaGuia(const DadosFichaComp &g);
@@ -32,20 +32,24 @@ struct DetalheCNAB240 {
     QString movimentoP, movimentoQ;
     bool segmentoY = false;
 };
-QString SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int seq, const QString &movimento,
+Registro SegmentoP240(const CabecalhoCNAB240 &h, const DadosFichaComp &g, int seq, const QString &movimento,
                      const QString &nosso, const DadosCedente &ced);
-QString SegmentoQ240(const CabecalhoCNAB240 &h, const Pagador &p, int seq, const QString &movimento,
+Registro SegmentoQ240(const CabecalhoCNAB240 &h, const Pagador &p, int seq, const QString &movimento,
                      const QString &nosso);
-// P, Q (and Y) of every slip, numbered from 1; the total of their values.
-// A slip without payer stops it: `ausente` gets the message, nothing is returned.
-QStringList DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCedente &ced,
-                            const QVector<DadosFichaComp> &guias, const QHash<QString, Pagador> &pagadores,
-                            const DetalheCNAB240 &d, ProgressoEnvio *progresso, db::Dinheiro &total,
-                            QString &ausente);
+// The payer's name, address, district, CEP, city and state (positions 34
+// to 153) and no guarantor (154 to 209) of a segment Q; `semAcentos`: name,
+// address and district in plain letters without quotes.
+Registro &PagadorDoSegmentoQ(Registro &r, const Pagador &p, bool semAcentos);
+// P, Q (and Y) of every slip, numbered from 1, into `arquivo`; the total of
+// their values. A slip without payer stops it: false, `ausente` gets the message.
+bool DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCedente &ced,
+                     const QVector<DadosFichaComp> &guias, const Pagadores &pagadores,
+                     const NossoNumerosImpressos &impressos, const DetalheCNAB240 &d, ProgressoEnvio *progresso,
+                     ArquivoRemessa &arquivo, db::Dinheiro &total, QString &ausente);
 
-// One CNAB 240 file of a batch, written as "<name>.tmp" into `d`, then `t`
-// committed; a slip without payer leaves the message in `d`, no file and
-// `t` open for its owner to roll back.
+// One CNAB 240 file of a batch, written as "<name>.tmp" kept in `d`, then
+// `t` committed; a slip without payer leaves the message in `d` and `t` open
+// for its owner to roll back (the runner removes the temp file).
 struct ArquivoCNAB240 {
     QString pasta, prefixo;
     QDateTime momento;
@@ -76,7 +80,8 @@ struct LoteCB {
     DadosCedente ced;
     DadosCNPJCedente emp;
     QVector<DadosFichaComp> guias;
-    QHash<QString, Pagador> pagadores;
+    Pagadores pagadores;
+    NossoNumerosImpressos impressos;
     QDateTime momento;
     ProgressoEnvio *progresso = nullptr;
 };

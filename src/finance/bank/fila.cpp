@@ -222,6 +222,24 @@ void Altera_TipoEnvioGuia(const QString &guiaCodBarras, int tipoEnvio, db::Conne
     });
 }
 
+QVector<FonteGuia> FontesGuia(db::Connection &c, const QString &q)
+{
+    const QString chave = "s.Indice = " + q + ".Indice AND s.Cod_ligacao = " + q + ".Num_guia AND s.data_proc = " + q +
+                          ".Data_ref";
+    return {
+        {"CONTAS", q + ".Tipo = 0 AND " + q + ".Indice = 0", tabContas(c, "Espelho_conta"),
+         "s.cod_ligacao = " + q + ".Num_guia AND s.data_ref = " + q + ".Data_ref", "s.valor_conta"},
+        {"RESUMIDA", "((" + q + ".Tipo = 0 AND " + q + ".Indice > 0) OR " + q + ".Tipo = 1)", tabContas(c, "ContaArraste"),
+         "s.tipo = " + q + ".Tipo AND " + chave, "s.vr_contaarraste"},
+        {"D.A.", q + ".Tipo IN (3, 4)", tabContas(c, "DA_ESPELHO_CONTA"), "s.TipoCta = " + q + ".Tipo AND " + chave,
+         "s.valor"},
+        {"REQUERIMENTOS", q + ".Tipo = 5", tabReq(c, "Espelho_conta"),
+         "s.Tipo = 5 AND s.Indice = " + q + ".Indice AND s.Num_requerimento = " + q + ".Num_guia AND s.Data_ref_requerimento = " +
+             q + ".Data_ref",
+         "s.valor"},
+    };
+}
+
 bool Prepara_GuiasComRegistro(const QString &nomeFormulario, ProgressoEnvio *progressoDado, db::Connection *conexao)
 {
     db::Connection &c = conexaoDe(conexao);
@@ -242,31 +260,8 @@ bool Prepara_GuiasComRegistro(const QString &nomeFormulario, ProgressoEnvio *pro
         progresso->prgBar_SetMax(total);
     // A copy stays only while its source row is open, has a value and
     // carries the copy's number; one statement per kind of source.
-    struct Fonte {
-        const char *rotulo;
-        QString tipos;
-        QString tabela;
-        QString chave;
-        QString valor;
-    };
     const QString mesmoNumero = "TRIM(COALESCE(s.GuiaCodBarras, '')) = TRIM(" + g + ".GuiaCodBarras)";
-    const Fonte fontes[] = {
-        {"CONTAS", "Tipo = 0 AND Indice = 0", tabContas(c, "Espelho_conta"),
-         "s.cod_ligacao = " + g + ".Num_guia AND s.data_ref = " + g + ".Data_ref", "s.valor_conta"},
-        {"RESUMIDA", "((Tipo = 0 AND Indice > 0) OR Tipo = 1)", tabContas(c, "ContaArraste"),
-         "s.tipo = " + g + ".Tipo AND s.Indice = " + g + ".Indice AND s.Cod_Ligacao = " + g + ".Num_guia AND s.data_proc = " +
-             g + ".Data_ref",
-         "s.vr_contaarraste"},
-        {"D.A.", "Tipo IN (3, 4)", tabContas(c, "DA_ESPELHO_CONTA"),
-         "s.TipoCta = " + g + ".Tipo AND s.Indice = " + g + ".Indice AND s.Cod_ligacao = " + g + ".Num_guia AND s.data_proc = " +
-             g + ".Data_ref",
-         "s.valor"},
-        {"REQUERIMENTOS", "Tipo = 5", tabReq(c, "Espelho_conta"),
-         "s.Tipo = 5 AND s.Indice = " + g + ".Indice AND s.Num_requerimento = " + g + ".Num_guia AND s.Data_ref_requerimento = " +
-             g + ".Data_ref",
-         "s.valor"},
-    };
-    for (const Fonte &fonte : fontes) {
+    for (const FonteGuia &fonte : FontesGuia(c, g)) {
         if (progresso)
             progresso->prgBar_SetCaption(QString::fromUtf8("Preparando dados para envio [") + fonte.rotulo + "]...");
         if (!p([&] {

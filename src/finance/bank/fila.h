@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVector>
 
 namespace rq::banco {
 
@@ -65,6 +66,18 @@ QString Registra_GuiaSequencialGrade(int codLigacao, const QString &dataRef, con
 // Every sent copy of the number takes `tipoEnvio`; a fresh pending copy
 // (state 0) is added when the slip has none. One transaction.
 void Altera_TipoEnvioGuia(const QString &guiaCodBarras, int tipoEnvio, db::Connection *conexao = nullptr);
+
+// Where a queue row's slip comes from, one entry a kind of source (bills,
+// carried-over bills, active-debt guides, request slips), for statements
+// over the queue row named `q` and the source row named `s`.
+struct FonteGuia {
+    const char *rotulo; // as the preparation's progress names it
+    QString tipos;      // the queue rows of this source
+    QString tabela;
+    QString chave;      // the source row of the queue row
+    QString valor;      // the source's value column
+};
+QVector<FonteGuia> FontesGuia(db::Connection &c, const QString &q);
 
 // Withholds (state 4) the pending copies the bank must not get: no number,
 // the source bill missing, not open, zero or carrying another number.

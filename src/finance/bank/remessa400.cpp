@@ -40,13 +40,13 @@ bool GeraRemessa_CNAB400(const QString &Pasta, int NumArqRegerar, int &NumArq, Q
                     d.estilo = caixa::Critico;
                     return {};
                 }
-                const auto p = x.pagadores.constFind(ChavePagador(g));
-                if (p == x.pagadores.constEnd()) {
+                const std::optional<Pagador> p = x.pagadores.de(g);
+                if (!p) {
                     d.mensagem = PagadorAusente(g);
                     d.estilo = caixa::Critico;
                     return {};
                 }
-                const QString nosso = SemSeparadores(NossoNumero(g, ced, c)).right(12);
+                const QString nosso = SemSeparadores(NossoNumero(g, ced, c, x.impressos)).right(12);
                 const QString ident = QString::number(g.Tipo).right(1) + zeros(g.Indice, 2) + zeros(g.Num_guia, 5) +
                                       g.Data_ref.right(2) + g.Data_ref.left(4) + QString::number(g.dv_guia);
                 Inscricao i = InscricaoPagador(*p, 14, 14, "01");

@@ -154,7 +154,7 @@ bool GeraRemessa_CNAB240_756(const QString &Pasta, int NumArqRegerar, int &NumAr
             const DadosCedente &ced = x.ced;
             const DadosCNPJCedente &emp = x.emp;
             const QVector<DadosFichaComp> &guias = x.guias;
-            const QHash<QString, Pagador> &pagadores = x.pagadores;
+            const Pagadores &pagadores = x.pagadores;
             const Lote &l = x.l;
             const QDateTime &momento = x.momento;
             ProgressoEnvio *progresso = x.progresso;
@@ -170,7 +170,7 @@ bool GeraRemessa_CNAB240_756(const QString &Pasta, int NumArqRegerar, int &NumAr
             for (const DadosFichaComp &g : guias) {
                 if (progresso)
                     progresso->prgBar_AtualizaQte(QString());
-                const QString nosso = SemSeparadores(NossoNumero(g, ced, c));
+                const QString nosso = SemSeparadores(NossoNumero(g, ced, c, x.impressos));
                 // Only a bank-756 account's number must fit its 10 positions.
                 if (ced.Cod_banco == 756 && nosso.size() > 10) {
                     d.mensagem = QString::fromUtf8("Atenção!!!\nO sistema requer atenção. Entre em contato com a empresa "
@@ -180,8 +180,8 @@ bool GeraRemessa_CNAB240_756(const QString &Pasta, int NumArqRegerar, int &NumAr
                     d.estilo = caixa::Critico;
                     return {};
                 }
-                const auto p = pagadores.constFind(ChavePagador(g));
-                if (p == pagadores.constEnd()) {
+                const std::optional<Pagador> p = pagadores.de(g);
+                if (!p) {
                     d.mensagem = PagadorAusente(g);
                     d.estilo = caixa::Critico;
                     return {};
@@ -239,23 +239,9 @@ bool GeraRemessa_CNAB240_756(const QString &Pasta, int NumArqRegerar, int &NumAr
                                 .txt(240, 1)
                                 .texto();
                 const Inscricao i = InscricaoPagador(*p, 15, 14, "1");
-                detalhes << Registro(240)
-                                .txt(1, 17, prefixo(++seq, "Q", mov))
-                                .num(18, 1, i.tipo == "0" ? QString("1") : i.tipo)
-                                .num(19, 15, i.numero)
-                                .txt(34, 40, fixo::Formata_Campo(p->Nome, ' ', 40))
-                                .txt(74, 40, fixo::Formata_Campo(p->vEndereco, ' ', 40))
-                                .txt(114, 15, fixo::Formata_Campo(p->vBairro, ' ', 15))
-                                .num(129, 5, fixo::Numerico(p->vCep1) ? p->vCep1.trimmed() : QString("0"))
-                                .num(134, 3, fixo::Numerico(p->vCep2) ? p->vCep2.trimmed() : QString("0"))
-                                .txt(137, 15, fixo::Formata_Campo(p->vCidade, ' ', 15))
-                                .txt(152, 2, fixo::Formata_Campo(p->vUF, ' ', 2))
-                                .num(154, 1, 0)
-                                .num(155, 15, 0)
-                                .txt(170, 40)
-                                .num(210, 3, 0)
-                                .txt(213, 28)
-                                .texto();
+                Registro q(240);
+                q.txt(1, 17, prefixo(++seq, "Q", mov)).num(18, 1, i.tipo == "0" ? QString("1") : i.tipo).num(19, 15, i.numero);
+                detalhes << PagadorDoSegmentoQ(q, *p, false).num(210, 3, 0).txt(213, 28).texto();
                 detalhes << Registro(240)
                                 .txt(1, 17, prefixo(++seq, "R", mov))
                                 .num(18, 1, 0)

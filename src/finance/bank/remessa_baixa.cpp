@@ -3,30 +3,20 @@
 #include "common/regras.h"
 #include "finance/bank/cnab240.h"
 
+#include <functional>
+
 namespace rq::banco {
 
 namespace {
 
-// A column of a slip's source row now, by its kind (bill, carried-over
-// bill, active-debt guide, request slip: `colunas` in that order); NULL
-// when it has none. `g` names the queue row.
-QString daFonte(db::Connection &c, const QString &g, const QStringList &colunas)
+// A column of a slip's source row now (`coluna` of its kind of source);
+// NULL when it has none. `g` names the queue row.
+QString daFonte(db::Connection &c, const QString &g, const std::function<QString(const FonteGuia &)> &coluna)
 {
-    const auto sub = [&](int i, const QString &tabela, const QString &onde) {
-        return "(SELECT " + colunas[i] + " FROM " + tabela + " s WHERE " + onde + " LIMIT 1)";
-    };
-    const QString chave = " s.Indice = " + g + ".Indice AND s.Cod_ligacao = " + g + ".Num_guia AND s.data_proc = " + g +
-                          ".Data_ref";
-    return "CASE WHEN " + g + ".Tipo = 0 AND " + g + ".Indice = 0 THEN " +
-           sub(0, tabContas(c, "Espelho_conta"), "s.cod_ligacao = " + g + ".Num_guia AND s.data_ref = " + g + ".Data_ref") +
-           " WHEN " + g + ".Tipo IN (0, 1) THEN " + sub(1, tabContas(c, "ContaArraste"), "s.tipo = " + g + ".Tipo AND" + chave) +
-           " WHEN " + g + ".Tipo IN (3, 4) THEN " +
-           sub(2, tabContas(c, "DA_ESPELHO_CONTA"), "s.TipoCta = " + g + ".Tipo AND" + chave) + " WHEN " + g +
-           ".Tipo = 5 THEN " +
-           sub(3, tabReq(c, "Espelho_conta"),
-               "s.Tipo = 5 AND s.Indice = " + g + ".Indice AND s.Num_requerimento = " + g +
-                   ".Num_guia AND s.Data_ref_requerimento = " + g + ".Data_ref") +
-           " END";
+    QString caso = "CASE";
+    for (const FonteGuia &f : FontesGuia(c, g))
+        caso += " WHEN " + f.tipos + " THEN (SELECT " + coluna(f) + " FROM " + f.tabela + " s WHERE " + f.chave + " LIMIT 1)";
+    return caso + " END";
 }
 
 // Rebuilds pending copies of the sent slips whose bills are still open,
@@ -36,9 +26,8 @@ qint64 reconstroiDosEnviados(db::Connection &c)
 {
     const QString g = tabContas(c, "GuiasComRegistro");
     const qint64 antes = c.scalar("SELECT COALESCE(MAX(CodGuiasComRegistro), 0) FROM " + g).toLongLong();
-    const QString situacao = "COALESCE(" + daFonte(c, "e", QStringList(4, "s.situacao")) + ", '0')";
-    const QString valor =
-        "COALESCE(" + daFonte(c, "e", {"s.valor_conta", "s.vr_contaarraste", "s.valor", "s.valor"}) + ", 0)";
+    const QString situacao = "COALESCE(" + daFonte(c, "e", [](const FonteGuia &) { return QString("s.situacao"); }) + ", '0')";
+    const QString valor = "COALESCE(" + daFonte(c, "e", [](const FonteGuia &f) { return f.valor; }) + ", 0)";
     c.exec("INSERT INTO " + g +
            " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao, DataVencimento,"
            " GuiaCodBarras, ValorGuia) SELECT Tipo, Indice, Num_guia, Data_ref, 0, 0, DataEmissao, DataVencimento,"

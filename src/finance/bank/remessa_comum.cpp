@@ -7,8 +7,10 @@
 #include "common/erros_adiados.h"
 #include "common/regras.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <stdexcept>
 
 namespace rq::banco {
@@ -17,27 +19,39 @@ const char *const kTituloRemessa = "Controle de Dados";
 
 Registro &Registro::num(int posicao, int largura, qint64 valor)
 {
-    return num(posicao, largura, QString::number(valor));
+    if (valor < 0)
+        return num(posicao, largura, QString::number(valor));
+    campos_.append({posicao, largura, Modo::Numero, valor, {}});
+    return *this;
 }
 
 Registro &Registro::num(int posicao, int largura, const QString &digitos)
 {
-    layout_.append({posicao, largura, fixo::Tipo::Numero});
-    valores_ << digitos;
+    campos_.append({posicao, largura, Modo::Numero, -1, digitos});
     return *this;
+}
+
+Registro &Registro::data(int posicao, const QDate &d)
+{
+    return num(posicao, 8, d.isValid() ? d.day() * 1000000LL + d.month() * 10000LL + d.year() : 0);
 }
 
 Registro &Registro::txt(int posicao, int largura, const QString &texto)
 {
-    layout_.append({posicao, largura, fixo::Tipo::Texto});
-    valores_ << texto;
+    campos_.append({posicao, largura, Modo::Texto, -1, texto});
     return *this;
 }
 
-QString Registro::texto() const
+Registro &Registro::ajustado(int posicao, int largura, const QString &texto)
+{
+    campos_.append({posicao, largura, Modo::Ajustado, -1, texto});
+    return *this;
+}
+
+void Registro::confere() const
 {
     int proxima = 1;
-    for (const fixo::Campo &c : layout_) {
+    for (const Campo &c : campos_) {
         if (c.posicao != proxima)
             throw std::logic_error("remittance record field at " + std::to_string(c.posicao) + ", expected " +
                                    std::to_string(proxima));
@@ -45,36 +59,154 @@ QString Registro::texto() const
     }
     if (proxima != comprimento_ + 1)
         throw std::logic_error("remittance record of " + std::to_string(proxima - 1) + " characters");
-    return fixo::escreve(layout_, valores_);
+}
+
+namespace {
+
+inline void poe(QChar *d, QChar c) { *d = c; }
+inline void poe(char *d, QChar c) { *d = c.unicode() > 0xFF ? '?' : char(c.unicode()); }
+
+template <class C>
+void copia(QStringView t, C *d)
+{
+    for (const QChar c : t)
+        poe(d++, c);
+}
+
+template <class C>
+void preenche(C *d, qsizetype n, char c)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        poe(d + i, QChar(c));
+}
+
+} // namespace
+
+template <class C>
+void Registro::escreve(C *registro) const
+{
+    confere();
+    for (const Campo &c : campos_) {
+        C *d = registro + c.posicao - 1;
+        if (c.numero >= 0) {
+            // Zeros on the left; a wider number keeps its lowest digits.
+            qint64 n = c.numero;
+            for (int i = c.largura - 1; i >= 0; --i, n /= 10)
+                poe(d + i, QChar(u'0' + int(n % 10)));
+            continue;
+        }
+        const QString v = fixo::NaPaginaDoArquivo(c.texto); // no copy for a plain text
+        QStringView t(v);
+        qsizetype zeros = 0;
+        switch (c.modo) {
+        case Modo::Numero:
+            t = t.trimmed();
+            if (t.size() > c.largura)
+                t = t.right(c.largura);
+            zeros = c.largura - t.size();
+            break;
+        case Modo::Ajustado:
+            // Trimmed when it fits; else the start of the untrimmed text.
+            if (t.trimmed().size() < c.largura)
+                t = t.trimmed();
+            break;
+        case Modo::Texto:
+            break;
+        }
+        if (t.size() > c.largura)
+            t = t.left(c.largura);
+        preenche(d, zeros, '0');
+        copia(t, d + zeros);
+        preenche(d + zeros + t.size(), c.largura - zeros - t.size(), ' ');
+    }
+}
+
+QString Registro::texto() const
+{
+    QString out(comprimento_, Qt::Uninitialized);
+    escreve(out.data());
+    return out;
+}
+
+namespace {
+constexpr qsizetype kBloco = 64 * 1024;
+}
+
+char *ArquivoRemessa::acrescenta(qsizetype n)
+{
+    if (bloco_.size() + n > kBloco)
+        termina();
+    if (bloco_.capacity() < kBloco)
+        bloco_.reserve(kBloco);
+    const qsizetype antes = bloco_.size();
+    bloco_.resize(antes + n);
+    ++registros_;
+    return bloco_.data() + antes;
+}
+
+void ArquivoRemessa::termina()
+{
+    if (bloco_.isEmpty())
+        return;
+    if (destino_.write(bloco_) != bloco_.size())
+        throw std::runtime_error(("cannot write the remittance file: " + destino_.errorString()).toStdString());
+    bloco_.resize(0);
+}
+
+ArquivoRemessa &ArquivoRemessa::operator<<(const Registro &r)
+{
+    char *d = acrescenta(r.comprimento_ + 2);
+    r.escreve(d);
+    d[r.comprimento_] = '\r';
+    d[r.comprimento_ + 1] = '\n';
+    return *this;
+}
+
+ArquivoRemessa &ArquivoRemessa::operator<<(const QString &registro)
+{
+    char *d = acrescenta(registro.size() + 2);
+    copia(QStringView(registro), d);
+    d[registro.size()] = '\r';
+    d[registro.size() + 1] = '\n';
+    return *this;
 }
 
 QByteArray BytesDoArquivo(const QStringList &registros)
 {
-    qsizetype tamanho = 0;
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    ArquivoRemessa a(b);
     for (const QString &r : registros)
-        tamanho += r.size() + 2;
-    QByteArray out(tamanho, Qt::Uninitialized);
-    char *p = out.data();
-    for (const QString &r : registros) {
-        for (const QChar ch : r)
-            *p++ = ch.unicode() > 0xFF ? '?' : char(ch.unicode());
-        *p++ = '\r';
-        *p++ = '\n';
-    }
+        a << r;
+    a.termina();
     return out;
 }
 
-void GravaTemporario(Desfecho &d, const QString &pasta, const QString &nome, const QByteArray &bytes)
+void AbreTemporario(Desfecho &d, QFile &f, const QString &pasta, const QString &nome)
 {
     const QString caminho = QDir(pasta).filePath(nome + ".tmp");
-    QFile f(caminho);
+    f.setFileName(caminho);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(("cannot write " + caminho + ": " + f.errorString()).toStdString());
     d.temporario = caminho;
     d.nome = nome;
-    if (f.write(bytes) != bytes.size() || !f.flush())
-        throw std::runtime_error(("cannot write " + caminho + ": " + f.errorString()).toStdString());
+}
+
+void FechaTemporario(QFile &f)
+{
+    if (!f.flush())
+        throw std::runtime_error(("cannot write " + f.fileName() + ": " + f.errorString()).toStdString());
     f.close();
+}
+
+void GravaTemporario(Desfecho &d, const QString &pasta, const QString &nome, const QByteArray &bytes)
+{
+    QFile f;
+    AbreTemporario(d, f, pasta, nome);
+    if (f.write(bytes) != bytes.size())
+        throw std::runtime_error(("cannot write " + f.fileName() + ": " + f.errorString()).toStdString());
+    FechaTemporario(f);
 }
 
 bool ExecutaRemessa(const QString &pasta, const std::function<void(Desfecho &)> &grava, int &NumArq,
@@ -148,17 +280,20 @@ QVector<DadosFichaComp> GuiasDoLote(db::Connection &c, int numArq)
     out.reserve(rows.size());
     // Cleared once: each clearing reads the clock and the time zone.
     const DadosFichaComp vazia = Limpa_DadosFichaComp();
+    // Columns in the order selected. The dates are days: read as written,
+    // without a time-zone conversion per row.
+    enum { cTipo, cIndice, cNum_guia, cData_ref, cTipoEnvio, cValorGuia, cDataEmissao, cDataVencimento, cGuiaCodBarras };
     for (const db::Row &r : rows) {
         DadosFichaComp g = vazia;
-        g.Tipo = int(r.integer("Tipo"));
-        g.Indice = int(r.integer("Indice"));
-        g.Num_guia = int(r.integer("Num_guia"));
-        g.Data_ref = r.text("Data_ref").trimmed();
-        g.TipoEnvio = int(r.integer("TipoEnvio"));
-        g.ValorGuia = db::Dinheiro::deVariant(r.value("ValorGuia"));
-        g.DataEmissao = r.dateTime("DataEmissao").date();
-        g.DataVencimento = r.dateTime("DataVencimento").date();
-        g.GuiaCodBarras = r.text("GuiaCodBarras").trimmed();
+        g.Tipo = int(r.integerAt(cTipo));
+        g.Indice = int(r.integerAt(cIndice));
+        g.Num_guia = int(r.integerAt(cNum_guia));
+        g.Data_ref = r.textAt(cData_ref).trimmed();
+        g.TipoEnvio = int(r.integerAt(cTipoEnvio));
+        g.ValorGuia = db::Dinheiro::deVariant(r.at(cValorGuia));
+        g.DataEmissao = r.wallClockAt(cDataEmissao).date();
+        g.DataVencimento = r.wallClockAt(cDataVencimento).date();
+        g.GuiaCodBarras = r.textAt(cGuiaCodBarras).trimmed();
         if (g.DataVencimento < g.DataEmissao)
             g.DataEmissao = g.DataVencimento;
         out << g;
@@ -166,10 +301,15 @@ QVector<DadosFichaComp> GuiasDoLote(db::Connection &c, int numArq)
     return out;
 }
 
-QString ChavePagador(const DadosFichaComp &g)
+namespace {
+
+// "U" connection, or "R" request "|" reference.
+QString chavePagador(bool requerimento, qint64 numero, const QString &referencia)
 {
-    return g.Tipo == 5 ? "R" + QString::number(g.Num_guia) + "|" + g.Data_ref : "U" + QString::number(g.Num_guia);
+    return requerimento ? "R" + QString::number(numero) + "|" + referencia : "U" + QString::number(numero);
 }
+
+} // namespace
 
 QString PagadorAusente(const DadosFichaComp &g)
 {
@@ -219,26 +359,59 @@ const char *const kColunasRua = "l.cod_logradouro, l.tipo AS tipo_logr, l.nome_l
 
 } // namespace
 
-QHash<QString, Pagador> Busca_Pagadores(db::Connection &c, int numArq, bool complementoRequerente)
+namespace {
+
+Pagador doUsuario(const db::Row &r)
 {
-    QHash<QString, Pagador> out;
+    Pagador p;
+    p.Nome = r.text("nome");
+    p.Doc_CNPJ = r.text("Doc_CNPJ");
+    p.Doc_CIC = r.text("Doc_CIC");
+    p.telefone_celular = r.text("telefone_celular");
+    enderecoDaRua(p, r, r.text("num_imo"), r.text("compl_imo"));
+    return p;
+}
+
+Pagador doRequerente(const db::Row &r, bool complementoRequerente)
+{
+    Pagador p;
+    p.Nome = r.text("nome_requerente");
+    p.Doc_CNPJ = r.text("Doc_CNPJ");
+    p.Doc_CIC = r.text("Doc_CIC");
+    p.telefone_celular = r.text("telefone_celular_requerente");
+    const bool correspondencia = r.integer("end_requerente") > 0;
+    const QString numCol = correspondencia ? "end_num_requerente" : "end_num_servico";
+    // A request without a number keeps 0 or nothing there.
+    const QString numero = r.integer(numCol) > 0 ? QString::number(r.integer(numCol)) : QString();
+    const QString complemento = complementoRequerente
+                              ? r.text(correspondencia ? "end_compl_requerente" : "end_compl_servico")
+                              : QString();
+    enderecoDaRua(p, r, numero, complemento);
+    return p;
+}
+
+} // namespace
+
+std::optional<Pagador> Pagadores::de(const DadosFichaComp &g) const
+{
+    const auto i = indice_.constFind(chavePagador(g.Tipo == 5, g.Num_guia, g.Data_ref));
+    if (i == indice_.constEnd())
+        return std::nullopt;
+    return g.Tipo == 5 ? doRequerente(requerentes_[*i], complementoRequerente_) : doUsuario(usuarios_[*i]);
+}
+
+Pagadores Busca_Pagadores(db::Connection &c, int numArq, bool complementoRequerente)
+{
+    Pagadores out;
+    out.complementoRequerente_ = complementoRequerente;
     const QString fila = tabContas(c, "GuiasComRegistro");
-    const db::Rows us = c.query(QString("SELECT u.cod_ligacao, u.nome, u.Doc_CNPJ, u.Doc_CIC, u.telefone_celular,"
-                                        " u.num_imo, u.compl_imo, ") +
-                                    kColunasRua + " FROM " + tabContas(c, "Usuario") + " u" + ruas(c, "u.end_imo") +
-                                    " WHERE u.cod_ligacao IN (SELECT Num_guia FROM " + fila +
-                                    " WHERE NumArqGuiasComRegistro = ? AND Tipo <> 5)",
-                                {numArq});
-    for (const db::Row &r : us) {
-        Pagador p;
-        p.Nome = r.text("nome");
-        p.Doc_CNPJ = r.text("Doc_CNPJ");
-        p.Doc_CIC = r.text("Doc_CIC");
-        p.telefone_celular = r.text("telefone_celular");
-        enderecoDaRua(p, r, r.text("num_imo"), r.text("compl_imo"));
-        out.insert("U" + QString::number(r.integer("cod_ligacao")), p);
-    }
-    const db::Rows rs = c.query(
+    out.usuarios_ = c.query(QString("SELECT u.cod_ligacao, u.nome, u.Doc_CNPJ, u.Doc_CIC, u.telefone_celular,"
+                                    " u.num_imo, u.compl_imo, ") +
+                                kColunasRua + " FROM " + tabContas(c, "Usuario") + " u" + ruas(c, "u.end_imo") +
+                                " WHERE u.cod_ligacao IN (SELECT Num_guia FROM " + fila +
+                                " WHERE NumArqGuiasComRegistro = ? AND Tipo <> 5)",
+                            {numArq});
+    out.requerentes_ = c.query(
         QString("SELECT r.num_requerimento, r.data_ref_requerimento, r.nome_requerente, r.Doc_CNPJ, r.Doc_CIC,"
                 " r.telefone_celular_requerente, r.end_requerente, r.end_num_requerente, r.end_compl_requerente,"
                 " r.end_num_servico, r.end_compl_servico, ") +
@@ -248,23 +421,12 @@ QHash<QString, Pagador> Busca_Pagadores(db::Connection &c, int numArq, bool comp
             " g WHERE g.NumArqGuiasComRegistro = ? AND g.Tipo = 5 AND g.Num_guia = r.num_requerimento"
             " AND g.Data_ref = r.data_ref_requerimento)",
         {numArq});
-    for (const db::Row &r : rs) {
-        Pagador p;
-        p.Nome = r.text("nome_requerente");
-        p.Doc_CNPJ = r.text("Doc_CNPJ");
-        p.Doc_CIC = r.text("Doc_CIC");
-        p.telefone_celular = r.text("telefone_celular_requerente");
-        const bool correspondencia = r.integer("end_requerente") > 0;
-        const QString numCol = correspondencia ? "end_num_requerente" : "end_num_servico";
-        // A request without a number keeps 0 or nothing there.
-        const QString numero = r.integer(numCol) > 0 ? QString::number(r.integer(numCol)) : QString();
-        const QString complemento = complementoRequerente
-                                  ? r.text(correspondencia ? "end_compl_requerente" : "end_compl_servico")
-                                  : QString();
-        enderecoDaRua(p, r, numero, complemento);
-        out.insert("R" + QString::number(r.integer("num_requerimento")) + "|" +
-                       r.text("data_ref_requerimento").trimmed(),
-                   p);
+    out.indice_.reserve(out.usuarios_.size() + out.requerentes_.size());
+    for (qsizetype i = 0; i < out.usuarios_.size(); ++i)
+        out.indice_.insert(chavePagador(false, out.usuarios_[i].integer("cod_ligacao"), {}), i);
+    for (qsizetype i = 0; i < out.requerentes_.size(); ++i) {
+        const db::Row &r = out.requerentes_[i];
+        out.indice_.insert(chavePagador(true, r.integer("num_requerimento"), r.text("data_ref_requerimento").trimmed()), i);
     }
     return out;
 }
@@ -274,9 +436,43 @@ QString Centavos(db::Dinheiro valor)
     return QString::number(valor.arredondado(2).decimos4() / 100);
 }
 
-QString NossoNumero(const DadosFichaComp &g, const DadosCedente &ced, db::Connection &c)
+namespace {
+
+QString chaveImpresso(qint64 tipo, qint64 indice, qint64 numero, const QString &referencia)
 {
-    return Gera_NossoNumero(g, ced, &c).trimmed();
+    return QString::number(tipo) + "|" + QString::number(indice) + "|" + QString::number(numero) + "|" +
+           referencia.trimmed();
+}
+
+} // namespace
+
+NossoNumerosImpressos Busca_NossoNumerosImpressos(db::Connection &c, int numArq, const DadosCedente &ced)
+{
+    NossoNumerosImpressos out;
+    if (ced.Cod_banco != 33 && ced.Cod_banco != 104)
+        return out;
+    const QString q = tabContas(c, "GuiasComRegistro");
+    QStringList partes;
+    db::Binds binds;
+    for (const FonteGuia &f : FontesGuia(c, q)) {
+        partes << "SELECT " + q + ".Tipo, " + q + ".Indice, " + q + ".Num_guia, " + q + ".Data_ref, s.nossoNumero FROM " +
+                      q + " JOIN " + f.tabela + " s ON " + f.chave + " WHERE " + q + ".NumArqGuiasComRegistro = ? AND " +
+                      f.tipos + " AND TRIM(COALESCE(s.nossoNumero, '')) <> ''";
+        binds << numArq;
+    }
+    for (const db::Row &r : c.query(partes.join(" UNION ALL "), binds))
+        out.insert(chaveImpresso(r.integerAt(0), r.integerAt(1), r.integerAt(2), r.textAt(3)), r.textAt(4));
+    return out;
+}
+
+QString NossoNumero(const DadosFichaComp &g, const DadosCedente &ced, db::Connection &c,
+                    const NossoNumerosImpressos &impressos)
+{
+    const QString calculado = Gera_NossoNumero(g, ced, &c).trimmed();
+    if (impressos.isEmpty() || calculado.isEmpty())
+        return calculado;
+    return NossoNumeroEmitido(calculado, impressos.value(chaveImpresso(g.Tipo, g.Indice, g.Num_guia, g.Data_ref)))
+        .trimmed();
 }
 
 QString SemSeparadores(const QString &numero)

@@ -7,35 +7,71 @@
 #include "finance/bank/remessa.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QFile>
 #include <QHash>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <functional>
+#include <optional>
 
 namespace rq::banco {
 
 // One record from its layout table, field by field in order of position.
-// texto() refuses fields that leave a gap, overlap or miss the length, so a
-// layout slip shows at once instead of as a record the bank rejects.
+// Writing it refuses fields that leave a gap, overlap or miss the length, so
+// a layout slip shows at once instead of as a record the bank rejects.
+// Fields are filled as fixo::escreve fills them, straight into the record's
+// text or the file's bytes: a batch has some forty thousand records.
 class Registro {
 public:
-    explicit Registro(int comprimento) : comprimento_(comprimento)
-    {
-        layout_.reserve(48); // a segment has up to about 40 fields
-        valores_.reserve(48);
-    }
+    explicit Registro(int comprimento) : comprimento_(comprimento) {}
     Registro &num(int posicao, int largura, qint64 valor);
     Registro &num(int posicao, int largura, const QString &digitos);
+    // Day, month, year (ddMMyyyy); zeros for no date.
+    Registro &data(int posicao, const QDate &d);
     Registro &txt(int posicao, int largura, const QString &texto = {});
+    // Trimmed and padded, or cut from the start (fixo::Formata_Campo).
+    Registro &ajustado(int posicao, int largura, const QString &texto);
     QString texto() const;
 
 private:
-    fixo::Layout layout_;
-    QStringList valores_;
+    friend class ArquivoRemessa;
+    // The record into `destino` (comprimento_ characters or bytes); a byte
+    // takes "?" for a character outside ISO-8859-1.
+    template <class C>
+    void escreve(C *destino) const;
+    enum class Modo { Numero, Texto, Ajustado };
+    struct Campo {
+        int posicao, largura;
+        Modo modo;
+        qint64 numero; // a number given as one; -1: the text is the value
+        QString texto;
+    };
+    void confere() const;
+    QVarLengthArray<Campo, 48> campos_; // a segment has up to about 40 fields
     int comprimento_;
 };
 
-// ISO-8859-1 bytes of the records, each followed by CR LF; "?" for a
-// character outside it.
+// A file's records as they come, passed to `destino` in blocks (a batch's
+// file is never held whole): ISO-8859-1, "?" for a character outside it,
+// CR LF after every record. Throws when the device refuses a block.
+class ArquivoRemessa {
+public:
+    explicit ArquivoRemessa(QIODevice &destino) : destino_(destino) {}
+    ArquivoRemessa &operator<<(const Registro &r);
+    ArquivoRemessa &operator<<(const QString &registro);
+    int registros() const { return registros_; }
+    // What is still held goes to the device.
+    void termina();
+
+private:
+    char *acrescenta(qsizetype n);
+    QIODevice &destino_;
+    QByteArray bloco_;
+    int registros_ = 0;
+};
+
+// The bytes of whole records, as ArquivoRemessa makes them.
 QByteArray BytesDoArquivo(const QStringList &registros);
 
 // What a writer's run ends with; the box is shown after the transaction.
@@ -47,7 +83,13 @@ struct Desfecho {
     QString nome;       // its final name
     int numArq = 0;
 };
-// Writes "<pasta>/<nome>.tmp"; throws on failure. Keeps its path in `d`.
+// "<pasta>/<nome>.tmp" opened in `f` for writing, its path kept in `d` at
+// once: a run that stops before its commit leaves it to be removed. Throws
+// when it cannot be opened.
+void AbreTemporario(Desfecho &d, QFile &f, const QString &pasta, const QString &nome);
+// Throws when what was written did not all reach the file.
+void FechaTemporario(QFile &f);
+// The three at once.
 void GravaTemporario(Desfecho &d, const QString &pasta, const QString &nome, const QByteArray &bytes);
 // Runs `grava` (which owns its transaction) until it ends without a kept
 // failure or the clerk stops retrying; then shows its message, removes the
@@ -68,19 +110,39 @@ struct Pagador {
     QString Nome, Doc_CNPJ, Doc_CIC, telefone_celular;
     QString vEndereco, vBairro, vCep1, vCep2, vCidade, vUF;
 };
-// The payers of a batch: the connection's customer (kinds other than 5), or
-// the requester (kind 5; the correspondence street when there is one,
-// else the service street). `complementoRequerente`: the request's address
-// carries its complement.
-QHash<QString, Pagador> Busca_Pagadores(db::Connection &c, int numArq, bool complementoRequerente);
-QString ChavePagador(const DadosFichaComp &g);
+// The payers of a batch, read at once; a slip's payer is made from its row
+// when the slip asks for it.
+class Pagadores {
+public:
+    // None when the batch read has none for the slip.
+    std::optional<Pagador> de(const DadosFichaComp &g) const;
+
+private:
+    friend Pagadores Busca_Pagadores(db::Connection &, int, bool);
+    db::Rows usuarios_, requerentes_;
+    QHash<QString, qsizetype> indice_; // position in usuarios_ or requerentes_
+    bool complementoRequerente_ = false;
+};
+// The connection's customer (kinds other than 5), or the requester (kind 5;
+// the correspondence street when there is one, else the service street).
+// `complementoRequerente`: the request's address carries its complement.
+Pagadores Busca_Pagadores(db::Connection &c, int numArq, bool complementoRequerente);
 // The message for a payer not found.
 QString PagadorAusente(const DadosFichaComp &g);
 
 // Value in centavos, digits only.
 QString Centavos(db::Dinheiro valor);
-// The bank's number of a slip as the generators give it, trimmed.
-QString NossoNumero(const DadosFichaComp &g, const DadosCedente &ced, db::Connection &c);
+// The numbers stored on the batch's slips when printed, where they may
+// differ from the computed ones in their check digit (banks 033 and 104
+// changed rule since); empty for other banks. By kind, index, number and
+// reference.
+using NossoNumerosImpressos = QHash<QString, QString>;
+NossoNumerosImpressos Busca_NossoNumerosImpressos(db::Connection &c, int numArq, const DadosCedente &ced);
+// The bank's number of a slip as the generators give it, trimmed; the
+// number printed on it when that is the same number under the earlier
+// check digit (NossoNumeroEmitido): the bank registers what the payer holds.
+QString NossoNumero(const DadosFichaComp &g, const DadosCedente &ced, db::Connection &c,
+                    const NossoNumerosImpressos &impressos = {});
 QString SemSeparadores(const QString &numero);
 
 } // namespace rq::banco
