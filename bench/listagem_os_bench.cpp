@@ -60,6 +60,10 @@ struct AmbienteListagem {
                    {i});
         }
         t.commit();
+        // A server gathers statistics of a table so loaded by itself
+        // (autovacuum), only not within the seconds the run starts in.
+        if (p.backend == db::Backend::PostgreSQL)
+            r.exec("ANALYZE");
         tabela = rq::Trata_TabelaTemp(false, true, {});
     }
 

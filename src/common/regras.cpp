@@ -126,6 +126,19 @@ void Monta_DebitosOS(qint32 codLigacao, qint32 numOS, qint16 anoOS, bool comList
                    " (Num_os, Ano_os, Tipo, Memo01) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING",
                {numOS, anoOS, tipo, memo});
     };
+    // Without the list the empty row goes only where no list is, checked in
+    // the same statement.
+    if (!comLista) {
+        p([&] {
+            db::Connection &c = EscritaRequerimento();
+            const QString t = TabelaRequerimento(c, "OS_ADICIONAL09");
+            c.exec("INSERT INTO " + t + " (Num_os, Ano_os, Tipo, Memo01) SELECT CAST(? AS INTEGER), CAST(? AS INTEGER), "
+                   "0, '' WHERE NOT EXISTS (SELECT 1 FROM " + t + " WHERE Num_os = ? AND Ano_os = ? AND Tipo = 1) "
+                   "ON CONFLICT DO NOTHING",
+                   {numOS, anoOS, numOS, anoOS});
+        });
+        return;
+    }
     bool existe = false;
     if (!p([&] {
             db::Connection &c = EscritaRequerimento();
@@ -138,10 +151,6 @@ void Monta_DebitosOS(qint32 codLigacao, qint32 numOS, qint16 anoOS, bool comList
     // The list is written once; a repeated call changes nothing.
     if (existe)
         return;
-    if (!comLista) {
-        p([&] { insere(0, QString("")); });
-        return;
-    }
 
     QString texto;
     if (codLigacao <= 0) {

@@ -261,8 +261,17 @@ void CarimbaDadosAdicionaisOS(db::Connection &c, qint32 codLigacao, qint32 numRe
     if (codLigacao <= 0)
         return;
     const QString t = tabContas(c, "DadosAdicionaisUsuario");
-    if (c.exec("UPDATE " + t + " SET num_requerimento = ?, data_ref_requerimento = ? WHERE cod_ligacao = ?",
-               {numRequerimento, dataRef, codLigacao}) == 0)
+    const QString muda = "UPDATE " + t + " SET num_requerimento = ?, data_ref_requerimento = ? WHERE cod_ligacao = ?";
+    // The table has no key on the connection, so no upsert: PostgreSQL
+    // writes the row where no update found one in the same round trip.
+    if (c.backend() == db::Backend::PostgreSQL) {
+        c.exec("WITH mudadas AS (" + muda + " RETURNING 1) INSERT INTO " + t +
+                   " (cod_ligacao, num_requerimento, data_ref_requerimento) SELECT CAST(? AS INTEGER), "
+                   "CAST(? AS INTEGER), CAST(? AS VARCHAR(6)) WHERE NOT EXISTS (SELECT 1 FROM mudadas)",
+               {numRequerimento, dataRef, codLigacao, codLigacao, numRequerimento, dataRef});
+        return;
+    }
+    if (c.exec(muda, {numRequerimento, dataRef, codLigacao}) == 0)
         c.exec("INSERT INTO " + t + " (cod_ligacao, num_requerimento, data_ref_requerimento) VALUES (?, ?, ?)",
                {codLigacao, numRequerimento, dataRef});
 }

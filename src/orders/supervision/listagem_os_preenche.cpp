@@ -271,18 +271,26 @@ void outrosRequerentesLP(db::Connection &req, const QString &t, int &n)
     }
 }
 
-void mediasLP(db::Connection &req, const QString &t)
-{
-    for (const db::Row &g : req.query("SELECT campo08, SUM(valor09) AS soma, COUNT(*) AS n FROM " + t + " GROUP BY campo08")) {
-        const qint64 media = g.integer("n") > 0 ? g.integer("soma") / g.integer("n") : 0;
-        if (g.isNull("campo08"))
-            req.exec("UPDATE " + t + " SET campo07 = ? WHERE campo08 IS NULL", {HorasMinutosOS(media)});
-        else
-            req.exec("UPDATE " + t + " SET campo07 = ? WHERE campo08 = ?", {HorasMinutosOS(media), g.value("campo08")});
+// The duration averages each row shows: per month group (campo07, the
+// rows of no month together) and the total (campo14), counted over the
+// orders' rows as they are written, before the copies.
+struct MediasLP {
+    QHash<QString, QPair<qint64, qint64>> grupos; // month -> sum, rows
+    QPair<qint64, qint64> semMes{0, 0};
+    qint64 total = 0;
+    void conta(const QString &mes, qint64 duracao)
+    {
+        QPair<qint64, qint64> &g = mes.isNull() ? semMes : grupos[mes];
+        g.first += duracao;
+        ++g.second;
+        total += duracao;
     }
-    const qint64 total = req.scalar("SELECT SUM(valor09) FROM " + t).toLongLong();
-    req.exec("UPDATE " + t + " SET campo14 = ?", {HorasMinutosOS(total)});
-}
+    QString media(const QString &mes) const
+    {
+        const QPair<qint64, qint64> g = mes.isNull() ? semMes : grupos.value(mes);
+        return HorasMinutosOS(g.second > 0 ? g.first / g.second : 0);
+    }
+};
 
 } // namespace
 
@@ -314,13 +322,20 @@ int PreencheListagemOS(db::Connection &req, const QString &tabela, const Filtros
     }
     const bool quantitativo = f.quantitativo && !f.porClassif && !linhas.isEmpty() && linhas.front().has("cod_logradouro");
     const ExtrasLP x = quantitativo ? ExtrasLP{} : extrasLP(req, chaves, f.exibirEquipe);
-    // The orders' rows go in sets (the first also names the filters); the
-    // averages' read of the table writes them first.
+    // The orders' rows go in sets (the first also names the filters), with
+    // their averages, once every duration is known: the averages count
+    // each order once, before the copies, whose campo07 holds the added
+    // requester's connection.
+    const bool medias =
+        !f.quantitativo && f.tipo != TipoListagemOS::ResumoMateriais && f.tipo != TipoListagemOS::MatDetOS;
     const QString colunas = "indice, campo01, campo02, campo03, campo04, campo05, valor09, campo13, valor06, valor11, "
                             "valor13, valor07, valor08, campo11, campo06, memo02, campo08, valor25, memo03, campo09, "
-                            "campo10, memo04, valor14, memo05, valor12, valor10";
-    const QString linha = "(" + marcasLP(24) + ", 1, 0)";
-    const QString primeira = "(" + marcasLP(24) + ", 1, 0, ?)";
+                            "campo10, memo04, valor14, memo05, valor12, valor10" +
+                            QString(medias ? ", campo07, campo14" : "");
+    const QString linha = "(" + marcasLP(24) + ", 1, 0" + (medias ? ", ?, ?" : "") + ")";
+    const QString primeira = "(" + marcasLP(24) + ", 1, 0" + (medias ? ", ?, ?" : "") + ", ?)";
+    MediasLP contaMedias;
+    QVector<QPair<db::Binds, QString>> ordens; // values, month
     db::RowBatch lote(req);
     QHash<QString, QPair<QString, qint64>> contagens; // type|district|street -> row, count
     for (int i = 0; i < mantidas.size(); ++i) {
@@ -388,18 +403,22 @@ int PreencheListagemOS(db::Connection &req, const QString &tabela, const Filtros
             f.exibirTipoReq ? 1 : 0,
             (f.exibirTipoReq ? r.textAt(col.descricao) : r.textAt(col.natureza)).trimmed(),
         };
-        if (n == 1)
-            b << descricao + (f.baseTempReq ? u("  - Duração: 'Data do requerimento' x 'início execução do serviço'")
-                                            : u("  - Duração: 'inicio execução do serviço' x 'final execução do serviço'"));
-        if (n == 1)
-            lote.insert(t, colunas + ", memo01", b, primeira);
-        else
-            lote.insert(t, colunas, b, linha);
+        if (medias)
+            contaMedias.conta(mes, duracao);
+        ordens.push_back({std::move(b), mes});
     }
-    // The averages count each order once, before the copies, whose campo07
-    // holds the added requester's connection.
-    if (!f.quantitativo && f.tipo != TipoListagemOS::ResumoMateriais && f.tipo != TipoListagemOS::MatDetOS)
-        mediasLP(req, t);
+    for (qsizetype i = 0; i < ordens.size(); ++i) {
+        db::Binds &b = ordens[i].first;
+        if (medias)
+            b << contaMedias.media(ordens[i].second) << HorasMinutosOS(contaMedias.total);
+        if (i > 0) {
+            lote.insert(t, colunas, b, linha);
+            continue;
+        }
+        b << descricao + (f.baseTempReq ? u("  - Duração: 'Data do requerimento' x 'início execução do serviço'")
+                                        : u("  - Duração: 'inicio execução do serviço' x 'final execução do serviço'"));
+        lote.insert(t, colunas + ", memo01", b, primeira);
+    }
     if (f.tipo == TipoListagemOS::OutrosRequerentes)
         outrosRequerentesLP(req, t, n);
     lote.flush();
