@@ -10,18 +10,16 @@
 #include <QSet>
 #include <QStringBuilder>
 #include <algorithm>
-#include <span>
 
 namespace rq::baixa {
 
 namespace {
 
-// Rows per statement: eight values a row stay well inside both servers'
-// limits on bound values. Qt's SQLite driver names every placeholder and
-// SQLite looks each name up along the list of names, so preparing a
-// statement there costs the square of its values; and a statement that
-// returns rows is prepared again on every run. SQLite takes fewer rows a
-// time (no round trip to save there).
+// Content ids per look-up of queued rows, well inside both servers' limits
+// on bound values. Qt's SQLite driver names every placeholder and SQLite
+// looks each name up along the list of names, so preparing a statement there
+// costs the square of its values: SQLite takes fewer a time (no round trip
+// to save there).
 int porVez(const db::Connection &c) { return c.dialect().isSQLite() ? 100 : 1000; }
 
 QString naoNulo(const QString &s) { return s.isNull() ? QString(QLatin1String("")) : s; }
@@ -42,11 +40,22 @@ QString marcas(int n, const QString &uma)
     return m.join(", ");
 }
 
-// On SQLite a set of rows goes as one bound JSON text (db::jsonRows): its
-// driver places each bound value by a scan of all of them, so the values of
-// many rows cost more than the statements they save. Rows c0, c1, ... in
-// their order.
-QString linhasJson(int colunas) { return "(SELECT key, " + db::jsonColumns(colunas) + " FROM json_each(?))"; }
+// A set of rows goes as one bound JSON text (db::jsonRows), read back as
+// rows key, c0, c1, ... in their order: Qt's SQLite driver places each bound
+// value by a scan of all of them, and its PostgreSQL driver writes every
+// value into the statement's text, so the values of many rows cost more than
+// the statements they save. On PostgreSQL every value comes back as text:
+// numbers are cast where a column takes them.
+QString linhasJson(const db::Connection &c, int colunas)
+{
+    if (c.dialect().isSQLite())
+        return "(SELECT key, " + db::jsonColumns(colunas) + " FROM json_each(?)) AS linhas";
+    QStringList campos;
+    for (int i = 0; i < colunas; ++i)
+        campos << QString("e ->> %1 AS c%1").arg(i);
+    return "(SELECT k AS key, " + campos.join(", ") +
+           " FROM json_array_elements(CAST(? AS json)) WITH ORDINALITY AS j(e, k)) AS linhas";
+}
 
 // The content row of each text: an existing one (the lowest, by subject for
 // e-mail), else a new one.
@@ -69,31 +78,19 @@ void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
     for (const Aviso &a : avisos)
         textos << a.conteudo;
     textos.removeDuplicates();
-    const bool sqlite = c.dialect().isSQLite();
-    if (sqlite && !textos.isEmpty()) {
+    if (!textos.isEmpty()) {
         QVector<db::Binds> linhas;
         linhas.reserve(textos.size());
         for (const QString &t : textos)
             linhas << db::Binds{t};
-        for (const db::Row &r : c.query("SELECT MensagemConteudoId, Assunto, ConteudoMsg FROM " + tabela + " WHERE " +
-                                            ChaveConteudoMsg("ConteudoMsg") + " IN (SELECT " + ChaveConteudoMsg("c0") +
-                                            " FROM " + linhasJson(1) + ")",
-                                        {db::jsonRows(linhas)}))
-            guarda(r);
-    }
-    const int passo = porVez(c);
-    for (int i = 0; !sqlite && i < textos.size(); i += passo) {
-        const QStringList parte = textos.mid(i, passo);
-        db::Binds b;
-        for (const QString &t : parte)
-            b << t;
+        const QString js = db::jsonRows(linhas);
         // By the indexed part, so the look-up does not read every text; a
         // text that only begins like one of these is kept under its own
         // text, where none of these finds it.
         for (const db::Row &r : c.query("SELECT MensagemConteudoId, Assunto, ConteudoMsg FROM " + tabela + " WHERE " +
-                                            ChaveConteudoMsg("ConteudoMsg") + " IN (" +
-                                            marcas(int(parte.size()), ChaveConteudoMsg("?")) + ")",
-                                        b))
+                                            ChaveConteudoMsg("ConteudoMsg") + " IN (SELECT " + ChaveConteudoMsg("c0") +
+                                            " FROM " + linhasJson(c, 1) + ")",
+                                        {js}))
             guarda(r);
     }
     QVector<Aviso *> novos;
@@ -106,26 +103,16 @@ void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
             novos << &a;
         }
     }
-    if (sqlite && !novos.isEmpty()) {
+    if (!novos.isEmpty()) {
         QVector<db::Binds> linhas;
         linhas.reserve(novos.size());
         for (const Aviso *a : novos)
             linhas << db::Binds{a->assunto, a->conteudo};
+        const QString js = db::jsonRows(linhas);
         for (const db::Row &r : c.query("INSERT INTO " + tabela + " (Assunto, ConteudoMsg) SELECT c0, c1 FROM " +
-                                            linhasJson(2) +
+                                            linhasJson(c, 2) +
                                             " ORDER BY key RETURNING MensagemConteudoId, Assunto, ConteudoMsg",
-                                        {db::jsonRows(linhas)}))
-            guarda(r);
-    }
-    for (int i = 0; !sqlite && i < novos.size(); i += passo) {
-        const QVector<Aviso *> parte = novos.mid(i, passo);
-        db::Binds b;
-        for (const Aviso *a : parte)
-            b << a->assunto << a->conteudo;
-        for (const db::Row &r : c.query("INSERT INTO " + tabela + " (Assunto, ConteudoMsg) VALUES " +
-                                            marcas(int(parte.size()), "(?, ?)") +
-                                            " RETURNING MensagemConteudoId, Assunto, ConteudoMsg",
-                                        b))
+                                        {js}))
             guarda(r);
     }
     for (Aviso &a : avisos)
@@ -263,27 +250,14 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     const QDateTime agora = QDateTime::currentDateTime();
     const QString colunas = " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, "
                             "Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) ";
-    if (c.dialect().isSQLite()) {
-        QVector<db::Binds> linhas;
-        linhas.reserve(avisos.size());
-        for (const Aviso &a : avisos)
-            linhas << db::Binds{a.lig, a.num, a.ref, a.celular, a.email, a.canal == CanalSMS ? 1 : 2, a.id};
-        c.exec("INSERT INTO " + tabContas(c, "MensagemLog") + colunas +
-                   "SELECT c0, '', c1, c2, ?, c3, c4, c5, 0, c6, 0, 0 FROM " + linhasJson(7) + " ORDER BY key",
-               {agora, db::jsonRows(linhas)});
-        return;
-    }
-    const int passo = porVez(c);
-    for (int i = 0; i < avisos.size(); i += passo) {
-        const int n = qMin(passo, int(avisos.size()) - i);
-        db::Binds b;
-        b.reserve(8 * n);
-        for (const Aviso &a : std::span(avisos.constData() + i, n))
-            b << a.lig << a.num << a.ref << agora << a.celular << a.email << (a.canal == CanalSMS ? 1 : 2) << a.id;
-        c.exec("INSERT INTO " + tabContas(c, "MensagemLog") + colunas + "VALUES " +
-                   marcas(n, "(?, '', ?, ?, ?, ?, ?, ?, 0, ?, 0, 0)"),
-               b);
-    }
+    QVector<db::Binds> linhas;
+    linhas.reserve(avisos.size());
+    for (const Aviso &a : avisos)
+        linhas << db::Binds{a.lig, a.num, a.ref, a.celular, a.email, a.canal == CanalSMS ? 1 : 2, a.id};
+    c.exec("INSERT INTO " + tabContas(c, "MensagemLog") + colunas +
+               "SELECT CAST(c0 AS INTEGER), '', CAST(c1 AS INTEGER), c2, ?, c3, c4, CAST(c5 AS INTEGER), 0, "
+               "CAST(c6 AS INTEGER), 0, 0 FROM " + linhasJson(c, 7) + " ORDER BY key",
+           {agora, db::jsonRows(linhas)});
 }
 
 } // namespace rq::baixa
