@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
-#include <QStringBuilder>
 #include <algorithm>
 
 namespace rq::baixa {
@@ -83,14 +82,13 @@ void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
         linhas.reserve(textos.size());
         for (const QString &t : textos)
             linhas << db::Binds{t};
-        const QString js = db::jsonRows(linhas);
         // By the indexed part, so the look-up does not read every text; a
         // text that only begins like one of these is kept under its own
         // text, where none of these finds it.
         for (const db::Row &r : c.query("SELECT MensagemConteudoId, Assunto, ConteudoMsg FROM " + tabela + " WHERE " +
                                             ChaveConteudoMsg("ConteudoMsg") + " IN (SELECT " + ChaveConteudoMsg("c0") +
                                             " FROM " + linhasJson(c, 1) + ")",
-                                        {js}))
+                                        {db::jsonRows(linhas)}))
             guarda(r);
     }
     QVector<Aviso *> novos;
@@ -108,11 +106,10 @@ void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
         linhas.reserve(novos.size());
         for (const Aviso *a : novos)
             linhas << db::Binds{a->assunto, a->conteudo};
-        const QString js = db::jsonRows(linhas);
         for (const db::Row &r : c.query("INSERT INTO " + tabela + " (Assunto, ConteudoMsg) SELECT c0, c1 FROM " +
                                             linhasJson(c, 2) +
                                             " ORDER BY key RETURNING MensagemConteudoId, Assunto, ConteudoMsg",
-                                        {js}))
+                                        {db::jsonRows(linhas)}))
             guarda(r);
     }
     for (Aviso &a : avisos)
@@ -120,6 +117,20 @@ void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
             a.id = a.canal == CanalSMS ? sms.value(a.conteudo) : email.value(chave(a.assunto, a.conteudo));
             a.novo = true;
         }
+}
+
+// A queued notice: its text, request and recipient.
+struct ChaveFila {
+    qint64 id = 0, num = 0;
+    QString ref;
+    qint64 tipo = 0;
+    QString celular, email;
+    bool operator==(const ChaveFila &) const = default;
+};
+
+size_t qHash(const ChaveFila &k, size_t semente = 0)
+{
+    return qHashMulti(semente, k.id, k.num, k.ref, k.tipo, k.celular, k.email);
 }
 
 // Leaves out the notices already queued (same text, request and recipient).
@@ -131,11 +142,8 @@ void tiraJaEnfileirados(db::Connection &c, QVector<Aviso> &avisos)
             ids << a.id;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    QSet<QString> existentes;
-    auto chave = [](qint64 id, qint64 num, const QString &ref, qint64 tipo, const QString &cel, const QString &mail) {
-        return QString::number(id) % u'|' % QString::number(num) % u'|' % ref % u'|' % QString::number(tipo) % u'|' %
-               cel % u'|' % mail;
-    };
+    QSet<ChaveFila> existentes;
+    existentes.reserve(avisos.size());
     const int passo = porVez(c);
     for (int i = 0; i < ids.size(); i += passo) {
         const QList<qint64> parte = ids.mid(i, passo);
@@ -146,14 +154,14 @@ void tiraJaEnfileirados(db::Connection &c, QVector<Aviso> &avisos)
                                         "TipoMensagem, Celular, Email FROM " + tabContas(c, "MensagemLog") +
                                             " WHERE MensagemConteudoId IN (" + marcas(int(parte.size()), "?") + ")",
                                         b))
-            existentes.insert(chave(r.integer("MensagemConteudoId"), r.integer("Num_requerimento"),
-                                    r.text("Data_ref_requerimento"), r.integer("TipoMensagem"), r.text("Celular"),
-                                    r.text("Email")));
+            existentes.insert({r.integer("MensagemConteudoId"), r.integer("Num_requerimento"),
+                               r.text("Data_ref_requerimento"), r.integer("TipoMensagem"), r.text("Celular"),
+                               r.text("Email")});
     }
     QVector<Aviso> fica;
     fica.reserve(avisos.size());
     for (Aviso &a : avisos) {
-        const QString k = chave(a.id, a.num, a.ref, a.canal == CanalSMS ? 1 : 2, a.celular, a.email);
+        const ChaveFila k{a.id, a.num, a.ref, a.canal == CanalSMS ? 1 : 2, a.celular, a.email};
         if (!existentes.contains(k)) {
             existentes.insert(k);
             fica << std::move(a);
@@ -192,8 +200,11 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
               cDv = p0.index("dv_requerimento"), cData = p0.index("data_requerimento"), cLig = p0.index("cod_ligacao"),
               cTipo = p0.index("tipo_requerimento"), cDesc = p0.index("descricao"),
               cCel = p0.index("telefone_celular_requerente"), cMail = p0.index("EmailRequerente");
-    QDateTime ultimaData;
+    QVariant ultimaData;
     QString dataHora;
+    const QString assuntoEmail = AssuntoEmail(evento);
+    // Without details an SMS is its template alone: one text per request type.
+    QHash<int, QString> smsSemDetalhes;
     for (const db::Row &r : pagos) {
         if (r.at(cDesc).isNull())
             continue;
@@ -204,9 +215,9 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
                                AparaBrancos(r.textAt(cDv));
         // As stored, without a zone lookup per request; requests of one
         // moment share its text.
-        const QDateTime dataReq = r.wallClockAt(cData);
-        if (dataReq != ultimaData || dataHora.isNull()) {
-            ultimaData = dataReq;
+        if (dataHora.isNull() || r.at(cData) != ultimaData) {
+            ultimaData = r.at(cData);
+            const QDateTime dataReq = r.wallClockAt(cData);
             dataHora = dataReq.isValid() ? dataReq.toString("dd/MM/yyyy HH:mm:ss") : QString(QLatin1String(""));
         }
         const QString servico = AparaBrancos(r.textAt(cDesc));
@@ -218,13 +229,19 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         const auto modeloEmail = modelosEmail.constFind(tipo);
         if (sms && modeloSMS != modelosSMS.constEnd()) {
             const QString &modelo = *modeloSMS;
-            QString detalhes = DetalhesSMS(evento, {}, numReq, dataHora, {}, {}, servico);
             const int tam = int(modelo.size());
-            detalhes = (tam < limiteSMS && limiteSMS > 0) ? detalhes.left(limiteSMS - tam) : QString();
             Aviso s = a;
             s.canal = CanalSMS;
             s.assunto = QLatin1String("");
-            s.conteudo = AparaBrancos(modelo + " " + detalhes).toUpper();
+            if (tam < limiteSMS && limiteSMS > 0) {
+                const QString detalhes = DetalhesSMS(evento, {}, numReq, dataHora, {}, {}, servico);
+                s.conteudo = AparaBrancos(modelo + " " + detalhes.left(limiteSMS - tam)).toUpper();
+            } else {
+                auto t = smsSemDetalhes.constFind(tipo);
+                if (t == smsSemDetalhes.constEnd())
+                    t = smsSemDetalhes.insert(tipo, AparaBrancos(modelo + " ").toUpper());
+                s.conteudo = *t;
+            }
             s.celular = naoNulo(AparaBrancos(r.textAt(cCel)));
             s.email = QLatin1String("");
             if (s.celular.size() <= 14 && s.ref.size() <= 6)
@@ -233,7 +250,7 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         if (email && modeloEmail != modelosEmail.constEnd()) {
             Aviso m = a;
             m.canal = CanalEmail;
-            m.assunto = AssuntoEmail(evento);
+            m.assunto = assuntoEmail;
             m.conteudo = AparaBrancos(*modeloEmail + QChar(13) +
                                       DetalhesEmail(evento, {}, numReq, dataHora, {}, {}, servico))
                              .toUpper();
