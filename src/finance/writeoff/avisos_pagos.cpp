@@ -8,20 +8,17 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
-#include <QStringBuilder>
 #include <algorithm>
-#include <span>
 
 namespace rq::baixa {
 
 namespace {
 
-// Rows per statement: eight values a row stay well inside both servers'
-// limits on bound values. Qt's SQLite driver names every placeholder and
-// SQLite looks each name up along the list of names, so preparing a
-// statement there costs the square of its values; and a statement that
-// returns rows is prepared again on every run. SQLite takes fewer rows a
-// time (no round trip to save there).
+// Content ids per look-up of queued rows, well inside both servers' limits
+// on bound values. Qt's SQLite driver names every placeholder and SQLite
+// looks each name up along the list of names, so preparing a statement there
+// costs the square of its values: SQLite takes fewer a time (no round trip
+// to save there).
 int porVez(const db::Connection &c) { return c.dialect().isSQLite() ? 100 : 1000; }
 
 QString naoNulo(const QString &s) { return s.isNull() ? QString(QLatin1String("")) : s; }
@@ -42,11 +39,22 @@ QString marcas(int n, const QString &uma)
     return m.join(", ");
 }
 
-// On SQLite a set of rows goes as one bound JSON text (db::jsonRows): its
-// driver places each bound value by a scan of all of them, so the values of
-// many rows cost more than the statements they save. Rows c0, c1, ... in
-// their order.
-QString linhasJson(int colunas) { return "(SELECT key, " + db::jsonColumns(colunas) + " FROM json_each(?))"; }
+// A set of rows goes as one bound JSON text (db::jsonRows), read back as
+// rows key, c0, c1, ... in their order: Qt's SQLite driver places each bound
+// value by a scan of all of them, and its PostgreSQL driver writes every
+// value into the statement's text, so the values of many rows cost more than
+// the statements they save. On PostgreSQL every value comes back as text:
+// numbers are cast where a column takes them.
+QString linhasJson(const db::Connection &c, int colunas)
+{
+    if (c.dialect().isSQLite())
+        return "(SELECT key, " + db::jsonColumns(colunas) + " FROM json_each(?)) AS linhas";
+    QStringList campos;
+    for (int i = 0; i < colunas; ++i)
+        campos << QString("e ->> %1 AS c%1").arg(i);
+    return "(SELECT k AS key, " + campos.join(", ") +
+           " FROM json_array_elements(CAST(? AS json)) WITH ORDINALITY AS j(e, k)) AS linhas";
+}
 
 // The content row of each text: an existing one (the lowest, by subject for
 // e-mail), else a new one.
@@ -69,31 +77,18 @@ void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
     for (const Aviso &a : avisos)
         textos << a.conteudo;
     textos.removeDuplicates();
-    const bool sqlite = c.dialect().isSQLite();
-    if (sqlite && !textos.isEmpty()) {
+    if (!textos.isEmpty()) {
         QVector<db::Binds> linhas;
         linhas.reserve(textos.size());
         for (const QString &t : textos)
             linhas << db::Binds{t};
-        for (const db::Row &r : c.query("SELECT MensagemConteudoId, Assunto, ConteudoMsg FROM " + tabela + " WHERE " +
-                                            ChaveConteudoMsg("ConteudoMsg") + " IN (SELECT " + ChaveConteudoMsg("c0") +
-                                            " FROM " + linhasJson(1) + ")",
-                                        {db::jsonRows(linhas)}))
-            guarda(r);
-    }
-    const int passo = porVez(c);
-    for (int i = 0; !sqlite && i < textos.size(); i += passo) {
-        const QStringList parte = textos.mid(i, passo);
-        db::Binds b;
-        for (const QString &t : parte)
-            b << t;
         // By the indexed part, so the look-up does not read every text; a
         // text that only begins like one of these is kept under its own
         // text, where none of these finds it.
         for (const db::Row &r : c.query("SELECT MensagemConteudoId, Assunto, ConteudoMsg FROM " + tabela + " WHERE " +
-                                            ChaveConteudoMsg("ConteudoMsg") + " IN (" +
-                                            marcas(int(parte.size()), ChaveConteudoMsg("?")) + ")",
-                                        b))
+                                            ChaveConteudoMsg("ConteudoMsg") + " IN (SELECT " + ChaveConteudoMsg("c0") +
+                                            " FROM " + linhasJson(c, 1) + ")",
+                                        {db::jsonRows(linhas)}))
             guarda(r);
     }
     QVector<Aviso *> novos;
@@ -106,26 +101,15 @@ void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
             novos << &a;
         }
     }
-    if (sqlite && !novos.isEmpty()) {
+    if (!novos.isEmpty()) {
         QVector<db::Binds> linhas;
         linhas.reserve(novos.size());
         for (const Aviso *a : novos)
             linhas << db::Binds{a->assunto, a->conteudo};
         for (const db::Row &r : c.query("INSERT INTO " + tabela + " (Assunto, ConteudoMsg) SELECT c0, c1 FROM " +
-                                            linhasJson(2) +
+                                            linhasJson(c, 2) +
                                             " ORDER BY key RETURNING MensagemConteudoId, Assunto, ConteudoMsg",
                                         {db::jsonRows(linhas)}))
-            guarda(r);
-    }
-    for (int i = 0; !sqlite && i < novos.size(); i += passo) {
-        const QVector<Aviso *> parte = novos.mid(i, passo);
-        db::Binds b;
-        for (const Aviso *a : parte)
-            b << a->assunto << a->conteudo;
-        for (const db::Row &r : c.query("INSERT INTO " + tabela + " (Assunto, ConteudoMsg) VALUES " +
-                                            marcas(int(parte.size()), "(?, ?)") +
-                                            " RETURNING MensagemConteudoId, Assunto, ConteudoMsg",
-                                        b))
             guarda(r);
     }
     for (Aviso &a : avisos)
@@ -133,6 +117,20 @@ void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
             a.id = a.canal == CanalSMS ? sms.value(a.conteudo) : email.value(chave(a.assunto, a.conteudo));
             a.novo = true;
         }
+}
+
+// A queued notice: its text, request and recipient.
+struct ChaveFila {
+    qint64 id = 0, num = 0;
+    QString ref;
+    qint64 tipo = 0;
+    QString celular, email;
+    bool operator==(const ChaveFila &) const = default;
+};
+
+size_t qHash(const ChaveFila &k, size_t semente = 0)
+{
+    return qHashMulti(semente, k.id, k.num, k.ref, k.tipo, k.celular, k.email);
 }
 
 // Leaves out the notices already queued (same text, request and recipient).
@@ -144,11 +142,8 @@ void tiraJaEnfileirados(db::Connection &c, QVector<Aviso> &avisos)
             ids << a.id;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    QSet<QString> existentes;
-    auto chave = [](qint64 id, qint64 num, const QString &ref, qint64 tipo, const QString &cel, const QString &mail) {
-        return QString::number(id) % u'|' % QString::number(num) % u'|' % ref % u'|' % QString::number(tipo) % u'|' %
-               cel % u'|' % mail;
-    };
+    QSet<ChaveFila> existentes;
+    existentes.reserve(avisos.size());
     const int passo = porVez(c);
     for (int i = 0; i < ids.size(); i += passo) {
         const QList<qint64> parte = ids.mid(i, passo);
@@ -159,14 +154,14 @@ void tiraJaEnfileirados(db::Connection &c, QVector<Aviso> &avisos)
                                         "TipoMensagem, Celular, Email FROM " + tabContas(c, "MensagemLog") +
                                             " WHERE MensagemConteudoId IN (" + marcas(int(parte.size()), "?") + ")",
                                         b))
-            existentes.insert(chave(r.integer("MensagemConteudoId"), r.integer("Num_requerimento"),
-                                    r.text("Data_ref_requerimento"), r.integer("TipoMensagem"), r.text("Celular"),
-                                    r.text("Email")));
+            existentes.insert({r.integer("MensagemConteudoId"), r.integer("Num_requerimento"),
+                               r.text("Data_ref_requerimento"), r.integer("TipoMensagem"), r.text("Celular"),
+                               r.text("Email")});
     }
     QVector<Aviso> fica;
     fica.reserve(avisos.size());
     for (Aviso &a : avisos) {
-        const QString k = chave(a.id, a.num, a.ref, a.canal == CanalSMS ? 1 : 2, a.celular, a.email);
+        const ChaveFila k{a.id, a.num, a.ref, a.canal == CanalSMS ? 1 : 2, a.celular, a.email};
         if (!existentes.contains(k)) {
             existentes.insert(k);
             fica << std::move(a);
@@ -205,8 +200,11 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
               cDv = p0.index("dv_requerimento"), cData = p0.index("data_requerimento"), cLig = p0.index("cod_ligacao"),
               cTipo = p0.index("tipo_requerimento"), cDesc = p0.index("descricao"),
               cCel = p0.index("telefone_celular_requerente"), cMail = p0.index("EmailRequerente");
-    QDateTime ultimaData;
+    QVariant ultimaData;
     QString dataHora;
+    const QString assuntoEmail = AssuntoEmail(evento);
+    // Without details an SMS is its template alone: one text per request type.
+    QHash<int, QString> smsSemDetalhes;
     for (const db::Row &r : pagos) {
         if (r.at(cDesc).isNull())
             continue;
@@ -217,9 +215,9 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
                                AparaBrancos(r.textAt(cDv));
         // As stored, without a zone lookup per request; requests of one
         // moment share its text.
-        const QDateTime dataReq = r.wallClockAt(cData);
-        if (dataReq != ultimaData || dataHora.isNull()) {
-            ultimaData = dataReq;
+        if (dataHora.isNull() || r.at(cData) != ultimaData) {
+            ultimaData = r.at(cData);
+            const QDateTime dataReq = r.wallClockAt(cData);
             dataHora = dataReq.isValid() ? dataReq.toString("dd/MM/yyyy HH:mm:ss") : QString(QLatin1String(""));
         }
         const QString servico = AparaBrancos(r.textAt(cDesc));
@@ -231,13 +229,19 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         const auto modeloEmail = modelosEmail.constFind(tipo);
         if (sms && modeloSMS != modelosSMS.constEnd()) {
             const QString &modelo = *modeloSMS;
-            QString detalhes = DetalhesSMS(evento, {}, numReq, dataHora, {}, {}, servico);
             const int tam = int(modelo.size());
-            detalhes = (tam < limiteSMS && limiteSMS > 0) ? detalhes.left(limiteSMS - tam) : QString();
             Aviso s = a;
             s.canal = CanalSMS;
             s.assunto = QLatin1String("");
-            s.conteudo = AparaBrancos(modelo + " " + detalhes).toUpper();
+            if (tam < limiteSMS && limiteSMS > 0) {
+                const QString detalhes = DetalhesSMS(evento, {}, numReq, dataHora, {}, {}, servico);
+                s.conteudo = AparaBrancos(modelo + " " + detalhes.left(limiteSMS - tam)).toUpper();
+            } else {
+                auto t = smsSemDetalhes.constFind(tipo);
+                if (t == smsSemDetalhes.constEnd())
+                    t = smsSemDetalhes.insert(tipo, AparaBrancos(modelo + " ").toUpper());
+                s.conteudo = *t;
+            }
             s.celular = naoNulo(AparaBrancos(r.textAt(cCel)));
             s.email = QLatin1String("");
             if (s.celular.size() <= 14 && s.ref.size() <= 6)
@@ -246,7 +250,7 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         if (email && modeloEmail != modelosEmail.constEnd()) {
             Aviso m = a;
             m.canal = CanalEmail;
-            m.assunto = AssuntoEmail(evento);
+            m.assunto = assuntoEmail;
             m.conteudo = AparaBrancos(*modeloEmail + QChar(13) +
                                       DetalhesEmail(evento, {}, numReq, dataHora, {}, {}, servico))
                              .toUpper();
@@ -263,27 +267,14 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     const QDateTime agora = QDateTime::currentDateTime();
     const QString colunas = " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, "
                             "Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) ";
-    if (c.dialect().isSQLite()) {
-        QVector<db::Binds> linhas;
-        linhas.reserve(avisos.size());
-        for (const Aviso &a : avisos)
-            linhas << db::Binds{a.lig, a.num, a.ref, a.celular, a.email, a.canal == CanalSMS ? 1 : 2, a.id};
-        c.exec("INSERT INTO " + tabContas(c, "MensagemLog") + colunas +
-                   "SELECT c0, '', c1, c2, ?, c3, c4, c5, 0, c6, 0, 0 FROM " + linhasJson(7) + " ORDER BY key",
-               {agora, db::jsonRows(linhas)});
-        return;
-    }
-    const int passo = porVez(c);
-    for (int i = 0; i < avisos.size(); i += passo) {
-        const int n = qMin(passo, int(avisos.size()) - i);
-        db::Binds b;
-        b.reserve(8 * n);
-        for (const Aviso &a : std::span(avisos.constData() + i, n))
-            b << a.lig << a.num << a.ref << agora << a.celular << a.email << (a.canal == CanalSMS ? 1 : 2) << a.id;
-        c.exec("INSERT INTO " + tabContas(c, "MensagemLog") + colunas + "VALUES " +
-                   marcas(n, "(?, '', ?, ?, ?, ?, ?, ?, 0, ?, 0, 0)"),
-               b);
-    }
+    QVector<db::Binds> linhas;
+    linhas.reserve(avisos.size());
+    for (const Aviso &a : avisos)
+        linhas << db::Binds{a.lig, a.num, a.ref, a.celular, a.email, a.canal == CanalSMS ? 1 : 2, a.id};
+    c.exec("INSERT INTO " + tabContas(c, "MensagemLog") + colunas +
+               "SELECT CAST(c0 AS INTEGER), '', CAST(c1 AS INTEGER), c2, ?, c3, c4, CAST(c5 AS INTEGER), 0, "
+               "CAST(c6 AS INTEGER), 0, 0 FROM " + linhasJson(c, 7) + " ORDER BY key",
+           {agora, db::jsonRows(linhas)});
 }
 
 } // namespace rq::baixa
