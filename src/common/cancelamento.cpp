@@ -148,7 +148,40 @@ void informa(const QString &texto, const QString &titulo = kTituloCancelamento)
 
 } // namespace
 
-void Grava_Estorno(db::Connection &c, qint32 numRequerimento, const QString &dataRef, const QString &motivo)
+QString TextoAvisoCancelamento(qint32 num, const QString &ref, const QString &motivo)
+{
+    return QString::fromUtf8("Informamos que o requerimento de número ") + QString("%1").arg(num, 6, 10, QChar('0')) +
+           "." + ref.right(2) + ref.left(4) + " foi cancelado.\rMotivo: " + motivo;
+}
+
+bool TrocaAvisosPorCancelamento(db::Connection &c, qint32 num, const QString &ref, const QString &motivo)
+{
+    const QString aviso = TextoAvisoCancelamento(num, ref, motivo), fila = tabContas(c, "MensagemLog");
+    for (const int tipoMensagem : {1, 2}) {
+        const db::Rows pendentes = c.query("SELECT Cod_ligacao, Celular, Email FROM " + fila +
+                                               " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao = 0 "
+                                               "AND TipoMensagem = ? ORDER BY ControleLogId" +
+                                               c.dialect().forUpdate(),
+                                           {num, ref, tipoMensagem});
+        if (pendentes.isEmpty())
+            continue;
+        c.exec("UPDATE " + fila +
+                   " SET situacao = 3 WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao = 0 "
+                   "AND TipoMensagem = ?",
+               {num, ref, tipoMensagem});
+        const db::Row &primeira = pendentes.front();
+        const bool sms = tipoMensagem == 1;
+        // A notice that cannot be queued leaves the request as it was.
+        if (!Grava_MensagemEnvio(sms ? CanalSMS : CanalEmail, EventoOSBaixada, qint32(primeira.integer("Cod_ligacao")), 0,
+                                 num, ref, aviso, sms ? primeira.text("Celular") : QString(""),
+                                 sms ? QString("") : primeira.text("Email"), true))
+            return false;
+    }
+    return true;
+}
+
+void Grava_Estorno(db::Connection &c, qint32 numRequerimento, const QString &dataRef, const QString &motivo,
+                   RegraEstorno regra)
 {
     const db::Binds chave{numRequerimento, dataRef};
     const db::Rows fech = c.query("SELECT Data_ult_fech_Requerimento FROM " + tabContas(c, "Controle") +
@@ -158,7 +191,8 @@ void Grava_Estorno(db::Connection &c, qint32 numRequerimento, const QString &dat
     const QString espelho = tabReq(c, "Espelho_Conta"), faturamento = tabReq(c, "Faturamento"),
                   estorno = tabReq(c, "Estorno");
     const QDateTime hoje = QDate::currentDate().startOfDay();
-    const QString motivoCurto = motivo.trimmed().left(20);
+    const bool periodo = regra == RegraEstorno::Periodo;
+    const QString motivoCurto = periodo ? motivo.trimmed() : motivo.trimmed().left(20);
 
     const db::Rows parcelas = c.query("SELECT tipo, indice FROM " + espelho +
                                           " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND valor > 0 "
@@ -199,7 +233,7 @@ void Grava_Estorno(db::Connection &c, qint32 numRequerimento, const QString &dat
                 c.exec("UPDATE " + faturamento +
                            " SET situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ? AND tipo = ? "
                            "AND indice = ? AND cod_servico = ?",
-                       db::Binds{sit == "0" || sit == "1" ? "E" : "e"} + chave +
+                       db::Binds{sit == "2" || (!periodo && sit == "I") ? "e" : "E"} + chave +
                            db::Binds{l.integer("tipo"), l.integer("indice"), l.integer("cod_servico")});
             }
         }
@@ -339,36 +373,9 @@ bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool t
                              e.NomeExecutavel, e.JanelaAtiva))
             return Fim::Falhou;
 
-        // The customer's pending SMS and e-mail about the request give way to
-        // one cancellation notice of each kind.
-        const QString aviso = QString::fromUtf8("Informamos que o requerimento de número ") +
-                              QString("%1").arg(numRequerimento, 6, 10, QChar('0')) + "." + dataRef.right(2) +
-                              dataRef.left(4) + " foi cancelado.\rMotivo: " + razao;
-        for (const int tipoMensagem : {1, 2}) {
-            db::Rows pendentes;
-            if (!p([&] {
-                    pendentes = c.query("SELECT Cod_ligacao, Celular, Email FROM " + tabContas(c, "MensagemLog") +
-                                            " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao = 0 "
-                                            "AND TipoMensagem = ? ORDER BY ControleLogId" +
-                                            c.dialect().forUpdate(),
-                                        {numRequerimento, dataRef, tipoMensagem});
-                    if (!pendentes.isEmpty())
-                        c.exec("UPDATE " + tabContas(c, "MensagemLog") +
-                                   " SET situacao = 3 WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                                   "AND situacao = 0 AND TipoMensagem = ?",
-                               {numRequerimento, dataRef, tipoMensagem});
-                }))
-                return Fim::Falhou;
-            if (pendentes.isEmpty())
-                continue;
-            const db::Row &primeira = pendentes.front();
-            const bool sms = tipoMensagem == 1;
-            // A notice that cannot be queued leaves the request as it was.
-            if (!Grava_MensagemEnvio(sms ? CanalSMS : CanalEmail, EventoOSBaixada, qint32(primeira.integer("Cod_ligacao")),
-                                     0, numRequerimento, dataRef, aviso, sms ? primeira.text("Celular") : QString(""),
-                                     sms ? QString("") : primeira.text("Email"), true))
-                return Fim::Falhou;
-        }
+        bool avisado = false;
+        if (!p([&] { avisado = TrocaAvisosPorCancelamento(c, numRequerimento, dataRef, razao); }) || !avisado)
+            return Fim::Falhou;
 
         if (!p([&] { t->commit(); }))
             return Fim::Falhou;

@@ -23,10 +23,28 @@ namespace rq {
 bool Cancela_Requerimento(qint32 numRequerimento, const QString &dataRef, bool transacaoChamador,
                           const QString &motivo, bool silencioso);
 
+// The customer's notice of the cancellation of request `num` of reference
+// `ref` ("yyyymm").
+QString TextoAvisoCancelamento(qint32 num, const QString &ref, const QString &motivo);
+
+// The customer's pending SMS and e-mail about the request (accounts
+// MensagemLog, situation 0) are withdrawn (3) and give way to one
+// cancellation notice of each kind, to the first pending row's recipient.
+// Runs on `c` inside the caller's transaction; false when the clerk gave up
+// queuing a notice (the caller rolls back).
+bool TrocaAvisosPorCancelamento(db::Connection &c, qint32 num, const QString &ref, const QString &motivo);
+
+// How a reversal marks its lines and keeps the reason. A request's own
+// cancellation marks 'I' and '2' lines "e" and keeps the reason's first 20
+// characters; the support tool's period cancellation marks only '2' lines
+// "e" and keeps the whole reason (the column holds 100).
+enum class RegraEstorno { Requerimento, Periodo };
+
 // Reverses the open instalments of the request: one estorno row per
 // reversible line (a new group per instalment), the lines marked "E"/"e"
 // and the instalments set to 0. Runs on `c` (which must reach the request
 // database) inside the caller's transaction.
-void Grava_Estorno(db::Connection &c, qint32 numRequerimento, const QString &dataRef, const QString &motivo);
+void Grava_Estorno(db::Connection &c, qint32 numRequerimento, const QString &dataRef, const QString &motivo,
+                   RegraEstorno regra = RegraEstorno::Requerimento);
 
 } // namespace rq

@@ -118,4 +118,12 @@ void PosicionaFerramenta(QWidget *janela)
         quadro->move((area->width() - quadro->width()) / 2, (area->height() - quadro->height()) / 4);
 }
 
+void FechaFerramenta(QWidget *janela)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(janela->parentWidget()))
+        sub->close();
+    else
+        janela->close();
+}
+
 } // namespace rq::suporte

@@ -53,4 +53,7 @@ QDate DataDoCampo(const QLineEdit *caixa);
 // Centred across the main window, a quarter of its free height down.
 void PosicionaFerramenta(QWidget *janela);
 
+// Closes the tool with its frame inside the main window, or alone.
+void FechaFerramenta(QWidget *janela);
+
 } // namespace rq::suporte

@@ -9,6 +9,7 @@
 #include "support/resend/frmsuportetecnico01.h"
 #include "support/resend/frmsuportetecnico02.h"
 #include "support/slips/frmsuportetecnico08.h"
+#include "support/tools/frmsuportetecnico07.h"
 #include "support/workorders/frmsuportetecnicoreq10.h"
 #include "support/writeoff/frmsuportetecnico03.h"
 
@@ -21,6 +22,7 @@ void Registra()
     registraAcao("FrmSuporteTecnico11", [] { FrmSuporteTecnico11::Abre(); });
     registraAcao("FrmSuporteTecnico01", [] { FrmSuporteTecnico01::Abre(); });
     registraAcao("FrmSuporteTecnico02", [] { FrmSuporteTecnico02::Abre(); });
+    registraAcao("FrmSuporteTecnico07", [] { FrmSuporteTecnico07::Abre(); });
     registraAcao("FrmSuporteTecnico09", [] { FrmSuporteTecnico09::Abre(); });
     registraAcao("FrmSuporteTecnico08", [] { FrmSuporteTecnico08::Abre(); });
     registraAcao("FrmSuporteTecnico03", [] { FrmSuporteTecnico03::Abre(); });

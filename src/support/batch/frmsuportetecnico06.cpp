@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -153,10 +152,7 @@ void FrmSuporteTecnico06::CmdAtualizar_Click()
 
 void FrmSuporteTecnico06::CmdFinalizar_Click()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    FechaFerramenta(this);
 }
 
 } // namespace rq::suporte

@@ -7,11 +7,11 @@
 #include "common/limites.h"
 #include "common/utf8.h"
 #include "support/collector/volta_arquivo.h"
+#include "support/convencoes.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -74,10 +74,7 @@ void FrmSuporteTecnico09::cmdExecutar_Click()
 void FrmSuporteTecnico09::cmd_sair_Click()
 {
     caixa::Beep();
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    FechaFerramenta(this);
 }
 
 } // namespace rq::suporte

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -100,10 +99,7 @@ void FrmSuporteTecnico01::CmdAtualizar_Click()
 
 void FrmSuporteTecnico01::CmdFinalizar_Click()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    FechaFerramenta(this);
 }
 
 void FrmSuporteTecnico01::closeEvent(QCloseEvent *e)

@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -82,10 +81,7 @@ void FrmSuporteTecnico02::CmdIniciar_Click()
 
 void FrmSuporteTecnico02::CmdFinalizar_Click()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    FechaFerramenta(this);
 }
 
 void FrmSuporteTecnico02::closeEvent(QCloseEvent *e)

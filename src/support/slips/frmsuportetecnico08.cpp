@@ -8,6 +8,7 @@
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
 #include "common/utf8.h"
+#include "support/convencoes.h"
 #include "support/slips/guias_conversao.h"
 
 #include <QEvent>
@@ -16,7 +17,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -187,10 +187,7 @@ void FrmSuporteTecnico08::cmdImprimir_Click()
 
 void FrmSuporteTecnico08::cmdSair_Click()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    FechaFerramenta(this);
 }
 
 bool FrmSuporteTecnico08::eventFilter(QObject *o, QEvent *e)

@@ -15,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -192,10 +191,7 @@ void FrmSuporteTecnicoReq10::CmdCorrigir_Click()
 
 void FrmSuporteTecnicoReq10::CmdFinalizar_Click()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    FechaFerramenta(this);
 }
 
 } // namespace rq::suporte

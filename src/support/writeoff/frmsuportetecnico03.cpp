@@ -14,7 +14,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -156,10 +155,7 @@ void FrmSuporteTecnico03::CmdAtualizar_Click()
 
 void FrmSuporteTecnico03::CmdFinalizar_Click()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    FechaFerramenta(this);
 }
 
 } // namespace rq::suporte
