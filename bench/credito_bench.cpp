@@ -8,12 +8,9 @@
 // ratio, which must stay within 1.5.
 
 #include "schema/upgrade/catalogo.h"
-#include "schema/upgrade/conversao.h"
 #include "schema/upgrade/etapas_contas_29.h"
-#include "parametros.h"
+#include "etapa_bench.h"
 
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -58,34 +55,16 @@ QString valor(db::Connection &c, const schema::Coluna &col)
     }
 }
 
-struct Ambiente {
-    QTemporaryDir dir;
-    db::Params p;
-    Modelo base;
-
-    Ambiente()
-    {
-        p = parametrosBench(dir.path(), "benchcredito");
-        base = antesContas29(Modelo::doRegistro(schema::Banco::Contas));
-        rq::estado().Sistema_Contas = "SysKVTContas";
-    }
-    ~Ambiente()
-    {
-        rq::estado().Conexao_Contas.reset();
-        schema::apagaBanco(p, "CONTAS");
-    }
+struct Ambiente : AmbienteEtapa {
+    Ambiente() : AmbienteEtapa("benchcredito") {}
 
     // The five tables as they stood before the step, filled.
     db::Connection &prepara()
     {
-        rq::estado().Conexao_Contas.reset();
-        schema::criaBancoVazio(p, "CONTAS");
-        auto c = std::make_unique<db::Connection>(p, "CONTAS", QString());
-        c->open();
+        auto c = novoBanco({"Espelho_conta", "capa_lote", "ContaArraste", "BaixaConta_Probl", "DA_ESPELHO_CONTA"});
         db::Transaction t(*c);
         for (const Carga &k : kCargas) {
             const schema::Tabela &tab = *base.tabela(k.tabela);
-            c->execScript(schema::ddlTabela(tab, c->backend(), tab.nome));
             QStringList colunas, valores;
             for (const schema::Coluna &col : tab.colunas) {
                 const bool usada = col.notNull || col.nome.compare("dt_pagto", Qt::CaseInsensitive) == 0 ||
@@ -102,13 +81,9 @@ struct Ambiente {
                         .arg(tab.nome, colunas.join(", "), valores.join(", ")));
         }
         t.commit();
-        c->exec("ANALYZE");
-        rq::estado().Conexao_Contas = std::move(c);
-        return *rq::estado().Conexao_Contas;
+        return entrega(std::move(c));
     }
 };
-
-Ambiente *gAmbiente = nullptr;
 
 // The yardstick: the step's statements written out.
 void bruto(db::Connection &c, const Modelo &base)
@@ -150,72 +125,11 @@ void bruto(db::Connection &c, const Modelo &base)
     t.commit();
 }
 
-void etapa(db::Connection &c)
-{
-    int flag = 0;
-    db::Transaction t(c);
-    (*procuraEtapa("cc2910_CriaCampos_dt_credito"))(flag, 0, "CONTAS");
-    if (flag != 0)
-        throw std::runtime_error("o passo falhou");
-    t.commit();
-}
-
-void Bruto(benchmark::State &state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        db::Connection &c = gAmbiente->prepara();
-        state.ResumeTiming();
-        bruto(c, gAmbiente->base);
-    }
-}
-
-void Credito(benchmark::State &state)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        db::Connection &c = gAmbiente->prepara();
-        state.ResumeTiming();
-        etapa(c);
-    }
-}
-
-// Both, alternated in each round so load on the machine hits them alike.
-void Razao(benchmark::State &state)
-{
-    qint64 b = 0, r = 0;
-    QElapsedTimer t;
-    for (auto _ : state) {
-        state.PauseTiming();
-        db::Connection &c1 = gAmbiente->prepara();
-        t.start();
-        bruto(c1, gAmbiente->base);
-        b += t.nsecsElapsed();
-        db::Connection &c2 = gAmbiente->prepara();
-        t.start();
-        etapa(c2);
-        r += t.nsecsElapsed();
-        state.ResumeTiming();
-    }
-    state.counters["razao"] = b > 0 ? double(r) / double(b) : 0.0;
-    state.counters["limite"] = 1.5;
-    state.counters["carga"] = cargaMaquina();
-}
-
 } // namespace
-
-BENCHMARK(Bruto)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Credito)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Credito/Razao")->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     Ambiente a;
-    gAmbiente = &a;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return rodaBenchEtapa(argc, argv, "Credito", "cc2910_CriaCampos_dt_credito", 1.5, [&a]() -> db::Connection & { return a.prepara(); },
+                          [&a](db::Connection &c) { bruto(c, a.base); });
 }

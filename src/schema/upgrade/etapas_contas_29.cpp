@@ -176,7 +176,8 @@ namespace c29 {
 
 const QVector<DefEtapa> &defs()
 {
-    static const QVector<DefEtapa> d = etapasMenus() + etapasBancos() + etapasTabelas() + etapasImpressao();
+    static const QVector<DefEtapa> d = etapasMenus() + etapasBancos() + etapasTabelas() + etapasImpressao() + etapasPagas() +
+                                          etapasReparos();
     return d;
 }
 
@@ -262,6 +263,18 @@ const Cadeia &cadeiaContas29()
     }();
     return c;
 }
+
+namespace {
+std::function<QDateTime()> &relogio()
+{
+    static std::function<QDateTime()> r;
+    return r;
+}
+} // namespace
+
+QDateTime agoraEtapas() { return relogio() ? relogio()() : QDateTime::currentDateTime(); }
+
+void teste::defineRelogioEtapas(std::function<QDateTime()> r) { relogio() = std::move(r); }
 
 Modelo antesContas29(const Modelo &m)
 {

@@ -8,7 +8,9 @@
 #include "schema/upgrade/linhabase.h"
 #include "schema/upgrade/passo.h"
 
+#include <QDateTime>
 #include <QStringList>
+#include <functional>
 
 namespace upgrade {
 
@@ -27,5 +29,12 @@ const Cadeia &cadeiaContas29();
 // linhaBase it does not hold `m` to what the steps made, so it can start
 // from the registry while the later blocks are not yet part of the chain.
 Modelo antesContas29(const Modelo &m);
+
+// The moment these steps take as now (the run's year, today).
+QDateTime agoraEtapas();
+namespace teste {
+// Tests: a fixed clock (empty: the real one).
+void defineRelogioEtapas(std::function<QDateTime()> relogio);
+} // namespace teste
 
 } // namespace upgrade

@@ -31,6 +31,8 @@ Defs etapasMenus();
 Defs etapasBancos();
 Defs etapasTabelas();
 Defs etapasImpressao();
+Defs etapasPagas();
+Defs etapasReparos();
 
 // The row of a step: "2.9.10 " and its texts; `L2` empty when the
 // interactive box begins as the plain one.
@@ -46,6 +48,7 @@ QString padraoDataZero();
 QVariant dataZero();
 
 Acao cria(const schema::Tabela &t);
+Acao apaga(const schema::Tabela &anterior);
 Acao adiciona(const QString &tabela, const schema::Coluna &c, const Preenchimento &p = Preenchimento::nenhum());
 // `assumida`: no step gives the former definition; the one named is a guess.
 Acao altera(const QString &tabela, const schema::Coluna &nova, const schema::Coluna &anterior, bool assumida = false);
