@@ -33,6 +33,7 @@ Defs etapasTabelas();
 Defs etapasImpressao();
 Defs etapasPagas();
 Defs etapasReparos();
+Defs etapasDivida();
 
 // The row of a step: "2.9.10 " and its texts; `L2` empty when the
 // interactive box begins as the plain one.

@@ -1,5 +1,6 @@
 // The accounts data steps of 2.9.25 to 3.5.13: the paid-guide register and
 // its repeated slips, and the billing data repairs.
+#include "common/codigobarras.h"
 #include "etapas_contas_29_apoio.h"
 
 using namespace upgrade;
@@ -100,4 +101,65 @@ TEST_F(EtapasContas29, ReasonsProcessingMonthBillingDatesAndReaderZero)
     EXPECT_EQ(coluna("SELECT cod_ligacao FROM faturamento WHERE dt_faturamento = ?", {dia(2026, 2, 3)}), QStringList{"1"});
     EXPECT_EQ(coluna("SELECT cod_ligacao FROM faturamento WHERE dt_faturamento = ?", {dia(2009, 1, 5)}), QStringList{"2"});
     EXPECT_EQ(coluna("SELECT cod_leiturista FROM leituristas"), QStringList{"0"});
+}
+
+TEST_F(EtapasContas29, CertificatesNumberEachConnectionAndStartDateAndTheCounterFollows)
+{
+    insere("DA_DIVIDAATIVA", v({{"Num_DivAtiva", 1}, {"Cod_ligacao", 7}, {"situacao", "060"}, {"Dt_InicioProcExec", dia(2008, 5, 2)}}));
+    insere("DA_DIVIDAATIVA", v({{"Num_DivAtiva", 2}, {"Cod_ligacao", 7}, {"situacao", "060"}, {"Dt_InicioProcExec", dia(2008, 5, 2)}}));
+    insere("DA_DIVIDAATIVA", v({{"Num_DivAtiva", 3}, {"Cod_ligacao", 7}, {"situacao", "060"}, {"Dt_InicioProcExec", dia(2009, 1, 9)}}));
+    insere("DA_DIVIDAATIVA", v({{"Num_DivAtiva", 4}, {"Cod_ligacao", 8}, {"situacao", "010"}, {"Dt_InicioProcExec", dia(2009, 1, 9)}}));
+    for (const char *n : {"cc2935_CriaTabela_DA_CERTIDAO", "cc2935_CriaCampos_DA_DIVIDAATIVA_num_cda"})
+        ASSERT_EQ(roda(n), 0) << n;
+    contas().exec("UPDATE ULTNUM_CDA SET num_cda = 14");
+    contas().exec("INSERT INTO menus (Sistema, Item, SubItem1, SubItem2, SubItem3, SubItem4, SubItem5, SubItem6, NomeMenu, NomeForm, "
+                  "DescricaoMenu) VALUES ('DividaAtiva', 40, 60, 0, 0, 0, 0, 0, 'mnuCertidao', 'FrmDA_Certidao', 'x')");
+    ASSERT_EQ(roda("cc2935_NumeraCDA"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(coluna("SELECT Num_DivAtiva, num_cda FROM DA_DIVIDAATIVA ORDER BY Num_DivAtiva NULLS FIRST"),
+              (QStringList{"1|152008", "2|152008", "3|162009", "4|0"}));
+    EXPECT_EQ(coluna("SELECT DISTINCT dv_cda FROM DA_DIVIDAATIVA WHERE num_cda = 152008"),
+              QStringList{QString::number(rq::Calcula_DVGuia(qint64(15)))});
+    EXPECT_EQ(coluna("SELECT num_cda FROM ULTNUM_CDA"), QStringList{"16"});
+    EXPECT_EQ(coluna("SELECT COUNT(*) FROM menus WHERE NomeForm = 'FrmDA_Certidao'"), QStringList{"0"});
+}
+
+// A sequence number past 214748 would not fit the certificate column: nothing is numbered.
+TEST_F(EtapasContas29, CertificateSequenceBeyondTheColumnStopsBeforeWriting)
+{
+    insere("DA_DIVIDAATIVA", v({{"Num_DivAtiva", 1}, {"Cod_ligacao", 7}, {"situacao", "060"}, {"Dt_InicioProcExec", dia(2008, 5, 2)}}));
+    for (const char *n : {"cc2935_CriaTabela_DA_CERTIDAO", "cc2935_CriaCampos_DA_DIVIDAATIVA_num_cda"})
+        ASSERT_EQ(roda(n), 0) << n;
+    contas().exec("UPDATE ULTNUM_CDA SET num_cda = 214748");
+    EXPECT_EQ(roda("cc2935_NumeraCDA"), 2);
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(QString::fromUtf8("Erro na criação da tabela ULTNUM_CDA. BD Contas (Versão 2.9.35). \r")));
+    EXPECT_EQ(coluna("SELECT num_cda FROM DA_DIVIDAATIVA"), QStringList{"0"});
+    EXPECT_EQ(coluna("SELECT num_cda FROM ULTNUM_CDA"), QStringList{"214748"});
+}
+
+TEST_F(EtapasContas29, ReversalsTakeTheLatestCancellationOnTheMainDatabaseAndSettingsFollow)
+{
+    insere("DA_NEGOCIACAO", v({{"Num_DivAtiva", 1}, {"Num_Negociacao", 1}, {"Tipo", 1}, {"Observacao", "cancelada antes"}, {"Operador", "ana"},
+                               {"Dt_negociacao", dia(2008, 1, 1)}}));
+    insere("DA_NEGOCIACAO", v({{"Num_DivAtiva", 1}, {"Num_Negociacao", 2}, {"Tipo", 1}, {"Observacao", "cancelada depois"}, {"Operador", "bia"},
+                               {"Dt_negociacao", dia(2009, 1, 1)}}));
+    insere("DA_ESTORNO", v({{"Num_DivAtiva", 1}}));
+    insere("DA_ESTORNO", v({{"Num_DivAtiva", 2}}));
+    insere("DA_INCLUSAO", v({{"Num_DivAtiva", 3}}));
+    ASSERT_EQ(roda("cc3401_CriaCampos_DA_Estorno_DA_Inclusao"), 0) << roteiro.textos().join("\n").toStdString();
+    const QString padrao = QString::fromUtf8("REVISÃO DO DÉBITO NA NEGOCIAÇÃO DE DÍVIDA ATIVA");
+    EXPECT_EQ(coluna("SELECT Num_DivAtiva, Motivo, Id_operador FROM DA_ESTORNO ORDER BY Num_DivAtiva NULLS FIRST"),
+              (QStringList{"1|CANCELADA DEPOIS|BIA", "2|" + padrao + "|-"}));
+    EXPECT_EQ(coluna("SELECT Motivo, Id_operador FROM DA_INCLUSAO"), QStringList{padrao + "|-"});
+
+    const QString sistema = rq::estado().Sistema_Contas;
+    ASSERT_EQ(roda("cc3407_AtualizaConfiguracaoDA", 0, "CC122009"), 0);
+    EXPECT_EQ(rq::LeGrava_ControleTelas(false, sistema, "CONTROLE", 82), "");
+    ASSERT_EQ(roda("cc3407_AtualizaConfiguracaoDA"), 0);
+    EXPECT_EQ(rq::LeGrava_ControleTelas(false, sistema, "CONTROLE", 82), "S");
+    ASSERT_EQ(roda("cc3517_AjustaConfiguracaoDA"), 0);
+    EXPECT_EQ(rq::LeGrava_ControleTelas(false, sistema, "CONTROLE", 77), "");
+    rq::LeGrava_ControleTelas(true, sistema, "CONTROLE", 79, "N");
+    ASSERT_EQ(roda("cc3517_AjustaConfiguracaoDA"), 0);
+    EXPECT_EQ(rq::LeGrava_ControleTelas(false, sistema, "CONTROLE", 77), "1");
 }
