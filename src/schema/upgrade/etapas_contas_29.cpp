@@ -177,7 +177,7 @@ namespace c29 {
 const QVector<DefEtapa> &defs()
 {
     static const QVector<DefEtapa> d = etapasMenus() + etapasBancos() + etapasTabelas() + etapasImpressao() + etapasPagas() +
-                                          etapasReparos() + etapasDivida();
+                                          etapasReparos() + etapasDivida() + etapasUsuario();
     return d;
 }
 

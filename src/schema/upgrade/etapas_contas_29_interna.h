@@ -34,6 +34,7 @@ Defs etapasImpressao();
 Defs etapasPagas();
 Defs etapasReparos();
 Defs etapasDivida();
+Defs etapasUsuario();
 
 // The row of a step: "2.9.10 " and its texts; `L2` empty when the
 // interactive box begins as the plain one.

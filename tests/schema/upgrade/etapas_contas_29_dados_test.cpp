@@ -163,3 +163,20 @@ TEST_F(EtapasContas29, ReversalsTakeTheLatestCancellationOnTheMainDatabaseAndSet
     ASSERT_EQ(roda("cc3517_AjustaConfiguracaoDA"), 0);
     EXPECT_EQ(rq::LeGrava_ControleTelas(false, sistema, "CONTROLE", 77), "1");
 }
+
+TEST_F(EtapasContas29, CustomerReadingsHouseNumberComplementsAndAverages)
+{
+    insere("usuario", v({{"cod_ligacao", 1}, {"num_imo", "0"},
+                         {"compl_imo", " S/N "}, {"cons_medio", QVariant()}, {"leitura1", QString(17, '1')}}));
+    insere("usuario", v({{"cod_ligacao", 2}, {"num_imo", "10"}, {"compl_imo", "S/N"}, {"cons_medio", 7}}));
+    for (const char *n : {"cc2910_AlteraCampos_USUARIO_leituras", "cc3514_AjustaNulos_usuario_cons_medio"})
+        ASSERT_EQ(roda(n), 0) << n << roteiro.textos().join("\n").toStdString();
+    ASSERT_EQ(roda("cc3501_AjustaNumeroImovel", 0, "CC122009"), 0);
+    EXPECT_EQ(coluna("SELECT compl_imo FROM usuario WHERE cod_ligacao = 1"), QStringList{" S/N "});
+    ASSERT_EQ(roda("cc3501_AjustaNumeroImovel"), 0);
+    EXPECT_EQ(coluna("SELECT cod_ligacao, compl_imo, cons_medio, leitura1 FROM usuario ORDER BY cod_ligacao NULLS FIRST"),
+              (QStringList{"1||0|" + QString(17, '1'), "2|S/N|7|NULL"}));
+    const auto leitura = leTabela(contas(), "usuario")->coluna("leitura14");
+    ASSERT_TRUE(leitura && leitura->tipoModelo);
+    EXPECT_EQ(leitura->tipoModelo->tamanho, 19);
+}
