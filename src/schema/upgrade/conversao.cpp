@@ -1,4 +1,5 @@
 #include "schema/upgrade/conversao.h"
+#include "schema/upgrade/etapas_contas_29.h"
 #include "schema/upgrade/conversao_interna.h"
 #include "common/bancos_servidor.h"
 #include "common/caixa.h"
@@ -199,7 +200,10 @@ void removeEtapa(const QString &nome) { registro().remove(nome); }
 const Etapa *procuraEtapa(const QString &nome)
 {
     auto it = registro().constFind(nome);
-    return it == registro().constEnd() ? nullptr : &*it;
+    if (it != registro().constEnd())
+        return &*it;
+    // The steps built into the program, unless one is registered in their place.
+    return etapaContas29(nome);
 }
 
 const QStringList &blocosExecutados() { return executados(); }

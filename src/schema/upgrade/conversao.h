@@ -74,7 +74,8 @@ int numeroConversao(const QString &versao);
 // Whether a block runs for a database at `numero`.
 bool passaTeste(const LinhaCadeia &l, int numero);
 
-// The step registry. A step registered again replaces the former one.
+// The step registry. A step registered again replaces the former one (a
+// step built into the program too, until it is removed).
 void registraEtapa(const QString &nome, Etapa etapa);
 void removeEtapa(const QString &nome);
 const Etapa *procuraEtapa(const QString &nome);
