@@ -75,6 +75,7 @@ EtapasReq montaEtapas()
     detalhe::etapasReq60(e);
     detalhe::etapasReq614(e);
     detalhe::etapasReq618(e);
+    detalhe::etapasReq625(e);
     return e;
 }
 

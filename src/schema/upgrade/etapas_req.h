@@ -82,6 +82,7 @@ void etapasReq50(EtapasReq &e);
 void etapasReq60(EtapasReq &e);
 void etapasReq614(EtapasReq &e);
 void etapasReq618(EtapasReq &e);
+void etapasReq625(EtapasReq &e);
 } // namespace detalhe
 
 } // namespace upgrade

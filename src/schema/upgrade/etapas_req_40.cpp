@@ -164,7 +164,7 @@ void etapasReq40(EtapasReq &e)
     e["req4007_CriaTabela_Os_coletor"] = {
         passo("req4007_CriaTabela_Os_coletor", "4.0.07 ", " - Criando tab. OS COLETOR",
               "Erro na criação da tabela OS_COLETOR - BD Requerim (Versão 4.0.07). "),
-        {criaTabela(tabelaReq("Os_coletor"))}};
+        {criaTabela(tabelaReq("Os_coletor", {"os_emexec"}))}};
     e["req4007_CriaTabela_OS_COLETOR_OS"] = {
         passo("req4007_CriaTabela_OS_COLETOR_OS", "4.0.07 ", " - Criando tab. OS_COLETOR_OS",
               "Erro na criação da tabela OS_COLETOR_OS - BD Requerim (Versão 4.0.07). "),
@@ -177,7 +177,7 @@ void etapasReq40(EtapasReq &e)
         passo("req4007_CriaTabela_OS_COLETORBAIXA_PROBL", "4.0.07 ", " - Criando Tab. OS_ColetorBaixa_probl",
               "Erro na criação tab. OS_ColetorBaixa_probl- BD Requerim (Versão 4.0.07). ",
               "Erro na criação tab. OS_ColetorBaixa_probl - BD Requerim (Versão 4.0.07). "),
-        {criaTabela(tabelaReq("OS_COLETORBAIXA_PROBL"))}};
+        {criaTabela(tabelaReq("OS_COLETORBAIXA_PROBL", {"TipoCritica", "TipoRequerimento"}))}};
     e["req4009_CriaCampo_tipo_requerimento_validacampos_coletor"] = {
         passo("req4009_CriaCampo_tipo_requerimento_validacampos_coletor", "4.0.09 ", " - Criando campo Tab. Tipo Requerimento",
               "Erro na criação do campo Tipo Requerimento- BD Requerim (Versão 4.0.09). ",

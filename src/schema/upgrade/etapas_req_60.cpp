@@ -203,7 +203,7 @@ void etapasReq60(EtapasReq &e)
     e["req6000_CriaTabela_REQUERIMENTO_RequerenteAdicional"] = {
         passo("req6000_CriaTabela_REQUERIMENTO_RequerenteAdicional", "6.0.00 ", " - Criando tabela REQUERIMENTO_RequerenteAdicional",
               "Erro ao criar tabela REQUERIMENTO_RequerenteAdicional. BD Requerim (Versão 6.0.00). "),
-        {criaTabela(tabelaReq("REQUERIMENTO_RequerenteAdicional"))},
+        {criaTabela(tabelaReq("REQUERIMENTO_RequerenteAdicional", {"operador", "indice"}))},
         [](Contexto &ctx) { return ctx.c.tableExists("REQUERIMENTO_RequerenteAdicional"); },
         true};
     {

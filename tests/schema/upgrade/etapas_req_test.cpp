@@ -3,6 +3,7 @@
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/comparador.h"
 #include "schema/upgrade/conversao.h"
+#include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 
 using namespace upgrade;
@@ -18,6 +19,7 @@ protected:
         BancoTeste::SetUp();
         rq::estado().DirExe_Vandrel = dir.path();
         registraEtapasRequerimento();
+        insere(contas(), "Controle", {{"cod_controle", 1}, {"Cidade", "ARARAS"}});
     }
     static const Modelo &base()
     {
@@ -267,4 +269,34 @@ TEST_F(EtapasRequerimento, TheStepsConvertTheDataOfTheBaseline)
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM logradouro").toInt(), 2); // 20 went, 30 is lived on
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM contaspagas").toInt(), 1);
     EXPECT_DOUBLE_EQ(contas().scalar("SELECT valor FROM contaspagas WHERE num_guia = 1 AND cod_ligacao = 5").toDouble(), 10.5);
+}
+
+// The work-table switch is written once, "NÃO" for a city not listed; an
+// accounts database without its Controle row stops the step at its box and
+// the block leaves nothing behind.
+TEST_F(EtapasRequerimento, TheWorkTableSwitchIsWrittenOnceOrTheStepStopsWithoutAControleRow)
+{
+    auto controle28 = [this] {
+        return contas().scalar("SELECT valor FROM ControleTelas WHERE Sistema = 'SysKVTRequerimento' AND tela = 'CONTROLE' AND Indice = 28");
+    };
+    reqEm("6.0.26");
+    int flag = 0;
+    converte(flag);
+    EXPECT_EQ(controle28().toString(), QString::fromUtf8("NÃO"));
+    EXPECT_TRUE(req().tableExists("OS_ADICIONAL09"));
+
+    contas().exec("DELETE FROM ControleTelas WHERE Sistema = 'SysKVTRequerimento' AND tela = 'CONTROLE' AND Indice = 28");
+    contas().exec("DELETE FROM Controle");
+    reqEm("6.0.26");
+    roteiro.limpa();
+    rqtest::CaixaEmTransacaoPermitida permitida{"a step of an upgrade block shows its box inside the block"};
+    flag = 0;
+    EXPECT_FALSE(converte(flag));
+    EXPECT_EQ(flag, 2);
+    ASSERT_GE(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.caixas().front().texto.startsWith(
+        QString::fromUtf8("Acertando parametrização do Tirabol - Utilização de tab. temporária (Versão 6.0.27). ")));
+    EXPECT_EQ(versaoReq(), "6.0.26");
+    EXPECT_FALSE(controle28().isValid());
+    EXPECT_FALSE(req().columnExists("TIPO_REQUERIMENTO", "TrataHD_Dif"));
 }
