@@ -76,6 +76,7 @@ EtapasReq montaEtapas()
     detalhe::etapasReq614(e);
     detalhe::etapasReq618(e);
     detalhe::etapasReq625(e);
+    detalhe::etapasReq630(e);
     return e;
 }
 
@@ -237,6 +238,27 @@ Passo passo(const char *nome, const char *versao, const char *rotulo, const char
 {
     return {QString::fromUtf8(nome), QString::fromUtf8(versao), QString::fromUtf8(rotulo), QString::fromUtf8(L),
             QString::fromUtf8(L2)};
+}
+
+EtapaReq etapaColuna(const char *nome, const char *versao, const char *rotulo, const char *erro, const char *tabela, const char *coluna,
+                   const Preenchimento &p)
+{
+    return {passo(nome, versao, rotulo, erro), {adicionaReq(tabela, coluna, p)},
+            [=](Contexto &ctx) { return ctx.c.columnExists(tabela, coluna); }, true};
+}
+
+EtapaReq etapaColunas(const char *nome, const char *versao, const QVector<const char *> &rotulos, const char *erro, const char *tabela,
+                 const QVector<QPair<const char *, Preenchimento>> &cols)
+{
+    EtapaReq primeira;
+    for (int i = 0; i < cols.size(); ++i) {
+        EtapaReq parte = etapaColuna(nome, versao, rotulos[qMin(i, int(rotulos.size()) - 1)], erro, tabela, cols[i].first, cols[i].second);
+        if (i == 0)
+            primeira = parte;
+        else
+            primeira.partes.push_back(parte);
+    }
+    return primeira;
 }
 
 int larguraColuna(db::Connection &c, const QString &tabela, const QString &coluna)

@@ -70,6 +70,13 @@ Op indiceReq(const QString &tabela, const QString &indice);
 // The declared width of a text column; -1 when the column is missing.
 int larguraColuna(db::Connection &c, const QString &tabela, const QString &coluna);
 
+// A step that adds one registry column where missing (asked before the
+// caption), filled as `p` says.
+EtapaReq etapaColuna(const char *nome, const char *versao, const char *rotulo, const char *erro, const char *tabela,
+                     const char *coluna, const Preenchimento &p);
+// Several columns of one step, each guarded and captioned on its own.
+EtapaReq etapaColunas(const char *nome, const char *versao, const QVector<const char *> &rotulos, const char *erro,
+                      const char *tabela, const QVector<QPair<const char *, Preenchimento>> &cols);
 // A step's row of texts.
 Passo passo(const char *nome, const char *versao, const char *rotulo, const char *L, const char *L2 = "");
 
@@ -83,6 +90,7 @@ void etapasReq60(EtapasReq &e);
 void etapasReq614(EtapasReq &e);
 void etapasReq618(EtapasReq &e);
 void etapasReq625(EtapasReq &e);
+void etapasReq630(EtapasReq &e);
 } // namespace detalhe
 
 } // namespace upgrade

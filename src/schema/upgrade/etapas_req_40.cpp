@@ -109,7 +109,7 @@ void etapasReq40(EtapasReq &e)
     e["req4000_CriaTabela_EQUIPE_MEMBRO"] = {
         passo("req4000_CriaTabela_EQUIPE_MEMBRO", "4.0.00 ", " - Criando tab. EQUIPE_MEMBRO",
               "Erro na criação da tab. EQUIPE_MEMBRO - BD Requerim (Versão 4.0.00). "),
-        {criaTabela(tabelaReq("equipe_membro", {"supervisor_os"}))}};
+        {criaTabela(tabelaReq("equipe_membro", {"supervisor_os", "moduloCriLei", "supervisor_espelhar", "cod_supervisor_espelhar"}))}};
     e["req4000_CriaTabela_EQUIPE"] = {
         passo("req4000_CriaTabela_EQUIPE", "4.0.00 ", " - Criando tab. equipe",
               "Erro na criação da tab. Equipe - BD Requerim (Versão 4.0.00). "),

@@ -96,7 +96,7 @@ void etapasReq618(EtapasReq &e)
     e["req6019_CriaTabelas_ReqLink"] = {
         passo("req6019_CriaTabelas_ReqLink", "6.0.19 ", " - Criar tabela 'ReqLik_requerimentos'",
               "Erro ao criar tabela 'ReqLink_Requerimentos' (Versão 6.0.19). "),
-        {criaTabela(tabelaReq("ReqLink_requerimentos")), criaTabela(tabelaReq("ReqLink_Arquivos"))},
+        {criaTabela(tabelaReq("ReqLink_requerimentos", {"modelo", "email", "cod_solicitacao", "upload"})), criaTabela(tabelaReq("ReqLink_Arquivos"))},
         [](Contexto &ctx) { return ctx.c.tableExists("ReqLink_requerimentos"); },
         true};
     e["req6019_AlteraCampo_protocolo_remetente"] = {

@@ -12,29 +12,6 @@ namespace {
 
 using P = Preenchimento;
 
-// One column where missing, under its own caption.
-EtapaReq umaColuna(const char *nome, const char *versao, const char *rotulo, const char *erro, const char *tabela, const char *coluna,
-                   const Preenchimento &p)
-{
-    return {passo(nome, versao, rotulo, erro), {adicionaReq(tabela, coluna, p)},
-            [=](Contexto &ctx) { return ctx.c.columnExists(tabela, coluna); }, true};
-}
-
-// Several columns of one step, each guarded and captioned on its own.
-EtapaReq colunas(const char *nome, const char *versao, const QVector<const char *> &rotulos, const char *erro, const char *tabela,
-                 const QVector<QPair<const char *, Preenchimento>> &cols)
-{
-    EtapaReq primeira;
-    for (int i = 0; i < cols.size(); ++i) {
-        EtapaReq parte = umaColuna(nome, versao, rotulos[qMin(i, int(rotulos.size()) - 1)], erro, tabela, cols[i].first, cols[i].second);
-        if (i == 0)
-            primeira = parte;
-        else
-            primeira.partes.push_back(parte);
-    }
-    return primeira;
-}
-
 // The work-table switch of the request system (CONTROLE 28) written once
 // into the accounts settings: "SIM" where the installation's city is in
 // the list of the accounts settings row (Sistema_Contas, INSTALACAO, 214),
@@ -90,11 +67,11 @@ void relatorioFirma(Contexto &ctx)
 void etapasReq625(EtapasReq &e)
 {
     e["req6025_CriaCampo_TIPO_REQUERIMENTO_IndefereReq_AoIndeferirOS"] =
-        umaColuna("req6025_CriaCampo_TIPO_REQUERIMENTO_IndefereReq_AoIndeferirOS", "6.0.25 ", " - Criando campo tabela 'TIPO_REQUERIMENTO'",
+        etapaColuna("req6025_CriaCampo_TIPO_REQUERIMENTO_IndefereReq_AoIndeferirOS", "6.0.25 ", " - Criando campo tabela 'TIPO_REQUERIMENTO'",
                   "Erro ao criar campo 'IndefereReq_AoIndeferirOS' na tabela TIPO_REQUERIMENTO (Versão 6.0.25). ", "TIPO_REQUERIMENTO",
                   "IndefereReq_AoIndeferirOS", P::atualiza("'N'"));
     e["req6025_CriaCampos_ORCAMENTO"] =
-        colunas("req6025_CriaCampos_ORCAMENTO", "6.0.25 ", {" - Criando campo tabela 'ORCAMENTO'"},
+        etapaColunas("req6025_CriaCampos_ORCAMENTO", "6.0.25 ", {" - Criando campo tabela 'ORCAMENTO'"},
                 "Erro ao criar campos na tabela ORCAMENTO (Versão 6.0.25). ", "Orcamento",
                 {{"data_execucao", P::nenhum()}, {"inicio_serv", P::nenhum()}, {"fim_serv", P::nenhum()}, {"tempo_serv", P::nenhum()}});
     // The table is made with a datetime here; an older date column is widened.
@@ -114,7 +91,7 @@ void etapasReq625(EtapasReq &e)
             alteraColuna("REQUERIMENTO_RequerenteAdicional", nova, antes)->executa(ctx);
         })}};
     e["req6027_CriaCampo_TIPO_REQUERIMENTO_TrataHD_Dif"] =
-        umaColuna("req6027_CriaCampo_TIPO_REQUERIMENTO_TrataHD_Dif", "6.0.27 ", " - Criando campo tabela 'TIPO_REQUERIMENTO'",
+        etapaColuna("req6027_CriaCampo_TIPO_REQUERIMENTO_TrataHD_Dif", "6.0.27 ", " - Criando campo tabela 'TIPO_REQUERIMENTO'",
                   "Erro ao criar campo 'TrataHD_Dif' na tabela TIPO_REQUERIMENTO (Versão 6.0.27). ", "TIPO_REQUERIMENTO", "TrataHD_Dif",
                   P::atualiza("'N'"));
     e["req6027_AjustaControleTelas_CONTROLE28"] = {
@@ -122,7 +99,7 @@ void etapasReq625(EtapasReq &e)
               "Acertando parametrização do Tirabol - Utilização de tab. temporária (Versão 6.0.27). "),
         {gancho("chave CONTROLE 28 do sistema de requerimentos", controle28)}};
     e["req6027_CriaCampos_REQUERIMENTO_RequerenteAdicional"] =
-        colunas("req6027_CriaCampos_REQUERIMENTO_RequerenteAdicional", "6.0.27 ",
+        etapaColunas("req6027_CriaCampos_REQUERIMENTO_RequerenteAdicional", "6.0.27 ",
                 {" - Adicionando campo operador. Tab.Requerimento_RequerenteAdicional",
                  " - Adicionando campo indice. Tab.Requerimento_RequerenteAdicional"},
                 "Erro na alteração na tab.REQUERIMENTO_RequerenteAdicional (Versão 6.0.27). ", "REQUERIMENTO_RequerenteAdicional",
@@ -139,7 +116,7 @@ void etapasReq625(EtapasReq &e)
         [](Contexto &ctx) { return ctx.c.columnExists("OS_COLETORBAIXA_PROBL", "TipoCritica"); },
         true};
     e["req6028_CriaCampo_Servico_descricao_especificada"] =
-        umaColuna("req6028_CriaCampo_Servico_descricao_especificada", "6.0.28 ", " - Adicionando campo descricao_especificada. Tab.Servico",
+        etapaColuna("req6028_CriaCampo_Servico_descricao_especificada", "6.0.28 ", " - Adicionando campo descricao_especificada. Tab.Servico",
                   "Erro na alteração na tab.Servico (Versão 6.0.28). ", "SERVICO", "descricao_especificada", P::atualiza("TRIM(nome_servico)"));
     e["req6028_AjustaTabela_OS_INTEGRA_COLETOR_EXECUCAO"] = {
         passo("req6028_AjustaTabela_OS_INTEGRA_COLETOR_EXECUCAO", "6.0.28 ",
@@ -148,11 +125,11 @@ void etapasReq625(EtapasReq &e)
               "Erro na criação de campo da tab. OS_INTEGRA_COLETOR_EXECUCAO (Versão 6.0.28). "),
         {gancho("colunas do relatório da firma executora", relatorioFirma)}};
     e["req6029_CriaCampo_tipo_requerimento_impedeCorteRelig"] =
-        umaColuna("req6029_CriaCampo_tipo_requerimento_impedeCorteRelig", "6.0.29 ", " - Criando campos na tabela 'tipo_requerimento'",
+        etapaColuna("req6029_CriaCampo_tipo_requerimento_impedeCorteRelig", "6.0.29 ", " - Criando campos na tabela 'tipo_requerimento'",
                   "Erro ao criar campo 'impedeCorteRelig' na tabela tipo_requerimento (Versão 6.0.29). ", "TIPO_REQUERIMENTO",
                   "impedeCorteRelig", P::padrao());
     {
-        EtapaReq emexec = umaColuna("req6029_CriaCampo_os_coletor_os_emexec", "6.0.29 ", " - Criando campos na tabela 'OS_COLETOR'",
+        EtapaReq emexec = etapaColuna("req6029_CriaCampo_os_coletor_os_emexec", "6.0.29 ", " - Criando campos na tabela 'OS_COLETOR'",
                                     "Erro ao criar campo 'os_emexec' na tabela OS_COLETOR (Versão 6.0.29). ", "Os_coletor", "os_emexec",
                                     P::padrao());
         const schema::Tabela coletor = tabelaReq("Os_coletor", {"os_emexec"});
@@ -166,15 +143,15 @@ void etapasReq625(EtapasReq &e)
         e["req6029_CriaCampo_os_coletor_os_emexec"] = emexec;
     }
     e["req6029_CriaCampos_TIPO_REQUERIMENTO"] =
-        colunas("req6029_CriaCampos_TIPO_REQUERIMENTO", "6.0.29 ", {" - Criando campo tabela 'TIPO_REQUERIMENTO'"},
+        etapaColunas("req6029_CriaCampos_TIPO_REQUERIMENTO", "6.0.29 ", {" - Criando campo tabela 'TIPO_REQUERIMENTO'"},
                 "Erro ao criar campo 'Resposta_Vistoria' na tabela TIPO_REQUERIMENTO (Versão 6.0.29). ", "TIPO_REQUERIMENTO",
                 {{"Resposta_Vistoria", P::atualiza("'N'")}, {"Resposta_Vistoria_ObsReq", P::atualiza("'N'")}});
     e["req6029_CriaCampo_Tipo_requerimento_Libera_NovaVistoria"] =
-        umaColuna("req6029_CriaCampo_Tipo_requerimento_Libera_NovaVistoria", "6.0.29 ", " - Criando campo tabela 'Tipo_Requerimento'",
+        etapaColuna("req6029_CriaCampo_Tipo_requerimento_Libera_NovaVistoria", "6.0.29 ", " - Criando campo tabela 'Tipo_Requerimento'",
                   "Erro ao criar campo 'Libera_NovaVistoria' na tabela Tipo_Requerimento (Versão 6.0.29). ", "TIPO_REQUERIMENTO",
                   "Libera_NovaVistoria", P::atualiza("'N'"));
     e["req6029_CriaCampo_TIPO_REQUERIMENTO_intervaloViz"] =
-        umaColuna("req6029_CriaCampo_TIPO_REQUERIMENTO_intervaloViz", "6.0.29 ", " - Criando campo tabela 'TIPO_REQUERIMENTO'",
+        etapaColuna("req6029_CriaCampo_TIPO_REQUERIMENTO_intervaloViz", "6.0.29 ", " - Criando campo tabela 'TIPO_REQUERIMENTO'",
                   "Erro ao criar campo 'intervaloViz' na tabela TIPO_REQUERIMENTO (Versão 6.0.29). ", "TIPO_REQUERIMENTO", "intervaloViz",
                   P::atualiza("50"));
 }

@@ -135,9 +135,13 @@ TEST_F(EtapasRequerimento, TheUpgradedDatabaseEqualsTheFoldAtTheVersionItReaches
         }
         EXPECT_EQ(diferencas(req(), em(parada)).join("\n").toStdString(), "");
     }
-    // A second upgrade from where the first one stopped changes no object.
+    // Every step is built: the chain ends at the current version, where the
+    // fold is the registry a fresh installation is made from.
     QString falta;
     const QString parada = paradaEsperada("2.9.7", &falta);
+    EXPECT_EQ(falta.toStdString(), "");
+    EXPECT_EQ(parada, schema::kVersaoAtual);
+    // A second upgrade changes no object.
     const QString antes = descreve(em(parada));
     int flag = 0;
     converte(flag);
@@ -199,6 +203,11 @@ TEST_F(EtapasRequerimento, TheStepsConvertTheDataOfTheBaseline)
     insere("Orcamento", {{"num_requerimento", 1}, {"data_ref_requerimento", "201101"}, {"cod_servico_e_outros", 7}, {"origem", 1},
                          {"num_os", 1}, {"ano_os", 2011}, {"valor_parcelado", 12.5}});
     insere("OS", {{"num_os", 1}, {"ano_os", 2011}});
+    // Paid-bill requests of code 0 go; the same text under another code stays.
+    insere("REQUERIMENTO", {{"num_requerimento", 3}, {"data_ref_requerimento", "201101"}, {"tipo_requerimento", 0},
+                            {"observacaoreq", "CONTAS QUITADAS 2010"}});
+    insere("REQUERIMENTO", {{"num_requerimento", 4}, {"data_ref_requerimento", "201101"}, {"tipo_requerimento", 7},
+                            {"observacaoreq", "CONTAS QUITADAS 2010"}});
 
     int flag = 0;
     converte(flag);
@@ -238,7 +247,9 @@ TEST_F(EtapasRequerimento, TheStepsConvertTheDataOfTheBaseline)
              {"SELECT Descricao FROM CategoriaServico_Agencia WHERE Cod_categoria = 12", QString::fromUtf8("Manutenção em rede de esgotamento sanitário")},
              {"SELECT COUNT(*) FROM CategoriaServico_TipoRequerimento", 0},
              {"SELECT COUNT(*) FROM TIPO_REQUERIMENTO WHERE Bloqueia_NovaVistoria = 'N' AND avisa_reqVizinho = 1 AND PermiteTrocaHD = 'S'", 4},
-             {"SELECT COUNT(*) FROM REQUERIMENTO WHERE Bloqueia_NovaVistoria = 'S'", 2},
+             {"SELECT COUNT(*) FROM REQUERIMENTO WHERE Bloqueia_NovaVistoria = 'S'", 3},
+             {"SELECT COUNT(*) FROM REQUERIMENTO WHERE observacaoreq LIKE 'CONTAS QUITADAS%'", 1},
+             {"SELECT num_requerimento FROM REQUERIMENTO WHERE observacaoreq LIKE 'CONTAS QUITADAS%'", 4},
              // Request 1 moved both addresses; request 2's street is in municipality 1.
              {"SELECT end_requerente + end_num_requerente + end_servico FROM REQUERIMENTO WHERE num_requerimento = 1", 0},
              {"SELECT end_compl_requerente FROM REQUERIMENTO WHERE num_requerimento = 1", " "},
@@ -254,6 +265,13 @@ TEST_F(EtapasRequerimento, TheStepsConvertTheDataOfTheBaseline)
         else
             EXPECT_EQ(v.toString().toStdString(), c.esperado.toString().toStdString());
     }
+    // The manoeuvre trigger's check digit: 15 of 2024 gives 6.
+    req().exec("INSERT INTO Manobra (Cod_manobra, Ano, Motivo, Area, Registro, DtInicioPrevisto) VALUES (15, 2024, 'M', 'A', 'R', ?)",
+               {pago});
+    EXPECT_EQ(valor("SELECT Dv FROM Manobra WHERE Cod_manobra = 15").toInt(), 6);
+    if (req().backend() == db::Backend::PostgreSQL)
+        for (const auto &[texto, digito] : {std::pair{"152024", "6"}, std::pair{"7", "5"}, std::pair{"0", "0"}})
+            EXPECT_EQ(valor("SELECT func_modulo10(?)", {QString(texto)}).toString(), QString(digito)) << texto;
     // Run again from the version reached: the guarded conversions convert nothing twice.
     const QVariant tipoOs = valor("SELECT Tipo_OS FROM TIPO_REQUERIMENTO WHERE Cod_requerimento = 1");
     converte(flag);
