@@ -1,0 +1,320 @@
+#include "schema/upgrade/etapas_req.h"
+#include "common/caixa.h"
+#include "schema/upgrade/catalogo.h"
+#include "schema/upgrade/comparador.h"
+#include "schema/upgrade/conversao.h"
+#include "support/caixa_em_transacao.h"
+#include "support/fixture.h"
+
+using namespace upgrade;
+
+namespace {
+
+// The request database of the pair replaced by the model's fold at a
+// version, then upgraded by the real request steps.
+class EtapasRequerimento : public rqtest::BancoTeste {
+protected:
+    void SetUp() override
+    {
+        BancoTeste::SetUp();
+        rq::estado().DirExe_Vandrel = dir.path();
+        registraEtapasRequerimento();
+        insere(contas(), "Controle", {{"cod_controle", 1}, {"Cidade", "ARARAS"}});
+    }
+    static const Modelo &base()
+    {
+        static const Modelo b = linhaBase(schema::Banco::Requerim);
+        return b;
+    }
+    static Modelo em(const QString &versao) { return dobra(base(), cadeia(schema::Banco::Requerim), versao); }
+    // The request database as a fresh one at `versao` (its fold), with the
+    // version row written.
+    void reqEm(const QString &versao)
+    {
+        db::Connection &c = req();
+        for (const ObjetoLido &v : visoesDe(c))
+            c.exec("DROP VIEW IF EXISTS " + v.nome + (c.backend() == db::Backend::PostgreSQL ? " CASCADE" : ""));
+        for (const QString &t : tabelasDe(c))
+            c.exec("DROP TABLE " + t + (c.backend() == db::Backend::PostgreSQL ? " CASCADE" : ""));
+        for (const QString &f : funcoesDe(c))
+            c.exec("DROP FUNCTION IF EXISTS " + f + " CASCADE");
+        montaBanco(c, em(versao));
+        c.exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('SysKVTRequerimento', 'CONTROLE', 22, ?)",
+               {versao});
+    }
+    QString versaoReq()
+    {
+        return req().scalar("SELECT valor FROM ControleTelas WHERE Sistema = 'SysKVTRequerimento' AND tela = 'CONTROLE' "
+                            "AND Indice = 22").toString();
+    }
+    bool converte(int &flag, const QString &banco = "REQUERIM")
+    {
+        const bool r = ConverteBancoRequerimento(flag, banco, 0);
+        req().open();
+        return r;
+    }
+    // One row; NOT NULL columns without a default that the row does not
+    // name get a blank of their kind.
+    void insere(const QString &tabela, const QVector<QPair<QString, QVariant>> &valores) { insere(req(), tabela, valores); }
+    void insere(db::Connection &c, const QString &tabela, const QVector<QPair<QString, QVariant>> &valores)
+    {
+        const auto t = leTabela(c, tabela);
+        ASSERT_TRUE(t) << tabela.toStdString();
+        QStringList nomes, marcas;
+        db::Binds binds;
+        for (const auto &[n, v] : valores) {
+            nomes << n;
+            marcas << "?";
+            binds << v;
+        }
+        for (const ColunaLida &c : t->colunas) {
+            if (!c.notNull || !c.padrao.isEmpty() || c.identidade || nomes.contains(c.nome, Qt::CaseInsensitive))
+                continue;
+            nomes << c.nome;
+            marcas << "?";
+            const schema::Kind k = c.tipoModelo ? c.tipoModelo->kind : schema::Kind::Text;
+            if (k == schema::Kind::Char || k == schema::Kind::VarChar || k == schema::Kind::Text)
+                binds << QString("");
+            else if (k == schema::Kind::DateTime)
+                binds << QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+            else
+                binds << 0;
+        }
+        c.exec("INSERT INTO " + tabela + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", binds);
+    }
+    QVariant valor(const QString &sql, const db::Binds &b = {}) { return req().scalar(sql, b); }
+
+    // Where a run from `inicio` stops: the version of the last block it
+    // commits before the first block with a step not yet built (the box then
+    // names that step), or the chain's end.
+    QString paradaEsperada(const QString &inicio, QString *falta)
+    {
+        const int n = numeroConversao(inicio);
+        QString ultima = inicio;
+        for (const LinhaCadeia &l : cadeiaRequerimento()) {
+            if (!passaTeste(l, n))
+                continue;
+            for (const QVector<Item> *itens : {&l.antes, &l.passos, &l.aposCommit})
+                for (const Item &i : *itens)
+                    if (!i.nome.startsWith('@') && !i.nome.isEmpty() && !etapasRequerimento().contains(i.nome)) {
+                        *falta = i.nome;
+                        return ultima;
+                    }
+            if (l.gravaVersao())
+                ultima = l.versao;
+        }
+        return ultima;
+    }
+
+    caixa::Roteiro roteiro;
+};
+
+} // namespace
+
+// From the baseline and from later versions, the real steps leave the
+// request database equal to the model's fold at the version they reach,
+// every block's check passing; with every step built that is the fresh
+// installation.
+TEST_F(EtapasRequerimento, TheUpgradedDatabaseEqualsTheFoldAtTheVersionItReaches)
+{
+    for (const char *inicio : {"2.9.7", "4.0.00", "5.0.03", "6.0.13"}) {
+        SCOPED_TRACE(inicio);
+        QString falta;
+        const QString parada = paradaEsperada(inicio, &falta);
+        reqEm(inicio);
+        roteiro.limpa();
+        int flag = 0;
+        const bool fim = converte(flag);
+        EXPECT_EQ(fim, falta.isEmpty());
+        EXPECT_EQ(versaoReq(), parada);
+        if (falta.isEmpty()) {
+            EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+        } else {
+            ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n").toStdString();
+            EXPECT_TRUE(roteiro.ultima().texto.contains(falta)) << roteiro.ultima().texto.toStdString();
+        }
+        EXPECT_EQ(diferencas(req(), em(parada)).join("\n").toStdString(), "");
+    }
+    // Every step is built: the chain ends at the current version, where the
+    // fold is the registry a fresh installation is made from.
+    QString falta;
+    const QString parada = paradaEsperada("2.9.7", &falta);
+    EXPECT_EQ(falta.toStdString(), "");
+    EXPECT_EQ(parada, schema::kVersaoAtual);
+    // A second upgrade changes no object.
+    const QString antes = descreve(em(parada));
+    int flag = 0;
+    converte(flag);
+    EXPECT_EQ(versaoReq(), parada);
+    EXPECT_EQ(diferencas(req(), em(parada)).join("\n").toStdString(), "");
+    EXPECT_EQ(descreve(em(parada)), antes);
+}
+
+// Small data at the baseline, carried by the real steps: each conversion
+// gives what its step says, and the copy-free default-name database gets
+// its fills.
+TEST_F(EtapasRequerimento, TheStepsConvertTheDataOfTheBaseline)
+{
+    reqEm("2.9.7");
+    const QDateTime pago(QDate(2011, 3, 4), QTime(0, 0)), venc(QDate(2011, 3, 1), QTime(0, 0));
+    // Economies in five groups of five.
+    insere("PEDIDO_LIGACAO", {{"num_requerimento", 1}, {"data_ref_requerimento", "201101"}, {"Economias", "123451234512345          "},
+                              {"COD_SERVICO_AUX", "12011502"}, {"end_corr", 0}});
+    insere("OS_Adicional07", {{"num_os", 1}, {"ano_os", 2011}, {"Economias", "1234512345"}});
+    insere("Requerimento_AltCad", {{"num_requerimento", 1}, {"data_ref_requerimento", "201101"}, {"Tipo_AltCad", 5}, {"alteracao", "1234512345123451234512345"}});
+    insere("Requerimento_AltCad", {{"num_requerimento", 2}, {"data_ref_requerimento", "201101"}, {"Tipo_AltCad", 3}, {"alteracao", "1234512345123451234512345"}});
+    insere("capa_lote", {{"dt_pagto", pago}, {"cod_banco", 1}, {"cod_agencia", 1}, {"lote", 1}});
+    insere("espelho_conta", {{"Num_requerimento", 1}, {"Data_ref_requerimento", "201101"}, {"Tipo", 1}, {"Indice", 1}, {"situacao", "B"},
+                             {"valor", 10.5}, {"dt_venc", venc}, {"Dt_pagto", pago}});
+    insere("espelho_conta", {{"Num_requerimento", 2}, {"Data_ref_requerimento", "201101"}, {"Tipo", 1}, {"Indice", 1}, {"situacao", "B"},
+                             {"valor", 7}, {"dt_venc", venc}, {"Dt_pagto", pago}});
+    insere("OS_Adicional01", {{"num_os", 1}, {"ano_os", 2011}, {"LeituraUltima", "123"}});
+    insere("OS_Adicional04", {{"num_os", 1}, {"ano_os", 2011}, {"leitura9", "12"}});
+    insere("OS_ADICIONAL05", {{"num_Requerimento", 1}, {"data_ref_Requerimento", "201101"}, {"LeituraOcorCons", "AAAAAAAABBBBBB"}});
+    // Request types: materials only for a "01" at an odd place, not for one
+    // that does not issue orders; print groups 1, 2 and 89.
+    struct Tipo {
+        int cod;
+        const char *emite, *tipoOs;
+        int origem;
+        const char *uso;
+    };
+    for (const Tipo &t : {Tipo{1, "S", "0201", 1, "SNSN"}, Tipo{2, "N", "01", 2, "SNSNS"}, Tipo{3, "S", "X01X", 89, "SN"},
+                          Tipo{4, "S", "0202020202020202020202020202" "01", 1, ""}})
+        insere("TIPO_REQUERIMENTO", {{"Cod_requerimento", t.cod}, {"emite_os", t.emite}, {"tipo_os", t.tipoOs}, {"origem_OS", t.origem},
+                                     {"UsoObrigDocRequerido", t.uso}});
+    insere("SERVICO", {{"cod_servico", 7}, {"tipo", "M"}, {"converte_hora", "S"}});
+    insere("SERVICO", {{"cod_servico", 8}, {"tipo", "M"}, {"converte_hora", "N"}});
+    // Addresses: street 10 is in municipality 1 (stays), 20 and 30 outside;
+    // a customer lives on 30.
+    for (const auto &[m, l, b] : {std::tuple{1, 2, 2}, std::tuple{2, 3, 3}}) {
+        insere(contas(), "municipio", {{"cod_municipio", m}, {"nome_municipio", QString("CIDADE %1").arg(m)}, {"uf", "SP"}});
+        insere(contas(), "localidade", {{"cod_localidade", l}, {"cod_municipio", m}});
+        insere(contas(), "bairro", {{"cod_bairro", b}, {"nome_bairro", QString(" BAIRRO %1 ").arg(b)}, {"cod_localidade", l}});
+    }
+    insere(contas(), "logradouro", {{"cod_logradouro", 10}, {"nome_logradouro", "RUA DEZ"}, {"cod_bairro", 2}});
+    insere(contas(), "logradouro", {{"cod_logradouro", 20}, {"nome_logradouro", " RUA O'HARA "}, {"tipo", "R"}, {"cep", "13000000"}, {"cod_bairro", 3}});
+    insere(contas(), "logradouro", {{"cod_logradouro", 30}, {"nome_logradouro", "RUA TRINTA"}, {"cod_bairro", 3}});
+    insere(contas(), "usuario", {{"cod_ligacao", 99}, {"end_imo", 30}, {"end_corr", 0}});
+    insere("REQUERIMENTO", {{"num_requerimento", 1}, {"data_ref_requerimento", "201101"}, {"end_requerente", 20}, {"end_num_requerente", 5},
+                            {"end_compl_requerente", " FUNDOS "}, {"end_servico", 20}, {"end_num_servico", 6}, {"cod_ligacao", 5}});
+    insere("REQUERIMENTO", {{"num_requerimento", 2}, {"data_ref_requerimento", "201101"}, {"end_requerente", 10}, {"end_servico", 20},
+                            {"cod_ligacao", 0}});
+    insere("Orcamento", {{"num_requerimento", 1}, {"data_ref_requerimento", "201101"}, {"cod_servico_e_outros", 7}, {"origem", 1},
+                         {"num_os", 1}, {"ano_os", 2011}, {"valor_parcelado", 12.5}});
+    insere("OS", {{"num_os", 1}, {"ano_os", 2011}});
+    // Paid-bill requests of code 0 go; the same text under another code stays.
+    insere("REQUERIMENTO", {{"num_requerimento", 3}, {"data_ref_requerimento", "201101"}, {"tipo_requerimento", 0},
+                            {"observacaoreq", "CONTAS QUITADAS 2010"}});
+    insere("REQUERIMENTO", {{"num_requerimento", 4}, {"data_ref_requerimento", "201101"}, {"tipo_requerimento", 7},
+                            {"observacaoreq", "CONTAS QUITADAS 2010"}});
+
+    int flag = 0;
+    converte(flag);
+    ASSERT_NE(versaoReq(), "2.9.7") << roteiro.textos().join("\n").toStdString();
+
+    struct Caso {
+        const char *sql;
+        QVariant esperado;
+    };
+    const QString vinte = QString(16, QChar('0')) + "123";
+    for (const Caso &c : {
+             Caso{"SELECT Economias FROM PEDIDO_LIGACAO", "123045123045123045   0     0  "},
+             {"SELECT Economias FROM OS_Adicional07", "123045123045000"},
+             {"SELECT alteracao FROM Requerimento_AltCad WHERE Tipo_AltCad = 5", "123045123045123045123045123045"},
+             {"SELECT alteracao FROM Requerimento_AltCad WHERE Tipo_AltCad = 3", "1234512345123451234512345"},
+             {"SELECT COUNT(*) FROM capa_lote WHERE dt_credito = dt_pagto", 1},
+             {"SELECT COUNT(*) FROM espelho_conta WHERE dt_credito = Dt_pagto", 2},
+             {"SELECT COUNT(*) FROM CTRL_TEMPORARIOREQ3 WHERE BloqReg = 1", 1},
+             {"SELECT COUNT(*) FROM ctrl_tempreqremoto", 0},
+             {"SELECT COUNT(*) FROM CTRL_TemporarioReq4", 1},
+             {"SELECT COUNT(*) FROM TIPO_REQUERIMENTO_MATERIAL_OS WHERE cod_servico_e_outros = 7", 2},
+             {"SELECT SUM(cod_requerimento) FROM TIPO_REQUERIMENTO_MATERIAL_OS", 5},
+             {"SELECT Cod_Grupo FROM GrupoImpressao_OS WHERE Descricao = 'GERAL'", 91},
+             {"SELECT COUNT(*) FROM GrupoImpressao_OS WHERE Tipo = 'G'", 3},
+             {"SELECT COUNT(*) FROM TIPO_REQUERIMENTO WHERE origem_os_sub = 91", 4},
+             {"SELECT UsoObrigDocRequerido FROM TIPO_REQUERIMENTO WHERE Cod_requerimento = 1", "SNSNNN"},
+             {"SELECT UsoObrigDocRequerido FROM TIPO_REQUERIMENTO WHERE Cod_requerimento = 2", "SNSNSN"},
+             {"SELECT UsoObrigDocRequerido FROM TIPO_REQUERIMENTO WHERE Cod_requerimento = 3", "SN"},
+             {"SELECT Tipo_OS FROM TIPO_REQUERIMENTO WHERE Cod_requerimento = 1", "0201     "},
+             {"SELECT Valor_PrimeiraParc FROM Orcamento", 12.5},
+             {"SELECT LeituraUltima FROM OS_Adicional01", vinte},
+             {"SELECT leitura9 FROM OS_Adicional04", QString(17, QChar('0')) + "12"},
+             {"SELECT LeituraOcorCons FROM OS_ADICIONAL05", "000AAAAAAAA000BBBBBB"},
+             {"SELECT TRIM(COD_SERVICO_AUX) FROM PEDIDO_LIGACAO", "0120101502"},
+             {"SELECT numarq FROM OS", 0},
+             {"SELECT COUNT(*) FROM CategoriaServico_Agencia", 12},
+             {"SELECT Descricao FROM CategoriaServico_Agencia WHERE Cod_categoria = 12", QString::fromUtf8("Manutenção em rede de esgotamento sanitário")},
+             {"SELECT COUNT(*) FROM CategoriaServico_TipoRequerimento", 0},
+             {"SELECT COUNT(*) FROM TIPO_REQUERIMENTO WHERE Bloqueia_NovaVistoria = 'N' AND avisa_reqVizinho = 1 AND PermiteTrocaHD = 'S'", 4},
+             {"SELECT COUNT(*) FROM REQUERIMENTO WHERE Bloqueia_NovaVistoria = 'S'", 3},
+             {"SELECT COUNT(*) FROM REQUERIMENTO WHERE observacaoreq LIKE 'CONTAS QUITADAS%'", 1},
+             {"SELECT num_requerimento FROM REQUERIMENTO WHERE observacaoreq LIKE 'CONTAS QUITADAS%'", 4},
+             // Request 1 moved both addresses; request 2's street is in municipality 1.
+             {"SELECT end_requerente + end_num_requerente + end_servico FROM REQUERIMENTO WHERE num_requerimento = 1", 0},
+             {"SELECT end_compl_requerente FROM REQUERIMENTO WHERE num_requerimento = 1", " "},
+             {"SELECT end_requerente FROM REQUERIMENTO WHERE num_requerimento = 2", 10},
+             {"SELECT end_servico FROM REQUERIMENTO WHERE num_requerimento = 2", 20},
+         }) {
+        SCOPED_TRACE(c.sql);
+        const QVariant v = valor(c.sql);
+        if (c.esperado.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.esperado.toDouble());
+        else if (c.esperado.typeId() == QMetaType::Int)
+            EXPECT_EQ(v.toInt(), c.esperado.toInt());
+        else
+            EXPECT_EQ(v.toString().toStdString(), c.esperado.toString().toStdString());
+    }
+    // The manoeuvre trigger's check digit: 15 of 2024 gives 6.
+    req().exec("INSERT INTO Manobra (Cod_manobra, Ano, Motivo, Area, Registro, DtInicioPrevisto) VALUES (15, 2024, 'M', 'A', 'R', ?)",
+               {pago});
+    EXPECT_EQ(valor("SELECT Dv FROM Manobra WHERE Cod_manobra = 15").toInt(), 6);
+    if (req().backend() == db::Backend::PostgreSQL)
+        for (const auto &[texto, digito] : {std::pair{"152024", "6"}, std::pair{"7", "5"}, std::pair{"0", "0"}})
+            EXPECT_EQ(valor("SELECT func_modulo10(?)", {QString(texto)}).toString(), QString(digito)) << texto;
+    // Run again from the version reached: the guarded conversions convert nothing twice.
+    const QVariant tipoOs = valor("SELECT Tipo_OS FROM TIPO_REQUERIMENTO WHERE Cod_requerimento = 1");
+    converte(flag);
+    EXPECT_EQ(valor("SELECT Tipo_OS FROM TIPO_REQUERIMENTO WHERE Cod_requerimento = 1"), tipoOs);
+    EXPECT_EQ(valor("SELECT LeituraUltima FROM OS_Adicional01").toString(), vinte);
+    EXPECT_EQ(valor("SELECT Economias FROM PEDIDO_LIGACAO").toString(), "123045123045123045   0     0  ");
+    // The accounts side, written in the same block.
+    const QString d11 = req().tableName("CONTAS", "dadosadicionaisusuario11");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM " + d11).toInt(), 2);
+    EXPECT_EQ(valor("SELECT Logradouro || '|' || Complemento || '|' || Bairro || '|' || Numero FROM " + d11 + " WHERE Tipo_reg = 2").toString(),
+              "RUA O'HARA|FUNDOS|BAIRRO 3|5");
+    EXPECT_EQ(valor("SELECT Numero FROM " + d11 + " WHERE Tipo_reg = 1").toInt(), 6);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM logradouro").toInt(), 2); // 20 went, 30 is lived on
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM contaspagas").toInt(), 1);
+    EXPECT_DOUBLE_EQ(contas().scalar("SELECT valor FROM contaspagas WHERE num_guia = 1 AND cod_ligacao = 5").toDouble(), 10.5);
+}
+
+// The work-table switch is written once, "NÃO" for a city not listed; an
+// accounts database without its Controle row stops the step at its box and
+// the block leaves nothing behind.
+TEST_F(EtapasRequerimento, TheWorkTableSwitchIsWrittenOnceOrTheStepStopsWithoutAControleRow)
+{
+    auto controle28 = [this] {
+        return contas().scalar("SELECT valor FROM ControleTelas WHERE Sistema = 'SysKVTRequerimento' AND tela = 'CONTROLE' AND Indice = 28");
+    };
+    reqEm("6.0.26");
+    int flag = 0;
+    converte(flag);
+    EXPECT_EQ(controle28().toString(), QString::fromUtf8("NÃO"));
+    EXPECT_TRUE(req().tableExists("OS_ADICIONAL09"));
+
+    contas().exec("DELETE FROM ControleTelas WHERE Sistema = 'SysKVTRequerimento' AND tela = 'CONTROLE' AND Indice = 28");
+    contas().exec("DELETE FROM Controle");
+    reqEm("6.0.26");
+    roteiro.limpa();
+    rqtest::CaixaEmTransacaoPermitida permitida{"a step of an upgrade block shows its box inside the block"};
+    flag = 0;
+    EXPECT_FALSE(converte(flag));
+    EXPECT_EQ(flag, 2);
+    ASSERT_GE(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.caixas().front().texto.startsWith(
+        QString::fromUtf8("Acertando parametrização do Tirabol - Utilização de tab. temporária (Versão 6.0.27). ")));
+    EXPECT_EQ(versaoReq(), "6.0.26");
+    EXPECT_FALSE(controle28().isValid());
+    EXPECT_FALSE(req().columnExists("TIPO_REQUERIMENTO", "TrataHD_Dif"));
+}
