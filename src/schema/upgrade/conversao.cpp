@@ -1,5 +1,6 @@
 #include "schema/upgrade/conversao.h"
 #include "schema/upgrade/conversao_interna.h"
+#include "schema/upgrade/etapas_contas_40.h"
 #include "common/bancos_servidor.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -20,9 +21,19 @@ namespace upgrade {
 
 namespace {
 
+// The steps built so far, by name.
+QHash<QString, Etapa> etapasConstruidas()
+{
+    QHash<QString, Etapa> h;
+    for (const ListaEtapas &l : {etapasContas40(), etapasContas404(), etapasContas50()})
+        for (const auto &[nome, etapa] : l)
+            h.insert(nome, etapa);
+    return h;
+}
+
 QHash<QString, Etapa> &registro()
 {
-    static QHash<QString, Etapa> r;
+    static QHash<QString, Etapa> r = etapasConstruidas();
     return r;
 }
 
@@ -195,6 +206,7 @@ bool passaTeste(const LinhaCadeia &l, int numero)
 
 void registraEtapa(const QString &nome, Etapa etapa) { registro().insert(nome, std::move(etapa)); }
 void removeEtapa(const QString &nome) { registro().remove(nome); }
+void restauraEtapas() { registro() = etapasConstruidas(); }
 
 const Etapa *procuraEtapa(const QString &nome)
 {

@@ -77,6 +77,8 @@ bool passaTeste(const LinhaCadeia &l, int numero);
 // The step registry. A step registered again replaces the former one.
 void registraEtapa(const QString &nome, Etapa etapa);
 void removeEtapa(const QString &nome);
+// The registry as the program starts: the steps built, no other.
+void restauraEtapas();
 const Etapa *procuraEtapa(const QString &nome);
 
 // The blocks the last run of a driver ran, by their labels, in order.
