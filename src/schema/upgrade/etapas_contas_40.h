@@ -17,6 +17,8 @@ using ListaEtapas = QVector<QPair<QString, Etapa>>;
 ListaEtapas etapasContas40();
 ListaEtapas etapasContas404();
 ListaEtapas etapasContas50();
+// 5.0.03's fixed-width reading slots.
+ListaEtapas etapasContas50Leituras();
 
 // The name of the month-closing copy of a month ("202403" -> "CC032024");
 // empty for a text that is not a year and month.

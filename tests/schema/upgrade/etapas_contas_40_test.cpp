@@ -18,7 +18,7 @@ namespace {
 
 const Etapa &etapaPorNome(const QString &nome)
 {
-    static const ListaEtapas todas = etapasContas40() + etapasContas404() + etapasContas50();
+    static const ListaEtapas todas = etapasContas40() + etapasContas404() + etapasContas50() + etapasContas50Leituras();
     for (const auto &e : todas)
         if (e.first == nome)
             return e.second;
@@ -525,4 +525,53 @@ TEST_F(Blocos40, From3517EveryBlockTo500RunsAndPassesItsCheckThenTheFirstStepNot
     EXPECT_FALSE(colunaAtual(contas(), "HIDROMETRO", "Situacao").has_value());
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM LayoutBDAPersonalizado").toInt(), 30);
     EXPECT_EQ(colunaAtual(contas(), "USUARIO", "email")->coluna.tipo, schema::VarChar(256));
+}
+
+// ---- 5.0.03 reading slots
+
+TEST_F(EtapasContas, ReadingSlotsArePaddedTo19WithZerosInFrontOnceAndNullsStay)
+{
+    // Older databases kept wider slots: "123 " padded is twenty characters.
+    Contexto x{contas(), nullptr, "CONTAS", true};
+    for (int n : {1, 2})
+        alteraColuna("USUARIO", {QString("leitura%1").arg(n), schema::VarChar(25), false, {}},
+                     colunaAtual(contas(), "USUARIO", QString("leitura%1").arg(n))->coluna)
+            ->executa(x);
+    contas().exec("DELETE FROM USUARIO");
+    struct Caso {
+        int cod;
+        QVariant leitura;
+        QVariant fica;
+    };
+    const QString dezenove = "1234567890123456789";
+    const QVector<Caso> casos{{1, "123", QString(16, '0') + "123"},
+                              {2, "", QString(19, '0')},
+                              {3, "123 ", QString(16, '0') + "123 "},
+                              {4, dezenove, dezenove},
+                              {5, QVariant(), QVariant()}};
+    for (const Caso &c : casos)
+        contas().exec("INSERT INTO USUARIO (cod_ligacao, leitura1, leitura2) VALUES (?, ?, '7')", {c.cod, c.leitura});
+    for (int vez = 0; vez < 2; ++vez) {
+        ASSERT_EQ(roda("cc5003_AjustaCamposLeitura_Usuario"), 0) << roteiro.textos().join("\n").toStdString();
+        for (const Caso &c : casos) {
+            const db::Rows r = contas().query("SELECT leitura1, leitura2 FROM USUARIO WHERE cod_ligacao = ?", {c.cod});
+            EXPECT_EQ(r[0].value("leitura1").isNull(), c.fica.isNull()) << c.cod;
+            EXPECT_EQ(r[0].text("leitura1"), c.fica.toString()) << c.cod;
+            EXPECT_EQ(r[0].text("leitura2"), QString(18, '0') + "7") << c.cod;
+        }
+    }
+    EXPECT_EQ(colunaAtual(contas(), "temporario_conta", "Ultimos_consumos12_02")->coluna.tipo, schema::VarChar(22));
+}
+
+TEST_F(EtapasContas, ASlotLongerThan19StopsTheStepWithItsBox)
+{
+    Contexto x{contas(), nullptr, "CONTAS", true};
+    alteraColuna("USUARIO", {"leitura3", schema::VarChar(25), false, {}}, colunaAtual(contas(), "USUARIO", "leitura3")->coluna)
+        ->executa(x);
+    contas().exec("DELETE FROM USUARIO");
+    contas().exec("INSERT INTO USUARIO (cod_ligacao, leitura3) VALUES (8, '12345678901234567890')");
+    EXPECT_EQ(roda("cc5003_AjustaCamposLeitura_Usuario"), 2);
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(QString::fromUtf8("Erro no ajuste de campos na tab. Usuário (Versão 5.0.03). \r")));
+    EXPECT_TRUE(roteiro.ultima().texto.contains("leitura3"));
 }
