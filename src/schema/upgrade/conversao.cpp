@@ -25,7 +25,8 @@ namespace {
 QHash<QString, Etapa> etapasConstruidas()
 {
     QHash<QString, Etapa> h;
-    for (const ListaEtapas &l : {etapasContas40(), etapasContas404(), etapasContas50(), etapasContas50Leituras()})
+    for (const ListaEtapas &l : {etapasContas40(), etapasContas404(), etapasContas50(), etapasContas50Leituras(),
+                                          etapasContas503()})
         for (const auto &[nome, etapa] : l)
             h.insert(nome, etapa);
     return h;

@@ -19,6 +19,8 @@ ListaEtapas etapasContas404();
 ListaEtapas etapasContas50();
 // 5.0.03's fixed-width reading slots.
 ListaEtapas etapasContas50Leituras();
+// Small steps of 5.0.03 and the meter digits of 5.0.04.
+ListaEtapas etapasContas503();
 
 // The name of the month-closing copy of a month ("202403" -> "CC032024");
 // empty for a text that is not a year and month.

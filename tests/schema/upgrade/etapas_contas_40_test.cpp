@@ -18,7 +18,8 @@ namespace {
 
 const Etapa &etapaPorNome(const QString &nome)
 {
-    static const ListaEtapas todas = etapasContas40() + etapasContas404() + etapasContas50() + etapasContas50Leituras();
+    static const ListaEtapas todas = etapasContas40() + etapasContas404() + etapasContas50() + etapasContas50Leituras() +
+                                     etapasContas503();
     for (const auto &e : todas)
         if (e.first == nome)
             return e.second;
@@ -574,4 +575,35 @@ TEST_F(EtapasContas, ASlotLongerThan19StopsTheStepWithItsBox)
     ASSERT_EQ(roteiro.quantas(), 1);
     EXPECT_TRUE(roteiro.ultima().texto.startsWith(QString::fromUtf8("Erro no ajuste de campos na tab. Usuário (Versão 5.0.03). \r")));
     EXPECT_TRUE(roteiro.ultima().texto.contains("leitura3"));
+}
+
+// ---- 5.0.04 meter digits
+
+TEST_F(EtapasContas, MeterDigitsComeFromTheCodeOrFromTheLastReadingOfItsConnection)
+{
+    contas().exec("DELETE FROM HIDROMETRO");
+    contas().exec("DELETE FROM USUARIO");
+    struct Caso {
+        const char *medidor;
+        QVariant leitura14; // of the connection that has it; invalid: none has it
+        int digitos;
+    };
+    const QVector<Caso> casos{{"Z98&001", "100000000", 6},  {"F12B345", "100000000", 5}, {"A1234567", "100000000", 4},
+                              {"Y00A111", "100000000", 4},  {"Q11B777", "0012345670101", 7}, {"Q11B778", "000009999", 4},
+                              {"Q11B779", "000010000", 5},  {"Q11B780", "100000000", 9},  {"Q11B781", QVariant(), 4},
+                              {"f12B345", "000123456", 6},  {",1", "00001234567", 5},     {"K00", "", 4}};
+    int cod = 0;
+    for (const Caso &c : casos) {
+        contas().exec("INSERT INTO HIDROMETRO (Hidrometro, QtdeDigitos) VALUES (?, 0)", {c.medidor});
+        if (c.leitura14.isValid())
+            contas().exec("INSERT INTO USUARIO (cod_ligacao, hidrometro, leitura14) VALUES (?, ?, ?)", {++cod, c.medidor, c.leitura14});
+    }
+    contas().exec("INSERT INTO HIDROMETRO (Hidrometro, QtdeDigitos) VALUES ('Q99', 5)");
+    for (int vez = 0; vez < 2; ++vez) {
+        ASSERT_EQ(roda("cc5004_AjustaQtdeDigitos_Hidrometro"), 0) << roteiro.textos().join("\n").toStdString();
+        for (const Caso &c : casos)
+            EXPECT_EQ(contas().scalar("SELECT QtdeDigitos FROM HIDROMETRO WHERE Hidrometro = ?", {c.medidor}).toInt(), c.digitos)
+                << c.medidor;
+        EXPECT_EQ(contas().scalar("SELECT QtdeDigitos FROM HIDROMETRO WHERE Hidrometro = 'Q99'").toInt(), 5);
+    }
 }
