@@ -294,4 +294,22 @@ QVector<ObjetoLido> visoesDependentes(db::Connection &c, const QString &tabela)
     return out;
 }
 
+std::optional<ColunaAtual> colunaAtual(db::Connection &c, const QString &tabela, const QString &nome)
+{
+    const std::optional<TabelaLida> lida = leTabela(c, tabela);
+    if (!lida)
+        return std::nullopt;
+    const ColunaLida *cl = lida->coluna(nome);
+    if (!cl)
+        return std::nullopt;
+    const schema::Tabela t = lida->comoModelo();
+    ColunaAtual a;
+    a.coluna = *t.coluna(cl->nome);
+    a.texto = cl->tipoModelo && cl->tipoModelo->kind == schema::Kind::VarChar;
+    for (const schema::Indice &i : t.indices)
+        if (i.colunas.contains(cl->nome, Qt::CaseInsensitive))
+            a.indices << i;
+    return a;
+}
+
 } // namespace upgrade

@@ -61,6 +61,16 @@ bool indiceExiste(db::Connection &c, const QString &nome);
 // they can be dropped (readers of readers first).
 QVector<ObjetoLido> visoesDependentes(db::Connection &c, const QString &tabela);
 
+// A column of a table as the catalogue shows it, with the indexes that go
+// with it (what a drop or a change of the column needs); none when the table
+// or the column is missing.
+struct ColunaAtual {
+    schema::Coluna coluna;
+    QVector<schema::Indice> indices;
+    bool texto = false; // a VARCHAR column
+};
+std::optional<ColunaAtual> colunaAtual(db::Connection &c, const QString &tabela, const QString &nome);
+
 // A default's literal without the casts PostgreSQL adds ('N'::character varying).
 QString padraoNormalizado(const QString &padrao);
 

@@ -1,6 +1,7 @@
 #include "schema/upgrade/conversao.h"
 #include "schema/upgrade/etapas_contas_29.h"
 #include "schema/upgrade/conversao_interna.h"
+#include "schema/upgrade/etapas_contas_40.h"
 #include "common/bancos_servidor.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -21,6 +22,24 @@ namespace upgrade {
 
 namespace {
 
+// The steps built into the program, by name.
+QHash<QString, Etapa> montaEtapasConstruidas()
+{
+    QHash<QString, Etapa> h;
+    for (const ListaEtapas &l : {etapasContas40(), etapasContas404(), etapasContas50(), etapasContas50Leituras(),
+                                          etapasContas503()})
+        for (const auto &[nome, etapa] : l)
+            h.insert(nome, etapa);
+    return h;
+}
+
+const QHash<QString, Etapa> &etapasConstruidas()
+{
+    static const QHash<QString, Etapa> h = montaEtapasConstruidas();
+    return h;
+}
+
+// Steps registered in place of the built ones (tests, later modules).
 QHash<QString, Etapa> &registro()
 {
     static QHash<QString, Etapa> r;
@@ -196,6 +215,7 @@ bool passaTeste(const LinhaCadeia &l, int numero)
 
 void registraEtapa(const QString &nome, Etapa etapa) { registro().insert(nome, std::move(etapa)); }
 void removeEtapa(const QString &nome) { registro().remove(nome); }
+void restauraEtapas() { registro().clear(); }
 
 const Etapa *procuraEtapa(const QString &nome)
 {
@@ -203,6 +223,9 @@ const Etapa *procuraEtapa(const QString &nome)
     if (it != registro().constEnd())
         return &*it;
     // The steps built into the program, unless one is registered in their place.
+    auto c = etapasConstruidas().constFind(nome);
+    if (c != etapasConstruidas().constEnd())
+        return &*c;
     return etapaContas29(nome);
 }
 

@@ -20,31 +20,6 @@ void grava(const QString &tela, int indice, const QString &valor)
     rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, tela, indice, valor);
 }
 
-// The column's definition and the indexes that go with it, from the catalogue.
-struct ColunaAtual {
-    schema::Coluna coluna;
-    QVector<schema::Indice> indices;
-    bool texto = false; // a VARCHAR column
-};
-
-std::optional<ColunaAtual> colunaAtual(db::Connection &c, const QString &tabela, const QString &nome)
-{
-    const std::optional<TabelaLida> lida = leTabela(c, tabela);
-    if (!lida)
-        return std::nullopt;
-    const ColunaLida *cl = lida->coluna(nome);
-    if (!cl)
-        return std::nullopt;
-    const schema::Tabela t = lida->comoModelo();
-    ColunaAtual a;
-    a.coluna = *t.coluna(cl->nome);
-    a.texto = cl->tipoModelo && cl->tipoModelo->kind == schema::Kind::VarChar;
-    for (const schema::Indice &i : t.indices)
-        if (i.colunas.contains(cl->nome, Qt::CaseInsensitive))
-            a.indices << i;
-    return a;
-}
-
 // USUARIO.telemetria becomes VARCHAR(15), NULL allowed, no default, every
 // row '' unless it is a VARCHAR already; ROTA_LEITURA.telemetria goes,
 // whatever its type. The customer column changes in place: dropped and

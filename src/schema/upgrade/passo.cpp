@@ -12,7 +12,8 @@ namespace {
 
 const QString kTitulo = "Controle de Bloqueio";
 
-// The status window is shown only where there is a screen to show it on.
+} // namespace
+
 void mostraStatus(const QString &texto)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -22,6 +23,8 @@ void mostraStatus(const QString &texto)
     j.show();
     QCoreApplication::processEvents();
 }
+
+namespace {
 
 // Runs one unit of the step under a savepoint when a transaction is open.
 template <class F>

@@ -62,6 +62,9 @@ using Etapa = std::function<void(int &flag, int modo, const QString &banco)>;
 // Runs one step on `c` (inside the block's transaction when one is open).
 void executaPasso(const Passo &p, const Corpo &corpo, int &flag, int modo, const QString &banco, db::Connection &c);
 
+// A text on the status panel (a step that reports its progress); shown
+// only where there is a screen to show it on.
+void mostraStatus(const QString &texto);
 // The status text of a step on a database.
 QString textoStatus(const Passo &p, const QString &banco);
 // The failure's number as the boxes show it: the server's code, or the

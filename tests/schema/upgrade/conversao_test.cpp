@@ -57,8 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const QString &n : nomes)
-            removeEtapa(n);
+        restauraEtapas();
         BancoTeste::TearDown();
     }
     QString contasLe(const QString &sistema, const QString &tela, int indice)

@@ -1,0 +1,609 @@
+#include "schema/upgrade/etapas_contas_40.h"
+#include "common/caixa.h"
+#include "common/estado/estado.h"
+#include "schema/esquema.h"
+#include "schema/upgrade/catalogo.h"
+#include "schema/upgrade/conversao.h"
+#include "schema/upgrade/operacoes.h"
+#include "support/caixa_em_transacao.h"
+#include "support/fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+
+using namespace upgrade;
+
+namespace {
+
+const Etapa &etapaPorNome(const QString &nome)
+{
+    static const ListaEtapas todas = etapasContas40() + etapasContas404() + etapasContas50() + etapasContas50Leituras() +
+                                     etapasContas503();
+    for (const auto &e : todas)
+        if (e.first == nome)
+            return e.second;
+    throw std::runtime_error(("passo ausente: " + nome).toStdString());
+}
+
+// Steps of the accounts blocks run as their driver runs them: inside the
+// block's transaction, kept when the flag stays 0.
+class EtapasContas : public rqtest::BancoTeste {
+    rqtest::CaixaEmTransacaoPermitida permitida{"an upgrade block asks inside its own transaction"};
+
+protected:
+    void SetUp() override
+    {
+        BancoTeste::SetUp();
+        rq::estado().DirExe_Contas = dir.path();
+    }
+    void TearDown() override
+    {
+        conexoesCopias.clear();
+        for (const QString &n : copias)
+            schema::apagaBanco(params, n);
+        BancoTeste::TearDown();
+    }
+    int roda(const QStringList &nomes, int modo = 0, const QString &banco = "CONTAS")
+    {
+        int flag = 0;
+        db::Transaction bloco(contas());
+        for (const QString &n : nomes) {
+            etapaPorNome(n)(flag, modo, banco);
+            if (flag != 0)
+                return flag;
+        }
+        bloco.commit();
+        return flag;
+    }
+    int roda(const QString &nome, int modo = 0, const QString &banco = "CONTAS") { return roda(QStringList{nome}, modo, banco); }
+    void apaga(const QString &tabela)
+    {
+        for (const ObjetoLido &v : visoesDependentes(contas(), tabela))
+            contas().exec("DROP VIEW " + v.nome);
+        contas().exec("DROP TABLE IF EXISTS " + tabela);
+    }
+    void tiraColuna(const QString &tabela, const QString &coluna)
+    {
+        if (!colunaAtual(contas(), tabela, coluna))
+            return;
+        for (const ObjetoLido &v : visoesDependentes(contas(), tabela))
+            contas().exec("DROP VIEW " + v.nome);
+        // The searches' folded indexes over the column (expressions) go too.
+        const bool lite = contas().backend() == db::Backend::SQLite;
+        const QString dobrado = tabela.toLower() + "_" + coluna.toLower() + "_dobrado";
+        const db::Rows idx = lite ? contas().query("SELECT name FROM sqlite_master WHERE type = 'index' AND lower(name) = ?",
+                                                   {dobrado})
+                                  : contas().query("SELECT indexname FROM pg_indexes WHERE schemaname = ? AND lower(indexname) = ?",
+                                                   {esquemaDe(contas()), dobrado});
+        for (const db::Row &r : idx)
+            contas().exec("DROP INDEX " + r.textAt(0));
+        const auto a = colunaAtual(contas(), tabela, coluna);
+        Contexto x{contas(), nullptr, "CONTAS", true};
+        removeColuna(tabela, a->coluna, a->indices)->executa(x);
+    }
+    QStringList coluna(const QString &sql, const db::Binds &b = {})
+    {
+        QStringList out;
+        for (const db::Row &r : contas().query(sql, b))
+            out << r.textAt(0);
+        return out;
+    }
+    QString controleTelas(const QString &sistema, const QString &tela, int indice)
+    {
+        return contas().scalar("SELECT valor FROM ControleTelas WHERE Sistema = ? AND tela = ? AND Indice = ?",
+                               {sistema, tela, indice}).toString();
+    }
+    // A month-closing copy with the three tables the readings fill reads.
+    db::Connection &copia(const QString &nome)
+    {
+        schema::criaBancoVazio(params, nome);
+        copias << nome;
+        conexoesCopias.emplace_back(std::make_unique<db::Connection>(params, nome, QString()));
+        db::Connection &c = *conexoesCopias.back();
+        c.open();
+        for (const char *t : {"USUARIO", "leitura_e_outros", "ROTA_LEITURA"})
+            c.execScript(schema::ddlTabela(*schema::registro().busca(schema::Banco::Contas, t), c.backend(), t));
+        return c;
+    }
+    QStringList copias;
+    std::vector<std::unique_ptr<db::Connection>> conexoesCopias;
+    caixa::Roteiro roteiro;
+};
+
+// ---- readings table
+
+class Leituras : public EtapasContas {
+protected:
+    void SetUp() override
+    {
+        EtapasContas::SetUp();
+        apaga("LEITURAS");
+    }
+    void cliente(db::Connection &c, int cod, const QString &hidrometro = "H1", const QString &ligacaoH = "2011-06-01 00:00:00")
+    {
+        c.exec("INSERT INTO USUARIO (cod_ligacao, hidrometro, cons_medio, quadrante_zona, sub_quadrante_rota, setor, quadra, "
+               "dt_ligacao_h) VALUES (?, ?, 7, 'A', 1, 2, 3, ?)",
+               {cod, hidrometro, ligacaoH});
+    }
+    static void rota(db::Connection &c, int leiturista)
+    {
+        c.exec("INSERT INTO ROTA_LEITURA (quadrante_zona, sub_quadrante_rota, setor, quadra, cod_leiturista) "
+               "VALUES ('A', 1, 2, 3, ?)",
+               {leiturista});
+    }
+    static void leitura(db::Connection &c, int cod, const QString &mes, const QString &data, int valor)
+    {
+        c.exec("INSERT INTO leitura_e_outros (cod_ligacao, cod_servico, data_ref, data_leitura, leitura, ocorrencia, situacao) "
+               "VALUES (?, 1, ?, ?, ?, 2, '1')",
+               {cod, mes, data, valor});
+    }
+    // The table's rows as "cod|data_ref|date|reading|occurrence|reader|meter".
+    QStringList linhas()
+    {
+        QStringList out;
+        for (const db::Row &r :
+             contas().query("SELECT Cod_ligacao, Data_Ref, " + contas().dialect().dateText("Data_Leitura") +
+                            ", Leitura, Ocorrencia, Cod_leiturista, Hidrometro FROM LEITURAS ORDER BY Cod_ligacao, Data_Leitura"))
+            out << QStringList{r.textAt(0), r.textAt(1), r.textAt(2).left(10), r.textAt(3), r.textAt(4), r.textAt(5),
+                               r.textAt(6).trimmed()}
+                       .join('|');
+        return out;
+    }
+};
+
+TEST_F(Leituras, TwoSlotsOnOneDateGiveOneRowFromTheHigherSlotAndZerosGiveNone)
+{
+    cliente(contas(), 10);
+    contas().exec("UPDATE USUARIO SET leitura3 = ?, leitura9 = ?, leitura4 = ?, leitura5 = ? WHERE cod_ligacao = 10",
+                  {" 0001230415032012 ", "0004560515032012", "0007890100000000", "0003210110022012"});
+    // A copy-named database: the slots only, no reader repair.
+    contas().exec("DELETE FROM leituristas");
+    ASSERT_EQ(roda("cc4001_CriaTabela_LEITURAS", 0, "CC032012"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(linhas(), (QStringList{"10||2012-02-10|321|1|0|H1", "10||2012-03-15|456|5|0|H1"}));
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM leituristas").toInt(), 0);
+}
+
+TEST_F(Leituras, TheMainDatabaseWalksBackThroughTheClosedMonthsUntilACopyIsMissing)
+{
+    contas().exec("DELETE FROM Controle");
+    contas().exec("INSERT INTO Controle (cod_controle, data_ult_fech) VALUES (1, '201203')");
+    contas().exec("DELETE FROM leituristas");
+    contas().exec("INSERT INTO leituristas (cod_leiturista, nome) VALUES (5, 'ANA')");
+    cliente(contas(), 10);
+    rota(contas(), 5);
+    leitura(contas(), 10, "201204", "2012-04-10 00:00:00", 40);
+    struct Mes {
+        const char *copia, *mes, *data;
+        int valor;
+    };
+    for (const Mes &m : {Mes{"CC032012", "201203", "2012-03-10 00:00:00", 30}, Mes{"CC022012", "201202", "2012-02-10 00:00:00", 20},
+                         Mes{"CC122011", "201112", "2011-12-10 00:00:00", 99}}) {
+        db::Connection &c = copia(m.copia);
+        cliente(c, 10);
+        rota(c, 17);
+        leitura(c, 10, m.mes, m.data, m.valor);
+    }
+    // Before the meter's installation: no meter number, then the earlier one's.
+    {
+        db::Connection &c = *conexoesCopias.front();
+        c.exec("UPDATE USUARIO SET dt_ligacao_h = '2012-03-20 00:00:00'");
+    }
+    ASSERT_EQ(roda("cc4001_CriaTabela_LEITURAS"), 0) << roteiro.textos().join("\n").toStdString();
+    // January 2012 has no copy: December 2011 is never read.
+    EXPECT_EQ(linhas(), (QStringList{"10|201202|2012-02-10|20|2|17|H1", "10|201203|2012-03-10|30|2|17|H1",
+                                     "10|201204|2012-04-10|40|2|5|H1"}));
+    EXPECT_EQ(coluna("SELECT nome FROM leituristas ORDER BY cod_leiturista"),
+              (QStringList{"ANA", QString::fromUtf8("COD 17 NÃO ENCONTRADO")}));
+}
+
+TEST_F(Leituras, ReaderZeroMissingFromTheRegisterIsAdded)
+{
+    cliente(contas(), 10);
+    contas().exec("DELETE FROM leituristas");
+    contas().exec("DELETE FROM Controle");
+    contas().exec("INSERT INTO Controle (cod_controle, data_ult_fech) VALUES (1, '201202')");
+    contas().exec("UPDATE USUARIO SET leitura1 = '0001000110012012' WHERE cod_ligacao = 10");
+    ASSERT_EQ(roda("cc4001_CriaTabela_LEITURAS"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(coluna("SELECT nome FROM leituristas"), QStringList{QString::fromUtf8("COD 0 NÃO ENCONTRADO")});
+    // The slot reading has no reference month: it stays so (no reading of its month has one).
+    EXPECT_EQ(linhas(), QStringList{"10||2012-01-10|100|1|0|H1"});
+}
+
+TEST_F(Leituras, AReadingBeforeTheMetersInstallationTakesTheEarlierReadingsMeter)
+{
+    contas().exec("DELETE FROM Controle");
+    contas().exec("INSERT INTO Controle (cod_controle, data_ult_fech) VALUES (1, '201202')");
+    // March was read before the present meter (H9) went in.
+    cliente(contas(), 10, "H9", "2012-03-20 00:00:00");
+    rota(contas(), 0);
+    leitura(contas(), 10, "201203", "2012-03-10 00:00:00", 300);
+    // February's copy knew the meter before it (H7).
+    db::Connection &c = copia("CC022012");
+    cliente(c, 10, "H7", "2011-01-01 00:00:00");
+    rota(c, 0);
+    leitura(c, 10, "201202", "2012-02-10 00:00:00", 200);
+    ASSERT_EQ(roda("cc4001_CriaTabela_LEITURAS"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(linhas(), (QStringList{"10|201202|2012-02-10|200|2|0|H7", "10|201203|2012-03-10|300|2|0|H7"}));
+}
+
+// ---- 4.0.00 settings and banks
+
+TEST_F(EtapasContas, Setting126KeepsSixCharactersAndFillsWhatIsMissing)
+{
+    struct Caso {
+        const char *v53;
+        const char *v126; // nullptr: no row
+        const char *esperado;
+    };
+    for (const Caso &c : {Caso{"", nullptr, "000000#000000"}, Caso{"201203", "", "000000#201203"},
+                          Caso{"  ", "123456789", "123456#000000"}, Caso{"201112", "12", "12#201112"}}) {
+        SCOPED_TRACE(c.esperado);
+        contas().exec("DELETE FROM ControleTelas WHERE Indice IN (53, 126)");
+        contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('SysKVTContas', 'TQ', 53, ?)", {c.v53});
+        if (c.v126)
+            contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('SysKVTContas', 'TQ', 126, ?)",
+                          {c.v126});
+        ASSERT_EQ(roda("cc4000_AjustaDataRefTQ"), 0);
+        EXPECT_EQ(controleTelas("SysKVTContas", "TQ", 126), c.esperado);
+    }
+    contas().exec("DELETE FROM ControleTelas WHERE Indice IN (53, 126)");
+    ASSERT_EQ(roda("cc4000_AjustaDataRefTQ"), 0);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Indice = 126").toInt(), 0);
+}
+
+TEST_F(EtapasContas, BankMaskIsTheLongestAccountNumberOrZero)
+{
+    tiraColuna("BANCO", "Mascara_ContaCorrente");
+    contas().exec("DELETE FROM BANCO");
+    contas().exec("DELETE FROM DadosAdicionaisUsuario08");
+    for (int b : {1, 2})
+        contas().exec("INSERT INTO BANCO (cod_banco, cod_agencia) VALUES (?, 0)", {b});
+    contas().exec("INSERT INTO BANCO (cod_banco, cod_agencia) VALUES (1, 77)");
+    int n = 0;
+    for (const char *conta : {"1234", "12345678", "1234567"})
+        contas().exec("INSERT INTO DadosAdicionaisUsuario08 (cod_ligacao, cod_banco, ContaCorrente) VALUES (?, 1, ?)",
+                      {++n, conta});
+    ASSERT_EQ(roda("cc4000_CriaCampo_BANCO_Mascara_ContaCorrente"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(coluna("SELECT Mascara_ContaCorrente FROM BANCO ORDER BY cod_banco, cod_agencia"), (QStringList{"8", "0", "0"}));
+}
+
+// ---- a step that looks for nothing, run twice
+
+TEST_F(EtapasContas, ASecondRunOfAnUnguardedStepFailsWithItsBoxAndTheBlockRollsBack)
+{
+    apaga("DadosAdicionaisUsuario15");
+    ASSERT_EQ(roda("cc4000_CriaTabela_DadosAdicionaisUsuario15"), 0);
+    contas().exec("DELETE FROM ControleTelas WHERE Indice IN (144, 145)");
+    EXPECT_EQ(roda({"cc4001_AjustaControleTelas_144_145", "cc4000_CriaTabela_DadosAdicionaisUsuario15"}), 2);
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(
+        QString::fromUtf8("Erro ao criar tab. DadosAdicionais15 BD Contas (Versão 4.0.00). \r")));
+    EXPECT_EQ(roteiro.ultima().estilo, caixa::Critico);
+    // The block's earlier step went with it.
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Indice IN (144, 145)").toInt(), 0);
+    // Interactive: Yes passes over the CREATE and then over the key.
+    roteiro.responde(caixa::Yes);
+    roteiro.responde(caixa::Yes);
+    EXPECT_EQ(roda("cc4000_CriaTabela_RELATORIOS", 1), 0);
+}
+
+// ---- 5.0.00 clean-ups
+
+class Limpezas : public EtapasContas {
+protected:
+    void SetUp() override
+    {
+        EtapasContas::SetUp();
+        rq::estado().ModoDesenvolvimento = true; // the audit rows are written
+        db::Connection &c = contas();
+        c.exec("INSERT INTO MUNICIPIO (cod_municipio, nome_municipio, uf) VALUES (1, 'SAO PAULO', 'SP'), (2, 'CIDADE''S', 'MG'), "
+               "(3, 'LONGE', 'AM')");
+        for (int m : {1, 2, 3}) {
+            c.exec("INSERT INTO LOCALIDADE (cod_localidade, cod_municipio) VALUES (?, ?)", {m, m});
+            c.exec("INSERT INTO BAIRRO (cod_bairro, cod_localidade) VALUES (?, ?)", {m, m});
+            c.exec("INSERT INTO LOGRADOURO (cod_logradouro, cod_bairro) VALUES (?, ?)", {m, m});
+        }
+    }
+    void arquivo(const QStringList &linhas)
+    {
+        QFile f(QDir(dir.path()).filePath("DDD_Cidades.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringEncoder("windows-1252").encode(linhas.join("\r\n") + "\r\n"));
+    }
+    static QString linha(const QString &nome, const QString &uf, const QString &ddd)
+    {
+        return nome.leftJustified(60, ' ') + uf + ddd;
+    }
+    void cliente(int cod, int municipio, const QVariant &celular, const QVariant &celularProp)
+    {
+        contas().exec("INSERT INTO USUARIO (cod_ligacao, end_imo, telefone_celular, telefone_celular_prop) VALUES (?, ?, ?, ?)",
+                      {cod, municipio, celular, celularProp});
+    }
+    void emails(int cod, const QVariant &email, const QVariant &emailProp)
+    {
+        contas().exec("INSERT INTO USUARIO (cod_ligacao, email, email_prop) VALUES (?, ?, ?)", {cod, email, emailProp});
+    }
+    QStringList auditoria()
+    {
+        QStringList out;
+        for (const db::Row &r : contas().query("SELECT Cod_Ligacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, operacao "
+                                               "FROM Auditoria ORDER BY Cod_Ligacao, AltCad_CampoModif"))
+            out << QStringList{r.textAt(0), r.textAt(1), r.textAt(2), r.textAt(3), r.textAt(4)}.join('|');
+        return out;
+    }
+};
+
+TEST_F(Limpezas, WithoutTheAreaCodeFileNothingChanges)
+{
+    cliente(1, 1, "1234", "12");
+    EXPECT_EQ(roda("cc5000_ValidaCelulares"), 0);
+    EXPECT_EQ(coluna("SELECT telefone_celular FROM USUARIO WHERE cod_ligacao = 1"), QStringList{"1234"});
+    EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+TEST_F(Limpezas, MobileNumbersTakeTheAreaCodeOrAreClearedAndAudited)
+{
+    arquivo({linha(QString::fromUtf8("São Paulo"), "SP", "11"), "", linha("CIDADE'S", "MG", "31")});
+    struct Caso {
+        int cod, municipio;
+        QVariant celular, celularProp;
+        const char *fica, *ficaProp;
+    };
+    const QVector<Caso> casos{
+        {1, 1, "(11) 3456-7890", "", "1134567890", ""},   // ten digits kept
+        {2, 1, "3456-7890", QVariant(), "1134567890", ""}, // eight: area code in front
+        {3, 1, "9 8765-4321", "", "11987654321", ""},      // nine from 9
+        {4, 1, "8 8765-4321", "", "", ""},                 // nine from another digit
+        {5, 1, "(11)98765-4321", "", "11987654321", ""},   // eleven, third 9
+        {6, 1, "(11)88765-4321", "", "", ""},              // eleven, third not 9
+        {7, 1, "123456789012", "-", "", ""},               // twelve; a dash alone
+        {8, 1, "   34567890", "", "1134567890", ""},       // leading blanks
+        {9, 3, "123", "456", "123", ""},                   // municipality missing: owner's short number
+        {10, 3, "12", "", "12", ""},                       // owner's empty number: audited, stays empty
+        {11, 2, "", "34567890", "", "3134567890"},         // a quote in the name; own number blank
+    };
+    for (const Caso &c : casos)
+        cliente(c.cod, c.municipio, c.celular, c.celularProp);
+    ASSERT_EQ(roda("cc5000_ValidaCelulares"), 0) << roteiro.textos().join("\n").toStdString();
+    for (const Caso &c : casos) {
+        const db::Rows r = contas().query("SELECT telefone_celular, telefone_celular_prop FROM USUARIO WHERE cod_ligacao = ?", {c.cod});
+        EXPECT_EQ(r[0].textAt(0), c.fica) << c.cod;
+        EXPECT_EQ(r[0].textAt(1), c.ficaProp) << c.cod;
+    }
+    EXPECT_EQ(auditoria(), (QStringList{"4|telefone_celular|887654321| |3", "6|telefone_celular|11887654321| |3",
+                                        "7|telefone_celular|123456789012| |3", "7|telefone_celular_prop|| |3",
+                                        "9|telefone_celular_prop|456| |3", "10|telefone_celular_prop|| |3"}));
+}
+
+TEST_F(Limpezas, EmailsRefusedByTheCheckAreClearedAndAudited)
+{
+    struct Caso {
+        int cod;
+        QVariant email, emailProp;
+        const char *fica, *ficaProp;
+    };
+    const QVector<Caso> casos{
+        {1, "  Ana@Exemplo.COM ", "", "  Ana@Exemplo.COM ", ""}, // blanks and capitals kept
+        {2, "ana.exemplo.com", "", "", ""},                      // no at sign
+        {3, "ana@.exemplo.com", "", "", ""},                     // dot after the at sign
+        {4, "ana@exemplo..com", "", "", ""},                     // two dots
+        {5, "ana@exemplo.com.", "", "", ""},                     // ends in a dot
+        {6, "ana@exemplo.com-", "", "", ""},                     // ends in a hyphen
+        {7, ".ana@exemplo.com", "", "", ""},                     // local part begins with a dot
+        {8, "_ana@exemplo.com", "", "", ""},                     // or an underscore
+        {9, "ana@exemplo.com", "bad", "ana@exemplo.com", ""},    // only the owner's
+        {10, "x", "y", "", ""},                                  // both
+        {11, "o'neil@", "", "", ""},                             // a quote, shown once
+        {12, "", "dono@exemplo.com", "", "dono@exemplo.com"},    // nothing changes
+        {13, QVariant(), "dono@exemplo.com", "", "dono@exemplo.com"}, // NULL is empty, not a failure
+    };
+    for (const Caso &c : casos)
+        emails(c.cod, c.email, c.emailProp);
+    ASSERT_EQ(roda("cc5000_ValidaEmails"), 0) << roteiro.textos().join("\n").toStdString();
+    for (const Caso &c : casos) {
+        const db::Rows r = contas().query("SELECT email, email_prop FROM USUARIO WHERE cod_ligacao = ?", {c.cod});
+        EXPECT_EQ(r[0].textAt(0), c.fica) << c.cod;
+        EXPECT_EQ(r[0].textAt(1), c.ficaProp) << c.cod;
+    }
+    const QStringList a = auditoria();
+    EXPECT_EQ(a.size(), 11) << a.join("\n").toStdString();
+    EXPECT_TRUE(a.contains("9|email_prop|bad| |3"));
+    EXPECT_TRUE(a.contains("11|email|o'neil@| |3"));
+}
+
+} // namespace
+
+// ---- the blocks through their driver
+
+// The accounts database as 3.5.17 left it, for the objects the blocks from
+// 4.0.00 to 5.0.00 make: their tables and columns taken away, the keys they
+// widen narrowed again. Views go first (the model's read later columns).
+class Blocos40 : public EtapasContas {
+protected:
+    void SetUp() override
+    {
+        EtapasContas::SetUp();
+        rq::estado().DirExe_Vandrel = dir.path();
+        rq::estado().BuildSistema = "2709";
+        antesDe4000();
+    }
+    void TearDown() override
+    {
+        restauraEtapas();
+        EtapasContas::TearDown();
+    }
+    void rechave(const QString &t, const QStringList &chave)
+    {
+        Contexto x{contas(), nullptr, "CONTAS", true};
+        defineChave(t, chave, leTabela(contas(), t)->chave)->executa(x);
+    }
+    void antesDe4000()
+    {
+        for (int volta = 0; volta < 3; ++volta)
+            for (const ObjetoLido &v : visoesDe(contas())) {
+                try {
+                    contas().exec("DROP VIEW " + v.nome);
+                } catch (const db::Error &) {
+                    // read by another view: the next round
+                }
+            }
+        for (const char *t : {"MENSAGEMLOG", "MENSAGEMCONTEUDO", "MENSAGEMLOGPROBL", "MENSAGEMLOG_CTRL_PROBL", "DUPLICIDADE",
+                              "DUPLICIDADEDEV", "LeiturasLog", "FATURAMENTO_ACUMULADO", "RECAD_FISCAL", "RECAD_CONTROLE",
+                              "RECAD_ROTA", "RECAD_DADOS", "RECAD_DADOS_PROBL", "DADOSADICIONAISUSUARIO16",
+                              "LayoutBDAPersonalizado", "hidrometro_movimentacao", "Notas_Usuario", "Notas_Assunto", "TIPO_CORTE",
+                              "LEITURAS", "HIDROMETRO", "FabricanteHD", "FornecedorHD", "NotaFiscalHD", "DadosAdicionaisUsuario15",
+                              "RELATORIOS"})
+            apaga(t);
+        // The registry's Taxa_Ref holds only the column 4.0.01 adds.
+        apaga("Taxa_Ref");
+        contas().exec("CREATE TABLE Taxa_Ref (data_ref VARCHAR(6))");
+        rechave("DadosAdicionaisUsuario08", {"cod_ligacao"});
+        rechave("Motivo", {"descricao"});
+        rechave("DadosAdicionaisUsuario03", {"Cod_ligacao", "Tipo", "CodConvenio", "Data_final"});
+        const QVector<QPair<QString, QStringList>> colunas{
+            {"USUARIO", {"telefone_comercial", "telefone_celular", "email", "telefone_prop", "telefone_comercial_prop",
+                         "telefone_celular_prop", "email_prop", "Doc_RG_prop", "Doc_CIC_prop", "Doc_CNPJ_prop"}},
+            {"DA_CONTROLE", {"Parcelamento_CabecJud", "Parcelamento_textoJud", "Parcelamento_Resp1Jud", "Parcelamento_Resp2Jud",
+                             "Notif_resp2", "Certidao_Resp2", "CertidaoTribut_Resp2", "CobrJudicial_Resp2", "ExecFiscal_Resp2"}},
+            {"DadosAdicionaisUsuario08", {"num_requerimento", "data_ref_requerimento", "cod_banco", "cod_agencia", "TipoOperacao",
+                                          "DtVenc_Envio", "Dt_InclusaoDco", "situacao", "Motivo_CancelaDCO",
+                                          "IdentificadorCliente_sisAnt"}},
+            {"Espelho_ContaTQ", {"Descricao", "dt_emissao"}},
+            {"temporario_reaviso", {"Memo01_01", "Memo02_01", "Memo03_01", "Memo01_02", "Memo02_02", "Memo03_02",
+                                    "DataEmissao01_01", "DataEmissao01_02"}},
+            {"leitura_e_outros", {"leitura_orig", "cons_real_modif"}},
+            {"ESPELHO_CONTA", {"CtrlReParcelamento", "DescrRotaEntrega"}},
+            {"DA_DIVIDAATIVA", {"CtrlReNegociacoes", "Obs_Notif"}},
+            {"BANCO", {"Mascara_ContaCorrente"}},
+            {"Motivo", {"Tipo"}},
+            {"OCORRENCIAS", {"leituraValorZero"}},
+            {"ContaArraste", {"Obs_Notif"}},
+            {"BaixaConta_probl", {"Situacao_restituicao"}},
+            {"coletor", {"coletorOS"}},
+            {"Servico_AUX", {"Complemento", "Categoria"}},
+            {"DadosAdicionaisUsuario03", {"Data_Ref"}},
+            {"DadosAdicionaisUsuarioLayout", {"Editavel", "EnviaColetor"}},
+            {"leituristas", {"situacao"}},
+        };
+        for (const auto &[t, cs] : colunas)
+            for (const QString &c : cs)
+                tiraColuna(t, c);
+        QStringList temporarioConta{"Cod_leiturista_01", "Cod_leiturista_02", "Dt_proximaLeitura_01", "Dt_proximaLeitura_02",
+                                    "Dt_EntregaConta_01", "Dt_EntregaConta_02"};
+        for (const char *sufixo : {"_01", "_02"})
+            for (int i = 9; i <= 15; ++i)
+                temporarioConta << QString("Descricao_Valor%1%2").arg(i, 2, 10, QChar('0')).arg(sufixo);
+        for (const QString &c : temporarioConta)
+            tiraColuna("Temporario_Conta", c);
+        for (const char *t : {"Temporario", "Temporario2", "Temporario3", "Temporario4", "Temporario5", "Temporario6"})
+            for (const char *c : {"Memo06", "Memo07", "campo12"})
+                tiraColuna(t, c);
+        contas().exec("DELETE FROM ControleTelas WHERE Sistema = 'SysKVTContas' AND tela = 'CONTROLE' AND Indice = 22");
+        contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('SysKVTContas', 'CONTROLE', 22, '3.5.17')");
+    }
+    QString versao()
+    {
+        return contas().scalar("SELECT valor FROM ControleTelas WHERE Sistema = 'SysKVTContas' AND tela = 'CONTROLE' AND Indice = 22")
+            .toString();
+    }
+};
+
+TEST_F(Blocos40, From3517EveryBlockTo500RunsAndPassesItsCheckThenTheFirstStepNotBuiltStops)
+{
+    int flag = 0;
+    EXPECT_FALSE(ConverteBancoContas(flag, "CONTAS", 0));
+    contas().open();
+    EXPECT_EQ(flag, 2);
+    const QStringList b = blocosExecutados();
+    EXPECT_EQ(b.mid(0, 14), (QStringList{"4.0.00 <", "4.0.01 <", "4.0.02 <", "4.0.04 <", "4.0.07 <", "4.0.08 <", "4.0.09 <",
+                                         "4.0.10 <", "4.0.11 <", "4.2.00 <", "4.2.01 <", "4.2.02 <", "5.0.00 <", "5.0.01 <"}))
+        << b.join(", ").toStdString();
+    EXPECT_EQ(versao(), "5.0.00");
+    // One box: the step of 5.0.01 not built yet. Every check before it passed.
+    ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n---\n").toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5001_CriaTabelas_Protesto")) << roteiro.ultima().texto.toStdString();
+    EXPECT_FALSE(colunaAtual(contas(), "HIDROMETRO", "Situacao").has_value());
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM LayoutBDAPersonalizado").toInt(), 30);
+    EXPECT_EQ(colunaAtual(contas(), "USUARIO", "email")->coluna.tipo, schema::VarChar(256));
+}
+
+// ---- 5.0.03 reading slots
+
+TEST_F(EtapasContas, ReadingSlotsArePaddedTo19WithZerosInFrontOnceAndNullsStay)
+{
+    // Older databases kept wider slots: "123 " padded is twenty characters.
+    Contexto x{contas(), nullptr, "CONTAS", true};
+    for (int n : {1, 2})
+        alteraColuna("USUARIO", {QString("leitura%1").arg(n), schema::VarChar(25), false, {}},
+                     colunaAtual(contas(), "USUARIO", QString("leitura%1").arg(n))->coluna)
+            ->executa(x);
+    contas().exec("DELETE FROM USUARIO");
+    struct Caso {
+        int cod;
+        QVariant leitura;
+        QVariant fica;
+    };
+    const QString dezenove = "1234567890123456789";
+    const QVector<Caso> casos{{1, "123", QString(16, '0') + "123"},
+                              {2, "", QString(19, '0')},
+                              {3, "123 ", QString(16, '0') + "123 "},
+                              {4, dezenove, dezenove},
+                              {5, QVariant(), QVariant()}};
+    for (const Caso &c : casos)
+        contas().exec("INSERT INTO USUARIO (cod_ligacao, leitura1, leitura2) VALUES (?, ?, '7')", {c.cod, c.leitura});
+    for (int vez = 0; vez < 2; ++vez) {
+        ASSERT_EQ(roda("cc5003_AjustaCamposLeitura_Usuario"), 0) << roteiro.textos().join("\n").toStdString();
+        for (const Caso &c : casos) {
+            const db::Rows r = contas().query("SELECT leitura1, leitura2 FROM USUARIO WHERE cod_ligacao = ?", {c.cod});
+            EXPECT_EQ(r[0].value("leitura1").isNull(), c.fica.isNull()) << c.cod;
+            EXPECT_EQ(r[0].text("leitura1"), c.fica.toString()) << c.cod;
+            EXPECT_EQ(r[0].text("leitura2"), QString(18, '0') + "7") << c.cod;
+        }
+    }
+    EXPECT_EQ(colunaAtual(contas(), "temporario_conta", "Ultimos_consumos12_02")->coluna.tipo, schema::VarChar(22));
+}
+
+TEST_F(EtapasContas, ASlotLongerThan19StopsTheStepWithItsBox)
+{
+    Contexto x{contas(), nullptr, "CONTAS", true};
+    alteraColuna("USUARIO", {"leitura3", schema::VarChar(25), false, {}}, colunaAtual(contas(), "USUARIO", "leitura3")->coluna)
+        ->executa(x);
+    contas().exec("DELETE FROM USUARIO");
+    contas().exec("INSERT INTO USUARIO (cod_ligacao, leitura3) VALUES (8, '12345678901234567890')");
+    EXPECT_EQ(roda("cc5003_AjustaCamposLeitura_Usuario"), 2);
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(QString::fromUtf8("Erro no ajuste de campos na tab. Usuário (Versão 5.0.03). \r")));
+    EXPECT_TRUE(roteiro.ultima().texto.contains("leitura3"));
+}
+
+// ---- 5.0.04 meter digits
+
+TEST_F(EtapasContas, MeterDigitsComeFromTheCodeOrFromTheLastReadingOfItsConnection)
+{
+    contas().exec("DELETE FROM HIDROMETRO");
+    contas().exec("DELETE FROM USUARIO");
+    struct Caso {
+        const char *medidor;
+        QVariant leitura14; // of the connection that has it; invalid: none has it
+        int digitos;
+    };
+    const QVector<Caso> casos{{"Z98&001", "100000000", 6},  {"F12B345", "100000000", 5}, {"A1234567", "100000000", 4},
+                              {"Y00A111", "100000000", 4},  {"Q11B777", "0012345670101", 7}, {"Q11B778", "000009999", 4},
+                              {"Q11B779", "000010000", 5},  {"Q11B780", "100000000", 9},  {"Q11B781", QVariant(), 4},
+                              {"f12B345", "000123456", 6},  {",1", "00001234567", 5},     {"K00", "", 4}};
+    int cod = 0;
+    for (const Caso &c : casos) {
+        contas().exec("INSERT INTO HIDROMETRO (Hidrometro, QtdeDigitos) VALUES (?, 0)", {c.medidor});
+        if (c.leitura14.isValid())
+            contas().exec("INSERT INTO USUARIO (cod_ligacao, hidrometro, leitura14) VALUES (?, ?, ?)", {++cod, c.medidor, c.leitura14});
+    }
+    contas().exec("INSERT INTO HIDROMETRO (Hidrometro, QtdeDigitos) VALUES ('Q99', 5)");
+    for (int vez = 0; vez < 2; ++vez) {
+        ASSERT_EQ(roda("cc5004_AjustaQtdeDigitos_Hidrometro"), 0) << roteiro.textos().join("\n").toStdString();
+        for (const Caso &c : casos)
+            EXPECT_EQ(contas().scalar("SELECT QtdeDigitos FROM HIDROMETRO WHERE Hidrometro = ?", {c.medidor}).toInt(), c.digitos)
+                << c.medidor;
+        EXPECT_EQ(contas().scalar("SELECT QtdeDigitos FROM HIDROMETRO WHERE Hidrometro = 'Q99'").toInt(), 5);
+    }
+}
