@@ -1,4 +1,5 @@
 #include "schema/upgrade/conversao.h"
+#include "schema/upgrade/etapas_contas_60.h"
 #include "schema/upgrade/conversao_interna.h"
 #include "common/bancos_servidor.h"
 #include "common/caixa.h"
@@ -22,7 +23,7 @@ namespace {
 
 QHash<QString, Etapa> &registro()
 {
-    static QHash<QString, Etapa> r;
+    static QHash<QString, Etapa> r = etapasContas60();
     return r;
 }
 

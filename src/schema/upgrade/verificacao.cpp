@@ -3,6 +3,7 @@
 #include "common/estado/estado.h"
 #include "platform/db/banco.h"
 #include "schema/tabelas.h"
+#include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/comparador.h"
 #include "schema/upgrade/linhabase.h"
 #include "schema/upgrade/sondas.h"
