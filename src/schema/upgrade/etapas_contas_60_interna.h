@@ -25,6 +25,8 @@ std::optional<QString> mesProcessamento(db::Connection &c, const QString &banco 
 // Each file's steps and its share of the block's operations, in chain order.
 void etapasGuias6000(QHash<QString, Etapa> &r);
 void etapasFuncoes6000(QHash<QString, Etapa> &r);
+void etapasRecad6000(QHash<QString, Etapa> &r);
 QVector<Op> opsGuias6000(int parte);
+QVector<Op> opsRecad6000();
 
 } // namespace upgrade

@@ -17,8 +17,10 @@ const QStringList kBloco{"cc6000_CriaTabela_CedenteRegistros", "cc6000_CriaTabel
                          "cc6000_CriaTabelas_GuiasComRegistro", "cc6000_CriaTabelas_sequencial_contas",
                          "cc6000_CriaTabela_temp_GuiaCodBarras", "cc6000_SubstituiTriggers_TGR_SEQCONTA",
                          "cc6000_VerificaCompatibilidadeBD", "cc6000_RecriaTriggers_TGR_SEQCONTA_2",
-                         "cc6000_CriaFuncoes_CPF_CNPJ_VALIDO", "cc6000_CriaCampo_GuiasComRegistro_CodGuiasComRegistro",
-                         "cc6000_AjustaParcelamento_guias"};
+                         "cc6000_CriaCampos_RECAD_DADOS_PROBL", "cc6000_CriaFuncoes_CPF_CNPJ_VALIDO",
+                         "cc6000_CriaCampo_GuiasComRegistro_CodGuiasComRegistro", "cc6000_CriaTabela_RECAD_USUARIOS",
+                         "cc6000_CriaCampo_RECAD_CONTROLE_ciclo", "cc6000_CriaTabela_RECAD_CICLOS",
+                         "cc6000_CriaCampo_RECAD_FISCAL_situacao", "cc6000_AjustaParcelamento_guias"};
 
 // A fresh pair brought back to the version before 6.0.00: the block's
 // operations undone, newest first, which is the fold of the chain at 5.0.06
@@ -118,6 +120,7 @@ TEST_F(Bloco6000, TheBlockTakesTheDatabaseFromTheFoldBeforeItToTheFoldAtItAndIts
     EXPECT_EQ(diferencas(contas(), dobra(base, cadeia(schema::Banco::Contas), "5.0.06")).join("\n").toStdString(), "");
     EXPECT_FALSE(contas().tableExists("GuiasComRegistro"));
 
+    grava("CONTROLE", 152, "S");
     ASSERT_EQ(rodaBloco(), 0);
     EXPECT_EQ(diferencas(contas(), dobra(base, cadeia(schema::Banco::Contas), "6.0.00")).join("\n").toStdString(), "");
     EXPECT_EQ(contador(), "0 202401");
@@ -362,4 +365,47 @@ TEST_F(Bloco6000, TheDiagnosticsViewCountsOnASmallDatabaseAndFollowsItsState)
         EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM VW_DIAGNOSTICOSYS").toInt(), 25);
     }
     EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+// What existed of re-registration becomes cycle 1, with its counts.
+TEST_F(Bloco6000, ReRegistrationBecomesCycleOneWithItsExportedAndImportedCounts)
+{
+    grava("CONTROLE", 152, "S");
+    contas().exec("INSERT INTO RECAD_CONTROLE (num_arq, ano_arq, situacao) VALUES (1, 2023, '0'), (2, 2023, '2')");
+    for (int l = 1; l <= 50; ++l)
+        contas().exec("INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao) VALUES (?, 2023, 1, ?)",
+                      {l <= 30 ? 1 : 2, l});
+    contas().exec("INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao) VALUES (1, 2023, 2, 1)");
+    ASSERT_EQ(rodaBloco(), 0);
+    EXPECT_FALSE(contas().tableExists("RECAD_ROTA"));
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM RECAD_USUARIOS WHERE Ciclo = 1").toInt(), 50);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM RECAD_CONTROLE WHERE ciclo = 1").toInt(), 2);
+    const db::Rows r = contas().query("SELECT ciclo, exportados, importados, situacao, data_ref_origem FROM RECAD_CICLOS");
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(QStringList({r[0].textAt(0), r[0].textAt(1), r[0].textAt(2), r[0].textAt(3), r[0].textAt(4)}),
+              (QStringList{"1", "30", "20", "A", "202401"}));
+    EXPECT_EQ(le("Recadastramento", 1), "1");
+
+    // Again: no second cycle row, the setting as it was.
+    grava("Recadastramento", 1, "4");
+    ASSERT_EQ(roda("cc6000_CriaTabela_RECAD_CICLOS"), 0);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM RECAD_CICLOS").toInt(), 1);
+    EXPECT_EQ(le("Recadastramento", 1), "4");
+}
+
+TEST_F(Bloco6000, WithReRegistrationOffTheFilesStayInCycleZeroAndNothingIsCounted)
+{
+    fechado("202305");
+    contas().exec("INSERT INTO RECAD_CONTROLE (num_arq, ano_arq, situacao) VALUES (1, 2023, '0')");
+    contas().exec("INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao) VALUES (1, 2023, 1, 7)");
+    ASSERT_EQ(rodaBloco(), 0);
+    EXPECT_EQ(contas().scalar("SELECT ciclo FROM RECAD_CONTROLE").toInt(), 0);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM RECAD_USUARIOS").toInt(), 0);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM RECAD_CICLOS").toInt(), 0);
+    EXPECT_FALSE(contas().columnExists("RECAD_DADOS_PROBL", "observacao"));
+    EXPECT_EQ(le("Recadastramento", 1), "");
+    // The first cycle's month would follow the last closed one.
+    grava("CONTROLE", 152, "S");
+    ASSERT_EQ(roda("cc6000_CriaTabela_RECAD_CICLOS"), 0);
+    EXPECT_EQ(contas().scalar("SELECT data_ref_origem FROM RECAD_CICLOS").toString(), "202306");
 }
