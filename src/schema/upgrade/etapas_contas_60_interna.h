@@ -26,7 +26,9 @@ std::optional<QString> mesProcessamento(db::Connection &c, const QString &banco 
 void etapasGuias6000(QHash<QString, Etapa> &r);
 void etapasFuncoes6000(QHash<QString, Etapa> &r);
 void etapasRecad6000(QHash<QString, Etapa> &r);
+void etapasEsquema6000(QHash<QString, Etapa> &r);
 QVector<Op> opsGuias6000(int parte);
 QVector<Op> opsRecad6000();
+QVector<Op> opsEsquema6000();
 
 } // namespace upgrade

@@ -14,13 +14,25 @@ namespace {
 
 // The steps of block 6.0.00 built so far, in the block's order.
 const QStringList kBloco{"cc6000_CriaTabela_CedenteRegistros", "cc6000_CriaTabela_ArqGuiasComRegistro",
-                         "cc6000_CriaTabelas_GuiasComRegistro", "cc6000_CriaTabelas_sequencial_contas",
-                         "cc6000_CriaTabela_temp_GuiaCodBarras", "cc6000_SubstituiTriggers_TGR_SEQCONTA",
-                         "cc6000_VerificaCompatibilidadeBD", "cc6000_RecriaTriggers_TGR_SEQCONTA_2",
-                         "cc6000_CriaCampos_RECAD_DADOS_PROBL", "cc6000_CriaFuncoes_CPF_CNPJ_VALIDO",
+                         "cc6000_CriaTabelas_GuiasComRegistro", "cc6000_CriaCampo_DA_FATURAMENTO_Servico_PrimeiraParc",
+                         "cc6000_CriaCampo_DA_FATURAMENTO_num_requerimento", "cc6000_CriaMenus",
+                         "cc6000_CriaTabelas_sequencial_contas", "cc6000_CriaTabela_temp_GuiaCodBarras",
+                         "cc6000_SubstituiTriggers_TGR_SEQCONTA", "cc6000_CriaTabelas_GradeMista",
+                         "cc6000_AjustaChave_ContaArraste", "cc6000_CriaTabela_LEITURA_IMP",
+                         "cc6000_VerificaCompatibilidadeBD", "cc6000_CriaTabela_histArrecadacao",
+                         "cc6000_CriaCampo_VENCIMENTO_DiaUtil", "cc6000_CriaCampo_OCORRENCIAS_Situacao",
+                         "cc6000_CriaCampos_USUARIO_DA_ESPELHO_CONTA", "cc6000_CriaCampos_RECAD_DADOS_PROBL",
+                         "cc6000_AjustaInscricaoMesAMes", "cc6000_CriaCampos_NomeMaePai",
+                         "cc6000_RecriaTriggers_TGR_SEQCONTA_2", "cc6000_CriaFuncoes_CPF_CNPJ_VALIDO",
+                         "cc6000_CriaCampos_dt_prev_corte", "cc6000_CriaCampo_CONTASPAGAS_dt_credito",
+                         "cc6000_CriaCampo_DA_CONTROLE_CobrAmigavel_cabec",
                          "cc6000_CriaCampo_GuiasComRegistro_CodGuiasComRegistro", "cc6000_CriaTabela_RECAD_USUARIOS",
                          "cc6000_CriaCampo_RECAD_CONTROLE_ciclo", "cc6000_CriaTabela_RECAD_CICLOS",
-                         "cc6000_CriaCampo_RECAD_FISCAL_situacao", "cc6000_AjustaParcelamento_guias"};
+                         "cc6000_CriaCampo_RECAD_FISCAL_situacao", "cc6000_AjustaParcelamento_guias",
+                         "cc6000_CriaTabela_OrdemCorteMotivo"};
+// The repeat pass calls these two only while their column is missing.
+const QStringList kSoFaltando{"cc6000_CriaCampo_DA_FATURAMENTO_Servico_PrimeiraParc",
+                              "cc6000_CriaCampo_DA_FATURAMENTO_num_requerimento"};
 
 // A fresh pair brought back to the version before 6.0.00: the block's
 // operations undone, newest first, which is the fold of the chain at 5.0.06
@@ -33,10 +45,20 @@ protected:
     {
         BancoTeste::SetUp();
         Contexto ctx{contas(), nullptr, "CONTAS", true};
+        // PostgreSQL keeps a "SELECT *" view's columns as they were: such views
+        // are made again over the tables as the undoing leaves them.
+        QVector<schema::Visao> todas;
+        for (const schema::Visao &v : schema::registro().visoes())
+            if (v.banco == schema::Banco::Contas && v.sql.startsWith("SELECT * FROM") && contas().viewExists(v.nome)) {
+                contas().exec("DROP VIEW " + v.nome);
+                todas << v;
+            }
         const Bloco b = blocoContas6000();
         for (int i = int(b.ops.size()) - 1; i >= 0; --i)
             if (const Op inv = b.ops[i]->inversa(); inv && !inv->jaFeita(ctx))
                 inv->executa(ctx);
+        for (const schema::Visao &v : todas)
+            criaVisao(schema::Banco::Contas, v.nome)->executa(ctx);
         fechado("202312");
     }
     void TearDown() override
@@ -69,10 +91,12 @@ protected:
             bloco.commit();
         return flag;
     }
-    int rodaBloco()
+    int rodaBloco(bool repete = false)
     {
         for (const QString &n : kBloco)
-            if (const int f = roda(n))
+            if (repete && kSoFaltando.contains(n))
+                continue;
+            else if (const int f = roda(n))
                 return f;
         return 0;
     }
@@ -128,8 +152,7 @@ TEST_F(Bloco6000, TheBlockTakesTheDatabaseFromTheFoldBeforeItToTheFoldAtItAndIts
     EXPECT_EQ(le("CONTROLE_INDEX", 13), "3");
     EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
 
-    const QString antes = descreve(dobra(base, cadeia(schema::Banco::Contas), "6.0.00"));
-    ASSERT_EQ(rodaBloco(), 0);
+    ASSERT_EQ(rodaBloco(true), 0);
     EXPECT_EQ(diferencas(contas(), dobra(base, cadeia(schema::Banco::Contas), "6.0.00")).join("\n").toStdString(), "");
     EXPECT_EQ(contador(), "0 202401");
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro").toInt(), 0);
@@ -192,7 +215,8 @@ TEST_F(Bloco6000, AMonthClosingCopyIsNotRegistered)
 {
     conta(10, "202401", 50, kVenc);
     rq::estado().NomeBancodeDados_Contas = "CC122023";
-    for (const QString &n : kBloco.mid(0, 4))
+    for (const QString &n : {"cc6000_CriaTabela_CedenteRegistros", "cc6000_CriaTabela_ArqGuiasComRegistro",
+                             "cc6000_CriaTabelas_GuiasComRegistro", "cc6000_CriaTabelas_sequencial_contas"})
         ASSERT_EQ(roda(n), 0);
     ASSERT_EQ(roda("cc6000_CriaTabela_temp_GuiaCodBarras"), 0);
     rq::estado().NomeBancodeDados_Contas = "CONTAS";
@@ -408,4 +432,80 @@ TEST_F(Bloco6000, WithReRegistrationOffTheFilesStayInCycleZeroAndNothingIsCounte
     grava("CONTROLE", 152, "S");
     ASSERT_EQ(roda("cc6000_CriaTabela_RECAD_CICLOS"), 0);
     EXPECT_EQ(contas().scalar("SELECT data_ref_origem FROM RECAD_CICLOS").toString(), "202306");
+}
+
+TEST_F(Bloco6000, TheCustomerViewShowsZeroReadingsWithoutAPrintRow)
+{
+    ASSERT_EQ(rodaBloco(), 0);
+    contas().exec("INSERT INTO USUARIO (cod_ligacao) VALUES (5)");
+    contas().exec("INSERT INTO USUARIO (cod_ligacao) VALUES (6)");
+    contas().exec("INSERT INTO LEITURA_IMP (cod_ligacao, leitura1, leitura7) VALUES (6, '0000001230120012024', NULL)");
+    const db::Rows sem = contas().query("SELECT leitura1, leitura14, email FROM VW_USUARIO WHERE cod_ligacao = 5");
+    ASSERT_EQ(sem.size(), 1);
+    EXPECT_EQ(sem[0].textAt(0), "0000000000000000000");
+    EXPECT_EQ(sem[0].textAt(1), "0000000000000000000");
+    EXPECT_TRUE(sem[0].at(2).isNull());
+    const db::Rows com = contas().query("SELECT leitura1, leitura7 FROM VW_USUARIO WHERE cod_ligacao = 6");
+    EXPECT_EQ(com[0].textAt(0), "0000001230120012024");
+    EXPECT_EQ(com[0].textAt(1), "0000000000000000000");
+}
+
+// An older grid table is made again with its rows; its situation takes the default.
+TEST_F(Bloco6000, AnOlderGridTableIsMadeAgainKeepingItsRows)
+{
+    ASSERT_EQ(roda("cc6000_CriaTabelas_GradeMista"), 0);
+    contas().exec("DROP TABLE GradeMista_Grade");
+    contas().exec("CREATE TABLE GradeMista_Grade (Cod_gradeMista INTEGER NOT NULL, Grade INTEGER NOT NULL, "
+                  "PRIMARY KEY (Cod_gradeMista, Grade))");
+    contas().exec("INSERT INTO GradeMista_Grade (Cod_gradeMista, Grade) VALUES (1, 10), (1, 11)");
+    contas().exec("DROP TABLE GradeMista_Usuario");
+    contas().exec("CREATE TABLE GradeMista_Operacao (x INTEGER)");
+    ASSERT_EQ(roda("cc6000_CriaTabelas_GradeMista"), 0);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GradeMista_Grade WHERE Situacao = 'E'").toInt(), 2);
+    EXPECT_TRUE(contas().tableExists("GradeMista_Usuario"));
+    EXPECT_FALSE(contas().tableExists("GradeMista_Operacao"));
+    const Modelo base = linhaBase(schema::Banco::Contas);
+    Modelo so;
+    so.tabelas = {*dobra(base, cadeia(schema::Banco::Contas), "6.0.00").tabela("GradeMista_Grade")};
+    EXPECT_EQ(diferencas(contas(), so).join("\n").toStdString(), "");
+}
+
+TEST_F(Bloco6000, MenusGoInByGroupsAndSettingsAreConverted)
+{
+    contas().exec("INSERT INTO menus (Sistema, Item, SubItem1, SubItem2, SubItem3, SubItem4, SubItem5, SubItem6, NomeMenu, "
+                  "NomeForm, DescricaoMenu) VALUES ('Contas', 30, 90, 120, 0, 0, 0, 0, 'mnuOutro', 'FrmOutro', 'Outro')");
+    grava("CONTROLE", 80, "N");
+    ASSERT_EQ(roda("cc6000_CriaMenus"), 0);
+    ASSERT_EQ(roda("cc6000_AjustaInscricaoMesAMes"), 0);
+    auto existe = [&](const char *nome) {
+        return contas().scalar("SELECT COUNT(*) FROM menus WHERE NomeMenu = ?", {QString(nome)}).toInt();
+    };
+    EXPECT_EQ(existe("mnuEnvioFichaComRegistro"), 0);
+    EXPECT_EQ(existe("mnuCadManobra"), 1);
+    EXPECT_EQ(existe("mnuManobraListagem"), 1);
+    EXPECT_EQ(existe("mnuOrdemdeReligacao_enviaospalm"), 1);
+    EXPECT_EQ(le("CONTROLE", 80), "S");
+    ASSERT_EQ(roda("cc6000_CriaMenus"), 0);
+    EXPECT_EQ(existe("mnuCadManobra"), 1);
+    grava("CONTROLE", 80, "");
+    ASSERT_EQ(roda("cc6000_AjustaInscricaoMesAMes"), 0);
+    EXPECT_EQ(le("CONTROLE", 80), "");
+}
+
+// The request code of the instalments comes from setting 18 when it is a number.
+TEST_F(Bloco6000, AnInstalmentRequestCodeThatIsNotANumberStopsItsStep)
+{
+    Contexto ctx{contas(), nullptr, "CONTAS", true};
+    removeColuna("CONTROLEPARC", *schema::registro().busca(schema::Banco::Contas, "CONTROLEPARC")->coluna("cod_requerimento"))
+        ->executa(ctx);
+    grava("CONTROLE", 18, "7; DELETE FROM USUARIO");
+    roteiro.responde(caixa::OK);
+    EXPECT_EQ(roda("cc5006_CriaCampo_CONTROLEPARC_cod_requerimento"), 2);
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(
+        QString::fromUtf8("Erro na criação do campo cod_requerimento na tabela ControleParc (Versão 5.0.06). ")));
+    EXPECT_FALSE(contas().columnExists("CONTROLEPARC", "cod_requerimento"));
+    grava("CONTROLE", 18, "7");
+    EXPECT_EQ(roda("cc5006_CriaCampo_CONTROLEPARC_cod_requerimento"), 0);
+    EXPECT_TRUE(contas().columnExists("CONTROLEPARC", "cod_requerimento"));
 }
