@@ -972,8 +972,9 @@ bool Connection::columnExists(const QString &table, const QString &column, const
 
 bool Connection::functionExists(const QString &name, const QString &dbName)
 {
-    if (params_.backend == Backend::SQLite)
-        return sqliteFunctionRegistered(name); // functions live in the program
+    if (params_.backend == Backend::SQLite) // functions live in the program
+        return sqliteFunctionRegistered(name) ||
+               scalar("SELECT 1 FROM pragma_function_list WHERE lower(name) = lower(?)", {name}).isValid();
     // Functions only: a procedure or an aggregate of that name does not count.
     return scalar("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = ? "
                   "AND p.proname = lower(?) AND p.prokind = 'f'",

@@ -1,5 +1,6 @@
 #include "schema/upgrade/conversao.h"
 #include "schema/upgrade/etapas_contas_29.h"
+#include "schema/upgrade/etapas_contas_60.h"
 #include "schema/upgrade/conversao_interna.h"
 #include "schema/upgrade/etapas_contas_40.h"
 #include "common/bancos_servidor.h"
@@ -30,6 +31,7 @@ QHash<QString, Etapa> montaEtapasConstruidas()
                                           etapasContas503()})
         for (const auto &[nome, etapa] : l)
             h.insert(nome, etapa);
+    h.insert(etapasContas60());
     return h;
 }
 

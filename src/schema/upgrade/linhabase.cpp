@@ -1,4 +1,5 @@
 #include "schema/upgrade/linhabase.h"
+#include "schema/upgrade/etapas_contas_60.h"
 #include "schema/upgrade/etapas_req.h"
 
 #include <QRegularExpression>
@@ -38,7 +39,7 @@ int numeroVersao(const QString &versao)
 const Cadeia &cadeia(schema::Banco banco)
 {
     // The steps add their blocks here as they are built.
-    static const Cadeia contas;
+    static const Cadeia contas{blocoContas6000()};
     static const Cadeia requerim = cadeiaModeloRequerimento();
     return banco == schema::Banco::Requerim ? requerim : contas;
 }

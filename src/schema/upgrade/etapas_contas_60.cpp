@@ -1,0 +1,65 @@
+// The steps of the accounts blocks from 6.0.00 on: what their files share,
+// and the block's schema work in chain order.
+#include "schema/upgrade/etapas_contas_60_interna.h"
+#include "common/controletelas.h"
+#include "common/estado/estado.h"
+
+#include <QDate>
+
+namespace upgrade {
+
+db::Connection &cc() { return *rq::estado().Conexao_Contas; }
+
+Contexto contexto(const QString &banco) { return {cc(), nullptr, banco, bancoPrincipal(banco)}; }
+
+const schema::Tabela &registrada(const QString &nome)
+{
+    const schema::Tabela *t = schema::registro().busca(schema::Banco::Contas, nome);
+    if (!t)
+        throw db::Error(db::ErrorKind::Other, QString::fromUtf8("A tabela %1 não está no esquema do programa.").arg(nome));
+    return *t;
+}
+
+QString le(const QString &tela, int indice)
+{
+    return rq::LeGrava_ControleTelas(false, rq::estado().Sistema_Contas, tela, indice);
+}
+
+void grava(const QString &tela, int indice, const QString &valor)
+{
+    rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, tela, indice, valor);
+}
+
+std::optional<QString> mesProcessamento(db::Connection &c, const QString &banco)
+{
+    const db::Rows r = c.query("SELECT Data_ult_fech FROM " + c.tableName(banco, "Controle") + " WHERE cod_controle = 1");
+    if (r.isEmpty())
+        return std::nullopt;
+    const QString fechado = r.front().textAt(0).trimmed();
+    const QDate d = QDate::fromString("01/" + fechado.right(2) + "/" + fechado.left(4), "dd/MM/yyyy");
+    if (fechado.size() != 6 || !d.isValid())
+        throw db::Error(db::ErrorKind::Other,
+                        QString::fromUtf8("O último mês fechado (%1) da tabela Controle não é um mês válido.").arg(fechado));
+    return d.addMonths(1).toString("yyyyMM");
+}
+
+QHash<QString, Etapa> etapasContas60()
+{
+    QHash<QString, Etapa> r;
+    etapasGuias6000(r);
+    etapasFuncoes6000(r);
+    etapasRecad6000(r);
+    etapasEsquema6000(r);
+    return r;
+}
+
+Bloco blocoContas6000()
+{
+    Bloco b{"6.0.00", {}};
+    // The functions and the diagnostics view stay out: the registry does not
+    // declare them, so the model of the current version has none.
+    b.ops << opsGuias6000(0) << opsGuias6000(1) << opsEsquema6000() << opsRecad6000() << opsGuias6000(2);
+    return b;
+}
+
+} // namespace upgrade

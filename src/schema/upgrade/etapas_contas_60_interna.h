@@ -1,0 +1,34 @@
+#pragma once
+// What the step files of the accounts blocks from 6.0.00 on share.
+
+#include "schema/upgrade/etapas_contas_60.h"
+#include "schema/upgrade/operacoes.h"
+
+#include <QHash>
+#include <optional>
+
+namespace upgrade {
+
+// The accounts connection the driver opened on the database being upgraded.
+db::Connection &cc();
+Contexto contexto(const QString &banco);
+// The registry's table of the accounts database (throws when missing).
+const schema::Tabela &registrada(const QString &nome);
+// Settings of the accounts system, never audited.
+QString le(const QString &tela, int indice);
+void grava(const QString &tela, int indice, const QString &valor);
+// The month after Controle's last closed month (YYYYMM), of the connection's
+// own database or of `banco` beside it; nothing without a Controle row.
+// A closed month that is not a month throws.
+std::optional<QString> mesProcessamento(db::Connection &c, const QString &banco = {});
+
+// Each file's steps and its share of the block's operations, in chain order.
+void etapasGuias6000(QHash<QString, Etapa> &r);
+void etapasFuncoes6000(QHash<QString, Etapa> &r);
+void etapasRecad6000(QHash<QString, Etapa> &r);
+void etapasEsquema6000(QHash<QString, Etapa> &r);
+QVector<Op> opsGuias6000(int parte);
+QVector<Op> opsRecad6000();
+QVector<Op> opsEsquema6000();
+
+} // namespace upgrade
