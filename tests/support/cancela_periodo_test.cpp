@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -410,4 +412,37 @@ TEST_F(CancelaPeriodoTeste, TheListsCarryTheirCodesTheTicksExcludeEachOtherAndRe
     EXPECT_FALSE(j.ProgressBar1->isVisibleTo(&j));
     EXPECT_EQ(j.txtMotivo->maxLength(), 100);
     EXPECT_EQ(j.windowTitle(), "Cancelar requerimentos");
+}
+
+TEST_F(CancelaPeriodoTeste, LeavingADateBoxRefusesAnImpossibleDayAndEnteringTheStartClearsThePeriod)
+{
+    FrmSuporteTecnico07 j;
+    auto foco = [](QLineEdit *c, QEvent::Type tipo) {
+        QFocusEvent e(tipo);
+        QCoreApplication::sendEvent(c, &e);
+    };
+    j.mskDataInicial->setText("29022025");
+    foco(j.mskDataInicial, QEvent::FocusOut);
+    EXPECT_EQ(roteiro.textos(), QStringList{u("Data inválida!")});
+    EXPECT_EQ(roteiro.ultima().estilo, caixa::Critico);
+    EXPECT_EQ(j.mskDataInicial->text(), "29022025");
+    j.mskDataFinal->setText("32012025");
+    foco(j.mskDataFinal, QEvent::FocusOut);
+    EXPECT_EQ(roteiro.quantas(), 2);
+    EXPECT_EQ(j.mskDataFinal->text(), "");
+    j.mskDataInicial->setText("28022025");
+    foco(j.mskDataInicial, QEvent::FocusOut);
+    EXPECT_EQ(roteiro.quantas(), 2);
+
+    // Entering the end with a start keeps everything; entering the start clears the period and the reason.
+    j.mskDataFinal->setText("28022025");
+    j.txtMotivo->setText("MOTIVO");
+    foco(j.mskDataFinal, QEvent::FocusIn);
+    EXPECT_EQ(j.mskDataFinal->text() + j.txtMotivo->text(), "28022025MOTIVO");
+    foco(j.mskDataInicial, QEvent::FocusIn);
+    EXPECT_EQ(j.mskDataInicial->text() + j.mskDataFinal->text() + j.txtMotivo->text(), "");
+    j.mskDataFinal->setText("28022025");
+    j.txtMotivo->setText("MOTIVO");
+    foco(j.mskDataFinal, QEvent::FocusIn);
+    EXPECT_EQ(j.mskDataFinal->text() + j.txtMotivo->text(), "");
 }

@@ -55,7 +55,7 @@ db::Rows selecionados(db::Connection &c, const SelecaoCancelamento &s)
         onde += " AND NOT EXISTS (SELECT 1 FROM " + tabReq(c, "OS") +
                 " o WHERE o.num_requerimento = requerimento.num_requerimento AND "
                 "o.data_ref_requerimento = requerimento.data_ref_requerimento AND o.situacao = '4')";
-    // Executed, sent to billing, concluded or cancelled requests stay.
+    // Requests past the point where a cancellation is allowed (4 to 8) stay.
     onde += " AND situacao NOT IN (4, 5, 6, 7, 8) ORDER BY data_ref_requerimento, num_requerimento";
     return db::Reserva::releParaGravar(c, "requerimento", onde, binds, c.ownDb() == "REQUERIM" ? QString() : "REQUERIM");
 }

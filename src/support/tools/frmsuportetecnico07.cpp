@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -196,7 +197,10 @@ bool FrmSuporteTecnico07::eventFilter(QObject *o, QEvent *e)
             txtMotivo->clear();
         }
     } else if (e->type() == QEvent::FocusOut && (o == mskDataInicial || o == mskDataFinal)) {
-        saiData(static_cast<QLineEdit *>(o));
+        // A box or another window taking the focus is not the clerk leaving the field.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent *>(e)->reason();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+            saiData(static_cast<QLineEdit *>(o));
     }
     return QWidget::eventFilter(o, e);
 }
