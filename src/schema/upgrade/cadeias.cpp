@@ -550,7 +550,7 @@ TabelaCadeia montaRequerimento()
             "req7001_Cria_TxIDEstatico_ESPELHO_CONTA", "req7001_Cria_QRCode_EspelhoConta",
             "req6031_CriaCampos_Data_Nascimento", "req6031_CriaCampo_COD_CONTABIL_CodFonteRecurso",
             "req6031_CriaCampo_OS_COLETORBAIXA_PROBL_Tipo", "req7008_CriaCampo_COD_CONTABIL_dsBDA_Cod_Deducao",
-            "req7008_CriaCampo_COD_CONTABIL_tipo_receita"}).semJanela(),
+            "req7008_CriaCampo_COD_CONTABIL_tipo_receita", "req6032_CriaTabela_REQUERIMENTO_OPERADOR"}).semJanela(),
     };
 }
 

@@ -126,6 +126,10 @@ void etapasReq630(EtapasReq &e)
                                           "REQUERIMENTO", "Data_Nascimento_prop", P::nenhum()));
         e["req6031_CriaCampos_Data_Nascimento"] = nasc;
     }
+    // The program records the request's operator here; older databases never got it.
+    e["req6032_CriaTabela_REQUERIMENTO_OPERADOR"] =
+        tabelaNova("req6032_CriaTabela_REQUERIMENTO_OPERADOR", "6.0.32 ", " - Criando tabela REQUERIMENTO_OPERADOR",
+                   "Erro ao criar tabela REQUERIMENTO_OPERADOR (Versão 6.0.32). ", "REQUERIMENTO_OPERADOR");
     e["req6031_CriaCampo_COD_CONTABIL_CodFonteRecurso"] =
         etapaColuna("req6031_CriaCampo_COD_CONTABIL_CodFonteRecurso", "6.0.31 ", " - Criando campo tab Cod_Contabil - CodFonteRecurso",
                     "Erro na criação do campo CodFonteRecurso na tab. Cod_Contabil. BD Requerim (Versão 6.0.31). ", "COD_CONTABIL",
