@@ -1,6 +1,6 @@
-// Debt-collection columns, the certificate table and its numbering, the
-// reasons of the reversal and inclusion logs, and two debt settings, of the
-// blocks 2.9.30 to 3.5.17.
+// Book years, debt-collection columns, the certificate table and its
+// numbering, the reasons of the reversal and inclusion logs, and two debt
+// settings, of the blocks 2.9.14 to 3.5.17.
 #include "schema/upgrade/etapas_contas_29_interna.h"
 #include "common/codigobarras.h"
 #include "common/controletelas.h"
@@ -50,6 +50,29 @@ void numeraCertidoes(Contexto &ctx)
     c.exec(QString::fromUtf8("update menus set descricaomenu = 'Índice de correção monetária' where nomemenu = 'mnuindex_diario'"));
 }
 
+// Each book takes the year of its earliest inscription, in the book table and
+// in its debts. The debts keep the book number as text.
+void anosDosLivros(Contexto &ctx)
+{
+    db::Connection &c = ctx.c;
+    const db::Rows livros = c.query("SELECT DISTINCT Inscricao_Livro FROM da_dividaativa WHERE Inscricao_Livro IS NOT NULL "
+                                    "ORDER BY Inscricao_Livro NULLS FIRST");
+    for (const db::Row &r : livros) {
+        bool numero = false;
+        const int livro = r.textAt(0).trimmed().toInt(&numero);
+        if (!numero)
+            throw db::Error(db::ErrorKind::Other, QString::fromUtf8("livro \"%1\" não é um número").arg(r.textAt(0)));
+        if (livro == 0)
+            continue;
+        const QVariant primeira = c.scalar("SELECT MIN(dt_inscricao) FROM da_dividaativa WHERE Inscricao_Livro = ?", {r.at(0)});
+        if (primeira.isNull())
+            throw db::Error(db::ErrorKind::Other, QString::fromUtf8("livro %1 sem data de inscrição").arg(r.textAt(0)));
+        const int ano = primeira.toDateTime().date().year();
+        c.exec("UPDATE da_dividaativa SET Inscricao_LivroAno = ? WHERE Inscricao_Livro = ?", {ano, r.at(0)});
+        c.exec("UPDATE da_livro SET LivroAno = ? WHERE Num_Livro = ?", {ano, livro});
+    }
+}
+
 const char *kMotivoPadrao = "REVISÃO DO DÉBITO NA NEGOCIAÇÃO DE DÍVIDA ATIVA";
 
 // Each reversal takes the reason and operator of its debt's latest
@@ -93,6 +116,13 @@ Acao adicionaInclusao(const Coluna &c)
 Defs etapasDivida()
 {
     Defs d;
+    d << DefEtapa{passo("cc2914_CriaCampos_DA_Livro_LivroAno", "2.9.14", " - Atualizando livro da DA",
+                        u("Erro na criação de campos nas tabelas de Dívida Ativa. BD Contas (Versão 2.9.14). "),
+                        u("Criação de campos nas tabelas de Dívida Ativa. BD Contas (Versão 2.9.14). ")),
+                  {adiciona("DA_Livro", col("LivroAno", Int(), true, "0")),
+                   adiciona("DA_DIVIDAATIVA", col("Inscricao_LivroAno", Int())),
+                   sql("update da_dividaativa set Inscricao_LivroAno = 0"), sql("update da_livro set LivroAno = 0 "),
+                   dados("anos dos livros", anosDosLivros), chave("DA_Livro", {"num_livro", "LivroAno"}, {"num_livro"})}};
     d << DefEtapa{passo("cc2930_CriaCampos_DA_PARCELA_tipo_negociacao", "2.9.30", " - Criando campo tab DA_Espelho_conta",
                         u("Erro na criação de campos da tab. DA_Espelho_conta. BD Contas (Versão 2.9.30). ")),
                   {adiciona("DA_PARCELA", col("Cod_ServicoCC", SmallInt())),

@@ -1,7 +1,11 @@
 // Small steps of blocks 5.0.03 and 5.0.04: the carried-over bill's initial
 // value, the work-order authorisation menu, the bill's average consumption
-// as INT, and the number of register digits of the meters.
+// as INT, the report formula settings, and the number of register digits of
+// the meters.
 #include "schema/upgrade/etapas_contas_40_apoio.h"
+#include "common/controletelas.h"
+#include "common/estado/estado.h"
+#include "schema/upgrade/formulas_rpt.h"
 
 #include <QLocale>
 
@@ -88,6 +92,21 @@ ListaEtapas etapasContas503()
     junta(passo("cc5003_AlteraCampo_Espelho_Conta_Cons_medio", v, " - Altera campo tab. Espelho_conta",
                 "Erro na alteração de campo na tab. Espelho_conta (Versão 5.0.03). "),
           [](Contexto &x) { return QVector<Instrucao>{mudaTipo(x, "Espelho_Conta", "Cons_medio", Int())}; });
+    // Every run writes all the texts again, so an older build's are replaced;
+    // one instruction per index, so a failure answered Yes skips that one.
+    junta(passo("cc5003_CriaFormulas_RPT", v, " - Criar fórmulas de RPTs",
+                "Erro na criação de fórmlas de RPT (Versão 5.0.03). ",
+                "Erro  na criação de fórmlas de RPT (Versão 5.0.03). "),
+          [](Contexto &x) {
+              const QString prefixo = "5.0.03 " + x.banco + QString::fromUtf8(" - Criar fórmulas de RPTs") + "\r\nProcessando [";
+              QVector<Instrucao> out;
+              for (int i = 1; i <= 73; ++i)
+                  out << obra([prefixo, i] {
+                      mostraStatus(prefixo + QLocale().toString(i * 100.0 / 73, 'f', 2) + "%]...");
+                      rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, "FORMULAS_RPT", i, RetornaFormulaRPT(i));
+                  });
+              return out;
+          });
     junta(passo("cc5004_AjustaQtdeDigitos_Hidrometro", "5.0.04 ", " - Ajuste na quantidade de dígitos em Cad. Hidrômetro",
                 "Erro no ajuste da quantidade de dígitos em Cad. Hidrômetro (Versão 5.0.04). "),
           [](Contexto &x) {

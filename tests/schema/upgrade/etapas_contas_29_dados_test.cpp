@@ -103,6 +103,34 @@ TEST_F(EtapasContas29, ReasonsProcessingMonthBillingDatesAndReaderZero)
     EXPECT_EQ(coluna("SELECT cod_leiturista FROM leituristas"), QStringList{"0"});
 }
 
+TEST_F(EtapasContas29, BooksTakeTheYearOfTheirEarliestInscriptionAndAreKeyedByYear)
+{
+    insere("DA_DIVIDAATIVA", v({{"Num_DivAtiva", 1}, {"Inscricao_Livro", 3}, {"Dt_inscricao", dia(2008, 3, 1)}}));
+    insere("DA_DIVIDAATIVA", v({{"Num_DivAtiva", 2}, {"Inscricao_Livro", 3}, {"Dt_inscricao", dia(2007, 11, 5)}}));
+    insere("DA_DIVIDAATIVA", v({{"Num_DivAtiva", 3}, {"Inscricao_Livro", 0}, {"Dt_inscricao", dia(2005, 1, 1)}}));
+    insere("DA_DIVIDAATIVA", v({{"Num_DivAtiva", 4}, {"Dt_inscricao", dia(2006, 1, 1)}}));
+    insere("DA_Livro", v({{"num_livro", 3}}));
+    insere("DA_Livro", v({{"num_livro", 9}}));
+    ASSERT_EQ(roda("cc2914_CriaCampos_DA_Livro_LivroAno"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(coluna("SELECT Num_DivAtiva, Inscricao_LivroAno FROM DA_DIVIDAATIVA ORDER BY Num_DivAtiva NULLS FIRST"),
+              (QStringList{"1|2007", "2|2007", "3|0", "4|0"}));
+    EXPECT_EQ(coluna("SELECT num_livro, LivroAno FROM DA_Livro ORDER BY num_livro NULLS FIRST"), (QStringList{"3|2007", "9|0"}));
+    // The same book number in another year is a book of its own now.
+    insere("DA_Livro", v({{"num_livro", 3}, {"LivroAno", 2008}}));
+    EXPECT_ANY_THROW(insere("DA_Livro", v({{"num_livro", 3}, {"LivroAno", 2008}})));
+}
+
+// A book whose inscriptions carry no date has no year: the step stops with its box.
+TEST_F(EtapasContas29, ABookWithoutInscriptionDatesStopsTheBookYearsWithTheirBox)
+{
+    insere("DA_DIVIDAATIVA", v({{"Num_DivAtiva", 1}, {"Inscricao_Livro", 4}}));
+    EXPECT_EQ(roda("cc2914_CriaCampos_DA_Livro_LivroAno"), 2);
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(
+        QString::fromUtf8("Erro na criação de campos nas tabelas de Dívida Ativa. BD Contas (Versão 2.9.14). \r")));
+    EXPECT_FALSE(leTabela(contas(), "DA_Livro")->coluna("LivroAno"));
+}
+
 TEST_F(EtapasContas29, CertificatesNumberEachConnectionAndStartDateAndTheCounterFollows)
 {
     insere("DA_DIVIDAATIVA", v({{"Num_DivAtiva", 1}, {"Cod_ligacao", 7}, {"situacao", "060"}, {"Dt_InicioProcExec", dia(2008, 5, 2)}}));

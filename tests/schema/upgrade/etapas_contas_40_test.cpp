@@ -4,12 +4,16 @@
 #include "schema/esquema.h"
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/conversao.h"
+#include "schema/upgrade/formulas_rpt.h"
+#include "schema/upgrade/frmstatus.h"
 #include "schema/upgrade/operacoes.h"
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLocale>
 #include <QStringEncoder>
 
 using namespace upgrade;
@@ -606,4 +610,25 @@ TEST_F(EtapasContas, MeterDigitsComeFromTheCodeOrFromTheLastReadingOfItsConnecti
                 << c.medidor;
         EXPECT_EQ(contas().scalar("SELECT QtdeDigitos FROM HIDROMETRO WHERE Hidrometro = 'Q99'").toInt(), 5);
     }
+}
+
+TEST_F(EtapasContas, TheFormulaStepWritesAllSeventyThreeTextsAgainOnEveryRun)
+{
+    const QString sistema = rq::estado().Sistema_Contas;
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'FORMULAS_RPT', 7, 'antiga')",
+                  {sistema});
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        ASSERT_EQ(roda("cc5003_CriaFormulas_RPT"), 0);
+        const db::Rows r = contas().query(
+            "SELECT Indice, valor FROM ControleTelas WHERE Sistema = ? AND tela = 'FORMULAS_RPT' ORDER BY Indice", {sistema});
+        ASSERT_EQ(r.size(), 73);
+        for (int i = 1; i <= 73; ++i) {
+            EXPECT_EQ(r[i - 1].value("Indice").toInt(), i);
+            EXPECT_EQ(r[i - 1].text("valor"), RetornaFormulaRPT(i)) << i;
+        }
+    }
+    // The status window ends at the last index.
+    EXPECT_TRUE(rq::janelaStatus().PnlStatus->text().endsWith(
+        "\r\nProcessando [" + QLocale().toString(100.0, 'f', 2) + "%]..."));
 }
