@@ -1,8 +1,6 @@
 #include "schema/upgrade/formulas_rpt.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using upgrade::RetornaFormulaRPT;
@@ -117,7 +115,8 @@ TEST(FormulasRpt, TheLastTwoTextsHoldOneLineBreakBetweenPiecesAndNoneAtTheEnds)
 
 TEST(FormulasRpt, EveryTextEqualsItsReviewedCopy)
 {
-    QFile arq(QFileInfo(__FILE__).dir().filePath("formulas_rpt.golden"));
+    // ctest runs from the build folder; the copy lives beside this file.
+    QFile arq(qEnvironmentVariable("RQ_SOURCE_DIR") + "/tests/schema/upgrade/formulas_rpt.golden");
     ASSERT_TRUE(arq.open(QIODevice::ReadOnly));
     // One text a record: the index, a tab, the text with its line breaks
     // written as \r\n; records end in a bare line feed.
