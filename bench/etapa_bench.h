@@ -56,20 +56,30 @@ struct AmbienteEtapa {
     }
 };
 
-inline void rodaEtapaBench(db::Connection &c, const QString &nome)
+// The steps, in order, in one block's transaction on `banco` (the database
+// whose connection `c` is).
+inline void rodaEtapaBench(db::Connection &c, const QStringList &nomes, const QString &banco = "CONTAS")
 {
     int flag = 0;
     db::Transaction t(c);
-    (*upgrade::procuraEtapa(nome))(flag, 0, "CONTAS");
-    if (flag != 0)
-        throw std::runtime_error("o passo falhou: " + nome.toStdString());
+    for (const QString &nome : nomes) {
+        (*upgrade::procuraEtapa(nome))(flag, 0, banco);
+        if (flag != 0)
+            throw std::runtime_error("o passo falhou: " + nome.toStdString());
+    }
     t.commit();
 }
 
-// Bruto, the step under `rotulo`, and "<rotulo>/Razao": both alternated in
+inline void rodaEtapaBench(db::Connection &c, const QString &nome, const QString &banco = "CONTAS")
+{
+    rodaEtapaBench(c, QStringList{nome}, banco);
+}
+
+// Bruto, the steps under `rotulo`, and "<rotulo>/Razao": both alternated in
 // each round so load on the machine hits them alike, the ratio beside its limit.
-inline int rodaBenchEtapa(int argc, char **argv, const std::string &rotulo, const QString &etapa, double limite,
-                          std::function<db::Connection &()> prepara, std::function<void(db::Connection &)> bruto)
+inline int rodaBenchEtapa(int argc, char **argv, const std::string &rotulo, const QStringList &etapa, double limite,
+                          std::function<db::Connection &()> prepara, std::function<void(db::Connection &)> bruto,
+                          const QString &banco = "CONTAS")
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -87,7 +97,7 @@ inline int rodaBenchEtapa(int argc, char **argv, const std::string &rotulo, cons
             state.PauseTiming();
             db::Connection &c = prepara();
             state.ResumeTiming();
-            rodaEtapaBench(c, etapa);
+            rodaEtapaBench(c, etapa, banco);
         }
     })->Iterations(2)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((rotulo + "/Razao").c_str(), [=](benchmark::State &state) {
@@ -101,7 +111,7 @@ inline int rodaBenchEtapa(int argc, char **argv, const std::string &rotulo, cons
             b += t.nsecsElapsed();
             db::Connection &c2 = prepara();
             t.start();
-            rodaEtapaBench(c2, etapa);
+            rodaEtapaBench(c2, etapa, banco);
             r += t.nsecsElapsed();
             state.ResumeTiming();
         }
@@ -112,4 +122,11 @@ inline int rodaBenchEtapa(int argc, char **argv, const std::string &rotulo, cons
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+inline int rodaBenchEtapa(int argc, char **argv, const std::string &rotulo, const QString &etapa, double limite,
+                          std::function<db::Connection &()> prepara, std::function<void(db::Connection &)> bruto,
+                          const QString &banco = "CONTAS")
+{
+    return rodaBenchEtapa(argc, argv, rotulo, QStringList{etapa}, limite, std::move(prepara), std::move(bruto), banco);
 }

@@ -10,12 +10,7 @@
 
 #include "common/estado/estado.h"
 #include "schema/upgrade/etapas_contas_40.h"
-#include "parametros.h"
-
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
+#include "etapa_bench.h"
 
 #include <memory>
 
@@ -106,7 +101,6 @@ void recomeca()
 // straight from its database.
 void bruto()
 {
-    recomeca();
     db::Connection &c0 = *rq::estado().Conexao_Contas;
     const bool lite = c0.backend() == db::Backend::SQLite;
     auto data = [&](const QString &e) { return lite ? e : "CAST(" + e + " AS TIMESTAMP)"; };
@@ -161,70 +155,16 @@ void bruto()
     }
 }
 
-void etapa()
-{
-    recomeca();
-    db::Connection &c = *rq::estado().Conexao_Contas;
-    Etapa e;
-    for (const auto &x : etapasContas40())
-        if (x.first == "cc4001_CriaTabela_LEITURAS")
-            e = x.second;
-    int flag = 0;
-    db::Transaction t(c);
-    e(flag, 0, "CONTAS");
-    if (flag != 0)
-        throw std::runtime_error("a etapa falhou");
-    t.commit();
-}
-
-qint64 linhas() { return rq::estado().Conexao_Contas->scalar("SELECT COUNT(*) FROM LEITURAS").toLongLong(); }
-
-void Bruto(benchmark::State &state)
-{
-    for (auto _ : state)
-        bruto();
-    state.counters["linhas"] = double(linhas());
-}
-
-void Leituras(benchmark::State &state)
-{
-    for (auto _ : state)
-        etapa();
-    state.counters["linhas"] = double(linhas());
-}
-
-// Both, alternated in each round so load on the machine hits them alike.
-void Razao(benchmark::State &state)
-{
-    qint64 b = 0, r = 0;
-    QElapsedTimer t;
-    for (auto _ : state) {
-        t.start();
-        bruto();
-        b += t.nsecsElapsed();
-        t.start();
-        etapa();
-        r += t.nsecsElapsed();
-    }
-    state.counters["razao"] = b > 0 ? double(r) / double(b) : 0.0;
-    state.counters["limite"] = 1.5;
-    state.counters["carga"] = cargaMaquina();
-}
-
 } // namespace
-
-BENCHMARK(Bruto)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Leituras)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Leituras/Razao")->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     Ambiente a;
     gAmbiente = &a;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return rodaBenchEtapa(argc, argv, "Leituras", "cc4001_CriaTabela_LEITURAS", 1.5,
+                          []() -> db::Connection & {
+                              recomeca();
+                              return *rq::estado().Conexao_Contas;
+                          },
+                          [](db::Connection &) { bruto(); });
 }

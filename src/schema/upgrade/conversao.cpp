@@ -3,6 +3,7 @@
 #include "schema/upgrade/etapas_contas_60.h"
 #include "schema/upgrade/conversao_interna.h"
 #include "schema/upgrade/etapas_contas_40.h"
+#include "schema/upgrade/etapas_req.h"
 #include "common/bancos_servidor.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -32,6 +33,7 @@ QHash<QString, Etapa> montaEtapasConstruidas()
         for (const auto &[nome, etapa] : l)
             h.insert(nome, etapa);
     h.insert(etapasContas60());
+    h.insert(etapasConstruidasRequerimento());
     return h;
 }
 

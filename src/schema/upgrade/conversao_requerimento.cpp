@@ -3,7 +3,6 @@
 // request connection inside the block's transaction.
 #include "schema/upgrade/conversao_interna.h"
 #include "common/estado/estado.h"
-#include "schema/upgrade/etapas_req.h"
 #include "schema/upgrade/sondas.h"
 
 namespace upgrade {
@@ -67,7 +66,6 @@ const Obras &obrasRequerimento()
 
 bool ConverteBancoRequerimento(int &flag, const QString &banco, int modo)
 {
-    registraEtapasRequerimento();
     rq::Estado &e = rq::estado();
     LadoConversao lado;
     lado.tipo = 1;

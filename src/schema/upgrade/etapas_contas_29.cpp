@@ -42,27 +42,6 @@ void tiraIndice(schema::Tabela &t, const QString &nome)
 
 } // namespace
 
-Passo passo(const QString &nome, const QString &versao, const QString &rotulo, const QString &L, const QString &L2, Tratador t)
-{
-    return {nome, versao + " ", rotulo, L, L2, t};
-}
-
-schema::Coluna col(const QString &nome, schema::Tipo tipo, bool notNull, const QString &padrao)
-{
-    return {nome, tipo, notNull, padrao};
-}
-
-schema::Tabela tabela(const QString &nome, QVector<schema::Coluna> colunas, QStringList chave, QVector<schema::Indice> indices)
-{
-    schema::Tabela t;
-    t.banco = schema::Banco::Contas;
-    t.nome = nome;
-    t.colunas = std::move(colunas);
-    t.chave = std::move(chave);
-    t.indices = std::move(indices);
-    return t;
-}
-
 QString padraoDataZero() { return "'1900-01-01 00:00:00'"; }
 QVariant dataZero() { return QDateTime(QDate(1900, 1, 1), QTime(0, 0)); }
 

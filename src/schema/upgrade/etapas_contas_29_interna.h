@@ -4,6 +4,7 @@
 // which also knows how to take itself back out of a model loosely (see
 // antesContas29).
 
+#include "schema/upgrade/atalhos_etapa.h"
 #include "schema/upgrade/etapas_contas_29.h"
 
 #include <QDateTime>
@@ -38,12 +39,14 @@ Defs etapasUsuario();
 
 // The row of a step: "2.9.10 " and its texts; `L2` empty when the
 // interactive box begins as the plain one.
-Passo passo(const QString &nome, const QString &versao, const QString &rotulo, const QString &L, const QString &L2 = {},
-            Tratador t = Tratador::Quadro);
+inline Passo passo(const QString &nome, const QString &versao, const QString &rotulo, const QString &L, const QString &L2 = {},
+                   Tratador t = Tratador::Quadro)
+{
+    return atalhos::passo(nome, versao + " ", rotulo, L, L2, t);
+}
 
-schema::Coluna col(const QString &nome, schema::Tipo tipo, bool notNull = false, const QString &padrao = {});
-schema::Tabela tabela(const QString &nome, QVector<schema::Coluna> colunas, QStringList chave,
-                      QVector<schema::Indice> indices = {});
+using atalhos::col;
+using atalhos::tabela;
 
 // The server's zero date (01/01/1900 00:00:00), as a default literal and as a value.
 QString padraoDataZero();

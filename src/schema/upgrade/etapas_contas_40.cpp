@@ -22,22 +22,6 @@ Etapa etapa(const Passo &p, Montador corpo, std::function<bool(Contexto &)> sond
     };
 }
 
-Passo passo(const char *nome, const char *versao, const char *rotulo, const char *L, const char *L2)
-{
-    return {nome, versao, QString::fromUtf8(rotulo), QString::fromUtf8(L), L2 ? QString::fromUtf8(L2) : QString()};
-}
-
-Coluna col(const QString &nome, Tipo tipo, bool notNull, const QString &padrao) { return {nome, tipo, notNull, padrao}; }
-
-Tabela tabela(const QString &nome, const QVector<Coluna> &colunas)
-{
-    Tabela t;
-    t.banco = Banco::Contas;
-    t.nome = nome;
-    t.colunas = colunas;
-    return t;
-}
-
 Instrucao sql(Contexto &x, const QString &texto, const db::Binds &valores) { return instrucao(x.c, texto, valores); }
 Instrucao op(Contexto &x, Op o) { return instrucao(std::move(o), x); }
 Instrucao obra(std::function<void()> f) { return {std::move(f), {}}; }

@@ -3,6 +3,7 @@
 // a body built on the accounts connection, column and table shorthands in
 // the types the blocks send, and the statements most steps are made of.
 
+#include "schema/upgrade/atalhos_etapa.h"
 #include "schema/upgrade/etapas_contas_40.h"
 #include "schema/upgrade/passo.h"
 
@@ -18,13 +19,12 @@ using Montador = std::function<QVector<Instrucao>(Contexto &)>;
 // A step of the function shape on the accounts connection.
 Etapa etapa(const Passo &p, Montador corpo, std::function<bool(Contexto &)> sondaAntes = {});
 
-// A step whose error label serves both modes.
-Passo passo(const char *nome, const char *versao, const char *rotulo, const char *L, const char *L2 = nullptr);
-
-// A column as the blocks declare it.
-schema::Coluna col(const QString &nome, schema::Tipo tipo, bool notNull = false, const QString &padrao = {});
-// A table without its key (the key is a statement of its own).
-schema::Tabela tabela(const QString &nome, const QVector<schema::Coluna> &colunas);
+// A step's row (an error label without L2 serves both modes), a column as
+// the blocks declare it, a table without its key (the key is a statement of
+// its own).
+using atalhos::col;
+using atalhos::passo;
+using atalhos::tabela;
 
 // Statement shorthands on the step's context.
 Instrucao sql(Contexto &x, const QString &texto, const db::Binds &valores = {});

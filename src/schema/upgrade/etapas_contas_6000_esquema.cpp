@@ -1,6 +1,7 @@
 // Block 6.0.00, the small schema and settings steps: menus, mixed reading
 // grids, collection history, cut-order motives, new columns and two settings.
 #include "schema/upgrade/etapas_contas_60_interna.h"
+#include "schema/upgrade/atalhos_etapa.h"
 #include "common/sqltexto.h"
 #include "schema/upgrade/sondas.h"
 
@@ -33,10 +34,7 @@ void colunas(const Passo &p, const char *tabelaSonda, const char *colunaSonda, c
     executaPasso(p, corpo, flag, modo, banco, cc());
 }
 
-Passo passo(const char *nome, const QString &versao, const char *rotulo, const char *L)
-{
-    return {nome, versao, QString::fromUtf8(rotulo), QString::fromUtf8(L)};
-}
+using atalhos::passo;
 
 QVector<Op> opsFaturamento(int qual)
 {

@@ -111,14 +111,14 @@ const EtapasReq &etapasRequerimento()
     return e;
 }
 
-void registraEtapasRequerimento()
+QHash<QString, Etapa> etapasConstruidasRequerimento()
 {
+    QHash<QString, Etapa> h;
     for (auto it = etapasRequerimento().cbegin(); it != etapasRequerimento().cend(); ++it) {
-        if (procuraEtapa(it.key()))
-            continue;
         const EtapaReq *e = &it.value();
-        registraEtapa(it.key(), [e](int &flag, int modo, const QString &banco) { executaEtapaReq(*e, flag, modo, banco); });
+        h.insert(it.key(), [e](int &flag, int modo, const QString &banco) { executaEtapaReq(*e, flag, modo, banco); });
     }
+    return h;
 }
 
 Cadeia cadeiaModeloRequerimento()
@@ -233,12 +233,6 @@ Op indiceReq(const QString &tabela, const QString &indice)
 }
 
 Op porBanco(Op principal, Op copia) { return std::make_shared<ConformeBanco>(std::move(principal), std::move(copia)); }
-
-Passo passo(const char *nome, const char *versao, const char *rotulo, const char *L, const char *L2)
-{
-    return {QString::fromUtf8(nome), QString::fromUtf8(versao), QString::fromUtf8(rotulo), QString::fromUtf8(L),
-            QString::fromUtf8(L2)};
-}
 
 EtapaReq etapaColuna(const char *nome, const char *versao, const char *rotulo, const char *erro, const char *tabela, const char *coluna,
                    const Preenchimento &p)

@@ -7,6 +7,7 @@
 // from one source.
 
 #include "schema/upgrade/linhabase.h"
+#include "schema/upgrade/atalhos_etapa.h"
 #include "schema/upgrade/passo.h"
 
 #include <QHash>
@@ -31,8 +32,9 @@ using EtapasReq = QHash<QString, EtapaReq>;
 
 // Every request step built, by name.
 const EtapasReq &etapasRequerimento();
-// Registers each built step whose name the registry does not hold yet.
-void registraEtapasRequerimento();
+// The built steps as the driver calls them, by name (looked up beside the
+// accounts steps; a step registered under the same name wins).
+QHash<QString, Etapa> etapasConstruidasRequerimento();
 // The operations of the built steps in the order the request chain first
 // runs them, one block per version.
 Cadeia cadeiaModeloRequerimento();
@@ -78,7 +80,7 @@ EtapaReq etapaColuna(const char *nome, const char *versao, const char *rotulo, c
 EtapaReq etapaColunas(const char *nome, const char *versao, const QVector<const char *> &rotulos, const char *erro,
                       const char *tabela, const QVector<QPair<const char *, Preenchimento>> &cols);
 // A step's row of texts.
-Passo passo(const char *nome, const char *versao, const char *rotulo, const char *L, const char *L2 = "");
+using atalhos::passo;
 
 namespace detalhe {
 // One file of steps adds its own.

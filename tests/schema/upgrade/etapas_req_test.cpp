@@ -18,7 +18,6 @@ protected:
     {
         BancoTeste::SetUp();
         rq::estado().DirExe_Vandrel = dir.path();
-        registraEtapasRequerimento();
         insere(contas(), "Controle", {{"cod_controle", 1}, {"Cidade", "ARARAS"}});
     }
     static const Modelo &base()
