@@ -30,6 +30,11 @@ struct EtapaReq {
 };
 using EtapasReq = QHash<QString, EtapaReq>;
 
+// The outside firm's report trigger (on PostgreSQL also its function): the
+// 6.0.28 block rewrites it where the firm made it; no installation makes it,
+// so the model check passes over it.
+inline const QString kGatilhoFirma = "baixa_os_integrada";
+
 // Every request step built, by name.
 const EtapasReq &etapasRequerimento();
 // The built steps as the driver calls them, by name (looked up beside the

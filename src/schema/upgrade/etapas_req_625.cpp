@@ -1,8 +1,9 @@
 // Request steps of the blocks 6.0.25 to 6.0.29: request-type switches,
 // budget execution times, additional requesters' operator, the collector
 // tables' counters, the work-table switch CONTROLE 28 and the outside
-// firm's report columns.
+// firm's report columns and trigger.
 #include "common/estado/estado.h"
+#include "common/regras.h"
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/etapas_req.h"
 
@@ -44,8 +45,66 @@ bool existeObjetoReq(db::Connection &c, const QString &nome)
     return c.tableExists(nome) || c.viewExists(nome) || c.functionExists(nome) || c.triggerExists(nome);
 }
 
-// The outside firm's report table is not ours: where it exists, its five
-// columns are added (NOT NULL with their defaults).
+// The outside firm's report trigger as the 6.0.28 block leaves it: each
+// report row closes its work order as its type and result say, copies the
+// field data where the order is a field one, moves the request on and
+// names the reporting member's team. Row by row: a statement with several
+// reports closes every order it names.
+QStringList corpoBaixaFirma(db::Connection &c)
+{
+    const bool pg = c.backend() == db::Backend::PostgreSQL;
+    auto t = [&](const char *nome) { return pg ? c.tableName({}, nome) : QString(nome); };
+    const QString zero = "'" + rq::kDataZeroServidor.toString("yyyy-MM-dd HH:mm:ss") + "'";
+    const QString tipo = "COALESCE(NEW.tipo, 0)", os = "COALESCE(NEW.num_os, 0)", ano = "COALESCE(NEW.ano_os, 0)";
+    const QString resultado = "NEW.situacao IN (0, 1)";
+    const QString fechada = "CASE WHEN NEW.situacao = 1 THEN '3' ELSE '4' END";
+    const QString comum = "observacao = NEW.observacao, Executado_Por = COALESCE(NEW.membro_equipe, ''), data_os_executado = "
+                          "COALESCE(NEW.data_execucao, " + zero + "), data_os_termino = COALESCE(NEW.data_execucao, " + zero +
+                          "), PorEquipeMembro = 'E', hora_inicio = NEW.hora_inicio, hora_termino = NEW.hora_termino";
+    const QString campo = ", tipo_corte = COALESCE(NEW.tipo_corte, 0), num_hidrometro = NEW.num_hidrometro, LacreHD = NEW.num_lacre, "
+                          "leitura_hidrometro = CAST(COALESCE(NULLIF(TRIM(NEW.leitura_hidrometro), ''), '0') AS INTEGER)";
+    const QString daOs = " WHERE num_os = " + os + " AND ano_os = " + ano;
+    const QString membro = "(SELECT m.cod_membro FROM " + t("equipe_membro") + " m WHERE UPPER(RTRIM(m.nome)) = "
+                           "UPPER(RTRIM(COALESCE(NEW.membro_equipe, ''))) ORDER BY m.cod_membro LIMIT 1)";
+    return {
+        "UPDATE " + t("OS") + " SET situacao = CAST(NEW.situacao AS VARCHAR(1)), " + comum + daOs + " AND " + tipo +
+            " = 0 AND situacao = '0' AND tipo = 0",
+        "UPDATE " + t("OS") + " SET situacao = " + fechada + ", " + comum + campo + daOs + " AND " + tipo + " IN (1, 2) AND " +
+            resultado + " AND situacao = '0' AND tipo = " + tipo + " AND num_requerimento = 0",
+        "UPDATE " + t("OS") + " SET situacao = " + fechada + ", " + comum + campo + daOs + " AND " + tipo + " IN (3, 4, 5) AND " +
+            resultado + " AND situacao = '1' AND tipo = 0 AND num_requerimento <> 0",
+        "UPDATE " + t("REQUERIMENTO") + " SET situacao = 4 WHERE situacao = 3 AND (" + tipo + " = 0 OR (" + tipo + " IN (3, 4, 5) AND " +
+            resultado + ")) AND EXISTS (SELECT 1 FROM " + t("OS") + " o WHERE o.num_os = " + os + " AND o.ano_os = " + ano +
+            " AND o.num_requerimento = " + t("REQUERIMENTO") + ".num_requerimento AND o.data_ref_requerimento = " +
+            t("REQUERIMENTO") + ".data_ref_requerimento)",
+        "DELETE FROM " + t("OS_EQUIPE") + daOs + " AND EXISTS (SELECT 1 FROM " + t("EQUIPE") + " e WHERE e.cod_membro = " + membro + ")",
+        "INSERT INTO " + t("OS_EQUIPE") + " (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) SELECT " + os + ", " + ano +
+            ", e.cod_equipe, e.cod_membro, e.cod_membro_exec FROM " + t("EQUIPE") + " e WHERE e.cod_membro = " + membro +
+            " ORDER BY e.cod_equipe, e.cod_membro_exec LIMIT 1",
+    };
+}
+
+// ALTER TRIGGER: the firm's trigger must be there; its body is replaced.
+void gatilhoFirma(db::Connection &c)
+{
+    const QString tabela = "OS_INTEGRA_COLETOR_EXECUCAO";
+    if (!c.triggerExists(kGatilhoFirma))
+        throw db::Error(db::ErrorKind::Other, QString::fromUtf8("O gatilho %1 não existe na tabela %2").arg(kGatilhoFirma, tabela));
+    const QString corpo = corpoBaixaFirma(c).join("; ") + ";";
+    if (c.backend() == db::Backend::SQLite) {
+        c.exec("DROP TRIGGER " + kGatilhoFirma);
+        c.exec("CREATE TRIGGER " + kGatilhoFirma + " AFTER INSERT ON " + tabela + " FOR EACH ROW BEGIN " + corpo + " END");
+        return;
+    }
+    const QString f = c.tableName({}, kGatilhoFirma), alvo = c.tableName({}, tabela);
+    c.exec("CREATE OR REPLACE FUNCTION " + f + "() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN " + corpo + " RETURN NULL; END $f$");
+    c.exec("DROP TRIGGER " + kGatilhoFirma + " ON " + alvo);
+    c.exec("CREATE TRIGGER " + kGatilhoFirma + " AFTER INSERT ON " + alvo + " FOR EACH ROW EXECUTE FUNCTION " + f + "()");
+}
+
+// The outside firm's report table is not ours: where it exists without them,
+// its five columns are added (NOT NULL with their defaults) and its trigger
+// rewritten.
 void relatorioFirma(Contexto &ctx)
 {
     const QString t = "OS_INTEGRA_COLETOR_EXECUCAO";
@@ -60,6 +119,7 @@ void relatorioFirma(Contexto &ctx)
     for (const schema::Coluna &c : cols)
         ctx.c.exec("ALTER TABLE " + t + " ADD " + (lite ? "COLUMN " : "") + c.nome + " " + schema::tipoSql(c.tipo, ctx.c.backend()) +
                    " NOT NULL DEFAULT " + c.padrao);
+    gatilhoFirma(ctx.c);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "schema/tabelas.h"
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/comparador.h"
+#include "schema/upgrade/etapas_req.h"
 #include "schema/upgrade/linhabase.h"
 #include "schema/upgrade/sondas.h"
 #include "schema/upgrade/validacao.h"
@@ -279,8 +280,9 @@ bool verificaModelo(std::uint8_t tipo, std::int16_t versao)
 {
     const schema::Banco banco = tipo == 0 ? schema::Banco::Contas : schema::Banco::Requerim;
     const Modelo m = dobra(linhaBase(banco), cadeia(banco), schema::kVersaoAtual);
-    // The searches' folded-text indexes are the installation's own, not the model's.
-    QStringList proprios;
+    // The searches' folded-text indexes are the installation's own, the
+    // report trigger the outside firm's: neither is the model's.
+    QStringList proprios{"gatilho " + kGatilhoFirma, QString::fromUtf8("função ") + kGatilhoFirma};
     for (const QString &i : schema::nomesIndicesBusca())
         proprios << QString::fromUtf8("índice ") + i;
     bool falhou = false;

@@ -3,6 +3,7 @@
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/comparador.h"
 #include "schema/upgrade/conversao.h"
+#include "schema/upgrade/validacao.h"
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 
@@ -316,4 +317,69 @@ TEST_F(EtapasRequerimento, TheWorkTableSwitchIsWrittenOnceOrTheStepStopsWithoutA
     EXPECT_EQ(versaoReq(), "6.0.26");
     EXPECT_FALSE(controle28().isValid());
     EXPECT_FALSE(req().columnExists("TIPO_REQUERIMENTO", "TrataHD_Dif"));
+}
+
+// The outside firm's report table of an older form gets its five columns and
+// its trigger rewritten; a report then closes its work order as its type and
+// result say, and several reports in one statement close each their own.
+TEST_F(EtapasRequerimento, AFirmReportClosesItsWorkOrderOnceTheTriggerIsRewritten)
+{
+    reqEm("6.0.27");
+    db::Connection &c = req();
+    const bool pg = c.backend() == db::Backend::PostgreSQL;
+    const QString data = schema::tipoSql(schema::DateTime(), c.backend());
+    c.exec("DROP TABLE OS_INTEGRA_COLETOR_EXECUCAO");
+    c.exec("CREATE TABLE OS_INTEGRA_COLETOR_EXECUCAO (membro_equipe VARCHAR(100), data_execucao " + data +
+           ", num_os INTEGER, ano_os SMALLINT, situacao SMALLINT, observacao TEXT, hora_inicio " + data + ", hora_termino " + data + ")");
+    // The firm's own trigger, which the block replaces.
+    if (pg) {
+        c.exec("CREATE FUNCTION baixa_os_integrada() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN RETURN NULL; END $f$");
+        c.exec("CREATE TRIGGER baixa_os_integrada AFTER INSERT ON OS_INTEGRA_COLETOR_EXECUCAO FOR EACH ROW EXECUTE FUNCTION "
+               "baixa_os_integrada()");
+    } else {
+        c.exec("CREATE TRIGGER baixa_os_integrada AFTER INSERT ON OS_INTEGRA_COLETOR_EXECUCAO BEGIN SELECT 1; END");
+    }
+    int flag = 0;
+    ASSERT_TRUE(converte(flag)) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(diferencas(req(), em(schema::kVersaoAtual)).join("\n").toStdString(), "");
+    // The model check passes over the firm's trigger without a line in its log.
+    QFile log(caminhoLogConversao());
+    EXPECT_FALSE(log.open(QIODevice::ReadOnly) && log.readAll().toLower().contains("baixa_os_integrada"));
+
+    // Order 1 of a request in situation 3; orders 2 and 3 of kind 1, without request.
+    insere("REQUERIMENTO", {{"num_requerimento", 5}, {"data_ref_requerimento", "202401"}, {"situacao", 3}});
+    insere("OS", {{"num_os", 1}, {"ano_os", 2024}, {"situacao", "1"}, {"tipo", 0}, {"num_requerimento", 5}, {"data_ref_requerimento", "202401"}});
+    for (int n : {2, 3})
+        insere("OS", {{"num_os", n}, {"ano_os", 2024}, {"situacao", "0"}, {"tipo", 1}, {"num_requerimento", 0}});
+    insere("equipe_membro", {{"cod_membro", 7}, {"nome", "JOAO"}});
+    insere("EQUIPE", {{"cod_equipe", 3}, {"cod_membro", 7}, {"cod_membro_exec", 8}, {"descricao", "A"}, {"situacao", "A"}});
+    insere("OS_EQUIPE", {{"num_os", 1}, {"ano_os", 2024}, {"cod_equipe", 9}, {"cod_membro", 9}, {"cod_membro_exec", 9}});
+    const QString relatorio = "INSERT INTO OS_INTEGRA_COLETOR_EXECUCAO (membro_equipe, data_execucao, num_os, ano_os, tipo, situacao, "
+                              "tipo_corte, num_hidrometro, num_lacre, leitura_hidrometro) VALUES ";
+    const QDateTime quando(QDate(2024, 5, 6), QTime(10, 0));
+    auto os1 = [&] {
+        return valor("SELECT situacao || '|' || COALESCE(num_hidrometro, '') || '|' || LacreHD || '|' || COALESCE(leitura_hidrometro, -1) "
+                     "|| '|' || tipo_corte || '|' || COALESCE(Executado_Por, '') || '|' || PorEquipeMembro FROM OS WHERE num_os = 1")
+            .toString().toStdString();
+    };
+    auto equipe = [&] { return valor("SELECT MIN(cod_equipe) || '/' || COUNT(*) FROM OS_EQUIPE WHERE num_os = 1").toString().toStdString(); };
+
+    // Result 2 matches no branch; a member of no team keeps the order's team.
+    req().exec(relatorio + "('NINGUEM', ?, 1, 2024, 3, 2, 2, 'H1', 'L1', '123')", {quando});
+    EXPECT_EQ(os1(), "1|||-1|0||");
+    EXPECT_EQ(valor("SELECT situacao FROM REQUERIMENTO WHERE num_requerimento = 5").toInt(), 3);
+    EXPECT_EQ(equipe(), "9/1");
+
+    // Not done (0): the order goes to '4' with the field data, the request to 4, the team to the member's.
+    req().exec(relatorio + "('joao ', ?, 1, 2024, 3, 0, 2, 'H1', 'L1', '123')", {quando});
+    EXPECT_EQ(os1(), "4|H1|L1|123|2|joao |E");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM OS WHERE num_os = 1 AND data_os_executado = ? AND data_os_termino = ?", {quando, quando}).toInt(), 1);
+    EXPECT_EQ(valor("SELECT situacao FROM REQUERIMENTO WHERE num_requerimento = 5").toInt(), 4);
+    EXPECT_EQ(equipe(), "3/1");
+
+    // Two reports in one statement: done and not done.
+    req().exec(relatorio + "('JOAO', ?, 2, 2024, 1, 1, 0, '', '', ''), ('JOAO', ?, 3, 2024, 1, 0, 0, '', '', '')", {quando, quando});
+    EXPECT_EQ(valor("SELECT situacao FROM OS WHERE num_os = 2").toString(), "3");
+    EXPECT_EQ(valor("SELECT situacao FROM OS WHERE num_os = 3").toString(), "4");
 }
