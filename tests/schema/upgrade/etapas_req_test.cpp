@@ -1,5 +1,6 @@
 #include "schema/upgrade/etapas_req.h"
 #include "common/caixa.h"
+#include "common/gatilhos.h"
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/comparador.h"
 #include "schema/upgrade/conversao.h"
@@ -382,4 +383,63 @@ TEST_F(EtapasRequerimento, AFirmReportClosesItsWorkOrderOnceTheTriggerIsRewritte
     req().exec(relatorio + "('JOAO', ?, 2, 2024, 1, 1, 0, '', '', ''), ('JOAO', ?, 3, 2024, 1, 0, 0, '', '', '')", {quando, quando});
     EXPECT_EQ(valor("SELECT situacao FROM OS WHERE num_os = 2").toString(), "3");
     EXPECT_EQ(valor("SELECT situacao FROM OS WHERE num_os = 3").toString(), "4");
+}
+
+// A month-closing copy gets the columns that only the default-name database
+// fills as nullable, without default, its rows left NULL; the default-name
+// database gets them as declared, its rows filled.
+TEST_F(EtapasRequerimento, ACopyGetsNullableColumnsWhereTheDefaultNameDatabaseGetsFilledOnes)
+{
+    struct Caso {
+        const char *banco;
+        bool notNull;
+        const char *padrao;
+        QVariant valor;
+    };
+    for (const Caso &k : {Caso{"REQUERIM_201103", false, "", QVariant()}, Caso{"REQUERIM", true, "0", 0}}) {
+        SCOPED_TRACE(k.banco);
+        reqEm("4.0.00");
+        insere("OS", {{"num_os", 1}, {"ano_os", 2011}});
+        int flag = 0;
+        db::Transaction t(req());
+        (*procuraEtapa("req4001_CriaCampos_OS"))(flag, 0, k.banco);
+        t.commit();
+        ASSERT_EQ(flag, 0) << roteiro.textos().join("\n").toStdString();
+        const auto os = leTabela(req(), "OS");
+        const ColunaLida *c = os->coluna("tipo_corte");
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->notNull, k.notNull);
+        EXPECT_EQ(c->padrao.toStdString(), k.padrao);
+        const QVariant v = valor("SELECT tipo_corte FROM OS");
+        EXPECT_EQ(v.isNull(), k.valor.isNull());
+        if (!k.valor.isNull())
+            EXPECT_EQ(v.toInt(), k.valor.toInt());
+    }
+}
+
+// With registered guides switched on (CONTROLE 27 "S"), the upgraded
+// default-name database numbers every guide of one INSERT, each from the
+// counter and each queued once; a guide of a request that does not exist is
+// issued on its due date.
+TEST_F(EtapasRequerimento, SeveralGuidesOfOneStatementAreEachNumberedAndQueued)
+{
+    insere(contas(), "ControleTelas", {{"Sistema", rq::estado().Sistema_Contas}, {"tela", "CONTROLE"}, {"Indice", 27}, {"valor", "S"}});
+    contas().exec("UPDATE sequencial_contas SET sequencial = 41, data_ref = '202405'");
+    rq::CriaTriggersSeqContaContas(contas()); // as the accounts upgrade, run first, leaves them
+    reqEm("5.0.06");
+    int flag = 0;
+    ASSERT_TRUE(converte(flag)) << roteiro.textos().join("\n").toStdString();
+    ASSERT_TRUE(rq::ExistemTriggersSeqContaReq(req()));
+
+    const QDateTime venc(QDate(2024, 6, 10), QTime(0, 0));
+    req().exec("INSERT INTO espelho_conta (Num_requerimento, Data_ref_requerimento, Tipo, Indice, valor, dt_venc) VALUES "
+               "(9, '202405', 1, 1, 10, ?), (9, '202405', 1, 2, 20, ?)",
+               {venc, venc});
+    EXPECT_EQ(valor("SELECT MIN(GuiaCodBarras) || ' ' || MAX(GuiaCodBarras) FROM espelho_conta").toString(), "0000420524 0000430524");
+    EXPECT_EQ(contas().scalar("SELECT sequencial FROM sequencial_contas").toInt(), 43);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM GuiasComRegistro WHERE Num_guia = 9 AND NumArqGuiasComRegistro = 0 AND "
+                              "TipoEnvio = 1 AND DataEmissao = DataVencimento AND DataVencimento = ?", {venc}).toInt(),
+              2);
+    if (req().backend() == db::Backend::PostgreSQL)
+        EXPECT_EQ(valor("SELECT func_DtEmissaoRequerimento(9, '202405', ?)", {venc}).toDateTime(), venc);
 }
