@@ -5,6 +5,9 @@
 #include "support/fixture.h"
 
 #include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 #include <set>
 #include <thread>
@@ -37,6 +40,63 @@ TEST_F(Banco, BoundValuesRoundTripWithApostrophesDatesAndNulls)
     // Dates compare as dates on both backends.
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Data_operacao > ?", {QDateTime(QDate(2024, 2, 29), QTime(13, 0))}).toInt(), 1);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Data_operacao < ?", {QDate(2024, 2, 29)}).toInt(), 0);
+}
+
+// PostgreSQL runs kept statements through libpq's own prepared statements:
+// every value comes back as Qt's driver gives it (type, null, zone), and
+// the values bound go in as its literals would.
+TEST_F(Banco, BoundStatementsReadAndWriteValuesAsTheDriverDoes)
+{
+    if (!usaPostgres())
+        GTEST_SKIP() << "SQLite runs every statement through Qt";
+    const QByteArray bytes("a\0\xff'\\z", 6);
+    const QString sql =
+        "SELECT CAST(? AS INTEGER) AS i, CAST(? AS BIGINT) AS g, CAST(? AS NUMERIC(19,4)) AS n, "
+        "CAST(? AS DOUBLE PRECISION) AS f, CAST(? AS BOOLEAN) AS b, CAST(? AS VARCHAR(20)) AS t, "
+        "CAST(? AS INTEGER) AS ni, CAST(? AS VARCHAR(5)) AS nt, CAST(? AS TIMESTAMP) AS m, "
+        "CAST(? AS TIMESTAMP) AS mf, CAST(? AS TIMESTAMPTZ) AS z, CAST(? AS DATE) AS d, CAST(? AS TIME) AS h, "
+        "CAST(? AS BYTEA) AS y, CAST(? AS INTEGER) AS arredonda, CAST(? AS INTEGER) AS arredondaNeg, "
+        "? AS solto, CAST(? AS BIGINT) AS negativo, CAST(? AS NUMERIC) AS grande";
+    const db::Binds binds = {7, qint64(1) << 40, QString("12.3456"), 0.1, QString("t"), QString::fromUtf8("Conceição 'x'"),
+                             QVariant(), QString(), QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)),
+                             QString("2024-02-29 13:45:07.25"), QString("2024-02-29 13:45:07+03"), QDate(2023, 12, 31),
+                             QString("08:30:00"), bytes, 2.5, -2.5, 42, qint64(-5), QString("123456789012.5")};
+    QSqlQuery q(contas().qt());
+    q.setForwardOnly(true);
+    ASSERT_TRUE(q.prepare(sql));
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, db::normaliseBind(binds[i]));
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.next());
+    for (int vez = 0; vez < 2; ++vez) { // prepared, then reused
+        const db::Rows r = contas().query(sql, binds);
+        ASSERT_EQ(r.size(), 1);
+        ASSERT_EQ(r[0].size(), q.record().count());
+        for (int i = 0; i < r[0].size(); ++i) {
+            const QVariant nosso = r[0].at(i), qt = q.value(i);
+            const std::string nome = q.record().fieldName(i).toStdString();
+            EXPECT_EQ(r[0].names().at(i), q.record().fieldName(i));
+            EXPECT_EQ(nosso.typeId(), qt.typeId()) << nome;
+            EXPECT_EQ(nosso.isNull(), qt.isNull()) << nome;
+            EXPECT_EQ(nosso, qt) << nome << ": " << nosso.toString().toStdString() << " / " << qt.toString().toStdString();
+            if (qt.typeId() == QMetaType::QDateTime) {
+                EXPECT_EQ(nosso.toDateTime().timeSpec(), qt.toDateTime().timeSpec()) << nome;
+            }
+        }
+        EXPECT_EQ(r[0].value("y").toByteArray(), bytes);
+        EXPECT_EQ(r[0].integer("arredonda"), 3);
+    }
+    // Rows written and a failure: counts and the driver's own words.
+    contas().exec("INSERT INTO auditoria (Operacao, AltCad_Antigo) VALUES (?, ?)", {501, QString("x")});
+    contas().exec("INSERT INTO auditoria (Operacao, AltCad_Antigo) VALUES (?, ?)", {501, QString("y")});
+    EXPECT_EQ(contas().exec("UPDATE auditoria SET Valor = ? WHERE Operacao = ?", {1, 501}), 2);
+    try {
+        contas().exec("INSERT INTO auditoria (Operacao) VALUES (?)", {QString("um")});
+        FAIL() << "a text is no number";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.nativeCode(), "22P02");
+        EXPECT_TRUE(e.description().contains("invalid input syntax for type integer")) << e.description().toStdString();
+    }
 }
 
 // Dates come back as text on SQLite (and through text columns on both);
