@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <ctime>
 #include <set>
 #include <thread>
 #include <utility>
@@ -139,6 +140,53 @@ TEST_F(Banco, DateTextsReadAsLocalTimes)
     EXPECT_EQ(tipadas.wallClock("d"), QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(tipadas.wallClockAt(1), QDateTime(t.date(), t.time(), Qt::UTC));
     EXPECT_EQ(tipadas.dateTime("h"), t);
+}
+
+// Local times are kept per value once made: across a daylight-saving change
+// (a missing hour, a repeated one) and after the zone itself changes, every
+// reading is the one made afresh under the zone in force.
+TEST(MomentoLocal, DatesAcrossADaylightSavingChangeReadAsTheZoneInForceMakesThem)
+{
+    const QByteArray antes = qgetenv("TZ");
+    const bool tinha = qEnvironmentVariableIsSet("TZ");
+    struct Volta {
+        QByteArray tz;
+        bool tinha;
+        ~Volta()
+        {
+            if (tinha)
+                qputenv("TZ", tz);
+            else
+                qunsetenv("TZ");
+            tzset();
+        }
+    } volta{antes, tinha};
+    const char *textos[] = {"2018-11-03 23:59:59", "2018-11-04 00:00:00", "2018-11-04 00:30:00", "2018-11-04 01:00:00",
+                            "2019-02-16 22:59:59", "2019-02-16 23:30:00", "2019-02-17 00:00:00", "2019-02-17 12:00:00"};
+    auto confere = [&](const char *zona) {
+        for (const char *texto : textos) {
+            const QDateTime lido = QDateTime::fromString(QString::fromLatin1(texto), "yyyy-MM-dd HH:mm:ss");
+            const QDateTime esperado(lido.date(), lido.time(), Qt::LocalTime);
+            for (int vez = 0; vez < 2; ++vez) { // made, then kept
+                const QDateTime d = db::Row({"d"}, {QString::fromLatin1(texto)}).dateTime("d");
+                EXPECT_EQ(d.isValid(), esperado.isValid()) << zona << " " << texto;
+                EXPECT_EQ(d, esperado) << zona << " " << texto;
+                EXPECT_EQ(d.time(), esperado.time()) << zona << " " << texto;
+                EXPECT_EQ(d.offsetFromUtc(), esperado.offsetFromUtc()) << zona << " " << texto;
+                EXPECT_EQ(d.timeSpec(), Qt::LocalTime) << zona << " " << texto;
+            }
+            const QDateTime dia = db::Row({"d"}, {lido.date()}).dateTime("d");
+            EXPECT_EQ(dia, lido.date().startOfDay()) << zona << " " << texto;
+            EXPECT_EQ(dia.time(), lido.date().startOfDay().time()) << zona << " " << texto;
+        }
+    };
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    ASSERT_EQ(QDateTime(QDate(2018, 11, 4), QTime(12, 0)).offsetFromUtc(), -2 * 3600) << "zone data";
+    confere("America/Sao_Paulo");
+    qputenv("TZ", "UTC");
+    tzset();
+    confere("UTC");
 }
 
 // The bound text of a moment is the one Qt's formatter gives, for every

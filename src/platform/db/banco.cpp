@@ -1,5 +1,6 @@
 #include "platform/db/banco.h"
 #include "platform/db/lote.h"
+#include "platform/db/momento.h"
 #include "platform/db/passo.h"
 #include "platform/db/postgres.h"
 #include "platform/db/sqlitefold.h"
@@ -238,34 +239,6 @@ QString rowText(const QVariant &v)
     return v.toString();
 }
 
-// The text form dates are stored in ("yyyy-MM-dd HH:mm:ss", anything after
-// the seconds ignored), read without Qt's format parser: it builds a local
-// time per field, and each costs a time-zone lookup, which a listing of
-// thousands of rows feels. Anything else (or an impossible date) is left to
-// the general parse.
-std::optional<QDateTime> dataTextoBanco(const QString &s, Qt::TimeSpec spec)
-{
-    if (s.size() < 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':')
-        return std::nullopt;
-    int campos[6];
-    static constexpr int inicio[6] = {0, 5, 8, 11, 14, 17}, largura[6] = {4, 2, 2, 2, 2, 2};
-    for (int k = 0; k < 6; ++k) {
-        int n = 0;
-        for (int i = inicio[k]; i < inicio[k] + largura[k]; ++i) {
-            const char16_t ch = s[i].unicode();
-            if (ch < u'0' || ch > u'9')
-                return std::nullopt;
-            n = n * 10 + (ch - u'0');
-        }
-        campos[k] = n;
-    }
-    const QDate data(campos[0], campos[1], campos[2]);
-    const QTime hora(campos[3], campos[4], campos[5]);
-    if (campos[0] == 0 || !data.isValid() || !hora.isValid())
-        return std::nullopt;
-    return QDateTime(data, hora, spec);
-}
-
 // A date column's value as a local time (Qt::LocalTime), or with the same
 // date and time marked Qt::UTC.
 QDateTime dataBanco(const QVariant &v, Qt::TimeSpec spec)
@@ -278,9 +251,9 @@ QDateTime dataBanco(const QVariant &v, Qt::TimeSpec spec)
     if (v.typeId() == QMetaType::QDateTime)
         return em(v.toDateTime());
     if (v.typeId() == QMetaType::QDate)
-        return v.toDate().startOfDay(spec);
+        return spec == Qt::LocalTime ? localDayStart(v.toDate()) : v.toDate().startOfDay(spec);
     QString s = v.toString().trimmed();
-    if (const std::optional<QDateTime> rapida = dataTextoBanco(s, spec))
+    if (const std::optional<QDateTime> rapida = momentText(s, spec))
         return *rapida;
     QDateTime d = QDateTime::fromString(s.left(19), "yyyy-MM-dd HH:mm:ss");
     if (!d.isValid())

@@ -1,4 +1,5 @@
 #include "platform/db/postgres.h"
+#include "platform/db/momento.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -73,6 +74,10 @@ QVariant value(const char *val, int len, QMetaType::Type type)
     case QMetaType::QTime:
         return QTime::fromString(QString::fromLatin1(val, len), Qt::ISODate);
     case QMetaType::QDateTime:
+        // Without a fraction or a zone (the columns' form), a kept local time.
+        if (len == 19)
+            if (const std::optional<QDateTime> m = momentText(QString::fromLatin1(val, len), Qt::LocalTime))
+                return *m;
         return QDateTime::fromString(QString::fromLatin1(val, len), Qt::ISODate).toLocalTime();
     case QMetaType::QByteArray: {
         size_t n = 0;
