@@ -5,7 +5,11 @@
 #include "support/fixture.h"
 
 #include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
+#include <ctime>
 #include <set>
 #include <thread>
 #include <utility>
@@ -37,6 +41,63 @@ TEST_F(Banco, BoundValuesRoundTripWithApostrophesDatesAndNulls)
     // Dates compare as dates on both backends.
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Data_operacao > ?", {QDateTime(QDate(2024, 2, 29), QTime(13, 0))}).toInt(), 1);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Data_operacao < ?", {QDate(2024, 2, 29)}).toInt(), 0);
+}
+
+// PostgreSQL runs kept statements through libpq's own prepared statements:
+// every value comes back as Qt's driver gives it (type, null, zone), and
+// the values bound go in as its literals would.
+TEST_F(Banco, BoundStatementsReadAndWriteValuesAsTheDriverDoes)
+{
+    if (!usaPostgres())
+        GTEST_SKIP() << "SQLite runs every statement through Qt";
+    const QByteArray bytes("a\0\xff'\\z", 6);
+    const QString sql =
+        "SELECT CAST(? AS INTEGER) AS i, CAST(? AS BIGINT) AS g, CAST(? AS NUMERIC(19,4)) AS n, "
+        "CAST(? AS DOUBLE PRECISION) AS f, CAST(? AS BOOLEAN) AS b, CAST(? AS VARCHAR(20)) AS t, "
+        "CAST(? AS INTEGER) AS ni, CAST(? AS VARCHAR(5)) AS nt, CAST(? AS TIMESTAMP) AS m, "
+        "CAST(? AS TIMESTAMP) AS mf, CAST(? AS TIMESTAMPTZ) AS z, CAST(? AS DATE) AS d, CAST(? AS TIME) AS h, "
+        "CAST(? AS BYTEA) AS y, CAST(? AS INTEGER) AS arredonda, CAST(? AS INTEGER) AS arredondaNeg, "
+        "? AS solto, CAST(? AS BIGINT) AS negativo, CAST(? AS NUMERIC) AS grande";
+    const db::Binds binds = {7, qint64(1) << 40, QString("12.3456"), 0.1, QString("t"), QString::fromUtf8("Conceição 'x'"),
+                             QVariant(), QString(), QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)),
+                             QString("2024-02-29 13:45:07.25"), QString("2024-02-29 13:45:07+03"), QDate(2023, 12, 31),
+                             QString("08:30:00"), bytes, 2.5, -2.5, 42, qint64(-5), QString("123456789012.5")};
+    QSqlQuery q(contas().qt());
+    q.setForwardOnly(true);
+    ASSERT_TRUE(q.prepare(sql));
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, db::normaliseBind(binds[i]));
+    ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.next());
+    for (int vez = 0; vez < 2; ++vez) { // prepared, then reused
+        const db::Rows r = contas().query(sql, binds);
+        ASSERT_EQ(r.size(), 1);
+        ASSERT_EQ(r[0].size(), q.record().count());
+        for (int i = 0; i < r[0].size(); ++i) {
+            const QVariant nosso = r[0].at(i), qt = q.value(i);
+            const std::string nome = q.record().fieldName(i).toStdString();
+            EXPECT_EQ(r[0].names().at(i), q.record().fieldName(i));
+            EXPECT_EQ(nosso.typeId(), qt.typeId()) << nome;
+            EXPECT_EQ(nosso.isNull(), qt.isNull()) << nome;
+            EXPECT_EQ(nosso, qt) << nome << ": " << nosso.toString().toStdString() << " / " << qt.toString().toStdString();
+            if (qt.typeId() == QMetaType::QDateTime) {
+                EXPECT_EQ(nosso.toDateTime().timeSpec(), qt.toDateTime().timeSpec()) << nome;
+            }
+        }
+        EXPECT_EQ(r[0].value("y").toByteArray(), bytes);
+        EXPECT_EQ(r[0].integer("arredonda"), 3);
+    }
+    // Rows written and a failure: counts and the driver's own words.
+    contas().exec("INSERT INTO auditoria (Operacao, AltCad_Antigo) VALUES (?, ?)", {501, QString("x")});
+    contas().exec("INSERT INTO auditoria (Operacao, AltCad_Antigo) VALUES (?, ?)", {501, QString("y")});
+    EXPECT_EQ(contas().exec("UPDATE auditoria SET Valor = ? WHERE Operacao = ?", {1, 501}), 2);
+    try {
+        contas().exec("INSERT INTO auditoria (Operacao) VALUES (?)", {QString("um")});
+        FAIL() << "a text is no number";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.nativeCode(), "22P02");
+        EXPECT_TRUE(e.description().contains("invalid input syntax for type integer")) << e.description().toStdString();
+    }
 }
 
 // Dates come back as text on SQLite (and through text columns on both);
@@ -79,6 +140,53 @@ TEST_F(Banco, DateTextsReadAsLocalTimes)
     EXPECT_EQ(tipadas.wallClock("d"), QDateTime(QDate(2024, 2, 29), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(tipadas.wallClockAt(1), QDateTime(t.date(), t.time(), Qt::UTC));
     EXPECT_EQ(tipadas.dateTime("h"), t);
+}
+
+// Local times are kept per value once made: across a daylight-saving change
+// (a missing hour, a repeated one) and after the zone itself changes, every
+// reading is the one made afresh under the zone in force.
+TEST(MomentoLocal, DatesAcrossADaylightSavingChangeReadAsTheZoneInForceMakesThem)
+{
+    const QByteArray antes = qgetenv("TZ");
+    const bool tinha = qEnvironmentVariableIsSet("TZ");
+    struct Volta {
+        QByteArray tz;
+        bool tinha;
+        ~Volta()
+        {
+            if (tinha)
+                qputenv("TZ", tz);
+            else
+                qunsetenv("TZ");
+            tzset();
+        }
+    } volta{antes, tinha};
+    const char *textos[] = {"2018-11-03 23:59:59", "2018-11-04 00:00:00", "2018-11-04 00:30:00", "2018-11-04 01:00:00",
+                            "2019-02-16 22:59:59", "2019-02-16 23:30:00", "2019-02-17 00:00:00", "2019-02-17 12:00:00"};
+    auto confere = [&](const char *zona) {
+        for (const char *texto : textos) {
+            const QDateTime lido = QDateTime::fromString(QString::fromLatin1(texto), "yyyy-MM-dd HH:mm:ss");
+            const QDateTime esperado(lido.date(), lido.time(), Qt::LocalTime);
+            for (int vez = 0; vez < 2; ++vez) { // made, then kept
+                const QDateTime d = db::Row({"d"}, {QString::fromLatin1(texto)}).dateTime("d");
+                EXPECT_EQ(d.isValid(), esperado.isValid()) << zona << " " << texto;
+                EXPECT_EQ(d, esperado) << zona << " " << texto;
+                EXPECT_EQ(d.time(), esperado.time()) << zona << " " << texto;
+                EXPECT_EQ(d.offsetFromUtc(), esperado.offsetFromUtc()) << zona << " " << texto;
+                EXPECT_EQ(d.timeSpec(), Qt::LocalTime) << zona << " " << texto;
+            }
+            const QDateTime dia = db::Row({"d"}, {lido.date()}).dateTime("d");
+            EXPECT_EQ(dia, lido.date().startOfDay()) << zona << " " << texto;
+            EXPECT_EQ(dia.time(), lido.date().startOfDay().time()) << zona << " " << texto;
+        }
+    };
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    ASSERT_EQ(QDateTime(QDate(2018, 11, 4), QTime(12, 0)).offsetFromUtc(), -2 * 3600) << "zone data";
+    confere("America/Sao_Paulo");
+    qputenv("TZ", "UTC");
+    tzset();
+    confere("UTC");
 }
 
 // The bound text of a moment is the one Qt's formatter gives, for every

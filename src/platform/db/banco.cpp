@@ -1,6 +1,8 @@
 #include "platform/db/banco.h"
 #include "platform/db/lote.h"
+#include "platform/db/momento.h"
 #include "platform/db/passo.h"
+#include "platform/db/postgres.h"
 #include "platform/db/sqlitefold.h"
 
 #include <QAtomicInt>
@@ -237,34 +239,6 @@ QString rowText(const QVariant &v)
     return v.toString();
 }
 
-// The text form dates are stored in ("yyyy-MM-dd HH:mm:ss", anything after
-// the seconds ignored), read without Qt's format parser: it builds a local
-// time per field, and each costs a time-zone lookup, which a listing of
-// thousands of rows feels. Anything else (or an impossible date) is left to
-// the general parse.
-std::optional<QDateTime> dataTextoBanco(const QString &s, Qt::TimeSpec spec)
-{
-    if (s.size() < 19 || s[4] != u'-' || s[7] != u'-' || s[10] != u' ' || s[13] != u':' || s[16] != u':')
-        return std::nullopt;
-    int campos[6];
-    static constexpr int inicio[6] = {0, 5, 8, 11, 14, 17}, largura[6] = {4, 2, 2, 2, 2, 2};
-    for (int k = 0; k < 6; ++k) {
-        int n = 0;
-        for (int i = inicio[k]; i < inicio[k] + largura[k]; ++i) {
-            const char16_t ch = s[i].unicode();
-            if (ch < u'0' || ch > u'9')
-                return std::nullopt;
-            n = n * 10 + (ch - u'0');
-        }
-        campos[k] = n;
-    }
-    const QDate data(campos[0], campos[1], campos[2]);
-    const QTime hora(campos[3], campos[4], campos[5]);
-    if (campos[0] == 0 || !data.isValid() || !hora.isValid())
-        return std::nullopt;
-    return QDateTime(data, hora, spec);
-}
-
 // A date column's value as a local time (Qt::LocalTime), or with the same
 // date and time marked Qt::UTC.
 QDateTime dataBanco(const QVariant &v, Qt::TimeSpec spec)
@@ -277,9 +251,9 @@ QDateTime dataBanco(const QVariant &v, Qt::TimeSpec spec)
     if (v.typeId() == QMetaType::QDateTime)
         return em(v.toDateTime());
     if (v.typeId() == QMetaType::QDate)
-        return v.toDate().startOfDay(spec);
+        return spec == Qt::LocalTime ? localDayStart(v.toDate()) : v.toDate().startOfDay(spec);
     QString s = v.toString().trimmed();
-    if (const std::optional<QDateTime> rapida = dataTextoBanco(s, spec))
+    if (const std::optional<QDateTime> rapida = momentText(s, spec))
         return *rapida;
     QDateTime d = QDateTime::fromString(s.left(19), "yyyy-MM-dd HH:mm:ss");
     if (!d.isValid())
@@ -640,13 +614,7 @@ QSqlQuery *Connection::prepared(const QString &sql, int binds, bool &reused, boo
     }
     if (it != prepared_.end())
         prepared_.erase(it);
-    if (prepared_.size() >= kMaxPrepared) {
-        auto oldest = prepared_.begin();
-        for (auto i = prepared_.begin(); i != prepared_.end(); ++i)
-            if (i->second.used < oldest->second.used)
-                oldest = i;
-        prepared_.erase(oldest);
-    }
+    makeRoom();
     auto q = std::make_unique<QSqlQuery>(qdb_);
     q->setForwardOnly(true);
     trip();
@@ -659,7 +627,123 @@ QSqlQuery *Connection::prepared(const QString &sql, int binds, bool &reused, boo
     return p.query.get();
 }
 
-void Connection::forget(const QString &sql) { prepared_.erase(sql); }
+// The least used of late goes when the connection keeps its most.
+void Connection::makeRoom()
+{
+    if (prepared_.size() < kMaxPrepared)
+        return;
+    auto oldest = prepared_.begin();
+    for (auto i = prepared_.begin(); i != prepared_.end(); ++i)
+        if (i->second.used < oldest->second.used)
+            oldest = i;
+    drop(oldest->second);
+    prepared_.erase(oldest);
+}
+
+void Connection::drop(Prepared &p)
+{
+    if (p.name.isEmpty() || !connected())
+        return;
+    if (void *conn = pg::handle(qdb_)) {
+        trip();
+        pg::drop(conn, p.name);
+    }
+}
+
+void Connection::forget(const QString &sql)
+{
+    if (auto it = prepared_.find(sql); it != prepared_.end()) {
+        drop(it->second);
+        prepared_.erase(it);
+    }
+}
+
+// PostgreSQL: the statement prepared through libpq (see postgres.h), null
+// when the server refused it.
+Connection::Prepared *Connection::preparedBound(const QString &sql, int binds, bool &reused, QSqlError &err)
+{
+    auto it = prepared_.find(sql);
+    reused = it != prepared_.end() && it->second.binds == binds &&
+             (!it->second.rows || it->second.shape == shapeEpoch_);
+    if (reused) {
+        it->second.used = ++uses_;
+        return &it->second;
+    }
+    if (it != prepared_.end()) {
+        drop(it->second);
+        prepared_.erase(it);
+    }
+    makeRoom();
+    void *conn = pg::handle(qdb_);
+    if (!conn) {
+        err = QSqlError("QPSQL: Unable to prepare statement", "no connection", QSqlError::ConnectionError);
+        return nullptr;
+    }
+    const QByteArray name = "rq_p" + QByteArray::number(++statementNames_);
+    trip();
+    if (!pg::prepare(conn, name, sql, err))
+        return nullptr;
+    Prepared &p = prepared_[sql];
+    p.name = name;
+    p.binds = binds;
+    p.used = ++uses_;
+    p.shape = shapeEpoch_;
+    return &p;
+}
+
+// A failed statement's error as the callers know it; the transaction it ran
+// in is spoilt.
+Error Connection::failed(const QString &sql, const QSqlError &err, bool &lost)
+{
+    Error e = failure(sql, err);
+    spoiled_ = depth_ > 0;
+    if (e.kind() == ErrorKind::Lock && !e.deadlock() && !e.description().contains('\'') && connected())
+        e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, err.databaseText(), backendPid_,
+                                    spoiled_ ? searchPath_ : QString()));
+    lost = broken(err);
+    return e;
+}
+
+// A kept statement on PostgreSQL: its values go as parameters of the
+// prepared statement (one round trip), its rows come back whole.
+int Connection::executeBound(const QString &sql, const Binds &binds, Rows *out, bool &lost)
+{
+    Binds values;
+    values.reserve(binds.size());
+    for (const QVariant &b : binds)
+        values << normaliseBind(b);
+    for (int attempt = 0;; ++attempt) {
+        bool reused = false;
+        QSqlError err;
+        Prepared *p = preparedBound(sql, int(values.size()), reused, err);
+        if (p) {
+            if (!p->typed && pg::needsTypes(values)) {
+                trip();
+                p->types = pg::parameterTypes(pg::handle(qdb_), p->name);
+                p->typed = true;
+            }
+            trip();
+            const pg::Outcome o = pg::run(pg::handle(qdb_), p->name, values, p->typed ? &p->types : nullptr, out);
+            if (o.ok) {
+                p->rows = o.select;
+                return o.affected;
+            }
+            err = o.error;
+        }
+        Error e = failed(sql, err, lost);
+        const QString code = err.nativeErrorCode();
+        // A kept statement whose tables changed shape since it was prepared
+        // (another session's DDL) is prepared again, once; inside a
+        // transaction the failure has spoilt it. Any other failure leaves
+        // the prepared statement as good as it was.
+        const bool retry = reused && attempt == 0 && !lost && depth_ == 0 && code == "0A000";
+        if (p && (code == "0A000" || code == "26000") && !lost)
+            forget(sql);
+        if (retry)
+            continue;
+        throw e;
+    }
+}
 
 // Runs statements without values in one round trip (PostgreSQL); SQLite
 // runs one statement per call.
@@ -779,6 +863,8 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
     if (!reads(sql))
         ++writes_;
     const bool keep = keeps(sql, !binds.isEmpty());
+    if (keep && params_.backend == Backend::PostgreSQL)
+        return executeBound(sql, binds, out, lost);
     for (int attempt = 0;; ++attempt) {
         // Statements not kept run unprepared: PostgreSQL cannot prepare SET,
         // BEGIN or DDL.
@@ -805,13 +891,8 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
         }
         bool retry = false;
         auto fail = [&](const QSqlError &err) {
-            Error e = failure(sql, err);
             q->finish();
-            spoiled_ = depth_ > 0;
-            if (e.kind() == ErrorKind::Lock && !e.deadlock() && !e.description().contains('\'') && connected())
-                e = Error::lock(lockHolders(qdb_, params_, ownDb_, sql, err.databaseText(), backendPid_,
-                                            spoiled_ ? searchPath_ : QString()));
-            lost = broken(err);
+            Error e = failed(sql, err, lost);
             // A kept statement whose tables changed shape since it was
             // prepared (another session's DDL) is prepared again, once;
             // inside a transaction the failure has spoilt it (PostgreSQL).

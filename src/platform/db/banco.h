@@ -165,8 +165,14 @@ private:
     friend void insertRows(Connection &, const QString &, const QString &, const QString &, const QVector<Binds> &);
     friend void updateRow(Connection &, const QString &, const QStringList &, const QStringList &, const Binds &,
                           const QString &);
+    struct Prepared;
     int run(const QString &sql, const Binds &binds, Rows *out);
     int execute(const QString &sql, const Binds &binds, Rows *out, bool &lost);
+    int executeBound(const QString &sql, const Binds &binds, Rows *out, bool &lost);
+    Error failed(const QString &sql, const class QSqlError &err, bool &lost);
+    Prepared *preparedBound(const QString &sql, int binds, bool &reused, class QSqlError &err);
+    void drop(Prepared &p);
+    void makeRoom();
     void control(const QString &sql, bool nesting = false);
     void connect();
     void disconnect();
@@ -214,8 +220,14 @@ private:
         quint64 used = 0;
         quint64 shape = 0; // shapeEpoch_ when prepared
         bool rows = false; // returns columns
+        // PostgreSQL: the statement's name on the session (prepared through
+        // libpq), and its parameters' types once a value needed them.
+        QByteArray name;
+        std::vector<quint32> types;
+        bool typed = false;
     };
     std::unordered_map<QString, Prepared> prepared_;
+    quint64 statementNames_ = 0;
     QSet<QString> seen_;
     quint64 uses_ = 0;
     // Raised by DDL run here: a kept statement returning columns is

@@ -1,0 +1,283 @@
+#include "platform/db/postgres.h"
+#include "platform/db/momento.h"
+
+#include <QDateTime>
+#include <QSqlDriver>
+#include <cmath>
+#include <libpq-fe.h>
+
+namespace db::pg {
+
+namespace {
+
+// Type codes of the server's catalogue (pg_type), as Qt's driver reads them.
+enum : Oid {
+    kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kRegproc = 24, kOid = 26, kXid = 28, kCid = 29,
+    kFloat4 = 700, kFloat8 = 701, kAbstime = 702, kReltime = 703, kDate = 1082, kTime = 1083, kTimestamp = 1114,
+    kTimestamptz = 1184, kTimetz = 1266, kNumeric = 1700
+};
+
+QMetaType::Type qtType(Oid t)
+{
+    switch (t) {
+    case kBool:
+        return QMetaType::Bool;
+    case kInt8:
+        return QMetaType::LongLong;
+    case kInt2: case kInt4: case kOid: case kRegproc: case kXid: case kCid:
+        return QMetaType::Int;
+    case kNumeric: case kFloat4: case kFloat8:
+        return QMetaType::Double;
+    case kAbstime: case kReltime: case kDate:
+        return QMetaType::QDate;
+    case kTime: case kTimetz:
+        return QMetaType::QTime;
+    case kTimestamp: case kTimestamptz:
+        return QMetaType::QDateTime;
+    case kBytea:
+        return QMetaType::QByteArray;
+    default:
+        return QMetaType::QString;
+    }
+}
+
+// A value of the result as Qt's driver makes it (numbers of any precision
+// as double, the driver's default).
+QVariant value(const char *val, int len, QMetaType::Type type)
+{
+    switch (type) {
+    case QMetaType::Bool:
+        return QVariant(val[0] == 't');
+    case QMetaType::QString:
+        return QString::fromUtf8(val, len);
+    case QMetaType::LongLong:
+        if (val[0] == '-')
+            return QByteArray::fromRawData(val, len).toLongLong();
+        return QByteArray::fromRawData(val, len).toULongLong();
+    case QMetaType::Int:
+        return std::atoi(val);
+    case QMetaType::Double: {
+        bool ok = false;
+        const double d = QByteArray::fromRawData(val, len).toDouble(&ok);
+        if (ok)
+            return d;
+        if (qstricmp(val, "NaN") == 0)
+            return qQNaN();
+        if (qstricmp(val, "Infinity") == 0)
+            return qInf();
+        if (qstricmp(val, "-Infinity") == 0)
+            return -qInf();
+        return QVariant();
+    }
+    case QMetaType::QDate:
+        return QDate::fromString(QString::fromLatin1(val, len), Qt::ISODate);
+    case QMetaType::QTime:
+        return QTime::fromString(QString::fromLatin1(val, len), Qt::ISODate);
+    case QMetaType::QDateTime:
+        // Without a fraction or a zone (the columns' form), a kept local time.
+        if (len == 19)
+            if (const std::optional<QDateTime> m = momentText(QString::fromLatin1(val, len), Qt::LocalTime))
+                return *m;
+        return QDateTime::fromString(QString::fromLatin1(val, len), Qt::ISODate).toLocalTime();
+    case QMetaType::QByteArray: {
+        size_t n = 0;
+        unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(val), &n);
+        QByteArray ba(reinterpret_cast<const char *>(raw), qsizetype(n));
+        PQfreemem(raw);
+        return ba;
+    }
+    default:
+        return QVariant();
+    }
+}
+
+// Null as Qt's driver takes a bound value: an empty variant or a null
+// text, date or byte array.
+bool nullBind(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return static_cast<const QDateTime *>(v.constData())->isNull();
+    case QMetaType::QDate:
+        return static_cast<const QDate *>(v.constData())->isNull();
+    case QMetaType::QTime:
+        return static_cast<const QTime *>(v.constData())->isNull();
+    default:
+        return false;
+    }
+}
+
+bool fractional(const QVariant &v)
+{
+    if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float)
+        return false;
+    const double d = v.toDouble();
+    return std::isfinite(d) && d != std::trunc(d);
+}
+
+QSqlError error(PGconn *conn, PGresult *r, const char *what)
+{
+    QString msg = QString::fromUtf8(PQerrorMessage(conn));
+    QString code;
+    if (r) {
+        code = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        msg += QString("(%1)").arg(code);
+    }
+    return QSqlError(QLatin1String("QPSQL: ") + QLatin1String(what), msg, QSqlError::StatementError, code);
+}
+
+} // namespace
+
+void *handle(QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt names the type after libpq's own struct.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(h.constData());
+}
+
+QByteArray numbered(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar closing;
+    int n = 0;
+    for (const QChar ch : sql) {
+        if (!closing.isNull()) {
+            if (ch == closing)
+                closing = QChar();
+            out += ch;
+        } else if (ch == u'?') {
+            out += u'$' + QString::number(++n);
+        } else {
+            if (ch == u'\'' || ch == u'"' || ch == u'`')
+                closing = ch;
+            out += ch;
+        }
+    }
+    return out.toUtf8();
+}
+
+bool prepare(void *c, const QByteArray &name, const QString &sql, QSqlError &err)
+{
+    PGconn *conn = static_cast<PGconn *>(c);
+    PGresult *r = PQprepare(conn, name.constData(), numbered(sql).constData(), 0, nullptr);
+    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok)
+        err = error(conn, r, "Unable to prepare statement");
+    PQclear(r);
+    return ok;
+}
+
+std::vector<quint32> parameterTypes(void *c, const QByteArray &name)
+{
+    std::vector<quint32> types;
+    PGresult *r = PQdescribePrepared(static_cast<PGconn *>(c), name.constData());
+    if (r && PQresultStatus(r) == PGRES_COMMAND_OK)
+        for (int i = 0; i < PQnparams(r); ++i)
+            types.push_back(PQparamtype(r, i));
+    PQclear(r);
+    return types;
+}
+
+bool needsTypes(const Binds &binds)
+{
+    for (const QVariant &b : binds)
+        if (fractional(b))
+            return true;
+    return false;
+}
+
+Outcome run(void *c, const QByteArray &name, const Binds &binds, const std::vector<quint32> *types, Rows *out)
+{
+    PGconn *conn = static_cast<PGconn *>(c);
+    const int n = int(binds.size());
+    const size_t count = size_t(n);
+    std::vector<QByteArray> data(count);
+    std::vector<const char *> values(count, nullptr);
+    std::vector<int> lengths(count, 0), formats(count, 0);
+    for (int i = 0; i < n; ++i) {
+        const QVariant &v = binds[i];
+        if (nullBind(v))
+            continue;
+        QByteArray &d = data[size_t(i)];
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            d = static_cast<const QString *>(v.constData())->toUtf8();
+            break;
+        case QMetaType::QByteArray:
+            d = v.toByteArray();
+            formats[size_t(i)] = 1; // the bytes as they are
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            double x = v.toDouble();
+            if (std::isnan(x)) {
+                d = "NaN";
+                break;
+            }
+            if (std::isinf(x)) {
+                d = x < 0 ? "-Infinity" : "Infinity";
+                break;
+            }
+            // A literal with a fraction given to an integer parameter is
+            // rounded (half away from zero) by the server's cast.
+            const Oid t = types && size_t(i) < types->size() ? (*types)[size_t(i)] : 0;
+            if ((t == kInt2 || t == kInt4 || t == kInt8) && fractional(v))
+                x = std::round(x);
+            d = QVariant(x).toString().toUtf8();
+            break;
+        }
+        default:
+            d = v.toString().toUtf8();
+        }
+        values[size_t(i)] = d.constData();
+        lengths[size_t(i)] = int(d.size());
+    }
+    Outcome o;
+    PGresult *r = PQexecPrepared(conn, name.constData(), n, values.data(), lengths.data(), formats.data(), 0);
+    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (st == PGRES_TUPLES_OK) {
+        o.ok = o.select = true;
+        const int cols = PQnfields(r), rows = PQntuples(r);
+        o.affected = rows;
+        if (out) {
+            QStringList names;
+            std::vector<QMetaType::Type> kinds;
+            for (int j = 0; j < cols; ++j) {
+                names << QString::fromUtf8(PQfname(r, j));
+                kinds.push_back(qtType(PQftype(r, j)));
+            }
+            out->reserve(out->size() + rows);
+            for (int i = 0; i < rows; ++i) {
+                QVector<QVariant> vals(cols);
+                for (int j = 0; j < cols; ++j)
+                    vals[j] = PQgetisnull(r, i, j) ? QVariant(QMetaType(kinds[size_t(j)]), nullptr)
+                                                   : value(PQgetvalue(r, i, j), PQgetlength(r, i, j), kinds[size_t(j)]);
+                out->push_back(Row(names, vals));
+            }
+        }
+    } else if (st == PGRES_COMMAND_OK) {
+        o.ok = true;
+        o.affected = QByteArray(PQcmdTuples(r)).toInt();
+    } else {
+        o.error = error(conn, r, "Unable to create query");
+    }
+    PQclear(r);
+    return o;
+}
+
+void drop(void *c, const QByteArray &name)
+{
+    PGconn *conn = static_cast<PGconn *>(c);
+    PQclear(PQexec(conn, ("DEALLOCATE " + name).constData()));
+}
+
+} // namespace db::pg

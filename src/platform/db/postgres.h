@@ -1,0 +1,47 @@
+#pragma once
+// Statements prepared on the PostgreSQL session through libpq, under Qt's
+// driver: the values travel as parameters of the extended protocol (Bind),
+// not as literals of an EXECUTE the server must parse again each time.
+// Values come back as Qt's driver gives them, so callers see no difference.
+
+#include "platform/db/banco.h"
+
+#include <QByteArray>
+#include <QSqlError>
+#include <vector>
+
+namespace db::pg {
+
+// The driver's libpq connection (null when there is none).
+void *handle(QSqlDatabase &db);
+
+// The statement's '?' marks (outside quotes) as $1, $2 ..., in UTF-8.
+QByteArray numbered(const QString &sql);
+
+// Prepares `sql` under `name` (one round trip). False and `err` on failure.
+bool prepare(void *conn, const QByteArray &name, const QString &sql, QSqlError &err);
+
+// The types the server gave the statement's parameters (one round trip).
+std::vector<quint32> parameterTypes(void *conn, const QByteArray &name);
+
+struct Outcome {
+    bool ok = false;
+    bool select = false; // returned rows (a query or a write with RETURNING)
+    int affected = 0;    // rows written, or rows returned
+    QSqlError error;
+};
+
+// Runs a prepared statement with `binds` (as normaliseBind leaves them);
+// rows go to `out` when given. `types`: the parameters' types when known,
+// so a fractional number bound to an integer parameter is rounded as a
+// literal would be.
+Outcome run(void *conn, const QByteArray &name, const Binds &binds, const std::vector<quint32> *types, Rows *out);
+
+// Whether a number with a fraction is among the values (see run).
+bool needsTypes(const Binds &binds);
+
+// Frees a prepared statement on the server; a failure leaves it to the
+// session's end.
+void drop(void *conn, const QByteArray &name);
+
+} // namespace db::pg
