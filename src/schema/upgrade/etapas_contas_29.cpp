@@ -177,7 +177,8 @@ namespace c29 {
 const QVector<DefEtapa> &defs()
 {
     static const QVector<DefEtapa> d = etapasMenus() + etapasBancos() + etapasTabelas() + etapasImpressao() + etapasPagas() +
-                                          etapasReparos() + etapasDivida() + etapasUsuario();
+                                          etapasReparos() + etapasDivida() + etapasUsuario() + etapasConfig() + etapasLivros() +
+                                          etapasJudicial();
     return d;
 }
 
