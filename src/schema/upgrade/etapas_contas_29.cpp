@@ -178,7 +178,7 @@ const QVector<DefEtapa> &defs()
 {
     static const QVector<DefEtapa> d = etapasMenus() + etapasBancos() + etapasTabelas() + etapasImpressao() + etapasPagas() +
                                           etapasReparos() + etapasDivida() + etapasUsuario() + etapasConfig() + etapasLivros() +
-                                          etapasJudicial();
+                                          etapasJudicial() + etapasCadastro();
     return d;
 }
 

@@ -270,3 +270,54 @@ TEST_F(DividaContas29, TheServicesNatureIsAskedUntilValidOnTheMainDatabaseAndCop
     EXPECT_EQ(roteiro.caixas()[1].titulo, "Controle de Dados");
     EXPECT_EQ(rq::LeGrava_ControleTelas(false, sistema, "CONTROLE", 93), "T");
 }
+
+TEST_F(DividaContas29, CorrespondenceAddressesPreviousCodesAndOwnershipTransfers)
+{
+    rodaAte("2.9.25");
+    insere("municipio", v({{"cod_municipio", 5}, {"nome_municipio", " SANTA RITA "}, {"uf", "SP"}}));
+    insere("localidade", v({{"cod_localidade", 1}, {"cod_municipio", 5}}));
+    insere("localidade", v({{"cod_localidade", 2}, {"cod_municipio", 5}}));
+    for (int i = 1; i <= 3; ++i) { // locality 3 has no row
+        insere("bairro", v({{"cod_bairro", i}, {"nome_bairro", "CENTRO"}, {"cod_localidade", i}}));
+        insere("logradouro", v({{"cod_logradouro", i}, {"nome_logradouro", QString::fromUtf8(" D'ÁGUA ")}, {"tipo", "RUA"},
+                                {"cep", "13000000"}, {"cod_bairro", i}}));
+    }
+    for (int i = 1; i <= 3; ++i)
+        insere("usuario", v({{"cod_ligacao", i}, {"dv_ligacao", i}, {"end_corr", i}, {"num_corr", "12"}, {"compl_corr", " AP 1 "}}));
+    ASSERT_EQ(roda("cc2925_AjustaEnderecoCorrespondencia", 0, "CC122009"), 0);
+    EXPECT_EQ(coluna("SELECT COUNT(*) FROM dadosadicionaisusuario11"), QStringList{"0"});
+    ASSERT_EQ(roda("cc2925_AjustaEnderecoCorrespondencia"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(coluna("SELECT Cod_ligacao, Num_Requerimento, Data_ref_requerimento, Tipo_reg, Tipo, Logradouro, Numero, Complemento, "
+                     "Bairro, Municipio, Uf, Cep FROM dadosadicionaisusuario11"),
+              QStringList{QString::fromUtf8("2|0|000000|0|RUA|D'ÁGUA|12|AP 1|CENTRO|SANTA RITA|SP|13000000")});
+    EXPECT_EQ(coluna("SELECT cod_ligacao, end_corr, num_corr, compl_corr FROM usuario ORDER BY cod_ligacao"),
+              (QStringList{"1|1|12| AP 1 ", "2|0| | ", "3|3|12| AP 1 "}));
+
+    // A street name longer than its column of table 11 stops the step, naming the connection.
+    contas().exec("UPDATE usuario SET end_corr = 2 WHERE cod_ligacao = 2");
+    contas().exec("UPDATE logradouro SET nome_logradouro = ? WHERE cod_logradouro = 2", {QString(35, 'X')});
+    contas().exec("DELETE FROM dadosadicionaisusuario11");
+    EXPECT_EQ(roda("cc2925_AjustaEnderecoCorrespondencia"), 2);
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.contains(QString::fromUtf8("ligação 2")));
+    roteiro.limpa();
+
+    const QString obs = QString::fromUtf8("CÓD ANTERIOR: 00123-4");
+    contas().exec("UPDATE usuario SET obs_leitura = ? WHERE cod_ligacao = 1", {obs});
+    contas().exec("UPDATE usuario SET obs_leitura = ? WHERE cod_ligacao = 2", {QString::fromUtf8("VER CÓD ANTERIOR: 9")});
+    contas().exec("UPDATE usuario SET situacao = 'C', obs_leitura = ? WHERE cod_ligacao IN (2, 3)",
+                  {QString::fromUtf8("x *transferência titularidade")});
+    req().exec("INSERT INTO requerimento (num_requerimento, data_ref_requerimento, cod_ligacao, data_requerimento, observacaoreq) "
+               "VALUES (1, '200901', 77, ?, ?)",
+               {em(2009, 1, 5), QString::fromUtf8("Débito(s) transferido(s) para o usuário (00002-2) em 05/01/2009")});
+    rodaEntre("2.9.25", "3.5.01");
+    EXPECT_EQ(coluna("SELECT cod_ligacao, obs_leitura, CodLigAnterior, CadSetor, CadSubLote FROM usuario ORDER BY cod_ligacao"),
+              (QStringList{"1||00123-4|0|", QString::fromUtf8("2|x *transferência titularidade||0|"),
+                           QString::fromUtf8("3|x *transferência titularidade||0|")}));
+    EXPECT_EQ(coluna("SELECT Cod_Ligacao, Cod_Ligacao_Orig, " + sim("Data_Cadastro = ?") + " FROM DadosAdicionaisUsuario14 "
+                     "ORDER BY Cod_Ligacao",
+                     {em(2009, 1, 5)}),
+              (QStringList{"2|77|1", "3|0|0"}));
+    EXPECT_EQ(coluna("SELECT Sistema, Item, SubItem1, SubItem2 FROM menus WHERE NomeMenu = 'MnuTitulacaoDebito' ORDER BY Sistema"),
+              (QStringList{"AtendimentoPub|20|37|0", "Contas|30|90|86"}));
+}
