@@ -4,6 +4,7 @@
 // recorded in table 14.
 #include "schema/upgrade/etapas_contas_29_interna.h"
 #include "common/regras.h"
+#include "schema/upgrade/catalogo.h"
 
 namespace upgrade::c29 {
 
@@ -13,8 +14,18 @@ using namespace schema;
 
 db::Error falha(const QString &texto) { return db::Error(db::ErrorKind::Other, texto); }
 
-// The widths of table 11's texts the address values go into.
-const QVector<QPair<int, int>> kLarguras11{{1, 5}, {2, 34}, {4, 50}, {5, 20}, {6, 20}, {7, 2}, {8, 8}};
+// The texts of table 11 the address values go into, by their place in the query below.
+const QVector<QPair<int, QString>> kTextos11{{1, "Tipo"},   {2, "Logradouro"}, {4, "Complemento"}, {5, "Bairro"},
+                                             {6, "Municipio"}, {7, "Uf"},       {8, "Cep"}};
+
+// A text column's declared width as the database holds it (0: none).
+int largura(const std::optional<TabelaLida> &t, const QString &coluna)
+{
+    for (const ColunaLida &c : t ? t->colunas : QVector<ColunaLida>{})
+        if (mesmoNome(c.nome, coluna))
+            return c.tipoModelo ? c.tipoModelo->tamanho : 0;
+    return 0;
+}
 
 void enderecosCorrespondencia(Contexto &ctx)
 {
@@ -28,15 +39,16 @@ void enderecosCorrespondencia(Contexto &ctx)
                                "JOIN localidade lo ON b.cod_localidade = lo.cod_localidade "
                                "JOIN municipio m ON lo.cod_municipio = m.cod_municipio "
                                "WHERE b.cod_localidade <> 1 ORDER BY u.cod_ligacao");
-    // Everything is checked before the first row is written.
+    // Everything is checked before the first row is written: SQLite would keep a longer text.
+    const auto t11 = leTabela(c, "dadosadicionaisusuario11");
     for (const db::Row &x : r) {
         bool numero = false;
         x.textAt(3).toInt(&numero);
         if (!numero)
             throw falha(u("ligação %1: número de correspondência \"%2\" não é um número").arg(x.textAt(0), x.textAt(3)));
-        for (const auto &[i, largura] : kLarguras11)
-            if (x.textAt(i).size() > largura)
-                throw falha(u("ligação %1: \"%2\" passa de %3 caracteres").arg(x.textAt(0), x.textAt(i)).arg(largura));
+        for (const auto &[i, coluna] : kTextos11)
+            if (const int n = largura(t11, coluna); n > 0 && x.textAt(i).size() > n)
+                throw falha(u("ligação %1: \"%2\" passa de %3 caracteres (%4)").arg(x.textAt(0), x.textAt(i)).arg(n).arg(coluna));
     }
     for (const db::Row &x : r) {
         c.exec("INSERT INTO dadosadicionaisusuario11 (Cod_ligacao, Num_Requerimento, Data_ref_requerimento, Tipo_reg, Tipo, Logradouro, "

@@ -163,6 +163,12 @@ Defs etapasDivida()
                    adiciona("DA_ESTORNO", col("Id_operador", VarChar(10), true, "''")),
                    adicionaInclusao(col("Motivo", Text(), true, "''")),
                    adicionaInclusao(col("Id_operador", VarChar(10), true, "''")), dados("motivos dos estornos", motivosEstorno)}};
+    // The trigger that copies the owner's data into the debts leaves this block
+    // disabled. SQLite has no disabled trigger, and a disabled one does nothing:
+    // no backend gets it here; the block that alters and enables it makes it.
+    d << DefEtapa{passo("cc3500_CriaTrigger_AtualizaDadosDA", "3.5.00", u(" - Criando Trigger Dívida Ativa"),
+                        u("Erro na criação da trigger. BD Contas (Versão 3.5.00). ")),
+                  {}};
     d << DefEtapa{passo("cc3407_AtualizaConfiguracaoDA", "3.4.07", u(" - Atualiza configuração da dívida ativa"),
                         u("Erro na atualização da configuração da dívida ativa (Versão 3.4.07). ")),
                   {dados("configuração 82", [](Contexto &ctx) {

@@ -293,13 +293,12 @@ TEST_F(DividaContas29, CorrespondenceAddressesPreviousCodesAndOwnershipTransfers
     EXPECT_EQ(coluna("SELECT cod_ligacao, end_corr, num_corr, compl_corr FROM usuario ORDER BY cod_ligacao"),
               (QStringList{"1|1|12| AP 1 ", "2|0| | ", "3|3|12| AP 1 "}));
 
-    // A street name longer than its column of table 11 stops the step, naming the connection.
-    contas().exec("UPDATE usuario SET end_corr = 2 WHERE cod_ligacao = 2");
-    contas().exec("UPDATE logradouro SET nome_logradouro = ? WHERE cod_logradouro = 2", {QString(35, 'X')});
+    // A complement longer than table 11 takes it at 2.9.25 (10) stops the step, naming the connection.
+    contas().exec("UPDATE usuario SET end_corr = 2, num_corr = '12', compl_corr = 'APTO 1234 B' WHERE cod_ligacao = 2");
     contas().exec("DELETE FROM dadosadicionaisusuario11");
     EXPECT_EQ(roda("cc2925_AjustaEnderecoCorrespondencia"), 2);
     ASSERT_EQ(roteiro.quantas(), 1);
-    EXPECT_TRUE(roteiro.ultima().texto.contains(QString::fromUtf8("ligação 2")));
+    EXPECT_TRUE(roteiro.ultima().texto.contains(QString::fromUtf8("ligação 2: \"APTO 1234 B\" passa de 10")));
     roteiro.limpa();
 
     const QString obs = QString::fromUtf8("CÓD ANTERIOR: 00123-4");
@@ -320,4 +319,27 @@ TEST_F(DividaContas29, CorrespondenceAddressesPreviousCodesAndOwnershipTransfers
               (QStringList{"2|77|1", "3|0|0"}));
     EXPECT_EQ(coluna("SELECT Sistema, Item, SubItem1, SubItem2 FROM menus WHERE NomeMenu = 'MnuTitulacaoDebito' ORDER BY Sistema"),
               (QStringList{"AtendimentoPub|20|37|0", "Contas|30|90|86"}));
+}
+
+// A month-closing copy converts no court debt, but its negotiations are
+// numbered as the main database's are, so it keeps its history.
+TEST_F(DividaContas29, AClosingCopyOnlyRetiresCourtSituationsAndKeepsItsNegotiations)
+{
+    rodaAte("2.9.15");
+    insere("DA_DIVIDAATIVA", v({{"Num_DivAtiva", 1}, {"cod_ligacao", 2}, {"situacao", "060"}, {"NumParcela", 4}}));
+    item("da_faturamento", 1, "200701", 0, 0, 0, 1, 10, "J");
+    item("da_parcela", 1, "200701", 0, 0, 0, 1, 10, "J", v({{"Cod_ligacao", 2}, {"Data_proc", "200801"}, {"TipoCta", 3}, {"Indice", 1}}));
+    item("da_parcela", 1, "200702", 0, 0, 0, 1, 10, "0", v({{"Cod_ligacao", 2}, {"Data_proc", "200801"}, {"TipoCta", 3}, {"Indice", 1}}));
+    const QString ins = "INSERT INTO DA_NEGOCIACAO (Num_DivAtiva, Dt_negociacao, Observacao, Operador) VALUES (?, ?, ?, ?)";
+    contas().exec(ins, {1, em(2008, 1, 1), "ACORDO", "ana"});
+    contas().exec(ins, {1, em(2008, 2, 1), "CANCELAMENTO", "bia"});
+    for (const char *passo : {"cc2916_AtualizaDividaJudicial", "cc2916_CriaTabela_DA_Negociacao"})
+        ASSERT_EQ(roda(passo, 0, "CC122009"), 0) << passo << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(coluna("SELECT situacao FROM da_faturamento"), QStringList{"1"});
+    EXPECT_EQ(coluna("SELECT data_ref, TipoCta, Situacao FROM da_parcela ORDER BY data_ref"), (QStringList{"200701|3|C", "200702|3|0"}));
+    EXPECT_EQ(coluna("SELECT COUNT(*) FROM DA_ESPELHO_CONTA"), QStringList{"0"});
+    EXPECT_EQ(coluna("SELECT Num_DivAtiva, Num_Negociacao, Cod_ligacao, Tipo, Observacao, Operador, Qtde_parcela FROM DA_NEGOCIACAO "
+                     "ORDER BY Tipo"),
+              (QStringList{"0|1|2|0|CANCELAMENTO|bia|4", "1|1|2|1|CANCELAMENTO|bia|0"}));
+    EXPECT_EQ(coluna("SELECT Num_Negociacao FROM DA_DIVIDAATIVA"), QStringList{"1"});
 }
