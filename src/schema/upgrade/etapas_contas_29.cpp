@@ -156,7 +156,8 @@ namespace c29 {
 const QVector<DefEtapa> &defs()
 {
     static const QVector<DefEtapa> d = etapasMenus() + etapasBancos() + etapasTabelas() + etapasImpressao() + etapasPagas() +
-                                          etapasReparos() + etapasDivida() + etapasUsuario();
+                                          etapasReparos() + etapasDivida() + etapasUsuario() + etapasConfig() + etapasLivros() +
+                                          etapasJudicial() + etapasCadastro();
     return d;
 }
 

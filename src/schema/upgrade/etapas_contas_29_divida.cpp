@@ -8,15 +8,15 @@
 
 namespace upgrade::c29 {
 
-namespace {
-
-using namespace schema;
-
-bool principal(const QString &banco)
+bool contasPrincipal(const QString &banco)
 {
     const QString n = banco.trimmed().toUpper();
     return n == "CONTAS" || n == "CONTAS.MDB";
 }
+
+namespace {
+
+using namespace schema;
 
 // A certificate number is the sequence number followed by the year: past
 // this sequence number it leaves the INT column.
@@ -81,7 +81,7 @@ void motivosEstorno(Contexto &ctx)
 {
     db::Connection &c = ctx.c;
     const db::Dialect &d = c.dialect();
-    if (principal(ctx.banco)) {
+    if (contasPrincipal(ctx.banco)) {
         const QString ultima = "FROM da_negociacao n WHERE n.tipo = 1 AND n.num_divAtiva = da_estorno.num_divAtiva AND " +
                                d.upper("n.Observacao") + " LIKE 'CANC%' ORDER BY n.dt_negociacao DESC NULLS LAST LIMIT 1";
         const db::Rows longo = c.query("SELECT e.Num_DivAtiva FROM da_estorno e WHERE LENGTH((SELECT n.operador " +
@@ -163,10 +163,16 @@ Defs etapasDivida()
                    adiciona("DA_ESTORNO", col("Id_operador", VarChar(10), true, "''")),
                    adicionaInclusao(col("Motivo", Text(), true, "''")),
                    adicionaInclusao(col("Id_operador", VarChar(10), true, "''")), dados("motivos dos estornos", motivosEstorno)}};
+    // The trigger that copies the owner's data into the debts leaves this block
+    // disabled. SQLite has no disabled trigger, and a disabled one does nothing:
+    // no backend gets it here; the block that alters and enables it makes it.
+    d << DefEtapa{passo("cc3500_CriaTrigger_AtualizaDadosDA", "3.5.00", u(" - Criando Trigger Dívida Ativa"),
+                        u("Erro na criação da trigger. BD Contas (Versão 3.5.00). ")),
+                  {}};
     d << DefEtapa{passo("cc3407_AtualizaConfiguracaoDA", "3.4.07", u(" - Atualiza configuração da dívida ativa"),
                         u("Erro na atualização da configuração da dívida ativa (Versão 3.4.07). ")),
                   {dados("configuração 82", [](Contexto &ctx) {
-                      if (principal(ctx.banco))
+                      if (contasPrincipal(ctx.banco))
                           rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, "CONTROLE", 82, "S");
                   })}};
     d << DefEtapa{passo("cc3517_AjustaConfiguracaoDA", "3.5.17", u(" - Ajusta configuração DA"),

@@ -36,6 +36,21 @@ Defs etapasPagas();
 Defs etapasReparos();
 Defs etapasDivida();
 Defs etapasUsuario();
+Defs etapasConfig();
+Defs etapasLivros();
+Defs etapasJudicial();
+Defs etapasCadastro();
+
+// The month after the last closed one (day 1 plus 35 days), "yyyyMM"; empty without a closed month.
+QString mesProcessamento(db::Connection &c);
+// The main accounts database: "CONTAS" or "CONTAS.MDB", trimmed, any case.
+bool contasPrincipal(const QString &banco);
+// One menu row (positions Item, SubItem1, SubItem2; the others 0), inserted as it is.
+Acao menu(const QString &sistema, int item, int s1, int s2, const QString &nome, const QString &form, const QString &descricao);
+// The progress of a long conversion, where there is a screen to show it on.
+void progresso(const QString &texto);
+// The 14 characters of a debt guide's number: kind, index, connection, month and year of `mes` ("yyyyMM").
+QString numeroGuia(int tipo, int indice, qint64 ligacao, const QString &mes);
 
 // The row of a step: "2.9.10 " and its texts; `L2` empty when the
 // interactive box begins as the plain one.

@@ -5,16 +5,12 @@
 
 namespace upgrade::c29 {
 
-namespace {
-
 Acao menu(const QString &sistema, int item, int s1, int s2, const QString &nome, const QString &form, const QString &descricao)
 {
     return sql("INSERT INTO menus (Sistema, Item, SubItem1, SubItem2, SubItem3, SubItem4, SubItem5, SubItem6, NomeMenu, "
                "NomeForm, DescricaoMenu) VALUES (?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?)",
                {sistema, item, s1, s2, nome, form, descricao});
 }
-
-} // namespace
 
 Defs etapasMenus()
 {

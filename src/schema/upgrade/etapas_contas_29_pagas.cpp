@@ -9,6 +9,15 @@
 
 namespace upgrade::c29 {
 
+void progresso(const QString &texto)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    rq::FrmStatus &j = rq::janelaStatus();
+    j.PnlStatus->setText(texto);
+    QCoreApplication::processEvents();
+}
+
 namespace {
 
 using namespace schema;
@@ -25,16 +34,6 @@ Tabela ultimas12()
         c << col("Num_guia" + s2(i), VarChar(20)) << col("Dt_venc" + s2(i), DateTime()) << col("Dt_pagto" + s2(i), DateTime())
           << col("cod_banco" + s2(i), Int()) << col("cod_agencia" + s2(i), Int()) << col("Vr_conta" + s2(i), Money());
     return tabela("ult_12_cont_pag", c, {"Cod_ligacao"});
-}
-
-// The progress of a long conversion, where there is a screen to show it on.
-void progresso(const QString &texto)
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    rq::FrmStatus &j = rq::janelaStatus();
-    j.PnlStatus->setText(texto);
-    QCoreApplication::processEvents();
 }
 
 bool lite(db::Connection &c) { return c.backend() == db::Backend::SQLite; }

@@ -35,7 +35,8 @@ void ajustaTotais(Contexto &ctx, const QString &situacao, const QString &linhas)
                {situacao});
 }
 
-// The month after the last closed one (day 1 plus 35 days); empty without a closed month.
+} // namespace
+
 QString mesProcessamento(db::Connection &c)
 {
     const db::Rows r = c.query("SELECT Data_ult_fech FROM controle WHERE cod_controle = 1");
@@ -45,8 +46,6 @@ QString mesProcessamento(db::Connection &c)
     const QDate d = QDate(fech.left(4).toInt(), fech.mid(4, 2).toInt(), 1);
     return d.isValid() ? d.addDays(35).toString("yyyyMM") : QString();
 }
-
-} // namespace
 
 Defs etapasReparos()
 {

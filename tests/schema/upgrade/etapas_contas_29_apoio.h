@@ -59,12 +59,19 @@ protected:
     }
     // Every step built here of the blocks up to `versao`, block by block;
     // with `valida`, each block's check after it.
-    void rodaAte(const QString &versao, bool valida = false)
+    void rodaAte(const QString &versao, bool valida = false) { rodaEntre({}, versao, valida); }
+    // The same for the blocks after `desde` (empty: from the first).
+    void rodaEntre(const QString &desde, const QString &versao, bool valida = false)
     {
         const QStringList nossos = nomesEtapasContas29();
+        // A service that tells its fiscal nature: otherwise 3.1.00 asks until it gets one.
+        if (contas().query("SELECT 1 FROM servico").isEmpty())
+            insere("servico", {{"cod_servico", 1}, {"tributado", "S"}});
         for (const LinhaCadeia &l : cadeiaContas()) {
             if (numeroConversao(l.versao) > numeroConversao(versao))
                 break;
+            if (!desde.isEmpty() && numeroConversao(l.versao) <= numeroConversao(desde))
+                continue;
             for (const Item &i : l.passos)
                 if (nossos.contains(i.nome)) {
                     SCOPED_TRACE(i.nome.toStdString());

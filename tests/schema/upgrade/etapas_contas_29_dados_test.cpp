@@ -167,17 +167,18 @@ TEST_F(EtapasContas29, CertificateSequenceBeyondTheColumnStopsBeforeWriting)
 
 TEST_F(EtapasContas29, ReversalsTakeTheLatestCancellationOnTheMainDatabaseAndSettingsFollow)
 {
-    insere("DA_NEGOCIACAO", v({{"Num_DivAtiva", 1}, {"Num_Negociacao", 1}, {"Tipo", 1}, {"Observacao", "cancelada antes"}, {"Operador", "ana"},
-                               {"Dt_negociacao", dia(2008, 1, 1)}}));
-    insere("DA_NEGOCIACAO", v({{"Num_DivAtiva", 1}, {"Num_Negociacao", 2}, {"Tipo", 1}, {"Observacao", "cancelada depois"}, {"Operador", "bia"},
-                               {"Dt_negociacao", dia(2009, 1, 1)}}));
+    // The cancellations as the negotiation table holds them since 2.9.16.
+    insere("DA_DIVIDAATIVA", v({{"Num_DivAtiva", 1}, {"cod_ligacao", 5}}));
+    insere("DA_NEGOCIACAO", v({{"Num_DivAtiva", 1}, {"Observacao", "CANCELAMENTO antes"}, {"Operador", "ana"}, {"Dt_negociacao", dia(2008, 1, 1)}}));
+    insere("DA_NEGOCIACAO", v({{"Num_DivAtiva", 1}, {"Observacao", "CANCELAMENTO depois"}, {"Operador", "bia"}, {"Dt_negociacao", dia(2009, 1, 1)}}));
+    ASSERT_EQ(roda("cc2916_CriaTabela_DA_Negociacao"), 0) << roteiro.textos().join("\n").toStdString();
     insere("DA_ESTORNO", v({{"Num_DivAtiva", 1}}));
     insere("DA_ESTORNO", v({{"Num_DivAtiva", 2}}));
     insere("DA_INCLUSAO", v({{"Num_DivAtiva", 3}}));
     ASSERT_EQ(roda("cc3401_CriaCampos_DA_Estorno_DA_Inclusao"), 0) << roteiro.textos().join("\n").toStdString();
     const QString padrao = QString::fromUtf8("REVISÃO DO DÉBITO NA NEGOCIAÇÃO DE DÍVIDA ATIVA");
     EXPECT_EQ(coluna("SELECT Num_DivAtiva, Motivo, Id_operador FROM DA_ESTORNO ORDER BY Num_DivAtiva NULLS FIRST"),
-              (QStringList{"1|CANCELADA DEPOIS|BIA", "2|" + padrao + "|-"}));
+              (QStringList{"1|CANCELAMENTO DEPOIS|BIA", "2|" + padrao + "|-"}));
     EXPECT_EQ(coluna("SELECT Motivo, Id_operador FROM DA_INCLUSAO"), QStringList{padrao + "|-"});
 
     const QString sistema = rq::estado().Sistema_Contas;
