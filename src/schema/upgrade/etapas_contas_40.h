@@ -21,6 +21,8 @@ ListaEtapas etapasContas50();
 ListaEtapas etapasContas50Leituras();
 // Small steps of 5.0.03 and the meter digits of 5.0.04.
 ListaEtapas etapasContas503();
+// 5.0.01.
+ListaEtapas etapasContas501();
 
 // The name of the month-closing copy of a month ("202403" -> "CC032024");
 // empty for a text that is not a year and month.

@@ -10,6 +10,7 @@
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -23,7 +24,7 @@ namespace {
 const Etapa &etapaPorNome(const QString &nome)
 {
     static const ListaEtapas todas = etapasContas40() + etapasContas404() + etapasContas50() + etapasContas50Leituras() +
-                                     etapasContas503();
+                                     etapasContas503() + etapasContas501();
     for (const auto &e : todas)
         if (e.first == nome)
             return e.second;
@@ -457,7 +458,9 @@ protected:
                               "RECAD_ROTA", "RECAD_DADOS", "RECAD_DADOS_PROBL", "DADOSADICIONAISUSUARIO16",
                               "LayoutBDAPersonalizado", "hidrometro_movimentacao", "Notas_Usuario", "Notas_Assunto", "TIPO_CORTE",
                               "LEITURAS", "HIDROMETRO", "FabricanteHD", "FornecedorHD", "NotaFiscalHD", "DadosAdicionaisUsuario15",
-                              "RELATORIOS"})
+                              "RELATORIOS", "DA_CadApresentante_Protesto", "DA_Certidao_Protesto", "DA_Certidao_Protesto_Obs",
+                              "DA_Protesto_OcorrenciaIrregularidades", "DadosAdicionaisUsuario06b", "Faturamento_lixo07",
+                              "LEITURA_TEMP", "TEMPORARIO7", "TEMPORARIO8", "CTRL_Temporario7", "CTRL_Temporario8"})
             apaga(t);
         // The registry's Taxa_Ref holds only the column 4.0.01 adds.
         apaga("Taxa_Ref");
@@ -489,6 +492,13 @@ protected:
             {"DadosAdicionaisUsuario03", {"Data_Ref"}},
             {"DadosAdicionaisUsuarioLayout", {"Editavel", "EnviaColetor"}},
             {"leituristas", {"situacao"}},
+            {"Ocorrencias", {"ImpComunicadoOcorr", "ImpContaWeb"}},
+            {"CEDENTE", {"altera_validade", "qte_dias_validade"}},
+            {"TempAdvanced", {"telefone01", "telefone02", "codigorua", "codigobairro", "docconsumidor", "subquadrante", "unidade"}},
+            {"ContaArraste", {"vr_inicial_guia"}},
+            {"ROTA_LEITURA", {"telemetria"}},
+            {"Leitura_probl", {"DescricaoProblOrderTemp"}},
+            {"USUARIO", {"telemetria"}},
         };
         for (const auto &[t, cs] : colunas)
             for (const QString &c : cs)
@@ -513,20 +523,22 @@ protected:
     }
 };
 
-TEST_F(Blocos40, From3517EveryBlockTo500RunsAndPassesItsCheckThenTheFirstStepNotBuiltStops)
+TEST_F(Blocos40, From3517EveryBlockTo501RunsAndPassesItsCheckThenTheFirstStepNotBuiltStops)
 {
     int flag = 0;
     EXPECT_FALSE(ConverteBancoContas(flag, "CONTAS", 0));
     contas().open();
     EXPECT_EQ(flag, 2);
     const QStringList b = blocosExecutados();
-    EXPECT_EQ(b.mid(0, 14), (QStringList{"4.0.00 <", "4.0.01 <", "4.0.02 <", "4.0.04 <", "4.0.07 <", "4.0.08 <", "4.0.09 <",
-                                         "4.0.10 <", "4.0.11 <", "4.2.00 <", "4.2.01 <", "4.2.02 <", "5.0.00 <", "5.0.01 <"}))
+    EXPECT_EQ(b.mid(0, 15), (QStringList{"4.0.00 <", "4.0.01 <", "4.0.02 <", "4.0.04 <", "4.0.07 <", "4.0.08 <", "4.0.09 <",
+                                         "4.0.10 <", "4.0.11 <", "4.2.00 <", "4.2.01 <", "4.2.02 <", "5.0.00 <", "5.0.01 <",
+                                         "5.0.02 <"}))
         << b.join(", ").toStdString();
-    EXPECT_EQ(versao(), "5.0.00");
-    // One box: the step of 5.0.01 not built yet. Every check before it passed.
+    EXPECT_EQ(versao(), "5.0.01");
+    // One box: the step of 5.0.02 not built yet. Every check before it passed.
     ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n---\n").toStdString();
-    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5001_CriaTabelas_Protesto")) << roteiro.ultima().texto.toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5002_CriaCampos_DUPLICIDADE_DUPLICIDADEDEV")) << roteiro.ultima().texto.toStdString();
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM DA_Protesto_OcorrenciaIrregularidades").toInt(), 83);
     EXPECT_FALSE(colunaAtual(contas(), "HIDROMETRO", "Situacao").has_value());
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM LayoutBDAPersonalizado").toInt(), 30);
     EXPECT_EQ(colunaAtual(contas(), "USUARIO", "email")->coluna.tipo, schema::VarChar(256));
@@ -632,3 +644,63 @@ TEST_F(EtapasContas, TheFormulaStepWritesAllSeventyThreeTextsAgainOnEveryRun)
     EXPECT_TRUE(rq::janelaStatus().PnlStatus->text().endsWith(
         "\r\nProcessando [" + QLocale().toString(100.0, 'f', 2) + "%]..."));
 }
+
+namespace {
+
+// ---- 5.0.01 protest tables, menus and settings
+
+TEST_F(EtapasContas, ProtestTablesAreMadeWithTheOfficesEightyThreeCodes)
+{
+    for (const char *t : {"DA_CadApresentante_Protesto", "DA_Certidao_Protesto", "DA_Certidao_Protesto_Obs",
+                          "DA_Protesto_OcorrenciaIrregularidades"})
+        apaga(t);
+    ASSERT_EQ(roda("cc5001_CriaTabelas_Protesto"), 0) << roteiro.textos().join("\n").toStdString();
+    QStringList ocorrencias = coluna("SELECT Codigo FROM DA_Protesto_OcorrenciaIrregularidades WHERE Tipo = 'O'");
+    ocorrencias.sort();
+    EXPECT_EQ(ocorrencias.join(""), "123456789ABCDEGIJX");
+    QStringList irregularidades = coluna("SELECT Codigo FROM DA_Protesto_OcorrenciaIrregularidades WHERE Tipo = 'I'");
+    irregularidades.sort();
+    ASSERT_EQ(irregularidades.size(), 65);
+    for (int i = 0; i < 65; ++i)
+        EXPECT_EQ(irregularidades[i], QString("%1").arg(i + 1, 2, 10, QChar('0')));
+    const QString d = "SELECT Descricao FROM DA_Protesto_OcorrenciaIrregularidades WHERE Tipo = ? AND Codigo = ?";
+    EXPECT_EQ(contas().scalar(d, {"O", "I"}).toString(), QString::fromUtf8("EMISSÃO DE 2a VIA DO INSTRUMETNO DE PROTESTO"));
+    EXPECT_EQ(contas().scalar(d, {"I", "44"}).toString(), "PROTESTO DE CHEQUE PORIBIDO - MOTIVO 20/25/28/30 OU 35");
+    // A certificate sent without codes starts at 'INI'.
+    contas().exec("INSERT INTO DA_Certidao_Protesto (Num_DivAtiva, Num_cda, Nome_devedor, Documento_devedor, Num_arquivo, "
+                  "Cod_ligacao, DataArquivoEnvio, ValorProtestado, NumCartorioDistribuido, NumProtocoloAtribuido, DataProtocolo, "
+                  "DataConfirmacao, DataRetorno, DataPagto, Situacao) VALUES (1, 2, 'ANA', '1', 3, 4, '2024-01-01 00:00:00', 10, "
+                  "0, '', '2024-01-01 00:00:00', '2024-01-01 00:00:00', '2024-01-01 00:00:00', '2024-01-01 00:00:00', 0)");
+    const db::Rows r = contas().query("SELECT Cod_ocorrencia, Cod_irregularidade, Num_GuiaResumida FROM DA_Certidao_Protesto");
+    EXPECT_EQ((QStringList{r[0].textAt(0), r[0].textAt(1), r[0].textAt(2)}), (QStringList{"INI", "INI", ""}));
+}
+
+TEST_F(EtapasContas, ProtestMenusAreAddedOnceAndAnOldSendingEntryIsRenamed)
+{
+    const QString linhas = "SELECT SubItem3 || ':' || NomeMenu || ':' || DescricaoMenu FROM menus WHERE Sistema = 'DividaAtiva' "
+                           "AND Item = 20 AND SubItem1 = 50 AND SubItem2 = 30 ORDER BY SubItem3";
+    contas().exec("DELETE FROM menus WHERE Sistema = 'DividaAtiva'");
+    contas().exec("INSERT INTO menus (Sistema, Item, SubItem1, SubItem2, SubItem3, SubItem4, SubItem5, SubItem6, NomeMenu, "
+                  "NomeForm, DescricaoMenu) VALUES ('DividaAtiva', 20, 50, 30, 10, 0, 0, 0, 'mnuEnviarProtesto', "
+                  "'FrmEnvioProtesto', 'Envio de arquivo para Protesto')");
+    const QStringList esperado{"0:mnuProtesto:Protesto", "10:mnuEnviarProtesto:Envio/Recebimento de arquivo para Protesto",
+                               "20:mnuReceberProtesto:Recebimento de arquivo de Protesto"};
+    ASSERT_EQ(roda("cc5001_AjustaMenus"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(coluna(linhas), esperado);
+    // With mnuProtesto there, nothing is touched.
+    contas().exec("UPDATE menus SET DescricaoMenu = 'Outra' WHERE NomeMenu = 'mnuReceberProtesto'");
+    contas().exec("DELETE FROM menus WHERE NomeMenu = 'mnuEnviarProtesto'");
+    ASSERT_EQ(roda("cc5001_AjustaMenus"), 0);
+    EXPECT_EQ(coluna(linhas), (QStringList{esperado[0], "20:mnuReceberProtesto:Outra"}));
+}
+
+TEST_F(EtapasContas, RequestFileSettingsStartAtZeroInTheYearOfTheRun)
+{
+    const QString sistema = rq::estado().Sistema_Contas;
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'ARQUIVO_REQNET', 1, '57')", {sistema});
+    ASSERT_EQ(roda("cc5001_CriaRegistro_ARQUIVO_REQNET"), 0);
+    EXPECT_EQ(controleTelas(sistema, "ARQUIVO_REQNET", 1), "0");
+    EXPECT_EQ(controleTelas(sistema, "ARQUIVO_REQNET", 2), QString::number(QDate::currentDate().year()));
+}
+
+} // namespace
