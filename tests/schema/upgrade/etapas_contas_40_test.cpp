@@ -24,7 +24,7 @@ namespace {
 const Etapa &etapaPorNome(const QString &nome)
 {
     static const ListaEtapas todas = etapasContas40() + etapasContas404() + etapasContas50() + etapasContas50Leituras() +
-                                     etapasContas503() + etapasContas501();
+                                     etapasContas503() + etapasContas501() + etapasContas502();
     for (const auto &e : todas)
         if (e.first == nome)
             return e.second;
@@ -523,22 +523,23 @@ protected:
     }
 };
 
-TEST_F(Blocos40, From3517EveryBlockTo501RunsAndPassesItsCheckThenTheFirstStepNotBuiltStops)
+TEST_F(Blocos40, From3517EveryBlockTo503RunsAndPassesItsCheckThenTheFirstStepNotBuiltStops)
 {
     int flag = 0;
     EXPECT_FALSE(ConverteBancoContas(flag, "CONTAS", 0));
     contas().open();
     EXPECT_EQ(flag, 2);
     const QStringList b = blocosExecutados();
-    EXPECT_EQ(b.mid(0, 15), (QStringList{"4.0.00 <", "4.0.01 <", "4.0.02 <", "4.0.04 <", "4.0.07 <", "4.0.08 <", "4.0.09 <",
+    EXPECT_EQ(b.mid(0, 17), (QStringList{"4.0.00 <", "4.0.01 <", "4.0.02 <", "4.0.04 <", "4.0.07 <", "4.0.08 <", "4.0.09 <",
                                          "4.0.10 <", "4.0.11 <", "4.2.00 <", "4.2.01 <", "4.2.02 <", "5.0.00 <", "5.0.01 <",
-                                         "5.0.02 <"}))
+                                         "5.0.02 <", "5.0.03 <", "5.0.04 <"}))
         << b.join(", ").toStdString();
-    EXPECT_EQ(versao(), "5.0.01");
-    // One box: the step of 5.0.02 not built yet. Every check before it passed.
+    EXPECT_EQ(versao(), "5.0.03");
+    // One box: the step of 5.0.04 not built yet. Every check before it passed.
     ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n---\n").toStdString();
-    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5002_CriaCampos_DUPLICIDADE_DUPLICIDADEDEV")) << roteiro.ultima().texto.toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5004_CriaMenu_mnuRelatorioPerdas")) << roteiro.ultima().texto.toStdString();
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM DA_Protesto_OcorrenciaIrregularidades").toInt(), 83);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'SHELL_SQL'").toInt(), 0);
     EXPECT_FALSE(colunaAtual(contas(), "HIDROMETRO", "Situacao").has_value());
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM LayoutBDAPersonalizado").toInt(), 30);
     EXPECT_EQ(colunaAtual(contas(), "USUARIO", "email")->coluna.tipo, schema::VarChar(256));
@@ -701,6 +702,111 @@ TEST_F(EtapasContas, RequestFileSettingsStartAtZeroInTheYearOfTheRun)
     ASSERT_EQ(roda("cc5001_CriaRegistro_ARQUIVO_REQNET"), 0);
     EXPECT_EQ(controleTelas(sistema, "ARQUIVO_REQNET", 1), "0");
     EXPECT_EQ(controleTelas(sistema, "ARQUIVO_REQNET", 2), QString::number(QDate::currentDate().year()));
+}
+
+// ---- 5.0.02 guides of the duplicate payments
+
+class GuiasDuplicidade : public EtapasContas {
+protected:
+    void SetUp() override
+    {
+        EtapasContas::SetUp();
+        apaga("DUPLICIDADE");
+        apaga("DUPLICIDADEDEV");
+        ASSERT_EQ(roda("cc4202_CriaTabelas_DUPLICIDADE"), 0);
+        contas().exec("DELETE FROM BaixaConta_Probl");
+        contas().exec("DELETE FROM Controle");
+    }
+    static void problema(db::Connection &c, int indiceReg, int guia, int tipo, int indice)
+    {
+        c.exec("INSERT INTO BaixaConta_Probl (IndiceReg, Num_guia, Tipo, Indice) VALUES (?, ?, ?, ?)",
+               {indiceReg, guia, tipo, indice});
+    }
+    // A month-closing copy with its payment problems.
+    db::Connection &copiaComProblemas(const QString &nome)
+    {
+        db::Connection &c = copia(nome);
+        c.execScript(schema::ddlTabela(*schema::registro().busca(schema::Banco::Contas, "BaixaConta_Probl"), c.backend(),
+                                       "BaixaConta_Probl"));
+        return c;
+    }
+    void duplicidade(int indiceReg, int cod, const QString &mes)
+    {
+        contas().exec("INSERT INTO DUPLICIDADE (indicereg, cod_ligacao, data_ref, cod_servico, valor, situacao) "
+                      "VALUES (?, ?, ?, 1, 10, 'A')",
+                      {indiceReg, cod, mes});
+    }
+    QString guia(const QString &tabela, int indiceReg)
+    {
+        const db::Rows r = contas().query("SELECT Num_guia, Tipo_guia, Indice_guia FROM " + tabela + " WHERE indicereg = ?",
+                                          {indiceReg});
+        return r.isEmpty() ? "-" : QStringList{r[0].textAt(0), r[0].textAt(1), r[0].textAt(2)}.join('|');
+    }
+};
+
+TEST_F(GuiasDuplicidade, EachRowTakesItsGuideFromHereOrFromItsMonthsCopyElseItsConnection)
+{
+    contas().exec("INSERT INTO Controle (cod_controle, data_ult_fech) VALUES (1, '202402')");
+    problema(contas(), 1, 500, 1, 3);
+    problema(copiaComProblemas("CC012024"), 3, 900, 2, 1);
+    copiaComProblemas("CC112023");
+    struct Caso {
+        int indiceReg, cod;
+        const char *mes, *guia;
+    };
+    const QVector<Caso> casos{
+        {1, 11, "202312", "500|1|3"}, // found here, whatever its month
+        {2, 22, "202402", "0|0|0"},   // last closed month, not here
+        {3, 33, "202401", "900|2|1"}, // in its month's copy
+        {4, 44, "202312", "44|0|0"},  // its copy is missing
+        {5, 55, "202311", "55|0|0"},  // its copy lacks the record
+        {6, 66, "202401", "66|0|0"},  // the same copy, another row
+    };
+    for (const Caso &c : casos)
+        duplicidade(c.indiceReg, c.cod, c.mes);
+    contas().exec("INSERT INTO DUPLICIDADEDEV (indicereg, cod_ligacao, data_ref, cod_servico, data_proc, indice, valor, situacao) "
+                  "VALUES (3, 33, '202401', 1, '202402', 1, 10, 'D')");
+    ASSERT_EQ(roda("cc5002_CriaCampos_DUPLICIDADE_DUPLICIDADEDEV"), 0) << roteiro.textos().join("\n").toStdString();
+    for (const Caso &c : casos)
+        EXPECT_EQ(guia("DUPLICIDADE", c.indiceReg), c.guia) << c.indiceReg;
+    EXPECT_EQ(guia("DUPLICIDADEDEV", 3), "900|2|1");
+    EXPECT_EQ(leTabela(contas(), "DUPLICIDADE")->chave.mid(4).join(",").toLower(), "num_guia,tipo_guia,indice_guia");
+    EXPECT_EQ(leTabela(contas(), "DUPLICIDADEDEV")->chave.size(), 10);
+}
+
+TEST_F(GuiasDuplicidade, WithoutAControlRowTheLastMonthIsLookedUpInItsCopyToo)
+{
+    problema(copiaComProblemas("CC022024"), 7, 70, 3, 2);
+    duplicidade(7, 77, "202402");
+    ASSERT_EQ(roda("cc5002_CriaCampos_DUPLICIDADE_DUPLICIDADEDEV"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(guia("DUPLICIDADE", 7), "70|3|2");
+}
+
+// ---- 5.0.02 and 5.0.04 steps with probes
+
+TEST_F(EtapasContas, ScratchColumnsAlreadyThereArePassedOverAndTheOthersAdded)
+{
+    for (const char *c : {"telefone02", "codigobairro", "docconsumidor", "subquadrante", "unidade"})
+        tiraColuna("TempAdvanced", c);
+    ASSERT_EQ(roda("cc5002_CriaCampos_TempAdvanced"), 0) << roteiro.textos().join("\n").toStdString();
+    for (const char *c : {"telefone01", "telefone02", "codigorua", "codigobairro", "docconsumidor", "subquadrante", "unidade"})
+        EXPECT_TRUE(colunaAtual(contas(), "TempAdvanced", c).has_value()) << c;
+}
+
+TEST_F(EtapasContas, StepsWithProbesRunTwiceWithoutABox)
+{
+    apaga("DadosAdicionaisUsuario06b");
+    apaga("Faturamento_lixo07");
+    tiraColuna("DUPLICIDADE", "data_cancelamento");
+    const QStringList passos{"cc5002_CriaTabela_DadosAdicionaisUsuario06b", "cc5002_CriaCampo_DadosAdicionaisUsuario06B_Cobranca",
+                             "cc5002_CriaCampo_Duplicidade_data_cancelamento", "cc5002_CriaTabela_Faturamento_lixo07",
+                             "cc5002_LiberaShellSQL"};
+    ASSERT_EQ(roda(passos), 0) << roteiro.textos().join("\n").toStdString();
+    ASSERT_EQ(roda(passos), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(roteiro.quantas(), 0);
+    EXPECT_EQ(leTabela(contas(), "Faturamento_lixo07")->chave.size(), 4);
+    EXPECT_FALSE(leTabela(contas(), "Faturamento_lixo07")->coluna("Memoria")->notNull);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'SHELL_SQL'").toInt(), 0);
 }
 
 } // namespace
