@@ -24,7 +24,7 @@ namespace {
 const Etapa &etapaPorNome(const QString &nome)
 {
     static const ListaEtapas todas = etapasContas40() + etapasContas404() + etapasContas50() + etapasContas50Leituras() +
-                                     etapasContas503() + etapasContas501() + etapasContas502();
+                                     etapasContas503() + etapasContas501() + etapasContas502() + etapasContas504();
     for (const auto &e : todas)
         if (e.first == nome)
             return e.second;
@@ -523,21 +523,21 @@ protected:
     }
 };
 
-TEST_F(Blocos40, From3517EveryBlockTo503RunsAndPassesItsCheckThenTheFirstStepNotBuiltStops)
+TEST_F(Blocos40, From3517EveryBlockTo504RunsAndPassesItsCheckThenTheFirstStepNotBuiltStops)
 {
     int flag = 0;
     EXPECT_FALSE(ConverteBancoContas(flag, "CONTAS", 0));
     contas().open();
     EXPECT_EQ(flag, 2);
     const QStringList b = blocosExecutados();
-    EXPECT_EQ(b.mid(0, 17), (QStringList{"4.0.00 <", "4.0.01 <", "4.0.02 <", "4.0.04 <", "4.0.07 <", "4.0.08 <", "4.0.09 <",
+    EXPECT_EQ(b.mid(0, 18), (QStringList{"4.0.00 <", "4.0.01 <", "4.0.02 <", "4.0.04 <", "4.0.07 <", "4.0.08 <", "4.0.09 <",
                                          "4.0.10 <", "4.0.11 <", "4.2.00 <", "4.2.01 <", "4.2.02 <", "5.0.00 <", "5.0.01 <",
-                                         "5.0.02 <", "5.0.03 <", "5.0.04 <"}))
+                                         "5.0.02 <", "5.0.03 <", "5.0.04 <", "5.0.05 <"}))
         << b.join(", ").toStdString();
-    EXPECT_EQ(versao(), "5.0.03");
-    // One box: the step of 5.0.04 not built yet. Every check before it passed.
+    EXPECT_EQ(versao(), "5.0.04");
+    // One box: the step of 5.0.05 not built yet. Every check before it passed.
     ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n---\n").toStdString();
-    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5004_CriaMenu_mnuRelatorioPerdas")) << roteiro.ultima().texto.toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5005_CriaCampos_ocorrencia_aux")) << roteiro.ultima().texto.toStdString();
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM DA_Protesto_OcorrenciaIrregularidades").toInt(), 83);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'SHELL_SQL'").toInt(), 0);
     EXPECT_FALSE(colunaAtual(contas(), "HIDROMETRO", "Situacao").has_value());
@@ -798,15 +798,90 @@ TEST_F(EtapasContas, StepsWithProbesRunTwiceWithoutABox)
     apaga("DadosAdicionaisUsuario06b");
     apaga("Faturamento_lixo07");
     tiraColuna("DUPLICIDADE", "data_cancelamento");
+    tiraColuna("USUARIO", "telemetria");
+    contas().exec("DELETE FROM USUARIO");
+    contas().exec("INSERT INTO USUARIO (cod_ligacao) VALUES (1)");
     const QStringList passos{"cc5002_CriaTabela_DadosAdicionaisUsuario06b", "cc5002_CriaCampo_DadosAdicionaisUsuario06B_Cobranca",
                              "cc5002_CriaCampo_Duplicidade_data_cancelamento", "cc5002_CriaTabela_Faturamento_lixo07",
-                             "cc5002_LiberaShellSQL"};
+                             "cc5004_CriaCampo_Usuario_telemetria", "cc5002_LiberaShellSQL"};
     ASSERT_EQ(roda(passos), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(contas().scalar("SELECT telemetria FROM USUARIO").toInt(), 0);
+    contas().exec("UPDATE USUARIO SET telemetria = 5");
     ASSERT_EQ(roda(passos), 0) << roteiro.textos().join("\n").toStdString();
     EXPECT_EQ(roteiro.quantas(), 0);
+    EXPECT_EQ(contas().scalar("SELECT telemetria FROM USUARIO").toInt(), 5);
     EXPECT_EQ(leTabela(contas(), "Faturamento_lixo07")->chave.size(), 4);
     EXPECT_FALSE(leTabela(contas(), "Faturamento_lixo07")->coluna("Memoria")->notNull);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'SHELL_SQL'").toInt(), 0);
+}
+
+// ---- 5.0.04 rows and tables
+
+TEST_F(EtapasContas, ReferenceMaterialsFollowTheHighestCode)
+{
+    struct Caso {
+        QVector<int> antes;
+        QStringList novos;
+    };
+    for (const Caso &c : {Caso{{}, {"2", "3", "4"}}, Caso{{7, 40}, {"41", "42", "43"}}, Caso{{40000}, {"40001", "40002", "40003"}}}) {
+        SCOPED_TRACE(c.novos.join(",").toStdString());
+        contas().exec("DELETE FROM MATERIALREDERAMAL");
+        for (int k : c.antes)
+            contas().exec("INSERT INTO MATERIALREDERAMAL (codigo, tipo, descricao) VALUES (?, 1, 'X')", {k});
+        ASSERT_EQ(roda("cc5003_CriaRegistros_MATERIALREDERAMAL"), 0) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(coluna("SELECT codigo FROM MATERIALREDERAMAL WHERE tipo = 6 ORDER BY codigo"), c.novos);
+        EXPECT_EQ(coluna("SELECT descricao FROM MATERIALREDERAMAL WHERE tipo = 6 ORDER BY codigo"),
+                  (QStringList{"DESCONHECIDO", "ESQUERDO", "DIREITO"}));
+    }
+}
+
+TEST_F(EtapasContas, TheAuditIndexIsKeptWhenOneOfItsNameExists)
+{
+    auto indices = [&] {
+        QStringList out;
+        const auto t = leTabela(contas(), "Auditoria");
+        for (const IndiceLido &i : t->indices)
+            out << i.nome.toLower() + "(" + i.colunas.join(",").toLower() + ")";
+        out.sort();
+        return out;
+    };
+    // The present one, on two columns, stays as it is.
+    const QStringList antes = indices();
+    ASSERT_EQ(roda("cc5004_CriaIndice_Auditoria"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(indices(), antes);
+    // Other indexes only: it is made.
+    const QString nome = schema::nomeIndiceSql("Auditoria", {"Idx_Index01", {}});
+    contas().exec("DROP INDEX " + nome);
+    contas().exec("CREATE INDEX auditoria_outro ON Auditoria (Cod_Ligacao)");
+    ASSERT_EQ(roda("cc5004_CriaIndice_Auditoria"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(indices(), (QStringList{nome.toLower() + "(operacao)", "auditoria_outro(cod_ligacao)"}));
+}
+
+TEST_F(EtapasContas, WorkTablesGetOneLockRowAndProblemsOfSituation8AShortText)
+{
+    for (const char *t : {"TEMPORARIO7", "TEMPORARIO8", "CTRL_Temporario7", "CTRL_Temporario8"})
+        apaga(t);
+    tiraColuna("Leitura_probl", "DescricaoProblOrderTemp");
+    struct Caso {
+        int cod;
+        const char *situacao;
+        QVariant descricao;
+        const char *curta;
+    };
+    const QVector<Caso> casos{{1, "8", QString(30, 'a'), "aaaaaaaaaaaa"}, {2, "8", "curta", "curta"},
+                              {3, "1", "outra situacao", ""}, {4, "8", QVariant(), ""}};
+    for (const Caso &c : casos)
+        contas().exec("INSERT INTO Leitura_probl (Cod_ligacao, situacao, DescricaoProbl) VALUES (?, ?, ?)",
+                      {c.cod, c.situacao, c.descricao});
+    ASSERT_EQ(roda({"cc5004_CriaTabelas_TEMPORARIO7_TEMPORARIO8", "cc5004_CriaCampo_Leitura_probl_DescricaoProblOrderTemp"}), 0)
+        << roteiro.textos().join("\n").toStdString();
+    for (const char *t : {"CTRL_Temporario7", "CTRL_Temporario8"})
+        EXPECT_EQ(coluna(QString("SELECT BloqReg FROM %1").arg(t)), QStringList{"1"}) << t;
+    EXPECT_EQ(leTabela(contas(), "TEMPORARIO8")->indices.size(), 2);
+    for (const Caso &c : casos)
+        EXPECT_EQ(contas().scalar("SELECT DescricaoProblOrderTemp FROM Leitura_probl WHERE Cod_ligacao = ?", {c.cod}).toString(),
+                  c.curta)
+            << c.cod;
 }
 
 } // namespace
