@@ -25,6 +25,8 @@ ListaEtapas etapasContas503();
 ListaEtapas etapasContas501();
 ListaEtapas etapasContas502();
 ListaEtapas etapasContas504();
+// 5.0.05.
+ListaEtapas etapasContas505();
 
 // The name of the month-closing copy of a month ("202403" -> "CC032024");
 // empty for a text that is not a year and month.

@@ -24,7 +24,8 @@ namespace {
 const Etapa &etapaPorNome(const QString &nome)
 {
     static const ListaEtapas todas = etapasContas40() + etapasContas404() + etapasContas50() + etapasContas50Leituras() +
-                                     etapasContas503() + etapasContas501() + etapasContas502() + etapasContas504();
+                                     etapasContas503() + etapasContas501() + etapasContas502() + etapasContas504() +
+                                     etapasContas505();
     for (const auto &e : todas)
         if (e.first == nome)
             return e.second;
@@ -460,7 +461,9 @@ protected:
                               "LEITURAS", "HIDROMETRO", "FabricanteHD", "FornecedorHD", "NotaFiscalHD", "DadosAdicionaisUsuario15",
                               "RELATORIOS", "DA_CadApresentante_Protesto", "DA_Certidao_Protesto", "DA_Certidao_Protesto_Obs",
                               "DA_Protesto_OcorrenciaIrregularidades", "DadosAdicionaisUsuario06b", "Faturamento_lixo07",
-                              "LEITURA_TEMP", "TEMPORARIO7", "TEMPORARIO8", "CTRL_Temporario7", "CTRL_Temporario8"})
+                              "LEITURA_TEMP", "TEMPORARIO7", "TEMPORARIO8", "CTRL_Temporario7", "CTRL_Temporario8",
+                              "Faturamento_antecipado", "DA_Certidao_TJ", "DA_Certidao_TJ_ObservacaoCDA", "DA_Certidao_TJ_DocCliente",
+                              "DA_Certidao_TJ_transmissaoArquivo", "DA_Certidao_TJ_Envio"})
             apaga(t);
         // The registry's Taxa_Ref holds only the column 4.0.01 adds.
         apaga("Taxa_Ref");
@@ -499,6 +502,12 @@ protected:
             {"ROTA_LEITURA", {"telemetria"}},
             {"Leitura_probl", {"DescricaoProblOrderTemp"}},
             {"USUARIO", {"telemetria"}},
+            {"Ocorrencias", {"OcorrenciaAux"}},
+            {"leitura_e_outros", {"ocorrencia_aux"}},
+            {"Faturamento", {"ocorrencia_aux"}},
+            {"Leitura_probl", {"ocorrencia_aux"}},
+            {"Espelho_conta", {"dt_emissaoOrig", "dt_proxLeitura"}},
+            {"Rota_Leitura", {"dt_proxLeitura"}},
         };
         for (const auto &[t, cs] : colunas)
             for (const QString &c : cs)
@@ -523,23 +532,26 @@ protected:
     }
 };
 
-TEST_F(Blocos40, From3517EveryBlockTo504RunsAndPassesItsCheckThenTheFirstStepNotBuiltStops)
+TEST_F(Blocos40, From3517EveryBlockTo505RunsAndPassesItsCheckThenTheFirstStepNotBuiltStops)
 {
     int flag = 0;
     EXPECT_FALSE(ConverteBancoContas(flag, "CONTAS", 0));
     contas().open();
     EXPECT_EQ(flag, 2);
     const QStringList b = blocosExecutados();
-    EXPECT_EQ(b.mid(0, 18), (QStringList{"4.0.00 <", "4.0.01 <", "4.0.02 <", "4.0.04 <", "4.0.07 <", "4.0.08 <", "4.0.09 <",
+    EXPECT_EQ(b.mid(0, 19), (QStringList{"4.0.00 <", "4.0.01 <", "4.0.02 <", "4.0.04 <", "4.0.07 <", "4.0.08 <", "4.0.09 <",
                                          "4.0.10 <", "4.0.11 <", "4.2.00 <", "4.2.01 <", "4.2.02 <", "5.0.00 <", "5.0.01 <",
-                                         "5.0.02 <", "5.0.03 <", "5.0.04 <", "5.0.05 <"}))
+                                         "5.0.02 <", "5.0.03 <", "5.0.04 <", "5.0.05 <", "5.0.06 <"}))
         << b.join(", ").toStdString();
-    EXPECT_EQ(versao(), "5.0.04");
-    // One box: the step of 5.0.05 not built yet. Every check before it passed.
+    EXPECT_EQ(versao(), "5.0.05");
+    // One box: the step of 5.0.06 not built yet. Every check before it passed.
     ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n---\n").toStdString();
-    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5005_CriaCampos_ocorrencia_aux")) << roteiro.ultima().texto.toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5006_AlteraCampo_USUARIO_COD_SERVICO_AUX")) << roteiro.ultima().texto.toStdString();
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM DA_Protesto_OcorrenciaIrregularidades").toInt(), 83);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'SHELL_SQL'").toInt(), 0);
+    EXPECT_FALSE(colunaAtual(contas(), "ROTA_LEITURA", "telemetria").has_value());
+    EXPECT_EQ(colunaAtual(contas(), "USUARIO", "telemetria")->coluna.tipo, schema::VarChar(15));
+    EXPECT_EQ(colunaAtual(contas(), "FATURAMENTO_ACUMULADO", "complemento")->coluna.tipo, schema::VarChar(50));
     EXPECT_FALSE(colunaAtual(contas(), "HIDROMETRO", "Situacao").has_value());
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM LayoutBDAPersonalizado").toInt(), 30);
     EXPECT_EQ(colunaAtual(contas(), "USUARIO", "email")->coluna.tipo, schema::VarChar(256));
@@ -882,6 +894,71 @@ TEST_F(EtapasContas, WorkTablesGetOneLockRowAndProblemsOfSituation8AShortText)
         EXPECT_EQ(contas().scalar("SELECT DescricaoProblOrderTemp FROM Leitura_probl WHERE Cod_ligacao = ?", {c.cod}).toString(),
                   c.curta)
             << c.cod;
+}
+
+// ---- 5.0.05
+
+TEST_F(EtapasContas, TheComplementIsWidenedOnlyFromFourteen)
+{
+    Contexto x{contas(), nullptr, "CONTAS", true};
+    auto tipo = [&] { return colunaAtual(contas(), "FATURAMENTO_ACUMULADO", "complemento")->coluna.tipo; };
+    alteraColuna("FATURAMENTO_ACUMULADO", {"complemento", schema::VarChar(14), false, {}},
+                 colunaAtual(contas(), "FATURAMENTO_ACUMULADO", "complemento")->coluna)
+        ->executa(x);
+    for (int vez = 0; vez < 2; ++vez) {
+        ASSERT_EQ(roda("cc5005_AlteraCampo_FATURAMENTO_ACUMULADO_complemento"), 0) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(tipo(), schema::VarChar(50));
+    }
+    tiraColuna("FATURAMENTO_ACUMULADO", "complemento");
+    ASSERT_EQ(roda("cc5005_AlteraCampo_FATURAMENTO_ACUMULADO_complemento"), 0);
+    EXPECT_FALSE(colunaAtual(contas(), "FATURAMENTO_ACUMULADO", "complemento").has_value());
+}
+
+TEST_F(EtapasContas, TelemetryBecomesATextCodeOfTheConnectionAndLeavesTheRoutes)
+{
+    // Added by hand, without a default.
+    tiraColuna("USUARIO", "telemetria");
+    contas().exec("ALTER TABLE USUARIO ADD telemetria SMALLINT");
+    if (!colunaAtual(contas(), "ROTA_LEITURA", "telemetria"))
+        contas().exec("ALTER TABLE ROTA_LEITURA ADD telemetria VARCHAR(1) DEFAULT 'N' NOT NULL");
+    contas().exec("DELETE FROM USUARIO");
+    contas().exec("INSERT INTO USUARIO (cod_ligacao, telemetria) VALUES (1, 1), (2, NULL)");
+    ASSERT_EQ(roda("cc5005_RecriaCampo_telemetria"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_FALSE(colunaAtual(contas(), "ROTA_LEITURA", "telemetria").has_value());
+    const auto t = colunaAtual(contas(), "USUARIO", "telemetria");
+    EXPECT_EQ(t->coluna.tipo, schema::VarChar(15));
+    EXPECT_TRUE(t->coluna.padrao.isEmpty()) << t->coluna.padrao.toStdString();
+    EXPECT_EQ(coluna("SELECT telemetria FROM USUARIO ORDER BY cod_ligacao"), (QStringList{"", ""}));
+}
+
+TEST_F(EtapasContas, FormulaSevenIsWrittenWhateverItHeld)
+{
+    const QString sistema = rq::estado().Sistema_Contas;
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'FORMULAS_RPT', 7, 'antiga')", {sistema});
+    ASSERT_EQ(roda("cc5005_AjustaFormula7_RPT"), 0);
+    EXPECT_EQ(controleTelas(sistema, "FORMULAS_RPT", 7), RetornaFormulaRPT(7));
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'FORMULAS_RPT'").toInt(), 1);
+}
+
+TEST_F(EtapasContas, CourtTablesStartPetitionsWithEmptyProtocolAndTheZeroDate)
+{
+    for (const char *t : {"DA_Certidao_TJ", "DA_Certidao_TJ_ObservacaoCDA", "DA_Certidao_TJ_DocCliente",
+                          "DA_Certidao_TJ_transmissaoArquivo", "DA_Certidao_TJ_Envio", "Faturamento_antecipado"})
+        apaga(t);
+    const QStringList passos{"cc5005_CriaTabelas_DA_Certidao_TJ", "cc5005_CriaTabela_Faturamento_antecipado"};
+    ASSERT_EQ(roda(passos), 0) << roteiro.textos().join("\n").toStdString();
+    // A second run finds the tables and sends nothing.
+    ASSERT_EQ(roda(passos), 0);
+    EXPECT_EQ(roteiro.quantas(), 0);
+    contas().exec("INSERT INTO DA_Certidao_TJ_Envio (Codigo_transmissao, Tipo_peticao, Foro, ValorCausa, Area, Competencia, "
+                  "ArquivoPeticaoInicial, Classe, AssuntoPrincipal, ArquivoEnvio, Situacao) VALUES (1, 'P', 1, 10, 'A', 1, 'a', 1, 1, "
+                  "'b', 0)");
+    const db::Rows r = contas().query("SELECT Codigo_envio, Numero_protocolo, Numero_processo, " +
+                                      contas().dialect().dateText("Data_protocolo") + ", " +
+                                      contas().dialect().dateText("Data_processo") + " FROM DA_Certidao_TJ_Envio");
+    EXPECT_EQ((QStringList{r[0].textAt(0), r[0].textAt(1), r[0].textAt(2), r[0].textAt(3).left(10), r[0].textAt(4).left(10)}),
+              (QStringList{"1", "", "", "1900-01-01", "1900-01-01"}));
+    EXPECT_EQ(leTabela(contas(), "DA_Certidao_TJ_transmissaoArquivo")->chave.size(), 2);
 }
 
 } // namespace
