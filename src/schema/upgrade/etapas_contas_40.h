@@ -27,6 +27,8 @@ ListaEtapas etapasContas502();
 ListaEtapas etapasContas504();
 // 5.0.05.
 ListaEtapas etapasContas505();
+// 5.0.06.
+ListaEtapas etapasContas506();
 
 // The name of the month-closing copy of a month ("202403" -> "CC032024");
 // empty for a text that is not a year and month.

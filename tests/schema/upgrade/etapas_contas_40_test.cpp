@@ -25,7 +25,7 @@ const Etapa &etapaPorNome(const QString &nome)
 {
     static const ListaEtapas todas = etapasContas40() + etapasContas404() + etapasContas50() + etapasContas50Leituras() +
                                      etapasContas503() + etapasContas501() + etapasContas502() + etapasContas504() +
-                                     etapasContas505();
+                                     etapasContas505() + etapasContas506();
     for (const auto &e : todas)
         if (e.first == nome)
             return e.second;
@@ -546,7 +546,7 @@ TEST_F(Blocos40, From3517EveryBlockTo505RunsAndPassesItsCheckThenTheFirstStepNot
     EXPECT_EQ(versao(), "5.0.05");
     // One box: the step of 5.0.06 not built yet. Every check before it passed.
     ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n---\n").toStdString();
-    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5006_AlteraCampo_USUARIO_COD_SERVICO_AUX")) << roteiro.ultima().texto.toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5006_CriaTabelas_ESPELHO_CONTA_RESTRICAO")) << roteiro.ultima().texto.toStdString();
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM DA_Protesto_OcorrenciaIrregularidades").toInt(), 83);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'SHELL_SQL'").toInt(), 0);
     EXPECT_FALSE(colunaAtual(contas(), "ROTA_LEITURA", "telemetria").has_value());
@@ -959,6 +959,54 @@ TEST_F(EtapasContas, CourtTablesStartPetitionsWithEmptyProtocolAndTheZeroDate)
     EXPECT_EQ((QStringList{r[0].textAt(0), r[0].textAt(1), r[0].textAt(2), r[0].textAt(3).left(10), r[0].textAt(4).left(10)}),
               (QStringList{"1", "", "", "1900-01-01", "1900-01-01"}));
     EXPECT_EQ(leTabela(contas(), "DA_Certidao_TJ_transmissaoArquivo")->chave.size(), 2);
+}
+
+// ---- 5.0.06
+
+TEST_F(EtapasContas, ServiceCodesTakeThreeDigitsOnceInTheRegisterAndTheSettings)
+{
+    Contexto x{contas(), nullptr, "CONTAS", true};
+    alteraColuna("USUARIO", {"COD_SERVICO_AUX", schema::VarChar(40), false, {}},
+                 colunaAtual(contas(), "USUARIO", "COD_SERVICO_AUX")->coluna)
+        ->executa(x);
+    contas().exec("DELETE FROM USUARIO");
+    struct Linha {
+        int cod;
+        QVariant antes;
+        const char *depois;
+    };
+    const QVector<Linha> linhas{{1, "12AB34CD", "012AB034CD"}, {2, "12A", "012A"}, {3, "ABCD", "ABCD"}, {4, "  ", ""},
+                                {5, QVariant(), ""}};
+    for (const Linha &l : linhas)
+        contas().exec("INSERT INTO USUARIO (cod_ligacao, COD_SERVICO_AUX) VALUES (?, ?)", {l.cod, l.antes});
+    const QString sistema = rq::estado().Sistema_Contas;
+    struct Ajuste {
+        const char *tela;
+        int indice;
+        const char *antes, *depois; // nullptr: no row
+    };
+    const QVector<Ajuste> ajustes{{"CONTROLE", 45, "01XX02YY", "001XX002YY"}, {"CONTROLE", 172, "07 resto", "007 resto"},
+                                  {"CONTROLE", 106, "01,02,03", "001,002,003"}, {"CONTROLE", 175, "1234", "012034"},
+                                  {"CONTROLESERVICOLIXO7", 1, "15ABC", "015ABC"},  {"CONTROLESERVICOLIXO7", 2, "AB", "AB"},
+                                  {"CONTROLESERVICOLIXO7", 3, "", ""},             {"CONTROLESERVICOLIXO7", 4, nullptr, nullptr}};
+    contas().exec("DELETE FROM ControleTelas WHERE (tela = 'CONTROLE' AND Indice IN (45, 172, 106, 175)) OR "
+                  "tela = 'CONTROLESERVICOLIXO7'");
+    for (const Ajuste &a : ajustes)
+        if (a.antes)
+            contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, ?, ?, ?)",
+                          {sistema, a.tela, a.indice, a.antes});
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        ASSERT_EQ(roda("cc5006_AlteraCampo_USUARIO_COD_SERVICO_AUX"), 0) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(colunaAtual(contas(), "USUARIO", "COD_SERVICO_AUX")->coluna.tipo.tamanho, 60);
+        for (const Linha &l : linhas)
+            EXPECT_EQ(contas().scalar("SELECT COD_SERVICO_AUX FROM USUARIO WHERE cod_ligacao = ?", {l.cod}).toString().trimmed(),
+                      l.depois)
+                << l.cod;
+        for (const Ajuste &a : ajustes)
+            EXPECT_EQ(controleTelas(sistema, a.tela, a.indice), a.depois ? a.depois : "") << a.tela << a.indice;
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'CONTROLESERVICOLIXO7'").toInt(), 3);
+    }
 }
 
 } // namespace
