@@ -546,7 +546,7 @@ TEST_F(Blocos40, From3517EveryBlockTo505RunsAndPassesItsCheckThenTheFirstStepNot
     EXPECT_EQ(versao(), "5.0.05");
     // One box: the step of 5.0.06 not built yet. Every check before it passed.
     ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n---\n").toStdString();
-    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5006_CriaTabelas_ESPELHO_CONTA_RESTRICAO")) << roteiro.ultima().texto.toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5006_CriaTabelas_CadSecretarias")) << roteiro.ultima().texto.toStdString();
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM DA_Protesto_OcorrenciaIrregularidades").toInt(), 83);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'SHELL_SQL'").toInt(), 0);
     EXPECT_FALSE(colunaAtual(contas(), "ROTA_LEITURA", "telemetria").has_value());
@@ -1007,6 +1007,69 @@ TEST_F(EtapasContas, ServiceCodesTakeThreeDigitsOnceInTheRegisterAndTheSettings)
             EXPECT_EQ(controleTelas(sistema, a.tela, a.indice), a.depois ? a.depois : "") << a.tela << a.indice;
         EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'CONTROLESERVICOLIXO7'").toInt(), 3);
     }
+}
+
+TEST_F(EtapasContas, NetworkColumnsAreReplacedByEightZerosAndTheBlocksObjectsComeOnce)
+{
+    for (const char *t : {"ESPELHO_CONTA_RESTRICAO", "ESPELHO_CONTA_RESTRICAOGUIAS", "DadosAdicionaisUsuario06c"})
+        apaga(t);
+    const QStringList novas{"Pavimentacao_rede_agua", "Pavimentacao_rede_esgoto", "Pavimentacao_ramal_agua",
+                            "Pavimentacao_ramal_esgoto", "Conservacao_rede_agua", "Conservacao_rede_esgoto",
+                            "Conservacao_ramal_agua", "Conservacao_ramal_esgoto"};
+    for (const QString &c : novas)
+        tiraColuna("DADOSADICIONAISUSUARIO02", c);
+    contas().exec("DELETE FROM DADOSADICIONAISUSUARIO02");
+    contas().exec("INSERT INTO DADOSADICIONAISUSUARIO02 (cod_ligacao, Pavimentacao, ConservacaoRede) VALUES (1, 'ASFALTO', 'BOA')");
+    contas().exec("DELETE FROM menus WHERE Sistema = 'Contas' AND ((Item = 10 AND SubItem1 = 120) OR (Item = 70 AND SubItem1 = 69))");
+    // Its place taken under another name: nothing added there.
+    contas().exec("INSERT INTO menus (Sistema, Item, SubItem1, SubItem2, SubItem3, SubItem4, SubItem5, SubItem6, NomeMenu, NomeForm, "
+                  "DescricaoMenu) VALUES ('Contas', 70, 69, 0, 0, 0, 0, 0, 'mnuOutro', 'FrmOutro', 'Outro')");
+    const QStringList passos{"cc5006_CriaTabelas_ESPELHO_CONTA_RESTRICAO", "cc5006_AlteraCampos_DADOSADICIONAISUSUARIO02",
+                             "cc5006_CriaTabela_DadosAdicionaisUsuario06c", "cc5006_CriaMenu_mnuCadCliente",
+                             "cc5006_CriaMenu_mnuRelatorio_HistogramaDebitos", "cc5006_CriaView_VW_GUIASEMATRASO"};
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        ASSERT_EQ(roda(passos), 0) << roteiro.textos().join("\n").toStdString();
+        for (const char *c : {"Pavimentacao", "ConservacaoRede", "ConservacaoRamal"})
+            EXPECT_FALSE(colunaAtual(contas(), "DADOSADICIONAISUSUARIO02", c).has_value()) << c;
+        for (const QString &c : novas)
+            EXPECT_EQ(contas().scalar("SELECT " + c + " FROM DADOSADICIONAISUSUARIO02").toString(), "0") << c.toStdString();
+        EXPECT_EQ(coluna("SELECT NomeMenu FROM menus WHERE Sistema = 'Contas' AND ((Item = 10 AND SubItem1 = 120) OR "
+                         "(Item = 70 AND SubItem1 = 69)) ORDER BY Item"),
+                  (QStringList{"mnuCadCliente", "mnuOutro"}));
+    }
+    contas().exec("INSERT INTO ESPELHO_CONTA_RESTRICAO (Cod_ligacao, Num_restricao, Observacao, Data_cadastro, Operador) "
+                  "VALUES (1, 'R1', '', '2024-01-01 00:00:00', 'OP')");
+    EXPECT_EQ(coluna("SELECT Situacao FROM ESPELHO_CONTA_RESTRICAO"), QStringList{"A"});
+    contas().exec("INSERT INTO DadosAdicionaisUsuario06c (Cod_ligacao, InscricaoCad, DataCadastro, DataFim, IdOperador, Tipo) "
+                  "VALUES (1, 'I', '2024-01-01 00:00:00', '2024-02-01 00:00:00', 'OP', 1)");
+    EXPECT_EQ(coluna("SELECT DadosAdicionaisUsuario06cId FROM DadosAdicionaisUsuario06c"), QStringList{"1"});
+    EXPECT_FALSE(leTabela(contas(), "VW_GUIASEMATRASO").has_value());
+}
+
+TEST_F(EtapasContas, ThePaidGuideIndexIsSkippedForTheListedCity)
+{
+    const QString nome = schema::nomeIndiceSql("CONTASPAGAS", {"Pk_contasPagas01", {}});
+    auto existe = [&] { return indiceExiste(contas(), nome); };
+    contas().exec("DROP INDEX IF EXISTS " + nome);
+    const QString sistema = rq::estado().Sistema_Contas;
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'INDICE_CONTASPAGAS01', 1, 'OUTRA; Vila Sul ')",
+                  {sistema});
+    struct Caso {
+        const char *cidade; // nullptr: no Controle row
+        bool cria;
+    };
+    for (const Caso &c : {Caso{nullptr, false}, Caso{" vila sul", false}, Caso{"VILA NORTE", true}}) {
+        SCOPED_TRACE(c.cidade ? c.cidade : "-");
+        contas().exec("DELETE FROM Controle");
+        if (c.cidade)
+            contas().exec("INSERT INTO Controle (cod_controle, Cidade) VALUES (1, ?)", {c.cidade});
+        ASSERT_EQ(roda("cc5006_CriaIndice_ContasPagas01"), 0) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(existe(), c.cria);
+    }
+    // Present: a second run sends nothing.
+    ASSERT_EQ(roda("cc5006_CriaIndice_ContasPagas01"), 0);
+    EXPECT_EQ(roteiro.quantas(), 0);
 }
 
 } // namespace
