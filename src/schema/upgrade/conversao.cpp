@@ -29,7 +29,8 @@ QHash<QString, Etapa> montaEtapasConstruidas()
 {
     QHash<QString, Etapa> h;
     for (const ListaEtapas &l : {etapasContas40(), etapasContas404(), etapasContas50(), etapasContas50Leituras(),
-                                          etapasContas503()})
+                                          etapasContas503(), etapasContas501(), etapasContas502(), etapasContas504(),
+                                          etapasContas505(), etapasContas506()})
         for (const auto &[nome, etapa] : l)
             h.insert(nome, etapa);
     h.insert(etapasContas60());

@@ -21,6 +21,14 @@ ListaEtapas etapasContas50();
 ListaEtapas etapasContas50Leituras();
 // Small steps of 5.0.03 and the meter digits of 5.0.04.
 ListaEtapas etapasContas503();
+// 5.0.01; 5.0.02 with the steps of its version later blocks run; the rest of 5.0.04.
+ListaEtapas etapasContas501();
+ListaEtapas etapasContas502();
+ListaEtapas etapasContas504();
+// 5.0.05.
+ListaEtapas etapasContas505();
+// 5.0.06.
+ListaEtapas etapasContas506();
 
 // The name of the month-closing copy of a month ("202403" -> "CC032024");
 // empty for a text that is not a year and month.

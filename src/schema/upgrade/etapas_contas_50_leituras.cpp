@@ -3,21 +3,43 @@
 // bill work table's last-consumption columns widened.
 #include "schema/upgrade/etapas_contas_40_apoio.h"
 
+#include <memory>
+
 namespace upgrade {
 
 using namespace contas40;
 
 namespace {
 
-// One statement per slot: zeros for the characters the trimmed text lacks,
-// put before the stored text (blanks at its end kept). A NULL slot stays
-// NULL; a slot already at 19 is not touched, so a second run changes nothing.
+QString slot(int n) { return QString("leitura%1").arg(n); }
+
+// Zeros for the characters the trimmed text lacks, put before the stored
+// text (blanks at its end kept). A NULL slot stays NULL; a slot already at
+// 19 is not touched, so a second run changes nothing.
+QString preenchido(const QString &s) { return QString("substr('%1', 1, 19 - length(trim(%2))) || %2").arg(QString(19, '0'), s); }
+QString curto(const QString &s) { return QString("length(trim(%1)) < 19").arg(s); }
+
 QString preenche(int n)
 {
-    const QString s = QString("leitura%1").arg(n);
-    return QString("UPDATE USUARIO SET %1 = substr('%2', 1, 19 - length(trim(%1))) || %1 WHERE %1 IS NOT NULL AND "
-                   "length(trim(%1)) < 19")
-        .arg(s, QString(19, '0'));
+    const QString s = slot(n);
+    return QString("UPDATE USUARIO SET %1 = %2 WHERE %3").arg(s, preenchido(s), curto(s));
+}
+
+// Where no slot is longer than 19 (the usual case), the fourteen are padded
+// by one statement, a single pass over the register; true when done so.
+bool preencheTodos(db::Connection &c)
+{
+    QStringList longos, sets, curtos;
+    for (int n = 14; n >= 1; --n) {
+        const QString s = slot(n);
+        longos << QString("length(trim(%1)) > 19").arg(s);
+        sets << QString("%1 = CASE WHEN %2 THEN %3 ELSE %1 END").arg(s, curto(s), preenchido(s));
+        curtos << curto(s);
+    }
+    if (c.scalar("SELECT 1 FROM USUARIO WHERE " + longos.join(" OR ") + " LIMIT 1").isValid())
+        return false;
+    c.exec("UPDATE USUARIO SET " + sets.join(", ") + " WHERE " + curtos.join(" OR "));
+    return true;
 }
 
 // A slot longer than 19 cannot be padded: the step stops at its box (after
@@ -39,9 +61,14 @@ ListaEtapas etapasContas50Leituras()
     const Passo p = passo("cc5003_AjustaCamposLeitura_Usuario", "5.0.03 ", " - Ajusta de campos na tab. Usuário",
                           "Erro no ajuste de campos na tab. Usuário (Versão 5.0.03). ");
     l.append({p.nome, etapa(p, [](Contexto &x) {
-                  QVector<Instrucao> out;
+                  // Otherwise slot by slot, each stopping at its own box.
+                  auto feito = std::make_shared<bool>(false);
+                  QVector<Instrucao> out{obra([&x, feito] { *feito = preencheTodos(x.c); })};
                   for (int n = 14; n >= 1; --n)
-                      out << sql(x, preenche(n)) << obra([&x, n] { confereLargura(x.c, n); });
+                      for (Instrucao i : {sql(x, preenche(n)), obra([&x, n] { confereLargura(x.c, n); })}) {
+                          i.sonda = [feito] { return *feito; };
+                          out << i;
+                      }
                   for (const char *sufixo : {"_01", "_02"})
                       for (int i = 1; i <= 12; ++i)
                           out << mudaTipo(x, "temporario_conta",

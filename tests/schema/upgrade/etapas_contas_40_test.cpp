@@ -10,6 +10,7 @@
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -23,7 +24,8 @@ namespace {
 const Etapa &etapaPorNome(const QString &nome)
 {
     static const ListaEtapas todas = etapasContas40() + etapasContas404() + etapasContas50() + etapasContas50Leituras() +
-                                     etapasContas503();
+                                     etapasContas503() + etapasContas501() + etapasContas502() + etapasContas504() +
+                                     etapasContas505() + etapasContas506();
     for (const auto &e : todas)
         if (e.first == nome)
             return e.second;
@@ -457,7 +459,11 @@ protected:
                               "RECAD_ROTA", "RECAD_DADOS", "RECAD_DADOS_PROBL", "DADOSADICIONAISUSUARIO16",
                               "LayoutBDAPersonalizado", "hidrometro_movimentacao", "Notas_Usuario", "Notas_Assunto", "TIPO_CORTE",
                               "LEITURAS", "HIDROMETRO", "FabricanteHD", "FornecedorHD", "NotaFiscalHD", "DadosAdicionaisUsuario15",
-                              "RELATORIOS"})
+                              "RELATORIOS", "DA_CadApresentante_Protesto", "DA_Certidao_Protesto", "DA_Certidao_Protesto_Obs",
+                              "DA_Protesto_OcorrenciaIrregularidades", "DadosAdicionaisUsuario06b", "Faturamento_lixo07",
+                              "LEITURA_TEMP", "TEMPORARIO7", "TEMPORARIO8", "CTRL_Temporario7", "CTRL_Temporario8",
+                              "Faturamento_antecipado", "DA_Certidao_TJ", "DA_Certidao_TJ_ObservacaoCDA", "DA_Certidao_TJ_DocCliente",
+                              "DA_Certidao_TJ_transmissaoArquivo", "DA_Certidao_TJ_Envio"})
             apaga(t);
         // The registry's Taxa_Ref holds only the column 4.0.01 adds.
         apaga("Taxa_Ref");
@@ -489,6 +495,19 @@ protected:
             {"DadosAdicionaisUsuario03", {"Data_Ref"}},
             {"DadosAdicionaisUsuarioLayout", {"Editavel", "EnviaColetor"}},
             {"leituristas", {"situacao"}},
+            {"Ocorrencias", {"ImpComunicadoOcorr", "ImpContaWeb"}},
+            {"CEDENTE", {"altera_validade", "qte_dias_validade"}},
+            {"TempAdvanced", {"telefone01", "telefone02", "codigorua", "codigobairro", "docconsumidor", "subquadrante", "unidade"}},
+            {"ContaArraste", {"vr_inicial_guia"}},
+            {"ROTA_LEITURA", {"telemetria"}},
+            {"Leitura_probl", {"DescricaoProblOrderTemp"}},
+            {"USUARIO", {"telemetria"}},
+            {"Ocorrencias", {"OcorrenciaAux"}},
+            {"leitura_e_outros", {"ocorrencia_aux"}},
+            {"Faturamento", {"ocorrencia_aux"}},
+            {"Leitura_probl", {"ocorrencia_aux"}},
+            {"Espelho_conta", {"dt_emissaoOrig", "dt_proxLeitura"}},
+            {"Rota_Leitura", {"dt_proxLeitura"}},
         };
         for (const auto &[t, cs] : colunas)
             for (const QString &c : cs)
@@ -513,20 +532,26 @@ protected:
     }
 };
 
-TEST_F(Blocos40, From3517EveryBlockTo500RunsAndPassesItsCheckThenTheFirstStepNotBuiltStops)
+TEST_F(Blocos40, From3517EveryBlockTo505RunsAndPassesItsCheckThenTheFirstStepNotBuiltStops)
 {
     int flag = 0;
     EXPECT_FALSE(ConverteBancoContas(flag, "CONTAS", 0));
     contas().open();
     EXPECT_EQ(flag, 2);
     const QStringList b = blocosExecutados();
-    EXPECT_EQ(b.mid(0, 14), (QStringList{"4.0.00 <", "4.0.01 <", "4.0.02 <", "4.0.04 <", "4.0.07 <", "4.0.08 <", "4.0.09 <",
-                                         "4.0.10 <", "4.0.11 <", "4.2.00 <", "4.2.01 <", "4.2.02 <", "5.0.00 <", "5.0.01 <"}))
+    EXPECT_EQ(b.mid(0, 19), (QStringList{"4.0.00 <", "4.0.01 <", "4.0.02 <", "4.0.04 <", "4.0.07 <", "4.0.08 <", "4.0.09 <",
+                                         "4.0.10 <", "4.0.11 <", "4.2.00 <", "4.2.01 <", "4.2.02 <", "5.0.00 <", "5.0.01 <",
+                                         "5.0.02 <", "5.0.03 <", "5.0.04 <", "5.0.05 <", "5.0.06 <"}))
         << b.join(", ").toStdString();
-    EXPECT_EQ(versao(), "5.0.00");
-    // One box: the step of 5.0.01 not built yet. Every check before it passed.
+    EXPECT_EQ(versao(), "5.0.05");
+    // One box: the step of 5.0.06 not built yet. Every check before it passed.
     ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n---\n").toStdString();
-    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5001_CriaTabelas_Protesto")) << roteiro.ultima().texto.toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5006_CriaTabelas_CadSecretarias")) << roteiro.ultima().texto.toStdString();
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM DA_Protesto_OcorrenciaIrregularidades").toInt(), 83);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'SHELL_SQL'").toInt(), 0);
+    EXPECT_FALSE(colunaAtual(contas(), "ROTA_LEITURA", "telemetria").has_value());
+    EXPECT_EQ(colunaAtual(contas(), "USUARIO", "telemetria")->coluna.tipo, schema::VarChar(15));
+    EXPECT_EQ(colunaAtual(contas(), "FATURAMENTO_ACUMULADO", "complemento")->coluna.tipo, schema::VarChar(50));
     EXPECT_FALSE(colunaAtual(contas(), "HIDROMETRO", "Situacao").has_value());
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM LayoutBDAPersonalizado").toInt(), 30);
     EXPECT_EQ(colunaAtual(contas(), "USUARIO", "email")->coluna.tipo, schema::VarChar(256));
@@ -632,3 +657,419 @@ TEST_F(EtapasContas, TheFormulaStepWritesAllSeventyThreeTextsAgainOnEveryRun)
     EXPECT_TRUE(rq::janelaStatus().PnlStatus->text().endsWith(
         "\r\nProcessando [" + QLocale().toString(100.0, 'f', 2) + "%]..."));
 }
+
+namespace {
+
+// ---- 5.0.01 protest tables, menus and settings
+
+TEST_F(EtapasContas, ProtestTablesAreMadeWithTheOfficesEightyThreeCodes)
+{
+    for (const char *t : {"DA_CadApresentante_Protesto", "DA_Certidao_Protesto", "DA_Certidao_Protesto_Obs",
+                          "DA_Protesto_OcorrenciaIrregularidades"})
+        apaga(t);
+    ASSERT_EQ(roda("cc5001_CriaTabelas_Protesto"), 0) << roteiro.textos().join("\n").toStdString();
+    QStringList ocorrencias = coluna("SELECT Codigo FROM DA_Protesto_OcorrenciaIrregularidades WHERE Tipo = 'O'");
+    ocorrencias.sort();
+    EXPECT_EQ(ocorrencias.join(""), "123456789ABCDEGIJX");
+    QStringList irregularidades = coluna("SELECT Codigo FROM DA_Protesto_OcorrenciaIrregularidades WHERE Tipo = 'I'");
+    irregularidades.sort();
+    ASSERT_EQ(irregularidades.size(), 65);
+    for (int i = 0; i < 65; ++i)
+        EXPECT_EQ(irregularidades[i], QString("%1").arg(i + 1, 2, 10, QChar('0')));
+    const QString d = "SELECT Descricao FROM DA_Protesto_OcorrenciaIrregularidades WHERE Tipo = ? AND Codigo = ?";
+    EXPECT_EQ(contas().scalar(d, {"O", "I"}).toString(), QString::fromUtf8("EMISSÃO DE 2a VIA DO INSTRUMETNO DE PROTESTO"));
+    EXPECT_EQ(contas().scalar(d, {"I", "44"}).toString(), "PROTESTO DE CHEQUE PORIBIDO - MOTIVO 20/25/28/30 OU 35");
+    // A certificate sent without codes starts at 'INI'.
+    contas().exec("INSERT INTO DA_Certidao_Protesto (Num_DivAtiva, Num_cda, Nome_devedor, Documento_devedor, Num_arquivo, "
+                  "Cod_ligacao, DataArquivoEnvio, ValorProtestado, NumCartorioDistribuido, NumProtocoloAtribuido, DataProtocolo, "
+                  "DataConfirmacao, DataRetorno, DataPagto, Situacao) VALUES (1, 2, 'ANA', '1', 3, 4, '2024-01-01 00:00:00', 10, "
+                  "0, '', '2024-01-01 00:00:00', '2024-01-01 00:00:00', '2024-01-01 00:00:00', '2024-01-01 00:00:00', 0)");
+    const db::Rows r = contas().query("SELECT Cod_ocorrencia, Cod_irregularidade, Num_GuiaResumida FROM DA_Certidao_Protesto");
+    EXPECT_EQ((QStringList{r[0].textAt(0), r[0].textAt(1), r[0].textAt(2)}), (QStringList{"INI", "INI", ""}));
+}
+
+TEST_F(EtapasContas, ProtestMenusAreAddedOnceAndAnOldSendingEntryIsRenamed)
+{
+    const QString linhas = "SELECT SubItem3 || ':' || NomeMenu || ':' || DescricaoMenu FROM menus WHERE Sistema = 'DividaAtiva' "
+                           "AND Item = 20 AND SubItem1 = 50 AND SubItem2 = 30 ORDER BY SubItem3";
+    contas().exec("DELETE FROM menus WHERE Sistema = 'DividaAtiva'");
+    contas().exec("INSERT INTO menus (Sistema, Item, SubItem1, SubItem2, SubItem3, SubItem4, SubItem5, SubItem6, NomeMenu, "
+                  "NomeForm, DescricaoMenu) VALUES ('DividaAtiva', 20, 50, 30, 10, 0, 0, 0, 'mnuEnviarProtesto', "
+                  "'FrmEnvioProtesto', 'Envio de arquivo para Protesto')");
+    const QStringList esperado{"0:mnuProtesto:Protesto", "10:mnuEnviarProtesto:Envio/Recebimento de arquivo para Protesto",
+                               "20:mnuReceberProtesto:Recebimento de arquivo de Protesto"};
+    ASSERT_EQ(roda("cc5001_AjustaMenus"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(coluna(linhas), esperado);
+    // With mnuProtesto there, nothing is touched.
+    contas().exec("UPDATE menus SET DescricaoMenu = 'Outra' WHERE NomeMenu = 'mnuReceberProtesto'");
+    contas().exec("DELETE FROM menus WHERE NomeMenu = 'mnuEnviarProtesto'");
+    ASSERT_EQ(roda("cc5001_AjustaMenus"), 0);
+    EXPECT_EQ(coluna(linhas), (QStringList{esperado[0], "20:mnuReceberProtesto:Outra"}));
+}
+
+TEST_F(EtapasContas, RequestFileSettingsStartAtZeroInTheYearOfTheRun)
+{
+    const QString sistema = rq::estado().Sistema_Contas;
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'ARQUIVO_REQNET', 1, '57')", {sistema});
+    ASSERT_EQ(roda("cc5001_CriaRegistro_ARQUIVO_REQNET"), 0);
+    EXPECT_EQ(controleTelas(sistema, "ARQUIVO_REQNET", 1), "0");
+    EXPECT_EQ(controleTelas(sistema, "ARQUIVO_REQNET", 2), QString::number(QDate::currentDate().year()));
+}
+
+// ---- 5.0.02 guides of the duplicate payments
+
+class GuiasDuplicidade : public EtapasContas {
+protected:
+    void SetUp() override
+    {
+        EtapasContas::SetUp();
+        apaga("DUPLICIDADE");
+        apaga("DUPLICIDADEDEV");
+        ASSERT_EQ(roda("cc4202_CriaTabelas_DUPLICIDADE"), 0);
+        contas().exec("DELETE FROM BaixaConta_Probl");
+        contas().exec("DELETE FROM Controle");
+    }
+    static void problema(db::Connection &c, int indiceReg, int guia, int tipo, int indice)
+    {
+        c.exec("INSERT INTO BaixaConta_Probl (IndiceReg, Num_guia, Tipo, Indice) VALUES (?, ?, ?, ?)",
+               {indiceReg, guia, tipo, indice});
+    }
+    // A month-closing copy with its payment problems.
+    db::Connection &copiaComProblemas(const QString &nome)
+    {
+        db::Connection &c = copia(nome);
+        c.execScript(schema::ddlTabela(*schema::registro().busca(schema::Banco::Contas, "BaixaConta_Probl"), c.backend(),
+                                       "BaixaConta_Probl"));
+        return c;
+    }
+    void duplicidade(int indiceReg, int cod, const QString &mes)
+    {
+        contas().exec("INSERT INTO DUPLICIDADE (indicereg, cod_ligacao, data_ref, cod_servico, valor, situacao) "
+                      "VALUES (?, ?, ?, 1, 10, 'A')",
+                      {indiceReg, cod, mes});
+    }
+    QString guia(const QString &tabela, int indiceReg)
+    {
+        const db::Rows r = contas().query("SELECT Num_guia, Tipo_guia, Indice_guia FROM " + tabela + " WHERE indicereg = ?",
+                                          {indiceReg});
+        return r.isEmpty() ? "-" : QStringList{r[0].textAt(0), r[0].textAt(1), r[0].textAt(2)}.join('|');
+    }
+};
+
+TEST_F(GuiasDuplicidade, EachRowTakesItsGuideFromHereOrFromItsMonthsCopyElseItsConnection)
+{
+    contas().exec("INSERT INTO Controle (cod_controle, data_ult_fech) VALUES (1, '202402')");
+    problema(contas(), 1, 500, 1, 3);
+    problema(copiaComProblemas("CC012024"), 3, 900, 2, 1);
+    copiaComProblemas("CC112023");
+    struct Caso {
+        int indiceReg, cod;
+        const char *mes, *guia;
+    };
+    const QVector<Caso> casos{
+        {1, 11, "202312", "500|1|3"}, // found here, whatever its month
+        {2, 22, "202402", "0|0|0"},   // last closed month, not here
+        {3, 33, "202401", "900|2|1"}, // in its month's copy
+        {4, 44, "202312", "44|0|0"},  // its copy is missing
+        {5, 55, "202311", "55|0|0"},  // its copy lacks the record
+        {6, 66, "202401", "66|0|0"},  // the same copy, another row
+    };
+    for (const Caso &c : casos)
+        duplicidade(c.indiceReg, c.cod, c.mes);
+    contas().exec("INSERT INTO DUPLICIDADEDEV (indicereg, cod_ligacao, data_ref, cod_servico, data_proc, indice, valor, situacao) "
+                  "VALUES (3, 33, '202401', 1, '202402', 1, 10, 'D')");
+    ASSERT_EQ(roda("cc5002_CriaCampos_DUPLICIDADE_DUPLICIDADEDEV"), 0) << roteiro.textos().join("\n").toStdString();
+    for (const Caso &c : casos)
+        EXPECT_EQ(guia("DUPLICIDADE", c.indiceReg), c.guia) << c.indiceReg;
+    EXPECT_EQ(guia("DUPLICIDADEDEV", 3), "900|2|1");
+    EXPECT_EQ(leTabela(contas(), "DUPLICIDADE")->chave.mid(4).join(",").toLower(), "num_guia,tipo_guia,indice_guia");
+    EXPECT_EQ(leTabela(contas(), "DUPLICIDADEDEV")->chave.size(), 10);
+}
+
+TEST_F(GuiasDuplicidade, WithoutAControlRowTheLastMonthIsLookedUpInItsCopyToo)
+{
+    problema(copiaComProblemas("CC022024"), 7, 70, 3, 2);
+    duplicidade(7, 77, "202402");
+    ASSERT_EQ(roda("cc5002_CriaCampos_DUPLICIDADE_DUPLICIDADEDEV"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(guia("DUPLICIDADE", 7), "70|3|2");
+}
+
+// ---- 5.0.02 and 5.0.04 steps with probes
+
+TEST_F(EtapasContas, ScratchColumnsAlreadyThereArePassedOverAndTheOthersAdded)
+{
+    for (const char *c : {"telefone02", "codigobairro", "docconsumidor", "subquadrante", "unidade"})
+        tiraColuna("TempAdvanced", c);
+    ASSERT_EQ(roda("cc5002_CriaCampos_TempAdvanced"), 0) << roteiro.textos().join("\n").toStdString();
+    for (const char *c : {"telefone01", "telefone02", "codigorua", "codigobairro", "docconsumidor", "subquadrante", "unidade"})
+        EXPECT_TRUE(colunaAtual(contas(), "TempAdvanced", c).has_value()) << c;
+}
+
+TEST_F(EtapasContas, StepsWithProbesRunTwiceWithoutABox)
+{
+    apaga("DadosAdicionaisUsuario06b");
+    apaga("Faturamento_lixo07");
+    tiraColuna("DUPLICIDADE", "data_cancelamento");
+    tiraColuna("USUARIO", "telemetria");
+    contas().exec("DELETE FROM USUARIO");
+    contas().exec("INSERT INTO USUARIO (cod_ligacao) VALUES (1)");
+    const QStringList passos{"cc5002_CriaTabela_DadosAdicionaisUsuario06b", "cc5002_CriaCampo_DadosAdicionaisUsuario06B_Cobranca",
+                             "cc5002_CriaCampo_Duplicidade_data_cancelamento", "cc5002_CriaTabela_Faturamento_lixo07",
+                             "cc5004_CriaCampo_Usuario_telemetria", "cc5002_LiberaShellSQL"};
+    ASSERT_EQ(roda(passos), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(contas().scalar("SELECT telemetria FROM USUARIO").toInt(), 0);
+    contas().exec("UPDATE USUARIO SET telemetria = 5");
+    ASSERT_EQ(roda(passos), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(roteiro.quantas(), 0);
+    EXPECT_EQ(contas().scalar("SELECT telemetria FROM USUARIO").toInt(), 5);
+    EXPECT_EQ(leTabela(contas(), "Faturamento_lixo07")->chave.size(), 4);
+    EXPECT_FALSE(leTabela(contas(), "Faturamento_lixo07")->coluna("Memoria")->notNull);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'SHELL_SQL'").toInt(), 0);
+}
+
+// ---- 5.0.04 rows and tables
+
+TEST_F(EtapasContas, ReferenceMaterialsFollowTheHighestCode)
+{
+    struct Caso {
+        QVector<int> antes;
+        QStringList novos;
+    };
+    for (const Caso &c : {Caso{{}, {"2", "3", "4"}}, Caso{{7, 40}, {"41", "42", "43"}}, Caso{{40000}, {"40001", "40002", "40003"}}}) {
+        SCOPED_TRACE(c.novos.join(",").toStdString());
+        contas().exec("DELETE FROM MATERIALREDERAMAL");
+        for (int k : c.antes)
+            contas().exec("INSERT INTO MATERIALREDERAMAL (codigo, tipo, descricao) VALUES (?, 1, 'X')", {k});
+        ASSERT_EQ(roda("cc5003_CriaRegistros_MATERIALREDERAMAL"), 0) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(coluna("SELECT codigo FROM MATERIALREDERAMAL WHERE tipo = 6 ORDER BY codigo"), c.novos);
+        EXPECT_EQ(coluna("SELECT descricao FROM MATERIALREDERAMAL WHERE tipo = 6 ORDER BY codigo"),
+                  (QStringList{"DESCONHECIDO", "ESQUERDO", "DIREITO"}));
+    }
+}
+
+TEST_F(EtapasContas, TheAuditIndexIsKeptWhenOneOfItsNameExists)
+{
+    auto indices = [&] {
+        QStringList out;
+        const auto t = leTabela(contas(), "Auditoria");
+        for (const IndiceLido &i : t->indices)
+            out << i.nome.toLower() + "(" + i.colunas.join(",").toLower() + ")";
+        out.sort();
+        return out;
+    };
+    // The present one, on two columns, stays as it is.
+    const QStringList antes = indices();
+    ASSERT_EQ(roda("cc5004_CriaIndice_Auditoria"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(indices(), antes);
+    // Other indexes only: it is made.
+    const QString nome = schema::nomeIndiceSql("Auditoria", {"Idx_Index01", {}});
+    contas().exec("DROP INDEX " + nome);
+    contas().exec("CREATE INDEX auditoria_outro ON Auditoria (Cod_Ligacao)");
+    ASSERT_EQ(roda("cc5004_CriaIndice_Auditoria"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(indices(), (QStringList{nome.toLower() + "(operacao)", "auditoria_outro(cod_ligacao)"}));
+}
+
+TEST_F(EtapasContas, WorkTablesGetOneLockRowAndProblemsOfSituation8AShortText)
+{
+    for (const char *t : {"TEMPORARIO7", "TEMPORARIO8", "CTRL_Temporario7", "CTRL_Temporario8"})
+        apaga(t);
+    tiraColuna("Leitura_probl", "DescricaoProblOrderTemp");
+    struct Caso {
+        int cod;
+        const char *situacao;
+        QVariant descricao;
+        const char *curta;
+    };
+    const QVector<Caso> casos{{1, "8", QString(30, 'a'), "aaaaaaaaaaaa"}, {2, "8", "curta", "curta"},
+                              {3, "1", "outra situacao", ""}, {4, "8", QVariant(), ""}};
+    for (const Caso &c : casos)
+        contas().exec("INSERT INTO Leitura_probl (Cod_ligacao, situacao, DescricaoProbl) VALUES (?, ?, ?)",
+                      {c.cod, c.situacao, c.descricao});
+    ASSERT_EQ(roda({"cc5004_CriaTabelas_TEMPORARIO7_TEMPORARIO8", "cc5004_CriaCampo_Leitura_probl_DescricaoProblOrderTemp"}), 0)
+        << roteiro.textos().join("\n").toStdString();
+    for (const char *t : {"CTRL_Temporario7", "CTRL_Temporario8"})
+        EXPECT_EQ(coluna(QString("SELECT BloqReg FROM %1").arg(t)), QStringList{"1"}) << t;
+    EXPECT_EQ(leTabela(contas(), "TEMPORARIO8")->indices.size(), 2);
+    for (const Caso &c : casos)
+        EXPECT_EQ(contas().scalar("SELECT DescricaoProblOrderTemp FROM Leitura_probl WHERE Cod_ligacao = ?", {c.cod}).toString(),
+                  c.curta)
+            << c.cod;
+}
+
+// ---- 5.0.05
+
+TEST_F(EtapasContas, TheComplementIsWidenedOnlyFromFourteen)
+{
+    Contexto x{contas(), nullptr, "CONTAS", true};
+    auto tipo = [&] { return colunaAtual(contas(), "FATURAMENTO_ACUMULADO", "complemento")->coluna.tipo; };
+    alteraColuna("FATURAMENTO_ACUMULADO", {"complemento", schema::VarChar(14), false, {}},
+                 colunaAtual(contas(), "FATURAMENTO_ACUMULADO", "complemento")->coluna)
+        ->executa(x);
+    for (int vez = 0; vez < 2; ++vez) {
+        ASSERT_EQ(roda("cc5005_AlteraCampo_FATURAMENTO_ACUMULADO_complemento"), 0) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(tipo(), schema::VarChar(50));
+    }
+    tiraColuna("FATURAMENTO_ACUMULADO", "complemento");
+    ASSERT_EQ(roda("cc5005_AlteraCampo_FATURAMENTO_ACUMULADO_complemento"), 0);
+    EXPECT_FALSE(colunaAtual(contas(), "FATURAMENTO_ACUMULADO", "complemento").has_value());
+}
+
+TEST_F(EtapasContas, TelemetryBecomesATextCodeOfTheConnectionAndLeavesTheRoutes)
+{
+    // Added by hand, without a default.
+    tiraColuna("USUARIO", "telemetria");
+    contas().exec("ALTER TABLE USUARIO ADD telemetria SMALLINT");
+    if (!colunaAtual(contas(), "ROTA_LEITURA", "telemetria"))
+        contas().exec("ALTER TABLE ROTA_LEITURA ADD telemetria VARCHAR(1) DEFAULT 'N' NOT NULL");
+    contas().exec("DELETE FROM USUARIO");
+    contas().exec("INSERT INTO USUARIO (cod_ligacao, telemetria) VALUES (1, 1), (2, NULL)");
+    ASSERT_EQ(roda("cc5005_RecriaCampo_telemetria"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_FALSE(colunaAtual(contas(), "ROTA_LEITURA", "telemetria").has_value());
+    const auto t = colunaAtual(contas(), "USUARIO", "telemetria");
+    EXPECT_EQ(t->coluna.tipo, schema::VarChar(15));
+    EXPECT_TRUE(t->coluna.padrao.isEmpty()) << t->coluna.padrao.toStdString();
+    EXPECT_EQ(coluna("SELECT telemetria FROM USUARIO ORDER BY cod_ligacao"), (QStringList{"", ""}));
+}
+
+TEST_F(EtapasContas, FormulaSevenIsWrittenWhateverItHeld)
+{
+    const QString sistema = rq::estado().Sistema_Contas;
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'FORMULAS_RPT', 7, 'antiga')", {sistema});
+    ASSERT_EQ(roda("cc5005_AjustaFormula7_RPT"), 0);
+    EXPECT_EQ(controleTelas(sistema, "FORMULAS_RPT", 7), RetornaFormulaRPT(7));
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'FORMULAS_RPT'").toInt(), 1);
+}
+
+TEST_F(EtapasContas, CourtTablesStartPetitionsWithEmptyProtocolAndTheZeroDate)
+{
+    for (const char *t : {"DA_Certidao_TJ", "DA_Certidao_TJ_ObservacaoCDA", "DA_Certidao_TJ_DocCliente",
+                          "DA_Certidao_TJ_transmissaoArquivo", "DA_Certidao_TJ_Envio", "Faturamento_antecipado"})
+        apaga(t);
+    const QStringList passos{"cc5005_CriaTabelas_DA_Certidao_TJ", "cc5005_CriaTabela_Faturamento_antecipado"};
+    ASSERT_EQ(roda(passos), 0) << roteiro.textos().join("\n").toStdString();
+    // A second run finds the tables and sends nothing.
+    ASSERT_EQ(roda(passos), 0);
+    EXPECT_EQ(roteiro.quantas(), 0);
+    contas().exec("INSERT INTO DA_Certidao_TJ_Envio (Codigo_transmissao, Tipo_peticao, Foro, ValorCausa, Area, Competencia, "
+                  "ArquivoPeticaoInicial, Classe, AssuntoPrincipal, ArquivoEnvio, Situacao) VALUES (1, 'P', 1, 10, 'A', 1, 'a', 1, 1, "
+                  "'b', 0)");
+    const db::Rows r = contas().query("SELECT Codigo_envio, Numero_protocolo, Numero_processo, " +
+                                      contas().dialect().dateText("Data_protocolo") + ", " +
+                                      contas().dialect().dateText("Data_processo") + " FROM DA_Certidao_TJ_Envio");
+    EXPECT_EQ((QStringList{r[0].textAt(0), r[0].textAt(1), r[0].textAt(2), r[0].textAt(3).left(10), r[0].textAt(4).left(10)}),
+              (QStringList{"1", "", "", "1900-01-01", "1900-01-01"}));
+    EXPECT_EQ(leTabela(contas(), "DA_Certidao_TJ_transmissaoArquivo")->chave.size(), 2);
+}
+
+// ---- 5.0.06
+
+TEST_F(EtapasContas, ServiceCodesTakeThreeDigitsOnceInTheRegisterAndTheSettings)
+{
+    Contexto x{contas(), nullptr, "CONTAS", true};
+    alteraColuna("USUARIO", {"COD_SERVICO_AUX", schema::VarChar(40), false, {}},
+                 colunaAtual(contas(), "USUARIO", "COD_SERVICO_AUX")->coluna)
+        ->executa(x);
+    contas().exec("DELETE FROM USUARIO");
+    struct Linha {
+        int cod;
+        QVariant antes;
+        const char *depois;
+    };
+    const QVector<Linha> linhas{{1, "12AB34CD", "012AB034CD"}, {2, "12A", "012A"}, {3, "ABCD", "ABCD"}, {4, "  ", ""},
+                                {5, QVariant(), ""}};
+    for (const Linha &l : linhas)
+        contas().exec("INSERT INTO USUARIO (cod_ligacao, COD_SERVICO_AUX) VALUES (?, ?)", {l.cod, l.antes});
+    const QString sistema = rq::estado().Sistema_Contas;
+    struct Ajuste {
+        const char *tela;
+        int indice;
+        const char *antes, *depois; // nullptr: no row
+    };
+    const QVector<Ajuste> ajustes{{"CONTROLE", 45, "01XX02YY", "001XX002YY"}, {"CONTROLE", 172, "07 resto", "007 resto"},
+                                  {"CONTROLE", 106, "01,02,03", "001,002,003"}, {"CONTROLE", 175, "1234", "012034"},
+                                  {"CONTROLESERVICOLIXO7", 1, "15ABC", "015ABC"},  {"CONTROLESERVICOLIXO7", 2, "AB", "AB"},
+                                  {"CONTROLESERVICOLIXO7", 3, "", ""},             {"CONTROLESERVICOLIXO7", 4, nullptr, nullptr}};
+    contas().exec("DELETE FROM ControleTelas WHERE (tela = 'CONTROLE' AND Indice IN (45, 172, 106, 175)) OR "
+                  "tela = 'CONTROLESERVICOLIXO7'");
+    for (const Ajuste &a : ajustes)
+        if (a.antes)
+            contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, ?, ?, ?)",
+                          {sistema, a.tela, a.indice, a.antes});
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        ASSERT_EQ(roda("cc5006_AlteraCampo_USUARIO_COD_SERVICO_AUX"), 0) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(colunaAtual(contas(), "USUARIO", "COD_SERVICO_AUX")->coluna.tipo.tamanho, 60);
+        for (const Linha &l : linhas)
+            EXPECT_EQ(contas().scalar("SELECT COD_SERVICO_AUX FROM USUARIO WHERE cod_ligacao = ?", {l.cod}).toString().trimmed(),
+                      l.depois)
+                << l.cod;
+        for (const Ajuste &a : ajustes)
+            EXPECT_EQ(controleTelas(sistema, a.tela, a.indice), a.depois ? a.depois : "") << a.tela << a.indice;
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'CONTROLESERVICOLIXO7'").toInt(), 3);
+    }
+}
+
+TEST_F(EtapasContas, NetworkColumnsAreReplacedByEightZerosAndTheBlocksObjectsComeOnce)
+{
+    for (const char *t : {"ESPELHO_CONTA_RESTRICAO", "ESPELHO_CONTA_RESTRICAOGUIAS", "DadosAdicionaisUsuario06c"})
+        apaga(t);
+    const QStringList novas{"Pavimentacao_rede_agua", "Pavimentacao_rede_esgoto", "Pavimentacao_ramal_agua",
+                            "Pavimentacao_ramal_esgoto", "Conservacao_rede_agua", "Conservacao_rede_esgoto",
+                            "Conservacao_ramal_agua", "Conservacao_ramal_esgoto"};
+    for (const QString &c : novas)
+        tiraColuna("DADOSADICIONAISUSUARIO02", c);
+    contas().exec("DELETE FROM DADOSADICIONAISUSUARIO02");
+    contas().exec("INSERT INTO DADOSADICIONAISUSUARIO02 (cod_ligacao, Pavimentacao, ConservacaoRede) VALUES (1, 'ASFALTO', 'BOA')");
+    contas().exec("DELETE FROM menus WHERE Sistema = 'Contas' AND ((Item = 10 AND SubItem1 = 120) OR (Item = 70 AND SubItem1 = 69))");
+    // Its place taken under another name: nothing added there.
+    contas().exec("INSERT INTO menus (Sistema, Item, SubItem1, SubItem2, SubItem3, SubItem4, SubItem5, SubItem6, NomeMenu, NomeForm, "
+                  "DescricaoMenu) VALUES ('Contas', 70, 69, 0, 0, 0, 0, 0, 'mnuOutro', 'FrmOutro', 'Outro')");
+    const QStringList passos{"cc5006_CriaTabelas_ESPELHO_CONTA_RESTRICAO", "cc5006_AlteraCampos_DADOSADICIONAISUSUARIO02",
+                             "cc5006_CriaTabela_DadosAdicionaisUsuario06c", "cc5006_CriaMenu_mnuCadCliente",
+                             "cc5006_CriaMenu_mnuRelatorio_HistogramaDebitos", "cc5006_CriaView_VW_GUIASEMATRASO"};
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        ASSERT_EQ(roda(passos), 0) << roteiro.textos().join("\n").toStdString();
+        for (const char *c : {"Pavimentacao", "ConservacaoRede", "ConservacaoRamal"})
+            EXPECT_FALSE(colunaAtual(contas(), "DADOSADICIONAISUSUARIO02", c).has_value()) << c;
+        for (const QString &c : novas)
+            EXPECT_EQ(contas().scalar("SELECT " + c + " FROM DADOSADICIONAISUSUARIO02").toString(), "0") << c.toStdString();
+        EXPECT_EQ(coluna("SELECT NomeMenu FROM menus WHERE Sistema = 'Contas' AND ((Item = 10 AND SubItem1 = 120) OR "
+                         "(Item = 70 AND SubItem1 = 69)) ORDER BY Item"),
+                  (QStringList{"mnuCadCliente", "mnuOutro"}));
+    }
+    contas().exec("INSERT INTO ESPELHO_CONTA_RESTRICAO (Cod_ligacao, Num_restricao, Observacao, Data_cadastro, Operador) "
+                  "VALUES (1, 'R1', '', '2024-01-01 00:00:00', 'OP')");
+    EXPECT_EQ(coluna("SELECT Situacao FROM ESPELHO_CONTA_RESTRICAO"), QStringList{"A"});
+    contas().exec("INSERT INTO DadosAdicionaisUsuario06c (Cod_ligacao, InscricaoCad, DataCadastro, DataFim, IdOperador, Tipo) "
+                  "VALUES (1, 'I', '2024-01-01 00:00:00', '2024-02-01 00:00:00', 'OP', 1)");
+    EXPECT_EQ(coluna("SELECT DadosAdicionaisUsuario06cId FROM DadosAdicionaisUsuario06c"), QStringList{"1"});
+    EXPECT_FALSE(leTabela(contas(), "VW_GUIASEMATRASO").has_value());
+}
+
+TEST_F(EtapasContas, ThePaidGuideIndexIsSkippedForTheListedCity)
+{
+    const QString nome = schema::nomeIndiceSql("CONTASPAGAS", {"Pk_contasPagas01", {}});
+    auto existe = [&] { return indiceExiste(contas(), nome); };
+    contas().exec("DROP INDEX IF EXISTS " + nome);
+    const QString sistema = rq::estado().Sistema_Contas;
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'INDICE_CONTASPAGAS01', 1, 'OUTRA; Vila Sul ')",
+                  {sistema});
+    struct Caso {
+        const char *cidade; // nullptr: no Controle row
+        bool cria;
+    };
+    for (const Caso &c : {Caso{nullptr, false}, Caso{" vila sul", false}, Caso{"VILA NORTE", true}}) {
+        SCOPED_TRACE(c.cidade ? c.cidade : "-");
+        contas().exec("DELETE FROM Controle");
+        if (c.cidade)
+            contas().exec("INSERT INTO Controle (cod_controle, Cidade) VALUES (1, ?)", {c.cidade});
+        ASSERT_EQ(roda("cc5006_CriaIndice_ContasPagas01"), 0) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(existe(), c.cria);
+    }
+    // Present: a second run sends nothing.
+    ASSERT_EQ(roda("cc5006_CriaIndice_ContasPagas01"), 0);
+    EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+} // namespace
