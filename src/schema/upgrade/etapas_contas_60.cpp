@@ -50,6 +50,9 @@ QHash<QString, Etapa> etapasContas60()
     etapasFuncoes6000(r);
     etapasRecad6000(r);
     etapasEsquema6000(r);
+    etapasContas6018(r);
+    etapasContas6018Refis(r);
+    etapasContas6025(r);
     return r;
 }
 
