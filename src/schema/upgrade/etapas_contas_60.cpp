@@ -52,6 +52,7 @@ QHash<QString, Etapa> etapasContas60()
     etapasEsquema6000(r);
     etapasContas6018(r);
     etapasContas6018Refis(r);
+    etapasContas6019(r);
     etapasContas6025(r);
     return r;
 }

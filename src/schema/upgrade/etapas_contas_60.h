@@ -21,6 +21,7 @@ QHash<QString, Etapa> etapasContas60();
 // The steps of blocks 6.0.18 to 6.0.29, each file's own.
 void etapasContas6018(QHash<QString, Etapa> &r);
 void etapasContas6018Refis(QHash<QString, Etapa> &r);
+void etapasContas6019(QHash<QString, Etapa> &r);
 void etapasContas6025(QHash<QString, Etapa> &r);
 
 // The card-payment menu rows; a marker not blank (blocks 6.0.30 and 6.0.31)
