@@ -53,6 +53,7 @@ QHash<QString, Etapa> etapasContas60()
     etapasContas6018(r);
     etapasContas6018Refis(r);
     etapasContas6019(r);
+    etapasContas6021(r);
     etapasContas6025(r);
     return r;
 }

@@ -22,11 +22,16 @@ QHash<QString, Etapa> etapasContas60();
 void etapasContas6018(QHash<QString, Etapa> &r);
 void etapasContas6018Refis(QHash<QString, Etapa> &r);
 void etapasContas6019(QHash<QString, Etapa> &r);
+void etapasContas6021(QHash<QString, Etapa> &r);
 void etapasContas6025(QHash<QString, Etapa> &r);
 
 // The card-payment menu rows; a marker not blank (blocks 6.0.30 and 6.0.31)
 // adds the two entries under the group.
 void criaMenusCielo(int &flag, int modo, const QString &banco, const QString &marcador);
+// The debt-data trigger as settings CONTROLE 111 and da_controle row 1 say:
+// "SIM" makes it (owner's or customer's data by inscreve_proprietario),
+// anything else removes it.
+void ajustaGatilhoDadosDA(db::Connection &c);
 // The settlement-programme tables, programme 1 from the old settings.
 void criaTabelasRefis(int &flag, int modo, const QString &banco);
 
