@@ -55,6 +55,7 @@ QHash<QString, Etapa> etapasContas60()
     etapasContas6019(r);
     etapasContas6021(r);
     etapasContas6025(r);
+    etapasContas6027(r);
     return r;
 }
 
