@@ -56,6 +56,7 @@ QHash<QString, Etapa> etapasContas60()
     etapasContas6021(r);
     etapasContas6025(r);
     etapasContas6027(r);
+    etapasContas6028(r);
     return r;
 }
 
