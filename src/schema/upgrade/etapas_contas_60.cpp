@@ -57,6 +57,7 @@ QHash<QString, Etapa> etapasContas60()
     etapasContas6025(r);
     etapasContas6027(r);
     etapasContas6028(r);
+    etapasContas6029(r);
     return r;
 }
 

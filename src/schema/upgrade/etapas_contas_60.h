@@ -26,6 +26,7 @@ void etapasContas6021(QHash<QString, Etapa> &r);
 void etapasContas6025(QHash<QString, Etapa> &r);
 void etapasContas6027(QHash<QString, Etapa> &r);
 void etapasContas6028(QHash<QString, Etapa> &r);
+void etapasContas6029(QHash<QString, Etapa> &r);
 
 // The card-payment menu rows; a marker not blank (blocks 6.0.30 and 6.0.31)
 // adds the two entries under the group.
