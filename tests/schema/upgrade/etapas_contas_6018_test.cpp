@@ -1,5 +1,8 @@
 #include "etapas_contas_6018_apoio.h"
 #include "schema/upgrade/formulas_rpt.h"
+#include "schema/upgrade/frmstatus.h"
+
+#include <QLabel>
 
 using namespace upgrade;
 using rqtest::Blocos6018;
@@ -134,4 +137,35 @@ TEST_F(Bloco6018, TheCardMenuGroupComesFirstAndItsTwoEntriesOnlyWithTheLaterBloc
     contas().exec("DELETE FROM menus WHERE NomeMenu = 'mnuCieloEnviarGuia'");
     ASSERT_EQ(chama("6030"), 0);
     EXPECT_EQ(linhas(), "0 MnuCieloBloco, 10 mnuCieloConsult");
+}
+
+// The status panel reads version, database and label as the steps spell
+// them (no blank after a bare version); a step that finds its work done
+// shows nothing.
+TEST_F(Bloco6018, StatusTextsFollowEachStepsSpellingAndADoneStepShowsNone)
+{
+    struct Caso {
+        const char *etapa;
+        std::function<void()> desfaz;
+        const char *texto;
+    };
+    const std::vector<Caso> casos{
+        {"cc6018_CriaCampo_DA_CONTROLE_AnoPrescreve_Tributario", [&] { tiraColuna("DA_CONTROLE", "AnoPrescreve_Tributario"); },
+         "6.0.18CONTAS - Criando campo na tabela DA_CONTROLE"},
+        {"cc6018_AjustaFormula73_RPT", [&] { grava("FORMULAS_RPT", 73, " "); }, "6.0.18 CONTAS - Ajusta fórmulas 73 de RPTs"},
+        {"cc6021_CriaCampos_ControleParc", [&] { tiraColuna("ControleParc", "ValorEntrada"); tiraColuna("ControleParc", "DescontoTotal"); },
+         "6.0.21 CONTAS - ajusta tabela ControlePaarc"},
+        {"cc6019_IncluiHidrometrosNaoCadastrados", [&] { contas().exec("INSERT INTO USUARIO (cod_ligacao, hidrometro) VALUES (1, 'A1')"); },
+         "6.0.19 CONTAS - Adicionando Hidrômetros não cadastrado na tabela 'hidrometro'..."},
+    };
+    for (const Caso &c : casos) {
+        c.desfaz();
+        rq::janelaStatus().PnlStatus->clear();
+        ASSERT_EQ(roda(c.etapa), 0) << c.etapa;
+        EXPECT_EQ(rq::janelaStatus().PnlStatus->text(), QString::fromUtf8(c.texto)) << c.etapa;
+        rq::janelaStatus().PnlStatus->clear();
+        ASSERT_EQ(roda(c.etapa), 0) << c.etapa;
+        EXPECT_EQ(rq::janelaStatus().PnlStatus->text(), "") << c.etapa;
+    }
+    rq::fechaJanelaStatus();
 }
