@@ -50,6 +50,14 @@ QHash<QString, Etapa> etapasContas60()
     etapasFuncoes6000(r);
     etapasRecad6000(r);
     etapasEsquema6000(r);
+    etapasContas6018(r);
+    etapasContas6018Refis(r);
+    etapasContas6019(r);
+    etapasContas6021(r);
+    etapasContas6025(r);
+    etapasContas6027(r);
+    etapasContas6028(r);
+    etapasContas6029(r);
     return r;
 }
 

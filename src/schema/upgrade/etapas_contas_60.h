@@ -5,8 +5,11 @@
 #include "schema/upgrade/linhabase.h"
 #include "schema/upgrade/passo.h"
 
+#include "platform/db/dinheiro.h"
+
 #include <QHash>
 #include <QString>
+#include <array>
 #include <optional>
 
 namespace upgrade {
@@ -14,6 +17,34 @@ namespace upgrade {
 // Every step of these blocks, by its name; the driver's registry starts
 // with them.
 QHash<QString, Etapa> etapasContas60();
+
+// The steps of blocks 6.0.18 to 6.0.29, each file's own.
+void etapasContas6018(QHash<QString, Etapa> &r);
+void etapasContas6018Refis(QHash<QString, Etapa> &r);
+void etapasContas6019(QHash<QString, Etapa> &r);
+void etapasContas6021(QHash<QString, Etapa> &r);
+void etapasContas6025(QHash<QString, Etapa> &r);
+void etapasContas6027(QHash<QString, Etapa> &r);
+void etapasContas6028(QHash<QString, Etapa> &r);
+void etapasContas6029(QHash<QString, Etapa> &r);
+
+// The card-payment menu rows; a marker not blank (blocks 6.0.30 and 6.0.31)
+// adds the two entries under the group.
+void criaMenusCielo(int &flag, int modo, const QString &banco, const QString &marcador);
+// The debt-data trigger as settings CONTROLE 111 and da_controle row 1 say:
+// "SIM" makes it (owner's or customer's data by inscreve_proprietario),
+// anything else removes it.
+void ajustaGatilhoDadosDA(db::Connection &c);
+// The settlement-programme tables, programme 1 from the old settings.
+void criaTabelasRefis(int &flag, int modo, const QString &banco);
+
+// The shares of a settlement discount V by the debt's fine, interest and
+// correction values (absent: no line of that kind): each in proportion,
+// rounded to cents, the rounding difference in the fine share.
+struct Cotas6018 {
+    db::Dinheiro multa, juros, correcao;
+};
+Cotas6018 reparteDesconto(db::Dinheiro V, const std::array<std::optional<db::Dinheiro>, 3> &a);
 
 // The schema work of block 6.0.00 (tables, columns, keys, functions, view).
 Bloco blocoContas6000();
