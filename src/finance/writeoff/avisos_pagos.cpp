@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 
 namespace rq::baixa {
 
@@ -48,7 +49,70 @@ QString marcas(int n, const QString &uma)
     return m.join(", ");
 }
 
-// A set of rows goes as one bound JSON text (db::jsonRows), read back as
+// Rows of numbers and texts as one JSON text, as db::jsonRows writes them
+// but straight from the values (no QVariant each) and a text in runs
+// between the characters JSON escapes: every e-mail text has a CR.
+class LinhasJson {
+public:
+    void linha()
+    {
+        t_ += t_.isEmpty() ? u"[[" : u"],[";
+        primeiro_ = true;
+    }
+    void numero(qint64 n)
+    {
+        virgula();
+        char b[24];
+        const auto r = std::to_chars(b, b + sizeof b, n);
+        t_ += QLatin1StringView(b, r.ptr - b);
+    }
+    void nulo()
+    {
+        virgula();
+        t_ += u"null";
+    }
+    void texto(const QString &s)
+    {
+        virgula();
+        t_ += u'"';
+        const QChar *p = s.constData(), *const fim = p + s.size();
+        const QChar *corrida = p;
+        for (; p != fim; ++p) {
+            const char16_t u = p->unicode();
+            if (u >= 0x20 && u != u'"' && u != u'\\')
+                continue;
+            t_.append(corrida, p - corrida);
+            if (u < 0x20) {
+                static const char16_t hexa[] = u"0123456789abcdef";
+                const char16_t e[] = {u'\\', u'u', u'0', u'0', hexa[u >> 4], hexa[u & 15]};
+                t_.append(reinterpret_cast<const QChar *>(e), 6);
+            } else {
+                t_ += u'\\';
+                t_ += *p;
+            }
+            corrida = p + 1;
+        }
+        t_.append(corrida, p - corrida);
+        t_ += u'"';
+    }
+    QString fecha()
+    {
+        t_ += t_.isEmpty() ? u"[]" : u"]]";
+        return std::move(t_);
+    }
+
+private:
+    void virgula()
+    {
+        if (!primeiro_)
+            t_ += u',';
+        primeiro_ = false;
+    }
+    QString t_;
+    bool primeiro_ = true;
+};
+
+// A set of rows goes as one bound JSON text (LinhasJson), read back as
 // rows key (0, 1, ... in their order), c0, c1, ...: Qt's SQLite driver
 // places each bound value by a scan of all of them, and its PostgreSQL
 // driver writes every value into the statement's text, so the values of
@@ -74,11 +138,14 @@ void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
     if (conteudos.isEmpty())
         return;
     const QString tabela = tabContas(c, "MENSAGEMCONTEUDO");
-    QVector<db::Binds> linhas;
-    linhas.reserve(conteudos.size());
-    for (const Conteudo &t : conteudos)
-        linhas << db::Binds{t.assunto, t.texto, QString(t.email ? "E" : "S")};
-    const QString json = db::jsonRows(linhas);
+    LinhasJson linhas;
+    for (const Conteudo &t : conteudos) {
+        linhas.linha();
+        linhas.texto(t.assunto);
+        linhas.texto(t.texto);
+        linhas.texto(t.email ? QStringLiteral("E") : QStringLiteral("S"));
+    }
+    const QString json = linhas.fecha();
     // By the indexed part, so the look-up does not read every text; the
     // whole text through a cast, as the single writer compares it.
     const QString igual = ChaveConteudoMsg("m.ConteudoMsg") + " = " + ChaveConteudoMsg("linhas.c1") +
@@ -289,14 +356,22 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     tiraJaEnfileirados(c, conteudos, pedidos);
     // One JSON row per request, its SMS and e-mail rows drawn from it: the
     // rows are read once (materialised), not once per notice.
-    QVector<db::Binds> linhas;
-    linhas.reserve(pedidos.size());
-    for (const Pedido &p : pedidos)
-        if (p.sms >= 0 || p.mail >= 0)
-            linhas << db::Binds{p.lig, p.num, p.ref, p.celular, p.email,
-                                p.sms >= 0 ? QVariant(conteudos[p.sms].id) : QVariant(),
-                                p.mail >= 0 ? QVariant(conteudos[p.mail].id) : QVariant()};
-    if (linhas.isEmpty())
+    LinhasJson linhas;
+    bool algum = false;
+    for (const Pedido &p : pedidos) {
+        if (p.sms < 0 && p.mail < 0)
+            continue;
+        algum = true;
+        linhas.linha();
+        linhas.numero(p.lig);
+        linhas.numero(p.num);
+        linhas.texto(p.ref);
+        linhas.texto(p.celular);
+        linhas.texto(p.email);
+        for (const int i : {p.sms, p.mail})
+            i >= 0 ? linhas.numero(conteudos[i].id) : linhas.nulo();
+    }
+    if (!algum)
         return;
     const QString id = "CASE canal WHEN 1 THEN c5 ELSE c6 END";
     c.exec("WITH linhas AS MATERIALIZED (" + selecaoJson(c, 7) + ") INSERT INTO " + tabContas(c, "MensagemLog") +
@@ -306,7 +381,7 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
                "CASE canal WHEN 1 THEN '' ELSE c4 END, canal, 0, CAST(" + id + " AS INTEGER), 0, 0 "
                "FROM linhas, (SELECT 1 AS canal UNION ALL SELECT 2) AS canais WHERE " + id +
                " IS NOT NULL ORDER BY key, canal",
-           {db::jsonRows(linhas), QDateTime::currentDateTime()});
+           {linhas.fecha(), QDateTime::currentDateTime()});
 }
 
 } // namespace rq::baixa
