@@ -305,6 +305,43 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
     // Every e-mail of the event has one subject: its texts are told apart by
     // their text alone.
     const QString assuntoEmail = AssuntoEmail(evento);
+    // An e-mail's text per request type, made once with marks where a
+    // request's number and date go, in upper case (a letter's upper case
+    // does not hang on its neighbours): per request only those are added.
+    struct PartesEmail {
+        QString servico, antes, meio, depois;
+        bool ok = false;
+    };
+    QHash<int, PartesEmail> partesEmail;
+    auto textoEmail = [&](int tipo, const QString &modelo, const QString &numReq, const QString &dataHora,
+                          const QString &servico) {
+        auto m = partesEmail.find(tipo);
+        if (m == partesEmail.end() || m->servico != servico) {
+            const QChar marcaNum(1), marcaData(2);
+            const QString base =
+                (modelo + QChar(13) + DetalhesEmail(evento, {}, marcaNum, marcaData, {}, {}, servico)).toUpper();
+            const qsizetype a = base.indexOf(marcaNum), b = base.indexOf(marcaData);
+            PartesEmail e{servico};
+            e.ok = base.count(marcaNum) == 1 && base.count(marcaData) == 1 && a < b;
+            if (e.ok) {
+                e.antes = base.left(a);
+                e.meio = base.mid(a + 1, b - a - 1);
+                e.depois = base.mid(b + 1);
+            }
+            m = partesEmail.insert(tipo, e);
+        }
+        if (!m->ok)
+            return AparaBrancos(modelo + QChar(13) + DetalhesEmail(evento, {}, numReq, dataHora, {}, {}, servico))
+                .toUpper();
+        QString t;
+        t.reserve(m->antes.size() + numReq.size() + m->meio.size() + dataHora.size() + m->depois.size());
+        t += m->antes;
+        t += numReq.toUpper();
+        t += m->meio;
+        t += dataHora.toUpper();
+        t += m->depois;
+        return AparaBrancos(t);
+    };
     for (const db::Row &r : pagos) {
         if (r.at(cDesc).isNull())
             continue;
@@ -343,10 +380,7 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
             }
         }
         if (email && modeloEmail != modelosEmail.constEnd() && p.email.size() <= 50 && p.ref.size() <= 6)
-            p.mail = conteudo(true, assuntoEmail,
-                              AparaBrancos(*modeloEmail + QChar(13) +
-                                           DetalhesEmail(evento, {}, numReq, dataHora, {}, {}, servico))
-                                  .toUpper());
+            p.mail = conteudo(true, assuntoEmail, textoEmail(tipo, *modeloEmail, numReq, dataHora, servico));
         if (p.sms >= 0 || p.mail >= 0)
             pedidos << std::move(p);
     }
