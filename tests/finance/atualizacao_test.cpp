@@ -257,11 +257,20 @@ TEST_F(Atualizacao_, TheQueuedNoticesAreThoseTheSingleRequestWriterQueuesAndNone
     const QStringList esperados = avisos(1);
     ASSERT_EQ(esperados.size(), 2);
     contas().exec("DELETE FROM MensagemLog WHERE num_requerimento = 1");
+    // A character outside the basic plane counts twice in the program's
+    // texts and once in the database's; quotes and backslashes are kept.
+    req().exec("UPDATE Tipo_Requerimento SET descricao = ? WHERE cod_requerimento = 30",
+               {QString::fromUtf8("GOTA \"\xF0\x9F\x92\xA7\" \\ AGUA")});
     const int conteudos = contas().scalar("SELECT COUNT(*) FROM MENSAGEMCONTEUDO").toInt();
     ASSERT_EQ(AtualizaData(req(), l5.dtPagto, true, true).fim, Atualizacao::Ok);
     EXPECT_EQ(avisos(1), esperados);
     EXPECT_EQ(avisos(3).size(), 2); // already queued: not again
-    EXPECT_EQ(avisos(2).size(), 2);
+    const QStringList novos = avisos(2);
+    ASSERT_EQ(novos.size(), 2);
+    EXPECT_TRUE(novos[0].contains("REQ.: 000002.")) << novos[0].toStdString();
+    EXPECT_TRUE(novos[1].contains(QString::fromUtf8("REQUERIMENTO: 000002.032024-3<BR>DATA: ")) &&
+                novos[1].endsWith(QString::fromUtf8("GOTA \"\xF0\x9F\x92\xA7\" \\ AGUA")))
+        << novos[1].toStdString();
     // Only request 2's texts are new.
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MENSAGEMCONTEUDO").toInt(), conteudos + 2);
 }

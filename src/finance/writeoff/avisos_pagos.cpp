@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 
 namespace rq::baixa {
 
@@ -23,12 +24,21 @@ int porVez(const db::Connection &c) { return c.dialect().isSQLite() ? 100 : 1000
 
 QString naoNulo(const QString &s) { return s.isNull() ? QString(QLatin1String("")) : s; }
 
-struct Aviso {
-    int canal = 0;           // CanalSMS / CanalEmail
-    QString assunto, conteudo, celular, email, ref;
+// A stored text the notices point at: an e-mail's row is its own per
+// subject, an SMS takes the lowest row of its text whatever the subject.
+struct Conteudo {
+    QString assunto, texto;
+    bool email = false;
+    qint64 id = 0;     // MensagemConteudoId
+    bool novo = false; // its row was made now: nothing queued with it yet
+};
+
+// The notices of one paid request: indexes of its SMS and e-mail texts
+// (-1: none, or already queued).
+struct Pedido {
     qint32 num = 0, lig = 0;
-    qint64 id = 0;           // MensagemConteudoId
-    bool novo = false;       // its content row was made now: nothing queued with it yet
+    QString ref, celular, email;
+    int sms = -1, mail = -1;
 };
 
 QString marcas(int n, const QString &uma)
@@ -39,84 +49,155 @@ QString marcas(int n, const QString &uma)
     return m.join(", ");
 }
 
-// A set of rows goes as one bound JSON text (db::jsonRows), read back as
-// rows key, c0, c1, ... in their order: Qt's SQLite driver places each bound
-// value by a scan of all of them, and its PostgreSQL driver writes every
-// value into the statement's text, so the values of many rows cost more than
-// the statements they save. On PostgreSQL every value comes back as text:
-// numbers are cast where a column takes them.
-QString linhasJson(const db::Connection &c, int colunas)
+// Rows of numbers and texts as one JSON text, as db::jsonRows writes them
+// but straight from the values (no QVariant each) and a text in runs
+// between the characters JSON escapes: every e-mail text has a CR.
+class LinhasJson {
+public:
+    void linha()
+    {
+        t_ += t_.isEmpty() ? u"[[" : u"],[";
+        primeiro_ = true;
+    }
+    void numero(qint64 n)
+    {
+        virgula();
+        char b[24];
+        const auto r = std::to_chars(b, b + sizeof b, n);
+        t_ += QLatin1StringView(b, r.ptr - b);
+    }
+    void nulo()
+    {
+        virgula();
+        t_ += u"null";
+    }
+    void texto(const QString &s)
+    {
+        virgula();
+        t_ += u'"';
+        const QChar *p = s.constData(), *const fim = p + s.size();
+        const QChar *corrida = p;
+        for (; p != fim; ++p) {
+            const char16_t u = p->unicode();
+            if (u >= 0x20 && u != u'"' && u != u'\\')
+                continue;
+            t_.append(corrida, p - corrida);
+            if (u < 0x20) {
+                static const char16_t hexa[] = u"0123456789abcdef";
+                const char16_t e[] = {u'\\', u'u', u'0', u'0', hexa[u >> 4], hexa[u & 15]};
+                t_.append(reinterpret_cast<const QChar *>(e), 6);
+            } else {
+                t_ += u'\\';
+                t_ += *p;
+            }
+            corrida = p + 1;
+        }
+        t_.append(corrida, p - corrida);
+        t_ += u'"';
+    }
+    QString fecha()
+    {
+        t_ += t_.isEmpty() ? u"[]" : u"]]";
+        return std::move(t_);
+    }
+
+private:
+    void virgula()
+    {
+        if (!primeiro_)
+            t_ += u',';
+        primeiro_ = false;
+    }
+    QString t_;
+    bool primeiro_ = true;
+};
+
+// A set of rows goes as one bound JSON text (LinhasJson), read back as
+// rows key (0, 1, ... in their order), c0, c1, ...: Qt's SQLite driver
+// places each bound value by a scan of all of them, and its PostgreSQL
+// driver writes every value into the statement's text, so the values of
+// many rows cost more than the statements they save. On PostgreSQL every
+// value comes back as text: numbers are cast where a column takes them.
+QString selecaoJson(const db::Connection &c, int colunas)
 {
     if (c.dialect().isSQLite())
-        return "(SELECT key, " + db::jsonColumns(colunas) + " FROM json_each(?)) AS linhas";
+        return "SELECT key, " + db::jsonColumns(colunas) + " FROM json_each(?)";
     QStringList campos;
     for (int i = 0; i < colunas; ++i)
         campos << QString("e ->> %1 AS c%1").arg(i);
-    return "(SELECT k AS key, " + campos.join(", ") +
-           " FROM json_array_elements(CAST(? AS json)) WITH ORDINALITY AS j(e, k)) AS linhas";
+    return "SELECT k - 1 AS key, " + campos.join(", ") +
+           " FROM json_array_elements(CAST(? AS json)) WITH ORDINALITY AS j(e, k)";
 }
 
-// The content row of each text: an existing one (the lowest, by subject for
-// e-mail), else a new one.
-void numeraConteudos(db::Connection &c, QVector<Aviso> &avisos)
+QString linhasJson(const db::Connection &c, int colunas) { return "(" + selecaoJson(c, colunas) + ") AS linhas"; }
+
+// The row of each text: the lowest stored one (of its subject, for
+// e-mail), else a new one. One JSON text, bound to every statement.
+void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
 {
+    if (conteudos.isEmpty())
+        return;
     const QString tabela = tabContas(c, "MENSAGEMCONTEUDO");
-    QHash<QString, qint64> sms, email; // text (and subject) -> id
-    auto chave = [](const QString &assunto, const QString &texto) { return assunto + QChar(0) + texto; };
-    // The lowest row of a text (and subject) stands for it.
-    auto guarda = [&](const db::Row &r) {
-        const qint64 id = r.integer("MensagemConteudoId");
-        const QString texto = r.text("ConteudoMsg");
-        const QString k = chave(naoNulo(r.text("Assunto")), texto);
-        if (!sms.contains(texto) || sms.value(texto) > id)
-            sms.insert(texto, id);
-        if (!email.contains(k) || email.value(k) > id)
-            email.insert(k, id);
+    LinhasJson linhas;
+    for (const Conteudo &t : conteudos) {
+        linhas.linha();
+        linhas.texto(t.assunto);
+        linhas.texto(t.texto);
+        linhas.texto(t.email ? QStringLiteral("E") : QStringLiteral("S"));
+    }
+    const QString json = linhas.fecha();
+    // By the indexed part, so the look-up does not read every text; the
+    // whole text through a cast, as the single writer compares it.
+    const QString igual = ChaveConteudoMsg("m.ConteudoMsg") + " = " + ChaveConteudoMsg("linhas.c1") +
+                          " AND CAST(m.ConteudoMsg AS TEXT) = linhas.c1 AND (linhas.c2 = 'S' OR m.Assunto = linhas.c0)";
+    auto procura = [&] {
+        for (const db::Row &r : c.query("SELECT linhas.key, MIN(m.MensagemConteudoId) FROM " + linhasJson(c, 3) +
+                                            " JOIN " + tabela + " m ON " + igual + " GROUP BY linhas.key",
+                                        {json})) {
+            const qint64 k = r.integerAt(0);
+            if (k >= 0 && k < conteudos.size())
+                conteudos[k].id = r.integerAt(1);
+        }
     };
-    QStringList textos;
-    for (const Aviso &a : avisos)
-        textos << a.conteudo;
-    textos.removeDuplicates();
-    if (!textos.isEmpty()) {
-        QVector<db::Binds> linhas;
-        linhas.reserve(textos.size());
-        for (const QString &t : textos)
-            linhas << db::Binds{t};
-        // By the indexed part, so the look-up does not read every text; a
-        // text that only begins like one of these is kept under its own
-        // text, where none of these finds it.
-        for (const db::Row &r : c.query("SELECT MensagemConteudoId, Assunto, ConteudoMsg FROM " + tabela + " WHERE " +
-                                            ChaveConteudoMsg("ConteudoMsg") + " IN (SELECT " + ChaveConteudoMsg("c0") +
-                                            " FROM " + linhasJson(c, 1) + ")",
-                                        {db::jsonRows(linhas)}))
-            guarda(r);
-    }
-    QVector<Aviso *> novos;
-    QSet<QString> pedidos;
-    for (Aviso &a : avisos) {
-        const QString k = chave(a.assunto, a.conteudo);
-        a.id = a.canal == CanalSMS ? sms.value(a.conteudo) : email.value(k);
-        if (!a.id && !pedidos.contains(k)) {
-            pedidos.insert(k);
-            novos << &a;
+    procura();
+    QVector<int> faltam;
+    QStringList chaves;
+    for (int i = 0; i < conteudos.size(); ++i)
+        if (!conteudos[i].id) {
+            faltam << i;
+            chaves << QString::number(i);
         }
-    }
-    if (!novos.isEmpty()) {
-        QVector<db::Binds> linhas;
-        linhas.reserve(novos.size());
-        for (const Aviso *a : novos)
-            linhas << db::Binds{a->assunto, a->conteudo};
-        for (const db::Row &r : c.query("INSERT INTO " + tabela + " (Assunto, ConteudoMsg) SELECT c0, c1 FROM " +
-                                            linhasJson(c, 2) +
-                                            " ORDER BY key RETURNING MensagemConteudoId, Assunto, ConteudoMsg",
-                                        {db::jsonRows(linhas)}))
-            guarda(r);
-    }
-    for (Aviso &a : avisos)
-        if (!a.id) {
-            a.id = a.canal == CanalSMS ? sms.value(a.conteudo) : email.value(chave(a.assunto, a.conteudo));
-            a.novo = true;
+    if (faltam.isEmpty())
+        return;
+    const QString emFaltam = c.dialect().isSQLite()
+                                 ? "SELECT value FROM json_each(?)"
+                                 : "SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST(? AS json))";
+    // Made in the texts' order, so their ids (a sequence, SQLite's next
+    // rowid) come in that order; each checked by its text's length, else
+    // looked up as the stored ones were.
+    QVector<std::pair<qint64, qint64>> feitos; // id, length
+    for (const db::Row &r : c.query("INSERT INTO " + tabela + " (Assunto, ConteudoMsg) SELECT c0, c1 FROM " +
+                                        linhasJson(c, 3) + " WHERE key IN (" + emFaltam +
+                                        ") ORDER BY key RETURNING MensagemConteudoId, LENGTH(ConteudoMsg)",
+                                    {json, "[" + chaves.join(',') + "]"}))
+        feitos.append({r.integerAt(0), r.integerAt(1)});
+    std::sort(feitos.begin(), feitos.end());
+    bool emOrdem = feitos.size() == faltam.size();
+    for (int i = 0; emOrdem && i < faltam.size(); ++i)
+        emOrdem = feitos[i].second == conteudos[faltam[i]].texto.size();
+    if (emOrdem) {
+        for (int i = 0; i < faltam.size(); ++i) {
+            conteudos[faltam[i]].id = feitos[i].first;
+            conteudos[faltam[i]].novo = true;
         }
+        return;
+    }
+    procura();
+    QSet<qint64> novos;
+    for (const auto &f : feitos)
+        novos.insert(f.first);
+    for (const int i : faltam)
+        conteudos[i].novo = novos.contains(conteudos[i].id);
 }
 
 // A queued notice: its text, request and recipient.
@@ -134,16 +215,14 @@ size_t qHash(const ChaveFila &k, size_t semente = 0)
 }
 
 // Leaves out the notices already queued (same text, request and recipient).
-void tiraJaEnfileirados(db::Connection &c, QVector<Aviso> &avisos)
+void tiraJaEnfileirados(db::Connection &c, const QVector<Conteudo> &conteudos, QVector<Pedido> &pedidos)
 {
     QList<qint64> ids;
-    for (const Aviso &a : avisos)
-        if (!a.novo)
-            ids << a.id;
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (const Conteudo &t : conteudos)
+        if (!t.novo)
+            ids << t.id;
     QSet<ChaveFila> existentes;
-    existentes.reserve(avisos.size());
+    existentes.reserve(2 * pedidos.size());
     const int passo = porVez(c);
     for (int i = 0; i < ids.size(); i += passo) {
         const QList<qint64> parte = ids.mid(i, passo);
@@ -158,16 +237,23 @@ void tiraJaEnfileirados(db::Connection &c, QVector<Aviso> &avisos)
                                r.text("Data_ref_requerimento"), r.integer("TipoMensagem"), r.text("Celular"),
                                r.text("Email")});
     }
-    QVector<Aviso> fica;
-    fica.reserve(avisos.size());
-    for (Aviso &a : avisos) {
-        const ChaveFila k{a.id, a.num, a.ref, a.canal == CanalSMS ? 1 : 2, a.celular, a.email};
-        if (!existentes.contains(k)) {
-            existentes.insert(k);
-            fica << std::move(a);
+    const QString vazio(QLatin1String(""));
+    for (Pedido &p : pedidos) {
+        if (p.sms >= 0) {
+            const ChaveFila k{conteudos[p.sms].id, p.num, p.ref, 1, p.celular, vazio};
+            if (existentes.contains(k))
+                p.sms = -1;
+            else
+                existentes.insert(k);
+        }
+        if (p.mail >= 0) {
+            const ChaveFila k{conteudos[p.mail].id, p.num, p.ref, 2, vazio, p.email};
+            if (existentes.contains(k))
+                p.mail = -1;
+            else
+                existentes.insert(k);
         }
     }
-    avisos = std::move(fica);
 }
 
 } // namespace
@@ -193,8 +279,21 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         if (!numero)
             limiteSMS = 0;
     }
-    QVector<Aviso> avisos;
-    avisos.reserve(2 * pagos.size());
+    QVector<Conteudo> conteudos;
+    QHash<QString, int> textosSMS, textosEmail; // text -> its index in conteudos
+    // Without details an SMS is its template alone: one text per request type.
+    QHash<int, int> smsSemDetalhes;
+    auto conteudo = [&](bool ehEmail, const QString &assunto, const QString &texto) {
+        QHash<QString, int> &indice = ehEmail ? textosEmail : textosSMS;
+        auto i = indice.constFind(texto);
+        if (i == indice.constEnd()) {
+            i = indice.insert(texto, int(conteudos.size()));
+            conteudos << Conteudo{assunto, naoNulo(texto), ehEmail};
+        }
+        return *i;
+    };
+    QVector<Pedido> pedidos;
+    pedidos.reserve(pagos.size());
     const db::Row &p0 = pagos.front();
     const int cNum = p0.index("num_requerimento"), cRef = p0.index("data_ref_requerimento"),
               cDv = p0.index("dv_requerimento"), cData = p0.index("data_requerimento"), cLig = p0.index("cod_ligacao"),
@@ -202,9 +301,47 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
               cCel = p0.index("telefone_celular_requerente"), cMail = p0.index("EmailRequerente");
     QVariant ultimaData;
     QString dataHora;
+    const QString vazio(QLatin1String(""));
+    // Every e-mail of the event has one subject: its texts are told apart by
+    // their text alone.
     const QString assuntoEmail = AssuntoEmail(evento);
-    // Without details an SMS is its template alone: one text per request type.
-    QHash<int, QString> smsSemDetalhes;
+    // An e-mail's text per request type, made once with marks where a
+    // request's number and date go, in upper case (a letter's upper case
+    // does not hang on its neighbours): per request only those are added.
+    struct PartesEmail {
+        QString servico, antes, meio, depois;
+        bool ok = false;
+    };
+    QHash<int, PartesEmail> partesEmail;
+    auto textoEmail = [&](int tipo, const QString &modelo, const QString &numReq, const QString &dataHora,
+                          const QString &servico) {
+        auto m = partesEmail.find(tipo);
+        if (m == partesEmail.end() || m->servico != servico) {
+            const QChar marcaNum(1), marcaData(2);
+            const QString base =
+                (modelo + QChar(13) + DetalhesEmail(evento, {}, marcaNum, marcaData, {}, {}, servico)).toUpper();
+            const qsizetype a = base.indexOf(marcaNum), b = base.indexOf(marcaData);
+            PartesEmail e{servico};
+            e.ok = base.count(marcaNum) == 1 && base.count(marcaData) == 1 && a < b;
+            if (e.ok) {
+                e.antes = base.left(a);
+                e.meio = base.mid(a + 1, b - a - 1);
+                e.depois = base.mid(b + 1);
+            }
+            m = partesEmail.insert(tipo, e);
+        }
+        if (!m->ok)
+            return AparaBrancos(modelo + QChar(13) + DetalhesEmail(evento, {}, numReq, dataHora, {}, {}, servico))
+                .toUpper();
+        QString t;
+        t.reserve(m->antes.size() + numReq.size() + m->meio.size() + dataHora.size() + m->depois.size());
+        t += m->antes;
+        t += numReq.toUpper();
+        t += m->meio;
+        t += dataHora.toUpper();
+        t += m->depois;
+        return AparaBrancos(t);
+    };
     for (const db::Row &r : pagos) {
         if (r.at(cDesc).isNull())
             continue;
@@ -218,63 +355,67 @@ void EnfileiraAvisosPagos(db::Connection &c, const db::Rows &pagos, bool sms, bo
         if (dataHora.isNull() || r.at(cData) != ultimaData) {
             ultimaData = r.at(cData);
             const QDateTime dataReq = r.wallClockAt(cData);
-            dataHora = dataReq.isValid() ? dataReq.toString("dd/MM/yyyy HH:mm:ss") : QString(QLatin1String(""));
+            dataHora = dataReq.isValid() ? dataReq.toString("dd/MM/yyyy HH:mm:ss") : vazio;
         }
         const QString servico = AparaBrancos(r.textAt(cDesc));
-        Aviso a;
-        a.num = num;
-        a.lig = qint32(r.integerAt(cLig));
-        a.ref = naoNulo(ref);
+        Pedido p;
+        p.num = num;
+        p.lig = qint32(r.integerAt(cLig));
+        p.ref = naoNulo(ref);
+        p.celular = naoNulo(AparaBrancos(r.textAt(cCel)));
+        p.email = naoNulo(AparaBrancos(r.textAt(cMail)));
         const auto modeloSMS = modelosSMS.constFind(tipo);
         const auto modeloEmail = modelosEmail.constFind(tipo);
-        if (sms && modeloSMS != modelosSMS.constEnd()) {
+        if (sms && modeloSMS != modelosSMS.constEnd() && p.celular.size() <= 14 && p.ref.size() <= 6) {
             const QString &modelo = *modeloSMS;
             const int tam = int(modelo.size());
-            Aviso s = a;
-            s.canal = CanalSMS;
-            s.assunto = QLatin1String("");
             if (tam < limiteSMS && limiteSMS > 0) {
                 const QString detalhes = DetalhesSMS(evento, {}, numReq, dataHora, {}, {}, servico);
-                s.conteudo = AparaBrancos(modelo + " " + detalhes.left(limiteSMS - tam)).toUpper();
+                p.sms = conteudo(false, vazio, AparaBrancos(modelo + " " + detalhes.left(limiteSMS - tam)).toUpper());
             } else {
                 auto t = smsSemDetalhes.constFind(tipo);
                 if (t == smsSemDetalhes.constEnd())
-                    t = smsSemDetalhes.insert(tipo, AparaBrancos(modelo + " ").toUpper());
-                s.conteudo = *t;
+                    t = smsSemDetalhes.insert(tipo, conteudo(false, vazio, AparaBrancos(modelo + " ").toUpper()));
+                p.sms = *t;
             }
-            s.celular = naoNulo(AparaBrancos(r.textAt(cCel)));
-            s.email = QLatin1String("");
-            if (s.celular.size() <= 14 && s.ref.size() <= 6)
-                avisos << std::move(s);
         }
-        if (email && modeloEmail != modelosEmail.constEnd()) {
-            Aviso m = a;
-            m.canal = CanalEmail;
-            m.assunto = assuntoEmail;
-            m.conteudo = AparaBrancos(*modeloEmail + QChar(13) +
-                                      DetalhesEmail(evento, {}, numReq, dataHora, {}, {}, servico))
-                             .toUpper();
-            m.celular = QLatin1String("");
-            m.email = naoNulo(AparaBrancos(r.textAt(cMail)));
-            if (m.email.size() <= 50 && m.ref.size() <= 6)
-                avisos << std::move(m);
-        }
+        if (email && modeloEmail != modelosEmail.constEnd() && p.email.size() <= 50 && p.ref.size() <= 6)
+            p.mail = conteudo(true, assuntoEmail, textoEmail(tipo, *modeloEmail, numReq, dataHora, servico));
+        if (p.sms >= 0 || p.mail >= 0)
+            pedidos << std::move(p);
     }
-    if (avisos.isEmpty())
+    if (pedidos.isEmpty())
         return;
-    numeraConteudos(c, avisos);
-    tiraJaEnfileirados(c, avisos);
-    const QDateTime agora = QDateTime::currentDateTime();
-    const QString colunas = " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, "
-                            "Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) ";
-    QVector<db::Binds> linhas;
-    linhas.reserve(avisos.size());
-    for (const Aviso &a : avisos)
-        linhas << db::Binds{a.lig, a.num, a.ref, a.celular, a.email, a.canal == CanalSMS ? 1 : 2, a.id};
-    c.exec("INSERT INTO " + tabContas(c, "MensagemLog") + colunas +
-               "SELECT CAST(c0 AS INTEGER), '', CAST(c1 AS INTEGER), c2, ?, c3, c4, CAST(c5 AS INTEGER), 0, "
-               "CAST(c6 AS INTEGER), 0, 0 FROM " + linhasJson(c, 7) + " ORDER BY key",
-           {agora, db::jsonRows(linhas)});
+    numeraConteudos(c, conteudos);
+    tiraJaEnfileirados(c, conteudos, pedidos);
+    // One JSON row per request, its SMS and e-mail rows drawn from it: the
+    // rows are read once (materialised), not once per notice.
+    LinhasJson linhas;
+    bool algum = false;
+    for (const Pedido &p : pedidos) {
+        if (p.sms < 0 && p.mail < 0)
+            continue;
+        algum = true;
+        linhas.linha();
+        linhas.numero(p.lig);
+        linhas.numero(p.num);
+        linhas.texto(p.ref);
+        linhas.texto(p.celular);
+        linhas.texto(p.email);
+        for (const int i : {p.sms, p.mail})
+            i >= 0 ? linhas.numero(conteudos[i].id) : linhas.nulo();
+    }
+    if (!algum)
+        return;
+    const QString id = "CASE canal WHEN 1 THEN c5 ELSE c6 END";
+    c.exec("WITH linhas AS MATERIALIZED (" + selecaoJson(c, 7) + ") INSERT INTO " + tabContas(c, "MensagemLog") +
+               " (Cod_ligacao, Data_proc, Num_requerimento, Data_ref_requerimento, DataHoraEnvio, Celular, Email, "
+               "TipoMensagem, TipoLigacao, MensagemConteudoId, Situacao, TipoDestinatario) "
+               "SELECT CAST(c0 AS INTEGER), '', CAST(c1 AS INTEGER), c2, ?, CASE canal WHEN 1 THEN c3 ELSE '' END, "
+               "CASE canal WHEN 1 THEN '' ELSE c4 END, canal, 0, CAST(" + id + " AS INTEGER), 0, 0 "
+               "FROM linhas, (SELECT 1 AS canal UNION ALL SELECT 2) AS canais WHERE " + id +
+               " IS NOT NULL ORDER BY key, canal",
+           {linhas.fecha(), QDateTime::currentDateTime()});
 }
 
 } // namespace rq::baixa
