@@ -17,6 +17,8 @@ QHash<QString, Etapa> etapasContas60();
 
 // The schema work of block 6.0.00 (tables, columns, keys, functions, view).
 Bloco blocoContas6000();
+// The schema work of the blocks after it, each on its own.
+Bloco blocoContas6013();
 
 // The server's check-digit answers of the accounts database's functions:
 // 'S', 'N', or nothing (NULL) for a NULL CNPJ. The same rules run as
