@@ -52,6 +52,7 @@ QHash<QString, Etapa> etapasContas60()
     etapasRecad6000(r);
     etapasEsquema6000(r);
     etapas6013(r);
+    etapas6014(r);
     return r;
 }
 

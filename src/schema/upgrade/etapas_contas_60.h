@@ -19,6 +19,7 @@ QHash<QString, Etapa> etapasContas60();
 Bloco blocoContas6000();
 // The schema work of the blocks after it, each on its own.
 Bloco blocoContas6013();
+Bloco blocoContas6014();
 
 // The server's check-digit answers of the accounts database's functions:
 // 'S', 'N', or nothing (NULL) for a NULL CNPJ. The same rules run as

@@ -35,4 +35,5 @@ inline Preenchimento soPrincipal() { return Preenchimento::padraoSoPrincipal(); 
 namespace upgrade {
 // Each block's steps, by name.
 void etapas6013(QHash<QString, Etapa> &r);
+void etapas6014(QHash<QString, Etapa> &r);
 } // namespace upgrade
