@@ -48,6 +48,9 @@ Cotas6018 reparteDesconto(db::Dinheiro V, const std::array<std::optional<db::Din
 
 // The schema work of block 6.0.00 (tables, columns, keys, functions, view).
 Bloco blocoContas6000();
+// The schema work of the blocks after it, each on its own.
+Bloco blocoContas6013();
+Bloco blocoContas6014();
 
 // The server's check-digit answers of the accounts database's functions:
 // 'S', 'N', or nothing (NULL) for a NULL CNPJ. The same rules run as

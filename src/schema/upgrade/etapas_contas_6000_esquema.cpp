@@ -276,10 +276,7 @@ void etapasEsquema6000(QHash<QString, Etapa> &r)
     });
     etapa(r, "cc6000_CriaTabelas_GradeMista", grades);
     etapa(r, "cc6000_AjustaChave_ContaArraste", chaveContaArraste);
-    etapa(r, "cc6000_CriaTabela_histArrecadacao", [](int &f, int m, const QString &b) {
-        criaTabelaSeFalta("cc6000_CriaTabela_histArrecadacao", " - Criando tab. histArrecadacao",
-                          "Erro na criação da tabela histArrecadacao (Versão 6.0.00). ", "histArrecadacao", f, m, b);
-    });
+    etapa(r, "cc6000_CriaTabela_histArrecadacao", criaHistArrecadacao6000);
     etapa(r, "cc6000_CriaTabela_OrdemCorteMotivo", [](int &f, int m, const QString &b) {
         criaTabelaSeFalta("cc6000_CriaTabela_OrdemCorteMotivo", " - Criando tab. OrdemCorteMotivo",
                           "Erro na criação da tabela OrdemCorteMotivo (Versão 6.0.00). ", "OrdemCorteMotivo", f, m, b);
@@ -337,7 +334,7 @@ QVector<Op> opsEsquema6000()
     QVector<Op> o;
     o << opsFaturamento(0) << opsFaturamento(1) << criaTabela(registrada("GradeMista"))
       << criaTabela(registrada("GradeMista_Grade")) << criaTabela(registrada("GradeMista_Usuario"))
-      << criaTabela(registrada("histArrecadacao")) << colunaEsquema("VENCIMENTO", "DiaUtil")
+      << criaTabela(histArrecadacao6000()) << colunaEsquema("VENCIMENTO", "DiaUtil")
       << colunaEsquema("OCORRENCIAS", "Situacao") << opsUsuarioReligacao() << opsBaseCorrecao() << opsNomeMaePai()
       << opsPrevCorte() << colunaEsquema("CONTASPAGAS", "dt_credito")
       << opsCobrAmigavel() << criaTabela(registrada("OrdemCorteMotivo")) << criaTabela(registrada("LEITURA_IMP"))

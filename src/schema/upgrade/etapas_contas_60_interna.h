@@ -30,5 +30,8 @@ void etapasEsquema6000(QHash<QString, Etapa> &r);
 QVector<Op> opsGuias6000(int parte);
 QVector<Op> opsRecad6000();
 QVector<Op> opsEsquema6000();
+// The collection history as block 6.0.00 makes it (its XML comes in 6.0.14).
+schema::Tabela histArrecadacao6000();
+void criaHistArrecadacao6000(int &flag, int modo, const QString &banco);
 
 } // namespace upgrade

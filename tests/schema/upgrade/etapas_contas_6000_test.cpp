@@ -34,8 +34,8 @@ const QStringList kBloco{"cc6000_CriaTabela_CedenteRegistros", "cc6000_CriaTabel
 const QStringList kSoFaltando{"cc6000_CriaCampo_DA_FATURAMENTO_Servico_PrimeiraParc",
                               "cc6000_CriaCampo_DA_FATURAMENTO_num_requerimento"};
 
-// A fresh pair brought back to the version before 6.0.00: the block's
-// operations undone, newest first, which is the fold of the chain at 5.0.06
+// A fresh pair brought back to the version before 6.0.00: the chain's
+// operations from this block on undone, newest first, which is the fold of the chain at 5.0.06
 // for every object the block touches (the earlier blocks are not folded yet).
 class Bloco6000 : public rqtest::BancoTeste {
     rqtest::CaixaEmTransacaoPermitida permitida{"an upgrade block asks inside its own transaction"};
@@ -53,10 +53,12 @@ protected:
                 contas().exec("DROP VIEW " + v.nome);
                 todas << v;
             }
-        const Bloco b = blocoContas6000();
-        for (int i = int(b.ops.size()) - 1; i >= 0; --i)
-            if (const Op inv = b.ops[i]->inversa(); inv && !inv->jaFeita(ctx))
-                inv->executa(ctx);
+        // This block and the later ones undone, newest first.
+        const Cadeia &c = cadeia(schema::Banco::Contas);
+        for (int k = int(c.size()) - 1; k >= 0; --k)
+            for (int i = int(c[k].ops.size()) - 1; i >= 0; --i)
+                if (const Op inv = c[k].ops[i]->inversa(); inv && !inv->jaFeita(ctx))
+                    inv->executa(ctx);
         for (const schema::Visao &v : todas)
             criaVisao(schema::Banco::Contas, v.nome)->executa(ctx);
         fechado("202312");
