@@ -84,6 +84,37 @@ protected:
         c.exec("INSERT INTO " + tabela + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", binds);
     }
     QVariant valor(const QString &sql, const db::Binds &b = {}) { return req().scalar(sql, b); }
+    // The request database as text: each table's columns, key, indexes and
+    // rows (sorted), its views, triggers and functions.
+    QString despejo()
+    {
+        db::Connection &c = req();
+        QStringList out;
+        for (const QString &t : tabelasDe(c)) {
+            const auto lida = leTabela(c, t);
+            out << "tabela " + t + " (" + lida->chave.join(", ") + ")";
+            for (const ColunaLida &col : lida->colunas)
+                out << "  " + col.nome + " " + col.tipo + (col.notNull ? " NOT NULL " : " ") + col.padrao;
+            for (const IndiceLido &i : lida->indices)
+                out << "  indice " + i.nome + " (" + i.colunas.join(", ") + ")";
+            QStringList linhas;
+            for (const db::Row &r : c.query("SELECT * FROM " + t)) {
+                QStringList v;
+                for (int i = 0; i < r.size(); ++i)
+                    v << (r.at(i).isNull() ? "NULL" : r.at(i).toString());
+                linhas << "  " + v.join("|");
+            }
+            linhas.sort();
+            out << linhas;
+        }
+        for (const ObjetoLido &o : visoesDe(c))
+            out << "visao " + o.nome;
+        for (const ObjetoLido &o : gatilhosDe(c))
+            out << "gatilho " + o.nome;
+        for (const QString &f : funcoesDe(c))
+            out << "funcao " + f;
+        return out.join("\n");
+    }
 
     // Where a run from `inicio` stops: the version of the last block it
     // commits before the first block with a step not yet built (the box then
@@ -142,13 +173,13 @@ TEST_F(EtapasRequerimento, TheUpgradedDatabaseEqualsTheFoldAtTheVersionItReaches
     const QString parada = paradaEsperada("2.9.7", &falta);
     EXPECT_EQ(falta.toStdString(), "");
     EXPECT_EQ(parada, schema::kVersaoAtual);
-    // A second upgrade changes no object.
-    const QString antes = descreve(em(parada));
+    // A second upgrade changes nothing in the database.
+    const QString antes = despejo();
     int flag = 0;
     converte(flag);
     EXPECT_EQ(versaoReq(), parada);
     EXPECT_EQ(diferencas(req(), em(parada)).join("\n").toStdString(), "");
-    EXPECT_EQ(descreve(em(parada)), antes);
+    EXPECT_EQ(despejo().toStdString(), antes.toStdString());
 }
 
 // Small data at the baseline, carried by the real steps: each conversion
@@ -273,9 +304,13 @@ TEST_F(EtapasRequerimento, TheStepsConvertTheDataOfTheBaseline)
     if (req().backend() == db::Backend::PostgreSQL)
         for (const auto &[texto, digito] : {std::pair{"152024", "6"}, std::pair{"7", "5"}, std::pair{"0", "0"}})
             EXPECT_EQ(valor("SELECT func_modulo10(?)", {QString(texto)}).toString(), QString(digito)) << texto;
-    // Run again from the version reached: the guarded conversions convert nothing twice.
+    // With its data the database is the fresh installation's shape; run again
+    // from the version reached, the guarded conversions convert nothing twice.
+    EXPECT_EQ(diferencas(req(), em(schema::kVersaoAtual)).join("\n").toStdString(), "");
     const QVariant tipoOs = valor("SELECT Tipo_OS FROM TIPO_REQUERIMENTO WHERE Cod_requerimento = 1");
+    const QString antes = despejo();
     converte(flag);
+    EXPECT_EQ(despejo().toStdString(), antes.toStdString());
     EXPECT_EQ(valor("SELECT Tipo_OS FROM TIPO_REQUERIMENTO WHERE Cod_requerimento = 1"), tipoOs);
     EXPECT_EQ(valor("SELECT LeituraUltima FROM OS_Adicional01").toString(), vinte);
     EXPECT_EQ(valor("SELECT Economias FROM PEDIDO_LIGACAO").toString(), "123045123045123045   0     0  ");
