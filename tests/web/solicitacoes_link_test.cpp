@@ -574,3 +574,85 @@ TEST(DocumentoLink, AFieldsTextIsItsOwnTextThenItsChildrensAtAnyDepth)
     EXPECT_EQ(d.acessos[0].Cod_ligacao, 7);
     EXPECT_EQ(d.acessos[0].Descricao, "CONTASUL");
 }
+
+namespace {
+// What a reading gives, fields in order, or the reason it was refused.
+QString resumo(const QByteArray &corpo, web::LeituraLink leitura)
+{
+    try {
+        const web::DocumentoLink d = web::LeDocumentoLink(corpo, false, leitura);
+        QStringList t{d.vazio ? "vazio" : "doc", d.temArquivo ? "arquivo" : "-",
+                      QString::number(d.arquivo.Num_Arquivo), QString::number(d.arquivo.QteRegistros),
+                      d.arquivo.DataHoraServ.toString(Qt::ISODate), d.erros, QString::number(d.qteErros)};
+        for (const web::SolicitacaoLink &s : d.solicitacoes)
+            t << QString::number(s.Cod_ligacao) << QString::number(s.Tipo_requerimento) << s.DataHora.toString(Qt::ISODate)
+              << "[" + s.Observacao + "]" << QString::number(s.cod_solicitacao) << (s.upload ? "U" : "-");
+        for (const web::AcessoLink &a : d.acessos)
+            t << QString::number(a.Cod_ligacao) << "[" + a.Descricao + "]";
+        return t.join("|");
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+} // namespace
+
+// The portal's documents are read straight over their text; whatever that
+// reading leaves to Qt's XML reader, or reads itself, both give the same.
+TEST(DocumentoLink, TheDirectReadingAgreesWithTheXmlReaderOnEveryShape)
+{
+    const QByteArray declaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    auto sol = [](const QByteArray &obs) {
+        return "<S><a>1</a><b>5</b><c>1</c><d>0</d><e>10/03/2024</e><f>09:15</f><g>" + obs +
+               "</g><h>7</h><i>false</i></S>";
+    };
+    auto corpo = [&](const QByteArray &meio) {
+        return declaracao + "<RAIZ><ARQUIVO><N>12</N><A>2024</A><Q>1</Q><D>10/03/2024 08:30:00</D></ARQUIVO>" + meio +
+               "</RAIZ>";
+    };
+    auto sols = [&](const QByteArray &obs) { return corpo("<SOLICITACOES>" + sol(obs) + "</SOLICITACOES>"); };
+    const QByteArray casos[] = {
+        sols("PEDIDO 1"),
+        sols("a &amp; b &lt;c&gt; &quot;d&quot; &apos;e&apos;"),
+        sols(" &amp; "),
+        sols("  <!-- nota -->  x <!-- outra --> y  "),
+        sols("\n\t "),
+        sols("um<x>dois<y>tres</y></x> quatro"),
+        sols(QString::fromUtf8("ação çÇ é \xF0\x9F\x92\xA7").toUtf8()),
+        sols("&#233;&#x41;"),
+        sols("<![CDATA[<b>]]>"),
+        sols("fim ]]> aqui"),
+        sols("&naoexiste;"),
+        sols("&amp"),
+        sols("linha\r\nnova"),
+        sols("<!-- a -- b -->"),
+        sols("<?pi x?>"),
+        corpo("<SOLICITACOES>" + sol("x").replace("<S>", "<S id=\"1\">") + "</SOLICITACOES>"),
+        corpo("<SOLICITACOES >" + sol("x").replace("<g>x</g>", "<g/>") + "</SOLICITACOES >"),
+        corpo("<!-- entre --><SOLICITACOES/><acessos><X><a>3</a><b>12/03/2024</b><c>11:00</c><d>C</d></X></acessos>"),
+        corpo("<SOLICITACOES>" + sol("x") + "</SOLICITACAO>"),
+        corpo("<ns:SOLICITACOES xmlns:ns=\"u\">" + sol("x") + "</ns:SOLICITACOES>"),
+        corpo("<ERROS><E>falha<x>um</x></E><E>outra</E></ERROS>"),
+        sols("x") + "<!-- depois -->\n",
+        sols("x") + "<OUTRA/>",
+        sols("x") + "lixo",
+        "<!-- antes -->\n" + sols("x").mid(declaracao.size()),
+        sols("x").replace("encoding=\"UTF-8\"", "encoding='utf-8' standalone='yes'"),
+        sols("x").replace("version=\"1.0\"", "version=\"1.1\""),
+        QString::fromUtf8("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><RAIZ><SOLICITACOES>").toLatin1() +
+            sol("a\xE7\xE3o") + "</SOLICITACOES></RAIZ>",
+        "\xEF\xBB\xBF" + sols("x"),
+        sols("a\xC3(b"),
+        sols("a\x01" "b"),
+        corpo("<SOLICITACOES><S><a>1</a></S></SOLICITACOES>"),
+        corpo("<SOLICITACOES><S><a>x</a><b>5</b><c>1</c><d>0</d><e>10/03/2024</e><f>09:15</f><g/><h>7</h><i>0</i></S>"
+              "</SOLICITACOES>"),
+        "",
+        "nada",
+        "<RAIZ/>",
+        "<RAIZ>",
+    };
+    for (const QByteArray &c : casos) {
+        SCOPED_TRACE(c.toStdString());
+        EXPECT_EQ(resumo(c, web::LeituraLink::Direta), resumo(c, web::LeituraLink::Completa));
+    }
+}

@@ -83,6 +83,270 @@ bool leRaiz(QXmlStreamReader &x, QVector<Secao> &secoes)
     return false;
 }
 
+// The same reading straight over the text, for the documents the portal
+// writes: UTF-8, elements without attributes, comments, the five named
+// entities. Anything else (or anything not well formed) answers "not
+// mine" and QXmlStreamReader reads the document, so both agree on what is
+// a document and on every text.
+class LeituraDireta {
+public:
+    explicit LeituraDireta(QStringView t) : p_(t.data()), fim_(t.data() + t.size()) {}
+
+    bool le(QVector<Secao> &secoes)
+    {
+        if (!declaracao() || !entreMarcas())
+            return false;
+        QStringView raiz;
+        bool vazio = false;
+        if (!inicio(raiz, vazio))
+            return false;
+        if (!vazio) {
+            // The root's children are the sections; their own texts and the
+            // root's are not looked at.
+            for (;;) {
+                QString lixo;
+                bool fechou = false;
+                if (!texto(lixo, fechou))
+                    return false;
+                if (fechou) {
+                    if (!fecho(raiz))
+                        return false;
+                    break;
+                }
+                QStringView nome;
+                bool secaoVazia = false;
+                if (!inicio(nome, secaoVazia))
+                    return false;
+                secoes.push_back({nome.toString(), {}});
+                if (secaoVazia)
+                    continue;
+                for (;;) {
+                    bool fim = false;
+                    if (!texto(lixo, fim))
+                        return false;
+                    if (fim) {
+                        if (!fecho(nome))
+                            return false;
+                        break;
+                    }
+                    Filho f;
+                    if (!elemento(f.proprio, &f.campos))
+                        return false;
+                    secoes.back().filhos.push_back(std::move(f));
+                }
+            }
+        }
+        return entreMarcas() && p_ == fim_;
+    }
+
+private:
+    static bool espaco(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+    static bool letra(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
+    static bool doNome(QChar c) { return letra(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.'; }
+    bool em(QStringView s) const { return fim_ - p_ >= s.size() && QStringView(p_, s.size()) == s; }
+    void pulaEspacos()
+    {
+        while (p_ != fim_ && espaco(*p_))
+            ++p_;
+    }
+
+    // <?xml version="1.0" [encoding="UTF-8"] [standalone="yes|no"]?>, or none.
+    bool declaracao()
+    {
+        if (!em(u"<?"))
+            return true;
+        static const QRegularExpression forma(
+            R"(^<\?xml\s+version\s*=\s*(["'])1\.0\1(\s+encoding\s*=\s*(["'])[Uu][Tt][Ff]-8\3)?)"
+            R"((\s+standalone\s*=\s*(["'])(yes|no)\5)?\s*\?>)");
+        const QRegularExpressionMatch m = forma.match(QStringView(p_, std::min<qsizetype>(fim_ - p_, 200)));
+        if (!m.hasMatch())
+            return false;
+        p_ += m.capturedLength();
+        return true;
+    }
+    // Blanks and comments between elements.
+    bool entreMarcas()
+    {
+        for (;;) {
+            pulaEspacos();
+            if (!em(u"<!--"))
+                return true;
+            if (!comentario())
+                return false;
+        }
+    }
+    bool comentario()
+    {
+        p_ += 4;
+        for (; fim_ - p_ >= 2; ++p_)
+            if (p_[0] == u'-' && p_[1] == u'-') {
+                if (fim_ - p_ < 3 || p_[2] != u'>')
+                    return false;
+                p_ += 3;
+                return true;
+            } else if (!valido(*p_)) {
+                return false;
+            }
+        return false;
+    }
+    static bool valido(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return u >= 0x20 ? u != 0xFFFE && u != 0xFFFF : u == u'\t' || u == u'\n';
+    }
+    // <nome> or <nome/>.
+    bool inicio(QStringView &nome, bool &vazio)
+    {
+        if (p_ == fim_ || *p_ != u'<' || fim_ - p_ < 2 || !letra(p_[1]))
+            return false;
+        const QChar *a = ++p_;
+        while (p_ != fim_ && doNome(*p_))
+            ++p_;
+        nome = QStringView(a, p_);
+        pulaEspacos();
+        vazio = em(u"/>");
+        if (vazio) {
+            p_ += 2;
+            return true;
+        }
+        if (p_ == fim_ || *p_ != u'>')
+            return false;
+        ++p_;
+        return true;
+    }
+    // </nome>
+    bool fecho(QStringView nome)
+    {
+        if (!em(u"</"))
+            return false;
+        p_ += 2;
+        if (!em(nome))
+            return false;
+        p_ += nome.size();
+        if (p_ != fim_ && doNome(*p_))
+            return false;
+        pulaEspacos();
+        if (p_ == fim_ || *p_ != u'>')
+            return false;
+        ++p_;
+        return true;
+    }
+    // The texts up to the next element: appended to `proprio` unless only
+    // blanks (each run between markup on its own, as the stream reader
+    // reports them); `fechou` when an end tag comes next.
+    bool texto(QString &proprio, bool &fechou)
+    {
+        for (;;) {
+            const QChar *a = p_;
+            bool branco = true, entidade = false;
+            for (; p_ != fim_ && *p_ != u'<'; ++p_) {
+                const QChar c = *p_;
+                if (c == u'&') {
+                    entidade = true;
+                    branco = false;
+                } else if (c == u'>') {
+                    if (p_ - a >= 2 && p_[-1] == u']' && p_[-2] == u']')
+                        return false;
+                    branco = false;
+                } else if (!espaco(c)) {
+                    if (!valido(c))
+                        return false;
+                    branco = false;
+                }
+            }
+            if (p_ == fim_)
+                return false;
+            if (!branco && !acrescenta(proprio, QStringView(a, p_), entidade))
+                return false;
+            if (em(u"<!--")) {
+                if (!comentario())
+                    return false;
+                continue;
+            }
+            fechou = em(u"</");
+            return true;
+        }
+    }
+    static bool acrescenta(QString &out, QStringView t, bool entidade)
+    {
+        if (!entidade) {
+            out += t;
+            return true;
+        }
+        while (!t.isEmpty()) {
+            const qsizetype e = t.indexOf(u'&');
+            if (e < 0) {
+                out += t;
+                return true;
+            }
+            out += t.left(e);
+            t = t.mid(e);
+            static const struct {
+                const char16_t *nome;
+                char16_t c;
+            } nomes[] = {{u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
+            bool achou = false;
+            for (const auto &n : nomes) {
+                const QStringView nv(n.nome);
+                if (t.startsWith(nv)) {
+                    out += QChar(n.c);
+                    t = t.mid(nv.size());
+                    achou = true;
+                    break;
+                }
+            }
+            if (!achou)
+                return false;
+        }
+        return true;
+    }
+    // The element whose start comes next, read as leElemento reads it.
+    bool elemento(QString &proprio, QVector<QString> *campos)
+    {
+        QStringView nome;
+        bool vazio = false;
+        if (!inicio(nome, vazio))
+            return false;
+        if (vazio)
+            return true;
+        QString filhos;
+        for (;;) {
+            bool fechou = false;
+            if (!texto(proprio, fechou))
+                return false;
+            if (fechou) {
+                if (!fecho(nome))
+                    return false;
+                proprio += filhos;
+                return true;
+            }
+            QString f;
+            if (!elemento(f, nullptr))
+                return false;
+            if (campos)
+                campos->push_back(std::move(f));
+            else
+                filhos += f;
+        }
+    }
+
+    const QChar *p_, *fim_;
+};
+
+// The sections of a document in plain UTF-8, read directly; false when
+// the stream reader must read it.
+bool leDireto(const QByteArray &corpo, QVector<Secao> &secoes)
+{
+    if (corpo.startsWith("\xEF\xBB\xBF"))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString t = utf8.decode(corpo);
+    if (utf8.hasError() || t.contains(u'\r'))
+        return false;
+    secoes.clear();
+    return LeituraDireta(t).le(secoes);
+}
+
 [[noreturn]] void falha(const QString &secao, int registro, int campo, const QString &porque)
 {
     QString onde = u("Documento do Autoatendimento inválido: seção ") + secao;
@@ -186,26 +450,29 @@ QString TextoDocumentoLink(const QByteArray &corpo)
     return QString::fromUtf8(corpo);
 }
 
-DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51)
+DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51, LeituraLink leitura)
 {
     DocumentoLink doc;
-    QXmlStreamReader x(corpo);
     QVector<Secao> secoes;
-    bool lido = false;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            lido = leRaiz(x, secoes);
-            break;
+    if (leitura == LeituraLink::Completa || !leDireto(corpo, secoes)) {
+        secoes.clear();
+        QXmlStreamReader x(corpo);
+        bool lido = false;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement()) {
+                lido = leRaiz(x, secoes);
+                break;
+            }
         }
+        // Like a document that fails to load, one that is not well formed has nothing.
+        if (!lido || x.hasError())
+            return doc;
+        while (!x.atEnd() && !x.hasError())
+            x.readNext();
+        if (x.hasError())
+            return doc;
     }
-    // Like a document that fails to load, one that is not well formed has nothing.
-    if (!lido || x.hasError())
-        return doc;
-    while (!x.atEnd() && !x.hasError())
-        x.readNext();
-    if (x.hasError())
-        return doc;
     doc.vazio = false;
 
     for (const Secao &s : secoes) {

@@ -68,8 +68,13 @@ struct DocumentoLink {
     int qteErros = 0;
 };
 
+// How a document is read: plain UTF-8 documents of the portal's own shape
+// straight over their text, others by Qt's XML stream reader (Completa:
+// every document so, to compare the two).
+enum class LeituraLink { Direta, Completa };
+
 // `v51`: seven-field solicitation records (no solicitation number, no upload flag).
-DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51);
+DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51, LeituraLink leitura = LeituraLink::Direta);
 
 // The answer as text, decoded by the encoding it declares (UTF-8 when none).
 QString TextoDocumentoLink(const QByteArray &corpo);
