@@ -133,7 +133,9 @@ void configuracoes(Contexto &ctx, const Tipo &t)
         const QString cod = g.textAt(0);
         if (g.at(0).isNull() || cod.toUpper() == "N")
             continue;
-        ++n;
+        // The services keep the number in a two-character code.
+        if (++n > 99)
+            throw db::Error(db::ErrorKind::Other, u("mais de 99 configurações de %1").arg(t.nome));
         if (g.at(1).isNull())
             throw db::Error(db::ErrorKind::Other, u("serviços de dívida ativa com %1 '%2' sem taxa").arg(t.incide, cod));
         const db::Dinheiro taxa = db::Dinheiro::deVariant(g.at(1));
