@@ -53,6 +53,7 @@ QHash<QString, Etapa> etapasContas60()
     etapasEsquema6000(r);
     etapas6013(r);
     etapas6014(r);
+    etapas6015(r);
     return r;
 }
 

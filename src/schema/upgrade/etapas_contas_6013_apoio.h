@@ -36,4 +36,5 @@ namespace upgrade {
 // Each block's steps, by name.
 void etapas6013(QHash<QString, Etapa> &r);
 void etapas6014(QHash<QString, Etapa> &r);
+void etapas6015(QHash<QString, Etapa> &r);
 } // namespace upgrade
