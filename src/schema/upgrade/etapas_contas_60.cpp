@@ -54,6 +54,7 @@ QHash<QString, Etapa> etapasContas60()
     etapas6013(r);
     etapas6014(r);
     etapas6015(r);
+    etapas6016(r);
     return r;
 }
 

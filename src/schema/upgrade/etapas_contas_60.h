@@ -21,6 +21,7 @@ Bloco blocoContas6000();
 Bloco blocoContas6013();
 Bloco blocoContas6014();
 Bloco blocoContas6015();
+Bloco blocoContas6016();
 
 // A negotiation service's settings text in the 20-place layout (an older
 // one of up to 17 places converted; 18 or more: as it is). Throws when the

@@ -37,4 +37,5 @@ namespace upgrade {
 void etapas6013(QHash<QString, Etapa> &r);
 void etapas6014(QHash<QString, Etapa> &r);
 void etapas6015(QHash<QString, Etapa> &r);
+void etapas6016(QHash<QString, Etapa> &r);
 } // namespace upgrade
