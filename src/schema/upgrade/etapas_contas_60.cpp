@@ -53,6 +53,8 @@ QHash<QString, Etapa> etapasContas60()
     etapasEsquema6000(r);
     etapas6013(r);
     etapas6014(r);
+    etapas6015(r);
+    etapas6016(r);
     etapasContas6018(r);
     etapasContas6018Refis(r);
     etapasContas6019(r);

@@ -51,6 +51,13 @@ Bloco blocoContas6000();
 // The schema work of the blocks after it, each on its own.
 Bloco blocoContas6013();
 Bloco blocoContas6014();
+Bloco blocoContas6015();
+Bloco blocoContas6016();
+
+// A negotiation service's settings text in the 20-place layout (an older
+// one of up to 17 places converted; 18 or more: as it is). Throws when the
+// old text's counts are not numbers.
+QString servicoNegociacao20(QString t);
 
 // The server's check-digit answers of the accounts database's functions:
 // 'S', 'N', or nothing (NULL) for a NULL CNPJ. The same rules run as

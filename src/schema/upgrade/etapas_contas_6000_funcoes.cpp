@@ -415,6 +415,8 @@ void parcelamentoGuias(int &flag, int modo, const QString &banco)
 
 } // namespace
 
+QString sqlDiagnosticoContas(const QString &sistema) { return sqlDiagnostico(sistema); }
+
 void preparaFuncoesContas60(db::Connection &c)
 {
     if (c.backend() != db::Backend::SQLite)

@@ -36,4 +36,6 @@ namespace upgrade {
 // Each block's steps, by name.
 void etapas6013(QHash<QString, Etapa> &r);
 void etapas6014(QHash<QString, Etapa> &r);
+void etapas6015(QHash<QString, Etapa> &r);
+void etapas6016(QHash<QString, Etapa> &r);
 } // namespace upgrade

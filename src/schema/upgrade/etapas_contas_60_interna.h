@@ -32,6 +32,9 @@ QVector<Op> opsRecad6000();
 QVector<Op> opsEsquema6000();
 // The collection history as block 6.0.00 makes it (its XML comes in 6.0.14).
 schema::Tabela histArrecadacao6000();
+// The 25 rows of the diagnostics view as block 6.0.00 makes it, the
+// accounts system key as a literal in its text.
+QString sqlDiagnosticoContas(const QString &sistema);
 void criaHistArrecadacao6000(int &flag, int modo, const QString &banco);
 
 } // namespace upgrade

@@ -39,7 +39,7 @@ int numeroVersao(const QString &versao)
 const Cadeia &cadeia(schema::Banco banco)
 {
     // The steps add their blocks here as they are built.
-    static const Cadeia contas{blocoContas6000(), blocoContas6013(), blocoContas6014()};
+    static const Cadeia contas{blocoContas6000(), blocoContas6013(), blocoContas6014(), blocoContas6015(), blocoContas6016()};
     static const Cadeia requerim = cadeiaModeloRequerimento();
     return banco == schema::Banco::Requerim ? requerim : contas;
 }

@@ -1,0 +1,153 @@
+#include "blocos_contas_apoio.h"
+
+using namespace upgrade;
+
+namespace {
+
+const QStringList kPrimeira6015{"cc6015_AumentaCampos_Complemento", "cc6015_AlteraView_VW_DIAGNOSTICOSYS",
+                                "cc6015_CriaTabela_TIPO_ENTREGA", "cc6015_CriaCampo_da_negociacao_num_requerimento",
+                                "cc6015_AlteraCampo_Recad_Dados_num_hidrometro", "cc6015_CriaCamposCodBarras_Espelho_conta",
+                                "cc6015_CriaCampos_Temporario", "cc6015_CriaCampos_temporario_conta",
+                                "cc6015_CriaCampos_temporario_reaviso", "cc6015_CriaTabela_GuiasComRegistroDePara",
+                                "cc6015_CriaMenu_mnuTJSPAssinaPDF", "cc6015_AjustaPastasTJSP", "cc6015_CriaTabela_Usuario_macro",
+                                "cc6015_ConfiguraServicosNegociacao", "cc6015_AlteraCampo_ContaArraste_Guias_IndiceReq"};
+const QStringList kRepete6015 = kPrimeira6015.mid(5);
+
+class Bloco6015 : public rqtest::BlocoContas {
+protected:
+    void SetUp() override
+    {
+        BlocoContas::SetUp();
+        volta("6.0.14");
+    }
+};
+
+} // namespace
+
+TEST_F(Bloco6015, TheBlockTakesTheFoldBeforeItToItsOwnFoldAndTheRepeatPassChangesNothing)
+{
+    EXPECT_EQ(difere("6.0.14"), "");
+    grava("CONTROLE", 224, "0");
+    ASSERT_EQ(roda(kPrimeira6015), 0);
+    EXPECT_EQ(difere("6.0.15"), "");
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(le("CONTROLE", 224), "0");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM menus WHERE NomeMenu = 'mnuTipodeEntrega'").toInt(), 1);
+
+    ASSERT_EQ(roda(kRepete6015), 0);
+    ASSERT_EQ(roda(kPrimeira6015.mid(0, 5)), 0); // no probe: runs again in full, changes nothing
+    EXPECT_EQ(difere("6.0.15"), "");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM menus WHERE NomeMenu = 'mnuTipodeEntrega'").toInt(), 1);
+    EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+// The live database's old slips read '' in the eight bar-code columns; a
+// month-closing copy's read NULL. A table that has them is passed over.
+TEST_F(Bloco6015, OldSlipsReadBlankBarCodesInTheLiveDatabaseAndNullInACopy)
+{
+    const struct {
+        const char *banco, *esperado;
+    } casos[] = {{"CONTAS", "|||||||"}, {"CONTAS_202401", "NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"}};
+    const QString colunas = "COALESCE(numCodBarras, 'NULL'), COALESCE(numCodBarrasImpressao, 'NULL'), COALESCE(nossoNumero, 'NULL'), "
+                            "COALESCE(linhaDigitavelBloco01, 'NULL'), COALESCE(linhaDigitavelBloco02, 'NULL'), "
+                            "COALESCE(linhaDigitavelBloco03, 'NULL'), COALESCE(linhaDigitavelBloco04, 'NULL'), "
+                            "COALESCE(linhaDigitavelBloco05, 'NULL')";
+    for (const auto &c : casos) {
+        volta("6.0.14");
+        contas().exec("DELETE FROM ContaArraste");
+        insere("ContaArraste", {{"Cod_Ligacao", 10}, {"data_proc", "202401"}, {"tipo", 1}, {"Indice", 0}});
+        insere("CONTASPAGAS", {{"cod_ligacao", 10}});
+        ASSERT_EQ(roda("cc6015_CriaCamposCodBarras_Espelho_conta", 0, c.banco), 0);
+        EXPECT_EQ(linhas("SELECT " + colunas + " FROM ContaArraste"), c.esperado) << c.banco;
+        EXPECT_EQ(linhas("SELECT " + colunas + " FROM CONTASPAGAS"), c.esperado) << c.banco;
+        contas().exec("DELETE FROM CONTASPAGAS");
+    }
+}
+
+TEST(ServicoNegociacao, OldTextsTakeTheTwentyPlaceLayoutAndNewOnesStay)
+{
+    const struct {
+        const char *antes, *depois;
+    } casos[] = {{"AB12CD34EFGHIJK", "AB012CD034EFGHIJKNNN"},
+                 {"AB12CD34EFGHIJKLM", "AB012CD034EFGHIJKLMN"},
+                 {"AB012CD034EFGHIJKLMN", "AB012CD034EFGHIJKLMN"},
+                 {"AB012CD034EFGHIJKL", "AB012CD034EFGHIJKL"}};
+    for (const auto &c : casos)
+        EXPECT_EQ(servicoNegociacao20(c.antes), c.depois) << c.antes;
+    EXPECT_THROW(servicoNegociacao20("ABxyCD34EFGHIJK"), db::Error);
+}
+
+// Converted once, only while the services are in use; the count says which.
+TEST_F(Bloco6015, TheServiceSettingsAreConvertedOnceAndOnlyWhileInUse)
+{
+    const struct {
+        const char *emUso, *total;
+        const char *s53, *marca;
+    } casos[] = {{"N", "2", "AB12CD34EFGHIJK", ""}, {"S", "x", "AB12CD34EFGHIJK", "S"}, {"S", "2", "AB12CD34EFGHIJK", "S"}};
+    for (const auto &c : casos) {
+        grava("CONTROLE_SERV_NEG", 1, c.emUso);
+        grava("CONTROLE_SERV_NEG", 3, c.total);
+        grava("CONTROLE_INDEX", 15, "");
+        for (int n : {51, 52, 53})
+            grava("CONTROLE_SERV_NEG", n, "AB12CD34EFGHIJK");
+        ASSERT_EQ(roda("cc6015_ConfiguraServicosNegociacao"), 0);
+        const bool converte = QString(c.emUso) == "S" && QString(c.total) == "2";
+        EXPECT_EQ(le("CONTROLE_SERV_NEG", 51), converte ? "AB012CD034EFGHIJKNNN" : "AB12CD34EFGHIJK") << c.emUso << c.total;
+        EXPECT_EQ(le("CONTROLE_SERV_NEG", 52), le("CONTROLE_SERV_NEG", 51));
+        EXPECT_EQ(le("CONTROLE_SERV_NEG", 53), c.s53);
+        EXPECT_EQ(le("CONTROLE_INDEX", 15), c.marca);
+    }
+    grava("CONTROLE_SERV_NEG", 51, "AB12CD34EFGHIJK");
+    ASSERT_EQ(roda("cc6015_ConfiguraServicosNegociacao"), 0); // done: the flag stops it
+    EXPECT_EQ(le("CONTROLE_SERV_NEG", 51), "AB12CD34EFGHIJK");
+}
+
+// The view gains the value-difference row and the database's own version;
+// a database without the view passes the step by.
+TEST_F(Bloco6015, TheDiagnosticsViewReadsTheDatabaseVersionAsANumber)
+{
+    grava("CONTROLE_INDEX", 13, "");
+    ASSERT_EQ(roda("cc6015_AlteraView_VW_DIAGNOSTICOSYS"), 0);
+    EXPECT_FALSE(contas().viewExists("VW_DIAGNOSTICOSYS"));
+    EXPECT_EQ(le("CONTROLE_INDEX", 13), "");
+
+    ASSERT_EQ(roda("cc6000_AjustaParcelamento_guias"), 0);
+    grava("CONTROLE_INDEX", 13, "1");
+    grava("CONTROLE", 22, "6.0.15");
+    insere("LEITURA_PROBL", {{"situacao", "8"}, {"DescricaoProblOrderTemp", "Dif. no valo"}});
+    ASSERT_EQ(roda("cc6015_AlteraView_VW_DIAGNOSTICOSYS"), 0);
+    EXPECT_EQ(le("CONTROLE_INDEX", 13), "3");
+    EXPECT_EQ(texto("SELECT COUNT(*) FROM VW_DIAGNOSTICOSYS"), "27");
+    EXPECT_EQ(linhas("SELECT Verificacao, Valor FROM VW_DIAGNOSTICOSYS WHERE Verificacao IN ('LEITURA', 'VERSAO') "
+                     "ORDER BY Verificacao NULLS FIRST"),
+              "LEITURA|1; VERSAO|6015");
+}
+
+// The signed documents' folder follows the court-filing folder once, for
+// the modes that file; IndiceReq becomes INT keeping the table's defaults.
+TEST_F(Bloco6015, TheSignedFolderIsSetOnceForTheFilingModes)
+{
+    auto tj = [](int i, const QString &v) { rq::LeGrava_ControleTelas(true, "EnvioExecTJ", "EnvioExecTJ", i, v); };
+    const struct {
+        const char *modo, *antes, *depois;
+    } casos[] = {{"H", "", "C:\\TJ\\Assinadas"}, {"N", "", ""}, {"", "", ""}, {"S", "D:\\X", "D:\\X"}};
+    for (const auto &c : casos) {
+        tj(4, "C:\\TJ ");
+        tj(10, c.modo);
+        tj(11, c.antes);
+        ASSERT_EQ(roda("cc6015_AjustaPastasTJSP"), 0);
+        EXPECT_EQ(rq::LeGrava_ControleTelas(false, "EnvioExecTJ", "EnvioExecTJ", 11), QString(c.depois)) << c.modo;
+    }
+}
+
+TEST_F(Bloco6015, IndiceReqBecomesIntKeepingItsKeyAndAnIntOneIsLeftAlone)
+{
+    insere("ContaArraste_Guias", {{"Cod_ligacao", 1}, {"IndiceReq", 7}});
+    ASSERT_EQ(roda("cc6015_AlteraCampo_ContaArraste_Guias_IndiceReq"), 0);
+    EXPECT_EQ(colunaAtual(contas(), "ContaArraste_Guias", "IndiceReq")->coluna.tipo.kind, schema::Kind::Int);
+    EXPECT_EQ(texto("SELECT IndiceReq FROM ContaArraste_Guias"), "7");
+    EXPECT_EQ(difere("6.0.15").find("ContaArraste_Guias"), std::string::npos);
+    roteiro.limpa();
+    ASSERT_EQ(roda("cc6015_AlteraCampo_ContaArraste_Guias_IndiceReq"), 0);
+    EXPECT_EQ(roteiro.quantas(), 0);
+}

@@ -1,0 +1,84 @@
+#include "blocos_contas_apoio.h"
+
+using namespace upgrade;
+
+namespace {
+
+const QStringList kBloco6016{"cc6016_CriaCampo_Convenio_Tipo", "cc6016_CriaCampo_Parcelamento_Cod_Parcelamento_ant",
+                             "cc6016_CriaTabelas_ContaAgrupada", "cc6016_CriaCampo_Servico_ExibirRedutor",
+                             "cc6015_ConfiguraServicosNegociacao", "cc6016_CriaCampo_controleparc_PercJurosParcela",
+                             "cc6016_AjustaMenus", "cc6016_AjustaControleTelas", "cc6016_AlteraCampos_MATERIALREDERAMAL",
+                             "cc6016_CriaCampo_DadosAdicionaisUsuarioLayout_AceitaVlrDupl"};
+
+class Bloco6016 : public rqtest::BlocoContas {
+protected:
+    void SetUp() override
+    {
+        BlocoContas::SetUp();
+        volta("6.0.15");
+    }
+    int conta(const QString &sql) { return contas().scalar(sql).toInt(); }
+};
+
+} // namespace
+
+TEST_F(Bloco6016, TheBlockTakesTheFoldBeforeItToItsOwnFoldAndTheRepeatPassChangesNothing)
+{
+    EXPECT_EQ(difere("6.0.15"), "");
+    insere("MATERIALREDERAMAL", {{"codigo", "12"}});
+    insere("convenio", {});
+    contas().exec("DELETE FROM menus WHERE Sistema = 'Contas' AND Item = 70 AND SubItem1 IN (31, 37, 38)");
+    insere("menus", {{"Sistema", "Contas"}, {"Item", 70}, {"SubItem1", 37}, {"NomeMenu", "outro"}});
+    ASSERT_EQ(roda(kBloco6016), 0);
+    EXPECT_EQ(difere("6.0.16"), "");
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(texto("SELECT codigo FROM MATERIALREDERAMAL"), "12");
+    EXPECT_EQ(texto("SELECT Tipo FROM convenio"), "0");
+    EXPECT_EQ(linhas("SELECT SubItem1, NomeMenu FROM menus WHERE Sistema = 'Contas' AND Item = 70 AND SubItem1 IN (31, 37, 38) "
+                     "ORDER BY SubItem1 NULLS FIRST"),
+              "31|Mnu_relConsumoTrocaHD; 37|outro; 38|MnuEstudoLeituras");
+
+    ASSERT_EQ(roda(kBloco6016), 0);
+    EXPECT_EQ(difere("6.0.16"), "");
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM menus WHERE Sistema = 'Contas' AND Item = 70 AND SubItem1 IN (31, 37, 38)"), 3);
+    EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+// A listed installation keeps its three settings in 233-235 and clears
+// them; any other only marks the step done; either way once.
+TEST_F(Bloco6016, TheSettingsMoveOnlyForAListedInstallationAndOnce)
+{
+    contas().exec("DELETE FROM Controle");
+    insere("Controle", {{"cod_controle", 1}, {"Cidade", " araras "}});
+    const struct {
+        const char *lista;
+        const char *c223, *c224, *c233;
+    } casos[] = {{"LIMEIRA;ARARAS", "N", "", "A"}, {"LIMEIRA", "A", "B", ""}};
+    for (const auto &c : casos) {
+        grava("INSTALACAO", 223, c.lista);
+        grava("CONTROLE_INDEX", 17, "");
+        grava("CONTROLE", 223, "A");
+        grava("CONTROLE", 224, "B");
+        grava("CONTROLE", 225, "C");
+        grava("CONTROLE", 233, "");
+        ASSERT_EQ(roda("cc6016_AjustaControleTelas"), 0);
+        EXPECT_EQ(le("CONTROLE", 223), c.c223) << c.lista;
+        EXPECT_EQ(le("CONTROLE", 224), c.c224) << c.lista;
+        EXPECT_EQ(le("CONTROLE", 233), c.c233) << c.lista;
+        EXPECT_EQ(le("CONTROLE_INDEX", 17), "S");
+        grava("CONTROLE", 223, "Z");
+        ASSERT_EQ(roda("cc6016_AjustaControleTelas"), 0);
+        EXPECT_EQ(le("CONTROLE", 223), "Z");
+    }
+}
+
+// A copy's old plans, and a NULL left in a plan that has the column, read 0.
+TEST_F(Bloco6016, EveryFormerPlanReadsZeroAfterTheStep)
+{
+    insere("Parcelamento", {{"Data_ref_ContaInc", "202401"}});
+    ASSERT_EQ(roda("cc6016_CriaCampo_Parcelamento_Cod_Parcelamento_ant", 0, "CONTAS_202401"), 0);
+    EXPECT_EQ(texto("SELECT COALESCE(CAST(Cod_Parcelamento_ant AS VARCHAR(10)), 'NULL') FROM Parcelamento"), "0");
+    contas().exec("UPDATE Parcelamento SET Cod_Parcelamento_ant = NULL");
+    ASSERT_EQ(roda("cc6016_CriaCampo_Parcelamento_Cod_Parcelamento_ant"), 0);
+    EXPECT_EQ(texto("SELECT COALESCE(CAST(Cod_Parcelamento_ant AS VARCHAR(10)), 'NULL') FROM Parcelamento"), "0");
+}
