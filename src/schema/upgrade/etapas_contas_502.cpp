@@ -107,8 +107,6 @@ QVector<Instrucao> guiasDuplicidade(Contexto &x)
 
 // ---- the other steps
 
-bool existeTabela(const QString &nome) { return rq::Existe_ObjetoBD_NoLock(nome, "U"); }
-
 QVector<Instrucao> colunasTempAdvanced(Contexto &x)
 {
     struct Nova {
