@@ -67,8 +67,8 @@ void preencheGuias(db::Connection &c, const Duplicidade &d, const QString &ultim
         mostraStatus(prefixo + d.rotulo + QLocale().toString(double(++k) * 100.0 / double(total), 'f', 2) + "%]");
         if (const auto g = procuraGuia(c, r.value("indicereg")))
             gravaGuia(c, d, r, *g);
-        else if (r.text("data_ref") != ultimoFechado)
-            porCopia[r.text("data_ref")] << &r;
+        else if (r.text("data_ref").trimmed() != ultimoFechado.trimmed())
+            porCopia[r.text("data_ref").trimmed()] << &r;
     }
     for (auto it = porCopia.cbegin(); it != porCopia.cend(); ++it) {
         auto semGuia = [&](const db::Row &r) { return Guia{r.value("cod_ligacao"), 0, 0}; };
@@ -106,8 +106,6 @@ QVector<Instrucao> guiasDuplicidade(Contexto &x)
 }
 
 // ---- the other steps
-
-bool existeTabela(const QString &nome) { return rq::Existe_ObjetoBD_NoLock(nome, "U"); }
 
 QVector<Instrucao> colunasTempAdvanced(Contexto &x)
 {

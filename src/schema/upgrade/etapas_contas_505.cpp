@@ -19,20 +19,6 @@ using namespace schema;
 
 namespace {
 
-bool existeTabela(const QString &nome) { return rq::Existe_ObjetoBD_NoLock(nome, "U"); }
-
-// A column dropped with what goes with it, its definition read from the
-// catalogue; a missing one fails the statement.
-Instrucao tiraColuna(Contexto &x, const QString &t, const QString &c)
-{
-    return obra([&x, t, c] {
-        const auto a = colunaAtual(x.c, t, c);
-        if (!a)
-            throw db::Error(db::ErrorKind::Other, QString::fromUtf8("A coluna %1.%2 não existe.").arg(t, c));
-        removeColuna(t, a->coluna, a->indices)->executa(x);
-    });
-}
-
 // A table whose identity column is part of a wider key: the key goes with
 // the table, in one statement. The identity is declared without NOT NULL:
 // SQLite numbers such a column after the insert.

@@ -77,8 +77,6 @@ QVector<Instrucao> servicosTresDigitos(Contexto &x)
     return out;
 }
 
-bool existeTabela(const QString &nome) { return rq::Existe_ObjetoBD_NoLock(nome, "U"); }
-
 QVector<Instrucao> tabelasRestricao(Contexto &x)
 {
     auto nn = [](const char *nome, Tipo t) { return col(nome, t, true); };
@@ -160,12 +158,7 @@ ListaEtapas etapasContas506()
             etapa(semTexto, [](Contexto &x) {
                 QVector<Instrucao> out;
                 for (const char *c : {"Pavimentacao", "ConservacaoRede", "ConservacaoRamal"})
-                    out << obra([&x, c] {
-                        const auto a = colunaAtual(x.c, "DADOSADICIONAISUSUARIO02", c);
-                        if (!a)
-                            throw db::Error(db::ErrorKind::Other, QString::fromUtf8("A coluna %1 não existe.").arg(c));
-                        removeColuna("DADOSADICIONAISUSUARIO02", a->coluna, a->indices)->executa(x);
-                    });
+                    out << tiraColuna(x, "DADOSADICIONAISUSUARIO02", c);
                 return out;
             })(flag, modo, banco);
             if (flag != 0)

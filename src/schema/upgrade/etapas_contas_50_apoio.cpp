@@ -1,5 +1,7 @@
 #include "schema/upgrade/etapas_contas_50_apoio.h"
 #include "common/estado/estado.h"
+#include "common/sqltexto.h"
+#include "schema/upgrade/catalogo.h"
 
 namespace upgrade::contas50 {
 
@@ -13,6 +15,18 @@ Etapa etapaSondada(const Passo &p, contas40::Montador corpo, std::function<bool(
         k.instrucoes = corpo(x);
         executaPasso(p, k, flag, modo, banco, c);
     };
+}
+
+bool existeTabela(const QString &nome) { return rq::Existe_ObjetoBD_NoLock(nome, "U"); }
+
+Instrucao tiraColuna(Contexto &x, const QString &t, const QString &c)
+{
+    return contas40::obra([&x, t, c] {
+        const auto a = colunaAtual(x.c, t, c);
+        if (!a)
+            throw db::Error(db::ErrorKind::Other, QString::fromUtf8("A coluna %1.%2 não existe.").arg(t, c));
+        removeColuna(t, a->coluna, a->indices)->executa(x);
+    });
 }
 
 } // namespace upgrade::contas50
