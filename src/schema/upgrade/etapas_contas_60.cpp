@@ -1,6 +1,7 @@
 // The steps of the accounts blocks from 6.0.00 on: what their files share,
 // and the block's schema work in chain order.
 #include "schema/upgrade/etapas_contas_60_interna.h"
+#include "schema/upgrade/etapas_contas_603.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 
@@ -50,6 +51,8 @@ QHash<QString, Etapa> etapasContas60()
     etapasFuncoes6000(r);
     etapasRecad6000(r);
     etapasEsquema6000(r);
+    etapasContas6030(r);
+    etapasContas6031(r);
     return r;
 }
 
