@@ -150,6 +150,19 @@ void Registro::visao(Banco banco, const QString &nome, const QString &sql)
     visoes_.push_back({banco, nome, sql});
 }
 
+void Registro::linha(Banco banco, const QString &tabela, const Pares &chave, const Pares &valores, const Pares &iniciais)
+{
+    linhas_.push_back({banco, tabela, chave, valores, iniciais});
+}
+
+const Linha &Registro::buscaLinha(Banco banco, const QString &tabela, const Pares &chave) const
+{
+    for (const Linha &l : linhas_)
+        if (l.banco == banco && l.tabela.compare(tabela, Qt::CaseInsensitive) == 0 && l.chave == chave)
+            return l;
+    throw db::Error(db::ErrorKind::Other, QString::fromUtf8("A linha de %1 não está declarada no esquema do programa.").arg(tabela));
+}
+
 const Tabela *Registro::busca(const QString &nome) const
 {
     for (const Tabela &t : tabelas_)

@@ -6,8 +6,10 @@
 
 #include "platform/db/banco.h"
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 #include <functional>
 
@@ -85,6 +87,19 @@ struct Visao {
     QString sql; // portable SELECT over tables of the same database
 };
 
+// A row a fresh database holds from the start and the upgrade writes when
+// missing: reference rows, settings and one-time marks. Found by its key;
+// `valores` are written and held by the model checks, `iniciais` only
+// written (an operator may change them later).
+using Pares = QVector<QPair<QString, QVariant>>;
+struct Linha {
+    Banco banco = Banco::Contas;
+    QString tabela;
+    Pares chave;
+    Pares valores;
+    Pares iniciais;
+};
+
 class Registro;
 
 // Fluent declaration of one table.
@@ -106,8 +121,12 @@ class Registro {
 public:
     Def tabela(Banco banco, const QString &nome);
     void visao(Banco banco, const QString &nome, const QString &sql);
+    void linha(Banco banco, const QString &tabela, const Pares &chave, const Pares &valores, const Pares &iniciais = {});
     const QVector<Tabela> &tabelas() const { return tabelas_; }
     const QVector<Visao> &visoes() const { return visoes_; }
+    const QVector<Linha> &linhas() const { return linhas_; }
+    // A declared row by its table and key (values compared as declared).
+    const Linha &buscaLinha(Banco banco, const QString &tabela, const Pares &chave) const;
     // A table by name; two databases may hold tables of one name
     // (Espelho_conta, faturamento, ...): name the database then.
     const Tabela *busca(const QString &nome) const;
@@ -117,6 +136,7 @@ private:
     friend class Def;
     QVector<Tabela> tabelas_;
     QVector<Visao> visoes_;
+    QVector<Linha> linhas_;
     QStringList conflitos_;
 };
 

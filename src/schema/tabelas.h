@@ -20,18 +20,22 @@ void tabelasCodigos(Registro &r);     // payment codes and registered slips
 void tabelasBusca(Registro &r);       // search dialogs
 void tabelasMensagens(Registro &r);   // integration payments and customer messages
 void tabelasRegras(Registro &r);      // shared request rules
+void linhasContas(Registro &r);       // reference rows, settings and marks of the accounts database
 
 // Reference rows a fresh database needs.
 void dadosBase(db::Connection &contas, db::Connection &requerim);
 void dadosCodigos(db::Connection &contas, db::Connection &requerim); // registered-slip counter
 void indicesBusca(db::Connection &contas, db::Connection &requerim); // folded-text indexes of the searches
+void linhasDeclaradas(db::Connection &contas, db::Connection &requerim); // every row the registry declares
+// The same for one database, each where it is missing.
+void indicesBuscaDe(db::Connection &c, Banco banco);
 QStringList nomesIndicesBusca(); // their names, lower case (the model of the tables does not hold them)
 
 inline QVector<AreaTabelas> areasDeTabelas()
 {
     return {tabelasContas, tabelasRequerim, tabelasOutros, tabelasLocal, tabelasShell, tabelasRelatorios,
-            tabelasCodigos, tabelasBusca, tabelasMensagens, tabelasRegras};
+            tabelasCodigos, tabelasBusca, tabelasMensagens, tabelasRegras, linhasContas};
 }
-inline QVector<AreaDados> areasDeDados() { return {dadosBase, dadosCodigos, indicesBusca}; }
+inline QVector<AreaDados> areasDeDados() { return {dadosBase, dadosCodigos, linhasDeclaradas, indicesBusca}; }
 
 } // namespace schema

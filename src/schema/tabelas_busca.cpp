@@ -69,18 +69,26 @@ QStringList nomesIndicesBusca()
     return out << "idx_dau_ligacao_unica";
 }
 
-void indicesBusca(db::Connection &contas, db::Connection &requerim)
+void indicesBuscaDe(db::Connection &c, Banco banco)
 {
     for (const IndiceDobrado &i : kIndicesDobrados) {
-        db::Connection &c = i.contas ? contas : requerim;
+        if (i.contas != (banco == Banco::Contas))
+            continue;
         const QString nome = nomeIndiceDobrado(i);
         QString expr = c.dialect().fold(i.coluna);
         if (!c.dialect().isSQLite())
             expr = "(" + expr + ") text_pattern_ops"; // serves LIKE 'prefix%' in any collation
-        c.exec(QString("CREATE INDEX %1 ON %2 (%3)").arg(nome, i.tabela, expr));
+        c.exec(QString("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(nome, i.tabela, expr));
     }
     // One additional-data row per connection; code 0 (not yet created) repeats.
-    contas.exec("CREATE UNIQUE INDEX idx_dau_ligacao_unica ON DADOSADICIONAISUSUARIO (cod_ligacao) WHERE cod_ligacao > 0");
+    if (banco == Banco::Contas)
+        c.exec("CREATE UNIQUE INDEX IF NOT EXISTS idx_dau_ligacao_unica ON DADOSADICIONAISUSUARIO (cod_ligacao) WHERE cod_ligacao > 0");
+}
+
+void indicesBusca(db::Connection &contas, db::Connection &requerim)
+{
+    indicesBuscaDe(contas, Banco::Contas);
+    indicesBuscaDe(requerim, Banco::Requerim);
 }
 
 } // namespace schema

@@ -28,6 +28,8 @@ protected:
                                             {"TempoExecucao", "D001"}, {"emite_Conta", "N"}});
         insere(req(), "Servico", {{"cod_servico", 1}, {"nome_servico", "MAO DE OBRA"}, {"tipo", "S"}, {"converte_hora", "S"}});
         insere(req(), "Servico", {{"cod_servico", 2}, {"nome_servico", "TUBO"}, {"tipo", "M"}, {"converte_hora", "N"}});
+        // A fresh pair holds the declared places: this one's own text replaces them.
+        contas().exec("DELETE FROM Local_ArrecadPagto");
         insere(contas(), "Local_ArrecadPagto", {{"CodLocal_arrecadPagto", 3}, {"DescLocal_arrecadPagto", "CAIXA"}});
     }
     void TearDown() override

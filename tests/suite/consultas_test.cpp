@@ -201,6 +201,7 @@ TEST_F(Consultas, GuideDigitsRestrictionsAndPaymentPlaces)
     contas().exec("UPDATE ESPELHO_CONTA_RESTRICAO SET Situacao = 'C'");
     EXPECT_FALSE(Verifica_RestricaoGuia(contas(), 1, "202403", 0, 0));
 
+    contas().exec("DELETE FROM Local_ArrecadPagto"); // the places a fresh pair holds give way to these
     contas().exec("INSERT INTO Local_ArrecadPagto (CodLocal_arrecadPagto, DescLocal_arrecadPagto, "
                   "FormaArrecadacaoFebraban) VALUES (1, 'CAIXA', '1'), (3, 'INTERNET', '3')");
     EXPECT_EQ(Busca_DescLocalArrecad(contas(), "3"), "INTERNET");

@@ -422,7 +422,7 @@ TabelaCadeia montaContas()
             "cc7001_Cria_TxIDEstatico_DA_ESPELHO_CONTA", "cc7001_Cria_qrCode_ContaArraste",
             "cc7001_Cria_imgImage1_TEMPORARIO2", "cc7001_Cria_imgImage1_TEMPORARIO6",
             "cc7001_Cria_qrCode_DA_ESPELHO_CONTA", "cc7001_Cria_InfoAdicPIX_TEMPORARIO_CONTA",
-            "cc7001_Cria_TxIDEstatico_TEMPORARIO_CONTA", "cc7001_Cria_qrCode_TEMPORARIO_CONTA",
+            "cc7001_Cria_InfoAdicPIX_TEMPORARIO_CONTA", "cc7001_Cria_TxIDEstatico_TEMPORARIO_CONTA", "cc7001_Cria_qrCode_TEMPORARIO_CONTA",
             "cc7001_Cria_imgQRCode_TEMPORARIO_CONTA", "cc7001_CriaTabela_tbLOG_progSuporteVandrel",
             "cc6031_CriaTabela_GradeLeit_D08", "cc7001_AlteraTabela_TEMPORARIO_FILAENVIO",
             "cc6031_CriaCampoDtNascimento", "cc6031_CriaCampoEnvia_Conta_Por_Email",
@@ -432,6 +432,9 @@ TabelaCadeia montaContas()
             "cc7007_CriandoCmpoLacreHD", "cc6031_CriaCampoCapturarFotos", "cc7009_SIAFIC_BDA_API",
             "cc7001_CriandoMenu_mnuDebSemLig", "cc6031_CriaTabelaCodigoBarrasTorvey",
             "cc7008_AlteraCampo_Notas_Usuario_Descricao", "cc7008_CriaView_VW_Grade_Monitor_01"}),
+    // Our own last block, whatever the version: what the program declares
+    // beyond the steps above, each piece guarded. Later versions go after it.
+    bloco(TesteVersao::Faixa, "6.0.31", 0, {"rq0001_CriaIndicesBusca"}).ate(32767),
     };
     // Up to 3.5.03 the driver shows the status window at each block; from
     // 3.5.04 on the block's first step does.

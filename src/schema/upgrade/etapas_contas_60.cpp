@@ -2,6 +2,7 @@
 // and the block's schema work in chain order.
 #include "schema/upgrade/etapas_contas_60_interna.h"
 #include "schema/upgrade/etapas_contas_6013_apoio.h"
+#include "schema/upgrade/etapas_contas_603.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 
@@ -63,6 +64,8 @@ QHash<QString, Etapa> etapasContas60()
     etapasContas6027(r);
     etapasContas6028(r);
     etapasContas6029(r);
+    etapasContas6030(r);
+    etapasContas6031(r);
     return r;
 }
 

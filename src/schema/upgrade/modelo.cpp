@@ -50,6 +50,9 @@ Modelo Modelo::doRegistro(schema::Banco banco)
     for (const schema::Visao &v : schema::registro().visoes())
         if (v.banco == banco)
             m.visoes << v;
+    for (const schema::Linha &l : schema::registro().linhas())
+        if (l.banco == banco)
+            m.sementes << Semente{l.tabela, l.chave, l.valores};
     return m;
 }
 

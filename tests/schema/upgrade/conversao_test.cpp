@@ -177,13 +177,15 @@ protected:
 };
 
 // The tail every run from 6.0.21 on walks.
-const QStringList kCauda{"6.0.21 <=", "6.0.25 <=", "6.0.27 <=", "6.0.28 <=", "6.0.29 <=", "6.0.30 <=", "6.0.31 <="};
+// Our own last block runs whatever the version.
+const QString kNosso = "6.0.31 0-32767";
+const QStringList kCauda{"6.0.21 <=", "6.0.25 <=", "6.0.27 <=", "6.0.28 <=", "6.0.29 <=", "6.0.30 <=", "6.0.31 <=", kNosso};
 
 } // namespace
 
 TEST_F(Conversao, ChainsHaveTheirRowsAndVersionNumbersReadAsDigits)
 {
-    EXPECT_EQ(cadeiaContas().size(), 82);
+    EXPECT_EQ(cadeiaContas().size(), 83);
     EXPECT_EQ(cadeiaRequerimento().size(), 45);
     struct Caso {
         const char *texto;
@@ -204,16 +206,16 @@ TEST_F(Conversao, AccountsStartVersionGivesTheBlocksRun)
     };
     const QStringList de6013{"6.0.14 <", "6.0.15 <", "6.0.16 <", "6.0.18 <=", "6.0.19 <", "6.0.20 <"};
     const Caso casos[] = {
-        {"2.9.7", {"2.9.10 <", "2.9.11 <", "2.9.13 <", "2.9.14 <"}, 72, "6.0.31"},
-        {"2.9.8", {"2.9.11 <", "2.9.13 <"}, 71, "6.0.31"},
+        {"2.9.7", {"2.9.10 <", "2.9.11 <", "2.9.13 <", "2.9.14 <"}, 73, "6.0.31"},
+        {"2.9.8", {"2.9.11 <", "2.9.13 <"}, 72, "6.0.31"},
         // The fixture has the columns the re-runs of 5.0.03 and 5.0.04 add: they are passed over.
-        {"5.0.03", {"5.0.04 <", "5.0.05 <", "5.0.06 <", "6.0.00 <", "6.0.12 <=", "6.0.13 <"}, 19, "6.0.31"},
-        {"5.0.04", {"5.0.05 <", "5.0.06 <", "5.0.04 5004-5006", "6.0.00 <", "6.0.12 <=", "6.0.13 <"}, 19, "6.0.31"},
-        {"6.0.00", QStringList{"6.0.00 ==", "6.0.12 <=", "6.0.13 <"} + de6013 + kCauda, 16, "6.0.31"},
-        {"6.0.13", QStringList{"6.0.13 =="} + de6013 + kCauda, 14, "6.0.31"},
-        {"6.0.16", QStringList{"6.0.16 ==", "6.0.18 <=", "6.0.19 <", "6.0.20 <"} + kCauda, 11, "6.0.31"},
-        {"6.0.31", {"6.0.31 <="}, 1, "6.0.31"},
-        {"6.0.32", {}, 0, "6.0.32"},
+        {"5.0.03", {"5.0.04 <", "5.0.05 <", "5.0.06 <", "6.0.00 <", "6.0.12 <=", "6.0.13 <"}, 20, "6.0.31"},
+        {"5.0.04", {"5.0.05 <", "5.0.06 <", "5.0.04 5004-5006", "6.0.00 <", "6.0.12 <=", "6.0.13 <"}, 20, "6.0.31"},
+        {"6.0.00", QStringList{"6.0.00 ==", "6.0.12 <=", "6.0.13 <"} + de6013 + kCauda, 17, "6.0.31"},
+        {"6.0.13", QStringList{"6.0.13 =="} + de6013 + kCauda, 15, "6.0.31"},
+        {"6.0.16", QStringList{"6.0.16 ==", "6.0.18 <=", "6.0.19 <", "6.0.20 <"} + kCauda, 12, "6.0.31"},
+        {"6.0.31", {"6.0.31 <=", kNosso}, 2, "6.0.31"},
+        {"6.0.32", {kNosso}, 1, "6.0.32"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.versao);
@@ -231,7 +233,7 @@ TEST_F(Conversao, AccountsStartVersionGivesTheBlocksRun)
             EXPECT_FALSE(b.join('|').contains("=="));
         }
         if (c.total > 0) {
-            EXPECT_EQ(b.last(), "6.0.31 <=");
+            EXPECT_EQ(b.last(), kNosso);
         }
         EXPECT_EQ(versaoContas(), c.final);
         // The last check of the view and the build run whatever the version.
@@ -247,11 +249,13 @@ TEST_F(Conversao, ABlockRunsItsStepsInOrderThenTheFinalCheck)
     int flag = 0;
     ASSERT_TRUE(contasConverte(flag));
     QStringList esperado;
-    for (const Item &i : cadeiaContas().last().passos)
-        if (i.nome != kVersao)
-            esperado << i.nome;
-    esperado << "cc6031_VerificaView_VW_ESPELHO_CONTA_IMP";
+    for (const LinhaCadeia &l : cadeiaContas())
+        if (l.rotulo() == "6.0.31 <=")
+            for (const Item &i : l.passos)
+                if (i.nome != kVersao)
+                    esperado << i.nome;
     EXPECT_EQ(esperado.size(), 70);
+    esperado << "rq0001_CriaIndicesBusca" << "cc6031_VerificaView_VW_ESPELHO_CONTA_IMP";
     EXPECT_EQ(chamados, esperado);
 }
 
@@ -344,14 +348,14 @@ TEST_F(Conversao, AStepFailureInABlockLeavesTheVersionOfTheLastCommittedBlockAnd
 TEST_F(Conversao, AStepNotYetBuiltFailsItsBlockByName)
 {
     versaoContas("6.0.30");
-    removeEtapa("cc6031_CriaTabelas_CNJ");
+    removeEtapa("cc6029_CriaCampos_CEDENTE");
     int flag = 0;
     EXPECT_FALSE(contasConverte(flag));
     EXPECT_EQ(flag, 2);
     EXPECT_EQ(versaoContas(), "6.0.30");
     ASSERT_EQ(roteiro.quantas(), 1);
     EXPECT_TRUE(roteiro.ultima().texto.startsWith("Erro: "));
-    EXPECT_TRUE(roteiro.ultima().texto.contains("cc6031_CriaTabelas_CNJ"));
+    EXPECT_TRUE(roteiro.ultima().texto.contains("cc6029_CriaCampos_CEDENTE"));
     EXPECT_TRUE(roteiro.ultima().texto.endsWith(". Processo interrompido"));
     EXPECT_EQ(roteiro.beeps(), 1);
 }
@@ -500,7 +504,7 @@ TEST_F(Conversao, DeveloperStartAsksWhenTheVersionsDiffer)
     roteiro.responde(caixa::Yes);
     flag = 0;
     EXPECT_TRUE(contasConverte(flag));
-    EXPECT_EQ(blocosExecutados(), QStringList({"6.0.30 <=", "6.0.31 <="}));
+    EXPECT_EQ(blocosExecutados(), QStringList({"6.0.30 <=", "6.0.31 <=", kNosso}));
 
     rq::estado().ModoDesenvolvimento = false;
     roteiro.limpa();

@@ -1,0 +1,115 @@
+// Rows of the accounts database that a fresh installation holds and the
+// upgrade writes where they are missing: menu entries, reference codes and
+// settings. Declared here once; `criaBancos` and the upgrade steps both
+// write them from this list.
+
+#include "schema/tabelas.h"
+
+namespace schema {
+
+namespace {
+
+const QString kSistema = "SysKVTContas";
+
+void menu(Registro &r, const char *sistema, QVector<int> pos, const char *nome, const char *form, const char *descricao)
+{
+    pos.resize(7);
+    static const char *const niveis[] = {"Item", "SubItem1", "SubItem2", "SubItem3", "SubItem4", "SubItem5", "SubItem6"};
+    Pares valores{{"NomeForm", QString(form)}, {"DescricaoMenu", QString::fromUtf8(descricao)}};
+    for (int i = 0; i < 7; ++i)
+        valores << qMakePair(QString(niveis[i]), QVariant(pos[i]));
+    r.linha(Banco::Contas, "menus", {{"Sistema", QString(sistema)}, {"NomeMenu", QString(nome)}}, valores);
+}
+
+void configuracao(Registro &r, const char *tela, int indice, const QString &valor, bool fixo)
+{
+    const Pares chave{{"Sistema", kSistema}, {"tela", QString(tela)}, {"Indice", indice}};
+    if (fixo)
+        r.linha(Banco::Contas, "ControleTelas", chave, {{"valor", valor}});
+    else
+        r.linha(Banco::Contas, "ControleTelas", chave, {}, {{"valor", valor}});
+}
+
+struct Local {
+    int codigo;
+    const char *descricao, *forma;
+};
+
+const Local kLocais[] = {
+    {1, "Guichê de Caixa com guia de arrecadação", "1"},
+    {2, "Arrecadação Eletrônica com guia de arrecadação", "2"},
+    {3, "Internet com guia de arrecadação", "3"},
+    {4, "Outros meios com guia de arrecadação", "4"},
+    {5, "Correspondentes bancários com guia de arrecadação", "5"},
+    {6, "Telefone com guia de arrecadação", "6"},
+    {7, "Casas lotéricas com guia de arrecadação", "7"},
+    {8, "Cartão/Multibanco com fatura/guia de arrecadação", "8"},
+    {9, "PIX com fatura/guia de arrecadação", "9"},
+    {10, "Guichê de Caixa sem fatura/guia de arrecadação", "a"},
+    {11, "Arrecadação Eletrônica sem fatura/guia de arrecadação", "b"},
+    {12, "Internet/mobile sem fatura/guia de arrecadação", "c"},
+    {13, "Correspondentes bancários sem fatura/guia de arrecadação", "d"},
+    {14, "Telefone sem fatura/guia de arrecadação", "e"},
+    {15, "Outros meios sem fatura/guia de arrecadação", "f"},
+    {16, "Casas lotéricas sem fatura/guia de arrecadação", "g"},
+    {17, "Cartão/Multibanco sem fatura/guia de arrecadação", "h"},
+    {18, "PIX sem fatura/guia de arrecadação", "i"},
+};
+
+} // namespace
+
+void linhasContas(Registro &r)
+{
+    // Menu entries of the screens the 6.0.30 and 6.0.31 versions brought.
+    menu(r, "Contas", {30, 70, 40}, "MnuleituraComImpContaMonitoramento", "FrmGradeEnviar_LeitComImp_Monit",
+         "Monitoramento de Grades de leitura");
+    menu(r, "Requerimento", {20, 67}, "mnuCadGrupoPorOp", "FrmCadGrupoPorOp", "Cadastramento de operadores por grupo de impressão");
+    menu(r, "DividaAtiva", {20, 30, 46}, "mnuDARevisaoServicos", "FrmDA_RevisaoServicosInscricao", "Revisão de serviços inscritos em DA");
+    menu(r, "Contas", {10, 76}, "mnuLacreHd", "FrmCad_LacreHd", "Cadastro de Lacre de Hidrômetro");
+    menu(r, "Contas", {30, 90, 87}, "mnuGerarGuiaAvulsa", "FrmContaGeraGuiaAvulsa", "Gerar Guia Avulsa");
+    menu(r, "AtendimentoPub", {20, 38}, "mnuGerarGuiaAvulsa", "FrmContaGeraGuiaAvulsa", "Gerar Guia Avulsa");
+
+    // Automatic-debit return codes that are letters or outside the old list.
+    const QString travessao = QString(QChar(0x2013));
+    const QPair<const char *, QString> codigos[] = {
+        {"AA", QString::fromUtf8("Inclusão de optante não efetuada ") + travessao + " cadastro rejeitado pelo cliente"},
+        {"AB", QString::fromUtf8("Inclusão de optante não efetuada ") + travessao + " prazo expirado"},
+        {"BD", QString::fromUtf8("Inclusão efetuada com sucesso (confirmação de agendamento)")},
+        {"78", QString::fromUtf8("Cadastro de Optantes Inexistente, rejeitado, bloqueado, cancelado ou pendente de autorização")},
+    };
+    for (const auto &c : codigos)
+        r.linha(Banco::Contas, "Msg_Febraban", {{"cod_msg_febraban", QString(c.first)}}, {}, {{"mensagem", c.second}});
+
+    // Payment places and their FEBRABAN collection channel.
+    for (const Local &l : kLocais)
+        r.linha(Banco::Contas, "Local_ArrecadPagto", {{"CodLocal_arrecadPagto", l.codigo}}, {},
+                {{"DescLocal_arrecadPagto", QString::fromUtf8(l.descricao)}, {"FormaArrecadacaoFebraban", QString(l.forma)}});
+
+    // One-time marks: the grid key rebuilt, the critique tables in place.
+    configuracao(r, "CONTROLE_INDEX", 22, "S", true);
+    configuracao(r, "CONTROLE_INDEX", 23, "S", true);
+    // Settings an operator may change afterwards.
+    configuracao(r, "GradeFaturamento", 1, "95", false);
+    configuracao(r, "CONTROLE", 281, QString::fromUtf8("NÃO"), false);
+    configuracao(r, "QtdeMinFatReligacao", 1, "00", false);
+}
+
+// Every declared row, with its first values; the counters and lock rows of
+// the tables are written apart (they follow from the tables themselves).
+void linhasDeclaradas(db::Connection &contas, db::Connection &requerim)
+{
+    for (const Linha &l : registro().linhas()) {
+        db::Connection &c = l.banco == Banco::Requerim ? requerim : contas;
+        QStringList colunas, marcas;
+        db::Binds valores;
+        for (const Pares *p : {&l.chave, &l.valores, &l.iniciais})
+            for (const auto &v : *p) {
+                colunas << v.first;
+                marcas << "?";
+                valores << v.second;
+            }
+        c.exec(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(l.tabela, colunas.join(", "), marcas.join(", ")), valores);
+    }
+}
+
+} // namespace schema
