@@ -60,6 +60,10 @@ const Local kLocais[] = {
 
 void linhasContas(Registro &r)
 {
+    // The card-payment reports: their block entry, then the two screens under it.
+    menu(r, "Contas", {30, 75}, "MnuCieloBloco", "FrmCieloBloco", "Cartão de Credito Cielo");
+    menu(r, "Contas", {30, 75, 10}, "mnuCieloConsult", "FrmCielo", "Cartão de Credito Cielo");
+    menu(r, "Contas", {30, 75, 20}, "mnuCieloEnviarGuia", "FrmCielo", "Cartão de Credito Cielo");
     // Menu entries of the screens the 6.0.30 and 6.0.31 versions brought.
     menu(r, "Contas", {30, 70, 40}, "MnuleituraComImpContaMonitoramento", "FrmGradeEnviar_LeitComImp_Monit",
          "Monitoramento de Grades de leitura");

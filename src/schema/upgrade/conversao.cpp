@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace upgrade {
@@ -218,12 +219,34 @@ bool passaTeste(const LinhaCadeia &l, int numero)
     return false;
 }
 
-void registraEtapa(const QString &nome, Etapa etapa) { registro().insert(nome, std::move(etapa)); }
+// Names a test made the program lack, built or registered.
+QSet<QString> &ocultas()
+{
+    static QSet<QString> o;
+    return o;
+}
+
+void registraEtapa(const QString &nome, Etapa etapa)
+{
+    ocultas().remove(nome);
+    registro().insert(nome, std::move(etapa));
+}
 void removeEtapa(const QString &nome) { registro().remove(nome); }
-void restauraEtapas() { registro().clear(); }
+void ocultaEtapa(const QString &nome)
+{
+    registro().remove(nome);
+    ocultas().insert(nome);
+}
+void restauraEtapas()
+{
+    registro().clear();
+    ocultas().clear();
+}
 
 const Etapa *procuraEtapa(const QString &nome)
 {
+    if (ocultas().contains(nome))
+        return nullptr;
     auto it = registro().constFind(nome);
     if (it != registro().constEnd())
         return &*it;

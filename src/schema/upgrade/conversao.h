@@ -78,6 +78,8 @@ bool passaTeste(const LinhaCadeia &l, int numero);
 // step built into the program too, until it is removed).
 void registraEtapa(const QString &nome, Etapa etapa);
 void removeEtapa(const QString &nome);
+// As if the program lacked the step, built or registered (until restored).
+void ocultaEtapa(const QString &nome);
 // The registry as the program starts: the steps built, no other.
 void restauraEtapas();
 const Etapa *procuraEtapa(const QString &nome);

@@ -348,7 +348,7 @@ TEST_F(Conversao, AStepFailureInABlockLeavesTheVersionOfTheLastCommittedBlockAnd
 TEST_F(Conversao, AStepNotYetBuiltFailsItsBlockByName)
 {
     versaoContas("6.0.30");
-    removeEtapa("cc6029_CriaCampos_CEDENTE");
+    ocultaEtapa("cc6029_CriaCampos_CEDENTE");
     int flag = 0;
     EXPECT_FALSE(contasConverte(flag));
     EXPECT_EQ(flag, 2);
