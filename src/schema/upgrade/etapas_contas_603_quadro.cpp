@@ -16,24 +16,6 @@ namespace {
 
 const QString kTitulo = "Controle de Bloqueio";
 
-// One statement under a savepoint of the block, so a failure leaves the
-// block usable (and Yes can go on).
-template <class F>
-auto protegido(db::Connection &c, F &&f) -> decltype(f())
-{
-    if (c.transactionDepth() == 0)
-        return f();
-    db::Transaction ponto(c);
-    if constexpr (std::is_void_v<decltype(f())>) {
-        f();
-        ponto.commit();
-    } else {
-        auto r = f();
-        ponto.commit();
-        return r;
-    }
-}
-
 QString erroProcesso(const Rotulos603 &r, const QString &processo)
 {
     if (r.semAcentos)

@@ -24,27 +24,6 @@ void mostraStatus(const QString &texto)
     QCoreApplication::processEvents();
 }
 
-namespace {
-
-// Runs one unit of the step under a savepoint when a transaction is open.
-template <class F>
-auto protegido(db::Connection &c, F &&f) -> decltype(f())
-{
-    if (c.transactionDepth() == 0)
-        return f();
-    db::Transaction ponto(c);
-    if constexpr (std::is_void_v<decltype(f())>) {
-        f();
-        ponto.commit();
-    } else {
-        auto r = f();
-        ponto.commit();
-        return r;
-    }
-}
-
-} // namespace
-
 QString numeroFalha(const std::exception &e)
 {
     if (auto *d = dynamic_cast<const db::Error *>(&e); d && !d->nativeCode().trimmed().isEmpty())

@@ -17,8 +17,27 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <type_traits>
 
 namespace upgrade {
+
+// Runs one unit of a step under a savepoint when a transaction is open, so a
+// failed unit leaves the block usable (and Yes can go on).
+template <class F>
+auto protegido(db::Connection &c, F &&f) -> decltype(f())
+{
+    if (c.transactionDepth() == 0)
+        return f();
+    db::Transaction ponto(c);
+    if constexpr (std::is_void_v<decltype(f())>) {
+        f();
+        ponto.commit();
+    } else {
+        auto r = f();
+        ponto.commit();
+        return r;
+    }
+}
 
 // What a step does at a failure.
 enum class Tratador {
