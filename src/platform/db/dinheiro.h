@@ -103,6 +103,18 @@ inline QString Dinheiro::texto(int casas) const
     return (r.v_ < 0 ? "-" : "") + s;
 }
 
+// n / d rounded half away from zero; the wide operands keep a product of two amounts from overflowing.
+inline qint64 divideArredondado(__int128 n, __int128 d)
+{
+    const bool neg = (n < 0) != (d < 0);
+    if (n < 0)
+        n = -n;
+    if (d < 0)
+        d = -d;
+    const __int128 q = (2 * n + d) / (2 * d);
+    return qint64(neg ? -q : q);
+}
+
 inline Dinheiro Dinheiro::dividido(qint64 n) const
 {
     if (n == 0)

@@ -28,28 +28,14 @@ std::optional<Preco> lePreco(db::Connection &c, qint64 codigo)
     return precoDe(r.front());
 }
 
-namespace {
-// n / d rounded half away from zero, without overflow of the product.
-qint64 divideArredondado(__int128 n, __int128 d)
-{
-    const bool neg = (n < 0) != (d < 0);
-    if (n < 0)
-        n = -n;
-    if (d < 0)
-        d = -d;
-    const __int128 q = (2 * n + d) / (2 * d);
-    return qint64(neg ? -q : q);
-}
-} // namespace
-
 db::Dinheiro multiplica(db::Dinheiro a, db::Dinheiro b)
 {
-    return db::Dinheiro::deDecimos4(divideArredondado(__int128(a.decimos4()) * b.decimos4(), 10000));
+    return db::Dinheiro::deDecimos4(db::divideArredondado(__int128(a.decimos4()) * b.decimos4(), 10000));
 }
 
 db::Dinheiro percentual(db::Dinheiro valor, db::Dinheiro base)
 {
-    return db::Dinheiro::deDecimos4(divideArredondado(__int128(valor.decimos4()) * base.decimos4(), 10000 * 100));
+    return db::Dinheiro::deDecimos4(db::divideArredondado(__int128(valor.decimos4()) * base.decimos4(), 10000 * 100));
 }
 
 db::Dinheiro escala(db::Dinheiro v, db::Dinheiro num, db::Dinheiro den, int casas)
@@ -59,7 +45,7 @@ db::Dinheiro escala(db::Dinheiro v, db::Dinheiro num, db::Dinheiro den, int casa
     qint64 passo = 1;
     for (int i = casas; i < 4; ++i)
         passo *= 10;
-    const qint64 q = divideArredondado(__int128(v.decimos4()) * num.decimos4(), __int128(den.decimos4()) * passo);
+    const qint64 q = db::divideArredondado(__int128(v.decimos4()) * num.decimos4(), __int128(den.decimos4()) * passo);
     return db::Dinheiro::deDecimos4(q * passo);
 }
 
@@ -104,7 +90,7 @@ db::Dinheiro valorItem(const Preco &p, db::Dinheiro qtde)
         return multiplica(p.vl_fixo, qtde);
     const db::Dinheiro horas = p.vl_fixo * horasDe(qtde);
     const db::Dinheiro minutos =
-        db::Dinheiro::deDecimos4(divideArredondado(__int128(p.vl_fixo.decimos4()) * minutosDe(qtde), 60));
+        db::Dinheiro::deDecimos4(db::divideArredondado(__int128(p.vl_fixo.decimos4()) * minutosDe(qtde), 60));
     return horas + minutos;
 }
 

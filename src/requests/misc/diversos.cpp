@@ -32,24 +32,12 @@ QString horasMinutos(int minutos)
     return zeros(minutos / 60, 2) + ":" + zeros(minutos % 60, 2);
 }
 
-// n / d rounded half away from zero.
-qint64 divideMeio(__int128 n, __int128 d)
-{
-    const bool neg = (n < 0) != (d < 0);
-    if (n < 0)
-        n = -n;
-    if (d < 0)
-        d = -d;
-    const __int128 q = (2 * n + d) / (2 * d);
-    return qint64(neg ? -q : q);
-}
-
 // The amount less a discount percentage, rounded to cents.
 db::Dinheiro comDesconto(db::Dinheiro valor, db::Dinheiro desconto)
 {
     // valor × (100 − desconto) / 100, both in ten-thousandths.
     const __int128 n = __int128(valor.decimos4()) * (1000000 - desconto.decimos4());
-    return db::Dinheiro::deDecimos4(divideMeio(n, 100000000) * 100);
+    return db::Dinheiro::deDecimos4(db::divideArredondado(n, 100000000) * 100);
 }
 
 } // namespace
@@ -242,7 +230,7 @@ db::Dinheiro DivideCentavos(db::Dinheiro valor, qint64 n)
 {
     if (n == 0)
         return {};
-    return db::Dinheiro::deDecimos4(divideMeio(valor.decimos4(), __int128(n) * 100) * 100);
+    return db::Dinheiro::deDecimos4(db::divideArredondado(valor.decimos4(), __int128(n) * 100) * 100);
 }
 
 QString MontaLinha(const LinhaOrcamento &l)

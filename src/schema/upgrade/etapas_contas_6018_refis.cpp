@@ -49,17 +49,6 @@ Programa programaUm(db::Connection &c)
     return p;
 }
 
-qint64 divide(__int128 n, __int128 d)
-{
-    const bool neg = (n < 0) != (d < 0);
-    if (n < 0)
-        n = -n;
-    if (d < 0)
-        d = -d;
-    const __int128 q = (2 * n + d) / (2 * d);
-    return qint64(neg ? -q : q);
-}
-
 } // namespace
 
 Cotas6018 reparteDesconto(Dinheiro V, const std::array<std::optional<Dinheiro>, 3> &a)
@@ -73,8 +62,8 @@ Cotas6018 reparteDesconto(Dinheiro V, const std::array<std::optional<Dinheiro>, 
         if (!a[k] || S.zero())
             continue;
         // Percentage in hundredths, then the share in cents.
-        const qint64 p = divide(__int128(a[k]->decimos4()) * 10000, S.decimos4());
-        s[k] = Dinheiro::deDecimos4(divide(__int128(p) * V.decimos4(), 1000000) * 100);
+        const qint64 p = db::divideArredondado(__int128(a[k]->decimos4()) * 10000, S.decimos4());
+        s[k] = Dinheiro::deDecimos4(db::divideArredondado(__int128(p) * V.decimos4(), 1000000) * 100);
     }
     const Dinheiro soma = s[0] + s[1] + s[2];
     if (soma != V)
