@@ -219,7 +219,7 @@ ListaEtapas etapasContas506()
     // The overdue-guides view joins the request database to this one, which
     // this program does not do: the step records nothing and the chain goes on.
     l.append({"cc5006_CriaView_VW_GUIASEMATRASO", [](int &, int, const QString &) {}});
-    return l;
+    return l + etapasContas506Dados();
 }
 
 } // namespace upgrade
