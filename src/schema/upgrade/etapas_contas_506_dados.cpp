@@ -141,12 +141,15 @@ bool naoEVivo(db::Connection &c)
 // Each reading takes the volumes of its connection's water line of the
 // month; of two lines the last in key order, as the line-by-line fill left
 // it. A line without both volumes is left out.
+QString comVolume(const QString &a)
+{
+    return QString("%1.cod_servico = 1 AND %1.Vol_faturado IS NOT NULL AND %1.Vol_real IS NOT NULL").arg(a);
+}
 const QString kCargaLeituras =
-    "UPDATE Leituras SET Consumo_faturado = f.Vol_faturado, Consumo_medido = f.Vol_real "
-    "FROM (SELECT cod_ligacao, data_ref, Vol_faturado, Vol_real, ROW_NUMBER() OVER (PARTITION BY cod_ligacao, data_ref "
-    "ORDER BY tipo_conta DESC, indice_conta DESC) AS ordem FROM Faturamento "
-    "WHERE cod_servico = 1 AND Vol_faturado IS NOT NULL AND Vol_real IS NOT NULL) f "
-    "WHERE f.ordem = 1 AND f.cod_ligacao = Leituras.Cod_ligacao AND f.data_ref = Leituras.Data_Ref";
+    "UPDATE Leituras SET Consumo_faturado = f.Vol_faturado, Consumo_medido = f.Vol_real FROM Faturamento f WHERE " +
+    comVolume("f") + " AND f.cod_ligacao = Leituras.Cod_ligacao AND f.data_ref = Leituras.Data_Ref AND NOT EXISTS (SELECT 1 "
+    "FROM Faturamento g WHERE g.cod_ligacao = f.cod_ligacao AND g.data_ref = f.data_ref AND " + comVolume("g") +
+    " AND (g.tipo_conta > f.tipo_conta OR (g.tipo_conta = f.tipo_conta AND g.indice_conta > f.indice_conta)))";
 
 const QString kStatusLeituras = "5.0.06 - Atualizando tabela Leituras";
 
