@@ -1323,6 +1323,76 @@ TEST_F(Consumos, ACopyNamedDatabaseKeepsItsConsumptionsAtZero)
     EXPECT_EQ(consumos(c), zeros);
 }
 
+// The repeat of 5.0.06 through the driver: the fill follows the columns'
+// step only where that step made them.
+class RepeticaoConsumo : public Consumos {
+protected:
+    void SetUp() override
+    {
+        Consumos::SetUp();
+        rq::estado().DirExe_Vandrel = dir.path();
+        rq::estado().BuildSistema = "2709";
+        contas().exec("UPDATE ControleTelas SET valor = '5.0.06' WHERE Sistema = ? AND tela = 'CONTROLE' AND Indice = 22",
+                      {rq::estado().Sistema_Contas});
+        // The run stops at the first step of 6.0.00.
+        ocultaEtapa("cc6000_CriaTabela_CedenteRegistros");
+    }
+    void TearDown() override
+    {
+        restauraEtapas();
+        Consumos::TearDown();
+    }
+    void converte()
+    {
+        int flag = 0;
+        EXPECT_FALSE(ConverteBancoContas(flag, "CONTAS", 0));
+        contas().open();
+        EXPECT_EQ(blocosExecutados().value(0), "5.0.06 ==");
+        ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n---\n").toStdString();
+        EXPECT_TRUE(roteiro.ultima().texto.contains("cc6000_CriaTabela_CedenteRegistros")) << roteiro.ultima().texto.toStdString();
+        roteiro.limpa();
+    }
+};
+
+TEST_F(RepeticaoConsumo, TheRepeatFillsOnlyWhereItMakesTheColumns)
+{
+    carrega(contas());
+    fecha(contas(), "201912");
+    converte();
+    const QStringList cheios{"1|1|15|14", "1|2|15|14", "2|1|0|0", "3|1|8|6", "4|1|0|0", "5|1|0|0"};
+    EXPECT_EQ(consumos(contas()), cheios);
+    contas().exec("UPDATE FATURAMENTO SET Vol_faturado = 99");
+    converte();
+    EXPECT_EQ(consumos(contas()), cheios);
+}
+
+// Upgrading the copy of January: its own bill, the live database's, and no
+// second connection to itself.
+TEST_F(EtapasContas, AdvanceBillsOfACopyAreMarkedThereAndInTheLiveDatabase)
+{
+    db::Connection &c = copia("CC012020");
+    for (const char *t : {"ESPELHO_CONTA", "FATURAMENTO", "Faturamento_antecipado", "Controle", "ControleTelas", "Auditoria"})
+        c.execScript(schema::ddlTabela(*schema::registro().busca(schema::Banco::Contas, t), c.backend(), t));
+    c.exec("INSERT INTO Controle (cod_controle, Data_ult_fech) VALUES (1, '201912')");
+    c.exec("INSERT INTO Faturamento_antecipado (Cod_ligacao, Data_ref, Data_proc) VALUES (1, '202001', '202001')");
+    c.exec("INSERT INTO FATURAMENTO (cod_ligacao, data_ref, cod_servico, situacao) VALUES (1, '202001', 1, '2')");
+    contas().exec("DELETE FROM ESPELHO_CONTA");
+    for (db::Connection *b : {&c, &contas()})
+        b->exec("INSERT INTO ESPELHO_CONTA (cod_ligacao, data_ref, contaAntecipada) VALUES (1, '202001', 'S')");
+    std::swap(rq::estado().Conexao_Contas, conexoesCopias.back());
+    int flag = 0;
+    {
+        db::Transaction bloco(c);
+        etapaPorNome("cc5006_AjustaSituacaoFatAntecipado")(flag, 0, "CC012020");
+        bloco.commit();
+    }
+    std::swap(rq::estado().Conexao_Contas, conexoesCopias.back());
+    ASSERT_EQ(flag, 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(c.scalar("SELECT contaAntecipada FROM ESPELHO_CONTA").toString(), "M");
+    EXPECT_EQ(contas().scalar("SELECT contaAntecipada FROM ESPELHO_CONTA").toString(), "M");
+    EXPECT_EQ(c.scalar("SELECT valor FROM ControleTelas WHERE tela = 'AJUSTE_FATANTECIPADO'").toString(), "S");
+}
+
 TEST_F(EtapasContas, TheSettingsFileCopyTablesAreMadeEmptyOnce)
 {
     const QStringList tabelas{"VAND_CARGO", "VAND_CARGOACESSO", "VAND_CONTROLE", "VAND_CUSTODIA_ACESSO", "VAND_GRUPO",
