@@ -1,7 +1,8 @@
 // Accounts block 5.0.06: three-digit service codes in the connection
 // register and the settings that name services, the collection-restriction
 // tables, the paid-guide index, the network data of table 02, the waste-fee
-// reduction periods and two menu rows.
+// reduction periods and two menu rows. The steps that move data are in
+// etapas_contas_506_dados.cpp.
 #include "schema/upgrade/etapas_contas_50_apoio.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
