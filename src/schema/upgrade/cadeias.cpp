@@ -113,6 +113,14 @@ std::function<bool()> formulaVazia(int indice)
     };
 }
 
+// Whether the repeat of 5.0.06 found the readings without their consumption
+// columns (so its fill follows the columns' step).
+bool &consumoNovo()
+{
+    static bool novo = false;
+    return novo;
+}
+
 QVector<Item> passos6014()
 {
     return {"req6014_CriaTabela_Tramitacao_Departamento", "req6014_CriaTabela_Tramitacao_Remessa",
@@ -259,11 +267,16 @@ TabelaCadeia montaContas()
                  "cc5006_CriaView_VW_GUIASEMATRASO", "cc5006_CriaMenu_mnuRelatorio_HistogramaDebitos",
                  "cc5006_CriaCampo_CONTROLEPARC_cod_requerimento"})
         .valida(5006),
-    // Its switch on: cc5006_CriaCampos_Leituras is followed by cc5006_AtualizaTabela_Leituras at once.
+    // Its switch on: cc5006_CriaCampos_Leituras is followed by cc5006_AtualizaTabela_Leituras at once,
+    // only where it has just made the columns.
     bloco(TesteVersao::Exato, "5.0.06", 5006, {"cc5006_AlteraCampo_USUARIO_COD_SERVICO_AUX",
             "cc5006_CriaTabelas_ESPELHO_CONTA_RESTRICAO", "cc5006_CriaTabelas_CadSecretarias",
-            Item("cc5003_CriaFormulas_RPT", formulaVazia(65)), "cc5006_CriaCampos_Leituras",
-            "cc5006_AtualizaTabela_Leituras", "cc5005_CriaTabelas_DA_Certidao_TJ",
+            Item("cc5003_CriaFormulas_RPT", formulaVazia(65)),
+            Item("cc5006_CriaCampos_Leituras", [] {
+                consumoNovo() = semCampoCC("Leituras", "Consumo_faturado")();
+                return true;
+            }),
+            Item("cc5006_AtualizaTabela_Leituras", [] { return consumoNovo(); }), "cc5005_CriaTabelas_DA_Certidao_TJ",
             Item("cc5003_CriaFormulas_RPT", formulaVazia(71)), "cc5005_CriaTabela_Faturamento_antecipado",
             "cc5006_CriaMenu_mnuCadCliente", "cc5006_CriaIndice_ContasPagas01", "cc5002_LiberaShellSQL",
             "cc5006_CriaTabelas_BackupVandrel", "cc5006_AlteraCampos_DADOSADICIONAISUSUARIO02",

@@ -1,7 +1,8 @@
 // Accounts block 5.0.06: three-digit service codes in the connection
 // register and the settings that name services, the collection-restriction
 // tables, the paid-guide index, the network data of table 02, the waste-fee
-// reduction periods and two menu rows.
+// reduction periods and two menu rows. The steps that move data are in
+// etapas_contas_506_dados.cpp.
 #include "schema/upgrade/etapas_contas_50_apoio.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
@@ -219,7 +220,7 @@ ListaEtapas etapasContas506()
     // The overdue-guides view joins the request database to this one, which
     // this program does not do: the step records nothing and the chain goes on.
     l.append({"cc5006_CriaView_VW_GUIASEMATRASO", [](int &, int, const QString &) {}});
-    return l;
+    return l + etapasContas506Dados();
 }
 
 } // namespace upgrade

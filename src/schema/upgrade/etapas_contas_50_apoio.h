@@ -18,4 +18,8 @@ bool existeTabela(const QString &nome);
 // catalogue when the statement runs; a missing column fails it.
 Instrucao tiraColuna(Contexto &x, const QString &tabela, const QString &coluna);
 
+// The steps of 5.0.06 that move data (departments, consumption, the settings
+// file's copy tables, advance billing, presenter codes).
+ListaEtapas etapasContas506Dados();
+
 } // namespace upgrade::contas50

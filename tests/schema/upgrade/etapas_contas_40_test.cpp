@@ -11,6 +11,8 @@
 #include "support/fixture.h"
 
 #include <QDate>
+#include <algorithm>
+#include <tuple>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -463,7 +465,9 @@ protected:
                               "DA_Protesto_OcorrenciaIrregularidades", "DadosAdicionaisUsuario06b", "Faturamento_lixo07",
                               "LEITURA_TEMP", "TEMPORARIO7", "TEMPORARIO8", "CTRL_Temporario7", "CTRL_Temporario8",
                               "Faturamento_antecipado", "DA_Certidao_TJ", "DA_Certidao_TJ_ObservacaoCDA", "DA_Certidao_TJ_DocCliente",
-                              "DA_Certidao_TJ_transmissaoArquivo", "DA_Certidao_TJ_Envio"})
+                              "DA_Certidao_TJ_transmissaoArquivo", "DA_Certidao_TJ_Envio", "CadSecretarias",
+                              "Usuario_secretarias", "VAND_CARGO", "VAND_CARGOACESSO", "VAND_CONTROLE", "VAND_CUSTODIA_ACESSO",
+                              "VAND_GRUPO", "VAND_MENSAGEM", "VAND_OPERADOR", "VAND_OPERADORCARGO", "VAND_ORGAO"})
             apaga(t);
         // The registry's Taxa_Ref holds only the column 4.0.01 adds.
         apaga("Taxa_Ref");
@@ -525,6 +529,35 @@ protected:
         contas().exec("DELETE FROM ControleTelas WHERE Sistema = 'SysKVTContas' AND tela = 'CONTROLE' AND Indice = 22");
         contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('SysKVTContas', 'CONTROLE', 22, '3.5.17')");
     }
+    // Every table of the database, its columns, key and indexes and its rows
+    // (sorted), and the views: a line per table.
+    QStringList retrato()
+    {
+        QStringList out;
+        QStringList nomes = tabelasDe(contas());
+        nomes.sort(Qt::CaseInsensitive);
+        for (const QString &t : nomes) {
+            const auto def = leTabela(contas(), t);
+            QStringList partes{t};
+            for (const ColunaLida &k : def->colunas)
+                partes << k.nome + ":" + k.tipo + (k.notNull ? "!" : "") + "=" + k.padrao;
+            partes << "key " + def->chave.join(",");
+            for (const IndiceLido &i : def->indices)
+                partes << "idx " + i.nome + "(" + i.colunas.join(",") + ")";
+            QStringList linhas;
+            for (const db::Row &r : contas().query("SELECT * FROM " + t)) {
+                QStringList v;
+                for (int i = 0; i < r.size(); ++i)
+                    v << (r.at(i).isNull() ? "NULL" : r.textAt(i));
+                linhas << v.join('|');
+            }
+            linhas.sort();
+            out << (partes + linhas).join("; ");
+        }
+        for (const ObjetoLido &v : visoesDe(contas()))
+            out << "view " + v.nome;
+        return out;
+    }
     QString versao()
     {
         return contas().scalar("SELECT valor FROM ControleTelas WHERE Sistema = 'SysKVTContas' AND tela = 'CONTROLE' AND Indice = 22")
@@ -532,21 +565,23 @@ protected:
     }
 };
 
-TEST_F(Blocos40, From3517EveryBlockTo505RunsAndPassesItsCheckThenTheFirstStepNotBuiltStops)
+TEST_F(Blocos40, From3517EveryBlockTo506RunsAndPassesItsCheckAndASecondPassChangesNothing)
 {
+    // The chain stops at the first step after 5.0.06.
+    ocultaEtapa("cc6000_CriaTabela_CedenteRegistros");
     int flag = 0;
     EXPECT_FALSE(ConverteBancoContas(flag, "CONTAS", 0));
     contas().open();
     EXPECT_EQ(flag, 2);
     const QStringList b = blocosExecutados();
-    EXPECT_EQ(b.mid(0, 19), (QStringList{"4.0.00 <", "4.0.01 <", "4.0.02 <", "4.0.04 <", "4.0.07 <", "4.0.08 <", "4.0.09 <",
-                                         "4.0.10 <", "4.0.11 <", "4.2.00 <", "4.2.01 <", "4.2.02 <", "5.0.00 <", "5.0.01 <",
-                                         "5.0.02 <", "5.0.03 <", "5.0.04 <", "5.0.05 <", "5.0.06 <"}))
+    EXPECT_EQ(b, (QStringList{"4.0.00 <", "4.0.01 <", "4.0.02 <", "4.0.04 <", "4.0.07 <", "4.0.08 <", "4.0.09 <", "4.0.10 <",
+                              "4.0.11 <", "4.2.00 <", "4.2.01 <", "4.2.02 <", "5.0.00 <", "5.0.01 <", "5.0.02 <", "5.0.03 <",
+                              "5.0.04 <", "5.0.05 <", "5.0.06 <", "6.0.00 <"}))
         << b.join(", ").toStdString();
-    EXPECT_EQ(versao(), "5.0.05");
-    // One box: the step of 5.0.06 not built yet. Every check before it passed.
+    EXPECT_EQ(versao(), "5.0.06");
+    // One box: the step hidden in 6.0.00. Every check before it passed.
     ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n---\n").toStdString();
-    EXPECT_TRUE(roteiro.ultima().texto.contains("cc5006_CriaTabelas_CadSecretarias")) << roteiro.ultima().texto.toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.contains("cc6000_CriaTabela_CedenteRegistros")) << roteiro.ultima().texto.toStdString();
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM DA_Protesto_OcorrenciaIrregularidades").toInt(), 83);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE tela = 'SHELL_SQL'").toInt(), 0);
     EXPECT_FALSE(colunaAtual(contas(), "ROTA_LEITURA", "telemetria").has_value());
@@ -555,6 +590,39 @@ TEST_F(Blocos40, From3517EveryBlockTo505RunsAndPassesItsCheckThenTheFirstStepNot
     EXPECT_FALSE(colunaAtual(contas(), "HIDROMETRO", "Situacao").has_value());
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM LayoutBDAPersonalizado").toInt(), 30);
     EXPECT_EQ(colunaAtual(contas(), "USUARIO", "email")->coluna.tipo, schema::VarChar(256));
+    EXPECT_EQ(colunaAtual(contas(), "DA_CadApresentante_Protesto", "Cod_apresentante")->coluna.tipo, schema::VarChar(3));
+    EXPECT_TRUE(colunaAtual(contas(), "LEITURAS", "Consumo_medido").has_value());
+    for (const char *t : {"CadSecretarias", "Usuario_secretarias", "VAND_ORGAO"})
+        EXPECT_TRUE(leTabela(contas(), t).has_value()) << t;
+    EXPECT_EQ(controleTelas(rq::estado().Sistema_Contas, "AJUSTE_FATANTECIPADO", 1), "S");
+
+    // At 5.0.06: the repeat of the block, up to the same stop, changes nothing.
+    // (Setting 189 already in its new form: the range block beside the repeat
+    // converts a blank one.)
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'CONTROLE', 189, '1')",
+                  {rq::estado().Sistema_Contas});
+    const QStringList antes = retrato();
+    roteiro.limpa();
+    flag = 0;
+    EXPECT_FALSE(ConverteBancoContas(flag, "CONTAS", 0));
+    contas().open();
+    EXPECT_EQ(blocosExecutados().mid(0, 2), (QStringList{"5.0.06 ==", "5.0.04 5004-5006"}));
+    ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n---\n").toStdString();
+    const QStringList depois = retrato();
+    EXPECT_EQ(depois.size(), antes.size());
+    for (int i = 0; i < std::min(antes.size(), depois.size()); ++i)
+        if (antes[i] != depois[i]) {
+            const QStringList a = antes[i].split("; "), d = depois[i].split("; ");
+            QStringList so, agora;
+            for (const QString &x : a)
+                if (!d.contains(x))
+                    so << x;
+            for (const QString &x : d)
+                if (!a.contains(x))
+                    agora << x;
+            ADD_FAILURE() << a[0].toStdString() << ": before " << so.join("; ").toStdString() << "\n  now "
+                          << agora.join("; ").toStdString();
+        }
 }
 
 // ---- 5.0.03 reading slots
@@ -1069,6 +1137,387 @@ TEST_F(EtapasContas, ThePaidGuideIndexIsSkippedForTheListedCity)
     }
     // Present: a second run sends nothing.
     ASSERT_EQ(roda("cc5006_CriaIndice_ContasPagas01"), 0);
+    EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+// ---- 5.0.06 data steps
+
+TEST_F(EtapasContas, DepartmentsComeFromTheSeeMarksOfTheRemarksOnlyWhenSetting32IsS)
+{
+    const QString sistema = rq::estado().Sistema_Contas;
+    auto ajuste = [&](const char *tela, int indice, const QString &valor) {
+        contas().exec("DELETE FROM ControleTelas WHERE Sistema = ? AND tela = ? AND Indice = ?", {sistema, tela, indice});
+        contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, ?, ?, ?)", {sistema, tela, indice, valor});
+    };
+    const QVector<QPair<int, QString>> obs{{1, "*SEE01 abc"}, {2, "*see01"}, {3, "*SEE02"}, {4, "*SEEX"}, {5, "normal"},
+                                           {6, "*SEEZ' x"}};
+    auto prepara = [&] {
+        apaga("CadSecretarias");
+        apaga("Usuario_secretarias");
+        contas().exec("DELETE FROM USUARIO");
+        for (const auto &[cod, texto] : obs)
+            contas().exec("INSERT INTO USUARIO (cod_ligacao, obs_conta) VALUES (?, ?)", {cod, texto});
+    };
+    auto remarks = [&] { return coluna("SELECT obs_conta FROM USUARIO ORDER BY cod_ligacao"); };
+    const QStringList antes{"*SEE01 abc", "*see01", "*SEE02", "*SEEX", "normal", "*SEEZ' x"};
+    for (const char *c32 : {"", "N", "s"}) {
+        SCOPED_TRACE(c32);
+        prepara();
+        ajuste("CONTROLE", 32, c32);
+        ASSERT_EQ(roda("cc5006_CriaTabelas_CadSecretarias"), 0) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM CadSecretarias").toInt(), 0);
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM Usuario_secretarias").toInt(), 0);
+        EXPECT_EQ(remarks(), antes);
+    }
+    prepara();
+    ajuste("CONTROLE", 32, "S");
+    ajuste("ContaGeraArqSEE", 1, "123");
+    ajuste("ContaGeraArqSEE", 2, "");
+    ajuste("ContaGeraArqSEE", 3, "35001");
+    ajuste("ContaGeraArqSEE", 4, "  ");
+    ASSERT_EQ(roda("cc5006_CriaTabelas_CadSecretarias"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(coluna("SELECT " + contas().dialect().castText("Cod_secretaria") +
+                     " || '|' || Descricao || '|' || Matricula || '|' || " + contas().dialect().castText("Cod_estado") +
+                     " || '|' || Cod_municipio || '|' || " + contas().dialect().castText("Cod_distrito") + " || '|' || " +
+                     contas().dialect().castText("Cod_ligacao_principal") +
+                     " || '|' || Diretorio || '|' || ExtensaoArquivo || '|' || LayoutArquivo FROM CadSecretarias "
+                     "ORDER BY Cod_secretaria"),
+              (QStringList{"1|SEE01|123|0|35001|0|0||txt|", "2|SEE02|123|0|35001|0|0||txt|", "3|SEEX|123|0|35001|0|0||txt|",
+                           "4|SEEZ'|123|0|35001|0|0||txt|"}));
+    EXPECT_EQ(coluna("SELECT " + contas().dialect().castText("Cod_secretaria") + " || ':' || " +
+                     contas().dialect().castText("Cod_ligacao") + " FROM Usuario_secretarias ORDER BY Cod_secretaria, Cod_ligacao"),
+              (QStringList{"1:1", "1:2", "2:3", "3:4", "4:6"}));
+    EXPECT_EQ(remarks(), (QStringList{"abc", "", "", "", "normal", "x"}));
+    // The register there: a second run sends nothing, also without the link table.
+    apaga("Usuario_secretarias");
+    ASSERT_EQ(roda("cc5006_CriaTabelas_CadSecretarias"), 0);
+    EXPECT_FALSE(leTabela(contas(), "Usuario_secretarias").has_value());
+    EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+TEST_F(EtapasContas, ADepartmentStateThatIsNoNumberStopsTheStepBeforeItWritesAnything)
+{
+    const QString sistema = rq::estado().Sistema_Contas;
+    apaga("CadSecretarias");
+    apaga("Usuario_secretarias");
+    contas().exec("DELETE FROM USUARIO");
+    contas().exec("INSERT INTO USUARIO (cod_ligacao, obs_conta) VALUES (1, '*SEE01 abc')");
+    contas().exec("DELETE FROM ControleTelas WHERE tela IN ('ContaGeraArqSEE') OR (tela = 'CONTROLE' AND Indice = 32)");
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'CONTROLE', 32, 'S'), "
+                  "(?, 'ContaGeraArqSEE', 2, 'SP')",
+                  {sistema, sistema});
+    // Yes: the step goes on after its box, with nothing left to do.
+    roteiro.responde(caixa::Yes);
+    ASSERT_EQ(roda("cc5006_CriaTabelas_CadSecretarias", 1), 0);
+    ASSERT_EQ(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith(QString::fromUtf8("Erro na criação de tabela CadSecretarias (Versão 5.0.06). ")))
+        << roteiro.ultima().texto.toStdString();
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM CadSecretarias").toInt(), 0);
+    EXPECT_EQ(coluna("SELECT obs_conta FROM USUARIO"), QStringList{"*SEE01 abc"});
+}
+
+// Readings, bill lines and the closing month of one database.
+class Consumos : public EtapasContas {
+protected:
+    void SetUp() override
+    {
+        EtapasContas::SetUp();
+        for (const char *c : {"Consumo_faturado", "Consumo_medido"})
+            tiraColuna("LEITURAS", c);
+        contas().exec("DELETE FROM LEITURAS");
+        contas().exec("DELETE FROM FATURAMENTO");
+    }
+    static void fecha(db::Connection &c, const QVariant &mes)
+    {
+        c.exec("DELETE FROM Controle");
+        if (!mes.isNull())
+            c.exec("INSERT INTO Controle (cod_controle, Data_ult_fech) VALUES (1, ?)", {mes});
+    }
+    static void leitura(db::Connection &c, int cod, int tipo, const QString &data)
+    {
+        c.exec("INSERT INTO LEITURAS (Cod_ligacao, Data_Ref, Tipo, Data_Leitura) VALUES (?, '201911', ?, ?)", {cod, tipo, data});
+    }
+    static void linha(db::Connection &c, int cod, int servico, int tipoConta, const QVariant &faturado, const QVariant &real)
+    {
+        c.exec("INSERT INTO FATURAMENTO (cod_ligacao, data_ref, cod_servico, tipo_conta, Vol_faturado, Vol_real) "
+               "VALUES (?, '201911', ?, ?, ?, ?)",
+               {cod, servico, tipoConta, faturado, real});
+    }
+    static void carrega(db::Connection &c)
+    {
+        leitura(c, 1, 1, "2019-11-05 00:00:00");
+        leitura(c, 1, 2, "2019-11-20 00:00:00"); // two readings in the month
+        leitura(c, 2, 1, "2019-11-05 00:00:00");
+        leitura(c, 3, 1, "2019-11-05 00:00:00");
+        leitura(c, 4, 1, "2019-11-05 00:00:00");
+        leitura(c, 5, 1, "2019-11-05 00:00:00");
+        linha(c, 1, 1, 0, 15, 14);
+        linha(c, 2, 1, 0, QVariant(), 9); // a NULL volume: left out
+        linha(c, 3, 1, 0, 7, 7);
+        linha(c, 3, 1, 1, 8, 6); // the last line of the month wins
+        linha(c, 5, 2, 0, 30, 30); // sewage only
+    }
+    QStringList consumos(db::Connection &c)
+    {
+        QStringList out;
+        for (const db::Row &r : c.query("SELECT Cod_ligacao, Tipo, Consumo_faturado, Consumo_medido FROM LEITURAS "
+                                        "ORDER BY Cod_ligacao, Tipo"))
+            out << QStringList{r.textAt(0), r.textAt(1), r.textAt(2), r.textAt(3)}.join('|');
+        return out;
+    }
+    const QStringList zeros{"1|1|0|0", "1|2|0|0", "2|1|0|0", "3|1|0|0", "4|1|0|0", "5|1|0|0"};
+    const QStringList passos{"cc5006_CriaCampos_Leituras", "cc5006_AtualizaTabela_Leituras"};
+};
+
+TEST_F(Consumos, TheLiveDatabaseTakesTheVolumesOfItsWaterLinesOnce)
+{
+    carrega(contas());
+    fecha(contas(), "201912");
+    ASSERT_EQ(roda(passos), 0) << roteiro.textos().join("\n").toStdString();
+    const QStringList cheios{"1|1|15|14", "1|2|15|14", "2|1|0|0", "3|1|8|6", "4|1|0|0", "5|1|0|0"};
+    EXPECT_EQ(consumos(contas()), cheios);
+    EXPECT_EQ(colunaAtual(contas(), "LEITURAS", "Consumo_medido")->coluna.notNull, true);
+    // The columns there: the columns' step sends nothing.
+    contas().exec("UPDATE FATURAMENTO SET Vol_faturado = 99");
+    ASSERT_EQ(roda("cc5006_CriaCampos_Leituras"), 0);
+    EXPECT_EQ(consumos(contas()), cheios);
+    EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+TEST_F(Consumos, WithoutAClosingMonthNothingIsFilled)
+{
+    carrega(contas());
+    for (const QVariant &mes : {QVariant(), QVariant("")}) {
+        for (const char *c : {"Consumo_faturado", "Consumo_medido"})
+            tiraColuna("LEITURAS", c);
+        fecha(contas(), mes);
+        ASSERT_EQ(roda(passos), 0) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(consumos(contas()), zeros);
+    }
+}
+
+TEST_F(Consumos, ACopyNamedDatabaseKeepsItsConsumptionsAtZero)
+{
+    fecha(contas(), "201912");
+    db::Connection &c = copia("CC112019");
+    for (const char *t : {"LEITURAS", "FATURAMENTO", "Controle"}) {
+        schema::Tabela tab = *schema::registro().busca(schema::Banco::Contas, t);
+        tab.colunas.erase(std::remove_if(tab.colunas.begin(), tab.colunas.end(),
+                                         [](const schema::Coluna &k) { return k.nome.startsWith("Consumo_"); }),
+                          tab.colunas.end());
+        c.execScript(schema::ddlTabela(tab, c.backend(), t));
+    }
+    carrega(c);
+    fecha(c, "201911");
+    // The copy is the database being upgraded.
+    std::swap(rq::estado().Conexao_Contas, conexoesCopias.back());
+    int flag = 0;
+    {
+        db::Transaction bloco(c);
+        for (const QString &n : passos)
+            etapaPorNome(n)(flag, 0, "CC112019");
+        bloco.commit();
+    }
+    std::swap(rq::estado().Conexao_Contas, conexoesCopias.back());
+    ASSERT_EQ(flag, 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(consumos(c), zeros);
+}
+
+// The repeat of 5.0.06 through the driver: the fill follows the columns'
+// step only where that step made them.
+class RepeticaoConsumo : public Consumos {
+protected:
+    void SetUp() override
+    {
+        Consumos::SetUp();
+        rq::estado().DirExe_Vandrel = dir.path();
+        rq::estado().BuildSistema = "2709";
+        contas().exec("UPDATE ControleTelas SET valor = '5.0.06' WHERE Sistema = ? AND tela = 'CONTROLE' AND Indice = 22",
+                      {rq::estado().Sistema_Contas});
+        // The run stops at the first step of 6.0.00.
+        ocultaEtapa("cc6000_CriaTabela_CedenteRegistros");
+    }
+    void TearDown() override
+    {
+        restauraEtapas();
+        Consumos::TearDown();
+    }
+    void converte()
+    {
+        int flag = 0;
+        EXPECT_FALSE(ConverteBancoContas(flag, "CONTAS", 0));
+        contas().open();
+        EXPECT_EQ(blocosExecutados().value(0), "5.0.06 ==");
+        ASSERT_EQ(roteiro.quantas(), 1) << roteiro.textos().join("\n---\n").toStdString();
+        EXPECT_TRUE(roteiro.ultima().texto.contains("cc6000_CriaTabela_CedenteRegistros")) << roteiro.ultima().texto.toStdString();
+        roteiro.limpa();
+    }
+};
+
+TEST_F(RepeticaoConsumo, TheRepeatFillsOnlyWhereItMakesTheColumns)
+{
+    carrega(contas());
+    fecha(contas(), "201912");
+    converte();
+    const QStringList cheios{"1|1|15|14", "1|2|15|14", "2|1|0|0", "3|1|8|6", "4|1|0|0", "5|1|0|0"};
+    EXPECT_EQ(consumos(contas()), cheios);
+    contas().exec("UPDATE FATURAMENTO SET Vol_faturado = 99");
+    converte();
+    EXPECT_EQ(consumos(contas()), cheios);
+}
+
+// Upgrading the copy of January: its own bill, the live database's, and no
+// second connection to itself.
+TEST_F(EtapasContas, AdvanceBillsOfACopyAreMarkedThereAndInTheLiveDatabase)
+{
+    db::Connection &c = copia("CC012020");
+    for (const char *t : {"ESPELHO_CONTA", "FATURAMENTO", "Faturamento_antecipado", "Controle", "ControleTelas", "Auditoria"})
+        c.execScript(schema::ddlTabela(*schema::registro().busca(schema::Banco::Contas, t), c.backend(), t));
+    c.exec("INSERT INTO Controle (cod_controle, Data_ult_fech) VALUES (1, '201912')");
+    c.exec("INSERT INTO Faturamento_antecipado (Cod_ligacao, Data_ref, Data_proc) VALUES (1, '202001', '202001')");
+    c.exec("INSERT INTO FATURAMENTO (cod_ligacao, data_ref, cod_servico, situacao) VALUES (1, '202001', 1, '2')");
+    contas().exec("DELETE FROM ESPELHO_CONTA");
+    for (db::Connection *b : {&c, &contas()})
+        b->exec("INSERT INTO ESPELHO_CONTA (cod_ligacao, data_ref, contaAntecipada) VALUES (1, '202001', 'S')");
+    std::swap(rq::estado().Conexao_Contas, conexoesCopias.back());
+    int flag = 0;
+    {
+        db::Transaction bloco(c);
+        etapaPorNome("cc5006_AjustaSituacaoFatAntecipado")(flag, 0, "CC012020");
+        bloco.commit();
+    }
+    std::swap(rq::estado().Conexao_Contas, conexoesCopias.back());
+    ASSERT_EQ(flag, 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(c.scalar("SELECT contaAntecipada FROM ESPELHO_CONTA").toString(), "M");
+    EXPECT_EQ(contas().scalar("SELECT contaAntecipada FROM ESPELHO_CONTA").toString(), "M");
+    EXPECT_EQ(c.scalar("SELECT valor FROM ControleTelas WHERE tela = 'AJUSTE_FATANTECIPADO'").toString(), "S");
+}
+
+TEST_F(EtapasContas, TheSettingsFileCopyTablesAreMadeEmptyOnce)
+{
+    const QStringList tabelas{"VAND_CARGO", "VAND_CARGOACESSO", "VAND_CONTROLE", "VAND_CUSTODIA_ACESSO", "VAND_GRUPO",
+                              "VAND_MENSAGEM", "VAND_OPERADOR", "VAND_OPERADORCARGO", "VAND_ORGAO"};
+    for (const QString &t : tabelas)
+        apaga(t);
+    for (int vez = 0; vez < 2; ++vez) {
+        ASSERT_EQ(roda("cc5006_CriaTabelas_BackupVandrel"), 0) << roteiro.textos().join("\n").toStdString();
+        for (const QString &t : tabelas)
+            EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM " + t).toInt(), 0) << t.toStdString();
+    }
+    EXPECT_EQ(colunaAtual(contas(), "VAND_ORGAO", "pwd_conn")->coluna.tipo, schema::VarChar(50));
+    EXPECT_EQ(leTabela(contas(), "VAND_OPERADOR")->colunas.size(), 11);
+    EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+// Advance bills of the processing month, here, in the copy of their month
+// and (the live database being this one) nowhere else.
+TEST_F(EtapasContas, AdvanceBillsWithLaterBillingLinesAreMarkedMOnce)
+{
+    const QString sistema = rq::estado().Sistema_Contas;
+    contas().exec("DELETE FROM ControleTelas WHERE tela = 'AJUSTE_FATANTECIPADO'");
+    for (const char *t : {"Faturamento_antecipado", "FATURAMENTO", "ESPELHO_CONTA", "Controle"})
+        contas().exec(QString("DELETE FROM %1").arg(t));
+    contas().exec("INSERT INTO Controle (cod_controle, Data_ult_fech) VALUES (1, '201912')");
+    struct Conta {
+        int cod;
+        const char *mes, *proc;
+        QStringList situacoes;
+        const char *fica, *ficaCopia; // nullptr: no row in the copy
+    };
+    const QVector<Conta> contasA{{1, "202001", "202001", {"2"}, "M", "M"},
+                                 {2, "202001", "202001", {"0", "1"}, "S", "S"},
+                                 {3, "201912", "202001", {"3"}, "M", nullptr},
+                                 {4, "202001", "201912", {"2"}, "S", nullptr}};
+    db::Connection &copiaJan = copia("CC012020");
+    copiaJan.execScript(schema::ddlTabela(*schema::registro().busca(schema::Banco::Contas, "ESPELHO_CONTA"), copiaJan.backend(),
+                                          "ESPELHO_CONTA"));
+    for (const Conta &c : contasA) {
+        contas().exec("INSERT INTO Faturamento_antecipado (Cod_ligacao, Data_ref, Data_proc) VALUES (?, ?, ?)", {c.cod, c.mes, c.proc});
+        int indice = 0;
+        for (const QString &s : c.situacoes)
+            contas().exec("INSERT INTO FATURAMENTO (cod_ligacao, data_ref, cod_servico, indice_conta, situacao) VALUES (?, ?, 1, ?, ?)",
+                          {c.cod, c.mes, indice++, s});
+        contas().exec("INSERT INTO ESPELHO_CONTA (cod_ligacao, data_ref, contaAntecipada) VALUES (?, ?, 'S')", {c.cod, c.mes});
+        if (c.ficaCopia)
+            copiaJan.exec("INSERT INTO ESPELHO_CONTA (cod_ligacao, data_ref, contaAntecipada) VALUES (?, ?, 'S')", {c.cod, c.mes});
+    }
+    contas().exec("INSERT INTO ESPELHO_CONTA (cod_ligacao, data_ref, tipo_conta, contaAntecipada) VALUES (1, '202001', 1, 'N')");
+    ASSERT_EQ(roda("cc5006_AjustaSituacaoFatAntecipado"), 0) << roteiro.textos().join("\n").toStdString();
+    for (const Conta &c : contasA) {
+        EXPECT_EQ(contas().scalar("SELECT contaAntecipada FROM ESPELHO_CONTA WHERE cod_ligacao = ? AND tipo_conta = 0", {c.cod})
+                      .toString(),
+                  c.fica)
+            << c.cod;
+        if (c.ficaCopia) {
+            EXPECT_EQ(copiaJan.scalar("SELECT contaAntecipada FROM ESPELHO_CONTA WHERE cod_ligacao = ?", {c.cod}).toString(),
+                      c.ficaCopia)
+                << c.cod;
+        }
+    }
+    EXPECT_EQ(contas().scalar("SELECT contaAntecipada FROM ESPELHO_CONTA WHERE tipo_conta = 1").toString(), "N");
+    EXPECT_EQ(controleTelas(sistema, "AJUSTE_FATANTECIPADO", 1), "S");
+    // Once: with the setting at S, nothing is marked, no status shown.
+    contas().exec("UPDATE ESPELHO_CONTA SET contaAntecipada = 'S'");
+    ASSERT_EQ(roda("cc5006_AjustaSituacaoFatAntecipado"), 0);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ESPELHO_CONTA WHERE contaAntecipada = 'M'").toInt(), 0);
+}
+
+TEST_F(EtapasContas, WithoutAControlRowNoAdvanceBillIsFoundAndTheSettingIsWritten)
+{
+    contas().exec("DELETE FROM ControleTelas WHERE tela = 'AJUSTE_FATANTECIPADO'");
+    contas().exec("DELETE FROM Controle");
+    contas().exec("INSERT INTO Faturamento_antecipado (Cod_ligacao, Data_ref, Data_proc) VALUES (1, '202001', '')");
+    ASSERT_EQ(roda("cc5006_AjustaSituacaoFatAntecipado"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(controleTelas(rq::estado().Sistema_Contas, "AJUSTE_FATANTECIPADO", 1), "S");
+}
+
+TEST_F(EtapasContas, PresenterCodesBecomeThreeCharacterTextsKeepingEveryOtherColumn)
+{
+    schema::Tabela antiga = *schema::registro().busca(schema::Banco::Contas, "DA_CadApresentante_Protesto");
+    for (schema::Coluna &k : antiga.colunas)
+        if (k.nome == "Cod_apresentante")
+            k.tipo = schema::Int();
+    const QString outras = "Nome_apresentante, NumIdentificacaoApresentante, Nome_cedente, Nome_sacador, CNPJ_sacador, NossoNumero, "
+                           "Endereco_sacador, CEP_sacador, Cidade_sacador, UF_sacador, Cod_comarca, Praca_pagto, Valor_maximo, "
+                           "Num_sequencial, NomeCartorioProtesto, CartaCancelamento, Cod_cedente, Cod_banco, Cod_agencia, "
+                           "Endereco_copia_arquivo";
+    auto linhas = [&] {
+        QStringList out;
+        for (const db::Row &r : contas().query("SELECT Cod_apresentante, " + outras + " FROM DA_CadApresentante_Protesto "
+                                               "ORDER BY Cod_apresentante")) {
+            QStringList campos;
+            for (int i = 0; i < r.size(); ++i)
+                campos << (r.at(i).isNull() ? "NULL" : i == 13 ? QString::number(r.at(i).toDouble()) : r.textAt(i));
+            out << campos.join('|');
+        }
+        return out;
+    };
+    for (bool vazia : {true, false}) {
+        SCOPED_TRACE(vazia);
+        apaga("DA_CadApresentante_Protesto");
+        contas().execScript(schema::ddlTabela(antiga, contas().backend(), antiga.nome));
+        if (!vazia)
+            for (const auto &[cod, valor, carta] : {std::tuple{1, "1500.5", QVariant()}, {12, "10", QVariant("o'neil")}})
+                contas().exec("INSERT INTO DA_CadApresentante_Protesto (Cod_apresentante, Nome_apresentante, "
+                              "NumIdentificacaoApresentante, Nome_cedente, Nome_sacador, CNPJ_sacador, NossoNumero, Endereco_sacador, "
+                              "CEP_sacador, Cidade_sacador, UF_sacador, Cod_comarca, Praca_pagto, Valor_maximo, Num_sequencial, "
+                              "NomeCartorioProtesto, CartaCancelamento, Cod_cedente, Cod_banco, Cod_agencia, Endereco_copia_arquivo) "
+                              "VALUES (?, 'D''Avila', 'N1', 'C', 'S', '123', '77', 'Rua', '13000-000', 'Cidade', 'SP', 'K1', 'Praca', ?, "
+                              "5, 'Cartorio', ?, 'CED', 1, 2, 'c:\\x')",
+                              {cod, QString(valor), carta});
+        for (int vez = 0; vez < 2; ++vez) {
+            ASSERT_EQ(roda("cc5006_AlteraCampo_Cod_apresentante"), 0) << roteiro.textos().join("\n").toStdString();
+            EXPECT_EQ(colunaAtual(contas(), "DA_CadApresentante_Protesto", "Cod_apresentante")->coluna.tipo, schema::VarChar(3));
+            EXPECT_EQ(leTabela(contas(), "DA_CadApresentante_Protesto")->chave.join(',').toLower(), "cod_apresentante");
+            EXPECT_FALSE(leTabela(contas(), "DA_CadApresentante_ProtestoB").has_value());
+            if (vazia)
+                EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM DA_CadApresentante_Protesto").toInt(), 0);
+            else
+                EXPECT_EQ(linhas(),
+                          (QStringList{"001|D'Avila|N1|C|S|123|77|Rua|13000-000|Cidade|SP|K1|Praca|1500.5|5|Cartorio|NULL|CED|1|2|c:\\x",
+                                       "012|D'Avila|N1|C|S|123|77|Rua|13000-000|Cidade|SP|K1|Praca|10|5|Cartorio|o'neil|CED|1|2|c:\\x"}));
+        }
+    }
     EXPECT_EQ(roteiro.quantas(), 0);
 }
 
