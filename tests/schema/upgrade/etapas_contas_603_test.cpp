@@ -203,8 +203,6 @@ TEST_F(Blocos603, AboveTheLastVersionOnlyTheViewCheckAndTheReleaseRun)
 // key, the four codes join; a leftover work table goes first.
 TEST_F(Blocos603, ReturnCodesBecomeTextOfTwoDigitsAndTheFourCodesJoin)
 {
-    if (contas().backend() == db::Backend::PostgreSQL)
-        GTEST_SKIP() << "open: on PostgreSQL the rebuild of a table with small-integer codes is passed over here";
     for (int c : {1, 2, 30})
         contas().exec("INSERT INTO Msg_Febraban (cod_msg_febraban, mensagem) VALUES (?, ?)", {c, QString("m%1").arg(c)});
     contas().exec("CREATE TABLE _tmp_Msg_Febraban_new (x INTEGER)");
