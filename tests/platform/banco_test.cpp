@@ -540,6 +540,22 @@ TEST_F(Banco, AKeptWriteFollowsATableDroppedAndMadeAgain)
     contas().exec("DROP TABLE rq_t_guardada");
 }
 
+// A kept write whose column was made again as text (a rebuild from small
+// integers) takes text: PostgreSQL fixed its parameter's type when it prepared.
+TEST_F(Banco, AKeptWriteTakesTheTypeOfAColumnMadeAgain)
+{
+    const QString ins = "INSERT INTO rq_t_codigo (c) VALUES (?)";
+    contas().exec("CREATE TABLE rq_t_codigo (c SMALLINT)");
+    contas().exec(ins, {1});
+    contas().exec("CREATE TABLE rq_t_codigo_novo (c VARCHAR(2))");
+    contas().exec("INSERT INTO rq_t_codigo_novo (c) SELECT CAST(c AS VARCHAR(2)) FROM rq_t_codigo");
+    contas().exec("DROP TABLE rq_t_codigo");
+    contas().exec("ALTER TABLE rq_t_codigo_novo RENAME TO rq_t_codigo");
+    EXPECT_EQ(contas().exec(ins, {"AA"}), 1);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM rq_t_codigo WHERE c IN ('1', 'AA')").toInt(), 2);
+    contas().exec("DROP TABLE rq_t_codigo");
+}
+
 // Failed steps at every level of nested transactions leave each level
 // usable, and a level rolled back takes only its own rows.
 TEST_F(Banco, FailuresAtEveryNestingLevelLeaveTheTransactionUsable)

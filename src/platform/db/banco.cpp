@@ -659,12 +659,14 @@ void Connection::forget(const QString &sql)
 }
 
 // PostgreSQL: the statement prepared through libpq (see postgres.h), null
-// when the server refused it.
+// when the server refused it. The server fixes a parameter's type when it
+// prepares: after DDL here (a code column rebuilt from numbers to text) a
+// statement with values is prepared again, or it would cast to the old type.
 Connection::Prepared *Connection::preparedBound(const QString &sql, int binds, bool &reused, QSqlError &err)
 {
     auto it = prepared_.find(sql);
     reused = it != prepared_.end() && it->second.binds == binds &&
-             (!it->second.rows || it->second.shape == shapeEpoch_);
+             ((!it->second.rows && binds == 0) || it->second.shape == shapeEpoch_);
     if (reused) {
         it->second.used = ++uses_;
         return &it->second;

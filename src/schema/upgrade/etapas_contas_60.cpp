@@ -56,6 +56,7 @@ QHash<QString, Etapa> etapasContas60()
     etapas6014(r);
     etapas6015(r);
     etapas6016(r);
+    etapas6016CodBarras(r);
     etapasContas6018(r);
     etapasContas6018Refis(r);
     etapasContas6019(r);

@@ -38,4 +38,6 @@ void etapas6013(QHash<QString, Etapa> &r);
 void etapas6014(QHash<QString, Etapa> &r);
 void etapas6015(QHash<QString, Etapa> &r);
 void etapas6016(QHash<QString, Etapa> &r);
+// The bar-code fill of older slips, which no block runs.
+void etapas6016CodBarras(QHash<QString, Etapa> &r);
 } // namespace upgrade

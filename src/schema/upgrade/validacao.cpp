@@ -16,6 +16,7 @@ namespace upgrade {
 namespace {
 
 std::function<QDateTime()> gRelogioLog;
+std::pair<std::uint8_t, std::int16_t> gInconsistencia{0, 0};
 
 QDateTime agoraLog() { return gRelogioLog ? gRelogioLog() : QDateTime::currentDateTime(); }
 
@@ -99,6 +100,10 @@ bool Valida_Conversao(std::uint8_t tipo, std::int16_t versao)
 {
     if (tipo != 0 && tipo != 1)
         return true;
+    if (gInconsistencia.second != 0 && gInconsistencia == std::make_pair(tipo, versao)) {
+        Grava_LogConversao(tipo, versao, "TESTE", QString::fromUtf8("inconsistência de teste"));
+        return false;
+    }
     const bool modelo = versao == std::int16_t(schema::kVersaoAtual.split('.').join("").toInt());
     const Verificacao *v = procuraVerificacao(tipo == 0 ? verificacoesContas() : verificacoesRequerim(), versao);
     if (!v && !modelo)
@@ -117,6 +122,7 @@ bool Valida_Conversao(std::uint8_t tipo, std::int16_t versao)
 
 namespace teste {
 void defineRelogioLog(std::function<QDateTime()> relogio) { gRelogioLog = std::move(relogio); }
+void defineInconsistencia(std::uint8_t tipo, std::int16_t versao) { gInconsistencia = {tipo, versao}; }
 } // namespace teste
 
 } // namespace upgrade

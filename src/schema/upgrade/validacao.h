@@ -41,6 +41,9 @@ QString linhaLogConversao(std::uint8_t tipo, std::int16_t versao, const QString 
 namespace teste {
 // Tests: a fixed clock for the log lines (empty: the real one).
 void defineRelogioLog(std::function<QDateTime()> relogio);
+// Tests: the check of `versao` for kind `tipo` finds one inconsistency, as a
+// real check would log it (versao 0: none).
+void defineInconsistencia(std::uint8_t tipo, std::int16_t versao);
 } // namespace teste
 
 } // namespace upgrade

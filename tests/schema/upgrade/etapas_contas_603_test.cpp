@@ -5,6 +5,7 @@
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/comparador.h"
 #include "schema/upgrade/conversao.h"
+#include "schema/upgrade/validacao.h"
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 
@@ -185,6 +186,34 @@ TEST_F(Blocos603, AFailureInBlock6031LeavesTheDatabaseAt6030)
     EXPECT_FALSE(contas().columnExists("DA_CONTROLE", "LimiteDevedores"));
 }
 
+// A check that finds an inconsistency after 6.0.30 stops the chain there:
+// 6.0.30 stays, 6.0.31 and the work after the chain do not run, the box
+// names the kept log.
+TEST_F(Blocos603, AValidationFailureAfter6030Skips6031)
+{
+    QTemporaryDir pasta;
+    rq::estado().DirExe_Vandrel = pasta.path();
+    contas().exec("DELETE FROM ControleTelas WHERE tela = 'RELEASE_SYS'");
+    teste::defineInconsistencia(0, 6030);
+    int flag = 0;
+    const bool chegou = converte(flag);
+    teste::defineInconsistencia(0, 0);
+    EXPECT_FALSE(chegou);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(le("CONTROLE", 22), "6.0.30");
+    EXPECT_FALSE(blocosExecutados().isEmpty());
+    EXPECT_TRUE(blocosExecutados().last().startsWith("6.0.30")) << blocosExecutados().join(", ").toStdString();
+    EXPECT_TRUE(contas().tableExists("GradeLeit"));
+    EXPECT_FALSE(contas().columnExists("DA_CONTROLE", "LimiteDevedores"));
+    EXPECT_EQ(le("RELEASE_SYS", 1), "");
+    const QStringList logs = QDir(pasta.path()).entryList({"LOG_CONVERSAO_*.log"}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    ASSERT_GE(roteiro.quantas(), 1);
+    EXPECT_TRUE(roteiro.ultima().texto.contains(QDir::toNativeSeparators(QDir(pasta.path()).filePath(logs.front()))))
+        << roteiro.ultima().texto.toStdString();
+    EXPECT_EQ(roteiro.ultima().estilo, caixa::Critico);
+}
+
 TEST_F(Blocos603, AboveTheLastVersionOnlyTheViewCheckAndTheReleaseRun)
 {
     int flag = 0;
@@ -203,8 +232,6 @@ TEST_F(Blocos603, AboveTheLastVersionOnlyTheViewCheckAndTheReleaseRun)
 // key, the four codes join; a leftover work table goes first.
 TEST_F(Blocos603, ReturnCodesBecomeTextOfTwoDigitsAndTheFourCodesJoin)
 {
-    if (contas().backend() == db::Backend::PostgreSQL)
-        GTEST_SKIP() << "open: on PostgreSQL the rebuild of a table with small-integer codes is passed over here";
     for (int c : {1, 2, 30})
         contas().exec("INSERT INTO Msg_Febraban (cod_msg_febraban, mensagem) VALUES (?, ?)", {c, QString("m%1").arg(c)});
     contas().exec("CREATE TABLE _tmp_Msg_Febraban_new (x INTEGER)");
