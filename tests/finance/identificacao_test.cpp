@@ -54,7 +54,7 @@ protected:
     void cedente(int banco, const QString &codigo = {})
     {
         contas().exec("DELETE FROM Cedente");
-        contas().exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, Codigo_cedente, Carteira, Tipo_carteira) VALUES (?, 1, ?, '06', 0)",
+        contas().exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, Codigo_cedente, Carteira, Tipo_carteira, Local_pagto) VALUES (?, 1, ?, '06', 0, '')",
                       {banco, codigo});
     }
     void pareia(qint64 sequencia, const QString &numero)

@@ -52,8 +52,8 @@ protected:
         contas().exec("DELETE FROM Cedente");
         contas().exec("DELETE FROM Banco");
         contas().exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, DvAgencia, conta, dv_conta, Codigo_cedente, especie_doc,"
-                      " Aceite, Carteira, Tipo_carteira, Nome_cedente) VALUES (?, 1234, 5, '5678', '9', ?, 'DM', 'N', '17',"
-                      " 19, 'SANEAMENTO')",
+                      " Aceite, Carteira, Tipo_carteira, Nome_cedente, Local_pagto) VALUES (?, 1234, 5, '5678', '9', ?, 'DM', 'N',"
+                      " '17', 19, 'SANEAMENTO', '')",
                       {banco, codigo});
         contas().exec("INSERT INTO Banco (cod_banco, cod_agencia, nome_banco) VALUES (?, 0, 'CAIXA ECONOMICA FEDERAL')",
                       {banco});

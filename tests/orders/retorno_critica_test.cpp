@@ -176,7 +176,8 @@ TEST_F(CriticaRetorno, TheChecksLeaveTheRequestAndItsDerivedFieldsForTheAppliers
     insere(req(), "Pedido_Ligacao", {{"num_requerimento", 100}, {"data_ref_requerimento", kRef}, {"num_pedido", 4},
                                      {"ano_pedido", 2024}, {"condominio", 3}});
     insere(contas(), "DadosAdicionaisUsuario02", {{"cod_ligacao", 77}, {"num_pedido", 4}, {"ano_pedido", 2024}});
-    insere(contas(), "dadosadicionaisusuario09", {{"cod_ligacao", 77}, {"Cod_ligacaoDep", 78}, {"num_pedido", 4}, {"ano_pedido", 2024}});
+    insere(contas(), "dadosadicionaisusuario09",
+           {{"cod_ligacao", 77}, {"Cod_ligacaoDep", 78}, {"num_pedido", 4}, {"ano_pedido", 2024}, {"Tipo", 0}});
     int carregouTecnicos = 0;
     e->vRetorno.BuscaDadosAdicionaisUsuario02 = [&] { ++carregouTecnicos; };
     e->vNumOS = "00001220243";

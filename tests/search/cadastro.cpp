@@ -71,8 +71,10 @@ void CriaCadastro(db::Connection &contas, db::Connection &req)
     Insere(contas, "da_dividaativa", {{"num_divativa", 1}, {"cod_ligacao", 2}, {"num_cda", 500}});
     Insere(contas, "da_dividaativa", {{"num_divativa", 2}, {"cod_ligacao", 1}, {"num_cda", 500}});
     Insere(contas, "da_dividaativa", {{"num_divativa", 3}, {"cod_ligacao", 5}, {"num_cda", 600}});
-    Insere(contas, "da_certidao", {{"num_cda", 500}, {"num_distribuicao", " 20231"}});
-    Insere(contas, "da_certidao", {{"num_cda", 600}, {"num_distribuicao", "777"}});
+    Insere(contas, "da_certidao", {{"num_cda", 500}, {"num_distribuicao", " 20231"}, {"cod_ligacao", 2},
+                                   {"Dt_entrada", QDateTime(QDate(2023, 1, 1), QTime(0, 0))}, {"observacao", ""}, {"situacao", "A"}});
+    Insere(contas, "da_certidao", {{"num_cda", 600}, {"num_distribuicao", "777"}, {"cod_ligacao", 5},
+                                   {"Dt_entrada", QDateTime(QDate(2023, 1, 1), QTime(0, 0))}, {"observacao", ""}, {"situacao", "A"}});
     int m = 1;
     for (auto [zona, rota] : {std::pair{"A", 1}, {"B", 2}, {"C", 3}})
         Insere(contas, "rota_leitura", {{"quadrante_zona", zona}, {"sub_quadrante_rota", rota}, {"setor", 0},

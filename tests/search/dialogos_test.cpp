@@ -718,7 +718,8 @@ TEST_F(Dialogos, EveryCustomerSearchBoxHoldsItsWidestLineWholeAndNothingPastIt)
     contas().exec("INSERT INTO DadosAdicionaisUsuario06 (cod_ligacao, inscricaocad) VALUES (99999, ?)",
                   {Cheio(Banco::Contas, "DadosAdicionaisUsuario06", "InscricaoCad", 'I')});
     contas().exec("INSERT INTO da_dividaativa (num_divativa, cod_ligacao, num_cda) VALUES (9, 99999, 999999999)");
-    contas().exec("INSERT INTO da_certidao (num_cda, num_distribuicao) VALUES (999999999, ?)",
+    contas().exec("INSERT INTO da_certidao (num_cda, num_distribuicao, cod_ligacao, Dt_entrada, observacao, situacao) "
+                  "VALUES (999999999, ?, 99999, '2000-01-01 00:00:00', '', 'A')",
                   {Cheio(Banco::Contas, "DA_CERTIDAO", "num_distribuicao", '7')});
     contas().exec("INSERT INTO rota_leitura (quadrante_zona, sub_quadrante_rota, setor, quadra, cod_municipio) "
                   "VALUES ('ZZ', 99, 99, 99, 1)");

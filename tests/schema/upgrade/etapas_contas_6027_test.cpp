@@ -109,7 +109,7 @@ TEST_F(Blocos6027a6029, TwoOfThreeCustomersWithAnAddressGetTheEmailBillFlagAndTh
     tiraTabela("DescontoServico_conta");
     tiraColuna("CEDENTE", "CobrMulta");
     tiraColuna("CEDENTE", "CobrJuros");
-    contas().exec("INSERT INTO CEDENTE (Cod_Banco, Cod_Agencia) VALUES (1, 1)");
+    contas().exec("INSERT INTO CEDENTE (Cod_Banco, Cod_Agencia, Local_pagto, Tipo_carteira) VALUES (1, 1, '', 0)");
     contas().exec("INSERT INTO USUARIO (cod_ligacao, TipoEntregaConta, email) VALUES (1, 3, 'a@b.c'), (2, 3, 'd@e.f'), "
                   "(3, 3, '   '), (4, 1, 'g@h.i')");
     // Blocks 6.0.29, 6.0.30 and 6.0.31 each call the switches' step.
