@@ -26,18 +26,28 @@ Instrucao sql(Contexto &x, const QString &texto, const db::Binds &valores) { ret
 Instrucao op(Contexto &x, Op o) { return instrucao(std::move(o), x); }
 Instrucao obra(std::function<void()> f) { return {std::move(f), {}}; }
 
-QVector<Instrucao> criaComChave(Contexto &x, const Tabela &t, const QStringList &chave)
+// An identity key is part of its column on both backends: one statement.
+QVector<Instrucao> criaComChave(Contexto &x, const Tabela &t, const QStringList &chave) { return ops(x, opsCriaComChave(t, chave)); }
+
+Instrucao adiciona(Contexto &x, const QString &t, const Coluna &c) { return op(x, adicionaColuna(t, c)); }
+
+QVector<Instrucao> ops(Contexto &x, const QVector<Op> &os)
 {
-    // An identity key is part of its column on both backends: one statement.
+    QVector<Instrucao> out;
+    for (const Op &o : os)
+        out << op(x, o);
+    return out;
+}
+
+QVector<Op> opsCriaComChave(const Tabela &t, const QStringList &chave)
+{
     if (chave.size() == 1 && t.coluna(chave.front()) && t.coluna(chave.front())->tipo.kind == Kind::Identity) {
         Tabela comChave = t;
         comChave.chave = chave;
-        return {op(x, criaTabela(comChave))};
+        return {criaTabela(comChave)};
     }
-    return {op(x, criaTabela(t)), op(x, defineChave(t.nome, chave, {}))};
+    return {criaTabela(t), defineChave(t.nome, chave, {})};
 }
-
-Instrucao adiciona(Contexto &x, const QString &t, const Coluna &c) { return op(x, adicionaColuna(t, c)); }
 
 Instrucao menu(Contexto &x, const QString &sistema, QVector<int> posicoes, const QString &nomeMenu, const QString &nomeForm,
                const QString &descricao)
@@ -92,6 +102,23 @@ Instrucao mudaTipo(Contexto &x, const QString &t, const QString &c, Tipo tipo, b
     });
 }
 
+QVector<Op> adicoes(const QString &t, const QVector<Coluna> &cs)
+{
+    QVector<Op> out;
+    for (const Coluna &c : cs)
+        out << adicionaColuna(t, c);
+    return out;
+}
+
+QVector<Op> temporarios(const QStringList &colunas, Tipo tipo, const QString &padrao)
+{
+    QVector<Op> out;
+    for (const QString &c : colunas)
+        for (const char *t : {"Temporario", "Temporario2", "Temporario3", "Temporario4", "Temporario5", "Temporario6"})
+            out << adicionaColuna(t, col(c, tipo, false, padrao));
+    return out;
+}
+
 namespace {
 
 // ---- 4.0.00
@@ -143,17 +170,24 @@ QVector<Instrucao> menus4000(Contexto &x)
     return out;
 }
 
+
+QVector<Op> esquemaUsuario4000()
+{
+    QVector<Coluna> cs;
+    for (const char *c : {"telefone_comercial", "telefone_celular"})
+        cs << col(c, VarChar(14), false, "''");
+    cs << col("email", VarChar(50), false, "''");
+    for (const char *c : {"telefone_prop", "telefone_comercial_prop", "telefone_celular_prop"})
+        cs << col(c, VarChar(14), false, "''");
+    cs << col("email_prop", VarChar(50), false, "''");
+    for (const char *c : {"Doc_RG_prop", "Doc_CIC_prop", "Doc_CNPJ_prop"})
+        cs << col(c, VarChar(25), false, "''");
+    return adicoes("USUARIO", cs);
+}
+
 QVector<Instrucao> usuario4000(Contexto &x)
 {
-    QVector<Instrucao> out;
-    for (const char *c : {"telefone_comercial", "telefone_celular"})
-        out << adiciona(x, "USUARIO", col(c, VarChar(14), false, "''"));
-    out << adiciona(x, "USUARIO", col("email", VarChar(50), false, "''"));
-    for (const char *c : {"telefone_prop", "telefone_comercial_prop", "telefone_celular_prop"})
-        out << adiciona(x, "USUARIO", col(c, VarChar(14), false, "''"));
-    out << adiciona(x, "USUARIO", col("email_prop", VarChar(50), false, "''"));
-    for (const char *c : {"Doc_RG_prop", "Doc_CIC_prop", "Doc_CNPJ_prop"})
-        out << adiciona(x, "USUARIO", col(c, VarChar(25), false, "''"));
+    QVector<Instrucao> out = ops(x, esquemaUsuario4000());
     out << sql(x, "UPDATE USUARIO SET telefone_comercial = '', telefone_celular = '', email = '', telefone_comercial_prop = '', "
                   "telefone_celular_prop = '', email_prop = '', Doc_RG_prop = Doc_RG, Doc_CIC_prop = Doc_CIC, "
                   "Doc_CNPJ_prop = Doc_CNPJ, telefone_prop = ''")
@@ -161,34 +195,41 @@ QVector<Instrucao> usuario4000(Contexto &x)
     return out;
 }
 
+QVector<Op> esquemaDaControle4000()
+{
+    return adicoes("DA_CONTROLE", {col("Parcelamento_CabecJud", VarChar(100)), col("Parcelamento_textoJud", Text()),
+                                   col("Parcelamento_Resp1Jud", VarChar(100)), col("Parcelamento_Resp2Jud", VarChar(100))});
+}
+
 QVector<Instrucao> daControle4000(Contexto &x)
 {
-    QVector<Instrucao> out{adiciona(x, "DA_CONTROLE", col("Parcelamento_CabecJud", VarChar(100))),
-                           adiciona(x, "DA_CONTROLE", col("Parcelamento_textoJud", Text())),
-                           adiciona(x, "DA_CONTROLE", col("Parcelamento_Resp1Jud", VarChar(100))),
-                           adiciona(x, "DA_CONTROLE", col("Parcelamento_Resp2Jud", VarChar(100)))};
+    QVector<Instrucao> out = ops(x, esquemaDaControle4000());
     for (const char *c : {"Cabec", "texto", "Resp1", "Resp2"})
         out << sql(x, QString("UPDATE DA_CONTROLE SET Parcelamento_%1Jud = Parcelamento_%1").arg(c));
     return out;
 }
 
+const QStringList kChave08{"cod_ligacao", "num_requerimento", "data_ref_requerimento", "cod_banco", "cod_agencia",
+                            "TipoOperacao"};
+
+QVector<Op> colunas08_4000()
+{
+    return adicoes("DadosAdicionaisUsuario08",
+                   {col("num_requerimento", Int(), true, "0"), col("data_ref_requerimento", VarChar(6), true, "''"),
+                    col("cod_banco", SmallInt(), true, "0"), col("cod_agencia", SmallInt(), true, "0"),
+                    col("TipoOperacao", SmallInt(), true, "0"), col("DtVenc_Envio", DateTime(), true, kDataZero),
+                    col("Dt_InclusaoDco", DateTime(), true, kDataZero), col("situacao", SmallInt(), true, "0"),
+                    col("Motivo_CancelaDCO", VarChar(60), true, "''")});
+}
+
 QVector<Instrucao> dados08_4000(Contexto &x)
 {
     const QString t = "DadosAdicionaisUsuario08";
-    QVector<Instrucao> out{adiciona(x, t, col("num_requerimento", Int(), true, "0")),
-                           adiciona(x, t, col("data_ref_requerimento", VarChar(6), true, "''")),
-                           adiciona(x, t, col("cod_banco", SmallInt(), true, "0")),
-                           adiciona(x, t, col("cod_agencia", SmallInt(), true, "0")),
-                           adiciona(x, t, col("TipoOperacao", SmallInt(), true, "0")),
-                           adiciona(x, t, col("DtVenc_Envio", DateTime(), true, kDataZero)),
-                           adiciona(x, t, col("Dt_InclusaoDco", DateTime(), true, kDataZero)),
-                           adiciona(x, t, col("situacao", SmallInt(), true, "0")),
-                           adiciona(x, t, col("Motivo_CancelaDCO", VarChar(60), true, "''")),
-                           rechaveia(x, t, {"cod_ligacao", "num_requerimento", "data_ref_requerimento", "cod_banco",
-                                            "cod_agencia", "TipoOperacao"}),
-                           sql(x, "UPDATE DadosAdicionaisUsuario08 SET situacao = 2, DtVenc_Envio = " + kDataZero +
+    QVector<Instrucao> out = ops(x, colunas08_4000());
+    out << rechaveia(x, t, kChave08)
+        << sql(x, "UPDATE DadosAdicionaisUsuario08 SET situacao = 2, DtVenc_Envio = " + kDataZero +
                                       ", Dt_InclusaoDco = " + kDataZero +
-                                      ", cod_banco = 0, cod_agencia = 0, Motivo_CancelaDCO = '', TipoOperacao = 0")};
+                                      ", cod_banco = 0, cod_agencia = 0, Motivo_CancelaDCO = '', TipoOperacao = 0");
     const QString nome = x.banco.trimmed().toUpper();
     if (nome == "CONTAS" || nome == "CONTAS.MDB")
         out << sql(x, "UPDATE DadosAdicionaisUsuario08 SET cod_banco = u.cod_banco, cod_agencia = u.cod_agencia "
@@ -197,14 +238,6 @@ QVector<Instrucao> dados08_4000(Contexto &x)
     return out;
 }
 
-QVector<Instrucao> temporarios(Contexto &x, const QStringList &colunas, Tipo tipo, const QString &padrao = {})
-{
-    QVector<Instrucao> out;
-    for (const QString &c : colunas)
-        for (const char *t : {"Temporario", "Temporario2", "Temporario3", "Temporario4", "Temporario5", "Temporario6"})
-            out << adiciona(x, t, col(c, tipo, false, padrao));
-    return out;
-}
 
 // Setting 126: six characters kept from its value (or 000000), "#", the
 // first index-53 value (or 000000).
@@ -247,7 +280,171 @@ Tabela hidrometro4000()
                                  col("Situacao", VarChar(1), true)});
 }
 
+QVector<Op> esquemaDados15()
+{
+    return opsCriaComChave(tabela("DadosAdicionaisUsuario15",
+                                  {col("Cod_Ligacao", Int(), true), col("dt_cadastro", DateTime(), true),
+                                   col("dt_termino", DateTime(), true, kDataZero), col("consumo", Int(), true),
+                                   col("ocorrencia", Int()), col("situacao", VarChar(1), true)}),
+                           {"Cod_ligacao", "dt_cadastro", "dt_termino"});
+}
+
+QVector<Op> esquemaRelatorios()
+{
+    return opsCriaComChave(tabela("RELATORIOS", {col("Indice", Int(), true), col("tituloRelatorio", VarChar(30), true),
+                                                 col("textoCabecalho", Text(), true), col("textoPrincipal", Text(), true),
+                                                 col("textoRodape", Text(), true), col("ImgCabecalho", Binary()),
+                                                 col("ImgRodape", Binary()), col("Auditoria", VarChar(20), true),
+                                                 col("Servico", SmallInt(), true, "0"), col("TagsUtilizadas", Text())}),
+                           {"Indice"});
+}
+
+QVector<Op> esquemaTQ4000()
+{
+    return adicoes("Espelho_ContaTQ", {col("Descricao", Text(), true, "''"), col("dt_emissao", DateTime())});
+}
+
+QVector<Op> esquemaReaviso4000()
+{
+    QVector<Coluna> cs;
+    for (const char *c : {"Memo01_01", "Memo02_01", "Memo03_01", "Memo01_02", "Memo02_02", "Memo03_02"})
+        cs << col(c, Text(), true, "''");
+    for (const char *c : {"DataEmissao01_01", "DataEmissao01_02"})
+        cs << col(c, DateTime(), true, kDataZero);
+    return adicoes("temporario_reaviso", cs);
+}
+
+Op opLeituraOrig() { return adicionaColuna("leitura_e_outros", col("leitura_orig", Int(), true, "0")); }
+
+QVector<Op> esquemaFabricante()
+{
+    return opsCriaComChave(tabela("FabricanteHD", {col("Cod_FabricanteHD", Identity(), true),
+                                                   col("Descricao", VarChar(30), true), col("Sigla", VarChar(1), true)}),
+                           {"Cod_FabricanteHD"});
+}
+
+QVector<Op> esquemaFornecedor()
+{
+    QVector<Coluna> cs{col("Cod_FornecedorHD", Identity(), true)};
+    const QVector<QPair<const char *, Tipo>> resto{
+        {"Descricao", VarChar(30)}, {"Logradouro", VarChar(50)}, {"Bairro", VarChar(30)}, {"Numero", Int()},
+        {"Complemento", VarChar(10)}, {"Municipio", VarChar(30)}, {"UF", VarChar(2)}, {"CEP", VarChar(8)},
+        {"Telefone", VarChar(14)}, {"CNPJ", VarChar(25)}, {"Email", VarChar(50)}, {"HomePage", VarChar(100)},
+        {"NomeContato", VarChar(30)}, {"Observacao", Text()}};
+    for (const auto &[n, t] : resto)
+        cs << col(n, t, true);
+    return opsCriaComChave(tabela("FornecedorHD", cs), {"Cod_FornecedorHD"});
+}
+
+QVector<Op> esquemaNotaFiscal()
+{
+    return opsCriaComChave(tabela("NotaFiscalHD", {col("Cod_NotaFiscalHD", Identity(), true),
+                                                   col("Cod_FornecedorHD", Int(), true), col("Numero", VarChar(30), true),
+                                                   col("Data_Emissao", DateTime(), true), col("Qtde_Itens", Int(), true)}),
+                           {"Cod_NotaFiscalHD", "Cod_FornecedorHD"});
+}
+
+QVector<Op> esquemaReparcelamento()
+{
+    return {adicionaColuna("ESPELHO_CONTA", col("CtrlReParcelamento", Int(), false, "0")),
+            adicionaColuna("DA_DIVIDAATIVA", col("CtrlReNegociacoes", Int(), false, "0"))};
+}
+
+Op opMascaraConta() { return adicionaColuna("BANCO", col("Mascara_ContaCorrente", Int(), true, "0")); }
+Op opMotivoTipo() { return adicionaColuna("Motivo", col("Tipo", SmallInt(), true, "0")); }
+Op opValorZero() { return adicionaColuna("OCORRENCIAS", col("leituraValorZero", VarChar(1))); }
+
 // ---- 4.0.01 (LEITURAS apart)
+
+Op opObsNotif(const QString &t) { return adicionaColuna(t, col("Obs_Notif", Text(), false, "''")); }
+
+QVector<Op> esquemaNotas()
+{
+    Tabela u = tabela("Notas_Usuario", {col("Cod_Historico", Identity(), true), col("Cod_Ligacao", Int(), true),
+                                        col("Cod_assunto", Int(), true), col("Descricao", Text(), false, "''"),
+                                        col("Telas", VarChar(200), false, "''"), col("Data", DateTime(), true),
+                                        col("Id_Operador", VarChar(10), true)});
+    u.chave = {"Cod_Historico"};
+    Tabela a = tabela("Notas_Assunto", {col("Cod_assunto", Identity(), true), col("Assunto", VarChar(20))});
+    a.chave = {"Cod_assunto"};
+    return {criaTabela(u), criaTabela(a)};
+}
+
+Op opMensagemRef() { return adicionaColuna("Taxa_Ref", col("MensagemRef", Text(), false, "''")); }
+
+QVector<Op> esquemaLeituristaConta()
+{
+    QVector<Coluna> cs;
+    for (const char *c : {"Cod_leiturista_01", "Cod_leiturista_02"})
+        cs << col(c, SmallInt(), false, "0");
+    for (const char *c : {"Dt_proximaLeitura_01", "Dt_proximaLeitura_02", "Dt_EntregaConta_01", "Dt_EntregaConta_02"})
+        cs << col(c, DateTime());
+    return adicoes("Temporario_Conta", cs);
+}
+
+QVector<Op> esquemaTipoCorte()
+{
+    return opsCriaComChave(tabela("TIPO_CORTE", {col("cod_tipocorte", Identity(), true), col("Descricao", VarChar(40), true)}),
+                           {"cod_tipocorte"});
+}
+
+Op opConsRealModif() { return adicionaColuna("Leitura_e_Outros", col("cons_real_modif", Int(), false, "-1")); }
+
+QVector<Op> esquemaDescricaoValor()
+{
+    QVector<Coluna> cs;
+    for (const char *sufixo : {"_01", "_02"})
+        for (int i = 9; i <= 15; ++i)
+            cs << col(QString("Descricao_Valor%1%2").arg(i, 2, 10, QChar('0')).arg(sufixo), VarChar(66), false, "''");
+    return adicoes("Temporario_conta", cs);
+}
+
+Op opRestituicao() { return adicionaColuna("BaixaConta_probl", col("Situacao_restituicao", VarChar(1), false, "'A'")); }
+Op opRotaEntrega() { return adicionaColuna("ESPELHO_CONTA", col("DescrRotaEntrega", VarChar(50), false, "''")); }
+Op opIdentificadorAnt()
+{
+    return adicionaColuna("DadosAdicionaisUsuario08", col("IdentificadorCliente_sisAnt", VarChar(25), false, "''"));
+}
+
+// The widths the collector commands had before 4.0.01 are not known.
+QVector<Op> esquemaColetor4001()
+{
+    QVector<Op> out;
+    for (const char *c : {"comando_enviar", "comando_receber"})
+        out << alteraColuna("coletor", col(c, VarChar(200)), col(c, VarChar(50)), true);
+    return out;
+}
+
+// ---- 4.0.02
+
+Tabela layoutBDA4002()
+{
+    return tabela("LayoutBDAPersonalizado",
+                  {col("Indice", Int(), true), col("Descricao", VarChar(30)), col("Tipo", SmallInt(), true),
+                   col("Posicao", SmallInt(), true), col("Tamanho", SmallInt(), true), col("ValorPadrao", VarChar(30)),
+                   col("Relacionamento", VarChar(30)), col("LinhaUnica", SmallInt(), true), col("PosicaoLinha", VarChar(15)),
+                   col("Observacao", VarChar(50))});
+}
+
+Op opGarantia() { return adicionaColuna("FabricanteHD", col("Garantia", SmallInt(), false, "0")); }
+
+QVector<Op> esquemaMovimentacao()
+{
+    return opsCriaComChave(tabela("hidrometro_movimentacao",
+                                  {col("cod_movimentacao", Identity(), true), col("hidrometro", VarChar(15), true),
+                                   col("cod_ligacao", Int(), true), col("data", DateTime(), true),
+                                   col("cod_movimento", SmallInt(), true)}),
+                           {"cod_movimentacao"});
+}
+
+QVector<Op> esquemaServicoAux()
+{
+    return adicoes("Servico_AUX", {col("Complemento", VarChar(14), false, "''"), col("Categoria", VarChar(1), false, "''")});
+}
+
+const QStringList kChave03{"Cod_ligacao", "Tipo", "CodConvenio", "Data_final", "Data_Ref"};
+Op opDataRef03() { return adicionaColuna("DadosAdicionaisUsuario03", col("Data_Ref", VarChar(6), true, "''")); }
+
 
 QVector<Instrucao> menus4001(Contexto &x)
 {
@@ -258,7 +455,6 @@ QVector<Instrucao> menus4001(Contexto &x)
                  QString::fromUtf8("Crítica de Leitura"))};
 }
 
-// ---- 4.0.02
 
 struct LinhaLayout {
     int indice;
@@ -303,12 +499,7 @@ QVector<Instrucao> layoutBDA(Contexto &x)
         {30, "SinalValor", 0, 52, 1, " ", "Sinal total", 1, "ÚLTIMA", ""},
         {31, "ValorTotal", 1, 53, 12, "0", "Somatório valor", 1, "ÚLTIMA", ""},
     };
-    const Tabela t = tabela("LayoutBDAPersonalizado",
-                            {col("Indice", Int(), true), col("Descricao", VarChar(30)), col("Tipo", SmallInt(), true),
-                             col("Posicao", SmallInt(), true), col("Tamanho", SmallInt(), true), col("ValorPadrao", VarChar(30)),
-                             col("Relacionamento", VarChar(30)), col("LinhaUnica", SmallInt(), true),
-                             col("PosicaoLinha", VarChar(15)), col("Observacao", VarChar(50))});
-    QVector<Instrucao> out = criaComChave(x, t, {"Indice"});
+    QVector<Instrucao> out = ops(x, opsCriaComChave(layoutBDA4002(), {"Indice"}));
     for (const LinhaLayout &l : linhas)
         out << sql(x,
                    "INSERT INTO LayoutBDAPersonalizado (Indice, Descricao, Tipo, Posicao, Tamanho, ValorPadrao, Relacionamento, "
@@ -359,51 +550,26 @@ ListaEtapas etapasContas40()
     junta(passo("cc4000_CriaTabela_DadosAdicionaisUsuario15", v, " - Criar tabela DadosAdicionaisUsuario15",
                 "Erro ao criar tab. DadosAdicionais15 BD Contas (Versão 4.0.00). ",
                 "Erro ao criar tab. DadosAdicionais15 BD Contas (Versão 4.0.00)."),
-          [](Contexto &x) {
-              return criaComChave(x,
-                                  tabela("DadosAdicionaisUsuario15",
-                                         {col("Cod_Ligacao", Int(), true), col("dt_cadastro", DateTime(), true),
-                                          col("dt_termino", DateTime(), true, kDataZero), col("consumo", Int(), true),
-                                          col("ocorrencia", Int()), col("situacao", VarChar(1), true)}),
-                                  {"Cod_ligacao", "dt_cadastro", "dt_termino"});
-          });
+          [](Contexto &x) { return ops(x, esquemaDados15()); });
     junta(passo("cc4000_CriaTabela_RELATORIOS", v, " - Atualizando tabela relatorios",
                 "Erro na criação da tab. RELATORIOS (Versão 4.0.00). ", "Criação da tab. RELATORIOS (Versão 4.0.00). "),
-          [](Contexto &x) {
-              return criaComChave(x,
-                                  tabela("RELATORIOS",
-                                         {col("Indice", Int(), true), col("tituloRelatorio", VarChar(30), true),
-                                          col("textoCabecalho", Text(), true), col("textoPrincipal", Text(), true),
-                                          col("textoRodape", Text(), true), col("ImgCabecalho", Binary()),
-                                          col("ImgRodape", Binary()), col("Auditoria", VarChar(20), true),
-                                          col("Servico", SmallInt(), true, "0"), col("TagsUtilizadas", Text())}),
-                                  {"Indice"});
-          });
+          [](Contexto &x) { return ops(x, esquemaRelatorios()); });
     junta(passo("cc4000_CriaCampos_Temporario", v, " - Atualizando tabela temporario",
                 "Erro na criação de campos na tabela Temporario (Versão 4.0.00). ",
                 "Criação de campos na tabela Temporario (Versão 4.0.00). "),
-          [](Contexto &x) { return temporarios(x, {"Memo06", "Memo07"}, Binary()); });
+          [](Contexto &x) { return ops(x, temporarios({"Memo06", "Memo07"}, Binary())); });
     junta(passo("cc4000_CriaCampos_Espelho_ContaTQ", v, " - Adicionando campos em Espelho_ContaTQ",
                 "Erro ao alterar tabela espelho_contatq do BD Contas (Versão 4.0.00). ",
                 "Erro ao alterar tabela espelho_contatq do BD Contas (Versão 4.0.00)."),
           [](Contexto &x) {
-              return QVector<Instrucao>{
-                  adiciona(x, "Espelho_ContaTQ", col("Descricao", Text(), true, "''")),
-                  adiciona(x, "Espelho_ContaTQ", col("dt_emissao", DateTime())),
+              return ops(x, esquemaTQ4000()) + QVector<Instrucao>{
                   sql(x, "UPDATE Espelho_ContaTQ SET Descricao = '', dt_emissao = " +
                              comoData(x.c, "substr(data_ref, 1, 4) || '-' || substr(data_ref, 5, 2) || '-01 00:00:00'"))};
           });
     junta(passo("cc4000_CriaCampos_temporario_reaviso", v, " - Adicionando campos em Temporario_Reaviso",
                 "Erro ao alterar tabela temporaria_reaviso do BD Contas (Versão 4.0.00). ",
                 "Erro ao alterar tabela temporaria_reaviso do BD Contas (Versão 4.0.00)."),
-          [](Contexto &x) {
-              QVector<Instrucao> out;
-              for (const char *c : {"Memo01_01", "Memo02_01", "Memo03_01", "Memo01_02", "Memo02_02", "Memo03_02"})
-                  out << adiciona(x, "temporario_reaviso", col(c, Text(), true, "''"));
-              for (const char *c : {"DataEmissao01_01", "DataEmissao01_02"})
-                  out << adiciona(x, "temporario_reaviso", col(c, DateTime(), true, kDataZero));
-              return out;
-          });
+          [](Contexto &x) { return ops(x, esquemaReaviso4000()); });
     junta(passo("cc4000_AjustaDataRefTQ", v, " - ajuste na data ref. de TQ",
                 "Erro ao ajustar informações na tab. Controle_Telas - BD Contas (Versão 4.0.00). ",
                 "Erro ao ajustar informações na tab. Controle_Telas - BD Contas (Versão 4.0.00)."),
@@ -412,7 +578,7 @@ ListaEtapas etapasContas40()
                 "Erro ao criar campos na tabela leitura_e_outros - BD Contas (Versão 4.0.00). ",
                 "Erro ao criar campos na tabela leitura_e_outros - BD Contas (Versão 4.0.00)."),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "leitura_e_outros", col("leitura_orig", Int(), true, "0")),
+              return QVector<Instrucao>{op(x, opLeituraOrig()),
                                         sql(x, "UPDATE leitura_e_outros SET leitura = 0 WHERE leitura IS NULL"),
                                         sql(x, "UPDATE leitura_e_outros SET leitura_orig = leitura")};
           });
@@ -421,61 +587,39 @@ ListaEtapas etapasContas40()
           [](Contexto &x) { return criaComChave(x, hidrometro4000(), {"Hidrometro"}); });
     junta(passo("cc4000_CriaTabela_FabricanteHD", v, " - Criando tabela FabricanteHD",
                 "Erro na criação da tab. FabricanteHD (Versão 4.0.00). ", "Criação da tab. FabricanteHD (Versão 4.0.00). "),
-          [](Contexto &x) {
-              return criaComChave(x,
-                                  tabela("FabricanteHD", {col("Cod_FabricanteHD", Identity(), true),
-                                                          col("Descricao", VarChar(30), true), col("Sigla", VarChar(1), true)}),
-                                  {"Cod_FabricanteHD"});
-          });
+          [](Contexto &x) { return ops(x, esquemaFabricante()); });
     junta(passo("cc4000_CriaTabela_FornecedorHD", v, " - Criando tabela FornecedorHD",
                 "Erro na criação da tab. FornecedorHD (Versão 4.0.00). ", "Criação da tab. FornecedorHD (Versão 4.0.00). "),
-          [](Contexto &x) {
-              QVector<Coluna> cs{col("Cod_FornecedorHD", Identity(), true)};
-              const QVector<QPair<const char *, Tipo>> resto{
-                  {"Descricao", VarChar(30)}, {"Logradouro", VarChar(50)}, {"Bairro", VarChar(30)}, {"Numero", Int()},
-                  {"Complemento", VarChar(10)}, {"Municipio", VarChar(30)}, {"UF", VarChar(2)}, {"CEP", VarChar(8)},
-                  {"Telefone", VarChar(14)}, {"CNPJ", VarChar(25)}, {"Email", VarChar(50)}, {"HomePage", VarChar(100)},
-                  {"NomeContato", VarChar(30)}, {"Observacao", Text()}};
-              for (const auto &[n, t] : resto)
-                  cs << col(n, t, true);
-              return criaComChave(x, tabela("FornecedorHD", cs), {"Cod_FornecedorHD"});
-          });
+          [](Contexto &x) { return ops(x, esquemaFornecedor()); });
     junta(passo("cc4000_CriaTabela_NotaFiscalHD", v, " - Criando tabela NotaFiscalHD",
                 "Erro na criação da tab. NotaFiscalHD (Versão 4.0.00). ", "Criação da tab. NotaFiscalHD (Versão 4.0.00). "),
-          [](Contexto &x) {
-              return criaComChave(x,
-                                  tabela("NotaFiscalHD", {col("Cod_NotaFiscalHD", Identity(), true),
-                                                          col("Cod_FornecedorHD", Int(), true), col("Numero", VarChar(30), true),
-                                                          col("Data_Emissao", DateTime(), true), col("Qtde_Itens", Int(), true)}),
-                                  {"Cod_NotaFiscalHD", "Cod_FornecedorHD"});
-          });
+          [](Contexto &x) { return ops(x, esquemaNotaFiscal()); });
     junta(passo("cc4000_CriaCampos_ESPELHO_CONTA_DA_DIVIDAATIVA", v,
                 " - Criando campos nas tabelas ESPELHO_CONTA e DA_DIVIDAATIVA",
                 "Erro na criação de campos nas tabelas ESPELHO_CONTA e DA_DIVIDAATIVA  (Versão 4.0.00). ",
                 "Erro na criação de campos nas tabelas ESPELHO_CONTA e DA_DIVIDAATIVA (Versão 4.0.00). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "ESPELHO_CONTA", col("CtrlReParcelamento", Int(), false, "0")),
-                                        adiciona(x, "DA_DIVIDAATIVA", col("CtrlReNegociacoes", Int(), false, "0")),
+              return ops(x, esquemaReparcelamento()) + QVector<Instrucao>{
                                         sql(x, "UPDATE ESPELHO_CONTA SET CtrlReParcelamento = 0"),
                                         sql(x, "UPDATE DA_DIVIDAATIVA SET CtrlReNegociacoes = 0")};
           });
     junta(passo("cc4000_CriaCampo_BANCO_Mascara_ContaCorrente", v, " - Criando campo tab. Banco",
                 "Erro na criação do campo máscara da conta corrente na tab. Banco (Versão 4.0.00). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "BANCO", col("Mascara_ContaCorrente", Int(), true, "0")),
+              return QVector<Instrucao>{op(x, opMascaraConta()),
                                         sql(x, "UPDATE BANCO SET Mascara_ContaCorrente = 0"),
                                         obra([&x] { mascarasBanco(x.c); })};
           });
     junta(passo("cc4000_CriaCampo_Motivo_Tipo", v, " - Criando campo tab. Motivo",
                 "Erro na criação do campo tipo na tab. Motivo (Versão 4.0.00). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "Motivo", col("Tipo", SmallInt(), true, "0")),
+              return QVector<Instrucao>{op(x, opMotivoTipo()),
                                         sql(x, "UPDATE Motivo SET Tipo = 0"), rechaveia(x, "Motivo", {"descricao", "Tipo"})};
           });
     junta(passo("cc4000_CriaCampo_OCORRENCIAS_leituraValorZero", v, " - Criando campo tab. Ocorrencias",
                 "Erro na criação do campo leitura com valor zero na tab. ocorrencias (Versão 4.0.00). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "OCORRENCIAS", col("leituraValorZero", VarChar(1))),
+              return QVector<Instrucao>{op(x, opValorZero()),
                                         sql(x, "UPDATE OCORRENCIAS SET leituraValorZero = 'S'")};
           });
 
@@ -484,72 +628,46 @@ ListaEtapas etapasContas40()
     junta(passo("cc4001_CriaCampo_DA_DividaAtiva_Obs_Notif", v, " - Criando campo tab. DA_DividaAtiva",
                 "Erro na criação do campo Obs_Notif na tabela DA_DividaAtiva (Versão 4.0.01). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "DA_DividaAtiva", col("Obs_Notif", Text(), false, "''")),
+              return QVector<Instrucao>{op(x, opObsNotif("DA_DividaAtiva")),
                                         sql(x, "UPDATE DA_DividaAtiva SET Obs_Notif = ''")};
           });
     junta(passo("cc4001_CriaCampo_ContaArraste_Obs_Notif", v, " - Criando campo tab. ContaArraste",
                 "Erro na criação do campo Obs_Notif na tabela ContaArraste (Versão 4.0.01). ",
                 "Erro na criação do campo  Obs_Notif na tabela ContaArraste (Versão 4.0.01). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "ContaArraste", col("Obs_Notif", Text(), false, "''")),
+              return QVector<Instrucao>{op(x, opObsNotif("ContaArraste")),
                                         sql(x, "UPDATE ContaArraste SET Obs_Notif = ''")};
           });
     junta(passo("cc4001_CriaTabelas_Notas_Usuario", v, " - Criando tabela Notas_Usuario",
                 "Erro na criação da tabela notas de usuário (Versão 4.0.01). "),
-          [](Contexto &x) {
-              Tabela u = tabela("Notas_Usuario", {col("Cod_Historico", Identity(), true), col("Cod_Ligacao", Int(), true),
-                                                  col("Cod_assunto", Int(), true), col("Descricao", Text(), false, "''"),
-                                                  col("Telas", VarChar(200), false, "''"), col("Data", DateTime(), true),
-                                                  col("Id_Operador", VarChar(10), true)});
-              u.chave = {"Cod_Historico"};
-              Tabela a = tabela("Notas_Assunto", {col("Cod_assunto", Identity(), true), col("Assunto", VarChar(20))});
-              a.chave = {"Cod_assunto"};
-              return QVector<Instrucao>{op(x, criaTabela(u)), op(x, criaTabela(a))};
-          });
+          [](Contexto &x) { return ops(x, esquemaNotas()); });
     l.append({"cc4001_CriaTabela_LEITURAS", etapaLeituras()});
     junta(passo("cc4001_AjustaMenus", v, " - ajusta menus", "Erro no ajustar menus (Versão 4.0.01). "), menus4001);
     junta(passo("cc4001_CriaCampo_Taxa_Ref_MensagemRef", v, " - Criando campo tab. Taxa_ref",
                 "Erro na criação de campos na tabela Taxa_ref (Versão 4.0.01). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "Taxa_Ref", col("MensagemRef", Text(), false, "''")),
+              return QVector<Instrucao>{op(x, opMensagemRef()),
                                         sql(x, "UPDATE Taxa_Ref SET MensagemRef = ''")};
           });
     junta(passo("cc4001_CriaCampos_Leiturista_Temporario_Conta", v, " - Criando campo tab. Temporario_Conta",
                 "Erro na criação de campos na tabela Temporario_conta (Versão 4.0.01). "),
-          [](Contexto &x) {
-              QVector<Instrucao> out;
-              for (const char *c : {"Cod_leiturista_01", "Cod_leiturista_02"})
-                  out << adiciona(x, "Temporario_Conta", col(c, SmallInt(), false, "0"));
-              for (const char *c : {"Dt_proximaLeitura_01", "Dt_proximaLeitura_02", "Dt_EntregaConta_01", "Dt_EntregaConta_02"})
-                  out << adiciona(x, "Temporario_Conta", col(c, DateTime()));
-              return out;
-          });
+          [](Contexto &x) { return ops(x, esquemaLeituristaConta()); });
     junta(passo("cc4001_CriaTabela_TIPO_CORTE", v, " - Criando tabela Tipo_Corte",
                 "Erro na criação da tabela TIPO_CORTE (Versão 4.0.01). "),
           [](Contexto &x) {
-              QVector<Instrucao> out = criaComChave(
-                  x, tabela("TIPO_CORTE", {col("cod_tipocorte", Identity(), true), col("Descricao", VarChar(40), true)}),
-                  {"cod_tipocorte"});
+              QVector<Instrucao> out = ops(x, esquemaTipoCorte());
               out << menu(x, "Contas", {20, 160}, "mnuTipodeCorte", "frmCadTipo_Corte", "Tipo de corte");
               return out;
           });
     junta(passo("cc4001_CriaCampo_Leitura_e_Outros_cons_real_modif", v, " - Criando campo tab. Leitura_e_Outros",
                 "Erro na criação do campo cons_real_modif na tabela Leitura_e_Outros (Versão 4.0.01). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "Leitura_e_Outros", col("cons_real_modif", Int(), false, "-1")),
+              return QVector<Instrucao>{op(x, opConsRealModif()),
                                         sql(x, "UPDATE Leitura_e_Outros SET cons_real_modif = -1")};
           });
     junta(passo("cc4001_CriaCampos_DescricaoValor_Temporario_Conta", v, " - Criando campo tab. Temporario_Conta",
                 "Erro na criação de campos na tabela Temporario_conta (Versão 4.0.01). "),
-          [](Contexto &x) {
-              QVector<Instrucao> out;
-              for (const char *sufixo : {"_01", "_02"})
-                  for (int i = 9; i <= 15; ++i)
-                      out << adiciona(x, "Temporario_conta",
-                                      col(QString("Descricao_Valor%1%2").arg(i, 2, 10, QChar('0')).arg(sufixo), VarChar(66),
-                                          false, "''"));
-              return out;
-          });
+          [](Contexto &x) { return ops(x, esquemaDescricaoValor()); });
     junta(passo("cc4001_AjustaControleTelas_144_145", v, " - Ajustando dados de tab. Controle Telas",
                 "Erro na atualização da tabela Temporario telas(Versão 4.0.01). ",
                 "Erro na atualização da tabela ControleTelas (Versão 4.0.01). "),
@@ -557,7 +675,7 @@ ListaEtapas etapasContas40()
     junta(passo("cc4001_CriaCampo_BaixaConta_probl_Situacao_restituicao", v, " - Criando campo tab. BaixaConta_probl",
                 "Erro na criação de campos na tabela BaixaConta_Probl (Versão 4.0.01). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "BaixaConta_probl", col("Situacao_restituicao", VarChar(1), false, "'A'")),
+              return QVector<Instrucao>{op(x, opRestituicao()),
                                         sql(x, "UPDATE BaixaConta_probl SET Situacao_restituicao = 'A'")};
           });
     junta(passo("cc4001_AlteraCampos_coletor", v, " - Ajusta tabela Cadastro Coletor",
@@ -569,7 +687,7 @@ ListaEtapas etapasContas40()
     junta(passo("cc4001_CriaCampo_espelho_conta_DescrRotaEntrega", v, " - Cria campo tabela Espelho_conta",
                 "Erro ao criar campo tab. espelho_conta (Versão 4.0.01). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "ESPELHO_CONTA", col("DescrRotaEntrega", VarChar(50), false, "''")),
+              return QVector<Instrucao>{op(x, opRotaEntrega()),
                                         sql(x, "UPDATE ESPELHO_CONTA SET DescrRotaEntrega = ''")};
           });
     junta(passo("cc4001_CriaCampo_DadosAdicionaisUsuario08_IdentificadorCliente_sisAnt", v,
@@ -577,7 +695,7 @@ ListaEtapas etapasContas40()
                 "Erro ao criar campo tab. DadosAdicionaisUsuario08 (Versão 4.0.01). "),
           [](Contexto &x) {
               return QVector<Instrucao>{
-                  adiciona(x, "DadosAdicionaisUsuario08", col("IdentificadorCliente_sisAnt", VarChar(25), false, "''")),
+                  op(x, opIdentificadorAnt()),
                   sql(x, "UPDATE DadosAdicionaisUsuario08 SET IdentificadorCliente_sisAnt = ''")};
           });
 
@@ -600,39 +718,60 @@ ListaEtapas etapasContas40()
     junta(passo("cc4002_CriaCampo_FabricanteHD_Garantia", v, " - Criando campo tab. FabricanteHD",
                 "Erro na criação do campo Garantia na tabela FabricanteHD. BD Contas (Versão 4.0.02). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "FabricanteHD", col("Garantia", SmallInt(), false, "0")),
+              return QVector<Instrucao>{op(x, opGarantia()),
                                         sql(x, "UPDATE FabricanteHD SET Garantia = 0")};
           });
     junta(passo("cc4002_CriaTabela_hidrometro_movimentacao", v, " - Criação da tab. hidrometro_movimentacao",
                 "Erro na criação da tabela hidrometro_movimentacao. BD Contas (Versão 4.0.02). "),
-          [](Contexto &x) {
-              return criaComChave(x,
-                                  tabela("hidrometro_movimentacao",
-                                         {col("cod_movimentacao", Identity(), true), col("hidrometro", VarChar(15), true),
-                                          col("cod_ligacao", Int(), true), col("data", DateTime(), true),
-                                          col("cod_movimento", SmallInt(), true)}),
-                                  {"cod_movimentacao"});
-          });
+          [](Contexto &x) { return ops(x, esquemaMovimentacao()); });
     junta(passo("cc4002_RemoveCampo_HIDROMETRO_Situacao", v, " - Remover campo tab. Hidrômetro",
                 "Erro na remoção de campo da tabela hidrometro. BD Contas (Versão 4.0.02). "),
           removeSituacaoHidrometro);
     junta(passo("cc4002_CriaCampos_Servico_AUX", v, " - Cria campo tabela Servico_Aux",
                 "Erro ao criar campo tab. Servico_Aux (Versão 4.0.02). ", "Erro ao criar campo tab. Servico_aux (Versão 4.0.02). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "Servico_AUX", col("Complemento", VarChar(14), false, "''")),
-                                        adiciona(x, "Servico_AUX", col("Categoria", VarChar(1), false, "''")),
+              return ops(x, esquemaServicoAux()) + QVector<Instrucao>{
                                         sql(x, "UPDATE Servico_AUX SET Complemento = ''"),
                                         sql(x, "UPDATE Servico_AUX SET Categoria = ''")};
           });
     junta(passo("cc4002_CriaCampo_DadosAdicionaisUsuario03_Data_Ref", v, " - Cria campo na tabela DadosAdicionaisUsuario03",
                 "Erro na criação do campo data_ref na tabela DadosAdicionaisUsuario03. BD Contas (Versão 4.0.02). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{
-                  adiciona(x, "DadosAdicionaisUsuario03", col("Data_Ref", VarChar(6), true, "''")),
-                  sql(x, "UPDATE DadosAdicionaisUsuario03 SET Data_Ref = ''"),
-                  rechaveia(x, "DadosAdicionaisUsuario03", {"Cod_ligacao", "Tipo", "CodConvenio", "Data_final", "Data_Ref"})};
+              return QVector<Instrucao>{op(x, opDataRef03()), sql(x, "UPDATE DadosAdicionaisUsuario03 SET Data_Ref = ''"),
+                                        rechaveia(x, "DadosAdicionaisUsuario03", kChave03)};
           });
     return l;
+}
+
+Bloco contas40::blocoContas4000()
+{
+    Bloco b{"4.0.00", {}};
+    b.ops << esquemaUsuario4000() << esquemaDaControle4000() << colunas08_4000()
+          // The key before these columns is not known: the connection alone.
+          << defineChave("DadosAdicionaisUsuario08", kChave08, {"cod_ligacao"}) << esquemaDados15() << esquemaRelatorios()
+          << temporarios({"Memo06", "Memo07"}, Binary()) << esquemaTQ4000() << esquemaReaviso4000() << opLeituraOrig()
+          << opsCriaComChave(hidrometro4000(), {"Hidrometro"}) << esquemaFabricante() << esquemaFornecedor()
+          << esquemaNotaFiscal() << esquemaReparcelamento() << opMascaraConta() << opMotivoTipo()
+          << defineChave("Motivo", {"descricao", "Tipo"}, {"descricao"}) << opValorZero();
+    return b;
+}
+
+Bloco contas40::blocoContas4001()
+{
+    Bloco b{"4.0.01", {}};
+    b.ops << opObsNotif("DA_DividaAtiva") << opObsNotif("ContaArraste") << esquemaNotas() << esquemaLeituras()
+          << opMensagemRef() << esquemaLeituristaConta() << esquemaTipoCorte() << opConsRealModif()
+          << esquemaDescricaoValor() << opRestituicao() << esquemaColetor4001() << opRotaEntrega() << opIdentificadorAnt();
+    return b;
+}
+
+Bloco contas40::blocoContas4002()
+{
+    Bloco b{"4.0.02", {}};
+    b.ops << opsCriaComChave(layoutBDA4002(), {"Indice"}) << opGarantia() << esquemaMovimentacao()
+          << removeColuna("HIDROMETRO", col("Situacao", VarChar(1), true)) << esquemaServicoAux() << opDataRef03()
+          << defineChave("DadosAdicionaisUsuario03", kChave03, kChave03.mid(0, 4));
+    return b;
 }
 
 } // namespace upgrade

@@ -2,6 +2,7 @@
 // The accounts-database steps of blocks 4.0.00 to 5.0.00, by name, as the
 // chain calls them; and the month-closing copy reader later blocks share.
 
+#include "schema/upgrade/linhabase.h"
 #include "schema/upgrade/passo.h"
 
 #include <QPair>
@@ -29,6 +30,9 @@ ListaEtapas etapasContas504();
 ListaEtapas etapasContas505();
 // 5.0.06.
 ListaEtapas etapasContas506();
+
+// The schema work of 4.0.00 to 4.2.02 as blocks, oldest first.
+Cadeia cadeiaContas40();
 
 // The name of the month-closing copy of a month ("202403" -> "CC032024");
 // empty for a text that is not a year and month.

@@ -37,6 +37,104 @@ Tabela recadDados()
 }
 
 // A row of the additional-data layout, its key the next free index.
+QVector<Op> esquemaRecadDados() { return opsCriaComChave(recadDados(), {"num_arq", "ano_arq", "tipo_reg", "cod_ligacao"}); }
+
+QVector<Op> recadFiscal()
+{
+    return opsCriaComChave(tabela("RECAD_FISCAL", {col("cod_fiscal", Identity(), true), nv("nome_fiscal", 40)}), {"cod_fiscal"});
+}
+
+QVector<Op> recadControle()
+{
+    return opsCriaComChave(tabela("RECAD_CONTROLE", {i4("num_arq"), i4("ano_arq"), nv("data_ref", 6),
+                                                     col("data_export", DateTime(), true), col("data_import", DateTime(), true),
+                                                     i4("cod_fiscal"), nv("situacao", 1)}),
+                           {"num_arq", "ano_arq"});
+}
+
+QVector<Op> recadRota()
+{
+    return opsCriaComChave(tabela("RECAD_ROTA", {i4("num_arq"), i4("ano_arq"), nv("quadrante_zona", 2),
+                                                 i4("sub_quadrante_rota"), i4("setor"), i4("quadra")}),
+                           {"num_arq", "ano_arq", "quadrante_zona", "sub_quadrante_rota", "setor", "quadra"});
+}
+
+QVector<Op> recadProbl()
+{
+    return opsCriaComChave(tabela("RECAD_DADOS_PROBL", {col("Indice", Identity(), true), i4("num_arq"), i4("ano_arq"),
+                                                        i4("cod_ligacao"), i2("cod_campo"), col("descricao", Text())}),
+                           {"Indice"});
+}
+
+QVector<Op> dados16()
+{
+    return opsCriaComChave(tabela("DADOSADICIONAISUSUARIO16", {i4("cod_ligacao"), nv("gps_longitude", 30), nv("gps_latitude", 30)}),
+                           {"cod_ligacao"});
+}
+
+Op opValidadeNota() { return adicionaColuna("notas_usuario", col("DtValidade_Nota", DateTime(), false, kDataZero)); }
+Op opLeituristaSituacao() { return adicionaColuna("leituristas", col("situacao", VarChar(1))); }
+Op opColetorOS() { return adicionaColuna("coletor", col("coletorOS", VarChar(200))); }
+QVector<Op> campo12() { return temporarios({"campo12"}, VarChar(500), "''"); }
+
+QVector<Op> faturamentoAcumulado()
+{
+    return opsCriaComChave(tabela("FATURAMENTO_ACUMULADO", {i4("cod_ligacao"), nv("data_proc", 6), nv("data_ref", 6),
+                                                            i4("cod_servico"), col("valor", Money(), true),
+                                                            nv("complemento", 14), nv("situacao", 1)}),
+                           {"cod_ligacao", "data_proc", "data_ref", "cod_servico"});
+}
+
+const QStringList kResp2{"Notif_resp2", "Certidao_Resp2", "CertidaoTribut_Resp2", "CobrJudicial_Resp2", "ExecFiscal_Resp2"};
+
+QVector<Op> daControle4009()
+{
+    QVector<Coluna> cs;
+    for (const QString &c : kResp2)
+        cs << col(c, VarChar(100), false, "''");
+    return adicoes("DA_Controle", cs);
+}
+
+Op opEditavel() { return adicionaColuna("DadosAdicionaisUsuarioLayout", col("Editavel", VarChar(1), true, "'S'")); }
+Op opEnviaColetor() { return adicionaColuna("DadosAdicionaisUsuarioLayout", col("EnviaColetor", VarChar(1), true, "'S'")); }
+
+QVector<Op> recad4010()
+{
+    return adicoes("RECAD_DADOS", {col("nome_proprietario", VarChar(100), true, "''"), col("tipo_registro", Int(), true, "0")});
+}
+
+QVector<Op> recad4011()
+{
+    return adicoes("RECAD_DADOS", {col("Nome_usuario", VarChar(100), true, "''"), col("Bairro", VarChar(50), true, "'0'"),
+                                   col("Tipo_fonte_propria", Int(), true, "0")});
+}
+
+QVector<Op> notasTipo()
+{
+    return {adicionaColuna("Notas_Usuario", col("tipo", Int(), true, "0")),
+            adicionaColuna("Notas_Assunto", col("tipo", Int(), true, "0"))};
+}
+
+QVector<Op> leiturasLog()
+{
+    return opsCriaComChave(tabela("LeiturasLog", {i4("Cod_ligacao"), col("Data_Ref", VarChar(6), true), col("Log", Text(), true)}),
+                           {"Cod_ligacao", "Data_Ref"});
+}
+
+QVector<Op> duplicidade()
+{
+    return opsCriaComChave(tabela("DUPLICIDADE", {i4("indicereg"), i4("cod_ligacao"), nv("data_ref", 6), i4("cod_servico"),
+                                                  col("valor", Money(), true), nv("situacao", 1)}),
+                           {"indicereg", "cod_ligacao", "data_ref", "cod_servico"}) +
+           opsCriaComChave(tabela("DUPLICIDADEDEV",
+                                  {i4("indicereg"), i4("cod_ligacao"), nv("data_ref", 6), i4("cod_servico"), nv("data_proc", 6),
+                                   i4("indice"), col("cod_parcelamento", Int(), true, "0"),
+                                   col("Data_procEstorno", VarChar(6), true, "''"), col("Grupo_estorno", Int(), true, "0"),
+                                   col("Data_procInclusao", VarChar(6), true, "''"), col("Grupo_inclusao", Int(), true, "0"),
+                                   col("valor", Money(), true), nv("situacao", 1)}),
+                           {"indicereg", "cod_ligacao", "data_ref", "cod_servico", "data_proc", "indice", "cod_parcelamento"});
+}
+
 void linhaLayout(db::Connection &c, const QString &campo, const QString &titulo, const QString &enviaColetor)
 {
     c.exec("INSERT INTO DADOSADICIONAISUSUARIOLAYOUT (Indice, Campo, TituloCampo, TipoDados, Tamanho, ItensCaixaOpcao, "
@@ -75,45 +173,35 @@ ListaEtapas etapasContas404()
 {
     ListaEtapas l;
     auto junta = [&](const Passo &p, Montador m) { l.append({p.nome, etapa(p, std::move(m))}); };
-    auto tab = [](const QString &nome, const QVector<Coluna> &cs, const QStringList &chave) {
-        return [nome, cs, chave](Contexto &x) { return criaComChave(x, tabela(nome, cs), chave); };
-    };
+    auto tab = [](QVector<Op> (*esquema)()) { return [esquema](Contexto &x) { return ops(x, esquema()); }; };
 
     junta(passo("cc4004_CriaCampo_DadosAdicionaisUsuarioLayout_Editavel", "4.0.04 ",
                 " - Cria campo na tabela DadosAdicionaisLayout",
                 "Erro na criação do campo Editavel na tabela DadosAdicionaisUsuarioLayout. BD Contas (Versão 4.0.04). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "DadosAdicionaisUsuarioLayout", col("Editavel", VarChar(1), true, "'S'")),
+              return QVector<Instrucao>{op(x, opEditavel()),
                                         sql(x, "UPDATE DadosAdicionaisUsuarioLayout SET Editavel = 'S'")};
           });
 
     const char *v = "4.0.07 ";
     junta(passo("cc4007_CriaTabela_RECAD_FISCAL", v, " - Criação da tab. Recad_Fiscal",
                 "Erro na criação da tabela Recad_fiscal. BD Contas (Versão 4.0.07). "),
-          tab("RECAD_FISCAL", {col("cod_fiscal", Identity(), true), nv("nome_fiscal", 40)}, {"cod_fiscal"}));
+          tab(recadFiscal));
     junta(passo("cc4007_CriaTabela_RECAD_CONTROLE", v, " - Criação da tab. Recad_Controle",
                 "Erro na criação da tabela Recad_Controle. BD Contas (Versão 4.0.07). "),
-          tab("RECAD_CONTROLE",
-              {i4("num_arq"), i4("ano_arq"), nv("data_ref", 6), col("data_export", DateTime(), true),
-               col("data_import", DateTime(), true), i4("cod_fiscal"), nv("situacao", 1)},
-              {"num_arq", "ano_arq"}));
+          tab(recadControle));
     junta(passo("cc4007_CriaTabela_RECAD_ROTA", v, " - Criação da tab. Recad_Rota",
                 "Erro na criação da tabela Recad_Rota. BD Contas (Versão 4.0.07). "),
-          tab("RECAD_ROTA",
-              {i4("num_arq"), i4("ano_arq"), nv("quadrante_zona", 2), i4("sub_quadrante_rota"), i4("setor"), i4("quadra")},
-              {"num_arq", "ano_arq", "quadrante_zona", "sub_quadrante_rota", "setor", "quadra"}));
+          tab(recadRota));
     junta(passo("cc4007_CriaTabela_RECAD_DADOS", v, " - Criação da tab. Recad_Dados",
                 "Erro na criação da tabela Recad_Dados. BD Contas (Versão 4.0.07). "),
-          [](Contexto &x) { return criaComChave(x, recadDados(), {"num_arq", "ano_arq", "tipo_reg", "cod_ligacao"}); });
+          tab(esquemaRecadDados));
     junta(passo("cc4007_CriaTabela_RECAD_DADOS_PROBL", v, " - Criação da tab. RECAD_DADOS_PROBL",
                 "Erro na criação da tabela Recad_dados_Probl. BD Contas (Versão 4.0.07). "),
-          tab("RECAD_DADOS_PROBL",
-              {col("Indice", Identity(), true), i4("num_arq"), i4("ano_arq"), i4("cod_ligacao"), i2("cod_campo"),
-               col("descricao", Text())},
-              {"Indice"}));
+          tab(recadProbl));
     junta(passo("cc4007_CriaTabela_DADOSADICIONAISUSUARIO16", v, " - Criação da tab. DADOSADICIONAISUSUARIO16",
                 "Erro na criação da tabela DADOSADICIONAISUSUARIO16. BD Contas (Versão 4.0.07). "),
-          tab("DADOSADICIONAISUSUARIO16", {i4("cod_ligacao"), nv("gps_longitude", 30), nv("gps_latitude", 30)}, {"cod_ligacao"}));
+          tab(dados16));
     junta(passo("cc4007_CriaMenu_mnuGeraArq_Recad", v, " - ajusta menus - Gerar arquivo p/ recadastramento",
                 "Erro no ajustar menus (Versão 4.0.07). "),
           [](Contexto &x) {
@@ -123,7 +211,7 @@ ListaEtapas etapasContas404()
     junta(passo("cc4007_CriaCampo_notas_usuario_DtValidade_Nota", v, " - Criando campo DtValidade_nota Notas_Usuario",
                 "Erro na criação do campo notas de usuário (Versão 4.0.07). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "notas_usuario", col("DtValidade_Nota", DateTime(), false, kDataZero)),
+              return QVector<Instrucao>{op(x, opValidadeNota()),
                                         sql(x, "UPDATE notas_usuario SET DtValidade_Nota = " + kDataZero)};
           });
     junta(passo("cc4007_AjustaIndiceControleTelasLixo", v, " - Ajustando índice das configurações do LIXO em ControleTelas",
@@ -135,39 +223,27 @@ ListaEtapas etapasContas404()
     junta(passo("cc4007_CriaCampo_leituristas_situacao", v, " - Criando campo tab. leituristas",
                 "Erro na criação de campos na tab. leituristas (Versão 4.0.07). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "leituristas", col("situacao", VarChar(1))),
+              return QVector<Instrucao>{op(x, opLeituristaSituacao()),
                                         sql(x, "UPDATE leituristas SET situacao = 'A'")};
           });
     junta(passo("cc4007_CriaCampo_coletor_coletorOS", v, " - Criando campo tabela Coletor",
                 "Erro na criação campo tabela Coletor - BD Contas (Versão 4.0.07). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "coletor", col("coletorOS", VarChar(200))),
+              return QVector<Instrucao>{op(x, opColetorOS()),
                                         sql(x, "UPDATE coletor SET coletorOS = ''")};
           });
     junta(passo("cc4007_CriaCampo_Temporarios_campo12", v, " - Criando campo em tabela Temporario",
                 "Erro ao criar campo em tabela temporario (Versão 4.0.07). "),
-          [](Contexto &x) {
-              QVector<Instrucao> out;
-              for (const char *t : {"Temporario", "Temporario2", "Temporario3", "Temporario4", "Temporario5", "Temporario6"})
-                  out << adiciona(x, t, col("campo12", VarChar(500), false, "''"));
-              return out;
-          });
+          tab(campo12));
 
     junta(passo("cc4008_CriaTabela_FATURAMENTO_ACUMULADO", "4.0.08 ", " - Criação da tab. FATURAMENTO_ACUMULADO",
                 "Erro na criação da tabela FATURAMENTO_ACUMULADO. BD Contas (Versão 4.0.08). "),
-          tab("FATURAMENTO_ACUMULADO",
-              {i4("cod_ligacao"), nv("data_proc", 6), nv("data_ref", 6), i4("cod_servico"), col("valor", Money(), true),
-               nv("complemento", 14), nv("situacao", 1)},
-              {"cod_ligacao", "data_proc", "data_ref", "cod_servico"}));
+          tab(faturamentoAcumulado));
     junta(passo("cc4009_CriaCampos_DA_Controle", "4.0.09 ", " - Criando campo em tabela DA_Controle",
                 "Erro ao criar campo em tabela DA_Controle (Versão 4.0.09). "),
           [](Contexto &x) {
-              QVector<Instrucao> out;
-              const QStringList cs{"Notif_resp2", "Certidao_Resp2", "CertidaoTribut_Resp2", "CobrJudicial_Resp2",
-                                   "ExecFiscal_Resp2"};
-              for (const QString &c : cs)
-                  out << adiciona(x, "DA_Controle", col(c, VarChar(100), false, "''"));
-              out << sql(x, "UPDATE DA_Controle SET " + cs.join(" = '', ") + " = ''");
+              QVector<Instrucao> out = ops(x, daControle4009());
+              out << sql(x, "UPDATE DA_Controle SET " + kResp2.join(" = '', ") + " = ''");
               return out;
           });
 
@@ -175,7 +251,7 @@ ListaEtapas etapasContas404()
     junta(passo("cc4010_CriaCampo_DadosAdicionaisUsuarioLayout_EnviaColetor", v, " - Cria campo na tabela DadosAdicionaisLayout",
                 "Erro na criação do campo EnviaColetor na tabela DadosAdicionaisUsuarioLayout. BD Contas (Versão 4.0.10). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "DadosAdicionaisUsuarioLayout", col("EnviaColetor", VarChar(1), true, "'S'")),
+              return QVector<Instrucao>{op(x, opEnviaColetor()),
                                         sql(x, "UPDATE DadosAdicionaisUsuarioLayout SET EnviaColetor = 'N'")};
           });
     junta(passo("cc4010_AjustaConfigDadosAdicionais", v, " - Ajustando configuração de Dados Adicionais",
@@ -184,9 +260,7 @@ ListaEtapas etapasContas404()
     junta(passo("cc4010_CriaCampos_RECAD_DADOS", v, " - Criando campos tab. RECAD_DADOS",
                 "Erro na criação dos campos na tab. RECAD_DADOS (Versão 4.0.10). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "RECAD_DADOS", col("nome_proprietario", VarChar(100), true, "''")),
-                                        adiciona(x, "RECAD_DADOS", col("tipo_registro", Int(), true, "0")),
-                                        obra([&x] {
+              return ops(x, recad4010()) + QVector<Instrucao>{obra([&x] {
                                             colunaAdicional(x.c, "tipo_registro", "Tipo de registro", "S");
                                         })};
           });
@@ -195,10 +269,7 @@ ListaEtapas etapasContas404()
         Passo p = passo("cc4011_CriaCampos_RECAD_DADOS", "4.0.11 ", " - Criando campos tab. RECAD_DADOS", "");
         p.tratador = Tratador::SegueSemCaixa;
         junta(p, [](Contexto &x) {
-            return QVector<Instrucao>{adiciona(x, "RECAD_DADOS", col("Nome_usuario", VarChar(100), true, "''")),
-                                      adiciona(x, "RECAD_DADOS", col("Bairro", VarChar(50), true, "'0'")),
-                                      adiciona(x, "RECAD_DADOS", col("Tipo_fonte_propria", Int(), true, "0")),
-                                      obra([&x] {
+            return ops(x, recad4011()) + QVector<Instrucao>{obra([&x] {
                                           colunaAdicional(x.c, "tipo_fonte_propria",
                                                           QString::fromUtf8("Tipo de fonte própria"), "");
                                       })};
@@ -218,8 +289,7 @@ ListaEtapas etapasContas404()
     junta(passo("cc4201_CriaCampos_Notas_Usuario_Notas_Assunto", v, " - Criando campos nas tabelas Notas_Usuario e Notas_Assunto",
                 "Erro na criação dos campos na tab. Notas_Usuario e na tabela Notas_Assunto (Versão 4.2.01). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{adiciona(x, "Notas_Usuario", col("tipo", Int(), true, "0")),
-                                        adiciona(x, "Notas_Assunto", col("tipo", Int(), true, "0")),
+              return ops(x, notasTipo()) + QVector<Instrucao>{
                                         sql(x, "UPDATE Notas_Usuario SET tipo = 0"), sql(x, "UPDATE Notas_Assunto SET tipo = 0")};
           });
     junta(passo("cc4201_CriaMenu_mnuNotasGerais", v, " - ajusta menus - Criar notas gerais no sistema",
@@ -230,8 +300,7 @@ ListaEtapas etapasContas404()
           });
     junta(passo("cc4201_CriaTabela_LeiturasLog", v, " - Criando tabela LeiturasLog",
                 "Erro na criação da tabela LeiturasLog (Versão 4.2.01). "),
-          tab("LeiturasLog", {i4("Cod_ligacao"), col("Data_Ref", VarChar(6), true), col("Log", Text(), true)},
-              {"Cod_ligacao", "Data_Ref"}));
+          tab(leiturasLog));
     junta(passo("cc4201_CriaMenu_mnuCadImpedimentos", v, " - Criando menus", "Erro na criação de menus (Versão 4.2.01). "),
           [](Contexto &x) {
               return QVector<Instrucao>{
@@ -239,26 +308,23 @@ ListaEtapas etapasContas404()
           });
     junta(passo("cc4202_CriaTabelas_DUPLICIDADE", "4.2.02 ", " - Criação da tab. DUPLICIDADE",
                 "Erro na criação da tabela DUPLICIDADE. BD Contas (Versão 4.2.02). "),
-          [](Contexto &x) {
-              QVector<Instrucao> out = criaComChave(
-                  x,
-                  tabela("DUPLICIDADE", {i4("indicereg"), i4("cod_ligacao"), nv("data_ref", 6), i4("cod_servico"),
-                                         col("valor", Money(), true), nv("situacao", 1)}),
-                  {"indicereg", "cod_ligacao", "data_ref", "cod_servico"});
-              out += criaComChave(x,
-                                  tabela("DUPLICIDADEDEV",
-                                         {i4("indicereg"), i4("cod_ligacao"), nv("data_ref", 6), i4("cod_servico"),
-                                          nv("data_proc", 6), i4("indice"), col("cod_parcelamento", Int(), true, "0"),
-                                          col("Data_procEstorno", VarChar(6), true, "''"),
-                                          col("Grupo_estorno", Int(), true, "0"),
-                                          col("Data_procInclusao", VarChar(6), true, "''"),
-                                          col("Grupo_inclusao", Int(), true, "0"), col("valor", Money(), true),
-                                          nv("situacao", 1)}),
-                                  {"indicereg", "cod_ligacao", "data_ref", "cod_servico", "data_proc", "indice",
-                                   "cod_parcelamento"});
-              return out;
-          });
+          tab(duplicidade));
     return l;
+}
+
+Cadeia cadeiaContas40()
+{
+    Cadeia c{blocoContas4000(), blocoContas4001(), blocoContas4002()};
+    c << Bloco{"4.0.04", {opEditavel()}};
+    c << Bloco{"4.0.07", recadFiscal() + recadControle() + recadRota() + esquemaRecadDados() + recadProbl() + dados16()};
+    // The reading-problem text was a short text before; its width is not known.
+    c.last().ops << opValidadeNota()
+                 << alteraColuna("LEITURA_PROBL", col("DescricaoProbl", Text()), col("DescricaoProbl", VarChar(50)), true)
+                 << opLeituristaSituacao() << opColetorOS() << campo12();
+    c << Bloco{"4.0.08", faturamentoAcumulado()} << Bloco{"4.0.09", daControle4009()}
+      << Bloco{"4.0.10", QVector<Op>{opEnviaColetor()} + recad4010()} << Bloco{"4.0.11", recad4011()}
+      << Bloco{"4.2.01", notasTipo() + leiturasLog()} << Bloco{"4.2.02", duplicidade()};
+    return c;
 }
 
 } // namespace upgrade

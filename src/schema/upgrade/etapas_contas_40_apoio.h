@@ -32,6 +32,14 @@ Instrucao op(Contexto &x, Op o);
 Instrucao obra(std::function<void()> f);
 // CREATE TABLE, then its key: two statements, as the blocks send them.
 QVector<Instrucao> criaComChave(Contexto &x, const schema::Tabela &t, const QStringList &chave);
+// The operations as statements of the step, in order.
+QVector<Instrucao> ops(Contexto &x, const QVector<Op> &os);
+// CREATE TABLE and its key as operations.
+QVector<Op> opsCriaComChave(const schema::Tabela &t, const QStringList &chave);
+// Columns added to one table, in order.
+QVector<Op> adicoes(const QString &tabela, const QVector<schema::Coluna> &cs);
+// A column of one type added to Temporario to Temporario6.
+QVector<Op> temporarios(const QStringList &colunas, schema::Tipo tipo, const QString &padrao = {});
 // ADD of a column, nothing filled (the step's UPDATE follows when it has one).
 Instrucao adiciona(Contexto &x, const QString &tabela, const schema::Coluna &c);
 // One menu row, all eleven values, no look for an existing one.
@@ -51,8 +59,14 @@ Instrucao mudaTipo(Contexto &x, const QString &tabela, const QString &coluna, sc
 // SQL Server's zero date (its DEFAULT 0 and '00:00:00'), as a literal.
 inline const QString kDataZero = "'1900-01-01 00:00:00'";
 
-// cc4001_CriaTabela_LEITURAS.
+// The schema work of 4.0.00, 4.0.01 and 4.0.02.
+Bloco blocoContas4000();
+Bloco blocoContas4001();
+Bloco blocoContas4002();
+
+// cc4001_CriaTabela_LEITURAS, and its table as operations.
 Etapa etapaLeituras();
+QVector<Op> esquemaLeituras();
 
 // A text expression read as a date ("yyyy-MM-dd HH:mm:ss") on the backend.
 QString comoData(db::Connection &c, const QString &expressaoTexto);

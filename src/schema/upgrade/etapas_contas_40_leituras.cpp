@@ -227,12 +227,14 @@ void semReferencia(Contexto &x, const QString &prefixo)
 
 } // namespace
 
+QVector<Op> esquemaLeituras() { return opsCriaComChave(leituras(), {"Cod_ligacao", "Data_Ref", "Tipo", "Data_Leitura"}); }
+
 Etapa etapaLeituras()
 {
     const Passo p = passo("cc4001_CriaTabela_LEITURAS", "4.0.01 ", " - Criando tabela Leituras",
                           "Erro na criação da tabela Leituras (Versão 4.0.01). ");
     return etapa(p, [](Contexto &x) {
-        QVector<Instrucao> out = criaComChave(x, leituras(), {"Cod_ligacao", "Data_Ref", "Tipo", "Data_Leitura"});
+        QVector<Instrucao> out = ops(x, esquemaLeituras());
         for (int n = 14; n >= 1; --n)
             out << sql(x, insercaoSlot(x.c, n));
         const QString prefixo = "4.0.01 " + x.banco;

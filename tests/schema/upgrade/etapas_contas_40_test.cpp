@@ -625,6 +625,41 @@ TEST_F(Blocos40, From3517EveryBlockTo506RunsAndPassesItsCheckAndASecondPassChang
         }
 }
 
+// The steps of 4.0.00 to 4.2.02 carried from the database before them leave
+// its tables as the blocks' operations say; undoing the blocks gives back
+// the tables as they were.
+TEST_F(Blocos40, TheStepsTo4202LeaveTheFoldOfTheirBlocksAndUndoingItGivesTheTablesBefore)
+{
+    // The widths the blocks take as former ones (unknown, assumed).
+    Contexto x{contas(), nullptr, "CONTAS", true};
+    for (const char *c : {"comando_enviar", "comando_receber"})
+        alteraColuna("coletor", {c, schema::VarChar(50), false, {}}, colunaAtual(contas(), "coletor", c)->coluna)->executa(x);
+    alteraColuna("LEITURA_PROBL", {"DescricaoProbl", schema::VarChar(50), false, {}},
+                 colunaAtual(contas(), "LEITURA_PROBL", "DescricaoProbl")->coluna)
+        ->executa(x);
+    Modelo antes;
+    antes.banco = schema::Banco::Contas;
+    for (const QString &t : tabelasDe(contas()))
+        antes.tabelas << leTabela(contas(), t)->comoModelo();
+    QStringList nomes;
+    for (const auto &e : etapasContas40() + etapasContas404())
+        nomes << e.first;
+    ASSERT_EQ(roda(nomes), 0) << roteiro.textos().join("\n").toStdString();
+    const Modelo fold = dobra(antes, cadeiaContas40(), "4.2.02");
+    EXPECT_EQ(diferencas(contas(), fold).join("\n").toStdString(), "");
+    // Names compared without case: PostgreSQL's catalogue gives them folded.
+    const QStringList desfeito = descreve(linhaBase(fold, cadeiaContas40())).toLower().split("\n"),
+                      lido = descreve(antes).toLower().split("\n");
+    QStringList so;
+    for (const QString &l : desfeito)
+        if (!lido.contains(l))
+            so << "+ " + l;
+    for (const QString &l : lido)
+        if (!desfeito.contains(l))
+            so << "- " + l;
+    EXPECT_EQ(so.join("\n").toStdString(), "");
+}
+
 // ---- 5.0.03 reading slots
 
 TEST_F(EtapasContas, ReadingSlotsArePaddedTo19WithZerosInFrontOnceAndNullsStay)
