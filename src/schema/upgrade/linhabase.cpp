@@ -1,4 +1,5 @@
 #include "schema/upgrade/linhabase.h"
+#include "schema/upgrade/etapas_contas_50_dobra.h"
 #include "schema/upgrade/etapas_contas_60.h"
 #include "schema/upgrade/etapas_req.h"
 
@@ -39,7 +40,9 @@ int numeroVersao(const QString &versao)
 const Cadeia &cadeia(schema::Banco banco)
 {
     // The steps add their blocks here as they are built.
-    static const Cadeia contas{blocoContas6000(), blocoContas6013(), blocoContas6014(), blocoContas6015(), blocoContas6016()};
+    static const Cadeia contas{blocoContas5000(), blocoContas5001(), blocoContas5002(), blocoContas5003(),
+                               blocoContas5004(), blocoContas5005(), blocoContas5006(), blocoContas6000(),
+                               blocoContas6013(), blocoContas6014(), blocoContas6015(), blocoContas6016()};
     static const Cadeia requerim = cadeiaModeloRequerimento();
     return banco == schema::Banco::Requerim ? requerim : contas;
 }

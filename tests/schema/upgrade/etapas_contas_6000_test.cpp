@@ -55,7 +55,7 @@ protected:
             }
         // This block and the later ones undone, newest first.
         const Cadeia &c = cadeia(schema::Banco::Contas);
-        for (int k = int(c.size()) - 1; k >= 0; --k)
+        for (int k = int(c.size()) - 1; k >= 0 && numeroVersao(c[k].versao) >= 6000; --k)
             for (int i = int(c[k].ops.size()) - 1; i >= 0; --i)
                 if (const Op inv = c[k].ops[i]->inversa(); inv && !inv->jaFeita(ctx))
                     inv->executa(ctx);

@@ -1,0 +1,17 @@
+#pragma once
+// The schema operations of the accounts blocks 5.0.00 to 5.0.06, block by
+// block, as the chain's fold takes them.
+
+#include "schema/upgrade/linhabase.h"
+
+namespace upgrade {
+
+Bloco blocoContas5000();
+Bloco blocoContas5001();
+Bloco blocoContas5002();
+Bloco blocoContas5003();
+Bloco blocoContas5004();
+Bloco blocoContas5005();
+Bloco blocoContas5006();
+
+} // namespace upgrade
