@@ -3,6 +3,7 @@
 // settings. Declared here once; `criaBancos` and the upgrade steps both
 // write them from this list.
 
+#include "schema/layout_recad.h"
 #include "schema/tabelas.h"
 
 namespace schema {
@@ -96,6 +97,10 @@ void linhasContas(Registro &r)
     configuracao(r, "GradeFaturamento", 1, "95", false);
     configuracao(r, "CONTROLE", 281, QString::fromUtf8("NÃO"), false);
     configuracao(r, "QtdeMinFatReligacao", 1, "00", false);
+
+    // The field re-registration layout, one row per known column of the records.
+    for (const Linha &l : linhasLayoutRecad(r.busca(Banco::Contas, "RECAD_DADOS")->colunas))
+        r.linha(Banco::Contas, l.tabela, l.chave, l.valores);
 }
 
 // Every declared row, with its first values; the counters and lock rows of

@@ -70,6 +70,10 @@ bool contemNome(const QStringList &nomes, const QString &nome) { return nomes.co
 
 void comparaSemente(db::Connection &c, const Semente &s, QVector<Diferenca> &out)
 {
+    if (!c.tableExists(s.tabela)) { // the missing table is told already
+        out.push_back({s.texto(), QString::fromUtf8("linha ausente"), false, s.tabela});
+        return;
+    }
     QStringList onde;
     db::Binds binds;
     for (const auto &k : s.chave) {

@@ -6,6 +6,8 @@
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "common/sqltexto.h"
+#include "schema/layout_recad.h"
+#include "schema/upgrade/etapas_contas_603.h"
 #include "schema/upgrade/sondas.h"
 
 #include <QSet>
@@ -42,7 +44,7 @@ QVector<Op> soDiferentes(const QVector<Op> &ops, const QVector<QPair<QString, QS
     QVector<Op> out;
     for (int i = 0; i < ops.size(); ++i) {
         const auto a = colunaAtual(cc(), colunas[i].first, colunas[i].second);
-        if (!a || !(a->coluna.tipo == colunaRegistrada(colunas[i].first, colunas[i].second).tipo))
+        if (!a || !(a->coluna.tipo == b6013::colunaRegistrada(colunas[i].first, colunas[i].second).tipo))
             out << ops[i];
     }
     return out;
@@ -75,6 +77,69 @@ void tipoEntrega(int &flag, int modo, const QString &banco)
     roda(passo("cc6015_CriaTabela_TIPO_ENTREGA", kV, " - Criando tabela Tipo_Entrega",
                "Erro na criação da tabela Tipo de Entrega (Versão 6.0.15). "),
          [] { return rq::Existe_ObjetoBD_NoLock("TIPO_ENTREGA", "U"); }, ops, flag, modo, banco);
+}
+
+// ------------------------------------------------ re-registration layout
+
+// The layout rows a database's own RECAD_DADOS calls for, in its column order.
+QVector<schema::Linha> layoutDoBanco()
+{
+    const auto t = leTabela(cc(), "RECAD_DADOS");
+    QVector<schema::Coluna> colunas;
+    if (t)
+        for (const ColunaLida &c : t->colunas)
+            colunas << schema::Coluna{c.nome, c.tipoModelo.value_or(schema::Binary()), c.notNull, c.padrao};
+    return schema::linhasLayoutRecad(colunas);
+}
+
+// The layout rows as a fresh database holds them (from the registry's
+// RECAD_DADOS); undone, they go with their table.
+class LinhasLayout final : public Operacao {
+public:
+    LinhasLayout(Op faz, bool desfaz) : faz_(std::move(faz)), desfaz_(desfaz) {}
+    QString descricao() const override { return faz_->descricao(); }
+    void executa(Contexto &ctx) const override { faz_->executa(ctx); }
+    void noModelo(Modelo &m) const override { faz_->noModelo(m); }
+    Op inversa() const override { return std::make_shared<LinhasLayout>(faz_->inversa(), !desfaz_); }
+    bool jaFeita(Contexto &ctx) const override { return desfaz_ && !ctx.c.tableExists("RECAD_DADOS_LAYOUT"); }
+
+private:
+    Op faz_;
+    bool desfaz_;
+};
+
+Op semeiaLayout() { return std::make_shared<LinhasLayout>(semeiaDeclaradas(linhasDeclaradas("RECAD_DADOS_LAYOUT")), false); }
+
+void criaLayout(int &flag, int modo, const QString &banco)
+{
+    roda(passo("cc6015_CriaTabela_RECAD_DADOS_LAYOUT", kV, " - Criando tab. Recad_Dados_Layout",
+               "Erro na criação da tabela Recad_Dados_Layout (Versão 6.0.15). "),
+         [] { return rq::Existe_ObjetoBD_NoLock("Recad_Dados_Layout", "U"); }, {criaTabela(registrada("RECAD_DADOS_LAYOUT"))}, flag,
+         modo, banco);
+}
+
+// Filled once: a table with the 'end_imo' row has its rows; one without
+// it gets a whole set (the server numbers them).
+void preencheLayout(int &flag, int modo, const QString &banco)
+{
+    rodaObra(passo("cc6015_AtualizaTabela_Recad_Dados_Layout", kV, " - Atualizando tab. Recad_Dados_Layout",
+                   "Erro na atualização da tabela Recad_Dados_Layout (Versão 6.0.15). "),
+             [] { return cc().scalar("SELECT 1 FROM Recad_Dados_Layout WHERE campo = 'end_imo'").isValid(); },
+             {[] {
+                 for (const schema::Linha &l : layoutDoBanco()) {
+                     QStringList colunas, marcas;
+                     db::Binds valores;
+                     for (const schema::Pares *p : {&l.chave, &l.valores})
+                         for (const auto &v : *p) {
+                             colunas << v.first;
+                             marcas << "?";
+                             valores << v.second;
+                         }
+                     cc().exec("INSERT INTO RECAD_DADOS_LAYOUT (" + colunas.join(", ") + ") VALUES (" + marcas.join(", ") + ")",
+                               valores);
+                 }
+             }},
+             flag, modo, banco);
 }
 
 // ------------------------------------------------------------ bar codes
@@ -113,7 +178,7 @@ void adicionaCodBarras(const char *tabela, Contexto &ctx)
     }
     QStringList partes;
     for (const char *c : kCodBarras) {
-        const schema::Coluna col = colunaRegistrada(tabela, c);
+        const schema::Coluna col = b6013::colunaRegistrada(tabela, c);
         partes << "ADD COLUMN " + col.nome + " " + schema::tipoSql(col.tipo, db::Backend::PostgreSQL) + " DEFAULT " + col.padrao;
     }
     ctx.c.exec("ALTER TABLE " + registrada(tabela).nome + " " + partes.join(", "));
@@ -356,6 +421,8 @@ void etapas6015(QHash<QString, Etapa> &r)
              [] { return rq::Existe_ObjetoBD_NoLock("Usuario_macro", "U"); }, {criaTabela(registrada("Usuario_macro"))}, f, m, b);
     });
     r.insert("cc6015_AlteraCampo_ContaArraste_Guias_IndiceReq", indiceReq);
+    r.insert("cc6015_CriaTabela_RECAD_DADOS_LAYOUT", criaLayout);
+    r.insert("cc6015_AtualizaTabela_Recad_Dados_Layout", preencheLayout);
     r.insert("cc6015_CriaTabela_GuiasComRegistroDePara", [](int &f, int m, const QString &b) {
         roda(passo("cc6015_CriaTabela_GuiasComRegistroDePara", kV, " - Criando tab. GuiasComRegistroDePara",
                    "Erro na criação da tabela GuiasComRegistroDePara(Versão 6.0.15). ",
@@ -375,7 +442,8 @@ Bloco blocoContas6015()
     for (int n = 1; n <= 8; ++n)
         b.ops << opsTemporario(n);
     b.ops << opsTemporarioSlips("TEMPORARIO_CONTA") << opsTemporarioSlips("temporario_reaviso")
-          << criaTabela(registrada("GuiasComRegistroDePara")) << criaTabela(registrada("Usuario_macro")) << opIndiceReq();
+          << criaTabela(registrada("GuiasComRegistroDePara")) << criaTabela(registrada("Usuario_macro")) << opIndiceReq()
+          << criaTabela(registrada("RECAD_DADOS_LAYOUT")) << semeiaLayout();
     return b;
 }
 

@@ -14,6 +14,8 @@ protected:
         rq::estado().DadosOperador = "JOAQUIM DA SILVA XAVIER";
         rq::estado().NomeExecutavel = "contas";
         rq::estado().JanelaAtiva = "FrmRecadastramento";
+        // A fresh database holds the whole layout; each test writes its own rows.
+        contas().exec("DELETE FROM RECAD_DADOS_LAYOUT");
     }
     // Adds a layout row; its Indice.
     int layout(const QString &campo, const QString &modo, const QString &tabela = "USUARIO",

@@ -684,6 +684,7 @@ namespace {
 
 void layoutRecadAC(db::Connection &c)
 {
+    c.exec("DELETE FROM RECAD_DADOS_LAYOUT"); // the fresh database's layout gives way to the test's
     insere(c, "RECAD_DADOS_LAYOUT",
            {{"Campo", "num_imovel"}, {"TituloCampo", u8("Número")}, {"TipoDados", "TEXTO"}, {"Tamanho", 6},
             {"OrdemVisualizacao", 1}, {"TabelaRelacionada", "RECAD_DADOS"}, {"Utilizacao", "S"}});

@@ -2548,6 +2548,7 @@ TEST_F(SalvaAltCad, NoticeQuestionsAndQueuedNotices)
 // request it saved; one that changed nothing writes no such row.
 TEST_F(SalvaAltCad, ReRegistrationAuditNamesTheSavedRequest)
 {
+    contas().exec("DELETE FROM RECAD_DADOS_LAYOUT"); // the fresh database's layout gives way to the test's
     insere(contas(), "RECAD_DADOS_LAYOUT",
            {{"Campo", "area_construida"}, {"TituloCampo", u8("Área")}, {"TipoDados", "DECIMAL"}, {"Tamanho", 5},
             {"OrdemVisualizacao", 1}, {"TabelaRelacionada", "RECAD_DADOS"}, {"Utilizacao", "S"}});

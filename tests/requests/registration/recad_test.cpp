@@ -16,6 +16,11 @@ namespace {
 
 class Recadastro : public BancoTeste {
 protected:
+    void SetUp() override
+    {
+        BancoTeste::SetUp();
+        contas().exec("DELETE FROM RECAD_DADOS_LAYOUT"); // the tests write their own layout
+    }
     void campo(const char *campo, const char *titulo, const char *tipo, int tamanho, int ordem,
                const char *tabela = "RECAD_DADOS", const char *uso = "S", const char *itens = "",
                const char *valores = "")

@@ -4,14 +4,17 @@ using namespace upgrade;
 
 namespace {
 
-const QStringList kPrimeira6015{"cc6015_AumentaCampos_Complemento", "cc6015_AlteraView_VW_DIAGNOSTICOSYS",
+// The steps without a probe, which run again in full.
+const QStringList kSemSonda6015{"cc6015_AumentaCampos_Complemento", "cc6015_AlteraView_VW_DIAGNOSTICOSYS",
                                 "cc6015_CriaTabela_TIPO_ENTREGA", "cc6015_CriaCampo_da_negociacao_num_requerimento",
-                                "cc6015_AlteraCampo_Recad_Dados_num_hidrometro", "cc6015_CriaCamposCodBarras_Espelho_conta",
-                                "cc6015_CriaCampos_Temporario", "cc6015_CriaCampos_temporario_conta",
-                                "cc6015_CriaCampos_temporario_reaviso", "cc6015_CriaTabela_GuiasComRegistroDePara",
-                                "cc6015_CriaMenu_mnuTJSPAssinaPDF", "cc6015_AjustaPastasTJSP", "cc6015_CriaTabela_Usuario_macro",
-                                "cc6015_ConfiguraServicosNegociacao", "cc6015_AlteraCampo_ContaArraste_Guias_IndiceReq"};
-const QStringList kRepete6015 = kPrimeira6015.mid(5);
+                                "cc6015_AlteraCampo_Recad_Dados_num_hidrometro"};
+const QStringList kRecad6015{"cc6015_CriaTabela_RECAD_DADOS_LAYOUT", "cc6015_AtualizaTabela_Recad_Dados_Layout"};
+const QStringList kRepete6015{"cc6015_CriaCamposCodBarras_Espelho_conta", "cc6015_CriaCampos_Temporario",
+                              "cc6015_CriaCampos_temporario_conta", "cc6015_CriaCampos_temporario_reaviso",
+                              "cc6015_CriaTabela_GuiasComRegistroDePara", "cc6015_CriaMenu_mnuTJSPAssinaPDF",
+                              "cc6015_AjustaPastasTJSP", "cc6015_CriaTabela_Usuario_macro", "cc6015_ConfiguraServicosNegociacao",
+                              "cc6015_AlteraCampo_ContaArraste_Guias_IndiceReq"};
+const QStringList kPrimeira6015 = kSemSonda6015 + kRecad6015 + kRepete6015;
 
 class Bloco6015 : public rqtest::BlocoContas {
 protected:
@@ -35,7 +38,8 @@ TEST_F(Bloco6015, TheBlockTakesTheFoldBeforeItToItsOwnFoldAndTheRepeatPassChange
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM menus WHERE NomeMenu = 'mnuTipodeEntrega'").toInt(), 1);
 
     ASSERT_EQ(roda(kRepete6015), 0);
-    ASSERT_EQ(roda(kPrimeira6015.mid(0, 5)), 0); // no probe: runs again in full, changes nothing
+    ASSERT_EQ(roda(kRecad6015), 0);
+    ASSERT_EQ(roda(kSemSonda6015), 0); // no probe: runs again in full, changes nothing
     EXPECT_EQ(difere("6.0.15"), "");
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM menus WHERE NomeMenu = 'mnuTipodeEntrega'").toInt(), 1);
     EXPECT_EQ(roteiro.quantas(), 0);
@@ -150,4 +154,57 @@ TEST_F(Bloco6015, IndiceReqBecomesIntKeepingItsKeyAndAnIntOneIsLeftAlone)
     roteiro.limpa();
     ASSERT_EQ(roda("cc6015_AlteraCampo_ContaArraste_Guias_IndiceReq"), 0);
     EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+// One row per known column of the records, numbered in the table's column
+// order; sizes from the columns or the field's own; filled once.
+TEST_F(Bloco6015, TheLayoutHoldsOneRowPerKnownColumnNumberedOneToEightyFourAndIsFilledOnce)
+{
+    ASSERT_FALSE(contas().tableExists("RECAD_DADOS_LAYOUT"));
+    ASSERT_EQ(roda(kRecad6015), 0);
+    EXPECT_EQ(linhas("SELECT COUNT(*), COUNT(DISTINCT OrdemVisualizacao), MIN(OrdemVisualizacao), MAX(OrdemVisualizacao), "
+                     "COUNT(DISTINCT TituloCampo), COUNT(DISTINCT Campo) FROM RECAD_DADOS_LAYOUT"),
+              "84|84|1|84|84|84");
+    const QString campos = "SELECT Campo, TituloCampo, TipoDados, Tamanho, TabelaRelacionada, ValoresCaixaOpcao FROM RECAD_DADOS_LAYOUT "
+                           "WHERE Campo = ?";
+    const struct {
+        const char *campo, *linha;
+    } casos[] = {
+        {"end_imo", "end_imo|Código Logradouro|NÚMERO|6|USUARIO|"},
+        {"email", "email|Email|TEXTO|256|USUARIO|"},
+        {"observacao_estendida", "observacao_estendida|Observação Estendida|TEXTO|500||"},
+        {"area_terreno", "area_terreno|Área do Terreno|DECIMAL|8|DADOSADICIONAISUSUARIO|"},
+        {"num_moradores", "num_moradores|Número de Moradores|NÚMERO|3|DADOSADICIONAISUSUARIO|"},
+        {"tipo_servico", "tipo_servico|Tipo Serviço|CAIXA DE OPÇÕES|2|USUARIO|00; 01; 02; 03"},
+        {"possui_fossa", "possui_fossa|Possui Fossa|CAIXA DE OPÇÕES|1|DADOSADICIONAISUSUARIO|0; 1; 2"},
+        {"manutencao_caixaSeparadora", "manutencao_caixaSeparadora|Manutenção Caixa Separadora|CAIXA DE OPÇÕES|1|DADOSADICIONAISUSUARIO|N; S"},
+        {"tipo_hidrometro", "tipo_hidrometro|Tipo de Hidrômetro - Prefixo|CAIXA DE OPÇÕES|2||"
+                            "00; 01; 02; 03; 04; 05; 06; 07; 08; 09; 10; 11; 12; 99"},
+        {"gps_latitude", "gps_latitude|GPS - Latitude|TEXTO|19|DADOSADICIONAISUSUARIO16|"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(linhas(campos, {QString(c.campo)}), QString::fromUtf8(c.linha)) << c.campo;
+    EXPECT_EQ(texto("SELECT ItensCaixaOpcao FROM RECAD_DADOS_LAYOUT WHERE Campo = 'tipo_hidrometro'").count("; "), 13);
+    EXPECT_EQ(difere("6.0.15").find("RECAD_DADOS_LAYOUT"), std::string::npos) << "as a fresh database holds them";
+
+    roteiro.limpa();
+    ASSERT_EQ(roda(kRecad6015), 0);
+    EXPECT_EQ(texto("SELECT COUNT(*) FROM RECAD_DADOS_LAYOUT"), "84");
+
+    // Rows without the 'end_imo' one: a whole set more, numbered anew.
+    contas().exec("DELETE FROM RECAD_DADOS_LAYOUT WHERE Campo = 'end_imo'");
+    ASSERT_EQ(roda("cc6015_AtualizaTabela_Recad_Dados_Layout"), 0);
+    EXPECT_EQ(linhas("SELECT COUNT(*), CASE WHEN MIN(Indice) > 84 THEN 1 ELSE 0 END FROM RECAD_DADOS_LAYOUT WHERE Campo = 'end_imo'"), "1|1");
+    EXPECT_EQ(texto("SELECT COUNT(*) FROM RECAD_DADOS_LAYOUT"), "167");
+}
+
+// Records without some survey columns: fewer rows, still numbered from 1
+// without gaps; a column the layout does not know gets none.
+TEST_F(Bloco6015, ALayoutOfFewerColumnsIsNumberedWithoutGaps)
+{
+    contas().exec("ALTER TABLE RECAD_DADOS DROP COLUMN email");
+    contas().exec("ALTER TABLE RECAD_DADOS DROP COLUMN observacao_estendida");
+    ASSERT_EQ(roda(kRecad6015), 0);
+    EXPECT_EQ(linhas("SELECT COUNT(*), MAX(OrdemVisualizacao), COUNT(DISTINCT OrdemVisualizacao) FROM RECAD_DADOS_LAYOUT"), "82|82|82");
+    EXPECT_EQ(texto("SELECT COUNT(*) FROM RECAD_DADOS_LAYOUT WHERE Campo IN ('ligacao_clandestina', 'ciclo', 'tipo_operacao')"), "0");
 }

@@ -1,0 +1,14 @@
+#pragma once
+// The rows of the field re-registration layout: one per known column of
+// RECAD_DADOS, in the table's column order. A fresh database and the
+// upgrade write them from the same list.
+#include "schema/esquema.h"
+
+namespace schema {
+
+// `colunas`: the columns of RECAD_DADOS as the table has them, in order.
+// Columns the layout does not know (keys, bookkeeping, later additions) get
+// no row; each row is keyed by `Campo`.
+QVector<Linha> linhasLayoutRecad(const QVector<Coluna> &colunas);
+
+} // namespace schema
