@@ -172,11 +172,10 @@ bool MotorTransf::passo(const std::function<void()> &f)
     const int marca = int(traco_.size());
     if (emTransacaoReq_) {
         // No box while the request's transaction is open: the failure is
-        // told once it is rolled back.
+        // told once it is rolled back. No level of its own either: a failed
+        // step fails the request, whose transaction is rolled back whole.
         try {
-            db::Transaction t(conexao());
             f();
-            t.commit();
             return true;
         } catch (const std::exception &e) {
             traco_.resize(marca);

@@ -43,20 +43,13 @@ struct Execucao {
     QVector<RequerimentoEnvio> transferir;
     Protecao p;
 
-    // Runs one step, inside the run's transaction as a savepoint, so a
-    // retried step starts clean; throws Interrompido when the clerk gives up.
+    // Runs one step; throws Interrompido when the clerk gives up. Inside the
+    // run's transaction the protocol's own savepoint undoes a failed step,
+    // so a retried step starts clean.
     template <class F>
     void passo(F &&f)
     {
-        if (!p([&] {
-                if (c.transactionDepth() == 0) {
-                    f();
-                    return;
-                }
-                db::Transaction ponto(c);
-                f();
-                ponto.commit();
-            }))
+        if (!p(f))
             throw Interrompido{};
     }
 };
