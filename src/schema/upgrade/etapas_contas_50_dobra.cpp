@@ -126,7 +126,7 @@ Bloco blocoContas5004()
           << tabela("LEITURA_TEMP");
     for (const char *n : {"7", "8"}) {
         const QString t = QString("TEMPORARIO") + n;
-        b.ops << criaTabela(sem(t, serie("campo", 12, 20))) << tabela(QString("CTRL_Temporario") + n);
+        b.ops << criaTabela(sem(t, serie("campo", 13, 20))) << tabela(QString("CTRL_Temporario") + n);
     }
     b.ops << coluna("Hidrometro_movimentacao", "motivo") << coluna("Leitura_probl", "DescricaoProblOrderTemp")
           << colunas("RECAD_DADOS", {"RG", "CPF", "CNPJ", "Flag_prop"}) << adicionaColuna("USUARIO", telemetriaUsuario())
