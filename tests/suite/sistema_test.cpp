@@ -304,7 +304,8 @@ TEST_F(Sistema, PersonalisedAgreementsAreRecordedAndNeverRun)
     controle("Data_ult_fech = ?", {"202404"}); // processing month May
     contas().exec("INSERT INTO convenio (codconvenio, Tipo, descricao, ClausulaSQL_Cadastro) VALUES "
                   "(5, '1', 'CONVENIO A', '01')");
-    contas().exec("INSERT INTO Instrucao_SQL (Cod_InstrucaoSQL, InstrucaoSQL) VALUES (1, 'DELETE FROM usuario')");
+    contas().exec("INSERT INTO Instrucao_SQL (Cod_InstrucaoSQL, Tipo, Descricao, InstrucaoSQL) VALUES "
+                  "(1, 0, 'X', 'DELETE FROM usuario')");
     contas().exec("INSERT INTO usuario (cod_ligacao) VALUES (1)");
     ajuste("Integracao_Personalizado", 1, "042024"); // April: earlier than May
     ajuste("Integracao_Personalizado", 2, "CONVENIO A");

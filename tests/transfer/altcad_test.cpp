@@ -396,7 +396,9 @@ TEST_F(AltCadTransf, AFailingItemLeavesTheConnectionRowUnsavedAndTheRequestUnmar
 TEST_F(AltCadTransf, AgreementsAreRenewedAndAFailedCriterionIsNoted)
 {
     controleA();
-    insere(contas(), "Instrucao_SQL", {{"Cod_InstrucaoSQL", 1}, {"InstrucaoSQL", "SELECT cod_ligacao FROM usuario WHERE cod_ligacao = $#"}});
+    insere(contas(), "Instrucao_SQL",
+           {{"Cod_InstrucaoSQL", 1}, {"Tipo", 0}, {"Descricao", "X"},
+            {"InstrucaoSQL", "SELECT cod_ligacao FROM usuario WHERE cod_ligacao = $#"}});
     insere(contas(), "convenio", {{"CodConvenio", 5}, {"Descricao", "SOCIAL"}, {"ClausulaSQL_VerifCadastro", ""}});
     insere(contas(), "convenio", {{"CodConvenio", 6}, {"Descricao", "IDOSO"}, {"ClausulaSQL_VerifCadastro", "01"}});
     usuario(601);
