@@ -145,11 +145,17 @@ QString comVolume(const QString &a)
 {
     return QString("%1.cod_servico = 1 AND %1.Vol_faturado IS NOT NULL AND %1.Vol_real IS NOT NULL").arg(a);
 }
-const QString kCargaLeituras =
-    "UPDATE Leituras SET Consumo_faturado = f.Vol_faturado, Consumo_medido = f.Vol_real FROM Faturamento f WHERE " +
-    comVolume("f") + " AND f.cod_ligacao = Leituras.Cod_ligacao AND f.data_ref = Leituras.Data_Ref AND NOT EXISTS (SELECT 1 "
-    "FROM Faturamento g WHERE g.cod_ligacao = f.cod_ligacao AND g.data_ref = f.data_ref AND " + comVolume("g") +
-    " AND (g.tipo_conta > f.tipo_conta OR (g.tipo_conta = f.tipo_conta AND g.indice_conta > f.indice_conta)))";
+// Before the bill kinds (a later version) the key allows one water line a
+// month, so there is nothing to choose between.
+QString cargaLeituras()
+{
+    QString q = "UPDATE Leituras SET Consumo_faturado = f.Vol_faturado, Consumo_medido = f.Vol_real FROM Faturamento f WHERE " +
+                comVolume("f") + " AND f.cod_ligacao = Leituras.Cod_ligacao AND f.data_ref = Leituras.Data_Ref";
+    if (rq::Existe_CampoCC("Faturamento", "tipo_conta", "U"))
+        q += " AND NOT EXISTS (SELECT 1 FROM Faturamento g WHERE g.cod_ligacao = f.cod_ligacao AND g.data_ref = f.data_ref AND " +
+             comVolume("g") + " AND (g.tipo_conta > f.tipo_conta OR (g.tipo_conta = f.tipo_conta AND g.indice_conta > f.indice_conta)))";
+    return q;
+}
 
 const QString kStatusLeituras = "5.0.06 - Atualizando tabela Leituras";
 
@@ -279,7 +285,7 @@ ListaEtapas etapasContas506Dados()
     junta(carga, etapa(
                      carga,
                      [](Contexto &x) {
-                         return QVector<Instrucao>{status(kStatusLeituras + " (B)\r\nAjustando dados..."), sql(x, kCargaLeituras)};
+                         return QVector<Instrucao>{status(kStatusLeituras + " (B)\r\nAjustando dados..."), sql(x, cargaLeituras())};
                      },
                      [](Contexto &x) { return !temConsumo() || naoEVivo(x.c); }));
 
