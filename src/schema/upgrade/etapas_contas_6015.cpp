@@ -142,6 +142,32 @@ void preencheLayout(int &flag, int modo, const QString &banco)
              flag, modo, banco);
 }
 
+bool recadLigado() { return le("CONTROLE", 152) == "S"; }
+
+// The additional-data columns the layout names otherwise, by their layout name.
+const QPair<const char *, const char *> kRenomeadas[] = {
+    {"tipo_situacao_hid", "sit_hidrom"}, {"tipo_paviment_leito", "tipo_pav_leito"}, {"tipo_paviment_passeio", "tipo_pav_passeio"}};
+
+// A column already under its new name keeps it (the old one, if any, is
+// left alone); the block's transaction keeps the rows, no copy is made.
+void renomeiaAdicionais(int &flag, int modo, const QString &banco)
+{
+    if (!recadLigado())
+        return;
+    Contexto ctx = contexto(banco);
+    Corpo corpo;
+    for (const db::Row &r : cc().query("SELECT campo FROM RECAD_DADOS_LAYOUT WHERE tabelarelacionada = 'DADOSADICIONAISUSUARIO'"))
+        for (const auto &[novo, antigo] : kRenomeadas)
+            if (r.textAt(0).trimmed() == QLatin1String(novo) && rq::Existe_CampoCC("DADOSADICIONAISUSUARIO", antigo, "U") &&
+                !rq::Existe_CampoCC("DADOSADICIONAISUSUARIO", novo, "U"))
+                corpo.instrucoes << instrucao(renomeiaColuna("DADOSADICIONAISUSUARIO", antigo, novo), ctx)
+                                 << instrucao(cc(), "UPDATE DADOSADICIONAISUSUARIOLAYOUT SET campo = ? WHERE campo = ?",
+                                              {QString(novo), QString(antigo)});
+    executaPasso(passo("cc6015_RenomeiaCampos_DadosAdicionaisUsuario", {}, "",
+                       "Erro na atualização de campos da tabela DadosAdicionaisUsuario (Versão 6.0.15). "),
+                 corpo, flag, modo, banco, cc());
+}
+
 // ------------------------------------------------------------ bar codes
 
 const char *const kCodBarras[] = {"numCodBarras",          "numCodBarrasImpressao", "nossoNumero",
@@ -423,6 +449,7 @@ void etapas6015(QHash<QString, Etapa> &r)
     r.insert("cc6015_AlteraCampo_ContaArraste_Guias_IndiceReq", indiceReq);
     r.insert("cc6015_CriaTabela_RECAD_DADOS_LAYOUT", criaLayout);
     r.insert("cc6015_AtualizaTabela_Recad_Dados_Layout", preencheLayout);
+    r.insert("cc6015_RenomeiaCampos_DadosAdicionaisUsuario", renomeiaAdicionais);
     r.insert("cc6015_CriaTabela_GuiasComRegistroDePara", [](int &f, int m, const QString &b) {
         roda(passo("cc6015_CriaTabela_GuiasComRegistroDePara", kV, " - Criando tab. GuiasComRegistroDePara",
                    "Erro na criação da tabela GuiasComRegistroDePara(Versão 6.0.15). ",

@@ -8,7 +8,8 @@ namespace {
 const QStringList kSemSonda6015{"cc6015_AumentaCampos_Complemento", "cc6015_AlteraView_VW_DIAGNOSTICOSYS",
                                 "cc6015_CriaTabela_TIPO_ENTREGA", "cc6015_CriaCampo_da_negociacao_num_requerimento",
                                 "cc6015_AlteraCampo_Recad_Dados_num_hidrometro"};
-const QStringList kRecad6015{"cc6015_CriaTabela_RECAD_DADOS_LAYOUT", "cc6015_AtualizaTabela_Recad_Dados_Layout"};
+const QStringList kRecad6015{"cc6015_CriaTabela_RECAD_DADOS_LAYOUT", "cc6015_AtualizaTabela_Recad_Dados_Layout",
+                             "cc6015_RenomeiaCampos_DadosAdicionaisUsuario"};
 const QStringList kRepete6015{"cc6015_CriaCamposCodBarras_Espelho_conta", "cc6015_CriaCampos_Temporario",
                               "cc6015_CriaCampos_temporario_conta", "cc6015_CriaCampos_temporario_reaviso",
                               "cc6015_CriaTabela_GuiasComRegistroDePara", "cc6015_CriaMenu_mnuTJSPAssinaPDF",
@@ -207,4 +208,43 @@ TEST_F(Bloco6015, ALayoutOfFewerColumnsIsNumberedWithoutGaps)
     ASSERT_EQ(roda(kRecad6015), 0);
     EXPECT_EQ(linhas("SELECT COUNT(*), MAX(OrdemVisualizacao), COUNT(DISTINCT OrdemVisualizacao) FROM RECAD_DADOS_LAYOUT"), "82|82|82");
     EXPECT_EQ(texto("SELECT COUNT(*) FROM RECAD_DADOS_LAYOUT WHERE Campo IN ('ligacao_clandestina', 'ciclo', 'tipo_operacao')"), "0");
+}
+
+// With re-registration in use, an old additional-data column takes the
+// layout's name, with its type and values, and its field row follows; one
+// without its old column, or already renamed, is left alone.
+TEST_F(Bloco6015, TheAdditionalDataColumnsTakeTheLayoutNamesOnlyWhileReRegistrationIsInUse)
+{
+    ASSERT_EQ(roda(kRecad6015.mid(0, 2)), 0);
+    for (const char *c : {"tipo_situacao_hid", "tipo_paviment_leito"})
+        contas().exec(QString("ALTER TABLE DADOSADICIONAISUSUARIO DROP COLUMN ") + c);
+    insere("DADOSADICIONAISUSUARIO", {{"cod_ligacao", 5}, {"sit_hidrom", 3}, {"tipo_pav_leito", 12}});
+    int indice = 0;
+    for (const char *c : {"sit_hidrom", "tipo_pav_leito", "tipo_paviment_passeio"})
+        insere("DadosAdicionaisUsuarioLayout", {{"Indice", ++indice}, {"Campo", c}});
+    const QString camposLayout = "SELECT Campo FROM DadosAdicionaisUsuarioLayout ORDER BY Indice";
+
+    for (const char *ligado : {"", "N"}) {
+        grava("CONTROLE", 152, ligado);
+        roteiro.limpa();
+        ASSERT_EQ(roda("cc6015_RenomeiaCampos_DadosAdicionaisUsuario"), 0);
+        EXPECT_TRUE(contas().columnExists("DADOSADICIONAISUSUARIO", "sit_hidrom")) << ligado;
+        EXPECT_EQ(linhas(camposLayout), "sit_hidrom; tipo_pav_leito; tipo_paviment_passeio");
+    }
+
+    grava("CONTROLE", 152, "S");
+    const auto antes = colunaAtual(contas(), "DADOSADICIONAISUSUARIO", "sit_hidrom")->coluna;
+    ASSERT_EQ(roda("cc6015_RenomeiaCampos_DadosAdicionaisUsuario"), 0);
+    EXPECT_EQ(linhas("SELECT tipo_situacao_hid, tipo_paviment_leito FROM DADOSADICIONAISUSUARIO"), "3|12");
+    const auto depois = colunaAtual(contas(), "DADOSADICIONAISUSUARIO", "tipo_situacao_hid")->coluna;
+    EXPECT_TRUE(depois.tipo == antes.tipo && depois.notNull == antes.notNull && depois.padrao == antes.padrao);
+    EXPECT_FALSE(contas().columnExists("DADOSADICIONAISUSUARIO", "sit_hidrom"));
+    EXPECT_FALSE(contas().columnExists("DADOSADICIONAISUSUARIO", "tipo_pav_leito"));
+    // tipo_paviment_passeio was there beside its old name: both stay.
+    EXPECT_TRUE(contas().columnExists("DADOSADICIONAISUSUARIO", "tipo_pav_passeio"));
+    EXPECT_EQ(linhas(camposLayout), "tipo_situacao_hid; tipo_paviment_leito; tipo_paviment_passeio");
+    EXPECT_FALSE(contas().tableExists("DADOSADICIONAISUSUARIO_BAK_RECAD_062018"));
+
+    ASSERT_EQ(roda("cc6015_RenomeiaCampos_DadosAdicionaisUsuario"), 0); // again: nothing left to rename
+    EXPECT_EQ(linhas("SELECT tipo_situacao_hid, tipo_paviment_leito FROM DADOSADICIONAISUSUARIO"), "3|12");
 }
