@@ -626,6 +626,38 @@ TEST_F(Banco, ManyDifferentStatementsKeepRunningOnOneSession)
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = ?", {"S"}).toInt(), 300);
 }
 
+// PostgreSQL fixes a kept statement's plan from the table as it was then: a
+// lookup kept while its table fills from empty must come to use the key.
+TEST_F(Banco, AKeptLookupUsesTheKeyOnceItsTableHasFilled)
+{
+    if (!usaPostgres())
+        GTEST_SKIP() << "plans are the server's";
+    contas().exec("CREATE TABLE enchida (k INTEGER PRIMARY KEY, v INTEGER)");
+    contas().exec("ANALYZE enchida"); // known empty, as a table emptied and analyzed is
+    const QString busca = "SELECT v FROM enchida WHERE k = ?";
+    db::setCounting(true);
+    quint64 trips = 0;
+    {
+        db::Transaction t(contas());
+        for (int i = 1; i <= 1100; ++i) {
+            contas().exec("INSERT INTO enchida (k, v) VALUES (?, ?)", {i, i * 2});
+            trips += idas([&] { EXPECT_EQ(contas().scalar(busca, {i}).toInt(), i * 2); });
+        }
+        t.commit();
+    }
+    db::setCounting(false);
+    EXPECT_LE(trips, 1100u + 1 + 3 * 2); // prepared again at 64, 256 and 1024 runs
+    const QString nome =
+        contas().scalar("SELECT name FROM pg_prepared_statements WHERE statement = ?", {"SELECT v FROM enchida WHERE k = $1"})
+            .toString();
+    ASSERT_FALSE(nome.isEmpty());
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE ?", {"%FROM enchida WHERE%"})
+                  .toInt(),
+              1);
+    EXPECT_TRUE(contas().scalar("EXPLAIN EXECUTE " + nome + "(5)").toString().startsWith("Index"))
+        << contas().scalar("EXPLAIN EXECUTE " + nome + "(5)").toString().toStdString();
+}
+
 // A rolled-back transaction and a lost session leave no statement behind that
 // the next run would miss.
 TEST_F(Banco, BoundStatementsRunAfterARollbackAndAfterALostSession)

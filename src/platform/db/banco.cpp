@@ -658,6 +658,16 @@ void Connection::forget(const QString &sql)
     }
 }
 
+// The server fixes a statement's plan after its fifth run from the tables'
+// sizes then, for good: a table filled from empty by the same run (a first
+// issue into empty order tables) keeps a sequential scan that costs more
+// with every row. Prepared again at runs 64, 256, 1024 ..., the plan follows
+// the tables for a few round trips.
+static bool replans(quint32 runs)
+{
+    return runs >= 64 && (runs & (runs - 1)) == 0 && (runs & 0x55555555u) != 0;
+}
+
 // PostgreSQL: the statement prepared through libpq (see postgres.h), null
 // when the server refused it. The server fixes a parameter's type when it
 // prepares: after DDL here (a code column rebuilt from numbers to text) a
@@ -666,12 +676,14 @@ Connection::Prepared *Connection::preparedBound(const QString &sql, int binds, b
 {
     auto it = prepared_.find(sql);
     reused = it != prepared_.end() && it->second.binds == binds &&
-             ((!it->second.rows && binds == 0) || it->second.shape == shapeEpoch_);
+             ((!it->second.rows && binds == 0) || it->second.shape == shapeEpoch_) && !replans(it->second.runs);
     if (reused) {
         it->second.used = ++uses_;
         return &it->second;
     }
+    quint32 runs = 0;
     if (it != prepared_.end()) {
+        runs = it->second.runs + (replans(it->second.runs) ? 1 : 0);
         drop(it->second);
         prepared_.erase(it);
     }
@@ -690,6 +702,7 @@ Connection::Prepared *Connection::preparedBound(const QString &sql, int binds, b
     p.binds = binds;
     p.used = ++uses_;
     p.shape = shapeEpoch_;
+    p.runs = runs;
     return &p;
 }
 
@@ -728,6 +741,7 @@ int Connection::executeBound(const QString &sql, const Binds &binds, Rows *out, 
             const pg::Outcome o = pg::run(pg::handle(qdb_), p->name, values, p->typed ? &p->types : nullptr, out);
             if (o.ok) {
                 p->rows = o.select;
+                ++p->runs;
                 return o.affected;
             }
             err = o.error;

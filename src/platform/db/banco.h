@@ -225,6 +225,7 @@ private:
         QByteArray name;
         std::vector<quint32> types;
         bool typed = false;
+        quint32 runs = 0; // since prepared (PostgreSQL)
     };
     std::unordered_map<QString, Prepared> prepared_;
     quint64 statementNames_ = 0;
