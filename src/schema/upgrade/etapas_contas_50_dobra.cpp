@@ -61,8 +61,6 @@ const schema::Indice &indiceRegistrado(const QString &tabela, const QString &nom
 Coluna telemetriaRota() { return {"telemetria", schema::VarChar(1), true, "'N'"}; }
 Coluna telemetriaUsuario() { return {"telemetria", schema::TinyInt(), false, "0"}; }
 
-const QStringList kRedeAntiga{"Pavimentacao", "ConservacaoRede", "ConservacaoRamal"};
-
 } // namespace
 
 Bloco blocoContas5000()
@@ -163,8 +161,8 @@ Bloco blocoContas5006()
     for (const char *t : {"VAND_CARGO", "VAND_CARGOACESSO", "VAND_CONTROLE", "VAND_CUSTODIA_ACESSO", "VAND_GRUPO",
                           "VAND_MENSAGEM", "VAND_OPERADOR", "VAND_OPERADORCARGO", "VAND_ORGAO"})
         b.ops << tabela(t);
-    for (const QString &c : kRedeAntiga)
-        b.ops << removeColuna("DADOSADICIONAISUSUARIO02", {c, schema::VarChar(50), false, {}});
+    // The three replaced columns stay in a fresh database: the work-order
+    // print's technical-data section still reads them.
     b.ops << colunas("DADOSADICIONAISUSUARIO02",
                      {"Pavimentacao_rede_agua", "Pavimentacao_rede_esgoto", "Pavimentacao_ramal_agua", "Pavimentacao_ramal_esgoto",
                       "Conservacao_rede_agua", "Conservacao_rede_esgoto", "Conservacao_ramal_agua", "Conservacao_ramal_esgoto"})
