@@ -212,16 +212,23 @@ void visoesImpressao(int &flag, int modo, const QString &banco)
 }
 
 // A view's column list is fixed when it is made (PostgreSQL): columns the
-// bill table gained since reach the view only when it is made again.
+// bill table gained since reach the view only when it is made again. One
+// question to the catalogue: a column of the table the view lacks.
 bool visaoEspelhoCompleta()
 {
-    const auto t = leTabela(cc(), "ESPELHO_CONTA");
-    if (!t)
-        return true;
-    for (const ColunaLida &c : t->colunas)
-        if (!rq::Existe_CampoCC("VW_ESPELHO_CONTA_IMP", c.nome, "V"))
-            return false;
-    return true;
+    if (cc().backend() == db::Backend::SQLite)
+        return !cc().scalar("SELECT 1 FROM main.sqlite_master m, pragma_table_info(m.name, 'main') t "
+                            "WHERE m.type = 'table' AND lower(m.name) = 'espelho_conta' AND lower(t.name) NOT IN "
+                            "(SELECT lower(v.name) FROM pragma_table_info('VW_ESPELHO_CONTA_IMP', 'main') v) LIMIT 1")
+                    .isValid();
+    return !cc().scalar("SELECT 1 FROM pg_attribute a JOIN pg_class k ON k.oid = a.attrelid "
+                        "JOIN pg_namespace n ON n.oid = k.relnamespace "
+                        "WHERE n.nspname = ? AND k.relname = 'espelho_conta' AND k.relkind = 'r' AND a.attnum > 0 "
+                        "AND NOT a.attisdropped AND NOT EXISTS (SELECT 1 FROM pg_attribute b JOIN pg_class w ON w.oid = b.attrelid "
+                        "WHERE w.relnamespace = n.oid AND w.relname = 'vw_espelho_conta_imp' AND w.relkind = 'v' "
+                        "AND b.attnum > 0 AND NOT b.attisdropped AND b.attname = lower(a.attname)) LIMIT 1",
+                        {esquemaDe(cc())})
+                .isValid();
 }
 
 void refazVisao(const QString &nome)
