@@ -464,11 +464,12 @@ Parte603 parteReconstrucao(const Reconstrucao603 &r, const QString &legenda, Con
 {
     const QString tmp = QString("_tmp_%1_new").arg(registrada(r.tabela).nome);
     return {[&r] {
-                if (!existeTabela(r.tabela))
-                    return true;
-                const auto a = colunaAtual(cc(), r.tabela, r.coluna);
                 const auto t = leTabela(cc(), registrada(r.tabela).nome);
-                return a && a->coluna.tipo.kind == schema::Kind::VarChar && t && !t->chave.isEmpty();
+                if (!t)
+                    return true;
+                const schema::Tabela m = t->comoModelo();
+                const schema::Coluna *c = t->coluna(r.coluna) ? m.coluna(t->coluna(r.coluna)->nome) : nullptr;
+                return c && c->tipo.kind == schema::Kind::VarChar && !t->chave.isEmpty();
             },
             legenda,
             {[tmp] {
@@ -492,11 +493,26 @@ void msgFebraban(int &flag, int modo, const QString &banco)
                                                colunaAtual(cc(), "Msg_Febraban", "mensagem")->coluna)
                                       ->executa(ctx);
                               }}}};
-    for (const schema::Linha &l : linhasDeclaradas("Msg_Febraban"))
-        partes << Parte603{[l] {
-                               return cc().scalar("SELECT 1 FROM Msg_Febraban WHERE cod_msg_febraban = ?", {l.chave.front().second}).isValid();
+    // The declared codes asked in one statement at the first row's turn
+    // (each row writes only its own code, so the answer holds for the rest).
+    const QVector<schema::Linha> linhas = linhasDeclaradas("Msg_Febraban");
+    auto presentes = std::make_shared<QVector<bool>>();
+    for (int i = 0; i < linhas.size(); ++i)
+        partes << Parte603{[linhas, presentes, i] {
+                               if (presentes->isEmpty()) {
+                                   QStringList sub;
+                                   db::Binds chaves;
+                                   for (const schema::Linha &l : linhas) {
+                                       sub << "(SELECT 1 FROM Msg_Febraban WHERE cod_msg_febraban = ?)";
+                                       chaves << l.chave.front().second;
+                                   }
+                                   const db::Rows r = cc().query("SELECT " + sub.join(", "), chaves);
+                                   for (int k = 0; k < linhas.size(); ++k)
+                                       *presentes << !r.front().at(k).isNull();
+                               }
+                               return presentes->at(i);
                            },
-                           " - Verificando dados da tabela Msg_Febraban", {[l] { escreveLinha(cc(), l); }}};
+                           " - Verificando dados da tabela Msg_Febraban", {[l = linhas[i]] { escreveLinha(cc(), l); }}};
     executa603(rotulosFixos("cc6031_VerificaCampo_Msg_Febraban", "6.0.31 ", "Erro no ajuste da tabela (Msg_Febraban) (Versão 6.031). "), partes,
                flag, modo, banco);
 }
