@@ -212,16 +212,23 @@ void visoesImpressao(int &flag, int modo, const QString &banco)
 }
 
 // A view's column list is fixed when it is made (PostgreSQL): columns the
-// bill table gained since reach the view only when it is made again.
+// bill table gained since reach the view only when it is made again. One
+// question to the catalogue: a column of the table the view lacks.
 bool visaoEspelhoCompleta()
 {
-    const auto t = leTabela(cc(), "ESPELHO_CONTA");
-    if (!t)
-        return true;
-    for (const ColunaLida &c : t->colunas)
-        if (!rq::Existe_CampoCC("VW_ESPELHO_CONTA_IMP", c.nome, "V"))
-            return false;
-    return true;
+    if (cc().backend() == db::Backend::SQLite)
+        return !cc().scalar("SELECT 1 FROM main.sqlite_master m, pragma_table_info(m.name, 'main') t "
+                            "WHERE m.type = 'table' AND lower(m.name) = 'espelho_conta' AND lower(t.name) NOT IN "
+                            "(SELECT lower(v.name) FROM pragma_table_info('VW_ESPELHO_CONTA_IMP', 'main') v) LIMIT 1")
+                    .isValid();
+    return !cc().scalar("SELECT 1 FROM pg_attribute a JOIN pg_class k ON k.oid = a.attrelid "
+                        "JOIN pg_namespace n ON n.oid = k.relnamespace "
+                        "WHERE n.nspname = ? AND k.relname = 'espelho_conta' AND k.relkind = 'r' AND a.attnum > 0 "
+                        "AND NOT a.attisdropped AND NOT EXISTS (SELECT 1 FROM pg_attribute b JOIN pg_class w ON w.oid = b.attrelid "
+                        "WHERE w.relnamespace = n.oid AND w.relname = 'vw_espelho_conta_imp' AND w.relkind = 'v' "
+                        "AND b.attnum > 0 AND NOT b.attisdropped AND b.attname = lower(a.attname)) LIMIT 1",
+                        {esquemaDe(cc())})
+                .isValid();
 }
 
 void refazVisao(const QString &nome)
@@ -457,11 +464,12 @@ Parte603 parteReconstrucao(const Reconstrucao603 &r, const QString &legenda, Con
 {
     const QString tmp = QString("_tmp_%1_new").arg(registrada(r.tabela).nome);
     return {[&r] {
-                if (!existeTabela(r.tabela))
-                    return true;
-                const auto a = colunaAtual(cc(), r.tabela, r.coluna);
                 const auto t = leTabela(cc(), registrada(r.tabela).nome);
-                return a && a->coluna.tipo.kind == schema::Kind::VarChar && t && !t->chave.isEmpty();
+                if (!t)
+                    return true;
+                const schema::Tabela m = t->comoModelo();
+                const schema::Coluna *c = t->coluna(r.coluna) ? m.coluna(t->coluna(r.coluna)->nome) : nullptr;
+                return c && c->tipo.kind == schema::Kind::VarChar && !t->chave.isEmpty();
             },
             legenda,
             {[tmp] {
@@ -485,11 +493,26 @@ void msgFebraban(int &flag, int modo, const QString &banco)
                                                colunaAtual(cc(), "Msg_Febraban", "mensagem")->coluna)
                                       ->executa(ctx);
                               }}}};
-    for (const schema::Linha &l : linhasDeclaradas("Msg_Febraban"))
-        partes << Parte603{[l] {
-                               return cc().scalar("SELECT 1 FROM Msg_Febraban WHERE cod_msg_febraban = ?", {l.chave.front().second}).isValid();
+    // The declared codes asked in one statement at the first row's turn
+    // (each row writes only its own code, so the answer holds for the rest).
+    const QVector<schema::Linha> linhas = linhasDeclaradas("Msg_Febraban");
+    auto presentes = std::make_shared<QVector<bool>>();
+    for (int i = 0; i < linhas.size(); ++i)
+        partes << Parte603{[linhas, presentes, i] {
+                               if (presentes->isEmpty()) {
+                                   QStringList sub;
+                                   db::Binds chaves;
+                                   for (const schema::Linha &l : linhas) {
+                                       sub << "(SELECT 1 FROM Msg_Febraban WHERE cod_msg_febraban = ?)";
+                                       chaves << l.chave.front().second;
+                                   }
+                                   const db::Rows r = cc().query("SELECT " + sub.join(", "), chaves);
+                                   for (int k = 0; k < linhas.size(); ++k)
+                                       *presentes << !r.front().at(k).isNull();
+                               }
+                               return presentes->at(i);
                            },
-                           " - Verificando dados da tabela Msg_Febraban", {[l] { escreveLinha(cc(), l); }}};
+                           " - Verificando dados da tabela Msg_Febraban", {[l = linhas[i]] { escreveLinha(cc(), l); }}};
     executa603(rotulosFixos("cc6031_VerificaCampo_Msg_Febraban", "6.0.31 ", "Erro no ajuste da tabela (Msg_Febraban) (Versão 6.031). "), partes,
                flag, modo, banco);
 }

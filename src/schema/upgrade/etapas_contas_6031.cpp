@@ -19,12 +19,31 @@ bool existeTabela(const QString &t) { return cc().tableExists(t); }
 bool existeCampo(const QString &t, const QString &c) { return rq::Existe_CampoCC(t, c, "U"); }
 
 
+// The table missing or the column there, in one question to the catalogue
+// (a step of PIX columns asks it for each column at every upgrade).
+bool semTabelaOuComCampo(const QString &tabela, const QString &coluna)
+{
+    if (cc().backend() == db::Backend::SQLite)
+        return cc().scalar("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM main.sqlite_master WHERE type = 'table' "
+                           "AND lower(name) = lower(?)) OR EXISTS (SELECT 1 FROM pragma_table_info(?, 'main') "
+                           "WHERE lower(name) = lower(?))",
+                           {tabela, tabela, coluna})
+            .isValid();
+    const QString esquema = esquemaDe(cc());
+    return cc().scalar("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM information_schema.tables WHERE table_schema = ? "
+                       "AND table_name = lower(?) AND table_type = 'BASE TABLE') OR EXISTS (SELECT 1 FROM "
+                       "information_schema.columns WHERE table_schema = ? AND table_name = lower(?) "
+                       "AND column_name = lower(?))",
+                       {esquema, tabela, esquema, tabela, coluna})
+        .isValid();
+}
+
 // A part that adds one column where it is missing.
 Parte603 parteColuna(const QString &legenda, const QString &tabela, const QString &coluna, Contexto &ctx,
                      const Preenchimento &p = Preenchimento::padrao(), QVector<std::function<void()>> depois = {})
 {
     const Op op = novaColuna(tabela, coluna, p);
-    Parte603 parte{[tabela, coluna] { return !existeTabela(tabela) || existeCampo(tabela, coluna); }, legenda,
+    Parte603 parte{[tabela, coluna] { return semTabelaOuComCampo(tabela, coluna); }, legenda,
                    {[op, &ctx] { op->executa(ctx); }}};
     parte.instrucoes << depois;
     return parte;

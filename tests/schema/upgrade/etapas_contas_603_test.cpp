@@ -228,6 +228,19 @@ TEST_F(Blocos603, AboveTheLastVersionOnlyTheViewCheckAndTheReleaseRun)
     EXPECT_EQ(le("CONTROLE", 22), "6.0.32");
 }
 
+// A column the bill table gained reaches the print view (PostgreSQL fixes a
+// view's columns when it is made).
+TEST_F(Blocos603, TheBillViewIsMadeAgainWhenTheTableGainedAColumn)
+{
+    int flag = 0;
+    ASSERT_TRUE(converte(flag));
+    contas().exec("ALTER TABLE Espelho_conta ADD COLUMN ColunaNovaTeste INTEGER");
+    EXPECT_EQ(roda("cc6031_VerificaView_VW_ESPELHO_CONTA_IMP"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_TRUE(contas().columnExists("VW_ESPELHO_CONTA_IMP", "ColunaNovaTeste"));
+    EXPECT_EQ(roda("cc6031_VerificaView_VW_ESPELHO_CONTA_IMP"), 0);
+    EXPECT_TRUE(contas().columnExists("VW_ESPELHO_CONTA_IMP", "ColunaNovaTeste"));
+}
+
 // Codes 1, 2, 30 of a small-integer column become "01", "02", "30" under the
 // key, the four codes join; a leftover work table goes first.
 TEST_F(Blocos603, ReturnCodesBecomeTextOfTwoDigitsAndTheFourCodesJoin)
