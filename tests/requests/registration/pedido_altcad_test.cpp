@@ -610,7 +610,8 @@ TEST_F(PedidoAltCad, ChangeRowsFollowTheTickedItems)
     // An agreement whose criteria the connection fails: its refusal and the
     // stop are both told, once the transaction is gone.
     insere(contas(), "Instrucao_SQL",
-           {{"Cod_InstrucaoSQL", 1}, {"InstrucaoSQL", "SELECT cod_ligacao FROM usuario WHERE cod_ligacao = $#"}});
+           {{"Cod_InstrucaoSQL", 1}, {"Tipo", 0}, {"Descricao", "X"},
+            {"InstrucaoSQL", "SELECT cod_ligacao FROM usuario WHERE cod_ligacao = $#"}});
     insere(contas(), "convenio", {{"CodConvenio", 78}, {"Descricao", "IDOSO"}, {"ClausulaSQL_VerifCadastro", "01"}});
     j->CmbAlt_Convenio->clear();
     j->CmbAlt_Convenio->addItem(EntradaConvenio(QDate(2030, 12, 31), ItemConvenio("IDOSO", 78)));
