@@ -1240,12 +1240,18 @@ TEST_F(ReveliaInsercao, TheFormSelectsTheRequestAndSetsEveryOneOfItsSubreports)
 {
     tipoOS(34, "CONSERTO", "00N00", "S", "N", "0423");
     contas().exec("UPDATE Usuario SET dv_ligacao = 3 WHERE cod_ligacao = 77");
+    // Technical data as the closing records it (pavement of network and branch).
+    contas().exec("INSERT INTO DADOSADICIONAISUSUARIO02 (cod_ligacao, Pavimentacao_rede_agua, Pavimentacao_ramal_agua, "
+                  "Pavimentacao_rede_esgoto, Pavimentacao_ramal_esgoto) VALUES (77, 1, 3, 2, 0)");
     caixa::Roteiro r;
     FrmOs_Revelia *j = nova("CONSERTO");
     j->TxtCod_Ligacao->setText("77");
     j->CmdDiversos->click();
     ASSERT_TRUE(QFile::exists(pasta.filePath("os.pdf"))) << r.textos().join("|").toStdString();
     rpt::Relatorio &rel = j->RptPrint;
+    EXPECT_TRUE(rel.ultimoDocumento().texto().contains(
+        QString::fromUtf8("pavimentação água: REDE: ASFALTO, RAMAL: TERRA   esgoto: REDE: BLOQUETE, RAMAL: -")))
+        << rel.ultimoDocumento().texto().toStdString();
     EXPECT_TRUE(rel.ReportFileName().endsWith("\\osfolhapequena_2.rpt")) << rel.ReportFileName().toStdString();
     EXPECT_TRUE(j->vTipoOS23);
     rel.setSubreportToChange(QString());

@@ -161,8 +161,8 @@ Bloco blocoContas5006()
     for (const char *t : {"VAND_CARGO", "VAND_CARGOACESSO", "VAND_CONTROLE", "VAND_CUSTODIA_ACESSO", "VAND_GRUPO",
                           "VAND_MENSAGEM", "VAND_OPERADOR", "VAND_OPERADORCARGO", "VAND_ORGAO"})
         b.ops << tabela(t);
-    // The three replaced columns stay in a fresh database: the work-order
-    // print's technical-data section still reads them.
+    for (const char *c : {"Pavimentacao", "ConservacaoRede", "ConservacaoRamal"})
+        b.ops << removeColuna("DADOSADICIONAISUSUARIO02", schema::Coluna{c, schema::VarChar(50)});
     b.ops << colunas("DADOSADICIONAISUSUARIO02",
                      {"Pavimentacao_rede_agua", "Pavimentacao_rede_esgoto", "Pavimentacao_ramal_agua", "Pavimentacao_ramal_esgoto",
                       "Conservacao_rede_agua", "Conservacao_rede_esgoto", "Conservacao_ramal_agua", "Conservacao_ramal_esgoto"})

@@ -1121,6 +1121,9 @@ TEST_F(EtapasContas, NetworkColumnsAreReplacedByEightZerosAndTheBlocksObjectsCom
                             "Conservacao_ramal_agua", "Conservacao_ramal_esgoto"};
     for (const QString &c : novas)
         tiraColuna("DADOSADICIONAISUSUARIO02", c);
+    // The three text columns the block replaces, as a database before it has them.
+    for (const char *c : {"Pavimentacao", "ConservacaoRede", "ConservacaoRamal"})
+        contas().exec(QString("ALTER TABLE DADOSADICIONAISUSUARIO02 ADD COLUMN %1 VARCHAR(50)").arg(c));
     contas().exec("DELETE FROM DADOSADICIONAISUSUARIO02");
     contas().exec("INSERT INTO DADOSADICIONAISUSUARIO02 (cod_ligacao, Pavimentacao, ConservacaoRede) VALUES (1, 'ASFALTO', 'BOA')");
     contas().exec("DELETE FROM menus WHERE Sistema = 'Contas' AND ((Item = 10 AND SubItem1 = 120) OR (Item = 70 AND SubItem1 = 69))");

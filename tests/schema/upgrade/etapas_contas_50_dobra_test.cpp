@@ -33,9 +33,6 @@ bool desacordoConhecido(const QString &linha)
                                         "DadosAdicionaisUsuario06b: chave (Cod_ligacao,InscricaoCad), no banco ()",
                                         "DadosAdicionaisUsuario06c: chave (Cod_ligacao), no banco ()",
                                         "ESPELHO_CONTA_RESTRICAO.Data_ref: coluna ausente",
-                                        "DADOSADICIONAISUSUARIO02.Pavimentacao: coluna ausente",
-                                        "DADOSADICIONAISUSUARIO02.ConservacaoRede: coluna ausente",
-                                        "DADOSADICIONAISUSUARIO02.ConservacaoRamal: coluna ausente",
                                         "ESPELHO_CONTA_RESTRICAO.tipo: coluna ausente",
                                         "ESPELHO_CONTA_RESTRICAO.indice: coluna ausente"};
     if (linha.endsWith(": NULL, no banco NOT NULL") || linha.endsWith(QString::fromUtf8(": padrão nenhum, no banco '1900-01-01 00:00:00'")))
