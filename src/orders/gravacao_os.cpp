@@ -309,7 +309,8 @@ void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao,
         insereSecao12Grav(c, leUsuario(), codLigacao, n, a, ocupados);
 }
 
-void CarimbaDadosAdicionaisOS(db::Connection &c, qint32 codLigacao, qint32 numRequerimento, const QString &dataRef)
+void CarimbaDadosAdicionaisOS(db::Connection &c, qint32 codLigacao, qint32 numRequerimento, const QString &dataRef,
+                              QSet<qint32> *comLinha)
 {
     if (codLigacao <= 0)
         return;
@@ -317,6 +318,15 @@ void CarimbaDadosAdicionaisOS(db::Connection &c, qint32 codLigacao, qint32 numRe
     // The literal condition lets a kept plan use the key, which only covers positive codes.
     const QString muda = "UPDATE " + t +
                          " SET num_requerimento = ?, data_ref_requerimento = ? WHERE cod_ligacao = ? AND cod_ligacao > 0";
+    if (comLinha && !comLinha->contains(codLigacao)) {
+        comLinha->insert(codLigacao);
+        db::insertRow(c, t, "cod_ligacao, num_requerimento, data_ref_requerimento", {codLigacao, numRequerimento, dataRef});
+        return;
+    }
+    if (comLinha) {
+        c.exec(muda, {numRequerimento, dataRef, codLigacao});
+        return;
+    }
     // The table has no key on the connection, so no upsert: PostgreSQL
     // writes the row where no update found one in the same round trip.
     if (c.backend() == db::Backend::PostgreSQL) {

@@ -127,6 +127,9 @@ void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao,
 
 // The request stamped on the connection's DadosAdicionaisUsuario row (added
 // when missing). A request without a connection stamps nothing.
-void CarimbaDadosAdicionaisOS(db::Connection &c, qint32 codLigacao, qint32 numRequerimento, const QString &dataRef);
+// With `comLinha` (the connections known to have the row: read by the
+// caller, or stamped since) a missing row goes through the connection's batch.
+void CarimbaDadosAdicionaisOS(db::Connection &c, qint32 codLigacao, qint32 numRequerimento, const QString &dataRef,
+                              QSet<qint32> *comLinha = nullptr);
 
 } // namespace rq

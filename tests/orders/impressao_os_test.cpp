@@ -323,6 +323,11 @@ TEST_F(ImpressaoOS, RowsAlreadyHeldByTheNewNumbersAndTheStampAreTakenIntoAccount
     EXPECT_EQ(impressos, QStringList({"1:finalidade_imo=RES", "1:num_requerimento=1", "2:finalidade_imo=RES",
                                       "2:num_requerimento=2", "3:finalidade_imo= ", "3:num_requerimento=3"}));
     EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS WHERE situacao = '0'"), 3);
+    QStringList carimbos;
+    for (const db::Row &r : contas().query("SELECT cod_ligacao, num_requerimento, finalidade_imo FROM "
+                                           "DadosAdicionaisUsuario ORDER BY cod_ligacao"))
+        carimbos << r.text("cod_ligacao") + ":" + r.text("num_requerimento") + ":" + r.text("finalidade_imo");
+    EXPECT_EQ(carimbos, QStringList({"77:2:RES", "78:3:"}));
 }
 
 TEST_F(ImpressaoOS, ARunLongerThanOneReadOfItsRequestsIssuesEveryOne)

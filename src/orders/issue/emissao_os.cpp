@@ -314,6 +314,7 @@ void LeLoteEmissaoOS(db::Connection &c, ContextoEmissao &ctx, const db::Rows &re
         l.adicionais = LeDadosAdicionaisOS(c, ctx.impressao, ligacoes, colunas);
         if (!colunas.isEmpty())
             l.colunasAdicionais = colunas;
+        l.comAdicionais = QSet<qint32>(l.adicionais.keyBegin(), l.adicionais.keyEnd());
     }
     db::Binds b;
     const QString em = ListaChavesOS(nums, b);
@@ -451,7 +452,7 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
     const bool normal = NaturezaComAdicionais(natureza);
     const QPair<qint32, QString> chave{r.num, r.ref};
     // What the run read for this request with others, when it did.
-    const LoteEmissaoOS *lote = ctx.lote && ctx.lote->requerimentos.contains(chave) ? &*ctx.lote : nullptr;
+    LoteEmissaoOS *lote = ctx.lote && ctx.lote->requerimentos.contains(chave) ? &*ctx.lote : nullptr;
     NumerosOcupadosOS *ocupados = ctx.ocupados && ctx.ocupados->ano == a ? &*ctx.ocupados : nullptr;
     // The customer's row and month's reading, read once for both kinds of rows.
     LigacaoLidaOS lida(c, r.codLigacao, lote ? &lote->ligacoes : nullptr);
@@ -485,7 +486,8 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
                                &lida, ocupados);
     }
     if (normal && ctx.vDadoOS13) {
-        CarimbaDadosAdicionaisOS(c, r.codLigacao, r.num, r.ref);
+        CarimbaDadosAdicionaisOS(c, r.codLigacao, r.num, r.ref,
+                                 lote && lote->comAdicionais ? &*lote->comAdicionais : nullptr);
         Grava_DadosAdicionaisTemp(c, ctx.impressao, 1, r.num, r.codLigacao,
                                   lote ? adicionaisCarimbadosEmissao(*lote, r) : std::nullopt);
     }

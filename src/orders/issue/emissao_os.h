@@ -62,6 +62,9 @@ struct LoteEmissaoOS {
     // columns, after the connection), by connection; none without such columns.
     std::optional<QStringList> colunasAdicionais;
     QHash<qint32, db::Row> adicionais;
+    // The connections whose additional-data row is known to be there: read
+    // with the set (when its types stamp it) or stamped since.
+    std::optional<QSet<qint32>> comAdicionais;
 };
 
 struct ContextoEmissao {

@@ -423,12 +423,13 @@ QHash<qint32, db::Row> LeDadosAdicionaisOS(db::Connection &c, TabelaImpressaoOS 
 {
     QHash<qint32, db::Row> porLigacao;
     const QStringList lidos = colunas = colunasAdicionaisImp(layoutAdicionaisImp(c, t));
-    if (lidos.isEmpty() || ligacoes.isEmpty())
+    if (ligacoes.isEmpty())
         return porLigacao;
     db::Binds b;
     const QString em = ListaChavesOS(ligacoes, b);
-    for (const db::Row &r : c.query("SELECT cod_ligacao AS cod_ligacao_lote, " + lidos.join(", ") + " FROM " +
-                                        tabContas(c, "DADOSADICIONAISUSUARIO") + " WHERE cod_ligacao " + em,
+    for (const db::Row &r : c.query("SELECT " + (QStringList{"cod_ligacao AS cod_ligacao_lote"} + lidos).join(", ") +
+                                        " FROM " +
+                                        tabContas(c, "DADOSADICIONAISUSUARIO") + " WHERE cod_ligacao > 0 AND cod_ligacao " + em,
                                     b)) {
         const qint32 cod = qint32(r.integerAt(0));
         if (!porLigacao.contains(cod))

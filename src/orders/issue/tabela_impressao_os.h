@@ -136,7 +136,7 @@ void Grava_DadosAdicionaisTemp(db::Connection &c, TabelaImpressaoOS &t, int leit
                                qint32 codLigacao, const std::optional<db::Rows> &lidos = std::nullopt);
 // The customers' values of the layout's fields for many connections, by
 // connection: what Grava_DadosAdicionaisTemp reads of each (cod_ligacao,
-// then the columns given back in `colunas`; no read without any).
+// then the columns given back in `colunas`), one row for each that has one.
 QHash<qint32, db::Row> LeDadosAdicionaisOS(db::Connection &c, TabelaImpressaoOS &t, const QList<qint32> &ligacoes,
                                            QStringList &colunas);
 
