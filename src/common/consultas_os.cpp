@@ -49,6 +49,11 @@ QString Busca_UltimaVistoria(qint32 numOS, qint16 anoOS, qint32 numRequerimento,
                         {numRequerimento, dataRef, numOS, anoOS});
         }))
         return textoImpresso;
+    return TextoUltimaVistoria(r, textoImpresso);
+}
+
+QString TextoUltimaVistoria(const db::Rows &r, const QString &textoImpresso)
+{
     if (r.isEmpty())
         return {};
     QString texto;

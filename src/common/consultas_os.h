@@ -14,6 +14,9 @@ namespace rq {
 // first, after the text printed so far and " | "; empty when there is none.
 QString Busca_UltimaVistoria(qint32 numOS, qint16 anoOS, qint32 numRequerimento, const QString &dataRef,
                              const QString &textoImpresso);
+// The same text from those inspections read beforehand (natureza,
+// data_os_termino, observacao), in that order.
+QString TextoUltimaVistoria(const db::Rows &vistorias, const QString &textoImpresso);
 // "TIPO DE CORTE: ..." of the last cut of a connection that is cut now.
 QString Busca_UltimoCorte(qint32 codLigacao);
 // "Equipe: ..." of the team the work order is scheduled to.

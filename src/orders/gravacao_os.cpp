@@ -19,12 +19,24 @@ namespace {
 const QString kOSDoRequerimentoGrav =
     QStringLiteral("num_requerimento = ? AND data_ref_requerimento = ? AND num_os = ? AND ano_os = ?");
 
+// The additional tables a new order may get a row of (OS_ADICIONAL03: its row of indice 0).
+const char *const kAdicionaisGrav[] = {"OS_ADICIONAL01", "OS_ADICIONAL02", "OS_ADICIONAL03",
+                                       "OS_ADICIONAL04", "OS_ADICIONAL06", "OS_ADICIONAL07"};
+
 // The order's row of an additional table, unless it has one already.
 void insereAdicionalGrav(db::Connection &c, const QString &tabela, const QStringList &colunas,
-                         const db::Binds &valores, const QString &mais = {})
+                         const db::Binds &valores, NumerosOcupadosOS *ocupados, const QString &mais = {})
 {
     const qint32 numOS = valores.at(0).toInt();
     const qint16 anoOS = qint16(valores.at(1).toInt());
+    if (ocupados && ocupados->ano == anoOS) {
+        QSet<qint32> &tem = ocupados->adicionais[tabela.toUpper()];
+        if (!tem.contains(numOS)) {
+            tem.insert(numOS);
+            db::insertRow(c, tabReq(c, tabela), colunas.join(", "), valores);
+        }
+        return;
+    }
     InsereSeFalta(c, tabReq(c, tabela), colunas, valores, "num_os = ? AND ano_os = ?" + mais, {numOS, anoOS});
 }
 
@@ -52,7 +64,8 @@ QString ultimaLeituraGrav(const QString &l14, UltimaLeituraOS forma)
     return forma == UltimaLeituraOS::Inteira ? l14 : l14.left(9) + l14.right(8);
 }
 
-void insereSecao12Grav(db::Connection &c, const db::Rows &u, qint32 codLigacao, qint32 n, qint16 a)
+void insereSecao12Grav(db::Connection &c, const db::Rows &u, qint32 codLigacao, qint32 n, qint16 a,
+                       NumerosOcupadosOS *ocupados)
 {
     QString economias(30, '0');
     QVariant area = 0, testada = 0, passeio = "S";
@@ -74,7 +87,7 @@ void insereSecao12Grav(db::Connection &c, const db::Rows &u, qint32 codLigacao, 
     }
     insereAdicionalGrav(c, "OS_Adicional07",
                         {"num_os", "ano_os", "CapacidadeReserv", "Economias", "Area_construida", "testada", "Passeio"},
-                        {n, a, " ", economias, area, testada, passeio});
+                        {n, a, " ", economias, area, testada, passeio}, ocupados);
 }
 
 } // namespace
@@ -92,6 +105,34 @@ SecoesOS SecoesOS::de(const QString &tipoOS)
     s.s13 = cods.contains("13");
     s.s25 = cods.contains("25");
     return s;
+}
+
+NumerosOcupadosOS NumerosOcupadosOS::le(db::Connection &c, qint16 ano, qint32 desde)
+{
+    NumerosOcupadosOS o;
+    o.ano = ano;
+    QStringList partes{"SELECT 'OS' AS tabela, num_os, num_requerimento, data_ref_requerimento FROM " +
+                       tabReq(c, "OS") + " WHERE ano_os = ? AND num_os > ?"};
+    db::Binds b{ano, desde};
+    for (const char *t : kAdicionaisGrav) {
+        partes << "SELECT '" + QString(t) + "', num_os, 0, '' FROM " + tabReq(c, t) + " WHERE ano_os = ? AND num_os > ?" +
+                      (QString(t) == "OS_ADICIONAL03" ? " AND indice = 0" : "");
+        b << ano << desde;
+    }
+    partes << "SELECT 'OS_ADICIONAL09', Num_os, Tipo, '' FROM " + tabReq(c, "OS_ADICIONAL09") +
+                  " WHERE Ano_os = ? AND Num_os > ?";
+    b << ano << desde;
+    for (const db::Row &r : c.query(partes.join(" UNION ALL "), b)) {
+        const QString t = r.textAt(0);
+        const qint32 n = qint32(r.integerAt(1));
+        if (t == "OS")
+            o.os.insert(n, {qint32(r.integerAt(2)), r.textAt(3)});
+        else if (t == "OS_ADICIONAL09")
+            o.adicional09.insert({n, int(r.integerAt(2))});
+        else
+            o.adicionais[t].insert(n);
+    }
+    return o;
 }
 
 bool NaturezaComAdicionais(const QString &natureza)
@@ -112,10 +153,11 @@ bool InsereLinhaOS(db::Connection &c, qint32 numRequerimento, const QString &dat
                    const QString &natureza, const QDateTime &emissao, const ColunasLinhaOS &col)
 {
     const QString tabela = tabReq(c, "OS");
-    const QString colunas =
-        " (num_requerimento, data_ref_requerimento, num_os, ano_os, dv_os, tipo, Cod_ligacao, natureza, "
+    const QString lista =
+        "num_requerimento, data_ref_requerimento, num_os, ano_os, dv_os, tipo, Cod_ligacao, natureza, "
         "data_os_emissao, data_os_executado, data_os_termino, Executado_Por, duracao, num_hidrometro, "
-        "Diametro_Hidr, leitura_hidrometro, observacao, Dt_BaseEmissao, periodo, situacao, PorEquipeMembro) ";
+        "Diametro_Hidr, leitura_hidrometro, observacao, Dt_BaseEmissao, periodo, situacao, PorEquipeMembro";
+    const QString colunas = " (" + lista + ") ";
     const QString valores = "?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ' ', ' ', ?, ' ', 0, ?, ?, 'X0000000000000000', '0', ''";
     const db::Binds binds{numRequerimento,
                           dataRef,
@@ -130,6 +172,10 @@ bool InsereLinhaOS(db::Connection &c, qint32 numRequerimento, const QString &dat
                                          : Busca_HidrometroPedido(numRequerimento, dataRef).trimmed(),
                           col.observacao,
                           col.baseEmissao.isValid() ? col.baseEmissao : emissao.date().startOfDay()};
+    if (col.emLote) {
+        db::insertRow(c, tabela, lista, binds, "(" + valores + ")");
+        return true;
+    }
     if (!col.soSeNova) {
         c.exec("INSERT INTO " + tabela + colunas + "VALUES (" + valores + ")", binds);
         return true;
@@ -181,6 +227,8 @@ void InsereRespostasVistoriaOS(db::Connection &c, int codTipo, qint32 numOS, qin
 
 const db::Rows &LigacaoLidaOS::usuario()
 {
+    if (!usuario_ && lote_ && lote_->temLigacao(codLigacao_))
+        usuario_ = lote_->usuario.value(codLigacao_);
     if (!usuario_)
         usuario_ = codLigacao_ <= 0
                        ? db::Rows{}
@@ -198,9 +246,12 @@ const db::Rows &LigacaoLidaOS::leituraMes(const QString &ref)
 {
     if (!leitura_ || refLeitura_ != ref) {
         refLeitura_ = ref;
-        leitura_ = codLigacao_ <= 0
-                       ? db::Rows{}
-                       : c_.query("SELECT leitura, ocorrencia, data_leitura FROM " +
+        if (codLigacao_ <= 0)
+            leitura_ = db::Rows{};
+        else if (lote_ && lote_->temMes(codLigacao_, ref))
+            leitura_ = lote_->leitura.value({codLigacao_, ref});
+        else
+            leitura_ = c_.query("SELECT leitura, ocorrencia, data_leitura FROM " +
                                       tabContas(c_, "leitura_e_outros") +
                                       " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = 1 AND situacao <> '0' "
                                       "LIMIT 1",
@@ -210,7 +261,7 @@ const db::Rows &LigacaoLidaOS::leituraMes(const QString &ref)
 }
 
 void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao, const QString &refAtual,
-                        qint32 n, qint16 a, UltimaLeituraOS ultima, LigacaoLidaOS *lida)
+                        qint32 n, qint16 a, UltimaLeituraOS ultima, LigacaoLidaOS *lida, NumerosOcupadosOS *ocupados)
 {
     // The customer's row, read once for every section that prints from it.
     std::optional<LigacaoLidaOS> propria;
@@ -225,22 +276,23 @@ void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao,
                              "UsuDeclConsertoVaz", "ConseguiuContatarVaz", "LeituraUltima", "HouveTrocaHidr",
                              "economias", "NumPessoas", "tempoMoradia"},
                             {n, a, "N", "N", "N", "N", "N", "N", 0, "N", "N", "N", ultimaLeituraGrav(l14, ultima),
-                             "N", QString(15, '0'), 0, " "});
+                             "N", QString(15, '0'), 0, " "},
+                            ocupados);
     }
     if (s.s06)
         insereAdicionalGrav(c, "OS_Adicional02",
                             {"num_os", "ano_os", "VLc_LeituraInicial", "VLc_LeituraFinal", "VLp_LeituraInicial",
                              "VLp_LeituraFinal", "SegundoVazao"},
-                            {n, a, 0, 0, 0, 0, 0});
+                            {n, a, 0, 0, 0, 0, 0}, ocupados);
     if (s.s10)
         insereAdicionalGrav(c, "OS_Adicional06",
                             {"num_os", "ano_os", "QminimoInic", "QminimoFinal", "QminimoPerc", "QtransicaoInic",
                              "QtransicaoFinal", "QtransicaoPerc", "QnominalInic", "QnominalFinal", "QnominalPerc"},
-                            {n, a, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+                            {n, a, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ocupados);
     if (s.s07)
         insereAdicionalGrav(c, "OS_Adicional03",
                             {"num_os", "ano_os", "Indice", "Local", "TipoPiso", "Dimensao01", "Dimensao02"},
-                            {n, a, 0, 1, " ", 0, 0}, " AND indice = 0");
+                            {n, a, 0, 1, " ", 0, 0}, ocupados, " AND indice = 0");
     if (s.s08 && codLigacao > 0) {
         const db::Rows &u = leUsuario();
         if (!u.isEmpty()) {
@@ -249,19 +301,32 @@ void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao,
                                 {"num_os", "ano_os", "Leitura9", "Leitura10", "Leitura11", "Leitura12", "Leitura13",
                                  "Leitura14", "hidrometro", "dt_ligacao_h", "Cons_medio"},
                                 {n, a, l[0], l[1], l[2], l[3], l[4], l[5], u.front().text("hidrometro").trimmed(),
-                                 u.front().value("dt_ligacao_h"), u.front().value("cons_medio")});
+                                 u.front().value("dt_ligacao_h"), u.front().value("cons_medio")},
+                                ocupados);
         }
     }
     if (s.s12)
-        insereSecao12Grav(c, leUsuario(), codLigacao, n, a);
+        insereSecao12Grav(c, leUsuario(), codLigacao, n, a, ocupados);
 }
 
-void CarimbaDadosAdicionaisOS(db::Connection &c, qint32 codLigacao, qint32 numRequerimento, const QString &dataRef)
+void CarimbaDadosAdicionaisOS(db::Connection &c, qint32 codLigacao, qint32 numRequerimento, const QString &dataRef,
+                              QSet<qint32> *comLinha)
 {
     if (codLigacao <= 0)
         return;
     const QString t = tabContas(c, "DadosAdicionaisUsuario");
-    const QString muda = "UPDATE " + t + " SET num_requerimento = ?, data_ref_requerimento = ? WHERE cod_ligacao = ?";
+    // The literal condition lets a kept plan use the key, which only covers positive codes.
+    const QString muda = "UPDATE " + t +
+                         " SET num_requerimento = ?, data_ref_requerimento = ? WHERE cod_ligacao = ? AND cod_ligacao > 0";
+    if (comLinha && !comLinha->contains(codLigacao)) {
+        comLinha->insert(codLigacao);
+        db::insertRow(c, t, "cod_ligacao, num_requerimento, data_ref_requerimento", {codLigacao, numRequerimento, dataRef});
+        return;
+    }
+    if (comLinha) {
+        c.exec(muda, {numRequerimento, dataRef, codLigacao});
+        return;
+    }
     // The table has no key on the connection, so no upsert: PostgreSQL
     // writes the row where no update found one in the same round trip.
     if (c.backend() == db::Backend::PostgreSQL) {

@@ -277,6 +277,74 @@ TEST_F(ImpressaoOS, AFirstIssueNumbersTheEligibleRequestsConsecutively)
     EXPECT_TRUE(DeveImprimirOS(e));
 }
 
+TEST_F(ImpressaoOS, RowsAlreadyHeldByTheNewNumbersAndTheStampAreTakenIntoAccount)
+{
+    req().exec("UPDATE Tipo_requerimento SET tipo_os = '04081213' WHERE Cod_requerimento = 5");
+    usuario(77, {{"dv_ligacao", 4}, {"leitura9", "0000001000120010124"}, {"leitura14", "0000001500120010624"},
+                 {"hidrometro", "H1"}});
+    usuario(78, {{"dv_ligacao", 2}});
+    insere(contas(), "leitura_e_outros",
+           {{"cod_ligacao", 77}, {"cod_servico", 1}, {"data_ref", kRefImpOS}, {"leitura", 1620}, {"ocorrencia", 3},
+            {"data_leitura", dia(5, 3, 2024)}, {"situacao", "1"}});
+    insere(contas(), "DadosAdicionaisUsuarioLayout", {{"Indice", 1}, {"Campo", "finalidade_imo"}, {"TipoDados", "Texto"}});
+    insere(contas(), "DadosAdicionaisUsuarioLayout",
+           {{"Indice", 2}, {"Campo", "num_requerimento"}, {"TipoDados", "Texto"}});
+    insere(contas(), "DadosAdicionaisUsuario", {{"cod_ligacao", 77}, {"finalidade_imo", "RES"}});
+    // Left behind by orders of these numbers that are gone.
+    insere(req(), "OS_Adicional01", {{"num_os", 101}, {"ano_os", 2024}, {"LeituraUltima", "ANTIGA"}});
+    insere(req(), "OS_ADICIONAL09", {{"Num_os", 102}, {"Ano_os", 2024}, {"Tipo", 1}, {"Memo01", "LISTA"}});
+    const std::pair<qint32, qint32> pedidos[] = {{1, 77}, {2, 77}, {3, 78}};
+    for (const auto &[num, lig] : pedidos) {
+        requerimento(num, 2);
+        req().exec("UPDATE Requerimento SET cod_ligacao = ? WHERE num_requerimento = ?", {lig, num});
+    }
+
+    ExecucaoOS e = execucao();
+    OS_Impressao(req(), e);
+    ASSERT_FALSE(e.ctx.vInterrompido) << e.ctx.falha.toStdString();
+    EXPECT_FALSE(e.ctx.lote || e.ctx.ocupados) << "the run's reads end with it";
+    EXPECT_EQ(e.vOSEmitidaFinal, 103);
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS_Adicional01"), 3);
+    EXPECT_EQ(req().scalar("SELECT LeituraUltima FROM OS_Adicional01 WHERE num_os = 101").toString(), "ANTIGA");
+    EXPECT_EQ(req().scalar("SELECT LeituraUltima FROM OS_Adicional01 WHERE num_os = 102").toString(),
+              "0000001500120010624");
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS_ADICIONAL09 WHERE Num_os = 102"), 1);
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS_ADICIONAL09 WHERE Tipo = 0 AND Num_os IN (101, 103)"), 2);
+    // The month's reading moves the analysis on, for each order of the connection.
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS_Adicional04 WHERE Leitura14 = '0000016200305032024'"), 2);
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS_Adicional04"), 3);
+    EXPECT_EQ(req().scalar("SELECT campo03 FROM TEMPORARIOREQ4 WHERE valor15 = 1 AND valor06 = 102").toString(),
+              "000001620 - 05/03/2024");
+    // Each order prints the customer's data as stamped with its own request.
+    QStringList impressos;
+    for (const db::Row &r : req().query("SELECT valor07, campo01, campo02 FROM TEMPORARIOREQ4 WHERE valor15 = 2 "
+                                        "ORDER BY indice"))
+        impressos << r.text("valor07") + ":" + r.text("campo01") + "=" + r.text("campo02");
+    EXPECT_EQ(impressos, QStringList({"1:finalidade_imo=RES", "1:num_requerimento=1", "2:finalidade_imo=RES",
+                                      "2:num_requerimento=2", "3:finalidade_imo= ", "3:num_requerimento=3"}));
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS WHERE situacao = '0'"), 3);
+    QStringList carimbos;
+    for (const db::Row &r : contas().query("SELECT cod_ligacao, num_requerimento, finalidade_imo FROM "
+                                           "DadosAdicionaisUsuario ORDER BY cod_ligacao"))
+        carimbos << r.text("cod_ligacao") + ":" + r.text("num_requerimento") + ":" + r.text("finalidade_imo");
+    EXPECT_EQ(carimbos, QStringList({"77:2:RES", "78:3:"}));
+}
+
+TEST_F(ImpressaoOS, ARunLongerThanOneReadOfItsRequestsIssuesEveryOne)
+{
+    const int n = kChavesLoteOS + 3;
+    for (int i = 1; i <= n; ++i)
+        requerimento(i, 2);
+    ExecucaoOS e = execucao();
+    OS_Impressao(req(), e);
+    ASSERT_FALSE(e.ctx.vInterrompido) << e.ctx.falha.toStdString();
+    EXPECT_EQ(e.vOSEmitidaFinal, 100 + n);
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS WHERE num_os = num_requerimento + 100"), n);
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS_ADICIONAL09 WHERE Tipo = 0"), n);
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM Requerimento WHERE situacao = 3"), n);
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM TEMPORARIOREQ4 WHERE valor15 = 1"), n);
+}
+
 TEST_F(ImpressaoOS, TheScheduledIssueTakesOnlyThatDaysRequests)
 {
     const QDate dia(2030, 5, 6);

@@ -188,6 +188,29 @@ int novaSituacaoEmissao(db::Connection &c, const ContextoEmissao &ctx, const Tip
     }
 }
 
+// The customer's additional data as the print rows read it just after the
+// stamp: the row read with the run's set, or a new one, with the stamp's values.
+std::optional<db::Rows> adicionaisCarimbadosEmissao(const LoteEmissaoOS &l, const RequerimentoEmissao &r)
+{
+    if (!l.colunasAdicionais || r.codLigacao <= 0)
+        return std::nullopt;
+    const QStringList &colunas = *l.colunasAdicionais;
+    const auto lida = l.adicionais.constFind(r.codLigacao);
+    QVector<QVariant> valores;
+    for (int i = 0; i < colunas.size(); ++i) {
+        const QString &col = colunas[i];
+        if (col.compare("num_requerimento", Qt::CaseInsensitive) == 0)
+            valores << r.num;
+        else if (col.compare("data_ref_requerimento", Qt::CaseInsensitive) == 0)
+            valores << r.ref;
+        else if (col.compare("cod_ligacao", Qt::CaseInsensitive) == 0)
+            valores << r.codLigacao;
+        else
+            valores << (lida == l.adicionais.cend() ? QVariant() : lida->at(i + 1));
+    }
+    return db::Rows{db::Row(colunas, valores)};
+}
+
 } // namespace
 
 // The steps of one request; returns without saving wherever the request stays untouched.
@@ -264,6 +287,53 @@ void TrataRequerimentoOS(db::Connection &c, ContextoEmissao &ctx)
 
 
 int TipoRequerimentoOS::vistorias() const { return emite_vistoria.left(2).toInt(); }
+
+void LeLoteEmissaoOS(db::Connection &c, ContextoEmissao &ctx, const db::Rows &reqs, int de)
+{
+    LoteEmissaoOS &l = ctx.lote.emplace();
+    QList<qint32> nums, ligacoes;
+    QStringList meses{ctx.vRefAtual};
+    bool comAdicionais = false;
+    for (int i = de; i < reqs.size() && i < de + kChavesLoteOS; ++i) {
+        const RequerimentoEmissao r(reqs[i]);
+        l.requerimentos.insert({r.num, r.ref});
+        if (!nums.contains(r.num))
+            nums << r.num;
+        if (r.codLigacao > 0 && !ligacoes.contains(r.codLigacao))
+            ligacoes << r.codLigacao;
+        if (!meses.contains(r.ref))
+            meses << r.ref;
+        const std::optional<TipoRequerimentoOS> &tipo = leTipoEmissao(c, ctx, r.tipo);
+        comAdicionais = comAdicionais || (tipo && tipo->secoes.contains("13"));
+    }
+    if (nums.isEmpty())
+        return;
+    LeLigacoesOS(c, l.ligacoes, ligacoes, meses);
+    if (comAdicionais && !ligacoes.isEmpty()) {
+        QStringList colunas;
+        l.adicionais = LeDadosAdicionaisOS(c, ctx.impressao, ligacoes, colunas);
+        if (!colunas.isEmpty())
+            l.colunasAdicionais = colunas;
+        l.comAdicionais = QSet<qint32>(l.adicionais.keyBegin(), l.adicionais.keyEnd());
+    }
+    db::Binds b;
+    const QString em = ListaChavesOS(nums, b);
+    for (const db::Row &p : c.query("SELECT num_requerimento, data_ref_requerimento, hidrometro FROM " +
+                                        tabReq(c, "PEDIDO_LIGACAO") + " WHERE num_requerimento " + em,
+                                    b)) {
+        const QPair<qint32, QString> k{qint32(p.integerAt(0)), p.textAt(1)};
+        if (!l.hidrometros.contains(k))
+            l.hidrometros.insert(k, p.textAt(2));
+    }
+    for (const db::Row &v : c.query("SELECT num_requerimento, data_ref_requerimento, natureza, data_os_termino, "
+                                    "observacao, num_os, ano_os FROM " +
+                                        tabReq(c, "OS") + " WHERE num_requerimento " + em +
+                                        " AND situacao = '4' AND " +
+                                        c.dialect().ciEquals("SUBSTR(natureza, 1, 8)", "'VISTORIA'") +
+                                        " ORDER BY data_os_termino DESC NULLS LAST",
+                                    b))
+        l.vistorias[{qint32(v.integerAt(0)), v.textAt(1)}] << v;
+}
 
 void Atualiza_Tabelas(db::Connection &c, ContextoEmissao &ctx)
 {
@@ -380,25 +450,46 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
     const QString natureza = ctx.vNatureza;
     const QString inicio = natureza.toUpper();
     const bool normal = NaturezaComAdicionais(natureza);
+    const QPair<qint32, QString> chave{r.num, r.ref};
+    // What the run read for this request with others, when it did.
+    LoteEmissaoOS *lote = ctx.lote && ctx.lote->requerimentos.contains(chave) ? &*ctx.lote : nullptr;
+    NumerosOcupadosOS *ocupados = ctx.ocupados && ctx.ocupados->ano == a ? &*ctx.ocupados : nullptr;
     // The customer's row and month's reading, read once for both kinds of rows.
-    LigacaoLidaOS lida(c, r.codLigacao);
+    LigacaoLidaOS lida(c, r.codLigacao, lote ? &lote->ligacoes : nullptr);
 
-    if (!ExisteOSRequerimento(c, r.num, r.ref, n, a)) {
-        InsereLinhaOS(c, r.num, r.ref, n, a, natureza, QDate::currentDate().startOfDay());
-        c.exec("UPDATE " + tabReq(c, "OS_ORDEMEXEC") +
-                   " SET situacao = 3 WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-               {r.num, r.ref});
+    const bool existe = ocupados ? ocupados->os.contains(n, chave) : ExisteOSRequerimento(c, r.num, r.ref, n, a);
+    if (!existe) {
+        ColunasLinhaOS col;
+        if (lote)
+            col.hidrometro = lote->hidrometros.value(chave).trimmed();
+        if (ocupados) {
+            ocupados->os.insert(n, chave);
+            col.emLote = true;
+        }
+        InsereLinhaOS(c, r.num, r.ref, n, a, natureza, QDate::currentDate().startOfDay(), col);
+        db::updateRow(c, tabReq(c, "OS_ORDEMEXEC"), {"situacao"}, {"num_requerimento", "data_ref_requerimento"},
+                      {3, r.num, r.ref}, "(CAST(? AS INTEGER), CAST(? AS INTEGER), ?)");
         if (ctx.vUsaSMS || ctx.vUsaEmail)
             Gera_MensagemSMSEmail(EventoOSEmitida, r.codLigacao, r.tipo, r.num, r.ref, ctx.vUsaSMS, ctx.vUsaEmail);
-        Monta_DebitosOS(r.codLigacao, n, a, ctx.vDadoOS25);
+        if (ocupados && !ctx.vDadoOS25) {
+            // The empty debts row, unless the number has a list or a row of its own.
+            if (!ocupados->adicional09.contains({n, 1}) && !ocupados->adicional09.contains({n, 0})) {
+                ocupados->adicional09.insert({n, 0});
+                db::insertRow(c, tabReq(c, "OS_ADICIONAL09"), "Num_os, Ano_os, Tipo, Memo01", {n, a, 0, ""});
+            }
+        } else {
+            Monta_DebitosOS(r.codLigacao, n, a, ctx.vDadoOS25);
+        }
         InsereRespostasVistoriaOS(c, tipo.questoes, n, a);
         if (normal)
             InsereAdicionaisOS(c, secoesEmissao(ctx), r.codLigacao, ctx.vRefAtual, n, a, UltimaLeituraOS::Inteira,
-                               &lida);
+                               &lida, ocupados);
     }
     if (normal && ctx.vDadoOS13) {
-        CarimbaDadosAdicionaisOS(c, r.codLigacao, r.num, r.ref);
-        Grava_DadosAdicionaisTemp(c, ctx.impressao, 1, r.num, r.codLigacao);
+        CarimbaDadosAdicionaisOS(c, r.codLigacao, r.num, r.ref,
+                                 lote && lote->comAdicionais ? &*lote->comAdicionais : nullptr);
+        Grava_DadosAdicionaisTemp(c, ctx.impressao, 1, r.num, r.codLigacao,
+                                  lote ? adicionaisCarimbadosEmissao(*lote, r) : std::nullopt);
     }
     const int cobradaDesde = tipo.emite_vistoria.trimmed().right(2).toInt();
     if (cobradaDesde > 0 && inicio.startsWith("VISTORIA") && cobradaDesde <= natureza.mid(9, 2).toInt())
@@ -420,6 +511,9 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
     d.anoOS = a;
     d.secoesTipo = tipo.secoes;
     d.lida = &lida;
+    const db::Rows vistorias = lote ? lote->vistorias.value(chave) : db::Rows{};
+    if (lote)
+        d.vistorias = &vistorias;
     Grava_LinhaOS(c, ctx.impressao, d);
     ctx.vHaImpressao = true;
 }

@@ -12,11 +12,14 @@
 // shown while the transaction holds the work-order counter: the messages
 // wait in `avisos` for the caller to show once the transaction is over.
 
+#include "orders/gravacao_os.h"
 #include "orders/issue/tabela_impressao_os.h"
 #include "platform/db/banco.h"
 
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -47,6 +50,21 @@ struct TipoRequerimentoOS {
     db::Rows questoes;      // inspection questions (cod_CadVistoria, ordemexibicao)
     // Inspections the type foresees (first two characters of emite_vistoria).
     int vistorias() const;
+};
+
+// What a run reads for a set of its requests at once (see LeLoteEmissaoOS).
+struct LoteEmissaoOS {
+    LigacoesLidasOS ligacoes;
+    QSet<QPair<qint32, QString>> requerimentos;               // the requests read
+    QHash<QPair<qint32, QString>, QString> hidrometros;       // the connection request's meter
+    QHash<QPair<qint32, QString>, db::Rows> vistorias;        // refused inspections, latest first
+    // The customers' additional data the print rows read (the layout's
+    // columns, after the connection), by connection; none without such columns.
+    std::optional<QStringList> colunasAdicionais;
+    QHash<qint32, db::Row> adicionais;
+    // The connections whose additional-data row is known to be there: read
+    // with the set (when its types stamp it) or stamped since.
+    std::optional<QSet<qint32>> comAdicionais;
 };
 
 struct ContextoEmissao {
@@ -82,7 +100,17 @@ struct ContextoEmissao {
     // not change under the run's transaction, and a long run would otherwise
     // read the same row for every request.
     QHash<int, std::optional<TipoRequerimentoOS>> tiposLidos;
+
+    // Kept by a run over a list of requests: what it read for the next ones,
+    // and the numbers above its first order held when it began. Their new
+    // orders' rows go through the connection's batch.
+    std::optional<LoteEmissaoOS> lote;
+    std::optional<NumerosOcupadosOS> ocupados;
 };
+
+// Reads for the requests `reqs[de]` on (as many as one read binds) what
+// their orders read each (ctx.lote).
+void LeLoteEmissaoOS(db::Connection &c, ContextoEmissao &ctx, const db::Rows &reqs, int de);
 
 // Handles the request of `ctx` (see the header comment).
 void Atualiza_Tabelas(db::Connection &c, ContextoEmissao &ctx);

@@ -380,9 +380,22 @@ void emiteSelecionadosImpOS(db::Connection &req, ExecucaoOS &e)
         e.vOSEmitidaFinal = 0;
         e.vOSEmitidaInicial = ctx.vNumOS + 1;
         e.selecionados = int(reqs.size());
+        // The run reads for sets of its requests at once and writes its new
+        // orders' rows in sets; a later call on the context reads for itself.
+        struct FimLote {
+            ContextoEmissao &ctx;
+            ~FimLote()
+            {
+                ctx.lote.reset();
+                ctx.ocupados.reset();
+            }
+        } fim{ctx};
+        ctx.ocupados = NumerosOcupadosOS::le(req, ano, ctx.vNumOS);
         for (int i = 0; i < reqs.size(); ++i) {
             if (e.progresso)
                 e.progresso(i + 1, int(reqs.size()));
+            if (i % kChavesLoteOS == 0)
+                LeLoteEmissaoOS(req, ctx, reqs, i);
             if (!ElegivelOS(req, reqs[i], ctx.OS_divide_natureza))
                 continue;
             ctx.requerimento = reqs[i];

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <optional>
 
 namespace rq {
@@ -129,7 +130,15 @@ QString Monta_ObservacaoOS(const DadosLinhaOS &d)
     QString obs = !d.debitos || (d.secoesTipo && !d.secoesTipo->contains("14"))
                       ? QString()
                       : Verifica_DebitosAnteriores(d.tipoRequerimento, d.codLigacao);
-    obs = Busca_UltimaVistoria(d.numOS, d.anoOS, d.numRequerimento, d.dataRef, obs).trimmed();
+    if (d.vistorias) {
+        db::Rows antes;
+        for (const db::Row &v : *d.vistorias)
+            if (v.integer("num_os") < d.numOS && v.integer("ano_os") <= d.anoOS)
+                antes << v;
+        obs = TextoUltimaVistoria(antes, obs).trimmed();
+    } else {
+        obs = Busca_UltimaVistoria(d.numOS, d.anoOS, d.numRequerimento, d.dataRef, obs).trimmed();
+    }
     if (obs.size() > 150)
         obs = obs.left(147) + "...";
     if (d.religacao) {
@@ -266,8 +275,13 @@ void Grava_LinhaOS(db::Connection &c, TabelaImpressaoOS &t, const DadosLinhaOS &
     const TextoLeituraOS ordem = d.semRequerimento ? TextoLeituraOS::DataLeitura : TextoLeituraOS::LeituraData;
     LidoLinhaImp lido{std::nullopt, Atualiza_LeituraAtual(c, t, d.codLigacao, d.dataRef, ordem, d.lida),
                       usuarioLinhaImp(c, d.codLigacao, d.lida)};
-    if (d.codLigacao > 0)
+    const LigacoesLidasOS *lote = d.lida ? d.lida->lote() : nullptr;
+    if (d.codLigacao > 0 && lote && !d.municipiosGrade && lote->temLigacao(d.codLigacao)) {
+        if (lote->grade.contains(d.codLigacao))
+            lido.grade = lote->grade.value(d.codLigacao);
+    } else if (d.codLigacao > 0) {
         lido.grade = gradeRotaImp(c, d.codLigacao, d.municipiosGrade);
+    }
     gravaLinhaImp(c, t, d, formataGradeImp(lido.grade), lido);
 }
 
@@ -290,9 +304,12 @@ QString Atualiza_LeituraAtual(db::Connection &c, const TabelaImpressaoOS &t, qin
     } else if (dataPrimeiro) {
         return texto;
     }
-    const db::Rows m = c.query("SELECT consumo_medido FROM " + tabContas(c, "leituras") +
-                                   " WHERE cod_ligacao = ? AND data_ref = ? LIMIT 1",
-                               {codLigacao, dataRef});
+    const LigacoesLidasOS *lote = lida->lote();
+    const db::Rows m = lote && lote->temMes(codLigacao, dataRef)
+                           ? lote->consumo.value({codLigacao, dataRef})
+                           : c.query("SELECT consumo_medido FROM " + tabContas(c, "leituras") +
+                                         " WHERE cod_ligacao = ? AND data_ref = ? LIMIT 1",
+                                     {codLigacao, dataRef});
     if (!m.isEmpty())
         texto += " - " + m.front().text("consumo_medido").trimmed() + m3Imp();
     return texto;
@@ -367,8 +384,10 @@ void Verifica_DadosAdicionaisOS(db::Connection &c, TabelaImpressaoOS &t, qint32 
         Grava_DadosAdicionaisTemp(c, t, 1, numRequerimento, r->second);
 }
 
-void Grava_DadosAdicionaisTemp(db::Connection &c, TabelaImpressaoOS &t, int leitura, qint32 numRequerimento,
-                               qint32 codLigacao)
+namespace {
+
+// The layout of the additional data, read once per run.
+const QVector<TabelaImpressaoOS::CampoAdicionalOS> &layoutAdicionaisImp(db::Connection &c, TabelaImpressaoOS &t)
 {
     if (!t.layoutAdicionais) {
         QVector<TabelaImpressaoOS::CampoAdicionalOS> layout;
@@ -384,14 +403,51 @@ void Grava_DadosAdicionaisTemp(db::Connection &c, TabelaImpressaoOS &t, int leit
         }
         t.layoutAdicionais = layout;
     }
-    const QVector<TabelaImpressaoOS::CampoAdicionalOS> &campos = *t.layoutAdicionais;
-    // The customer's values of every known field, in one read.
+    return *t.layoutAdicionais;
+}
+
+// The customer columns the layout's fields read.
+QStringList colunasAdicionaisImp(const QVector<TabelaImpressaoOS::CampoAdicionalOS> &campos)
+{
     QStringList lidos;
     for (const auto &f : campos)
         if (f.naTabela && !lidos.contains(f.campo.trimmed(), Qt::CaseInsensitive))
             lidos << f.campo.trimmed();
+    return lidos;
+}
+
+} // namespace
+
+QHash<qint32, db::Row> LeDadosAdicionaisOS(db::Connection &c, TabelaImpressaoOS &t, const QList<qint32> &ligacoes,
+                                           QStringList &colunas)
+{
+    QHash<qint32, db::Row> porLigacao;
+    const QStringList lidos = colunas = colunasAdicionaisImp(layoutAdicionaisImp(c, t));
+    if (ligacoes.isEmpty())
+        return porLigacao;
+    db::Binds b;
+    const QString em = ListaChavesOS(ligacoes, b);
+    for (const db::Row &r : c.query("SELECT " + (QStringList{"cod_ligacao AS cod_ligacao_lote"} + lidos).join(", ") +
+                                        " FROM " +
+                                        tabContas(c, "DADOSADICIONAISUSUARIO") + " WHERE cod_ligacao > 0 AND cod_ligacao " + em,
+                                    b)) {
+        const qint32 cod = qint32(r.integerAt(0));
+        if (!porLigacao.contains(cod))
+            porLigacao.insert(cod, r);
+    }
+    return porLigacao;
+}
+
+void Grava_DadosAdicionaisTemp(db::Connection &c, TabelaImpressaoOS &t, int leitura, qint32 numRequerimento,
+                               qint32 codLigacao, const std::optional<db::Rows> &lidosAntes)
+{
+    const QVector<TabelaImpressaoOS::CampoAdicionalOS> &campos = layoutAdicionaisImp(c, t);
+    // The customer's values of every known field, in one read.
+    const QStringList lidos = colunasAdicionaisImp(campos);
     db::Rows valores;
-    if (leitura == 1 && !lidos.isEmpty())
+    if (leitura == 1 && lidosAntes)
+        valores = *lidosAntes;
+    else if (leitura == 1 && !lidos.isEmpty())
         valores = c.query("SELECT " + lidos.join(", ") + " FROM " + tabContas(c, "DADOSADICIONAISUSUARIO") +
                               " WHERE cod_ligacao = ?",
                           {codLigacao});
@@ -444,6 +500,63 @@ void Grava_DadosAdicionaisTemp(db::Connection &c, TabelaImpressaoOS &t, int leit
         }
     }
     t.vHaDadosAdicionais = true;
+}
+
+QString ListaChavesOS(const QList<qint32> &chaves, db::Binds &b)
+{
+    Q_ASSERT(!chaves.isEmpty() && chaves.size() <= kChavesLoteOS);
+    for (int i = 0; i < kChavesLoteOS; ++i)
+        b << chaves.at(std::min(i, int(chaves.size()) - 1));
+    return "IN (" + QStringList(kChavesLoteOS, "?").join(", ") + ")";
+}
+
+void LeLigacoesOS(db::Connection &c, LigacoesLidasOS &l, const QList<qint32> &ligacoes, const QStringList &meses)
+{
+    l = {};
+    if (ligacoes.isEmpty())
+        return;
+    db::Binds chaves;
+    const QString em = ListaChavesOS(ligacoes, chaves);
+    // The first row of each, as the reads of one connection take it.
+    auto primeira = [](const db::Rows &rows, auto chave, auto &destino) {
+        for (const db::Row &r : rows) {
+            const auto k = chave(r);
+            if (!destino.contains(k))
+                destino.insert(k, db::Rows{r});
+        }
+    };
+    primeira(c.query("SELECT cod_ligacao, leitura9, leitura10, leitura11, leitura12, leitura13, leitura14, "
+                     "hidrometro, dt_ligacao_h, cons_medio, economia_dom, tipo_dom, economia_com, tipo_com, "
+                     "economia_ind, tipo_ind, economia_pub, tipo_pub, economia_out, tipo_out, area_construida, "
+                     "dv_ligacao, CadSetor, CadQuadra, CadSubQuadra, CadLote, CadSubLote FROM " +
+                         tabContas(c, "usuario") + " WHERE cod_ligacao " + em,
+                     chaves),
+             [](const db::Row &r) { return qint32(r.integerAt(0)); }, l.usuario);
+    for (const db::Row &r : c.query("SELECT u.cod_ligacao, r.grade FROM " + tabContas(c, "rota_leitura") +
+                                        " r INNER JOIN " + tabContas(c, "usuario") +
+                                        " u ON RTRIM(u.quadrante_zona) = RTRIM(r.quadrante_zona) AND "
+                                        "u.sub_quadrante_rota = r.sub_quadrante_rota AND u.setor = r.setor AND "
+                                        "u.quadra = r.quadra WHERE u.cod_ligacao " +
+                                        em,
+                                    chaves))
+        if (!l.grade.contains(qint32(r.integerAt(0))))
+            l.grade.insert(qint32(r.integerAt(0)), r.value("grade"));
+    for (const QString &mes : meses) {
+        const auto chave = [&mes](const db::Row &r) { return qMakePair(qint32(r.integerAt(0)), mes); };
+        primeira(c.query("SELECT cod_ligacao, leitura, ocorrencia, data_leitura FROM " +
+                             tabContas(c, "leitura_e_outros") + " WHERE cod_ligacao " + em +
+                             " AND data_ref = ? AND cod_servico = 1 AND situacao <> '0'",
+                         chaves + db::Binds{mes}),
+                 chave, l.leitura);
+        primeira(c.query("SELECT cod_ligacao, consumo_medido FROM " + tabContas(c, "leituras") +
+                             " WHERE cod_ligacao " + em + " AND data_ref = ?",
+                         chaves + db::Binds{mes}),
+                 chave, l.consumo);
+    }
+    for (qint32 cod : ligacoes)
+        l.ligacoes.insert(cod);
+    for (const QString &mes : meses)
+        l.meses.insert(mes);
 }
 
 void PreencheCadLote(db::Connection &c, TabelaImpressaoOS &t, int tipoRequerimento, qint32 numRequerimento,

@@ -11,6 +11,7 @@
 #include "platform/db/banco.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QPair>
 #include <QSet>
 #include <QVector>
@@ -22,6 +23,7 @@
 namespace rq {
 
 class LigacaoLidaOS;
+struct LigacoesLidasOS;
 
 struct TabelaImpressaoOS {
     QString nome;                 // the table, in the request database
@@ -84,6 +86,10 @@ struct DadosLinhaOS {
     // The caller's reads of the connection, shared with the order's
     // additional rows; none: the rows read it themselves.
     LigacaoLidaOS *lida = nullptr;
+    // The request's refused inspections (natureza, data_os_termino,
+    // observacao, num_os, ano_os), latest first, when the caller read them
+    // for many requests at once; none: the notes read them.
+    const db::Rows *vistorias = nullptr;
 };
 
 // Reading grade of the connection's route for the work-order row: two
@@ -125,9 +131,23 @@ void Verifica_CanhotoOS(db::Connection &c, TabelaImpressaoOS &t, qint32 numReque
 void Verifica_DadosAdicionaisOS(db::Connection &c, TabelaImpressaoOS &t, qint32 numRequerimento,
                                 const QString &dataRef);
 // The additional-data rows of one work order (valor15 2); leitura 1 reads the
-// customer's values.
+// customer's values (`lidos`: the row read beforehand, none when it has none).
 void Grava_DadosAdicionaisTemp(db::Connection &c, TabelaImpressaoOS &t, int leitura, qint32 numRequerimento,
-                               qint32 codLigacao);
+                               qint32 codLigacao, const std::optional<db::Rows> &lidos = std::nullopt);
+// The customers' values of the layout's fields for many connections, by
+// connection: what Grava_DadosAdicionaisTemp reads of each (cod_ligacao,
+// then the columns given back in `colunas`), one row for each that has one.
+QHash<qint32, db::Row> LeDadosAdicionaisOS(db::Connection &c, TabelaImpressaoOS &t, const QList<qint32> &ligacoes,
+                                           QStringList &colunas);
+
+// How many keys a read for many requests or connections binds: a shorter
+// list is filled up with its last key, so every such read is one statement.
+constexpr int kChavesLoteOS = 200;
+// "IN (?, ..., ?)" of kChavesLoteOS values (at most that many given, one at least).
+QString ListaChavesOS(const QList<qint32> &chaves, db::Binds &b);
+// What the print rows read of the connections (see LigacoesLidasOS), for
+// the months given, in place of what `l` held.
+void LeLigacoesOS(db::Connection &c, LigacoesLidasOS &l, const QList<qint32> &ligacoes, const QStringList &meses);
 // The connection row of an order (once per number and year; a second call
 // replaces only its plot text) and, when asked, the economies of the
 // work-order row written last.
