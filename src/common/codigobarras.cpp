@@ -100,17 +100,29 @@ int Calcula_DVOS(int numero, int ano)
     return Calcula_DVGuia(zeros(numero, 6) + zeros(ano, 4));
 }
 
-DadosCodigoBarras Gera_CodigoBarrasArrecadacao(const DadosFichaComp &guia, db::Connection *conexao)
+std::optional<db::Rows> LeControleArrecadacao(db::Connection &c)
 {
-    Estado &e = estado();
-    db::Connection &c = conexao ? *conexao : *e.Conexao_Contas;
     db::Rows controle;
     Protecao p;
     if (!p([&] {
-            controle = c.query("SELECT tipo_autarquia, ident_empresa FROM " + c.tableName(e.NomeBancodeDados_Contas, "Controle") +
-                               " WHERE cod_controle = 1");
+            controle = c.query("SELECT tipo_autarquia, ident_empresa FROM " +
+                               c.tableName(estado().NomeBancodeDados_Contas, "Controle") + " WHERE cod_controle = 1");
         }))
-        return {};
+        return std::nullopt;
+    return controle;
+}
+
+DadosCodigoBarras Gera_CodigoBarrasArrecadacao(const DadosFichaComp &guia, db::Connection *conexao,
+                                               const db::Rows *lido)
+{
+    std::optional<db::Rows> proprio;
+    if (!lido) {
+        proprio = LeControleArrecadacao(conexao ? *conexao : *estado().Conexao_Contas);
+        if (!proprio)
+            return {};
+        lido = &*proprio;
+    }
+    const db::Rows &controle = *lido;
 
     DadosCodigoBarras d;
     if (controle.isEmpty()) {

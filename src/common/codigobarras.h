@@ -2,14 +2,12 @@
 // Check digits of guide, request and work-order numbers, and the 44-digit
 // collection bar code (FEBRABAN "arrecadação") of the utility's own slips.
 
+#include "platform/db/banco.h"
 #include "platform/db/dinheiro.h"
 
 #include <QDate>
 #include <QString>
-
-namespace db {
-class Connection;
-}
+#include <optional>
 
 namespace rq {
 
@@ -56,6 +54,12 @@ int Calcula_DVOS(int numero, int ano);
 // the accounts database's Controle row (through `conexao`, the accounts
 // connection when null). Every field must fit its width: a guide or a
 // Controle row that does not gives an empty record, as a database failure does.
-DadosCodigoBarras Gera_CodigoBarrasArrecadacao(const DadosFichaComp &guia, db::Connection *conexao = nullptr);
+// `controle`, when given, is that row as read by LeControleArrecadacao (a
+// caller writing many guides reads it once).
+DadosCodigoBarras Gera_CodigoBarrasArrecadacao(const DadosFichaComp &guia, db::Connection *conexao = nullptr,
+                                               const db::Rows *controle = nullptr);
+// The Controle row the collection code takes its fields from (none when there
+// is none); nullopt on a database failure the clerk did not retry.
+std::optional<db::Rows> LeControleArrecadacao(db::Connection &c);
 
 } // namespace rq

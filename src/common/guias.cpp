@@ -33,7 +33,8 @@ QString Monta_FiltroGuia(const TabelaGuia &t, const DadosFichaComp &g, db::Binds
     return filtro;
 }
 
-bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao, const DadosCedente *cedente)
+bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao, const DadosCedente *cedente,
+                       const db::Rows *controle)
 {
     const TabelaGuia t = Busca_TabelaGuia(guia.Tipo, guia.Indice);
     const QString chave = Monta_ChaveGuia(guia);
@@ -81,7 +82,7 @@ bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao, const Dado
                 << Monta_FatorVencimentoValor(g);
         guia.GuiaCodBarras = g.GuiaCodBarras;
     } else {
-        const DadosCodigoBarras cb = Gera_CodigoBarrasArrecadacao(guia, &c);
+        const DadosCodigoBarras cb = Gera_CodigoBarrasArrecadacao(guia, &c, controle);
         if (cb.CodigoBarras.isEmpty())
             return false;
         // A collection slip carries no bank-slip codes.

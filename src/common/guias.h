@@ -31,7 +31,9 @@ QString Monta_FiltroGuia(const TabelaGuia &tabela, const DadosFichaComp &guia, d
 // open on it, that transaction covers the writes: a false answer or a
 // database failure (thrown, no box) leaves the caller to roll back, then to
 // report. Outside, it runs in a transaction of its own. False when a code
-// cannot be built or the row is missing.
-bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao = nullptr, const DadosCedente *cedente = nullptr);
+// cannot be built or the row is missing. `controle`: the Controle row of
+// the collection code, likewise (LeControleArrecadacao).
+bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao = nullptr, const DadosCedente *cedente = nullptr,
+                       const db::Rows *controle = nullptr);
 
 } // namespace rq

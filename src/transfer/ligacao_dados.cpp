@@ -226,8 +226,8 @@ void Grava_UsuarioMacro(MotorTransf &m, qint32 codLigacao)
 {
     db::Connection &c = m.conexao();
     const QString t = m.tabContas("Usuario_macro");
-    c.exec("DELETE FROM " + t + " WHERE Cod_ligacao_macro = ? AND Cod_ligacao = 0", {codLigacao});
-    c.exec("DELETE FROM " + t + " WHERE Cod_ligacao = ?", {codLigacao});
+    c.exec("DELETE FROM " + t + " WHERE (Cod_ligacao_macro = ? AND Cod_ligacao = 0) OR Cod_ligacao = ?",
+           {codLigacao, codLigacao});
     const db::Rows r = c.query("SELECT Cod_ligacao, Macro FROM " + m.tabReq("Pedido_LigacaoMacro") +
                                    " WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY Cod_ligacao",
                                {numReqDados(m), refReqDados(m)});

@@ -219,13 +219,20 @@ void enderecoCorrespLig(MotorTransf &m, qint32 cod)
            db::Binds{cod} + k + db::Binds{r.front().integer("Cod_ligacao")});
 }
 
-int contaReqLig(MotorTransf &m, const QString &tabela)
+// Whether the request has rows in each of `tabelas`, in one statement.
+QVector<bool> temLinhasReqLig(MotorTransf &m, const QStringList &tabelas)
 {
-    return m.conexao()
-        .scalar("SELECT COUNT(*) FROM " + m.tabReq(tabela) + " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                {m.rsRequerimento.integer("Num_requerimento"), m.rsRequerimento.text("Data_ref_requerimento").trimmed()},
-                0)
-        .toInt();
+    QStringList partes;
+    db::Binds binds;
+    for (const QString &t : tabelas) {
+        partes << "(SELECT COUNT(*) FROM " + m.tabReq(t) + " WHERE num_requerimento = ? AND data_ref_requerimento = ?)";
+        binds << m.rsRequerimento.integer("Num_requerimento") << m.rsRequerimento.text("Data_ref_requerimento").trimmed();
+    }
+    const db::Rows r = m.conexao().query("SELECT " + partes.join(", "), binds);
+    QVector<bool> tem;
+    for (int i = 0; i < tabelas.size(); ++i)
+        tem << (!r.isEmpty() && r.front().integerAt(i) > 0);
+    return tem;
 }
 
 // ------------------------------------------------- checks and services
@@ -456,15 +463,17 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
                    "Cod_ligacao = 0",
                {p.vCodLigacao, num, ref.trimmed()}) > 0)
         m.log(442);
-    if (contaReqLig(m, "Pedido_LigacaoDadosAdic03") > 0) {
+    const QVector<bool> adicionais =
+        temLinhasReqLig(m, {"Pedido_LigacaoDadosAdic03", "Pedido_LigacaoDadosAdic06", "Pedido_LigacaoDadosAdic07"});
+    if (adicionais[0]) {
         m.log(443);
         Grava_DadosAdicionaisUsuario03(m);
     }
-    if (contaReqLig(m, "Pedido_LigacaoDadosAdic06") > 0) {
+    if (adicionais[1]) {
         m.log(444);
         Grava_DadosAdicionaisUsuario06(m);
     }
-    if (contaReqLig(m, "Pedido_LigacaoDadosAdic07") > 0) {
+    if (adicionais[2]) {
         m.log(445);
         Grava_DadosAdicionaisUsuario07(m);
     }

@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QLocale>
 #include <QTime>
 #include <optional>
@@ -29,6 +30,15 @@ const char *kTituloDados = "Controle de dados";
 QString ipTab(const Execucao &x, const QString &t) { return TabelaRequerimento(x.c, t); }
 
 db::Row ipPrimeira(const db::Rows &r) { return r.isEmpty() ? db::Row() : r.front(); }
+
+// `r` with the value at `col` replaced, as a re-read after writing it gives.
+db::Row comValorIP(const db::Row &r, int col, const QVariant &v)
+{
+    QVector<QVariant> valores;
+    for (int i = 0; i < r.size(); ++i)
+        valores << (i == col ? v : r.at(i));
+    return db::Row(r.names(), valores);
+}
 
 // A returned date ("dd/mm/yyyy") as stored; the server's zero date when blank.
 QVariant ipData(const QString &texto)
@@ -203,7 +213,11 @@ public:
                         t.emplace(x_.c);
                     }))
                     throw Interrompido{};
-                fim = corpo();
+                {
+                    x_.emUnidade = true;
+                    const auto fora = qScopeGuard([this] { x_.emUnidade = false; });
+                    fim = corpo();
+                }
                 if (fim == Fim::Ok) {
                     SomaContadoresLote(x_, antes, x_.n);
                     if (!x_.p([&] { t->commit(); }))
@@ -375,19 +389,23 @@ void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total)
     l.leiturahidrometroanterior = o.d.leiturahidrometroanterior;
 }
 
-bool TravaOS(Execucao &x, const OrdemRetorno &o)
+bool TravaOS(Execucao &x, OrdemRetorno &o)
 {
     bool aberta = true;
     x.passo([&] {
         // The order's request, then the order, re-read under the backend's
         // lock: another workstation's hold refuses as "registro bloqueado".
+        o.osTravada.reset();
+        o.reqTravado.reset();
         const QString requerim = x.c.ownDb();
+        db::Rows req;
         for (const db::Row &r : x.c.query("SELECT num_requerimento, data_ref_requerimento FROM " + ipTab(x, "OS") +
                                               " WHERE num_os = ? AND ano_os = ?",
                                           {o.num, o.ano}))
-            db::Reserva::releParaGravar(x.c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
-                                        {r.value("num_requerimento"), r.value("data_ref_requerimento")}, requerim);
-        db::Reserva::releParaGravar(x.c, "OS", "num_os = ? AND ano_os = ?", {o.num, o.ano}, requerim);
+            req = db::Reserva::releParaGravar(x.c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
+                                              {r.value("num_requerimento"), r.value("data_ref_requerimento")}, requerim);
+        o.osTravada = db::Reserva::releParaGravar(x.c, "OS", "num_os = ? AND ano_os = ?", {o.num, o.ano}, requerim);
+        o.reqTravado = req;
     });
     travaLote(x);
     // A web line another workstation's run of the batch applied since the
@@ -410,8 +428,10 @@ bool TravaOS(Execucao &x, const OrdemRetorno &o)
 bool LeOS(Execucao &x, OrdemRetorno &o)
 {
     x.passo([&] {
-        o.osLido = ipPrimeira(
-            x.c.query("SELECT * FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1", {o.num, o.ano}));
+        o.osLido = ipPrimeira(o.osTravada ? *o.osTravada
+                                          : x.c.query("SELECT * FROM " + ipTab(x, "OS") +
+                                                          " WHERE num_os = ? AND ano_os = ? LIMIT 1",
+                                                      {o.num, o.ano}));
         if (temLinha(o.osLido))
             return;
         ipProblema(x, o, x.e.vData_RefProc, u("O.S NÃO ENCONTRADA (EXCLUÍDA DA BASE DE DADOS)"), x.web ? 0 : Outras,
@@ -424,9 +444,13 @@ void LeRequerimento(Execucao &x, OrdemRetorno &o)
 {
     EstadoBaixa &e = x.e;
     x.passo([&] {
-        e.rsRequerimento = ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Requerimento") +
-                                                    " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
-                                                {o.osLido.value("num_requerimento"), o.osLido.text("data_ref_requerimento")}));
+        e.rsRequerimento =
+            ipPrimeira(o.reqTravado && o.osTravada ? *o.reqTravado
+                                                   : x.c.query("SELECT * FROM " + ipTab(x, "Requerimento") +
+                                                                   " WHERE num_requerimento = ? AND "
+                                                                   "data_ref_requerimento = ? LIMIT 1",
+                                                               {o.osLido.value("num_requerimento"),
+                                                                o.osLido.text("data_ref_requerimento")}));
         // Without its request the order cannot be applied: the run fails.
         if (!temLinha(e.rsRequerimento))
             throw std::runtime_error(
@@ -678,11 +702,19 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
             x.c.exec("UPDATE " + ipTab(x, "Requerimento") +
                          " SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
                      {s.situacaoReq, req.value("num_requerimento"), req.text("data_ref_requerimento")});
-        e.rsOS = ipPrimeira(
-            x.c.query("SELECT * FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1", {o.num, o.ano}));
-        e.rsRequerimento = ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Requerimento") +
-                                                    " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
-                                                {req.value("num_requerimento"), req.text("data_ref_requerimento")}));
+        // The order as read above with its new situacao; the request re-read
+        // only when it was changed.
+        const int col = atual.index("situacao");
+        e.rsOS = col >= 0 && !o.situacaoOS.isNull()
+                     ? comValorIP(atual, col, o.situacaoOS)
+                     : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1",
+                                            {o.num, o.ano}));
+        e.rsRequerimento =
+            s.situacaoReq == en.situacaoReq
+                ? req
+                : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Requerimento") +
+                                           " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
+                                       {req.value("num_requerimento"), req.text("data_ref_requerimento")}));
     });
 }
 

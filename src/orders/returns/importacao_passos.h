@@ -11,10 +11,12 @@
 #include "orders/returns/validacao_retorno.h"
 
 #include "common/erros.h"
+#include "common/erros_adiados.h"
 #include "platform/db/banco.h"
 
 #include <QVector>
 #include <functional>
+#include <optional>
 
 namespace rq::retorno::imp {
 
@@ -42,13 +44,27 @@ struct Execucao {
     // Web: the requests to transfer once the run committed.
     QVector<RequerimentoEnvio> transferir;
     Protecao p;
+    // A unit of ExecutaNoLote is running: its failures are kept, and a failed
+    // step ends it, rolled back whole (Retry redoes the whole unit).
+    bool emUnidade = false;
 
     // Runs one step; throws Interrompido when the clerk gives up. Inside the
     // run's transaction the protocol's own savepoint undoes a failed step,
-    // so a retried step starts clean.
+    // so a retried step starts clean. Within a unit nothing is retried or
+    // goes on after a failed step: no savepoint, the failure is kept as the
+    // protocol keeps it.
     template <class F>
     void passo(F &&f)
     {
+        if (emUnidade && ErrosAdiados::ativo()) {
+            try {
+                f();
+            } catch (const std::exception &e) {
+                Trata_Erro(p.resposta, p.contador, DescricaoFalha(e));
+                throw Interrompido{};
+            }
+            return;
+        }
         if (!p(f))
             throw Interrompido{};
     }
@@ -61,6 +77,9 @@ struct OrdemRetorno {
     qint32 num = 0, ano = 0;
     int codigo = 0;
     db::Row osLido;      // the order as read, for the audit
+    // The order and its request as TravaOS re-read them under the lock
+    // (nothing writes them before the order is read): read once.
+    std::optional<db::Rows> osTravada, reqTravado;
     QString rotulo;      // "REQUERIMENTO", "ORDEM DE CORTE" or "RELIGAÇÃO"
     QString situacaoOS;  // the order's new situacao
     QString supervisao = "N";
@@ -117,7 +136,7 @@ void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total);
 // The order's request, the order and the batch locked, in that order; false
 // when there is nothing to apply: a file's order no longer open in the
 // batch, a web line applied by another run since the fetch was read.
-bool TravaOS(Execucao &x, const OrdemRetorno &o);
+bool TravaOS(Execucao &x, OrdemRetorno &o);
 bool LeOS(Execucao &x, OrdemRetorno &o);
 void LeRequerimento(Execucao &x, OrdemRetorno &o);
 enum class Depois { Segue, Fim, Proxima };

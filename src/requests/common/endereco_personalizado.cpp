@@ -32,4 +32,18 @@ void GravaEnderecoPersonalizado(db::Connection &c, qint32 num, const QString &re
                valores + db::Binds{num, ref});
 }
 
+void GravaEnderecosRequerimento(db::Connection &c, qint32 num, const QString &ref, qint64 codLigacao,
+                                const QString &requerente, const QString &servico)
+{
+    // Most requests have neither: both rows go in one statement.
+    if (requerente.trimmed().isEmpty() && servico.trimmed().isEmpty()) {
+        c.exec("DELETE FROM " + tabContas(c, "dadosadicionaisusuario11") +
+                   " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND tipo_reg IN (2, 1)",
+               {num, ref});
+        return;
+    }
+    GravaEnderecoPersonalizado(c, num, ref, 2, 2, codLigacao, requerente);
+    GravaEnderecoPersonalizado(c, num, ref, 1, 1, codLigacao, servico);
+}
+
 } // namespace rq::requests

@@ -13,5 +13,8 @@ namespace rq::requests {
 // inserted with kind `tipoReg`; an empty record deletes it.
 void GravaEnderecoPersonalizado(db::Connection &c, qint32 num, const QString &ref, int busca, int tipoReg,
                                 qint64 codLigacao, const QString &registro);
+// The requester's (kind 2) and the service's (kind 1) records of a request.
+void GravaEnderecosRequerimento(db::Connection &c, qint32 num, const QString &ref, qint64 codLigacao,
+                                const QString &requerente, const QString &servico);
 
 } // namespace rq::requests

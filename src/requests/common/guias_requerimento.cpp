@@ -25,9 +25,17 @@ namespace {
     throw std::runtime_error(texto.toStdString());
 }
 
+[[noreturn]] void falhaCodigosGuiaReq(db::Connection &c, int indice)
+{
+    falhaGuiaReq(ComOndeCodigoBarras(u("Não foi possível gerar o código de barras da conta ") + QString::number(indice) +
+                                         u(" do requerimento. Verifique...! Processo interrompido."),
+                                     c));
+}
+
 // The slip's payment codes, written into its row; `codBarras` is the
 // bank-slip code the row holds already.
-void codigosGuiaReq(db::Connection &c, const GuiaRequerimento &s, const QString &codBarras, const DadosCedente *cedente)
+void codigosGuiaReq(db::Connection &c, const GuiaRequerimento &s, const QString &codBarras, const DadosCedente *cedente,
+                    const db::Rows *controle)
 {
     DadosFichaComp f = Limpa_DadosFichaComp();
     f.Tipo = 5;
@@ -39,11 +47,8 @@ void codigosGuiaReq(db::Connection &c, const GuiaRequerimento &s, const QString 
     f.DataVencimento = s.vencimento;
     f.dv_guia = s.dv;
     f.GuiaCodBarras = codBarras.trimmed();
-    if (!Grava_CodigosGuia(f, &c, cedente))
-        falhaGuiaReq(ComOndeCodigoBarras(u("Não foi possível gerar o código de barras da conta ") +
-                                             QString::number(s.indice) +
-                                             u(" do requerimento. Verifique...! Processo interrompido."),
-                                         c));
+    if (!Grava_CodigosGuia(f, &c, cedente, controle))
+        falhaCodigosGuiaReq(c, s.indice);
 }
 
 // Rows of one table in as few statements as the bind limits allow; `uma`
@@ -207,6 +212,14 @@ void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &in
     if (estado().TriggerSeqConta == "S")
         cedente = Busca_Cedente(0, 0, &c);
     const DadosCedente *ced = cedente ? &*cedente : nullptr;
+    // Likewise the Controle row of the collection codes.
+    std::optional<db::Rows> controle;
+    if (estado().TriggerSeqConta != "S") {
+        controle = LeControleArrecadacao(c);
+        if (!controle)
+            falhaCodigosGuiaReq(c, guias[guias.size() - n].indice);
+    }
+    const db::Rows *ctl = controle ? &*controle : nullptr;
     QHash<int, QString> codBarras;
     for (const db::Row &r : c.query("SELECT indice, GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? AND "
                                     "data_ref_requerimento = ? AND tipo = 5 AND indice >= ?",
@@ -219,12 +232,12 @@ void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &in
         // follow the corrected one.
         if (ultimaCorrigida)
             s.valor = antesDaCorrecao;
-        codigosGuiaReq(c, s, codBarras.value(s.indice), ced);
+        codigosGuiaReq(c, s, codBarras.value(s.indice), ced, ctl);
         if (ultimaCorrigida) {
             const db::Rows r = c.query("SELECT GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? AND "
                                        "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
                                        req + db::Binds{s.indice});
-            codigosGuiaReq(c, ultima, r.isEmpty() ? QString() : r.front().text("GuiaCodBarras"), ced);
+            codigosGuiaReq(c, ultima, r.isEmpty() ? QString() : r.front().text("GuiaCodBarras"), ced, ctl);
         }
     }
 }

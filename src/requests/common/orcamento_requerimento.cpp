@@ -77,4 +77,16 @@ bool ComparaOrcamento(db::Connection &c, qint32 numRequerimento, const QString &
     return mudou;
 }
 
+void InsereLinhaOrcamento(db::Connection &c, qint32 numRequerimento, const QString &dataRef, qint64 codigo,
+                          const db::Dinheiro &qtde, const db::Dinheiro &valor, const db::Dinheiro &primeira,
+                          const db::Dinheiro &parcelada)
+{
+    const db::Binds chave{numRequerimento, dataRef, codigo};
+    c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
+           "ano_os, qtde, valor, Valor_PrimeiraParc, valor_parcelado, Situacao, cod_tipo_ligacao) "
+           "SELECT ?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM Orcamento WHERE "
+           "num_requerimento = ? AND data_ref_requerimento = ? AND cod_servico_e_outros = ? AND origem = 1)",
+           chave + db::Binds{qtde.paraBanco(), valor.paraBanco(), primeira.paraBanco(), parcelada.paraBanco()} + chave);
+}
+
 } // namespace rq::requests

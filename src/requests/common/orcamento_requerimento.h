@@ -42,4 +42,10 @@ struct RegrasOrcamento {
 bool ComparaOrcamento(db::Connection &c, qint32 numRequerimento, const QString &dataRef,
                       const QVector<LinhaOrcamentoTela> &linhas, const RegrasOrcamento &regras);
 
+// Inserts a budget line of origin 1 for a new service of a request, unless
+// the request holds one of that code already (left as it is).
+void InsereLinhaOrcamento(db::Connection &c, qint32 numRequerimento, const QString &dataRef, qint64 codigo,
+                          const db::Dinheiro &qtde, const db::Dinheiro &valor, const db::Dinheiro &primeira,
+                          const db::Dinheiro &parcelada);
+
 } // namespace rq::requests

@@ -10,6 +10,7 @@
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "requests/common/endereco_personalizado.h"
+#include "requests/common/orcamento_requerimento.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -59,12 +60,14 @@ QString doisGrav(const QString &t, int n)
     return t.trimmed().isEmpty() ? zeros(0, n) : zeros(fixo::ValorNumerico(t), n);
 }
 
-void modoRequerimento(db::Connection &c, const DadosRequerimento &d)
+void modoRequerimento(db::Connection &c, const DadosRequerimento &d, bool novo)
 {
     const QString ref = d.dataRefRequerimento.trimmed();
-    const db::Rows atual = c.query("SELECT data_requerimento, observacaoreq FROM Requerimento "
-                                   "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                                   {d.numRequerimento, ref});
+    // A row the same save inserted has neither date nor observation yet.
+    const db::Rows atual = novo ? db::Rows{db::Row({"data_requerimento", "observacaoreq"}, {QVariant(), QVariant()})}
+                                : c.query("SELECT data_requerimento, observacaoreq FROM Requerimento "
+                                          "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                                          {d.numRequerimento, ref});
     if (atual.isEmpty())
         throw std::runtime_error(u("Requerimento não encontrado para gravação. Verifique...!").toStdString());
 
@@ -153,8 +156,7 @@ void modoRequerimento(db::Connection &c, const DadosRequerimento &d)
     c.exec("UPDATE Requerimento SET " + colunas.join(" = ?, ") +
                " = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
            valores + db::Binds{d.numRequerimento, ref});
-    requests::GravaEnderecoPersonalizado(c, d.numRequerimento, ref, 2, 2, d.codLigacao, d.arrayEndRequerente);
-    requests::GravaEnderecoPersonalizado(c, d.numRequerimento, ref, 1, 1, d.codLigacao, d.arrayEndServico);
+    requests::GravaEnderecosRequerimento(c, d.numRequerimento, ref, d.codLigacao, d.arrayEndRequerente, d.arrayEndServico);
 }
 
 void modoOrcamento(db::Connection &c, const DadosRequerimento &d)
@@ -171,17 +173,7 @@ void modoOrcamento(db::Connection &c, const DadosRequerimento &d)
             continue;
         const ValoresLinha v =
             parcelas > 0 ? Define_Valor(l.valor, percentual, d.tipoCobrancaTexto, desconto, parcelas) : ValoresLinha{};
-        const db::Binds chave{d.numRequerimento, ref, l.codigo};
-        if (c.scalar("SELECT 1 FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                     "AND cod_servico_e_outros = ? AND origem = 1",
-                     chave)
-                .isValid())
-            continue;
-        c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
-               "ano_os, qtde, valor, Valor_PrimeiraParc, valor_parcelado, Situacao, cod_tipo_ligacao) "
-               "VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0)",
-               chave + db::Binds{l.qtde.paraBanco(), l.valor.paraBanco(), v.primeira.paraBanco(),
-                                 v.parcelada.paraBanco()});
+        requests::InsereLinhaOrcamento(c, d.numRequerimento, ref, l.codigo, l.qtde, l.valor, v.primeira, v.parcelada);
     }
 }
 
@@ -407,7 +399,7 @@ ValoresLinha Define_Valor(db::Dinheiro valor, db::Dinheiro percentualEntrada, co
 void Atualiza_campos(db::Connection &c, int modo, const DadosRequerimento &d, Gravacao &g)
 {
     switch (modo) {
-    case 1: modoRequerimento(c, d); break;
+    case 1: modoRequerimento(c, d, g.requerimentoNovo); break;
     case 2: modoOrcamento(c, d); break;
     case 3: modoProtocolo(c, d); break;
     case 4: modoContas(c, d, g); break;

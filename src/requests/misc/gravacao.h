@@ -93,6 +93,7 @@ using GuiaGravada = requests::GuiaRequerimento;
 // What goes from one call of the writer to the next within a save.
 struct Gravacao {
     int indiceGuia = 0; // the last slip index used
+    bool requerimentoNovo = false; // the save inserted the request rows it writes: nothing to read back
     QVector<GuiaGravada> guias;
 };
 

@@ -51,6 +51,7 @@ ResultadoInsercao InsereRequerimentos(db::Connection &c, QVector<ServicoInsercao
     if (!c.scalar("SELECT 1 FROM UltNum_requerimento WHERE indice = 1").isValid())
         recusaIns(u("Atenção...! Erro na busca do último número do requerimento. Verifique...!"));
     db::Transaction t(c);
+    res.gravacao.requerimentoNovo = true;
     const bool ordenado = servicos.front().dados.executarOrdem && servicos.size() > 1;
     qint32 numOrig = 0;
     QString refOrig;
@@ -97,18 +98,18 @@ ResultadoInsercao InsereRequerimentos(db::Connection &c, QVector<ServicoInsercao
         Grava_AuditoriaEm(c, "0", "8", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"),
                           NumeroRequerimentoTexto(numero, ref, dv) + ": " + servicos[i].linhaServico.left(30).trimmed(), "0",
                           "N", ctx.operador, ctx.programa, ctx.janela);
-        if (c.scalar("SELECT 1 FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                     {numero, ref})
-                .isValid())
-            recusaIns(u("Número de requerimento já cadastrado. Verifique...!"));
         const bool seguidor = d.cobrancaNoPrincipal && !d.servicoPrincipal;
         const int situacao = !seguidor && cobraAgoraIns(d) ? 1 : 0;
-        c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, num_requerimento_orig, "
-               "data_ref_requerimento_orig, dv_requerimento, cod_ligacao, Data_CadContasConsumo, id_operador, "
-               "ArqGeradoContasConsumo, executar_ordenado, orcamento_agrupado, situacao) "
-               "VALUES (?, ?, ?, ?, ?, 0, ?, ?, 'N', ?, ?, ?)",
-               {numero, ref, i == 0 ? 0 : numOrig, i == 0 ? QString("0") : refOrig, dv, kDataZeroServidor,
-                OperadorRequerimento(ctx.atendente.isEmpty() ? ctx.operador : ctx.atendente), d.executarOrdem ? "S" : "N", d.cobrancaNoPrincipal ? "S" : "N", situacao});
+        // A number taken already inserts nothing.
+        if (c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, num_requerimento_orig, "
+                   "data_ref_requerimento_orig, dv_requerimento, cod_ligacao, Data_CadContasConsumo, id_operador, "
+                   "ArqGeradoContasConsumo, executar_ordenado, orcamento_agrupado, situacao) "
+                   "VALUES (?, ?, ?, ?, ?, 0, ?, ?, 'N', ?, ?, ?) "
+                   "ON CONFLICT (num_requerimento, data_ref_requerimento) DO NOTHING",
+                   {numero, ref, i == 0 ? 0 : numOrig, i == 0 ? QString("0") : refOrig, dv, kDataZeroServidor,
+                    OperadorRequerimento(ctx.atendente.isEmpty() ? ctx.operador : ctx.atendente),
+                    d.executarOrdem ? "S" : "N", d.cobrancaNoPrincipal ? "S" : "N", situacao}) != 1)
+            recusaIns(u("Número de requerimento já cadastrado. Verifique...!"));
         Atualiza_campos(c, 1, d, res.gravacao);
         if (!seguidor)
             Atualiza_campos(c, 2, d, res.gravacao);

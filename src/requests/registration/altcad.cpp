@@ -1,4 +1,5 @@
 #include "requests/registration/altcad.h"
+#include "platform/db/lote.h"
 
 #include "common/digitos.h"
 #include "common/enderecos.h"
@@ -301,6 +302,18 @@ bool Atualiza_Requerimento_AltCad(db::Connection &c, qint32 numRequerimento, con
                " (num_requerimento, data_ref_requerimento, Tipo_AltCad, alteracao, Inf_anterior) VALUES (?, ?, ?, ?, ?)",
            {numRequerimento, ref, codigo, ValorGravado(novo), anterior});
     return true;
+}
+
+void InsereLinhasAltCad(db::Connection &c, qint32 numRequerimento, const QString &dataRef,
+                        const QVector<LinhaAltCad> &linhas)
+{
+    const QString ref = dataRef.trimmed();
+    QVector<db::Binds> valores;
+    for (const LinhaAltCad &l : linhas)
+        valores.push_back({numRequerimento, ref, l.codigo, ValorGravado(l.novo), l.anterior});
+    db::insertRows(c, TabelaRequerimento(c, "Requerimento_AltCad"),
+                   "num_requerimento, data_ref_requerimento, Tipo_AltCad, alteracao, Inf_anterior", "(?, ?, ?, ?, ?)",
+                   valores);
 }
 
 } // namespace rq::altcad

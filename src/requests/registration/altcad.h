@@ -113,5 +113,13 @@ QString DadosAdicionais(const QVector<DadoAdicional> &linhas);
 inline const char *const kErroLinhaAltCad = "Erro na procura da Alt. Cadastral....";
 bool Atualiza_Requerimento_AltCad(db::Connection &c, qint32 numRequerimento, const QString &dataRef, int codigo,
                                   const QString &novo, const QString &anterior);
+// Change rows of distinct items, as that writer writes each, in as few
+// statements as they fit: for a save that deleted the request's rows first.
+struct LinhaAltCad {
+    int codigo = 0;
+    QString novo, anterior;
+};
+void InsereLinhasAltCad(db::Connection &c, qint32 numRequerimento, const QString &dataRef,
+                        const QVector<LinhaAltCad> &linhas);
 
 } // namespace rq::altcad

@@ -14,6 +14,7 @@
 #include "requests/registration/altcad.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -41,8 +42,9 @@ void FrmAlteracaoCadastral_Integ::Atualiza_campos(db::Connection &c, int vTipo, 
     if (vTipo < 1 || vTipo > 6)
         return;
     requests::FalhasAdiadas &p = falhas_;
-    // The slip-number triggers stay off for this transaction's writes only.
-    const bool gatilhos = estado().TriggerSeqConta == "S";
+    // The slip-number triggers stay off for this transaction's writes only:
+    // those of the slips' group, the only one writing their table.
+    const bool gatilhos = estado().TriggerSeqConta == "S" && vTipo == 4;
     if (gatilhos && !p([&] { DesligaTriggerSeqConta(c, SeqContaEspelhoContaReq, true); })) {
         vErroGravacao = true;
         return;
@@ -83,10 +85,21 @@ void FrmAlteracaoCadastral_Integ::gravaAlteracoes(db::Connection &c, qint32 nume
     const qint64 cod = usr.integer("cod_ligacao");
     const QVector<QString> &ant = vDadosAnteriores;
     auto atual = [&usr](const char *coluna) { return usr.text(coluna).trimmed(); };
-    // A row already there is reported by the row writer; the walk goes on.
+    // The rows go in one set once the walk is over (the request's rows were
+    // deleted above: only an item met twice is there already, reported as
+    // the row writer reports it; the walk goes on).
+    QVector<altcad::LinhaAltCad> linhas;
+    QSet<int> itens;
     auto grava = [&](int item, const QString &novo, const QString &anterior) {
-        Atualiza_Requerimento_AltCad(c, item, novo, anterior);
+        if (itens.contains(item)) {
+            falhas_.aviso(altcad::kErroLinhaAltCad, caixa::Critico, "Controle de Dados");
+            vErroGravacao = true;
+            return;
+        }
+        itens.insert(item);
+        linhas.push_back({item, novo, anterior});
     };
+    auto escreve = [&] { altcad::InsereLinhasAltCad(c, vNumRequerimento, vRefRequerimento, linhas); };
     auto simples = [&](QCheckBox *caixa, int item, const QString &novo, const char *coluna) {
         if (caixa->isChecked())
             grava(item, novo.trimmed(), atual(coluna));
@@ -146,6 +159,7 @@ void FrmAlteracaoCadastral_Integ::gravaAlteracoes(db::Connection &c, qint32 nume
                     falhas_.aviso(recusa, caixa::Critico, "Controle de dados");
                 falhas_.aviso(u("Processo interrompido!"), caixa::Informacao, "Controle de dados");
                 vErroGravacao = true;
+                escreve();
                 return;
             }
         }
@@ -232,6 +246,7 @@ void FrmAlteracaoCadastral_Integ::gravaAlteracoes(db::Connection &c, qint32 nume
                               termino.isValid() ? termino.toString("dd/MM/yyyy") : QString()),
               altcad::LigacaoAnterior(letra, termino));
     }
+    escreve();
 }
 
 } // namespace rq

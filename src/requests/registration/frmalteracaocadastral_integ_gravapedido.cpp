@@ -16,6 +16,7 @@
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "requests/common/endereco_personalizado.h"
+#include "requests/common/orcamento_requerimento.h"
 #include "requests/common/precos.h"
 #include "requests/connection/pedidoligacao.h"
 #include "requests/misc/diversos.h"
@@ -179,18 +180,7 @@ void FrmAlteracaoCadastral_Integ::gravaOrcamento(db::Connection &c)
         db::Dinheiro parcelada, primeira;
         if (parcelas > 0)
             Define_Valor(l.valor, parcelada, primeira, percentual);
-        const db::Binds chave{vNumRequerimento, ref, l.codigo};
-        // A budget row already written stays as it is.
-        if (c.scalar("SELECT 1 FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-                     "cod_servico_e_outros = ? AND origem = 1",
-                     chave)
-                .isValid())
-            continue;
-        c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
-               "ano_os, qtde, valor, Valor_PrimeiraParc, valor_parcelado, Situacao, cod_tipo_ligacao) "
-               "VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0)",
-               chave + db::Binds{l.qtde.paraBanco(), l.valor.paraBanco(), primeira.paraBanco(),
-                                 parcelada.paraBanco()});
+        requests::InsereLinhaOrcamento(c, vNumRequerimento, ref, l.codigo, l.qtde, l.valor, primeira, parcelada);
     }
     LstServicos_e_Materiais->clearSelection();
 }

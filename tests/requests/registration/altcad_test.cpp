@@ -158,6 +158,25 @@ TEST_F(AltCadLinha, WritesThroughTheCallersTransactionOnEitherConnection)
 }
 
 // A second row of one item is a fault of the save: refused, the first row
+
+// The save's rows in one set are the rows the one-row writer writes, on
+// either connection, and go with the caller's rollback.
+TEST_F(AltCadLinha, RowsInOneSetAreWhatTheRowWriterWrites)
+{
+    const QVector<altcad::LinhaAltCad> linhas{{1, "  JOSE  ", " ANTIGO "}, {9, QString(21, ' '), ""}, {4, "X", "Y"}};
+    for (db::Connection *c : {&req(), &contas()}) {
+        {
+            db::Transaction t(*c);
+            altcad::InsereLinhasAltCad(*c, 12, " 202403 ", linhas);
+        }
+        EXPECT_TRUE(this->linhas().isEmpty()) << "rolled back with the caller";
+        db::Transaction t(*c);
+        altcad::InsereLinhasAltCad(*c, 12, " 202403 ", linhas);
+        t.commit();
+        EXPECT_EQ(this->linhas(), QStringList({"1|JOSE| ANTIGO ", "4|X|Y", "9| |"}));
+        req().exec("DELETE FROM Requerimento_AltCad");
+    }
+}
 // kept, and the caller told so it does not commit; no box inside the
 // caller's transaction (the window shows it after the rollback).
 TEST_F(AltCadLinha, ASecondRowOfOneItemIsRefused)
