@@ -18,9 +18,11 @@ const char *const N = "";
 
 const char *const kSimNao = "Não; Sim; Não Informado";
 const char *const kSimNaoValores = "0; 1; 2";
+// The option lists as 6.0.28 leaves them (a database made before keeps
+// shorter ones until that block).
 const char *const kPavimento = "Asfalto; Terra; Cascalho; Paralelepípedo; Bloco de Concreto; Tijolo; Mármore; Granito; Lajota; "
-                               "Cimentado; Concreto; Ardósia; Cerâmica; Areia";
-const char *const kPavimentoValores = "01; 02; 03; 04; 05; 06; 07; 08; 09; 10; 11; 12; 13; 14";
+                               "Cimentado; Concreto; Ardósia; Cerâmica; Areia; Madeira; Calçamento";
+const char *const kPavimentoValores = "01; 02; 03; 04; 05; 06; 07; 08; 09; 10; 11; 12; 13; 14; 15; 16";
 
 const Campo kCampos[] = {
     {"end_imo", "Código Logradouro", U, 6, nullptr, nullptr},
@@ -44,8 +46,8 @@ const Campo kCampos[] = {
     {"num_econo_pub", "Num. Economia Publica", U, 4, nullptr, nullptr},
     {"num_econo_out", "Num. Economia Outros", U, 4, nullptr, nullptr},
     {"tipo_situacao_hid", "Tipo Situação Hidrômetro", D, 2,
-     "Normal; Vazamento; Invertido; Desaparecido; Díficil Acesso; Inclinado; Danificado; Outros",
-     "00; 01; 02; 03; 04; 05; 06; 07"},
+     "Normal; Vazamento; Invertido; Desaparecido; Díficil Acesso; Inclinado; Danificado; Ilegível; Outros",
+     "00; 01; 02; 03; 04; 05; 06; 07; 08"},
     {"tipo_hidrometro", "Tipo de Hidrômetro - Prefixo", N, 2,
      "Y - Capac. 1,5 m3/h; A - Capac. 3 m3/h; B - Capac. 5 m3/h; C - Capac. 7 m3/h; D - Capac. 10 m3/h; E - Capac. 20 m3/h; "
      "F - Capac. 30 m3/h; M - Capac. 300 m3/h; O - Capac. 1100 m3/h; P - Capac. 1800 m3/h; Q - Capac. 4000 m3/h; "
@@ -82,7 +84,8 @@ const Campo kCampos[] = {
     {"inscricao_cadastral", "Inscrição Cadastral", D06, -1, nullptr, nullptr},
     {"telefone_celular", "Celular do Usuário", U, -1, nullptr, nullptr},
     {"telefone", "Telefone do Usuário", U, -1, nullptr, nullptr},
-    {"tipo_morador", "Tipo de Morador", D, 2, "Inquilino; Proprietário; Imobiliária; Familiar do Proprietário", "01; 02; 03; 04"},
+    {"tipo_morador", "Tipo de Morador", D, 2, "Inquilino; Proprietário; Imobiliária; Familiar do Proprietário; Outros",
+     "01; 02; 03; 04; 05"},
     {"area_terreno", "Área do Terreno", D, 8, nullptr, nullptr},
     {"area_construida", "Área Construída", U, 8, nullptr, nullptr},
     {"finalidade_imo", "Finalidade do Imóvel", D, -1, nullptr, nullptr},

@@ -447,7 +447,7 @@ TabelaCadeia montaContas()
             "cc7008_AlteraCampo_Notas_Usuario_Descricao", "cc7008_CriaView_VW_Grade_Monitor_01"}),
     // Our own last block, whatever the version: what the program declares
     // beyond the steps above, each piece guarded. Later versions go after it.
-    bloco(TesteVersao::Faixa, "6.0.31", 0, {"rq0001_CriaIndicesBusca"}).ate(32767),
+    bloco(TesteVersao::Faixa, "6.0.31", 0, {"rq0001_CriaIndicesBusca", "rq0002_AjustaObjetosContas"}).ate(32767),
     };
     // Up to 3.5.03 the driver shows the status window at each block; from
     // 3.5.04 on the block's first step does.

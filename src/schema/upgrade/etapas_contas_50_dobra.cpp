@@ -82,7 +82,7 @@ Bloco blocoContas5001()
         if (mesmoNome(c.nome, "Cod_apresentante"))
             c.tipo = schema::Int();
     b.ops << criaTabela(apresentante);
-    b.ops << criaTabela(sem("DA_Certidao_Protesto", {"indRegistroProtesto"}));
+    b.ops << criaTabela(sem("DA_Certidao_Protesto", {"indRegistroProtesto", "loteArqDia", "NossoNumero"}));
     for (const char *t : {"DA_Certidao_Protesto_Obs", "DA_Protesto_OcorrenciaIrregularidades"})
         b.ops << tabela(t);
     b.ops << colunas("OCORRENCIAS", {"ImpComunicadoOcorr", "ImpContaWeb"})

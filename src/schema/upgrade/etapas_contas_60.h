@@ -53,6 +53,13 @@ Bloco blocoContas6013();
 Bloco blocoContas6014();
 Bloco blocoContas6015();
 Bloco blocoContas6016();
+Bloco blocoContas6018();
+Bloco blocoContas6019();
+Bloco blocoContas6021();
+Bloco blocoContas6025();
+Bloco blocoContas6027();
+Bloco blocoContas6028();
+Bloco blocoContas6029();
 
 // A negotiation service's settings text in the 20-place layout (an older
 // one of up to 17 places converted; 18 or more: as it is). Throws when the

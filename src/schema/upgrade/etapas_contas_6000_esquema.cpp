@@ -2,6 +2,7 @@
 // grids, collection history, cut-order motives, new columns and two settings.
 #include "schema/upgrade/etapas_contas_60_interna.h"
 #include "schema/upgrade/atalhos_etapa.h"
+#include "schema/upgrade/etapas_contas_603.h"
 #include "common/sqltexto.h"
 #include "schema/upgrade/sondas.h"
 
@@ -71,11 +72,14 @@ void visaoUsuario(Contexto &ctx)
     criaVisao(schema::Banco::Contas, "VW_USUARIO")->executa(ctx);
 }
 
+// The owner's e-mail comes with 6.0.18.
+schema::Tabela leituraImp6000() { return tabelaInicial("LEITURA_IMP", {"email_prop"}); }
+
 void leituraImp(int &flag, int modo, const QString &banco)
 {
     Contexto ctx = contexto(banco);
     Corpo corpo;
-    corpo.instrucoes << Instrucao{[&] { criaTabela(registrada("LEITURA_IMP"))->executa(ctx); },
+    corpo.instrucoes << Instrucao{[&] { criaTabela(leituraImp6000())->executa(ctx); },
                                   [] { return rq::Existe_ObjetoBD_NoLock("LEITURA_IMP", "U"); }}
                      << Instrucao{[&] { colunaEsquema("LEITURA_IMP", "email")->executa(ctx); },
                                   [] { return rq::Existe_CampoCC("Leitura_Imp", "email", "U"); }}
@@ -337,7 +341,7 @@ QVector<Op> opsEsquema6000()
       << criaTabela(histArrecadacao6000()) << colunaEsquema("VENCIMENTO", "DiaUtil")
       << colunaEsquema("OCORRENCIAS", "Situacao") << opsUsuarioReligacao() << opsBaseCorrecao() << opsNomeMaePai()
       << opsPrevCorte() << colunaEsquema("CONTASPAGAS", "dt_credito")
-      << opsCobrAmigavel() << criaTabela(registrada("OrdemCorteMotivo")) << criaTabela(registrada("LEITURA_IMP"))
+      << opsCobrAmigavel() << criaTabela(registrada("OrdemCorteMotivo")) << criaTabela(leituraImp6000())
       << criaVisao(schema::Banco::Contas, "VW_USUARIO");
     return o;
 }

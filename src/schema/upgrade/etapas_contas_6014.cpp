@@ -119,7 +119,9 @@ QVector<Op> opsMenusTjsp()
 // with it, the existing rows numbered.
 Op opProtesto()
 {
-    const schema::Tabela nova = registrada("DA_Certidao_Protesto");
+    // Without the two columns 6.0.18 adds.
+    schema::Tabela nova = registrada("DA_Certidao_Protesto");
+    nova.colunas.removeIf([](const schema::Coluna &c) { return c.nome == "loteArqDia" || c.nome == "NossoNumero"; });
     schema::Tabela anterior = nova;
     anterior.colunas.removeIf([](const schema::Coluna &c) { return c.nome == "indRegistroProtesto"; });
     return reconstroi(nova, anterior);

@@ -3,6 +3,7 @@
 // both e-mail addresses from the reading-print table.
 #include "schema/upgrade/etapas_contas_6018_apoio.h"
 #include "schema/upgrade/conversao.h"
+#include "schema/upgrade/etapas_contas_603.h"
 #include "schema/upgrade/formulas_rpt.h"
 
 namespace upgrade {
@@ -16,11 +17,12 @@ const QString kV = "6.0.18 ";
 void cielo(int &flag, int modo, const QString &banco)
 {
     const Passo p = passo("cc6018_CriaTabelas_cielo", {}, "", "Erro ao criar tabelas CIELO (Versão 6.0.18). ");
-    for (const char *t : {"cielo", "maquinaCartao"}) {
-        passoTabela(p, t, flag, modo, banco);
-        if (flag != 0)
-            return;
-    }
+    passoTabela(p, "cielo", flag, modo, banco);
+    if (flag != 0)
+        return;
+    // The machine's bank and branch come with 6.0.31.
+    passoOps(p, [] { return rq::Existe_ObjetoBD_NoLock("maquinaCartao", "U"); },
+             {criaTabela(tabelaInicial("maquinaCartao", {"banco", "agencia"}))}, flag, modo, banco);
 }
 
 // The view as this block leaves it: the readings and both e-mail addresses

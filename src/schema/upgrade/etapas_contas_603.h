@@ -74,6 +74,17 @@ QVector<Op> opsContas6031(const QString &etapa);
 Bloco blocoContas6030();
 Bloco blocoContas6031();
 
+// What the last block of our own mends after the check of the last version
+// (read indexes, survey columns the program reads wider): the objects as the
+// check names them, so it passes them over.
+struct ProprioIndice {
+    const char *tabela, *indice;
+};
+struct ProprioColuna {
+    const char *tabela, *coluna;
+};
+QStringList diferencasProprias();
+
 // The connection category of `codLigacao` as the server function answers
 // it ("-" when the connection is missing); `pubFederal`: the installation
 // counts federal departments.

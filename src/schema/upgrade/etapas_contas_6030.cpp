@@ -611,6 +611,9 @@ QVector<Op> opsContas6030(const QString &e)
         return opsProbl();
     if (e == "cc6030_CriaTabelas_Critica_leitura")
         return {criaTabela(registrada("Critica_leitura")), criaTabela(registrada("Critica_leitura_OS")), semeiaDeclaradas({marca(23)})};
+    if (e == "cc6018_CriaMenus_Cielo")
+        return {semeiaDeclaradas({linhaDeclarada("menus", {{"Sistema", QString("Contas")}, {"NomeMenu", QString("mnuCieloConsult")}}),
+                                  linhaDeclarada("menus", {{"Sistema", QString("Contas")}, {"NomeMenu", QString("mnuCieloEnviarGuia")}})})};
     if (e == "cc6030_CriaTabela_tbConsultaStatusAPP")
         return {criaTabela(registrada("tbConsultaStatusAPP"))};
     if (e == "cc6031_CriaView_VW_FATURAMENTO_IMP")

@@ -556,6 +556,34 @@ void indicesBusca(int &flag, int modo, const QString &banco)
                {{{}, {}, {[] { schema::indicesBuscaDe(cc(), schema::Banco::Contas); }}}}, flag, modo, banco);
 }
 
+// Read indexes no version's step makes, and two survey columns the program
+// reads wider than a step made them: each only where it is missing or narrower.
+const ProprioIndice kIndicesProprios[] = {
+    {"USUARIO", "Idx_Usuario_Sequencia"}, {"DA_FATURAMENTO", "Idx_DAFaturamento_Divida"}, {"DA_PARCELA", "Idx_DAParcela_Divida"}};
+const ProprioColuna kColunasProprias[] = {{"DADOSADICIONAISUSUARIO", "nome_usuario"}, {"DADOSADICIONAISUSUARIO", "Situacao"}};
+
+const schema::Indice &indiceRegistrado(const QString &tabela, const QString &nome)
+{
+    for (const schema::Indice &i : registrada(tabela).indices)
+        if (i.nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    throw db::Error(db::ErrorKind::Other, QString::fromUtf8("O índice %1 de %2 não está no esquema do programa.").arg(nome, tabela));
+}
+
+void objetosProprios(int &flag, int modo, const QString &banco)
+{
+    Contexto ctx = contexto(banco);
+    QVector<Parte603> partes;
+    for (const ProprioIndice &i : kIndicesProprios)
+        partes << parteOp({}, criaIndice(registrada(i.tabela).nome, indiceRegistrado(i.tabela, i.indice)), ctx);
+    for (const ProprioColuna &c : kColunasProprias) {
+        const int tamanho = colunaRegistrada(c.tabela, c.coluna).tipo.tamanho;
+        partes << parteAlteraColuna({}, c.tabela, c.coluna, [tamanho](const schema::Coluna &a) { return a.tipo.tamanho >= tamanho; }, ctx);
+    }
+    executa603(rotulosFixos("rq0002_AjustaObjetosContas", "", "Erro no ajuste de índices e campos do banco de contas. "), partes, flag,
+               modo, banco);
+}
+
 const Preenchimento kLetraA = Preenchimento::atualiza("?", {QString("A")});
 
 } // namespace
@@ -668,6 +696,17 @@ void etapasContas6031(QHash<QString, Etapa> &r)
     for (const Pix &p : kPix)
         r.insert(p.etapa, etapaPix(p));
     r.insert("rq0001_CriaIndicesBusca", indicesBusca);
+    r.insert("rq0002_AjustaObjetosContas", objetosProprios);
+}
+
+QStringList diferencasProprias()
+{
+    QStringList out;
+    for (const ProprioIndice &i : kIndicesProprios)
+        out << QString::fromUtf8("índice ") + schema::nomeIndiceSql(registrada(i.tabela).nome, indiceRegistrado(i.tabela, i.indice));
+    for (const ProprioColuna &c : kColunasProprias)
+        out << registrada(c.tabela).nome + "." + colunaRegistrada(c.tabela, c.coluna).nome;
+    return out;
 }
 
 QVector<Op> opsContas6031(const QString &e)

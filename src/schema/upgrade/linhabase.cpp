@@ -1,6 +1,7 @@
 #include "schema/upgrade/linhabase.h"
 #include "schema/upgrade/etapas_contas_50_dobra.h"
 #include "schema/upgrade/etapas_contas_60.h"
+#include "schema/upgrade/etapas_contas_603.h"
 #include "schema/upgrade/etapas_req.h"
 
 #include <QRegularExpression>
@@ -42,7 +43,10 @@ const Cadeia &cadeia(schema::Banco banco)
     // The steps add their blocks here as they are built.
     static const Cadeia contas{blocoContas5000(), blocoContas5001(), blocoContas5002(), blocoContas5003(),
                                blocoContas5004(), blocoContas5005(), blocoContas5006(), blocoContas6000(),
-                               blocoContas6013(), blocoContas6014(), blocoContas6015(), blocoContas6016()};
+                               blocoContas6013(), blocoContas6014(), blocoContas6015(), blocoContas6016(),
+                               blocoContas6018(), blocoContas6019(), blocoContas6021(), blocoContas6025(),
+                               blocoContas6027(), blocoContas6028(), blocoContas6029(), blocoContas6030(),
+                               blocoContas6031()};
     static const Cadeia requerim = cadeiaModeloRequerimento();
     return banco == schema::Banco::Requerim ? requerim : contas;
 }

@@ -13,37 +13,140 @@
 
 namespace rqtest {
 
+// Tables (columns, key, indexes), views and the rows of the declared
+// tables, then those of `mais`, in a fixed order; the version and release
+// rows left out.
+inline QString dumpContas(db::Connection &c, const QStringList &mais = {})
+{
+    using namespace upgrade;
+    QStringList out;
+    QStringList tabelas = tabelasDe(c);
+    tabelas.sort(Qt::CaseInsensitive);
+    for (const QString &t : tabelas) {
+        const auto l = leTabela(c, t);
+        QStringList cols, idx;
+        for (const ColunaLida &col : l->colunas)
+            cols << QString("%1 %2 %3 %4").arg(col.nome.toLower(), col.tipo, col.notNull ? "nn" : "", col.padrao);
+        cols.sort();
+        for (const IndiceLido &i : l->indices)
+            idx << i.nome.toLower() + "(" + i.colunas.join(",").toLower() + ")";
+        idx.sort();
+        out << t.toLower() + ": " + cols.join("; ") + " | " + l->chave.join(",").toLower() + " | " + idx.join(" ");
+    }
+    QStringList visoes;
+    for (const ObjetoLido &v : visoesDe(c))
+        visoes << v.nome.toLower();
+    visoes.sort();
+    out << visoes;
+    const QStringList dados = QStringList{
+        "SELECT Sistema, tela, Indice, valor FROM ControleTelas WHERE NOT (tela = 'CONTROLE' AND Indice = 22) "
+        "AND tela <> 'RELEASE_SYS' ORDER BY Sistema, tela, Indice",
+        "SELECT Sistema, NomeMenu, Item, SubItem1, SubItem2, NomeForm, DescricaoMenu FROM menus ORDER BY Sistema, NomeMenu",
+        "SELECT cod_msg_febraban, mensagem FROM Msg_Febraban ORDER BY cod_msg_febraban",
+        "SELECT * FROM Local_ArrecadPagto ORDER BY CodLocal_arrecadPagto"} + mais;
+    for (const QString &q : dados)
+        for (const db::Row &r : c.tableExists(q.section(" FROM ", 1).section(' ', 0, 0)) ? c.query(q) : db::Rows{}) {
+            QStringList v;
+            for (int i = 0; i < r.size(); ++i)
+                v << r.textAt(i);
+            out << v.join("|");
+        }
+    return out.join("\n");
+}
+
+// The lines of the two dumps that differ, each marked by its side.
+inline std::string difereLinhas(const QString &a, const QString &b)
+{
+    const QStringList la = a.split('\n'), lb = b.split('\n');
+    QStringList out;
+    for (const QString &l : la)
+        if (!lb.contains(l))
+            out << "- " + l;
+    for (const QString &l : lb)
+        if (!la.contains(l))
+            out << "+ " + l;
+    return out.join('\n').toStdString();
+}
+
+// Undoes one operation of the chain where the database still holds its work.
+inline void desfaz(upgrade::Contexto &ctx, const upgrade::Op &op)
+{
+    const upgrade::Op inv = op->inversa();
+    if (!inv)
+        return;
+    // An earlier pass undid it already: its table is gone, or a row's key of
+    // the later type no longer fits the former column.
+    const auto semTabela = [](const db::Error &e) {
+        const QString &d = e.description();
+        return (d.startsWith("A tabela ") && d.endsWith(QString::fromUtf8(" não existe."))) || d.contains("no such table") ||
+               (d.contains("relation ") && d.contains(" does not exist")) || d.contains("invalid input syntax for type");
+    };
+    try {
+        if (inv->jaFeita(ctx))
+            return;
+    } catch (const db::Error &e) {
+        if (semTabela(e))
+            return;
+        throw;
+    }
+    // PostgreSQL will not copy text codes into the former small integers:
+    // the code column goes back to its type first.
+    static const QVector<QPair<QString, QString>> codigos{{"Msg_Febraban", "cod_msg_febraban"}, {"Contas_bancoDCO", "CodRetorno"}};
+    for (const auto &[t, c] : codigos)
+        if (ctx.c.backend() == db::Backend::PostgreSQL && op->descricao().compare("reconstroi tabela " + t, Qt::CaseInsensitive) == 0)
+            ctx.c.exec(QString("ALTER TABLE %1 ALTER COLUMN %2 TYPE SMALLINT USING %2::smallint").arg(t, c));
+    try {
+        inv->executa(ctx);
+    } catch (const db::Error &e) {
+        if (!semTabela(e))
+            throw;
+    }
+}
+
+// The accounts chain undone: the baseline.
+inline const upgrade::Modelo &baseContas()
+{
+    static const upgrade::Modelo b = upgrade::linhaBase(schema::Banco::Contas);
+    return b;
+}
+
+// A fresh accounts database brought to the fold of `versao`: every later
+// block undone, newest first.
+inline void voltaContas(db::Connection &banco, const QString &versao)
+{
+    using namespace upgrade;
+    Contexto ctx{banco, nullptr, "CONTAS", true};
+    // PostgreSQL keeps a "SELECT *" view's columns as they were: such views
+    // are made again over the tables as the undoing leaves them, those the
+    // fold of the version holds (the undone blocks' own stay away).
+    QVector<schema::Visao> todas;
+    for (const schema::Visao &v : schema::registro().visoes())
+        if (v.banco == schema::Banco::Contas && v.sql.startsWith("SELECT * FROM") && banco.viewExists(v.nome)) {
+            banco.exec("DROP VIEW " + v.nome);
+            todas << v;
+        }
+    const Cadeia &c = cadeia(schema::Banco::Contas);
+    for (int b = int(c.size()) - 1; b >= 0 && numeroVersao(c[b].versao) > numeroVersao(versao); --b)
+        for (int i = int(c[b].ops.size()) - 1; i >= 0; --i)
+            desfaz(ctx, c[b].ops[i]);
+    const Modelo alvo = dobra(baseContas(), c, versao);
+    for (const schema::Visao &v : todas)
+        if (alvo.visao(v.nome))
+            criaVisao(schema::Banco::Contas, v.nome)->executa(ctx);
+}
+
 class BlocoContas : public BancoTeste {
     CaixaEmTransacaoPermitida permitida{"an upgrade block asks inside its own transaction"};
 
 protected:
     // The database at the fold of `versao`.
-    void volta(const QString &versao)
-    {
-        using namespace upgrade;
-        Contexto ctx{contas(), nullptr, "CONTAS", true};
-        // PostgreSQL keeps a "SELECT *" view's columns as they were: such views
-        // are made again over the tables as the undoing leaves them.
-        QVector<schema::Visao> todas;
-        for (const schema::Visao &v : schema::registro().visoes())
-            if (v.banco == schema::Banco::Contas && v.sql.startsWith("SELECT * FROM") && contas().viewExists(v.nome)) {
-                contas().exec("DROP VIEW " + v.nome);
-                todas << v;
-            }
-        const Cadeia &c = cadeia(schema::Banco::Contas);
-        for (int b = int(c.size()) - 1; b >= 0 && numeroVersao(c[b].versao) > numeroVersao(versao); --b)
-            for (int i = int(c[b].ops.size()) - 1; i >= 0; --i)
-                if (const Op inv = c[b].ops[i]->inversa(); inv && !inv->jaFeita(ctx))
-                    inv->executa(ctx);
-        for (const schema::Visao &v : todas)
-            criaVisao(schema::Banco::Contas, v.nome)->executa(ctx);
-    }
+    void volta(const QString &versao) { voltaContas(contas(), versao); }
+    static const upgrade::Modelo &base() { return baseContas(); }
     // What differs between the database and the fold of `versao` ("" when nothing).
     std::string difere(const QString &versao)
     {
         using namespace upgrade;
-        static const Modelo base = linhaBase(schema::Banco::Contas);
-        return diferencas(contas(), dobra(base, cadeia(schema::Banco::Contas), versao)).join("\n").toStdString();
+        return diferencas(contas(), dobra(base(), cadeia(schema::Banco::Contas), versao)).join("\n").toStdString();
     }
     QString le(const QString &tela, int indice)
     {

@@ -255,7 +255,7 @@ TEST_F(Conversao, ABlockRunsItsStepsInOrderThenTheFinalCheck)
                 if (i.nome != kVersao)
                     esperado << i.nome;
     EXPECT_EQ(esperado.size(), 70);
-    esperado << "rq0001_CriaIndicesBusca" << "cc6031_VerificaView_VW_ESPELHO_CONTA_IMP";
+    esperado << "rq0001_CriaIndicesBusca" << "rq0002_AjustaObjetosContas" << "cc6031_VerificaView_VW_ESPELHO_CONTA_IMP";
     EXPECT_EQ(chamados, esperado);
 }
 

@@ -25,9 +25,7 @@ const QVector<QPair<QString, QStringList>> kPorConstruir{
 // yet. Tables, columns and types must agree.
 bool desacordoConhecido(const QString &linha)
 {
-    static const QStringList conhecidos{"DA_Certidao_Protesto.loteArqDia: coluna ausente",
-                                        "DA_Certidao_Protesto.NossoNumero: coluna ausente",
-                                        QString::fromUtf8("índice MensagemLog_idx_requerimento: índice ausente"),
+    static const QStringList conhecidos{QString::fromUtf8("índice MensagemLog_idx_requerimento: índice ausente"),
                                         QString::fromUtf8("índice MENSAGEMCONTEUDO_Idx_ConteudoMsg: índice ausente"),
                                         QString::fromUtf8("índice Auditoria_Idx_Index01: (operacao,Data_operacao), no banco (operacao)"),
                                         "DadosAdicionaisUsuario06b: chave (Cod_ligacao,InscricaoCad), no banco ()",

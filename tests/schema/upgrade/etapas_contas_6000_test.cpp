@@ -1,4 +1,5 @@
 #include "schema/upgrade/etapas_contas_60.h"
+#include "blocos_contas_apoio.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
@@ -44,23 +45,7 @@ protected:
     void SetUp() override
     {
         BancoTeste::SetUp();
-        Contexto ctx{contas(), nullptr, "CONTAS", true};
-        // PostgreSQL keeps a "SELECT *" view's columns as they were: such views
-        // are made again over the tables as the undoing leaves them.
-        QVector<schema::Visao> todas;
-        for (const schema::Visao &v : schema::registro().visoes())
-            if (v.banco == schema::Banco::Contas && v.sql.startsWith("SELECT * FROM") && contas().viewExists(v.nome)) {
-                contas().exec("DROP VIEW " + v.nome);
-                todas << v;
-            }
-        // This block and the later ones undone, newest first.
-        const Cadeia &c = cadeia(schema::Banco::Contas);
-        for (int k = int(c.size()) - 1; k >= 0 && numeroVersao(c[k].versao) >= 6000; --k)
-            for (int i = int(c[k].ops.size()) - 1; i >= 0; --i)
-                if (const Op inv = c[k].ops[i]->inversa(); inv && !inv->jaFeita(ctx))
-                    inv->executa(ctx);
-        for (const schema::Visao &v : todas)
-            criaVisao(schema::Banco::Contas, v.nome)->executa(ctx);
+        rqtest::voltaContas(contas(), "5.0.06");
         fechado("202312");
     }
     void TearDown() override

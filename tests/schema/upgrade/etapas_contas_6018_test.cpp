@@ -43,9 +43,10 @@ TEST_F(Bloco6018, TheBlockMakesItsTablesColumnsAndMenuAsAFreshInstallationHasThe
     antes6018();
     grava("FORMULAS_RPT", 73, "");
     ASSERT_EQ(rodaTodos(kBloco6018), 0);
+    // The machine's bank and branch come with 6.0.31.
     EXPECT_EQ(diferencas({"cielo", "maquinaCartao", "DA_CONTROLE", "Tipo_cobranca", "LEITURA_IMP", "FATURAMENTO",
                           "DA_Certidao_Protesto"}),
-              "");
+              "maquinaCartao.banco: coluna ausente\nmaquinaCartao.agencia: coluna ausente");
     EXPECT_EQ(conta("SELECT AnoPrescreve_Tributario FROM DA_CONTROLE"), 5);
     EXPECT_EQ(contas().scalar("SELECT ObsConta_Esgoto FROM Tipo_cobranca").toString(), "");
     EXPECT_FALSE(contas().scalar("SELECT ObsConta_Esgoto FROM Tipo_cobranca").isNull());

@@ -1,4 +1,5 @@
 #include "schema/upgrade/etapas_contas_603.h"
+#include "blocos_contas_apoio.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
@@ -47,17 +48,7 @@ protected:
             }
         for (const Bloco &b : {blocoContas6031(), blocoContas6030()})
             for (int i = int(b.ops.size()) - 1; i >= 0; --i)
-                if (const Op inv = b.ops[i]->inversa(); inv && !inv->jaFeita(ctx)) {
-                    // PostgreSQL will not copy text codes into the former small
-                    // integers: the code column goes back to its type first.
-                    const QString d = b.ops[i]->descricao();
-                    if (contas().backend() == db::Backend::PostgreSQL && d.startsWith("reconstroi tabela ")) {
-                        const QString t = d.section(' ', 2);
-                        const QString c = t.compare("Msg_Febraban", Qt::CaseInsensitive) == 0 ? "cod_msg_febraban" : "CodRetorno";
-                        contas().exec(QString("ALTER TABLE %1 ALTER COLUMN %2 TYPE SMALLINT USING %2::smallint").arg(t, c));
-                    }
-                    inv->executa(ctx);
-                }
+                rqtest::desfaz(ctx, b.ops[i]);
         for (const QString &v : refazer)
             criaVisao(schema::Banco::Contas, v)->executa(ctx);
         versao("6.0.29");
@@ -89,57 +80,8 @@ protected:
             t.commit();
         return flag;
     }
-    // Tables (columns, key, indexes), views and the rows of the declared
-    // tables, in a fixed order; the version and release rows left out.
-    QString dump()
-    {
-        QStringList out;
-        QStringList tabelas = tabelasDe(contas());
-        tabelas.sort(Qt::CaseInsensitive);
-        for (const QString &t : tabelas) {
-            const auto l = leTabela(contas(), t);
-            QStringList cols, idx;
-            for (const ColunaLida &c : l->colunas)
-                cols << QString("%1 %2 %3 %4").arg(c.nome.toLower(), c.tipo, c.notNull ? "nn" : "", c.padrao);
-            cols.sort();
-            for (const IndiceLido &i : l->indices)
-                idx << i.nome.toLower() + "(" + i.colunas.join(",").toLower() + ")";
-            idx.sort();
-            out << t.toLower() + ": " + cols.join("; ") + " | " + l->chave.join(",").toLower() + " | " + idx.join(" ");
-        }
-        QStringList visoes;
-        for (const ObjetoLido &v : visoesDe(contas()))
-            visoes << v.nome.toLower();
-        visoes.sort();
-        out << visoes;
-        const char *const dados[] = {
-            "SELECT Sistema, tela, Indice, valor FROM ControleTelas WHERE NOT (tela = 'CONTROLE' AND Indice = 22) "
-            "AND tela <> 'RELEASE_SYS' ORDER BY Sistema, tela, Indice",
-            "SELECT Sistema, NomeMenu, Item, SubItem1, SubItem2, NomeForm, DescricaoMenu FROM menus ORDER BY Sistema, NomeMenu",
-            "SELECT cod_msg_febraban, mensagem FROM Msg_Febraban ORDER BY cod_msg_febraban",
-            "SELECT * FROM Local_ArrecadPagto ORDER BY CodLocal_arrecadPagto"};
-        for (const char *q : dados)
-            for (const db::Row &r : contas().tableExists(QString(q).section(" FROM ", 1).section(' ', 0, 0)) ? contas().query(q) : db::Rows{}) {
-                QStringList v;
-                for (int i = 0; i < r.size(); ++i)
-                    v << r.textAt(i);
-                out << v.join("|");
-            }
-        return out.join("\n");
-    }
-    // The lines of the two dumps that differ, each marked by its side.
-    static std::string difere(const QString &a, const QString &b)
-    {
-        const QStringList la = a.split('\n'), lb = b.split('\n');
-        QStringList out;
-        for (const QString &l : la)
-            if (!lb.contains(l))
-                out << "- " + l;
-        for (const QString &l : lb)
-            if (!la.contains(l))
-                out << "+ " + l;
-        return out.join('\n').toStdString();
-    }
+    QString dump() { return rqtest::dumpContas(contas()); }
+    static std::string difere(const QString &a, const QString &b) { return rqtest::difereLinhas(a, b); }
     QString fresco;
     caixa::Roteiro roteiro;
 };
