@@ -37,6 +37,9 @@ namespace upgrade {
 void etapas6013(QHash<QString, Etapa> &r);
 void etapas6014(QHash<QString, Etapa> &r);
 void etapas6015(QHash<QString, Etapa> &r);
+// Block 6.0.15's re-registration columns, and the option boxes as text.
+void etapas6015Recad(QHash<QString, Etapa> &r);
+QVector<Op> opsOpcoes6015();
 void etapas6016(QHash<QString, Etapa> &r);
 // The bar-code fill of older slips, which no block runs.
 void etapas6016CodBarras(QHash<QString, Etapa> &r);

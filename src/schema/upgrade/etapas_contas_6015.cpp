@@ -450,6 +450,7 @@ void etapas6015(QHash<QString, Etapa> &r)
     r.insert("cc6015_CriaTabela_RECAD_DADOS_LAYOUT", criaLayout);
     r.insert("cc6015_AtualizaTabela_Recad_Dados_Layout", preencheLayout);
     r.insert("cc6015_RenomeiaCampos_DadosAdicionaisUsuario", renomeiaAdicionais);
+    etapas6015Recad(r);
     r.insert("cc6015_CriaTabela_GuiasComRegistroDePara", [](int &f, int m, const QString &b) {
         roda(passo("cc6015_CriaTabela_GuiasComRegistroDePara", kV, " - Criando tab. GuiasComRegistroDePara",
                    "Erro na criação da tabela GuiasComRegistroDePara(Versão 6.0.15). ",
@@ -470,7 +471,7 @@ Bloco blocoContas6015()
         b.ops << opsTemporario(n);
     b.ops << opsTemporarioSlips("TEMPORARIO_CONTA") << opsTemporarioSlips("temporario_reaviso")
           << criaTabela(registrada("GuiasComRegistroDePara")) << criaTabela(registrada("Usuario_macro")) << opIndiceReq()
-          << criaTabela(registrada("RECAD_DADOS_LAYOUT")) << semeiaLayout();
+          << criaTabela(registrada("RECAD_DADOS_LAYOUT")) << semeiaLayout() << opsOpcoes6015();
     return b;
 }
 

@@ -29,6 +29,10 @@ void etapasRecad6000(QHash<QString, Etapa> &r);
 void etapasEsquema6000(QHash<QString, Etapa> &r);
 QVector<Op> opsGuias6000(int parte);
 QVector<Op> opsRecad6000();
+// The problems' unique index with the cycle (passed over when there).
+Op indiceProblemasCiclo();
+// Every existing row of the table into cycle 1, when it has any.
+Instrucao cicloUmSeHouver(const QString &tabela);
 QVector<Op> opsEsquema6000();
 // The collection history as block 6.0.00 makes it (its XML comes in 6.0.14).
 schema::Tabela histArrecadacao6000();

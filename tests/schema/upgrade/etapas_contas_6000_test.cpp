@@ -4,6 +4,9 @@
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "schema/upgrade/comparador.h"
+#include "schema/upgrade/catalogo.h"
+#include "schema/upgrade/validacao.h"
+#include "schema/upgrade/verificacao.h"
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 
@@ -22,7 +25,8 @@ const QStringList kBloco{"cc6000_CriaTabela_CedenteRegistros", "cc6000_CriaTabel
                          "cc6000_AjustaChave_ContaArraste", "cc6000_CriaTabela_LEITURA_IMP",
                          "cc6000_VerificaCompatibilidadeBD", "cc6000_CriaTabela_histArrecadacao",
                          "cc6000_CriaCampo_VENCIMENTO_DiaUtil", "cc6000_CriaCampo_OCORRENCIAS_Situacao",
-                         "cc6000_CriaCampos_USUARIO_DA_ESPELHO_CONTA", "cc6000_CriaCampos_RECAD_DADOS_PROBL",
+                         "cc6000_CriaCampos_USUARIO_DA_ESPELHO_CONTA", "cc6000_CriaCampos_RECAD_DADOS",
+                         "cc6000_CriaCampos_RECAD_DADOS_PROBL",
                          "cc6000_AjustaInscricaoMesAMes", "cc6000_CriaCampos_NomeMaePai",
                          "cc6000_RecriaTriggers_TGR_SEQCONTA_2", "cc6000_CriaFuncoes_CPF_CNPJ_VALIDO",
                          "cc6000_CriaCampos_dt_prev_corte", "cc6000_CriaCampo_CONTASPAGAS_dt_credito",
@@ -495,4 +499,66 @@ TEST_F(Bloco6000, AnInstalmentRequestCodeThatIsNotANumberStopsItsStep)
     grava("CONTROLE", 18, "7");
     EXPECT_EQ(roda("cc5006_CriaCampo_CONTROLEPARC_cod_requerimento"), 0);
     EXPECT_TRUE(contas().columnExists("CONTROLEPARC", "cod_requerimento"));
+}
+
+// An older survey with letters for its yes/no answers: 'S' 1, 'N' 0 (any
+// case, trailing blanks aside), anything else 2; the rows, key and cycle
+// stay. Run again, nothing changes.
+TEST_F(Bloco6000, SurveyAnswersInLettersBecomeCodesAndTheRepeatChangesNothing)
+{
+    grava("CONTROLE", 152, "S");
+    for (const char *c : {"inscricao_estadual VARCHAR(20)", "possui_fossa VARCHAR(1)", "possui_piscina VARCHAR(2) DEFAULT ''"})
+        contas().exec(QString("ALTER TABLE RECAD_DADOS ADD COLUMN ") + c);
+    for (const char *c : {"inscricao_estadual VARCHAR(20)", "possui_fossa VARCHAR(1)"})
+        contas().exec(QString("ALTER TABLE DADOSADICIONAISUSUARIO ADD COLUMN ") + c);
+    contas().exec("INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao, possui_fossa, possui_piscina, fonte_propria) "
+                  "VALUES (1, 2023, 1, 1, 'S', 'n', 'S'), (1, 2023, 1, 2, 'N', 'x', 'N'), (1, 2023, 1, 3, '', NULL, ' '), "
+                  "(1, 2023, 1, 4, NULL, 's ', NULL)");
+    contas().exec("DELETE FROM DADOSADICIONAISUSUARIO");
+    contas().exec("INSERT INTO DADOSADICIONAISUSUARIO (cod_ligacao, possui_fossa, fonte_propria) VALUES (1, 'S', 'N'), (2, NULL, 's')");
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
+    contas().exec("INSERT INTO DadosAdicionaisUsuarioLayout (Indice, Campo, TipoDados, Tamanho) VALUES (1, 'fonte_propria', 'Texto', 1)");
+
+    const QString dados = "SELECT cod_ligacao, possui_fossa, possui_piscina, fonte_propria, ciclo FROM RECAD_DADOS ORDER BY cod_ligacao";
+    const QString adicionais = "SELECT possui_fossa, fonte_propria FROM DADOSADICIONAISUSUARIO ORDER BY cod_ligacao";
+    for (int vez = 0; vez < 2; ++vez) {
+        ASSERT_EQ(roda("cc6000_CriaCampos_RECAD_DADOS"), 0) << vez;
+        QStringList linhas;
+        for (const db::Row &r : contas().query(dados))
+            linhas << QStringList{r.textAt(0), r.textAt(1), r.textAt(2), r.textAt(3), r.textAt(4)}.join("|");
+        EXPECT_EQ(linhas.join("; "), "1|1|0|1|1; 2|0|2|0|1; 3|2|2|2|1; 4|2|1|2|1") << vez;
+        linhas.clear();
+        for (const db::Row &r : contas().query(adicionais))
+            linhas << r.textAt(0) + "|" + r.textAt(1);
+        EXPECT_EQ(linhas.join("; "), "1|0; 2|1") << vez;
+        EXPECT_EQ(contas().scalar("SELECT TipoDados || '|' || Tamanho FROM DadosAdicionaisUsuarioLayout").toString(),
+                  QString::fromUtf8("Número|0"));
+        for (const char *t : {"RECAD_DADOS", "DADOSADICIONAISUSUARIO"}) {
+            const auto fossa = colunaAtual(contas(), t, "possui_fossa")->coluna;
+            const auto fonte = colunaAtual(contas(), t, "fonte_propria")->coluna;
+            EXPECT_NE(fossa.tipo.kind, schema::Kind::VarChar) << t;
+            EXPECT_TRUE(fossa.notNull && fonte.notNull) << t;
+            EXPECT_EQ(padraoNormalizado(fossa.padrao), "2") << t;
+            EXPECT_EQ(fonte.padrao, "") << t << " without a default";
+        }
+        EXPECT_EQ(leTabela(contas(), "RECAD_DADOS")->chave, (QStringList{"num_arq", "ano_arq", "tipo_reg", "cod_ligacao", "ciclo"}));
+    }
+    EXPECT_FALSE(contas().tableExists("RECAD_DADOS_BAK_RECAD"));
+    EXPECT_EQ(roteiro.quantas(), 0);
+}
+
+// After the block on the database of the version before it, the block's
+// check (it asks nothing of this version) passes with no log line.
+TEST_F(Bloco6000, TheChecksPassAfterTheBlock)
+{
+    grava("CONTROLE", 152, "S");
+    ASSERT_EQ(rodaBloco(), 0);
+    rq::estado().DirExe_Vandrel = dir.path();
+    EXPECT_TRUE(Valida_Conversao(0, 6000));
+    EXPECT_FALSE(QFile::exists(caminhoLogConversao()));
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) || '|' || MIN(OrdemVisualizacao) || '|' || MAX(OrdemVisualizacao) FROM "
+                              "DadosAdicionaisUsuarioLayout WHERE Campo IN ('inscricao_estadual', 'tipo_morador', 'lanc_esg_outrasFontes')")
+                  .toString(),
+              "3|13|39");
+    EXPECT_EQ(roteiro.quantas(), 0);
 }

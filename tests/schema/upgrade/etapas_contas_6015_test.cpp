@@ -9,7 +9,7 @@ const QStringList kSemSonda6015{"cc6015_AumentaCampos_Complemento", "cc6015_Alte
                                 "cc6015_CriaTabela_TIPO_ENTREGA", "cc6015_CriaCampo_da_negociacao_num_requerimento",
                                 "cc6015_AlteraCampo_Recad_Dados_num_hidrometro"};
 const QStringList kRecad6015{"cc6015_CriaTabela_RECAD_DADOS_LAYOUT", "cc6015_AtualizaTabela_Recad_Dados_Layout",
-                             "cc6015_RenomeiaCampos_DadosAdicionaisUsuario"};
+                             "cc6015_RenomeiaCampos_DadosAdicionaisUsuario", "cc6015_CriaCampos_RECAD_DADOS"};
 const QStringList kRepete6015{"cc6015_CriaCamposCodBarras_Espelho_conta", "cc6015_CriaCampos_Temporario",
                               "cc6015_CriaCampos_temporario_conta", "cc6015_CriaCampos_temporario_reaviso",
                               "cc6015_CriaTabela_GuiasComRegistroDePara", "cc6015_CriaMenu_mnuTJSPAssinaPDF",
@@ -247,4 +247,89 @@ TEST_F(Bloco6015, TheAdditionalDataColumnsTakeTheLayoutNamesOnlyWhileReRegistrat
 
     ASSERT_EQ(roda("cc6015_RenomeiaCampos_DadosAdicionaisUsuario"), 0); // again: nothing left to rename
     EXPECT_EQ(linhas("SELECT tipo_situacao_hid, tipo_paviment_leito FROM DADOSADICIONAISUSUARIO"), "3|12");
+}
+
+namespace {
+
+// The records and their problems as a database that missed the cycles of
+// block 6.0.00 has them.
+void semCiclos(db::Connection &c)
+{
+    Contexto ctx{c, nullptr, "CONTAS", true};
+    const auto &reg = schema::registro();
+    const schema::Tabela *dados = reg.busca(schema::Banco::Contas, "RECAD_DADOS");
+    const schema::Tabela *probl = reg.busca(schema::Banco::Contas, "RECAD_DADOS_PROBL");
+    defineChave("RECAD_DADOS", {"num_arq", "ano_arq", "tipo_reg", "cod_ligacao"}, dados->chave)->executa(ctx);
+    removeColuna("RECAD_DADOS", *dados->coluna("ciclo"))->executa(ctx);
+    removeColuna("RECAD_DADOS_PROBL", *probl->coluna("ciclo"), probl->indices)->executa(ctx);
+    removeColuna("RECAD_DADOS_PROBL", *probl->coluna("observacao"))->executa(ctx);
+}
+
+} // namespace
+
+// The live database's records become cycle 1 and their option boxes text
+// of the box's width (the additional data's too, with their field rows); a
+// month-closing copy gets the cycles with their defaults and keeps its numbers.
+TEST_F(Bloco6015, OptionBoxNumbersBecomePaddedTextOnTheLiveDatabaseOnlyAndOnce)
+{
+    const struct {
+        const char *banco, *ciclos, *caixas, *adicionais, *campo;
+    } casos[] = {{"CONTAS", "1|1|", "01|02|1; 12||1", "03|1|", "Texto|2"},
+                 {"CONTAS_202401", "0|0|NULL", "1|2|1; 12|NULL|1", "3|1|NULL", "Número|0"}};
+    const QString caixas = "SELECT tipo_servico, COALESCE(CAST(tipo_situacao_hid AS VARCHAR(10)), 'NULL'), possui_fossa FROM RECAD_DADOS ORDER BY cod_ligacao";
+    for (const auto &c : casos) {
+        contas().exec("DELETE FROM RECAD_DADOS");
+        contas().exec("DELETE FROM RECAD_DADOS_PROBL");
+        contas().exec("DELETE FROM DADOSADICIONAISUSUARIO");
+        volta("6.0.14");
+        semCiclos(contas());
+        ASSERT_EQ(roda(QStringList{"cc6015_AumentaCampos_Complemento", "cc6015_AlteraCampo_Recad_Dados_num_hidrometro"} +
+                       kRecad6015.mid(0, 2)),
+                  0);
+        contas().exec("INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao, tipo_servico, tipo_situacao_hid, "
+                      "possui_fossa, fonte_propria) VALUES (1, 2023, 1, 1, 1, 2, 1, 0), (1, 2023, 1, 2, 12, NULL, 1, 0)");
+        contas().exec("INSERT INTO RECAD_DADOS_PROBL (num_arq, ano_arq, cod_ligacao, cod_campo) VALUES (1, 2023, 1, 3)");
+        insere("DADOSADICIONAISUSUARIO", {{"cod_ligacao", 1}, {"tipo_morador", 3}, {"possui_fossa", 1}, {"tipo_abrigo", QVariant()}});
+        contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
+        insere("DadosAdicionaisUsuarioLayout", {{"Indice", 1}, {"Campo", "tipo_morador"}, {"TipoDados", QString::fromUtf8("Número")},
+                                                {"Tamanho", 0}});
+
+        ASSERT_EQ(roda("cc6015_CriaCampos_RECAD_DADOS", 0, c.banco), 0) << c.banco;
+        EXPECT_EQ(linhas("SELECT d.ciclo, p.ciclo, COALESCE(p.observacao, 'NULL') FROM RECAD_DADOS d, RECAD_DADOS_PROBL p "
+                         "WHERE d.cod_ligacao = 1"),
+                  c.ciclos)
+            << c.banco;
+        EXPECT_EQ(linhas(caixas), c.caixas) << c.banco;
+        EXPECT_EQ(linhas("SELECT tipo_morador, possui_fossa, COALESCE(CAST(tipo_abrigo AS VARCHAR(10)), 'NULL') FROM DADOSADICIONAISUSUARIO"),
+                  c.adicionais)
+            << c.banco;
+        EXPECT_EQ(linhas("SELECT TipoDados, Tamanho FROM DadosAdicionaisUsuarioLayout"), QString::fromUtf8(c.campo)) << c.banco;
+        const auto tipo = colunaAtual(contas(), "RECAD_DADOS", "tipo_servico")->coluna;
+        const bool principal = QString(c.banco) == "CONTAS";
+        EXPECT_EQ(tipo.tipo == schema::VarChar(2) && tipo.notNull && padraoNormalizado(tipo.padrao) == "''", principal) << c.banco;
+        if (principal) {
+            for (const char *t : {"RECAD_DADOS", "DADOSADICIONAISUSUARIO"})
+                EXPECT_EQ(difere("6.0.15").find(std::string(t) + "."), std::string::npos) << t;
+            EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+        }
+
+        // Again: nothing left to change.
+        roteiro.limpa();
+        ASSERT_EQ(roda("cc6015_CriaCampos_RECAD_DADOS", 0, c.banco), 0);
+        EXPECT_EQ(linhas(caixas), c.caixas);
+        EXPECT_TRUE(colunaAtual(contas(), "RECAD_DADOS", "tipo_servico")->coluna.tipo == tipo.tipo);
+        EXPECT_EQ(roteiro.quantas(), 0);
+    }
+}
+
+// A number wider than its box stops the step: nothing is cut.
+TEST_F(Bloco6015, ANumberWiderThanItsBoxStopsTheConversion)
+{
+    ASSERT_EQ(roda(kRecad6015.mid(0, 2)), 0);
+    contas().exec("INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao, tipo_servico, fonte_propria) "
+                  "VALUES (1, 2023, 1, 1, 123, 0)");
+    EXPECT_EQ(roda("cc6015_CriaCampos_RECAD_DADOS"), 2);
+    EXPECT_EQ(roteiro.quantas(), 1);
+    EXPECT_EQ(texto("SELECT tipo_servico FROM RECAD_DADOS"), "123");
+    EXPECT_NE(colunaAtual(contas(), "RECAD_DADOS", "tipo_servico")->coluna.tipo.kind, schema::Kind::VarChar);
 }
