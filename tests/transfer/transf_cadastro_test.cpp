@@ -249,7 +249,9 @@ TEST_F(CadastroTransf, AMeterExchangeRecordsTheRemovalTheInstallationAndTheFirst
     usuario(303, {{"hidrometro", "A3"}, {"leitura3", "0000001230003012024"}});
     usuario(304, {{"hidrometro", "A4"}});
     insere(contas(), "leituras", {{"cod_ligacao", 304}, {"data_ref", "202402"}, {"tipo", 1},
-                                  {"data_leitura", dia(20, 2, 2024)}, {"leitura", 5}, {"hidrometro", "D4"}});
+                                  {"data_leitura", dia(20, 2, 2024)}, {"leitura", 5}, {"hidrometro", "D4"},
+                                  {"ocorrencia", 0}, {"cod_leiturista", 0}, {"leitura_orig", 5}, {"ocorrencia_orig", 0},
+                                  {"cons_medio", 0}});
     const struct {
         qint32 cod;
         const char *novo;
