@@ -536,7 +536,8 @@ TEST_F(CadastroTransf, TheExchangeResidueIsKeptOrDroppedByTheMonthsReading)
     for (const auto &c : casos) {
         insere(contas(), "DadosAdicionaisUsuario13",
                {{"Cod_Ligacao", c.cod}, {"Num_OS", c.cod}, {"Ano_OS", 2024}, {"LeituraAnt", c.leituraAnt},
-                {"LeituraTroca", c.troca}, {"Situacao", "P"}});
+                {"LeituraTroca", c.troca}, {"Situacao", "P"}, {"HidrometroAnt", ""}, {"HidrometroTroca", ""},
+                {"Data_Proc", ""}});
         if (c.leitura)
             insere(contas(), "leitura_e_outros",
                    {{"cod_ligacao", c.cod}, {"data_ref", "202403"}, {"cod_servico", 1},
