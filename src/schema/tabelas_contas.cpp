@@ -2897,21 +2897,21 @@ void contasParte5(Registro &r)
         .chave({"Cod_NotaFiscalHD", "Cod_FornecedorHD"});
 
     r.tabela(Banco::Contas, "Notas_Assunto")
-        .col("Cod_assunto", Identity())
+        .col("Cod_assunto", Identity(), true)
         .col("tipo", Int(), true, "0")
         .col("Assunto", VarChar(20))
         .chave({"Cod_assunto"});
 
     r.tabela(Banco::Contas, "Notas_Usuario")
-        .col("Cod_Historico", Identity())
-        .col("DtValidade_Nota", DateTime())
+        .col("Cod_Historico", Identity(), true)
+        .col("DtValidade_Nota", DateTime(), false, "'1900-01-01 00:00:00'")
         .col("tipo", Int(), true, "0")
         .col("Descricao", Text(), false, "''")
-        .col("Cod_Ligacao", Int())
-        .col("Cod_assunto", Int())
+        .col("Cod_Ligacao", Int(), true)
+        .col("Cod_assunto", Int(), true)
         .col("Telas", VarChar(200), false, "''")
-        .col("Data", DateTime())
-        .col("Id_Operador", VarChar(10))
+        .col("Data", DateTime(), true)
+        .col("Id_Operador", VarChar(10), true)
         .chave({"Cod_Historico"});
 }
 
