@@ -29,8 +29,9 @@ struct Ambiente {
             for (const char *t : {"LEITURAS", "FATURAMENTO", "Controle"})
                 c.execScript(schema::ddlTabela(*schema::registro().busca(schema::Banco::Contas, t), c.backend(), t));
             c.exec(QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO LEITURAS (Cod_ligacao, Data_Ref, Tipo, Data_Leitura) SELECT (i - 1) / 10 + 1, "
-                           "CAST(201901 + (i - 1) % 10 AS VARCHAR(6)), 1, '2019-01-05 00:00:00' FROM n")
+                           "INSERT INTO LEITURAS (Cod_ligacao, Data_Ref, Tipo, Data_Leitura, Leitura, Ocorrencia, Cod_leiturista, "
+                           "Leitura_orig, Ocorrencia_orig, Hidrometro, Cons_medio) SELECT (i - 1) / 10 + 1, "
+                           "CAST(201901 + (i - 1) % 10 AS VARCHAR(6)), 1, '2019-01-05 00:00:00', 0, 0, 0, 0, 0, '', 0 FROM n")
                        .arg(kLeituras));
             for (int servico : {1, 2})
                 c.exec("INSERT INTO FATURAMENTO (cod_ligacao, data_ref, cod_servico, Vol_faturado, Vol_real) "

@@ -163,8 +163,9 @@ void Direto(benchmark::State &state)
                 c.query("SELECT 1 FROM " + k_("leituras") + " WHERE cod_ligacao = ? AND data_ref = '202402' AND "
                         "TRIM(hidrometro) = ?",
                         {cod, novo});
-                c.exec("INSERT INTO " + k_("leituras") + " (cod_ligacao, data_ref, tipo, data_leitura, leitura, hidrometro) "
-                       "VALUES (?, '', 1, ?, 7, ?)",
+                c.exec("INSERT INTO " + k_("leituras") + " (cod_ligacao, data_ref, tipo, data_leitura, leitura, ocorrencia, "
+                       "cod_leiturista, leitura_orig, ocorrencia_orig, hidrometro, cons_medio) "
+                       "VALUES (?, '', 1, ?, 7, 0, 0, 7, 0, ?, 0)",
                        {cod, QDateTime(QDate(2024, 3, 5), QTime(0, 0)), novo});
                 c.exec("INSERT INTO " + k_("hidrometro_movimentacao") + " (hidrometro, cod_ligacao, data, cod_movimento) "
                        "VALUES (?, ?, ?, 1)",

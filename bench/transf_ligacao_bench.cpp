@@ -193,7 +193,8 @@ void Direto(benchmark::State &state)
                    "Data_ref_requerimento = ? AND Tipo_reg = 0", {cod, num, "202403"});
             if (!hidr.isEmpty())
                 c.exec("INSERT INTO " + k_("leituras") + " (cod_ligacao, data_ref, tipo, data_leitura, leitura, "
-                       "hidrometro) VALUES (?, '', 1, ?, 7, ?)",
+                       "ocorrencia, cod_leiturista, leitura_orig, ocorrencia_orig, hidrometro, cons_medio) "
+                       "VALUES (?, '', 1, ?, 7, 0, 0, 7, 0, ?, 0)",
                        {cod, QDateTime(QDate(2024, 3, 5), QTime(0, 0)), hidr});
             c.exec("DELETE FROM " + k_("Usuario_macro") + " WHERE Cod_ligacao = ?", {cod});
             c.query("SELECT * FROM Pedido_LigacaoMacro WHERE num_requerimento = ? AND data_ref_requerimento = ?", k);

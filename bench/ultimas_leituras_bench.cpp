@@ -42,9 +42,9 @@ struct Ambiente {
         for (int i = 0; i < kLeituras; ++i) {
             const QDateTime d = inicio.addDays(i);
             lote.insert("Leituras", "Cod_ligacao, Data_Ref, Tipo, Data_Leitura, Leitura, Ocorrencia, ocorrencia_aux, "
-                                    "Cons_medio, Consumo_faturado, Hidrometro",
+                                    "Cons_medio, Consumo_faturado, Hidrometro, Cod_leiturista, Leitura_orig, Ocorrencia_orig",
                         {kLigacao, d.toString("yyyyMM"), 0, d, i * 3, 1 + i % 3, i % 5 == 0 ? 3 : 0, 10, 10,
-                         QStringLiteral("H%1").arg(i % 3)});
+                         QStringLiteral("H%1").arg(i % 3), 0, i * 3, 1 + i % 3});
         }
         t.commit();
     }

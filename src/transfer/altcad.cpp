@@ -200,7 +200,7 @@ bool hidrometroAlt(MotorTransf &m, const QString &valor)
                 c.exec("INSERT INTO " + m.tabContas("leituras") +
                            " (cod_ligacao, data_ref, tipo, data_leitura, leitura, ocorrencia, cod_leiturista, "
                            "leitura_orig, ocorrencia_orig, hidrometro, cons_medio, latitude, longitude, "
-                           "ocorrencia_aux) VALUES (?, '', 1, ?, ?, 0, 0, ?, 0, ?, ?, '0', '0', 0)",
+                           "ocorrencia_aux) VALUES (?, '', 1, ?, ?, 0, 0, ?, 0, COALESCE(?, ''), COALESCE(?, 0), '0', '0', 0)",
                        {cod, momento, leitura, leitura, anterior, m.rsUsuario.valor("cons_medio")});
             } else {
                 m.rsUsuario.define("leitura14", kZeradaAlt);

@@ -96,7 +96,7 @@ void insereLeituraLig(MotorTransf &m, qint32 cod, const QDate &data, const QStri
     m.conexao().exec("INSERT INTO " + m.tabContas("leituras") +
                          " (cod_ligacao, data_ref, tipo, data_leitura, leitura, ocorrencia, cod_leiturista, "
                          "leitura_orig, ocorrencia_orig, hidrometro, cons_medio, latitude, longitude, ocorrencia_aux) "
-                         "VALUES (?, '', 1, ?, ?, 0, 0, ?, 0, ?, ?, '0', '0', 0)",
+                         "VALUES (?, '', 1, ?, ?, 0, 0, ?, 0, COALESCE(?, ''), COALESCE(?, 0), '0', '0', 0)",
                      {cod, momento, m.vLeituraInstalacao, m.vLeituraInstalacao, hidrometro, consMedio});
 }
 

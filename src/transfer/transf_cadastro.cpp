@@ -174,7 +174,7 @@ void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QStr
         c.exec("INSERT INTO " + m.tabContas("leituras") +
                    " (cod_ligacao, data_ref, tipo, data_leitura, leitura, ocorrencia, cod_leiturista, leitura_orig, "
                    "ocorrencia_orig, hidrometro, cons_medio, latitude, longitude, ocorrencia_aux) "
-                   "VALUES (?, '', 1, ?, ?, 0, 0, ?, 0, ?, ?, '0', '0', 0)",
+                   "VALUES (?, '', 1, ?, ?, 0, 0, ?, 0, COALESCE(?, ''), COALESCE(?, 0), '0', '0', 0)",
                {cod, momento, m.vLeituraInstalacao, m.vLeituraInstalacao, novo, u.valor("cons_medio")});
     } else {
         u.define("leitura14", kLeituraZerada);

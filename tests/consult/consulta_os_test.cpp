@@ -117,7 +117,8 @@ TEST_F(PaginaOSConsulta, EachOrderGivesItsRowCells)
     for (int k : {1, 2})
         insere(req(), "OS_Classif", {{"cod_classif", k}, {"num_os", 201}, {"ano_os", 2024}});
     insere(contas(), "DadosAdicionaisUsuario13", {{"Cod_Ligacao", 3}, {"Num_OS", 201}, {"Ano_OS", 2024},
-                                                  {"LeituraAnt", 100}, {"LeituraTroca", 130}, {"Situacao", "A"}});
+                                                  {"LeituraAnt", 100}, {"LeituraTroca", 130}, {"Situacao", "A"},
+                                                  {"HidrometroAnt", ""}, {"HidrometroTroca", ""}, {"Data_Proc", ""}});
     insere(req(), "OS_SUPERVISAO", {{"indice", 1}, {"num_os", 201}, {"ano_os", 2024}, {"cod_supervisor", "8"},
                                     {"observacoes", "REFAZER"}, {"data", QDateTime(QDate(2024, 3, 9), QTime(8, 30))},
                                     {"situacao", 1}});

@@ -354,7 +354,7 @@ TEST_F(CriticaRetorno, MeterExchangesAreRecordedAsTheSettingsAndReadingsDecide)
         if (!c.linhaExistente.isEmpty())
             insere(contas(), "DadosAdicionaisUsuario13",
                    {{"Cod_ligacao", 77}, {"Num_os", 12}, {"ano_os", 2024}, {"HidrometroAnt", "X"}, {"LeituraAnt", 7},
-                    {"hidrometroTroca", "OLD"}, {"leituratroca", 7}, {"Situacao", c.linhaExistente}});
+                    {"hidrometroTroca", "OLD"}, {"leituratroca", 7}, {"Situacao", c.linhaExistente}, {"Data_Proc", ""}});
         e->vControle118 = c.controle118;
         e->vNumOS = "00001220243";
         ASSERT_TRUE(rq::retorno::Ve_Se_ExisteCriticaColetor(*e)) << c.nome;

@@ -73,7 +73,8 @@ protected:
     {
         insere(contas(), "leituras",
                {{"Cod_ligacao", 77}, {"Data_Ref", ref}, {"Tipo", 1}, {"Data_Leitura", data}, {"Leitura", valor},
-                {"Ocorrencia", ocorrencia}, {"Consumo_medido", consumo}});
+                {"Ocorrencia", ocorrencia}, {"Consumo_medido", consumo}, {"Cod_leiturista", 0}, {"Leitura_orig", valor},
+                {"Ocorrencia_orig", ocorrencia}, {"Hidrometro", ""}, {"Cons_medio", 0}});
     }
     TabelaImpressaoOS t;
 };

@@ -290,7 +290,8 @@ TEST_F(EsquemaBanco, ColumnsAddedWithADefaultTakeIt)
     req().exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
                "num_os, ano_os) VALUES (1, '202401', 1, 1, 1, 2024)");
     contas().exec("INSERT INTO Usuario (cod_ligacao) VALUES (1)");
-    contas().exec("INSERT INTO Notas_Usuario (Cod_Ligacao, Cod_assunto) VALUES (1, 1)");
+    contas().exec("INSERT INTO Notas_Usuario (Cod_Ligacao, Cod_assunto, Data, Id_Operador) "
+                  "VALUES (1, 1, '1900-01-01 00:00:00', '')");
     const struct {
         bool contas;
         const char *tabela, *coluna;

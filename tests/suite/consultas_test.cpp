@@ -74,8 +74,9 @@ TEST_F(Consultas, AnEmptyCustomerRowIsMadeOnceWithItsDefaults)
 
 TEST_F(Consultas, PreviousReadingsMemosCheckDigitsAndMarks)
 {
-    contas().exec("INSERT INTO LEITURAS (Cod_ligacao, Data_Ref, Tipo, Data_Leitura, Leitura, Ocorrencia) VALUES "
-                  "(7, '202401', 1, ?, 1520, 3), (7, '202402', 1, ?, 1600, 0)",
+    contas().exec("INSERT INTO LEITURAS (Cod_ligacao, Data_Ref, Tipo, Data_Leitura, Leitura, Ocorrencia, Cod_leiturista, "
+                  "Leitura_orig, Ocorrencia_orig, Hidrometro, Cons_medio) VALUES "
+                  "(7, '202401', 1, ?, 1520, 3, 0, 1520, 3, '', 0), (7, '202402', 1, ?, 1600, 0, 0, 1600, 0, '', 0)",
                   {diaDe(5, 2, 2024), diaDe(5, 3, 2024)});
     EXPECT_EQ(Busca_LeituraAnterior(contas(), 7, 1, true, "202402"), "0000015200305022024");
     EXPECT_EQ(Busca_LeituraAnterior(contas(), 7, 1, true, "202401"), kLeituraVazia);

@@ -287,7 +287,8 @@ TEST_F(AltCadTransf, TheMeterItemInstallsExchangesAndRemoves)
     usuario(404, {{"hidrometro", "E7"}, {"leitura1", "X"}});
     insere(contas(), "leituras",
            {{"cod_ligacao", 404}, {"data_ref", "202401"}, {"tipo", 0}, {"data_leitura", dia(5, 1, 2024)},
-            {"leitura", 10}, {"hidrometro", "E7"}});
+            {"leitura", 10}, {"hidrometro", "E7"}, {"ocorrencia", 0}, {"cod_leiturista", 0}, {"leitura_orig", 10},
+            {"ocorrencia_orig", 0}, {"cons_medio", 0}});
     pedidoA(4, 404, {{9, "F8             2"}});
     caixa::Roteiro r;
     roda({1, 2, 3, 4});

@@ -249,7 +249,9 @@ TEST_F(CadastroTransf, AMeterExchangeRecordsTheRemovalTheInstallationAndTheFirst
     usuario(303, {{"hidrometro", "A3"}, {"leitura3", "0000001230003012024"}});
     usuario(304, {{"hidrometro", "A4"}});
     insere(contas(), "leituras", {{"cod_ligacao", 304}, {"data_ref", "202402"}, {"tipo", 1},
-                                  {"data_leitura", dia(20, 2, 2024)}, {"leitura", 5}, {"hidrometro", "D4"}});
+                                  {"data_leitura", dia(20, 2, 2024)}, {"leitura", 5}, {"hidrometro", "D4"},
+                                  {"ocorrencia", 0}, {"cod_leiturista", 0}, {"leitura_orig", 5}, {"ocorrencia_orig", 0},
+                                  {"cons_medio", 0}});
     const struct {
         qint32 cod;
         const char *novo;
@@ -534,7 +536,8 @@ TEST_F(CadastroTransf, TheExchangeResidueIsKeptOrDroppedByTheMonthsReading)
     for (const auto &c : casos) {
         insere(contas(), "DadosAdicionaisUsuario13",
                {{"Cod_Ligacao", c.cod}, {"Num_OS", c.cod}, {"Ano_OS", 2024}, {"LeituraAnt", c.leituraAnt},
-                {"LeituraTroca", c.troca}, {"Situacao", "P"}});
+                {"LeituraTroca", c.troca}, {"Situacao", "P"}, {"HidrometroAnt", ""}, {"HidrometroTroca", ""},
+                {"Data_Proc", ""}});
         if (c.leitura)
             insere(contas(), "leitura_e_outros",
                    {{"cod_ligacao", c.cod}, {"data_ref", "202403"}, {"cod_servico", 1},

@@ -623,7 +623,8 @@ TEST_F(Transferencia, LookUpsFindAFreeReadingMomentAndTheFirstOrdersEnd)
     for (int s : {0, 1})
         insere(contas(), "Leituras",
                {{"Cod_ligacao", 77}, {"Data_Ref", "202403"}, {"Tipo", 1},
-                {"Data_Leitura", QDateTime(QDate(2024, 3, 5), QTime(10, 30, s))}});
+                {"Data_Leitura", QDateTime(QDate(2024, 3, 5), QTime(10, 30, s))}, {"Leitura", 0}, {"Ocorrencia", 0},
+                {"Cod_leiturista", 0}, {"Leitura_orig", 0}, {"Ocorrencia_orig", 0}, {"Hidrometro", ""}, {"Cons_medio", 0}});
     insere(req(), "OS",
            {{"num_os", 8}, {"ano_os", 2024}, {"num_requerimento", 1}, {"data_ref_requerimento", kRefT},
             {"data_os_termino", dia(9, 3, 2024)}, {"hora_termino", QDateTime(QDate(1900, 1, 1), QTime(15, 0))}});

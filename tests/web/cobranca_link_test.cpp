@@ -423,11 +423,13 @@ TEST_F(ConsumoLink, AClickShowsTheFourteenNewestReadingsOfTheCurrentMeter)
         insere(c, "Leituras", {{"Cod_ligacao", 123456}, {"Data_Ref", QDate(2022, 1, 1).addMonths(i).toString("yyyyMM")},
                                {"Tipo", 0}, {"Data_Leitura", QDateTime(QDate(2022, 1, 5).addMonths(i), QTime(0, 0))},
                                {"Leitura", 100 + 10 * i}, {"Ocorrencia", i == 19 ? 2 : 1}, {"ocorrencia_aux", i == 18 ? 3 : 0},
-                               {"Cons_medio", 10}, {"Consumo_faturado", 10}, {"Hidrometro", "A12"}});
+                               {"Cons_medio", 10}, {"Consumo_faturado", 10}, {"Hidrometro", "A12"}, {"Cod_leiturista", 0},
+                               {"Leitura_orig", 100 + 10 * i}, {"Ocorrencia_orig", 0}});
     for (int i = 0; i < 2; ++i)
         insere(c, "Leituras", {{"Cod_ligacao", 123456}, {"Data_Ref", QString("2024%1").arg(i + 10)}, {"Tipo", 0},
                                {"Data_Leitura", QDateTime(QDate(2024, 10 + i, 5), QTime(0, 0))}, {"Leitura", 5},
-                               {"Ocorrencia", 1}, {"Hidrometro", "OLD"}});
+                               {"Ocorrencia", 1}, {"Hidrometro", "OLD"}, {"Cod_leiturista", 0}, {"Leitura_orig", 5},
+                               {"Ocorrencia_orig", 0}, {"Cons_medio", 0}});
     const qint32 arq = arquivo(4);
     solicitacao(arq, 123456, "F", "00000300", 30);
     FrmLancamentoReqViaLink f;

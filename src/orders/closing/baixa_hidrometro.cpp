@@ -224,8 +224,9 @@ bool GravaTrocaHidrometro(db::Connection &c, const TrocaHidrometro &t, const Lei
     qint64 cod = l.codLigacao;
     if (r.isEmpty()) {
         c.exec("INSERT INTO " + tabela +
-                   " (Cod_Ligacao, Num_OS, Ano_OS, HidrometroAnt, Data_Proc, Situacao) VALUES (?, ?, ?, ?, '', '0')",
-               {cod, t.numOS, t.anoOS, l.hidrometroAnt});
+                   " (Cod_Ligacao, Num_OS, Ano_OS, HidrometroAnt, Data_Proc, Situacao, LeituraAnt, HidrometroTroca, "
+                   "LeituraTroca) VALUES (?, ?, ?, ?, '', '0', ?, ?, ?)",
+               {cod, t.numOS, t.anoOS, l.hidrometroAnt, l.ultima, t.novo, t.leituraFinal});
     } else {
         const QString sit = r.front().text("Situacao").trimmed();
         if (sit != "C" && sit != "0")

@@ -1273,7 +1273,9 @@ protected:
     }
     static void leitura(db::Connection &c, int cod, int tipo, const QString &data)
     {
-        c.exec("INSERT INTO LEITURAS (Cod_ligacao, Data_Ref, Tipo, Data_Leitura) VALUES (?, '201911', ?, ?)", {cod, tipo, data});
+        c.exec("INSERT INTO LEITURAS (Cod_ligacao, Data_Ref, Tipo, Data_Leitura, Leitura, Ocorrencia, Cod_leiturista, "
+               "Leitura_orig, Ocorrencia_orig, Hidrometro, Cons_medio) VALUES (?, '201911', ?, ?, 0, 0, 0, 0, 0, '', 0)",
+               {cod, tipo, data});
     }
     static void linha(db::Connection &c, int cod, int servico, int tipoConta, const QVariant &faturado, const QVariant &real)
     {

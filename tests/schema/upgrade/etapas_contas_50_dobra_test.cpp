@@ -19,10 +19,11 @@ const QVector<QPair<QString, QStringList>> kPorConstruir{
     {"cc5006_AlteraCampo_Cod_apresentante", {"Cod_apresentante"}}};
 
 // What the registry and these blocks' steps are known to disagree on, left
-// open: the registry declares nullable (without the zero-date default) what
-// the steps make NOT NULL, holds indexes and keys no step of these blocks
-// makes, and columns later blocks add whose operations are not in the chain
-// yet. Tables, columns and types must agree.
+// open: on the tables below the registry declares nullable (without the
+// zero-date default) what the steps make NOT NULL, as their writers leave
+// those columns empty; the registry holds indexes and keys no step of these
+// blocks makes, and columns later blocks add whose operations are not in the
+// chain yet. Tables, columns and types must agree.
 bool desacordoConhecido(const QString &linha)
 {
     static const QStringList conhecidos{QString::fromUtf8("índice MensagemLog_idx_requerimento: índice ausente"),
@@ -33,7 +34,13 @@ bool desacordoConhecido(const QString &linha)
                                         "ESPELHO_CONTA_RESTRICAO.Data_ref: coluna ausente",
                                         "ESPELHO_CONTA_RESTRICAO.tipo: coluna ausente",
                                         "ESPELHO_CONTA_RESTRICAO.indice: coluna ausente"};
-    if (linha.endsWith(": NULL, no banco NOT NULL") || linha.endsWith(QString::fromUtf8(": padrão nenhum, no banco '1900-01-01 00:00:00'")))
+    static const QStringList anulaveis{"DUPLICIDADE.data_cancelamento:", "DadosAdicionaisUsuario06b.",
+                                       "DadosAdicionaisUsuario06c.", "ESPELHO_CONTA_RESTRICAO.",
+                                       "ESPELHO_CONTA_RESTRICAOGUIAS.", "Faturamento_antecipado.Origem:",
+                                       "MENSAGEMCONTEUDO.", "MENSAGEMLOGPROBL.", "MensagemLog."};
+    if ((linha.endsWith(": NULL, no banco NOT NULL") ||
+         linha.endsWith(QString::fromUtf8(": padrão nenhum, no banco '1900-01-01 00:00:00'"))) &&
+        std::any_of(anulaveis.begin(), anulaveis.end(), [&](const QString &t) { return linha.startsWith(t); }))
         return true;
     return std::any_of(conhecidos.begin(), conhecidos.end(), [&](const QString &c) { return linha.startsWith(c); });
 }

@@ -31,7 +31,11 @@ protected:
         contas().exec("INSERT INTO DA_CONTROLE (cod_controleDA, AnoPrescreve) VALUES (1, 5)");
         contas().exec("INSERT INTO Tipo_cobranca (tipo_cobranca) VALUES (1)");
         contas().exec("INSERT INTO FATURAMENTO (cod_ligacao, data_ref, cod_servico) VALUES (10, '202401', 1)");
-        contas().exec("INSERT INTO DA_Certidao_Protesto (Num_DivAtiva, Num_cda, Num_arquivo) VALUES (1, 1, 1)");
+        contas().exec("INSERT INTO DA_Certidao_Protesto (Num_DivAtiva, Num_cda, Num_arquivo, Nome_devedor, Documento_devedor, "
+                      "Cod_ligacao, DataArquivoEnvio, ValorProtestado, NumCartorioDistribuido, NumProtocoloAtribuido, "
+                      "DataProtocolo, DataConfirmacao, DataRetorno, DataPagto, Situacao) VALUES (1, 1, 1, '', '', 10, "
+                      "'1900-01-01 00:00:00', 0, 0, '', '1900-01-01 00:00:00', '1900-01-01 00:00:00', '1900-01-01 00:00:00', "
+                      "'1900-01-01 00:00:00', 0)");
         contas().exec("INSERT INTO LEITURA_IMP (cod_ligacao, email) VALUES (10, 'a@b.c')");
     }
 };
