@@ -251,13 +251,22 @@ public:
         QStringList clausulas;
         for (const Mudanca &m : m_) {
             const QString col = "ALTER COLUMN " + m.nova.nome;
-            if (!(m.nova.tipo == m.anterior.tipo)) {
+            const bool outroTipo = !(m.nova.tipo == m.anterior.tipo);
+            // The server casts the old default with the column and refuses
+            // a text default on a number: it goes first, the new one after.
+            const bool semPadraoAntes = outroTipo && m.nova.tipo.kind != m.anterior.tipo.kind && !m.anterior.padrao.isEmpty();
+            if (semPadraoAntes)
+                clausulas << col + " DROP DEFAULT";
+            if (outroTipo) {
                 const QString tipoSql = schema::tipoSql(m.nova.tipo, c.backend());
                 clausulas << col + " TYPE " + tipoSql +
                                  (m.nova.tipo.kind == m.anterior.tipo.kind ? QString()
                                                                            : " USING CAST(" + m.nova.nome + " AS " + tipoSql + ")");
             }
-            if (padraoNormalizado(m.nova.padrao) != padraoNormalizado(m.anterior.padrao))
+            if (semPadraoAntes) {
+                if (!m.nova.padrao.isEmpty())
+                    clausulas << col + " SET DEFAULT " + m.nova.padrao;
+            } else if (padraoNormalizado(m.nova.padrao) != padraoNormalizado(m.anterior.padrao))
                 clausulas << col + (m.nova.padrao.isEmpty() ? QString(" DROP DEFAULT") : " SET DEFAULT " + m.nova.padrao);
             if (m.nova.notNull != m.anterior.notNull)
                 clausulas << col + (m.nova.notNull ? " SET NOT NULL" : " DROP NOT NULL");

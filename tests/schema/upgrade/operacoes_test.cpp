@@ -107,6 +107,7 @@ TEST_P(BancoVazio, EveryOperationMatchesTheModelAndIsUndoneByItsInverse)
     const Coluna flag{"flag", schema::VarChar(1), false, "'N'"};
     const Coluna valor{"valor", schema::Numeric(19, 4), true, "0"};
     const Coluna obs{"obs", schema::VarChar(10), false, {}};
+    const Coluna zona{"zona", schema::VarChar(2), false, "'1'"};
     const schema::Indice idxLeitura{"Idx_leitura", {"leitura1"}};
     Semente tipo1{"TIPO_T", {{"codigo", 1}}, {{"descricao", QString("LIGACAO")}}};
     Semente tipo2{"TIPO_T", {{"codigo", 2}}, {{"descricao", QString("CORTE")}}};
@@ -147,6 +148,10 @@ TEST_P(BancoVazio, EveryOperationMatchesTheModelAndIsUndoneByItsInverse)
         {alteraColuna("USUARIO_T", {"leitura1", schema::VarChar(25), false, {}}, {"leitura1", schema::VarChar(19), false, {}}),
          [&] { EXPECT_EQ(coluna("SELECT leitura1 FROM USUARIO_T ORDER BY cod_ligacao"), QStringList({"0001", "0002", "0003"})); }},
         {alteraColuna("USUARIO_T", {"obs", schema::VarChar(10), false, "'-'"}, obs), {}},
+        {adicionaColuna("USUARIO_T", zona, Preenchimento::padrao()), {}},
+        // A text default a number cannot take: the change still goes through.
+        {alteraColuna("USUARIO_T", {"zona", schema::SmallInt(), false, "0"}, zona),
+         [&] { EXPECT_EQ(coluna("SELECT zona FROM USUARIO_T"), QStringList({"1", "1", "1"})); }},
         {alteraColuna("USUARIO_T", {"nome", schema::VarChar(30), true, {}}, {"nome", schema::VarChar(30), false, {}}),
          [&] { EXPECT_EQ(coluna("SELECT COUNT(*) FROM USUARIO_T"), QStringList{"3"}); }},
         {renomeiaColuna("USUARIO_T", "flag", "bandeira"), {}},
