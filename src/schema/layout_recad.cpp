@@ -146,6 +146,9 @@ QVector<Linha> linhasLayoutRecad(const QVector<Coluna> &colunas)
         const Campo *c = campo(col.nome.trimmed());
         if (!c)
             continue;
+        // The view order is the list's: a database whose survey columns came
+        // last in its table numbers them as a fresh one does.
+        const int ordem = int(c - kCampos) + 1;
         QVariant tipo; // NULL: a kind the layout has no word for
         int tamanho = 0;
         if (col.tipo.kind == Kind::VarChar) {
@@ -173,13 +176,36 @@ QVector<Linha> linhasLayoutRecad(const QVector<Coluna> &colunas)
                      {"Tamanho", tamanho},
                      {"ItensCaixaOpcao", itens},
                      {"ValoresCaixaOpcao", valores},
-                     {"OrdemVisualizacao", int(out.size()) + 1},
+                     {"OrdemVisualizacao", ordem},
                      {"AtualizacaoImediata", QString("S")},
                      {"TabelaRelacionada", QString(c->tabela)},
                      {"Utilizacao", QString("S")}};
         out << l;
     }
     return out;
+}
+
+QVector<Linha> linhasLayoutRecadPosteriores()
+{
+    const auto linha = [](const char *campo, const char *titulo, const char *tipo, int tamanho, const char *itens,
+                          const char *valores, int ordem) {
+        Linha l;
+        l.banco = Banco::Contas;
+        l.tabela = "RECAD_DADOS_LAYOUT";
+        l.chave = {{"Campo", QString(campo)}};
+        l.valores = {{"TituloCampo", QString::fromUtf8(titulo)},
+                     {"TipoDados", QString::fromUtf8(tipo)},
+                     {"Tamanho", tamanho},
+                     {"ItensCaixaOpcao", QString::fromUtf8(itens)},
+                     {"ValoresCaixaOpcao", QString(valores)},
+                     {"OrdemVisualizacao", ordem},
+                     {"AtualizacaoImediata", QString("S")},
+                     {"TabelaRelacionada", QString(D)},
+                     {"Utilizacao", QString("S")}};
+        return l;
+    };
+    return {linha("ligacao_clandestina", "Ligação Clandestina", "CAIXA DE OPÇÕES", 1, kSimNao, kSimNaoValores, 41),
+            linha("tipo_morador_outros", "Tipo de Morador (Outros)", "TEXTO", 40, "", "", 42)};
 }
 
 } // namespace schema

@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the field re-registration layout: one per known column of
-// RECAD_DADOS, in the table's column order. A fresh database and the
-// upgrade write them from the same list.
+// RECAD_DADOS, numbered in the view by the layout's own list. A fresh
+// database and the upgrade write them from the same list.
 #include "schema/esquema.h"
 
 namespace schema {
@@ -10,5 +10,8 @@ namespace schema {
 // Columns the layout does not know (keys, bookkeeping, later additions) get
 // no row; each row is keyed by `Campo`.
 QVector<Linha> linhasLayoutRecad(const QVector<Coluna> &colunas);
+// The rows of the two survey fields added after the layout's first fill,
+// with the places in the view that version gave them.
+QVector<Linha> linhasLayoutRecadPosteriores();
 
 } // namespace schema

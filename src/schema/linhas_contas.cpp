@@ -3,6 +3,7 @@
 // settings. Declared here once; `criaBancos` and the upgrade steps both
 // write them from this list.
 
+#include "schema/formulas_rpt.h"
 #include "schema/layout_recad.h"
 #include "schema/tabelas.h"
 
@@ -65,6 +66,17 @@ void linhasContas(Registro &r)
     menu(r, "Contas", {30, 75}, "MnuCieloBloco", "FrmCieloBloco", "Cartão de Credito Cielo");
     menu(r, "Contas", {30, 75, 10}, "mnuCieloConsult", "FrmCielo", "Cartão de Credito Cielo");
     menu(r, "Contas", {30, 75, 20}, "mnuCieloEnviarGuia", "FrmCielo", "Cartão de Credito Cielo");
+    // Menu entries of the screens versions 6.0.21 to 6.0.27 brought. The
+    // billing comparison of 6.0.25 is not among them: its place (70/33)
+    // holds the losses report of 5.0.04 on every database that version
+    // went through, and the step adds nothing at a place taken.
+    menu(r, "Contas", {70, 32}, "mnuRelProtocolo", "FrmImpLcProtocoloAt", "Relatório de protocolos de atendimentos");
+    menu(r, "Contas", {70, 61}, "mnuEstudoArrecadacao", "FrmRelatGerencial_EstudoArrecadacao", "Relatório para estudo de arrecadação");
+    menu(r, "Contas", {10, 35}, "mnucadMunicipioOperador", "FrmCadMunicipioOperador", "Cadastro de município por Operador");
+    menu(r, "Contas", {10, 75, 50}, "mnuModeloHD", "FrmCad_ModeloHD", "Modelo");
+    menu(r, "Contas", {10, 75, 60}, "mnuTpInstalacaoHD", "FrmCad_TipoInstalacaoHD", "Tipo de Instalação");
+    menu(r, "Contas", {10, 75, 70}, "mnuSituacaoHD", "FrmCad_SituacaoHD", "Situação");
+    menu(r, "Contas", {10, 75, 80}, "mnuRelatHD", "FrmRelatGerencial_Hidrometros", "Relatório de Hidrômetros");
     // Menu entries of the screens the 6.0.30 and 6.0.31 versions brought.
     menu(r, "Contas", {30, 70, 40}, "MnuleituraComImpContaMonitoramento", "FrmGradeEnviar_LeitComImp_Monit",
          "Monitoramento de Grades de leitura");
@@ -90,7 +102,9 @@ void linhasContas(Registro &r)
         r.linha(Banco::Contas, "Local_ArrecadPagto", {{"CodLocal_arrecadPagto", l.codigo}}, {},
                 {{"DescLocal_arrecadPagto", QString::fromUtf8(l.descricao)}, {"FormaArrecadacaoFebraban", QString(l.forma)}});
 
-    // One-time marks: the grid key rebuilt, the critique tables in place.
+    // One-time marks: the debt-data trigger set, the grid key rebuilt, the
+    // critique tables in place.
+    configuracao(r, "CONTROLE_INDEX", 21, "S", true);
     configuracao(r, "CONTROLE_INDEX", 22, "S", true);
     configuracao(r, "CONTROLE_INDEX", 23, "S", true);
     // Settings an operator may change afterwards.
@@ -98,8 +112,13 @@ void linhasContas(Registro &r)
     configuracao(r, "CONTROLE", 281, QString::fromUtf8("NÃO"), false);
     configuracao(r, "QtdeMinFatReligacao", 1, "00", false);
 
-    // The field re-registration layout, one row per known column of the records.
-    for (const Linha &l : linhasLayoutRecad(r.busca(Banco::Contas, "RECAD_DADOS")->colunas))
+    // The bill reports' formulas.
+    for (int i = 1; i <= kFormulasRPT; ++i)
+        configuracao(r, "FORMULAS_RPT", i, RetornaFormulaRPT(i), false);
+
+    // The field re-registration layout, one row per known column of the
+    // records, and the two fields added later.
+    for (const Linha &l : linhasLayoutRecad(r.busca(Banco::Contas, "RECAD_DADOS")->colunas) + linhasLayoutRecadPosteriores())
         r.linha(Banco::Contas, l.tabela, l.chave, l.valores);
 }
 

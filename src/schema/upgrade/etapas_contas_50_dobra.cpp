@@ -4,6 +4,8 @@
 // declare stay out: a fresh database does not hold them either.
 #include "schema/upgrade/etapas_contas_50_dobra.h"
 #include "schema/upgrade/etapas_contas_6013_apoio.h"
+#include "schema/formulas_rpt.h"
+#include "schema/upgrade/etapas_contas_603.h"
 
 namespace upgrade {
 
@@ -114,6 +116,11 @@ Bloco blocoContas5003()
             b.ops << retipa("TEMPORARIO_CONTA", QString("Ultimos_consumos%1%2").arg(i, 2, 10, QChar('0')).arg(sufixo),
                             schema::VarChar(20), false, true);
     b.ops << retipa("ESPELHO_CONTA", "Cons_medio", schema::SmallInt(), false, true) << coluna("DUPLICIDADE", "data_cancelamento");
+    // The bill reports' formulas, every one written.
+    QVector<schema::Linha> formulas;
+    for (int i = 1; i <= schema::kFormulasRPT; ++i)
+        formulas << linhaDeclarada("ControleTelas", {{"Sistema", QString("SysKVTContas")}, {"tela", QString("FORMULAS_RPT")}, {"Indice", i}});
+    b.ops << semeiaDeclaradas(formulas);
     return b;
 }
 

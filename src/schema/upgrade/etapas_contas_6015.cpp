@@ -108,7 +108,16 @@ private:
     bool desfaz_;
 };
 
-Op semeiaLayout() { return std::make_shared<LinhasLayout>(semeiaDeclaradas(linhasDeclaradas("RECAD_DADOS_LAYOUT")), false); }
+// The rows of the first fill: those of the fields added later come with them.
+Op semeiaLayout()
+{
+    QVector<schema::Linha> linhas;
+    const QVector<schema::Linha> posteriores = schema::linhasLayoutRecadPosteriores();
+    for (const schema::Linha &l : linhasDeclaradas("RECAD_DADOS_LAYOUT"))
+        if (std::none_of(posteriores.begin(), posteriores.end(), [&](const schema::Linha &p) { return p.chave == l.chave; }))
+            linhas << l;
+    return std::make_shared<LinhasLayout>(semeiaDeclaradas(linhas), false);
+}
 
 void criaLayout(int &flag, int modo, const QString &banco)
 {

@@ -99,15 +99,13 @@ void criaMenusCielo(int &flag, int modo, const QString &banco, const QString &ma
     const bool depois = !marcador.trimmed().isEmpty();
     const char *L = depois ? "Erro no ajustar menus (Versão 6.0.30). " : "Erro no ajustar menus (Versão 6.0.18). ";
     const char *rotulo = " - ajusta menu Relatorio Gerenciais - Cartão de Credito Cielo ";
-    passoMenu(passo("cc6018_CriaMenus_Cielo", kV, rotulo, L), "Contas", {30, 75}, "MnuCieloBloco", "FrmCieloBloco",
-              "Cartão de Credito Cielo", flag, modo, banco);
+    passoMenu(passo("cc6018_CriaMenus_Cielo", kV, rotulo, L), "Contas", "MnuCieloBloco", flag, modo, banco);
     if (flag != 0 || !depois)
         return;
     Contexto ctx = contexto(banco);
     Corpo corpo;
-    corpo.sondaAntes = [] { return temMenu("Contas", {30, 75, 10}); };
-    corpo.instrucoes << menu(ctx, "Contas", {30, 75, 10}, "mnuCieloConsult", "FrmCielo", "Cartão de Credito Cielo")
-                     << menu(ctx, "Contas", {30, 75, 20}, "mnuCieloEnviarGuia", "FrmCielo", "Cartão de Credito Cielo");
+    corpo.sondaAntes = [] { return temMenu("Contas", posicoesMenu("Contas", "mnuCieloConsult")); };
+    corpo.instrucoes << menu(ctx, "Contas", "mnuCieloConsult") << menu(ctx, "Contas", "mnuCieloEnviarGuia");
     executaPasso(passo("cc6018_CriaMenus_Cielo", "6.0.30 ", rotulo, L), corpo, flag, modo, banco, cc());
 }
 

@@ -1,5 +1,6 @@
 // Shared pieces of the step files of the accounts blocks 6.0.18 to 6.0.29.
 #include "schema/upgrade/etapas_contas_6018_apoio.h"
+#include "schema/upgrade/etapas_contas_603.h"
 
 namespace upgrade::b6018 {
 
@@ -38,6 +39,44 @@ Instrucao menu(Contexto &ctx, const char *sistema, QVector<int> posicoes, const 
     return Instrucao{[&ctx, op] { op->executa(ctx); }, {}};
 }
 
+namespace {
+
+const schema::Linha &menuDeclarado(const char *sistema, const char *nome)
+{
+    return linhaDeclarada("menus", {{"Sistema", QString(sistema)}, {"NomeMenu", QString(nome)}});
+}
+
+QVariant valorDe(const schema::Linha &l, const QString &coluna)
+{
+    for (const schema::Pares *p : {&l.chave, &l.valores, &l.iniciais})
+        for (const auto &v : *p)
+            if (v.first.compare(coluna, Qt::CaseInsensitive) == 0)
+                return v.second;
+    return {};
+}
+
+} // namespace
+
+QVector<int> posicoesMenu(const char *sistema, const char *nome)
+{
+    const schema::Linha &l = menuDeclarado(sistema, nome);
+    QVector<int> pos;
+    for (const char *n : {"Item", "SubItem1", "SubItem2", "SubItem3", "SubItem4", "SubItem5", "SubItem6"})
+        pos << valorDe(l, n).toInt();
+    while (pos.size() > 1 && pos.back() == 0)
+        pos.removeLast();
+    return pos;
+}
+
+Instrucao menu(Contexto &ctx, const char *sistema, const char *nome)
+{
+    const schema::Linha &l = menuDeclarado(sistema, nome);
+    QVector<int> pos = posicoesMenu(sistema, nome);
+    pos.resize(7);
+    const Op op = linhaMenu(sistema, pos, nome, valorDe(l, "NomeForm").toString(), valorDe(l, "DescricaoMenu").toString());
+    return Instrucao{[&ctx, op] { op->executa(ctx); }, {}};
+}
+
 void passoOps(const Passo &p, std::function<bool()> sonda, const QVector<Op> &ops, int &flag, int modo, const QString &banco)
 {
     Contexto ctx = contexto(banco);
@@ -62,14 +101,30 @@ void passoTabela(const Passo &p, const char *nome, int &flag, int modo, const QS
     executaPasso(p, corpo, flag, modo, banco, cc());
 }
 
-void passoMenu(const Passo &p, const char *sistema, const QVector<int> &posicoes, const char *nome, const char *form,
-               const char *descricao, int &flag, int modo, const QString &banco)
+namespace {
+
+void passoMenuCom(const Passo &p, const char *sistema, const QVector<int> &posicoes, const std::function<Instrucao(Contexto &)> &insere,
+                  int &flag, int modo, const QString &banco)
 {
     Contexto ctx = contexto(banco);
     Corpo corpo;
     corpo.sondaAntes = [sistema, posicoes] { return temMenu(sistema, posicoes); };
-    corpo.instrucoes << menu(ctx, sistema, posicoes, nome, form, descricao);
+    corpo.instrucoes << insere(ctx);
     executaPasso(p, corpo, flag, modo, banco, cc());
+}
+
+} // namespace
+
+void passoMenu(const Passo &p, const char *sistema, const QVector<int> &posicoes, const char *nome, const char *form,
+               const char *descricao, int &flag, int modo, const QString &banco)
+{
+    passoMenuCom(p, sistema, posicoes, [&](Contexto &ctx) { return menu(ctx, sistema, posicoes, nome, form, descricao); }, flag, modo,
+                 banco);
+}
+
+void passoMenu(const Passo &p, const char *sistema, const char *nome, int &flag, int modo, const QString &banco)
+{
+    passoMenuCom(p, sistema, posicoesMenu(sistema, nome), [&](Contexto &ctx) { return menu(ctx, sistema, nome); }, flag, modo, banco);
 }
 
 } // namespace upgrade::b6018

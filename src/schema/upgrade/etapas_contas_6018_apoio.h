@@ -23,6 +23,11 @@ bool temMenu(const char *sistema, const QVector<int> &posicoes);
 Instrucao menu(Contexto &ctx, const char *sistema, QVector<int> posicoes, const char *nome, const char *form,
                const char *descricao);
 
+// The declared menu row of the system and name: its positions up to the
+// last that is not 0, and the row as a statement.
+QVector<int> posicoesMenu(const char *sistema, const char *nome);
+Instrucao menu(Contexto &ctx, const char *sistema, const char *nome);
+
 // A step that does `ops` unless `sonda` answers true (before its status text).
 void passoOps(const Passo &p, std::function<bool()> sonda, const QVector<Op> &ops, int &flag, int modo,
               const QString &banco);
@@ -32,6 +37,8 @@ void passoTabela(const Passo &p, const char *nome, int &flag, int modo, const QS
 // A step that inserts a menu row unless its place (its leading positions) is taken.
 void passoMenu(const Passo &p, const char *sistema, const QVector<int> &posicoes, const char *nome, const char *form,
                const char *descricao, int &flag, int modo, const QString &banco);
+// The same for the declared menu row of the system and name.
+void passoMenu(const Passo &p, const char *sistema, const char *nome, int &flag, int modo, const QString &banco);
 
 using Etapas = QHash<QString, Etapa>;
 inline void etapa(Etapas &r, const char *nome, Etapa e) { r.insert(nome, std::move(e)); }

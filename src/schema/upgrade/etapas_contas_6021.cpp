@@ -89,10 +89,8 @@ void protocolo(int &flag, int modo, const QString &banco)
                      << instrucao(cc(), "INSERT INTO ULTNUM_PROTOCOLO (Indice, Num_protocolo) VALUES (1, 0)")
                      << instrucao(tabela("tbProtocoloAtendimento"), ctx)
                      << Instrucao{[&ctx] {
-                            if (!temMenu("Contas", {70, 32}))
-                                menu(ctx, "Contas", {70, 32}, "mnuRelProtocolo", "FrmImpLcProtocoloAt",
-                                     "Relatório de protocolos de atendimentos")
-                                    .faz();
+                            if (!temMenu("Contas", posicoesMenu("Contas", "mnuRelProtocolo")))
+                                menu(ctx, "Contas", "mnuRelProtocolo").faz();
                         }, {}};
     executaPasso(passo("cc6021_CriaTabela_tbProtocoloAtendimento", kV, " - Cria Tabela tbProtocoloAtendimento",
                        "Erro ao criar diretório de tabela para Último Número de Protocolo. BD Contas (Versão 6.0.21). "),
@@ -159,8 +157,7 @@ void etapasContas6021(QHash<QString, Etapa> &r)
     etapa(r, "cc6021_CriaMenu_mnuEstudoArrecadacao", [](int &f, int m, const QString &b) {
         passoMenu(passo("cc6021_CriaMenu_mnuEstudoArrecadacao", kV, " - Criando menu ESTUDO DE ARRECADAÇÃO",
                         "Erro na criação do menu ESTUDO DE ARRECADAÇÃO (Versão 6.0.21). "),
-                  "Contas", {70, 61}, "mnuEstudoArrecadacao", "FrmRelatGerencial_EstudoArrecadacao",
-                  "Relatório para estudo de arrecadação", f, m, b);
+                  "Contas", "mnuEstudoArrecadacao", f, m, b);
     });
     etapa(r, "cc6021_CriaTabela_Municipio_operador", [](int &f, int m, const QString &b) {
         passoTabela(passo("cc6021_CriaTabela_Municipio_operador", kV, " - cria tabela Municipio_operador",
@@ -170,8 +167,7 @@ void etapasContas6021(QHash<QString, Etapa> &r)
     etapa(r, "cc6021_CriaMenu_mnucadMunicipioOperador", [](int &f, int m, const QString &b) {
         passoMenu(passo("cc6021_CriaMenu_mnucadMunicipioOperador", kV, " - Criando menu CADASTRO DE MUNICÍPIOS POR OPERADOR",
                         "Erro na criação do menu CADASTRO DE MUNICÍPIOS POR OPERADOR (Versão 6.0.21). "),
-                  "Contas", {10, 35}, "mnucadMunicipioOperador", "FrmCadMunicipioOperador", "Cadastro de município por Operador",
-                  f, m, b);
+                  "Contas", "mnucadMunicipioOperador", f, m, b);
     });
 }
 

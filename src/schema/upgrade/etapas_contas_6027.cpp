@@ -13,17 +13,14 @@ const QString kV = "6.0.27 ";
 
 struct Grupo {
     const char *tabela, *rotulo, *codigo; // codigo: the meter's column (none for the history)
-    int menu;
-    const char *nomeMenu, *form, *descricao;
+    const char *nomeMenu;                 // its declared menu row
 };
 
 const Grupo kGrupos[] = {
-    {"tbModeloHD", " - Criando tabela tbModeloHD", "Cod_ModeloHD", 50, "mnuModeloHD", "FrmCad_ModeloHD", "Modelo"},
-    {"tbTipoInstalacaoHD", " - Criando tabela tbTipoInstalacaoHD", "Cod_TipoInstalacaoHD", 60, "mnuTpInstalacaoHD",
-     "FrmCad_TipoInstalacaoHD", "Tipo de Instalação"},
-    {"tbSituacaoHD", " - Criando tabela tbSituacaoHD", "Cod_SituacaoHD", 70, "mnuSituacaoHD", "FrmCad_SituacaoHD", "Situação"},
-    {"tbHistoricoHD", " - Criando tabela tbHistoricoHD", nullptr, 80, "mnuRelatHD", "FrmRelatGerencial_Hidrometros",
-     "Relatório de Hidrômetros"},
+    {"tbModeloHD", " - Criando tabela tbModeloHD", "Cod_ModeloHD", "mnuModeloHD"},
+    {"tbTipoInstalacaoHD", " - Criando tabela tbTipoInstalacaoHD", "Cod_TipoInstalacaoHD", "mnuTpInstalacaoHD"},
+    {"tbSituacaoHD", " - Criando tabela tbSituacaoHD", "Cod_SituacaoHD", "mnuSituacaoHD"},
+    {"tbHistoricoHD", " - Criando tabela tbHistoricoHD", nullptr, "mnuRelatHD"},
 };
 
 const char *const kL = "Erro na criação da tabela tbModeloHD. (Versão 6.0.27). ";
@@ -49,8 +46,9 @@ void registros(int &flag, int modo, const QString &banco)
         if (flag != 0)
             return;
         Corpo menuGrupo;
-        menuGrupo.sondaAntes = [g] { return temMenu("Contas", {10, 75, g.menu}); };
-        menuGrupo.instrucoes << menu(ctx, "Contas", {10, 75, g.menu}, g.nomeMenu, g.form, g.descricao);
+        const QVector<int> posicoes = posicoesMenu("Contas", g.nomeMenu);
+        menuGrupo.sondaAntes = [posicoes] { return temMenu("Contas", posicoes); };
+        menuGrupo.instrucoes << menu(ctx, "Contas", g.nomeMenu);
         executaPasso(passo("cc6027_CriaTabelas_tbModeloHD", {}, "", kL, kL2), menuGrupo, flag, modo, banco, cc());
         if (flag != 0)
             return;

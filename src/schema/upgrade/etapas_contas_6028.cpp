@@ -3,6 +3,8 @@
 // address names as trimmed Unicode columns of fixed lengths.
 #include "schema/upgrade/etapas_contas_6018_apoio.h"
 #include "schema/upgrade/catalogo.h"
+#include "schema/upgrade/etapas_contas_603.h"
+#include "schema/layout_recad.h"
 
 namespace upgrade {
 
@@ -51,14 +53,8 @@ void layoutAdicionais()
 
 void layoutRecad()
 {
-    for (const auto &[campo, titulo, tipo, tamanho, itens, valores, ordem] :
-         {std::tuple{"ligacao_clandestina", "Ligação Clandestina", "CAIXA DE OPÇÕES", 1, "Não; Sim; Não Informado", "0; 1; 2", 41},
-          {"tipo_morador_outros", "Tipo de Morador (Outros)", "TEXTO", 40, "", "", 42}})
-        cc().exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, TituloCampo, TipoDados, Tamanho, ItensCaixaOpcao, ValoresCaixaOpcao, "
-                  "OrdemVisualizacao, AtualizacaoImediata, TabelaRelacionada, Utilizacao) "
-                  "VALUES (?, ?, ?, ?, ?, ?, ?, 'S', 'DADOSADICIONAISUSUARIO', 'S')",
-                  {QString(campo), QString::fromUtf8(titulo), QString::fromUtf8(tipo), tamanho, QString::fromUtf8(itens),
-                   QString(valores), ordem});
+    for (const schema::Linha &l : schema::linhasLayoutRecadPosteriores())
+        escreveLinha(cc(), l);
 }
 
 void layout(int &flag, int modo, const QString &banco)

@@ -1,10 +1,11 @@
 // The accounts blocks 6.0.18 to 6.0.29 as schema operations. Work that
 // depends on a setting counts where a database going up the chain does it
 // (the settlement-programme tables in 6.0.18's after-commit step, which a
-// database below 6.0.18 never skips). Menu rows and settings the registry
-// does not declare stay out, and so does the debt-data trigger: a fresh
-// installation holds it only once it is switched on.
+// database below 6.0.18 never skips). The rows they write are the declared
+// ones; the debt-data trigger stays out: a fresh installation holds it only
+// once it is switched on.
 #include "schema/upgrade/etapas_contas_60.h"
+#include "schema/layout_recad.h"
 #include "schema/upgrade/etapas_contas_6018_apoio.h"
 #include "schema/upgrade/etapas_contas_603.h"
 
@@ -22,6 +23,14 @@ QVector<Op> tabelas(const QStringList &nomes)
     return o;
 }
 
+Op menus(const QStringList &nomes)
+{
+    QVector<schema::Linha> l;
+    for (const QString &n : nomes)
+        l << linhaDeclarada("menus", {{"Sistema", QString("Contas")}, {"NomeMenu", n}});
+    return semeiaDeclaradas(l);
+}
+
 } // namespace
 
 Bloco blocoContas6018()
@@ -29,7 +38,7 @@ Bloco blocoContas6018()
     Bloco b{"6.0.18", {}};
     // The machine's bank and branch come with 6.0.31.
     b.ops << tabela("cielo") << criaTabela(tabelaInicial("maquinaCartao", {"banco", "agencia"}))
-          << semeiaDeclaradas({linhaDeclarada("menus", {{"Sistema", QString("Contas")}, {"NomeMenu", QString("MnuCieloBloco")}})})
+          << menus({"MnuCieloBloco"})
           << coluna("DA_CONTROLE", "AnoPrescreve_Tributario", Preenchimento::atualiza("AnoPrescreve"))
           << coluna("Tipo_cobranca", "ObsConta_Esgoto", Preenchimento::atualiza("?", {QString("")}))
           << coluna("LEITURA_IMP", "email_prop", Preenchimento::atualiza("NULL"))
@@ -50,7 +59,12 @@ Bloco blocoContas6021()
           << coluna("DADOSADICIONAISUSUARIO", "possui_caixaEsgCalcada")
           << coluna("ControleParc", "ValorEntrada", Preenchimento::padraoSoPrincipal())
           << coluna("ControleParc", "DescontoTotal", Preenchimento::padraoSoPrincipal()) << coluna("ROTA_LEITURA", "Cod_municipio")
-          << tabela("Leituristas_Municipio") << coluna("Reservatorio", "Cod_municipio") << tabela("Municipio_operador");
+          << tabela("Leituristas_Municipio") << coluna("Reservatorio", "Cod_municipio") << tabela("Municipio_operador")
+          << semeia({Semente{"ULTNUM_PROTOCOLO", {{"Indice", 1}}, {}}})
+          << menus({"mnuRelProtocolo", "mnuEstudoArrecadacao", "mnucadMunicipioOperador"})
+          << semeiaDeclaradas({linhaDeclarada("ControleTelas", {{"Sistema", QString("SysKVTContas")},
+                                                                {"tela", QString("CONTROLE_INDEX")},
+                                                                {"Indice", 21}})});
     return b;
 }
 
@@ -61,7 +75,8 @@ Bloco blocoContas6027()
     Bloco b{"6.0.27", {}};
     b.ops << tabela("tbModeloHD") << coluna("HIDROMETRO", "Cod_ModeloHD") << tabela("tbTipoInstalacaoHD")
           << coluna("HIDROMETRO", "Cod_TipoInstalacaoHD") << tabela("tbSituacaoHD") << coluna("HIDROMETRO", "Cod_SituacaoHD")
-          << tabela("tbHistoricoHD") << coluna("DA_DIVIDAATIVA", "Num_Processo");
+          << tabela("tbHistoricoHD") << menus({"mnuModeloHD", "mnuTpInstalacaoHD", "mnuSituacaoHD", "mnuRelatHD"})
+          << coluna("DA_DIVIDAATIVA", "Num_Processo");
     return b;
 }
 
@@ -75,6 +90,7 @@ Bloco blocoContas6028()
     b.ops << tabelas({"MUNICIPIO_CONTABIL", "Servico_Contab_Categ"});
     for (const char *t : {"DADOSADICIONAISUSUARIO", "RECAD_DADOS"})
         b.ops << coluna(t, "ligacao_clandestina") << coluna(t, "tipo_morador_outros");
+    b.ops << semeiaDeclaradas(schema::linhasLayoutRecadPosteriores());
     return b;
 }
 

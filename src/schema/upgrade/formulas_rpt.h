@@ -1,12 +1,7 @@
 #pragma once
-// The report-engine formula texts the accounts database keeps in its
-// settings (screen "FORMULAS_RPT"), one per index.
-
-#include <QString>
+// The report formulas the upgrade writes are the declared ones.
+#include "schema/formulas_rpt.h"
 
 namespace upgrade {
-
-// The fixed text of formula 1 to 73; "" for any other index.
-QString RetornaFormulaRPT(int indice);
-
+using schema::RetornaFormulaRPT;
 } // namespace upgrade

@@ -68,6 +68,49 @@ inline std::string difereLinhas(const QString &a, const QString &b)
     return out.join('\n').toStdString();
 }
 
+// What the registry and the steps of blocks 5.0.00 to 5.0.06 are known to
+// disagree on, left open: on the tables below the registry declares nullable
+// (without the zero-date default) what the steps make NOT NULL, as their
+// writers leave those columns empty; the registry holds indexes and keys no
+// step of these blocks makes, and columns later blocks add whose operations
+// are not in the chain yet. Tables, columns and types must agree.
+inline bool desacordoConhecido50(const QString &linha, Qt::CaseSensitivity cs = Qt::CaseSensitive)
+{
+    static const QStringList conhecidos{QString::fromUtf8("índice MensagemLog_idx_requerimento: índice ausente"),
+                                        QString::fromUtf8("índice MENSAGEMCONTEUDO_Idx_ConteudoMsg: índice ausente"),
+                                        QString::fromUtf8("índice Auditoria_Idx_Index01: (operacao,Data_operacao), no banco (operacao)"),
+                                        "DadosAdicionaisUsuario06b: chave (Cod_ligacao,InscricaoCad), no banco ()",
+                                        "DadosAdicionaisUsuario06c: chave (Cod_ligacao), no banco ()",
+                                        "ESPELHO_CONTA_RESTRICAO.Data_ref: coluna ausente",
+                                        "ESPELHO_CONTA_RESTRICAO.tipo: coluna ausente",
+                                        "ESPELHO_CONTA_RESTRICAO.indice: coluna ausente"};
+    static const QStringList anulaveis{"DUPLICIDADE.data_cancelamento:", "DadosAdicionaisUsuario06b.",
+                                       "DadosAdicionaisUsuario06c.", "ESPELHO_CONTA_RESTRICAO.",
+                                       "ESPELHO_CONTA_RESTRICAOGUIAS.", "Faturamento_antecipado.Origem:",
+                                       "MENSAGEMCONTEUDO.", "MENSAGEMLOGPROBL.", "MensagemLog."};
+    if ((linha.endsWith(": NULL, no banco NOT NULL", cs) ||
+         linha.endsWith(QString::fromUtf8(": padrão nenhum, no banco '1900-01-01 00:00:00'"), cs)) &&
+        std::any_of(anulaveis.begin(), anulaveis.end(), [&](const QString &t) { return linha.startsWith(t, cs); }))
+        return true;
+    return std::any_of(conhecidos.begin(), conhecidos.end(), [&](const QString &c) { return linha.startsWith(c, cs); });
+}
+
+// The request database made afresh from the fold of its chain at `versao`,
+// with the version row written.
+inline void montaReqEm(db::Connection &c, const QString &versao)
+{
+    using namespace upgrade;
+    for (const ObjetoLido &v : visoesDe(c))
+        c.exec("DROP VIEW IF EXISTS " + v.nome + (c.backend() == db::Backend::PostgreSQL ? " CASCADE" : ""));
+    for (const QString &t : tabelasDe(c))
+        c.exec("DROP TABLE " + t + (c.backend() == db::Backend::PostgreSQL ? " CASCADE" : ""));
+    for (const QString &f : funcoesDe(c))
+        c.exec("DROP FUNCTION IF EXISTS " + f + " CASCADE");
+    static const Modelo base = linhaBase(schema::Banco::Requerim);
+    montaBanco(c, dobra(base, cadeia(schema::Banco::Requerim), versao));
+    c.exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('SysKVTRequerimento', 'CONTROLE', 22, ?)", {versao});
+}
+
 // Undoes one operation of the chain where the database still holds its work.
 inline void desfaz(upgrade::Contexto &ctx, const upgrade::Op &op)
 {

@@ -27,6 +27,11 @@ protected:
         BancoTeste::SetUp();
         rq::estado().DirExe_Vandrel = dir.path();
         base = antesContas29(Modelo::doRegistro(schema::Banco::Contas));
+        // The rows later blocks seed are not there yet.
+        static const Modelo inicio = linhaBase(schema::Banco::Contas);
+        base.sementes.erase(std::remove_if(base.sementes.begin(), base.sementes.end(),
+                                           [](const Semente &s) { return inicio.semente(s) < 0; }),
+                            base.sementes.end());
         // The bar-code lines of the notices came with 6.0.15; the 2.9.40 check reads every "LINHA" column.
         schema::Tabela *reaviso = base.tabela("temporario_reaviso");
         for (int i = int(reaviso->colunas.size()) - 1; i >= 0; --i)

@@ -743,6 +743,8 @@ TEST_F(EtapasContas, MeterDigitsComeFromTheCodeOrFromTheLastReadingOfItsConnecti
 TEST_F(EtapasContas, TheFormulaStepWritesAllSeventyThreeTextsAgainOnEveryRun)
 {
     const QString sistema = rq::estado().Sistema_Contas;
+    // A database before the step holds no formula but an old seventh.
+    contas().exec("DELETE FROM ControleTelas WHERE tela = 'FORMULAS_RPT'");
     contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'FORMULAS_RPT', 7, 'antiga')",
                   {sistema});
     for (int vez = 1; vez <= 2; ++vez) {
@@ -1037,6 +1039,7 @@ TEST_F(EtapasContas, TelemetryBecomesATextCodeOfTheConnectionAndLeavesTheRoutes)
 TEST_F(EtapasContas, FormulaSevenIsWrittenWhateverItHeld)
 {
     const QString sistema = rq::estado().Sistema_Contas;
+    contas().exec("DELETE FROM ControleTelas WHERE tela = 'FORMULAS_RPT'");
     contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'FORMULAS_RPT', 7, 'antiga')", {sistema});
     ASSERT_EQ(roda("cc5005_AjustaFormula7_RPT"), 0);
     EXPECT_EQ(controleTelas(sistema, "FORMULAS_RPT", 7), RetornaFormulaRPT(7));

@@ -18,33 +18,6 @@ const QVector<QPair<QString, QStringList>> kPorConstruir{
     {"cc5006_AjustaSituacaoFatAntecipado", {}},
     {"cc5006_AlteraCampo_Cod_apresentante", {"Cod_apresentante"}}};
 
-// What the registry and these blocks' steps are known to disagree on, left
-// open: on the tables below the registry declares nullable (without the
-// zero-date default) what the steps make NOT NULL, as their writers leave
-// those columns empty; the registry holds indexes and keys no step of these
-// blocks makes, and columns later blocks add whose operations are not in the
-// chain yet. Tables, columns and types must agree.
-bool desacordoConhecido(const QString &linha)
-{
-    static const QStringList conhecidos{QString::fromUtf8("índice MensagemLog_idx_requerimento: índice ausente"),
-                                        QString::fromUtf8("índice MENSAGEMCONTEUDO_Idx_ConteudoMsg: índice ausente"),
-                                        QString::fromUtf8("índice Auditoria_Idx_Index01: (operacao,Data_operacao), no banco (operacao)"),
-                                        "DadosAdicionaisUsuario06b: chave (Cod_ligacao,InscricaoCad), no banco ()",
-                                        "DadosAdicionaisUsuario06c: chave (Cod_ligacao), no banco ()",
-                                        "ESPELHO_CONTA_RESTRICAO.Data_ref: coluna ausente",
-                                        "ESPELHO_CONTA_RESTRICAO.tipo: coluna ausente",
-                                        "ESPELHO_CONTA_RESTRICAO.indice: coluna ausente"};
-    static const QStringList anulaveis{"DUPLICIDADE.data_cancelamento:", "DadosAdicionaisUsuario06b.",
-                                       "DadosAdicionaisUsuario06c.", "ESPELHO_CONTA_RESTRICAO.",
-                                       "ESPELHO_CONTA_RESTRICAOGUIAS.", "Faturamento_antecipado.Origem:",
-                                       "MENSAGEMCONTEUDO.", "MENSAGEMLOGPROBL.", "MensagemLog."};
-    if ((linha.endsWith(": NULL, no banco NOT NULL") ||
-         linha.endsWith(QString::fromUtf8(": padrão nenhum, no banco '1900-01-01 00:00:00'"))) &&
-        std::any_of(anulaveis.begin(), anulaveis.end(), [&](const QString &t) { return linha.startsWith(t); }))
-        return true;
-    return std::any_of(conhecidos.begin(), conhecidos.end(), [&](const QString &c) { return linha.startsWith(c); });
-}
-
 class Blocos50 : public rqtest::BlocoContas {
 protected:
     // The standard row of the version (a database below it), its steps in
@@ -104,7 +77,7 @@ TEST_F(Blocos50, EachBlockTakesTheFoldBeforeItToItsOwnFold)
         }
         QStringList resto;
         for (const QString &l : QString::fromStdString(difere(versao)).split('\n', Qt::SkipEmptyParts))
-            if (!desacordoConhecido(l))
+            if (!rqtest::desacordoConhecido50(l))
                 resto << l;
         EXPECT_EQ(resto.join("\n").toStdString(), "");
     }

@@ -24,6 +24,7 @@ protected:
                                    {"ROTA_LEITURA", "Cod_municipio"}, {"Reservatorio", "Cod_municipio"}})
             tiraColuna(t, c);
         contas().exec("DELETE FROM menus WHERE NomeMenu IN ('mnuRelProtocolo', 'mnuEstudoArrecadacao', 'mnucadMunicipioOperador')");
+        contas().exec("DELETE FROM ControleTelas WHERE tela = 'CONTROLE_INDEX' AND Indice = 21");
         contas().exec("INSERT INTO ControleParc (Indice) VALUES (1)");
         contas().exec("INSERT INTO ROTA_LEITURA (quadrante_zona, sub_quadrante_rota) VALUES ('1', 1)");
         contas().exec("INSERT INTO leituristas (cod_leiturista) VALUES (3), (4), (5)");

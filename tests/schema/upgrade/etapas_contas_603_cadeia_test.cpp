@@ -5,6 +5,9 @@
 #include "schema/upgrade/conversao.h"
 #include "schema/upgrade/etapas_contas_603.h"
 
+#include <QDir>
+#include <QFile>
+
 using namespace upgrade;
 
 namespace {
@@ -146,4 +149,152 @@ TEST_F(BlocoProprio, ReadIndexesAndNarrowSurveyColumnsAreMendedAfterTheLastCheck
     EXPECT_TRUE(converte(flag));
     EXPECT_EQ(tamanho("Situacao"), 5);
     EXPECT_EQ(tamanho("nome_usuario"), 100);
+}
+
+namespace {
+
+// What the chain from the baseline still writes differently from a fresh
+// installation, each named with its reason.
+// - The steps of 5.0.00 to 5.0.06 make NOT NULL what the registry declares
+//   nullable, and miss keys and indexes it holds (left to the registry's
+//   mending of those tables): their tables' lines in the dump.
+const QStringList kTabelas50{"auditoria", "dadosadicionaisusuario06b", "dadosadicionaisusuario06c", "duplicidade",
+                             "espelho_conta_restricao", "espelho_conta_restricaoguias", "faturamento_antecipado",
+                             "mensagemconteudo", "mensagemlog", "mensagemlogprobl"};
+// - Menu rows of the steps of 5.0.00 to 6.0.16 not declared yet.
+const QStringList kMenus{"Contas|MnuEstudoConsumo|", "Contas|MnuEstudoLeituras|", "Contas|Mnu_relConsumoTrocaHD|",
+                         "Contas|mnuCadCliente|", "Contas|mnuEnviarCorresp|", "Contas|mnuEnvioFichaComRegistro|",
+                         "Contas|mnuFaturamentoContaAgrupada|", "Contas|mnuOrdemdeReligacao_Imprimir|",
+                         "Contas|mnuOrdemdeReligacao_enviaospalm|", "Contas|mnuRelatorioPerdas|",
+                         "Contas|mnuRelatorio_HistogramaDebitos|", "Contas|mnuTelemetria|", "Contas|mnuTipodeEntrega|",
+                         "DividaAtiva|mnuEnviarProtesto|", "DividaAtiva|mnuProtesto|", "DividaAtiva|mnuReceberProtesto|",
+                         "DividaAtiva|mnuTJSP|", "DividaAtiva|mnuTJSPAjuizarProcesso|", "DividaAtiva|mnuTJSPAssinaPDF|",
+                         "DividaAtiva|mnuTJSPDadosProcesso|", "DividaAtiva|mnuTJSPMonitoramento|",
+                         "DividaAtiva|mnuTJSPSituacaoTransmissao|", "Requerimento|mnuAutorizacaoOS|", "Requerimento|mnuCadManobra|",
+                         "Requerimento|mnuEnviarSmsEmail|", "Requerimento|mnuLancamentoReqViaLink|",
+                         "Requerimento|mnuManobraListagem|", "Requerimento|mnuTramitacao|"};
+// - Settings and one-time marks of the steps of 5.0.00 to 6.0.16 and of the
+//   request chain (which keeps its marks and some settings among the
+//   accounts' ones) not declared yet; the collection file's year and the
+//   PIX city come from the date and the installation's city.
+const QStringList kConfiguracoes{
+    "SysKVTContas|AJUSTE_FATANTECIPADO|1|", "SysKVTContas|ARQUIVO_REQNET|1|", "SysKVTContas|ARQUIVO_REQNET|2|",
+    "SysKVTContas|CONTROLE|177|", "SysKVTContas|CONTROLE|220|", "SysKVTContas|CONTROLE|224|", "SysKVTContas|CONTROLE|230|",
+    "SysKVTContas|CONTROLE_INDEX|1|", "SysKVTContas|CONTROLE_INDEX|2|", "SysKVTContas|CONTROLE_INDEX|3|",
+    "SysKVTContas|CONTROLE_INDEX|4|", "SysKVTContas|CONTROLE_INDEX|6|", "SysKVTContas|CONTROLE_INDEX|8|",
+    "SysKVTContas|CONTROLE_INDEX|11|", "SysKVTContas|CONTROLE_INDEX|12|", "SysKVTContas|CONTROLE_INDEX|13|",
+    "SysKVTContas|CONTROLE_INDEX|14|", "SysKVTContas|CONTROLE_INDEX|15|", "SysKVTContas|CONTROLE_INDEX|17|",
+    "SysKVTContas|CONTROLE_PIX|6|", "SysKVTContas|Recadastramento|1|", "SysKVTRequerimento|CONTROLE|15|",
+    "SysKVTRequerimento|CONTROLE|16|", "SysKVTRequerimento|CONTROLE|28|"};
+// - The additional-data layout: 6.0.00 numbers its survey rows after the
+//   twelve rows older versions wrote, and 6.0.28 takes the next free numbers
+//   (no key of its own to declare); the diagnostics view of 6.0.00 is not
+//   the registry's.
+bool diferencaConhecida(const QString &linha)
+{
+    const QString l = linha.mid(2);
+    if (l.startsWith("DADOSADICIONAISUSUARIOLAYOUT|") || l == "vw_diagnosticosys")
+        return true;
+    if (kTabelas50.contains(l.section(':', 0, 0)))
+        return true;
+    const auto comeca = [&](const QStringList &lista) {
+        return std::any_of(lista.begin(), lista.end(), [&](const QString &c) { return l.startsWith(c); });
+    };
+    return linha.startsWith("+ ") && (comeca(kMenus) || comeca(kConfiguracoes));
+}
+
+// The pair at the baseline: the accounts database undone to the oldest
+// version its chain holds, the request database made from its own baseline.
+class CadeiaBase : public Cadeia6017 {
+protected:
+    void SetUp() override
+    {
+        BlocoContas::SetUp();
+        semEtapasPorConstruir();
+        rq::estado().DirExe_Vandrel = dir.path();
+    }
+    // The version the driver's list names just below the chain's first
+    // block; the oldest it accepts when the chain starts at its head.
+    static QString versaoBase()
+    {
+        const int primeira = numeroConversao(cadeia(schema::Banco::Contas).front().versao);
+        QString base = "2.9.7";
+        for (const LinhaCadeia &l : cadeiaContas())
+            if (numeroConversao(l.versao) < primeira && numeroConversao(l.versao) > numeroConversao(base))
+                base = l.versao;
+        return base;
+    }
+    // The declared rows and the layouts the chain writes.
+    QString dumpPar()
+    {
+        return rqtest::dumpContas(
+            contas(), {"SELECT Campo, TituloCampo, TipoDados, Tamanho, ItensCaixaOpcao, ValoresCaixaOpcao, OrdemVisualizacao, "
+                       "TabelaRelacionada FROM RECAD_DADOS_LAYOUT ORDER BY Campo",
+                       "SELECT 'DADOSADICIONAISUSUARIOLAYOUT', Campo, TituloCampo, TipoDados, Tamanho, OrdemVisualizacao "
+                       "FROM DADOSADICIONAISUSUARIOLAYOUT ORDER BY Campo",
+                       "SELECT Indice, Num_protocolo FROM ULTNUM_PROTOCOLO ORDER BY Indice"});
+    }
+    // What the model checks logged as differing (the log keeps capitals,
+    // in Latin-1), but for the disagreements of 5.0.00 to 5.0.06.
+    QString diferencasRegistradas()
+    {
+        QStringList out;
+        for (const QFileInfo &f : QDir(dir.path()).entryInfoList({"LOG_CONVERSAO_*.log"}, QDir::Files)) {
+            QFile arquivo(f.filePath());
+            arquivo.open(QIODevice::ReadOnly);
+            for (const QString &l : QString::fromLatin1(arquivo.readAll()).split('\n')) {
+                const int i = l.indexOf("DIFERENTE DO MODELO: ");
+                if (i >= 0 && !rqtest::desacordoConhecido50(l.mid(i + 21).trimmed(), Qt::CaseInsensitive))
+                    out << l.mid(i + 21).trimmed();
+            }
+        }
+        return out.join('\n');
+    }
+};
+
+} // namespace
+
+// The pair from the baseline, with a little data, upgraded by the driver:
+// both databases hold what a fresh installation holds, schema and declared
+// rows, and every check passes but for the named differences above.
+TEST_F(CadeiaBase, FromTheBaselineThePairReachesWhatAFreshInstallationHolds)
+{
+    // The field re-registration in use, as in the other chain tests.
+    grava("CONTROLE", 152, "S");
+    const QString fresca = dumpPar();
+    const QString inicio = versaoBase();
+    volta(inicio);
+    ASSERT_EQ(difere(inicio), "");
+    versao(inicio);
+    rqtest::montaReqEm(req(), "2.9.7");
+    insere("CEDENTE", {{"Cod_Banco", 1}, {"Cod_Agencia", 10}});
+    insere("Controle", {{"cod_controle", 1}, {"Cidade", "ARARAS"}, {"Data_ult_fech", "202312"}});
+
+    // The last check of the accounts chain names the disagreements of 5.0.00
+    // to 5.0.06 while they last, and its box stops the driver before the
+    // request database: that one then goes up by itself.
+    roteiro.responde(caixa::OK);
+    int flag = 0;
+    const bool contasOk = ConverteBancoContas(flag, "CONTAS", 0);
+    contas().open();
+    EXPECT_EQ(diferencasRegistradas().toStdString(), "");
+    EXPECT_EQ(roteiro.quantas(), contasOk ? 0 : 1) << roteiro.textos().join("\n").toStdString();
+    EXPECT_TRUE(contasOk || roteiro.ultima().texto.contains(QString::fromUtf8("inconsistências")));
+    flag = 0;
+    EXPECT_TRUE(ConverteBancoRequerimento(flag, "REQUERIM", 0));
+    req().open();
+    EXPECT_EQ(roteiro.quantas(), contasOk ? 0 : 1) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(le("CONTROLE", 22), schema::kVersaoAtual);
+
+    QStringList esquema;
+    for (const QString &l : diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)))
+        if (!rqtest::desacordoConhecido50(l))
+            esquema << l;
+    EXPECT_EQ(esquema.join("\n").toStdString(), "");
+    EXPECT_EQ(diferencas(req(), Modelo::doRegistro(schema::Banco::Requerim)).join("\n").toStdString(), "");
+    QStringList linhas;
+    for (const QString &l : QString::fromStdString(rqtest::difereLinhas(fresca, dumpPar())).split('\n', Qt::SkipEmptyParts))
+        if (!diferencaConhecida(l))
+            linhas << l;
+    EXPECT_EQ(linhas.join("\n").toStdString(), "");
 }

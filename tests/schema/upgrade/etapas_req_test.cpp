@@ -5,6 +5,7 @@
 #include "schema/upgrade/comparador.h"
 #include "schema/upgrade/conversao.h"
 #include "schema/upgrade/validacao.h"
+#include "blocos_contas_apoio.h"
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 
@@ -30,19 +31,7 @@ protected:
     static Modelo em(const QString &versao) { return dobra(base(), cadeia(schema::Banco::Requerim), versao); }
     // The request database as a fresh one at `versao` (its fold), with the
     // version row written.
-    void reqEm(const QString &versao)
-    {
-        db::Connection &c = req();
-        for (const ObjetoLido &v : visoesDe(c))
-            c.exec("DROP VIEW IF EXISTS " + v.nome + (c.backend() == db::Backend::PostgreSQL ? " CASCADE" : ""));
-        for (const QString &t : tabelasDe(c))
-            c.exec("DROP TABLE " + t + (c.backend() == db::Backend::PostgreSQL ? " CASCADE" : ""));
-        for (const QString &f : funcoesDe(c))
-            c.exec("DROP FUNCTION IF EXISTS " + f + " CASCADE");
-        montaBanco(c, em(versao));
-        c.exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('SysKVTRequerimento', 'CONTROLE', 22, ?)",
-               {versao});
-    }
+    void reqEm(const QString &versao) { rqtest::montaReqEm(req(), versao); }
     QString versaoReq()
     {
         return req().scalar("SELECT valor FROM ControleTelas WHERE Sistema = 'SysKVTRequerimento' AND tela = 'CONTROLE' "

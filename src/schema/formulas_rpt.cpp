@@ -1,13 +1,13 @@
 // The bill reports' formula texts, assembled from their pieces: readings of
 // the register's history slots (nine digits, occurrence code, day, month,
 // year), chained from the slot dated as the bill's reading.
-#include "schema/upgrade/formulas_rpt.h"
+#include "schema/formulas_rpt.h"
 
 #include <QStringList>
 
 #include <functional>
 
-namespace upgrade {
+namespace schema {
 
 // A namespace of their own: the short names would meet others of the unity build.
 namespace formulas {
@@ -251,4 +251,4 @@ QString RetornaFormulaRPT(int indice)
     return formulas::pecas(indice).join(indice == 72 || indice == 73 ? "\r\n" : " ");
 }
 
-} // namespace upgrade
+} // namespace schema
