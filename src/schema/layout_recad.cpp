@@ -1,5 +1,7 @@
 #include "schema/layout_recad.h"
 
+#include <algorithm>
+
 namespace schema {
 
 namespace {
@@ -141,14 +143,18 @@ const Campo *campo(const QString &nome)
 
 QVector<Linha> linhasLayoutRecad(const QVector<Coluna> &colunas)
 {
+    // The view follows the list's order, not the table's: a database whose
+    // survey columns came last in its table numbers them as a fresh one
+    // does. The fields present are numbered from 1 without gaps.
+    QVector<QPair<const Campo *, const Coluna *>> presentes;
+    for (const Coluna &col : colunas)
+        if (const Campo *c = campo(col.nome.trimmed()))
+            presentes << qMakePair(c, &col);
+    std::sort(presentes.begin(), presentes.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QVector<Linha> out;
-    for (const Coluna &col : colunas) {
-        const Campo *c = campo(col.nome.trimmed());
-        if (!c)
-            continue;
-        // The view order is the list's: a database whose survey columns came
-        // last in its table numbers them as a fresh one does.
-        const int ordem = int(c - kCampos) + 1;
+    for (const auto &[c, coluna] : presentes) {
+        const Coluna &col = *coluna;
+        const int ordem = int(out.size()) + 1;
         QVariant tipo; // NULL: a kind the layout has no word for
         int tamanho = 0;
         if (col.tipo.kind == Kind::VarChar) {

@@ -6,7 +6,7 @@
 
 namespace schema {
 
-// `colunas`: the columns of RECAD_DADOS as the table has them, in order.
+// `colunas`: the columns of RECAD_DADOS as the table has them.
 // Columns the layout does not know (keys, bookkeeping, later additions) get
 // no row; each row is keyed by `Campo`.
 QVector<Linha> linhasLayoutRecad(const QVector<Coluna> &colunas);

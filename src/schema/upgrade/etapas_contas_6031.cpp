@@ -634,6 +634,12 @@ void etapasContas6031(QHash<QString, Etapa> &r)
                                          {[] { cc().exec("UPDATE Usuario SET obs_conta2 = ''"); }})},
                             flag, modo, banco);
              });
+    // Its fixed texts name two later versions, each its own.
+    r.insert("cc6031_CriaCampo_Espelho_Conta_qrCode",
+             etapaColunas(rotulosFixos("cc6031_CriaCampo_Espelho_Conta_qrCode", "6.0.31 ",
+                                       "Erro na criação de campo da tab. Espelho_Conta (Versão 7.0.00). ",
+                                       "Erro na criação de campo da tab. Espelho_Conta (Versão 6.0.35). "),
+                          {{"Espelho_Conta", "qrCode", " - Criando campo na tab. Espelho_Conta"}}, {Preenchimento::nenhum()}));
     r.insert("cc6031_CriaCampo_situacao_Bairro_Logradouro",
              etapaColunas(rotulosFixos("cc6031_CriaCampo_situacao_Bairro_Logradouro", "6.0.31 ",
                                "Erro na criação de campo da tab. bairro/logradouro (Versão 6.0.31). "),
@@ -736,6 +742,8 @@ QVector<Op> opsContas6031(const QString &e)
         return {semeiaDeclaradas({configuracaoDeclarada("QtdeMinFatReligacao", 1)})};
     if (e == "cc6031_CriaCampo_Usuario_obs_conta2")
         return {novaColuna("Usuario", "obs_conta2")};
+    if (e == "cc6031_CriaCampo_Espelho_Conta_qrCode")
+        return {novaColuna("Espelho_Conta", "qrCode", Preenchimento::nenhum())};
     if (e == "cc6031_CriaCampo_situacao_Bairro_Logradouro")
         return opsColunas({{"bairro", "situacao", ""}, {"logradouro", "situacao", ""}}, {kLetraA, kLetraA});
     if (e == "cc6031_CriaTabela_TabelaLixoModelo10")

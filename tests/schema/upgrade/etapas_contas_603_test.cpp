@@ -258,6 +258,22 @@ TEST_F(Blocos603, PixSettingsAreFilledWhenBlankOnly)
     }
 }
 
+// The bills' QR-code text comes as the registry declares it (nullable,
+// nothing filled in); a second run finds it and does nothing.
+TEST_F(Blocos603, TheBillQrCodeColumnIsAddedOnce)
+{
+    ASSERT_FALSE(contas().columnExists("ESPELHO_CONTA", "qrCode"));
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        EXPECT_EQ(roda("cc6031_CriaCampo_Espelho_Conta_qrCode"), 0);
+        const auto c = colunaAtual(contas(), "ESPELHO_CONTA", "qrCode");
+        ASSERT_TRUE(c.has_value());
+        EXPECT_EQ(c->coluna.tipo, colunaRegistrada("ESPELHO_CONTA", "qrCode").tipo);
+        EXPECT_FALSE(c->coluna.notNull);
+    }
+    EXPECT_EQ(roteiro.quantas(), 0);
+}
+
 // 3 of 4 visited gives 75, 2 of 3 gives 66, 's' counts as visited, a grid
 // without returns shows its sent rows as the difference.
 TEST_F(Blocos603, TheGridMonitorCountsVisitsOfEachGrid)
