@@ -2,6 +2,7 @@
 #include "common/erros.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
+#include "platform/db/lote.h"
 
 #include <QLocale>
 
@@ -117,8 +118,19 @@ QString LinhaDebitoOS(qint32 codLigacao, const QString &dataRef, int dvGuia, db:
            vencimento.toString("dd/MM/yyyy") + " (" + QString::number(vencimento.daysTo(hoje)) + " d)";
 }
 
-void Monta_DebitosOS(qint32 codLigacao, qint32 numOS, qint16 anoOS, bool comLista)
+void Monta_DebitosOS(qint32 codLigacao, qint32 numOS, qint16 anoOS, bool comLista, QSet<QPair<qint32, int>> *lote)
 {
+    // The run knows which rows its numbers hold: the empty row is queued
+    // without a check, and a queued row can only fail at its batch's flush.
+    if (lote && !comLista) {
+        if (lote->contains({numOS, 1}) || lote->contains({numOS, 0}))
+            return;
+        lote->insert({numOS, 0});
+        db::Connection &c = EscritaRequerimento();
+        db::insertRow(c, TabelaRequerimento(c, "OS_ADICIONAL09"), "Num_os, Ano_os, Tipo, Memo01",
+                      {numOS, anoOS, 0, ""});
+        return;
+    }
     Protecao p;
     auto insere = [&](int tipo, const QString &memo) {
         db::Connection &c = EscritaRequerimento();

@@ -7,6 +7,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QPair>
+#include <QSet>
 #include <QString>
 
 namespace rq {
@@ -51,7 +53,10 @@ QDateTime ParaDataHora(const QVariant &v);
 
 // Writes the open-debt list of a connection into the work order's
 // OS_ADICIONAL09 row (Tipo 1), once; without a list, an empty Tipo 0 row.
-void Monta_DebitosOS(qint32 codLigacao, qint32 numOS, qint16 anoOS, bool comLista);
+// With `lote` (the (Num_os, Tipo) rows a run of new numbers knows are held,
+// kept up to date here) the empty row goes through the connection's batch.
+void Monta_DebitosOS(qint32 codLigacao, qint32 numOS, qint16 anoOS, bool comLista,
+                     QSet<QPair<qint32, int>> *lote = nullptr);
 
 // One line of the open-debt list (exposed for the print layouts and tests).
 QString LinhaDebitoOS(qint32 codLigacao, const QString &dataRef, int dvGuia, db::Dinheiro valor,

@@ -471,15 +471,7 @@ void Atualiza_OS(db::Connection &c, ContextoEmissao &ctx, const TipoRequerimento
                       {3, r.num, r.ref}, "(CAST(? AS INTEGER), CAST(? AS INTEGER), ?)");
         if (ctx.vUsaSMS || ctx.vUsaEmail)
             Gera_MensagemSMSEmail(EventoOSEmitida, r.codLigacao, r.tipo, r.num, r.ref, ctx.vUsaSMS, ctx.vUsaEmail);
-        if (ocupados && !ctx.vDadoOS25) {
-            // The empty debts row, unless the number has a list or a row of its own.
-            if (!ocupados->adicional09.contains({n, 1}) && !ocupados->adicional09.contains({n, 0})) {
-                ocupados->adicional09.insert({n, 0});
-                db::insertRow(c, tabReq(c, "OS_ADICIONAL09"), "Num_os, Ano_os, Tipo, Memo01", {n, a, 0, ""});
-            }
-        } else {
-            Monta_DebitosOS(r.codLigacao, n, a, ctx.vDadoOS25);
-        }
+        Monta_DebitosOS(r.codLigacao, n, a, ctx.vDadoOS25, ocupados ? &ocupados->adicional09 : nullptr);
         InsereRespostasVistoriaOS(c, tipo.questoes, n, a);
         if (normal)
             InsereAdicionaisOS(c, secoesEmissao(ctx), r.codLigacao, ctx.vRefAtual, n, a, UltimaLeituraOS::Inteira,
