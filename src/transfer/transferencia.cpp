@@ -167,6 +167,23 @@ void MotorTransf::releRequerimento()
         rsRequerimento = r.front();
 }
 
+const db::Rows &MotorTransf::ordensRequerimento()
+{
+    if (!ordensReq_)
+        ordensReq_ = conexao().query("SELECT * FROM " + tabReq("OS") + chaveReq() + " ORDER BY ano_os, num_os",
+                                     {rsRequerimento.integer("Num_requerimento"),
+                                      rsRequerimento.text("Data_ref_requerimento")});
+    return *ordensReq_;
+}
+
+std::optional<db::Rows> MotorTransf::tomaUsuarioLido(qint64 codLigacao)
+{
+    auto lido = std::exchange(usuarioLido_, std::nullopt);
+    if (!lido || lido->first != codLigacao)
+        return std::nullopt;
+    return std::move(lido->second);
+}
+
 bool MotorTransf::passo(const std::function<void()> &f)
 {
     const int marca = int(traco_.size());
@@ -567,6 +584,8 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     transfReq_ = false;
     aposReq_.clear();
     pendente_ = -1;
+    ordensReq_.reset();
+    usuarioLido_.reset();
     const qsizetype problemas = vArrayTemp.size(), avisos = avisos_.size();
 
     // The request's own transaction (a savepoint inside a caller's): a
@@ -911,9 +930,8 @@ bool MotorTransf::Atualiza_Requerimento()
             }
             log(115);
             // The first work order in a fixed order, so the answer is the same on every server.
-            const db::Rows os = conexao().query("SELECT * FROM " + tabReq("OS") + chaveReq() +
-                                                    " ORDER BY ano_os, num_os LIMIT 1",
-                                                {num, ref});
+            ordensReq_.reset();
+            const db::Rows &os = ordensRequerimento();
             if (!os.isEmpty()) {
                 const db::Row &o = os.front();
                 const qint32 nOS = qint32(o.integer("num_os"));
@@ -922,10 +940,12 @@ bool MotorTransf::Atualiza_Requerimento()
                 const QString hidr = o.text("num_hidrometro").trimmed();
                 if (!hidr.isEmpty()) {
                     log(117, nOS, aOS);
-                    const db::Rows u = conexao().query("SELECT hidrometro FROM " + tabContas("usuario") +
+                    const qint64 cod = rsRequerimento.integer("Cod_ligacao");
+                    const db::Rows u = conexao().query("SELECT * FROM " + tabContas("usuario") +
                                                            " WHERE cod_ligacao = ? LIMIT 1" +
                                                            conexao().dialect().forUpdate(),
-                                                       {rsRequerimento.integer("Cod_ligacao")});
+                                                       {cod});
+                    usuarioLido_.emplace(cod, u);
                     if (!u.isEmpty()) {
                         log(118, nOS, aOS);
                         if (hidr != u.front().text("hidrometro").trimmed()) {
@@ -999,7 +1019,8 @@ bool MotorTransf::Atualiza_Requerimento()
     if (!Atualiza_CC())
         return false;
     if (!passo([&] {
-            releRequerimento();
+            if (!vRequerimentoIntacto)
+                releRequerimento();
             saida = Saida::Segue;
             if (vErroTransf) {
                 log(127);
@@ -1124,6 +1145,7 @@ bool MotorTransf::Atualiza_CC()
         return false;
     vHouveTransf = true;
     transfReq_ = true;
+    vRequerimentoIntacto = false;
     vCod_ServicoCC = int(rsTipoRequerimento.integer("cod_servicoCC"));
     vCod_ServicoCCTipoLigacao = 0;
     vCod_ServicoCCAux = 0;
