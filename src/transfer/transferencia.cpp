@@ -411,7 +411,15 @@ bool MotorTransf::abreGrupo()
     if (grupo_ || !porRequerimento_ || conexao().backend() != db::Backend::SQLite)
         return true;
     Protecao p; // nothing is open yet
-    if (!p([&] { grupo_.emplace(conexao()); }))
+    if (!p([&] {
+            grupo_.emplace(conexao());
+            auto solta = qScopeGuard([&] { grupo_.reset(); });
+            // A long run's work-table lease renewed in the group's commit,
+            // outside its requests' savepoints: a request undone keeps it.
+            if (bloqueio_)
+                bloqueio_->renovaPor(conexao());
+            solta.dismiss();
+        }))
         return false;
     grupoDesde_.start();
     return true;
@@ -599,8 +607,9 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     try {
         proprio.emplace(conexao());
         lote.emplace(conexao());
-        // A long run's work-table lease renewed in the request's own commit.
-        if (bloqueio_)
+        // A long run's work-table lease renewed in the request's own commit
+        // (in its group's, when it has one).
+        if (bloqueio_ && !grupo_)
             bloqueio_->renovaPor(conexao());
     } catch (const std::exception &e) {
         proprio.reset();
