@@ -17,6 +17,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include "parametros.h"
+#include "por_item.h"
 
 #include <benchmark/benchmark.h>
 
@@ -141,8 +142,11 @@ void Importacao(benchmark::State &state)
 }
 
 // The yardstick: the statements the run issues for each order, then the
-// batch's closing, in one transaction.
-void DiretoImportacao(benchmark::State &state)
+// batch's closing, each order kept on its own as the run keeps it (a
+// transaction of its own; on SQLite a savepoint of a group committed every
+// 100 ms, see por_item.h), the batch's lock and its closing each in a
+// transaction of their own; `umaTransacao` for all in one.
+void diretoImportacao(benchmark::State &state, bool umaTransacao)
 {
     AmbienteImportacao &a = *gAmbiente;
     db::Connection &r = *rq::estado().Conexao_Requerimento;
@@ -156,10 +160,17 @@ void DiretoImportacao(benchmark::State &state)
         conta.pausa();
         a.reabre();
         conta.retoma();
-        db::Transaction t(r);
-        r.query("SELECT situacao FROM OS_COLETOR WHERE numarq = ? AND dataprocarq = ?" + d.forUpdate(),
-                {kLoteBench, kMesBench});
-        for (int n = 1; n <= kOrdens; ++n) {
+        std::optional<db::Transaction> tudo;
+        if (umaTransacao)
+            tudo.emplace(r);
+        {
+            db::Transaction t(r);
+            r.query("SELECT situacao FROM OS_COLETOR WHERE numarq = ? AND dataprocarq = ?" + d.forUpdate(),
+                    {kLoteBench, kMesBench});
+            t.commit();
+        }
+        TransacoesPorItem ordens(r, 100, umaTransacao);
+        for (int n = 1; n <= kOrdens; ++n) ordens.item([&] {
             const db::Binds os{n, 2024}, rq{n, kRefBench};
             r.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", os);
             r.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
@@ -187,11 +198,17 @@ void DiretoImportacao(benchmark::State &state)
             r.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
             r.query("SELECT emite_vistoria FROM Tipo_Requerimento WHERE cod_requerimento = 1 LIMIT 1");
             r.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", os);
+            // The order's four changed columns in one set.
+            const QVariant agora = QDateTime::currentDateTime();
+            db::Binds audita;
+            for (const char *campo : {"Situacao", "cod_veiculo", "veiculoKM", "lacreHD"})
+                audita << campo << agora;
             r.exec("INSERT INTO " + auditoria +
                        " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, Data_operacao, "
-                       "Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) VALUES (0, 312, 'Situacao', '0', "
-                       "'3', ?, ?, 0, 'N', '', '', 'FrmOS_Baixa')",
-                   {QDateTime::currentDateTime(), "000001.2024-3"});
+                       "Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) VALUES " +
+                       QStringList(4, "(0, 312, ?, '0', '3', ?, '000001.2024-3', 0, 'N', '', '', 'FrmOS_Baixa')")
+                           .join(", "),
+                   audita);
             r.exec("UPDATE OS_AGENDAMENTO SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'", os);
             r.exec("DELETE FROM OS_TIPO_CORTE WHERE num_os = ? AND ano_os = ?", os);
             r.exec("UPDATE OS SET situacao = '3' WHERE num_os = ? AND ano_os = ?", os);
@@ -218,7 +235,9 @@ void DiretoImportacao(benchmark::State &state)
                    "TipoRequerimento) VALUES (?, '202408', ?, 2024, 'O.S BAIXADA', 0, 99, 'REQUERIMENTO')",
                    {kLoteBench, n});
             r.exec("UPDATE Requerimento SET cod_equipe = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ?", rq);
-        }
+        });
+        ordens.fim();
+        db::Transaction t(r);
         r.exec("UPDATE os_coletor SET dataretorno = ?, os_exec = ?, os_emexec = COALESCE(os_emexec, 0) + 0, os_nexec = "
                "0, os_indeferida = 0, situacao = 1 WHERE numarq = ? AND dataprocarq = ?",
                {QDateTime::currentDateTime(), kOrdens, kLoteBench, kMesBench});
@@ -226,12 +245,18 @@ void DiretoImportacao(benchmark::State &state)
                {kLoteBench, kMesBench});
         r.exec("UPDATE OS SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?", {kLoteBench, kMesBench});
         t.commit();
+        if (tudo)
+            tudo->commit();
     }
 }
+
+void DiretoImportacao(benchmark::State &state) { diretoImportacao(state, false); }
+void DiretoImportacaoUmaTransacao(benchmark::State &state) { diretoImportacao(state, true); }
 
 } // namespace
 
 BENCHMARK(DiretoImportacao)->Unit(benchmark::kMillisecond);
+BENCHMARK(DiretoImportacaoUmaTransacao)->Unit(benchmark::kMillisecond);
 BENCHMARK(Importacao)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include "parametros.h"
+#include "por_item.h"
 #include "platform/db/lote.h"
 
 #include <benchmark/benchmark.h>
@@ -125,8 +126,9 @@ void TelaDeTransferencia(benchmark::State &state)
 }
 
 // The yardstick: per request, the reads and writes of its transfer issued
-// one after the other in one transaction, the trace rows included.
-void Direto(benchmark::State &state)
+// one after the other, the trace rows included, each request kept on its
+// own as the run keeps it (see por_item.h); `umaTransacao` for all in one.
+void direto(benchmark::State &state, bool umaTransacao)
 {
     ContagemBench conta(state);
     for (auto _ : state) {
@@ -135,10 +137,10 @@ void Direto(benchmark::State &state)
         db::Connection &c = *rq::estado().Conexao_Requerimento;
         auto k_ = [&](const char *t) { return rq::TabelaContas(c, t); };
         conta.retoma();
-        db::Transaction t(c);
+        TransacoesPorItem t(c, rq::transf::MotorTransf::kGrupoMs, umaTransacao);
         const db::Rows pedidos = c.query(
             "SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento");
-        for (const db::Row &p : pedidos) {
+        for (const db::Row &p : pedidos) t.item([&] {
             const qint32 num = qint32(p.integer("num_requerimento"));
             const qint32 cod = qint32(p.integer("cod_ligacao"));
             const db::Binds k{num, "202403"};
@@ -190,8 +192,8 @@ void Direto(benchmark::State &state)
                    k);
             c.exec("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, Auditoria) VALUES (0, 178, ?)",
                    {QString::number(num)});
-        }
-        t.commit();
+        });
+        t.fim();
         conta.pausa();
         a.reset();
         conta.retoma();
@@ -199,9 +201,13 @@ void Direto(benchmark::State &state)
     porPedido(state);
 }
 
+void Direto(benchmark::State &state) { direto(state, false); }
+void DiretoUmaTransacao(benchmark::State &state) { direto(state, true); }
+
 } // namespace
 
 BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(DiretoUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(TelaDeTransferencia)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include "parametros.h"
+#include "por_item.h"
 #include "platform/db/lote.h"
 
 #include <benchmark/benchmark.h>
@@ -145,8 +146,9 @@ void TransferenciaDeLigacoes(benchmark::State &state) { transfere(state, false);
 void TransferenciaDeLigacoesUmaTransacao(benchmark::State &state) { transfere(state, true); }
 
 // The yardstick: per request, the reads and writes of its transfer issued
-// one after the other in one transaction, the trace rows included.
-void Direto(benchmark::State &state)
+// one after the other, the trace rows included, each request kept on its
+// own as the run keeps it (see por_item.h); `umaTransacao` for all in one.
+void direto(benchmark::State &state, bool umaTransacao)
 {
     ContagemBench conta(state);
     for (auto _ : state) {
@@ -155,11 +157,11 @@ void Direto(benchmark::State &state)
         db::Connection &c = *rq::estado().Conexao_Requerimento;
         auto k_ = [&](const char *t) { return rq::TabelaContas(c, t); };
         conta.retoma();
-        db::Transaction t(c);
+        TransacoesPorItem t(c, rq::transf::MotorTransf::kGrupoMs, umaTransacao);
         const db::Rows pedidos =
             c.query("SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento");
         int sequencia = 0;
-        for (const db::Row &p : pedidos) {
+        for (const db::Row &p : pedidos) t.item([&] {
             const qint32 num = qint32(p.integer("num_requerimento"));
             const db::Binds k{num, "202403"};
             // The trace rows in sets, as the run writes them with the request's commit.
@@ -228,8 +230,8 @@ void Direto(benchmark::State &state)
                    k);
             c.exec("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, Auditoria) VALUES (0, 178, ?)",
                    {QString::number(num)});
-        }
-        t.commit();
+        });
+        t.fim();
         conta.pausa();
         a.reset();
         conta.retoma();
@@ -237,9 +239,13 @@ void Direto(benchmark::State &state)
     porLigacao(state);
 }
 
+void Direto(benchmark::State &state) { direto(state, false); }
+void DiretoUmaTransacao(benchmark::State &state) { direto(state, true); }
+
 } // namespace
 
 BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(DiretoUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(TransferenciaDeLigacoes)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(TransferenciaDeLigacoesUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -148,6 +148,7 @@ struct Linha {
     qint64 ligacao = 0, operacao = 0;
     QVariant quando;
     QString texto;
+    QString campo, antigo, novo;
 };
 
 qint64 numeroAuditoria(const QString &t)
@@ -160,16 +161,16 @@ qint64 numeroAuditoria(const QString &t)
 }
 
 Linha linhaAuditoria(const QString &codLigacao, const QString &operacao, const QString &dataHora,
-                     const QString &descricao)
+                     const QString &descricao, const QString &campo, const QString &antigo, const QString &novo)
 {
     return {numeroAuditoria(codLigacao), numeroAuditoria(operacao), momentoAuditoria(dataHora.trimmed()),
-            descricao.toUpper()};
+            descricao.toUpper(), campo, antigo, novo};
 }
 
 // The rows, in their order, the other columns alike.
-void insereLinhas(db::Connection &c, const QString &tabela, const QVector<Linha> &linhas, const QString &campo,
-                  const QString &antigo, const QString &novo, const QString &valor, const QString &sujeitoCobr,
-                  const QString &operador, const QString &programa, const QString &janela)
+void insereLinhas(db::Connection &c, const QString &tabela, const QVector<Linha> &linhas, const QString &valor,
+                  const QString &sujeitoCobr, const QString &operador, const QString &programa,
+                  const QString &janela)
 {
     if (linhas.isEmpty())
         return;
@@ -186,12 +187,11 @@ void insereLinhas(db::Connection &c, const QString &tabela, const QVector<Linha>
         QVector<db::Binds> filas;
         filas.reserve(linhas.size());
         for (const Linha &l : linhas)
-            filas << db::Binds{l.ligacao, l.operacao, l.quando, l.texto};
+            filas << db::Binds{l.ligacao, l.operacao, l.quando, l.texto, l.campo, l.antigo, l.novo};
         c.exec("INSERT INTO " + tabela + colunas +
-                   "SELECT c0, c1, ?, ?, ?, c2, c3, ?, ?, ?, ?, ? FROM (SELECT key, " + db::jsonColumns(4) +
+                   "SELECT c0, c1, c4, c5, c6, c2, c3, ?, ?, ?, ?, ? FROM (SELECT key, " + db::jsonColumns(7) +
                    " FROM json_each(?)) ORDER BY key",
-               {campo, antigo, novo, quantia.paraBanco(), sujeitoCobr, operador.left(10), programa, janela,
-                db::jsonRows(filas)});
+               {quantia.paraBanco(), sujeitoCobr, operador.left(10), programa, janela, db::jsonRows(filas)});
         return;
     }
     // Fewer round trips on a server.
@@ -201,7 +201,7 @@ void insereLinhas(db::Connection &c, const QString &tabela, const QVector<Linha>
         db::Binds b;
         for (qsizetype k = 0; k < n; ++k) {
             const Linha &l = linhas[i + k];
-            b << l.ligacao << l.operacao << campo << antigo << novo << l.quando << l.texto << quantia.paraBanco()
+            b << l.ligacao << l.operacao << l.campo << l.antigo << l.novo << l.quando << l.texto << quantia.paraBanco()
               << sujeitoCobr << operador.left(10) << programa << janela;
         }
         c.exec("INSERT INTO " + tabela + colunas + "VALUES " +
@@ -222,7 +222,7 @@ void insereAuditoria(db::Connection &c, const QString &tabela, const QString &co
                      const QString &descricao, const QString &valor, const QString &sujeitoCobr,
                      const QString &operador, const QString &programa, const QString &janela)
 {
-    insereLinhas(c, tabela, {linhaAuditoria(codLigacao, operacao, dataHora, descricao)}, campo, antigo, novo, valor,
+    insereLinhas(c, tabela, {linhaAuditoria(codLigacao, operacao, dataHora, descricao, campo, antigo, novo)}, valor,
                  sujeitoCobr, operador, programa, janela);
 }
 
@@ -265,11 +265,11 @@ void Grava_AuditoriaEmLote(db::Connection &c, const QStringList &codLigacoes, co
 {
     if (codLigacoes.isEmpty() || !AuditoriaAtiva())
         return;
-    const Linha modelo = linhaAuditoria(codLigacoes.front(), operacao, dataHora, descricao);
+    const Linha modelo = linhaAuditoria(codLigacoes.front(), operacao, dataHora, descricao, campo, antigo, novo);
     QVector<Linha> linhas(codLigacoes.size(), modelo);
     for (qsizetype i = 1; i < codLigacoes.size(); ++i)
         linhas[i].ligacao = numeroAuditoria(codLigacoes[i]);
-    insereLinhas(c, tabelaAuditoria(c), linhas, campo, antigo, novo, valor, sujeitoCobr, operador, programa, janela);
+    insereLinhas(c, tabelaAuditoria(c), linhas, valor, sujeitoCobr, operador, programa, janela);
 }
 
 void Grava_AuditoriasEm(db::Connection &c, const QVector<AuditoriaPropria> &linhas, const QString &campo,
@@ -281,8 +281,22 @@ void Grava_AuditoriasEm(db::Connection &c, const QVector<AuditoriaPropria> &linh
     QVector<Linha> l;
     l.reserve(linhas.size());
     for (const AuditoriaPropria &a : linhas)
-        l << linhaAuditoria(a.codLigacao, a.operacao, a.dataHora, a.descricao);
-    insereLinhas(c, tabelaAuditoria(c), l, campo, antigo, novo, valor, sujeitoCobr, operador, programa, janela);
+        l << linhaAuditoria(a.codLigacao, a.operacao, a.dataHora, a.descricao, campo, antigo, novo);
+    insereLinhas(c, tabelaAuditoria(c), l, valor, sujeitoCobr, operador, programa, janela);
+}
+
+void Grava_AuditoriaCamposEm(db::Connection &c, const QString &codLigacao, const QString &operacao,
+                             const QVector<AuditoriaCampo> &campos, const QString &dataHora,
+                             const QString &descricao, const QString &valor, const QString &sujeitoCobr,
+                             const QString &operador, const QString &programa, const QString &janela)
+{
+    if (campos.isEmpty() || !AuditoriaAtiva())
+        return;
+    QVector<Linha> l;
+    l.reserve(campos.size());
+    for (const AuditoriaCampo &a : campos)
+        l << linhaAuditoria(codLigacao, operacao, dataHora, descricao, a.campo, a.antigo, a.novo);
+    insereLinhas(c, tabelaAuditoria(c), l, valor, sujeitoCobr, operador, programa, janela);
 }
 
 } // namespace rq

@@ -58,6 +58,18 @@ void Grava_AuditoriasEm(db::Connection &c, const QVector<AuditoriaPropria> &linh
                         const QString &sujeitoCobr = "N", const QString &operador = {}, const QString &programa = {},
                         const QString &janela = {});
 
+// Rows of one connection, operation and moment, each a column's change,
+// written as Grava_AuditoriaEm writes each, in their order, in a few
+// statements.
+struct AuditoriaCampo {
+    QString campo, antigo, novo;
+};
+void Grava_AuditoriaCamposEm(db::Connection &c, const QString &codLigacao, const QString &operacao,
+                             const QVector<AuditoriaCampo> &campos, const QString &dataHora,
+                             const QString &descricao, const QString &valor = "0", const QString &sujeitoCobr = "N",
+                             const QString &operador = {}, const QString &programa = {},
+                             const QString &janela = {});
+
 // True when audit rows are written now (official databases, or developer mode).
 bool AuditoriaAtiva();
 

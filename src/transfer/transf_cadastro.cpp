@@ -8,10 +8,13 @@
 #include "platform/db/dinheiro.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace rq::transf {
 
@@ -179,7 +182,8 @@ void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QStr
     } else {
         u.define("leitura14", kLeituraZerada);
     }
-    QDateTime fim = m.DefineDataFimOS(numReq(m), refReq(m));
+    const db::Rows &ordens = m.ordensRequerimento();
+    QDateTime fim = ordens.isEmpty() ? QDateTime() : MotorTransf::fimDaOS(ordens.front());
     if (!fim.isValid())
         fim = QDateTime::currentDateTime();
     if (!atual.isEmpty()) {
@@ -204,12 +208,15 @@ bool Atualiza_CC_OS(MotorTransf &m)
     db::Connection &c = m.conexao();
     const qint32 cod = ligacaoReq(m);
     m.log(500);
-    const db::Rows u = c.query("SELECT * FROM " + m.tabContas("usuario") + " WHERE cod_ligacao = ? LIMIT 1" +
-                                   c.dialect().forUpdate(),
-                               {cod});
+    std::optional<db::Rows> lido = m.tomaUsuarioLido(cod);
+    const db::Rows u = lido ? std::move(*lido)
+                            : c.query("SELECT * FROM " + m.tabContas("usuario") + " WHERE cod_ligacao = ? LIMIT 1" +
+                                          c.dialect().forUpdate(),
+                                      {cod});
     m.rsUsuario = {};
     if (u.isEmpty()) {
         m.log(521);
+        m.vRequerimentoIntacto = true;
         return true;
     }
     m.rsUsuario.abre(u.front());
@@ -221,10 +228,7 @@ bool Atualiza_CC_OS(MotorTransf &m)
     m.log(501);
 
     // The latest order decides, so the order is fixed: year, then number.
-    const db::Rows ordens = c.query("SELECT * FROM " + m.tabReq("OS") +
-                                        " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                                        "ORDER BY ano_os, num_os",
-                                    {numReq(m), refReq(m)});
+    const db::Rows ordens = m.ordensRequerimento();
     for (const db::Row &o : ordens) {
         const qint32 nOS = qint32(o.integer("num_os"));
         const qint32 aOS = qint32(o.integer("ano_os"));
@@ -302,6 +306,8 @@ bool Atualiza_CC_OS(MotorTransf &m)
     m.log(520);
     m.rsUsuario = {};
     m.log(521);
+    // Nothing here writes the request row.
+    m.vRequerimentoIntacto = true;
     return true;
 }
 
@@ -632,7 +638,14 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
     QString sql = "SELECT o.* FROM " + m.tabReq("Orcamento") + " o WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ?";
     db::Binds b{num, ref};
     QStringList fora;
+    // Every mark a line's own condition could find is among these (the
+    // condition starts with the request's), with those written below.
+    QStringList textosMarcas;
+    // LIKE ignores case on SQLite only.
+    const Qt::CaseSensitivity semCaixa =
+        c.backend() == db::Backend::SQLite ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (const db::Row &r : marcas) {
+        textosMarcas << r.text("AltCad_Novo");
         const auto l = LeCondicaoLinhaCobrada(r.text("AltCad_Novo"));
         if (!l || l->num != num || l->dataRef != ref)
             continue;
@@ -707,11 +720,15 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
 
         // The mark goes with the line's rows: undone with them, never lost.
         const QString condicao = CondicaoLinhaCobrada(num, ref, nOS, aOS);
-        if (c.query("SELECT 1 FROM " + tAud + " WHERE Operacao = 440 AND Data_operacao >= ? AND AltCad_Novo LIKE ? LIMIT 1",
-                    {inicioAnoCad(ref), "%" + condicao + "%"})
-                .isEmpty())
+        const bool marcada = std::any_of(textosMarcas.cbegin(), textosMarcas.cend(), [&](const QString &t) {
+            return t.contains(condicao, semCaixa);
+        });
+        if (!marcada) {
+            if (QDateTime::currentDateTime() >= inicioAnoCad(ref))
+                textosMarcas << condicao;
             Grava_AuditoriaEm(c, "0", "440", "", "", condicao, agoraCad(), "", "0", "N", operadorCad(),
                               QCoreApplication::applicationName(), kJanelaCad);
+        }
 
         int servico = 0;
         for (int v : {m.vCod_ServicoCCAux, m.vCod_ServicoCCTipoLigacao, m.vCod_ServicoCC})

@@ -121,8 +121,13 @@ QDateTime MotorTransf::DefineDataFimOS(qint32 numRequerimento, const QString &da
                                        {numRequerimento, dataRef});
     if (r.isEmpty())
         return {};
-    const QDateTime hora = r.front().dateTime("hora_termino");
-    return QDateTime(r.front().dateTime("data_os_termino").date(), hora.isValid() ? hora.time() : QTime(0, 0));
+    return fimDaOS(r.front());
+}
+
+QDateTime MotorTransf::fimDaOS(const db::Row &os)
+{
+    const QDateTime hora = os.dateTime("hora_termino");
+    return QDateTime(os.dateTime("data_os_termino").date(), hora.isValid() ? hora.time() : QTime(0, 0));
 }
 
 bool MotorTransf::Verifica_TransfParcialVistoria()

@@ -167,6 +167,23 @@ void MotorTransf::releRequerimento()
         rsRequerimento = r.front();
 }
 
+const db::Rows &MotorTransf::ordensRequerimento()
+{
+    if (!ordensReq_)
+        ordensReq_ = conexao().query("SELECT * FROM " + tabReq("OS") + chaveReq() + " ORDER BY ano_os, num_os",
+                                     {rsRequerimento.integer("Num_requerimento"),
+                                      rsRequerimento.text("Data_ref_requerimento")});
+    return *ordensReq_;
+}
+
+std::optional<db::Rows> MotorTransf::tomaUsuarioLido(qint64 codLigacao)
+{
+    auto lido = std::exchange(usuarioLido_, std::nullopt);
+    if (!lido || lido->first != codLigacao)
+        return std::nullopt;
+    return std::move(lido->second);
+}
+
 bool MotorTransf::passo(const std::function<void()> &f)
 {
     const int marca = int(traco_.size());
@@ -394,7 +411,15 @@ bool MotorTransf::abreGrupo()
     if (grupo_ || !porRequerimento_ || conexao().backend() != db::Backend::SQLite)
         return true;
     Protecao p; // nothing is open yet
-    if (!p([&] { grupo_.emplace(conexao()); }))
+    if (!p([&] {
+            grupo_.emplace(conexao());
+            auto solta = qScopeGuard([&] { grupo_.reset(); });
+            // A long run's work-table lease renewed in the group's commit,
+            // outside its requests' savepoints: a request undone keeps it.
+            if (bloqueio_)
+                bloqueio_->renovaPor(conexao());
+            solta.dismiss();
+        }))
         return false;
     grupoDesde_.start();
     return true;
@@ -567,6 +592,8 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     transfReq_ = false;
     aposReq_.clear();
     pendente_ = -1;
+    ordensReq_.reset();
+    usuarioLido_.reset();
     const qsizetype problemas = vArrayTemp.size(), avisos = avisos_.size();
 
     // The request's own transaction (a savepoint inside a caller's): a
@@ -580,8 +607,9 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     try {
         proprio.emplace(conexao());
         lote.emplace(conexao());
-        // A long run's work-table lease renewed in the request's own commit.
-        if (bloqueio_)
+        // A long run's work-table lease renewed in the request's own commit
+        // (in its group's, when it has one).
+        if (bloqueio_ && !grupo_)
             bloqueio_->renovaPor(conexao());
     } catch (const std::exception &e) {
         proprio.reset();
@@ -911,9 +939,8 @@ bool MotorTransf::Atualiza_Requerimento()
             }
             log(115);
             // The first work order in a fixed order, so the answer is the same on every server.
-            const db::Rows os = conexao().query("SELECT * FROM " + tabReq("OS") + chaveReq() +
-                                                    " ORDER BY ano_os, num_os LIMIT 1",
-                                                {num, ref});
+            ordensReq_.reset();
+            const db::Rows &os = ordensRequerimento();
             if (!os.isEmpty()) {
                 const db::Row &o = os.front();
                 const qint32 nOS = qint32(o.integer("num_os"));
@@ -922,10 +949,12 @@ bool MotorTransf::Atualiza_Requerimento()
                 const QString hidr = o.text("num_hidrometro").trimmed();
                 if (!hidr.isEmpty()) {
                     log(117, nOS, aOS);
-                    const db::Rows u = conexao().query("SELECT hidrometro FROM " + tabContas("usuario") +
+                    const qint64 cod = rsRequerimento.integer("Cod_ligacao");
+                    const db::Rows u = conexao().query("SELECT * FROM " + tabContas("usuario") +
                                                            " WHERE cod_ligacao = ? LIMIT 1" +
                                                            conexao().dialect().forUpdate(),
-                                                       {rsRequerimento.integer("Cod_ligacao")});
+                                                       {cod});
+                    usuarioLido_.emplace(cod, u);
                     if (!u.isEmpty()) {
                         log(118, nOS, aOS);
                         if (hidr != u.front().text("hidrometro").trimmed()) {
@@ -999,7 +1028,8 @@ bool MotorTransf::Atualiza_Requerimento()
     if (!Atualiza_CC())
         return false;
     if (!passo([&] {
-            releRequerimento();
+            if (!vRequerimentoIntacto)
+                releRequerimento();
             saida = Saida::Segue;
             if (vErroTransf) {
                 log(127);
@@ -1124,6 +1154,7 @@ bool MotorTransf::Atualiza_CC()
         return false;
     vHouveTransf = true;
     transfReq_ = true;
+    vRequerimentoIntacto = false;
     vCod_ServicoCC = int(rsTipoRequerimento.integer("cod_servicoCC"));
     vCod_ServicoCCTipoLigacao = 0;
     vCod_ServicoCCAux = 0;

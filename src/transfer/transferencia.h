@@ -192,6 +192,16 @@ public:
     int pergunta(const QString &texto, int estilo, const QString &titulo);
     // Reads the current request again (a writer changed it).
     void releRequerimento();
+    // Set by a writer that leaves the request row as it found it: the run
+    // then goes on with the row it holds instead of reading it again.
+    bool vRequerimentoIntacto = false;
+    // The request's work orders, year then number, read once a request:
+    // the checks and the order writer decide from the same rows (nothing of
+    // the run writes them in between).
+    const db::Rows &ordensRequerimento();
+    // The connection row the checks read for update, taken by the writer
+    // that opens it (once: a step done again reads it again).
+    std::optional<db::Rows> tomaUsuarioLido(qint64 codLigacao);
     // Work outside the databases (files) done once the run has committed;
     // dropped with a request that fails. With vDesconsideraTransaction the
     // caller commits, so it takes them (tomaAposGravar) and runs them after.
@@ -216,6 +226,7 @@ public:
     // The end of the request's work order; invalid when it has none (the
     // server's current time then).
     QDateTime DefineDataFimOS(qint32 numRequerimento, const QString &dataRef);
+    static QDateTime fimDaOS(const db::Row &os);
     bool Verifica_TransfParcialVistoria();
     bool Verifica_GradeRota(const db::Row &requerimento);
     void Verifica_DivergenciaTransf();
@@ -268,6 +279,8 @@ private:
     QElapsedTimer grupoDesde_;
     int transferidosGrupo_ = 0;
     int pendente_ = -1; // reading pending for the current request: -1 not asked yet
+    std::optional<db::Rows> ordensReq_;
+    std::optional<std::pair<qint64, db::Rows>> usuarioLido_;
     int resposta_ = 0, contador_ = 0; // the translator's answer and retries
     bool carregada_ = false, recusada_ = false, iniciada_ = false, executando_ = false;
 };

@@ -11,6 +11,21 @@ using namespace rq;
 class Configuracao : public rqtest::BancoTeste {
 protected:
     int auditorias() { return contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(); }
+    // Every audit row, all its columns, in the order given; then none left.
+    QStringList tiraAuditorias(const QString &ordem)
+    {
+        QStringList l;
+        for (const db::Row &r : contas().query("SELECT Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, "
+                                               "AltCad_Novo, Data_operacao, Auditoria, Valor, SujeitoCobr, "
+                                               "Id_operador, Sistema, NomeForm FROM auditoria ORDER BY " + ordem))
+            l << QStringList{r.text("Cod_Ligacao"), r.text("Operacao"), r.text("AltCad_CampoModif"),
+                             r.text("AltCad_Antigo"), r.text("AltCad_Novo"), r.text("Data_operacao"),
+                             r.text("Auditoria"), r.text("Valor"), r.text("SujeitoCobr"), r.text("Id_operador"),
+                             r.text("Sistema"), r.text("NomeForm")}
+                     .join("|");
+        contas().exec("DELETE FROM auditoria");
+        return l;
+    }
 };
 
 TEST_F(Configuracao, ReadOfMissingRowGivesEmptyAndCreatesNothing)
@@ -110,20 +125,7 @@ TEST_F(Configuracao, ASetOfAuditRowsStoresWhatEachRowWrittenAloneStores)
         {"3", "445", "sem data", "\t tab"},
         {"7", "443", "11/03/2024", ""},
     };
-    auto le = [&] {
-        QStringList l;
-        for (const db::Row &r : contas().query("SELECT Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, "
-                                               "AltCad_Novo, Data_operacao, Auditoria, Valor, SujeitoCobr, "
-                                               "Id_operador, Sistema, NomeForm FROM auditoria ORDER BY Data_operacao "
-                                               "NULLS FIRST, Operacao"))
-            l << QStringList{r.text("Cod_Ligacao"), r.text("Operacao"), r.text("AltCad_CampoModif"),
-                             r.text("AltCad_Antigo"), r.text("AltCad_Novo"), r.text("Data_operacao"),
-                             r.text("Auditoria"), r.text("Valor"), r.text("SujeitoCobr"), r.text("Id_operador"),
-                             r.text("Sistema"), r.text("NomeForm")}
-                     .join("|");
-        contas().exec("DELETE FROM auditoria");
-        return l;
-    };
+    auto le = [&] { return tiraAuditorias("Data_operacao NULLS FIRST, Operacao"); };
     for (const AuditoriaPropria &a : linhas)
         Grava_AuditoriaEm(contas(), a.codLigacao, a.operacao, "c", "a", "n", a.dataHora, a.descricao, "1250", "S",
                           "OPERADOR123", "prog", "Janela");
@@ -134,6 +136,28 @@ TEST_F(Configuracao, ASetOfAuditRowsStoresWhatEachRowWrittenAloneStores)
     Grava_AuditoriasEm(contas(), linhas, "c", "a", "n", "1250", "S", "OPERADOR123", "prog", "Janela");
     EXPECT_EQ(le(), sos);
     Grava_AuditoriasEm(contas(), {}, "c", "a", "n");
+    EXPECT_EQ(auditorias(), 0);
+}
+
+// The changed columns of one record as a set store what each change
+// written alone stores, its old and new texts as they were.
+TEST_F(Configuracao, ASetOfChangedColumnsStoresWhatEachChangeWrittenAloneStores)
+{
+    const QVector<AuditoriaCampo> campos{
+        {"observacao", QString::fromUtf8("antes \"aspas\" e \\ barra\r\nção"), ""},
+        {"Situacao", "0", "3"},
+        {"num_hidrometro", "", QString(300, 'H')},
+    };
+    auto le = [&] { return tiraAuditorias("AltCad_CampoModif"); };
+    for (const AuditoriaCampo &a : campos)
+        Grava_AuditoriaEm(contas(), "9", "312", a.campo, a.antigo, a.novo, "05/07/2024 10:30:00", "000001.2024-3",
+                          "0", "N", "OPERADOR", "prog", "FrmOS_Baixa");
+    const QStringList sos = le();
+    ASSERT_EQ(sos.size(), 3);
+    Grava_AuditoriaCamposEm(contas(), "9", "312", campos, "05/07/2024 10:30:00", "000001.2024-3", "0", "N",
+                            "OPERADOR", "prog", "FrmOS_Baixa");
+    EXPECT_EQ(le(), sos);
+    Grava_AuditoriaCamposEm(contas(), "9", "312", {}, "05/07/2024 10:30:00", "x");
     EXPECT_EQ(auditorias(), 0);
 }
 

@@ -438,6 +438,33 @@ TEST_F(CadastroTransf, BudgetLinesAreChargedInInstalmentsOnceAndOnlyOnce)
     EXPECT_EQ(contaC("SELECT COUNT(*) FROM auditoria WHERE operacao = 440"), marcas);
 }
 
+// Two lines of one order share its mark: the first writes it, the second
+// finds it, and a second run charges neither.
+TEST_F(CadastroTransf, LinesOfOneOrderAreMarkedOnce)
+{
+    controleC("202411");
+    insere(req(), "Servico", {{"cod_servico", 5}, {"nome_servico", "LIGACAO"}, {"cod_servicoCC", 70}});
+    insere(req(), "Servico", {{"cod_servico", 6}, {"nome_servico", "RAMAL"}, {"cod_servicoCC", 71}});
+    tipoC(11, 2, "N");
+    usuario(601, {{"quadrante_zona", "1"}});
+    pedidoC({1, 11, 601, 3, 1});
+    for (int servico : {5, 6})
+        insere(req(), "Orcamento",
+               {{"num_requerimento", 1}, {"data_ref_requerimento", kRefC}, {"cod_servico_e_outros", servico},
+                {"origem", 1}, {"num_os", 0}, {"ano_os", 0}, {"valor_parcelado", "20"},
+                {"Valor_PrimeiraParc", "0"}, {"valor", "20"}});
+    const QStringList linhas{"202412 70 20.00  ", "202412 71 20.00  "};
+    caixa::Roteiro r;
+    roda(listaC({1}));
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_EQ(linhasLO(601), linhas);
+    EXPECT_EQ(contaC("SELECT COUNT(*) FROM auditoria WHERE operacao = 440"), 1);
+    req().exec("UPDATE Requerimento SET ArqGeradoContasConsumo = 'N'");
+    roda(listaC({1}));
+    EXPECT_EQ(linhasLO(601), linhas);
+    EXPECT_EQ(contaC("SELECT COUNT(*) FROM auditoria WHERE operacao = 440"), 1);
+}
+
 // A line whose service is missing fails the request in every run kind, and
 // its mark goes with it, so the next run charges the line.
 TEST_F(CadastroTransf, AMissingServiceFailsTheRequestAndLeavesItsLinesToCharge)

@@ -203,7 +203,7 @@ int Checa_Modificacoes(db::Connection &c, const db::Row &osLido, const QMap<QStr
                                     "leitura_hidrometro", "duracao", "observacao", "Situacao", "cod_veiculo",
                                     "veiculoKM", "lacreHD"};
     const QString quando = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
-    int escritas = 0;
+    QVector<AuditoriaCampo> mudancas;
     for (const char *col : colunas) {
         QVariant novo;
         bool achou = false;
@@ -218,11 +218,12 @@ int Checa_Modificacoes(db::Connection &c, const db::Row &osLido, const QMap<QStr
         const QString a = beTextoValor(antigo), n = beTextoValor(novo);
         if (a == n)
             continue;
-        Grava_AuditoriaEm(c, QString::number(codLigacao), "312", col, a, n, quando, NumOSFormatado(vNumOS), "0", "N",
-                          operadorAuditoria(), estado().NomeExecutavel, janela);
-        ++escritas;
+        mudancas.append({col, a, n});
     }
-    return escritas;
+    // The changes go as one set: no row decides on another.
+    Grava_AuditoriaCamposEm(c, QString::number(codLigacao), "312", mudancas, quando, NumOSFormatado(vNumOS), "0", "N",
+                            operadorAuditoria(), estado().NomeExecutavel, janela);
+    return int(mudancas.size());
 }
 
 // ---- services ----

@@ -641,9 +641,16 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
             ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Requerimento") +
                                      " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
                                  {o.osLido.value("num_requerimento"), o.osLido.text("data_ref_requerimento")}));
-        const db::Row tipo = ipPrimeira(x.c.query("SELECT emite_vistoria FROM " + ipTab(x, "Tipo_Requerimento") +
-                                                      " WHERE cod_requerimento = ? LIMIT 1",
-                                                  {req.value("tipo_requerimento")}));
+        // The request's type as the order's checks read it, when the row
+        // kept is of that type (nothing of the import writes the types).
+        const db::Row &lido = e.rsTipoRequerimento;
+        const db::Row tipo =
+            temLinha(lido) && !req.isNull("tipo_requerimento") &&
+                    lido.integer("cod_requerimento") == req.integer("tipo_requerimento")
+                ? lido
+                : ipPrimeira(x.c.query("SELECT emite_vistoria FROM " + ipTab(x, "Tipo_Requerimento") +
+                                           " WHERE cod_requerimento = ? LIMIT 1",
+                                       {req.value("tipo_requerimento")}));
         EntradaRegras en;
         en.situacaoReq = int(req.integer("Situacao"));
         en.arqGerado = req.text("ArqGeradoContasConsumo");
