@@ -4,11 +4,13 @@
 #include "common/regras.h"
 #include "common/regras_test.h"
 #include "platform/db/dinheiro.h"
+#include "schema/esquema.h"
 #include "support/textos.h"
 #include "transfer/transferencia.h"
 
 #include <QDate>
 #include <QStringList>
+#include <algorithm>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -21,6 +23,21 @@ namespace {
 
 const QString kRefA = "202403";
 using ItensA = std::vector<std::pair<int, QString>>;
+
+// A re-registration row: the fields of its table that are NOT NULL without
+// a default and that the row does not name take a blank of their kind.
+void insereRecad(db::Connection &c, const QString &tabela, Campos campos)
+{
+    for (const schema::Coluna &col : schema::registro().busca(schema::Banco::Contas, tabela)->colunas) {
+        const bool dado = std::any_of(campos.begin(), campos.end(),
+                                      [&](const auto &cv) { return cv.first.compare(col.nome, Qt::CaseInsensitive) == 0; });
+        if (!dado && col.notNull && col.padrao.isEmpty())
+            campos.emplace_back(col.nome, col.tipo.kind == schema::Kind::VarChar ? QVariant(QString(""))
+                                          : col.tipo.kind == schema::Kind::DateTime ? QVariant(dia(1, 1, 2023))
+                                                                                    : QVariant(0));
+    }
+    insere(c, tabela, campos);
+}
 
 } // namespace
 
@@ -512,9 +529,9 @@ TEST_F(AltCadTransf, ReRegistrationDataCopiesTheLatestRecordAndSetsItsFields)
     insere(contas(), "DADOSADICIONAISUSUARIO", {{"cod_ligacao", 901}});
     // Two earlier records; the one imported last is copied.
     for (auto [num, importado, nome] : {std::tuple{7, dia(1, 6, 2023), "  ANA  "}, {8, dia(1, 1, 2023), "BIA"}}) {
-        insere(contas(), "RECAD_CONTROLE",
+        insereRecad(contas(), "RECAD_CONTROLE",
                {{"num_arq", num}, {"ano_arq", 2023}, {"ciclo", 3}, {"data_import", importado}, {"situacao", "1"}});
-        insere(contas(), "RECAD_DADOS",
+        insereRecad(contas(), "RECAD_DADOS",
                {{"num_arq", num}, {"ano_arq", 2023}, {"tipo_reg", 1}, {"cod_ligacao", 901}, {"ciclo", 3},
                 {"Nome_usuario", nome}, {"area_terreno", "100"}, {"observacoes", "VELHA"}});
     }
@@ -533,7 +550,7 @@ TEST_F(AltCadTransf, ReRegistrationDataCopiesTheLatestRecordAndSetsItsFields)
               1);
     EXPECT_EQ(consulta("SELECT Nome_usuario, observacoes, cor_muro, num_moradores FROM RECAD_DADOS WHERE num_arq = 1 "
                        "AND ano_arq = 202403 AND tipo_reg = 3 AND ciclo = 4 AND cod_ligacao = 901"),
-              QStringList{"ANA|VELHA|AZUL|NULL"});
+              QStringList{"ANA|VELHA|AZUL|0"});
     EXPECT_EQ(dinheiro("SELECT area_terreno FROM RECAD_DADOS WHERE num_arq = 1"), "12.50");
     EXPECT_EQ(dinheiro("SELECT area_terreno FROM DADOSADICIONAISUSUARIO WHERE cod_ligacao = 901"), "12.50");
     EXPECT_EQ(contaA("SELECT COUNT(*) FROM RECAD_DADOS"), 3);
@@ -548,13 +565,13 @@ TEST_F(AltCadTransf, AnUnknownReRegistrationFieldFailsItsRequest)
     insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", "fantasma"}, {"TipoDados", "TEXTO"}});
     insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", "observacoes"}, {"TipoDados", "TEXTO"}});
     insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", "observacoes = 'X' --"}, {"TipoDados", "TEXTO"}});
-    insere(contas(), "RECAD_CONTROLE", {{"num_arq", 7}, {"ano_arq", 2023}, {"ciclo", 0}, {"situacao", "1"}});
+    insereRecad(contas(), "RECAD_CONTROLE", {{"num_arq", 7}, {"ano_arq", 2023}, {"ciclo", 0}, {"situacao", "1"}});
     const char *campos[] = {"fantasma", "nao_listado", "observacoes = 'X' --"};
     qint32 n = 0;
     for (const char *campo : campos) {
         ++n;
         usuario(910 + n, {{"nome", "ANTIGO"}});
-        insere(contas(), "RECAD_DADOS", {{"num_arq", 7}, {"ano_arq", 2023}, {"tipo_reg", 1}, {"cod_ligacao", 910 + n},
+        insereRecad(contas(), "RECAD_DADOS", {{"num_arq", 7}, {"ano_arq", 2023}, {"tipo_reg", 1}, {"cod_ligacao", 910 + n},
                                          {"ciclo", 0}, {"observacoes", "VELHA"}});
         pedidoA(n, 910 + n, {{1, "NOVO"}, {40, "observacoes|a|BOA - " + QString(campo) + "|a|RUIM"}});
     }

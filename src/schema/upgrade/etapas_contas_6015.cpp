@@ -32,10 +32,10 @@ QVector<Op> opsComplemento()
             retipa("USUARIO", "Compl_prop", schema::VarChar(30), false, true),
             retipa("dadosadicionaisusuario11", "Complemento", schema::VarChar(10)),
             retipa("FornecedorHD", "Complemento", schema::VarChar(30), false, true),
-            retipa("RECAD_DADOS", "complemento", schema::VarChar(30), false, true)};
+            retipa("RECAD_DADOS", "complemento", schema::VarChar(15), true)};
 }
 
-Op opRecadHidrometro() { return retipa("RECAD_DADOS", "num_hidrometro", schema::VarChar(10), false, true); }
+Op opRecadHidrometro() { return retipa("RECAD_DADOS", "num_hidrometro", schema::VarChar(12), true); }
 
 // A column already as the program has it is left alone: these steps have
 // no probe and run again in full.
