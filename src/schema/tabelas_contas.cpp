@@ -2506,12 +2506,12 @@ void contasParte4(Registro &r)
         .chave({"Hidrometro"});
 
     r.tabela(Banco::Contas, "hidrometro_movimentacao")
-        .col("cod_movimentacao", Identity())
+        .col("cod_movimentacao", Identity(), true)
         .col("motivo", VarChar(250))
-        .col("hidrometro", VarChar(15))
-        .col("cod_ligacao", Int())
-        .col("data", DateTime())
-        .col("cod_movimento", SmallInt())
+        .col("hidrometro", VarChar(15), true)
+        .col("cod_ligacao", Int(), true)
+        .col("data", DateTime(), true)
+        .col("cod_movimento", SmallInt(), true)
         .chave({"cod_movimentacao"});
 }
 
@@ -4153,8 +4153,8 @@ void contasParte7(Registro &r)
         .chave({"tipo_cobranca"});
 
     r.tabela(Banco::Contas, "TIPO_CORTE")
-        .col("cod_tipocorte", Identity())
-        .col("Descricao", VarChar(40))
+        .col("cod_tipocorte", Identity(), true)
+        .col("Descricao", VarChar(40), true)
         .chave({"cod_tipocorte"});
 
     r.tabela(Banco::Contas, "TIPO_ENTREGA")
