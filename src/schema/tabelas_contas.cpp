@@ -1589,10 +1589,10 @@ void contasParte3(Registro &r)
         .col("dt_leitura", DateTime());
 
     r.tabela(Banco::Contas, "FabricanteHD")
-        .col("Cod_FabricanteHD", Identity())
+        .col("Cod_FabricanteHD", Identity(), true)
         .col("Garantia", SmallInt(), false, "0")
-        .col("Sigla", VarChar(2))
-        .col("Descricao", VarChar(30))
+        .col("Sigla", VarChar(2), true)
+        .col("Descricao", VarChar(30), true)
         .chave({"Cod_FabricanteHD"});
 
     r.tabela(Banco::Contas, "FATURAMENTO")
@@ -1693,22 +1693,23 @@ void contasParte3(Registro &r)
     r.tabela(Banco::Contas, "feriado")
         .col("data", Char(4));
 
+    // Complemento alone takes NULL: 6.0.15 widens it without a NULL clause.
     r.tabela(Banco::Contas, "FornecedorHD")
-        .col("Cod_FornecedorHD", Identity())
+        .col("Cod_FornecedorHD", Identity(), true)
         .col("Complemento", VarChar(50))
-        .col("Descricao", VarChar(30))
-        .col("Logradouro", VarChar(50))
-        .col("Bairro", VarChar(30))
-        .col("Numero", Int())
-        .col("Municipio", VarChar(30))
-        .col("UF", VarChar(2))
-        .col("CEP", VarChar(8))
-        .col("Telefone", VarChar(14))
-        .col("CNPJ", VarChar(25))
-        .col("Email", VarChar(50))
-        .col("HomePage", VarChar(100))
-        .col("NomeContato", VarChar(30))
-        .col("Observacao", Text())
+        .col("Descricao", VarChar(30), true)
+        .col("Logradouro", VarChar(50), true)
+        .col("Bairro", VarChar(30), true)
+        .col("Numero", Int(), true)
+        .col("Municipio", VarChar(30), true)
+        .col("UF", VarChar(2), true)
+        .col("CEP", VarChar(8), true)
+        .col("Telefone", VarChar(14), true)
+        .col("CNPJ", VarChar(25), true)
+        .col("Email", VarChar(50), true)
+        .col("HomePage", VarChar(100), true)
+        .col("NomeContato", VarChar(30), true)
+        .col("Observacao", Text(), true)
         .chave({"Cod_FornecedorHD"});
 
     r.tabela(Banco::Contas, "GET_WEBAPI_SERQUIA")
@@ -2494,23 +2495,23 @@ void contasParte4(Registro &r)
     // Block 4.0.02 dropped the meter's Situacao; its status is Cod_SituacaoHD.
     r.tabela(Banco::Contas, "HIDROMETRO")
         .col("Hidrometro", VarChar(15), true)
-        .col("QtdeDigitos", Int())
+        .col("QtdeDigitos", Int(), true)
         .col("Cod_ModeloHD", Int(), false, "0")
         .col("Cod_TipoInstalacaoHD", Int(), false, "0")
         .col("Cod_SituacaoHD", Int(), false, "0")
-        .col("Cod_FabricanteHD", Int())
-        .col("Cod_NotaFiscalHD", Int())
-        .col("Vazao", VarChar(6))
-        .col("Diametro", VarChar(6))
+        .col("Cod_FabricanteHD", Int(), true)
+        .col("Cod_NotaFiscalHD", Int(), true)
+        .col("Vazao", VarChar(6), true)
+        .col("Diametro", VarChar(6), true)
         .chave({"Hidrometro"});
 
     r.tabela(Banco::Contas, "hidrometro_movimentacao")
-        .col("cod_movimentacao", Identity())
+        .col("cod_movimentacao", Identity(), true)
         .col("motivo", VarChar(250))
-        .col("hidrometro", VarChar(15))
-        .col("cod_ligacao", Int())
-        .col("data", DateTime())
-        .col("cod_movimento", SmallInt())
+        .col("hidrometro", VarChar(15), true)
+        .col("cod_ligacao", Int(), true)
+        .col("data", DateTime(), true)
+        .col("cod_movimento", SmallInt(), true)
         .chave({"cod_movimentacao"});
 }
 
@@ -2886,11 +2887,11 @@ void contasParte5(Registro &r)
         .chave({"Cod_municipio", "Cod_operador"});
 
     r.tabela(Banco::Contas, "NotaFiscalHD")
-        .col("Cod_NotaFiscalHD", Identity())
+        .col("Cod_NotaFiscalHD", Identity(), true)
         .col("Cod_FornecedorHD", Int(), true)
-        .col("Numero", VarChar(30))
-        .col("Data_Emissao", DateTime())
-        .col("Qtde_Itens", Int())
+        .col("Numero", VarChar(30), true)
+        .col("Data_Emissao", DateTime(), true)
+        .col("Qtde_Itens", Int(), true)
         .chave({"Cod_NotaFiscalHD", "Cod_FornecedorHD"});
 
     r.tabela(Banco::Contas, "Notas_Assunto")
@@ -4152,8 +4153,8 @@ void contasParte7(Registro &r)
         .chave({"tipo_cobranca"});
 
     r.tabela(Banco::Contas, "TIPO_CORTE")
-        .col("cod_tipocorte", Identity())
-        .col("Descricao", VarChar(40))
+        .col("cod_tipocorte", Identity(), true)
+        .col("Descricao", VarChar(40), true)
         .chave({"cod_tipocorte"});
 
     r.tabela(Banco::Contas, "TIPO_ENTREGA")

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,36 @@ inline void insere(db::Connection &c, const QString &tabela, const Campos &campo
         binds << valor;
     }
     c.exec("INSERT INTO " + tabela + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", binds);
+}
+
+// A meter of the accounts register: no maker, no invoice, blank flow and
+// diameter and no digits unless `mais` gives them.
+inline void insereHidrometro(db::Connection &c, const QString &numero, const Campos &mais = {})
+{
+    Campos campos{{"Hidrometro", numero}, {"Cod_FabricanteHD", 0}, {"Cod_NotaFiscalHD", 0},
+                  {"Vazao", QString("")},   {"Diametro", QString("")}, {"QtdeDigitos", 0}};
+    for (const auto &[nome, valor] : mais) {
+        auto it = std::find_if(campos.begin(), campos.end(),
+                               [&](const auto &p) { return p.first.compare(nome, Qt::CaseInsensitive) == 0; });
+        if (it == campos.end())
+            campos.emplace_back(nome, valor);
+        else
+            it->second = valor;
+    }
+    insere(c, "HIDROMETRO", campos);
+}
+
+// A meter maker with `garantia` months of warranty, and an invoice of
+// supplier 1 issued on `emissao`: each returns the new row's code.
+inline QVariant insereFabricante(db::Connection &c, int garantia)
+{
+    insere(c, "FabricanteHD", {{"Descricao", "FABRICANTE"}, {"Sigla", "F"}, {"Garantia", garantia}});
+    return c.scalar("SELECT MAX(Cod_FabricanteHD) FROM FabricanteHD");
+}
+inline QVariant insereNotaFiscal(db::Connection &c, const QDateTime &emissao)
+{
+    insere(c, "NotaFiscalHD", {{"Cod_FornecedorHD", 1}, {"Numero", "1"}, {"Data_Emissao", emissao}, {"Qtde_Itens", 1}});
+    return c.scalar("SELECT MAX(Cod_NotaFiscalHD) FROM NotaFiscalHD");
 }
 
 inline QDateTime dia(int d, int m, int a) { return QDate(a, m, d).startOfDay(); }

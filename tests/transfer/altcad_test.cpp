@@ -351,12 +351,10 @@ TEST_F(AltCadTransf, TheMeterItemInstallsExchangesAndRemoves)
 TEST_F(AltCadTransf, TheMeterMovementsFollowSwitch118AndTheWarranty)
 {
     controleA();
-    insere(contas(), "FabricanteHD", {{"Garantia", 12}});
-    insere(contas(), "NotaFiscalHD", {{"Cod_FornecedorHD", 1}, {"Data_Emissao", QDate::currentDate().addMonths(-2).startOfDay()}});
+    const QVariant fab = insereFabricante(contas(), 12);
+    const QVariant nota = insereNotaFiscal(contas(), QDate::currentDate().addMonths(-2).startOfDay());
     for (const char *h : {"G1", "G2"})
-        insere(contas(), "hidrometro",
-               {{"hidrometro", h}, {"Cod_FabricanteHD", contas().scalar("SELECT MAX(Cod_FabricanteHD) FROM FabricanteHD")},
-                {"Cod_NotaFiscalHD", contas().scalar("SELECT MAX(Cod_NotaFiscalHD) FROM NotaFiscalHD")}});
+        insereHidrometro(contas(), h, {{"Cod_FabricanteHD", fab}, {"Cod_NotaFiscalHD", nota}});
     usuario(411, {{"hidrometro", "G1"}});
     pedidoA(1, 411, {{9, "H1"}});
     osA(1, 1, {{"data_os_termino", dia(3, 5, 2024)}});

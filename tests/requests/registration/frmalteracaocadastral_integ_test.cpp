@@ -368,7 +368,7 @@ TEST_F(AlteracaoCadastral, PermissionListsMakeOnlyTheirItemsAvailable)
 TEST_F(AlteracaoCadastral, SettingDependentPermissions)
 {
     controle({{"Tabela_lixo", 2}});
-    insere(contas(), "hidrometro", {{"hidrometro", "H123"}});
+    insereHidrometro(contas(), "H123");
     configura("CONTROLE", 129, "S");
     caixa::Roteiro r;
     JanelaAC *j = abre();
@@ -1510,7 +1510,7 @@ TEST_F(AlteracaoCadastral, PropertyAndBillingBoxesFormatOrRefuse)
 TEST_F(AlteracaoCadastral, MeterNumbersFollowTheirFormat)
 {
     controle();
-    insere(contas(), "hidrometro", {{"hidrometro", "A12B345678"}, {"Diametro", "3/4"}});
+    insereHidrometro(contas(), "A12B345678", {{"Diametro", "3/4"}});
     insere(contas(), "Usuario", {{"Cod_ligacao", 7}, {"hidrometro", "A12C345678"}});
     caixa::Roteiro r;
     JanelaAC *j = abre();
