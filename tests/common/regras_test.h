@@ -1,11 +1,13 @@
 #pragma once
 // Small row writers for the request-rule tests.
 
+#include "schema/esquema.h"
 #include "support/fixture.h"
 
 #include <QLocale>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -57,6 +59,23 @@ inline QVariant insereNotaFiscal(db::Connection &c, const QDateTime &emissao)
 }
 
 inline QDateTime dia(int d, int m, int a) { return QDate(a, m, d).startOfDay(); }
+
+// One accounts row: the columns the registry declares NOT NULL without a
+// default that the row does not name take a blank of their kind.
+inline void insereComBrancos(db::Connection &c, const QString &tabela, Campos campos)
+{
+    for (const schema::Coluna &col : schema::registro().busca(schema::Banco::Contas, tabela)->colunas) {
+        const bool dado = std::any_of(campos.begin(), campos.end(),
+                                      [&](const auto &cv) { return cv.first.compare(col.nome, Qt::CaseInsensitive) == 0; });
+        if (dado || !col.notNull || !col.padrao.isEmpty() || col.tipo.kind == schema::Kind::Identity)
+            continue;
+        const schema::Kind k = col.tipo.kind;
+        campos.emplace_back(col.nome, k == schema::Kind::VarChar || k == schema::Kind::Char || k == schema::Kind::Text
+                                          ? QVariant(QString(""))
+                                          : k == schema::Kind::DateTime ? QVariant(dia(1, 1, 2023)) : QVariant(0));
+    }
+    insere(c, tabela, campos);
+}
 inline QDateTime hojeMais(int dias) { return QDate::currentDate().addDays(dias).startOfDay(); }
 
 // Base for the rule tests: a Brazilian workstation and the parameter row.

@@ -4,13 +4,11 @@
 #include "common/regras.h"
 #include "common/regras_test.h"
 #include "platform/db/dinheiro.h"
-#include "schema/esquema.h"
 #include "support/textos.h"
 #include "transfer/transferencia.h"
 
 #include <QDate>
 #include <QStringList>
-#include <algorithm>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -23,21 +21,6 @@ namespace {
 
 const QString kRefA = "202403";
 using ItensA = std::vector<std::pair<int, QString>>;
-
-// A re-registration row: the fields of its table that are NOT NULL without
-// a default and that the row does not name take a blank of their kind.
-void insereRecad(db::Connection &c, const QString &tabela, Campos campos)
-{
-    for (const schema::Coluna &col : schema::registro().busca(schema::Banco::Contas, tabela)->colunas) {
-        const bool dado = std::any_of(campos.begin(), campos.end(),
-                                      [&](const auto &cv) { return cv.first.compare(col.nome, Qt::CaseInsensitive) == 0; });
-        if (!dado && col.notNull && col.padrao.isEmpty())
-            campos.emplace_back(col.nome, col.tipo.kind == schema::Kind::VarChar ? QVariant(QString(""))
-                                          : col.tipo.kind == schema::Kind::DateTime ? QVariant(dia(1, 1, 2023))
-                                                                                    : QVariant(0));
-    }
-    insere(c, tabela, campos);
-}
 
 } // namespace
 
@@ -527,9 +510,9 @@ TEST_F(AltCadTransf, ReRegistrationDataCopiesTheLatestRecordAndSetsItsFields)
     insere(contas(), "DADOSADICIONAISUSUARIO", {{"cod_ligacao", 901}});
     // Two earlier records; the one imported last is copied.
     for (auto [num, importado, nome] : {std::tuple{7, dia(1, 6, 2023), "  ANA  "}, {8, dia(1, 1, 2023), "BIA"}}) {
-        insereRecad(contas(), "RECAD_CONTROLE",
+        insereComBrancos(contas(), "RECAD_CONTROLE",
                {{"num_arq", num}, {"ano_arq", 2023}, {"ciclo", 3}, {"data_import", importado}, {"situacao", "1"}});
-        insereRecad(contas(), "RECAD_DADOS",
+        insereComBrancos(contas(), "RECAD_DADOS",
                {{"num_arq", num}, {"ano_arq", 2023}, {"tipo_reg", 1}, {"cod_ligacao", 901}, {"ciclo", 3},
                 {"Nome_usuario", nome}, {"area_terreno", "100"}, {"observacoes", "VELHA"}});
     }
@@ -563,13 +546,13 @@ TEST_F(AltCadTransf, AnUnknownReRegistrationFieldFailsItsRequest)
     insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", "fantasma"}, {"TipoDados", "TEXTO"}});
     insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", "observacoes"}, {"TipoDados", "TEXTO"}});
     insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", "observacoes = 'X' --"}, {"TipoDados", "TEXTO"}});
-    insereRecad(contas(), "RECAD_CONTROLE", {{"num_arq", 7}, {"ano_arq", 2023}, {"ciclo", 0}, {"situacao", "1"}});
+    insereComBrancos(contas(), "RECAD_CONTROLE", {{"num_arq", 7}, {"ano_arq", 2023}, {"ciclo", 0}, {"situacao", "1"}});
     const char *campos[] = {"fantasma", "nao_listado", "observacoes = 'X' --"};
     qint32 n = 0;
     for (const char *campo : campos) {
         ++n;
         usuario(910 + n, {{"nome", "ANTIGO"}});
-        insereRecad(contas(), "RECAD_DADOS", {{"num_arq", 7}, {"ano_arq", 2023}, {"tipo_reg", 1}, {"cod_ligacao", 910 + n},
+        insereComBrancos(contas(), "RECAD_DADOS", {{"num_arq", 7}, {"ano_arq", 2023}, {"tipo_reg", 1}, {"cod_ligacao", 910 + n},
                                          {"ciclo", 0}, {"observacoes", "VELHA"}});
         pedidoA(n, 910 + n, {{1, "NOVO"}, {40, "observacoes|a|BOA - " + QString(campo) + "|a|RUIM"}});
     }
