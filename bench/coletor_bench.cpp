@@ -69,8 +69,9 @@ struct AmbienteColetor {
                    "SELECT i, 'P', 11, 12.5, 'E', 'E', 20, 'I', 'D' FROM n");
             k.exec("INSERT INTO Ocorrencias (cod_ocorrencia, Descricao, ViradaHidr) VALUES (1, 'NORMAL', 'N'), "
                    "(5, 'VIRADA', 'S')");
-            k.exec(serie.arg(kOrdens / 2) + "INSERT INTO HIDROMETRO (Hidrometro, QtdeDigitos) SELECT 'X' || " + txt +
-                   ", 5 FROM n");
+            k.exec(serie.arg(kOrdens / 2) +
+                   "INSERT INTO HIDROMETRO (Hidrometro, Cod_FabricanteHD, Cod_NotaFiscalHD, Vazao, Diametro, QtdeDigitos) "
+                   "SELECT 'X' || " + txt + ", 0, 0, '', '', 5 FROM n");
             k.exec("INSERT INTO MATERIALREDERAMAL (codigo, tipo, descricao) VALUES (2, 6, 'ESQUERDO'), (3, 6, 'DIREITO'), "
                    "(4, 6, 'DESCONHECIDO'), (11, 4, 'CALCADA'), (12, 5, 'LEITO')");
             k.exec(serie.arg(5) + "INSERT INTO DadosAdicionaisUsuarioLayout (Indice, TituloCampo, TipoDados, "

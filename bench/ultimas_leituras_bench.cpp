@@ -31,7 +31,8 @@ struct Ambiente {
         db::Transaction t(k);
         k.exec("INSERT INTO usuario (cod_ligacao, dv_ligacao, nome, Hidrometro) VALUES (?, 1, 'CLIENTE', 'H2')",
                {kLigacao});
-        k.exec("INSERT INTO Hidrometro (Hidrometro, QtdeDigitos) VALUES ('H2', 6)");
+        k.exec("INSERT INTO Hidrometro (Hidrometro, Cod_FabricanteHD, Cod_NotaFiscalHD, Vazao, Diametro, QtdeDigitos) "
+               "VALUES ('H2', 0, 0, '', '', 6)");
         for (int o = 1; o <= 3; ++o)
             k.exec("INSERT INTO Ocorrencias (cod_ocorrencia, Descricao, ViradaHidr, hidrInvertido, LigacaoSemHidr) "
                    "VALUES (?, ?, ?, 'N', 'N')",

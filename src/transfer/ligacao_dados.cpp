@@ -2,6 +2,7 @@
 
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
+#include "common/regras.h"
 #include "platform/db/dinheiro.h"
 
 #include <QCoreApplication>
@@ -203,8 +204,8 @@ void GravaDadosAdicionaisUsuario08(MotorTransf &m, const QString &alteracao)
     if (r.isEmpty()) {
         c.exec("INSERT INTO " + t + " (cod_ligacao, cod_banco, cod_agencia, ContaCorrente, num_requerimento, "
                                     "data_ref_requerimento, DtVenc_Envio, Dt_InclusaoDco, situacao, Motivo_CancelaDCO, "
-                                    "TipoOperacao) VALUES (?, ?, ?, ?, ?, ?, NULL, NULL, 0, '', 0)",
-               {cod, banco, agencia, conta, numReqDados(m), refReqDados(m)});
+                                    "TipoOperacao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, '', 0)",
+               {cod, banco, agencia, conta, numReqDados(m), refReqDados(m), kDataZeroServidor, kDataZeroServidor});
         return;
     }
     const db::Row &a = r.front();

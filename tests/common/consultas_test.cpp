@@ -348,7 +348,7 @@ TEST_F(ConsultasOS, WritingRoutinesJoinTheCallersTransactionOnEitherConnection)
 TEST_F(ConsultasOS, MeterCheckAgainstTheConnectionAndTheRegister)
 {
     usuario(1, {{"hidrometro", "A21X000123"}});
-    insere(contas(), "HIDROMETRO", {{"Hidrometro", "B11Y000001"}, {"Diametro", "3/4"}});
+    insereHidrometro(contas(), "B11Y000001", {{"Diametro", "3/4"}});
     caixa::Roteiro r;
     QString diam = "1/2";
     EXPECT_TRUE(Verifica_Hidrometro("a21x000123 ", diam, 1)); // the connection's own, not registered
@@ -369,9 +369,9 @@ TEST_F(ConsultasOS, MeterDataGoesOnceIntoTheWorkTable)
     usuario(1, {{"hidrometro", "a21x000123"}});
     usuario(2, {{"hidrometro", "SEMREGISTRO"}});
     usuario(3, {{"hidrometro", "B11Y000001"}});
-    insere(contas(), "HIDROMETRO", {{"Hidrometro", "B11Y000001   "}}); // stored with trailing blanks
+    insereHidrometro(contas(), "B11Y000001   "); // stored with trailing blanks
     insere(contas(), "tbModeloHD", {{"Cod_ModeloHD", 1}, {"descricao", "MULTIJATO"}});
-    insere(contas(), "HIDROMETRO", {{"Hidrometro", "A21X000123"}, {"Cod_ModeloHD", 1}, {"Cod_SituacaoHD", 0}});
+    insereHidrometro(contas(), "A21X000123", {{"Cod_ModeloHD", 1}, {"Cod_SituacaoHD", 0}});
     Busca_DadosHidrometro(1);
     Busca_DadosHidrometro(1);
     Busca_DadosHidrometro(2);

@@ -1,11 +1,14 @@
 #pragma once
 // Small row writers for the request-rule tests.
 
+#include "schema/esquema.h"
 #include "support/fixture.h"
 
 #include <QLocale>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -25,7 +28,54 @@ inline void insere(db::Connection &c, const QString &tabela, const Campos &campo
     c.exec("INSERT INTO " + tabela + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", binds);
 }
 
+// A meter of the accounts register: no maker, no invoice, blank flow and
+// diameter and no digits unless `mais` gives them.
+inline void insereHidrometro(db::Connection &c, const QString &numero, const Campos &mais = {})
+{
+    Campos campos{{"Hidrometro", numero}, {"Cod_FabricanteHD", 0}, {"Cod_NotaFiscalHD", 0},
+                  {"Vazao", QString("")},   {"Diametro", QString("")}, {"QtdeDigitos", 0}};
+    for (const auto &[nome, valor] : mais) {
+        auto it = std::find_if(campos.begin(), campos.end(),
+                               [&](const auto &p) { return p.first.compare(nome, Qt::CaseInsensitive) == 0; });
+        if (it == campos.end())
+            campos.emplace_back(nome, valor);
+        else
+            it->second = valor;
+    }
+    insere(c, "HIDROMETRO", campos);
+}
+
+// A meter maker with `garantia` months of warranty, and an invoice of
+// supplier 1 issued on `emissao`: each returns the new row's code.
+inline QVariant insereFabricante(db::Connection &c, int garantia)
+{
+    insere(c, "FabricanteHD", {{"Descricao", "FABRICANTE"}, {"Sigla", "F"}, {"Garantia", garantia}});
+    return c.scalar("SELECT MAX(Cod_FabricanteHD) FROM FabricanteHD");
+}
+inline QVariant insereNotaFiscal(db::Connection &c, const QDateTime &emissao)
+{
+    insere(c, "NotaFiscalHD", {{"Cod_FornecedorHD", 1}, {"Numero", "1"}, {"Data_Emissao", emissao}, {"Qtde_Itens", 1}});
+    return c.scalar("SELECT MAX(Cod_NotaFiscalHD) FROM NotaFiscalHD");
+}
+
 inline QDateTime dia(int d, int m, int a) { return QDate(a, m, d).startOfDay(); }
+
+// One accounts row: the columns the registry declares NOT NULL without a
+// default that the row does not name take a blank of their kind.
+inline void insereComBrancos(db::Connection &c, const QString &tabela, Campos campos)
+{
+    for (const schema::Coluna &col : schema::registro().busca(schema::Banco::Contas, tabela)->colunas) {
+        const bool dado = std::any_of(campos.begin(), campos.end(),
+                                      [&](const auto &cv) { return cv.first.compare(col.nome, Qt::CaseInsensitive) == 0; });
+        if (dado || !col.notNull || !col.padrao.isEmpty() || col.tipo.kind == schema::Kind::Identity)
+            continue;
+        const schema::Kind k = col.tipo.kind;
+        campos.emplace_back(col.nome, k == schema::Kind::VarChar || k == schema::Kind::Char || k == schema::Kind::Text
+                                          ? QVariant(QString(""))
+                                          : k == schema::Kind::DateTime ? QVariant(dia(1, 1, 2023)) : QVariant(0));
+    }
+    insere(c, tabela, campos);
+}
 inline QDateTime hojeMais(int dias) { return QDate::currentDate().addDays(dias).startOfDay(); }
 
 // Base for the rule tests: a Brazilian workstation and the parameter row.

@@ -133,10 +133,10 @@ public:
                     {"Hidrometro", "A15K000001"},
                     {"leitura14", "000001450"},
                     {"Cons_medio", 100}});
-        insere(contas(), "HIDROMETRO", {{"Hidrometro", "A15K000001"}, {"Diametro", "3/4"}});
-        insere(contas(), "HIDROMETRO",
-               {{"Hidrometro", "D15K654321"}, {"Diametro", "1 1/4"}, {"Vazao", "10"}, {"QtdeDigitos", 5},
-                {"Cod_ModeloHD", 1}, {"Cod_TipoInstalacaoHD", 0}, {"Cod_SituacaoHD", 0}});
+        insereHidrometro(contas(), "A15K000001", {{"Diametro", "3/4"}});
+        insereHidrometro(contas(), "D15K654321",
+                         {{"Diametro", "1 1/4"}, {"Vazao", "10"}, {"QtdeDigitos", 5}, {"Cod_ModeloHD", 1},
+                          {"Cod_TipoInstalacaoHD", 0}, {"Cod_SituacaoHD", 0}});
         insere(contas(), "FabricanteHD", {{"Sigla", "K"}, {"Descricao", "KENT"}});
         for (const char *m : {"MODELO UM", "MODELO DOIS"})
             insere(contas(), "tbModeloHD", {{"descricao", m}});
@@ -275,6 +275,15 @@ TEST_F(HidrometroBaixa, TheRegisterRowIsAddedOrUpdatedWithItsHistory)
     d.numero = "B15K333333";
     EXPECT_EQ(baixa::GravaDadosHidrometro(req(), 2, d, 100, kRef, 1), G::Nada);
     EXPECT_EQ(conta(contas(), "SELECT COUNT(*) FROM HIDROMETRO"), 3);
+
+    // Every box left blank: no maker, no invoice, empty texts, no digits.
+    baixa::DadosHidrometro vazio;
+    vazio.numero = "B15K444444";
+    EXPECT_EQ(baixa::GravaDadosHidrometro(req(), 1, vazio, 100, kRef, 1), G::Inserido);
+    const db::Row v = contas().query("SELECT * FROM HIDROMETRO WHERE Hidrometro = 'B15K444444'").front();
+    EXPECT_EQ(v.text("Vazao") + "|" + v.text("Diametro"), "|");
+    EXPECT_FALSE(v.isNull("Vazao") || v.isNull("Diametro"));
+    EXPECT_EQ(v.integer("Cod_FabricanteHD") + v.integer("Cod_NotaFiscalHD") + v.integer("QtdeDigitos"), 0);
 }
 
 // The removed meter's final reading against the last one known, through a

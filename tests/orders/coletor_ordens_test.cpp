@@ -397,7 +397,7 @@ TEST_F(OrdensColetor, ReadingHistoryWorksOutEachMonthsConsumption)
     insere(contas(), "Ocorrencias", {{"cod_ocorrencia", 1}, {"Descricao", " NORMAL "}});
     insere(contas(), "Ocorrencias", {{"cod_ocorrencia", 5}, {"Descricao", "VIRADA"}, {"ViradaHidr", "S"}});
     insere(contas(), "Ocorrencias", {{"cod_ocorrencia", 7}, {"Descricao", "INVERTIDO"}, {"hidrInvertido", "S"}});
-    insere(contas(), "HIDROMETRO", {{"Hidrometro", "H4"}, {"QtdeDigitos", 4}});
+    insereHidrometro(contas(), "H4", {{"QtdeDigitos", 4}});
     rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Requerimento, "CONTROLE", 34, "SIM");
     ligacao();
     pedido(105, kLig);

@@ -625,7 +625,7 @@ TEST_F(PedidoLigacaoJanela, TheMeterCheckShowsItsLayoutAndReportsAMeterInUse)
 {
     tipo(3, "LIGACAO");
     insere(contas(), "usuario", {{"cod_ligacao", 1}, {"hidrometro", "A12B34567"}});
-    insere(contas(), "hidrometro", {{"hidrometro", "A12B345678"}, {"Diametro", "3/4"}});
+    insereHidrometro(contas(), "A12B345678", {{"Diametro", "3/4"}});
     caixa::Roteiro r;
     FrmPedidoLigacao *j = abre();
     ASSERT_NE(j, nullptr);

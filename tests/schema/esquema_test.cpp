@@ -267,17 +267,25 @@ TEST_F(EsquemaBanco, EveryColumnTypeRoundTrips)
     EXPECT_FALSE(r.isNull("zero"));
 }
 
+// Declared NOT NULL or not, and in a key of two columns too.
 TEST_F(EsquemaBanco, NonKeyIdentityIsNumberedOnBothBackends)
 {
-    Tabela t;
-    t.banco = Banco::Contas;
-    t.nome = "TesteIdent";
-    t.colunas = {{"codigo", VarChar(5), false, {}}, {"id", Identity(), false, {}}};
-    t.chave = {"codigo"};
-    contas().execScript(ddlTabela(t, contas().backend(), contas().tableName("CONTAS", "TesteIdent")));
-    contas().exec("INSERT INTO TesteIdent (codigo) VALUES ('a')");
-    contas().exec("INSERT INTO TesteIdent (codigo) VALUES ('b')");
-    EXPECT_EQ(contas().scalar("SELECT id FROM TesteIdent WHERE codigo = 'b'").toInt(), 2);
+    const struct {
+        const char *nome;
+        bool notNull;
+        QStringList chave;
+    } casos[] = {{"TesteIdent", false, {"codigo"}}, {"TesteIdentNN", true, {"codigo"}}, {"TesteIdentChave", true, {"id", "codigo"}}};
+    for (const auto &c : casos) {
+        Tabela t;
+        t.banco = Banco::Contas;
+        t.nome = c.nome;
+        t.colunas = {{"codigo", VarChar(5), false, {}}, {"id", Identity(), c.notNull, {}}};
+        t.chave = c.chave;
+        contas().execScript(ddlTabela(t, contas().backend(), contas().tableName("CONTAS", c.nome)));
+        contas().exec(QString("INSERT INTO %1 (codigo) VALUES ('a')").arg(c.nome));
+        contas().exec(QString("INSERT INTO %1 (codigo) VALUES ('b')").arg(c.nome));
+        EXPECT_EQ(contas().scalar(QString("SELECT id FROM %1 WHERE codigo = 'b'").arg(c.nome)).toInt(), 2) << c.nome;
+    }
 }
 
 // A row written without the columns that the upgrade steps add with a default

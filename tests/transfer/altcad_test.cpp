@@ -334,12 +334,10 @@ TEST_F(AltCadTransf, TheMeterItemInstallsExchangesAndRemoves)
 TEST_F(AltCadTransf, TheMeterMovementsFollowSwitch118AndTheWarranty)
 {
     controleA();
-    insere(contas(), "FabricanteHD", {{"Garantia", 12}});
-    insere(contas(), "NotaFiscalHD", {{"Cod_FornecedorHD", 1}, {"Data_Emissao", QDate::currentDate().addMonths(-2).startOfDay()}});
+    const QVariant fab = insereFabricante(contas(), 12);
+    const QVariant nota = insereNotaFiscal(contas(), QDate::currentDate().addMonths(-2).startOfDay());
     for (const char *h : {"G1", "G2"})
-        insere(contas(), "hidrometro",
-               {{"hidrometro", h}, {"Cod_FabricanteHD", contas().scalar("SELECT MAX(Cod_FabricanteHD) FROM FabricanteHD")},
-                {"Cod_NotaFiscalHD", contas().scalar("SELECT MAX(Cod_NotaFiscalHD) FROM NotaFiscalHD")}});
+        insereHidrometro(contas(), h, {{"Cod_FabricanteHD", fab}, {"Cod_NotaFiscalHD", nota}});
     usuario(411, {{"hidrometro", "G1"}});
     pedidoA(1, 411, {{9, "H1"}});
     osA(1, 1, {{"data_os_termino", dia(3, 5, 2024)}});
@@ -512,9 +510,9 @@ TEST_F(AltCadTransf, ReRegistrationDataCopiesTheLatestRecordAndSetsItsFields)
     insere(contas(), "DADOSADICIONAISUSUARIO", {{"cod_ligacao", 901}});
     // Two earlier records; the one imported last is copied.
     for (auto [num, importado, nome] : {std::tuple{7, dia(1, 6, 2023), "  ANA  "}, {8, dia(1, 1, 2023), "BIA"}}) {
-        insere(contas(), "RECAD_CONTROLE",
+        insereComBrancos(contas(), "RECAD_CONTROLE",
                {{"num_arq", num}, {"ano_arq", 2023}, {"ciclo", 3}, {"data_import", importado}, {"situacao", "1"}});
-        insere(contas(), "RECAD_DADOS",
+        insereComBrancos(contas(), "RECAD_DADOS",
                {{"num_arq", num}, {"ano_arq", 2023}, {"tipo_reg", 1}, {"cod_ligacao", 901}, {"ciclo", 3},
                 {"Nome_usuario", nome}, {"area_terreno", "100"}, {"observacoes", "VELHA"}});
     }
@@ -533,7 +531,7 @@ TEST_F(AltCadTransf, ReRegistrationDataCopiesTheLatestRecordAndSetsItsFields)
               1);
     EXPECT_EQ(consulta("SELECT Nome_usuario, observacoes, cor_muro, num_moradores FROM RECAD_DADOS WHERE num_arq = 1 "
                        "AND ano_arq = 202403 AND tipo_reg = 3 AND ciclo = 4 AND cod_ligacao = 901"),
-              QStringList{"ANA|VELHA|AZUL|NULL"});
+              QStringList{"ANA|VELHA|AZUL|0"});
     EXPECT_EQ(dinheiro("SELECT area_terreno FROM RECAD_DADOS WHERE num_arq = 1"), "12.50");
     EXPECT_EQ(dinheiro("SELECT area_terreno FROM DADOSADICIONAISUSUARIO WHERE cod_ligacao = 901"), "12.50");
     EXPECT_EQ(contaA("SELECT COUNT(*) FROM RECAD_DADOS"), 3);
@@ -548,13 +546,13 @@ TEST_F(AltCadTransf, AnUnknownReRegistrationFieldFailsItsRequest)
     insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", "fantasma"}, {"TipoDados", "TEXTO"}});
     insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", "observacoes"}, {"TipoDados", "TEXTO"}});
     insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", "observacoes = 'X' --"}, {"TipoDados", "TEXTO"}});
-    insere(contas(), "RECAD_CONTROLE", {{"num_arq", 7}, {"ano_arq", 2023}, {"ciclo", 0}, {"situacao", "1"}});
+    insereComBrancos(contas(), "RECAD_CONTROLE", {{"num_arq", 7}, {"ano_arq", 2023}, {"ciclo", 0}, {"situacao", "1"}});
     const char *campos[] = {"fantasma", "nao_listado", "observacoes = 'X' --"};
     qint32 n = 0;
     for (const char *campo : campos) {
         ++n;
         usuario(910 + n, {{"nome", "ANTIGO"}});
-        insere(contas(), "RECAD_DADOS", {{"num_arq", 7}, {"ano_arq", 2023}, {"tipo_reg", 1}, {"cod_ligacao", 910 + n},
+        insereComBrancos(contas(), "RECAD_DADOS", {{"num_arq", 7}, {"ano_arq", 2023}, {"tipo_reg", 1}, {"cod_ligacao", 910 + n},
                                          {"ciclo", 0}, {"observacoes", "VELHA"}});
         pedidoA(n, 910 + n, {{1, "NOVO"}, {40, "observacoes|a|BOA - " + QString(campo) + "|a|RUIM"}});
     }

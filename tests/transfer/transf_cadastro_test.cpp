@@ -292,15 +292,12 @@ TEST_F(CadastroTransf, TheWarrantyQuestionComesOnlyWhileTheWarrantyRuns)
 {
     controleC();
     tipoC(11, 2, "N");
-    insere(contas(), "FabricanteHD", {{"Garantia", 12}});
-    const QVariant fab = contas().scalar("SELECT MAX(Cod_FabricanteHD) FROM FabricanteHD");
+    const QVariant fab = insereFabricante(contas(), 12);
     const QDate hoje = QDate::currentDate();
     int g = 0;
-    for (const QDate &emissao : {hoje.addMonths(-12), hoje.addMonths(-12).addDays(-1)}) {
-        insere(contas(), "NotaFiscalHD", {{"Cod_FornecedorHD", 1}, {"Data_Emissao", emissao.startOfDay()}});
-        insere(contas(), "hidrometro", {{"hidrometro", "G" + QString::number(++g)}, {"Cod_FabricanteHD", fab},
-                                        {"Cod_NotaFiscalHD", contas().scalar("SELECT MAX(Cod_NotaFiscalHD) FROM NotaFiscalHD")}});
-    }
+    for (const QDate &emissao : {hoje.addMonths(-12), hoje.addMonths(-12).addDays(-1)})
+        insereHidrometro(contas(), "G" + QString::number(++g),
+                         {{"Cod_FabricanteHD", fab}, {"Cod_NotaFiscalHD", insereNotaFiscal(contas(), emissao.startOfDay())}});
     usuario(401, {{"hidrometro", "G1"}});
     usuario(402, {{"hidrometro", "G2"}});
     pedidoC({1, 11, 401});

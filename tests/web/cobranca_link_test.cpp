@@ -381,7 +381,7 @@ protected:
             insere(contas(), "Ocorrencias", {{"cod_ocorrencia", o.cod}, {"Descricao", " OCORRENCIA " + QString::number(o.cod)},
                                              {"LigacaoSemHidr", o.sem}, {"ViradaHidr", o.virada},
                                              {"hidrInvertido", o.invertido}});
-        insere(contas(), "Hidrometro", {{"Hidrometro", "H3"}, {"QtdeDigitos", 3}});
+        insereHidrometro(contas(), "H3", {{"QtdeDigitos", 3}});
     }
 };
 

@@ -142,10 +142,12 @@ HidrometroGravado GravaDadosHidrometro(db::Connection &c, qint64 tipoRequeriment
                                    " WHERE " + hdIgual(c, "Hidrometro") + c.dialect().forUpdate(),
                                {d.numero});
     if (r.isEmpty()) {
+        // A blank box is an empty text: the register takes no NULL.
+        const auto texto = [](const QString &s) { return s.trimmed().isNull() ? QStringLiteral("") : s.trimmed(); };
         c.exec("INSERT INTO " + tabela +
                    " (Hidrometro, Cod_FabricanteHD, Cod_NotaFiscalHD, Vazao, Diametro, QtdeDigitos, Cod_ModeloHD, "
                    "Cod_TipoInstalacaoHD, Cod_SituacaoHD) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {d.numero, d.fabricante, d.notaFiscal, d.vazao.trimmed(), d.diametro.trimmed(), d.digitos, d.modelo,
+               {d.numero, d.fabricante, d.notaFiscal, texto(d.vazao), texto(d.diametro), d.digitos, d.modelo,
                 d.tipoInstalacao, d.situacao});
         return HidrometroGravado::Inserido;
     }

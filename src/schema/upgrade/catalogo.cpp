@@ -73,7 +73,8 @@ void leSqlite(db::Connection &c, TabelaLida &t)
                                     {t.nome})) {
         const int pk = int(r.integerAt(4));
         const bool ident = (pk > 0 && autoinc) || mesmoNome(r.textAt(0), identidadeGatilho);
-        t.colunas << coluna(db::Backend::SQLite, r.textAt(0), r.textAt(1), r.integerAt(2) != 0, r.textAt(3), ident);
+        // An identity column is never NULL, as on PostgreSQL.
+        t.colunas << coluna(db::Backend::SQLite, r.textAt(0), r.textAt(1), r.integerAt(2) != 0 || ident, r.textAt(3), ident);
         if (pk > 0)
             chave << qMakePair(pk, r.textAt(0));
     }

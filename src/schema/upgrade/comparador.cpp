@@ -25,9 +25,9 @@ void comparaTabela(db::Connection &c, const schema::Tabela &t, QVector<Diferenca
         const QString tipo = schema::tipoSql(col.tipo, c.backend());
         if (tipo != l->tipo)
             out.push_back({nome, QString("tipo %1, no banco %2").arg(tipo, l->tipo), false, t.nome});
-        // A key or identity column is NOT NULL on PostgreSQL by that alone.
-        const bool notNull = col.notNull || (pg && (t.chave.contains(col.nome, Qt::CaseInsensitive) ||
-                                                    col.tipo.kind == schema::Kind::Identity));
+        // An identity column is NOT NULL by that alone, a key column on PostgreSQL.
+        const bool notNull = col.notNull || col.tipo.kind == schema::Kind::Identity ||
+                             (pg && t.chave.contains(col.nome, Qt::CaseInsensitive));
         if (notNull != l->notNull)
             out.push_back({nome, QString("%1, no banco %2").arg(sn(notNull), sn(l->notNull)), false, t.nome});
         const QString padrao = padraoNormalizado(col.padrao);

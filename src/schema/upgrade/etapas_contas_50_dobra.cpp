@@ -145,7 +145,7 @@ Bloco blocoContas5005()
     b.ops << coluna("OCORRENCIAS", "OcorrenciaAux");
     for (const char *t : {"Leitura_e_outros", "FATURAMENTO", "LEITURAS", "Leitura_probl"})
         b.ops << coluna(t, "ocorrencia_aux");
-    b.ops << retipa("FATURAMENTO_ACUMULADO", "complemento", schema::VarChar(14))
+    b.ops << retipa("FATURAMENTO_ACUMULADO", "complemento", schema::VarChar(14), true)
           << colunas("ESPELHO_CONTA", {"dt_emissaoOrig", "dt_proxLeitura"}) << coluna("ROTA_LEITURA", "dt_proxLeitura")
           << removeColuna("USUARIO", telemetriaUsuario()) << coluna("USUARIO", "telemetria")
           << removeColuna("ROTA_LEITURA", telemetriaRota()) << tabela("Faturamento_antecipado");

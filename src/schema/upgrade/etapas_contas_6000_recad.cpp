@@ -154,11 +154,13 @@ Op adicionaPesquisa(const QString &tabela, const char *nome)
 Op opCicloDados() { return colunaRecad("RECAD_DADOS", "ciclo"); }
 Op opChaveDados() { return defineChave("RECAD_DADOS", registrada("RECAD_DADOS").chave, {"num_arq", "ano_arq", "tipo_reg", "cod_ligacao"}); }
 
-// The older text of the source-of-water answer as a code, without a default.
+// The older text of the source-of-water answer as a code, without a default
+// (NOT NULL in the survey since 4.0.07).
 Op opFontePropria(const QString &tabela)
 {
     const QString nome = registrada(tabela).coluna("fonte_propria")->nome;
-    return alteraColuna(registrada(tabela).nome, {nome, schema::SmallInt(), true, {}}, {nome, schema::VarChar(1), false, {}});
+    const bool antesNotNull = tabela.compare("RECAD_DADOS", Qt::CaseInsensitive) == 0;
+    return alteraColuna(registrada(tabela).nome, {nome, schema::SmallInt(), true, {}}, {nome, schema::VarChar(1), antesNotNull, {}});
 }
 
 QVector<Op> opsPesquisaDados()

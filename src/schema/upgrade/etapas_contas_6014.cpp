@@ -282,7 +282,8 @@ Bloco blocoContas6014()
           << criaTabela(registrada("DA_Certidao_TJ_EnvioMovimentacaoEventoLeg")) << opProtesto()
           << coluna("CONTASPAGAS", "lote", soPrincipal()) << criaTabela(registrada("DA_CERTIDAO_PROTESTO_ARQUIVO"))
           << coluna("banco", "layoutDCO", Preenchimento::padrao())
-          << coluna("histArrecadacao", "xmlEnvio", Preenchimento::atualiza("''"));
+          << coluna("histArrecadacao", "xmlEnvio", Preenchimento::atualiza("''"))
+          << retipa("FabricanteHD", "Sigla", schema::VarChar(1), true);
     return b;
 }
 

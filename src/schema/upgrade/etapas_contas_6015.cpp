@@ -22,20 +22,22 @@ const QString kV = "6.0.15 ";
 
 // -------------------------------------------------------- complements
 
-// The former widths are not known: thirty places, the narrowest the
-// complements of the oldest databases hold; table 11's is the ten places
-// of 2.9.25.
+// The customers' former widths are not known: thirty places, the narrowest
+// the complements of the oldest databases hold; table 11's is the ten places
+// of 2.9.25, the meter suppliers' the ten NOT NULL places of 4.0.00 and the
+// survey's the fifteen NOT NULL of 4.0.07 (the change gives no NULL clause:
+// the column becomes nullable).
 QVector<Op> opsComplemento()
 {
     return {retipa("USUARIO", "compl_imo", schema::VarChar(30), false, true),
             retipa("USUARIO", "compl_corr", schema::VarChar(30), false, true),
             retipa("USUARIO", "Compl_prop", schema::VarChar(30), false, true),
             retipa("dadosadicionaisusuario11", "Complemento", schema::VarChar(10)),
-            retipa("FornecedorHD", "Complemento", schema::VarChar(30), false, true),
-            retipa("RECAD_DADOS", "complemento", schema::VarChar(30), false, true)};
+            retipa("FornecedorHD", "Complemento", schema::VarChar(10), true),
+            retipa("RECAD_DADOS", "complemento", schema::VarChar(15), true)};
 }
 
-Op opRecadHidrometro() { return retipa("RECAD_DADOS", "num_hidrometro", schema::VarChar(10), false, true); }
+Op opRecadHidrometro() { return retipa("RECAD_DADOS", "num_hidrometro", schema::VarChar(12), true); }
 
 // A column already as the program has it is left alone: these steps have
 // no probe and run again in full.

@@ -76,7 +76,8 @@ QVector<Op> opcoesDaTabela(const QString &tabela)
         const schema::Coluna nova = colunaRegistrada(tabela, a.coluna);
         schema::Coluna semPadrao = nova;
         semPadrao.padrao.clear();
-        tipos.push_back({semPadrao, tabela == kDau ? anteriorAdicional(a) : schema::Coluna{nova.nome, a.tipo, a.notNull, a.padrao}});
+        // 4.0.07 to 4.0.11 made every survey column NOT NULL.
+        tipos.push_back({semPadrao, tabela == kDau ? anteriorAdicional(a) : schema::Coluna{nova.nome, a.tipo, true, a.padrao}});
         padroes.push_back({nova, semPadrao});
     }
     return {alteraColunas(registrada(tabela).nome, tipos), alteraColunas(registrada(tabela).nome, padroes)};

@@ -559,7 +559,9 @@ void indicesBusca(int &flag, int modo, const QString &banco)
 // Read indexes no version's step makes, and two survey columns the program
 // reads wider than a step made them: each only where it is missing or narrower.
 const ProprioIndice kIndicesProprios[] = {
-    {"USUARIO", "Idx_Usuario_Sequencia"}, {"DA_FATURAMENTO", "Idx_DAFaturamento_Divida"}, {"DA_PARCELA", "Idx_DAParcela_Divida"}};
+    {"USUARIO", "Idx_Usuario_Sequencia"}, {"DA_FATURAMENTO", "Idx_DAFaturamento_Divida"}, {"DA_PARCELA", "Idx_DAParcela_Divida"},
+    {"USUARIO", "idx_cadlote"}, {"DA_CERTIDAO", "idx_distribuicao"}, {"DadosAdicionaisUsuario13", "idx_dau13_os"},
+    {"DADOSADICIONAISUSUARIO09", "idx_dau09_pedido"}};
 const ProprioColuna kColunasProprias[] = {{"DADOSADICIONAISUSUARIO", "nome_usuario"}, {"DADOSADICIONAISUSUARIO", "Situacao"}};
 
 const schema::Indice &indiceRegistrado(const QString &tabela, const QString &nome)
@@ -705,6 +707,14 @@ void etapasContas6031(QHash<QString, Etapa> &r)
     r.insert("rq0002_AjustaObjetosContas", objetosProprios);
 }
 
+Bloco blocoContasProprio()
+{
+    Bloco b{"6.0.31", {}};
+    for (const ProprioIndice &i : kIndicesProprios)
+        b.ops << criaIndice(registrada(i.tabela).nome, indiceRegistrado(i.tabela, i.indice));
+    return b;
+}
+
 QStringList diferencasProprias()
 {
     QStringList out;
@@ -766,9 +776,8 @@ QVector<Op> opsContas6031(const QString &e)
         return opsTabelas({"CONTROLE_BAIXA"});
     if (e == "cc6031_CriaTabelaCodigoBarrasTorvey")
         return opsTabelas({"CodigoBarrasTorvey"});
-    if (e == "cc7008_AlteraCampo_Notas_Usuario_Descricao")
-        return {alteraColuna("Notas_Usuario", colunaRegistrada("Notas_Usuario", "Descricao"),
-                             colunaAntes("Notas_Usuario", "Descricao", schema::VarChar(255)))};
+    // cc7008_AlteraCampo_Notas_Usuario_Descricao: 4.0.01 makes the column text
+    // already, so on a database of this chain the step finds text and stops.
     if (e == "cc7001_CriaCampo_Banco_CodBancoBDA")
         return {novaColuna("banco", "CodBancoBDA")};
     if (e == "cc6031_AlterarTabela_Banco_CamposBDA1")

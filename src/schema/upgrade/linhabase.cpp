@@ -1,4 +1,6 @@
 #include "schema/upgrade/linhabase.h"
+#include "schema/upgrade/etapas_contas_29.h"
+#include "schema/upgrade/etapas_contas_40.h"
 #include "schema/upgrade/etapas_contas_50_dobra.h"
 #include "schema/upgrade/etapas_contas_60.h"
 #include "schema/upgrade/etapas_contas_603.h"
@@ -41,12 +43,13 @@ int numeroVersao(const QString &versao)
 const Cadeia &cadeia(schema::Banco banco)
 {
     // The steps add their blocks here as they are built.
-    static const Cadeia contas{blocoContas5000(), blocoContas5001(), blocoContas5002(), blocoContas5003(),
-                               blocoContas5004(), blocoContas5005(), blocoContas5006(), blocoContas6000(),
-                               blocoContas6013(), blocoContas6014(), blocoContas6015(), blocoContas6016(),
-                               blocoContas6018(), blocoContas6019(), blocoContas6021(), blocoContas6025(),
-                               blocoContas6027(), blocoContas6028(), blocoContas6029(), blocoContas6030(),
-                               blocoContas6031()};
+    static const Cadeia contas = cadeiaContas29() + cadeiaContas40() +
+                                 Cadeia{blocoContas5000(), blocoContas5001(), blocoContas5002(), blocoContas5003(),
+                                        blocoContas5004(), blocoContas5005(), blocoContas5006(), blocoContas6000(),
+                                        blocoContas6013(), blocoContas6014(), blocoContas6015(), blocoContas6016(),
+                                        blocoContas6018(), blocoContas6019(), blocoContas6021(), blocoContas6025(),
+                                        blocoContas6027(), blocoContas6028(), blocoContas6029(), blocoContas6030(),
+                                        blocoContas6031(), blocoContasProprio()};
     static const Cadeia requerim = cadeiaModeloRequerimento();
     return banco == schema::Banco::Requerim ? requerim : contas;
 }
@@ -114,8 +117,13 @@ QString documentoLinhaBase()
 void montaBanco(db::Connection &c, const Modelo &m)
 {
     db::Transaction t(c);
-    for (const schema::Tabela &tab : m.tabelas)
+    for (schema::Tabela tab : m.tabelas) {
+        // Known only by columns later steps add: the table stood then with
+        // columns of its own that nothing here reads.
+        if (tab.colunas.isEmpty())
+            tab.colunas << schema::Coluna{"coluna_anterior", schema::Int(), false, {}};
         c.execScript(schema::ddlTabela(tab, c.backend(), tab.nome));
+    }
     for (const schema::Visao &v : m.visoes)
         c.exec("CREATE VIEW " + v.nome + " AS " + v.sql);
     for (const Funcao &f : m.funcoes)

@@ -3,6 +3,7 @@
 // audit rows name, layout rows, and the problem and audit rows read back.
 
 #include "common/estado/estado.h"
+#include "schema/esquema.h"
 #include "support/fixture.h"
 
 class RecadTeste : public rqtest::BancoTeste {
@@ -16,6 +17,15 @@ protected:
         rq::estado().JanelaAtiva = "FrmRecadastramento";
         // A fresh database holds the whole layout; each test writes its own rows.
         contas().exec("DELETE FROM RECAD_DADOS_LAYOUT");
+        // The survey rows here name only the fields under test, and the
+        // imports' rules for a field never collected are tested with it: the
+        // survey's NOT NULL fields without a default take NULL here.
+        schema::Tabela dados = *schema::registro().busca(schema::Banco::Contas, "RECAD_DADOS");
+        for (schema::Coluna &c : dados.colunas)
+            if (c.notNull && c.padrao.isEmpty() && !dados.chave.contains(c.nome, Qt::CaseInsensitive))
+                c.notNull = false;
+        contas().exec("DROP TABLE RECAD_DADOS");
+        contas().execScript(schema::ddlTabela(dados, contas().backend(), dados.nome));
     }
     // Adds a layout row; its Indice.
     int layout(const QString &campo, const QString &modo, const QString &tabela = "USUARIO",

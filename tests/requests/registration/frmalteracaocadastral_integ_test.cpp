@@ -368,7 +368,7 @@ TEST_F(AlteracaoCadastral, PermissionListsMakeOnlyTheirItemsAvailable)
 TEST_F(AlteracaoCadastral, SettingDependentPermissions)
 {
     controle({{"Tabela_lixo", 2}});
-    insere(contas(), "hidrometro", {{"hidrometro", "H123"}});
+    insereHidrometro(contas(), "H123");
     configura("CONTROLE", 129, "S");
     caixa::Roteiro r;
     JanelaAC *j = abre();
@@ -649,9 +649,9 @@ TEST_F(AlteracaoCadastral, ReRegistrationPageAsksWhileACollectorHasTheCustomer)
     controle();
     configura("CONTROLE", 226, "2");
     auto arquivo = [&](int num, const QDateTime &importado, const char *situacao, int tipoReg) {
-        insere(contas(), "RECAD_CONTROLE",
+        insereComBrancos(contas(), "RECAD_CONTROLE",
                {{"num_arq", num}, {"ano_arq", 2024}, {"ciclo", 1}, {"data_import", importado}, {"situacao", situacao}});
-        insere(contas(), "RECAD_DADOS",
+        insereComBrancos(contas(), "RECAD_DADOS",
                {{"num_arq", num}, {"ano_arq", 2024}, {"ciclo", 1}, {"tipo_reg", tipoReg}, {"cod_ligacao", 77}});
     };
     arquivo(1, dia(1, 1, 2024), "1", 1);
@@ -758,9 +758,9 @@ TEST_F(AlteracaoCadastral, ReRegistrationCellsAreTypedAndCompared)
     controle();
     configura("CONTROLE", 226, "2");
     layoutRecadAC(contas());
-    insere(contas(), "RECAD_CONTROLE",
+    insereComBrancos(contas(), "RECAD_CONTROLE",
            {{"num_arq", 1}, {"ano_arq", 2024}, {"ciclo", 1}, {"data_import", dia(1, 1, 2024)}, {"situacao", "1"}});
-    insere(contas(), "RECAD_DADOS",
+    insereComBrancos(contas(), "RECAD_DADOS",
            {{"num_arq", 1}, {"ano_arq", 2024}, {"ciclo", 1}, {"tipo_reg", 1}, {"cod_ligacao", 77},
             {"situacao", "01"}, {"area_construida", 80}});
     caixa::Roteiro r;
@@ -1510,7 +1510,7 @@ TEST_F(AlteracaoCadastral, PropertyAndBillingBoxesFormatOrRefuse)
 TEST_F(AlteracaoCadastral, MeterNumbersFollowTheirFormat)
 {
     controle();
-    insere(contas(), "hidrometro", {{"hidrometro", "A12B345678"}, {"Diametro", "3/4"}});
+    insereHidrometro(contas(), "A12B345678", {{"Diametro", "3/4"}});
     insere(contas(), "Usuario", {{"Cod_ligacao", 7}, {"hidrometro", "A12C345678"}});
     caixa::Roteiro r;
     JanelaAC *j = abre();

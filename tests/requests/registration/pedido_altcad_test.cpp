@@ -922,11 +922,11 @@ TEST_F(GravaPedidoAltCad, ReRegistrationMarksAndRollback)
     ASSERT_TRUE(j);
     j->vCicloRecad = 3;
     for (int ciclo : {3, 4}) {
-        insere(contas(), "RECAD_CONTROLE", {{"num_arq", 0}, {"ano_arq", 0}, {"ciclo", ciclo}, {"situacao", "0"}});
+        insereComBrancos(contas(), "RECAD_CONTROLE", {{"num_arq", 0}, {"ano_arq", 0}, {"ciclo", ciclo}, {"situacao", "0"}});
         insere(contas(), "RECAD_USUARIOS", {{"num_arq", 0}, {"ano_arq", 0}, {"ciclo", ciclo}, {"cod_ligacao", 7}});
     }
     for (int cod : {7, 8})
-        insere(contas(), "RECAD_DADOS", {{"num_arq", 0}, {"ano_arq", 0}, {"tipo_reg", 3}, {"ciclo", 3}, {"cod_ligacao", cod}});
+        insereComBrancos(contas(), "RECAD_DADOS", {{"num_arq", 0}, {"ano_arq", 0}, {"tipo_reg", 3}, {"ciclo", 3}, {"cod_ligacao", cod}});
     auto marcas = [this] {
         QStringList out;
         for (const char *t : {"RECAD_CONTROLE", "RECAD_USUARIOS", "RECAD_DADOS"})
@@ -2553,9 +2553,9 @@ TEST_F(SalvaAltCad, ReRegistrationAuditNamesTheSavedRequest)
     insere(contas(), "RECAD_DADOS_LAYOUT",
            {{"Campo", "area_construida"}, {"TituloCampo", u8("Área")}, {"TipoDados", "DECIMAL"}, {"Tamanho", 5},
             {"OrdemVisualizacao", 1}, {"TabelaRelacionada", "RECAD_DADOS"}, {"Utilizacao", "S"}});
-    insere(contas(), "RECAD_CONTROLE", {{"num_arq", 1}, {"ano_arq", 2024}, {"ciclo", 1},
+    insereComBrancos(contas(), "RECAD_CONTROLE", {{"num_arq", 1}, {"ano_arq", 2024}, {"ciclo", 1},
                                         {"data_import", QDateTime(QDate(2024, 1, 1), QTime(0, 0))}, {"situacao", "1"}});
-    insere(contas(), "RECAD_DADOS", {{"num_arq", 1}, {"ano_arq", 2024}, {"ciclo", 1}, {"tipo_reg", 1},
+    insereComBrancos(contas(), "RECAD_DADOS", {{"num_arq", 1}, {"ano_arq", 2024}, {"ciclo", 1}, {"tipo_reg", 1},
                                      {"cod_ligacao", 7}, {"area_construida", 80}});
     auto auditorias500 = [this] {
         QStringList l;

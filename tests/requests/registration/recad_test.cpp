@@ -32,11 +32,11 @@ protected:
     }
     void registro(int num, const Campos &dados, const QDateTime &importado = dia(1, 1, 2024))
     {
-        insere(contas(), "RECAD_CONTROLE",
+        insereComBrancos(contas(), "RECAD_CONTROLE",
                {{"num_arq", num}, {"ano_arq", 2024}, {"ciclo", 1}, {"data_import", importado}, {"situacao", "1"}});
         Campos c{{"num_arq", num}, {"ano_arq", 2024}, {"ciclo", 1}, {"tipo_reg", 1}, {"cod_ligacao", 77}};
         c.insert(c.end(), dados.begin(), dados.end());
-        insere(contas(), "RECAD_DADOS", c);
+        insereComBrancos(contas(), "RECAD_DADOS", c);
     }
     void layoutPadrao()
     {

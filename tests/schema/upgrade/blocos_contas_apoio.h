@@ -146,6 +146,35 @@ inline void desfaz(upgrade::Contexto &ctx, const upgrade::Op &op)
     }
 }
 
+// One row; NOT NULL columns without a default that the row does not name
+// get a blank of their kind.
+inline void insereLinha(db::Connection &banco, const QString &tabela, const QVector<QPair<QString, QVariant>> &valores)
+{
+    const auto t = upgrade::leTabela(banco, tabela);
+    ASSERT_TRUE(t) << tabela.toStdString();
+    QStringList nomes, marcas;
+    db::Binds binds;
+    for (const auto &[n, v] : valores) {
+        nomes << n;
+        marcas << "?";
+        binds << v;
+    }
+    for (const upgrade::ColunaLida &c : t->colunas) {
+        if (!c.notNull || !c.padrao.isEmpty() || c.identidade || nomes.contains(c.nome, Qt::CaseInsensitive))
+            continue;
+        nomes << c.nome;
+        marcas << "?";
+        const schema::Kind k = c.tipoModelo ? c.tipoModelo->kind : schema::Kind::Text;
+        if (k == schema::Kind::Char || k == schema::Kind::VarChar || k == schema::Kind::Text)
+            binds << QString("");
+        else if (k == schema::Kind::DateTime)
+            binds << QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+        else
+            binds << 0;
+    }
+    banco.exec("INSERT INTO " + tabela + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", binds);
+}
+
 // The accounts chain undone: the baseline.
 inline const upgrade::Modelo &baseContas()
 {
@@ -234,34 +263,7 @@ protected:
         }
         return out.join("; ");
     }
-    // One row; NOT NULL columns without a default that the row does not
-    // name get a blank of their kind.
-    void insere(const QString &tabela, const QVector<QPair<QString, QVariant>> &valores)
-    {
-        const auto t = upgrade::leTabela(contas(), tabela);
-        ASSERT_TRUE(t) << tabela.toStdString();
-        QStringList nomes, marcas;
-        db::Binds binds;
-        for (const auto &[n, v] : valores) {
-            nomes << n;
-            marcas << "?";
-            binds << v;
-        }
-        for (const upgrade::ColunaLida &c : t->colunas) {
-            if (!c.notNull || !c.padrao.isEmpty() || c.identidade || nomes.contains(c.nome, Qt::CaseInsensitive))
-                continue;
-            nomes << c.nome;
-            marcas << "?";
-            const schema::Kind k = c.tipoModelo ? c.tipoModelo->kind : schema::Kind::Text;
-            if (k == schema::Kind::Char || k == schema::Kind::VarChar || k == schema::Kind::Text)
-                binds << QString("");
-            else if (k == schema::Kind::DateTime)
-                binds << QDateTime(QDate(2020, 1, 1), QTime(0, 0));
-            else
-                binds << 0;
-        }
-        contas().exec("INSERT INTO " + tabela + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", binds);
-    }
+    void insere(const QString &tabela, const QVector<QPair<QString, QVariant>> &valores) { insereLinha(contas(), tabela, valores); }
     caixa::Roteiro roteiro;
 };
 

@@ -8,6 +8,7 @@
 #include "schema/upgrade/comparador.h"
 #include "schema/upgrade/conversao.h"
 #include "schema/upgrade/etapas_contas_29.h"
+#include "schema/upgrade/linhabase.h"
 #include "schema/upgrade/validacao.h"
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
@@ -26,12 +27,10 @@ protected:
     {
         BancoTeste::SetUp();
         rq::estado().DirExe_Vandrel = dir.path();
-        base = antesContas29(Modelo::doRegistro(schema::Banco::Contas));
-        // The rows later blocks seed are not there yet.
-        static const Modelo inicio = linhaBase(schema::Banco::Contas);
-        base.sementes.erase(std::remove_if(base.sementes.begin(), base.sementes.end(),
-                                           [](const Semente &s) { return inicio.semente(s) < 0; }),
-                            base.sementes.end());
+        base = dobra(linhaBase(schema::Banco::Contas), cadeia(schema::Banco::Contas), "2.9.9");
+        // The registry knows the debt inclusions only by the columns 3.4.01 adds; the steps read their debt.
+        if (schema::Tabela *inclusao = base.tabela("DA_INCLUSAO"); inclusao->colunas.isEmpty())
+            inclusao->colunas << schema::Coluna{"Num_DivAtiva", schema::Int(), false, {}};
         // The bar-code lines of the notices came with 6.0.15; the 2.9.40 check reads every "LINHA" column.
         schema::Tabela *reaviso = base.tabela("temporario_reaviso");
         for (int i = int(reaviso->colunas.size()) - 1; i >= 0; --i)

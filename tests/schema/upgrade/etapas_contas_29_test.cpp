@@ -18,6 +18,37 @@ TEST_F(EtapasContas29, StepsFromTheSchemaBeforeThemLeaveTheirFoldAt3517AndPassEa
     EXPECT_EQ(diferencas(contas(), fold).join("\n").toStdString(), "");
 }
 
+// From the chain's baseline the driver carries the database block by block,
+// each block's check after it; a failure set at the first step of 4.0.00
+// stops it at 3.5.17, where the database is the chain's fold.
+TEST_F(EtapasContas29, TheDriverFromTheBaselineReaches3517EqualToTheFoldThere)
+{
+    const Modelo ate3517 = dobra(linhaBase(schema::Banco::Contas), cadeia(schema::Banco::Contas), "3.5.17");
+    ASSERT_NE(diferencas(contas(), ate3517).join("\n").toStdString(), "");
+    insere("servico", {{"cod_servico", 1}, {"tributado", "S"}}); // else 3.1.00 asks for a fiscal nature
+    // Block 2.9.10 runs below "2.9.8" (its version read as the digits 298).
+    rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, "CONTROLE", 22, "2.9.7");
+    QStringList naoFeitas;
+    for (const LinhaCadeia &l : cadeiaContas()) {
+        if (numeroConversao(l.versao) >= 4000)
+            break;
+        for (const Item &i : l.antes + l.passos + l.aposCommit)
+            if (!i.nome.startsWith('@') && !procuraEtapa(i.nome))
+                naoFeitas << i.nome;
+    }
+    EXPECT_EQ(naoFeitas.join(", ").toStdString(), "");
+    registraEtapa("cc4000_CriaMenus", [](int &flag, int, const QString &) { flag = 2; });
+    int flag = 0;
+    const bool fim = ConverteBancoContas(flag, "CONTAS", 0);
+    restauraEtapas();
+    contas().open();
+    EXPECT_FALSE(fim);
+    EXPECT_EQ(flag, 2);
+    EXPECT_EQ(rq::LeGrava_ControleTelas(false, rq::estado().Sistema_Contas, "CONTROLE", 22), "3.5.17");
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(diferencas(contas(), ate3517).join("\n").toStdString(), "");
+}
+
 TEST_F(EtapasContas29, MenuRowsFollowTheBlocksAndRepeatedInsertsStopOnlyTheStepsWithABox)
 {
     const QString ins = "INSERT INTO menus (Sistema, Item, SubItem1, SubItem2, SubItem3, SubItem4, SubItem5, SubItem6, NomeMenu, "

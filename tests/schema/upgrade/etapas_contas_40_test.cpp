@@ -726,11 +726,13 @@ TEST_F(EtapasContas, MeterDigitsComeFromTheCodeOrFromTheLastReadingOfItsConnecti
                               {"f12B345", "000123456", 6},  {",1", "00001234567", 5},     {"K00", "", 4}};
     int cod = 0;
     for (const Caso &c : casos) {
-        contas().exec("INSERT INTO HIDROMETRO (Hidrometro, QtdeDigitos) VALUES (?, 0)", {c.medidor});
+        contas().exec("INSERT INTO HIDROMETRO (Hidrometro, Cod_FabricanteHD, Cod_NotaFiscalHD, Vazao, Diametro, QtdeDigitos) "
+                      "VALUES (?, 0, 0, '', '', 0)", {c.medidor});
         if (c.leitura14.isValid())
             contas().exec("INSERT INTO USUARIO (cod_ligacao, hidrometro, leitura14) VALUES (?, ?, ?)", {++cod, c.medidor, c.leitura14});
     }
-    contas().exec("INSERT INTO HIDROMETRO (Hidrometro, QtdeDigitos) VALUES ('Q99', 5)");
+    contas().exec("INSERT INTO HIDROMETRO (Hidrometro, Cod_FabricanteHD, Cod_NotaFiscalHD, Vazao, Diametro, QtdeDigitos) "
+                  "VALUES ('Q99', 0, 0, '', '', 5)");
     for (int vez = 0; vez < 2; ++vez) {
         ASSERT_EQ(roda("cc5004_AjustaQtdeDigitos_Hidrometro"), 0) << roteiro.textos().join("\n").toStdString();
         for (const Caso &c : casos)

@@ -386,11 +386,11 @@ TEST_F(Bloco6000, TheDiagnosticsViewCountsOnASmallDatabaseAndFollowsItsState)
 TEST_F(Bloco6000, ReRegistrationBecomesCycleOneWithItsExportedAndImportedCounts)
 {
     grava("CONTROLE", 152, "S");
-    contas().exec("INSERT INTO RECAD_CONTROLE (num_arq, ano_arq, situacao) VALUES (1, 2023, '0'), (2, 2023, '2')");
+    rqtest::insereLinha(contas(), "RECAD_CONTROLE", {{"num_arq", 1}, {"ano_arq", 2023}, {"situacao", "0"}});
+    rqtest::insereLinha(contas(), "RECAD_CONTROLE", {{"num_arq", 2}, {"ano_arq", 2023}, {"situacao", "2"}});
     for (int l = 1; l <= 50; ++l)
-        contas().exec("INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao) VALUES (?, 2023, 1, ?)",
-                      {l <= 30 ? 1 : 2, l});
-    contas().exec("INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao) VALUES (1, 2023, 2, 1)");
+        rqtest::insereLinha(contas(), "RECAD_DADOS", {{"num_arq", l <= 30 ? 1 : 2}, {"ano_arq", 2023}, {"tipo_reg", 1}, {"cod_ligacao", l}});
+    rqtest::insereLinha(contas(), "RECAD_DADOS", {{"num_arq", 1}, {"ano_arq", 2023}, {"tipo_reg", 2}, {"cod_ligacao", 1}});
     ASSERT_EQ(rodaBloco(), 0);
     EXPECT_FALSE(contas().tableExists("RECAD_ROTA"));
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM RECAD_USUARIOS WHERE Ciclo = 1").toInt(), 50);
@@ -411,8 +411,8 @@ TEST_F(Bloco6000, ReRegistrationBecomesCycleOneWithItsExportedAndImportedCounts)
 TEST_F(Bloco6000, WithReRegistrationOffTheFilesStayInCycleZeroAndNothingIsCounted)
 {
     fechado("202305");
-    contas().exec("INSERT INTO RECAD_CONTROLE (num_arq, ano_arq, situacao) VALUES (1, 2023, '0')");
-    contas().exec("INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao) VALUES (1, 2023, 1, 7)");
+    rqtest::insereLinha(contas(), "RECAD_CONTROLE", {{"num_arq", 1}, {"ano_arq", 2023}, {"situacao", "0"}});
+    rqtest::insereLinha(contas(), "RECAD_DADOS", {{"num_arq", 1}, {"ano_arq", 2023}, {"tipo_reg", 1}, {"cod_ligacao", 7}});
     ASSERT_EQ(rodaBloco(), 0);
     EXPECT_EQ(contas().scalar("SELECT ciclo FROM RECAD_CONTROLE").toInt(), 0);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM RECAD_USUARIOS").toInt(), 0);
@@ -511,9 +511,12 @@ TEST_F(Bloco6000, SurveyAnswersInLettersBecomeCodesAndTheRepeatChangesNothing)
         contas().exec(QString("ALTER TABLE RECAD_DADOS ADD COLUMN ") + c);
     for (const char *c : {"inscricao_estadual VARCHAR(20)", "possui_fossa VARCHAR(1)"})
         contas().exec(QString("ALTER TABLE DADOSADICIONAISUSUARIO ADD COLUMN ") + c);
-    contas().exec("INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao, possui_fossa, possui_piscina, fonte_propria) "
-                  "VALUES (1, 2023, 1, 1, 'S', 'n', 'S'), (1, 2023, 1, 2, 'N', 'x', 'N'), (1, 2023, 1, 3, '', NULL, ' '), "
-                  "(1, 2023, 1, 4, NULL, 's ', NULL)");
+    // The survey's own answer is NOT NULL since 4.0.07: its blank stands for the unanswered.
+    const QVariant nulo;
+    const QVariant respostas[][3] = {{"S", "n", "S"}, {"N", "x", "N"}, {"", nulo, " "}, {nulo, "s ", ""}};
+    for (int l = 0; l < 4; ++l)
+        rqtest::insereLinha(contas(), "RECAD_DADOS", {{"num_arq", 1}, {"ano_arq", 2023}, {"tipo_reg", 1}, {"cod_ligacao", l + 1}, {"possui_fossa", respostas[l][0]},
+                               {"possui_piscina", respostas[l][1]}, {"fonte_propria", respostas[l][2]}});
     contas().exec("DELETE FROM DADOSADICIONAISUSUARIO");
     contas().exec("INSERT INTO DADOSADICIONAISUSUARIO (cod_ligacao, possui_fossa, fonte_propria) VALUES (1, 'S', 'N'), (2, NULL, 's')");
     contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");

@@ -274,8 +274,8 @@ TEST_F(Bloco6015, OptionBoxNumbersBecomePaddedTextOnTheLiveDatabaseOnlyAndOnce)
 {
     const struct {
         const char *banco, *ciclos, *caixas, *adicionais, *campo;
-    } casos[] = {{"CONTAS", "1|1|", "01|02|1; 12||1", "03|1|", "Texto|2"},
-                 {"CONTAS_202401", "0|0|NULL", "1|2|1; 12|NULL|1", "3|1|NULL", "Número|0"}};
+    } casos[] = {{"CONTAS", "1|1|", "01|02|1; 12|03|1", "03|1|", "Texto|2"},
+                 {"CONTAS_202401", "0|0|NULL", "1|2|1; 12|3|1", "3|1|NULL", "Número|0"}};
     const QString caixas = "SELECT tipo_servico, COALESCE(CAST(tipo_situacao_hid AS VARCHAR(10)), 'NULL'), possui_fossa FROM RECAD_DADOS ORDER BY cod_ligacao";
     for (const auto &c : casos) {
         contas().exec("DELETE FROM RECAD_DADOS");
@@ -286,9 +286,11 @@ TEST_F(Bloco6015, OptionBoxNumbersBecomePaddedTextOnTheLiveDatabaseOnlyAndOnce)
         ASSERT_EQ(roda(QStringList{"cc6015_AumentaCampos_Complemento", "cc6015_AlteraCampo_Recad_Dados_num_hidrometro"} +
                        kRecad6015.mid(0, 2)),
                   0);
-        contas().exec("INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao, tipo_servico, tipo_situacao_hid, "
-                      "possui_fossa, fonte_propria) VALUES (1, 2023, 1, 1, 1, 2, 1, 0), (1, 2023, 1, 2, 12, NULL, 1, 0)");
-        contas().exec("INSERT INTO RECAD_DADOS_PROBL (num_arq, ano_arq, cod_ligacao, cod_campo) VALUES (1, 2023, 1, 3)");
+        // The survey's boxes are NOT NULL since 4.0.07; the additional data's NULL box stays below.
+        for (const auto &[ligacao, servico, situacao] : {std::tuple{1, 1, 2}, {2, 12, 3}})
+            insere("RECAD_DADOS", {{"num_arq", 1}, {"ano_arq", 2023}, {"tipo_reg", 1}, {"cod_ligacao", ligacao}, {"tipo_servico", servico},
+                                   {"tipo_situacao_hid", situacao}, {"possui_fossa", 1}, {"fonte_propria", 0}});
+        insere("RECAD_DADOS_PROBL", {{"num_arq", 1}, {"ano_arq", 2023}, {"cod_ligacao", 1}, {"cod_campo", 3}});
         insere("DADOSADICIONAISUSUARIO", {{"cod_ligacao", 1}, {"tipo_morador", 3}, {"possui_fossa", 1}, {"tipo_abrigo", QVariant()}});
         contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
         insere("DadosAdicionaisUsuarioLayout", {{"Indice", 1}, {"Campo", "tipo_morador"}, {"TipoDados", QString::fromUtf8("Número")},
@@ -326,8 +328,7 @@ TEST_F(Bloco6015, OptionBoxNumbersBecomePaddedTextOnTheLiveDatabaseOnlyAndOnce)
 TEST_F(Bloco6015, ANumberWiderThanItsBoxStopsTheConversion)
 {
     ASSERT_EQ(roda(kRecad6015.mid(0, 2)), 0);
-    contas().exec("INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao, tipo_servico, fonte_propria) "
-                  "VALUES (1, 2023, 1, 1, 123, 0)");
+    insere("RECAD_DADOS", {{"num_arq", 1}, {"ano_arq", 2023}, {"tipo_reg", 1}, {"cod_ligacao", 1}, {"tipo_servico", 123}, {"fonte_propria", 0}});
     EXPECT_EQ(roda("cc6015_CriaCampos_RECAD_DADOS"), 2);
     EXPECT_EQ(roteiro.quantas(), 1);
     EXPECT_EQ(texto("SELECT tipo_servico FROM RECAD_DADOS"), "123");

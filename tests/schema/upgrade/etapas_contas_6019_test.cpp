@@ -33,7 +33,8 @@ TEST_F(Bloco6019, UnregisteredMetersAreRegisteredOnceWithWhatTheirCodesSay)
     contas().exec("INSERT INTO FabricanteHD (Sigla, Descricao) VALUES ('K', 'Fabricante K')");
     const QString k = contas().scalar("SELECT Cod_FabricanteHD FROM FabricanteHD WHERE Sigla = 'K'").toString();
     const QString q = contas().scalar("SELECT Cod_FabricanteHD FROM FabricanteHD WHERE Sigla = 'Q'").toString();
-    contas().exec("INSERT INTO HIDROMETRO (Hidrometro, QtdeDigitos) VALUES ('A12K999', 4)");
+    contas().exec("INSERT INTO HIDROMETRO (Hidrometro, Cod_FabricanteHD, Cod_NotaFiscalHD, Vazao, Diametro, QtdeDigitos) "
+                  "VALUES ('A12K999', 0, 0, '', '', 4)");
     cliente(1, "A12K345");
     cliente(2, "Z98&001");
     cliente(3, "Q11B777", "0012345670000000000");
@@ -45,7 +46,7 @@ TEST_F(Bloco6019, UnregisteredMetersAreRegisteredOnceWithWhatTheirCodesSay)
     cliente(9, "F00Q001");
     ASSERT_EQ(roda("cc6019_IncluiHidrometrosNaoCadastrados"), 0);
     EXPECT_EQ(medidores(), ("A12K345 | " + k + " | 0 | 03 | 1/2 | 4\n"
-                            "A12K999 |  |  |  |  | 4\n"
+                            "A12K999 | 0 | 0 |  |  | 4\n"
                             "E12Q555 | 0 | 0 | 10 | 1 1/2 | 4\n"
                             "F00Q001 | " + q + " | 0 | 15 | 2 | 5\n"
                             "P55M100 | 0 | 0 | 0 | - | 7\n"
@@ -62,7 +63,8 @@ TEST_F(Bloco6019, UnregisteredMetersAreRegisteredOnceWithWhatTheirCodesSay)
 
 TEST_F(Bloco6019, WithEveryMeterRegisteredTheMarkStaysEmpty)
 {
-    contas().exec("INSERT INTO HIDROMETRO (Hidrometro, QtdeDigitos) VALUES ('A12K345', 4)");
+    contas().exec("INSERT INTO HIDROMETRO (Hidrometro, Cod_FabricanteHD, Cod_NotaFiscalHD, Vazao, Diametro, QtdeDigitos) "
+                  "VALUES ('A12K345', 0, 0, '', '', 4)");
     cliente(1, "A12K345");
     cliente(2, "");
     ASSERT_EQ(roda("cc6019_IncluiHidrometrosNaoCadastrados"), 0);

@@ -23,7 +23,8 @@ TEST_F(Blocos6027a6029, MeterRegistersHistoryAndCourtCaseNumberComeOnceAsAFreshI
         tiraColuna("HIDROMETRO", c);
     tiraColuna("DA_DIVIDAATIVA", "Num_Processo");
     contas().exec("DELETE FROM menus WHERE " + QString(kMenusHD));
-    contas().exec("INSERT INTO HIDROMETRO (Hidrometro, QtdeDigitos) VALUES ('A1', 4)");
+    contas().exec("INSERT INTO HIDROMETRO (Hidrometro, Cod_FabricanteHD, Cod_NotaFiscalHD, Vazao, Diametro, QtdeDigitos) "
+                  "VALUES ('A1', 0, 0, '', '', 4)");
     contas().exec("INSERT INTO DA_DIVIDAATIVA (Num_DivAtiva) VALUES (1)");
     const QStringList bloco{"cc6027_CriaTabelas_tbModeloHD", "cc6027_CriaCampo_DA_DividaAtiva_Num_Processo"};
     for (int vez = 0; vez < 2; ++vez) {

@@ -128,7 +128,9 @@ protected:
 TEST_F(BlocoProprio, ReadIndexesAndNarrowSurveyColumnsAreMendedAfterTheLastCheck)
 {
     for (const auto &[tabela, nome] : {std::pair{"USUARIO", "Idx_Usuario_Sequencia"}, {"DA_FATURAMENTO", "Idx_DAFaturamento_Divida"},
-                                       {"DA_PARCELA", "Idx_DAParcela_Divida"}}) {
+                                       {"DA_PARCELA", "Idx_DAParcela_Divida"}, {"USUARIO", "idx_cadlote"},
+                                       {"DA_CERTIDAO", "idx_distribuicao"}, {"DadosAdicionaisUsuario13", "idx_dau13_os"},
+                                       {"DADOSADICIONAISUSUARIO09", "idx_dau09_pedido"}}) {
         const schema::Tabela *t = schema::registro().busca(schema::Banco::Contas, tabela);
         ASSERT_TRUE(t) << tabela;
         for (const schema::Indice &i : t->indices)

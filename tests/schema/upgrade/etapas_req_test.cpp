@@ -1,4 +1,5 @@
 #include "schema/upgrade/etapas_req.h"
+#include "blocos_contas_apoio.h"
 #include "common/caixa.h"
 #include "common/gatilhos.h"
 #include "schema/upgrade/catalogo.h"
@@ -48,29 +49,7 @@ protected:
     void insere(const QString &tabela, const QVector<QPair<QString, QVariant>> &valores) { insere(req(), tabela, valores); }
     void insere(db::Connection &c, const QString &tabela, const QVector<QPair<QString, QVariant>> &valores)
     {
-        const auto t = leTabela(c, tabela);
-        ASSERT_TRUE(t) << tabela.toStdString();
-        QStringList nomes, marcas;
-        db::Binds binds;
-        for (const auto &[n, v] : valores) {
-            nomes << n;
-            marcas << "?";
-            binds << v;
-        }
-        for (const ColunaLida &c : t->colunas) {
-            if (!c.notNull || !c.padrao.isEmpty() || c.identidade || nomes.contains(c.nome, Qt::CaseInsensitive))
-                continue;
-            nomes << c.nome;
-            marcas << "?";
-            const schema::Kind k = c.tipoModelo ? c.tipoModelo->kind : schema::Kind::Text;
-            if (k == schema::Kind::Char || k == schema::Kind::VarChar || k == schema::Kind::Text)
-                binds << QString("");
-            else if (k == schema::Kind::DateTime)
-                binds << QDateTime(QDate(2020, 1, 1), QTime(0, 0));
-            else
-                binds << 0;
-        }
-        c.exec("INSERT INTO " + tabela + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", binds);
+        rqtest::insereLinha(c, tabela, valores);
     }
     QVariant valor(const QString &sql, const db::Binds &b = {}) { return req().scalar(sql, b); }
     // The request database as text: each table's columns, key, indexes and
