@@ -34,8 +34,10 @@ TEST_F(Lote, QueuedRowsGoInSetsAndAreSeenByTheNextStatementOnTheirTable)
         const db::Counts antes = contas().counts();
         for (int i = 1; i <= 120; ++i)
             fila(b, i);
-        contas().exec("UPDATE ControleTelas SET valor = 'x' WHERE Indice = -1"); // another table: rows stay queued
-        EXPECT_EQ(contas().counts().statements - antes.statements, 1u);
+        // Another table: rows stay queued, but on PostgreSQL each full set
+        // has gone already, sent without waiting for its answer.
+        contas().exec("UPDATE ControleTelas SET valor = 'x' WHERE Indice = -1");
+        EXPECT_EQ(contas().counts().statements - antes.statements, contas().dialect().isSQLite() ? 1u : 3u);
         EXPECT_EQ(linhas(), 120);
         // 120 rows in sets of 50 on PostgreSQL, of 125 on SQLite (250 values); then the count.
         const quint64 conjuntos = contas().dialect().isSQLite() ? 1 : 3;
@@ -217,4 +219,84 @@ TEST_F(Lote, QueuedUpdatesLeaveTheRowsSingleUpdatesLeave)
     // 126 single updates (and the read, the nested level's two and its
     // savepoint control) against a few sets.
     EXPECT_LT(instrucoesConjunto * 5, instrucoesUma);
+}
+
+namespace {
+
+class LoteChave : public Lote {
+protected:
+    void SetUp() override
+    {
+        Lote::SetUp();
+        contas().exec("CREATE TABLE lote_chave (k INTEGER PRIMARY KEY, v VARCHAR(20))");
+        contas().exec("INSERT INTO lote_chave (k, v) VALUES (7, 'antes')");
+    }
+    QStringList chaves()
+    {
+        QStringList t;
+        for (const db::Row &r : contas().query("SELECT k, v FROM lote_chave ORDER BY k"))
+            t << r.text("k") + " " + r.text("v");
+        return t;
+    }
+};
+
+} // namespace
+
+// Rows of two sets, inserts and updates of the rows just inserted, keep
+// their order however early each set goes, and a read in between sees
+// them all.
+TEST_F(LoteChave, WritesOfSeveralSetsKeepTheirOrderAndAreSeenByTheNextRead)
+{
+    {
+        db::Transaction t(contas());
+        db::RowBatch b(contas());
+        for (int k = 101; k <= 220; ++k) {
+            b.insert("lote_chave", "k, v", {k, "novo"});
+            db::updateRow(contas(), "lote_chave", {"v"}, {"k"}, {"mudado " + QString::number(k), k},
+                          "(?, CAST(? AS INTEGER))");
+        }
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM lote_chave WHERE v LIKE 'mudado%'").toInt(), 120);
+        b.insert("lote_chave", "k, v", {300, "fim"});
+        t.commit();
+    }
+    const QStringList t = chaves();
+    ASSERT_EQ(t.size(), 122);
+    EXPECT_EQ(t.first(), "7 antes");
+    EXPECT_EQ(t.value(1), "101 mudado 101");
+    EXPECT_EQ(t.value(120), "220 mudado 220");
+    EXPECT_EQ(t.last(), "300 fim");
+}
+
+// A row that fails among the sets (a key already taken) fails the statement
+// that meets it, the next one here or the commit, as the duplicate it is;
+// the whole transaction goes back, and the connection goes on.
+TEST_F(LoteChave, AFailedRowOfASetFailsTheNextStatementOrTheCommitAndEverythingGoesBack)
+{
+    for (const bool leAntes : {true, false}) {
+        int passo = 0;
+        std::optional<db::ErrorKind> tipo;
+        try {
+            db::Transaction t(contas());
+            contas().exec("UPDATE lote_chave SET v = 'durante' WHERE k = 7");
+            db::RowBatch b(contas());
+            for (int i = 1; i <= 120; ++i)
+                b.insert("lote_chave", "k, v", {i == 30 ? 7 : 1000 + i, "novo"});
+            passo = 1;
+            if (leAntes)
+                contas().scalar("SELECT COUNT(*) FROM auditoria"); // another table
+            passo = 2;
+            t.commit();
+            passo = 3;
+        } catch (const db::Error &e) {
+            tipo = e.kind();
+        }
+        // Queued on SQLite until the commit; sent as soon as full on PostgreSQL.
+        EXPECT_EQ(passo, leAntes && !contas().dialect().isSQLite() ? 1 : 2) << leAntes;
+        EXPECT_EQ(tipo, db::ErrorKind::Duplicate) << leAntes;
+        EXPECT_EQ(chaves(), QStringList{"7 antes"}) << leAntes;
+    }
+    db::Transaction t(contas());
+    db::insertRow(contas(), "lote_chave", "k, v", {8, "depois"});
+    t.commit();
+    EXPECT_EQ(chaves(), (QStringList{"7 antes", "8 depois"}));
 }

@@ -402,6 +402,15 @@ void Connection::registerSession()
 
 void Connection::disconnect()
 {
+    if (piping_ && connected())
+        if (void *h = pg::handle(qdb_)) {
+            syncWrites();
+            pg::collect(h, pipeSyncs_);
+        }
+    piping_ = unsynced_ = false;
+    piped_.clear();
+    pipeSyncs_ = 0;
+    deferred_.reset();
     prepared_.clear(); // its statements belong to this session
     seen_.clear();
     steps_.clear();
@@ -539,6 +548,7 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
     ready();
     if (batch_)
         batch_->flushFor(sql);
+    settle(true);
     if (gCounting) {
         ++counts_.statements;
         ++gStatements;
@@ -645,6 +655,12 @@ void Connection::drop(Prepared &p)
     if (p.name.isEmpty() || !connected())
         return;
     if (void *conn = pg::handle(qdb_)) {
+        if (piping_) {
+            pg::sendDrop(conn, p.name);
+            piped_.push_back({"DEALLOCATE " + QString::fromLatin1(p.name), {}});
+            unsynced_ = true;
+            return;
+        }
         trip();
         pg::drop(conn, p.name);
     }
@@ -672,7 +688,8 @@ static bool replans(quint32 runs)
 // when the server refused it. The server fixes a parameter's type when it
 // prepares: after DDL here (a code column rebuilt from numbers to text) a
 // statement with values is prepared again, or it would cast to the old type.
-Connection::Prepared *Connection::preparedBound(const QString &sql, int binds, bool &reused, QSqlError &err)
+Connection::Prepared *Connection::preparedBound(const QString &sql, int binds, bool &reused, QSqlError &err,
+                                               bool piped)
 {
     auto it = prepared_.find(sql);
     reused = it != prepared_.end() && it->second.binds == binds &&
@@ -682,8 +699,12 @@ Connection::Prepared *Connection::preparedBound(const QString &sql, int binds, b
         return &it->second;
     }
     quint32 runs = 0;
+    // The same text under the same tables takes the same parameter types.
+    std::optional<std::vector<quint32>> types;
     if (it != prepared_.end()) {
         runs = it->second.runs + (replans(it->second.runs) ? 1 : 0);
+        if (it->second.typed && it->second.shape == shapeEpoch_ && it->second.binds == binds)
+            types = it->second.types;
         drop(it->second);
         prepared_.erase(it);
     }
@@ -694,15 +715,26 @@ Connection::Prepared *Connection::preparedBound(const QString &sql, int binds, b
         return nullptr;
     }
     const QByteArray name = "rq_p" + QByteArray::number(++statementNames_);
-    trip();
-    if (!pg::prepare(conn, name, sql, err))
-        return nullptr;
+    if (piped) {
+        // Its failure comes back with the answers (settle forgets it then).
+        pg::sendPrepare(conn, name, sql);
+        piped_.push_back({sql, name});
+        unsynced_ = true;
+    } else {
+        trip();
+        if (!pg::prepare(conn, name, sql, err))
+            return nullptr;
+    }
     Prepared &p = prepared_[sql];
     p.name = name;
     p.binds = binds;
     p.used = ++uses_;
     p.shape = shapeEpoch_;
     p.runs = runs;
+    if (types) {
+        p.types = std::move(*types);
+        p.typed = true;
+    }
     return &p;
 }
 
@@ -835,6 +867,13 @@ QStringList Connection::releasePending()
 void Connection::takeStepSavepoint(bool &lost)
 {
     if (const QStringList sp = stepSavepoint(); !sp.isEmpty()) {
+        try {
+            settle(true); // a write sent before the savepoint fails before it
+        } catch (...) {
+            if (!steps_.empty())
+                steps_.pop_back();
+            throw;
+        }
         QSqlQuery q(qdb_);
         if (!send(q, sp)) {
             steps_.pop_back();
@@ -866,14 +905,133 @@ quint64 Connection::queueStep()
     return s->serial_;
 }
 
-int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool &lost)
+// PostgreSQL refuses a NUL inside a text and SQLite keeps it: refused here
+// on both, in words, before the statement runs.
+void Connection::refuseNul(const Binds &binds) const
 {
-    // PostgreSQL refuses a NUL inside a text and SQLite keeps it: refused
-    // here on both, in words, before the statement runs.
     for (const QVariant &b : binds)
         if (b.typeId() == QMetaType::QString && b.toString().contains(QChar(0)))
             throw Error(ErrorKind::Other,
                         QString::fromUtf8("Texto com caractere nulo (código 0): não pode ser gravado no banco de dados."));
+}
+
+bool Connection::pipelines() const { return params_.backend == Backend::PostgreSQL && depth_ > 0 && connected(); }
+
+// A batch's write whose answer is only its success (PostgreSQL, inside a
+// transaction): sent in pipeline mode without waiting, so the server writes
+// while the run goes on; settle reads the answer before the next thing
+// that runs here. Elsewhere, and for values whose parameter types are not
+// known yet (a round trip), it runs as any statement.
+void Connection::sendWrite(const QString &sql, const Binds &binds)
+{
+    if (!pipelines() || binds.isEmpty()) {
+        exec(sql, binds);
+        return;
+    }
+    Binds values;
+    values.reserve(binds.size());
+    for (const QVariant &b : binds)
+        values << normaliseBind(b);
+    if (pg::needsTypes(values))
+        if (auto it = prepared_.find(sql); it == prepared_.end() || !it->second.typed) {
+            exec(sql, binds);
+            return;
+        }
+    void *h = pg::handle(qdb_);
+    if (!h) {
+        exec(sql, binds);
+        return;
+    }
+    ready();
+    refuseNul(binds);
+    bool lost = false;
+    try {
+        takeStepSavepoint(lost);
+    } catch (const Error &e) {
+        if (!lost)
+            throw;
+        throw reopen(e.description());
+    }
+    if (!piping_) {
+        if (!pg::enterPipeline(h)) {
+            exec(sql, binds);
+            return;
+        }
+        piping_ = true;
+    }
+    ++writes_;
+    if (gCounting) {
+        ++counts_.statements;
+        ++gStatements;
+    }
+    bool reused = false;
+    QSqlError err;
+    Prepared *p = preparedBound(sql, int(values.size()), reused, err, true);
+    const bool sent = p && pg::sendRun(h, p->name, values, p->typed ? &p->types : nullptr);
+    piped_.push_back({sql, {}});
+    unsynced_ = true;
+    if (!sent) {
+        settle(true);
+        throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
+    }
+    p->rows = false;
+    ++p->runs;
+    // Answers wait in the client's memory; a bound on them keeps it small.
+    if (piped_.size() >= 2000)
+        settle(true);
+}
+
+void Connection::syncWrites()
+{
+    if (!piping_ || !unsynced_)
+        return;
+    trip();
+    if (void *h = pg::handle(qdb_); h && pg::sync(h))
+        ++pipeSyncs_;
+    unsynced_ = false;
+}
+
+// Reads the answers of the writes sent in pipeline mode. A failure is that
+// of its statement, as if it had run alone: raised here when `raise`, else
+// kept for the next statement (a rollback drops it).
+void Connection::settle(bool raise)
+{
+    if (piping_) {
+        syncWrites();
+        void *h = connected() ? pg::handle(qdb_) : nullptr;
+        const pg::Collected got = h ? pg::collect(h, pipeSyncs_) : pg::Collected{};
+        const std::vector<Piped> sent = std::exchange(piped_, {});
+        piping_ = unsynced_ = false;
+        pipeSyncs_ = 0;
+        // Statements whose preparing failed, or was skipped after a failure,
+        // are not on the session.
+        for (size_t i = 0; i < sent.size(); ++i)
+            if (!sent[i].prepares.isEmpty() && (i >= got.ok.size() || !got.ok[i]))
+                std::erase_if(prepared_, [&](const auto &kv) { return kv.second.name == sent[i].prepares; });
+        if (got.failedAt >= 0 || (h && got.ok.size() < sent.size())) {
+            const size_t at = got.failedAt >= 0 ? size_t(got.failedAt) : got.ok.size();
+            const QString sql = at < sent.size() ? sent[at].sql : QString();
+            bool lost = false;
+            Error e = failed(sql, got.failedAt >= 0 ? got.error
+                                                    : QSqlError("QPSQL: Unable to create query", "no answer",
+                                                                QSqlError::ConnectionError),
+                             lost);
+            if (lost)
+                e = reopen(e.description());
+            if (!deferred_)
+                deferred_ = e;
+        }
+    }
+    if (raise && deferred_) {
+        const Error e = *deferred_;
+        deferred_.reset();
+        throw e;
+    }
+}
+
+int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool &lost)
+{
+    refuseNul(binds);
     refuseIfSpoiled();
     takeStepSavepoint(lost);
     if (!reads(sql))
@@ -1228,6 +1386,7 @@ TimeLimit::~TimeLimit()
 void Connection::control(const QString &sql, bool nesting)
 {
     ready();
+    settle(true);
     Error e(ErrorKind::Other, {});
     bool lost = false;
     {
@@ -1330,6 +1489,9 @@ void Connection::commit()
 
 void Connection::rollback()
 {
+    // A failure of a write still unanswered is what this rollback undoes.
+    settle(false);
+    deferred_.reset();
     if (depth_ <= 0 || !connected())
         return;
     QSqlQuery q(qdb_);
@@ -1362,6 +1524,10 @@ void RetryableStep::undo() noexcept
         if (!p)
             continue;
         Connection &c = **p;
+        try {
+            c.settle(false);
+        } catch (...) {
+        }
         if (c.batch_)
             c.batch_->stepUndone(serial_);
         for (size_t i = 0; i < c.steps_.size(); ++i) {
@@ -1372,6 +1538,7 @@ void RetryableStep::undo() noexcept
                 c.pendingRelease_.clear(); // newer than the step's: gone with the rollback
                 if (c.send(q, {"ROLLBACK TO SAVEPOINT " + c.steps_[i].name})) {
                     c.spoiled_ = false;
+                    c.deferred_.reset();
                     if (c.batch_)
                         c.batch_->rolledBackTo(c.steps_[i].mark);
                 }

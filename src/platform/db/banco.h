@@ -20,6 +20,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -170,7 +171,12 @@ private:
     int execute(const QString &sql, const Binds &binds, Rows *out, bool &lost);
     int executeBound(const QString &sql, const Binds &binds, Rows *out, bool &lost);
     Error failed(const QString &sql, const class QSqlError &err, bool &lost);
-    Prepared *preparedBound(const QString &sql, int binds, bool &reused, class QSqlError &err);
+    Prepared *preparedBound(const QString &sql, int binds, bool &reused, class QSqlError &err, bool piped = false);
+    bool pipelines() const;
+    void sendWrite(const QString &sql, const Binds &binds);
+    void syncWrites();
+    void settle(bool raise);
+    void refuseNul(const Binds &binds) const;
     void drop(Prepared &p);
     void makeRoom();
     void control(const QString &sql, bool nesting = false);
@@ -264,6 +270,20 @@ private:
     quint64 writes_ = 0;
     std::vector<quint64> levelWrites_; // writes_ when each open level's savepoint was taken
     RowBatch *batch_ = nullptr;
+    // PostgreSQL: a batch's writes sent in pipeline mode and not yet
+    // answered (what each was, to name a failure), the syncs sent after
+    // them, and whether commands went since the last sync. Their answers
+    // are read before anything else runs here; a failure read where it
+    // cannot be raised (a batch's end) is raised by the next statement.
+    struct Piped {
+        QString sql;
+        QByteArray prepares; // the statement's name when it prepares one
+    };
+    bool piping_ = false;
+    std::vector<Piped> piped_;
+    int pipeSyncs_ = 0;
+    bool unsynced_ = false;
+    std::optional<Error> deferred_;
     // A statement failed inside the open transaction and no savepoint has
     // been rolled back to since (PostgreSQL then refuses all but that).
     bool spoiled_ = false;

@@ -45,6 +45,21 @@ RowBatch::~RowBatch()
 {
     if (attached_)
         c_.batch_ = outer_;
+    // Its writes still unanswered are read now; a failure among them goes
+    // to the next statement.
+    try {
+        c_.settle(false);
+    } catch (...) {
+    }
+}
+
+// Rows per statement: as many values as one takes well on SQLite, sets of
+// 50 rows on PostgreSQL.
+size_t RowBatch::perStatement(qsizetype each) const
+{
+    if (!c_.dialect().isSQLite())
+        return 50;
+    return size_t(std::max<qsizetype>(1, 250 / std::max<qsizetype>(1, each)));
 }
 
 int RowBatch::group(const QString &table, const QString &columns, const QString &row, const QStringList &keys)
@@ -65,8 +80,17 @@ void RowBatch::queue(int g, const Binds &values, quint64 step)
     pending_.push_back({++seq_, g, values, c_.marks_, 0, step});
     ++queued_[g];
     // Outside a transaction no commit would write it.
-    if (c_.depth_ == 0)
+    if (c_.depth_ == 0) {
         flush();
+    } else if (c_.pipelines() && size_t(queued_[g]) >= perStatement(values.size()) &&
+               std::all_of(queued_.begin(), queued_.begin() + g, [](int n) { return n == 0; })) {
+        // A full set goes at once when sending costs no wait: the server
+        // writes it while the run goes on. Only when no earlier group has
+        // rows waiting, so the writes keep the order a commit gives them.
+        std::vector<bool> which(groups_.size(), false);
+        which[size_t(g)] = true;
+        flushGroups(which);
+    }
 }
 
 void RowBatch::insert(const QString &table, const QString &columns, const Binds &values, const QString &row)
@@ -128,7 +152,6 @@ void RowBatch::flushFor(const QString &sql)
 
 void RowBatch::flushGroups(const std::vector<bool> &which)
 {
-    const bool sqlite = c_.dialect().isSQLite();
     flushing_ = true;
     try {
         for (int g = 0; g < int(groups_.size()); ++g) {
@@ -140,14 +163,14 @@ void RowBatch::flushGroups(const std::vector<bool> &which)
                     rows.push_back(i);
             const Group &grp = groups_[g];
             const qsizetype each = pending_[rows.front()].values.size();
-            const size_t perStatement = sqlite ? size_t(std::max<qsizetype>(1, 250 / std::max<qsizetype>(1, each))) : 50;
-            for (size_t i = 0; i < rows.size(); i += perStatement) {
-                const size_t n = std::min(perStatement, rows.size() - i);
+            const size_t per = perStatement(each);
+            for (size_t i = 0; i < rows.size(); i += per) {
+                const size_t n = std::min(per, rows.size() - i);
                 Binds b;
                 b.reserve(qsizetype(n) * each);
                 for (size_t k = 0; k < n; ++k)
                     b << pending_[rows[i + k]].values;
-                c_.exec(statement(grp, n), b);
+                c_.sendWrite(statement(grp, n), b);
                 for (size_t k = 0; k < n; ++k)
                     pending_[rows[i + k]].written = c_.marks_ + 1;
             }

@@ -195,26 +195,38 @@ bool needsTypes(const Binds &binds)
     return false;
 }
 
-Outcome run(void *c, const QByteArray &name, const Binds &binds, const std::vector<quint32> *types, Rows *out)
+namespace {
+
+// The values in libpq's form (text, bytes as they are), kept alive while
+// the statement is sent.
+struct Bound {
+    std::vector<QByteArray> data;
+    std::vector<const char *> values;
+    std::vector<int> lengths, formats;
+    int n = 0;
+};
+
+Bound bound(const Binds &binds, const std::vector<quint32> *types)
 {
-    PGconn *conn = static_cast<PGconn *>(c);
-    const int n = int(binds.size());
-    const size_t count = size_t(n);
-    std::vector<QByteArray> data(count);
-    std::vector<const char *> values(count, nullptr);
-    std::vector<int> lengths(count, 0), formats(count, 0);
-    for (int i = 0; i < n; ++i) {
+    Bound o;
+    o.n = int(binds.size());
+    const size_t count = size_t(o.n);
+    o.data.resize(count);
+    o.values.assign(count, nullptr);
+    o.lengths.assign(count, 0);
+    o.formats.assign(count, 0);
+    for (int i = 0; i < o.n; ++i) {
         const QVariant &v = binds[i];
         if (nullBind(v))
             continue;
-        QByteArray &d = data[size_t(i)];
+        QByteArray &d = o.data[size_t(i)];
         switch (v.typeId()) {
         case QMetaType::QString:
             d = static_cast<const QString *>(v.constData())->toUtf8();
             break;
         case QMetaType::QByteArray:
             d = v.toByteArray();
-            formats[size_t(i)] = 1; // the bytes as they are
+            o.formats[size_t(i)] = 1; // the bytes as they are
             break;
         case QMetaType::Double:
         case QMetaType::Float: {
@@ -238,11 +250,20 @@ Outcome run(void *c, const QByteArray &name, const Binds &binds, const std::vect
         default:
             d = v.toString().toUtf8();
         }
-        values[size_t(i)] = d.constData();
-        lengths[size_t(i)] = int(d.size());
+        o.values[size_t(i)] = d.constData();
+        o.lengths[size_t(i)] = int(d.size());
     }
+    return o;
+}
+
+} // namespace
+
+Outcome run(void *c, const QByteArray &name, const Binds &binds, const std::vector<quint32> *types, Rows *out)
+{
+    PGconn *conn = static_cast<PGconn *>(c);
+    const Bound b = bound(binds, types);
     Outcome o;
-    PGresult *r = PQexecPrepared(conn, name.constData(), n, values.data(), lengths.data(), formats.data(), 0);
+    PGresult *r = PQexecPrepared(conn, name.constData(), b.n, b.values.data(), b.lengths.data(), b.formats.data(), 0);
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (st == PGRES_TUPLES_OK) {
         o.ok = o.select = true;
@@ -278,6 +299,81 @@ void drop(void *c, const QByteArray &name)
 {
     PGconn *conn = static_cast<PGconn *>(c);
     PQclear(PQexec(conn, ("DEALLOCATE " + name).constData()));
+}
+
+bool enterPipeline(void *c)
+{
+    PGconn *conn = static_cast<PGconn *>(c);
+    return PQpipelineStatus(conn) != PQ_PIPELINE_OFF || PQenterPipelineMode(conn) == 1;
+}
+
+// Reads what has come back so far into libpq's buffer, so the server never
+// waits on a full socket while the client goes on sending.
+static bool sent(PGconn *conn, int ok)
+{
+    return ok == 1 && PQconsumeInput(conn) == 1;
+}
+
+bool sendPrepare(void *c, const QByteArray &name, const QString &sql)
+{
+    PGconn *conn = static_cast<PGconn *>(c);
+    return sent(conn, PQsendPrepare(conn, name.constData(), numbered(sql).constData(), 0, nullptr));
+}
+
+bool sendRun(void *c, const QByteArray &name, const Binds &binds, const std::vector<quint32> *types)
+{
+    PGconn *conn = static_cast<PGconn *>(c);
+    const Bound b = bound(binds, types);
+    return sent(conn, PQsendQueryPrepared(conn, name.constData(), b.n, b.values.data(), b.lengths.data(),
+                                          b.formats.data(), 0)) &&
+           PQflush(conn) == 0;
+}
+
+bool sendDrop(void *c, const QByteArray &name)
+{
+    PGconn *conn = static_cast<PGconn *>(c);
+    return sent(conn, PQsendQueryParams(conn, ("DEALLOCATE " + name).constData(), 0, nullptr, nullptr, nullptr,
+                                        nullptr, 0));
+}
+
+bool sync(void *c) { return PQpipelineSync(static_cast<PGconn *>(c)) == 1; }
+
+Collected collect(void *c, int syncs)
+{
+    PGconn *conn = static_cast<PGconn *>(c);
+    Collected o;
+    while (syncs > 0) {
+        PGresult *r = PQgetResult(conn);
+        if (!r) { // the end of one command's results
+            if (PQstatus(conn) == CONNECTION_BAD) {
+                if (o.failedAt < 0) {
+                    o.failedAt = int(o.ok.size());
+                    o.error = error(conn, nullptr, "Unable to create query");
+                    o.error = QSqlError(o.error.driverText(), o.error.databaseText(), QSqlError::ConnectionError);
+                }
+                break;
+            }
+            continue;
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_PIPELINE_SYNC) {
+            --syncs;
+        } else {
+            const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+            if (!ok && st != PGRES_PIPELINE_ABORTED && o.failedAt < 0) {
+                o.failedAt = int(o.ok.size());
+                const QString code = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+                o.error = QSqlError(QLatin1String("QPSQL: Unable to create query"),
+                                    QString::fromUtf8(PQresultErrorMessage(r)) + QString("(%1)").arg(code),
+                                    QSqlError::StatementError, code);
+            }
+            o.ok.push_back(ok);
+        }
+        PQclear(r);
+    }
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF)
+        PQexitPipelineMode(conn);
+    return o;
 }
 
 } // namespace db::pg

@@ -44,4 +44,21 @@ bool needsTypes(const Binds &binds);
 // session's end.
 void drop(void *conn, const QByteArray &name);
 
+// Pipeline mode: commands sent without waiting for their answers, which
+// come back in order after a sync. Each send is false when the session
+// could not take it (collect then tells why).
+bool enterPipeline(void *conn);
+bool sendPrepare(void *conn, const QByteArray &name, const QString &sql);
+bool sendRun(void *conn, const QByteArray &name, const Binds &binds, const std::vector<quint32> *types);
+bool sendDrop(void *conn, const QByteArray &name);
+bool sync(void *conn);
+
+struct Collected {
+    std::vector<bool> ok; // per command sent, in order
+    int failedAt = -1;    // the first that failed (-1: none)
+    QSqlError error;
+};
+// Waits for the answers up to the `syncs` syncs sent, and leaves pipeline mode.
+Collected collect(void *conn, int syncs);
+
 } // namespace db::pg
