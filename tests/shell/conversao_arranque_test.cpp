@@ -24,6 +24,7 @@ protected:
     {
         for (const QString &n : passos)
             upgrade::removeEtapa(n);
+        upgrade::restauraEtapas();
         EstacaoTeste::TearDown();
     }
     // Every step of both chains does nothing but be counted.
@@ -59,6 +60,7 @@ TEST_F(ConversaoArranque, UpgradesTheWorkstationsPairAndEndsWithZero)
 
 TEST_F(ConversaoArranque, AStepNotYetBuiltEndsWithAFailureStatus)
 {
+    upgrade::ocultaEtapa("cc6031_CriaCampo_Espelho_Conta_qrCode");
     EXPECT_EQ(ConverteBancosNoArranque(), 1);
     ASSERT_EQ(roteiro.quantas(), 1);
     EXPECT_TRUE(roteiro.ultima().texto.startsWith("Erro: ")) << roteiro.ultima().texto.toStdString();

@@ -95,9 +95,10 @@ inline bool desacordoConhecido50(const QString &linha, Qt::CaseSensitivity cs = 
     return std::any_of(conhecidos.begin(), conhecidos.end(), [&](const QString &c) { return linha.startsWith(c, cs); });
 }
 
-// The request database made afresh from the fold of its chain at `versao`,
-// with the version row written.
-inline void montaReqEm(db::Connection &c, const QString &versao)
+// One database made afresh from the fold of its chain at `versao` (a
+// physical undo cannot reach the baseline: some of its tables are known by
+// no column but one a step adds).
+inline void montaEm(db::Connection &c, schema::Banco banco, const QString &versao)
 {
     using namespace upgrade;
     for (const ObjetoLido &v : visoesDe(c))
@@ -106,8 +107,14 @@ inline void montaReqEm(db::Connection &c, const QString &versao)
         c.exec("DROP TABLE " + t + (c.backend() == db::Backend::PostgreSQL ? " CASCADE" : ""));
     for (const QString &f : funcoesDe(c))
         c.exec("DROP FUNCTION IF EXISTS " + f + " CASCADE");
-    static const Modelo base = linhaBase(schema::Banco::Requerim);
-    montaBanco(c, dobra(base, cadeia(schema::Banco::Requerim), versao));
+    montaBanco(c, dobra(linhaBase(banco), cadeia(banco), versao));
+}
+
+// The request database made afresh from the fold of its chain at `versao`,
+// with the version row written.
+inline void montaReqEm(db::Connection &c, const QString &versao)
+{
+    montaEm(c, schema::Banco::Requerim, versao);
     c.exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('SysKVTRequerimento', 'CONTROLE', 22, ?)", {versao});
 }
 
