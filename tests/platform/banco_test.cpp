@@ -488,7 +488,7 @@ TEST_F(Banco, RetryAfterALostSessionRunsTheStepOnTheNewOne)
 TEST_F(Banco, AStatementRunAgainFollowsATableThatChangedShape)
 {
     contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', 1, 'a')");
-    const QString sql = "SELECT * FROM ControleTelas WHERE Indice = ?";
+    const QString sql = "SELECT * FROM ControleTelas WHERE Sistema = 'S' AND Indice = ?";
     EXPECT_FALSE(contas().query(sql, {1}).front().has("extra"));
     contas().exec("ALTER TABLE ControleTelas ADD COLUMN extra INTEGER");
     contas().exec("UPDATE ControleTelas SET extra = 7");
