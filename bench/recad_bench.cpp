@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QTemporaryDir>
+#include "brancos.h"
 #include "parametros.h"
 
 #include <benchmark/benchmark.h>
@@ -59,21 +60,25 @@ struct AmbienteRecad {
                    "VALUES (?, 'S', 'DADOSADICIONAISUSUARIO')",
                    {col});
         // Every connection on one route at its own sequence; a changed row
-        // asks for its neighbour's, so the free number is searched.
+        // asks for its neighbour's, so the free number is searched. The
+        // register's economies match the additional data's, so only the
+        // changed rows audit them.
         k.exec(serie.arg(kLinhas) +
                "INSERT INTO USUARIO (cod_ligacao, hidrometro, end_imo, num_imo, compl_imo, servico, tipo_dom, "
                "tipo_com, tipo_ind, tipo_pub, tipo_out, quadrante_zona, sub_quadrante_rota, setor, quadra, "
-               "sequencia) SELECT i, 'H' || " + k.dialect().castText("i") +
-                   ", 10, '10', 'A', 1, 1, 1, 1, 1, 1, 'A', 1, 1, 1, i FROM n");
+               "sequencia, economia_dom, economia_com, economia_ind, economia_pub, economia_out) SELECT i, 'H' || " +
+                   k.dialect().castText("i") + ", 10, '10', 'A', 1, 1, 1, 1, 1, 1, 'A', 1, 1, 1, i, 1, 1, 1, 1, 1 FROM n");
         k.exec(serie.arg(kLinhas) +
                "INSERT INTO DADOSADICIONAISUSUARIO (cod_ligacao, num_requerimento, data_ref_requerimento, "
                "num_econo_res, num_econo_com, num_econo_ind, num_econo_pub, num_econo_out) "
                "SELECT i, 0, '0', 1, 1, 1, 1, 1 FROM n");
-        k.exec(serie.arg(kLinhas) +
-               "INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao, ciclo, end_imo, num_imovel, "
-               "complemento, tipo_servico, num_econo_res, num_econo_com, num_econo_ind, num_econo_pub, "
-               "num_econo_out, sub_categ_dom, sub_categ_com, sub_categ_ind, sub_categ_pub, sub_categ_out, "
-               "quadrante_zona, sub_quadrante_rota, setor, quadra, sequencia) "
+        const QString levantadas = "num_arq, ano_arq, tipo_reg, cod_ligacao, ciclo, end_imo, num_imovel, "
+                                   "complemento, tipo_servico, num_econo_res, num_econo_com, num_econo_ind, "
+                                   "num_econo_pub, num_econo_out, sub_categ_dom, sub_categ_com, sub_categ_ind, "
+                                   "sub_categ_pub, sub_categ_out, quadrante_zona, sub_quadrante_rota, setor, quadra, "
+                                   "sequencia";
+        const BrancosBench brancos = brancosBench(k, "RECAD_DADOS", levantadas);
+        k.exec(serie.arg(kLinhas) + "INSERT INTO RECAD_DADOS (" + levantadas + brancos.colunas + ") "
                "SELECT 1, 2024, 2, i, 1, CASE WHEN " + par + " THEN 20 ELSE 10 END, "
                "CASE WHEN " + par + " THEN '12' ELSE '10' END, CASE WHEN " + par + " THEN 'B' ELSE 'A' END, "
                "CASE WHEN " + par + " THEN '02' ELSE '01' END, "
@@ -83,7 +88,7 @@ struct AmbienteRecad {
                "CASE WHEN " + par + " THEN 7 ELSE 1 END, CASE WHEN " + par + " THEN 7 ELSE 1 END, "
                "CASE WHEN " + par + " THEN 7 ELSE 1 END, CASE WHEN " + par + " THEN 7 ELSE 1 END, "
                "CASE WHEN " + par + " THEN 7 ELSE 1 END, 'A', 1, 1, 1, CASE WHEN " + par +
-               " THEN i + 1 ELSE i END FROM n");
+               " THEN i + 1 ELSE i END" + brancos.valores + " FROM n");
         t.commit();
         k.exec("ANALYZE");
     }

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QTemporaryDir>
+#include "brancos.h"
 #include "parametros.h"
 
 #include <benchmark/benchmark.h>
@@ -65,24 +66,29 @@ struct AmbienteCombinado {
                "possui_fossa, possui_piscina, caixa_separadora, ocupacao_imovel, tipo_diametro, sit_hidrom, "
                "tipo_cavalete, tipo_abrigo, tipo_pav_leito, tipo_pav_passeio, fonte_propria, num_moradores, "
                "tipo_registro) SELECT i, 0, '0', '1', '1', '1', '1', '1', 1, '1', '1', 1, 1, '1', 1, '1' FROM n");
-        k.exec(serie.arg(kLinhas) + "INSERT INTO DADOSADICIONAISUSUARIO16 (Cod_ligacao, gps_longitude, gps_latitude) "
-                                    "SELECT i, '-47', '-22' FROM n");
-        if (imp == Combinada)
-            k.exec(serie.arg(kLinhas) +
-                   "INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao, ciclo, possui_fossa, "
-                   "possui_piscina, caixa_separadora, telefone) SELECT 1, 2024, 2, i, 1, " +
-                   QStringList(4, muda).join(", ") + " FROM n");
-        else
-            k.exec(serie.arg(kLinhas) +
-                   "INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao, ciclo, tipo_operacao, situacao, "
-                   "end_imo, num_imovel, complemento, quadrante_zona, sub_quadrante_rota, setor, quadra, sequencia, "
-                   "tipo_servico, num_hidrometro, tipo_hidrometro, leitura_hidrom, nome_usuario, nome_proprietario, "
-                   "gps_longitude, gps_latitude, tipo_situacao_hid, tipo_cavalete, tipo_abrigo, "
-                   "tipo_paviment_leito, tipo_paviment_passeio, fonte_propria, tipo_registro, num_econo_res, "
-                   "ocupacao_imovel, tipo_diametro, num_moradores, observacoes) "
-                   "SELECT 1, 2024, 2, i, 1, '1', '01', 10, '1', 'CASA', 'A', 1, 2, 3, i, '01', 'A1', '01', 150, "
-                   "'ANA', 'ANA', '-47', '-22', '1', '1', '1', '1', '1', '1', '1', 1, " +
-                   muda + ", " + muda + ", " + mudaNumero + ", " + muda + " FROM n");
+        const QString gps = "Cod_ligacao, gps_longitude, gps_latitude";
+        const BrancosBench brancosGps = brancosBench(k, "DADOSADICIONAISUSUARIO16", gps);
+        k.exec(serie.arg(kLinhas) + "INSERT INTO DADOSADICIONAISUSUARIO16 (" + gps + brancosGps.colunas +
+               ") SELECT i, '-47', '-22'" + brancosGps.valores + " FROM n");
+        const QString levantadas =
+            imp == Combinada
+                ? "num_arq, ano_arq, tipo_reg, cod_ligacao, ciclo, possui_fossa, possui_piscina, caixa_separadora, "
+                  "telefone"
+                : "num_arq, ano_arq, tipo_reg, cod_ligacao, ciclo, tipo_operacao, situacao, end_imo, num_imovel, "
+                  "complemento, quadrante_zona, sub_quadrante_rota, setor, quadra, sequencia, tipo_servico, "
+                  "num_hidrometro, tipo_hidrometro, leitura_hidrom, nome_usuario, nome_proprietario, gps_longitude, "
+                  "gps_latitude, tipo_situacao_hid, tipo_cavalete, tipo_abrigo, tipo_paviment_leito, "
+                  "tipo_paviment_passeio, fonte_propria, tipo_registro, num_econo_res, ocupacao_imovel, "
+                  "tipo_diametro, num_moradores, observacoes";
+        const BrancosBench brancos = brancosBench(k, "RECAD_DADOS", levantadas);
+        const QString valores =
+            imp == Combinada
+                ? "1, 2024, 2, i, 1, " + QStringList(4, muda).join(", ")
+                : "1, 2024, 2, i, 1, '1', '01', 10, '1', 'CASA', 'A', 1, 2, 3, i, '01', 'A1', '01', 150, 'ANA', "
+                  "'ANA', '-47', '-22', '1', '1', '1', '1', '1', '1', '1', 1, " +
+                      muda + ", " + muda + ", " + mudaNumero + ", " + muda;
+        k.exec(serie.arg(kLinhas) + "INSERT INTO RECAD_DADOS (" + levantadas + brancos.colunas + ") SELECT " +
+               valores + brancos.valores + " FROM n");
         t.commit();
         k.exec("ANALYZE");
     }

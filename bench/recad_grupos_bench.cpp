@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QTemporaryDir>
+#include "brancos.h"
 #include "parametros.h"
 
 #include <benchmark/benchmark.h>
@@ -91,8 +92,10 @@ struct AmbienteGrupos {
         k.exec(serie.arg(kLinhas) + "INSERT INTO DADOSADICIONAISUSUARIO (cod_ligacao, num_requerimento, "
                "data_ref_requerimento" + (adicional.isEmpty() ? QString() : ", " + adicional.join(", ")) +
                ") SELECT i, 0, '0'" + (adicional.isEmpty() ? QString() : ", " + uns(adicional)) + " FROM n");
-        k.exec(serie.arg(kLinhas) + "INSERT INTO RECAD_DADOS (num_arq, ano_arq, tipo_reg, cod_ligacao, ciclo, " +
-               levantamento.join(", ") + ") SELECT 1, 2024, 2, i, 1, " + valores.join(", ") + " FROM n");
+        const QString levantadas = "num_arq, ano_arq, tipo_reg, cod_ligacao, ciclo, " + levantamento.join(", ");
+        const BrancosBench brancos = brancosBench(k, "RECAD_DADOS", levantadas);
+        k.exec(serie.arg(kLinhas) + "INSERT INTO RECAD_DADOS (" + levantadas + brancos.colunas +
+               ") SELECT 1, 2024, 2, i, 1, " + valores.join(", ") + brancos.valores + " FROM n");
         t.commit();
         k.exec("ANALYZE");
     }
