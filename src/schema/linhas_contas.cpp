@@ -13,14 +13,18 @@ namespace {
 
 const QString kSistema = "SysKVTContas";
 
-void menu(Registro &r, const char *sistema, QVector<int> pos, const char *nome, const char *form, const char *descricao)
+// A menu row; with `textoPosterior` its text is a later version's, which the
+// model does not hold for the versions between.
+void menu(Registro &r, const char *sistema, QVector<int> pos, const char *nome, const char *form, const char *descricao,
+          bool textoPosterior = false)
 {
     pos.resize(7);
     static const char *const niveis[] = {"Item", "SubItem1", "SubItem2", "SubItem3", "SubItem4", "SubItem5", "SubItem6"};
-    Pares valores{{"NomeForm", QString(form)}, {"DescricaoMenu", QString::fromUtf8(descricao)}};
+    Pares valores{{"NomeForm", QString(form)}}, iniciais;
+    (textoPosterior ? iniciais : valores) << qMakePair(QString("DescricaoMenu"), QVariant(QString::fromUtf8(descricao)));
     for (int i = 0; i < 7; ++i)
         valores << qMakePair(QString(niveis[i]), QVariant(pos[i]));
-    r.linha(Banco::Contas, "menus", {{"Sistema", QString(sistema)}, {"NomeMenu", QString(nome)}}, valores);
+    r.linha(Banco::Contas, "menus", {{"Sistema", QString(sistema)}, {"NomeMenu", QString(nome)}}, valores, iniciais);
 }
 
 void configuracao(Registro &r, const char *tela, int indice, const QString &valor, bool fixo)
@@ -30,6 +34,82 @@ void configuracao(Registro &r, const char *tela, int indice, const QString &valo
         r.linha(Banco::Contas, "ControleTelas", chave, {{"valor", valor}});
     else
         r.linha(Banco::Contas, "ControleTelas", chave, {}, {{"valor", valor}});
+}
+
+// A setting of another system or edition kept in the accounts database.
+void configuracaoDe(Registro &r, const char *sistema, const char *tela, int indice, const QString &valor)
+{
+    r.linha(Banco::Contas, "ControleTelas", {{"Sistema", QString(sistema)}, {"tela", QString(tela)}, {"Indice", indice}}, {},
+            {{"valor", valor}});
+}
+
+// Menu entries of versions 2.9.10 to 5.0.05, as the last of those steps
+// leaves them (the fold seeds each in the block of that step).
+void menusAntigos(Registro &r)
+{
+    menu(r, "DividaAtiva", {40, 40}, "mnuDivAtivaDivRecebida", "FrmDA_DividaRecebida", "Dívida recebida");
+    menu(r, "DividaAtiva", {10, 30}, "mnuindex_diario", "frmcadindex_diario", "Índice de correção monetária");
+    menu(r, "DividaAtiva", {20, 30, 45}, "mnuDesmembrar", "frmDA_DesmembrarInscricao", "Desmembrar");
+    // The management reports, made again whole by 3.1.00 (the reading
+    // errors moved under the readings report by 4.0.02).
+    menu(r, "Contas", {70}, "mnuRelatoriosGerenciais", " ", "Relatórios gerenciais");
+    menu(r, "Contas", {70, 5}, "mnuMapaDeFaturamento", "FrmMapaFaturamento", "Mapa de faturamento");
+    menu(r, "Contas", {70, 10}, "mnumapadeestornos", "FrmMapaEstorno", "Mapa de estorno");
+    menu(r, "Contas", {70, 15}, "mnumapadeinclusoes", "FrmMapaInclusao", "Mapa de inclusão");
+    menu(r, "Contas", {70, 20}, "mnuContasAreceber", "FrmContasAreceber", "Contas e receber");
+    menu(r, "Contas", {70, 25}, "mnuContasRecebidas", "FrmContasRecebidas", "Contas recebidas");
+    menu(r, "Contas", {70, 30}, "mnuRelatorioTecnico", "FrmRelatorioTecnico", "Relatório técnico");
+    menu(r, "Contas", {70, 35}, "mnuhistograma", "FrmHistograma", "Histograma de consumo");
+    menu(r, "Contas", {70, 40}, "mnuBalanco", "FrmBalanco", "Balanço");
+    menu(r, "Contas", {70, 45}, "mnuRelatorio_OrdemCorteAnual", "FrmRelatGerencial_CorteAnual", "Relatório anual de corte");
+    menu(r, "Contas", {70, 50}, "mnuRelatorio_Contasrevisadas", "FrmMapaContasRevisadas", "Relatório de contas revisadas");
+    menu(r, "Contas", {70, 55}, "mnuRelatorio_Faturamento", "frmRelatGerencial_FatMensal", "Relatório comparativo do faturamento mensal");
+    menu(r, "Contas", {70, 65}, "mnuRelatorio_Req", "FrmRelatorioTecnicoReq", "Relatório de avaliação dos atendimentos");
+    menu(r, "Contas", {70, 70}, "Mnurelatorio_DA_avaliacao", "FrmDA_Avaliacao", "Dívida Ativa - avaliação");
+    menu(r, "Contas", {70, 75}, "Mnurelatorio_DA_inscrita", "FrmDA_DividaInscrita", "Dívida Ativa - inscrita");
+    menu(r, "Contas", {70, 80}, "Mnurelatorio_DA_aReceber", "FrmDA_DividaAreceber", "Dívida Ativa - a receber");
+    menu(r, "Contas", {70, 85}, "Mnurelatorio_DA_recebida", "FrmDA_DividaRecebida", "Dívida Ativa - recebida");
+    menu(r, "AtendimentoPub", {20, 25}, "MnuRecolhimento", "FrmContaRevisao", "Recolhimento");
+    menu(r, "Contas", {30, 90, 75}, "MnuRecolhimento", "FrmContaRevisao", "Recolhimento");
+    menu(r, "Contas", {30, 90, 30, 30}, "mnuBaixaNotificacaoReaviso", "FrmReavisoConta_baixa", "Baixa");
+    menu(r, "Contas", {30, 90, 86}, "MnuTitulacaoDebito", "FrmContaTitulacaoDebitos", "Titulação de débitos");
+    menu(r, "AtendimentoPub", {20, 37}, "MnuTitulacaoDebito", "FrmContaTitulacaoDebitos", "Titulação de débitos");
+    menu(r, "Contas", {70, 43}, "mnuTermoVerificacao", "FrmRelatGerencial_TermoVerif", "Termo de Verificação");
+    // 4.0.00
+    menu(r, "Contas", {70, 68}, "mnuRelatorio_PrevisaoReceb", "frmRelatGerencial_PrevisaoReceb", "Relatório de previsão de recebimentos");
+    menu(r, "Contas", {70, 90}, "MnuDA_listagem", "FrmDA_CobrAmigJudListagem", "Dívida Ativa - Listagem das inscrições");
+    menu(r, "Requerimento", {20, 85}, "mnuRelacionamentoOS", "frmRequerimento_OS", "Relacionamento de OS");
+    menu(r, "Requerimento", {20, 65}, "mnuCadVeiculo", "frmCadVeiculo", "Cadastro de veículos");
+    menu(r, "Requerimento", {20, 140}, "mnuCadEquipe", "", "Equipe");
+    menu(r, "Requerimento", {20, 140, 10}, "mnuMembros", "FrmCadMembros", "Membros");
+    menu(r, "Requerimento", {20, 140, 20}, "mnuEquipe", "FrmCadEquipeOS", "Equipe");
+    menu(r, "Requerimento", {20, 150}, "mnuimpedimento", "FrmCadImpedimentosLeituraOS", "Impedimento");
+    menu(r, "Requerimento", {30, 40, 30}, "mnumonitoramentoOS", "FrmTelaMonitoramento", "Monitoramento de OS");
+    menu(r, "DividaAtiva", {40, 60}, "MnuDA_listagem", "FrmDA_CobrAmigJudListagem", "Listagem das inscrições");
+    menu(r, "Contas", {10, 75}, "mnuCadHidrometro", "", "Hidrômetro");
+    menu(r, "Contas", {10, 75, 10}, "mnuFabricanteHD", "frmCad_FabricanteHD", "Fabricante");
+    menu(r, "Contas", {10, 75, 20}, "mnuFornecedor", "frmCadFornecedor", "Fornecedor");
+    menu(r, "Contas", {10, 75, 30}, "mnuNotaFiscal", "frmCadNotaFiscal", "Nota Fiscal");
+    menu(r, "Contas", {10, 75, 40}, "mnuHidrometro", "frmCadHidrometro", "Hidrômetro");
+    menu(r, "Contas", {30, 90, 110}, "mnuTermoQuitacaoDebitos", "FrmTermoQuitacao", "Termo anual de quitação de débitos");
+    menu(r, "Contas", {30, 100, 10}, "mnuOrdemdeCorte_Imprimir", "FrmOrdemCorte", "Imprimir");
+    menu(r, "Contas", {20, 150}, "MnuMotivo", "FrmCadMotivoAlteracaoConta", "Motivos da CND");
+    menu(r, "Contas", {30, 150}, "mnuImpOsDiversas", "FrmImpUsuario", "Impressão de OS diversas");
+    // 4.0.01
+    menu(r, "Contas", {30, 10, 40}, "mnuGradeCriticaLeitura", "FrmLcLeituraRelCritica", "Crítica de Leitura");
+    menu(r, "Contas", {20, 160}, "mnuTipodeCorte", "frmCadTipo_Corte", "Tipo de corte");
+    // 4.0.02
+    menu(r, "Requerimento", {50, 40}, "mnuListagemOS", "FrmOs_Listagem", "Listagem das ordens de serviço");
+    menu(r, "Contas", {70, 60}, "mnuRelatorio_Leituras", "", "Relatório de avaliação de leituras");
+    menu(r, "Contas", {70, 60, 1}, "mnuRelatorio_Erros_Leitura", "FrmRelatGerencial_ErroLeitura", "Relatório de avaliação dos erros de leitura");
+    menu(r, "Contas", {70, 60, 2}, "mnuRelatorio_Avaliacao_Leituristas", "FrmRelatGerencial_ErroLeituristas", "Relatório de avaliação de leituristas");
+    // 4.0.07 to 4.2.01
+    menu(r, "Contas", {30, 160}, "mnuGeraArq_Recad", "FrmExpImp_Recadastramento", "Exportar/Importar arquivo de recadastramento");
+    menu(r, "Requerimento", {30, 40, 40}, "mnuSupervisaoOS", "frmSupervisao_OS", "Supervisão de O.S");
+    menu(r, "Contas", {30, 170}, "mnuNotasGerais", "FrmCadUsuario_Notas", "Criar notas gerais no sistema");
+    menu(r, "Contas", {20, 170}, "mnuCadImpedimentos", "FrmCadImpedimentosLeituraOS", "Cadastro de impedimentos");
+    // 4.0.00, its text as 5.0.05 leaves it (which drops the receiving entry).
+    menu(r, "Contas", {30, 100, 20}, "mnuOrdemdeCorte_enviaospalm", "FrmOrdemCorte", "Gera O.S", true);
 }
 
 struct Local {
@@ -66,6 +146,7 @@ void linhasContas(Registro &r)
     menu(r, "Contas", {30, 75}, "MnuCieloBloco", "FrmCieloBloco", "Cartão de Credito Cielo");
     menu(r, "Contas", {30, 75, 10}, "mnuCieloConsult", "FrmCielo", "Cartão de Credito Cielo");
     menu(r, "Contas", {30, 75, 20}, "mnuCieloEnviarGuia", "FrmCielo", "Cartão de Credito Cielo");
+    menusAntigos(r);
     // Menu entries of the screens versions 6.0.21 to 6.0.27 brought. The
     // billing comparison of 6.0.25 is not among them: its place (70/33)
     // holds the losses report of 5.0.04 on every database that version
@@ -107,7 +188,29 @@ void linhasContas(Registro &r)
     configuracao(r, "CONTROLE_INDEX", 21, "S", true);
     configuracao(r, "CONTROLE_INDEX", 22, "S", true);
     configuracao(r, "CONTROLE_INDEX", 23, "S", true);
-    // Settings an operator may change afterwards.
+    // Settings an operator may change afterwards: those of versions 2.9.10
+    // to 4.0.01 (the fiscal nature of the services, 93, follows the services
+    // a database holds: none here), then later ones.
+    configuracao(r, "CONTROLE", 33, "0", false);
+    configuracao(r, "CONTROLE", 52,
+                 QString::fromUtf8("Senhor(a) consumidor(a). Conforme Lei Federal no. 12.007/2009, declaramos a quitação de "
+                                   "débitos deste código de ligação, do(s) ano(s) anterior(es)"),
+                 false);
+    configuracao(r, "CONTROLE", 82, "S", false);
+    configuracao(r, "CONTROLE", 102, "N", false);
+    configuracao(r, "CONTROLE", 118, "S", false);
+    configuracao(r, "CONTROLE", 144, "08", false);
+    configuracao(r, "CONTROLE", 145, QString::fromUtf8("NÃO"), false);
+    // The geocoding service's key of the collector files, for both editions'
+    // request systems, and the web API's account of the collector returns
+    // (4 user, 5 password, as the service expects them), for both editions'
+    // accounts systems; each installation may replace them.
+    for (const char *sistema : {"SysKVTRequerimento", "SysQVNRequerimento"})
+        configuracaoDe(r, sistema, "GEOCODIFICACAO", 3, "Qw7RtY2uIo9PaS4dFg6HjK1lZx3CvB8nM5q-LeT");
+    for (const char *sistema : {"SysKVTContas", "SysQVNFaturamento"}) {
+        configuracaoDe(r, sistema, "WEBAPISERQUIA", 4, "Tm9ydGhlcm5MaWdodHM=");
+        configuracaoDe(r, sistema, "WEBAPISERQUIA", 5, "Qm9yZWFsaXNUaGVNZWFkb3dz");
+    }
     configuracao(r, "GradeFaturamento", 1, "95", false);
     configuracao(r, "CONTROLE", 281, QString::fromUtf8("NÃO"), false);
     configuracao(r, "QtdeMinFatReligacao", 1, "00", false);

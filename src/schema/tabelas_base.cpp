@@ -44,20 +44,6 @@ void dadosBase(db::Connection &contas, db::Connection &requerim)
     const QString ins = "INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'CONTROLE', 22, ?)";
     contas.exec(ins, {QString("SysKVTContas"), kVersaoAtual});
     requerim.exec(ins, {QString("SysKVTRequerimento"), kVersaoAtual});
-
-    // The geocoding service's key of the collector files, for both editions'
-    // request systems; each installation may replace it.
-    const QString geo = "INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'GEOCODIFICACAO', 3, ?)";
-    for (const char *sistema : {"SysKVTRequerimento", "SysQVNRequerimento"})
-        contas.exec(geo, {QString(sistema), QString("Qw7RtY2uIo9PaS4dFg6HjK1lZx3CvB8nM5q-LeT")});
-
-    // The web API's account of the collector returns (4 user, 5 password, as
-    // the service expects them), for both editions' accounts systems.
-    const QString web = "INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'WEBAPISERQUIA', ?, ?)";
-    for (const char *sistema : {"SysKVTContas", "SysQVNFaturamento"}) {
-        contas.exec(web, {QString(sistema), 4, QString("Tm9ydGhlcm5MaWdodHM=")});
-        contas.exec(web, {QString(sistema), 5, QString("Qm9yZWFsaXNUaGVNZWFkb3dz")});
-    }
 }
 
 } // namespace schema

@@ -1,6 +1,7 @@
 #include "schema/upgrade/etapas_contas_29_interna.h"
 #include "common/estado/estado.h"
 #include "schema/upgrade/conversao.h"
+#include "schema/upgrade/etapas_contas_603.h"
 
 #include <QHash>
 
@@ -239,6 +240,37 @@ const Cadeia &cadeiaContas29()
                 if (a.desfaz)
                     out.last().ops << a.op;
         }
+        // The declared rows these blocks write, seeded in the block of the
+        // step (or the driver's own work) that last writes them (the
+        // management reports' reading errors move in 4.0.02).
+        const QHash<QString, Op> sementes{
+            {"2.9.10", semeiaControle({33})},
+            {"2.9.17", semeiaControle({52})},
+            {"2.9.40", semeiaMenus({{"DividaAtiva", "mnuDivAtivaDivRecebida"}})},
+            {"3.0.00", semeiaMenus({{"DividaAtiva", "mnuindex_diario"}})},
+            {"3.1.00", semeiaMenus({{"DividaAtiva", "mnuDesmembrar"}, {"Contas", "mnuRelatoriosGerenciais"},
+                                    {"Contas", "mnuMapaDeFaturamento"}, {"Contas", "mnumapadeestornos"},
+                                    {"Contas", "mnumapadeinclusoes"}, {"Contas", "mnuContasAreceber"},
+                                    {"Contas", "mnuContasRecebidas"}, {"Contas", "mnuRelatorioTecnico"},
+                                    {"Contas", "mnuhistograma"}, {"Contas", "mnuBalanco"},
+                                    {"Contas", "mnuRelatorio_OrdemCorteAnual"}, {"Contas", "mnuRelatorio_Contasrevisadas"},
+                                    {"Contas", "mnuRelatorio_Faturamento"}, {"Contas", "mnuRelatorio_Req"},
+                                    {"Contas", "Mnurelatorio_DA_avaliacao"}, {"Contas", "Mnurelatorio_DA_inscrita"},
+                                    {"Contas", "Mnurelatorio_DA_aReceber"}, {"Contas", "Mnurelatorio_DA_recebida"}})},
+            {"3.4.02", semeiaControle({102})},
+            {"3.4.07", semeiaControle({82})},
+            {"3.5.00", semeiaMenus({{"AtendimentoPub", "MnuRecolhimento"}, {"Contas", "MnuRecolhimento"}})},
+            {"3.5.01", semeiaMenus({{"Contas", "MnuTitulacaoDebito"}, {"AtendimentoPub", "MnuTitulacaoDebito"}})},
+            {"3.5.02", semeiaMenus({{"Contas", "mnuBaixaNotificacaoReaviso"}, {"Contas", "mnuTermoVerificacao"}})},
+            {"3.5.09", semeiaControle({118})}};
+        int semeados = 0;
+        for (Bloco &b : out)
+            if (sementes.contains(b.versao)) {
+                b.ops << sementes.value(b.versao);
+                ++semeados;
+            }
+        if (semeados != sementes.size())
+            throw db::Error(db::ErrorKind::Other, QString::fromUtf8("Semente de um bloco que a cadeia não tem."));
         return out;
     }();
     return c;

@@ -4,6 +4,7 @@
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "schema/upgrade/catalogo.h"
+#include "schema/upgrade/etapas_contas_603.h"
 
 namespace upgrade::contas40 {
 
@@ -704,7 +705,9 @@ ListaEtapas etapasContas40()
     junta(passo("cc4002_AjustaMenus", v, " - ajusta menus", "Erro no ajustar menus (Versão 4.0.02). "), [](Contexto &x) {
         return QVector<Instrucao>{
             menu(x, "Requerimento", {50, 40}, "mnuListagemOS", "FrmOs_Listagem", QString::fromUtf8("Listagem das ordens de serviço")),
-            sql(x, "DELETE FROM menus WHERE Sistema = 'contas' AND Item = 70 AND SubItem1 = 60 AND SubItem2 = 0"),
+            // The system written in small letters names the accounts rows on
+            // every backend, as it did where names compared without case.
+            sql(x, "DELETE FROM menus WHERE UPPER(Sistema) = 'CONTAS' AND Item = 70 AND SubItem1 = 60 AND SubItem2 = 0"),
             menu(x, "Contas", {70, 60}, "mnuRelatorio_Leituras", "", QString::fromUtf8("Relatório de avaliação de leituras")),
             menu(x, "Contas", {70, 60, 1}, "mnuRelatorio_Erros_Leitura", "FrmRelatGerencial_ErroLeitura",
                  QString::fromUtf8("Relatório de avaliação dos erros de leitura")),
@@ -752,7 +755,18 @@ Bloco contas40::blocoContas4000()
           << temporarios({"Memo06", "Memo07"}, Binary()) << esquemaTQ4000() << esquemaReaviso4000() << opLeituraOrig()
           << opsCriaComChave(hidrometro4000(), {"Hidrometro"}) << esquemaFabricante() << esquemaFornecedor()
           << esquemaNotaFiscal() << esquemaReparcelamento() << opMascaraConta() << opMotivoTipo()
-          << defineChave("Motivo", {"descricao", "Tipo"}, {"descricao"}) << opValorZero();
+          << defineChave("Motivo", {"descricao", "Tipo"}, {"descricao"}) << opValorZero()
+          // The menu rows of the step as declared (the cutting orders' sending
+          // entry without its text, which 5.0.05 changes; the receiving one
+          // 5.0.05 drops).
+          << semeiaMenus({{"Contas", "mnuRelatorio_PrevisaoReceb"}, {"Contas", "MnuDA_listagem"},
+                          {"Requerimento", "mnuRelacionamentoOS"}, {"Requerimento", "mnuCadVeiculo"},
+                          {"Requerimento", "mnuCadEquipe"}, {"Requerimento", "mnuMembros"}, {"Requerimento", "mnuEquipe"},
+                          {"Requerimento", "mnuimpedimento"}, {"Requerimento", "mnumonitoramentoOS"},
+                          {"DividaAtiva", "MnuDA_listagem"}, {"Contas", "mnuCadHidrometro"}, {"Contas", "mnuFabricanteHD"},
+                          {"Contas", "mnuFornecedor"}, {"Contas", "mnuNotaFiscal"}, {"Contas", "mnuHidrometro"},
+                          {"Contas", "mnuTermoQuitacaoDebitos"}, {"Contas", "mnuOrdemdeCorte_Imprimir"},
+                          {"Contas", "MnuMotivo"}, {"Contas", "mnuImpOsDiversas"}, {"Contas", "mnuOrdemdeCorte_enviaospalm"}});
     return b;
 }
 
@@ -761,7 +775,8 @@ Bloco contas40::blocoContas4001()
     Bloco b{"4.0.01", {}};
     b.ops << opObsNotif("DA_DividaAtiva") << opObsNotif("ContaArraste") << esquemaNotas() << esquemaLeituras()
           << opMensagemRef() << esquemaLeituristaConta() << esquemaTipoCorte() << opConsRealModif()
-          << esquemaDescricaoValor() << opRestituicao() << esquemaColetor4001() << opRotaEntrega() << opIdentificadorAnt();
+          << esquemaDescricaoValor() << opRestituicao() << esquemaColetor4001() << opRotaEntrega() << opIdentificadorAnt()
+          << semeiaMenus({{"Contas", "mnuGradeCriticaLeitura"}, {"Contas", "mnuTipodeCorte"}}) << semeiaControle({144, 145});
     return b;
 }
 
@@ -770,7 +785,9 @@ Bloco contas40::blocoContas4002()
     Bloco b{"4.0.02", {}};
     b.ops << opsCriaComChave(layoutBDA4002(), {"Indice"}) << opGarantia() << esquemaMovimentacao()
           << removeColuna("HIDROMETRO", col("Situacao", VarChar(1), true)) << esquemaServicoAux() << opDataRef03()
-          << defineChave("DadosAdicionaisUsuario03", kChave03, kChave03.mid(0, 4));
+          << defineChave("DadosAdicionaisUsuario03", kChave03, kChave03.mid(0, 4))
+          << semeiaMenus({{"Requerimento", "mnuListagemOS"}, {"Contas", "mnuRelatorio_Leituras"},
+                          {"Contas", "mnuRelatorio_Erros_Leitura"}, {"Contas", "mnuRelatorio_Avaliacao_Leituristas"}});
     return b;
 }
 

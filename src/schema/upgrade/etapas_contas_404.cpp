@@ -5,6 +5,7 @@
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "schema/upgrade/catalogo.h"
+#include "schema/upgrade/etapas_contas_603.h"
 
 namespace upgrade {
 
@@ -318,12 +319,14 @@ Cadeia cadeiaContas40()
     c << Bloco{"4.0.04", {opEditavel()}};
     c << Bloco{"4.0.07", recadFiscal() + recadControle() + recadRota() + esquemaRecadDados() + recadProbl() + dados16()};
     // The reading-problem text was a short text before; its width is not known.
-    c.last().ops << opValidadeNota()
+    c.last().ops << semeiaMenus({{"Contas", "mnuGeraArq_Recad"}}) << opValidadeNota()
                  << alteraColuna("LEITURA_PROBL", col("DescricaoProbl", Text()), col("DescricaoProbl", VarChar(50)), true)
                  << opLeituristaSituacao() << opColetorOS() << campo12();
     c << Bloco{"4.0.08", faturamentoAcumulado()} << Bloco{"4.0.09", daControle4009()}
       << Bloco{"4.0.10", QVector<Op>{opEnviaColetor()} + recad4010()} << Bloco{"4.0.11", recad4011()}
       << Bloco{"4.2.01", notasTipo() + leiturasLog()} << Bloco{"4.2.02", duplicidade()};
+    // The menu rows of 4.2.00 (a block with no schema work) and 4.2.01.
+    c[c.size() - 2].ops << semeiaMenus({{"Requerimento", "mnuSupervisaoOS"}, {"Contas", "mnuNotasGerais"}, {"Contas", "mnuCadImpedimentos"}});
     return c;
 }
 

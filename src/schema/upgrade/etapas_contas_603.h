@@ -60,6 +60,10 @@ Op novaColuna(const QString &tabela, const QString &coluna, const Preenchimento 
 Op semeiaDeclaradas(const QVector<schema::Linha> &linhas);
 QVector<schema::Linha> linhasDeclaradas(const QString &tabela);
 const schema::Linha &linhaDeclarada(const QString &tabela, const schema::Pares &chave);
+// The declared menu rows (system, name) and accounts settings (tela
+// "CONTROLE", by index), written where their key is missing.
+Op semeiaMenus(const QVector<QPair<QString, QString>> &menus);
+Op semeiaControle(const QVector<int> &indices);
 // The declared row written unless its key is there (true when written).
 bool escreveLinha(db::Connection &c, const schema::Linha &l);
 QString sistemaContas();
@@ -75,8 +79,9 @@ Bloco blocoContas6030();
 Bloco blocoContas6031();
 
 // What the last block of our own mends after the check of the last version
-// (read indexes, survey columns the program reads wider): the objects as the
-// check names them, so it passes them over.
+// (read indexes, survey columns the program reads wider, the collector
+// services' settings): the objects as the check names them, so it passes
+// them over.
 struct ProprioIndice {
     const char *tabela, *indice;
 };
@@ -84,7 +89,7 @@ struct ProprioColuna {
     const char *tabela, *coluna;
 };
 QStringList diferencasProprias();
-// Our own last block's indexes, after 6.0.31's steps: undone first.
+// Our own last block's indexes and settings, after 6.0.31's steps: undone first.
 Bloco blocoContasProprio();
 
 // The connection category of `codLigacao` as the server function answers

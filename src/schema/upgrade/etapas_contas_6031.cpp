@@ -572,10 +572,23 @@ const schema::Indice &indiceRegistrado(const QString &tabela, const QString &nom
     throw db::Error(db::ErrorKind::Other, QString::fromUtf8("O índice %1 de %2 não está no esquema do programa.").arg(nome, tabela));
 }
 
+// Settings of the collector services no version's step writes (other
+// systems' and editions' keys among them).
+QVector<schema::Linha> configuracoesProprias()
+{
+    QVector<schema::Linha> out;
+    for (const schema::Linha &l : linhasDeclaradas("ControleTelas"))
+        for (const auto &[coluna, valor] : l.chave)
+            if (coluna == "tela" && (valor.toString() == "WEBAPISERQUIA" || valor.toString() == "GEOCODIFICACAO"))
+                out << l;
+    return out;
+}
+
 void objetosProprios(int &flag, int modo, const QString &banco)
 {
     Contexto ctx = contexto(banco);
     QVector<Parte603> partes;
+    partes << parteOp({}, semeiaDeclaradas(configuracoesProprias()), ctx);
     for (const ProprioIndice &i : kIndicesProprios)
         partes << parteOp({}, criaIndice(registrada(i.tabela).nome, indiceRegistrado(i.tabela, i.indice)), ctx);
     for (const ProprioColuna &c : kColunasProprias) {
@@ -712,6 +725,7 @@ Bloco blocoContasProprio()
     Bloco b{"6.0.31", {}};
     for (const ProprioIndice &i : kIndicesProprios)
         b.ops << criaIndice(registrada(i.tabela).nome, indiceRegistrado(i.tabela, i.indice));
+    b.ops << semeiaDeclaradas(configuracoesProprias());
     return b;
 }
 
@@ -722,6 +736,8 @@ QStringList diferencasProprias()
         out << QString::fromUtf8("índice ") + schema::nomeIndiceSql(registrada(i.tabela).nome, indiceRegistrado(i.tabela, i.indice));
     for (const ProprioColuna &c : kColunasProprias)
         out << registrada(c.tabela).nome + "." + colunaRegistrada(c.tabela, c.coluna).nome;
+    for (const schema::Linha &l : configuracoesProprias())
+        out << Semente{l.tabela, l.chave, l.valores}.texto();
     return out;
 }
 

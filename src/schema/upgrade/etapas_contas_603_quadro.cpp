@@ -171,13 +171,14 @@ QString sistemaContas() { return rq::estado().Sistema_Contas; }
 namespace {
 
 // The key of a declared row as this installation's database holds it: the
-// settings go under the running system's key.
+// accounts settings go under the running system's key (those of other
+// systems and editions keep theirs).
 schema::Pares chaveLocal(const schema::Linha &l)
 {
     schema::Pares k = l.chave;
     if (l.tabela.compare("ControleTelas", Qt::CaseInsensitive) == 0 && !sistemaContas().isEmpty())
         for (auto &p : k)
-            if (p.first == "Sistema")
+            if (p.first == "Sistema" && p.second.toString() == "SysKVTContas")
                 p.second = sistemaContas();
     return k;
 }
@@ -262,6 +263,22 @@ QVector<schema::Linha> linhasDeclaradas(const QString &tabela)
 const schema::Linha &linhaDeclarada(const QString &tabela, const schema::Pares &chave)
 {
     return schema::registro().buscaLinha(schema::Banco::Contas, tabela, chave);
+}
+
+Op semeiaMenus(const QVector<QPair<QString, QString>> &menus)
+{
+    QVector<schema::Linha> l;
+    for (const auto &[sistema, nome] : menus)
+        l << linhaDeclarada("menus", {{"Sistema", sistema}, {"NomeMenu", nome}});
+    return semeiaDeclaradas(l);
+}
+
+Op semeiaControle(const QVector<int> &indices)
+{
+    QVector<schema::Linha> l;
+    for (int i : indices)
+        l << linhaDeclarada("ControleTelas", {{"Sistema", QString("SysKVTContas")}, {"tela", QString("CONTROLE")}, {"Indice", i}});
+    return semeiaDeclaradas(l);
 }
 
 // ------------------------------------------------------------ the blocks

@@ -7,6 +7,7 @@
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/comparador.h"
 #include "schema/upgrade/conversao.h"
+#include "schema/upgrade/conversao_interna.h"
 #include "schema/upgrade/etapas_contas_29.h"
 #include "schema/upgrade/linhabase.h"
 #include "schema/upgrade/validacao.h"
@@ -80,6 +81,12 @@ protected:
                 if (nossos.contains(i.nome)) {
                     SCOPED_TRACE(i.nome.toStdString());
                     ASSERT_EQ(roda(i.nome), 0) << roteiro.textos().join("\n").toStdString();
+                } else if (obrasContas().contains(i.nome)) {
+                    // The driver's own work among the steps (a setting).
+                    int flag = 0;
+                    ExecucaoCadeia ex{0, contas(), flag, 0, "CONTAS", obrasContas()};
+                    obrasContas().value(i.nome)(ex);
+                    ASSERT_EQ(flag, 0) << i.nome.toStdString();
                 }
             if (valida && l.validacao > 0) {
                 QFile::remove(caminhoLogConversao());

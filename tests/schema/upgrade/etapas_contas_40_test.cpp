@@ -296,6 +296,21 @@ TEST_F(EtapasContas, ASecondRunOfAnUnguardedStepFailsWithItsBoxAndTheBlockRollsB
     EXPECT_EQ(roda("cc4000_CriaTabela_RELATORIOS", 1), 0);
 }
 
+// The readings report takes the place of the reading errors' entry of 3.1.00,
+// which moves under it; the accounts rows are named in small letters there.
+TEST_F(EtapasContas, TheReadingsReportReplacesTheEntryAtItsPlaceOnEveryBackend)
+{
+    contas().exec("DELETE FROM menus WHERE NomeMenu IN ('mnuListagemOS', 'mnuRelatorio_Leituras', 'mnuRelatorio_Erros_Leitura', "
+                  "'mnuRelatorio_Avaliacao_Leituristas')");
+    contas().exec("INSERT INTO menus (Sistema, Item, SubItem1, SubItem2, SubItem3, SubItem4, SubItem5, SubItem6, NomeMenu, NomeForm, "
+                  "DescricaoMenu) VALUES ('Contas', 70, 60, 0, 0, 0, 0, 0, 'mnuRelatorio_Erros_Leitura', "
+                  "'FrmRelatGerencial_ErroLeitura', 'Erros')");
+    ASSERT_EQ(roda("cc4002_AjustaMenus"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(coluna("SELECT SubItem2 || ':' || NomeMenu FROM menus WHERE Sistema = 'Contas' AND Item = 70 AND SubItem1 = 60 "
+                     "ORDER BY SubItem2"),
+              (QStringList{"0:mnuRelatorio_Leituras", "1:mnuRelatorio_Erros_Leitura", "2:mnuRelatorio_Avaliacao_Leituristas"}));
+}
+
 // ---- 5.0.00 clean-ups
 
 class Limpezas : public EtapasContas {
@@ -526,6 +541,12 @@ protected:
         for (const char *t : {"Temporario", "Temporario2", "Temporario3", "Temporario4", "Temporario5", "Temporario6"})
             for (const char *c : {"Memo06", "Memo07", "campo12"})
                 tiraColuna(t, c);
+        // The declared rows these blocks seed: a fresh installation holds them.
+        Contexto x{contas(), nullptr, "CONTAS", true};
+        for (const Bloco &b : cadeiaContas40())
+            for (const Op &op : b.ops)
+                if (op->descricao().startsWith("semeia "))
+                    op->inversa()->executa(x);
         contas().exec("DELETE FROM ControleTelas WHERE Sistema = 'SysKVTContas' AND tela = 'CONTROLE' AND Indice = 22");
         contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('SysKVTContas', 'CONTROLE', 22, '3.5.17')");
     }

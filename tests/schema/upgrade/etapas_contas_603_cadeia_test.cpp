@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace upgrade;
 
@@ -188,6 +189,9 @@ const QStringList kConfiguracoes{
     "SysKVTContas|CONTROLE_INDEX|14|", "SysKVTContas|CONTROLE_INDEX|15|", "SysKVTContas|CONTROLE_INDEX|17|",
     "SysKVTContas|CONTROLE_PIX|6|", "SysKVTContas|Recadastramento|1|", "SysKVTRequerimento|CONTROLE|15|",
     "SysKVTRequerimento|CONTROLE|16|", "SysKVTRequerimento|CONTROLE|28|"};
+// - The fiscal nature of the services (setting 93), which 3.1.00 reads from
+//   the services a database holds: a fresh installation has none.
+const QStringList kConfiguracoesDosDados{"SysKVTContas|CONTROLE|93|"};
 // - The additional-data layout: 6.0.00 numbers its survey rows after the
 //   twelve rows older versions wrote, and 6.0.28 takes the next free numbers
 //   (no key of its own to declare); the diagnostics view of 6.0.00 is not
@@ -202,7 +206,7 @@ bool diferencaConhecida(const QString &linha)
     const auto comeca = [&](const QStringList &lista) {
         return std::any_of(lista.begin(), lista.end(), [&](const QString &c) { return l.startsWith(c); });
     };
-    return linha.startsWith("+ ") && (comeca(kMenus) || comeca(kConfiguracoes));
+    return linha.startsWith("+ ") && (comeca(kMenus) || comeca(kConfiguracoes) || comeca(kConfiguracoesDosDados));
 }
 
 // The pair at the baseline: the accounts database undone to the oldest
@@ -253,12 +257,17 @@ TEST_F(CadeiaBase, FromTheBaselineThePairReachesWhatAFreshInstallationHolds)
     // The field re-registration in use, as in the other chain tests.
     grava("CONTROLE", 152, "S");
     const QString fresca = dumpPar();
-    // From 4.2.02 for now: from the baseline the run does not end yet.
-    const QString inicio = "4.2.02";
-    volta(inicio);
-    ASSERT_EQ(difere(inicio), "");
+    // The baseline, below the chain's first block (2.9.10, which runs below
+    // "2.9.8"): made from the fold, as the physical undo cannot reach it.
+    const QString inicio = "2.9.7";
+    ASSERT_LT(numeroVersao(inicio), numeroVersao(cadeia(schema::Banco::Contas).front().versao));
+    rqtest::montaEm(contas(), schema::Banco::Contas, inicio);
+    ASSERT_EQ(diferencas(contas(), rqtest::baseContas()).join("\n").toStdString(), "");
+    grava("CONTROLE", 152, "S");
     versao(inicio);
     rqtest::montaReqEm(req(), "2.9.7");
+    // A service that tells its fiscal nature, as any billing database holds.
+    insere("servico", {{"cod_servico", 1}, {"tributado", "S"}});
     // The collection account comes with 2.9.x: the baseline has none.
     if (contas().tableExists("CEDENTE"))
         insere("CEDENTE", {{"Cod_Banco", 1}, {"Cod_Agencia", 10}});
@@ -294,8 +303,12 @@ TEST_F(CadeiaBase, FromTheBaselineThePairReachesWhatAFreshInstallationHolds)
             esquema << l;
     EXPECT_EQ(esquema.join("\n").toStdString(), "");
     EXPECT_EQ(diferencas(req(), Modelo::doRegistro(schema::Banco::Requerim)).join("\n").toStdString(), "");
+    // The baseline's tables known only by columns later steps add stand
+    // with one column of their own (montaBanco); the chain keeps the
+    // columns it does not know, as it must on a real database.
+    const QString depois = dumpPar().remove(QRegularExpression("coluna_anterior [^;|]*(; )?"));
     QStringList linhas;
-    for (const QString &l : QString::fromStdString(rqtest::difereLinhas(fresca, dumpPar())).split('\n', Qt::SkipEmptyParts))
+    for (const QString &l : QString::fromStdString(rqtest::difereLinhas(fresca, depois)).split('\n', Qt::SkipEmptyParts))
         if (!diferencaConhecida(l))
             linhas << l;
     EXPECT_EQ(linhas.join("\n").toStdString(), "");
