@@ -498,6 +498,8 @@ TEST_F(HidrometroBaixa, ResidueAndMasterMeterChecksStopTheClosingBeforeItWrites)
         janela->TxtNum_hidrometro->setText(c.hidrometro);
         janela->MskLeitura_hidrometroAnt->setText(c.final);
         janela->vControle043 = c.controle043;
+        // The exchanged meter's reading check (setting 118) is the test's above.
+        janela->vControle118 = "N";
         if (c.mestre) {
             janela->mskCodLigacao_HidromMestre->show();
             janela->CmdAddHidrom_Mestre->show();

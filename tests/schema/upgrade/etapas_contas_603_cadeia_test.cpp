@@ -209,8 +209,8 @@ bool diferencaConhecida(const QString &linha)
     return linha.startsWith("+ ") && (comeca(kMenus) || comeca(kConfiguracoes) || comeca(kConfiguracoesDosDados));
 }
 
-// The pair at the baseline: the accounts database undone to the oldest
-// version its chain holds, the request database made from its own baseline.
+// The pair at the baseline: each database made from its chain's fold below
+// the chain's first block.
 class CadeiaBase : public Cadeia6017 {
 protected:
     void SetUp() override
