@@ -271,6 +271,8 @@ TEST_F(AltCadTransf, TheCorrespondenceAddressRemovesTheFirstCustomRowOnly)
 TEST_F(AltCadTransf, TheMeterItemInstallsExchangesAndRemoves)
 {
     controleA();
+    // The movements kept (switch 118 off; its own test below).
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 118, "N");
     const QString zeros19(19, '0');
     // An order's meter A123456 with reading 150, over meter B999.
     usuario(401, {{"hidrometro", "B999"}, {"diametro_hidr", "3/4"}, {"cons_medio", 12}, {"leitura1", "X"}});
