@@ -1273,27 +1273,29 @@ void contasParte3(Registro &r)
         .col("Area_construida", Money())
         .chave({"Cod_ligacao", "InscricaoCad"});
 
+    // One row per connection and inscription; an upgraded database gets
+    // its key from our own last block.
     r.tabela(Banco::Contas, "DadosAdicionaisUsuario06b")
         .col("Cod_ligacao", Int(), true)
         .col("InscricaoCad", VarChar(20), true)
-        .col("Ocupacao", Int())
-        .col("Tipo_Pavimentacao", Int())
-        .col("Lixo", VarChar(1))
-        .col("Residuo_Saude", VarChar(1))
-        .col("Iluminacao_publ", VarChar(1))
-        .col("Pavimentacao", VarChar(1))
+        .col("Ocupacao", Int(), true)
+        .col("Tipo_Pavimentacao", Int(), true)
+        .col("Lixo", VarChar(1), true)
+        .col("Residuo_Saude", VarChar(1), true)
+        .col("Iluminacao_publ", VarChar(1), true)
+        .col("Pavimentacao", VarChar(1), true)
         .col("Cobranca", Int(), true, "1")
         .chave({"Cod_ligacao", "InscricaoCad"});
 
+    // Reduction periods: several per inscription, numbered, no key.
     r.tabela(Banco::Contas, "DadosAdicionaisUsuario06c")
-        .col("Cod_ligacao", Int(), true)
         .col("DadosAdicionaisUsuario06cId", Identity())
-        .col("InscricaoCad", VarChar(20))
-        .col("DataCadastro", DateTime())
-        .col("DataFim", DateTime())
-        .col("IdOperador", VarChar(30))
-        .col("Tipo", SmallInt())
-        .chave({"Cod_ligacao"});
+        .col("Cod_ligacao", Int(), true)
+        .col("InscricaoCad", VarChar(20), true)
+        .col("DataCadastro", DateTime(), true)
+        .col("DataFim", DateTime(), true)
+        .col("IdOperador", VarChar(30), true)
+        .col("Tipo", SmallInt(), true);
 
     // Types chosen from use.
     r.tabela(Banco::Contas, "DadosAdicionaisUsuario07")
@@ -1449,7 +1451,7 @@ void contasParte3(Registro &r)
         .col("Num_guia", Int(), true, "0")
         .col("Tipo_guia", Int(), true, "0")
         .col("Indice_guia", Int(), true, "0")
-        .col("data_cancelamento", DateTime())
+        .col("data_cancelamento", DateTime(), true, "'1900-01-01 00:00:00'")
         .col("valor", Money(), true)
         .col("situacao", VarChar(1), true)
         .chave({"indicereg", "cod_ligacao", "data_ref", "cod_servico", "Num_guia", "Tipo_guia", "Indice_guia"});
@@ -1520,19 +1522,17 @@ void contasParte3(Registro &r)
         .indice("Idx_GuiaCodBarras", {"GuiaCodBarras"})
         .indice("Idx_Index02", {"dt_pagto", "dt_credito", "cod_banco", "cod_agencia", "lote"});
 
+    // The guides a restriction holds are in ESPELHO_CONTA_RESTRICAOGUIAS.
     r.tabela(Banco::Contas, "ESPELHO_CONTA_RESTRICAO")
         .col("Cod_restricao", Identity())
-        .col("Situacao", VarChar(1), true, "'A'")
-        .col("Cod_ligacao", Int())
-        .col("Data_ref", Char(6))
-        .col("tipo", SmallInt())
-        .col("indice", SmallInt())
-        .col("Num_restricao", VarChar(15))
-        .col("Observacao", Text())
-        .col("Data_cadastro", DateTime())
-        .col("Data_conclusao", DateTime())
-        .col("Operador", VarChar(10))
+        .col("Cod_ligacao", Int(), true)
+        .col("Num_restricao", VarChar(15), true)
+        .col("Observacao", Text(), true)
+        .col("Data_cadastro", DateTime(), true)
+        .col("Data_conclusao", DateTime(), true, "'1900-01-01 00:00:00'")
+        .col("Operador", VarChar(10), true)
         .col("Guias_pagas", SmallInt(), true, "0")
+        .col("Situacao", VarChar(1), true, "'A'")
         .chave({"Cod_restricao"});
 
     r.tabela(Banco::Contas, "ESPELHO_CONTA_RESTRICAOGUIAS")
@@ -1541,8 +1541,8 @@ void contasParte3(Registro &r)
         .col("Tipo", Int(), true)
         .col("Indice", Int(), true)
         .col("Data_ref", VarChar(6), true)
-        .col("Dv_guia", Int())
-        .col("Valor_conta", Money())
+        .col("Dv_guia", Int(), true)
+        .col("Valor_conta", Money(), true)
         .chave({"Cod_restricao", "Cod_ligacao", "Tipo", "Indice", "Data_ref"});
 
     r.tabela(Banco::Contas, "Espelho_ContaTQ")
@@ -1641,7 +1641,7 @@ void contasParte3(Registro &r)
         .col("Cod_ligacao", Int(), true)
         .col("Data_ref", VarChar(6), true)
         .col("Data_proc", VarChar(6), true)
-        .col("Origem", Int())
+        .col("Origem", Int(), true)
         .chave({"Cod_ligacao", "Data_ref", "Data_proc"});
 
     r.tabela(Banco::Contas, "FATURAMENTO_ESTARREC01_BI")

@@ -153,12 +153,18 @@ void Grava_DadosAdicionaisUsuario06b(MotorTransf &m, const QString &inscricao)
     const db::Row &f = r.front();
     const QString t = m.tabContas("DadosAdicionaisUsuario06b");
     const qint32 cod = ligReqDados(m);
+    // Every column of the connection's row is NOT NULL: a field the request
+    // left empty goes in as 0 or an empty text (a charge flag other than "S").
+    const auto ou = [&f](const char *coluna, const QVariant &branco) {
+        return f.value(coluna).isNull() ? branco : f.value(coluna);
+    };
+    const QVariant vazio = QString("");
     // A row left from an earlier copy is replaced, so a second run writes the same data.
     c.exec("DELETE FROM " + t + " WHERE Cod_ligacao = ? AND InscricaoCad = ?", {cod, inscricao});
     c.exec("INSERT INTO " + t + " (Cod_ligacao, InscricaoCad, Ocupacao, Tipo_Pavimentacao, Lixo, Residuo_Saude, "
                                 "Iluminacao_publ, Pavimentacao, Cobranca) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-           {cod, inscricao, f.value("Ocupacao"), f.value("Tipo_Pavimentacao"), f.value("Lixo"),
-            f.value("Residuo_Saude"), f.value("Iluminacao_publ"), f.value("Pavimentacao"), f.value("Cobranca")});
+           {cod, inscricao, ou("Ocupacao", 0), ou("Tipo_Pavimentacao", 0), ou("Lixo", vazio), ou("Residuo_Saude", vazio),
+            ou("Iluminacao_publ", vazio), ou("Pavimentacao", vazio), ou("Cobranca", 1)});
 }
 
 void Grava_DadosAdicionaisUsuario07(MotorTransf &m)

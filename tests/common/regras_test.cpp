@@ -85,10 +85,10 @@ TEST_F(DebitosOS, ActiveRestrictionLeavesTheBillOutWhenConfigured)
 {
     conta(12, "202401", "50.00", hojeMais(-70));
     conta(12, "202402", "60.00", hojeMais(-40));
-    insere(contas(), "espelho_conta_restricao", {{"Cod_restricao", 1}, {"Situacao", "A"}});
-    insere(contas(), "espelho_conta_restricao", {{"Cod_restricao", 2}, {"Situacao", "C"}});
+    insereComBrancos(contas(), "espelho_conta_restricao", {{"Cod_restricao", 1}, {"Cod_ligacao", 12}, {"Situacao", "A"}});
+    insereComBrancos(contas(), "espelho_conta_restricao", {{"Cod_restricao", 2}, {"Cod_ligacao", 12}, {"Situacao", "C"}});
     for (auto [r, ref] : {std::pair{1, "202401"}, std::pair{2, "202402"}})
-        insere(contas(), "espelho_conta_restricaoguias",
+        insereComBrancos(contas(), "espelho_conta_restricaoguias",
                {{"Cod_restricao", r}, {"Cod_ligacao", 12}, {"Tipo", 0}, {"Indice", 0}, {"Data_ref", ref}});
     Monta_DebitosOS(12, 1, 2024, true);
     EXPECT_EQ(lista().split("\r\n").size(), 2);

@@ -104,7 +104,8 @@ TEST_F(Consultas, PreviousReadingsMemosCheckDigitsAndMarks)
     contas().exec("INSERT INTO DadosAdicionaisUsuario18 (cod_ligacao, EnviaEmail) VALUES (7, '1'), (8, '0')");
     EXPECT_TRUE(Verifica_EnviaEmail(contas(), 7));
     EXPECT_FALSE(Verifica_EnviaEmail(contas(), 8));
-    contas().exec("INSERT INTO DadosAdicionaisUsuario06b (Cod_ligacao, InscricaoCad, Lixo) VALUES (7, '1', 'S')");
+    contas().exec("INSERT INTO DadosAdicionaisUsuario06b (Cod_ligacao, InscricaoCad, Ocupacao, Tipo_Pavimentacao, Lixo, "
+                  "Residuo_Saude, Iluminacao_publ, Pavimentacao) VALUES (7, '1', 0, 0, 'S', 'N', 'N', 'N')");
     EXPECT_TRUE(Verifica_Lixo(contas(), 7, 2));
     EXPECT_FALSE(Verifica_Lixo(contas(), 7, 1));
     EXPECT_FALSE(Verifica_Lixo(contas(), 8, 2));
@@ -189,10 +190,12 @@ TEST_F(Consultas, GuideDigitsRestrictionsAndPaymentPlaces)
     EXPECT_EQ(Busca_DVGuia(contas(), kGuiaRequerimento, 55, "202401", 5, 3), "X");
     EXPECT_EQ(Busca_DVGuia(contas(), kGuiaConta, 2, "202403", 0, 0), "X");
 
-    const QVariant id = contas().scalar("INSERT INTO ESPELHO_CONTA_RESTRICAO (Situacao) VALUES ('A') "
-                                        "RETURNING Cod_restricao");
-    contas().exec("INSERT INTO ESPELHO_CONTA_RESTRICAOGUIAS (Cod_restricao, Cod_ligacao, Tipo, Indice, Data_ref) "
-                  "VALUES (?, 1, 0, 0, '202403')",
+    const QVariant id = contas().scalar("INSERT INTO ESPELHO_CONTA_RESTRICAO (Cod_ligacao, Num_restricao, Observacao, "
+                                        "Data_cadastro, Operador, Situacao) VALUES (1, '1', '', ?, 'OP', 'A') "
+                                        "RETURNING Cod_restricao",
+                                        {QDateTime(QDate(2024, 3, 1), QTime(0, 0))});
+    contas().exec("INSERT INTO ESPELHO_CONTA_RESTRICAOGUIAS (Cod_restricao, Cod_ligacao, Tipo, Indice, Data_ref, Dv_guia, "
+                  "Valor_conta) VALUES (?, 1, 0, 0, '202403', 0, 0)",
                   {id});
     controle("CONTROLE", 192, "s");
     EXPECT_FALSE(Verifica_RestricaoGuia(contas(), 1, "202403", 0, 0));

@@ -473,7 +473,7 @@ TEST_F(AltCadTransf, InscriptionsAndTheWasteFeeApplyInItemOrder)
     controleA(2);
     usuario(801);
     insere(contas(), "DadosAdicionaisUsuario06", {{"Cod_ligacao", 801}, {"InscricaoCad", "VELHA"}, {"Categoria", "B"}});
-    insere(contas(), "DadosAdicionaisUsuario06b", {{"Cod_ligacao", 801}, {"InscricaoCad", "I2"}, {"Lixo", "N"}});
+    insereComBrancos(contas(), "DadosAdicionaisUsuario06b", {{"Cod_ligacao", 801}, {"InscricaoCad", "I2"}, {"Lixo", "N"}});
     const QString valor = QString("I1").leftJustified(20) + "B120,5#" + QString("I2").leftJustified(20) + "C0#I3";
     pedidoA(1, 801, {{39, "S"}, {20, valor}});
     caixa::Roteiro r;

@@ -624,6 +624,11 @@ TEST_F(LigacaoTransf, AdditionalDataAreCopiedOnceAndAgainWithoutChange)
     EXPECT_EQ(usu(101, "diametro_ligacao"), "25");
     EXPECT_EQ(contas().scalar("SELECT Auditoria FROM auditoria WHERE operacao = 379 ORDER BY Auditoria").toString(),
               "VIA TRANSF: INSCR: I-1, CATEG: R, AREA: 50.50");
+    // What the request left empty goes in as 0 or an empty text.
+    const db::Row p = contas().query("SELECT Ocupacao, Tipo_Pavimentacao, Lixo, Residuo_Saude, Cobranca "
+                                     "FROM DadosAdicionaisUsuario06b WHERE cod_ligacao = 101 AND InscricaoCad = 'I-1'").value(0);
+    EXPECT_EQ(QStringList({p.textAt(0), p.textAt(1), p.textAt(2), p.textAt(3), p.textAt(4)}).join("|").toStdString(), "2|0|S||1");
+    EXPECT_FALSE(p.value("Residuo_Saude").isNull());
 
     // Sent again as a request on the connection it made: the same rows.
     req().exec("UPDATE Requerimento SET ArqGeradoContasConsumo = 'N', Situacao = 4, possui_ligacao = 'S'");

@@ -469,7 +469,7 @@ TEST_F(ConsumoLink, TheMonthToBillAndTheRefusalsOfTheBillingRules)
         insere(c, "Faturamento", {{"cod_ligacao", 123456}, {"data_ref", mes}, {"cod_servico", 1}, {"situacao", "1"}});
     };
     auto antecipa = [&c](const QString &mes, const QString &proc = "202402") {
-        insere(c, "Faturamento_antecipado", {{"Cod_ligacao", 123456}, {"Data_ref", mes}, {"Data_proc", proc}});
+        insere(c, "Faturamento_antecipado", {{"Cod_ligacao", 123456}, {"Data_ref", mes}, {"Data_proc", proc}, {"Origem", 0}});
     };
     const std::vector<Caso> casos{
         {"nothing billed", [] {}, "202403", ""},

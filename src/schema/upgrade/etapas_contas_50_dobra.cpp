@@ -35,6 +35,13 @@ Tabela sem(const QString &nome, const QStringList &objetos)
     return t;
 }
 
+// Made without its key: our own last block gives it.
+Tabela semChave(Tabela t)
+{
+    t.chave.clear();
+    return t;
+}
+
 QStringList serie(const QString &prefixo, int de, int ate)
 {
     QStringList out;
@@ -102,7 +109,7 @@ Bloco blocoContas5002()
           << colunas("DUPLICIDADEDEV", guia) << defineChave("DUPLICIDADEDEV", registrada("DUPLICIDADEDEV").chave, dev)
           << colunas("TempAdvanced", {"telefone01", "telefone02", "codigorua", "codigobairro", "docconsumidor", "subquadrante",
                                       "unidade"})
-          << criaTabela(sem("DadosAdicionaisUsuario06b", {"Cobranca"})) << coluna("DadosAdicionaisUsuario06b", "Cobranca");
+          << criaTabela(semChave(sem("DadosAdicionaisUsuario06b", {"Cobranca"}))) << coluna("DadosAdicionaisUsuario06b", "Cobranca");
     return b;
 }
 

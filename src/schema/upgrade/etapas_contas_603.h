@@ -89,7 +89,7 @@ struct ProprioColuna {
     const char *tabela, *coluna;
 };
 QStringList diferencasProprias();
-// Our own last block's indexes and settings, after 6.0.31's steps: undone first.
+// Our own last block's indexes, keys and settings, after 6.0.31's steps: undone first.
 Bloco blocoContasProprio();
 
 // The connection category of `codLigacao` as the server function answers

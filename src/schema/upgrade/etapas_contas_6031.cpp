@@ -10,6 +10,7 @@
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/conversao.h"
 #include "schema/upgrade/sondas.h"
+#include "schema/upgrade/validacao.h"
 
 namespace upgrade {
 
@@ -564,6 +565,31 @@ const ProprioIndice kIndicesProprios[] = {
     {"DADOSADICIONAISUSUARIO09", "idx_dau09_pedido"}};
 const ProprioColuna kColunasProprias[] = {{"DADOSADICIONAISUSUARIO", "nome_usuario"}, {"DADOSADICIONAISUSUARIO", "Situacao"}};
 
+// Keys no version's step makes.
+const char *const kChavesProprias[] = {"DadosAdicionaisUsuario06b"};
+
+Op chavePropria(const QString &tabela)
+{
+    const schema::Tabela &t = registrada(tabela);
+    return defineChave(t.nome, t.chave, {});
+}
+
+// Rows that repeat the key (or lack part of it) stay as they are and the
+// table goes without its key: one line of the upgrade log says so.
+bool chaveImpedida(const QString &tabela)
+{
+    const schema::Tabela &t = registrada(tabela);
+    const QString colunas = t.chave.join(", ");
+    const bool repetida =
+        cc().scalar("SELECT COUNT(*) FROM (SELECT " + colunas + " FROM " + t.nome + " GROUP BY " + colunas +
+                    " HAVING COUNT(*) > 1) r").toLongLong() > 0 ||
+        cc().scalar("SELECT COUNT(*) FROM " + t.nome + " WHERE " + t.chave.join(" IS NULL OR ") + " IS NULL").toLongLong() > 0;
+    if (repetida)
+        Grava_LogConversao(0, 6031, t.nome,
+                           QString::fromUtf8("CHAVE (%1) NÃO CRIADA: HÁ LINHAS REPETIDAS OU SEM VALOR NA CHAVE").arg(colunas));
+    return repetida;
+}
+
 const schema::Indice &indiceRegistrado(const QString &tabela, const QString &nome)
 {
     for (const schema::Indice &i : registrada(tabela).indices)
@@ -594,6 +620,12 @@ void objetosProprios(int &flag, int modo, const QString &banco)
     for (const ProprioColuna &c : kColunasProprias) {
         const int tamanho = colunaRegistrada(c.tabela, c.coluna).tipo.tamanho;
         partes << parteAlteraColuna({}, c.tabela, c.coluna, [tamanho](const schema::Coluna &a) { return a.tipo.tamanho >= tamanho; }, ctx);
+    }
+    for (const char *t : kChavesProprias) {
+        Parte603 p = parteOp({}, chavePropria(t), ctx);
+        const auto feita = p.feita;
+        p.feita = [feita, t] { return feita() || chaveImpedida(t); };
+        partes << p;
     }
     executa603(rotulosFixos("rq0002_AjustaObjetosContas", "", "Erro no ajuste de índices e campos do banco de contas. "), partes, flag,
                modo, banco);
@@ -726,6 +758,8 @@ Bloco blocoContasProprio()
     for (const ProprioIndice &i : kIndicesProprios)
         b.ops << criaIndice(registrada(i.tabela).nome, indiceRegistrado(i.tabela, i.indice));
     b.ops << semeiaDeclaradas(configuracoesProprias());
+    for (const char *t : kChavesProprias)
+        b.ops << chavePropria(t);
     return b;
 }
 
@@ -738,6 +772,8 @@ QStringList diferencasProprias()
         out << registrada(c.tabela).nome + "." + colunaRegistrada(c.tabela, c.coluna).nome;
     for (const schema::Linha &l : configuracoesProprias())
         out << Semente{l.tabela, l.chave, l.valores}.texto();
+    for (const char *t : kChavesProprias)
+        out << registrada(t).nome + ": chave";
     return out;
 }
 

@@ -286,11 +286,13 @@ bool verificaModelo(std::uint8_t tipo, std::int16_t versao)
     QStringList proprios{"gatilho " + kGatilhoFirma, QString::fromUtf8("função ") + kGatilhoFirma};
     for (const QString &i : schema::nomesIndicesBusca())
         proprios << QString::fromUtf8("índice ") + i;
-    // What our own last block mends after this check is no failure here.
+    // What our own last block mends after this check is no failure here
+    // (a key named "table: chave").
     const QStringList doBlocoProprio = tipo == 0 ? diferencasProprias() : QStringList{};
     bool falhou = false;
     for (const Diferenca &d : compara(conexaoDoTipo(tipo), m)) {
-        if ((d.aviso && proprios.contains(d.objeto, Qt::CaseInsensitive)) || doBlocoProprio.contains(d.objeto, Qt::CaseInsensitive))
+        if ((d.aviso && proprios.contains(d.objeto, Qt::CaseInsensitive)) || doBlocoProprio.contains(d.objeto, Qt::CaseInsensitive) ||
+            doBlocoProprio.contains(d.objeto + ": " + d.texto.section(' ', 0, 0), Qt::CaseInsensitive))
             continue;
         Grava_LogConversao(tipo, versao, d.tabela, (d.aviso ? "FORA DO MODELO: " : "DIFERENTE DO MODELO: ") + d.objeto + ": " + d.texto);
         falhou = falhou || !d.aviso;

@@ -78,16 +78,8 @@ inline bool desacordoConhecido50(const QString &linha, Qt::CaseSensitivity cs = 
 {
     static const QStringList conhecidos{QString::fromUtf8("índice MensagemLog_idx_requerimento: índice ausente"),
                                         QString::fromUtf8("índice MENSAGEMCONTEUDO_Idx_ConteudoMsg: índice ausente"),
-                                        QString::fromUtf8("índice Auditoria_Idx_Index01: (operacao,Data_operacao), no banco (operacao)"),
-                                        "DadosAdicionaisUsuario06b: chave (Cod_ligacao,InscricaoCad), no banco ()",
-                                        "DadosAdicionaisUsuario06c: chave (Cod_ligacao), no banco ()",
-                                        "ESPELHO_CONTA_RESTRICAO.Data_ref: coluna ausente",
-                                        "ESPELHO_CONTA_RESTRICAO.tipo: coluna ausente",
-                                        "ESPELHO_CONTA_RESTRICAO.indice: coluna ausente"};
-    static const QStringList anulaveis{"DUPLICIDADE.data_cancelamento:", "DadosAdicionaisUsuario06b.",
-                                       "DadosAdicionaisUsuario06c.", "ESPELHO_CONTA_RESTRICAO.",
-                                       "ESPELHO_CONTA_RESTRICAOGUIAS.", "Faturamento_antecipado.Origem:",
-                                       "MENSAGEMCONTEUDO.", "MENSAGEMLOGPROBL.", "MensagemLog."};
+                                        QString::fromUtf8("índice Auditoria_Idx_Index01: (operacao,Data_operacao), no banco (operacao)")};
+    static const QStringList anulaveis{"MENSAGEMCONTEUDO.", "MENSAGEMLOGPROBL.", "MensagemLog."};
     if ((linha.endsWith(": NULL, no banco NOT NULL", cs) ||
          linha.endsWith(QString::fromUtf8(": padrão nenhum, no banco '1900-01-01 00:00:00'"), cs)) &&
         std::any_of(anulaveis.begin(), anulaveis.end(), [&](const QString &t) { return linha.startsWith(t, cs); }))

@@ -1440,7 +1440,7 @@ TEST_F(EtapasContas, AdvanceBillsOfACopyAreMarkedThereAndInTheLiveDatabase)
     for (const char *t : {"ESPELHO_CONTA", "FATURAMENTO", "Faturamento_antecipado", "Controle", "ControleTelas", "Auditoria"})
         c.execScript(schema::ddlTabela(*schema::registro().busca(schema::Banco::Contas, t), c.backend(), t));
     c.exec("INSERT INTO Controle (cod_controle, Data_ult_fech) VALUES (1, '201912')");
-    c.exec("INSERT INTO Faturamento_antecipado (Cod_ligacao, Data_ref, Data_proc) VALUES (1, '202001', '202001')");
+    c.exec("INSERT INTO Faturamento_antecipado (Cod_ligacao, Data_ref, Data_proc, Origem) VALUES (1, '202001', '202001', 0)");
     c.exec("INSERT INTO FATURAMENTO (cod_ligacao, data_ref, cod_servico, situacao) VALUES (1, '202001', 1, '2')");
     contas().exec("DELETE FROM ESPELHO_CONTA");
     for (db::Connection *b : {&c, &contas()})
@@ -1498,7 +1498,7 @@ TEST_F(EtapasContas, AdvanceBillsWithLaterBillingLinesAreMarkedMOnce)
     copiaJan.execScript(schema::ddlTabela(*schema::registro().busca(schema::Banco::Contas, "ESPELHO_CONTA"), copiaJan.backend(),
                                           "ESPELHO_CONTA"));
     for (const Conta &c : contasA) {
-        contas().exec("INSERT INTO Faturamento_antecipado (Cod_ligacao, Data_ref, Data_proc) VALUES (?, ?, ?)", {c.cod, c.mes, c.proc});
+        contas().exec("INSERT INTO Faturamento_antecipado (Cod_ligacao, Data_ref, Data_proc, Origem) VALUES (?, ?, ?, 0)", {c.cod, c.mes, c.proc});
         int indice = 0;
         for (const QString &s : c.situacoes)
             contas().exec("INSERT INTO FATURAMENTO (cod_ligacao, data_ref, cod_servico, indice_conta, situacao) VALUES (?, ?, 1, ?, ?)",
@@ -1532,7 +1532,7 @@ TEST_F(EtapasContas, WithoutAControlRowNoAdvanceBillIsFoundAndTheSettingIsWritte
 {
     contas().exec("DELETE FROM ControleTelas WHERE tela = 'AJUSTE_FATANTECIPADO'");
     contas().exec("DELETE FROM Controle");
-    contas().exec("INSERT INTO Faturamento_antecipado (Cod_ligacao, Data_ref, Data_proc) VALUES (1, '202001', '')");
+    contas().exec("INSERT INTO Faturamento_antecipado (Cod_ligacao, Data_ref, Data_proc, Origem) VALUES (1, '202001', '', 0)");
     ASSERT_EQ(roda("cc5006_AjustaSituacaoFatAntecipado"), 0) << roteiro.textos().join("\n").toStdString();
     EXPECT_EQ(controleTelas(rq::estado().Sistema_Contas, "AJUSTE_FATANTECIPADO", 1), "S");
 }

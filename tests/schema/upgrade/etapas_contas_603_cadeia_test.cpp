@@ -154,6 +154,41 @@ TEST_F(BlocoProprio, ReadIndexesAndNarrowSurveyColumnsAreMendedAfterTheLastCheck
     EXPECT_EQ(tamanho("nome_usuario"), 100);
 }
 
+// An upgraded database's property rows (made without a key) get their key
+// from our own block; rows that repeat it are all kept, the table stays
+// without the key and the upgrade log says why; the upgrade goes on.
+TEST_F(BlocoProprio, ThePropertyRowsGetTheirKeyUnlessRowsRepeatIt)
+{
+    rq::estado().DirExe_Vandrel = dir.path();
+    const schema::Tabela &t = *schema::registro().busca(schema::Banco::Contas, "DadosAdicionaisUsuario06b");
+    const auto log = [this] {
+        QFile f(QDir(dir.path()).filePath("CONVERSAO_LOG.TMP"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    struct Caso {
+        const char *nome;
+        QStringList inscricoes;
+        bool chave;
+    };
+    for (const Caso &c : {Caso{"distinct rows", {"A", "B"}, true}, Caso{"a repeated row", {"A", "A"}, false}}) {
+        SCOPED_TRACE(c.nome);
+        Contexto ctx{contas(), nullptr, "CONTAS", true};
+        contas().exec("DELETE FROM " + t.nome);
+        if (!leTabela(contas(), t.nome)->chave.isEmpty())
+            defineChave(t.nome, {}, t.chave)->executa(ctx);
+        for (const QString &i : c.inscricoes)
+            insere(t.nome, {{"Cod_ligacao", 7}, {"InscricaoCad", i}, {"Lixo", "S"}});
+        versao("6.0.31");
+        int flag = 0;
+        EXPECT_TRUE(converte(flag));
+        EXPECT_EQ(flag, 0);
+        EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(leTabela(contas(), t.nome)->chave.join(",").toLower().toStdString(), c.chave ? "cod_ligacao,inscricaocad" : "");
+        EXPECT_EQ(linhas("SELECT InscricaoCad, Lixo FROM " + t.nome + " ORDER BY InscricaoCad"), c.chave ? "A|S; B|S" : "A|S; A|S");
+        EXPECT_EQ(log().contains(QString::fromUtf8("CHAVE (COD_LIGACAO, INSCRICAOCAD) NÃO CRIADA")), !c.chave);
+    }
+}
+
 namespace {
 
 // What the chain from the baseline still writes differently from a fresh
@@ -161,9 +196,7 @@ namespace {
 // - The steps of 5.0.00 to 5.0.06 make NOT NULL what the registry declares
 //   nullable, and miss keys and indexes it holds (left to the registry's
 //   mending of those tables): their tables' lines in the dump.
-const QStringList kTabelas50{"auditoria", "dadosadicionaisusuario06b", "dadosadicionaisusuario06c", "duplicidade",
-                             "espelho_conta_restricao", "espelho_conta_restricaoguias", "faturamento_antecipado",
-                             "mensagemconteudo", "mensagemlog", "mensagemlogprobl"};
+const QStringList kTabelas50{"auditoria", "mensagemconteudo", "mensagemlog", "mensagemlogprobl"};
 // - Menu rows of the steps of 5.0.00 to 6.0.16 not declared yet.
 const QStringList kMenus{"Contas|MnuEstudoConsumo|", "Contas|MnuEstudoLeituras|", "Contas|Mnu_relConsumoTrocaHD|",
                          "Contas|mnuCadCliente|", "Contas|mnuEnviarCorresp|", "Contas|mnuEnvioFichaComRegistro|",
