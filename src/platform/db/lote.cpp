@@ -43,6 +43,7 @@ RowBatch::RowBatch(Connection &c) : c_(c), outer_(c.batch_), level_(c.depth_) { 
 
 RowBatch::~RowBatch()
 {
+    const bool abandoned = attached_ && c_.depth_ > 0 && unfinished();
     if (attached_)
         c_.batch_ = outer_;
     // Its writes still unanswered are read now; a failure among them goes
@@ -51,6 +52,16 @@ RowBatch::~RowBatch()
         c_.settle(false);
     } catch (...) {
     }
+    if (abandoned)
+        c_.abandonTransaction();
+}
+
+// Rows queued since the last flush, written early or not, and not dropped
+// by a rollback.
+bool RowBatch::unfinished() const
+{
+    const auto after = [&](const Queued &r) { return r.seq > flushedSeq_; };
+    return std::any_of(pending_.begin(), pending_.end(), after) || std::any_of(written_.begin(), written_.end(), after);
 }
 
 // Rows per statement: as many values as one takes well on SQLite, sets of
@@ -133,7 +144,11 @@ QString RowBatch::statement(const Group &g, size_t rows) const
            where.join(" AND ");
 }
 
-void RowBatch::flush() { flushGroups(std::vector<bool>(groups_.size(), true)); }
+void RowBatch::flush()
+{
+    flushGroups(std::vector<bool>(groups_.size(), true));
+    flushedSeq_ = seq_;
+}
 
 void RowBatch::flushFor(const QString &sql)
 {
