@@ -304,15 +304,16 @@ TEST_F(LoteChave, AFailedRowOfASetFailsTheNextStatementOrTheCommitAndEverythingG
 // A batch dropped before it was finished (no flush, its level neither
 // committed nor rolled back) fails its transaction on both backends, however
 // many of its rows went early (a read of their table, full sets sent at
-// once on PostgreSQL): the next statement and the commit are refused and
-// nothing of the transaction stays. A batch flushed before it goes keeps
-// its rows.
+// once on PostgreSQL, or written and undone by a nested level's rollback):
+// the next statement and the commit are refused and nothing of the
+// transaction stays. A batch flushed before it goes keeps its rows.
 TEST_F(LoteChave, ABatchDroppedUnfinishedFailsItsTransactionWhateverItWroteAlready)
 {
     struct Caso {
         const char *nome;
         int linhas, leApos; // a read of the table after that many rows (0: none)
         bool termina;
+        bool desfazEscrita = false; // flushed inside a nested level rolled back
     };
     const Caso casos[] = {
         {"flushed before it goes", 120, 0, true},
@@ -320,6 +321,7 @@ TEST_F(LoteChave, ABatchDroppedUnfinishedFailsItsTransactionWhateverItWroteAlrea
         {"full sets, sent at once on PostgreSQL", 120, 0, false},
         {"every row written by a read of the table", 120, 120, false},
         {"rows queued after a read wrote the others", 120, 100, false},
+        {"flushed in a nested level rolled back, so queued again", 120, 0, false, true},
     };
     for (const Caso &c : casos) {
         contas().exec("DELETE FROM lote_chave WHERE k <> 7");
@@ -337,6 +339,10 @@ TEST_F(LoteChave, ABatchDroppedUnfinishedFailsItsTransactionWhateverItWroteAlrea
                 }
                 if (c.termina)
                     b.flush();
+                if (c.desfazEscrita) {
+                    db::Transaction nivel(contas());
+                    b.flush();
+                }
             }
             try {
                 contas().scalar("SELECT COUNT(*) FROM auditoria");

@@ -56,12 +56,12 @@ RowBatch::~RowBatch()
         c_.abandonTransaction();
 }
 
-// Rows queued since the last flush, written early or not, and not dropped
-// by a rollback.
+// Rows waiting (a rollback may queue again rows a flush wrote), or queued
+// since the last flush and written early.
 bool RowBatch::unfinished() const
 {
-    const auto after = [&](const Queued &r) { return r.seq > flushedSeq_; };
-    return std::any_of(pending_.begin(), pending_.end(), after) || std::any_of(written_.begin(), written_.end(), after);
+    return !pending_.empty() ||
+           std::any_of(written_.begin(), written_.end(), [&](const Queued &r) { return r.seq > flushedSeq_; });
 }
 
 // Rows per statement: as many values as one takes well on SQLite, sets of

@@ -27,11 +27,11 @@ public:
     // The commit of that level writes the rows queued so far, and the batch
     // ends with the level: rows of `c` go at once after it.
     explicit RowBatch(Connection &c);
-    // A batch left unfinished (rows queued since its last flush, its level
-    // neither committed nor rolled back) fails its transaction: some of
-    // those rows may be written already (a read of their table, a full set
-    // sent early), so the next statement and the commit are refused and
-    // the transaction goes back whole, never half the rows.
+    // A batch left unfinished (rows waiting, or queued since its last flush,
+    // its level neither committed nor rolled back) fails its transaction:
+    // some of those rows may be written already (a read of their table, a
+    // full set sent early), so the next statement and the commit are
+    // refused and the transaction goes back whole, never half the rows.
     ~RowBatch();
     RowBatch(const RowBatch &) = delete;
     RowBatch &operator=(const RowBatch &) = delete;
