@@ -1,8 +1,9 @@
 // Saving a miscellaneous request of 5 services, each charged in 12
 // collection-slip instalments (InsereRequerimentos: counters, request rows,
-// budget, 60 slips with their codes), against the raw inserts of the same
-// rows in one transaction, on the backend named by RQ_BENCH_BACKEND
-// (sqlite|postgres). Goal: within three times the yardstick.
+// budget, audit rows, 60 slips with their codes), against the raw
+// statements writing the same rows one at a time in one transaction (each
+// slip's codes written once known), on the backend named by RQ_BENCH_BACKEND
+// (sqlite|postgres). Goal: within 1.5 times the yardstick.
 
 #include "common/estado/estado.h"
 #include "requests/misc/insercao.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include "parametros.h"
 
@@ -94,7 +96,7 @@ void InsereDiversos(benchmark::State &state)
     state.counters["guias"] = guias;
 }
 
-// The same rows, inserted plainly.
+// The same rows, written one statement each.
 void BrutoInsercao(benchmark::State &state)
 {
     db::Connection &c = *rq::estado().Conexao_Requerimento;
@@ -111,13 +113,26 @@ void BrutoInsercao(benchmark::State &state)
                    "num_os, ano_os, qtde, valor, Valor_PrimeiraParc, valor_parcelado, Situacao, cod_tipo_ligacao) "
                    "VALUES (?, '202402', 10, 1, 0, 0, 1, 1200, 100, 100, 0, 0)",
                    {n});
+            c.exec("INSERT INTO " + c.tableName("CONTAS", "auditoria") +
+                       " (Cod_Ligacao, operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, Auditoria, "
+                       "Data_operacao, Valor, SujeitoCobr, Id_operador) VALUES (0, 11, ' ', ' ', ' ', ?, ?, 0, 'N', "
+                       "'BENCH')",
+                   {QString("%1.022024-1: VISITA").arg(n), QDateTime::currentDateTime()});
             for (int p = 1; p <= kParcelasID; ++p) {
                 c.exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, dv_guia, "
-                       "valor, dt_venc, situacao, numCodBarras) VALUES (?, '202402', 5, ?, 0, 100, ?, '0', ?)",
-                       {n, p, QDate::currentDate().startOfDay(), QString(44, '8')});
+                       "valor, dt_venc, situacao) VALUES (?, '202402', 5, ?, 0, 100, ?, '0')",
+                       {n, p, QDate::currentDate().startOfDay()});
                 c.exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, tipo, indice, cod_servico, "
                        "valor, dt_venc, complemento, situacao) VALUES (?, '202402', 5, ?, 10, 100, ?, '01/012', '1')",
                        {n, p, QDate::currentDate().startOfDay()});
+                // A slip's collection codes come from its number, check
+                // digit, value and due date once it is written.
+                c.exec("UPDATE Espelho_conta SET dv_guia = ?, nossoNumero = ?, numCodBarras = ?, "
+                       "numCodBarrasImpressao = ?, linhaDigitavelBloco01 = ?, linhaDigitavelBloco02 = ?, "
+                       "linhaDigitavelBloco03 = ?, linhaDigitavelBloco04 = ?, linhaDigitavelBloco05 = ? "
+                       "WHERE num_requerimento = ? AND data_ref_requerimento = '202402' AND tipo = 5 AND indice = ?",
+                       {1, QString(""), QString(44, '8'), QString(55, '8'), QString(13, '1'), QString(13, '2'),
+                        QString(13, '3'), QString(13, '4'), QString(""), n, p});
             }
         }
         t.commit();

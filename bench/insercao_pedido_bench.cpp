@@ -1,9 +1,10 @@
 // Saving a new connection request with 6 budget lines charged in 12
 // bank-slip instalments (InserePedido: counters, audit row, request and
 // connection order, budget, connection type, 12 registered slips with
-// their codes), against the raw inserts of the same rows in one
-// transaction, on the backend named by RQ_BENCH_BACKEND (sqlite|postgres).
-// Goal: within twice the yardstick.
+// their codes), against the raw statements writing the same rows one at a
+// time in one transaction (each slip's registration and codes included), on
+// the backend named by RQ_BENCH_BACKEND (sqlite|postgres). Goal: within 1.5
+// times the yardstick.
 
 #include "common/estado/estado.h"
 #include "requests/connection/insercao_pedido.h"
@@ -90,7 +91,7 @@ void InserePedidoBench(benchmark::State &state)
     state.counters["guias"] = guias;
 }
 
-// The same rows, inserted plainly.
+// The same rows, written one statement each.
 void BrutoPedido(benchmark::State &state)
 {
     db::Connection &c = *rq::estado().Conexao_Requerimento;
@@ -121,13 +122,35 @@ void BrutoPedido(benchmark::State &state)
                    {n, 10 + l});
         for (int p = 1; p <= kParcelasIP; ++p) {
             c.exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, dv_guia, "
-                   "valor, dt_venc, situacao, numCodBarras, GuiaCodBarras, nossoNumero) "
-                   "VALUES (?, '202402', 5, ?, 0, 100, ?, '0', ?, ?, ?)",
-                   {n, p, QDate::currentDate().startOfDay(), QString(44, '8'), QString(10, '1'), QString(16, '2')});
+                   "valor, dt_venc, situacao) VALUES (?, '202402', 5, ?, 0, 100, ?, '0')",
+                   {n, p, QDate::currentDate().startOfDay()});
             for (int l = 0; l < kLinhasIP; ++l)
                 c.exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, tipo, indice, cod_servico, "
                        "valor, dt_venc, complemento, situacao) VALUES (?, '202402', 5, ?, ?, 16.67, ?, '01/012', '1')",
                        {n, p, 10 + l, QDate::currentDate().startOfDay()});
+            // A bank slip is registered as it is issued: the next number of
+            // the registered slips, the registry row, its history and its
+            // code's number, then the slip's codes written from them.
+            const QString codigo = QString("%1%2").arg(n).arg(p, 2, 10, QChar('0')).rightJustified(10, '1');
+            c.query("UPDATE " + c.tableName("CONTAS", "sequencial_contas") +
+                    " SET sequencial = sequencial + 1 RETURNING sequencial, data_ref");
+            c.exec("INSERT INTO " + c.tableName("CONTAS", "GuiasComRegistro") +
+                       " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao, "
+                       "DataVencimento, ValorGuia, GuiaCodBarras) VALUES (5, ?, ?, '202402', 0, 1, ?, ?, 100, ?)",
+                   {p, n, QDate::currentDate().startOfDay(), QDate::currentDate().startOfDay(), codigo});
+            c.exec("INSERT INTO " + c.tableName("CONTAS", "GuiasComRegistro_Hist") +
+                       " (GuiaCodBarras, Tipo, Indice, Num_guia, Data_ref, Data_registro, ValorGuia) "
+                       "VALUES (?, 5, ?, ?, '202402', ?, 100)",
+                   {codigo, p, n, QDateTime::currentDateTime()});
+            c.query("INSERT INTO " + c.tableName("CONTAS", "GuiasComRegistroDePara") +
+                        " (GuiaCodBarras) VALUES (?) RETURNING Sequencial",
+                    {codigo});
+            c.exec("UPDATE Espelho_conta SET dv_guia = ?, GuiaCodBarras = ?, nossoNumero = ?, numCodBarras = ?, "
+                   "numCodBarrasImpressao = ?, linhaDigitavelBloco01 = ?, linhaDigitavelBloco02 = ?, "
+                   "linhaDigitavelBloco03 = ?, linhaDigitavelBloco04 = ?, linhaDigitavelBloco05 = ? "
+                   "WHERE num_requerimento = ? AND data_ref_requerimento = '202402' AND tipo = 5 AND indice = ?",
+                   {1, codigo, QString(16, '2'), QString(44, '8'), QString(47, '8'), QString(11, '3'),
+                    QString(12, '4'), QString(12, '5'), "6", QString(14, '7'), n, p});
         }
         t.commit();
     }

@@ -1,18 +1,23 @@
 // The work-order listing "Resumo das OS" of 20,000 work orders with their
 // supervision history, classifications and teams shown (PreencheListagemOS),
-// against the raw base query plus plain inserts of one work-table row per
-// order, on the backend named by RQ_BENCH_BACKEND (sqlite|postgres). Goal:
-// within three times the yardstick.
+// against the raw statements it sends (the base query, the reads of what the
+// rows show, the rows blind in sets), on the backend named by
+// RQ_BENCH_BACKEND (sqlite|postgres). Goal: within 1.5 times the yardstick.
 
 #include "common/estado/estado.h"
+#include "common/regras.h"
 #include "common/trabalho.h"
 #include "orders/supervision/listagem_os.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QTemporaryDir>
 #include "parametros.h"
 #include "platform/db/lote.h"
+
+#include <algorithm>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -76,37 +81,109 @@ struct AmbienteListagem {
 
 AmbienteListagem *gAmbienteLO = nullptr;
 
-void ListagemResumo(benchmark::State &state)
+
+rq::supervisao::FiltrosListagemOS filtrosLO()
 {
     rq::supervisao::FiltrosListagemOS f;
     f.exibirSupervisoes = f.exibirEquipe = true;
+    return f;
+}
+
+void ListagemResumo(benchmark::State &state)
+{
+    const rq::supervisao::FiltrosListagemOS f = filtrosLO();
     ContagemBench conta(state);
     for (auto _ : state)
         rq::supervisao::PreencheListagemOS(*rq::estado().Conexao_Requerimento, gAmbienteLO->tabela, f,
                                            QDateTime::currentDateTime());
 }
 
-// The base query and one plain row per order.
+// The statements the listing sends, without its per-row work: the base
+// query, one read of each thing a row shows beside its own columns (over
+// the range of the orders read), and one row per order of the listing's
+// width, its texts the columns read as they come, in sets.
 void BrutoListagem(benchmark::State &state)
 {
     db::Connection &c = *rq::estado().Conexao_Requerimento;
-    const rq::supervisao::ConsultaListagemOS q =
-        rq::supervisao::SelecaoListagemOS(c, rq::supervisao::FiltrosListagemOS{});
+    const rq::supervisao::ConsultaListagemOS q = rq::supervisao::SelecaoListagemOS(c, filtrosLO());
+    const QString os = " WHERE %1.ano_os = ? AND %1.num_os BETWEEN ? AND ?";
+    const QStringList leituras{
+        "SELECT s.num_os, s.ano_os, s.data, s.situacao, s.observacoes, m.nome FROM " + rq::tabReq(c, "OS_SUPERVISAO") +
+            " s JOIN " + rq::tabReq(c, "equipe_membro") +
+            " m ON TRIM(s.cod_supervisor) = CAST(m.cod_membro AS VARCHAR(10))" + os.arg("s") +
+            " AND s.situacao > 0 ORDER BY s.indice",
+        "SELECT c.num_os, c.ano_os, k.descricao FROM " + rq::tabReq(c, "OS_Classif") + " c JOIN " +
+            rq::tabReq(c, "OS_CadClassif") + " k ON k.cod_classif = c.cod_classif" + os.arg("c") +
+            " ORDER BY k.descricao",
+        "SELECT * FROM " + rq::tabReq(c, "OS_Adicional02") + " a" + os.arg("a"),
+        "SELECT * FROM " + rq::tabReq(c, "OS_Adicional06") + " a" + os.arg("a"),
+        "SELECT DISTINCT oe.num_os, oe.ano_os, e.descricao AS vNome FROM " + rq::tabReq(c, "EQUIPE") + " e JOIN " +
+            rq::tabReq(c, "OS_EQUIPE") + " oe ON e.cod_equipe = oe.cod_equipe" + os.arg("oe") + " ORDER BY 3",
+        "SELECT DISTINCT oe.num_os, oe.ano_os, em.nome AS vNome FROM " + rq::tabReq(c, "EQUIPE") + " e JOIN " +
+            rq::tabReq(c, "OS_EQUIPE") + " oe ON e.cod_equipe = oe.cod_equipe JOIN " +
+            rq::tabReq(c, "equipe_membro") + " em ON oe.cod_membro_exec = em.cod_membro" + os.arg("oe") +
+            " ORDER BY 3",
+    };
+    const QString colunas = "indice, campo01, campo02, campo03, campo04, campo05, valor09, campo13, valor06, valor11, "
+                            "valor13, valor07, valor08, campo11, campo06, memo02, campo08, valor25, memo03, campo09, "
+                            "campo10, memo04, valor14, memo05, valor12, valor10, campo07, campo14";
+    const QString marcas = QStringList(24, "?").join(", ") + ", 1, 0, ?, ?";
+    using Chave = QPair<qint64, qint64>;
     ContagemBench conta(state);
     for (auto _ : state) {
         const db::Rows linhas = c.query(q.sql, q.binds);
+        qint64 menor = 0, maior = 0, ano = 0;
+        for (const db::Row &r : linhas) {
+            const qint64 n = r.integer("num_os");
+            menor = menor && menor < n ? menor : n;
+            maior = std::max(maior, n);
+            ano = r.integer("ano_os");
+        }
+        // Each read's last text column, by order.
+        std::vector<QHash<Chave, QString>> extras;
+        for (const QString &sql : leituras) {
+            QHash<Chave, QString> &x = extras.emplace_back();
+            for (const db::Row &r : c.query(sql, {ano, menor, maior}))
+                x[{r.integer("num_os"), r.integer("ano_os")}] = r.textAt(int(r.names().size()) - 1);
+        }
         db::Transaction t(c);
         c.exec("DELETE FROM " + gAmbienteLO->tabela);
-        // In sets, as the listing writes its rows.
         db::RowBatch lote(c);
         int n = 0;
-        for (const db::Row &r : linhas)
-            db::insertRow(c, gAmbienteLO->tabela,
-                          "indice, campo01, campo02, campo03, valor06, valor11, valor13, valor07, valor08, campo11, valor12",
-                          {QString::number(++n).rightJustified(10, '0'), r.dateTime("data_requerimento").toString(), "-",
-                           "-", r.value("num_os"), r.value("ano_os"), r.value("dv_os"), r.value("cod_ligacao"),
-                           r.value("num_requerimento"), r.text("data_ref_requerimento")},
-                          "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)");
+        for (const db::Row &r : linhas) {
+            const Chave k{r.integer("num_os"), r.integer("ano_os")};
+            db::Binds b{QString::number(++n).rightJustified(10, '0'),
+                        r.dateTime("data_requerimento").toString("dd/MM/yyyy hh:mm:ss"),
+                        "-",
+                        "-",
+                        r.dateTime("data_os_executado").toString("HH:mm"),
+                        r.dateTime("data_os_termino").toString("HH:mm"),
+                        30,
+                        "00:30:00",
+                        k.first,
+                        k.second,
+                        r.value("dv_os"),
+                        r.value("cod_ligacao"),
+                        r.value("num_requerimento"),
+                        r.text("data_ref_requerimento"),
+                        "S",
+                        extras[0].value(k),
+                        QString(),
+                        1,
+                        extras[1].value(k),
+                        extras[2].value(k, extras[3].value(k)),
+                        extras[4].value(k),
+                        extras[5].value(k),
+                        0,
+                        r.text("natureza"),
+                        "00:30:00",
+                        "00:30:00"};
+            if (n > 1)
+                lote.insert(gAmbienteLO->tabela, colunas, b, "(" + marcas + ")");
+            else
+                lote.insert(gAmbienteLO->tabela, colunas + ", memo01", b << "RESUMO", "(" + marcas + ", ?)");
+        }
+        lote.flush();
         t.commit();
     }
 }

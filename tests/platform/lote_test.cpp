@@ -300,3 +300,74 @@ TEST_F(LoteChave, AFailedRowOfASetFailsTheNextStatementOrTheCommitAndEverythingG
     t.commit();
     EXPECT_EQ(chaves(), (QStringList{"7 antes", "8 depois"}));
 }
+
+// A batch dropped before it was finished (no flush, its level neither
+// committed nor rolled back) fails its transaction on both backends, however
+// many of its rows went early (a read of their table, full sets sent at
+// once on PostgreSQL, or written and undone by a nested level's rollback):
+// the next statement and the commit are refused and nothing of the
+// transaction stays. A batch flushed before it goes keeps its rows.
+TEST_F(LoteChave, ABatchDroppedUnfinishedFailsItsTransactionWhateverItWroteAlready)
+{
+    struct Caso {
+        const char *nome;
+        int linhas, leApos; // a read of the table after that many rows (0: none)
+        bool termina;
+        bool desfazEscrita = false; // flushed inside a nested level rolled back
+    };
+    const Caso casos[] = {
+        {"flushed before it goes", 120, 0, true},
+        {"a few rows, none written", 10, 0, false},
+        {"full sets, sent at once on PostgreSQL", 120, 0, false},
+        {"every row written by a read of the table", 120, 120, false},
+        {"rows queued after a read wrote the others", 120, 100, false},
+        {"flushed in a nested level rolled back, so queued again", 120, 0, false, true},
+    };
+    for (const Caso &c : casos) {
+        contas().exec("DELETE FROM lote_chave WHERE k <> 7");
+        contas().exec("UPDATE lote_chave SET v = 'antes'");
+        bool proximaFalhou = false, commitFalhou = false;
+        {
+            db::Transaction t(contas());
+            contas().exec("UPDATE lote_chave SET v = 'durante' WHERE k = 7");
+            {
+                db::RowBatch b(contas());
+                for (int i = 1; i <= c.linhas; ++i) {
+                    b.insert("lote_chave", "k, v", {1000 + i, "novo"});
+                    if (i == c.leApos)
+                        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM lote_chave").toInt(), 1 + i) << c.nome;
+                }
+                if (c.termina)
+                    b.flush();
+                if (c.desfazEscrita) {
+                    db::Transaction nivel(contas());
+                    b.flush();
+                }
+            }
+            try {
+                contas().scalar("SELECT COUNT(*) FROM auditoria");
+            } catch (const db::Error &) {
+                proximaFalhou = true;
+            }
+            try {
+                t.commit();
+            } catch (const db::Error &) {
+                commitFalhou = true;
+            }
+        }
+        EXPECT_EQ(proximaFalhou, !c.termina) << c.nome;
+        EXPECT_EQ(commitFalhou, !c.termina) << c.nome;
+        const QStringList t = chaves();
+        if (c.termina) {
+            EXPECT_EQ(t.size(), 1 + c.linhas) << c.nome;
+            EXPECT_EQ(t.first(), "7 durante") << c.nome;
+        } else {
+            EXPECT_EQ(t, QStringList{"7 antes"}) << c.nome;
+        }
+    }
+    // The connection writes afterwards.
+    db::Transaction t(contas());
+    db::insertRow(contas(), "lote_chave", "k, v", {8, "depois"});
+    t.commit();
+    EXPECT_EQ(chaves(), (QStringList{"7 antes", "8 depois"}));
+}

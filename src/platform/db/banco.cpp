@@ -491,6 +491,15 @@ void Connection::refuseIfSpoiled() const
                     "current transaction is aborted, commands ignored until end of transaction block", "25P02");
 }
 
+// A writer left its transaction half done (a batch dropped unfinished): the
+// next statement fails, and the commit is refused as after a failed one.
+void Connection::abandonTransaction()
+{
+    spoiled_ = true;
+    if (!deferred_)
+        deferred_ = Error(ErrorKind::Other, QString::fromUtf8(kTransacaoFalhou));
+}
+
 void Connection::ready()
 {
     if (connected() && staleGuards_ == 0)

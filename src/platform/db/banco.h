@@ -176,6 +176,7 @@ private:
     void sendWrite(const QString &sql, const Binds &binds);
     void syncWrites();
     void settle(bool raise);
+    void abandonTransaction();
     void refuseNul(const Binds &binds) const;
     void drop(Prepared &p);
     void makeRoom();

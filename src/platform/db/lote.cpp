@@ -43,6 +43,7 @@ RowBatch::RowBatch(Connection &c) : c_(c), outer_(c.batch_), level_(c.depth_) { 
 
 RowBatch::~RowBatch()
 {
+    const bool abandoned = attached_ && c_.depth_ > 0 && unfinished();
     if (attached_)
         c_.batch_ = outer_;
     // Its writes still unanswered are read now; a failure among them goes
@@ -51,6 +52,16 @@ RowBatch::~RowBatch()
         c_.settle(false);
     } catch (...) {
     }
+    if (abandoned)
+        c_.abandonTransaction();
+}
+
+// Rows waiting (a rollback may queue again rows a flush wrote), or queued
+// since the last flush and written early.
+bool RowBatch::unfinished() const
+{
+    return !pending_.empty() ||
+           std::any_of(written_.begin(), written_.end(), [&](const Queued &r) { return r.seq > flushedSeq_; });
 }
 
 // Rows per statement: as many values as one takes well on SQLite, sets of
@@ -133,7 +144,11 @@ QString RowBatch::statement(const Group &g, size_t rows) const
            where.join(" AND ");
 }
 
-void RowBatch::flush() { flushGroups(std::vector<bool>(groups_.size(), true)); }
+void RowBatch::flush()
+{
+    flushGroups(std::vector<bool>(groups_.size(), true));
+    flushedSeq_ = seq_;
+}
 
 void RowBatch::flushFor(const QString &sql)
 {

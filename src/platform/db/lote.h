@@ -27,7 +27,11 @@ public:
     // The commit of that level writes the rows queued so far, and the batch
     // ends with the level: rows of `c` go at once after it.
     explicit RowBatch(Connection &c);
-    // Rows still queued are dropped (the caller's transaction failed).
+    // A batch left unfinished (rows waiting, or queued since its last flush,
+    // its level neither committed nor rolled back) fails its transaction:
+    // some of those rows may be written already (a read of their table, a
+    // full set sent early), so the next statement and the commit are
+    // refused and the transaction goes back whole, never half the rows.
     ~RowBatch();
     RowBatch(const RowBatch &) = delete;
     RowBatch &operator=(const RowBatch &) = delete;
@@ -73,6 +77,7 @@ private:
     void stepUndone(quint64 step);
     void recount();
     void discard();
+    bool unfinished() const;
 
     Connection &c_;
     RowBatch *outer_;
@@ -84,6 +89,7 @@ private:
     // transaction lasts for a rollback to a savepoint older than their writing.
     std::vector<Queued> pending_, written_;
     quint64 seq_ = 0;
+    quint64 flushedSeq_ = 0; // rows queued up to here were flushed
     bool flushing_ = false;
 };
 
