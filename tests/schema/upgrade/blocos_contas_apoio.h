@@ -76,18 +76,14 @@ inline std::string difereLinhas(const QString &a, const QString &b)
 // are not in the chain yet. Tables, columns and types must agree.
 inline bool desacordoConhecido50(const QString &linha, Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
-    static const QStringList conhecidos{QString::fromUtf8("índice MensagemLog_idx_requerimento: índice ausente"),
-                                        QString::fromUtf8("índice MENSAGEMCONTEUDO_Idx_ConteudoMsg: índice ausente"),
-                                        QString::fromUtf8("índice Auditoria_Idx_Index01: (operacao,Data_operacao), no banco (operacao)"),
-                                        "DadosAdicionaisUsuario06b: chave (Cod_ligacao,InscricaoCad), no banco ()",
+    static const QStringList conhecidos{"DadosAdicionaisUsuario06b: chave (Cod_ligacao,InscricaoCad), no banco ()",
                                         "DadosAdicionaisUsuario06c: chave (Cod_ligacao), no banco ()",
                                         "ESPELHO_CONTA_RESTRICAO.Data_ref: coluna ausente",
                                         "ESPELHO_CONTA_RESTRICAO.tipo: coluna ausente",
                                         "ESPELHO_CONTA_RESTRICAO.indice: coluna ausente"};
     static const QStringList anulaveis{"DUPLICIDADE.data_cancelamento:", "DadosAdicionaisUsuario06b.",
                                        "DadosAdicionaisUsuario06c.", "ESPELHO_CONTA_RESTRICAO.",
-                                       "ESPELHO_CONTA_RESTRICAOGUIAS.", "Faturamento_antecipado.Origem:",
-                                       "MENSAGEMCONTEUDO.", "MENSAGEMLOGPROBL.", "MensagemLog."};
+                                       "ESPELHO_CONTA_RESTRICAOGUIAS.", "Faturamento_antecipado.Origem:"};
     if ((linha.endsWith(": NULL, no banco NOT NULL", cs) ||
          linha.endsWith(QString::fromUtf8(": padrão nenhum, no banco '1900-01-01 00:00:00'"), cs)) &&
         std::any_of(anulaveis.begin(), anulaveis.end(), [&](const QString &t) { return linha.startsWith(t, cs); }))
