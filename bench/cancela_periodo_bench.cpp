@@ -57,9 +57,9 @@ struct Ambiente {
                    {n, n});
             c.exec("INSERT INTO " + tabContas(c, "MensagemLog") +
                        " (Cod_ligacao, num_requerimento, Data_ref_requerimento, Celular, Email, TipoMensagem, Situacao, "
-                       "Data_proc, TipoLigacao, MensagemConteudoId, TipoDestinatario) VALUES (?, ?, '202501', "
-                       "'11999990000', '', 1, 0, '', 0, 0, 0)",
-                   {10000 + n, n});
+                       "Data_proc, DataHoraEnvio, TipoLigacao, MensagemConteudoId, TipoDestinatario) VALUES (?, ?, '202501', "
+                       "'11999990000', '', 1, 0, '', ?, 0, 0, 0)",
+                   {10000 + n, n, QDateTime(QDate(2025, 1, 2), QTime(8, 0))});
         }
         t.commit();
     }

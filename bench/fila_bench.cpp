@@ -33,9 +33,10 @@ struct AmbienteFila {
         db::Transaction t(k);
         k.exec(serie.arg(50) + "INSERT INTO MENSAGEMCONTEUDO (Assunto, ConteudoMsg) SELECT '', 'TEXTO ' || i FROM n");
         k.exec(serie.arg(kMensagens) +
-               "INSERT INTO MensagemLog (Cod_ligacao, Data_proc, num_requerimento, Data_ref_requerimento, Celular, "
-               "Email, TipoMensagem, TipoLigacao, MensagemConteudoId, TipoDestinatario, Situacao) "
-               "SELECT 0, '', i, '202402', '11999998888', 'a@b.com', i % 3, 0, 1 + i % 50, 0, 0 FROM n");
+               "INSERT INTO MensagemLog (Cod_ligacao, Data_proc, num_requerimento, Data_ref_requerimento, DataHoraEnvio, "
+               "Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, TipoDestinatario, Situacao) "
+               "SELECT 0, '', i, '202402', ?, '11999998888', 'a@b.com', i % 3, 0, 1 + i % 50, 0, 0 FROM n",
+               {QDateTime(QDate(2024, 2, 1), QTime(8, 0))});
         t.commit();
         k.exec("ANALYZE");
         r.exec("ANALYZE");

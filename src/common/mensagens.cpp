@@ -23,6 +23,8 @@ QString ChaveConteudoMsg(const QString &valor)
     return QString("substr(%1, 1, %2)").arg(valor).arg(schema::kPrefixoConteudoMsg);
 }
 
+QString NaoNulo(const QString &s) { return s.isNull() ? QString(QLatin1String("")) : s; }
+
 QString AparaBrancos(const QString &s)
 {
     int i = 0, j = int(s.size());
@@ -64,12 +66,6 @@ db::Connection &conexaoAviso()
         !(e.Conexao_Contas && e.Conexao_Contas->transactionDepth() > 0))
         return *e.Conexao_Requerimento;
     return ConexaoContas();
-}
-
-// An empty text, never SQL NULL: the queue columns are NOT NULL.
-QString naoNulo(const QString &s)
-{
-    return s.isNull() ? QString(QLatin1String("")) : s;
 }
 
 } // namespace
@@ -214,8 +210,8 @@ bool Grava_MensagemEnvio(int tipo, int evento, qint32 codLigacao, int tipoRequer
     const bool ehEmail = tipo != CanalSMS;
     const QString assunto = ehEmail ? AssuntoEmail(evento, cancelamento) : QString();
     const QString conteudo = AparaBrancos(texto).toUpper();
-    const QString ref = naoNulo(AparaBrancos(refRequerimento));
-    const QString cel = naoNulo(celular), mail = naoNulo(email);
+    const QString ref = NaoNulo(AparaBrancos(refRequerimento));
+    const QString cel = NaoNulo(celular), mail = NaoNulo(email);
     Protecao p;
     return p([&] {
         confereTamanho(cel, 14, "Celular");
@@ -233,12 +229,12 @@ bool Grava_MensagemEnvio(int tipo, int evento, qint32 codLigacao, int tipoRequer
         db::Binds binds{conteudo, conteudo};
         if (ehEmail) {
             sql += " AND Assunto = ?";
-            binds << naoNulo(assunto);
+            binds << NaoNulo(assunto);
         }
         QVariant id = c.scalar(sql + " ORDER BY MensagemConteudoId LIMIT 1", binds);
         if (!id.isValid())
             id = c.scalar("INSERT INTO " + conteudos + " (Assunto, ConteudoMsg) VALUES (?, ?) RETURNING MensagemConteudoId",
-                          {naoNulo(assunto), conteudo});
+                          {NaoNulo(assunto), conteudo});
         // One message per text, request and recipient: a template shared by
         // many requests still reaches every customer.
         const bool existe =

@@ -65,6 +65,9 @@ QString ChaveConteudoMsg(const QString &valor);
 // the stored texts were always trimmed.
 QString AparaBrancos(const QString &s);
 
+// An empty text for a null one: the message queue's columns are NOT NULL.
+QString NaoNulo(const QString &s);
+
 // Trims and lower-cases the address in place; true when it is empty or well formed.
 bool Valida_Email(QString &email);
 

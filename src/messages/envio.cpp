@@ -517,11 +517,11 @@ qint64 Preenche_MensagemConteudo(db::Connection &c, const QString &texto, const 
                                    ChaveConteudoMsg("ConteudoMsg") + " = " + ChaveConteudoMsg("?") +
                                    " AND CAST(ConteudoMsg AS TEXT) = ? AND COALESCE(Assunto, '') = ? "
                                    "ORDER BY MensagemConteudoId LIMIT 1",
-                               {texto, texto, assunto});
+                               {texto, texto, NaoNulo(assunto)});
     if (!r.isEmpty())
         return r.front().integer("MensagemConteudoId");
     return c.scalar("INSERT INTO MENSAGEMCONTEUDO (Assunto, ConteudoMsg) VALUES (?, ?) RETURNING MensagemConteudoId",
-                    {assunto, texto})
+                    {NaoNulo(assunto), texto})
         .toLongLong();
 }
 
@@ -532,7 +532,7 @@ qint64 Preenche_MensagemLOG(db::Connection &c, int tipo, qint32 ligacao, const Q
     return c.scalar("INSERT INTO MensagemLog (Cod_ligacao, Data_proc, num_requerimento, Data_ref_requerimento, "
                     "DataHoraEnvio, Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, TipoDestinatario, "
                     "Situacao) VALUES (?, ?, 0, '', ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ControleLogId",
-                    {ligacao, mesProc, quando, numero.left(14), email.left(50), tipo, tipoLigacao, conteudoId,
+                    {ligacao, NaoNulo(mesProc), quando, NaoNulo(numero.left(14)), NaoNulo(email.left(50)), tipo, tipoLigacao, conteudoId,
                      tipoDestinatario, situacao})
         .toLongLong();
 }

@@ -2793,9 +2793,11 @@ void contasParte5(Registro &r)
         .col("descricao", VarChar(50))
         .chave({"codigo"});
 
+    // The message queue as upgrade makes it: every column NOT NULL but a
+    // message's text; writers give an empty subject or address, never NULL.
     r.tabela(Banco::Contas, "MENSAGEMCONTEUDO")
         .col("MensagemConteudoId", Identity())
-        .col("Assunto", VarChar(200))
+        .col("Assunto", VarChar(200), true)
         .col("ConteudoMsg", Text())
         .chave({"MensagemConteudoId"})
         // A text is stored once: every queued message looks its text up.
@@ -2803,18 +2805,18 @@ void contasParte5(Registro &r)
 
     r.tabela(Banco::Contas, "MensagemLog")
         .col("ControleLogId", Identity())
-        .col("Email", VarChar(50))
-        .col("Celular", VarChar(14))
-        .col("num_requerimento", Int())
-        .col("Data_ref_requerimento", VarChar(6))
-        .col("TipoMensagem", SmallInt())
-        .col("Situacao", SmallInt())
-        .col("Cod_ligacao", Int())
-        .col("Data_proc", VarChar(6))
-        .col("DataHoraEnvio", DateTime())
-        .col("TipoLigacao", SmallInt())
-        .col("MensagemConteudoId", Int())
-        .col("TipoDestinatario", SmallInt())
+        .col("Email", VarChar(50), true)
+        .col("Celular", VarChar(14), true)
+        .col("num_requerimento", Int(), true)
+        .col("Data_ref_requerimento", VarChar(6), true)
+        .col("TipoMensagem", SmallInt(), true)
+        .col("Situacao", SmallInt(), true)
+        .col("Cod_ligacao", Int(), true)
+        .col("Data_proc", VarChar(6), true)
+        .col("DataHoraEnvio", DateTime(), true)
+        .col("TipoLigacao", SmallInt(), true)
+        .col("MensagemConteudoId", Int(), true)
+        .col("TipoDestinatario", SmallInt(), true)
         .chave({"ControleLogId"});
 
     r.tabela(Banco::Contas, "MENSAGEMLOG_CTRL_PROBL")

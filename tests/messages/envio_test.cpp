@@ -365,3 +365,19 @@ TEST_F(Envio, PrintedWorkTableRowsNeedTheCallersPrinting)
 }
 
 } // namespace
+
+// A text without a subject (SMS, app, printed) is stored once, its subject
+// empty; a log row without number, address or month holds empty texts.
+TEST_F(Envio, ATextWithoutSubjectIsFoundAgainAndALogRowHoldsEmptyTexts)
+{
+    const qint64 texto = Preenche_MensagemConteudo(contas(), "CORTE AMANHA", {});
+    EXPECT_EQ(Preenche_MensagemConteudo(contas(), "CORTE AMANHA", {}), texto);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MENSAGEMCONTEUDO").toInt(), 1);
+    const qint64 id = Preenche_MensagemLOG(contas(), 0, 77, {}, 1, {}, 0, 10, texto, {}, QDateTime::currentDateTime());
+    const db::Rows r = contas().query("SELECT Celular, Email, Data_proc FROM MensagemLog WHERE ControleLogId = ?", {id});
+    ASSERT_EQ(r.size(), 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(r[0].at(i).isNull()) << i;
+        EXPECT_EQ(r[0].textAt(i), "") << i;
+    }
+}

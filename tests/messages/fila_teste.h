@@ -21,12 +21,12 @@ struct MsgTeste {
     int situacao = 0;
     int num = 1;
     QString ref = "202402";
-    QString cel = QString();
-    QString email = QString();
+    QString cel = "";
+    QString email = "";
     int tipoLig = 0;
     int tipoDest = 0;
     QString texto = "AVISO";
-    QString assunto = QString();
+    QString assunto = "";
     int ligacao = 0;
 };
 
@@ -62,9 +62,9 @@ protected:
         const qint64 texto = conteudo("AVISO", "");
         contas().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                       "INSERT INTO MensagemLog (Cod_ligacao, Data_proc, num_requerimento, Data_ref_requerimento, "
-                      "Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, TipoDestinatario, Situacao) "
-                      "SELECT 0, '', i, '202402', '11999998888', '', 1, 0, ?, 0, 0 FROM n",
-                      {n, texto});
+                      "DataHoraEnvio, Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, TipoDestinatario, "
+                      "Situacao) SELECT 0, '', i, '202402', ?, '11999998888', '', 1, 0, ?, 0, 0 FROM n",
+                      {n, QDateTime(QDate(2024, 2, 1), QTime(8, 0)), texto});
     }
     qint64 conteudo(const QString &texto, const QString &assunto)
     {

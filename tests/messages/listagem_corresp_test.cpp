@@ -88,7 +88,7 @@ protected:
             .scalar("INSERT INTO MensagemLog (Cod_ligacao, Data_proc, num_requerimento, Data_ref_requerimento, "
                     "DataHoraEnvio, Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, TipoDestinatario, "
                     "Situacao) VALUES (?, '202402', ?, ?, ?, ?, '', ?, 0, ?, 0, ?) RETURNING ControleLogId",
-                    {cod, num ? QVariant(num) : QVariant(QMetaType(QMetaType::Int)), ref, quando,
+                    {cod, num, ref, quando,
                      tipo == 1 ? "11999998888" : "", tipo, c, situacao})
             .toLongLong();
     }
@@ -159,7 +159,8 @@ TEST_F(Listagem, ListingRowsCarryEveryColumnAndKeepTheLastInstantOfTheMonth)
     EXPECT_EQ(sms.text("memo02"), "-");
     EXPECT_EQ(t[1].text("campo09"), "Email");
     EXPECT_EQ(t[1].text("Campo04"), "-");
-    EXPECT_EQ(t[1].text("campo03"), "-");
+    // A message without a request holds number 0 (the column is NOT NULL).
+    EXPECT_EQ(t[1].text("campo03"), "0");
 }
 
 TEST_F(Listagem, RejectedMessagesAreListedWithTheirProblemsOrADash)

@@ -63,8 +63,9 @@ protected:
                      const QString &assunto = "CORTE", int situacao = 1)
     {
         const qint64 c = conteudo(texto, assunto);
-        contas().exec("INSERT INTO MensagemLog (Cod_ligacao, Data_proc, DataHoraEnvio, Celular, Email, TipoMensagem, "
-                      "TipoLigacao, MensagemConteudoId, TipoDestinatario, Situacao) VALUES (?, '', ?, '', '', 3, 0, ?, 0, ?)",
+        contas().exec("INSERT INTO MensagemLog (Cod_ligacao, Data_proc, num_requerimento, Data_ref_requerimento, DataHoraEnvio, "
+                      "Celular, Email, TipoMensagem, TipoLigacao, MensagemConteudoId, TipoDestinatario, Situacao) "
+                      "VALUES (?, '', 0, '', ?, '', '', 3, 0, ?, 0, ?)",
                       {cod, quando, c, situacao});
     }
     // The four cases: read in lower case, other day only, not in the app,

@@ -196,8 +196,8 @@ TEST_F(ReveliaConsulta, OnlyAChangedColumnIsAuditedAndTheChangeIsOneTransaction)
 {
     requerimentoRC(10, 7);
     osRC(10, 400, 2023, "CONSERTO: VAZAMENTO");
-    insere(contas(), "MensagemLog",
-           {{"Cod_ligacao", 77}, {"num_requerimento", 10}, {"Data_ref_requerimento", "202312"}, {"Celular", "1"},
+    insereComBrancos(contas(), "MensagemLog",
+                     {{"Cod_ligacao", 77}, {"num_requerimento", 10}, {"Data_ref_requerimento", "202312"}, {"Celular", "1"},
             {"Email", "a@b.c"}, {"TipoMensagem", 1}, {"MensagemConteudoId", 1}, {"Situacao", 0}});
     struct Caso {
         const char *cpf;

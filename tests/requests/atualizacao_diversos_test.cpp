@@ -383,8 +383,8 @@ TEST_F(AtualizacaoDiversos, AnUpdateWritesOnlyWhatChangedAndABudgetChangeIsANumb
     EXPECT_FALSE(j->seguraRequerimento());
 
     // A new name: one audit row, the queued messages follow the screen.
-    contas().exec("INSERT INTO MensagemLog (num_requerimento, Data_ref_requerimento, email, celular) "
-                  "VALUES (41, '202401', 'x@y', '1')");
+    insereComBrancos(contas(), "MensagemLog",
+                     {{"num_requerimento", 41}, {"Data_ref_requerimento", "202401"}, {"email", "x@y"}, {"celular", "1"}});
     carregaAtu(j, 41);
     j->TxtNome_requerente->setText("MARIA JOSE");
     j->txtEmailRequerente->setText("novo@exemplo.com.br");
@@ -470,8 +470,8 @@ TEST_F(AtualizacaoDiversos, AFailedUpdateLeavesNothingOnEitherDatabase)
     // Request 100000 has no room in a guide number: its new slips fail.
     for (const char *t : {"Requerimento", "Orcamento", "Espelho_conta", "Faturamento"})
         req().exec(QString("UPDATE %1 SET num_requerimento = 100000").arg(t));
-    contas().exec("INSERT INTO MensagemLog (num_requerimento, Data_ref_requerimento, email, celular) "
-                  "VALUES (100000, '202401', 'x@y', '1')");
+    insereComBrancos(contas(), "MensagemLog",
+                     {{"num_requerimento", 100000}, {"Data_ref_requerimento", "202401"}, {"email", "x@y"}, {"celular", "1"}});
     const QStringList antes = linhasAtu("SELECT indice, valor FROM Espelho_conta ORDER BY indice");
     carregaAtu(j, 100000);
     ASSERT_EQ(j->CmdDiversos->text(), "A&tualizar");

@@ -31,8 +31,9 @@ protected:
         preenche();
         j->CmdDiversos_Click();
         ASSERT_EQ(conta(req(), "SELECT COUNT(*) FROM Espelho_conta"), 3);
-        contas().exec("INSERT INTO MensagemLog (Email, Celular, num_requerimento, Data_ref_requerimento) "
-                      "VALUES ('velho@x.com', '1100000000', 4512, '202403')");
+        insereComBrancos(contas(), "MensagemLog",
+                         {{"Email", "velho@x.com"}, {"Celular", "1100000000"}, {"num_requerimento", 4512},
+                          {"Data_ref_requerimento", "202403"}});
     }
     void carrega()
     {

@@ -594,8 +594,8 @@ TEST_F(LigacaoTransf, AdditionalDataAreCopiedOnceAndAgainWithoutChange)
                                                   {"data_ref_requerimento", kRefL}, {"cod_banco", 1}});
     insere(contas(), "dadosadicionaisusuario11", {{"Cod_ligacao", 0}, {"Num_Requerimento", 1},
                                                   {"Data_ref_requerimento", kRefL}, {"Tipo_reg", 0}});
-    insere(contas(), "MensagemLog", {{"num_requerimento", 1}, {"Data_ref_requerimento", kRefL}, {"Cod_ligacao", 0}});
-    insere(contas(), "MensagemLog", {{"num_requerimento", 1}, {"Data_ref_requerimento", kRefL}, {"Cod_ligacao", 5}});
+    insereComBrancos(contas(), "MensagemLog", {{"num_requerimento", 1}, {"Data_ref_requerimento", kRefL}, {"Cod_ligacao", 0}});
+    insereComBrancos(contas(), "MensagemLog", {{"num_requerimento", 1}, {"Data_ref_requerimento", kRefL}, {"Cod_ligacao", 5}});
     insere(contas(), "DadosAdicionaisUsuario02", {{"cod_ligacao", 0}, {"num_pedido", 55}, {"ano_pedido", 2024},
                                                   {"Diametro_ramal_agua", "25"}, {"lado_rede_agua", "D"}});
 

@@ -2,6 +2,7 @@
 
 #include "common/controletelas.h"
 #include "common/digitos.h"
+#include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "orders/direct/orcamento_revelia.h"
@@ -205,7 +206,7 @@ db::Row AtualizaOSRevelia(db::Connection &c, const DadosOSRevelia &d, const db::
     // (cut to their columns, which a server refuses to overflow).
     c.exec("UPDATE " + tabContas(c, "MensagemLog") +
                " SET email = ?, celular = ? WHERE num_requerimento = ? AND Data_ref_requerimento = ?",
-           {ctx.email.trimmed().left(50), ctx.celular.trimmed().left(14), d.numRequerimento, d.dataRef});
+           {NaoNulo(ctx.email.trimmed().left(50)), NaoNulo(ctx.celular.trimmed().left(14)), d.numRequerimento, d.dataRef});
     Atualiza_campos(c, 1, d);
     const db::Rows gravado = c.query("SELECT * FROM " + tabReq(c, "Requerimento") +
                                          " WHERE num_requerimento = ? AND data_ref_requerimento = ?",

@@ -3,6 +3,7 @@
 #include "common/camposfixos.h"
 #include "common/controletelas.h"
 #include "common/digitos.h"
+#include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "common/validacao.h"
@@ -248,7 +249,7 @@ PedidoAtualizado AtualizaPedido(db::Connection &c, const DadosPedido &d, const C
     a.janela = ctx.janela;
 
     c.exec("UPDATE " + TabelaContas(c, "MensagemLog") + " SET email = ?, celular = ?" + onde,
-           db::Binds{ctx.email.trimmed(), ctx.celular.trimmed()} + chave);
+           db::Binds{NaoNulo(ctx.email.trimmed()), NaoNulo(ctx.celular.trimmed())} + chave);
     const int situacaoLida = int(lido.integer("Situacao"));
     // The lines of the budget work order were shown with the budget: the
     // budget change writes the window's list again.

@@ -3,6 +3,7 @@
 #include "common/avisos.h"
 #include "common/codigobarras.h"
 #include "common/digitos.h"
+#include "common/mensagens.h"
 #include "common/estado/estado.h"
 #include "common/gatilhos.h"
 #include "common/guias.h"
@@ -247,7 +248,7 @@ ResultadoAtualizacao AtualizaRequerimento(db::Connection &c, DadosRequerimento d
     const db::Row &lido = antes.front();
     c.exec("UPDATE " + tabContas(c, "MensagemLog") +
                " SET email = ?, celular = ? WHERE num_requerimento = ? AND Data_ref_requerimento = ?",
-           db::Binds{d.email.trimmed(), d.celular.trimmed()} + chave);
+           db::Binds{NaoNulo(d.email.trimmed()), NaoNulo(d.celular.trimmed())} + chave);
     if (ctx.podeOrcamento || (ctx.podeCobranca && LeParcelas(d.parcelasTexto) != int(lido.integer("parcelas"))))
         atualizaOrcamentoAtu(c, d, ctx, lido, r);
     Atualiza_campos(c, 1, d);

@@ -387,7 +387,7 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
                 c.exec("UPDATE " + tabContas(c, "MensagemLog") +
                            " SET email = ?, celular = ? WHERE num_requerimento = ? AND Data_ref_requerimento = ? AND "
                            "situacao = 0",
-                       {txtEmailRequerente->text().trimmed(), mskCelRequerente->text().trimmed(), vNumRequerimento,
+                       {NaoNulo(txtEmailRequerente->text().trimmed()), NaoNulo(mskCelRequerente->text().trimmed()), vNumRequerimento,
                         ref});
             }))
             return false;

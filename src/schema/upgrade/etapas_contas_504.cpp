@@ -4,6 +4,7 @@
 // table, report work tables 7 and 8, the reason of a meter movement, the
 // short problem text and the re-registration documents.
 #include "schema/upgrade/etapas_contas_50_apoio.h"
+#include "schema/upgrade/etapas_contas_50_dobra.h"
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/sondas.h"
 
@@ -14,8 +15,6 @@ using namespace contas50;
 using namespace schema;
 
 namespace {
-
-const Indice kIndiceAuditoria{"Idx_Index01", {"operacao"}};
 
 // Three reference rows after the highest code (1 for an empty table), in
 // 32-bit arithmetic: a large code is not a failure.
@@ -102,8 +101,8 @@ ListaEtapas etapasContas504()
     const Passo auditoria = passo("cc5004_CriaIndice_Auditoria", v, " - Criando índice Idx_Index01 tab. Auditoria",
                                   "Erro na criação do índice Idx_Index01 na tab. Auditoria (Versão 5.0.04). ");
     junta(auditoria, etapaSondada(
-                         auditoria, [](Contexto &x) { return QVector<Instrucao>{op(x, criaIndice("Auditoria", kIndiceAuditoria))}; },
-                         [](Contexto &x) { return indiceExiste(x.c, nomeIndiceSql("Auditoria", kIndiceAuditoria)); }));
+                         auditoria, [](Contexto &x) { return QVector<Instrucao>{op(x, criaIndice("Auditoria", kIndiceAuditoria5004))}; },
+                         [](Contexto &x) { return indiceExiste(x.c, nomeIndiceSql("Auditoria", kIndiceAuditoria5004)); }));
     simples(passo("cc5003_CriaRegistros_MATERIALREDERAMAL", "5.0.03 ", " - Criando registros de referência de rede/ramal",
                   "Erro na criação dos registros de referência de rede/ramal na tab. MATERIALREDERAMAL (Versão 5.0.03). "),
             referenciasMaterial);

@@ -75,7 +75,9 @@ Coluna telemetriaUsuario() { return {"telemetria", schema::TinyInt(), false, "0"
 Bloco blocoContas5000()
 {
     Bloco b{"5.0.00", {}};
-    for (const char *t : {"MENSAGEMLOG", "MENSAGEMCONTEUDO", "MENSAGEMLOGPROBL", "MENSAGEMLOG_CTRL_PROBL"})
+    // The queue's look-up indexes come with our own last block.
+    b.ops << criaTabela(sem("MENSAGEMLOG", {"idx_requerimento"})) << criaTabela(sem("MENSAGEMCONTEUDO", {"Idx_ConteudoMsg"}));
+    for (const char *t : {"MENSAGEMLOGPROBL", "MENSAGEMLOG_CTRL_PROBL"})
         b.ops << tabela(t);
     b.ops << colunas("RELATORIOS", {"TipoCorresp", "Assunto"}) << retipa("USUARIO", "email", schema::VarChar(50))
           << retipa("USUARIO", "email_prop", schema::VarChar(50)) << colunas("LEITURAS", {"Latitude", "Longitude"});
@@ -134,7 +136,7 @@ Bloco blocoContas5003()
 Bloco blocoContas5004()
 {
     Bloco b{"5.0.04", {}};
-    b.ops << adicionaColuna("ROTA_LEITURA", telemetriaRota()) << criaIndice("Auditoria", indiceRegistrado("Auditoria", "Idx_Index01"))
+    b.ops << adicionaColuna("ROTA_LEITURA", telemetriaRota()) << criaIndice("Auditoria", kIndiceAuditoria5004)
           << tabela("LEITURA_TEMP");
     for (const char *n : {"7", "8"}) {
         const QString t = QString("TEMPORARIO") + n;

@@ -6,6 +6,9 @@
 
 namespace upgrade {
 
+// The audit index as 5.0.04 makes it; our own last block adds the date.
+inline const schema::Indice kIndiceAuditoria5004{"Idx_Index01", {"operacao"}};
+
 Bloco blocoContas5000();
 Bloco blocoContas5001();
 Bloco blocoContas5002();

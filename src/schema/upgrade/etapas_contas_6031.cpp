@@ -9,6 +9,7 @@
 #include "schema/tabelas.h"
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/conversao.h"
+#include "schema/upgrade/etapas_contas_50_dobra.h"
 #include "schema/upgrade/sondas.h"
 #include "schema/upgrade/validacao.h"
 
@@ -562,7 +563,8 @@ void indicesBusca(int &flag, int modo, const QString &banco)
 const ProprioIndice kIndicesProprios[] = {
     {"USUARIO", "Idx_Usuario_Sequencia"}, {"DA_FATURAMENTO", "Idx_DAFaturamento_Divida"}, {"DA_PARCELA", "Idx_DAParcela_Divida"},
     {"USUARIO", "idx_cadlote"}, {"DA_CERTIDAO", "idx_distribuicao"}, {"DadosAdicionaisUsuario13", "idx_dau13_os"},
-    {"DADOSADICIONAISUSUARIO09", "idx_dau09_pedido"}};
+    {"DADOSADICIONAISUSUARIO09", "idx_dau09_pedido"}, {"MensagemLog", "idx_requerimento"},
+    {"MENSAGEMCONTEUDO", "Idx_ConteudoMsg"}};
 const ProprioColuna kColunasProprias[] = {{"DADOSADICIONAISUSUARIO", "nome_usuario"}, {"DADOSADICIONAISUSUARIO", "Situacao"}};
 
 // Keys no version's step makes.
@@ -610,6 +612,34 @@ QVector<schema::Linha> configuracoesProprias()
     return out;
 }
 
+// The audit index 5.0.04 makes on the operation alone: the audit reads go
+// by operation over a period, so it is made again with the date.
+const schema::Indice &indiceAuditoria() { return indiceRegistrado("Auditoria", kIndiceAuditoria5004.nome); }
+
+// The index made again unless it is there with the registry's columns; an
+// index of that name on other columns goes first.
+Parte603 parteIndiceRefeito(const QString &tabela, const schema::Indice &anterior, const schema::Indice &novo, Contexto &ctx)
+{
+    const QString nome = schema::nomeIndiceSql(tabela, novo);
+    const auto lido = [tabela, nome]() -> std::optional<IndiceLido> {
+        if (const std::optional<TabelaLida> t = leTabela(cc(), tabela))
+            for (const IndiceLido &i : t->indices)
+                if (i.nome.compare(nome, Qt::CaseInsensitive) == 0)
+                    return i;
+        return std::nullopt;
+    };
+    return {[lido, novo] {
+                const std::optional<IndiceLido> i = lido();
+                return i && i->colunas.join(',').compare(novo.colunas.join(','), Qt::CaseInsensitive) == 0;
+            },
+            {},
+            {[lido, tabela, anterior, novo, &ctx] {
+                if (lido())
+                    apagaIndice(tabela, anterior)->executa(ctx);
+                criaIndice(tabela, novo)->executa(ctx);
+            }}};
+}
+
 void objetosProprios(int &flag, int modo, const QString &banco)
 {
     Contexto ctx = contexto(banco);
@@ -617,6 +647,7 @@ void objetosProprios(int &flag, int modo, const QString &banco)
     partes << parteOp({}, semeiaDeclaradas(configuracoesProprias()), ctx);
     for (const ProprioIndice &i : kIndicesProprios)
         partes << parteOp({}, criaIndice(registrada(i.tabela).nome, indiceRegistrado(i.tabela, i.indice)), ctx);
+    partes << parteIndiceRefeito("Auditoria", kIndiceAuditoria5004, indiceAuditoria(), ctx);
     for (const ProprioColuna &c : kColunasProprias) {
         const int tamanho = colunaRegistrada(c.tabela, c.coluna).tipo.tamanho;
         partes << parteAlteraColuna({}, c.tabela, c.coluna, [tamanho](const schema::Coluna &a) { return a.tipo.tamanho >= tamanho; }, ctx);
@@ -760,6 +791,7 @@ Bloco blocoContasProprio()
     b.ops << semeiaDeclaradas(configuracoesProprias());
     for (const char *t : kChavesProprias)
         b.ops << chavePropria(t);
+    b.ops << apagaIndice("Auditoria", kIndiceAuditoria5004) << criaIndice("Auditoria", indiceAuditoria());
     return b;
 }
 
@@ -768,6 +800,7 @@ QStringList diferencasProprias()
     QStringList out;
     for (const ProprioIndice &i : kIndicesProprios)
         out << QString::fromUtf8("índice ") + schema::nomeIndiceSql(registrada(i.tabela).nome, indiceRegistrado(i.tabela, i.indice));
+    out << QString::fromUtf8("índice ") + schema::nomeIndiceSql("Auditoria", indiceAuditoria());
     for (const ProprioColuna &c : kColunasProprias)
         out << registrada(c.tabela).nome + "." + colunaRegistrada(c.tabela, c.coluna).nome;
     for (const schema::Linha &l : configuracoesProprias())

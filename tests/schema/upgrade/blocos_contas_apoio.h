@@ -76,10 +76,8 @@ inline std::string difereLinhas(const QString &a, const QString &b)
 // are not in the chain yet. Tables, columns and types must agree.
 inline bool desacordoConhecido50(const QString &linha, Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
-    static const QStringList conhecidos{QString::fromUtf8("índice MensagemLog_idx_requerimento: índice ausente"),
-                                        QString::fromUtf8("índice MENSAGEMCONTEUDO_Idx_ConteudoMsg: índice ausente"),
-                                        QString::fromUtf8("índice Auditoria_Idx_Index01: (operacao,Data_operacao), no banco (operacao)")};
-    static const QStringList anulaveis{"MENSAGEMCONTEUDO.", "MENSAGEMLOGPROBL.", "MensagemLog."};
+    static const QStringList conhecidos{};
+    static const QStringList anulaveis{};
     if ((linha.endsWith(": NULL, no banco NOT NULL", cs) ||
          linha.endsWith(QString::fromUtf8(": padrão nenhum, no banco '1900-01-01 00:00:00'"), cs)) &&
         std::any_of(anulaveis.begin(), anulaveis.end(), [&](const QString &t) { return linha.startsWith(t, cs); }))

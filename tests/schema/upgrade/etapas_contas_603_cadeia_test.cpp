@@ -123,21 +123,24 @@ protected:
 
 } // namespace
 
-// A database of the last version without the read indexes and with the
-// survey columns narrower: our own block mends them after the check, which
-// passes them over; a column already wider stays.
+// A database of the last version without the read indexes, with the audit
+// index on the operation alone (as 5.0.04 makes it) and the survey columns
+// narrower: our own block mends them after the check, which passes them
+// over; a column already wider stays.
 TEST_F(BlocoProprio, ReadIndexesAndNarrowSurveyColumnsAreMendedAfterTheLastCheck)
 {
     for (const auto &[tabela, nome] : {std::pair{"USUARIO", "Idx_Usuario_Sequencia"}, {"DA_FATURAMENTO", "Idx_DAFaturamento_Divida"},
                                        {"DA_PARCELA", "Idx_DAParcela_Divida"}, {"USUARIO", "idx_cadlote"},
                                        {"DA_CERTIDAO", "idx_distribuicao"}, {"DadosAdicionaisUsuario13", "idx_dau13_os"},
-                                       {"DADOSADICIONAISUSUARIO09", "idx_dau09_pedido"}}) {
+                                       {"DADOSADICIONAISUSUARIO09", "idx_dau09_pedido"}, {"MensagemLog", "idx_requerimento"},
+                                       {"MENSAGEMCONTEUDO", "Idx_ConteudoMsg"}, {"Auditoria", "Idx_Index01"}}) {
         const schema::Tabela *t = schema::registro().busca(schema::Banco::Contas, tabela);
         ASSERT_TRUE(t) << tabela;
         for (const schema::Indice &i : t->indices)
             if (i.nome == nome)
                 contas().exec("DROP INDEX " + schema::nomeIndiceSql(t->nome, i));
     }
+    contas().exec("CREATE INDEX Auditoria_Idx_Index01 ON Auditoria (operacao)");
     altera("nome_usuario", schema::VarChar(50));
     altera("Situacao", schema::Char(1));
     ASSERT_NE(diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)).join("\n").toStdString(), "");
@@ -196,7 +199,7 @@ namespace {
 // - The steps of 5.0.00 to 5.0.06 make NOT NULL what the registry declares
 //   nullable, and miss keys and indexes it holds (left to the registry's
 //   mending of those tables): their tables' lines in the dump.
-const QStringList kTabelas50{"auditoria", "mensagemconteudo", "mensagemlog", "mensagemlogprobl"};
+const QStringList kTabelas50{};
 // - Menu rows of the steps of 5.0.00 to 6.0.16 not declared yet.
 const QStringList kMenus{"Contas|MnuEstudoConsumo|", "Contas|MnuEstudoLeituras|", "Contas|Mnu_relConsumoTrocaHD|",
                          "Contas|mnuCadCliente|", "Contas|mnuEnviarCorresp|", "Contas|mnuEnvioFichaComRegistro|",
