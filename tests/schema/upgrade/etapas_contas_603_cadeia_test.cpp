@@ -163,46 +163,12 @@ namespace {
 const QStringList kTabelas50{"auditoria", "dadosadicionaisusuario06b", "dadosadicionaisusuario06c", "duplicidade",
                              "espelho_conta_restricao", "espelho_conta_restricaoguias", "faturamento_antecipado",
                              "mensagemconteudo", "mensagemlog", "mensagemlogprobl"};
-// - Menu rows of the steps of 5.0.00 to 6.0.16 not declared yet.
-const QStringList kMenus{"Contas|MnuEstudoConsumo|", "Contas|MnuEstudoLeituras|", "Contas|Mnu_relConsumoTrocaHD|",
-                         "Contas|mnuCadCliente|", "Contas|mnuEnviarCorresp|", "Contas|mnuEnvioFichaComRegistro|",
-                         "Contas|mnuFaturamentoContaAgrupada|", "Contas|mnuOrdemdeReligacao_Imprimir|",
-                         "Contas|mnuOrdemdeReligacao_enviaospalm|", "Contas|mnuRelatorioPerdas|",
-                         "Contas|mnuRelatorio_HistogramaDebitos|", "Contas|mnuTelemetria|", "Contas|mnuTipodeEntrega|",
-                         "DividaAtiva|mnuEnviarProtesto|", "DividaAtiva|mnuProtesto|", "DividaAtiva|mnuReceberProtesto|",
-                         "DividaAtiva|mnuTJSP|", "DividaAtiva|mnuTJSPAjuizarProcesso|", "DividaAtiva|mnuTJSPAssinaPDF|",
-                         "DividaAtiva|mnuTJSPDadosProcesso|", "DividaAtiva|mnuTJSPMonitoramento|",
-                         "DividaAtiva|mnuTJSPSituacaoTransmissao|", "Requerimento|mnuAutorizacaoOS|", "Requerimento|mnuCadManobra|",
-                         "Requerimento|mnuEnviarSmsEmail|", "Requerimento|mnuLancamentoReqViaLink|",
-                         "Requerimento|mnuManobraListagem|", "Requerimento|mnuTramitacao|"};
-// - Settings and one-time marks of the steps of 5.0.00 to 6.0.16 and of the
-//   request chain (which keeps its marks and some settings among the
-//   accounts' ones) not declared yet; the collection file's year and the
-//   PIX city come from the date and the installation's city.
-const QStringList kConfiguracoes{
-    "SysKVTContas|AJUSTE_FATANTECIPADO|1|", "SysKVTContas|ARQUIVO_REQNET|1|", "SysKVTContas|ARQUIVO_REQNET|2|",
-    "SysKVTContas|CONTROLE|177|", "SysKVTContas|CONTROLE|220|", "SysKVTContas|CONTROLE|224|", "SysKVTContas|CONTROLE|230|",
-    "SysKVTContas|CONTROLE_INDEX|1|", "SysKVTContas|CONTROLE_INDEX|2|", "SysKVTContas|CONTROLE_INDEX|3|",
-    "SysKVTContas|CONTROLE_INDEX|4|", "SysKVTContas|CONTROLE_INDEX|6|", "SysKVTContas|CONTROLE_INDEX|8|",
-    "SysKVTContas|CONTROLE_INDEX|11|", "SysKVTContas|CONTROLE_INDEX|12|", "SysKVTContas|CONTROLE_INDEX|13|",
-    "SysKVTContas|CONTROLE_INDEX|14|", "SysKVTContas|CONTROLE_INDEX|15|", "SysKVTContas|CONTROLE_INDEX|17|",
-    "SysKVTContas|CONTROLE_PIX|6|", "SysKVTContas|Recadastramento|1|", "SysKVTRequerimento|CONTROLE|15|",
-    "SysKVTRequerimento|CONTROLE|16|", "SysKVTRequerimento|CONTROLE|28|"};
-// - The additional-data layout: 6.0.00 numbers its survey rows after the
-//   twelve rows older versions wrote, and 6.0.28 takes the next free numbers
-//   (no key of its own to declare); the diagnostics view of 6.0.00 is not
-//   the registry's.
+// - The diagnostics view the steps of 6.0.00 and 6.0.15 make over two
+//   server functions a fresh installation does not make.
 bool diferencaConhecida(const QString &linha)
 {
     const QString l = linha.mid(2);
-    if (l.startsWith("DADOSADICIONAISUSUARIOLAYOUT|") || l == "vw_diagnosticosys")
-        return true;
-    if (kTabelas50.contains(l.section(':', 0, 0)))
-        return true;
-    const auto comeca = [&](const QStringList &lista) {
-        return std::any_of(lista.begin(), lista.end(), [&](const QString &c) { return l.startsWith(c); });
-    };
-    return linha.startsWith("+ ") && (comeca(kMenus) || comeca(kConfiguracoes));
+    return linha == "+ vw_diagnosticosys" || kTabelas50.contains(l.section(':', 0, 0));
 }
 
 // The pair at the baseline: the accounts database undone to the oldest
@@ -221,7 +187,7 @@ protected:
         return rqtest::dumpContas(
             contas(), {"SELECT Campo, TituloCampo, TipoDados, Tamanho, ItensCaixaOpcao, ValoresCaixaOpcao, OrdemVisualizacao, "
                        "TabelaRelacionada FROM RECAD_DADOS_LAYOUT ORDER BY Campo",
-                       "SELECT 'DADOSADICIONAISUSUARIOLAYOUT', Campo, TituloCampo, TipoDados, Tamanho, OrdemVisualizacao "
+                       "SELECT 'DADOSADICIONAISUSUARIOLAYOUT', Campo, Indice, TituloCampo, TipoDados, Tamanho, OrdemVisualizacao "
                        "FROM DADOSADICIONAISUSUARIOLAYOUT ORDER BY Campo",
                        "SELECT Indice, Num_protocolo FROM ULTNUM_PROTOCOLO ORDER BY Indice"});
     }
@@ -294,9 +260,11 @@ TEST_F(CadeiaBase, FromTheBaselineThePairReachesWhatAFreshInstallationHolds)
             esquema << l;
     EXPECT_EQ(esquema.join("\n").toStdString(), "");
     EXPECT_EQ(diferencas(req(), Modelo::doRegistro(schema::Banco::Requerim)).join("\n").toStdString(), "");
+    // The PIX receiver's city is the parameter row's: a fresh installation
+    // has none, the pair's data has one.
     QStringList linhas;
     for (const QString &l : QString::fromStdString(rqtest::difereLinhas(fresca, dumpPar())).split('\n', Qt::SkipEmptyParts))
         if (!diferencaConhecida(l))
             linhas << l;
-    EXPECT_EQ(linhas.join("\n").toStdString(), "");
+    EXPECT_EQ(linhas.join("\n").toStdString(), "+ SysKVTContas|CONTROLE_PIX|6|ARARAS");
 }
