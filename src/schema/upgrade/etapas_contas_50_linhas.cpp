@@ -2,7 +2,9 @@
 // fold: each block seeds what its steps write, so a database undone to an
 // older version loses them and the steps find their work to do again.
 #include "schema/upgrade/etapas_contas_50_dobra.h"
+#include "schema/upgrade/etapas_contas_50_apoio.h"
 #include "schema/upgrade/etapas_contas_603.h"
+#include "schema/upgrade/menus_declarados.h"
 #include "schema/layout_adicionais.h"
 
 namespace upgrade {
@@ -52,6 +54,33 @@ schema::Linha marca(const QString &sistema, const char *tela, int indice)
 }
 
 } // namespace
+
+MenuDeclarado declaracaoMenu(const QString &sistema, const QString &nome)
+{
+    const schema::Linha &l = linhaDeclarada("menus", {{"Sistema", sistema}, {"NomeMenu", nome}});
+    const auto valor = [&](const QString &coluna) {
+        for (const auto &p : l.valores)
+            if (p.first.compare(coluna, Qt::CaseInsensitive) == 0)
+                return p.second;
+        return QVariant();
+    };
+    MenuDeclarado m{{}, valor("NomeForm").toString(), valor("DescricaoMenu").toString()};
+    for (const char *n : {"Item", "SubItem1", "SubItem2", "SubItem3", "SubItem4", "SubItem5", "SubItem6"})
+        m.posicoes << valor(n).toInt();
+    return m;
+}
+
+Op linhaMenuDeclarada(const QString &sistema, const QString &nome)
+{
+    const MenuDeclarado m = declaracaoMenu(sistema, nome);
+    return linhaMenu(sistema, m.posicoes, nome, m.form, m.descricao);
+}
+
+Instrucao contas50::menuDeclarado(Contexto &x, const char *sistema, const char *nome)
+{
+    const MenuDeclarado m = declaracaoMenu(sistema, nome);
+    return contas40::menu(x, sistema, m.posicoes, nome, m.form, m.descricao);
+}
 
 qint64 numeroLivre(db::Connection &c, const QString &tabela, const QString &numero, qint64 declarado)
 {
