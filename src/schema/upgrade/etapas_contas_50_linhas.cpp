@@ -120,9 +120,10 @@ QVector<Op> linhasDoBloco50(const QString &versao)
         marcas << schema::linhasLayoutAdicionais();
     if (versao == "6.0.28")
         marcas << schema::linhasLayoutAdicionaisPosteriores();
+    // The steps add a menu row only where its place is free: none is held by the check.
     QVector<Op> ops;
     if (!menus.isEmpty())
-        ops << semeiaDeclaradas(menus);
+        ops << semeiaMarcas(menus);
     if (!marcas.isEmpty())
         ops << semeiaMarcas(marcas);
     return ops;
