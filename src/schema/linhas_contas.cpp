@@ -4,14 +4,18 @@
 // write them from this list.
 
 #include "schema/formulas_rpt.h"
+#include "schema/layout_adicionais.h"
 #include "schema/layout_recad.h"
 #include "schema/tabelas.h"
+
+#include <QDate>
 
 namespace schema {
 
 namespace {
 
 const QString kSistema = "SysKVTContas";
+const QString kSistemaRequerimento = "SysKVTRequerimento";
 
 // A menu row; with `textoPosterior` its text is a later version's, which the
 // model does not hold for the versions between.
@@ -27,9 +31,9 @@ void menu(Registro &r, const char *sistema, QVector<int> pos, const char *nome, 
     r.linha(Banco::Contas, "menus", {{"Sistema", QString(sistema)}, {"NomeMenu", QString(nome)}}, valores, iniciais);
 }
 
-void configuracao(Registro &r, const char *tela, int indice, const QString &valor, bool fixo)
+void configuracao(Registro &r, const char *tela, int indice, const QString &valor, bool fixo, const QString &sistema = kSistema)
 {
-    const Pares chave{{"Sistema", kSistema}, {"tela", QString(tela)}, {"Indice", indice}};
+    const Pares chave{{"Sistema", sistema}, {"tela", QString(tela)}, {"Indice", indice}};
     if (fixo)
         r.linha(Banco::Contas, "ControleTelas", chave, {{"valor", valor}});
     else
@@ -138,10 +142,78 @@ const Local kLocais[] = {
     {18, "PIX sem fatura/guia de arrecadação", "i"},
 };
 
+// Rows the upgrade blocks 5.0.00 to 6.0.16 and the request chain write: a
+// fresh installation starts where a database those blocks raised stands.
+void linhasContas50(Registro &r)
+{
+    // Menu entries of the screens those versions brought.
+    menu(r, "Contas", {30, 171}, "mnuEnviarCorresp", "FrmEnviarCorresp", "Enviar correspondência (Impressa/SMS/Email)");
+    menu(r, "Requerimento", {30, 50}, "mnuEnviarSmsEmail", "frmMonitoraCorrespondencia", "Enviar SMS/Email");
+    menu(r, "Contas", {30, 180}, "mnuFaturamentoContaAgrupada", "frmFaturamentoContaAgrupada",
+         "Faturamento de conta agrupada - modelo Varzelim");
+    menu(r, "Requerimento", {30, 60}, "mnuLancamentoReqViaLink", "FrmLancamentoReqViaLink",
+         "Lançamento de requerimento por arquivo via Link de Autoatendimento");
+    menu(r, "DividaAtiva", {20, 50, 30}, "mnuProtesto", "", "Protesto");
+    menu(r, "DividaAtiva", {20, 50, 30, 10}, "mnuEnviarProtesto", "FrmEnvioRecebimentoProtesto",
+         "Envio/Recebimento de arquivo para Protesto");
+    menu(r, "DividaAtiva", {20, 50, 30, 20}, "mnuReceberProtesto", "FrmEnvioRecebimentoProtesto", "Recebimento de arquivo de Protesto");
+    menu(r, "Requerimento", {30, 40, 50}, "mnuAutorizacaoOS", "frmOS_Autorizacao", "Controle de execuções de O.S");
+    menu(r, "Contas", {70, 33}, "mnuRelatorioPerdas", "FrmRelatorioPerdas", "Relatório de perdas");
+    menu(r, "Contas", {30, 40, 25}, "mnuTelemetria", "frmLcLeituraTelemetria", "Telemetria");
+    menu(r, "Contas", {10, 120}, "mnuCadCliente", "FrmCadUsuarioOutros", "Cadastro de clientes");
+    menu(r, "Contas", {70, 69}, "mnuRelatorio_HistogramaDebitos", "FrmRelatGerencial_HistogramaDebito", "Histograma de débitos");
+    menu(r, "Contas", {30, 90, 120}, "mnuEnvioFichaComRegistro", "FrmEnvioFichaComRegistro",
+         "Envio de dados da ficha de compensação com registro");
+    menu(r, "Requerimento", {30, 70}, "mnuCadManobra", "FrmCadManobra", "Cadastramento de manobras");
+    menu(r, "Requerimento", {50, 50}, "mnuManobraListagem", "FrmCadManobra_listagem", "Listagem de manobras cadastradas");
+    menu(r, "Contas", {30, 110, 10}, "mnuOrdemdeReligacao_Imprimir", "FrmOrdemReligacao", "Imprimir");
+    menu(r, "Contas", {30, 110, 20}, "mnuOrdemdeReligacao_enviaospalm", "FrmOrdemReligacao", "Gerar O.S para coletor de dados");
+    menu(r, "Requerimento", {30, 80}, "mnuTramitacao", "FrmTramitacao_GuiadeRemessa", "Tramitação de documentos");
+    menu(r, "DividaAtiva", {20, 50, 40}, "mnuTJSP", "", "TJSP");
+    menu(r, "DividaAtiva", {20, 50, 40, 10}, "mnuTJSPAjuizarProcesso", "FrmDA_CobrJudicial_AjuizarTJ",
+         "Ajuizamento de processos no TJSP WebService");
+    menu(r, "DividaAtiva", {20, 50, 40, 20}, "mnuTJSPSituacaoTransmissao", "FrmDA_CobrJudicial_AjuizarTJInfo",
+         "Rotinas para buscar dados no TJSP WebService");
+    menu(r, "DividaAtiva", {20, 50, 40, 30}, "mnuTJSPDadosProcesso", "FrmDA_CobrJudicial_AjuizarTJInfoProc", "Dados do processo");
+    menu(r, "DividaAtiva", {20, 50, 40, 40}, "mnuTJSPMonitoramento", "FrmDA_CobrJudicial_AjuizarTJMonitoramento",
+         "Monitoramento de processo");
+    menu(r, "DividaAtiva", {20, 50, 40, 50}, "mnuTJSPAssinaPDF", "FrmDA_TJassinarPDF", "Assinar documentos para peticionamento");
+    menu(r, "Contas", {20, 180}, "mnuTipodeEntrega", "frmCadTipo_Entrega", "Tipo de entrega");
+    menu(r, "Contas", {70, 31}, "Mnu_relConsumoTrocaHD", "FrmRelConsumoTrocaHD", "Relatório de consumo por troca de hidrômetro");
+    menu(r, "Contas", {70, 37}, "MnuEstudoConsumo", "FrmEstudoConsumo", "Estudo de Consumo");
+    menu(r, "Contas", {70, 38}, "MnuEstudoLeituras", "FrmEstudoLeituras", "Estudo de Leituras");
+
+    // One-time marks: on a fresh database there is nothing to mend, so each
+    // work stands done. The diagnostics objects stand made ("3").
+    for (int i : {1, 2, 3, 6, 8, 11, 12, 14, 15, 17})
+        configuracao(r, "CONTROLE_INDEX", i, "S", true);
+    configuracao(r, "CONTROLE_INDEX", 13, "3", false);
+    // The compatibility check passed: a database that failed it holds "N".
+    configuracao(r, "CONTROLE_INDEX", 4, "S", false);
+    configuracao(r, "AJUSTE_FATANTECIPADO", 1, "S", true);
+    configuracao(r, "Recadastramento", 1, "1", true);
+    // Settings an operator may change afterwards. The last request file
+    // taken from the self-service link: none yet, of the installation's year.
+    configuracao(r, "ARQUIVO_REQNET", 1, "0", false);
+    configuracao(r, "ARQUIVO_REQNET", 2, QString::number(QDate::currentDate().year()), false);
+    configuracao(r, "CONTROLE", 177, "10", false);
+    // The debt-inscription text of 6.0.13: a fresh installation has none.
+    configuracao(r, "CONTROLE", 220, "", false);
+    configuracao(r, "CONTROLE", 224, "1", false);
+    configuracao(r, "CONTROLE", 230, "SIM", false);
+    // The request system's switches kept here: addresses by the request's
+    // own, no pre-budget, and no listed installation (a fresh one has no city).
+    configuracao(r, "CONTROLE", 15, "SIM", false, kSistemaRequerimento);
+    configuracao(r, "CONTROLE", 16, "NÃO", false, kSistemaRequerimento);
+    configuracao(r, "CONTROLE", 28, "NÃO", false, kSistemaRequerimento);
+}
+
 } // namespace
 
 void linhasContas(Registro &r)
 {
+    linhasContas50(r);
+
     // The card-payment reports: their block entry, then the two screens under it.
     menu(r, "Contas", {30, 75}, "MnuCieloBloco", "FrmCieloBloco", "Cartão de Credito Cielo");
     menu(r, "Contas", {30, 75, 10}, "mnuCieloConsult", "FrmCielo", "Cartão de Credito Cielo");
@@ -223,6 +295,9 @@ void linhasContas(Registro &r)
     // records, and the two fields added later.
     for (const Linha &l : linhasLayoutRecad(r.busca(Banco::Contas, "RECAD_DADOS")->colunas) + linhasLayoutRecadPosteriores())
         r.linha(Banco::Contas, l.tabela, l.chave, l.valores);
+    // The additional-data layout's rows of the survey columns.
+    for (const Linha &l : linhasLayoutAdicionais() + linhasLayoutAdicionaisPosteriores())
+        r.linha(Banco::Contas, l.tabela, l.chave, l.valores, l.iniciais);
 }
 
 // Every declared row, with its first values; the counters and lock rows of

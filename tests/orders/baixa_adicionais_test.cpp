@@ -25,6 +25,8 @@ public:
     };
     void layout(const std::vector<Campo> &campos)
     {
+        // The installation's own layout, without the survey fields a fresh one lists.
+        contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
         int i = 0;
         for (const Campo &c : campos)
             insere(contas(), "DadosAdicionaisUsuarioLayout",

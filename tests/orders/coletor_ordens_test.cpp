@@ -555,6 +555,8 @@ TEST_F(OrdensColetor, QuestionsOfInspectionBuildingExamAndAdditionalData)
                   {3, "AREA", "Número", "", 8, 3},
                   {4, "PESSOAS", "Número", "", 0, 4},
                   {5, "DATA", "Data", "", 10, 5}};
+    // The installation's own layout, without the survey fields a fresh one lists.
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
     for (const Campo &c : campos)
         insere(contas(), "DadosAdicionaisUsuarioLayout",
                {{"Indice", c.indice}, {"TituloCampo", c.titulo}, {"TipoDados", u8(c.tipo)},

@@ -286,6 +286,8 @@ TEST_F(ImpressaoOS, RowsAlreadyHeldByTheNewNumbersAndTheStampAreTakenIntoAccount
     insere(contas(), "leitura_e_outros",
            {{"cod_ligacao", 77}, {"cod_servico", 1}, {"data_ref", kRefImpOS}, {"leitura", 1620}, {"ocorrencia", 3},
             {"data_leitura", dia(5, 3, 2024)}, {"situacao", "1"}});
+    // The installation's own layout, without the survey fields a fresh one lists.
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
     insere(contas(), "DadosAdicionaisUsuarioLayout", {{"Indice", 1}, {"Campo", "finalidade_imo"}, {"TipoDados", "Texto"}});
     insere(contas(), "DadosAdicionaisUsuarioLayout",
            {{"Indice", 2}, {"Campo", "num_requerimento"}, {"TipoDados", "Texto"}});

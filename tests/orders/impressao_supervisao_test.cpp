@@ -22,6 +22,8 @@ protected:
                              {"num_requerimento", 10}, {"data_ref_requerimento", "202403"}, {"natureza", "CONSERTO"},
                              {"observacao", "IMPRIMIR"}, {"data_os_emissao", dia(2, 3, 2024)}});
         usuario(77, {{"dv_ligacao", 4}});
+        // The installation's own layout, without the survey fields a fresh one lists.
+        contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
         insere(contas(), "DADOSADICIONAISUSUARIOLAYOUT",
                {{"Campo", "data_ref_requerimento"}, {"TipoDados", "Texto"}, {"Indice", 1}});
         insere(contas(), "DADOSADICIONAISUSUARIO",

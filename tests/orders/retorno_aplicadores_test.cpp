@@ -470,6 +470,8 @@ TEST_F(AplicadoresRetorno, AdditionalDataFieldsAreWrittenIntoRealColumnsAndAudit
                                                                   {13, "possui_fossa", "Sim/Não"},
                                                                   {14, "nao_existe", "Texto"},
                                                                   {15, "x = 'a', tipo_registro", "Texto"}};
+    // The installation's own layout, without the survey fields a fresh one lists.
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
     for (const auto &[indice, campo, tipo] : layout)
         insere(contas(), "DadosAdicionaisUsuarioLayout",
                {{"Indice", indice}, {"Campo", campo}, {"TipoDados", QString::fromUtf8(tipo)}});

@@ -620,6 +620,8 @@ TEST_F(Revelia, AdditionalDataRowsStampTheCustomerAndListYesNoAndOptionFields)
     parametros();
     const QString tabela = Cria_TabelaTempCopia(true, true, 3, {});
     ASSERT_FALSE(tabela.isEmpty());
+    // The installation's own layout, without the survey fields a fresh one lists.
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
     insere(contas(), "DadosAdicionaisUsuarioLayout",
            {{"Indice", 1}, {"Campo", "finalidade_imo"}, {"TipoDados", "Texto"}});
     insere(contas(), "DadosAdicionaisUsuarioLayout",

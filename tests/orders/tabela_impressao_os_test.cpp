@@ -20,6 +20,8 @@ protected:
     void SetUp() override
     {
         RegrasTeste::SetUp();
+        // The installation's own layout, without the survey fields a fresh one lists.
+        contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
         controle("202005", "202402");
         t.nome = kTabImp;
         insere(req(), "Tipo_requerimento", {{"Cod_requerimento", 5}, {"tipo", 2}, {"tipo_os", "1323"}});

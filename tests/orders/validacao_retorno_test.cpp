@@ -131,6 +131,8 @@ TEST_F(ValidacaoRetorno, TwoDifferentResultsOfOneOrderRefuseBothAndAnIdenticalRe
 // applies and the two are listed.
 TEST_F(ValidacaoRetorno, AnOverWideAnswerAndAHugeVehicleCodeAreListedAndTheRestApplies)
 {
+    // The installation's own layout, without the survey fields a fresh one lists.
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
     insere(contas(), "DadosAdicionaisUsuarioLayout",
            {{"Indice", 12}, {"Campo", "tipo_morador"}, {"TipoDados", "Texto"}});
     insere(contas(), "DadosAdicionaisUsuarioLayout",

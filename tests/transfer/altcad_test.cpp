@@ -584,6 +584,8 @@ TEST_F(AltCadTransf, ConfigurableFieldsAreWrittenByTheirLayoutTypes)
     controleA();
     contas().exec("ALTER TABLE DADOSADICIONAISUSUARIO ADD COLUMN possui_poco SMALLINT");
     contas().exec("ALTER TABLE DADOSADICIONAISUSUARIO ADD COLUMN cor_fachada VARCHAR(30)");
+    // The installation's own layout, without the survey fields a fresh one lists.
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
     insere(contas(), "DadosAdicionaisUsuarioLayout", {{"Indice", 1}, {"Campo", "POSSUI_POCO"}, {"TipoDados", u8("SIM/NÃO")}});
     insere(contas(), "DadosAdicionaisUsuarioLayout", {{"Indice", 2}, {"Campo", "cor_fachada"}, {"TipoDados", "TEXTO"}});
     usuario(951);

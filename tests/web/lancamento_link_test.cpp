@@ -282,6 +282,8 @@ TEST_F(LancamentoLink, TheLegacyReturnFileIsCheckedAndFillsNoRow)
 
 TEST_F(LancamentoLink, TheSettingsWindowStoresNumberAndYear)
 {
+    // Blank settings (a fresh database holds number "0" of its year).
+    contas().exec("DELETE FROM ControleTelas WHERE tela = 'ARQUIVO_REQNET'");
     web::frmCadControleLancamentoReqLink s;
     EXPECT_EQ(s.txtNumArquivo->text(), "001");
     EXPECT_EQ(s.txtAnoArquivo->text(), QString::number(QDate::currentDate().year()));

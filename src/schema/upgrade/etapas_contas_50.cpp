@@ -1,7 +1,7 @@
 // Accounts block 5.0.00: the customer-message queue tables, menus, report
 // columns, the mobile-number and e-mail clean-ups of the customer register,
 // the wider e-mail columns and the position of a reading.
-#include "schema/upgrade/etapas_contas_40_apoio.h"
+#include "schema/upgrade/etapas_contas_50_apoio.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "common/mensagens.h"
@@ -201,16 +201,12 @@ ListaEtapas etapasContas50()
     junta(passo("cc5000_CriaMenus_EnviarSmsEmail", v, " - ajusta menus - Enviar SMS/Email",
                 "Erro no ajustar menus (Versão 5.0.00). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{menu(x, "Contas", {30, 171}, "mnuEnviarCorresp", "FrmEnviarCorresp",
-                                             QString::fromUtf8("Enviar correspondência (Impressa/SMS/Email)")),
-                                        menu(x, "Requerimento", {30, 50}, "mnuEnviarSmsEmail", "frmMonitoraCorrespondencia",
-                                             "Enviar SMS/Email")};
+              return QVector<Instrucao>{contas50::menuDeclarado(x, "Contas", "mnuEnviarCorresp"),
+                                        contas50::menuDeclarado(x, "Requerimento", "mnuEnviarSmsEmail")};
           });
     junta(passo("cc5000_AjustaMenus", v, " - ajusta menus", "Erro no ajustar menus (Versão 5.0.00). "), [](Contexto &x) {
-        return QVector<Instrucao>{menu(x, "Contas", {30, 180}, "mnuFaturamentoContaAgrupada", "frmFaturamentoContaAgrupada",
-                                       "Faturamento de conta agrupada - modelo Varzelim"),
-                                  menu(x, "Requerimento", {30, 60}, "mnuLancamentoReqViaLink", "FrmLancamentoReqViaLink",
-                                       QString::fromUtf8("Lançamento de requerimento por arquivo via Link de Autoatendimento"))};
+        return QVector<Instrucao>{contas50::menuDeclarado(x, "Contas", "mnuFaturamentoContaAgrupada"),
+                                  contas50::menuDeclarado(x, "Requerimento", "mnuLancamentoReqViaLink")};
     });
     junta(passo("cc5000_CriaCampos_Relatorios", v, " - Criando campos na tabela Relatorios",
                 "Erro ao criar campo na tabela relatórios (Versão 5.0.00). "),

@@ -3,6 +3,7 @@
 // reading occurrences, two validity columns of the collection accounts and
 // the numbering of the request files taken from the self-service link.
 #include "schema/upgrade/etapas_contas_50_apoio.h"
+#include "schema/upgrade/menus_declarados.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 
@@ -154,10 +155,10 @@ QVector<Instrucao> tabelasProtesto(Contexto &x)
 
 // A row at a place an older layout of the menu already holds is not added
 // (the table's key allows one row a place); the captions below rename it.
-Instrucao menuSeLivre(Contexto &x, QVector<int> posicoes, const QString &nome, const QString &form, const QString &descricao)
+Instrucao menuSeLivre(Contexto &x, const char *nome)
 {
-    const Instrucao insere = menu(x, "DividaAtiva", posicoes, nome, form, descricao);
-    posicoes.resize(7);
+    const Instrucao insere = menuDeclarado(x, "DividaAtiva", nome);
+    const QVector<int> posicoes = declaracaoMenu("DividaAtiva", nome).posicoes;
     return obra([&x, posicoes, insere] {
         db::Binds v;
         for (int p : posicoes)
@@ -173,9 +174,8 @@ Instrucao menuSeLivre(Contexto &x, QVector<int> posicoes, const QString &nome, c
 
 QVector<Instrucao> menusProtesto(Contexto &x)
 {
-    const QString envio = "Envio/Recebimento de arquivo para Protesto";
-    return {menuSeLivre(x, {20, 50, 30}, "mnuProtesto", "", "Protesto"),
-            menuSeLivre(x, {20, 50, 30, 10}, "mnuEnviarProtesto", "FrmEnvioRecebimentoProtesto", envio),
+    const QString envio = declaracaoMenu("DividaAtiva", "mnuEnviarProtesto").descricao;
+    return {menuSeLivre(x, "mnuProtesto"), menuSeLivre(x, "mnuEnviarProtesto"),
             // Captions an older layout of this menu may have left.
             sql(x, "UPDATE menus SET DescricaoMenu = 'Protesto' WHERE Sistema = 'DividaAtiva' AND Item = 20 AND SubItem1 = 50 "
                    "AND SubItem2 = 30 AND SubItem3 = 0 AND DescricaoMenu = ?",
@@ -183,8 +183,7 @@ QVector<Instrucao> menusProtesto(Contexto &x)
             sql(x, "UPDATE menus SET DescricaoMenu = ? WHERE Sistema = 'DividaAtiva' AND Item = 20 AND SubItem1 = 50 "
                    "AND SubItem2 = 30 AND SubItem3 = 10 AND DescricaoMenu = 'Envio de arquivo para Protesto'",
                 {envio}),
-            menuSeLivre(x, {20, 50, 30, 20}, "mnuReceberProtesto", "FrmEnvioRecebimentoProtesto",
-                        "Recebimento de arquivo de Protesto")};
+            menuSeLivre(x, "mnuReceberProtesto")};
 }
 
 void gravaTela(const QString &tela, int indice, const QString &valor)

@@ -89,8 +89,7 @@ ListaEtapas etapasContas504()
     simples(passo("cc5004_CriaMenu_mnuRelatorioPerdas", v, " - ajusta menus - Relatório de perdas",
                   "Erro no ajustar menus (Versão 5.0.04). "),
             [](Contexto &x) {
-                return QVector<Instrucao>{menu(x, "Contas", {70, 33}, "mnuRelatorioPerdas", "FrmRelatorioPerdas",
-                                               QString::fromUtf8("Relatório de perdas"))};
+                return QVector<Instrucao>{menuDeclarado(x, "Contas", "mnuRelatorioPerdas")};
             });
     simples(passo("cc5004_CriaCampo_Rota_Leitura_telemetria", v, " - Criando campo tab. Rota_Leitura",
                   "Erro na criação de campos na tab. Rota_Leitura (Versão 5.0.04). "),
@@ -112,7 +111,7 @@ ListaEtapas etapasContas504()
     simples(passo("cc5004_CriaMenu_mnuTelemetria", v, " - Criando menu TELEMETRIA",
                   "Erro na criação do menu TELEMETRIA (Versão 5.0.04). "),
             [](Contexto &x) {
-                return QVector<Instrucao>{menu(x, "Contas", {30, 40, 25}, "mnuTelemetria", "frmLcLeituraTelemetria", "Telemetria")};
+                return QVector<Instrucao>{menuDeclarado(x, "Contas", "mnuTelemetria")};
             });
     simples(passo("cc5004_CriaTabelas_TEMPORARIO7_TEMPORARIO8", v, " - Criando tabela temporario",
                   "Erro na criação da tabela TEMPORARIO. BD Contas (Versão 5.0.04). "),

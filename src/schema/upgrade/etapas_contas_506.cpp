@@ -4,6 +4,7 @@
 // reduction periods and two menu rows. The steps that move data are in
 // etapas_contas_506_dados.cpp.
 #include "schema/upgrade/etapas_contas_50_apoio.h"
+#include "schema/upgrade/menus_declarados.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "common/sqltexto.h"
@@ -118,9 +119,10 @@ const QStringList kRedeNova{"Pavimentacao_rede_agua", "Pavimentacao_rede_esgoto"
 
 // A menu row of the accounts system unless its place (item and first
 // sub-item) is taken, whatever the names there.
-bool menuNoLugar(Contexto &x, int item, int sub1)
+bool menuNoLugar(Contexto &x, const char *nome)
 {
-    return x.c.scalar("SELECT COUNT(*) FROM menus WHERE Sistema = 'Contas' AND Item = ? AND SubItem1 = ?", {item, sub1})
+    const QVector<int> p = declaracaoMenu("Contas", nome).posicoes;
+    return x.c.scalar("SELECT COUNT(*) FROM menus WHERE Sistema = 'Contas' AND Item = ? AND SubItem1 = ?", {p[0], p[1]})
                .toLongLong() != 0;
 }
 
@@ -197,24 +199,21 @@ ListaEtapas etapasContas506()
                     [](Contexto &) { return existeTabela("DADOSADICIONAISUSUARIO06C"); }));
 
     struct MenuContas {
-        const char *passo, *rotulo, *L;
-        int item, sub1;
-        const char *nome, *form, *descricao;
+        const char *passo, *rotulo, *L, *nome;
     };
     for (const MenuContas &m :
          {MenuContas{"cc5006_CriaMenu_mnuCadCliente", " - Criando menu CADASTRO DE CLIENTES",
-                     "Erro na criação do menu CADASTRO DE CLIENTES (Versão 5.0.06). ", 10, 120, "mnuCadCliente",
-                     "FrmCadUsuarioOutros", "Cadastro de clientes"},
+                     "Erro na criação do menu CADASTRO DE CLIENTES (Versão 5.0.06). ", "mnuCadCliente"},
           MenuContas{"cc5006_CriaMenu_mnuRelatorio_HistogramaDebitos", " - Criando menu RELATÓRIO GERENCIAL (HISTOGRAMA DE DÉBITOS)",
-                     "Erro na criação do menu RELATÓRIO GERENCIAL (HISTOGRAMA DE DÉBITOS) (Versão 5.0.06). ", 70, 69,
-                     "mnuRelatorio_HistogramaDebitos", "FrmRelatGerencial_HistogramaDebito", "Histograma de débitos"}}) {
+                     "Erro na criação do menu RELATÓRIO GERENCIAL (HISTOGRAMA DE DÉBITOS) (Versão 5.0.06). ",
+                     "mnuRelatorio_HistogramaDebitos"}}) {
         const Passo p = passo(m.passo, v, m.rotulo, m.L);
         junta(p, etapa(
                      p,
                      [m](Contexto &x) {
-                         return QVector<Instrucao>{menu(x, "Contas", {m.item, m.sub1}, m.nome, m.form, QString::fromUtf8(m.descricao))};
+                         return QVector<Instrucao>{menuDeclarado(x, "Contas", m.nome)};
                      },
-                     [m](Contexto &x) { return menuNoLugar(x, m.item, m.sub1); }));
+                     [m](Contexto &x) { return menuNoLugar(x, m.nome); }));
     }
 
     // The overdue-guides view joins the request database to this one, which

@@ -18,6 +18,9 @@ bool existeTabela(const QString &nome);
 // catalogue when the statement runs; a missing column fails it.
 Instrucao tiraColuna(Contexto &x, const QString &tabela, const QString &coluna);
 
+// The declared menu row of the system and name, inserted as it stands.
+Instrucao menuDeclarado(Contexto &x, const char *sistema, const char *nome);
+
 // The steps of 5.0.06 that move data (departments, consumption, the settings
 // file's copy tables, advance billing, presenter codes).
 ListaEtapas etapasContas506Dados();

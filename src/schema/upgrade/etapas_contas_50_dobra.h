@@ -16,5 +16,8 @@ Bloco blocoContas5003();
 Bloco blocoContas5004();
 Bloco blocoContas5005();
 Bloco blocoContas5006();
+// The declared menu rows and settings the blocks 5.0.00 to 6.0.16 write, for
+// the block of `versao` (with the request chain's switches of that version).
+QVector<Op> linhasDoBloco50(const QString &versao);
 
 } // namespace upgrade

@@ -2,7 +2,7 @@
 // value, the work-order authorisation menu, the bill's average consumption
 // as INT, the report formula settings, and the number of register digits of
 // the meters.
-#include "schema/upgrade/etapas_contas_40_apoio.h"
+#include "schema/upgrade/etapas_contas_50_apoio.h"
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "schema/upgrade/formulas_rpt.h"
@@ -86,8 +86,7 @@ ListaEtapas etapasContas503()
                 "Erro na criação do menu Controle de Execuções de O.S (Versão 5.0.03). ",
                 "Erro do menu Controle de Execuções de O.S (Versão 5.0.03). "),
           [](Contexto &x) {
-              return QVector<Instrucao>{menu(x, "Requerimento", {30, 40, 50}, "mnuAutorizacaoOS", "frmOS_Autorizacao",
-                                             QString::fromUtf8("Controle de execuções de O.S"))};
+              return QVector<Instrucao>{contas50::menuDeclarado(x, "Requerimento", "mnuAutorizacaoOS")};
           });
     junta(passo("cc5003_AlteraCampo_Espelho_Conta_Cons_medio", v, " - Altera campo tab. Espelho_conta",
                 "Erro na alteração de campo na tab. Espelho_conta (Versão 5.0.03). "),

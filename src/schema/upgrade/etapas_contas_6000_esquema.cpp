@@ -3,6 +3,7 @@
 #include "schema/upgrade/etapas_contas_60_interna.h"
 #include "schema/upgrade/atalhos_etapa.h"
 #include "schema/upgrade/etapas_contas_603.h"
+#include "schema/upgrade/menus_declarados.h"
 #include "common/sqltexto.h"
 #include "schema/upgrade/sondas.h"
 
@@ -91,9 +92,7 @@ void leituraImp(int &flag, int modo, const QString &banco)
 // ------------------------------------------------------------ menus
 
 struct Menu {
-    const char *sistema;
-    QVector<int> posicoes;
-    const char *nome, *form, *descricao;
+    const char *sistema, *nome;
 };
 
 struct GrupoMenus {
@@ -106,14 +105,9 @@ const QVector<GrupoMenus> &gruposMenus()
 {
     static const QVector<GrupoMenus> g{
         {"Contas", {30, 90, 120},
-         {{"Contas", {30, 90, 120}, "mnuEnvioFichaComRegistro", "FrmEnvioFichaComRegistro",
-           "Envio de dados da ficha de compensação com registro"}}},
-        {"Requerimento", {30, 70},
-         {{"Requerimento", {30, 70}, "mnuCadManobra", "FrmCadManobra", "Cadastramento de manobras"},
-          {"Requerimento", {50, 50}, "mnuManobraListagem", "FrmCadManobra_listagem", "Listagem de manobras cadastradas"}}},
-        {"Contas", {30, 110, 10},
-         {{"Contas", {30, 110, 10}, "mnuOrdemdeReligacao_Imprimir", "FrmOrdemReligacao", "Imprimir"},
-          {"Contas", {30, 110, 20}, "mnuOrdemdeReligacao_enviaospalm", "FrmOrdemReligacao", "Gerar O.S para coletor de dados"}}}};
+         {{"Contas", "mnuEnvioFichaComRegistro"}}},
+        {"Requerimento", {30, 70}, {{"Requerimento", "mnuCadManobra"}, {"Requerimento", "mnuManobraListagem"}}},
+        {"Contas", {30, 110, 10}, {{"Contas", "mnuOrdemdeReligacao_Imprimir"}, {"Contas", "mnuOrdemdeReligacao_enviaospalm"}}}};
     return g;
 }
 
@@ -135,14 +129,8 @@ void menus(int &flag, int modo, const QString &banco)
     for (const GrupoMenus &g : gruposMenus()) {
         Corpo corpo;
         corpo.sondaAntes = [&g] { return menuExiste(g.sistema, g.teste); };
-        for (const Menu &m : g.menus) {
-            QVector<int> pos = m.posicoes;
-            while (pos.size() < 7)
-                pos << 0;
-            corpo.instrucoes << Instrucao{[&ctx, m, pos] {
-                linhaMenu(m.sistema, pos, m.nome, m.form, QString::fromUtf8(m.descricao))->executa(ctx);
-            }, {}};
-        }
+        for (const Menu &m : g.menus)
+            corpo.instrucoes << Instrucao{[&ctx, m] { linhaMenuDeclarada(m.sistema, m.nome)->executa(ctx); }, {}};
         executaPasso(passo("cc6000_CriaMenus", kVEsquema, " - Criando menus", "Erro na criação de menus (Versão 6.0.0). "), corpo,
                      flag, modo, banco, cc());
         if (flag != 0)

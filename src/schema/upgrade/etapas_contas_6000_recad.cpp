@@ -5,6 +5,7 @@
 // its yes/no answers as codes.
 #include "schema/upgrade/etapas_contas_60_interna.h"
 #include "common/sqltexto.h"
+#include "schema/upgrade/etapas_contas_603.h"
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/sondas.h"
 
@@ -228,15 +229,19 @@ QStringList simNao()
     return l;
 }
 
+// The fields follow the twelve older versions gave the layout, in number and
+// place (a fresh installation's numbers); a number an installation's own
+// field holds gives way to the next one free.
 void layoutAdicionais()
 {
     int ordem = 13;
-    for (const Adicional &a : kAdicionais)
+    for (const Adicional &a : kAdicionais) {
+        const qint64 indice = numeroLivre(cc(), "DADOSADICIONAISUSUARIOLAYOUT", "Indice", ordem);
         cc().exec("INSERT INTO DADOSADICIONAISUSUARIOLAYOUT (Indice, Campo, TituloCampo, TipoDados, Tamanho, ItensCaixaOpcao, "
-                  "OrdemVisualizacao, Editavel, EnviaColetor) SELECT COALESCE(MAX(Indice), 0) + 1, ?, ?, ?, ?, '', ?, 'S', '' "
-                  "FROM DADOSADICIONAISUSUARIOLAYOUT",
-                  {QString(a.coluna), QString::fromUtf8(a.titulo), a.texto ? QString("Texto") : QString::fromUtf8("Número"), a.tamanho,
-                   ordem++});
+                  "OrdemVisualizacao, Editavel, EnviaColetor) VALUES (?, ?, ?, ?, ?, '', ?, 'S', '')",
+                  {indice, QString(a.coluna), QString::fromUtf8(a.titulo), a.texto ? QString("Texto") : QString::fromUtf8("Número"),
+                   a.tamanho, ordem++});
+    }
 }
 
 void criaCamposDados(int &flag, int modo, const QString &banco)

@@ -3,6 +3,7 @@
 // and protest tables, menus, and the columns of paid bills, banks and the
 // collection history; the maker's two-letter code.
 #include "schema/upgrade/etapas_contas_6013_apoio.h"
+#include "schema/upgrade/menus_declarados.h"
 #include "common/sqltexto.h"
 #include "schema/upgrade/sondas.h"
 
@@ -105,14 +106,10 @@ void legendas()
 
 QVector<Op> opsMenusTjsp()
 {
-    return {menu("DividaAtiva", {20, 50, 40, 0}, "mnuTJSP", "", "TJSP"),
-            menu("DividaAtiva", {20, 50, 40, 10}, "mnuTJSPAjuizarProcesso", "FrmDA_CobrJudicial_AjuizarTJ",
-                 "Ajuizamento de processos no TJSP WebService"),
-            menu("DividaAtiva", {20, 50, 40, 20}, "mnuTJSPSituacaoTransmissao", "FrmDA_CobrJudicial_AjuizarTJInfo",
-                 "Rotinas para buscar dados no TJSP WebService"),
-            menu("DividaAtiva", {20, 50, 40, 30}, "mnuTJSPDadosProcesso", "FrmDA_CobrJudicial_AjuizarTJInfoProc", "Dados do processo"),
-            menu("DividaAtiva", {20, 50, 40, 40}, "mnuTJSPMonitoramento", "FrmDA_CobrJudicial_AjuizarTJMonitoramento",
-                 "Monitoramento de processo")};
+    QVector<Op> ops;
+    for (const char *n : {"mnuTJSP", "mnuTJSPAjuizarProcesso", "mnuTJSPSituacaoTransmissao", "mnuTJSPDadosProcesso", "mnuTJSPMonitoramento"})
+        ops << linhaMenuDeclarada("DividaAtiva", n);
+    return ops;
 }
 
 // The protest certificates take their running number: the table made again
@@ -194,7 +191,7 @@ void etapas6014(QHash<QString, Etapa> &r)
              [] {
                  return cc().scalar("SELECT 1 FROM menus WHERE sistema = 'Requerimento' AND item = 30 AND subitem1 = 80").isValid();
              },
-             {menu("Requerimento", {30, 80}, "mnuTramitacao", "FrmTramitacao_GuiadeRemessa", "Tramitação de documentos")}, f, m, b);
+             {linhaMenuDeclarada("Requerimento", "mnuTramitacao")}, f, m, b);
     });
     r.insert("cc6014_PreencheDadosAdicionaisUsuario06b", [](int &f, int m, const QString &b) {
         rodaObra(passo("cc6014_PreencheDadosAdicionaisUsuario06b", {}, "",

@@ -8,6 +8,7 @@
 #include "common/sqltexto.h"
 #include "schema/layout_recad.h"
 #include "schema/upgrade/etapas_contas_603.h"
+#include "schema/upgrade/menus_declarados.h"
 #include "schema/upgrade/sondas.h"
 
 #include <QSet>
@@ -75,7 +76,7 @@ void tipoEntrega(int &flag, int modo, const QString &banco)
 {
     Contexto ctx = contexto(banco);
     QVector<Op> ops{criaTabela(registrada("TIPO_ENTREGA"))};
-    ops << linhaMenu("Contas", {20, 180, 0, 0, 0, 0, 0}, "mnuTipodeEntrega", "frmCadTipo_Entrega", "Tipo de entrega");
+    ops << linhaMenuDeclarada("Contas", "mnuTipodeEntrega");
     roda(passo("cc6015_CriaTabela_TIPO_ENTREGA", kV, " - Criando tabela Tipo_Entrega",
                "Erro na criação da tabela Tipo de Entrega (Versão 6.0.15). "),
          [] { return rq::Existe_ObjetoBD_NoLock("TIPO_ENTREGA", "U"); }, ops, flag, modo, banco);
@@ -448,8 +449,7 @@ void etapas6015(QHash<QString, Etapa> &r)
              [] {
                  return cc().scalar("SELECT 1 FROM menus WHERE Sistema = 'DividaAtiva' AND NomeMenu = 'mnuTJSPAssinaPDF'").isValid();
              },
-             {linhaMenu("DividaAtiva", {20, 50, 40, 50, 0, 0, 0}, "mnuTJSPAssinaPDF", "FrmDA_TJassinarPDF",
-                        "Assinar documentos para peticionamento")},
+             {linhaMenuDeclarada("DividaAtiva", "mnuTJSPAssinaPDF")},
              f, m, b);
     });
     r.insert("cc6015_AjustaPastasTJSP", pastasTJSP);

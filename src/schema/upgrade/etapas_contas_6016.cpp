@@ -3,6 +3,7 @@
 // three report menus, the settings moved for listed installations, whole
 // material codes and the duplicate-value flag of the additional fields.
 #include "schema/upgrade/etapas_contas_6013_apoio.h"
+#include "schema/upgrade/menus_declarados.h"
 #include "common/sqltexto.h"
 #include "schema/upgrade/sondas.h"
 
@@ -77,18 +78,15 @@ void contaAgrupada(int &flag, int modo, const QString &banco)
 void menus(int &flag, int modo, const QString &banco)
 {
     const struct {
-        int sub;
-        const char *rotulo, *nome, *form, *descricao;
-    } linhas[] = {{31, " - ajusta menu Relatorio Gerenciais - Consumo por troca de HD ", "Mnu_relConsumoTrocaHD", "FrmRelConsumoTrocaHD",
-                   "Relatório de consumo por troca de hidrômetro"},
-                  {37, " - ajusta menu Relatorio Gerenciais - Estudo de Consumo ", "MnuEstudoConsumo", "FrmEstudoConsumo",
-                   "Estudo de Consumo"},
-                  {38, " - ajusta menu Relatorio Gerenciais - Estudo de Leituras", "MnuEstudoLeituras", "FrmEstudoLeituras",
-                   "Estudo de Leituras"}};
+        const char *rotulo, *nome;
+    } linhas[] = {{" - ajusta menu Relatorio Gerenciais - Consumo por troca de HD ", "Mnu_relConsumoTrocaHD"},
+                  {" - ajusta menu Relatorio Gerenciais - Estudo de Consumo ", "MnuEstudoConsumo"},
+                  {" - ajusta menu Relatorio Gerenciais - Estudo de Leituras", "MnuEstudoLeituras"}};
     for (const auto &l : linhas) {
+        const QVector<int> p = declaracaoMenu("Contas", l.nome).posicoes;
         roda(passo("cc6016_AjustaMenus", kV, l.rotulo, "Erro no ajustar menus (Versão 6.0.16). "),
-             [s = l.sub] { return cc().scalar("SELECT 1 FROM menus WHERE Sistema = 'Contas' AND Item = 70 AND SubItem1 = ?", {s}).isValid(); },
-             {linhaMenu("Contas", {70, l.sub, 0, 0, 0, 0, 0}, l.nome, l.form, QString::fromUtf8(l.descricao))}, flag, modo, banco);
+             [p] { return cc().scalar("SELECT 1 FROM menus WHERE Sistema = 'Contas' AND Item = ? AND SubItem1 = ?", {p[0], p[1]}).isValid(); },
+             {linhaMenuDeclarada("Contas", l.nome)}, flag, modo, banco);
         if (flag != 0)
             return;
     }

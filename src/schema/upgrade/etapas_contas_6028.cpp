@@ -4,6 +4,7 @@
 #include "schema/upgrade/etapas_contas_6018_apoio.h"
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/etapas_contas_603.h"
+#include "schema/layout_adicionais.h"
 #include "schema/layout_recad.h"
 
 namespace upgrade {
@@ -40,15 +41,8 @@ const Opcoes kOpcoes[] = {
 
 void layoutAdicionais()
 {
-    for (const auto &[campo, titulo, tipo, tamanho, ordem] :
-         {std::tuple{"ligacao_clandestina", "Ligação Clandestina", "Número", 0, 41},
-          {"tipo_morador_outros", "Tipo de Morador (Outros)", "Texto", 40, 42}}) {
-        // The layout's key is a plain number: the next one free.
-        const qint64 indice = cc().scalar("SELECT COALESCE(MAX(Indice), 0) + 1 FROM DADOSADICIONAISUSUARIOLAYOUT").toLongLong();
-        cc().exec("INSERT INTO DADOSADICIONAISUSUARIOLAYOUT (Indice, Campo, TituloCampo, TipoDados, Tamanho, ItensCaixaOpcao, "
-                  "OrdemVisualizacao, Editavel, EnviaColetor) VALUES (?, ?, ?, ?, ?, '', ?, 'S', '')",
-                  {indice, QString(campo), QString::fromUtf8(titulo), QString::fromUtf8(tipo), tamanho, ordem});
-    }
+    for (const schema::Linha &l : schema::linhasLayoutAdicionaisPosteriores())
+        escreveLinhaNumerada(cc(), l, "Indice");
 }
 
 void layoutRecad()

@@ -58,6 +58,10 @@ schema::Coluna colunaRegistrada(const QString &tabela, const QString &coluna);
 Op novaColuna(const QString &tabela, const QString &coluna, const Preenchimento &p = Preenchimento::padrao());
 // Declared rows of the accounts database: written where their key is missing.
 Op semeiaDeclaradas(const QVector<schema::Linha> &linhas);
+// Settings and marks a step writes only where its work applies (the main
+// database, a module in use, the request chain's turn): written where
+// missing and removed with their block, but not held by the model check.
+Op semeiaMarcas(const QVector<schema::Linha> &linhas);
 QVector<schema::Linha> linhasDeclaradas(const QString &tabela);
 const schema::Linha &linhaDeclarada(const QString &tabela, const schema::Pares &chave);
 // The declared menu rows (system, name) and accounts settings (tela
@@ -66,6 +70,10 @@ Op semeiaMenus(const QVector<QPair<QString, QString>> &menus);
 Op semeiaControle(const QVector<int> &indices);
 // The declared row written unless its key is there (true when written).
 bool escreveLinha(db::Connection &c, const schema::Linha &l);
+// The same for a table keyed by a plain number: the declared number where it
+// is free (an installation's own row may hold it), else the next one.
+bool escreveLinhaNumerada(db::Connection &c, const schema::Linha &l, const QString &numero);
+qint64 numeroLivre(db::Connection &c, const QString &tabela, const QString &numero, qint64 declarado);
 QString sistemaContas();
 
 // Each file's steps, and each step's schema work and rows by its name.

@@ -176,10 +176,20 @@ namespace {
 schema::Pares chaveLocal(const schema::Linha &l)
 {
     schema::Pares k = l.chave;
-    if (l.tabela.compare("ControleTelas", Qt::CaseInsensitive) == 0 && !sistemaContas().isEmpty())
-        for (auto &p : k)
-            if (p.first == "Sistema" && p.second.toString() == "SysKVTContas")
-                p.second = sistemaContas();
+    if (l.tabela.compare("ControleTelas", Qt::CaseInsensitive) != 0)
+        return k;
+    for (auto &p : k) {
+        if (p.first != "Sistema")
+            continue;
+        // The request system keeps some of its settings here, under its own
+        // key; other systems' and editions' rows keep theirs.
+        const QString s = p.second.toString();
+        const QString local = s == "SysKVTRequerimento" ? rq::estado().Sistema_Requerimento
+                              : s == "SysKVTContas"      ? sistemaContas()
+                                                         : QString();
+        if (!local.isEmpty())
+            p.second = local;
+    }
     return k;
 }
 
@@ -195,7 +205,7 @@ QString onde(const schema::Pares &chave, db::Binds &b)
 
 class SemeiaDeclaradas final : public Operacao {
 public:
-    explicit SemeiaDeclaradas(QVector<schema::Linha> l) : l_(std::move(l)) {}
+    SemeiaDeclaradas(QVector<schema::Linha> l, bool verificadas) : l_(std::move(l)), verificadas_(verificadas) {}
     QString descricao() const override
     {
         QStringList t;
@@ -210,6 +220,8 @@ public:
     }
     void noModelo(Modelo &m) const override
     {
+        if (!verificadas_)
+            return;
         for (const schema::Linha &l : l_) {
             const Semente s{l.tabela, l.chave, l.valores};
             if (const int i = m.semente(s); i < 0)
@@ -226,6 +238,7 @@ public:
         return removeSementes(s);
     }
     QVector<schema::Linha> l_;
+    bool verificadas_;
 };
 
 } // namespace
@@ -249,7 +262,8 @@ bool escreveLinha(db::Connection &c, const schema::Linha &l)
     return true;
 }
 
-Op semeiaDeclaradas(const QVector<schema::Linha> &linhas) { return std::make_shared<SemeiaDeclaradas>(linhas); }
+Op semeiaDeclaradas(const QVector<schema::Linha> &linhas) { return std::make_shared<SemeiaDeclaradas>(linhas, true); }
+Op semeiaMarcas(const QVector<schema::Linha> &linhas) { return std::make_shared<SemeiaDeclaradas>(linhas, false); }
 
 QVector<schema::Linha> linhasDeclaradas(const QString &tabela)
 {

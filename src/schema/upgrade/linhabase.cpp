@@ -27,6 +27,13 @@ QVector<Desfeita> desdeNova(const Cadeia &c)
     return out;
 }
 
+// A block with the declared rows its steps write.
+Bloco comLinhas(Bloco b)
+{
+    b.ops << linhasDoBloco50(b.versao);
+    return b;
+}
+
 QString sistemaVersao(schema::Banco b) { return b == schema::Banco::Requerim ? "SysKVTRequerimento" : "SysKVTContas"; }
 
 } // namespace
@@ -44,11 +51,12 @@ const Cadeia &cadeia(schema::Banco banco)
 {
     // The steps add their blocks here as they are built.
     static const Cadeia contas = cadeiaContas29() + cadeiaContas40() +
-                                 Cadeia{blocoContas5000(), blocoContas5001(), blocoContas5002(), blocoContas5003(),
-                                        blocoContas5004(), blocoContas5005(), blocoContas5006(), blocoContas6000(),
-                                        blocoContas6013(), blocoContas6014(), blocoContas6015(), blocoContas6016(),
+                                 Cadeia{comLinhas(blocoContas5000()), comLinhas(blocoContas5001()), blocoContas5002(),
+                                        comLinhas(blocoContas5003()), comLinhas(blocoContas5004()), blocoContas5005(),
+                                        comLinhas(blocoContas5006()), comLinhas(blocoContas6000()), comLinhas(blocoContas6013()),
+                                        comLinhas(blocoContas6014()), comLinhas(blocoContas6015()), comLinhas(blocoContas6016()),
                                         blocoContas6018(), blocoContas6019(), blocoContas6021(), blocoContas6025(),
-                                        blocoContas6027(), blocoContas6028(), blocoContas6029(), blocoContas6030(),
+                                        blocoContas6027(), comLinhas(blocoContas6028()), blocoContas6029(), blocoContas6030(),
                                         blocoContas6031(), blocoContasProprio()};
     static const Cadeia requerim = cadeiaModeloRequerimento();
     return banco == schema::Banco::Requerim ? requerim : contas;

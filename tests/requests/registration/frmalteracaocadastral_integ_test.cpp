@@ -847,6 +847,8 @@ TEST_F(AlteracaoCadastral, AdditionalDataGridMarksAndEdits)
 {
     controle();
     configura("CONTROLE", 168, "SIM");
+    // The installation's own layout, without the survey fields a fresh one lists.
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
     campoDA(contas(), 1, "inscricao_estadual", "Inscrição", "Texto");
     campoDA(contas(), 2, "tipo_morador", "Morador", "Caixa Opção", "PROPRIO; ALUGADO;CEDIDO");
     campoDA(contas(), 3, "observacao_estendida", "Obs", "Memorando");

@@ -1839,6 +1839,8 @@ TEST_F(OrcamentoAltCad, AFailedSlipWriteLeavesTheRequestAsItWas)
 TEST_F(CargaAltCad, DebtInactiveTypeAndLaterItems)
 {
     LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 168, "SIM");
+    // The installation's own layout, without the survey fields a fresh one lists.
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
     for (const auto &[indice, campo, tipo] :
          {std::tuple{1, "inscricao_estadual", "Texto"}, std::tuple{2, "ligacao_clandestina", "Sim/Não"}})
         insere(contas(), "DadosAdicionaisUsuarioLayout",

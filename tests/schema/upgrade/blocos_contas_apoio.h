@@ -68,23 +68,6 @@ inline std::string difereLinhas(const QString &a, const QString &b)
     return out.join('\n').toStdString();
 }
 
-// What the registry and the steps of blocks 5.0.00 to 5.0.06 are known to
-// disagree on, left open: on the tables below the registry declares nullable
-// (without the zero-date default) what the steps make NOT NULL, as their
-// writers leave those columns empty; the registry holds indexes and keys no
-// step of these blocks makes, and columns later blocks add whose operations
-// are not in the chain yet. Tables, columns and types must agree.
-inline bool desacordoConhecido50(const QString &linha, Qt::CaseSensitivity cs = Qt::CaseSensitive)
-{
-    static const QStringList conhecidos{};
-    static const QStringList anulaveis{};
-    if ((linha.endsWith(": NULL, no banco NOT NULL", cs) ||
-         linha.endsWith(QString::fromUtf8(": padrão nenhum, no banco '1900-01-01 00:00:00'"), cs)) &&
-        std::any_of(anulaveis.begin(), anulaveis.end(), [&](const QString &t) { return linha.startsWith(t, cs); }))
-        return true;
-    return std::any_of(conhecidos.begin(), conhecidos.end(), [&](const QString &c) { return linha.startsWith(c, cs); });
-}
-
 // One database made afresh from the fold of its chain at `versao` (a
 // physical undo cannot reach the baseline: some of its tables are known by
 // no column but one a step adds).

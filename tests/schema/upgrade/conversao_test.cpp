@@ -363,6 +363,8 @@ TEST_F(Conversao, AStepNotYetBuiltFailsItsBlockByName)
 TEST_F(Conversao, OneTimeWorkRunsOnceAndMarksItsFlag)
 {
     contasGrava("SysKVTContas", "CONTROLE_INDEX", 5, "S");
+    // A database whose one-time works were not done yet.
+    contas().exec("DELETE FROM ControleTelas WHERE tela = 'CONTROLE_INDEX' AND Indice IN (3, 4)");
     for (int vez = 0; vez < 2; ++vez) {
         SCOPED_TRACE(vez);
         versaoContas("6.0.00");

@@ -6,6 +6,7 @@
 #include "schema/upgrade/conversao.h"
 #include "schema/upgrade/formulas_rpt.h"
 #include "schema/upgrade/frmstatus.h"
+#include "schema/upgrade/linhabase.h"
 #include "schema/upgrade/operacoes.h"
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
@@ -463,6 +464,13 @@ protected:
     }
     void antesDe4000()
     {
+        // The rows the blocks from 4.0.00 on seed: a database of 3.5.17 holds none.
+        Contexto x{contas(), nullptr, "CONTAS", true};
+        for (const Bloco &b : cadeia(schema::Banco::Contas))
+            if (numeroVersao(b.versao) > numeroVersao("3.5.17"))
+                for (const Op &op : b.ops)
+                    if (op->descricao().startsWith("semeia "))
+                        op->inversa()->executa(x);
         for (int volta = 0; volta < 3; ++volta)
             for (const ObjetoLido &v : visoesDe(contas())) {
                 try {
@@ -838,6 +846,7 @@ TEST_F(EtapasContas, ProtestMenusAreAddedOnceAndAnOldSendingEntryIsRenamed)
 TEST_F(EtapasContas, RequestFileSettingsStartAtZeroInTheYearOfTheRun)
 {
     const QString sistema = rq::estado().Sistema_Contas;
+    contas().exec("DELETE FROM ControleTelas WHERE tela = 'ARQUIVO_REQNET'");
     contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'ARQUIVO_REQNET', 1, '57')", {sistema});
     ASSERT_EQ(roda("cc5001_CriaRegistro_ARQUIVO_REQNET"), 0);
     EXPECT_EQ(controleTelas(sistema, "ARQUIVO_REQNET", 1), "0");

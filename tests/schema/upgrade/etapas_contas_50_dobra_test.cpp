@@ -75,11 +75,7 @@ TEST_F(Blocos50, EachBlockTakesTheFoldBeforeItToItsOwnFold)
                 continue;
             ASSERT_EQ(rodaEtapa(i.nome), 0) << i.nome.toStdString() << "\n" << roteiro.textos().join("\n").toStdString();
         }
-        QStringList resto;
-        for (const QString &l : QString::fromStdString(difere(versao)).split('\n', Qt::SkipEmptyParts))
-            if (!rqtest::desacordoConhecido50(l))
-                resto << l;
-        EXPECT_EQ(resto.join("\n").toStdString(), "");
+        EXPECT_EQ(difere(versao), "");
     }
     EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
 }

@@ -219,6 +219,8 @@ TEST_F(Bloco6015, TheAdditionalDataColumnsTakeTheLayoutNamesOnlyWhileReRegistrat
     for (const char *c : {"tipo_situacao_hid", "tipo_paviment_leito"})
         contas().exec(QString("ALTER TABLE DADOSADICIONAISUSUARIO DROP COLUMN ") + c);
     insere("DADOSADICIONAISUSUARIO", {{"cod_ligacao", 5}, {"sit_hidrom", 3}, {"tipo_pav_leito", 12}});
+    // The installation's own layout, without the survey fields a fresh one lists.
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
     int indice = 0;
     for (const char *c : {"sit_hidrom", "tipo_pav_leito", "tipo_paviment_passeio"})
         insere("DadosAdicionaisUsuarioLayout", {{"Indice", ++indice}, {"Campo", c}});

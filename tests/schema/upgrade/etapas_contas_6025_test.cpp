@@ -112,7 +112,8 @@ TEST_F(Bloco6025, WithoutSettingsTheTablesComeEmptyAndAMissingRequiredSettingSto
 
 TEST_F(Bloco6025, TheBlockAddsTheMenuAndTheNegotiationsProgrammeOnceAsAFreshInstallationHasThem)
 {
-    contas().exec("DELETE FROM menus WHERE NomeMenu = 'mnuCompFat'");
+    // Its place free: a database without the losses report of 5.0.04 there.
+    contas().exec("DELETE FROM menus WHERE NomeMenu IN ('mnuCompFat', 'mnuRelatorioPerdas')");
     tiraColuna("DA_NEGOCIACAO", "Cod_Refis");
     contas().exec("INSERT INTO DA_NEGOCIACAO (Num_DivAtiva, Num_Negociacao, Cod_ligacao, Tipo) VALUES (1, 1, 1, 1)");
     const QStringList bloco{"cc6025_CriaMenu_mnuCompFat", "cc6025_CriaTabelas_DA_CONTROLEREFIS", "cc6025_CriaCampo_DA_Negociacao_Cod_Refis"};

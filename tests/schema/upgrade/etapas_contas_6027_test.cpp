@@ -59,7 +59,9 @@ TEST_F(Blocos6027a6029, AccountingTablesAndTheReRegistrationFieldsFollowTheirSet
         for (const char *c : {"ligacao_clandestina", "tipo_morador_outros"})
             tiraColuna(t, c);
     contas().exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, ItensCaixaOpcao) VALUES ('tipo_morador', 'velho'), ('outro', 'fica')");
-    contas().exec("INSERT INTO DADOSADICIONAISUSUARIOLAYOUT (Indice, Campo) VALUES (7, 'algum')");
+    // An installation's own field holds the first number the layout gives the two.
+    contas().exec("DELETE FROM DADOSADICIONAISUSUARIOLAYOUT WHERE Campo IN ('ligacao_clandestina', 'tipo_morador_outros')");
+    contas().exec("INSERT INTO DADOSADICIONAISUSUARIOLAYOUT (Indice, Campo) VALUES (40, 'algum')");
     const QStringList bloco{"cc6028_CriaTabelas_MUNICIPIO_CONTABIL", "cc6028_AtualizaTabela_Recad_Dados_Layout"};
     grava("CONTROLE", 152, "N");
     ASSERT_EQ(rodaTodos(bloco), 0);
@@ -75,6 +77,11 @@ TEST_F(Blocos6027a6029, AccountingTablesAndTheReRegistrationFieldsFollowTheirSet
     EXPECT_EQ(conta("SELECT COUNT(*) FROM DADOSADICIONAISUSUARIOLAYOUT WHERE Campo IN ('ligacao_clandestina', "
                     "'tipo_morador_outros') AND Indice > 7"),
               2);
+    // The number taken, the next free; the place in the view as declared.
+    for (const auto &[campo, numero] : {std::pair{"ligacao_clandestina", 41}, {"tipo_morador_outros", 42}}) {
+        EXPECT_EQ(conta("SELECT Indice FROM DADOSADICIONAISUSUARIOLAYOUT WHERE Campo = ?", {QString(campo)}), numero) << campo;
+        EXPECT_EQ(conta("SELECT OrdemVisualizacao FROM DADOSADICIONAISUSUARIOLAYOUT WHERE Campo = ?", {QString(campo)}), numero) << campo;
+    }
     EXPECT_EQ(conta("SELECT COUNT(*) FROM RECAD_DADOS_LAYOUT WHERE Campo IN ('ligacao_clandestina', 'tipo_morador_outros')"), 2);
 }
 

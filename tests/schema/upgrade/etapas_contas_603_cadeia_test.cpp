@@ -196,53 +196,17 @@ namespace {
 
 // What the chain from the baseline still writes differently from a fresh
 // installation, each named with its reason.
-// - The steps of 5.0.00 to 5.0.06 make NOT NULL what the registry declares
-//   nullable, and miss keys and indexes it holds (left to the registry's
-//   mending of those tables): their tables' lines in the dump.
-const QStringList kTabelas50{};
-// - Menu rows of the steps of 5.0.00 to 6.0.16 not declared yet.
-const QStringList kMenus{"Contas|MnuEstudoConsumo|", "Contas|MnuEstudoLeituras|", "Contas|Mnu_relConsumoTrocaHD|",
-                         "Contas|mnuCadCliente|", "Contas|mnuEnviarCorresp|", "Contas|mnuEnvioFichaComRegistro|",
-                         "Contas|mnuFaturamentoContaAgrupada|", "Contas|mnuOrdemdeReligacao_Imprimir|",
-                         "Contas|mnuOrdemdeReligacao_enviaospalm|", "Contas|mnuRelatorioPerdas|",
-                         "Contas|mnuRelatorio_HistogramaDebitos|", "Contas|mnuTelemetria|", "Contas|mnuTipodeEntrega|",
-                         "DividaAtiva|mnuEnviarProtesto|", "DividaAtiva|mnuProtesto|", "DividaAtiva|mnuReceberProtesto|",
-                         "DividaAtiva|mnuTJSP|", "DividaAtiva|mnuTJSPAjuizarProcesso|", "DividaAtiva|mnuTJSPAssinaPDF|",
-                         "DividaAtiva|mnuTJSPDadosProcesso|", "DividaAtiva|mnuTJSPMonitoramento|",
-                         "DividaAtiva|mnuTJSPSituacaoTransmissao|", "Requerimento|mnuAutorizacaoOS|", "Requerimento|mnuCadManobra|",
-                         "Requerimento|mnuEnviarSmsEmail|", "Requerimento|mnuLancamentoReqViaLink|",
-                         "Requerimento|mnuManobraListagem|", "Requerimento|mnuTramitacao|"};
-// - Settings and one-time marks of the steps of 5.0.00 to 6.0.16 and of the
-//   request chain (which keeps its marks and some settings among the
-//   accounts' ones) not declared yet; the collection file's year and the
-//   PIX city come from the date and the installation's city.
-const QStringList kConfiguracoes{
-    "SysKVTContas|AJUSTE_FATANTECIPADO|1|", "SysKVTContas|ARQUIVO_REQNET|1|", "SysKVTContas|ARQUIVO_REQNET|2|",
-    "SysKVTContas|CONTROLE|177|", "SysKVTContas|CONTROLE|220|", "SysKVTContas|CONTROLE|224|", "SysKVTContas|CONTROLE|230|",
-    "SysKVTContas|CONTROLE_INDEX|1|", "SysKVTContas|CONTROLE_INDEX|2|", "SysKVTContas|CONTROLE_INDEX|3|",
-    "SysKVTContas|CONTROLE_INDEX|4|", "SysKVTContas|CONTROLE_INDEX|6|", "SysKVTContas|CONTROLE_INDEX|8|",
-    "SysKVTContas|CONTROLE_INDEX|11|", "SysKVTContas|CONTROLE_INDEX|12|", "SysKVTContas|CONTROLE_INDEX|13|",
-    "SysKVTContas|CONTROLE_INDEX|14|", "SysKVTContas|CONTROLE_INDEX|15|", "SysKVTContas|CONTROLE_INDEX|17|",
-    "SysKVTContas|CONTROLE_PIX|6|", "SysKVTContas|Recadastramento|1|", "SysKVTRequerimento|CONTROLE|15|",
-    "SysKVTRequerimento|CONTROLE|16|", "SysKVTRequerimento|CONTROLE|28|"};
 // - The fiscal nature of the services (setting 93), which 3.1.00 reads from
 //   the services a database holds: a fresh installation has none.
 const QStringList kConfiguracoesDosDados{"SysKVTContas|CONTROLE|93|"};
-// - The additional-data layout: 6.0.00 numbers its survey rows after the
-//   twelve rows older versions wrote, and 6.0.28 takes the next free numbers
-//   (no key of its own to declare); the diagnostics view of 6.0.00 is not
-//   the registry's.
+// - The diagnostics view the steps of 6.0.00 and 6.0.15 make over two
+//   server functions a fresh installation does not make.
 bool diferencaConhecida(const QString &linha)
 {
     const QString l = linha.mid(2);
-    if (l.startsWith("DADOSADICIONAISUSUARIOLAYOUT|") || l == "vw_diagnosticosys")
-        return true;
-    if (kTabelas50.contains(l.section(':', 0, 0)))
-        return true;
-    const auto comeca = [&](const QStringList &lista) {
-        return std::any_of(lista.begin(), lista.end(), [&](const QString &c) { return l.startsWith(c); });
-    };
-    return linha.startsWith("+ ") && (comeca(kMenus) || comeca(kConfiguracoes) || comeca(kConfiguracoesDosDados));
+    return linha == "+ vw_diagnosticosys" ||
+           (linha.startsWith("+ ") && std::any_of(kConfiguracoesDosDados.begin(), kConfiguracoesDosDados.end(),
+                                                  [&](const QString &c) { return l.startsWith(c); }));
 }
 
 // The pair at the baseline: each database made from its chain's fold below
@@ -261,12 +225,12 @@ protected:
         return rqtest::dumpContas(
             contas(), {"SELECT Campo, TituloCampo, TipoDados, Tamanho, ItensCaixaOpcao, ValoresCaixaOpcao, OrdemVisualizacao, "
                        "TabelaRelacionada FROM RECAD_DADOS_LAYOUT ORDER BY Campo",
-                       "SELECT 'DADOSADICIONAISUSUARIOLAYOUT', Campo, TituloCampo, TipoDados, Tamanho, OrdemVisualizacao "
+                       "SELECT 'DADOSADICIONAISUSUARIOLAYOUT', Campo, Indice, TituloCampo, TipoDados, Tamanho, OrdemVisualizacao "
                        "FROM DADOSADICIONAISUSUARIOLAYOUT ORDER BY Campo",
                        "SELECT Indice, Num_protocolo FROM ULTNUM_PROTOCOLO ORDER BY Indice"});
     }
     // What the model checks logged as differing (the log keeps capitals,
-    // in Latin-1), but for the disagreements of 5.0.00 to 5.0.06.
+    // in Latin-1).
     QString diferencasRegistradas()
     {
         QStringList out;
@@ -275,7 +239,7 @@ protected:
             arquivo.open(QIODevice::ReadOnly);
             for (const QString &l : QString::fromLatin1(arquivo.readAll()).split('\n')) {
                 const int i = l.indexOf("DIFERENTE DO MODELO: ");
-                if (i >= 0 && !rqtest::desacordoConhecido50(l.mid(i + 21).trimmed(), Qt::CaseInsensitive))
+                if (i >= 0)
                     out << l.mid(i + 21).trimmed();
             }
         }
@@ -309,43 +273,30 @@ TEST_F(CadeiaBase, FromTheBaselineThePairReachesWhatAFreshInstallationHolds)
         insere("CEDENTE", {{"Cod_Banco", 1}, {"Cod_Agencia", 10}});
     insere("Controle", {{"cod_controle", 1}, {"Cidade", "ARARAS"}, {"Data_ult_fech", "202312"}});
 
-    // The last check of the accounts chain names the disagreements of 5.0.00
-    // to 5.0.06 while they last, and its box stops the driver before the
-    // request database: that one then goes up by itself.
+    // Every check passes: no box, and our own block runs after the last one.
     roteiro.responde(caixa::OK);
     int flag = 0;
-    const bool contasOk = ConverteBancoContas(flag, "CONTAS", 0);
+    EXPECT_TRUE(ConverteBancoContas(flag, "CONTAS", 0));
     contas().open();
-    // That box also keeps our own block, which runs after the check, from
-    // running: its steps are run here.
-    if (!contasOk)
-        for (const char *n : {"rq0001_CriaIndicesBusca", "rq0002_AjustaObjetosContas"}) {
-            int f = 0;
-            (*procuraEtapa(n))(f, 0, "CONTAS");
-            EXPECT_EQ(f, 0) << n;
-        }
     EXPECT_EQ(diferencasRegistradas().toStdString(), "");
-    EXPECT_EQ(roteiro.quantas(), contasOk ? 0 : 1) << roteiro.textos().join("\n").toStdString();
-    EXPECT_TRUE(contasOk || roteiro.ultima().texto.contains(QString::fromUtf8("inconsistências")));
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
     flag = 0;
     EXPECT_TRUE(ConverteBancoRequerimento(flag, "REQUERIM", 0));
     req().open();
-    EXPECT_EQ(roteiro.quantas(), contasOk ? 0 : 1) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
     EXPECT_EQ(le("CONTROLE", 22), schema::kVersaoAtual);
 
-    QStringList esquema;
-    for (const QString &l : diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)))
-        if (!rqtest::desacordoConhecido50(l))
-            esquema << l;
-    EXPECT_EQ(esquema.join("\n").toStdString(), "");
+    EXPECT_EQ(diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)).join("\n").toStdString(), "");
     EXPECT_EQ(diferencas(req(), Modelo::doRegistro(schema::Banco::Requerim)).join("\n").toStdString(), "");
     // The baseline's tables known only by columns later steps add stand
     // with one column of their own (montaBanco); the chain keeps the
     // columns it does not know, as it must on a real database.
     const QString depois = dumpPar().remove(QRegularExpression("coluna_anterior [^;|]*(; )?"));
+    // The PIX receiver's city is the parameter row's: a fresh installation
+    // has none, the pair's data has one.
     QStringList linhas;
     for (const QString &l : QString::fromStdString(rqtest::difereLinhas(fresca, depois)).split('\n', Qt::SkipEmptyParts))
         if (!diferencaConhecida(l))
             linhas << l;
-    EXPECT_EQ(linhas.join("\n").toStdString(), "");
+    EXPECT_EQ(linhas.join("\n").toStdString(), "+ SysKVTContas|CONTROLE_PIX|6|ARARAS");
 }
