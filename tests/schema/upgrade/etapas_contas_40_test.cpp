@@ -549,12 +549,6 @@ protected:
         for (const char *t : {"Temporario", "Temporario2", "Temporario3", "Temporario4", "Temporario5", "Temporario6"})
             for (const char *c : {"Memo06", "Memo07", "campo12"})
                 tiraColuna(t, c);
-        // The declared rows these blocks seed: a fresh installation holds them.
-        Contexto x{contas(), nullptr, "CONTAS", true};
-        for (const Bloco &b : cadeiaContas40())
-            for (const Op &op : b.ops)
-                if (op->descricao().startsWith("semeia "))
-                    op->inversa()->executa(x);
         contas().exec("DELETE FROM ControleTelas WHERE Sistema = 'SysKVTContas' AND tela = 'CONTROLE' AND Indice = 22");
         contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('SysKVTContas', 'CONTROLE', 22, '3.5.17')");
     }
