@@ -161,6 +161,8 @@ TEST_F(OSComplementar, TheGridOpensTheViewerAndAnOrderWithoutDetailCloses)
 // check-box marks; a memo typed over its cell changes only the cell.
 TEST_F(OSComplementar, TheAdditionalDataTabShowsTheLayoutFieldsWithTheCustomerValues)
 {
+    // The installation's own layout, without the survey fields a fresh one lists.
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
     int indice = 0;
     const auto campo = [&](const QVariant &nome, const QVariant &titulo, const char *tipo, int ordem) {
         insere(contas(), "DadosAdicionaisUsuarioLayout",

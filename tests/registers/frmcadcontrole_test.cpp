@@ -130,10 +130,12 @@ TEST_F(CadControle, FreshPairShowsEveryDefaultAndTheFirstSaveCreatesEveryKeyButT
     ASSERT_EQ(f->SSTab1->count(), 4);
     EXPECT_FALSE(f->SSTab1->isTabVisible(2));
     EXPECT_EQ(f->SSTab1->tabText(2), u("3a. página - Desativado"));
+    // A fresh pair holds the switches the upgrade writes on every database.
+    const QHash<QString, QString> declarados{{"cmbModifEndReqEndServ", "SIM"}};
     for (const controle::Chave &k : controle::chaves()) {
         if (controle::remotos().contains(k.controle))
             continue;
-        EXPECT_EQ(f->lista(k.controle)->currentText(), k.vazio) << k.controle.toStdString();
+        EXPECT_EQ(f->lista(k.controle)->currentText(), declarados.value(k.controle, k.vazio)) << k.controle.toStdString();
     }
     EXPECT_EQ(f->cmbReqRemoto->currentText(), u("Não"));
     EXPECT_FALSE(f->txtPWD_ReqRemoto->isEnabled());

@@ -972,6 +972,8 @@ TEST_F(Diversos, TheRequesterAddressGoesToTheServiceAddressOnlyWhenTheSettingSay
         insere(contas(), "logradouro",
                {{"cod_logradouro", cod}, {"nome_logradouro", QString("RUA %1").arg(cod)}, {"Tipo", "RUA"},
                 {"cod_bairro", 1}, {"situacao", "A"}});
+    // A fresh installation holds the switch on, as the upgrade leaves it.
+    configuraReq(15, u8("NÃO"));
     caixa::Roteiro r;
     FrmRequerimentosDiversos *j = abre();
     ASSERT_NE(j, nullptr);

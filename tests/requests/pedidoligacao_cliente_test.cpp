@@ -321,6 +321,8 @@ TEST_F(PedidoLigacaoCliente, TheServiceNumberNeedsAStreetAndLooksUpReservoirAndM
 
 TEST_F(PedidoLigacaoCliente, TheRequesterStreetGoesToTheServiceStreetOnlyWithTheSetting)
 {
+    // A fresh installation holds the switch on, as the upgrade leaves it.
+    LeGrava_ControleTelas(true, estado().Sistema_Requerimento, "CONTROLE", 15, u8("NÃO"));
     caixa::Roteiro r;
     FrmPedidoLigacao *j = abre();
     ASSERT_NE(j, nullptr);
