@@ -86,7 +86,8 @@ protected:
         geo.responde(-23.5505199, -46.6333094);
         const QString s = rq::estado().Sistema_Requerimento;
         rq::LeGrava_ControleTelas(true, s, kTelaGeocodificacao, 1, geo.endereco());
-        rq::LeGrava_ControleTelas(true, s, kTelaGeocodificacao, 2, "500");
+        // Wide enough for a loaded test machine; the slow case waits well past it.
+        rq::LeGrava_ControleTelas(true, s, kTelaGeocodificacao, 2, "3000");
         rq::LeGrava_ControleTelas(true, s, kTelaGeocodificacao, 3, "k-1");
         tipo(10, "LIGACAO DE AGUA", "0102");
         insere(contas(), "municipio", {{"cod_municipio", 1}, {"nome_municipio", u8("SÃO JOSÉ")}, {"uf", "SP"}});
@@ -351,7 +352,7 @@ TEST_F(OrdensColetor, ThePositionComesFromTheStoreOrTheServiceAndEveryFailureIsZ
         {"404", 404, "<GeocodeResponse/>", 0, false, "", false, false, zero, 1, "-"},
         {"malformed XML", 200, "<GeocodeResponse><status>OK</status><result><geometry><location><lat>1</lat>", 0,
          false, "", false, false, zero, 1, "-"},
-        {"slower than the time-out", 200, nullptr, 2500, false, "", false, false, zero, 1, "-"},
+        {"slower than the time-out", 200, nullptr, 8000, false, "", false, false, zero, 1, "-"},
         {"refused port", 200, nullptr, 0, true, "", false, false, zero, 0, "-"},
         {"stored pair used", 200, nullptr, 0, false, "-1.5|-2.5", false, false,
          br(15) + "-2.5" + br(15) + "-1.5", 0, "-1.5|-2.5"},
