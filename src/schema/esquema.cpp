@@ -150,6 +150,38 @@ void Registro::visao(Banco banco, const QString &nome, const QString &sql)
     visoes_.push_back({banco, nome, sql});
 }
 
+void Registro::funcao(Banco banco, const QString &nome, const QString &postgres)
+{
+    for (const FuncaoServidor &f : funcoes_)
+        if (f.nome.compare(nome, Qt::CaseInsensitive) == 0) {
+            conflitos_ << QString::fromUtf8("função repetida: ") + nome;
+            return;
+        }
+    funcoes_.push_back({banco, nome, postgres});
+}
+
+namespace {
+std::function<QString()> &fonteSistema()
+{
+    static std::function<QString()> f;
+    return f;
+}
+} // namespace
+
+QString sistemaContas() { return fonteSistema() ? fonteSistema()() : QString("SysKVTContas"); }
+
+void defineFonteSistemaContas(std::function<QString()> fonte) { fonteSistema() = std::move(fonte); }
+
+QString comSistema(QString sql)
+{
+    const QString marca = kMarcaSistema.mid(1, kMarcaSistema.size() - 2);
+    if (!sql.contains(marca))
+        return sql;
+    QString chave = sistemaContas();
+    chave.replace("'", "''");
+    return sql.replace(marca, chave);
+}
+
 void Registro::linha(Banco banco, const QString &tabela, const Pares &chave, const Pares &valores, const Pares &iniciais)
 {
     linhas_.push_back({banco, tabela, chave, valores, iniciais});
@@ -267,10 +299,15 @@ void criaTabelas(db::Connection &c, Banco banco, const QString &dbName)
             continue;
         c.execScript(ddlTabela(t, c.backend(), c.tableName(dbName, t.nome)));
     }
+    // Over the tables, under the views that call them; SQLite's live in the program.
+    if (c.backend() == db::Backend::PostgreSQL)
+        for (const FuncaoServidor &f : r.funcoes())
+            if (f.banco == banco)
+                c.exec(comSistema(f.postgres));
     for (const Visao &v : r.visoes()) {
         if (v.banco != banco)
             continue;
-        c.exec("CREATE VIEW " + c.tableName(dbName, v.nome) + " AS " + v.sql);
+        c.exec("CREATE VIEW " + c.tableName(dbName, v.nome) + " AS " + comSistema(v.sql));
     }
 }
 

@@ -87,6 +87,25 @@ struct Visao {
     QString sql; // portable SELECT over tables of the same database
 };
 
+// A server function: PostgreSQL holds it as written here; SQLite calls the
+// same rule in the program (registered on every connection).
+struct FuncaoServidor {
+    Banco banco;
+    QString nome;
+    QString postgres;
+};
+
+// A registry text holds this literal where the accounts system's key
+// (ControleTelas.Sistema) goes, the key coming from the program's settings;
+// a text quoting that SQL holds it with its quotes doubled.
+inline const QString kMarcaSistema = "'{SISTEMA_CONTAS}'";
+// The key: the one the settings give once they are read, "SysKVTContas"
+// before (a program that reads none).
+QString sistemaContas();
+void defineFonteSistemaContas(std::function<QString()> fonte);
+// The text with the key in place of the mark.
+QString comSistema(QString sql);
+
 // A row a fresh database holds from the start and the upgrade writes when
 // missing: reference rows, settings and one-time marks. Found by its key;
 // `valores` are written and held by the model checks, `iniciais` only
@@ -121,9 +140,11 @@ class Registro {
 public:
     Def tabela(Banco banco, const QString &nome);
     void visao(Banco banco, const QString &nome, const QString &sql);
+    void funcao(Banco banco, const QString &nome, const QString &postgres);
     void linha(Banco banco, const QString &tabela, const Pares &chave, const Pares &valores, const Pares &iniciais = {});
     const QVector<Tabela> &tabelas() const { return tabelas_; }
     const QVector<Visao> &visoes() const { return visoes_; }
+    const QVector<FuncaoServidor> &funcoes() const { return funcoes_; }
     const QVector<Linha> &linhas() const { return linhas_; }
     // A declared row by its table and key (values compared as declared).
     const Linha &buscaLinha(Banco banco, const QString &tabela, const Pares &chave) const;
@@ -136,6 +157,7 @@ private:
     friend class Def;
     QVector<Tabela> tabelas_;
     QVector<Visao> visoes_;
+    QVector<FuncaoServidor> funcoes_;
     QVector<Linha> linhas_;
     QStringList conflitos_;
 };

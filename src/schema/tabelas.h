@@ -21,6 +21,7 @@ void tabelasBusca(Registro &r);       // search dialogs
 void tabelasMensagens(Registro &r);   // integration payments and customer messages
 void tabelasRegras(Registro &r);      // shared request rules
 void linhasContas(Registro &r);       // reference rows, settings and marks of the accounts database
+void funcoesContas(Registro &r);      // the accounts database's diagnostics view and its server functions
 
 // Reference rows a fresh database needs.
 void dadosBase(db::Connection &contas, db::Connection &requerim);
@@ -34,7 +35,7 @@ QStringList nomesIndicesBusca(); // their names, lower case (the model of the ta
 inline QVector<AreaTabelas> areasDeTabelas()
 {
     return {tabelasContas, tabelasRequerim, tabelasOutros, tabelasLocal, tabelasShell, tabelasRelatorios,
-            tabelasCodigos, tabelasBusca, tabelasMensagens, tabelasRegras, linhasContas};
+            tabelasCodigos, tabelasBusca, tabelasMensagens, tabelasRegras, linhasContas, funcoesContas};
 }
 inline QVector<AreaDados> areasDeDados() { return {dadosBase, dadosCodigos, linhasDeclaradas, indicesBusca}; }
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
+#include <tuple>
 
 using namespace schema;
 
@@ -351,6 +352,26 @@ TEST_F(EsquemaBanco, OtherDatabasesOfTheirRoles)
         c.close();
         apagaBanco(params, nome);
     }
+}
+
+// A fresh installation's diagnostics view answers through its two server
+// functions, each reading the settings of the accounts system's own key:
+// the month after the last closed one, the auxiliary ICMS service, the
+// version as a number.
+TEST_F(EsquemaBanco, TheDiagnosticsViewAnswersThroughItsFunctions)
+{
+    const QString sistema = sistemaContas();
+    const QString tela = "INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, ?, ?, ?)";
+    contas().exec("DELETE FROM ControleTelas WHERE tela IN ('CONTROLE', 'CONTROLE_ICMS') AND Indice IN (2, 22)");
+    for (const auto &[chave, versao, icms] : {std::tuple{sistema, "6.0.31", "123456"}, std::tuple{sistema + "X", "9.9.99", "77"}}) {
+        contas().exec(tela, {chave, QString("CONTROLE"), 22, QString(versao)});
+        contas().exec(tela, {chave, QString("CONTROLE_ICMS"), 2, QString(icms)});
+    }
+    contas().exec("INSERT INTO Controle (cod_controle, data_ult_fech) VALUES (1, '202312')");
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM VW_DIAGNOSTICOSYS").toInt(), 27);
+    EXPECT_EQ(contas().scalar("SELECT MIN(vDataRef) FROM VW_DIAGNOSTICOSYS").toString(), "202401");
+    EXPECT_EQ(contas().scalar("SELECT Valor FROM VW_DIAGNOSTICOSYS WHERE Verificacao = 'VERSAO'").toInt(), 6031);
+    EXPECT_EQ(contas().scalar("SELECT func_RETORNO_ICMS_AUX()").toString(), "1234");
 }
 
 TEST_F(EsquemaBanco, ViewsAnswerOverTheirTables)

@@ -1,10 +1,17 @@
 #include "common/estado/estado.h"
+#include "schema/esquema.h"
 
 namespace rq {
 
 namespace {
 std::unique_ptr<Estado> gEstado;
-}
+
+// The registry's texts read the accounts system's key from the settings.
+const bool kFonteSistema = [] {
+    schema::defineFonteSistemaContas([] { return estado().Sistema_Contas; });
+    return true;
+}();
+} // namespace
 
 Estado &estado()
 {

@@ -73,9 +73,8 @@ QHash<QString, Etapa> etapasContas60()
 Bloco blocoContas6000()
 {
     Bloco b{"6.0.00", {}};
-    // The functions and the diagnostics view stay out: the registry does not
-    // declare them, so the model of the current version has none.
-    b.ops << opsGuias6000(0) << opsGuias6000(1) << opsEsquema6000() << opsRecad6000() << opsGuias6000(2);
+    b.ops << opsGuias6000(0) << opsGuias6000(1) << opsEsquema6000() << opsRecad6000() << opsGuias6000(2)
+          << opsFuncoes6000();
     return b;
 }
 

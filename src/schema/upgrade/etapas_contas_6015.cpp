@@ -6,6 +6,7 @@
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "common/sqltexto.h"
+#include "schema/funcoes_contas.h"
 #include "schema/layout_recad.h"
 #include "schema/upgrade/etapas_contas_603.h"
 #include "schema/upgrade/menus_declarados.h"
@@ -288,25 +289,9 @@ void temporarios(int &flag, int modo, const QString &banco)
 
 // ---------------------------------------------------- diagnostics view
 
-QString literal(QString s) { return "'" + s.replace("'", "''") + "'"; }
-
-// The view of block 6.0.00 and two rows more: reading problems of a value
-// difference, and the database's own version as a number (6.0.15: 6015).
-QString sqlDiagnostico6015(const QString &sistema)
-{
-    const QString versao = "SELECT Valor FROM CONTROLETELAS WHERE indice = 22 AND Tela = 'CONTROLE' AND Sistema = " + literal(sistema);
-    return sqlDiagnosticoContas(sistema) +
-           " UNION ALL SELECT func_RetornaDataProc() AS vDataRef, 'LEITURA' AS Verificacao, " +
-           literal(QString::fromUtf8("Leitura_probl com situação 8 e DescricaoProblOrderTemp = Dif no valor")) +
-           " AS Diagnostico, " +
-           literal("SELECT COUNT(*) FROM leitura_probl WHERE situacao = 8 and DescricaoProblOrderTemp = 'Dif. no valo'") +
-           " AS Comando, (SELECT COUNT(*) FROM Leitura_Probl WHERE situacao = '8' AND DescricaoProblOrderTemp = 'Dif. no valo') "
-           "AS Valor UNION ALL SELECT func_RetornaDataProc() AS vDataRef, 'VERSAO' AS Verificacao, " +
-           literal(QString::fromUtf8("Versão do sistema")) + " AS Diagnostico, " + literal(versao) +
-           " AS Comando, (SELECT CAST(REPLACE(TRIM(Valor), '.', '') AS INTEGER) FROM CONTROLETELAS WHERE indice = 22 AND "
-           "Tela = 'CONTROLE' AND Sistema = " +
-           literal(sistema) + ") AS Valor";
-}
+// The diagnostics view's two rows more: reading problems of a value
+// difference, and the database's own version as a number.
+Op opVisaoDiagnostico() { return trocaVisao("VW_DIAGNOSTICOSYS", schema::sqlDiagnosticoAnterior()); }
 
 void visaoDiagnostico(int &flag, int modo, const QString &banco)
 {
@@ -314,10 +299,7 @@ void visaoDiagnostico(int &flag, int modo, const QString &banco)
     rodaObra(passo("cc6015_AlteraView_VW_DIAGNOSTICOSYS", "6.0.15", " - Alterando Visão em BD - VW_DiagnosticoSys",
                    "Erro ao alterar a visão VW_DIAGNOSTICOSYS. BD Contas (Versão 6.0.15). "),
              [] { return !(rq::Existe_ObjetoBD_NoLock("VW_DIAGNOSTICOSYS", "V") && rq::Existe_FuncaoCC("func_RetornaDataProc")); },
-             {[&] {
-                  cc().exec("DROP VIEW VW_DIAGNOSTICOSYS");
-                  criaVisao(schema::Banco::Contas, "VW_DIAGNOSTICOSYS", sqlDiagnostico6015(rq::estado().Sistema_Contas))->executa(ctx);
-              },
+             {[&] { opVisaoDiagnostico()->executa(ctx); },
               [] { grava("CONTROLE_INDEX", 13, "3"); }},
              flag, modo, banco);
 }
@@ -482,7 +464,7 @@ Bloco blocoContas6015()
         b.ops << opsTemporario(n);
     b.ops << opsTemporarioSlips("TEMPORARIO_CONTA") << opsTemporarioSlips("temporario_reaviso")
           << criaTabela(registrada("GuiasComRegistroDePara")) << criaTabela(registrada("Usuario_macro")) << opIndiceReq()
-          << criaTabela(registrada("RECAD_DADOS_LAYOUT")) << semeiaLayout() << opsOpcoes6015();
+          << criaTabela(registrada("RECAD_DADOS_LAYOUT")) << semeiaLayout() << opsOpcoes6015() << opVisaoDiagnostico();
     return b;
 }
 

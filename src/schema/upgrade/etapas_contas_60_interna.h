@@ -36,9 +36,8 @@ Instrucao cicloUmSeHouver(const QString &tabela);
 QVector<Op> opsEsquema6000();
 // The collection history as block 6.0.00 makes it (its XML comes in 6.0.14).
 schema::Tabela histArrecadacao6000();
-// The 25 rows of the diagnostics view as block 6.0.00 makes it, the
-// accounts system key as a literal in its text.
-QString sqlDiagnosticoContas(const QString &sistema);
+// The two server functions and the diagnostics view of block 6.0.00.
+QVector<Op> opsFuncoes6000();
 void criaHistArrecadacao6000(int &flag, int modo, const QString &banco);
 
 } // namespace upgrade

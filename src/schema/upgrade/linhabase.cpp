@@ -132,10 +132,11 @@ void montaBanco(db::Connection &c, const Modelo &m)
             tab.colunas << schema::Coluna{"coluna_anterior", schema::Int(), false, {}};
         c.execScript(schema::ddlTabela(tab, c.backend(), tab.nome));
     }
-    for (const schema::Visao &v : m.visoes)
-        c.exec("CREATE VIEW " + v.nome + " AS " + v.sql);
+    // The functions first: a view may call them.
     for (const Funcao &f : m.funcoes)
-        c.execScript(f.criacao.para(c.backend()));
+        c.execScript(comSistema(f.criacao.para(c.backend())));
+    for (const schema::Visao &v : m.visoes)
+        c.exec("CREATE VIEW " + v.nome + " AS " + schema::comSistema(v.sql));
     for (const Gatilho &g : m.gatilhos)
         c.execScript(g.criacao.para(c.backend()));
     for (const Semente &s : m.sementes)

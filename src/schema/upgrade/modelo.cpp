@@ -50,6 +50,9 @@ Modelo Modelo::doRegistro(schema::Banco banco)
     for (const schema::Visao &v : schema::registro().visoes())
         if (v.banco == banco)
             m.visoes << v;
+    for (const schema::FuncaoServidor &f : schema::registro().funcoes())
+        if (f.banco == banco)
+            m.funcoes << Funcao{f.nome, PorBanco{{}, {f.postgres}}};
     for (const schema::Linha &l : schema::registro().linhas())
         if (l.banco == banco)
             m.sementes << Semente{l.tabela, l.chave, l.valores};
@@ -75,6 +78,13 @@ int Modelo::semente(const Semente &s) const
             return i;
     }
     return -1;
+}
+
+QStringList comSistema(QStringList sql)
+{
+    for (QString &s : sql)
+        s = schema::comSistema(s);
+    return sql;
 }
 
 void insereSemente(db::Connection &c, const Semente &s)

@@ -50,7 +50,7 @@ struct Modelo {
     QVector<Gatilho> gatilhos;
     QVector<Semente> sementes;
 
-    // The registry's tables (templates left out) and views of one database.
+    // The registry's tables (templates left out), views and functions of one database.
     static Modelo doRegistro(schema::Banco banco);
 
     schema::Tabela *tabela(const QString &nome);
@@ -64,6 +64,9 @@ struct Modelo {
 bool mesmoNome(const QString &a, const QString &b);
 // Two lists of names, in order, letter case aside.
 bool mesmosNomes(const QStringList &a, const QStringList &b);
+
+// The statements with the accounts system's key in place of its mark.
+QStringList comSistema(QStringList sql);
 
 // Adds the seed row (key and values) to its table.
 void insereSemente(db::Connection &c, const Semente &s);

@@ -828,9 +828,12 @@ public:
     std::function<void(Contexto &)> obra_;
 };
 
-// The text of a view: the registry's when it declares one.
-QString textoVisao(const QString &nome, const QString &proprio)
+// The text of a view: the registry's when it declares one; an older text
+// (`anterior`) is the step's own.
+QString textoVisao(const QString &nome, const QString &proprio, bool anterior = false)
 {
+    if (anterior && !proprio.isEmpty())
+        return proprio;
     for (const schema::Visao &v : schema::registro().visoes())
         if (mesmoNome(v.nome, nome)) {
             if (!proprio.isEmpty() && proprio != v.sql)
@@ -842,26 +845,34 @@ QString textoVisao(const QString &nome, const QString &proprio)
     return proprio;
 }
 
+void criaVisaoNoBanco(Contexto &ctx, const QString &nome, const QString &sql)
+{
+    ctx.c.exec("CREATE VIEW " + nome + " AS " + schema::comSistema(sql));
+}
+
 class ApagaVisao;
 
 class CriaVisao final : public Operacao {
 public:
-    CriaVisao(schema::Banco b, QString nome, QString sql) : b_(b), nome_(std::move(nome)), sql_(std::move(sql)) {}
+    CriaVisao(schema::Banco b, QString nome, QString sql, bool anterior = false)
+        : b_(b), nome_(std::move(nome)), sql_(std::move(sql)), anterior_(anterior) {}
     QString descricao() const override { return QString::fromUtf8("cria visão ") + nome_; }
     bool jaFeita(Contexto &ctx) const override { return ctx.c.viewExists(nome_); }
-    void executa(Contexto &ctx) const override { ctx.c.exec("CREATE VIEW " + nome_ + " AS " + textoVisao(nome_, sql_)); }
+    void executa(Contexto &ctx) const override { criaVisaoNoBanco(ctx, nome_, textoVisao(nome_, sql_, anterior_)); }
     void noModelo(Modelo &m) const override
     {
-        poeNoModelo(m.visoes, schema::Visao{b_, nome_, textoVisao(nome_, sql_)}, "a visão");
+        poeNoModelo(m.visoes, schema::Visao{b_, nome_, textoVisao(nome_, sql_, anterior_)}, "a visão");
     }
     Op inversa() const override;
     schema::Banco b_;
     QString nome_, sql_;
+    bool anterior_;
 };
 
 class ApagaVisao final : public Operacao {
 public:
-    ApagaVisao(schema::Banco b, QString nome, QString sql) : b_(b), nome_(std::move(nome)), sql_(std::move(sql)) {}
+    ApagaVisao(schema::Banco b, QString nome, QString sql, bool anterior = false)
+        : b_(b), nome_(std::move(nome)), sql_(std::move(sql)), anterior_(anterior) {}
     QString descricao() const override { return QString::fromUtf8("apaga visão ") + nome_; }
     bool jaFeita(Contexto &ctx) const override { return !ctx.c.viewExists(nome_); }
     void executa(Contexto &ctx) const override { ctx.c.exec("DROP VIEW " + nome_); }
@@ -869,12 +880,38 @@ public:
     {
         tiraDoModelo(m.visoes, nome_, "a visão");
     }
-    Op inversa() const override { return std::make_shared<CriaVisao>(b_, nome_, sql_); }
+    Op inversa() const override { return std::make_shared<CriaVisao>(b_, nome_, sql_, anterior_); }
     schema::Banco b_;
     QString nome_, sql_;
+    bool anterior_;
 };
 
-Op CriaVisao::inversa() const { return std::make_shared<ApagaVisao>(b_, nome_, sql_); }
+Op CriaVisao::inversa() const { return std::make_shared<ApagaVisao>(b_, nome_, sql_, anterior_); }
+
+// A view's text replaced: `de` the text it holds, `para` the one it takes
+// (empty: the registry's).
+class TrocaVisao final : public Operacao {
+public:
+    TrocaVisao(QString nome, QString de, QString para) : nome_(std::move(nome)), de_(std::move(de)), para_(std::move(para)) {}
+    QString descricao() const override { return QString::fromUtf8("troca o texto da visão ") + nome_; }
+    void executa(Contexto &ctx) const override
+    {
+        ctx.c.exec("DROP VIEW " + nome_);
+        criaVisaoNoBanco(ctx, nome_, destino());
+    }
+    void noModelo(Modelo &m) const override
+    {
+        for (schema::Visao &v : m.visoes)
+            if (mesmoNome(v.nome, nome_)) {
+                v.sql = destino();
+                return;
+            }
+        throw falha(QString::fromUtf8("O modelo não tem a visão %1.").arg(nome_));
+    }
+    Op inversa() const override { return std::make_shared<TrocaVisao>(nome_, destino(), de_); }
+    QString destino() const { return textoVisao(nome_, para_, !para_.isEmpty()); }
+    QString nome_, de_, para_;
+};
 
 class ApagaFuncao;
 
@@ -891,7 +928,7 @@ public:
                 throw falha(QString::fromUtf8("A função %1 não está registrada no programa.").arg(f_.nome));
             return;
         }
-        ctx.c.execScript(sql);
+        ctx.c.execScript(comSistema(sql));
     }
     void noModelo(Modelo &m) const override
     {
@@ -1088,6 +1125,14 @@ std::shared_ptr<Operacao> criaVisao(schema::Banco banco, const QString &nome, co
 std::shared_ptr<Operacao> apagaVisao(schema::Banco banco, const QString &nome, const QString &sql)
 {
     return std::make_shared<ApagaVisao>(banco, nome, sql);
+}
+std::shared_ptr<Operacao> criaVisaoAnterior(schema::Banco banco, const QString &nome, const QString &sql)
+{
+    return std::make_shared<CriaVisao>(banco, nome, sql, true);
+}
+std::shared_ptr<Operacao> trocaVisao(const QString &nome, const QString &anterior)
+{
+    return std::make_shared<TrocaVisao>(nome, anterior, QString());
 }
 std::shared_ptr<Operacao> criaFuncao(const Funcao &f) { return std::make_shared<CriaFuncao>(f); }
 std::shared_ptr<Operacao> apagaFuncao(const Funcao &anterior) { return std::make_shared<ApagaFuncao>(anterior); }

@@ -125,9 +125,15 @@ std::shared_ptr<Operacao> configuracao(const QString &sistema, const QString &te
 std::shared_ptr<Operacao> marcaUnica(const QString &sistema, const QString &tela, int indice, const QString &nome,
                                      std::function<void(Contexto &)> obra);
 // A view: its text is the registry's when the registry declares the view
-// (an own text then is refused), else `sql`.
+// (an own text then is refused), else `sql`. A text may hold the system
+// key's mark (schema::kMarcaSistema).
 std::shared_ptr<Operacao> criaVisao(schema::Banco banco, const QString &nome, const QString &sql = {});
 std::shared_ptr<Operacao> apagaVisao(schema::Banco banco, const QString &nome, const QString &sql = {});
+// A view of an older text than the registry's, which a later version
+// replaces (trocaVisao).
+std::shared_ptr<Operacao> criaVisaoAnterior(schema::Banco banco, const QString &nome, const QString &sql);
+// The view made again with the registry's text over its older one.
+std::shared_ptr<Operacao> trocaVisao(const QString &nome, const QString &anterior);
 std::shared_ptr<Operacao> criaFuncao(const Funcao &f);
 std::shared_ptr<Operacao> apagaFuncao(const Funcao &anterior);
 std::shared_ptr<Operacao> criaGatilho(const Gatilho &g);

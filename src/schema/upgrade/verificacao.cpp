@@ -280,7 +280,10 @@ bool executaVerificacao(const Verificacao &v, std::uint8_t tipo)
 bool verificaModelo(std::uint8_t tipo, std::int16_t versao)
 {
     const schema::Banco banco = tipo == 0 ? schema::Banco::Contas : schema::Banco::Requerim;
-    const Modelo m = dobra(linhaBase(banco), cadeia(banco), schema::kVersaoAtual);
+    Modelo m = dobra(linhaBase(banco), cadeia(banco), schema::kVersaoAtual);
+    // The diagnostics view is made over the processing-month function only.
+    if (banco == schema::Banco::Contas && !conexaoDoTipo(tipo).functionExists("func_RetornaDataProc"))
+        m.visoes.removeIf([](const schema::Visao &v) { return mesmoNome(v.nome, "VW_DIAGNOSTICOSYS"); });
     // The searches' folded-text indexes are the installation's own, the
     // report trigger the outside firm's: neither is the model's.
     QStringList proprios{"gatilho " + kGatilhoFirma, QString::fromUtf8("função ") + kGatilhoFirma};

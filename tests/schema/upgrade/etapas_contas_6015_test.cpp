@@ -111,6 +111,9 @@ TEST_F(Bloco6015, TheServiceSettingsAreConvertedOnceAndOnlyWhileInUse)
 // a database without the view passes the step by.
 TEST_F(Bloco6015, TheDiagnosticsViewReadsTheDatabaseVersionAsANumber)
 {
+    // A database at 6.0.14 holds the view of 6.0.00.
+    EXPECT_EQ(texto("SELECT COUNT(*) FROM VW_DIAGNOSTICOSYS"), "25");
+    contas().exec("DROP VIEW VW_DIAGNOSTICOSYS");
     grava("CONTROLE_INDEX", 13, "");
     ASSERT_EQ(roda("cc6015_AlteraView_VW_DIAGNOSTICOSYS"), 0);
     EXPECT_FALSE(contas().viewExists("VW_DIAGNOSTICOSYS"));

@@ -199,14 +199,11 @@ namespace {
 // - The fiscal nature of the services (setting 93), which 3.1.00 reads from
 //   the services a database holds: a fresh installation has none.
 const QStringList kConfiguracoesDosDados{"SysKVTContas|CONTROLE|93|"};
-// - The diagnostics view the steps of 6.0.00 and 6.0.15 make over two
-//   server functions a fresh installation does not make.
 bool diferencaConhecida(const QString &linha)
 {
     const QString l = linha.mid(2);
-    return linha == "+ vw_diagnosticosys" ||
-           (linha.startsWith("+ ") && std::any_of(kConfiguracoesDosDados.begin(), kConfiguracoesDosDados.end(),
-                                                  [&](const QString &c) { return l.startsWith(c); }));
+    return linha.startsWith("+ ") && std::any_of(kConfiguracoesDosDados.begin(), kConfiguracoesDosDados.end(),
+                                                 [&](const QString &c) { return l.startsWith(c); });
 }
 
 // The pair at the baseline: each database made from its chain's fold below
