@@ -349,6 +349,7 @@ TEST_F(Sistema, TheLastWriteOffDateAndTheReadingCheck)
     EXPECT_EQ(contas().scalar("SELECT NomeForm FROM auditoria WHERE operacao = '511'").toString(), "FrmTeste");
 
     // Readings with printing off: the readings are never asked.
+    contas().exec("DROP VIEW IF EXISTS vw_diagnosticosys"); // it reads the table
     contas().exec("DROP TABLE leitura_e_outros");
     EXPECT_FALSE(Verifica_LeituraComImpressao({7, std::nullopt}));
 }
