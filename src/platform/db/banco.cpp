@@ -413,6 +413,7 @@ void Connection::disconnect()
     deferred_.reset();
     prepared_.clear(); // its statements belong to this session
     seen_.clear();
+    leaseTables_.clear();
     steps_.clear();
     pendingRelease_.clear();
     spoiled_ = false;

@@ -162,6 +162,7 @@ private:
     friend class Transaction;
     friend class RetryableStep;
     friend class RowBatch;
+    friend class Reserva;
     friend void insertRow(Connection &, const QString &, const QString &, const Binds &, const QString &);
     friend void insertRows(Connection &, const QString &, const QString &, const QString &, const QVector<Binds> &);
     friend void updateRow(Connection &, const QString &, const QStringList &, const QStringList &, const Binds &,
@@ -294,6 +295,10 @@ private:
     QString searchPath_;
     std::shared_ptr<Connection *> self_;
     Counts counts_;
+    // SQLite: files ("main" or the attached name) seen holding the row
+    // leases' table, which is never dropped: a writer's re-read then reads
+    // the leases with its rows.
+    QSet<QString> leaseTables_;
 };
 
 // Creates an empty SQLite file readable by its owner only (customer data,
