@@ -679,6 +679,41 @@ TEST_F(Banco, BoundStatementsRunAfterARollbackAndAfterALostSession)
     EXPECT_EQ(auditorias(*outra, 14), 1);
 }
 
+// A read run again inside a transaction costs one round trip on both
+// backends; on SQLite one kept in an earlier transaction follows a table
+// another connection widened in between.
+TEST_F(Banco, AReadRunAgainInATransactionCostsOneRoundTripAndFollowsItsTable)
+{
+    contas().exec("CREATE TABLE rq_t_lida (a INTEGER, b VARCHAR(10))");
+    contas().exec("INSERT INTO rq_t_lida (a, b) VALUES (1, 'um'), (2, 'dois')");
+    const QString le = "SELECT * FROM rq_t_lida WHERE a = ?";
+    db::setCounting(true);
+    {
+        db::Transaction t(contas());
+        EXPECT_EQ(contas().query(le, {1}).front().text("b"), "um");
+        EXPECT_EQ(idas([&] { EXPECT_EQ(contas().query(le, {2}).front().text("b"), "dois"); }), 1u);
+        t.commit();
+    }
+    db::setCounting(false);
+    if (usaPostgres())
+        return; // another session's change: AStatementRunAgainFollowsATableThatChangedShape
+    auto outra = outraConexao("CONTAS", {});
+    outra->exec("ALTER TABLE rq_t_lida ADD COLUMN c INTEGER");
+    outra->exec("UPDATE rq_t_lida SET c = a * 10");
+    // This connection reads the changed schema first: a statement prepared
+    // before it has loses the new column in Qt's driver, kept or not.
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM rq_t_lida").toInt(), 2);
+    for (int vez = 1; vez <= 2; ++vez) {
+        db::Transaction t(contas());
+        const db::Rows r = contas().query(le, {2});
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r.front().size(), 3) << "run " << vez;
+        EXPECT_EQ(r.front().integer("c"), 20) << "run " << vez;
+        t.commit();
+    }
+    contas().exec("DROP TABLE rq_t_lida");
+}
+
 // In steady state a statement costs one round trip: kept prepared (those
 // without values from their second run), no savepoint of its own. A step of
 // the error protocol inside an open transaction adds one savepoint; a step

@@ -221,7 +221,8 @@ private:
     // Statements stay prepared on the session, keyed by their text, so a
     // statement run again costs one round trip (PostgreSQL) and no new
     // parse: those with values at once, those without from their second
-    // run. SQLite keeps only those that return no columns.
+    // run. SQLite keeps those that return columns until the transaction
+    // ends, and none outside one.
     struct Prepared {
         std::unique_ptr<QSqlQuery> query;
         int binds = 0;
