@@ -3,6 +3,7 @@
 #include "platform/db/dinheiro.h"
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
+#include "support/fuso_de_volta.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -147,20 +148,7 @@ TEST_F(Banco, DateTextsReadAsLocalTimes)
 // reading is the one made afresh under the zone in force.
 TEST(MomentoLocal, DatesAcrossADaylightSavingChangeReadAsTheZoneInForceMakesThem)
 {
-    const QByteArray antes = qgetenv("TZ");
-    const bool tinha = qEnvironmentVariableIsSet("TZ");
-    struct Volta {
-        QByteArray tz;
-        bool tinha;
-        ~Volta()
-        {
-            if (tinha)
-                qputenv("TZ", tz);
-            else
-                qunsetenv("TZ");
-            tzset();
-        }
-    } volta{antes, tinha};
+    const rqtest::FusoDeVolta volta;
     const char *textos[] = {"2018-11-03 23:59:59", "2018-11-04 00:00:00", "2018-11-04 00:30:00", "2018-11-04 01:00:00",
                             "2019-02-16 22:59:59", "2019-02-16 23:30:00", "2019-02-17 00:00:00", "2019-02-17 12:00:00"};
     auto confere = [&](const char *zona) {
