@@ -3,6 +3,7 @@
 // of its own on the PostgreSQL server of the environment (pg_virtualenv).
 
 #include "common/estado/estado.h"
+#include "common/regras.h"
 #include "platform/db/banco.h"
 #include "platform/db/memoria.h"
 #include "schema/esquema.h"
@@ -17,6 +18,8 @@
 
 // Every benchmark runs with the heap limits the program sets at start.
 inline const bool kLimitesMemoriaBench = (db::fixaLimitesMemoria(), true);
+// And with the time zone it fixes there.
+inline const bool kFusoHorarioBench = (rq::FixaFusoHorario(), true);
 
 // The machine's load average over the last minute, printed beside a ratio.
 inline double cargaMaquina()

@@ -7,6 +7,7 @@
 // cost).
 
 #include "platform/db/banco.h"
+#include "platform/db/reserva.h"
 
 #include <QElapsedTimer>
 #include <optional>
@@ -61,3 +62,12 @@ private:
     std::optional<db::Transaction> tudo_, grupo_;
     QElapsedTimer desde_;
 };
+
+// A transfer run holds its work table, so the requests' file has the row
+// leases' table, which a writer's re-read consults: a yardstick's file too.
+inline void leasesAsInARun(db::Connection &c)
+{
+    db::Reserva r(c);
+    r.segura("Requerimento", "num_requerimento = 1");
+    r.libera();
+}

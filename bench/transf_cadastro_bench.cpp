@@ -136,6 +136,7 @@ void direto(benchmark::State &state, bool umaTransacao)
         auto a = std::make_unique<AmbienteTransf>();
         db::Connection &c = *rq::estado().Conexao_Requerimento;
         auto k_ = [&](const char *t) { return rq::TabelaContas(c, t); };
+        leasesAsInARun(c);
         conta.retoma();
         TransacoesPorItem t(c, rq::transf::MotorTransf::kGrupoMs, umaTransacao);
         const db::Rows pedidos = c.query(
@@ -144,6 +145,10 @@ void direto(benchmark::State &state, bool umaTransacao)
             const qint32 num = qint32(p.integer("num_requerimento"));
             const qint32 cod = qint32(p.integer("cod_ligacao"));
             const db::Binds k{num, "202403"};
+            // The request read again as stored now, locked against other
+            // workstations: the run decides from it.
+            db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", k,
+                                        c.ownDb());
             // The trace rows in one set, as the run writes them with the request's commit.
             QVector<db::Binds> traco;
             for (int i = 0; i < 30; ++i)

@@ -1,3 +1,4 @@
+#include "common/regras.h"
 #include "platform/db/memoria.h"
 #include "shell/arranque.h"
 
@@ -7,6 +8,7 @@
 int main(int argc, char **argv)
 {
     db::fixaLimitesMemoria();
+    rq::FixaFusoHorario();
     QStringList argumentos;
     for (int i = 1; i < argc; ++i)
         argumentos << QString::fromLocal8Bit(argv[i]);

@@ -498,14 +498,14 @@ void DesligaTriggerSeqConta(db::Connection &c, int tabela, bool desliga)
         bits = desliga ? (bits | (1u << tabela)) : (bits & ~(1u << tabela));
         return;
     }
-    QStringList codigos = c.scalar(QString("SELECT current_setting('%1', true)").arg(kGucDesligadas))
-                              .toString()
-                              .split(',', Qt::SkipEmptyParts);
-    codigos.removeAll(QString::number(tabela));
-    if (desliga)
-        codigos << QString::number(tabela);
+    // The list read and written back in one round trip: the others off
+    // stay, in their order; this one goes to the end when switched off.
     // Local to the transaction: it ends with it, commit or rollback.
-    c.scalar("SELECT set_config(?, ?, true)", {QString(kGucDesligadas), codigos.join(',')});
+    const QString codigo = QString::number(tabela);
+    c.scalar(QString("SELECT set_config('%1', array_to_string(ARRAY(SELECT x FROM unnest(string_to_array("
+                     "coalesce(current_setting('%1', true), ''), ',')) WITH ORDINALITY AS l(x, n) WHERE x <> '' "
+                     "AND x <> '%2' ORDER BY n)%3, ','), true)")
+                 .arg(kGucDesligadas, codigo, desliga ? QString(" || ARRAY['%1']").arg(codigo) : QString()));
 }
 
 void Habilita_TriggerSeqConta(int tabela, bool desabilita)

@@ -238,11 +238,13 @@ QString recusaDaCaixa(const QLineEdit *caixa)
         if (texto.endsWith(','))
             texto.chop(1);
     }
-    const QString campo = campoDaCaixa(caixa);
     // setText() passes by the validator and the length: a value loaded or
-    // pasted by code is checked here as well.
+    // pasted by code is checked here as well. The field's name is looked up
+    // (among every label of the window) only for a message.
     if (caixa->text().size() > caixa->maxLength())
-        return QString::fromUtf8("O campo %1 aceita até %2 caracteres. Verifique...!").arg(campo).arg(caixa->maxLength());
+        return QString::fromUtf8("O campo %1 aceita até %2 caracteres. Verifique...!")
+            .arg(campoDaCaixa(caixa))
+            .arg(caixa->maxLength());
     const QString limite = caixa->property(kLimite).toString();
     if (limite.isEmpty() || texto.isEmpty())
         return {};
@@ -262,7 +264,9 @@ QString recusaDaCaixa(const QLineEdit *caixa)
     if (ok && !m.captured(1).isEmpty()) // ",5" is a half
         inteiro = m.captured(1).toLongLong(&ok);
     if (!ok || inteiro > maximo)
-        return QString::fromUtf8("O campo %1 aceita somente números de 0 a %2. Verifique...!").arg(campo).arg(maximo);
+        return QString::fromUtf8("O campo %1 aceita somente números de 0 a %2. Verifique...!")
+            .arg(campoDaCaixa(caixa))
+            .arg(maximo);
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/lote.h"
 
 #include <QLocale>
+#include <ctime>
 
 namespace rq {
 
@@ -104,6 +105,13 @@ QDateTime ParaDataHora(const QVariant &v)
     if (v.isNull() || !v.isValid())
         return {};
     return db::Row({"v"}, {v}).dateTime("v");
+}
+
+void FixaFusoHorario()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime"); // the system's own, as when unset
+    tzset();
 }
 
 QString LinhaDebitoOS(qint32 codLigacao, const QString &dataRef, int dvGuia, db::Dinheiro valor,

@@ -51,6 +51,14 @@ QString NumeroSimples(db::Dinheiro valor);
 // A database date value (text or date) as a date and time; invalid for NULL.
 QDateTime ParaDataHora(const QVariant &v);
 
+// Called once at start, before any thread: the process takes the system's
+// time zone (TZ, unless one was given). Without TZ the C library checks the
+// zone file again at every reading of the clock and every local date made
+// (a system call each, many in every save). Daylight-saving changes are
+// in the zone's rules and still apply; the system's zone changed while the
+// program runs is taken at its next start.
+void FixaFusoHorario();
+
 // Writes the open-debt list of a connection into the work order's
 // OS_ADICIONAL09 row (Tipo 1), once; without a list, an empty Tipo 0 row.
 // With `lote` (the (Num_os, Tipo) rows a run of new numbers knows are held,

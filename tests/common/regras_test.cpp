@@ -1,6 +1,9 @@
 #include "common/caixa.h"
 #include "common/regras.h"
 #include "regras_test.h"
+#include "support/fuso_de_volta.h"
+
+#include <ctime>
 
 using namespace rq;
 using namespace rqtest;
@@ -25,6 +28,35 @@ TEST(Regras, NumbersUseTheWorkstationSeparators)
     EXPECT_EQ(NumeroSimples(db::Dinheiro::deTexto("10.50")), "10,5");
     EXPECT_EQ(NumeroSimples(db::Dinheiro::deTexto("12")), "12");
     QLocale::setDefault(QLocale::c());
+}
+
+// The zone fixed at start is the one in force before: a zone given stays,
+// none given becomes the system's, and local dates and their offsets across
+// the year read as they did (a wrong zone would move them).
+TEST(Regras, TheProcessTimeZoneFixedAtStartIsTheOneInForce)
+{
+    const FusoDeVolta volta;
+    auto offsets = [] {
+        QList<int> o;
+        for (int mes = 1; mes <= 12; ++mes)
+            o << QDateTime(QDate(2019, mes, 15), QTime(12, 0)).offsetFromUtc()
+              << QDate(2019, mes, 15).startOfDay().offsetFromUtc();
+        return o;
+    };
+    for (const char *dado : {"", "America/Sao_Paulo", "UTC"}) {
+        if (*dado)
+            qputenv("TZ", dado);
+        else
+            qunsetenv("TZ");
+        tzset();
+        const QList<int> esperado = offsets();
+        FixaFusoHorario();
+        EXPECT_EQ(offsets(), esperado) << dado;
+        EXPECT_TRUE(qEnvironmentVariableIsSet("TZ")) << dado;
+        if (*dado) {
+            EXPECT_EQ(qgetenv("TZ"), QByteArray(dado));
+        }
+    }
 }
 
 TEST(Regras, OpenDebtLineKeepsTheValueColumn)

@@ -3,6 +3,7 @@
 #include "platform/db/dinheiro.h"
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
+#include "support/fuso_de_volta.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -147,20 +148,7 @@ TEST_F(Banco, DateTextsReadAsLocalTimes)
 // reading is the one made afresh under the zone in force.
 TEST(MomentoLocal, DatesAcrossADaylightSavingChangeReadAsTheZoneInForceMakesThem)
 {
-    const QByteArray antes = qgetenv("TZ");
-    const bool tinha = qEnvironmentVariableIsSet("TZ");
-    struct Volta {
-        QByteArray tz;
-        bool tinha;
-        ~Volta()
-        {
-            if (tinha)
-                qputenv("TZ", tz);
-            else
-                qunsetenv("TZ");
-            tzset();
-        }
-    } volta{antes, tinha};
+    const rqtest::FusoDeVolta volta;
     const char *textos[] = {"2018-11-03 23:59:59", "2018-11-04 00:00:00", "2018-11-04 00:30:00", "2018-11-04 01:00:00",
                             "2019-02-16 22:59:59", "2019-02-16 23:30:00", "2019-02-17 00:00:00", "2019-02-17 12:00:00"};
     auto confere = [&](const char *zona) {
@@ -677,6 +665,41 @@ TEST_F(Banco, BoundStatementsRunAfterARollbackAndAfterALostSession)
     EXPECT_THROW(contas().exec(sql, {13}), db::Error); // reports the lost session once
     contas().exec(sql, {14});
     EXPECT_EQ(auditorias(*outra, 14), 1);
+}
+
+// A read run again inside a transaction costs one round trip on both
+// backends; on SQLite one kept in an earlier transaction follows a table
+// another connection widened in between.
+TEST_F(Banco, AReadRunAgainInATransactionCostsOneRoundTripAndFollowsItsTable)
+{
+    contas().exec("CREATE TABLE rq_t_lida (a INTEGER, b VARCHAR(10))");
+    contas().exec("INSERT INTO rq_t_lida (a, b) VALUES (1, 'um'), (2, 'dois')");
+    const QString le = "SELECT * FROM rq_t_lida WHERE a = ?";
+    db::setCounting(true);
+    {
+        db::Transaction t(contas());
+        EXPECT_EQ(contas().query(le, {1}).front().text("b"), "um");
+        EXPECT_EQ(idas([&] { EXPECT_EQ(contas().query(le, {2}).front().text("b"), "dois"); }), 1u);
+        t.commit();
+    }
+    db::setCounting(false);
+    if (usaPostgres())
+        return; // another session's change: AStatementRunAgainFollowsATableThatChangedShape
+    auto outra = outraConexao("CONTAS", {});
+    outra->exec("ALTER TABLE rq_t_lida ADD COLUMN c INTEGER");
+    outra->exec("UPDATE rq_t_lida SET c = a * 10");
+    // This connection reads the changed schema first: a statement prepared
+    // before it has loses the new column in Qt's driver, kept or not.
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM rq_t_lida").toInt(), 2);
+    for (int vez = 1; vez <= 2; ++vez) {
+        db::Transaction t(contas());
+        const db::Rows r = contas().query(le, {2});
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r.front().size(), 3) << "run " << vez;
+        EXPECT_EQ(r.front().integer("c"), 20) << "run " << vez;
+        t.commit();
+    }
+    contas().exec("DROP TABLE rq_t_lida");
 }
 
 // In steady state a statement costs one round trip: kept prepared (those

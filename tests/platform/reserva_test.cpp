@@ -112,20 +112,25 @@ TEST_F(Reserva, AWritersReReadHonoursAnotherWorkstationsHold)
         t.commit();
         return r;
     };
-    try {
-        rele(contas(), 1, nullptr);
-        ADD_FAILURE() << "held row read for writing";
-    } catch (const db::Error &e) {
-        EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
-        if (!usaPostgres()) {
-            EXPECT_TRUE(e.description().contains("'OUTRA'")) << e.description().toStdString();
+    // Each read twice: a connection's first finds the leases' table, the
+    // next read the leases with the rows.
+    for (int vez = 1; vez <= 2; ++vez) {
+        try {
+            rele(contas(), 1, nullptr);
+            ADD_FAILURE() << "held row read for writing, read " << vez;
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
+            if (!usaPostgres()) {
+                EXPECT_TRUE(e.description().contains("'OUTRA'")) << e.description().toStdString();
+            }
         }
+        // The holder's own writer, through its connection.
+        const db::Rows r = rele(minha.conexao(), 2, &minha);
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r.front().text("valor"), "b");
+        EXPECT_EQ(r.front().names(), contas().query("SELECT * FROM ControleTelas LIMIT 1").front().names())
+            << "read " << vez; // the table's columns, no helper one
     }
-    // The holder's own writer, through its connection.
-    const db::Rows r = rele(minha.conexao(), 2, &minha);
-    ASSERT_EQ(r.size(), 1);
-    EXPECT_EQ(r.front().text("valor"), "b");
-    EXPECT_FALSE(r.front().has("rq_rowid")); // no helper column
     dela.libera();
     EXPECT_EQ(rele(contas(), 1, nullptr).size(), 1);
     if (usaPostgres())

@@ -413,6 +413,7 @@ void Connection::disconnect()
     deferred_.reset();
     prepared_.clear(); // its statements belong to this session
     seen_.clear();
+    leaseTables_.clear();
     steps_.clear();
     pendingRelease_.clear();
     spoiled_ = false;
@@ -1054,9 +1055,8 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
         std::optional<QSqlQuery> plain;
         QSqlQuery *q = nullptr;
         bool ok = false, reused = false;
-        // On SQLite only kept statements that return no columns stay (see
-        // below): Qt's SQLite driver keeps a statement's columns from its
-        // first run, and a table changed since would not fit them.
+        // On SQLite kept statements that return columns stay only inside
+        // a transaction (see below).
         if (keep) {
             q = prepared(sql, int(binds.size()), reused, ok);
         } else {
@@ -1118,7 +1118,12 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
         }
         q->finish();
         if (keep) {
-            if (params_.backend == Backend::SQLite && q->isSelect()) {
+            // SQLite: a statement returning columns stays only while the
+            // transaction's write lock keeps other connections' DDL out
+            // (Qt's driver sizes a row from the columns the statement had
+            // before a run, and SQLite prepares a statement again within
+            // the run when the schema changed); levelEnded() drops it.
+            if (params_.backend == Backend::SQLite && q->isSelect() && depth_ == 0) {
                 forget(sql); // q is gone from here on
             } else if (auto it = prepared_.find(sql); it != prepared_.end()) {
                 it->second.rows = q->isSelect();
@@ -1452,6 +1457,8 @@ void Connection::levelEnded()
     if (depth_ == 0) {
         spoiled_ = false;
         pendingRelease_.clear(); // gone with the transaction
+        if (params_.backend == Backend::SQLite)
+            std::erase_if(prepared_, [](const auto &kv) { return kv.second.rows; });
     }
     // Batches made inside the level end with it: written by its commit, or
     // rolled back.

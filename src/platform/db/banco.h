@@ -162,6 +162,7 @@ private:
     friend class Transaction;
     friend class RetryableStep;
     friend class RowBatch;
+    friend class Reserva;
     friend void insertRow(Connection &, const QString &, const QString &, const Binds &, const QString &);
     friend void insertRows(Connection &, const QString &, const QString &, const QString &, const QVector<Binds> &);
     friend void updateRow(Connection &, const QString &, const QStringList &, const QStringList &, const Binds &,
@@ -220,7 +221,8 @@ private:
     // Statements stay prepared on the session, keyed by their text, so a
     // statement run again costs one round trip (PostgreSQL) and no new
     // parse: those with values at once, those without from their second
-    // run. SQLite keeps only those that return no columns.
+    // run. SQLite keeps those that return columns until the transaction
+    // ends, and none outside one.
     struct Prepared {
         std::unique_ptr<QSqlQuery> query;
         int binds = 0;
@@ -294,6 +296,10 @@ private:
     QString searchPath_;
     std::shared_ptr<Connection *> self_;
     Counts counts_;
+    // SQLite: files ("main" or the attached name) seen holding the row
+    // leases' table, which is never dropped: a writer's re-read then reads
+    // the leases with its rows.
+    QSet<QString> leaseTables_;
 };
 
 // Creates an empty SQLite file readable by its owner only (customer data,

@@ -127,29 +127,40 @@ QString Reserva::chave(const QString &banco, const QString &tabela, const QVaria
     return banco + "." + tabela.toLower() + "#" + rowid.toString();
 }
 
+namespace {
+// Throws Error(Lock) when the lease read (holder, workstation, process,
+// expiry) belongs to a live holder other than `dono`.
+void recusaOutroDono(const Connection &c, const Row &o, int de, const QString &dono)
+{
+    if (o.at(de).isNull())
+        return;
+    const QString estacao = o.textAt(de + 1);
+    const bool expirou = o.textAt(de + 3) < momento(QDateTime::currentDateTime());
+    const bool morto = estacao == c.params().applicationTag && !processoVivo(o.integerAt(de + 2));
+    if (!expirou && !morto && o.textAt(de) != dono)
+        throw Error::lock(estacao);
+}
+} // namespace
+
 void Reserva::confereArrendamento(Connection &c, const QString &arrend, const QString &chave, const QString &dono)
 {
     const Rows l = c.query("SELECT dono, estacao, pid, expira FROM " + arrend + " WHERE chave = ?", {chave});
-    if (l.isEmpty())
-        return;
-    const Row &o = l.front();
-    const bool expirou = o.text("expira") < momento(QDateTime::currentDateTime());
-    const bool morto = o.text("estacao") == c.params().applicationTag && !processoVivo(o.integer("pid"));
-    if (!expirou && !morto && o.text("dono") != dono)
-        throw Error::lock(o.text("estacao"));
+    if (!l.isEmpty())
+        recusaOutroDono(c, l.front(), 0, dono);
 }
 
-// Drops the helper column (the first) from what the caller sees.
-Rows Reserva::semRowid(const Rows &rows)
+// Drops the helper column (the first) and the `fim` last ones from what the
+// caller sees.
+Rows Reserva::semRowid(const Rows &rows, int fim)
 {
     Rows out;
     out.reserve(rows.size());
     for (const Row &r : rows) {
-        QStringList n = r.names();
+        const QStringList n = r.names().mid(1, r.size() - 1 - fim);
         QVector<QVariant> v;
-        for (int i = 1; i < r.size(); ++i)
+        v.reserve(n.size());
+        for (int i = 1; i < r.size() - fim; ++i)
             v << r.at(i);
-        n.removeFirst();
         out << Row(n, v);
     }
     return out;
@@ -162,13 +173,26 @@ Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString
     const QString filtro = onde.trimmed().isEmpty() ? QString() : " WHERE " + onde;
     if (c.backend() == Backend::PostgreSQL)
         return c.query("SELECT * FROM " + nome + filtro + " FOR UPDATE", binds);
-    const Rows rows = c.query("SELECT rowid AS rq_rowid, * FROM " + nome + filtro, binds);
     const QString db = banco.isEmpty() ? c.ownDb() : banco.toUpper();
     const QString esquema = db == c.ownDb() ? QString("main") : db;
+    const QString dono = propria && propria->ativa_ ? propria->dono_ : QString();
+    const QString lerLinhas = "SELECT rowid AS rq_rowid, * FROM " + nome + filtro;
+    if (c.leaseTables_.contains(esquema)) {
+        // The rows and their leases in one statement.
+        const int n = 4;
+        const Rows rows = c.query("SELECT q.*, l.dono AS rq_dono, l.estacao AS rq_estacao, l.pid AS rq_pid, "
+                                  "l.expira AS rq_expira FROM (" + lerLinhas + ") q LEFT JOIN " + esquema +
+                                      ".rq_reserva l ON l.chave = ? || q.rq_rowid",
+                                  binds + Binds{chave(db, tabela, QString())});
+        for (const Row &r : rows)
+            recusaOutroDono(c, r, r.size() - n, dono);
+        return semRowid(rows, n);
+    }
+    const Rows rows = c.query(lerLinhas, binds);
     // No lease table in the file: nobody ever held a row there.
     if (!rows.isEmpty() &&
         c.scalar("SELECT 1 FROM " + esquema + ".sqlite_master WHERE type = 'table' AND name = 'rq_reserva'").isValid()) {
-        const QString dono = propria && propria->ativa_ ? propria->dono_ : QString();
+        c.leaseTables_.insert(esquema);
         for (const Row &r : rows)
             confereArrendamento(c, esquema + ".rq_reserva", chave(db, tabela, r.at(0)), dono);
     }

@@ -72,7 +72,7 @@ private:
     // live holder other than `dono`.
     static void confereArrendamento(Connection &c, const QString &arrend, const QString &chave, const QString &dono);
     static QString chave(const QString &banco, const QString &tabela, const QVariant &rowid);
-    static Rows semRowid(const Rows &rows);
+    static Rows semRowid(const Rows &rows, int fim = 0);
 
     std::unique_ptr<Connection> c_;
     std::unique_ptr<Transaction> t_;

@@ -33,17 +33,17 @@ namespace {
 }
 
 // The slip's payment codes, written into its row; `codBarras` is the
-// bank-slip code the row holds already.
+// bank-slip code the row holds already, `hoje` the save's date.
 void codigosGuiaReq(db::Connection &c, const GuiaRequerimento &s, const QString &codBarras, const DadosCedente *cedente,
-                    const db::Rows *controle)
+                    const db::Rows *controle, const QDate &hoje)
 {
-    DadosFichaComp f = Limpa_DadosFichaComp();
+    DadosFichaComp f;
     f.Tipo = 5;
     f.Indice = s.indice;
     f.Num_guia = s.numero;
     f.Data_ref = s.dataRef;
     f.ValorGuia = s.valor;
-    f.DataEmissao = QDate::currentDate();
+    f.DataEmissao = hoje;
     f.DataVencimento = s.vencimento;
     f.dv_guia = s.dv;
     f.GuiaCodBarras = codBarras.trimmed();
@@ -220,6 +220,8 @@ void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &in
             falhaCodigosGuiaReq(c, guias[guias.size() - n].indice);
     }
     const db::Rows *ctl = controle ? &*controle : nullptr;
+    // The save is one moment: its slips are issued on one date.
+    const QDate hoje = QDate::currentDate();
     QHash<int, QString> codBarras;
     for (const db::Row &r : c.query("SELECT indice, GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? AND "
                                     "data_ref_requerimento = ? AND tipo = 5 AND indice >= ?",
@@ -232,12 +234,12 @@ void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &in
         // follow the corrected one.
         if (ultimaCorrigida)
             s.valor = antesDaCorrecao;
-        codigosGuiaReq(c, s, codBarras.value(s.indice), ced, ctl);
+        codigosGuiaReq(c, s, codBarras.value(s.indice), ced, ctl, hoje);
         if (ultimaCorrigida) {
             const db::Rows r = c.query("SELECT GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? AND "
                                        "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
                                        req + db::Binds{s.indice});
-            codigosGuiaReq(c, ultima, r.isEmpty() ? QString() : r.front().text("GuiaCodBarras"), ced, ctl);
+            codigosGuiaReq(c, ultima, r.isEmpty() ? QString() : r.front().text("GuiaCodBarras"), ced, ctl, hoje);
         }
     }
 }
