@@ -19,8 +19,14 @@ def load(path):
     for b in data.get("benchmarks", []):
         if b.get("run_type") == "aggregate" or b.get("error_occurred"):
             continue
+        # A run's own settings ("iterations:2") are no part of its name: a
+        # check of a ratio ("X/Razao") is a row of its own, not X's time.
+        name = "/".join(p for p in b["name"].split("/") if ":" not in p)
+        if "razao" in b:
+            out[name] = (None, b["razao"], None)
+            continue
         ms = b["real_time"] * UNIT.get(b.get("time_unit", "ns"), 1e-6)
-        out[b["name"].split("/")[0]] = (ms, b.get("stmts"), b.get("trips"))
+        out[name] = (ms, b.get("stmts"), b.get("trips"))
     return out
 
 
@@ -42,6 +48,11 @@ def main(folder):
         pg = load(folder / f"{prog}.postgres.json")
         for name in list(lite) + [n for n in pg if n not in lite]:
             a, b = lite.get(name), pg.get(name)
+            if (a or b)[0] is None:
+                # the check's own ratio on each backend
+                rows.append((f"{prog} {name}", f"{a[1]:.2f}x" if a else "-", f"{b[1]:.2f}x" if b else "-",
+                             "-", "-", "-", "-", "-"))
+                continue
             ratio = f"{b[0] / a[0]:.1f}x" if a and b and a[0] > 0 else "-"
             rows.append((f"{prog} {name}", fmt_ms(a[0]) if a else "-", fmt_ms(b[0]) if b else "-", ratio,
                          fmt_n(a[1]) if a else "-", fmt_n(a[2]) if a else "-",
