@@ -96,6 +96,37 @@ TEST_F(Reserva, ADeadWorkstationDoesNotHoldARowForEver)
     EXPECT_TRUE(segura(viva, 1));
 }
 
+// A hold given up within another connection's transaction: on SQLite it
+// ends when that transaction commits and still holds after a rollback;
+// either way nothing is left once let go.
+TEST_F(Reserva, AHoldGivenUpInAWritersTransactionEndsWithItsCommit)
+{
+    auto outra = outraConexao("CONTAS", "REQUERIM");
+    db::Reserva minha(contas()), dela(*outra);
+    for (const bool confirma : {false, true}) {
+        ASSERT_TRUE(segura(minha, 1));
+        {
+            db::Transaction t(contas());
+            contas().exec("UPDATE ControleTelas SET valor = 'gravado' WHERE Indice = 2");
+            minha.liberaNa(contas());
+            if (confirma)
+                t.commit();
+        }
+        if (!usaPostgres()) {
+            if (confirma) {
+                EXPECT_TRUE(segura(dela, 1)) << "ended with the commit";
+                dela.libera();
+            } else {
+                EXPECT_THROW(segura(dela, 1), db::Error) << "the rollback kept it";
+            }
+        }
+        minha.libera();
+        EXPECT_TRUE(segura(dela, 1)) << (confirma ? "committed" : "rolled back");
+        dela.libera();
+    }
+    EXPECT_EQ(contas().scalar("SELECT valor FROM ControleTelas WHERE Indice = 2").toString(), "gravado");
+}
+
 // A writer's re-read under lock honours another workstation's hold, with
 // or without a hold of its own, and names the holder on SQLite; its own
 // hold and a lapsed lease refuse nothing.

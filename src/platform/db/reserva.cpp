@@ -91,8 +91,12 @@ bool Reserva::seguraArrendamento(const QString &nome, const QString &tabela, con
     const QDateTime agora = QDateTime::currentDateTime();
     {
         Transaction t(*c_);
-        c_->exec("CREATE TABLE IF NOT EXISTS " + arrend +
-                 " (chave TEXT PRIMARY KEY, dono TEXT NOT NULL, estacao TEXT, pid INTEGER, expira TEXT NOT NULL)");
+        // The table is never dropped: once seen here after a commit, its DDL
+        // (which also makes the connection prepare its statements again)
+        // is not run again.
+        if (!c_->leaseTables_.contains(esquema_))
+            c_->exec("CREATE TABLE IF NOT EXISTS " + arrend +
+                     " (chave TEXT PRIMARY KEY, dono TEXT NOT NULL, estacao TEXT, pid INTEGER, expira TEXT NOT NULL)");
         Rows rows = c_->query("SELECT rowid AS rq_rowid, * FROM " + nome + filtro, binds);
         if (rows.isEmpty())
             return false;
@@ -105,6 +109,7 @@ bool Reserva::seguraArrendamento(const QString &nome, const QString &tabela, con
             chaves << k;
         }
         t.commit();
+        c_->leaseTables_.insert(esquema_);
         chaves_ = chaves;
         linhas_ = semRowid(rows);
     }
@@ -216,22 +221,41 @@ void Reserva::renova()
     c_->exec(QString("PRAGMA busy_timeout = %1").arg(c_->params().lockTimeoutMs));
 }
 
+QString Reserva::arrendamentosEm(const Connection &c) const
+{
+    const QString banco = esquema_ == "main" ? c_->ownDb() : esquema_;
+    return banco == c.ownDb() ? QString("main.rq_reserva") : banco + ".rq_reserva";
+}
+
 void Reserva::renovaPor(Connection &c)
 {
     if (!ativa_ || c_->backend() != Backend::SQLite)
         return;
-    const QString banco = esquema_ == "main" ? c_->ownDb() : esquema_;
-    const QString tabela = banco == c.ownDb() ? QString("main.rq_reserva") : banco + ".rq_reserva";
-    c.exec("UPDATE " + tabela + " SET expira = ? WHERE dono = ?",
+    c.exec("UPDATE " + arrendamentosEm(c) + " SET expira = ? WHERE dono = ?",
            {momento(QDateTime::currentDateTime().addSecs(gDuracao)), dono_});
+}
+
+void Reserva::liberaNa(Connection &c)
+{
+    if (!ativa_ || c_->backend() != Backend::SQLite || chaves_.isEmpty())
+        return;
+    c.exec("DELETE FROM " + arrendamentosEm(c) + " WHERE dono = ?", {dono_});
+    // No renewal may write the lease back meanwhile.
+    relogio_.reset();
+    soltaNa_ = true;
 }
 
 void Reserva::soltaArrendamentos()
 {
     relogio_.reset();
-    if (!chaves_.isEmpty() && c_->isOpen())
+    // Given up in another connection's transaction: only its rollback left
+    // the lease behind, and a read tells without a commit.
+    if (!chaves_.isEmpty() && c_->isOpen() &&
+        (!soltaNa_ ||
+         c_->scalar("SELECT 1 FROM " + esquema_ + ".rq_reserva WHERE dono = ? LIMIT 1", {dono_}).isValid()))
         c_->exec("DELETE FROM " + esquema_ + ".rq_reserva WHERE dono = ?", {dono_});
     chaves_.clear();
+    soltaNa_ = false;
 }
 
 void Reserva::libera()

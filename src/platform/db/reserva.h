@@ -34,6 +34,13 @@ public:
     void libera();
     // Keeps the writes made through conexao() and gives the rows up.
     void confirma();
+    // SQLite: gives the rows up within the transaction open on `c` (another
+    // connection writing the lease's file), so the lease ends when that
+    // transaction commits, without a commit of its own; after a rollback
+    // the lease is still there, and libera() gives it up. Call libera()
+    // after the transaction all the same. Nothing on PostgreSQL, whose hold
+    // ends with libera().
+    void liberaNa(Connection &c);
     bool ativa() const { return ativa_; }
 
     // The rows as read when taken.
@@ -68,6 +75,8 @@ private:
                             const QString &banco);
     void renova();
     void soltaArrendamentos();
+    // The lease table as `c` names it.
+    QString arrendamentosEm(const Connection &c) const;
     // Throws Error(Lock) when the lease of `chave` in `arrend` belongs to a
     // live holder other than `dono`.
     static void confereArrendamento(Connection &c, const QString &arrend, const QString &chave, const QString &dono);
@@ -82,6 +91,8 @@ private:
     QString esquema_;
     QString dono_;
     bool ativa_ = false;
+    // The lease's DELETE went in another connection's transaction.
+    bool soltaNa_ = false;
 };
 
 } // namespace db

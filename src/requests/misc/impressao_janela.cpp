@@ -28,6 +28,18 @@ void LiberaVezReq5(std::unique_ptr<db::Reserva> &vez)
     }
 }
 
+bool UsaTemporarioReq5(const QString &emiteRequerimento)
+{
+    const QString emite = emiteRequerimento.trimmed();
+    return !emite.isEmpty() && emite != "N";
+}
+
+void LiberaVezReq5NaGravacao(std::unique_ptr<db::Reserva> &vez, db::Connection &c, const QString &emiteRequerimento)
+{
+    if (vez && !UsaTemporarioReq5(emiteRequerimento))
+        vez->liberaNa(c);
+}
+
 void ImprimeContaRequerimento(rpt::Relatorio &r, db::Connection &req, const ContaImpressa &c)
 {
     const Estado &e = estado();

@@ -18,6 +18,13 @@ namespace rq::diversos {
 void SeguraVezReq5(std::unique_ptr<db::Reserva> &vez, const db::Connection &req);
 // Gives the turn up and keeps the hold's connection for the next save.
 void LiberaVezReq5(std::unique_ptr<db::Reserva> &vez);
+// Whether printing the request form (`emiteRequerimento` of its type) fills
+// the work table after the save.
+bool UsaTemporarioReq5(const QString &emiteRequerimento);
+// Where nothing after the save uses the work table, gives the turn up
+// within the save's transaction open on `c`: the turn ends with its commit,
+// with no commit of its own. LiberaVezReq5 afterwards all the same.
+void LiberaVezReq5NaGravacao(std::unique_ptr<db::Reserva> &vez, db::Connection &c, const QString &emiteRequerimento);
 
 // The slip of a saved request: the requester's data, the connection's
 // inscription and the collection or bank-slip template, sent to the

@@ -197,7 +197,7 @@ void FrmAlteracaoCadastral_Integ::Imprime_Req_Conta()
         return d >= 0;
     };
     const QString emite = vEmiteRequerimento.trimmed();
-    if (!emite.isEmpty() && emite != "N") {
+    if (diversos::UsaTemporarioReq5(emite)) {
         if (!p([&] {
                 db::Connection &c = ConexaoRequerimento();
                 c.exec("DELETE FROM TemporarioReq5");

@@ -339,7 +339,10 @@ bool FrmAlteracaoCadastral_Integ::gravaInsercao(db::Connection &c)
             Gera_MensagemSMSEmail(3, qint32(fixo::ValorNumerico(TxtCod_Ligacao->text().trimmed().left(5))),
                                   vCodRequerimento, vNumRequerimento, ref, vEnviaSMS, vEnviaEmail);
     }
-    return p([&] { transacao->commit(); });
+    return p([&] {
+        diversos::LiberaVezReq5NaGravacao(bloqueioReq5_, c, vEmiteRequerimento);
+        transacao->commit();
+    });
 }
 
 void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
@@ -416,7 +419,10 @@ void FrmAlteracaoCadastral_Integ::Botao_Atualizar()
         Atualiza_campos(c, 5, vNumRequerimento, ref);
         if (!vErroGravacao && tabela->isTabEnabled(4) && gridRecad->rowCount() > 1 && vRecadAlterado)
             Atualiza_campos(c, 6, vNumRequerimento, ref);
-        return !vErroGravacao && p([&] { t.commit(); });
+        return !vErroGravacao && p([&] {
+            diversos::LiberaVezReq5NaGravacao(bloqueioReq5_, c, vEmiteRequerimento);
+            t.commit();
+        });
     };
     // Retry does the update again whole.
     if (!requests::GravaSemCaixa(falhas_, grava))
