@@ -33,29 +33,28 @@ QString Monta_FiltroGuia(const TabelaGuia &t, const DadosFichaComp &g, db::Binds
     return filtro;
 }
 
-bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao, const DadosCedente *cedente,
-                       const db::Rows *controle)
-{
-    const TabelaGuia t = Busca_TabelaGuia(guia.Tipo, guia.Indice);
-    const QString chave = Monta_ChaveGuia(guia);
-    if (!t.valida() || chave.isEmpty())
-        return false;
-    Estado &e = estado();
-    db::Connection &c = conexao ? *conexao : t.contas ? *e.Conexao_Contas : *e.Conexao_Requerimento;
-    const QString tabela = c.tableName(t.contas ? e.NomeBancodeDados_Contas : e.NomeBancodeDados_Requerimento, t.tabela);
+namespace {
 
+// The codes of `guia` in `t` (named `tabela` on `c`), registering the bank
+// slip inside the transaction open on `c` or in one of its own; `impresso`
+// the nosso número the row holds, read from it when null.
+std::optional<CodigosGuia> codigos(DadosFichaComp &guia, db::Connection &c, const TabelaGuia &t, const QString &tabela,
+                                   const DadosCedente *cedente, const db::Rows *controle, const QString *impresso)
+{
+    const QString chave = Monta_ChaveGuia(guia);
+    if (chave.isEmpty())
+        return std::nullopt;
+    Estado &e = estado();
     const bool daChamada = c.transactionDepth() > 0;
-    std::optional<db::Transaction> tr;
-    if (!daChamada)
-        tr.emplace(c);
-    QStringList colunas{t.colDV};
-    db::Binds valores{Calcula_DVGuia(chave)};
+    CodigosGuia r;
+    r.colunas = QStringList{t.colDV};
+    r.valores = db::Binds{Calcula_DVGuia(chave)};
     if (e.TriggerSeqConta == "S") {
         DadosFichaComp g = guia;
         if (g.GuiaCodBarras.trimmed().isEmpty())
             g.GuiaCodBarras = daChamada ? Registra_GuiaNaTransacao(g, c) : Registra_GuiaComRegistro(g, &c);
         if (g.GuiaCodBarras.isEmpty())
-            return false;
+            return std::nullopt;
         DadosCedente lido;
         if (!cedente) {
             lido = Busca_Cedente(0, 0, &c);
@@ -65,44 +64,85 @@ bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao, const Dado
         // Santander's and Caixa's digits were once computed otherwise for
         // remainders 1 and 10: a slip issued then keeps its printed number.
         if (!nosso.isEmpty() && (cedente->Cod_banco == 33 || cedente->Cod_banco == 104)) {
-            db::Binds chave;
-            const QString filtro = Monta_FiltroGuia(t, guia, chave);
-            nosso = NossoNumeroEmitido(nosso, c.scalar("SELECT nossoNumero FROM " + tabela + " WHERE " + filtro, chave).toString());
+            QString gravado;
+            if (impresso) {
+                gravado = *impresso;
+            } else {
+                db::Binds chaveRow;
+                const QString filtro = Monta_FiltroGuia(t, guia, chaveRow);
+                gravado = c.scalar("SELECT nossoNumero FROM " + tabela + " WHERE " + filtro, chaveRow).toString();
+            }
+            nosso = NossoNumeroEmitido(nosso, gravado);
         }
         const QString codigo = Gera_CodigoBarrasFichaComp(g, *cedente, nosso).trimmed();
         if (nosso.isEmpty() || codigo.isEmpty())
-            return false;
+            return std::nullopt;
         QString semX = codigo;
         const QString geral = Monta_LinhaDigitavelCampo4(semX);
         const QString impressao = codigo.contains('X') ? QString(codigo).replace("X", geral) : codigo.left(4) + geral + codigo.mid(4);
-        colunas << "GuiaCodBarras" << "nossoNumero" << "numCodBarras" << "numCodBarrasImpressao" << "linhaDigitavelBloco01"
-                << "linhaDigitavelBloco02" << "linhaDigitavelBloco03" << "linhaDigitavelBloco04" << "linhaDigitavelBloco05";
-        valores << g.GuiaCodBarras << nosso << semX << impressao << Monta_LinhaDigitavelCampo1(codigo)
-                << Monta_LinhaDigitavelCampo2(codigo, nosso) << Monta_LinhaDigitavelCampo3(codigo, nosso) << geral
-                << Monta_FatorVencimentoValor(g);
+        r.colunas << "GuiaCodBarras" << "nossoNumero" << "numCodBarras" << "numCodBarrasImpressao" << "linhaDigitavelBloco01"
+                  << "linhaDigitavelBloco02" << "linhaDigitavelBloco03" << "linhaDigitavelBloco04" << "linhaDigitavelBloco05";
+        r.valores << g.GuiaCodBarras << nosso << semX << impressao << Monta_LinhaDigitavelCampo1(codigo)
+                  << Monta_LinhaDigitavelCampo2(codigo, nosso) << Monta_LinhaDigitavelCampo3(codigo, nosso) << geral
+                  << Monta_FatorVencimentoValor(g);
         guia.GuiaCodBarras = g.GuiaCodBarras;
     } else {
         const DadosCodigoBarras cb = Gera_CodigoBarrasArrecadacao(guia, &c, controle);
         if (cb.CodigoBarras.isEmpty())
-            return false;
+            return std::nullopt;
         // A collection slip carries no bank-slip codes.
-        colunas << "nossoNumero" << "numCodBarras" << "numCodBarrasImpressao" << "linhaDigitavelBloco01"
-                << "linhaDigitavelBloco02" << "linhaDigitavelBloco03" << "linhaDigitavelBloco04" << "linhaDigitavelBloco05";
-        valores << QString() << cb.CodigoBarras << cb.LinhaDigitavel << cb.Bloco01 << cb.Bloco02 << cb.Bloco03 << cb.Bloco04
-                << QString();
+        r.colunas << "nossoNumero" << "numCodBarras" << "numCodBarrasImpressao" << "linhaDigitavelBloco01"
+                  << "linhaDigitavelBloco02" << "linhaDigitavelBloco03" << "linhaDigitavelBloco04" << "linhaDigitavelBloco05";
+        r.valores << QString() << cb.CodigoBarras << cb.LinhaDigitavel << cb.Bloco01 << cb.Bloco02 << cb.Bloco03 << cb.Bloco04
+                  << QString();
     }
     // Empty texts, not NULL: the columns default to ''.
-    for (QVariant &v : valores)
+    for (QVariant &v : r.valores)
         if (v.typeId() == QMetaType::QString && v.toString().isNull())
             v = QString("");
+    return r;
+}
 
-    db::Binds binds = valores;
-    const QString sql = "UPDATE " + tabela + " SET " + colunas.join(" = ?, ") + " = ? WHERE " + Monta_FiltroGuia(t, guia, binds);
+QString nomeTabelaGuia(const TabelaGuia &t, db::Connection &c)
+{
+    const Estado &e = estado();
+    return c.tableName(t.contas ? e.NomeBancodeDados_Contas : e.NomeBancodeDados_Requerimento, t.tabela);
+}
+
+} // namespace
+
+std::optional<CodigosGuia> Calcula_CodigosGuia(DadosFichaComp &guia, db::Connection &c, const QString &nossoImpresso,
+                                               const DadosCedente *cedente, const db::Rows *controle)
+{
+    const TabelaGuia t = Busca_TabelaGuia(guia.Tipo, guia.Indice);
+    if (!t.valida())
+        return std::nullopt;
+    return codigos(guia, c, t, nomeTabelaGuia(t, c), cedente, controle, &nossoImpresso);
+}
+
+bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao, const DadosCedente *cedente,
+                       const db::Rows *controle)
+{
+    const TabelaGuia t = Busca_TabelaGuia(guia.Tipo, guia.Indice);
+    if (!t.valida() || Monta_ChaveGuia(guia).isEmpty())
+        return false;
+    Estado &e = estado();
+    db::Connection &c = conexao ? *conexao : t.contas ? *e.Conexao_Contas : *e.Conexao_Requerimento;
+    const QString tabela = nomeTabelaGuia(t, c);
+
+    std::optional<db::Transaction> tr;
+    if (c.transactionDepth() == 0)
+        tr.emplace(c);
+    const std::optional<CodigosGuia> k = codigos(guia, c, t, tabela, cedente, controle, nullptr);
+    if (!k)
+        return false;
+    db::Binds binds = k->valores;
+    const QString sql = "UPDATE " + tabela + " SET " + k->colunas.join(" = ?, ") + " = ? WHERE " + Monta_FiltroGuia(t, guia, binds);
     if (c.exec(sql, binds) != 1)
         return false;
     if (tr)
         tr->commit();
-    guia.dv_guia = valores.front().toInt();
+    guia.dv_guia = k->valores.front().toInt();
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include "common/boleto.h"
 #include "platform/db/banco.h"
 
+#include <optional>
+
 namespace rq {
 
 // The table of a guide and the columns that identify it.
@@ -35,5 +37,18 @@ QString Monta_FiltroGuia(const TabelaGuia &tabela, const DadosFichaComp &guia, d
 // the collection code, likewise (LeControleArrecadacao).
 bool Grava_CodigosGuia(DadosFichaComp &guia, db::Connection *conexao = nullptr, const DadosCedente *cedente = nullptr,
                        const db::Rows *controle = nullptr);
+
+// The codes Grava_CodigosGuia writes, for a row about to be inserted with
+// them: its columns (the check digit's first) and values. The bank slip is
+// registered inside the transaction open on `c`. `nossoImpresso`: the nosso
+// número the row will hold before the codes ("" for a new row), which a
+// slip issued under the banks' former digit rule keeps. None when a code
+// cannot be built.
+struct CodigosGuia {
+    QStringList colunas;
+    db::Binds valores;
+};
+std::optional<CodigosGuia> Calcula_CodigosGuia(DadosFichaComp &guia, db::Connection &c, const QString &nossoImpresso,
+                                               const DadosCedente *cedente = nullptr, const db::Rows *controle = nullptr);
 
 } // namespace rq

@@ -4,6 +4,7 @@
 #include "common/codigobarras.h"
 #include "common/digitos.h"
 #include "common/estado/estado.h"
+#include "common/gatilhos.h"
 #include "common/guias.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -32,10 +33,9 @@ namespace {
                                      c));
 }
 
-// The slip's payment codes, written into its row; `codBarras` is the
-// bank-slip code the row holds already, `hoje` the save's date.
-void codigosGuiaReq(db::Connection &c, const GuiaRequerimento &s, const QString &codBarras, const DadosCedente *cedente,
-                    const db::Rows *controle, const QDate &hoje)
+// The slip as the code writers take it; `codBarras` is the bank-slip code
+// its row holds already, `hoje` the save's date.
+DadosFichaComp fichaGuiaReq(const GuiaRequerimento &s, const QString &codBarras, const QDate &hoje)
 {
     DadosFichaComp f;
     f.Tipo = 5;
@@ -47,8 +47,26 @@ void codigosGuiaReq(db::Connection &c, const GuiaRequerimento &s, const QString 
     f.DataVencimento = s.vencimento;
     f.dv_guia = s.dv;
     f.GuiaCodBarras = codBarras.trimmed();
+    return f;
+}
+
+// The slip's payment codes, written into its row.
+void codigosGuiaReq(db::Connection &c, const GuiaRequerimento &s, const QString &codBarras, const DadosCedente *cedente,
+                    const db::Rows *controle, const QDate &hoje)
+{
+    DadosFichaComp f = fichaGuiaReq(s, codBarras, hoje);
     if (!Grava_CodigosGuia(f, &c, cedente, controle))
         falhaCodigosGuiaReq(c, s.indice);
+}
+
+// The codes of a slip about to be inserted (its row holds none yet).
+CodigosGuia codigosNovaGuiaReq(db::Connection &c, DadosFichaComp &f, const QString &nossoImpresso,
+                               const DadosCedente *cedente, const db::Rows *controle)
+{
+    std::optional<CodigosGuia> k = Calcula_CodigosGuia(f, c, nossoImpresso, cedente, controle);
+    if (!k)
+        falhaCodigosGuiaReq(c, f.Indice);
+    return std::move(*k);
 }
 
 // Rows of one table in as few statements as the bind limits allow; `uma`
@@ -171,42 +189,6 @@ void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &in
             corrigiu = true;
         }
 
-    c.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-           "AND origem = 1",
-           req);
-    db::Binds novos;
-    for (int k = 0; k < n; ++k) {
-        const GuiaRequerimento &s = guias[guias.size() - n + k];
-        if (espelhosAntes.contains(s.indice))
-            c.exec("UPDATE Espelho_conta SET valor = valor + ? WHERE num_requerimento = ? AND "
-                   "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
-                   {s.valor.paraBanco(), p.numRequerimento, ref, s.indice});
-        else
-            novos << p.numRequerimento << ref << s.indice << s.dv << s.valor.paraBanco() << s.vencimento.startOfDay()
-                  << kDataZeroServidor << kDataZeroServidor;
-    }
-    insereVariasGuiaReq(c,
-                        "INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, indice, dv_guia, valor, "
-                        "dt_venc, Dt_pagto, dt_credito, tipo, Cod_banco, Cod_agencia, lote, sequencia, situacao)",
-                        "(?, ?, ?, ?, ?, ?, ?, ?, 5, 0, 0, 0, 0, '0')", 8, novos);
-    db::Binds linhasFat;
-    for (const Fatura &f : faturas)
-        linhasFat << p.numRequerimento << ref << f.indice << f.codigo << f.valor.paraBanco()
-                  << f.vencimento.startOfDay() << f.complemento << f.situacao;
-    insereVariasGuiaReq(c,
-                        "INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, indice, cod_servico, valor, "
-                        "dt_venc, complemento, situacao, tipo)",
-                        "(?, ?, ?, ?, ?, ?, ?, ?, 5)", 8, linhasFat);
-    const GuiaRequerimento &ultima = guias.back();
-    // A slip that was there before (or billed under other services) is
-    // summed from what it bills.
-    if (corrigiu && (espelhosAntes.contains(ultima.indice) || faturadosAntes.contains(ultima.indice)))
-        c.exec("UPDATE Espelho_conta SET valor = (SELECT SUM(f.valor) FROM Faturamento f WHERE f.num_requerimento = "
-               "Espelho_conta.num_requerimento AND f.data_ref_requerimento = Espelho_conta.data_ref_requerimento AND "
-               "f.tipo = 5 AND f.indice = Espelho_conta.indice) WHERE num_requerimento = ? AND "
-               "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
-               {p.numRequerimento, ref, ultima.indice});
-
     // The bank row, read once for every slip of the save.
     std::optional<DadosCedente> cedente;
     if (estado().TriggerSeqConta == "S")
@@ -222,16 +204,24 @@ void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &in
     const db::Rows *ctl = controle ? &*controle : nullptr;
     // The save is one moment: its slips are issued on one date.
     const QDate hoje = QDate::currentDate();
+    // A new slip is inserted with its codes where no numbering trigger
+    // writes its row meanwhile (switched off by the save, or not in use).
+    const bool naInsercao =
+        estado().TriggerSeqConta != "S" || TriggerSeqContaDesligado(c, SeqContaEspelhoContaReq);
+    const GuiaRequerimento &ultima = guias.back();
     QHash<int, QString> codBarras;
-    for (const db::Row &r : c.query("SELECT indice, GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? AND "
-                                    "data_ref_requerimento = ? AND tipo = 5 AND indice >= ?",
-                                    req + db::Binds{primeiroIndice}))
-        codBarras.insert(int(r.integer("indice")), r.text("GuiaCodBarras"));
-    for (int k = 0; k < n; ++k) {
+    auto leCodBarras = [&] {
+        for (const db::Row &r : c.query("SELECT indice, GuiaCodBarras FROM Espelho_conta WHERE num_requerimento = ? AND "
+                                        "data_ref_requerimento = ? AND tipo = 5 AND indice >= ?",
+                                        req + db::Binds{primeiroIndice}))
+            codBarras.insert(int(r.integer("indice")), r.text("GuiaCodBarras"));
+    };
+    // Slip k's codes written into its row (after its insert, or a slip there
+    // before): the bank registers it with the value first written, and the
+    // codes follow the corrected one.
+    auto gravaCodigos = [&](int k) {
         GuiaRequerimento s = guias[guias.size() - n + k];
         const bool ultimaCorrigida = corrigiu && k == n - 1;
-        // The bank registers the slip with the value first written; the codes
-        // follow the corrected one.
         if (ultimaCorrigida)
             s.valor = antesDaCorrecao;
         codigosGuiaReq(c, s, codBarras.value(s.indice), ced, ctl, hoje);
@@ -241,7 +231,91 @@ void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &in
                                        req + db::Binds{s.indice});
             codigosGuiaReq(c, ultima, r.isEmpty() ? QString() : r.front().text("GuiaCodBarras"), ced, ctl, hoje);
         }
+    };
+    // The new slips' codes, by slip; every slip in slip order, as the
+    // registrations draw their numbers.
+    QVector<std::optional<CodigosGuia>> codigosNovos(n);
+    if (naInsercao) {
+        bool antes = false;
+        for (int k = 0; k < n; ++k)
+            antes = antes || espelhosAntes.contains(guias[guias.size() - n + k].indice);
+        if (antes)
+            leCodBarras();
+        for (int k = 0; k < n; ++k) {
+            GuiaRequerimento s = guias[guias.size() - n + k];
+            if (espelhosAntes.contains(s.indice)) {
+                gravaCodigos(k);
+                continue;
+            }
+            const bool ultimaCorrigida = corrigiu && k == n - 1;
+            if (ultimaCorrigida)
+                s.valor = antesDaCorrecao;
+            DadosFichaComp f = fichaGuiaReq(s, QString(), hoje);
+            CodigosGuia codigos = codigosNovaGuiaReq(c, f, QString(), ced, ctl);
+            if (ultimaCorrigida) {
+                // Over the codes just worked out, as their row would hold them.
+                DadosFichaComp g = fichaGuiaReq(ultima, f.GuiaCodBarras, hoje);
+                const qsizetype nosso = codigos.colunas.indexOf("nossoNumero");
+                codigos = codigosNovaGuiaReq(c, g, nosso < 0 ? QString() : codigos.valores.at(nosso).toString(), ced, ctl);
+            }
+            codigosNovos[k] = std::move(codigos);
+        }
     }
+
+    c.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+           "AND origem = 1",
+           req);
+    db::Binds novos;
+    QStringList colunasCodigos;
+    for (int k = 0; k < n; ++k) {
+        const GuiaRequerimento &s = guias[guias.size() - n + k];
+        if (espelhosAntes.contains(s.indice)) {
+            c.exec("UPDATE Espelho_conta SET valor = valor + ? WHERE num_requerimento = ? AND "
+                   "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
+                   {s.valor.paraBanco(), p.numRequerimento, ref, s.indice});
+            continue;
+        }
+        novos << p.numRequerimento << ref << s.indice;
+        if (codigosNovos[k]) {
+            // The check digit is the codes' first column.
+            colunasCodigos = codigosNovos[k]->colunas;
+            novos << codigosNovos[k]->valores;
+        } else {
+            novos << s.dv;
+        }
+        novos << s.valor.paraBanco() << s.vencimento.startOfDay() << kDataZeroServidor << kDataZeroServidor;
+    }
+    if (colunasCodigos.isEmpty())
+        colunasCodigos << "dv_guia";
+    const QString marcas = QStringList(int(colunasCodigos.size()), "?").join(", ");
+    insereVariasGuiaReq(c,
+                        "INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, indice, " +
+                            colunasCodigos.join(", ") +
+                            ", valor, dt_venc, Dt_pagto, dt_credito, tipo, Cod_banco, Cod_agencia, lote, sequencia, "
+                            "situacao)",
+                        "(?, ?, ?, " + marcas + ", ?, ?, ?, ?, 5, 0, 0, 0, 0, '0')", 7 + int(colunasCodigos.size()),
+                        novos);
+    db::Binds linhasFat;
+    for (const Fatura &f : faturas)
+        linhasFat << p.numRequerimento << ref << f.indice << f.codigo << f.valor.paraBanco()
+                  << f.vencimento.startOfDay() << f.complemento << f.situacao;
+    insereVariasGuiaReq(c,
+                        "INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, indice, cod_servico, valor, "
+                        "dt_venc, complemento, situacao, tipo)",
+                        "(?, ?, ?, ?, ?, ?, ?, ?, 5)", 8, linhasFat);
+    // A slip that was there before (or billed under other services) is
+    // summed from what it bills.
+    if (corrigiu && (espelhosAntes.contains(ultima.indice) || faturadosAntes.contains(ultima.indice)))
+        c.exec("UPDATE Espelho_conta SET valor = (SELECT SUM(f.valor) FROM Faturamento f WHERE f.num_requerimento = "
+               "Espelho_conta.num_requerimento AND f.data_ref_requerimento = Espelho_conta.data_ref_requerimento AND "
+               "f.tipo = 5 AND f.indice = Espelho_conta.indice) WHERE num_requerimento = ? AND "
+               "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
+               {p.numRequerimento, ref, ultima.indice});
+    if (naInsercao)
+        return;
+    leCodBarras();
+    for (int k = 0; k < n; ++k)
+        gravaCodigos(k);
 }
 
 namespace {
