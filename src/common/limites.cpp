@@ -3,6 +3,7 @@
 #include "common/caixa.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,6 +12,7 @@
 #include <QTextEdit>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -231,8 +233,8 @@ QString recusaDaCaixa(const QLineEdit *caixa)
     QString texto = caixa->text().trimmed();
     if (caixa->property(kValorBr).toBool()) {
         // "1.234,56": the thousands dots go, the comma is the separator.
-        if (texto.contains('.') &&
-            !QRegularExpression("^\\d{1,3}(\\.\\d{3})+(,\\d*)?$").match(texto).hasMatch())
+        static const QRegularExpression milhares("^\\d{1,3}(\\.\\d{3})+(,\\d*)?$");
+        if (texto.contains('.') && !milhares.match(texto).hasMatch())
             texto = "x";
         texto.remove('.');
         if (texto.endsWith(','))
@@ -256,10 +258,15 @@ QString recusaDaCaixa(const QLineEdit *caixa)
         simples.remove('.');
         simples.replace(',', '.');
     }
-    const QRegularExpression numero(decimais > 0 ? QString("^(\\d*)(\\.(\\d{0,%1}))?$").arg(decimais)
-                                                 : QString("^(\\d+)$"));
-    const QRegularExpressionMatch m = numero.match(simples);
-    bool ok = m.hasMatch() && simples.contains(QRegularExpression("\\d"));
+    // A save checks several boxes: each pattern is compiled once.
+    static QHash<int, QRegularExpression> numeros;
+    auto padrao = numeros.find(decimais);
+    if (padrao == numeros.end())
+        padrao = numeros.insert(decimais, QRegularExpression(decimais > 0
+                                                                 ? QString("^(\\d*)(\\.(\\d{0,%1}))?$").arg(decimais)
+                                                                 : QString("^(\\d+)$")));
+    const QRegularExpressionMatch m = padrao->match(simples);
+    bool ok = m.hasMatch() && std::any_of(simples.cbegin(), simples.cend(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
     qint64 inteiro = 0;
     if (ok && !m.captured(1).isEmpty()) // ",5" is a half
         inteiro = m.captured(1).toLongLong(&ok);
