@@ -1,9 +1,8 @@
 // Saving a miscellaneous request of 5 services, each charged in 12
 // collection-slip instalments (InsereRequerimentos: counters, request rows,
-// budget, audit rows, 60 slips with their codes), against the raw
-// statements writing the same rows one at a time in one transaction (each
-// slip's codes written once known), on the backend named by RQ_BENCH_BACKEND
-// (sqlite|postgres). Goal: within 1.5 times the yardstick.
+// budget, audit rows, 60 slips with their codes), against the same
+// statements issued directly in one transaction, on the backend named by
+// RQ_BENCH_BACKEND (sqlite|postgres). Goal: within 1.5 times the yardstick.
 
 #include "common/estado/estado.h"
 #include "requests/misc/insercao.h"
@@ -96,44 +95,100 @@ void InsereDiversos(benchmark::State &state)
     state.counters["guias"] = guias;
 }
 
-// The same rows, written one statement each.
+// The module's statements issued directly, in its order: per request the
+// counter, its audit, the request row and its details, the budget line,
+// the slip writer's reads, and the 12 slips with their codes and their bill
+// lines in one statement each.
 void BrutoInsercao(benchmark::State &state)
 {
     db::Connection &c = *rq::estado().Conexao_Requerimento;
+    const QString auditoria = c.tableName("CONTAS", "auditoria");
+    const QString adicionais = c.tableName("CONTAS", "dadosadicionaisusuario11");
+    const QString controle = c.tableName("CONTAS", "Controle");
+    const QString espelhos =
+        QStringList(kParcelasID, "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 5, 0, 0, 0, 0, '0')").join(", ");
+    const QString faturas = QStringList(kParcelasID, "(?, ?, ?, ?, ?, ?, ?, ?, 5)").join(", ");
+    const QDateTime zero(QDate(1900, 1, 1), QTime(0, 0));
+    const QString ref = "202402";
     static int n = 500000; // the library calls the function more than once
     ContagemBench conta(state);
     for (auto _ : state) {
+        c.scalar("SELECT 1 FROM UltNum_requerimento WHERE indice = 1");
         db::Transaction t(c);
         for (int s = 0; s < kServicosID; ++s, ++n) {
-            c.exec("UPDATE UltNum_requerimento SET Num_requerimento = Num_requerimento + 1 WHERE indice = 1");
-            c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, cod_ligacao, situacao, "
-                   "nome_requerente, data_requerimento) VALUES (?, '202402', 0, 1, 'MARIA', ?)",
-                   {n, QDateTime::currentDateTime()});
+            const QDateTime agora = QDateTime::currentDateTime();
+            c.query("UPDATE UltNum_requerimento SET Num_requerimento = COALESCE(Num_requerimento, 0) + 1 WHERE "
+                    "indice = 1 RETURNING Num_requerimento");
+            c.exec("INSERT INTO " + auditoria +
+                       " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, Data_operacao, "
+                       "Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?)",
+                   {qint64(0), qint64(8), " ", " ", " ", agora.toString("yyyy-MM-dd hh:mm:ss"),
+                    QString("%1.022024-4: VISITA").arg(n), "0.0000", "N", "BENCH", "", ""});
+            c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, num_requerimento_orig, "
+                   "data_ref_requerimento_orig, dv_requerimento, cod_ligacao, Data_CadContasConsumo, id_operador, "
+                   "ArqGeradoContasConsumo, executar_ordenado, orcamento_agrupado, situacao) VALUES (?, ?, ?, ?, ?, 0, "
+                   "?, ?, 'N', ?, ?, ?) ON CONFLICT (num_requerimento, data_ref_requerimento) DO NOTHING",
+                   {n, ref, 0, "0", 4, zero, "BENCH", "N", "N", 1});
+            db::Binds dados{qint64(0), 70 + s, "MARIA", qint64(0), qint64(0)};
+            for (int k = 0; k < 18; ++k)
+                dados << " ";
+            dados << qint64(0) << qint64(0) << " " << qint64(0) << qint64(0) << "  00000000000000" << " " << "N"
+                  << agora << qint64(0) << "I" << zero << " " << " " << zero << 1 << "0.0000" << 12 << "" << "N" << n
+                  << ref;
+            c.exec("UPDATE Requerimento SET Cod_ligacao = ?, Tipo_requerimento = ?, nome_requerente = ?, "
+                   "end_requerente = ?, end_num_requerente = ?, end_compl_requerente = ?, "
+                   "telefone_celular_requerente = ?, EmailRequerente = ?, telefone = ?, telefone_celular = ?, "
+                   "Telefone_Comercial = ?, doc_Rg = ?, Doc_CIC = ?, Doc_CNPJ = ?, Email = ?, telefone_prop = ?, "
+                   "telefone_celular_prop = ?, Telefone_Comercial_prop = ?, doc_rg_prop = ?, doc_cic_prop = ?, "
+                   "doc_cnpj_prop = ?, Email_Prop = ?, documentos_apresentados = ?, end_servico = ?, "
+                   "end_num_servico = ?, end_compl_servico = ?, end_servico_lado_direito = ?, "
+                   "end_servico_lado_esquerdo = ?, mapa_cadastral = ?, Observacao = ?, possui_ligacao = ?, "
+                   "data_requerimento = ?, Num_Protocolo = ?, deferimento = ?, deferimento_data = ?, observacaoReq = ?, "
+                   "observacaoConta = ?, data_agendamentoOS = ?, Tipo_Cobranca = ?, desconto = ?, parcelas = ?, "
+                   "Obs_conta_usuario = ?, Bloqueia_NovaVistoria = ? WHERE num_requerimento = ? AND "
+                   "data_ref_requerimento = ?",
+                   dados);
+            const db::Binds req{n, ref};
+            c.exec("DELETE FROM " + adicionais +
+                       " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND tipo_reg IN (2, 1)",
+                   req);
             c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
                    "num_os, ano_os, qtde, valor, Valor_PrimeiraParc, valor_parcelado, Situacao, cod_tipo_ligacao) "
-                   "VALUES (?, '202402', 10, 1, 0, 0, 1, 1200, 100, 100, 0, 0)",
-                   {n});
-            c.exec("INSERT INTO " + c.tableName("CONTAS", "auditoria") +
-                       " (Cod_Ligacao, operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, Auditoria, "
-                       "Data_operacao, Valor, SujeitoCobr, Id_operador) VALUES (0, 11, ' ', ' ', ' ', ?, ?, 0, 'N', "
-                       "'BENCH')",
-                   {QString("%1.022024-1: VISITA").arg(n), QDateTime::currentDateTime()});
+                   "SELECT ?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM Orcamento WHERE "
+                   "num_requerimento = ? AND data_ref_requerimento = ? AND cod_servico_e_outros = ? AND origem = 1)",
+                   {n, ref, qint64(10), "1.0000", "1200.0000", "100.0000", "100.0000", n, ref, qint64(10)});
+            c.query("SELECT cod_servico_e_outros, valor, Valor_PrimeiraParc, valor_parcelado FROM Orcamento WHERE "
+                    "num_requerimento = ? AND data_ref_requerimento = ? AND origem = 1 ORDER BY cod_servico_e_outros",
+                    req);
+            c.query("SELECT indice FROM Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                    "tipo = 5",
+                    req);
+            c.query("SELECT tipo, indice, cod_servico FROM Faturamento WHERE num_requerimento = ? AND "
+                    "data_ref_requerimento = ?",
+                    req);
+            c.query("SELECT tipo_autarquia, ident_empresa FROM " + controle + " WHERE cod_controle = 1");
+            c.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                   "origem = 1",
+                   req);
+            db::Binds guias, linhas;
             for (int p = 1; p <= kParcelasID; ++p) {
-                c.exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, dv_guia, "
-                       "valor, dt_venc, situacao) VALUES (?, '202402', 5, ?, 0, 100, ?, '0')",
-                       {n, p, QDate::currentDate().startOfDay()});
-                c.exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, tipo, indice, cod_servico, "
-                       "valor, dt_venc, complemento, situacao) VALUES (?, '202402', 5, ?, 10, 100, ?, '01/012', '1')",
-                       {n, p, QDate::currentDate().startOfDay()});
+                const QDateTime venc = QDate::currentDate().addMonths(p).startOfDay();
                 // A slip's collection codes come from its number, check
-                // digit, value and due date once it is written.
-                c.exec("UPDATE Espelho_conta SET dv_guia = ?, nossoNumero = ?, numCodBarras = ?, "
-                       "numCodBarrasImpressao = ?, linhaDigitavelBloco01 = ?, linhaDigitavelBloco02 = ?, "
-                       "linhaDigitavelBloco03 = ?, linhaDigitavelBloco04 = ?, linhaDigitavelBloco05 = ? "
-                       "WHERE num_requerimento = ? AND data_ref_requerimento = '202402' AND tipo = 5 AND indice = ?",
-                       {1, QString(""), QString(44, '8'), QString(55, '8'), QString(13, '1'), QString(13, '2'),
-                        QString(13, '3'), QString(13, '4'), QString(""), n, p});
+                // digit, value and due date.
+                guias << n << ref << p << 1 << "" << QString(44, '8') << QString(55, '8') << QString(13, '1')
+                      << QString(13, '2') << QString(13, '3') << QString(13, '4') << "" << "100.0000" << venc << zero
+                      << zero;
+                linhas << n << ref << p << qint64(10) << "100.0000" << venc << "01/012" << "1";
             }
+            c.exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, indice, dv_guia, nossoNumero, "
+                   "numCodBarras, numCodBarrasImpressao, linhaDigitavelBloco01, linhaDigitavelBloco02, "
+                   "linhaDigitavelBloco03, linhaDigitavelBloco04, linhaDigitavelBloco05, valor, dt_venc, Dt_pagto, "
+                   "dt_credito, tipo, Cod_banco, Cod_agencia, lote, sequencia, situacao) VALUES " + espelhos,
+                   guias);
+            c.exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, indice, cod_servico, valor, "
+                   "dt_venc, complemento, situacao, tipo) VALUES " + faturas,
+                   linhas);
         }
         t.commit();
     }
