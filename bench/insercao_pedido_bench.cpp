@@ -1,10 +1,9 @@
 // Saving a new connection request with 6 budget lines charged in 12
 // bank-slip instalments (InserePedido: counters, audit row, request and
 // connection order, budget, connection type, 12 registered slips with
-// their codes), against the raw statements writing the same rows one at a
-// time in one transaction (each slip's registration and codes included), on
-// the backend named by RQ_BENCH_BACKEND (sqlite|postgres). Goal: within 1.5
-// times the yardstick.
+// their codes), against the same statements issued directly in one
+// transaction, on the backend named by RQ_BENCH_BACKEND (sqlite|postgres).
+// Goal: within 1.5 times the yardstick.
 
 #include "common/estado/estado.h"
 #include "requests/connection/insercao_pedido.h"
@@ -91,67 +90,190 @@ void InserePedidoBench(benchmark::State &state)
     state.counters["guias"] = guias;
 }
 
-// The same rows, written one statement each.
+// The module's statements issued directly, in its order: the counters, the
+// audit, the request and its order rows with their details, the budget,
+// the slip writer's reads, each slip's registration (counter, registry row,
+// history, code number), the slips with their codes and their bill lines.
 void BrutoPedido(benchmark::State &state)
 {
     db::Connection &c = *rq::estado().Conexao_Requerimento;
+    const QString espelhos =
+        QStringList(kParcelasIP, "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 5, 0, 0, 0, 0, '0')").join(", ");
+    const QString faturas = QStringList(12, "(?, ?, ?, ?, ?, ?, ?, ?, 5)").join(", ");
+    const QString depara = c.tableName("CONTAS", "GuiasComRegistroDePara");
+    const QDateTime zero(QDate(1900, 1, 1), QTime(0, 0));
+    const QString ref = "202402";
     static int n = 500000; // the library calls the function more than once
     ContagemBench conta(state);
     for (auto _ : state) {
-        db::Transaction t(c);
         ++n;
-        c.exec("UPDATE UltNum_requerimento SET Num_requerimento = Num_requerimento + 1 WHERE indice = 1");
-        c.exec("UPDATE UltNum_Pedido SET num_pedido = num_pedido + 1 WHERE indice = 1");
+        const QDateTime agora = QDateTime::currentDateTime();
+        const db::Binds req{n, ref};
+        c.scalar("SELECT 1 FROM UltNum_requerimento WHERE indice = 1");
+        c.scalar("SELECT 1 FROM UltNum_Pedido WHERE indice = 1");
+        db::Transaction t(c);
+        c.query("UPDATE UltNum_requerimento SET Num_requerimento = COALESCE(Num_requerimento, 0) + 1 WHERE indice = 1 "
+                "RETURNING Num_requerimento");
+        c.query("UPDATE UltNum_Pedido SET num_pedido = COALESCE(num_pedido, 0) + 1 WHERE indice = 1 RETURNING "
+                "num_pedido");
         c.exec("INSERT INTO " + c.tableName("CONTAS", "auditoria") +
-                   " (Cod_Ligacao, operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, Auditoria, "
-                   "Data_operacao, Valor, SujeitoCobr, Id_operador) VALUES (0, 11, ' ', ' ', ' ', ?, ?, 0, 'N', 'BENCH')",
-               {QString("%1.012024-1: PEDIDO DE LIGACAO").arg(n), QDateTime::currentDateTime()});
-        c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, cod_ligacao, situacao, "
-               "nome_requerente, data_requerimento) VALUES (?, '202402', 0, 1, 'MARIA', ?)",
-               {n, QDateTime::currentDateTime()});
-        c.exec("INSERT INTO Pedido_ligacao (num_requerimento, data_ref_requerimento, num_pedido, ano_pedido, "
-               "nome_usuario) VALUES (?, '202402', ?, 2024, 'MARIA')",
-               {n, n});
-        c.exec("INSERT INTO Pedido_ligacao_Tipo (num_requerimento, data_ref_requerimento, cod_tipo_ligacao) "
-               "VALUES (?, '202402', 2)",
-               {n});
+                   " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, Data_operacao, Auditoria, "
+                   "Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {qint64(0), qint64(11), " ", " ", " ", agora.toString("yyyy-MM-dd hh:mm:ss"),
+                QString("%1.022024-4: PEDIDO DE LIGACAO").arg(n), "0.0000", "N", "BENCH", "", ""});
+        c.scalar("SELECT 1 FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?", req);
+        c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
+               "num_requerimento_orig, data_ref_requerimento_orig, Data_CadContasConsumo, id_operador, "
+               "ArqGeradoContasConsumo, situacao) VALUES (?, ?, ?, 0, '0', ?, ?, 'N', ?)",
+               {n, ref, 4, zero, "BENCH", 1});
+        c.query("SELECT situacao, tipo_requerimento, data_requerimento FROM Requerimento WHERE num_requerimento = ? "
+                "AND data_ref_requerimento = ?",
+                req);
+        c.query("SELECT valor FROM " + c.tableName("CONTAS", "ControleTelas") +
+                    " WHERE upper(Sistema) = upper(?) AND upper(tela) = upper(?) AND Indice = ?",
+                {"", "CONTROLE", 13});
+        db::Binds dados{"MARIA", qint64(0), qint64(12)};
+        for (int k = 0; k < 16; ++k)
+            dados << " ";
+        dados << zero << zero << " " << " " << qint64(0) << qint64(42) << " " << qint64(0) << qint64(0)
+              << "  00000000000000" << " " << agora << qint64(0) << "I" << zero << "N" << qint64(0) << " " << " "
+              << zero << 1 << "" << "N" << "0.0000" << qint64(12) << qint64(40) << n << ref;
+        c.exec("UPDATE Requerimento SET nome_requerente = ?, end_requerente = ?, end_num_requerente = ?, "
+               "end_compl_requerente = ?, telefone_celular_requerente = ?, EmailRequerente = ?, telefone = ?, "
+               "telefone_celular = ?, Telefone_Comercial = ?, telefone_prop = ?, telefone_celular_prop = ?, "
+               "Telefone_Comercial_prop = ?, doc_Rg = ?, Doc_CIC = ?, Doc_CNPJ = ?, doc_rg_prop = ?, doc_cic_prop = "
+               "?, doc_cnpj_prop = ?, Email = ?, Data_Nascimento = ?, Data_Nascimento_prop = ?, Email_Prop = ?, "
+               "documentos_apresentados = ?, end_servico = ?, end_num_servico = ?, end_compl_servico = ?, "
+               "end_servico_lado_direito = ?, end_servico_lado_esquerdo = ?, mapa_cadastral = ?, Observacao = ?, "
+               "data_requerimento = ?, Num_Protocolo = ?, deferimento = ?, deferimento_data = ?, possui_ligacao = ?, "
+               "Cod_ligacao = ?, observacaoReq = ?, observacaoConta = ?, data_agendamentoOS = ?, Tipo_Cobranca = ?, "
+               "Obs_conta_usuario = ?, Bloqueia_NovaVistoria = ?, desconto = ?, parcelas = ?, Tipo_requerimento = ? "
+               "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+               dados);
+        const QString adicionais = c.tableName("CONTAS", "dadosadicionaisusuario11");
+        c.exec("DELETE FROM " + adicionais +
+                   " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND tipo_reg = ?",
+               req + db::Binds{2});
+        c.query("SELECT cod_ligacao, cod_banco, cod_agencia, TipoOperacao, situacao FROM " +
+                    c.tableName("CONTAS", "DadosAdicionaisUsuario08") +
+                    " WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY cod_ligacao, cod_banco, "
+                    "cod_agencia, TipoOperacao",
+                req);
+        c.exec("DELETE FROM PEDIDO_LIGACAODADOSADIC06 WHERE num_requerimento = ? AND data_ref_requerimento = ?", req);
+        c.exec("DELETE FROM Pedido_LigacaoDadosAdic03 WHERE num_requerimento = ? AND data_ref_requerimento = ?", req);
+        c.scalar("SELECT 1 FROM Pedido_ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ?", req);
+        c.exec("INSERT INTO Pedido_ligacao (num_requerimento, data_ref_requerimento, num_pedido, ano_pedido, dv_pedido, "
+               "End_prop, End_Num_Prop, End_Compl_prop) VALUES (?, ?, ?, ?, ?, 0, 0, ' ')",
+               {n, ref, n, 2024, 6});
+        c.query("SELECT num_pedido, ano_pedido FROM Pedido_ligacao WHERE num_requerimento = ? AND "
+                "data_ref_requerimento = ?",
+                req);
+        c.exec("UPDATE Pedido_ligacao SET nome_usuario = ?, nome_proprietario = ?, nome_mae = ?, nome_pai = ?, "
+               "nome_mae_prop = ?, nome_pai_prop = ?, economias = ?, tipo_cobranca = ?, sai_ordem_corte = ?, "
+               "sujeita_multa = ?, sujeita_icms = ?, sujeita_divAtiva = ?, vencimento = ?, condominio = ?, "
+               "TipoEntregaConta = ?, end_corr = ?, end_num_corr = ?, end_compl_corr = ?, CadSetor = ?, CadQuadra = "
+               "?, CadSubQuadra = ?, CadLote = ?, CadSubLote = ?, obs_conta = ?, obs_leitura = ?, cod_servico_aux = "
+               "?, extensao_terreno = ?, area_construida = ?, Reservatorio = ?, Hidrometro = ?, Diametro_Hidr = ? "
+               "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+               {"MARIA", "MARIA", "", "", "", "", "001000000000000000000000000000", qint64(0), "S", "S", "", "", "",
+                qint64(0), 0, qint64(0), qint64(0), " ", qint64(0), qint64(0), "", qint64(0), "", " ", " ", " ",
+                "0.0000", "0.0000", qint64(0), "", "", n, ref});
+        c.exec("DELETE FROM Pedido_LigacaoMacro WHERE num_requerimento = ? AND data_ref_requerimento = ?", req);
+        c.exec("INSERT INTO Pedido_LigacaoMacro (Num_requerimento, Data_ref_requerimento, Cod_ligacao, Macro) VALUES "
+               "(?, ?, 0, 1)",
+               req);
+        c.exec("DELETE FROM " + adicionais +
+                   " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND tipo_reg = ?",
+               req + db::Binds{0});
+        c.scalar("SELECT 1 FROM " + c.tableName("CONTAS", "DadosAdicionaisUsuario02") +
+                     " WHERE num_pedido = ? AND ano_pedido = ?",
+                 {qint64(n), qint64(2024)});
+        c.query("SELECT cod_servico_e_outros FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                "AND origem = 1",
+                req);
         for (int l = 0; l < kLinhasIP; ++l)
             c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
-                   "num_os, ano_os, qtde, valor, Valor_PrimeiraParc, valor_parcelado, Situacao, cod_tipo_ligacao) "
-                   "VALUES (?, '202402', ?, 1, 0, 0, 1, 200, 16.67, 16.67, 1, 0)",
-                   {n, 10 + l});
+                   "num_os, ano_os, qtde, valor, Valor_PrimeiraParc, valor_parcelado, cod_tipo_ligacao, situacao) "
+                   "VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?, ?, 0)",
+                   {n, ref, qint64(10 + l), "1.0000", "200.0000", "16.6700", "16.6700", qint64(0)});
+        c.scalar("SELECT 1 FROM Pedido_Ligacao_Tipo WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                 "cod_tipo_ligacao = ?",
+                 req + db::Binds{qint64(2)});
+        c.exec("INSERT INTO Pedido_Ligacao_Tipo (num_requerimento, data_ref_requerimento, cod_tipo_ligacao) VALUES "
+               "(?, ?, ?)",
+               req + db::Binds{qint64(2)});
+        c.query("SELECT cod_servico_e_outros, valor FROM Orcamento WHERE num_requerimento = ? AND "
+                "data_ref_requerimento = ? AND origem = 1 ORDER BY cod_servico_e_outros",
+                req);
+        c.query("SELECT cod_servico_e_outros, valor, Valor_PrimeiraParc, valor_parcelado FROM Orcamento WHERE "
+                "num_requerimento = ? AND data_ref_requerimento = ? AND origem = 1 ORDER BY cod_servico_e_outros",
+                req);
+        c.query("SELECT indice FROM Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                "tipo = 5",
+                req);
+        c.query("SELECT tipo, indice, cod_servico FROM Faturamento WHERE num_requerimento = ? AND "
+                "data_ref_requerimento = ?",
+                req);
+        c.query("SELECT Cod_Banco, Cod_Agencia, Nome_cedente, Codigo_cedente, Local_pagto, Especie, Aceite, Carteira, "
+                "Tipo_carteira, Instrucoes_pagto, DvBanco, DvAgencia, conta, dv_conta, especie_doc, CobrMulta, "
+                "CobrJuros FROM " + c.tableName("CONTAS", "Cedente") + " ORDER BY Cod_Banco, Cod_Agencia LIMIT 1");
+        c.query("SELECT Cod_banco, Cod_agencia, Registro, Indice, Valor FROM " +
+                    c.tableName("CONTAS", "CedenteRegistros") +
+                    " WHERE Cod_banco = ? AND Cod_agencia = ? ORDER BY Registro, Indice",
+                {237, 1172});
+        c.query("SELECT nome_banco FROM " + c.tableName("CONTAS", "Banco") +
+                    " WHERE Cod_banco = ? ORDER BY Cod_agencia LIMIT 1",
+                {237});
+        // A bank slip is registered as it is issued: the next number of the
+        // registered slips, the registry's latest row of the slip, the new
+        // row, its history and its code's number.
+        db::Binds guias, linhas;
         for (int p = 1; p <= kParcelasIP; ++p) {
-            c.exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, dv_guia, "
-                   "valor, dt_venc, situacao) VALUES (?, '202402', 5, ?, 0, 100, ?, '0')",
-                   {n, p, QDate::currentDate().startOfDay()});
-            for (int l = 0; l < kLinhasIP; ++l)
-                c.exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, tipo, indice, cod_servico, "
-                       "valor, dt_venc, complemento, situacao) VALUES (?, '202402', 5, ?, ?, 16.67, ?, '01/012', '1')",
-                       {n, p, 10 + l, QDate::currentDate().startOfDay()});
-            // A bank slip is registered as it is issued: the next number of
-            // the registered slips, the registry row, its history and its
-            // code's number, then the slip's codes written from them.
-            const QString codigo = QString("%1%2").arg(n).arg(p, 2, 10, QChar('0')).rightJustified(10, '1');
-            c.query("UPDATE " + c.tableName("CONTAS", "sequencial_contas") +
-                    " SET sequencial = sequencial + 1 RETURNING sequencial, data_ref");
+            const QDate venc = QDate::currentDate().addMonths(p);
+            const db::Rows seq = c.query("UPDATE " + c.tableName("CONTAS", "sequencial_contas") +
+                                         " SET sequencial = sequencial + 1 RETURNING sequencial, data_ref");
+            const QString codigo = QString::number(seq.isEmpty() ? 0 : seq.front().integer("sequencial"))
+                                       .rightJustified(6, '0') + "1226";
+            c.query("SELECT GuiaCodBarras, DataVencimento, ValorGuia FROM " + c.tableName("CONTAS", "GuiasComRegistro") +
+                        " WHERE Tipo = ? AND Indice = ? AND Num_guia = ? AND Data_ref = ? AND NumArqGuiasComRegistro "
+                        ">= 0 ORDER BY CASE WHEN NumArqGuiasComRegistro = 0 THEN 0 ELSE 1 END, NumArqGuiasComRegistro "
+                        "DESC, CodGuiasComRegistro DESC LIMIT 1",
+                    {5, p, n, ref});
             c.exec("INSERT INTO " + c.tableName("CONTAS", "GuiasComRegistro") +
                        " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao, "
-                       "DataVencimento, ValorGuia, GuiaCodBarras) VALUES (5, ?, ?, '202402', 0, 1, ?, ?, 100, ?)",
-                   {p, n, QDate::currentDate().startOfDay(), QDate::currentDate().startOfDay(), codigo});
+                       "DataVencimento, ValorGuia, GuiaCodBarras) VALUES (?, ?, ?, ?, 0, 1, ?, ?, ?, ?)",
+                   {5, p, n, ref, QDate::currentDate(), venc, "100.0200", codigo});
             c.exec("INSERT INTO " + c.tableName("CONTAS", "GuiasComRegistro_Hist") +
-                       " (GuiaCodBarras, Tipo, Indice, Num_guia, Data_ref, Data_registro, ValorGuia) "
-                       "VALUES (?, 5, ?, ?, '202402', ?, 100)",
-                   {codigo, p, n, QDateTime::currentDateTime()});
-            c.query("INSERT INTO " + c.tableName("CONTAS", "GuiasComRegistroDePara") +
-                        " (GuiaCodBarras) VALUES (?) RETURNING Sequencial",
-                    {codigo});
-            c.exec("UPDATE Espelho_conta SET dv_guia = ?, GuiaCodBarras = ?, nossoNumero = ?, numCodBarras = ?, "
-                   "numCodBarrasImpressao = ?, linhaDigitavelBloco01 = ?, linhaDigitavelBloco02 = ?, "
-                   "linhaDigitavelBloco03 = ?, linhaDigitavelBloco04 = ?, linhaDigitavelBloco05 = ? "
-                   "WHERE num_requerimento = ? AND data_ref_requerimento = '202402' AND tipo = 5 AND indice = ?",
-                   {1, codigo, QString(16, '2'), QString(44, '8'), QString(47, '8'), QString(11, '3'),
-                    QString(12, '4'), QString(12, '5'), "6", QString(14, '7'), n, p});
+                       " (GuiaCodBarras, Tipo, Indice, Num_guia, Data_ref, Data_registro, ValorGuia) VALUES (?, ?, ?, "
+                       "?, ?, " + c.dialect().now() + ", ?)",
+                   {codigo, 5, p, n, ref, "100.0200"});
+            // The last slip's codes are worked out again over its rounded
+            // value: its code's number is asked once more, and read.
+            for (int vez = 0; vez < (p == kParcelasIP ? 2 : 1); ++vez)
+                c.query("INSERT INTO " + depara + " (GuiaCodBarras) SELECT ? WHERE NOT EXISTS (SELECT 1 FROM " +
+                            depara + " WHERE GuiaCodBarras = ?) ON CONFLICT DO NOTHING RETURNING Sequencial",
+                        {codigo, codigo});
+            if (p == kParcelasIP)
+                c.query("SELECT Sequencial FROM " + depara + " WHERE GuiaCodBarras = ? ORDER BY Sequencial LIMIT 1",
+                        {codigo});
+            guias << n << ref << p << 8 << codigo << "06/00000000001-0" << QString(43, '8') << QString(44, '8')
+                  << "23791.17209" << "60000.000004" << "01040.300509" << "3" << "16740000010002" << "100.0200"
+                  << venc.startOfDay() << zero << zero;
+            for (int l = 0; l < kLinhasIP; ++l)
+                linhas << n << ref << p << qint64(10 + l) << "16.6700" << venc.startOfDay() << "01/012" << "1";
         }
+        c.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+               "origem = 1",
+               req);
+        c.exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, indice, dv_guia, GuiaCodBarras, "
+               "nossoNumero, numCodBarras, numCodBarrasImpressao, linhaDigitavelBloco01, linhaDigitavelBloco02, "
+               "linhaDigitavelBloco03, linhaDigitavelBloco04, linhaDigitavelBloco05, valor, dt_venc, Dt_pagto, "
+               "dt_credito, tipo, Cod_banco, Cod_agencia, lote, sequencia, situacao) VALUES " + espelhos,
+               guias);
+        for (int de = 0; de < kParcelasIP * kLinhasIP; de += 12)
+            c.exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, indice, cod_servico, valor, "
+                   "dt_venc, complemento, situacao, tipo) VALUES " + faturas,
+                   linhas.mid(de * 8, 12 * 8));
         t.commit();
     }
 }
