@@ -2,9 +2,8 @@
 // 5 services charged in 12 bank-slip instalments (the save button: checks,
 // counter, audit, request row, change rows, budget, 12 registered slips
 // with their bill lines, the slip question answered Cancel), against the
-// raw inserts of the same rows in one transaction, on the backend named by
-// RQ_BENCH_BACKEND (sqlite|postgres). Goal: within three times the
-// yardstick.
+// same statements issued directly, on the backend named by RQ_BENCH_BACKEND
+// (sqlite|postgres). Goal: within 1.5 times the yardstick.
 
 #include "common/caixa.h"
 #include "common/controletelas.h"
@@ -25,6 +24,8 @@
 #include "parametros.h"
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
 
 namespace {
 
@@ -152,56 +153,184 @@ void GravaAltCad(benchmark::State &state)
     delete j;
 }
 
-// The same rows, inserted plainly.
+// The save's statements issued directly, in its order, on the connections
+// it uses: the window's last reads, the work table's turn taken on a
+// connection of its own (SQLite: a lease row in a transaction of its own,
+// given up in the save's transaction and checked after; PostgreSQL: the row
+// locked in an open transaction, rolled back after), the save (counter,
+// audit, request row, budget, the slip writer's reads, each slip's
+// registration, the slips with their codes and their bill lines, the change
+// rows) in one transaction, and the reads after it.
 void BrutoAltCad(benchmark::State &state)
 {
     db::Connection &c = *rq::estado().Conexao_Requerimento;
-    const QString auditoria = c.tableName("CONTAS", "auditoria");
-    const QString registradas = c.tableName("CONTAS", "GuiasComRegistro");
-    const QString historico = c.tableName("CONTAS", "GuiasComRegistro_Hist");
+    db::Connection &contas = *rq::estado().Conexao_Contas;
+    const bool pg = c.backend() == db::Backend::PostgreSQL;
+    db::Connection arr(c.params(), c.ownDb(), c.otherDb());
+    arr.open();
+    arr.exec("INSERT INTO ctrl_TemporarioReq5 (BloqReg) SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM ctrl_TemporarioReq5 "
+             "WHERE BloqReg = 1)");
+    if (!pg)
+        arr.exec("CREATE TABLE IF NOT EXISTS main.rq_reserva (chave TEXT PRIMARY KEY, dono TEXT NOT NULL, estacao "
+                 "TEXT, pid INTEGER, expira TEXT NOT NULL)");
+    const QString dono = "bruto";
+    const QString espelhos =
+        QStringList(kParcelasAG, "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 5, 0, 0, 0, 0, '0')").join(", ");
+    const QString faturas = QStringList(12, "(?, ?, ?, ?, ?, ?, ?, ?, 5)").join(", ");
+    const QString alteracoes = QStringList(kItensAG, "(?, ?, ?, ?, ?)").join(", ");
+    const QDateTime zero(QDate(1900, 1, 1), QTime(0, 0));
+    const QString ref = "202402";
     static int n = 500000; // the library calls the function more than once
     ContagemBench conta(state);
     for (auto _ : state) {
-        db::Transaction t(c);
         ++n;
         const QDateTime agora = QDateTime::currentDateTime();
-        c.exec("UPDATE UltNum_requerimento SET Num_requerimento = Num_requerimento + 1 WHERE indice = 1");
-        c.exec("INSERT INTO " + auditoria +
-                   " (Cod_Ligacao, operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, Auditoria, "
-                   "Data_operacao, Valor, SujeitoCobr, Id_operador) VALUES (0, 5, ' ', ' ', ' ', ?, ?, 0, 'N', 'BENCH')",
-               {QString("%1.012024-1: ALTERACAO").arg(n), agora});
-        c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, cod_ligacao, tipo_requerimento, "
-               "situacao, nome_requerente, end_requerente, data_requerimento, possui_ligacao, id_operador, "
-               "Tipo_Cobranca, parcelas) VALUES (?, '202402', 7, 1, 1, 'JOSE', 42, ?, 'S', 'BENCH', 1, 12)",
-               {n, agora});
-        for (int k = 1; k <= kItensAG; ++k)
-            c.exec("INSERT INTO Requerimento_AltCad (num_requerimento, data_ref_requerimento, tipo_altcad, "
-                   "alteracao, inf_anterior) VALUES (?, '202402', ?, 'JOSE DA SILVA', 'JOSE')",
-                   {n, k});
+        const db::Binds req{n, ref};
+        contas.query("SELECT * FROM usuario WHERE cod_ligacao = ? LIMIT 1", {qint64(7)});
+        c.query("SELECT bloqueia_com_debito FROM Tipo_requerimento WHERE Cod_requerimento = ?", {qint64(1)});
+        std::optional<db::Transaction> vez;
+        vez.emplace(arr);
+        if (pg) {
+            arr.query("SELECT * FROM ctrl_TemporarioReq5 WHERE BloqReg = 1 FOR UPDATE NOWAIT");
+        } else {
+            arr.query("SELECT rowid AS rq_rowid, * FROM ctrl_TemporarioReq5 WHERE BloqReg = 1");
+            arr.query("SELECT dono, estacao, pid, expira FROM main.rq_reserva WHERE chave = ?",
+                      {"REQUERIM.ctrl_temporarioreq5#1"});
+            arr.exec("INSERT OR REPLACE INTO main.rq_reserva (chave, dono, estacao, pid, expira) VALUES (?, ?, ?, ?, ?)",
+                     {"REQUERIM.ctrl_temporarioreq5#1", dono, "BENCH", qint64(1),
+                      agora.addSecs(300).toString("yyyy-MM-dd HH:mm:ss.zzz")});
+            vez->commit();
+            vez.reset();
+        }
+        db::Transaction t(c);
+        c.scalar("SELECT 1 FROM UltNum_requerimento WHERE indice = 1");
+        c.query("UPDATE UltNum_requerimento SET Num_requerimento = COALESCE(Num_requerimento, 0) + 1 WHERE indice = 1 "
+                "RETURNING Num_requerimento");
+        c.exec("INSERT INTO " + c.tableName("CONTAS", "auditoria") +
+                   " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, Data_operacao, Auditoria, "
+                   "Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {qint64(0), qint64(5), " ", " ", " ", agora.toString("yyyy-MM-dd hh:mm:ss"),
+                QString("%1.022024-2: ALTERACAO").arg(n), "0.0000", "N", "", "", ""});
+        c.scalar("SELECT 1 FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?", req);
+        c.exec("INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, num_requerimento_orig, "
+               "data_ref_requerimento_orig, dv_requerimento, Data_CadContasConsumo, end_servico_lado_direito, "
+               "end_servico_lado_esquerdo, possui_ligacao, id_operador, ArqGeradoContasConsumo, Situacao) VALUES (?, "
+               "?, 0, '0', ?, ?, 0, 0, 'S', ?, 'N', ?)",
+               {n, ref, 2, zero, "BENCH", 1});
+        c.query("SELECT data_requerimento FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                req);
+        db::Binds dados{qint64(7), 1, "JOSE", qint64(42), qint64(0)};
+        for (int k = 0; k < 18; ++k)
+            dados << " ";
+        dados << "S" << "  00000000000000" << qint64(0) << qint64(0) << " " << " " << "S"
+              << QDate::currentDate().startOfDay() << agora << qint64(0) << " " << " " << zero << 1 << "0.0000" << 12
+              << n << ref;
+        c.exec("UPDATE Requerimento SET Cod_ligacao = ?, Tipo_requerimento = ?, nome_requerente = ?, end_requerente = "
+               "?, end_num_requerente = ?, end_compl_requerente = ?, telefone_celular_requerente = ?, "
+               "EmailRequerente = ?, telefone = ?, telefone_celular = ?, Telefone_Comercial = ?, doc_Rg = ?, Doc_CIC "
+               "= ?, Doc_CNPJ = ?, Email = ?, telefone_prop = ?, telefone_celular_prop = ?, Telefone_Comercial_prop = "
+               "?, doc_rg_prop = ?, doc_cic_prop = ?, doc_cnpj_prop = ?, Email_Prop = ?, documentos_apresentados = ?, "
+               "OSconfirmada = ?, mapa_cadastral = ?, end_servico = ?, end_num_servico = ?, end_compl_servico = ?, "
+               "Observacao = ?, deferimento = ?, deferimento_data = ?, data_requerimento = ?, Num_Protocolo = ?, "
+               "observacaoReq = ?, observacaoConta = ?, data_agendamentoOS = ?, Tipo_Cobranca = ?, desconto = ?, "
+               "parcelas = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+               dados);
+        c.exec("DELETE FROM " + c.tableName("CONTAS", "dadosadicionaisusuario11") +
+                   " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND tipo_reg = ?",
+               req + db::Binds{2});
         for (int s = 0; s < kServicosAG; ++s)
             c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, "
                    "num_os, ano_os, qtde, valor, Valor_PrimeiraParc, valor_parcelado, Situacao, cod_tipo_ligacao) "
-                   "VALUES (?, '202402', ?, 1, 0, 0, 1, 240, 20, 20, 0, 0)",
-                   {n, 100 + s});
+                   "SELECT ?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM Orcamento WHERE "
+                   "num_requerimento = ? AND data_ref_requerimento = ? AND cod_servico_e_outros = ? AND origem = 1)",
+                   {n, ref, qint64(100 + s), "1.0000", "240.0000", "20.0000", "20.0000", n, ref, qint64(100 + s)});
+        c.query("SELECT cod_servico_e_outros, valor, Valor_PrimeiraParc, valor_parcelado FROM Orcamento WHERE "
+                "num_requerimento = ? AND data_ref_requerimento = ? AND origem = 1 ORDER BY cod_servico_e_outros",
+                req);
+        c.query("SELECT indice FROM Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                "tipo = 5",
+                req);
+        c.query("SELECT tipo, indice, cod_servico FROM Faturamento WHERE num_requerimento = ? AND "
+                "data_ref_requerimento = ?",
+                req);
+        c.query("SELECT Cod_Banco, Cod_Agencia, Nome_cedente, Codigo_cedente, Local_pagto, Especie, Aceite, Carteira, "
+                "Tipo_carteira, Instrucoes_pagto, DvBanco, DvAgencia, conta, dv_conta, especie_doc, CobrMulta, "
+                "CobrJuros FROM " + c.tableName("CONTAS", "Cedente") + " ORDER BY Cod_Banco, Cod_Agencia LIMIT 1");
+        c.query("SELECT Cod_banco, Cod_agencia, Registro, Indice, Valor FROM " +
+                    c.tableName("CONTAS", "CedenteRegistros") +
+                    " WHERE Cod_banco = ? AND Cod_agencia = ? ORDER BY Registro, Indice",
+                {237, 1172});
+        c.query("SELECT nome_banco FROM " + c.tableName("CONTAS", "Banco") +
+                    " WHERE Cod_banco = ? ORDER BY Cod_agencia LIMIT 1",
+                {237});
+        // Each slip registered as it is issued: the next number of the
+        // registered slips, the registry's latest row of the slip, the new
+        // row, its history and its code's number.
+        const QString depara = c.tableName("CONTAS", "GuiasComRegistroDePara");
+        db::Binds guias, linhas;
         for (int p = 1; p <= kParcelasAG; ++p) {
-            c.exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, tipo, indice, dv_guia, "
-                   "valor, dt_venc, situacao, numCodBarras, GuiaCodBarras, nossoNumero) "
-                   "VALUES (?, '202402', 5, ?, 0, 100, ?, '0', ?, ?, ?)",
-                   {n, p, QDate::currentDate().startOfDay(), QString(44, '8'), QString(10, '1'), QString(16, '2')});
-            c.exec("INSERT INTO " + registradas +
+            const QDate venc = QDate::currentDate().addMonths(p);
+            const db::Rows seq = c.query("UPDATE " + c.tableName("CONTAS", "sequencial_contas") +
+                                         " SET sequencial = sequencial + 1 RETURNING sequencial, data_ref");
+            const QString codigo = QString::number(seq.isEmpty() ? 0 : seq.front().integer("sequencial"))
+                                       .rightJustified(6, '0') + "1226";
+            c.query("SELECT GuiaCodBarras, DataVencimento, ValorGuia FROM " + c.tableName("CONTAS", "GuiasComRegistro") +
+                        " WHERE Tipo = ? AND Indice = ? AND Num_guia = ? AND Data_ref = ? AND NumArqGuiasComRegistro "
+                        ">= 0 ORDER BY CASE WHEN NumArqGuiasComRegistro = 0 THEN 0 ELSE 1 END, NumArqGuiasComRegistro "
+                        "DESC, CodGuiasComRegistro DESC LIMIT 1",
+                    {5, p, n, ref});
+            c.exec("INSERT INTO " + c.tableName("CONTAS", "GuiasComRegistro") +
                        " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao, "
-                       "DataVencimento, ValorGuia, GuiaCodBarras) VALUES (5, ?, ?, '202402', 0, 1, ?, ?, 100, ?)",
-                   {p, n, agora, QDate::currentDate().startOfDay(), QString(10, '1')});
-            c.exec("INSERT INTO " + historico +
-                       " (GuiaCodBarras, Tipo, Indice, Num_guia, Data_ref, Data_registro, ValorGuia) VALUES (?, 5, ?, "
-                       "?, '202402', ?, 100)",
-                   {QString(10, '1'), p, n, agora});
+                       "DataVencimento, ValorGuia, GuiaCodBarras) VALUES (?, ?, ?, ?, 0, 1, ?, ?, ?, ?)",
+                   {5, p, n, ref, QDate::currentDate(), venc, "100.0000", codigo});
+            c.exec("INSERT INTO " + c.tableName("CONTAS", "GuiasComRegistro_Hist") +
+                       " (GuiaCodBarras, Tipo, Indice, Num_guia, Data_ref, Data_registro, ValorGuia) VALUES (?, ?, ?, "
+                       "?, ?, " + c.dialect().now() + ", ?)",
+                   {codigo, 5, p, n, ref, "100.0000"});
+            c.query("INSERT INTO " + depara + " (GuiaCodBarras) SELECT ? WHERE NOT EXISTS (SELECT 1 FROM " + depara +
+                        " WHERE GuiaCodBarras = ?) ON CONFLICT DO NOTHING RETURNING Sequencial",
+                    {codigo, codigo});
+            guias << n << ref << p << 6 << codigo << "06/00000000013-4" << QString(43, '8') << QString(44, '8')
+                  << "23791.17209" << "60000.000004" << "13040.300504" << "2" << "16740000010000" << "100.0000"
+                  << venc.startOfDay() << zero << zero;
             for (int s = 0; s < kServicosAG; ++s)
-                c.exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, tipo, indice, cod_servico, "
-                       "valor, dt_venc, complemento, situacao) VALUES (?, '202402', 5, ?, ?, 20, ?, '01/012', '1')",
-                       {n, p, 100 + s, QDate::currentDate().startOfDay()});
+                linhas << n << ref << p << qint64(100 + s) << "20.0000" << venc.startOfDay()
+                       << QString("%1/012").arg(p, 2, 10, QChar('0')) << "1";
         }
+        c.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+               "origem = 1",
+               req);
+        c.exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, indice, dv_guia, GuiaCodBarras, "
+               "nossoNumero, numCodBarras, numCodBarrasImpressao, linhaDigitavelBloco01, linhaDigitavelBloco02, "
+               "linhaDigitavelBloco03, linhaDigitavelBloco04, linhaDigitavelBloco05, valor, dt_venc, Dt_pagto, "
+               "dt_credito, tipo, Cod_banco, Cod_agencia, lote, sequencia, situacao) VALUES " + espelhos,
+               guias);
+        for (int de = 0; de < kParcelasAG * kServicosAG; de += 12)
+            c.exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, indice, cod_servico, valor, "
+                   "dt_venc, complemento, situacao, tipo) VALUES " + faturas,
+                   linhas.mid(de * 8, 12 * 8));
+        c.exec("DELETE FROM Requerimento_AltCad WHERE num_Requerimento = ? AND data_ref_Requerimento = ?", req);
+        c.query("SELECT * FROM " + c.tableName("CONTAS", "usuario") + " WHERE cod_ligacao = ? LIMIT 1", {qint64(7)});
+        db::Binds itens;
+        for (int k = 1; k <= kItensAG; ++k)
+            itens << n << ref << k << "JOSE DA SILVA" << "JOSE";
+        c.exec("INSERT INTO Requerimento_AltCad (num_requerimento, data_ref_requerimento, Tipo_AltCad, alteracao, "
+               "Inf_anterior) VALUES " + alteracoes,
+               itens);
+        if (!pg)
+            c.exec("DELETE FROM main.rq_reserva WHERE dono = ?", {dono});
         t.commit();
+        c.scalar("SELECT 1 FROM Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao = "
+                 "'0' AND valor > 0 LIMIT 1",
+                 req);
+        c.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?", req);
+        c.query("SELECT tipo, emite_os, emite_conta, Informa_Contas_e_Consumo FROM Tipo_Requerimento WHERE "
+                "cod_requerimento = ?",
+                {qint64(1)});
+        if (pg)
+            vez.reset();
+        else
+            arr.scalar("SELECT 1 FROM main.rq_reserva WHERE dono = ? LIMIT 1", {dono});
     }
 }
 
