@@ -2698,6 +2698,39 @@ TEST_F(SalvaAltCad, TwoWorkstationsGetConsecutiveNumbersAndPrintInTurn)
     }
 }
 
+// Without the request form nothing after the save fills the work table:
+// on SQLite its turn ends with the save's commit, so another workstation
+// takes it while the slip question is still open; on PostgreSQL the row
+// lock lasts until the window lets go. Either way nothing holds it after.
+TEST_F(SalvaAltCad, WithoutTheFormTheWorkTablesTurnEndsWithTheSave)
+{
+    req().exec("UPDATE Tipo_Requerimento SET emite_requerimento = 'N'");
+    caixa::Roteiro r;
+    std::optional<bool> duranteAPergunta;
+    r.aoMostrar([&](const caixa::Registro &b) {
+        if (b.titulo != u8("Controle de Impressão"))
+            return;
+        if (!duranteAPergunta) {
+            db::Reserva outra(req());
+            try {
+                duranteAPergunta = outra.segura("ctrl_TemporarioReq5", "BloqReg = 1");
+            } catch (const db::Error &) {
+                duranteAPergunta = false;
+            }
+        }
+        r.responde(caixa::Cancel);
+    });
+    JanelaVerif *j = novo();
+    ASSERT_TRUE(j);
+    cobra(j, u8("Cobrança imediata/parcelada"), {{100, "90,00", ""}}, "90,00", "30,00", "3", "15/01/2024");
+    j->CmdDiversos->click();
+    ASSERT_TRUE(duranteAPergunta.has_value()) << r.textos().join(" | ").toStdString();
+    EXPECT_EQ(*duranteAPergunta, !usaPostgres());
+    EXPECT_EQ(contaReq("SELECT COUNT(*) FROM Espelho_conta WHERE num_requerimento = 21"), 3);
+    db::Reserva depois(req());
+    EXPECT_TRUE(depois.segura("ctrl_TemporarioReq5", "BloqReg = 1")) << "taken at once after the save";
+}
+
 // The work table is let go once the form is on the screen: a preview left
 // open holds nothing.
 TEST_F(SalvaAltCad, APreviewLeftOpenHoldsNothing)
