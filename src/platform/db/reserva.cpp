@@ -239,9 +239,9 @@ void Reserva::liberaNa(Connection &c)
 {
     if (!ativa_ || c_->backend() != Backend::SQLite || chaves_.isEmpty())
         return;
+    // The renewal goes on: it updates rows only while a rollback kept them
+    // (a failed save's box may stay open longer than the lease lives).
     c.exec("DELETE FROM " + arrendamentosEm(c) + " WHERE dono = ?", {dono_});
-    // No renewal may write the lease back meanwhile.
-    relogio_.reset();
     soltaNa_ = true;
 }
 
