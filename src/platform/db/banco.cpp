@@ -592,7 +592,7 @@ QString firstWord(const QString &sql)
 }
 // A plain read: changes nothing a rollback to a savepoint would undo (no
 // row lock, no sequence, not the guide-number draw, which writes).
-bool reads(const QString &sql)
+bool plainRead(const QString &sql)
 {
     static const QRegularExpression writing("\\bFOR\\s+(UPDATE|SHARE|NO\\s+KEY|KEY)\\b|NEXTVAL|SETVAL|PROXIMO",
                                             QRegularExpression::CaseInsensitiveOption);
@@ -857,12 +857,17 @@ QStringList Connection::stepSavepoint()
         sql << "SAVEPOINT " + name;
         steps_.push_back({s->serial_, name, depth_, ++marks_, writes_});
     }
-    bool known = false;
-    for (const std::weak_ptr<Connection *> &w : s->touched_)
-        known = known || w.lock() == self_;
-    if (!known)
-        s->touched_.push_back(self_);
+    touch(*s);
     return sql;
+}
+
+// The step learns the connections it ran on, to undo and answer them.
+void Connection::touch(RetryableStep &s)
+{
+    for (const std::weak_ptr<Connection *> &w : s.touched_)
+        if (w.lock() == self_)
+            return;
+    s.touched_.push_back(self_);
 }
 
 // The release of an ended level's savepoint, to go first in the round trip
@@ -907,11 +912,7 @@ quint64 Connection::queueStep()
     if (depth_ == 0 || tSteps.empty())
         return 0;
     RetryableStep *s = tSteps.back();
-    bool known = false;
-    for (const std::weak_ptr<Connection *> &w : s->touched_)
-        known = known || w.lock() == self_;
-    if (!known)
-        s->touched_.push_back(self_);
+    touch(*s);
     return s->serial_;
 }
 
@@ -986,6 +987,9 @@ void Connection::sendWrite(const QString &sql, const Binds &binds)
     }
     p->rows = false;
     ++p->runs;
+    // The step it was sent in reads its answer before the step is over.
+    if (!tSteps.empty())
+        touch(*tSteps.back());
     // Answers wait in the client's memory; a bound on them keeps it small.
     if (piped_.size() >= 2000)
         settle(true);
@@ -1009,7 +1013,13 @@ void Connection::settle(bool raise)
     if (piping_) {
         syncWrites();
         void *h = connected() ? pg::handle(qdb_) : nullptr;
-        const pg::Collected got = h ? pg::collect(h, pipeSyncs_) : pg::Collected{};
+        std::vector<Rows *> rows;
+        for (size_t i = 0; i < piped_.size(); ++i)
+            if (piped_[i].rows) {
+                rows.resize(piped_.size());
+                rows[i] = piped_[i].rows;
+            }
+        const pg::Collected got = h ? pg::collect(h, pipeSyncs_, rows) : pg::Collected{};
         const std::vector<Piped> sent = std::exchange(piped_, {});
         piping_ = unsynced_ = false;
         pipeSyncs_ = 0;
@@ -1044,7 +1054,7 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
     refuseNul(binds);
     refuseIfSpoiled();
     takeStepSavepoint(lost);
-    if (!reads(sql))
+    if (!plainRead(sql))
         ++writes_;
     const bool keep = keeps(sql, !binds.isEmpty());
     if (keep && params_.backend == Backend::PostgreSQL)
@@ -1140,6 +1150,84 @@ Rows Connection::query(const QString &sql, const Binds &binds)
     return rows;
 }
 
+std::vector<Rows> Connection::reads(const std::vector<Read> &statements)
+{
+    std::vector<Rows> out(statements.size());
+    const auto oneByOne = [&] {
+        for (size_t i = 0; i < statements.size(); ++i)
+            out[i] = query(statements[i].sql, statements[i].binds);
+        return out;
+    };
+    if (params_.backend != Backend::PostgreSQL)
+        return oneByOne();
+    ready();
+    std::vector<Binds> values(statements.size());
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const Read &r = statements[i];
+        refuseNul(r.binds);
+        if (batch_)
+            batch_->flushFor(r.sql);
+        for (const QVariant &b : r.binds)
+            values[i] << normaliseBind(b);
+        // Parameter types still unknown cost a round trip of their own.
+        if (pg::needsTypes(values[i]))
+            if (auto it = prepared_.find(r.sql); it == prepared_.end() || !it->second.typed)
+                return oneByOne();
+    }
+    void *h = pg::handle(qdb_);
+    if (!h)
+        return oneByOne();
+    for (int attempt = 0;; ++attempt) {
+        bool lost = false;
+        try {
+            takeStepSavepoint(lost);
+        } catch (const Error &e) {
+            if (!lost)
+                throw;
+            throw reopen(e.description());
+        }
+        if (deferred_) // a failure read where it could not be raised
+            settle(true);
+        if (!pg::enterPipeline(h))
+            return oneByOne();
+        piping_ = true;
+        for (size_t i = 0; i < statements.size(); ++i) {
+            if (gCounting) {
+                ++counts_.statements;
+                ++gStatements;
+            }
+            bool reused = false;
+            QSqlError err;
+            Prepared *p = preparedBound(statements[i].sql, int(values[i].size()), reused, err, true);
+            out[i].clear();
+            const bool sent = p && pg::sendRun(h, p->name, values[i], p->typed ? &p->types : nullptr);
+            piped_.push_back({statements[i].sql, {}, &out[i]});
+            unsynced_ = true;
+            if (!sent) {
+                settle(true);
+                throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
+            }
+            p->rows = true;
+            ++p->runs;
+        }
+        try {
+            settle(true);
+            return out;
+        } catch (const Error &e) {
+            // As query: a kept statement whose tables changed shape (another
+            // session's DDL) is prepared again, and outside a transaction
+            // run again once.
+            const bool shape = e.nativeCode() == "0A000";
+            if (!shape && e.nativeCode() != "26000")
+                throw;
+            for (const Read &r : statements)
+                forget(r.sql);
+            if (!shape || attempt > 0 || depth_ > 0 || !connected())
+                throw;
+        }
+    }
+}
+
 QVariant Connection::scalar(const QString &sql, const Binds &binds, const QVariant &dflt)
 {
     Rows r = query(sql, binds);
@@ -1152,6 +1240,20 @@ QVariant Connection::scalar(const QString &sql, const Binds &binds, const QVaria
 int Connection::exec(const QString &sql, const Binds &binds)
 {
     return run(sql, binds, nullptr);
+}
+
+void Connection::write(const QString &sql, const Binds &binds)
+{
+    if (!pipelines() || binds.isEmpty()) {
+        exec(sql, binds);
+        return;
+    }
+    ready();
+    if (batch_)
+        batch_->flushFor(sql);
+    if (deferred_) // a failure read where it could not be raised
+        settle(true);
+    sendWrite(sql, binds);
 }
 
 void Connection::execScript(const QStringList &statements)
@@ -1493,10 +1595,12 @@ void Connection::commit()
         if (depth_ == 1 || b->level_ >= depth_)
             b->flush();
     // depth_ stays until the commit succeeds, so a failure still rolls back.
-    // A nested level's savepoint is released with the next savepoint taken.
+    // A nested level's savepoint is released with the next savepoint taken;
+    // the answers of its writes are read first, so their failure is its own.
     if (depth_ == 1)
         control("COMMIT");
     else {
+        settle(true);
         pendingRelease_ = QString("rq_tx%1").arg(depth_ - 1);
         pendingWrites_ = levelWrites_.empty() ? 0 : levelWrites_.back();
     }
@@ -1532,6 +1636,13 @@ void Connection::rollback()
 RetryableStep::RetryableStep() : serial_(++gSerial) { tSteps.push_back(this); }
 
 RetryableStep::~RetryableStep() { std::erase(tSteps, this); }
+
+void RetryableStep::finish()
+{
+    for (const std::weak_ptr<Connection *> &w : touched_)
+        if (const std::shared_ptr<Connection *> p = w.lock())
+            (*p)->settle(true);
+}
 
 void RetryableStep::undo() noexcept
 {

@@ -92,6 +92,11 @@ private:
 
 using Rows = QVector<Row>;
 using Binds = QVariantList;
+// A statement returning rows, with its values.
+struct Read {
+    QString sql;
+    Binds binds;
+};
 // A value as it is bound: dates in their one text form, booleans as 1/0.
 QVariant normaliseBind(const QVariant &v);
 
@@ -126,7 +131,18 @@ public:
     // Every value is bound (positional '?'). All throw db::Error.
     Rows query(const QString &sql, const Binds &binds = {});
     QVariant scalar(const QString &sql, const Binds &binds = {}, const QVariant &dflt = {});
+    // Reads that do not wait on each other's rows, answered together: on
+    // PostgreSQL in one round trip, after the writes still unanswered (whose
+    // failure comes first); elsewhere one after the other. A failure is the
+    // failing read's, as query would give it.
+    std::vector<Rows> reads(const std::vector<Read> &statements);
     int exec(const QString &sql, const Binds &binds = {}); // rows affected
+    // A write whose count of rows nobody reads: on PostgreSQL inside a
+    // transaction it goes without waiting for its answer, read before the
+    // next statement, the commit or the end of the retryable step it ran in
+    // (its failure is raised there, and fails the transaction as exec's
+    // would). Use it for a run of writes with nothing read between them.
+    void write(const QString &sql, const Binds &binds = {});
     // Several statements without values (DDL scripts).
     void execScript(const QStringList &statements);
 
@@ -175,6 +191,7 @@ private:
     Prepared *preparedBound(const QString &sql, int binds, bool &reused, class QSqlError &err, bool piped = false);
     bool pipelines() const;
     void sendWrite(const QString &sql, const Binds &binds);
+    void touch(RetryableStep &s);
     void syncWrites();
     void settle(bool raise);
     void abandonTransaction();
@@ -281,6 +298,7 @@ private:
     struct Piped {
         QString sql;
         QByteArray prepares; // the statement's name when it prepares one
+        Rows *rows = nullptr; // where a read's rows go
     };
     bool piping_ = false;
     std::vector<Piped> piped_;
