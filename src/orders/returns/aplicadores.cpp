@@ -3,6 +3,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "platform/db/banco.h"
+#include "platform/db/lote.h"
 
 #include <QSet>
 
@@ -40,27 +41,38 @@ void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
     const QString tab = TabelaRequerimento(c, "OS_EQUIPE");
     const qint32 num = e.numOS(), ano = e.anoOS();
     c.exec("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ?", {num, ano});
+    const QString porMembro =
+        "UPDATE " + TabelaRequerimento(c, "OS") + " SET PorEquipeMembro = 'M' WHERE num_os = ? AND ano_os = ?";
+    const QString colunas = "num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec";
+    if (!f.web()) {
+        // After the delete the order's rows are the ones added here: a
+        // repeated line is one already among them.
+        c.exec(porMembro, {num, ano});
+        QSet<QString> vistas;
+        QVector<db::Binds> novas;
+        for (const QString &l : linhas) {
+            const qint64 equipe = CodigoDaLinha(l.mid(18, 5)), membro = CodigoDaLinha(l.mid(23, 5)),
+                         exec = CodigoDaLinha(l.mid(28, 5));
+            const QString chave = QString("%1 %2 %3").arg(equipe).arg(membro).arg(exec);
+            if (vistas.contains(chave))
+                continue;
+            vistas.insert(chave);
+            novas << db::Binds{num, ano, equipe, membro, exec};
+        }
+        db::insertRows(c, tab, colunas, {}, novas);
+        return;
+    }
     for (const QString &l : linhas) {
-        c.exec("UPDATE " + TabelaRequerimento(c, "OS") + " SET PorEquipeMembro = 'M' WHERE num_os = ? AND ano_os = ?",
-               {num, ano});
+        c.exec(porMembro, {num, ano});
         const qint64 equipe = CodigoDaLinha(l.mid(18, 5)), membro = CodigoDaLinha(l.mid(23, 5)),
                      exec = CodigoDaLinha(l.mid(28, 5));
-        if (f.web()) {
-            const int n = c.exec("UPDATE " + tab +
-                                     " SET cod_membro = ? WHERE num_os = ? AND ano_os = ? AND cod_equipe = ? AND "
-                                     "cod_membro_exec = ?",
-                                 {membro, num, ano, equipe, exec});
-            if (n > 0)
-                continue;
-        } else if (c.scalar("SELECT 1 FROM " + tab +
-                                " WHERE num_os = ? AND ano_os = ? AND cod_equipe = ? AND cod_membro = ? AND "
-                                "cod_membro_exec = ?",
-                            {num, ano, equipe, membro, exec})
-                       .isValid()) {
-            continue; // a repeated line
-        }
-        c.exec("INSERT INTO " + tab + " (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) VALUES (?, ?, ?, ?, ?)",
-               {num, ano, equipe, membro, exec});
+        const int n = c.exec("UPDATE " + tab +
+                                 " SET cod_membro = ? WHERE num_os = ? AND ano_os = ? AND cod_equipe = ? AND "
+                                 "cod_membro_exec = ?",
+                             {membro, num, ano, equipe, exec});
+        if (n > 0)
+            continue;
+        c.exec("INSERT INTO " + tab + " (" + colunas + ") VALUES (?, ?, ?, ?, ?)", {num, ano, equipe, membro, exec});
     }
 }
 

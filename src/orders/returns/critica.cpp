@@ -100,6 +100,26 @@ void Prepara_TabelaCritica(EstadoBaixa &e, int modo)
     r.vTabelaCriticaAberta = true;
 }
 
+db::Row TipoRequerimento(EstadoBaixa &e, db::Connection &c, const QVariant &codigo)
+{
+    auto le = [&] {
+        return crPrimeira(c.query("SELECT * FROM " + TabelaRequerimento(c, "Tipo_Requerimento") +
+                                      " WHERE cod_requerimento = ? LIMIT 1",
+                                  {codigo}));
+    };
+    auto &tipos = e.vRetorno.tiposDaCorrida;
+    bool numero = false;
+    const qint64 cod = codigo.toLongLong(&numero);
+    if (!tipos || codigo.isNull() || !numero)
+        return le();
+    const auto achado = tipos->constFind(cod);
+    if (achado != tipos->constEnd())
+        return *achado;
+    const db::Row tipo = le();
+    tipos->insert(cod, tipo);
+    return tipo;
+}
+
 void LeParametrosRetorno(EstadoBaixa &e)
 {
     EstadoRetorno &r = e.vRetorno;
@@ -110,12 +130,23 @@ void LeParametrosRetorno(EstadoBaixa &e)
     r.parametrosLidos = true;
 }
 
-bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e)
+bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e, const db::Row *requerimento)
 {
     EstadoRetorno &ret = e.vRetorno;
     Protecao p;
     // Runs one statement; Retry repeats it, anything else ends the checks.
+    // Inside a writer's unit that keeps its failures nothing is retried: the
+    // failure is kept and the unit rolled back whole, so no savepoint.
     auto passo = [&](auto &&f) {
+        if (ErrosAdiados::ativo()) {
+            try {
+                f();
+            } catch (const std::exception &falha) {
+                Trata_Erro(p.resposta, p.contador, DescricaoFalha(falha));
+                throw CriticaInterrompida{};
+            }
+            return;
+        }
         if (!p(f))
             throw CriticaInterrompida{};
     };
@@ -162,13 +193,33 @@ bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e)
         // 3: a request whose type was deleted is not found either.
         const QVariant numReq = e.rsOS.value("Num_requerimento");
         const QVariant refReq = e.rsOS.value("Data_ref_requerimento");
+        const bool dado = requerimento && temLinha(*requerimento) &&
+                          requerimento->value("Num_requerimento") == numReq &&
+                          requerimento->value("Data_ref_requerimento") == refReq;
         passo([&] {
-            e.rsRequerimento = crPrimeira(
-                c.query("SELECT r.*, t.descricao FROM " + TabelaRequerimento(c, "Requerimento") + " r INNER JOIN " +
-                            TabelaRequerimento(c, "Tipo_Requerimento") +
-                            " t ON r.tipo_requerimento = t.cod_requerimento "
-                            "WHERE r.num_requerimento = ? AND r.data_ref_requerimento = ? LIMIT 1",
-                        {numReq, refReq}));
+            if (!dado) {
+                e.rsRequerimento = crPrimeira(
+                    c.query("SELECT r.*, t.descricao FROM " + TabelaRequerimento(c, "Requerimento") +
+                                " r INNER JOIN " + TabelaRequerimento(c, "Tipo_Requerimento") +
+                                " t ON r.tipo_requerimento = t.cod_requerimento "
+                                "WHERE r.num_requerimento = ? AND r.data_ref_requerimento = ? LIMIT 1",
+                            {numReq, refReq}));
+                return;
+            }
+            // The same row as the join gives: the request and its type's description.
+            const db::Row tipo = requerimento->isNull("tipo_requerimento")
+                                     ? db::Row()
+                                     : TipoRequerimento(e, c, requerimento->value("tipo_requerimento"));
+            e.rsRequerimento = db::Row();
+            if (!temLinha(tipo))
+                return;
+            QStringList nomes = requerimento->names();
+            QVector<QVariant> valores;
+            for (int i = 0; i < requerimento->size(); ++i)
+                valores << requerimento->at(i);
+            nomes << "descricao";
+            valores << tipo.value("descricao");
+            e.rsRequerimento = db::Row(nomes, valores);
         });
         if (!temLinha(e.rsRequerimento)) {
             problema(false, u("NÚMERO DE REQUERIMENTO NÃO ENCONTRADO"), rotulo);
@@ -232,11 +283,7 @@ bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e)
         e.vPossuiLigacao = q.text("possui_ligacao");
 
         // 7
-        passo([&] {
-            e.rsTipoRequerimento = crPrimeira(c.query("SELECT * FROM " + TabelaRequerimento(c, "Tipo_Requerimento") +
-                                                          " WHERE cod_requerimento = ? LIMIT 1",
-                                                      {q.value("tipo_requerimento")}));
-        });
+        passo([&] { e.rsTipoRequerimento = TipoRequerimento(e, c, q.value("tipo_requerimento")); });
         const db::Row &t = e.rsTipoRequerimento;
         e.vInformaContasConsumo = t.text("Informa_Contas_e_Consumo");
         e.vEmiteVistoria = t.text("emite_vistoria");

@@ -100,6 +100,7 @@ bool Comeca(Execucao &x, bool web, const QString &arquivo)
     r.vNumArq = x.lote;
     r.vDataProcArq = x.mes;
     r.conexao = &x.c;
+    r.tiposDaCorrida.emplace();
     LeParametrosRetorno(e);
     r.vWebApi = web;
     r.vArquivoRetorno = arquivo;
@@ -203,24 +204,32 @@ public:
             ErrosAdiados adiados;
             try {
                 // Begun under the error protocol: on SQLite another workstation's
-                // unit keeps the write lock, and the clerk may try again.
+                // unit keeps the write lock, and the clerk may try again. An
+                // order within an open group is a savepoint of it, which
+                // nothing of another workstation refuses: no step to retry.
                 std::optional<db::Transaction> t;
-                if (!x_.p([&] {
-                        if (ordem && agrupa_ && !grupo_) {
-                            grupo_.emplace(x_.c);
-                            desde_.start();
-                        }
-                        t.emplace(x_.c);
-                    }))
+                const bool noGrupo = ordem && grupo_;
+                if (noGrupo)
+                    t.emplace(x_.c);
+                else if (!x_.p([&] {
+                             if (ordem && agrupa_ && !grupo_) {
+                                 grupo_.emplace(x_.c);
+                                 desde_.start();
+                             }
+                             t.emplace(x_.c);
+                         }))
                     throw Interrompido{};
                 {
                     x_.emUnidade = true;
                     const auto fora = qScopeGuard([this] { x_.emUnidade = false; });
                     fim = corpo();
+                    if (fim == Fim::Ok)
+                        SomaContadoresLote(x_, antes, x_.n);
                 }
                 if (fim == Fim::Ok) {
-                    SomaContadoresLote(x_, antes, x_.n);
-                    if (!x_.p([&] { t->commit(); }))
+                    if (noGrupo)
+                        t->commit();
+                    else if (!x_.p([&] { t->commit(); }))
                         fim = Fim::Parado;
                 }
             } catch (const Interrompido &) {
@@ -398,14 +407,12 @@ bool TravaOS(Execucao &x, OrdemRetorno &o)
         o.osTravada.reset();
         o.reqTravado.reset();
         const QString requerim = x.c.ownDb();
-        db::Rows req;
-        for (const db::Row &r : x.c.query("SELECT num_requerimento, data_ref_requerimento FROM " + ipTab(x, "OS") +
-                                              " WHERE num_os = ? AND ano_os = ?",
-                                          {o.num, o.ano}))
-            req = db::Reserva::releParaGravar(x.c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
-                                              {r.value("num_requerimento"), r.value("data_ref_requerimento")}, requerim);
+        o.reqTravado = db::Reserva::releParaGravar(
+            x.c, "Requerimento",
+            "(num_requerimento, data_ref_requerimento) IN (SELECT num_requerimento, data_ref_requerimento FROM " +
+                ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ?)",
+            {o.num, o.ano}, requerim);
         o.osTravada = db::Reserva::releParaGravar(x.c, "OS", "num_os = ? AND ano_os = ?", {o.num, o.ano}, requerim);
-        o.reqTravado = req;
     });
     travaLote(x);
     // A web line another workstation's run of the batch applied since the
@@ -553,9 +560,7 @@ void Supervisao(Execucao &x, OrdemRetorno &o)
                                  .isValid();
         // The executed service's type: its supervisor takes the order's
         // supervision step (and the technical data's).
-        e.rsTipoRequerimento = ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Tipo_Requerimento") +
-                                                        " WHERE cod_requerimento = ? LIMIT 1",
-                                                    {CodigoDaLinha(o.d.servexec)}));
+        e.rsTipoRequerimento = TipoRequerimento(e, x.c, CodigoDaLinha(o.d.servexec));
         if (x.web) {
             // An order whose supervision is under way keeps it.
             const db::Row sup = ipPrimeira(x.c.query("SELECT situacao FROM " + ipTab(x, "OS_SUPERVISAO") +
@@ -614,12 +619,13 @@ void GravaResultados(Execucao &x, OrdemRetorno &o)
                   ipHora(d.horatermino), d.numhidrometro.trimmed().left(15), d.codigoveiculo, d.kmveiculo,
                   d.lacrehidrometro.left(15), leitura, antiga,
                   QString::number(DuracaoHoras(d.horainicio, d.horatermino)), observacao, o.num, o.ano});
-        // The technical data reads and writes the order's own rows.
-        AtualizaD70(x.e, x.c, x.fonte, OpcoesD70{o.permiteSupervisao, d.Obsexecucao});
-        o.supervisao = x.c.scalar("SELECT supervisao FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ?",
-                                  {o.num, o.ano})
-                           .toString()
-                           .trimmed();
+        // The technical data reads and writes the order's own rows; when it
+        // wrote nothing the order keeps the supervision just written.
+        if (AtualizaD70(x.e, x.c, x.fonte, OpcoesD70{o.permiteSupervisao, d.Obsexecucao}))
+            o.supervisao = x.c.scalar("SELECT supervisao FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ?",
+                                      {o.num, o.ano})
+                               .toString()
+                               .trimmed();
     });
 }
 
@@ -628,8 +634,12 @@ void Criticas(Execucao &x, OrdemRetorno &o)
     if (o.supervisao != "N")
         return;
     // The checks keep their own retry protocol and say so when given up.
-    if (!Ve_Se_ExisteCriticaColetor(x.e))
+    // The request as locked: nothing of the order's steps writes it.
+    const db::Row req = ipPrimeira(o.reqTravado.value_or(db::Rows()));
+    if (!Ve_Se_ExisteCriticaColetor(x.e, &req))
         throw Interrompido{};
+    if (temLinha(x.e.rsOS))
+        o.osCriticado = x.e.rsOS;
     x.passo([&] { Gravar_DadosAdicionaisUsuario13_coletor(x.e); });
 }
 
@@ -637,20 +647,14 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
 {
     EstadoBaixa &e = x.e;
     x.passo([&] {
+        // The request as locked (nothing of the order's steps writes it).
         const db::Row req =
-            ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Requerimento") +
-                                     " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
-                                 {o.osLido.value("num_requerimento"), o.osLido.text("data_ref_requerimento")}));
-        // The request's type as the order's checks read it, when the row
-        // kept is of that type (nothing of the import writes the types).
-        const db::Row &lido = e.rsTipoRequerimento;
-        const db::Row tipo =
-            temLinha(lido) && !req.isNull("tipo_requerimento") &&
-                    lido.integer("cod_requerimento") == req.integer("tipo_requerimento")
-                ? lido
-                : ipPrimeira(x.c.query("SELECT emite_vistoria FROM " + ipTab(x, "Tipo_Requerimento") +
-                                           " WHERE cod_requerimento = ? LIMIT 1",
-                                       {req.value("tipo_requerimento")}));
+            o.reqTravado && o.osTravada
+                ? ipPrimeira(*o.reqTravado)
+                : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Requerimento") +
+                                           " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
+                                       {o.osLido.value("num_requerimento"), o.osLido.text("data_ref_requerimento")}));
+        const db::Row tipo = TipoRequerimento(e, x.c, req.value("tipo_requerimento"));
         EntradaRegras en;
         en.situacaoReq = int(req.integer("Situacao"));
         en.arqGerado = req.text("ArqGeradoContasConsumo");
@@ -686,9 +690,13 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
         if (x.j.trazParaFrente)
             x.j.trazParaFrente();
 
-        // The order as it stands now, audited against the order as read.
-        const db::Row atual = ipPrimeira(
-            x.c.query("SELECT * FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1", {o.num, o.ano}));
+        // The order as it stands now, audited against the order as read:
+        // as the checks read it, when they did (nothing writes it since).
+        const db::Row atual =
+            o.osCriticado ? *o.osCriticado
+                          : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "OS") +
+                                                     " WHERE num_os = ? AND ano_os = ? LIMIT 1",
+                                                 {o.num, o.ano}));
         QMap<QString, QVariant> novos;
         for (const char *col : {"data_os_executado", "data_os_termino", "num_hidrometro", "Diametro_Hidr",
                                 "leitura_hidrometro", "duracao", "observacao", "cod_veiculo", "veiculoKM", "lacreHD"})
@@ -709,16 +717,17 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
             x.c.exec("UPDATE " + ipTab(x, "Requerimento") +
                          " SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
                      {s.situacaoReq, req.value("num_requerimento"), req.text("data_ref_requerimento")});
-        // The order as read above with its new situacao; the request re-read
-        // only when it was changed.
+        // The order and the request as read above with their new situacao.
         const int col = atual.index("situacao");
         e.rsOS = col >= 0 && !o.situacaoOS.isNull()
                      ? comValorIP(atual, col, o.situacaoOS)
                      : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1",
                                             {o.num, o.ano}));
+        const int colReq = req.index("Situacao");
         e.rsRequerimento =
-            s.situacaoReq == en.situacaoReq
-                ? req
+            s.situacaoReq == en.situacaoReq ? req
+            : colReq >= 0
+                ? comValorIP(req, colReq, s.situacaoReq)
                 : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Requerimento") +
                                            " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
                                        {req.value("num_requerimento"), req.text("data_ref_requerimento")}));
@@ -763,9 +772,7 @@ void Aplicadores(Execucao &x, OrdemRetorno &o)
         x.passo([&] {
             QString rotulo = o.rotulo;
             if (x.web) {
-                const db::Row t = ipPrimeira(x.c.query("SELECT descricao FROM " + ipTab(x, "tipo_requerimento") +
-                                                           " WHERE cod_requerimento = ? LIMIT 1",
-                                                       {e.rsRequerimento.value("tipo_requerimento")}));
+                const db::Row t = TipoRequerimento(e, x.c, e.rsRequerimento.value("tipo_requerimento"));
                 rotulo = t.text("descricao").trimmed().toUpper().left(50);
             }
             inserirRelatorioCritica(e, o.chave, u("O.S EXECUTADA (BAIXADA VIA ARQUIVO ELETRÔNICO)"), Outras,
