@@ -199,7 +199,7 @@ void diretoImportacao(benchmark::State &state, bool umaTransacao)
             r.exec("UPDATE OS_COLETOR_OS SET situacao = ? WHERE num_os = ? AND ano_os = ? AND numarq = ? AND "
                    "dataprocarq = ?",
                    {1, n, 2024, kLoteBench, kMesBench});
-            r.scalar("SELECT 1 FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
+            r.query("SELECT * FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
             if (n == 1)
                 r.query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = ? LIMIT 1", {qint64(1)});
             r.exec("DELETE FROM OS_SUPERVISAO WHERE num_os = ? AND ano_os = ?", os);
@@ -213,7 +213,6 @@ void diretoImportacao(benchmark::State &state, bool umaTransacao)
             // The order's checks.
             r.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", os);
             r.query("SELECT * FROM " + usuario + " WHERE cod_ligacao = ? LIMIT 1", {qint64(0)});
-            r.query("SELECT * FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
             // The rules and the save: the order's four changed columns in one set.
             const QVariant agora = QDateTime::currentDateTime();
             const QString chave = rq::zeros(n, 6) + ".2024-3";

@@ -130,7 +130,7 @@ void LeParametrosRetorno(EstadoBaixa &e)
     r.parametrosLidos = true;
 }
 
-bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e, const db::Row *requerimento)
+bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e, const LidosDaOS *lidos)
 {
     EstadoRetorno &ret = e.vRetorno;
     Protecao p;
@@ -193,6 +193,7 @@ bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e, const db::Row *requerimento)
         // 3: a request whose type was deleted is not found either.
         const QVariant numReq = e.rsOS.value("Num_requerimento");
         const QVariant refReq = e.rsOS.value("Data_ref_requerimento");
+        const db::Row *requerimento = lidos ? &lidos->requerimento : nullptr;
         const bool dado = requerimento && temLinha(*requerimento) &&
                           requerimento->value("Num_requerimento") == numReq &&
                           requerimento->value("Data_ref_requerimento") == refReq;
@@ -239,10 +240,12 @@ bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e, const db::Row *requerimento)
 
         // 5
         passo([&] {
-            e.rsPedidoLigacao = crPrimeira(c.query("SELECT * FROM " + TabelaRequerimento(c, "Pedido_Ligacao") +
-                                                       " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                                                       "LIMIT 1",
-                                                   {numReq, refReq}));
+            e.rsPedidoLigacao = dado && lidos->pedidoLigacao
+                                    ? *lidos->pedidoLigacao
+                                    : crPrimeira(c.query("SELECT * FROM " + TabelaRequerimento(c, "Pedido_Ligacao") +
+                                                             " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                                             "LIMIT 1",
+                                                         {numReq, refReq}));
         });
         e.vPedidoLigacao = temLinha(e.rsPedidoLigacao);
         e.vDesmembramento = false;

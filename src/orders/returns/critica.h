@@ -9,6 +9,7 @@
 #include "orders/closing/baixa_estado.h"
 
 #include <QString>
+#include <optional>
 
 namespace rq::retorno {
 
@@ -55,10 +56,14 @@ db::Row TipoRequerimento(EstadoBaixa &e, db::Connection &c, const QVariant &codi
 // The checks of the order whose key is e.vNumOS, leaving its request, type
 // and customer rows and derived fields in `e` for the appliers. False when a
 // database failure was not retried: "Processo interrompido...!" was shown,
-// the return file forgotten and vRetorno.aoInterromper called. `requerimento`:
-// the order's request as the caller read it under its lock, nothing written
-// to it since; taken in place of reading it again when it is the order's.
-bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e, const db::Row *requerimento = nullptr);
+// the return file forgotten and vRetorno.aoInterromper called. `lidos`: rows
+// the caller read already, nothing written to them since, taken in place of
+// reading them again when they are the order's.
+struct LidosDaOS {
+    db::Row requerimento;                 // the order's request, under its lock
+    std::optional<db::Row> pedidoLigacao; // its connection request (an empty row: none)
+};
+bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e, const LidosDaOS *lidos = nullptr);
 
 // The meter-number check of the current return line (vRetorno.linha).
 // Failures reach the caller.

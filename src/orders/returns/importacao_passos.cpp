@@ -554,10 +554,10 @@ void Supervisao(Execucao &x, OrdemRetorno &o)
     x.passo([&] {
         const db::Binds chaveReq{e.rsRequerimento.value("num_requerimento"),
                                  e.rsRequerimento.text("data_ref_requerimento")};
-        o.temPedidoLigacao = x.c.scalar("SELECT 1 FROM " + ipTab(x, "Pedido_Ligacao") +
-                                            " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
-                                        chaveReq)
-                                 .isValid();
+        o.pedidoLigacao = ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Pedido_Ligacao") +
+                                                   " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
+                                               chaveReq));
+        o.temPedidoLigacao = temLinha(*o.pedidoLigacao);
         // The executed service's type: its supervisor takes the order's
         // supervision step (and the technical data's).
         e.rsTipoRequerimento = TipoRequerimento(e, x.c, CodigoDaLinha(o.d.servexec));
@@ -635,8 +635,8 @@ void Criticas(Execucao &x, OrdemRetorno &o)
         return;
     // The checks keep their own retry protocol and say so when given up.
     // The request as locked: nothing of the order's steps writes it.
-    const db::Row req = ipPrimeira(o.reqTravado.value_or(db::Rows()));
-    if (!Ve_Se_ExisteCriticaColetor(x.e, &req))
+    const LidosDaOS lidos{ipPrimeira(o.reqTravado.value_or(db::Rows())), o.pedidoLigacao};
+    if (!Ve_Se_ExisteCriticaColetor(x.e, &lidos))
         throw Interrompido{};
     if (temLinha(x.e.rsOS))
         o.osCriticado = x.e.rsOS;

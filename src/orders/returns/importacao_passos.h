@@ -79,6 +79,9 @@ struct OrdemRetorno {
     db::Row osLido;      // the order as read, for the audit
     // The order as the checks read it, after its results were written.
     std::optional<db::Row> osCriticado;
+    // The request's connection request as the supervision step read it
+    // (an empty row: none); nothing of the run writes it.
+    std::optional<db::Row> pedidoLigacao;
     // The order and its request as TravaOS re-read them under the lock
     // (nothing writes them before the order is read): read once.
     std::optional<db::Rows> osTravada, reqTravado;
