@@ -177,7 +177,7 @@ void diretoImportacao(benchmark::State &state, bool umaTransacao)
         r.scalar("SELECT dataenvio FROM OS_COLETOR WHERE numarq = ? AND dataprocarq = ?", {kLoteBench, kMesBench});
         r.scalar(leControle, {"SysKVTRequerimento", "CONTROLE", 36});
         r.scalar(leControle, {"SysKVTContas", "WEBAPISERQUIA", 3});
-        r.exec("DELETE FROM " + critica);
+        r.write("DELETE FROM " + critica);
         const QString travaLote = "SELECT situacao FROM OS_COLETOR WHERE numarq = ? AND dataprocarq = ?" + d.forUpdate();
         {
             db::Transaction t(r);
@@ -196,62 +196,73 @@ void diretoImportacao(benchmark::State &state, bool umaTransacao)
             r.scalar("SELECT situacao FROM OS_COLETOR_OS WHERE num_os = ? AND ano_os = ? AND numarq = ? AND "
                      "dataprocarq = ?",
                      {n, 2024, kLoteBench, kMesBench});
-            r.exec("UPDATE OS_COLETOR_OS SET situacao = ? WHERE num_os = ? AND ano_os = ? AND numarq = ? AND "
-                   "dataprocarq = ?",
-                   {1, n, 2024, kLoteBench, kMesBench});
+            r.write("UPDATE OS_COLETOR_OS SET situacao = ? WHERE num_os = ? AND ano_os = ? AND numarq = ? AND "
+                    "dataprocarq = ?",
+                    {1, n, 2024, kLoteBench, kMesBench});
             r.query("SELECT * FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
             if (n == 1)
                 r.query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = ? LIMIT 1", {qint64(1)});
-            r.exec("DELETE FROM OS_SUPERVISAO WHERE num_os = ? AND ano_os = ?", os);
-            r.exec("UPDATE OS SET situacao = ?, supervisao = ?, data_os_executado = ?, data_os_termino = ?, "
-                   "hora_inicio = ?, hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = '', Cod_veiculo = ?, "
-                   "VeiculoKm = ?, LacreHD = ?, leitura_hidrometro = ?, leitura_hidrometro_antigo = ?, duracao = ?, "
-                   "observacao = ? WHERE num_os = ? AND ano_os = ?",
-                   {"3", "N", execucao, execucao, zero.addSecs(8 * 3600 + 15 * 60), zero.addSecs(10 * 3600 + 30 * 60),
-                    "A12B345678", "3", "123456", "LACRE-1", qint64(1234),
-                    lida.value(0).value("leitura_hidrometro_antigo"), "2", "EXECUTADO", n, 2024});
+            r.write("DELETE FROM OS_SUPERVISAO WHERE num_os = ? AND ano_os = ?", os);
+            r.write("UPDATE OS SET situacao = ?, supervisao = ?, data_os_executado = ?, data_os_termino = ?, "
+                    "hora_inicio = ?, hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = '', Cod_veiculo = ?, "
+                    "VeiculoKm = ?, LacreHD = ?, leitura_hidrometro = ?, leitura_hidrometro_antigo = ?, duracao = ?, "
+                    "observacao = ? WHERE num_os = ? AND ano_os = ?",
+                    {"3", "N", execucao, execucao, zero.addSecs(8 * 3600 + 15 * 60), zero.addSecs(10 * 3600 + 30 * 60),
+                     "A12B345678", "3", "123456", "LACRE-1", qint64(1234),
+                     lida.value(0).value("leitura_hidrometro_antigo"), "2", "EXECUTADO", n, 2024});
             // The order's checks.
             r.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", os);
             r.query("SELECT * FROM " + usuario + " WHERE cod_ligacao = ? LIMIT 1", {qint64(0)});
-            // The rules and the save: the order's four changed columns in one set.
+            // The rules and the save: the order's four changed columns in one
+            // set (on SQLite their values as one JSON text).
             const QVariant agora = QDateTime::currentDateTime();
             const QString chave = rq::zeros(n, 6) + ".2024-3";
-            db::Binds audita;
-            for (const auto &[campo, antigo, novo] :
-                 {std::tuple{"Situacao", "0", "3"}, std::tuple{"cod_veiculo", "0", "3"},
-                  std::tuple{"veiculoKM", "0", "123456"}, std::tuple{"lacreHD", "", "LACRE-1"}})
-                audita << 0 << 312 << campo << antigo << novo << agora << chave << "0.0000" << "N" << QVariant()
-                       << "requerimento" << "FrmOS_Baixa";
-            r.exec("INSERT INTO " + auditoria +
-                       " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, Data_operacao, "
-                       "Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) VALUES " +
-                       QStringList(4, "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").join(", "),
-                   audita);
-            r.exec("UPDATE OS_AGENDAMENTO SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'", os);
-            r.exec("DELETE FROM OS_TIPO_CORTE WHERE num_os = ? AND ano_os = ?", os);
-            r.exec("UPDATE OS SET situacao = ? WHERE num_os = ? AND ano_os = ?", {"3", n, 2024});
-            r.exec("UPDATE Requerimento SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                   {4, n, kRefBench});
+            const QString colunas = " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, "
+                                    "Data_operacao, Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) ";
+            const std::tuple<const char *, const char *, const char *> mudou[] = {
+                {"Situacao", "0", "3"}, {"cod_veiculo", "0", "3"}, {"veiculoKM", "0", "123456"}, {"lacreHD", "", "LACRE-1"}};
+            if (r.dialect().isSQLite()) {
+                QVector<db::Binds> filas;
+                for (const auto &[campo, antigo, novo] : mudou)
+                    filas << db::Binds{"0", "312", agora, chave, campo, antigo, novo};
+                r.write("INSERT INTO " + auditoria + colunas + "SELECT c0, c1, c4, c5, c6, c2, c3, ?, ?, ?, ?, ? FROM "
+                                                               "(SELECT key, " + db::jsonColumns(7) +
+                            " FROM json_each(?)) ORDER BY key",
+                        {"0.0000", "N", QString(), "requerimento", "FrmOS_Baixa", db::jsonRows(filas)});
+            } else {
+                db::Binds audita;
+                for (const auto &[campo, antigo, novo] : mudou)
+                    audita << "0" << "312" << campo << antigo << novo << agora << chave << "0.0000" << "N" << QString()
+                           << "requerimento" << "FrmOS_Baixa";
+                r.write("INSERT INTO " + auditoria + colunas + "VALUES " +
+                            QStringList(4, "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").join(", "),
+                        audita);
+            }
+            r.write("UPDATE OS_AGENDAMENTO SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'", os);
+            r.write("DELETE FROM OS_TIPO_CORTE WHERE num_os = ? AND ano_os = ?", os);
+            r.write("UPDATE OS SET situacao = ? WHERE num_os = ? AND ano_os = ?", {"3", n, 2024});
+            r.write("UPDATE Requerimento SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                    {4, n, kRefBench});
             // The team and classification lines.
-            r.exec("DELETE FROM OS_EQUIPE WHERE num_os = ? AND ano_os = ?", os);
-            r.exec("UPDATE OS SET PorEquipeMembro = 'M' WHERE num_os = ? AND ano_os = ?", os);
+            r.write("DELETE FROM OS_EQUIPE WHERE num_os = ? AND ano_os = ?", os);
+            r.write("UPDATE OS SET PorEquipeMembro = 'M' WHERE num_os = ? AND ano_os = ?", os);
             db::insertRows(r, "OS_EQUIPE", "num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec", {},
                            {db::Binds{n, 2024, qint64(1), qint64(1), qint64(1)}});
-            r.exec("DELETE FROM OS_Classif WHERE num_os = ? AND ano_os = ?", os);
-            r.exec("INSERT INTO OS_Classif (num_os, ano_os, cod_classif) VALUES (?, ?, ?)", {n, 2024, qint64(2)});
+            r.write("DELETE FROM OS_Classif WHERE num_os = ? AND ano_os = ?", os);
+            db::insertRows(r, "OS_Classif", "num_os, ano_os, cod_classif", {}, {db::Binds{n, 2024, qint64(2)}});
             // The executed order's critique, the request's team and the batch's counters.
-            r.exec("INSERT INTO " + critica +
-                       " (indice, campo01, campo02, campo03, campo10, valor06) VALUES (?, ?, ?, ?, ?, ?)",
-                   {rq::zeros(n, 10), chave, "OUTRAS CRÍTICAS", "REQUERIMENTO",
-                    "O.S EXECUTADA (BAIXADA VIA ARQUIVO ELETRÔNICO)", 0});
-            r.exec("INSERT INTO OS_COLETORBAIXA_PROBL (numarq, dataprocarq, num_os, ano_os, obs, tipo, TipoCritica, "
-                   "TipoRequerimento) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                   {kLoteBench, "202408", n, 2024, "O.S BAIXADA VIA ARQUIVO ELETRÔNICO", 0, 99, "REQUERIMENTO"});
-            r.exec("UPDATE Requerimento SET cod_equipe = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ?", rq);
-            r.exec("UPDATE OS_COLETOR SET os_exec = COALESCE(os_exec, 0) + ?, os_emexec = COALESCE(os_emexec, 0) + ?, "
-                   "os_nexec = COALESCE(os_nexec, 0) + ?, os_indeferida = COALESCE(os_indeferida, 0) + ? "
-                   "WHERE numarq = ? AND dataprocarq = ?",
-                   {1, 0, 0, 0, kLoteBench, kMesBench});
+            r.write("INSERT INTO " + critica +
+                        " (indice, campo01, campo02, campo03, campo10, valor06) VALUES (?, ?, ?, ?, ?, ?)",
+                    {rq::zeros(n, 10), chave, "OUTRAS CRÍTICAS", "REQUERIMENTO",
+                     "O.S EXECUTADA (BAIXADA VIA ARQUIVO ELETRÔNICO)", 0});
+            r.write("INSERT INTO OS_COLETORBAIXA_PROBL (numarq, dataprocarq, num_os, ano_os, obs, tipo, TipoCritica, "
+                    "TipoRequerimento) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                    {kLoteBench, "202408", n, 2024, "O.S BAIXADA VIA ARQUIVO ELETRÔNICO", 0, 99, "REQUERIMENTO"});
+            r.write("UPDATE Requerimento SET cod_equipe = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ?", rq);
+            r.write("UPDATE OS_COLETOR SET os_exec = COALESCE(os_exec, 0) + ?, os_emexec = COALESCE(os_emexec, 0) + ?, "
+                    "os_nexec = COALESCE(os_nexec, 0) + ?, os_indeferida = COALESCE(os_indeferida, 0) + ? "
+                    "WHERE numarq = ? AND dataprocarq = ?",
+                    {1, 0, 0, 0, kLoteBench, kMesBench});
         });
         ordens.fim();
         db::Transaction t(r);
@@ -259,9 +270,9 @@ void diretoImportacao(benchmark::State &state, bool umaTransacao)
         r.query(travaLote, {kLoteBench, kMesBench});
         r.exec("UPDATE os_coletor SET dataretorno = ?, situacao = 1 WHERE numarq = ? AND dataprocarq = ?",
                {QDateTime::currentDateTime(), kLoteBench, kMesBench});
-        r.exec("UPDATE os_coletor_os SET situacao = 1 WHERE situacao = 0 AND numarq = ? AND dataprocarq = ?",
-               {kLoteBench, kMesBench});
-        r.exec("UPDATE OS SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?", {kLoteBench, kMesBench});
+        r.write("UPDATE os_coletor_os SET situacao = 1 WHERE situacao = 0 AND numarq = ? AND dataprocarq = ?",
+                {kLoteBench, kMesBench});
+        r.write("UPDATE OS SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?", {kLoteBench, kMesBench});
         t.commit();
         if (tudo)
             tudo->commit();

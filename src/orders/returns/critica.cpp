@@ -59,11 +59,11 @@ QString RotuloTipoOS(const db::Row &os)
 void GravaCriticaColetor(const EstadoBaixa &e, const LinhaProblema &l)
 {
     db::Connection &c = crConexao(e);
-    c.exec("INSERT INTO " + TabelaRequerimento(c, "OS_COLETORBAIXA_PROBL") +
-               " (numarq, dataprocarq, num_os, ano_os, obs, tipo, TipoCritica, TipoRequerimento) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-           {l.numarq, l.dataprocarq, l.num_os, l.ano_os, l.obs.left(300), l.tipo, l.TipoCritica,
-            l.TipoRequerimento.left(50)});
+    c.write("INSERT INTO " + TabelaRequerimento(c, "OS_COLETORBAIXA_PROBL") +
+                " (numarq, dataprocarq, num_os, ano_os, obs, tipo, TipoCritica, TipoRequerimento) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {l.numarq, l.dataprocarq, l.num_os, l.ano_os, l.obs.left(300), l.tipo, l.TipoCritica,
+             l.TipoRequerimento.left(50)});
 }
 
 void inserirRelatorioCritica(EstadoBaixa &e, const QString &os, const QString &texto, int tipo,
@@ -76,12 +76,18 @@ void inserirRelatorioCritica(EstadoBaixa &e, const QString &os, const QString &t
     const QString chave = digitos.leftJustified(11, ' ').left(11);
     db::Connection &c = crConexao(e);
     const QString grupo = TextoGrupoCritica(tipo);
-    c.exec("INSERT INTO " + TabelaRequerimento(c, e.vTabelaTemporaria) +
-               " (indice, campo01, campo02, campo03, campo10, valor06) VALUES (?, ?, ?, ?, ?, ?)",
-           {QString::number(r.vIndiceCritica + 1).rightJustified(10, '0'), baixa::NumOSFormatado(chave),
-            grupo.isEmpty() ? QVariant() : QVariant(grupo), tipoRequerimento.left(50), texto.left(150),
-            e.vCod_Ligacao});
-    // Counted once written, so a failed line leaves no gap.
+    const QString sql = "INSERT INTO " + TabelaRequerimento(c, e.vTabelaTemporaria) +
+                        " (indice, campo01, campo02, campo03, campo10, valor06) VALUES (?, ?, ?, ?, ?, ?)";
+    const db::Binds valores{QString::number(r.vIndiceCritica + 1).rightJustified(10, '0'),
+                            baixa::NumOSFormatado(chave), grupo.isEmpty() ? QVariant() : QVariant(grupo),
+                            tipoRequerimento.left(50), texto.left(150), e.vCod_Ligacao};
+    // Counted once written, so a failed line leaves no gap. Inside a unit
+    // that keeps its failures a failed line rolls the unit back whole, and
+    // the unit's owner puts the count back: the line need not be waited for.
+    if (ErrosAdiados::ativo())
+        c.write(sql, valores);
+    else
+        c.exec(sql, valores);
     ++r.vIndiceCritica;
 }
 
@@ -94,7 +100,7 @@ void Prepara_TabelaCritica(EstadoBaixa &e, int modo)
     }
     if (!e.vTabelaTemporaria.isEmpty()) {
         db::Connection &c = crConexao(e);
-        c.exec("DELETE FROM " + TabelaRequerimento(c, e.vTabelaTemporaria));
+        c.write("DELETE FROM " + TabelaRequerimento(c, e.vTabelaTemporaria));
     }
     r.vIndiceCritica = 0;
     r.vTabelaCriticaAberta = true;

@@ -10,6 +10,7 @@
 #include "orders/returns/aplicadores.h"
 #include "orders/returns/critica.h"
 #include "orders/returns/relatorio_critica.h"
+#include "platform/db/lote.h"
 #include "platform/db/reserva.h"
 
 #include <QDate>
@@ -75,9 +76,9 @@ void ipProblema(Execucao &x, const OrdemRetorno &o, const QString &mes, const QS
 // The order's row of this batch takes `situacao`; `condicao` narrows it.
 void ipSituacaoNoLote(Execucao &x, const OrdemRetorno &o, int situacao, const QString &condicao = {})
 {
-    x.c.exec("UPDATE " + ipTab(x, "OS_COLETOR_OS") +
-                 " SET situacao = ? WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?" + condicao,
-             {situacao, o.num, o.ano, x.lote, x.mes});
+    x.c.write("UPDATE " + ipTab(x, "OS_COLETOR_OS") +
+                  " SET situacao = ? WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?" + condicao,
+              {situacao, o.num, o.ano, x.lote, x.mes});
 }
 
 // The order's inspection number: characters 10 and 11 of its nature.
@@ -197,6 +198,7 @@ public:
         for (;;) {
             const Contadores antes = x_.n;
             const qsizetype transferir = x_.transferir.size();
+            const qint32 linhasCritica = x_.e.vRetorno.vIndiceCritica;
             x_.p = {};
             x_.e.vRetorno.vArquivoRetorno = arquivo;
             Fim fim = Fim::Ok;
@@ -245,6 +247,7 @@ public:
             if (fim != Fim::Ok) {
                 x_.n = antes;
                 x_.transferir.resize(transferir);
+                x_.e.vRetorno.vIndiceCritica = linhasCritica;
             } else if (ordem) {
                 ++(grupo_ ? noGrupo_ : gravadas_);
             }
@@ -306,11 +309,11 @@ void SomaContadoresLote(Execucao &x, const Contadores &antes, const Contadores &
             AtualizaContadoresLoteWeb(x.c, x.lote, x.mes, ContadoresWeb{exec, nexec, indef, canc, emexec});
             return;
         }
-        x.c.exec("UPDATE " + ipTab(x, "OS_COLETOR") +
-                     " SET os_exec = COALESCE(os_exec, 0) + ?, os_emexec = COALESCE(os_emexec, 0) + ?, "
-                     "os_nexec = COALESCE(os_nexec, 0) + ?, os_indeferida = COALESCE(os_indeferida, 0) + ? "
-                     "WHERE numarq = ? AND dataprocarq = ?",
-                 {exec, emexec, nexec, indef, x.lote, x.mes});
+        x.c.write("UPDATE " + ipTab(x, "OS_COLETOR") +
+                      " SET os_exec = COALESCE(os_exec, 0) + ?, os_emexec = COALESCE(os_emexec, 0) + ?, "
+                      "os_nexec = COALESCE(os_nexec, 0) + ?, os_indeferida = COALESCE(os_indeferida, 0) + ? "
+                      "WHERE numarq = ? AND dataprocarq = ?",
+                  {exec, emexec, nexec, indef, x.lote, x.mes});
     });
 }
 
@@ -497,9 +500,9 @@ Depois CodigoExecucao(Execucao &x, OrdemRetorno &o)
             inserirRelatorioCritica(e, o.chave, texto, Impedimento, rotuloLinha);
             ipProblema(x, o, e.vData_RefProc, texto, Impedimento, rotuloLinhaProblema);
             ipSituacaoNoLote(x, o, 1, x.web ? " AND situacao <> 2" : QString());
-            x.c.exec("DELETE FROM " + ipTab(x, "os_impedimento") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
-            x.c.exec("INSERT INTO " + ipTab(x, "os_impedimento") + " (num_os, ano_os, cod_impedimento) VALUES (?, ?, ?)",
-                     {o.num, o.ano, o.d.codimpedimento});
+            x.c.write("DELETE FROM " + ipTab(x, "os_impedimento") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
+            x.c.write("INSERT INTO " + ipTab(x, "os_impedimento") + " (num_os, ano_os, cod_impedimento) VALUES (?, ?, ?)",
+                      {o.num, o.ano, o.d.codimpedimento});
         });
         o.situacaoOS = "4";
         o.indeferida = true;
@@ -538,8 +541,8 @@ Depois CodigoExecucao(Execucao &x, OrdemRetorno &o)
             ipProblema(x, o, x.mes, texto, Sobra, {});
             ipSituacaoNoLote(x, o, 6, " AND situacao <> 2");
             if (x.web)
-                x.c.exec("UPDATE " + ipTab(x, "OS_COLETOR") + " SET situacao = 3 WHERE numarq = ? AND dataprocarq = ?",
-                         {x.lote, x.mes});
+                x.c.write("UPDATE " + ipTab(x, "OS_COLETOR") + " SET situacao = 3 WHERE numarq = ? AND dataprocarq = ?",
+                          {x.lote, x.mes});
         });
         ++x.n.emExecucao;
         return Depois::Proxima;
@@ -572,7 +575,7 @@ void Supervisao(Execucao &x, OrdemRetorno &o)
             if (!o.permiteSupervisao)
                 return;
         }
-        x.c.exec("DELETE FROM " + ipTab(x, "OS_SUPERVISAO") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
+        x.c.write("DELETE FROM " + ipTab(x, "OS_SUPERVISAO") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
         bool supervisiona = o.d.retorno == "S" || AtualizaD90(e, x.c, x.fonte);
         if (!supervisiona && o.d.supervisao == "S") {
             supervisiona = true;
@@ -586,10 +589,10 @@ void Supervisao(Execucao &x, OrdemRetorno &o)
         const qint64 supervisor = e.rsTipoRequerimento.integer("cod_supervisor_os");
         if (supervisor <= 0)
             throw std::runtime_error("Invalid use of Null");
-        x.c.exec("INSERT INTO " + ipTab(x, "OS_SUPERVISAO") +
-                     " (indice, num_os, ano_os, cod_supervisor, observacoes, data, cod_supervisor_encaminhado, "
-                     "situacao) VALUES (0, ?, ?, ?, '', ?, 0, 0)",
-                 {o.num, o.ano, QString::number(supervisor), QDate::currentDate().startOfDay()});
+        x.c.write("INSERT INTO " + ipTab(x, "OS_SUPERVISAO") +
+                      " (indice, num_os, ano_os, cod_supervisor, observacoes, data, cod_supervisor_encaminhado, "
+                      "situacao) VALUES (0, ?, ?, ?, '', ?, 0, 0)",
+                  {o.num, o.ano, QString::number(supervisor), QDate::currentDate().startOfDay()});
         o.supervisao = "S";
     });
 }
@@ -610,15 +613,15 @@ void GravaResultados(Execucao &x, OrdemRetorno &o)
         } else {
             leitura = ipLeitura(d.leiturahidrometroanterior);
         }
-        x.c.exec("UPDATE " + ipTab(x, "OS") +
-                     " SET situacao = ?, supervisao = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
-                     "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = '', Cod_veiculo = ?, VeiculoKm = ?, "
-                     "LacreHD = ?, leitura_hidrometro = ?, leitura_hidrometro_antigo = ?, duracao = ?, observacao = ? "
-                     "WHERE num_os = ? AND ano_os = ?",
-                 {o.situacaoOS, o.supervisao, ipData(d.dataosexecutado), ipData(d.dataostermino), ipHora(d.horainicio),
-                  ipHora(d.horatermino), d.numhidrometro.trimmed().left(15), d.codigoveiculo, d.kmveiculo,
-                  d.lacrehidrometro.left(15), leitura, antiga,
-                  QString::number(DuracaoHoras(d.horainicio, d.horatermino)), observacao, o.num, o.ano});
+        x.c.write("UPDATE " + ipTab(x, "OS") +
+                      " SET situacao = ?, supervisao = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
+                      "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = '', Cod_veiculo = ?, VeiculoKm = ?, "
+                      "LacreHD = ?, leitura_hidrometro = ?, leitura_hidrometro_antigo = ?, duracao = ?, observacao = ? "
+                      "WHERE num_os = ? AND ano_os = ?",
+                  {o.situacaoOS, o.supervisao, ipData(d.dataosexecutado), ipData(d.dataostermino), ipHora(d.horainicio),
+                   ipHora(d.horatermino), d.numhidrometro.trimmed().left(15), d.codigoveiculo, d.kmveiculo,
+                   d.lacrehidrometro.left(15), leitura, antiga,
+                   QString::number(DuracaoHoras(d.horainicio, d.horatermino)), observacao, o.num, o.ano});
         // The technical data reads and writes the order's own rows; when it
         // wrote nothing the order keeps the supervision just written.
         if (AtualizaD70(x.e, x.c, x.fonte, OpcoesD70{o.permiteSupervisao, d.Obsexecucao}))
@@ -704,19 +707,20 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
         novos["Situacao"] = o.situacaoOS;
         baixa::Checa_Modificacoes(x.c, o.osLido, novos, e.vCod_Ligacao, o.chave, "FrmOS_Baixa");
 
-        x.c.exec("UPDATE " + ipTab(x, "OS_AGENDAMENTO") +
-                     " SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'",
-                 {o.num, o.ano});
-        x.c.exec("DELETE FROM " + ipTab(x, "OS_TIPO_CORTE") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
+        x.c.write("UPDATE " + ipTab(x, "OS_AGENDAMENTO") +
+                      " SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'",
+                  {o.num, o.ano});
+        x.c.write("DELETE FROM " + ipTab(x, "OS_TIPO_CORTE") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
+        QVector<db::Binds> cortes;
         for (const qint64 corte : CodigosCorte(o.d.tipo_corte))
-            x.c.exec("INSERT INTO " + ipTab(x, "OS_TIPO_CORTE") + " (num_os, ano_os, tipo_corte) VALUES (?, ?, ?)",
-                     {o.num, o.ano, corte});
-        x.c.exec("UPDATE " + ipTab(x, "OS") + " SET situacao = ? WHERE num_os = ? AND ano_os = ?",
-                 {o.situacaoOS, o.num, o.ano});
+            cortes << db::Binds{o.num, o.ano, corte};
+        db::insertRows(x.c, ipTab(x, "OS_TIPO_CORTE"), "num_os, ano_os, tipo_corte", {}, cortes);
+        x.c.write("UPDATE " + ipTab(x, "OS") + " SET situacao = ? WHERE num_os = ? AND ano_os = ?",
+                  {o.situacaoOS, o.num, o.ano});
         if (s.situacaoReq != en.situacaoReq)
-            x.c.exec("UPDATE " + ipTab(x, "Requerimento") +
-                         " SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                     {s.situacaoReq, req.value("num_requerimento"), req.text("data_ref_requerimento")});
+            x.c.write("UPDATE " + ipTab(x, "Requerimento") +
+                          " SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                      {s.situacaoReq, req.value("num_requerimento"), req.text("data_ref_requerimento")});
         // The order and the request as read above with their new situacao.
         const int col = atual.index("situacao");
         e.rsOS = col >= 0 && !o.situacaoOS.isNull()
@@ -750,12 +754,12 @@ void Aplicadores(Execucao &x, OrdemRetorno &o)
         const db::Row &q = e.rsRequerimento;
         if (q.text("executar_ordenado").trimmed() == "S") {
             const bool origem = q.integer("num_requerimento_orig") == 0;
-            x.c.exec("UPDATE " + ipTab(x, "Requerimento") +
-                         " SET OSConfirmada = 'S' WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-                         "num_requerimento_orig = ? AND data_ref_requerimento_orig = ?",
-                     {q.integer("num_requerimento") + 1, q.text("data_ref_requerimento"),
-                      origem ? q.value("num_requerimento") : q.value("num_requerimento_orig"),
-                      origem ? q.text("data_ref_requerimento") : q.text("data_ref_requerimento_orig")});
+            x.c.write("UPDATE " + ipTab(x, "Requerimento") +
+                          " SET OSConfirmada = 'S' WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                          "num_requerimento_orig = ? AND data_ref_requerimento_orig = ?",
+                      {q.integer("num_requerimento") + 1, q.text("data_ref_requerimento"),
+                       origem ? q.value("num_requerimento") : q.value("num_requerimento_orig"),
+                       origem ? q.text("data_ref_requerimento") : q.text("data_ref_requerimento_orig")});
         }
     });
     e.vNum_Requerimento = qint32(e.rsRequerimento.integer("num_requerimento"));
@@ -805,9 +809,9 @@ void Aplicadores(Execucao &x, OrdemRetorno &o)
 void FimOS(Execucao &x, OrdemRetorno &o)
 {
     x.passo([&] {
-        x.c.exec("UPDATE " + ipTab(x, "Requerimento") +
-                     " SET cod_equipe = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                 {o.osLido.value("num_requerimento"), o.osLido.text("data_ref_requerimento")});
+        x.c.write("UPDATE " + ipTab(x, "Requerimento") +
+                      " SET cod_equipe = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                  {o.osLido.value("num_requerimento"), o.osLido.text("data_ref_requerimento")});
         if (!x.web)
             return;
         if (o.codigo != 0 && o.codigo != 3)
