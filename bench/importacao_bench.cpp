@@ -211,8 +211,8 @@ void diretoImportacao(benchmark::State &state, bool umaTransacao)
                      "A12B345678", "3", "123456", "LACRE-1", qint64(1234),
                      lida.value(0).value("leitura_hidrometro_antigo"), "2", "EXECUTADO", n, 2024});
             // The order's checks.
-            r.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", os);
-            r.query("SELECT * FROM " + usuario + " WHERE cod_ligacao = ? LIMIT 1", {qint64(0)});
+            r.reads({{"SELECT * FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", os},
+                     {"SELECT * FROM " + usuario + " WHERE cod_ligacao = ? LIMIT 1", {qint64(0)}}});
             // The rules and the save: the order's four changed columns in one
             // set (on SQLite their values as one JSON text).
             const QVariant agora = QDateTime::currentDateTime();

@@ -176,12 +176,23 @@ bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e, const LidosDaOS *lidos)
         ret.vCritica = true;
     };
 
+    const QString leUsuario = "SELECT * FROM " + TabelaContas(c, "usuario") + " WHERE cod_ligacao = ? LIMIT 1";
     try {
-        // 1
+        // 1; with the request given, its customer is read in the same round
+        // trip (nothing the checks write before step 4 touches it).
+        std::optional<db::Row> usuarioLido;
+        qint64 ligacaoLida = 0;
         passo([&] {
-            e.rsOS = crPrimeira(c.query("SELECT * FROM " + TabelaRequerimento(c, "OS") +
-                                            " WHERE num_os = ? AND ano_os = ? LIMIT 1",
-                                        {numOS, anoOS}));
+            const QString leOS =
+                "SELECT * FROM " + TabelaRequerimento(c, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1";
+            if (!lidos || !temLinha(lidos->requerimento)) {
+                e.rsOS = crPrimeira(c.query(leOS, {numOS, anoOS}));
+                return;
+            }
+            ligacaoLida = lidos->requerimento.integer("Cod_ligacao");
+            const std::vector<db::Rows> r = c.reads({{leOS, {numOS, anoOS}}, {leUsuario, {ligacaoLida}}});
+            e.rsOS = crPrimeira(r.at(0));
+            usuarioLido = crPrimeira(r.at(1));
         });
         if (!temLinha(e.rsOS)) {
             problema(false, u("O.S NÃO ENCONTRADA"), {});
@@ -238,8 +249,8 @@ bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e, const LidosDaOS *lidos)
 
         // 4
         passo([&] {
-            e.rsUsuario = crPrimeira(c.query(
-                "SELECT * FROM " + TabelaContas(c, "usuario") + " WHERE cod_ligacao = ? LIMIT 1", {codLigacao}));
+            e.rsUsuario = usuarioLido && ligacaoLida == codLigacao ? *usuarioLido
+                                                                   : crPrimeira(c.query(leUsuario, {codLigacao}));
         });
         e.vHidrometroUsuario = temLinha(e.rsUsuario) ? e.rsUsuario.text("Hidrometro") : QString();
         e.vExtensaoRamalAgua = e.vExtensaoRamalEsgoto = {};
