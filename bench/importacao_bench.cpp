@@ -187,15 +187,24 @@ void diretoImportacao(benchmark::State &state, bool umaTransacao)
         TransacoesPorItem ordens(r, 100, umaTransacao);
         for (int n = 1; n <= kOrdens; ++n) ordens.item([&] {
             const db::Binds os{n, 2024}, rq{n, kRefBench};
-            db::Reserva::releParaGravar(r, "Requerimento",
-                                        "(num_requerimento, data_ref_requerimento) IN (SELECT num_requerimento, "
-                                        "data_ref_requerimento FROM OS WHERE num_os = ? AND ano_os = ?)",
-                                        os, requerim);
-            const db::Rows lida = db::Reserva::releParaGravar(r, "OS", "num_os = ? AND ano_os = ?", os, requerim);
-            r.query(travaLote, {kLoteBench, kMesBench});
-            r.scalar("SELECT situacao FROM OS_COLETOR_OS WHERE num_os = ? AND ano_os = ? AND numarq = ? AND "
-                     "dataprocarq = ?",
-                     {n, 2024, kLoteBench, kMesBench});
+            const QString ondeReq = "(num_requerimento, data_ref_requerimento) IN (SELECT num_requerimento, "
+                                    "data_ref_requerimento FROM OS WHERE num_os = ? AND ano_os = ?)";
+            const QString leSituacao = "SELECT situacao FROM OS_COLETOR_OS WHERE num_os = ? AND ano_os = ? AND "
+                                       "numarq = ? AND dataprocarq = ?";
+            const db::Binds chaveLote{kLoteBench, kMesBench}, situacao{n, 2024, kLoteBench, kMesBench};
+            db::Rows lida;
+            if (r.backend() == db::Backend::PostgreSQL) {
+                lida = r.reads({{"SELECT * FROM Requerimento WHERE " + ondeReq + " FOR UPDATE", os},
+                                {"SELECT * FROM OS WHERE num_os = ? AND ano_os = ? FOR UPDATE", os},
+                                {travaLote, chaveLote},
+                                {leSituacao, situacao}})
+                           .at(1);
+            } else {
+                db::Reserva::releParaGravar(r, "Requerimento", ondeReq, os, requerim);
+                lida = db::Reserva::releParaGravar(r, "OS", "num_os = ? AND ano_os = ?", os, requerim);
+                r.query(travaLote, chaveLote);
+                r.query(leSituacao, situacao);
+            }
             r.write("UPDATE OS_COLETOR_OS SET situacao = ? WHERE num_os = ? AND ano_os = ? AND numarq = ? AND "
                     "dataprocarq = ?",
                     {1, n, 2024, kLoteBench, kMesBench});

@@ -157,16 +157,16 @@ struct LoteMudou {
     Fim fim;
 };
 
-// The batch's row, locked (the last of a unit's locks); throws LoteMudou
-// when it is gone or no longer open for returns.
-void travaLote(Execucao &x)
+// The batch's row, locked (the last of a unit's locks).
+QString ipTravaLote(const Execucao &x)
 {
-    db::Rows lote;
-    x.passo([&] {
-        lote = x.c.query("SELECT situacao FROM " + ipTab(x, "OS_COLETOR") + " WHERE numarq = ? AND dataprocarq = ?" +
-                             x.c.dialect().forUpdate(),
-                         {x.lote, x.mes});
-    });
+    return "SELECT situacao FROM " + ipTab(x, "OS_COLETOR") + " WHERE numarq = ? AND dataprocarq = ?" +
+           x.c.dialect().forUpdate();
+}
+
+// Throws LoteMudou when the batch's row is gone or no longer open for returns.
+void confereLote(const db::Rows &lote)
+{
     if (lote.isEmpty())
         throw LoteMudou{Fim::SemLote};
     const qint64 situacao = lote.front().integer("situacao");
@@ -176,6 +176,13 @@ void travaLote(Execucao &x)
         throw LoteMudou{Fim::Cancelado};
     if (situacao != 0 && situacao != 3)
         throw LoteMudou{Fim::Fechado};
+}
+
+void travaLote(Execucao &x)
+{
+    db::Rows lote;
+    x.passo([&] { lote = x.c.query(ipTravaLote(x), {x.lote, x.mes}); });
+    confereLote(lote);
 }
 
 // The run's units. Each is a transaction of its own; a failure is kept
@@ -404,34 +411,56 @@ void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total)
 bool TravaOS(Execucao &x, OrdemRetorno &o)
 {
     bool aberta = true;
-    x.passo([&] {
-        // The order's request, then the order, re-read under the backend's
-        // lock: another workstation's hold refuses as "registro bloqueado".
-        o.osTravada.reset();
-        o.reqTravado.reset();
-        const QString requerim = x.c.ownDb();
-        o.reqTravado = db::Reserva::releParaGravar(
-            x.c, "Requerimento",
-            "(num_requerimento, data_ref_requerimento) IN (SELECT num_requerimento, data_ref_requerimento FROM " +
-                ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ?)",
-            {o.num, o.ano}, requerim);
-        o.osTravada = db::Reserva::releParaGravar(x.c, "OS", "num_os = ? AND ano_os = ?", {o.num, o.ano}, requerim);
-    });
-    travaLote(x);
-    // A web line another workstation's run of the batch applied since the
-    // fetch was read is not applied again.
-    if (x.web) {
-        x.passo([&] { aberta = !OSJaAplicadaWeb(x.c, o.num, o.ano, o.codigo == 4); });
-        return aberta;
-    }
+    const QString requerim = x.c.ownDb();
+    const QString ondeReq =
+        "(num_requerimento, data_ref_requerimento) IN (SELECT num_requerimento, data_ref_requerimento FROM " +
+        ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ?)";
+    const QString leSituacao = "SELECT situacao FROM " + ipTab(x, "OS_COLETOR_OS") +
+                               " WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?";
     // A file's order whose row in the batch is no longer open was returned
     // by an earlier run, or taken out of the batch meanwhile.
-    x.passo([&] {
-        const QVariant s = x.c.scalar("SELECT situacao FROM " + ipTab(x, "OS_COLETOR_OS") +
-                                          " WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?",
-                                      {o.num, o.ano, x.lote, x.mes});
-        aberta = !s.isValid() || s.toInt() == 0;
-    });
+    auto abertaNoLote = [](const db::Rows &r) {
+        return r.isEmpty() || r.front().size() == 0 || r.front().at(0).isNull() || r.front().at(0).toInt() == 0;
+    };
+    // The order's request, then the order, re-read under the backend's lock
+    // (another workstation's hold refuses as "registro bloqueado"), then the
+    // batch's row.
+    if (x.c.backend() == db::Backend::PostgreSQL) {
+        // The locks taken in that order in one round trip, with the file
+        // order's row of the batch read after them.
+        std::vector<db::Rows> r;
+        x.passo([&] {
+            o.osTravada.reset();
+            o.reqTravado.reset();
+            std::vector<db::Read> leituras{
+                {"SELECT * FROM " + ipTab(x, "Requerimento") + " WHERE " + ondeReq + " FOR UPDATE", {o.num, o.ano}},
+                {"SELECT * FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ? FOR UPDATE", {o.num, o.ano}},
+                {ipTravaLote(x), {x.lote, x.mes}}};
+            if (!x.web)
+                leituras.push_back({leSituacao, {o.num, o.ano, x.lote, x.mes}});
+            r = x.c.reads(leituras);
+            o.reqTravado = r.at(0);
+            o.osTravada = r.at(1);
+        });
+        confereLote(r.at(2));
+        if (!x.web)
+            return abertaNoLote(r.at(3));
+    } else {
+        x.passo([&] {
+            o.osTravada.reset();
+            o.reqTravado.reset();
+            o.reqTravado = db::Reserva::releParaGravar(x.c, "Requerimento", ondeReq, {o.num, o.ano}, requerim);
+            o.osTravada = db::Reserva::releParaGravar(x.c, "OS", "num_os = ? AND ano_os = ?", {o.num, o.ano}, requerim);
+        });
+        travaLote(x);
+        if (!x.web) {
+            x.passo([&] { aberta = abertaNoLote(x.c.query(leSituacao, {o.num, o.ano, x.lote, x.mes})); });
+            return aberta;
+        }
+    }
+    // A web line another workstation's run of the batch applied since the
+    // fetch was read is not applied again.
+    x.passo([&] { aberta = !OSJaAplicadaWeb(x.c, o.num, o.ano, o.codigo == 4); });
     return aberta;
 }
 
