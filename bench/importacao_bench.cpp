@@ -255,10 +255,10 @@ void diretoImportacao(benchmark::State &state, bool umaTransacao)
             // The team and classification lines.
             r.write("DELETE FROM OS_EQUIPE WHERE num_os = ? AND ano_os = ?", os);
             r.write("UPDATE OS SET PorEquipeMembro = 'M' WHERE num_os = ? AND ano_os = ?", os);
-            db::insertRows(r, "OS_EQUIPE", "num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec", {},
-                           {db::Binds{n, 2024, qint64(1), qint64(1), qint64(1)}});
+            r.write("INSERT INTO OS_EQUIPE (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) VALUES (?, ?, ?, ?, ?)",
+                    {n, 2024, qint64(1), qint64(1), qint64(1)});
             r.write("DELETE FROM OS_Classif WHERE num_os = ? AND ano_os = ?", os);
-            db::insertRows(r, "OS_Classif", "num_os, ano_os, cod_classif", {}, {db::Binds{n, 2024, qint64(2)}});
+            r.write("INSERT INTO OS_Classif (num_os, ano_os, cod_classif) VALUES (?, ?, ?)", {n, 2024, qint64(2)});
             // The executed order's critique, the request's team and the batch's counters.
             r.write("INSERT INTO " + critica +
                         " (indice, campo01, campo02, campo03, campo10, valor06) VALUES (?, ?, ?, ?, ?, ?)",

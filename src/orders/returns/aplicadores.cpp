@@ -3,7 +3,6 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "platform/db/banco.h"
-#include "platform/db/lote.h"
 
 #include <QSet>
 
@@ -33,6 +32,19 @@ qint64 apVal(const QString &campo) { return campo.trimmed().isEmpty() ? 0 : Codi
 
 } // namespace
 
+void InsereLinhas(db::Connection &c, const QString &tabela, const QString &colunas, const QVector<db::Binds> &linhas)
+{
+    constexpr qsizetype kPorComando = 100;
+    for (qsizetype i = 0; i < linhas.size(); i += kPorComando) {
+        const qsizetype n = qMin(kPorComando, linhas.size() - i);
+        db::Binds valores;
+        for (qsizetype k = 0; k < n; ++k)
+            valores << linhas.at(i + k);
+        const QString linha = "(" + QStringList(linhas.at(i).size(), "?").join(", ") + ")";
+        c.write("INSERT INTO " + tabela + " (" + colunas + ") VALUES " + QStringList(n, linha).join(", "), valores);
+    }
+}
+
 void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
 {
     const QStringList linhas = LinhasDoRegistro(c, f, "15", e.vNumOS);
@@ -59,7 +71,7 @@ void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
             vistas.insert(chave);
             novas << db::Binds{num, ano, equipe, membro, exec};
         }
-        db::insertRows(c, tab, colunas, {}, novas);
+        InsereLinhas(c, tab, colunas, novas);
         return;
     }
     for (const QString &l : linhas) {
@@ -118,7 +130,7 @@ void AtualizaD30(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
         gravadas.insert(classif);
         novas << db::Binds{num, ano, classif};
     }
-    db::insertRows(c, tab, "num_os, ano_os, cod_classif", {}, novas);
+    InsereLinhas(c, tab, "num_os, ano_os, cod_classif", novas);
 }
 
 baixa::ListaServicos AtualizaD50(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)

@@ -10,7 +10,6 @@
 #include "orders/returns/aplicadores.h"
 #include "orders/returns/critica.h"
 #include "orders/returns/relatorio_critica.h"
-#include "platform/db/lote.h"
 #include "platform/db/reserva.h"
 
 #include <QDate>
@@ -743,7 +742,7 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
         QVector<db::Binds> cortes;
         for (const qint64 corte : CodigosCorte(o.d.tipo_corte))
             cortes << db::Binds{o.num, o.ano, corte};
-        db::insertRows(x.c, ipTab(x, "OS_TIPO_CORTE"), "num_os, ano_os, tipo_corte", {}, cortes);
+        InsereLinhas(x.c, ipTab(x, "OS_TIPO_CORTE"), "num_os, ano_os, tipo_corte", cortes);
         x.c.write("UPDATE " + ipTab(x, "OS") + " SET situacao = ? WHERE num_os = ? AND ano_os = ?",
                   {o.situacaoOS, o.num, o.ano});
         if (s.situacaoReq != en.situacaoReq)
