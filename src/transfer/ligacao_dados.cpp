@@ -310,7 +310,11 @@ QString PastaLigacao(qint32 codLigacao) { return QString("%1").arg(codLigacao, 5
 
 bool Copia_ArquivosRequerimento(const QString &pastaReq, const QString &pastaLig)
 {
-    const QString raiz = LeControle("ARQUIVO", 1).trimmed();
+    return Copia_ArquivosRequerimento(LeControle("ARQUIVO", 1).trimmed(), pastaReq, pastaLig);
+}
+
+bool Copia_ArquivosRequerimento(const QString &raiz, const QString &pastaReq, const QString &pastaLig)
+{
     if (raiz.isEmpty())
         return true;
     // Folder names come from numbers; anything else is refused rather than followed.

@@ -46,5 +46,7 @@ QString PastaLigacao(qint32 codLigacao);
 // folder under the attachments root, replacing earlier copies; true also
 // when there is nothing to copy.
 bool Copia_ArquivosRequerimento(const QString &pastaReq, const QString &pastaLig);
+// The same under the attachments root `raiz` as read by the caller (empty: no copy).
+bool Copia_ArquivosRequerimento(const QString &raiz, const QString &pastaReq, const QString &pastaLig);
 
 } // namespace rq::transf

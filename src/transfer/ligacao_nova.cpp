@@ -38,6 +38,8 @@ struct PedidoLig {
     qint32 vCodLigacaoOrigem = 0;
     PosicaoMapa mapa;
     bool leituraGravada = false;
+    // The connection row exists, written or read for update by this request.
+    bool linhaDoPedido = false;
 };
 
 QString cincoLig(qint64 n) { return QString("%1").arg(n, 5, 10, QChar('0')); }
@@ -195,7 +197,7 @@ void condominioLig(MotorTransf &m, const PedidoLig &p, qint32 cod)
         c.exec("UPDATE " + t + " SET Cod_ligacao = ?, Cod_ligacaoDep = ?, Tipo = ? WHERE Num_pedido = ? AND "
                                "Ano_pedido = ? AND Cod_ligacao = ? AND Cod_ligacaoDep = ?",
                {mestre, dep, tipo, numPed, anoPed, proprio, r.front().integer("Cod_ligacaoDep")});
-    const QString k43 = LeGrava_ControleTelas(false, estado().Sistema_Contas, "CONTROLE", 43).trimmed();
+    const QString k43 = m.controles()->le("CONTROLE", 43).trimmed();
     if (k43 == "03" || k43 == "04")
         Grava_Hidrom_Mestre_Tipo3(m, mestre);
 }
@@ -208,15 +210,10 @@ void enderecoCorrespLig(MotorTransf &m, qint32 cod)
     const QString t = m.tabContas("dadosadicionaisusuario11");
     const db::Binds k{m.rsRequerimento.integer("Num_requerimento"),
                       m.rsRequerimento.text("Data_ref_requerimento").trimmed()};
-    const db::Rows r = c.query("SELECT Cod_ligacao FROM " + t +
-                                   " WHERE Num_Requerimento = ? AND Data_ref_requerimento = ? AND Tipo_reg = 0 "
-                                   "ORDER BY Cod_ligacao LIMIT 1",
-                               k);
-    if (r.isEmpty() || r.front().integer("Cod_ligacao") == cod)
-        return;
-    c.exec("UPDATE " + t + " SET Cod_ligacao = ? WHERE Num_Requerimento = ? AND Data_ref_requerimento = ? AND "
-                           "Tipo_reg = 0 AND Cod_ligacao = ?",
-           db::Binds{cod} + k + db::Binds{r.front().integer("Cod_ligacao")});
+    const QString doPedido = " WHERE Num_Requerimento = ? AND Data_ref_requerimento = ? AND Tipo_reg = 0";
+    c.exec("UPDATE " + t + " SET Cod_ligacao = ?" + doPedido + " AND Cod_ligacao <> ? AND Cod_ligacao = (SELECT MIN(Cod_ligacao) FROM " +
+               t + doPedido + ")",
+           db::Binds{cod} + k + db::Binds{cod} + k);
 }
 
 // Whether the request has rows in each of `tabelas`, in one statement.
@@ -364,10 +361,12 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     p.vCodLigacaoOrigem = qint32(m.rsRequerimento.integer("Cod_ligacao"));
     const qint32 num = qint32(m.rsRequerimento.integer("Num_requerimento"));
     const QString ref = m.rsRequerimento.text("Data_ref_requerimento");
+    const QString mapa = MontaMapaCadastral(p.mapa);
     c.exec("UPDATE " + m.tabReq("Requerimento") +
                " SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-           {p.vCodLigacao, MontaMapaCadastral(p.mapa), num, ref});
-    m.releRequerimento();
+           {p.vCodLigacao, mapa, num, ref});
+    // The row is the run's (locked), and no trigger writes it: what it holds now is known.
+    m.defineRequerimento({{"Cod_ligacao", p.vCodLigacao}, {"mapa_cadastral", mapa}});
     m.log(436);
     const QString tUsu = m.tabContas("usuario");
     if (!c.query("SELECT 1 FROM " + tUsu + " WHERE cod_ligacao = ?", {p.vCodLigacao}).isEmpty()) {
@@ -452,6 +451,7 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
         valores << valor;
     }
     c.exec("INSERT INTO " + tUsu + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", valores);
+    p.linhaDoPedido = true;
     m.log(441);
     m.vCod_LigacaoCriado = QString::number(p.vCodLigacao) + "-" + p.vDvLigacao;
 
@@ -564,6 +564,7 @@ bool ligacaoExistenteLig(MotorTransf &m, PedidoLig &p)
         m.log(424);
         return false;
     }
+    p.linhaDoPedido = true;
     LinhaUsuario &us = m.rsUsuario;
     us.abre(u.front());
     const QString h = hidrometroLig(m);
@@ -764,26 +765,33 @@ bool encerramentoLig(MotorTransf &m, PedidoLig &p)
         m.log(454);
     }
     m.log(455);
-    const db::Rows u = c.query("SELECT * FROM " + m.tabContas("usuario") + " WHERE cod_ligacao = ?" +
-                                   c.dialect().forUpdate(),
-                               {p.vCodLigacao});
-    if (!u.isEmpty()) {
-        m.rsUsuario.abre(u.front());
-        if (m.rsRequerimento.integer("Tipo_Cobranca") != 0) {
-            if (cobraAgoraLig(m)) {
-                Atualiza_CC_LeituraeOutros(m);
-                if (m.vErroTransf) {
-                    m.rsUsuario = {};
-                    m.log(465);
-                    return false;
-                }
-            } else {
-                m.log(464);
-            }
-            m.log(466);
-        }
+    // A row this request wrote or read for update is read again only for
+    // the charges, which take its route.
+    const bool cobra = m.rsRequerimento.integer("Tipo_Cobranca") != 0;
+    if (p.linhaDoPedido && !cobra) {
         m.log(467);
-        m.rsUsuario = {};
+    } else {
+        const db::Rows u = c.query("SELECT * FROM " + m.tabContas("usuario") + " WHERE cod_ligacao = ?" +
+                                       c.dialect().forUpdate(),
+                                   {p.vCodLigacao});
+        if (!u.isEmpty()) {
+            m.rsUsuario.abre(u.front());
+            if (cobra) {
+                if (cobraAgoraLig(m)) {
+                    Atualiza_CC_LeituraeOutros(m);
+                    if (m.vErroTransf) {
+                        m.rsUsuario = {};
+                        m.log(465);
+                        return false;
+                    }
+                } else {
+                    m.log(464);
+                }
+                m.log(466);
+            }
+            m.log(467);
+            m.rsUsuario = {};
+        }
     }
     m.log(468);
     if (m.vUtilizaTabAdicional == 2) {
@@ -929,12 +937,18 @@ bool Atualiza_CC_Ligacao(MotorTransf &m)
                                                m.rsRequerimento.text("Data_ref_requerimento"),
                                                int(m.rsRequerimento.integer("dv_requerimento")));
     const QString pastaLig = PastaLigacao(p.vCodLigacao);
-    m.aposGravar([pastaReq, pastaLig] { Copia_ArquivosRequerimento(pastaReq, pastaLig); });
+    const std::shared_ptr<ControlesDaExecucao> controles = m.controles();
+    m.aposGravar([controles, pastaReq, pastaLig] {
+        Copia_ArquivosRequerimento(controles->le("ARQUIVO", 1).trimmed(), pastaReq, pastaLig);
+    });
     // Told to the closing only once it exists for good.
     if (!p.vDvLigacao.isEmpty()) {
         const QString criado = m.vCod_LigacaoCriado;
         m.aposGravar([criado] { estado().vCod_LigacaoCriado = criado; });
     }
+    // Its own changes of the request row were put into the row held, or
+    // the row read again after them.
+    m.vRequerimentoIntacto = true;
     return true;
 }
 

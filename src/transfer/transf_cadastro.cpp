@@ -371,14 +371,12 @@ void Atualiza_TabMovimento(MotorTransf &m, const QString &dataRef, qint32 codLig
 {
     db::Connection &c = m.conexao();
     const QString t = m.tabContas("Movimento");
-    if (c.query("SELECT 1 FROM " + t + " WHERE data_ref = ? AND cod_ligacao = ? AND tipo_mov = ?",
-                {dataRef, codLigacao, tipoMov})
-            .isEmpty())
-        c.exec("INSERT INTO " + t +
-                   " (data_ref, Cod_ligacao, tipo_mov, data, situacao_ant, situacao_atual, id_operador) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?)",
-               {dataRef, codLigacao, tipoMov, data.isValid() ? QVariant(data.startOfDay()) : QVariant(), antes,
-                depois, operadorCad()});
+    // The month's first movement of that kind stays.
+    c.exec("INSERT INTO " + t +
+               " (data_ref, Cod_ligacao, tipo_mov, data, situacao_ant, situacao_atual, id_operador) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (data_ref, Cod_ligacao, tipo_mov) DO NOTHING",
+           {dataRef, codLigacao, tipoMov, data.isValid() ? QVariant(data.startOfDay()) : QVariant(), antes, depois,
+            operadorCad()});
     if (tipoMov == 4)
         Grava_AuditoriaEm(c, QString::number(codLigacao), "506", "", antes, depois, agoraCad(), "", "0", "N",
                           operadorCad(), QCoreApplication::applicationName(), kJanelaCad);
@@ -441,10 +439,8 @@ void Atualiza_EconomiasOS(MotorTransf &m, qint32 numOS, qint32 anoOS)
         m.rsUsuario.define(colunas[i], e.mid(i * 3, 3).trimmed().toInt());
     m.rsUsuario.define("area_construida", r.front().value("Area_construida"));
     const QString t07 = m.tabContas("DadosAdicionaisUsuario07");
-    const qint32 cod = ligacaoReq(m);
-    if (!c.query("SELECT 1 FROM " + t07 + " WHERE cod_ligacao = ?", {cod}).isEmpty())
-        c.exec("UPDATE " + t07 + " SET Passeio = ?, testada = ? WHERE cod_ligacao = ?",
-               {r.front().value("Passeio"), r.front().value("testada"), cod});
+    c.exec("UPDATE " + t07 + " SET Passeio = ?, testada = ? WHERE cod_ligacao = ?",
+           {r.front().value("Passeio"), r.front().value("testada"), ligacaoReq(m)});
 }
 
 void LocalizarDataExecucao(MotorTransf &m)
@@ -453,14 +449,17 @@ void LocalizarDataExecucao(MotorTransf &m)
     m.vHidrometroNovo = " ";
     m.vDiametroHidrNovo = " ";
     m.vLeituraInstalacao = 0;
-    const QString t = m.tabReq("OS");
-    const QString filtro = " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao IN ('1','3','5')";
-    const db::Binds k{numReq(m), refReq(m)};
-    const db::Rows ordens =
-        m.conexao().query("SELECT * FROM " + t + filtro + " AND ano_os IN (SELECT MAX(ano_os) FROM " + t + filtro +
-                              ") ORDER BY num_os",
-                          k + k);
-    for (const db::Row &o : ordens) {
+    // The closed orders of the latest year among them, by number, from the
+    // request's orders as read once a request.
+    const db::Rows &todas = m.ordensRequerimento();
+    auto fechada = [](const db::Row &o) { return QStringList{"1", "3", "5"}.contains(o.text("situacao")); };
+    std::optional<qint64> ano;
+    for (const db::Row &o : todas)
+        if (fechada(o))
+            ano = std::max(ano.value_or(o.integer("ano_os")), o.integer("ano_os"));
+    for (const db::Row &o : todas) {
+        if (!fechada(o) || o.integer("ano_os") != ano)
+            continue;
         if (!o.isNull("data_os_termino"))
             m.vDataExecucao = o.dateTime("data_os_termino").date();
         if (ordemExecutada(o) && !o.text("num_hidrometro").trimmed().isEmpty()) {
@@ -483,13 +482,15 @@ void CobraServico_Incluir(MotorTransf &m)
                                                                             : m.vCod_Religacao_APedido;
     if (servico <= 0)
         return;
-    const db::Rows s =
-        m.conexao().query("SELECT vl_fixo FROM " + m.tabContas("servico") + " WHERE cod_servico = ?", {servico});
+    const db::Rows &s =
+        m.parametroDaExecucao("SELECT vl_fixo FROM " + m.tabContas("servico") + " WHERE cod_servico = ?", {servico});
     const db::Dinheiro valor = s.isEmpty() ? db::Dinheiro() : db::Dinheiro::deVariant(s.front().value("vl_fixo"));
     if (valor <= db::Dinheiro())
         return;
     const QString mes =
-        Busca_MesReferencia(m.conexao(), m.rsUsuario.valor("quadrante_zona").toString().trimmed(), 0, false).trimmed();
+        Busca_MesReferencia(m.conexao(), m.controle(), m.rsUsuario.valor("quadrante_zona").toString().trimmed(), 0,
+                            false)
+            .trimmed();
     somaLeituraOutros(m, ligacaoReq(m), mes, servico, valor, " ");
 }
 
@@ -672,7 +673,7 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
     if (linhas.isEmpty())
         return;
 
-    const QString primeiroMes = Busca_MesReferencia(c, QString(), cod, false).trimmed();
+    const QString primeiroMes = Busca_MesReferencia(c, m.controle(), QString(), cod, false).trimmed();
     const QString emiteConta = m.rsTipoRequerimento.text("emite_Conta").trimmed().toUpper();
     const db::Dinheiro desconto = db::Dinheiro::deVariant(m.rsRequerimento.value("desconto"));
     db::Dinheiro diferenca;
@@ -738,9 +739,9 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
             }
         if (servico == 0) {
             const qint64 codServ = l.integer("cod_servico_e_outros");
-            const db::Rows s = c.query("SELECT cod_servico, nome_servico, cod_servicoCC FROM " + m.tabReq("Servico") +
-                                           " WHERE cod_servico = ?",
-                                       {codServ});
+            const db::Rows &s = m.parametroDaExecucao("SELECT cod_servico, nome_servico, cod_servicoCC FROM " +
+                                                          m.tabReq("Servico") + " WHERE cod_servico = ?",
+                                                      {codServ});
             if (s.isEmpty()) {
                 falhaServicoCad(m, QString::fromUtf8("Serviço ") + QString("%1").arg(codServ, 3, 10, QChar('0')) +
                                        QString::fromUtf8(" não encontrado."));

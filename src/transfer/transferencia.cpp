@@ -93,6 +93,17 @@ void LinhaUsuario::define(const QString &coluna, const QVariant &v)
     mudancas_.insert(coluna, v);
 }
 
+QString ControlesDaExecucao::le(const QString &tela, int indice)
+{
+    const auto chave = qMakePair(tela, indice);
+    const auto it = lidos_.constFind(chave);
+    if (it != lidos_.constEnd())
+        return it.value();
+    const QString v = LeControle(tela, indice);
+    lidos_.insert(chave, v);
+    return v;
+}
+
 MotorTransf::MotorTransf(InicioTransf inicio) : in_(std::move(inicio)), escritores_(escritoresTransf()) {}
 
 MotorTransf::~MotorTransf() { Fecha_Tab(); }
@@ -100,6 +111,26 @@ MotorTransf::~MotorTransf() { Fecha_Tab(); }
 db::Connection &MotorTransf::conexao() { return c_ ? *c_ : ConexaoRequerimento(); }
 QString MotorTransf::tabContas(const QString &t) { return TabelaContas(conexao(), t); }
 QString MotorTransf::tabReq(const QString &t) { return TabelaRequerimento(conexao(), t); }
+
+const db::Rows &MotorTransf::parametroDaExecucao(const QString &sql, const db::Binds &binds)
+{
+    QString chave = sql;
+    for (const QVariant &b : binds)
+        chave += QChar(0x1f) + QString::number(b.typeId()) + u':' + b.toString();
+    auto it = parametros_.find(chave);
+    if (it == parametros_.end())
+        it = parametros_.emplace(chave, conexao().query(sql, binds)).first;
+    return it->second;
+}
+
+const db::Row &MotorTransf::controle()
+{
+    if (!controle_) {
+        const db::Rows r = conexao().query("SELECT * FROM " + tabContas("Controle") + " WHERE cod_controle = 1");
+        controle_ = r.isEmpty() ? db::Row() : r.front();
+    }
+    return *controle_;
+}
 
 void MotorTransf::log(int posicao, qint32 numOS, qint16 anoOS)
 {
@@ -165,6 +196,28 @@ void MotorTransf::releRequerimento()
     const db::Rows r = conexao().query("SELECT * FROM " + tabReq("Requerimento") + chaveReq(), k);
     if (!r.isEmpty())
         rsRequerimento = r.front();
+}
+
+void MotorTransf::defineRequerimento(const QList<QPair<QString, QVariant>> &colunas)
+{
+    QVector<QVariant> valores;
+    for (int i = 0; i < rsRequerimento.size(); ++i)
+        valores << rsRequerimento.at(i);
+    for (const auto &[coluna, valor] : colunas) {
+        const int i = rsRequerimento.index(coluna);
+        if (i < 0) {
+            releRequerimento();
+            return;
+        }
+        valores[i] = valor;
+    }
+    rsRequerimento = db::Row(rsRequerimento.names(), valores);
+}
+
+const db::Rows &MotorTransf::tipoRequerimento()
+{
+    return parametroDaExecucao("SELECT * FROM " + tabReq("Tipo_Requerimento") + " WHERE cod_requerimento = ?",
+                               {rsRequerimento.integer("Tipo_requerimento")});
 }
 
 const db::Rows &MotorTransf::ordensRequerimento()
@@ -236,6 +289,7 @@ bool MotorTransf::Carrega()
     bool vazia = false;
     const bool ok = p([&] {
         const db::Rows r = ConexaoContas().query("SELECT * FROM Controle WHERE cod_controle = 1");
+        controle_ = r.isEmpty() ? db::Row() : r.front();
         vazia = false;
         if (r.isEmpty()) {
             vTipo_Rota_Leit = "1";
@@ -729,9 +783,7 @@ MotorTransf::Fim MotorTransf::passosRequerimento()
             vTransfParcialVistoria = false;
             if (vOS_Divide_Natureza.trimmed().toUpper() == "X") {
                 log(2);
-                const db::Rows t = conexao().query("SELECT * FROM " + tabReq("Tipo_Requerimento") +
-                                                       " WHERE cod_requerimento = ?",
-                                                   {rsRequerimento.integer("Tipo_requerimento")});
+                const db::Rows &t = tipoRequerimento();
                 if (!t.isEmpty() && t.front().integer("Tipo") == 1)
                     vTransfParcialVistoria = Verifica_TransfParcialVistoria();
             }
@@ -752,9 +804,7 @@ MotorTransf::Fim MotorTransf::passosRequerimento()
                 return;
             }
             log(5);
-            const db::Rows t = conexao().query("SELECT * FROM " + tabReq("Tipo_Requerimento") +
-                                                   " WHERE cod_requerimento = ?",
-                                               {rsRequerimento.integer("Tipo_requerimento")});
+            const db::Rows &t = tipoRequerimento();
             rsTipoRequerimento = t.isEmpty() ? db::Row() : t.front();
             if (t.isEmpty())
                 log(6);
@@ -843,7 +893,8 @@ void MotorTransf::gravaLacre()
 bool MotorTransf::leituraPendente()
 {
     if (pendente_ < 0)
-        pendente_ = Busca_MesReferencia(conexao(), QString(), qint32(rsRequerimento.integer("Cod_ligacao")), true) !=
+        pendente_ = Busca_MesReferencia(conexao(), controle(), QString(), qint32(rsRequerimento.integer("Cod_ligacao")),
+                                        true) !=
                             vData_Ref.trimmed()
                         ? 1
                         : 0;
