@@ -219,6 +219,9 @@ bool Atualiza_CC_OS(MotorTransf &m)
         m.vRequerimentoIntacto = true;
         return true;
     }
+    std::optional<LidosOS> lidosOS = m.tomaLidosOS();
+    if (!lidosOS)
+        lidosOS = LidosDasOrdens(m.leituras(LeiturasDasOrdens(m)));
     m.rsUsuario.abre(u.front());
     m.vDataExecucao = m.rsRequerimento.dateTime("data_requerimento").date();
     m.vHoraTermino.clear();
@@ -242,10 +245,11 @@ bool Atualiza_CC_OS(MotorTransf &m)
                 m.vDiametroHidrNovo = o.text("Diametro_Hidr");
                 m.vLeituraInstalacao = qint32(o.integer("leitura_hidrometro"));
             }
-            Busca_CodServicoCC(m, nOS, aOS);
-            VerificaCobranca_Residuo(m, nOS, aOS, o.dateTime("data_os_termino"));
+            Busca_CodServicoCC(m, DaOrdem(lidosOS->classificacoes, nOS, aOS));
+            VerificaCobranca_Residuo(m, nOS, aOS, o.dateTime("data_os_termino"),
+                                     DaOrdem(lidosOS->residuos, nOS, aOS));
         }
-        Atualiza_EconomiasOS(m, nOS, aOS);
+        Atualiza_EconomiasOS(m, DaOrdem(lidosOS->adicionais, nOS, aOS));
     }
 
     m.log(503);
@@ -425,11 +429,47 @@ void Zera_Leituras(MotorTransf &m)
         m.rsUsuario.define("leitura" + QString::number(i), kLeituraZerada);
 }
 
-void Atualiza_EconomiasOS(MotorTransf &m, qint32 numOS, qint32 anoOS)
+std::vector<Leitura> LeiturasDasOrdens(MotorTransf &m)
 {
     db::Connection &c = m.conexao();
-    const db::Rows r = c.query("SELECT * FROM " + m.tabReq("OS_Adicional07") + " WHERE num_os = ? AND ano_os = ?",
-                               {numOS, anoOS});
+    const db::Binds k{m.rsRequerimento.integer("Num_requerimento"), m.rsRequerimento.text("Data_ref_requerimento")};
+    auto doPedido = [&](const QString &x) {
+        return " WHERE EXISTS (SELECT 1 FROM " + m.tabReq("OS") + " o WHERE o.num_os = " + x + ".num_os AND o.ano_os = " +
+               x + ".ano_os AND o.num_requerimento = ? AND o.data_ref_requerimento = ?)";
+    };
+    return {{"SELECT c.num_os, c.ano_os, k.cod_servicoCC FROM " + m.tabReq("OS_Classif") + " c INNER JOIN " +
+                 m.tabReq("OS_CadClassif") + " k ON c.Cod_Classif = k.cod_Classif" + doPedido("c"),
+             k},
+            {"SELECT d.* FROM " + m.tabContas("DadosAdicionaisUsuario13") + " d" + doPedido("d") +
+                 c.dialect().forUpdate(),
+             k},
+            {"SELECT a.* FROM " + m.tabReq("OS_Adicional07") + " a" + doPedido("a"), k}};
+}
+
+LidosOS LidosDasOrdens(std::vector<db::Rows> &&lidas)
+{
+    return {std::move(lidas.at(0)), std::move(lidas.at(1)), std::move(lidas.at(2))};
+}
+
+db::Rows DaOrdem(const db::Rows &linhas, qint32 numOS, qint32 anoOS)
+{
+    db::Rows r;
+    for (const db::Row &l : linhas)
+        if (l.integer("num_os") == numOS && l.integer("ano_os") == anoOS)
+            r << l;
+    return r;
+}
+
+void Atualiza_EconomiasOS(MotorTransf &m, qint32 numOS, qint32 anoOS)
+{
+    Atualiza_EconomiasOS(m, m.conexao().query("SELECT * FROM " + m.tabReq("OS_Adicional07") +
+                                                  " WHERE num_os = ? AND ano_os = ?",
+                                              {numOS, anoOS}));
+}
+
+void Atualiza_EconomiasOS(MotorTransf &m, const db::Rows &r)
+{
+    db::Connection &c = m.conexao();
     if (r.isEmpty())
         return;
     const QString e = r.front().text("Economias");
@@ -496,10 +536,14 @@ void CobraServico_Incluir(MotorTransf &m)
 
 void Busca_CodServicoCC(MotorTransf &m, qint32 numOS, qint32 anoOS)
 {
-    const db::Rows r = m.conexao().query("SELECT k.cod_servicoCC FROM " + m.tabReq("OS_Classif") + " c INNER JOIN " +
-                                             m.tabReq("OS_CadClassif") +
-                                             " k ON c.Cod_Classif = k.cod_Classif WHERE c.num_os = ? AND c.ano_os = ?",
-                                         {numOS, anoOS});
+    Busca_CodServicoCC(m, m.conexao().query("SELECT k.cod_servicoCC FROM " + m.tabReq("OS_Classif") +
+                                                " c INNER JOIN " + m.tabReq("OS_CadClassif") +
+                                                " k ON c.Cod_Classif = k.cod_Classif WHERE c.num_os = ? AND c.ano_os = ?",
+                                            {numOS, anoOS}));
+}
+
+void Busca_CodServicoCC(MotorTransf &m, const db::Rows &r)
+{
     // Each order with one classification flips the held code; more than one clears it.
     for (const db::Row &row : r)
         m.vCod_ServicoCCAux = m.vCod_ServicoCCAux != 0 ? 0 : int(row.integer("cod_servicoCC"));
@@ -510,9 +554,17 @@ void Busca_CodServicoCC(MotorTransf &m, qint32 numOS, qint32 anoOS)
 void VerificaCobranca_Residuo(MotorTransf &m, qint32 numOS, qint32 anoOS, const QDateTime &terminoOS)
 {
     db::Connection &c = m.conexao();
+    VerificaCobranca_Residuo(m, numOS, anoOS, terminoOS,
+                             c.query("SELECT * FROM " + m.tabContas("DadosAdicionaisUsuario13") +
+                                         " WHERE num_os = ? AND ano_os = ?" + c.dialect().forUpdate(),
+                                     {numOS, anoOS}));
+}
+
+void VerificaCobranca_Residuo(MotorTransf &m, qint32 numOS, qint32 anoOS, const QDateTime &terminoOS,
+                              const db::Rows &r)
+{
+    db::Connection &c = m.conexao();
     const QString t13 = m.tabContas("DadosAdicionaisUsuario13");
-    const db::Rows r = c.query("SELECT * FROM " + t13 + " WHERE num_os = ? AND ano_os = ?" + c.dialect().forUpdate(),
-                               {numOS, anoOS});
     for (const db::Row &x : r) {
         const qint32 cod = qint32(x.integer("Cod_Ligacao"));
         const db::Binds k{cod, numOS, anoOS};

@@ -123,6 +123,15 @@ const db::Rows &MotorTransf::parametroDaExecucao(const QString &sql, const db::B
     return it->second;
 }
 
+std::vector<db::Rows> MotorTransf::leituras(const std::vector<Leitura> &lidas)
+{
+    std::vector<db::Rows> r;
+    r.reserve(lidas.size());
+    for (const Leitura &l : lidas)
+        r.push_back(conexao().query(l.first, l.second));
+    return r;
+}
+
 const db::Row &MotorTransf::controle()
 {
     if (!controle_) {
@@ -648,6 +657,7 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     pendente_ = -1;
     ordensReq_.reset();
     usuarioLido_.reset();
+    lidosOS_.reset();
     const qsizetype problemas = vArrayTemp.size(), avisos = avisos_.size();
 
     // The request's own transaction (a savepoint inside a caller's): a
@@ -991,6 +1001,23 @@ bool MotorTransf::Atualiza_Requerimento()
             log(115);
             // The first work order in a fixed order, so the answer is the same on every server.
             ordensReq_.reset();
+            const qint64 codReq = rsRequerimento.integer("Cod_ligacao");
+            const QString usuarioSql = "SELECT * FROM " + tabContas("usuario") + " WHERE cod_ligacao = ? LIMIT 1" +
+                                       conexao().dialect().forUpdate();
+            if ((tipo == 2 || tipo == 3) && codReq > 0) {
+                // The order writer decides from the connection row (locked)
+                // and the orders' own rows: read with the orders at once.
+                std::vector<Leitura> l{{"SELECT * FROM " + tabReq("OS") + chaveReq() + " ORDER BY ano_os, num_os",
+                                        {num, ref}},
+                                       {usuarioSql, {codReq}}};
+                for (Leitura &o : LeiturasDasOrdens(*this))
+                    l.push_back(std::move(o));
+                std::vector<db::Rows> r = leituras(l);
+                ordensReq_ = std::move(r[0]);
+                usuarioLido_.emplace(codReq, std::move(r[1]));
+                r.erase(r.begin(), r.begin() + 2);
+                lidosOS_ = LidosDasOrdens(std::move(r));
+            }
             const db::Rows &os = ordensRequerimento();
             if (!os.isEmpty()) {
                 const db::Row &o = os.front();
@@ -1000,12 +1027,9 @@ bool MotorTransf::Atualiza_Requerimento()
                 const QString hidr = o.text("num_hidrometro").trimmed();
                 if (!hidr.isEmpty()) {
                     log(117, nOS, aOS);
-                    const qint64 cod = rsRequerimento.integer("Cod_ligacao");
-                    const db::Rows u = conexao().query("SELECT * FROM " + tabContas("usuario") +
-                                                           " WHERE cod_ligacao = ? LIMIT 1" +
-                                                           conexao().dialect().forUpdate(),
-                                                       {cod});
-                    usuarioLido_.emplace(cod, u);
+                    if (!usuarioLido_ || usuarioLido_->first != codReq)
+                        usuarioLido_.emplace(codReq, conexao().query(usuarioSql, {codReq}));
+                    const db::Rows u = usuarioLido_->second;
                     if (!u.isEmpty()) {
                         log(118, nOS, aOS);
                         if (hidr != u.front().text("hidrometro").trimmed()) {

@@ -59,6 +59,17 @@ struct Escritores {
 // The program's writers; the areas that build them fill them in at start.
 Escritores &escritoresTransf();
 
+// A read sent with others (MotorTransf::leituras): its text and values.
+using Leitura = std::pair<QString, db::Binds>;
+
+// Rows of the request's work orders kept by the order writer, read for all
+// the request's orders at once (each row names its order).
+struct LidosOS {
+    db::Rows classificacoes; // num_os, ano_os, cod_servicoCC
+    db::Rows residuos;       // the connections' rows of additional data 13, locked
+    db::Rows adicionais;     // additional data 07 of the orders
+};
+
 // What a caller sets before a run starts.
 struct InicioTransf {
     // A SELECT on Requerimento (values bound through SQLBinds); used unless
@@ -191,6 +202,9 @@ public:
     // a run counts from the next run. Never for rows the run writes or
     // locks, nor for a value the run itself changes.
     const db::Rows &parametroDaExecucao(const QString &sql, const db::Binds &binds = {});
+    // Reads that nothing between them changes, sent together (one round
+    // trip on a server); their rows in the same order.
+    std::vector<db::Rows> leituras(const std::vector<Leitura> &lidas);
     // The Controle row (cod_controle 1) as the run loaded it; empty when none.
     const db::Row &controle();
     const std::shared_ptr<ControlesDaExecucao> &controles() const { return controles_; }
@@ -227,6 +241,8 @@ public:
     // The connection row the checks read for update, taken by the writer
     // that opens it (once: a step done again reads it again).
     std::optional<db::Rows> tomaUsuarioLido(qint64 codLigacao);
+    // The order writer's rows, read with the request's orders (once).
+    std::optional<LidosOS> tomaLidosOS() { return std::exchange(lidosOS_, std::nullopt); }
     // Work outside the databases (files) done once the run has committed;
     // dropped with a request that fails. With vDesconsideraTransaction the
     // caller commits, so it takes them (tomaAposGravar) and runs them after.
@@ -306,6 +322,7 @@ private:
     int pendente_ = -1; // reading pending for the current request: -1 not asked yet
     std::optional<db::Rows> ordensReq_;
     std::optional<std::pair<qint64, db::Rows>> usuarioLido_;
+    std::optional<LidosOS> lidosOS_;
     std::unordered_map<QString, db::Rows> parametros_;
     std::optional<db::Row> controle_;
     std::shared_ptr<ControlesDaExecucao> controles_ = std::make_shared<ControlesDaExecucao>();
