@@ -229,15 +229,25 @@ void GravaDadosAdicionaisUsuario08(MotorTransf &m, const QString &alteracao)
            db::Binds{banco, agencia, conta, numReqDados(m), refReqDados(m)} + k);
 }
 
+Leitura LeituraUsuarioMacro(MotorTransf &m)
+{
+    return {"SELECT Cod_ligacao, Macro FROM " + m.tabReq("Pedido_LigacaoMacro") +
+                " WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY Cod_ligacao",
+            {numReqDados(m), refReqDados(m)}};
+}
+
 void Grava_UsuarioMacro(MotorTransf &m, qint32 codLigacao)
+{
+    const Leitura l = LeituraUsuarioMacro(m);
+    Grava_UsuarioMacro(m, codLigacao, m.conexao().query(l.first, l.second));
+}
+
+void Grava_UsuarioMacro(MotorTransf &m, qint32 codLigacao, const db::Rows &r)
 {
     db::Connection &c = m.conexao();
     const QString t = m.tabContas("Usuario_macro");
     c.exec("DELETE FROM " + t + " WHERE (Cod_ligacao_macro = ? AND Cod_ligacao = 0) OR Cod_ligacao = ?",
            {codLigacao, codLigacao});
-    const db::Rows r = c.query("SELECT Cod_ligacao, Macro FROM " + m.tabReq("Pedido_LigacaoMacro") +
-                                   " WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY Cod_ligacao",
-                               {numReqDados(m), refReqDados(m)});
     bool macro = false;
     for (const db::Row &l : r) {
         if (l.integer("Macro") == 0) {

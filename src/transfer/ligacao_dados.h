@@ -33,6 +33,9 @@ void AtualizaUsuarioEDadosAdicionais08(MotorTransf &m, qint32 codLigacao);
 void GravaDadosAdicionaisUsuario08(MotorTransf &m, const QString &alteracao);
 // The connection's macro-meter links rewritten from the request.
 void Grava_UsuarioMacro(MotorTransf &m, qint32 codLigacao);
+// The same from the request's links as read (LeituraUsuarioMacro).
+void Grava_UsuarioMacro(MotorTransf &m, qint32 codLigacao, const db::Rows &pedido);
+Leitura LeituraUsuarioMacro(MotorTransf &m);
 // The correspondence address of a registration-change item (fixed positions).
 void GravaEndCorresp_Personalizado(MotorTransf &m, qint32 codLigacao, const QString &alteracao);
 // The data type of a configurable field; empty when the field is unknown.

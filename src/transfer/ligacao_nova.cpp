@@ -40,6 +40,8 @@ struct PedidoLig {
     bool leituraGravada = false;
     // The connection row exists, written or read for update by this request.
     bool linhaDoPedido = false;
+    // The request's rows read with its connection request at once.
+    db::Rows classificacoes, tipos, ordensX, sequencias, macro, adicionais;
 };
 
 QString cincoLig(qint64 n) { return QString("%1").arg(n, 5, 10, QChar('0')); }
@@ -216,20 +218,53 @@ void enderecoCorrespLig(MotorTransf &m, qint32 cod)
            db::Binds{cod} + k + db::Binds{cod} + k);
 }
 
-// Whether the request has rows in each of `tabelas`, in one statement.
-QVector<bool> temLinhasReqLig(MotorTransf &m, const QStringList &tabelas)
+const QStringList kAdicionaisLig{"Pedido_LigacaoDadosAdic03", "Pedido_LigacaoDadosAdic06", "Pedido_LigacaoDadosAdic07"};
+
+// Whether the request has rows in each of kAdicionaisLig, in one statement.
+Leitura leituraAdicionaisLig(MotorTransf &m)
 {
     QStringList partes;
     db::Binds binds;
-    for (const QString &t : tabelas) {
+    for (const QString &t : kAdicionaisLig) {
         partes << "(SELECT COUNT(*) FROM " + m.tabReq(t) + " WHERE num_requerimento = ? AND data_ref_requerimento = ?)";
         binds << m.rsRequerimento.integer("Num_requerimento") << m.rsRequerimento.text("Data_ref_requerimento").trimmed();
     }
-    const db::Rows r = m.conexao().query("SELECT " + partes.join(", "), binds);
+    return {"SELECT " + partes.join(", "), binds};
+}
+
+QVector<bool> temAdicionaisLig(const db::Rows &r)
+{
     QVector<bool> tem;
-    for (int i = 0; i < tabelas.size(); ++i)
+    for (int i = 0; i < kAdicionaisLig.size(); ++i)
         tem << (!r.isEmpty() && r.front().integerAt(i) > 0);
     return tem;
+}
+
+Leitura leituraTiposLig(MotorTransf &m)
+{
+    return {"SELECT t.cod_servicoCC, t.descricao, t.Tipo, t.desmembramento FROM " + m.tabReq("Pedido_Ligacao_Tipo") +
+                " p INNER JOIN " + m.tabReq("Tipo_Ligacao") +
+                " t ON p.cod_tipo_ligacao = t.cod_tipo_ligacao "
+                "WHERE p.num_requerimento = ? AND p.data_ref_requerimento = ? ORDER BY p.cod_tipo_ligacao",
+            {m.rsRequerimento.integer("Num_requerimento"), m.rsRequerimento.text("Data_ref_requerimento").trimmed()}};
+}
+
+// The request's orders, newest number first.
+Leitura leituraOrdensXLig(MotorTransf &m)
+{
+    return {"SELECT num_os, ano_os, situacao, natureza FROM " + m.tabReq("OS") +
+                " WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY num_os DESC, ano_os DESC",
+            {m.rsRequerimento.integer("Num_requerimento"), m.rsRequerimento.text("Data_ref_requerimento").trimmed()}};
+}
+
+// The sequences taken within reach of the map's own.
+Leitura leituraSequenciasLig(MotorTransf &m, const PosicaoMapa &k)
+{
+    return {"SELECT sequencia FROM " + m.tabContas("usuario") +
+                " WHERE TRIM(Quadrante_zona) = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
+                "AND TRIM(sub_quadra) = ? AND lote = ? AND TRIM(sub_lote) = ? AND sequencia BETWEEN ? AND ?",
+            {k.zona.trimmed(), k.rota, k.setor, k.quadra, k.subQuadra.trimmed(), k.lote, k.subLote.trimmed(),
+             k.sequencia, k.sequencia + 1000}};
 }
 
 // ------------------------------------------------- checks and services
@@ -237,28 +272,17 @@ QVector<bool> temLinhasReqLig(MotorTransf &m, const QStringList &tabelas)
 // The request's connection types give its services; false: the request failed.
 bool servicosLig(MotorTransf &m, PedidoLig &p)
 {
-    db::Connection &c = m.conexao();
     const qint32 num = qint32(m.rsRequerimento.integer("Num_requerimento"));
     const QString ref = m.rsRequerimento.text("Data_ref_requerimento").trimmed();
     m.log(411);
-    const db::Rows tipos = c.query("SELECT t.cod_servicoCC, t.descricao, t.Tipo, t.desmembramento FROM " +
-                                       m.tabReq("Pedido_Ligacao_Tipo") + " p INNER JOIN " + m.tabReq("Tipo_Ligacao") +
-                                       " t ON p.cod_tipo_ligacao = t.cod_tipo_ligacao "
-                                       "WHERE p.num_requerimento = ? AND p.data_ref_requerimento = ? "
-                                       "ORDER BY p.cod_tipo_ligacao",
-                                   {num, ref});
+    const db::Rows &tipos = p.tipos;
     if (tipos.isEmpty())
         return true;
     m.log(412);
     const bool modoX = m.vOS_Divide_Natureza.trimmed().toUpper() == "X";
-    // The request's orders, newest number first; matched by their nature here,
-    // so accented natures compare the same on every server.
-    db::Rows ordens;
-    if (modoX)
-        ordens = c.query("SELECT num_os, ano_os, situacao, natureza FROM " + m.tabReq("OS") +
-                             " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                             "ORDER BY num_os DESC, ano_os DESC",
-                         {num, ref});
+    // The request's orders, matched by their nature here, so accented
+    // natures compare the same on every server.
+    const db::Rows &ordens = p.ordensX;
     QString naturezaEncontrada = "N";
     int lidos = 0;
     for (const db::Row &t : tipos) {
@@ -328,12 +352,7 @@ bool sequenciaLivreLig(MotorTransf &m, PedidoLig &p)
         return false;
     }
     QSet<int> tomadas;
-    for (const db::Row &r :
-         m.conexao().query("SELECT sequencia FROM " + m.tabContas("usuario") +
-                               " WHERE TRIM(Quadrante_zona) = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
-                               "AND TRIM(sub_quadra) = ? AND lote = ? AND TRIM(sub_lote) = ? AND sequencia BETWEEN ? AND ?",
-                           {k.zona.trimmed(), k.rota, k.setor, k.quadra, k.subQuadra.trimmed(), k.lote,
-                            k.subLote.trimmed(), primeira, primeira + 1000}))
+    for (const db::Row &r : p.sequencias)
         tomadas.insert(int(r.integer("sequencia")));
     for (int s = primeira; s <= primeira + 1000; ++s) {
         if (s > 10000)
@@ -439,7 +458,7 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     junta({{"CodLigAnterior", " "}, {"Envia_Conta_Por_Email", QString::fromUtf8("NÃO")}});
 
     m.log(439);
-    Grava_UsuarioMacro(m, p.vCodLigacao);
+    Grava_UsuarioMacro(m, p.vCodLigacao, p.macro);
     m.log(440);
     AtualizaUsuarioEDadosAdicionais08(m, p.vCodLigacao);
 
@@ -463,8 +482,7 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
                    "Cod_ligacao = 0",
                {p.vCodLigacao, num, ref.trimmed()}) > 0)
         m.log(442);
-    const QVector<bool> adicionais =
-        temLinhasReqLig(m, {"Pedido_LigacaoDadosAdic03", "Pedido_LigacaoDadosAdic06", "Pedido_LigacaoDadosAdic07"});
+    const QVector<bool> adicionais = temAdicionaisLig(p.adicionais);
     if (adicionais[0]) {
         m.log(443);
         Grava_DadosAdicionaisUsuario03(m);
@@ -659,7 +677,7 @@ bool ligacaoExistenteLig(MotorTransf &m, PedidoLig &p)
         us.define("vencimento", p.ped.text("vencimento").trimmed());
     }
     m.log(429);
-    Grava_UsuarioMacro(m, p.vCodLigacao);
+    Grava_UsuarioMacro(m, p.vCodLigacao, p.macro);
     Grava_DadosAdicionaisUsuario03(m);
     Grava_DadosAdicionaisUsuario06(m);
     Grava_DadosAdicionaisUsuario07(m);
@@ -863,7 +881,6 @@ void preencheEscritoresLigacao(Escritores &e)
 
 bool Atualiza_CC_Ligacao(MotorTransf &m)
 {
-    db::Connection &c = m.conexao();
     // Only this request's orders may count as executed.
     m.vLigacaoOSExecutada = false;
     PedidoLig p;
@@ -889,10 +906,30 @@ bool Atualiza_CC_Ligacao(MotorTransf &m)
         }
     }
     m.log(406);
-    const db::Rows ped = c.query("SELECT * FROM " + m.tabReq("Pedido_Ligacao") +
-                                     " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                                 {m.rsRequerimento.integer("Num_requerimento"),
-                                  m.rsRequerimento.text("Data_ref_requerimento")});
+    // The request's own rows (the request database, which the run does not
+    // write here) and the taken sequences at its map place, read at once.
+    p.mapa = LeMapaCadastral(mapa);
+    const bool modoX = m.vOS_Divide_Natureza.trimmed().toUpper() == "X";
+    std::vector<Leitura> l{{"SELECT * FROM " + m.tabReq("Pedido_Ligacao") +
+                                " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                            {m.rsRequerimento.integer("Num_requerimento"), m.rsRequerimento.text("Data_ref_requerimento")}},
+                           LeiturasDasOrdens(m).front(), leituraTiposLig(m), LeituraUsuarioMacro(m),
+                           leituraAdicionaisLig(m)};
+    if (modoX)
+        l.push_back(leituraOrdensXLig(m));
+    if (p.mapa.sequencia <= 10000)
+        l.push_back(leituraSequenciasLig(m, p.mapa));
+    std::vector<db::Rows> lidas = m.leituras(l);
+    const db::Rows ped = std::move(lidas[0]);
+    p.classificacoes = std::move(lidas[1]);
+    p.tipos = std::move(lidas[2]);
+    p.macro = std::move(lidas[3]);
+    p.adicionais = std::move(lidas[4]);
+    size_t proxima = 5;
+    if (modoX)
+        p.ordensX = std::move(lidas[proxima++]);
+    if (p.mapa.sequencia <= 10000)
+        p.sequencias = std::move(lidas[proxima++]);
     if (ped.isEmpty()) {
         m.log(407);
         falhaReqLig(m, QString::fromUtf8("não possui reg. de Pedido de Ligação"));
@@ -903,7 +940,7 @@ bool Atualiza_CC_Ligacao(MotorTransf &m)
     if (codReq != 0)
         m.log(409);
     m.log(410);
-    LocalizarDataExecucao(m);
+    LocalizarDataExecucao(m, p.classificacoes);
     if (!servicosLig(m, p))
         return false;
     m.log(417);
@@ -913,7 +950,6 @@ bool Atualiza_CC_Ligacao(MotorTransf &m)
         return false;
     }
     m.log(419);
-    p.mapa = LeMapaCadastral(mapa);
     if (!sequenciaLivreLig(m, p))
         return false;
     m.log(420);

@@ -485,6 +485,12 @@ void Atualiza_EconomiasOS(MotorTransf &m, const db::Rows &r)
 
 void LocalizarDataExecucao(MotorTransf &m)
 {
+    const Leitura l = LeiturasDasOrdens(m).front();
+    LocalizarDataExecucao(m, m.conexao().query(l.first, l.second));
+}
+
+void LocalizarDataExecucao(MotorTransf &m, const db::Rows &classificacoes)
+{
     m.vDataExecucao = m.rsRequerimento.dateTime("data_requerimento").date();
     m.vHidrometroNovo = " ";
     m.vDiametroHidrNovo = " ";
@@ -507,7 +513,7 @@ void LocalizarDataExecucao(MotorTransf &m)
             m.vDiametroHidrNovo = o.text("Diametro_Hidr");
             m.vLeituraInstalacao = qint32(o.integer("leitura_hidrometro"));
         }
-        Busca_CodServicoCC(m, qint32(o.integer("num_os")), qint32(o.integer("ano_os")));
+        Busca_CodServicoCC(m, DaOrdem(classificacoes, qint32(o.integer("num_os")), qint32(o.integer("ano_os"))));
     }
 }
 

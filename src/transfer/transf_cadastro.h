@@ -48,6 +48,9 @@ LidosOS LidosDasOrdens(std::vector<db::Rows> &&lidas);
 db::Rows DaOrdem(const db::Rows &linhas, qint32 numOS, qint32 anoOS);
 // Execution date, meter and installation reading of a new connection.
 void LocalizarDataExecucao(MotorTransf &m);
+// The same from the classifications of the request's orders as read
+// (the first of LeiturasDasOrdens).
+void LocalizarDataExecucao(MotorTransf &m, const db::Rows &classificacoes);
 
 // Charges.
 void CobraServico_Incluir(MotorTransf &m);
