@@ -30,6 +30,7 @@ bool Protege(int &resposta, int &contador, F &&passo, int linha = 0)
     for (;;) {
         try {
             passo();
+            ponto.finish();
             return true;
         } catch (const std::exception &e) {
             ponto.undo();

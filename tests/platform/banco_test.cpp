@@ -946,3 +946,111 @@ TEST_F(Banco, ANestedTransactionKeepsItsFailureFromTheOuterOne)
     EXPECT_EQ(auditorias(contas(), 54), 0);
     EXPECT_EQ(auditorias(contas(), 55), 1);
 }
+
+// Writes whose count nobody reads (PostgreSQL: answered later, together):
+// the next statement sees them in their order, and a failed one fails its
+// transaction wherever its answer is read, never a commit reported as done.
+TEST_F(Banco, WritesAreSeenInOrderAndAFailedOneFailsItsTransaction)
+{
+    const QString ins = "INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', ?, ?)";
+    const auto linhas = [&] { return contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = 'S'").toInt(); };
+    {
+        db::Transaction t(contas());
+        contas().write(ins, {1, "a"});
+        contas().write("UPDATE ControleTelas SET valor = ? WHERE Sistema = 'S' AND Indice = ?", {"b", 1});
+        contas().write(ins, {2, "c"});
+        EXPECT_EQ(contas().scalar("SELECT valor FROM ControleTelas WHERE Sistema = 'S' AND Indice = 1").toString(), "b");
+        contas().write(ins, {3, "d"});
+        t.commit();
+    }
+    ASSERT_EQ(linhas(), 3);
+    const struct {
+        const char *onde;
+        std::function<void(db::Transaction &)> le;
+    } casos[] = {
+        {"the next statement", [&](db::Transaction &) { contas().query("SELECT * FROM auditoria"); }},
+        {"the commit", [](db::Transaction &t) { t.commit(); }},
+        {"a nested level", [&](db::Transaction &) { db::Transaction nivel(contas()); }},
+    };
+    for (const auto &c : casos) {
+        bool falhou = false;
+        {
+            db::Transaction t(contas());
+            try {
+                contas().write(ins, {10, "x"});
+                contas().write(ins, {1, "repetida"});
+                contas().write(ins, {11, "y"});
+                c.le(t);
+            } catch (const db::Error &e) {
+                falhou = true;
+                EXPECT_EQ(e.kind(), db::ErrorKind::Duplicate) << c.onde << ": " << e.description().toStdString();
+            }
+            EXPECT_THROW(t.commit(), db::Error) << c.onde;
+        }
+        EXPECT_TRUE(falhou) << c.onde;
+        EXPECT_EQ(linhas(), 3) << c.onde;
+    }
+    // A nested level's commit reads its writes' answers: the failure is
+    // the level's, and the transaction goes on without it.
+    {
+        db::Transaction t(contas());
+        contas().write(ins, {5, "f"});
+        try {
+            db::Transaction nivel(contas());
+            contas().write(ins, {6, "g"});
+            contas().write(ins, {1, "repetida"});
+            nivel.commit();
+            ADD_FAILURE() << "the nested level's commit should have failed";
+        } catch (const db::Error &) {
+        }
+        t.commit();
+    }
+    EXPECT_EQ(linhas(), 4);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = 'S' AND Indice = 6").toInt(), 0);
+    try {
+        db::Transaction t(contas());
+        contas().write(ins, {1, "repetida"}); // SQLite: fails here
+    } catch (const db::Error &) {
+    } // the rollback takes the failure with it
+    contas().write(ins, {7, "h"}); // outside a transaction: at once
+    EXPECT_THROW(contas().write(ins, {7, "de novo"}), db::Error);
+    EXPECT_EQ(linhas(), 5);
+}
+
+// A write's failure inside a step of the error protocol is the step's even
+// when only the step's end reads its answer: the step alone is undone, and
+// Retry runs it again.
+TEST_F(Banco, AFailedWriteIsItsStepsAndRetryRunsTheStepAgain)
+{
+    rqtest::CaixaEmTransacaoPermitida permitida("the error protocol inside a transaction");
+    caixa::Roteiro r;
+    r.responde(caixa::Retry).responde(caixa::Retry);
+    const QString ins = "INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', ?, ?)";
+    int vez = 0, dentro = 0;
+    {
+        db::Transaction t(contas());
+        contas().write(ins, {1, "a"});
+        rq::Protecao p;
+        EXPECT_TRUE(p([&] {
+            contas().write(ins, {2, "b"});
+            if (++vez == 1)
+                contas().write(ins, {1, "repetida"});
+            contas().write(ins, {3, "c"});
+        }));
+        // A transaction begun inside the step: its commit is in the step too.
+        rq::Protecao q;
+        EXPECT_TRUE(q([&] {
+            db::Transaction nivel(contas());
+            contas().write(ins, {4, "d"});
+            if (++dentro == 1)
+                contas().write(ins, {2, "repetida"});
+            nivel.commit();
+        }));
+        contas().write(ins, {5, "e"});
+        t.commit();
+    }
+    EXPECT_EQ(vez, 2);
+    EXPECT_EQ(dentro, 2);
+    EXPECT_EQ(r.quantas(), 2);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = 'S'").toInt(), 5);
+}

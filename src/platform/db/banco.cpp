@@ -857,12 +857,17 @@ QStringList Connection::stepSavepoint()
         sql << "SAVEPOINT " + name;
         steps_.push_back({s->serial_, name, depth_, ++marks_, writes_});
     }
-    bool known = false;
-    for (const std::weak_ptr<Connection *> &w : s->touched_)
-        known = known || w.lock() == self_;
-    if (!known)
-        s->touched_.push_back(self_);
+    touch(*s);
     return sql;
+}
+
+// The step learns the connections it ran on, to undo and answer them.
+void Connection::touch(RetryableStep &s)
+{
+    for (const std::weak_ptr<Connection *> &w : s.touched_)
+        if (w.lock() == self_)
+            return;
+    s.touched_.push_back(self_);
 }
 
 // The release of an ended level's savepoint, to go first in the round trip
@@ -907,11 +912,7 @@ quint64 Connection::queueStep()
     if (depth_ == 0 || tSteps.empty())
         return 0;
     RetryableStep *s = tSteps.back();
-    bool known = false;
-    for (const std::weak_ptr<Connection *> &w : s->touched_)
-        known = known || w.lock() == self_;
-    if (!known)
-        s->touched_.push_back(self_);
+    touch(*s);
     return s->serial_;
 }
 
@@ -986,6 +987,9 @@ void Connection::sendWrite(const QString &sql, const Binds &binds)
     }
     p->rows = false;
     ++p->runs;
+    // The step it was sent in reads its answer before the step is over.
+    if (!tSteps.empty())
+        touch(*tSteps.back());
     // Answers wait in the client's memory; a bound on them keeps it small.
     if (piped_.size() >= 2000)
         settle(true);
@@ -1152,6 +1156,20 @@ QVariant Connection::scalar(const QString &sql, const Binds &binds, const QVaria
 int Connection::exec(const QString &sql, const Binds &binds)
 {
     return run(sql, binds, nullptr);
+}
+
+void Connection::write(const QString &sql, const Binds &binds)
+{
+    if (!pipelines() || binds.isEmpty()) {
+        exec(sql, binds);
+        return;
+    }
+    ready();
+    if (batch_)
+        batch_->flushFor(sql);
+    if (deferred_) // a failure read where it could not be raised
+        settle(true);
+    sendWrite(sql, binds);
 }
 
 void Connection::execScript(const QStringList &statements)
@@ -1493,10 +1511,12 @@ void Connection::commit()
         if (depth_ == 1 || b->level_ >= depth_)
             b->flush();
     // depth_ stays until the commit succeeds, so a failure still rolls back.
-    // A nested level's savepoint is released with the next savepoint taken.
+    // A nested level's savepoint is released with the next savepoint taken;
+    // the answers of its writes are read first, so their failure is its own.
     if (depth_ == 1)
         control("COMMIT");
     else {
+        settle(true);
         pendingRelease_ = QString("rq_tx%1").arg(depth_ - 1);
         pendingWrites_ = levelWrites_.empty() ? 0 : levelWrites_.back();
     }
@@ -1532,6 +1552,13 @@ void Connection::rollback()
 RetryableStep::RetryableStep() : serial_(++gSerial) { tSteps.push_back(this); }
 
 RetryableStep::~RetryableStep() { std::erase(tSteps, this); }
+
+void RetryableStep::finish()
+{
+    for (const std::weak_ptr<Connection *> &w : touched_)
+        if (const std::shared_ptr<Connection *> p = w.lock())
+            (*p)->settle(true);
+}
 
 void RetryableStep::undo() noexcept
 {

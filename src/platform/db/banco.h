@@ -127,6 +127,12 @@ public:
     Rows query(const QString &sql, const Binds &binds = {});
     QVariant scalar(const QString &sql, const Binds &binds = {}, const QVariant &dflt = {});
     int exec(const QString &sql, const Binds &binds = {}); // rows affected
+    // A write whose count of rows nobody reads: on PostgreSQL inside a
+    // transaction it goes without waiting for its answer, read before the
+    // next statement, the commit or the end of the retryable step it ran in
+    // (its failure is raised there, and fails the transaction as exec's
+    // would). Use it for a run of writes with nothing read between them.
+    void write(const QString &sql, const Binds &binds = {});
     // Several statements without values (DDL scripts).
     void execScript(const QStringList &statements);
 
@@ -175,6 +181,7 @@ private:
     Prepared *preparedBound(const QString &sql, int binds, bool &reused, class QSqlError &err, bool piped = false);
     bool pipelines() const;
     void sendWrite(const QString &sql, const Binds &binds);
+    void touch(RetryableStep &s);
     void syncWrites();
     void settle(bool raise);
     void abandonTransaction();

@@ -26,6 +26,10 @@ public:
     // Back to where the step began on every connection it wrote through;
     // the savepoints stay for the next run of the step.
     void undo() noexcept;
+    // Reads the answers of the writes the step sent without waiting (see
+    // Connection::write): a failure among them is the step's, raised here,
+    // before the step's code has left.
+    void finish();
 
 private:
     friend class Connection;
