@@ -94,10 +94,10 @@ QString slotLeituraLig(qint32 leitura, const QDate &data)
 QVariant dataLig(const QDate &d) { return d.isValid() ? QVariant(d.startOfDay()) : QVariant(); }
 
 // The first reading of an installed meter, at a free moment of its day.
-void insereLeituraLig(MotorTransf &m, qint32 cod, const QDate &data, const QString &hidrometro, qint64 consMedio)
+void insereLeituraLig(MotorTransf &m, qint32 cod, const QDateTime &momento, const QString &hidrometro,
+                      qint64 consMedio)
 {
-    const QDateTime momento = m.VerificaRegistro(cod, QString(), 1, data, QTime(0, 0));
-    m.conexao().exec("INSERT INTO " + m.tabContas("leituras") +
+    m.conexao().write("INSERT INTO " + m.tabContas("leituras") +
                          " (cod_ligacao, data_ref, tipo, data_leitura, leitura, ocorrencia, cod_leiturista, "
                          "leitura_orig, ocorrencia_orig, hidrometro, cons_medio, latitude, longitude, ocorrencia_aux) "
                          "VALUES (?, '', 1, ?, ?, 0, 0, ?, 0, COALESCE(?, ''), COALESCE(?, 0), '0', '0', 0)",
@@ -193,10 +193,10 @@ void condominioLig(MotorTransf &m, const PedidoLig &p, qint32 cod)
     const qint32 mestre = tipo == 3 ? proprio : cod;
     const qint32 dep = tipo == 3 ? cod : 0;
     if (r.isEmpty())
-        c.exec("INSERT INTO " + t + " (Cod_ligacao, Num_pedido, Ano_pedido, Cod_ligacaoDep, Tipo) VALUES (?, ?, ?, ?, ?)",
+        c.write("INSERT INTO " + t + " (Cod_ligacao, Num_pedido, Ano_pedido, Cod_ligacaoDep, Tipo) VALUES (?, ?, ?, ?, ?)",
                {mestre, numPed, anoPed, dep, tipo});
     else
-        c.exec("UPDATE " + t + " SET Cod_ligacao = ?, Cod_ligacaoDep = ?, Tipo = ? WHERE Num_pedido = ? AND "
+        c.write("UPDATE " + t + " SET Cod_ligacao = ?, Cod_ligacaoDep = ?, Tipo = ? WHERE Num_pedido = ? AND "
                                "Ano_pedido = ? AND Cod_ligacao = ? AND Cod_ligacaoDep = ?",
                {mestre, dep, tipo, numPed, anoPed, proprio, r.front().integer("Cod_ligacaoDep")});
     const QString k43 = m.controles()->le("CONTROLE", 43).trimmed();
@@ -213,7 +213,7 @@ void enderecoCorrespLig(MotorTransf &m, qint32 cod)
     const db::Binds k{m.rsRequerimento.integer("Num_requerimento"),
                       m.rsRequerimento.text("Data_ref_requerimento").trimmed()};
     const QString doPedido = " WHERE Num_Requerimento = ? AND Data_ref_requerimento = ? AND Tipo_reg = 0";
-    c.exec("UPDATE " + t + " SET Cod_ligacao = ?" + doPedido + " AND Cod_ligacao <> ? AND Cod_ligacao = (SELECT MIN(Cod_ligacao) FROM " +
+    c.write("UPDATE " + t + " SET Cod_ligacao = ?" + doPedido + " AND Cod_ligacao <> ? AND Cod_ligacao = (SELECT MIN(Cod_ligacao) FROM " +
                t + doPedido + ")",
            db::Binds{cod} + k + db::Binds{cod} + k);
 }
@@ -381,14 +381,22 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     const qint32 num = qint32(m.rsRequerimento.integer("Num_requerimento"));
     const QString ref = m.rsRequerimento.text("Data_ref_requerimento");
     const QString mapa = MontaMapaCadastral(p.mapa);
-    c.exec("UPDATE " + m.tabReq("Requerimento") +
+    const QString h = hidrometroLig(m);
+    const bool comLeitura = !h.isEmpty() && m.vLeituraInstalacao > 0;
+    // What the writes below depend on is read before them, so they go
+    // together: whether the code is taken, the first reading's moment.
+    const QString tUsu = m.tabContas("usuario");
+    const bool tomado = !c.query("SELECT 1 FROM " + tUsu + " WHERE cod_ligacao = ?", {p.vCodLigacao}).isEmpty();
+    const QDateTime momento = comLeitura && !tomado
+                                  ? m.VerificaRegistro(p.vCodLigacao, QString(), 1, m.vDataExecucao, QTime(0, 0))
+                                  : QDateTime();
+    c.write("UPDATE " + m.tabReq("Requerimento") +
                " SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
            {p.vCodLigacao, mapa, num, ref});
     // The row is the run's (locked), and no trigger writes it: what it holds now is known.
     m.defineRequerimento({{"Cod_ligacao", p.vCodLigacao}, {"mapa_cadastral", mapa}});
     m.log(436);
-    const QString tUsu = m.tabContas("usuario");
-    if (!c.query("SELECT 1 FROM " + tUsu + " WHERE cod_ligacao = ?", {p.vCodLigacao}).isEmpty()) {
+    if (tomado) {
         const QString cod = cincoLig(p.vCodLigacao);
         falhaLig(m, QString::fromUtf8("Cód. de ligação ") + cod + QString::fromUtf8(" já está cadastrado."),
                  QString::fromUtf8("Cód. de ligação ") + cod + QString::fromUtf8(" já está cadastrado. Verifique...!"));
@@ -397,8 +405,6 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     }
     m.log(438);
 
-    const QString h = hidrometroLig(m);
-    const bool comLeitura = !h.isEmpty() && m.vLeituraInstalacao > 0;
     const db::Row &ped = p.ped;
     const db::Row &r = m.rsRequerimento;
     ColunasLig col{{"Cod_ligacao", p.vCodLigacao},
@@ -432,7 +438,7 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
         col.emplace_back("leitura" + QString::number(i), kZerosLig);
     col.emplace_back("leitura14", comLeitura ? slotLeituraLig(m.vLeituraInstalacao, m.vDataExecucao) : kZerosLig);
     if (comLeitura) {
-        insereLeituraLig(m, p.vCodLigacao, m.vDataExecucao, m.vHidrometroNovo, 0);
+        insereLeituraLig(m, p.vCodLigacao, momento, m.vHidrometroNovo, 0);
         p.leituraGravada = true;
     }
     junta({{"Cons_medio", 0},
@@ -469,7 +475,7 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
         marcas << "?";
         valores << valor;
     }
-    c.exec("INSERT INTO " + tUsu + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", valores);
+    c.write("INSERT INTO " + tUsu + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", valores);
     p.linhaDoPedido = true;
     m.log(441);
     m.vCod_LigacaoCriado = QString::number(p.vCodLigacao) + "-" + p.vDvLigacao;
@@ -503,7 +509,7 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     m.log(447);
 
     const QString rota = h.isEmpty() ? "Tot_reg_estim" : "Tot_reg_hidro";
-    c.exec("UPDATE " + m.tabContas("rota_leitura") + " SET " + rota + " = COALESCE(" + rota +
+    c.write("UPDATE " + m.tabContas("rota_leitura") + " SET " + rota + " = COALESCE(" + rota +
                ", 0) + 1 WHERE TRIM(quadrante_zona) = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ?",
            {p.mapa.zona.trimmed(), p.mapa.rota, p.mapa.setor, p.mapa.quadra});
     m.log(448);
@@ -551,11 +557,11 @@ bool divideLigacaoLig(MotorTransf &m, const PedidoLig &p)
             return false;
         }
         b << p.vCodLigacaoOrigem;
-        c.exec("UPDATE " + tUsu + " SET " + sets.join(", ") + " WHERE cod_ligacao = ?", b);
+        c.write("UPDATE " + tUsu + " SET " + sets.join(", ") + " WHERE cod_ligacao = ?", b);
         m.log(451);
     }
     const QString t06 = m.tabContas("DadosAdicionaisUsuario06");
-    c.exec("DELETE FROM " + t06 + " WHERE cod_ligacao = ? AND InscricaoCad IN (SELECT InscricaoCad FROM " + t06 +
+    c.write("DELETE FROM " + t06 + " WHERE cod_ligacao = ? AND InscricaoCad IN (SELECT InscricaoCad FROM " + t06 +
                " WHERE cod_ligacao = ?)",
            {p.vCodLigacaoOrigem, p.vCodLigacao});
     m.log(452);
@@ -593,7 +599,9 @@ bool ligacaoExistenteLig(MotorTransf &m, PedidoLig &p)
     auto primeiraLeitura = [&] {
         us.define("leitura14", slotLeituraLig(m.vLeituraInstalacao, m.vDataExecucao));
         if (!p.leituraGravada)
-            insereLeituraLig(m, p.vCodLigacao, m.vDataExecucao, m.vHidrometroNovo, us.valor("Cons_medio").toLongLong());
+            insereLeituraLig(m, p.vCodLigacao,
+                             m.VerificaRegistro(p.vCodLigacao, QString(), 1, m.vDataExecucao, QTime(0, 0)),
+                             m.vHidrometroNovo, us.valor("Cons_medio").toLongLong());
         p.leituraGravada = true;
     };
     m.log(425);
@@ -715,7 +723,7 @@ bool cobraAgoraLig(MotorTransf &m)
     const bool aberta = c.scalar("SELECT COUNT(*) FROM " + tOS + contadas + " AND situacao = '0'", k, 0).toInt() > 0;
     if (aberta && !marcada) {
         const QString novo = (obs.trimmed().isEmpty() ? obs : obs + " ") + MarcaCobrancaEnviada(QDateTime::currentDateTime());
-        c.exec("UPDATE " + m.tabReq("Requerimento") + " SET Observacao = ? WHERE num_requerimento = ? AND "
+        c.write("UPDATE " + m.tabReq("Requerimento") + " SET Observacao = ? WHERE num_requerimento = ? AND "
                                                       "data_ref_requerimento = ?",
                {novo, num, m.rsRequerimento.text("Data_ref_requerimento")});
         m.releRequerimento();
@@ -776,7 +784,7 @@ bool encerramentoLig(MotorTransf &m, PedidoLig &p)
     m.log(453);
     const QString h = hidrometroLig(m);
     if (!h.isEmpty()) {
-        c.exec("INSERT INTO " + m.tabContas("hidrometro_movimentacao") +
+        c.write("INSERT INTO " + m.tabContas("hidrometro_movimentacao") +
                    " (hidrometro, cod_ligacao, data, cod_movimento, motivo) VALUES (?, ?, " + c.dialect().now() +
                    ", 0, '')",
                {m.vHidrometroNovo, p.vCodLigacao});

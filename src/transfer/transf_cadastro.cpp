@@ -77,14 +77,14 @@ void somaLeituraOutros(MotorTransf &m, qint32 cod, const QString &mes, int servi
     const db::Rows r = c.query("SELECT valor FROM " + t + " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
                                {cod, mes, servico});
     if (!r.isEmpty()) {
-        c.exec("UPDATE " + t + " SET valor = ? WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
+        c.write("UPDATE " + t + " SET valor = ? WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
                {(db::Dinheiro::deVariant(r.front().value("valor")) + valor).paraBanco(), cod, mes, servico});
         return;
     }
     db::Binds b{cod, mes, servico};
     b += rotaCad(m, cod);
     b << valor.paraBanco() << complemento;
-    c.exec("INSERT INTO " + t + " (cod_ligacao, data_ref, cod_servico, " + kRotaUsuario.join(", ") +
+    c.write("INSERT INTO " + t + " (cod_ligacao, data_ref, cod_servico, " + kRotaUsuario.join(", ") +
                ", data_leitura, horario, leitura, ocorrencia, valor, complemento, situacao) "
                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ' ', 0, 0, ?, ?, 'C')",
            b);
@@ -95,9 +95,29 @@ void movimentoHidrometro(MotorTransf &m, const QString &hidrometro, qint32 cod, 
     MovimentaHidrometro(m, hidrometro, cod, data, tipo, QString());
 }
 
-void garantiaHidrometro(MotorTransf &m, const QString &anterior)
+Leitura leituraGarantia(MotorTransf &m, const QString &hidrometro)
 {
-    if (!HidrometroNaGarantia(m, anterior))
+    return {"SELECT nf.Data_Emissao, fh.Garantia FROM " + m.tabContas("hidrometro") + " h INNER JOIN " +
+                m.tabContas("NotaFiscalHD") + " nf ON h.Cod_NotaFiscalHD = nf.Cod_NotaFiscalHD INNER JOIN " +
+                m.tabContas("FabricanteHD") +
+                " fh ON h.Cod_FabricanteHD = fh.Cod_FabricanteHD WHERE TRIM(h.hidrometro) = ? "
+                "ORDER BY nf.Data_Emissao DESC NULLS LAST LIMIT 1",
+            {hidrometro.trimmed()}};
+}
+
+bool naGarantia(const db::Rows &r)
+{
+    if (r.isEmpty() || r.front().integer("Garantia") <= 0 || r.front().isNull("Data_Emissao"))
+        return false;
+    const QDate fim = r.front().dateTime("Data_Emissao").date().addMonths(int(r.front().integer("Garantia")));
+    return QDate::currentDate() <= fim;
+}
+
+
+// `garantia`: the meter's warranty has not passed.
+void garantiaHidrometro(MotorTransf &m, const QString &anterior, bool garantia)
+{
+    if (!garantia)
         return;
     // The answer decides a write of this request: asked with the request's
     // transaction rolled back, so no other workstation waits on it.
@@ -157,12 +177,19 @@ void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QStr
 {
     db::Connection &c = m.conexao();
     const QString mesAnt = mesAnteriorCad(m.vData_Ref);
-    if (!mesAnt.isEmpty() &&
-        !c.query("SELECT 1 FROM " + m.tabContas("leituras") +
-                     " WHERE cod_ligacao = ? AND data_ref = ? AND TRIM(hidrometro) = ? LIMIT 1",
-                 {cod, mesAnt, novo})
-             .isEmpty())
+    // Read before the writes below, at once: whether the accounts side
+    // already read the new meter, and the old meter's warranty.
+    std::vector<Leitura> l;
+    if (!mesAnt.isEmpty())
+        l.push_back({"SELECT 1 FROM " + m.tabContas("leituras") +
+                         " WHERE cod_ligacao = ? AND data_ref = ? AND TRIM(hidrometro) = ? LIMIT 1",
+                     {cod, mesAnt, novo}});
+    if (!atual.isEmpty())
+        l.push_back(leituraGarantia(m, atual));
+    const std::vector<db::Rows> lidas = m.leituras(l);
+    if (!mesAnt.isEmpty() && !lidas.front().isEmpty())
         return; // the accounts side already read the new meter
+    const bool garantia = !atual.isEmpty() && naGarantia(lidas.back());
     LinhaUsuario &u = m.rsUsuario;
     u.define("dt_ligacao_h", m.vDataExecucao.isValid() ? QVariant(m.vDataExecucao.startOfDay()) : QVariant());
     u.define("hidrometro", novo);
@@ -174,7 +201,7 @@ void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QStr
                                                      QTime::fromString(m.vHoraTermino, "hh:mm"));
         u.define("leitura14", QString("%1").arg(m.vLeituraInstalacao, 9, 10, QChar('0')) + "00" +
                                   momento.toString("ddMMyyyy"));
-        c.exec("INSERT INTO " + m.tabContas("leituras") +
+        c.write("INSERT INTO " + m.tabContas("leituras") +
                    " (cod_ligacao, data_ref, tipo, data_leitura, leitura, ocorrencia, cod_leiturista, leitura_orig, "
                    "ocorrencia_orig, hidrometro, cons_medio, latitude, longitude, ocorrencia_aux) "
                    "VALUES (?, '', 1, ?, ?, 0, 0, ?, 0, COALESCE(?, ''), COALESCE(?, 0), '0', '0', 0)",
@@ -189,7 +216,7 @@ void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QStr
     if (!atual.isEmpty()) {
         m.log(516);
         movimentoHidrometro(m, atual, cod, fim, 1);
-        garantiaHidrometro(m, atual);
+        garantiaHidrometro(m, atual, garantia);
     }
     movimentoHidrometro(m, novo, cod, fim, 0);
     m.log(518);
@@ -318,25 +345,17 @@ bool Atualiza_CC_OS(MotorTransf &m)
 void MovimentaHidrometro(MotorTransf &m, const QString &hidrometro, qint32 codLigacao, const QDateTime &data,
                          int tipo, const QString &motivo)
 {
-    m.conexao().exec("INSERT INTO " + m.tabContas("hidrometro_movimentacao") +
+    m.conexao().write("INSERT INTO " + m.tabContas("hidrometro_movimentacao") +
                          " (hidrometro, cod_ligacao, data, cod_movimento, motivo) VALUES (?, ?, ?, ?, ?)",
                      {hidrometro, codLigacao, data, tipo, motivo.isNull() ? QStringLiteral("") : motivo});
 }
 
 bool HidrometroNaGarantia(MotorTransf &m, const QString &hidrometro)
 {
-    const db::Rows r = m.conexao().query(
-        "SELECT nf.Data_Emissao, fh.Garantia FROM " + m.tabContas("hidrometro") + " h INNER JOIN " +
-            m.tabContas("NotaFiscalHD") + " nf ON h.Cod_NotaFiscalHD = nf.Cod_NotaFiscalHD INNER JOIN " +
-            m.tabContas("FabricanteHD") +
-            " fh ON h.Cod_FabricanteHD = fh.Cod_FabricanteHD WHERE TRIM(h.hidrometro) = ? "
-            "ORDER BY nf.Data_Emissao DESC NULLS LAST LIMIT 1",
-        {hidrometro.trimmed()});
-    if (r.isEmpty() || r.front().integer("Garantia") <= 0 || r.front().isNull("Data_Emissao"))
-        return false;
-    const QDate fim = r.front().dateTime("Data_Emissao").date().addMonths(int(r.front().integer("Garantia")));
-    return QDate::currentDate() <= fim;
+    const Leitura l = leituraGarantia(m, hidrometro);
+    return naGarantia(m.conexao().query(l.first, l.second));
 }
+
 
 bool ChecaHidrExistente(MotorTransf &m, const QString &hidrometro, std::optional<qint32> exceto)
 {
@@ -376,7 +395,7 @@ void Atualiza_TabMovimento(MotorTransf &m, const QString &dataRef, qint32 codLig
     db::Connection &c = m.conexao();
     const QString t = m.tabContas("Movimento");
     // The month's first movement of that kind stays.
-    c.exec("INSERT INTO " + t +
+    c.write("INSERT INTO " + t +
                " (data_ref, Cod_ligacao, tipo_mov, data, situacao_ant, situacao_atual, id_operador) "
                "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (data_ref, Cod_ligacao, tipo_mov) DO NOTHING",
            {dataRef, codLigacao, tipoMov, data.isValid() ? QVariant(data.startOfDay()) : QVariant(), antes, depois,
@@ -479,7 +498,7 @@ void Atualiza_EconomiasOS(MotorTransf &m, const db::Rows &r)
         m.rsUsuario.define(colunas[i], e.mid(i * 3, 3).trimmed().toInt());
     m.rsUsuario.define("area_construida", r.front().value("Area_construida"));
     const QString t07 = m.tabContas("DadosAdicionaisUsuario07");
-    c.exec("UPDATE " + t07 + " SET Passeio = ?, testada = ? WHERE cod_ligacao = ?",
+    c.write("UPDATE " + t07 + " SET Passeio = ?, testada = ? WHERE cod_ligacao = ?",
            {r.front().value("Passeio"), r.front().value("testada"), ligacaoReq(m)});
 }
 
@@ -593,9 +612,9 @@ void VerificaCobranca_Residuo(MotorTransf &m, qint32 numOS, qint32 anoOS, const 
             }
         }
         if (apaga)
-            c.exec("DELETE FROM " + t13 + onde, k);
+            c.write("DELETE FROM " + t13 + onde, k);
         else
-            c.exec("UPDATE " + t13 + " SET LeituraAnt = ?, Situacao = 'C'" + onde, db::Binds{leituraAnt} + k);
+            c.write("UPDATE " + t13 + " SET LeituraAnt = ?, Situacao = 'C'" + onde, db::Binds{leituraAnt} + k);
     }
 }
 
@@ -611,7 +630,7 @@ bool LocalizaCodTipoLigacao(MotorTransf &m, qint32 numOS, qint32 anoOS)
     if (obs.right(3) != "[&]")
         return false;
     auto tiraMarca = [&] {
-        c.exec("UPDATE " + tOS + " SET observacao = ? WHERE num_os = ? AND ano_os = ?",
+        c.write("UPDATE " + tOS + " SET observacao = ? WHERE num_os = ? AND ano_os = ?",
                {obs.left(obs.size() - 3).trimmed(), numOS, anoOS});
     };
     const db::Rows tipo = c.query("SELECT cod_tipo_ligacao FROM " + m.tabReq("Tipo_ligacao") +
@@ -842,7 +861,7 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
         const db::Dinheiro v = db::Dinheiro::deVariant(r.value("valor"));
         if (diferenca > db::Dinheiro() && v <= diferenca)
             continue;
-        c.exec("UPDATE " + tLO + " SET valor = ? WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
+        c.write("UPDATE " + tLO + " SET valor = ? WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
                {(v - diferenca).paraBanco(), cod, r.text("data_ref"), r.integer("cod_servico")});
         break;
     }

@@ -853,7 +853,7 @@ MotorTransf::Fim MotorTransf::passosRequerimento()
             if (vTransfParcialVistoria &&
                 !passo([&] {
                     releRequerimento();
-                    conexao().exec("UPDATE " + tabReq("Requerimento") + " SET observacaoReq = ?" + chaveReq(),
+                    conexao().write("UPDATE " + tabReq("Requerimento") + " SET observacaoReq = ?" + chaveReq(),
                                    {rsRequerimento.text("observacaoReq").trimmed() + " %TRANSF",
                                     rsRequerimento.integer("Num_requerimento"),
                                     rsRequerimento.text("Data_ref_requerimento")});
@@ -892,7 +892,7 @@ void MotorTransf::gravaLacre()
     QString descricao = campo(0);
     while (descricao.endsWith(' '))
         descricao.chop(1);
-    conexao().exec("INSERT INTO " + tabContas("LACRE") +
+    conexao().write("INSERT INTO " + tabContas("LACRE") +
                        " (cod_ligacao, cod_cliente, id_lacre, num_lacre, descricao, obs_violacao, data_instalacao, "
                        "data_violacao) VALUES (?, 0, ?, ?, ?, ?, ?, ?)",
                    {cod, campo(1).trimmed().toInt(), campo(2).trimmed(), descricao, campo(3), data(4), data(5)});
@@ -1128,7 +1128,7 @@ bool MotorTransf::Atualiza_Requerimento()
             log(129);
             if (tipo == 1 && vLigacaoOSExecutada) {
                 log(130);
-                conexao().exec("UPDATE " + tabReq("Requerimento") + " SET possui_ligacao = 'S'" + chaveReq(),
+                conexao().write("UPDATE " + tabReq("Requerimento") + " SET possui_ligacao = 'S'" + chaveReq(),
                                {num, ref});
                 vLigacaoOSExecutada = false;
                 const bool modoX = vOS_Divide_Natureza.trimmed().toUpper() == "X";
@@ -1186,7 +1186,7 @@ bool MotorTransf::Atualiza_Requerimento()
                 arq = Verifica_OSAbertasReq(conexao(), rsRequerimento, vOS_Divide_Natureza) ? "P" : "S";
             else if (in_.vOrigemForm == 1)
                 arq = "S";
-            conexao().exec("UPDATE " + tabReq("Requerimento") +
+            conexao().write("UPDATE " + tabReq("Requerimento") +
                                " SET Situacao = 5, Data_CadContasConsumo = ?, ArqGeradoContasConsumo = ?" + chaveReq(),
                            {QDate::currentDate().startOfDay(), arq, num, ref});
             const QString r = ref.trimmed();
@@ -1274,7 +1274,7 @@ void MotorTransf::saveRsUsuario()
         binds << it.value();
     }
     binds << rsUsuario.original().value("cod_ligacao");
-    conexao().exec("UPDATE " + tabContas("usuario") + " SET " + sets.join(", ") + " WHERE cod_ligacao = ?", binds);
+    conexao().write("UPDATE " + tabContas("usuario") + " SET " + sets.join(", ") + " WHERE cod_ligacao = ?", binds);
 }
 
 bool MotorTransf::Atualiza_CC_AltCadastral()
