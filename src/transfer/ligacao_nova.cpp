@@ -390,6 +390,13 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     const QDateTime momento = comLeitura && !tomado
                                   ? m.VerificaRegistro(p.vCodLigacao, QString(), 1, m.vDataExecucao, QTime(0, 0))
                                   : QDateTime();
+    // The request's log messages go to the new connection (nothing else
+    // of the run touches them); how many is traced further on.
+    const int mensagens = tomado ? 0
+                                 : c.exec("UPDATE " + m.tabContas("MensagemLog") +
+                                              " SET Cod_ligacao = ? WHERE num_requerimento = ? AND "
+                                              "TRIM(Data_ref_requerimento) = ? AND Cod_ligacao = 0",
+                                          {p.vCodLigacao, num, ref.trimmed()});
     c.write("UPDATE " + m.tabReq("Requerimento") +
                " SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
            {p.vCodLigacao, mapa, num, ref});
@@ -480,13 +487,7 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     m.log(441);
     m.vCod_LigacaoCriado = QString::number(p.vCodLigacao) + "-" + p.vDvLigacao;
 
-    const db::Rows linha =
-        c.query("SELECT * FROM " + tUsu + " WHERE cod_ligacao = ?" + c.dialect().forUpdate(), {p.vCodLigacao});
-    m.rsUsuario.abre(linha.front());
-    if (c.exec("UPDATE " + m.tabContas("MensagemLog") +
-                   " SET Cod_ligacao = ? WHERE num_requerimento = ? AND TRIM(Data_ref_requerimento) = ? AND "
-                   "Cod_ligacao = 0",
-               {p.vCodLigacao, num, ref.trimmed()}) > 0)
+    if (mensagens > 0)
         m.log(442);
     const QVector<bool> adicionais = temAdicionaisLig(p.adicionais);
     if (adicionais[0]) {
@@ -503,6 +504,10 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     }
     if (ped.integer("Condominio") != 0) {
         m.log(446);
+        // The new row as stored (its defaults too), for the master's meter.
+        m.rsUsuario.abre(
+            c.query("SELECT * FROM " + tUsu + " WHERE cod_ligacao = ?" + c.dialect().forUpdate(), {p.vCodLigacao})
+                .front());
         condominioLig(m, p, p.vCodLigacao);
     }
     m.rsUsuario = {};
