@@ -1,6 +1,7 @@
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "platform/db/dinheiro.h"
+#include "platform/db/lote.h"
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 #include "support/fuso_de_volta.h"
@@ -1053,4 +1054,126 @@ TEST_F(Banco, AFailedWriteIsItsStepsAndRetryRunsTheStepAgain)
     EXPECT_EQ(dentro, 2);
     EXPECT_EQ(r.quantas(), 2);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = 'S'").toInt(), 5);
+}
+
+// Reads answered together give what each gives alone, in one round trip on
+// PostgreSQL once prepared; a value with a fraction, whose parameter types
+// are not known yet, first goes one by one.
+TEST_F(Banco, ReadsTogetherGiveWhatEachGivesAlone)
+{
+    const QString ins = "INSERT INTO auditoria (Cod_Ligacao, Operacao, AltCad_Antigo, Data_operacao, Valor) VALUES (?, ?, ?, ?, ?)";
+    contas().exec(ins, {1, 10, "um", QDateTime(QDate(2024, 2, 29), QTime(13, 45, 7)), QVariant()});
+    contas().exec(ins, {2, 10, QString::fromUtf8("D'Ávila"), QVariant(), 2.5});
+    const std::vector<db::Read> leituras = {
+        {"SELECT * FROM auditoria WHERE Operacao = ? ORDER BY Cod_Ligacao", {10}},
+        {"SELECT COUNT(*) AS n FROM auditoria", {}},
+        {"SELECT Cod_Ligacao FROM auditoria WHERE Operacao = ?", {99}},
+        {"SELECT * FROM auditoria WHERE Operacao = ? ORDER BY Cod_Ligacao", {10}},
+        {"SELECT AltCad_Antigo FROM auditoria WHERE Cod_Ligacao = ? AND Valor > ?", {2, 1.5}},
+    };
+    db::setCounting(true);
+    for (int vez = 0; vez < 2; ++vez) {
+        std::vector<db::Rows> juntas;
+        const quint64 gasto = idas([&] { juntas = contas().reads(leituras); });
+        ASSERT_EQ(juntas.size(), leituras.size());
+        for (size_t i = 0; i < leituras.size(); ++i) {
+            const db::Rows so = contas().query(leituras[i].sql, leituras[i].binds);
+            ASSERT_EQ(juntas[i].size(), so.size()) << i;
+            for (qsizetype j = 0; j < so.size(); ++j) {
+                EXPECT_EQ(juntas[i][j].names(), so[j].names()) << i;
+                for (int k = 0; k < so[j].size(); ++k) {
+                    EXPECT_EQ(juntas[i][j].at(k), so[j].at(k)) << i << " " << so[j].names().at(k).toStdString();
+                    EXPECT_EQ(juntas[i][j].at(k).typeId(), so[j].at(k).typeId()) << i;
+                }
+            }
+        }
+        EXPECT_EQ(juntas[0].size(), 2);
+        EXPECT_EQ(juntas[4].size(), 1);
+        if (vez == 1 && usaPostgres())
+            EXPECT_EQ(gasto, 1u);
+    }
+    db::setCounting(false);
+    EXPECT_TRUE(contas().reads({}).empty());
+}
+
+// A failing read among others fails as it would alone: outside a
+// transaction the connection goes on, inside one the transaction fails.
+TEST_F(Banco, AFailingReadAmongOthersFailsAsItWouldAlone)
+{
+    const std::vector<db::Read> leituras = {
+        {"SELECT COUNT(*) FROM auditoria", {}},
+        {"SELECT x FROM tabela_que_nao_existe WHERE x = ?", {1}},
+        {"SELECT COUNT(*) FROM ControleTelas WHERE Indice = ?", {1}},
+    };
+    std::optional<db::Error> sozinha;
+    try {
+        contas().query(leituras[1].sql, leituras[1].binds);
+    } catch (const db::Error &e) {
+        sozinha = e;
+    }
+    ASSERT_TRUE(sozinha);
+    try {
+        contas().reads(leituras);
+        FAIL() << "the read should have failed";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.kind(), sozinha->kind());
+        EXPECT_EQ(e.nativeCode(), sozinha->nativeCode());
+        EXPECT_EQ(e.description(), sozinha->description());
+    }
+    EXPECT_EQ(contas().reads({leituras[0], leituras[2]}).size(), 2u);
+    {
+        db::Transaction t(contas());
+        contas().exec("INSERT INTO auditoria (Operacao) VALUES (60)");
+        EXPECT_THROW(contas().reads(leituras), db::Error);
+        EXPECT_THROW(t.commit(), db::Error);
+    }
+    EXPECT_EQ(auditorias(contas(), 60), 0);
+}
+
+// Reads see the writes sent before them and the rows a batch queued (on
+// PostgreSQL all in the reads' one round trip); a failed write among them
+// is what the reads raise, and its transaction goes back whole.
+TEST_F(Banco, ReadsSeeTheWritesBeforeThemAndAFailedWriteComesFirst)
+{
+    const QString ins = "INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', ?, ?)";
+    const std::vector<db::Read> leituras = {
+        {"SELECT COUNT(*) FROM ControleTelas WHERE Sistema = ?", {"S"}},
+        {"SELECT valor FROM ControleTelas WHERE Sistema = 'S' AND Indice = ?", {2}},
+        {"SELECT COUNT(*) FROM auditoria WHERE Operacao = ?", {70}},
+    };
+    db::setCounting(true);
+    {
+        db::Transaction t(contas());
+        db::RowBatch b(contas());
+        std::vector<db::Rows> r;
+        const quint64 gasto = idas([&] {
+            contas().write(ins, {1, "a"});
+            contas().write(ins, {2, "b"});
+            contas().write("UPDATE ControleTelas SET valor = ? WHERE Sistema = 'S' AND Indice = ?", {"c", 2});
+            b.insert("auditoria", "Operacao", {70});
+            r = contas().reads(leituras);
+        });
+        ASSERT_EQ(r.size(), 3u);
+        EXPECT_EQ(r[0][0].at(0).toInt(), 2);
+        EXPECT_EQ(r[1][0].text("valor"), "c");
+        EXPECT_EQ(r[2][0].at(0).toInt(), 1);
+        if (usaPostgres())
+            EXPECT_EQ(gasto, 1u);
+        t.commit();
+    }
+    db::setCounting(false);
+    {
+        db::Transaction t(contas());
+        try {
+            contas().write(ins, {3, "d"});
+            contas().write(ins, {1, "repetida"});
+            contas().reads(leituras);
+            ADD_FAILURE() << "the write should have failed";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.kind(), db::ErrorKind::Duplicate) << e.description().toStdString();
+        }
+        EXPECT_THROW(t.commit(), db::Error);
+    }
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = 'S'").toInt(), 2);
+    EXPECT_EQ(auditorias(contas(), 70), 1);
 }

@@ -592,7 +592,7 @@ QString firstWord(const QString &sql)
 }
 // A plain read: changes nothing a rollback to a savepoint would undo (no
 // row lock, no sequence, not the guide-number draw, which writes).
-bool reads(const QString &sql)
+bool plainRead(const QString &sql)
 {
     static const QRegularExpression writing("\\bFOR\\s+(UPDATE|SHARE|NO\\s+KEY|KEY)\\b|NEXTVAL|SETVAL|PROXIMO",
                                             QRegularExpression::CaseInsensitiveOption);
@@ -1013,7 +1013,13 @@ void Connection::settle(bool raise)
     if (piping_) {
         syncWrites();
         void *h = connected() ? pg::handle(qdb_) : nullptr;
-        const pg::Collected got = h ? pg::collect(h, pipeSyncs_) : pg::Collected{};
+        std::vector<Rows *> rows;
+        for (size_t i = 0; i < piped_.size(); ++i)
+            if (piped_[i].rows) {
+                rows.resize(piped_.size());
+                rows[i] = piped_[i].rows;
+            }
+        const pg::Collected got = h ? pg::collect(h, pipeSyncs_, rows) : pg::Collected{};
         const std::vector<Piped> sent = std::exchange(piped_, {});
         piping_ = unsynced_ = false;
         pipeSyncs_ = 0;
@@ -1048,7 +1054,7 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
     refuseNul(binds);
     refuseIfSpoiled();
     takeStepSavepoint(lost);
-    if (!reads(sql))
+    if (!plainRead(sql))
         ++writes_;
     const bool keep = keeps(sql, !binds.isEmpty());
     if (keep && params_.backend == Backend::PostgreSQL)
@@ -1142,6 +1148,84 @@ Rows Connection::query(const QString &sql, const Binds &binds)
     Rows rows;
     run(sql, binds, &rows);
     return rows;
+}
+
+std::vector<Rows> Connection::reads(const std::vector<Read> &statements)
+{
+    std::vector<Rows> out(statements.size());
+    const auto oneByOne = [&] {
+        for (size_t i = 0; i < statements.size(); ++i)
+            out[i] = query(statements[i].sql, statements[i].binds);
+        return out;
+    };
+    if (params_.backend != Backend::PostgreSQL)
+        return oneByOne();
+    ready();
+    std::vector<Binds> values(statements.size());
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const Read &r = statements[i];
+        refuseNul(r.binds);
+        if (batch_)
+            batch_->flushFor(r.sql);
+        for (const QVariant &b : r.binds)
+            values[i] << normaliseBind(b);
+        // Parameter types still unknown cost a round trip of their own.
+        if (pg::needsTypes(values[i]))
+            if (auto it = prepared_.find(r.sql); it == prepared_.end() || !it->second.typed)
+                return oneByOne();
+    }
+    void *h = pg::handle(qdb_);
+    if (!h)
+        return oneByOne();
+    for (int attempt = 0;; ++attempt) {
+        bool lost = false;
+        try {
+            takeStepSavepoint(lost);
+        } catch (const Error &e) {
+            if (!lost)
+                throw;
+            throw reopen(e.description());
+        }
+        if (deferred_) // a failure read where it could not be raised
+            settle(true);
+        if (!pg::enterPipeline(h))
+            return oneByOne();
+        piping_ = true;
+        for (size_t i = 0; i < statements.size(); ++i) {
+            if (gCounting) {
+                ++counts_.statements;
+                ++gStatements;
+            }
+            bool reused = false;
+            QSqlError err;
+            Prepared *p = preparedBound(statements[i].sql, int(values[i].size()), reused, err, true);
+            out[i].clear();
+            const bool sent = p && pg::sendRun(h, p->name, values[i], p->typed ? &p->types : nullptr);
+            piped_.push_back({statements[i].sql, {}, &out[i]});
+            unsynced_ = true;
+            if (!sent) {
+                settle(true);
+                throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
+            }
+            p->rows = true;
+            ++p->runs;
+        }
+        try {
+            settle(true);
+            return out;
+        } catch (const Error &e) {
+            // As query: a kept statement whose tables changed shape (another
+            // session's DDL) is prepared again, and outside a transaction
+            // run again once.
+            const bool shape = e.nativeCode() == "0A000";
+            if (!shape && e.nativeCode() != "26000")
+                throw;
+            for (const Read &r : statements)
+                forget(r.sql);
+            if (!shape || attempt > 0 || depth_ > 0 || !connected())
+                throw;
+        }
+    }
 }
 
 QVariant Connection::scalar(const QString &sql, const Binds &binds, const QVariant &dflt)

@@ -92,6 +92,11 @@ private:
 
 using Rows = QVector<Row>;
 using Binds = QVariantList;
+// A statement returning rows, with its values.
+struct Read {
+    QString sql;
+    Binds binds;
+};
 // A value as it is bound: dates in their one text form, booleans as 1/0.
 QVariant normaliseBind(const QVariant &v);
 
@@ -126,6 +131,11 @@ public:
     // Every value is bound (positional '?'). All throw db::Error.
     Rows query(const QString &sql, const Binds &binds = {});
     QVariant scalar(const QString &sql, const Binds &binds = {}, const QVariant &dflt = {});
+    // Reads that do not wait on each other's rows, answered together: on
+    // PostgreSQL in one round trip, after the writes still unanswered (whose
+    // failure comes first); elsewhere one after the other. A failure is the
+    // failing read's, as query would give it.
+    std::vector<Rows> reads(const std::vector<Read> &statements);
     int exec(const QString &sql, const Binds &binds = {}); // rows affected
     // A write whose count of rows nobody reads: on PostgreSQL inside a
     // transaction it goes without waiting for its answer, read before the
@@ -288,6 +298,7 @@ private:
     struct Piped {
         QString sql;
         QByteArray prepares; // the statement's name when it prepares one
+        Rows *rows = nullptr; // where a read's rows go
     };
     bool piping_ = false;
     std::vector<Piped> piped_;

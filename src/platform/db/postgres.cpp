@@ -256,6 +256,26 @@ Bound bound(const Binds &binds, const std::vector<quint32> *types)
     return o;
 }
 
+// A result's rows as Qt's driver gives them.
+void rowsOf(PGresult *r, Rows &out)
+{
+    const int cols = PQnfields(r), rows = PQntuples(r);
+    QStringList names;
+    std::vector<QMetaType::Type> kinds;
+    for (int j = 0; j < cols; ++j) {
+        names << QString::fromUtf8(PQfname(r, j));
+        kinds.push_back(qtType(PQftype(r, j)));
+    }
+    out.reserve(out.size() + rows);
+    for (int i = 0; i < rows; ++i) {
+        QVector<QVariant> vals(cols);
+        for (int j = 0; j < cols; ++j)
+            vals[j] = PQgetisnull(r, i, j) ? QVariant(QMetaType(kinds[size_t(j)]), nullptr)
+                                           : value(PQgetvalue(r, i, j), PQgetlength(r, i, j), kinds[size_t(j)]);
+        out.push_back(Row(names, vals));
+    }
+}
+
 } // namespace
 
 Outcome run(void *c, const QByteArray &name, const Binds &binds, const std::vector<quint32> *types, Rows *out)
@@ -267,24 +287,9 @@ Outcome run(void *c, const QByteArray &name, const Binds &binds, const std::vect
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (st == PGRES_TUPLES_OK) {
         o.ok = o.select = true;
-        const int cols = PQnfields(r), rows = PQntuples(r);
-        o.affected = rows;
-        if (out) {
-            QStringList names;
-            std::vector<QMetaType::Type> kinds;
-            for (int j = 0; j < cols; ++j) {
-                names << QString::fromUtf8(PQfname(r, j));
-                kinds.push_back(qtType(PQftype(r, j)));
-            }
-            out->reserve(out->size() + rows);
-            for (int i = 0; i < rows; ++i) {
-                QVector<QVariant> vals(cols);
-                for (int j = 0; j < cols; ++j)
-                    vals[j] = PQgetisnull(r, i, j) ? QVariant(QMetaType(kinds[size_t(j)]), nullptr)
-                                                   : value(PQgetvalue(r, i, j), PQgetlength(r, i, j), kinds[size_t(j)]);
-                out->push_back(Row(names, vals));
-            }
-        }
+        o.affected = PQntuples(r);
+        if (out)
+            rowsOf(r, *out);
     } else if (st == PGRES_COMMAND_OK) {
         o.ok = true;
         o.affected = QByteArray(PQcmdTuples(r)).toInt();
@@ -338,7 +343,7 @@ bool sendDrop(void *c, const QByteArray &name)
 
 bool sync(void *c) { return PQpipelineSync(static_cast<PGconn *>(c)) == 1; }
 
-Collected collect(void *c, int syncs)
+Collected collect(void *c, int syncs, const std::vector<Rows *> &rows)
 {
     PGconn *conn = static_cast<PGconn *>(c);
     Collected o;
@@ -360,6 +365,8 @@ Collected collect(void *c, int syncs)
             --syncs;
         } else {
             const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+            if (st == PGRES_TUPLES_OK && o.ok.size() < rows.size() && rows[o.ok.size()])
+                rowsOf(r, *rows[o.ok.size()]);
             if (!ok && st != PGRES_PIPELINE_ABORTED && o.failedAt < 0) {
                 o.failedAt = int(o.ok.size());
                 const QString code = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));

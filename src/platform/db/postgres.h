@@ -58,7 +58,8 @@ struct Collected {
     int failedAt = -1;    // the first that failed (-1: none)
     QSqlError error;
 };
-// Waits for the answers up to the `syncs` syncs sent, and leaves pipeline mode.
-Collected collect(void *conn, int syncs);
+// Waits for the answers up to the `syncs` syncs sent, and leaves pipeline
+// mode. The rows of command i go to rows[i] when it is there and not null.
+Collected collect(void *conn, int syncs, const std::vector<Rows *> &rows = {});
 
 } // namespace db::pg
