@@ -140,12 +140,7 @@ void direto(benchmark::State &state, bool umaTransacao)
         auto a = std::make_unique<AmbienteTransf>();
         db::Connection &c = *rq::estado().Conexao_Requerimento;
         auto k_ = [&](const char *t) { return rq::TabelaContas(c, t); };
-        auto juntas = [&](const std::vector<std::pair<QString, db::Binds>> &l) {
-            std::vector<db::Rows> r;
-            for (const auto &[sql, binds] : l)
-                r.push_back(c.query(sql, binds));
-            return r;
-        };
+        auto juntas = [&](const std::vector<db::Read> &l) { return c.reads(l); };
         leasesAsInARun(c);
         conta.retoma();
         rq::estado().Conexao_Contas->query("SELECT * FROM Controle WHERE cod_controle = 1");

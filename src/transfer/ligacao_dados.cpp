@@ -239,7 +239,7 @@ Leitura LeituraUsuarioMacro(MotorTransf &m)
 void Grava_UsuarioMacro(MotorTransf &m, qint32 codLigacao)
 {
     const Leitura l = LeituraUsuarioMacro(m);
-    Grava_UsuarioMacro(m, codLigacao, m.conexao().query(l.first, l.second));
+    Grava_UsuarioMacro(m, codLigacao, m.conexao().query(l.sql, l.binds));
 }
 
 void Grava_UsuarioMacro(MotorTransf &m, qint32 codLigacao, const db::Rows &r)

@@ -353,7 +353,7 @@ void MovimentaHidrometro(MotorTransf &m, const QString &hidrometro, qint32 codLi
 bool HidrometroNaGarantia(MotorTransf &m, const QString &hidrometro)
 {
     const Leitura l = leituraGarantia(m, hidrometro);
-    return naGarantia(m.conexao().query(l.first, l.second));
+    return naGarantia(m.conexao().query(l.sql, l.binds));
 }
 
 
@@ -505,7 +505,7 @@ void Atualiza_EconomiasOS(MotorTransf &m, const db::Rows &r)
 void LocalizarDataExecucao(MotorTransf &m)
 {
     const Leitura l = LeiturasDasOrdens(m).front();
-    LocalizarDataExecucao(m, m.conexao().query(l.first, l.second));
+    LocalizarDataExecucao(m, m.conexao().query(l.sql, l.binds));
 }
 
 void LocalizarDataExecucao(MotorTransf &m, const db::Rows &classificacoes)

@@ -123,15 +123,6 @@ const db::Rows &MotorTransf::parametroDaExecucao(const QString &sql, const db::B
     return it->second;
 }
 
-std::vector<db::Rows> MotorTransf::leituras(const std::vector<Leitura> &lidas)
-{
-    std::vector<db::Rows> r;
-    r.reserve(lidas.size());
-    for (const Leitura &l : lidas)
-        r.push_back(conexao().query(l.first, l.second));
-    return r;
-}
-
 const db::Row &MotorTransf::controle()
 {
     if (!controle_) {

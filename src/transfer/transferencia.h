@@ -60,7 +60,7 @@ struct Escritores {
 Escritores &escritoresTransf();
 
 // A read sent with others (MotorTransf::leituras): its text and values.
-using Leitura = std::pair<QString, db::Binds>;
+using Leitura = db::Read;
 
 // Rows of the request's work orders kept by the order writer, read for all
 // the request's orders at once (each row names its order).
@@ -204,7 +204,7 @@ public:
     const db::Rows &parametroDaExecucao(const QString &sql, const db::Binds &binds = {});
     // Reads that nothing between them changes, sent together (one round
     // trip on a server); their rows in the same order.
-    std::vector<db::Rows> leituras(const std::vector<Leitura> &lidas);
+    std::vector<db::Rows> leituras(const std::vector<Leitura> &lidas) { return conexao().reads(lidas); }
     // The Controle row (cod_controle 1) as the run loaded it; empty when none.
     const db::Row &controle();
     const std::shared_ptr<ControlesDaExecucao> &controles() const { return controles_; }
