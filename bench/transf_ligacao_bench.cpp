@@ -188,7 +188,7 @@ void direto(benchmark::State &state, bool umaTransacao)
                                         k);
             const QString hidr = os.front().text("num_hidrometro");
             if (!hidr.isEmpty())
-                c.query("SELECT * FROM " + k_("usuario") + " WHERE cod_ligacao = 0 LIMIT 1" + c.dialect().forUpdate());
+                c.query("SELECT * FROM " + k_("usuario") + " WHERE cod_ligacao = ? LIMIT 1" + c.dialect().forUpdate(), {0});
             juntas({{"SELECT * FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ?", k},
                     {"SELECT x.num_os, x.ano_os, k.cod_servicoCC FROM OS_Classif x INNER JOIN OS_CadClassif k ON "
                      "x.Cod_Classif = k.cod_Classif WHERE EXISTS (SELECT 1 FROM OS o WHERE o.num_os = x.num_os AND "
