@@ -196,14 +196,16 @@ void direto(benchmark::State &state, bool umaTransacao)
                        {QString::number(num)});
                 if (!std::exchange(servico, true))
                     c.query("SELECT cod_servico, nome_servico, cod_servicoCC FROM Servico WHERE cod_servico = 5");
-                for (const char *mes : {"202403", "202404"}) {
-                    c.query("SELECT valor FROM " + k_("Leitura_e_Outros") + " WHERE cod_ligacao = ? AND data_ref = ? "
-                            "AND cod_servico = 70",
-                            {cod, mes});
+                std::vector<db::Read> linhas;
+                for (const char *mes : {"202403", "202404"})
+                    linhas.push_back({"SELECT valor FROM " + k_("Leitura_e_Outros") + " WHERE cod_ligacao = ? AND "
+                                      "data_ref = ? AND cod_servico = ?",
+                                      {cod, mes, 70}});
+                juntas(linhas);
+                for (const char *mes : {"202403", "202404"})
                     c.write("INSERT INTO " + k_("leitura_e_outros") + " (cod_ligacao, data_ref, cod_servico, valor) "
                             "VALUES (?, ?, 70, 10)",
                             {cod, mes});
-                }
             }
             if (!novo.isEmpty()) {
                 juntas({{"SELECT 1 FROM " + k_("leituras") + " WHERE cod_ligacao = ? AND data_ref = '202402' AND "

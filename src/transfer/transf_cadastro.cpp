@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
@@ -67,15 +68,21 @@ QVariantList rotaCad(MotorTransf &m, qint32 cod)
     return v;
 }
 
+// The connection's line of that month and service.
+Leitura leituraLinhaOutros(MotorTransf &m, qint32 cod, const QString &mes, int servico)
+{
+    return {"SELECT valor FROM " + m.tabContas("Leitura_e_Outros") +
+                " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
+            {cod, mes, servico}};
+}
+
 // Adds `valor` to the connection's line of that month and service, or
-// writes the line.
+// writes the line; `r`: that line as read (leituraLinhaOutros).
 void somaLeituraOutros(MotorTransf &m, qint32 cod, const QString &mes, int servico, db::Dinheiro valor,
-                       const QString &complemento)
+                       const QString &complemento, const db::Rows &r)
 {
     db::Connection &c = m.conexao();
     const QString t = m.tabContas("Leitura_e_Outros");
-    const db::Rows r = c.query("SELECT valor FROM " + t + " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
-                               {cod, mes, servico});
     if (!r.isEmpty()) {
         c.write("UPDATE " + t + " SET valor = ? WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
                {(db::Dinheiro::deVariant(r.front().value("valor")) + valor).paraBanco(), cod, mes, servico});
@@ -88,6 +95,13 @@ void somaLeituraOutros(MotorTransf &m, qint32 cod, const QString &mes, int servi
                ", data_leitura, horario, leitura, ocorrencia, valor, complemento, situacao) "
                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ' ', 0, 0, ?, ?, 'C')",
            b);
+}
+
+void somaLeituraOutros(MotorTransf &m, qint32 cod, const QString &mes, int servico, db::Dinheiro valor,
+                       const QString &complemento)
+{
+    const Leitura l = leituraLinhaOutros(m, cod, mes, servico);
+    somaLeituraOutros(m, cod, mes, servico, valor, complemento, m.conexao().query(l.sql, l.binds));
 }
 
 void movimentoHidrometro(MotorTransf &m, const QString &hidrometro, qint32 cod, const QDateTime &data, int tipo)
@@ -834,13 +848,26 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
         }
         if (!servicos.contains(servico) && servicos.size() < 1000)
             servicos << servico;
-        QString mes = primeiroMes;
+        QStringList meses;
+        for (int k = 1; k <= n; ++k)
+            meses << (k > 1 ? MesSeguinte(meses.last(), 40) : primeiroMes);
+        // The line's months are rows apart: their current lines read at
+        // once (one month twice would see its own first write: read in turn).
+        std::vector<db::Rows> atuais;
+        if (!meses.isEmpty() && QSet<QString>(meses.cbegin(), meses.cend()).size() == meses.size()) {
+            std::vector<Leitura> l;
+            for (const QString &mes : meses)
+                l.push_back(leituraLinhaOutros(m, cod, mes, servico));
+            atuais = m.leituras(l);
+        }
         for (int k = 1; k <= n; ++k) {
-            if (k > 1)
-                mes = MesSeguinte(mes, 40);
+            const QString &mes = meses.at(k - 1);
             const db::Dinheiro valor = (parcelas > 1 && tipoCobranca == 1) || k > 1 ? parcela : primeira;
-            somaLeituraOutros(m, cod, mes, servico, valor,
-                              n > 1 ? QString::number(k) + "/" + QString::number(n) : QString(" "));
+            const QString complemento = n > 1 ? QString::number(k) + "/" + QString::number(n) : QString(" ");
+            if (atuais.empty())
+                somaLeituraOutros(m, cod, mes, servico, valor, complemento);
+            else
+                somaLeituraOutros(m, cod, mes, servico, valor, complemento, atuais.at(size_t(k - 1)));
         }
     }
 
