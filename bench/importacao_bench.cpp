@@ -16,8 +16,10 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <tuple>
 #include "parametros.h"
 #include "por_item.h"
+#include "platform/db/lote.h"
 
 #include <benchmark/benchmark.h>
 
@@ -141,20 +143,25 @@ void Importacao(benchmark::State &state)
     }
 }
 
-// The yardstick: the statements the run issues for each order, then the
-// batch's closing, each order kept on its own as the run keeps it (a
-// transaction of its own; on SQLite a savepoint of a group committed every
-// 100 ms, see por_item.h), the batch's lock and its closing each in a
-// transaction of their own; `umaTransacao` for all in one.
+// The yardstick: the statements the run issues, issued directly. The run's
+// settings and the batch's lock (a transaction of its own); each order in a
+// transaction of its own, as the run keeps it (on SQLite a savepoint of a
+// group committed every 100 ms, see por_item.h), its request, order and
+// batch locked in that order, its counters added to the batch's row; the
+// request type read once a run; the batch's orders and row locked and the
+// batch closed in a last transaction. `umaTransacao`: all in one.
 void diretoImportacao(benchmark::State &state, bool umaTransacao)
 {
     AmbienteImportacao &a = *gAmbiente;
     db::Connection &r = *rq::estado().Conexao_Requerimento;
     const db::Dialect &d = r.dialect();
+    const QString requerim = r.ownDb();
+    const QString controle = r.tableName("CONTAS", "ControleTelas");
     const QString auditoria = r.tableName("CONTAS", "auditoria");
     const QString usuario = r.tableName("CONTAS", "usuario");
     const QString critica = a.e.vTabelaTemporaria;
     const QDateTime execucao(QDate(2024, 7, 5), QTime(0, 0));
+    const QDateTime zero(QDate(1900, 1, 1), QTime(0, 0));
     ContagemBench conta(state);
     for (auto _ : state) {
         conta.pausa();
@@ -163,87 +170,118 @@ void diretoImportacao(benchmark::State &state, bool umaTransacao)
         std::optional<db::Transaction> tudo;
         if (umaTransacao)
             tudo.emplace(r);
+        const QString leControle = "SELECT valor FROM " + controle +
+                                   " WHERE upper(Sistema) = upper(?) AND upper(tela) = upper(?) AND Indice = ?";
+        r.scalar(leControle, {"SysKVTRequerimento", "RETORNOCOLETOR", 1});
+        r.scalar(leControle, {"SysKVTRequerimento", "RETORNOCOLETOR", 2});
+        r.scalar("SELECT dataenvio FROM OS_COLETOR WHERE numarq = ? AND dataprocarq = ?", {kLoteBench, kMesBench});
+        r.scalar(leControle, {"SysKVTRequerimento", "CONTROLE", 36});
+        r.scalar(leControle, {"SysKVTContas", "WEBAPISERQUIA", 3});
+        r.write("DELETE FROM " + critica);
+        const QString travaLote = "SELECT situacao FROM OS_COLETOR WHERE numarq = ? AND dataprocarq = ?" + d.forUpdate();
         {
             db::Transaction t(r);
-            r.query("SELECT situacao FROM OS_COLETOR WHERE numarq = ? AND dataprocarq = ?" + d.forUpdate(),
-                    {kLoteBench, kMesBench});
+            r.query(travaLote, {kLoteBench, kMesBench});
             t.commit();
         }
         TransacoesPorItem ordens(r, 100, umaTransacao);
         for (int n = 1; n <= kOrdens; ++n) ordens.item([&] {
             const db::Binds os{n, 2024}, rq{n, kRefBench};
-            r.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", os);
-            r.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
-            r.exec("UPDATE OS_COLETOR_OS SET situacao = 1 WHERE num_os = ? AND ano_os = ? AND numarq = ? AND "
-                   "dataprocarq = ?",
-                   {n, 2024, kLoteBench, kMesBench});
-            r.scalar("SELECT 1 FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
-            r.query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = 1 LIMIT 1");
-            r.exec("DELETE FROM OS_SUPERVISAO WHERE num_os = ? AND ano_os = ?", os);
-            r.exec("UPDATE OS SET situacao = '3', supervisao = 'N', data_os_executado = ?, data_os_termino = ?, "
-                   "num_hidrometro = 'A12B345678', leitura_hidrometro = 1234, duracao = '2', observacao = 'EXECUTADO' "
-                   "WHERE num_os = ? AND ano_os = ?",
-                   {execucao, execucao, n, 2024});
-            r.scalar("SELECT supervisao FROM OS WHERE num_os = ? AND ano_os = ?", os);
-            // The order's checks.
-            r.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", os);
-            r.query("SELECT r.*, t.descricao FROM Requerimento r INNER JOIN Tipo_Requerimento t ON "
-                    "r.tipo_requerimento = t.cod_requerimento WHERE r.num_requerimento = ? AND "
-                    "r.data_ref_requerimento = ? LIMIT 1",
-                    rq);
-            r.query("SELECT * FROM " + usuario + " WHERE cod_ligacao = 0 LIMIT 1");
+            const QString ondeReq = "(num_requerimento, data_ref_requerimento) IN (SELECT num_requerimento, "
+                                    "data_ref_requerimento FROM OS WHERE num_os = ? AND ano_os = ?)";
+            const QString leSituacao = "SELECT situacao FROM OS_COLETOR_OS WHERE num_os = ? AND ano_os = ? AND "
+                                       "numarq = ? AND dataprocarq = ?";
+            const db::Binds chaveLote{kLoteBench, kMesBench}, situacao{n, 2024, kLoteBench, kMesBench};
+            db::Rows lida;
+            if (r.backend() == db::Backend::PostgreSQL) {
+                lida = r.reads({{"SELECT * FROM Requerimento WHERE " + ondeReq + " FOR UPDATE", os},
+                                {"SELECT * FROM OS WHERE num_os = ? AND ano_os = ? FOR UPDATE", os},
+                                {travaLote, chaveLote},
+                                {leSituacao, situacao}})
+                           .at(1);
+            } else {
+                db::Reserva::releParaGravar(r, "Requerimento", ondeReq, os, requerim);
+                lida = db::Reserva::releParaGravar(r, "OS", "num_os = ? AND ano_os = ?", os, requerim);
+                r.query(travaLote, chaveLote);
+                r.query(leSituacao, situacao);
+            }
+            r.write("UPDATE OS_COLETOR_OS SET situacao = ? WHERE num_os = ? AND ano_os = ? AND numarq = ? AND "
+                    "dataprocarq = ?",
+                    {1, n, 2024, kLoteBench, kMesBench});
             r.query("SELECT * FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
-            r.query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = 1 LIMIT 1");
-            // The rules and the save.
-            r.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
-            r.query("SELECT emite_vistoria FROM Tipo_Requerimento WHERE cod_requerimento = 1 LIMIT 1");
-            r.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", os);
-            // The order's four changed columns in one set.
+            if (n == 1)
+                r.query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = ? LIMIT 1", {qint64(1)});
+            r.write("DELETE FROM OS_SUPERVISAO WHERE num_os = ? AND ano_os = ?", os);
+            r.write("UPDATE OS SET situacao = ?, supervisao = ?, data_os_executado = ?, data_os_termino = ?, "
+                    "hora_inicio = ?, hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = '', Cod_veiculo = ?, "
+                    "VeiculoKm = ?, LacreHD = ?, leitura_hidrometro = ?, leitura_hidrometro_antigo = ?, duracao = ?, "
+                    "observacao = ? WHERE num_os = ? AND ano_os = ?",
+                    {"3", "N", execucao, execucao, zero.addSecs(8 * 3600 + 15 * 60), zero.addSecs(10 * 3600 + 30 * 60),
+                     "A12B345678", "3", "123456", "LACRE-1", qint64(1234),
+                     lida.value(0).value("leitura_hidrometro_antigo"), "2", "EXECUTADO", n, 2024});
+            // The order's checks.
+            r.reads({{"SELECT * FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", os},
+                     {"SELECT * FROM " + usuario + " WHERE cod_ligacao = ? LIMIT 1", {qint64(0)}}});
+            // The rules and the save: the order's four changed columns in one
+            // set (on SQLite their values as one JSON text).
             const QVariant agora = QDateTime::currentDateTime();
-            db::Binds audita;
-            for (const char *campo : {"Situacao", "cod_veiculo", "veiculoKM", "lacreHD"})
-                audita << campo << agora;
-            r.exec("INSERT INTO " + auditoria +
-                       " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, Data_operacao, "
-                       "Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) VALUES " +
-                       QStringList(4, "(0, 312, ?, '0', '3', ?, '000001.2024-3', 0, 'N', '', '', 'FrmOS_Baixa')")
-                           .join(", "),
-                   audita);
-            r.exec("UPDATE OS_AGENDAMENTO SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'", os);
-            r.exec("DELETE FROM OS_TIPO_CORTE WHERE num_os = ? AND ano_os = ?", os);
-            r.exec("UPDATE OS SET situacao = '3' WHERE num_os = ? AND ano_os = ?", os);
-            r.exec("UPDATE Requerimento SET Situacao = 4 WHERE num_requerimento = ? AND data_ref_requerimento = ?", rq);
-            r.query("SELECT * FROM OS WHERE num_os = ? AND ano_os = ? LIMIT 1", os);
-            r.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1", rq);
+            const QString chave = rq::zeros(n, 6) + ".2024-3";
+            const QString colunas = " (Cod_Ligacao, Operacao, AltCad_CampoModif, AltCad_Antigo, AltCad_Novo, "
+                                    "Data_operacao, Auditoria, Valor, SujeitoCobr, Id_operador, Sistema, NomeForm) ";
+            const std::tuple<const char *, const char *, const char *> mudou[] = {
+                {"Situacao", "0", "3"}, {"cod_veiculo", "0", "3"}, {"veiculoKM", "0", "123456"}, {"lacreHD", "", "LACRE-1"}};
+            if (r.dialect().isSQLite()) {
+                QVector<db::Binds> filas;
+                for (const auto &[campo, antigo, novo] : mudou)
+                    filas << db::Binds{"0", "312", agora, chave, campo, antigo, novo};
+                r.write("INSERT INTO " + auditoria + colunas + "SELECT c0, c1, c4, c5, c6, c2, c3, ?, ?, ?, ?, ? FROM "
+                                                               "(SELECT key, " + db::jsonColumns(7) +
+                            " FROM json_each(?)) ORDER BY key",
+                        {"0.0000", "N", QString(), "requerimento", "FrmOS_Baixa", db::jsonRows(filas)});
+            } else {
+                db::Binds audita;
+                for (const auto &[campo, antigo, novo] : mudou)
+                    audita << "0" << "312" << campo << antigo << novo << agora << chave << "0.0000" << "N" << QString()
+                           << "requerimento" << "FrmOS_Baixa";
+                r.write("INSERT INTO " + auditoria + colunas + "VALUES " +
+                            QStringList(4, "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").join(", "),
+                        audita);
+            }
+            r.write("UPDATE OS_AGENDAMENTO SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'", os);
+            r.write("DELETE FROM OS_TIPO_CORTE WHERE num_os = ? AND ano_os = ?", os);
+            r.write("UPDATE OS SET situacao = ? WHERE num_os = ? AND ano_os = ?", {"3", n, 2024});
+            r.write("UPDATE Requerimento SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                    {4, n, kRefBench});
             // The team and classification lines.
-            r.exec("DELETE FROM OS_EQUIPE WHERE num_os = ? AND ano_os = ?", os);
-            r.exec("UPDATE OS SET PorEquipeMembro = 'M' WHERE num_os = ? AND ano_os = ?", os);
-            r.scalar("SELECT 1 FROM OS_EQUIPE WHERE num_os = ? AND ano_os = ? AND cod_equipe = 1 AND cod_membro = 1 AND "
-                     "cod_membro_exec = 1",
-                     os);
-            r.exec("INSERT INTO OS_EQUIPE (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) VALUES (?, ?, 1, 1, "
-                   "1)",
-                   os);
-            r.exec("DELETE FROM OS_Classif WHERE num_os = ? AND ano_os = ?", os);
-            r.exec("INSERT INTO OS_Classif (num_os, ano_os, cod_classif) VALUES (?, ?, 2)", os);
-            // The executed order's critique, and the request's team.
-            r.exec("INSERT INTO " + critica +
-                       " (indice, campo01, campo02, campo03, campo10, valor06) VALUES (?, ?, 'OUTRAS CRITICAS', "
-                       "'REQUERIMENTO', 'O.S EXECUTADA', 0)",
-                   {rq::zeros(n, 10), rq::zeros(n, 6) + ".2024-3"});
-            r.exec("INSERT INTO OS_COLETORBAIXA_PROBL (numarq, dataprocarq, num_os, ano_os, obs, tipo, TipoCritica, "
-                   "TipoRequerimento) VALUES (?, '202408', ?, 2024, 'O.S BAIXADA', 0, 99, 'REQUERIMENTO')",
-                   {kLoteBench, n});
-            r.exec("UPDATE Requerimento SET cod_equipe = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ?", rq);
+            r.write("DELETE FROM OS_EQUIPE WHERE num_os = ? AND ano_os = ?", os);
+            r.write("UPDATE OS SET PorEquipeMembro = 'M' WHERE num_os = ? AND ano_os = ?", os);
+            r.write("INSERT INTO OS_EQUIPE (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) VALUES (?, ?, ?, ?, ?)",
+                    {n, 2024, qint64(1), qint64(1), qint64(1)});
+            r.write("DELETE FROM OS_Classif WHERE num_os = ? AND ano_os = ?", os);
+            r.write("INSERT INTO OS_Classif (num_os, ano_os, cod_classif) VALUES (?, ?, ?)", {n, 2024, qint64(2)});
+            // The executed order's critique, the request's team and the batch's counters.
+            r.write("INSERT INTO " + critica +
+                        " (indice, campo01, campo02, campo03, campo10, valor06) VALUES (?, ?, ?, ?, ?, ?)",
+                    {rq::zeros(n, 10), chave, "OUTRAS CRÍTICAS", "REQUERIMENTO",
+                     "O.S EXECUTADA (BAIXADA VIA ARQUIVO ELETRÔNICO)", 0});
+            r.write("INSERT INTO OS_COLETORBAIXA_PROBL (numarq, dataprocarq, num_os, ano_os, obs, tipo, TipoCritica, "
+                    "TipoRequerimento) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                    {kLoteBench, "202408", n, 2024, "O.S BAIXADA VIA ARQUIVO ELETRÔNICO", 0, 99, "REQUERIMENTO"});
+            r.write("UPDATE Requerimento SET cod_equipe = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ?", rq);
+            r.write("UPDATE OS_COLETOR SET os_exec = COALESCE(os_exec, 0) + ?, os_emexec = COALESCE(os_emexec, 0) + ?, "
+                    "os_nexec = COALESCE(os_nexec, 0) + ?, os_indeferida = COALESCE(os_indeferida, 0) + ? "
+                    "WHERE numarq = ? AND dataprocarq = ?",
+                    {1, 0, 0, 0, kLoteBench, kMesBench});
         });
         ordens.fim();
         db::Transaction t(r);
-        r.exec("UPDATE os_coletor SET dataretorno = ?, os_exec = ?, os_emexec = COALESCE(os_emexec, 0) + 0, os_nexec = "
-               "0, os_indeferida = 0, situacao = 1 WHERE numarq = ? AND dataprocarq = ?",
-               {QDateTime::currentDateTime(), kOrdens, kLoteBench, kMesBench});
-        r.exec("UPDATE os_coletor_os SET situacao = 1 WHERE situacao = 0 AND numarq = ? AND dataprocarq = ?",
-               {kLoteBench, kMesBench});
-        r.exec("UPDATE OS SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?", {kLoteBench, kMesBench});
+        db::Reserva::releParaGravar(r, "OS", "numarq = ? AND dataprocarq = ?", {kLoteBench, kMesBench}, requerim);
+        r.query(travaLote, {kLoteBench, kMesBench});
+        r.exec("UPDATE os_coletor SET dataretorno = ?, situacao = 1 WHERE numarq = ? AND dataprocarq = ?",
+               {QDateTime::currentDateTime(), kLoteBench, kMesBench});
+        r.write("UPDATE os_coletor_os SET situacao = 1 WHERE situacao = 0 AND numarq = ? AND dataprocarq = ?",
+                {kLoteBench, kMesBench});
+        r.write("UPDATE OS SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?", {kLoteBench, kMesBench});
         t.commit();
         if (tudo)
             tudo->commit();

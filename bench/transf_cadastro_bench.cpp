@@ -20,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -126,8 +128,10 @@ void TelaDeTransferencia(benchmark::State &state)
 }
 
 // The yardstick: per request, the reads and writes of its transfer issued
-// one after the other, the trace rows included, each request kept on its
-// own as the run keeps it (see por_item.h); `umaTransacao` for all in one.
+// one after the other (the reads a run sends together, together; its writes
+// whose count nothing reads, without waiting), the trace rows included, each
+// request kept on its own as the run keeps it (see por_item.h); the run's
+// parameters read once; `umaTransacao` for all in one.
 void direto(benchmark::State &state, bool umaTransacao)
 {
     ContagemBench conta(state);
@@ -136,11 +140,15 @@ void direto(benchmark::State &state, bool umaTransacao)
         auto a = std::make_unique<AmbienteTransf>();
         db::Connection &c = *rq::estado().Conexao_Requerimento;
         auto k_ = [&](const char *t) { return rq::TabelaContas(c, t); };
+        auto juntas = [&](const std::vector<db::Read> &l) { return c.reads(l); };
         leasesAsInARun(c);
         conta.retoma();
+        rq::estado().Conexao_Contas->query("SELECT * FROM Controle WHERE cod_controle = 1");
         TransacoesPorItem t(c, rq::transf::MotorTransf::kGrupoMs, umaTransacao);
         const db::Rows pedidos = c.query(
             "SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento");
+        c.query("SELECT * FROM Tipo_Requerimento WHERE Cod_requerimento = 1");
+        bool servico = false;
         for (const db::Row &p : pedidos) t.item([&] {
             const qint32 num = qint32(p.integer("num_requerimento"));
             const qint32 cod = qint32(p.integer("cod_ligacao"));
@@ -155,46 +163,79 @@ void direto(benchmark::State &state, bool umaTransacao)
                 traco.append({cod, num, "202403", i, QDateTime::currentDateTime()});
             db::insertRows(c, "LogTransfDados", "Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
                                                 "Posicao, Data_transf", "(?, ?, ?, 0, 0, ?, ?)", traco);
-            c.query("SELECT * FROM Tipo_Requerimento WHERE Cod_requerimento = 1");
-            c.query("SELECT * FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod});
-            const db::Rows os = c.query("SELECT * FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                                        "ORDER BY ano_os, num_os",
-                                        k);
-            c.query("SELECT * FROM OS_Classif WHERE num_os = ? AND ano_os = 2024", {num});
-            c.query("SELECT * FROM " + k_("DadosAdicionaisUsuario13") + " WHERE num_os = ? AND ano_os = 2024", {num});
-            c.query("SELECT * FROM OS_Adicional07 WHERE num_os = ? AND ano_os = 2024", {num});
-            const QString novo = os.front().text("num_hidrometro");
+            const QString doPedido = " WHERE EXISTS (SELECT 1 FROM OS o WHERE o.num_os = x.num_os AND o.ano_os = "
+                                     "x.ano_os AND o.num_requerimento = ? AND o.data_ref_requerimento = ?)";
+            const std::vector<db::Rows> lidas = juntas(
+                {{"SELECT * FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY ano_os, num_os", k},
+                 {"SELECT * FROM " + k_("usuario") + " WHERE cod_ligacao = ? LIMIT 1" + c.dialect().forUpdate(), {cod}},
+                 {"SELECT x.num_os, x.ano_os, k.cod_servicoCC FROM OS_Classif x INNER JOIN OS_CadClassif k ON "
+                  "x.Cod_Classif = k.cod_Classif" + doPedido, k},
+                 {"SELECT x.* FROM " + k_("DadosAdicionaisUsuario13") + " x" + doPedido + c.dialect().forUpdate(), k},
+                 {"SELECT x.* FROM OS_Adicional07 x" + doPedido, k}});
+            const QString novo = lidas.front().front().text("num_hidrometro");
             if (!novo.isEmpty()) {
-                c.query("SELECT cod_ligacao FROM " + k_("usuario") + " WHERE TRIM(hidrometro) = ? AND cod_ligacao <> ?",
+                c.query("SELECT data_leitura FROM " + k_("Leitura_e_Outros") + " WHERE cod_ligacao = ? AND "
+                        "data_ref = '202403' AND cod_servico = 1 ORDER BY data_leitura NULLS LAST LIMIT 1", {cod});
+                c.query("SELECT cod_ligacao, dv_ligacao FROM " + k_("usuario") + " WHERE TRIM(hidrometro) = ? AND "
+                        "cod_ligacao <> ? ORDER BY cod_ligacao LIMIT 1",
                         {novo, cod});
-                c.query("SELECT 1 FROM " + k_("leituras") + " WHERE cod_ligacao = ? AND data_ref = '202402' AND "
-                        "TRIM(hidrometro) = ?",
-                        {cod, novo});
-                c.exec("INSERT INTO " + k_("leituras") + " (cod_ligacao, data_ref, tipo, data_leitura, leitura, ocorrencia, "
-                       "cod_leiturista, leitura_orig, ocorrencia_orig, hidrometro, cons_medio) "
-                       "VALUES (?, '', 1, ?, 7, 0, 0, 7, 0, ?, 0)",
-                       {cod, QDateTime(QDate(2024, 3, 5), QTime(0, 0)), novo});
-                c.exec("INSERT INTO " + k_("hidrometro_movimentacao") + " (hidrometro, cod_ligacao, data, cod_movimento) "
-                       "VALUES (?, ?, ?, 1)",
-                       {novo, cod, QDateTime::currentDateTime()});
-                c.exec("INSERT INTO " + k_("hidrometro_movimentacao") + " (hidrometro, cod_ligacao, data, cod_movimento) "
-                       "VALUES (?, ?, ?, 0)",
-                       {novo, cod, QDateTime::currentDateTime()});
-                c.exec("UPDATE " + k_("usuario") + " SET hidrometro = ?, leitura14 = '0' WHERE cod_ligacao = ?", {novo, cod});
             }
             if (p.integer("Tipo_Cobranca") != 0) {
-                c.query("SELECT * FROM Orcamento WHERE num_requerimento = ? AND data_ref_requerimento = ?", k);
-                c.query("SELECT * FROM Servico WHERE cod_servico = 5");
+                c.query("SELECT AltCad_Novo FROM " + k_("auditoria") + " WHERE Operacao = 440 AND Data_operacao >= ? "
+                        "AND AltCad_Novo LIKE ?",
+                        {QDateTime(QDate(2024, 1, 1), QTime(0, 0)), "%NUM_REQUERIMENTO = " + QString::number(num) + "%"});
+                c.query("SELECT o.* FROM Orcamento o WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ? AND "
+                        "(CASE WHEN o.num_os > 0 THEN (SELECT CASE WHEN os.situacao = '4' THEN 'I' ELSE 'D' END FROM "
+                        "OS os WHERE o.num_os = os.num_os AND o.ano_os = os.ano_os LIMIT 1) ELSE 'D' END) = 'D' "
+                        "ORDER BY o.ano_os, o.num_os, o.origem, o.cod_servico_e_outros",
+                        k);
+                c.query("SELECT cod_ligacao FROM " + k_("faturamento") + " WHERE data_ref = '202403' AND quadrante_zona "
+                        "IN (SELECT u.quadrante_zona FROM " + k_("usuario") + " u WHERE u.cod_ligacao = ? LIMIT 1) LIMIT 1",
+                        {cod});
                 c.exec("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, AltCad_Novo) VALUES (0, 440, ?)",
                        {QString::number(num)});
+                if (!std::exchange(servico, true))
+                    c.query("SELECT cod_servico, nome_servico, cod_servicoCC FROM Servico WHERE cod_servico = 5");
+                std::vector<db::Read> linhas;
                 for (const char *mes : {"202403", "202404"})
-                    c.exec("INSERT INTO " + k_("leitura_e_outros") + " (cod_ligacao, data_ref, cod_servico, valor) "
-                           "VALUES (?, ?, 70, 10)",
-                           {cod, mes});
+                    linhas.push_back({"SELECT valor FROM " + k_("Leitura_e_Outros") + " WHERE cod_ligacao = ? AND "
+                                      "data_ref = ? AND cod_servico = ?",
+                                      {cod, mes, 70}});
+                juntas(linhas);
+                for (const char *mes : {"202403", "202404"})
+                    c.write("INSERT INTO " + k_("leitura_e_outros") + " (cod_ligacao, data_ref, cod_servico, valor) "
+                            "VALUES (?, ?, 70, 10)",
+                            {cod, mes});
             }
-            c.exec("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S' WHERE num_requerimento = ? "
-                   "AND data_ref_requerimento = ?",
-                   k);
+            if (!novo.isEmpty()) {
+                juntas({{"SELECT 1 FROM " + k_("leituras") + " WHERE cod_ligacao = ? AND data_ref = '202402' AND "
+                         "TRIM(hidrometro) = ? LIMIT 1",
+                         {cod, novo}},
+                        {"SELECT nf.Data_Emissao, fh.Garantia FROM " + k_("hidrometro") + " h INNER JOIN " +
+                             k_("NotaFiscalHD") + " nf ON h.Cod_NotaFiscalHD = nf.Cod_NotaFiscalHD INNER JOIN " +
+                             k_("FabricanteHD") + " fh ON h.Cod_FabricanteHD = fh.Cod_FabricanteHD WHERE "
+                             "TRIM(h.hidrometro) = ? ORDER BY nf.Data_Emissao DESC NULLS LAST LIMIT 1",
+                         {"A" + QString::number(cod)}}});
+                const QDateTime momento(QDate(2024, 3, 5), QTime(0, 0));
+                c.query("SELECT 1 FROM " + k_("Leituras") + " WHERE cod_ligacao = ? AND data_ref = '' AND tipo = 1 AND "
+                        "data_leitura = ? LIMIT 1",
+                        {cod, momento});
+                c.write("INSERT INTO " + k_("leituras") + " (cod_ligacao, data_ref, tipo, data_leitura, leitura, "
+                        "ocorrencia, cod_leiturista, leitura_orig, ocorrencia_orig, hidrometro, cons_medio) "
+                        "VALUES (?, '', 1, ?, 7, 0, 0, 7, 0, ?, 0)",
+                        {cod, momento, novo});
+                c.write("INSERT INTO " + k_("hidrometro_movimentacao") + " (hidrometro, cod_ligacao, data, "
+                        "cod_movimento) VALUES (?, ?, ?, 1)",
+                        {"A" + QString::number(cod), cod, QDateTime::currentDateTime()});
+                c.write("INSERT INTO " + k_("hidrometro_movimentacao") + " (hidrometro, cod_ligacao, data, "
+                        "cod_movimento) VALUES (?, ?, ?, 0)",
+                        {novo, cod, QDateTime::currentDateTime()});
+                c.write("UPDATE " + k_("usuario") + " SET hidrometro = ?, leitura14 = '0' WHERE cod_ligacao = ?",
+                        {novo, cod});
+            }
+            c.write("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S' WHERE num_requerimento = ? "
+                    "AND data_ref_requerimento = ?",
+                    k);
             c.exec("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, Auditoria) VALUES (0, 178, ?)",
                    {QString::number(num)});
         });

@@ -21,6 +21,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -146,8 +148,10 @@ void TransferenciaDeLigacoes(benchmark::State &state) { transfere(state, false);
 void TransferenciaDeLigacoesUmaTransacao(benchmark::State &state) { transfere(state, true); }
 
 // The yardstick: per request, the reads and writes of its transfer issued
-// one after the other, the trace rows included, each request kept on its
-// own as the run keeps it (see por_item.h); `umaTransacao` for all in one.
+// one after the other (the reads a run sends together, together; its writes
+// whose count nothing reads, without waiting), the trace rows included, each
+// request kept on its own as the run keeps it (see por_item.h); the run's
+// parameters read once; `umaTransacao` for all in one.
 void direto(benchmark::State &state, bool umaTransacao)
 {
     ContagemBench conta(state);
@@ -156,11 +160,15 @@ void direto(benchmark::State &state, bool umaTransacao)
         auto a = std::make_unique<AmbienteLigacao>();
         db::Connection &c = *rq::estado().Conexao_Requerimento;
         auto k_ = [&](const char *t) { return rq::TabelaContas(c, t); };
+        auto juntas = [&](const std::vector<db::Read> &l) { return c.reads(l); };
         leasesAsInARun(c);
         conta.retoma();
+        rq::estado().Conexao_Contas->query("SELECT * FROM Controle WHERE cod_controle = 1");
         TransacoesPorItem t(c, rq::transf::MotorTransf::kGrupoMs, umaTransacao);
         const db::Rows pedidos =
             c.query("SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento");
+        c.query("SELECT * FROM Tipo_Requerimento WHERE Cod_requerimento = 1");
+        bool arquivos = false;
         int sequencia = 0;
         for (const db::Row &p : pedidos) t.item([&] {
             const qint32 num = qint32(p.integer("num_requerimento"));
@@ -175,68 +183,86 @@ void direto(benchmark::State &state, bool umaTransacao)
                 traco.append({num, "202403", i, QDateTime::currentDateTime()});
             db::insertRows(c, "LogTransfDados", "Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
                                                 "Posicao, Data_transf", "(0, ?, ?, 0, 0, ?, ?)", traco);
-            c.query("SELECT * FROM Tipo_Requerimento WHERE Cod_requerimento = 1");
-            c.query("SELECT * FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ?", k);
             const db::Rows os = c.query("SELECT * FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                                        "ORDER BY num_os",
+                                        "ORDER BY ano_os, num_os",
                                         k);
-            c.query("SELECT * FROM OS_Classif WHERE num_os = ? AND ano_os = 2024", {num});
-            c.query("SELECT t.* FROM Pedido_Ligacao_Tipo p INNER JOIN Tipo_Ligacao t ON p.cod_tipo_ligacao = "
-                    "t.cod_tipo_ligacao WHERE p.num_requerimento = ? AND p.data_ref_requerimento = ?",
-                    k);
-            c.query("SELECT sequencia FROM " + k_("usuario") + " WHERE TRIM(quadrante_zona) = 'A' AND "
-                    "sub_quadrante_rota = 1 AND setor = 2 AND quadra = 3 AND sequencia BETWEEN ? AND ?",
-                    {1, 1001});
             const QString hidr = os.front().text("num_hidrometro");
             if (!hidr.isEmpty())
-                c.query("SELECT cod_ligacao FROM " + k_("usuario") + " WHERE TRIM(hidrometro) = ?", {hidr});
-            const qint32 cod = qint32(rq::transf::SorteiaCodigoLigacao(c));
-            c.exec("UPDATE Requerimento SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND "
-                   "data_ref_requerimento = ?",
-                   {cod, "A 010203104 0001", num, "202403"});
-            c.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?", k);
-            c.query("SELECT 1 FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod});
-            c.exec("UPDATE " + k_("dadosadicionaisusuario11") + " SET Cod_ligacao = ? WHERE Num_Requerimento = ? AND "
-                   "Data_ref_requerimento = ? AND Tipo_reg = 0", {cod, num, "202403"});
+                c.query("SELECT * FROM " + k_("usuario") + " WHERE cod_ligacao = ? LIMIT 1" + c.dialect().forUpdate(), {0});
+            juntas({{"SELECT * FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ?", k},
+                    {"SELECT x.num_os, x.ano_os, k.cod_servicoCC FROM OS_Classif x INNER JOIN OS_CadClassif k ON "
+                     "x.Cod_Classif = k.cod_Classif WHERE EXISTS (SELECT 1 FROM OS o WHERE o.num_os = x.num_os AND "
+                     "o.ano_os = x.ano_os AND o.num_requerimento = ? AND o.data_ref_requerimento = ?)",
+                     k},
+                    {"SELECT t.cod_servicoCC, t.descricao, t.Tipo, t.desmembramento FROM Pedido_Ligacao_Tipo p "
+                     "INNER JOIN Tipo_Ligacao t ON p.cod_tipo_ligacao = t.cod_tipo_ligacao WHERE p.num_requerimento = ? "
+                     "AND p.data_ref_requerimento = ? ORDER BY p.cod_tipo_ligacao",
+                     k},
+                    {"SELECT Cod_ligacao, Macro FROM Pedido_LigacaoMacro WHERE num_requerimento = ? AND "
+                     "data_ref_requerimento = ? ORDER BY Cod_ligacao",
+                     k},
+                    {"SELECT (SELECT COUNT(*) FROM Pedido_LigacaoDadosAdic03 WHERE num_requerimento = ? AND "
+                     "data_ref_requerimento = ?), (SELECT COUNT(*) FROM Pedido_LigacaoDadosAdic06 WHERE "
+                     "num_requerimento = ? AND data_ref_requerimento = ?), (SELECT COUNT(*) FROM "
+                     "Pedido_LigacaoDadosAdic07 WHERE num_requerimento = ? AND data_ref_requerimento = ?)",
+                     k + k + k},
+                    {"SELECT sequencia FROM " + k_("usuario") + " WHERE TRIM(quadrante_zona) = 'A' AND "
+                     "sub_quadrante_rota = 1 AND setor = 2 AND quadra = 3 AND sequencia BETWEEN ? AND ?",
+                     {1, 1001}}});
             if (!hidr.isEmpty())
-                c.exec("INSERT INTO " + k_("leituras") + " (cod_ligacao, data_ref, tipo, data_leitura, leitura, "
-                       "ocorrencia, cod_leiturista, leitura_orig, ocorrencia_orig, hidrometro, cons_medio) "
-                       "VALUES (?, '', 1, ?, 7, 0, 0, 7, 0, ?, 0)",
-                       {cod, QDateTime(QDate(2024, 3, 5), QTime(0, 0)), hidr});
-            c.exec("DELETE FROM " + k_("Usuario_macro") + " WHERE Cod_ligacao = ?", {cod});
-            c.query("SELECT * FROM Pedido_LigacaoMacro WHERE num_requerimento = ? AND data_ref_requerimento = ?", k);
-            c.exec("UPDATE " + k_("dadosadicionaisusuario08") + " SET cod_ligacao = ? WHERE num_requerimento = ? AND "
-                   "data_ref_requerimento = ?", {cod, num, "202403"});
-            c.exec("INSERT INTO " + k_("usuario") + " (cod_ligacao, nome, quadrante_zona, sub_quadrante_rota, setor, "
-                   "quadra, sequencia, hidrometro, servico, situacao, leitura14) VALUES (?, ?, 'A', 1, 2, 3, ?, ?, 2, "
-                   "'A', ?)",
-                   {cod, p.text("nome_requerente"), ++sequencia, hidr.isEmpty() ? QString(" ") : hidr,
-                    QString(19, '0')});
-            c.query("SELECT * FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod});
+                c.query("SELECT cod_ligacao, dv_ligacao FROM " + k_("usuario") + " WHERE TRIM(hidrometro) = ? "
+                        "ORDER BY cod_ligacao LIMIT 1",
+                        {hidr});
+            const qint32 cod = qint32(rq::transf::SorteiaCodigoLigacao(c));
+            c.query("SELECT 1 FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod});
+            const QDateTime momento(QDate(2024, 3, 5), QTime(0, 0));
+            if (!hidr.isEmpty())
+                c.query("SELECT 1 FROM " + k_("Leituras") + " WHERE cod_ligacao = ? AND data_ref = '' AND tipo = 1 AND "
+                        "data_leitura = ? LIMIT 1",
+                        {cod, momento});
             c.exec("UPDATE " + k_("MensagemLog") + " SET Cod_ligacao = ? WHERE num_requerimento = ? AND "
                    "Cod_ligacao = 0", {cod, num});
-            for (const char *tab : {"Pedido_LigacaoDadosAdic03", "Pedido_LigacaoDadosAdic06", "Pedido_LigacaoDadosAdic07"})
-                c.scalar(QString("SELECT COUNT(*) FROM ") + tab + " WHERE num_requerimento = ? AND "
-                         "data_ref_requerimento = ?", k);
-            c.exec("UPDATE " + k_("rota_leitura") + " SET Tot_reg_estim = Tot_reg_estim + 1 WHERE "
-                   "TRIM(quadrante_zona) = 'A' AND sub_quadrante_rota = 1");
-            for (int tipo : {7, 5}) {
-                c.query("SELECT 1 FROM " + k_("Movimento") + " WHERE data_ref = '202403' AND cod_ligacao = ? AND "
-                        "tipo_mov = ?", {cod, tipo});
-                c.exec("INSERT INTO " + k_("Movimento") + " (data_ref, Cod_ligacao, tipo_mov, situacao_ant, "
-                       "situacao_atual) VALUES ('202403', ?, ?, ' ', '2')", {cod, tipo});
-            }
+            c.write("UPDATE Requerimento SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND "
+                    "data_ref_requerimento = ?",
+                    {cod, "A 010203104 0001", num, "202403"});
+            c.write("UPDATE " + k_("dadosadicionaisusuario11") + " SET Cod_ligacao = ? WHERE Num_Requerimento = ? AND "
+                    "Data_ref_requerimento = ? AND Tipo_reg = 0 AND Cod_ligacao <> ? AND Cod_ligacao = (SELECT "
+                    "MIN(Cod_ligacao) FROM " + k_("dadosadicionaisusuario11") + " WHERE Num_Requerimento = ? AND "
+                    "Data_ref_requerimento = ? AND Tipo_reg = 0)",
+                    {cod, num, "202403", cod, num, "202403"});
             if (!hidr.isEmpty())
-                c.exec("INSERT INTO " + k_("hidrometro_movimentacao") + " (hidrometro, cod_ligacao, data, "
-                       "cod_movimento) VALUES (?, ?, ?, 0)", {hidr, cod, QDateTime::currentDateTime()});
-            c.query("SELECT * FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod});
-            c.exec("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S', possui_ligacao = 'S' WHERE "
-                   "num_requerimento = ? AND data_ref_requerimento = ?",
-                   k);
+                c.write("INSERT INTO " + k_("leituras") + " (cod_ligacao, data_ref, tipo, data_leitura, leitura, "
+                        "ocorrencia, cod_leiturista, leitura_orig, ocorrencia_orig, hidrometro, cons_medio) "
+                        "VALUES (?, '', 1, ?, 7, 0, 0, 7, 0, ?, 0)",
+                        {cod, momento, hidr});
+            c.write("DELETE FROM " + k_("Usuario_macro") + " WHERE (Cod_ligacao_macro = ? AND Cod_ligacao = 0) OR "
+                    "Cod_ligacao = ?", {cod, cod});
+            c.write("UPDATE " + k_("dadosadicionaisusuario08") + " SET cod_ligacao = ? WHERE num_requerimento = ? AND "
+                    "data_ref_requerimento = ?", {cod, num, "202403"});
+            c.write("INSERT INTO " + k_("usuario") + " (cod_ligacao, nome, quadrante_zona, sub_quadrante_rota, setor, "
+                    "quadra, sequencia, hidrometro, servico, situacao, leitura14) VALUES (?, ?, 'A', 1, 2, 3, ?, ?, 2, "
+                    "'A', ?)",
+                    {cod, p.text("nome_requerente"), ++sequencia, hidr.isEmpty() ? QString(" ") : hidr,
+                     QString(19, '0')});
+            c.write("UPDATE " + k_("rota_leitura") + " SET Tot_reg_estim = Tot_reg_estim + 1 WHERE "
+                    "TRIM(quadrante_zona) = 'A' AND sub_quadrante_rota = 1 AND setor = ? AND quadra = ?", {2, 3});
+            for (int tipo : {7, 5})
+                c.write("INSERT INTO " + k_("Movimento") + " (data_ref, Cod_ligacao, tipo_mov, situacao_ant, "
+                        "situacao_atual) VALUES ('202403', ?, ?, ' ', '2') ON CONFLICT (data_ref, Cod_ligacao, "
+                        "tipo_mov) DO NOTHING", {cod, tipo});
+            if (!hidr.isEmpty())
+                c.write("INSERT INTO " + k_("hidrometro_movimentacao") + " (hidrometro, cod_ligacao, data, "
+                        "cod_movimento) VALUES (?, ?, ?, 0)", {hidr, cod, QDateTime::currentDateTime()});
+            c.write("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S', possui_ligacao = 'S' WHERE "
+                    "num_requerimento = ? AND data_ref_requerimento = ?",
+                    k);
             c.exec("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, Auditoria) VALUES (0, 178, ?)",
                    {QString::number(num)});
         });
         t.fim();
+        // The attachments' root, read once the first request is kept.
+        if (!std::exchange(arquivos, true))
+            rq::estado().Conexao_Contas->query("SELECT valor FROM ControleTelas WHERE Indice = 1");
         conta.pausa();
         a.reset();
         conta.retoma();

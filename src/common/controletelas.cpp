@@ -188,10 +188,10 @@ void insereLinhas(db::Connection &c, const QString &tabela, const QVector<Linha>
         filas.reserve(linhas.size());
         for (const Linha &l : linhas)
             filas << db::Binds{l.ligacao, l.operacao, l.quando, l.texto, l.campo, l.antigo, l.novo};
-        c.exec("INSERT INTO " + tabela + colunas +
-                   "SELECT c0, c1, c4, c5, c6, c2, c3, ?, ?, ?, ?, ? FROM (SELECT key, " + db::jsonColumns(7) +
-                   " FROM json_each(?)) ORDER BY key",
-               {quantia.paraBanco(), sujeitoCobr, operador.left(10), programa, janela, db::jsonRows(filas)});
+        c.write("INSERT INTO " + tabela + colunas +
+                    "SELECT c0, c1, c4, c5, c6, c2, c3, ?, ?, ?, ?, ? FROM (SELECT key, " + db::jsonColumns(7) +
+                    " FROM json_each(?)) ORDER BY key",
+                {quantia.paraBanco(), sujeitoCobr, operador.left(10), programa, janela, db::jsonRows(filas)});
         return;
     }
     // Fewer round trips on a server.
@@ -204,9 +204,9 @@ void insereLinhas(db::Connection &c, const QString &tabela, const QVector<Linha>
             b << l.ligacao << l.operacao << l.campo << l.antigo << l.novo << l.quando << l.texto << quantia.paraBanco()
               << sujeitoCobr << operador.left(10) << programa << janela;
         }
-        c.exec("INSERT INTO " + tabela + colunas + "VALUES " +
-                    QStringList(n, "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").join(", "),
-               b);
+        c.write("INSERT INTO " + tabela + colunas + "VALUES " +
+                     QStringList(n, "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").join(", "),
+                b);
     }
 }
 

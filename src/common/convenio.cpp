@@ -214,9 +214,16 @@ QString Busca_MesReferencia(db::Connection &c, const QString &zona, qint32 codLi
 {
     const db::Rows ctl = c.query("SELECT LeituraComImpConta, Data_ult_fech FROM " + TabelaContas(c, "controle") +
                                  " WHERE cod_controle = 1");
-    const QString fech = UltimoMesFechado(ctl.isEmpty() ? QString() : ctl.front().text("Data_ult_fech"));
+    return Busca_MesReferencia(c, ctl.isEmpty() ? db::Row() : ctl.front(), zona, codLigacao, leitura);
+}
+
+QString Busca_MesReferencia(db::Connection &c, const db::Row &controle, const QString &zona, qint32 codLigacao,
+                            bool leitura)
+{
+    const bool ha = controle.has("Data_ult_fech");
+    const QString fech = UltimoMesFechado(ha ? controle.text("Data_ult_fech") : QString());
     const QString candidato = MesSeguinte(fech, 32);
-    const bool comImpressao = !ctl.isEmpty() && ctl.front().integer("LeituraComImpConta") != 0;
+    const bool comImpressao = ha && controle.integer("LeituraComImpConta") != 0;
 
     QString zonaSql;
     db::Binds zonaBinds;

@@ -32,6 +32,10 @@ QString Busca_MesReferencia(const QString &zona, qint32 codLigacao, bool leitura
 // The same, read through `c` (a run's connection reaching both databases),
 // so it sees the run's own changes.
 QString Busca_MesReferencia(db::Connection &c, const QString &zona, qint32 codLigacao, bool leitura);
+// The same from the Controle row (cod_controle 1; empty when there is none)
+// the caller read once for its run.
+QString Busca_MesReferencia(db::Connection &c, const db::Row &controle, const QString &zona, qint32 codLigacao,
+                            bool leitura);
 
 // True when the connection request (`Tipo_requerimento`, `Num_requerimento`,
 // `Data_ref_requerimento`, `observacaoReq` of the row) still has open work

@@ -67,10 +67,10 @@ void Grava_DadosAdicionaisUsuario02(MotorTransf &m, qint32 numPedido, qint32 ano
     if (fonte.isEmpty())
         return;
     const db::Row &f = fonte.front();
-    c.exec("UPDATE " + m.tabContas("usuario") + " SET diametro_ligacao = ? WHERE cod_ligacao = ?",
+    c.write("UPDATE " + m.tabContas("usuario") + " SET diametro_ligacao = ? WHERE cod_ligacao = ?",
            {numeroDados(f.value("Diametro_ramal_agua")), codLigacao});
     if (c.query("SELECT 1 FROM " + t + " WHERE cod_ligacao = ?", {codLigacao}).isEmpty())
-        c.exec("INSERT INTO " + t + " (cod_ligacao, num_pedido, ano_pedido) VALUES (?, 0, 0)", {codLigacao});
+        c.write("INSERT INTO " + t + " (cod_ligacao, num_pedido, ano_pedido) VALUES (?, 0, 0)", {codLigacao});
     QStringList sets;
     db::Binds b;
     for (const QString &col : kColunasRede) {
@@ -79,7 +79,7 @@ void Grava_DadosAdicionaisUsuario02(MotorTransf &m, qint32 numPedido, qint32 ano
     }
     sets << "NaoConformidade = ''" << "DataInclusaoDados = NULL";
     b << codLigacao;
-    c.exec("UPDATE " + t + " SET " + sets.join(", ") + " WHERE cod_ligacao = ?", b);
+    c.write("UPDATE " + t + " SET " + sets.join(", ") + " WHERE cod_ligacao = ?", b);
 }
 
 void Grava_DadosAdicionaisUsuario03(MotorTransf &m)
@@ -101,13 +101,13 @@ void Grava_DadosAdicionaisUsuario03(MotorTransf &m)
                                             "ORDER BY Tipo, Data_final, Data_Ref LIMIT 1",
                                         {cod, l.integer("codConvenio")});
         if (achada.isEmpty()) {
-            c.exec("INSERT INTO " + t + " (Cod_ligacao, Tipo, CodConvenio, Data_final, Data_Ref, Situacao, "
+            c.write("INSERT INTO " + t + " (Cod_ligacao, Tipo, CodConvenio, Data_final, Data_Ref, Situacao, "
                                         "Data_Inicial) VALUES (?, 1, ?, ?, '', 'A', ?)",
                    {cod, l.integer("codConvenio"), fim, hoje});
             continue;
         }
         const db::Row &a = achada.front();
-        c.exec("UPDATE " + t + " SET Data_final = ?, Data_Inicial = ?, Situacao = 'A' WHERE cod_ligacao = ? AND "
+        c.write("UPDATE " + t + " SET Data_final = ?, Data_Inicial = ?, Situacao = 'A' WHERE cod_ligacao = ? AND "
                                "CodConvenio = ? AND Tipo = ? AND Data_final = ? AND Data_Ref = ?",
                {fim, hoje, cod, l.integer("codConvenio"), a.value("Tipo"), a.value("Data_final"), a.value("Data_Ref")});
     }
@@ -130,7 +130,7 @@ void Grava_DadosAdicionaisUsuario06(MotorTransf &m)
         if (!c.query("SELECT 1 FROM " + t + " WHERE cod_ligacao = ? AND InscricaoCad = ?", {cod, insc}).isEmpty())
             continue;
         const QString area = db::Dinheiro::deVariant(l.value("Area_construida")).texto(2);
-        c.exec("INSERT INTO " + t + " (Cod_ligacao, InscricaoCad, Categoria, Area_construida) VALUES (?, ?, ?, ?)",
+        c.write("INSERT INTO " + t + " (Cod_ligacao, InscricaoCad, Categoria, Area_construida) VALUES (?, ?, ?, ?)",
                {cod, insc, l.value("Categoria"), area});
         Grava_AuditoriaEm(c, QString::number(cod), "379", "", "", "",
                           QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"),
@@ -160,8 +160,8 @@ void Grava_DadosAdicionaisUsuario06b(MotorTransf &m, const QString &inscricao)
     };
     const QVariant vazio = QString("");
     // A row left from an earlier copy is replaced, so a second run writes the same data.
-    c.exec("DELETE FROM " + t + " WHERE Cod_ligacao = ? AND InscricaoCad = ?", {cod, inscricao});
-    c.exec("INSERT INTO " + t + " (Cod_ligacao, InscricaoCad, Ocupacao, Tipo_Pavimentacao, Lixo, Residuo_Saude, "
+    c.write("DELETE FROM " + t + " WHERE Cod_ligacao = ? AND InscricaoCad = ?", {cod, inscricao});
+    c.write("INSERT INTO " + t + " (Cod_ligacao, InscricaoCad, Ocupacao, Tipo_Pavimentacao, Lixo, Residuo_Saude, "
                                 "Iluminacao_publ, Pavimentacao, Cobranca) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
            {cod, inscricao, ou("Ocupacao", 0), ou("Tipo_Pavimentacao", 0), ou("Lixo", vazio), ou("Residuo_Saude", vazio),
             ou("Iluminacao_publ", vazio), ou("Pavimentacao", vazio), ou("Cobranca", 1)});
@@ -181,7 +181,7 @@ void Grava_DadosAdicionaisUsuario07(MotorTransf &m)
     if (!c.query("SELECT 1 FROM " + t + " WHERE cod_ligacao = ?", {cod}).isEmpty())
         return;
     const db::Row &f = r.front();
-    c.exec("INSERT INTO " + t + " (cod_ligacao, Passeio, ColetaLixo, LimpezaPub, TerrenoBaldio, testada) "
+    c.write("INSERT INTO " + t + " (cod_ligacao, Passeio, ColetaLixo, LimpezaPub, TerrenoBaldio, testada) "
                                 "VALUES (?, ?, ?, ?, ?, ?)",
            {cod, f.value("Passeio"), f.value("ColetaLixo"), f.value("LimpezaPub"), f.value("TerrenoBaldio"),
             db::Dinheiro::deVariant(f.value("testada")).paraBanco()});
@@ -189,7 +189,7 @@ void Grava_DadosAdicionaisUsuario07(MotorTransf &m)
 
 void AtualizaUsuarioEDadosAdicionais08(MotorTransf &m, qint32 codLigacao)
 {
-    m.conexao().exec("UPDATE " + m.tabContas("dadosadicionaisusuario08") +
+    m.conexao().write("UPDATE " + m.tabContas("dadosadicionaisusuario08") +
                          " SET cod_ligacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
                      {codLigacao, numReqDados(m), refReqDados(m)});
 }
@@ -208,7 +208,7 @@ void GravaDadosAdicionaisUsuario08(MotorTransf &m, const QString &alteracao)
                                "LIMIT 1",
                                {cod});
     if (r.isEmpty()) {
-        c.exec("INSERT INTO " + t + " (cod_ligacao, cod_banco, cod_agencia, ContaCorrente, num_requerimento, "
+        c.write("INSERT INTO " + t + " (cod_ligacao, cod_banco, cod_agencia, ContaCorrente, num_requerimento, "
                                     "data_ref_requerimento, DtVenc_Envio, Dt_InclusaoDco, situacao, Motivo_CancelaDCO, "
                                     "TipoOperacao) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, '', 0)",
                {cod, banco, agencia, conta, numReqDados(m), refReqDados(m), kDataZeroServidor, kDataZeroServidor});
@@ -220,33 +220,43 @@ void GravaDadosAdicionaisUsuario08(MotorTransf &m, const QString &alteracao)
     const db::Binds k{cod, a.value("num_requerimento"), a.value("data_ref_requerimento"), a.value("cod_banco"),
                       a.value("cod_agencia"), a.value("TipoOperacao")};
     if (alteracao.startsWith('C')) {
-        c.exec("UPDATE " + t + " SET TipoOperacao = 1, situacao = 3" + chave, k);
-        c.exec("UPDATE " + m.tabContas("usuario") + " SET cod_banco = 0, cod_agencia = 0 WHERE cod_ligacao = ?", {cod});
+        c.write("UPDATE " + t + " SET TipoOperacao = 1, situacao = 3" + chave, k);
+        c.write("UPDATE " + m.tabContas("usuario") + " SET cod_banco = 0, cod_agencia = 0 WHERE cod_ligacao = ?", {cod});
         return;
     }
-    c.exec("UPDATE " + t + " SET cod_banco = ?, cod_agencia = ?, ContaCorrente = ?, num_requerimento = ?, "
+    c.write("UPDATE " + t + " SET cod_banco = ?, cod_agencia = ?, ContaCorrente = ?, num_requerimento = ?, "
                            "data_ref_requerimento = ?, situacao = 0, Motivo_CancelaDCO = '', TipoOperacao = 0" + chave,
            db::Binds{banco, agencia, conta, numReqDados(m), refReqDados(m)} + k);
 }
 
+Leitura LeituraUsuarioMacro(MotorTransf &m)
+{
+    return {"SELECT Cod_ligacao, Macro FROM " + m.tabReq("Pedido_LigacaoMacro") +
+                " WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY Cod_ligacao",
+            {numReqDados(m), refReqDados(m)}};
+}
+
 void Grava_UsuarioMacro(MotorTransf &m, qint32 codLigacao)
+{
+    const Leitura l = LeituraUsuarioMacro(m);
+    Grava_UsuarioMacro(m, codLigacao, m.conexao().query(l.sql, l.binds));
+}
+
+void Grava_UsuarioMacro(MotorTransf &m, qint32 codLigacao, const db::Rows &r)
 {
     db::Connection &c = m.conexao();
     const QString t = m.tabContas("Usuario_macro");
-    c.exec("DELETE FROM " + t + " WHERE (Cod_ligacao_macro = ? AND Cod_ligacao = 0) OR Cod_ligacao = ?",
+    c.write("DELETE FROM " + t + " WHERE (Cod_ligacao_macro = ? AND Cod_ligacao = 0) OR Cod_ligacao = ?",
            {codLigacao, codLigacao});
-    const db::Rows r = c.query("SELECT Cod_ligacao, Macro FROM " + m.tabReq("Pedido_LigacaoMacro") +
-                                   " WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY Cod_ligacao",
-                               {numReqDados(m), refReqDados(m)});
     bool macro = false;
     for (const db::Row &l : r) {
         if (l.integer("Macro") == 0) {
-            c.exec("INSERT INTO " + t + " (Cod_ligacao_macro, Cod_ligacao) VALUES (?, ?)",
+            c.write("INSERT INTO " + t + " (Cod_ligacao_macro, Cod_ligacao) VALUES (?, ?)",
                    {l.integer("Cod_ligacao"), codLigacao});
         } else if (!macro) {
             // One link says the connection is a macro meter; a second would repeat the key.
             macro = true;
-            c.exec("INSERT INTO " + t + " (Cod_ligacao_macro, Cod_ligacao) VALUES (?, 0)", {codLigacao});
+            c.write("INSERT INTO " + t + " (Cod_ligacao_macro, Cod_ligacao) VALUES (?, 0)", {codLigacao});
         }
     }
 }
@@ -273,13 +283,13 @@ void GravaEndCorresp_Personalizado(MotorTransf &m, qint32 codLigacao, const QStr
                             pos(153, 160),
                             valorDados(pos(161, 161))};
     if (r.isEmpty()) {
-        c.exec("INSERT INTO " + t + " (Num_Requerimento, Data_ref_requerimento, Tipo, Logradouro, Numero, Bairro, "
+        c.write("INSERT INTO " + t + " (Num_Requerimento, Data_ref_requerimento, Tipo, Logradouro, Numero, Bairro, "
                                     "Municipio, Uf, Complemento, Cep, Tipo_reg, Cod_ligacao) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                valores + db::Binds{codLigacao});
         return;
     }
-    c.exec("UPDATE " + t + " SET Num_Requerimento = ?, Data_ref_requerimento = ?, Tipo = ?, Logradouro = ?, "
+    c.write("UPDATE " + t + " SET Num_Requerimento = ?, Data_ref_requerimento = ?, Tipo = ?, Logradouro = ?, "
                            "Numero = ?, Bairro = ?, Municipio = ?, Uf = ?, Complemento = ?, Cep = ?, Tipo_reg = ? "
                            "WHERE cod_ligacao = ? AND tipo_reg = 0 AND Num_Requerimento = ? AND "
                            "Data_ref_requerimento = ?",
@@ -310,7 +320,11 @@ QString PastaLigacao(qint32 codLigacao) { return QString("%1").arg(codLigacao, 5
 
 bool Copia_ArquivosRequerimento(const QString &pastaReq, const QString &pastaLig)
 {
-    const QString raiz = LeControle("ARQUIVO", 1).trimmed();
+    return Copia_ArquivosRequerimento(LeControle("ARQUIVO", 1).trimmed(), pastaReq, pastaLig);
+}
+
+bool Copia_ArquivosRequerimento(const QString &raiz, const QString &pastaReq, const QString &pastaLig)
+{
     if (raiz.isEmpty())
         return true;
     // Folder names come from numbers; anything else is refused rather than followed.

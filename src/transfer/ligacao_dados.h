@@ -33,6 +33,9 @@ void AtualizaUsuarioEDadosAdicionais08(MotorTransf &m, qint32 codLigacao);
 void GravaDadosAdicionaisUsuario08(MotorTransf &m, const QString &alteracao);
 // The connection's macro-meter links rewritten from the request.
 void Grava_UsuarioMacro(MotorTransf &m, qint32 codLigacao);
+// The same from the request's links as read (LeituraUsuarioMacro).
+void Grava_UsuarioMacro(MotorTransf &m, qint32 codLigacao, const db::Rows &pedido);
+Leitura LeituraUsuarioMacro(MotorTransf &m);
 // The correspondence address of a registration-change item (fixed positions).
 void GravaEndCorresp_Personalizado(MotorTransf &m, qint32 codLigacao, const QString &alteracao);
 // The data type of a configurable field; empty when the field is unknown.
@@ -46,5 +49,7 @@ QString PastaLigacao(qint32 codLigacao);
 // folder under the attachments root, replacing earlier copies; true also
 // when there is nothing to copy.
 bool Copia_ArquivosRequerimento(const QString &pastaReq, const QString &pastaLig);
+// The same under the attachments root `raiz` as read by the caller (empty: no copy).
+bool Copia_ArquivosRequerimento(const QString &raiz, const QString &pastaReq, const QString &pastaLig);
 
 } // namespace rq::transf

@@ -38,6 +38,10 @@ struct PedidoLig {
     qint32 vCodLigacaoOrigem = 0;
     PosicaoMapa mapa;
     bool leituraGravada = false;
+    // The connection row exists, written or read for update by this request.
+    bool linhaDoPedido = false;
+    // The request's rows read with its connection request at once.
+    db::Rows classificacoes, tipos, ordensX, sequencias, macro, adicionais;
 };
 
 QString cincoLig(qint64 n) { return QString("%1").arg(n, 5, 10, QChar('0')); }
@@ -90,10 +94,10 @@ QString slotLeituraLig(qint32 leitura, const QDate &data)
 QVariant dataLig(const QDate &d) { return d.isValid() ? QVariant(d.startOfDay()) : QVariant(); }
 
 // The first reading of an installed meter, at a free moment of its day.
-void insereLeituraLig(MotorTransf &m, qint32 cod, const QDate &data, const QString &hidrometro, qint64 consMedio)
+void insereLeituraLig(MotorTransf &m, qint32 cod, const QDateTime &momento, const QString &hidrometro,
+                      qint64 consMedio)
 {
-    const QDateTime momento = m.VerificaRegistro(cod, QString(), 1, data, QTime(0, 0));
-    m.conexao().exec("INSERT INTO " + m.tabContas("leituras") +
+    m.conexao().write("INSERT INTO " + m.tabContas("leituras") +
                          " (cod_ligacao, data_ref, tipo, data_leitura, leitura, ocorrencia, cod_leiturista, "
                          "leitura_orig, ocorrencia_orig, hidrometro, cons_medio, latitude, longitude, ocorrencia_aux) "
                          "VALUES (?, '', 1, ?, ?, 0, 0, ?, 0, COALESCE(?, ''), COALESCE(?, 0), '0', '0', 0)",
@@ -189,13 +193,13 @@ void condominioLig(MotorTransf &m, const PedidoLig &p, qint32 cod)
     const qint32 mestre = tipo == 3 ? proprio : cod;
     const qint32 dep = tipo == 3 ? cod : 0;
     if (r.isEmpty())
-        c.exec("INSERT INTO " + t + " (Cod_ligacao, Num_pedido, Ano_pedido, Cod_ligacaoDep, Tipo) VALUES (?, ?, ?, ?, ?)",
+        c.write("INSERT INTO " + t + " (Cod_ligacao, Num_pedido, Ano_pedido, Cod_ligacaoDep, Tipo) VALUES (?, ?, ?, ?, ?)",
                {mestre, numPed, anoPed, dep, tipo});
     else
-        c.exec("UPDATE " + t + " SET Cod_ligacao = ?, Cod_ligacaoDep = ?, Tipo = ? WHERE Num_pedido = ? AND "
+        c.write("UPDATE " + t + " SET Cod_ligacao = ?, Cod_ligacaoDep = ?, Tipo = ? WHERE Num_pedido = ? AND "
                                "Ano_pedido = ? AND Cod_ligacao = ? AND Cod_ligacaoDep = ?",
                {mestre, dep, tipo, numPed, anoPed, proprio, r.front().integer("Cod_ligacaoDep")});
-    const QString k43 = LeGrava_ControleTelas(false, estado().Sistema_Contas, "CONTROLE", 43).trimmed();
+    const QString k43 = m.controles()->le("CONTROLE", 43).trimmed();
     if (k43 == "03" || k43 == "04")
         Grava_Hidrom_Mestre_Tipo3(m, mestre);
 }
@@ -208,31 +212,59 @@ void enderecoCorrespLig(MotorTransf &m, qint32 cod)
     const QString t = m.tabContas("dadosadicionaisusuario11");
     const db::Binds k{m.rsRequerimento.integer("Num_requerimento"),
                       m.rsRequerimento.text("Data_ref_requerimento").trimmed()};
-    const db::Rows r = c.query("SELECT Cod_ligacao FROM " + t +
-                                   " WHERE Num_Requerimento = ? AND Data_ref_requerimento = ? AND Tipo_reg = 0 "
-                                   "ORDER BY Cod_ligacao LIMIT 1",
-                               k);
-    if (r.isEmpty() || r.front().integer("Cod_ligacao") == cod)
-        return;
-    c.exec("UPDATE " + t + " SET Cod_ligacao = ? WHERE Num_Requerimento = ? AND Data_ref_requerimento = ? AND "
-                           "Tipo_reg = 0 AND Cod_ligacao = ?",
-           db::Binds{cod} + k + db::Binds{r.front().integer("Cod_ligacao")});
+    const QString doPedido = " WHERE Num_Requerimento = ? AND Data_ref_requerimento = ? AND Tipo_reg = 0";
+    c.write("UPDATE " + t + " SET Cod_ligacao = ?" + doPedido + " AND Cod_ligacao <> ? AND Cod_ligacao = (SELECT MIN(Cod_ligacao) FROM " +
+               t + doPedido + ")",
+           db::Binds{cod} + k + db::Binds{cod} + k);
 }
 
-// Whether the request has rows in each of `tabelas`, in one statement.
-QVector<bool> temLinhasReqLig(MotorTransf &m, const QStringList &tabelas)
+const QStringList kAdicionaisLig{"Pedido_LigacaoDadosAdic03", "Pedido_LigacaoDadosAdic06", "Pedido_LigacaoDadosAdic07"};
+
+// Whether the request has rows in each of kAdicionaisLig, in one statement.
+Leitura leituraAdicionaisLig(MotorTransf &m)
 {
     QStringList partes;
     db::Binds binds;
-    for (const QString &t : tabelas) {
+    for (const QString &t : kAdicionaisLig) {
         partes << "(SELECT COUNT(*) FROM " + m.tabReq(t) + " WHERE num_requerimento = ? AND data_ref_requerimento = ?)";
         binds << m.rsRequerimento.integer("Num_requerimento") << m.rsRequerimento.text("Data_ref_requerimento").trimmed();
     }
-    const db::Rows r = m.conexao().query("SELECT " + partes.join(", "), binds);
+    return {"SELECT " + partes.join(", "), binds};
+}
+
+QVector<bool> temAdicionaisLig(const db::Rows &r)
+{
     QVector<bool> tem;
-    for (int i = 0; i < tabelas.size(); ++i)
+    for (int i = 0; i < kAdicionaisLig.size(); ++i)
         tem << (!r.isEmpty() && r.front().integerAt(i) > 0);
     return tem;
+}
+
+Leitura leituraTiposLig(MotorTransf &m)
+{
+    return {"SELECT t.cod_servicoCC, t.descricao, t.Tipo, t.desmembramento FROM " + m.tabReq("Pedido_Ligacao_Tipo") +
+                " p INNER JOIN " + m.tabReq("Tipo_Ligacao") +
+                " t ON p.cod_tipo_ligacao = t.cod_tipo_ligacao "
+                "WHERE p.num_requerimento = ? AND p.data_ref_requerimento = ? ORDER BY p.cod_tipo_ligacao",
+            {m.rsRequerimento.integer("Num_requerimento"), m.rsRequerimento.text("Data_ref_requerimento").trimmed()}};
+}
+
+// The request's orders, newest number first.
+Leitura leituraOrdensXLig(MotorTransf &m)
+{
+    return {"SELECT num_os, ano_os, situacao, natureza FROM " + m.tabReq("OS") +
+                " WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY num_os DESC, ano_os DESC",
+            {m.rsRequerimento.integer("Num_requerimento"), m.rsRequerimento.text("Data_ref_requerimento").trimmed()}};
+}
+
+// The sequences taken within reach of the map's own.
+Leitura leituraSequenciasLig(MotorTransf &m, const PosicaoMapa &k)
+{
+    return {"SELECT sequencia FROM " + m.tabContas("usuario") +
+                " WHERE TRIM(Quadrante_zona) = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
+                "AND TRIM(sub_quadra) = ? AND lote = ? AND TRIM(sub_lote) = ? AND sequencia BETWEEN ? AND ?",
+            {k.zona.trimmed(), k.rota, k.setor, k.quadra, k.subQuadra.trimmed(), k.lote, k.subLote.trimmed(),
+             k.sequencia, k.sequencia + 1000}};
 }
 
 // ------------------------------------------------- checks and services
@@ -240,28 +272,17 @@ QVector<bool> temLinhasReqLig(MotorTransf &m, const QStringList &tabelas)
 // The request's connection types give its services; false: the request failed.
 bool servicosLig(MotorTransf &m, PedidoLig &p)
 {
-    db::Connection &c = m.conexao();
     const qint32 num = qint32(m.rsRequerimento.integer("Num_requerimento"));
     const QString ref = m.rsRequerimento.text("Data_ref_requerimento").trimmed();
     m.log(411);
-    const db::Rows tipos = c.query("SELECT t.cod_servicoCC, t.descricao, t.Tipo, t.desmembramento FROM " +
-                                       m.tabReq("Pedido_Ligacao_Tipo") + " p INNER JOIN " + m.tabReq("Tipo_Ligacao") +
-                                       " t ON p.cod_tipo_ligacao = t.cod_tipo_ligacao "
-                                       "WHERE p.num_requerimento = ? AND p.data_ref_requerimento = ? "
-                                       "ORDER BY p.cod_tipo_ligacao",
-                                   {num, ref});
+    const db::Rows &tipos = p.tipos;
     if (tipos.isEmpty())
         return true;
     m.log(412);
     const bool modoX = m.vOS_Divide_Natureza.trimmed().toUpper() == "X";
-    // The request's orders, newest number first; matched by their nature here,
-    // so accented natures compare the same on every server.
-    db::Rows ordens;
-    if (modoX)
-        ordens = c.query("SELECT num_os, ano_os, situacao, natureza FROM " + m.tabReq("OS") +
-                             " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                             "ORDER BY num_os DESC, ano_os DESC",
-                         {num, ref});
+    // The request's orders, matched by their nature here, so accented
+    // natures compare the same on every server.
+    const db::Rows &ordens = p.ordensX;
     QString naturezaEncontrada = "N";
     int lidos = 0;
     for (const db::Row &t : tipos) {
@@ -331,12 +352,7 @@ bool sequenciaLivreLig(MotorTransf &m, PedidoLig &p)
         return false;
     }
     QSet<int> tomadas;
-    for (const db::Row &r :
-         m.conexao().query("SELECT sequencia FROM " + m.tabContas("usuario") +
-                               " WHERE TRIM(Quadrante_zona) = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
-                               "AND TRIM(sub_quadra) = ? AND lote = ? AND TRIM(sub_lote) = ? AND sequencia BETWEEN ? AND ?",
-                           {k.zona.trimmed(), k.rota, k.setor, k.quadra, k.subQuadra.trimmed(), k.lote,
-                            k.subLote.trimmed(), primeira, primeira + 1000}))
+    for (const db::Row &r : p.sequencias)
         tomadas.insert(int(r.integer("sequencia")));
     for (int s = primeira; s <= primeira + 1000; ++s) {
         if (s > 10000)
@@ -364,13 +380,30 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     p.vCodLigacaoOrigem = qint32(m.rsRequerimento.integer("Cod_ligacao"));
     const qint32 num = qint32(m.rsRequerimento.integer("Num_requerimento"));
     const QString ref = m.rsRequerimento.text("Data_ref_requerimento");
-    c.exec("UPDATE " + m.tabReq("Requerimento") +
-               " SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-           {p.vCodLigacao, MontaMapaCadastral(p.mapa), num, ref});
-    m.releRequerimento();
-    m.log(436);
+    const QString mapa = MontaMapaCadastral(p.mapa);
+    const QString h = hidrometroLig(m);
+    const bool comLeitura = !h.isEmpty() && m.vLeituraInstalacao > 0;
+    // What the writes below depend on is read before them, so they go
+    // together: whether the code is taken, the first reading's moment.
     const QString tUsu = m.tabContas("usuario");
-    if (!c.query("SELECT 1 FROM " + tUsu + " WHERE cod_ligacao = ?", {p.vCodLigacao}).isEmpty()) {
+    const bool tomado = !c.query("SELECT 1 FROM " + tUsu + " WHERE cod_ligacao = ?", {p.vCodLigacao}).isEmpty();
+    const QDateTime momento = comLeitura && !tomado
+                                  ? m.VerificaRegistro(p.vCodLigacao, QString(), 1, m.vDataExecucao, QTime(0, 0))
+                                  : QDateTime();
+    // The request's log messages go to the new connection (nothing else
+    // of the run touches them); how many is traced further on.
+    const int mensagens = tomado ? 0
+                                 : c.exec("UPDATE " + m.tabContas("MensagemLog") +
+                                              " SET Cod_ligacao = ? WHERE num_requerimento = ? AND "
+                                              "TRIM(Data_ref_requerimento) = ? AND Cod_ligacao = 0",
+                                          {p.vCodLigacao, num, ref.trimmed()});
+    c.write("UPDATE " + m.tabReq("Requerimento") +
+               " SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+           {p.vCodLigacao, mapa, num, ref});
+    // The row is the run's (locked), and no trigger writes it: what it holds now is known.
+    m.defineRequerimento({{"Cod_ligacao", p.vCodLigacao}, {"mapa_cadastral", mapa}});
+    m.log(436);
+    if (tomado) {
         const QString cod = cincoLig(p.vCodLigacao);
         falhaLig(m, QString::fromUtf8("Cód. de ligação ") + cod + QString::fromUtf8(" já está cadastrado."),
                  QString::fromUtf8("Cód. de ligação ") + cod + QString::fromUtf8(" já está cadastrado. Verifique...!"));
@@ -379,8 +412,6 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     }
     m.log(438);
 
-    const QString h = hidrometroLig(m);
-    const bool comLeitura = !h.isEmpty() && m.vLeituraInstalacao > 0;
     const db::Row &ped = p.ped;
     const db::Row &r = m.rsRequerimento;
     ColunasLig col{{"Cod_ligacao", p.vCodLigacao},
@@ -414,7 +445,7 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
         col.emplace_back("leitura" + QString::number(i), kZerosLig);
     col.emplace_back("leitura14", comLeitura ? slotLeituraLig(m.vLeituraInstalacao, m.vDataExecucao) : kZerosLig);
     if (comLeitura) {
-        insereLeituraLig(m, p.vCodLigacao, m.vDataExecucao, m.vHidrometroNovo, 0);
+        insereLeituraLig(m, p.vCodLigacao, momento, m.vHidrometroNovo, 0);
         p.leituraGravada = true;
     }
     junta({{"Cons_medio", 0},
@@ -440,7 +471,7 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     junta({{"CodLigAnterior", " "}, {"Envia_Conta_Por_Email", QString::fromUtf8("NÃO")}});
 
     m.log(439);
-    Grava_UsuarioMacro(m, p.vCodLigacao);
+    Grava_UsuarioMacro(m, p.vCodLigacao, p.macro);
     m.log(440);
     AtualizaUsuarioEDadosAdicionais08(m, p.vCodLigacao);
 
@@ -451,20 +482,14 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
         marcas << "?";
         valores << valor;
     }
-    c.exec("INSERT INTO " + tUsu + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", valores);
+    c.write("INSERT INTO " + tUsu + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", valores);
+    p.linhaDoPedido = true;
     m.log(441);
     m.vCod_LigacaoCriado = QString::number(p.vCodLigacao) + "-" + p.vDvLigacao;
 
-    const db::Rows linha =
-        c.query("SELECT * FROM " + tUsu + " WHERE cod_ligacao = ?" + c.dialect().forUpdate(), {p.vCodLigacao});
-    m.rsUsuario.abre(linha.front());
-    if (c.exec("UPDATE " + m.tabContas("MensagemLog") +
-                   " SET Cod_ligacao = ? WHERE num_requerimento = ? AND TRIM(Data_ref_requerimento) = ? AND "
-                   "Cod_ligacao = 0",
-               {p.vCodLigacao, num, ref.trimmed()}) > 0)
+    if (mensagens > 0)
         m.log(442);
-    const QVector<bool> adicionais =
-        temLinhasReqLig(m, {"Pedido_LigacaoDadosAdic03", "Pedido_LigacaoDadosAdic06", "Pedido_LigacaoDadosAdic07"});
+    const QVector<bool> adicionais = temAdicionaisLig(p.adicionais);
     if (adicionais[0]) {
         m.log(443);
         Grava_DadosAdicionaisUsuario03(m);
@@ -479,13 +504,17 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     }
     if (ped.integer("Condominio") != 0) {
         m.log(446);
+        // The new row as stored (its defaults too), for the master's meter.
+        m.rsUsuario.abre(
+            c.query("SELECT * FROM " + tUsu + " WHERE cod_ligacao = ?" + c.dialect().forUpdate(), {p.vCodLigacao})
+                .front());
         condominioLig(m, p, p.vCodLigacao);
     }
     m.rsUsuario = {};
     m.log(447);
 
     const QString rota = h.isEmpty() ? "Tot_reg_estim" : "Tot_reg_hidro";
-    c.exec("UPDATE " + m.tabContas("rota_leitura") + " SET " + rota + " = COALESCE(" + rota +
+    c.write("UPDATE " + m.tabContas("rota_leitura") + " SET " + rota + " = COALESCE(" + rota +
                ", 0) + 1 WHERE TRIM(quadrante_zona) = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ?",
            {p.mapa.zona.trimmed(), p.mapa.rota, p.mapa.setor, p.mapa.quadra});
     m.log(448);
@@ -533,11 +562,11 @@ bool divideLigacaoLig(MotorTransf &m, const PedidoLig &p)
             return false;
         }
         b << p.vCodLigacaoOrigem;
-        c.exec("UPDATE " + tUsu + " SET " + sets.join(", ") + " WHERE cod_ligacao = ?", b);
+        c.write("UPDATE " + tUsu + " SET " + sets.join(", ") + " WHERE cod_ligacao = ?", b);
         m.log(451);
     }
     const QString t06 = m.tabContas("DadosAdicionaisUsuario06");
-    c.exec("DELETE FROM " + t06 + " WHERE cod_ligacao = ? AND InscricaoCad IN (SELECT InscricaoCad FROM " + t06 +
+    c.write("DELETE FROM " + t06 + " WHERE cod_ligacao = ? AND InscricaoCad IN (SELECT InscricaoCad FROM " + t06 +
                " WHERE cod_ligacao = ?)",
            {p.vCodLigacaoOrigem, p.vCodLigacao});
     m.log(452);
@@ -564,6 +593,7 @@ bool ligacaoExistenteLig(MotorTransf &m, PedidoLig &p)
         m.log(424);
         return false;
     }
+    p.linhaDoPedido = true;
     LinhaUsuario &us = m.rsUsuario;
     us.abre(u.front());
     const QString h = hidrometroLig(m);
@@ -574,7 +604,9 @@ bool ligacaoExistenteLig(MotorTransf &m, PedidoLig &p)
     auto primeiraLeitura = [&] {
         us.define("leitura14", slotLeituraLig(m.vLeituraInstalacao, m.vDataExecucao));
         if (!p.leituraGravada)
-            insereLeituraLig(m, p.vCodLigacao, m.vDataExecucao, m.vHidrometroNovo, us.valor("Cons_medio").toLongLong());
+            insereLeituraLig(m, p.vCodLigacao,
+                             m.VerificaRegistro(p.vCodLigacao, QString(), 1, m.vDataExecucao, QTime(0, 0)),
+                             m.vHidrometroNovo, us.valor("Cons_medio").toLongLong());
         p.leituraGravada = true;
     };
     m.log(425);
@@ -658,7 +690,7 @@ bool ligacaoExistenteLig(MotorTransf &m, PedidoLig &p)
         us.define("vencimento", p.ped.text("vencimento").trimmed());
     }
     m.log(429);
-    Grava_UsuarioMacro(m, p.vCodLigacao);
+    Grava_UsuarioMacro(m, p.vCodLigacao, p.macro);
     Grava_DadosAdicionaisUsuario03(m);
     Grava_DadosAdicionaisUsuario06(m);
     Grava_DadosAdicionaisUsuario07(m);
@@ -696,7 +728,7 @@ bool cobraAgoraLig(MotorTransf &m)
     const bool aberta = c.scalar("SELECT COUNT(*) FROM " + tOS + contadas + " AND situacao = '0'", k, 0).toInt() > 0;
     if (aberta && !marcada) {
         const QString novo = (obs.trimmed().isEmpty() ? obs : obs + " ") + MarcaCobrancaEnviada(QDateTime::currentDateTime());
-        c.exec("UPDATE " + m.tabReq("Requerimento") + " SET Observacao = ? WHERE num_requerimento = ? AND "
+        c.write("UPDATE " + m.tabReq("Requerimento") + " SET Observacao = ? WHERE num_requerimento = ? AND "
                                                       "data_ref_requerimento = ?",
                {novo, num, m.rsRequerimento.text("Data_ref_requerimento")});
         m.releRequerimento();
@@ -757,33 +789,40 @@ bool encerramentoLig(MotorTransf &m, PedidoLig &p)
     m.log(453);
     const QString h = hidrometroLig(m);
     if (!h.isEmpty()) {
-        c.exec("INSERT INTO " + m.tabContas("hidrometro_movimentacao") +
+        c.write("INSERT INTO " + m.tabContas("hidrometro_movimentacao") +
                    " (hidrometro, cod_ligacao, data, cod_movimento, motivo) VALUES (?, ?, " + c.dialect().now() +
                    ", 0, '')",
                {m.vHidrometroNovo, p.vCodLigacao});
         m.log(454);
     }
     m.log(455);
-    const db::Rows u = c.query("SELECT * FROM " + m.tabContas("usuario") + " WHERE cod_ligacao = ?" +
-                                   c.dialect().forUpdate(),
-                               {p.vCodLigacao});
-    if (!u.isEmpty()) {
-        m.rsUsuario.abre(u.front());
-        if (m.rsRequerimento.integer("Tipo_Cobranca") != 0) {
-            if (cobraAgoraLig(m)) {
-                Atualiza_CC_LeituraeOutros(m);
-                if (m.vErroTransf) {
-                    m.rsUsuario = {};
-                    m.log(465);
-                    return false;
-                }
-            } else {
-                m.log(464);
-            }
-            m.log(466);
-        }
+    // A row this request wrote or read for update is read again only for
+    // the charges, which take its route.
+    const bool cobra = m.rsRequerimento.integer("Tipo_Cobranca") != 0;
+    if (p.linhaDoPedido && !cobra) {
         m.log(467);
-        m.rsUsuario = {};
+    } else {
+        const db::Rows u = c.query("SELECT * FROM " + m.tabContas("usuario") + " WHERE cod_ligacao = ?" +
+                                       c.dialect().forUpdate(),
+                                   {p.vCodLigacao});
+        if (!u.isEmpty()) {
+            m.rsUsuario.abre(u.front());
+            if (cobra) {
+                if (cobraAgoraLig(m)) {
+                    Atualiza_CC_LeituraeOutros(m);
+                    if (m.vErroTransf) {
+                        m.rsUsuario = {};
+                        m.log(465);
+                        return false;
+                    }
+                } else {
+                    m.log(464);
+                }
+                m.log(466);
+            }
+            m.log(467);
+            m.rsUsuario = {};
+        }
     }
     m.log(468);
     if (m.vUtilizaTabAdicional == 2) {
@@ -855,7 +894,6 @@ void preencheEscritoresLigacao(Escritores &e)
 
 bool Atualiza_CC_Ligacao(MotorTransf &m)
 {
-    db::Connection &c = m.conexao();
     // Only this request's orders may count as executed.
     m.vLigacaoOSExecutada = false;
     PedidoLig p;
@@ -881,10 +919,30 @@ bool Atualiza_CC_Ligacao(MotorTransf &m)
         }
     }
     m.log(406);
-    const db::Rows ped = c.query("SELECT * FROM " + m.tabReq("Pedido_Ligacao") +
-                                     " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                                 {m.rsRequerimento.integer("Num_requerimento"),
-                                  m.rsRequerimento.text("Data_ref_requerimento")});
+    // The request's own rows (the request database, which the run does not
+    // write here) and the taken sequences at its map place, read at once.
+    p.mapa = LeMapaCadastral(mapa);
+    const bool modoX = m.vOS_Divide_Natureza.trimmed().toUpper() == "X";
+    std::vector<Leitura> l{{"SELECT * FROM " + m.tabReq("Pedido_Ligacao") +
+                                " WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                            {m.rsRequerimento.integer("Num_requerimento"), m.rsRequerimento.text("Data_ref_requerimento")}},
+                           LeiturasDasOrdens(m).front(), leituraTiposLig(m), LeituraUsuarioMacro(m),
+                           leituraAdicionaisLig(m)};
+    if (modoX)
+        l.push_back(leituraOrdensXLig(m));
+    if (p.mapa.sequencia <= 10000)
+        l.push_back(leituraSequenciasLig(m, p.mapa));
+    std::vector<db::Rows> lidas = m.leituras(l);
+    const db::Rows ped = std::move(lidas[0]);
+    p.classificacoes = std::move(lidas[1]);
+    p.tipos = std::move(lidas[2]);
+    p.macro = std::move(lidas[3]);
+    p.adicionais = std::move(lidas[4]);
+    size_t proxima = 5;
+    if (modoX)
+        p.ordensX = std::move(lidas[proxima++]);
+    if (p.mapa.sequencia <= 10000)
+        p.sequencias = std::move(lidas[proxima++]);
     if (ped.isEmpty()) {
         m.log(407);
         falhaReqLig(m, QString::fromUtf8("não possui reg. de Pedido de Ligação"));
@@ -895,7 +953,7 @@ bool Atualiza_CC_Ligacao(MotorTransf &m)
     if (codReq != 0)
         m.log(409);
     m.log(410);
-    LocalizarDataExecucao(m);
+    LocalizarDataExecucao(m, p.classificacoes);
     if (!servicosLig(m, p))
         return false;
     m.log(417);
@@ -905,7 +963,6 @@ bool Atualiza_CC_Ligacao(MotorTransf &m)
         return false;
     }
     m.log(419);
-    p.mapa = LeMapaCadastral(mapa);
     if (!sequenciaLivreLig(m, p))
         return false;
     m.log(420);
@@ -929,12 +986,18 @@ bool Atualiza_CC_Ligacao(MotorTransf &m)
                                                m.rsRequerimento.text("Data_ref_requerimento"),
                                                int(m.rsRequerimento.integer("dv_requerimento")));
     const QString pastaLig = PastaLigacao(p.vCodLigacao);
-    m.aposGravar([pastaReq, pastaLig] { Copia_ArquivosRequerimento(pastaReq, pastaLig); });
+    const std::shared_ptr<ControlesDaExecucao> controles = m.controles();
+    m.aposGravar([controles, pastaReq, pastaLig] {
+        Copia_ArquivosRequerimento(controles->le("ARQUIVO", 1).trimmed(), pastaReq, pastaLig);
+    });
     // Told to the closing only once it exists for good.
     if (!p.vDvLigacao.isEmpty()) {
         const QString criado = m.vCod_LigacaoCriado;
         m.aposGravar([criado] { estado().vCod_LigacaoCriado = criado; });
     }
+    // Its own changes of the request row were put into the row held, or
+    // the row read again after them.
+    m.vRequerimentoIntacto = true;
     return true;
 }
 

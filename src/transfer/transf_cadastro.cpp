@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
@@ -67,27 +68,40 @@ QVariantList rotaCad(MotorTransf &m, qint32 cod)
     return v;
 }
 
+// The connection's line of that month and service.
+Leitura leituraLinhaOutros(MotorTransf &m, qint32 cod, const QString &mes, int servico)
+{
+    return {"SELECT valor FROM " + m.tabContas("Leitura_e_Outros") +
+                " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
+            {cod, mes, servico}};
+}
+
 // Adds `valor` to the connection's line of that month and service, or
-// writes the line.
+// writes the line; `r`: that line as read (leituraLinhaOutros).
 void somaLeituraOutros(MotorTransf &m, qint32 cod, const QString &mes, int servico, db::Dinheiro valor,
-                       const QString &complemento)
+                       const QString &complemento, const db::Rows &r)
 {
     db::Connection &c = m.conexao();
     const QString t = m.tabContas("Leitura_e_Outros");
-    const db::Rows r = c.query("SELECT valor FROM " + t + " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
-                               {cod, mes, servico});
     if (!r.isEmpty()) {
-        c.exec("UPDATE " + t + " SET valor = ? WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
+        c.write("UPDATE " + t + " SET valor = ? WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
                {(db::Dinheiro::deVariant(r.front().value("valor")) + valor).paraBanco(), cod, mes, servico});
         return;
     }
     db::Binds b{cod, mes, servico};
     b += rotaCad(m, cod);
     b << valor.paraBanco() << complemento;
-    c.exec("INSERT INTO " + t + " (cod_ligacao, data_ref, cod_servico, " + kRotaUsuario.join(", ") +
+    c.write("INSERT INTO " + t + " (cod_ligacao, data_ref, cod_servico, " + kRotaUsuario.join(", ") +
                ", data_leitura, horario, leitura, ocorrencia, valor, complemento, situacao) "
                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ' ', 0, 0, ?, ?, 'C')",
            b);
+}
+
+void somaLeituraOutros(MotorTransf &m, qint32 cod, const QString &mes, int servico, db::Dinheiro valor,
+                       const QString &complemento)
+{
+    const Leitura l = leituraLinhaOutros(m, cod, mes, servico);
+    somaLeituraOutros(m, cod, mes, servico, valor, complemento, m.conexao().query(l.sql, l.binds));
 }
 
 void movimentoHidrometro(MotorTransf &m, const QString &hidrometro, qint32 cod, const QDateTime &data, int tipo)
@@ -95,9 +109,29 @@ void movimentoHidrometro(MotorTransf &m, const QString &hidrometro, qint32 cod, 
     MovimentaHidrometro(m, hidrometro, cod, data, tipo, QString());
 }
 
-void garantiaHidrometro(MotorTransf &m, const QString &anterior)
+Leitura leituraGarantia(MotorTransf &m, const QString &hidrometro)
 {
-    if (!HidrometroNaGarantia(m, anterior))
+    return {"SELECT nf.Data_Emissao, fh.Garantia FROM " + m.tabContas("hidrometro") + " h INNER JOIN " +
+                m.tabContas("NotaFiscalHD") + " nf ON h.Cod_NotaFiscalHD = nf.Cod_NotaFiscalHD INNER JOIN " +
+                m.tabContas("FabricanteHD") +
+                " fh ON h.Cod_FabricanteHD = fh.Cod_FabricanteHD WHERE TRIM(h.hidrometro) = ? "
+                "ORDER BY nf.Data_Emissao DESC NULLS LAST LIMIT 1",
+            {hidrometro.trimmed()}};
+}
+
+bool naGarantia(const db::Rows &r)
+{
+    if (r.isEmpty() || r.front().integer("Garantia") <= 0 || r.front().isNull("Data_Emissao"))
+        return false;
+    const QDate fim = r.front().dateTime("Data_Emissao").date().addMonths(int(r.front().integer("Garantia")));
+    return QDate::currentDate() <= fim;
+}
+
+
+// `garantia`: the meter's warranty has not passed.
+void garantiaHidrometro(MotorTransf &m, const QString &anterior, bool garantia)
+{
+    if (!garantia)
         return;
     // The answer decides a write of this request: asked with the request's
     // transaction rolled back, so no other workstation waits on it.
@@ -157,12 +191,19 @@ void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QStr
 {
     db::Connection &c = m.conexao();
     const QString mesAnt = mesAnteriorCad(m.vData_Ref);
-    if (!mesAnt.isEmpty() &&
-        !c.query("SELECT 1 FROM " + m.tabContas("leituras") +
-                     " WHERE cod_ligacao = ? AND data_ref = ? AND TRIM(hidrometro) = ? LIMIT 1",
-                 {cod, mesAnt, novo})
-             .isEmpty())
+    // Read before the writes below, at once: whether the accounts side
+    // already read the new meter, and the old meter's warranty.
+    std::vector<Leitura> l;
+    if (!mesAnt.isEmpty())
+        l.push_back({"SELECT 1 FROM " + m.tabContas("leituras") +
+                         " WHERE cod_ligacao = ? AND data_ref = ? AND TRIM(hidrometro) = ? LIMIT 1",
+                     {cod, mesAnt, novo}});
+    if (!atual.isEmpty())
+        l.push_back(leituraGarantia(m, atual));
+    const std::vector<db::Rows> lidas = m.leituras(l);
+    if (!mesAnt.isEmpty() && !lidas.front().isEmpty())
         return; // the accounts side already read the new meter
+    const bool garantia = !atual.isEmpty() && naGarantia(lidas.back());
     LinhaUsuario &u = m.rsUsuario;
     u.define("dt_ligacao_h", m.vDataExecucao.isValid() ? QVariant(m.vDataExecucao.startOfDay()) : QVariant());
     u.define("hidrometro", novo);
@@ -174,7 +215,7 @@ void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QStr
                                                      QTime::fromString(m.vHoraTermino, "hh:mm"));
         u.define("leitura14", QString("%1").arg(m.vLeituraInstalacao, 9, 10, QChar('0')) + "00" +
                                   momento.toString("ddMMyyyy"));
-        c.exec("INSERT INTO " + m.tabContas("leituras") +
+        c.write("INSERT INTO " + m.tabContas("leituras") +
                    " (cod_ligacao, data_ref, tipo, data_leitura, leitura, ocorrencia, cod_leiturista, leitura_orig, "
                    "ocorrencia_orig, hidrometro, cons_medio, latitude, longitude, ocorrencia_aux) "
                    "VALUES (?, '', 1, ?, ?, 0, 0, ?, 0, COALESCE(?, ''), COALESCE(?, 0), '0', '0', 0)",
@@ -189,7 +230,7 @@ void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QStr
     if (!atual.isEmpty()) {
         m.log(516);
         movimentoHidrometro(m, atual, cod, fim, 1);
-        garantiaHidrometro(m, atual);
+        garantiaHidrometro(m, atual, garantia);
     }
     movimentoHidrometro(m, novo, cod, fim, 0);
     m.log(518);
@@ -219,6 +260,9 @@ bool Atualiza_CC_OS(MotorTransf &m)
         m.vRequerimentoIntacto = true;
         return true;
     }
+    std::optional<LidosOS> lidosOS = m.tomaLidosOS();
+    if (!lidosOS)
+        lidosOS = LidosDasOrdens(m.leituras(LeiturasDasOrdens(m)));
     m.rsUsuario.abre(u.front());
     m.vDataExecucao = m.rsRequerimento.dateTime("data_requerimento").date();
     m.vHoraTermino.clear();
@@ -242,10 +286,11 @@ bool Atualiza_CC_OS(MotorTransf &m)
                 m.vDiametroHidrNovo = o.text("Diametro_Hidr");
                 m.vLeituraInstalacao = qint32(o.integer("leitura_hidrometro"));
             }
-            Busca_CodServicoCC(m, nOS, aOS);
-            VerificaCobranca_Residuo(m, nOS, aOS, o.dateTime("data_os_termino"));
+            Busca_CodServicoCC(m, DaOrdem(lidosOS->classificacoes, nOS, aOS));
+            VerificaCobranca_Residuo(m, nOS, aOS, o.dateTime("data_os_termino"),
+                                     DaOrdem(lidosOS->residuos, nOS, aOS));
         }
-        Atualiza_EconomiasOS(m, nOS, aOS);
+        Atualiza_EconomiasOS(m, DaOrdem(lidosOS->adicionais, nOS, aOS));
     }
 
     m.log(503);
@@ -314,25 +359,17 @@ bool Atualiza_CC_OS(MotorTransf &m)
 void MovimentaHidrometro(MotorTransf &m, const QString &hidrometro, qint32 codLigacao, const QDateTime &data,
                          int tipo, const QString &motivo)
 {
-    m.conexao().exec("INSERT INTO " + m.tabContas("hidrometro_movimentacao") +
+    m.conexao().write("INSERT INTO " + m.tabContas("hidrometro_movimentacao") +
                          " (hidrometro, cod_ligacao, data, cod_movimento, motivo) VALUES (?, ?, ?, ?, ?)",
                      {hidrometro, codLigacao, data, tipo, motivo.isNull() ? QStringLiteral("") : motivo});
 }
 
 bool HidrometroNaGarantia(MotorTransf &m, const QString &hidrometro)
 {
-    const db::Rows r = m.conexao().query(
-        "SELECT nf.Data_Emissao, fh.Garantia FROM " + m.tabContas("hidrometro") + " h INNER JOIN " +
-            m.tabContas("NotaFiscalHD") + " nf ON h.Cod_NotaFiscalHD = nf.Cod_NotaFiscalHD INNER JOIN " +
-            m.tabContas("FabricanteHD") +
-            " fh ON h.Cod_FabricanteHD = fh.Cod_FabricanteHD WHERE TRIM(h.hidrometro) = ? "
-            "ORDER BY nf.Data_Emissao DESC NULLS LAST LIMIT 1",
-        {hidrometro.trimmed()});
-    if (r.isEmpty() || r.front().integer("Garantia") <= 0 || r.front().isNull("Data_Emissao"))
-        return false;
-    const QDate fim = r.front().dateTime("Data_Emissao").date().addMonths(int(r.front().integer("Garantia")));
-    return QDate::currentDate() <= fim;
+    const Leitura l = leituraGarantia(m, hidrometro);
+    return naGarantia(m.conexao().query(l.sql, l.binds));
 }
+
 
 bool ChecaHidrExistente(MotorTransf &m, const QString &hidrometro, std::optional<qint32> exceto)
 {
@@ -371,14 +408,12 @@ void Atualiza_TabMovimento(MotorTransf &m, const QString &dataRef, qint32 codLig
 {
     db::Connection &c = m.conexao();
     const QString t = m.tabContas("Movimento");
-    if (c.query("SELECT 1 FROM " + t + " WHERE data_ref = ? AND cod_ligacao = ? AND tipo_mov = ?",
-                {dataRef, codLigacao, tipoMov})
-            .isEmpty())
-        c.exec("INSERT INTO " + t +
-                   " (data_ref, Cod_ligacao, tipo_mov, data, situacao_ant, situacao_atual, id_operador) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?)",
-               {dataRef, codLigacao, tipoMov, data.isValid() ? QVariant(data.startOfDay()) : QVariant(), antes,
-                depois, operadorCad()});
+    // The month's first movement of that kind stays.
+    c.write("INSERT INTO " + t +
+               " (data_ref, Cod_ligacao, tipo_mov, data, situacao_ant, situacao_atual, id_operador) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (data_ref, Cod_ligacao, tipo_mov) DO NOTHING",
+           {dataRef, codLigacao, tipoMov, data.isValid() ? QVariant(data.startOfDay()) : QVariant(), antes, depois,
+            operadorCad()});
     if (tipoMov == 4)
         Grava_AuditoriaEm(c, QString::number(codLigacao), "506", "", antes, depois, agoraCad(), "", "0", "N",
                           operadorCad(), QCoreApplication::applicationName(), kJanelaCad);
@@ -427,11 +462,47 @@ void Zera_Leituras(MotorTransf &m)
         m.rsUsuario.define("leitura" + QString::number(i), kLeituraZerada);
 }
 
-void Atualiza_EconomiasOS(MotorTransf &m, qint32 numOS, qint32 anoOS)
+std::vector<Leitura> LeiturasDasOrdens(MotorTransf &m)
 {
     db::Connection &c = m.conexao();
-    const db::Rows r = c.query("SELECT * FROM " + m.tabReq("OS_Adicional07") + " WHERE num_os = ? AND ano_os = ?",
-                               {numOS, anoOS});
+    const db::Binds k{m.rsRequerimento.integer("Num_requerimento"), m.rsRequerimento.text("Data_ref_requerimento")};
+    auto doPedido = [&](const QString &x) {
+        return " WHERE EXISTS (SELECT 1 FROM " + m.tabReq("OS") + " o WHERE o.num_os = " + x + ".num_os AND o.ano_os = " +
+               x + ".ano_os AND o.num_requerimento = ? AND o.data_ref_requerimento = ?)";
+    };
+    return {{"SELECT c.num_os, c.ano_os, k.cod_servicoCC FROM " + m.tabReq("OS_Classif") + " c INNER JOIN " +
+                 m.tabReq("OS_CadClassif") + " k ON c.Cod_Classif = k.cod_Classif" + doPedido("c"),
+             k},
+            {"SELECT d.* FROM " + m.tabContas("DadosAdicionaisUsuario13") + " d" + doPedido("d") +
+                 c.dialect().forUpdate(),
+             k},
+            {"SELECT a.* FROM " + m.tabReq("OS_Adicional07") + " a" + doPedido("a"), k}};
+}
+
+LidosOS LidosDasOrdens(std::vector<db::Rows> &&lidas)
+{
+    return {std::move(lidas.at(0)), std::move(lidas.at(1)), std::move(lidas.at(2))};
+}
+
+db::Rows DaOrdem(const db::Rows &linhas, qint32 numOS, qint32 anoOS)
+{
+    db::Rows r;
+    for (const db::Row &l : linhas)
+        if (l.integer("num_os") == numOS && l.integer("ano_os") == anoOS)
+            r << l;
+    return r;
+}
+
+void Atualiza_EconomiasOS(MotorTransf &m, qint32 numOS, qint32 anoOS)
+{
+    Atualiza_EconomiasOS(m, m.conexao().query("SELECT * FROM " + m.tabReq("OS_Adicional07") +
+                                                  " WHERE num_os = ? AND ano_os = ?",
+                                              {numOS, anoOS}));
+}
+
+void Atualiza_EconomiasOS(MotorTransf &m, const db::Rows &r)
+{
+    db::Connection &c = m.conexao();
     if (r.isEmpty())
         return;
     const QString e = r.front().text("Economias");
@@ -441,26 +512,33 @@ void Atualiza_EconomiasOS(MotorTransf &m, qint32 numOS, qint32 anoOS)
         m.rsUsuario.define(colunas[i], e.mid(i * 3, 3).trimmed().toInt());
     m.rsUsuario.define("area_construida", r.front().value("Area_construida"));
     const QString t07 = m.tabContas("DadosAdicionaisUsuario07");
-    const qint32 cod = ligacaoReq(m);
-    if (!c.query("SELECT 1 FROM " + t07 + " WHERE cod_ligacao = ?", {cod}).isEmpty())
-        c.exec("UPDATE " + t07 + " SET Passeio = ?, testada = ? WHERE cod_ligacao = ?",
-               {r.front().value("Passeio"), r.front().value("testada"), cod});
+    c.write("UPDATE " + t07 + " SET Passeio = ?, testada = ? WHERE cod_ligacao = ?",
+           {r.front().value("Passeio"), r.front().value("testada"), ligacaoReq(m)});
 }
 
 void LocalizarDataExecucao(MotorTransf &m)
+{
+    const Leitura l = LeiturasDasOrdens(m).front();
+    LocalizarDataExecucao(m, m.conexao().query(l.sql, l.binds));
+}
+
+void LocalizarDataExecucao(MotorTransf &m, const db::Rows &classificacoes)
 {
     m.vDataExecucao = m.rsRequerimento.dateTime("data_requerimento").date();
     m.vHidrometroNovo = " ";
     m.vDiametroHidrNovo = " ";
     m.vLeituraInstalacao = 0;
-    const QString t = m.tabReq("OS");
-    const QString filtro = " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao IN ('1','3','5')";
-    const db::Binds k{numReq(m), refReq(m)};
-    const db::Rows ordens =
-        m.conexao().query("SELECT * FROM " + t + filtro + " AND ano_os IN (SELECT MAX(ano_os) FROM " + t + filtro +
-                              ") ORDER BY num_os",
-                          k + k);
-    for (const db::Row &o : ordens) {
+    // The closed orders of the latest year among them, by number, from the
+    // request's orders as read once a request.
+    const db::Rows &todas = m.ordensRequerimento();
+    auto fechada = [](const db::Row &o) { return QStringList{"1", "3", "5"}.contains(o.text("situacao")); };
+    std::optional<qint64> ano;
+    for (const db::Row &o : todas)
+        if (fechada(o))
+            ano = std::max(ano.value_or(o.integer("ano_os")), o.integer("ano_os"));
+    for (const db::Row &o : todas) {
+        if (!fechada(o) || o.integer("ano_os") != ano)
+            continue;
         if (!o.isNull("data_os_termino"))
             m.vDataExecucao = o.dateTime("data_os_termino").date();
         if (ordemExecutada(o) && !o.text("num_hidrometro").trimmed().isEmpty()) {
@@ -468,7 +546,7 @@ void LocalizarDataExecucao(MotorTransf &m)
             m.vDiametroHidrNovo = o.text("Diametro_Hidr");
             m.vLeituraInstalacao = qint32(o.integer("leitura_hidrometro"));
         }
-        Busca_CodServicoCC(m, qint32(o.integer("num_os")), qint32(o.integer("ano_os")));
+        Busca_CodServicoCC(m, DaOrdem(classificacoes, qint32(o.integer("num_os")), qint32(o.integer("ano_os"))));
     }
 }
 
@@ -483,22 +561,28 @@ void CobraServico_Incluir(MotorTransf &m)
                                                                             : m.vCod_Religacao_APedido;
     if (servico <= 0)
         return;
-    const db::Rows s =
-        m.conexao().query("SELECT vl_fixo FROM " + m.tabContas("servico") + " WHERE cod_servico = ?", {servico});
+    const db::Rows &s =
+        m.parametroDaExecucao("SELECT vl_fixo FROM " + m.tabContas("servico") + " WHERE cod_servico = ?", {servico});
     const db::Dinheiro valor = s.isEmpty() ? db::Dinheiro() : db::Dinheiro::deVariant(s.front().value("vl_fixo"));
     if (valor <= db::Dinheiro())
         return;
     const QString mes =
-        Busca_MesReferencia(m.conexao(), m.rsUsuario.valor("quadrante_zona").toString().trimmed(), 0, false).trimmed();
+        Busca_MesReferencia(m.conexao(), m.controle(), m.rsUsuario.valor("quadrante_zona").toString().trimmed(), 0,
+                            false)
+            .trimmed();
     somaLeituraOutros(m, ligacaoReq(m), mes, servico, valor, " ");
 }
 
 void Busca_CodServicoCC(MotorTransf &m, qint32 numOS, qint32 anoOS)
 {
-    const db::Rows r = m.conexao().query("SELECT k.cod_servicoCC FROM " + m.tabReq("OS_Classif") + " c INNER JOIN " +
-                                             m.tabReq("OS_CadClassif") +
-                                             " k ON c.Cod_Classif = k.cod_Classif WHERE c.num_os = ? AND c.ano_os = ?",
-                                         {numOS, anoOS});
+    Busca_CodServicoCC(m, m.conexao().query("SELECT k.cod_servicoCC FROM " + m.tabReq("OS_Classif") +
+                                                " c INNER JOIN " + m.tabReq("OS_CadClassif") +
+                                                " k ON c.Cod_Classif = k.cod_Classif WHERE c.num_os = ? AND c.ano_os = ?",
+                                            {numOS, anoOS}));
+}
+
+void Busca_CodServicoCC(MotorTransf &m, const db::Rows &r)
+{
     // Each order with one classification flips the held code; more than one clears it.
     for (const db::Row &row : r)
         m.vCod_ServicoCCAux = m.vCod_ServicoCCAux != 0 ? 0 : int(row.integer("cod_servicoCC"));
@@ -509,9 +593,17 @@ void Busca_CodServicoCC(MotorTransf &m, qint32 numOS, qint32 anoOS)
 void VerificaCobranca_Residuo(MotorTransf &m, qint32 numOS, qint32 anoOS, const QDateTime &terminoOS)
 {
     db::Connection &c = m.conexao();
+    VerificaCobranca_Residuo(m, numOS, anoOS, terminoOS,
+                             c.query("SELECT * FROM " + m.tabContas("DadosAdicionaisUsuario13") +
+                                         " WHERE num_os = ? AND ano_os = ?" + c.dialect().forUpdate(),
+                                     {numOS, anoOS}));
+}
+
+void VerificaCobranca_Residuo(MotorTransf &m, qint32 numOS, qint32 anoOS, const QDateTime &terminoOS,
+                              const db::Rows &r)
+{
+    db::Connection &c = m.conexao();
     const QString t13 = m.tabContas("DadosAdicionaisUsuario13");
-    const db::Rows r = c.query("SELECT * FROM " + t13 + " WHERE num_os = ? AND ano_os = ?" + c.dialect().forUpdate(),
-                               {numOS, anoOS});
     for (const db::Row &x : r) {
         const qint32 cod = qint32(x.integer("Cod_Ligacao"));
         const db::Binds k{cod, numOS, anoOS};
@@ -534,9 +626,9 @@ void VerificaCobranca_Residuo(MotorTransf &m, qint32 numOS, qint32 anoOS, const 
             }
         }
         if (apaga)
-            c.exec("DELETE FROM " + t13 + onde, k);
+            c.write("DELETE FROM " + t13 + onde, k);
         else
-            c.exec("UPDATE " + t13 + " SET LeituraAnt = ?, Situacao = 'C'" + onde, db::Binds{leituraAnt} + k);
+            c.write("UPDATE " + t13 + " SET LeituraAnt = ?, Situacao = 'C'" + onde, db::Binds{leituraAnt} + k);
     }
 }
 
@@ -552,7 +644,7 @@ bool LocalizaCodTipoLigacao(MotorTransf &m, qint32 numOS, qint32 anoOS)
     if (obs.right(3) != "[&]")
         return false;
     auto tiraMarca = [&] {
-        c.exec("UPDATE " + tOS + " SET observacao = ? WHERE num_os = ? AND ano_os = ?",
+        c.write("UPDATE " + tOS + " SET observacao = ? WHERE num_os = ? AND ano_os = ?",
                {obs.left(obs.size() - 3).trimmed(), numOS, anoOS});
     };
     const db::Rows tipo = c.query("SELECT cod_tipo_ligacao FROM " + m.tabReq("Tipo_ligacao") +
@@ -672,7 +764,7 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
     if (linhas.isEmpty())
         return;
 
-    const QString primeiroMes = Busca_MesReferencia(c, QString(), cod, false).trimmed();
+    const QString primeiroMes = Busca_MesReferencia(c, m.controle(), QString(), cod, false).trimmed();
     const QString emiteConta = m.rsTipoRequerimento.text("emite_Conta").trimmed().toUpper();
     const db::Dinheiro desconto = db::Dinheiro::deVariant(m.rsRequerimento.value("desconto"));
     db::Dinheiro diferenca;
@@ -738,9 +830,9 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
             }
         if (servico == 0) {
             const qint64 codServ = l.integer("cod_servico_e_outros");
-            const db::Rows s = c.query("SELECT cod_servico, nome_servico, cod_servicoCC FROM " + m.tabReq("Servico") +
-                                           " WHERE cod_servico = ?",
-                                       {codServ});
+            const db::Rows &s = m.parametroDaExecucao("SELECT cod_servico, nome_servico, cod_servicoCC FROM " +
+                                                          m.tabReq("Servico") + " WHERE cod_servico = ?",
+                                                      {codServ});
             if (s.isEmpty()) {
                 falhaServicoCad(m, QString::fromUtf8("Serviço ") + QString("%1").arg(codServ, 3, 10, QChar('0')) +
                                        QString::fromUtf8(" não encontrado."));
@@ -756,13 +848,26 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
         }
         if (!servicos.contains(servico) && servicos.size() < 1000)
             servicos << servico;
-        QString mes = primeiroMes;
+        QStringList meses;
+        for (int k = 1; k <= n; ++k)
+            meses << (k > 1 ? MesSeguinte(meses.last(), 40) : primeiroMes);
+        // The line's months are rows apart: their current lines read at
+        // once (one month twice would see its own first write: read in turn).
+        std::vector<db::Rows> atuais;
+        if (!meses.isEmpty() && QSet<QString>(meses.cbegin(), meses.cend()).size() == meses.size()) {
+            std::vector<Leitura> l;
+            for (const QString &mes : meses)
+                l.push_back(leituraLinhaOutros(m, cod, mes, servico));
+            atuais = m.leituras(l);
+        }
         for (int k = 1; k <= n; ++k) {
-            if (k > 1)
-                mes = MesSeguinte(mes, 40);
+            const QString &mes = meses.at(k - 1);
             const db::Dinheiro valor = (parcelas > 1 && tipoCobranca == 1) || k > 1 ? parcela : primeira;
-            somaLeituraOutros(m, cod, mes, servico, valor,
-                              n > 1 ? QString::number(k) + "/" + QString::number(n) : QString(" "));
+            const QString complemento = n > 1 ? QString::number(k) + "/" + QString::number(n) : QString(" ");
+            if (atuais.empty())
+                somaLeituraOutros(m, cod, mes, servico, valor, complemento);
+            else
+                somaLeituraOutros(m, cod, mes, servico, valor, complemento, atuais.at(size_t(k - 1)));
         }
     }
 
@@ -783,7 +888,7 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
         const db::Dinheiro v = db::Dinheiro::deVariant(r.value("valor"));
         if (diferenca > db::Dinheiro() && v <= diferenca)
             continue;
-        c.exec("UPDATE " + tLO + " SET valor = ? WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
+        c.write("UPDATE " + tLO + " SET valor = ? WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?",
                {(v - diferenca).paraBanco(), cod, r.text("data_ref"), r.integer("cod_servico")});
         break;
     }

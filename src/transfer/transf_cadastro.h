@@ -39,13 +39,28 @@ void Grava_Hidrom_Mestre_Tipo3(MotorTransf &m, qint32 codLigacaoMestre);
 QString Busca_DiametroHidrometro(const QString &hidrometro);
 void Zera_Leituras(MotorTransf &m);
 void Atualiza_EconomiasOS(MotorTransf &m, qint32 numOS, qint32 anoOS);
+// The same from the order's row of additional data 07 (none: nothing).
+void Atualiza_EconomiasOS(MotorTransf &m, const db::Rows &adicional);
+// The reads of LidosOS for the current request, in its order.
+std::vector<Leitura> LeiturasDasOrdens(MotorTransf &m);
+LidosOS LidosDasOrdens(std::vector<db::Rows> &&lidas);
+// The rows of `linhas` of one order.
+db::Rows DaOrdem(const db::Rows &linhas, qint32 numOS, qint32 anoOS);
 // Execution date, meter and installation reading of a new connection.
 void LocalizarDataExecucao(MotorTransf &m);
+// The same from the classifications of the request's orders as read
+// (the first of LeiturasDasOrdens).
+void LocalizarDataExecucao(MotorTransf &m, const db::Rows &classificacoes);
 
 // Charges.
 void CobraServico_Incluir(MotorTransf &m);
 void Busca_CodServicoCC(MotorTransf &m, qint32 numOS, qint32 anoOS);
+// The same from the order's classifications as read.
+void Busca_CodServicoCC(MotorTransf &m, const db::Rows &classificacoes);
 void VerificaCobranca_Residuo(MotorTransf &m, qint32 numOS, qint32 anoOS, const QDateTime &terminoOS);
+// The same from the order's rows of additional data 13 as read for update.
+void VerificaCobranca_Residuo(MotorTransf &m, qint32 numOS, qint32 anoOS, const QDateTime &terminoOS,
+                              const db::Rows &residuos);
 // True when the order's connection type joined the types to charge.
 bool LocalizaCodTipoLigacao(MotorTransf &m, qint32 numOS, qint32 anoOS);
 // The request's budget lines charged on the coming bills; a failure sets vErroTransf.

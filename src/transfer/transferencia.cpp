@@ -93,6 +93,17 @@ void LinhaUsuario::define(const QString &coluna, const QVariant &v)
     mudancas_.insert(coluna, v);
 }
 
+QString ControlesDaExecucao::le(const QString &tela, int indice)
+{
+    const auto chave = qMakePair(tela, indice);
+    const auto it = lidos_.constFind(chave);
+    if (it != lidos_.constEnd())
+        return it.value();
+    const QString v = LeControle(tela, indice);
+    lidos_.insert(chave, v);
+    return v;
+}
+
 MotorTransf::MotorTransf(InicioTransf inicio) : in_(std::move(inicio)), escritores_(escritoresTransf()) {}
 
 MotorTransf::~MotorTransf() { Fecha_Tab(); }
@@ -100,6 +111,26 @@ MotorTransf::~MotorTransf() { Fecha_Tab(); }
 db::Connection &MotorTransf::conexao() { return c_ ? *c_ : ConexaoRequerimento(); }
 QString MotorTransf::tabContas(const QString &t) { return TabelaContas(conexao(), t); }
 QString MotorTransf::tabReq(const QString &t) { return TabelaRequerimento(conexao(), t); }
+
+const db::Rows &MotorTransf::parametroDaExecucao(const QString &sql, const db::Binds &binds)
+{
+    QString chave = sql;
+    for (const QVariant &b : binds)
+        chave += QChar(0x1f) + QString::number(b.typeId()) + u':' + b.toString();
+    auto it = parametros_.find(chave);
+    if (it == parametros_.end())
+        it = parametros_.emplace(chave, conexao().query(sql, binds)).first;
+    return it->second;
+}
+
+const db::Row &MotorTransf::controle()
+{
+    if (!controle_) {
+        const db::Rows r = conexao().query("SELECT * FROM " + tabContas("Controle") + " WHERE cod_controle = 1");
+        controle_ = r.isEmpty() ? db::Row() : r.front();
+    }
+    return *controle_;
+}
 
 void MotorTransf::log(int posicao, qint32 numOS, qint16 anoOS)
 {
@@ -165,6 +196,28 @@ void MotorTransf::releRequerimento()
     const db::Rows r = conexao().query("SELECT * FROM " + tabReq("Requerimento") + chaveReq(), k);
     if (!r.isEmpty())
         rsRequerimento = r.front();
+}
+
+void MotorTransf::defineRequerimento(const QList<QPair<QString, QVariant>> &colunas)
+{
+    QVector<QVariant> valores;
+    for (int i = 0; i < rsRequerimento.size(); ++i)
+        valores << rsRequerimento.at(i);
+    for (const auto &[coluna, valor] : colunas) {
+        const int i = rsRequerimento.index(coluna);
+        if (i < 0) {
+            releRequerimento();
+            return;
+        }
+        valores[i] = valor;
+    }
+    rsRequerimento = db::Row(rsRequerimento.names(), valores);
+}
+
+const db::Rows &MotorTransf::tipoRequerimento()
+{
+    return parametroDaExecucao("SELECT * FROM " + tabReq("Tipo_Requerimento") + " WHERE cod_requerimento = ?",
+                               {rsRequerimento.integer("Tipo_requerimento")});
 }
 
 const db::Rows &MotorTransf::ordensRequerimento()
@@ -236,6 +289,7 @@ bool MotorTransf::Carrega()
     bool vazia = false;
     const bool ok = p([&] {
         const db::Rows r = ConexaoContas().query("SELECT * FROM Controle WHERE cod_controle = 1");
+        controle_ = r.isEmpty() ? db::Row() : r.front();
         vazia = false;
         if (r.isEmpty()) {
             vTipo_Rota_Leit = "1";
@@ -594,6 +648,7 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     pendente_ = -1;
     ordensReq_.reset();
     usuarioLido_.reset();
+    lidosOS_.reset();
     const qsizetype problemas = vArrayTemp.size(), avisos = avisos_.size();
 
     // The request's own transaction (a savepoint inside a caller's): a
@@ -729,9 +784,7 @@ MotorTransf::Fim MotorTransf::passosRequerimento()
             vTransfParcialVistoria = false;
             if (vOS_Divide_Natureza.trimmed().toUpper() == "X") {
                 log(2);
-                const db::Rows t = conexao().query("SELECT * FROM " + tabReq("Tipo_Requerimento") +
-                                                       " WHERE cod_requerimento = ?",
-                                                   {rsRequerimento.integer("Tipo_requerimento")});
+                const db::Rows &t = tipoRequerimento();
                 if (!t.isEmpty() && t.front().integer("Tipo") == 1)
                     vTransfParcialVistoria = Verifica_TransfParcialVistoria();
             }
@@ -752,9 +805,7 @@ MotorTransf::Fim MotorTransf::passosRequerimento()
                 return;
             }
             log(5);
-            const db::Rows t = conexao().query("SELECT * FROM " + tabReq("Tipo_Requerimento") +
-                                                   " WHERE cod_requerimento = ?",
-                                               {rsRequerimento.integer("Tipo_requerimento")});
+            const db::Rows &t = tipoRequerimento();
             rsTipoRequerimento = t.isEmpty() ? db::Row() : t.front();
             if (t.isEmpty())
                 log(6);
@@ -793,7 +844,7 @@ MotorTransf::Fim MotorTransf::passosRequerimento()
             if (vTransfParcialVistoria &&
                 !passo([&] {
                     releRequerimento();
-                    conexao().exec("UPDATE " + tabReq("Requerimento") + " SET observacaoReq = ?" + chaveReq(),
+                    conexao().write("UPDATE " + tabReq("Requerimento") + " SET observacaoReq = ?" + chaveReq(),
                                    {rsRequerimento.text("observacaoReq").trimmed() + " %TRANSF",
                                     rsRequerimento.integer("Num_requerimento"),
                                     rsRequerimento.text("Data_ref_requerimento")});
@@ -832,7 +883,7 @@ void MotorTransf::gravaLacre()
     QString descricao = campo(0);
     while (descricao.endsWith(' '))
         descricao.chop(1);
-    conexao().exec("INSERT INTO " + tabContas("LACRE") +
+    conexao().write("INSERT INTO " + tabContas("LACRE") +
                        " (cod_ligacao, cod_cliente, id_lacre, num_lacre, descricao, obs_violacao, data_instalacao, "
                        "data_violacao) VALUES (?, 0, ?, ?, ?, ?, ?, ?)",
                    {cod, campo(1).trimmed().toInt(), campo(2).trimmed(), descricao, campo(3), data(4), data(5)});
@@ -843,7 +894,8 @@ void MotorTransf::gravaLacre()
 bool MotorTransf::leituraPendente()
 {
     if (pendente_ < 0)
-        pendente_ = Busca_MesReferencia(conexao(), QString(), qint32(rsRequerimento.integer("Cod_ligacao")), true) !=
+        pendente_ = Busca_MesReferencia(conexao(), controle(), QString(), qint32(rsRequerimento.integer("Cod_ligacao")),
+                                        true) !=
                             vData_Ref.trimmed()
                         ? 1
                         : 0;
@@ -940,6 +992,23 @@ bool MotorTransf::Atualiza_Requerimento()
             log(115);
             // The first work order in a fixed order, so the answer is the same on every server.
             ordensReq_.reset();
+            const qint64 codReq = rsRequerimento.integer("Cod_ligacao");
+            const QString usuarioSql = "SELECT * FROM " + tabContas("usuario") + " WHERE cod_ligacao = ? LIMIT 1" +
+                                       conexao().dialect().forUpdate();
+            if ((tipo == 2 || tipo == 3) && codReq > 0) {
+                // The order writer decides from the connection row (locked)
+                // and the orders' own rows: read with the orders at once.
+                std::vector<Leitura> l{{"SELECT * FROM " + tabReq("OS") + chaveReq() + " ORDER BY ano_os, num_os",
+                                        {num, ref}},
+                                       {usuarioSql, {codReq}}};
+                for (Leitura &o : LeiturasDasOrdens(*this))
+                    l.push_back(std::move(o));
+                std::vector<db::Rows> r = leituras(l);
+                ordensReq_ = std::move(r[0]);
+                usuarioLido_.emplace(codReq, std::move(r[1]));
+                r.erase(r.begin(), r.begin() + 2);
+                lidosOS_ = LidosDasOrdens(std::move(r));
+            }
             const db::Rows &os = ordensRequerimento();
             if (!os.isEmpty()) {
                 const db::Row &o = os.front();
@@ -949,12 +1018,9 @@ bool MotorTransf::Atualiza_Requerimento()
                 const QString hidr = o.text("num_hidrometro").trimmed();
                 if (!hidr.isEmpty()) {
                     log(117, nOS, aOS);
-                    const qint64 cod = rsRequerimento.integer("Cod_ligacao");
-                    const db::Rows u = conexao().query("SELECT * FROM " + tabContas("usuario") +
-                                                           " WHERE cod_ligacao = ? LIMIT 1" +
-                                                           conexao().dialect().forUpdate(),
-                                                       {cod});
-                    usuarioLido_.emplace(cod, u);
+                    if (!usuarioLido_ || usuarioLido_->first != codReq)
+                        usuarioLido_.emplace(codReq, conexao().query(usuarioSql, {codReq}));
+                    const db::Rows u = usuarioLido_->second;
                     if (!u.isEmpty()) {
                         log(118, nOS, aOS);
                         if (hidr != u.front().text("hidrometro").trimmed()) {
@@ -1053,7 +1119,7 @@ bool MotorTransf::Atualiza_Requerimento()
             log(129);
             if (tipo == 1 && vLigacaoOSExecutada) {
                 log(130);
-                conexao().exec("UPDATE " + tabReq("Requerimento") + " SET possui_ligacao = 'S'" + chaveReq(),
+                conexao().write("UPDATE " + tabReq("Requerimento") + " SET possui_ligacao = 'S'" + chaveReq(),
                                {num, ref});
                 vLigacaoOSExecutada = false;
                 const bool modoX = vOS_Divide_Natureza.trimmed().toUpper() == "X";
@@ -1111,7 +1177,7 @@ bool MotorTransf::Atualiza_Requerimento()
                 arq = Verifica_OSAbertasReq(conexao(), rsRequerimento, vOS_Divide_Natureza) ? "P" : "S";
             else if (in_.vOrigemForm == 1)
                 arq = "S";
-            conexao().exec("UPDATE " + tabReq("Requerimento") +
+            conexao().write("UPDATE " + tabReq("Requerimento") +
                                " SET Situacao = 5, Data_CadContasConsumo = ?, ArqGeradoContasConsumo = ?" + chaveReq(),
                            {QDate::currentDate().startOfDay(), arq, num, ref});
             const QString r = ref.trimmed();
@@ -1199,7 +1265,7 @@ void MotorTransf::saveRsUsuario()
         binds << it.value();
     }
     binds << rsUsuario.original().value("cod_ligacao");
-    conexao().exec("UPDATE " + tabContas("usuario") + " SET " + sets.join(", ") + " WHERE cod_ligacao = ?", binds);
+    conexao().write("UPDATE " + tabContas("usuario") + " SET " + sets.join(", ") + " WHERE cod_ligacao = ?", binds);
 }
 
 bool MotorTransf::Atualiza_CC_AltCadastral()

@@ -29,6 +29,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QPair>
 #include <QMap>
 #include <QStringList>
 #include <QVariant>
@@ -36,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,6 +58,17 @@ struct Escritores {
 };
 // The program's writers; the areas that build them fill them in at start.
 Escritores &escritoresTransf();
+
+// A read sent with others (MotorTransf::leituras): its text and values.
+using Leitura = db::Read;
+
+// Rows of the request's work orders kept by the order writer, read for all
+// the request's orders at once (each row names its order).
+struct LidosOS {
+    db::Rows classificacoes; // num_os, ano_os, cod_servicoCC
+    db::Rows residuos;       // the connections' rows of additional data 13, locked
+    db::Rows adicionais;     // additional data 07 of the orders
+};
 
 // What a caller sets before a run starts.
 struct InicioTransf {
@@ -107,6 +120,15 @@ private:
     friend class MotorTransf;
     db::Row original_;
     QMap<QString, QVariant> mudancas_;
+};
+
+// Settings of the screens' control table (LeControle) read once a run and
+// held for it; shared with the work a run does after its commits.
+class ControlesDaExecucao {
+public:
+    QString le(const QString &tela, int indice);
+private:
+    QMap<QPair<QString, int>, QString> lidos_;
 };
 
 class MotorTransf {
@@ -175,6 +197,17 @@ public:
 
     // --- Services for the writers.
     db::Connection &conexao();
+    // A read of the run's parameters (request types, services): read once
+    // a run and held for it, so a change made by another workstation during
+    // a run counts from the next run. Never for rows the run writes or
+    // locks, nor for a value the run itself changes.
+    const db::Rows &parametroDaExecucao(const QString &sql, const db::Binds &binds = {});
+    // Reads that nothing between them changes, sent together (one round
+    // trip on a server); their rows in the same order.
+    std::vector<db::Rows> leituras(const std::vector<Leitura> &lidas) { return conexao().reads(lidas); }
+    // The Controle row (cod_controle 1) as the run loaded it; empty when none.
+    const db::Row &controle();
+    const std::shared_ptr<ControlesDaExecucao> &controles() const { return controles_; }
     QString tabContas(const QString &t);
     QString tabReq(const QString &t);
     void log(int posicao, qint32 numOS = 0, qint16 anoOS = 0);
@@ -192,9 +225,15 @@ public:
     int pergunta(const QString &texto, int estilo, const QString &titulo);
     // Reads the current request again (a writer changed it).
     void releRequerimento();
-    // Set by a writer that leaves the request row as it found it: the run
-    // then goes on with the row it holds instead of reading it again.
+    // Puts a writer's own change of the request row (locked by the run)
+    // into the row held, in place of reading it again.
+    void defineRequerimento(const QList<QPair<QString, QVariant>> &colunas);
+    // Set by a writer whose held request row is the stored one (it left
+    // the row as it found it, or kept its own changes in the row held): the
+    // run then goes on with the row it holds instead of reading it again.
     bool vRequerimentoIntacto = false;
+    // The current request's type (no row when the type is unknown).
+    const db::Rows &tipoRequerimento();
     // The request's work orders, year then number, read once a request:
     // the checks and the order writer decide from the same rows (nothing of
     // the run writes them in between).
@@ -202,6 +241,8 @@ public:
     // The connection row the checks read for update, taken by the writer
     // that opens it (once: a step done again reads it again).
     std::optional<db::Rows> tomaUsuarioLido(qint64 codLigacao);
+    // The order writer's rows, read with the request's orders (once).
+    std::optional<LidosOS> tomaLidosOS() { return std::exchange(lidosOS_, std::nullopt); }
     // Work outside the databases (files) done once the run has committed;
     // dropped with a request that fails. With vDesconsideraTransaction the
     // caller commits, so it takes them (tomaAposGravar) and runs them after.
@@ -281,6 +322,10 @@ private:
     int pendente_ = -1; // reading pending for the current request: -1 not asked yet
     std::optional<db::Rows> ordensReq_;
     std::optional<std::pair<qint64, db::Rows>> usuarioLido_;
+    std::optional<LidosOS> lidosOS_;
+    std::unordered_map<QString, db::Rows> parametros_;
+    std::optional<db::Row> controle_;
+    std::shared_ptr<ControlesDaExecucao> controles_ = std::make_shared<ControlesDaExecucao>();
     int resposta_ = 0, contador_ = 0; // the translator's answer and retries
     bool carregada_ = false, recusada_ = false, iniciada_ = false, executando_ = false;
 };

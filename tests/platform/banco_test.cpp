@@ -1177,3 +1177,23 @@ TEST_F(Banco, ReadsSeeTheWritesBeforeThemAndAFailedWriteComesFirst)
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = 'S'").toInt(), 2);
     EXPECT_EQ(auditorias(contas(), 70), 1);
 }
+
+// A read without values runs through the driver, unprepared; reads sent
+// together right after it must still find the session ready for them.
+TEST_F(Banco, ReadsRightAfterAReadWithoutValues)
+{
+    for (int emTransacao = 0; emTransacao < 2; ++emTransacao) {
+        std::optional<db::Transaction> t;
+        if (emTransacao)
+            t.emplace(contas());
+        for (int vez = 0; vez < 3; ++vez) {
+            const QString so = QString("SELECT %1 AS n, 'a' AS t").arg(vez);
+            EXPECT_EQ(contas().query(so).value(0).at(0).toInt(), vez);
+            const std::vector<db::Rows> r =
+                contas().reads({{"SELECT COUNT(*) FROM ControleTelas WHERE Indice = ?", {vez}}, {so, {}}});
+            ASSERT_EQ(r.size(), 2u) << emTransacao << vez;
+            EXPECT_EQ(r[0].size(), 1) << emTransacao << vez;
+            EXPECT_EQ(r[1].value(0).at(0).toInt(), vez) << emTransacao << vez;
+        }
+    }
+}

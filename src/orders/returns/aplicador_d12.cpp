@@ -113,9 +113,9 @@ void AtualizaD12_WebAPI(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
                 binds << tipoLigacao;
             }
         }
-        c.exec("INSERT INTO " + orcamento + " (" + colunas + ") VALUES (" + QStringList(binds.size(), "?").join(", ") +
-                   ")",
-               binds);
+        c.write("INSERT INTO " + orcamento + " (" + colunas + ") VALUES (" + QStringList(binds.size(), "?").join(", ") +
+                    ")",
+                binds);
     }
 }
 

@@ -171,7 +171,7 @@ LinhaTecnica d70Localiza(EstadoBaixa &e, db::Connection &c, const ParteD70 parte
             return t;
     }
     // The new row is added bare, so the audit compares with its empty columns.
-    c.exec("INSERT INTO " + tab + " (cod_ligacao, num_pedido, ano_pedido) VALUES (?, ?, ?)", t.valoresNovos);
+    c.write("INSERT INTO " + tab + " (cod_ligacao, num_pedido, ano_pedido) VALUES (?, ?, ?)", t.valoresNovos);
     e.rsDadosAdicionais02 = c.query("SELECT * FROM " + tab + t.onde + " LIMIT 1", t.chave).value(0);
     t.achou = t.novo = true;
     return t;
@@ -243,7 +243,7 @@ bool AtualizaD70(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f, const 
     QStringList sets;
     for (const QString &col : colunas)
         sets << col + " = ?";
-    c.exec("UPDATE " + tab + " SET " + sets.join(", ") + t.onde, valores + t.chave);
+    c.write("UPDATE " + tab + " SET " + sets.join(", ") + t.onde, valores + t.chave);
     e.rsDadosAdicionais02 = c.query("SELECT * FROM " + tab + t.onde + " LIMIT 1", t.chave).value(0);
 
     if (o.vPermiteSupervisao && e.vAlterouDadosTecnicos) {
@@ -256,15 +256,15 @@ bool AtualizaD70(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f, const 
             if (supervisor <= 0)
                 throw std::runtime_error("Invalid use of Null");
             const QString tabSup = TabelaRequerimento(c, "OS_SUPERVISAO");
-            c.exec("DELETE FROM " + tabSup + " WHERE num_os = ? AND ano_os = ?", chave);
-            c.exec("INSERT INTO " + tabSup +
-                       " (indice, num_os, ano_os, cod_supervisor, observacoes, data, cod_supervisor_encaminhado, "
-                       "situacao) VALUES (0, ?, ?, ?, '', ?, 0, 0)",
-                   chave + db::Binds{QString::number(supervisor), QDate::currentDate().startOfDay()});
-            c.exec("UPDATE " + tabOS + " SET supervisao = 'S' WHERE num_os = ? AND ano_os = ?", chave);
+            c.write("DELETE FROM " + tabSup + " WHERE num_os = ? AND ano_os = ?", chave);
+            c.write("INSERT INTO " + tabSup +
+                        " (indice, num_os, ano_os, cod_supervisor, observacoes, data, cod_supervisor_encaminhado, "
+                        "situacao) VALUES (0, ?, ?, ?, '', ?, 0, 0)",
+                    chave + db::Binds{QString::number(supervisor), QDate::currentDate().startOfDay()});
+            c.write("UPDATE " + tabOS + " SET supervisao = 'S' WHERE num_os = ? AND ano_os = ?", chave);
         }
-        c.exec("UPDATE " + tabOS + " SET Observacao = ? WHERE num_os = ? AND ano_os = ?",
-               db::Binds{(o.obsExecucao.trimmed() + u(" (ATUALIZAÇÃO DE DADOS TÉCNICOS)")).toUpper()} + chave);
+        c.write("UPDATE " + tabOS + " SET Observacao = ? WHERE num_os = ? AND ano_os = ?",
+                db::Binds{(o.obsExecucao.trimmed() + u(" (ATUALIZAÇÃO DE DADOS TÉCNICOS)")).toUpper()} + chave);
     }
     return true;
 }

@@ -83,16 +83,16 @@ void d80Fixas(EstadoBaixa &e, db::Connection &c, const QList<std::pair<qint64, Q
     for (const auto &[codigo, l] : linhas)
         d80Fixa(r, codigo, l, web);
     const QString tab = TabelaRequerimento(c, "OS_Adicional01");
-    c.exec("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ?", {e.numOS(), e.anoOS()});
+    c.write("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ?", {e.numOS(), e.anoOS()});
     QStringList colunas{"num_os", "ano_os"};
     db::Binds valores{e.numOS(), e.anoOS()};
     for (auto it = r.valores.constBegin(); it != r.valores.constEnd(); ++it) {
         colunas << it.key();
         valores << it.value();
     }
-    c.exec("INSERT INTO " + tab + " (" + colunas.join(", ") + ") VALUES (?" + QString(", ?").repeated(colunas.size() - 1) +
-               ")",
-           valores);
+    c.write("INSERT INTO " + tab + " (" + colunas.join(", ") + ") VALUES (?" + QString(", ?").repeated(colunas.size() - 1) +
+                ")",
+            valores);
 }
 
 // A field name that may reach the statement: a plain name the table has.
@@ -117,7 +117,7 @@ void d80Adicional(EstadoBaixa &e, db::Connection &c, const QString &linha, const
     const db::Binds chave{r.value("cod_ligacao"), r.value("num_requerimento"), r.text("data_ref_requerimento")};
     const QString onde = " WHERE cod_ligacao = ? AND num_requerimento = ? AND data_ref_requerimento = ?";
     if (!c.scalar("SELECT 1 FROM " + tab + onde + " LIMIT 1", chave).isValid())
-        c.exec("INSERT INTO " + tab + " (cod_ligacao, num_requerimento, data_ref_requerimento) VALUES (?, ?, ?)", chave);
+        c.write("INSERT INTO " + tab + " (cod_ligacao, num_requerimento, data_ref_requerimento) VALUES (?, ?, ?)", chave);
     const db::Rows layout = c.query("SELECT Campo, TipoDados FROM " + TabelaContas(c, "DadosAdicionaisUsuarioLayout") +
                                         " WHERE Indice = ?",
                                     {CodigoDaLinha(linha.mid(19, 4))});
@@ -128,7 +128,7 @@ void d80Adicional(EstadoBaixa &e, db::Connection &c, const QString &linha, const
         return;
     QString resposta;
     const QString valor = ValorAdicionalD80(linha, layout.front().text("TipoDados"), resposta);
-    c.exec("UPDATE " + tab + " SET \"" + campo.toLower() + "\" = ?" + onde, db::Binds{valor} + chave);
+    c.write("UPDATE " + tab + " SET \"" + campo.toLower() + "\" = ?" + onde, db::Binds{valor} + chave);
     Grava_AuditoriaEm(c, r.text("cod_ligacao"), "446", campo, " ", resposta,
                       QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
                       "ARQUIVO: " + origem + "(Baixa de arquivo de OS Automatica)", "0", "N",
@@ -149,8 +149,8 @@ void d80Vistoria(EstadoBaixa &e, db::Connection &c, qint64 codigo, const QString
         sets << QString("resp%1 = ?").arg(n, 2, 10, QChar('0'));
         valores << (t.isEmpty() ? QString("N") : t);
     }
-    c.exec("UPDATE " + tab + " SET " + sets.join(", ") + " WHERE num_os = ? AND ano_os = ? AND cod_CadVistoria = ?",
-           valores + chave);
+    c.write("UPDATE " + tab + " SET " + sets.join(", ") + " WHERE num_os = ? AND ano_os = ? AND cod_CadVistoria = ?",
+            valores + chave);
 }
 
 } // namespace

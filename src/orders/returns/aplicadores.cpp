@@ -32,6 +32,19 @@ qint64 apVal(const QString &campo) { return campo.trimmed().isEmpty() ? 0 : Codi
 
 } // namespace
 
+void InsereLinhas(db::Connection &c, const QString &tabela, const QString &colunas, const QVector<db::Binds> &linhas)
+{
+    constexpr qsizetype kPorComando = 100;
+    for (qsizetype i = 0; i < linhas.size(); i += kPorComando) {
+        const qsizetype n = qMin(kPorComando, linhas.size() - i);
+        db::Binds valores;
+        for (qsizetype k = 0; k < n; ++k)
+            valores << linhas.at(i + k);
+        const QString linha = "(" + QStringList(linhas.at(i).size(), "?").join(", ") + ")";
+        c.write("INSERT INTO " + tabela + " (" + colunas + ") VALUES " + QStringList(n, linha).join(", "), valores);
+    }
+}
+
 void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
 {
     const QStringList linhas = LinhasDoRegistro(c, f, "15", e.vNumOS);
@@ -39,28 +52,39 @@ void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
         return;
     const QString tab = TabelaRequerimento(c, "OS_EQUIPE");
     const qint32 num = e.numOS(), ano = e.anoOS();
-    c.exec("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ?", {num, ano});
+    c.write("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ?", {num, ano});
+    const QString porMembro =
+        "UPDATE " + TabelaRequerimento(c, "OS") + " SET PorEquipeMembro = 'M' WHERE num_os = ? AND ano_os = ?";
+    const QString colunas = "num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec";
+    if (!f.web()) {
+        // After the delete the order's rows are the ones added here: a
+        // repeated line is one already among them.
+        c.write(porMembro, {num, ano});
+        QSet<QString> vistas;
+        QVector<db::Binds> novas;
+        for (const QString &l : linhas) {
+            const qint64 equipe = CodigoDaLinha(l.mid(18, 5)), membro = CodigoDaLinha(l.mid(23, 5)),
+                         exec = CodigoDaLinha(l.mid(28, 5));
+            const QString chave = QString("%1 %2 %3").arg(equipe).arg(membro).arg(exec);
+            if (vistas.contains(chave))
+                continue;
+            vistas.insert(chave);
+            novas << db::Binds{num, ano, equipe, membro, exec};
+        }
+        InsereLinhas(c, tab, colunas, novas);
+        return;
+    }
     for (const QString &l : linhas) {
-        c.exec("UPDATE " + TabelaRequerimento(c, "OS") + " SET PorEquipeMembro = 'M' WHERE num_os = ? AND ano_os = ?",
-               {num, ano});
+        c.write(porMembro, {num, ano});
         const qint64 equipe = CodigoDaLinha(l.mid(18, 5)), membro = CodigoDaLinha(l.mid(23, 5)),
                      exec = CodigoDaLinha(l.mid(28, 5));
-        if (f.web()) {
-            const int n = c.exec("UPDATE " + tab +
-                                     " SET cod_membro = ? WHERE num_os = ? AND ano_os = ? AND cod_equipe = ? AND "
-                                     "cod_membro_exec = ?",
-                                 {membro, num, ano, equipe, exec});
-            if (n > 0)
-                continue;
-        } else if (c.scalar("SELECT 1 FROM " + tab +
-                                " WHERE num_os = ? AND ano_os = ? AND cod_equipe = ? AND cod_membro = ? AND "
-                                "cod_membro_exec = ?",
-                            {num, ano, equipe, membro, exec})
-                       .isValid()) {
-            continue; // a repeated line
-        }
-        c.exec("INSERT INTO " + tab + " (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) VALUES (?, ?, ?, ?, ?)",
-               {num, ano, equipe, membro, exec});
+        const int n = c.exec("UPDATE " + tab +
+                                 " SET cod_membro = ? WHERE num_os = ? AND ano_os = ? AND cod_equipe = ? AND "
+                                 "cod_membro_exec = ?",
+                             {membro, num, ano, equipe, exec});
+        if (n > 0)
+            continue;
+        c.write("INSERT INTO " + tab + " (" + colunas + ") VALUES (?, ?, ?, ?, ?)", {num, ano, equipe, membro, exec});
     }
 }
 
@@ -81,10 +105,10 @@ bool AtualizaD90(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
                           " WHERE tipo_requerimento = ? AND num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
                       chave)
                  .isValid())
-            c.exec("INSERT INTO " + tab +
-                       " (tipo_requerimento, num_requerimento, data_ref_requerimento, situacao, "
-                       "cod_supervisor_autorizacao) VALUES (?, ?, ?, 0, 0)",
-                   chave);
+            c.write("INSERT INTO " + tab +
+                        " (tipo_requerimento, num_requerimento, data_ref_requerimento, situacao, "
+                        "cod_supervisor_autorizacao) VALUES (?, ?, ?, 0, 0)",
+                    chave);
     }
     return !linhas.isEmpty();
 }
@@ -96,15 +120,17 @@ void AtualizaD30(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
         return;
     const QString tab = TabelaRequerimento(c, "OS_Classif");
     const qint32 num = e.numOS(), ano = e.anoOS();
-    c.exec("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ?", {num, ano});
+    c.write("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ?", {num, ano});
     QSet<qint64> gravadas;
+    QVector<db::Binds> novas;
     for (const QString &l : linhas) {
         const qint64 classif = CodigoDaLinha(l.mid(18, 5));
         if (gravadas.contains(classif))
             continue;
         gravadas.insert(classif);
-        c.exec("INSERT INTO " + tab + " (num_os, ano_os, cod_classif) VALUES (?, ?, ?)", {num, ano, classif});
+        novas << db::Binds{num, ano, classif};
     }
+    InsereLinhas(c, tab, "num_os, ano_os, cod_classif", novas);
 }
 
 baixa::ListaServicos AtualizaD50(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
@@ -115,7 +141,7 @@ baixa::ListaServicos AtualizaD50(EstadoBaixa &e, db::Connection &c, const FonteL
         return lista;
     const QString tab = TabelaRequerimento(c, "Orcamento");
     const qint32 num = e.numOS(), ano = e.anoOS();
-    c.exec("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ? AND origem = 0", {num, ano});
+    c.write("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ? AND origem = 0", {num, ano});
     for (QString l : linhas) {
         if (f.web())
             l.replace(' ', '0');
@@ -135,12 +161,12 @@ baixa::ListaServicos AtualizaD50(EstadoBaixa &e, db::Connection &c, const FonteL
             continue;
         // An hour quantity is stored as hours and minutes joined (02:50 as 2.50).
         const db::Dinheiro qtde = s.hora ? db::Dinheiro::deTexto(linha.mid(33, 2) + "." + linha.mid(36, 2)) : s.qtde;
-        c.exec("INSERT INTO " + tab +
-                   " (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, ano_os, qtde, "
-                   "valor, valor_parcelado, Valor_PrimeiraParc, Situacao) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, ?, 2)",
-               {e.rsRequerimento.value("num_requerimento"), e.rsRequerimento.value("data_ref_requerimento"), s.codigo,
-                num, ano, qtde.paraBanco(), s.valor.paraBanco(), s.parcelado.paraBanco(),
-                (tipoCobranca == 3 ? s.parcelado : db::Dinheiro()).paraBanco()});
+        c.write("INSERT INTO " + tab +
+                    " (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, ano_os, qtde, "
+                    "valor, valor_parcelado, Valor_PrimeiraParc, Situacao) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, ?, 2)",
+                {e.rsRequerimento.value("num_requerimento"), e.rsRequerimento.value("data_ref_requerimento"), s.codigo,
+                 num, ano, qtde.paraBanco(), s.valor.paraBanco(), s.parcelado.paraBanco(),
+                 (tipoCobranca == 3 ? s.parcelado : db::Dinheiro()).paraBanco()});
     }
     return lista;
 }
@@ -164,7 +190,7 @@ void AtualizaD61(db::Connection &c, const FonteLinhas &f)
         }
         binds << k.num << k.ano;
         // A missing row is not created.
-        c.exec("UPDATE " + tab + " SET " + sets.join(", ") + " WHERE num_os = ? AND ano_os = ?", binds);
+        c.write("UPDATE " + tab + " SET " + sets.join(", ") + " WHERE num_os = ? AND ano_os = ?", binds);
     }
 }
 

@@ -18,6 +18,11 @@ class Connection;
 
 namespace rq::retorno {
 
+// An order's rows of one table (`colunas`, one value each) in one
+// multi-row INSERT that waits for no answer (a write): a few rows of a
+// returned order go with its other writes.
+void InsereLinhas(db::Connection &c, const QString &tabela, const QString &colunas, const QVector<db::Binds> &linhas);
+
 // Replaces the order's team rows with the returned ones and marks the order
 // "M" (team member by member). A repeated line is kept once; on the web a
 // line naming a team and executing member already written updates that row.

@@ -59,11 +59,11 @@ QString RotuloTipoOS(const db::Row &os)
 void GravaCriticaColetor(const EstadoBaixa &e, const LinhaProblema &l)
 {
     db::Connection &c = crConexao(e);
-    c.exec("INSERT INTO " + TabelaRequerimento(c, "OS_COLETORBAIXA_PROBL") +
-               " (numarq, dataprocarq, num_os, ano_os, obs, tipo, TipoCritica, TipoRequerimento) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-           {l.numarq, l.dataprocarq, l.num_os, l.ano_os, l.obs.left(300), l.tipo, l.TipoCritica,
-            l.TipoRequerimento.left(50)});
+    c.write("INSERT INTO " + TabelaRequerimento(c, "OS_COLETORBAIXA_PROBL") +
+                " (numarq, dataprocarq, num_os, ano_os, obs, tipo, TipoCritica, TipoRequerimento) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {l.numarq, l.dataprocarq, l.num_os, l.ano_os, l.obs.left(300), l.tipo, l.TipoCritica,
+             l.TipoRequerimento.left(50)});
 }
 
 void inserirRelatorioCritica(EstadoBaixa &e, const QString &os, const QString &texto, int tipo,
@@ -76,12 +76,18 @@ void inserirRelatorioCritica(EstadoBaixa &e, const QString &os, const QString &t
     const QString chave = digitos.leftJustified(11, ' ').left(11);
     db::Connection &c = crConexao(e);
     const QString grupo = TextoGrupoCritica(tipo);
-    c.exec("INSERT INTO " + TabelaRequerimento(c, e.vTabelaTemporaria) +
-               " (indice, campo01, campo02, campo03, campo10, valor06) VALUES (?, ?, ?, ?, ?, ?)",
-           {QString::number(r.vIndiceCritica + 1).rightJustified(10, '0'), baixa::NumOSFormatado(chave),
-            grupo.isEmpty() ? QVariant() : QVariant(grupo), tipoRequerimento.left(50), texto.left(150),
-            e.vCod_Ligacao});
-    // Counted once written, so a failed line leaves no gap.
+    const QString sql = "INSERT INTO " + TabelaRequerimento(c, e.vTabelaTemporaria) +
+                        " (indice, campo01, campo02, campo03, campo10, valor06) VALUES (?, ?, ?, ?, ?, ?)";
+    const db::Binds valores{QString::number(r.vIndiceCritica + 1).rightJustified(10, '0'),
+                            baixa::NumOSFormatado(chave), grupo.isEmpty() ? QVariant() : QVariant(grupo),
+                            tipoRequerimento.left(50), texto.left(150), e.vCod_Ligacao};
+    // Counted once written, so a failed line leaves no gap. Inside a unit
+    // that keeps its failures a failed line rolls the unit back whole, and
+    // the unit's owner puts the count back: the line need not be waited for.
+    if (ErrosAdiados::ativo())
+        c.write(sql, valores);
+    else
+        c.exec(sql, valores);
     ++r.vIndiceCritica;
 }
 
@@ -94,10 +100,30 @@ void Prepara_TabelaCritica(EstadoBaixa &e, int modo)
     }
     if (!e.vTabelaTemporaria.isEmpty()) {
         db::Connection &c = crConexao(e);
-        c.exec("DELETE FROM " + TabelaRequerimento(c, e.vTabelaTemporaria));
+        c.write("DELETE FROM " + TabelaRequerimento(c, e.vTabelaTemporaria));
     }
     r.vIndiceCritica = 0;
     r.vTabelaCriticaAberta = true;
+}
+
+db::Row TipoRequerimento(EstadoBaixa &e, db::Connection &c, const QVariant &codigo)
+{
+    auto le = [&] {
+        return crPrimeira(c.query("SELECT * FROM " + TabelaRequerimento(c, "Tipo_Requerimento") +
+                                      " WHERE cod_requerimento = ? LIMIT 1",
+                                  {codigo}));
+    };
+    auto &tipos = e.vRetorno.tiposDaCorrida;
+    bool numero = false;
+    const qint64 cod = codigo.toLongLong(&numero);
+    if (!tipos || codigo.isNull() || !numero)
+        return le();
+    const auto achado = tipos->constFind(cod);
+    if (achado != tipos->constEnd())
+        return *achado;
+    const db::Row tipo = le();
+    tipos->insert(cod, tipo);
+    return tipo;
 }
 
 void LeParametrosRetorno(EstadoBaixa &e)
@@ -110,12 +136,23 @@ void LeParametrosRetorno(EstadoBaixa &e)
     r.parametrosLidos = true;
 }
 
-bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e)
+bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e, const LidosDaOS *lidos)
 {
     EstadoRetorno &ret = e.vRetorno;
     Protecao p;
     // Runs one statement; Retry repeats it, anything else ends the checks.
+    // Inside a writer's unit that keeps its failures nothing is retried: the
+    // failure is kept and the unit rolled back whole, so no savepoint.
     auto passo = [&](auto &&f) {
+        if (ErrosAdiados::ativo()) {
+            try {
+                f();
+            } catch (const std::exception &falha) {
+                Trata_Erro(p.resposta, p.contador, DescricaoFalha(falha));
+                throw CriticaInterrompida{};
+            }
+            return;
+        }
         if (!p(f))
             throw CriticaInterrompida{};
     };
@@ -139,12 +176,23 @@ bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e)
         ret.vCritica = true;
     };
 
+    const QString leUsuario = "SELECT * FROM " + TabelaContas(c, "usuario") + " WHERE cod_ligacao = ? LIMIT 1";
     try {
-        // 1
+        // 1; with the request given, its customer is read in the same round
+        // trip (nothing the checks write before step 4 touches it).
+        std::optional<db::Row> usuarioLido;
+        qint64 ligacaoLida = 0;
         passo([&] {
-            e.rsOS = crPrimeira(c.query("SELECT * FROM " + TabelaRequerimento(c, "OS") +
-                                            " WHERE num_os = ? AND ano_os = ? LIMIT 1",
-                                        {numOS, anoOS}));
+            const QString leOS =
+                "SELECT * FROM " + TabelaRequerimento(c, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1";
+            if (!lidos || !temLinha(lidos->requerimento)) {
+                e.rsOS = crPrimeira(c.query(leOS, {numOS, anoOS}));
+                return;
+            }
+            ligacaoLida = lidos->requerimento.integer("Cod_ligacao");
+            const std::vector<db::Rows> r = c.reads({{leOS, {numOS, anoOS}}, {leUsuario, {ligacaoLida}}});
+            e.rsOS = crPrimeira(r.at(0));
+            usuarioLido = crPrimeira(r.at(1));
         });
         if (!temLinha(e.rsOS)) {
             problema(false, u("O.S NÃO ENCONTRADA"), {});
@@ -162,13 +210,34 @@ bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e)
         // 3: a request whose type was deleted is not found either.
         const QVariant numReq = e.rsOS.value("Num_requerimento");
         const QVariant refReq = e.rsOS.value("Data_ref_requerimento");
+        const db::Row *requerimento = lidos ? &lidos->requerimento : nullptr;
+        const bool dado = requerimento && temLinha(*requerimento) &&
+                          requerimento->value("Num_requerimento") == numReq &&
+                          requerimento->value("Data_ref_requerimento") == refReq;
         passo([&] {
-            e.rsRequerimento = crPrimeira(
-                c.query("SELECT r.*, t.descricao FROM " + TabelaRequerimento(c, "Requerimento") + " r INNER JOIN " +
-                            TabelaRequerimento(c, "Tipo_Requerimento") +
-                            " t ON r.tipo_requerimento = t.cod_requerimento "
-                            "WHERE r.num_requerimento = ? AND r.data_ref_requerimento = ? LIMIT 1",
-                        {numReq, refReq}));
+            if (!dado) {
+                e.rsRequerimento = crPrimeira(
+                    c.query("SELECT r.*, t.descricao FROM " + TabelaRequerimento(c, "Requerimento") +
+                                " r INNER JOIN " + TabelaRequerimento(c, "Tipo_Requerimento") +
+                                " t ON r.tipo_requerimento = t.cod_requerimento "
+                                "WHERE r.num_requerimento = ? AND r.data_ref_requerimento = ? LIMIT 1",
+                            {numReq, refReq}));
+                return;
+            }
+            // The same row as the join gives: the request and its type's description.
+            const db::Row tipo = requerimento->isNull("tipo_requerimento")
+                                     ? db::Row()
+                                     : TipoRequerimento(e, c, requerimento->value("tipo_requerimento"));
+            e.rsRequerimento = db::Row();
+            if (!temLinha(tipo))
+                return;
+            QStringList nomes = requerimento->names();
+            QVector<QVariant> valores;
+            for (int i = 0; i < requerimento->size(); ++i)
+                valores << requerimento->at(i);
+            nomes << "descricao";
+            valores << tipo.value("descricao");
+            e.rsRequerimento = db::Row(nomes, valores);
         });
         if (!temLinha(e.rsRequerimento)) {
             problema(false, u("NÚMERO DE REQUERIMENTO NÃO ENCONTRADO"), rotulo);
@@ -180,18 +249,20 @@ bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e)
 
         // 4
         passo([&] {
-            e.rsUsuario = crPrimeira(c.query(
-                "SELECT * FROM " + TabelaContas(c, "usuario") + " WHERE cod_ligacao = ? LIMIT 1", {codLigacao}));
+            e.rsUsuario = usuarioLido && ligacaoLida == codLigacao ? *usuarioLido
+                                                                   : crPrimeira(c.query(leUsuario, {codLigacao}));
         });
         e.vHidrometroUsuario = temLinha(e.rsUsuario) ? e.rsUsuario.text("Hidrometro") : QString();
         e.vExtensaoRamalAgua = e.vExtensaoRamalEsgoto = {};
 
         // 5
         passo([&] {
-            e.rsPedidoLigacao = crPrimeira(c.query("SELECT * FROM " + TabelaRequerimento(c, "Pedido_Ligacao") +
-                                                       " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                                                       "LIMIT 1",
-                                                   {numReq, refReq}));
+            e.rsPedidoLigacao = dado && lidos->pedidoLigacao
+                                    ? *lidos->pedidoLigacao
+                                    : crPrimeira(c.query("SELECT * FROM " + TabelaRequerimento(c, "Pedido_Ligacao") +
+                                                             " WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                                             "LIMIT 1",
+                                                         {numReq, refReq}));
         });
         e.vPedidoLigacao = temLinha(e.rsPedidoLigacao);
         e.vDesmembramento = false;
@@ -232,11 +303,7 @@ bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e)
         e.vPossuiLigacao = q.text("possui_ligacao");
 
         // 7
-        passo([&] {
-            e.rsTipoRequerimento = crPrimeira(c.query("SELECT * FROM " + TabelaRequerimento(c, "Tipo_Requerimento") +
-                                                          " WHERE cod_requerimento = ? LIMIT 1",
-                                                      {q.value("tipo_requerimento")}));
-        });
+        passo([&] { e.rsTipoRequerimento = TipoRequerimento(e, c, q.value("tipo_requerimento")); });
         const db::Row &t = e.rsTipoRequerimento;
         e.vInformaContasConsumo = t.text("Informa_Contas_e_Consumo");
         e.vEmiteVistoria = t.text("emite_vistoria");

@@ -9,6 +9,7 @@
 #include "orders/closing/baixa_estado.h"
 
 #include <QString>
+#include <optional>
 
 namespace rq::retorno {
 
@@ -47,11 +48,22 @@ void Prepara_TabelaCritica(EstadoBaixa &e, int modo);
 // Reads the return's settings ("Ignora Resíduo HD", "WEBAPISERQUIA" 3) once.
 void LeParametrosRetorno(EstadoBaixa &e);
 
+// A request type (Tipo_Requerimento, every column) by its code: inside a
+// collector run from the run's types (read once a run), elsewhere read.
+// An empty row when there is none.
+db::Row TipoRequerimento(EstadoBaixa &e, db::Connection &c, const QVariant &codigo);
+
 // The checks of the order whose key is e.vNumOS, leaving its request, type
 // and customer rows and derived fields in `e` for the appliers. False when a
 // database failure was not retried: "Processo interrompido...!" was shown,
-// the return file forgotten and vRetorno.aoInterromper called.
-bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e);
+// the return file forgotten and vRetorno.aoInterromper called. `lidos`: rows
+// the caller read already, nothing written to them since, taken in place of
+// reading them again when they are the order's.
+struct LidosDaOS {
+    db::Row requerimento;                 // the order's request, under its lock
+    std::optional<db::Row> pedidoLigacao; // its connection request (an empty row: none)
+};
+bool Ve_Se_ExisteCriticaColetor(EstadoBaixa &e, const LidosDaOS *lidos = nullptr);
 
 // The meter-number check of the current return line (vRetorno.linha).
 // Failures reach the caller.

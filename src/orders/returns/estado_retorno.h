@@ -8,8 +8,10 @@
 
 #include "platform/db/banco.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace db {
 class Connection;
@@ -47,6 +49,11 @@ struct EstadoRetorno {
     bool parametrosLidos = false;
     bool vIgnoraResiduoHD = false; // R "CONTROLE" 36
     bool vWebApi = false;          // C "WEBAPISERQUIA" 3 is "WEB"
+
+    // The request types a collector run has read, by code: they are the
+    // run's parameters, read once and held while it lasts (a type changed
+    // meanwhile elsewhere counts from the next run). Engaged by the run only.
+    std::optional<QHash<qint64, db::Row>> tiposDaCorrida;
 
     // The connection of the driver's transaction (reaches both databases);
     // null: the program's own connections.

@@ -47,12 +47,12 @@ bool imFechaLote(Execucao &x)
                            {QDateTime::currentDateTime(), x.lote, x.mes}) > 0;
         if (!atualizou)
             return;
-        c.exec("UPDATE " + TabelaRequerimento(c, "os_coletor_os") +
-                   " SET situacao = 1 WHERE situacao = 0 AND numarq = ? AND dataprocarq = ?",
-               {x.lote, x.mes});
-        c.exec("UPDATE " + TabelaRequerimento(c, "OS") +
-                   " SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?",
-               {x.lote, x.mes});
+        c.write("UPDATE " + TabelaRequerimento(c, "os_coletor_os") +
+                    " SET situacao = 1 WHERE situacao = 0 AND numarq = ? AND dataprocarq = ?",
+                {x.lote, x.mes});
+        c.write("UPDATE " + TabelaRequerimento(c, "OS") +
+                    " SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?",
+                {x.lote, x.mes});
     });
     return atualizou;
 }

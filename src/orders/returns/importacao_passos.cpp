@@ -75,9 +75,9 @@ void ipProblema(Execucao &x, const OrdemRetorno &o, const QString &mes, const QS
 // The order's row of this batch takes `situacao`; `condicao` narrows it.
 void ipSituacaoNoLote(Execucao &x, const OrdemRetorno &o, int situacao, const QString &condicao = {})
 {
-    x.c.exec("UPDATE " + ipTab(x, "OS_COLETOR_OS") +
-                 " SET situacao = ? WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?" + condicao,
-             {situacao, o.num, o.ano, x.lote, x.mes});
+    x.c.write("UPDATE " + ipTab(x, "OS_COLETOR_OS") +
+                  " SET situacao = ? WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?" + condicao,
+              {situacao, o.num, o.ano, x.lote, x.mes});
 }
 
 // The order's inspection number: characters 10 and 11 of its nature.
@@ -100,6 +100,7 @@ bool Comeca(Execucao &x, bool web, const QString &arquivo)
     r.vNumArq = x.lote;
     r.vDataProcArq = x.mes;
     r.conexao = &x.c;
+    r.tiposDaCorrida.emplace();
     LeParametrosRetorno(e);
     r.vWebApi = web;
     r.vArquivoRetorno = arquivo;
@@ -155,16 +156,16 @@ struct LoteMudou {
     Fim fim;
 };
 
-// The batch's row, locked (the last of a unit's locks); throws LoteMudou
-// when it is gone or no longer open for returns.
-void travaLote(Execucao &x)
+// The batch's row, locked (the last of a unit's locks).
+QString ipTravaLote(const Execucao &x)
 {
-    db::Rows lote;
-    x.passo([&] {
-        lote = x.c.query("SELECT situacao FROM " + ipTab(x, "OS_COLETOR") + " WHERE numarq = ? AND dataprocarq = ?" +
-                             x.c.dialect().forUpdate(),
-                         {x.lote, x.mes});
-    });
+    return "SELECT situacao FROM " + ipTab(x, "OS_COLETOR") + " WHERE numarq = ? AND dataprocarq = ?" +
+           x.c.dialect().forUpdate();
+}
+
+// Throws LoteMudou when the batch's row is gone or no longer open for returns.
+void confereLote(const db::Rows &lote)
+{
     if (lote.isEmpty())
         throw LoteMudou{Fim::SemLote};
     const qint64 situacao = lote.front().integer("situacao");
@@ -174,6 +175,13 @@ void travaLote(Execucao &x)
         throw LoteMudou{Fim::Cancelado};
     if (situacao != 0 && situacao != 3)
         throw LoteMudou{Fim::Fechado};
+}
+
+void travaLote(Execucao &x)
+{
+    db::Rows lote;
+    x.passo([&] { lote = x.c.query(ipTravaLote(x), {x.lote, x.mes}); });
+    confereLote(lote);
 }
 
 // The run's units. Each is a transaction of its own; a failure is kept
@@ -196,6 +204,7 @@ public:
         for (;;) {
             const Contadores antes = x_.n;
             const qsizetype transferir = x_.transferir.size();
+            const qint32 linhasCritica = x_.e.vRetorno.vIndiceCritica;
             x_.p = {};
             x_.e.vRetorno.vArquivoRetorno = arquivo;
             Fim fim = Fim::Ok;
@@ -203,24 +212,32 @@ public:
             ErrosAdiados adiados;
             try {
                 // Begun under the error protocol: on SQLite another workstation's
-                // unit keeps the write lock, and the clerk may try again.
+                // unit keeps the write lock, and the clerk may try again. An
+                // order within an open group is a savepoint of it, which
+                // nothing of another workstation refuses: no step to retry.
                 std::optional<db::Transaction> t;
-                if (!x_.p([&] {
-                        if (ordem && agrupa_ && !grupo_) {
-                            grupo_.emplace(x_.c);
-                            desde_.start();
-                        }
-                        t.emplace(x_.c);
-                    }))
+                const bool noGrupo = ordem && grupo_;
+                if (noGrupo)
+                    t.emplace(x_.c);
+                else if (!x_.p([&] {
+                             if (ordem && agrupa_ && !grupo_) {
+                                 grupo_.emplace(x_.c);
+                                 desde_.start();
+                             }
+                             t.emplace(x_.c);
+                         }))
                     throw Interrompido{};
                 {
                     x_.emUnidade = true;
                     const auto fora = qScopeGuard([this] { x_.emUnidade = false; });
                     fim = corpo();
+                    if (fim == Fim::Ok)
+                        SomaContadoresLote(x_, antes, x_.n);
                 }
                 if (fim == Fim::Ok) {
-                    SomaContadoresLote(x_, antes, x_.n);
-                    if (!x_.p([&] { t->commit(); }))
+                    if (noGrupo)
+                        t->commit();
+                    else if (!x_.p([&] { t->commit(); }))
                         fim = Fim::Parado;
                 }
             } catch (const Interrompido &) {
@@ -236,6 +253,7 @@ public:
             if (fim != Fim::Ok) {
                 x_.n = antes;
                 x_.transferir.resize(transferir);
+                x_.e.vRetorno.vIndiceCritica = linhasCritica;
             } else if (ordem) {
                 ++(grupo_ ? noGrupo_ : gravadas_);
             }
@@ -297,11 +315,11 @@ void SomaContadoresLote(Execucao &x, const Contadores &antes, const Contadores &
             AtualizaContadoresLoteWeb(x.c, x.lote, x.mes, ContadoresWeb{exec, nexec, indef, canc, emexec});
             return;
         }
-        x.c.exec("UPDATE " + ipTab(x, "OS_COLETOR") +
-                     " SET os_exec = COALESCE(os_exec, 0) + ?, os_emexec = COALESCE(os_emexec, 0) + ?, "
-                     "os_nexec = COALESCE(os_nexec, 0) + ?, os_indeferida = COALESCE(os_indeferida, 0) + ? "
-                     "WHERE numarq = ? AND dataprocarq = ?",
-                 {exec, emexec, nexec, indef, x.lote, x.mes});
+        x.c.write("UPDATE " + ipTab(x, "OS_COLETOR") +
+                      " SET os_exec = COALESCE(os_exec, 0) + ?, os_emexec = COALESCE(os_emexec, 0) + ?, "
+                      "os_nexec = COALESCE(os_nexec, 0) + ?, os_indeferida = COALESCE(os_indeferida, 0) + ? "
+                      "WHERE numarq = ? AND dataprocarq = ?",
+                  {exec, emexec, nexec, indef, x.lote, x.mes});
     });
 }
 
@@ -392,36 +410,56 @@ void IniciaOS(Execucao &x, OrdemRetorno &o, int posicao, int total)
 bool TravaOS(Execucao &x, OrdemRetorno &o)
 {
     bool aberta = true;
-    x.passo([&] {
-        // The order's request, then the order, re-read under the backend's
-        // lock: another workstation's hold refuses as "registro bloqueado".
-        o.osTravada.reset();
-        o.reqTravado.reset();
-        const QString requerim = x.c.ownDb();
-        db::Rows req;
-        for (const db::Row &r : x.c.query("SELECT num_requerimento, data_ref_requerimento FROM " + ipTab(x, "OS") +
-                                              " WHERE num_os = ? AND ano_os = ?",
-                                          {o.num, o.ano}))
-            req = db::Reserva::releParaGravar(x.c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
-                                              {r.value("num_requerimento"), r.value("data_ref_requerimento")}, requerim);
-        o.osTravada = db::Reserva::releParaGravar(x.c, "OS", "num_os = ? AND ano_os = ?", {o.num, o.ano}, requerim);
-        o.reqTravado = req;
-    });
-    travaLote(x);
-    // A web line another workstation's run of the batch applied since the
-    // fetch was read is not applied again.
-    if (x.web) {
-        x.passo([&] { aberta = !OSJaAplicadaWeb(x.c, o.num, o.ano, o.codigo == 4); });
-        return aberta;
-    }
+    const QString requerim = x.c.ownDb();
+    const QString ondeReq =
+        "(num_requerimento, data_ref_requerimento) IN (SELECT num_requerimento, data_ref_requerimento FROM " +
+        ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ?)";
+    const QString leSituacao = "SELECT situacao FROM " + ipTab(x, "OS_COLETOR_OS") +
+                               " WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?";
     // A file's order whose row in the batch is no longer open was returned
     // by an earlier run, or taken out of the batch meanwhile.
-    x.passo([&] {
-        const QVariant s = x.c.scalar("SELECT situacao FROM " + ipTab(x, "OS_COLETOR_OS") +
-                                          " WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?",
-                                      {o.num, o.ano, x.lote, x.mes});
-        aberta = !s.isValid() || s.toInt() == 0;
-    });
+    auto abertaNoLote = [](const db::Rows &r) {
+        return r.isEmpty() || r.front().size() == 0 || r.front().at(0).isNull() || r.front().at(0).toInt() == 0;
+    };
+    // The order's request, then the order, re-read under the backend's lock
+    // (another workstation's hold refuses as "registro bloqueado"), then the
+    // batch's row.
+    if (x.c.backend() == db::Backend::PostgreSQL) {
+        // The locks taken in that order in one round trip, with the file
+        // order's row of the batch read after them.
+        std::vector<db::Rows> r;
+        x.passo([&] {
+            o.osTravada.reset();
+            o.reqTravado.reset();
+            std::vector<db::Read> leituras{
+                {"SELECT * FROM " + ipTab(x, "Requerimento") + " WHERE " + ondeReq + " FOR UPDATE", {o.num, o.ano}},
+                {"SELECT * FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ? FOR UPDATE", {o.num, o.ano}},
+                {ipTravaLote(x), {x.lote, x.mes}}};
+            if (!x.web)
+                leituras.push_back({leSituacao, {o.num, o.ano, x.lote, x.mes}});
+            r = x.c.reads(leituras);
+            o.reqTravado = r.at(0);
+            o.osTravada = r.at(1);
+        });
+        confereLote(r.at(2));
+        if (!x.web)
+            return abertaNoLote(r.at(3));
+    } else {
+        x.passo([&] {
+            o.osTravada.reset();
+            o.reqTravado.reset();
+            o.reqTravado = db::Reserva::releParaGravar(x.c, "Requerimento", ondeReq, {o.num, o.ano}, requerim);
+            o.osTravada = db::Reserva::releParaGravar(x.c, "OS", "num_os = ? AND ano_os = ?", {o.num, o.ano}, requerim);
+        });
+        travaLote(x);
+        if (!x.web) {
+            x.passo([&] { aberta = abertaNoLote(x.c.query(leSituacao, {o.num, o.ano, x.lote, x.mes})); });
+            return aberta;
+        }
+    }
+    // A web line another workstation's run of the batch applied since the
+    // fetch was read is not applied again.
+    x.passo([&] { aberta = !OSJaAplicadaWeb(x.c, o.num, o.ano, o.codigo == 4); });
     return aberta;
 }
 
@@ -490,9 +528,9 @@ Depois CodigoExecucao(Execucao &x, OrdemRetorno &o)
             inserirRelatorioCritica(e, o.chave, texto, Impedimento, rotuloLinha);
             ipProblema(x, o, e.vData_RefProc, texto, Impedimento, rotuloLinhaProblema);
             ipSituacaoNoLote(x, o, 1, x.web ? " AND situacao <> 2" : QString());
-            x.c.exec("DELETE FROM " + ipTab(x, "os_impedimento") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
-            x.c.exec("INSERT INTO " + ipTab(x, "os_impedimento") + " (num_os, ano_os, cod_impedimento) VALUES (?, ?, ?)",
-                     {o.num, o.ano, o.d.codimpedimento});
+            x.c.write("DELETE FROM " + ipTab(x, "os_impedimento") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
+            x.c.write("INSERT INTO " + ipTab(x, "os_impedimento") + " (num_os, ano_os, cod_impedimento) VALUES (?, ?, ?)",
+                      {o.num, o.ano, o.d.codimpedimento});
         });
         o.situacaoOS = "4";
         o.indeferida = true;
@@ -531,8 +569,8 @@ Depois CodigoExecucao(Execucao &x, OrdemRetorno &o)
             ipProblema(x, o, x.mes, texto, Sobra, {});
             ipSituacaoNoLote(x, o, 6, " AND situacao <> 2");
             if (x.web)
-                x.c.exec("UPDATE " + ipTab(x, "OS_COLETOR") + " SET situacao = 3 WHERE numarq = ? AND dataprocarq = ?",
-                         {x.lote, x.mes});
+                x.c.write("UPDATE " + ipTab(x, "OS_COLETOR") + " SET situacao = 3 WHERE numarq = ? AND dataprocarq = ?",
+                          {x.lote, x.mes});
         });
         ++x.n.emExecucao;
         return Depois::Proxima;
@@ -547,15 +585,13 @@ void Supervisao(Execucao &x, OrdemRetorno &o)
     x.passo([&] {
         const db::Binds chaveReq{e.rsRequerimento.value("num_requerimento"),
                                  e.rsRequerimento.text("data_ref_requerimento")};
-        o.temPedidoLigacao = x.c.scalar("SELECT 1 FROM " + ipTab(x, "Pedido_Ligacao") +
-                                            " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
-                                        chaveReq)
-                                 .isValid();
+        o.pedidoLigacao = ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Pedido_Ligacao") +
+                                                   " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
+                                               chaveReq));
+        o.temPedidoLigacao = temLinha(*o.pedidoLigacao);
         // The executed service's type: its supervisor takes the order's
         // supervision step (and the technical data's).
-        e.rsTipoRequerimento = ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Tipo_Requerimento") +
-                                                        " WHERE cod_requerimento = ? LIMIT 1",
-                                                    {CodigoDaLinha(o.d.servexec)}));
+        e.rsTipoRequerimento = TipoRequerimento(e, x.c, CodigoDaLinha(o.d.servexec));
         if (x.web) {
             // An order whose supervision is under way keeps it.
             const db::Row sup = ipPrimeira(x.c.query("SELECT situacao FROM " + ipTab(x, "OS_SUPERVISAO") +
@@ -567,7 +603,7 @@ void Supervisao(Execucao &x, OrdemRetorno &o)
             if (!o.permiteSupervisao)
                 return;
         }
-        x.c.exec("DELETE FROM " + ipTab(x, "OS_SUPERVISAO") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
+        x.c.write("DELETE FROM " + ipTab(x, "OS_SUPERVISAO") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
         bool supervisiona = o.d.retorno == "S" || AtualizaD90(e, x.c, x.fonte);
         if (!supervisiona && o.d.supervisao == "S") {
             supervisiona = true;
@@ -581,10 +617,10 @@ void Supervisao(Execucao &x, OrdemRetorno &o)
         const qint64 supervisor = e.rsTipoRequerimento.integer("cod_supervisor_os");
         if (supervisor <= 0)
             throw std::runtime_error("Invalid use of Null");
-        x.c.exec("INSERT INTO " + ipTab(x, "OS_SUPERVISAO") +
-                     " (indice, num_os, ano_os, cod_supervisor, observacoes, data, cod_supervisor_encaminhado, "
-                     "situacao) VALUES (0, ?, ?, ?, '', ?, 0, 0)",
-                 {o.num, o.ano, QString::number(supervisor), QDate::currentDate().startOfDay()});
+        x.c.write("INSERT INTO " + ipTab(x, "OS_SUPERVISAO") +
+                      " (indice, num_os, ano_os, cod_supervisor, observacoes, data, cod_supervisor_encaminhado, "
+                      "situacao) VALUES (0, ?, ?, ?, '', ?, 0, 0)",
+                  {o.num, o.ano, QString::number(supervisor), QDate::currentDate().startOfDay()});
         o.supervisao = "S";
     });
 }
@@ -605,21 +641,22 @@ void GravaResultados(Execucao &x, OrdemRetorno &o)
         } else {
             leitura = ipLeitura(d.leiturahidrometroanterior);
         }
-        x.c.exec("UPDATE " + ipTab(x, "OS") +
-                     " SET situacao = ?, supervisao = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
-                     "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = '', Cod_veiculo = ?, VeiculoKm = ?, "
-                     "LacreHD = ?, leitura_hidrometro = ?, leitura_hidrometro_antigo = ?, duracao = ?, observacao = ? "
-                     "WHERE num_os = ? AND ano_os = ?",
-                 {o.situacaoOS, o.supervisao, ipData(d.dataosexecutado), ipData(d.dataostermino), ipHora(d.horainicio),
-                  ipHora(d.horatermino), d.numhidrometro.trimmed().left(15), d.codigoveiculo, d.kmveiculo,
-                  d.lacrehidrometro.left(15), leitura, antiga,
-                  QString::number(DuracaoHoras(d.horainicio, d.horatermino)), observacao, o.num, o.ano});
-        // The technical data reads and writes the order's own rows.
-        AtualizaD70(x.e, x.c, x.fonte, OpcoesD70{o.permiteSupervisao, d.Obsexecucao});
-        o.supervisao = x.c.scalar("SELECT supervisao FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ?",
-                                  {o.num, o.ano})
-                           .toString()
-                           .trimmed();
+        x.c.write("UPDATE " + ipTab(x, "OS") +
+                      " SET situacao = ?, supervisao = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
+                      "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = '', Cod_veiculo = ?, VeiculoKm = ?, "
+                      "LacreHD = ?, leitura_hidrometro = ?, leitura_hidrometro_antigo = ?, duracao = ?, observacao = ? "
+                      "WHERE num_os = ? AND ano_os = ?",
+                  {o.situacaoOS, o.supervisao, ipData(d.dataosexecutado), ipData(d.dataostermino), ipHora(d.horainicio),
+                   ipHora(d.horatermino), d.numhidrometro.trimmed().left(15), d.codigoveiculo, d.kmveiculo,
+                   d.lacrehidrometro.left(15), leitura, antiga,
+                   QString::number(DuracaoHoras(d.horainicio, d.horatermino)), observacao, o.num, o.ano});
+        // The technical data reads and writes the order's own rows; when it
+        // wrote nothing the order keeps the supervision just written.
+        if (AtualizaD70(x.e, x.c, x.fonte, OpcoesD70{o.permiteSupervisao, d.Obsexecucao}))
+            o.supervisao = x.c.scalar("SELECT supervisao FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ?",
+                                      {o.num, o.ano})
+                               .toString()
+                               .trimmed();
     });
 }
 
@@ -628,8 +665,12 @@ void Criticas(Execucao &x, OrdemRetorno &o)
     if (o.supervisao != "N")
         return;
     // The checks keep their own retry protocol and say so when given up.
-    if (!Ve_Se_ExisteCriticaColetor(x.e))
+    // The request as locked: nothing of the order's steps writes it.
+    const LidosDaOS lidos{ipPrimeira(o.reqTravado.value_or(db::Rows())), o.pedidoLigacao};
+    if (!Ve_Se_ExisteCriticaColetor(x.e, &lidos))
         throw Interrompido{};
+    if (temLinha(x.e.rsOS))
+        o.osCriticado = x.e.rsOS;
     x.passo([&] { Gravar_DadosAdicionaisUsuario13_coletor(x.e); });
 }
 
@@ -637,20 +678,14 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
 {
     EstadoBaixa &e = x.e;
     x.passo([&] {
+        // The request as locked (nothing of the order's steps writes it).
         const db::Row req =
-            ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Requerimento") +
-                                     " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
-                                 {o.osLido.value("num_requerimento"), o.osLido.text("data_ref_requerimento")}));
-        // The request's type as the order's checks read it, when the row
-        // kept is of that type (nothing of the import writes the types).
-        const db::Row &lido = e.rsTipoRequerimento;
-        const db::Row tipo =
-            temLinha(lido) && !req.isNull("tipo_requerimento") &&
-                    lido.integer("cod_requerimento") == req.integer("tipo_requerimento")
-                ? lido
-                : ipPrimeira(x.c.query("SELECT emite_vistoria FROM " + ipTab(x, "Tipo_Requerimento") +
-                                           " WHERE cod_requerimento = ? LIMIT 1",
-                                       {req.value("tipo_requerimento")}));
+            o.reqTravado && o.osTravada
+                ? ipPrimeira(*o.reqTravado)
+                : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Requerimento") +
+                                           " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
+                                       {o.osLido.value("num_requerimento"), o.osLido.text("data_ref_requerimento")}));
+        const db::Row tipo = TipoRequerimento(e, x.c, req.value("tipo_requerimento"));
         EntradaRegras en;
         en.situacaoReq = int(req.integer("Situacao"));
         en.arqGerado = req.text("ArqGeradoContasConsumo");
@@ -686,9 +721,13 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
         if (x.j.trazParaFrente)
             x.j.trazParaFrente();
 
-        // The order as it stands now, audited against the order as read.
-        const db::Row atual = ipPrimeira(
-            x.c.query("SELECT * FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1", {o.num, o.ano}));
+        // The order as it stands now, audited against the order as read:
+        // as the checks read it, when they did (nothing writes it since).
+        const db::Row atual =
+            o.osCriticado ? *o.osCriticado
+                          : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "OS") +
+                                                     " WHERE num_os = ? AND ano_os = ? LIMIT 1",
+                                                 {o.num, o.ano}));
         QMap<QString, QVariant> novos;
         for (const char *col : {"data_os_executado", "data_os_termino", "num_hidrometro", "Diametro_Hidr",
                                 "leitura_hidrometro", "duracao", "observacao", "cod_veiculo", "veiculoKM", "lacreHD"})
@@ -696,29 +735,31 @@ void RegrasEGrava(Execucao &x, OrdemRetorno &o)
         novos["Situacao"] = o.situacaoOS;
         baixa::Checa_Modificacoes(x.c, o.osLido, novos, e.vCod_Ligacao, o.chave, "FrmOS_Baixa");
 
-        x.c.exec("UPDATE " + ipTab(x, "OS_AGENDAMENTO") +
-                     " SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'",
-                 {o.num, o.ano});
-        x.c.exec("DELETE FROM " + ipTab(x, "OS_TIPO_CORTE") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
+        x.c.write("UPDATE " + ipTab(x, "OS_AGENDAMENTO") +
+                      " SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'",
+                  {o.num, o.ano});
+        x.c.write("DELETE FROM " + ipTab(x, "OS_TIPO_CORTE") + " WHERE num_os = ? AND ano_os = ?", {o.num, o.ano});
+        QVector<db::Binds> cortes;
         for (const qint64 corte : CodigosCorte(o.d.tipo_corte))
-            x.c.exec("INSERT INTO " + ipTab(x, "OS_TIPO_CORTE") + " (num_os, ano_os, tipo_corte) VALUES (?, ?, ?)",
-                     {o.num, o.ano, corte});
-        x.c.exec("UPDATE " + ipTab(x, "OS") + " SET situacao = ? WHERE num_os = ? AND ano_os = ?",
-                 {o.situacaoOS, o.num, o.ano});
+            cortes << db::Binds{o.num, o.ano, corte};
+        InsereLinhas(x.c, ipTab(x, "OS_TIPO_CORTE"), "num_os, ano_os, tipo_corte", cortes);
+        x.c.write("UPDATE " + ipTab(x, "OS") + " SET situacao = ? WHERE num_os = ? AND ano_os = ?",
+                  {o.situacaoOS, o.num, o.ano});
         if (s.situacaoReq != en.situacaoReq)
-            x.c.exec("UPDATE " + ipTab(x, "Requerimento") +
-                         " SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                     {s.situacaoReq, req.value("num_requerimento"), req.text("data_ref_requerimento")});
-        // The order as read above with its new situacao; the request re-read
-        // only when it was changed.
+            x.c.write("UPDATE " + ipTab(x, "Requerimento") +
+                          " SET Situacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                      {s.situacaoReq, req.value("num_requerimento"), req.text("data_ref_requerimento")});
+        // The order and the request as read above with their new situacao.
         const int col = atual.index("situacao");
         e.rsOS = col >= 0 && !o.situacaoOS.isNull()
                      ? comValorIP(atual, col, o.situacaoOS)
                      : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "OS") + " WHERE num_os = ? AND ano_os = ? LIMIT 1",
                                             {o.num, o.ano}));
+        const int colReq = req.index("Situacao");
         e.rsRequerimento =
-            s.situacaoReq == en.situacaoReq
-                ? req
+            s.situacaoReq == en.situacaoReq ? req
+            : colReq >= 0
+                ? comValorIP(req, colReq, s.situacaoReq)
                 : ipPrimeira(x.c.query("SELECT * FROM " + ipTab(x, "Requerimento") +
                                            " WHERE num_requerimento = ? AND data_ref_requerimento = ? LIMIT 1",
                                        {req.value("num_requerimento"), req.text("data_ref_requerimento")}));
@@ -741,12 +782,12 @@ void Aplicadores(Execucao &x, OrdemRetorno &o)
         const db::Row &q = e.rsRequerimento;
         if (q.text("executar_ordenado").trimmed() == "S") {
             const bool origem = q.integer("num_requerimento_orig") == 0;
-            x.c.exec("UPDATE " + ipTab(x, "Requerimento") +
-                         " SET OSConfirmada = 'S' WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-                         "num_requerimento_orig = ? AND data_ref_requerimento_orig = ?",
-                     {q.integer("num_requerimento") + 1, q.text("data_ref_requerimento"),
-                      origem ? q.value("num_requerimento") : q.value("num_requerimento_orig"),
-                      origem ? q.text("data_ref_requerimento") : q.text("data_ref_requerimento_orig")});
+            x.c.write("UPDATE " + ipTab(x, "Requerimento") +
+                          " SET OSConfirmada = 'S' WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+                          "num_requerimento_orig = ? AND data_ref_requerimento_orig = ?",
+                      {q.integer("num_requerimento") + 1, q.text("data_ref_requerimento"),
+                       origem ? q.value("num_requerimento") : q.value("num_requerimento_orig"),
+                       origem ? q.text("data_ref_requerimento") : q.text("data_ref_requerimento_orig")});
         }
     });
     e.vNum_Requerimento = qint32(e.rsRequerimento.integer("num_requerimento"));
@@ -763,9 +804,7 @@ void Aplicadores(Execucao &x, OrdemRetorno &o)
         x.passo([&] {
             QString rotulo = o.rotulo;
             if (x.web) {
-                const db::Row t = ipPrimeira(x.c.query("SELECT descricao FROM " + ipTab(x, "tipo_requerimento") +
-                                                           " WHERE cod_requerimento = ? LIMIT 1",
-                                                       {e.rsRequerimento.value("tipo_requerimento")}));
+                const db::Row t = TipoRequerimento(e, x.c, e.rsRequerimento.value("tipo_requerimento"));
                 rotulo = t.text("descricao").trimmed().toUpper().left(50);
             }
             inserirRelatorioCritica(e, o.chave, u("O.S EXECUTADA (BAIXADA VIA ARQUIVO ELETRÔNICO)"), Outras,
@@ -798,9 +837,9 @@ void Aplicadores(Execucao &x, OrdemRetorno &o)
 void FimOS(Execucao &x, OrdemRetorno &o)
 {
     x.passo([&] {
-        x.c.exec("UPDATE " + ipTab(x, "Requerimento") +
-                     " SET cod_equipe = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ?",
-                 {o.osLido.value("num_requerimento"), o.osLido.text("data_ref_requerimento")});
+        x.c.write("UPDATE " + ipTab(x, "Requerimento") +
+                      " SET cod_equipe = 0 WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+                  {o.osLido.value("num_requerimento"), o.osLido.text("data_ref_requerimento")});
         if (!x.web)
             return;
         if (o.codigo != 0 && o.codigo != 3)

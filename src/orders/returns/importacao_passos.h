@@ -77,6 +77,11 @@ struct OrdemRetorno {
     qint32 num = 0, ano = 0;
     int codigo = 0;
     db::Row osLido;      // the order as read, for the audit
+    // The order as the checks read it, after its results were written.
+    std::optional<db::Row> osCriticado;
+    // The request's connection request as the supervision step read it
+    // (an empty row: none); nothing of the run writes it.
+    std::optional<db::Row> pedidoLigacao;
     // The order and its request as TravaOS re-read them under the lock
     // (nothing writes them before the order is read): read once.
     std::optional<db::Rows> osTravada, reqTravado;
@@ -106,6 +111,7 @@ struct FimExecucao {
     ~FimExecucao()
     {
         e.vRetorno.conexao = nullptr;
+        e.vRetorno.tiposDaCorrida.reset();
         e.vEmTransacao = false;
     }
 };

@@ -117,34 +117,34 @@ int TrataCanceladasOnLine(EstadoBaixa &e, db::Connection &c, const QStringList &
                                     {lote, mes})) {
         const QString chave = zeros(r.integer("num_os"), 6) + zeros(r.integer("ano_os"), 4);
         if (voltaram.contains(chave)) {
-            c.exec("UPDATE " + tab + " SET situacao = 0" + canceladas + " AND num_os = ? AND ano_os = ?",
-                   {lote, mes, r.value("num_os"), r.value("ano_os")});
+            c.write("UPDATE " + tab + " SET situacao = 0" + canceladas + " AND num_os = ? AND ano_os = ?",
+                    {lote, mes, r.value("num_os"), r.value("ano_os")});
             continue;
         }
         ++n;
         inserirRelatorioCritica(e, chave, "O.S CANCELADA (ON-LINE)", CanceladaOnLine, " ");
     }
-    c.exec("UPDATE " + tab + " SET baixada = 1" + canceladas, {lote, mes});
+    c.write("UPDATE " + tab + " SET baixada = 1" + canceladas, {lote, mes});
     return n;
 }
 
 void MarcaLinhasAplicadasWeb(db::Connection &c, qint64 codBusca, const QString &chave, qint32 lote)
 {
-    c.exec("UPDATE " + TabelaContas(c, "GET_WEBAPI_SERQUIA") +
-               " SET situacao = 2 WHERE CodBusca = ? AND TRIM(SUBSTR(linha, 4, 15)) = ? AND Lote = ?",
-           {codBusca, chave.trimmed(), lote});
+    c.write("UPDATE " + TabelaContas(c, "GET_WEBAPI_SERQUIA") +
+                " SET situacao = 2 WHERE CodBusca = ? AND TRIM(SUBSTR(linha, 4, 15)) = ? AND Lote = ?",
+            {codBusca, chave.trimmed(), lote});
 }
 
 void RetiraOSDoLote(db::Connection &c, qint32 numOS, qint32 anoOS, qint32 lote, const QString &mes)
 {
     // By number and year: an order of another year with the same number
     // may be in the same batch.
-    c.exec("UPDATE " + TabelaRequerimento(c, "OS") +
-               " SET numarq = 0, dataprocarq = '' WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?",
-           {numOS, anoOS, lote, mes});
-    c.exec("UPDATE " + TabelaRequerimento(c, "OS_COLETOR_OS") +
-               " SET baixada = 1 WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ? AND situacao <> 2",
-           {numOS, anoOS, lote, mes});
+    c.write("UPDATE " + TabelaRequerimento(c, "OS") +
+                " SET numarq = 0, dataprocarq = '' WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ?",
+            {numOS, anoOS, lote, mes});
+    c.write("UPDATE " + TabelaRequerimento(c, "OS_COLETOR_OS") +
+                " SET baixada = 1 WHERE num_os = ? AND ano_os = ? AND numarq = ? AND dataprocarq = ? AND situacao <> 2",
+            {numOS, anoOS, lote, mes});
 }
 
 void AvisaClienteOSWeb(EstadoBaixa &e, db::Connection &c)

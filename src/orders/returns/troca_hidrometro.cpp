@@ -120,11 +120,11 @@ bool Gravar_DadosAdicionaisUsuario13_coletor(EstadoBaixa &e)
                                                                ultimaLeitura)
                                                    : valorAnterior;
     if (!temLinha(atual)) {
-        c.exec("INSERT INTO " + tabela +
-                   " (Cod_ligacao, Num_os, ano_os, HidrometroAnt, data_proc, Situacao, LeituraAnt, hidrometroTroca, "
-                   "leituratroca, Data_troca) VALUES (?, ?, ?, ?, '', '0', ?, ?, ?, ?)",
-               {codLigacao, numOS, anoOS, usu.text("Hidrometro").left(15), ultimaLeitura, retornado.left(15),
-                leituraTroca, executado});
+        c.write("INSERT INTO " + tabela +
+                    " (Cod_ligacao, Num_os, ano_os, HidrometroAnt, data_proc, Situacao, LeituraAnt, hidrometroTroca, "
+                    "leituratroca, Data_troca) VALUES (?, ?, ?, ?, '', '0', ?, ?, ?, ?)",
+                {codLigacao, numOS, anoOS, usu.text("Hidrometro").left(15), ultimaLeitura, retornado.left(15),
+                 leituraTroca, executado});
         return true;
     }
     const QString situacao = atual.text("Situacao").trimmed();
@@ -133,10 +133,10 @@ bool Gravar_DadosAdicionaisUsuario13_coletor(EstadoBaixa &e)
                 u("O.S JÁ FATURADA, NÃO SERÁ POSSÍVEL MODIFICAR OS DADOS"), " ", {});
         return true;
     }
-    c.exec("UPDATE " + tabela +
-               " SET LeituraAnt = ?, hidrometroTroca = ?, leituratroca = ?, Data_troca = ? WHERE Num_os = ? AND "
-               "ano_os = ?",
-           {ultimaLeitura, retornado.left(15), leituraTroca, executado, numOS, anoOS});
+    c.write("UPDATE " + tabela +
+                " SET LeituraAnt = ?, hidrometroTroca = ?, leituratroca = ?, Data_troca = ? WHERE Num_os = ? AND "
+                "ano_os = ?",
+            {ultimaLeitura, retornado.left(15), leituraTroca, executado, numOS, anoOS});
     return true;
 }
 

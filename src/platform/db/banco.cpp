@@ -201,6 +201,14 @@ bool counting() { return gCounting; }
 
 Counts totalCounts() { return Counts{gStatements, gTrips}; }
 
+void Connection::countStatement()
+{
+    if (!gCounting)
+        return;
+    ++counts_.statements;
+    ++gStatements;
+}
+
 void Connection::trip()
 {
     if (!gCounting)
@@ -559,10 +567,7 @@ int Connection::run(const QString &sql, const Binds &binds, Rows *out)
     if (batch_)
         batch_->flushFor(sql);
     settle(true);
-    if (gCounting) {
-        ++counts_.statements;
-        ++gStatements;
-    }
+    countStatement();
     bool lost = false;
     try {
         return execute(sql, binds, out, lost);
@@ -879,6 +884,20 @@ QStringList Connection::releasePending()
     return {"RELEASE SAVEPOINT " + std::exchange(pendingRelease_, QString())};
 }
 
+// For a statement sent without waiting: a session found lost is reopened
+// here, as run() does for one that waits.
+void Connection::takeStepSavepointAhead()
+{
+    bool lost = false;
+    try {
+        takeStepSavepoint(lost);
+    } catch (const Error &e) {
+        if (!lost)
+            throw;
+        throw reopen(e.description());
+    }
+}
+
 void Connection::takeStepSavepoint(bool &lost)
 {
     if (const QStringList sp = stepSavepoint(); !sp.isEmpty()) {
@@ -955,14 +974,7 @@ void Connection::sendWrite(const QString &sql, const Binds &binds)
     }
     ready();
     refuseNul(binds);
-    bool lost = false;
-    try {
-        takeStepSavepoint(lost);
-    } catch (const Error &e) {
-        if (!lost)
-            throw;
-        throw reopen(e.description());
-    }
+    takeStepSavepointAhead();
     if (!piping_) {
         if (!pg::enterPipeline(h)) {
             exec(sql, binds);
@@ -971,10 +983,7 @@ void Connection::sendWrite(const QString &sql, const Binds &binds)
         piping_ = true;
     }
     ++writes_;
-    if (gCounting) {
-        ++counts_.statements;
-        ++gStatements;
-    }
+    countStatement();
     bool reused = false;
     QSqlError err;
     Prepared *p = preparedBound(sql, int(values.size()), reused, err, true);
@@ -1178,24 +1187,14 @@ std::vector<Rows> Connection::reads(const std::vector<Read> &statements)
     if (!h)
         return oneByOne();
     for (int attempt = 0;; ++attempt) {
-        bool lost = false;
-        try {
-            takeStepSavepoint(lost);
-        } catch (const Error &e) {
-            if (!lost)
-                throw;
-            throw reopen(e.description());
-        }
+        takeStepSavepointAhead();
         if (deferred_) // a failure read where it could not be raised
             settle(true);
         if (!pg::enterPipeline(h))
             return oneByOne();
         piping_ = true;
         for (size_t i = 0; i < statements.size(); ++i) {
-            if (gCounting) {
-                ++counts_.statements;
-                ++gStatements;
-            }
+            countStatement();
             bool reused = false;
             QSqlError err;
             Prepared *p = preparedBound(statements[i].sql, int(values[i].size()), reused, err, true);

@@ -218,11 +218,13 @@ private:
     bool keeps(const QString &sql, bool bound);
     QStringList stepSavepoint();
     void takeStepSavepoint(bool &lost);
+    void takeStepSavepointAhead();
     quint64 queueStep();
     bool send(QSqlQuery &q, const QStringList &statements);
     QStringList releasePending();
     void levelEnded();
     void trip();
+    void countStatement();
 
     Params params_;
     QString ownDb_, otherDb_;

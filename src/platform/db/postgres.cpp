@@ -363,6 +363,12 @@ Collected collect(void *c, int syncs, const std::vector<Rows *> &rows)
         const ExecStatusType st = PQresultStatus(r);
         if (st == PGRES_PIPELINE_SYNC) {
             --syncs;
+        } else if (st == PGRES_SINGLE_TUPLE) {
+            // libpq keeps the driver's row-by-row mode of its last read for
+            // the first statement sent in a pipeline: its rows come one at a
+            // time, before the empty answer that ends them.
+            if (o.ok.size() < rows.size() && rows[o.ok.size()])
+                rowsOf(r, *rows[o.ok.size()]);
         } else {
             const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
             if (st == PGRES_TUPLES_OK && o.ok.size() < rows.size() && rows[o.ok.size()])
