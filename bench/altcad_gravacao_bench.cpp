@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include "guias_registro.h"
 #include "parametros.h"
 
 #include <benchmark/benchmark.h>
@@ -244,52 +245,15 @@ void BrutoAltCad(benchmark::State &state)
                    "SELECT ?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM Orcamento WHERE "
                    "num_requerimento = ? AND data_ref_requerimento = ? AND cod_servico_e_outros = ? AND origem = 1)",
                    {n, ref, qint64(100 + s), "1.0000", "240.0000", "20.0000", "20.0000", n, ref, qint64(100 + s)});
-        c.query("SELECT cod_servico_e_outros, valor, Valor_PrimeiraParc, valor_parcelado FROM Orcamento WHERE "
-                "num_requerimento = ? AND data_ref_requerimento = ? AND origem = 1 ORDER BY cod_servico_e_outros",
-                req);
-        c.query("SELECT indice FROM Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-                "tipo = 5",
-                req);
-        c.query("SELECT tipo, indice, cod_servico FROM Faturamento WHERE num_requerimento = ? AND "
-                "data_ref_requerimento = ?",
-                req);
-        c.query("SELECT Cod_Banco, Cod_Agencia, Nome_cedente, Codigo_cedente, Local_pagto, Especie, Aceite, Carteira, "
-                "Tipo_carteira, Instrucoes_pagto, DvBanco, DvAgencia, conta, dv_conta, especie_doc, CobrMulta, "
-                "CobrJuros FROM " + c.tableName("CONTAS", "Cedente") + " ORDER BY Cod_Banco, Cod_Agencia LIMIT 1");
-        c.query("SELECT Cod_banco, Cod_agencia, Registro, Indice, Valor FROM " +
-                    c.tableName("CONTAS", "CedenteRegistros") +
-                    " WHERE Cod_banco = ? AND Cod_agencia = ? ORDER BY Registro, Indice",
-                {237, 1172});
-        c.query("SELECT nome_banco FROM " + c.tableName("CONTAS", "Banco") +
-                    " WHERE Cod_banco = ? ORDER BY Cod_agencia LIMIT 1",
-                {237});
+        guiasbench::brutoOrcamentoGuias(c, req);
+        guiasbench::brutoCedente(c, 237, 1172);
         // Each slip registered as it is issued: the next number of the
         // registered slips, the registry's latest row of the slip, the new
         // row, its history and its code's number.
-        const QString depara = c.tableName("CONTAS", "GuiasComRegistroDePara");
         db::Binds guias, linhas;
         for (int p = 1; p <= kParcelasAG; ++p) {
             const QDate venc = QDate::currentDate().addMonths(p);
-            const db::Rows seq = c.query("UPDATE " + c.tableName("CONTAS", "sequencial_contas") +
-                                         " SET sequencial = sequencial + 1 RETURNING sequencial, data_ref");
-            const QString codigo = QString::number(seq.isEmpty() ? 0 : seq.front().integer("sequencial"))
-                                       .rightJustified(6, '0') + "1226";
-            c.query("SELECT GuiaCodBarras, DataVencimento, ValorGuia FROM " + c.tableName("CONTAS", "GuiasComRegistro") +
-                        " WHERE Tipo = ? AND Indice = ? AND Num_guia = ? AND Data_ref = ? AND NumArqGuiasComRegistro "
-                        ">= 0 ORDER BY CASE WHEN NumArqGuiasComRegistro = 0 THEN 0 ELSE 1 END, NumArqGuiasComRegistro "
-                        "DESC, CodGuiasComRegistro DESC LIMIT 1",
-                    {5, p, n, ref});
-            c.exec("INSERT INTO " + c.tableName("CONTAS", "GuiasComRegistro") +
-                       " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao, "
-                       "DataVencimento, ValorGuia, GuiaCodBarras) VALUES (?, ?, ?, ?, 0, 1, ?, ?, ?, ?)",
-                   {5, p, n, ref, QDate::currentDate(), venc, "100.0000", codigo});
-            c.exec("INSERT INTO " + c.tableName("CONTAS", "GuiasComRegistro_Hist") +
-                       " (GuiaCodBarras, Tipo, Indice, Num_guia, Data_ref, Data_registro, ValorGuia) VALUES (?, ?, ?, "
-                       "?, ?, " + c.dialect().now() + ", ?)",
-                   {codigo, 5, p, n, ref, "100.0000"});
-            c.query("INSERT INTO " + depara + " (GuiaCodBarras) SELECT ? WHERE NOT EXISTS (SELECT 1 FROM " + depara +
-                        " WHERE GuiaCodBarras = ?) ON CONFLICT DO NOTHING RETURNING Sequencial",
-                    {codigo, codigo});
+            const QString codigo = guiasbench::brutoRegistraGuia(c, n, ref, p, venc, "100.0000");
             guias << n << ref << p << 6 << codigo << "06/00000000013-4" << QString(43, '8') << QString(44, '8')
                   << "23791.17209" << "60000.000004" << "13040.300504" << "2" << "16740000010000" << "100.0000"
                   << venc.startOfDay() << zero << zero;

@@ -123,16 +123,66 @@ inline void brutoControle(db::Connection &c, const QString &tela, int indice)
 }
 
 // The collection account: its row, its registers, its bank's name.
-inline void brutoCedente(db::Connection &c)
+inline void brutoCedente(db::Connection &c, int banco = 104, int agencia = 1234)
 {
     c.query("SELECT Cod_Banco, Cod_Agencia, Nome_cedente, Codigo_cedente, Local_pagto, Especie, Aceite, Carteira,"
             " Tipo_carteira, Instrucoes_pagto, DvBanco, DvAgencia, conta, dv_conta, especie_doc, CobrMulta, CobrJuros"
             " FROM " + tabContas(c, "Cedente") + " ORDER BY Cod_Banco, Cod_Agencia LIMIT 1");
     c.query("SELECT Cod_banco, Cod_agencia, Registro, Indice, Valor FROM " + tabContas(c, "CedenteRegistros") +
                 " WHERE Cod_banco = ? AND Cod_agencia = ? ORDER BY Registro, Indice",
-            {104, 1234});
+            {banco, agencia});
     c.scalar("SELECT nome_banco FROM " + tabContas(c, "Banco") + " WHERE Cod_banco = ? ORDER BY Cod_agencia LIMIT 1",
-             {104});
+             {banco});
+}
+
+// The number of slip code `codigo`, taken if it has none yet.
+inline void brutoNumeroCodigo(db::Connection &c, const QString &codigo)
+{
+    const QString depara = tabContas(c, "GuiasComRegistroDePara");
+    c.query("INSERT INTO " + depara + " (GuiaCodBarras) SELECT ? WHERE NOT EXISTS (SELECT 1 FROM " + depara +
+                " WHERE GuiaCodBarras = ?) ON CONFLICT DO NOTHING RETURNING Sequencial",
+            {codigo, codigo});
+}
+
+// What the slip writer reads of request `req` before its slips: the budget
+// lines, the slips and the bill lines it already has.
+inline void brutoOrcamentoGuias(db::Connection &c, const db::Binds &req)
+{
+    c.query("SELECT cod_servico_e_outros, valor, Valor_PrimeiraParc, valor_parcelado FROM Orcamento WHERE "
+            "num_requerimento = ? AND data_ref_requerimento = ? AND origem = 1 ORDER BY cod_servico_e_outros",
+            req);
+    c.query("SELECT indice FROM Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? AND tipo = 5",
+            req);
+    c.query("SELECT tipo, indice, cod_servico FROM Faturamento WHERE num_requerimento = ? AND "
+            "data_ref_requerimento = ?",
+            req);
+}
+
+// Slip `indice` of request `n`/`ref` registered as it is issued: the next
+// number of the registered slips, the registry's latest row of the slip, the
+// new row, its history and its code's number. Returns the code.
+inline QString brutoRegistraGuia(db::Connection &c, int n, const QString &ref, int indice, const QDate &venc,
+                                 const QString &valor)
+{
+    const db::Rows seq =
+        c.query("UPDATE " + tabContas(c, "sequencial_contas") + " SET sequencial = sequencial + 1 RETURNING sequencial, data_ref");
+    const QString codigo =
+        QString::number(seq.isEmpty() ? 0 : seq.front().integer("sequencial")).rightJustified(6, '0') + "1226";
+    c.query("SELECT GuiaCodBarras, DataVencimento, ValorGuia FROM " + tabContas(c, "GuiasComRegistro") +
+                " WHERE Tipo = ? AND Indice = ? AND Num_guia = ? AND Data_ref = ? AND NumArqGuiasComRegistro >= 0"
+                " ORDER BY CASE WHEN NumArqGuiasComRegistro = 0 THEN 0 ELSE 1 END, NumArqGuiasComRegistro DESC,"
+                " CodGuiasComRegistro DESC LIMIT 1",
+            {5, indice, n, ref});
+    c.exec("INSERT INTO " + tabContas(c, "GuiasComRegistro") +
+               " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao, DataVencimento,"
+               " ValorGuia, GuiaCodBarras) VALUES (?, ?, ?, ?, 0, 1, ?, ?, ?, ?)",
+           {5, indice, n, ref, QDate::currentDate(), venc, valor, codigo});
+    c.exec("INSERT INTO " + tabContas(c, "GuiasComRegistro_Hist") +
+               " (GuiaCodBarras, Tipo, Indice, Num_guia, Data_ref, Data_registro, ValorGuia) VALUES (?, ?, ?, ?, ?, " +
+               c.dialect().now() + ", ?)",
+           {codigo, 5, indice, n, ref, valor});
+    brutoNumeroCodigo(c, codigo);
+    return codigo;
 }
 
 // A new batch of the queue rows meeting `condicao`: day's lot under the

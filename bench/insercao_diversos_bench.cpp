@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTemporaryDir>
+#include "guias_registro.h"
 #include "parametros.h"
 
 #include <benchmark/benchmark.h>
@@ -158,15 +159,7 @@ void BrutoInsercao(benchmark::State &state)
                    "SELECT ?, ?, ?, 1, 0, 0, ?, ?, ?, ?, 0, 0 WHERE NOT EXISTS (SELECT 1 FROM Orcamento WHERE "
                    "num_requerimento = ? AND data_ref_requerimento = ? AND cod_servico_e_outros = ? AND origem = 1)",
                    {n, ref, qint64(10), "1.0000", "1200.0000", "100.0000", "100.0000", n, ref, qint64(10)});
-            c.query("SELECT cod_servico_e_outros, valor, Valor_PrimeiraParc, valor_parcelado FROM Orcamento WHERE "
-                    "num_requerimento = ? AND data_ref_requerimento = ? AND origem = 1 ORDER BY cod_servico_e_outros",
-                    req);
-            c.query("SELECT indice FROM Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-                    "tipo = 5",
-                    req);
-            c.query("SELECT tipo, indice, cod_servico FROM Faturamento WHERE num_requerimento = ? AND "
-                    "data_ref_requerimento = ?",
-                    req);
+            guiasbench::brutoOrcamentoGuias(c, req);
             c.query("SELECT tipo_autarquia, ident_empresa FROM " + controle + " WHERE cod_controle = 1");
             c.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
                    "origem = 1",

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTemporaryDir>
+#include "guias_registro.h"
 #include "parametros.h"
 
 #include <benchmark/benchmark.h>
@@ -205,57 +206,22 @@ void BrutoPedido(benchmark::State &state)
         c.query("SELECT cod_servico_e_outros, valor FROM Orcamento WHERE num_requerimento = ? AND "
                 "data_ref_requerimento = ? AND origem = 1 ORDER BY cod_servico_e_outros",
                 req);
-        c.query("SELECT cod_servico_e_outros, valor, Valor_PrimeiraParc, valor_parcelado FROM Orcamento WHERE "
-                "num_requerimento = ? AND data_ref_requerimento = ? AND origem = 1 ORDER BY cod_servico_e_outros",
-                req);
-        c.query("SELECT indice FROM Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-                "tipo = 5",
-                req);
-        c.query("SELECT tipo, indice, cod_servico FROM Faturamento WHERE num_requerimento = ? AND "
-                "data_ref_requerimento = ?",
-                req);
-        c.query("SELECT Cod_Banco, Cod_Agencia, Nome_cedente, Codigo_cedente, Local_pagto, Especie, Aceite, Carteira, "
-                "Tipo_carteira, Instrucoes_pagto, DvBanco, DvAgencia, conta, dv_conta, especie_doc, CobrMulta, "
-                "CobrJuros FROM " + c.tableName("CONTAS", "Cedente") + " ORDER BY Cod_Banco, Cod_Agencia LIMIT 1");
-        c.query("SELECT Cod_banco, Cod_agencia, Registro, Indice, Valor FROM " +
-                    c.tableName("CONTAS", "CedenteRegistros") +
-                    " WHERE Cod_banco = ? AND Cod_agencia = ? ORDER BY Registro, Indice",
-                {237, 1172});
-        c.query("SELECT nome_banco FROM " + c.tableName("CONTAS", "Banco") +
-                    " WHERE Cod_banco = ? ORDER BY Cod_agencia LIMIT 1",
-                {237});
+        guiasbench::brutoOrcamentoGuias(c, req);
+        guiasbench::brutoCedente(c, 237, 1172);
         // A bank slip is registered as it is issued: the next number of the
         // registered slips, the registry's latest row of the slip, the new
         // row, its history and its code's number.
         db::Binds guias, linhas;
         for (int p = 1; p <= kParcelasIP; ++p) {
             const QDate venc = QDate::currentDate().addMonths(p);
-            const db::Rows seq = c.query("UPDATE " + c.tableName("CONTAS", "sequencial_contas") +
-                                         " SET sequencial = sequencial + 1 RETURNING sequencial, data_ref");
-            const QString codigo = QString::number(seq.isEmpty() ? 0 : seq.front().integer("sequencial"))
-                                       .rightJustified(6, '0') + "1226";
-            c.query("SELECT GuiaCodBarras, DataVencimento, ValorGuia FROM " + c.tableName("CONTAS", "GuiasComRegistro") +
-                        " WHERE Tipo = ? AND Indice = ? AND Num_guia = ? AND Data_ref = ? AND NumArqGuiasComRegistro "
-                        ">= 0 ORDER BY CASE WHEN NumArqGuiasComRegistro = 0 THEN 0 ELSE 1 END, NumArqGuiasComRegistro "
-                        "DESC, CodGuiasComRegistro DESC LIMIT 1",
-                    {5, p, n, ref});
-            c.exec("INSERT INTO " + c.tableName("CONTAS", "GuiasComRegistro") +
-                       " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao, "
-                       "DataVencimento, ValorGuia, GuiaCodBarras) VALUES (?, ?, ?, ?, 0, 1, ?, ?, ?, ?)",
-                   {5, p, n, ref, QDate::currentDate(), venc, "100.0200", codigo});
-            c.exec("INSERT INTO " + c.tableName("CONTAS", "GuiasComRegistro_Hist") +
-                       " (GuiaCodBarras, Tipo, Indice, Num_guia, Data_ref, Data_registro, ValorGuia) VALUES (?, ?, ?, "
-                       "?, ?, " + c.dialect().now() + ", ?)",
-                   {codigo, 5, p, n, ref, "100.0200"});
+            const QString codigo = guiasbench::brutoRegistraGuia(c, n, ref, p, venc, "100.0200");
             // The last slip's codes are worked out again over its rounded
             // value: its code's number is asked once more, and read.
-            for (int vez = 0; vez < (p == kParcelasIP ? 2 : 1); ++vez)
-                c.query("INSERT INTO " + depara + " (GuiaCodBarras) SELECT ? WHERE NOT EXISTS (SELECT 1 FROM " +
-                            depara + " WHERE GuiaCodBarras = ?) ON CONFLICT DO NOTHING RETURNING Sequencial",
-                        {codigo, codigo});
-            if (p == kParcelasIP)
+            if (p == kParcelasIP) {
+                guiasbench::brutoNumeroCodigo(c, codigo);
                 c.query("SELECT Sequencial FROM " + depara + " WHERE GuiaCodBarras = ? ORDER BY Sequencial LIMIT 1",
                         {codigo});
+            }
             guias << n << ref << p << 8 << codigo << "06/00000000001-0" << QString(43, '8') << QString(44, '8')
                   << "23791.17209" << "60000.000004" << "01040.300509" << "3" << "16740000010002" << "100.0200"
                   << venc.startOfDay() << zero << zero;
