@@ -98,40 +98,134 @@ void PrimeiraEmissao(benchmark::State &state)
     state.counters["os"] = n;
 }
 
-// The statements the issue sends, issued directly: its lock of the
-// requests, one read per set of 200 of the customer's columns the rows
-// carry, and the same rows written blind (no check of what exists) in the
-// same multi-row INSERTs and UPDATE ... FROM (VALUES ...) sets.
+// The rows the issue writes for one request's data codes (kind 2 of the
+// print table): name, mark, option and layout index. Every customer has
+// the same empty values, so one request's rows are every request's; taken
+// from a run of the issue itself.
+struct LinhaCodigoImp {
+    QVariant campo01, campo02, campo03, valor06;
+};
+QVector<LinhaCodigoImp> gCodigosImp;
+
+void leCodigosImp()
+{
+    db::Connection &r = *rq::estado().Conexao_Requerimento;
+    reiniciaImp();
+    rq::ExecucaoOS e;
+    e.ctx.vRefAtual = kRefBenchImp;
+    e.ctx.impressao.nome = "TEMPORARIOREQ4";
+    rq::OS_Impressao(r, e);
+    if (e.ctx.vInterrompido)
+        qFatal("issue failed: %s", qPrintable(e.ctx.falha));
+    for (const db::Row &l : r.query("SELECT campo01, campo02, campo03, valor06 FROM TEMPORARIOREQ4 WHERE valor15 = 2 "
+                                    "AND valor07 = 1 ORDER BY indice"))
+        gCodigosImp << LinhaCodigoImp{l.value("campo01"), l.value("campo02"), l.value("campo03"), l.value("valor06")};
+    if (gCodigosImp.isEmpty())
+        qFatal("the issue wrote no data-code rows");
+}
+
+// The statements the issue sends, issued directly: the print table
+// emptied, the first look, the lock of the requests, the counter and the
+// year's numbers, the type, then per set of 200 requests the reads of
+// their customers, readings, additional data (the layout and its columns
+// once), connection requests and inspections, and the same rows written
+// blind (no check of what exists) in the same multi-row INSERTs and
+// UPDATE ... FROM (VALUES ...) sets.
 void Bruto(benchmark::State &state)
 {
     db::Connection &r = *rq::estado().Conexao_Requerimento;
     const QString req = r.ownDb(), contas = r.otherDb();
     auto tab = [&](const QString &db, const QString &t) { return r.tableName(db, t); };
+    const QString pendentes = "SELECT * FROM " + tab(req, "Requerimento") +
+                              " WHERE situacao IN (0, 1, 2, 90, 96, 97, 95) AND data_agendamentoOS <= ?"
+                              " ORDER BY data_ref_requerimento, num_requerimento";
+    const qint16 ano = 2024;
+    const int porOS = int(gCodigosImp.size()) + 2;
     ContagemBench conta(state);
     for (auto _ : state) {
         conta.pausa();
         reiniciaImp();
         conta.retoma();
+        r.exec("DELETE FROM " + tab(req, "TEMPORARIOREQ4"));
+        r.exec("DELETE FROM " + tab(contas, "temporario3"));
+        r.query(pendentes + " LIMIT 1", {QDateTime::currentDateTime()});
         db::Transaction t(r);
         db::RowBatch lote(r);
         const QDateTime hoje = QDate::currentDate().startOfDay();
         const QDateTime zero(QDate(1900, 1, 1), QTime());
-        const db::Rows reqs = r.query("SELECT * FROM " + tab(req, "Requerimento") +
-                                          " WHERE situacao IN (0, 1, 2, 90, 96, 97, 95) AND data_agendamentoOS <= ? "
-                                          "ORDER BY data_ref_requerimento, num_requerimento" +
-                                          r.dialect().forUpdate(),
-                                      {QDateTime::currentDateTime()});
-        qint32 num = r.scalar("SELECT num_os FROM " + tab(req, "UltNum_OrdemServico") + " WHERE indice = 1").toInt();
-        QHash<qint32, db::Row> usuarios;
+        const db::Rows reqs = r.query(pendentes + r.dialect().forUpdate(), {QDateTime::currentDateTime()});
+        const QString ultNum = tab(req, "UltNum_OrdemServico"), os = tab(req, "OS");
+        qint32 num =
+            qint32(r.query("UPDATE " + ultNum + " SET num_os = num_os WHERE indice = 1 RETURNING num_os").front().integerAt(0));
+        r.exec("UPDATE " + ultNum + " SET num_os = num_os WHERE indice = 1");
+        r.scalar("SELECT MAX(Num_os) FROM " + os + " WHERE Ano_os = ?", {ano});
+        r.scalar("SELECT 1 FROM " + os + " WHERE num_os = ? AND ano_os = ?", {num + 1, ano});
+        QStringList ocupados{"SELECT 'OS' AS tabela, num_os, num_requerimento, data_ref_requerimento FROM " + os +
+                             " WHERE ano_os = ? AND num_os > ?"};
+        db::Binds bOcupados{ano, num};
+        for (const char *a : {"OS_ADICIONAL01", "OS_ADICIONAL02", "OS_ADICIONAL03", "OS_ADICIONAL04", "OS_ADICIONAL06",
+                              "OS_ADICIONAL07"}) {
+            ocupados << "SELECT '" + QString(a) + "', num_os, 0, '' FROM " + tab(req, a) + " WHERE ano_os = ? AND num_os > ?" +
+                            (QString(a) == "OS_ADICIONAL03" ? " AND indice = 0" : "");
+            bOcupados << ano << num;
+        }
+        ocupados << "SELECT 'OS_ADICIONAL09', Num_os, Tipo, '' FROM " + tab(req, "OS_ADICIONAL09") +
+                        " WHERE Ano_os = ? AND Num_os > ?";
+        bOcupados << ano << num;
+        r.query(ocupados.join(" UNION ALL "), bOcupados);
+        r.query("SELECT * FROM " + tab(req, "Tipo_requerimento") + " WHERE cod_requerimento = ?", {5});
+        r.query("SELECT cod_CadVistoria, ordemexibicao FROM " + tab(req, "os_cadvistoriareq") +
+                    " WHERE cod_requerimento = ? ORDER BY ordemexibicao NULLS FIRST",
+                {5});
+        QStringList adicionais;
+        bool layoutLido = false;
         for (int de = 0; de < reqs.size(); de += 200) {
-            db::Binds chaves;
-            for (int i = de; i < reqs.size() && i < de + 200; ++i)
-                chaves << reqs[i].integer("cod_ligacao");
-            for (const db::Row &u : r.query("SELECT cod_ligacao, leitura9, leitura14, hidrometro FROM " +
-                                                tab(contas, "usuario") + " WHERE cod_ligacao IN (" +
-                                                QStringList(chaves.size(), "?").join(", ") + ")",
-                                            chaves))
+            db::Binds ligacoes, nums;
+            for (int i = de; i < de + 200; ++i) {
+                ligacoes << reqs[std::min(i, int(reqs.size()) - 1)].integer("cod_ligacao");
+                nums << reqs[std::min(i, int(reqs.size()) - 1)].integer("num_requerimento");
+            }
+            const QString em = " IN (" + QStringList(200, "?").join(", ") + ")";
+            QHash<qint32, db::Row> usuarios;
+            for (const db::Row &u : r.query(
+                     "SELECT cod_ligacao, leitura9, leitura10, leitura11, leitura12, leitura13, leitura14, hidrometro, "
+                     "dt_ligacao_h, cons_medio, economia_dom, tipo_dom, economia_com, tipo_com, economia_ind, tipo_ind, "
+                     "economia_pub, tipo_pub, economia_out, tipo_out, area_construida, dv_ligacao, CadSetor, CadQuadra, "
+                     "CadSubQuadra, CadLote, CadSubLote FROM " + tab(contas, "usuario") + " WHERE cod_ligacao" + em,
+                     ligacoes))
                 usuarios.insert(qint32(u.integer("cod_ligacao")), u);
+            r.query("SELECT u.cod_ligacao, r.grade FROM " + tab(contas, "rota_leitura") + " r INNER JOIN " +
+                        tab(contas, "usuario") +
+                        " u ON RTRIM(u.quadrante_zona) = RTRIM(r.quadrante_zona) AND u.sub_quadrante_rota = "
+                        "r.sub_quadrante_rota AND u.setor = r.setor AND u.quadra = r.quadra WHERE u.cod_ligacao" + em,
+                    ligacoes);
+            r.query("SELECT cod_ligacao, leitura, ocorrencia, data_leitura FROM " + tab(contas, "leitura_e_outros") +
+                        " WHERE cod_ligacao" + em + " AND data_ref = ? AND cod_servico = 1 AND situacao <> '0'",
+                    ligacoes + db::Binds{kRefBenchImp});
+            r.query("SELECT cod_ligacao, consumo_medido FROM " + tab(contas, "leituras") + " WHERE cod_ligacao" + em +
+                        " AND data_ref = ?",
+                    ligacoes + db::Binds{kRefBenchImp});
+            if (!layoutLido) {
+                for (const db::Row &l : r.query("SELECT Campo, TipoDados, ItensCaixaOpcao, Indice FROM " +
+                                                tab(contas, "DADOSADICIONAISUSUARIOLAYOUT") + " ORDER BY Indice")) {
+                    const QString campo = l.text("Campo").trimmed();
+                    if (r.columnExists("DADOSADICIONAISUSUARIO", campo, contas) &&
+                        !adicionais.contains(campo, Qt::CaseInsensitive))
+                        adicionais << campo;
+                }
+                layoutLido = true;
+            }
+            r.query("SELECT " + (QStringList{"cod_ligacao AS cod_ligacao_lote"} + adicionais).join(", ") + " FROM " +
+                        tab(contas, "DADOSADICIONAISUSUARIO") + " WHERE cod_ligacao > 0 AND cod_ligacao" + em,
+                    ligacoes);
+            r.query("SELECT num_requerimento, data_ref_requerimento, hidrometro FROM " + tab(req, "PEDIDO_LIGACAO") +
+                        " WHERE num_requerimento" + em,
+                    nums);
+            r.query("SELECT num_requerimento, data_ref_requerimento, natureza, data_os_termino, observacao, num_os, "
+                    "ano_os FROM " + os + " WHERE num_requerimento" + em + " AND situacao = '4' AND " +
+                        r.dialect().ciEquals("SUBSTR(natureza, 1, 8)", "'VISTORIA'") +
+                        " ORDER BY data_os_termino DESC NULLS LAST",
+                    nums);
             for (int i = de; i < reqs.size() && i < de + 200; ++i) {
                 const qint32 nr = qint32(reqs[i].integer("num_requerimento"));
                 const QString ref = reqs[i].text("data_ref_requerimento");
@@ -139,54 +233,55 @@ void Bruto(benchmark::State &state)
                 const db::Row &u = usuarios[lig];
                 const QString leitura = u.text("leitura14");
                 const qint32 n = ++num;
-                const int base = (n - 1) * 3;
-                db::insertRow(r, tab(req, "OS"),
+                int indice = (n - 1) * porOS;
+                db::insertRow(r, os,
                               "num_requerimento, data_ref_requerimento, num_os, ano_os, dv_os, tipo, Cod_ligacao, "
                               "natureza, data_os_emissao, data_os_executado, data_os_termino, Executado_Por, duracao, "
                               "num_hidrometro, Diametro_Hidr, leitura_hidrometro, observacao, Dt_BaseEmissao, periodo, "
                               "situacao, PorEquipeMembro",
-                              {nr, ref, n, 2024, n % 10, "CONSERTO", hoje, zero, zero, QVariant(), " ", hoje},
+                              {nr, ref, n, ano, n % 10, "CONSERTO", hoje, zero, zero, QVariant(), " ", hoje},
                               "(?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ' ', ' ', ?, ' ', 0, ?, ?, 'X0000000000000000', '0', '')");
                 db::updateRow(r, tab(req, "OS_ORDEMEXEC"), {"situacao"}, {"num_requerimento", "data_ref_requerimento"},
                               {3, nr, ref}, "(CAST(? AS INTEGER), CAST(? AS INTEGER), ?)");
-                db::insertRow(r, tab(req, "OS_ADICIONAL09"), "Num_os, Ano_os, Tipo, Memo01", {n, 2024, 0, ""});
+                db::insertRow(r, tab(req, "OS_ADICIONAL09"), "Num_os, Ano_os, Tipo, Memo01", {n, ano, 0, ""});
                 for (int q : {30, 31})
                     db::insertRow(r, tab(req, "os_adicional08"),
                                   "num_os, ano_os, cod_CadVistoria, OrdemExibicao, resp01, resp02, resp03, resp04, "
                                   "resp05, resp06, resp07, resp08, resp09, resp10",
-                                  {n, 2024, q, q - 29}, "(?, ?, ?, ?, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')");
+                                  {n, ano, q, q - 29}, "(?, ?, ?, ?, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ')");
                 db::insertRow(r, tab(req, "OS_Adicional01"),
                               "num_os, ano_os, HidrLacrado, HidrFunc, ExisteFontProp, ExisteRedeEsgo, ImovelLigRedeEsgo, "
                               "ExisteCaixaAgua, TesteUtilizado, ExisteVestigioVazAnt, UsuDeclConsertoVaz, "
                               "ConseguiuContatarVaz, LeituraUltima, HouveTrocaHidr, economias, NumPessoas, tempoMoradia",
-                              {n, 2024, "N", "N", "N", "N", "N", "N", 0, "N", "N", "N", leitura, "N", QString(15, '0'), 0,
+                              {n, ano, "N", "N", "N", "N", "N", "N", 0, "N", "N", "N", leitura, "N", QString(15, '0'), 0,
                                " "});
                 db::insertRow(r, tab(req, "OS_Adicional04"),
                               "num_os, ano_os, Leitura9, Leitura10, Leitura11, Leitura12, Leitura13, Leitura14, "
                               "hidrometro, dt_ligacao_h, Cons_medio",
-                              {n, 2024, u.text("leitura9"), QVariant(), QVariant(), QVariant(), QVariant(), leitura,
+                              {n, ano, u.text("leitura9"), QVariant(), QVariant(), QVariant(), QVariant(), leitura,
                                u.text("hidrometro"), QVariant(), QVariant()});
                 db::insertRow(r, tab(contas, "DadosAdicionaisUsuario"), "cod_ligacao, num_requerimento, data_ref_requerimento",
                               {lig, nr, ref});
-                db::insertRow(r, tab(req, "TEMPORARIOREQ4"),
-                              "indice, campo01, campo02, campo03, valor06, valor07, valor15",
-                              {QString::number(base + 1).rightJustified(10, '0'), "finalidade_imo", " ", QVariant(), 1,
-                               n, 2});
+                for (const LinhaCodigoImp &k : gCodigosImp)
+                    db::insertRow(r, tab(req, "TEMPORARIOREQ4"),
+                                  "indice, campo01, campo02, campo03, valor06, valor07, valor15",
+                                  {QString::number(++indice).rightJustified(10, '0'), k.campo01, k.campo02, k.campo03,
+                                   k.valor06, nr, 2});
                 db::insertRow(r, tab(req, "TEMPORARIOREQ4"),
                               "indice, campo01, campo06, valor06, valor11, campo10, valor15, Memo06, campo11, campo02, "
                               "campo03",
-                              {QString::number(base + 2).rightJustified(10, '0'), "00:00:00",
-                               QString::number(lig).rightJustified(5, '0') + "-1", n, 2024, QVariant(), 1,
+                              {QString::number(++indice).rightJustified(10, '0'), "00:00:00",
+                               QString::number(lig).rightJustified(5, '0') + "-1", n, ano, QVariant(), 1,
                                QVariant(QMetaType(QMetaType::QByteArray)), "N", "-", "-"});
                 db::insertRow(r, tab(req, "TEMPORARIOREQ4"),
                               "indice, campo02, campo03, campo05, valor06, valor07, valor11, valor15",
-                              {QString::number(base + 3).rightJustified(10, '0'), "-", "-", QVariant(), n, n, 2024, 3});
+                              {QString::number(++indice).rightJustified(10, '0'), "-", "-", QVariant(), n, n, ano, 3});
                 db::updateRow(r, tab(req, "Requerimento"), {"situacao", "observacaoReq", "Bloqueia_NovaVistoria"},
                               {"num_requerimento", "data_ref_requerimento"}, {3, "", "N", nr, ref},
                               "(CAST(? AS INTEGER), ?, ?, CAST(? AS INTEGER), ?)");
             }
         }
-        r.exec("UPDATE " + tab(req, "UltNum_OrdemServico") + " SET num_os = ? WHERE indice = 1", {num});
+        r.exec("UPDATE " + ultNum + " SET num_os = ? WHERE indice = 1", {num});
         t.commit();
     }
 }
@@ -205,6 +300,7 @@ int main(int argc, char **argv)
         return 1;
     {
         AmbienteImpressao a;
+        leCodigosImp();
         benchmark::RunSpecifiedBenchmarks();
     }
     benchmark::Shutdown();
