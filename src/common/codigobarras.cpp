@@ -8,14 +8,15 @@ namespace rq {
 
 namespace {
 
-// Reais (9 digits) and centavos (2) of a collection code; empty when the
-// value does not fit.
-QString valorArrecadacao(db::Dinheiro valor)
+// Reais (9 digits) and centavos (2) of a collection code appended to `t`;
+// false when the value does not fit.
+bool poeValorArrecadacao(QString &t, db::Dinheiro valor)
 {
     const qint64 centavos = valor.arredondado(2).decimos4() / 100;
     if (centavos < 0 || centavos > 99999999999LL)
-        return {};
-    return zeros(centavos, 11);
+        return false;
+    poeZeros(t, centavos, 11);
+    return true;
 }
 
 // True when every guide field fits its width in the codes.
@@ -25,9 +26,25 @@ bool chaveValida(const DadosFichaComp &g)
            g.Data_ref.size() == 6 && soDigitos(g.Data_ref);
 }
 
-QString bloco(const QString &onze)
+// The 14 digits of a valid guide's key appended to `t`.
+void poeChave(QString &t, const DadosFichaComp &g)
 {
-    return onze + "-" + QString::number(Calcula_Modulo10(onze));
+    t += QChar(u'0' + g.Tipo);
+    poeZeros(t, g.Indice, 2);
+    poeZeros(t, g.Num_guia, 5);
+    t += QStringView(g.Data_ref).right(2);
+    t += QStringView(g.Data_ref).left(4);
+}
+
+// Eleven digits, "-" and their check digit.
+QString bloco(QStringView onze)
+{
+    QString b;
+    b.reserve(13);
+    b += onze;
+    b += u'-';
+    b += QChar(u'0' + Calcula_Modulo10(onze));
+    return b;
 }
 
 } // namespace
@@ -40,7 +57,7 @@ DadosFichaComp Limpa_DadosFichaComp()
     return d;
 }
 
-int Calcula_Modulo10(const QString &digitos)
+int Calcula_Modulo10(QStringView digitos)
 {
     int soma = 0, peso = 2;
     for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
@@ -57,16 +74,15 @@ int Calcula_Modulo10(const QString &digitos)
 
 int Calcula_DVGuia(const QString &numero)
 {
-    QString d;
-    for (QChar c : numero)
-        if (c >= '0' && c <= '9')
-            d += c;
-    d = d.rightJustified(20, '0');
+    // Zeros on the left weigh nothing: the digits are summed where they are.
     if (estado().ModuloDVGuia != "MODULO 11")
-        return Calcula_Modulo10(d);
+        return Calcula_Modulo10(numero);
     int soma = 0, peso = 2;
-    for (qsizetype i = d.size() - 1; i >= 0; --i) {
-        soma += (d[i].unicode() - '0') * peso;
+    for (qsizetype i = numero.size() - 1; i >= 0; --i) {
+        const QChar c = numero[i];
+        if (c < '0' || c > '9')
+            continue;
+        soma += (c.unicode() - '0') * peso;
         peso = peso == 9 ? 2 : peso + 1;
     }
     const int dv = 11 - soma % 11;
@@ -87,7 +103,10 @@ QString Monta_ChaveGuia(const DadosFichaComp &g)
 {
     if (!chaveValida(g))
         return {};
-    return QString::number(g.Tipo) + zeros(g.Indice, 2) + zeros(g.Num_guia, 5) + g.Data_ref.right(2) + g.Data_ref.left(4);
+    QString t;
+    t.reserve(14);
+    poeChave(t, g);
+    return t;
 }
 
 int Calcula_DVRequerimento(int numero, const QString &dataRef)
@@ -131,20 +150,49 @@ DadosCodigoBarras Gera_CodigoBarrasArrecadacao(const DadosFichaComp &guia, db::C
     }
     const QString autarquia = controle.front().text("tipo_autarquia").trimmed();
     const QString empresa = controle.front().text("ident_empresa").trimmed();
-    const QString valor = valorArrecadacao(guia.ValorGuia);
-    const QString chave = Monta_ChaveGuia(guia);
+    const QDate venc = guia.DataVencimento;
     // A field out of its width would shift every later digit: no code at all.
-    if (autarquia.size() != 1 || !soDigitos(autarquia) || empresa.size() != 4 || !soDigitos(empresa) || valor.isEmpty() ||
-        chave.isEmpty() || !guia.DataVencimento.isValid())
+    if (autarquia.size() != 1 || !soDigitos(autarquia) || empresa.size() != 4 || !soDigitos(empresa) ||
+        !chaveValida(guia) || !venc.isValid())
         return {};
 
-    d.CodigoBarras = "8" + autarquia + "6" + valor + empresa + guia.DataVencimento.toString("yyyyMMdd") + "00" + chave + "1";
-    const QString completo = d.CodigoBarras.left(3) + QString::number(Calcula_Modulo10(d.CodigoBarras)) + d.CodigoBarras.mid(3);
-    d.Bloco01 = bloco(completo.mid(0, 11));
-    d.Bloco02 = bloco(completo.mid(11, 11));
-    d.Bloco03 = bloco(completo.mid(22, 11));
-    d.Bloco04 = bloco(completo.mid(33, 11));
-    d.LinhaDigitavel = d.Bloco01 + " " + d.Bloco02 + " " + d.Bloco03 + " " + d.Bloco04;
+    // The 44 digits with the general check digit in the fourth place.
+    QString completo;
+    completo.reserve(44);
+    completo += u'8';
+    completo += autarquia;
+    completo += u'6';
+    completo += u'0'; // the general check digit, below
+    if (!poeValorArrecadacao(completo, guia.ValorGuia))
+        return {};
+    completo += empresa;
+    if (venc.year() < 1000 || venc.year() > 9999) {
+        completo += venc.toString("yyyyMMdd");
+    } else {
+        poeZeros(completo, venc.year(), 4);
+        poeZeros(completo, venc.month(), 2);
+        poeZeros(completo, venc.day(), 2);
+    }
+    completo += u"00";
+    poeChave(completo, guia);
+    completo += u'1';
+    d.CodigoBarras = completo;
+    d.CodigoBarras.remove(3, 1);
+    completo[3] = QChar(u'0' + Calcula_Modulo10(d.CodigoBarras));
+    const QStringView c(completo);
+    d.Bloco01 = bloco(c.mid(0, 11));
+    d.Bloco02 = bloco(c.mid(11, 11));
+    d.Bloco03 = bloco(c.mid(22, 11));
+    d.Bloco04 = bloco(c.mid(33, 11));
+    QString &linha = d.LinhaDigitavel;
+    linha.reserve(55);
+    linha += d.Bloco01;
+    linha += u' ';
+    linha += d.Bloco02;
+    linha += u' ';
+    linha += d.Bloco03;
+    linha += u' ';
+    linha += d.Bloco04;
     return d;
 }
 

@@ -34,7 +34,7 @@ struct DadosCodigoBarras {
 };
 
 // Modulo 10 over a string of digits, weights 2, 1, 2, ... from the right.
-int Calcula_Modulo10(const QString &digitos);
+int Calcula_Modulo10(QStringView digitos);
 
 // Check digit of a guide, request or work-order number: modulo 11 when the
 // shared parameter ModuloDVGuia is exactly "MODULO 11", else modulo 10.

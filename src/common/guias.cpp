@@ -47,7 +47,8 @@ std::optional<CodigosGuia> codigos(DadosFichaComp &guia, db::Connection &c, cons
     Estado &e = estado();
     const bool daChamada = c.transactionDepth() > 0;
     CodigosGuia r;
-    r.colunas = QStringList{t.colDV};
+    r.colunas.reserve(10);
+    r.colunas << t.colDV;
     r.valores = db::Binds{Calcula_DVGuia(chave)};
     if (e.TriggerSeqConta == "S") {
         DadosFichaComp g = guia;
@@ -80,8 +81,10 @@ std::optional<CodigosGuia> codigos(DadosFichaComp &guia, db::Connection &c, cons
         QString semX = codigo;
         const QString geral = Monta_LinhaDigitavelCampo4(semX);
         const QString impressao = codigo.contains('X') ? QString(codigo).replace("X", geral) : codigo.left(4) + geral + codigo.mid(4);
-        r.colunas << "GuiaCodBarras" << "nossoNumero" << "numCodBarras" << "numCodBarrasImpressao" << "linhaDigitavelBloco01"
-                  << "linhaDigitavelBloco02" << "linhaDigitavelBloco03" << "linhaDigitavelBloco04" << "linhaDigitavelBloco05";
+        static const QStringList colunasBoleto{"GuiaCodBarras", "nossoNumero", "numCodBarras", "numCodBarrasImpressao",
+                                               "linhaDigitavelBloco01", "linhaDigitavelBloco02", "linhaDigitavelBloco03",
+                                               "linhaDigitavelBloco04", "linhaDigitavelBloco05"};
+        r.colunas << colunasBoleto;
         r.valores << g.GuiaCodBarras << nosso << semX << impressao << Monta_LinhaDigitavelCampo1(codigo)
                   << Monta_LinhaDigitavelCampo2(codigo, nosso) << Monta_LinhaDigitavelCampo3(codigo, nosso) << geral
                   << Monta_FatorVencimentoValor(g);
@@ -91,14 +94,17 @@ std::optional<CodigosGuia> codigos(DadosFichaComp &guia, db::Connection &c, cons
         if (cb.CodigoBarras.isEmpty())
             return std::nullopt;
         // A collection slip carries no bank-slip codes.
-        r.colunas << "nossoNumero" << "numCodBarras" << "numCodBarrasImpressao" << "linhaDigitavelBloco01"
-                  << "linhaDigitavelBloco02" << "linhaDigitavelBloco03" << "linhaDigitavelBloco04" << "linhaDigitavelBloco05";
+        static const QStringList colunasArrecadacao{"nossoNumero", "numCodBarras", "numCodBarrasImpressao",
+                                                    "linhaDigitavelBloco01", "linhaDigitavelBloco02",
+                                                    "linhaDigitavelBloco03", "linhaDigitavelBloco04",
+                                                    "linhaDigitavelBloco05"};
+        r.colunas << colunasArrecadacao;
         r.valores << QString() << cb.CodigoBarras << cb.LinhaDigitavel << cb.Bloco01 << cb.Bloco02 << cb.Bloco03 << cb.Bloco04
                   << QString();
     }
     // Empty texts, not NULL: the columns default to ''.
     for (QVariant &v : r.valores)
-        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        if (v.typeId() == QMetaType::QString && static_cast<const QString *>(v.constData())->isNull())
             v = QString("");
     return r;
 }

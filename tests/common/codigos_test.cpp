@@ -1,6 +1,7 @@
 #include "common/codigobarras.h"
 #include "guia_exemplo.h"
 #include "common/caixa.h"
+#include "common/digitos.h"
 #include "support/fixture.h"
 #include "support/textos.h"
 
@@ -104,6 +105,54 @@ TEST_F(CodigoArrecadacao, FieldsOutOfTheirWidthsGiveNoCode)
         const DadosCodigoBarras d = Gera_CodigoBarrasArrecadacao(g);
         EXPECT_EQ(d.CodigoBarras, c.codigo) << c.nome;
         EXPECT_EQ(d.LinhaDigitavel.isEmpty(), c.codigo.isEmpty()) << c.nome;
+    }
+}
+
+TEST(Codigos, ZerosOnTheLeft)
+{
+    const std::tuple<qint64, int, QString> casos[] = {
+        {7, 3, "007"}, {0, 2, "00"}, {0, 0, "0"}, {12345, 3, "12345"}, {99, 2, "99"},
+        {Q_INT64_C(99999999999), 11, "99999999999"}, {-5, 3, "-05"}, {-123, 2, "-123"},
+    };
+    for (const auto &[valor, largura, texto] : casos)
+        EXPECT_EQ(zeros(valor, largura), texto) << valor << "/" << largura;
+}
+
+// Whole typed lines: the value's cents and rounding, the due date, the
+// guide's key, and each block's check digit (0 where the sum is a multiple
+// of 10) as well as the general one.
+TEST_F(CodigoArrecadacao, TypedLines)
+{
+    controle("7", "9876");
+    struct Caso {
+        const char *valor;
+        QDate vencimento;
+        int tipo, indice, numero;
+        QString ref, linha;
+    };
+    const Caso casos[] = {
+        {"0.01", QDate(2025, 1, 31), 5, 12, 99999, "202512", "87630000000-0 00019876202-3 50131005129-4 99991220251-5"},
+        {"0", QDate(1999, 12, 1), 0, 0, 0, "199912", "87660000000-7 00009876199-2 91201000000-4 00001219991-5"},
+        {"12.345", QDate(2024, 2, 29), 1, 3, 42, "202401", "87600000000-3 12359876202-9 40229001030-3 00420120241-5"},
+        {"999999999.99", QDate(2030, 6, 15), 9, 99, 1, "203006", "87679999999-3 99999876203-6 00615009990-8 00010620301-1"},
+        {"1000.10", QDate(2024, 10, 5), 3, 7, 50001, "202410", "87690000010-3 00109876202-2 41005003075-9 00011020241-3"},
+        // The general check digit 0.
+        {"1000.01", QDate(2024, 10, 5), 3, 7, 50001, "202410", "87600000010-2 00019876202-3 41005003075-9 00011020241-3"},
+    };
+    for (const Caso &c : casos) {
+        DadosFichaComp g = guiaExemplo();
+        g.ValorGuia = db::Dinheiro::deTexto(c.valor);
+        g.DataVencimento = c.vencimento;
+        g.Tipo = c.tipo;
+        g.Indice = c.indice;
+        g.Num_guia = c.numero;
+        g.Data_ref = c.ref;
+        const DadosCodigoBarras d = Gera_CodigoBarrasArrecadacao(g);
+        EXPECT_EQ(d.LinhaDigitavel, c.linha) << c.valor;
+        EXPECT_EQ(d.LinhaDigitavel, d.Bloco01 + " " + d.Bloco02 + " " + d.Bloco03 + " " + d.Bloco04) << c.valor;
+        EXPECT_EQ(d.Bloco01.left(3) + d.Bloco01.mid(4, 7) + d.Bloco02.left(11) + d.Bloco03.left(11) + d.Bloco04.left(11),
+                  d.CodigoBarras)
+            << c.valor;
     }
 }
 
