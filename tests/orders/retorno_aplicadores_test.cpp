@@ -189,6 +189,34 @@ TEST_F(AplicadoresRetorno, ServicesAndMaterialsBecomeTheOrdersBudgetRows)
     EXPECT_EQ(orcamento().size(), 2);
 }
 
+// A run reads a service once and holds it: another workstation's change
+// counts from the next run; outside a run every line reads it.
+TEST_F(AplicadoresRetorno, ARunReadsEachServiceOnce)
+{
+    insere(req(), "Servico", {{"cod_servico", 10}, {"nome_servico", "SERV 10"}, {"tipo", "S"}, {"vl_fixo", "10"},
+                              {"converte_hora", "N"}, {"perc_agua", "0"}, {"perc_esgo", "0"}});
+    auto valor = [&] {
+        req().exec("DELETE FROM Orcamento");
+        rq::retorno::AtualizaD50(e, req(), fonte(false, {linhaRet("D50", kChave, "0001000002,00")}));
+        const db::Rows r = req().query("SELECT valor FROM Orcamento WHERE cod_servico_e_outros = 10 AND origem = 0");
+        return r.isEmpty() ? QString("none") : db::Dinheiro::deVariant(r.first().value("valor")).texto(2);
+    };
+    auto preco = [&](const char *v) { req().exec("UPDATE Servico SET vl_fixo = ? WHERE cod_servico = 10", {v}); };
+    EXPECT_EQ(valor(), "20.00");
+    preco("15");
+    EXPECT_EQ(valor(), "30.00");
+
+    e.vRetorno.servicosDaCorrida.emplace();
+    EXPECT_EQ(valor(), "30.00");
+    preco("20");
+    EXPECT_EQ(valor(), "30.00");
+    req().exec("DELETE FROM Servico");
+    EXPECT_EQ(valor(), "30.00");
+
+    e.vRetorno.servicosDaCorrida.emplace();
+    EXPECT_EQ(valor(), "none");
+}
+
 TEST_F(AplicadoresRetorno, CalibrationValuesGoToAnExistingRowOnly)
 {
     auto valor = [](const char *v) { return QString(v).rightJustified(9, '0') + ",00"; };

@@ -7,6 +7,7 @@
 #include "common/digitos.h"
 #include "common/estado/estado.h"
 #include "common/utf8.h"
+#include "orders/returns/critica.h"
 #include "platform/db/sqlitefold.h"
 #include "requests/common/precos.h"
 
@@ -279,17 +280,16 @@ struct BeServico {
     QString metragem;
 };
 
-std::optional<BeServico> beLeServico(db::Connection &c, qint64 codigo, bool soTaxaPercentual = false)
+// A collector run reads each service once (retorno::ServicoRetorno).
+std::optional<BeServico> beLeServico(db::Connection &c, EstadoBaixa &e, qint64 codigo, bool soTaxaPercentual = false)
 {
-    QString sql = "SELECT * FROM " + c.tableName(estado().Conexao_Requerimento->ownDb(), "Servico") +
-                  " WHERE cod_servico = ?";
-    if (soTaxaPercentual)
-        sql += " AND (perc_agua > 0 OR perc_esgo > 0)";
-    const db::Rows r = c.query(sql, {codigo});
-    if (r.isEmpty())
+    const db::Row r = retorno::ServicoRetorno(e, c, codigo);
+    if (r.size() == 0)
         return std::nullopt;
-    return BeServico{requests::precoDe(r.front()), r.front().text("nome_servico"),
-                     r.front().text("multiplica_por_metragem").trimmed()};
+    BeServico s{requests::precoDe(r), r.text("nome_servico"), r.text("multiplica_por_metragem").trimmed()};
+    if (soTaxaPercentual && !(s.preco.perc_agua > db::Dinheiro() || s.preco.perc_esgo > db::Dinheiro()))
+        return std::nullopt;
+    return s;
 }
 
 Aviso beLargo()
@@ -309,7 +309,7 @@ Aviso Atualiza_Valores(db::Connection &c, EstadoBaixa &e, ListaServicos &lista, 
     bool cabe = true;
     const bool inclusao = tipo == u("Inclusão"), exclusao = tipo == u("Exclusão");
 
-    const std::optional<BeServico> s = beLeServico(c, codServico);
+    const std::optional<BeServico> s = beLeServico(c, e, codServico);
     // A listed line whose service was since deleted can still be removed:
     // its own values say what it took.
     int achada = -1;
@@ -367,7 +367,7 @@ Aviso Atualiza_Valores(db::Connection &c, EstadoBaixa &e, ListaServicos &lista, 
         if (linha.left(1).trimmed() != "T")
             continue;
         const LinhaServico velha = LeLinhaServico(linha);
-        const std::optional<BeServico> t = beLeServico(c, velha.codigo, true);
+        const std::optional<BeServico> t = beLeServico(c, e, velha.codigo, true);
         if (!t)
             continue;
         const requests::Preco &p = t->preco;

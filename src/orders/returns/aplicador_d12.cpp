@@ -1,6 +1,7 @@
 #include "orders/returns/aplicador_d12.h"
 
 #include "common/regras.h"
+#include "orders/returns/critica.h"
 #include "platform/db/banco.h"
 #include "platform/db/dialeto.h"
 #include "platform/db/dinheiro.h"
@@ -66,14 +67,12 @@ void AtualizaD12_WebAPI(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
         const int horas = int(CodigoDaLinha(l.mid(49, 2))), minutos = int(CodigoDaLinha(l.mid(52, 2)));
         // Minutes in hundredths of an hour, to the nearest: 01:05 is 1.08.
         const db::Dinheiro decimal = requests::quantidadeHoras(horas, (minutos * 100 + 30) / 60);
-        const db::Rows s = c.query("SELECT converte_hora, vl_fixo FROM " + TabelaRequerimento(c, "Servico") +
-                                       " WHERE cod_servico = ?",
-                                   {servico});
-        if (s.isEmpty())
+        const db::Row s = ServicoRetorno(e, c, servico);
+        if (s.size() == 0)
             continue;
-        const db::Dinheiro vlFixo = db::Dinheiro::deVariant(s.first().value("vl_fixo"));
+        const db::Dinheiro vlFixo = db::Dinheiro::deVariant(s.value("vl_fixo"));
         db::Dinheiro valor = vlFixo, qtde = decimal;
-        if (s.first().text("converte_hora").trimmed() == "S") {
+        if (s.text("converte_hora").trimmed() == "S") {
             valor = requests::multiplica(decimal, vlFixo).arredondado(2);
             qtde = requests::quantidadeHoras(horas, minutos);
         }

@@ -106,24 +106,39 @@ void Prepara_TabelaCritica(EstadoBaixa &e, int modo)
     r.vTabelaCriticaAberta = true;
 }
 
-db::Row TipoRequerimento(EstadoBaixa &e, db::Connection &c, const QVariant &codigo)
+namespace {
+
+// A row of `tabela` by its code: from the run's rows when a run holds them
+// (`daCorrida` engaged), read once there; elsewhere read each time.
+db::Row porCodigoDaCorrida(std::optional<QHash<qint64, db::Row>> &daCorrida, db::Connection &c, const QString &tabela,
+                           const QString &coluna, const QVariant &codigo)
 {
     auto le = [&] {
-        return crPrimeira(c.query("SELECT * FROM " + TabelaRequerimento(c, "Tipo_Requerimento") +
-                                      " WHERE cod_requerimento = ? LIMIT 1",
-                                  {codigo}));
+        return crPrimeira(
+            c.query("SELECT * FROM " + TabelaRequerimento(c, tabela) + " WHERE " + coluna + " = ? LIMIT 1", {codigo}));
     };
-    auto &tipos = e.vRetorno.tiposDaCorrida;
     bool numero = false;
     const qint64 cod = codigo.toLongLong(&numero);
-    if (!tipos || codigo.isNull() || !numero)
+    if (!daCorrida || codigo.isNull() || !numero)
         return le();
-    const auto achado = tipos->constFind(cod);
-    if (achado != tipos->constEnd())
+    const auto achado = daCorrida->constFind(cod);
+    if (achado != daCorrida->constEnd())
         return *achado;
-    const db::Row tipo = le();
-    tipos->insert(cod, tipo);
-    return tipo;
+    const db::Row lido = le();
+    daCorrida->insert(cod, lido);
+    return lido;
+}
+
+} // namespace
+
+db::Row TipoRequerimento(EstadoBaixa &e, db::Connection &c, const QVariant &codigo)
+{
+    return porCodigoDaCorrida(e.vRetorno.tiposDaCorrida, c, "Tipo_Requerimento", "cod_requerimento", codigo);
+}
+
+db::Row ServicoRetorno(EstadoBaixa &e, db::Connection &c, qint64 codigo)
+{
+    return porCodigoDaCorrida(e.vRetorno.servicosDaCorrida, c, "Servico", "cod_servico", codigo);
 }
 
 void LeParametrosRetorno(EstadoBaixa &e)

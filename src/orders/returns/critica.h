@@ -52,6 +52,8 @@ void LeParametrosRetorno(EstadoBaixa &e);
 // collector run from the run's types (read once a run), elsewhere read.
 // An empty row when there is none.
 db::Row TipoRequerimento(EstadoBaixa &e, db::Connection &c, const QVariant &codigo);
+// A service (Servico, every column) by its code, the same way.
+db::Row ServicoRetorno(EstadoBaixa &e, db::Connection &c, qint64 codigo);
 
 // The checks of the order whose key is e.vNumOS, leaving its request, type
 // and customer rows and derived fields in `e` for the appliers. False when a

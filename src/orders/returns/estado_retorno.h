@@ -54,6 +54,8 @@ struct EstadoRetorno {
     // run's parameters, read once and held while it lasts (a type changed
     // meanwhile elsewhere counts from the next run). Engaged by the run only.
     std::optional<QHash<qint64, db::Row>> tiposDaCorrida;
+    // The services it has read, by code, held the same way.
+    std::optional<QHash<qint64, db::Row>> servicosDaCorrida;
 
     // The connection of the driver's transaction (reaches both databases);
     // null: the program's own connections.

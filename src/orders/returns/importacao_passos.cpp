@@ -101,6 +101,7 @@ bool Comeca(Execucao &x, bool web, const QString &arquivo)
     r.vDataProcArq = x.mes;
     r.conexao = &x.c;
     r.tiposDaCorrida.emplace();
+    r.servicosDaCorrida.emplace();
     LeParametrosRetorno(e);
     r.vWebApi = web;
     r.vArquivoRetorno = arquivo;

@@ -112,6 +112,7 @@ struct FimExecucao {
     {
         e.vRetorno.conexao = nullptr;
         e.vRetorno.tiposDaCorrida.reset();
+        e.vRetorno.servicosDaCorrida.reset();
         e.vEmTransacao = false;
     }
 };
