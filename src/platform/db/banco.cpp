@@ -671,7 +671,7 @@ void Connection::drop(Prepared &p)
         return;
     if (void *conn = pg::handle(qdb_)) {
         if (piping_) {
-            pg::sendDrop(conn, p.name);
+            pg::sendCommand(conn, "DEALLOCATE " + p.name);
             piped_.push_back({"DEALLOCATE " + QString::fromLatin1(p.name), {}});
             unsynced_ = true;
             return;
@@ -983,25 +983,32 @@ void Connection::sendWrite(const QString &sql, const Binds &binds)
         piping_ = true;
     }
     ++writes_;
-    countStatement();
-    bool reused = false;
-    QSqlError err;
-    Prepared *p = preparedBound(sql, int(values.size()), reused, err, true);
-    const bool sent = p && pg::sendRun(h, p->name, values, p->typed ? &p->types : nullptr);
-    piped_.push_back({sql, {}});
-    unsynced_ = true;
-    if (!sent) {
-        settle(true);
-        throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
-    }
-    p->rows = false;
-    ++p->runs;
+    pipe(h, sql, values, nullptr);
     // The step it was sent in reads its answer before the step is over.
     if (!tSteps.empty())
         touch(*tSteps.back());
     // Answers wait in the client's memory; a bound on them keeps it small.
     if (piped_.size() >= 2000)
         settle(true);
+}
+
+// Sends one prepared statement into the open pipeline; a read's rows go to
+// `rows` when its answer is read.
+void Connection::pipe(void *h, const QString &sql, const Binds &values, Rows *rows)
+{
+    countStatement();
+    bool reused = false;
+    QSqlError err;
+    Prepared *p = preparedBound(sql, int(values.size()), reused, err, true);
+    const bool sent = p && pg::sendRun(h, p->name, values, p->typed ? &p->types : nullptr);
+    piped_.push_back({sql, {}, rows});
+    unsynced_ = true;
+    if (!sent) {
+        settle(true);
+        throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
+    }
+    p->rows = rows != nullptr;
+    ++p->runs;
 }
 
 void Connection::syncWrites()
@@ -1194,20 +1201,8 @@ std::vector<Rows> Connection::reads(const std::vector<Read> &statements)
             return oneByOne();
         piping_ = true;
         for (size_t i = 0; i < statements.size(); ++i) {
-            countStatement();
-            bool reused = false;
-            QSqlError err;
-            Prepared *p = preparedBound(statements[i].sql, int(values[i].size()), reused, err, true);
             out[i].clear();
-            const bool sent = p && pg::sendRun(h, p->name, values[i], p->typed ? &p->types : nullptr);
-            piped_.push_back({statements[i].sql, {}, &out[i]});
-            unsynced_ = true;
-            if (!sent) {
-                settle(true);
-                throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
-            }
-            p->rows = true;
-            ++p->runs;
+            pipe(h, statements[i].sql, values[i], &out[i]);
         }
         try {
             settle(true);
@@ -1596,14 +1591,35 @@ void Connection::commit()
     // depth_ stays until the commit succeeds, so a failure still rolls back.
     // A nested level's savepoint is released with the next savepoint taken;
     // the answers of its writes are read first, so their failure is its own.
-    if (depth_ == 1)
-        control("COMMIT");
-    else {
+    if (depth_ == 1) {
+        if (!commitPiped())
+            control("COMMIT");
+    } else {
         settle(true);
         pendingRelease_ = QString("rq_tx%1").arg(depth_ - 1);
         pendingWrites_ = levelWrites_.empty() ? 0 : levelWrites_.back();
     }
     levelEnded();
+}
+
+// Writes still unanswered (PostgreSQL): the COMMIT follows them in the same
+// pipeline, one round trip for all. A failed write makes the server skip
+// the COMMIT; the failure raised is the write's, and the transaction stays
+// open for its guard to roll back, as when the writes were read first.
+bool Connection::commitPiped()
+{
+    if (!piping_ || deferred_ || !connected())
+        return false;
+    void *h = pg::handle(qdb_);
+    if (!h)
+        return false;
+    piped_.push_back({"COMMIT", {}});
+    unsynced_ = true;
+    const bool sent = pg::sendCommand(h, "COMMIT");
+    settle(true);
+    if (!sent)
+        throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
+    return true;
 }
 
 void Connection::rollback()

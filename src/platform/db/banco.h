@@ -191,6 +191,7 @@ private:
     Prepared *preparedBound(const QString &sql, int binds, bool &reused, class QSqlError &err, bool piped = false);
     bool pipelines() const;
     void sendWrite(const QString &sql, const Binds &binds);
+    void pipe(void *h, const QString &sql, const Binds &values, Rows *rows);
     void touch(RetryableStep &s);
     void syncWrites();
     void settle(bool raise);
@@ -208,6 +209,7 @@ private:
     Error reopen(const QString &cause);
     void begin();
     void commit();
+    bool commitPiped();
     void rollback();
     void attachOther();
     void registerSession();
