@@ -1018,6 +1018,24 @@ TEST_F(Banco, WritesAreSeenInOrderAndAFailedOneFailsItsTransaction)
     EXPECT_EQ(linhas(), 5);
 }
 
+// A column is found by its name in any case, accented letters included, and
+// only by a name of its own length; a table name that is not a plain
+// identifier is refused before it reaches any SQL.
+TEST_F(Banco, ColumnsAreFoundByNameInAnyCaseAndTableNamesArePlain)
+{
+    const db::Row r({"Cod_Ligacao", QString::fromUtf8("SITUAÇÃO"), "valor1", "Valor"}, {1, 2, 3, 4});
+    const struct {
+        const char *nome;
+        int posicao;
+    } casos[] = {{"cod_ligacao", 0}, {"COD_LIGACAO", 0}, {"situação", 1}, {"SITUAÇÃO", 1}, {"Situacao", -1},
+                 {"VALOR", 3},       {"valor1", 2},      {"valor2", -1},  {"Cod_Ligaca", -1}, {"", -1}};
+    for (const auto &c : casos)
+        EXPECT_EQ(r.index(QString::fromUtf8(c.nome)), c.posicao) << c.nome;
+    EXPECT_EQ(contas().tableName({}, "auditoria"), contas().tableName("CONTAS", "auditoria"));
+    for (const char *ruim : {"", "1tabela", "tab ela", "tab;ela", "tabela--", "tábua"})
+        EXPECT_THROW(contas().tableName({}, QString::fromUtf8(ruim)), db::Error) << ruim;
+}
+
 // A commit reads the answers of the writes still pending (rows added
 // outside a batch among them) in its own round trip on PostgreSQL; a failed
 // one fails the commit with the error the statement gives alone, and

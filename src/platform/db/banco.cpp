@@ -41,10 +41,14 @@ std::atomic<quint64> gStatements{0}, gTrips{0};
 const QString kTempoEsgotado = QString::fromUtf8("A instrução passou do tempo limite e foi interrompida.");
 
 // Names that go into SQL text unbound must be plain identifiers.
+// Checked by hand: every table name a statement builds comes through here.
 QString checkedName(const QString &name)
 {
-    static const QRegularExpression re("^[A-Za-z_][A-Za-z0-9_]*$");
-    if (!re.match(name).hasMatch())
+    const auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    bool ok = !name.isEmpty() && letter(name[0].unicode());
+    for (qsizetype i = 1; ok && i < name.size(); ++i)
+        ok = letter(name[i].unicode()) || (name[i] >= u'0' && name[i] <= u'9');
+    if (!ok)
         throw Error(ErrorKind::Other, "Nome inválido de objeto do banco de dados: " + name);
     return name;
 }
@@ -219,12 +223,37 @@ void Connection::trip()
 
 // ---- Row ----
 
+namespace {
+// Column names are ASCII but for a rare one: folded by hand, Qt's folding
+// only past the first other character.
+bool sameName(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const QChar *x = a.constData(), *y = b.constData();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t c = x[i].unicode(), d = y[i].unicode();
+        if (c == d)
+            continue;
+        if (c >= 0x80 || d >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (c >= u'A' && c <= u'Z')
+            c += 32;
+        if (d >= u'A' && d <= u'Z')
+            d += 32;
+        if (c != d)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 int Row::index(const QString &name) const
 {
     // Simple case folding keeps a name's length: only names of the same
     // length are compared, which a wide row of a batch read feels.
     for (int i = 0; i < names_.size(); ++i)
-        if (names_[i].size() == name.size() && names_[i].compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(names_[i], name))
             return i;
     return -1;
 }
@@ -627,7 +656,7 @@ bool Connection::keeps(const QString &sql, bool bound)
     return false;
 }
 
-QSqlQuery *Connection::prepared(const QString &sql, int binds, bool &reused, bool &ok)
+Connection::Prepared *Connection::prepared(const QString &sql, int binds, bool &reused, bool &ok)
 {
     auto it = prepared_.find(sql);
     reused = it != prepared_.end() && it->second.binds == binds &&
@@ -635,7 +664,7 @@ QSqlQuery *Connection::prepared(const QString &sql, int binds, bool &reused, boo
     if (reused) {
         it->second.used = ++uses_;
         ok = true;
-        return it->second.query.get();
+        return &it->second;
     }
     if (it != prepared_.end())
         prepared_.erase(it);
@@ -649,7 +678,7 @@ QSqlQuery *Connection::prepared(const QString &sql, int binds, bool &reused, boo
     p.binds = binds;
     p.used = ++uses_;
     p.shape = shapeEpoch_;
-    return p.query.get();
+    return &p;
 }
 
 // The least used of late goes when the connection keeps its most.
@@ -1080,11 +1109,13 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
         // BEGIN or DDL.
         std::optional<QSqlQuery> plain;
         QSqlQuery *q = nullptr;
+        Prepared *kept = nullptr;
         bool ok = false, reused = false;
         // On SQLite kept statements that return columns stay only inside
         // a transaction (see below).
         if (keep) {
-            q = prepared(sql, int(binds.size()), reused, ok);
+            kept = prepared(sql, int(binds.size()), reused, ok);
+            q = kept->query.get();
         } else {
             plain.emplace(qdb_);
             q = &*plain;
@@ -1118,18 +1149,28 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
         }
         int affected = 0;
         if (q->isSelect()) {
-            QSqlRecord rec = q->record();
+            // A kept statement's columns are read once.
             QStringList names;
-            for (int i = 0; i < rec.count(); ++i)
-                names << rec.fieldName(i);
+            if (kept && kept->named) {
+                names = kept->names;
+            } else {
+                const QSqlRecord rec = q->record();
+                for (int i = 0; i < rec.count(); ++i)
+                    names << rec.fieldName(i);
+                if (kept) {
+                    kept->names = names;
+                    kept->named = true;
+                }
+            }
+            const int columns = int(names.size());
             while (q->next()) {
                 ++affected;
                 if (!out)
                     continue;
-                QVector<QVariant> vals(rec.count());
-                for (int i = 0; i < rec.count(); ++i)
+                QVector<QVariant> vals(columns);
+                for (int i = 0; i < columns; ++i)
                     vals[i] = q->value(i);
-                out->push_back(Row(names, vals));
+                out->push_back(Row(names, std::move(vals)));
             }
             if (q->lastError().isValid()) {
                 Error e = fail(q->lastError());

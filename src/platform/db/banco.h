@@ -215,7 +215,7 @@ private:
     void registerSession();
     Error failure(const QString &sql, const class QSqlError &err) const;
     QString schemaOf(const QString &dbName) const;
-    QSqlQuery *prepared(const QString &sql, int binds, bool &reused, bool &ok);
+    Prepared *prepared(const QString &sql, int binds, bool &reused, bool &ok);
     void forget(const QString &sql);
     bool keeps(const QString &sql, bool bound);
     QStringList stepSavepoint();
@@ -256,6 +256,9 @@ private:
         std::vector<quint32> types;
         bool typed = false;
         quint32 runs = 0; // since prepared (PostgreSQL)
+        // SQLite: the columns' names, read at the first run.
+        QStringList names;
+        bool named = false;
     };
     std::unordered_map<QString, Prepared> prepared_;
     quint64 statementNames_ = 0;
