@@ -304,23 +304,17 @@ void insertRows(Connection &c, const QString &table, const QString &columns, con
         return;
     }
     // Inside a transaction on PostgreSQL the sets go as writes answered by
-    // the next statement (a batch's end would wait for them).
-    if (c.pipelines()) {
-        const QString text = rowText(row, rows.front().size());
-        const size_t per = perStatement(c, rows.front().size());
-        for (qsizetype i = 0; i < rows.size(); i += qsizetype(per)) {
-            const qsizetype n = std::min(qsizetype(per), rows.size() - i);
-            Binds b;
-            for (qsizetype k = 0; k < n; ++k)
-                b << rows[i + k];
-            c.write(insertText(table, columns, text, size_t(n)), b);
-        }
-        return;
+    // the next statement; outside one each row is written at once, alone.
+    const QString text = rowText(row, rows.front().size());
+    const size_t per = c.transactionDepth() > 0 ? perStatement(c, rows.front().size()) : 1;
+    for (qsizetype i = 0; i < rows.size(); i += qsizetype(per)) {
+        const qsizetype n = std::min(qsizetype(per), rows.size() - i);
+        Binds b;
+        b.reserve(n * rows[i].size());
+        for (qsizetype k = 0; k < n; ++k)
+            b << rows[i + k];
+        c.write(insertText(table, columns, text, size_t(n)), b);
     }
-    RowBatch b(c);
-    for (const Binds &r : rows)
-        b.insert(table, columns, r, row);
-    b.flush();
 }
 
 namespace {
