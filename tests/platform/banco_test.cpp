@@ -1018,6 +1018,81 @@ TEST_F(Banco, WritesAreSeenInOrderAndAFailedOneFailsItsTransaction)
     EXPECT_EQ(linhas(), 5);
 }
 
+// A column is found by its name in any case, accented letters included, and
+// only by a name of its own length; a table name that is not a plain
+// identifier is refused before it reaches any SQL.
+TEST_F(Banco, ColumnsAreFoundByNameInAnyCaseAndTableNamesArePlain)
+{
+    const db::Row r({"Cod_Ligacao", QString::fromUtf8("SITUAÇÃO"), "valor1", "Valor"}, {1, 2, 3, 4});
+    const struct {
+        const char *nome;
+        int posicao;
+    } casos[] = {{"cod_ligacao", 0}, {"COD_LIGACAO", 0}, {"situação", 1}, {"SITUAÇÃO", 1}, {"Situacao", -1},
+                 {"VALOR", 3},       {"valor1", 2},      {"valor2", -1},  {"Cod_Ligaca", -1}, {"", -1}};
+    for (const auto &c : casos)
+        EXPECT_EQ(r.index(QString::fromUtf8(c.nome)), c.posicao) << c.nome;
+    EXPECT_EQ(contas().tableName({}, "auditoria"), contas().tableName("CONTAS", "auditoria"));
+    for (const char *ruim : {"", "1tabela", "tab ela", "tab;ela", "tabela--", "tábua"})
+        EXPECT_THROW(contas().tableName({}, QString::fromUtf8(ruim)), db::Error) << ruim;
+}
+
+// A commit reads the answers of the writes still pending (rows added
+// outside a batch among them) in its own round trip on PostgreSQL; a failed
+// one fails the commit with the error the statement gives alone, and
+// nothing of the transaction is written.
+TEST_F(Banco, ACommitAnswersItsPendingWritesInItsOwnRoundTrip)
+{
+    const QString ins = "INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('S', 'T', ?, ?)";
+    const auto linhas = [&] { return contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = 'S'").toInt(); };
+    const auto adiciona = [&](const QVector<db::Binds> &rows) {
+        db::insertRows(contas(), "ControleTelas", "Sistema, tela, Indice, valor", "('S', 'T', ?, ?)", rows);
+    };
+    contas().exec(ins, {1, "a"});
+    std::optional<db::Error> sozinha;
+    try {
+        contas().exec(ins, {1, "b"});
+    } catch (const db::Error &e) {
+        sozinha = e;
+    }
+    ASSERT_TRUE(sozinha);
+    db::setCounting(true);
+    {
+        db::Transaction t(contas());
+        contas().write(ins, {2, "b"});
+        adiciona({{3, "c"}, {4, "d"}});
+        db::insertRow(contas(), "ControleTelas", "Sistema, tela, Indice, valor", {5, "e"}, "('S', 'T', ?, ?)");
+        const quint64 gasto = idas([&] { t.commit(); });
+        if (usaPostgres())
+            EXPECT_EQ(gasto, 1u);
+    }
+    EXPECT_EQ(linhas(), 5);
+    bool noCommit = false;
+    try {
+        db::Transaction t(contas());
+        contas().write(ins, {6, "f"});
+        adiciona({{7, "g"}});
+        contas().write(ins, {1, "repetida"}); // SQLite: fails here
+        adiciona({{8, "h"}});
+        noCommit = true;
+        t.commit();
+        FAIL() << "the commit should have failed";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(noCommit, usaPostgres());
+        EXPECT_EQ(e.kind(), sozinha->kind());
+        EXPECT_EQ(e.nativeCode(), sozinha->nativeCode());
+        EXPECT_EQ(e.description(), sozinha->description());
+    }
+    db::setCounting(false);
+    EXPECT_EQ(linhas(), 5);
+    // The connection goes on.
+    {
+        db::Transaction t(contas());
+        adiciona({{6, "f"}});
+        t.commit();
+    }
+    EXPECT_EQ(linhas(), 6);
+}
+
 // A write's failure inside a step of the error protocol is the step's even
 // when only the step's end reads its answer: the step alone is undone, and
 // Retry runs it again.

@@ -41,10 +41,14 @@ std::atomic<quint64> gStatements{0}, gTrips{0};
 const QString kTempoEsgotado = QString::fromUtf8("A instrução passou do tempo limite e foi interrompida.");
 
 // Names that go into SQL text unbound must be plain identifiers.
+// Checked by hand: every table name a statement builds comes through here.
 QString checkedName(const QString &name)
 {
-    static const QRegularExpression re("^[A-Za-z_][A-Za-z0-9_]*$");
-    if (!re.match(name).hasMatch())
+    const auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    bool ok = !name.isEmpty() && letter(name[0].unicode());
+    for (qsizetype i = 1; ok && i < name.size(); ++i)
+        ok = letter(name[i].unicode()) || (name[i] >= u'0' && name[i] <= u'9');
+    if (!ok)
         throw Error(ErrorKind::Other, "Nome inválido de objeto do banco de dados: " + name);
     return name;
 }
@@ -219,12 +223,37 @@ void Connection::trip()
 
 // ---- Row ----
 
+namespace {
+// Column names are ASCII but for a rare one: folded by hand, Qt's folding
+// only past the first other character.
+bool sameName(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    const QChar *x = a.constData(), *y = b.constData();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t c = x[i].unicode(), d = y[i].unicode();
+        if (c == d)
+            continue;
+        if (c >= 0x80 || d >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (c >= u'A' && c <= u'Z')
+            c += 32;
+        if (d >= u'A' && d <= u'Z')
+            d += 32;
+        if (c != d)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 int Row::index(const QString &name) const
 {
     // Simple case folding keeps a name's length: only names of the same
     // length are compared, which a wide row of a batch read feels.
     for (int i = 0; i < names_.size(); ++i)
-        if (names_[i].size() == name.size() && names_[i].compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(names_[i], name))
             return i;
     return -1;
 }
@@ -627,7 +656,7 @@ bool Connection::keeps(const QString &sql, bool bound)
     return false;
 }
 
-QSqlQuery *Connection::prepared(const QString &sql, int binds, bool &reused, bool &ok)
+Connection::Prepared *Connection::prepared(const QString &sql, int binds, bool &reused, bool &ok)
 {
     auto it = prepared_.find(sql);
     reused = it != prepared_.end() && it->second.binds == binds &&
@@ -635,7 +664,7 @@ QSqlQuery *Connection::prepared(const QString &sql, int binds, bool &reused, boo
     if (reused) {
         it->second.used = ++uses_;
         ok = true;
-        return it->second.query.get();
+        return &it->second;
     }
     if (it != prepared_.end())
         prepared_.erase(it);
@@ -649,7 +678,7 @@ QSqlQuery *Connection::prepared(const QString &sql, int binds, bool &reused, boo
     p.binds = binds;
     p.used = ++uses_;
     p.shape = shapeEpoch_;
-    return p.query.get();
+    return &p;
 }
 
 // The least used of late goes when the connection keeps its most.
@@ -671,7 +700,7 @@ void Connection::drop(Prepared &p)
         return;
     if (void *conn = pg::handle(qdb_)) {
         if (piping_) {
-            pg::sendDrop(conn, p.name);
+            pg::sendCommand(conn, "DEALLOCATE " + p.name);
             piped_.push_back({"DEALLOCATE " + QString::fromLatin1(p.name), {}});
             unsynced_ = true;
             return;
@@ -983,25 +1012,32 @@ void Connection::sendWrite(const QString &sql, const Binds &binds)
         piping_ = true;
     }
     ++writes_;
-    countStatement();
-    bool reused = false;
-    QSqlError err;
-    Prepared *p = preparedBound(sql, int(values.size()), reused, err, true);
-    const bool sent = p && pg::sendRun(h, p->name, values, p->typed ? &p->types : nullptr);
-    piped_.push_back({sql, {}});
-    unsynced_ = true;
-    if (!sent) {
-        settle(true);
-        throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
-    }
-    p->rows = false;
-    ++p->runs;
+    pipe(h, sql, values, nullptr);
     // The step it was sent in reads its answer before the step is over.
     if (!tSteps.empty())
         touch(*tSteps.back());
     // Answers wait in the client's memory; a bound on them keeps it small.
     if (piped_.size() >= 2000)
         settle(true);
+}
+
+// Sends one prepared statement into the open pipeline; a read's rows go to
+// `rows` when its answer is read.
+void Connection::pipe(void *h, const QString &sql, const Binds &values, Rows *rows)
+{
+    countStatement();
+    bool reused = false;
+    QSqlError err;
+    Prepared *p = preparedBound(sql, int(values.size()), reused, err, true);
+    const bool sent = p && pg::sendRun(h, p->name, values, p->typed ? &p->types : nullptr);
+    piped_.push_back({sql, {}, rows});
+    unsynced_ = true;
+    if (!sent) {
+        settle(true);
+        throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
+    }
+    p->rows = rows != nullptr;
+    ++p->runs;
 }
 
 void Connection::syncWrites()
@@ -1073,11 +1109,13 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
         // BEGIN or DDL.
         std::optional<QSqlQuery> plain;
         QSqlQuery *q = nullptr;
+        Prepared *kept = nullptr;
         bool ok = false, reused = false;
         // On SQLite kept statements that return columns stay only inside
         // a transaction (see below).
         if (keep) {
-            q = prepared(sql, int(binds.size()), reused, ok);
+            kept = prepared(sql, int(binds.size()), reused, ok);
+            q = kept->query.get();
         } else {
             plain.emplace(qdb_);
             q = &*plain;
@@ -1111,18 +1149,28 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
         }
         int affected = 0;
         if (q->isSelect()) {
-            QSqlRecord rec = q->record();
+            // A kept statement's columns are read once.
             QStringList names;
-            for (int i = 0; i < rec.count(); ++i)
-                names << rec.fieldName(i);
+            if (kept && kept->named) {
+                names = kept->names;
+            } else {
+                const QSqlRecord rec = q->record();
+                for (int i = 0; i < rec.count(); ++i)
+                    names << rec.fieldName(i);
+                if (kept) {
+                    kept->names = names;
+                    kept->named = true;
+                }
+            }
+            const int columns = int(names.size());
             while (q->next()) {
                 ++affected;
                 if (!out)
                     continue;
-                QVector<QVariant> vals(rec.count());
-                for (int i = 0; i < rec.count(); ++i)
+                QVector<QVariant> vals(columns);
+                for (int i = 0; i < columns; ++i)
                     vals[i] = q->value(i);
-                out->push_back(Row(names, vals));
+                out->push_back(Row(names, std::move(vals)));
             }
             if (q->lastError().isValid()) {
                 Error e = fail(q->lastError());
@@ -1194,20 +1242,8 @@ std::vector<Rows> Connection::reads(const std::vector<Read> &statements)
             return oneByOne();
         piping_ = true;
         for (size_t i = 0; i < statements.size(); ++i) {
-            countStatement();
-            bool reused = false;
-            QSqlError err;
-            Prepared *p = preparedBound(statements[i].sql, int(values[i].size()), reused, err, true);
             out[i].clear();
-            const bool sent = p && pg::sendRun(h, p->name, values[i], p->typed ? &p->types : nullptr);
-            piped_.push_back({statements[i].sql, {}, &out[i]});
-            unsynced_ = true;
-            if (!sent) {
-                settle(true);
-                throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
-            }
-            p->rows = true;
-            ++p->runs;
+            pipe(h, statements[i].sql, values[i], &out[i]);
         }
         try {
             settle(true);
@@ -1596,14 +1632,35 @@ void Connection::commit()
     // depth_ stays until the commit succeeds, so a failure still rolls back.
     // A nested level's savepoint is released with the next savepoint taken;
     // the answers of its writes are read first, so their failure is its own.
-    if (depth_ == 1)
-        control("COMMIT");
-    else {
+    if (depth_ == 1) {
+        if (!commitPiped())
+            control("COMMIT");
+    } else {
         settle(true);
         pendingRelease_ = QString("rq_tx%1").arg(depth_ - 1);
         pendingWrites_ = levelWrites_.empty() ? 0 : levelWrites_.back();
     }
     levelEnded();
+}
+
+// Writes still unanswered (PostgreSQL): the COMMIT follows them in the same
+// pipeline, one round trip for all. A failed write makes the server skip
+// the COMMIT; the failure raised is the write's, and the transaction stays
+// open for its guard to roll back, as when the writes were read first.
+bool Connection::commitPiped()
+{
+    if (!piping_ || deferred_ || !connected())
+        return false;
+    void *h = pg::handle(qdb_);
+    if (!h)
+        return false;
+    piped_.push_back({"COMMIT", {}});
+    unsynced_ = true;
+    const bool sent = pg::sendCommand(h, "COMMIT");
+    settle(true);
+    if (!sent)
+        throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
+    return true;
 }
 
 void Connection::rollback()

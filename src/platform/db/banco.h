@@ -191,6 +191,7 @@ private:
     Prepared *preparedBound(const QString &sql, int binds, bool &reused, class QSqlError &err, bool piped = false);
     bool pipelines() const;
     void sendWrite(const QString &sql, const Binds &binds);
+    void pipe(void *h, const QString &sql, const Binds &values, Rows *rows);
     void touch(RetryableStep &s);
     void syncWrites();
     void settle(bool raise);
@@ -208,12 +209,13 @@ private:
     Error reopen(const QString &cause);
     void begin();
     void commit();
+    bool commitPiped();
     void rollback();
     void attachOther();
     void registerSession();
     Error failure(const QString &sql, const class QSqlError &err) const;
     QString schemaOf(const QString &dbName) const;
-    QSqlQuery *prepared(const QString &sql, int binds, bool &reused, bool &ok);
+    Prepared *prepared(const QString &sql, int binds, bool &reused, bool &ok);
     void forget(const QString &sql);
     bool keeps(const QString &sql, bool bound);
     QStringList stepSavepoint();
@@ -254,6 +256,9 @@ private:
         std::vector<quint32> types;
         bool typed = false;
         quint32 runs = 0; // since prepared (PostgreSQL)
+        // SQLite: the columns' names, read at the first run.
+        QStringList names;
+        bool named = false;
     };
     std::unordered_map<QString, Prepared> prepared_;
     quint64 statementNames_ = 0;

@@ -28,6 +28,26 @@ QString ownName(const QString &table)
     return (dot < 0 ? table : table.mid(dot + 1)).trimmed();
 }
 
+// The row's text: one '?' per value when not given.
+QString rowText(const QString &row, qsizetype values)
+{
+    return row.isEmpty() ? "(" + QStringList(values, "?").join(", ") + ")" : row;
+}
+
+QString insertText(const QString &table, const QString &columns, const QString &row, size_t rows)
+{
+    return "INSERT INTO " + table + " (" + columns + ") VALUES " + QStringList(qsizetype(rows), row).join(", ");
+}
+
+// Rows per statement: as many values as one takes well on SQLite, sets of
+// 50 rows on PostgreSQL.
+size_t perStatement(const Connection &c, qsizetype each)
+{
+    if (!c.dialect().isSQLite())
+        return 50;
+    return size_t(std::max<qsizetype>(1, 250 / std::max<qsizetype>(1, each)));
+}
+
 // The key values of an update's row (its last values), as one text.
 QString keyText(const Binds &values, qsizetype keys)
 {
@@ -64,15 +84,6 @@ bool RowBatch::unfinished() const
            std::any_of(written_.begin(), written_.end(), [&](const Queued &r) { return r.seq > flushedSeq_; });
 }
 
-// Rows per statement: as many values as one takes well on SQLite, sets of
-// 50 rows on PostgreSQL.
-size_t RowBatch::perStatement(qsizetype each) const
-{
-    if (!c_.dialect().isSQLite())
-        return 50;
-    return size_t(std::max<qsizetype>(1, 250 / std::max<qsizetype>(1, each)));
-}
-
 int RowBatch::group(const QString &table, const QString &columns, const QString &row, const QStringList &keys)
 {
     int g = 0;
@@ -93,7 +104,7 @@ void RowBatch::queue(int g, const Binds &values, quint64 step)
     // Outside a transaction no commit would write it.
     if (c_.depth_ == 0) {
         flush();
-    } else if (c_.pipelines() && size_t(queued_[g]) >= perStatement(values.size()) &&
+    } else if (c_.pipelines() && size_t(queued_[g]) >= perStatement(c_, values.size()) &&
                std::all_of(queued_.begin(), queued_.begin() + g, [](int n) { return n == 0; })) {
         // A full set goes at once when sending costs no wait: the server
         // writes it while the run goes on. Only when no earlier group has
@@ -107,16 +118,14 @@ void RowBatch::queue(int g, const Binds &values, quint64 step)
 void RowBatch::insert(const QString &table, const QString &columns, const Binds &values, const QString &row)
 {
     const quint64 step = c_.queueStep();
-    const QString text = row.isEmpty() ? "(" + QStringList(values.size(), "?").join(", ") + ")" : row;
-    queue(group(table, columns, text, {}), values, step);
+    queue(group(table, columns, rowText(row, values.size()), {}), values, step);
 }
 
 void RowBatch::update(const QString &table, const QStringList &columns, const QStringList &keys, const Binds &values,
                       const QString &row)
 {
     const quint64 step = c_.queueStep();
-    const QString text = row.isEmpty() ? "(" + QStringList(values.size(), "?").join(", ") + ")" : row;
-    const int g = group(table, columns.join(", "), text, keys);
+    const int g = group(table, columns.join(", "), rowText(row, values.size()), keys);
     const QString key = keyText(values, keys.size());
     if (groups_[g].queuedKeys.contains(key)) {
         std::vector<bool> which(groups_.size(), false);
@@ -130,9 +139,9 @@ void RowBatch::update(const QString &table, const QStringList &columns, const QS
 // The statement of `rows` queued rows of a group.
 QString RowBatch::statement(const Group &g, size_t rows) const
 {
-    const QString values = QStringList(qsizetype(rows), g.row).join(", ");
     if (g.keys.isEmpty())
-        return "INSERT INTO " + g.table + " (" + g.columns + ") VALUES " + values;
+        return insertText(g.table, g.columns, g.row, rows);
+    const QString values = QStringList(qsizetype(rows), g.row).join(", ");
     // VALUES names its columns column1, column2 ... on both backends.
     const QStringList columns = g.columns.split(", ");
     QStringList set, where;
@@ -178,7 +187,7 @@ void RowBatch::flushGroups(const std::vector<bool> &which)
                     rows.push_back(i);
             const Group &grp = groups_[g];
             const qsizetype each = pending_[rows.front()].values.size();
-            const size_t per = perStatement(each);
+            const size_t per = perStatement(c_, each);
             for (size_t i = 0; i < rows.size(); i += per) {
                 const size_t n = std::min(per, rows.size() - i);
                 Binds b;
@@ -270,13 +279,7 @@ void RowBatch::discard()
 
 void insertRow(Connection &c, const QString &table, const QString &columns, const Binds &values, const QString &row)
 {
-    if (c.batch_) {
-        c.batch_->insert(table, columns, values, row);
-        return;
-    }
-    RowBatch b(c);
-    b.insert(table, columns, values, row);
-    b.flush();
+    insertRows(c, table, columns, row, {values});
 }
 
 void updateRow(Connection &c, const QString &table, const QStringList &columns, const QStringList &keys,
@@ -300,10 +303,18 @@ void insertRows(Connection &c, const QString &table, const QString &columns, con
             c.batch_->insert(table, columns, r, row);
         return;
     }
-    RowBatch b(c);
-    for (const Binds &r : rows)
-        b.insert(table, columns, r, row);
-    b.flush();
+    // Inside a transaction on PostgreSQL the sets go as writes answered by
+    // the next statement; outside one each row is written at once, alone.
+    const QString text = rowText(row, rows.front().size());
+    const size_t per = c.transactionDepth() > 0 ? perStatement(c, rows.front().size()) : 1;
+    for (qsizetype i = 0; i < rows.size(); i += qsizetype(per)) {
+        const qsizetype n = std::min(qsizetype(per), rows.size() - i);
+        Binds b;
+        b.reserve(n * rows[i].size());
+        for (qsizetype k = 0; k < n; ++k)
+            b << rows[i + k];
+        c.write(insertText(table, columns, text, size_t(n)), b);
+    }
 }
 
 namespace {

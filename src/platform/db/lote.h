@@ -70,7 +70,6 @@ private:
     int group(const QString &table, const QString &columns, const QString &row, const QStringList &keys);
     void queue(int group, const Binds &values, quint64 step);
     QString statement(const Group &g, size_t rows) const;
-    size_t perStatement(qsizetype each) const;
     void flushGroups(const std::vector<bool> &which);
     void flushFor(const QString &sql);
     void rolledBackTo(quint64 mark);

@@ -334,11 +334,10 @@ bool sendRun(void *c, const QByteArray &name, const Binds &binds, const std::vec
            PQflush(conn) == 0;
 }
 
-bool sendDrop(void *c, const QByteArray &name)
+bool sendCommand(void *c, const QByteArray &sql)
 {
     PGconn *conn = static_cast<PGconn *>(c);
-    return sent(conn, PQsendQueryParams(conn, ("DEALLOCATE " + name).constData(), 0, nullptr, nullptr, nullptr,
-                                        nullptr, 0));
+    return sent(conn, PQsendQueryParams(conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0));
 }
 
 bool sync(void *c) { return PQpipelineSync(static_cast<PGconn *>(c)) == 1; }

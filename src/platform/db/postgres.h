@@ -50,7 +50,8 @@ void drop(void *conn, const QByteArray &name);
 bool enterPipeline(void *conn);
 bool sendPrepare(void *conn, const QByteArray &name, const QString &sql);
 bool sendRun(void *conn, const QByteArray &name, const Binds &binds, const std::vector<quint32> *types);
-bool sendDrop(void *conn, const QByteArray &name);
+// A statement without values (DEALLOCATE, COMMIT).
+bool sendCommand(void *conn, const QByteArray &sql);
 bool sync(void *conn);
 
 struct Collected {
