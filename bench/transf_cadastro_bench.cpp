@@ -236,7 +236,7 @@ void direto(benchmark::State &state, bool umaTransacao)
             c.write("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S' WHERE num_requerimento = ? "
                     "AND data_ref_requerimento = ?",
                     k);
-            c.exec("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, Auditoria) VALUES (0, 178, ?)",
+            c.write("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, Auditoria) VALUES (0, 178, ?)",
                    {QString::number(num)});
         });
         t.fim();

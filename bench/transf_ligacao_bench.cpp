@@ -214,12 +214,14 @@ void direto(benchmark::State &state, bool umaTransacao)
                         "ORDER BY cod_ligacao LIMIT 1",
                         {hidr});
             const qint32 cod = qint32(rq::transf::SorteiaCodigoLigacao(c));
-            c.query("SELECT 1 FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod});
+            // Whether the code is taken and the first reading's moment, at once.
             const QDateTime momento(QDate(2024, 3, 5), QTime(0, 0));
+            std::vector<db::Read> livres{{"SELECT 1 FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod}}};
             if (!hidr.isEmpty())
-                c.query("SELECT 1 FROM " + k_("Leituras") + " WHERE cod_ligacao = ? AND data_ref = '' AND tipo = 1 AND "
-                        "data_leitura = ? LIMIT 1",
-                        {cod, momento});
+                livres.push_back({"SELECT 1 FROM " + k_("Leituras") + " WHERE cod_ligacao = ? AND data_ref = ? AND "
+                                  "tipo = ? AND data_leitura = ? LIMIT 1",
+                                  {cod, QString(), 1, momento}});
+            juntas(livres);
             c.exec("UPDATE " + k_("MensagemLog") + " SET Cod_ligacao = ? WHERE num_requerimento = ? AND "
                    "Cod_ligacao = 0", {cod, num});
             c.write("UPDATE Requerimento SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND "
@@ -256,7 +258,7 @@ void direto(benchmark::State &state, bool umaTransacao)
             c.write("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S', possui_ligacao = 'S' WHERE "
                     "num_requerimento = ? AND data_ref_requerimento = ?",
                     k);
-            c.exec("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, Auditoria) VALUES (0, 178, ?)",
+            c.write("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, Auditoria) VALUES (0, 178, ?)",
                    {QString::number(num)});
         });
         t.fim();

@@ -386,10 +386,14 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     // What the writes below depend on is read before them, so they go
     // together: whether the code is taken, the first reading's moment.
     const QString tUsu = m.tabContas("usuario");
-    const bool tomado = !c.query("SELECT 1 FROM " + tUsu + " WHERE cod_ligacao = ?", {p.vCodLigacao}).isEmpty();
-    const QDateTime momento = comLeitura && !tomado
-                                  ? m.VerificaRegistro(p.vCodLigacao, QString(), 1, m.vDataExecucao, QTime(0, 0))
-                                  : QDateTime();
+    std::vector<Leitura> l{{"SELECT 1 FROM " + tUsu + " WHERE cod_ligacao = ?", {p.vCodLigacao}}};
+    if (comLeitura)
+        l.push_back(m.registroTomado(p.vCodLigacao, QString(), 1, QDateTime(m.vDataExecucao, QTime(0, 0))));
+    const std::vector<db::Rows> lidas = m.leituras(l);
+    const bool tomado = !lidas[0].isEmpty();
+    const QDateTime momento =
+        comLeitura && !tomado ? m.VerificaRegistro(p.vCodLigacao, QString(), 1, m.vDataExecucao, QTime(0, 0), &lidas[1])
+                              : QDateTime();
     // The request's log messages go to the new connection (nothing else
     // of the run touches them); how many is traced further on.
     const int mensagens = tomado ? 0
