@@ -214,16 +214,19 @@ void direto(benchmark::State &state, bool umaTransacao)
                         "ORDER BY cod_ligacao LIMIT 1",
                         {hidr});
             const qint32 cod = qint32(rq::transf::SorteiaCodigoLigacao(c));
-            // Whether the code is taken and the first reading's moment, at once.
+            // Whether the code is taken, the request's messages waiting for
+            // it, the first reading's moment, at once.
             const QDateTime momento(QDate(2024, 3, 5), QTime(0, 0));
-            std::vector<db::Read> livres{{"SELECT 1 FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod}}};
+            const QString semLigacao = " WHERE num_requerimento = ? AND TRIM(Data_ref_requerimento) = ? AND "
+                                       "Cod_ligacao = 0";
+            std::vector<db::Read> livres{{"SELECT 1 FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod}},
+                                         {"SELECT COUNT(*) FROM " + k_("MensagemLog") + semLigacao, k}};
             if (!hidr.isEmpty())
                 livres.push_back({"SELECT 1 FROM " + k_("Leituras") + " WHERE cod_ligacao = ? AND data_ref = ? AND "
                                   "tipo = ? AND data_leitura = ? LIMIT 1",
-                                  {cod, QString(), 1, momento}});
-            juntas(livres);
-            c.exec("UPDATE " + k_("MensagemLog") + " SET Cod_ligacao = ? WHERE num_requerimento = ? AND "
-                   "Cod_ligacao = 0", {cod, num});
+                                  {cod, QString(""), 1, momento}});
+            if (juntas(livres)[1].front().at(0).toInt() > 0)
+                c.write("UPDATE " + k_("MensagemLog") + " SET Cod_ligacao = ?" + semLigacao, db::Binds{cod} + k);
             c.write("UPDATE Requerimento SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND "
                     "data_ref_requerimento = ?",
                     {cod, "A 010203104 0001", num, "202403"});
