@@ -395,7 +395,7 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     std::vector<Leitura> l{{"SELECT 1 FROM " + tUsu + " WHERE cod_ligacao = ?", {p.vCodLigacao}},
                            {"SELECT COUNT(*) FROM " + tMsg + doPedidoSemLigacao, pedido}};
     if (comLeitura)
-        l.push_back(m.registroTomado(p.vCodLigacao, QString(), 1, QDateTime(m.vDataExecucao, QTime(0, 0))));
+        l.push_back(m.registroTomado(p.vCodLigacao, QString(), 1, MotorTransf::momentoRegistro(m.vDataExecucao, QTime(0, 0))));
     const std::vector<db::Rows> lidas = m.leituras(l);
     const bool tomado = !lidas[0].isEmpty();
     const QDateTime momento =

@@ -109,7 +109,7 @@ Leitura MotorTransf::registroTomado(qint32 codLigacao, const QString &dataRef, q
 QDateTime MotorTransf::VerificaRegistro(qint32 codLigacao, const QString &dataRef, qint16 tipo, const QDate &data,
                                         const QTime &hora, const db::Rows *primeira)
 {
-    QDateTime momento(data, QTime(hora.hour(), hora.minute()));
+    QDateTime momento = momentoRegistro(data, hora);
     if (primeira) {
         if (primeira->isEmpty())
             return momento;
