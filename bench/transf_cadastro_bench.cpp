@@ -192,8 +192,8 @@ void direto(benchmark::State &state, bool umaTransacao)
                 c.query("SELECT cod_ligacao FROM " + k_("faturamento") + " WHERE data_ref = '202403' AND quadrante_zona "
                         "IN (SELECT u.quadrante_zona FROM " + k_("usuario") + " u WHERE u.cod_ligacao = ? LIMIT 1) LIMIT 1",
                         {cod});
-                c.exec("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, AltCad_Novo) VALUES (0, 440, ?)",
-                       {QString::number(num)});
+                c.write("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, AltCad_Novo) VALUES (0, 440, ?)",
+                        {QString::number(num)});
                 if (!std::exchange(servico, true))
                     c.query("SELECT cod_servico, nome_servico, cod_servicoCC FROM Servico WHERE cod_servico = 5");
                 std::vector<db::Read> linhas;
@@ -208,6 +208,7 @@ void direto(benchmark::State &state, bool umaTransacao)
                             {cod, mes});
             }
             if (!novo.isEmpty()) {
+                const QDateTime momento(QDate(2024, 3, 5), QTime(0, 0));
                 juntas({{"SELECT 1 FROM " + k_("leituras") + " WHERE cod_ligacao = ? AND data_ref = '202402' AND "
                          "TRIM(hidrometro) = ? LIMIT 1",
                          {cod, novo}},
@@ -215,11 +216,10 @@ void direto(benchmark::State &state, bool umaTransacao)
                              k_("NotaFiscalHD") + " nf ON h.Cod_NotaFiscalHD = nf.Cod_NotaFiscalHD INNER JOIN " +
                              k_("FabricanteHD") + " fh ON h.Cod_FabricanteHD = fh.Cod_FabricanteHD WHERE "
                              "TRIM(h.hidrometro) = ? ORDER BY nf.Data_Emissao DESC NULLS LAST LIMIT 1",
-                         {"A" + QString::number(cod)}}});
-                const QDateTime momento(QDate(2024, 3, 5), QTime(0, 0));
-                c.query("SELECT 1 FROM " + k_("Leituras") + " WHERE cod_ligacao = ? AND data_ref = '' AND tipo = 1 AND "
-                        "data_leitura = ? LIMIT 1",
-                        {cod, momento});
+                         {"A" + QString::number(cod)}},
+                        {"SELECT 1 FROM " + k_("Leituras") + " WHERE cod_ligacao = ? AND data_ref = ? AND tipo = ? AND "
+                         "data_leitura = ? LIMIT 1",
+                         {cod, QString(""), 1, momento}}});
                 c.write("INSERT INTO " + k_("leituras") + " (cod_ligacao, data_ref, tipo, data_leitura, leitura, "
                         "ocorrencia, cod_leiturista, leitura_orig, ocorrencia_orig, hidrometro, cons_medio) "
                         "VALUES (?, '', 1, ?, 7, 0, 0, 7, 0, ?, 0)",
@@ -236,7 +236,7 @@ void direto(benchmark::State &state, bool umaTransacao)
             c.write("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S' WHERE num_requerimento = ? "
                     "AND data_ref_requerimento = ?",
                     k);
-            c.exec("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, Auditoria) VALUES (0, 178, ?)",
+            c.write("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, Auditoria) VALUES (0, 178, ?)",
                    {QString::number(num)});
         });
         t.fim();

@@ -214,14 +214,19 @@ void direto(benchmark::State &state, bool umaTransacao)
                         "ORDER BY cod_ligacao LIMIT 1",
                         {hidr});
             const qint32 cod = qint32(rq::transf::SorteiaCodigoLigacao(c));
-            c.query("SELECT 1 FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod});
+            // Whether the code is taken, the request's messages waiting for
+            // it, the first reading's moment, at once.
             const QDateTime momento(QDate(2024, 3, 5), QTime(0, 0));
+            const QString semLigacao = " WHERE num_requerimento = ? AND TRIM(Data_ref_requerimento) = ? AND "
+                                       "Cod_ligacao = 0";
+            std::vector<db::Read> livres{{"SELECT 1 FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod}},
+                                         {"SELECT COUNT(*) FROM " + k_("MensagemLog") + semLigacao, k}};
             if (!hidr.isEmpty())
-                c.query("SELECT 1 FROM " + k_("Leituras") + " WHERE cod_ligacao = ? AND data_ref = '' AND tipo = 1 AND "
-                        "data_leitura = ? LIMIT 1",
-                        {cod, momento});
-            c.exec("UPDATE " + k_("MensagemLog") + " SET Cod_ligacao = ? WHERE num_requerimento = ? AND "
-                   "Cod_ligacao = 0", {cod, num});
+                livres.push_back({"SELECT 1 FROM " + k_("Leituras") + " WHERE cod_ligacao = ? AND data_ref = ? AND "
+                                  "tipo = ? AND data_leitura = ? LIMIT 1",
+                                  {cod, QString(""), 1, momento}});
+            if (juntas(livres)[1].front().at(0).toInt() > 0)
+                c.write("UPDATE " + k_("MensagemLog") + " SET Cod_ligacao = ?" + semLigacao, db::Binds{cod} + k);
             c.write("UPDATE Requerimento SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND "
                     "data_ref_requerimento = ?",
                     {cod, "A 010203104 0001", num, "202403"});
@@ -256,7 +261,7 @@ void direto(benchmark::State &state, bool umaTransacao)
             c.write("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S', possui_ligacao = 'S' WHERE "
                     "num_requerimento = ? AND data_ref_requerimento = ?",
                     k);
-            c.exec("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, Auditoria) VALUES (0, 178, ?)",
+            c.write("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, Auditoria) VALUES (0, 178, ?)",
                    {QString::number(num)});
         });
         t.fim();

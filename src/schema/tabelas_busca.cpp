@@ -57,6 +57,22 @@ const IndiceDobrado kIndicesDobrados[] = {
     {false, "Pedido_Ligacao", "hidrometro"},
 };
 
+// Lookups that compare a column with its blanks cut (TRIM(col) = ?): the
+// index holds that same expression, or each lookup reads the whole table.
+struct IndiceAparado {
+    const char *nome;
+    const char *tabela;
+    const char *colunas;
+};
+
+const IndiceAparado kIndicesAparados[] = {
+    // The meter already at another connection.
+    {"usuario_hidrometro_aparado", "Usuario", "(TRIM(hidrometro))"},
+    // The sequences taken at a map place (its leading columns: a block's connections).
+    {"usuario_posicao_aparada", "Usuario",
+     "(TRIM(Quadrante_zona)), sub_quadrante_rota, setor, quadra, (TRIM(sub_quadra)), lote, (TRIM(sub_lote)), sequencia"},
+};
+
 } // namespace
 
 QString nomeIndiceDobrado(const IndiceDobrado &i) { return QString("%1_%2_dobrado").arg(i.tabela, i.coluna).toLower(); }
@@ -66,6 +82,8 @@ QStringList nomesIndicesBusca()
     QStringList out;
     for (const IndiceDobrado &i : kIndicesDobrados)
         out << nomeIndiceDobrado(i);
+    for (const IndiceAparado &i : kIndicesAparados)
+        out << i.nome;
     return out << "idx_dau_ligacao_unica";
 }
 
@@ -80,6 +98,9 @@ void indicesBuscaDe(db::Connection &c, Banco banco)
             expr = "(" + expr + ") text_pattern_ops"; // serves LIKE 'prefix%' in any collation
         c.exec(QString("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(nome, i.tabela, expr));
     }
+    if (banco == Banco::Contas)
+        for (const IndiceAparado &i : kIndicesAparados)
+            c.exec(QString("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(i.nome, i.tabela, i.colunas));
     // One additional-data row per connection; code 0 (not yet created) repeats.
     if (banco == Banco::Contas)
         c.exec("CREATE UNIQUE INDEX IF NOT EXISTS idx_dau_ligacao_unica ON DADOSADICIONAISUSUARIO (cod_ligacao) WHERE cod_ligacao > 0");

@@ -384,19 +384,28 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     const QString h = hidrometroLig(m);
     const bool comLeitura = !h.isEmpty() && m.vLeituraInstalacao > 0;
     // What the writes below depend on is read before them, so they go
-    // together: whether the code is taken, the first reading's moment.
+    // together: whether the code is taken, how many log messages of the
+    // request wait for a connection (none: nothing to move), the first
+    // reading's moment.
     const QString tUsu = m.tabContas("usuario");
-    const bool tomado = !c.query("SELECT 1 FROM " + tUsu + " WHERE cod_ligacao = ?", {p.vCodLigacao}).isEmpty();
-    const QDateTime momento = comLeitura && !tomado
-                                  ? m.VerificaRegistro(p.vCodLigacao, QString(), 1, m.vDataExecucao, QTime(0, 0))
-                                  : QDateTime();
+    const QString tMsg = m.tabContas("MensagemLog");
+    const QString doPedidoSemLigacao =
+        " WHERE num_requerimento = ? AND TRIM(Data_ref_requerimento) = ? AND Cod_ligacao = 0";
+    const db::Binds pedido{num, ref.trimmed()};
+    std::vector<Leitura> l{{"SELECT 1 FROM " + tUsu + " WHERE cod_ligacao = ?", {p.vCodLigacao}},
+                           {"SELECT COUNT(*) FROM " + tMsg + doPedidoSemLigacao, pedido}};
+    if (comLeitura)
+        l.push_back(m.registroTomado(p.vCodLigacao, QString(), 1, MotorTransf::momentoRegistro(m.vDataExecucao, QTime(0, 0))));
+    const std::vector<db::Rows> lidas = m.leituras(l);
+    const bool tomado = !lidas[0].isEmpty();
+    const QDateTime momento =
+        comLeitura && !tomado ? m.VerificaRegistro(p.vCodLigacao, QString(), 1, m.vDataExecucao, QTime(0, 0), &lidas[2])
+                              : QDateTime();
     // The request's log messages go to the new connection (nothing else
     // of the run touches them); how many is traced further on.
-    const int mensagens = tomado ? 0
-                                 : c.exec("UPDATE " + m.tabContas("MensagemLog") +
-                                              " SET Cod_ligacao = ? WHERE num_requerimento = ? AND "
-                                              "TRIM(Data_ref_requerimento) = ? AND Cod_ligacao = 0",
-                                          {p.vCodLigacao, num, ref.trimmed()});
+    const int mensagens = tomado || lidas[1].isEmpty() ? 0 : int(lidas[1].front().at(0).toLongLong());
+    if (mensagens > 0)
+        c.write("UPDATE " + tMsg + " SET Cod_ligacao = ?" + doPedidoSemLigacao, db::Binds{p.vCodLigacao} + pedido);
     c.write("UPDATE " + m.tabReq("Requerimento") +
                " SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
            {p.vCodLigacao, mapa, num, ref});

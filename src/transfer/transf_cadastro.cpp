@@ -192,7 +192,9 @@ void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QStr
     db::Connection &c = m.conexao();
     const QString mesAnt = mesAnteriorCad(m.vData_Ref);
     // Read before the writes below, at once: whether the accounts side
-    // already read the new meter, and the old meter's warranty.
+    // already read the new meter, the old meter's warranty, whether the
+    // installation reading's moment is free.
+    const QTime hora = QTime::fromString(m.vHoraTermino, "hh:mm");
     std::vector<Leitura> l;
     if (!mesAnt.isEmpty())
         l.push_back({"SELECT 1 FROM " + m.tabContas("leituras") +
@@ -200,10 +202,12 @@ void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QStr
                      {cod, mesAnt, novo}});
     if (!atual.isEmpty())
         l.push_back(leituraGarantia(m, atual));
+    if (m.vLeituraInstalacao > 0)
+        l.push_back(m.registroTomado(cod, QString(), 1, MotorTransf::momentoRegistro(m.vDataExecucao, hora)));
     const std::vector<db::Rows> lidas = m.leituras(l);
     if (!mesAnt.isEmpty() && !lidas.front().isEmpty())
         return; // the accounts side already read the new meter
-    const bool garantia = !atual.isEmpty() && naGarantia(lidas.back());
+    const bool garantia = !atual.isEmpty() && naGarantia(lidas[mesAnt.isEmpty() ? 0 : 1]);
     LinhaUsuario &u = m.rsUsuario;
     u.define("dt_ligacao_h", m.vDataExecucao.isValid() ? QVariant(m.vDataExecucao.startOfDay()) : QVariant());
     u.define("hidrometro", novo);
@@ -211,8 +215,7 @@ void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QStr
     u.define("diametro_hidr", diam.isEmpty() ? Busca_DiametroHidrometro(novo) : diam);
     Zera_Leituras(m);
     if (m.vLeituraInstalacao > 0) {
-        const QDateTime momento = m.VerificaRegistro(cod, QString(), 1, m.vDataExecucao,
-                                                     QTime::fromString(m.vHoraTermino, "hh:mm"));
+        const QDateTime momento = m.VerificaRegistro(cod, QString(), 1, m.vDataExecucao, hora, &lidas.back());
         u.define("leitura14", QString("%1").arg(m.vLeituraInstalacao, 9, 10, QChar('0')) + "00" +
                                   momento.toString("ddMMyyyy"));
         c.write("INSERT INTO " + m.tabContas("leituras") +

@@ -97,17 +97,28 @@ bool MotorTransf::VerificaBaixa_ArqGeradoContaConsumo()
     return false;
 }
 
-QDateTime MotorTransf::VerificaRegistro(qint32 codLigacao, const QString &dataRef, qint16 tipo, const QDate &data,
-                                        const QTime &hora)
+Leitura MotorTransf::registroTomado(qint32 codLigacao, const QString &dataRef, qint16 tipo, const QDateTime &momento)
 {
-    QDateTime momento(data, QTime(hora.hour(), hora.minute()));
+    return {"SELECT 1 FROM " + tabContas("Leituras") +
+                " WHERE cod_ligacao = ? AND data_ref = ? AND tipo = ? AND data_leitura = ? LIMIT 1",
+            // Installation readings are written with the empty month: a
+            // null one would match none and the insert would then collide.
+            {codLigacao, dataRef.isNull() ? QStringLiteral("") : dataRef, tipo, momento}};
+}
+
+QDateTime MotorTransf::VerificaRegistro(qint32 codLigacao, const QString &dataRef, qint16 tipo, const QDate &data,
+                                        const QTime &hora, const db::Rows *primeira)
+{
+    QDateTime momento = momentoRegistro(data, hora);
+    if (primeira) {
+        if (primeira->isEmpty())
+            return momento;
+        momento = momento.addSecs(1);
+    }
     // Readings are keyed on their moment: move on until one is free.
     for (;;) {
-        const db::Rows r = conexao().query("SELECT 1 FROM " + tabContas("Leituras") +
-                                               " WHERE cod_ligacao = ? AND data_ref = ? AND tipo = ? "
-                                               "AND data_leitura = ? LIMIT 1",
-                                           {codLigacao, dataRef, tipo, momento});
-        if (r.isEmpty())
+        const Leitura l = registroTomado(codLigacao, dataRef, tipo, momento);
+        if (conexao().query(l.sql, l.binds).isEmpty())
             return momento;
         momento = momento.addSecs(1);
     }

@@ -261,9 +261,18 @@ public:
     bool BloqTemporario(bool bloqueia);
     void AtualizaReqParaAtualizarBk(const QString &texto, bool retem);
     bool VerificaBaixa_ArqGeradoContaConsumo();
-    // A free reading timestamp of Leituras from the date and time given.
+    // A free reading timestamp of Leituras from the date and time given;
+    // `primeira`: the answer of registroTomado() for that moment, read
+    // already with other reads.
     QDateTime VerificaRegistro(qint32 codLigacao, const QString &dataRef, qint16 tipo, const QDate &data,
-                               const QTime &hora);
+                               const QTime &hora, const db::Rows *primeira = nullptr);
+    // The moment VerificaRegistro starts from.
+    static QDateTime momentoRegistro(const QDate &data, const QTime &hora)
+    {
+        return QDateTime(data, QTime(hora.hour(), hora.minute()));
+    }
+    // Whether a reading holds that moment: a row when it does.
+    Leitura registroTomado(qint32 codLigacao, const QString &dataRef, qint16 tipo, const QDateTime &momento);
     // The end of the request's work order; invalid when it has none (the
     // server's current time then).
     QDateTime DefineDataFimOS(qint32 numRequerimento, const QString &dataRef);

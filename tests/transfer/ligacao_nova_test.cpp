@@ -364,6 +364,61 @@ TEST_F(LigacaoTransf, TheSequenceSearchNeverKeepsATakenSequence)
     EXPECT_EQ(usu(10001, "sequencia"), "9999");
 }
 
+// From the map's own sequence the first one no connection at that place
+// holds: one taken twice moves on all the same, taken ones below the map's
+// own or at another place count for nothing.
+TEST_F(LigacaoTransf, TheFreeSequenceIsTheFirstGapFromTheMapsOwn)
+{
+    controleL();
+    const struct {
+        const char *zona;
+        QList<int> tomadas;
+        const char *esperado;
+    } casos[] = {{"A", {}, "A 010203104 0005"},
+                 {"B", {5, 6, 6, 8}, "B 010203104 0007"},
+                 {"C", {4, 6}, "C 010203104 0005"},
+                 {"D", {5, 6, 7, 8, 9}, "D 010203104 0010"}};
+    qint32 cod = 10, num = 0;
+    usuario(++cod, {{"quadrante_zona", "A"}, {"sub_quadrante_rota", 1}, {"setor", 2}, {"quadra", 9},
+                    {"sub_quadra", "1"}, {"lote", 4}, {"sub_lote", " "}, {"sequencia", 5}});
+    for (const auto &c : casos) {
+        for (int s : c.tomadas)
+            usuario(++cod, {{"quadrante_zona", c.zona}, {"sub_quadrante_rota", 1}, {"setor", 2}, {"quadra", 3},
+                            {"sub_quadra", "1"}, {"lote", 4}, {"sub_lote", " "}, {"sequencia", s}});
+        pedidoL(++num, {1}, {{"mapa_cadastral", QString(c.zona) + " 010203104 0005"}});
+        osL(num, num, "3", "LIGACAO DE AGUA");
+    }
+    caixa::Roteiro r;
+    roda(listaL({1, 2, 3, 4}));
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    for (qint32 i = 0; i < 4; ++i)
+        EXPECT_EQ(reqL(i + 1, "mapa_cadastral"), casos[i].esperado) << casos[i].zona;
+}
+
+// A reading left at the new code's first moment (a connection removed
+// since) moves the new one a second on; the one left stays as it was.
+TEST_F(LigacaoTransf, TheFirstReadingTakesTheNextFreeMoment)
+{
+    controleL();
+    insere(contas(), "leituras", {{"cod_ligacao", 101}, {"data_ref", ""}, {"tipo", 1}, {"data_leitura", dia(5, 3, 2024)},
+                                  {"leitura", 3}, {"ocorrencia", 0}, {"cod_leiturista", 0}, {"leitura_orig", 3},
+                                  {"ocorrencia_orig", 0}, {"hidrometro", "X9"}, {"cons_medio", 0}});
+    pedidoL(1, {1});
+    osL(1, 1, "3", "LIGACAO DE AGUA", {{"num_hidrometro", "A123"}, {"leitura_hidrometro", 15}});
+    caixa::Roteiro r;
+    roda(listaL({1}));
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(reqL(1, "Cod_ligacao"), "101");
+    const QDateTime segundo(QDate(2024, 3, 5), QTime(0, 0, 1));
+    EXPECT_EQ(contas().scalar("SELECT leitura FROM leituras WHERE cod_ligacao = 101 AND data_leitura = ?", {segundo})
+                  .toInt(),
+              15);
+    EXPECT_EQ(contas()
+                  .scalar("SELECT leitura FROM leituras WHERE cod_ligacao = 101 AND data_leitura = ?", {dia(5, 3, 2024)})
+                  .toInt(),
+              3);
+}
+
 // A meter already on another connection stops a new connection; meters
 // ending in six zeros never do; an existing connection may keep its own.
 TEST_F(LigacaoTransf, AMeterOnAnotherConnectionStopsTheRequest)

@@ -252,6 +252,11 @@ TEST_F(CadastroTransf, AMeterExchangeRecordsTheRemovalTheInstallationAndTheFirst
                                   {"data_leitura", dia(20, 2, 2024)}, {"leitura", 5}, {"hidrometro", "D4"},
                                   {"ocorrencia", 0}, {"cod_leiturista", 0}, {"leitura_orig", 5}, {"ocorrencia_orig", 0},
                                   {"cons_medio", 0}});
+    // An installation reading left at 302's moment: the new one goes a second on.
+    insere(contas(), "leituras", {{"cod_ligacao", 302}, {"data_ref", ""}, {"tipo", 1},
+                                  {"data_leitura", QDateTime(QDate(2024, 3, 5), QTime(14, 30))}, {"leitura", 2},
+                                  {"hidrometro", "X2"}, {"ocorrencia", 0}, {"cod_leiturista", 0}, {"leitura_orig", 2},
+                                  {"ocorrencia_orig", 0}, {"cons_medio", 0}});
     const struct {
         qint32 cod;
         const char *novo;
@@ -278,6 +283,11 @@ TEST_F(CadastroTransf, AMeterExchangeRecordsTheRemovalTheInstallationAndTheFirst
                      "cons_medio = 9 AND hidrometro = 'D1'"),
               1);
     EXPECT_EQ(usu(302, "leitura14"), "0000000080005032024");
+    EXPECT_EQ(contas()
+                  .scalar("SELECT leitura FROM leituras WHERE cod_ligacao = 302 AND data_leitura = ?",
+                          {QDateTime(QDate(2024, 3, 5), QTime(14, 30, 1))})
+                  .toInt(),
+              8);
     EXPECT_EQ(usu(303, "leitura14"), zeros);
     EXPECT_EQ(usu(303, "leitura3"), zeros);
     EXPECT_EQ(contaC("SELECT COUNT(*) FROM leituras WHERE cod_ligacao = 303"), 0);

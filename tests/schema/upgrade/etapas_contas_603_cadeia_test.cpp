@@ -157,6 +157,45 @@ TEST_F(BlocoProprio, ReadIndexesAndNarrowSurveyColumnsAreMendedAfterTheLastCheck
     EXPECT_EQ(tamanho("nome_usuario"), 100);
 }
 
+// The transfers' lookups that cut the blanks of a column (the meter at
+// another connection, the sequences taken at a map place): a database
+// upgraded before their indexes gets them from our own last block, and each
+// lookup, written as the transfers write it, goes by its index.
+TEST_F(BlocoProprio, TheTrimmedLookupsGetTheirIndexesAndGoByThem)
+{
+    struct Caso {
+        const char *indice;
+        QString sql;
+        db::Binds binds;
+    };
+    const Caso casos[] = {
+        {"usuario_hidrometro_aparado", "SELECT cod_ligacao, dv_ligacao FROM usuario WHERE TRIM(hidrometro) = ?", {QString("A123")}},
+        {"usuario_posicao_aparada",
+         "SELECT sequencia FROM usuario WHERE TRIM(Quadrante_zona) = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
+         "AND TRIM(sub_quadra) = ? AND lote = ? AND TRIM(sub_lote) = ? AND sequencia BETWEEN ? AND ?",
+         {QString("A"), 1, 2, 3, QString(""), 4, QString(""), 10, 1010}},
+    };
+    const bool lite = contas().backend() == db::Backend::SQLite;
+    for (const Caso &k : casos)
+        contas().exec(QString("DROP INDEX IF EXISTS %1").arg(k.indice));
+    versao("6.0.31");
+    int flag = 0;
+    EXPECT_TRUE(converte(flag));
+    EXPECT_EQ(flag, 0);
+    // The server would rather read a table this small whole: only whether
+    // the index can serve the lookup is asked.
+    if (!lite)
+        contas().exec("SET enable_seqscan = off");
+    for (const Caso &k : casos) {
+        QStringList plano;
+        for (const db::Row &r : contas().query((lite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + k.sql, k.binds))
+            plano << r.textAt(lite ? 3 : 0);
+        EXPECT_TRUE(plano.join('\n').contains(k.indice, Qt::CaseInsensitive)) << k.indice << ":\n" << plano.join('\n').toStdString();
+    }
+    if (!lite)
+        contas().exec("RESET enable_seqscan");
+}
+
 // An upgraded database's property rows (made without a key) get their key
 // from our own block; rows that repeat it are all kept, the table stays
 // without the key and the upgrade log says why; the upgrade goes on.
