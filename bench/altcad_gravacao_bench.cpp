@@ -175,9 +175,6 @@ void BrutoAltCad(benchmark::State &state)
         arr.exec("CREATE TABLE IF NOT EXISTS main.rq_reserva (chave TEXT PRIMARY KEY, dono TEXT NOT NULL, estacao "
                  "TEXT, pid INTEGER, expira TEXT NOT NULL)");
     const QString dono = "bruto";
-    const QString espelhos =
-        QStringList(kParcelasAG, "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 5, 0, 0, 0, 0, '0')").join(", ");
-    const QString faturas = QStringList(12, "(?, ?, ?, ?, ?, ?, ?, ?, 5)").join(", ");
     const QString alteracoes = QStringList(kItensAG, "(?, ?, ?, ?, ?)").join(", ");
     const QDateTime zero(QDate(1900, 1, 1), QTime(0, 0));
     const QString ref = "202402";
@@ -261,18 +258,7 @@ void BrutoAltCad(benchmark::State &state)
                 linhas << n << ref << p << qint64(100 + s) << "20.0000" << venc.startOfDay()
                        << QString("%1/012").arg(p, 2, 10, QChar('0')) << "1";
         }
-        c.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-               "origem = 1",
-               req);
-        c.exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, indice, dv_guia, GuiaCodBarras, "
-               "nossoNumero, numCodBarras, numCodBarrasImpressao, linhaDigitavelBloco01, linhaDigitavelBloco02, "
-               "linhaDigitavelBloco03, linhaDigitavelBloco04, linhaDigitavelBloco05, valor, dt_venc, Dt_pagto, "
-               "dt_credito, tipo, Cod_banco, Cod_agencia, lote, sequencia, situacao) VALUES " + espelhos,
-               guias);
-        for (int de = 0; de < kParcelasAG * kServicosAG; de += 12)
-            c.exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, indice, cod_servico, valor, "
-                   "dt_venc, complemento, situacao, tipo) VALUES " + faturas,
-                   linhas.mid(de * 8, 12 * 8));
+        guiasbench::brutoGravaGuias(c, req, guias, linhas, true);
         c.exec("DELETE FROM Requerimento_AltCad WHERE num_Requerimento = ? AND data_ref_Requerimento = ?", req);
         c.query("SELECT * FROM " + c.tableName("CONTAS", "usuario") + " WHERE cod_ligacao = ? LIMIT 1", {qint64(7)});
         db::Binds itens;

@@ -158,6 +158,33 @@ inline void brutoOrcamentoGuias(db::Connection &c, const db::Binds &req)
             req);
 }
 
+// The slips of request `req` and their bill lines saved as the slip writer
+// saves them: the budget marked, the slips in one statement, the bill lines
+// in sets of 12. A slip has 16 values, 17 with its code (`comCodigo`); a
+// bill line 8.
+inline void brutoGravaGuias(db::Connection &c, const db::Binds &req, const db::Binds &guias, const db::Binds &linhas,
+                            bool comCodigo)
+{
+    c.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? AND origem = 1",
+           req);
+    const int porGuia = comCodigo ? 17 : 16;
+    const QString guia = "(" + QStringList(porGuia, "?").join(", ") + ", 5, 0, 0, 0, 0, '0')";
+    c.exec(QString("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, indice, dv_guia, %1nossoNumero, "
+                   "numCodBarras, numCodBarrasImpressao, linhaDigitavelBloco01, linhaDigitavelBloco02, "
+                   "linhaDigitavelBloco03, linhaDigitavelBloco04, linhaDigitavelBloco05, valor, dt_venc, Dt_pagto, "
+                   "dt_credito, tipo, Cod_banco, Cod_agencia, lote, sequencia, situacao) VALUES ")
+                   .arg(comCodigo ? "GuiaCodBarras, " : "") +
+               QStringList(guias.size() / porGuia, guia).join(", "),
+           guias);
+    for (qsizetype de = 0; de < linhas.size(); de += 12 * 8) {
+        const db::Binds parte = linhas.mid(de, 12 * 8);
+        c.exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, indice, cod_servico, valor, "
+               "dt_venc, complemento, situacao, tipo) VALUES " +
+                   QStringList(parte.size() / 8, "(?, ?, ?, ?, ?, ?, ?, ?, 5)").join(", "),
+               parte);
+    }
+}
+
 // Slip `indice` of request `n`/`ref` registered as it is issued: the next
 // number of the registered slips, the registry's latest row of the slip, the
 // new row, its history and its code's number. Returns the code.

@@ -106,9 +106,6 @@ void BrutoInsercao(benchmark::State &state)
     const QString auditoria = c.tableName("CONTAS", "auditoria");
     const QString adicionais = c.tableName("CONTAS", "dadosadicionaisusuario11");
     const QString controle = c.tableName("CONTAS", "Controle");
-    const QString espelhos =
-        QStringList(kParcelasID, "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 5, 0, 0, 0, 0, '0')").join(", ");
-    const QString faturas = QStringList(kParcelasID, "(?, ?, ?, ?, ?, ?, ?, ?, 5)").join(", ");
     const QDateTime zero(QDate(1900, 1, 1), QTime(0, 0));
     const QString ref = "202402";
     static int n = 500000; // the library calls the function more than once
@@ -161,9 +158,6 @@ void BrutoInsercao(benchmark::State &state)
                    {n, ref, qint64(10), "1.0000", "1200.0000", "100.0000", "100.0000", n, ref, qint64(10)});
             guiasbench::brutoOrcamentoGuias(c, req);
             c.query("SELECT tipo_autarquia, ident_empresa FROM " + controle + " WHERE cod_controle = 1");
-            c.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-                   "origem = 1",
-                   req);
             db::Binds guias, linhas;
             for (int p = 1; p <= kParcelasID; ++p) {
                 const QDateTime venc = QDate::currentDate().addMonths(p).startOfDay();
@@ -174,14 +168,7 @@ void BrutoInsercao(benchmark::State &state)
                       << zero;
                 linhas << n << ref << p << qint64(10) << "100.0000" << venc << "01/012" << "1";
             }
-            c.exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, indice, dv_guia, nossoNumero, "
-                   "numCodBarras, numCodBarrasImpressao, linhaDigitavelBloco01, linhaDigitavelBloco02, "
-                   "linhaDigitavelBloco03, linhaDigitavelBloco04, linhaDigitavelBloco05, valor, dt_venc, Dt_pagto, "
-                   "dt_credito, tipo, Cod_banco, Cod_agencia, lote, sequencia, situacao) VALUES " + espelhos,
-                   guias);
-            c.exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, indice, cod_servico, valor, "
-                   "dt_venc, complemento, situacao, tipo) VALUES " + faturas,
-                   linhas);
+            guiasbench::brutoGravaGuias(c, req, guias, linhas, false);
         }
         t.commit();
     }

@@ -98,9 +98,6 @@ void InserePedidoBench(benchmark::State &state)
 void BrutoPedido(benchmark::State &state)
 {
     db::Connection &c = *rq::estado().Conexao_Requerimento;
-    const QString espelhos =
-        QStringList(kParcelasIP, "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 5, 0, 0, 0, 0, '0')").join(", ");
-    const QString faturas = QStringList(12, "(?, ?, ?, ?, ?, ?, ?, ?, 5)").join(", ");
     const QString depara = c.tableName("CONTAS", "GuiasComRegistroDePara");
     const QDateTime zero(QDate(1900, 1, 1), QTime(0, 0));
     const QString ref = "202402";
@@ -228,18 +225,7 @@ void BrutoPedido(benchmark::State &state)
             for (int l = 0; l < kLinhasIP; ++l)
                 linhas << n << ref << p << qint64(10 + l) << "16.6700" << venc.startOfDay() << "01/012" << "1";
         }
-        c.exec("UPDATE Orcamento SET Situacao = 1 WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-               "origem = 1",
-               req);
-        c.exec("INSERT INTO Espelho_conta (num_requerimento, data_ref_requerimento, indice, dv_guia, GuiaCodBarras, "
-               "nossoNumero, numCodBarras, numCodBarrasImpressao, linhaDigitavelBloco01, linhaDigitavelBloco02, "
-               "linhaDigitavelBloco03, linhaDigitavelBloco04, linhaDigitavelBloco05, valor, dt_venc, Dt_pagto, "
-               "dt_credito, tipo, Cod_banco, Cod_agencia, lote, sequencia, situacao) VALUES " + espelhos,
-               guias);
-        for (int de = 0; de < kParcelasIP * kLinhasIP; de += 12)
-            c.exec("INSERT INTO Faturamento (num_requerimento, data_ref_requerimento, indice, cod_servico, valor, "
-                   "dt_venc, complemento, situacao, tipo) VALUES " + faturas,
-                   linhas.mid(de * 8, 12 * 8));
+        guiasbench::brutoGravaGuias(c, req, guias, linhas, true);
         t.commit();
     }
 }
