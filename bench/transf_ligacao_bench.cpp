@@ -225,8 +225,8 @@ void direto(benchmark::State &state, bool umaTransacao)
                 livres.push_back({"SELECT 1 FROM " + k_("Leituras") + " WHERE cod_ligacao = ? AND data_ref = ? AND "
                                   "tipo = ? AND data_leitura = ? LIMIT 1",
                                   {cod, QString(""), 1, momento}});
-            if (juntas(livres)[1].front().at(0).toInt() > 0)
-                c.write("UPDATE " + k_("MensagemLog") + " SET Cod_ligacao = ?" + semLigacao, db::Binds{cod} + k);
+            juntas(livres);
+            c.write("UPDATE " + k_("MensagemLog") + " SET Cod_ligacao = ?" + semLigacao, db::Binds{cod} + k);
             c.write("UPDATE Requerimento SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND "
                     "data_ref_requerimento = ?",
                     {cod, "A 010203104 0001", num, "202403"});

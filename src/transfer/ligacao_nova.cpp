@@ -402,9 +402,11 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
         comLeitura && !tomado ? m.VerificaRegistro(p.vCodLigacao, QString(), 1, m.vDataExecucao, QTime(0, 0), &lidas[2])
                               : QDateTime();
     // The request's log messages go to the new connection (nothing else
-    // of the run touches them); how many is traced further on.
+    // of the run touches them); whether any did is traced further on. The
+    // move runs even when none were counted (it waits for nothing): one
+    // another workstation logs meanwhile is not left behind.
     const int mensagens = tomado || lidas[1].isEmpty() ? 0 : int(lidas[1].front().at(0).toLongLong());
-    if (mensagens > 0)
+    if (!tomado)
         c.write("UPDATE " + tMsg + " SET Cod_ligacao = ?" + doPedidoSemLigacao, db::Binds{p.vCodLigacao} + pedido);
     c.write("UPDATE " + m.tabReq("Requerimento") +
                " SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
