@@ -3,6 +3,9 @@
 // reading), against the statements such a run issues per request sent
 // directly, on the backend named by RQ_BENCH_BACKEND (sqlite|postgres). Each
 // case runs on a fresh pair of databases, once: a run marks its requests.
+// The town has 20,000 connections over 20 reading routes of 50 blocks, two
+// at each lot; the requests are spread over the blocks, each at a lot
+// already built.
 
 #include "common/caixa.h"
 #include "common/estado/estado.h"
@@ -12,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QSet>
 #include <QTemporaryDir>
 #include "parametros.h"
 #include "por_item.h"
@@ -27,6 +31,19 @@
 namespace {
 
 constexpr int kLigacoes = 1000;
+constexpr int kClientes = 20000;
+constexpr int kQuadrasPorSetor = 50;
+
+// Request i's block (route, quadra; setor 1) and lot: block i, lot 1..10.
+int rotaDe(int i) { return (i - 1) / kQuadrasPorSetor + 1; }
+int quadraDe(int i) { return (i - 1) % kQuadrasPorSetor + 1; }
+int loteDe(int i) { return (i - 1) % 10 + 1; }
+QString mapaDe(int i, int sequencia)
+{
+    auto dois = [](int v) { return QString("%1").arg(v, 2, 10, QChar('0')); };
+    return "A " + dois(rotaDe(i)) + "01" + dois(quadraDe(i)) + "1" + dois(loteDe(i)) + " " +
+           QString("%1").arg(sequencia, 4, 10, QChar('0'));
+}
 
 struct AmbienteLigacao {
     QTemporaryDir dir;
@@ -51,9 +68,19 @@ struct AmbienteLigacao {
             db::Transaction t(k);
             k.exec("INSERT INTO Controle (cod_controle, Data_ult_fech, nivel_integ_sist, LeituraComImpConta, "
                    "OS_divide_natureza, Tipo_Rota_Leit) VALUES (1, '202402', '1', 0, 'N', '1')");
-            k.exec("UPDATE UltNum_ligacao SET num_ligacao = 100 WHERE indice = 1");
-            k.exec("INSERT INTO rota_leitura (quadrante_zona, sub_quadrante_rota, setor, quadra, Tot_reg_hidro, "
-                   "Tot_reg_estim) VALUES ('A', 1, 2, 3, 0, 0)");
+            k.exec("UPDATE UltNum_ligacao SET num_ligacao = ? WHERE indice = 1", {kClientes});
+            const QString b = "((i - 1) / 20)";
+            k.exec(serie.arg(kClientes / 20 / kQuadrasPorSetor) +
+                   "INSERT INTO rota_leitura (quadrante_zona, sub_quadrante_rota, setor, quadra, Tot_reg_hidro, "
+                   "Tot_reg_estim) SELECT 'A', i, 1, 1, 10, 10 FROM n");
+            // Block b (0-based) of connection i, its ten lots with two sequences each.
+            k.exec(serie.arg(kClientes) +
+                   "INSERT INTO Usuario (cod_ligacao, dv_ligacao, nome, hidrometro, situacao, servico, quadrante_zona, "
+                   "sub_quadrante_rota, setor, quadra, sub_quadra, lote, sub_lote, sequencia, leitura14) "
+                   "SELECT i, '1', 'CLIENTE ' || " + k.dialect().castText("i") + ", 'E' || " + k.dialect().castText("i") +
+                   ", 'A', 2, 'A', " + b + " / " + QString::number(kQuadrasPorSetor) + " + 1, 1, " + b + " % " +
+                   QString::number(kQuadrasPorSetor) + " + 1, '1', ((i - 1) % 20) / 2 + 1, ' ', (i - 1) % 2 + 1, '" +
+                   QString(19, '0') + "' FROM n");
             t.commit();
         }
         {
@@ -62,12 +89,18 @@ struct AmbienteLigacao {
                    "Informa_Contas_e_Consumo, cod_servicoCC) VALUES (1, 1, 'N', 'N', 'N', 'T', 0)");
             r.exec("INSERT INTO Tipo_Ligacao (cod_tipo_ligacao, Tipo, descricao, desmembramento, Situacao, "
                    "cod_servicoCC) VALUES (3, '2', 'LIGACAO DE AGUA E ESGOTO', 'N', 'A', 33)");
-            // Every request at one map place: each finds the next free sequence.
+            // Request i at block i, a lot with sequences 1 and 2 taken: it gets 3.
+            auto dois = [&](const QString &e) {
+                return "CASE WHEN " + e + " < 10 THEN '0' ELSE '' END || " + r.dialect().castText(e);
+            };
+            const QString q = QString::number(kQuadrasPorSetor);
             r.exec(serie.arg(kLigacoes) +
                    "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
                    "tipo_requerimento, Situacao, Cod_ligacao, ArqGeradoContasConsumo, observacaoReq, Tipo_Cobranca, "
                    "parcelas, data_requerimento, possui_ligacao, mapa_cadastral, end_servico, end_num_servico) "
-                   "SELECT i, '202403', 5, 1, 4, 0, 'N', '', 0, 1, ?, 'N', 'A 010203104 0001', 12, i FROM n",
+                   "SELECT i, '202403', 5, 1, 4, 0, 'N', '', 0, 1, ?, 'N', 'A ' || " + dois("((i - 1) / " + q + " + 1)") +
+                   " || '01' || " + dois("((i - 1) % " + q + " + 1)") + " || '1' || " + dois("((i - 1) % 10 + 1)") +
+                   " || ' 0001', 12, i FROM n",
                    {termino});
             r.exec(serie.arg(kLigacoes) +
                    "INSERT INTO Pedido_Ligacao (Num_requerimento, Data_ref_requerimento, Economias, nome_usuario, "
@@ -130,7 +163,8 @@ void transfere(benchmark::State &state, bool umaTransacao)
                 t->commit();
         }
         conta.pausa();
-        const int feitos = rq::estado().Conexao_Contas->scalar("SELECT COUNT(*) FROM usuario").toInt();
+        // Each at its lot's first free sequence.
+        const int feitos = rq::estado().Conexao_Contas->scalar("SELECT COUNT(*) FROM usuario WHERE sequencia = 3").toInt();
         m.Fecha_Tab();
         a.reset();
         if (feitos != kLigacoes) {
@@ -169,27 +203,27 @@ void direto(benchmark::State &state, bool umaTransacao)
             c.query("SELECT * FROM Requerimento WHERE ArqGeradoContasConsumo = 'N' ORDER BY num_requerimento");
         c.query("SELECT * FROM Tipo_Requerimento WHERE Cod_requerimento = 1");
         bool arquivos = false;
-        int sequencia = 0;
         for (const db::Row &p : pedidos) t.item([&] {
             const qint32 num = qint32(p.integer("num_requerimento"));
             const db::Binds k{num, "202403"};
             // The request read again as stored now, locked against other
-            // workstations: the run decides from it.
+            // workstations (the run decides from it), its orders with it.
+            std::vector<db::Rows> ordens;
             db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", k,
-                                        c.ownDb());
+                                        c.ownDb(),
+                                        {{"SELECT * FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                          "ORDER BY ano_os, num_os",
+                                          k}},
+                                        ordens);
             // The trace rows in sets, as the run writes them with the request's commit.
             QVector<db::Binds> traco;
             for (int i = 0; i < 50; ++i)
                 traco.append({num, "202403", i, QDateTime::currentDateTime()});
             db::insertRows(c, "LogTransfDados", "Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
                                                 "Posicao, Data_transf", "(0, ?, ?, 0, 0, ?, ?)", traco);
-            const db::Rows os = c.query("SELECT * FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                                        "ORDER BY ano_os, num_os",
-                                        k);
+            const db::Rows &os = ordens.front();
             const QString hidr = os.front().text("num_hidrometro");
-            if (!hidr.isEmpty())
-                c.query("SELECT * FROM " + k_("usuario") + " WHERE cod_ligacao = ? LIMIT 1" + c.dialect().forUpdate(), {0});
-            juntas({{"SELECT * FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ?", k},
+            std::vector<db::Read> juntos{{"SELECT * FROM Pedido_Ligacao WHERE num_requerimento = ? AND data_ref_requerimento = ?", k},
                     {"SELECT x.num_os, x.ano_os, k.cod_servicoCC FROM OS_Classif x INNER JOIN OS_CadClassif k ON "
                      "x.Cod_Classif = k.cod_Classif WHERE EXISTS (SELECT 1 FROM OS o WHERE o.num_os = x.num_os AND "
                      "o.ano_os = x.ano_os AND o.num_requerimento = ? AND o.data_ref_requerimento = ?)",
@@ -206,13 +240,21 @@ void direto(benchmark::State &state, bool umaTransacao)
                      "num_requerimento = ? AND data_ref_requerimento = ?), (SELECT COUNT(*) FROM "
                      "Pedido_LigacaoDadosAdic07 WHERE num_requerimento = ? AND data_ref_requerimento = ?)",
                      k + k + k},
-                    {"SELECT sequencia FROM " + k_("usuario") + " WHERE TRIM(quadrante_zona) = 'A' AND "
-                     "sub_quadrante_rota = 1 AND setor = 2 AND quadra = 3 AND sequencia BETWEEN ? AND ?",
-                     {1, 1001}}});
+                    {"SELECT sequencia FROM " + k_("usuario") + " WHERE TRIM(quadrante_zona) = ? AND "
+                     "sub_quadrante_rota = ? AND setor = ? AND quadra = ? AND TRIM(sub_quadra) = ? AND lote = ? AND "
+                     "TRIM(sub_lote) = ? AND sequencia BETWEEN ? AND ?",
+                     {"A", rotaDe(num), 1, quadraDe(num), "1", loteDe(num), "", 1, 1001}}};
             if (!hidr.isEmpty())
-                c.query("SELECT cod_ligacao, dv_ligacao FROM " + k_("usuario") + " WHERE TRIM(hidrometro) = ? "
-                        "ORDER BY cod_ligacao LIMIT 1",
-                        {hidr});
+                juntos.push_back({"SELECT cod_ligacao, dv_ligacao FROM " + k_("usuario") + " WHERE TRIM(hidrometro) = ? "
+                                  "ORDER BY cod_ligacao LIMIT 2",
+                                  {hidr}});
+            const std::vector<db::Rows> lidas = juntas(juntos);
+            QSet<int> tomadas;
+            for (const db::Row &r : lidas[5])
+                tomadas.insert(int(r.integer("sequencia")));
+            int sequencia = 1;
+            while (tomadas.contains(sequencia))
+                ++sequencia;
             const qint32 cod = qint32(rq::transf::SorteiaCodigoLigacao(c));
             // Whether the code is taken, the request's messages waiting for
             // it, the first reading's moment, at once.
@@ -229,7 +271,7 @@ void direto(benchmark::State &state, bool umaTransacao)
             c.write("UPDATE " + k_("MensagemLog") + " SET Cod_ligacao = ?" + semLigacao, db::Binds{cod} + k);
             c.write("UPDATE Requerimento SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND "
                     "data_ref_requerimento = ?",
-                    {cod, "A 010203104 0001", num, "202403"});
+                    {cod, mapaDe(num, sequencia), num, "202403"});
             c.write("UPDATE " + k_("dadosadicionaisusuario11") + " SET Cod_ligacao = ? WHERE Num_Requerimento = ? AND "
                     "Data_ref_requerimento = ? AND Tipo_reg = 0 AND Cod_ligacao <> ? AND Cod_ligacao = (SELECT "
                     "MIN(Cod_ligacao) FROM " + k_("dadosadicionaisusuario11") + " WHERE Num_Requerimento = ? AND "
@@ -245,12 +287,14 @@ void direto(benchmark::State &state, bool umaTransacao)
             c.write("UPDATE " + k_("dadosadicionaisusuario08") + " SET cod_ligacao = ? WHERE num_requerimento = ? AND "
                     "data_ref_requerimento = ?", {cod, num, "202403"});
             c.write("INSERT INTO " + k_("usuario") + " (cod_ligacao, nome, quadrante_zona, sub_quadrante_rota, setor, "
-                    "quadra, sequencia, hidrometro, servico, situacao, leitura14) VALUES (?, ?, 'A', 1, 2, 3, ?, ?, 2, "
-                    "'A', ?)",
-                    {cod, p.text("nome_requerente"), ++sequencia, hidr.isEmpty() ? QString(" ") : hidr,
-                     QString(19, '0')});
-            c.write("UPDATE " + k_("rota_leitura") + " SET Tot_reg_estim = Tot_reg_estim + 1 WHERE "
-                    "TRIM(quadrante_zona) = 'A' AND sub_quadrante_rota = 1 AND setor = ? AND quadra = ?", {2, 3});
+                    "quadra, sub_quadra, lote, sub_lote, sequencia, hidrometro, servico, situacao, leitura14) VALUES "
+                    "(?, ?, 'A', ?, 1, ?, '1', ?, ' ', ?, ?, 2, 'A', ?)",
+                    {cod, p.text("nome_requerente"), rotaDe(num), quadraDe(num), loteDe(num), sequencia,
+                     hidr.isEmpty() ? QString(" ") : hidr, QString(19, '0')});
+            const QString rota = hidr.isEmpty() ? "Tot_reg_estim" : "Tot_reg_hidro";
+            c.write("UPDATE " + k_("rota_leitura") + " SET " + rota + " = COALESCE(" + rota + ", 0) + 1 WHERE "
+                    "TRIM(quadrante_zona) = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ?",
+                    {"A", rotaDe(num), 1, quadraDe(num)});
             for (int tipo : {7, 5})
                 c.write("INSERT INTO " + k_("Movimento") + " (data_ref, Cod_ligacao, tipo_mov, situacao_ant, "
                         "situacao_atual) VALUES ('202403', ?, ?, ' ', '2') ON CONFLICT (data_ref, Cod_ligacao, "

@@ -943,6 +943,11 @@ bool Atualiza_CC_Ligacao(MotorTransf &m)
         l.push_back(leituraOrdensXLig(m));
     if (p.mapa.sequencia <= 10000)
         l.push_back(leituraSequenciasLig(m, p.mapa));
+    // The installed meter's other connections, checked below.
+    const QString hidrLido = HidrometroDaExecucao(m);
+    const std::optional<Leitura> hidr = hidrLido.isEmpty() ? std::nullopt : LeituraHidrExistente(m, hidrLido);
+    if (hidr)
+        l.push_back(*hidr);
     std::vector<db::Rows> lidas = m.leituras(l);
     const db::Rows ped = std::move(lidas[0]);
     p.classificacoes = std::move(lidas[1]);
@@ -954,6 +959,9 @@ bool Atualiza_CC_Ligacao(MotorTransf &m)
         p.ordensX = std::move(lidas[proxima++]);
     if (p.mapa.sequencia <= 10000)
         p.sequencias = std::move(lidas[proxima++]);
+    std::optional<db::Rows> comHidr;
+    if (hidr)
+        comHidr = std::move(lidas[proxima++]);
     if (ped.isEmpty()) {
         m.log(407);
         falhaReqLig(m, QString::fromUtf8("não possui reg. de Pedido de Ligação"));
@@ -979,11 +987,15 @@ bool Atualiza_CC_Ligacao(MotorTransf &m)
     m.log(420);
     const QString h = hidrometroLig(m);
     if (!h.isEmpty()) {
+        auto checa = [&](std::optional<qint32> exceto) {
+            return comHidr && h == hidrLido ? ChecaHidrExistente(m, exceto, *comHidr)
+                                            : ChecaHidrExistente(m, h, exceto);
+        };
         bool achado = false;
         if (possui == "N" || p.vDesmembramento == "S")
-            achado = ChecaHidrExistente(m, h, std::nullopt);
+            achado = checa(std::nullopt);
         else if (possui == "S" && p.vServicoLigacao != 3)
-            achado = ChecaHidrExistente(m, h, codReq);
+            achado = checa(codReq);
         if (achado)
             return false;
     }

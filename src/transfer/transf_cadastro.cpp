@@ -374,22 +374,34 @@ bool HidrometroNaGarantia(MotorTransf &m, const QString &hidrometro)
 }
 
 
-bool ChecaHidrExistente(MotorTransf &m, const QString &hidrometro, std::optional<qint32> exceto)
+std::optional<Leitura> LeituraHidrExistente(MotorTransf &m, const QString &hidrometro)
 {
     const QString h = hidrometro.trimmed();
     if (h.right(6) == "000000")
+        return std::nullopt;
+    // Two: the first other than a connection left out is among them.
+    return Leitura{"SELECT cod_ligacao, dv_ligacao FROM " + m.tabContas("usuario") +
+                       " WHERE TRIM(hidrometro) = ? ORDER BY cod_ligacao LIMIT 2",
+                   {h}};
+}
+
+bool ChecaHidrExistente(MotorTransf &m, const QString &hidrometro, std::optional<qint32> exceto)
+{
+    const std::optional<Leitura> l = LeituraHidrExistente(m, hidrometro);
+    return l && ChecaHidrExistente(m, exceto, m.conexao().query(l->sql, l->binds));
+}
+
+bool ChecaHidrExistente(MotorTransf &m, std::optional<qint32> exceto, const db::Rows &lidas)
+{
+    const db::Row *r = nullptr;
+    for (const db::Row &l : lidas)
+        if (!exceto || l.integer("cod_ligacao") != *exceto) {
+            r = &l;
+            break;
+        }
+    if (!r)
         return false;
-    db::Binds b{h};
-    QString sql = "SELECT cod_ligacao, dv_ligacao FROM " + m.tabContas("usuario") + " WHERE TRIM(hidrometro) = ?";
-    if (exceto) {
-        sql += " AND cod_ligacao <> ?";
-        b << *exceto;
-    }
-    const db::Rows r = m.conexao().query(sql + " ORDER BY cod_ligacao LIMIT 1", b);
-    if (r.isEmpty())
-        return false;
-    const QString lig = cincoCad(r.front().integer("cod_ligacao")) + "-" +
-                        QString::number(r.front().integer("dv_ligacao"));
+    const QString lig = cincoCad(r->integer("cod_ligacao")) + "-" + QString::number(r->integer("dv_ligacao"));
     const QString chave = m.ReferenciaReq().mid(5);
     const QString meio = QString::fromUtf8(" está cadastrado com o número de hidrômetro já existente em outra ligação "
                                            "(Lig. ") +
@@ -525,23 +537,40 @@ void LocalizarDataExecucao(MotorTransf &m)
     LocalizarDataExecucao(m, m.conexao().query(l.sql, l.binds));
 }
 
-void LocalizarDataExecucao(MotorTransf &m, const db::Rows &classificacoes)
+// The closed orders of the latest year among them, by number, from the
+// request's orders as read once a request.
+std::vector<const db::Row *> ordensDaExecucao(MotorTransf &m)
 {
-    m.vDataExecucao = m.rsRequerimento.dateTime("data_requerimento").date();
-    m.vHidrometroNovo = " ";
-    m.vDiametroHidrNovo = " ";
-    m.vLeituraInstalacao = 0;
-    // The closed orders of the latest year among them, by number, from the
-    // request's orders as read once a request.
     const db::Rows &todas = m.ordensRequerimento();
     auto fechada = [](const db::Row &o) { return QStringList{"1", "3", "5"}.contains(o.text("situacao")); };
     std::optional<qint64> ano;
     for (const db::Row &o : todas)
         if (fechada(o))
             ano = std::max(ano.value_or(o.integer("ano_os")), o.integer("ano_os"));
-    for (const db::Row &o : todas) {
-        if (!fechada(o) || o.integer("ano_os") != ano)
-            continue;
+    std::vector<const db::Row *> out;
+    for (const db::Row &o : todas)
+        if (fechada(o) && o.integer("ano_os") == ano)
+            out.push_back(&o);
+    return out;
+}
+
+QString HidrometroDaExecucao(MotorTransf &m)
+{
+    QString h;
+    for (const db::Row *o : ordensDaExecucao(m))
+        if (ordemExecutada(*o) && !o->text("num_hidrometro").trimmed().isEmpty())
+            h = o->text("num_hidrometro");
+    return h.trimmed();
+}
+
+void LocalizarDataExecucao(MotorTransf &m, const db::Rows &classificacoes)
+{
+    m.vDataExecucao = m.rsRequerimento.dateTime("data_requerimento").date();
+    m.vHidrometroNovo = " ";
+    m.vDiametroHidrNovo = " ";
+    m.vLeituraInstalacao = 0;
+    for (const db::Row *po : ordensDaExecucao(m)) {
+        const db::Row &o = *po;
         if (!o.isNull("data_os_termino"))
             m.vDataExecucao = o.dateTime("data_os_termino").date();
         if (ordemExecutada(o) && !o.text("num_hidrometro").trimmed().isEmpty()) {

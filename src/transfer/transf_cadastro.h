@@ -26,6 +26,12 @@ bool Atualiza_CC_OS(MotorTransf &m);
 // True when another connection (not `exceto`) holds the meter; the box (or,
 // on the transfer screen, the problem line) is raised and vErroTransf set.
 bool ChecaHidrExistente(MotorTransf &m, const QString &hidrometro, std::optional<qint32> exceto);
+// Its read, none for a meter that cannot be told apart; and its check from
+// that read's rows.
+std::optional<Leitura> LeituraHidrExistente(MotorTransf &m, const QString &hidrometro);
+bool ChecaHidrExistente(MotorTransf &m, std::optional<qint32> exceto, const db::Rows &lidas);
+// The meter the request's executed orders installed, as LocalizarDataExecucao takes it.
+QString HidrometroDaExecucao(MotorTransf &m);
 // One row of the meter's movements (0 installed, 1 removed, 2 sent to warranty).
 void MovimentaHidrometro(MotorTransf &m, const QString &hidrometro, qint32 codLigacao, const QDateTime &data,
                          int tipo, const QString &motivo);

@@ -220,12 +220,18 @@ const db::Rows &MotorTransf::tipoRequerimento()
                                {rsRequerimento.integer("Tipo_requerimento")});
 }
 
+Leitura MotorTransf::leituraOrdensReq()
+{
+    return {"SELECT * FROM " + tabReq("OS") + chaveReq() + " ORDER BY ano_os, num_os",
+            {rsRequerimento.integer("Num_requerimento"), rsRequerimento.text("Data_ref_requerimento")}};
+}
+
 const db::Rows &MotorTransf::ordensRequerimento()
 {
-    if (!ordensReq_)
-        ordensReq_ = conexao().query("SELECT * FROM " + tabReq("OS") + chaveReq() + " ORDER BY ano_os, num_os",
-                                     {rsRequerimento.integer("Num_requerimento"),
-                                      rsRequerimento.text("Data_ref_requerimento")});
+    if (!ordensReq_) {
+        const Leitura l = leituraOrdensReq();
+        ordensReq_ = conexao().query(l.sql, l.binds);
+    }
     return *ordensReq_;
 }
 
@@ -647,6 +653,7 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     aposReq_.clear();
     pendente_ = -1;
     ordensReq_.reset();
+    ordensLidas_ = false;
     usuarioLido_.reset();
     lidosOS_.reset();
     const qsizetype problemas = vArrayTemp.size(), avisos = avisos_.size();
@@ -675,10 +682,12 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     // sent, cancelled or held it since the selection was read.
     const db::Binds chave{rsRequerimento.integer("Num_requerimento"), rsRequerimento.text("Data_ref_requerimento")};
     db::Rows atual;
+    // Its orders, which every kind reads, come with it.
+    std::vector<db::Rows> ordens;
     try {
         atual = db::Reserva::releParaGravar(conexao(), "Requerimento",
                                             "num_requerimento = ? AND data_ref_requerimento = ?", chave,
-                                            ConexaoRequerimento().ownDb());
+                                            ConexaoRequerimento().ownDb(), {leituraOrdensReq()}, ordens);
     } catch (const db::Error &e) {
         proprio.reset();
         if (e.kind() != db::ErrorKind::Lock) {
@@ -703,6 +712,8 @@ MotorTransf::Fim MotorTransf::tentaRequerimento(const db::Row &linha)
     if (atual.isEmpty())
         return Fim::Segue; // removed since the selection was read
     rsRequerimento = atual.front();
+    ordensReq_ = std::move(ordens.front());
+    ordensLidas_ = true;
 
     Fim fim;
     {
@@ -991,22 +1002,26 @@ bool MotorTransf::Atualiza_Requerimento()
             }
             log(115);
             // The first work order in a fixed order, so the answer is the same on every server.
-            ordensReq_.reset();
+            // Read with the request the first time; a Retry reads them again.
+            if (!std::exchange(ordensLidas_, false))
+                ordensReq_.reset();
             const qint64 codReq = rsRequerimento.integer("Cod_ligacao");
             const QString usuarioSql = "SELECT * FROM " + tabContas("usuario") + " WHERE cod_ligacao = ? LIMIT 1" +
                                        conexao().dialect().forUpdate();
             if ((tipo == 2 || tipo == 3) && codReq > 0) {
                 // The order writer decides from the connection row (locked)
                 // and the orders' own rows: read with the orders at once.
-                std::vector<Leitura> l{{"SELECT * FROM " + tabReq("OS") + chaveReq() + " ORDER BY ano_os, num_os",
-                                        {num, ref}},
-                                       {usuarioSql, {codReq}}};
+                const bool comOrdens = !ordensReq_;
+                std::vector<Leitura> l{{usuarioSql, {codReq}}};
+                if (comOrdens)
+                    l.push_back(leituraOrdensReq());
                 for (Leitura &o : LeiturasDasOrdens(*this))
                     l.push_back(std::move(o));
                 std::vector<db::Rows> r = leituras(l);
-                ordensReq_ = std::move(r[0]);
-                usuarioLido_.emplace(codReq, std::move(r[1]));
-                r.erase(r.begin(), r.begin() + 2);
+                usuarioLido_.emplace(codReq, std::move(r[0]));
+                if (comOrdens)
+                    ordensReq_ = std::move(r[1]);
+                r.erase(r.begin(), r.begin() + (comOrdens ? 2 : 1));
                 lidosOS_ = LidosDasOrdens(std::move(r));
             }
             const db::Rows &os = ordensRequerimento();
@@ -1018,8 +1033,9 @@ bool MotorTransf::Atualiza_Requerimento()
                 const QString hidr = o.text("num_hidrometro").trimmed();
                 if (!hidr.isEmpty()) {
                     log(117, nOS, aOS);
+                    // A request for a new connection names none (code 0): nothing to read.
                     if (!usuarioLido_ || usuarioLido_->first != codReq)
-                        usuarioLido_.emplace(codReq, conexao().query(usuarioSql, {codReq}));
+                        usuarioLido_.emplace(codReq, codReq > 0 ? conexao().query(usuarioSql, {codReq}) : db::Rows{});
                     const db::Rows u = usuarioLido_->second;
                     if (!u.isEmpty()) {
                         log(118, nOS, aOS);

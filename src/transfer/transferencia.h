@@ -234,6 +234,8 @@ public:
     bool vRequerimentoIntacto = false;
     // The current request's type (no row when the type is unknown).
     const db::Rows &tipoRequerimento();
+    // The request's work orders as ordensRequerimento reads them.
+    Leitura leituraOrdensReq();
     // The request's work orders, year then number, read once a request:
     // the checks and the order writer decide from the same rows (nothing of
     // the run writes them in between).
@@ -330,6 +332,7 @@ private:
     int transferidosGrupo_ = 0;
     int pendente_ = -1; // reading pending for the current request: -1 not asked yet
     std::optional<db::Rows> ordensReq_;
+    bool ordensLidas_ = false; // ordensReq_ read with the request, not yet taken by its check
     std::optional<std::pair<qint64, db::Rows>> usuarioLido_;
     std::optional<LidosOS> lidosOS_;
     std::unordered_map<QString, db::Rows> parametros_;

@@ -174,10 +174,12 @@ Rows Reserva::semRowid(const Rows &rows, int fim)
 Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
                              const QString &banco, const Reserva *propria)
 {
+    if (c.backend() == Backend::PostgreSQL) {
+        std::vector<Rows> nada;
+        return releParaGravar(c, tabela, onde, binds, banco, {}, nada);
+    }
     const QString nome = c.tableName(banco, tabela);
     const QString filtro = onde.trimmed().isEmpty() ? QString() : " WHERE " + onde;
-    if (c.backend() == Backend::PostgreSQL)
-        return c.query("SELECT * FROM " + nome + filtro + " FOR UPDATE", binds);
     const QString db = banco.isEmpty() ? c.ownDb() : banco.toUpper();
     const QString esquema = db == c.ownDb() ? QString("main") : db;
     const QString dono = propria && propria->ativa_ ? propria->dono_ : QString();
@@ -202,6 +204,23 @@ Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString
             confereArrendamento(c, esquema + ".rq_reserva", chave(db, tabela, r.at(0)), dono);
     }
     return semRowid(rows);
+}
+
+Rows Reserva::releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
+                             const QString &banco, const std::vector<Read> &junto, std::vector<Rows> &lidos)
+{
+    if (c.backend() != Backend::PostgreSQL) {
+        Rows rows = releParaGravar(c, tabela, onde, binds, banco);
+        lidos = c.reads(junto);
+        return rows;
+    }
+    const QString filtro = onde.trimmed().isEmpty() ? QString() : " WHERE " + onde;
+    std::vector<Read> todas{{"SELECT * FROM " + c.tableName(banco, tabela) + filtro + " FOR UPDATE", binds}};
+    todas.insert(todas.end(), junto.begin(), junto.end());
+    std::vector<Rows> r = c.reads(todas);
+    Rows rows = std::move(r.front());
+    lidos.assign(std::make_move_iterator(r.begin() + 1), std::make_move_iterator(r.end()));
+    return rows;
 }
 
 void Reserva::renova()

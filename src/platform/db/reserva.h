@@ -64,6 +64,11 @@ public:
     // would. `propria`: the writer's own hold, whose lease is no refusal.
     static Rows releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds = {},
                                const QString &banco = {}, const Reserva *propria = nullptr);
+    // The same, with reads of the transaction that do not depend on the
+    // rows, answered in `lidos` (PostgreSQL: in the same round trip; they
+    // are not read when the rows are refused).
+    static Rows releParaGravar(Connection &c, const QString &tabela, const QString &onde, const Binds &binds,
+                               const QString &banco, const std::vector<Read> &junto, std::vector<Rows> &lidos);
 
     // How long a SQLite lease lives without renewal (renewed while the
     // program's event loop runs).
