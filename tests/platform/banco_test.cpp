@@ -293,15 +293,17 @@ TEST_F(Banco, HeldRowIsReportedAsLocked)
 }
 
 // Only the workstation holding what the waiter asked for is named, not
-// others writing the same table elsewhere: another row of it, or the same
-// table in another database on the server copied from this one (its tables
-// keep the same ids).
+// others writing the same table elsewhere: another row of it, the other
+// suite database's table of the same name, or the same table in another
+// database on the server copied from this one (its tables keep the same ids).
 TEST_F(Banco, LockMessageNamesOnlyTheHolder)
 {
     if (!usaPostgres())
         GTEST_SKIP() << "SQLite keeps no lock owners: it names every workstation with a session";
-    for (int i : {1, 2})
-        contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice) VALUES ('S', 'T', ?)", {i});
+    const QString daOutra = contas().tableName("REQUERIM", "ControleTelas");
+    for (const QString &tabela : {QString("ControleTelas"), daOutra})
+        for (int i : {1, 2})
+            contas().exec("INSERT INTO " + tabela + " (Sistema, tela, Indice) VALUES ('S', 'T', ?)", {i});
     db::Params copia = params, servidor = params;
     copia.pgDatabase = params.pgDatabase + "_copia";
     servidor.pgDatabase = qEnvironmentVariable("PGDATABASE", "postgres");
@@ -339,13 +341,15 @@ TEST_F(Banco, LockMessageNamesOnlyTheHolder)
     db::Connection outra(espera, "CONTAS", "REQUERIM");
     outra.open();
 
-    enum Trava { Linha, LinhaEmNivel, Tabela };
+    enum Trava { Linha, LinhaEmNivel, LinhaDaOutra, Tabela };
     struct Caso { const char *nome; Trava trava; bool esperaEmTransacao; };
     const Caso casos[] = {
         {"row held by the transaction, waiter in a transaction", Linha, true},
         // The row's lock is then shared by the level and its transaction.
         {"row updated inside a nested level", LinhaEmNivel, true},
         {"row held, waiter outside any transaction", Linha, false},
+        // The same place in this database's table is the one held elsewhere.
+        {"row of the other database's table", LinhaDaOutra, true},
         {"whole table held", Tabela, true},
     };
     for (const Caso &c : casos) {
@@ -357,11 +361,14 @@ TEST_F(Banco, LockMessageNamesOnlyTheHolder)
             contas().exec(contas().dialect().lockTable("auditoria"));
             pedido = "INSERT INTO auditoria (Cod_Ligacao, Operacao) VALUES (2, 2)";
         } else {
-            contas().query("SELECT * FROM ControleTelas WHERE Indice = 1" + contas().dialect().forUpdate());
-            if (c.trava == LinhaEmNivel)
+            const QString linha = c.trava == LinhaDaOutra ? daOutra + " SET valor = '%1' WHERE Indice = 2"
+                                                          : QString("ControleTelas SET valor = '%1' WHERE Indice = 1");
+            if (c.trava == LinhaEmNivel) {
+                contas().query("SELECT * FROM ControleTelas WHERE Indice = 1" + contas().dialect().forUpdate());
                 nivel.emplace(contas());
-            contas().exec("UPDATE ControleTelas SET valor = 'x' WHERE Indice = 1");
-            pedido = "UPDATE ControleTelas SET valor = 'y' WHERE Indice = 1";
+            }
+            contas().exec("UPDATE " + linha.arg("x"));
+            pedido = "UPDATE " + linha.arg("y");
         }
         try {
             std::optional<db::Transaction> t2;
