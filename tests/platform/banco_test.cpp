@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <ctime>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -288,6 +289,99 @@ TEST_F(Banco, HeldRowIsReportedAsLocked)
         EXPECT_TRUE(rq::MensagemErro(e.description(), 0)
                         .endsWith(QString::fromUtf8("registro bloqueado na máquina 'ESTACAO1'.")))
             << e.description().toStdString();
+    }
+}
+
+// Only the workstation holding what the waiter asked for is named, not
+// others writing the same table elsewhere: another row of it, the other
+// suite database's table of the same name, or the same table in another
+// database on the server copied from this one (its tables keep the same ids).
+TEST_F(Banco, LockMessageNamesOnlyTheHolder)
+{
+    if (!usaPostgres())
+        GTEST_SKIP() << "SQLite keeps no lock owners: it names every workstation with a session";
+    const QString daOutra = contas().tableName("REQUERIM", "ControleTelas");
+    for (const QString &tabela : {QString("ControleTelas"), daOutra})
+        for (int i : {1, 2})
+            contas().exec("INSERT INTO " + tabela + " (Sistema, tela, Indice) VALUES ('S', 'T', ?)", {i});
+    db::Params copia = params, servidor = params;
+    copia.pgDatabase = params.pgDatabase + "_copia";
+    servidor.pgDatabase = qEnvironmentVariable("PGDATABASE", "postgres");
+    // A database is copied only while nobody is connected to it.
+    contas().close();
+    req().close();
+    db::serverExec(servidor, {"CREATE DATABASE " + copia.pgDatabase + " TEMPLATE " + params.pgDatabase});
+    struct Apaga {
+        db::Params p;
+        QString nome;
+        ~Apaga()
+        {
+            try {
+                db::serverExec(p, {"DROP DATABASE IF EXISTS " + nome + " WITH (FORCE)"});
+            } catch (...) {
+            }
+        }
+    } apaga{servidor, copia.pgDatabase};
+    contas().open();
+    req().open();
+
+    copia.applicationTag = "QUARTA";
+    db::Connection longe(copia, "CONTAS", "REQUERIM");
+    longe.open();
+    db::Transaction tl(longe);
+    longe.exec("UPDATE ControleTelas SET valor = 'l' WHERE Indice = 1");
+    longe.exec("INSERT INTO auditoria (Cod_Ligacao, Operacao) VALUES (1, 1)");
+    auto terceira = outraConexao("CONTAS", "REQUERIM", "TERCEIRA");
+    db::Transaction t3(*terceira);
+    terceira->exec("UPDATE ControleTelas SET valor = '3' WHERE Indice = 2");
+
+    db::Params espera = params;
+    espera.applicationTag = "OUTRA";
+    espera.lockTimeoutMs = 200;
+    db::Connection outra(espera, "CONTAS", "REQUERIM");
+    outra.open();
+
+    enum Trava { Linha, LinhaEmNivel, LinhaDaOutra, Tabela };
+    struct Caso { const char *nome; Trava trava; bool esperaEmTransacao; };
+    const Caso casos[] = {
+        {"row held by the transaction, waiter in a transaction", Linha, true},
+        // The row's lock is then shared by the level and its transaction.
+        {"row updated inside a nested level", LinhaEmNivel, true},
+        {"row held, waiter outside any transaction", Linha, false},
+        // The same place in this database's table is the one held elsewhere.
+        {"row of the other database's table", LinhaDaOutra, true},
+        {"whole table held", Tabela, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        db::Transaction t(contas());
+        std::optional<db::Transaction> nivel;
+        QString pedido;
+        if (c.trava == Tabela) {
+            contas().exec(contas().dialect().lockTable("auditoria"));
+            pedido = "INSERT INTO auditoria (Cod_Ligacao, Operacao) VALUES (2, 2)";
+        } else {
+            const QString linha = c.trava == LinhaDaOutra ? daOutra + " SET valor = '%1' WHERE Indice = 2"
+                                                          : QString("ControleTelas SET valor = '%1' WHERE Indice = 1");
+            if (c.trava == LinhaEmNivel) {
+                contas().query("SELECT * FROM ControleTelas WHERE Indice = 1" + contas().dialect().forUpdate());
+                nivel.emplace(contas());
+            }
+            contas().exec("UPDATE " + linha.arg("x"));
+            pedido = "UPDATE " + linha.arg("y");
+        }
+        try {
+            std::optional<db::Transaction> t2;
+            if (c.esperaEmTransacao)
+                t2.emplace(outra);
+            outra.exec(pedido);
+            ADD_FAILURE() << "no failure";
+        } catch (const db::Error &e) {
+            EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
+            EXPECT_TRUE(rq::MensagemErro(e.description(), 0)
+                            .endsWith(QString::fromUtf8("registro bloqueado na máquina 'ESTACAO1'.")))
+                << e.description().toStdString();
+        }
     }
 }
 

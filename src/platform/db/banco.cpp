@@ -67,9 +67,11 @@ QString pgTag(const QString &schema, const QString &host)
 bool pidAlive(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
 // The workstations a refused lock waited for, so the clerk is told whom to
-// ask. PostgreSQL: the other sessions holding a write lock on the table the
-// message or the statement names. SQLite keeps no lock owners: the other
-// hosts with a session on the database.
+// ask. PostgreSQL: the transactions holding the row the message names, else
+// the other sessions holding a write lock on the table the message or the
+// statement names, in this database only (copies of one database share
+// table ids). SQLite keeps no lock owners: the other hosts with a session
+// on the database.
 // `pid`: this session's server process, left out (PostgreSQL). `aside`
 // (the session's search path): its transaction failed and refuses every
 // query, so the lookup goes through a connection of its own.
@@ -79,27 +81,74 @@ QString lockHolders(QSqlDatabase &db, const Params &p, const QString &ownDb, con
     QStringList hosts;
     if (p.backend == Backend::PostgreSQL) {
         static const QRegularExpression inMessage("relation \"([^\"]+)\"");
+        static const QRegularExpression inRow("tuple (\\(\\d+,\\d+\\)) in relation \"([^\"]+)\"");
         static const QRegularExpression inSql("\\b(?:FROM|UPDATE|INTO)\\s+([A-Za-z_][A-Za-z0-9_.]*)",
                                               QRegularExpression::CaseInsensitiveOption);
-        QRegularExpressionMatch m = inMessage.match(message);
-        if (!m.hasMatch())
-            m = inSql.match(sql);
-        if (!m.hasMatch())
+        static const QRegularExpression qualifiedInSql(
+            "\\b(?:FROM|UPDATE|INTO|JOIN)\\s+([A-Za-z_][A-Za-z0-9_]*)\\.([A-Za-z_][A-Za-z0-9_]*)",
+            QRegularExpression::CaseInsensitiveOption);
+        QStringList parts;
+        if (const QRegularExpressionMatch m = inMessage.match(message); m.hasMatch())
+            parts << m.captured(1);
+        else if (const QRegularExpressionMatch s = inSql.match(sql); s.hasMatch())
+            parts = s.captured(1).toLower().split('.');
+        else
             return {};
+        // The message names the table bare and both databases have tables
+        // of the same name: the statement says which one it meant.
+        for (auto it = qualifiedInSql.globalMatch(sql); parts.size() == 1 && it.hasNext();) {
+            const QRegularExpressionMatch q = it.next();
+            if (q.captured(2).compare(parts[0], Qt::CaseInsensitive) == 0)
+                parts.prepend(q.captured(1).toLower());
+        }
+        QString table;
+        for (QString part : parts)
+            table += (table.isEmpty() ? "\"" : ".\"") + part.replace('"', "\"\"") + '"';
+        const QRegularExpressionMatch row = inRow.match(message);
+        // How many sessions it found, ours or not.
+        auto names = [&](QSqlQuery &q) {
+            int found = 0;
+            if (q.exec())
+                for (; q.next(); ++found) {
+                    const QStringList tag = q.value(0).toString().split(QLatin1Char(':'));
+                    if (tag.size() >= 3 && tag[0] == "rq")
+                        hosts << tag.mid(2).join(QLatin1Char(':'));
+                }
+            return found;
+        };
         auto look = [&](QSqlDatabase &on) {
+            // The waiter's own transaction is over by now (the lock timed
+            // out), so who blocked it is read from the row itself: its xmax,
+            // or the members of the multixact there when the lock is shared
+            // (also when a nested level updated a row its transaction locked).
+            // Members are asked only where the number can be a live
+            // multixact: the call fails on any other.
+            if (row.hasMatch()) {
+                QSqlQuery q(on);
+                q.prepare("WITH t AS (SELECT xmax AS x, mxid_age(xmax) > 0 AND mxid_age(xmax) <= (SELECT "
+                          "mxid_age(datminmxid) FROM pg_database WHERE datname = current_database()) AND NOT EXISTS "
+                          "(SELECT 1 FROM pg_locks WHERE locktype = 'transactionid' AND transactionid = xmax) AS multi "
+                          "FROM " + table + " WHERE ctid = CAST(? AS tid)), "
+                          "x AS (SELECT x FROM t UNION ALL SELECT m.xid FROM t, "
+                          "pg_get_multixact_members(CASE WHEN t.multi THEN t.x END) m) "
+                          "SELECT DISTINCT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                          "WHERE l.locktype = 'transactionid' AND l.transactionid IN (SELECT x FROM x) AND l.granted "
+                          "AND l.mode = 'ExclusiveLock' AND l.pid <> pg_backend_pid() AND l.pid <> ? ORDER BY 1");
+                q.addBindValue(row.captured(1));
+                q.addBindValue(pid);
+                // A holder outside the program is still the holder.
+                if (names(q) > 0)
+                    return;
+            }
             QSqlQuery q(on);
             q.prepare("SELECT DISTINCT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                      "WHERE l.relation = to_regclass(?) AND l.pid <> pg_backend_pid() AND l.pid <> ? AND l.granted "
+                      "WHERE l.relation = to_regclass(?) AND l.database = (SELECT oid FROM pg_database WHERE "
+                      "datname = current_database()) AND l.pid <> pg_backend_pid() AND l.pid <> ? AND l.granted "
                       "AND l.mode IN ('RowShareLock', 'RowExclusiveLock', 'ShareRowExclusiveLock', 'ExclusiveLock', "
                       "'AccessExclusiveLock') ORDER BY 1");
-            q.addBindValue(m.captured(1));
+            q.addBindValue(table);
             q.addBindValue(pid);
-            if (q.exec())
-                while (q.next()) {
-                    const QStringList parts = q.value(0).toString().split(':');
-                    if (parts.size() >= 3 && parts[0] == "rq")
-                        hosts << parts.mid(2).join(':');
-                }
+            names(q);
         };
         if (aside.isEmpty()) {
             look(db);
