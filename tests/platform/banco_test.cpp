@@ -808,7 +808,9 @@ TEST_F(Banco, AStatementRunAgainCostsOneRoundTrip)
     const QString semValores = "UPDATE auditoria SET Valor = 0 WHERE Operacao = 99";
     {
         db::Transaction t(contas());
-        EXPECT_EQ(idas([&] { contas().exec(ins, {1}); }), 2u); // prepared once
+        // Prepared once; on PostgreSQL the transaction's BEGIN goes first
+        // (a read would carry it in its own round trip).
+        EXPECT_EQ(idas([&] { contas().exec(ins, {1}); }), contas().backend() == db::Backend::PostgreSQL ? 3u : 2u);
         EXPECT_EQ(idas([&] {
                       for (int i = 0; i < 10; ++i)
                           contas().exec(ins, {i});
@@ -844,6 +846,65 @@ TEST_F(Banco, AStatementRunAgainCostsOneRoundTrip)
     db::setCounting(false);
     EXPECT_EQ(auditorias(contas(), 21), 1);
     EXPECT_EQ(auditorias(contas(), 31), 1);
+}
+
+// PostgreSQL's BEGIN goes with the transaction's first read, or in front of
+// its first write; a transaction that sent nothing costs nothing. What it
+// wrote is still undone whole by a rollback, and a failure of its first
+// statement still fails it.
+TEST_F(Banco, TheBeginGoesWithTheFirstStatement)
+{
+    const bool pg = contas().backend() == db::Backend::PostgreSQL;
+    db::setCounting(true);
+    const QString ins = "INSERT INTO auditoria (Operacao) VALUES (?)";
+    const QString le = "SELECT COUNT(*) FROM auditoria WHERE Operacao = ?";
+    contas().exec(ins, {1});
+    contas().query(le, {1}); // both prepared
+    const struct {
+        const char *caso;
+        std::function<void(db::Transaction &)> corpo;
+        quint64 idasPg;
+        bool fica;
+    } casos[] = {
+        {"nothing sent, committed", [](db::Transaction &t) { t.commit(); }, 0, false},
+        {"nothing sent, rolled back", [](db::Transaction &) {}, 0, false},
+        {"a read then a write, committed",
+         [&](db::Transaction &t) {
+             contas().query(le, {50});
+             contas().exec(ins, {50});
+             t.commit();
+         },
+         3, true},
+        {"a read then a write, rolled back",
+         [&](db::Transaction &) {
+             contas().query(le, {50});
+             contas().exec(ins, {51});
+         },
+         3, false},
+        {"a write first, rolled back", [&](db::Transaction &) { contas().exec(ins, {52}); }, 3, false},
+    };
+    int n = 50;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const quint64 feitas = idas([&] {
+            db::Transaction t(contas());
+            c.corpo(t);
+        });
+        if (pg)
+            EXPECT_EQ(feitas, c.idasPg);
+        if (std::string(c.caso).find("write") != std::string::npos)
+            EXPECT_EQ(auditorias(contas(), n++), c.fica ? 1 : 0);
+    }
+    db::setCounting(false);
+    // A first statement that fails leaves the transaction failed: its
+    // commit is refused, never reported as done.
+    {
+        db::Transaction t(contas());
+        EXPECT_THROW(contas().query("SELECT * FROM tabela_que_nao_existe WHERE x = ?", {1}), db::Error);
+        EXPECT_THROW(t.commit(), db::Error);
+    }
+    contas().exec(ins, {60});
+    EXPECT_EQ(auditorias(contas(), 60), 1);
 }
 
 // A nested level (a transfer step) costs the round trip of its savepoint

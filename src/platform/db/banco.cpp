@@ -503,6 +503,7 @@ void Connection::disconnect()
     steps_.clear();
     pendingRelease_.clear();
     spoiled_ = false;
+    beginPending_ = false;
     if (qdb_.isValid()) {
         if (qdb_.isOpen() && depth_ > 0) {
             QSqlQuery(qdb_).exec("ROLLBACK");
@@ -892,7 +893,7 @@ bool Connection::send(QSqlQuery &q, const QStringList &statements)
 {
     if (params_.backend == Backend::PostgreSQL) {
         trip();
-        return q.exec(statements.join("; "));
+        return q.exec((std::exchange(beginPending_, false) ? "BEGIN; " : "") + statements.join("; "));
     }
     for (const QString &s : statements) {
         trip();
@@ -973,6 +974,27 @@ void Connection::takeStepSavepointAhead()
         if (!lost)
             throw;
         throw reopen(e.description());
+    }
+}
+
+// The pending BEGIN on its own, before a statement that cannot carry it.
+void Connection::sendBegin()
+{
+    if (beginPending_)
+        control("BEGIN");
+}
+
+// The pending BEGIN as the open pipeline's first command.
+void Connection::pipeBegin(void *h)
+{
+    if (!beginPending_)
+        return;
+    beginPending_ = false;
+    piped_.push_back({"BEGIN", {}});
+    unsynced_ = true;
+    if (!pg::sendCommand(h, "BEGIN")) {
+        settle(true);
+        throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
     }
 }
 
@@ -1060,6 +1082,7 @@ void Connection::sendWrite(const QString &sql, const Binds &binds)
         }
         piping_ = true;
     }
+    pipeBegin(h);
     ++writes_;
     pipe(h, sql, values, nullptr);
     // The step it was sent in reads its answer before the step is over.
@@ -1151,6 +1174,14 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
     if (!plainRead(sql))
         ++writes_;
     const bool keep = keeps(sql, !binds.isEmpty());
+    if (beginPending_) {
+        // A read carries the BEGIN in its round trip.
+        if (keep && out && params_.backend == Backend::PostgreSQL) {
+            *out = reads({{sql, binds}}).front();
+            return int(out->size());
+        }
+        sendBegin();
+    }
     if (keep && params_.backend == Backend::PostgreSQL)
         return executeBound(sql, binds, out, lost);
     for (int attempt = 0;; ++attempt) {
@@ -1260,6 +1291,7 @@ std::vector<Rows> Connection::reads(const std::vector<Read> &statements)
 {
     std::vector<Rows> out(statements.size());
     const auto oneByOne = [&] {
+        sendBegin();
         for (size_t i = 0; i < statements.size(); ++i)
             out[i] = query(statements[i].sql, statements[i].binds);
         return out;
@@ -1290,6 +1322,7 @@ std::vector<Rows> Connection::reads(const std::vector<Read> &statements)
         if (!pg::enterPipeline(h))
             return oneByOne();
         piping_ = true;
+        pipeBegin(h);
         for (size_t i = 0; i < statements.size(); ++i) {
             out[i].clear();
             pipe(h, statements[i].sql, values[i], &out[i]);
@@ -1624,7 +1657,13 @@ void Connection::begin()
     // A nested level inside a retryable step takes the step's savepoint
     // first (control), so a level committed within the step is undone too.
     if (depth_ == 0) {
-        control(params_.backend == Backend::SQLite ? "BEGIN IMMEDIATE" : "BEGIN");
+        if (params_.backend == Backend::SQLite) {
+            control("BEGIN IMMEDIATE");
+        } else {
+            ready();
+            settle(true);
+            beginPending_ = true;
+        }
         levelMarks_.push_back(0);
     } else {
         refuseIfSpoiled();
@@ -1642,6 +1681,7 @@ void Connection::levelEnded()
     --depth_;
     if (depth_ == 0) {
         spoiled_ = false;
+        beginPending_ = false;
         pendingRelease_.clear(); // gone with the transaction
         if (params_.backend == Backend::SQLite)
             std::erase_if(prepared_, [](const auto &kv) { return kv.second.rows; });
@@ -1682,7 +1722,9 @@ void Connection::commit()
     // A nested level's savepoint is released with the next savepoint taken;
     // the answers of its writes are read first, so their failure is its own.
     if (depth_ == 1) {
-        if (!commitPiped())
+        if (beginPending_)
+            settle(true); // nothing was sent: nothing to commit
+        else if (!commitPiped())
             control("COMMIT");
     } else {
         settle(true);
@@ -1722,7 +1764,8 @@ void Connection::rollback()
     QSqlQuery q(qdb_);
     spoiled_ = false; // back to before the failure, or no transaction
     if (depth_ == 1) {
-        send(q, {"ROLLBACK"});
+        if (!std::exchange(beginPending_, false))
+            send(q, {"ROLLBACK"});
     } else {
         // Any newer savepoint is gone with the rollback; the level's own
         // stays until the next savepoint taken releases it.

@@ -221,6 +221,8 @@ private:
     QStringList stepSavepoint();
     void takeStepSavepoint(bool &lost);
     void takeStepSavepointAhead();
+    void sendBegin();
+    void pipeBegin(void *h);
     quint64 queueStep();
     bool send(QSqlQuery &q, const QStringList &statements);
     QStringList releasePending();
@@ -315,6 +317,10 @@ private:
     // A statement failed inside the open transaction and no savepoint has
     // been rolled back to since (PostgreSQL then refuses all but that).
     bool spoiled_ = false;
+    // PostgreSQL: the transaction's BEGIN, not sent yet: it goes with the
+    // first thing sent in it (one round trip less); nothing sent, nothing
+    // to commit or roll back.
+    bool beginPending_ = false;
     // PostgreSQL: this session's server process and search path, for the
     // lock holders' lookup a failed transaction makes on a side connection.
     qint64 backendPid_ = 0;
