@@ -187,13 +187,13 @@ void aplicaCorteRelig(MotorTransf &m, const QString &codigo)
     }
 }
 
-void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QString &atual)
+// What the meter exchange decides from: whether the accounts side already
+// read the new meter, the old meter's warranty, whether the installation
+// reading's moment is free. Nothing the request writes before the exchange
+// touches these tables.
+std::vector<Leitura> leiturasTroca(MotorTransf &m, qint32 cod, const QString &novo, const QString &atual)
 {
-    db::Connection &c = m.conexao();
     const QString mesAnt = mesAnteriorCad(m.vData_Ref);
-    // Read before the writes below, at once: whether the accounts side
-    // already read the new meter, the old meter's warranty, whether the
-    // installation reading's moment is free.
     const QTime hora = QTime::fromString(m.vHoraTermino, "hh:mm");
     std::vector<Leitura> l;
     if (!mesAnt.isEmpty())
@@ -204,7 +204,16 @@ void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QStr
         l.push_back(leituraGarantia(m, atual));
     if (m.vLeituraInstalacao > 0)
         l.push_back(m.registroTomado(cod, QString(), 1, MotorTransf::momentoRegistro(m.vDataExecucao, hora)));
-    const std::vector<db::Rows> lidas = m.leituras(l);
+    return l;
+}
+
+// `lidas`: the rows of leiturasTroca(), read before the request's writes.
+void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QString &atual,
+                     const std::vector<db::Rows> &lidas)
+{
+    db::Connection &c = m.conexao();
+    const QString mesAnt = mesAnteriorCad(m.vData_Ref);
+    const QTime hora = QTime::fromString(m.vHoraTermino, "hh:mm");
     if (!mesAnt.isEmpty() && !lidas.front().isEmpty())
         return; // the accounts side already read the new meter
     const bool garantia = !atual.isEmpty() && naGarantia(lidas[mesAnt.isEmpty() ? 0 : 1]);
@@ -299,12 +308,24 @@ bool Atualiza_CC_OS(MotorTransf &m)
     m.log(503);
     const QString novo = m.vHidrometroNovo.trimmed();
     const QString atual = m.rsUsuario.valor("hidrometro").toString().trimmed();
+    std::vector<db::Rows> lidasTroca;
     if (!novo.isEmpty()) {
         m.log(504);
         // One meter on two connections stops the request in every run kind.
         if (atual != novo) {
             m.log(505);
-            if (ChecaHidrExistente(m, novo, cod)) {
+            // The exchange's reads ride with the check.
+            std::vector<Leitura> l = leiturasTroca(m, cod, novo, atual);
+            const std::optional<Leitura> checa = LeituraHidrExistente(m, novo, cod);
+            if (checa)
+                l.push_back(*checa);
+            lidasTroca = m.leituras(l);
+            db::Rows achados;
+            if (checa) {
+                achados = std::move(lidasTroca.back());
+                lidasTroca.pop_back();
+            }
+            if (ChecaHidrExistente(m, achados)) {
                 m.rsUsuario.descarta();
                 m.log(506);
                 return false;
@@ -346,7 +367,7 @@ bool Atualiza_CC_OS(MotorTransf &m)
         m.log(514);
         if (atual != novo) {
             m.log(515);
-            trocaHidrometro(m, cod, novo, atual);
+            trocaHidrometro(m, cod, novo, atual, lidasTroca);
         }
         m.log(519);
     }
@@ -374,18 +395,28 @@ bool HidrometroNaGarantia(MotorTransf &m, const QString &hidrometro)
 }
 
 
-bool ChecaHidrExistente(MotorTransf &m, const QString &hidrometro, std::optional<qint32> exceto)
+std::optional<Leitura> LeituraHidrExistente(MotorTransf &m, const QString &hidrometro, std::optional<qint32> exceto)
 {
     const QString h = hidrometro.trimmed();
     if (h.right(6) == "000000")
-        return false;
+        return std::nullopt;
     db::Binds b{h};
     QString sql = "SELECT cod_ligacao, dv_ligacao FROM " + m.tabContas("usuario") + " WHERE TRIM(hidrometro) = ?";
     if (exceto) {
         sql += " AND cod_ligacao <> ?";
         b << *exceto;
     }
-    const db::Rows r = m.conexao().query(sql + " ORDER BY cod_ligacao LIMIT 1", b);
+    return Leitura{sql + " ORDER BY cod_ligacao LIMIT 1", b};
+}
+
+bool ChecaHidrExistente(MotorTransf &m, const QString &hidrometro, std::optional<qint32> exceto)
+{
+    const std::optional<Leitura> l = LeituraHidrExistente(m, hidrometro, exceto);
+    return l && ChecaHidrExistente(m, m.conexao().query(l->sql, l->binds));
+}
+
+bool ChecaHidrExistente(MotorTransf &m, const db::Rows &r)
+{
     if (r.isEmpty())
         return false;
     const QString lig = cincoCad(r.front().integer("cod_ligacao")) + "-" +

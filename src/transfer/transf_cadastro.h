@@ -26,6 +26,10 @@ bool Atualiza_CC_OS(MotorTransf &m);
 // True when another connection (not `exceto`) holds the meter; the box (or,
 // on the transfer screen, the problem line) is raised and vErroTransf set.
 bool ChecaHidrExistente(MotorTransf &m, const QString &hidrometro, std::optional<qint32> exceto);
+// The read of that check; none for a meter never checked (ending in six zeros).
+std::optional<Leitura> LeituraHidrExistente(MotorTransf &m, const QString &hidrometro, std::optional<qint32> exceto);
+// The check from its read's rows.
+bool ChecaHidrExistente(MotorTransf &m, const db::Rows &achados);
 // One row of the meter's movements (0 installed, 1 removed, 2 sent to warranty).
 void MovimentaHidrometro(MotorTransf &m, const QString &hidrometro, qint32 codLigacao, const QDateTime &data,
                          int tipo, const QString &motivo);
