@@ -236,14 +236,15 @@ void direto(benchmark::State &state, bool umaTransacao)
             if (p.integer("Tipo_Cobranca") != 0) {
                 const QString marca = "NUM_REQUERIMENTO = " + QString::number(num) +
                                       " AND DATA_REF_REQUERIMENTO = *202403*";
-                c.query("SELECT AltCad_Novo FROM " + k_("auditoria") + " WHERE Operacao = 440 AND Data_operacao >= ? "
-                        "AND AltCad_Novo LIKE ?",
-                        {QDateTime(QDate(2024, 1, 1), QTime(0, 0)), "%" + marca + "%"});
-                c.query("SELECT o.* FROM Orcamento o WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ? AND "
-                        "(CASE WHEN o.num_os > 0 THEN (SELECT CASE WHEN os.situacao = '4' THEN 'I' ELSE 'D' END FROM "
-                        "OS os WHERE o.num_os = os.num_os AND o.ano_os = os.ano_os LIMIT 1) ELSE 'D' END) = 'D' "
-                        "ORDER BY o.ano_os, o.num_os, o.origem, o.cod_servico_e_outros",
-                        k);
+                // The charge marks with the request's lines, which they leave out.
+                juntas({{"SELECT AltCad_Novo FROM " + k_("auditoria") + " WHERE Operacao = 440 AND Data_operacao >= ? "
+                         "AND AltCad_Novo LIKE ?",
+                         {QDateTime(QDate(2024, 1, 1), QTime(0, 0)), "%" + marca + "%"}},
+                        {"SELECT o.* FROM Orcamento o WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ? AND "
+                         "(CASE WHEN o.num_os > 0 THEN (SELECT CASE WHEN os.situacao = '4' THEN 'I' ELSE 'D' END FROM "
+                         "OS os WHERE o.num_os = os.num_os AND o.ano_os = os.ano_os LIMIT 1) ELSE 'D' END) = 'D' "
+                         "ORDER BY o.ano_os, o.num_os, o.origem, o.cod_servico_e_outros",
+                         k}});
                 c.query("SELECT cod_ligacao FROM " + k_("faturamento") + " WHERE data_ref = '202403' AND quadrante_zona "
                         "IN (SELECT u.quadrante_zona FROM " + k_("usuario") + " u WHERE u.cod_ligacao = ? LIMIT 1) LIMIT 1",
                         {cod});

@@ -755,31 +755,14 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
     const int n = m.vParcelasCobrar;
     const QString tAud = m.tabContas("auditoria");
 
-    // Lines already charged: the marks are read back into keys and left
-    // out with bound values.
-    const db::Rows marcas =
-        c.query("SELECT AltCad_Novo FROM " + tAud + " WHERE Operacao = 440 AND Data_operacao >= ? AND AltCad_Novo LIKE ?",
-                {inicioAnoCad(ref), "%NUM_REQUERIMENTO = " + QString::number(num) + " AND DATA_REF_REQUERIMENTO = *" +
-                                        ref + "*%"});
+    // Lines already charged: the marks are read back into keys, and the
+    // request's lines read with them are left out by those keys.
+    const Leitura leMarcas{
+        "SELECT AltCad_Novo FROM " + tAud + " WHERE Operacao = 440 AND Data_operacao >= ? AND AltCad_Novo LIKE ?",
+        {inicioAnoCad(ref), "%NUM_REQUERIMENTO = " + QString::number(num) + " AND DATA_REF_REQUERIMENTO = *" + ref +
+                                "*%"}};
     QString sql = "SELECT o.* FROM " + m.tabReq("Orcamento") + " o WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ?";
     db::Binds b{num, ref};
-    QStringList fora;
-    // Every mark a line's own condition could find is among these (the
-    // condition starts with the request's), with those written below.
-    QStringList textosMarcas;
-    // LIKE ignores case on SQLite only.
-    const Qt::CaseSensitivity semCaixa =
-        c.backend() == db::Backend::SQLite ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (const db::Row &r : marcas) {
-        textosMarcas << r.text("AltCad_Novo");
-        const auto l = LeCondicaoLinhaCobrada(r.text("AltCad_Novo"));
-        if (!l || l->num != num || l->dataRef != ref)
-            continue;
-        fora << "(o.num_os = ? AND o.ano_os = ?)";
-        b << l->numOS << l->anoOS;
-    }
-    if (!fora.isEmpty())
-        sql += " AND NOT (" + fora.join(" OR ") + ")";
     if (m.vOS_Divide_Natureza.trimmed() == "X" && !m.vParamControle016 && !m.vCodTiposLigacao.trimmed().isEmpty()) {
         QStringList marcasTipo;
         for (const QString &t : m.vCodTiposLigacao.split(',', Qt::SkipEmptyParts)) {
@@ -794,7 +777,24 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
            "AND SUBSTR(os.natureza, 1, 8) <> 'VISTORIA' LIMIT 1) ELSE 'D' END) = 'D'"
            " ORDER BY o.ano_os, o.num_os, o.origem, o.cod_servico_e_outros";
     b << QString::fromUtf8("ORÇAMENTO:");
-    const db::Rows linhas = c.query(sql, b);
+    const std::vector<db::Rows> lidas = m.leituras({leMarcas, {sql, b}});
+    QSet<std::pair<qint64, qint64>> fora;
+    // Every mark a line's own condition could find is among these (the
+    // condition starts with the request's), with those written below.
+    QStringList textosMarcas;
+    // LIKE ignores case on SQLite only.
+    const Qt::CaseSensitivity semCaixa =
+        c.backend() == db::Backend::SQLite ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (const db::Row &r : lidas[0]) {
+        textosMarcas << r.text("AltCad_Novo");
+        const auto l = LeCondicaoLinhaCobrada(r.text("AltCad_Novo"));
+        if (l && l->num == num && l->dataRef == ref)
+            fora.insert({l->numOS, l->anoOS});
+    }
+    db::Rows linhas;
+    for (const db::Row &l : lidas[1])
+        if (!fora.contains({l.integer("num_os"), l.integer("ano_os")}))
+            linhas << l;
     if (linhas.isEmpty())
         return;
 
