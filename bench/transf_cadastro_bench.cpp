@@ -205,18 +205,26 @@ void direto(benchmark::State &state, bool umaTransacao)
                                                 "Posicao, Data_transf", "(?, ?, ?, 0, 0, ?, ?)", traco);
             const QString doPedido = " WHERE EXISTS (SELECT 1 FROM OS o WHERE o.num_os = x.num_os AND o.ano_os = "
                                      "x.ano_os AND o.num_requerimento = ? AND o.data_ref_requerimento = ?)";
-            const std::vector<db::Rows> lidas = juntas(
-                {{"SELECT * FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY ano_os, num_os", k},
-                 {"SELECT * FROM " + k_("usuario") + " WHERE cod_ligacao = ? LIMIT 1" + c.dialect().forUpdate(), {cod}},
-                 {"SELECT x.num_os, x.ano_os, k.cod_servicoCC FROM OS_Classif x INNER JOIN OS_CadClassif k ON "
-                  "x.Cod_Classif = k.cod_Classif" + doPedido, k},
-                 {"SELECT x.* FROM " + k_("DadosAdicionaisUsuario13") + " x" + doPedido + c.dialect().forUpdate(), k},
-                 {"SELECT x.* FROM OS_Adicional07 x" + doPedido, k}});
+            const db::Read prevista{"SELECT data_leitura FROM " + k_("Leitura_e_Outros") + " WHERE cod_ligacao = ? AND "
+                                    "data_ref = '202403' AND cod_servico = 1 ORDER BY data_leitura NULLS LAST LIMIT 1",
+                                    {cod}};
+            // The month's reading line rides with the orders where reads go in one round trip.
+            const bool comPrevista = c.backend() == db::Backend::PostgreSQL;
+            std::vector<db::Read> doPedidoLidas{
+                {"SELECT * FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY ano_os, num_os", k},
+                {"SELECT * FROM " + k_("usuario") + " WHERE cod_ligacao = ? LIMIT 1" + c.dialect().forUpdate(), {cod}},
+                {"SELECT x.num_os, x.ano_os, k.cod_servicoCC FROM OS_Classif x INNER JOIN OS_CadClassif k ON "
+                 "x.Cod_Classif = k.cod_Classif" + doPedido, k},
+                {"SELECT x.* FROM " + k_("DadosAdicionaisUsuario13") + " x" + doPedido + c.dialect().forUpdate(), k},
+                {"SELECT x.* FROM OS_Adicional07 x" + doPedido, k}};
+            if (comPrevista)
+                doPedidoLidas.push_back(prevista);
+            const std::vector<db::Rows> lidas = juntas(doPedidoLidas);
             const QString novo = lidas.front().front().text("num_hidrometro");
             const QDateTime momento(QDate(2024, 3, 5), QTime(0, 0));
             if (!novo.isEmpty()) {
-                c.query("SELECT data_leitura FROM " + k_("Leitura_e_Outros") + " WHERE cod_ligacao = ? AND "
-                        "data_ref = '202403' AND cod_servico = 1 ORDER BY data_leitura NULLS LAST LIMIT 1", {cod});
+                if (!comPrevista)
+                    c.query(prevista.sql, prevista.binds);
                 // The exchange's reads with the meter check, before the request's writes.
                 juntas({{"SELECT 1 FROM " + k_("leituras") + " WHERE cod_ligacao = ? AND data_ref = '202402' AND "
                          "TRIM(hidrometro) = ? LIMIT 1",
