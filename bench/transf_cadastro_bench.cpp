@@ -3,8 +3,13 @@
 // statements such a run issues per request sent directly, on the backend
 // named by RQ_BENCH_BACKEND (sqlite|postgres). Each case runs on a fresh pair
 // of databases, once: a run marks its requests.
+// The accounts side holds what an installation holds before the run: 50,000
+// connections over many map places, two months of readings and lines each,
+// a meter movement each, and the year's earlier charge marks. Empty tables
+// would be planned as such on the server and scanned as they fill.
 
 #include "common/caixa.h"
+#include "common/controletelas.h"
 #include "common/regras.h"
 #include "common/estado/estado.h"
 #include "schema/esquema.h"
@@ -26,6 +31,12 @@
 namespace {
 
 constexpr int kPedidos = 2000;
+constexpr int kLigacoes = 50000;
+// The year's charge marks left by earlier runs, of other requests.
+constexpr int kMarcasAnteriores = 600;
+
+// The request's connection: spread over the whole table.
+QString ligacaoDoPedido(const QString &i) { return "(" + i + ") * 25 - 7"; }
 
 struct AmbienteTransf {
     QTemporaryDir dir;
@@ -50,9 +61,35 @@ struct AmbienteTransf {
             db::Transaction t(k);
             k.exec("INSERT INTO Controle (cod_controle, Data_ult_fech, nivel_integ_sist, LeituraComImpConta, "
                    "OS_divide_natureza) VALUES (1, '202402', '1', 0, 'N')");
-            k.exec(serie.arg(kPedidos) +
-                   "INSERT INTO usuario (cod_ligacao, situacao, hidrometro, quadrante_zona) "
-                   "SELECT i, 'A', 'A' || " + k.dialect().castText("i") + ", '1' FROM n");
+            const QString txt = k.dialect().castText("i");
+            // Blocks of 16 connections: zone, route, sector, block.
+            const QString lugar = k.dialect().castText("1 + i / 16 % 8") + ", 1 + i / 128 % 4, 1 + i / 512 % 12, "
+                                  "1 + i / 6144";
+            k.exec(serie.arg(kLigacoes) +
+                   "INSERT INTO usuario (cod_ligacao, situacao, hidrometro, quadrante_zona, sub_quadrante_rota, setor, "
+                   "quadra, sub_quadra, lote, sub_lote, sequencia) "
+                   "SELECT i, 'A', 'A' || " + txt + ", " + lugar + ", '', i % 16 + 1, '', i % 16 * 10 FROM n");
+            for (const char *mes : {"202401", "202402"}) {
+                const QString dia = QString(mes) == "202401" ? "'2024-01-10 08:00:00'" : "'2024-02-10 08:00:00'";
+                k.exec(serie.arg(kLigacoes) +
+                       "INSERT INTO leituras (cod_ligacao, data_ref, tipo, data_leitura, leitura, ocorrencia, "
+                       "cod_leiturista, leitura_orig, ocorrencia_orig, hidrometro, cons_medio) "
+                       "SELECT i, '" + QString(mes) + "', 0, " + dia + ", 100, 0, 1, 100, 0, 'A' || " + txt +
+                       ", 12 FROM n");
+                k.exec(serie.arg(kLigacoes) +
+                       "INSERT INTO leitura_e_outros (cod_ligacao, data_ref, cod_servico, leitura, data_leitura, "
+                       "ocorrencia, situacao, valor, quadrante_zona, sub_quadrante_rota, setor, quadra, lote, "
+                       "sequencia, sub_quadra, sub_lote) "
+                       "SELECT i, '" + QString(mes) + "', 1, 100, " + dia + ", 0, 'C', 0, " + lugar +
+                       ", i % 16 + 1, i % 16 * 10, '', '' FROM n");
+            }
+            k.exec(serie.arg(kLigacoes) +
+                   "INSERT INTO hidrometro_movimentacao (hidrometro, cod_ligacao, data, cod_movimento, motivo) "
+                   "SELECT 'A' || " + txt + ", i, '2020-06-01 00:00:00', 0, '' FROM n");
+            k.exec(serie.arg(kMarcasAnteriores) +
+                   "INSERT INTO auditoria (Cod_Ligacao, Operacao, AltCad_Novo, Data_operacao, Auditoria) "
+                   "SELECT 0, 440, 'NUM_REQUERIMENTO = ' || " + txt + " || ' AND DATA_REF_REQUERIMENTO = *202402* "
+                   "AND NUM_OS = ' || " + txt + " || ' AND ANO_OS = 2024', '2024-02-20 10:00:00', '' FROM n");
             t.commit();
         }
         {
@@ -64,7 +101,8 @@ struct AmbienteTransf {
                    "INSERT INTO Requerimento (num_requerimento, data_ref_requerimento, dv_requerimento, "
                    "tipo_requerimento, Situacao, Cod_ligacao, ArqGeradoContasConsumo, observacaoReq, "
                    "Tipo_Cobranca, parcelas, data_requerimento) "
-                   "SELECT i, '202403', 5, 1, 4, i, 'N', '', CASE WHEN i % 3 = 0 THEN 3 ELSE 0 END, 2, ? FROM n",
+                   "SELECT i, '202403', 5, 1, 4, " + ligacaoDoPedido("i") + ", 'N', '', "
+                   "CASE WHEN i % 3 = 0 THEN 3 ELSE 0 END, 2, ? FROM n",
                    {termino});
             r.exec(serie.arg(kPedidos) +
                    "INSERT INTO OS (num_os, ano_os, num_requerimento, data_ref_requerimento, situacao, natureza, "
@@ -91,6 +129,8 @@ struct AmbienteTransf {
         }
     }
 };
+
+QString agora() { return QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"); }
 
 void porPedido(benchmark::State &state)
 {
@@ -154,9 +194,14 @@ void direto(benchmark::State &state, bool umaTransacao)
             const qint32 cod = qint32(p.integer("cod_ligacao"));
             const db::Binds k{num, "202403"};
             // The request read again as stored now, locked against other
-            // workstations: the run decides from it.
+            // workstations (the run decides from it), its orders with it.
+            std::vector<db::Rows> ordens;
             db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", k,
-                                        c.ownDb());
+                                        c.ownDb(),
+                                        {{"SELECT * FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? "
+                                          "ORDER BY ano_os, num_os",
+                                          k}},
+                                        ordens);
             // The trace rows in one set, as the run writes them with the request's commit.
             QVector<db::Binds> traco;
             for (int i = 0; i < 30; ++i)
@@ -165,35 +210,58 @@ void direto(benchmark::State &state, bool umaTransacao)
                                                 "Posicao, Data_transf", "(?, ?, ?, 0, 0, ?, ?)", traco);
             const QString doPedido = " WHERE EXISTS (SELECT 1 FROM OS o WHERE o.num_os = x.num_os AND o.ano_os = "
                                      "x.ano_os AND o.num_requerimento = ? AND o.data_ref_requerimento = ?)";
-            const std::vector<db::Rows> lidas = juntas(
-                {{"SELECT * FROM OS WHERE num_requerimento = ? AND data_ref_requerimento = ? ORDER BY ano_os, num_os", k},
-                 {"SELECT * FROM " + k_("usuario") + " WHERE cod_ligacao = ? LIMIT 1" + c.dialect().forUpdate(), {cod}},
-                 {"SELECT x.num_os, x.ano_os, k.cod_servicoCC FROM OS_Classif x INNER JOIN OS_CadClassif k ON "
-                  "x.Cod_Classif = k.cod_Classif" + doPedido, k},
-                 {"SELECT x.* FROM " + k_("DadosAdicionaisUsuario13") + " x" + doPedido + c.dialect().forUpdate(), k},
-                 {"SELECT x.* FROM OS_Adicional07 x" + doPedido, k}});
-            const QString novo = lidas.front().front().text("num_hidrometro");
+            const db::Read prevista{"SELECT data_leitura FROM " + k_("Leitura_e_Outros") + " WHERE cod_ligacao = ? AND "
+                                    "data_ref = '202403' AND cod_servico = 1 ORDER BY data_leitura NULLS LAST LIMIT 1",
+                                    {cod}};
+            // The month's reading line rides with the orders where reads go in one round trip.
+            const bool comPrevista = c.backend() == db::Backend::PostgreSQL;
+            std::vector<db::Read> doPedidoLidas{
+                {"SELECT * FROM " + k_("usuario") + " WHERE cod_ligacao = ? LIMIT 1" + c.dialect().forUpdate(), {cod}},
+                {"SELECT x.num_os, x.ano_os, k.cod_servicoCC FROM OS_Classif x INNER JOIN OS_CadClassif k ON "
+                 "x.Cod_Classif = k.cod_Classif" + doPedido, k},
+                {"SELECT x.* FROM " + k_("DadosAdicionaisUsuario13") + " x" + doPedido + c.dialect().forUpdate(), k},
+                {"SELECT x.* FROM OS_Adicional07 x" + doPedido, k}};
+            if (comPrevista)
+                doPedidoLidas.push_back(prevista);
+            juntas(doPedidoLidas);
+            const QString novo = ordens.front().front().text("num_hidrometro");
+            const QDateTime momento(QDate(2024, 3, 5), QTime(0, 0));
             if (!novo.isEmpty()) {
-                c.query("SELECT data_leitura FROM " + k_("Leitura_e_Outros") + " WHERE cod_ligacao = ? AND "
-                        "data_ref = '202403' AND cod_servico = 1 ORDER BY data_leitura NULLS LAST LIMIT 1", {cod});
-                c.query("SELECT cod_ligacao, dv_ligacao FROM " + k_("usuario") + " WHERE TRIM(hidrometro) = ? AND "
-                        "cod_ligacao <> ? ORDER BY cod_ligacao LIMIT 1",
-                        {novo, cod});
+                if (!comPrevista)
+                    c.query(prevista.sql, prevista.binds);
+                // The exchange's reads with the meter check, before the request's writes.
+                juntas({{"SELECT 1 FROM " + k_("leituras") + " WHERE cod_ligacao = ? AND data_ref = '202402' AND "
+                         "TRIM(hidrometro) = ? LIMIT 1",
+                         {cod, novo}},
+                        {"SELECT nf.Data_Emissao, fh.Garantia FROM " + k_("hidrometro") + " h INNER JOIN " +
+                             k_("NotaFiscalHD") + " nf ON h.Cod_NotaFiscalHD = nf.Cod_NotaFiscalHD INNER JOIN " +
+                             k_("FabricanteHD") + " fh ON h.Cod_FabricanteHD = fh.Cod_FabricanteHD WHERE "
+                             "TRIM(h.hidrometro) = ? ORDER BY nf.Data_Emissao DESC NULLS LAST LIMIT 1",
+                         {"A" + QString::number(cod)}},
+                        {"SELECT 1 FROM " + k_("Leituras") + " WHERE cod_ligacao = ? AND data_ref = ? AND tipo = ? AND "
+                         "data_leitura = ? LIMIT 1",
+                         {cod, QString(""), 1, momento}},
+                        {"SELECT cod_ligacao, dv_ligacao FROM " + k_("usuario") + " WHERE TRIM(hidrometro) = ? "
+                         "ORDER BY cod_ligacao LIMIT 2",
+                         {novo}}});
             }
             if (p.integer("Tipo_Cobranca") != 0) {
-                c.query("SELECT AltCad_Novo FROM " + k_("auditoria") + " WHERE Operacao = 440 AND Data_operacao >= ? "
-                        "AND AltCad_Novo LIKE ?",
-                        {QDateTime(QDate(2024, 1, 1), QTime(0, 0)), "%NUM_REQUERIMENTO = " + QString::number(num) + "%"});
-                c.query("SELECT o.* FROM Orcamento o WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ? AND "
-                        "(CASE WHEN o.num_os > 0 THEN (SELECT CASE WHEN os.situacao = '4' THEN 'I' ELSE 'D' END FROM "
-                        "OS os WHERE o.num_os = os.num_os AND o.ano_os = os.ano_os LIMIT 1) ELSE 'D' END) = 'D' "
-                        "ORDER BY o.ano_os, o.num_os, o.origem, o.cod_servico_e_outros",
-                        k);
+                const QString marca = "NUM_REQUERIMENTO = " + QString::number(num) +
+                                      " AND DATA_REF_REQUERIMENTO = *202403*";
+                // The charge marks with the request's lines, which they leave out.
+                juntas({{"SELECT AltCad_Novo FROM " + k_("auditoria") + " WHERE Operacao = 440 AND Data_operacao >= ? "
+                         "AND AltCad_Novo LIKE ?",
+                         {QDateTime(QDate(2024, 1, 1), QTime(0, 0)), "%" + marca + "%"}},
+                        {"SELECT o.* FROM Orcamento o WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ? AND "
+                         "(CASE WHEN o.num_os > 0 THEN (SELECT CASE WHEN os.situacao = '4' THEN 'I' ELSE 'D' END FROM "
+                         "OS os WHERE o.num_os = os.num_os AND o.ano_os = os.ano_os LIMIT 1) ELSE 'D' END) = 'D' "
+                         "ORDER BY o.ano_os, o.num_os, o.origem, o.cod_servico_e_outros",
+                         k}});
                 c.query("SELECT cod_ligacao FROM " + k_("faturamento") + " WHERE data_ref = '202403' AND quadrante_zona "
                         "IN (SELECT u.quadrante_zona FROM " + k_("usuario") + " u WHERE u.cod_ligacao = ? LIMIT 1) LIMIT 1",
                         {cod});
-                c.write("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, AltCad_Novo) VALUES (0, 440, ?)",
-                        {QString::number(num)});
+                rq::Grava_AuditoriaEm(c, "0", "440", "", "", marca + " AND NUM_OS = " + QString::number(num) +
+                                      " AND ANO_OS = 2024", agora(), "", "0", "N", "", "BENCH", "Tela");
                 if (!std::exchange(servico, true))
                     c.query("SELECT cod_servico, nome_servico, cod_servicoCC FROM Servico WHERE cod_servico = 5");
                 std::vector<db::Read> linhas;
@@ -208,18 +276,6 @@ void direto(benchmark::State &state, bool umaTransacao)
                             {cod, mes});
             }
             if (!novo.isEmpty()) {
-                const QDateTime momento(QDate(2024, 3, 5), QTime(0, 0));
-                juntas({{"SELECT 1 FROM " + k_("leituras") + " WHERE cod_ligacao = ? AND data_ref = '202402' AND "
-                         "TRIM(hidrometro) = ? LIMIT 1",
-                         {cod, novo}},
-                        {"SELECT nf.Data_Emissao, fh.Garantia FROM " + k_("hidrometro") + " h INNER JOIN " +
-                             k_("NotaFiscalHD") + " nf ON h.Cod_NotaFiscalHD = nf.Cod_NotaFiscalHD INNER JOIN " +
-                             k_("FabricanteHD") + " fh ON h.Cod_FabricanteHD = fh.Cod_FabricanteHD WHERE "
-                             "TRIM(h.hidrometro) = ? ORDER BY nf.Data_Emissao DESC NULLS LAST LIMIT 1",
-                         {"A" + QString::number(cod)}},
-                        {"SELECT 1 FROM " + k_("Leituras") + " WHERE cod_ligacao = ? AND data_ref = ? AND tipo = ? AND "
-                         "data_leitura = ? LIMIT 1",
-                         {cod, QString(""), 1, momento}}});
                 c.write("INSERT INTO " + k_("leituras") + " (cod_ligacao, data_ref, tipo, data_leitura, leitura, "
                         "ocorrencia, cod_leiturista, leitura_orig, ocorrencia_orig, hidrometro, cons_medio) "
                         "VALUES (?, '', 1, ?, 7, 0, 0, 7, 0, ?, 0)",
@@ -236,8 +292,8 @@ void direto(benchmark::State &state, bool umaTransacao)
             c.write("UPDATE Requerimento SET Situacao = 5, ArqGeradoContasConsumo = 'S' WHERE num_requerimento = ? "
                     "AND data_ref_requerimento = ?",
                     k);
-            c.write("INSERT INTO " + k_("auditoria") + " (Cod_Ligacao, Operacao, Auditoria) VALUES (0, 178, ?)",
-                   {QString::number(num)});
+            rq::Grava_AuditoriaEm(c, "0", "178", "", "", "", agora(), QString::number(num), "0", "N", "", "BENCH",
+                                  "Tela");
         });
         t.fim();
         conta.pausa();

@@ -187,13 +187,13 @@ void aplicaCorteRelig(MotorTransf &m, const QString &codigo)
     }
 }
 
-void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QString &atual)
+// What the meter exchange decides from: whether the accounts side already
+// read the new meter, the old meter's warranty, whether the installation
+// reading's moment is free. Nothing the request writes before the exchange
+// touches these tables.
+std::vector<Leitura> leiturasTroca(MotorTransf &m, qint32 cod, const QString &novo, const QString &atual)
 {
-    db::Connection &c = m.conexao();
     const QString mesAnt = mesAnteriorCad(m.vData_Ref);
-    // Read before the writes below, at once: whether the accounts side
-    // already read the new meter, the old meter's warranty, whether the
-    // installation reading's moment is free.
     const QTime hora = QTime::fromString(m.vHoraTermino, "hh:mm");
     std::vector<Leitura> l;
     if (!mesAnt.isEmpty())
@@ -204,7 +204,16 @@ void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QStr
         l.push_back(leituraGarantia(m, atual));
     if (m.vLeituraInstalacao > 0)
         l.push_back(m.registroTomado(cod, QString(), 1, MotorTransf::momentoRegistro(m.vDataExecucao, hora)));
-    const std::vector<db::Rows> lidas = m.leituras(l);
+    return l;
+}
+
+// `lidas`: the rows of leiturasTroca(), read before the request's writes.
+void trocaHidrometro(MotorTransf &m, qint32 cod, const QString &novo, const QString &atual,
+                     const std::vector<db::Rows> &lidas)
+{
+    db::Connection &c = m.conexao();
+    const QString mesAnt = mesAnteriorCad(m.vData_Ref);
+    const QTime hora = QTime::fromString(m.vHoraTermino, "hh:mm");
     if (!mesAnt.isEmpty() && !lidas.front().isEmpty())
         return; // the accounts side already read the new meter
     const bool garantia = !atual.isEmpty() && naGarantia(lidas[mesAnt.isEmpty() ? 0 : 1]);
@@ -299,12 +308,24 @@ bool Atualiza_CC_OS(MotorTransf &m)
     m.log(503);
     const QString novo = m.vHidrometroNovo.trimmed();
     const QString atual = m.rsUsuario.valor("hidrometro").toString().trimmed();
+    std::vector<db::Rows> lidasTroca;
     if (!novo.isEmpty()) {
         m.log(504);
         // One meter on two connections stops the request in every run kind.
         if (atual != novo) {
             m.log(505);
-            if (ChecaHidrExistente(m, novo, cod)) {
+            // The exchange's reads ride with the check.
+            std::vector<Leitura> l = leiturasTroca(m, cod, novo, atual);
+            const std::optional<Leitura> checa = LeituraHidrExistente(m, novo);
+            if (checa)
+                l.push_back(*checa);
+            lidasTroca = m.leituras(l);
+            db::Rows achados;
+            if (checa) {
+                achados = std::move(lidasTroca.back());
+                lidasTroca.pop_back();
+            }
+            if (ChecaHidrExistente(m, cod, achados)) {
                 m.rsUsuario.descarta();
                 m.log(506);
                 return false;
@@ -346,7 +367,7 @@ bool Atualiza_CC_OS(MotorTransf &m)
         m.log(514);
         if (atual != novo) {
             m.log(515);
-            trocaHidrometro(m, cod, novo, atual);
+            trocaHidrometro(m, cod, novo, atual, lidasTroca);
         }
         m.log(519);
     }
@@ -753,31 +774,14 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
     const int n = m.vParcelasCobrar;
     const QString tAud = m.tabContas("auditoria");
 
-    // Lines already charged: the marks are read back into keys and left
-    // out with bound values.
-    const db::Rows marcas =
-        c.query("SELECT AltCad_Novo FROM " + tAud + " WHERE Operacao = 440 AND Data_operacao >= ? AND AltCad_Novo LIKE ?",
-                {inicioAnoCad(ref), "%NUM_REQUERIMENTO = " + QString::number(num) + " AND DATA_REF_REQUERIMENTO = *" +
-                                        ref + "*%"});
+    // Lines already charged: the marks are read back into keys, and the
+    // request's lines read with them are left out by those keys.
+    const Leitura leMarcas{
+        "SELECT AltCad_Novo FROM " + tAud + " WHERE Operacao = 440 AND Data_operacao >= ? AND AltCad_Novo LIKE ?",
+        {inicioAnoCad(ref), "%NUM_REQUERIMENTO = " + QString::number(num) + " AND DATA_REF_REQUERIMENTO = *" + ref +
+                                "*%"}};
     QString sql = "SELECT o.* FROM " + m.tabReq("Orcamento") + " o WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ?";
     db::Binds b{num, ref};
-    QStringList fora;
-    // Every mark a line's own condition could find is among these (the
-    // condition starts with the request's), with those written below.
-    QStringList textosMarcas;
-    // LIKE ignores case on SQLite only.
-    const Qt::CaseSensitivity semCaixa =
-        c.backend() == db::Backend::SQLite ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (const db::Row &r : marcas) {
-        textosMarcas << r.text("AltCad_Novo");
-        const auto l = LeCondicaoLinhaCobrada(r.text("AltCad_Novo"));
-        if (!l || l->num != num || l->dataRef != ref)
-            continue;
-        fora << "(o.num_os = ? AND o.ano_os = ?)";
-        b << l->numOS << l->anoOS;
-    }
-    if (!fora.isEmpty())
-        sql += " AND NOT (" + fora.join(" OR ") + ")";
     if (m.vOS_Divide_Natureza.trimmed() == "X" && !m.vParamControle016 && !m.vCodTiposLigacao.trimmed().isEmpty()) {
         QStringList marcasTipo;
         for (const QString &t : m.vCodTiposLigacao.split(',', Qt::SkipEmptyParts)) {
@@ -792,7 +796,24 @@ void Atualiza_CC_LeituraeOutros(MotorTransf &m)
            "AND SUBSTR(os.natureza, 1, 8) <> 'VISTORIA' LIMIT 1) ELSE 'D' END) = 'D'"
            " ORDER BY o.ano_os, o.num_os, o.origem, o.cod_servico_e_outros";
     b << QString::fromUtf8("ORÇAMENTO:");
-    const db::Rows linhas = c.query(sql, b);
+    const std::vector<db::Rows> lidas = m.leituras({leMarcas, {sql, b}});
+    QSet<std::pair<qint64, qint64>> fora;
+    // Every mark a line's own condition could find is among these (the
+    // condition starts with the request's), with those written below.
+    QStringList textosMarcas;
+    // LIKE ignores case on SQLite only.
+    const Qt::CaseSensitivity semCaixa =
+        c.backend() == db::Backend::SQLite ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (const db::Row &r : lidas[0]) {
+        textosMarcas << r.text("AltCad_Novo");
+        const auto l = LeCondicaoLinhaCobrada(r.text("AltCad_Novo"));
+        if (l && l->num == num && l->dataRef == ref)
+            fora.insert({l->numOS, l->anoOS});
+    }
+    db::Rows linhas;
+    for (const db::Row &l : lidas[1])
+        if (!fora.contains({l.integer("num_os"), l.integer("ano_os")}))
+            linhas << l;
     if (linhas.isEmpty())
         return;
 

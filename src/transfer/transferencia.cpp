@@ -1008,6 +1008,12 @@ bool MotorTransf::Atualiza_Requerimento()
             const qint64 codReq = rsRequerimento.integer("Cod_ligacao");
             const QString usuarioSql = "SELECT * FROM " + tabContas("usuario") + " WHERE cod_ligacao = ? LIMIT 1" +
                                        conexao().dialect().forUpdate();
+            // The month's reading line, asked below when the order's meter is new.
+            const Leitura prevista{"SELECT data_leitura FROM " + tabContas("Leitura_e_Outros") +
+                                       " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = 1 "
+                                       "ORDER BY data_leitura NULLS LAST LIMIT 1",
+                                   {codReq, vData_Ref.trimmed()}};
+            std::optional<db::Rows> previstaLida;
             if ((tipo == 2 || tipo == 3) && codReq > 0) {
                 // The order writer decides from the connection row (locked)
                 // and the orders' own rows: read with the orders at once.
@@ -1017,7 +1023,15 @@ bool MotorTransf::Atualiza_Requerimento()
                     l.push_back(leituraOrdensReq());
                 for (Leitura &o : LeiturasDasOrdens(*this))
                     l.push_back(std::move(o));
+                // Where a set of reads is one round trip, the reading line rides along.
+                const bool comPrevista = vLeituraComImpConta == 0 && conexao().backend() == db::Backend::PostgreSQL;
+                if (comPrevista)
+                    l.push_back(prevista);
                 std::vector<db::Rows> r = leituras(l);
+                if (comPrevista) {
+                    previstaLida = std::move(r.back());
+                    r.pop_back();
+                }
                 usuarioLido_.emplace(codReq, std::move(r[0]));
                 if (comOrdens)
                     ordensReq_ = std::move(r[1]);
@@ -1053,11 +1067,8 @@ bool MotorTransf::Atualiza_Requerimento()
                                     return sai(Saida::Falso);
                                 }
                             } else {
-                                const db::Rows l = conexao().query(
-                                    "SELECT data_leitura FROM " + tabContas("Leitura_e_Outros") +
-                                        " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = 1 "
-                                        "ORDER BY data_leitura NULLS LAST LIMIT 1",
-                                    {rsRequerimento.integer("Cod_ligacao"), vData_Ref.trimmed()});
+                                const db::Rows l =
+                                    previstaLida ? *previstaLida : conexao().query(prevista.sql, prevista.binds);
                                 const QDateTime fim = o.dateTime("data_os_termino");
                                 if (!l.isEmpty() && !l.front().isNull("data_leitura") && fim.isValid() &&
                                     l.front().dateTime("data_leitura") < fim) {

@@ -472,6 +472,37 @@ TEST_F(CadastroTransf, LinesOfOneOrderAreMarkedOnce)
     EXPECT_EQ(contaC("SELECT COUNT(*) FROM auditoria WHERE operacao = 440"), 1);
 }
 
+// A stored mark leaves out only the line of its own request, month and
+// order: marks of another request, month or order charge nothing less.
+TEST_F(CadastroTransf, AMarkLeavesOutOnlyItsOwnOrdersLine)
+{
+    controleC("202411");
+    insere(req(), "Servico", {{"cod_servico", 5}, {"nome_servico", "LIGACAO"}, {"cod_servicoCC", 70}});
+    insere(req(), "Servico", {{"cod_servico", 6}, {"nome_servico", "RAMAL"}, {"cod_servicoCC", 71}});
+    insere(req(), "Servico", {{"cod_servico", 7}, {"nome_servico", "CAIXA"}, {"cod_servicoCC", 72}});
+    tipoC(11, 2, "N");
+    usuario(601, {{"quadrante_zona", "1"}});
+    pedidoC({1, 11, 601, 3, 1});
+    for (int i : {0, 1, 2}) {
+        osC(1, 51 + i, "3", {{"data_os_termino", dia(5, 3, 2024)}}, "LIGACAO");
+        insere(req(), "Orcamento",
+               {{"num_requerimento", 1}, {"data_ref_requerimento", kRefC}, {"cod_servico_e_outros", 5 + i},
+                {"origem", 0}, {"num_os", 51 + i}, {"ano_os", 2024}, {"valor_parcelado", "20"},
+                {"Valor_PrimeiraParc", "0"}, {"valor", "20"}});
+    }
+    for (const char *marca : {"NUM_REQUERIMENTO = 1 AND DATA_REF_REQUERIMENTO = *202403* AND NUM_OS = 51 AND ANO_OS = 2024",
+                              "NUM_REQUERIMENTO = 11 AND DATA_REF_REQUERIMENTO = *202403* AND NUM_OS = 52 AND ANO_OS = 2024",
+                              "NUM_REQUERIMENTO = 1 AND DATA_REF_REQUERIMENTO = *202402* AND NUM_OS = 52 AND ANO_OS = 2024",
+                              "NUM_REQUERIMENTO = 1 AND DATA_REF_REQUERIMENTO = *202403* AND NUM_OS = 53 AND ANO_OS = 2023"})
+        insere(contas(), "auditoria",
+               {{"Cod_Ligacao", 0}, {"operacao", 440}, {"AltCad_Novo", marca}, {"Data_operacao", dia(1, 2, 2024)}});
+    caixa::Roteiro r;
+    roda(listaC({1}));
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_EQ(linhasLO(601), (QStringList{"202412 71 20.00  ", "202412 72 20.00  "}));
+    EXPECT_EQ(contaC("SELECT COUNT(*) FROM auditoria WHERE operacao = 440"), 6);
+}
+
 // A line whose service is missing fails the request in every run kind, and
 // its mark goes with it, so the next run charges the line.
 TEST_F(CadastroTransf, AMissingServiceFailsTheRequestAndLeavesItsLinesToCharge)
