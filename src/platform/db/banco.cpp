@@ -880,8 +880,11 @@ QStringList Connection::stepSavepoint()
     QStringList sql;
     if (first + 1 == steps_.size() && steps_.back().writes == writes_) {
         // The step that ended last here wrote nothing since its savepoint:
-        // undoing to it is undoing to now, so this step takes it over.
+        // undoing to it is undoing to now, so this step takes it over. Rows
+        // queued since stay queued: a new mark leaves them out of what an
+        // undo of this step drops.
         steps_.back().step = s->serial_;
+        steps_.back().mark = ++marks_;
     } else {
         sql = releasePending();
         if (first < steps_.size())
@@ -951,12 +954,13 @@ void Connection::takeStepSavepoint(bool &lost)
 // What a statement checks before it runs, for a row a batch queues; the
 // innermost retryable step open on this connection's transaction (0 for
 // none), which the row then belongs to: no savepoint is taken for it, as
-// queueing cannot fail, and an undo of the step drops the row.
+// queueing cannot fail, and an undo of the step drops the row. Not a
+// write: a savepoint taken over later gets a new mark, so a rollback to it
+// keeps the rows queued before (see RowBatch::rolledBackTo).
 quint64 Connection::queueStep()
 {
     ready();
     refuseIfSpoiled();
-    ++writes_;
     if (depth_ == 0 || tSteps.empty())
         return 0;
     RetryableStep *s = tSteps.back();

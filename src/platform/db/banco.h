@@ -290,10 +290,11 @@ private:
     // rollback to any other savepoint or the transaction's end removes it.
     QString pendingRelease_;
     quint64 pendingWrites_ = 0; // writes_ when that savepoint was taken
-    // Statements that may have changed something (all but plain reads) and
-    // rows queued, so far: a savepoint with nothing written since stands
-    // where a new one would, and the next step or level takes it over in
-    // place of a round trip.
+    // Statements that may have changed something (all but plain reads), so
+    // far: a savepoint with nothing written since stands where a new one
+    // would, and the next step or level takes it over in place of a round
+    // trip, with a mark of its own (rows queued meanwhile were queued before
+    // it). Rows queued in a batch count once sent, not when queued.
     quint64 writes_ = 0;
     std::vector<quint64> levelWrites_; // writes_ when each open level's savepoint was taken
     RowBatch *batch_ = nullptr;
