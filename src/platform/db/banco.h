@@ -221,6 +221,9 @@ private:
     QStringList stepSavepoint();
     void takeStepSavepoint(bool &lost);
     void takeStepSavepointAhead();
+    void payOwed();
+    void pipeOwed(void *h);
+    void notTaken(const QStringList &sent, int level);
     quint64 queueStep();
     bool send(QSqlQuery &q, const QStringList &statements);
     QStringList releasePending();
@@ -280,6 +283,15 @@ private:
     };
     std::vector<StepMark> steps_;
     quint64 savepoints_ = 0;
+    // PostgreSQL: what a nested level's begin owes the server (its
+    // savepoint, the step's before it, releases before those), sent in
+    // front of the level's next statement, in its round trip. A level whose
+    // savepoint was not taken (what went before it failed) is unsaved_ (its
+    // depth): its rollback has nothing to go back to, and the transaction
+    // stays failed.
+    QStringList owed_;
+    int owedDepth_ = 0;
+    int unsaved_ = 0;
     // Savepoints taken so far (steps and nested levels), and the one each
     // open level began with (0 for the transaction itself): a batch of rows
     // knows by them which rows a rollback undid.
@@ -307,6 +319,7 @@ private:
         QString sql;
         QByteArray prepares; // the statement's name when it prepares one
         Rows *rows = nullptr; // where a read's rows go
+        int owedLevel = 0;    // a level's owed savepoint: that level's depth
     };
     bool piping_ = false;
     std::vector<Piped> piped_;
