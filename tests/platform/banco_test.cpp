@@ -1007,7 +1007,9 @@ TEST_F(Banco, StepsThatOnlyReadShareASavepointAndAnUndoKeepsEarlierSteps)
                               nivel.commit();
                           }));
                   }),
-                  (contas().dialect().isSQLite() ? 3 : 1) + 3 * leitura); // SQLite: a call per statement of the trip
+                  // PostgreSQL: the savepoints go with the first read; SQLite:
+                  // a call per statement of their trip.
+                  (contas().dialect().isSQLite() ? 3 : 0) + 3 * leitura);
         EXPECT_TRUE(p([&] {
             db::Transaction nivel(contas());
             contas().exec(ins, {5});
@@ -1021,6 +1023,114 @@ TEST_F(Banco, StepsThatOnlyReadShareASavepointAndAnUndoKeepsEarlierSteps)
         EXPECT_EQ(auditorias(contas(), i), 1) << i;
     for (int i : {3, 4})
         EXPECT_EQ(auditorias(contas(), i), 0) << i;
+}
+
+// A step as a nested level after steps that wrote: on PostgreSQL the step's
+// and the level's savepoints go in the round trip of the level's first read;
+// a failure after them still undoes the step alone, and Retry redoes it.
+TEST_F(Banco, ANestedLevelsSavepointsGoWithItsFirstRead)
+{
+    rqtest::CaixaEmTransacaoPermitida permitida("the error protocol inside a transaction");
+    caixa::Roteiro r;
+    r.responde(caixa::Retry);
+    db::setCounting(true);
+    const QString ins = "INSERT INTO auditoria (Operacao) VALUES (?)";
+    const QString le = "SELECT COUNT(*) FROM auditoria WHERE Operacao = ?";
+    int vez = 0;
+    {
+        db::Transaction t(contas());
+        contas().exec(ins, {0});   // prepared here
+        contas().scalar(le, {0});
+        const quint64 leitura = idas([&] { contas().scalar(le, {0}); });
+        const quint64 escrita = idas([&] { contas().exec(ins, {0}); });
+        rq::Protecao p;
+        const quint64 n = idas([&] {
+            for (int i = 1; i <= 4; ++i)
+                EXPECT_TRUE(p([&] {
+                    db::Transaction nivel(contas());
+                    EXPECT_EQ(contas().scalar(le, {i}).toInt(), 0);
+                    contas().exec(ins, {i});
+                    if (i == 3 && ++vez == 1)
+                        contas().exec("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
+                    nivel.commit();
+                }));
+        });
+        // No round trip of their own; the failed run adds its three
+        // statements and two rollbacks (the level's, the step's).
+        if (!contas().dialect().isSQLite())
+            EXPECT_EQ(n, 4 * (leitura + escrita) + leitura + 2 * escrita + 2);
+        t.commit();
+    }
+    db::setCounting(false);
+    EXPECT_EQ(vez, 2);
+    EXPECT_EQ(r.quantas(), 1);
+    EXPECT_EQ(auditorias(contas(), 0), 2);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(auditorias(contas(), i), 1) << i;
+}
+
+// A nested level's savepoint that is not taken (what goes before it in its
+// round trip fails: here a release of a savepoint removed behind the
+// layer's back) fails the level's first statement, the statement after it
+// or its commit, and never lets the outer commit report success: nothing of
+// the transaction stays. In a step as well, whose Retry fails again.
+TEST_F(Banco, ANestedLevelsSavepointNotTakenFailsTheOuterCommit)
+{
+    rqtest::CaixaEmTransacaoPermitida permitida("the error protocol inside a transaction");
+    const QString ins = "INSERT INTO auditoria (Operacao) VALUES (?)";
+    struct Caso {
+        const char *nome;
+        bool passo;
+        std::function<void()> primeira; // the level's first statement
+    };
+    const Caso casos[] = {
+        {"a read", false, [&] { contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = ?", {9}); }},
+        {"a read in a step", true, [&] { contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = ?", {9}); }},
+        {"a write sent without waiting", false, [&] { contas().write(ins, {9}); }},
+        {"a write that waits", false, [&] { contas().exec(ins, {9}); }},
+    };
+    for (const Caso &c : casos) {
+        contas().exec("DELETE FROM auditoria");
+        caixa::Roteiro r;
+        r.responde(caixa::Retry).responde(caixa::Cancel);
+        bool nivelFalhou = false, commitFalhou = false;
+        {
+            db::Transaction t(contas());
+            contas().exec(ins, {1});
+            {
+                db::Transaction nivel(contas());
+                contas().exec(ins, {2});
+                nivel.commit();
+            }
+            contas().exec("RELEASE SAVEPOINT rq_tx1");
+            contas().exec(ins, {3});
+            auto nivel = [&] {
+                db::Transaction n(contas());
+                c.primeira();
+                contas().exec(ins, {4});
+                n.commit();
+            };
+            if (c.passo) {
+                rq::Protecao p;
+                nivelFalhou = !p(nivel);
+            } else {
+                try {
+                    nivel();
+                } catch (const db::Error &) {
+                    nivelFalhou = true;
+                }
+            }
+            try {
+                t.commit();
+            } catch (const db::Error &) {
+                commitFalhou = true;
+            }
+        }
+        EXPECT_TRUE(nivelFalhou) << c.nome;
+        EXPECT_TRUE(commitFalhou) << c.nome;
+        EXPECT_EQ(r.quantas(), c.passo ? 2 : 0) << c.nome;
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(), 0) << c.nome;
+    }
 }
 
 // Several steps in one transaction, each undone or kept on its own, and a

@@ -371,3 +371,66 @@ TEST_F(LoteChave, ABatchDroppedUnfinishedFailsItsTransactionWhateverItWroteAlrea
     t.commit();
     EXPECT_EQ(chaves(), (QStringList{"7 antes", "8 depois"}));
 }
+
+// Steps one after another inside a caller's transaction, with only rows
+// queued between them, take over the savepoint before them (no round trip
+// of their own), as steps that only read do; a step that fails is undone
+// alone and run again, and the rows queued before it stay: by earlier
+// steps, and outside any step, even when its own read wrote them and the
+// undo took that writing back. Plain steps, and steps as nested levels (a
+// transfer's).
+TEST_F(Lote, StepsAfterQueuedRowsTakeOverTheSavepointAndAnUndoKeepsTheRowsBeforeIt)
+{
+    rqtest::CaixaEmTransacaoPermitida permitida("the error protocol inside a transaction");
+    struct Caso {
+        const char *nome;
+        bool niveis;   // each step a nested level
+        bool leFila;   // the failing step reads the batch's table
+    };
+    const Caso casos[] = {
+        {"plain steps", false, false},
+        {"plain steps, the failing one writes the rows before it", false, true},
+        {"nested levels", true, false},
+        {"nested levels, the failing one writes the rows before it", true, true},
+    };
+    for (const Caso &c : casos) {
+        contas().exec("DELETE FROM auditoria");
+        caixa::Roteiro r;
+        r.responde(caixa::Retry);
+        int vez = 0;
+        quint64 viagens = 0;
+        db::setCounting(true);
+        {
+            db::Transaction t(contas());
+            db::RowBatch b(contas());
+            rq::Protecao p;
+            auto passo = [&](const QString &tabela, int op, bool falha) {
+                std::optional<db::Transaction> nivel;
+                if (c.niveis)
+                    nivel.emplace(contas());
+                contas().scalar("SELECT COUNT(*) FROM " + tabela);
+                fila(b, op);
+                if (falha && ++vez == 1)
+                    contas().exec("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
+                if (nivel)
+                    nivel->commit();
+            };
+            fila(b, 1);
+            EXPECT_TRUE(p([&] { passo("ControleTelas", 2, false); })) << c.nome;
+            EXPECT_TRUE(p([&] { passo(c.leFila ? "auditoria" : "ControleTelas", 3, true); })) << c.nome;
+            fila(b, 4);
+            EXPECT_TRUE(p([&] { passo("ControleTelas", 5, false); })) << c.nome;
+            const db::Counts antes = contas().counts();
+            EXPECT_TRUE(p([&] { passo("ControleTelas", 6, false); })) << c.nome;
+            viagens = contas().counts().roundTrips - antes.roundTrips;
+            t.commit();
+        }
+        db::setCounting(false);
+        EXPECT_EQ(vez, 2) << c.nome;
+        EXPECT_EQ(r.quantas(), 1) << c.nome;
+        EXPECT_EQ(viagens, 1u) << c.nome; // its read alone
+        EXPECT_EQ(linhas(), 6) << c.nome;
+        for (int op = 1; op <= 6; ++op)
+            EXPECT_EQ(linhas("Operacao = " + QString::number(op)), 1) << c.nome << " " << op;
+    }
+}

@@ -502,6 +502,8 @@ void Connection::disconnect()
     leaseTables_.clear();
     steps_.clear();
     pendingRelease_.clear();
+    owed_.clear();
+    unsaved_ = 0;
     spoiled_ = false;
     beginPending_ = false;
     if (qdb_.isValid()) {
@@ -566,6 +568,12 @@ const char *kTransacaoFalhou = "A transação em andamento foi desfeita porque u
                               "Refaça a operação.";
 const char *kTransacaoPerdida = "A transação em andamento foi desfeita quando a conexão com o banco de dados foi "
                                 "interrompida. Refaça a operação.";
+
+Error aborted()
+{
+    return Error(ErrorKind::Other, "current transaction is aborted, commands ignored until end of transaction block",
+                 "25P02");
+}
 } // namespace
 
 // PostgreSQL refuses every statement of a transaction a failed statement
@@ -575,8 +583,7 @@ const char *kTransacaoPerdida = "A transação em andamento foi desfeita quando 
 void Connection::refuseIfSpoiled() const
 {
     if (spoiled_ && params_.backend == Backend::SQLite)
-        throw Error(ErrorKind::Other,
-                    "current transaction is aborted, commands ignored until end of transaction block", "25P02");
+        throw aborted();
 }
 
 // A writer left its transaction half done (a batch dropped unfinished): the
@@ -643,6 +650,7 @@ Error Connection::reopen(const QString &cause)
 int Connection::run(const QString &sql, const Binds &binds, Rows *out)
 {
     ready();
+    payOwed();
     if (batch_)
         batch_->flushFor(sql);
     settle(true);
@@ -930,8 +938,11 @@ QStringList Connection::stepSavepoint()
     QStringList sql;
     if (first + 1 == steps_.size() && steps_.back().writes == writes_) {
         // The step that ended last here wrote nothing since its savepoint:
-        // undoing to it is undoing to now, so this step takes it over.
+        // undoing to it is undoing to now, so this step takes it over. Rows
+        // queued since stay queued: a new mark leaves them out of what an
+        // undo of this step drops.
         steps_.back().step = s->serial_;
+        steps_.back().mark = ++marks_;
     } else {
         sql = releasePending();
         if (first < steps_.size())
@@ -963,6 +974,64 @@ QStringList Connection::releasePending()
     return {"RELEASE SAVEPOINT " + std::exchange(pendingRelease_, QString())};
 }
 
+// What a level's begin owes, sent now on its own (one round trip).
+void Connection::payOwed()
+{
+    if (owed_.isEmpty())
+        return;
+    const QStringList sql = std::exchange(owed_, {});
+    QSqlQuery q(qdb_);
+    if (send(q, sql))
+        return;
+    const QSqlError err = q.lastError();
+    notTaken(sql, owedDepth_); // which one failed is not told: none is counted on
+    Error e = failure(sql.join("; "), err);
+    if (broken(err))
+        throw reopen(e.description());
+    throw e;
+}
+
+// What a level's begin owes, into the pipeline ahead of the statement that
+// follows (alone when the pipeline cannot be entered).
+void Connection::pipeOwed(void *h)
+{
+    if (owed_.isEmpty())
+        return;
+    if (!piping_) {
+        if (!pg::enterPipeline(h)) {
+            payOwed();
+            return;
+        }
+        piping_ = true;
+    }
+    pipeBegin(h);
+    for (const QString &sql : std::exchange(owed_, {})) {
+        piped_.push_back({sql, {}, nullptr, sql.startsWith("SAVEPOINT rq_tx") ? owedDepth_ : 0});
+        unsynced_ = true;
+        if (!pg::sendCommand(h, sql.toUtf8())) {
+            settle(true);
+            throw Error(ErrorKind::Connection, "QPSQL: Unable to send query");
+        }
+    }
+}
+
+// Savepoints sent and not taken (a statement before them failed): a step
+// whose savepoint it was has nothing to go back to, nor has the level
+// (unsaved_), so the transaction stays failed until rolled back further.
+void Connection::notTaken(const QStringList &sent, int level)
+{
+    spoiled_ = depth_ > 0;
+    for (const QString &sql : sent) {
+        if (!sql.startsWith("SAVEPOINT "))
+            continue;
+        const QString name = sql.mid(10);
+        if (name.startsWith("rq_tx"))
+            unsaved_ = level;
+        else
+            std::erase_if(steps_, [&](const StepMark &m) { return m.name == name; });
+    }
+}
+
 // For a statement sent without waiting: a session found lost is reopened
 // here, as run() does for one that waits.
 void Connection::takeStepSavepointAhead()
@@ -977,10 +1046,12 @@ void Connection::takeStepSavepointAhead()
     }
 }
 
-// The pending BEGIN on its own, before a statement that cannot carry it.
+// The pending BEGIN before a statement that cannot carry it: with the
+// savepoints a level owes, or on its own.
 void Connection::sendBegin()
 {
-    if (beginPending_)
+    payOwed();
+    if (std::exchange(beginPending_, false))
         control("BEGIN");
 }
 
@@ -1022,12 +1093,13 @@ void Connection::takeStepSavepoint(bool &lost)
 // What a statement checks before it runs, for a row a batch queues; the
 // innermost retryable step open on this connection's transaction (0 for
 // none), which the row then belongs to: no savepoint is taken for it, as
-// queueing cannot fail, and an undo of the step drops the row.
+// queueing cannot fail, and an undo of the step drops the row. Not a
+// write: a savepoint taken over later gets a new mark, so a rollback to it
+// keeps the rows queued before (see RowBatch::rolledBackTo).
 quint64 Connection::queueStep()
 {
     ready();
     refuseIfSpoiled();
-    ++writes_;
     if (depth_ == 0 || tSteps.empty())
         return 0;
     RetryableStep *s = tSteps.back();
@@ -1074,6 +1146,7 @@ void Connection::sendWrite(const QString &sql, const Binds &binds)
     }
     ready();
     refuseNul(binds);
+    pipeOwed(h);
     takeStepSavepointAhead();
     if (!piping_) {
         if (!pg::enterPipeline(h)) {
@@ -1153,6 +1226,15 @@ void Connection::settle(bool raise)
                                                     : QSqlError("QPSQL: Unable to create query", "no answer",
                                                                 QSqlError::ConnectionError),
                              lost);
+            QStringList skipped;
+            int level = 0;
+            for (size_t i = at; i < sent.size(); ++i)
+                if (sent[i].sql.startsWith("SAVEPOINT ")) {
+                    skipped << sent[i].sql;
+                    level = std::max(level, sent[i].owedLevel);
+                }
+            if (!skipped.isEmpty())
+                notTaken(skipped, level);
             if (lost)
                 e = reopen(e.description());
             if (!deferred_)
@@ -1282,6 +1364,20 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
 
 Rows Connection::query(const QString &sql, const Binds &binds)
 {
+    // The savepoints a level's begin owes go in the round trip of its first
+    // read (a row lock counts as a write, failed or not).
+    if (!owed_.isEmpty() && !binds.isEmpty() && firstWord(sql) == "SELECT") {
+        refuseIfSpoiled();
+        const bool writes = !plainRead(sql);
+        try {
+            Rows rows = reads({{sql, binds}}).front();
+            writes_ += writes;
+            return rows;
+        } catch (...) {
+            writes_ += writes;
+            throw;
+        }
+    }
     Rows rows;
     run(sql, binds, &rows);
     return rows;
@@ -1291,6 +1387,7 @@ std::vector<Rows> Connection::reads(const std::vector<Read> &statements)
 {
     std::vector<Rows> out(statements.size());
     const auto oneByOne = [&] {
+        payOwed();
         sendBegin();
         for (size_t i = 0; i < statements.size(); ++i)
             out[i] = query(statements[i].sql, statements[i].binds);
@@ -1316,6 +1413,7 @@ std::vector<Rows> Connection::reads(const std::vector<Read> &statements)
     if (!h)
         return oneByOne();
     for (int attempt = 0;; ++attempt) {
+        pipeOwed(h);
         takeStepSavepointAhead();
         if (deferred_) // a failure read where it could not be raised
             settle(true);
@@ -1620,6 +1718,7 @@ void Connection::control(const QString &sql, bool nesting)
 {
     ready();
     settle(true);
+    payOwed();
     Error e(ErrorKind::Other, {});
     bool lost = false;
     {
@@ -1635,6 +1734,13 @@ void Connection::control(const QString &sql, bool nesting)
             }
             if (sp.isEmpty())
                 sp = releasePending();
+            // PostgreSQL: they go with the level's next statement, in its
+            // round trip (a failure there leaves the level unsaved).
+            if (params_.backend == Backend::PostgreSQL) {
+                owed_ = sp + QStringList{sql};
+                owedDepth_ = depth_ + 1;
+                return;
+            }
         }
         if (send(q, sp + QStringList{sql}))
             return;
@@ -1667,6 +1773,9 @@ void Connection::begin()
         levelMarks_.push_back(0);
     } else {
         refuseIfSpoiled();
+        // The server would refuse the level's savepoint, which goes later.
+        if (spoiled_)
+            throw aborted();
         control(QString("SAVEPOINT rq_tx%1").arg(depth_), true);
         levelMarks_.push_back(++marks_);
     }
@@ -1679,6 +1788,10 @@ void Connection::begin()
 void Connection::levelEnded()
 {
     --depth_;
+    if (depth_ < owedDepth_)
+        owed_.clear();
+    if (unsaved_ > depth_)
+        unsaved_ = 0;
     if (depth_ == 0) {
         spoiled_ = false;
         beginPending_ = false;
@@ -1718,6 +1831,7 @@ void Connection::commit()
     for (RowBatch *b = batch_; b; b = b->outer_)
         if (depth_ == 1 || b->level_ >= depth_)
             b->flush();
+    payOwed();
     // depth_ stays until the commit succeeds, so a failure still rolls back.
     // A nested level's savepoint is released with the next savepoint taken;
     // the answers of its writes are read first, so their failure is its own.
@@ -1761,17 +1875,28 @@ void Connection::rollback()
     deferred_.reset();
     if (depth_ <= 0 || !connected())
         return;
+    if (depth_ > 1) {
+        try {
+            payOwed();
+        } catch (const Error &) {
+        }
+    }
     QSqlQuery q(qdb_);
-    spoiled_ = false; // back to before the failure, or no transaction
     if (depth_ == 1) {
+        spoiled_ = false; // no transaction
         if (!std::exchange(beginPending_, false))
             send(q, {"ROLLBACK"});
+    } else if (unsaved_ == depth_) {
+        // Its savepoint was never taken: the failure stays the enclosing
+        // level's to roll back.
+        pendingRelease_.clear();
     } else {
         // Any newer savepoint is gone with the rollback; the level's own
         // stays until the next savepoint taken releases it.
         const QString name = QString("rq_tx%1").arg(depth_ - 1);
         pendingRelease_.clear();
-        if (send(q, {"ROLLBACK TO SAVEPOINT " + name})) {
+        spoiled_ = !send(q, {"ROLLBACK TO SAVEPOINT " + name}); // back to before the failure
+        if (!spoiled_) {
             pendingRelease_ = name;
             pendingWrites_ = writes_; // back where it was taken
         }
@@ -1801,6 +1926,7 @@ void RetryableStep::undo() noexcept
         Connection &c = **p;
         try {
             c.settle(false);
+            c.payOwed();
         } catch (...) {
         }
         if (c.batch_)

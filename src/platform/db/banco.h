@@ -223,6 +223,9 @@ private:
     void takeStepSavepointAhead();
     void sendBegin();
     void pipeBegin(void *h);
+    void payOwed();
+    void pipeOwed(void *h);
+    void notTaken(const QStringList &sent, int level);
     quint64 queueStep();
     bool send(QSqlQuery &q, const QStringList &statements);
     QStringList releasePending();
@@ -282,6 +285,15 @@ private:
     };
     std::vector<StepMark> steps_;
     quint64 savepoints_ = 0;
+    // PostgreSQL: what a nested level's begin owes the server (its
+    // savepoint, the step's before it, releases before those), sent in
+    // front of the level's next statement, in its round trip. A level whose
+    // savepoint was not taken (what went before it failed) is unsaved_ (its
+    // depth): its rollback has nothing to go back to, and the transaction
+    // stays failed.
+    QStringList owed_;
+    int owedDepth_ = 0;
+    int unsaved_ = 0;
     // Savepoints taken so far (steps and nested levels), and the one each
     // open level began with (0 for the transaction itself): a batch of rows
     // knows by them which rows a rollback undid.
@@ -292,10 +304,11 @@ private:
     // rollback to any other savepoint or the transaction's end removes it.
     QString pendingRelease_;
     quint64 pendingWrites_ = 0; // writes_ when that savepoint was taken
-    // Statements that may have changed something (all but plain reads) and
-    // rows queued, so far: a savepoint with nothing written since stands
-    // where a new one would, and the next step or level takes it over in
-    // place of a round trip.
+    // Statements that may have changed something (all but plain reads), so
+    // far: a savepoint with nothing written since stands where a new one
+    // would, and the next step or level takes it over in place of a round
+    // trip, with a mark of its own (rows queued meanwhile were queued before
+    // it). Rows queued in a batch count once sent, not when queued.
     quint64 writes_ = 0;
     std::vector<quint64> levelWrites_; // writes_ when each open level's savepoint was taken
     RowBatch *batch_ = nullptr;
@@ -308,6 +321,7 @@ private:
         QString sql;
         QByteArray prepares; // the statement's name when it prepares one
         Rows *rows = nullptr; // where a read's rows go
+        int owedLevel = 0;    // a level's owed savepoint: that level's depth
     };
     bool piping_ = false;
     std::vector<Piped> piped_;
