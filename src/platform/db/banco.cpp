@@ -1174,7 +1174,9 @@ void Connection::pipe(void *h, const QString &sql, const Binds &values, Rows *ro
     bool reused = false;
     QSqlError err;
     Prepared *p = preparedBound(sql, int(values.size()), reused, err, true);
-    const bool sent = p && pg::sendRun(h, p->name, values, p->typed ? &p->types : nullptr);
+    // Writes go to the server in sets of a few, so it works while the run
+    // goes on at a system call per set.
+    const bool sent = p && pg::sendRun(h, p->name, values, p->typed ? &p->types : nullptr, piped_.size() % 8 == 7);
     piped_.push_back({sql, {}, rows});
     unsynced_ = true;
     if (!sent) {

@@ -312,11 +312,13 @@ bool enterPipeline(void *c)
     return PQpipelineStatus(conn) != PQ_PIPELINE_OFF || PQenterPipelineMode(conn) == 1;
 }
 
-// Reads what has come back so far into libpq's buffer, so the server never
-// waits on a full socket while the client goes on sending.
-static bool sent(PGconn *conn, int ok)
+// `push`: what libpq holds goes to the server now, after what has come back
+// so far is read into its buffer, so the server never waits on a full
+// socket while the client goes on sending. Statements go in small sets (a
+// system call each way per set, not per statement); the sync sends the rest.
+static bool sent(PGconn *conn, int ok, bool push = false)
 {
-    return ok == 1 && PQconsumeInput(conn) == 1;
+    return ok == 1 && (!push || (PQconsumeInput(conn) == 1 && PQflush(conn) == 0));
 }
 
 bool sendPrepare(void *c, const QByteArray &name, const QString &sql)
@@ -325,13 +327,13 @@ bool sendPrepare(void *c, const QByteArray &name, const QString &sql)
     return sent(conn, PQsendPrepare(conn, name.constData(), numbered(sql).constData(), 0, nullptr));
 }
 
-bool sendRun(void *c, const QByteArray &name, const Binds &binds, const std::vector<quint32> *types)
+bool sendRun(void *c, const QByteArray &name, const Binds &binds, const std::vector<quint32> *types, bool push)
 {
     PGconn *conn = static_cast<PGconn *>(c);
     const Bound b = bound(binds, types);
-    return sent(conn, PQsendQueryPrepared(conn, name.constData(), b.n, b.values.data(), b.lengths.data(),
-                                          b.formats.data(), 0)) &&
-           PQflush(conn) == 0;
+    return sent(conn,
+                PQsendQueryPrepared(conn, name.constData(), b.n, b.values.data(), b.lengths.data(), b.formats.data(), 0),
+                push);
 }
 
 bool sendCommand(void *c, const QByteArray &sql)

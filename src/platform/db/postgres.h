@@ -49,7 +49,9 @@ void drop(void *conn, const QByteArray &name);
 // could not take it (collect then tells why).
 bool enterPipeline(void *conn);
 bool sendPrepare(void *conn, const QByteArray &name, const QString &sql);
-bool sendRun(void *conn, const QByteArray &name, const Binds &binds, const std::vector<quint32> *types);
+// `push`: sent to the server now with what libpq holds (else with a later
+// push or the sync).
+bool sendRun(void *conn, const QByteArray &name, const Binds &binds, const std::vector<quint32> *types, bool push);
 // A statement without values (DEALLOCATE, COMMIT).
 bool sendCommand(void *conn, const QByteArray &sql);
 bool sync(void *conn);
