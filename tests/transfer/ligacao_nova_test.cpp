@@ -426,12 +426,16 @@ TEST_F(LigacaoTransf, AMeterOnAnotherConnectionStopsTheRequest)
     controleL();
     usuario(60, {{"hidrometro", "A1"}, {"servico", 1}, {"situacao", "A"}, {"dv_ligacao", 3}});
     usuario(61, {{"hidrometro", "B000000"}, {"servico", 1}, {"situacao", "A"}});
+    // The own connection comes first in code order: the one after it still counts.
+    usuario(58, {{"hidrometro", "C1"}, {"servico", 1}, {"situacao", "A"}});
+    usuario(62, {{"hidrometro", "C1"}, {"servico", 1}, {"situacao", "A"}, {"dv_ligacao", 4}});
     const struct {
         const char *hidr;
         const char *possui;
         int cod;
         bool passa;
-    } casos[] = {{"A1", "N", 0, false}, {"B000000", "N", 0, true}, {"A1", "S", 60, true}, {"B000000", "S", 60, true}};
+    } casos[] = {{"A1", "N", 0, false}, {"B000000", "N", 0, true}, {"A1", "S", 60, true}, {"B000000", "S", 60, true},
+                 {"C1", "S", 58, false}};
     int n = 0;
     for (const auto &c : casos) {
         ++n;
@@ -439,15 +443,18 @@ TEST_F(LigacaoTransf, AMeterOnAnotherConnectionStopsTheRequest)
         osL(n, n, "3", "LIGACAO DE AGUA", {{"num_hidrometro", c.hidr}});
     }
     caixa::Roteiro r;
-    roda(listaL({1, 2, 3, 4}));
+    roda(listaL({1, 2, 3, 4, 5}));
     n = 0;
     for (const auto &c : casos) {
         ++n;
         EXPECT_EQ(reqL(n, "Situacao"), c.passa ? "5" : "4") << n;
     }
-    EXPECT_EQ(r.textos(), QStringList{u8("ATENÇÃO...! O requerimento 00001.032024-7 está cadastrado com o número de "
-                                         "hidrômetro já existente em outra ligação (Lig. 00060-3).\r\nVerifique. "
-                                         "Processo interrompido...!")});
+    const auto aviso = [](const char *req, const char *lig) {
+        return u8("ATENÇÃO...! O requerimento ") + req +
+               u8(" está cadastrado com o número de hidrômetro já existente em outra ligação (Lig. ") + lig +
+               ").\r\nVerifique. Processo interrompido...!";
+    };
+    EXPECT_EQ(r.textos(), (QStringList{aviso("00001.032024-7", "00060-3"), aviso("00005.032024-7", "00062-4")}));
     EXPECT_EQ(usu(60, "hidrometro"), "B000000");
 }
 
