@@ -575,11 +575,19 @@ std::vector<const db::Row *> ordensDaExecucao(MotorTransf &m)
     return out;
 }
 
+namespace {
+// An executed order naming a meter installed it; the last one counts.
+bool instalouHidrometro(const db::Row &o)
+{
+    return ordemExecutada(o) && !o.text("num_hidrometro").trimmed().isEmpty();
+}
+} // namespace
+
 QString HidrometroDaExecucao(MotorTransf &m)
 {
     QString h;
     for (const db::Row *o : ordensDaExecucao(m))
-        if (ordemExecutada(*o) && !o->text("num_hidrometro").trimmed().isEmpty())
+        if (instalouHidrometro(*o))
             h = o->text("num_hidrometro");
     return h.trimmed();
 }
@@ -594,7 +602,7 @@ void LocalizarDataExecucao(MotorTransf &m, const db::Rows &classificacoes)
         const db::Row &o = *po;
         if (!o.isNull("data_os_termino"))
             m.vDataExecucao = o.dateTime("data_os_termino").date();
-        if (ordemExecutada(o) && !o.text("num_hidrometro").trimmed().isEmpty()) {
+        if (instalouHidrometro(o)) {
             m.vHidrometroNovo = o.text("num_hidrometro");
             m.vDiametroHidrNovo = o.text("Diametro_Hidr");
             m.vLeituraInstalacao = qint32(o.integer("leitura_hidrometro"));
