@@ -255,19 +255,20 @@ void direto(benchmark::State &state, bool umaTransacao)
             int sequencia = 1;
             while (tomadas.contains(sequencia))
                 ++sequencia;
-            const qint32 cod = qint32(rq::transf::SorteiaCodigoLigacao(c));
             // Whether the code is taken, the request's messages waiting for
-            // it, the first reading's moment, at once.
+            // it, the first reading's moment, with the code's draw.
             const QDateTime momento(QDate(2024, 3, 5), QTime(0, 0));
             const QString semLigacao = " WHERE num_requerimento = ? AND TRIM(Data_ref_requerimento) = ? AND "
                                        "Cod_ligacao = 0";
-            std::vector<db::Read> livres{{"SELECT 1 FROM " + k_("usuario") + " WHERE cod_ligacao = ?", {cod}},
+            const QString sorteado = rq::transf::CodigoSorteado(c);
+            std::vector<db::Read> livres{{"SELECT 1 FROM " + k_("usuario") + " WHERE cod_ligacao = " + sorteado, {}},
                                          {"SELECT COUNT(*) FROM " + k_("MensagemLog") + semLigacao, k}};
             if (!hidr.isEmpty())
-                livres.push_back({"SELECT 1 FROM " + k_("Leituras") + " WHERE cod_ligacao = ? AND data_ref = ? AND "
-                                  "tipo = ? AND data_leitura = ? LIMIT 1",
-                                  {cod, QString(""), 1, momento}});
-            juntas(livres);
+                livres.push_back({"SELECT 1 FROM " + k_("Leituras") + " WHERE cod_ligacao = " + sorteado +
+                                      " AND data_ref = ? AND tipo = ? AND data_leitura = ? LIMIT 1",
+                                  {QString(""), 1, momento}});
+            std::vector<db::Rows> lidasCod;
+            const qint32 cod = rq::transf::SorteiaCodigoLigacao(c, livres, lidasCod);
             c.write("UPDATE " + k_("MensagemLog") + " SET Cod_ligacao = ?" + semLigacao, db::Binds{cod} + k);
             c.write("UPDATE Requerimento SET Cod_ligacao = ?, mapa_cadastral = ? WHERE num_requerimento = ? AND "
                     "data_ref_requerimento = ?",

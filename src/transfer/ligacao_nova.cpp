@@ -375,16 +375,12 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
 {
     db::Connection &c = m.conexao();
     m.log(435);
-    p.vCodLigacao = m.NovoCodigoLigacao();
-    p.vDvLigacao = QString::number(Calcula_DVGuia(qint64(p.vCodLigacao)));
-    p.vCodLigacaoOrigem = qint32(m.rsRequerimento.integer("Cod_ligacao"));
     const qint32 num = qint32(m.rsRequerimento.integer("Num_requerimento"));
     const QString ref = m.rsRequerimento.text("Data_ref_requerimento");
-    const QString mapa = MontaMapaCadastral(p.mapa);
     const QString h = hidrometroLig(m);
     const bool comLeitura = !h.isEmpty() && m.vLeituraInstalacao > 0;
-    // What the writes below depend on is read before them, so they go
-    // together: whether the code is taken, how many log messages of the
+    // What the writes below depend on is read with the code's draw, so they
+    // go together: whether the code is taken, how many log messages of the
     // request wait for a connection (none: nothing to move), the first
     // reading's moment.
     const QString tUsu = m.tabContas("usuario");
@@ -392,11 +388,16 @@ bool novaLigacaoLig(MotorTransf &m, PedidoLig &p)
     const QString doPedidoSemLigacao =
         " WHERE num_requerimento = ? AND TRIM(Data_ref_requerimento) = ? AND Cod_ligacao = 0";
     const db::Binds pedido{num, ref.trimmed()};
-    std::vector<Leitura> l{{"SELECT 1 FROM " + tUsu + " WHERE cod_ligacao = ?", {p.vCodLigacao}},
+    const QString sorteado = CodigoSorteado(c);
+    std::vector<Leitura> l{{"SELECT 1 FROM " + tUsu + " WHERE cod_ligacao = " + sorteado, {}},
                            {"SELECT COUNT(*) FROM " + tMsg + doPedidoSemLigacao, pedido}};
     if (comLeitura)
-        l.push_back(m.registroTomado(p.vCodLigacao, QString(), 1, MotorTransf::momentoRegistro(m.vDataExecucao, QTime(0, 0))));
-    const std::vector<db::Rows> lidas = m.leituras(l);
+        l.push_back(m.registroTomado(sorteado, QString(), 1, MotorTransf::momentoRegistro(m.vDataExecucao, QTime(0, 0))));
+    std::vector<db::Rows> lidas;
+    p.vCodLigacao = m.NovoCodigoLigacao(l, lidas);
+    p.vDvLigacao = QString::number(Calcula_DVGuia(qint64(p.vCodLigacao)));
+    p.vCodLigacaoOrigem = qint32(m.rsRequerimento.integer("Cod_ligacao"));
+    const QString mapa = MontaMapaCadastral(p.mapa);
     const bool tomado = !lidas[0].isEmpty();
     const QDateTime momento =
         comLeitura && !tomado ? m.VerificaRegistro(p.vCodLigacao, QString(), 1, m.vDataExecucao, QTime(0, 0), &lidas[2])

@@ -99,11 +99,19 @@ bool MotorTransf::VerificaBaixa_ArqGeradoContaConsumo()
 
 Leitura MotorTransf::registroTomado(qint32 codLigacao, const QString &dataRef, qint16 tipo, const QDateTime &momento)
 {
-    return {"SELECT 1 FROM " + tabContas("Leituras") +
-                " WHERE cod_ligacao = ? AND data_ref = ? AND tipo = ? AND data_leitura = ? LIMIT 1",
+    Leitura l = registroTomado(QStringLiteral("?"), dataRef, tipo, momento);
+    l.binds.prepend(codLigacao);
+    return l;
+}
+
+Leitura MotorTransf::registroTomado(const QString &codLigacao, const QString &dataRef, qint16 tipo,
+                                    const QDateTime &momento)
+{
+    return {"SELECT 1 FROM " + tabContas("Leituras") + " WHERE cod_ligacao = " + codLigacao +
+                " AND data_ref = ? AND tipo = ? AND data_leitura = ? LIMIT 1",
             // Installation readings are written with the empty month: a
             // null one would match none and the insert would then collide.
-            {codLigacao, dataRef.isNull() ? QStringLiteral("") : dataRef, tipo, momento}};
+            {dataRef.isNull() ? QStringLiteral("") : dataRef, tipo, momento}};
 }
 
 QDateTime MotorTransf::VerificaRegistro(qint32 codLigacao, const QString &dataRef, qint16 tipo, const QDate &data,

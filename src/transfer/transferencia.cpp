@@ -69,8 +69,19 @@ InicioTransf UmRequerimento(qint32 num, const QString &dataRef, qint16 origem)
 
 qint32 SorteiaCodigoLigacao(db::Connection &c)
 {
+    std::vector<db::Rows> nada;
+    return SorteiaCodigoLigacao(c, {}, nada);
+}
+
+qint32 SorteiaCodigoLigacao(db::Connection &c, const std::vector<Leitura> &depois, std::vector<db::Rows> &lidas)
+{
     return qint32(c.drawCounter(TabelaContas(c, "UltNum_ligacao"), "num_ligacao", "indice = 1", {},
-                                "SELECT MAX(cod_ligacao) FROM " + TabelaContas(c, "usuario")));
+                                "SELECT MAX(cod_ligacao) FROM " + TabelaContas(c, "usuario"), depois, lidas));
+}
+
+QString CodigoSorteado(db::Connection &c)
+{
+    return "(SELECT num_ligacao FROM " + TabelaContas(c, "UltNum_ligacao") + " WHERE indice = 1)";
 }
 
 QVariant LinhaUsuario::valor(const QString &coluna) const
@@ -148,7 +159,13 @@ void MotorTransf::Gravar_ArrayTemp()
 
 qint32 MotorTransf::NovoCodigoLigacao()
 {
-    const qint32 cod = SorteiaCodigoLigacao(conexao());
+    std::vector<db::Rows> nada;
+    return NovoCodigoLigacao({}, nada);
+}
+
+qint32 MotorTransf::NovoCodigoLigacao(const std::vector<Leitura> &depois, std::vector<db::Rows> &lidas)
+{
+    const qint32 cod = SorteiaCodigoLigacao(conexao(), depois, lidas);
     vNum_Ligacao = QString::number(cod);
     return cod;
 }

@@ -103,6 +103,11 @@ InicioTransf UmRequerimento(qint32 num, const QString &dataRef, qint16 origem = 
 // Draws a new connection code inside the caller's transaction on `c`: one
 // statement that also raises a counter lagging behind the highest code.
 qint32 SorteiaCodigoLigacao(db::Connection &c);
+// The same, with reads that name the new code as CodigoSorteado(c): they go
+// with the draw (one round trip on PostgreSQL); their rows come in `lidas`.
+qint32 SorteiaCodigoLigacao(db::Connection &c, const std::vector<Leitura> &depois, std::vector<db::Rows> &lidas);
+// The code drawn last in this transaction, as an SQL subquery.
+QString CodigoSorteado(db::Connection &c);
 
 // The open connection row of a registration change: items change it in
 // memory, and it is saved once.
@@ -214,6 +219,7 @@ public:
     void Gravar_ArrayTemp();
     // A new connection code (kept in vNum_Ligacao).
     qint32 NovoCodigoLigacao();
+    qint32 NovoCodigoLigacao(const std::vector<Leitura> &depois, std::vector<db::Rows> &lidas);
     // "Req. 00123.052024-7"
     QString ReferenciaReq() const;
     // A box shown once the run's transaction has ended.
@@ -275,6 +281,8 @@ public:
     }
     // Whether a reading holds that moment: a row when it does.
     Leitura registroTomado(qint32 codLigacao, const QString &dataRef, qint16 tipo, const QDateTime &momento);
+    // The same for a connection named by an SQL expression (CodigoSorteado).
+    Leitura registroTomado(const QString &codLigacao, const QString &dataRef, qint16 tipo, const QDateTime &momento);
     // The end of the request's work order; invalid when it has none (the
     // server's current time then).
     QDateTime DefineDataFimOS(qint32 numRequerimento, const QString &dataRef);

@@ -428,6 +428,52 @@ TEST_F(Banco, CounterDrawsNeverRepeatAcrossWorkstations)
     EXPECT_EQ(*todos.rbegin(), 2 * porEstacao);
 }
 
+// Reads written against the counter row go with the draw and see the new
+// value; on PostgreSQL all of it is one round trip, BEGIN included.
+TEST_F(Banco, ReadsSentWithADrawSeeTheDrawnValue)
+{
+    const bool pg = contas().backend() == db::Backend::PostgreSQL;
+    req().exec("UPDATE UltNum_requerimento SET num_requerimento = 6 WHERE indice = 1");
+    req().exec("INSERT INTO UltNum_Protocolo (indice, num_protocolo) VALUES (2, 8)");
+    const QString sorteado = "(SELECT num_requerimento FROM UltNum_requerimento WHERE indice = 1)";
+    const std::vector<db::Read> depois{
+        {"SELECT COUNT(*) FROM UltNum_Protocolo WHERE num_protocolo = " + sorteado, {}},
+        {"SELECT num_protocolo FROM UltNum_Protocolo WHERE num_protocolo >= " + sorteado + " AND indice = ?", {2}}};
+    db::setCounting(true);
+    const struct {
+        qint64 valor, contados;
+        QStringList achados;
+    } casos[] = {{7, 0, {"8"}}, {8, 1, {"8"}}, {9, 0, {}}};
+    for (const auto &c : casos) {
+        std::vector<db::Rows> lidas;
+        const quint64 antes = req().counts().roundTrips;
+        {
+            db::Transaction t(req());
+            EXPECT_EQ(req().drawCounter("UltNum_requerimento", "num_requerimento", "indice = 1", {}, {}, depois, lidas),
+                      c.valor);
+            t.commit();
+        }
+        const quint64 feitas = req().counts().roundTrips - antes;
+        ASSERT_EQ(lidas.size(), 2u);
+        EXPECT_EQ(lidas[0].front().at(0).toLongLong(), c.contados) << c.valor;
+        QStringList achados;
+        for (const db::Row &r : lidas[1])
+            achados << r.text("num_protocolo");
+        EXPECT_EQ(achados, c.achados) << c.valor;
+        // The first draw prepares its statements; later ones reuse them.
+        if (pg && c.valor > 7)
+            EXPECT_EQ(feitas, 2u) << c.valor; // the draw with its reads, the commit
+    }
+    db::setCounting(false);
+    // Rolled back, the draw is undone with the transaction.
+    {
+        db::Transaction t(req());
+        std::vector<db::Rows> lidas;
+        EXPECT_EQ(req().drawCounter("UltNum_requerimento", "num_requerimento", "indice = 1", {}, {}, depois, lidas), 10);
+    }
+    EXPECT_EQ(req().scalar("SELECT num_requerimento FROM UltNum_requerimento WHERE indice = 1").toInt(), 9);
+}
+
 TEST_F(Banco, OtherDatabaseIsReachedByItsName)
 {
     req().exec("UPDATE UltNum_Protocolo SET num_protocolo = 41");

@@ -434,3 +434,33 @@ TEST_F(Lote, StepsAfterQueuedRowsTakeOverTheSavepointAndAnUndoKeepsTheRowsBefore
             EXPECT_EQ(linhas("Operacao = " + QString::number(op)), 1) << c.nome << " " << op;
     }
 }
+
+// A row a step locked through grouped reads is the step's write: the next
+// step takes its own savepoint, so undoing that step keeps the lock.
+TEST_F(Lote, ARowLockedInAStepStaysLockedWhenTheNextStepIsUndone)
+{
+    if (!usaPostgres())
+        GTEST_SKIP() << "SQLite locks the whole database for the transaction";
+    rqtest::CaixaEmTransacaoPermitida permitida("the error protocol inside a transaction");
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice) VALUES ('S', 'T', 1)");
+    auto outra = outraConexao("CONTAS", "REQUERIM");
+    caixa::Roteiro r;
+    r.responde(caixa::Retry);
+    int vez = 0;
+    db::Transaction t(contas());
+    rq::Protecao p;
+    EXPECT_TRUE(p([&] { contas().reads({{"SELECT * FROM ControleTelas WHERE Indice = ? FOR UPDATE", {1}}}); }));
+    EXPECT_TRUE(p([&] {
+        if (++vez == 1)
+            contas().exec("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
+    }));
+    EXPECT_EQ(vez, 2);
+    try {
+        db::Transaction t2(*outra);
+        outra->exec("UPDATE ControleTelas SET valor = 'y' WHERE Indice = 1");
+        FAIL() << "the row was let go";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.kind(), db::ErrorKind::Lock);
+    }
+    t.commit();
+}

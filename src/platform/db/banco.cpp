@@ -1417,6 +1417,11 @@ std::vector<Rows> Connection::reads(const std::vector<Read> &statements)
     for (int attempt = 0;; ++attempt) {
         pipeOwed(h);
         takeStepSavepointAhead();
+        // A row lock or a write among them counts as a write (as in
+        // execute), once its step's savepoint is taken.
+        if (attempt == 0)
+            for (const Read &r : statements)
+                writes_ += !plainRead(r.sql);
         if (deferred_) // a failure read where it could not be raised
             settle(true);
         if (!pg::enterPipeline(h))
@@ -1479,8 +1484,9 @@ void Connection::execScript(const QStringList &statements)
         exec(s);
 }
 
-qint64 Connection::drawCounter(const QString &table, const QString &column,
-                               const QString &where, const Binds &binds, const QString &atLeast)
+qint64 Connection::drawCounter(const QString &table, const QString &column, const QString &where,
+                               const Binds &binds, const QString &atLeast, const std::vector<Read> &after,
+                               std::vector<Rows> &read)
 {
     checkedName(column);
     const QString atual = "COALESCE(" + column + ", 0)";
@@ -1493,10 +1499,21 @@ qint64 Connection::drawCounter(const QString &table, const QString &column,
     if (!where.isEmpty())
         sql += " WHERE " + where;
     sql += " RETURNING " + column;
-    Rows r = query(sql, binds);
-    if (r.isEmpty())
+    std::vector<Read> all{{sql, binds}};
+    all.insert(all.end(), after.begin(), after.end());
+    std::vector<Rows> r = reads(all);
+    if (r.front().isEmpty())
         throw Error(ErrorKind::Other, "Contador não encontrado: " + table + "." + column);
-    return r.front().at(0).toLongLong();
+    const qint64 value = r.front().front().at(0).toLongLong();
+    read.assign(std::make_move_iterator(r.begin() + 1), std::make_move_iterator(r.end()));
+    return value;
+}
+
+qint64 Connection::drawCounter(const QString &table, const QString &column, const QString &where,
+                               const Binds &binds, const QString &atLeast)
+{
+    std::vector<Rows> none;
+    return drawCounter(table, column, where, binds, atLeast, {}, none);
 }
 
 void Connection::checkWritable()

@@ -153,6 +153,11 @@ public:
     // code already taken by other means).
     qint64 drawCounter(const QString &table, const QString &column,
                        const QString &where = {}, const Binds &binds = {}, const QString &atLeast = {});
+    // The same, with reads that use the new value: written against the
+    // counter row (a subquery on it sees the value raised), they go in the
+    // draw's round trip on PostgreSQL. Their rows come back in `read`.
+    qint64 drawCounter(const QString &table, const QString &column, const QString &where, const Binds &binds,
+                       const QString &atLeast, const std::vector<Read> &after, std::vector<Rows> &read);
 
     // Catalogue probes on a suite database (the own one when empty).
     bool tableExists(const QString &table, const QString &dbName = {});
