@@ -1527,41 +1527,53 @@ TEST_F(Banco, ReadsSeeTheWritesBeforeThemAndAFailedWriteComesFirst)
         {"SELECT valor FROM ControleTelas WHERE Sistema = 'S' AND Indice = ?", {2}},
         {"SELECT COUNT(*) FROM auditoria WHERE Operacao = ?", {70}},
     };
-    db::setCounting(true);
-    {
-        db::Transaction t(contas());
-        db::RowBatch b(contas());
-        std::vector<db::Rows> r;
-        const quint64 gasto = idas([&] {
-            contas().write(ins, {1, "a"});
-            contas().write(ins, {2, "b"});
-            contas().write("UPDATE ControleTelas SET valor = ? WHERE Sistema = 'S' AND Indice = ?", {"c", 2});
-            b.insert("auditoria", "Operacao", {70});
-            r = contas().reads(leituras);
-        });
-        ASSERT_EQ(r.size(), 3u);
-        EXPECT_EQ(r[0][0].at(0).toInt(), 2);
-        EXPECT_EQ(r[1][0].text("valor"), "c");
-        EXPECT_EQ(r[2][0].at(0).toInt(), 1);
-        if (usaPostgres())
-            EXPECT_EQ(gasto, 1u);
-        t.commit();
-    }
-    db::setCounting(false);
-    {
-        db::Transaction t(contas());
-        try {
-            contas().write(ins, {3, "d"});
-            contas().write(ins, {1, "repetida"});
-            contas().reads(leituras);
-            ADD_FAILURE() << "the write should have failed";
-        } catch (const db::Error &e) {
-            EXPECT_EQ(e.kind(), db::ErrorKind::Duplicate) << e.description().toStdString();
+    // Grouped, or one read alone: either goes with the writes.
+    for (const bool juntas : {true, false}) {
+        SCOPED_TRACE(juntas ? "grouped reads" : "one read");
+        contas().exec("DELETE FROM ControleTelas WHERE Sistema = 'S'");
+        contas().exec("DELETE FROM auditoria");
+        auto le = [&] {
+            return juntas ? contas().reads(leituras)
+                          : std::vector<db::Rows>{contas().query(leituras[0].sql, leituras[0].binds)};
+        };
+        db::setCounting(true);
+        {
+            db::Transaction t(contas());
+            db::RowBatch b(contas());
+            std::vector<db::Rows> r;
+            const quint64 gasto = idas([&] {
+                contas().write(ins, {1, "a"});
+                contas().write(ins, {2, "b"});
+                contas().write("UPDATE ControleTelas SET valor = ? WHERE Sistema = 'S' AND Indice = ?", {"c", 2});
+                b.insert("auditoria", "Operacao", {70});
+                r = le();
+            });
+            ASSERT_EQ(r.size(), juntas ? 3u : 1u);
+            EXPECT_EQ(r[0][0].at(0).toInt(), 2);
+            if (juntas) {
+                EXPECT_EQ(r[1][0].text("valor"), "c");
+                EXPECT_EQ(r[2][0].at(0).toInt(), 1);
+            }
+            if (usaPostgres())
+                EXPECT_EQ(gasto, 1u);
+            t.commit();
         }
-        EXPECT_THROW(t.commit(), db::Error);
+        db::setCounting(false);
+        {
+            db::Transaction t(contas());
+            try {
+                contas().write(ins, {3, "d"});
+                contas().write(ins, {1, "repetida"});
+                le();
+                ADD_FAILURE() << "the write should have failed";
+            } catch (const db::Error &e) {
+                EXPECT_EQ(e.kind(), db::ErrorKind::Duplicate) << e.description().toStdString();
+            }
+            EXPECT_THROW(t.commit(), db::Error);
+        }
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = 'S'").toInt(), 2);
+        EXPECT_EQ(auditorias(contas(), 70), 1);
     }
-    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM ControleTelas WHERE Sistema = 'S'").toInt(), 2);
-    EXPECT_EQ(auditorias(contas(), 70), 1);
 }
 
 // A read without values runs through the driver, unprepared; reads sent

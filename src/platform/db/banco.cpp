@@ -1366,9 +1366,10 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
 
 Rows Connection::query(const QString &sql, const Binds &binds)
 {
-    // The savepoints a level's begin owes go in the round trip of its first
-    // read (a row lock counts as a write, failed or not).
-    if (!owed_.isEmpty() && !binds.isEmpty() && firstWord(sql) == "SELECT") {
+    // The savepoints a level's begin owes, and the writes still unanswered,
+    // go in the round trip of the next read (a row lock counts as a write,
+    // failed or not).
+    if ((!owed_.isEmpty() || (piping_ && unsynced_)) && !binds.isEmpty() && firstWord(sql) == "SELECT") {
         refuseIfSpoiled();
         const bool writes = !plainRead(sql);
         try {
@@ -1390,6 +1391,7 @@ std::vector<Rows> Connection::reads(const std::vector<Read> &statements)
     std::vector<Rows> out(statements.size());
     const auto oneByOne = [&] {
         payOwed();
+        settle(true);
         sendBegin();
         for (size_t i = 0; i < statements.size(); ++i)
             out[i] = query(statements[i].sql, statements[i].binds);
