@@ -911,33 +911,36 @@ TEST_F(Banco, TheBeginGoesWithTheFirstStatement)
         std::function<void(db::Transaction &)> corpo;
         quint64 idasPg;
         bool fica;
+        quint64 instrucoes; // each counted once, the BEGIN's carrier too
     } casos[] = {
-        {"nothing sent, committed", [](db::Transaction &t) { t.commit(); }, 0, false},
-        {"nothing sent, rolled back", [](db::Transaction &) {}, 0, false},
+        {"nothing sent, committed", [](db::Transaction &t) { t.commit(); }, 0, false, 0},
+        {"nothing sent, rolled back", [](db::Transaction &) {}, 0, false, 0},
         {"a read then a write, committed",
          [&](db::Transaction &t) {
              contas().query(le, {50});
              contas().exec(ins, {50});
              t.commit();
          },
-         3, true},
+         3, true, 2},
         {"a read then a write, rolled back",
          [&](db::Transaction &) {
              contas().query(le, {50});
              contas().exec(ins, {51});
          },
-         3, false},
-        {"a write first, rolled back", [&](db::Transaction &) { contas().exec(ins, {52}); }, 3, false},
+         3, false, 2},
+        {"a write first, rolled back", [&](db::Transaction &) { contas().exec(ins, {52}); }, 3, false, 1},
     };
     int n = 50;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
+        const quint64 antes = contas().counts().statements;
         const quint64 feitas = idas([&] {
             db::Transaction t(contas());
             c.corpo(t);
         });
         if (pg)
             EXPECT_EQ(feitas, c.idasPg);
+        EXPECT_EQ(contas().counts().statements - antes, c.instrucoes);
         if (std::string(c.caso).find("write") != std::string::npos)
             EXPECT_EQ(auditorias(contas(), n++), c.fica ? 1 : 0);
     }

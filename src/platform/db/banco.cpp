@@ -1259,7 +1259,8 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
         ++writes_;
     const bool keep = keeps(sql, !binds.isEmpty());
     if (beginPending_) {
-        // A read carries the BEGIN in its round trip.
+        // A read kept without values carries the BEGIN in its round trip
+        // too (query sends those with values).
         if (keep && out && params_.backend == Backend::PostgreSQL) {
             *out = reads({{sql, binds}}).front();
             return int(out->size());
@@ -1366,21 +1367,11 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
 
 Rows Connection::query(const QString &sql, const Binds &binds)
 {
-    // The savepoints a level's begin owes, and the writes still unanswered,
-    // go in the round trip of the next read (a row lock counts as a write,
-    // failed or not).
-    if ((!owed_.isEmpty() || (piping_ && unsynced_)) && !binds.isEmpty() && firstWord(sql) == "SELECT") {
-        refuseIfSpoiled();
-        const bool writes = !plainRead(sql);
-        try {
-            Rows rows = reads({{sql, binds}}).front();
-            writes_ += writes;
-            return rows;
-        } catch (...) {
-            writes_ += writes;
-            throw;
-        }
-    }
+    // PostgreSQL: a pending BEGIN, the savepoints a level's begin owes and
+    // the writes still unanswered go in the round trip of the next read.
+    if ((beginPending_ || !owed_.isEmpty() || (piping_ && unsynced_)) && !binds.isEmpty() &&
+        firstWord(sql) == "SELECT")
+        return reads({{sql, binds}}).front();
     Rows rows;
     run(sql, binds, &rows);
     return rows;
