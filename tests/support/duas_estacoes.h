@@ -42,6 +42,7 @@ public:
     void solta();
 
 private:
+    friend class Intercalacao; // swaps them while the other writer waits
     // Swaps the process-wide connections, host and operator with this
     // workstation's while it lives.
     class Troca {

@@ -36,6 +36,29 @@ std::atomic<quint64> gSerial{0};
 thread_local std::vector<RetryableStep *> tSteps;
 
 std::atomic<bool> gCounting{false};
+
+std::atomic<Observer *> gObserver{nullptr};
+Observer *observer() { return gObserver.load(std::memory_order_acquire); }
+
+// Tells the observer of a statement sent and, on every way out, answered.
+class Observed {
+public:
+    Observed(Connection &c, const QString &sql) : o_(observer()), c_(c)
+    {
+        if (o_)
+            o_->before(c_, sql);
+    }
+    ~Observed()
+    {
+        if (o_)
+            o_->after(c_);
+    }
+    Observed(const Observed &) = delete;
+    Observed &operator=(const Observed &) = delete;
+private:
+    Observer *o_;
+    Connection &c_;
+};
 std::atomic<quint64> gStatements{0}, gTrips{0};
 
 const QString kTempoEsgotado = QString::fromUtf8("A instrução passou do tempo limite e foi interrompida.");
@@ -252,6 +275,27 @@ void setCounting(bool on)
 
 bool counting() { return gCounting; }
 
+void setObserver(Observer *o) { gObserver.store(o, std::memory_order_release); }
+
+// SQLite's own pacing of a wait for a lock, bounded by busyMs_.
+int Connection::busy(void *self, int count)
+{
+    auto *c = static_cast<Connection *>(self);
+    if (Observer *o = observer())
+        o->waiting(*c);
+    static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static constexpr int totals[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+    constexpr int n = int(std::size(delays));
+    int delay = count < n ? delays[count] : delays[n - 1];
+    const int prior = count < n ? totals[count] : totals[n - 1] + delay * (count - (n - 1));
+    if (prior + delay > c->busyMs_)
+        delay = c->busyMs_ - prior;
+    if (delay <= 0)
+        return 0;
+    ::usleep(useconds_t(delay) * 1000);
+    return 1;
+}
+
 Counts totalCounts() { return Counts{gStatements, gTrips}; }
 
 void Connection::countStatement()
@@ -444,6 +488,10 @@ void Connection::connect()
     try {
         if (params_.backend == Backend::SQLite) {
             registerSqliteFunctions(qdb_);
+            // Ours in place of the driver's time-out: the same waits, and
+            // an observer is told of them.
+            busyMs_ = params_.lockTimeoutMs;
+            setSqliteBusyHandler(qdb_, &Connection::busy, this);
             exec("PRAGMA journal_mode=DELETE");
             attachOther();
             registerSession();
@@ -899,6 +947,7 @@ int Connection::executeBound(const QString &sql, const Binds &binds, Rows *out, 
 // runs one statement per call.
 bool Connection::send(QSqlQuery &q, const QStringList &statements)
 {
+    Observed seen(*this, statements.join("; "));
     if (params_.backend == Backend::PostgreSQL) {
         trip();
         return q.exec((std::exchange(beginPending_, false) ? "BEGIN; " : "") + statements.join("; "));
@@ -1117,7 +1166,10 @@ void Connection::refuseNul(const Binds &binds) const
                         QString::fromUtf8("Texto com caractere nulo (código 0): não pode ser gravado no banco de dados."));
 }
 
-bool Connection::pipelines() const { return params_.backend == Backend::PostgreSQL && depth_ > 0 && connected(); }
+bool Connection::pipelines() const
+{
+    return params_.backend == Backend::PostgreSQL && depth_ > 0 && connected() && !observer();
+}
 
 // A batch's write whose answer is only its success (PostgreSQL, inside a
 // transaction): sent in pipeline mode without waiting, so the server writes
@@ -1252,6 +1304,7 @@ void Connection::settle(bool raise)
 
 int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool &lost)
 {
+    Observed seen(*this, sql);
     refuseNul(binds);
     refuseIfSpoiled();
     takeStepSavepoint(lost);
@@ -1261,7 +1314,7 @@ int Connection::execute(const QString &sql, const Binds &binds, Rows *out, bool 
     if (beginPending_) {
         // A read kept without values carries the BEGIN in its round trip
         // too (query sends those with values).
-        if (keep && out && params_.backend == Backend::PostgreSQL) {
+        if (keep && out && params_.backend == Backend::PostgreSQL && !observer()) {
             *out = reads({{sql, binds}}).front();
             return int(out->size());
         }
@@ -1388,7 +1441,7 @@ std::vector<Rows> Connection::reads(const std::vector<Read> &statements)
             out[i] = query(statements[i].sql, statements[i].binds);
         return out;
     };
-    if (params_.backend != Backend::PostgreSQL)
+    if (params_.backend != Backend::PostgreSQL || observer())
         return oneByOne();
     ready();
     std::vector<Binds> values(statements.size());

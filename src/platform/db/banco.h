@@ -28,8 +28,28 @@ class QSqlQuery;
 
 namespace db {
 
+class Connection;
 class RetryableStep;
 class RowBatch;
+
+// Sees the statements of every connection, on the thread that runs each
+// (tests pin two workstations' statements in an order with it). While one
+// is set nothing is pipelined: each statement is answered before the next
+// is sent, so a pause before a statement is a pause between what the
+// server did. Unset, a statement costs the load of one pointer.
+class Observer {
+public:
+    virtual ~Observer() = default;
+    // `sql` is about to go to the server; everything sent on `c` before it
+    // has been answered.
+    virtual void before(Connection &c, const QString &sql) = 0;
+    // Its answer (or failure) came; the caller's code runs next.
+    virtual void after(Connection &c) = 0;
+    // SQLite: the statement waits for another connection's lock.
+    virtual void waiting(Connection &c) = 0;
+};
+// One at a time; nullptr removes it.
+void setObserver(Observer *o);
 
 // Statements asked of a connection and requests sent to its database
 // (PostgreSQL: round trips to the server; SQLite: calls into the engine).
@@ -172,6 +192,12 @@ public:
     bool otherSessions(const QStringList &dbNames, const QString &ownHost);
 
     int transactionDepth() const { return depth_; }
+    // PostgreSQL: the session's server process (0 elsewhere).
+    qint64 backendPid() const { return backendPid_; }
+    // SQLite: how long a statement waits for another connection's lock
+    // before it fails as locked (0: it fails at once). Opening sets the
+    // lock time-out of the parameters.
+    void setBusyTimeout(int ms) { busyMs_ = ms; }
     // Refuses (db::Error) when the databases cannot be written: a read-only
     // file or folder (SQLite), a read-only session (PostgreSQL).
     void checkWritable();
@@ -219,6 +245,7 @@ private:
     void attachOther();
     void registerSession();
     Error failure(const QString &sql, const class QSqlError &err) const;
+    static int busy(void *self, int count);
     QString schemaOf(const QString &dbName) const;
     Prepared *prepared(const QString &sql, int binds, bool &reused, bool &ok);
     void forget(const QString &sql);
@@ -344,6 +371,7 @@ private:
     // lock holders' lookup a failed transaction makes on a side connection.
     qint64 backendPid_ = 0;
     QString searchPath_;
+    int busyMs_ = 0;
     std::shared_ptr<Connection *> self_;
     Counts counts_;
     // SQLite: files ("main" or the attached name) seen holding the row

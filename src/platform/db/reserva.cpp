@@ -229,15 +229,15 @@ void Reserva::renova()
         return;
     // Asked while another connection of this program writes: give up at
     // once rather than freeze the program for the busy time-out.
-    c_->exec("PRAGMA busy_timeout = 0");
+    c_->setBusyTimeout(0);
     try {
         c_->exec("UPDATE " + esquema_ + ".rq_reserva SET expira = ? WHERE dono = ?",
                  {momento(QDateTime::currentDateTime().addSecs(gDuracao)), dono_});
     } catch (...) {
-        c_->exec(QString("PRAGMA busy_timeout = %1").arg(c_->params().lockTimeoutMs));
+        c_->setBusyTimeout(c_->params().lockTimeoutMs);
         throw;
     }
-    c_->exec(QString("PRAGMA busy_timeout = %1").arg(c_->params().lockTimeoutMs));
+    c_->setBusyTimeout(c_->params().lockTimeoutMs);
 }
 
 QString Reserva::arrendamentosEm(const Connection &c) const

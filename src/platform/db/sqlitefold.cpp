@@ -81,4 +81,11 @@ void setSqliteDeadline(QSqlDatabase &db, const QDeadlineTimer *limite)
         sqlite3_progress_handler(handle, 0, nullptr, nullptr);
 }
 
+void setSqliteBusyHandler(QSqlDatabase &db, int (*fn)(void *, int), void *arg)
+{
+    QVariant h = db.driver()->handle();
+    if (auto *handle = *static_cast<sqlite3 *const *>(h.data()))
+        sqlite3_busy_handler(handle, fn, arg);
+}
+
 } // namespace db

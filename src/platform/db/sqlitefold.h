@@ -16,4 +16,8 @@ QString foldText(const QString &s);
 // null pointer removes the limit).
 void setSqliteDeadline(QSqlDatabase &db, const QDeadlineTimer *limite);
 
+// What the connection does while another holds the lock it needs: `fn`
+// answers whether to try again (SQLite's busy handler).
+void setSqliteBusyHandler(QSqlDatabase &db, int (*fn)(void *, int), void *arg);
+
 } // namespace db
