@@ -12,9 +12,11 @@ namespace caixa {
 namespace {
 Roteiro *gRoteiro = nullptr;
 std::function<void(const Registro &)> gVigia;
+std::function<int(const Registro &)> gSemRoteiro;
 } // namespace
 
 void defineVigia(std::function<void(const Registro &)> vigia) { gVigia = std::move(vigia); }
+void defineSemRoteiro(std::function<int(const Registro &)> semRoteiro) { gSemRoteiro = std::move(semRoteiro); }
 
 QVector<int> botoes(int estilo)
 {
@@ -75,6 +77,9 @@ int Roteiro::proxima(Registro r)
     if (!respostas_.empty()) {
         a = respostas_.front();
         respostas_.pop_front();
+    } else if (gSemRoteiro) {
+        if (const int outra = gSemRoteiro(r))
+            a = outra;
     }
     r.resposta = QString::number(a);
     caixas_.push_back(r);

@@ -55,7 +55,13 @@ public:
     Roteiro &aoMostrar(std::function<void(const Registro &)> acao);
     const QVector<Registro> &caixas() const { return caixas_; }
     int quantas() const { return int(caixas_.size()); }
-    const Registro &ultima() const { return caixas_.back(); }
+    // No box shown: an empty record, so the test's comparison fails rather
+    // than the whole program.
+    const Registro &ultima() const
+    {
+        static const Registro nenhuma;
+        return caixas_.empty() ? nenhuma : caixas_.back();
+    }
     QStringList textos() const;
     void limpa() { caixas_.clear(); }
     int beeps() const { return beeps_; }

@@ -10,4 +10,8 @@ namespace caixa {
 
 void defineVigia(std::function<void(const Registro &)> vigia);
 
+// Asked when a script has no answer left for a box: 0 keeps the box's
+// default, anything else is the answer given instead.
+void defineSemRoteiro(std::function<int(const Registro &)> semRoteiro);
+
 } // namespace caixa

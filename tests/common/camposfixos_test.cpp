@@ -47,3 +47,37 @@ TEST(CamposFixos, AFieldIsItsWidthInTheFilesBytesWhateverTheLetters)
     EXPECT_EQ(rq::fixo::Formata_Campo(QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80X"), ' ', 4),
               QString("??X "));
 }
+
+// Every field of a record at its full width, one short and one over, for a
+// text and a number, between neighbours that must not move.
+TEST(CamposFixos, EachFieldKeepsItsPlaceAtEveryWidth)
+{
+    using rq::fixo::Tipo;
+    for (int largura : {1, 2, 8, 50}) {
+        for (Tipo tipo : {Tipo::Texto, Tipo::Numero}) {
+            const rq::fixo::Layout layout{{1, 1}, {2, largura, tipo}, {2 + largura, 1}};
+            const bool numero = tipo == Tipo::Numero;
+            const struct {
+                int tamanho;
+                QString esperado;
+            } casos[] = {
+                {largura, QString(largura, '7')},
+                {largura - 1, numero ? "0" + QString(largura - 1, '7') : QString(largura - 1, '7') + " "},
+                {largura + 1, QString(largura, '7')},
+            };
+            for (const auto &c : casos) {
+                const QString valor(c.tamanho, '7');
+                const QString r = rq::fixo::escreve(layout, {"<", valor, ">"});
+                SCOPED_TRACE(QString("%1 %2 %3").arg(largura).arg(numero ? "number" : "text").arg(c.tamanho).toStdString());
+                ASSERT_EQ(r.size(), largura + 2);
+                EXPECT_EQ(r.front(), '<');
+                EXPECT_EQ(r.back(), '>');
+                EXPECT_EQ(rq::fixo::le(layout, r), (QStringList{"<", c.esperado, ">"}));
+            }
+        }
+    }
+    // A text over its width keeps its start; a number its lowest digits.
+    const rq::fixo::Layout l{{1, 3}, {4, 3, Tipo::Numero}};
+    EXPECT_EQ(rq::fixo::escreve(l, {"ABCD", "1234"}), "ABC234");
+    EXPECT_EQ(rq::fixo::escreve(l, {"", ""}), "   000");
+}

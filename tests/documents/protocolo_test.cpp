@@ -197,6 +197,20 @@ TEST_F(Protocolo, ASaveWithAnEmptyRequiredBoxIsRefusedNamingIt)
         EXPECT_EQ(r.ultima().texto, u8(c.mensagem));
         EXPECT_EQ(r.ultima().estilo, caixa::Critico);
     }
+    // A date typed in part, or one no calendar has, saved without leaving
+    // its box (Alt+N) is no date either.
+    for (const char *data : {"12/01/20", "31/02/2025", "1/01/2025"})
+        for (auto *caixaData : {w->mskData_recebimento, w->mskData_correspondencia}) {
+            caixa::Roteiro r;
+            mostra(w, "");
+            preenche(w);
+            caixaData->setText(data);
+            w->CmdAtualizar_Click();
+            ASSERT_EQ(r.quantas(), 1) << data;
+            EXPECT_EQ(r.ultima().texto, u8(caixaData == w->mskData_recebimento ? casos[0].mensagem : casos[4].mensagem))
+                << data;
+            EXPECT_EQ(contador(), 10) << data;
+        }
     // Route and prefix may stay empty.
     caixa::Roteiro r;
     r.responde(caixa::No);

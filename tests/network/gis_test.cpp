@@ -9,10 +9,12 @@
 #include "network/gis/geo.h"
 #include "network/registra.h"
 #include "platform/db/reserva.h"
+#include "platform/report/previa.h"
 #include "schema/esquema.h"
 #include "support/fixture.h"
 #include "support/textos.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
@@ -336,6 +338,28 @@ TEST_F(Gis, TheLocationPrintHoldsTheLockOnlyWhileItFillsAndPrints)
     EXPECT_TRUE(dump.contains("CENTRO")) << dump.toStdString();
     EXPECT_FALSE(dump.contains("CLIENTE 8")) << dump.toStdString();
     EXPECT_TRUE(QFile::exists(d.filePath("mapa.pdf")));
+
+    // "Não" is the preview: the same print, shown in a window.
+    auto previas = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += qobject_cast<rpt::Previa *>(w) != nullptr && w->isVisible();
+        return n;
+    };
+    const int antes = previas();
+    {
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        f->ImprimeLocalizacao_Pelvora();
+        EXPECT_EQ(r.textos(), (QStringList{"Deseja enviar o arquivo direto para a impressora?", u8("Final de impressão.")}));
+    }
+    EXPECT_EQ(previas(), antes + 1);
+    EXPECT_TRUE(f->RptPrint.ultimoDocumento().texto().contains(u8("Mapa de localização da ligação")));
+    EXPECT_FALSE(f->segurando());
+    EXPECT_TRUE(livre());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<rpt::Previa *>(w))
+            w->close();
 
     // A failure while the table is filled gives the lock up too.
     contas().exec("DROP TABLE TEMPORARIO");

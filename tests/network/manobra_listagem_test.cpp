@@ -402,6 +402,21 @@ TEST_F(ListagemManobras, CancelAtTheQuestionKeepsTheRowsFreesTheLockAndWritesNoA
     EXPECT_TRUE(outraPegaATrava(*outra));
 }
 
+// The situation box at its first entry is a choice like any other.
+TEST_F(ListagemManobras, TheFirstSituationIsAChoice)
+{
+    FrmCadManobra_Listagem *f = FrmCadManobra_Listagem::Abre();
+    f->chkPorSituacao->setChecked(true);
+    f->cmbSituacao->setCurrentIndex(0);
+    ASSERT_EQ(f->cmbSituacao->currentText(), u8("EM EXECUÇÃO"));
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    f->cmdImprimir->click();
+    ASSERT_EQ(r.quantas(), 1) << r.textos().join("|").toStdString();
+    EXPECT_EQ(r.ultima().estilo & 7, 3) << "the print question";
+    EXPECT_EQ(listadas(), QStringList{"00002"});
+}
+
 TEST_F(ListagemManobras, AnotherWorkstationWaitsForTheLockThatARunHoldsUntilItEndsOrFails)
 {
     auto outra = outraConexao(req().ownDb(), req().otherDb());

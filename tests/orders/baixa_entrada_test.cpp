@@ -652,6 +652,23 @@ TEST_F(EntradaBaixa, DatesHoursAndReservoirAreCheckedOnLeaving)
     EXPECT_EQ(janela->mskHoraInicio->text(), "00:00");
 }
 
+// A refusal names an impediment of the order (0) or of both (2); a
+// cut-only one (1) belongs to the cut orders and stays out of the list.
+TEST_F(EntradaBaixa, TheImpedimentListLeavesOutCutOnlyImpediments)
+{
+    for (int tipo : {0, 1, 2})
+        insere(req(), "impedimento",
+               {{"CodImpedimento", 40 + tipo}, {"Descricao", QString("IMPEDIMENTO TIPO %1").arg(tipo)}, {"Tipo", tipo}});
+    caixa::Roteiro roteiro;
+    abre();
+    QList<int> codigos;
+    for (int i = 0; i < janela->Cmbimpedimentos->count(); ++i)
+        codigos << janela->Cmbimpedimentos->itemData(i).toInt();
+    EXPECT_TRUE(codigos.contains(40));
+    EXPECT_TRUE(codigos.contains(42));
+    EXPECT_FALSE(codigos.contains(41));
+}
+
 TEST_F(EntradaBaixa, PropertyBoxesArePaddedUpperCasedAndFormatted)
 {
     caixa::Roteiro roteiro;

@@ -372,6 +372,33 @@ TEST_F(ListagemOS, TheWindowOpensOnceWithItsSettingsAndRemembersTheTypeBox)
     estado().OperadorCAB = 0;
 }
 
+// A group is offered only through a type that is active and issues orders:
+// a group named only by an inactive type or by one that issues none stays out.
+TEST_F(ListagemOS, TheGroupBoxLeavesOutGroupsWithoutAnActiveIssuingType)
+{
+    insere(req(), "GrupoImpressao_OS", {{"Cod_Grupo", 10}, {"Descricao", "LOCAL"}, {"origem_os", 10}});
+    insere(req(), "GrupoImpressao_OS", {{"Cod_Grupo", 30}, {"Descricao", "INATIVO"}, {"origem_os", 30}});
+    insere(req(), "GrupoImpressao_OS", {{"Cod_Grupo", 31}, {"Descricao", "SEM OS"}, {"origem_os", 31}});
+    tipo(9, "DESATIVADO", "D002");
+    tipo(11, "SO REQUERIMENTO", "D002");
+    req().exec("UPDATE Tipo_Requerimento SET origem_os = 30, situacao = 'I' WHERE cod_requerimento = 9");
+    req().exec("UPDATE Tipo_Requerimento SET origem_os = 31, emite_os = 'N' WHERE cod_requerimento = 11");
+    req().exec("UPDATE Tipo_Requerimento SET origem_os_sub = 30 WHERE cod_requerimento = 9");
+    req().exec("UPDATE Tipo_Requerimento SET origem_os_sub = 31 WHERE cod_requerimento = 11");
+    req().exec("UPDATE Tipo_Requerimento SET origem_os_sub = 10 WHERE cod_requerimento = 5");
+    FrmOs_Listagem *j = abre();
+    ASSERT_TRUE(j);
+    QStringList grupos, subgrupos;
+    for (int i = 0; i < j->CmbGrupo->count(); ++i)
+        grupos << j->CmbGrupo->itemText(i);
+    for (int i = 0; i < j->CmbSubGrupo->count(); ++i)
+        subgrupos << j->CmbSubGrupo->itemText(i);
+    EXPECT_EQ(grupos, QStringList{"10 - LOCAL"});
+    EXPECT_EQ(subgrupos, QStringList{"10 - LOCAL"});
+    j->cmdFinalizar->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(ListagemOS, FilterBoxesFollowTheirRulesAndTheChecksRefuseAnEmptyFilter)
 {
     FrmOs_Listagem *j = abre();

@@ -872,6 +872,35 @@ TEST_F(LiberacaoJanelaPainel, TheMonitoringListingListsEveryRowWithItsStateAndTh
     EXPECT_EQ(roteiro.textos(), QStringList{"Nenhum registro a ser impresso!"});
 }
 
+// Each text column keeps a text that fills it exactly and cuts one letter
+// more, at every width the work table has.
+TEST_F(LiberacaoJanelaPainel, TheMonitoringListingKeepsATextThatFillsItsColumn)
+{
+    pedido(1);
+    abreCarregado();
+    soGrupoCinco();
+    f->RptPrint.setDestination(rpt::Relatorio::Arquivo);
+    f->RptPrint.setPrintFileName(dir.filePath("monitoramento.pdf"));
+    {
+        caixa::Roteiro roteiro;
+        roteiro.responde(caixa::Yes);
+        f->cmdImprimirListagem->click();
+    }
+    const QList<QPair<QString, int>> larguras{{"campo01", 50}, {"campo05", 50}, {"campo06", 150}, {"campo10", 150}};
+    LinhaListagem cheia{1, {}}, longa{2, {}};
+    for (const auto &c : larguras) {
+        cheia.campos[c.first] = QString(c.second - 1, 'A') + u8("Ç");
+        longa.campos[c.first] = QString(c.second, 'B') + "C";
+    }
+    GravaListagem(req(), f->vTabelaTemporaria, {cheia, longa});
+    for (const auto &c : larguras) {
+        const db::Rows v = req().query("SELECT " + c.first + " FROM " + f->vTabelaTemporaria + " ORDER BY indice");
+        ASSERT_EQ(v.size(), 2);
+        EXPECT_EQ(v[0].text(c.first), cheia.campos[c.first]) << c.first.toStdString();
+        EXPECT_EQ(v[1].text(c.first), QString(c.second, 'B')) << c.first.toStdString();
+    }
+}
+
 TEST(CabecalhoListagemPainel, RepeatsTheFiltersInOrder)
 {
     FiltrosListagem f;

@@ -163,6 +163,20 @@ TEST_F(ServTaxMat, AServiceWithCategorisedCodesIsInsertedChangedAndDeleted)
     EXPECT_EQ(r.quantas(), 0) << r.textos().join("\n").toStdString();
 }
 
+// Codes from 90 up are the accounts program's own direct-debit entries: the
+// box offers every code below, the last one too, and none from 90.
+TEST_F(ServTaxMat, TheDirectDebitBoxOffersNoReservedCode)
+{
+    for (int c : {89, 90, 91})
+        contas().exec("INSERT INTO DA_Servico (cod_servicoDA, nome_servicoDA) VALUES (?, 'DA')", {c});
+    caixa::Roteiro r;
+    auto *j = abreServ();
+    QStringList oferecidos;
+    for (int i = 0; i < j->CmbCod_ServicoDA->count(); ++i)
+        oferecidos << j->CmbCod_ServicoDA->itemText(i).left(2);
+    EXPECT_EQ(oferecidos, (QStringList{"03", "89"}));
+}
+
 TEST_F(ServTaxMat, ChangingOnlyTheHourFlagWritesRows276And286)
 {
     estado().ParamControle257 = false;

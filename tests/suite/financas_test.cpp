@@ -164,6 +164,30 @@ TEST_F(Faixas, EachCalculationKindPricesTheConsumptionOverTheBands)
     EXPECT_TRUE(rq::estado().vMemoriaCalculo.isEmpty());
 }
 
+// The minimum per economy counts the economies of the band's own category,
+// whatever the others hold.
+TEST_F(Faixas, TheMinimumPerEconomyTakesItsOwnCategorysEconomies)
+{
+    for (const char *categ : {"B", "C", "D", "O"})
+        for (auto [lim, atual, incl] : {std::tuple{10, "1", "5"}, {20, "2", "6"}, {50, "3", "7"}})
+            contas().exec("INSERT INTO AnexoFaixa (Cod_tarifa, Tipo, Categ, Sub_categ, Origem, Faixa_cons, Vl_atual, "
+                          "Vl_inclusao) VALUES (1, 'H', ?, 1, 'A', ?, ?, ?)",
+                          {QString(categ), lim, atual, incl});
+    const std::pair<const char *, int> economias[] = {{"A", 2}, {"B", 3}, {"C", 4}, {"D", 5}, {"O", 6}};
+    for (const auto &[categ, n] : economias) {
+        CalculoFaixas f = calculo("F", "15");
+        f.categ = categ;
+        f.EconomiasA = 2;
+        f.EconomiasB = 3;
+        f.EconomiasC = 4;
+        f.EconomiasD = 5;
+        f.EconomiasO = 6;
+        ASSERT_TRUE(Calcula_ValorFaixas(contas(), f)) << categ;
+        // Above the first band: its 10 m³ per economy at 1, the rest left over.
+        EXPECT_EQ(f.ValorTotal, Dinheiro::deInteiro(10 * n)) << categ << ": " << f.ValorTotal.texto(4).toStdString();
+    }
+}
+
 TEST_F(Faixas, FirstBandOnlyAndMissingBandsPerMeterKind)
 {
     CalculoFaixas f = calculo("C", "35");

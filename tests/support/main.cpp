@@ -13,8 +13,11 @@ namespace {
 
 // A box answered the same way over and over is a Retry loop that never ends:
 // the test stops there, named, instead of hanging until its time-out.
+int caixasVistas = 0;
+
 void vigiaRepeticao(const caixa::Registro &r)
 {
+    ++caixasVistas;
     static QString ultima;
     static int vezes = 0;
     if ((r.estilo & 7) != 2 && (r.estilo & 7) != 5) // no Retry offered
@@ -28,6 +31,35 @@ void vigiaRepeticao(const caixa::Registro &r)
     fprintf(stderr, "%s: the same box was shown %d times in a row, a loop that never ends: %s\n",
             t ? t->name() : "", vezes, qPrintable(r.texto.left(200)));
     std::abort();
+}
+
+// A Retry the script did not ask for, shown twice in a row, is an error the
+// test did not expect: it fails there and takes the box's way out (Cancel or
+// Abort) instead of retrying until the loop guard stops the program.
+int semRoteiro(const caixa::Registro &r)
+{
+    static const void *teste = nullptr;
+    static QString anterior;
+    static int vista = -1;
+    const auto *t = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (t != teste) {
+        teste = t;
+        anterior.clear();
+        vista = -1;
+    }
+    const int agora = caixasVistas;
+    const QString chave = r.titulo + '\n' + r.texto;
+    const bool repetida = chave == anterior && vista == agora - 1;
+    anterior = chave;
+    vista = agora;
+    if ((r.estilo & 7) != 2 && (r.estilo & 7) != 5)
+        return 0;
+    if (!repetida)
+        return 0;
+    ADD_FAILURE() << "an unscripted box offering Retry was shown twice in a row (script its answer if the test "
+                     "expects it): "
+                  << qPrintable(r.titulo + " \"" + r.texto.left(200) + "\"");
+    return (r.estilo & 7) == 5 ? caixa::Cancel : caixa::Abort;
 }
 
 // A box shown while a transaction is open keeps its rows locked for as long
@@ -74,5 +106,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationName("requerimento-teste");
     ::testing::InitGoogleTest(&argc, argv);
     vigiaTransacoes();
+    caixa::defineSemRoteiro(semRoteiro);
     return RUN_ALL_TESTS();
 }

@@ -141,6 +141,30 @@ TEST_F(ImportacaoDatada, ANewAdditionalDataRowTakesTheFileAndNineAuditedValues)
     EXPECT_TRUE(auditorias().isEmpty());
 }
 
+// A new additional-data row takes the surveyed occupancy from the full
+// survey only; the reduced one leaves it (and its audit line) out.
+TEST_F(ImportacaoDatada, ANewRowsOccupancyIsTheFullSurveysOnly)
+{
+    for (const bool comSwitch : {true, false}) {
+        SCOPED_TRACE(comSwitch ? "reduced survey" : "full survey");
+        for (const char *t : {"RECAD_DADOS", "auditoria", "DADOSADICIONAISUSUARIO", "DADOSADICIONAISUSUARIO16",
+                              "ControleTelas"})
+            contas().exec(QString("DELETE FROM ") + t);
+        gpsExistente();
+        if (comSwitch)
+            reduzido();
+        levantamento({"ocupacao_imovel", "num_moradores"}, {"02", 4});
+        ASSERT_TRUE(importa());
+        const db::Rows r = contas().query("SELECT * FROM DADOSADICIONAISUSUARIO");
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r.first().text("ocupacao_imovel").trimmed(), comSwitch ? "" : "02");
+        EXPECT_EQ(r.first().integer("num_moradores"), 4);
+        const QStringList a = auditorias();
+        EXPECT_EQ(a.contains(QString::fromUtf8("OCUPAÇÃO DO IMÓVEL:  -> 02")), !comSwitch) << a.join("|").toStdString();
+        EXPECT_TRUE(a.contains(QString::fromUtf8("NÚMERO DE MORADORES:  -> 4"))) << a.join("|").toStdString();
+    }
+}
+
 TEST_F(ImportacaoDatada, TheReducedSurveyAppliesOnlyTheFieldsBothSurveysCollect)
 {
     const QStringList colunas{"ocupacao_imovel", "tipo_diametro", "fonte_propria", "num_moradores", "tipo_registro",

@@ -2,6 +2,7 @@
 // it is saved (refusals in order with page and focus, the window tidied)
 // and the change rows the writer makes of it.
 #include "common/autorizacao.h"
+#include "common/avisos.h"
 #include "common/caixa.h"
 #include "common/codigobarras.h"
 #include "common/controletelas.h"
@@ -1534,6 +1535,29 @@ TEST_F(CargaAltCad, CancelDebtBlockAndCpfWarning)
         EXPECT_EQ(a.front().text("AltCad_CampoModif").trimmed().toLower(), "doc_cpf");
         EXPECT_EQ(a.front().text("AltCad_Novo").trimmed(), "123.456.789-09");
         EXPECT_EQ(a.front().integer("Cod_Ligacao"), 7);
+    }
+
+    // Only an unpaid bill past its due date warns: a paid old bill and an
+    // unpaid one not yet due must stay out, for the warning and the block.
+    struct Conta {
+        const char *situacao;
+        int dias; // due date from today
+        bool avisa;
+    };
+    insere(contas(), "Usuario", {{"Cod_ligacao", 9}, {"dv_ligacao", 3}, {"Nome", "JOSE EM DIA"}, {"situacao", "A"},
+                                 {"doc_cic", "98765432100"}});
+    j->MskDoc_CIC_Alt->setText("987.654.321-00");
+    for (const Conta &k : {Conta{"1", -40, false}, Conta{"0", 5, false}, Conta{"0", -40, true}}) {
+        contas().exec("DELETE FROM ESPELHO_CONTA WHERE cod_ligacao = 9");
+        insere(contas(), "ESPELHO_CONTA", {{"cod_ligacao", 9}, {"data_ref", "202312"}, {"situacao", k.situacao},
+                                           {"dt_prorrog", QDateTime(QDate::currentDate().addDays(k.dias), {})}});
+        caixa::Roteiro r;
+        r.responde(caixa::No);
+        j->vErroGravacao = false;
+        j->VerificaDebitosCPF();
+        EXPECT_EQ(r.quantas(), k.avisa ? 1 : 0) << k.situacao << " " << k.dias;
+        EXPECT_EQ(j->vErroGravacao, k.avisa) << k.situacao << " " << k.dias;
+        EXPECT_EQ(Verifica_DebitosCPF(9, "98765432100"), k.avisa) << k.situacao << " " << k.dias;
     }
 }
 
