@@ -192,16 +192,15 @@ TEST_F(SolicitacoesLink, EachDocumentGivesItsRowsFileStateLogAndCodedResult)
         {"phone change only", doc(arquivo(1) + sols({sol(1, 3, "#U9999-0000#X#")})), true, resumo(1), {"B:0"}, {}},
         {"phone change and certification", doc(arquivo(2) + sols({sol(1, 3, "#U9999-0000#X#")}) + certs({cert(1)})),
          true, resumo(1, 1), {"A:0"}, {}},
-        {"certifications only", doc(arquivo(1) + certs({cert(1), cert(2, "CERTIDAO")})), true, resumo(0, 2),
+        {"certifications only", doc(arquivo(2) + certs({cert(1), cert(2, "CERTIDAO")})), true, resumo(0, 2),
          {"B:0"}, {}},
         {"lower-case sections", doc(arquivo().replace("ARQUIVO", "Arquivo") + sols({sol(1, 0), sol(2, 11), sol(3, 10, "A|b#c")}).replace("SOLICITACOES", "Solicitacoes") + "<OUTRA><x>1</x></OUTRA>"),
          true, resumo(3), {"A:3"}, {}},
-        {"a later section replaces the earlier", doc(sols({sol(1, 0), sol(2, 0)}) + arquivo() + sols({sol(3, 0)})),
+        {"a later section replaces the earlier", doc(sols({sol(1, 0), sol(2, 0)}) + arquivo(1) + sols({sol(3, 0)})),
          true, resumo(1), {"A:1"}, {}},
         {"no ARQUIVO", doc(sols({sol(1, 0)})), true, nada, {}, logNada},
         {"QteRegistros 0", doc(arquivo(0) + sols({sol(1, 0)})), true, nada, {}, logNada},
         {"empty body", QByteArray(), true, nada, {}, logNada},
-        {"not XML", "Servidor em manutenção", true, nada, {}, logNada},
         {"portal errors with records", doc(arquivo(1) + sols({sol(1, 0)}) + "<ERROS><E> Base fora do ar </E><E>x</E></ERROS>"),
          true, resumo(1) + u8("\r\n\r\nErros informados pelo Autoatendimento:\r\nBase fora do ar"), {"A:1"},
          {"2#BASE FORA DO AR"}},
@@ -220,6 +219,50 @@ TEST_F(SolicitacoesLink, EachDocumentGivesItsRowsFileStateLogAndCodedResult)
         EXPECT_EQ(log(), c.log);
         EXPECT_EQ(r.quantas(), 0) << r.textos().join(" / ").toStdString();
         contas().exec("DELETE FROM Usuario");
+    }
+}
+
+// An answer that broke off or is not the portal's whole document is a
+// failure to repeat, never "nothing to process".
+TEST_F(SolicitacoesLink, ACutOrUnreadableAnswerIsAFailureThatCanBeRepeated)
+{
+    estado().TimeoutComando = 1;
+    const QByteArray inteiro = doc(arquivo() + sols({sol(1, 0), sol(2, 0), sol(3, 0)}));
+    struct Caso {
+        const char *nome;
+        QByteArray corpo;
+        qsizetype corte;
+        bool trava;
+        QString motivo;
+    };
+    const QList<Caso> casos{
+        {"dropped mid-document", inteiro, inteiro.size() / 2, false, u8("a conexão caiu no meio da resposta")},
+        {"time-out mid-body", inteiro, inteiro.size() / 2, true,
+         u8("o Autoatendimento parou de responder no meio da resposta")},
+        {"cut before the closing tag", inteiro.left(inteiro.size() - 7), -1, false,
+         u8("o documento recebido está incompleto ou não é XML")},
+        {"not XML", "Servidor em manutenção", -1, false, u8("o documento recebido está incompleto ou não é XML")},
+        {"a NUL byte", doc(arquivo(1) + sols({sol(1, 0, QString("a") + QChar(0) + "b")})), -1, false,
+         u8("o documento recebido contém um byte nulo")},
+        {"an HTML page", "<!DOCTYPE html><html><head><title>Erro</title></head><body><p>Falha</p></body></html>", -1,
+         false, u8("o Autoatendimento respondeu uma página da web, não o documento de dados")},
+        {"a count that disagrees", doc(arquivo(1) + sols({sol(1, 0), sol(2, 0), sol(3, 0)})), -1, false,
+         u8("o arquivo declara 1 registro(s) e traz 3")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(QDir(pasta.path()).filePath("LogWeb.log"));
+        servidor.corte = c.corte;
+        servidor.trava = c.trava;
+        caixa::Roteiro r;
+        QString res;
+        EXPECT_FALSE(busca(res, c.corpo));
+        EXPECT_TRUE(res.startsWith(u8("2O download do Autoatendimento falhou: ") + c.motivo)) << res.toStdString();
+        EXPECT_TRUE(res.endsWith(u8(". Nada foi gravado; o download pode ser repetido."))) << res.toStdString();
+        EXPECT_EQ(log().size(), 1);
+        EXPECT_TRUE(log().value(0).startsWith(u8("2#O DOWNLOAD DO AUTOATENDIMENTO FALHOU: ")));
+        EXPECT_EQ(arquivos(), QStringList{});
+        EXPECT_EQ(r.quantas(), 0) << r.textos().join(" / ").toStdString();
     }
 }
 
@@ -365,7 +408,7 @@ TEST_F(SolicitacoesLink, PhoneAndEmailChangesRewriteTheCustomerWithTheExactAudit
     usuario(2, {{"Email", " velho@x.com "}, {"Email_Prop", "prop@x.com"}});
     caixa::Roteiro r;
     QString res;
-    ASSERT_TRUE(busca(res, doc(arquivo(5) + sols({sol(1, 3, "x#U(31) 9999-0000#PEDIDO PELO SITE#"),
+    ASSERT_TRUE(busca(res, doc(arquivo(6) + sols({sol(1, 3, "x#U(31) 9999-0000#PEDIDO PELO SITE#"),
                                                    sol(1, 3, "#P(31) 7777-1111#DONO#"),
                                                    sol(2, 4, "#U novo@x.com #pelo site#"),
                                                    sol(2, 4, "#P  dono@x.com  #"),
@@ -432,7 +475,7 @@ TEST_F(SolicitacoesLink, CertificationsAndAccessesAreAuditedWithTheFile)
 {
     caixa::Roteiro r;
     QString res;
-    ASSERT_TRUE(busca(res, doc(arquivo(3) + certs({cert(4), cert(5, "certidao"), cert(6, "OUTRA")}) + acessos(7))));
+    ASSERT_TRUE(busca(res, doc(arquivo(4) + certs({cert(4), cert(5, "certidao"), cert(6, "OUTRA")}) + acessos(7))));
     EXPECT_EQ(res, resumo(0, 3, 1));
     const QString corpo = u8(" * SEGUNDA VIA\r\n * CHAVE GERADA: K123\r\n * IP: 10.0.0.1\r\n * ARQUIVO: REQLINK000122024|") + kJanela;
     EXPECT_EQ(auditorias(), (QStringList{"4|442|" + corpo, "5|443|" + corpo,
@@ -482,7 +525,7 @@ TEST_F(SolicitacoesLink, AFailureMidDocumentLeavesOnlyTheCancelledFileWithTheWho
 {
     usuario(1, {{"telefone_celular", "3188887777"}});
     usuario(55);
-    const QByteArray corpo = doc(arquivo(4) + sols({sol(1, 0, "O'Brien \"x\""), sol(1, 3, "#U9999-0000#X#"),
+    const QByteArray corpo = doc(arquivo(5) + sols({sol(1, 0, "O'Brien \"x\""), sol(1, 3, "#U9999-0000#X#"),
                                                      sol(55, 997), sol(2, 10, "sem barra")}) + acessos(1));
     caixa::Roteiro r;
     r.responde(caixa::Retry).responde(caixa::Cancel);
@@ -503,7 +546,7 @@ TEST_F(SolicitacoesLink, UploadsReachTheSupportProgramOnceEachWithoutThePassword
 {
     caixa::Roteiro r;
     QString res;
-    ASSERT_TRUE(busca(res, doc(arquivo(2) + uploads({31, 31, 32}))));
+    ASSERT_TRUE(busca(res, doc(arquivo(3) + uploads({31, 31, 32}))));
     EXPECT_EQ(res, resumo(0, 0, 0, 3));
     EXPECT_EQ(r.quantas(), 0) << r.textos().join(" / ").toStdString();
     EXPECT_EQ(arquivos(), QStringList{"B:0"});
@@ -523,14 +566,14 @@ TEST_F(SolicitacoesLink, UploadsReachTheSupportProgramOnceEachWithoutThePassword
     // A failing program is told; the table is dropped all the same.
     escreve("saida.txt", "1");
     caixa::Roteiro r2;
-    ASSERT_TRUE(busca(res, doc(arquivo(2) + uploads({33}))));
+    ASSERT_TRUE(busca(res, doc(arquivo(1) + uploads({33}))));
     EXPECT_EQ(r2.textos(), QStringList{u8("Não foi possível fazer o download dos arquivos anexos às solicitações!")});
     EXPECT_FALSE(req().tableExists(chamadas().last().split('|')[10].section('+', 1)));
 
     // Without a folder the program is not run.
     ajuste(6, "");
     caixa::Roteiro r3;
-    ASSERT_TRUE(busca(res, doc(arquivo(2) + uploads({34}))));
+    ASSERT_TRUE(busca(res, doc(arquivo(1) + uploads({34}))));
     EXPECT_EQ(r3.textos(), (QStringList{u8("Não foi encontrado nenhuma pasta configurada para salvar os arquivos "
                                            "anexos. Verifique!"),
                                         u8("Não foi possível fazer o download dos arquivos anexos às solicitações!")}));
@@ -581,7 +624,7 @@ QString resumo(const QByteArray &corpo, web::LeituraLink leitura)
 {
     try {
         const web::DocumentoLink d = web::LeDocumentoLink(corpo, false, leitura);
-        QStringList t{d.vazio ? "vazio" : "doc", d.temArquivo ? "arquivo" : "-",
+        QStringList t{d.vazio ? "vazio" : "doc", d.defeito, d.temArquivo ? "arquivo" : "-",
                       QString::number(d.arquivo.Num_Arquivo), QString::number(d.arquivo.QteRegistros),
                       d.arquivo.DataHoraServ.toString(Qt::ISODate), d.erros, QString::number(d.qteErros)};
         for (const web::SolicitacaoLink &s : d.solicitacoes)

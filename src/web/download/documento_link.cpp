@@ -100,6 +100,7 @@ public:
         bool vazio = false;
         if (!inicio(raiz, vazio))
             return false;
+        raiz_ = raiz.toString();
         if (!vazio) {
             // The root's children are the sections; their own texts and the
             // root's are not looked at.
@@ -138,6 +139,8 @@ public:
         }
         return entreMarcas() && p_ == fim_;
     }
+
+    const QString &raiz() const { return raiz_; }
 
 private:
     static bool espaco(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
@@ -331,11 +334,12 @@ private:
     }
 
     const QChar *p_, *fim_;
+    QString raiz_;
 };
 
 // The sections of a document in plain UTF-8, read directly; false when
 // the stream reader must read it.
-bool leDireto(const QByteArray &corpo, QVector<Secao> &secoes)
+bool leDireto(const QByteArray &corpo, QVector<Secao> &secoes, QString &raiz)
 {
     if (corpo.startsWith("\xEF\xBB\xBF"))
         return false;
@@ -344,7 +348,20 @@ bool leDireto(const QByteArray &corpo, QVector<Secao> &secoes)
     if (utf8.hasError() || t.contains(u'\r'))
         return false;
     secoes.clear();
-    return LeituraDireta(t).le(secoes);
+    LeituraDireta d(t);
+    const bool lido = d.le(secoes);
+    raiz = d.raiz();
+    return lido;
+}
+
+// An error page of the web server (sent with status 200) rather than the
+// portal's document.
+bool paginaWeb(const QByteArray &corpo, const QString &raiz)
+{
+    if (raiz.compare("html", Qt::CaseInsensitive) == 0)
+        return true;
+    const QByteArray inicio = corpo.left(512).trimmed().toLower();
+    return inicio.startsWith("<!doctype html") || inicio.startsWith("<html");
 }
 
 [[noreturn]] void falha(const QString &secao, int registro, int campo, const QString &porque)
@@ -453,27 +470,43 @@ QString TextoDocumentoLink(const QByteArray &corpo)
 DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51, LeituraLink leitura)
 {
     DocumentoLink doc;
+    if (corpo.trimmed().isEmpty())
+        return doc;
+    doc.vazio = false;
+    // A cut or broken answer is refused here: read as empty it would say
+    // "nothing to process" while the portal handed solicitations out.
+    if (corpo.contains('\0')) {
+        doc.defeito = u("o documento recebido contém um byte nulo");
+        return doc;
+    }
     QVector<Secao> secoes;
-    if (leitura == LeituraLink::Completa || !leDireto(corpo, secoes)) {
+    QString raiz;
+    if (leitura == LeituraLink::Completa || !leDireto(corpo, secoes, raiz)) {
         secoes.clear();
         QXmlStreamReader x(corpo);
         bool lido = false;
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement()) {
+                raiz = x.name().toString();
                 lido = leRaiz(x, secoes);
                 break;
             }
         }
-        // Like a document that fails to load, one that is not well formed has nothing.
-        if (!lido || x.hasError())
-            return doc;
-        while (!x.atEnd() && !x.hasError())
+        while (lido && !x.atEnd() && !x.hasError())
             x.readNext();
-        if (x.hasError())
+        if (!lido || x.hasError()) {
+            doc.defeito = paginaWeb(corpo, raiz)
+                              ? u("o Autoatendimento respondeu uma página da web, não o documento de dados")
+                              : u("o documento recebido está incompleto ou não é XML (linha ") +
+                                    QString::number(x.lineNumber()) + ": " + x.errorString() + ")";
             return doc;
+        }
     }
-    doc.vazio = false;
+    if (paginaWeb(corpo, raiz)) {
+        doc.defeito = u("o Autoatendimento respondeu uma página da web, não o documento de dados");
+        return doc;
+    }
 
     for (const Secao &s : secoes) {
         const QString nome = s.nome.trimmed().toUpper();
@@ -551,6 +584,10 @@ DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51, LeituraLink lei
             doc.qteErros = int(s.filhos.size());
         }
     }
+    const qsizetype lidos = doc.solicitacoes.size() + doc.certificacoes.size() + doc.acessos.size() + doc.uploads.size();
+    if (doc.arquivo.QteRegistros > 0 && lidos != doc.arquivo.QteRegistros)
+        doc.defeito = u("o arquivo declara ") + QString::number(doc.arquivo.QteRegistros) + u(" registro(s) e traz ") +
+                      QString::number(lidos);
     return doc;
 }
 

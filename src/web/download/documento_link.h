@@ -57,7 +57,10 @@ struct UploadLink {
 };
 
 struct DocumentoLink {
-    bool vazio = true; // no body, or not a document
+    bool vazio = true; // no body (blanks only)
+    // Why the answer cannot be stored (cut, not a document, a web page, a
+    // declared count that disagrees with the records read); empty when it can.
+    QString defeito;
     bool temArquivo = false;
     ArquivoLink arquivo;
     QVector<SolicitacaoLink> solicitacoes;
@@ -73,7 +76,9 @@ struct DocumentoLink {
 // every document so, to compare the two).
 enum class LeituraLink { Direta, Completa };
 
-// `v51`: seven-field solicitation records (no solicitation number, no upload flag).
+// `v51`: seven-field solicitation records (no solicitation number, no upload
+// flag). A body that is not a whole document comes back with `defeito` set;
+// a record that does not convert throws.
 DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51, LeituraLink leitura = LeituraLink::Direta);
 
 // The answer as text, decoded by the encoding it declares (UTF-8 when none).

@@ -59,6 +59,17 @@ QString contagem(qsizetype n) { return n > 0 ? QString::number(n) : QString(); }
 
 const QString kNenhumRegistro = "Nenhum registro a ser processado";
 
+// A download that broke off or brought no storable document: logged, and
+// told as a failure that can be repeated (nothing was stored).
+bool falhaDownload(const QString &motivo, QString &resultado)
+{
+    const QString texto = u("O download do Autoatendimento falhou: ") + motivo +
+                          u(". Nada foi gravado; o download pode ser repetido.");
+    Grava_LogWeb(2, texto.toUpper());
+    resultado = "2" + texto;
+    return false;
+}
+
 } // namespace
 
 void DefineConfigPortal(const ConfigPortal &c) { config() = c; }
@@ -102,7 +113,18 @@ RespostaHttp GetPortal(const QUrl &url)
     r.razao = resp->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     if (r.status == 0)
         erro(resp->errorString());
-    r.corpo = resp->readAll();
+    // Errors of the HTTP status itself are the caller's; the others mean
+    // the body did not arrive whole.
+    const int e = resp->error();
+    const bool doStatus = (e >= 201 && e <= 299) || (e >= 401 && e <= 499);
+    if (e == QNetworkReply::OperationCanceledError)
+        r.falha = u("o Autoatendimento parou de responder no meio da resposta");
+    else if (e == QNetworkReply::RemoteHostClosedError)
+        r.falha = u("a conexão caiu no meio da resposta");
+    else if (e != QNetworkReply::NoError && !doStatus)
+        r.falha = u("a resposta chegou incompleta (") + resp->errorString() + ")";
+    if (r.falha.isEmpty())
+        r.corpo = resp->readAll();
     return r;
 }
 
@@ -451,9 +473,13 @@ bool BuscaSolicitacoesLink(const QString &janela, QString &resultado)
         return false;
     }
 
+    if (!resp.falha.isEmpty())
+        return falhaDownload(resp.falha, resultado);
     DocumentoLink doc;
     if (!p([&] { doc = LeDocumentoLink(resp.corpo, cfg.UsaPortalV51); }))
         return false;
+    if (!doc.defeito.isEmpty())
+        return falhaDownload(doc.defeito, resultado);
     if (doc.vazio || doc.arquivo.QteRegistros <= 0) {
         Grava_LogWeb(1, "NENHUM REGISTRO A SER PROCESSADO");
         resultado = "1" + kNenhumRegistro;

@@ -42,9 +42,10 @@ struct RespostaHttp {
     int status = 0;
     QString razao;
     QByteArray corpo;
+    QString falha; // why the body broke off (dropped, timed out); empty when whole
 };
-// A GET waited for up to the command time-out; a failure of the request
-// itself (no answer) throws std::runtime_error.
+// A GET waited for up to the command time-out (of silence); a failure of
+// the request itself (no answer) throws std::runtime_error.
 RespostaHttp GetPortal(const QUrl &url);
 
 // Mode 0 inserts the file row in state `situacao` with the document text as
