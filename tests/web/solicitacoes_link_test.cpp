@@ -618,6 +618,33 @@ TEST(DocumentoLink, AFieldsTextIsItsOwnTextThenItsChildrensAtAnyDepth)
     EXPECT_EQ(d.acessos[0].Descricao, "CONTASUL");
 }
 
+// Elements nest up to the limit; one level more is refused by both
+// readings, however deep the document goes (it used to crash the program).
+TEST(DocumentoLink, ElementsNestUpToTheLimitAndDeeperIsRefused)
+{
+    // RAIZ, ACESSOS, the record and its fourth field are levels 1 to 4.
+    auto corpo = [](int niveis) {
+        const int dentro = niveis - 4;
+        QByteArray d = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><RAIZ><ARQUIVO><N>1</N><A>2024</A><Q>1</Q>"
+                       "<D>10/03/2024</D></ARQUIVO><ACESSOS><X><a>7</a><b>12/03/2024</b><c>11:00</c><d>";
+        d += QByteArray("<i>").repeated(dentro) + "CONTA" + QByteArray("</i>").repeated(dentro);
+        return d + "</d></X></ACESSOS></RAIZ>";
+    };
+    const QString fundo = u8("o documento passa de 64 níveis de elementos");
+    for (const web::LeituraLink leitura : {web::LeituraLink::Direta, web::LeituraLink::Completa}) {
+        const web::DocumentoLink no = web::LeDocumentoLink(corpo(web::kNiveisMaximosLink), false, leitura);
+        EXPECT_EQ(no.defeito, "");
+        ASSERT_EQ(no.acessos.size(), 1);
+        EXPECT_EQ(no.acessos[0].Descricao, "CONTA");
+        for (const int niveis : {web::kNiveisMaximosLink + 1, 200000}) {
+            SCOPED_TRACE(niveis);
+            const web::DocumentoLink alem = web::LeDocumentoLink(corpo(niveis), false, leitura);
+            EXPECT_EQ(alem.defeito, fundo);
+            EXPECT_TRUE(alem.acessos.isEmpty());
+        }
+    }
+}
+
 namespace {
 // What a reading gives, fields in order, or the reason it was refused.
 QString resumo(const QByteArray &corpo, web::LeituraLink leitura)

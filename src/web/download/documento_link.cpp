@@ -14,15 +14,20 @@ namespace {
 // Reads the element the reader is in: its own text into `proprio` and
 // each child's whole text (its own, then its children's, in document order:
 // what a field or an error message holds) into `campos`, or, without
-// `campos`, after `proprio`. False when the document ends first.
-bool leElemento(QXmlStreamReader &x, QString &proprio, QVector<QString> *campos)
+// `campos`, after `proprio`. False when the document ends first; a child
+// deeper than the limit throws Fundo (the reading recurses per level).
+struct Fundo {};
+
+bool leElemento(QXmlStreamReader &x, QString &proprio, QVector<QString> *campos, int nivel)
 {
     QString filhos;
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
+            if (nivel >= kNiveisMaximosLink)
+                throw Fundo{};
             QString f;
-            if (!leElemento(x, f, nullptr))
+            if (!leElemento(x, f, nullptr, nivel + 1))
                 return false;
             if (campos)
                 campos->push_back(std::move(f));
@@ -70,7 +75,7 @@ bool leRaiz(QXmlStreamReader &x, QVector<Secao> &secoes)
                 profundidade = 1;
             } else {
                 Filho f;
-                if (!leElemento(x, f.proprio, &f.campos))
+                if (!leElemento(x, f.proprio, &f.campos, 3))
                     return false;
                 secoes.back().filhos.push_back(std::move(f));
             }
@@ -131,7 +136,7 @@ public:
                         break;
                     }
                     Filho f;
-                    if (!elemento(f.proprio, &f.campos))
+                    if (!elemento(f.proprio, &f.campos, 3))
                         return false;
                     secoes.back().filhos.push_back(std::move(f));
                 }
@@ -303,9 +308,13 @@ private:
         }
         return true;
     }
-    // The element whose start comes next, read as leElemento reads it.
-    bool elemento(QString &proprio, QVector<QString> *campos)
+    // The element whose start comes next, at level `nivel`, read as
+    // leElemento reads it; too deep, it is left to the stream reader, which
+    // refuses it.
+    bool elemento(QString &proprio, QVector<QString> *campos, int nivel)
     {
+        if (nivel > kNiveisMaximosLink)
+            return false;
         QStringView nome;
         bool vazio = false;
         if (!inicio(nome, vazio))
@@ -324,7 +333,7 @@ private:
                 return true;
             }
             QString f;
-            if (!elemento(f, nullptr))
+            if (!elemento(f, nullptr, nivel + 1))
                 return false;
             if (campos)
                 campos->push_back(std::move(f));
@@ -489,7 +498,13 @@ DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51, LeituraLink lei
             x.readNext();
             if (x.isStartElement()) {
                 raiz = x.name().toString();
-                lido = leRaiz(x, secoes);
+                try {
+                    lido = leRaiz(x, secoes);
+                } catch (const Fundo &) {
+                    doc.defeito = u("o documento passa de ") + QString::number(kNiveisMaximosLink) +
+                                  u(" níveis de elementos");
+                    return doc;
+                }
                 break;
             }
         }

@@ -71,6 +71,10 @@ struct DocumentoLink {
     int qteErros = 0;
 };
 
+// Elements nest at most this deep (the root is level 1; the portal's
+// fields are at level 4): deeper documents are refused, not recursed into.
+inline constexpr int kNiveisMaximosLink = 64;
+
 // How a document is read: plain UTF-8 documents of the portal's own shape
 // straight over their text, others by Qt's XML stream reader (Completa:
 // every document so, to compare the two).
