@@ -266,6 +266,24 @@ TEST_F(SolicitacoesLink, ACutOrUnreadableAnswerIsAFailureThatCanBeRepeated)
     }
 }
 
+// The reader takes a document up to 16 MB; a longer answer is refused
+// before it is stored (it is not even taken in whole).
+TEST_F(SolicitacoesLink, AnAnswerPastTheSizeLimitIsRefused)
+{
+    const QByteArray base = doc(arquivo(1) + sols({sol(1, 0)}));
+    auto doTamanho = [&](qsizetype n) { return base + QByteArray(n - base.size(), ' '); };
+    EXPECT_EQ(web::LeDocumentoLink(doTamanho(web::kTamanhoMaximoLink), false).defeito, "");
+    EXPECT_EQ(web::LeDocumentoLink(doTamanho(web::kTamanhoMaximoLink + 1), false).defeito,
+              u8("o documento passa de 16 MB"));
+    caixa::Roteiro r;
+    QString res;
+    EXPECT_FALSE(busca(res, doTamanho(web::kTamanhoMaximoLink + 1)));
+    EXPECT_EQ(res, u8("2O download do Autoatendimento falhou: a resposta passa de 16 MB. Nada foi gravado; o download "
+                      "pode ser repetido."));
+    EXPECT_EQ(arquivos(), QStringList{});
+    EXPECT_EQ(r.quantas(), 0);
+}
+
 TEST_F(SolicitacoesLink, ModelsKeepTheirObservationEmailNumberAndUploadFlag)
 {
     caixa::Roteiro r;

@@ -482,6 +482,10 @@ DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51, LeituraLink lei
     if (corpo.trimmed().isEmpty())
         return doc;
     doc.vazio = false;
+    if (corpo.size() > kTamanhoMaximoLink) {
+        doc.defeito = u("o documento passa de ") + QString::number(kTamanhoMaximoLink / (1024 * 1024)) + " MB";
+        return doc;
+    }
     // A cut or broken answer is refused here: read as empty it would say
     // "nothing to process" while the portal handed solicitations out.
     if (corpo.contains('\0')) {

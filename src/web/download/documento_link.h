@@ -75,6 +75,9 @@ struct DocumentoLink {
 // fields are at level 4): deeper documents are refused, not recursed into.
 inline constexpr int kNiveisMaximosLink = 64;
 
+// The largest answer read (16 MB): a larger one is refused, not stored.
+inline constexpr qsizetype kTamanhoMaximoLink = 16 * 1024 * 1024;
+
 // How a document is read: plain UTF-8 documents of the portal's own shape
 // straight over their text, others by Qt's XML stream reader (Completa:
 // every document so, to compare the two).

@@ -106,6 +106,15 @@ RespostaHttp GetPortal(const QUrl &url)
     std::unique_ptr<QNetworkReply> resp(rede.get(pedido));
     QEventLoop laco;
     QObject::connect(resp.get(), &QNetworkReply::finished, &laco, &QEventLoop::quit);
+    // A body past the reader's limit is not taken in whole.
+    bool grande = false;
+    QNetworkReply *r0 = resp.get();
+    QObject::connect(r0, &QNetworkReply::downloadProgress, r0, [r0, &grande](qint64 recebido, qint64 total) {
+        if (!grande && (recebido > kTamanhoMaximoLink || total > kTamanhoMaximoLink)) {
+            grande = true;
+            r0->abort();
+        }
+    });
     if (!resp->isFinished())
         laco.exec(QEventLoop::ExcludeUserInputEvents);
     RespostaHttp r;
@@ -117,7 +126,9 @@ RespostaHttp GetPortal(const QUrl &url)
     // the body did not arrive whole.
     const int e = resp->error();
     const bool doStatus = (e >= 201 && e <= 299) || (e >= 401 && e <= 499);
-    if (e == QNetworkReply::OperationCanceledError)
+    if (grande)
+        r.falha = u("a resposta passa de ") + QString::number(kTamanhoMaximoLink / (1024 * 1024)) + " MB";
+    else if (e == QNetworkReply::OperationCanceledError)
         r.falha = u("o Autoatendimento parou de responder no meio da resposta");
     else if (e == QNetworkReply::RemoteHostClosedError)
         r.falha = u("a conexão caiu no meio da resposta");

@@ -697,13 +697,15 @@ void FrmLancamentoReqViaLink::Carrega_ArquivoRetorno()
         return;
     }
     std::optional<ArquivoRetorno> a;
+    QString motivo;
     Protecao p;
-    const bool lido = p([&] { a = VerificaArquivoRetorno(caminho); });
+    const bool lido = p([&] { a = VerificaArquivoRetorno(caminho, &motivo); });
     status({});
     if (!lido)
         return;
     if (!a) {
-        caixa::MsgBox(u("Arquivo de retorno fora do padrão."), caixa::Critico, kTitulo);
+        caixa::MsgBox(u("Arquivo de retorno fora do padrão.") + (motivo.isEmpty() ? QString() : "\n" + motivo),
+                      caixa::Critico, kTitulo);
         return;
     }
     setWindowTitle(kCaption + " - Arq.: " + zeros(a->numero, 3) + "/" + QString::number(a->ano));

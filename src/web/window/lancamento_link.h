@@ -98,15 +98,18 @@ QStringList AnexosSolicitacao(const QString &pasta, qint32 codSolicitacao);
 // 'S') among `codReqLinks`; gives the number deleted.
 int ExcluiAnexos(db::Connection &req, const QString &pasta, const QVector<qint32> &codReqLinks);
 
-// The legacy return file's check: type-7 lines before the header go to the
-// web log, anything else there refuses it, a trailer is needed. Gives the
-// file number and year, or nullopt when the file is refused; a numeric
+// The legacy return file's check, line by line: type-7 lines before the
+// header go to the web log (once the header is read, in one write),
+// anything else there refuses it, a trailer is needed. Gives the file
+// number and year, or nullopt when the file is refused (`motivo` says why
+// when it is more than its shape: a file past the size limit); a numeric
 // column that does not convert throws.
 struct ArquivoRetorno {
     int numero = 0;
     int ano = 0;
     QStringList avisos; // the type-7 texts
 };
-std::optional<ArquivoRetorno> VerificaArquivoRetorno(const QString &caminho);
+inline constexpr qint64 kTamanhoMaximoRetorno = 16 * 1024 * 1024;
+std::optional<ArquivoRetorno> VerificaArquivoRetorno(const QString &caminho, QString *motivo = nullptr);
 
 } // namespace rq::web
