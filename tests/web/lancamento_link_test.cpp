@@ -13,6 +13,7 @@
 #include "common/estado/estado.h"
 #include "common/trabalho.h"
 #include "platform/db/reserva.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
 #include "web/window/frmlancamentoreqvialink.h"
 #include "web/window/lancamento_link.h"
@@ -487,4 +488,31 @@ TEST_F(ProcessaLink, SavedRowsAreDoneAndRefusedOrUnsupportedOnesStayOpen)
     // The rows left open come back.
     escolhe(f, arq);
     EXPECT_EQ(f.gridArquivo->rowCount(), 2);
+}
+
+// While the clerk answers the printing question, another workstation
+// handles one ticked row and cancels the other: neither becomes a request here.
+TEST_F(ProcessaLink, ARowHandledOrCancelledElsewhereMeanwhileBecomesNoSecondRequest)
+{
+    const qint32 arq = arquivo(3);
+    const qint32 feita = solicitacao(arq, 7, 70, "R", 1, "N", 1);
+    const qint32 cancelada = solicitacao(arq, 8, 70, "R", 2, "N", 2);
+    FrmLancamentoReqViaLink f;
+    escolhe(f, arq);
+    ASSERT_EQ(f.gridArquivo->rowCount(), 2);
+    SegundaEstacao outra(params);
+    caixa::Roteiro r;
+    bool jogou = false;
+    r.responde(caixa::Yes).aoMostrar([&](const caixa::Registro &) {
+        if (jogou)
+            return;
+        jogou = true;
+        outra.req().exec("UPDATE ReqLink_requerimentos SET Situacao = 'B' WHERE Cod_ReqLink = ?", {feita});
+        outra.como([&] { web::CancelaSolicitacoes(outra.req(), arq, {cancelada}, "DESISTIU", "OUTRA"); });
+    });
+    f.CmdAtualizar_Click();
+    EXPECT_TRUE(jogou);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento").toInt(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", feita), "B");
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", cancelada), "C");
 }

@@ -145,6 +145,21 @@ QVector<LinhaCobranca> SolicitacoesCobranca(db::Connection &req, qint32 codArqui
     return l;
 }
 
+bool ReservaSolicitacaoLink(db::Connection &req, qint32 codReqLink)
+{
+    return !req.query("UPDATE " + tabReq(req, "ReqLink_requerimentos") +
+                          " SET Situacao = 'E' WHERE Cod_ReqLink = ? AND Situacao = 'A' RETURNING Cod_ReqLink",
+                      {codReqLink})
+                .isEmpty();
+}
+
+void ConcluiSolicitacaoLink(db::Connection &req, qint32 codReqLink, bool salvo)
+{
+    req.exec("UPDATE " + tabReq(req, "ReqLink_requerimentos") + " SET Situacao = ? WHERE Cod_ReqLink = ? AND "
+             "Situacao = 'E'",
+             {salvo ? "B" : "A", codReqLink});
+}
+
 bool FechaArquivoConcluido(db::Connection &req, qint32 codArquivo, const QString &situacoes)
 {
     const QString em = situacoes == "B" ? "('B')" : "('B', 'C')";

@@ -76,6 +76,14 @@ QVector<LinhaCobranca> SolicitacoesCobranca(db::Connection &req, qint32 codArqui
 // the codes cancelled.
 QVector<qint32> CancelaSolicitacoes(db::Connection &req, qint32 codArquivo, const QVector<qint32> &codReqLinks,
                                     const QString &motivo, const QString &janela);
+// A model R solicitation handed to a request window is claimed first: 'A'
+// becomes 'E' (being handled) in one statement committed at once, so a
+// second workstation, or a cancellation, finds it taken and cannot turn it
+// into a second request. False when it is no longer open.
+bool ReservaSolicitacaoLink(db::Connection &req, qint32 codReqLink);
+// Ends the claim: 'B' when the window saved its request, else back to 'A'.
+void ConcluiSolicitacaoLink(db::Connection &req, qint32 codReqLink, bool salvo);
+
 // Sets the file 'B' when every row is in one of `situacoes` ("B" or "BC");
 // true when it did.
 bool FechaArquivoConcluido(db::Connection &req, qint32 codArquivo, const QString &situacoes);
