@@ -615,6 +615,26 @@ TEST_F(SolicitacoesLink, ASecondDownloadOfTheDayReplacesTheCopyFile)
     EXPECT_EQ(arquivos(), (QStringList{"A:1", "A:1"}));
 }
 
+// A copy that cannot be written is retried alone: the clerk's Retry
+// stores no second file row, and giving up leaves the one cancelled row.
+TEST_F(SolicitacoesLink, ACopyThatCannotBeWrittenLeavesOneFileRow)
+{
+    ajuste(10, "S");
+    const QString naoPasta = QDir(pasta.path()).filePath("um_arquivo");
+    QFile f(naoPasta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    estado().DirExe_Requerimento = naoPasta;
+    caixa::Roteiro r;
+    r.responde(caixa::Retry).responde(caixa::Cancel);
+    QString res;
+    EXPECT_FALSE(busca(res, doc(arquivo(1) + sols({sol(1, 0)}))));
+    EXPECT_GE(r.quantas(), 2);
+    EXPECT_TRUE(r.caixas().front().texto.contains(u8("Não foi possível gravar a cópia do arquivo")));
+    EXPECT_TRUE(res.startsWith(u8("2Os dados recebidos não foram gravados"))) << res.toStdString();
+    EXPECT_EQ(arquivos(), QStringList{"C:0"});
+}
+
 // A field's text is its own text, then its children's, in document order,
 // however deep; an element's own text split by a child joins up.
 TEST(DocumentoLink, AFieldsTextIsItsOwnTextThenItsChildrensAtAnyDepth)

@@ -148,8 +148,18 @@ QString ArquivoCopiaReqLink(qint32 numArquivo)
                                 QDate::currentDate().toString("dd-MM-yyyy") + ".xml");
 }
 
+void GravaCopiaReqLink(const ArquivoLink &a, const QByteArray &corpo)
+{
+    if (LeControle("CONTROLE_LINK", 10).trimmed() != "S" || TextoDocumentoLink(corpo).trimmed().isEmpty())
+        return;
+    // The portal's bytes unchanged; a file of that name is replaced whole.
+    QSaveFile f(ArquivoCopiaReqLink(a.Num_Arquivo));
+    if (!f.open(QIODevice::WriteOnly) || f.write(corpo) != corpo.size() || !f.commit())
+        erro(u("Não foi possível gravar a cópia do arquivo: ") + f.errorString());
+}
+
 qint32 GravaArquivoReqLink(db::Connection &c, const ArquivoLink &a, int modo, const QByteArray &corpo,
-                           const QString &situacao)
+                           const QString &situacao, bool copia)
 {
     if (modo == 1) {
         c.exec("UPDATE " + tabReq(c, "ReqLink_Arquivos") + " SET Situacao = ? WHERE Cod_Arquivo = ?",
@@ -159,7 +169,6 @@ qint32 GravaArquivoReqLink(db::Connection &c, const ArquivoLink &a, int modo, co
     if (modo != 0)
         return 0;
     const QString texto = TextoDocumentoLink(corpo);
-    const bool copia = LeControle("CONTROLE_LINK", 10).trimmed() == "S" && !texto.trimmed().isEmpty();
     // The document is kept as received: every value is bound.
     const qint32 cod =
         c.scalar("INSERT INTO " + tabReq(c, "ReqLink_Arquivos") +
@@ -170,12 +179,8 @@ qint32 GravaArquivoReqLink(db::Connection &c, const ArquivoLink &a, int modo, co
                   situacao, texto},
                  0)
             .toInt();
-    if (copia) {
-        // The portal's bytes unchanged; a file of that name is replaced whole.
-        QSaveFile f(ArquivoCopiaReqLink(a.Num_Arquivo));
-        if (!f.open(QIODevice::WriteOnly) || f.write(corpo) != corpo.size() || !f.commit())
-            erro(u("Não foi possível gravar a cópia do arquivo: ") + f.errorString());
-    }
+    if (copia)
+        GravaCopiaReqLink(a, corpo);
     return cod;
 }
 
@@ -499,7 +504,7 @@ bool BuscaSolicitacoesLink(const QString &janela, QString &resultado)
 
     ArquivoLink &arq = doc.arquivo;
     // Kept as 'C' until everything it brought is stored with it.
-    if (!p([&] { arq.Cod_Arquivo = GravaArquivoReqLink(c, arq, 0, resp.corpo, "C"); }))
+    if (!p([&] { arq.Cod_Arquivo = GravaArquivoReqLink(c, arq, 0, resp.corpo, "C", false); }))
         return false;
     if (arq.Cod_Arquivo <= 0) {
         Grava_LogWeb(1, "NENHUM ARQUIVO DE REGISTRO GERADO");
@@ -507,8 +512,10 @@ bool BuscaSolicitacoesLink(const QString &janela, QString &resultado)
         return true;
     }
 
+    // A step of its own: retrying the copy must not store the file again.
     QList<qint32> cortados;
-    const bool gravou = p([&] { ArmazenaDocumentoLink(c, doc, referencia, janela, &cortados); });
+    const bool gravou = p([&] { GravaCopiaReqLink(arq, resp.corpo); }) &&
+                        p([&] { ArmazenaDocumentoLink(c, doc, referencia, janela, &cortados); });
     if (!gravou) {
         resultado = u("2Os dados recebidos não foram gravados; o arquivo REQLINK_") + zeros(arq.Num_Arquivo, 4) +
                     u(" ficou cancelado.");

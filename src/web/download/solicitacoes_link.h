@@ -49,10 +49,14 @@ struct RespostaHttp {
 RespostaHttp GetPortal(const QUrl &url);
 
 // Mode 0 inserts the file row in state `situacao` with the document text as
-// received and returns its code (and writes the dated copy when CONTROLE_LINK
-// 10 is "S"); mode 1 sets the state of `a.Cod_Arquivo`; others do nothing.
+// received and returns its code (and, with `copia`, writes the dated copy
+// when CONTROLE_LINK 10 is "S"); mode 1 sets the state of `a.Cod_Arquivo`;
+// others do nothing.
 qint32 GravaArquivoReqLink(db::Connection &c, const ArquivoLink &a, int modo, const QByteArray &corpo,
-                           const QString &situacao);
+                           const QString &situacao, bool copia = true);
+// The dated copy of the document, when CONTROLE_LINK 10 is "S"; throws when
+// it cannot be written.
+void GravaCopiaReqLink(const ArquivoLink &a, const QByteArray &corpo);
 // "REQLINK_nnnn-dd-MM-yyyy.xml" of today in the program's folder.
 QString ArquivoCopiaReqLink(qint32 numArquivo);
 
