@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 using namespace rq;
 using namespace rqtest;
@@ -282,6 +283,21 @@ TEST_F(SolicitacoesLink, AnAnswerPastTheSizeLimitIsRefused)
                       "pode ser repetido."));
     EXPECT_EQ(arquivos(), QStringList{});
     EXPECT_EQ(r.quantas(), 0);
+}
+
+// A document in UTF-16 is stored whole, its text as sent (it used to be
+// refused on PostgreSQL and kept with NUL characters on SQLite).
+TEST_F(SolicitacoesLink, AUtf16DocumentIsStoredWithItsText)
+{
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray corpo = utf16.encode(
+        QString::fromUtf8(doc(arquivo(1) + sols({sol(1, 0, u8("ligação nova"))})).replace("UTF-8", "UTF-16")));
+    caixa::Roteiro r;
+    QString res;
+    EXPECT_TRUE(busca(res, corpo)) << res.toStdString();
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" / ").toStdString();
+    EXPECT_EQ(req().scalar("SELECT Observacao FROM ReqLink_requerimentos").toString(), u8("ligação nova"));
+    EXPECT_TRUE(req().scalar("SELECT Arquivo FROM ReqLink_Arquivos").toString().contains(u8("ligação nova")));
 }
 
 TEST_F(SolicitacoesLink, ModelsKeepTheirObservationEmailNumberAndUploadFlag)
@@ -679,6 +695,53 @@ TEST(DocumentoLink, ElementsNestUpToTheLimitAndDeeperIsRefused)
             const web::DocumentoLink alem = web::LeDocumentoLink(corpo(niveis), false, leitura);
             EXPECT_EQ(alem.defeito, fundo);
             EXPECT_TRUE(alem.acessos.isEmpty());
+        }
+    }
+}
+
+// The declared encoding is checked against the bytes: what disagrees is
+// refused and named, never stored garbled.
+TEST(DocumentoLink, TheDeclaredEncodingIsCheckedAgainstTheBytes)
+{
+    auto corpo = [](const QString &declaracao, const QByteArray &obs) {
+        return declaracao.toLatin1() +
+               "<RAIZ><ARQUIVO><N>1</N><A>2024</A><Q>1</Q><D>10/03/2024</D></ARQUIVO><SOLICITACOES><S><a>1</a><b>5</b>"
+               "<c>1</c><d>0</d><e>10/03/2024</e><f>09:15</f><g>" +
+               obs + "</g><h>7</h><i>false</i></S></SOLICITACOES></RAIZ>";
+    };
+    const QString acao = u8("ação");
+    const QString latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    const QString utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray emUtf16 =
+        utf16.encode(QString::fromUtf8(corpo("<?xml version=\"1.0\" encoding=\"UTF-16\"?>", acao.toUtf8())));
+    struct Caso {
+        const char *nome;
+        QByteArray corpo;
+        QString defeito;
+    };
+    const QList<Caso> casos{
+        {"latin-1 as declared", corpo(latin1, acao.toLatin1()), ""},
+        {"utf-8 as declared", corpo(utf8, acao.toUtf8()), ""},
+        {"utf-16 with its mark", emUtf16, ""},
+        {"latin-1 declared over utf-8", corpo(latin1, acao.toUtf8()), u8("o documento declara ISO-8859-1, mas vem em UTF-8")},
+        {"invalid utf-8", corpo(utf8, "a\xC3(b"), u8("bytes inválidos para a codificação UTF-8 declarada")},
+        {"invalid without a declaration", corpo("", "a\xE7" "b"), u8("bytes inválidos para a codificação UTF-8")},
+        {"unknown encoding", corpo("<?xml version=\"1.0\" encoding=\"X-NADA\"?>", "a"),
+         u8("codificação \"X-NADA\" desconhecida")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const web::LeituraLink leitura : {web::LeituraLink::Direta, web::LeituraLink::Completa}) {
+            const web::DocumentoLink d = web::LeDocumentoLink(c.corpo, false, leitura);
+            EXPECT_EQ(d.defeito, c.defeito);
+            if (c.defeito.isEmpty()) {
+                ASSERT_EQ(d.solicitacoes.size(), 1);
+                EXPECT_EQ(d.solicitacoes[0].Observacao, acao);
+                EXPECT_TRUE(web::TextoDocumentoLink(c.corpo).contains(acao));
+            } else {
+                EXPECT_TRUE(d.solicitacoes.isEmpty());
+            }
         }
     }
 }

@@ -464,16 +464,66 @@ Leitor registro(const QString &secao, const QVector<QString> &lidos, int indice,
 
 } // namespace
 
+namespace {
+
+bool ehUtf8(const QString &nome)
+{
+    const QString n = nome.toUpper().remove('-').remove('_');
+    return n == "UTF8";
+}
+
+// The answer's text by its encoding: a byte-order mark or a UTF-16/32
+// layout first, else the declaration (UTF-8 without one). `defeito` names
+// what does not agree with the bytes: an unknown encoding, bytes invalid in
+// it, or a single-byte encoding declared over UTF-8 bytes (read as declared,
+// every accent would be stored garbled).
+QString decodifica(const QByteArray &corpo, QString &defeito)
+{
+    const std::optional<QStringConverter::Encoding> marca = QStringConverter::encodingForData(corpo, u'<');
+    if (marca && *marca != QStringConverter::Utf8) {
+        QStringDecoder d(*marca);
+        const QString t = d.decode(corpo);
+        if (d.hasError())
+            defeito = u("bytes inválidos para a codificação ") + QString::fromLatin1(QStringConverter::nameForEncoding(*marca));
+        return t;
+    }
+    static const QRegularExpression declarado(R"(^(?:\x{FEFF})?\s*<\?xml[^>]*encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])");
+    const QByteArray inicio = corpo.startsWith("\xEF\xBB\xBF") ? corpo.mid(3, 200) : corpo.left(200);
+    const QRegularExpressionMatch m = declarado.match(QString::fromLatin1(inicio));
+    const QString nome = m.hasMatch() ? m.captured(1) : QString("UTF-8");
+    QStringDecoder d(nome.toLatin1().constData());
+    if (!d.isValid()) {
+        defeito = u("codificação \"") + nome + u("\" desconhecida");
+        return QString::fromUtf8(corpo);
+    }
+    const QString t = d.decode(corpo);
+    if (d.hasError()) {
+        defeito = u("bytes inválidos para a codificação ") + nome + (m.hasMatch() ? u(" declarada") : QString());
+        return t;
+    }
+    if (!ehUtf8(nome)) {
+        // Bytes that are UTF-8 beyond ASCII were sent as UTF-8, whatever the
+        // declaration says (a text in a single-byte encoding hardly ever is).
+        bool alemAscii = false;
+        for (const char c : corpo)
+            if (uchar(c) >= 0x80) {
+                alemAscii = true;
+                break;
+            }
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString comoUtf8 = utf8.decode(corpo);
+        if (corpo.startsWith("\xEF\xBB\xBF") || (alemAscii && !utf8.hasError()))
+            defeito = u("o documento declara ") + nome + u(", mas vem em UTF-8");
+    }
+    return t;
+}
+
+} // namespace
+
 QString TextoDocumentoLink(const QByteArray &corpo)
 {
-    static const QRegularExpression declarado(R"(^\s*<\?xml[^>]*encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])");
-    const QRegularExpressionMatch m = declarado.match(QString::fromLatin1(corpo.left(200)));
-    if (m.hasMatch()) {
-        QStringDecoder d(m.captured(1).toLatin1().constData());
-        if (d.isValid())
-            return d.decode(corpo);
-    }
-    return QString::fromUtf8(corpo);
+    QString defeito;
+    return decodifica(corpo, defeito);
 }
 
 DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51, LeituraLink leitura)
@@ -488,7 +538,10 @@ DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51, LeituraLink lei
     }
     // A cut or broken answer is refused here: read as empty it would say
     // "nothing to process" while the portal handed solicitations out.
-    if (corpo.contains('\0')) {
+    const QString texto = decodifica(corpo, doc.defeito);
+    if (!doc.defeito.isEmpty())
+        return doc;
+    if (texto.contains(QChar(0))) {
         doc.defeito = u("o documento recebido contém um byte nulo");
         return doc;
     }
