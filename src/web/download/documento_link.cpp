@@ -487,7 +487,7 @@ QString decodifica(const QByteArray &corpo, QString &defeito)
             defeito = u("bytes inválidos para a codificação ") + QString::fromLatin1(QStringConverter::nameForEncoding(*marca));
         return t;
     }
-    static const QRegularExpression declarado(R"(^(?:\x{FEFF})?\s*<\?xml[^>]*encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])");
+    static const QRegularExpression declarado(R"(^\s*<\?xml[^>]*encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])");
     const QByteArray inicio = corpo.startsWith("\xEF\xBB\xBF") ? corpo.mid(3, 200) : corpo.left(200);
     const QRegularExpressionMatch m = declarado.match(QString::fromLatin1(inicio));
     const QString nome = m.hasMatch() ? m.captured(1) : QString("UTF-8");
@@ -511,7 +511,8 @@ QString decodifica(const QByteArray &corpo, QString &defeito)
                 break;
             }
         QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString comoUtf8 = utf8.decode(corpo);
+        const QString comoUtf8 = utf8.decode(corpo); // decoded (and checked) only when made a QString
+        Q_UNUSED(comoUtf8);
         if (corpo.startsWith("\xEF\xBB\xBF") || (alemAscii && !utf8.hasError()))
             defeito = u("o documento declara ") + nome + u(", mas vem em UTF-8");
     }
