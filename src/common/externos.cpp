@@ -238,21 +238,28 @@ bool Verifica_FimServico(const QString &pasta)
     return resposta;
 }
 
-bool Grava_LogWeb(int evento, const QString &texto)
+bool Grava_LogWeb(int evento, const QString &texto) { return Grava_LogWeb(evento, QStringList{texto}); }
+
+bool Grava_LogWeb(int evento, const QStringList &textos)
 {
+    if (textos.isEmpty())
+        return true;
     QString pasta = estado().DirExe_Contas;
     if (pasta.trimmed().isEmpty())
         pasta = QCoreApplication::applicationDirPath();
     QFile f(QDir(pasta).filePath("LogWeb.log"));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    // One event a line: line breaks in the text would start a false one.
-    QString t = texto;
-    t.replace(QRegularExpression("[\\r\\n]+"), " ");
-    const QString linha = QString::number(evento) + "#" + t + "#" +
-                          QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss") + "\r\n";
+    static const QRegularExpression quebras("[\\r\\n]+");
+    const QString sufixo = "#" + QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss") + "\r\n";
+    QString linhas;
+    for (QString t : textos) {
+        // One event a line: line breaks in the text would start a false one.
+        t.replace(quebras, " ");
+        linhas += QString::number(evento) + "#" + t + sufixo;
+    }
     QStringEncoder enc("windows-1252");
-    const QByteArray bytes = enc.encode(linha);
+    const QByteArray bytes = enc.encode(linhas);
     return f.write(bytes) == bytes.size();
 }
 

@@ -54,6 +54,8 @@ bool Verifica_FimServico(const QString &pasta = {});
 // Appends "code#text#dd/mm/yyyy hh:mm:ss" to LogWeb.log in the accounts
 // program folder.
 bool Grava_LogWeb(int evento, const QString &texto);
+// One line per text, all written in one opening of the file.
+bool Grava_LogWeb(int evento, const QStringList &textos);
 
 // A whole file into a binary column's value; on a failure says so and
 // leaves the value as it was.

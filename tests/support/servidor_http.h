@@ -2,7 +2,8 @@
 // A small HTTP server on 127.0.0.1 for tests of the program's web calls:
 // every request gets the current answer (status, reason, body) after the
 // current delay (or the answer set for its path), and its request line is
-// kept.
+// kept. An answer can stop after part of its body (`corte` bytes), the
+// connection then closed or left open with nothing more sent (`trava`).
 
 #include <QByteArray>
 #include <QHash>
@@ -42,6 +43,8 @@ public:
         QByteArray razao = "OK";
         QByteArray corpo;
         QByteArray cabecalhos;
+        qsizetype corte = -1;
+        bool trava = false;
     };
     QHash<QString, Resposta> porCaminho;
 
@@ -50,6 +53,8 @@ public:
     QByteArray razao = "OK";
     QByteArray corpo;
     int atrasoMs = 0;
+    qsizetype corte = -1;
+    bool trava = false;
 
 private:
     void le(QTcpSocket *s)
@@ -61,19 +66,22 @@ private:
         const QString linha = QString::fromLatin1(b.left(b.indexOf("\r\n")));
         pedidos << linha;
         b.clear();
-        Resposta r{status, razao, corpo, {}};
+        Resposta r{status, razao, corpo, {}, corte, trava};
         const QString caminho = linha.section(' ', 1, 1).section('?', 0, 0);
         if (porCaminho.contains(caminho))
             r = porCaminho.value(caminho);
         const QByteArray resposta = "HTTP/1.1 " + QByteArray::number(r.status) + " " + r.razao +
                                     "\r\nContent-Type: text/plain\r\nContent-Length: " +
                                     QByteArray::number(r.corpo.size()) + "\r\n" + r.cabecalhos +
-                                    "Connection: close\r\n\r\n" + r.corpo;
+                                    "Connection: close\r\n\r\n" +
+                                    (r.corte < 0 ? r.corpo : r.corpo.left(r.corte));
         QPointer<QTcpSocket> p(s);
-        QTimer::singleShot(atrasoMs, this, [p, resposta] {
+        const bool trava = r.corte >= 0 && r.trava;
+        QTimer::singleShot(atrasoMs, this, [p, resposta, trava] {
             if (p) {
                 p->write(resposta);
-                p->disconnectFromHost();
+                if (!trava)
+                    p->disconnectFromHost();
             }
         });
     }

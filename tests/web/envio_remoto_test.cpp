@@ -337,10 +337,10 @@ TEST_F(EnvioRemoto, ARequestMissingFromTheRegistersWaitsInTheQueueAndTheRunGoesO
     for (qint32 n : {1, 2, 3})
         EXPECT_EQ(situacao(n), "0") << n;
     EXPECT_EQ(situacao(4), "E");
-    // A queue row without its request: skipped, not logged.
+    // A queue row without its request (deleted): closed, with a log line.
     EXPECT_EQ(req().scalar("SELECT situacao FROM TempReqRemoto WHERE Num_requerimento = 5 AND data_ref = '202403'").toString(),
-              "0");
-    EXPECT_TRUE(logs(5).isEmpty());
+              "F");
+    EXPECT_EQ(logs(5), QStringList{u8("Requerimento não encontrado, retirado da fila: 000005202403")});
     EXPECT_EQ(remotas("ORDEM_SERVICO"), 1);
 }
 
@@ -414,35 +414,46 @@ TEST_F(EnvioRemoto, AFailureAfterTheRemoteCommitSendsTheRowAgainWithoutDuplicate
     }
 }
 
-TEST_F(EnvioRemoto, ARemoteFailureMarksTheRowsAlreadySentBeforeItsBox)
+// The remote database refuses the middle one of three rows: it is logged
+// and stays queued, the rows after it are sent, the summary names it, and
+// a later run sends it once the remote side takes it.
+TEST_F(EnvioRemoto, ARowTheRemoteDatabaseRefusesIsLoggedAndSkippedAndTheRestIsSent)
 {
     ligacao(1234);
     for (qint32 n : {1, 2, 3})
         pedido(n, 1234);
-    // The remote side refuses the third work order.
     if (usaPostgres()) {
         remoto->exec("CREATE FUNCTION falha_teste() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'falha de teste'; "
                      "END $$ LANGUAGE plpgsql");
         remoto->exec("CREATE TRIGGER falha_os BEFORE INSERT ON ORDEM_SERVICO FOR EACH ROW WHEN "
-                     "(NEW.Cod_requerimento = '0000030520247') EXECUTE FUNCTION falha_teste()");
+                     "(NEW.Cod_requerimento = '0000020520247') EXECUTE FUNCTION falha_teste()");
     } else {
         remoto->exec("CREATE TRIGGER falha_os BEFORE INSERT ON ORDEM_SERVICO WHEN NEW.Cod_requerimento = "
-                     "'0000030520247' BEGIN SELECT RAISE(ABORT, 'falha de teste'); END");
+                     "'0000020520247' BEGIN SELECT RAISE(ABORT, 'falha de teste'); END");
     }
-    caixa::Roteiro r;
-    QStringList naCaixa;
-    r.responde(caixa::Cancel).aoMostrar([&](const caixa::Registro &) {
-        for (qint32 n : {1, 2, 3})
-            naCaixa << situacao(n);
-    });
-    EXPECT_FALSE(reqremoto::EnviaReqRemoto(0));
-    ASSERT_EQ(r.quantas(), 1);
-    EXPECT_EQ(naCaixa, QStringList({"E", "E", "0"}));
-    EXPECT_EQ(logs(1), QStringList{"Requerimento enviado: 0000012024057"});
-    EXPECT_EQ(logs(2), QStringList{"Requerimento enviado: 0000022024057"});
-    EXPECT_TRUE(logs(3).isEmpty());
+    const QString naFila = u8("Recusado(s) pelo banco remoto, continua(m) na fila: 0000022024057");
+    {
+        caixa::Roteiro r;
+        EXPECT_TRUE(reqremoto::EnviaReqRemoto(0));
+        EXPECT_EQ(r.textos(), QStringList{u8("002 Requerimento(s) Remoto(s) enviado(s).\n") + naFila});
+    }
+    EXPECT_EQ(situacao(1), "E");
+    EXPECT_EQ(situacao(2), "0");
+    EXPECT_EQ(situacao(3), "E");
+    EXPECT_EQ(logs(3), QStringList{"Requerimento enviado: 0000032024057"});
+    ASSERT_EQ(logs(2).size(), 1);
+    EXPECT_TRUE(logs(2).front().startsWith(u8("Requerimento não enviado (recusado pelo banco remoto: ")));
+    EXPECT_TRUE(logs(2).front().contains("falha de teste"));
+    EXPECT_TRUE(logs(2).front().endsWith("): 0000022024057"));
+    EXPECT_EQ(logs(9999), (QStringList{u8("002 Requerimento(s) Remoto(s) enviado(s)."), naFila}));
     EXPECT_EQ(remotas("ORDEM_SERVICO"), 2);
-    EXPECT_EQ(logs(9999), QStringList{"Erro ao enviar requerimentos."});
+
+    remoto->exec("DROP TRIGGER falha_os" + QString(usaPostgres() ? " ON ORDEM_SERVICO" : ""));
+    caixa::Roteiro r;
+    EXPECT_TRUE(reqremoto::EnviaReqRemoto(0));
+    EXPECT_EQ(r.textos(), QStringList{u8("001 Requerimento(s) Remoto(s) enviado(s).")});
+    EXPECT_EQ(situacao(2), "E");
+    EXPECT_EQ(remotas("ORDEM_SERVICO"), 3);
 }
 
 TEST_F(EnvioRemoto, MoreRowsThanOneGroupOfMarksAreEachMarkedAndLoggedOnce)

@@ -13,6 +13,7 @@
 #include "common/estado/estado.h"
 #include "common/trabalho.h"
 #include "platform/db/reserva.h"
+#include "support/duas_estacoes.h"
 #include "support/textos.h"
 #include "web/window/frmlancamentoreqvialink.h"
 #include "web/window/lancamento_link.h"
@@ -280,6 +281,53 @@ TEST_F(LancamentoLink, TheLegacyReturnFileIsCheckedAndFillsNoRow)
     EXPECT_EQ(r.textos(), QStringList{u8("Arquivo selecionado não existe. Verifique!")});
 }
 
+// A return file is read up to 16 MB and its notices reach the web log only
+// when it has a header.
+TEST_F(LancamentoLink, AReturnFileIsReadUpToTheSizeLimitAndLogsItsNoticesOnlyWithAHeader)
+{
+    const QString caminho = QDir(pasta.path()).filePath("grande.ret");
+    auto grava = [&](const QByteArray &conteudo) {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(conteudo);
+    };
+    auto doTamanho = [](qint64 tamanho) {
+        const QByteArray cabeca = "80122024\r\n", pe = "9\r\n";
+        QByteArray meio(tamanho - cabeca.size() - pe.size(), '6');
+        for (qsizetype i = 99; i < meio.size(); i += 100)
+            meio[i] = '\n';
+        meio[meio.size() - 1] = '\n';
+        return cabeca + meio + pe;
+    };
+    grava(doTamanho(web::kTamanhoMaximoRetorno));
+    QString motivo;
+    const auto no = web::VerificaArquivoRetorno(caminho, &motivo);
+    ASSERT_TRUE(no.has_value());
+    EXPECT_EQ(no->numero, 12);
+    grava(doTamanho(web::kTamanhoMaximoRetorno + 1));
+    EXPECT_FALSE(web::VerificaArquivoRetorno(caminho, &motivo).has_value());
+    EXPECT_EQ(motivo, u8("O arquivo passa de 16 MB."));
+    {
+        FrmLancamentoReqViaLink w;
+        caixa::Roteiro r;
+        w.TxtArquivo->setText(caminho);
+        w.Carrega_ArquivoRetorno();
+        EXPECT_EQ(r.textos(), QStringList{u8("Arquivo de retorno fora do padrão.\nO arquivo passa de 16 MB.")});
+    }
+    // 200,000 notices and no header: refused, nothing logged.
+    const QByteArray aviso = "7" + QByteArray(24, ' ') + "aviso\r\n";
+    grava(aviso.repeated(200000) + "0012345005001100320240915texto\r\n");
+    EXPECT_FALSE(web::VerificaArquivoRetorno(caminho).has_value());
+    const QString log = QDir(pasta.path()).filePath("LogWeb.log");
+    EXPECT_FALSE(QFile::exists(log));
+    // With a header they are logged, every one.
+    grava(aviso.repeated(3) + "80122024\r\n9\r\n");
+    ASSERT_TRUE(web::VerificaArquivoRetorno(caminho).has_value());
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("5#aviso#"), 3);
+}
+
 TEST_F(LancamentoLink, TheSettingsWindowStoresNumberAndYear)
 {
     // Blank settings (a fresh database holds number "0" of its year).
@@ -440,4 +488,31 @@ TEST_F(ProcessaLink, SavedRowsAreDoneAndRefusedOrUnsupportedOnesStayOpen)
     // The rows left open come back.
     escolhe(f, arq);
     EXPECT_EQ(f.gridArquivo->rowCount(), 2);
+}
+
+// While the clerk answers the printing question, another workstation
+// handles one ticked row and cancels the other: neither becomes a request here.
+TEST_F(ProcessaLink, ARowHandledOrCancelledElsewhereMeanwhileBecomesNoSecondRequest)
+{
+    const qint32 arq = arquivo(3);
+    const qint32 feita = solicitacao(arq, 7, 70, "R", 1, "N", 1);
+    const qint32 cancelada = solicitacao(arq, 8, 70, "R", 2, "N", 2);
+    FrmLancamentoReqViaLink f;
+    escolhe(f, arq);
+    ASSERT_EQ(f.gridArquivo->rowCount(), 2);
+    SegundaEstacao outra(params);
+    caixa::Roteiro r;
+    bool jogou = false;
+    r.responde(caixa::Yes).aoMostrar([&](const caixa::Registro &) {
+        if (jogou)
+            return;
+        jogou = true;
+        outra.req().exec("UPDATE ReqLink_requerimentos SET Situacao = 'B' WHERE Cod_ReqLink = ?", {feita});
+        outra.como([&] { web::CancelaSolicitacoes(outra.req(), arq, {cancelada}, "DESISTIU", "OUTRA"); });
+    });
+    f.CmdAtualizar_Click();
+    EXPECT_TRUE(jogou);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Requerimento").toInt(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", feita), "B");
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", cancelada), "C");
 }

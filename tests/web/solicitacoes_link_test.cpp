@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 
 using namespace rq;
 using namespace rqtest;
@@ -192,16 +193,15 @@ TEST_F(SolicitacoesLink, EachDocumentGivesItsRowsFileStateLogAndCodedResult)
         {"phone change only", doc(arquivo(1) + sols({sol(1, 3, "#U9999-0000#X#")})), true, resumo(1), {"B:0"}, {}},
         {"phone change and certification", doc(arquivo(2) + sols({sol(1, 3, "#U9999-0000#X#")}) + certs({cert(1)})),
          true, resumo(1, 1), {"A:0"}, {}},
-        {"certifications only", doc(arquivo(1) + certs({cert(1), cert(2, "CERTIDAO")})), true, resumo(0, 2),
+        {"certifications only", doc(arquivo(2) + certs({cert(1), cert(2, "CERTIDAO")})), true, resumo(0, 2),
          {"B:0"}, {}},
         {"lower-case sections", doc(arquivo().replace("ARQUIVO", "Arquivo") + sols({sol(1, 0), sol(2, 11), sol(3, 10, "A|b#c")}).replace("SOLICITACOES", "Solicitacoes") + "<OUTRA><x>1</x></OUTRA>"),
          true, resumo(3), {"A:3"}, {}},
-        {"a later section replaces the earlier", doc(sols({sol(1, 0), sol(2, 0)}) + arquivo() + sols({sol(3, 0)})),
+        {"a later section replaces the earlier", doc(sols({sol(1, 0), sol(2, 0)}) + arquivo(1) + sols({sol(3, 0)})),
          true, resumo(1), {"A:1"}, {}},
         {"no ARQUIVO", doc(sols({sol(1, 0)})), true, nada, {}, logNada},
         {"QteRegistros 0", doc(arquivo(0) + sols({sol(1, 0)})), true, nada, {}, logNada},
         {"empty body", QByteArray(), true, nada, {}, logNada},
-        {"not XML", "Servidor em manutenção", true, nada, {}, logNada},
         {"portal errors with records", doc(arquivo(1) + sols({sol(1, 0)}) + "<ERROS><E> Base fora do ar </E><E>x</E></ERROS>"),
          true, resumo(1) + u8("\r\n\r\nErros informados pelo Autoatendimento:\r\nBase fora do ar"), {"A:1"},
          {"2#BASE FORA DO AR"}},
@@ -221,6 +221,83 @@ TEST_F(SolicitacoesLink, EachDocumentGivesItsRowsFileStateLogAndCodedResult)
         EXPECT_EQ(r.quantas(), 0) << r.textos().join(" / ").toStdString();
         contas().exec("DELETE FROM Usuario");
     }
+}
+
+// An answer that broke off or is not the portal's whole document is a
+// failure to repeat, never "nothing to process".
+TEST_F(SolicitacoesLink, ACutOrUnreadableAnswerIsAFailureThatCanBeRepeated)
+{
+    estado().TimeoutComando = 1;
+    const QByteArray inteiro = doc(arquivo() + sols({sol(1, 0), sol(2, 0), sol(3, 0)}));
+    struct Caso {
+        const char *nome;
+        QByteArray corpo;
+        qsizetype corte;
+        bool trava;
+        QString motivo;
+    };
+    const QList<Caso> casos{
+        {"dropped mid-document", inteiro, inteiro.size() / 2, false, u8("a conexão caiu no meio da resposta")},
+        {"time-out mid-body", inteiro, inteiro.size() / 2, true,
+         u8("o Autoatendimento parou de responder no meio da resposta")},
+        {"cut before the closing tag", inteiro.left(inteiro.size() - 7), -1, false,
+         u8("o documento recebido está incompleto ou não é XML")},
+        {"not XML", "Servidor em manutenção", -1, false, u8("o documento recebido está incompleto ou não é XML")},
+        {"a NUL byte", doc(arquivo(1) + sols({sol(1, 0, QString("a") + QChar(0) + "b")})), -1, false,
+         u8("o documento recebido contém um byte nulo")},
+        {"an HTML page", "<!DOCTYPE html><html><head><title>Erro</title></head><body><p>Falha</p></body></html>", -1,
+         false, u8("o Autoatendimento respondeu uma página da web, não o documento de dados")},
+        {"a count that disagrees", doc(arquivo(1) + sols({sol(1, 0), sol(2, 0), sol(3, 0)})), -1, false,
+         u8("o arquivo declara 1 registro(s) e traz 3")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(QDir(pasta.path()).filePath("LogWeb.log"));
+        servidor.corte = c.corte;
+        servidor.trava = c.trava;
+        caixa::Roteiro r;
+        QString res;
+        EXPECT_FALSE(busca(res, c.corpo));
+        EXPECT_TRUE(res.startsWith(u8("2O download do Autoatendimento falhou: ") + c.motivo)) << res.toStdString();
+        EXPECT_TRUE(res.endsWith(u8(". Nada foi gravado; o download pode ser repetido."))) << res.toStdString();
+        EXPECT_EQ(log().size(), 1);
+        EXPECT_TRUE(log().value(0).startsWith(u8("2#O DOWNLOAD DO AUTOATENDIMENTO FALHOU: ")));
+        EXPECT_EQ(arquivos(), QStringList{});
+        EXPECT_EQ(r.quantas(), 0) << r.textos().join(" / ").toStdString();
+    }
+}
+
+// The reader takes a document up to 16 MB; a longer answer is refused
+// before it is stored (it is not even taken in whole).
+TEST_F(SolicitacoesLink, AnAnswerPastTheSizeLimitIsRefused)
+{
+    const QByteArray base = doc(arquivo(1) + sols({sol(1, 0)}));
+    auto doTamanho = [&](qsizetype n) { return base + QByteArray(n - base.size(), ' '); };
+    EXPECT_EQ(web::LeDocumentoLink(doTamanho(web::kTamanhoMaximoLink), false).defeito, "");
+    EXPECT_EQ(web::LeDocumentoLink(doTamanho(web::kTamanhoMaximoLink + 1), false).defeito,
+              u8("o documento passa de 16 MB"));
+    caixa::Roteiro r;
+    QString res;
+    EXPECT_FALSE(busca(res, doTamanho(web::kTamanhoMaximoLink + 1)));
+    EXPECT_EQ(res, u8("2O download do Autoatendimento falhou: a resposta passa de 16 MB. Nada foi gravado; o download "
+                      "pode ser repetido."));
+    EXPECT_EQ(arquivos(), QStringList{});
+    EXPECT_EQ(r.quantas(), 0);
+}
+
+// A document in UTF-16 is stored whole, its text as sent (it used to be
+// refused on PostgreSQL and kept with NUL characters on SQLite).
+TEST_F(SolicitacoesLink, AUtf16DocumentIsStoredWithItsText)
+{
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray corpo = utf16.encode(
+        QString::fromUtf8(doc(arquivo(1) + sols({sol(1, 0, u8("ligação nova"))})).replace("UTF-8", "UTF-16")));
+    caixa::Roteiro r;
+    QString res;
+    EXPECT_TRUE(busca(res, corpo)) << res.toStdString();
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join(" / ").toStdString();
+    EXPECT_EQ(req().scalar("SELECT Observacao FROM ReqLink_requerimentos").toString(), u8("ligação nova"));
+    EXPECT_TRUE(req().scalar("SELECT Arquivo FROM ReqLink_Arquivos").toString().contains(u8("ligação nova")));
 }
 
 TEST_F(SolicitacoesLink, ModelsKeepTheirObservationEmailNumberAndUploadFlag)
@@ -365,7 +442,7 @@ TEST_F(SolicitacoesLink, PhoneAndEmailChangesRewriteTheCustomerWithTheExactAudit
     usuario(2, {{"Email", " velho@x.com "}, {"Email_Prop", "prop@x.com"}});
     caixa::Roteiro r;
     QString res;
-    ASSERT_TRUE(busca(res, doc(arquivo(5) + sols({sol(1, 3, "x#U(31) 9999-0000#PEDIDO PELO SITE#"),
+    ASSERT_TRUE(busca(res, doc(arquivo(6) + sols({sol(1, 3, "x#U(31) 9999-0000#PEDIDO PELO SITE#"),
                                                    sol(1, 3, "#P(31) 7777-1111#DONO#"),
                                                    sol(2, 4, "#U novo@x.com #pelo site#"),
                                                    sol(2, 4, "#P  dono@x.com  #"),
@@ -432,7 +509,7 @@ TEST_F(SolicitacoesLink, CertificationsAndAccessesAreAuditedWithTheFile)
 {
     caixa::Roteiro r;
     QString res;
-    ASSERT_TRUE(busca(res, doc(arquivo(3) + certs({cert(4), cert(5, "certidao"), cert(6, "OUTRA")}) + acessos(7))));
+    ASSERT_TRUE(busca(res, doc(arquivo(4) + certs({cert(4), cert(5, "certidao"), cert(6, "OUTRA")}) + acessos(7))));
     EXPECT_EQ(res, resumo(0, 3, 1));
     const QString corpo = u8(" * SEGUNDA VIA\r\n * CHAVE GERADA: K123\r\n * IP: 10.0.0.1\r\n * ARQUIVO: REQLINK000122024|") + kJanela;
     EXPECT_EQ(auditorias(), (QStringList{"4|442|" + corpo, "5|443|" + corpo,
@@ -482,7 +559,7 @@ TEST_F(SolicitacoesLink, AFailureMidDocumentLeavesOnlyTheCancelledFileWithTheWho
 {
     usuario(1, {{"telefone_celular", "3188887777"}});
     usuario(55);
-    const QByteArray corpo = doc(arquivo(4) + sols({sol(1, 0, "O'Brien \"x\""), sol(1, 3, "#U9999-0000#X#"),
+    const QByteArray corpo = doc(arquivo(5) + sols({sol(1, 0, "O'Brien \"x\""), sol(1, 3, "#U9999-0000#X#"),
                                                      sol(55, 997), sol(2, 10, "sem barra")}) + acessos(1));
     caixa::Roteiro r;
     r.responde(caixa::Retry).responde(caixa::Cancel);
@@ -503,7 +580,7 @@ TEST_F(SolicitacoesLink, UploadsReachTheSupportProgramOnceEachWithoutThePassword
 {
     caixa::Roteiro r;
     QString res;
-    ASSERT_TRUE(busca(res, doc(arquivo(2) + uploads({31, 31, 32}))));
+    ASSERT_TRUE(busca(res, doc(arquivo(3) + uploads({31, 31, 32}))));
     EXPECT_EQ(res, resumo(0, 0, 0, 3));
     EXPECT_EQ(r.quantas(), 0) << r.textos().join(" / ").toStdString();
     EXPECT_EQ(arquivos(), QStringList{"B:0"});
@@ -523,14 +600,14 @@ TEST_F(SolicitacoesLink, UploadsReachTheSupportProgramOnceEachWithoutThePassword
     // A failing program is told; the table is dropped all the same.
     escreve("saida.txt", "1");
     caixa::Roteiro r2;
-    ASSERT_TRUE(busca(res, doc(arquivo(2) + uploads({33}))));
+    ASSERT_TRUE(busca(res, doc(arquivo(1) + uploads({33}))));
     EXPECT_EQ(r2.textos(), QStringList{u8("Não foi possível fazer o download dos arquivos anexos às solicitações!")});
     EXPECT_FALSE(req().tableExists(chamadas().last().split('|')[10].section('+', 1)));
 
     // Without a folder the program is not run.
     ajuste(6, "");
     caixa::Roteiro r3;
-    ASSERT_TRUE(busca(res, doc(arquivo(2) + uploads({34}))));
+    ASSERT_TRUE(busca(res, doc(arquivo(1) + uploads({34}))));
     EXPECT_EQ(r3.textos(), (QStringList{u8("Não foi encontrado nenhuma pasta configurada para salvar os arquivos "
                                            "anexos. Verifique!"),
                                         u8("Não foi possível fazer o download dos arquivos anexos às solicitações!")}));
@@ -554,6 +631,26 @@ TEST_F(SolicitacoesLink, ASecondDownloadOfTheDayReplacesTheCopyFile)
     EXPECT_EQ(arquivos(), (QStringList{"A:1", "A:1"}));
 }
 
+// A copy that cannot be written is retried alone: the clerk's Retry
+// stores no second file row, and giving up leaves the one cancelled row.
+TEST_F(SolicitacoesLink, ACopyThatCannotBeWrittenLeavesOneFileRow)
+{
+    ajuste(10, "S");
+    const QString naoPasta = QDir(pasta.path()).filePath("um_arquivo");
+    QFile f(naoPasta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    estado().DirExe_Requerimento = naoPasta;
+    caixa::Roteiro r;
+    r.responde(caixa::Retry).responde(caixa::Cancel);
+    QString res;
+    EXPECT_FALSE(busca(res, doc(arquivo(1) + sols({sol(1, 0)}))));
+    EXPECT_GE(r.quantas(), 2);
+    EXPECT_TRUE(r.caixas().front().texto.contains(u8("Não foi possível gravar a cópia do arquivo")));
+    EXPECT_TRUE(res.startsWith(u8("2Os dados recebidos não foram gravados"))) << res.toStdString();
+    EXPECT_EQ(arquivos(), QStringList{"C:0"});
+}
+
 // A field's text is its own text, then its children's, in document order,
 // however deep; an element's own text split by a child joins up.
 TEST(DocumentoLink, AFieldsTextIsItsOwnTextThenItsChildrensAtAnyDepth)
@@ -575,13 +672,87 @@ TEST(DocumentoLink, AFieldsTextIsItsOwnTextThenItsChildrensAtAnyDepth)
     EXPECT_EQ(d.acessos[0].Descricao, "CONTASUL");
 }
 
+// Elements nest up to the limit; one level more is refused by both
+// readings, however deep the document goes (it used to crash the program).
+TEST(DocumentoLink, ElementsNestUpToTheLimitAndDeeperIsRefused)
+{
+    // RAIZ, ACESSOS, the record and its fourth field are levels 1 to 4.
+    auto corpo = [](int niveis) {
+        const int dentro = niveis - 4;
+        QByteArray d = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><RAIZ><ARQUIVO><N>1</N><A>2024</A><Q>1</Q>"
+                       "<D>10/03/2024</D></ARQUIVO><ACESSOS><X><a>7</a><b>12/03/2024</b><c>11:00</c><d>";
+        d += QByteArray("<i>").repeated(dentro) + "CONTA" + QByteArray("</i>").repeated(dentro);
+        return d + "</d></X></ACESSOS></RAIZ>";
+    };
+    const QString fundo = u8("o documento passa de 64 níveis de elementos");
+    for (const web::LeituraLink leitura : {web::LeituraLink::Direta, web::LeituraLink::Completa}) {
+        const web::DocumentoLink no = web::LeDocumentoLink(corpo(web::kNiveisMaximosLink), false, leitura);
+        EXPECT_EQ(no.defeito, "");
+        ASSERT_EQ(no.acessos.size(), 1);
+        EXPECT_EQ(no.acessos[0].Descricao, "CONTA");
+        for (const int niveis : {web::kNiveisMaximosLink + 1, 200000}) {
+            SCOPED_TRACE(niveis);
+            const web::DocumentoLink alem = web::LeDocumentoLink(corpo(niveis), false, leitura);
+            EXPECT_EQ(alem.defeito, fundo);
+            EXPECT_TRUE(alem.acessos.isEmpty());
+        }
+    }
+}
+
+// The declared encoding is checked against the bytes: what disagrees is
+// refused and named, never stored garbled.
+TEST(DocumentoLink, TheDeclaredEncodingIsCheckedAgainstTheBytes)
+{
+    auto corpo = [](const QString &declaracao, const QByteArray &obs) {
+        return declaracao.toLatin1() +
+               "<RAIZ><ARQUIVO><N>1</N><A>2024</A><Q>1</Q><D>10/03/2024</D></ARQUIVO><SOLICITACOES><S><a>1</a><b>5</b>"
+               "<c>1</c><d>0</d><e>10/03/2024</e><f>09:15</f><g>" +
+               obs + "</g><h>7</h><i>false</i></S></SOLICITACOES></RAIZ>";
+    };
+    const QString acao = u8("ação");
+    const QString latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    const QString utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray emUtf16 =
+        utf16.encode(QString::fromUtf8(corpo("<?xml version=\"1.0\" encoding=\"UTF-16\"?>", acao.toUtf8())));
+    struct Caso {
+        const char *nome;
+        QByteArray corpo;
+        QString defeito;
+    };
+    const QList<Caso> casos{
+        {"latin-1 as declared", corpo(latin1, acao.toLatin1()), ""},
+        {"utf-8 as declared", corpo(utf8, acao.toUtf8()), ""},
+        {"utf-16 with its mark", emUtf16, ""},
+        {"latin-1 declared over utf-8", corpo(latin1, acao.toUtf8()), u8("o documento declara ISO-8859-1, mas vem em UTF-8")},
+        {"invalid utf-8", corpo(utf8, "a\xC3(b"), u8("bytes inválidos para a codificação UTF-8 declarada")},
+        {"invalid without a declaration", corpo("", "a\xE7" "b"), u8("bytes inválidos para a codificação UTF-8")},
+        {"unknown encoding", corpo("<?xml version=\"1.0\" encoding=\"X-NADA\"?>", "a"),
+         u8("codificação \"X-NADA\" desconhecida")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const web::LeituraLink leitura : {web::LeituraLink::Direta, web::LeituraLink::Completa}) {
+            const web::DocumentoLink d = web::LeDocumentoLink(c.corpo, false, leitura);
+            EXPECT_EQ(d.defeito, c.defeito);
+            if (c.defeito.isEmpty()) {
+                ASSERT_EQ(d.solicitacoes.size(), 1);
+                EXPECT_EQ(d.solicitacoes[0].Observacao, acao);
+                EXPECT_TRUE(web::TextoDocumentoLink(c.corpo).contains(acao));
+            } else {
+                EXPECT_TRUE(d.solicitacoes.isEmpty());
+            }
+        }
+    }
+}
+
 namespace {
 // What a reading gives, fields in order, or the reason it was refused.
 QString resumo(const QByteArray &corpo, web::LeituraLink leitura)
 {
     try {
         const web::DocumentoLink d = web::LeDocumentoLink(corpo, false, leitura);
-        QStringList t{d.vazio ? "vazio" : "doc", d.temArquivo ? "arquivo" : "-",
+        QStringList t{d.vazio ? "vazio" : "doc", d.defeito, d.temArquivo ? "arquivo" : "-",
                       QString::number(d.arquivo.Num_Arquivo), QString::number(d.arquivo.QteRegistros),
                       d.arquivo.DataHoraServ.toString(Qt::ISODate), d.erros, QString::number(d.qteErros)};
         for (const web::SolicitacaoLink &s : d.solicitacoes)

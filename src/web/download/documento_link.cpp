@@ -14,15 +14,20 @@ namespace {
 // Reads the element the reader is in: its own text into `proprio` and
 // each child's whole text (its own, then its children's, in document order:
 // what a field or an error message holds) into `campos`, or, without
-// `campos`, after `proprio`. False when the document ends first.
-bool leElemento(QXmlStreamReader &x, QString &proprio, QVector<QString> *campos)
+// `campos`, after `proprio`. False when the document ends first; a child
+// deeper than the limit throws Fundo (the reading recurses per level).
+struct Fundo {};
+
+bool leElemento(QXmlStreamReader &x, QString &proprio, QVector<QString> *campos, int nivel)
 {
     QString filhos;
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
+            if (nivel >= kNiveisMaximosLink)
+                throw Fundo{};
             QString f;
-            if (!leElemento(x, f, nullptr))
+            if (!leElemento(x, f, nullptr, nivel + 1))
                 return false;
             if (campos)
                 campos->push_back(std::move(f));
@@ -70,7 +75,7 @@ bool leRaiz(QXmlStreamReader &x, QVector<Secao> &secoes)
                 profundidade = 1;
             } else {
                 Filho f;
-                if (!leElemento(x, f.proprio, &f.campos))
+                if (!leElemento(x, f.proprio, &f.campos, 3))
                     return false;
                 secoes.back().filhos.push_back(std::move(f));
             }
@@ -100,6 +105,7 @@ public:
         bool vazio = false;
         if (!inicio(raiz, vazio))
             return false;
+        raiz_ = raiz.toString();
         if (!vazio) {
             // The root's children are the sections; their own texts and the
             // root's are not looked at.
@@ -130,7 +136,7 @@ public:
                         break;
                     }
                     Filho f;
-                    if (!elemento(f.proprio, &f.campos))
+                    if (!elemento(f.proprio, &f.campos, 3))
                         return false;
                     secoes.back().filhos.push_back(std::move(f));
                 }
@@ -138,6 +144,8 @@ public:
         }
         return entreMarcas() && p_ == fim_;
     }
+
+    const QString &raiz() const { return raiz_; }
 
 private:
     static bool espaco(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
@@ -300,9 +308,13 @@ private:
         }
         return true;
     }
-    // The element whose start comes next, read as leElemento reads it.
-    bool elemento(QString &proprio, QVector<QString> *campos)
+    // The element whose start comes next, at level `nivel`, read as
+    // leElemento reads it; too deep, it is left to the stream reader, which
+    // refuses it.
+    bool elemento(QString &proprio, QVector<QString> *campos, int nivel)
     {
+        if (nivel > kNiveisMaximosLink)
+            return false;
         QStringView nome;
         bool vazio = false;
         if (!inicio(nome, vazio))
@@ -321,7 +333,7 @@ private:
                 return true;
             }
             QString f;
-            if (!elemento(f, nullptr))
+            if (!elemento(f, nullptr, nivel + 1))
                 return false;
             if (campos)
                 campos->push_back(std::move(f));
@@ -331,11 +343,12 @@ private:
     }
 
     const QChar *p_, *fim_;
+    QString raiz_;
 };
 
 // The sections of a document in plain UTF-8, read directly; false when
 // the stream reader must read it.
-bool leDireto(const QByteArray &corpo, QVector<Secao> &secoes)
+bool leDireto(const QByteArray &corpo, QVector<Secao> &secoes, QString &raiz)
 {
     if (corpo.startsWith("\xEF\xBB\xBF"))
         return false;
@@ -344,7 +357,20 @@ bool leDireto(const QByteArray &corpo, QVector<Secao> &secoes)
     if (utf8.hasError() || t.contains(u'\r'))
         return false;
     secoes.clear();
-    return LeituraDireta(t).le(secoes);
+    LeituraDireta d(t);
+    const bool lido = d.le(secoes);
+    raiz = d.raiz();
+    return lido;
+}
+
+// An error page of the web server (sent with status 200) rather than the
+// portal's document.
+bool paginaWeb(const QByteArray &corpo, const QString &raiz)
+{
+    if (raiz.compare("html", Qt::CaseInsensitive) == 0)
+        return true;
+    const QByteArray inicio = corpo.left(512).trimmed().toLower();
+    return inicio.startsWith("<!doctype html") || inicio.startsWith("<html");
 }
 
 [[noreturn]] void falha(const QString &secao, int registro, int campo, const QString &porque)
@@ -438,42 +464,122 @@ Leitor registro(const QString &secao, const QVector<QString> &lidos, int indice,
 
 } // namespace
 
+namespace {
+
+bool ehUtf8(const QString &nome)
+{
+    const QString n = nome.toUpper().remove('-').remove('_');
+    return n == "UTF8";
+}
+
+// The answer's text by its encoding: a byte-order mark or a UTF-16/32
+// layout first, else the declaration (UTF-8 without one). `defeito` names
+// what does not agree with the bytes: an unknown encoding, bytes invalid in
+// it, or a single-byte encoding declared over UTF-8 bytes (read as declared,
+// every accent would be stored garbled).
+QString decodifica(const QByteArray &corpo, QString &defeito)
+{
+    const std::optional<QStringConverter::Encoding> marca = QStringConverter::encodingForData(corpo, u'<');
+    if (marca && *marca != QStringConverter::Utf8) {
+        QStringDecoder d(*marca);
+        const QString t = d.decode(corpo);
+        if (d.hasError())
+            defeito = u("bytes inválidos para a codificação ") + QString::fromLatin1(QStringConverter::nameForEncoding(*marca));
+        return t;
+    }
+    static const QRegularExpression declarado(R"(^\s*<\?xml[^>]*encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])");
+    const QByteArray inicio = corpo.startsWith("\xEF\xBB\xBF") ? corpo.mid(3, 200) : corpo.left(200);
+    const QRegularExpressionMatch m = declarado.match(QString::fromLatin1(inicio));
+    const QString nome = m.hasMatch() ? m.captured(1) : QString("UTF-8");
+    QStringDecoder d(nome.toLatin1().constData());
+    if (!d.isValid()) {
+        defeito = u("codificação \"") + nome + u("\" desconhecida");
+        return QString::fromUtf8(corpo);
+    }
+    const QString t = d.decode(corpo);
+    if (d.hasError()) {
+        defeito = u("bytes inválidos para a codificação ") + nome + (m.hasMatch() ? u(" declarada") : QString());
+        return t;
+    }
+    if (!ehUtf8(nome)) {
+        // Bytes that are UTF-8 beyond ASCII were sent as UTF-8, whatever the
+        // declaration says (a text in a single-byte encoding hardly ever is).
+        bool alemAscii = false;
+        for (const char c : corpo)
+            if (uchar(c) >= 0x80) {
+                alemAscii = true;
+                break;
+            }
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString comoUtf8 = utf8.decode(corpo); // decoded (and checked) only when made a QString
+        Q_UNUSED(comoUtf8);
+        if (corpo.startsWith("\xEF\xBB\xBF") || (alemAscii && !utf8.hasError()))
+            defeito = u("o documento declara ") + nome + u(", mas vem em UTF-8");
+    }
+    return t;
+}
+
+} // namespace
+
 QString TextoDocumentoLink(const QByteArray &corpo)
 {
-    static const QRegularExpression declarado(R"(^\s*<\?xml[^>]*encoding\s*=\s*["']([A-Za-z0-9._-]+)["'])");
-    const QRegularExpressionMatch m = declarado.match(QString::fromLatin1(corpo.left(200)));
-    if (m.hasMatch()) {
-        QStringDecoder d(m.captured(1).toLatin1().constData());
-        if (d.isValid())
-            return d.decode(corpo);
-    }
-    return QString::fromUtf8(corpo);
+    QString defeito;
+    return decodifica(corpo, defeito);
 }
 
 DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51, LeituraLink leitura)
 {
     DocumentoLink doc;
+    if (corpo.trimmed().isEmpty())
+        return doc;
+    doc.vazio = false;
+    if (corpo.size() > kTamanhoMaximoLink) {
+        doc.defeito = u("o documento passa de ") + QString::number(kTamanhoMaximoLink / (1024 * 1024)) + " MB";
+        return doc;
+    }
+    // A cut or broken answer is refused here: read as empty it would say
+    // "nothing to process" while the portal handed solicitations out.
+    const QString texto = decodifica(corpo, doc.defeito);
+    if (!doc.defeito.isEmpty())
+        return doc;
+    if (texto.contains(QChar(0))) {
+        doc.defeito = u("o documento recebido contém um byte nulo");
+        return doc;
+    }
     QVector<Secao> secoes;
-    if (leitura == LeituraLink::Completa || !leDireto(corpo, secoes)) {
+    QString raiz;
+    if (leitura == LeituraLink::Completa || !leDireto(corpo, secoes, raiz)) {
         secoes.clear();
         QXmlStreamReader x(corpo);
         bool lido = false;
         while (!x.atEnd()) {
             x.readNext();
             if (x.isStartElement()) {
-                lido = leRaiz(x, secoes);
+                raiz = x.name().toString();
+                try {
+                    lido = leRaiz(x, secoes);
+                } catch (const Fundo &) {
+                    doc.defeito = u("o documento passa de ") + QString::number(kNiveisMaximosLink) +
+                                  u(" níveis de elementos");
+                    return doc;
+                }
                 break;
             }
         }
-        // Like a document that fails to load, one that is not well formed has nothing.
-        if (!lido || x.hasError())
-            return doc;
-        while (!x.atEnd() && !x.hasError())
+        while (lido && !x.atEnd() && !x.hasError())
             x.readNext();
-        if (x.hasError())
+        if (!lido || x.hasError()) {
+            doc.defeito = paginaWeb(corpo, raiz)
+                              ? u("o Autoatendimento respondeu uma página da web, não o documento de dados")
+                              : u("o documento recebido está incompleto ou não é XML (linha ") +
+                                    QString::number(x.lineNumber()) + ": " + x.errorString() + ")";
             return doc;
+        }
     }
-    doc.vazio = false;
+    if (paginaWeb(corpo, raiz)) {
+        doc.defeito = u("o Autoatendimento respondeu uma página da web, não o documento de dados");
+        return doc;
+    }
 
     for (const Secao &s : secoes) {
         const QString nome = s.nome.trimmed().toUpper();
@@ -551,6 +657,10 @@ DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51, LeituraLink lei
             doc.qteErros = int(s.filhos.size());
         }
     }
+    const qsizetype lidos = doc.solicitacoes.size() + doc.certificacoes.size() + doc.acessos.size() + doc.uploads.size();
+    if (doc.arquivo.QteRegistros > 0 && lidos != doc.arquivo.QteRegistros)
+        doc.defeito = u("o arquivo declara ") + QString::number(doc.arquivo.QteRegistros) + u(" registro(s) e traz ") +
+                      QString::number(lidos);
     return doc;
 }
 

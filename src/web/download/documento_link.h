@@ -57,7 +57,10 @@ struct UploadLink {
 };
 
 struct DocumentoLink {
-    bool vazio = true; // no body, or not a document
+    bool vazio = true; // no body (blanks only)
+    // Why the answer cannot be stored (cut, not a document, a web page, a
+    // declared count that disagrees with the records read); empty when it can.
+    QString defeito;
     bool temArquivo = false;
     ArquivoLink arquivo;
     QVector<SolicitacaoLink> solicitacoes;
@@ -68,12 +71,21 @@ struct DocumentoLink {
     int qteErros = 0;
 };
 
+// Elements nest at most this deep (the root is level 1; the portal's
+// fields are at level 4): deeper documents are refused, not recursed into.
+inline constexpr int kNiveisMaximosLink = 64;
+
+// The largest answer read (16 MB): a larger one is refused, not stored.
+inline constexpr qsizetype kTamanhoMaximoLink = 16 * 1024 * 1024;
+
 // How a document is read: plain UTF-8 documents of the portal's own shape
 // straight over their text, others by Qt's XML stream reader (Completa:
 // every document so, to compare the two).
 enum class LeituraLink { Direta, Completa };
 
-// `v51`: seven-field solicitation records (no solicitation number, no upload flag).
+// `v51`: seven-field solicitation records (no solicitation number, no upload
+// flag). A body that is not a whole document comes back with `defeito` set;
+// a record that does not convert throws.
 DocumentoLink LeDocumentoLink(const QByteArray &corpo, bool v51, LeituraLink leitura = LeituraLink::Direta);
 
 // The answer as text, decoded by the encoding it declares (UTF-8 when none).

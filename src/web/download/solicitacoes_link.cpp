@@ -59,6 +59,17 @@ QString contagem(qsizetype n) { return n > 0 ? QString::number(n) : QString(); }
 
 const QString kNenhumRegistro = "Nenhum registro a ser processado";
 
+// A download that broke off or brought no storable document: logged, and
+// told as a failure that can be repeated (nothing was stored).
+bool falhaDownload(const QString &motivo, QString &resultado)
+{
+    const QString texto = u("O download do Autoatendimento falhou: ") + motivo +
+                          u(". Nada foi gravado; o download pode ser repetido.");
+    Grava_LogWeb(2, texto.toUpper());
+    resultado = "2" + texto;
+    return false;
+}
+
 } // namespace
 
 void DefineConfigPortal(const ConfigPortal &c) { config() = c; }
@@ -95,6 +106,15 @@ RespostaHttp GetPortal(const QUrl &url)
     std::unique_ptr<QNetworkReply> resp(rede.get(pedido));
     QEventLoop laco;
     QObject::connect(resp.get(), &QNetworkReply::finished, &laco, &QEventLoop::quit);
+    // A body past the reader's limit is not taken in whole.
+    bool grande = false;
+    QNetworkReply *r0 = resp.get();
+    QObject::connect(r0, &QNetworkReply::downloadProgress, r0, [r0, &grande](qint64 recebido, qint64 total) {
+        if (!grande && (recebido > kTamanhoMaximoLink || total > kTamanhoMaximoLink)) {
+            grande = true;
+            r0->abort();
+        }
+    });
     if (!resp->isFinished())
         laco.exec(QEventLoop::ExcludeUserInputEvents);
     RespostaHttp r;
@@ -102,7 +122,20 @@ RespostaHttp GetPortal(const QUrl &url)
     r.razao = resp->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     if (r.status == 0)
         erro(resp->errorString());
-    r.corpo = resp->readAll();
+    // Errors of the HTTP status itself are the caller's; the others mean
+    // the body did not arrive whole.
+    const int e = resp->error();
+    const bool doStatus = (e >= 201 && e <= 299) || (e >= 401 && e <= 499);
+    if (grande)
+        r.falha = u("a resposta passa de ") + QString::number(kTamanhoMaximoLink / (1024 * 1024)) + " MB";
+    else if (e == QNetworkReply::OperationCanceledError)
+        r.falha = u("o Autoatendimento parou de responder no meio da resposta");
+    else if (e == QNetworkReply::RemoteHostClosedError)
+        r.falha = u("a conexão caiu no meio da resposta");
+    else if (e != QNetworkReply::NoError && !doStatus)
+        r.falha = u("a resposta chegou incompleta (") + resp->errorString() + ")";
+    if (r.falha.isEmpty())
+        r.corpo = resp->readAll();
     return r;
 }
 
@@ -115,8 +148,18 @@ QString ArquivoCopiaReqLink(qint32 numArquivo)
                                 QDate::currentDate().toString("dd-MM-yyyy") + ".xml");
 }
 
+void GravaCopiaReqLink(const ArquivoLink &a, const QByteArray &corpo)
+{
+    if (LeControle("CONTROLE_LINK", 10).trimmed() != "S" || TextoDocumentoLink(corpo).trimmed().isEmpty())
+        return;
+    // The portal's bytes unchanged; a file of that name is replaced whole.
+    QSaveFile f(ArquivoCopiaReqLink(a.Num_Arquivo));
+    if (!f.open(QIODevice::WriteOnly) || f.write(corpo) != corpo.size() || !f.commit())
+        erro(u("Não foi possível gravar a cópia do arquivo: ") + f.errorString());
+}
+
 qint32 GravaArquivoReqLink(db::Connection &c, const ArquivoLink &a, int modo, const QByteArray &corpo,
-                           const QString &situacao)
+                           const QString &situacao, bool copia)
 {
     if (modo == 1) {
         c.exec("UPDATE " + tabReq(c, "ReqLink_Arquivos") + " SET Situacao = ? WHERE Cod_Arquivo = ?",
@@ -126,7 +169,6 @@ qint32 GravaArquivoReqLink(db::Connection &c, const ArquivoLink &a, int modo, co
     if (modo != 0)
         return 0;
     const QString texto = TextoDocumentoLink(corpo);
-    const bool copia = LeControle("CONTROLE_LINK", 10).trimmed() == "S" && !texto.trimmed().isEmpty();
     // The document is kept as received: every value is bound.
     const qint32 cod =
         c.scalar("INSERT INTO " + tabReq(c, "ReqLink_Arquivos") +
@@ -137,12 +179,8 @@ qint32 GravaArquivoReqLink(db::Connection &c, const ArquivoLink &a, int modo, co
                   situacao, texto},
                  0)
             .toInt();
-    if (copia) {
-        // The portal's bytes unchanged; a file of that name is replaced whole.
-        QSaveFile f(ArquivoCopiaReqLink(a.Num_Arquivo));
-        if (!f.open(QIODevice::WriteOnly) || f.write(corpo) != corpo.size() || !f.commit())
-            erro(u("Não foi possível gravar a cópia do arquivo: ") + f.errorString());
-    }
+    if (copia)
+        GravaCopiaReqLink(a, corpo);
     return cod;
 }
 
@@ -451,9 +489,13 @@ bool BuscaSolicitacoesLink(const QString &janela, QString &resultado)
         return false;
     }
 
+    if (!resp.falha.isEmpty())
+        return falhaDownload(resp.falha, resultado);
     DocumentoLink doc;
     if (!p([&] { doc = LeDocumentoLink(resp.corpo, cfg.UsaPortalV51); }))
         return false;
+    if (!doc.defeito.isEmpty())
+        return falhaDownload(doc.defeito, resultado);
     if (doc.vazio || doc.arquivo.QteRegistros <= 0) {
         Grava_LogWeb(1, "NENHUM REGISTRO A SER PROCESSADO");
         resultado = "1" + kNenhumRegistro;
@@ -462,7 +504,7 @@ bool BuscaSolicitacoesLink(const QString &janela, QString &resultado)
 
     ArquivoLink &arq = doc.arquivo;
     // Kept as 'C' until everything it brought is stored with it.
-    if (!p([&] { arq.Cod_Arquivo = GravaArquivoReqLink(c, arq, 0, resp.corpo, "C"); }))
+    if (!p([&] { arq.Cod_Arquivo = GravaArquivoReqLink(c, arq, 0, resp.corpo, "C", false); }))
         return false;
     if (arq.Cod_Arquivo <= 0) {
         Grava_LogWeb(1, "NENHUM ARQUIVO DE REGISTRO GERADO");
@@ -470,8 +512,10 @@ bool BuscaSolicitacoesLink(const QString &janela, QString &resultado)
         return true;
     }
 
+    // A step of its own: retrying the copy must not store the file again.
     QList<qint32> cortados;
-    const bool gravou = p([&] { ArmazenaDocumentoLink(c, doc, referencia, janela, &cortados); });
+    const bool gravou = p([&] { GravaCopiaReqLink(arq, resp.corpo); }) &&
+                        p([&] { ArmazenaDocumentoLink(c, doc, referencia, janela, &cortados); });
     if (!gravou) {
         resultado = u("2Os dados recebidos não foram gravados; o arquivo REQLINK_") + zeros(arq.Num_Arquivo, 4) +
                     u(" ficou cancelado.");

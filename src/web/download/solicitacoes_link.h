@@ -42,16 +42,21 @@ struct RespostaHttp {
     int status = 0;
     QString razao;
     QByteArray corpo;
+    QString falha; // why the body broke off (dropped, timed out); empty when whole
 };
-// A GET waited for up to the command time-out; a failure of the request
-// itself (no answer) throws std::runtime_error.
+// A GET waited for up to the command time-out (of silence); a failure of
+// the request itself (no answer) throws std::runtime_error.
 RespostaHttp GetPortal(const QUrl &url);
 
 // Mode 0 inserts the file row in state `situacao` with the document text as
-// received and returns its code (and writes the dated copy when CONTROLE_LINK
-// 10 is "S"); mode 1 sets the state of `a.Cod_Arquivo`; others do nothing.
+// received and returns its code (and, with `copia`, writes the dated copy
+// when CONTROLE_LINK 10 is "S"); mode 1 sets the state of `a.Cod_Arquivo`;
+// others do nothing.
 qint32 GravaArquivoReqLink(db::Connection &c, const ArquivoLink &a, int modo, const QByteArray &corpo,
-                           const QString &situacao);
+                           const QString &situacao, bool copia = true);
+// The dated copy of the document, when CONTROLE_LINK 10 is "S"; throws when
+// it cannot be written.
+void GravaCopiaReqLink(const ArquivoLink &a, const QByteArray &corpo);
 // "REQLINK_nnnn-dd-MM-yyyy.xml" of today in the program's folder.
 QString ArquivoCopiaReqLink(qint32 numArquivo);
 

@@ -485,6 +485,34 @@ private:
     QVector<Pendente> pendentes_;
 };
 
+// A statement the remote database refused (a rule or a value of its own),
+// as against a lost connection or a lock: sending that row again now would
+// fail the same way.
+bool recusadoPeloRemoto(const std::exception &e)
+{
+    const auto *erro = dynamic_cast<const db::Error *>(&e);
+    return erro && (erro->kind() == db::ErrorKind::Other || erro->kind() == db::ErrorKind::Duplicate);
+}
+
+// Closes a queue row whose request no longer exists (deleted): it would be
+// read again on every run. Only while it waits and the request is still
+// missing, checked in the same statement.
+void fechaSemRequerimento(db::Connection &req, qint32 num, const QString &ref, const QString &letra)
+{
+    db::Transaction t(req);
+    const db::Rows feitas = req.query("UPDATE " + tabReq(req, "TempReqRemoto") +
+                                          " SET situacao = 'F' WHERE Num_requerimento = ? AND data_ref = ? AND "
+                                          "situacao = ? AND NOT EXISTS (SELECT 1 FROM " +
+                                          tabReq(req, "Requerimento") +
+                                          " WHERE num_requerimento = ? AND data_ref_requerimento = ?) RETURNING "
+                                          "Num_requerimento",
+                                      {num, ref, letra, num, ref});
+    if (!feitas.isEmpty())
+        reqremoto::GravaLogReqRemoto(req, u("Requerimento não encontrado, retirado da fila: ") + zeros(num, 6) + ref,
+                                     num);
+    t.commit();
+}
+
 enum class Desfecho { Feito, Inacessivel, Abandonado };
 enum class Lado { Local, Remoto };
 
@@ -572,6 +600,7 @@ bool ExportaReqRemoto(db::Connection &req, db::Connection &contas, const reqremo
         return false;
 
     int conta = 0;
+    QStringList recusados;
     Marcas marcas(req, modo);
     // Marks the group before a failure's box; a failure of its own leaves
     // its rows waiting, to be sent again.
@@ -592,8 +621,12 @@ bool ExportaReqRemoto(db::Connection &req, db::Connection &contas, const reqremo
         Preparo prep;
         if (protege(req, p, pr, Lado::Local, [&] { prep = ex.prepara(num, ref); }, marcaAntes) != Desfecho::Feito)
             return false;
-        if (prep.semRequerimento)
+        if (prep.semRequerimento) {
+            if (protege(req, p, pr, Lado::Local, [&] { fechaSemRequerimento(req, num, ref, letra); }, marcaAntes) !=
+                Desfecho::Feito)
+                return false;
             continue;
+        }
         if (!prep.falta.isEmpty()) {
             // Sent once the registers hold it.
             if (protege(req, p, pr, Lado::Local, [&] {
@@ -602,13 +635,33 @@ bool ExportaReqRemoto(db::Connection &req, db::Connection &contas, const reqremo
                 return false;
             continue;
         }
+        // A row the remote database refuses is logged and stays queued for a
+        // later run; the rows after it are still sent.
+        QString recusa;
         if (protege(req, p, pr, Lado::Remoto, [&] {
-                db::Transaction t(*remoto);
-                for (const Gravacao &g : prep.gravacoes)
-                    grava(*remoto, g);
-                t.commit();
+                recusa.clear();
+                try {
+                    db::Transaction t(*remoto);
+                    for (const Gravacao &g : prep.gravacoes)
+                        grava(*remoto, g);
+                    t.commit();
+                } catch (const std::exception &e) {
+                    if (!recusadoPeloRemoto(e))
+                        throw;
+                    recusa = semSenha(DescricaoFalha(e), p);
+                }
             }, marcaAntes) != Desfecho::Feito)
             return false;
+        if (!recusa.isEmpty()) {
+            if (protege(req, p, pr, Lado::Local, [&] {
+                    reqremoto::GravaLogReqRemoto(req, u("Requerimento não enviado (recusado pelo banco remoto: ") +
+                                                          recusa.simplified() + "): " + prep.chaveLog,
+                                                 num);
+                }, marcaAntes) != Desfecho::Feito)
+                return false;
+            recusados << prep.chaveLog;
+            continue;
+        }
         marcas.anota(num, ref, prep.chaveLog);
         if (marcas.cheia() && marcaGrupo() != Desfecho::Feito)
             return false;
@@ -616,8 +669,13 @@ bool ExportaReqRemoto(db::Connection &req, db::Connection &contas, const reqremo
     if (!marcas.vazia() && marcaGrupo() != Desfecho::Feito)
         return false;
     remoto.reset();
-    caixa::MsgBox(zeros(conta, 3) + fim, 64, "Controle de Dados");
+    const QString naFila = recusados.isEmpty() ? QString()
+                                               : u("Recusado(s) pelo banco remoto, continua(m) na fila: ") +
+                                                     recusados.join(", ");
+    caixa::MsgBox(zeros(conta, 3) + fim + (naFila.isEmpty() ? QString() : "\n" + naFila), 64, "Controle de Dados");
     logGeral(req, zeros(conta, 3) + fim);
+    if (!naFila.isEmpty())
+        logGeral(req, naFila);
     return true;
 }
 

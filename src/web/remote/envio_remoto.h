@@ -7,7 +7,10 @@
 // Each queue row is sent on its own: its upserts commit in one remote
 // transaction, then its state and log row in one local transaction. A
 // failure in between sends the row again next time; every upsert looks its
-// row up by key, so a second send updates and never duplicates.
+// row up by key, so a second send updates and never duplicates. A row the
+// remote database refuses is logged under its number and stays queued for a
+// later run (named in the run's summary) while the others go on; a queue
+// row whose request was deleted is closed ("F") with a log line.
 
 #include "common/fila_remota.h"
 #include "platform/db/banco.h"

@@ -597,14 +597,22 @@ bool FrmLancamentoReqViaLink::ProcessaRequerimentos()
         s.destino = destino;
         s.upload = !texto(gridArquivo, r, 15).isEmpty();
         s.numSolicitacao = chave->data(PapelCodSolicitacao).toInt();
-        if (!e->dispara(s))
-            continue;
+        // Claimed before the window saves: the grid's copy may be stale
+        // (handled or cancelled on another workstation meanwhile).
         const qint32 cod = chave->data(PapelCodReqLink).toInt();
-        if (!p([&] {
-                c.exec("UPDATE " + tabReq(c, "ReqLink_requerimentos") +
-                           " SET Situacao = 'B' WHERE Cod_ReqLink = ? AND Situacao = 'A'",
-                       {cod});
-            }))
+        bool reservada = false;
+        if (!p([&] { reservada = ReservaSolicitacaoLink(c, cod); }))
+            return termina(false);
+        if (!reservada)
+            continue;
+        bool salvo = false;
+        try {
+            salvo = e->dispara(s);
+        } catch (...) {
+            ConcluiSolicitacaoLink(c, cod, false);
+            throw;
+        }
+        if (!p([&] { ConcluiSolicitacaoLink(c, cod, salvo); }))
             return termina(false);
     }
     if (destino == 0) {
@@ -697,13 +705,15 @@ void FrmLancamentoReqViaLink::Carrega_ArquivoRetorno()
         return;
     }
     std::optional<ArquivoRetorno> a;
+    QString motivo;
     Protecao p;
-    const bool lido = p([&] { a = VerificaArquivoRetorno(caminho); });
+    const bool lido = p([&] { a = VerificaArquivoRetorno(caminho, &motivo); });
     status({});
     if (!lido)
         return;
     if (!a) {
-        caixa::MsgBox(u("Arquivo de retorno fora do padrão."), caixa::Critico, kTitulo);
+        caixa::MsgBox(u("Arquivo de retorno fora do padrão.") + (motivo.isEmpty() ? QString() : "\n" + motivo),
+                      caixa::Critico, kTitulo);
         return;
     }
     setWindowTitle(kCaption + " - Arq.: " + zeros(a->numero, 3) + "/" + QString::number(a->ano));

@@ -145,6 +145,21 @@ QVector<LinhaCobranca> SolicitacoesCobranca(db::Connection &req, qint32 codArqui
     return l;
 }
 
+bool ReservaSolicitacaoLink(db::Connection &req, qint32 codReqLink)
+{
+    return !req.query("UPDATE " + tabReq(req, "ReqLink_requerimentos") +
+                          " SET Situacao = 'E' WHERE Cod_ReqLink = ? AND Situacao = 'A' RETURNING Cod_ReqLink",
+                      {codReqLink})
+                .isEmpty();
+}
+
+void ConcluiSolicitacaoLink(db::Connection &req, qint32 codReqLink, bool salvo)
+{
+    req.exec("UPDATE " + tabReq(req, "ReqLink_requerimentos") + " SET Situacao = ? WHERE Cod_ReqLink = ? AND "
+             "Situacao = 'E'",
+             {salvo ? "B" : "A", codReqLink});
+}
+
 bool FechaArquivoConcluido(db::Connection &req, qint32 codArquivo, const QString &situacoes)
 {
     const QString em = situacoes == "B" ? "('B')" : "('B', 'C')";
@@ -237,18 +252,58 @@ int ExcluiAnexos(db::Connection &req, const QString &pasta, const QVector<qint32
     return n;
 }
 
-std::optional<ArquivoRetorno> VerificaArquivoRetorno(const QString &caminho)
+namespace {
+
+// The lines of a return file one at a time, without their line ends,
+// decoded from Windows-1252; stops at the size limit (`grande`).
+class LinhasRetorno {
+public:
+    explicit LinhasRetorno(QFile &f) : f_(f) {}
+    bool proxima(QString &linha)
+    {
+        if (f_.atEnd())
+            return false;
+        const QByteArray b = f_.readLine();
+        lidos_ += b.size();
+        if (lidos_ > kTamanhoMaximoRetorno) {
+            grande = true;
+            return false;
+        }
+        QByteArrayView v(b);
+        if (v.endsWith('\n'))
+            v.chop(1);
+        if (v.endsWith('\r'))
+            v.chop(1);
+        linha = dec_.decode(v);
+        return true;
+    }
+    void volta()
+    {
+        f_.seek(0);
+        lidos_ = 0;
+    }
+    bool grande = false;
+
+private:
+    QFile &f_;
+    QStringDecoder dec_{"windows-1252"};
+    qint64 lidos_ = 0;
+};
+
+} // namespace
+
+std::optional<ArquivoRetorno> VerificaArquivoRetorno(const QString &caminho, QString *motivo)
 {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(f.errorString().toStdString());
-    QStringDecoder dec("windows-1252");
-    QStringList linhas = QString(dec.decode(f.readAll())).split('\n');
-    for (QString &l : linhas)
-        if (l.endsWith('\r'))
-            l.chop(1);
-    if (!linhas.isEmpty() && linhas.last().isEmpty())
-        linhas.removeLast();
+    const auto grande = [&]() -> std::optional<ArquivoRetorno> {
+        if (motivo)
+            *motivo = u("O arquivo passa de ") + QString::number(kTamanhoMaximoRetorno / (1024 * 1024)) + " MB.";
+        return std::nullopt;
+    };
+    if (f.size() > kTamanhoMaximoRetorno)
+        return grande();
     auto numero = [](const QString &l, int de, int tam) {
         bool ok = false;
         const int v = l.mid(de - 1, tam).trimmed().toInt(&ok);
@@ -258,12 +313,13 @@ std::optional<ArquivoRetorno> VerificaArquivoRetorno(const QString &caminho)
     };
     ArquivoRetorno a;
     bool cabecalho = false, trailer = false;
-    for (const QString &l : linhas) {
+    LinhasRetorno linhas(f);
+    QString l;
+    while (linhas.proxima(l)) {
         const QChar tipo = l.isEmpty() ? QChar() : l.front();
         if (!cabecalho) {
             if (tipo == '7') {
                 a.avisos << l.mid(25).trimmed();
-                Grava_LogWeb(5, l.mid(25).trimmed());
                 continue;
             }
             if (tipo != '8')
@@ -271,14 +327,19 @@ std::optional<ArquivoRetorno> VerificaArquivoRetorno(const QString &caminho)
             a.numero = numero(l, 2, 3);
             a.ano = numero(l, 5, 4);
             cabecalho = true;
+            // Only a file with a header logs its notices.
+            Grava_LogWeb(5, a.avisos);
         } else if (tipo == '9') {
             trailer = true;
         }
     }
+    if (linhas.grande)
+        return grande();
     if (!trailer)
         return std::nullopt;
     // The second pass reads every record; none becomes a row of the grid.
-    for (const QString &l : linhas) {
+    linhas.volta();
+    while (linhas.proxima(l)) {
         const QChar tipo = l.isEmpty() ? QChar() : l.front();
         if (tipo >= '0' && tipo <= '5') {
             numero(l, 2, 6);

@@ -76,6 +76,14 @@ QVector<LinhaCobranca> SolicitacoesCobranca(db::Connection &req, qint32 codArqui
 // the codes cancelled.
 QVector<qint32> CancelaSolicitacoes(db::Connection &req, qint32 codArquivo, const QVector<qint32> &codReqLinks,
                                     const QString &motivo, const QString &janela);
+// A model R solicitation handed to a request window is claimed first: 'A'
+// becomes 'E' (being handled) in one statement committed at once, so a
+// second workstation, or a cancellation, finds it taken and cannot turn it
+// into a second request. False when it is no longer open.
+bool ReservaSolicitacaoLink(db::Connection &req, qint32 codReqLink);
+// Ends the claim: 'B' when the window saved its request, else back to 'A'.
+void ConcluiSolicitacaoLink(db::Connection &req, qint32 codReqLink, bool salvo);
+
 // Sets the file 'B' when every row is in one of `situacoes` ("B" or "BC");
 // true when it did.
 bool FechaArquivoConcluido(db::Connection &req, qint32 codArquivo, const QString &situacoes);
@@ -98,15 +106,18 @@ QStringList AnexosSolicitacao(const QString &pasta, qint32 codSolicitacao);
 // 'S') among `codReqLinks`; gives the number deleted.
 int ExcluiAnexos(db::Connection &req, const QString &pasta, const QVector<qint32> &codReqLinks);
 
-// The legacy return file's check: type-7 lines before the header go to the
-// web log, anything else there refuses it, a trailer is needed. Gives the
-// file number and year, or nullopt when the file is refused; a numeric
+// The legacy return file's check, line by line: type-7 lines before the
+// header go to the web log (once the header is read, in one write),
+// anything else there refuses it, a trailer is needed. Gives the file
+// number and year, or nullopt when the file is refused (`motivo` says why
+// when it is more than its shape: a file past the size limit); a numeric
 // column that does not convert throws.
 struct ArquivoRetorno {
     int numero = 0;
     int ano = 0;
     QStringList avisos; // the type-7 texts
 };
-std::optional<ArquivoRetorno> VerificaArquivoRetorno(const QString &caminho);
+inline constexpr qint64 kTamanhoMaximoRetorno = 16 * 1024 * 1024;
+std::optional<ArquivoRetorno> VerificaArquivoRetorno(const QString &caminho, QString *motivo = nullptr);
 
 } // namespace rq::web
