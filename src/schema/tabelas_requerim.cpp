@@ -260,19 +260,21 @@ void requerimParte1(Registro &r)
         .col("Operador", VarChar(20))
         .chave({"Cod_manobra"});
 
+    // The place links have the types of the keys they hold (Bairro,
+    // Logradouro, ROTA_LEITURA); 6.0.00 made them narrower.
     r.tabela(Banco::Requerim, "Manobra_bairro")
         .col("Cod_manobra", Int(), true)
-        .col("Cod_bairro", SmallInt(), true)
+        .col("Cod_bairro", Int(), true)
         .chave({"Cod_manobra", "Cod_bairro"});
 
     r.tabela(Banco::Requerim, "Manobra_logradouro")
         .col("Cod_manobra", Int(), true)
-        .col("Cod_logradouro", SmallInt(), true)
+        .col("Cod_logradouro", Int(), true)
         .chave({"Cod_manobra", "Cod_logradouro"});
 
     r.tabela(Banco::Requerim, "Manobra_roteiro")
         .col("Cod_manobra", Int(), true)
-        .col("Quadrante_zona", VarChar(2), true)
+        .col("Quadrante_zona", VarChar(10), true)
         .col("Sub_quadrante_rota", Int(), true, "0")
         .col("Setor", Int(), true, "0")
         .col("Quadra", Int(), true, "0")

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <thread>
 
 using namespace rq::documentos;
@@ -252,6 +253,7 @@ TEST_F(Protocolo, TheTimeOutEndsTheEditAndFreesTheRowForAnotherWorkstation)
     FrmProtocolo *w = abre();
     mostra(w, "0000152025");
     ASSERT_TRUE(relogio(w)->ligado());
+    QTest::keyClicks(w->TxtAssunto, "X");
     auto outra = outraConexao("REQUERIM", "CONTAS");
     db::Reserva alheia(*outra);
     EXPECT_THROW(alheia.segura("Protocolo", "num_protocolo = 15"), db::Error);
@@ -265,15 +267,54 @@ TEST_F(Protocolo, TheTimeOutEndsTheEditAndFreesTheRowForAnotherWorkstation)
     alheia.libera();
     // Consulta ends an edit the same way.
     mostra(w, "0000152025");
+    QTest::keyClicks(w->TxtAssunto, "X");
     w->cmdconsulta_Click();
     EXPECT_TRUE(alheia.segura("Protocolo", "num_protocolo = 15"));
-    // Held by another, the number is refused as locked.
+    // Held by another, the protocol is shown, and the edit is refused as
+    // locked with the box left as shown.
     caixa::Roteiro r2;
     r2.responde(caixa::Cancel);
     mostra(w, "0000152025");
-    EXPECT_FALSE(w->editando());
+    EXPECT_TRUE(w->editando());
+    EXPECT_EQ(r2.quantas(), 0);
+    QTest::keyClicks(w->TxtAssunto, "X");
     ASSERT_GE(r2.quantas(), 1);
     EXPECT_TRUE(r2.caixas().first().texto.contains("bloqueado", Qt::CaseInsensitive)) << r2.caixas().first().texto.toStdString();
+    EXPECT_EQ(w->TxtAssunto->text(), "PEDIDO DE INFORMACAO");
+}
+
+// A protocol only shown holds nothing: another workstation saves it at
+// once; the edit then starts from what is stored, keeping what the clerk
+// changed, and holds the row until it ends.
+TEST_F(Protocolo, AShownProtocolHoldsNothingUntilTheClerkEdits)
+{
+    rq::estado().TimeOut_Telas = 0;
+    protocolo(15, 2025, "CAMARA MUNICIPAL", dia(3, 1, 2025));
+    FrmProtocolo *w = abre();
+    mostra(w, "0000152025");
+    ASSERT_TRUE(w->editando());
+    auto outra = outraConexao("REQUERIM", "CONTAS");
+    rq::documentos::DadosProtocolo d = dados("PREFEITURA");
+    d.recebimento = QDate(2025, 1, 3);
+    d.localidade = "CENTRO";
+    d.prefixo = "P1";
+    d.correspondencia = QDate(2025, 1, 2);
+    d.assunto = "PEDIDO DE INFORMACAO";
+    EXPECT_EQ(rq::documentos::AtualizaProtocolo(*outra, 15, 2025, d, autor()), 1);
+    EXPECT_EQ(w->TxtRemetente->text(), "CAMARA MUNICIPAL");
+
+    QTest::keyClicks(w->TxtAssunto, " URGENTE");
+    EXPECT_EQ(w->TxtRemetente->text(), "PREFEITURA");
+    EXPECT_EQ(w->TxtAssunto->text(), "PEDIDO DE INFORMACAO URGENTE");
+    db::Reserva alheia(*outra);
+    EXPECT_THROW(alheia.segura("Protocolo", "num_protocolo = 15"), db::Error);
+    caixa::Roteiro r;
+    r.responde(caixa::No);
+    w->CmdAtualizar_Click();
+    const db::Row p = req().query("SELECT Remetente, Assunto FROM Protocolo WHERE num_protocolo = 15").front();
+    EXPECT_EQ(p.text("Remetente"), "PREFEITURA");
+    EXPECT_EQ(p.text("Assunto"), "PEDIDO DE INFORMACAO URGENTE");
+    EXPECT_TRUE(alheia.segura("Protocolo", "num_protocolo = 15"));
 }
 
 TEST_F(Protocolo, WithTheTimeOutOffConsultaIsHiddenAndTheEditNeverExpires)

@@ -124,18 +124,20 @@ TEST_F(OSDuplicadaTeste, TheWindowCountsRowsAndDuplicatedNumbers)
 TEST_F(OSDuplicadaTeste, ARunGivesTheHighestRequestOfEachNumberAFreeOneAndLogsIt)
 {
     corrige();
-    EXPECT_EQ(ordens(), (QStringList{"1:100", "2:502", "3:200", "4:200", "5:503", "6:504", "6:504", "7:600", "8:600",
-                                     "9:505", "10:400", "20:501"}));
-    EXPECT_EQ(contador(), 505);
+    EXPECT_EQ(ordens(), (QStringList{"1:100", "2:502", "3:200", "4:200", "5:503", "6:300", "6:300", "7:600", "8:600",
+                                     "9:504", "10:400", "20:501"}));
+    EXPECT_EQ(contador(), 504);
     ASSERT_EQ(logs(), QStringList{"numosduplicada_20250304_102030.txt"});
     QFile feito(pasta + "/" + logs().front()), esperado(QString(qgetenv("RQ_SOURCE_DIR")) +
                                                          "/tests/support/golden/numosduplicada.txt");
     ASSERT_TRUE(feito.open(QIODevice::ReadOnly));
     ASSERT_TRUE(esperado.open(QIODevice::ReadOnly));
     EXPECT_EQ(feito.readAll(), esperado.readAll());
-    // The triplicates and the twins of one request are still duplicated.
+    // The triplicates are still duplicated (another run parts them), and so
+    // are the twins of one request (no run does).
     ASSERT_EQ(roteiro.quantas(), 1);
-    EXPECT_TRUE(roteiro.ultima().texto.contains("200/2025, 504/2025, 600/2025.")) << roteiro.ultima().texto.toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.contains("200/2025, 600/2025. Execute")) << roteiro.ultima().texto.toStdString();
+    EXPECT_TRUE(roteiro.ultima().texto.contains("300/2025: ")) << roteiro.ultima().texto.toStdString();
     EXPECT_FALSE(roteiro.ultima().texto.contains("sucesso"));
     EXPECT_TRUE(roteiro.ultima().texto.contains(QDir::toNativeSeparators(pasta + "/" + logs().front())));
     EXPECT_EQ(req().query("SELECT Num_os FROM LogTransfDados ORDER BY Num_requerimento NULLS FIRST").size(), 2);
@@ -150,7 +152,7 @@ TEST_F(OSDuplicadaTeste, AFilterRenumbersItsGroupsOnlyWhateverTheChosenOrdersRef
     EXPECT_EQ(ordens(), (QStringList{"1:100", "2:100", "3:200", "4:200", "5:200", "6:300", "6:300", "7:600", "8:600",
                                      "9:502", "10:400", "20:501"}));
     // Requests 7 and 8 still share 600.
-    EXPECT_TRUE(roteiro.ultima().texto.startsWith("Registros alterados, mas") &&
+    EXPECT_TRUE(roteiro.ultima().texto.startsWith("Registros alterados.") &&
                 roteiro.ultima().texto.contains(" 600/2025."))
         << roteiro.ultima().texto.toStdString();
 }
@@ -195,4 +197,50 @@ TEST_F(OSDuplicadaTeste, ALogThatCannotBeSavedLeavesTheDatabaseAsItWas)
     EXPECT_EQ(ordens(), antes);
     EXPECT_EQ(contador(), 500);
     EXPECT_EQ(req().scalar("SELECT Num_os FROM LogTransfDados WHERE Num_requerimento = 2").toInt(), 100);
+}
+
+// Work orders of one request that share a number move together, so a run
+// cannot part them: the run names them as left duplicated, advises no rerun,
+// and a rerun changes no number.
+TEST_F(OSDuplicadaTeste, TwinsOfOneRequestAreNamedAndNoRunRenumbersThemForNothing)
+{
+    const struct {
+        const char *nome;
+        QVector<QPair<int, int>> linhas; // request, number of 2025
+        QStringList depois;
+        const char *duplicada;
+        bool alterou;
+    } casos[] = {
+        {"twins of one request alone", {{6, 300}, {6, 300}}, {"6:300", "6:300"}, "300/2025", false},
+        {"twins of the lower request", {{6, 700}, {6, 700}, {30, 700}}, {"6:700", "6:700", "30:501"}, "700/2025", true},
+        {"twins of the higher request", {{6, 700}, {30, 700}, {30, 700}}, {"6:700", "30:501", "30:501"}, "501/2025",
+         true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        req().exec("DELETE FROM OS");
+        req().exec("UPDATE UltNum_OrdemServico SET Num_os = 500 WHERE indice = 1");
+        for (const auto &[requerimento, os] : c.linhas)
+            req().exec("INSERT INTO OS (num_os, ano_os, num_requerimento, data_ref_requerimento, Cod_Ligacao) VALUES "
+                       "(?, 2025, ?, '202501', 1)",
+                       {os, requerimento});
+        for (const QString &l : logs())
+            QFile::remove(pasta + "/" + l);
+        roteiro.limpa();
+        corrige();
+        EXPECT_EQ(ordens(), c.depois);
+        ASSERT_EQ(roteiro.quantas(), 1);
+        const QString texto = roteiro.ultima().texto;
+        EXPECT_TRUE(texto.contains(c.duplicada) && texto.contains("mesmo requerimento")) << texto.toStdString();
+        EXPECT_FALSE(texto.contains("novamente")) << texto.toStdString();
+        EXPECT_EQ(logs().size(), c.alterou ? 1 : 0);
+        EXPECT_EQ(contador(), c.alterou ? 501 : 500);
+        // Run again: the same numbers, nothing drawn.
+        roteiro.limpa();
+        corrige();
+        EXPECT_EQ(ordens(), c.depois);
+        EXPECT_EQ(contador(), c.alterou ? 501 : 500);
+        ASSERT_EQ(roteiro.quantas(), 1);
+        EXPECT_FALSE(roteiro.ultima().texto.contains("novamente")) << roteiro.ultima().texto.toStdString();
+    }
 }

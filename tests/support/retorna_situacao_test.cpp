@@ -245,3 +245,30 @@ TEST_F(RetornaSituacao, TheLogPrintListsTheTransfersInTimeOrderAndTheTableGoesOn
     EXPECT_TRUE(f.isNull());
     EXPECT_FALSE(req().tableExists(tabela));
 }
+
+// A request typed without its leading zeros is the same request: the box
+// pads in front, as every request box does, and shows the twelve digits.
+TEST_F(RetornaSituacao, ARequestTypedShortIsPaddedInFrontAndFound)
+{
+    requerimento(1, 3);
+    requerimento(12, 4);
+    requerimento(123456, 5);
+    const struct {
+        const char *digitado, *mostrado;
+        int situacao;
+    } casos[] = {
+        {"12022025", "000012022025", 4},     {"1022025", "000001022025", 3},   {"000012022025", "000012022025", 4},
+        {"123456022025", "123456022025", 5}, {" 12022025 ", "000012022025", 4},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        roteiro.limpa();
+        std::unique_ptr<FrmSuporteTecnico11> f(janela(c.digitado));
+        EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(f->MskNum_Requerimento->text(), c.mostrado);
+        EXPECT_EQ(f->txtSituacaoReq->text(), LinhaSituacao(c.situacao));
+        const auto k = ChaveDigitada(c.digitado);
+        ASSERT_TRUE(k.has_value());
+        EXPECT_EQ(k->ref, "202502");
+    }
+}

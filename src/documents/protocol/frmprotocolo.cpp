@@ -134,6 +134,8 @@ FrmProtocolo::FrmProtocolo()
     connect(CmdLocalizar, &QPushButton::clicked, this, &FrmProtocolo::CmdLocalizar_Click);
     connect(CmdListagem, &QPushButton::clicked, this, &FrmProtocolo::cmdListagem_Click);
     connect(CmdFinalizar, &QPushButton::clicked, this, &FrmProtocolo::CmdFinalizar_Click);
+    for (QLineEdit *c : caixasDados())
+        connect(c, &QLineEdit::textEdited, this, [this, c] { Dados_Edited(c); });
     // Key presses and mouse moves anywhere in the window restart the idle
     // timer; the boxes' focus changes run their handlers.
     installEventFilter(this);
@@ -236,19 +238,12 @@ void FrmProtocolo::Ve_se_existe()
     const int ano = d.right(4).toInt();
     std::optional<DadosProtocolo> lido;
     Protecao p;
-    const bool feito = p([&] {
-        if (!reserva_)
-            reserva_ = std::make_unique<db::Reserva>(*estado().Conexao_Requerimento);
-        // Held from display to save, so another workstation cannot change it.
-        if (reserva_->segura("Protocolo", "num_protocolo = ? AND ano_protocolo = ?", {numero, ano}))
-            lido = LeProtocolo(reserva_->conexao(), numero, ano);
-    });
-    if (!feito) {
+    // A plain read: a protocol only shown holds no transaction and no row.
+    if (!p([&] { lido = LeProtocolo(*estado().Conexao_Requerimento, numero, ano); })) {
         focaNumero();
         return;
     }
     if (!lido) {
-        reserva_->libera();
         caixa::MsgBox(u("Núm. protocolo não cadastrado. Verifique...!"), caixa::Informacao, kDadosProt);
         MskNum_Protocolo->clear();
         MskNum_Protocolo->setFocus();
@@ -258,7 +253,18 @@ void FrmProtocolo::Ve_se_existe()
     anoMostrado_ = ano;
     vEditando_ = true;
     Liga_relogio();
-    const DadosProtocolo &r = *lido;
+    mostraDados(*lido);
+    CmdAtualizar->setText(u("A&tualizar"));
+}
+
+QVector<QLineEdit *> FrmProtocolo::caixasDados() const
+{
+    return {mskData_recebimento, txtLocalidade, TxtRemetente, TxtEspecie, TxtRoteiro, Txtprefixo_num,
+            mskData_correspondencia, TxtAssunto};
+}
+
+void FrmProtocolo::mostraDados(const DadosProtocolo &r)
+{
     mskData_recebimento->setText(r.recebimento.isValid() ? r.recebimento.toString("dd/MM/yyyy") : QString());
     txtLocalidade->setText(r.localidade);
     TxtRemetente->setText(r.remetente);
@@ -267,7 +273,60 @@ void FrmProtocolo::Ve_se_existe()
     Txtprefixo_num->setText(r.prefixo);
     mskData_correspondencia->setText(r.correspondencia.isValid() ? r.correspondencia.toString("dd/MM/yyyy") : QString());
     TxtAssunto->setText(r.assunto);
-    CmdAtualizar->setText(u("A&tualizar"));
+    textosMostrados_.clear();
+    for (const QLineEdit *c : caixasDados())
+        textosMostrados_ << c->text();
+}
+
+FrmProtocolo::Posse FrmProtocolo::seguraParaEditar()
+{
+    if (reserva_ && reserva_->ativa())
+        return Posse::Segura;
+    std::optional<DadosProtocolo> atual;
+    Protecao p;
+    const bool feito = p([&] {
+        if (!reserva_)
+            reserva_ = std::make_unique<db::Reserva>(*estado().Conexao_Requerimento);
+        if (reserva_->segura("Protocolo", "num_protocolo = ? AND ano_protocolo = ?", {numeroMostrado_, anoMostrado_}))
+            atual = LeProtocolo(reserva_->conexao(), numeroMostrado_, anoMostrado_);
+    });
+    if (!feito)
+        return Posse::Recusada;
+    if (!atual) {
+        reserva_->libera();
+        return Posse::Sumiu;
+    }
+    // Another workstation may have saved it since it was shown: what the
+    // clerk has not changed shows the stored row, what he has is kept.
+    const QVector<QLineEdit *> caixas = caixasDados();
+    QStringList digitados;
+    for (const QLineEdit *c : caixas)
+        digitados << c->text();
+    const QStringList mostrados = textosMostrados_;
+    mostraDados(*atual);
+    for (int i = 0; i < caixas.size(); ++i)
+        if (digitados[i] != mostrados.value(i))
+            caixas[i]->setText(digitados[i]);
+    return Posse::Segura;
+}
+
+void FrmProtocolo::Dados_Edited(QLineEdit *caixa)
+{
+    if (!vEditando_ || (reserva_ && reserva_->ativa()))
+        return;
+    const int i = caixasDados().indexOf(caixa);
+    switch (seguraParaEditar()) {
+    case Posse::Segura:
+        return;
+    case Posse::Recusada:
+        // Held elsewhere: the change is not taken.
+        caixa->setText(textosMostrados_.value(i));
+        return;
+    case Posse::Sumiu:
+        caixa::MsgBox(u("Num. protocolo não encontrado, verifique...!"), caixa::Critico, u("Controle de Cadastro"));
+        focaNumero();
+        return;
+    }
 }
 
 void FrmProtocolo::Texto_LostFocus(QLineEdit *c) { c->setText(c->text().toUpper()); }
@@ -374,7 +433,19 @@ void FrmProtocolo::GravaProtocolo()
 
 void FrmProtocolo::AtualizaProtocolo()
 {
-    if (!vEditando_ || !reserva_ || !reserva_->ativa()) {
+    if (!vEditando_) {
+        caixa::MsgBox(u("Num. protocolo não encontrado, verifique...!"), caixa::Critico, u("Controle de Cadastro"));
+        focaNumero();
+        return;
+    }
+    // Boxes changed other than by typing start the edit here.
+    switch (seguraParaEditar()) {
+    case Posse::Segura:
+        break;
+    case Posse::Recusada:
+        Liga_relogio();
+        return;
+    case Posse::Sumiu:
         caixa::MsgBox(u("Num. protocolo não encontrado, verifique...!"), caixa::Critico, u("Controle de Cadastro"));
         focaNumero();
         return;

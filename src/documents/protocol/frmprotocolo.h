@@ -1,9 +1,11 @@
 #pragma once
 // FrmProtocolo, "  Protocolos": the protocol register, opened from the menu
 // entry "&Protocolo" and the toolbar's "Protocolo" button. An empty number
-// box means a new protocol ("I&nserir"); a number found is shown and held
-// for editing ("A&tualizar") until it is saved, "&Consulta" or the idle
-// time-out ends the edit, another number is typed or the window closes.
+// box means a new protocol ("I&nserir"); a number found is shown for
+// editing ("A&tualizar") until it is saved, "&Consulta" or the idle time-out
+// ends the edit, another number is typed or the window closes. Showing holds
+// nothing; the row is held from the clerk's first change of a box (or the
+// save) to the end of the edit.
 // The search window (FrmLocalizar_Protocolo) writes into MskNum_Protocolo
 // and runs Ve_se_existe or Limpar_Variaveis.
 
@@ -71,6 +73,15 @@ private:
     DadosProtocolo Atualiza_campos() const;
     // Ends an edit: the hold given up, the save disabled.
     void encerraEdicao();
+    // The data boxes, in the order of textosMostrados_.
+    QVector<QLineEdit *> caixasDados() const;
+    // Fills the data boxes and records what they show.
+    void mostraDados(const DadosProtocolo &d);
+    enum class Posse { Segura, Recusada, Sumiu };
+    // Holds the shown protocol (a refusal is shown as the lock message);
+    // the boxes the clerk has not changed then show it as stored now.
+    Posse seguraParaEditar();
+    void Dados_Edited(QLineEdit *caixa);
     void focaNumero();
 
     QString vDataRef_;
@@ -82,6 +93,7 @@ private:
     std::unique_ptr<db::Reserva> reserva_;
     qint32 numeroMostrado_ = 0;
     int anoMostrado_ = 0;
+    QStringList textosMostrados_;
 };
 
 } // namespace rq::documentos

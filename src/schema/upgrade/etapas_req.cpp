@@ -146,6 +146,22 @@ Cadeia cadeiaModeloRequerimento()
     return out;
 }
 
+const QVector<ColunaAnterior> &ligacoesManobraAnteriores()
+{
+    static const QVector<ColunaAnterior> c = {{"Manobra_bairro", "Cod_bairro", schema::SmallInt()},
+                                              {"Manobra_logradouro", "Cod_logradouro", schema::SmallInt()},
+                                              {"Manobra_roteiro", "Quadrante_zona", schema::VarChar(2)}};
+    return c;
+}
+
+QStringList diferencasPropriasReq()
+{
+    QStringList out;
+    for (const ColunaAnterior &a : ligacoesManobraAnteriores())
+        out << tabelaReq(a.tabela).nome + "." + colunaReq(a.tabela, a.coluna).nome;
+    return out;
+}
+
 QStringList colunasTardiasTrabalho()
 {
     QStringList out{"Memo06", "Memo07"};

@@ -53,6 +53,16 @@ schema::Coluna colunaReq(const QString &tabela, const QString &coluna);
 // The registry's column with another type (a width a later block changes).
 schema::Coluna colunaReq(const QString &tabela, const QString &coluna, const schema::Tipo &tipo);
 
+// The manoeuvre place links as 6.0.00 made them, narrower than the keys
+// they hold; our own last block widens them to the registry's types.
+struct ColunaAnterior {
+    const char *tabela, *coluna;
+    schema::Tipo tipo;
+};
+const QVector<ColunaAnterior> &ligacoesManobraAnteriores();
+// What that block mends after the last version's check ("table.column").
+QStringList diferencasPropriasReq();
+
 // An operation that runs only when `precisa` answers true on the database
 // (a width or data guard); the model changes either way.
 Op seNecessario(Op op, std::function<bool(Contexto &)> precisa);

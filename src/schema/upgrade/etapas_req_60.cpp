@@ -104,6 +104,18 @@ void grupoGeral(Contexto &ctx)
     ctx.c.exec("UPDATE Tipo_requerimento SET origem_os_sub = ?", {codigo});
 }
 
+// A manoeuvre link table as 6.0.00 made it.
+schema::Tabela ligacaoManobra(const char *nome)
+{
+    schema::Tabela t = tabelaReq(nome);
+    for (const ColunaAnterior &a : ligacoesManobraAnteriores())
+        if (QString(a.tabela) == nome)
+            for (schema::Coluna &c : t.colunas)
+                if (c.nome.compare(a.coluna, Qt::CaseInsensitive) == 0)
+                    c.tipo = a.tipo;
+    return t;
+}
+
 } // namespace
 
 void etapasReq60(EtapasReq &e)
@@ -125,8 +137,8 @@ void etapasReq60(EtapasReq &e)
 
     e["req6000_CriaTabelas_Manobra"] = {
         passo("req6000_CriaTabelas_Manobra", "6.0.00 ", " - Criando tabela manobra", "Erro ao criar tabelas de manobras. BD Requerim (Versão 6.0.00). "),
-        {criaTabela(tabelaReq("Manobra")), gancho("dígito das manobras", manobras), criaTabela(tabelaReq("Manobra_bairro")),
-         criaTabela(tabelaReq("Manobra_logradouro")), criaTabela(tabelaReq("Manobra_roteiro"))},
+        {criaTabela(tabelaReq("Manobra")), gancho("dígito das manobras", manobras), criaTabela(ligacaoManobra("Manobra_bairro")),
+         criaTabela(ligacaoManobra("Manobra_logradouro")), criaTabela(ligacaoManobra("Manobra_roteiro"))},
         [](Contexto &ctx) { return ctx.c.tableExists("Manobra"); },
         true};
     e["req6000_AjustaTabela_GrupoImpressao_OS"] = {

@@ -1,7 +1,8 @@
 // Request steps of the blocks 6.0.30 and 6.0.31: operators' print groups,
 // request-type and team switches, the PIX and QR-code columns of request
 // guides, web-portal columns, economies per category, the transfer log,
-// birth dates, accounting columns and the paid-bill requests' removal.
+// birth dates, accounting columns and the paid-bill requests' removal; and
+// the last block of our own.
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/etapas_req.h"
 
@@ -31,10 +32,44 @@ void funcaoEmissao(Contexto &ctx)
            " WHERE num_requerimento = NumRequerimento AND data_ref_requerimento = DataRefRequerimento LIMIT 1), DtVenc) $f$");
 }
 
+// Whether the column is narrower than the registry's: a SMALLINT where an
+// INT goes, a shorter text.
+bool maisEstreita(Contexto &ctx, const ColunaAnterior &a)
+{
+    const auto t = leTabela(ctx.c, a.tabela);
+    const ColunaLida *c = t ? t->coluna(a.coluna) : nullptr;
+    if (!c || !c->tipoModelo)
+        return false;
+    const schema::Tipo nova = colunaReq(a.tabela, a.coluna).tipo;
+    if (nova.kind == schema::Kind::VarChar)
+        return c->tipoModelo->kind == schema::Kind::VarChar && c->tipoModelo->tamanho > 0 && c->tipoModelo->tamanho < nova.tamanho;
+    return c->tipoModelo->kind == schema::Kind::SmallInt && nova.kind == schema::Kind::Int;
+}
+
+// The manoeuvre place links widened to the keys they hold, where a database
+// still has them as 6.0.00 made them.
+EtapaReq ligacoesManobra()
+{
+    QVector<Op> ops;
+    for (const ColunaAnterior &a : ligacoesManobraAnteriores())
+        ops << seNecessario(alteraColuna(tabelaReq(a.tabela).nome, colunaReq(a.tabela, a.coluna),
+                                         colunaReq(a.tabela, a.coluna, a.tipo)),
+                            [a](Contexto &ctx) { return maisEstreita(ctx, a); });
+    return {passo("rq0003_AlargaLigacoesManobra", "", "", "Erro no ajuste das tabelas de manobras. BD Requerim. "), ops,
+            [](Contexto &ctx) {
+                for (const ColunaAnterior &a : ligacoesManobraAnteriores())
+                    if (maisEstreita(ctx, a))
+                        return false;
+                return true;
+            },
+            true};
+}
+
 } // namespace
 
 void etapasReq630(EtapasReq &e)
 {
+    e["rq0003_AlargaLigacoesManobra"] = ligacoesManobra();
     e["req6030_CriaTabela_GrupoImp_Operador"] =
         tabelaNova("req6030_CriaTabela_GrupoImp_Operador", "6.0.30 ", " - cria tabela GrupoImp_Operador",
                    "Erro ao criar tabela GrupoImp_Operador (Versão 6.0.30). ", "GrupoImp_Operador");

@@ -291,7 +291,7 @@ bool verificaModelo(std::uint8_t tipo, std::int16_t versao)
         proprios << QString::fromUtf8("índice ") + i;
     // What our own last block mends after this check is no failure here
     // (a key named "table: chave").
-    const QStringList doBlocoProprio = tipo == 0 ? diferencasProprias() : QStringList{};
+    const QStringList doBlocoProprio = tipo == 0 ? diferencasProprias() : diferencasPropriasReq();
     bool falhou = false;
     for (const Diferenca &d : compara(conexaoDoTipo(tipo), m)) {
         if ((d.aviso && proprios.contains(d.objeto, Qt::CaseInsensitive)) || doBlocoProprio.contains(d.objeto, Qt::CaseInsensitive) ||

@@ -211,7 +211,7 @@ void FrmSuporteTecnico11::MskNum_Requerimento_LostFocus()
         caixa::MsgBox("Nenhum registro encontrado.", caixa::Critico, kTitulo);
         return;
     }
-    MskNum_Requerimento->setText(MskNum_Requerimento->text().trimmed().leftJustified(12, '0'));
+    MskNum_Requerimento->setText(MskNum_Requerimento->text().trimmed().rightJustified(12, '0'));
     txtNomeRequerente->setText(d->requerente);
     txtDataReq->setText(d->data);
     txtTipoReq->setText(d->tipo);

@@ -77,7 +77,7 @@ std::optional<ChaveRequerimento> ChaveDigitada(const QString &texto)
     static const QRegularExpression digitos("^[0-9]{1,12}$");
     if (!digitos.match(t).hasMatch())
         return std::nullopt;
-    const QString d = t.leftJustified(12, '0');
+    const QString d = t.rightJustified(12, '0');
     return ChaveRequerimento{d.left(6).toInt(), d.right(4) + d.mid(6, 2)};
 }
 

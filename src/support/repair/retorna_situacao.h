@@ -23,8 +23,8 @@ struct ChaveRequerimento {
     qint32 num = 0;
     QString ref; // "yyyymm"
 };
-// Twelve digits "nnnnnnmmyyyy" (a shorter text padded on the right with
-// zeros); none when the text is not digits.
+// Twelve digits "nnnnnnmmyyyy" (a shorter text padded in front with zeros,
+// as every request box does); none when the text is not digits.
 std::optional<ChaveRequerimento> ChaveDigitada(const QString &texto);
 
 struct DadosRequerimento {

@@ -161,19 +161,36 @@ bool FrmSuporteTecnicoReq10::CorrigirOSDuplicada()
                       "Controle de Dados");
         return false;
     }
-    if (r.trocas.isEmpty()) {
+    if (r.trocas.isEmpty() && r.mesmoRequerimento.isEmpty()) {
         caixa::MsgBox(u("Não possuem registros duplicados...!"), caixa::Informacao, "Controle de Dados");
         return false;
     }
-    const QString onde = "Arquivo criado em: " + QDir::toNativeSeparators(r.arquivo);
-    // Twins of one request moved together and still share their number.
-    if (r.restantes.isEmpty())
-        caixa::MsgBox("Registros alterados com sucesso! \r\r" + onde, caixa::Informacao, "Controle de Dados");
-    else
-        caixa::MsgBox(u("Registros alterados, mas continuam duplicados os números de OS ") + r.restantes.join(", ") +
-                          u(". Execute a correção novamente.") + "\r\r" + onde,
+    if (r.restantes.isEmpty() && r.mesmoRequerimento.isEmpty()) {
+        caixa::MsgBox("Registros alterados com sucesso! \r\r" + QString("Arquivo criado em: ") +
+                          QDir::toNativeSeparators(r.arquivo),
                       caixa::Informacao, "Controle de Dados");
-    return true;
+        return true;
+    }
+    caixa::MsgBox(TextoRestantes(r), caixa::Informacao, "Controle de Dados");
+    return !r.trocas.isEmpty();
+}
+
+QString FrmSuporteTecnicoReq10::TextoRestantes(const Renumeracao &r)
+{
+    // A rerun is advised only where it can part the orders: each run moves
+    // one request of a number shared by several.
+    QStringList partes;
+    partes << (r.trocas.isEmpty() ? u("Nenhuma OS foi renumerada.") : u("Registros alterados."));
+    if (!r.restantes.isEmpty())
+        partes << u("Continuam duplicados, entre requerimentos diferentes, os números de OS ") + r.restantes.join(", ") +
+                      u(". Execute a correção novamente.");
+    if (!r.mesmoRequerimento.isEmpty())
+        partes << u("Continuam duplicados os números de OS ") + r.mesmoRequerimento.join(", ") +
+                      u(": suas OS são de um mesmo requerimento, que a correção renumera em conjunto; uma nova "
+                        "correção não as separa.");
+    if (!r.trocas.isEmpty())
+        partes << u("Arquivo criado em: ") + QDir::toNativeSeparators(r.arquivo);
+    return partes.join("\r\r");
 }
 
 void FrmSuporteTecnicoReq10::CmdCorrigir_Click()

@@ -44,6 +44,8 @@ protected:
 private:
     // Counts and list of the filter (none: every work order).
     bool consulta(const QString &filtro);
+    // The closing notice of a run that left numbers duplicated.
+    static QString TextoRestantes(const Renumeracao &r);
 };
 
 namespace teste {

@@ -43,6 +43,39 @@ QByteArray logD(const QVector<QPair<OSDuplicada, qint64>> &trocas)
     return cp1252.encode(t);
 }
 
+// Whether the number and year of `o` is also held by a work order of
+// another request (else moving `o`'s request parts nothing).
+bool outroRequerimento(db::Connection &req, const OSDuplicada &o)
+{
+    return req
+        .scalar("SELECT 1 FROM OS WHERE num_os = ? AND ano_os = ? AND NOT (num_requerimento = ? AND "
+                "data_ref_requerimento = ?) LIMIT 1",
+                {o.numOS, o.anoOS, o.numRequerimento, o.dataRef})
+        .isValid();
+}
+
+// The numbers still duplicated after a run: those of the groups of
+// `filtro` shared by several requests go to `varios`; the others, and the
+// new numbers a request's twins moved to together (`gemeas`), are returned.
+QStringList restantesD(db::Connection &req, const QString &filtro, const QVector<QPair<qint64, qint64>> &gemeas,
+                       QStringList &varios)
+{
+    QStringList um;
+    const db::Rows grupos = req.query(
+        "SELECT o.num_os, o.ano_os, CASE WHEN MIN(o.num_requerimento) = MAX(o.num_requerimento) AND "
+        "MIN(o.data_ref_requerimento) = MAX(o.data_ref_requerimento) THEN 1 ELSE 0 END FROM OS o INNER JOIN (" +
+            gruposD(filtro) +
+            ") g ON o.num_os = g.num_os AND o.ano_os = g.ano_os GROUP BY o.num_os, o.ano_os ORDER BY o.ano_os "
+            "NULLS FIRST, o.num_os NULLS FIRST",
+        filtroD(filtro));
+    for (const db::Row &g : grupos)
+        (g.integerAt(2) == 1 ? um : varios) << QString("%1/%2").arg(g.integerAt(0)).arg(g.integerAt(1));
+    for (const auto &[num, ano] : gemeas)
+        if (!um.contains(QString("%1/%2").arg(num).arg(ano)))
+            um << QString("%1/%2").arg(num).arg(ano);
+    return um;
+}
+
 } // namespace
 
 QVector<OSDuplicada> ListaOSDuplicadas(db::Connection &req, const QString &filtro)
@@ -84,15 +117,21 @@ Renumeracao CorrigirOSDuplicada(db::Connection &req, const QString &filtro, cons
                                      "data_ref_requerimento DESC NULLS LAST LIMIT 1" +
                                          req.dialect().forUpdate(),
                                      {g.at(0), g.at(1)});
-        if (!r.isEmpty())
-            escolhidas << linhaD(r.front());
+        if (r.isEmpty())
+            continue;
+        const OSDuplicada o = linhaD(r.front());
+        if (outroRequerimento(req, o))
+            escolhidas << o;
     }
-    if (escolhidas.isEmpty())
+    if (escolhidas.isEmpty()) {
+        out.mesmoRequerimento = restantesD(req, filtro, {}, out.restantes);
         return out;
+    }
     if (!req.scalar("SELECT 1 FROM UltNum_OrdemServico WHERE indice = 1").isValid()) {
         out.semContador = true;
         return out;
     }
+    QVector<QPair<qint64, qint64>> gemeas;
     for (const OSDuplicada &o : escolhidas) {
         // Numbers drawn by others meanwhile, or taken by any path, are skipped.
         qint64 novo = 0;
@@ -100,17 +139,16 @@ Renumeracao CorrigirOSDuplicada(db::Connection &req, const QString &filtro, cons
             novo = req.drawCounter("UltNum_OrdemServico", "Num_os", "indice = 1");
         while (req.scalar("SELECT 1 FROM OS WHERE num_os = ? AND ano_os = ?", {novo, o.anoOS}).isValid());
         const db::Binds de{novo, o.numOS, o.anoOS, o.numRequerimento, o.dataRef};
-        req.exec("UPDATE OS SET num_os = ? WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
-                 "data_ref_requerimento = ?",
-                 de);
+        if (req.exec("UPDATE OS SET num_os = ? WHERE num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
+                     "data_ref_requerimento = ?",
+                     de) > 1)
+            gemeas.append({novo, o.anoOS});
         req.exec("UPDATE LogTransfDados SET Num_os = ? WHERE Num_os = ? AND Ano_os = ? AND Num_requerimento = ? AND "
                  "Data_ref_requerimento = ?",
                  de);
         out.trocas.append({o, novo});
     }
-    for (const db::Row &g : req.query(gruposD(filtro) + " ORDER BY ano_os NULLS FIRST, num_os NULLS FIRST",
-                                      filtroD(filtro)))
-        out.restantes << QString("%1/%2").arg(g.integerAt(0)).arg(g.integerAt(1));
+    out.mesmoRequerimento = restantesD(req, filtro, gemeas, out.restantes);
 
     // The log is kept before the commit; a commit that fails takes it away.
     const QString arquivo = QDir(pasta).filePath("numosduplicada_" + agora.toString("yyyyMMdd_HHmmss") + ".txt");

@@ -3,6 +3,9 @@
 // order of each duplicated number (the one of the highest request) gets a
 // free number drawn from the counter, in one transaction; the log of the
 // changes is saved before the commit, which follows only when it was.
+// The orders of one request sharing the number move together, so a number
+// shared by one request's orders alone is left as it is: moving it would
+// change printed numbers and part nothing.
 
 #include <QDateTime>
 #include <QString>
@@ -29,7 +32,8 @@ int GruposDuplicados(const QVector<OSDuplicada> &lista);
 struct Renumeracao {
     bool semContador = false;           // no counter row: nothing done
     QVector<QPair<OSDuplicada, qint64>> trocas; // work order and its new number
-    QStringList restantes;              // "number/year" still duplicated afterwards
+    QStringList restantes;              // "number/year" still shared by several requests: another run parts them
+    QStringList mesmoRequerimento;      // "number/year" shared by one request's orders alone: no run parts them
     QString arquivo;                    // the log written ("" when nothing changed)
 };
 

@@ -186,7 +186,7 @@ const QStringList kCauda{"6.0.21 <=", "6.0.25 <=", "6.0.27 <=", "6.0.28 <=", "6.
 TEST_F(Conversao, ChainsHaveTheirRowsAndVersionNumbersReadAsDigits)
 {
     EXPECT_EQ(cadeiaContas().size(), 83);
-    EXPECT_EQ(cadeiaRequerimento().size(), 45);
+    EXPECT_EQ(cadeiaRequerimento().size(), 46);
     struct Caso {
         const char *texto;
         int numero;
@@ -527,17 +527,17 @@ TEST_F(Conversao, RequestStartVersionGivesTheBlocksRun)
         int total;
     };
     const Caso casos[] = {
-        {"2.9.7", true, {"2.9.10 <", "2.9.13 <", "2.9.15 <"}, 41},
-        {"2.9.8", true, {"2.9.13 <", "2.9.15 <"}, 40},
-        {"2.9.10", true, {"2.9.13 <", "2.9.15 <"}, 40},
-        {"5.0.03", true, QStringList{"5.0.04 <", "5.0.05 <", "5.0.06 <", "6.0.00 <"} + de6000, 19},
-        {"5.0.03", false, QStringList{"5.0.04 <", "5.0.05 <", "5.0.06 <", "5.0.03 ==", "6.0.00 <"} + de6000, 20},
-        {"5.0.06", true, QStringList{"5.0.06 ==", "6.0.00 <"} + de6000, 17},
-        {"6.0.00", true, QStringList{"6.0.00 =="} + de6000, 16},
-        {"6.0.13", true, QStringList{"6.0.14 <"} + de6015, 13},
-        {"6.0.30", true, {"6.0.30 <=", "6.0.31 <="}, 2},
-        {"6.0.31", true, {"6.0.31 <="}, 1},
-        {"6.0.32", true, {}, 0},
+        {"2.9.7", true, {"2.9.10 <", "2.9.13 <", "2.9.15 <"}, 42},
+        {"2.9.8", true, {"2.9.13 <", "2.9.15 <"}, 41},
+        {"2.9.10", true, {"2.9.13 <", "2.9.15 <"}, 41},
+        {"5.0.03", true, QStringList{"5.0.04 <", "5.0.05 <", "5.0.06 <", "6.0.00 <"} + de6000, 20},
+        {"5.0.03", false, QStringList{"5.0.04 <", "5.0.05 <", "5.0.06 <", "5.0.03 ==", "6.0.00 <"} + de6000, 21},
+        {"5.0.06", true, QStringList{"5.0.06 ==", "6.0.00 <"} + de6000, 18},
+        {"6.0.00", true, QStringList{"6.0.00 =="} + de6000, 17},
+        {"6.0.13", true, QStringList{"6.0.14 <"} + de6015, 14},
+        {"6.0.30", true, {"6.0.30 <=", "6.0.31 <="}, 3},
+        {"6.0.31", true, {"6.0.31 <="}, 2},
+        {"6.0.32", true, {}, 1},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string(c.versao) + (c.visao ? "" : " without the view"));
@@ -557,7 +557,9 @@ TEST_F(Conversao, RequestStartVersionGivesTheBlocksRun)
         EXPECT_EQ(flag, 0);
         EXPECT_EQ(blocosExecutados().mid(0, c.inicio.size()), c.inicio);
         EXPECT_EQ(blocosExecutados().size(), c.total);
-        EXPECT_EQ(versaoReq(), QString(c.total ? "6.0.31" : c.versao));
+        // Our own last block runs whatever the version, and writes none.
+        EXPECT_EQ(blocosExecutados().value(c.total - 1), kNosso);
+        EXPECT_EQ(versaoReq(), QString(c.total > 1 ? "6.0.31" : c.versao));
     }
     EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
 }
@@ -609,7 +611,7 @@ TEST_F(Conversao, TheEntryRunsAccountsThenRequestsAndFailsWithEither)
     EXPECT_EQ(ConverteBancos(), 0);
     contas().open();
     req().open();
-    EXPECT_EQ(blocosExecutados(), QStringList({"6.0.31 <="}));
+    EXPECT_EQ(blocosExecutados(), QStringList({"6.0.31 <=", kNosso}));
     EXPECT_EQ(vezes("cc6031_CriaTabelas_CNJ"), 1);
     EXPECT_EQ(vezes("req6031_CriaTabela_LogTransfDados"), 1);
 

@@ -2,6 +2,8 @@
 #include "blocos_contas_apoio.h"
 #include "common/caixa.h"
 #include "common/gatilhos.h"
+#include "network/manoeuvres/locais.h"
+#include "network/manoeuvres/manobras.h"
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/comparador.h"
 #include "schema/upgrade/conversao.h"
@@ -445,4 +447,51 @@ TEST_F(EtapasRequerimento, SeveralGuidesOfOneStatementAreEachNumberedAndQueued)
               2);
     if (req().backend() == db::Backend::PostgreSQL)
         EXPECT_EQ(valor("SELECT func_DtEmissaoRequerimento(9, '202405', ?)", {venc}).toDateTime(), venc);
+}
+
+// A manoeuvre names any district or street code and any zone the accounts
+// registers hold: on a fresh installation, on a database upgraded from before
+// the link tables, and on one the former installation made with them narrower.
+TEST_F(EtapasRequerimento, AManoeuvreLinksEveryDistrictStreetAndZoneTheRegistersHold)
+{
+    const auto salvaELe = [this](const QString &caso) {
+        SCOPED_TRACE(caso.toStdString());
+        rq::manobras::Manobra m;
+        m.motivo = "TROCA DE REGISTRO";
+        m.inicioPrevisto = QDateTime(QDate(2025, 3, 1), QTime(8, 0));
+        m.fimPrevisto = QDateTime(QDate(2025, 3, 1), QTime(12, 0));
+        rq::manobras::Ligacoes l;
+        for (const QString &zona : {QString("AB"), QString("ABC"), QString("ABCDEFGHIJ")})
+            l.roteiros.push_back({{zona, 0, 0, 0}, rq::manobras::kTipoQuadrante});
+        l.bairros = {32767, 32768, 99999};
+        l.logradouros = {32767, 32768, 99999};
+        ASSERT_NO_THROW(rq::manobras::InsereManobra(req(), m, l, {"MARIA", "p", "j"}));
+        const rq::manobras::Ligacoes lido = rq::manobras::LeLigacoes(req(), m.cod);
+        EXPECT_EQ(lido.bairros, l.bairros);
+        EXPECT_EQ(lido.logradouros, l.logradouros);
+        QStringList zonas;
+        for (const auto &r : lido.roteiros)
+            zonas << r.roteiro.zona;
+        EXPECT_EQ(zonas, (QStringList{"AB", "ABC", "ABCDEFGHIJ"}));
+    };
+    salvaELe("fresh installation");
+
+    reqEm("5.0.03");
+    int flag = 0;
+    ASSERT_TRUE(converte(flag)) << roteiro.textos().join("\n").toStdString();
+    salvaELe("upgraded from before the manoeuvres");
+
+    // The former installation's narrower links, with a manoeuvre already linked.
+    reqEm(schema::kVersaoAtual);
+    Contexto ctx{req()};
+    for (const ColunaAnterior &a : ligacoesManobraAnteriores())
+        alteraColuna(a.tabela, colunaReq(a.tabela, a.coluna, a.tipo), colunaReq(a.tabela, a.coluna))->executa(ctx);
+    insere("Manobra_bairro", {{"Cod_manobra", 1}, {"Cod_bairro", 7}});
+    insere("Manobra_roteiro", {{"Cod_manobra", 1}, {"Quadrante_zona", " 1"}, {"Tipo", "QUADRANTE"}});
+    EXPECT_NE(diferencas(req(), em(schema::kVersaoAtual)).join("\n").toStdString(), "");
+    ASSERT_TRUE(converte(flag)) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(diferencas(req(), em(schema::kVersaoAtual)).join("\n").toStdString(), "");
+    EXPECT_EQ(valor("SELECT Cod_bairro FROM Manobra_bairro WHERE Cod_manobra = 1").toInt(), 7);
+    EXPECT_EQ(valor("SELECT Quadrante_zona FROM Manobra_roteiro WHERE Cod_manobra = 1").toString(), " 1");
+    salvaELe("upgraded from the narrower links");
 }
