@@ -5,6 +5,7 @@
 #include "common/sqltexto.h"
 #include "common/estado/estado.h"
 #include "schema/esquema.h"
+#include "platform/db/trava.h"
 
 #include <QDateTime>
 #include <QEventLoop>
@@ -222,8 +223,7 @@ bool Grava_MensagemEnvio(int tipo, int evento, qint32 codLigacao, int tipoRequer
         db::Transaction t(c);
         // Held until the transaction ends: a second workstation storing the
         // same text, or queueing the same message, waits and then finds it.
-        if (const QString trava = c.dialect().lockTable(conteudos); !trava.isEmpty())
-            c.exec(trava);
+        db::lockTable(c, conteudos);
         // The same text is stored once (per subject for e-mail); compared
         // whole, so wild-card characters in a text match only themselves.
         // The whole text through a cast: SQLite would otherwise carry the

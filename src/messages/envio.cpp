@@ -10,6 +10,7 @@
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
 #include "common/utf8.h"
+#include "platform/db/trava.h"
 
 #include <QDir>
 #include <QNetworkInterface>
@@ -515,8 +516,7 @@ qint64 Preenche_MensagemConteudo(db::Connection &c, const QString &texto, const 
     // The table is held until the caller's transaction ends, so a text
     // another workstation stores meanwhile is found, not stored again.
     db::Transaction t(c);
-    if (const QString trava = c.dialect().lockTable("MENSAGEMCONTEUDO"); !trava.isEmpty())
-        c.exec(trava);
+    db::lockTable(c, "MENSAGEMCONTEUDO");
     // By the indexed part first; the whole text through a cast (see Grava_MensagemEnvio).
     const db::Rows r = c.query("SELECT MensagemConteudoId FROM MENSAGEMCONTEUDO WHERE " +
                                    ChaveConteudoMsg("ConteudoMsg") + " = " + ChaveConteudoMsg("?") +
@@ -550,8 +550,7 @@ void Preenche_MensagemLog_PROBL(db::Connection &c, qint64 controleLogId, const Q
     // the contents' lock (Preenche_MensagemConteudo), one lock for both so
     // two runs never take them in opposite orders.
     db::Transaction t(c);
-    if (const QString trava = c.dialect().lockTable("MENSAGEMCONTEUDO"); !trava.isEmpty())
-        c.exec(trava);
+    db::lockTable(c, "MENSAGEMCONTEUDO");
     QVariant id = c.scalar("SELECT MensagemLogProblId FROM MENSAGEMLOGPROBL WHERE ProblemaTexto = ? "
                            "ORDER BY MensagemLogProblId LIMIT 1",
                            {problema});

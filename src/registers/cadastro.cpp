@@ -2,6 +2,7 @@
 
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
+#include "platform/db/trava.h"
 
 #include <QDateTime>
 
@@ -116,11 +117,7 @@ namespace {
 // The table is held until the transaction ends, so two workstations
 // saving one name at once cannot both find it free (PostgreSQL reads only
 // what was committed when each statement began).
-void travaNomes(db::Connection &c, const Definicao &d)
-{
-    if (const QString trava = c.dialect().lockTable(nomeTabela(c, d)); !trava.isEmpty())
-        c.exec(trava);
-}
+void travaNomes(db::Connection &c, const Definicao &d) { db::lockTable(c, nomeTabela(c, d)); }
 } // namespace
 
 qint64 insere(db::Connection &c, const Definicao &d, const QString &nome, const Valores &atributos,
