@@ -107,9 +107,13 @@ bool InsereFilaReqRemoto(db::Connection &req, qint32 numRequerimento, const QStr
     const QVariant situacao =
         req.scalar("SELECT situacao FROM " + fila + " WHERE Num_requerimento = ? AND data_ref = ?", {numRequerimento, dataRef});
     if (!situacao.isValid()) {
-        req.exec("INSERT INTO " + fila + " (Num_requerimento, data_ref, situacao, Memo01, Memo02) VALUES (?, ?, '0', ' ', ' ')",
-                 {numRequerimento, dataRef});
-        GravaLogReqRemoto(req, u("Requerimento inserido na fila: ") + doze, numRequerimento);
+        // Queued by another workstation since the read: it is there, as if read so.
+        if (req.exec("INSERT INTO " + fila + " (Num_requerimento, data_ref, situacao, Memo01, Memo02) "
+                     "VALUES (?, ?, '0', ' ', ' ') ON CONFLICT DO NOTHING",
+                     {numRequerimento, dataRef}) > 0)
+            GravaLogReqRemoto(req, u("Requerimento inserido na fila: ") + doze, numRequerimento);
+        else
+            GravaLogReqRemoto(req, u("Requerimento já consta na fila: ") + doze, numRequerimento);
     } else if (situacao.toString().trimmed() != "E") {
         GravaLogReqRemoto(req, u("Requerimento já consta na fila: ") + doze, numRequerimento);
     }

@@ -5,6 +5,7 @@
 #include "common/sqltexto.h"
 #include "common/estado/estado.h"
 #include "schema/esquema.h"
+#include "platform/db/trava.h"
 
 #include <QDateTime>
 #include <QEventLoop>
@@ -220,6 +221,9 @@ bool Grava_MensagemEnvio(int tipo, int evento, qint32 codLigacao, int tipoRequer
         db::Connection &c = conexaoAviso();
         const QString conteudos = tabContas(c, "MENSAGEMCONTEUDO"), fila = tabContas(c, "MensagemLog");
         db::Transaction t(c);
+        // Held until the transaction ends: a second workstation storing the
+        // same text, or queueing the same message, waits and then finds it.
+        db::lockTable(c, conteudos);
         // The same text is stored once (per subject for e-mail); compared
         // whole, so wild-card characters in a text match only themselves.
         // The whole text through a cast: SQLite would otherwise carry the

@@ -10,6 +10,7 @@
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
 #include "common/utf8.h"
+#include "platform/db/trava.h"
 
 #include <QDir>
 #include <QNetworkInterface>
@@ -512,17 +513,23 @@ QString ProblemaSemEmail() { return u("Email destinatário vazio. Verifique...!"
 
 qint64 Preenche_MensagemConteudo(db::Connection &c, const QString &texto, const QString &assunto)
 {
+    // The table is held until the caller's transaction ends, so a text
+    // another workstation stores meanwhile is found, not stored again.
+    db::Transaction t(c);
+    db::lockTable(c, "MENSAGEMCONTEUDO");
     // By the indexed part first; the whole text through a cast (see Grava_MensagemEnvio).
     const db::Rows r = c.query("SELECT MensagemConteudoId FROM MENSAGEMCONTEUDO WHERE " +
                                    ChaveConteudoMsg("ConteudoMsg") + " = " + ChaveConteudoMsg("?") +
                                    " AND CAST(ConteudoMsg AS TEXT) = ? AND COALESCE(Assunto, '') = ? "
                                    "ORDER BY MensagemConteudoId LIMIT 1",
                                {texto, texto, NaoNulo(assunto)});
-    if (!r.isEmpty())
-        return r.front().integer("MensagemConteudoId");
-    return c.scalar("INSERT INTO MENSAGEMCONTEUDO (Assunto, ConteudoMsg) VALUES (?, ?) RETURNING MensagemConteudoId",
-                    {NaoNulo(assunto), texto})
-        .toLongLong();
+    const qint64 id = !r.isEmpty() ? r.front().integer("MensagemConteudoId")
+                                   : c.scalar("INSERT INTO MENSAGEMCONTEUDO (Assunto, ConteudoMsg) VALUES (?, ?) "
+                                              "RETURNING MensagemConteudoId",
+                                              {NaoNulo(assunto), texto})
+                                         .toLongLong();
+    t.commit();
+    return id;
 }
 
 qint64 Preenche_MensagemLOG(db::Connection &c, int tipo, qint32 ligacao, const QString &numero, int situacao,
@@ -539,6 +546,11 @@ qint64 Preenche_MensagemLOG(db::Connection &c, int tipo, qint32 ligacao, const Q
 
 void Preenche_MensagemLog_PROBL(db::Connection &c, qint64 controleLogId, const QString &problema)
 {
+    // One row per problem text, one link per message and problem: under
+    // the contents' lock (Preenche_MensagemConteudo), one lock for both so
+    // two runs never take them in opposite orders.
+    db::Transaction t(c);
+    db::lockTable(c, "MENSAGEMCONTEUDO");
     QVariant id = c.scalar("SELECT MensagemLogProblId FROM MENSAGEMLOGPROBL WHERE ProblemaTexto = ? "
                            "ORDER BY MensagemLogProblId LIMIT 1",
                            {problema});
@@ -547,6 +559,7 @@ void Preenche_MensagemLog_PROBL(db::Connection &c, qint64 controleLogId, const Q
     c.exec("INSERT INTO MENSAGEMLOG_CTRL_PROBL (ControleLogId, MensagemLogProblId) SELECT ?, ? WHERE NOT EXISTS "
            "(SELECT 1 FROM MENSAGEMLOG_CTRL_PROBL WHERE ControleLogId = ? AND MensagemLogProblId = ?)",
            {controleLogId, id.toLongLong(), controleLogId, id.toLongLong()});
+    t.commit();
 }
 
 void MontaListagemNaoEnviadas(rpt::Relatorio &r, const QDateTime &inicio, const QDateTime &fim)

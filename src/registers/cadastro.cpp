@@ -2,6 +2,7 @@
 
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
+#include "platform/db/trava.h"
 
 #include <QDateTime>
 
@@ -112,6 +113,13 @@ int referenciaEmUso(db::Connection &c, const Definicao &d, qint64 codigo)
     return -1;
 }
 
+namespace {
+// The table is held until the transaction ends, so two workstations
+// saving one name at once cannot both find it free (PostgreSQL reads only
+// what was committed when each statement began).
+void travaNomes(db::Connection &c, const Definicao &d) { db::lockTable(c, nomeTabela(c, d)); }
+} // namespace
+
 qint64 insere(db::Connection &c, const Definicao &d, const QString &nome, const Valores &atributos,
               const std::function<QString(qint64)> &auditoria, const QString &janela, const Extras &extras)
 {
@@ -135,6 +143,8 @@ qint64 insere(db::Connection &c, const Definicao &d, const QString &nome, const 
     for (int tentativa = 0;; ++tentativa) {
         try {
             db::Transaction t(c);
+            if (d.chaveUnica && !d.porCodigo())
+                travaNomes(c, d);
             if (d.chaveUnica && !d.porCodigo() &&
                 c.scalar("SELECT COUNT(*) FROM " + tabela + " WHERE " + condicaoChave(c, d), {nome}, 0).toLongLong() > 0)
                 return 0;
@@ -177,9 +187,11 @@ bool altera(db::Reserva &r, const Definicao &d, const Valores &novos, const Audi
         if (d.chaveUnica && !d.porCodigo())
             for (const Valor &v : novos)
                 if (v.coluna.compare(d.colNome, Qt::CaseInsensitive) == 0 &&
-                    d.chave(v.valor.toString(), false) != d.chave(antes.text(d.colNome), false) &&
-                    chaveEmUso(c, d, v.valor.toString().trimmed(), codigo))
-                    return false;
+                    d.chave(v.valor.toString(), false) != d.chave(antes.text(d.colNome), false)) {
+                    travaNomes(c, d);
+                    if (chaveEmUso(c, d, v.valor.toString().trimmed(), codigo))
+                        return false;
+                }
         for (const Auditado &au : d.auditados)
             for (const Valor &v : novos)
                 if (v.coluna.compare(au.coluna, Qt::CaseInsensitive) == 0 &&

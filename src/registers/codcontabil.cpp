@@ -4,6 +4,7 @@
 
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
+#include "platform/db/trava.h"
 
 namespace rq::registers {
 
@@ -35,6 +36,9 @@ bool seguraCodContabil(db::Reserva &r, const QString &codigo)
 bool insereCodContabil(db::Connection &c, const DadosCodContabil &d, const QString &janela)
 {
     db::Transaction t(c);
+    // Held until the commit: a code another workstation saves meanwhile is
+    // found here (the clerk's message), not refused by the key.
+    db::lockTable(c, tabReqCod(c, "Cod_Contabil"));
     if (c.scalar("SELECT COUNT(*) FROM " + tabReqCod(c, "Cod_Contabil") + " WHERE TRIM(cod_contabil) = ?",
                  {d.cod_contabil.trimmed()}, 0)
             .toLongLong() > 0)
@@ -117,6 +121,7 @@ bool excluiCodContabil(db::Reserva &r, const QString &janela)
 Renomeio renomeiaCodContabil(db::Connection &c, const QString &antigo, const QString &novo, const QString &janela)
 {
     db::Transaction t(c);
+    db::lockTable(c, tabReqCod(c, "Cod_Contabil")); // as insereCodContabil
     auto registrado = [&](const QString &codigo) {
         return c.scalar("SELECT COUNT(*) FROM " + tabReqCod(c, "Cod_Contabil") + " WHERE TRIM(cod_contabil) = ?",
                         {codigo.trimmed()}, 0)

@@ -1,5 +1,6 @@
 #include "registers/lacres.h"
 #include "registers/cadastros.h"
+#include "platform/db/trava.h"
 
 namespace rq::cadastros {
 
@@ -42,6 +43,9 @@ TipoGravado GravaTipoLacre(db::Connection &c, qint64 tipo, const QString &descri
     const QString d = descricao.toUpper();
     confereLargura(d, kLarguraTipoLacre, "Descricao");
     db::Transaction t(c);
+    // Held until the commit: two workstations adding one description at
+    // once cannot both find it free.
+    db::lockTable(c, "cad_tipolacre");
     if (tipo == 0) {
         if (TipoPorDescricao(c, d))
             return TipoGravado::JaExiste;
@@ -59,6 +63,9 @@ LacreGravado GravaLacre(db::Connection &c, const QString &numero, qint64 tipo)
     const QString n = numero.trimmed().toUpper();
     confereLargura(n, kLarguraLacre, "num_lacre");
     db::Transaction t(c);
+    // Held until the commit: two workstations saving one number at once
+    // cannot both find it new.
+    db::lockTable(c, "cad_lacre");
     if (!c.scalar("SELECT 1 FROM cad_tipolacre WHERE id_tipo = ?", {tipo}).isValid())
         return LacreGravado::TipoInexistente;
     // The seal as stored, whatever type it had (even one since removed).

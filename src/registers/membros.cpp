@@ -2,6 +2,7 @@
 #include "registers/cadastros.h"
 
 #include "common/arquivolocal.h"
+#include "platform/db/trava.h"
 
 namespace rq::cadastros {
 
@@ -121,6 +122,9 @@ Alteracao AlteraMembro(db::Connection &c, const Membro &m, const QString &janela
 {
     confere(m);
     db::Transaction t(c);
+    // Held as an insert holds it (proximoCodigo): a name another workstation
+    // saves meanwhile is seen, not saved twice.
+    db::lockTable(c, c.tableName({}, "equipe_membro"));
     if (!c.scalar("SELECT 1 FROM equipe_membro WHERE cod_membro = ?", {m.codigo}).isValid())
         return Alteracao::NaoEncontrado;
     if (c.scalar("SELECT 1 FROM equipe_membro WHERE " + nomeIgual(c) + " AND cod_membro <> ? LIMIT 1",

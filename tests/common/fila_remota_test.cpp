@@ -5,6 +5,7 @@
 #include "common/estado/estado.h"
 #include "common/fila_remota.h"
 #include "support/duas_estacoes.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <atomic>
@@ -73,6 +74,27 @@ TEST_F(FilaRemota, ARequestIsQueuedOnceAndEveryStateButSentIsLogged)
                              .toString();
     EXPECT_TRUE(QDateTime::fromString(memo.left(19), "dd/MM/yyyy HH:mm:ss").isValid()) << memo.toStdString();
     EXPECT_EQ(memo.mid(19, 3), " - ");
+}
+
+// Two workstations queueing one request at once: one row, and the one that
+// comes second logs it as queued already instead of failing on the key.
+TEST_F(FilaRemota, TwoWorkstationsQueueingOneRequestAtOnceQueueItOnce)
+{
+    rqtest::SegundaEstacao b(params);
+    std::optional<bool> a, segunda;
+    const rqtest::Intercalado r = rqtest::intercala(
+        b, "INSERT INTO \\S*TempReqRemoto \\(Num_requerimento, data_ref, situacao, Memo01, Memo02\\) VALUES",
+        [&] { a = reqremoto::InsereFilaReqRemoto(*estado().Conexao_Requerimento, 9, "202312"); },
+        [&] { segunda = reqremoto::InsereFilaReqRemoto(*estado().Conexao_Requerimento, 9, "202312"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(a, true);
+    EXPECT_EQ(segunda, true);
+    EXPECT_EQ(linhas(), 1);
+    QStringList l = logs(9);
+    l.sort();
+    EXPECT_EQ(l, (QStringList{"LOG001|Requerimento inserido na fila: 000009202312",
+                              u8("LOG002|Requerimento já consta na fila: 000009202312")}));
 }
 
 TEST_F(FilaRemota, LogNumbersRunPerRequestAcrossMonthsAndATakenNumberGivesWayToTheNext)

@@ -3,6 +3,7 @@
 #include "common/mensagens.h"
 #include "schema/esquema.h"
 #include "support/fixture.h"
+#include "support/intercalacao.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -202,6 +203,25 @@ TEST_F(Mensagens, ContentRowsPerTextAndSubject)
     EXPECT_EQ(f[0].text("Assunto"), "REQUERIMENTO PAGO");
     EXPECT_EQ(f[1].text("Assunto"), "CANCELAMENTO DE REQUERIMENTO");
     EXPECT_EQ(f[2].integer("MensagemConteudoId"), f[3].integer("MensagemConteudoId"));
+}
+
+// Two workstations queueing one message at once: the second waits for the
+// first's transaction, then finds its text and its queue row.
+TEST_F(Mensagens, TwoWorkstationsQueueingOneMessageStoreOneTextAndOneQueueRow)
+{
+    rqtest::SegundaEstacao b(params);
+    bool gravouA = false, gravouB = false;
+    auto grava = [](bool &gravou) {
+        gravou = Grava_MensagemEnvio(CanalSMS, EventoRequerimentoPago, 1, 10, 1, "202401", "texto unico", "119", "",
+                                     false);
+    };
+    const rqtest::Intercalado r = rqtest::intercala(b, "INSERT INTO \\S*MENSAGEMCONTEUDO", [&] { grava(gravouA); },
+                                                    [&] { grava(gravouB); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(gravouA && gravouB);
+    EXPECT_EQ(conteudos(), 1);
+    EXPECT_EQ(fila().size(), 1);
 }
 
 TEST_F(Mensagens, WildCardsInATextMatchOnlyThemselves)

@@ -5,6 +5,7 @@
 #include "messages/envio.h"
 #include "messages/frmmonitoracorrespondencia.h"
 #include "platform/report/relatorio.h"
+#include "support/intercalacao.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -379,5 +380,34 @@ TEST_F(Envio, ATextWithoutSubjectIsFoundAgainAndALogRowHoldsEmptyTexts)
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(r[0].at(i).isNull()) << i;
         EXPECT_EQ(r[0].textAt(i), "") << i;
+    }
+}
+
+// Two runs storing one text and one problem at once (SMS sent by two
+// workstations): the second waits for the first's transaction and finds its
+// rows, on PostgreSQL too, where it would otherwise read before the first
+// committed and store them again.
+TEST_F(Envio, TwoWorkstationsStoringOneTextAndOneProblemKeepOneRowOfEach)
+{
+    const qint64 log = Preenche_MensagemLOG(contas(), 1, 77, "119", 2, {}, 0, 0, 0, {}, QDateTime::currentDateTime());
+    auto grava = [log] {
+        db::Connection &c = *estado().Conexao_Contas;
+        db::Transaction t(c);
+        Preenche_MensagemConteudo(c, "CORTE AMANHA", {});
+        Preenche_MensagemLog_PROBL(c, log, "NUMERO INVALIDO");
+        t.commit();
+    };
+    for (const char *antes : {"INSERT INTO MENSAGEMCONTEUDO", "INSERT INTO MENSAGEMLOGPROBL"}) {
+        contas().exec("DELETE FROM MENSAGEMLOG_CTRL_PROBL");
+        contas().exec("DELETE FROM MENSAGEMLOGPROBL");
+        contas().exec("DELETE FROM MENSAGEMCONTEUDO");
+        rqtest::SegundaEstacao b(params);
+        const rqtest::Intercalado r = rqtest::intercala(b, antes, grava, grava);
+        EXPECT_TRUE(r.parou) << antes;
+        EXPECT_TRUE(r.bEsperou) << antes;
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MENSAGEMCONTEUDO").toInt(), 1) << antes;
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MENSAGEMLOGPROBL").toInt(), 1) << antes;
+        EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MENSAGEMLOG_CTRL_PROBL").toInt(), 1) << antes;
     }
 }

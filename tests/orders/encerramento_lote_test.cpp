@@ -8,6 +8,7 @@
 #include "orders/returns/frmencerraloteos.h"
 #include "platform/db/reserva.h"
 #include "support/duas_estacoes.h"
+#include "support/intercalacao.h"
 #include "support/servidor_http.h"
 #include "support/textos.h"
 
@@ -357,4 +358,34 @@ TEST_F(EncerramentoLote, ABatchClosedFromTwoWindowsIsClosedOnce)
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE Operacao = 502").toInt(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dela.isNull());
+}
+
+// An open order closed by hand while its batch is closed: the batch's
+// closing takes the open orders it found first and keeps every one of them
+// to its end (listed as not visited and taken out of the batch), and the
+// closing by hand waits for it. On PostgreSQL it would otherwise commit
+// between the closing's statements: the order listed as not visited, yet
+// left in the batch.
+TEST_F(EncerramentoLote, AnOrderClosedByHandMeanwhileIsTakenWholeByTheBatchsClosing)
+{
+    SegundaEstacao b(params);
+    rq::retorno::LoteEncerramento l;
+    l.numarq = 12;
+    l.dataprocarq = "202407";
+    int n = -1;
+    const Intercalado r = intercala(
+        b, "UPDATE \\S*OS SET numarq = 0",
+        [&] { n = rq::retorno::EncerraLote(*rq::estado().Conexao_Requerimento, l, true, "01/08/2024 10:00:00"); },
+        [] {
+            db::Connection &c = *rq::estado().Conexao_Requerimento;
+            db::Transaction t(c);
+            c.exec("UPDATE os_coletor_os SET situacao = 2 WHERE num_os = ? AND ano_os = ?", {13, kAno});
+            t.commit();
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(req().scalar("SELECT numarq FROM OS WHERE num_os = 13").toInt(), 0);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_COLETORBAIXA_PROBL WHERE num_os = 13").toInt(), 1);
 }

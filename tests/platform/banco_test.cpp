@@ -1598,3 +1598,24 @@ TEST_F(Banco, ReadsRightAfterAReadWithoutValues)
         }
     }
 }
+
+// A workstation starting while another holds the embedded files' write lock
+// longer than the lock time-out (eight starting at once under load, one of
+// them drawing numbers): the start's check that the files can be written
+// takes no lock, so the start is not refused.
+TEST_F(Banco, TheStartsWriteCheckIsNotRefusedWhileAnotherWorkstationWrites)
+{
+    if (usaPostgres())
+        GTEST_SKIP() << "the embedded files only";
+    db::Transaction t(req()); // the write lock of both files
+    db::Params p = params;
+    p.lockTimeoutMs = 100;
+    p.applicationTag = "ESTACAO2";
+    for (const auto &[own, other] : {std::pair{"CONTAS", "REQUERIM"}, std::pair{"REQUERIM", "CONTAS"}}) {
+        db::Connection c(p, own, other);
+        c.open();
+        EXPECT_NO_THROW(c.checkWritable()) << own;
+        // Its writes wait for the lock as before.
+        EXPECT_THROW(c.exec("DELETE FROM auditoria"), db::Error) << own;
+    }
+}

@@ -7,6 +7,7 @@
 #include "registers/codcontabil.h"
 #include "registers/frmcadcodcontabil.h"
 #include "registers/registra.h"
+#include "support/intercalacao.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -165,4 +166,25 @@ TEST_F(CodContabil, InsertUpdateDeleteAndTheBulletinSettings)
     const QString t = j->RptPrint.ultimoDocumento().texto();
     EXPECT_TRUE(t.contains("1.1 | RECEITA")) << t.toStdString();
     EXPECT_EQ(auditoria(272).size(), 1);
+}
+
+// Two workstations saving one new code at once: the second waits for the
+// first's transaction and is told the code is registered, not refused by
+// the table's key.
+TEST_F(CodContabil, TwoWorkstationsSavingOneCodeAtOnceGiveTheSecondTheRegisteredAnswer)
+{
+    SegundaEstacao b(params);
+    DadosCodContabil d;
+    d.cod_contabil = "9.9.9";
+    d.descricao = "NOVO";
+    std::optional<bool> a, segunda;
+    const Intercalado r = intercala(b, "INSERT INTO \\S*Cod_Contabil",
+                                    [&] { a = insereCodContabil(*estado().Conexao_Requerimento, d, "t"); },
+                                    [&] { segunda = insereCodContabil(*estado().Conexao_Requerimento, d, "t"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(a, true);
+    EXPECT_EQ(segunda, false);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Cod_Contabil WHERE cod_contabil = '9.9.9'").toInt(), 1);
 }

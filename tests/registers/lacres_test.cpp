@@ -5,6 +5,7 @@
 
 #include "common/janelas.h"
 #include "registers/janelas_campo.h"
+#include "support/intercalacao.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -145,4 +146,31 @@ TEST_F(Lacres, OpeningAgainClosesTheOpenWindowFirst)
     EXPECT_FALSE(antiga);
     ASSERT_TRUE(FrmCad_LacreHd::aberta());
     EXPECT_EQ(FrmCad_LacreHd::aberta()->txtLacreHD->text(), "B2");
+}
+
+// Two workstations adding one type, then one seal number, at once: the
+// second waits for the first's transaction and finds the row it added.
+TEST_F(Lacres, TwoWorkstationsAddingOneTypeOrOneNumberAtOnceKeepOneRow)
+{
+    SegundaEstacao b(params);
+    auto c = []() -> db::Connection & { return *rq::estado().Conexao_Contas; };
+    std::optional<rq::cadastros::TipoGravado> tipoA, tipoB;
+    Intercalado r = intercala(b, "INSERT INTO cad_tipolacre",
+                              [&] { tipoA = rq::cadastros::GravaTipoLacre(c(), 0, "METAL"); },
+                              [&] { tipoB = rq::cadastros::GravaTipoLacre(c(), 0, "METAL"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_EQ(tipoA, rq::cadastros::TipoGravado::Adicionado);
+    EXPECT_EQ(tipoB, rq::cadastros::TipoGravado::JaExiste);
+    ASSERT_EQ(contas().scalar("SELECT COUNT(*) FROM cad_tipolacre").toInt(), 1);
+    const qint64 metal = contas().scalar("SELECT id_tipo FROM cad_tipolacre").toLongLong();
+
+    std::optional<rq::cadastros::LacreGravado> lacreA, lacreB;
+    r = intercala(b, "INSERT INTO cad_lacre", [&] { lacreA = rq::cadastros::GravaLacre(c(), "L-1", metal); },
+                  [&] { lacreB = rq::cadastros::GravaLacre(c(), "L-1", metal); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_EQ(lacreA, rq::cadastros::LacreGravado::Adicionado);
+    EXPECT_EQ(lacreB, rq::cadastros::LacreGravado::Alterado);
+    EXPECT_EQ(lacres(), QStringList{"L-1/" + QString::number(metal)});
 }

@@ -3,6 +3,7 @@
 #include "registers/frmcadmembros.h"
 #include "registers/membros.h"
 #include "common/validacao.h"
+#include "support/intercalacao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -219,6 +220,32 @@ TEST_F(Membros, ARenameToAnotherMembersNameIsRefused)
     EXPECT_EQ(r.ultima().estilo, caixa::Critico);
     EXPECT_EQ(req().scalar("SELECT nome FROM equipe_membro WHERE cod_membro = 2").toString(), "BIA");
     EXPECT_TRUE(auditoria(415).isEmpty());
+}
+
+// One workstation renames a member to the name another adds at once: the
+// adding one waits for the rename's transaction and is refused.
+TEST_F(Membros, ARenameAndANewMemberOfOneNameAtOnceKeepOneMemberOfIt)
+{
+    membro(1, "ANA");
+    SegundaEstacao b(params);
+    auto membroDe = [](qint32 codigo) {
+        rq::cadastros::Membro m;
+        m.codigo = codigo;
+        m.nome = "CEU";
+        m.contratacao = QDate(2021, 5, 3);
+        m.situacao = "A";
+        return m;
+    };
+    std::optional<rq::cadastros::Alteracao> alterado;
+    qint32 novo = -1;
+    const Intercalado r = intercala(
+        b, "UPDATE equipe_membro", [&] { alterado = rq::cadastros::AlteraMembro(*rq::estado().Conexao_Requerimento, membroDe(1), "t"); },
+        [&] { novo = rq::cadastros::InsereMembro(*rq::estado().Conexao_Requerimento, membroDe(0), "t"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_EQ(alterado, rq::cadastros::Alteracao::Feita);
+    EXPECT_EQ(novo, 0);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM equipe_membro WHERE nome = 'CEU'").toInt(), 1);
 }
 
 TEST_F(Membros, AMemberNamedByATeamOrAWorkOrderIsNotDeleted)

@@ -8,6 +8,7 @@
 #include "registers/frmcadmunicipio.h"
 #include "registers/frmimpbairro.h"
 #include "registers/registra.h"
+#include "support/intercalacao.h"
 
 #include <QGroupBox>
 #include <QListWidget>
@@ -301,6 +302,41 @@ TEST_F(Municipio, TwoWorkstationsInsertingAtOnceGetTwoCodes)
     outra.join();
     EXPECT_EQ(codigo, 2);
     EXPECT_EQ(linha(2), "NOSSA/SP");
+}
+
+// Two workstations saving one new name at once, or renaming two rows to one
+// name: the second waits for the first's transaction, then finds the name
+// taken and is refused.
+TEST_F(Municipio, TwoWorkstationsSavingOneNameAtOnceKeepOneRowOfIt)
+{
+    municipio(1, "VELHA");
+    const Definicao d = frmcadmunicipio::definicaoMunicipio();
+    SegundaEstacao b(params);
+    qint64 codA = -1, codB = -1;
+    auto novo = [&](qint64 &cod, const QString &nome) {
+        cod = insere(*estado().Conexao_Contas, d, nome, {{"uf", "SP"}}, {}, "frmcadmunicipio");
+    };
+    Intercalado r = intercala(b, "INSERT INTO \\S*municipio", [&] { novo(codA, "MESMA"); }, [&] { novo(codB, "MESMA"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_EQ(codA, 2);
+    EXPECT_EQ(codB, 0);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM municipio WHERE nome_municipio = 'MESMA'").toInt(), 1);
+
+    // The first renames VELHA to NOVA while the second saves NOVA.
+    bool renomeou = false;
+    r = intercala(b, "UPDATE \\S*municipio",
+                  [&] {
+                      db::Reserva res(*estado().Conexao_Contas);
+                      ASSERT_TRUE(res.segura("municipio", "cod_municipio = ?", {1}));
+                      renomeou = altera(res, d, {{"nome_municipio", "NOVA"}}, {}, {});
+                  },
+                  [&] { novo(codB, "NOVA"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(renomeou);
+    EXPECT_EQ(codB, 0);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM municipio WHERE nome_municipio = 'NOVA'").toInt(), 1);
 }
 
 TEST_F(Municipio, TheMenuEntryOpensOneWindowThatClosesAndOpensAgain)

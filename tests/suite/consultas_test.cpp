@@ -10,6 +10,7 @@
 #include "suite/consultas/links.h"
 #include "support/duas_estacoes.h"
 #include "support/fixture.h"
+#include "support/intercalacao.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -214,6 +215,18 @@ TEST_F(Consultas, GuideDigitsRestrictionsAndPaymentPlaces)
     EXPECT_EQ(Busca_CodLocalArrecad(contas(), " 3 "), 3);
     EXPECT_EQ(Busca_CodLocalArrecad(contas(), "  "), 1);
     EXPECT_EQ(Busca_CodLocalArrecad(contas(), "7"), 1);
+}
+
+// Two workstations storing one text at once: the second waits for the
+// first's transaction and finds the text.
+TEST_F(Consultas, TwoWorkstationsStoringOneMessageTextAtOnceStoreItOnce)
+{
+    rqtest::SegundaEstacao b(params);
+    auto grava = [] { Grava_MensagemConteudo(*rq::estado().Conexao_Contas, 1, "", "Corte amanha"); };
+    const rqtest::Intercalado r = rqtest::intercala(b, "INSERT INTO \\S*MENSAGEMCONTEUDO", grava, grava);
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MENSAGEMCONTEUDO").toInt(), 1);
 }
 
 TEST_F(Consultas, AMessageTextIsStoredOnceWhateverItsCase)

@@ -60,7 +60,7 @@ public:
     {
         if (tSouB) {
             std::lock_guard l(m_);
-            dentro_ = true;
+            ++dentro_;
             esperando_ = false;
             pid_ = c.backendPid();
             ++serie_;
@@ -77,7 +77,8 @@ public:
         if (!tSouB)
             return;
         std::unique_lock l(m_);
-        dentro_ = esperando_ = false;
+        --dentro_;
+        esperando_ = false;
         if (!cv_.wait_for(l, kLimite, [&] { return vezDeB_; }))
             desiste("A não terminou");
     }
@@ -87,7 +88,7 @@ public:
         if (!tSouB)
             return;
         std::lock_guard l(m_);
-        esperando_ = dentro_;
+        esperando_ = dentro_ > 0;
     }
 
     // A is done: B, if it waits, goes on as the second workstation and ends.
@@ -137,9 +138,9 @@ private:
             const auto ate = std::chrono::steady_clock::now() + kLimite;
             std::unique_lock l(m_);
             while (!fim_) {
-                bool espera = dentro_ && esperando_;
+                bool espera = dentro_ > 0 && esperando_;
                 // PostgreSQL: B's session waits for a lock another holds.
-                if (lado && dentro_ && pid_ > 0) {
+                if (lado && dentro_ > 0 && pid_ > 0) {
                     const qint64 pid = pid_;
                     const quint64 serie = serie_;
                     l.unlock();
@@ -148,7 +149,7 @@ private:
                     q.addBindValue(pid);
                     const bool bloqueada = q.exec() && q.next() && q.value(0).toInt() > 0;
                     l.lock();
-                    espera = bloqueada && dentro_ && serie_ == serie;
+                    espera = bloqueada && dentro_ > 0 && serie_ == serie;
                 }
                 if (espera) {
                     // B goes no further than its statement's answer until A is done.
@@ -182,7 +183,9 @@ private:
     std::condition_variable cv_;
     // Guarded by m_.
     bool vezDeB_ = true; // B may go past a statement's answer
-    bool dentro_ = false; // B is in a statement
+    // B is in a statement: a count, as one may send another first (a
+    // transaction's BEGIN before a statement that goes without values).
+    int dentro_ = 0;
     bool esperando_ = false; // SQLite: that statement waits for a lock
     qint64 pid_ = 0;
     quint64 serie_ = 0;

@@ -30,6 +30,17 @@ qint64 somaUm(int chave)
     return n;
 }
 
+// The same count under a lock of the whole table.
+void registraTravado(int chave)
+{
+    db::Transaction t(req());
+    if (const QString trava = req().dialect().lockTable("INTERCALA_T"); !trava.isEmpty())
+        req().exec(trava);
+    if (req().scalar("SELECT COUNT(*) FROM INTERCALA_T WHERE chave = ?", {chave}).toInt() == 0)
+        req().exec("INSERT INTO INTERCALA_T (chave, n, estacao) VALUES (?, 1, ?)", {chave, rq::estado().NomeMaquina});
+    t.commit();
+}
+
 } // namespace
 
 class IntercalacaoTeste : public BancoTeste {
@@ -94,6 +105,18 @@ TEST_F(IntercalacaoTeste, ARowLockedBeforeTheReadMakesTheSecondWorkstationWaitAn
     EXPECT_EQ(lidoB, 11);
     EXPECT_EQ(req().scalar("SELECT n FROM INTERCALA_T WHERE chave = 1").toInt(), 12);
     EXPECT_EQ(estacoes(1), QStringList{estacao2->host()});
+}
+
+// A table locked first (a statement without values, after which the
+// transaction's BEGIN goes on its own) holds the second workstation back
+// on both backends.
+TEST_F(IntercalacaoTeste, ATableLockedFirstMakesTheSecondWorkstationWait)
+{
+    const Intercalado r = intercala(*estacao2, "INSERT INTO INTERCALA_T", [] { registraTravado(5); },
+                                    [] { registraTravado(5); });
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(estacoes(5), QStringList{rq::estado().NomeMaquina});
 }
 
 // Where uniqueness is the rule, a unique index decides: whichever comes

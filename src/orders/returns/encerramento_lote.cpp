@@ -122,6 +122,10 @@ int EncerraLote(db::Connection &c, const LoteEncerramento &l, bool comOSEmExecuc
                                                        ConexaoRequerimento().ownDb());
     if (agora.isEmpty() || agora.front().integer("situacao") != l.situacao)
         return -1;
+    // The open orders locked now: an order closed by hand meanwhile waits
+    // for this closing, so each statement below takes the same orders
+    // (PostgreSQL reads, per statement, what was committed when it began).
+    c.query("SELECT num_os FROM " + coletorOS + abertas + c.dialect().forUpdate(), lote);
     const int n = c.exec("INSERT INTO " + tabReq(c, "OS_COLETORBAIXA_PROBL") +
                              " (numarq, dataprocarq, num_os, ano_os, obs, TipoCritica) "
                              "SELECT numarq, dataprocarq, num_os, ano_os, ?, 0 FROM " +

@@ -1571,27 +1571,17 @@ void Connection::checkWritable()
                                                    QString::fromUtf8(": a conexão com o servidor é somente leitura."));
         return;
     }
-    if (depth_ > 0)
+    // Without the write lock: a start is not refused, nor kept waiting,
+    // while other workstations write. Writing needs the file and, for the
+    // journal beside it, its folder (as this process's effective user).
+    const QString file = params_.sqliteFile(ownDb_);
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    if (!sqliteReadOnly(qdb_, "main") && ::euidaccess(folder.constData(), W_OK | X_OK) == 0)
         return;
-    // A table made in a transaction rolled back: writing needs the file and
-    // a journal beside it in the folder.
-    QSqlError err;
-    {
-        QSqlQuery q(qdb_);
-        if (!q.exec("BEGIN IMMEDIATE") || !q.exec("CREATE TABLE main.rq_sonda_escrita (x INTEGER)"))
-            err = q.lastError();
-        QSqlQuery(qdb_).exec("ROLLBACK");
-    }
-    if (!err.isValid())
-        return;
-    const Error e = failure({}, err);
-    if (e.kind() == ErrorKind::Lock)
-        throw e;
     throw Error(ErrorKind::Connection, QString::fromUtf8("Não é possível gravar no banco de dados ") + ownDb_ + " (" +
-                                           params_.sqliteFile(ownDb_) +
+                                           file +
                                            QString::fromUtf8("): o arquivo ou a sua pasta é somente leitura. "
-                                                             "Verifique as permissões.\r\n") +
-                                           e.description());
+                                                             "Verifique as permissões."));
 }
 
 // ---- catalogue probes ----

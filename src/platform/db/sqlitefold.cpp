@@ -88,4 +88,11 @@ void setSqliteBusyHandler(QSqlDatabase &db, int (*fn)(void *, int), void *arg)
         sqlite3_busy_handler(handle, fn, arg);
 }
 
+bool sqliteReadOnly(QSqlDatabase &db, const QString &schema)
+{
+    QVariant h = db.driver()->handle();
+    auto *handle = *static_cast<sqlite3 *const *>(h.data());
+    return handle && sqlite3_db_readonly(handle, schema.toUtf8().constData()) == 1;
+}
+
 } // namespace db

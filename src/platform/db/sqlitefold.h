@@ -20,4 +20,8 @@ void setSqliteDeadline(QSqlDatabase &db, const QDeadlineTimer *limite);
 // answers whether to try again (SQLite's busy handler).
 void setSqliteBusyHandler(QSqlDatabase &db, int (*fn)(void *, int), void *arg);
 
+// The connection opened the file of `schema` ("main" or an attached name)
+// for reading only (the file cannot be written by this process).
+bool sqliteReadOnly(QSqlDatabase &db, const QString &schema);
+
 } // namespace db

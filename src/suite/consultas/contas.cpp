@@ -5,6 +5,7 @@
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "search/padrao.h"
+#include "platform/db/trava.h"
 
 namespace suite {
 
@@ -150,6 +151,9 @@ void Grava_MensagemConteudo(db::Connection &contas, int tipoMsg, const QString &
     rq::Protecao p;
     p([&] {
         db::Transaction t(contas);
+        // Held until the commit: a text another workstation stores meanwhile
+        // is found, not stored twice (the same lock as the notices' texts).
+        db::lockTable(contas, tabela);
         // Stored texts are in capitals: the indexed prefix narrows, the
         // folded LIKE (wild cards escaped) decides.
         const bool existe =
