@@ -247,6 +247,11 @@ bool PosicaoPendente(CampoEmCurso &f, const PosicaoMapa &p)
 
 void GravaAltMapa(CampoEmCurso &f, const PosicaoMapa &p, const QVariant &sequencia)
 {
+    const db::Binds valores{f.codLigacao, p.zona, TextoDoValor(p.rota, true), TextoDoValor(p.setor, true),
+                            TextoDoValor(p.quadra, true), sequencia};
+    const char *colunas[] = {"Cod_ligacao", "Quadrante_zona", "sub_quadrante_rota", "setor", "quadra", "sequencia"};
+    for (int i = 0; i < valores.size(); ++i)
+        ConfereValor("Alt_Mapa_Cadastral", colunas[i], valores.at(i));
     f.c.exec("INSERT INTO " + tabContas(f.c, "Alt_Mapa_Cadastral") +
                  " (Cod_ligacao, Quadrante_zona, sub_quadrante_rota, setor, quadra, sub_quadra, lote, sub_lote, "
                  "sequencia, modo) VALUES (?, ?, ?, ?, ?, '', 0, '', ?, 'R') "
@@ -254,8 +259,7 @@ void GravaAltMapa(CampoEmCurso &f, const PosicaoMapa &p, const QVariant &sequenc
                  "sub_quadrante_rota = excluded.sub_quadrante_rota, setor = excluded.setor, "
                  "quadra = excluded.quadra, sub_quadra = '', lote = 0, sub_lote = '', "
                  "sequencia = excluded.sequencia, modo = 'R'",
-             {f.codLigacao, p.zona, TextoDoValor(p.rota, true), TextoDoValor(p.setor, true),
-              TextoDoValor(p.quadra, true), sequencia});
+             valores);
 }
 
 const GrupoRecad &GrupoEnderecoCategoria()

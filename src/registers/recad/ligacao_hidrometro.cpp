@@ -158,8 +158,10 @@ void preencheAdicionalNovo(LinhaFixa &l, bool reduzido)
         // A number column never takes a text that is not a number.
         if (f.coletado.isNull() || (a.campo.numerico && !EhNumero(f.coletado)))
             continue;
-        f.audita({}, f.coletado.toString(), a.rotuloNova);
-        f.define(f.colunaAlvo, f.coletado);
+        f.protegido([&] {
+            f.audita({}, f.coletado.toString(), a.rotuloNova);
+            f.define(f.colunaAlvo, f.coletado);
+        });
     }
 }
 
