@@ -67,9 +67,10 @@ void mapa(CampoEmCurso &f)
     const PosicaoMapa coletada = PosicaoDe([&](const QString &col) { return f.levantamento.value(col); });
     if (coletada.nula() || !RotaDeLeituraExiste(f, coletada))
         return;
-    const QVariant sequencia = SequenciaResolvida(f, coletada);
+    const PosicaoMapa resolvida = PosicaoResolvida(f, coletada);
+    const QVariant sequencia = resolvida.sequencia;
     const PosicaoMapa guardada = PosicaoDe([&](const QString &col) { return f.armazenado(col); });
-    if (!PosicaoDifere(guardada, coletada) || (f.alvo == Alvo::Usuario && PosicaoPendente(f, coletada)))
+    if (!PosicaoMudou(guardada, coletada, resolvida) || (f.alvo == Alvo::Usuario && PosicaoPendente(f, resolvida)))
         return;
     if (f.modo == Modo::SoVazio && !guardada.zona.toString().trimmed().isEmpty() && !guardada.rota.isNull() &&
         !guardada.setor.isNull() && !guardada.quadra.isNull() && !guardada.sequencia.isNull()) {
@@ -218,7 +219,10 @@ bool RotaDeLeituraExiste(CampoEmCurso &f, const PosicaoMapa &p)
     return false;
 }
 
-QVariant SequenciaResolvida(CampoEmCurso &f, const PosicaoMapa &p)
+namespace {
+
+// The sequence another connection does not hold.
+QVariant sequenciaLivre(CampoEmCurso &f, const PosicaoMapa &p)
 {
     db::Connection &c = f.c;
     const QString usuario = tabContas(c, "USUARIO");
@@ -238,11 +242,26 @@ QVariant SequenciaResolvida(CampoEmCurso &f, const PosicaoMapa &p)
     return livre.isValid() && !livre.isNull() ? QVariant(livre.toLongLong()) : p.sequencia;
 }
 
-bool PosicaoPendente(CampoEmCurso &f, const PosicaoMapa &p)
+} // namespace
+
+bool PosicaoMudou(const PosicaoMapa &guardada, const PosicaoMapa &coletada, const PosicaoMapa &resolvida)
+{
+    return PosicaoDifere(guardada, coletada) && PosicaoDifere(guardada, resolvida);
+}
+
+PosicaoMapa PosicaoResolvida(CampoEmCurso &f, const PosicaoMapa &p)
+{
+    PosicaoMapa r = p;
+    r.sequencia = sequenciaLivre(f, p);
+    return r;
+}
+
+bool PosicaoPendente(CampoEmCurso &f, const PosicaoMapa &resolvida)
 {
     const db::Rows r = f.c.query("SELECT * FROM " + tabContas(f.c, "Alt_Mapa_Cadastral") + " WHERE Cod_ligacao = ?",
                                  {f.codLigacao});
-    return !r.isEmpty() && !PosicaoDifere(PosicaoDe([&](const QString &col) { return r.first().value(col); }), p);
+    return !r.isEmpty() &&
+           !PosicaoDifere(PosicaoDe([&](const QString &col) { return r.first().value(col); }), resolvida);
 }
 
 void GravaAltMapa(CampoEmCurso &f, const PosicaoMapa &p, const QVariant &sequencia)

@@ -231,12 +231,16 @@ PosicaoMapa PosicaoDe(const std::function<QVariant(const QString &)> &valor);
 bool PosicaoDifere(const PosicaoMapa &guardada, const PosicaoMapa &coletada);
 // The reading route of the position must exist; otherwise its problem row.
 bool RotaDeLeituraExiste(CampoEmCurso &f, const PosicaoMapa &p);
-// Another connection at the position moves the sequence to the first free
-// number at most 40 above.
-QVariant SequenciaResolvida(CampoEmCurso &f, const PosicaoMapa &p);
-// Whether the connection's pending change already holds the position (a
-// rerun then has nothing to apply).
-bool PosicaoPendente(CampoEmCurso &f, const PosicaoMapa &p);
+// The position with its sequence resolved: another connection at the
+// position moves it to the first free number at most 40 above.
+PosicaoMapa PosicaoResolvida(CampoEmCurso &f, const PosicaoMapa &p);
+// Whether a stored position differs from the collected one once resolved:
+// a position stored at its resolved sequence (by an earlier run) is no
+// change, so a rerun applies and audits nothing.
+bool PosicaoMudou(const PosicaoMapa &guardada, const PosicaoMapa &coletada, const PosicaoMapa &resolvida);
+// Whether the connection's pending change already holds the resolved
+// position (a rerun then has nothing to apply).
+bool PosicaoPendente(CampoEmCurso &f, const PosicaoMapa &resolvida);
 // The register keeps its position; the change waits in Alt_Mapa_Cadastral.
 void GravaAltMapa(CampoEmCurso &f, const PosicaoMapa &p, const QVariant &sequencia);
 

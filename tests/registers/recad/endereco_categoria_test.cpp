@@ -201,6 +201,28 @@ TEST_F(ImportacaoEndereco, ARegisterPositionWaitsInItsChangeRowAtTheFirstFreeSeq
     EXPECT_EQ(m.first().integer("sequencia"), 2);
 }
 
+TEST_F(ImportacaoEndereco, ARerunOfAMovedPositionChangesAndAuditsNothingInEitherTarget)
+{
+    // 2, 3 and 4 hold sequences 15 to 17 of the route: 15 resolves to 18.
+    for (int cod : {2, 3, 4})
+        contas().exec("UPDATE USUARIO SET quadrante_zona = 'A', sub_quadrante_rota = 1, setor = 2, quadra = 3, "
+                      "sequencia = ? WHERE cod_ligacao = ?",
+                      {13 + cod, cod});
+    for (const QString tabela : {"USUARIO", "DADOSADICIONAISUSUARIO"}) {
+        SCOPED_TRACE(tabela.toStdString());
+        limpa();
+        for (const QString &col : kMapaColunas)
+            layout(col, "S", tabela);
+        levantamento(1, kMapaColunas, {"A", 1, 2, 3, 15});
+        ASSERT_TRUE(importa());
+        ASSERT_TRUE(importa());
+        EXPECT_EQ(auditorias(), QStringList{"MAPA CADASTRAL/ROTA DE LEITURA: ---- -> A-1-2-3-15"});
+        EXPECT_EQ(problemas(), QStringList());
+        const QString onde = tabela == "USUARIO" ? "Alt_Mapa_Cadastral" : "DADOSADICIONAISUSUARIO";
+        EXPECT_EQ(valor(onde, "sequencia").toInt(), 18);
+    }
+}
+
 TEST_F(ImportacaoEndereco, AnAdditionalDataPositionIsWrittenToItsRowAndBlankOnlyKeepsAFilledOne)
 {
     for (int cod : {2, 3})
