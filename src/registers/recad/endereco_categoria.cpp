@@ -221,24 +221,38 @@ bool RotaDeLeituraExiste(CampoEmCurso &f, const PosicaoMapa &p)
 
 namespace {
 
-// The sequence another connection does not hold.
+// The sequence no other connection holds, in the register or in a pending
+// change. Drawn one import at a time: on PostgreSQL a second workstation
+// waits here until this survey row commits, then sees its pending row
+// (SQLite's writer lock already keeps them apart).
 QVariant sequenciaLivre(CampoEmCurso &f, const PosicaoMapa &p)
 {
     db::Connection &c = f.c;
-    const QString usuario = tabContas(c, "USUARIO");
-    const bool ocupada = c.scalar("SELECT 1 FROM " + usuario +
-                                      " WHERE sequencia = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
-                                      "AND cod_ligacao <> ? AND " +
-                                      c.dialect().ciEquals("TRIM(quadrante_zona)", "?") + " LIMIT 1",
-                                  {p.sequencia, p.rota, p.setor, p.quadra, f.codLigacao, p.zona.toString().trimmed()})
-                             .isValid();
+    const QString usuario = tabContas(c, "USUARIO"), pendentes = tabContas(c, "Alt_Mapa_Cadastral");
+    if (const QString trava = c.dialect().lockTable(pendentes); !trava.isEmpty())
+        c.exec(trava);
+    const QString naPosicao = " WHERE sequencia = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
+                              "AND cod_ligacao <> ? AND " +
+                              c.dialect().ciEquals("TRIM(quadrante_zona)", "?");
+    const QString zona = p.zona.toString().trimmed();
+    // The change rows keep route, sector and block as texts.
+    const bool ocupada =
+        c.scalar("SELECT 1 FROM " + usuario + naPosicao + " UNION ALL SELECT 1 FROM " + pendentes + naPosicao +
+                     " LIMIT 1",
+                 {p.sequencia, p.rota, p.setor, p.quadra, f.codLigacao, zona, p.sequencia, TextoDoValor(p.rota, true),
+                  TextoDoValor(p.setor, true), TextoDoValor(p.quadra, true), f.codLigacao, zona})
+            .isValid();
     if (!ocupada)
         return p.sequencia;
     const qint64 s = p.sequencia.toLongLong();
-    const QVariant livre = c.scalar("SELECT MIN(a.sequencia + 1) FROM " + usuario + " a LEFT JOIN " + usuario +
-                                        " b ON b.sequencia = a.sequencia + 1 "
-                                        "WHERE a.sequencia BETWEEN ? AND ? AND b.sequencia IS NULL",
-                                    {s, s + 40});
+    const QVariant livre =
+        c.scalar("SELECT MIN(a.sequencia + 1) FROM (SELECT sequencia FROM " + usuario +
+                     " WHERE sequencia BETWEEN ? AND ? UNION ALL SELECT sequencia FROM " + pendentes +
+                     " WHERE sequencia BETWEEN ? AND ? AND cod_ligacao <> ?) a "
+                     "WHERE NOT EXISTS (SELECT 1 FROM " + usuario + " b WHERE b.sequencia = a.sequencia + 1) "
+                     "AND NOT EXISTS (SELECT 1 FROM " + pendentes + " m WHERE m.sequencia = a.sequencia + 1 "
+                     "AND m.cod_ligacao <> ?)",
+                 {s, s + 40, s, s + 40, f.codLigacao, f.codLigacao});
     return livre.isValid() && !livre.isNull() ? QVariant(livre.toLongLong()) : p.sequencia;
 }
 
