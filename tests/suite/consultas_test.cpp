@@ -233,6 +233,47 @@ TEST_F(Consultas, AMessageTextIsStoredOnceWhateverItsCase)
     EXPECT_EQ(r[3].text("ConteudoMsg"), "DESCONTO DE 10%");
 }
 
+TEST_F(Consultas, ABillLinkIsBuiltOnlyWhenConnectionAndUtilityFitTheirDigits)
+{
+    controle("INSTALACAO", 5, "https://agua.exemplo.gov.br");
+    const struct {
+        qint32 ligacao;
+        const char *empresa;
+        const char *chave; // the plain key, or nothing when refused
+        const char *motivo;
+    } casos[] = {
+        {99999, "12", "202403999990012", ""},
+        {123456, "12", nullptr, "123456"},
+        {100000, "1", nullptr, "100000"},
+        {7, "9999", "202403000079999", ""},
+        {7, "12345", nullptr, "12345"},
+        {-7, "12", nullptr, "-7"},
+    };
+    defineCodificadorLink([](const QString &t) { return "K" + t; });
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.ligacao);
+        contas().exec("DELETE FROM ControleTelas WHERE tela = 'CONTROLE_LINK'");
+        contas().exec("DELETE FROM ESPELHO_CONTA");
+        controle("CONTROLE_LINK", 4, k.empresa);
+        conta(k.ligacao, "202403", "N", QVariant(), QVariant());
+        for (int modo : {1, 2}) {
+            caixa::Roteiro r;
+            const QString link = Monta_LinksContaEmail(contas(), k.ligacao, "202403", modo);
+            if (k.chave) {
+                EXPECT_TRUE(link.contains(QString("chave=K") + k.chave)) << link.toStdString();
+                EXPECT_EQ(r.quantas(), 0);
+            } else {
+                EXPECT_EQ(link, "");
+                ASSERT_EQ(r.quantas(), 1);
+                EXPECT_TRUE(r.ultima().texto.contains(k.motivo)) << r.ultima().texto.toStdString();
+            }
+        }
+    }
+    defineCodificadorLink([](const QString &t) {
+        return QString::fromLatin1(t.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    });
+}
+
 TEST_F(Consultas, BillLinksForOneMonthOrEveryOpenBill)
 {
     controle("CONTROLE_LINK", 4, "12");
