@@ -12,6 +12,8 @@
 #include "support/fixture.h"
 
 #include <QListWidget>
+#include <QThread>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace suite;
@@ -231,6 +233,22 @@ TEST_F(Consultas, AMessageTextIsStoredOnceWhateverItsCase)
     EXPECT_EQ(r[1].text("ConteudoMsg"), "DESCONTO DE 10% HOJE");
     EXPECT_EQ(r[2].text("ConteudoMsg"), "DESCONTO DE 10_ HOJE");
     EXPECT_EQ(r[3].text("ConteudoMsg"), "DESCONTO DE 10%");
+}
+
+TEST_F(Consultas, TwoWorkstationsSavingOneMessageTextLeaveOneRow)
+{
+    // The other workstation has stored the text and not committed yet; it
+    // commits a moment after this one starts saving the same text.
+    rqtest::SegundaEstacao estacao2(params);
+    estacao2.segura("CONTAS",
+                    [](db::Connection &c) { Grava_MensagemConteudo(c, 2, "Aviso", "Sua conta vence amanhã"); });
+    std::thread solta([&] {
+        QThread::msleep(400);
+        estacao2.solta();
+    });
+    Grava_MensagemConteudo(contas(), 2, "Aviso", "SUA CONTA VENCE AMANHÃ");
+    solta.join();
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MENSAGEMCONTEUDO").toInt(), 1);
 }
 
 TEST_F(Consultas, ABillLinkIsBuiltOnlyWhenConnectionAndUtilityFitTheirDigits)

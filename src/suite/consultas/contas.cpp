@@ -150,6 +150,12 @@ void Grava_MensagemConteudo(db::Connection &contas, int tipoMsg, const QString &
     rq::Protecao p;
     p([&] {
         db::Transaction t(contas);
+        // No unique index can cover a whole long text, so the writers take
+        // turns: on PostgreSQL a second one waits here until the first
+        // commits, then finds its row (SQLite's writer lock already keeps
+        // them apart).
+        if (const QString trava = contas.dialect().lockTable(tabela); !trava.isEmpty())
+            contas.exec(trava);
         // Stored texts are in capitals: the indexed prefix narrows, the
         // folded LIKE (wild cards escaped) decides.
         const bool existe =
