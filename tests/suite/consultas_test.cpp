@@ -138,12 +138,24 @@ TEST_F(Consultas, StreetAndDistrictListsKeepToTheOperatorsMunicipalities)
     Enche_ListaLogradouroBairro(contas(), janela, 0);
     EXPECT_EQ(linhas(bairros), QStringList({"CENTRO" + b100 + "0001#1", "PRAIA" + b100 + "0002#2"}));
 
+    // Without a municipality code the switch restricts nothing, as at login.
+    const struct {
+        const char *municipios;
+        QStringList ruas, bairros;
+    } casos[] = {
+        {"'10'", {"RUA A" + b100 + "0005#5"}, {"CENTRO" + b100 + "0001#1"}},
+        {"", {"RUA A" + b100 + "0005#5", "RUA B" + b100 + "12345#12345"},
+         {"CENTRO" + b100 + "0001#1", "PRAIA" + b100 + "0002#2"}},
+    };
     rq::estado().RestringeMunicipio = true;
-    rq::estado().MunicipiosOperador = "'10'";
-    Enche_ListaLogradouroBairro(contas(), janela, 1);
-    EXPECT_EQ(linhas(ruas), QStringList({"RUA A" + b100 + "0005#5"}));
-    Enche_ListaLogradouroBairro(contas(), janela, 0);
-    EXPECT_EQ(linhas(bairros), QStringList({"CENTRO" + b100 + "0001#1"}));
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.municipios);
+        rq::estado().MunicipiosOperador = k.municipios;
+        Enche_ListaLogradouroBairro(contas(), janela, 1);
+        EXPECT_EQ(linhas(ruas), k.ruas);
+        Enche_ListaLogradouroBairro(contas(), janela, 0);
+        EXPECT_EQ(linhas(bairros), k.bairros);
+    }
 }
 
 TEST_F(Consultas, TheCutOffMessageTakesTheForecastDateOnce)
