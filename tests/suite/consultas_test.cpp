@@ -13,6 +13,8 @@
 #include "support/intercalacao.h"
 
 #include <QListWidget>
+#include <QThread>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace suite;
@@ -137,12 +139,24 @@ TEST_F(Consultas, StreetAndDistrictListsKeepToTheOperatorsMunicipalities)
     Enche_ListaLogradouroBairro(contas(), janela, 0);
     EXPECT_EQ(linhas(bairros), QStringList({"CENTRO" + b100 + "0001#1", "PRAIA" + b100 + "0002#2"}));
 
+    // Without a municipality code the switch restricts nothing, as at login.
+    const struct {
+        const char *municipios;
+        QStringList ruas, bairros;
+    } casos[] = {
+        {"'10'", {"RUA A" + b100 + "0005#5"}, {"CENTRO" + b100 + "0001#1"}},
+        {"", {"RUA A" + b100 + "0005#5", "RUA B" + b100 + "12345#12345"},
+         {"CENTRO" + b100 + "0001#1", "PRAIA" + b100 + "0002#2"}},
+    };
     rq::estado().RestringeMunicipio = true;
-    rq::estado().MunicipiosOperador = "'10'";
-    Enche_ListaLogradouroBairro(contas(), janela, 1);
-    EXPECT_EQ(linhas(ruas), QStringList({"RUA A" + b100 + "0005#5"}));
-    Enche_ListaLogradouroBairro(contas(), janela, 0);
-    EXPECT_EQ(linhas(bairros), QStringList({"CENTRO" + b100 + "0001#1"}));
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.municipios);
+        rq::estado().MunicipiosOperador = k.municipios;
+        Enche_ListaLogradouroBairro(contas(), janela, 1);
+        EXPECT_EQ(linhas(ruas), k.ruas);
+        Enche_ListaLogradouroBairro(contas(), janela, 0);
+        EXPECT_EQ(linhas(bairros), k.bairros);
+    }
 }
 
 TEST_F(Consultas, TheCutOffMessageTakesTheForecastDateOnce)
@@ -244,6 +258,63 @@ TEST_F(Consultas, AMessageTextIsStoredOnceWhateverItsCase)
     EXPECT_EQ(r[1].text("ConteudoMsg"), "DESCONTO DE 10% HOJE");
     EXPECT_EQ(r[2].text("ConteudoMsg"), "DESCONTO DE 10_ HOJE");
     EXPECT_EQ(r[3].text("ConteudoMsg"), "DESCONTO DE 10%");
+}
+
+TEST_F(Consultas, TwoWorkstationsSavingOneMessageTextLeaveOneRow)
+{
+    // The other workstation has stored the text and not committed yet; it
+    // commits a moment after this one starts saving the same text.
+    rqtest::SegundaEstacao estacao2(params);
+    estacao2.segura("CONTAS",
+                    [](db::Connection &c) { Grava_MensagemConteudo(c, 2, "Aviso", "Sua conta vence amanhã"); });
+    std::thread solta([&] {
+        QThread::msleep(400);
+        estacao2.solta();
+    });
+    Grava_MensagemConteudo(contas(), 2, "Aviso", "SUA CONTA VENCE AMANHÃ");
+    solta.join();
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MENSAGEMCONTEUDO").toInt(), 1);
+}
+
+TEST_F(Consultas, ABillLinkIsBuiltOnlyWhenConnectionAndUtilityFitTheirDigits)
+{
+    controle("INSTALACAO", 5, "https://agua.exemplo.gov.br");
+    const struct {
+        qint32 ligacao;
+        const char *empresa;
+        const char *chave; // the plain key, or nothing when refused
+        const char *motivo;
+    } casos[] = {
+        {99999, "12", "202403999990012", ""},
+        {123456, "12", nullptr, "123456"},
+        {100000, "1", nullptr, "100000"},
+        {7, "9999", "202403000079999", ""},
+        {7, "12345", nullptr, "12345"},
+        {-7, "12", nullptr, "-7"},
+    };
+    defineCodificadorLink([](const QString &t) { return "K" + t; });
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.ligacao);
+        contas().exec("DELETE FROM ControleTelas WHERE tela = 'CONTROLE_LINK'");
+        contas().exec("DELETE FROM ESPELHO_CONTA");
+        controle("CONTROLE_LINK", 4, k.empresa);
+        conta(k.ligacao, "202403", "N", QVariant(), QVariant());
+        for (int modo : {1, 2}) {
+            caixa::Roteiro r;
+            const QString link = Monta_LinksContaEmail(contas(), k.ligacao, "202403", modo);
+            if (k.chave) {
+                EXPECT_TRUE(link.contains(QString("chave=K") + k.chave)) << link.toStdString();
+                EXPECT_EQ(r.quantas(), 0);
+            } else {
+                EXPECT_EQ(link, "");
+                ASSERT_EQ(r.quantas(), 1);
+                EXPECT_TRUE(r.ultima().texto.contains(k.motivo)) << r.ultima().texto.toStdString();
+            }
+        }
+    }
+    defineCodificadorLink([](const QString &t) {
+        return QString::fromLatin1(t.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    });
 }
 
 TEST_F(Consultas, BillLinksForOneMonthOrEveryOpenBill)

@@ -8,6 +8,7 @@
 #include "schema/esquema.h"
 #include "suite/sistema/sistema.h"
 #include "support/fixture.h"
+#include "support/intercalacao.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -195,6 +196,21 @@ TEST_F(Sistema, TheSlipSwitchActsOnTheCallersTransactionOnly)
     }
 }
 
+namespace {
+
+// A closed session can stay in the server's list for a moment.
+void esperaOutrasSairem(db::Connection &c)
+{
+    const rq::Estado &e = rq::estado();
+    QElapsedTimer espera;
+    espera.start();
+    while (c.otherSessions({e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento}, e.NomeMaquina) &&
+           espera.elapsed() < 10000)
+        QThread::msleep(50);
+}
+
+} // namespace
+
 TEST_F(Sistema, TheCleanUpRunsAloneAndDropsOnlyWorkTables)
 {
     req().exec("CREATE TABLE temporarioReq_x (a INTEGER)");
@@ -207,16 +223,11 @@ TEST_F(Sistema, TheCleanUpRunsAloneAndDropsOnlyWorkTables)
         caixa::Roteiro r;
         EXPECT_FALSE(Limpa_TabelasTemporarias());
         EXPECT_EQ(r.quantas(), 1);
+        EXPECT_TRUE(r.ultima().texto.contains("(OUTRA)")) << r.ultima().texto.toStdString();
         EXPECT_TRUE(req().tableExists("temporarioReq_x"));
         EXPECT_TRUE(contas().tableExists("TEMP_12345678901234"));
     }
-    // A closed session can stay in the server's list for a moment.
-    const rq::Estado &e = rq::estado();
-    QElapsedTimer espera;
-    espera.start();
-    while (contas().otherSessions({e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento}, e.NomeMaquina) &&
-           espera.elapsed() < 10000)
-        QThread::msleep(50);
+    esperaOutrasSairem(contas());
     caixa::Roteiro semCaixa;
     ASSERT_TRUE(Limpa_TabelasTemporarias());
     EXPECT_EQ(semCaixa.quantas(), 0);
@@ -228,6 +239,32 @@ TEST_F(Sistema, TheCleanUpRunsAloneAndDropsOnlyWorkTables)
     EXPECT_TRUE(contas().tableExists("MinhaTabela"));
     EXPECT_TRUE(contas().tableExists("Temporario3"));
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM Temporario3").toInt(), 0);
+}
+
+TEST_F(Sistema, AWorkstationConnectingDuringTheCleanUpKeepsItsWorkTables)
+{
+    req().exec("CREATE TABLE temporarioReq_x (a INTEGER)");
+    contas().exec("CREATE TABLE TEMP_12345678901234 (a INTEGER)");
+    // The second workstation is away until the clean-up stands before its
+    // first drop (a closed session can stay in the server's list a moment).
+    rqtest::SegundaEstacao estacao2(params, "CHEGOU");
+    estacao2.contas().close();
+    estacao2.req().close();
+    esperaOutrasSairem(contas());
+    std::unique_ptr<db::Connection> chegou;
+    caixa::Roteiro r;
+    bool limpou = true;
+    const rqtest::Intercalado i = rqtest::intercala(
+        estacao2, "DROP TABLE", [&] { limpou = Limpa_TabelasTemporarias(); },
+        [&] { chegou = outraConexao("REQUERIM", "CONTAS", "CHEGOU"); });
+    EXPECT_TRUE(i.parou);
+    EXPECT_TRUE(i.falhaB.isEmpty()) << i.falhaB.toStdString();
+    EXPECT_FALSE(limpou);
+    ASSERT_EQ(r.quantas(), 1);
+    EXPECT_TRUE(r.ultima().texto.contains("(CHEGOU)")) << r.ultima().texto.toStdString();
+    EXPECT_TRUE(req().tableExists("temporarioReq_x"));
+    EXPECT_TRUE(contas().tableExists("TEMP_12345678901234"));
+    chegou.reset();
 }
 
 TEST_F(Sistema, VeltorIsReachedOnAnEmbeddedFileOrTheServerAndAFailureIsTold)

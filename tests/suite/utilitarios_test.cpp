@@ -208,6 +208,35 @@ TEST(GradeJanelas, TabsGoBackToTheFirstAndOpenWindowsAreFound)
     EXPECT_FALSE(Form_Carregado("FrmSolta"));
 }
 
+TEST(Arquivos, TextTheCodePageCannotHoldIsRefusedNamingItsLineAndNoFileIsWritten)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *nome;
+        QString texto;
+        int linha;
+    } casos[] = {
+        {"a Polish letter on line 2", u8("NOME\r\nŁUKASZ\r\nfim"), 2},
+        {"a check mark on line 1", u8("✓ pago"), 1},
+        {"a character past the basic plane on line 3", u8("a\nb\nc 😀"), 3},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.nome);
+        caixa::Roteiro r;
+        const QString txt = dir.filePath("recusado.txt");
+        EXPECT_FALSE(Grava_ArquivoTexto(txt, k.texto, true));
+        EXPECT_FALSE(QFile::exists(txt));
+        ASSERT_EQ(r.quantas(), 1);
+        EXPECT_TRUE(r.ultima().texto.contains(QString("linha %1").arg(k.linha))) << r.ultima().texto.toStdString();
+    }
+    // A record set goes through the same writer.
+    caixa::Roteiro r;
+    const db::Rows linhas{db::Row({"nome"}, {QVariant(u8("ŁUKASZ"))})};
+    EXPECT_FALSE(Exporta_RecordsetTexto(&linhas, dir.filePath("exp.txt")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("exp.txt")));
+    EXPECT_TRUE(r.ultima().texto.contains("linha 2"));
+}
+
 TEST(Arquivos, ExportTextFilesAndCopiesWrittenWholeInTheWorkstationCodePage)
 {
     LocalBrasil br;

@@ -3,6 +3,7 @@
 #include "platform/db/momento.h"
 #include "platform/db/passo.h"
 #include "platform/db/postgres.h"
+#include "platform/db/sessoes.h"
 #include "platform/db/sqlitefold.h"
 
 #include <QAtomicInt>
@@ -1650,6 +1651,18 @@ bool Connection::databaseExists(const QString &dbName)
 
 bool Connection::otherSessions(const QStringList &dbNames, const QString &ownHost)
 {
+    return !otherSessionHosts(*this, dbNames, ownHost).isEmpty();
+}
+
+QStringList otherSessionHosts(Connection &c, const QStringList &dbNames, const QString &ownHost)
+{
+    const Params &params_ = c.params();
+    QStringList hosts;
+    const auto add = [&](const QString &host) {
+        const QString h = host.trimmed().toUpper();
+        if (!hosts.contains(h))
+            hosts << h;
+    };
     // PostgreSQL sessions name their schema, SQLite markers their database.
     QStringList wanted;
     for (const QString &d : dbNames)
@@ -1660,7 +1673,7 @@ bool Connection::otherSessions(const QStringList &dbNames, const QString &ownHos
         return wanted.contains(db.trimmed().toUpper()) && !h.isEmpty() && h != me;
     };
     if (params_.backend == Backend::PostgreSQL) {
-        Rows rows = query("SELECT application_name FROM pg_stat_activity WHERE datname = current_database() "
+        Rows rows = c.query("SELECT application_name FROM pg_stat_activity WHERE datname = current_database() "
                           "AND pid <> pg_backend_pid() AND application_name LIKE 'rq:%'");
         for (const Row &r : rows) {
             const QString tag = r.at(0).toString();
@@ -1670,9 +1683,10 @@ bool Connection::otherSessions(const QStringList &dbNames, const QString &ownHos
             // Compare as the tag was made, so a long or accented host name
             // still knows its own sessions.
             if (tag.compare(pgTag(parts[1], ownHost), Qt::CaseInsensitive) != 0)
-                return true;
+                add(parts.mid(2).join(':'));
         }
-        return false;
+        hosts.sort();
+        return hosts;
     }
     // SQLite: each open connection leaves a marker file; a marker of this
     // host whose process is gone is stale and removed.
@@ -1687,9 +1701,10 @@ bool Connection::otherSessions(const QStringList &dbNames, const QString &ownHos
             continue;
         }
         if (counts(parts[0], parts[1]))
-            return true;
+            add(parts[1]);
     }
-    return false;
+    hosts.sort();
+    return hosts;
 }
 
 bool createPrivateFile(const QString &file)

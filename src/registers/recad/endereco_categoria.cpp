@@ -67,9 +67,10 @@ void mapa(CampoEmCurso &f)
     const PosicaoMapa coletada = PosicaoDe([&](const QString &col) { return f.levantamento.value(col); });
     if (coletada.nula() || !RotaDeLeituraExiste(f, coletada))
         return;
-    const QVariant sequencia = SequenciaResolvida(f, coletada);
+    const PosicaoMapa resolvida = PosicaoResolvida(f, coletada);
+    const QVariant sequencia = resolvida.sequencia;
     const PosicaoMapa guardada = PosicaoDe([&](const QString &col) { return f.armazenado(col); });
-    if (!PosicaoDifere(guardada, coletada) || (f.alvo == Alvo::Usuario && PosicaoPendente(f, coletada)))
+    if (!PosicaoMudou(guardada, coletada, resolvida) || (f.alvo == Alvo::Usuario && PosicaoPendente(f, resolvida)))
         return;
     if (f.modo == Modo::SoVazio && !guardada.zona.toString().trimmed().isEmpty() && !guardada.rota.isNull() &&
         !guardada.setor.isNull() && !guardada.quadra.isNull() && !guardada.sequencia.isNull()) {
@@ -218,35 +219,72 @@ bool RotaDeLeituraExiste(CampoEmCurso &f, const PosicaoMapa &p)
     return false;
 }
 
-QVariant SequenciaResolvida(CampoEmCurso &f, const PosicaoMapa &p)
+namespace {
+
+// The sequence no other connection holds, in the register or in a pending
+// change. Drawn one import at a time: on PostgreSQL a second workstation
+// waits here until this survey row commits, then sees its pending row
+// (SQLite's writer lock already keeps them apart).
+QVariant sequenciaLivre(CampoEmCurso &f, const PosicaoMapa &p)
 {
     db::Connection &c = f.c;
-    const QString usuario = tabContas(c, "USUARIO");
-    const bool ocupada = c.scalar("SELECT 1 FROM " + usuario +
-                                      " WHERE sequencia = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
-                                      "AND cod_ligacao <> ? AND " +
-                                      c.dialect().ciEquals("TRIM(quadrante_zona)", "?") + " LIMIT 1",
-                                  {p.sequencia, p.rota, p.setor, p.quadra, f.codLigacao, p.zona.toString().trimmed()})
-                             .isValid();
+    const QString usuario = tabContas(c, "USUARIO"), pendentes = tabContas(c, "Alt_Mapa_Cadastral");
+    if (const QString trava = c.dialect().lockTable(pendentes); !trava.isEmpty())
+        c.exec(trava);
+    const QString naPosicao = " WHERE sequencia = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
+                              "AND cod_ligacao <> ? AND " +
+                              c.dialect().ciEquals("TRIM(quadrante_zona)", "?");
+    const QString zona = p.zona.toString().trimmed();
+    // The change rows keep route, sector and block as texts.
+    const bool ocupada =
+        c.scalar("SELECT 1 FROM " + usuario + naPosicao + " UNION ALL SELECT 1 FROM " + pendentes + naPosicao +
+                     " LIMIT 1",
+                 {p.sequencia, p.rota, p.setor, p.quadra, f.codLigacao, zona, p.sequencia, TextoDoValor(p.rota, true),
+                  TextoDoValor(p.setor, true), TextoDoValor(p.quadra, true), f.codLigacao, zona})
+            .isValid();
     if (!ocupada)
         return p.sequencia;
     const qint64 s = p.sequencia.toLongLong();
-    const QVariant livre = c.scalar("SELECT MIN(a.sequencia + 1) FROM " + usuario + " a LEFT JOIN " + usuario +
-                                        " b ON b.sequencia = a.sequencia + 1 "
-                                        "WHERE a.sequencia BETWEEN ? AND ? AND b.sequencia IS NULL",
-                                    {s, s + 40});
+    const QVariant livre =
+        c.scalar("SELECT MIN(a.sequencia + 1) FROM (SELECT sequencia FROM " + usuario +
+                     " WHERE sequencia BETWEEN ? AND ? UNION ALL SELECT sequencia FROM " + pendentes +
+                     " WHERE sequencia BETWEEN ? AND ? AND cod_ligacao <> ?) a "
+                     "WHERE NOT EXISTS (SELECT 1 FROM " + usuario + " b WHERE b.sequencia = a.sequencia + 1) "
+                     "AND NOT EXISTS (SELECT 1 FROM " + pendentes + " m WHERE m.sequencia = a.sequencia + 1 "
+                     "AND m.cod_ligacao <> ?)",
+                 {s, s + 40, s, s + 40, f.codLigacao, f.codLigacao});
     return livre.isValid() && !livre.isNull() ? QVariant(livre.toLongLong()) : p.sequencia;
 }
 
-bool PosicaoPendente(CampoEmCurso &f, const PosicaoMapa &p)
+} // namespace
+
+bool PosicaoMudou(const PosicaoMapa &guardada, const PosicaoMapa &coletada, const PosicaoMapa &resolvida)
+{
+    return PosicaoDifere(guardada, coletada) && PosicaoDifere(guardada, resolvida);
+}
+
+PosicaoMapa PosicaoResolvida(CampoEmCurso &f, const PosicaoMapa &p)
+{
+    PosicaoMapa r = p;
+    r.sequencia = sequenciaLivre(f, p);
+    return r;
+}
+
+bool PosicaoPendente(CampoEmCurso &f, const PosicaoMapa &resolvida)
 {
     const db::Rows r = f.c.query("SELECT * FROM " + tabContas(f.c, "Alt_Mapa_Cadastral") + " WHERE Cod_ligacao = ?",
                                  {f.codLigacao});
-    return !r.isEmpty() && !PosicaoDifere(PosicaoDe([&](const QString &col) { return r.first().value(col); }), p);
+    return !r.isEmpty() &&
+           !PosicaoDifere(PosicaoDe([&](const QString &col) { return r.first().value(col); }), resolvida);
 }
 
 void GravaAltMapa(CampoEmCurso &f, const PosicaoMapa &p, const QVariant &sequencia)
 {
+    const db::Binds valores{f.codLigacao, p.zona, TextoDoValor(p.rota, true), TextoDoValor(p.setor, true),
+                            TextoDoValor(p.quadra, true), sequencia};
+    const char *colunas[] = {"Cod_ligacao", "Quadrante_zona", "sub_quadrante_rota", "setor", "quadra", "sequencia"};
+    for (int i = 0; i < valores.size(); ++i)
+        ConfereValor("Alt_Mapa_Cadastral", colunas[i], valores.at(i));
     f.c.exec("INSERT INTO " + tabContas(f.c, "Alt_Mapa_Cadastral") +
                  " (Cod_ligacao, Quadrante_zona, sub_quadrante_rota, setor, quadra, sub_quadra, lote, sub_lote, "
                  "sequencia, modo) VALUES (?, ?, ?, ?, ?, '', 0, '', ?, 'R') "
@@ -254,8 +292,7 @@ void GravaAltMapa(CampoEmCurso &f, const PosicaoMapa &p, const QVariant &sequenc
                  "sub_quadrante_rota = excluded.sub_quadrante_rota, setor = excluded.setor, "
                  "quadra = excluded.quadra, sub_quadra = '', lote = 0, sub_lote = '', "
                  "sequencia = excluded.sequencia, modo = 'R'",
-             {f.codLigacao, p.zona, TextoDoValor(p.rota, true), TextoDoValor(p.setor, true),
-              TextoDoValor(p.quadra, true), sequencia});
+             valores);
 }
 
 const GrupoRecad &GrupoEnderecoCategoria()

@@ -5,6 +5,7 @@
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "platform/db/reserva.h"
+#include "schema/valor_coluna.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -139,14 +140,21 @@ void grava(db::Connection &c, const QString &tabela, qint64 codLigacao, Alteraco
 } // namespace
 
 // The survey row being applied: its target rows as re-read for writing, the
-// columns to set on each, and the units already applied.
+// columns to set on each, the audit rows of the changes, and the units
+// already applied. Audit rows wait with the values they record, so a field
+// left out takes its audit rows with it.
 struct LinhaEmCurso {
     db::Row usuario;
     std::optional<db::Row> adicional;
     Alteracoes mudaUsuario, mudaAdicional;
     QHash<QString, Alteracoes> mudaOutras; // by table
     QHash<QString, bool> unidades;
+    struct Auditoria {
+        QString rotulo, antigo, novo;
+    };
+    QVector<Auditoria> auditorias;
     QString agora;
+    Progresso *progresso = nullptr;
 };
 
 CampoRecad CampoSimples(const QString &coluna, const QString &rotulo, const QString &colunaUsuario,
@@ -186,19 +194,43 @@ void CampoEmCurso::problema(const QString &descricao, int codigo) const
 
 void CampoEmCurso::audita(const QString &antigo, const QString &novo, const QString &rotulo) const
 {
-    Grava_AuditoriaEm(c, QString::number(codLigacao), "428", rotulo.isEmpty() ? campo.rotulo : rotulo, antigo, novo,
-                      linha.agora, "RECADASTRAMENTO", "0", "N", operadorAuditoria(), estado().NomeExecutavel,
-                      estado().JanelaAtiva);
+    linha.auditorias.append({rotulo.isEmpty() ? campo.rotulo : rotulo, antigo, novo});
 }
 
 void CampoEmCurso::define(const QString &coluna, const QVariant &valor)
 {
-    (alvo == Alvo::Usuario ? linha.mudaUsuario : linha.mudaAdicional).define(coluna, valor);
+    const bool usuario = alvo == Alvo::Usuario;
+    ConfereValor(usuario ? "USUARIO" : "DADOSADICIONAISUSUARIO", coluna, valor);
+    (usuario ? linha.mudaUsuario : linha.mudaAdicional).define(coluna, valor);
 }
 
 void CampoEmCurso::defineEm(const QString &tabela, const QString &coluna, const QVariant &valor)
 {
+    ConfereValor(tabela, coluna, valor);
     linha.mudaOutras[tabela].define(coluna, valor);
+}
+
+void CampoEmCurso::protegido(const std::function<void()> &passos)
+{
+    const Alteracoes usuario = linha.mudaUsuario, adicional = linha.mudaAdicional;
+    const QHash<QString, Alteracoes> outras = linha.mudaOutras;
+    const QHash<QString, bool> unidades = linha.unidades;
+    const qsizetype auditorias = linha.auditorias.size();
+    try {
+        passos();
+    } catch (const ValorNaoCabe &e) {
+        linha.mudaUsuario = usuario;
+        linha.mudaAdicional = adicional;
+        linha.mudaOutras = outras;
+        linha.unidades = unidades;
+        linha.auditorias.resize(auditorias);
+        // The whole value would make the problem row as long as the fault.
+        const QString valor = e.valor.size() > 60 ? e.valor.left(60) + "..." : e.valor;
+        problema(QString::fromUtf8("Campo %1 não atualizado: o valor coletado '%2' não cabe em %3.%4 (%5).")
+                     .arg(campo.coluna, valor, e.tabela, e.coluna, e.motivo));
+        if (linha.progresso)
+            linha.progresso->valorRecusado(codLigacao, campo.coluna);
+    }
 }
 
 void CampoEmCurso::problemaSoVazio() const
@@ -249,9 +281,13 @@ void CampoEmCurso::politica()
 
 namespace {
 
-// The register row first, then the additional-data row and the others.
+// The audit rows, then the register row, the additional-data row and the
+// others.
 void gravaLinha(db::Connection &c, qint64 cod, const LinhaEmCurso &linha)
 {
+    for (const LinhaEmCurso::Auditoria &a : linha.auditorias)
+        Grava_AuditoriaEm(c, QString::number(cod), "428", a.rotulo, a.antigo, a.novo, linha.agora, "RECADASTRAMENTO",
+                          "0", "N", operadorAuditoria(), estado().NomeExecutavel, estado().JanelaAtiva);
     grava(c, "USUARIO", cod, linha.mudaUsuario);
     grava(c, "DADOSADICIONAISUSUARIO", cod, linha.mudaAdicional);
     for (auto o = linha.mudaOutras.cbegin(); o != linha.mudaOutras.cend(); ++o)
@@ -275,10 +311,11 @@ bool releLinha(db::Connection &c, qint64 cod, LinhaEmCurso &linha)
 
 // One survey row, inside the caller's transaction.
 void aplicaLinha(db::Connection &c, const GrupoRecad &g, const QHash<QString, LinhaLayout> &layout,
-                 const db::Row &lev, int numArq, int anoArq, int ciclo, const QDate &data)
+                 const db::Row &lev, int numArq, int anoArq, int ciclo, const QDate &data, Progresso *progresso)
 {
     const qint64 cod = lev.integer("cod_ligacao");
     LinhaEmCurso linha;
+    linha.progresso = progresso;
     if (!releLinha(c, cod, linha))
         return;
     if (!linha.adicional && g.criaAdicional)
@@ -326,12 +363,14 @@ void aplicaLinha(db::Connection &c, const GrupoRecad &g, const QHash<QString, Li
 
         CampoEmCurso f{c, lev, linha.usuario, def ? *def : avulso, cod, numArq, anoArq, ciclo, l->indice, l->modo,
                        alvo, colunaAlvo, lev.at(i), linha, l->tabelaRelacionada, l->tipoDados, l->tituloCampo, data};
-        if (!def)
-            g.semCampo(f);
-        else if (def->regra)
-            def->regra(f);
-        else
-            f.politica();
+        f.protegido([&] {
+            if (!def)
+                g.semCampo(f);
+            else if (def->regra)
+                def->regra(f);
+            else
+                f.politica();
+        });
     }
     gravaLinha(c, cod, linha);
 }
@@ -424,6 +463,18 @@ void Grava_RecadProblema(db::Connection &c, int numArq, int anoArq, int ciclo, q
            {numArq, anoArq, ciclo, codLigacao, codCampo, descricao, observacao});
 }
 
+void ConfereValor(const QString &tabela, const QString &coluna, const QVariant &valor)
+{
+    if (valor.isNull())
+        return;
+    // A whole number read back as floating point is checked as written.
+    const bool inteiro = valor.typeId() == QMetaType::Double && valor.toDouble() == double(qint64(valor.toDouble()));
+    const QString texto = inteiro ? QString::number(qint64(valor.toDouble())) : valor.toString();
+    const QString motivo = schema::ForaDaColuna(schema::Banco::Contas, tabela, coluna, texto);
+    if (!motivo.isEmpty())
+        throw ValorNaoCabe{tabela, coluna, texto, motivo};
+}
+
 bool Existe_SubCategAnexo(db::Connection &c, const QString &categ, int subCateg, const QString &tipo)
 {
     return c.scalar("SELECT 1 FROM " + tabContas(c, "anexo") + " WHERE tipo = ? AND categ = ? AND sub_categ = ? LIMIT 1",
@@ -437,7 +488,7 @@ bool ImportaRecad(db::Connection &c, const GrupoRecad &grupo, int numArq, int an
     QHash<QString, LinhaLayout> layout;
     return percorre(
         c, numArq, anoArq, ciclo, progresso, [&] { layout = leLayout(c); },
-        [&](const db::Row &lev) { aplicaLinha(c, grupo, layout, lev, numArq, anoArq, ciclo, dataLevantamento); });
+        [&](const db::Row &lev) { aplicaLinha(c, grupo, layout, lev, numArq, anoArq, ciclo, dataLevantamento, progresso); });
 }
 
 const CampoRecad &CampoDoGrupo(const GrupoRecad &g, const QString &coluna)
@@ -477,10 +528,12 @@ CampoEmCurso LinhaFixa::campo(const CampoRecad &def, Alvo alvo, int codigo) cons
 void LinhaFixa::aplica(const CampoRecad &def, Alvo alvo, int codigo) const
 {
     CampoEmCurso f = campo(def, alvo, codigo);
-    if (def.regra)
-        def.regra(f);
-    else
-        f.politica();
+    f.protegido([&] {
+        if (def.regra)
+            def.regra(f);
+        else
+            f.politica();
+    });
 }
 
 bool ImportaRecadSemLayout(db::Connection &c, int numArq, int anoArq, std::optional<int> ciclo,
@@ -490,6 +543,7 @@ bool ImportaRecadSemLayout(db::Connection &c, int numArq, int anoArq, std::optio
     return percorre(c, numArq, anoArq, ciclo, progresso, {}, [&](const db::Row &lev) {
         const qint64 cod = lev.integer("cod_ligacao");
         LinhaEmCurso linha;
+        linha.progresso = progresso;
         if (!releLinha(c, cod, linha))
             return;
         LinhaFixa f(c, lev, linha, dataLevantamento);

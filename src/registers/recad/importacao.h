@@ -12,6 +12,11 @@
 // connection: the register and additional-data rows (re-read for writing
 // there), the audit rows and the problem rows commit together, so a failed
 // save leaves nothing of its row. Boxes are asked only after the rollback.
+//
+// Every value written is checked against its column as the schema declares
+// it, so both backends refuse alike: a field whose value does not fit is
+// left out of its survey row (its audit rows and values with it), with a
+// problem row that names it, and the row's other fields are applied.
 
 #include "platform/db/banco.h"
 
@@ -33,7 +38,23 @@ public:
     virtual void defineValor(int valor) = 0;
     virtual int valor() const = 0;
     virtual void defineVisivel(bool visivel) = 0;
+    // A field left out because its target column cannot hold the collected
+    // value (its problem row says why); the clerk's summary counts them.
+    virtual void valorRecusado(qint64 codLigacao, const QString &campo)
+    {
+        Q_UNUSED(codLigacao);
+        Q_UNUSED(campo);
+    }
 };
+
+// A value its target column cannot hold (too long, out of range, not a
+// number), thrown before anything of it is written.
+struct ValorNaoCabe {
+    QString tabela, coluna, valor, motivo;
+};
+// Throws ValorNaoCabe when `valor` does not fit the column of the accounts
+// table (NULL fits; a table or column the schema does not declare fits).
+void ConfereValor(const QString &tabela, const QString &coluna, const QVariant &valor);
 
 enum class Modo { Imediato, SoVazio, Adiado };
 // "N" deferred, "B" blank-only, anything else immediate.
@@ -150,6 +171,9 @@ struct CampoEmCurso {
     bool &aplicada(const QString &unidade);
     // The blank-only problem row with the collected value as collected.
     void problemaSoVazio() const;
+    // Runs one field's steps; a value that does not fit its column undoes
+    // what they set and audited, and leaves the field's problem row instead.
+    void protegido(const std::function<void()> &passos);
 };
 
 struct GrupoRecad {
@@ -207,12 +231,16 @@ PosicaoMapa PosicaoDe(const std::function<QVariant(const QString &)> &valor);
 bool PosicaoDifere(const PosicaoMapa &guardada, const PosicaoMapa &coletada);
 // The reading route of the position must exist; otherwise its problem row.
 bool RotaDeLeituraExiste(CampoEmCurso &f, const PosicaoMapa &p);
-// Another connection at the position moves the sequence to the first free
-// number at most 40 above.
-QVariant SequenciaResolvida(CampoEmCurso &f, const PosicaoMapa &p);
-// Whether the connection's pending change already holds the position (a
-// rerun then has nothing to apply).
-bool PosicaoPendente(CampoEmCurso &f, const PosicaoMapa &p);
+// The position with its sequence resolved: another connection at the
+// position moves it to the first free number at most 40 above.
+PosicaoMapa PosicaoResolvida(CampoEmCurso &f, const PosicaoMapa &p);
+// Whether a stored position differs from the collected one once resolved:
+// a position stored at its resolved sequence (by an earlier run) is no
+// change, so a rerun applies and audits nothing.
+bool PosicaoMudou(const PosicaoMapa &guardada, const PosicaoMapa &coletada, const PosicaoMapa &resolvida);
+// Whether the connection's pending change already holds the resolved
+// position (a rerun then has nothing to apply).
+bool PosicaoPendente(CampoEmCurso &f, const PosicaoMapa &resolvida);
 // The register keeps its position; the change waits in Alt_Mapa_Cadastral.
 void GravaAltMapa(CampoEmCurso &f, const PosicaoMapa &p, const QVariant &sequencia);
 

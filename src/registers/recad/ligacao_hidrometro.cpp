@@ -32,12 +32,16 @@ void mapa(CampoEmCurso &f)
 {
     const PosicaoMapa coletada = PosicaoDe([&](const QString &col) { return f.levantamento.value(col); });
     const PosicaoMapa guardada = PosicaoDe([&](const QString &col) { return f.armazenado(col); });
-    if (coletada.nula() || !PosicaoDifere(guardada, coletada) || PosicaoPendente(f, coletada) ||
+    if (coletada.nula() || !PosicaoDifere(guardada, coletada))
+        return;
+    // Resolved before the pending check: the pending row holds the resolved
+    // sequence, so a rerun finds it there.
+    const PosicaoMapa resolvida = PosicaoResolvida(f, coletada);
+    if (!PosicaoMudou(guardada, coletada, resolvida) || PosicaoPendente(f, resolvida) ||
         !RotaDeLeituraExiste(f, coletada))
         return;
-    const QVariant sequencia = SequenciaResolvida(f, coletada);
     f.audita(guardada.texto(true), coletada.texto(true));
-    GravaAltMapa(f, coletada, sequencia);
+    GravaAltMapa(f, coletada, resolvida.sequencia);
 }
 
 // The type the stored meter number's first letter stands for (99: none).
@@ -49,14 +53,24 @@ int tipoDoHidrometro(const QString &hidrometro)
     return i < 0 ? 99 : i;
 }
 
-// Only reported in the audit: the register keeps no meter type.
+// Only reported in the audit: the register keeps no meter type. Since
+// nothing is written, a rerun would find the same difference; it is
+// audited once per connection and pair of values.
 void tipoHidrometro(CampoEmCurso &f)
 {
     bool ok = false;
     const int coletado = f.coletado.toString().trimmed().toInt(&ok);
     const int guardado = tipoDoHidrometro(f.armazenado("hidrometro").toString());
-    if (ok && coletado != guardado)
-        f.audita(QString::number(guardado), f.coletado.toString());
+    if (!ok || coletado == guardado)
+        return;
+    const QString antigo = QString::number(guardado), novo = f.coletado.toString();
+    const bool auditado = f.c.scalar("SELECT 1 FROM " + f.c.tableName(ConexaoContas().ownDb(), "auditoria") +
+                                         " WHERE operacao = 428 AND Cod_Ligacao = ? AND AltCad_CampoModif = ? "
+                                         "AND AltCad_Antigo = ? AND AltCad_Novo = ? LIMIT 1",
+                                     {f.codLigacao, f.campo.rotulo, antigo, novo})
+                              .isValid();
+    if (!auditado)
+        f.audita(antigo, novo);
 }
 
 void gps(CampoEmCurso &f)
@@ -158,8 +172,10 @@ void preencheAdicionalNovo(LinhaFixa &l, bool reduzido)
         // A number column never takes a text that is not a number.
         if (f.coletado.isNull() || (a.campo.numerico && !EhNumero(f.coletado)))
             continue;
-        f.audita({}, f.coletado.toString(), a.rotuloNova);
-        f.define(f.colunaAlvo, f.coletado);
+        f.protegido([&] {
+            f.audita({}, f.coletado.toString(), a.rotuloNova);
+            f.define(f.colunaAlvo, f.coletado);
+        });
     }
 }
 

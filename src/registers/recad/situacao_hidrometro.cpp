@@ -318,6 +318,8 @@ void CriaLinhaGps(CampoEmCurso &f)
 {
     const QVariant lon = PreparaAparada(f.levantamento.value("gps_longitude"));
     const QVariant lat = PreparaAparada(f.levantamento.value("gps_latitude"));
+    ConfereValor("DADOSADICIONAISUSUARIO16", "gps_longitude", lon);
+    ConfereValor("DADOSADICIONAISUSUARIO16", "gps_latitude", lat);
     f.c.exec("INSERT INTO " + tabContas(f.c, "DADOSADICIONAISUSUARIO16") +
                  " (Cod_ligacao, gps_longitude, gps_latitude) VALUES (?, ?, ?)",
              {f.codLigacao, lon, lat});

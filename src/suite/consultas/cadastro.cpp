@@ -144,22 +144,24 @@ void Enche_ListaLogradouroBairro(db::Connection &contas, QWidget &janela, int mo
         return;
     lista->clear();
     const rq::Estado &e = rq::estado();
+    // No municipality code restricts nothing, as the login decides.
+    const QList<qint64> municipios = rq::search::CodigosMunicipio(e.MunicipiosOperador);
+    const bool restringe = e.RestringeMunicipio && !municipios.isEmpty();
     db::Binds binds;
     QString sql;
     if (ruas) {
         sql = "SELECT cod_logradouro, nome_logradouro FROM " + rq::tabContas(contas, "logradouro") +
               " WHERE cod_logradouro > 0";
-        if (e.RestringeMunicipio)
+        if (restringe)
             sql += " AND cod_bairro IN (SELECT b.cod_bairro FROM " + rq::tabContas(contas, "bairro") + " b INNER JOIN " +
                    rq::tabContas(contas, "localidade") +
                    " loc ON b.cod_localidade = loc.cod_localidade WHERE loc.cod_municipio" +
-                   rq::search::ListaIn(rq::search::CodigosMunicipio(e.MunicipiosOperador), binds) + ")";
+                   rq::search::ListaIn(municipios, binds) + ")";
     } else {
         sql = "SELECT cod_bairro, nome_bairro FROM " + rq::tabContas(contas, "bairro") + " WHERE cod_bairro > 0";
-        if (e.RestringeMunicipio)
+        if (restringe)
             sql += " AND cod_localidade IN (SELECT cod_localidade FROM " + rq::tabContas(contas, "localidade") +
-                   " WHERE cod_municipio" + rq::search::ListaIn(rq::search::CodigosMunicipio(e.MunicipiosOperador), binds) +
-                   ")";
+                   " WHERE cod_municipio" + rq::search::ListaIn(municipios, binds) + ")";
     }
     for (const db::Row &r : contas.query(sql, binds)) {
         const qint64 codigo = r.integerAt(0);

@@ -17,7 +17,9 @@ void defineCodificadorLink(CodificadorLink codificador);
 
 // Mode 1: one link to the bill of `referencia` (yyyymm), its address as its
 // text. Mode 2: one link per open bill of the connection, of the month
-// `referencia` when given. Any other mode, or no bill: an empty text.
+// `referencia` when given. Any other mode, or no bill: an empty text. A
+// connection or utility code longer than its place in the key (5 and 4
+// digits) builds no link: an empty text, and a box says which.
 QString Monta_LinksContaEmail(db::Connection &contas, qint32 cod_ligacao, const QString &referencia, int modo);
 
 } // namespace suite

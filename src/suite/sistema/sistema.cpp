@@ -9,6 +9,7 @@
 #include "common/gatilhos.h"
 #include "common/pix.h"
 #include "common/regras.h"
+#include "platform/db/sessoes.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,19 +222,32 @@ bool Limpa_TabelasTemporarias()
     rq::Estado &e = rq::estado();
     db::Connection &cc = *e.Conexao_Contas;
     db::Connection &req = *e.Conexao_Requerimento;
-    if (cc.otherSessions({e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento}, e.NomeMaquina)) {
-        caixa::MsgBox(QString::fromUtf8("Há outras estações conectadas ao banco de dados.\n"
-                                        "As tabelas temporárias só são limpas com todas as estações desconectadas."),
+    const QStringList bancos{e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento};
+    const auto outras = [&] { return db::otherSessionHosts(cc, bancos, e.NomeMaquina); };
+    const auto recusa = [](const QStringList &estacoes) {
+        caixa::MsgBox(QString::fromUtf8("Há outras estações conectadas ao banco de dados (%1).\n"
+                                        "As tabelas temporárias só são limpas com todas as estações desconectadas.")
+                          .arg(estacoes.join(", ")),
                       caixa::Informacao, "Controle de Dados");
         return false;
-    }
+    };
+    QStringList conectadas = outras();
+    if (!conectadas.isEmpty())
+        return recusa(conectadas);
+    // A workstation may connect between that look and the drops: each
+    // database's drops are undone unless no one else is connected once they
+    // are done (a table created after its list was read is not dropped).
     {
         db::Transaction t(req);
         for (const QString &nome : tabelasDe(req))
             if (nome.left(14).trimmed().toUpper() == "TEMPORARIOREQ_")
                 req.exec("DROP TABLE " + citado(nome));
-        t.commit();
+        conectadas = outras();
+        if (conectadas.isEmpty())
+            t.commit();
     }
+    if (!conectadas.isEmpty())
+        return recusa(conectadas);
     // The patterns of the accounts side's own work tables ("_" was any one character).
     static const QRegularExpression descartaveis(
         QStringLiteral("^(TEMP.\\d{14}|TEMPHONORARIO..*|TEMPCORRECOES..*|TEMPORARIOCC..*|TEMPSERVICO..*|"
@@ -242,16 +256,20 @@ bool Limpa_TabelasTemporarias()
     for (int i = 2; i <= 10; ++i)
         compartilhadas << QString("TEMPORARIO%1").arg(i);
     compartilhadas << "TEMPORARIO_CONTA" << "TEMPORARIO_REAVISO" << "TEMP_ESTUDOARRECADACAO";
-    db::Transaction t(cc);
-    for (const QString &nome : tabelasDe(cc)) {
-        const QString n = nome.toUpper();
-        if (compartilhadas.contains(n))
-            cc.exec("DELETE FROM " + citado(nome));
-        else if (descartaveis.match(n).hasMatch())
-            cc.exec("DROP TABLE " + citado(nome));
+    {
+        db::Transaction t(cc);
+        for (const QString &nome : tabelasDe(cc)) {
+            const QString n = nome.toUpper();
+            if (compartilhadas.contains(n))
+                cc.exec("DELETE FROM " + citado(nome));
+            else if (descartaveis.match(n).hasMatch())
+                cc.exec("DROP TABLE " + citado(nome));
+        }
+        conectadas = outras();
+        if (conectadas.isEmpty())
+            t.commit();
     }
-    t.commit();
-    return true;
+    return conectadas.isEmpty() || recusa(conectadas);
 }
 
 // ---------------------------------------------------------------------------

@@ -45,8 +45,9 @@ void subBDTruncarLOG(const QString &NomeBanco);
 // TriggerSeqConta "S"; refused outside a transaction.
 void Liga_Desliga_TriggersSeqConta(int desligar, bool &forcaDesligar);
 // Drops the workstations' work tables of both databases and empties the
-// shared ones; only when no other workstation is connected (else a box says
-// so and nothing is touched). False when it did not run.
+// shared ones; only when no other workstation is connected (else a box names
+// the connected ones and nothing is touched; one connecting meanwhile undoes
+// the drops of the database not yet done). False when it did not run whole.
 bool Limpa_TabelasTemporarias();
 
 // The collection system's local database: opened once, when its folder

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QSysInfo>
 
@@ -21,6 +22,27 @@ bool gravaInteiro(const QString &caminho, const QByteArray &bytes)
     return false;
 }
 
+// Whether Windows-1252 holds the text as it is: the encoder puts a
+// substitute in place of a character it lacks.
+bool cabeNaPagina(const QString &texto, QByteArray *bytes = nullptr)
+{
+    QByteArray b = QStringEncoder("windows-1252").encode(texto);
+    const bool cabe = QStringDecoder("windows-1252").decode(b) == texto;
+    if (bytes)
+        *bytes = std::move(b);
+    return cabe;
+}
+
+// The first line (from 1) holding a character Windows-1252 lacks.
+int linhaSemPagina(const QString &texto)
+{
+    const QStringList linhas = texto.split('\n');
+    for (int i = 0; i < linhas.size(); ++i)
+        if (!cabeNaPagina(linhas.at(i)))
+            return i + 1;
+    return int(linhas.size());
+}
+
 } // namespace
 
 bool Grava_ArquivoTexto(const QString &caminho, const QString &texto, bool sobrescrever)
@@ -29,8 +51,18 @@ bool Grava_ArquivoTexto(const QString &caminho, const QString &texto, bool sobre
         caixa::MsgBox(QString::fromUtf8("O arquivo %1 já existe.").arg(caminho), 16);
         return false;
     }
-    QStringEncoder cp1252("windows-1252", QStringConverter::Flag::Default);
-    const QByteArray bytes = cp1252.encode(texto);
+    QByteArray bytes;
+    if (!cabeNaPagina(texto, &bytes)) {
+        // The code page would turn the character into a substitute: the
+        // file would not hold what was asked, so none is written.
+        const int linha = linhaSemPagina(texto);
+        caixa::MsgBox(QString::fromUtf8("O arquivo %1 não foi gravado: a linha %2 tem caracteres que o arquivo "
+                                        "(Windows-1252) não comporta.")
+                          .arg(caminho)
+                          .arg(linha),
+                      16);
+        return false;
+    }
     return gravaInteiro(caminho, bytes);
 }
 

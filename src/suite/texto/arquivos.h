@@ -7,8 +7,9 @@
 namespace suite {
 
 // Writes `texto` as it is (Windows-1252, no line end added), whole or not
-// at all. An existing file is replaced only when `sobrescrever`; a refusal
-// or a path that cannot be written is told to the clerk and answers false.
+// at all. An existing file is replaced only when `sobrescrever`; a refusal,
+// a path that cannot be written or a text the code page cannot hold (the
+// message names its line) is told to the clerk and answers false.
 bool Grava_ArquivoTexto(const QString &caminho, const QString &texto, bool sobrescrever);
 // There are no short (8.3) names here: the absolute path when it exists,
 // else an empty text.

@@ -7,6 +7,7 @@
 #include "common/estado/estado.h"
 #include "platform/db/reserva.h"
 #include "registers/recad/recad_teste.h"
+#include "support/intercalacao.h"
 
 using namespace rq;
 using namespace rq::recad;
@@ -46,6 +47,14 @@ protected:
     QVariant valor(const QString &tabela, const QString &coluna, qint64 cod = 1)
     {
         return contas().scalar("SELECT " + coluna + " FROM " + tabela + " WHERE cod_ligacao = ?", {cod});
+    }
+    // 2, 3 and 4 hold sequences 15 to 17 of route A-1-2-3: 15 resolves to 18.
+    void ocupaQuinzeADezessete()
+    {
+        for (int cod : {2, 3, 4})
+            contas().exec("UPDATE USUARIO SET quadrante_zona = 'A', sub_quadrante_rota = 1, setor = 2, quadra = 3, "
+                          "sequencia = ? WHERE cod_ligacao = ?",
+                          {13 + cod, cod});
     }
     void limpa()
     {
@@ -199,6 +208,62 @@ TEST_F(ImportacaoEndereco, ARegisterPositionWaitsInItsChangeRowAtTheFirstFreeSeq
     ASSERT_EQ(m.size(), 1);
     EXPECT_EQ(m.first().text("Quadrante_zona"), "B");
     EXPECT_EQ(m.first().integer("sequencia"), 2);
+}
+
+TEST_F(ImportacaoEndereco, ARerunOfAMovedPositionChangesAndAuditsNothingInEitherTarget)
+{
+    ocupaQuinzeADezessete();
+    for (const QString tabela : {"USUARIO", "DADOSADICIONAISUSUARIO"}) {
+        SCOPED_TRACE(tabela.toStdString());
+        limpa();
+        for (const QString &col : kMapaColunas)
+            layout(col, "S", tabela);
+        levantamento(1, kMapaColunas, {"A", 1, 2, 3, 15});
+        ASSERT_TRUE(importa());
+        ASSERT_TRUE(importa());
+        EXPECT_EQ(auditorias(), QStringList{"MAPA CADASTRAL/ROTA DE LEITURA: ---- -> A-1-2-3-15"});
+        EXPECT_EQ(problemas(), QStringList());
+        const QString onde = tabela == "USUARIO" ? "Alt_Mapa_Cadastral" : "DADOSADICIONAISUSUARIO";
+        EXPECT_EQ(valor(onde, "sequencia").toInt(), 18);
+    }
+}
+
+TEST_F(ImportacaoEndereco, TwoConnectionsAtOneTakenPositionGetTwoSequences)
+{
+    ocupaQuinzeADezessete();
+    for (const QString &col : kMapaColunas)
+        layout(col, "S");
+    levantamento(1, kMapaColunas, {"A", 1, 2, 3, 15});
+    levantamento(5, kMapaColunas, {"A", 1, 2, 3, 15});
+    ASSERT_TRUE(importa());
+    EXPECT_EQ(valor("Alt_Mapa_Cadastral", "sequencia", 1).toInt(), 18);
+    EXPECT_EQ(valor("Alt_Mapa_Cadastral", "sequencia", 5).toInt(), 19);
+}
+
+TEST_F(ImportacaoEndereco, ASecondWorkstationDrawsItsSequenceAfterThePendingOneOfTheFirst)
+{
+    ocupaQuinzeADezessete();
+    for (const QString &col : kMapaColunas)
+        layout(col, "S");
+    // Two files, one connection each, at the same taken position.
+    levantamento(1, kMapaColunas, {"A", 1, 2, 3, 15});
+    contas().exec("INSERT INTO RECAD_DADOS (num_arq, ano_arq, ciclo, tipo_reg, cod_ligacao, quadrante_zona, "
+                  "sub_quadrante_rota, setor, quadra, sequencia) VALUES (?, ?, ?, 2, 5, 'A', 1, 2, 3, 15)",
+                  {kArqEnd + 1, kAnoEnd, kCicloEnd});
+    // Each side imports through the process-wide connection, which is B's
+    // while B runs.
+    rqtest::SegundaEstacao estacao2(params);
+    bool a = false, b = false;
+    const rqtest::Intercalado r = rqtest::intercala(
+        estacao2, "INSERT INTO .*Alt_Mapa_Cadastral", [&] { a = importa(); },
+        [&] { b = ImportaRecad_EnderecoCategoria(contas(), kArqEnd + 1, kAnoEnd, kCicloEnd, nullptr); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(a);
+    EXPECT_TRUE(b);
+    EXPECT_EQ(valor("Alt_Mapa_Cadastral", "sequencia", 1).toInt(), 18);
+    EXPECT_EQ(valor("Alt_Mapa_Cadastral", "sequencia", 5).toInt(), 19);
 }
 
 TEST_F(ImportacaoEndereco, AnAdditionalDataPositionIsWrittenToItsRowAndBlankOnlyKeepsAFilledOne)

@@ -109,6 +109,29 @@ TEST_F(ImportacaoDatada, ASurveyEqualToTheRegisterChangesNothing)
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM Alt_Mapa_Cadastral").toInt(), 0);
 }
 
+TEST_F(ImportacaoDatada, ARerunOfAMovedPositionAndAnOtherMeterTypeAuditsNothing)
+{
+    adicional();
+    gpsExistente();
+    // Connections 2 to 4 hold B-4-5-6 sequences 7 to 9: 7 resolves to 10.
+    for (qint64 cod : {2, 3, 4}) {
+        ligacao(cod);
+        contas().exec("UPDATE USUARIO SET quadrante_zona = 'B', sub_quadrante_rota = 4, setor = 5, quadra = 6, "
+                      "sequencia = ? WHERE cod_ligacao = ?",
+                      {cod + 5, cod});
+    }
+    levantamento({"quadrante_zona", "sub_quadrante_rota", "setor", "quadra", "sequencia", "tipo_hidrometro"},
+                 {"B", 4, 5, 6, 7, "02"});
+    ASSERT_TRUE(importa());
+    const QStringList primeira = auditoriasOrdenadas();
+    EXPECT_EQ(primeira, ordenada({"MAPA CADASTRAL/ROTA DE LEITURA: A-1-2-3-5 -> B-4-5-6-7",
+                                  QString::fromUtf8("TIPO DO HIDRÔMETRO: 1 -> 02")}));
+    ASSERT_TRUE(importa());
+    EXPECT_EQ(auditoriasOrdenadas(), primeira);
+    EXPECT_EQ(contas().scalar("SELECT sequencia FROM Alt_Mapa_Cadastral WHERE cod_ligacao = 1").toInt(), 10);
+    EXPECT_TRUE(problemas().isEmpty());
+}
+
 TEST_F(ImportacaoDatada, ANewAdditionalDataRowTakesTheFileAndNineAuditedValues)
 {
     levantamento({"ocupacao_imovel", "tipo_diametro", "tipo_situacao_hid", "tipo_cavalete", "tipo_abrigo",
