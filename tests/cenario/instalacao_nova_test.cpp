@@ -112,8 +112,10 @@ protected:
         return t;
     }
 
-    // Parameters: integrated with the accounts database, and a paid slip
-    // releases its request's work order from the consultation.
+    // Parameters: integrated with the accounts database, a paid slip
+    // releases its request's work order from the consultation, and slips
+    // are read by a scanner, which a fresh installation does not offer
+    // until the company code is given.
     void parametros()
     {
         auto *f = abre<FrmCadControle>("mnucontrole");
@@ -121,11 +123,16 @@ protected:
         EXPECT_EQ(f->mskdata_ult_fech_Requerimento->text(),
                   QDate::currentDate().addMonths(-1).toString("MM/yyyy"));
         EXPECT_EQ(f->txttipo_autarquia->text(), "2");
+        EXPECT_EQ(f->TxtNivel_Integ_Sist->text(), "0");
+        EXPECT_EQ(f->cmbImp_Cod_barra->currentText(), u8("Não"));
         f->TxtNivel_Integ_Sist->setText("1");
         f->lista("cmbLiberaOSContaPaga")->setCurrentText("SIM");
+        f->cmbImp_Cod_barra->setCurrentText("Sim");
+        f->txtident_empresa->setText("0123");
         f->CmdAtualizar->click();
         EXPECT_EQ(vistas(), QStringList{u8("Atualização realizada com sucesso.")});
         EXPECT_EQ(contasTexto("SELECT nivel_integ_sist FROM Controle"), "1");
+        EXPECT_EQ(contasTexto("SELECT imp_cod_barra FROM Controle"), "S");
         EXPECT_EQ(LeControle("CONTROLE", 8), "SIM");
         f->close();
     }
@@ -405,6 +412,7 @@ protected:
         l->txtvalor_lote->setText("75,00");
         l->txtvalor_lote_LostFocus();
         // The reader: bar-code mode, the slip's bars read whole.
+        ASSERT_FALSE(l->cmdCod_Barra->isHidden());
         l->cmdCod_Barra->click();
         l->txtCod_Barra->setText(guiaImpressa);
         l->Guia_LostFocus();
@@ -654,4 +662,16 @@ TEST_F(InstalacaoNova, AConnectionRequestTravelsFromTheRegistersToTheAccountsDat
     tipoDiversos();
     diversos();
     consulta();
+}
+
+// A fresh installation takes slips typed by hand: the write-off window
+// offers no bar-code reader until the parameters turn it on.
+TEST_F(InstalacaoNova, AFreshInstallationsWriteOffWindowOffersTypedSlipsOnly)
+{
+    auto *l = abre<baixa::FrmContaLcManual>("mnulancamentoConta");
+    ASSERT_TRUE(l);
+    EXPECT_TRUE(l->cmdCod_Barra->isHidden());
+    EXPECT_FALSE(l->fraNum_Guia->isHidden());
+    EXPECT_EQ(contasTexto("SELECT imp_cod_barra FROM Controle"), "N");
+    EXPECT_EQ(vistas(), QStringList{});
 }
