@@ -189,8 +189,6 @@ const SemMascara kAindaSemMascara[] = {
     {"FrmOS_Impressao", "MskData_ref_Reimpressao"}, {"FrmOS_Impressao", "MskData_Reimpressao"},
     {"FrmOS_Impressao", "MskOS_Inicial"},        {"FrmOS_Impressao", "MskOS_Final"},
     {"FrmOS_Baixa", "MskNum_OS"},
-    {"FrmDadosParaContaseConsumo", "MskNum_Requerimento"}, {"FrmDadosParaContaseConsumo", "MskData_Reimpressao"},
-    {"FrmDadosParaContaseConsumo", "MskData_ref_Reimpressao"},
     {"FrmTelaMonitoramento", "MskCalendarioDtinicial"}, {"FrmTelaMonitoramento", "MskCalendarioDtfinal"},
     {"FrmTelaMonitoramento", "mskDataAgendamento"},     {"FrmTelaMonitoramento", "MskPeriodoInicial"},
     {"FrmTelaMonitoramento", "MskPeriodoFinal"},        {"FrmTelaMonitoramento", "MskData_ref2"},
