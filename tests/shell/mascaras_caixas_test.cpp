@@ -225,7 +225,6 @@ const SemMascara kAindaSemMascara[] = {
     {"FrmAlteracaoCadastral_Integ", "MskUnidade"},            {"FrmAlteracaoCadastral_Integ", "MskSequencia"},
     {"FrmAlteracaoCadastral_Integ", "MskNum_Protocolo"},      {"FrmAlteracaoCadastral_Integ", "MskData_Requerimento"},
     {"FrmAlteracaoCadastral_Integ", "Mskdeferimento_data"},
-    {"FrmRelatorioContabil", "MskDataInicial"}, {"FrmRelatorioContabil", "MskDataFinal"},
     {"FrmTelaMonitoramento", "MskCalendarioDtinicial"}, {"FrmTelaMonitoramento", "MskCalendarioDtfinal"},
     {"FrmTelaMonitoramento", "mskDataAgendamento"},     {"FrmTelaMonitoramento", "MskPeriodoInicial"},
     {"FrmTelaMonitoramento", "MskPeriodoFinal"},        {"FrmTelaMonitoramento", "MskData_ref2"},
