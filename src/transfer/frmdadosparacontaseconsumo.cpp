@@ -88,11 +88,11 @@ void FrmDadosParaContaseConsumo::montaJanela()
         c = new QCheckBox(u(texto), pai);
         c->setObjectName(nome);
     };
+    // The boxes take digits only; the mask ("#" a digit) places them.
     auto caixaTexto = [this](QLineEdit *&c, QWidget *pai, const char *nome, const char *mascara) {
         c = new QLineEdit(pai);
         c->setObjectName(nome);
-        c->setPlaceholderText(mascara);
-        c->setMaxLength(int(qstrlen(mascara)));
+        c->setInputMask(QString::fromLatin1(mascara).replace('#', '9'));
         c->installEventFilter(this);
     };
     auto botao = [](QPushButton *&b, QWidget *pai, const char *nome, const char *texto) {

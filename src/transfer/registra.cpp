@@ -49,6 +49,11 @@ void Registra()
         w->show();
         w->InicioAtualizacao();
         const MotorTransf &m = w->motor();
+        // Without integration nothing was to go: the caller's answer stays.
+        if (m.semIntegracao()) {
+            w->close();
+            return;
+        }
         const bool foi = m.iniciada() && m.vHouveTransf && !m.vErroTransf && !m.vHouveErro && !*naoFoi;
         if (chamador)
             chamador->setProperty("vvVerificaTransfDadosCC", foi);

@@ -350,6 +350,7 @@ bool MotorTransf::Carrega()
                       caixa::Critico, kTituloTransf);
         vNivel_Integ_Sist = 0;
     }
+    mesVazio_ = vazia;
     return true;
 }
 
@@ -374,6 +375,14 @@ void MotorTransf::InicioAtualizacao()
     iniciada_ = true;
     if (!Carrega())
         return;
+    // Without integration there is no accounts month to write under: the
+    // accounts side takes the requests from the printed list instead. A
+    // blank month above level 0 was named to the clerk and fails the run.
+    if (vNivel_Integ_Sist <= 0) {
+        semIntegracao_ = !mesVazio_;
+        vErroTransf = vHouveErro = mesVazio_;
+        return;
+    }
     executando_ = true;
     vImprimeCadastramento = vHouveTransf = vErroTransf = vHouveErro = false;
     resposta_ = contador_ = 0;

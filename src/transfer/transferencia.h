@@ -152,6 +152,9 @@ public:
     void Fecha_Tab();
     bool emExecucao() const { return executando_; }
     bool iniciada() const { return iniciada_; }
+    // The installation works without integration (level 0): the run wrote
+    // nothing and nothing failed.
+    bool semIntegracao() const { return semIntegracao_; }
     // Requests of the run written into the accounts database and kept, and
     // the requests that failed, each with its reason.
     int transferidos() const { return transferidos_; }
@@ -348,6 +351,7 @@ private:
     std::shared_ptr<ControlesDaExecucao> controles_ = std::make_shared<ControlesDaExecucao>();
     int resposta_ = 0, contador_ = 0; // the translator's answer and retries
     bool carregada_ = false, recusada_ = false, iniciada_ = false, executando_ = false;
+    bool mesVazio_ = false, semIntegracao_ = false;
 };
 
 } // namespace rq::transf

@@ -112,20 +112,28 @@ protected:
         return t;
     }
 
-    // Parameters: integrated with the accounts database, and a paid slip
-    // releases its request's work order from the consultation.
-    void parametros()
+    // Parameters: integrated with the accounts database (unless the
+    // utility works without), a paid slip releases its request's work
+    // order from the consultation, and slips are read by a scanner, which
+    // a fresh installation does not offer until the company code is given.
+    void parametros(bool integrado = true)
     {
         auto *f = abre<FrmCadControle>("mnucontrole");
         ASSERT_TRUE(f);
         EXPECT_EQ(f->mskdata_ult_fech_Requerimento->text(),
                   QDate::currentDate().addMonths(-1).toString("MM/yyyy"));
         EXPECT_EQ(f->txttipo_autarquia->text(), "2");
-        f->TxtNivel_Integ_Sist->setText("1");
+        EXPECT_EQ(f->TxtNivel_Integ_Sist->text(), "0");
+        EXPECT_EQ(f->cmbImp_Cod_barra->currentText(), u8("Não"));
+        if (integrado)
+            f->TxtNivel_Integ_Sist->setText("1");
         f->lista("cmbLiberaOSContaPaga")->setCurrentText("SIM");
+        f->cmbImp_Cod_barra->setCurrentText("Sim");
+        f->txtident_empresa->setText("0123");
         f->CmdAtualizar->click();
         EXPECT_EQ(vistas(), QStringList{u8("Atualização realizada com sucesso.")});
-        EXPECT_EQ(contasTexto("SELECT nivel_integ_sist FROM Controle"), "1");
+        EXPECT_EQ(contasTexto("SELECT nivel_integ_sist FROM Controle"), integrado ? "1" : "0");
+        EXPECT_EQ(contasTexto("SELECT imp_cod_barra FROM Controle"), "S");
         EXPECT_EQ(LeControle("CONTROLE", 8), "SIM");
         f->close();
     }
@@ -184,21 +192,23 @@ protected:
     // The service with its price, related to the billing service; before
     // the accounts program filled its register the window says why the list
     // is empty.
-    void servico()
+    void servico(bool integrado = true)
     {
         auto *s = abre<registers::frmCadServTaxMat>("MnuCadServTaxMat");
         ASSERT_TRUE(s);
         auto *porque = s->findChild<QLabel *>("lblServicoCC");
         ASSERT_TRUE(porque);
         EXPECT_FALSE(porque->isHidden());
-        EXPECT_TRUE(porque->text().contains(u8("Nenhum serviço cadastrado no banco de contas"))) << porque->text().toStdString();
+        EXPECT_TRUE(porque->text().contains(integrado ? u8("Nenhum serviço cadastrado no banco de contas")
+                                                      : u8("nível de integração")))
+            << porque->text().toStdString();
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         servicoContas();
         s = abre<registers::frmCadServTaxMat>("MnuCadServTaxMat");
         ASSERT_TRUE(s);
-        EXPECT_TRUE(s->findChild<QLabel *>("lblServicoCC")->isHidden());
+        EXPECT_EQ(s->findChild<QLabel *>("lblServicoCC")->isHidden(), integrado);
         s->cmbTipo->setCurrentText(u8("CADASTRO DE SERVIÇOS"));
         s->cmbTipo_Click();
         s->Cmbdescricao_GotFocus();
@@ -207,7 +217,8 @@ protected:
         s->Txtvl_fixo->setText("150,00");
         s->CmbCod_ServicoCC->setCurrentIndex(s->CmbCod_ServicoCC->findData(10));
         s->cmdinserir->click();
-        EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM Servico WHERE tipo = 'S' AND cod_servicoCC = 10 AND vl_fixo = 150")
+        EXPECT_EQ(req().scalar(QString("SELECT COUNT(*) FROM Servico WHERE tipo = 'S' AND vl_fixo = 150") +
+                               (integrado ? " AND cod_servicoCC = 10" : ""))
                       .toInt(),
                   1)
             << caixas().toStdString();
@@ -405,6 +416,7 @@ protected:
         l->txtvalor_lote->setText("75,00");
         l->txtvalor_lote_LostFocus();
         // The reader: bar-code mode, the slip's bars read whole.
+        ASSERT_FALSE(l->cmdCod_Barra->isHidden());
         l->cmdCod_Barra->click();
         l->txtCod_Barra->setText(guiaImpressa);
         l->Guia_LostFocus();
@@ -509,8 +521,9 @@ protected:
         processa();
     }
 
-    // Closed as executed by the team.
-    void baixa()
+    // Closed as executed by the team: with integration the closing
+    // transfers the request; without, it waits for the printed list.
+    void baixa(bool integrado = true)
     {
         FrmOS_Baixa *b = FrmOS_Baixa::Abre(false);
         ASSERT_TRUE(b);
@@ -539,6 +552,20 @@ protected:
         b->cmdAtualizar_Click();
         const QStringList t = vistas();
         EXPECT_EQ(req().scalar("SELECT situacao FROM OS").toString(), "3") << t.join(" | ").toStdString();
+        if (!integrado) {
+            // Nothing reached the accounts database and nothing was said of it.
+            EXPECT_EQ(situacaoReq(), 4) << t.join(" | ").toStdString();
+            EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM Usuario").toInt(), 0);
+            EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM Movimento").toInt(), 0);
+            for (const QString &v : t) {
+                EXPECT_FALSE(v.contains(u8("ainda não foi transferido"))) << v.toStdString();
+                EXPECT_FALSE(v.contains("constraint", Qt::CaseInsensitive)) << v.toStdString();
+                EXPECT_FALSE(v.startsWith(u8("ATENÇÃO...!"))) << v.toStdString();
+            }
+            b->close();
+            processa();
+            return;
+        }
         // A type that tells the accounts database at once: the closing transferred
         // the request, and the new connection is the customer of the accounts side.
         EXPECT_EQ(situacaoReq(), 5) << t.join(" | ").toStdString();
@@ -654,4 +681,35 @@ TEST_F(InstalacaoNova, AConnectionRequestTravelsFromTheRegistersToTheAccountsDat
     tipoDiversos();
     diversos();
     consulta();
+}
+
+// A fresh installation takes slips typed by hand: the write-off window
+// offers no bar-code reader until the parameters turn it on.
+TEST_F(InstalacaoNova, AFreshInstallationsWriteOffWindowOffersTypedSlipsOnly)
+{
+    auto *l = abre<baixa::FrmContaLcManual>("mnulancamentoConta");
+    ASSERT_TRUE(l);
+    EXPECT_TRUE(l->cmdCod_Barra->isHidden());
+    EXPECT_FALSE(l->fraNum_Guia->isHidden());
+    EXPECT_EQ(contasTexto("SELECT imp_cod_barra FROM Controle"), "N");
+    EXPECT_EQ(vistas(), QStringList{});
+}
+
+// A utility without integration (level 0, the first run's) closes the order
+// of a paid connection request: the request waits for the printed transfer
+// list, with no driver text and no "not transferred" warning.
+TEST_F(InstalacaoNova, WithoutIntegrationAClosingLeavesTheRequestForThePrintedList)
+{
+    parametros(false);
+    enderecos();
+    servico(false);
+    tipoLigacao();
+    tipoRequerimento();
+    equipe();
+    QString guiaImpressa;
+    pedidoLigacao(guiaImpressa);
+    bancoContas();
+    pagaGuia(guiaImpressa);
+    emiteOS();
+    baixa(false);
 }

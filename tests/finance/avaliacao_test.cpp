@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <functional>
@@ -40,6 +42,11 @@ protected:
         janela.reset();
         janela = std::make_unique<FrmRelatorioTecnicoReq>();
         return janela.get();
+    }
+    // A masked box's text, empty while no digit is in it.
+    static QString mostrado(const QLineEdit *t)
+    {
+        return t->text().contains(QRegularExpression("[0-9]")) ? t->text() : QString();
     }
     QString ajuste(int indice) { return LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "RelatorioTec", indice); }
     static int indice(const QComboBox *c, const QString &inicio)
@@ -124,8 +131,8 @@ TEST_F(Avaliacao, TheWindowOpensOnTheMonthOfTheDatabaseOpenAndKeepsItsOptionsAnd
         c.prepara();
         caixa::Roteiro r;
         auto *j = abre();
-        EXPECT_EQ(j->mskData_Ref->text(), c.mes);
-        EXPECT_EQ(j->mskData_Ref2->text(), c.mes);
+        EXPECT_EQ(mostrado(j->mskData_Ref), c.mes);
+        EXPECT_EQ(mostrado(j->mskData_Ref2), c.mes);
         EXPECT_EQ(j->vRefAtual, c.refAtual);
         EXPECT_EQ(r.quantas() ? r.ultima().texto : QString(), c.caixa);
         EXPECT_TRUE(j->OptRelatorioTecnico->isChecked());
@@ -158,6 +165,44 @@ TEST_F(Avaliacao, TheWindowOpensOnTheMonthOfTheDatabaseOpenAndKeepsItsOptionsAnd
     EXPECT_EQ(ajuste(4), "08:00:0017:00:00");
     EXPECT_FALSE(req().tableExists(tabela));
     EXPECT_EQ(abre()->mskHoraInicial->text(), "08:00:00");
+}
+
+TEST_F(Avaliacao, MonthAndHourBoxesTakeDigitsOnlyAndKeepWhatWasTyped)
+{
+    caixa::Roteiro r;
+    auto *j = abre();
+    // A clerk types the digits; the box places them.
+    auto digita = [](QLineEdit *t, const char *digitos) {
+        t->clear();
+        t->setCursorPosition(0);
+        QTest::keyClicks(t, digitos);
+    };
+    digita(j->mskData_Ref, "062024");
+    EXPECT_EQ(j->mskData_Ref->text(), "06/2024");
+    j->mskData_LostFocus(j->mskData_Ref);
+    digita(j->mskData_Ref2, "052024");
+    j->mskData_LostFocus(j->mskData_Ref2);
+    EXPECT_EQ(j->mskData_Ref2->text(), "05/2024");
+    EXPECT_EQ(r.textos(), QStringList());
+    j->OptRelDiarioAtend->click();
+    j->CmbexibirPor->setCurrentIndex(1);
+    digita(j->mskHoraInicial, "073000");
+    digita(j->mskHoraFinal, "181500");
+    EXPECT_EQ(j->mskHoraInicial->text(), "07:30:00");
+    EXPECT_TRUE(j->Validatela()) << r.textos().join("|").toStdString();
+    j->cmdfinalizar->click();
+    janela.release(); // deleted on close
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ajuste(4), "07:30:0018:15:00");
+
+    // Boxes left untouched keep the default hours, not the mask's separators.
+    j = abre();
+    j->mskHoraInicial->clear();
+    j->mskHoraFinal->clear();
+    j->cmdfinalizar->click();
+    janela.release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ajuste(4), "08:00:0017:00:00");
 }
 
 TEST_F(Avaliacao, ACabOperatorSeesOnlyGroupNinetyAndCannotLeaveIt)
@@ -321,11 +366,11 @@ TEST_F(Avaliacao, TheEntriesAreCheckedInTheirOrderBeforeAnyPrint)
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_EQ(r.ultima().texto, QString::fromUtf8("Data inválida...!"));
     EXPECT_EQ(r.ultima().titulo, "Controle de Dados");
-    EXPECT_EQ(j->mskData_Ref->text(), "");
+    EXPECT_EQ(mostrado(j->mskData_Ref), "");
     j->mskData_Ref2->setText("13/2024");
     j->mskData_LostFocus(j->mskData_Ref2);
     EXPECT_EQ(r.ultima().titulo, "Controle de dados");
-    EXPECT_EQ(j->mskData_Ref2->text(), "");
+    EXPECT_EQ(mostrado(j->mskData_Ref2), "");
 }
 
 TEST_F(Avaliacao, TheCurrentMonthPrintsFromTheLiveDatabaseAndASecondRunForgetsTheFilters)

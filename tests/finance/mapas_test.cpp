@@ -180,6 +180,11 @@ TEST_F(Mapas, TheWindowShowsTheReferenceAndRefusesWithoutIt)
     EXPECT_EQ(j->FraDataRef->title(), "Data ref.: 03/2024");
     EXPECT_TRUE(j->OptGeral->isChecked());
     EXPECT_EQ(j->MskDataFinal->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+    // An emptied date box is no date: nothing said, the option kept.
+    j->MskDataInicial->clear();
+    j->MskData_LostFocus(j->MskDataInicial);
+    EXPECT_EQ(r.quantas(), 0);
+    EXPECT_TRUE(j->OptGeral->isChecked());
     j->CmdImprimir->click();
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_EQ(r.ultima().texto, QString::fromUtf8("Nenhum opção de relatório indicado. Verifique...!"));

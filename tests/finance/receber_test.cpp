@@ -3,6 +3,7 @@
 #include "common/janelas.h"
 #include "common/regras_test.h"
 #include "common/trabalho.h"
+#include "common/validacao.h"
 #include "common/estado/estado.h"
 #include "finance/registra.h"
 #include "finance/reports/frmcontasareceberreq.h"
@@ -103,14 +104,14 @@ TEST_F(Receber, TheFinalMonthIsProposedAfterTheLastClosingOrFromAClosingCopy)
 {
     caixa::Roteiro r;
     EXPECT_EQ(abre()->mskdata_ref_final->text(), "05/2024");
-    EXPECT_EQ(janela->mskdata_ref_Inic->text(), "");
+    EXPECT_EQ(Somente_Numeros(janela->mskdata_ref_Inic->text()), "");
     insere(req(), "Requerimento", {{"num_requerimento", 1}, {"data_ref_requerimento", "202311"}});
     insere(req(), "Requerimento", {{"num_requerimento", 2}, {"data_ref_requerimento", "202402"}});
     estado().NomeBancodeDados_Requerimento = "REQ022024";
     EXPECT_EQ(abre()->mskdata_ref_final->text(), "02/2024");
     contas().exec("DELETE FROM Controle");
     estado().NomeBancodeDados_Requerimento = estado().NomePadrao_Requerimento;
-    EXPECT_EQ(abre()->mskdata_ref_final->text(), "");
+    EXPECT_EQ(Somente_Numeros(abre()->mskdata_ref_final->text()), "");
     EXPECT_EQ(r.quantas(), 0);
 }
 
@@ -134,7 +135,7 @@ TEST_F(Receber, TheMonthsAreCheckedBeforeAnythingIsAsked)
     const QString futuro = QDate::currentDate().addMonths(1).toString("MM/yyyy");
     j->mskdata_ref_Inic->setText(futuro);
     j->mskdata_ref_LostFocus(j->mskdata_ref_Inic);
-    EXPECT_EQ(j->mskdata_ref_Inic->text(), "");
+    EXPECT_EQ(Somente_Numeros(j->mskdata_ref_Inic->text()), "");
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_EQ(r.ultima().titulo, "Controle de Data");
     j->mskdata_ref_final->setText("032024");

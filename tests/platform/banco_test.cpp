@@ -272,6 +272,21 @@ TEST_F(Banco, DuplicateKeyBecomesTheDuplicateMessage)
     }
 }
 
+TEST_F(Banco, AMissingRequiredValueBecomesTheNullMessageNotTheDriverText)
+{
+    contas().exec("CREATE TABLE ObrigatorioTeste (chave INTEGER NOT NULL, mes CHAR(6) NOT NULL)");
+    try {
+        contas().exec("INSERT INTO ObrigatorioTeste (chave, mes) VALUES (1, ?)", {QVariant()});
+        FAIL() << "no failure";
+    } catch (const db::Error &e) {
+        const QString m = rq::MensagemErro(e.description(), 0);
+        EXPECT_TRUE(m.endsWith(QString::fromUtf8("Valor nulo inválido. Tente efetuar um backup e se não corrigir o "
+                                                 "problema, entre em contato.")))
+            << m.toStdString();
+        EXPECT_FALSE(m.contains("constraint", Qt::CaseInsensitive)) << m.toStdString();
+    }
+}
+
 TEST_F(Banco, HeldRowIsReportedAsLocked)
 {
     auto outra = outraConexao("CONTAS", "REQUERIM");

@@ -12,6 +12,7 @@
 #include "requests/common/releitura.h"
 #include "requests/registra.h"
 #include "support/duas_estacoes.h"
+#include "support/integracao_aberta.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -426,6 +427,36 @@ TEST_F(AtualizacaoDiversos, AnUpdateWritesOnlyWhatChangedAndABudgetChangeIsANumb
     EXPECT_EQ(linhasAtu("SELECT indice, valor FROM Espelho_conta ORDER BY indice"),
               QStringList({"1|0", "2|0", "3|270"}));
     EXPECT_EQ(req().scalar("SELECT situacao FROM Faturamento WHERE indice = 2").toString(), "e");
+}
+
+TEST_F(AtualizacaoDiversos, ABudgetChangeHandsItsReplacementSlipsToTheIntegration)
+{
+    caixa::Roteiro r;
+    semImpressao(r);
+    FrmRequerimentosDiversos *j = abreAtu();
+    IntegracaoAberta integracao(params);
+    ASSERT_TRUE(integracao.aberta());
+    novoAtu(j, 70);
+    ASSERT_EQ(IntegracaoAberta::guias().size(), 1) << r.textos().join("|").toStdString();
+    const QString ref = req().scalar("SELECT data_ref_requerimento FROM Requerimento WHERE num_requerimento = 41")
+                            .toString()
+                            .trimmed();
+
+    // Line 11 removed: slip 1 zeroed, slip 2 charges what is left.
+    carregaAtu(j, 41, ref);
+    for (int i = 0; i < j->LstServicos_e_Materiais->count(); ++i)
+        if (diversos::LeLinha(j->LstServicos_e_Materiais->item(i)->text()).codigo == 11)
+            j->LstServicos_e_Materiais->setCurrentRow(i);
+    r.responde(caixa::Yes);
+    j->CmdRemover_orcamento_Click();
+    j->CmdDiversos->click();
+    const db::Rows nova = req().query("SELECT valor, dt_venc FROM Espelho_conta WHERE indice = 2");
+    ASSERT_EQ(nova.size(), 1) << r.textos().join("|").toStdString();
+    EXPECT_TRUE(IntegracaoAberta::guias().contains(IntegracaoAberta::linha(
+        requests::NumeroGuiaRequerimento(41, ref, 2), db::Dinheiro::deVariant(nova.front().value("valor")),
+        ParaDataHora(nova.front().value("dt_venc")).date())))
+        << IntegracaoAberta::guias().join("|").toStdString();
+    EXPECT_EQ(IntegracaoAberta::guias().size(), 2);
 }
 
 TEST_F(AtualizacaoDiversos, ANewFirstDueDateMovesTheOpenSlipsOffTheWeekend)

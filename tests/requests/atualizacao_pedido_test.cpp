@@ -7,6 +7,7 @@
 #include "platform/db/reserva.h"
 #include "requests/connection/atualizacao_pedido.h"
 #include "requests/connection/pedidoligacao.h"
+#include "support/integracao_aberta.h"
 #include "support/textos.h"
 #include "janela_pedido.h"
 #include "pedido_salvo.h"
@@ -232,6 +233,32 @@ TEST_F(AtualizacaoPedido, AChangeAfterAPaidFirstSlipChargesTheRestInNewSlipsAndT
     EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Estorno WHERE grupo = 2"), 3);
     EXPECT_EQ(db::Dinheiro::deVariant(req().scalar("SELECT SUM(valor) FROM Espelho_conta WHERE indice > 6")),
               dinPs("120"));
+}
+
+TEST_F(AtualizacaoPedido, ABudgetChangeHandsItsLastReplacementSlipToTheIntegration)
+{
+    IntegracaoAberta integracao(params);
+    ASSERT_TRUE(integracao.aberta());
+    caixa::Roteiro r;
+    r.responde(caixa::Cancel);
+    // An update that leaves the budget alone hands nothing over.
+    carrega();
+    j->CmdDiversos_Click();
+    EXPECT_EQ(IntegracaoAberta::guias(), QStringList());
+
+    carrega();
+    linha("120");
+    r.responde(caixa::Cancel).responde(caixa::Cancel); // neither the request nor its slip printed
+    j->CmdDiversos_Click();
+    const db::Rows novas = req().query("SELECT indice, valor, dt_venc FROM Espelho_conta WHERE num_requerimento = "
+                                       "4512 AND indice > 3 ORDER BY indice");
+    ASSERT_EQ(novas.size(), 3) << r.textos().join('|').toStdString();
+    const db::Row &ultima = novas.back();
+    EXPECT_EQ(IntegracaoAberta::guias(),
+              QStringList{IntegracaoAberta::linha(
+                  requests::NumeroGuiaRequerimento(4512, "202403", int(ultima.integer("indice"))),
+                  db::Dinheiro::deVariant(ultima.value("valor")), ParaDataHora(ultima.value("dt_venc")).date())})
+        << r.textos().join('|').toStdString();
 }
 
 TEST_F(AtualizacaoPedido, AQuantityAloneIsNoChangeAndAnUnchangedInstalmentCountRunsNoBudgetChange)

@@ -125,6 +125,33 @@ TEST(OrcamentoParcelas, DefineValorSplitsALineWithoutEverDividingByZero)
     EXPECT_EQ(ligacao::PercentualEntrada(din("1"), din("3")), din("33.3333"));
 }
 
+TEST(OrcamentoParcelas, DefineValorRoundsEveryStepToTheCent)
+{
+    // Half cents at each step: rounding only at the end gives a cent less.
+    const QString parcelada = u8("Cobrança imediata/parcelada");
+    struct Caso {
+        const char *valor, *pct, *desconto;
+        int n;
+        const char *parcelado, *primeira;
+    };
+    const Caso casos[] = {
+        {"10.01", "50", "0", 3, "2.51", "5.01"},   // 5,005 to 5,01, then 2,505 to 2,51
+        {"10.01", "50", "10", 3, "2.26", "4.51"},  // net 9,009 to 9,01; 4,505 to 4,51; 2,255 to 2,26
+        {"10.01", "0", "10", 3, "4.51", "0"},      // no entry: the net 9,01 over 2
+        {"10.00", "33.3333", "0", 3, "3.34", "3.33"}, // 6,666667 to 6,67, then 3,335 to 3,34
+        {"0.05", "50", "10", 3, "0.02", "0.03"},   // net 0,045 to 0,05; 0,025 to 0,03; 0,015 to 0,02
+    };
+    for (const Caso &c : casos) {
+        const auto r = ligacao::DefineValor(parcelada, din(c.valor), din(c.pct), din(c.desconto), c.n);
+        EXPECT_EQ(r.parcelado, din(c.parcelado)) << c.valor << " " << c.pct << " " << c.desconto;
+        EXPECT_EQ(r.primeira, din(c.primeira)) << c.valor << " " << c.pct << " " << c.desconto;
+    }
+    // One slip for everything: the discounted value, to the cent.
+    const auto r = ligacao::DefineValor(u8("Cobrança imediata e OS parcelada"), din("10.01"), {}, din("50"), 3);
+    EXPECT_EQ(r.parcelado, din("5.01"));
+    EXPECT_EQ(r.primeira, din("5.01"));
+}
+
 // The window, its pop-ups and the registers.
 
 namespace {

@@ -10,6 +10,9 @@
 #include "shell/inicio.h"
 #include "shell/mdirequerimento.h"
 #include "support/fixture.h"
+#include "support/janelas_registradas.h"
+
+#include <QTest>
 
 #include <memory>
 
@@ -51,6 +54,20 @@ protected:
     caixa::Roteiro roteiro;
     std::unique_ptr<db::Connection> local;
     std::unique_ptr<rq::MdiRequerimento> w;
+};
+
+// The main window started and shown large, for the checks that open every
+// window of the registry and name the source line of what they find.
+class EstacaoMostrada : public EstacaoTeste {
+protected:
+    void abre()
+    {
+        ASSERT_FALSE(dirFontes().isEmpty()) << "RQ_SOURCE_DIR names the source tree";
+        ASSERT_TRUE(w->Carrega()) << roteiro.textos().join("\n").toStdString();
+        w->resize(1440, 900);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    }
 };
 
 } // namespace rqtest

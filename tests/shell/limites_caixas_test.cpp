@@ -89,17 +89,7 @@ QStringList caixasSemLimite(QWidget *janela)
     return out;
 }
 
-class LimitesCaixas : public rqtest::EstacaoTeste {
-protected:
-    void abre()
-    {
-        ASSERT_FALSE(rqtest::dirFontes().isEmpty()) << "RQ_SOURCE_DIR names the source tree";
-        ASSERT_TRUE(w->Carrega()) << roteiro.textos().join("\n").toStdString();
-        w->resize(1440, 900);
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    }
-};
+class LimitesCaixas : public rqtest::EstacaoMostrada {};
 
 } // namespace
 

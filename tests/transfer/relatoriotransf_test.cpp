@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace rq;
@@ -580,7 +581,9 @@ TEST_F(RelatorioTransf, TypedRequestsAndDatesAreCheckedOnLeavingTheirBox)
         caixa::Roteiro r;
         c.caixa->setText(c.digitado);
         (f->*c.sai)();
-        EXPECT_EQ(c.caixa->text(), c.fica) << c.digitado;
+        // A box emptied keeps only its mask's separators.
+        EXPECT_EQ(*c.fica ? c.caixa->text() : c.caixa->text().remove(QRegularExpression("[^0-9]")), QString(c.fica))
+            << c.digitado;
         EXPECT_EQ(r.textos(), *c.mensagem ? QStringList{u8(c.mensagem)} : QStringList{}) << c.digitado;
     }
 

@@ -65,6 +65,9 @@ frmcadbanco::frmcadbanco()
     using registers::botao;
     txtcod_banco = caixaTexto(this, "txtcod_banco", 3);
     txtcod_agencia = caixaTexto(this, "txtcod_agencia", 4);
+    // Codes take digits only.
+    txtcod_banco->setInputMask("999");
+    txtcod_agencia->setInputMask("9999");
     txtcod_banco->setToolTip("Banco");
     txtcod_agencia->setToolTip(QString::fromUtf8("Agência"));
     txtnome_banco = caixaTexto(this, "txtnome_banco", 50);

@@ -44,7 +44,8 @@ FrmContasAreceberReq::FrmContasAreceberReq()
     auto caixa = [this](const char *nome) {
         auto *t = new QLineEdit(this);
         t->setObjectName(nome);
-        t->setMaxLength(7);
+        // Month and year as digits; the mask places them.
+        t->setInputMask("99/9999");
         t->installEventFilter(this);
         return t;
     };

@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -62,10 +63,11 @@ FrmImpRequerimentos::FrmImpRequerimentos()
         c->installEventFilter(this);
         return c;
     };
-    auto caixa = [this](const char *nome) {
+    // Dates and months take the digits only; the mask places them.
+    auto caixa = [this](const char *nome, const char *mascara = "99/99/9999") {
         auto *t = new QLineEdit(this);
         t->setObjectName(nome);
-        t->setMaxLength(10);
+        t->setInputMask(mascara);
         t->installEventFilter(this);
         return t;
     };
@@ -77,8 +79,8 @@ FrmImpRequerimentos::FrmImpRequerimentos()
     cmbNatureza = lista("cmbNatureza");
     MskDtReq_inicial = caixa("MskDtReq_inicial");
     MskDtReq_final = caixa("MskDtReq_final");
-    MskDtRef_Inicial = caixa("MskDtRef_Inicial");
-    MskDtRef_Final = caixa("MskDtRef_Final");
+    MskDtRef_Inicial = caixa("MskDtRef_Inicial", "99/9999");
+    MskDtRef_Final = caixa("MskDtRef_Final", "99/9999");
     MskDtVenc_inicial = caixa("MskDtVenc_inicial");
     MskDtVenc_Final = caixa("MskDtVenc_Final");
     MskDataAgOSInicial = caixa("MskDataAgOSInicial");
@@ -306,7 +308,8 @@ void FrmImpRequerimentos::CmdFinalizar_Click()
 void FrmImpRequerimentos::MskData_LostFocus(QLineEdit *caixaTexto)
 {
     const QString t = caixaTexto->text().trimmed();
-    if (t.isEmpty())
+    // An untouched mask holds only its separators.
+    if (!t.contains(QRegularExpression("[0-9]")))
         return;
     const bool mensal = caixaTexto == MskDtRef_Inicial || caixaTexto == MskDtRef_Final;
     if (caixaTexto == MskDataAgOSInicial || caixaTexto == MskDataAgOSFinal) {

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -67,8 +68,9 @@ FrmRelatorioContabil::FrmRelatorioContabil()
     MskDataFinal = new QLineEdit(FraDataRef);
     nomeia(MskDataInicial, "MskDataInicial");
     nomeia(MskDataFinal, "MskDataFinal");
+    // Dates take digits only; the mask places them.
     for (QLineEdit *t : {MskDataInicial, MskDataFinal}) {
-        t->setMaxLength(10);
+        t->setInputMask("99/99/9999");
         t->installEventFilter(this);
     }
     auto *gd = new QGridLayout(FraDataRef);
@@ -143,7 +145,8 @@ void FrmRelatorioContabil::SpbCopias_DownClick()
 
 void FrmRelatorioContabil::MskData_LostFocus(QLineEdit *caixaTexto)
 {
-    if (caixaTexto->text().trimmed().isEmpty())
+    // An untouched mask holds only its separators.
+    if (!caixaTexto->text().contains(QRegularExpression("[0-9]")))
         return;
     if (!dataDe(caixaTexto).isValid()) {
         caixa::Beep();

@@ -105,7 +105,14 @@ FrmRelatorioTecnicoReq::FrmRelatorioTecnicoReq()
     OptRelatorioTecnico = new QRadioButton(QString::fromUtf8("Relatório técnico"), fraTec);
     nomeia(OptRelatorioTecnico, "OptRelatorioTecnico");
     OptRelatorioTecnico->setAutoExclusive(false);
-    mskData_Ref = caixaTexto(fraTec, "mskData_Ref", 7);
+    // Month and hour boxes take the digits only; the mask places them.
+    auto caixaMascara = [&](QWidget *pai, const char *nome, const char *mascara) {
+        auto *t = new QLineEdit(pai);
+        nomeia(t, nome);
+        t->setInputMask(mascara);
+        return t;
+    };
+    mskData_Ref = caixaMascara(fraTec, "mskData_Ref", "99/9999");
     ChkEquipe = marca(fraTec, "ChkEquipe", "Equipe:");
     CmbEquipe = lista(fraTec, "CmbEquipe");
     ChkMembro = marca(fraTec, "ChkMembro", "Membro:");
@@ -145,12 +152,12 @@ FrmRelatorioTecnicoReq::FrmRelatorioTecnicoReq()
     OptRelDiarioAtend = new QRadioButton(QString::fromUtf8("Relatório diário dos atendimentos"), fraAtend);
     nomeia(OptRelDiarioAtend, "OptRelDiarioAtend");
     OptRelDiarioAtend->setAutoExclusive(false);
-    mskData_Ref2 = caixaTexto(fraAtend, "mskData_Ref2", 7);
+    mskData_Ref2 = caixaMascara(fraAtend, "mskData_Ref2", "99/9999");
     CmbexibirPor = lista(fraAtend, "CmbexibirPor");
     Chkagrupaorigem = marca(fraAtend, "Chkagrupaorigem", " Agrupar requerimentos por origem");
     ChkHorarioComercial = marca(fraAtend, "ChkHorarioComercial", QString::fromUtf8("Horário comercial:"));
-    mskHoraInicial = caixaTexto(fraAtend, "mskHoraInicial", 8);
-    mskHoraFinal = caixaTexto(fraAtend, "mskHoraFinal", 8);
+    mskHoraInicial = caixaMascara(fraAtend, "mskHoraInicial", "99:99:99");
+    mskHoraFinal = caixaMascara(fraAtend, "mskHoraFinal", "99:99:99");
     chkporAtendente = marca(fraAtend, "chkporAtendente", "Atendente:");
     CmbAtendente = lista(fraAtend, "CmbAtendente");
     LstAtendentes = new QListWidget(fraAtend);
@@ -784,7 +791,7 @@ void FrmRelatorioTecnicoReq::descarrega()
     const auto sn = [](const QCheckBox *c) { return c->isChecked() ? QString("S") : QString("N"); };
     const auto hora = [](const QLineEdit *t, const QString &padrao) {
         const QString h = t->text().trimmed();
-        if (h.isEmpty())
+        if (vazia(t))
             return padrao;
         const QTime tm = QTime::fromString(h, "HH:mm:ss");
         return tm.isValid() ? tm.toString("HH:mm:ss") : h.left(8).leftJustified(8, ' ');

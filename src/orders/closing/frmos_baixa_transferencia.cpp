@@ -98,7 +98,9 @@ void FrmOS_Baixa::AtualizaContaseConsumo(qint32 num, const QString &ref)
     // Not ready: the request waits, and no reconnection check runs.
     if (fim)
         return;
-    if (pronto && vTransfereContas) {
+    // Without integration (level 0) the accounts side takes the request
+    // from the printed transfer list: nothing is transferred here.
+    if (pronto && vTransfereContas && vNivelIntegSist > 0) {
         vvVerificaTransfDadosCC = true;
         setProperty("vvVerificaTransfDadosCC", true);
         tentou = executaAcaoValores("TransfereRequerimentoBaixa",

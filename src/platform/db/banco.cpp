@@ -591,6 +591,8 @@ Error Connection::failure(const QString &sql, const QSqlError &err) const
     if (params_.backend == Backend::PostgreSQL) {
         if (code == "23505")
             return Error::duplicate(text);
+        if (code == "23502")
+            return Error::nulo(text);
         if (code == "40P01")
             return Error(ErrorKind::Lock, Error::lock().description(), code);
         if (code == "55P03" || code == "40001")
@@ -602,6 +604,8 @@ Error Connection::failure(const QString &sql, const QSqlError &err) const
     } else {
         if (text.contains("UNIQUE constraint failed") || code == "2067" || code == "1555")
             return Error::duplicate(text);
+        if (text.contains("NOT NULL constraint failed") || code == "1299")
+            return Error::nulo(text);
         if (text.contains("database is locked") || text.contains("database table is locked") ||
             code == "5" || code == "6")
             return Error::lock();

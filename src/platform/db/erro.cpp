@@ -31,4 +31,12 @@ Error Error::duplicate(const QString &detail)
     return Error(ErrorKind::Duplicate, d);
 }
 
+Error Error::nulo(const QString &detail)
+{
+    QString d = "Invalid use of Null.";
+    if (!detail.isEmpty())
+        d += " " + detail;
+    return Error(ErrorKind::Other, d);
+}
+
 } // namespace db

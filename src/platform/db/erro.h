@@ -20,6 +20,9 @@ public:
 
     static Error lock(const QString &machine = {});
     static Error duplicate(const QString &detail = {});
+    // A required column left empty: the translator's null-value message,
+    // not the driver's constraint text.
+    static Error nulo(const QString &detail = {});
     // The server broke a deadlock by rolling this session's transaction
     // back (a Lock error); `impasse` names a second one to the clerk.
     bool deadlock() const { return nativeCode_ == "40P01"; }

@@ -6,6 +6,7 @@
 #include "common/estado/estado.h"
 #include "common/gatilhos.h"
 #include "common/guias.h"
+#include "common/integracao.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 
@@ -407,6 +408,21 @@ void RedataGuiasRequerimento(db::Connection &c, qint32 numero, const QString &da
                                                  u(" do requerimento. Verifique...! Processo interrompido."),
                                              c));
     }
+}
+
+void EntregaGuias(qint32 codLigacao, const QString &nome, const QVector<GuiaRequerimento> &guias)
+{
+    if (NomeBancoIntegracao().isEmpty())
+        return;
+    for (const GuiaRequerimento &g : guias)
+        Registra_GuiaIntegracao(codLigacao, nome, NumeroGuiaRequerimento(g.numero, g.dataRef, g.indice),
+                                g.vencimento.toString("dd/MM/yyyy"), g.valor);
+}
+
+void EntregaUltimaGuia(qint32 codLigacao, const QString &nome, const QVector<GuiaRequerimento> &guias)
+{
+    if (!guias.isEmpty())
+        EntregaGuias(codLigacao, nome, {guias.back()});
 }
 
 } // namespace rq::requests

@@ -80,4 +80,12 @@ void RedataGuiasRequerimento(db::Connection &c, qint32 numero, const QString &da
 // The guide number: "5", the slip index, the request and its month and year.
 QString NumeroGuiaRequerimento(qint32 numero, const QString &dataRef, int indice);
 
+// Hands the last of the slips a save wrote (a new request's, or the
+// replacements of a budget change) to the tax-system integration, when one
+// is set. Called after the commit: that database is not in the save's
+// transaction. Its failures go to the error translator.
+void EntregaUltimaGuia(qint32 codLigacao, const QString &nome, const QVector<GuiaRequerimento> &guias);
+// The same for every slip written (the miscellaneous requests hand them all).
+void EntregaGuias(qint32 codLigacao, const QString &nome, const QVector<GuiaRequerimento> &guias);
+
 } // namespace rq::requests

@@ -7,6 +7,7 @@
 
 #include "common/ampulheta.h"
 #include "common/caixa.h"
+#include "common/camposfixos.h"
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
@@ -109,6 +110,9 @@ void FrmPedidoLigacao::AtualizaSalvo()
         vGuiasGravadas = r.guias;
         if (!r.guias.isEmpty())
             vUltimaParcela = r.guias.back().indice;
+        // The integration learns the replacement slip's number, date and value.
+        requests::EntregaUltimaGuia(qint32(fixo::ValorNumerico(TxtCod_Ligacao->text().trimmed())),
+                                    TxtNome_requerente->text(), r.guias);
     }
 
     // The map stores its view on a connection of its own: only once the

@@ -12,7 +12,6 @@
 #include "common/consultas_os.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
-#include "common/integracao.h"
 #include "common/janelas.h"
 #include "common/pix.h"
 #include "common/regras.h"
@@ -498,15 +497,8 @@ void FrmPedidoLigacao::InsereNovo()
                        r.dataRef.right(2) + r.dataRef.left(4) + "-" + QString::number(r.dv) + ")");
 
     // After the commit: the other databases and programs.
-    if (!r.guias.isEmpty() && !NomeBancoIntegracao().isEmpty()) {
-        const requests::GuiaRequerimento &g = r.guias.back();
-        p([&] {
-            Registra_GuiaIntegracao(qint32(fixo::ValorNumerico(TxtCod_Ligacao->text().trimmed())),
-                                    TxtNome_requerente->text(),
-                                    requests::NumeroGuiaRequerimento(g.numero, g.dataRef, g.indice),
-                                    g.vencimento.toString("dd/MM/yyyy"), g.valor);
-        });
-    }
+    requests::EntregaUltimaGuia(qint32(fixo::ValorNumerico(TxtCod_Ligacao->text().trimmed())),
+                                TxtNome_requerente->text(), r.guias);
     // The map stores its view on a connection of its own: only once the
     // save has committed.
     if (vUsaPelvora && vvExibirPelvora) {

@@ -304,19 +304,20 @@ ValorDividido DefineValor(const QString &tipoCobranca, db::Dinheiro valor, db::D
     const QString tipo = tipoCobranca.trimmed();
     const db::Dinheiro zero;
     if (ehCobrancaParcelada(tipo)) {
+        // Every step is taken to the cent, so a line's shares are those the
+        // clerk sees on the slips.
         if (d > zero) {
-            const db::Dinheiro liquido = valor - requests::escala(valor, d, kCem, 4);
-            r.parcelado = pct > zero ? requests::escala(liquido, kCem - pct, kCem, 4) : liquido;
-            r.primeira = requests::escala(liquido, pct, kCem, 4);
+            const db::Dinheiro liquido = requests::escala(valor, kCem - d, kCem, 2);
+            r.parcelado = pct > zero ? requests::escala(liquido, kCem - pct, kCem, 2) : liquido;
+            r.primeira = requests::escala(liquido, pct, kCem, 2);
         } else {
             if (!pct.zero() && pct != kCem)
-                r.parcelado = requests::escala(valor, kCem - pct, kCem, 4);
-            r.primeira = requests::escala(valor, pct, kCem, 4);
+                r.parcelado = requests::escala(valor, kCem - pct, kCem, 2);
+            r.primeira = requests::escala(valor, pct, kCem, 2);
         }
         // One instalment or none divides by 1: never by zero or a negative count.
         const qint64 divisor = parcelas > 1 ? parcelas - 1 : 1;
         r.parcelado = requests::escala(r.parcelado, db::Dinheiro::deInteiro(1), db::Dinheiro::deInteiro(divisor), 2);
-        r.primeira = r.primeira.arredondado(2);
     } else if (tipo == u("Cobrança imediata e OS parcelada")) {
         r.parcelado = r.primeira = requests::escala(valor, kCem - d, kCem, 2);
     }

@@ -383,6 +383,9 @@ void FrmRequerimentosDiversos::Botao_Atualizar()
             Exibe_Mapa();
         executaAcaoValores("FrmExibePelvora.atualizarPosicaoReq", {QString::number(numero), ref}, this);
     }
+    // The integration learns the replacement slips of a budget change.
+    requests::EntregaGuias(qint32(fixo::ValorNumerico(TxtCod_Ligacao->text())), TxtNome_requerente->text(),
+                           r.gravacao.guias);
     Protecao p;
     int indice = 0;
     p([&] { Atualiza_PIXGuia(numero, ref, 5, indice); });

@@ -16,7 +16,6 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
-#include "common/integracao.h"
 #include "common/janelas.h"
 #include "common/limites.h"
 #include "common/mensagens.h"
@@ -415,12 +414,7 @@ void FrmRequerimentosDiversos::Botao_Inserir()
 
     // After the commit: what the other databases and programs get. A
     // failure here is reported; the saved requests stay.
-    if (!NomeBancoIntegracao().isEmpty())
-        for (const diversos::GuiaGravada &g : r.gravacao.guias)
-            Registra_GuiaIntegracao(qint32(numeroGR(TxtCod_Ligacao)), TxtNome_requerente->text(),
-                                    "5" + zeros(g.indice, 2) + zeros(g.numero, 5) + g.dataRef.mid(4, 2) +
-                                        g.dataRef.left(4),
-                                    g.vencimento.toString("dd/MM/yyyy"), g.valor);
+    requests::EntregaGuias(qint32(numeroGR(TxtCod_Ligacao)), TxtNome_requerente->text(), r.gravacao.guias);
     // The GIS window stores its view with each request; it writes on a
     // connection of its own, so only once the save has committed.
     if (vOpcaoPelvora && vvExibirPelvora) {

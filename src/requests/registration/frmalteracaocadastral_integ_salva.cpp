@@ -16,7 +16,6 @@
 #include "common/enderecos.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
-#include "common/integracao.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -49,13 +48,8 @@ QString agoraSalva() { return QDateTime::currentDateTime().toString("dd/MM/yyyy 
 // side takes the change.
 void EntregaEImprime(FrmAlteracaoCadastral_Integ &j)
 {
-    if (!j.vGuiasGravadas.isEmpty() && !NomeBancoIntegracao().isEmpty()) {
-        const requests::GuiaRequerimento &g = j.vGuiasGravadas.back();
-        Registra_GuiaIntegracao(qint32(fixo::ValorNumerico(j.TxtCod_Ligacao->text().left(5))),
-                                j.TxtNome_requerente->text(),
-                                requests::NumeroGuiaRequerimento(g.numero, g.dataRef, g.indice),
-                                g.vencimento.toString("dd/MM/yyyy"), g.valor);
-    }
+    requests::EntregaUltimaGuia(qint32(fixo::ValorNumerico(j.TxtCod_Ligacao->text().left(5))),
+                                j.TxtNome_requerente->text(), j.vGuiasGravadas);
     j.Imprime_Req_Conta();
     j.AtualizaContaseConsumo(j.vNumRequerimento, j.vRefRequerimento);
 }

@@ -28,6 +28,7 @@
 #include "requests/registration/orcamento_altcad.h"
 #include "support/duas_estacoes.h"
 #include "support/relogio_manual.h"
+#include "support/integracao_aberta.h"
 #include "support/textos.h"
 
 #include <QApplication>
@@ -2259,6 +2260,30 @@ TEST_F(SalvaAltCad, UpdatesOfALoadedRequest)
     EXPECT_EQ(conta("Estorno", 131), 0);
     EXPECT_EQ(guiasDe(131), (QStringList{"1 30.00 15/01/2024", "2 30.00 15/02/2024", "3 30.00 15/03/2024"}));
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria WHERE operacao = '6'").toInt(), 1) << "nothing new";
+}
+
+TEST_F(SalvaAltCad, ABudgetChangeHandsItsLastReplacementSlipToTheIntegration)
+{
+    caixa::Roteiro r;
+    respostas(r);
+    JanelaVerif *j = salva(130, {{100, "90,00", ""}, {200, "30,00", ""}}, "120,00", "40,00");
+    IntegracaoAberta integracao(params);
+    ASSERT_TRUE(integracao.aberta());
+    j->ChkAlt_Nome->setChecked(true);
+    j->TxtAlt_Nome->setText("JOSE DA SILVA");
+    removeLinha(j, 200);
+    j->TxtValor_a_pagar->setText("90,00");
+    j->TxtValorEntrada->setText("30,00");
+    j->CmdDiversos->click();
+    const db::Rows ultima = req().query("SELECT indice, valor, dt_venc FROM Espelho_conta WHERE num_requerimento = 130 "
+                                        "ORDER BY indice DESC LIMIT 1");
+    ASSERT_EQ(ultima.size(), 1);
+    ASSERT_GT(ultima.front().integer("indice"), 3) << r.textos().join("|").toStdString();
+    EXPECT_EQ(IntegracaoAberta::guias(),
+              QStringList{IntegracaoAberta::linha(
+                  requests::NumeroGuiaRequerimento(130, "202401", int(ultima.front().integer("indice"))),
+                  db::Dinheiro::deVariant(ultima.front().value("valor")),
+                  ParaDataHora(ultima.front().value("dt_venc")).date())});
 }
 
 // The change text of the form: first and later entries and the entries

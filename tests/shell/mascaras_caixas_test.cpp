@@ -1,0 +1,360 @@
+// Boxes that take a fixed layout (dates, months, times, codes with a check
+// digit, documents, phones) carry it as an input mask, so a clerk types the
+// digits only and the box places them. Every such box is listed below with
+// its window and layout; a listed box that no window shows, or one shown
+// without its layout, fails. Layouts are written with "#" for a digit and
+// "&" for any character, the separators as they stand.
+
+#include "inicio_support.h"
+#include "support/janelas_registradas.h"
+
+#include <QLineEdit>
+#include <QHash>
+#include <QMdiArea>
+#include <QSet>
+#include <QTest>
+
+using namespace rq;
+
+namespace {
+
+struct Mascara {
+    const char *janela; // the window's object name
+    const char *caixa;
+    const char *layout;
+};
+
+const Mascara kMascaras[] = {
+    // Connection request.
+    {"FrmPedidoLigacao", "MskTelefone", "(##)####-####"},
+    {"FrmPedidoLigacao", "MskTelefoneComercial", "(##)####-####"},
+    {"FrmPedidoLigacao", "MskTelefone_prop", "(##)####-####"},
+    {"FrmPedidoLigacao", "MskTelefoneComercial_prop", "(##)####-####"},
+    {"FrmPedidoLigacao", "MskDoc_CIC", "###.###.###-##"},
+    {"FrmPedidoLigacao", "MskDoc_CIC_prop", "###.###.###-##"},
+    {"FrmPedidoLigacao", "MskDoc_CNPJ", "##.###.###/####-##"},
+    {"FrmPedidoLigacao", "MskDoc_CNPJ_prop", "##.###.###/####-##"},
+    {"FrmPedidoLigacao", "MskData_Requerimento", "##/##/####"},
+    {"FrmPedidoLigacao", "Mskdeferimento_data", "##/##/####"},
+    {"FrmPedidoLigacao", "MskDataAgendamentoOS", "##/##/####"},
+    {"FrmPedidoLigacao", "mskDataNascimento", "##/##/####"},
+    {"FrmPedidoLigacao", "mskDataNascimento_prop", "##/##/####"},
+    {"FrmPedidoLigacao", "MskDt_venc", "##/##/####"},
+    {"FrmPedidoLigacao", "MskEnd_num_requerente", "#####"},
+    {"FrmPedidoLigacao", "Mskend_num_servico", "#####"},
+    {"FrmPedidoLigacao", "MskEnd_Num_Corr", "#####"},
+    {"FrmPedidoLigacao", "Mskreservatorio", "#####"},
+    {"FrmPedidoLigacao", "Msksub_quadrante_rota", "##"},
+    {"FrmPedidoLigacao", "Msksetor", "##"},
+    {"FrmPedidoLigacao", "Mskquadra", "##"},
+    {"FrmPedidoLigacao", "Msklote", "##"},
+    {"FrmPedidoLigacao", "MskVencimento", "##"},
+    {"FrmPedidoLigacao", "MskUnidade", "####"},
+    {"FrmPedidoLigacao", "MskSequencia", "####"},
+    {"FrmPedidoLigacao", "MskTipo_Dom", "###"},
+    {"FrmPedidoLigacao", "MskTipo_Com", "###"},
+    {"FrmPedidoLigacao", "MskTipo_Ind", "###"},
+    {"FrmPedidoLigacao", "MskTipo_Pub", "###"},
+    {"FrmPedidoLigacao", "MskTipo_Out", "###"},
+    {"FrmPedidoLigacao", "Mskeconomia_dom", "###"},
+    {"FrmPedidoLigacao", "Mskeconomia_com", "###"},
+    {"FrmPedidoLigacao", "Mskeconomia_ind", "###"},
+    {"FrmPedidoLigacao", "Mskeconomia_pub", "###"},
+    {"FrmPedidoLigacao", "Mskeconomia_out", "###"},
+    {"FrmPedidoLigacao", "MskMacro", "###"},
+    {"FrmPedidoLigacao", "MskNum_Protocolo", "######"},
+    {"FrmPedidoLigacao", "MskCadLote", "##.###.&&&.###.&&&"},
+    // Work orders without request.
+    {"FrmOs_Revelia", "Msksub_quadrante_rota", "##"},
+    {"FrmOs_Revelia", "Msksetor", "##"},
+    {"FrmOs_Revelia", "Mskquadra", "##"},
+    {"FrmOs_Revelia", "MskLote", "##"},
+    {"FrmOs_Revelia", "MskUnidade", "####"},
+    {"FrmOs_Revelia", "MskSequencia", "####"},
+    {"FrmOs_Revelia", "MskEnd_num_requerente", "#####"},
+    {"FrmOs_Revelia", "Mskend_num_servico", "#####"},
+    {"FrmOs_Revelia", "MskNum_Protocolo", "######"},
+    {"FrmOs_Revelia", "MskData_Requerimento", "##/##/####"},
+    {"FrmOs_Revelia", "mskTelefone", "(##)####-####"},
+    {"FrmOs_Revelia", "MskDoc_CIC", "###.###.###-##"},
+    {"FrmOs_Revelia", "MskDoc_CNPJ", "##.###.###/####-##"},
+    // The map position on the other request windows and the closing.
+    {"FrmRequerimentosDiversos", "Msksub_quadrante_rota", "##"},
+    {"FrmRequerimentosDiversos", "Msksetor", "##"},
+    {"FrmRequerimentosDiversos", "Mskquadra", "##"},
+    {"FrmRequerimentosDiversos", "MskUnidade", "####"},
+    {"FrmRequerimentosDiversos", "MskSequencia", "####"},
+    {"FrmAlteracaoCadastral_Integ", "Msksub_quadrante_rota", "##"},
+    {"FrmAlteracaoCadastral_Integ", "Msksetor", "##"},
+    {"FrmAlteracaoCadastral_Integ", "Mskquadra", "##"},
+    {"FrmAlteracaoCadastral_Integ", "Msklote", "##"},
+    {"FrmAlteracaoCadastral_Integ", "MskUnidade", "####"},
+    {"FrmAlteracaoCadastral_Integ", "MskSequencia", "####"},
+    {"FrmOS_Baixa", "Msksub_quadrante_rota", "##"},
+    {"FrmOS_Baixa", "Msksetor", "##"},
+    {"FrmOS_Baixa", "Mskquadra", "##"},
+    {"FrmOS_Baixa", "Msklote", "##"},
+    {"FrmOS_Baixa", "MskSequencia", "####"},
+    // The integrated registration change's header.
+    {"FrmAlteracaoCadastral_Integ", "MskNum_Protocolo", "######"},
+    {"FrmAlteracaoCadastral_Integ", "MskData_Requerimento", "##/##/####"},
+    {"FrmAlteracaoCadastral_Integ", "Mskdeferimento_data", "##/##/####"},
+    // Simple registration change.
+    {"FrmAlteracaoCadastral", "MskData_Requerimento", "##/##/####"},
+    {"FrmAlteracaoCadastral", "Mskdeferimento_data", "##/##/####"},
+    {"FrmAlteracaoCadastral", "MskNum_Protocolo", "######"},
+    // Work-order printing.
+    {"FrmOS_Impressao", "MskDataAgendamentoOS", "##/##/####"},
+    {"FrmOS_Impressao", "MskNum_Requerimento", "######.######"},
+    {"FrmOS_Impressao", "MskData_ref_Reimpressao", "##/####"},
+    {"FrmOS_Impressao", "MskData_Reimpressao", "##/##/####"},
+    {"FrmOS_Impressao", "MskOS_Inicial", "######"},
+    {"FrmOS_Impressao", "MskOS_Final", "######"},
+    // Closing: the box's layout follows the search mode, by order at first.
+    {"FrmOS_Baixa", "MskNum_OS", "######.####-#"},
+    // Transfer screen.
+    {"FrmDadosParaContaseConsumo", "MskNum_Requerimento", "######.######-#"},
+    {"FrmDadosParaContaseConsumo", "MskData_Reimpressao", "##/##/####"},
+    {"FrmDadosParaContaseConsumo", "MskData_ref_Reimpressao", "##/####"},
+    // Monitoring panel and its notices tab.
+    {"FrmTelaMonitoramento", "MskCalendarioDtinicial", "##/##/####"},
+    {"FrmTelaMonitoramento", "MskCalendarioDtfinal", "##/##/####"},
+    {"FrmTelaMonitoramento", "mskDataAgendamento", "##/##/####"},
+    {"FrmTelaMonitoramento", "MskPeriodoInicial", "##/####"},
+    {"FrmTelaMonitoramento", "MskPeriodoFinal", "##/####"},
+    {"FrmTelaMonitoramento", "MskData_ref2", "##/####"},
+    {"FrmTelaMonitoramento", "MskNumContas01", "##"},
+    {"FrmTelaMonitoramento", "MskDiasAtraso", "#####"},
+    {"FrmTelaMonitoramento", "MskNumContas02", "##"},
+    {"FrmTelaMonitoramento", "MskData_RefinicDA", "##/####"},
+    {"FrmTelaMonitoramento", "MskData_ReffinalDA", "##/####"},
+    {"FrmTelaMonitoramento", "mskValidadeReaviso", "##/##/####"},
+    {"FrmTelaMonitoramento", "mskdata_ref", "##/####"},
+    // Supervision and listings of work orders.
+    {"FrmImprimeDadosTecnicos", "mskPeriodo_DtInicial", "##/##/####"},
+    {"FrmImprimeDadosTecnicos", "mskPeriodo_DtFinal", "##/##/####"},
+    {"FrmOs_Listagem", "MskDtImp_Inic", "##/##/####"},
+    {"FrmOs_Listagem", "MskDtImp_Final", "##/##/####"},
+    {"FrmOs_Listagem", "mskDt_exec_inic", "##/##/####"},
+    {"FrmOs_Listagem", "mskDt_exec_final", "##/##/####"},
+    {"FrmOs_Listagem", "MskMacro", "###"},
+    {"FrmOs_Listagem", "MsknumarqOS", "###"},
+    // Registers.
+    {"FrmCadTipoLigacao", "MskPrazoExpiracao", "####"},
+    {"FrmCadLogradouro", "mskcep", "##.###-###"},
+    {"FrmCadMembros", "mskdatacontratacao", "##/##/####"},
+    {"frmcadVeiculo", "MskAnoFabricacao", "####"},
+    {"frmcadVeiculo", "MskAnoModelo", "####"},
+    {"frmcadVeiculo", "MskDataAquisicao", "##/##/####"},
+    {"frmcadVeiculo", "MskKmAquisicao", "#######"},
+    {"FrmCadControle", "mskdata_ult_fech_Requerimento", "##/####"},
+    {"FrmCadControle", "mskdata_proc_Requerimento", "##/##/####"},
+    {"FrmCadControle", "MskData_Implant_Requerimento", "##/##/####"},
+    {"FrmCadControle", "MskDias_venc", "##"},
+    {"FrmCadControle", "txtTimeOut", "#####"},
+    // Correspondence.
+    {"frmLstMonitoraCorresp", "MskCodLigacao", "#####-#"},
+    {"frmLstMonitoraCorresp", "MskPorMes", "##/####"},
+    {"frmLstMonitoraCorresp", "MskPeriodoInicial", "##/##/####"},
+    {"frmLstMonitoraCorresp", "MskPeriodoFinal", "##/##/####"},
+    {"frmMonitoraCorrespondencia_APP", "MskCalendarioDtinicial", "##/##/####"},
+    {"frmMonitoraCorrespondencia_APP", "MskCalendarioDtfinal", "##/##/####"},
+    {"frmMonitoraCorrespondencia_APP", "MskCod_Ligacao", "#####-#"},
+    // Write-off, banks and reports.
+    {"FrmContaLcManual", "mskDt_Pagto", "##/##/####"},
+    {"FrmContaLcManual", "mskLote", "###"},
+    {"FrmContaLcManual", "mskqtde_guia", "####"},
+    {"FrmContaLcManual", "MskNum_Guia", "########.######-#"},
+    {"frmcadbanco", "txtcod_banco", "###"},
+    {"frmcadbanco", "txtcod_agencia", "####"},
+    {"frmcadbanco", "mskfone", "(####) ###.####"},
+    {"FrmRelatorioTecnicoReq", "mskData_Ref", "##/####"},
+    {"FrmRelatorioTecnicoReq", "mskData_Ref2", "##/####"},
+    {"FrmRelatorioTecnicoReq", "mskHoraInicial", "##:##:##"},
+    {"FrmRelatorioTecnicoReq", "mskHoraFinal", "##:##:##"},
+    {"FrmImpRequerimentos", "MskDtReq_inicial", "##/##/####"},
+    {"FrmImpRequerimentos", "MskDtReq_final", "##/##/####"},
+    {"FrmImpRequerimentos", "MskDtRef_Inicial", "##/####"},
+    {"FrmImpRequerimentos", "MskDtRef_Final", "##/####"},
+    {"FrmImpRequerimentos", "MskDtVenc_inicial", "##/##/####"},
+    {"FrmImpRequerimentos", "MskDtVenc_Final", "##/##/####"},
+    {"FrmImpRequerimentos", "MskDataAgOSInicial", "##/##/####"},
+    {"FrmImpRequerimentos", "MskDataAgOSFinal", "##/##/####"},
+    {"FrmContasAreceberReq", "mskdata_ref_Inic", "##/####"},
+    {"FrmContasAreceberReq", "mskdata_ref_final", "##/####"},
+    {"FrmRelatorioContabil", "MskDataInicial", "##/##/####"},
+    {"FrmRelatorioContabil", "MskDataFinal", "##/##/####"},
+    {"frmOS_Autorizacao", "MskCalendarioDtinicial", "##/##/####"},
+    {"frmOS_Autorizacao", "MskCalendarioDtfinal", "##/##/####"},
+    // Manoeuvres.
+    {"FrmCadManobra", "MskDataInicial", "##/##/####"},
+    {"FrmCadManobra", "MskDataFinal", "##/##/####"},
+    {"FrmCadManobra", "mskDataInicialExec", "##/##/####"},
+    {"FrmCadManobra", "mskDataFinalExec", "##/##/####"},
+};
+
+// Boxes still typed free. Their windows read and write the box texts as
+// typed (an empty masked box reads as its separators, a filled one keeps
+// them), so each takes its layout together with those readers and its
+// window's checks; one that has its layout must leave this list.
+struct SemMascara {
+    const char *janela;
+    const char *caixa;
+};
+
+const SemMascara kAindaSemMascara[] = {
+    {"FrmOs_Revelia", "Msksub_quadrante_rota"}, {"FrmOs_Revelia", "Msksetor"},
+    {"FrmOs_Revelia", "Mskquadra"},             {"FrmOs_Revelia", "MskLote"},
+    {"FrmOs_Revelia", "MskUnidade"},            {"FrmOs_Revelia", "MskSequencia"},
+    {"FrmOs_Revelia", "MskEnd_num_requerente"}, {"FrmOs_Revelia", "Mskend_num_servico"},
+    {"FrmOs_Revelia", "MskNum_Protocolo"},      {"FrmOs_Revelia", "MskData_Requerimento"},
+    {"FrmOs_Revelia", "mskTelefone"},           {"FrmOs_Revelia", "MskDoc_CIC"},
+    {"FrmOs_Revelia", "MskDoc_CNPJ"},
+    {"FrmOS_Impressao", "MskDataAgendamentoOS"}, {"FrmOS_Impressao", "MskNum_Requerimento"},
+    {"FrmOS_Impressao", "MskData_ref_Reimpressao"}, {"FrmOS_Impressao", "MskData_Reimpressao"},
+    {"FrmOS_Impressao", "MskOS_Inicial"},        {"FrmOS_Impressao", "MskOS_Final"},
+    {"FrmOS_Baixa", "MskNum_OS"},
+    {"FrmOS_Baixa", "Msksub_quadrante_rota"}, {"FrmOS_Baixa", "Msksetor"},
+    {"FrmOS_Baixa", "Mskquadra"},             {"FrmOS_Baixa", "Msklote"},
+    {"FrmOS_Baixa", "MskSequencia"},
+    {"FrmRequerimentosDiversos", "Msksub_quadrante_rota"}, {"FrmRequerimentosDiversos", "Msksetor"},
+    {"FrmRequerimentosDiversos", "Mskquadra"},             {"FrmRequerimentosDiversos", "MskUnidade"},
+    {"FrmRequerimentosDiversos", "MskSequencia"},
+    {"FrmAlteracaoCadastral_Integ", "Msksub_quadrante_rota"}, {"FrmAlteracaoCadastral_Integ", "Msksetor"},
+    {"FrmAlteracaoCadastral_Integ", "Mskquadra"},             {"FrmAlteracaoCadastral_Integ", "Msklote"},
+    {"FrmAlteracaoCadastral_Integ", "MskUnidade"},            {"FrmAlteracaoCadastral_Integ", "MskSequencia"},
+    {"FrmAlteracaoCadastral_Integ", "MskNum_Protocolo"},      {"FrmAlteracaoCadastral_Integ", "MskData_Requerimento"},
+    {"FrmAlteracaoCadastral_Integ", "Mskdeferimento_data"},
+    {"FrmTelaMonitoramento", "MskCalendarioDtinicial"}, {"FrmTelaMonitoramento", "MskCalendarioDtfinal"},
+    {"FrmTelaMonitoramento", "mskDataAgendamento"},     {"FrmTelaMonitoramento", "MskPeriodoInicial"},
+    {"FrmTelaMonitoramento", "MskPeriodoFinal"},        {"FrmTelaMonitoramento", "MskData_ref2"},
+    {"FrmTelaMonitoramento", "MskNumContas01"},         {"FrmTelaMonitoramento", "MskDiasAtraso"},
+    {"FrmTelaMonitoramento", "MskNumContas02"},         {"FrmTelaMonitoramento", "MskData_RefinicDA"},
+    {"FrmTelaMonitoramento", "MskData_ReffinalDA"},     {"FrmTelaMonitoramento", "mskValidadeReaviso"},
+    {"FrmTelaMonitoramento", "mskdata_ref"},
+};
+
+bool aindaSemMascara(const QString &janela, const QString &caixa)
+{
+    for (const SemMascara &s : kAindaSemMascara)
+        if (janela == QLatin1String(s.janela) && caixa == QLatin1String(s.caixa))
+            return true;
+    return false;
+}
+
+// The layout of a Qt input mask, in the notation above.
+QString layoutDe(const QString &mascaraQt)
+{
+    QString r;
+    const QString m = mascaraQt.section(';', 0, 0);
+    for (int i = 0; i < m.size(); ++i) {
+        const QChar c = m[i];
+        if (c == '\\' && i + 1 < m.size()) {
+            r += m[++i];
+            continue;
+        }
+        switch (c.unicode()) {
+        case '9': case '0': case 'D': case 'd':
+            r += '#';
+            break;
+        case 'A': case 'a': case 'N': case 'n': case 'X': case 'x':
+            r += '&';
+            break;
+        case '>': case '<': case '!':
+            break;
+        default:
+            r += c;
+        }
+    }
+    return r;
+}
+
+// The window a box sits in, by the object name the checks use.
+QString nomeJanela(QWidget *janela)
+{
+    return janela->objectName().isEmpty() ? QString(janela->metaObject()->className()).section("::", -1)
+                                          : janela->objectName();
+}
+
+class MascarasCaixas : public rqtest::EstacaoMostrada {
+protected:
+    // Every window the registry and the pop-up openers show.
+    void percorre(const std::function<void(QWidget *)> &visita)
+    {
+        rqtest::percorreJanelasRegistradas(w->area(), [&](const QString &, QWidget *j) { visita(j); });
+        rqtest::percorreJanelasAvulsas(w->area(), [&](const QString &, QWidget *j) { visita(j); });
+    }
+    // The connection request opens from its menu entry only once a request
+    // type of its kind exists.
+    void tipoPedidoLigacao()
+    {
+        req().exec("INSERT INTO Tipo_Requerimento (Cod_requerimento, tipo, situacao, Descricao, emite_Conta, emite_os, "
+                   "Informa_Contas_e_Consumo, Tipo_OS, TempoExecucao, TipoCobrPadrao, emite_protocolo, "
+                   "UsoObrigDocRequerido, UsoObrigCodLig, corte_relig, avisa_reqVizinho, intervaloViz, "
+                   "emite_requerimento) VALUES (1, 1, 'A', 'LIGACAO', 'S', 'N', 'N', '00', 'D001', 1, 'N', 'NNNNNN', "
+                   "'N', 'N', 0, 0, 'N')");
+    }
+};
+
+} // namespace
+
+TEST_F(MascarasCaixas, EveryListedBoxCarriesItsLayoutAndTakesDigitsOnly)
+{
+    tipoPedidoLigacao();
+    abre();
+    QStringList faltas;
+    QSet<QString> vistas;
+    QHash<QString, QStringList> ondeHa; // box name: the windows that hold one
+    percorre([&](QWidget *j) {
+        const QString janela = nomeJanela(j);
+        for (QLineEdit *e : j->findChildren<QLineEdit *>())
+            if (!e->objectName().isEmpty() && !ondeHa[e->objectName()].contains(janela))
+                ondeHa[e->objectName()] << janela;
+        for (const Mascara &m : kMascaras) {
+            if (janela != QLatin1String(m.janela))
+                continue;
+            auto *e = j->findChild<QLineEdit *>(QLatin1String(m.caixa));
+            if (!e)
+                continue;
+            const QString chave = janela + ' ' + m.caixa;
+            if (vistas.contains(chave))
+                continue;
+            vistas << chave;
+            const QString layout = layoutDe(e->inputMask());
+            if (aindaSemMascara(janela, m.caixa)) {
+                if (!layout.isEmpty())
+                    faltas << chave + ": has a layout now, take it off the list of boxes still typed free";
+                continue;
+            }
+            if (layout != QLatin1String(m.layout)) {
+                faltas << QString("%1 %2: \"%3\", not \"%4\"")
+                              .arg(rqtest::ondeNomeado(m.caixa, janela), chave, layout, m.layout);
+                continue;
+            }
+            // Digits typed one after the other into the box land in the
+            // layout's places.
+            if (!e->isEnabled() || e->isReadOnly() || QString(m.layout).contains('&'))
+                continue;
+            e->clear();
+            e->setCursorPosition(0);
+            const int digitos = int(QString(m.layout).count('#'));
+            QTest::keyClicks(e, QString(digitos, '1'));
+            if (e->text() != QString(m.layout).replace('#', '1'))
+                faltas << chave + ": typed digits give \"" + e->text() + "\"";
+        }
+    });
+    for (const Mascara &m : kMascaras)
+        if (!vistas.contains(QString(m.janela) + ' ' + m.caixa))
+            faltas << QString(m.janela) + ' ' + m.caixa + ": no window showed it (held by: " +
+                          ondeHa.value(m.caixa).join(", ") + ")";
+    faltas.sort();
+    EXPECT_TRUE(faltas.isEmpty()) << faltas.size() << " boxes:\n" << faltas.join("\n").toStdString();
+}
+
+TEST(MascarasCaixasLeitura, AQtMaskReadsAsItsLayout)
+{
+    EXPECT_EQ(layoutDe("99/99/9999;_"), "##/##/####");
+    EXPECT_EQ(layoutDe("99.999.xxx.999.xxx; "), "##.###.&&&.###.&&&");
+    EXPECT_EQ(layoutDe("(0000) 000.0000"), "(####) ###.####");
+    EXPECT_EQ(layoutDe(""), "");
+}
