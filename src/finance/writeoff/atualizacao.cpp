@@ -54,7 +54,7 @@ QHash<QString, Totais> totaisPorLote(db::Connection &c, const QDate &d)
 {
     QHash<QString, Totais> out;
     for (const db::Row &r : c.query("SELECT cod_banco, cod_agencia, lote, COUNT(num_requerimento) AS qtde, "
-                                    "SUM(valor) AS valor FROM " + tabReq(c, "espelho_conta") +
+                                    "ROUND(SUM(valor), 4) AS valor FROM " + tabReq(c, "espelho_conta") +
                                         " WHERE dt_pagto = ? GROUP BY cod_banco, cod_agencia, lote",
                                     {diaSql(d)}))
         out.insert(QString("%1/%2/%3").arg(r.integer("cod_banco")).arg(r.integer("cod_agencia")).arg(r.integer("lote")),

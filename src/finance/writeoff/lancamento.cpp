@@ -137,7 +137,7 @@ QVector<Agencia> Enche_combo(db::Connection &contas)
 
 void TotaisLote(db::Connection &c, const Lote &l, int &qtde, db::Dinheiro &valor)
 {
-    const db::Rows r = c.query("SELECT COUNT(num_requerimento) AS qtde, SUM(valor) AS valor FROM " +
+    const db::Rows r = c.query("SELECT COUNT(num_requerimento) AS qtde, ROUND(SUM(valor), 4) AS valor FROM " +
                                    tabReq(c, "espelho_conta") + " WHERE " + kCondLote,
                                bindsLote(l));
     qtde = r.isEmpty() ? 0 : int(r.front().integer("qtde"));

@@ -98,7 +98,7 @@ Dinheiro desconta(db::Connection &c, qint32 lig, const QString &ref, int Gravar,
                                       " WHERE cod_ligacao = ? AND data_ref = ? ORDER BY tipo_conta, indice_conta LIMIT 1",
                                   {lig, ref});
     if (!bill.isEmpty())
-        c.exec("UPDATE " + espelho + " SET valor_conta = valor_conta - ? WHERE cod_ligacao = ? AND data_ref = ? "
+        c.exec("UPDATE " + espelho + " SET valor_conta = ROUND(valor_conta - ?, 4) WHERE cod_ligacao = ? AND data_ref = ? "
                "AND tipo_conta = ? AND indice_conta = ?",
                {total.paraBanco(), lig, ref, bill[0].integerAt(0), bill[0].integerAt(1)});
 
