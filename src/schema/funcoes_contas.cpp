@@ -108,7 +108,7 @@ struct Diagnostico {
 const Diagnostico kContagens[] = {
     {"PARCELAMENTO", "Faturamento com situação B ou X e vr_servico <> ao somatório do parcelamento_guias com situação B ou X",
      "faturamento",
-     "Situacao IN ('B', 'X') AND cod_servico = 96 AND vr_servico NOT IN (SELECT SUM(valor) FROM parcelamento_guias WHERE "
+     "Situacao IN ('B', 'X') AND cod_servico = 96 AND ROUND(vr_servico, 4) NOT IN (SELECT ROUND(SUM(valor), 4) FROM parcelamento_guias WHERE "
      "cod_ligacao = faturamento.cod_ligacao AND data_proc = faturamento.data_ref AND Situacao IN ('B', 'X') AND "
      "parcelamento_guias.Cod_servico NOT IN (3, CAST(func_RETORNO_ICMS_AUX() AS INTEGER)))"},
     {"PARCELAMENTO", "Faturamento com situação B ou X e cod_ligacao <> aos dados do parcelamento_guias com situação B ou X",
@@ -118,7 +118,7 @@ const Diagnostico kContagens[] = {
      "CAST(func_RETORNO_ICMS_AUX() AS INTEGER)))"},
     {"PARCELAMENTO", "Faturamento com situação 1 ou I e vr_servico <> ao somatório do parcelamento_guias com situação F ou I",
      "faturamento",
-     "situacao IN ('1', 'I') AND cod_servico = 96 AND vr_servico NOT IN (SELECT SUM(valor) FROM parcelamento_guias WHERE "
+     "situacao IN ('1', 'I') AND cod_servico = 96 AND ROUND(vr_servico, 4) NOT IN (SELECT ROUND(SUM(valor), 4) FROM parcelamento_guias WHERE "
      "cod_ligacao = faturamento.cod_ligacao AND data_proc = faturamento.data_ref AND situacao IN ('F', 'I') AND "
      "parcelamento_guias.Cod_servico NOT IN (3, CAST(func_RETORNO_ICMS_AUX() AS INTEGER)))"},
     {"PARCELAMENTO", "Faturamento com situação 1 ou I e cod_ligacao <> aos dados de parcelamento_guias com situação F ou I",
@@ -127,12 +127,12 @@ const Diagnostico kContagens[] = {
      "data_proc = faturamento.data_ref AND situacao IN ('F', 'I'))"},
     {"PARCELAMENTO", "Leitura_e_outros com situação C e valor <> ao somatório do Parcelamento_guias com situação 0",
      "leitura_e_outros",
-     "situacao = 'C' AND cod_servico = 96 AND valor NOT IN (SELECT SUM(valor) FROM parcelamento_guias WHERE cod_ligacao = "
+     "situacao = 'C' AND cod_servico = 96 AND ROUND(valor, 4) NOT IN (SELECT ROUND(SUM(valor), 4) FROM parcelamento_guias WHERE cod_ligacao = "
      "leitura_e_outros.cod_ligacao AND data_proc = leitura_e_outros.data_ref AND situacao = '0' AND "
      "parcelamento_guias.Cod_servico NOT IN (3, CAST(func_RETORNO_ICMS_AUX() AS INTEGER)))"},
     {"PARCELAMENTO", "Parcelamento_guias com situação Y", "parcelamento_guias", "situacao = 'Y'"},
     {"PARCELAMENTO", "Inclusão com o vr_servico <> ao somatório do parcelamento_guias", "inclusao",
-     "cod_servico = 96 AND vr_servico NOT IN (SELECT SUM(valor) FROM parcelamento_guias WHERE cod_ligacao = "
+     "cod_servico = 96 AND ROUND(vr_servico, 4) NOT IN (SELECT ROUND(SUM(valor), 4) FROM parcelamento_guias WHERE cod_ligacao = "
      "inclusao.cod_ligacao AND data_proc = inclusao.data_ref AND data_procInclusao = inclusao.data_proc AND grupo_inclusao = "
      "inclusao.grupo AND situacao IN ('I', 'B', 'F') AND parcelamento_guias.Cod_servico NOT IN (3, "
      "CAST(func_RETORNO_ICMS_AUX() AS INTEGER)))"},
@@ -142,12 +142,12 @@ const Diagnostico kContagens[] = {
      "inclusao.grupo AND Situacao IN ('I', 'B', 'F'))"},
     {"FATURAMENTO", "Espelho_conta com situacao B e valor_conta <> ao somatório do Faturamento com situação B ou X",
      "espelho_conta",
-     "situacao = 'B' AND valor_conta NOT IN (SELECT SUM(vr_servico + vr_auxiliar) FROM faturamento WHERE cod_ligacao = "
+     "situacao = 'B' AND ROUND(valor_conta, 4) NOT IN (SELECT ROUND(SUM(vr_servico + vr_auxiliar), 4) FROM faturamento WHERE cod_ligacao = "
      "espelho_conta.cod_ligacao AND data_ref = espelho_conta.data_ref AND situacao IN ('B', 'X') AND faturamento.cod_servico "
      "NOT IN (3, CAST(func_RETORNO_ICMS_AUX() AS INTEGER)))"},
     {"FATURAMENTO", "Espelho_conta com situacao 0 e valor_conta <> ao somatório do Faturamento com situação 1 ou I",
      "espelho_conta",
-     "situacao = '0' AND valor_conta NOT IN (SELECT SUM(vr_servico + vr_auxiliar) FROM faturamento WHERE cod_ligacao = "
+     "situacao = '0' AND ROUND(valor_conta, 4) NOT IN (SELECT ROUND(SUM(vr_servico + vr_auxiliar), 4) FROM faturamento WHERE cod_ligacao = "
      "espelho_conta.cod_ligacao AND data_ref = espelho_conta.data_ref AND situacao IN ('1', 'I') AND faturamento.cod_servico "
      "NOT IN (3, CAST(func_RETORNO_ICMS_AUX() AS INTEGER)))"},
     {"FATURAMENTO", "Espelho_conta com situação B e cod_ligacao <> aos cod_ligacao do Faturamento com situação B ou X",

@@ -390,6 +390,25 @@ TEST_F(ReavisoEnvioTeste, ACustomerOfTwoOrdersGetsANoticePerOrderAndTheUndoTakes
     EXPECT_EQ(contaContas("SELECT COUNT(*) FROM leitura_e_outros"), 0);
 }
 
+// Taken back charge by charge, a fee of 0,10 charged three times leaves a
+// line of exactly nothing, which goes with the send on both backends.
+TEST_F(ReavisoEnvioTeste, TheUndoTakesBackAFeeChargedThreeTimesToTheCent)
+{
+    envio().Reaviso.vValorTaxaReaviso = db::Dinheiro::deTexto("0.10");
+    cliente(12345, 100, {{"202401", "10.00"}});
+    for (qint32 os : {101, 102}) {
+        ordem(os);
+        req().exec("UPDATE Requerimento SET Cod_ligacao = 12345 WHERE Num_requerimento = ?", {os});
+    }
+    caixa::Roteiro r;
+    envia();
+    ASSERT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM ContaArraste"), 3);
+    EXPECT_EQ(db::Dinheiro::deVariant(contas().scalar("SELECT valor FROM leitura_e_outros")).texto(), "0.30");
+    DesfazReavisosEnvio(contas(), 0, envio().NumArqColetor, envio().DataProcArqColetor);
+    EXPECT_EQ(contaContas("SELECT COUNT(*) FROM leitura_e_outros"), 0);
+}
+
 TEST_F(ReavisoEnvioTeste, ANoticeDeliveredEarlierInTheSameSendKeepsItsBillsOutOfTheNext)
 {
     rq::LeGrava_ControleTelas(true, rq::estado().Sistema_Contas, "CONTROLE", 113, "S3");

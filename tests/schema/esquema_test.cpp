@@ -374,6 +374,38 @@ TEST_F(EsquemaBanco, TheDiagnosticsViewAnswersThroughItsFunctions)
     EXPECT_EQ(contas().scalar("SELECT func_RETORNO_ICMS_AUX()").toString(), "1234");
 }
 
+// The diagnostics count a bill or an instalment plan as divergent only when
+// its lines miss its total: 10,10 + 20,20 is 30,30 on both backends, 30,31
+// is not.
+TEST_F(EsquemaBanco, TheDiagnosticsCompareSumsWithTotalsToTheCent)
+{
+    contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, 'CONTROLE_ICMS', 2, '123456')",
+                  {sistemaContas()});
+    const QString linha = "INSERT INTO FATURAMENTO (cod_ligacao, data_ref, cod_servico, vr_servico, vr_auxiliar, "
+                          "situacao) VALUES (?, '202401', ?, ?, 0, 'B')";
+    for (const auto &[lig, total] : {std::pair{1, "30.30"}, std::pair{2, "30.31"}}) {
+        contas().exec("INSERT INTO ESPELHO_CONTA (cod_ligacao, data_ref, valor_conta, situacao) VALUES (?, '202401', ?, 'B')",
+                      {lig, QString(total)});
+        contas().exec(linha, {lig, 1, QString("10.10")});
+        contas().exec(linha, {lig, 2, QString("20.20")});
+    }
+    for (const auto &[lig, total] : {std::pair{3, "30.30"}, std::pair{4, "30.31"}}) {
+        contas().exec(linha, {lig, 96, QString(total)});
+        for (const char *parcela : {"10.10", "20.20"})
+            contas().exec("INSERT INTO parcelamento_guias (cod_ligacao, Data_proc, Situacao, Cod_servico, valor) "
+                          "VALUES (?, '202401', 'B', 1, ?)",
+                          {lig, QString(parcela)});
+    }
+    const auto divergentes = [&](const char *diagnostico) {
+        return contas().scalar("SELECT Valor FROM VW_DIAGNOSTICOSYS WHERE Diagnostico = ?", {QString::fromUtf8(diagnostico)})
+            .toInt();
+    };
+    EXPECT_EQ(divergentes("Espelho_conta com situacao B e valor_conta <> ao somatório do Faturamento com situação B ou X"), 1);
+    EXPECT_EQ(divergentes("Faturamento com situação B ou X e vr_servico <> ao somatório do parcelamento_guias com "
+                          "situação B ou X"),
+              1);
+}
+
 TEST_F(EsquemaBanco, ViewsAnswerOverTheirTables)
 {
     for (const Visao &v : registro().visoes()) {

@@ -5,13 +5,11 @@
 // table the statement names, without NULLS FIRST or NULLS LAST.
 
 #include "schema/esquema.h"
-#include "support/janelas_registradas.h"
+#include "fontes_sql.h"
 #include "support/textos.h"
 
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -38,54 +36,6 @@ QHash<QString, Colunas> anulaveis()
     return out;
 }
 
-struct Literal {
-    int inicio; // offset in the file of its text
-    QString texto;
-};
-
-// The string literals of a C++ source, grouped by statement (split at ';'
-// outside literals and comments).
-QVector<QVector<Literal>> sentencas(const QString &src)
-{
-    QVector<QVector<Literal>> out(1);
-    for (int i = 0; i < src.size(); ++i) {
-        const QChar c = src[i];
-        if (c == '/' && i + 1 < src.size() && src[i + 1] == '/') {
-            i = src.indexOf('\n', i);
-            if (i < 0)
-                break;
-        } else if (c == '/' && i + 1 < src.size() && src[i + 1] == '*') {
-            i = src.indexOf("*/", i + 2);
-            if (i < 0)
-                break;
-            ++i;
-        } else if (c == '\'') {
-            // A character literal ('"', ';').
-            int j = i + 1;
-            while (j < src.size() && src[j] != '\'' && src[j] != '\n')
-                j += src[j] == '\\' ? 2 : 1;
-            i = j;
-        } else if (c == '"') {
-            int j = i + 1;
-            QString t;
-            while (j < src.size() && src[j] != '"') {
-                if (src[j] == '\\' && j + 1 < src.size()) {
-                    t += src[j + 1];
-                    j += 2;
-                } else {
-                    t += src[j++];
-                }
-            }
-            out.back() << Literal{i + 1, t};
-            i = j;
-        } else if (c == ';' || c == '{' || c == '}') {
-            if (!out.back().isEmpty())
-                out << QVector<Literal>{};
-        }
-    }
-    return out;
-}
-
 struct Falta {
     QString onde; // file:line
     QString termo;
@@ -103,15 +53,8 @@ QVector<Falta> faltasNoTexto(const QString &arquivo, const QString &src, const Q
     static const QRegularExpression coluna("^(?:(\\w+)\\.)?(\\w+)$");
     static const QRegularExpression palavra("\\w+");
     QVector<Falta> out;
-    for (const QVector<Literal> &s : sentencas(src)) {
-        // The statement's SQL: its literals joined, each literal's start kept
-        // so a match maps back to its line.
-        QString sql;
-        QVector<std::pair<int, int>> partes; // offset in sql, offset in the file
-        for (const Literal &l : s) {
-            partes.append({int(sql.size()), l.inicio});
-            sql += l.texto + ' ';
-        }
+    for (const rqtest::SentencaSql &s : rqtest::sentencasSql(src)) {
+        const QString &sql = s.sql;
         if (!sql.contains("order by", Qt::CaseInsensitive))
             continue;
         QStringList nomeadas;
@@ -136,11 +79,7 @@ QVector<Falta> faltasNoTexto(const QString &arquivo, const QString &src, const Q
                     nulo = nulo || tabelas[t].value(col, false);
                 if (!nulo)
                     continue;
-                int noArquivo = partes.front().second;
-                for (const auto &[emSql, emArquivo] : partes)
-                    if (emSql <= m.capturedStart(1))
-                        noArquivo = emArquivo + (m.capturedStart(1) - emSql);
-                const int linha = int(src.left(noArquivo).count('\n')) + 1;
+                const int linha = s.linha(src, int(m.capturedStart(1)));
                 out.append({arquivo + ':' + QString::number(linha), termo.trimmed()});
             }
         }
@@ -152,20 +91,13 @@ QVector<Falta> faltasNoTexto(const QString &arquivo, const QString &src, const Q
 
 TEST(OrdemNulos, EveryOrderByOverANullableColumnSaysWhereTheNullsGo)
 {
-    const QString raiz = rqtest::dirFontes();
-    ASSERT_FALSE(raiz.isEmpty()) << "RQ_SOURCE_DIR names the source tree";
+    ASSERT_FALSE(rqtest::dirFontes().isEmpty()) << "RQ_SOURCE_DIR names the source tree";
     const QHash<QString, Colunas> tabelas = anulaveis();
     QStringList faltas;
-    int arquivos = 0;
-    QDirIterator it(raiz + "/src", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString caminho = it.next();
-        QFile f(caminho);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << caminho.toStdString();
-        ++arquivos;
-        for (const Falta &x : faltasNoTexto(QDir(raiz).relativeFilePath(caminho), QString::fromUtf8(f.readAll()), tabelas))
+    const int arquivos = rqtest::paraCadaFonte([&](const QString &arquivo, const QString &texto) {
+        for (const Falta &x : faltasNoTexto(arquivo, texto, tabelas))
             faltas << x.onde + ' ' + x.termo;
-    }
+    });
     EXPECT_GT(arquivos, 100);
     faltas.sort();
     EXPECT_TRUE(faltas.isEmpty()) << faltas.size() << " ORDER BY terms without NULLS FIRST/LAST:\n"

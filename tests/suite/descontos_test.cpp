@@ -34,11 +34,12 @@ protected:
                       "Num_guia) VALUES (7, '202403', ?, ?, ?, ?, 'G1')",
                       {servico, valor, aux, QDate(2024, 4, 10).startOfDay()});
     }
+    // `usado` null: nothing consumed yet, the column left empty.
     void desconto(int cod, const char *total, const char *usado = "0", int situacao = 0)
     {
         contas().exec("INSERT INTO DescontoServico (cod_desconto, cod_ligacao, valor_desconto, valor_descontado, "
                       "Situacao) VALUES (?, 7, ?, ?, ?)",
-                      {cod, total, usado, situacao});
+                      {cod, total, usado ? QVariant(usado) : QVariant(), situacao});
     }
     void regra(int cod, int servico, const char *pct, int tipoDesconto)
     {
@@ -152,4 +153,46 @@ TEST_F(Descontos, NoOpenDiscountWritesNothing)
     EXPECT_EQ(Aplica_DescontoServico(contas(), 7, "202403", -1, ""), Dinheiro());
     EXPECT_EQ(conta("SELECT COUNT(*) FROM DescontoServico_conta WHERE Tipo = 1"), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FATURAMENTO WHERE cod_servico = 90"), 0);
+}
+
+// A discount is consumed month by month up to its total, whether its
+// consumption starts empty or at 0, and closes when the consumptions reach
+// the total to the cent on both backends (amounts whose binary fractions
+// do not add up exactly included); the customer's next discount then
+// applies.
+TEST_F(Descontos, ADiscountIsConsumedUpToItsTotalAndThenTheNextOneApplies)
+{
+    struct Caso {
+        const char *total, *usado;
+        std::vector<std::pair<int, const char *>> regras; // service, fixed amount
+        std::vector<const char *> meses;                  // the month's discount, in order
+    } casos[] = {
+        {"30", nullptr, {{3, "20"}}, {"20", "10", "5"}},
+        {"30", "0", {{3, "20"}}, {"20", "10", "5"}},
+        {"30.30", "0", {{1, "10.10"}, {3, "20.20"}}, {"30.30", "5"}},
+        {"30.30", nullptr, {{3, "10.10"}}, {"10.10", "10.10", "10.10", "5"}},
+        {"100", "0", {{3, "33.33"}, {1, "66.67"}}, {"100", "5"}},
+        {"100", "33.33", {{1, "66.67"}}, {"66.67", "5"}},
+        {"0.30", "0", {{1, "0.10"}, {3, "0.20"}}, {"0.30", "5"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.total) + " from " + (c.usado ? c.usado : "empty"));
+        contas().exec("DELETE FROM DescontoServico");
+        contas().exec("DELETE FROM DescontoServico_conta");
+        desconto(1, c.total, c.usado);
+        for (auto [servico, valor] : c.regras)
+            regra(1, servico, valor, 1);
+        desconto(2, "50");
+        regra(2, 3, "5", 1);
+        QStringList dados, esperados;
+        for (const char *m : c.meses) {
+            dados << Aplica_DescontoServico(contas(), 7, "202403", 1, "").texto();
+            esperados << D(m).texto();
+        }
+        EXPECT_EQ(dados.join(" ").toStdString(), esperados.join(" ").toStdString());
+        EXPECT_EQ(soma("SELECT valor_descontado FROM DescontoServico WHERE cod_desconto = 1").texto().toStdString(),
+                  D(c.total).texto().toStdString());
+        EXPECT_EQ(conta("SELECT Situacao FROM DescontoServico WHERE cod_desconto = 1"), 1);
+        EXPECT_EQ(conta("SELECT Situacao FROM DescontoServico WHERE cod_desconto = 2"), 0);
+    }
 }

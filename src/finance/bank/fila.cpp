@@ -298,7 +298,7 @@ Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &bin
     mover << binds;
     c.exec("UPDATE " + g + " SET NumArqGuiasComRegistro = ? WHERE " + condicao, mover);
     c.exec("UPDATE " + arq + " SET QtdeGuias = (SELECT COUNT(*) FROM " + g +
-               " WHERE NumArqGuiasComRegistro = ?), ValorTotal = (SELECT COALESCE(SUM(ValorGuia), 0) FROM " + g +
+               " WHERE NumArqGuiasComRegistro = ?), ValorTotal = (SELECT COALESCE(ROUND(SUM(ValorGuia), 4), 0) FROM " + g +
                " WHERE NumArqGuiasComRegistro = ?) WHERE NumArqGuiasComRegistro = ?",
            {l.NumArq, l.NumArq, l.NumArq});
     return l;

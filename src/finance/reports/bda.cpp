@@ -129,7 +129,7 @@ Boletim Reune(db::Connection &req, const Filtro &f, bool porContabil,
     const db::Dialect &d = req.dialect();
     const QString ano = "SUBSTR(" + d.dateText("e.dt_venc") + ", 1, 4) < SUBSTR(" + d.dateText("e.dt_pagto") + ", 1, 4)";
     const QString toma = "f.valor <> 0" + (f.anoAnterior ? " AND " + ano : QString());
-    QString sql = "SELECT f.cod_servico, SUM(CASE WHEN " + toma + " THEN f.valor ELSE 0 END) AS valor, SUM(CASE WHEN " +
+    QString sql = "SELECT f.cod_servico, ROUND(SUM(CASE WHEN " + toma + " THEN f.valor ELSE 0 END), 4) AS valor, SUM(CASE WHEN " +
                   toma + " THEN 1 ELSE 0 END) AS tomadas FROM " + tabReq(req, "espelho_conta") + " e JOIN " +
                   tabReq(req, "faturamento") +
                   " f ON f.num_requerimento = e.num_requerimento AND f.data_ref_requerimento = "

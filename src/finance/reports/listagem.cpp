@@ -324,7 +324,7 @@ QVector<Linha> ImprimeRelat(db::Connection &req, db::Connection &contas, const F
         // grouped joins (a sum per row is twice as slow on SQLite).
         db::Binds b = s.bindsVenc;
         b << s.binds;
-        const QString soma = " LEFT JOIN (SELECT %1.num_requerimento, %1.data_ref_requerimento, SUM(%1.valor) AS v FROM "
+        const QString soma = " LEFT JOIN (SELECT %1.num_requerimento, %1.data_ref_requerimento, ROUND(SUM(%1.valor), 4) AS v FROM "
                              "%2 %1%3 GROUP BY %1.num_requerimento, %1.data_ref_requerimento) %4 ON "
                              "%4.num_requerimento = r.num_requerimento AND %4.data_ref_requerimento = "
                              "r.data_ref_requerimento";

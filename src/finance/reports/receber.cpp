@@ -30,7 +30,7 @@ QString FormulaDataLimite(const Meses &m)
 QVector<financeiro::LinhaTrabalho> Reune(db::Connection &req, const Meses &m)
 {
     // References are six-character texts (year, month): compared as texts.
-    QString sql = "SELECT cod_servico, SUM(valor) AS valor FROM " + tabReq(req, "Faturamento") +
+    QString sql = "SELECT cod_servico, ROUND(SUM(valor), 4) AS valor FROM " + tabReq(req, "Faturamento") +
                   " WHERE situacao NOT IN ('E', 'B', 'X', 'b', 'e', '0') AND data_ref_requerimento <= ?";
     db::Binds b{yyyymm(m.fim)};
     if (m.inicio) {

@@ -15,10 +15,33 @@ namespace {
 
 QVariant diaSql(const QDate &d) { return QDateTime(d, QTime(0, 0)); }
 
-// The written-off guides of the date, to join on by a request's key.
-QString guiasDaData(const db::Connection &c, const QString &alias, const QString &campos)
+// The batches the update locked and checked at its start. Every statement
+// of the update is restricted to them: on PostgreSQL each statement of the
+// transaction sees what was committed before it, so a batch another
+// workstation opens on the date meanwhile would otherwise be taken unchecked
+// by some statements and missed by others.
+struct Lotes {
+    QString cond;   // over the columns of `prefixo`
+    db::Binds binds;
+};
+
+Lotes lotesTravados(const QDate &d, const QVector<LinhaCapa> &capas, const QString &prefixo)
 {
-    return "SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.dt_pagto = ? AND g.situacao = 'D' AND " +
+    Lotes l;
+    QStringList um;
+    l.binds << diaSql(d);
+    for (const LinhaCapa &c : capas) {
+        um << QString("(%1cod_banco = ? AND %1cod_agencia = ? AND %1lote = ?)").arg(prefixo);
+        l.binds << c.banco << c.agencia << c.lote;
+    }
+    l.cond = QString("%1dt_pagto = ? AND (").arg(prefixo) + um.join(" OR ") + ")";
+    return l;
+}
+
+// The written-off guides of those batches, to join on by a request's key.
+QString guiasDosLotes(const db::Connection &c, const Lotes &g, const QString &alias, const QString &campos)
+{
+    return "SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond + " AND " +
            campos.arg(alias);
 }
 
@@ -31,7 +54,7 @@ QHash<QString, Totais> totaisPorLote(db::Connection &c, const QDate &d)
 {
     QHash<QString, Totais> out;
     for (const db::Row &r : c.query("SELECT cod_banco, cod_agencia, lote, COUNT(num_requerimento) AS qtde, "
-                                    "SUM(valor) AS valor FROM " + tabReq(c, "espelho_conta") +
+                                    "ROUND(SUM(valor), 4) AS valor FROM " + tabReq(c, "espelho_conta") +
                                         " WHERE dt_pagto = ? GROUP BY cod_banco, cod_agencia, lote",
                                     {diaSql(d)}))
         out.insert(QString("%1/%2/%3").arg(r.integer("cod_banco")).arg(r.integer("cod_agencia")).arg(r.integer("lote")),
@@ -93,24 +116,31 @@ GradeCapas Preenche_Grade(db::Connection &c, const QDate &data) { return leCapas
 Atualizacao AtualizaData(db::Connection &c, const QDate &d, bool sms, bool email)
 {
     Atualizacao a;
-    const QVariant dia = diaSql(d);
     const QString chave = "%1.num_requerimento = g.num_requerimento AND %1.data_ref_requerimento = g.data_ref_requerimento";
     db::Transaction t(c);
     // The covers under lock first, as the entry takes them: no guide joins
-    // or leaves a batch of the date until this commits.
-    if (leCapas(c, d, true).divergente) {
+    // or leaves these batches until this commits.
+    const GradeCapas capas = leCapas(c, d, true);
+    if (capas.divergente) {
         a.fim = Atualizacao::Divergente;
         return a;
     }
-    if (!c.scalar("SELECT 1 FROM " + tabReq(c, "espelho_conta") + " WHERE dt_pagto = ? AND situacao = 'D' LIMIT 1",
-                  {dia})
+    if (capas.linhas.isEmpty()) {
+        a.fim = Atualizacao::NenhumRegistro;
+        return a;
+    }
+    const Lotes g = lotesTravados(d, capas.linhas, "g.");
+    const Lotes lotes = lotesTravados(d, capas.linhas, QString());
+    if (!c.scalar("SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond + " LIMIT 1",
+                  g.binds)
              .isValid()) {
         a.fim = Atualizacao::NenhumRegistro;
         return a;
     }
-    if (c.scalar("SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.dt_pagto = ? AND g.situacao = 'D' AND "
-                 "NOT EXISTS (SELECT 1 FROM " + tabReq(c, "Requerimento") + " r WHERE " + chave.arg("r") + ") LIMIT 1",
-                 {dia})
+    if (c.scalar("SELECT 1 FROM " + tabReq(c, "espelho_conta") + " g WHERE g.situacao = 'D' AND " + g.cond +
+                     " AND NOT EXISTS (SELECT 1 FROM " + tabReq(c, "Requerimento") + " r WHERE " + chave.arg("r") +
+                     ") LIMIT 1",
+                 g.binds)
             .isValid()) {
         a.fim = Atualizacao::RequerimentoAusente;
         return a;
@@ -120,19 +150,20 @@ Atualizacao AtualizaData(db::Connection &c, const QDate &d, bool sms, bool email
                 "r.cod_ligacao, r.tipo_requerimento, r.telefone_celular_requerente, r.EmailRequerente, t.descricao "
                 "FROM " + tabReq(c, "Requerimento") + " r LEFT JOIN " + tabReq(c, "Tipo_Requerimento") +
                     " t ON t.cod_requerimento = r.tipo_requerimento WHERE r.situacao IN (0, 1) AND EXISTS (" +
-                    guiasDaData(c, "r", chave) + ") ORDER BY r.data_ref_requerimento, r.num_requerimento",
-                {dia});
-    c.exec("UPDATE " + tabReq(c, "capa_lote") + " SET situacao = 1 WHERE dt_pagto = ?", {dia});
+                    guiasDosLotes(c, g, "r", chave) + ") ORDER BY r.data_ref_requerimento, r.num_requerimento",
+                g.binds);
+    c.exec("UPDATE " + tabReq(c, "capa_lote") + " SET situacao = 1 WHERE " + lotes.cond, lotes.binds);
     c.exec("UPDATE " + tabReq(c, "faturamento") +
                " SET situacao = CASE situacao WHEN '1' THEN 'B' WHEN 'I' THEN 'X' ELSE 'b' END "
                "WHERE situacao IN ('1', 'I', '2') AND EXISTS (" +
-               guiasDaData(c, tabReq(c, "faturamento"),
-                           chave + " AND %1.tipo = g.tipo AND %1.indice = g.indice") + ")",
-           {dia});
+               guiasDosLotes(c, g, tabReq(c, "faturamento"), chave + " AND %1.tipo = g.tipo AND %1.indice = g.indice") +
+               ")",
+           g.binds);
     c.exec("UPDATE " + tabReq(c, "Requerimento") + " SET situacao = 2 WHERE situacao IN (0, 1) AND EXISTS (" +
-               guiasDaData(c, tabReq(c, "Requerimento"), chave) + ")",
-           {dia});
-    c.exec("UPDATE " + tabReq(c, "espelho_conta") + " SET situacao = 'B' WHERE dt_pagto = ? AND situacao = 'D'", {dia});
+               guiasDosLotes(c, g, tabReq(c, "Requerimento"), chave) + ")",
+           g.binds);
+    c.exec("UPDATE " + tabReq(c, "espelho_conta") + " SET situacao = 'B' WHERE situacao = 'D' AND " + lotes.cond,
+           lotes.binds);
     EnfileiraAvisosPagos(c, pagos, sms, email);
     for (const db::Row &r : pagos)
         a.pagos << ChaveRequerimento(qint32(r.integer("num_requerimento")), r.text("data_ref_requerimento"));

@@ -8,7 +8,9 @@
 // 1 -> B, I -> X, 2 -> b, requests 0/1 -> 2, every cover of the date -> 1,
 // the request-paid notices and the audit row commit or roll back together.
 // Inside it the date's covers are read again under lock and the update is
-// refused when an open batch no longer matches its guides.
+// refused when an open batch no longer matches its guides; every later
+// statement takes only the batches so locked, never one another workstation
+// opened on the date meanwhile.
 
 #include "finance/writeoff/lancamento.h"
 

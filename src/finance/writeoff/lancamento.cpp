@@ -15,6 +15,8 @@ namespace rq::baixa {
 namespace {
 
 const char *kJanela = "FrmContaLcManual";
+// Covers found and gone again before the lock; beyond this the clerk retries.
+constexpr int kTentativasCapa = 3;
 
 QVariant data(const QDate &d) { return QDateTime(d, QTime(0, 0)); }
 
@@ -135,7 +137,7 @@ QVector<Agencia> Enche_combo(db::Connection &contas)
 
 void TotaisLote(db::Connection &c, const Lote &l, int &qtde, db::Dinheiro &valor)
 {
-    const db::Rows r = c.query("SELECT COUNT(num_requerimento) AS qtde, SUM(valor) AS valor FROM " +
+    const db::Rows r = c.query("SELECT COUNT(num_requerimento) AS qtde, ROUND(SUM(valor), 4) AS valor FROM " +
                                    tabReq(c, "espelho_conta") + " WHERE " + kCondLote,
                                bindsLote(l));
     qtde = r.isEmpty() ? 0 : int(r.front().integer("qtde"));
@@ -260,13 +262,22 @@ Resultado InsereGuia(db::Connection &c, const Lote &l, const ChaveGuia &k, int q
     };
     db::Transaction t(c);
     // The cover first (created, or found as another workstation left it),
-    // then the guide: one lock order for every writer of a batch.
-    res.capaCriada = c.exec("INSERT INTO " + tabReq(c, "capa_lote") +
-                                " (dt_pagto, dt_credito, cod_banco, cod_agencia, lote, Qtde_guia, Valor_lote, Situacao) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, 0) ON CONFLICT DO NOTHING",
-                            {data(l.dtPagto), data(l.dtPagto), l.banco, l.agencia, l.lote, qtdeDeclarada,
-                             valorDeclarado.paraBanco()}) > 0;
-    const std::optional<Capa> capa = leCapa(c, l, true);
+    // then the guide: one lock order for every writer of a batch. On
+    // PostgreSQL the insert can find a cover that a removal of the batch's
+    // last guide is deleting, and the locked read then finds none: the
+    // cover is made again, as no guide is written off without one.
+    std::optional<Capa> capa;
+    for (int tentativa = 0; !capa && tentativa < kTentativasCapa; ++tentativa) {
+        res.capaCriada = c.exec("INSERT INTO " + tabReq(c, "capa_lote") +
+                                    " (dt_pagto, dt_credito, cod_banco, cod_agencia, lote, Qtde_guia, Valor_lote, "
+                                    "Situacao) VALUES (?, ?, ?, ?, ?, ?, ?, 0) ON CONFLICT DO NOTHING",
+                                {data(l.dtPagto), data(l.dtPagto), l.banco, l.agencia, l.lote, qtdeDeclarada,
+                                 valorDeclarado.paraBanco()}) > 0 ||
+                         res.capaCriada;
+        capa = leCapa(c, l, true);
+    }
+    if (!capa)
+        throw db::Error::lock();
     const db::Rows g = leGuia(c, k, true);
     if (g.isEmpty())
         return recusa(u("Número da guia não cadastrado. Verifique...!"));

@@ -626,8 +626,8 @@ struct PassoReaviso {
         db::insertRows(c(), tc("ContaArraste_Guias"), colunas, "(?, ?, ?, ?, ?, 0, 0, ?, 0, 0, ?, '0')", contas);
         db::insertRows(c(), tc("ContaArraste_Guias"), colunas, "(?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, '0')", dividas);
         guias.clear();
-        const QString soma = "UPDATE " + tc("ContaArraste") + " SET vr_contaarraste = vr_contaarraste + ?, "
-                             "vr_inicial_guia = vr_contaarraste + ? WHERE Cod_Ligacao = ? AND data_proc = ? AND "
+        const QString soma = "UPDATE " + tc("ContaArraste") + " SET vr_contaarraste = ROUND(vr_contaarraste + ?, 4), "
+                             "vr_inicial_guia = ROUND(vr_contaarraste + ?, 4) WHERE Cod_Ligacao = ? AND data_proc = ? AND "
                              "tipo = ? AND Indice = ?";
         auto somaLinha = [&](const NotaEnvio &n, db::Dinheiro valor) {
             c().exec(soma, {valor.paraBanco(), valor.paraBanco(), n.ligacao, dataProc, op.vTipoReaviso, n.indice});
@@ -697,7 +697,7 @@ struct PassoReaviso {
                 continue;
             if (x.existia) {
                 if (x.acrescimo > db::Dinheiro())
-                    c().exec("UPDATE " + tc("leitura_e_outros") + " SET valor = COALESCE(valor, 0) + ?" + onde,
+                    c().exec("UPDATE " + tc("leitura_e_outros") + " SET valor = ROUND(COALESCE(valor, 0) + ?, 4)" + onde,
                              {x.acrescimo.paraBanco(), ligacao, mesFatura, op.vCodServicoReaviso});
                 if (x.marcada)
                     c().exec("UPDATE " + tc("leitura_e_outros") + " SET complemento = ?" + onde,
@@ -1214,7 +1214,7 @@ void DesfazReavisosEnvio(db::Connection &c, int, int numArq, const QString &data
     // Last charge first: the line a send added is gone once its first charge is taken back.
     for (auto t = e.ReavisosEnvio.taxas.crbegin(); t != e.ReavisosEnvio.taxas.crend(); ++t) {
         const QString onde = " WHERE cod_ligacao = ? AND data_ref = ? AND cod_servico = ?";
-        c.exec("UPDATE " + tabContas(c, "leitura_e_outros") + " SET valor = valor - ?" + onde,
+        c.exec("UPDATE " + tabContas(c, "leitura_e_outros") + " SET valor = ROUND(valor - ?, 4)" + onde,
                {t->valor.paraBanco(), t->ligacao, t->dataRef, t->servico});
         if (t->novo)
             c.exec("DELETE FROM " + tabContas(c, "leitura_e_outros") + onde + " AND valor = 0",

@@ -32,7 +32,7 @@ int ResumoMateriaisOS(db::Connection &req, const QString &tabela, const QString 
 {
     const QString t = tabReq(req, tabela);
     const db::Rows r = req.query(
-        "SELECT s.nome_servico, s.vl_fixo, s.unidade, s.tipo AS tipo_servico, SUM(o.qtde) AS qtde, SUM(o.valor) AS valor "
+        "SELECT s.nome_servico, s.vl_fixo, s.unidade, s.tipo AS tipo_servico, ROUND(SUM(o.qtde), 4) AS qtde, ROUND(SUM(o.valor), 4) AS valor "
         "FROM " + t + " temp JOIN " + tabReq(req, "Orcamento") +
         " o ON temp.valor06 = o.num_os AND temp.valor11 = o.ano_os AND o.origem = 0 JOIN " + tabReq(req, "SERVICO") +
         " s ON o.cod_servico_e_outros = s.cod_servico "

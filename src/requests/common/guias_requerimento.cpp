@@ -271,7 +271,7 @@ void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &in
     for (int k = 0; k < n; ++k) {
         const GuiaRequerimento &s = guias[guias.size() - n + k];
         if (espelhosAntes.contains(s.indice)) {
-            c.exec("UPDATE Espelho_conta SET valor = valor + ? WHERE num_requerimento = ? AND "
+            c.exec("UPDATE Espelho_conta SET valor = ROUND(valor + ?, 4) WHERE num_requerimento = ? AND "
                    "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
                    {s.valor.paraBanco(), p.numRequerimento, ref, s.indice});
             continue;
@@ -307,8 +307,8 @@ void GravaGuiasRequerimento(db::Connection &c, const ParametrosGuias &p, int &in
     // A slip that was there before (or billed under other services) is
     // summed from what it bills.
     if (corrigiu && (espelhosAntes.contains(ultima.indice) || faturadosAntes.contains(ultima.indice)))
-        c.exec("UPDATE Espelho_conta SET valor = (SELECT SUM(f.valor) FROM Faturamento f WHERE f.num_requerimento = "
-               "Espelho_conta.num_requerimento AND f.data_ref_requerimento = Espelho_conta.data_ref_requerimento AND "
+        c.exec("UPDATE Espelho_conta SET valor = (SELECT ROUND(SUM(f.valor), 4) FROM Faturamento f WHERE "
+               "f.num_requerimento = Espelho_conta.num_requerimento AND f.data_ref_requerimento = Espelho_conta.data_ref_requerimento AND "
                "f.tipo = 5 AND f.indice = Espelho_conta.indice) WHERE num_requerimento = ? AND "
                "data_ref_requerimento = ? AND tipo = 5 AND indice = ?",
                {p.numRequerimento, ref, ultima.indice});

@@ -39,8 +39,8 @@ bool ComparaOrcamento(db::Connection &c, qint32 numRequerimento, const QString &
         if (regras.parcelaPaga) {
             // What was paid of the service comes off its later instalments.
             const db::Dinheiro pago = db::Dinheiro::deVariant(
-                c.scalar("SELECT SUM(valor) FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                         "AND cod_servico = ? AND situacao = 'B'",
+                c.scalar("SELECT ROUND(SUM(valor), 4) FROM Faturamento WHERE num_requerimento = ? AND "
+                         "data_ref_requerimento = ? AND cod_servico = ? AND situacao = 'B'",
                          chave));
             v.parcelado -= regras.parcelaPaga(pago);
         }

@@ -211,7 +211,7 @@ void Atualiza_Orcamento(db::Connection &c, const DadosPedido &d, const ContextoA
                 conta.vencimento = ctx.vencimento;
                 conta.atualizando = true;
                 // The paid share of each service is not charged again.
-                for (const db::Row &p : c.query("SELECT cod_servico, SUM(valor) AS pago FROM Faturamento WHERE "
+                for (const db::Row &p : c.query("SELECT cod_servico, ROUND(SUM(valor), 4) AS pago FROM Faturamento WHERE "
                                                 "num_requerimento = ? AND data_ref_requerimento = ? AND situacao = 'B' "
                                                 "GROUP BY cod_servico",
                                                 {d.numRequerimento, ref}))

@@ -123,8 +123,8 @@ TravasValores LeTravasValores(db::Connection &req, qint32 numero, const QString 
     }
     if (situacao != 8 && existe("situacao IN ('0', 'B', 'D')"))
         t.valorPago = db::Dinheiro::deVariant(
-            req.scalar("SELECT SUM(valor) FROM Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                       "AND situacao IN ('B', 'D') AND tipo = 5",
+            req.scalar("SELECT ROUND(SUM(valor), 4) FROM Espelho_conta WHERE num_requerimento = ? AND "
+                       "data_ref_requerimento = ? AND situacao IN ('B', 'D') AND tipo = 5",
                        chave));
     const QString guias = tabContas(req, "contaarraste_guias"), arraste = tabContas(req, "contaarraste");
     t.quitacao = req.scalar("SELECT 1 FROM " + guias +

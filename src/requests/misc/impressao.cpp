@@ -103,7 +103,8 @@ void PreencheCadLote(db::Connection &req, qint32 numero, qint32 codLigacao, cons
 
 db::Dinheiro TotalOrcamento(db::Connection &req, qint32 numero, const QString &dataRef)
 {
-    return db::Dinheiro::deVariant(req.scalar("SELECT COALESCE(SUM(valor), 0) FROM Orcamento WHERE num_requerimento = ? "
+    return db::Dinheiro::deVariant(req.scalar("SELECT COALESCE(ROUND(SUM(valor), 4), 0) FROM Orcamento WHERE "
+                                              "num_requerimento = ? "
                                               "AND data_ref_requerimento = ? AND situacao IN (0, 1, 2) AND valor > 0",
                                               {numero, dataRef.trimmed()}));
 }

@@ -149,8 +149,8 @@ void FrmAlteracaoCadastral_Integ::Atualiza_Orcamento(db::Connection &c)
             db::Dinheiro pago;
             if (!p([&] {
                     pago = db::Dinheiro::deVariant(c.scalar(
-                        "SELECT SUM(valor) FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ? "
-                        "AND cod_servico = ? AND situacao = 'B'",
+                        "SELECT ROUND(SUM(valor), 4) FROM Faturamento WHERE num_requerimento = ? AND "
+                        "data_ref_requerimento = ? AND cod_servico = ? AND situacao = 'B'",
                         req + db::Binds{cod}));
                 }))
                 return falha();

@@ -296,7 +296,7 @@ void FrmAlteracaoCadastral_Integ::mostraRequerimento(const db::Row &req, const d
         vAlteraParcelas = existe("situacao = '0' AND valor > 0");
     }
     if (situacao != 8) {
-        vValorPago = db::Dinheiro::deVariant(rc.scalar("SELECT SUM(valor) FROM Espelho_conta WHERE num_requerimento = "
+        vValorPago = db::Dinheiro::deVariant(rc.scalar("SELECT ROUND(SUM(valor), 4) FROM Espelho_conta WHERE num_requerimento = "
                                                        "? AND data_ref_requerimento = ? AND situacao IN ('B', 'D') AND "
                                                        "tipo = 5",
                                                        chave));

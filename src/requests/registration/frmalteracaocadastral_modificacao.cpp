@@ -216,7 +216,7 @@ bool Modificacao_Orcamento(db::Connection &req, const TelaSimples &t, qint32 num
     }
 
     const db::Dinheiro soma = db::Dinheiro::deVariant(
-        req.scalar("SELECT SUM(valor_parcelado) FROM Orcamento WHERE num_requerimento = ? AND "
+        req.scalar("SELECT ROUND(SUM(valor_parcelado), 4) FROM Orcamento WHERE num_requerimento = ? AND "
                    "data_ref_requerimento = ? AND origem = 1",
                    chave));
     const bool cobrado = imediata && soma > db::Dinheiro();

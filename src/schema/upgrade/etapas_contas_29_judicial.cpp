@@ -41,7 +41,7 @@ void converteDivida(db::Connection &c, const db::Row &d, const QString &mes)
     for (const db::Row &i : itens) {
         db::Dinheiro pago;
         if (quitadas)
-            pago = db::Dinheiro::deVariant(c.scalar("SELECT SUM(valor) FROM da_parcela WHERE num_divativa = ? AND data_ref = ? AND "
+            pago = db::Dinheiro::deVariant(c.scalar("SELECT ROUND(SUM(valor), 4) FROM da_parcela WHERE num_divativa = ? AND data_ref = ? AND "
                                                     "cod_servicoDA = ? AND origem = ? AND indiceReq = ? AND tipo = ? AND "
                                                     "situacao IN ('B', 'X')",
                                                     {num, i.at(0), i.at(1), i.at(2), i.at(3), i.at(4)}));

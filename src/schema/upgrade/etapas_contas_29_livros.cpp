@@ -17,11 +17,11 @@ void ajustaValores(Contexto &ctx)
 {
     if (!contasPrincipal(ctx.banco))
         return;
-    const QString soma = "SELECT SUM(p.valor) FROM DA_PARCELA p WHERE p.Cod_ligacao = DA_ESPELHO_CONTA.Cod_ligacao "
+    const QString soma = "SELECT ROUND(SUM(p.valor), 4) FROM DA_PARCELA p WHERE p.Cod_ligacao = DA_ESPELHO_CONTA.Cod_ligacao "
                          "AND p.Data_proc = DA_ESPELHO_CONTA.Data_proc AND p.TipoCta = DA_ESPELHO_CONTA.TipoCta "
                          "AND p.Indice = DA_ESPELHO_CONTA.Indice AND p.Situacao IN ('B', 'X')";
-    ctx.c.exec("UPDATE DA_ESPELHO_CONTA SET valor = (" + soma + ") WHERE Situacao IN ('B', 'X') AND ROUND(valor, 4) <> (SELECT ROUND(SUM(p.valor), 4) " +
-               soma.mid(QString("SELECT SUM(p.valor) ").size()) + ")");
+    ctx.c.exec("UPDATE DA_ESPELHO_CONTA SET valor = (" + soma + ") WHERE Situacao IN ('B', 'X') AND ROUND(valor, 4) <> (" +
+               soma + ")");
 }
 
 // Debts only inscribed (020, 030, 040) go to amicable collection: their
@@ -39,7 +39,7 @@ void checaInscritos(Contexto &ctx)
     for (const db::Row &d : dividas) {
         // A debt without items gets a guide of nothing rather than one without value.
         const db::Dinheiro total =
-            db::Dinheiro::deVariant(c.scalar("SELECT COALESCE(SUM(valor), 0) FROM da_Faturamento WHERE Num_DivAtiva = ?", {d.at(0)}));
+            db::Dinheiro::deVariant(c.scalar("SELECT COALESCE(ROUND(SUM(valor), 4), 0) FROM da_Faturamento WHERE Num_DivAtiva = ?", {d.at(0)}));
         c.exec("UPDATE da_Faturamento SET situacao = '1' WHERE Num_DivAtiva = ?", {d.at(0)});
         c.exec("UPDATE DA_DividaAtiva SET situacao = '050', Dt_CobrancaAmigavel = Dt_ult_atualizacao WHERE Num_DivAtiva = ?", {d.at(0)});
         const int maior = c.scalar("SELECT MAX(Indice) FROM DA_Espelho_Conta WHERE cod_ligacao = ? AND tipoCta = 3 AND data_proc = ?",

@@ -23,7 +23,7 @@ QString exclusao(db::Connection &c)
 void ajustaTotais(Contexto &ctx, const QString &situacao, const QString &linhas)
 {
     const QString excl = exclusao(ctx.c);
-    const QString soma = "SELECT SUM(f.vr_servico + f.vr_auxiliar) FROM faturamento f WHERE f.cod_ligacao = e.cod_ligacao "
+    const QString soma = "SELECT ROUND(SUM(f.vr_servico + f.vr_auxiliar), 4) FROM faturamento f WHERE f.cod_ligacao = e.cod_ligacao "
                          "AND f.data_ref = e.data_ref AND f.situacao IN (" + linhas + ")" + excl;
     ctx.c.exec("UPDATE ESPELHO_CONTA SET valor_conta = (" +
                QString(soma).replace("e.cod_ligacao", "ESPELHO_CONTA.cod_ligacao").replace("e.data_ref", "ESPELHO_CONTA.data_ref") +

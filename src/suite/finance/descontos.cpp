@@ -98,7 +98,7 @@ Dinheiro desconta(db::Connection &c, qint32 lig, const QString &ref, int Gravar,
                                       " WHERE cod_ligacao = ? AND data_ref = ? ORDER BY tipo_conta, indice_conta LIMIT 1",
                                   {lig, ref});
     if (!bill.isEmpty())
-        c.exec("UPDATE " + espelho + " SET valor_conta = valor_conta - ? WHERE cod_ligacao = ? AND data_ref = ? "
+        c.exec("UPDATE " + espelho + " SET valor_conta = ROUND(valor_conta - ?, 4) WHERE cod_ligacao = ? AND data_ref = ? "
                "AND tipo_conta = ? AND indice_conta = ?",
                {total.paraBanco(), lig, ref, bill[0].integerAt(0), bill[0].integerAt(1)});
 
@@ -153,10 +153,19 @@ bool Grava_DescontoServicoConta(db::Connection &contas, qint32 cod_desconto, int
                     " (cod_desconto, Cod_Servico, porcento_desconto, TipoDesconto, Tipo, valor_descontado, data_ref) "
                     "VALUES (?, ?, ?, 0, 1, ?, ?)",
                 {cod_desconto, Cod_Servico, porcento_desconto.paraBanco(), valor_descontado.paraBanco(), data_ref});
-    contas.exec("UPDATE " + rq::tabContas(contas, "DescontoServico") +
-                    " SET valor_descontado = valor_descontado + ?, Situacao = CASE WHEN valor_descontado + ? = "
-                    "valor_desconto THEN 1 ELSE Situacao END WHERE cod_desconto = ?",
-                {valor_descontado.paraBanco(), valor_descontado.paraBanco(), cod_desconto});
+    // Added and compared here, not in SQL: an empty consumption is none yet,
+    // and SQLite would add the amounts as binary fractions (10,10 + 20,20
+    // never equals 30,30 there).
+    const QString desc = rq::tabContas(contas, "DescontoServico");
+    const db::Rows r = contas.query("SELECT valor_desconto, valor_descontado, Situacao FROM " + desc + " WHERE cod_desconto = ?" +
+                                        contas.dialect().forUpdate(),
+                                    {cod_desconto});
+    if (r.isEmpty())
+        return true;
+    const Dinheiro consumido = dinheiro(r[0], 1) + valor_descontado;
+    const qint64 situacao = consumido >= dinheiro(r[0], 0) ? 1 : r[0].integerAt(2);
+    contas.exec("UPDATE " + desc + " SET valor_descontado = ?, Situacao = ? WHERE cod_desconto = ?",
+                {consumido.paraBanco(), situacao, cod_desconto});
     return true;
 }
 

@@ -136,7 +136,7 @@ bool Calcula_ValoresDividaRefis(db::Connection &contas, const QString &NumDA, bo
     v = {};
     if (NumDA == "#") {
         v.vTotValor = soma(contas,
-                           "SELECT SUM(vr_servico + vr_auxiliar) FROM Faturamento WHERE Cod_ligacao = ? "
+                           "SELECT ROUND(SUM(vr_servico + vr_auxiliar), 4) FROM Faturamento WHERE Cod_ligacao = ? "
                            "AND Data_ref = ? AND Situacao IN ('1', 'I') AND Cod_servico IN "
                            "(SELECT cod_servico FROM SERVICO WHERE SujeitoDivAtiva = 'S' AND cod_servicoDA > 0)",
                            {cod_ligacao, data_ref});
@@ -158,7 +158,7 @@ bool Calcula_ValoresDividaRefis(db::Connection &contas, const QString &NumDA, bo
     const ParcelasPagas pagas(contas, *n);
 
     db::Binds bt{*n};
-    QString sqlTotal = "SELECT SUM(valor) FROM DA_Faturamento WHERE Num_DivAtiva = ? AND situacao <> 'E' AND Tipo = 1 "
+    QString sqlTotal = "SELECT ROUND(SUM(valor), 4) FROM DA_Faturamento WHERE Num_DivAtiva = ? AND situacao <> 'E' AND Tipo = 1 "
                        "AND " + emLista("cod_servicoDA", todos, bt, true);
     if (excluiServicos)
         sqlTotal += " AND " + emLista("cod_servicoDA", *excluidos, bt, true);
@@ -281,7 +281,7 @@ db::Dinheiro Soma_ParcelasPagasDA(db::Connection &contas, qint64 NumDA, const QV
                                   const QVariant &IndiceReq)
 {
     db::Binds b{NumDA, Cod_ServicoDA, data_ref};
-    QString sql = "SELECT SUM(valor) FROM DA_Parcela WHERE Num_DivAtiva = ? AND cod_servicoDA = ? AND data_ref = ?";
+    QString sql = "SELECT ROUND(SUM(valor), 4) FROM DA_Parcela WHERE Num_DivAtiva = ? AND cod_servicoDA = ? AND data_ref = ?";
     if (!Cod_ServicoDA.isNull() && Cod_ServicoDA.toLongLong() == 0) {
         sql += " AND tipo = ?";
         b << tipo;
@@ -301,7 +301,7 @@ db::Dinheiro Soma_ValorPagoDA(db::Connection &contas, const QString &tabela, qin
     if (!nome.match(tabela).hasMatch() || !contas.tableExists(tabela))
         throw db::Error(db::ErrorKind::Other, QString::fromUtf8("Tabela inexistente: %1").arg(tabela));
     return soma(contas,
-                "SELECT SUM(valor) FROM " + tabela +
+                "SELECT ROUND(SUM(valor), 4) FROM " + tabela +
                     " WHERE Num_DivAtiva = ? AND (situacao = 'B' OR situacao = 'X') AND Cod_ServicoDA = ? AND Tipo = ?",
                 {NumDA, Cod_ServicoDA, tipo});
 }
@@ -328,7 +328,7 @@ db::Dinheiro Soma_ValorFaturamentoDA(db::Connection &contas, const FiltroFaturam
         cond << "Cod_ServicoDA = ?";
         b << Cod_ServicoDA;
     }
-    return soma(contas, "SELECT SUM(valor) FROM DA_Faturamento WHERE " + cond.join(" AND ") + " AND situacao <> 'E'",
+    return soma(contas, "SELECT ROUND(SUM(valor), 4) FROM DA_Faturamento WHERE " + cond.join(" AND ") + " AND situacao <> 'E'",
                 b);
 }
 

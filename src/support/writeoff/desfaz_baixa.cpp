@@ -53,7 +53,7 @@ void desfazNoParB(db::Connection &c, const QString &req, const QString &contas, 
            db::Binds{kDataZeroServidor, kDataZeroServidor} + guia);
     // The cover loses the slip's value with it, so it still adds up.
     c.exec("UPDATE " + c.tableName(req, "capa_lote") +
-               " SET qtde_guia = qtde_guia - 1, valor_lote = valor_lote - ? WHERE dt_pagto = ? AND cod_banco = ? AND "
+               " SET qtde_guia = qtde_guia - 1, valor_lote = ROUND(valor_lote - ?, 4) WHERE dt_pagto = ? AND cod_banco = ? AND "
                "cod_agencia = ? AND lote = ?",
            {l.valor.paraBanco(), l.dtPagto, l.banco, l.agencia, l.lote});
     c.exec("DELETE FROM " + c.tableName(contas, "ContasPagas") +

@@ -1,0 +1,164 @@
+// The write-off with two workstations: one enters or removes guides while
+// the other updates the date or enters into the same batch. On PostgreSQL
+// the second runs between the first's read and its write; on SQLite the
+// writer lock makes it wait for the first's commit.
+
+#include "baixa_teste.h"
+
+#include "finance/writeoff/atualizacao.h"
+#include "support/intercalacao.h"
+
+#include <memory>
+
+using namespace rq;
+using namespace rq::baixa;
+using namespace rqtest;
+
+namespace {
+
+class BaixaEstacoes : public BaixaTeste {
+protected:
+    void SetUp() override
+    {
+        BaixaTeste::SetUp();
+        estacao2 = std::make_unique<SegundaEstacao>(params);
+    }
+    void TearDown() override
+    {
+        estacao2.reset();
+        BaixaTeste::TearDown();
+    }
+    void linha(qint32 num, int indice, const char *sit)
+    {
+        insere(req(), "Faturamento",
+               {{"num_requerimento", num}, {"data_ref_requerimento", kRef}, {"Tipo", 5}, {"Indice", indice},
+                {"cod_servico", 10}, {"valor", "40.00"}, {"situacao", sit}});
+    }
+    Resultado entra(const Lote &l, qint32 num, int indice, int qtde, int valor)
+    {
+        return InsereGuia(req(), l, ChaveGuia{5, indice, num, kRef, 7}, qtde, db::Dinheiro::deInteiro(valor));
+    }
+    // Texts the failure messages show.
+    std::string situacao(const QString &sql, const db::Binds &b = {})
+    {
+        return req().scalar(sql, b).toString().trimmed().toStdString();
+    }
+    std::string sitGuia(qint32 num, int indice = 1)
+    {
+        return linhaGuia(num, indice).text("situacao").trimmed().toStdString();
+    }
+    std::string capaDe(const Lote &l)
+    {
+        return situacao("SELECT Situacao FROM capa_lote WHERE lote = ?", {l.lote});
+    }
+    std::string pedido(qint32 num)
+    {
+        return situacao("SELECT situacao FROM Requerimento WHERE num_requerimento = ?", {num});
+    }
+    std::string faturamento(qint32 num)
+    {
+        return situacao("SELECT situacao FROM Faturamento WHERE num_requerimento = ?", {num});
+    }
+    // The state another workstation's batch must keep until its own update.
+    void esperaAberto(qint32 num, const Lote &l)
+    {
+        EXPECT_EQ(sitGuia(num), "D");
+        EXPECT_EQ(faturamento(num), "1");
+        EXPECT_EQ(pedido(num), "1");
+        EXPECT_EQ(capaDe(l), "0");
+    }
+    std::unique_ptr<SegundaEstacao> estacao2;
+};
+
+// Where the update stands when the other workstation opens a new batch of
+// the same date: right after the covers were locked, before the paid
+// requests are read, before the guides are marked paid.
+class AtualizaComNovoLote : public BaixaEstacoes, public ::testing::WithParamInterface<const char *> {};
+
+} // namespace
+
+// A batch opened on the date while the update runs is neither updated
+// unchecked (declared 2 guides / 80,00, entered 1 / 40,00) nor half updated
+// (its guide paid while its request, billing line and cover stay open): it
+// is left whole for its own check, and updated once its second guide is in.
+TEST_P(AtualizaComNovoLote, TheUpdateTakesOnlyTheBatchesItLockedAndCheckedAtItsStart)
+{
+    const Lote l5 = lote(5), l7 = lote(7);
+    requerimento(1);
+    guia(1, 1, "40.00");
+    linha(1, 1, "1");
+    requerimento(2);
+    guia(2, 1, "40.00");
+    guia(2, 2, "40.00");
+    linha(2, 1, "1");
+    ASSERT_TRUE(entra(l5, 1, 1, 1, 40).gravou);
+
+    Atualizacao a;
+    const Intercalado r = intercala(
+        *estacao2, GetParam(), [&] { a = AtualizaData(req(), l5.dtPagto, false, false); },
+        [&] { ASSERT_TRUE(entra(l7, 2, 1, 2, 80).gravou); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    // SQLite: the entry waited for the update's commit.
+    EXPECT_EQ(r.bEsperou, !usaPostgres());
+    EXPECT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_EQ(a.pagos, QStringList{"000001202403"});
+    EXPECT_EQ(sitGuia(1), "B");
+    EXPECT_EQ(faturamento(1), "B");
+    EXPECT_EQ(pedido(1), "2");
+    EXPECT_EQ(capaDe(l5), "1");
+    esperaAberto(2, l7);
+
+    const GradeCapas g = Preenche_Grade(req(), l5.dtPagto);
+    ASSERT_EQ(g.linhas.size(), 2);
+    EXPECT_EQ(g.linhas[1].estado.toStdString(), "Dif. na Baixa");
+    EXPECT_EQ(AtualizaData(req(), l5.dtPagto, false, false).fim, Atualizacao::Divergente);
+    ASSERT_TRUE(entra(l7, 2, 2, 2, 80).gravou);
+    const Atualizacao b = AtualizaData(req(), l5.dtPagto, false, false);
+    EXPECT_EQ(b.fim, Atualizacao::Ok);
+    EXPECT_EQ(b.pagos, QStringList{"000002202403"});
+    EXPECT_EQ(sitGuia(2), "B");
+    EXPECT_EQ(sitGuia(2, 2), "B");
+    EXPECT_EQ(faturamento(2), "B");
+    EXPECT_EQ(pedido(2), "2");
+    EXPECT_EQ(capaDe(l7), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Momentos, AtualizaComNovoLote,
+                         ::testing::Values("GROUP BY", "SELECT r\\.num_requerimento", "SET situacao = 'B'"));
+
+// A guide entered while the batch's last guide is removed: on PostgreSQL
+// the entry first finds the cover the removal is deleting; it must not then
+// write its guide into a batch with no cover. Either order leaves the guide
+// written off under a cover that opens again as today's batch.
+TEST_F(BaixaEstacoes, AGuideEnteredWhileTheBatchsLastGuideIsRemovedKeepsItsCover)
+{
+    const Lote l = lote(4);
+    requerimento(1);
+    guia(1, 1, "40.00");
+    requerimento(2);
+    guia(2, 1, "40.00");
+    ASSERT_TRUE(entra(l, 1, 1, 1, 40).gravou);
+
+    Resultado ra, rb;
+    const Intercalado r = intercala(
+        *estacao2, "SELECT Qtde_guia, Valor_lote, Situacao FROM", [&] { ra = entra(l, 2, 1, 1, 40); },
+        [&] { rb = ExcluiGuia(req(), l, ChaveGuia{5, 1, 1, kRef, 7}, [](const QString &) { return true; }); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(r.bEsperou, !usaPostgres());
+    EXPECT_TRUE(ra.gravou) << ra.mensagem.toStdString();
+    EXPECT_TRUE(rb.gravou);
+    EXPECT_EQ(sitGuia(1), "0");
+    EXPECT_EQ(sitGuia(2), "D");
+    EXPECT_EQ(capas(), 1);
+    EXPECT_EQ(capaDe(l), "0");
+    // PostgreSQL: the removal took the cover, the entry made it again.
+    EXPECT_EQ(rb.capaExcluida, usaPostgres());
+    EXPECT_EQ(ra.capaCriada, usaPostgres());
+    const LoteAberto aberto = AbreLote(req(), l);
+    EXPECT_FALSE(aberto.reutilizado);
+    EXPECT_EQ(aberto.qtdeLancada, 1);
+    EXPECT_EQ(AtualizaData(req(), l.dtPagto, false, false).fim, Atualizacao::Ok);
+    EXPECT_EQ(sitGuia(2), "B");
+}
