@@ -132,18 +132,22 @@ bool GeraRemessa_CNAB240_756(const QString &Pasta, int NumArqRegerar, int &NumAr
     db::Connection &c = ConexaoDe(opcoes);
     const bool encargos = LeControle("CONTROLE", 88).trimmed() == "S";
     const DadosCedente cedAntes = Busca_Cedente(0, 0, &c);
-    // A fine or interest asked for needs its register row before anything is written.
+    // A fine or interest asked for needs its register row before anything is
+    // written; a period only where it divides: interest as a percentage.
     if (encargos) {
         for (const auto &[pede, tipo, nome] : {std::tuple{cedAntes.CobrJuros.trimmed() == "S", 1, "juros"},
                                                std::tuple{cedAntes.CobrMulta.trimmed() == "S", 0, "multa"}}) {
             if (!pede)
                 continue;
-            const db::Rows r = c.query("SELECT PeriodoAplic1 FROM " + tabContas(c, "CadMultaJuros") +
+            const db::Rows r = c.query("SELECT Cobranca, PeriodoAplic1 FROM " + tabContas(c, "CadMultaJuros") +
                                            " WHERE Tipo = ? ORDER BY CodMultaJuros LIMIT 1",
                                        {tipo});
-            if (r.isEmpty() || r.front().integer("PeriodoAplic1") == 0) {
+            const bool semPeriodo = !r.isEmpty() && tipo == 1 && r.front().text("Cobranca").trimmed() == "P" &&
+                                    r.front().integer("PeriodoAplic1") <= 0;
+            if (r.isEmpty() || semPeriodo) {
                 caixa::MsgBox(QString::fromUtf8("Cadastro de multa e juros (CADMULTAJUROS) sem a linha de ") + nome +
-                                  QString::fromUtf8(" com período de aplicação. Operação cancelada!"),
+                                  (semPeriodo ? QString::fromUtf8(" com período de aplicação") : QString()) +
+                                  QString::fromUtf8(". Operação cancelada!"),
                               caixa::Critico, kTituloRemessa);
                 return false;
             }
