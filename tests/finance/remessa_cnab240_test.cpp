@@ -336,6 +336,49 @@ TEST_F(RemessaCNAB240, TwoWorkstationsAtOnceGetTwoBatches)
     EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = 2"), 1);
 }
 
+// Each value goes in as centavos rounded once; the lot's total (and the
+// batch's) is the sum of what the details carry, as the bank adds it up.
+TEST_F(RemessaCNAB240, TheTotalsSumTheRoundedValuesTheDetailsCarry)
+{
+    struct Caso {
+        const char *conta, *requerimento;
+        const char *centavosConta, *centavosRequerimento, *total;
+    };
+    const Caso casos[] = {
+        {"10.005", "10.005", "1001", "1001", "2002"},
+        {"0.125", "0.1249", "13", "12", "25"},
+        {"150.7549", "80.0050", "15075", "8001", "23076"},
+        {"99.995", "0.005", "10000", "1", "10001"},
+    };
+    const auto numero = [](const QByteArray &campo) { return QString::number(campo.toLongLong()); };
+    for (const Caso &x : casos) {
+        SCOPED_TRACE(std::string(x.conta) + " + " + x.requerimento);
+        contas().exec("UPDATE GuiasComRegistro SET ValorGuia = ? WHERE Tipo = 0", {x.conta});
+        contas().exec("UPDATE GuiasComRegistro SET ValorGuia = ? WHERE Tipo = 5", {x.requerimento});
+        contas().exec("UPDATE GuiasComRegistro SET NumArqGuiasComRegistro = 0");
+        int numArq = 0;
+        QString nome;
+        ASSERT_TRUE(gera(0, numArq, nome));
+        auto recs = registros(arquivo(nome));
+        ASSERT_EQ(recs.size(), 8);
+        EXPECT_EQ(numero(recs[2].mid(85, 15)), x.centavosConta);
+        EXPECT_EQ(numero(recs[4].mid(85, 15)), x.centavosRequerimento);
+        EXPECT_EQ(numero(recs[6].mid(29, 17)), x.total);
+        EXPECT_EQ(db::Dinheiro::deVariant(contas().scalar("SELECT ValorTotal FROM ArqGuiasComRegistro"
+                                                          " WHERE NumArqGuiasComRegistro = ?",
+                                                          {numArq}))
+                      .decimos4(),
+                  QString(x.total).toLongLong() * 100);
+        // The bank-756 file of the same batch.
+        ASSERT_TRUE(rb::GeraRemessa_CNAB240_756(pasta.path(), numArq, numArq, nome, "", false, opcoes()));
+        recs = registros(arquivo(nome));
+        ASSERT_EQ(recs.size(), 12);
+        EXPECT_EQ(numero(recs[2].mid(85, 15)), x.centavosConta);
+        EXPECT_EQ(numero(recs[6].mid(85, 15)), x.centavosRequerimento);
+        EXPECT_EQ(numero(recs[10].mid(29, 17)), x.total);
+    }
+}
+
 // The records are filled in one buffer; each field must come out as the
 // shared fixed-width writer gives it, odd values included.
 TEST(RegistroRemessa, FillsEachFieldAsTheFixedWidthWriterDoes)

@@ -283,7 +283,7 @@ bool DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCe
         }
         // The banks read the number field as digits: separators go.
         const QString nosso = SemSeparadores(NossoNumero(g, ced, c, impressos));
-        total += g.ValorGuia;
+        total += ValorDoArquivo(g.ValorGuia);
         arquivo << SegmentoP240(h, g, seq++, d.movimentoP, nosso, ced);
         arquivo << SegmentoQ240(h, *p, seq++, d.movimentoQ, nosso);
         if (d.segmentoY)

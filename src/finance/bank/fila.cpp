@@ -297,10 +297,15 @@ Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &bin
     db::Binds mover{l.NumArq};
     mover << binds;
     c.exec("UPDATE " + g + " SET NumArqGuiasComRegistro = ? WHERE " + condicao, mover);
-    c.exec("UPDATE " + arq + " SET QtdeGuias = (SELECT COUNT(*) FROM " + g +
-               " WHERE NumArqGuiasComRegistro = ?), ValorTotal = (SELECT COALESCE(SUM(ValorGuia), 0) FROM " + g +
-               " WHERE NumArqGuiasComRegistro = ?) WHERE NumArqGuiasComRegistro = ?",
-           {l.NumArq, l.NumArq, l.NumArq});
+    // Summed here, not by SQL: each value rounded as the file carries it.
+    qint64 quantas = 0;
+    db::Dinheiro total;
+    for (const db::Row &r : c.query("SELECT ValorGuia FROM " + g + " WHERE NumArqGuiasComRegistro = ?", {l.NumArq})) {
+        total += ValorDoArquivo(db::Dinheiro::deVariant(r.at(0)));
+        ++quantas;
+    }
+    c.exec("UPDATE " + arq + " SET QtdeGuias = ?, ValorTotal = ? WHERE NumArqGuiasComRegistro = ?",
+           {quantas, total.paraBanco(), l.NumArq});
     return l;
 }
 

@@ -88,11 +88,14 @@ bool Prepara_GuiasComRegistro(const QString &nomeFormulario, ProgressoEnvio *pro
 
 // The batch a writer forms inside its transaction on `c`: the day's next
 // lot, drawn under a lock of ArqGuiasComRegistro, and the pending rows
-// moved into it; count and sum are those of the rows moved.
+// moved into it; count and sum (of ValorDoArquivo) are those of the rows moved.
 struct Lote {
     int NumArq = 0;
     int SequencialLote = 0;
 };
+// A slip's value as the files carry it: centavos, rounded once. A batch's
+// total is the sum of these, as the bank adds up the details.
+inline db::Dinheiro ValorDoArquivo(db::Dinheiro valor) { return valor.arredondado(2); }
 // `condicao` selects the pending rows (SQL over GuiasComRegistro columns);
 // NumArq 0 when none is pending (nothing is written then).
 Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &binds);

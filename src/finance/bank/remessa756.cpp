@@ -201,7 +201,7 @@ bool GeraRemessa_CNAB240_756(const QString &Pasta, int NumArqRegerar, int &NumAr
                                     g.Data_ref.right(2) + g.Data_ref.mid(2, 2) + QString::number(g.dv_guia);
                 const QString ident = QString::number(g.Tipo).right(1) + zeros(g.Indice, 2) + zeros(g.Num_guia, 5) +
                                       g.Data_ref.right(2) + g.Data_ref.left(4) + QString::number(g.dv_guia);
-                total += g.ValorGuia;
+                total += ValorDoArquivo(g.ValorGuia);
                 detalhes << Registro(240)
                                 .txt(1, 17, prefixo(++seq, "P", mov))
                                 .num(18, 5, h.agencia)
