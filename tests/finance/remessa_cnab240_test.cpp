@@ -3,6 +3,7 @@
 #include "finance/bank/remessa_comum.h"
 #include "remessa_teste.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -379,6 +380,50 @@ TEST_F(RemessaCNAB240, TheTotalsSumTheRoundedValuesTheDetailsCarry)
     }
 }
 
+// A line break typed in a name, an address or the instructions becomes a
+// blank: every writer's file keeps one record a line, of its length.
+TEST_F(RemessaCNAB240, LineBreaksInsideTextsNeverSplitARecord)
+{
+    contas().exec("UPDATE Usuario SET nome = ?, compl_imo = ?", {QString("JOSE\nDA\r\nSILVA\rFILHO"), QString("AP\n2")});
+    contas().exec("UPDATE logradouro SET nome_logradouro = ? WHERE cod_logradouro = 1", {QString("DAS\r\nACACIAS")});
+    contas().exec("UPDATE bairro SET nome_bairro = ?", {QString("CEN\rTRO")});
+    req().exec("UPDATE Requerimento SET nome_requerente = ?", {QString("MARIA\n\nLUZ")});
+    contas().exec("UPDATE Cedente SET Instrucoes_pagto = ?", {QString("UM\nDOIS\r\nTRES\rQUATRO")});
+    struct Escritor {
+        const char *nome;
+        std::function<bool(int &, QString &)> gera;
+        int largura, registros;
+    };
+    const Escritor escritores[] = {
+        {"240", [&](int &n, QString &a) { return gera(0, n, a); }, 240, 8},
+        {"756", [&](int &n, QString &a) { return rb::GeraRemessa_CNAB240_756(pasta.path(), 0, n, a, "", false, opcoes()); }, 240, 12},
+        {"400", [&](int &n, QString &a) { return rb::GeraRemessa_CNAB400(pasta.path(), 0, n, a, "", false, opcoes()); }, 400, 4},
+    };
+    for (const Escritor &e : escritores) {
+        SCOPED_TRACE(e.nome);
+        contas().exec("UPDATE GuiasComRegistro SET NumArqGuiasComRegistro = 0");
+        int numArq = 0;
+        QString nome;
+        ASSERT_TRUE(e.gera(numArq, nome));
+        const QByteArray a = arquivo(nome);
+        const auto recs = registros(a);
+        ASSERT_EQ(recs.size(), e.registros);
+        EXPECT_EQ(a.count('\n'), e.registros);
+        EXPECT_EQ(a.count('\r'), e.registros);
+        for (const QByteArray &r : recs) {
+            EXPECT_EQ(r.size(), e.largura);
+            EXPECT_FALSE(std::any_of(r.begin(), r.end(), [](char c) { return uchar(c) < 0x20; })) << r.toStdString();
+        }
+        EXPECT_TRUE(a.contains("JOSE DA  SILVA FILHO")) << a.toStdString();
+        if (QString(e.nome) == "756") {
+            const QByteArray segS = recs[5];
+            ASSERT_EQ(segS.mid(13, 1), "S");
+            EXPECT_EQ(segS.mid(18, 160), QByteArray("UM").leftJustified(40) + QByteArray("DOIS").leftJustified(40) +
+                                             QByteArray("TRES").leftJustified(40) + QByteArray("QUATRO").leftJustified(40));
+        }
+    }
+}
+
 // The records are filled in one buffer; each field must come out as the
 // shared fixed-width writer gives it, odd values included.
 TEST(RegistroRemessa, FillsEachFieldAsTheFixedWidthWriterDoes)
@@ -427,5 +472,8 @@ TEST(RegistroRemessa, FillsEachFieldAsTheFixedWidthWriterDoes)
         else
             r.txt(layout[i].posicao, c.largura, c.valor);
     }
+    // A control character (the tab) is a blank in a remittance record.
+    for (QString &v : valores)
+        v.replace('\t', ' ');
     EXPECT_EQ(r.texto(), rq::fixo::escreve(layout, valores));
 }

@@ -60,8 +60,9 @@ bool GeraRemessa_CNAB400(const QString &Pasta, int NumArqRegerar, int &NumArq, Q
 // Five lines of 40 characters of the account's instructions.
 using MensagensBoleto = std::array<QString, 5>;
 MensagensBoleto Limpa_MensagensBoleto();
-// Lines end at a carriage return (its line feed dropped) or at 40
-// characters (the character there is dropped); the first 200 characters.
+// Lines end at a carriage return (its line feed dropped), a line feed or
+// at 40 characters (the character there is dropped); the first 200
+// characters.
 MensagensBoleto Divide_InstrucoesBoleto(const QString &instrucoes);
 // Opcao 0 interest code, 1 interest value, 2 fine code, 3 fine value (15
 // digits, centavos); "" without the register row or for another Opcao.

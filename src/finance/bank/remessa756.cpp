@@ -20,10 +20,11 @@ MensagensBoleto Divide_InstrucoesBoleto(const QString &instrucoes)
     QStringList linhas{QString()};
     for (int i = 0; i < texto.size() && linhas.size() <= 5; ++i) {
         const QChar ch = texto[i];
-        // The line feed of a CR LF belongs to the line break, not to the next line.
+        // The line feed of a CR LF belongs to the line break, not to the next
+        // line; one alone (text saved with LF line ends) breaks the line.
         if (ch == '\n' && i > 0 && texto[i - 1] == '\r')
             continue;
-        if (ch != '\r' && linhas.back().size() < 40)
+        if (ch != '\r' && ch != '\n' && linhas.back().size() < 40)
             linhas.back() += ch;
         else
             linhas << QString();

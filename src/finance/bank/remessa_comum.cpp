@@ -66,11 +66,13 @@ namespace {
 inline void poe(QChar *d, QChar c) { *d = c; }
 inline void poe(char *d, QChar c) { *d = c.unicode() > 0xFF ? '?' : char(c.unicode()); }
 
+// A line break (or any control character) typed in a name or an address
+// would split the record in the file: it goes as a blank.
 template <class C>
 void copia(QStringView t, C *d)
 {
     for (const QChar c : t)
-        poe(d++, c);
+        poe(d++, c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(u' ') : c);
 }
 
 template <class C>
