@@ -271,6 +271,44 @@ TEST_F(RemessaCNAB240, AFailureAfterTheFileLeavesNoFileAndNoBatch)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 0"), 2);
 }
 
+// The batch is committed before the rename: a rename that fails keeps the
+// written file under its temporary name and tells the clerk, in Portuguese
+// and without the folder, which batch it is and where its file is.
+TEST_F(RemessaCNAB240, ARenameThatFailsKeepsTheCommittedBatchsFile)
+{
+    const QString nome = rb::NomeRemessa("BCR_", opcoes().momento, 1);
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(nome)); // the final name cannot be taken
+    caixa::Roteiro r;
+    r.responde(caixa::Retry);
+    r.responde(caixa::Cancel);
+    int numArq = -1;
+    QString final = "x";
+    const bool ok = rb::ExecutaRemessa(
+        pasta.path(),
+        [&](rb::Desfecho &d) {
+            db::Transaction t(contas());
+            const rb::Lote l = rb::Forma_Lote(contas(), rb::CondicaoPendente({}), {});
+            rb::GravaTemporario(d, pasta.path(), nome, "x\r\n");
+            t.commit();
+            d.gravado = true;
+            d.numArq = l.NumArq;
+        },
+        numArq, final);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(numArq, 1);
+    EXPECT_EQ(final, nome + ".tmp");
+    ASSERT_EQ(r.quantas(), 2); // asked again after the retry
+    const QString texto = r.ultima().texto;
+    EXPECT_EQ(texto, QString::fromUtf8("O lote 000001 foi gravado, mas o arquivo ") + nome +
+                         QString::fromUtf8(" não pôde ser criado. O conteúdo do lote está no arquivo ") + nome +
+                         QString::fromUtf8(".tmp, na mesma pasta: renomeie-o ou gere o lote 000001 novamente."));
+    EXPECT_FALSE(texto.contains(pasta.path()));
+    QFile tmp(QDir(pasta.path()).filePath(nome + ".tmp"));
+    ASSERT_TRUE(tmp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tmp.readAll(), "x\r\n");
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 1"), 2);
+}
+
 TEST_F(RemessaCNAB240, ProgressGoesOnlyToTheSendingWindow)
 {
     Progresso p;

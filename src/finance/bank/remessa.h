@@ -31,7 +31,9 @@ struct OpcoesRemessa {
 // CNAB 240: a new batch (NumArqRegerar 0) or the batch given again, with
 // movement "01" (CodigoMovimento 0) or the code given, in segments P and Q.
 // NumArq and NomeArquivo get the batch and the file's name (0 and "" on a
-// failure). True when the file was written and the batch committed.
+// failure before the commit; a committed batch whose file could not take
+// its name gives its number and the temp file's name, and false). True when
+// the file was written under its name and the batch committed.
 bool GeraRemessa_CNAB240(const QString &Pasta, int NumArqRegerar, int &NumArq, QString &NomeArquivo,
                          const QString &NomeFormulario, int CodigoMovimento, const OpcoesRemessa &opcoes = {});
 
