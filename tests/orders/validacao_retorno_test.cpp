@@ -100,16 +100,68 @@ TEST_F(ValidacaoRetorno, EachBadFieldRefusesOnlyItsLineAndTheCritiqueNamesLineFi
                                 [&](const QString &o) { return o.startsWith(esperadas[i]); }))
             << esperadas[i].toStdString() << "\n" << obtidas.join("\n").toStdString();
     }
-    // Only the sound line closed its order; the refused ones stay open and
-    // are marked not returned in the batch.
+    // Only the sound line closed its order; the refused ones stay open in
+    // the batch, which stays open for the corrected file.
     QStringList esperado;
     for (int n : ordens)
         esperado << QString("%1|%2").arg(n).arg(n == boa ? "3" : "0");
     EXPECT_EQ(situacoes(), esperado);
-    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_COLETOR_OS WHERE situacao = 2").toInt(), int(casos.size()));
-    EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao FROM OS_COLETOR"), (QStringList{"1|1"}));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_COLETOR_OS WHERE situacao = 0").toInt(), int(casos.size()));
+    EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao FROM OS_COLETOR"), (QStringList{"1|0"}));
     // The printed critique carries them too.
     EXPECT_EQ(linhasCritica().size(), int(casos.size()) + 4);
+}
+
+// A file whose lines are only criticised applies nothing it carried: the
+// batch stays open with its orders, the clerk is told which lines were left,
+// and the corrected file then applies them and closes the batch.
+TEST_F(ValidacaoRetorno, AFileWithLinesLeftUnappliedKeepsTheBatchOpenForTheCorrectedFile)
+{
+    CamposD10 dataRuim, nul, naoVisitada;
+    dataRuim.data = "xx/07/2024";
+    nul.obs = QString("CANO") + QChar(0) + "X";
+    naoVisitada.codigo = "00";
+    struct Caso {
+        const char *nome;
+        QStringList linhas;
+        const char *naoAplicadas;
+    };
+    const std::vector<Caso> casos{
+        {"cut mid-line", {d10(21).left(60)}, "1"},
+        {"key not a number", {d10(21).replace(3, 11, "00002X20243")}, "1"},
+        {"garbage date", {d10(21, dataRuim)}, "1"},
+        {"NUL", {d10(21, nul)}, "1"},
+        {"conflicting duplicate", {d10(21), d10(21, naoVisitada)}, "1, 2"},
+        {"cut after a sound order", {d10(22), d10(21).left(130)}, "2"},
+    };
+    for (const Caso &x : casos) {
+        SCOPED_TRACE(x.nome);
+        req().exec("DELETE FROM OS_COLETOR");
+        req().exec("DELETE FROM OS_COLETOR_OS");
+        req().exec("DELETE FROM OS");
+        req().exec("DELETE FROM Requerimento");
+        req().exec("DELETE FROM OS_COLETORBAIXA_PROBL");
+        lote({21, 22});
+        {
+            caixa::Roteiro roteiro;
+            ASSERT_TRUE(importa(arquivo(x.linhas))) << roteiro.textos().join("|").toStdString();
+            EXPECT_TRUE(roteiro.textos().contains(u8("Linhas do arquivo não aplicadas: ") + x.naoAplicadas +
+                                                  u8(".\nO lote continua aberto: importe o arquivo corrigido.")))
+                << roteiro.textos().join("|").toStdString();
+        }
+        const bool aplicou22 = x.linhas.first().startsWith(d10(22).left(20));
+        EXPECT_EQ(consulta(req(), "SELECT situacao FROM OS_COLETOR"), QStringList{"0"});
+        EXPECT_EQ(consulta(req(), "SELECT num_os, situacao FROM OS_COLETOR_OS ORDER BY num_os"),
+                  (QStringList{"21|0", aplicou22 ? "22|1" : "22|0"}));
+        EXPECT_EQ(consulta(req(), "SELECT num_os, numarq FROM OS ORDER BY num_os"), (QStringList{"21|12", "22|12"}));
+        EXPECT_EQ(situacoes(), (QStringList{"21|0", aplicou22 ? "22|3" : "22|0"}));
+        // The corrected file.
+        caixa::Roteiro roteiro;
+        ASSERT_TRUE(importa(arquivo({d10(21), d10(22)}))) << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(situacoes(), (QStringList{"21|3", "22|3"}));
+        EXPECT_EQ(consulta(req(), "SELECT situacao FROM OS_COLETOR"), QStringList{"1"});
+        EXPECT_EQ(consulta(req(), "SELECT num_os, numarq FROM OS ORDER BY num_os"), (QStringList{"21|0", "22|0"}));
+    }
 }
 
 TEST_F(ValidacaoRetorno, TwoDifferentResultsOfOneOrderRefuseBothAndAnIdenticalRepeatIsReadOnce)

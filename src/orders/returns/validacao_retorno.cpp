@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <optional>
 
 namespace rq::retorno {
@@ -303,6 +304,19 @@ QString TextoRecusa(const RecusaLinha &r)
     if (varias)
         return u("LINHAS %1 %2 RECUSADAS - %3 %4 %5").arg(linhas, r.tipo, r.campo, r.valor, r.motivo);
     return u("LINHA %1 %2 RECUSADA - %3 '%4': %5").arg(linhas, r.tipo, r.campo, r.valor, r.motivo);
+}
+
+QString LinhasRecusadas(const ValidacaoRetorno &v)
+{
+    QList<qint64> numeros;
+    for (const RecusaLinha &r : v.recusas)
+        numeros << r.linhas;
+    std::sort(numeros.begin(), numeros.end());
+    numeros.erase(std::unique(numeros.begin(), numeros.end()), numeros.end());
+    QStringList out;
+    for (qint64 n : numeros)
+        out << QString::number(n);
+    return out.join(", ");
 }
 
 } // namespace rq::retorno
