@@ -13,7 +13,7 @@ protected:
         RemessaTeste::SetUp();
         controle("INSTALACAO", 3, "S"); // the write-off file ignores the numeric notice
         db::Transaction t(contas());
-        ASSERT_EQ(rb::Forma_Lote(contas(), rb::CondicaoPendente({}), {}).NumArq, 1);
+        ASSERT_EQ(rb::Forma_Lote(contas(), rb::CondicaoPendente({}), {}, opcoes().momento).NumArq, 1);
         t.commit();
     }
     bool baixa(int &numArq, QString &nome, bool copia = false)

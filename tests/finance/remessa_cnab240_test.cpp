@@ -344,7 +344,7 @@ TEST_F(RemessaCNAB240, TwoWorkstationsAtOnceGetTwoBatches)
             c.exec("INSERT INTO GuiasComRegistro (Tipo, Indice, Num_guia, Data_ref, TipoEnvio, ValorGuia, DataEmissao,"
                    " DataVencimento, GuiaCodBarras) VALUES (0, 0, 1234, '202405', 1, 5, ?, ?, '0000040524')",
                    {QDate(2024, 5, 1), QDate(2024, 5, 20)});
-            delaOutra = rb::Forma_Lote(c, rb::CondicaoPendente({}), {});
+            delaOutra = rb::Forma_Lote(c, rb::CondicaoPendente({}), {}, opcoes().momento);
             t.commit();
         } catch (const std::exception &e) {
             falha = QString::fromUtf8(e.what());
@@ -373,6 +373,36 @@ TEST_F(RemessaCNAB240, TwoWorkstationsAtOnceGetTwoBatches)
     EXPECT_EQ(delaOutra.SequencialLote, 2);
     EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = 1"), 2);
     EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = 2"), 1);
+}
+
+// The day's lot is counted on the file's own clock (the header's date),
+// never the server's: an evening batch is that evening's next lot, even
+// where the server's day has already turned.
+TEST_F(RemessaCNAB240, TheDaysLotFollowsTheClockOfTheFilesHeader)
+{
+    const QDateTime noite(QDate(2024, 3, 15), QTime(23, 30));
+    for (const auto &[quando, sequencial] : {std::pair{QDateTime(QDate(2024, 3, 14), QTime(23, 50)), 7},
+                                             std::pair{QDateTime(QDate(2024, 3, 15), QTime(0, 10)), 1},
+                                             std::pair{QDateTime(QDate(2024, 3, 15), QTime(18, 0)), 2},
+                                             std::pair{QDateTime(QDate(2024, 3, 16), QTime(0, 5)), 1}})
+        contas().exec("INSERT INTO ArqGuiasComRegistro (DataGeracaoArq, QtdeGuias, SequencialLote, ValorTotal)"
+                      " VALUES (?, 0, ?, 0)",
+                      {quando, sequencial});
+    rb::OpcoesRemessa o;
+    o.momento = noite;
+    int numArq = 0;
+    QString nome;
+    ASSERT_TRUE(gera(0, numArq, nome, 0, o));
+    const auto recs = registros(arquivo(nome));
+    ASSERT_EQ(recs.size(), 8);
+    EXPECT_EQ(recs[0].mid(143, 8), "15032024");
+    EXPECT_EQ(recs[1].mid(3, 4), "0003");
+    const db::Row lote = contas().query("SELECT SequencialLote, DataGeracaoArq FROM ArqGuiasComRegistro"
+                                        " WHERE NumArqGuiasComRegistro = ?",
+                                        {numArq})
+                             .front();
+    EXPECT_EQ(lote.integer("SequencialLote"), 3);
+    EXPECT_EQ(lote.dateTime("DataGeracaoArq"), noite);
 }
 
 // Each value goes in as centavos rounded once; the lot's total (and the

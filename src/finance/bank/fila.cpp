@@ -275,8 +275,12 @@ bool Prepara_GuiasComRegistro(const QString &nomeFormulario, ProgressoEnvio *pro
     return true;
 }
 
-Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &binds)
+Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &binds, const QDateTime &momentoDado)
 {
+    // The workstation's clock, as the file's header: the server's clock or
+    // time zone would count an evening's batch as the next day's lot.
+    const QDateTime momento = momentoDado.isValid() ? momentoDado : QDateTime::currentDateTime();
+    const QDateTime dia = momento.date().startOfDay();
     const QString arq = tabContas(c, "ArqGuiasComRegistro");
     const QString trava = c.dialect().lockTable(arq);
     if (!trava.isEmpty())
@@ -285,14 +289,14 @@ Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &bin
     const QString g = fila(c);
     if (c.query("SELECT 1 FROM " + g + " WHERE " + condicao + " LIMIT 1", binds).isEmpty())
         return l;
-    const QString hoje = c.dialect().today();
-    l.SequencialLote = c.scalar("SELECT MAX(SequencialLote) FROM " + arq + " WHERE DataGeracaoArq >= " + hoje +
-                                " AND DataGeracaoArq < " + c.dialect().addDays(hoje, "1"))
+    l.SequencialLote = c.scalar("SELECT MAX(SequencialLote) FROM " + arq +
+                                    " WHERE DataGeracaoArq >= ? AND DataGeracaoArq < ?",
+                                {dia, momento.date().addDays(1).startOfDay()})
                            .toInt() +
                        1;
-    l.NumArq = c.scalar("INSERT INTO " + arq + " (DataGeracaoArq, QtdeGuias, SequencialLote, ValorTotal) VALUES (" +
-                            c.dialect().now() + ", 0, ?, 0) RETURNING NumArqGuiasComRegistro",
-                        {l.SequencialLote})
+    l.NumArq = c.scalar("INSERT INTO " + arq + " (DataGeracaoArq, QtdeGuias, SequencialLote, ValorTotal) VALUES (?, 0, ?, 0)"
+                        " RETURNING NumArqGuiasComRegistro",
+                        {momento, l.SequencialLote})
                    .toInt();
     db::Binds mover{l.NumArq};
     mover << binds;

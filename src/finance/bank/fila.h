@@ -97,8 +97,10 @@ struct Lote {
 // total is the sum of these, as the bank adds up the details.
 inline db::Dinheiro ValorDoArquivo(db::Dinheiro valor) { return valor.arredondado(2); }
 // `condicao` selects the pending rows (SQL over GuiasComRegistro columns);
-// NumArq 0 when none is pending (nothing is written then).
-Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &binds);
+// NumArq 0 when none is pending (nothing is written then). `momento` is the
+// file's (its header's) moment, now when not given: the batch's date and
+// its day for the lot count.
+Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &binds, const QDateTime &momento = {});
 // The pending condition with the filter: batch 0, states 0 and 1.
 QString CondicaoPendente(const Filtro &f);
 

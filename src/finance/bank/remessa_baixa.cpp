@@ -87,7 +87,7 @@ bool GeraRemessaBaixa_CNAB240(const QString &Pasta, int &NumArq, QString &NomeAr
             }
             const Lote l = antes < 0 ? Lote()
                                      : Forma_Lote(c, "NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1) AND CodGuiasComRegistro > ?",
-                                                  {antes});
+                                                  {antes}, a.momento);
             if (l.NumArq == 0) {
                 t.commit();
                 d.mensagem = "Nenhum dado selecionado.";
