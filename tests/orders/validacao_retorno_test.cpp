@@ -209,13 +209,12 @@ TEST_F(ValidacaoRetorno, AnOverWideAnswerAndAHugeVehicleCodeAreListedAndTheRestA
             ASSERT_TRUE(importa(arquivo(linhas)));
         }
         QStringList r = recusas();
-        ASSERT_EQ(r.size(), 2) << r.join("\n").toStdString();
+        ASSERT_EQ(r.size(), 1) << r.join("\n").toStdString();
         EXPECT_EQ(r[0], u8("22|LINHA 2 D10 RECUSADA - CÓDIGO DO VEÍCULO '40000': FORA DA FAIXA -32768 A 32767"));
-        EXPECT_EQ(r[1], u8("21|LINHA 3 D80 RECUSADA - CAMPO ADICIONAL TIPO_MORADOR 'PROPRIETARIO': MAIOR QUE 2 "
-                           "CARACTERES"));
         EXPECT_EQ(situacoes(), (QStringList{"21|3", "22|0"}));
+        // The over-wide answer is cut to its column, as the fixed ones are.
         EXPECT_EQ(consulta(contas(), "SELECT tipo_morador, tipo_morador_outros FROM DadosAdicionaisUsuario"),
-                  (QStringList{"|INQUILINO"}));
+                  (QStringList{"PR|INQUILINO"}));
         EXPECT_EQ(consulta(req(), "SELECT HidrLacrado, tempoMoradia FROM OS_Adicional01"),
                   (QStringList{"S|" + (web ? "0" + QString(29, 'A') : QString(30, 'A'))}));
         for (const char *t : {"OS", "Requerimento", "OS_COLETOR", "OS_COLETOR_OS", "OS_COLETORBAIXA_PROBL",
@@ -224,6 +223,52 @@ TEST_F(ValidacaoRetorno, AnOverWideAnswerAndAHugeVehicleCodeAreListedAndTheRestA
         contas().exec("DELETE FROM DadosAdicionaisUsuario");
         contas().exec("DELETE FROM auditoria");
     }
+}
+
+// An answer that lands in a customer's additional-data field through the
+// layout is cut to that field's column, at and past its width, from a file
+// and from the web alike, on both backends; the return applies whole.
+TEST_F(ValidacaoRetorno, LayoutAnswersAreCutToTheirColumnsFromAFileAndFromTheWeb)
+{
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
+    insere(contas(), "DadosAdicionaisUsuarioLayout", {{"Indice", 12}, {"Campo", "tipo_morador"}, {"TipoDados", "Texto"}});
+    insere(contas(), "DadosAdicionaisUsuarioLayout",
+           {{"Indice", 13}, {"Campo", "tipo_morador_outros"}, {"TipoDados", "Texto"}});
+    struct Caso {
+        QString morador, outros;     // answered (free text)
+        QString moradorGravado, outrosGravado;
+    };
+    const QString quarenta = QString("X").repeated(39) + "Y", sessenta = QString("Z").repeated(60);
+    const Caso casos[] = {
+        {"CA", quarenta, "CA", quarenta},
+        {"CASA", sessenta, "CA", QString(40, 'Z')},
+    };
+    for (bool web : {false, true})
+        for (const Caso &x : casos) {
+            SCOPED_TRACE((web ? "web " : "file ") + x.morador.toStdString());
+            ordem(21, {{"Cod_ligacao", 7}});
+            insere(req(), "OS_COLETOR", {{"numarq", kLote}, {"dataprocarq", kMes}, {"situacao", 0}, {"os_emexec", 0},
+                                         {"os_exec", 0}, {"os_nexec", 0}, {"os_indeferida", 0}});
+            const QStringList linhas{d10(21), d80(21, "80012", "", x.morador), d80(21, "80013", "", x.outros)};
+            caixa::Roteiro roteiro;
+            if (web) {
+                for (const QString &l : linhas)
+                    busca(l);
+                ASSERT_TRUE(rq::retorno::ImportadadosWEBAPI(e, "0012", kMes, janela)) << roteiro.textos().join("|").toStdString();
+            } else {
+                ASSERT_TRUE(importa(arquivo(linhas))) << roteiro.textos().join("|").toStdString();
+            }
+            EXPECT_EQ(recusas(), QStringList());
+            EXPECT_EQ(situacoes(), QStringList{"21|3"});
+            EXPECT_EQ(consulta(contas(), "SELECT tipo_morador, tipo_morador_outros FROM DadosAdicionaisUsuario"),
+                      QStringList{x.moradorGravado + "|" + x.outrosGravado});
+            for (const char *t : {"OS", "Requerimento", "OS_COLETOR", "OS_COLETOR_OS", "OS_COLETORBAIXA_PROBL",
+                                  "OS_Adicional01", "OS_SUPERVISAO", "OS_TIPO_CORTE"})
+                req().exec(QString("DELETE FROM ") + t);
+            contas().exec("DELETE FROM DadosAdicionaisUsuario");
+            contas().exec("DELETE FROM auditoria");
+            contas().exec("DELETE FROM GET_WEBAPI_SERQUIA");
+        }
 }
 
 // The file is read line by line in its own encoding: UTF-8 when it is valid

@@ -168,7 +168,11 @@ void vrD80(db::Connection &c, Linha &l, const RegrasRetorno &r)
         const QString campo = layout.front().text("Campo").trimmed();
         QString resposta;
         const QString valor = ValorAdicionalD80(t, layout.front().text("TipoDados"), resposta);
-        const QString fora = schema::ForaDaColuna(Banco::Contas, "DADOSADICIONAISUSUARIO", campo, valor);
+        // A text too long is cut to its column when written; what cannot be
+        // cut (a number out of its column) refuses the line.
+        const QString fora = schema::ColunaDeTexto(Banco::Contas, "DADOSADICIONAISUSUARIO", campo)
+                               ? QString()
+                               : schema::ForaDaColuna(Banco::Contas, "DADOSADICIONAISUSUARIO", campo, valor);
         if (!fora.isEmpty())
             l.recusa(u("CAMPO ADICIONAL ") + campo.toUpper(), valor, fora.toUpper());
     }
