@@ -77,9 +77,11 @@ bool Insere_GuiaComRegistro(const DadosFichaComp &g, db::Connection *conexao)
     db::Connection &c = conexaoDe(conexao);
     Protecao p;
     return p([&] {
+        // Another workstation's pending copy of the slip, queued since it
+        // was looked for, stands: the slip waits once (a unique index).
         c.exec("INSERT INTO " + fila(c) +
                    " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, ValorGuia, DataEmissao,"
-                   " DataVencimento, GuiaCodBarras) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?)",
+                   " DataVencimento, GuiaCodBarras) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING",
                {g.Tipo, g.Indice, g.Num_guia, g.Data_ref, g.TipoEnvio, g.ValorGuia.paraBanco(), g.DataEmissao,
                 g.DataVencimento, g.GuiaCodBarras.trimmed()});
     });

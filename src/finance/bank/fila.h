@@ -45,7 +45,8 @@ Filtro Filtro_EnvioGuias();
 // closing is recorded.
 QString Busca_ReferenciaAtual(db::Connection *conexao = nullptr);
 
-// Queues one slip: nothing when a pending copy exists, a copy in state 1
+// Queues one slip: nothing when a pending copy exists (one another
+// workstation queued at the same moment included), a copy in state 1
 // when the slip was sent already, else a copy in state 0. With `ajusta`, an
 // issue date later than the due date becomes the due date. False when the
 // clerk gave up on a failure.
