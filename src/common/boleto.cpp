@@ -280,19 +280,25 @@ QString Gera_NossoNumero237(const DadosFichaComp &guia, const DadosCedente &cede
     return cart + "/" + sequencia + "-" + dv;
 }
 
-QString Gera_NossoNumero756(const DadosFichaComp &guia, const DadosCedente &cedente, db::Connection *conexao)
+QString DigitoNossoNumero756(qint64 sequencia, const DadosCedente &cedente)
 {
     qint64 cliente = 0;
+    if (sequencia <= 0 || sequencia > 9999999 || !numero(cedente.Codigo_cedente, cliente, true))
+        return {};
+    const QString base = zeros(cedente.Cod_agencia, 4) + zeros(cliente, 10) + zeros(sequencia, 7);
+    return base.size() == 21 ? Calcula_DVNossoNumero(756, base) : QString();
+}
+
+QString Gera_NossoNumero756(const DadosFichaComp &guia, const DadosCedente &cedente, db::Connection *conexao)
+{
     const QString registrado = guia.GuiaCodBarras.trimmed();
-    if (registrado.isEmpty() || !numero(cedente.Codigo_cedente, cliente, true))
+    if (registrado.isEmpty())
         return {};
     const QString sequencia = Busca_SequencialGuia7(registrado, 0, conexao);
-    if (sequencia.toLongLong() == 0 || sequencia.size() != 7)
+    if (sequencia.size() != 7)
         return {};
-    const QString base = zeros(cedente.Cod_agencia, 4) + zeros(cliente, 10) + sequencia;
-    if (base.size() != 21)
-        return {};
-    return sequencia + "-" + Calcula_DVNossoNumero(756, base);
+    const QString dv = DigitoNossoNumero756(sequencia.toLongLong(), cedente);
+    return dv.isEmpty() ? QString() : sequencia + "-" + dv;
 }
 
 QString Gera_NossoNumero(const DadosFichaComp &guia, db::Connection *conexao)

@@ -60,6 +60,9 @@ QString Gera_NossoNumero033(const DadosFichaComp &guia);
 QString Gera_NossoNumero104(const DadosFichaComp &guia);
 QString Gera_NossoNumero237(const DadosFichaComp &guia, const DadosCedente &cedente, db::Connection *conexao = nullptr);
 QString Gera_NossoNumero756(const DadosFichaComp &guia, const DadosCedente &cedente, db::Connection *conexao = nullptr);
+// Sicoob's check digit of a sequence (1 to 7 digits) under the account's
+// agency and client code; empty without a numeric client code.
+QString DigitoNossoNumero756(qint64 sequencia, const DadosCedente &cedente);
 
 QString Repete_Texto(const QString &texto, int vezes);
 

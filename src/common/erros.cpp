@@ -67,7 +67,9 @@ QString MensagemErro(const QString &descricao, int linha, int *estilo)
 }
 
 namespace {
-ErrosAdiados *gAdiados = nullptr;
+// One chain per thread: writers of two workstations on two threads of one
+// process keep their failures apart.
+thread_local ErrosAdiados *gAdiados = nullptr;
 } // namespace
 
 ErrosAdiados::ErrosAdiados() : anterior_(gAdiados) { gAdiados = this; }

@@ -84,7 +84,7 @@ QStringList nomesIndicesBusca()
         out << nomeIndiceDobrado(i);
     for (const IndiceAparado &i : kIndicesAparados)
         out << i.nome;
-    return out << "idx_dau_ligacao_unica";
+    return out << "idx_dau_ligacao_unica" << "guiascomregistro_pendente_unica";
 }
 
 void indicesBuscaDe(db::Connection &c, Banco banco)
@@ -104,6 +104,21 @@ void indicesBuscaDe(db::Connection &c, Banco banco)
     // One additional-data row per connection; code 0 (not yet created) repeats.
     if (banco == Banco::Contas)
         c.exec("CREATE UNIQUE INDEX IF NOT EXISTS idx_dau_ligacao_unica ON DADOSADICIONAISUSUARIO (cod_ligacao) WHERE cod_ligacao > 0");
+    // A slip under one number waits to be sent once: two workstations
+    // queueing it at once would put it twice in the next file (a slip
+    // renumbered waits under its old and its new number until the
+    // preparation withholds the old one). A queue from before the guard
+    // keeps the first pending copy; the later ones are superseded.
+    if (banco == Banco::Contas) {
+        c.exec("UPDATE GuiasComRegistro SET TipoEnvio = 2 WHERE NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1)"
+               " AND EXISTS (SELECT 1 FROM GuiasComRegistro p WHERE p.NumArqGuiasComRegistro = 0 AND p.TipoEnvio IN (0, 1)"
+               " AND p.Tipo = GuiasComRegistro.Tipo AND p.Indice = GuiasComRegistro.Indice"
+               " AND p.Num_guia = GuiasComRegistro.Num_guia AND p.Data_ref = GuiasComRegistro.Data_ref"
+               " AND p.GuiaCodBarras = GuiasComRegistro.GuiaCodBarras"
+               " AND p.CodGuiasComRegistro < GuiasComRegistro.CodGuiasComRegistro)");
+        c.exec("CREATE UNIQUE INDEX IF NOT EXISTS guiascomregistro_pendente_unica ON GuiasComRegistro"
+               " (Tipo, Indice, Num_guia, Data_ref, GuiaCodBarras) WHERE NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1)");
+    }
 }
 
 void indicesBusca(db::Connection &contas, db::Connection &requerim)

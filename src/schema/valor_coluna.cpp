@@ -90,4 +90,18 @@ QString ForaDaColuna(Banco banco, const QString &tabela, const QString &coluna, 
     return c ? ForaDaColuna(*c, valor) : QString();
 }
 
+bool ColunaDeTexto(Banco banco, const QString &tabela, const QString &coluna)
+{
+    const Coluna *c = ColunaDoModelo(banco, tabela, coluna);
+    return c && (c->tipo.kind == Kind::Char || c->tipo.kind == Kind::VarChar);
+}
+
+QString CortadoParaColuna(Banco banco, const QString &tabela, const QString &coluna, const QString &valor)
+{
+    const Coluna *c = ColunaDoModelo(banco, tabela, coluna);
+    if (!ColunaDeTexto(banco, tabela, coluna) || c->tipo.tamanho <= 0)
+        return valor;
+    return valor.left(c->tipo.tamanho);
+}
+
 } // namespace schema

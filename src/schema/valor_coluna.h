@@ -22,5 +22,10 @@ const Coluna *ColunaDoModelo(Banco banco, const QString &tabela, const QString &
 QString ForaDaColuna(const Coluna &col, const QString &valor);
 // The same by name; a column the model does not know fits.
 QString ForaDaColuna(Banco banco, const QString &tabela, const QString &coluna, const QString &valor);
+// A text for a text column cut to the column's width; any other value, or
+// a column the model does not know, as it is.
+QString CortadoParaColuna(Banco banco, const QString &tabela, const QString &coluna, const QString &valor);
+// Whether the model declares the column as text (Char or VarChar).
+bool ColunaDeTexto(Banco banco, const QString &tabela, const QString &coluna);
 
 } // namespace schema

@@ -1,6 +1,8 @@
 #include "common/caixa.h"
 #include "finance/bank/fila.h"
 #include "remessa_teste.h"
+#include "schema/tabelas.h"
+#include "support/intercalacao.h"
 
 namespace rb = rq::banco;
 
@@ -23,6 +25,13 @@ protected:
         return l;
     }
     int pendentes() { return conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1)"); }
+    QStringList consulta(const QString &sql)
+    {
+        QStringList out;
+        for (const db::Row &r : contas().query(sql))
+            out << r.textAt(0);
+        return out;
+    }
 };
 
 } // namespace
@@ -170,4 +179,50 @@ TEST_F(FilaGuias, ASentSlipIsQueuedAgainByItsNumber)
     EXPECT_EQ(estado("0000010324"), 0);
     rb::Altera_TipoEnvioGuia("0000010324", 3); // a pending copy exists: no second one
     EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE Num_guia = 1234"), 2);
+}
+
+// The second workstation queues the slip between this one's look for a
+// pending copy and its insert: the slip still waits once, and neither
+// workstation is told of a failure.
+TEST_F(FilaGuias, TwoWorkstationsQueueingOneSlipAtOnceQueueItOnce)
+{
+    contas().exec("DELETE FROM GuiasComRegistro");
+    const auto fila = [] {
+        return rb::Enfileira_GuiaComRegistro(0, 0, 1234, "202403", db::Dinheiro::deTexto("150.75"), QDate(2024, 3, 1),
+                                             QDate(2024, 3, 20), "0000010324", false);
+    };
+    rqtest::SegundaEstacao outra(params);
+    caixa::Roteiro r;
+    bool a = false, b = false;
+    const rqtest::Intercalado i = rqtest::intercala(outra, "INSERT INTO (\\w+\\.)?GuiasComRegistro\\b", [&] { a = fila(); },
+                                                    [&] { b = fila(); });
+    EXPECT_TRUE(i.parou);
+    EXPECT_TRUE(i.falhaB.isEmpty()) << i.falhaB.toStdString();
+    EXPECT_TRUE(a);
+    EXPECT_TRUE(b);
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(pendentes(), 1);
+    // The next file carries it once.
+    EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = ?", {lote().NumArq}), 1);
+}
+
+// A database whose queue holds a slip pending twice under one number (from
+// before the guard) keeps its first copy pending, the others superseded,
+// and then refuses another; a renumbered slip may wait under both numbers.
+TEST_F(FilaGuias, ASlipPendingTwiceFromBeforeKeepsItsFirstCopyAndTheGuardHoldsAfter)
+{
+    contas().exec("DROP INDEX guiascomregistro_pendente_unica");
+    contas().exec("DELETE FROM GuiasComRegistro");
+    for (int tipoEnvio : {1, 0, 1})
+        enfileira(0, 0, 1234, "202403", "1", QDate(2024, 3, 1), QDate(2024, 3, 20), "N1", tipoEnvio);
+    enfileira(0, 0, 1234, "202403", "1", QDate(2024, 3, 1), QDate(2024, 3, 20), "N2");
+    schema::indicesBuscaDe(contas(), schema::Banco::Contas);
+    EXPECT_EQ(consulta("SELECT TipoEnvio FROM GuiasComRegistro WHERE GuiaCodBarras = 'N1' ORDER BY CodGuiasComRegistro"),
+              (QStringList{"1", "2", "2"}));
+    EXPECT_EQ(estado("N2"), 0);
+    EXPECT_THROW(enfileira(0, 0, 1234, "202403", "1", QDate(2024, 3, 1), QDate(2024, 3, 20), "N2"), db::Error);
+    // A superseded or sent copy does not count.
+    enfileira(0, 0, 1234, "202403", "1", QDate(2024, 3, 1), QDate(2024, 3, 20), "N2", 2);
+    enfileira(0, 0, 1234, "202403", "1", QDate(2024, 3, 1), QDate(2024, 3, 20), "N2", 1, 9);
+    EXPECT_EQ(pendentes(), 2);
 }

@@ -2,6 +2,7 @@
 
 #include "common/boleto.h"
 #include "common/caixa.h"
+#include "common/digitos.h"
 #include "schema/esquema.h"
 #include "support/fixture.h"
 #include "support/textos.h"
@@ -33,6 +34,15 @@ void confere(const DadosFichaComp &d, const Guia &g)
 }
 
 const Guia vazio{0, 0, 0, "", 0};
+
+// Sicoob's number of a sequence as the slips print it (agency 1, client
+// 1238798), with its check digit worked out, or `errado` past it.
+QString sicoob(int sequencia, const QString &separador = "-", int errado = 0)
+{
+    const QString s = zeros(sequencia, 7);
+    const int dv = Calcula_DVNossoNumero(756, "0001" + zeros(1238798, 10) + s).toInt();
+    return s + separador + QString::number((dv + errado) % 10);
+}
 
 class Identificacao : public rqtest::BancoTeste {
 protected:
@@ -89,12 +99,15 @@ TEST_F(Identificacao, EachBanksNumberFindsItsSlip)
         {237, "0600000000001P", {0, 0, 4321, "202402", 7}},
         {237, "00000000001P", {0, 0, 4321, "202402", 7}},
         {237, "06/00000000009-1", vazio},
-        // Sicoob: sequence and check digit, however written.
-        {756, "0000001-0", {0, 0, 4321, "202402", 7}},
-        {756, "00000010", {0, 0, 4321, "202402", 7}},
-        {756, "0000000010", {0, 0, 4321, "202402", 7}},
-        {756, "0000003-5", {1, 2, 555, "202401", 6}},
-        {756, "0000009-9", vazio},
+        // Sicoob: sequence and check digit, however written; a wrong digit
+        // finds nothing.
+        {756, sicoob(1), {0, 0, 4321, "202402", 7}},
+        {756, sicoob(1, ""), {0, 0, 4321, "202402", 7}},
+        {756, "00" + sicoob(1, ""), {0, 0, 4321, "202402", 7}},
+        {756, sicoob(3), {1, 2, 555, "202401", 6}},
+        {756, sicoob(3, "", 1), vazio},
+        {756, sicoob(3, "-", 5), vazio},
+        {756, sicoob(9), vazio},
         {756, "0000001-", vazio},
         // Any other bank: ten characters, "20", the year; the 13th the digit.
         {341, "5010123402249", {5, 1, 1234, "202402", 9}},
@@ -112,7 +125,7 @@ TEST_F(Identificacao, EachBanksNumberFindsItsSlip)
     EXPECT_EQ(Busca_GuiaNossoNumero001("12387980001230324"), "00004321022024");
     EXPECT_EQ(Busca_GuiaNossoNumero001("99999990001230324"), "9999999000123032024");
     EXPECT_EQ(Busca_GuiaNossoNumero237("06/00000000001-0"), "00004321022024");
-    EXPECT_EQ(Busca_GuiaNossoNumero756("0000001-0"), "00004321022024");
+    EXPECT_EQ(Busca_GuiaNossoNumero756(sicoob(1)), "00004321022024");
     confere(Busca_GuiaNossoNumero("   "), vazio);
 }
 
@@ -137,12 +150,14 @@ TEST_F(Identificacao, CaixaNumbersComeBackToTheGuideTheirWriterNumbered)
 // finds nothing and asks nothing.
 TEST_F(Identificacao, SicoobNumberIsBoundWithItsCheckDigitTakenOff)
 {
-    cedente(756);
+    cedente(756, "1238798");
     pareia(1494, "0001230324");
     pareia(1501, "0001260324");
     caixa::Roteiro r;
-    confere(Busca_GuiaNossoNumero("0001501-7"), {5, 1, 1234, "202402", 3});
-    for (const QString numero : {"00A1501-7", "0001501-7 OR 1=1", "1501;7", "-7", "0001501-77", "99999999999999999999-1"}) {
+    const QString dv = sicoob(1501).right(1);
+    confere(Busca_GuiaNossoNumero("0001501-" + dv), {5, 1, 1234, "202402", 3});
+    for (const QString &numero : {"00A1501-" + dv, "0001501-" + dv + " OR 1=1", "1501;" + dv, "-" + dv, "0001501-" + dv + dv,
+                                 QString("99999999999999999999-1")}) {
         SCOPED_TRACE(numero.toStdString());
         confere(Busca_GuiaNossoNumero(numero), vazio);
         EXPECT_EQ(Busca_GuiaNossoNumero756(numero), "");
@@ -150,32 +165,52 @@ TEST_F(Identificacao, SicoobNumberIsBoundWithItsCheckDigitTakenOff)
     EXPECT_EQ(r.quantas(), 0);
 }
 
+// A number typed without its check digit is not read as another
+// sequence: "1501" and " 1503 " are not sequence 150 unless that is its digit.
+TEST_F(Identificacao, ASicoobNumberWithAWrongCheckDigitFindsNothing)
+{
+    cedente(756, "1238798");
+    pareia(150, "0001230324");
+    const QString dv = sicoob(150).right(1);
+    for (const QString &numero : {QString("1501"), QString(" 1503 "), QString("0000150-9"), QString("0000150-4")}) {
+        if (numero.trimmed().right(1) == dv)
+            continue;
+        SCOPED_TRACE(numero.toStdString());
+        EXPECT_EQ(Busca_GuiaNossoNumero756(numero), "");
+        confere(Busca_GuiaNossoNumero(numero), vazio);
+    }
+    EXPECT_EQ(Busca_GuiaNossoNumero756(" 150" + dv + " "), "00004321022024");
+    // Without the account's client code no digit can be checked.
+    cedente(756);
+    EXPECT_EQ(Busca_GuiaNossoNumero756("150" + dv), "");
+}
+
 TEST_F(Identificacao, TheBillSourcesAnswerFirstThenTheQueueThenItsHistory)
 {
-    cedente(756);
+    cedente(756, "1238798");
     pareia(1, "0001250324");  // carried-over bill
     pareia(2, "0001270324");  // queue only
     pareia(3, "0001280324");  // history only
-    confere(Busca_GuiaNossoNumero("0000002-0"), {5, 1, 99, "202403", 0});
-    confere(Busca_GuiaNossoNumero("0000003-0"), {5, 2, 98, "202403", 0});
+    confere(Busca_GuiaNossoNumero(sicoob(2)), {5, 1, 99, "202403", 0});
+    confere(Busca_GuiaNossoNumero(sicoob(3)), {5, 2, 98, "202403", 0});
     // The same document in the queue under another slip: the bill wins.
     contas().exec("INSERT INTO GuiasComRegistro (Tipo, Indice, Num_guia, Data_ref, GuiaCodBarras) VALUES (5, 1, 97, '202403', '0001250324')");
-    confere(Busca_GuiaNossoNumero("0000001-0"), {1, 2, 555, "202401", 6});
+    confere(Busca_GuiaNossoNumero(sicoob(1)), {1, 2, 555, "202401", 6});
     // And the first bill source before a later one.
     contas().exec("INSERT INTO DA_Espelho_conta (Cod_ligacao, data_proc, TipoCTA, Indice, GuiaCodBarras, dv_guia)"
                   " VALUES (778, '202312', 4, 1, '0001250324', 2)");
-    confere(Busca_GuiaNossoNumero("0000001-0"), {4, 1, 778, "202312", 2});
+    confere(Busca_GuiaNossoNumero(sicoob(1)), {4, 1, 778, "202312", 2});
 }
 
 // A connection code of six digits lengthens the guide number; its last 14
 // characters are read (the kind's index takes the code's first digit).
 TEST_F(Identificacao, ASixDigitConnectionCodeIsReadFromTheLast14Characters)
 {
-    cedente(756);
+    cedente(756, "1238798");
     contas().exec("INSERT INTO Espelho_conta (cod_ligacao, data_ref, GuiaCodBarras, dv_guia) VALUES (123456, '202402', '0001290324', 5)");
     pareia(4, "0001290324");
-    EXPECT_EQ(Busca_GuiaNossoNumero756("0000004-2"), "000123456022024");
-    confere(Busca_GuiaNossoNumero("0000004-2"), {0, 1, 23456, "202402", 0});
+    EXPECT_EQ(Busca_GuiaNossoNumero756(sicoob(4)), "000123456022024");
+    confere(Busca_GuiaNossoNumero(sicoob(4)), {0, 1, 23456, "202402", 0});
 }
 
 TEST_F(Identificacao, AnOldNumberInTheConversionTableTakesTheCheckDigitOfItsSource)
@@ -237,19 +272,19 @@ TEST_F(Identificacao, TheNoteOfAPaymentNotPostedComesInCapitals)
 
 TEST_F(Identificacao, AFailedLookUpIsAskedAboutAndRetriedOrGivenUp)
 {
-    cedente(756);
+    cedente(756, "1238798");
     pareia(1, "0001230324");
     contas().exec("ALTER TABLE GuiasComRegistroDePara RENAME TO fora_teste");
     {
         caixa::Roteiro r;
         r.responde(2);
-        confere(Busca_GuiaNossoNumero("0000001-0"), vazio);
+        confere(Busca_GuiaNossoNumero(sicoob(1)), vazio);
         EXPECT_EQ(r.quantas(), 1);
         EXPECT_EQ(r.ultima().titulo, "Controle de Dados");
     }
     caixa::Roteiro r;
     r.responde(4).aoMostrar([&](const caixa::Registro &) { contas().exec("ALTER TABLE fora_teste RENAME TO GuiasComRegistroDePara"); });
-    confere(Busca_GuiaNossoNumero("0000001-0"), {0, 0, 4321, "202402", 7});
+    confere(Busca_GuiaNossoNumero(sicoob(1)), {0, 0, 4321, "202402", 7});
     EXPECT_EQ(r.quantas(), 1);
 }
 

@@ -128,6 +128,50 @@ TEST_F(Remessa756, FineOrInterestWithoutItsRegisterRowIsToldBeforeAnythingIsWrit
     EXPECT_EQ(conta("SELECT COUNT(*) FROM ArqGuiasComRegistro"), 0);
 }
 
+// The period divides a percentage interest only: a fine (as a value or a
+// percentage) and interest as a value are written without one.
+TEST_F(Remessa756, OnlyPercentageInterestNeedsAPeriod)
+{
+    struct Caso {
+        const char *multa, *juros; // Cobranca of each row, both with period 0
+        bool escreve;
+        const char *codigoMulta, *valorMulta;
+    };
+    const Caso casos[] = {
+        {"V", "V", true, "1", "000000000000250"},
+        {"P", "V", true, "2", "000000000000250"},
+        {"V", "P", false, "", ""},
+    };
+    controle("CONTROLE", 88, "S");
+    contas().exec("UPDATE Cedente SET CobrMulta = 'S', CobrJuros = 'S'");
+    for (const Caso &x : casos) {
+        SCOPED_TRACE(std::string(x.multa) + x.juros);
+        contas().exec("DELETE FROM CadMultaJuros");
+        contas().exec("INSERT INTO CadMultaJuros (CodMultaJuros, Tipo, Cobranca, PeriodoAplic1, ValorAplic1)"
+                      " VALUES (1, 0, ?, 0, 2.5), (2, 1, ?, 0, 0.1)",
+                      {x.multa, x.juros});
+        caixa::Roteiro r;
+        int numArq = 0;
+        QString nome;
+        EXPECT_EQ(gera(0, numArq, nome), x.escreve) << r.textos().join("|").toStdString();
+        if (!x.escreve) {
+            EXPECT_EQ(r.textos(), QStringList{QString::fromUtf8("Cadastro de multa e juros (CADMULTAJUROS) sem a linha de "
+                                                                "juros com período de aplicação. Operação cancelada!")});
+            EXPECT_TRUE(arquivos().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(r.quantas(), 0);
+        const auto recs = registros(arquivo(nome));
+        ASSERT_EQ(recs.size(), 12);
+        const QByteArray segR = recs[4];
+        ASSERT_EQ(segR.mid(13, 1), "R");
+        EXPECT_EQ(segR.mid(65, 1), x.codigoMulta);
+        EXPECT_EQ(segR.mid(74, 15), x.valorMulta);
+        QFile::remove(QDir(pasta.path()).filePath(nome));
+        contas().exec("UPDATE GuiasComRegistro SET NumArqGuiasComRegistro = 0");
+    }
+}
+
 TEST_F(Remessa756, InstructionsSplitIntoFiveLinesOfForty)
 {
     const auto m = rb::Divide_InstrucoesBoleto(QString(45, 'A'));

@@ -1,6 +1,7 @@
 #include "common/caixa.h"
 #include "finance/bank/fila.h"
 #include "remessa_teste.h"
+#include "support/intercalacao.h"
 
 namespace rb = rq::banco;
 
@@ -13,7 +14,7 @@ protected:
         RemessaTeste::SetUp();
         controle("INSTALACAO", 3, "S"); // the write-off file ignores the numeric notice
         db::Transaction t(contas());
-        ASSERT_EQ(rb::Forma_Lote(contas(), rb::CondicaoPendente({}), {}).NumArq, 1);
+        ASSERT_EQ(rb::Forma_Lote(contas(), rb::CondicaoPendente({}), {}, opcoes().momento).NumArq, 1);
         t.commit();
     }
     bool baixa(int &numArq, QString &nome, bool copia = false)
@@ -109,4 +110,55 @@ TEST_F(RemessaBaixa, AnEmptySavedCopyRestoresNothingAndDeletesNothing)
     EXPECT_EQ(r.quantas(), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = ?", {numArq}), 1);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 0"), 0);
+}
+
+// A slip another workstation queues while a write-off file is rebuilt
+// (between its read of the queue and its first write) stays pending: the
+// write-off batch holds only the copies it rebuilt.
+TEST_F(RemessaBaixa, ASlipQueuedElsewhereDuringAWriteOffStaysPending)
+{
+    conta(1234, "202405", "0000070524", "12");
+    rqtest::SegundaEstacao outra(params);
+    caixa::Roteiro r;
+    int numArq = 0;
+    QString nome;
+    bool ok = false;
+    const rqtest::Intercalado i = rqtest::intercala(
+        outra, "INSERT INTO (\\w+\\.)?GuiasComRegistro\\b", [&] { ok = baixa(numArq, nome); },
+        [] {
+            rb::Enfileira_GuiaComRegistro(0, 0, 1234, "202405", db::Dinheiro::deTexto("12"), QDate(2024, 5, 1),
+                                          QDate(2024, 5, 20), "0000070524", false);
+        });
+    EXPECT_TRUE(i.parou);
+    EXPECT_TRUE(i.falhaB.isEmpty()) << i.falhaB.toStdString();
+    ASSERT_TRUE(ok) << r.textos().join("|").toStdString();
+    EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = ?", {numArq}), 2);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = ?", {numArq}), 2);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 0 AND TipoEnvio = 0"
+                    " AND GuiaCodBarras = '0000070524'"),
+              1);
+    EXPECT_EQ(registros(arquivo(nome)).size(), 8);
+}
+
+// Two write-offs at once: each batch holds the rebuilt copies once, as two
+// runs one after the other would, and nothing is left pending or marked.
+TEST_F(RemessaBaixa, TwoWriteOffsAtOnceEachGiveTheRebuiltSlipsOnce)
+{
+    rqtest::SegundaEstacao outra(params);
+    caixa::Roteiro r;
+    int numA = 0, numB = 0;
+    QString nomeA, nomeB;
+    bool okA = false, okB = false;
+    const rqtest::Intercalado i = rqtest::intercala(
+        outra, "INSERT INTO (\\w+\\.)?GuiasComRegistro\\b", [&] { okA = baixa(numA, nomeA); },
+        [&] { okB = baixa(numB, nomeB); });
+    EXPECT_TRUE(i.parou);
+    EXPECT_TRUE(i.falhaB.isEmpty()) << i.falhaB.toStdString();
+    EXPECT_TRUE(okA) << r.textos().join("|").toStdString();
+    EXPECT_TRUE(okB) << r.textos().join("|").toStdString();
+    EXPECT_NE(numA, numB);
+    for (int n : {numA, numB})
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = ?", {n}), 2);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 0"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE TipoEnvio NOT IN (0, 1)"), 0);
 }

@@ -3,6 +3,7 @@
 #include "finance/bank/remessa_comum.h"
 #include "remessa_teste.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -270,6 +271,44 @@ TEST_F(RemessaCNAB240, AFailureAfterTheFileLeavesNoFileAndNoBatch)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 0"), 2);
 }
 
+// The batch is committed before the rename: a rename that fails keeps the
+// written file under its temporary name and tells the clerk, in Portuguese
+// and without the folder, which batch it is and where its file is.
+TEST_F(RemessaCNAB240, ARenameThatFailsKeepsTheCommittedBatchsFile)
+{
+    const QString nome = rb::NomeRemessa("BCR_", opcoes().momento, 1);
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(nome)); // the final name cannot be taken
+    caixa::Roteiro r;
+    r.responde(caixa::Retry);
+    r.responde(caixa::Cancel);
+    int numArq = -1;
+    QString final = "x";
+    const bool ok = rb::ExecutaRemessa(
+        pasta.path(),
+        [&](rb::Desfecho &d) {
+            db::Transaction t(contas());
+            const rb::Lote l = rb::Forma_Lote(contas(), rb::CondicaoPendente({}), {});
+            rb::GravaTemporario(d, pasta.path(), nome, "x\r\n");
+            t.commit();
+            d.gravado = true;
+            d.numArq = l.NumArq;
+        },
+        numArq, final);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(numArq, 1);
+    EXPECT_EQ(final, nome + ".tmp");
+    ASSERT_EQ(r.quantas(), 2); // asked again after the retry
+    const QString texto = r.ultima().texto;
+    EXPECT_EQ(texto, QString::fromUtf8("O lote 000001 foi gravado, mas o arquivo ") + nome +
+                         QString::fromUtf8(" não pôde ser criado. O conteúdo do lote está no arquivo ") + nome +
+                         QString::fromUtf8(".tmp, na mesma pasta: renomeie-o ou gere o lote 000001 novamente."));
+    EXPECT_FALSE(texto.contains(pasta.path()));
+    QFile tmp(QDir(pasta.path()).filePath(nome + ".tmp"));
+    ASSERT_TRUE(tmp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tmp.readAll(), "x\r\n");
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GuiasComRegistro WHERE NumArqGuiasComRegistro = 1"), 2);
+}
+
 TEST_F(RemessaCNAB240, ProgressGoesOnlyToTheSendingWindow)
 {
     Progresso p;
@@ -305,7 +344,7 @@ TEST_F(RemessaCNAB240, TwoWorkstationsAtOnceGetTwoBatches)
             c.exec("INSERT INTO GuiasComRegistro (Tipo, Indice, Num_guia, Data_ref, TipoEnvio, ValorGuia, DataEmissao,"
                    " DataVencimento, GuiaCodBarras) VALUES (0, 0, 1234, '202405', 1, 5, ?, ?, '0000040524')",
                    {QDate(2024, 5, 1), QDate(2024, 5, 20)});
-            delaOutra = rb::Forma_Lote(c, rb::CondicaoPendente({}), {});
+            delaOutra = rb::Forma_Lote(c, rb::CondicaoPendente({}), {}, opcoes().momento);
             t.commit();
         } catch (const std::exception &e) {
             falha = QString::fromUtf8(e.what());
@@ -334,6 +373,123 @@ TEST_F(RemessaCNAB240, TwoWorkstationsAtOnceGetTwoBatches)
     EXPECT_EQ(delaOutra.SequencialLote, 2);
     EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = 1"), 2);
     EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = 2"), 1);
+}
+
+// The day's lot is counted on the file's own clock (the header's date),
+// never the server's: an evening batch is that evening's next lot, even
+// where the server's day has already turned.
+TEST_F(RemessaCNAB240, TheDaysLotFollowsTheClockOfTheFilesHeader)
+{
+    const QDateTime noite(QDate(2024, 3, 15), QTime(23, 30));
+    for (const auto &[quando, sequencial] : {std::pair{QDateTime(QDate(2024, 3, 14), QTime(23, 50)), 7},
+                                             std::pair{QDateTime(QDate(2024, 3, 15), QTime(0, 10)), 1},
+                                             std::pair{QDateTime(QDate(2024, 3, 15), QTime(18, 0)), 2},
+                                             std::pair{QDateTime(QDate(2024, 3, 16), QTime(0, 5)), 1}})
+        contas().exec("INSERT INTO ArqGuiasComRegistro (DataGeracaoArq, QtdeGuias, SequencialLote, ValorTotal)"
+                      " VALUES (?, 0, ?, 0)",
+                      {quando, sequencial});
+    rb::OpcoesRemessa o;
+    o.momento = noite;
+    int numArq = 0;
+    QString nome;
+    ASSERT_TRUE(gera(0, numArq, nome, 0, o));
+    const auto recs = registros(arquivo(nome));
+    ASSERT_EQ(recs.size(), 8);
+    EXPECT_EQ(recs[0].mid(143, 8), "15032024");
+    EXPECT_EQ(recs[1].mid(3, 4), "0003");
+    const db::Row lote = contas().query("SELECT SequencialLote, DataGeracaoArq FROM ArqGuiasComRegistro"
+                                        " WHERE NumArqGuiasComRegistro = ?",
+                                        {numArq})
+                             .front();
+    EXPECT_EQ(lote.integer("SequencialLote"), 3);
+    EXPECT_EQ(lote.dateTime("DataGeracaoArq"), noite);
+}
+
+// Each value goes in as centavos rounded once; the lot's total (and the
+// batch's) is the sum of what the details carry, as the bank adds it up.
+TEST_F(RemessaCNAB240, TheTotalsSumTheRoundedValuesTheDetailsCarry)
+{
+    struct Caso {
+        const char *conta, *requerimento;
+        const char *centavosConta, *centavosRequerimento, *total;
+    };
+    const Caso casos[] = {
+        {"10.005", "10.005", "1001", "1001", "2002"},
+        {"0.125", "0.1249", "13", "12", "25"},
+        {"150.7549", "80.0050", "15075", "8001", "23076"},
+        {"99.995", "0.005", "10000", "1", "10001"},
+    };
+    const auto numero = [](const QByteArray &campo) { return QString::number(campo.toLongLong()); };
+    for (const Caso &x : casos) {
+        SCOPED_TRACE(std::string(x.conta) + " + " + x.requerimento);
+        contas().exec("UPDATE GuiasComRegistro SET ValorGuia = ? WHERE Tipo = 0", {x.conta});
+        contas().exec("UPDATE GuiasComRegistro SET ValorGuia = ? WHERE Tipo = 5", {x.requerimento});
+        contas().exec("UPDATE GuiasComRegistro SET NumArqGuiasComRegistro = 0");
+        int numArq = 0;
+        QString nome;
+        ASSERT_TRUE(gera(0, numArq, nome));
+        auto recs = registros(arquivo(nome));
+        ASSERT_EQ(recs.size(), 8);
+        EXPECT_EQ(numero(recs[2].mid(85, 15)), x.centavosConta);
+        EXPECT_EQ(numero(recs[4].mid(85, 15)), x.centavosRequerimento);
+        EXPECT_EQ(numero(recs[6].mid(29, 17)), x.total);
+        EXPECT_EQ(db::Dinheiro::deVariant(contas().scalar("SELECT ValorTotal FROM ArqGuiasComRegistro"
+                                                          " WHERE NumArqGuiasComRegistro = ?",
+                                                          {numArq}))
+                      .decimos4(),
+                  QString(x.total).toLongLong() * 100);
+        // The bank-756 file of the same batch.
+        ASSERT_TRUE(rb::GeraRemessa_CNAB240_756(pasta.path(), numArq, numArq, nome, "", false, opcoes()));
+        recs = registros(arquivo(nome));
+        ASSERT_EQ(recs.size(), 12);
+        EXPECT_EQ(numero(recs[2].mid(85, 15)), x.centavosConta);
+        EXPECT_EQ(numero(recs[6].mid(85, 15)), x.centavosRequerimento);
+        EXPECT_EQ(numero(recs[10].mid(29, 17)), x.total);
+    }
+}
+
+// A line break typed in a name, an address or the instructions becomes a
+// blank: every writer's file keeps one record a line, of its length.
+TEST_F(RemessaCNAB240, LineBreaksInsideTextsNeverSplitARecord)
+{
+    contas().exec("UPDATE Usuario SET nome = ?, compl_imo = ?", {QString("JOSE\nDA\r\nSILVA\rFILHO"), QString("AP\n2")});
+    contas().exec("UPDATE logradouro SET nome_logradouro = ? WHERE cod_logradouro = 1", {QString("DAS\r\nACACIAS")});
+    contas().exec("UPDATE bairro SET nome_bairro = ?", {QString("CEN\rTRO")});
+    req().exec("UPDATE Requerimento SET nome_requerente = ?", {QString("MARIA\n\nLUZ")});
+    contas().exec("UPDATE Cedente SET Instrucoes_pagto = ?", {QString("UM\nDOIS\r\nTRES\rQUATRO")});
+    struct Escritor {
+        const char *nome;
+        std::function<bool(int &, QString &)> gera;
+        int largura, registros;
+    };
+    const Escritor escritores[] = {
+        {"240", [&](int &n, QString &a) { return gera(0, n, a); }, 240, 8},
+        {"756", [&](int &n, QString &a) { return rb::GeraRemessa_CNAB240_756(pasta.path(), 0, n, a, "", false, opcoes()); }, 240, 12},
+        {"400", [&](int &n, QString &a) { return rb::GeraRemessa_CNAB400(pasta.path(), 0, n, a, "", false, opcoes()); }, 400, 4},
+    };
+    for (const Escritor &e : escritores) {
+        SCOPED_TRACE(e.nome);
+        contas().exec("UPDATE GuiasComRegistro SET NumArqGuiasComRegistro = 0");
+        int numArq = 0;
+        QString nome;
+        ASSERT_TRUE(e.gera(numArq, nome));
+        const QByteArray a = arquivo(nome);
+        const auto recs = registros(a);
+        ASSERT_EQ(recs.size(), e.registros);
+        EXPECT_EQ(a.count('\n'), e.registros);
+        EXPECT_EQ(a.count('\r'), e.registros);
+        for (const QByteArray &r : recs) {
+            EXPECT_EQ(r.size(), e.largura);
+            EXPECT_FALSE(std::any_of(r.begin(), r.end(), [](char c) { return uchar(c) < 0x20; })) << r.toStdString();
+        }
+        EXPECT_TRUE(a.contains("JOSE DA  SILVA FILHO")) << a.toStdString();
+        if (QString(e.nome) == "756") {
+            const QByteArray segS = recs[5];
+            ASSERT_EQ(segS.mid(13, 1), "S");
+            EXPECT_EQ(segS.mid(18, 160), QByteArray("UM").leftJustified(40) + QByteArray("DOIS").leftJustified(40) +
+                                             QByteArray("TRES").leftJustified(40) + QByteArray("QUATRO").leftJustified(40));
+        }
+    }
 }
 
 // The records are filled in one buffer; each field must come out as the
@@ -384,5 +540,8 @@ TEST(RegistroRemessa, FillsEachFieldAsTheFixedWidthWriterDoes)
         else
             r.txt(layout[i].posicao, c.largura, c.valor);
     }
+    // A control character (the tab) is a blank in a remittance record.
+    for (QString &v : valores)
+        v.replace('\t', ' ');
     EXPECT_EQ(r.texto(), rq::fixo::escreve(layout, valores));
 }

@@ -76,14 +76,15 @@ protected:
         contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, ?, ?, ?)",
                       {rq::estado().Sistema_Contas, tela, indice, valor});
     }
-    // Earlier batches: `hoje` of today, `ontem` of the day before.
+    // Earlier batches: `hoje` of the files' day (opcoes().momento), `ontem`
+    // of the day before.
     void lotesAnteriores(int hoje, int ontem)
     {
+        const QDateTime agora = opcoes().momento;
         for (int i = 0; i < ontem + hoje; ++i)
             contas().exec("INSERT INTO ArqGuiasComRegistro (DataGeracaoArq, QtdeGuias, SequencialLote, ValorTotal)"
                           " VALUES (?, 0, ?, 0)",
-                          {i < ontem ? QDateTime(QDate::currentDate().addDays(-1), QTime(12, 0))
-                                     : QDateTime::currentDateTime().addSecs(-60),
+                          {i < ontem ? QDateTime(agora.date().addDays(-1), QTime(12, 0)) : agora.addSecs(-60),
                            i < ontem ? i + 1 : i - ontem + 1});
     }
     int conta(const QString &sql, const db::Binds &b = {}) { return contas().scalar(sql, b).toInt(); }

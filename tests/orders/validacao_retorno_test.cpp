@@ -100,16 +100,68 @@ TEST_F(ValidacaoRetorno, EachBadFieldRefusesOnlyItsLineAndTheCritiqueNamesLineFi
                                 [&](const QString &o) { return o.startsWith(esperadas[i]); }))
             << esperadas[i].toStdString() << "\n" << obtidas.join("\n").toStdString();
     }
-    // Only the sound line closed its order; the refused ones stay open and
-    // are marked not returned in the batch.
+    // Only the sound line closed its order; the refused ones stay open in
+    // the batch, which stays open for the corrected file.
     QStringList esperado;
     for (int n : ordens)
         esperado << QString("%1|%2").arg(n).arg(n == boa ? "3" : "0");
     EXPECT_EQ(situacoes(), esperado);
-    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_COLETOR_OS WHERE situacao = 2").toInt(), int(casos.size()));
-    EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao FROM OS_COLETOR"), (QStringList{"1|1"}));
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM OS_COLETOR_OS WHERE situacao = 0").toInt(), int(casos.size()));
+    EXPECT_EQ(consulta(req(), "SELECT os_exec, situacao FROM OS_COLETOR"), (QStringList{"1|0"}));
     // The printed critique carries them too.
     EXPECT_EQ(linhasCritica().size(), int(casos.size()) + 4);
+}
+
+// A file whose lines are only criticised applies nothing it carried: the
+// batch stays open with its orders, the clerk is told which lines were left,
+// and the corrected file then applies them and closes the batch.
+TEST_F(ValidacaoRetorno, AFileWithLinesLeftUnappliedKeepsTheBatchOpenForTheCorrectedFile)
+{
+    CamposD10 dataRuim, nul, naoVisitada;
+    dataRuim.data = "xx/07/2024";
+    nul.obs = QString("CANO") + QChar(0) + "X";
+    naoVisitada.codigo = "00";
+    struct Caso {
+        const char *nome;
+        QStringList linhas;
+        const char *naoAplicadas;
+    };
+    const std::vector<Caso> casos{
+        {"cut mid-line", {d10(21).left(60)}, "1"},
+        {"key not a number", {d10(21).replace(3, 11, "00002X20243")}, "1"},
+        {"garbage date", {d10(21, dataRuim)}, "1"},
+        {"NUL", {d10(21, nul)}, "1"},
+        {"conflicting duplicate", {d10(21), d10(21, naoVisitada)}, "1, 2"},
+        {"cut after a sound order", {d10(22), d10(21).left(130)}, "2"},
+    };
+    for (const Caso &x : casos) {
+        SCOPED_TRACE(x.nome);
+        req().exec("DELETE FROM OS_COLETOR");
+        req().exec("DELETE FROM OS_COLETOR_OS");
+        req().exec("DELETE FROM OS");
+        req().exec("DELETE FROM Requerimento");
+        req().exec("DELETE FROM OS_COLETORBAIXA_PROBL");
+        lote({21, 22});
+        {
+            caixa::Roteiro roteiro;
+            ASSERT_TRUE(importa(arquivo(x.linhas))) << roteiro.textos().join("|").toStdString();
+            EXPECT_TRUE(roteiro.textos().contains(u8("Linhas do arquivo não aplicadas: ") + x.naoAplicadas +
+                                                  u8(".\nO lote continua aberto: importe o arquivo corrigido.")))
+                << roteiro.textos().join("|").toStdString();
+        }
+        const bool aplicou22 = x.linhas.first().startsWith(d10(22).left(20));
+        EXPECT_EQ(consulta(req(), "SELECT situacao FROM OS_COLETOR"), QStringList{"0"});
+        EXPECT_EQ(consulta(req(), "SELECT num_os, situacao FROM OS_COLETOR_OS ORDER BY num_os"),
+                  (QStringList{"21|0", aplicou22 ? "22|1" : "22|0"}));
+        EXPECT_EQ(consulta(req(), "SELECT num_os, numarq FROM OS ORDER BY num_os"), (QStringList{"21|12", "22|12"}));
+        EXPECT_EQ(situacoes(), (QStringList{"21|0", aplicou22 ? "22|3" : "22|0"}));
+        // The corrected file.
+        caixa::Roteiro roteiro;
+        ASSERT_TRUE(importa(arquivo({d10(21), d10(22)}))) << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(situacoes(), (QStringList{"21|3", "22|3"}));
+        EXPECT_EQ(consulta(req(), "SELECT situacao FROM OS_COLETOR"), QStringList{"1"});
+        EXPECT_EQ(consulta(req(), "SELECT num_os, numarq FROM OS ORDER BY num_os"), (QStringList{"21|0", "22|0"}));
+    }
 }
 
 TEST_F(ValidacaoRetorno, TwoDifferentResultsOfOneOrderRefuseBothAndAnIdenticalRepeatIsReadOnce)
@@ -157,13 +209,12 @@ TEST_F(ValidacaoRetorno, AnOverWideAnswerAndAHugeVehicleCodeAreListedAndTheRestA
             ASSERT_TRUE(importa(arquivo(linhas)));
         }
         QStringList r = recusas();
-        ASSERT_EQ(r.size(), 2) << r.join("\n").toStdString();
+        ASSERT_EQ(r.size(), 1) << r.join("\n").toStdString();
         EXPECT_EQ(r[0], u8("22|LINHA 2 D10 RECUSADA - CÓDIGO DO VEÍCULO '40000': FORA DA FAIXA -32768 A 32767"));
-        EXPECT_EQ(r[1], u8("21|LINHA 3 D80 RECUSADA - CAMPO ADICIONAL TIPO_MORADOR 'PROPRIETARIO': MAIOR QUE 2 "
-                           "CARACTERES"));
         EXPECT_EQ(situacoes(), (QStringList{"21|3", "22|0"}));
+        // The over-wide answer is cut to its column, as the fixed ones are.
         EXPECT_EQ(consulta(contas(), "SELECT tipo_morador, tipo_morador_outros FROM DadosAdicionaisUsuario"),
-                  (QStringList{"|INQUILINO"}));
+                  (QStringList{"PR|INQUILINO"}));
         EXPECT_EQ(consulta(req(), "SELECT HidrLacrado, tempoMoradia FROM OS_Adicional01"),
                   (QStringList{"S|" + (web ? "0" + QString(29, 'A') : QString(30, 'A'))}));
         for (const char *t : {"OS", "Requerimento", "OS_COLETOR", "OS_COLETOR_OS", "OS_COLETORBAIXA_PROBL",
@@ -172,6 +223,52 @@ TEST_F(ValidacaoRetorno, AnOverWideAnswerAndAHugeVehicleCodeAreListedAndTheRestA
         contas().exec("DELETE FROM DadosAdicionaisUsuario");
         contas().exec("DELETE FROM auditoria");
     }
+}
+
+// An answer that lands in a customer's additional-data field through the
+// layout is cut to that field's column, at and past its width, from a file
+// and from the web alike, on both backends; the return applies whole.
+TEST_F(ValidacaoRetorno, LayoutAnswersAreCutToTheirColumnsFromAFileAndFromTheWeb)
+{
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
+    insere(contas(), "DadosAdicionaisUsuarioLayout", {{"Indice", 12}, {"Campo", "tipo_morador"}, {"TipoDados", "Texto"}});
+    insere(contas(), "DadosAdicionaisUsuarioLayout",
+           {{"Indice", 13}, {"Campo", "tipo_morador_outros"}, {"TipoDados", "Texto"}});
+    struct Caso {
+        QString morador, outros;     // answered (free text)
+        QString moradorGravado, outrosGravado;
+    };
+    const QString quarenta = QString("X").repeated(39) + "Y", sessenta = QString("Z").repeated(60);
+    const Caso casos[] = {
+        {"CA", quarenta, "CA", quarenta},
+        {"CASA", sessenta, "CA", QString(40, 'Z')},
+    };
+    for (bool web : {false, true})
+        for (const Caso &x : casos) {
+            SCOPED_TRACE((web ? "web " : "file ") + x.morador.toStdString());
+            ordem(21, {{"Cod_ligacao", 7}});
+            insere(req(), "OS_COLETOR", {{"numarq", kLote}, {"dataprocarq", kMes}, {"situacao", 0}, {"os_emexec", 0},
+                                         {"os_exec", 0}, {"os_nexec", 0}, {"os_indeferida", 0}});
+            const QStringList linhas{d10(21), d80(21, "80012", "", x.morador), d80(21, "80013", "", x.outros)};
+            caixa::Roteiro roteiro;
+            if (web) {
+                for (const QString &l : linhas)
+                    busca(l);
+                ASSERT_TRUE(rq::retorno::ImportadadosWEBAPI(e, "0012", kMes, janela)) << roteiro.textos().join("|").toStdString();
+            } else {
+                ASSERT_TRUE(importa(arquivo(linhas))) << roteiro.textos().join("|").toStdString();
+            }
+            EXPECT_EQ(recusas(), QStringList());
+            EXPECT_EQ(situacoes(), QStringList{"21|3"});
+            EXPECT_EQ(consulta(contas(), "SELECT tipo_morador, tipo_morador_outros FROM DadosAdicionaisUsuario"),
+                      QStringList{x.moradorGravado + "|" + x.outrosGravado});
+            for (const char *t : {"OS", "Requerimento", "OS_COLETOR", "OS_COLETOR_OS", "OS_COLETORBAIXA_PROBL",
+                                  "OS_Adicional01", "OS_SUPERVISAO", "OS_TIPO_CORTE"})
+                req().exec(QString("DELETE FROM ") + t);
+            contas().exec("DELETE FROM DadosAdicionaisUsuario");
+            contas().exec("DELETE FROM auditoria");
+            contas().exec("DELETE FROM GET_WEBAPI_SERQUIA");
+        }
 }
 
 // The file is read line by line in its own encoding: UTF-8 when it is valid

@@ -283,7 +283,7 @@ bool DetalhesCNAB240(db::Connection &c, const CabecalhoCNAB240 &h, const DadosCe
         }
         // The banks read the number field as digits: separators go.
         const QString nosso = SemSeparadores(NossoNumero(g, ced, c, impressos));
-        total += g.ValorGuia;
+        total += ValorDoArquivo(g.ValorGuia);
         arquivo << SegmentoP240(h, g, seq++, d.movimentoP, nosso, ced);
         arquivo << SegmentoQ240(h, *p, seq++, d.movimentoQ, nosso);
         if (d.segmentoY)
@@ -353,7 +353,7 @@ bool GeraRemessa_CNAB240(const QString &Pasta, int NumArqRegerar, int &NumArq, Q
         [&](Desfecho &d) {
             db::Transaction t(c);
             Lote l;
-            if (!AbreLote(t, c, NumArqRegerar, l, d))
+            if (!AbreLote(t, c, NumArqRegerar, a.momento, l, d))
                 return;
             GravaCNAB240(d, t, c, l, a);
         },
@@ -373,7 +373,7 @@ bool CedenteCabe(db::Connection &c)
     return false;
 }
 
-bool FormaOuLeLote(db::Connection &c, int numArqRegerar, Lote &l, Desfecho &d)
+bool FormaOuLeLote(db::Connection &c, int numArqRegerar, const QDateTime &momento, Lote &l, Desfecho &d)
 {
     if (numArqRegerar > 0) {
         l.NumArq = numArqRegerar;
@@ -385,7 +385,7 @@ bool FormaOuLeLote(db::Connection &c, int numArqRegerar, Lote &l, Desfecho &d)
         return false;
     }
     const Filtro f = Filtro_EnvioGuias();
-    l = Forma_Lote(c, CondicaoPendente(f), f.binds);
+    l = Forma_Lote(c, CondicaoPendente(f), f.binds, momento);
     if (l.NumArq > 0)
         return true;
     d.mensagem = "Nenhum dado selecionado.";
@@ -397,9 +397,9 @@ bool FormaOuLeLote(db::Connection &c, int numArqRegerar, Lote &l, Desfecho &d)
 
 namespace rq::banco {
 
-bool AbreLote(db::Transaction &t, db::Connection &c, int numArqRegerar, Lote &l, Desfecho &d)
+bool AbreLote(db::Transaction &t, db::Connection &c, int numArqRegerar, const QDateTime &momento, Lote &l, Desfecho &d)
 {
-    if (FormaOuLeLote(c, numArqRegerar, l, d))
+    if (FormaOuLeLote(c, numArqRegerar, momento, l, d))
         return true;
     if (d.estilo == caixa::Informacao)
         t.commit(); // nothing pending: nothing changed either
@@ -426,7 +426,7 @@ bool GeraArquivoCB(const QString &Pasta, int NumArqRegerar, int &NumArq, QString
         [&](Desfecho &d) {
             db::Transaction t(c);
             LoteCB x;
-            if (!AbreLote(t, c, NumArqRegerar, x.l, d))
+            if (!AbreLote(t, c, NumArqRegerar, momento, x.l, d))
                 return;
             x.ced = Busca_Cedente(0, 0, &c);
             x.emp = Busca_CNPJCedente(&c);

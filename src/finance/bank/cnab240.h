@@ -66,11 +66,11 @@ db::Connection &ConexaoDe(const OpcoesRemessa &o);
 QString NomeRemessa(const QString &prefixo, const QDateTime &momento, int numArq);
 // The cedente's code fits the 10 positions of the records; the message otherwise.
 bool CedenteCabe(db::Connection &c);
-// The batch to write again, or a new one; false with the message in `d`
-// (information style when nothing is pending).
-bool FormaOuLeLote(db::Connection &c, int numArqRegerar, Lote &l, Desfecho &d);
+// The batch to write again, or a new one of the file's `momento`; false
+// with the message in `d` (information style when nothing is pending).
+bool FormaOuLeLote(db::Connection &c, int numArqRegerar, const QDateTime &momento, Lote &l, Desfecho &d);
 // The same inside the writer's transaction `t`, committed when nothing is pending.
-bool AbreLote(db::Transaction &t, db::Connection &c, int numArqRegerar, Lote &l, Desfecho &d);
+bool AbreLote(db::Transaction &t, db::Connection &c, int numArqRegerar, const QDateTime &momento, Lote &l, Desfecho &d);
 
 // What a bank-756 or CNAB 400 file is made of, read inside the writer's
 // transaction; `monta` gives the records, or leaves a message in `d` that

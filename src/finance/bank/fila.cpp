@@ -77,9 +77,11 @@ bool Insere_GuiaComRegistro(const DadosFichaComp &g, db::Connection *conexao)
     db::Connection &c = conexaoDe(conexao);
     Protecao p;
     return p([&] {
+        // Another workstation's pending copy of the slip, queued since it
+        // was looked for, stands: the slip waits once (a unique index).
         c.exec("INSERT INTO " + fila(c) +
                    " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, ValorGuia, DataEmissao,"
-                   " DataVencimento, GuiaCodBarras) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?)",
+                   " DataVencimento, GuiaCodBarras) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING",
                {g.Tipo, g.Indice, g.Num_guia, g.Data_ref, g.TipoEnvio, g.ValorGuia.paraBanco(), g.DataEmissao,
                 g.DataVencimento, g.GuiaCodBarras.trimmed()});
     });
@@ -275,8 +277,12 @@ bool Prepara_GuiasComRegistro(const QString &nomeFormulario, ProgressoEnvio *pro
     return true;
 }
 
-Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &binds)
+Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &binds, const QDateTime &momentoDado)
 {
+    // The workstation's clock, as the file's header: the server's clock or
+    // time zone would count an evening's batch as the next day's lot.
+    const QDateTime momento = momentoDado.isValid() ? momentoDado : QDateTime::currentDateTime();
+    const QDateTime dia = momento.date().startOfDay();
     const QString arq = tabContas(c, "ArqGuiasComRegistro");
     const QString trava = c.dialect().lockTable(arq);
     if (!trava.isEmpty())
@@ -285,22 +291,27 @@ Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &bin
     const QString g = fila(c);
     if (c.query("SELECT 1 FROM " + g + " WHERE " + condicao + " LIMIT 1", binds).isEmpty())
         return l;
-    const QString hoje = c.dialect().today();
-    l.SequencialLote = c.scalar("SELECT MAX(SequencialLote) FROM " + arq + " WHERE DataGeracaoArq >= " + hoje +
-                                " AND DataGeracaoArq < " + c.dialect().addDays(hoje, "1"))
+    l.SequencialLote = c.scalar("SELECT MAX(SequencialLote) FROM " + arq +
+                                    " WHERE DataGeracaoArq >= ? AND DataGeracaoArq < ?",
+                                {dia, momento.date().addDays(1).startOfDay()})
                            .toInt() +
                        1;
-    l.NumArq = c.scalar("INSERT INTO " + arq + " (DataGeracaoArq, QtdeGuias, SequencialLote, ValorTotal) VALUES (" +
-                            c.dialect().now() + ", 0, ?, 0) RETURNING NumArqGuiasComRegistro",
-                        {l.SequencialLote})
+    l.NumArq = c.scalar("INSERT INTO " + arq + " (DataGeracaoArq, QtdeGuias, SequencialLote, ValorTotal) VALUES (?, 0, ?, 0)"
+                        " RETURNING NumArqGuiasComRegistro",
+                        {momento, l.SequencialLote})
                    .toInt();
     db::Binds mover{l.NumArq};
     mover << binds;
     c.exec("UPDATE " + g + " SET NumArqGuiasComRegistro = ? WHERE " + condicao, mover);
-    c.exec("UPDATE " + arq + " SET QtdeGuias = (SELECT COUNT(*) FROM " + g +
-               " WHERE NumArqGuiasComRegistro = ?), ValorTotal = (SELECT COALESCE(ROUND(SUM(ValorGuia), 4), 0) FROM " + g +
-               " WHERE NumArqGuiasComRegistro = ?) WHERE NumArqGuiasComRegistro = ?",
-           {l.NumArq, l.NumArq, l.NumArq});
+    // Summed here, not by SQL: each value rounded as the file carries it.
+    qint64 quantas = 0;
+    db::Dinheiro total;
+    for (const db::Row &r : c.query("SELECT ValorGuia FROM " + g + " WHERE NumArqGuiasComRegistro = ?", {l.NumArq})) {
+        total += ValorDoArquivo(db::Dinheiro::deVariant(r.at(0)));
+        ++quantas;
+    }
+    c.exec("UPDATE " + arq + " SET QtdeGuias = ?, ValorTotal = ? WHERE NumArqGuiasComRegistro = ?",
+           {quantas, total.paraBanco(), l.NumArq});
     return l;
 }
 

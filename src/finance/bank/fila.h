@@ -45,7 +45,8 @@ Filtro Filtro_EnvioGuias();
 // closing is recorded.
 QString Busca_ReferenciaAtual(db::Connection *conexao = nullptr);
 
-// Queues one slip: nothing when a pending copy exists, a copy in state 1
+// Queues one slip: nothing when a pending copy exists (one another
+// workstation queued at the same moment included), a copy in state 1
 // when the slip was sent already, else a copy in state 0. With `ajusta`, an
 // issue date later than the due date becomes the due date. False when the
 // clerk gave up on a failure.
@@ -88,14 +89,19 @@ bool Prepara_GuiasComRegistro(const QString &nomeFormulario, ProgressoEnvio *pro
 
 // The batch a writer forms inside its transaction on `c`: the day's next
 // lot, drawn under a lock of ArqGuiasComRegistro, and the pending rows
-// moved into it; count and sum are those of the rows moved.
+// moved into it; count and sum (of ValorDoArquivo) are those of the rows moved.
 struct Lote {
     int NumArq = 0;
     int SequencialLote = 0;
 };
+// A slip's value as the files carry it: centavos, rounded once. A batch's
+// total is the sum of these, as the bank adds up the details.
+inline db::Dinheiro ValorDoArquivo(db::Dinheiro valor) { return valor.arredondado(2); }
 // `condicao` selects the pending rows (SQL over GuiasComRegistro columns);
-// NumArq 0 when none is pending (nothing is written then).
-Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &binds);
+// NumArq 0 when none is pending (nothing is written then). `momento` is the
+// file's (its header's) moment, now when not given: the batch's date and
+// its day for the lot count.
+Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &binds, const QDateTime &momento = {});
 // The pending condition with the filter: batch 0, states 0 and 1.
 QString CondicaoPendente(const Filtro &f);
 

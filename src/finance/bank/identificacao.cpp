@@ -162,6 +162,11 @@ QString Busca_GuiaNossoNumero237(const QString &Numero, db::Connection *conexao)
 
 QString Busca_GuiaNossoNumero756(const QString &Numero, db::Connection *conexao)
 {
+    return Busca_GuiaNossoNumero756(Numero, Busca_Cedente(0, 0, &contasDaBusca(conexao)), conexao);
+}
+
+QString Busca_GuiaNossoNumero756(const QString &Numero, const DadosCedente &cedente, db::Connection *conexao)
+{
     // The check digit comes off by position, never by arithmetic: the
     // number as given is not an expression.
     const QString n = Numero.trimmed();
@@ -174,6 +179,11 @@ QString Busca_GuiaNossoNumero756(const QString &Numero, db::Connection *conexao)
     } else {
         sequencia = n.chopped(qMin<qsizetype>(1, n.size()));
     }
+    // A number typed without its digit would be read as another sequence:
+    // the digit must be the one the account gives that sequence.
+    qint64 seq = 0;
+    if (!inteiroDoBanco(sequencia, seq) || DigitoNossoNumero756(seq, cedente) != n.right(1))
+        return {};
     return guiaPorSequencial(contasDaBusca(conexao), sequencia);
 }
 
@@ -228,7 +238,7 @@ DadosFichaComp Busca_GuiaNossoNumero(const QString &Numero, const DadosCedente &
         break;
     }
     case 237: g = Busca_GuiaNossoNumero237(numero, &c); break;
-    case 756: g = Busca_GuiaNossoNumero756(numero, &c); break;
+    case 756: g = Busca_GuiaNossoNumero756(numero, cedente, &c); break;
     default: {
         const QString n = numero.chopped(1);
         g = n.left(10) + "20" + n.right(2);

@@ -35,8 +35,9 @@ QString Busca_GuiaNossoNumero001(const QString &Numero, const DadosCedente &cede
 QString Busca_GuiaNossoNumero237(const QString &Numero, db::Connection *conexao = nullptr);
 // Sicoob: the sequence and its check digit, "0001501-7" or "00015017" (the
 // last digit is the check digit unless a "-" sets it apart). Empty when not
-// found.
+// found or when the digit is not the one the account gives the sequence.
 QString Busca_GuiaNossoNumero756(const QString &Numero, db::Connection *conexao = nullptr);
+QString Busca_GuiaNossoNumero756(const QString &Numero, const DadosCedente &cedente, db::Connection *conexao = nullptr);
 
 // The check digit stored with the slip of a guide number, from its kind's
 // table; 0 when not found and for kinds no table holds (nothing is read).

@@ -31,7 +31,9 @@ struct OpcoesRemessa {
 // CNAB 240: a new batch (NumArqRegerar 0) or the batch given again, with
 // movement "01" (CodigoMovimento 0) or the code given, in segments P and Q.
 // NumArq and NomeArquivo get the batch and the file's name (0 and "" on a
-// failure). True when the file was written and the batch committed.
+// failure before the commit; a committed batch whose file could not take
+// its name gives its number and the temp file's name, and false). True when
+// the file was written under its name and the batch committed.
 bool GeraRemessa_CNAB240(const QString &Pasta, int NumArqRegerar, int &NumArq, QString &NomeArquivo,
                          const QString &NomeFormulario, int CodigoMovimento, const OpcoesRemessa &opcoes = {});
 
@@ -60,8 +62,9 @@ bool GeraRemessa_CNAB400(const QString &Pasta, int NumArqRegerar, int &NumArq, Q
 // Five lines of 40 characters of the account's instructions.
 using MensagensBoleto = std::array<QString, 5>;
 MensagensBoleto Limpa_MensagensBoleto();
-// Lines end at a carriage return (its line feed dropped) or at 40
-// characters (the character there is dropped); the first 200 characters.
+// Lines end at a carriage return (its line feed dropped), a line feed or
+// at 40 characters (the character there is dropped); the first 200
+// characters.
 MensagensBoleto Divide_InstrucoesBoleto(const QString &instrucoes);
 // Opcao 0 interest code, 1 interest value, 2 fine code, 3 fine value (15
 // digits, centavos); "" without the register row or for another Opcao.

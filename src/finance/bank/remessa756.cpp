@@ -20,10 +20,11 @@ MensagensBoleto Divide_InstrucoesBoleto(const QString &instrucoes)
     QStringList linhas{QString()};
     for (int i = 0; i < texto.size() && linhas.size() <= 5; ++i) {
         const QChar ch = texto[i];
-        // The line feed of a CR LF belongs to the line break, not to the next line.
+        // The line feed of a CR LF belongs to the line break, not to the next
+        // line; one alone (text saved with LF line ends) breaks the line.
         if (ch == '\n' && i > 0 && texto[i - 1] == '\r')
             continue;
-        if (ch != '\r' && linhas.back().size() < 40)
+        if (ch != '\r' && ch != '\n' && linhas.back().size() < 40)
             linhas.back() += ch;
         else
             linhas << QString();
@@ -132,18 +133,22 @@ bool GeraRemessa_CNAB240_756(const QString &Pasta, int NumArqRegerar, int &NumAr
     db::Connection &c = ConexaoDe(opcoes);
     const bool encargos = LeControle("CONTROLE", 88).trimmed() == "S";
     const DadosCedente cedAntes = Busca_Cedente(0, 0, &c);
-    // A fine or interest asked for needs its register row before anything is written.
+    // A fine or interest asked for needs its register row before anything is
+    // written; a period only where it divides: interest as a percentage.
     if (encargos) {
         for (const auto &[pede, tipo, nome] : {std::tuple{cedAntes.CobrJuros.trimmed() == "S", 1, "juros"},
                                                std::tuple{cedAntes.CobrMulta.trimmed() == "S", 0, "multa"}}) {
             if (!pede)
                 continue;
-            const db::Rows r = c.query("SELECT PeriodoAplic1 FROM " + tabContas(c, "CadMultaJuros") +
+            const db::Rows r = c.query("SELECT Cobranca, PeriodoAplic1 FROM " + tabContas(c, "CadMultaJuros") +
                                            " WHERE Tipo = ? ORDER BY CodMultaJuros LIMIT 1",
                                        {tipo});
-            if (r.isEmpty() || r.front().integer("PeriodoAplic1") == 0) {
+            const bool semPeriodo = !r.isEmpty() && tipo == 1 && r.front().text("Cobranca").trimmed() == "P" &&
+                                    r.front().integer("PeriodoAplic1") <= 0;
+            if (r.isEmpty() || semPeriodo) {
                 caixa::MsgBox(QString::fromUtf8("Cadastro de multa e juros (CADMULTAJUROS) sem a linha de ") + nome +
-                                  QString::fromUtf8(" com período de aplicação. Operação cancelada!"),
+                                  (semPeriodo ? QString::fromUtf8(" com período de aplicação") : QString()) +
+                                  QString::fromUtf8(". Operação cancelada!"),
                               caixa::Critico, kTituloRemessa);
                 return false;
             }
@@ -197,7 +202,7 @@ bool GeraRemessa_CNAB240_756(const QString &Pasta, int NumArqRegerar, int &NumAr
                                     g.Data_ref.right(2) + g.Data_ref.mid(2, 2) + QString::number(g.dv_guia);
                 const QString ident = QString::number(g.Tipo).right(1) + zeros(g.Indice, 2) + zeros(g.Num_guia, 5) +
                                       g.Data_ref.right(2) + g.Data_ref.left(4) + QString::number(g.dv_guia);
-                total += g.ValorGuia;
+                total += ValorDoArquivo(g.ValorGuia);
                 detalhes << Registro(240)
                                 .txt(1, 17, prefixo(++seq, "P", mov))
                                 .num(18, 5, h.agencia)

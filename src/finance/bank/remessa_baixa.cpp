@@ -19,6 +19,12 @@ QString daFonte(db::Connection &c, const QString &g, const std::function<QString
     return caso + " END";
 }
 
+// The rows a run rebuilds or restores carry their state plus this until
+// they are in its batch: a pending copy of the same slip and number may
+// still stand (the queue's guard would refuse a second), and rows other
+// workstations queue meanwhile are not theirs. Never committed.
+constexpr int kEmConstrucao = 8;
+
 // Rebuilds pending copies of the sent slips whose bills are still open,
 // one per distinct sent copy, with the bill's value now. Gives the highest
 // identity before the rebuild: the new rows lie above it.
@@ -30,8 +36,8 @@ qint64 reconstroiDosEnviados(db::Connection &c)
     const QString valor = "COALESCE(" + daFonte(c, "e", [](const FonteGuia &f) { return f.valor; }) + ", 0)";
     c.exec("INSERT INTO " + g +
            " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao, DataVencimento,"
-           " GuiaCodBarras, ValorGuia) SELECT Tipo, Indice, Num_guia, Data_ref, 0, 0, DataEmissao, DataVencimento,"
-           " GuiaCodBarras, vValorGuia FROM (SELECT e.Tipo, e.Indice, e.Num_guia, e.Data_ref, e.DataEmissao,"
+           " GuiaCodBarras, ValorGuia) SELECT Tipo, Indice, Num_guia, Data_ref, 0, " + QString::number(kEmConstrucao) +
+           ", DataEmissao, DataVencimento, GuiaCodBarras, vValorGuia FROM (SELECT e.Tipo, e.Indice, e.Num_guia, e.Data_ref, e.DataEmissao,"
            " e.DataVencimento, e.GuiaCodBarras, " +
            situacao + " AS vSituacao, " + valor + " AS vValorGuia FROM " + g +
            " e WHERE e.NumArqGuiasComRegistro <> 0 GROUP BY e.Tipo, e.Indice, e.Num_guia, e.Data_ref,"
@@ -51,8 +57,9 @@ qint64 restauraCopia(db::Connection &c)
     const qint64 antes = c.scalar("SELECT COALESCE(MAX(CodGuiasComRegistro), 0) FROM " + g).toLongLong();
     c.exec("INSERT INTO " + g +
            " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao, DataVencimento,"
-           " GuiaCodBarras, ValorGuia) SELECT tipo, indice, num_guia, data_Ref, numarqguiascomregistro, tipoenvio,"
-           " dataemissao, datavencimento, guiacodbarras, valorguia FROM " +
+           " GuiaCodBarras, ValorGuia) SELECT tipo, indice, num_guia, data_Ref, numarqguiascomregistro,"
+           " CASE WHEN numarqguiascomregistro = 0 AND tipoenvio IN (0, 1) THEN tipoenvio + " +
+           QString::number(kEmConstrucao) + " ELSE tipoenvio END, dataemissao, datavencimento, guiacodbarras, valorguia FROM " +
            copia);
     return antes;
 }
@@ -77,6 +84,8 @@ bool GeraRemessaBaixa_CNAB240(const QString &Pasta, int &NumArq, QString &NomeAr
             db::Transaction t(c);
             const qint64 antes = RestauraCopia ? restauraCopia(c) : reconstroiDosEnviados(c);
             const QString g = tabContas(c, "GuiasComRegistro");
+            const QString construidas = " NumArqGuiasComRegistro = 0 AND TipoEnvio IN (" + QString::number(kEmConstrucao) +
+                                        ", " + QString::number(kEmConstrucao + 1) + ") AND CodGuiasComRegistro > ?";
             if (antes >= 0) {
                 // Only the pending copies of slips rebuilt give way; others stay pending.
                 c.exec("DELETE FROM " + g + " WHERE NumArqGuiasComRegistro = 0 AND CodGuiasComRegistro <= ? AND EXISTS"
@@ -85,9 +94,10 @@ bool GeraRemessaBaixa_CNAB240(const QString &Pasta, int &NumArq, QString &NomeAr
                            g + ".Data_ref)",
                        {antes, antes});
             }
-            const Lote l = antes < 0 ? Lote()
-                                     : Forma_Lote(c, "NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1) AND CodGuiasComRegistro > ?",
-                                                  {antes});
+            const Lote l = antes < 0 ? Lote() : Forma_Lote(c, construidas, {antes}, a.momento);
+            if (l.NumArq != 0)
+                c.exec("UPDATE " + g + " SET TipoEnvio = TipoEnvio - ? WHERE NumArqGuiasComRegistro = ? AND TipoEnvio >= ?",
+                       {kEmConstrucao, l.NumArq, kEmConstrucao});
             if (l.NumArq == 0) {
                 t.commit();
                 d.mensagem = "Nenhum dado selecionado.";

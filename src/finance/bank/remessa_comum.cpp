@@ -10,8 +10,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace rq::banco {
 
@@ -66,11 +68,13 @@ namespace {
 inline void poe(QChar *d, QChar c) { *d = c; }
 inline void poe(char *d, QChar c) { *d = c.unicode() > 0xFF ? '?' : char(c.unicode()); }
 
+// A line break (or any control character) typed in a name or an address
+// would split the record in the file: it goes as a blank.
 template <class C>
 void copia(QStringView t, C *d)
 {
     for (const QChar c : t)
-        poe(d++, c);
+        poe(d++, c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(u' ') : c);
 }
 
 template <class C>
@@ -195,7 +199,8 @@ void AbreTemporario(Desfecho &d, QFile &f, const QString &pasta, const QString &
 
 void FechaTemporario(QFile &f)
 {
-    if (!f.flush())
+    // On the disk before the commit: a committed batch's file must outlive a crash.
+    if (!f.flush() || ::fsync(f.handle()) != 0)
         throw std::runtime_error(("cannot write " + f.fileName() + ": " + f.errorString()).toStdString());
     f.close();
 }
@@ -237,21 +242,26 @@ bool ExecutaRemessa(const QString &pasta, const std::function<void(Desfecho &)> 
         caixa::MsgBox(d.mensagem, d.estilo, kTituloRemessa);
     if (!d.gravado)
         return false;
+    // The batch is committed: from here on its number is the caller's, and
+    // its only file is never removed.
+    NumArq = d.numArq;
     const QString final = QDir(pasta).filePath(d.nome);
     for (;;) {
         if (QFile::exists(final))
             QFile::remove(final);
         if (QFile::rename(d.temporario, final))
             break;
-        // The batch is committed: the file can be written again from it.
-        Trata_Erro(resposta, contador, "cannot rename " + d.temporario + " to " + final);
-        if (resposta != caixa::Retry) {
-            QFile::remove(d.temporario);
+        const QString lote = zeros(d.numArq, 6);
+        const QString temporario = QFileInfo(d.temporario).fileName();
+        const QString texto = QString::fromUtf8("O lote ") + lote + QString::fromUtf8(" foi gravado, mas o arquivo ") + d.nome +
+                              QString::fromUtf8(" não pôde ser criado. O conteúdo do lote está no arquivo ") + temporario +
+                              QString::fromUtf8(", na mesma pasta: renomeie-o ou gere o lote ") + lote +
+                              QString::fromUtf8(" novamente.");
+        if (caixa::MsgBox(texto, caixa::RepetirCancelar, kTituloRemessa) != caixa::Retry) {
+            NomeArquivo = temporario;
             return false;
         }
-        ++contador;
     }
-    NumArq = d.numArq;
     NomeArquivo = d.nome;
     return true;
 }

@@ -94,7 +94,10 @@ void GravaTemporario(Desfecho &d, const QString &pasta, const QString &nome, con
 // Runs `grava` (which owns its transaction) until it ends without a kept
 // failure or the clerk stops retrying; then shows its message, removes the
 // temp file of a run that did not commit, and names the file of one that
-// did. True when the file stands under its name.
+// did. True when the file stands under its name. A committed batch keeps
+// its number in NumArq even when its file cannot take its name: the temp
+// file stays, NomeArquivo names it, and the clerk is told (batch and file
+// names, no folder) to rename it or write the batch again.
 bool ExecutaRemessa(const QString &pasta, const std::function<void(Desfecho &)> &grava, int &NumArq,
                     QString &NomeArquivo);
 

@@ -8,6 +8,7 @@
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "platform/db/banco.h"
+#include "schema/valor_coluna.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -127,7 +128,10 @@ void d80Adicional(EstadoBaixa &e, db::Connection &c, const QString &linha, const
     if (!d80ColunaReal(c, campo))
         return;
     QString resposta;
-    const QString valor = ValorAdicionalD80(linha, layout.front().text("TipoDados"), resposta);
+    // Cut to the field's column, as the fixed answers are: the layout may
+    // send any field an answer longer than the column holds.
+    const QString valor = schema::CortadoParaColuna(schema::Banco::Contas, "DADOSADICIONAISUSUARIO", campo,
+                                                    ValorAdicionalD80(linha, layout.front().text("TipoDados"), resposta));
     c.write("UPDATE " + tab + " SET \"" + campo.toLower() + "\" = ?" + onde, db::Binds{valor} + chave);
     Grava_AuditoriaEm(c, r.text("cod_ligacao"), "446", campo, " ", resposta,
                       QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),

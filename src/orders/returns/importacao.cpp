@@ -140,7 +140,9 @@ bool Importadados(EstadoBaixa &e, const QString &vArquivoRetorno, const QString 
         RegistraRecusas(x, validacao);
         return carga.linhas;
     };
-    partes.fecha = [&] { return imFechaLote(x); };
+    // A batch is closed only by a file that applied every line it carried:
+    // with lines left, it stays open (its orders in it) for the corrected file.
+    partes.fecha = [&] { return !validacao.recusas.isEmpty() || imFechaLote(x); };
     const Resultado r = ExecutaNoLote(x, partes);
     if (r != Resultado::Gravado)
         return false;
@@ -149,6 +151,10 @@ bool Importadados(EstadoBaixa &e, const QString &vArquivoRetorno, const QString 
     Protecao p;
     p([&] { imCopiaInterface(caminho); });
     Conclui(x);
+    if (!validacao.recusas.isEmpty())
+        caixa::MsgBox(u("Linhas do arquivo não aplicadas: ") + LinhasRecusadas(validacao) +
+                          u(".\nO lote continua aberto: importe o arquivo corrigido."),
+                      caixa::Informacao, kTituloImportacao);
     return true;
 }
 

@@ -128,9 +128,9 @@ void RegistraRecusas(Execucao &x, const ValidacaoRetorno &v)
             const QString texto = TextoRecusa(r);
             x.e.vCod_Ligacao = 0;
             inserirRelatorioCritica(x.e, temChave ? r.chave : QString(), texto, Outras, " ");
+            // The order stays open in the batch: the file's batch is not
+            // closed, and the corrected file applies it.
             ipProblema(x, o, x.mes, texto, Outras, {});
-            if (temChave && r.tipo == "D10" && !x.web)
-                ipSituacaoNoLote(x, o, 2, " AND situacao = 0");
         });
 }
 

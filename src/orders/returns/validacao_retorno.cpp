@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <optional>
 
 namespace rq::retorno {
@@ -167,7 +168,11 @@ void vrD80(db::Connection &c, Linha &l, const RegrasRetorno &r)
         const QString campo = layout.front().text("Campo").trimmed();
         QString resposta;
         const QString valor = ValorAdicionalD80(t, layout.front().text("TipoDados"), resposta);
-        const QString fora = schema::ForaDaColuna(Banco::Contas, "DADOSADICIONAISUSUARIO", campo, valor);
+        // A text too long is cut to its column when written; what cannot be
+        // cut (a number out of its column) refuses the line.
+        const QString fora = schema::ColunaDeTexto(Banco::Contas, "DADOSADICIONAISUSUARIO", campo)
+                               ? QString()
+                               : schema::ForaDaColuna(Banco::Contas, "DADOSADICIONAISUSUARIO", campo, valor);
         if (!fora.isEmpty())
             l.recusa(u("CAMPO ADICIONAL ") + campo.toUpper(), valor, fora.toUpper());
     }
@@ -303,6 +308,19 @@ QString TextoRecusa(const RecusaLinha &r)
     if (varias)
         return u("LINHAS %1 %2 RECUSADAS - %3 %4 %5").arg(linhas, r.tipo, r.campo, r.valor, r.motivo);
     return u("LINHA %1 %2 RECUSADA - %3 '%4': %5").arg(linhas, r.tipo, r.campo, r.valor, r.motivo);
+}
+
+QString LinhasRecusadas(const ValidacaoRetorno &v)
+{
+    QList<qint64> numeros;
+    for (const RecusaLinha &r : v.recusas)
+        numeros << r.linhas;
+    std::sort(numeros.begin(), numeros.end());
+    numeros.erase(std::unique(numeros.begin(), numeros.end()), numeros.end());
+    QStringList out;
+    for (qint64 n : numeros)
+        out << QString::number(n);
+    return out.join(", ");
 }
 
 } // namespace rq::retorno

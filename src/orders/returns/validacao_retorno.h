@@ -33,6 +33,8 @@ struct ValidacaoRetorno {
     QSet<qint64> recusadas; // every line left out (an identical repeat too)
     QVector<RecusaLinha> recusas;
 };
+// The refused lines' numbers in order, "1, 3, 4".
+QString LinhasRecusadas(const ValidacaoRetorno &v);
 
 // What the checks need of the run: the period the batch's dates must lie
 // in, and whether the lines came from the web (whose blank codes read 0).
