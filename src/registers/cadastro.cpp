@@ -158,6 +158,8 @@ qint64 insere(db::Connection &c, const Definicao &d, const QString &nome, const 
                             1;
             while (d.reservados.contains(codigo))
                 ++codigo;
+            if (d.maiorCodigo > 0 && codigo > d.maiorCodigo)
+                return -1;
             valores[0] = codigo;
             c.exec("INSERT INTO " + tabela + " (" + colunas.join(", ") + ") VALUES (" + marcas.join(", ") + ")",
                    valores);

@@ -47,6 +47,7 @@ struct Definicao {
     bool chaveUnica = false; // an insert whose key another row has meanwhile is refused (insere gives 0)
     int limiteTecla = 0;     // typing in the key box stops once its trimmed text is this long
     QVector<qint64> reservados; // codes never drawn (the highest is read without them)
+    qint64 maiorCodigo = 0;     // no code above it is drawn (insere gives -1); 0: no limit
 
     bool porCodigo() const { return colNome.compare(colCodigo, Qt::CaseInsensitive) == 0; }
     QString codigoTexto(qint64 codigo) const { return QString::number(codigo).rightJustified(digitos, '0'); }
@@ -98,7 +99,8 @@ using Extras = std::function<void(db::Connection &, qint64 codigo)>;
 // Inserts a row: code = highest + 1, drawn inside the insert's
 // transaction and drawn again when another workstation took it first;
 // `auditoria` builds the audit text from the new code. Returns the code,
-// or 0 when the register keeps keys unique and one has it already.
+// 0 when the register keeps keys unique and one has it already, or -1
+// (nothing written) when the code drawn passes the register's highest.
 qint64 insere(db::Connection &c, const Definicao &d, const QString &nome, const Valores &atributos,
               const std::function<QString(qint64)> &auditoria, const QString &janela, const Extras &extras = {});
 

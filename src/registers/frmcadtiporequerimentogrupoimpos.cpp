@@ -26,6 +26,7 @@ const Definicao &FrmcadTipoRequerimentoGrupoImpOS::definicaoGrupoFiltro()
         d.largura = 20; // the column's width
         d.digitos = 4;
         d.chaveUnica = true;
+        d.maiorCodigo = kMaiorCodigoGrupo;
         d.limiteTecla = 20;
         d.auditados = {{"Descricao", "descricao"}};
         d.opInsere = 468;
@@ -35,6 +36,11 @@ const Definicao &FrmcadTipoRequerimentoGrupoImpOS::definicaoGrupoFiltro()
         return d;
     }();
     return d;
+}
+
+static QString limiteGrupos()
+{
+    return u("Limite de 99 grupos atingido: não é possível cadastrar um novo grupo. Verifique...!");
 }
 
 static Textos textosGrupoFiltro()
@@ -52,6 +58,7 @@ static Textos textosGrupoFiltro()
     t.nomeVazioAlterar = indicar;
     t.naoEncontrado = u("Grupo não encontrado, verifique...!");
     t.jaCadastradoInsere = ja;
+    t.semCodigo = limiteGrupos();
     t.tabelaVazia = u("Nenhum registro para impressão...!");
     t.renomeiaPergunta = u("Digite a nova descrição:");
     t.renomeiaTitulo = u("Alteração da descrição");
@@ -125,7 +132,7 @@ bool FrmcadTipoRequerimentoGrupoImpOS::confereEscolhas(bool inserindo)
         }))
         return false;
     if (maior >= kMaiorCodigoGrupo) {
-        caixa::MsgBox(u("Limite de 99 grupos atingido: não é possível cadastrar um novo grupo. Verifique...!"),
+        caixa::MsgBox(limiteGrupos(),
                       caixa::Critico, u("Controle de Cadastro"));
         focaNome();
         return false;
@@ -143,12 +150,7 @@ QString FrmcadTipoRequerimentoGrupoImpOS::textoAuditoria(qint64 codigo) const
 Extras FrmcadTipoRequerimentoGrupoImpOS::extrasInsere()
 {
     const QVector<qint64> bairros = bairrosEscolhidos();
-    return [bairros](db::Connection &c, qint64 codigo) {
-        // Another workstation took the last two-digit code meanwhile.
-        if (codigo > kMaiorCodigoGrupo)
-            throw db::Error(db::ErrorKind::Other, u("Limite de 99 grupos atingido."));
-        gravaBairrosGrupoFiltro(c, codigo, bairros);
-    };
+    return [bairros](db::Connection &c, qint64 codigo) { gravaBairrosGrupoFiltro(c, codigo, bairros); };
 }
 
 Extras FrmcadTipoRequerimentoGrupoImpOS::extrasAltera()

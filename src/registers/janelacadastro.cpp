@@ -526,7 +526,10 @@ void JanelaCadastro::cmdinserir_Click()
                         objectName(), extrasInsere());
     });
     resposta_ = p.resposta;
-    if (ok && codigo == 0) {
+    if (ok && codigo < 0) {
+        // Another workstation took the last code after the window's check.
+        caixa::MsgBox(textos_.semCodigo, caixa::Critico, kTituloCadastro);
+    } else if (ok && codigo == 0) {
         // Without an insert text of its own a register refuses with its rename one.
         if (textos_.jaCadastradoInsere.isEmpty())
             caixa::MsgBox(textos_.jaCadastrado, textos_.iconeJaCadastrado, kTituloCadastro);

@@ -51,6 +51,7 @@ struct Textos {
     QString nomeVazioAlterar = {};    // Change with an empty key (information); empty: no box
     QString naoEncontrado = {};       // Change with no row held (critical)
     QString jaCadastradoInsere = {};  // Insert of a key another row took meanwhile (exclamation)
+    QString semCodigo = {};           // Insert past the register's highest code (critical)
     QString tabelaVazia = {};         // Print of an empty table ("Controle de Dados"); empty: no check
     QString renomeiaPergunta = {};    // the rename's input box; set: the window has the rename button
     QString renomeiaTitulo = {};

@@ -4,6 +4,7 @@
 #include "orders/collector/monitoramento_coletor.h"
 #include "common/janelas.h"
 #include "orders/registra.h"
+#include "support/intercalacao.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -86,6 +87,17 @@ protected:
         return out;
     }
     bool existe(const QString &p) { return QFile::exists(p); }
+    // Team 5's open batch 7 with its one order (101) not yet visited, and
+    // order 100 in the work table, ready to go on-line.
+    void loteDeUmaOrdem()
+    {
+        lote(7, "202405", 5, 0, 1);
+        ordem(101, 4, 10, false);
+        req().exec("UPDATE OS SET numarq = 7, dataprocarq = '202405' WHERE num_os = 101");
+        insere(req(), "OS_COLETOR_OS", {{"numarq", 7}, {"dataprocarq", "202405"}, {"num_os", 101}, {"ano_os", kAno},
+                                        {"situacao", 0}, {"tipo", 0}, {"baixada", 0}});
+        ordem(100);
+    }
 };
 
 TEST_F(EnvioColetorTeste, ABatchByFileIsWrittenTaggedAuditedAndHandedOver)
@@ -549,4 +561,49 @@ TEST(ConteudoColetor, LinesWrittenInPiecesGiveTheSameBytes)
     EXPECT_EQ(destino.data(), rq::coletor::ConteudoArquivoColetor(linhas));
     QBuffer fechado; // not open: every write fails
     EXPECT_FALSE(rq::coletor::GravaLinhasColetor(fechado, linhas));
+}
+
+// A batch's send cancelled while an order is sent on-line to it from
+// another workstation: the send waits for the cancelling and finds no open
+// batch, so the order is not left tagged with a batch that lists it as
+// cancelled (PostgreSQL: it would join between the cancelling's statements).
+TEST_F(EnvioColetorTeste, AnOrderSentOnLineWhileItsBatchIsCancelledDoesNotJoinIt)
+{
+    loteDeUmaOrdem();
+    caixa::Roteiro roteiro;
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(
+        b, "UPDATE \\S*os_coletor_os SET situacao = 2",
+        [] { CancelaEnvioGradeErroTransmissao(0, 7, "202405", NomeArquivoLote("202405", 7)); }, [&] { onLine("5"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(loteDaOS(100), "0/");
+    EXPECT_EQ(loteDaOS(101), "0/");
+    EXPECT_EQ(situacaoLote(7, "202405").left(2), "2|");
+    EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"101:2"}));
+    EXPECT_EQ(roteiro.textos(), QStringList({"Erro ao pesquisar os dados do arquivo."}));
+}
+
+// The last live order of a batch cancelled while another is sent on-line to
+// the batch: the send waits for the cancelling and finds the batch closed,
+// so no live order is left in a closed batch (PostgreSQL: it would join
+// between the cancelling's check for live orders and the batch's closing).
+TEST_F(EnvioColetorTeste, AnOrderSentOnLineWhileItsBatchsLastOrderIsCancelledDoesNotJoinIt)
+{
+    loteDeUmaOrdem();
+    caixa::Roteiro roteiro;
+    SegundaEstacao b(params);
+    bool cancelou = false;
+    const Intercalado r = intercala(
+        b, "UPDATE \\S*OS_COLETOR SET situacao = 2", [&] { cancelou = Cancela_OSColetor("000101.2024-4", false); },
+        [&] { onLine("5"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(cancelou);
+    EXPECT_EQ(loteDaOS(100), "0/");
+    EXPECT_EQ(situacaoLote(7, "202405").left(2), "2|");
+    EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"101:2"}));
+    EXPECT_EQ(roteiro.textos(), QStringList({"Erro ao pesquisar os dados do arquivo."}));
 }

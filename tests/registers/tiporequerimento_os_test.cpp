@@ -11,6 +11,7 @@
 #include "registers/frmcadtiporequerimentogrupoimpos.h"
 #include "registers/gruposimpressao.h"
 #include "registers/registra.h"
+#include "support/intercalacao.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -663,6 +664,40 @@ TEST_F(GrupoFiltroJanela, AFailedSaveLeavesNeitherTheGroupNorItsDistricts)
     EXPECT_FALSE(r.textos().isEmpty());
     EXPECT_EQ(conta("SELECT COUNT(*) FROM GrupoImpressaoFiltro_OS"), 0);
     EXPECT_TRUE(auditoria(468).isEmpty());
+}
+
+// The last group code taken by another workstation while the window saves
+// one: PostgreSQL lets the other's save in between the window's check and
+// its own, and the window then refuses with the limit's message (no error
+// box); on SQLite the other waits for the window's save and is refused.
+TEST_F(GrupoFiltroJanela, TheLastCodeTakenByAnotherWorkstationMeanwhileIsRefusedWithTheLimitsMessage)
+{
+    req().exec("INSERT INTO GrupoImpressaoFiltro_OS (Cod_grupoOSFiltro, Descricao) VALUES (98, 'ANTERIOR')");
+    caixa::Roteiro r;
+    Registra();
+    ASSERT_TRUE(executaAcao("FrmcadTipoRequerimentoGrupoImpOS"));
+    auto *g = area->findChild<G *>();
+    ASSERT_NE(g, nullptr);
+    digita(g, "NORTE");
+    marca(g, {1});
+    const bool pg = params.backend == db::Backend::PostgreSQL;
+    SegundaEstacao b(params);
+    qint64 deB = 0;
+    const Intercalado x = intercala(
+        b, pg ? "^LOCK TABLE \\S*GrupoImpressaoFiltro_OS" : "^INSERT INTO \\S*GrupoImpressaoFiltro_OS ",
+        [&] { g->cmdinserir->click(); },
+        [&] { deB = rq::registers::insere(*estado().Conexao_Requerimento, G::definicaoGrupoFiltro(), "SUL", {}, {}, "B"); });
+    EXPECT_TRUE(x.parou);
+    EXPECT_EQ(x.bEsperou, !pg);
+    EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+    EXPECT_EQ(deB, pg ? 99 : -1);
+    EXPECT_EQ(req().scalar("SELECT Descricao FROM GrupoImpressaoFiltro_OS WHERE Cod_grupoOSFiltro = 99").toString(),
+              pg ? "SUL" : "NORTE");
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GrupoImpressaoFiltro_OS"), 2);
+    EXPECT_EQ(membros(99), pg ? QList<qint64>{} : QList<qint64>{1});
+    EXPECT_EQ(r.textos(), pg ? QStringList{u8("Limite de 99 grupos atingido: não é possível cadastrar um novo grupo. "
+                                              "Verifique...!")}
+                             : QStringList{});
 }
 
 // ---- print groups per operator ----

@@ -664,6 +664,12 @@ void CancelaEnvioGradeErroTransmissao(int vTipo, int vNumArq, const QString &vDa
     db::Transaction t(c);
     if (vTipo == 0) {
         const db::Binds lote{vNumArq, vDataProcArq};
+        // The batch locked first, as an on-line send takes it: an order sent
+        // to it meanwhile waits and finds it closed, instead of joining it
+        // between the statements below (tagged, yet listed as cancelled).
+        c.query("SELECT numarq FROM " + tabReq(c, "os_coletor") + " WHERE numarq = ? AND dataprocarq = ?" +
+                    c.dialect().forUpdate(),
+                lote);
         c.exec("UPDATE " + tabReq(c, "os") + " SET numarq = 0, dataprocarq = '' WHERE numarq = ? AND dataprocarq = ?",
                lote);
         c.exec("UPDATE " + tabReq(c, "os_coletor_os") + " SET situacao = 2 WHERE numarq = ? AND dataprocarq = ?", lote);

@@ -80,6 +80,11 @@ bool Cancela_OSColetor(const QString &vNumos, bool coletorOnLine)
     const QString mes = linha.front().text("dataprocarq").trimmed();
     const int situacao = int(linha.front().integer("situacao"));
     const bool online = situacao == 3 || situacao == 4;
+    // The batch held too: an order sent on-line to it meanwhile waits, so
+    // the batch is closed below only if no live order is left in it.
+    c.query("SELECT numarq FROM " + tabReq(c, "OS_COLETOR") + " WHERE numarq = ? AND dataprocarq = ?" +
+                c.dialect().forUpdate(),
+            {numArq, mes});
     c.exec("UPDATE " + tabOSColetor + " SET situacao = 2 WHERE num_os = ? AND ano_os = ? AND numarq = ? AND "
            "dataprocarq = ? AND situacao = ?",
            {numOS, anoOS, numArq, mes, situacao});
