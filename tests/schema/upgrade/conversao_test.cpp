@@ -8,9 +8,11 @@
 #include "support/textos.h"
 #include "validacao_apoio.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <stdexcept>
 
 using namespace upgrade;
 
@@ -666,4 +668,136 @@ TEST_F(Conversao, AFailedValidationKeepsTheBlockDatesTheLogAndSaysSo)
                  "conversão foi abortada.\r\nVerifique o arquivo: ") + QDir::toNativeSeparators(novo));
     EXPECT_EQ(roteiro.ultima().estilo, caixa::Critico);
     EXPECT_EQ(roteiro.ultima().titulo, "Controle de Dados");
+}
+
+namespace {
+
+// Stops a run at the first statement the connection of its database (0
+// accounts, 1 requests) sends after the commit of the block labelled
+// `bloco`: what a run killed there leaves.
+class ParaAposCommit : public db::Observer {
+public:
+    ParaAposCommit(QString bloco, int tipo) : bloco_(std::move(bloco)), tipo_(tipo) { db::setObserver(this); }
+    ~ParaAposCommit() override { db::setObserver(nullptr); }
+    void before(db::Connection &c, const QString &sql) override
+    {
+        const rq::Estado &e = rq::estado();
+        if (parou || &c != (tipo_ == 0 ? e.Conexao_Contas : e.Conexao_Requerimento).get())
+            return;
+        if (armada_) {
+            parou = true;
+            throw std::runtime_error("parada depois do commit");
+        }
+        // The block's own transaction is the first one it commits.
+        armada_ = c.transactionDepth() == 1 && sql.trimmed().endsWith("COMMIT", Qt::CaseInsensitive) &&
+                  !blocosExecutados().isEmpty() && blocosExecutados().last() == bloco_;
+    }
+    void after(db::Connection &) override {}
+    void waiting(db::Connection &) override {}
+    bool parou = false;
+
+private:
+    QString bloco_;
+    int tipo_;
+    bool armada_ = false;
+};
+
+} // namespace
+
+// The work of blocks 5.0.06 and 6.0.19 on data (the readings' consumptions,
+// the customers' meters missing from the register) is not lost when a run
+// dies right after the block's commit: the next run ends where one never
+// stopped would.
+TEST_F(Conversao, AStopRightAfterABlocksCommitIsFinishedByTheNextRun)
+{
+    for (const char *n : {"cc5006_AtualizaTabela_Leituras", "cc6019_IncluiHidrometrosNaoCadastrados"})
+        removeEtapa(n); // the program's own
+    contas().exec("INSERT INTO Controle (cod_controle, Data_ult_fech) VALUES (1, '201912')");
+    contas().exec("INSERT INTO USUARIO (cod_ligacao, hidrometro) VALUES (1, 'A12K345')");
+    contas().exec("INSERT INTO LEITURAS (Cod_ligacao, Data_Ref, Tipo, Data_Leitura, Leitura, Ocorrencia, Cod_leiturista, "
+                  "Leitura_orig, Ocorrencia_orig, Hidrometro, Cons_medio) VALUES (1, '201911', 1, ?, 0, 0, 0, 0, 0, '', 0)",
+                  {QDateTime(QDate(2019, 11, 5), QTime(0, 0))});
+    contas().exec("INSERT INTO FATURAMENTO (cod_ligacao, data_ref, cod_servico, tipo_conta, Vol_faturado, Vol_real) "
+                  "VALUES (1, '201911', 1, 0, 15, 14)");
+    const auto desde505 = [this] {
+        comoEm(0, "5.0.05");
+        versaoContas("5.0.05");
+        contas().exec("DELETE FROM HIDROMETRO");
+        contas().exec("UPDATE LEITURAS SET Consumo_faturado = 0, Consumo_medido = 0");
+        contas().exec("DELETE FROM ControleTelas WHERE tela = 'CONTROLE_INDEX' AND Indice = 20");
+    };
+    const auto dados = [this] {
+        QStringList out{versaoContas(), contasLe("SysKVTContas", "CONTROLE_INDEX", 20)};
+        for (const QString &q : {QString("SELECT Hidrometro, Vazao, Diametro, QtdeDigitos FROM HIDROMETRO ORDER BY Hidrometro"),
+                                 QString("SELECT Cod_ligacao, Consumo_faturado, Consumo_medido FROM LEITURAS ORDER BY Cod_ligacao")})
+            for (const db::Row &r : contas().query(q)) {
+                QStringList v;
+                for (int i = 0; i < r.size(); ++i)
+                    v << r.textAt(i);
+                out << v.join('|');
+            }
+        return out.join('\n').toStdString();
+    };
+    desde505();
+    int flag = 0;
+    ASSERT_TRUE(contasConverte(flag));
+    const std::string inteira = dados();
+    EXPECT_EQ(inteira, "6.0.31\nS\nA12K345|03|1/2|4\n1|15|14");
+
+    for (const char *bloco : {"5.0.06 <", "6.0.19 <"}) {
+        SCOPED_TRACE(bloco);
+        desde505();
+        roteiro.limpa();
+        {
+            ParaAposCommit parada(bloco, 0);
+            flag = 0;
+            EXPECT_FALSE(contasConverte(flag));
+            EXPECT_TRUE(parada.parou);
+        }
+        EXPECT_EQ(flag, 2);
+        flag = 0;
+        EXPECT_TRUE(contasConverte(flag));
+        EXPECT_EQ(flag, 0);
+        EXPECT_EQ(dados(), inteira);
+    }
+}
+
+// The request side: the collector table's column types of 5.0.03.
+TEST_F(Conversao, AStopRightAfterTheCommitOfRequestBlock5003IsFinishedByTheNextRun)
+{
+    removeEtapa("req5003_AlteraCampos_OS_COLETOR_OS");
+    const schema::Coluna numOs = *modelo(1, "OS_COLETOR_OS").coluna("num_os");
+    const auto desde502 = [&] {
+        comoEm(1, "5.0.02");
+        versaoReq("5.0.02");
+        req().exec("DELETE FROM OS_COLETOR_OS");
+        if (coluna(1, "OS_COLETOR_OS", "num_os")->tipoModelo->kind != schema::Kind::VarChar) {
+            schema::Coluna texto = numOs;
+            texto.tipo = schema::VarChar(10);
+            Contexto x = contexto(1);
+            alteraColuna("OS_COLETOR_OS", texto, numOs)->executa(x);
+        }
+        req().exec("INSERT INTO OS_COLETOR_OS (numarq, dataprocarq, num_os, ano_os) VALUES (1, '202001', '12', 2020)");
+    };
+    const auto dados = [&] {
+        return (versaoReq() + "|" + coluna(1, "OS_COLETOR_OS", "num_os")->tipo + "|" +
+                req().scalar("SELECT num_os FROM OS_COLETOR_OS").toString())
+            .toStdString();
+    };
+    desde502();
+    int flag = 0;
+    ASSERT_TRUE(reqConverte(flag));
+    const std::string inteira = dados();
+    EXPECT_EQ(coluna(1, "OS_COLETOR_OS", "num_os")->tipoModelo->kind, schema::Kind::Int);
+
+    desde502();
+    {
+        ParaAposCommit parada("5.0.03 <", 1);
+        flag = 0;
+        EXPECT_FALSE(reqConverte(flag));
+        EXPECT_TRUE(parada.parou);
+    }
+    flag = 0;
+    EXPECT_TRUE(reqConverte(flag));
+    EXPECT_EQ(dados(), inteira);
 }
