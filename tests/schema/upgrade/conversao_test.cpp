@@ -801,3 +801,26 @@ TEST_F(Conversao, AStopRightAfterTheCommitOfRequestBlock5003IsFinishedByTheNextR
     EXPECT_TRUE(reqConverte(flag));
     EXPECT_EQ(dados(), inteira);
 }
+
+// A database a later program has upgraded is refused by the entry, named
+// with both versions, before either database is converted.
+TEST_F(Conversao, TheEntryRefusesADatabaseNewerThanTheProgram)
+{
+    for (int lado : {0, 1}) {
+        SCOPED_TRACE(lado);
+        versaoContas(lado == 0 ? "9.9.99" : "6.0.30");
+        versaoReq(lado == 1 ? " 6.0.32 " : "6.0.30");
+        roteiro.limpa();
+        chamados.clear();
+        EXPECT_EQ(ConverteBancos(), 1);
+        EXPECT_TRUE(chamados.isEmpty());
+        ASSERT_EQ(roteiro.quantas(), 1);
+        EXPECT_EQ(roteiro.ultima().texto,
+                  u8(lado == 0 ? "O banco de dados 'CONTAS' está com a versão 9.9.99, posterior à versão deste programa (6.0.31).\r"
+                                 "Atualize o programa antes de converter este banco de dados."
+                               : "O banco de dados 'REQUERIM' está com a versão 6.0.32, posterior à versão deste programa (6.0.31).\r"
+                                 "Atualize o programa antes de converter este banco de dados."));
+        EXPECT_EQ(roteiro.ultima().estilo, caixa::Critico);
+        EXPECT_EQ(versaoContas(), lado == 0 ? "9.9.99" : "6.0.30");
+    }
+}
