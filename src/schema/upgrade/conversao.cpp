@@ -303,7 +303,10 @@ bool executaConversao(LadoConversao &lado, int &flag, const QString &banco, int 
             db::Connection &c = *conexao;
             QStringList nomes{banco.trimmed(), e.NomeBancodeDados_Contas.trimmed(), e.NomeBancodeDados_Requerimento.trimmed()};
             nomes.removeDuplicates();
-            if (c.otherSessions(nomes, e.NomeMaquina)) {
+            // Any other session, this machine's too: a window left open here
+            // or a clerk on the same terminal server would see the schema change.
+            const db::Connection *par = (lado.tipo == 0 ? e.Conexao_Requerimento : e.Conexao_Contas).get();
+            if (c.sessionsBesides(nomes, par)) {
                 caixa::Beep();
                 caixa::MsgBox(QString::fromUtf8("Atenção!") + "\r\r" + QString::fromUtf8("Há outras estações conectadas ao banco de dados '") + banco +
                                   QString::fromUtf8("'.") + "\r" + QString::fromUtf8("Feche o sistema nas demais estações e execute a conversão novamente."),

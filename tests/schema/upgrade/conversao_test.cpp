@@ -456,24 +456,34 @@ TEST_F(Conversao, TelemetryRepairMakesTheCustomerColumnTextAndDropsTheRouteColum
     EXPECT_EQ(contas().scalar("SELECT telemetria FROM USUARIO WHERE cod_ligacao = 1").toString(), "T1");
 }
 
+// Another session refuses the upgrade, whatever its host: one of this
+// machine's name too (a window left open here, clerks on one terminal
+// server).
 TEST_F(Conversao, AnotherWorkstationConnectedRefusesTheUpgrade)
 {
     versaoContas("6.0.30");
     versaoReq("6.0.30");
-    auto outra = outraConexao("REQUERIM", "CONTAS", "OUTRA");
-    for (bool contasLado : {true, false}) {
-        SCOPED_TRACE(contasLado);
-        roteiro.limpa();
-        int flag = 0;
-        EXPECT_FALSE(contasLado ? contasConverte(flag) : reqConverte(flag));
-        EXPECT_EQ(flag, 2);
-        EXPECT_TRUE(chamados.isEmpty());
-        EXPECT_TRUE(blocosExecutados().isEmpty());
-        ASSERT_EQ(roteiro.quantas(), 1);
-        EXPECT_TRUE(roteiro.ultima().texto.contains(u8("outras estações")));
+    for (const char *host : {"OUTRA", "ESTACAO1", "estacao1"}) {
+        auto outra = outraConexao("REQUERIM", "CONTAS", host);
+        for (bool contasLado : {true, false}) {
+            SCOPED_TRACE(std::string(host) + (contasLado ? " accounts" : " requests"));
+            roteiro.limpa();
+            int flag = 0;
+            EXPECT_FALSE(contasLado ? contasConverte(flag) : reqConverte(flag));
+            EXPECT_EQ(flag, 2);
+            EXPECT_TRUE(chamados.isEmpty());
+            EXPECT_TRUE(blocosExecutados().isEmpty());
+            ASSERT_EQ(roteiro.quantas(), 1);
+            EXPECT_TRUE(roteiro.ultima().texto.contains(u8("outras estações")));
+        }
     }
     EXPECT_EQ(versaoContas(), "6.0.30");
     EXPECT_EQ(versaoReq(), "6.0.30");
+    // Alone again (the server lets the closed session go a moment later): it runs.
+    int flag = 0;
+    EXPECT_TRUE(contasConverte(flag));
+    EXPECT_TRUE(reqConverte(flag));
+    EXPECT_EQ(flag, 0);
 }
 
 TEST_F(Conversao, AMissingDatabaseIsNamed)
