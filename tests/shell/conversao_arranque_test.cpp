@@ -52,7 +52,7 @@ TEST_F(ConversaoArranque, UpgradesTheWorkstationsPairAndEndsWithZero)
 {
     registraPassos();
     EXPECT_EQ(ConverteBancosNoArranque(), 0) << roteiro.textos().join("\n").toStdString();
-    EXPECT_EQ(upgrade::blocosExecutados(), QStringList({"6.0.31 <="}));
+    EXPECT_EQ(upgrade::blocosExecutados(), QStringList({"6.0.31 <=", "6.0.31 0-32767"}));
     EXPECT_GT(chamadas, 70);
     EXPECT_EQ(release(), "2709");
     EXPECT_EQ(roteiro.quantas(), 0);

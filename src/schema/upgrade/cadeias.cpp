@@ -570,6 +570,8 @@ TabelaCadeia montaRequerimento()
             "req6031_CriaCampos_Data_Nascimento", "req6031_CriaCampo_COD_CONTABIL_CodFonteRecurso",
             "req6031_CriaCampo_OS_COLETORBAIXA_PROBL_Tipo", "req7008_CriaCampo_COD_CONTABIL_dsBDA_Cod_Deducao",
             "req7008_CriaCampo_COD_CONTABIL_tipo_receita", "req6032_CriaTabela_REQUERIMENTO_OPERADOR"}).semJanela(),
+    // Our own last block, whatever the version, as on the accounts side.
+    bloco(TesteVersao::Faixa, "6.0.31", 0, {"rq0003_CriaIndicesBuscaReq"}).ate(32767).semJanela(),
     };
 }
 

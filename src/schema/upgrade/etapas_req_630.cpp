@@ -2,6 +2,7 @@
 // request-type and team switches, the PIX and QR-code columns of request
 // guides, web-portal columns, economies per category, the transfer log,
 // birth dates, accounting columns and the paid-bill requests' removal.
+#include "schema/tabelas.h"
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/etapas_req.h"
 
@@ -35,6 +36,11 @@ void funcaoEmissao(Contexto &ctx)
 
 void etapasReq630(EtapasReq &e)
 {
+    // The folded-text search indexes a fresh installation has, on a request
+    // database made before them (the accounts side has its own step).
+    e["rq0003_CriaIndicesBuscaReq"] = {
+        passo("rq0003_CriaIndicesBuscaReq", "", "", QString::fromUtf8("Erro na criação dos índices de busca. ")),
+        {gancho(QString::fromUtf8("índices de busca"), [](Contexto &ctx) { schema::indicesBuscaDe(ctx.c, schema::Banco::Requerim); })}};
     e["req6030_CriaTabela_GrupoImp_Operador"] =
         tabelaNova("req6030_CriaTabela_GrupoImp_Operador", "6.0.30 ", " - cria tabela GrupoImp_Operador",
                    "Erro ao criar tabela GrupoImp_Operador (Versão 6.0.30). ", "GrupoImp_Operador");

@@ -188,7 +188,7 @@ const QStringList kCauda{"6.0.21 <=", "6.0.25 <=", "6.0.27 <=", "6.0.28 <=", "6.
 TEST_F(Conversao, ChainsHaveTheirRowsAndVersionNumbersReadAsDigits)
 {
     EXPECT_EQ(cadeiaContas().size(), 83);
-    EXPECT_EQ(cadeiaRequerimento().size(), 45);
+    EXPECT_EQ(cadeiaRequerimento().size(), 46);
     struct Caso {
         const char *texto;
         int numero;
@@ -539,17 +539,17 @@ TEST_F(Conversao, RequestStartVersionGivesTheBlocksRun)
         int total;
     };
     const Caso casos[] = {
-        {"2.9.7", true, {"2.9.10 <", "2.9.13 <", "2.9.15 <"}, 41},
-        {"2.9.8", true, {"2.9.13 <", "2.9.15 <"}, 40},
-        {"2.9.10", true, {"2.9.13 <", "2.9.15 <"}, 40},
-        {"5.0.03", true, QStringList{"5.0.04 <", "5.0.05 <", "5.0.06 <", "6.0.00 <"} + de6000, 19},
-        {"5.0.03", false, QStringList{"5.0.04 <", "5.0.05 <", "5.0.06 <", "5.0.03 ==", "6.0.00 <"} + de6000, 20},
-        {"5.0.06", true, QStringList{"5.0.06 ==", "6.0.00 <"} + de6000, 17},
-        {"6.0.00", true, QStringList{"6.0.00 =="} + de6000, 16},
-        {"6.0.13", true, QStringList{"6.0.14 <"} + de6015, 13},
-        {"6.0.30", true, {"6.0.30 <=", "6.0.31 <="}, 2},
-        {"6.0.31", true, {"6.0.31 <="}, 1},
-        {"6.0.32", true, {}, 0},
+        {"2.9.7", true, {"2.9.10 <", "2.9.13 <", "2.9.15 <"}, 42},
+        {"2.9.8", true, {"2.9.13 <", "2.9.15 <"}, 41},
+        {"2.9.10", true, {"2.9.13 <", "2.9.15 <"}, 41},
+        {"5.0.03", true, QStringList{"5.0.04 <", "5.0.05 <", "5.0.06 <", "6.0.00 <"} + de6000, 20},
+        {"5.0.03", false, QStringList{"5.0.04 <", "5.0.05 <", "5.0.06 <", "5.0.03 ==", "6.0.00 <"} + de6000, 21},
+        {"5.0.06", true, QStringList{"5.0.06 ==", "6.0.00 <"} + de6000, 18},
+        {"6.0.00", true, QStringList{"6.0.00 =="} + de6000, 17},
+        {"6.0.13", true, QStringList{"6.0.14 <"} + de6015, 14},
+        {"6.0.30", true, {"6.0.30 <=", "6.0.31 <=", kNosso}, 3},
+        {"6.0.31", true, {"6.0.31 <=", kNosso}, 2},
+        {"6.0.32", true, {kNosso}, 1},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string(c.versao) + (c.visao ? "" : " without the view"));
@@ -569,7 +569,7 @@ TEST_F(Conversao, RequestStartVersionGivesTheBlocksRun)
         EXPECT_EQ(flag, 0);
         EXPECT_EQ(blocosExecutados().mid(0, c.inicio.size()), c.inicio);
         EXPECT_EQ(blocosExecutados().size(), c.total);
-        EXPECT_EQ(versaoReq(), QString(c.total ? "6.0.31" : c.versao));
+        EXPECT_EQ(versaoReq(), QString(numeroConversao(c.versao) > 6031 ? c.versao : "6.0.31"));
     }
     EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
 }
@@ -621,7 +621,7 @@ TEST_F(Conversao, TheEntryRunsAccountsThenRequestsAndFailsWithEither)
     EXPECT_EQ(ConverteBancos(), 0);
     contas().open();
     req().open();
-    EXPECT_EQ(blocosExecutados(), QStringList({"6.0.31 <="}));
+    EXPECT_EQ(blocosExecutados(), QStringList({"6.0.31 <=", kNosso}));
     EXPECT_EQ(vezes("cc6031_CriaTabelas_CNJ"), 1);
     EXPECT_EQ(vezes("req6031_CriaTabela_LogTransfDados"), 1);
 
@@ -833,4 +833,24 @@ TEST_F(Conversao, TheEntryRefusesADatabaseNewerThanTheProgram)
         EXPECT_EQ(roteiro.ultima().estilo, caixa::Critico);
         EXPECT_EQ(versaoContas(), lado == 0 ? "9.9.99" : "6.0.30");
     }
+}
+
+// The request side's own last block makes the search indexes a fresh
+// installation has, on a database upgraded from before them.
+TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
+{
+    removeEtapa("rq0003_CriaIndicesBuscaReq"); // the program's own
+    const QPair<QString, QString> indices[] = {{"Requerimento", "requerimento_nome_requerente_dobrado"},
+                                               {"OS", "os_num_hidrometro_dobrado"},
+                                               {"Pedido_Ligacao", "pedido_ligacao_hidrometro_dobrado"}};
+    for (const auto &[tabela, indice] : indices) {
+        ASSERT_TRUE(req().indexExists(tabela, indice)) << indice.toStdString();
+        req().exec("DROP INDEX " + indice);
+    }
+    versaoReq("6.0.31");
+    int flag = 0;
+    ASSERT_TRUE(reqConverte(flag));
+    EXPECT_EQ(blocosExecutados(), QStringList({"6.0.31 <=", kNosso}));
+    for (const auto &[tabela, indice] : indices)
+        EXPECT_TRUE(req().indexExists(tabela, indice)) << indice.toStdString();
 }
