@@ -9,6 +9,8 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -192,7 +194,7 @@ QString lockHolders(QSqlDatabase &db, const Params &p, const QString &ownDb, con
     } else {
         for (const QString &f : QDir(sessionsDir(p)).entryList(QDir::Files)) {
             const QStringList parts = f.split('@');
-            if (parts.size() == 3 && parts[0] == ownDb && parts[1] != p.applicationTag && !hosts.contains(parts[1]) &&
+            if (parts.size() >= 3 && parts[0] == ownDb && parts[1] != p.applicationTag && !hosts.contains(parts[1]) &&
                 pidAlive(parts[2].toLongLong()))
                 hosts << parts[1];
         }
@@ -529,8 +531,11 @@ void Connection::attachOther()
 
 void Connection::registerSession()
 {
+    // The fourth part tells this process's connections apart.
+    static std::atomic<quint64> serial{0};
     QDir().mkpath(sessionsDir(params_));
-    QFile f(sessionsDir(params_) + QString("/%1@%2@%3").arg(ownDb_, params_.applicationTag).arg(::getpid()));
+    marker_ = sessionsDir(params_) + QString("/%1@%2@%3@%4").arg(ownDb_, params_.applicationTag).arg(::getpid()).arg(++serial);
+    QFile f(marker_);
     if (f.open(QIODevice::WriteOnly))
         f.write(QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8());
 }
@@ -566,8 +571,8 @@ void Connection::disconnect()
         if (batch_)
             batch_->discard(); // its transaction is gone
         qdb_.close();
-        if (params_.backend == Backend::SQLite)
-            QFile::remove(sessionsDir(params_) + QString("/%1@%2@%3").arg(ownDb_, params_.applicationTag).arg(::getpid()));
+        if (params_.backend == Backend::SQLite && !marker_.isEmpty())
+            QFile::remove(std::exchange(marker_, QString()));
     }
     qdb_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connName_);
@@ -1698,7 +1703,7 @@ QStringList otherSessionHosts(Connection &c, const QStringList &dbNames, const Q
     const QString tagHost = params_.applicationTag.trimmed().toUpper();
     for (const QString &f : dir.entryList(QDir::Files)) {
         QStringList parts = f.split('@');
-        if (parts.size() != 3)
+        if (parts.size() < 3)
             continue;
         if (parts[1].trimmed().toUpper() == tagHost && !pidAlive(parts[2].toLongLong())) {
             dir.remove(f);
@@ -1709,6 +1714,50 @@ QStringList otherSessionHosts(Connection &c, const QStringList &dbNames, const Q
     }
     hosts.sort();
     return hosts;
+}
+
+bool Connection::sessionsBesides(const QStringList &dbNames, const Connection *also, int esperaMs)
+{
+    QStringList wanted;
+    for (const QString &d : dbNames)
+        wanted << (params_.backend == Backend::PostgreSQL ? params_.pgSchema(d.trimmed()).toUpper() : d.trimmed().toUpper());
+    const auto outras = [&] {
+        if (params_.backend == Backend::PostgreSQL) {
+            for (const Row &r : query("SELECT pid, application_name FROM pg_stat_activity WHERE datname = current_database() "
+                                      "AND pid <> pg_backend_pid() AND application_name LIKE 'rq:%'")) {
+                const QStringList parts = r.at(1).toString().split(':');
+                if (parts.size() >= 3 && wanted.contains(parts[1].trimmed().toUpper()) &&
+                    !(also && r.at(0).toLongLong() == also->backendPid()))
+                    return true;
+            }
+            return false;
+        }
+        QDir dir(sessionsDir(params_));
+        for (const QString &f : dir.entryList(QDir::Files)) {
+            const QString caminho = dir.filePath(f);
+            const QStringList parts = f.split('@');
+            if (parts.size() < 3 || !wanted.contains(parts[0].trimmed().toUpper()) || caminho == marker_ ||
+                (also && caminho == also->marker_))
+                continue;
+            if (!pidAlive(parts[2].toLongLong())) {
+                dir.remove(f); // its process is gone
+                continue;
+            }
+            return true;
+        }
+        return false;
+    };
+    // SQLite markers go with their connection's close: nothing lingers.
+    if (params_.backend == Backend::SQLite)
+        return outras();
+    QElapsedTimer t;
+    t.start();
+    while (outras()) {
+        if (t.elapsed() >= esperaMs)
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
 }
 
 bool createPrivateFile(const QString &file)

@@ -190,6 +190,12 @@ public:
     bool databaseExists(const QString &dbName);
     // Sessions of other hosts on any of these suite databases.
     bool otherSessions(const QStringList &dbNames, const QString &ownHost);
+    // Any session on these databases but this connection's and `also`'s
+    // (the other connection of the caller's pair), whatever its host: a
+    // window left open on this machine, or another clerk on one terminal
+    // server. A PostgreSQL session closed just before lingers a moment on
+    // the server: it is waited for up to `esperaMs`.
+    bool sessionsBesides(const QStringList &dbNames, const Connection *also = nullptr, int esperaMs = 3000);
 
     int transactionDepth() const { return depth_; }
     // PostgreSQL: the session's server process (0 elsewhere).
@@ -370,6 +376,8 @@ private:
     // PostgreSQL: this session's server process and search path, for the
     // lock holders' lookup a failed transaction makes on a side connection.
     qint64 backendPid_ = 0;
+    // SQLite: this connection's session marker (one per connection).
+    QString marker_;
     QString searchPath_;
     int busyMs_ = 0;
     std::shared_ptr<Connection *> self_;

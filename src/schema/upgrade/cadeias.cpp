@@ -255,15 +255,16 @@ TabelaCadeia montaContas()
     bloco(TesteVersao::Exato, "5.0.05", 5005, {"cc5005_CriaTabela_Faturamento_antecipado",
             Item("cc5003_CriaFormulas_RPT", formulaVazia(64)), "cc5005_CriaTabelas_DA_Certidao_TJ",
             Item("@ReparoTelemetria")}).semTransacao(),
-    // cc5006_CriaCampos_Leituras with its switch off: cc5006_AtualizaTabela_Leituras runs after the commit.
+    // cc5006_CriaCampos_Leituras with its switch off, its fill in the block: after the commit it would be
+    // lost to a stopped run, as the repeat below fills only columns it has just made.
     bloco(TesteVersao::Abaixo, "5.0.06", 5006, {"cc5006_AlteraCampo_USUARIO_COD_SERVICO_AUX",
             "cc5006_CriaTabelas_ESPELHO_CONTA_RESTRICAO", "cc5006_CriaTabelas_CadSecretarias",
             Item("cc5003_CriaFormulas_RPT", formulaVazia(65)), "cc5006_CriaCampos_Leituras",
             Item("cc5003_CriaFormulas_RPT", formulaVazia(71)), "cc5005_CriaTabela_Faturamento_antecipado",
             "cc5006_CriaIndice_ContasPagas01", "cc5002_LiberaShellSQL", "cc5006_CriaTabelas_BackupVandrel",
-            "cc5006_AlteraCampos_DADOSADICIONAISUSUARIO02", "cc5006_CriaTabela_DadosAdicionaisUsuario06c", V,
-            "cc5006_AlteraCampo_Cod_apresentante"})
-        .depois({"cc5006_AjustaSituacaoFatAntecipado", "cc5006_AtualizaTabela_Leituras", "cc5006_CriaMenu_mnuCadCliente",
+            "cc5006_AlteraCampos_DADOSADICIONAISUSUARIO02", "cc5006_CriaTabela_DadosAdicionaisUsuario06c",
+            "cc5006_AtualizaTabela_Leituras", V, "cc5006_AlteraCampo_Cod_apresentante"})
+        .depois({"cc5006_AjustaSituacaoFatAntecipado", "cc5006_CriaMenu_mnuCadCliente",
                  "cc5006_CriaView_VW_GUIASEMATRASO", "cc5006_CriaMenu_mnuRelatorio_HistogramaDebitos",
                  "cc5006_CriaCampo_CONTROLEPARC_cod_requerimento"})
         .valida(5006),
@@ -391,7 +392,8 @@ TabelaCadeia montaContas()
             "cc6018_AjustaFormula73_RPT", "cc6018_CriaCampo_Leitura_imp_email_prop",
             "cc6018_CriaCampo_Faturamento_compl_conta_esgoto", "cc6018_CriaCampos_DA_CERTIDAO_PROTESTO"})
         .depois({"cc6018_AjustaServicoDescontoREFIS"}),
-    padrao(TesteVersao::Abaixo, "6.0.19", 6019, {}).depois({"cc6019_IncluiHidrometrosNaoCadastrados"}),
+    // The meters in the block: after the commit a stopped run would leave them out for good.
+    padrao(TesteVersao::Abaixo, "6.0.19", 6019, {"cc6019_IncluiHidrometrosNaoCadastrados"}),
     padrao(TesteVersao::Abaixo, "6.0.20", 6020, {"cc6020_CriaDiretorioLogs"}),
     padrao(TesteVersao::AteInclusive, "6.0.21", 6021, {"cc6021_CriaTabela_tbProtocoloAtendimento", "cc6021_CriaTabela_DadosAdicionaisUsuario17",
             "cc6021_AlteraTrigger_AtualizaDadosDA", "cc6021_CriaCampo_RECAD_DADOS_possui_caixaEsgCalcada",
@@ -496,8 +498,9 @@ TabelaCadeia montaRequerimento()
             "req5002_CriaCampo_Pedido_LigacaoDadosAdic06b_Cobranca", "req5003_CriaTabela_OS_ORDEMEXEC",
             "req5003_AjustaCampos_OS_Adicional", "req5003_CriaCampo_tipo_requerimento_validacampos_coletor",
             "req5003_CriaCampo_Tipo_Requerimento_verificaReqLograd", "req5003_CriaCampos_PEDIDO_LIGACAO",
-            "req5002_CriaView_vwOSemAberto", "req4010_CriaTabelas_TEMPORARIOREQ4", V})
-        .depois({"req5003_AlteraCampos_OS_COLETOR_OS"})
+            "req5002_CriaView_vwOSemAberto", "req4010_CriaTabelas_TEMPORARIOREQ4",
+            // In the block: after the commit a stopped run would leave the old types for good.
+            "req5003_AlteraCampos_OS_COLETOR_OS", V})
         .valida(5003),
     padrao(TesteVersao::Abaixo, "5.0.04", 5004, {"req5004_CriaCampos_REQUERIMENTO", "req5004_CriaCampo_TIPO_REQUERIMENTO_ObsCanhotoReq",
             "req5004_CriaIndice_Requerimento", "req5004_CriaTabelas_TEMPORARIOREQ6_7",
@@ -569,7 +572,9 @@ TabelaCadeia montaRequerimento()
             "req7008_CriaCampo_COD_CONTABIL_tipo_receita", "req6032_CriaTabela_REQUERIMENTO_OPERADOR"}).semJanela(),
     // Our own last block, whatever the version: what the program declares
     // beyond the steps above, each piece guarded. Later versions go after it.
-    bloco(TesteVersao::Faixa, "6.0.31", 0, {"rq0003_AlargaLigacoesManobra"}).ate(32767).semJanela(),
+    bloco(TesteVersao::Faixa, "6.0.31", 0, {"rq0003_AlargaLigacoesManobra", "rq0004_CriaIndicesBuscaReq"})
+        .ate(32767)
+        .semJanela(),
     };
 }
 

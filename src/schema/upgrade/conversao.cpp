@@ -9,6 +9,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "schema/esquema.h"
 #include "schema/upgrade/frmstatus.h"
 #include "schema/upgrade/sondas.h"
 #include "schema/upgrade/validacao.h"
@@ -302,7 +303,10 @@ bool executaConversao(LadoConversao &lado, int &flag, const QString &banco, int 
             db::Connection &c = *conexao;
             QStringList nomes{banco.trimmed(), e.NomeBancodeDados_Contas.trimmed(), e.NomeBancodeDados_Requerimento.trimmed()};
             nomes.removeDuplicates();
-            if (c.otherSessions(nomes, e.NomeMaquina)) {
+            // Any other session, this machine's too: a window left open here
+            // or a clerk on the same terminal server would see the schema change.
+            const db::Connection *par = (lado.tipo == 0 ? e.Conexao_Requerimento : e.Conexao_Contas).get();
+            if (c.sessionsBesides(nomes, par)) {
                 caixa::Beep();
                 caixa::MsgBox(QString::fromUtf8("Atenção!") + "\r\r" + QString::fromUtf8("Há outras estações conectadas ao banco de dados '") + banco +
                                   QString::fromUtf8("'.") + "\r" + QString::fromUtf8("Feche o sistema nas demais estações e execute a conversão novamente."),
@@ -353,9 +357,37 @@ bool executaConversao(LadoConversao &lado, int &flag, const QString &banco, int 
     return resultado;
 }
 
+namespace {
+
+// A database a later program has upgraded: converting it with this one
+// would report success on a schema the program does not know. Named with
+// both versions; true when one of the pair is.
+bool recusaBancoPosterior()
+{
+    const rq::Estado &e = rq::estado();
+    const int programa = numeroConversao(schema::kVersaoAtual);
+    const QPair<QString, QString> bancos[] = {
+        {e.NomeBancodeDados_Contas, rq::LeGrava_ControleTelas(false, e.Sistema_Contas, "CONTROLE", 22)},
+        {e.NomeBancodeDados_Requerimento, rq::LeGrava_ControleTelasReq(false, e.Sistema_Requerimento, "CONTROLE", 22)}};
+    for (const auto &[banco, versao] : bancos)
+        if (numeroConversao(versao) > programa) {
+            caixa::Beep();
+            caixa::MsgBox(QString::fromUtf8("O banco de dados '") + banco.trimmed() + QString::fromUtf8("' está com a versão ") +
+                              versao.trimmed() + QString::fromUtf8(", posterior à versão deste programa (") + schema::kVersaoAtual +
+                              ")." + "\r" + QString::fromUtf8("Atualize o programa antes de converter este banco de dados."),
+                          caixa::Critico, kTituloDados);
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
 int ConverteBancos()
 {
     const rq::Estado &e = rq::estado();
+    if (recusaBancoPosterior())
+        return 1;
     int flag = 0;
     if (!ConverteBancoContas(flag, e.NomeBancodeDados_Contas, 0))
         return 1;

@@ -3,6 +3,7 @@
 // guides, web-portal columns, economies per category, the transfer log,
 // birth dates, accounting columns and the paid-bill requests' removal; and
 // the last block of our own.
+#include "schema/tabelas.h"
 #include "schema/upgrade/catalogo.h"
 #include "schema/upgrade/etapas_req.h"
 
@@ -70,6 +71,11 @@ EtapaReq ligacoesManobra()
 void etapasReq630(EtapasReq &e)
 {
     e["rq0003_AlargaLigacoesManobra"] = ligacoesManobra();
+    // The folded-text search indexes a fresh installation has, on a request
+    // database made before them (the accounts side has its own step).
+    e["rq0004_CriaIndicesBuscaReq"] = {
+        passo("rq0004_CriaIndicesBuscaReq", "", "", QString::fromUtf8("Erro na criação dos índices de busca. ")),
+        {gancho(QString::fromUtf8("índices de busca"), [](Contexto &ctx) { schema::indicesBuscaDe(ctx.c, schema::Banco::Requerim); })}};
     e["req6030_CriaTabela_GrupoImp_Operador"] =
         tabelaNova("req6030_CriaTabela_GrupoImp_Operador", "6.0.30 ", " - cria tabela GrupoImp_Operador",
                    "Erro ao criar tabela GrupoImp_Operador (Versão 6.0.30). ", "GrupoImp_Operador");

@@ -1,6 +1,9 @@
 #include "schema/upgrade/operacoes.h"
 #include "schema/upgrade/catalogo.h"
 
+#include <QRegularExpression>
+#include <limits>
+
 namespace upgrade {
 
 namespace {
@@ -82,6 +85,64 @@ int posicaoColuna(const Tabela &t, const QString &nome)
 
 bool indiceUsa(const Indice &i, const QString &coluna) { return i.colunas.contains(coluna, Qt::CaseInsensitive); }
 
+// ---- texts turned into numbers ----
+
+bool ehTexto(schema::Kind k) { return k == schema::Kind::Char || k == schema::Kind::VarChar || k == schema::Kind::Text; }
+
+bool ehNumero(schema::Kind k)
+{
+    using K = schema::Kind;
+    return k == K::Int || k == K::SmallInt || k == K::TinyInt || k == K::BigInt || k == K::Numeric || k == K::Float;
+}
+
+bool textoParaNumero(const schema::Tipo &de, const schema::Tipo &para) { return ehTexto(de.kind) && ehNumero(para.kind); }
+
+// The old server's reading of a text as a number: blanks around it are
+// dropped and a blank text is 0 (NULL stays NULL), the same on both
+// backends (PostgreSQL refuses '' and ' 12 ' in a cast; SQLite would keep
+// them as text in the number column).
+QString textoComoNumero(const QString &coluna, const schema::Tipo &para, db::Backend b)
+{
+    const QString t = "TRIM(" + coluna + ")";
+    return "CASE WHEN " + t + " = '' THEN 0 ELSE CAST(" + t + " AS " + schema::tipoSql(para, b) + ") END";
+}
+
+bool cabeNoTipo(const QString &t, const schema::Tipo &para)
+{
+    static const QRegularExpression inteiro("^[+-]?[0-9]+$"), decimal("^[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)$");
+    using K = schema::Kind;
+    if (para.kind == K::Numeric || para.kind == K::Float)
+        return decimal.match(t).hasMatch();
+    if (!inteiro.match(t).hasMatch())
+        return false;
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    if (!ok)
+        return false;
+    switch (para.kind) {
+    case K::Int: return v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+    case K::SmallInt: return v >= std::numeric_limits<qint16>::min() && v <= std::numeric_limits<qint16>::max();
+    case K::TinyInt: return v >= 0 && v <= 255;
+    default: return true;
+    }
+}
+
+// A value no number of the new type reads stops the change before anything
+// is altered, naming the table, the column and the value.
+void confereNumeros(db::Connection &c, const QString &tabela, const QString &coluna, const schema::Tipo &para)
+{
+    for (const db::Row &r : c.query("SELECT DISTINCT " + coluna + " FROM " + tabela + " WHERE " + coluna + " IS NOT NULL")) {
+        const QString v = r.textAt(0);
+        qsizetype i = 0, f = v.size();
+        while (i < f && v[i] == ' ')
+            ++i;
+        while (f > i && v[f - 1] == ' ')
+            --f;
+        if (i < f && !cabeNoTipo(v.mid(i, f - i), para))
+            throw falha(QString::fromUtf8("O valor '%3' da coluna %1.%2 não é um número do tipo %4.").arg(tabela, coluna, v, para.texto()));
+    }
+}
+
 // ---- the rebuild ----
 
 struct Reconstrucao {
@@ -120,9 +181,6 @@ void executaReconstrucao(Contexto &ctx, const QString &nome, const Reconstrucao 
         if (mesmoNome(g.tabela, nome) && !(lite(ctx) && mesmoNome(g.nome, nome + "_ident")))
             gatilhos << g;
     const QVector<ObjetoLido> visoes = visoesDependentes(c, nome);
-    apagaVisoes(c, visoes);
-
-    c.execScript({schema::ddlTabela(nova, c.backend(), tmp).front()});
     QStringList destino, origem;
     if (r.mapa.isEmpty()) {
         for (const Coluna &col : nova.colunas)
@@ -136,6 +194,16 @@ void executaReconstrucao(Contexto &ctx, const QString &nome, const Reconstrucao 
             origem << p.second;
         }
     }
+    // A column copied as it was into a number column from a text one.
+    for (int i = 0; i < destino.size(); ++i) {
+        const Coluna *de = anterior.coluna(origem[i]), *para = nova.coluna(destino[i]);
+        if (de && para && textoParaNumero(de->tipo, para->tipo)) {
+            confereNumeros(c, nome, de->nome, para->tipo);
+            origem[i] = textoComoNumero(de->nome, para->tipo, c.backend());
+        }
+    }
+    apagaVisoes(c, visoes);
+    c.execScript({schema::ddlTabela(nova, c.backend(), tmp).front()});
     const qint64 copiadas = destino.isEmpty() ? 0
         : c.exec("INSERT INTO " + tmp + " (" + destino.join(", ") + ") SELECT " + origem.join(", ") + " FROM " + nome);
     const qint64 linhas = c.scalar("SELECT COUNT(*) FROM " + nome).toLongLong();
@@ -214,6 +282,15 @@ public:
 
 Op CriaTabela::inversa() const { return std::make_shared<ApagaTabela>(t_); }
 
+// The column's type as the database holds it (a step may only assume the
+// former one); the assumed one when the catalogue does not say.
+schema::Tipo tipoAtual(db::Connection &c, const QString &tabela, const Mudanca &m)
+{
+    const auto lida = leTabela(c, tabela);
+    const ColunaLida *col = lida ? lida->coluna(m.nova.nome) : nullptr;
+    return col && col->tipoModelo ? *col->tipoModelo : m.anterior.tipo;
+}
+
 class AlteraColunas final : public Operacao {
 public:
     AlteraColunas(QString t, QVector<Mudanca> m) : t_(std::move(t)), m_(std::move(m)) {}
@@ -245,7 +322,6 @@ public:
         for (const Mudanca &m : m_)
             tipo = tipo || !(m.nova.tipo == m.anterior.tipo);
         const QVector<ObjetoLido> visoes = tipo ? visoesDependentes(c, t_) : QVector<ObjetoLido>();
-        apagaVisoes(c, visoes);
         // One statement, so the table is rewritten at most once; a type of
         // the same kind (a wider text) needs no USING and often no rewrite.
         QStringList clausulas;
@@ -259,9 +335,16 @@ public:
                 clausulas << col + " DROP DEFAULT";
             if (outroTipo) {
                 const QString tipoSql = schema::tipoSql(m.nova.tipo, c.backend());
-                clausulas << col + " TYPE " + tipoSql +
-                                 (m.nova.tipo.kind == m.anterior.tipo.kind ? QString()
-                                                                           : " USING CAST(" + m.nova.nome + " AS " + tipoSql + ")");
+                QString usando;
+                if (m.nova.tipo.kind != m.anterior.tipo.kind) {
+                    if (ehNumero(m.nova.tipo.kind) && textoParaNumero(tipoAtual(c, t_, m), m.nova.tipo)) {
+                        confereNumeros(c, t_, m.nova.nome, m.nova.tipo);
+                        usando = " USING " + textoComoNumero(m.nova.nome, m.nova.tipo, c.backend());
+                    } else {
+                        usando = " USING CAST(" + m.nova.nome + " AS " + tipoSql + ")";
+                    }
+                }
+                clausulas << col + " TYPE " + tipoSql + usando;
             }
             if (semPadraoAntes) {
                 if (!m.nova.padrao.isEmpty())
@@ -271,6 +354,8 @@ public:
             if (m.nova.notNull != m.anterior.notNull)
                 clausulas << col + (m.nova.notNull ? " SET NOT NULL" : " DROP NOT NULL");
         }
+        // After the values were checked: a refusal leaves the views standing.
+        apagaVisoes(c, visoes);
         if (!clausulas.isEmpty())
             c.exec("ALTER TABLE " + t_ + " " + clausulas.join(", "));
         recriaVisoes(c, visoes);

@@ -8,9 +8,11 @@
 #include "support/textos.h"
 #include "validacao_apoio.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <stdexcept>
 
 using namespace upgrade;
 
@@ -454,24 +456,34 @@ TEST_F(Conversao, TelemetryRepairMakesTheCustomerColumnTextAndDropsTheRouteColum
     EXPECT_EQ(contas().scalar("SELECT telemetria FROM USUARIO WHERE cod_ligacao = 1").toString(), "T1");
 }
 
+// Another session refuses the upgrade, whatever its host: one of this
+// machine's name too (a window left open here, clerks on one terminal
+// server).
 TEST_F(Conversao, AnotherWorkstationConnectedRefusesTheUpgrade)
 {
     versaoContas("6.0.30");
     versaoReq("6.0.30");
-    auto outra = outraConexao("REQUERIM", "CONTAS", "OUTRA");
-    for (bool contasLado : {true, false}) {
-        SCOPED_TRACE(contasLado);
-        roteiro.limpa();
-        int flag = 0;
-        EXPECT_FALSE(contasLado ? contasConverte(flag) : reqConverte(flag));
-        EXPECT_EQ(flag, 2);
-        EXPECT_TRUE(chamados.isEmpty());
-        EXPECT_TRUE(blocosExecutados().isEmpty());
-        ASSERT_EQ(roteiro.quantas(), 1);
-        EXPECT_TRUE(roteiro.ultima().texto.contains(u8("outras estações")));
+    for (const char *host : {"OUTRA", "ESTACAO1", "estacao1"}) {
+        auto outra = outraConexao("REQUERIM", "CONTAS", host);
+        for (bool contasLado : {true, false}) {
+            SCOPED_TRACE(std::string(host) + (contasLado ? " accounts" : " requests"));
+            roteiro.limpa();
+            int flag = 0;
+            EXPECT_FALSE(contasLado ? contasConverte(flag) : reqConverte(flag));
+            EXPECT_EQ(flag, 2);
+            EXPECT_TRUE(chamados.isEmpty());
+            EXPECT_TRUE(blocosExecutados().isEmpty());
+            ASSERT_EQ(roteiro.quantas(), 1);
+            EXPECT_TRUE(roteiro.ultima().texto.contains(u8("outras estações")));
+        }
     }
     EXPECT_EQ(versaoContas(), "6.0.30");
     EXPECT_EQ(versaoReq(), "6.0.30");
+    // Alone again (the server lets the closed session go a moment later): it runs.
+    int flag = 0;
+    EXPECT_TRUE(contasConverte(flag));
+    EXPECT_TRUE(reqConverte(flag));
+    EXPECT_EQ(flag, 0);
 }
 
 TEST_F(Conversao, AMissingDatabaseIsNamed)
@@ -535,9 +547,9 @@ TEST_F(Conversao, RequestStartVersionGivesTheBlocksRun)
         {"5.0.06", true, QStringList{"5.0.06 ==", "6.0.00 <"} + de6000, 18},
         {"6.0.00", true, QStringList{"6.0.00 =="} + de6000, 17},
         {"6.0.13", true, QStringList{"6.0.14 <"} + de6015, 14},
-        {"6.0.30", true, {"6.0.30 <=", "6.0.31 <="}, 3},
-        {"6.0.31", true, {"6.0.31 <="}, 2},
-        {"6.0.32", true, {}, 1},
+        {"6.0.30", true, {"6.0.30 <=", "6.0.31 <=", kNosso}, 3},
+        {"6.0.31", true, {"6.0.31 <=", kNosso}, 2},
+        {"6.0.32", true, {kNosso}, 1},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string(c.versao) + (c.visao ? "" : " without the view"));
@@ -557,9 +569,7 @@ TEST_F(Conversao, RequestStartVersionGivesTheBlocksRun)
         EXPECT_EQ(flag, 0);
         EXPECT_EQ(blocosExecutados().mid(0, c.inicio.size()), c.inicio);
         EXPECT_EQ(blocosExecutados().size(), c.total);
-        // Our own last block runs whatever the version, and writes none.
-        EXPECT_EQ(blocosExecutados().value(c.total - 1), kNosso);
-        EXPECT_EQ(versaoReq(), QString(c.total > 1 ? "6.0.31" : c.versao));
+        EXPECT_EQ(versaoReq(), QString(numeroConversao(c.versao) > 6031 ? c.versao : "6.0.31"));
     }
     EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
 }
@@ -668,4 +678,179 @@ TEST_F(Conversao, AFailedValidationKeepsTheBlockDatesTheLogAndSaysSo)
                  "conversão foi abortada.\r\nVerifique o arquivo: ") + QDir::toNativeSeparators(novo));
     EXPECT_EQ(roteiro.ultima().estilo, caixa::Critico);
     EXPECT_EQ(roteiro.ultima().titulo, "Controle de Dados");
+}
+
+namespace {
+
+// Stops a run at the first statement the connection of its database (0
+// accounts, 1 requests) sends after the commit of the block labelled
+// `bloco`: what a run killed there leaves.
+class ParaAposCommit : public db::Observer {
+public:
+    ParaAposCommit(QString bloco, int tipo) : bloco_(std::move(bloco)), tipo_(tipo) { db::setObserver(this); }
+    ~ParaAposCommit() override { db::setObserver(nullptr); }
+    void before(db::Connection &c, const QString &sql) override
+    {
+        const rq::Estado &e = rq::estado();
+        if (parou || &c != (tipo_ == 0 ? e.Conexao_Contas : e.Conexao_Requerimento).get())
+            return;
+        if (armada_) {
+            parou = true;
+            throw std::runtime_error("parada depois do commit");
+        }
+        // The block's own transaction is the first one it commits.
+        armada_ = c.transactionDepth() == 1 && sql.trimmed().endsWith("COMMIT", Qt::CaseInsensitive) &&
+                  !blocosExecutados().isEmpty() && blocosExecutados().last() == bloco_;
+    }
+    void after(db::Connection &) override {}
+    void waiting(db::Connection &) override {}
+    bool parou = false;
+
+private:
+    QString bloco_;
+    int tipo_;
+    bool armada_ = false;
+};
+
+} // namespace
+
+// The work of blocks 5.0.06 and 6.0.19 on data (the readings' consumptions,
+// the customers' meters missing from the register) is not lost when a run
+// dies right after the block's commit: the next run ends where one never
+// stopped would.
+TEST_F(Conversao, AStopRightAfterABlocksCommitIsFinishedByTheNextRun)
+{
+    for (const char *n : {"cc5006_AtualizaTabela_Leituras", "cc6019_IncluiHidrometrosNaoCadastrados"})
+        removeEtapa(n); // the program's own
+    contas().exec("INSERT INTO Controle (cod_controle, Data_ult_fech) VALUES (1, '201912')");
+    contas().exec("INSERT INTO USUARIO (cod_ligacao, hidrometro) VALUES (1, 'A12K345')");
+    contas().exec("INSERT INTO LEITURAS (Cod_ligacao, Data_Ref, Tipo, Data_Leitura, Leitura, Ocorrencia, Cod_leiturista, "
+                  "Leitura_orig, Ocorrencia_orig, Hidrometro, Cons_medio) VALUES (1, '201911', 1, ?, 0, 0, 0, 0, 0, '', 0)",
+                  {QDateTime(QDate(2019, 11, 5), QTime(0, 0))});
+    contas().exec("INSERT INTO FATURAMENTO (cod_ligacao, data_ref, cod_servico, tipo_conta, Vol_faturado, Vol_real) "
+                  "VALUES (1, '201911', 1, 0, 15, 14)");
+    const auto desde505 = [this] {
+        comoEm(0, "5.0.05");
+        versaoContas("5.0.05");
+        contas().exec("DELETE FROM HIDROMETRO");
+        contas().exec("UPDATE LEITURAS SET Consumo_faturado = 0, Consumo_medido = 0");
+        contas().exec("DELETE FROM ControleTelas WHERE tela = 'CONTROLE_INDEX' AND Indice = 20");
+    };
+    const auto dados = [this] {
+        QStringList out{versaoContas(), contasLe("SysKVTContas", "CONTROLE_INDEX", 20)};
+        for (const QString &q : {QString("SELECT Hidrometro, Vazao, Diametro, QtdeDigitos FROM HIDROMETRO ORDER BY Hidrometro"),
+                                 QString("SELECT Cod_ligacao, Consumo_faturado, Consumo_medido FROM LEITURAS ORDER BY Cod_ligacao")})
+            for (const db::Row &r : contas().query(q)) {
+                QStringList v;
+                for (int i = 0; i < r.size(); ++i)
+                    v << r.textAt(i);
+                out << v.join('|');
+            }
+        return out.join('\n').toStdString();
+    };
+    desde505();
+    int flag = 0;
+    ASSERT_TRUE(contasConverte(flag));
+    const std::string inteira = dados();
+    EXPECT_EQ(inteira, "6.0.31\nS\nA12K345|03|1/2|4\n1|15|14");
+
+    for (const char *bloco : {"5.0.06 <", "6.0.19 <"}) {
+        SCOPED_TRACE(bloco);
+        desde505();
+        roteiro.limpa();
+        {
+            ParaAposCommit parada(bloco, 0);
+            flag = 0;
+            EXPECT_FALSE(contasConverte(flag));
+            EXPECT_TRUE(parada.parou);
+        }
+        EXPECT_EQ(flag, 2);
+        flag = 0;
+        EXPECT_TRUE(contasConverte(flag));
+        EXPECT_EQ(flag, 0);
+        EXPECT_EQ(dados(), inteira);
+    }
+}
+
+// The request side: the collector table's column types of 5.0.03.
+TEST_F(Conversao, AStopRightAfterTheCommitOfRequestBlock5003IsFinishedByTheNextRun)
+{
+    removeEtapa("req5003_AlteraCampos_OS_COLETOR_OS");
+    const schema::Coluna numOs = *modelo(1, "OS_COLETOR_OS").coluna("num_os");
+    const auto desde502 = [&] {
+        comoEm(1, "5.0.02");
+        versaoReq("5.0.02");
+        req().exec("DELETE FROM OS_COLETOR_OS");
+        if (coluna(1, "OS_COLETOR_OS", "num_os")->tipoModelo->kind != schema::Kind::VarChar) {
+            schema::Coluna texto = numOs;
+            texto.tipo = schema::VarChar(10);
+            Contexto x = contexto(1);
+            alteraColuna("OS_COLETOR_OS", texto, numOs)->executa(x);
+        }
+        req().exec("INSERT INTO OS_COLETOR_OS (numarq, dataprocarq, num_os, ano_os) VALUES (1, '202001', '12', 2020)");
+    };
+    const auto dados = [&] {
+        return (versaoReq() + "|" + coluna(1, "OS_COLETOR_OS", "num_os")->tipo + "|" +
+                req().scalar("SELECT num_os FROM OS_COLETOR_OS").toString())
+            .toStdString();
+    };
+    desde502();
+    int flag = 0;
+    ASSERT_TRUE(reqConverte(flag));
+    const std::string inteira = dados();
+    EXPECT_EQ(coluna(1, "OS_COLETOR_OS", "num_os")->tipoModelo->kind, schema::Kind::Int);
+
+    desde502();
+    {
+        ParaAposCommit parada("5.0.03 <", 1);
+        flag = 0;
+        EXPECT_FALSE(reqConverte(flag));
+        EXPECT_TRUE(parada.parou);
+    }
+    flag = 0;
+    EXPECT_TRUE(reqConverte(flag));
+    EXPECT_EQ(dados(), inteira);
+}
+
+// A database a later program has upgraded is refused by the entry, named
+// with both versions, before either database is converted.
+TEST_F(Conversao, TheEntryRefusesADatabaseNewerThanTheProgram)
+{
+    for (int lado : {0, 1}) {
+        SCOPED_TRACE(lado);
+        versaoContas(lado == 0 ? "9.9.99" : "6.0.30");
+        versaoReq(lado == 1 ? " 6.0.32 " : "6.0.30");
+        roteiro.limpa();
+        chamados.clear();
+        EXPECT_EQ(ConverteBancos(), 1);
+        EXPECT_TRUE(chamados.isEmpty());
+        ASSERT_EQ(roteiro.quantas(), 1);
+        EXPECT_EQ(roteiro.ultima().texto,
+                  u8(lado == 0 ? "O banco de dados 'CONTAS' está com a versão 9.9.99, posterior à versão deste programa (6.0.31).\r"
+                                 "Atualize o programa antes de converter este banco de dados."
+                               : "O banco de dados 'REQUERIM' está com a versão 6.0.32, posterior à versão deste programa (6.0.31).\r"
+                                 "Atualize o programa antes de converter este banco de dados."));
+        EXPECT_EQ(roteiro.ultima().estilo, caixa::Critico);
+        EXPECT_EQ(versaoContas(), lado == 0 ? "9.9.99" : "6.0.30");
+    }
+}
+
+// The request side's own last block makes the search indexes a fresh
+// installation has, on a database upgraded from before them.
+TEST_F(Conversao, RequestOwnBlockMakesTheSearchIndexesAFreshInstallationHas)
+{
+    removeEtapa("rq0004_CriaIndicesBuscaReq"); // the program's own
+    const QPair<QString, QString> indices[] = {{"Requerimento", "requerimento_nome_requerente_dobrado"},
+                                               {"OS", "os_num_hidrometro_dobrado"},
+                                               {"Pedido_Ligacao", "pedido_ligacao_hidrometro_dobrado"}};
+    for (const auto &[tabela, indice] : indices) {
+        ASSERT_TRUE(req().indexExists(tabela, indice)) << indice.toStdString();
+        req().exec("DROP INDEX " + indice);
+    }
+    versaoReq("6.0.31");
+    int flag = 0;
+    ASSERT_TRUE(reqConverte(flag));
+    EXPECT_EQ(blocosExecutados(), QStringList({"6.0.31 <=", kNosso}));
+    for (const auto &[tabela, indice] : indices)
+        EXPECT_TRUE(req().indexExists(tabela, indice)) << indice.toStdString();
 }

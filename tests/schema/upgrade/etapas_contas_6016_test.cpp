@@ -82,3 +82,41 @@ TEST_F(Bloco6016, EveryFormerPlanReadsZeroAfterTheStep)
     ASSERT_EQ(roda("cc6016_CriaCampo_Parcelamento_Cod_Parcelamento_ant"), 0);
     EXPECT_EQ(texto("SELECT COALESCE(CAST(Cod_Parcelamento_ant AS VARCHAR(10)), 'NULL') FROM Parcelamento"), "0");
 }
+
+// The material codes and the network locations become numbers as the old
+// server read them: a blank is 0, blanks around a figure go. A value that is
+// no number stops the step naming table, column and value; the block is
+// taken back.
+TEST_F(Bloco6016, MaterialCodesAndNetworkLocationsBecomeNumbersAsTheOldServerReadThem)
+{
+    const char *valores[] = {"", "  12 ", "7"};
+    for (int i = 0; i < 3; ++i) {
+        insere("MATERIALREDERAMAL", {{"codigo", valores[i]}});
+        insere("DADOSADICIONAISUSUARIO02", {{"cod_ligacao", i + 1}, {"LOC_REDE_AGUA", valores[i]}, {"LOC_REDE_ESGO", valores[2 - i]}});
+    }
+    ASSERT_EQ(roda("cc6016_AlteraCampos_MATERIALREDERAMAL"), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(linhas("SELECT codigo FROM MATERIALREDERAMAL ORDER BY codigo"), "0; 7; 12");
+    EXPECT_EQ(linhas("SELECT LOC_REDE_AGUA, LOC_REDE_ESGO FROM DADOSADICIONAISUSUARIO02 ORDER BY cod_ligacao"), "0|7; 12|12; 7|0");
+    EXPECT_EQ(linhas("SELECT cod_ligacao FROM DADOSADICIONAISUSUARIO02 WHERE LOC_REDE_AGUA = 12"), "2");
+
+    struct Caso {
+        const char *tabela, *coluna;
+    };
+    for (const Caso &c : {Caso{"MATERIALREDERAMAL", "codigo"}, {"DADOSADICIONAISUSUARIO02", "LOC_REDE_AGUA"},
+                          {"DADOSADICIONAISUSUARIO02", "LOC_REDE_ESGO"}}) {
+        SCOPED_TRACE(c.coluna);
+        volta("6.0.15");
+        contas().exec("DELETE FROM MATERIALREDERAMAL");
+        contas().exec("DELETE FROM DADOSADICIONAISUSUARIO02");
+        insere("MATERIALREDERAMAL", {{"codigo", "1"}});
+        insere("DADOSADICIONAISUSUARIO02", {{"cod_ligacao", 1}, {"LOC_REDE_AGUA", "2"}, {"LOC_REDE_ESGO", "3"}});
+        contas().exec(QString("UPDATE %1 SET %2 = 'X'").arg(c.tabela, c.coluna));
+        roteiro.limpa();
+        EXPECT_EQ(roda("cc6016_AlteraCampos_MATERIALREDERAMAL"), 2);
+        ASSERT_EQ(roteiro.quantas(), 1);
+        EXPECT_TRUE(roteiro.ultima().texto.contains(
+            QString::fromUtf8("O valor 'X' da coluna %1.%2 não é um número do tipo int.").arg(c.tabela, c.coluna)))
+            << roteiro.ultima().texto.toStdString();
+        EXPECT_EQ(difere("6.0.15"), "");
+    }
+}

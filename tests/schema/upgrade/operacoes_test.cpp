@@ -1,4 +1,5 @@
 #include "schema/upgrade/comparador.h"
+#include "schema/upgrade/linhabase.h"
 #include "schema/upgrade/operacoes.h"
 #include "support/fixture.h"
 
@@ -225,6 +226,194 @@ TEST_P(BancoVazio, EveryOperationMatchesTheModelAndIsUndoneByItsInverse)
         }
     }
     t.commit();
+}
+
+// A text column turned into a number reads as the old server read it, alike
+// on both backends, whether the column is altered or the table rebuilt: a
+// blank is 0, blanks around a figure go, NULL stays NULL. A value no number
+// reads stops the change, naming table, column and value, and leaves the
+// table as it was.
+TEST_P(BancoVazio, TextTurnedIntoANumberReadsBlankAsZeroAndTrims)
+{
+    schema::Tabela texto;
+    texto.nome = "REDE_T";
+    texto.colunas = {{"id", schema::Int(), true, {}}, {"loc", schema::VarChar(10), false, {}}, {"cod", schema::Char(10), true, {}}};
+    texto.chave = {"id"};
+    schema::Tabela numero = texto;
+    numero.colunas[1].tipo = schema::Int();
+    numero.colunas[2].tipo = schema::SmallInt();
+    struct Forma {
+        const char *nome;
+        Op op;
+    };
+    const Forma formas[] = {
+        {"altera", alteraColunas("REDE_T", {{numero.colunas[1], texto.colunas[1]}, {numero.colunas[2], texto.colunas[2]}})},
+        {"reconstroi", reconstroi(numero, texto)},
+    };
+    Contexto x = ctx();
+    const auto cria = [&](const QVector<QVariantList> &linhas) {
+        c->exec("DROP TABLE IF EXISTS REDE_T");
+        c->execScript(schema::ddlTabela(texto, c->backend(), texto.nome));
+        for (const QVariantList &l : linhas)
+            c->exec("INSERT INTO REDE_T (id, loc, cod) VALUES (?, ?, ?)", {l[0], l[1], l[2]});
+    };
+    const QVariant nulo(QMetaType(QMetaType::QString));
+    for (const Forma &f : formas) {
+        SCOPED_TRACE(f.nome);
+        cria({{1, "", "7"}, {2, "  12 ", " -3"}, {3, "7", "  "}, {4, nulo, "0012"}});
+        f.op->executa(x);
+        EXPECT_EQ(coluna("SELECT loc FROM REDE_T ORDER BY id"), QStringList({"0", "12", "7", "NULL"}));
+        EXPECT_EQ(coluna("SELECT cod FROM REDE_T ORDER BY id"), QStringList({"7", "-3", "0", "12"}));
+        EXPECT_EQ(coluna("SELECT id FROM REDE_T WHERE loc = 12 AND cod = -3"), QStringList{"2"});
+
+        struct Recusa {
+            const char *loc, *cod, *valor, *coluna;
+        };
+        for (const Recusa &r : {Recusa{"X", "1", "X", "loc"}, {"1 2", "1", "1 2", "loc"}, {"1", "40000", "40000", "cod"},
+                                {"9999999999", "1", "9999999999", "loc"}}) {
+            SCOPED_TRACE(r.valor);
+            cria({{1, "5", "5"}, {2, r.loc, r.cod}});
+            try {
+                f.op->executa(x);
+                ADD_FAILURE() << "accepted";
+            } catch (const db::Error &e) {
+                EXPECT_EQ(e.description(), QString::fromUtf8("O valor '%1' da coluna REDE_T.%2 não é um número do tipo %3.")
+                                               .arg(r.valor, r.coluna, QString(r.coluna) == "loc" ? "int" : "smallint"));
+            }
+            EXPECT_EQ(colunaAtual(*c, "REDE_T", "loc")->coluna.tipo, schema::VarChar(10));
+            EXPECT_EQ(coluna("SELECT loc FROM REDE_T ORDER BY id"), QStringList({"5", r.loc}));
+        }
+    }
+    c->exec("DROP TABLE REDE_T");
+}
+
+namespace {
+
+bool ehTexto(schema::Kind k) { return k == schema::Kind::Char || k == schema::Kind::VarChar || k == schema::Kind::Text; }
+bool ehNumero(schema::Kind k)
+{
+    using K = schema::Kind;
+    return k == K::Int || k == K::SmallInt || k == K::TinyInt || k == K::BigInt || k == K::Numeric || k == K::Float;
+}
+
+// An operation of a chain that turns text columns into numbers, with its
+// table as it finds it.
+struct Retipo {
+    QString rotulo; // "6.0.16 MATERIALREDERAMAL.codigo"
+    schema::Tabela antes;
+    QStringList colunas;
+    Op op;
+};
+
+QVector<Retipo> retiposDaCadeia(schema::Banco banco)
+{
+    QVector<Retipo> out;
+    Modelo m = linhaBase(banco);
+    for (const Bloco &b : cadeia(banco))
+        for (const Op &op : b.ops) {
+            const QString d = op->descricao();
+            if (!d.startsWith("altera coluna") && !d.startsWith("reconstroi tabela")) {
+                op->noModelo(m);
+                continue;
+            }
+            const Modelo antes = m;
+            op->noModelo(m);
+            for (const schema::Tabela &t : m.tabelas) {
+                const schema::Tabela *a = antes.tabela(t.nome);
+                Retipo r{{}, a ? *a : schema::Tabela{}, {}, op};
+                for (const schema::Coluna &c : t.colunas)
+                    if (const schema::Coluna *ca = a ? a->coluna(c.nome) : nullptr; ca && ehTexto(ca->tipo.kind) && ehNumero(c.tipo.kind))
+                        r.colunas << c.nome;
+                if (!r.colunas.isEmpty()) {
+                    r.rotulo = b.versao + " " + t.nome + "." + r.colunas.join(",");
+                    out << r;
+                }
+            }
+        }
+    return out;
+}
+
+} // namespace
+
+// Every retyping of text into a number in both chains reads a blank as 0 and
+// a padded figure as the figure, and refuses what no number reads, naming
+// it, on both backends.
+TEST_P(BancoVazio, EveryTextToNumberRetypingOfTheChainsConvertsAlike)
+{
+    if (QString(GetParam()) != "CONTAS")
+        GTEST_SKIP() << "one database is enough";
+    QStringList rotulos;
+    QVector<Retipo> todos = retiposDaCadeia(schema::Banco::Contas) + retiposDaCadeia(schema::Banco::Requerim);
+    for (const Retipo &r : todos)
+        rotulos << r.rotulo;
+    EXPECT_TRUE(rotulos.contains("6.0.16 MATERIALREDERAMAL.codigo")) << rotulos.join("\n").toStdString();
+    EXPECT_TRUE(rotulos.contains("6.0.16 DADOSADICIONAISUSUARIO02.LOC_REDE_AGUA")) << rotulos.join("\n").toStdString();
+    Contexto x{*c, nullptr, nome, true};
+    // The table as the operation finds it, one row per list of values (the
+    // retyped columns take the row's value; other columns a blank of their
+    // kind, a key column the row's number).
+    const auto cria = [&](const Retipo &r, const QVector<QMap<QString, QString>> &linhas) {
+        c->exec("DROP TABLE IF EXISTS " + r.antes.nome);
+        c->execScript(schema::ddlTabela(r.antes, c->backend(), r.antes.nome));
+        for (int i = 0; i < linhas.size(); ++i) {
+            QStringList nomes, marcas;
+            db::Binds binds;
+            for (const schema::Coluna &col : r.antes.colunas) {
+                QVariant v;
+                const bool chave = r.antes.chave.contains(col.nome, Qt::CaseInsensitive);
+                if (linhas[i].contains(col.nome))
+                    v = linhas[i].value(col.nome);
+                else if (col.tipo.kind == schema::Kind::Identity || (!col.notNull && !chave))
+                    continue;
+                else if (col.tipo.kind == schema::Kind::DateTime)
+                    v = QDateTime(QDate(2020, 1, 1 + i), QTime(0, 0));
+                else if (ehTexto(col.tipo.kind))
+                    v = chave ? QString::number(i + 1) : QString("");
+                else
+                    v = chave ? i + 1 : 0;
+                nomes << col.nome;
+                marcas << "?";
+                binds << v;
+            }
+            c->exec("INSERT INTO " + r.antes.nome + " (" + nomes.join(", ") + ") VALUES (" + marcas.join(", ") + ")", binds);
+        }
+    };
+    for (const Retipo &r : todos) {
+        SCOPED_TRACE(r.rotulo.toStdString());
+        // The padded figure as wide as the narrowest column takes.
+        int largura = 5;
+        for (const QString &col : r.colunas)
+            if (const int t = r.antes.coluna(col)->tipo.tamanho; t > 0)
+                largura = std::min(largura, t);
+        const QString preenchido = largura >= 5 ? "  12 " : largura == 4 ? " 12 " : largura == 3 ? " 9 " : largura == 2 ? " 9" : "9";
+        const QString cifra = preenchido.trimmed();
+        QVector<QMap<QString, QString>> linhas(3);
+        const QString valores[] = {"", preenchido, "7"};
+        for (int i = 0; i < 3; ++i)
+            for (const QString &col : r.colunas)
+                linhas[i][col] = valores[i];
+        cria(r, linhas);
+        r.op->executa(x);
+        for (const QString &col : r.colunas)
+            EXPECT_EQ(coluna("SELECT " + col + " FROM " + r.antes.nome + " ORDER BY " + col), QStringList({"0", "7", cifra}))
+                << col.toStdString();
+        for (const QString &alvo : r.colunas) {
+            QVector<QMap<QString, QString>> comX(2);
+            for (const QString &col : r.colunas) {
+                comX[0][col] = "1";
+                comX[1][col] = col == alvo ? "X" : "2";
+            }
+            cria(r, comX);
+            try {
+                r.op->executa(x);
+                ADD_FAILURE() << alvo.toStdString() << ": accepted";
+            } catch (const db::Error &e) {
+                EXPECT_TRUE(e.description().startsWith(QString("O valor 'X' da coluna %1.%2 ").arg(r.antes.nome, alvo), Qt::CaseInsensitive))
+                    << e.description().toStdString();
+            }
+        }
+        c->exec("DROP TABLE " + r.antes.nome);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Operacoes, BancoVazio, ::testing::Values("CONTAS", "CC032012"));
