@@ -6,7 +6,7 @@
 // named by RQ_BENCH_BACKEND (sqlite|postgres). Bloco6031/Razao reports the
 // ratio, which must stay within 1.5.
 
-#include "schema/upgrade/etapas_contas_603.h"
+#include "upgrade/etapas_contas_603.h"
 #include "etapa_bench.h"
 
 using namespace upgrade;

@@ -4,8 +4,8 @@
 // ALTER statements of the same work. CodBarras/Razao reports the ratio,
 // which must stay within 1.3.
 
-#include "schema/upgrade/etapas_contas_60.h"
-#include "schema/upgrade/linhabase.h"
+#include "upgrade/etapas_contas_60.h"
+#include "upgrade/linhabase.h"
 #include "etapa_bench.h"
 
 

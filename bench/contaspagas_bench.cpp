@@ -5,7 +5,7 @@
 // INSERT ... SELECT. Each round starts from a fresh register and old table.
 // ContasPagas/Razao reports the ratio, which must stay within 2.
 
-#include "schema/upgrade/etapas_contas_29.h"
+#include "upgrade/etapas_contas_29.h"
 #include "etapa_bench.h"
 
 

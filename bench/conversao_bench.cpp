@@ -7,7 +7,7 @@
 // whole run, the driver's opening included.
 
 #include "common/controletelas.h"
-#include "schema/upgrade/conversao_interna.h"
+#include "upgrade/conversao_interna.h"
 #include "parametros.h"
 
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 // on the request connection. Each round starts from the same rows.
 // Conversoes2925/Razao reports the ratio, which must stay within 2.
 
-#include "schema/upgrade/conversao.h"
+#include "upgrade/conversao.h"
 #include "etapa_bench.h"
 
 #include <QTemporaryDir>

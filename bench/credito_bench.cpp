@@ -7,8 +7,8 @@
 // from the tables as they stood before the step. Credito/Razao reports the
 // ratio, which must stay within 1.5.
 
-#include "schema/upgrade/catalogo.h"
-#include "schema/upgrade/etapas_contas_29.h"
+#include "upgrade/catalogo.h"
+#include "upgrade/etapas_contas_29.h"
 #include "etapa_bench.h"
 
 

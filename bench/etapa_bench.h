@@ -3,8 +3,8 @@
 // runs it (in a block's transaction), timed against the raw statements of
 // its work, each round on tables made afresh by `prepara`.
 
-#include "schema/upgrade/conversao.h"
-#include "schema/upgrade/etapas_contas_29.h"
+#include "upgrade/conversao.h"
+#include "upgrade/etapas_contas_29.h"
 #include "parametros.h"
 
 #include <QElapsedTimer>

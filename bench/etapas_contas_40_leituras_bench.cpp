@@ -9,7 +9,7 @@
 // table. Leituras/Razao reports the ratio, which must stay within 1.5.
 
 #include "common/estado/estado.h"
-#include "schema/upgrade/etapas_contas_40.h"
+#include "upgrade/etapas_contas_40.h"
 #include "etapa_bench.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 // the ratio, which must stay within 1.5.
 
 #include "common/estado/estado.h"
-#include "schema/upgrade/etapas_contas_40.h"
+#include "upgrade/etapas_contas_40.h"
 #include "parametros.h"
 
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 // Registro/Razao reports the ratio, which must stay within 2.
 
 #include "common/controletelas.h"
-#include "schema/upgrade/etapas_contas_60.h"
+#include "upgrade/etapas_contas_60.h"
 #include "parametros.h"
 
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 // AlteraColunas is the widening as the upgrade does it (a rebuild on
 // SQLite, ALTER COLUMN ... TYPE on PostgreSQL), for reference.
 
-#include "schema/upgrade/operacoes.h"
+#include "upgrade/operacoes.h"
 #include "parametros.h"
 
 #include <QElapsedTimer>

@@ -5,9 +5,9 @@
 // tables make every holds-values test a warning, so the checks also write
 // their log lines. Valida/Razao reports the ratio, which must stay within 1.5.
 
-#include "schema/upgrade/comparador.h"
-#include "schema/upgrade/validacao.h"
-#include "schema/upgrade/verificacao.h"
+#include "upgrade/comparador.h"
+#include "upgrade/validacao.h"
+#include "upgrade/verificacao.h"
 #include "parametros.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "shell/mdirequerimento.h"
-#include "schema/upgrade/conversao.h"
+#include "upgrade/conversao.h"
 #include "network/registra.h"
 #include "orders/registra.h"
 #include "orders/issue/impressao_os.h"

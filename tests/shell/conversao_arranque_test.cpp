@@ -1,4 +1,4 @@
-#include "schema/upgrade/conversao.h"
+#include "upgrade/conversao.h"
 #include "shell/inicio_support.h"
 #include "support/textos.h"
 

@@ -6,6 +6,7 @@
 #include "common/erros.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "requests/connection/pedidoligacao.h"
 
 #include <QDate>
 
@@ -215,7 +216,19 @@ RequerimentoSeguro SeguraRequerimento(Protecao &p, qint32 numero, const QString 
         return {};
     }
     r.reserva = std::move(reserva);
+    r.numero = numero;
+    r.ref = ref;
     return r;
+}
+
+RequerimentoSeguro SeguraMostrado(Protecao &p, const QString &texto, bool &falhou)
+{
+    falhou = false;
+    qint32 numero = 0;
+    QString ref;
+    if (!ligacao::LeNumeroMostrado(texto, numero, ref))
+        return {};
+    return SeguraRequerimento(p, numero, ref, falhou);
 }
 
 } // namespace rq::altcad

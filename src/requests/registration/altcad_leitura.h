@@ -70,9 +70,14 @@ struct RequerimentoSeguro {
     std::unique_ptr<db::Reserva> reserva; // null: not found, or a failure
     db::Row req;
     db::Rows tipo;
+    qint32 numero = 0;
+    QString ref;
 };
 // Holds request `numero` of month `ref` and reads its type, each step through
 // `p`. `falhou` tells a database failure not retried from a request not found.
 RequerimentoSeguro SeguraRequerimento(Protecao &p, qint32 numero, const QString &ref, bool &falhou);
+// The same for the request a load box shows ("nnnnnn/mm/yyyy" or its
+// digits); no `reserva` when the text names none.
+RequerimentoSeguro SeguraMostrado(Protecao &p, const QString &texto, bool &falhou);
 
 } // namespace rq::altcad

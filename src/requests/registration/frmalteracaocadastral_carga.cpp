@@ -152,22 +152,19 @@ void FrmAlteracaoCadastral::Ve_se_existe()
     Limpar_Variaveis(0);
     carregando_ = true;
     FimCargaSimples fim{carregando_};
-    qint32 numero = 0;
-    QString ref;
-    if (!ligacao::LeNumeroMostrado(texto, numero, ref))
-        return;
     Protecao p;
     bool falhou = false;
-    altcad::RequerimentoSeguro seguro = altcad::SeguraRequerimento(p, numero, ref, falhou);
-    if (falhou) {
-        Limpar_Variaveis(1);
+    altcad::RequerimentoSeguro seguro = altcad::SeguraMostrado(p, texto, falhou);
+    if (!seguro.reserva) {
+        if (falhou)
+            Limpar_Variaveis(1);
         return;
     }
-    if (!seguro.reserva)
-        return;
     std::unique_ptr<db::Reserva> reserva = std::move(seguro.reserva);
-    const db::Row req = seguro.req;
-    const db::Rows tipo = seguro.tipo;
+    const db::Row &req = seguro.req;
+    const db::Rows &tipo = seguro.tipo;
+    const qint32 numero = seguro.numero;
+    const QString ref = seguro.ref;
     const qint64 codTipo = req.integer("Tipo_requerimento");
     if (tipo.isEmpty()) {
         caixa::Beep();

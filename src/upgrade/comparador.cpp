@@ -1,0 +1,160 @@
+#include "upgrade/comparador.h"
+#include "upgrade/catalogo.h"
+
+namespace upgrade {
+
+namespace {
+
+QString sn(bool b) { return b ? "NOT NULL" : "NULL"; }
+
+void comparaTabela(db::Connection &c, const schema::Tabela &t, QVector<Diferenca> &out)
+{
+    const auto lida = leTabela(c, t.nome);
+    if (!lida) {
+        out.push_back({t.nome, QString::fromUtf8("tabela ausente"), false, t.nome});
+        return;
+    }
+    const bool pg = c.backend() == db::Backend::PostgreSQL;
+    for (const schema::Coluna &col : t.colunas) {
+        const QString nome = t.nome + "." + col.nome;
+        const ColunaLida *l = lida->coluna(col.nome);
+        if (!l) {
+            out.push_back({nome, QString::fromUtf8("coluna ausente"), false, t.nome});
+            continue;
+        }
+        const QString tipo = schema::tipoSql(col.tipo, c.backend());
+        if (tipo != l->tipo)
+            out.push_back({nome, QString("tipo %1, no banco %2").arg(tipo, l->tipo), false, t.nome});
+        // An identity column is NOT NULL by that alone, a key column on PostgreSQL.
+        const bool notNull = col.notNull || col.tipo.kind == schema::Kind::Identity ||
+                             (pg && t.chave.contains(col.nome, Qt::CaseInsensitive));
+        if (notNull != l->notNull)
+            out.push_back({nome, QString("%1, no banco %2").arg(sn(notNull), sn(l->notNull)), false, t.nome});
+        const QString padrao = padraoNormalizado(col.padrao);
+        if (padrao.compare(l->padrao, Qt::CaseInsensitive) != 0)
+            out.push_back({nome, QString::fromUtf8("padrão %1, no banco %2")
+                                     .arg(padrao.isEmpty() ? "nenhum" : padrao, l->padrao.isEmpty() ? "nenhum" : l->padrao), false, t.nome});
+    }
+    for (const ColunaLida &l : lida->colunas)
+        if (!t.coluna(l.nome))
+            out.push_back({t.nome + "." + l.nome, QString::fromUtf8("coluna fora do modelo"), true, t.nome});
+    if (!mesmosNomes(t.chave, lida->chave))
+        out.push_back({t.nome, QString("chave (%1), no banco (%2)").arg(t.chave.join(","), lida->chave.join(",")), false, t.nome});
+    QStringList esperados;
+    for (const schema::Indice &i : t.indices) {
+        const QString nome = schema::nomeIndiceSql(t.nome, i);
+        esperados << nome.toLower();
+        const IndiceLido *achado = nullptr;
+        for (const IndiceLido &l : lida->indices)
+            if (mesmoNome(l.nome, nome))
+                achado = &l;
+        if (!achado) {
+            out.push_back({QString::fromUtf8("índice ") + nome, QString::fromUtf8("índice ausente em ") + t.nome, false, t.nome});
+            continue;
+        }
+        const bool expressao = i.prefixo > 0;
+        if (achado->unico != i.unico || (!expressao && !mesmosNomes(achado->colunas, i.colunas)))
+            out.push_back({QString::fromUtf8("índice ") + nome,
+                           QString("%1(%2), no banco %3(%4)")
+                               .arg(i.unico ? "UNIQUE " : "", i.colunas.join(","), achado->unico ? "UNIQUE " : "",
+                                    achado->colunas.join(",")),
+                           false, t.nome});
+    }
+    for (const IndiceLido &l : lida->indices)
+        if (!esperados.contains(l.nome.toLower()))
+            out.push_back({QString::fromUtf8("índice ") + l.nome, QString::fromUtf8("índice fora do modelo em ") + t.nome,
+                           true, t.nome});
+}
+
+bool contemNome(const QStringList &nomes, const QString &nome) { return nomes.contains(nome, Qt::CaseInsensitive); }
+
+void comparaSemente(db::Connection &c, const Semente &s, QVector<Diferenca> &out)
+{
+    if (!c.tableExists(s.tabela)) { // the missing table is told already
+        out.push_back({s.texto(), QString::fromUtf8("linha ausente"), false, s.tabela});
+        return;
+    }
+    QStringList onde;
+    db::Binds binds;
+    for (const auto &k : s.chave) {
+        onde << k.first + " = ?";
+        binds << k.second;
+    }
+    QStringList colunas{"1"};
+    for (const auto &v : s.valores)
+        colunas << v.first;
+    const db::Rows rows = c.query("SELECT " + colunas.join(", ") + " FROM " + s.tabela + " WHERE " + onde.join(" AND "),
+                                  binds);
+    if (rows.isEmpty()) {
+        out.push_back({s.texto(), QString::fromUtf8("linha ausente"), false, s.tabela});
+        return;
+    }
+    for (int i = 0; i < s.valores.size(); ++i) {
+        const QVariant lido = rows.front().at(i + 1);
+        const QVariant &esperado = s.valores[i].second;
+        if (lido.isNull() != esperado.isNull() || lido.toString() != esperado.toString())
+            out.push_back({s.texto(), QString("%1 = %2, no banco %3")
+                                          .arg(s.valores[i].first, esperado.toString(),
+                                               lido.isNull() ? QString("NULL") : lido.toString()),
+                           false, s.tabela});
+    }
+}
+
+} // namespace
+
+QVector<Diferenca> compara(db::Connection &c, const Modelo &m)
+{
+    QVector<Diferenca> out;
+    for (const schema::Tabela &t : m.tabelas)
+        comparaTabela(c, t, out);
+    for (const QString &t : tabelasDe(c))
+        if (!m.tabela(t))
+            out.push_back({t, QString::fromUtf8("tabela fora do modelo"), true, t});
+
+    QStringList visoes;
+    for (const ObjetoLido &v : visoesDe(c))
+        visoes << v.nome;
+    for (const schema::Visao &v : m.visoes)
+        if (!contemNome(visoes, v.nome))
+            out.push_back({QString::fromUtf8("visão ") + v.nome, QString::fromUtf8("visão ausente"), false, v.nome});
+    for (const QString &v : visoes)
+        if (!m.visao(v))
+            out.push_back({QString::fromUtf8("visão ") + v, QString::fromUtf8("visão fora do modelo"), true, v});
+
+    for (const Funcao &f : m.funcoes)
+        if (!c.functionExists(f.nome))
+            out.push_back({QString::fromUtf8("função ") + f.nome, QString::fromUtf8("função ausente"), false, f.nome});
+    for (const QString &f : funcoesDe(c))
+        if (!m.funcao(f))
+            out.push_back({QString::fromUtf8("função ") + f, QString::fromUtf8("função fora do modelo"), true, f});
+
+    QVector<ObjetoLido> gatilhos = gatilhosDe(c);
+    for (const Gatilho &g : m.gatilhos) {
+        bool achou = false;
+        for (const ObjetoLido &l : gatilhos)
+            achou = achou || (mesmoNome(l.nome, g.nome) && mesmoNome(l.tabela, g.tabela));
+        if (!achou)
+            out.push_back({"gatilho " + g.nome, QString::fromUtf8("gatilho ausente em ") + g.tabela, false, g.nome});
+    }
+    for (const ObjetoLido &l : gatilhos) {
+        // SQLite numbers a non-key identity column by a trigger of the table's.
+        const bool identidade = c.backend() == db::Backend::SQLite && mesmoNome(l.nome, l.tabela + "_ident");
+        if (!m.gatilho(l.nome) && !identidade)
+            out.push_back({"gatilho " + l.nome, QString::fromUtf8("gatilho fora do modelo"), true, l.nome});
+    }
+
+    for (const Semente &s : m.sementes)
+        comparaSemente(c, s, out);
+    return out;
+}
+
+QStringList diferencas(db::Connection &c, const Modelo &m)
+{
+    QStringList out;
+    for (const Diferenca &d : compara(c, m))
+        if (!d.aviso)
+            out << d.objeto + ": " + d.texto;
+    return out;
+}
+
+} // namespace upgrade

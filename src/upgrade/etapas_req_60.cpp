@@ -1,0 +1,243 @@
+// Request steps of the 6.0.00 blocks to 6.0.13: the guide-numbering
+// triggers, the network manoeuvres, print groups, routing, request-type
+// switches, additional requesters and the meter-number widths.
+#include "common/estado/estado.h"
+#include "common/gatilhos.h"
+#include "upgrade/catalogo.h"
+#include "upgrade/etapas_req.h"
+
+namespace upgrade::detalhe {
+
+namespace {
+
+using P = Preenchimento;
+
+std::function<bool(Contexto &)> temColuna(const char *tabela, const char *nome)
+{
+    return [=](Contexto &ctx) { return ctx.c.columnExists(tabela, nome); };
+}
+
+// The guide-numbering switch of the accounts database (CONTROLE 27), read
+// through the request connection: only "S" turns the numbering on.
+bool numeracaoGuias(db::Connection &c)
+{
+    const rq::Estado &e = rq::estado();
+    const QString t = c.tableName(e.NomeBancodeDados_Contas.trimmed(), "ControleTelas");
+    const db::Rows r = c.query("SELECT valor FROM " + t + " WHERE Sistema = ? AND tela = 'CONTROLE' AND Indice = 27 LIMIT 1",
+                               {e.Sistema_Contas});
+    return !r.isEmpty() && r.front().text("valor").trimmed() == "S";
+}
+
+void gatilhosGuias(Contexto &ctx)
+{
+    if (!ctx.principal)
+        return;
+    if (!numeracaoGuias(ctx.c)) {
+        rq::RemoveTriggersSeqContaReq(ctx.c);
+        return;
+    }
+    if (!rq::ExistemTriggersSeqContaReq(ctx.c))
+        rq::CriaTriggersSeqContaReq(ctx.c, rq::estado().NomeBancodeDados_Contas.trimmed());
+}
+
+// Check digit by module 10 of the decimal digits, weights 2 and 1 from the
+// right; a product over 9 counts as the sum of its digits.
+QString modulo10Pg(db::Connection &c)
+{
+    return "CREATE OR REPLACE FUNCTION " + c.tableName({}, "func_modulo10") +
+           "(texto varchar) RETURNS varchar LANGUAGE plpgsql IMMUTABLE AS $f$\n"
+           "DECLARE pesos text := right('121212121212121212121212', length(texto)); soma int := 0; "
+           "pos int := length(texto) + 1; v int;\n"
+           "BEGIN\n"
+           "  WHILE pos > 1 LOOP\n"
+           "    pos := pos - 1;\n"
+           "    IF substr(pesos, pos, 1) = '' OR substr(texto, pos, 1) = '' THEN v := 0;\n"
+           "    ELSE v := (ascii(substr(pesos, pos, 1)) - 48) * (ascii(substr(texto, pos, 1)) - 48); END IF;\n"
+           "    IF v > 9 THEN soma := soma + v - 10 + 1; ELSE soma := soma + v; END IF;\n"
+           "  END LOOP;\n"
+           "  IF soma % 10 = 0 THEN RETURN '0'; END IF;\n"
+           "  RETURN (10 - soma % 10)::text;\n"
+           "END $f$";
+}
+
+// The same digit as one SQLite expression over the text (SQLite functions
+// live in the program, and a trigger cannot loop): 24 places from the right.
+QString modulo10Sqlite(const QString &texto)
+{
+    QStringList termos;
+    for (int k = 0; k < 24; ++k) {
+        const QString d = QString("COALESCE(unicode(substr(%1, %2, 1)) - 48, 0)").arg(texto).arg(-(k + 1));
+        const QString v = QString("(%1 * %2)").arg(k % 2 == 0 ? 2 : 1).arg(d);
+        termos << QString("(%1 - 9 * (%1 > 9))").arg(v);
+    }
+    return "((10 - (" + termos.join(" + ") + ") % 10) % 10)";
+}
+
+void manobras(Contexto &ctx)
+{
+    db::Connection &c = ctx.c;
+    if (c.backend() == db::Backend::PostgreSQL) {
+        c.exec(modulo10Pg(c));
+        const QString f = c.tableName({}, "tgr_calc_dv_manobra");
+        c.exec("CREATE OR REPLACE FUNCTION " + f + "() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN UPDATE " +
+               c.tableName({}, "Manobra") + " SET Dv = CAST(" + c.tableName({}, "func_modulo10") +
+               "(NEW.Cod_manobra::text || NEW.Ano::text) AS int) WHERE Cod_manobra = NEW.Cod_manobra; RETURN NULL; END $f$");
+        c.exec("CREATE TRIGGER TGR_CALC_DV_MANOBRA AFTER INSERT ON Manobra FOR EACH ROW EXECUTE FUNCTION " + f + "()");
+        return;
+    }
+    c.exec("CREATE TRIGGER TGR_CALC_DV_MANOBRA AFTER INSERT ON Manobra BEGIN UPDATE Manobra SET Dv = " +
+           modulo10Sqlite("(CAST(NEW.Cod_manobra AS TEXT) || CAST(NEW.Ano AS TEXT))") +
+           " WHERE Cod_manobra = NEW.Cod_manobra; END");
+}
+
+// The general print group: the next code after the highest (91 instead of
+// 90), none in an empty table; every request type points at it.
+void grupoGeral(Contexto &ctx)
+{
+    int codigo = ctx.c.scalar("SELECT MAX(Cod_Grupo) FROM GrupoImpressao_OS").toInt();
+    if (codigo > 0 || ctx.c.scalar("SELECT COUNT(*) FROM GrupoImpressao_OS").toInt() > 0)
+        ++codigo;
+    if (codigo == 90)
+        codigo = 91;
+    if (codigo > 0)
+        ctx.c.exec("INSERT INTO GrupoImpressao_OS (Cod_Grupo, Descricao, Tipo) VALUES (?, 'GERAL', 'S')", {codigo});
+    ctx.c.exec("UPDATE Tipo_requerimento SET origem_os_sub = ?", {codigo});
+}
+
+// A manoeuvre link table as 6.0.00 made it.
+schema::Tabela ligacaoManobra(const char *nome)
+{
+    schema::Tabela t = tabelaReq(nome);
+    for (const ColunaAnterior &a : ligacoesManobraAnteriores())
+        if (QString(a.tabela) == nome)
+            for (schema::Coluna &c : t.colunas)
+                if (c.nome.compare(a.coluna, Qt::CaseInsensitive) == 0)
+                    c.tipo = a.tipo;
+    return t;
+}
+
+} // namespace
+
+void etapasReq60(EtapasReq &e)
+{
+    // The index goes with the column the triggers read whatever the switch
+    // says (the installation has it too); the triggers follow the switch.
+    e["req6000_CriaTriggers_GuiaCodBarras"] = {
+        passo("req6000_CriaTriggers_GuiaCodBarras", "6.0.00 ", " - Criando Trigger Trigger_GuiaCodBarras",
+              "Erro na criação da Trigger Trigger_GuiaCodBarras (Versão 6.0.00). "),
+        {gancho("gatilhos de numeração das guias", gatilhosGuias), indiceReq("espelho_conta", "Idx_GuiaCodBarras")}};
+    e["req6013_RecriaTrigger_TGR_SEQCONTA_ESPELHO_CONTA_REQ_2"] = {
+        passo("req6013_RecriaTrigger_TGR_SEQCONTA_ESPELHO_CONTA_REQ_2", "", "", "Erro ao ajustar triggers do sistema. BD Requerim (Versão 6.0.00). "),
+        {gancho("gatilhos de numeração das guias refeitos", [](Contexto &ctx) {
+            if (!ctx.principal || !numeracaoGuias(ctx.c))
+                return;
+            rq::RemoveTriggersSeqContaReq(ctx.c);
+            rq::CriaTriggersSeqContaReq(ctx.c, rq::estado().NomeBancodeDados_Contas.trimmed());
+        })}};
+
+    e["req6000_CriaTabelas_Manobra"] = {
+        passo("req6000_CriaTabelas_Manobra", "6.0.00 ", " - Criando tabela manobra", "Erro ao criar tabelas de manobras. BD Requerim (Versão 6.0.00). "),
+        {criaTabela(tabelaReq("Manobra")), gancho("dígito das manobras", manobras), criaTabela(ligacaoManobra("Manobra_bairro")),
+         criaTabela(ligacaoManobra("Manobra_logradouro")), criaTabela(ligacaoManobra("Manobra_roteiro"))},
+        [](Contexto &ctx) { return ctx.c.tableExists("Manobra"); },
+        true};
+    e["req6000_AjustaTabela_GrupoImpressao_OS"] = {
+        passo("req6000_AjustaTabela_GrupoImpressao_OS", "6.0.00 ", " - Criando campo em tabela GrupoImpressao_OS",
+              "Erro ao criar campo na tabela GrupoImpressao_OS no BD Requerim (Versão 6.0.00). "),
+        {adicionaReq("GrupoImpressao_OS", "Tipo", P::atualiza("'G'")), adicionaReq("TIPO_REQUERIMENTO", "origem_os_sub", P::nenhum()),
+         gancho("grupo de impressão GERAL", grupoGeral)},
+        temColuna("GrupoImpressao_OS", "Tipo")};
+    e["req6000_CriaTabela_REQUERIMENTO_TRAMITACAO"] = {
+        passo("req6000_CriaTabela_REQUERIMENTO_TRAMITACAO", "6.0.00 ", " - Criando tabela REQUERIMENTO_TRAMITACAO",
+              "Erro na criação da tabela REQUERIMENTO_TRAMITACAO. BD Requerim (Versão 6.0.00). "),
+        {criaTabela(tabelaReq("REQUERIMENTO_TRAMITACAO"))},
+        [](Contexto &ctx) { return ctx.c.tableExists("REQUERIMENTO_TRAMITACAO"); },
+        true};
+    e["req6000_CriaCampo_Tipo_requerimento_conta_dados_ligacao"] = {
+        passo("req6000_CriaCampo_Tipo_requerimento_conta_dados_ligacao", "6.0.00 ", " - Ajustando tabela TIPO_REQUERIMENTO",
+              "Erro ao criar campo na tabela TIPO_REQUERIMENTO. BD Requerim (Versão 6.0.00). "),
+        {adicionaReq("TIPO_REQUERIMENTO", "conta_dados_ligacao", P::atualiza("'N'"))},
+        temColuna("TIPO_REQUERIMENTO", "conta_dados_ligacao"),
+        true};
+    e["req6000_CriaCampos_PEDIDO_LIGACAO"] = {
+        passo("req6000_CriaCampos_PEDIDO_LIGACAO", "6.0.00 ", " - Ajustando tabela PEDIDO_LIGACAO",
+              "Erro ao criar campo na tabela PEDIDO_LIGACAO. BD Requerim (Versão 6.0.00). "),
+        {adicionaReq("PEDIDO_LIGACAO", "nome_mae", P::padrao()), adicionaReq("PEDIDO_LIGACAO", "nome_pai", P::padrao()), adicionaReq("PEDIDO_LIGACAO", "nome_mae_prop", P::padrao()),
+         adicionaReq("PEDIDO_LIGACAO", "nome_pai_prop", P::padrao())},
+        temColuna("PEDIDO_LIGACAO", "nome_mae"),
+        true};
+    e["req6000_CriaCampo_Tipo_requerimento_bloqueia_com_debito"] = {
+        passo("req6000_CriaCampo_Tipo_requerimento_bloqueia_com_debito", "6.0.00 ", " - Criando campo na tabela TIPO_REQUERIMENTO",
+              "Erro ao criar campo na tabela TIPO_REQUERIMENTO. BD Requerim (Versão 6.0.00). "),
+        {adicionaReq("TIPO_REQUERIMENTO", "bloqueia_com_debito", P::atualiza("'N'"))},
+        temColuna("TIPO_REQUERIMENTO", "bloqueia_com_debito"),
+        true};
+    {
+        const Op altera = alteraColuna("TIPO_REQUERIMENTO", colunaReq("TIPO_REQUERIMENTO", "UsoObrigDocRequerido"),
+                                       colunaReq("TIPO_REQUERIMENTO", "UsoObrigDocRequerido", schema::VarChar(5)), true);
+        e["req6000_AlteraCampo_TIPO_REQUERIMENTO_UsoObrigDocRequerido"] = {
+            passo("req6000_AlteraCampo_TIPO_REQUERIMENTO_UsoObrigDocRequerido", "", "",
+                  "Erro ao alterar campo UsoObrigDocRequerido na tabela TIPO_REQUERIMENTO. BD Requerim (Versão 6.0.00). "),
+            {seNecessario(altera, [](Contexto &ctx) { return larguraColuna(ctx.c, "TIPO_REQUERIMENTO", "UsoObrigDocRequerido") != 6; }),
+             gancho("letras de uso dos documentos", [](Contexto &ctx) {
+                 for (int n : {4, 5})
+                     ctx.c.exec("UPDATE TIPO_REQUERIMENTO SET UsoObrigDocRequerido = SUBSTR(UsoObrigDocRequerido || 'N', 1, "
+                                "LENGTH(UsoObrigDocRequerido) + 1) WHERE LENGTH(UsoObrigDocRequerido) = ?",
+                                {n});
+             })}};
+    }
+    {
+        EtapaReq supervisor{passo("req6000_CriaCampos_TIPO_REQUERIMENTO", "6.0.00 ", " - Ajustando tabela TIPO_REQUERIMENTO",
+                                  "Erro ao criar campo na tabela TIPO_REQUERIMENTO. BD Requerim (Versão 6.0.00). "),
+                            {adicionaReq("TIPO_REQUERIMENTO", "emite_os_autorizacao_supervisor", P::atualiza("'N'"))},
+                            temColuna("TIPO_REQUERIMENTO", "emite_os_autorizacao_supervisor"),
+                            true};
+        EtapaReq aviso{passo("req6000_CriaCampos_TIPO_REQUERIMENTO", "6.0.00 ", " - Ajustando tabela TIPO_REQUERIMENTO",
+                             "Erro ao criar campo na tabela TIPO_REQUERIMENTO. BD Requerim (Versão 6.0.00). "),
+                       {adicionaReq("TIPO_REQUERIMENTO", "ExibeComunicado", P::padrao()), adicionaReq("TIPO_REQUERIMENTO", "TituloComunicado", P::padrao()),
+                        adicionaReq("TIPO_REQUERIMENTO", "TextoComunicado", P::atualiza("''"))},
+                       temColuna("TIPO_REQUERIMENTO", "ExibeComunicado"),
+                       true};
+        aviso.partes.push_back(supervisor);
+        e["req6000_CriaCampos_TIPO_REQUERIMENTO"] = aviso;
+    }
+    e["req6000_CriaCampo_REQUERIMENTO_tipo_requerimentoAnt"] = {
+        passo("req6000_CriaCampo_REQUERIMENTO_tipo_requerimentoAnt", "", "",
+              "Erro ao criar campo tipo_requerimentoAnt na tabela REQUERIMENTO. BD Requerim (Versão 6.0.00). "),
+        {adicionaReq("REQUERIMENTO", "tipo_requerimentoAnt", P::nenhum())},
+        temColuna("REQUERIMENTO", "tipo_requerimentoAnt")};
+    e["req6000_CriaCampo_ORCAMENTO_cod_tipo_ligacao"] = {
+        passo("req6000_CriaCampo_ORCAMENTO_cod_tipo_ligacao", "6.0.00 ", " - Criando campo na tab. ORCAMENTO",
+              "Erro na criação de campos na tab. ORCAMENTO - BD Requerim (Versão 6.0.00). "),
+        {adicionaReq("Orcamento", "cod_tipo_ligacao", P::padraoSoPrincipal())},
+        temColuna("Orcamento", "cod_tipo_ligacao"),
+        true};
+    e["req6000_CriaTabela_REQUERIMENTO_RequerenteAdicional"] = {
+        passo("req6000_CriaTabela_REQUERIMENTO_RequerenteAdicional", "6.0.00 ", " - Criando tabela REQUERIMENTO_RequerenteAdicional",
+              "Erro ao criar tabela REQUERIMENTO_RequerenteAdicional. BD Requerim (Versão 6.0.00). "),
+        {criaTabela(tabelaReq("REQUERIMENTO_RequerenteAdicional", {"operador", "indice"}))},
+        [](Contexto &ctx) { return ctx.c.tableExists("REQUERIMENTO_RequerenteAdicional"); },
+        true};
+    {
+        auto largura = [](const char *t, const char *c, const schema::Tipo &antes, bool notNull) {
+            schema::Coluna a = colunaReq(t, c, antes);
+            a.notNull = notNull;
+            return alteraColuna(tabelaReq(t).nome, colunaReq(t, c), a, true);
+        };
+        const Op hidrometro = largura("PEDIDO_LIGACAO", "hidrometro", schema::Char(10), true);
+        e["req6013_AlteraCampos_hidrometro"] = {
+            passo("req6013_AlteraCampos_hidrometro", "", "", "Erro ao ajustar campo hidrometro. BD Requerim (Versão 6.0.13). "),
+            {largura("OS", "num_hidrometro", schema::VarChar(10), false),
+             largura("OS_Adicional04", "hidrometro", schema::VarChar(10), false),
+             // The meter number of a type-9 change moves to its 15 places
+             // with the widening only: a second run moves nothing.
+             seNecessario(comDados(hidrometro, [](Contexto &ctx) {
+                              for (const char *c : {"alteracao", "inf_anterior"})
+                                  ctx.c.exec(QString("UPDATE Requerimento_altcad SET %1 = SUBSTR(%1, 1, 10) || '     ' || SUBSTR(%1, 11, 5) "
+                                                     "WHERE tipo_altcad = 9").arg(c));
+                          }),
+                          [](Contexto &ctx) { return larguraColuna(ctx.c, "PEDIDO_LIGACAO", "hidrometro") != 15; })}};
+    }
+}
+
+} // namespace upgrade::detalhe

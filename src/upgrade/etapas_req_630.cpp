@@ -1,0 +1,205 @@
+// Request steps of the blocks 6.0.30 and 6.0.31: operators' print groups,
+// request-type and team switches, the PIX and QR-code columns of request
+// guides, web-portal columns, economies per category, the transfer log,
+// birth dates, accounting columns and the paid-bill requests' removal; and
+// the last block of our own.
+#include "schema/tabelas.h"
+#include "upgrade/catalogo.h"
+#include "upgrade/etapas_req.h"
+
+namespace upgrade::detalhe {
+
+namespace {
+
+using P = Preenchimento;
+
+EtapaReq tabelaNova(const char *nome, const char *versao, const char *rotulo, const char *erro, const char *tabela)
+{
+    const QString t = tabelaReq(tabela).nome;
+    return {passo(nome, versao, rotulo, erro), {criaTabela(tabelaReq(tabela))}, [t](Contexto &ctx) { return ctx.c.tableExists(t); }, true};
+}
+
+// The issue date of a request guide: the request's date, or the due date
+// when the request is missing or has none. SQLite's functions live in the
+// program, so only PostgreSQL gets it here.
+void funcaoEmissao(Contexto &ctx)
+{
+    db::Connection &c = ctx.c;
+    if (c.backend() != db::Backend::PostgreSQL || c.functionExists("func_DtEmissaoRequerimento"))
+        return;
+    c.exec("CREATE OR REPLACE FUNCTION " + c.tableName({}, "func_DtEmissaoRequerimento") +
+           "(NumRequerimento integer, DataRefRequerimento varchar, DtVenc timestamp) RETURNS timestamp LANGUAGE sql STABLE AS "
+           "$f$ SELECT COALESCE((SELECT Data_requerimento FROM " + c.tableName({}, "requerimento") +
+           " WHERE num_requerimento = NumRequerimento AND data_ref_requerimento = DataRefRequerimento LIMIT 1), DtVenc) $f$");
+}
+
+// Whether the column is narrower than the registry's: a SMALLINT where an
+// INT goes, a shorter text.
+bool maisEstreita(Contexto &ctx, const ColunaAnterior &a)
+{
+    const auto t = leTabela(ctx.c, a.tabela);
+    const ColunaLida *c = t ? t->coluna(a.coluna) : nullptr;
+    if (!c || !c->tipoModelo)
+        return false;
+    const schema::Tipo nova = colunaReq(a.tabela, a.coluna).tipo;
+    if (nova.kind == schema::Kind::VarChar)
+        return c->tipoModelo->kind == schema::Kind::VarChar && c->tipoModelo->tamanho > 0 && c->tipoModelo->tamanho < nova.tamanho;
+    return c->tipoModelo->kind == schema::Kind::SmallInt && nova.kind == schema::Kind::Int;
+}
+
+// The manoeuvre place links widened to the keys they hold, where a database
+// still has them as 6.0.00 made them.
+EtapaReq ligacoesManobra()
+{
+    QVector<Op> ops;
+    for (const ColunaAnterior &a : ligacoesManobraAnteriores())
+        ops << seNecessario(alteraColuna(tabelaReq(a.tabela).nome, colunaReq(a.tabela, a.coluna),
+                                         colunaReq(a.tabela, a.coluna, a.tipo)),
+                            [a](Contexto &ctx) { return maisEstreita(ctx, a); });
+    return {passo("rq0003_AlargaLigacoesManobra", "", "", "Erro no ajuste das tabelas de manobras. BD Requerim. "), ops,
+            [](Contexto &ctx) {
+                for (const ColunaAnterior &a : ligacoesManobraAnteriores())
+                    if (maisEstreita(ctx, a))
+                        return false;
+                return true;
+            },
+            true};
+}
+
+} // namespace
+
+void etapasReq630(EtapasReq &e)
+{
+    e["rq0003_AlargaLigacoesManobra"] = ligacoesManobra();
+    // The folded-text search indexes a fresh installation has, on a request
+    // database made before them (the accounts side has its own step).
+    e["rq0004_CriaIndicesBuscaReq"] = {
+        passo("rq0004_CriaIndicesBuscaReq", "", "", QString::fromUtf8("Erro na criação dos índices de busca. ")),
+        {gancho(QString::fromUtf8("índices de busca"), [](Contexto &ctx) { schema::indicesBuscaDe(ctx.c, schema::Banco::Requerim); })}};
+    e["req6030_CriaTabela_GrupoImp_Operador"] =
+        tabelaNova("req6030_CriaTabela_GrupoImp_Operador", "6.0.30 ", " - cria tabela GrupoImp_Operador",
+                   "Erro ao criar tabela GrupoImp_Operador (Versão 6.0.30). ", "GrupoImp_Operador");
+    e["req6030_CriaCampo_TIPO_REQUERIMENTO_Servico_Triagem"] =
+        etapaColuna("req6030_CriaCampo_TIPO_REQUERIMENTO_Servico_Triagem", "6.0.30 ", " - Criando campo tabela 'TIPO_REQUERIMENTO'",
+                    "Erro ao criar campo 'Servico_Triagem' na tabela TIPO_REQUERIMENTO (Versão 6.0.30). ", "TIPO_REQUERIMENTO",
+                    "Servico_Triagem", P::atualiza("'N'"));
+    e["req6030_CriaCampo_TIPO_REQUERIMENTO_origem_os_vist"] =
+        etapaColuna("req6030_CriaCampo_TIPO_REQUERIMENTO_origem_os_vist", "6.0.30 ", " - Criando campo tabela 'TIPO_REQUERIMENTO'",
+                    "Erro ao criar campo 'origem_os_vist' na tabela TIPO_REQUERIMENTO (Versão 6.0.30). ", "TIPO_REQUERIMENTO",
+                    "origem_os_vist", P::atualiza("origem_os"));
+    e["req6030_CriaCampo_EQUIPE_MEMBRO_moduloCriLei"] =
+        etapaColuna("req6030_CriaCampo_EQUIPE_MEMBRO_moduloCriLei", "6.0.30 ", " - Criando campo tabela 'EQUIPE_MEMBRO'",
+                    "Erro ao criar campo 'moduloCriLei' na tabela EQUIPE_MEMBRO (Versão 6.0.30). ", "equipe_membro", "moduloCriLei",
+                    P::atualiza("'N'"));
+    e["req6031_CriaCampo_espelho_conta_CodLocal_arrecadPagto"] =
+        etapaColuna("req6031_CriaCampo_espelho_conta_CodLocal_arrecadPagto", "6.0.31 ", " - Criando campo na tab. ESPELHO_CONTA",
+                    "Erro na criação de campo da tab. ESPELHO_CONTA (Versão 6.0.31). ", "espelho_conta", "CodLocal_arrecadPagto", P::padrao());
+    e["req6031_CriaCampos_equipe_membro"] =
+        etapaColunas("req6031_CriaCampos_equipe_membro", "6.0.31 ", {" - Criando campo na tab. EQUIPE_MEMBRO"},
+                     "Erro na criação de campo da tab. EQUIPE_MEMBRO (Versão 6.0.31). ", "equipe_membro",
+                     {{"supervisor_espelhar", P::padrao()}, {"cod_supervisor_espelhar", P::nenhum()}});
+    e["req6031_CriaCampos_ReqLink_requerimentos"] =
+        etapaColunas("req6031_CriaCampos_ReqLink_requerimentos", "6.0.31 ", {" - Cria campos na tab. ReqLink_requerimentos"},
+                     "Erro na criação de campos na tabela ReqLink_requerimentos (Versão 6.0.31). ", "ReqLink_requerimentos",
+                     {{"modelo", P::atualiza("'R'")}, {"email", P::atualiza("''")}});
+    e["req6031_CriaCampo_TIPO_REQUERIMENTO_Altera_Economia_BaixaOS"] =
+        etapaColuna("req6031_CriaCampo_TIPO_REQUERIMENTO_Altera_Economia_BaixaOS", "6.0.31 ", " - Criando campo tabela 'TIPO_REQUERIMENTO'",
+                    "Erro ao criar campo 'Altera_Economia_BaixaOS' na tabela TIPO_REQUERIMENTO (Versão 6.0.31). ", "TIPO_REQUERIMENTO",
+                    "Altera_Economia_BaixaOS", P::atualiza("'N'"));
+    e["req6031_CriaTabela_OS_ADICIONAL10"] = tabelaNova("req6031_CriaTabela_OS_ADICIONAL10", "6.0.31 ", " - Criando tabela OS_Adiciona10",
+                                                        "Erro ao criar tabela OS_Adicional10 (Versão 6.0.31). ", "OS_ADICIONAL10");
+    {
+        EtapaReq upload{passo("req6031_CriaCampos_ReqLink_upload", "6.0.31 ", " - Cria campos na tab. ReqLink_requerimentos",
+                              "Erro na criação de campos na tabela ReqLink_requerimentos (Versão 6.0.31). "),
+                        {adicionaReq("ReqLink_requerimentos", "cod_solicitacao", P::atualiza("0")),
+                         adicionaReq("ReqLink_requerimentos", "upload", P::atualiza("'N'"))},
+                        [](Contexto &ctx) { return ctx.c.columnExists("ReqLink_requerimentos", "upload"); },
+                        true};
+        upload.partes.push_back(etapaColuna("req6031_CriaCampos_ReqLink_upload", "6.0.31 ", " - Cria campos na tab. Tipo_Requerimento",
+                                            "Erro na criação de campos na tabela ReqLink_requerimentos (Versão 6.0.31). ", "TIPO_REQUERIMENTO",
+                                            "PermiteUploadLink", P::atualiza("'N'")));
+        e["req6031_CriaCampos_ReqLink_upload"] = upload;
+    }
+    e["req6031_CriaTabela_LogTransfDados"] = tabelaNova("req6031_CriaTabela_LogTransfDados", "6.0.31 ", " - Criar tabela LogTransfDados",
+                                                        "Erro na criação de tabela LogTransfDados (Versão 6.0.31). ", "LogTransfDados");
+    e["req6031_CriaFuncao_func_DtEmissaoRequerimento"] = {
+        passo("req6031_CriaFuncao_func_DtEmissaoRequerimento", "6.0.31 ", " - Criar função func_DtEmissaoRequerimento",
+              "Erro na criação de função func_DtEmissaoRequerimento (Versão 6.0.31). "),
+        {gancho("data de emissão das guias de requerimento", funcaoEmissao)}};
+    e["req6031_AlteraCampo_OS_ADICIONAL01_NumPessoas"] = {
+        passo("req6031_AlteraCampo_OS_ADICIONAL01_NumPessoas", "6.0.31 ", " - Alterando campo na tab. OS_ADICIONAL01",
+              "Erro na modificação do campo NumPessoas tab. OS_ADICIONAL01 - BD Requerim (Versão 6.0.31). "),
+        {gancho("NumPessoas inteiro", [](Contexto &ctx) {
+            const auto t = leTabela(ctx.c, "OS_Adicional01");
+            const ColunaLida *c = t ? t->coluna("NumPessoas") : nullptr;
+            if (!c || !c->tipoModelo || c->tipoModelo->kind != schema::Kind::SmallInt)
+                return;
+            const schema::Coluna nova = colunaReq("OS_Adicional01", "NumPessoas");
+            alteraColuna("OS_Adicional01", nova, colunaReq("OS_Adicional01", "NumPessoas", schema::SmallInt()))->executa(ctx);
+        })}};
+    // Runs in every pass; a failure is the step's box like any other (the
+    // old step cleared it silently), and the pattern is bound.
+    e["req6031_ExcluiReqContasQuitadas"] = {
+        passo("req6031_ExcluiReqContasQuitadas", "", "", "Erro na exclusão dos requerimentos de contas quitadas (Versão 6.0.31). "),
+        {gancho("requerimentos de contas quitadas", [](Contexto &ctx) {
+            ctx.c.exec("DELETE FROM requerimento WHERE tipo_requerimento = 0 AND observacaoreq LIKE ?", {QString("CONTAS QUITADAS%")});
+        })}};
+    struct Pix {
+        const char *nome, *coluna, *processo;
+    };
+    for (const Pix &p : {Pix{"req7001_Cria_imgQRCode_ESPELHO_CONTA", "imgQRCode", "Criando campo imgQRCode na Tabela ESPELHO_CONTA"},
+                         Pix{"req7001_Cria_InfoAdicPIX_ESPELHO_CONTA", "InfoAdicPIX", "Criando campo InfoAdicPIX na Tabela ESPELHO_CONTA"},
+                         Pix{"req7001_Cria_TxIDEstatico_ESPELHO_CONTA", "TxIDEstatico", "Criando campo TxIDEstatico na Tabela ESPELHO_CONTA"},
+                         Pix{"req7001_Cria_QRCode_EspelhoConta", "qrCode", "Criando campo QRCode na Tabela ESPELHO_CONTA"}}) {
+        const QByteArray rotulo = QByteArray(" - ") + p.processo;
+        const QByteArray erro = QByteArray("Erro na função '") + p.nome + "' processo '" + p.processo + "' (Versão 7.0.01). ";
+        e[p.nome] = etapaColuna(p.nome, "7.0.01 ", rotulo.constData(), erro.constData(), "espelho_conta", p.coluna, P::nenhum());
+    }
+    {
+        EtapaReq nasc = etapaColuna("req6031_CriaCampos_Data_Nascimento", "6.0.31 ", " - Criando campo Data_Nascimento na Tabela REQUERIMENTO",
+                                    "Erro na função 'req6031_CriaCampos_Data_Nascimento' processo 'Criando campo Data_Nascimento na Tabela "
+                                    "REQUERIMENTO' (Versão 6.0.31). ",
+                                    "REQUERIMENTO", "Data_Nascimento", P::nenhum());
+        nasc.partes.push_back(etapaColuna("req6031_CriaCampos_Data_Nascimento", "6.0.31 ",
+                                          " - Criando campo Data_Nascimento_prop na Tabela REQUERIMENTO",
+                                          "Erro na função 'req6031_CriaCampos_Data_Nascimento' processo 'Criando campo "
+                                          "Data_Nascimento_prop na Tabela REQUERIMENTO' (Versão 6.0.31). ",
+                                          "REQUERIMENTO", "Data_Nascimento_prop", P::nenhum()));
+        e["req6031_CriaCampos_Data_Nascimento"] = nasc;
+    }
+    // The program records the request's operator here; older databases never got it.
+    e["req6032_CriaTabela_REQUERIMENTO_OPERADOR"] =
+        tabelaNova("req6032_CriaTabela_REQUERIMENTO_OPERADOR", "6.0.32 ", " - Criando tabela REQUERIMENTO_OPERADOR",
+                   "Erro ao criar tabela REQUERIMENTO_OPERADOR (Versão 6.0.32). ", "REQUERIMENTO_OPERADOR");
+    e["req6031_CriaCampo_COD_CONTABIL_CodFonteRecurso"] =
+        etapaColuna("req6031_CriaCampo_COD_CONTABIL_CodFonteRecurso", "6.0.31 ", " - Criando campo tab Cod_Contabil - CodFonteRecurso",
+                    "Erro na criação do campo CodFonteRecurso na tab. Cod_Contabil. BD Requerim (Versão 6.0.31). ", "COD_CONTABIL",
+                    "CodFonteRecurso", P::padrao());
+    // The collector problems table is made with its type already.
+    {
+        const Op tipo = adicionaReq("OS_COLETORBAIXA_PROBL", "tipo", P::nenhum());
+        e["req6031_CriaCampo_OS_COLETORBAIXA_PROBL_Tipo"] = {
+            passo("req6031_CriaCampo_OS_COLETORBAIXA_PROBL_Tipo", "6.0.31 ", " - Criando campo tab OS_COLETORBAIXA_PROBL - tipo",
+                  "Erro na função 'req6031_CriaCampo_OS_COLETORBAIXA_PROBL_Tipo'. BD Requerim (Versão 6.0.31). "),
+            {gancho("tipo dos problemas do coletor", [tipo](Contexto &ctx) { tipo->executa(ctx); })},
+            [](Contexto &ctx) { return ctx.c.columnExists("OS_COLETORBAIXA_PROBL", "tipo"); },
+            true};
+    }
+    {
+        EtapaReq deducao{passo("req7008_CriaCampo_COD_CONTABIL_dsBDA_Cod_Deducao", "7.0.08 ", " - Criando campo COD_CONTABIL.dsBDA_Cod_Deducao",
+                               "Erro na criação de campos na tab. COD_CONTABIL (Versão 7.0.08). "),
+                         {seNecessario(adicionaReq("COD_CONTABIL", "dsBDA_Cod_Deducao", P::padrao()),
+                                       [](Contexto &ctx) { return !ctx.c.columnExists("COD_CONTABIL", "dsBDA_Cod_Deducao"); }),
+                          gancho("códigos de dedução vazios", [](Contexto &ctx) {
+                              ctx.c.exec("UPDATE COD_CONTABIL SET dsBDA_Cod_Deducao = '' WHERE dsBDA_Cod_Deducao IS NULL");
+                          })}};
+        e["req7008_CriaCampo_COD_CONTABIL_dsBDA_Cod_Deducao"] = deducao;
+    }
+    e["req7008_CriaCampo_COD_CONTABIL_tipo_receita"] =
+        etapaColuna("req7008_CriaCampo_COD_CONTABIL_tipo_receita", "7.0.08 / 6.031 ", " - Criando campo COD_CONTABIL.tipo_receita",
+                    "Erro na criação de campos na tab. COD_CONTABIL (Versão 7.0.08 / 6.031 ). ", "COD_CONTABIL", "tipo_receita",
+                    P::atualiza("'0'"));
+    e["req7008_CriaCampo_COD_CONTABIL_tipo_receita"].passo.L2 = QString::fromUtf8("Erro na criação de campos na tab. COD_CONTABIL (Versão 7.0.08). ");
+}
+
+} // namespace upgrade::detalhe

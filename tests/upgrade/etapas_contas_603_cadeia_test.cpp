@@ -1,0 +1,338 @@
+// The accounts chain from 6.0.17 to the last version through the driver: a
+// database at the fold of 6.0.17 reaches a fresh installation's schema, and
+// every block run again changes nothing.
+#include "blocos_contas_apoio.h"
+#include "upgrade/conversao.h"
+#include "upgrade/etapas_contas_603.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+using namespace upgrade;
+
+namespace {
+
+class Cadeia6017 : public rqtest::BlocoContas {
+protected:
+    void SetUp() override
+    {
+        BlocoContas::SetUp();
+        semEtapasPorConstruir();
+        volta("6.0.17");
+        versao("6.0.17");
+        // The field re-registration in use: 6.0.28 adds its two survey fields.
+        grava("CONTROLE", 152, "S");
+        insere("CEDENTE", {{"Cod_Banco", 1}, {"Cod_Agencia", 10}});
+    }
+    // Steps of these blocks not built yet pass as nothing.
+    static void semEtapasPorConstruir()
+    {
+        for (const LinhaCadeia &l : cadeiaContas())
+            if (numeroConversao(l.versao) >= 6018)
+                for (const Item &i : l.antes + l.passos + l.aposCommit)
+                    if (!i.nome.startsWith('@') && !procuraEtapa(i.nome))
+                        registraEtapa(i.nome, [](int &, int, const QString &) {});
+    }
+    void TearDown() override
+    {
+        restauraEtapas();
+        BlocoContas::TearDown();
+    }
+    void versao(const QString &v) { grava("CONTROLE", 22, v); }
+    bool converte(int &flag)
+    {
+        const bool r = ConverteBancoContas(flag, "CONTAS", 0);
+        contas().open();
+        return r;
+    }
+    QString dump() { return rqtest::dumpContas(contas(), {"SELECT CobrMulta, CobrJuros FROM CEDENTE ORDER BY Cod_Banco"}); }
+};
+
+} // namespace
+
+// From 6.0.17 the driver reaches the last version with the registry's
+// schema, no box; the collection account gets its switches once. Run again
+// from 6.0.17 and from 6.0.30 nothing changes.
+TEST_F(Cadeia6017, TheDriverReachesAFreshInstallationAndEveryBlockAgainChangesNothing)
+{
+    ASSERT_EQ(difere("6.0.17"), "");
+    ASSERT_FALSE(contas().columnExists("CEDENTE", "CobrMulta"));
+    int flag = 0;
+    EXPECT_TRUE(converte(flag));
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(roteiro.textos().join("\n").toStdString(), "");
+    EXPECT_EQ(le("CONTROLE", 22), "6.0.31");
+    EXPECT_EQ(diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)).join("\n").toStdString(), "");
+    EXPECT_EQ(linhas("SELECT CobrMulta, CobrJuros FROM CEDENTE"), "N|N");
+
+    // A switch turned on stays on: the columns are not made again.
+    contas().exec("UPDATE CEDENTE SET CobrMulta = 'S'");
+    const QString depois = dump();
+    for (const char *v : {"6.0.17", "6.0.30"}) {
+        SCOPED_TRACE(v);
+        versao(v);
+        EXPECT_TRUE(converte(flag));
+        EXPECT_EQ(flag, 0);
+        EXPECT_EQ(le("CONTROLE", 22), "6.0.31");
+        EXPECT_EQ(rqtest::difereLinhas(depois, dump()), "");
+    }
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+}
+
+// A failure at a step of 6.0.31 takes that block back: the database stays at
+// the fold of 6.0.30 with that block's rows.
+TEST_F(Cadeia6017, AFailureInBlock6031LeavesBlock6030AndItsRows)
+{
+    roteiro.responde(caixa::OK);
+    registraEtapa("cc6031_CriaTabela_Lixo12", [this](int &flag, int, const QString &) {
+        contas().exec("CREATE TABLE Lixo12 (Tipo INTEGER)");
+        flag = 2;
+    });
+    int flag = 0;
+    EXPECT_FALSE(converte(flag));
+    EXPECT_EQ(flag, 2);
+    EXPECT_EQ(le("CONTROLE", 22), "6.0.30");
+    EXPECT_EQ(difere("6.0.30"), "");
+    EXPECT_EQ(linhas("SELECT CobrMulta, CobrJuros FROM CEDENTE"), "N|N");
+    EXPECT_EQ(le("CONTROLE_INDEX", 22), "S");
+    EXPECT_EQ(le("CONTROLE_INDEX", 23), "S");
+    EXPECT_EQ(linhas("SELECT NomeMenu FROM menus WHERE NomeMenu IN ('mnuCieloConsult', 'mnuCieloEnviarGuia', 'mnuGerarGuiaAvulsa') "
+                     "ORDER BY NomeMenu"),
+              "mnuCieloConsult; mnuCieloEnviarGuia");
+}
+
+namespace {
+
+class BlocoProprio : public Cadeia6017 {
+protected:
+    void SetUp() override
+    {
+        BlocoContas::SetUp();
+        semEtapasPorConstruir();
+    }
+    void altera(const QString &coluna, const schema::Tipo &tipo)
+    {
+        Contexto ctx{contas(), nullptr, "CONTAS", true};
+        alteraColuna("DADOSADICIONAISUSUARIO", colunaAntes("DADOSADICIONAISUSUARIO", coluna, tipo),
+                     colunaAtual(contas(), "DADOSADICIONAISUSUARIO", coluna)->coluna)
+            ->executa(ctx);
+    }
+    int tamanho(const QString &coluna) { return colunaAtual(contas(), "DADOSADICIONAISUSUARIO", coluna)->coluna.tipo.tamanho; }
+};
+
+} // namespace
+
+// A database of the last version without the read indexes, with the audit
+// index on the operation alone (as 5.0.04 makes it) and the survey columns
+// narrower: our own block mends them after the check, which passes them
+// over; a column already wider stays.
+TEST_F(BlocoProprio, ReadIndexesAndNarrowSurveyColumnsAreMendedAfterTheLastCheck)
+{
+    for (const auto &[tabela, nome] : {std::pair{"USUARIO", "Idx_Usuario_Sequencia"}, {"DA_FATURAMENTO", "Idx_DAFaturamento_Divida"},
+                                       {"DA_PARCELA", "Idx_DAParcela_Divida"}, {"USUARIO", "idx_cadlote"},
+                                       {"DA_CERTIDAO", "idx_distribuicao"}, {"DadosAdicionaisUsuario13", "idx_dau13_os"},
+                                       {"DADOSADICIONAISUSUARIO09", "idx_dau09_pedido"}, {"MensagemLog", "idx_requerimento"},
+                                       {"MENSAGEMCONTEUDO", "Idx_ConteudoMsg"}, {"Auditoria", "Idx_Index01"}}) {
+        const schema::Tabela *t = schema::registro().busca(schema::Banco::Contas, tabela);
+        ASSERT_TRUE(t) << tabela;
+        for (const schema::Indice &i : t->indices)
+            if (i.nome == nome)
+                contas().exec("DROP INDEX " + schema::nomeIndiceSql(t->nome, i));
+    }
+    contas().exec("CREATE INDEX Auditoria_Idx_Index01 ON Auditoria (operacao)");
+    altera("nome_usuario", schema::VarChar(50));
+    altera("Situacao", schema::Char(1));
+    ASSERT_NE(diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)).join("\n").toStdString(), "");
+    versao("6.0.31");
+    int flag = 0;
+    EXPECT_TRUE(converte(flag));
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)).join("\n").toStdString(), "");
+
+    altera("Situacao", schema::VarChar(5));
+    EXPECT_TRUE(converte(flag));
+    EXPECT_EQ(tamanho("Situacao"), 5);
+    EXPECT_EQ(tamanho("nome_usuario"), 100);
+}
+
+// The transfers' lookups that cut the blanks of a column (the meter at
+// another connection, the sequences taken at a map place): a database
+// upgraded before their indexes gets them from our own last block, and each
+// lookup, written as the transfers write it, goes by its index.
+TEST_F(BlocoProprio, TheTrimmedLookupsGetTheirIndexesAndGoByThem)
+{
+    struct Caso {
+        const char *indice;
+        QString sql;
+        db::Binds binds;
+    };
+    const Caso casos[] = {
+        {"usuario_hidrometro_aparado", "SELECT cod_ligacao, dv_ligacao FROM usuario WHERE TRIM(hidrometro) = ?", {QString("A123")}},
+        {"usuario_posicao_aparada",
+         "SELECT sequencia FROM usuario WHERE TRIM(Quadrante_zona) = ? AND sub_quadrante_rota = ? AND setor = ? AND quadra = ? "
+         "AND TRIM(sub_quadra) = ? AND lote = ? AND TRIM(sub_lote) = ? AND sequencia BETWEEN ? AND ?",
+         {QString("A"), 1, 2, 3, QString(""), 4, QString(""), 10, 1010}},
+    };
+    const bool lite = contas().backend() == db::Backend::SQLite;
+    for (const Caso &k : casos)
+        contas().exec(QString("DROP INDEX IF EXISTS %1").arg(k.indice));
+    versao("6.0.31");
+    int flag = 0;
+    EXPECT_TRUE(converte(flag));
+    EXPECT_EQ(flag, 0);
+    // The server would rather read a table this small whole: only whether
+    // the index can serve the lookup is asked.
+    if (!lite)
+        contas().exec("SET enable_seqscan = off");
+    for (const Caso &k : casos) {
+        QStringList plano;
+        for (const db::Row &r : contas().query((lite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + k.sql, k.binds))
+            plano << r.textAt(lite ? 3 : 0);
+        EXPECT_TRUE(plano.join('\n').contains(k.indice, Qt::CaseInsensitive)) << k.indice << ":\n" << plano.join('\n').toStdString();
+    }
+    if (!lite)
+        contas().exec("RESET enable_seqscan");
+}
+
+// An upgraded database's property rows (made without a key) get their key
+// from our own block; rows that repeat it are all kept, the table stays
+// without the key and the upgrade log says why; the upgrade goes on.
+TEST_F(BlocoProprio, ThePropertyRowsGetTheirKeyUnlessRowsRepeatIt)
+{
+    rq::estado().DirExe_Vandrel = dir.path();
+    const schema::Tabela &t = *schema::registro().busca(schema::Banco::Contas, "DadosAdicionaisUsuario06b");
+    const auto log = [this] {
+        QFile f(QDir(dir.path()).filePath("CONVERSAO_LOG.TMP"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    struct Caso {
+        const char *nome;
+        QStringList inscricoes;
+        bool chave;
+    };
+    for (const Caso &c : {Caso{"distinct rows", {"A", "B"}, true}, Caso{"a repeated row", {"A", "A"}, false}}) {
+        SCOPED_TRACE(c.nome);
+        Contexto ctx{contas(), nullptr, "CONTAS", true};
+        contas().exec("DELETE FROM " + t.nome);
+        if (!leTabela(contas(), t.nome)->chave.isEmpty())
+            defineChave(t.nome, {}, t.chave)->executa(ctx);
+        for (const QString &i : c.inscricoes)
+            insere(t.nome, {{"Cod_ligacao", 7}, {"InscricaoCad", i}, {"Lixo", "S"}});
+        versao("6.0.31");
+        int flag = 0;
+        EXPECT_TRUE(converte(flag));
+        EXPECT_EQ(flag, 0);
+        EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+        EXPECT_EQ(leTabela(contas(), t.nome)->chave.join(",").toLower().toStdString(), c.chave ? "cod_ligacao,inscricaocad" : "");
+        EXPECT_EQ(linhas("SELECT InscricaoCad, Lixo FROM " + t.nome + " ORDER BY InscricaoCad"), c.chave ? "A|S; B|S" : "A|S; A|S");
+        EXPECT_EQ(log().contains(QString::fromUtf8("CHAVE (COD_LIGACAO, INSCRICAOCAD) NÃO CRIADA")), !c.chave);
+    }
+}
+
+namespace {
+
+// What the chain from the baseline still writes differently from a fresh
+// installation, each named with its reason.
+// - The fiscal nature of the services (setting 93), which 3.1.00 reads from
+//   the services a database holds: a fresh installation has none.
+const QStringList kConfiguracoesDosDados{"SysKVTContas|CONTROLE|93|"};
+bool diferencaConhecida(const QString &linha)
+{
+    const QString l = linha.mid(2);
+    return linha.startsWith("+ ") && std::any_of(kConfiguracoesDosDados.begin(), kConfiguracoesDosDados.end(),
+                                                 [&](const QString &c) { return l.startsWith(c); });
+}
+
+// The pair at the baseline: each database made from its chain's fold below
+// the chain's first block.
+class CadeiaBase : public Cadeia6017 {
+protected:
+    void SetUp() override
+    {
+        BlocoContas::SetUp();
+        semEtapasPorConstruir();
+        rq::estado().DirExe_Vandrel = dir.path();
+    }
+    // The declared rows and the layouts the chain writes.
+    QString dumpPar()
+    {
+        return rqtest::dumpContas(
+            contas(), {"SELECT Campo, TituloCampo, TipoDados, Tamanho, ItensCaixaOpcao, ValoresCaixaOpcao, OrdemVisualizacao, "
+                       "TabelaRelacionada FROM RECAD_DADOS_LAYOUT ORDER BY Campo",
+                       "SELECT 'DADOSADICIONAISUSUARIOLAYOUT', Campo, Indice, TituloCampo, TipoDados, Tamanho, OrdemVisualizacao "
+                       "FROM DADOSADICIONAISUSUARIOLAYOUT ORDER BY Campo",
+                       "SELECT Indice, Num_protocolo FROM ULTNUM_PROTOCOLO ORDER BY Indice"});
+    }
+    // What the model checks logged as differing (the log keeps capitals,
+    // in Latin-1).
+    QString diferencasRegistradas()
+    {
+        QStringList out;
+        for (const QFileInfo &f : QDir(dir.path()).entryInfoList({"LOG_CONVERSAO_*.log"}, QDir::Files)) {
+            QFile arquivo(f.filePath());
+            arquivo.open(QIODevice::ReadOnly);
+            for (const QString &l : QString::fromLatin1(arquivo.readAll()).split('\n')) {
+                const int i = l.indexOf("DIFERENTE DO MODELO: ");
+                if (i >= 0)
+                    out << l.mid(i + 21).trimmed();
+            }
+        }
+        return out.join('\n');
+    }
+};
+
+} // namespace
+
+// The pair from the baseline, with a little data, upgraded by the driver:
+// both databases hold what a fresh installation holds, schema and declared
+// rows, and every check passes but for the named differences above.
+TEST_F(CadeiaBase, FromTheBaselineThePairReachesWhatAFreshInstallationHolds)
+{
+    // The field re-registration in use, as in the other chain tests.
+    grava("CONTROLE", 152, "S");
+    const QString fresca = dumpPar();
+    // The baseline, below the chain's first block (2.9.10, which runs below
+    // "2.9.8"): made from the fold, as the physical undo cannot reach it.
+    const QString inicio = "2.9.7";
+    ASSERT_LT(numeroVersao(inicio), numeroVersao(cadeia(schema::Banco::Contas).front().versao));
+    rqtest::montaEm(contas(), schema::Banco::Contas, inicio);
+    ASSERT_EQ(diferencas(contas(), rqtest::baseContas()).join("\n").toStdString(), "");
+    grava("CONTROLE", 152, "S");
+    versao(inicio);
+    rqtest::montaReqEm(req(), "2.9.7");
+    // A service that tells its fiscal nature, as any billing database holds.
+    insere("servico", {{"cod_servico", 1}, {"tributado", "S"}});
+    // The collection account comes with 2.9.x: the baseline has none.
+    if (contas().tableExists("CEDENTE"))
+        insere("CEDENTE", {{"Cod_Banco", 1}, {"Cod_Agencia", 10}});
+    insere("Controle", {{"cod_controle", 1}, {"Cidade", "ARARAS"}, {"Data_ult_fech", "202312"}});
+
+    // Every check passes: no box, and our own block runs after the last one.
+    roteiro.responde(caixa::OK);
+    int flag = 0;
+    EXPECT_TRUE(ConverteBancoContas(flag, "CONTAS", 0));
+    contas().open();
+    EXPECT_EQ(diferencasRegistradas().toStdString(), "");
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    flag = 0;
+    EXPECT_TRUE(ConverteBancoRequerimento(flag, "REQUERIM", 0));
+    req().open();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(le("CONTROLE", 22), schema::kVersaoAtual);
+
+    EXPECT_EQ(diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)).join("\n").toStdString(), "");
+    EXPECT_EQ(diferencas(req(), Modelo::doRegistro(schema::Banco::Requerim)).join("\n").toStdString(), "");
+    // The baseline's tables known only by columns later steps add stand
+    // with one column of their own (montaBanco); the chain keeps the
+    // columns it does not know, as it must on a real database.
+    const QString depois = dumpPar().remove(QRegularExpression("coluna_anterior [^;|]*(; )?"));
+    // The PIX receiver's city is the parameter row's: a fresh installation
+    // has none, the pair's data has one.
+    QStringList linhas;
+    for (const QString &l : QString::fromStdString(rqtest::difereLinhas(fresca, depois)).split('\n', Qt::SkipEmptyParts))
+        if (!diferencaConhecida(l))
+            linhas << l;
+    EXPECT_EQ(linhas.join("\n").toStdString(), "+ SysKVTContas|CONTROLE_PIX|6|ARARAS");
+}
