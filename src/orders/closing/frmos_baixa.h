@@ -517,8 +517,6 @@ private:
     bool vAvisoReligacao = false;
     void montaDadosTecnicos();
     void montaDadosAdicionais();
-    void montaLinhasDadosAdic(const QStringList &campos);
-    QString tipoLinhaDadosAdic(int linha) const;
     void fimGradeDadosAdic();
     bool dadosAdicEvento(QObject *obj, QEvent *ev);
     bool vGravaDadosAdic = false;
