@@ -104,10 +104,11 @@ void preencheCommit(rq::FrmOS_Baixa &f, int numOS)
 void Commit(benchmark::State &state)
 {
     rq::FrmOS_Baixa &f = *gJanelaCommit;
+    ContagemBench conta(state);
     for (auto _ : state) {
-        state.PauseTiming();
+        conta.pausa();
         preencheCommit(f, 1 + gProxima++ % kOSCommit);
-        state.ResumeTiming();
+        conta.retoma();
         f.cmdAtualizar_Click();
     }
 }
@@ -118,6 +119,7 @@ void DiretoCommit(benchmark::State &state)
     db::Connection &r = *rq::estado().Conexao_Requerimento;
     const db::Dialect &d = r.dialect();
     const QString auditoria = r.tableName("CONTAS", "auditoria");
+    ContagemBench conta(state);
     for (auto _ : state) {
         const int n = 1 + gProxima++ % kOSCommit;
         const db::Binds os{n, 2024}, rq{n, kRefCommit};

@@ -41,8 +41,8 @@ inline void criaCobranca(int ligacoes, int requerimentos, bool pagas)
     c.exec("INSERT INTO Controle (cod_controle, nome_empresa, CGC, data_ult_fech) VALUES (1, ?, ?, '202402')",
            {QString::fromUtf8("SANEAMENTO DE SÃO JOÃO"), "11.222.333/0001-81"});
     c.exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, DvAgencia, conta, dv_conta, Codigo_cedente, especie_doc,"
-           " Aceite, Carteira, Tipo_carteira, Nome_cedente) VALUES (104, 1234, 5, '5678', '9', '123456', 'DM', 'N',"
-           " '17', 19, 'SANEAMENTO')");
+           " Aceite, Carteira, Tipo_carteira, Nome_cedente, Local_pagto) VALUES (104, 1234, 5, '5678', '9', '123456',"
+           " 'DM', 'N', '17', 19, 'SANEAMENTO', 'PAGAVEL EM QUALQUER BANCO')");
     c.exec("INSERT INTO Banco (cod_banco, cod_agencia, nome_banco) VALUES (104, 0, 'CAIXA ECONOMICA FEDERAL')");
     c.exec("INSERT INTO municipio (cod_municipio, nome_municipio, uf) VALUES (1, ?, 'MG')",
            {QString::fromUtf8("São Tomé das Letras")});

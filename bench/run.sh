@@ -6,8 +6,19 @@
 # operation where a benchmark counts them.
 # RQ_BENCH_PROGS="impressao importacao" runs (and builds) only those programs.
 # Extra arguments go to the benchmark programs (e.g. --benchmark_filter=Nome).
+# --smoke (first argument): each benchmark runs as short as it lets (a
+# benchmark that fixes its iterations keeps them), to see that every
+# program still completes on both backends.
+# A program that fails does not stop the others; the run exits non-zero
+# naming the failures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+curta=0
+if [ "${1:-}" = --smoke ]; then
+  curta=1
+  shift
+  set -- --benchmark_min_time=0.001 "$@"
+fi
 progs=(busca logradouro pedidoligacao diversos baixa impressao transf_cadastro baixa_commit transf_ligacao painel insercao_diversos altcad coletor revelia painel_geracao altcad_usuario insercao_pedido insercao_revelia consulta fila supervisao carga_pedido listagem_os listagem_corresp reaviso)
 progs+=(altcad_gravacao importacao atualizacao_baixa envio_remoto bda listagem_req protocolo remessa manobra)
 progs+=(download_link lancamento_link ultimas_leituras)
@@ -37,11 +48,19 @@ mkdir -p "$out"
 # No arguments must stay none (an empty quoted one is an unknown flag).
 args=""
 if [ $# -gt 0 ]; then args=$(printf ' %q' "$@"); fi
-pg_virtualenv -t bash -c "set -e; for b in ${progs[*]}; do
+inicio=$(date +%s)
+pg_virtualenv -t bash -c "for b in ${progs[*]}; do
   echo \"== \$b (load average: \$(cut -d' ' -f1-3 /proc/loadavg))\"
-  RQ_BENCH_BACKEND=sqlite ./build/bench/bench_\$b --benchmark_out=$out/\$b.sqlite.json --benchmark_out_format=json$args
-  RQ_BENCH_BACKEND=postgres ./build/bench/bench_\$b --benchmark_out=$out/\$b.postgres.json --benchmark_out_format=json$args
+  for be in sqlite postgres; do
+    RQ_BENCH_BACKEND=\$be ./build/bench/bench_\$b --benchmark_out=$out/\$b.\$be.json --benchmark_out_format=json$args ||
+      echo \"\$b (\$be): exit \$?\" >> $out/falhas
+  done
 done"
 
-echo "== Both backends (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
-python3 bench/tabela.py "$out"
+echo "== Both backends (load average: $(cut -d' ' -f1-3 /proc/loadavg); $(( $(date +%s) - inicio )) s)"
+[ "$curta" = 1 ] || python3 bench/tabela.py "$out"
+if [ -s "$out/falhas" ]; then
+  echo "== Failed:"
+  cat "$out/falhas"
+  exit 1
+fi

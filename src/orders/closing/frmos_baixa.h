@@ -257,7 +257,7 @@ public:
         // Additional fields: checked before the transaction (false stops), written in it.
         std::function<bool()> Valida_DadosAdicionais;
         std::function<bool(db::Connection &c)> Grava_DadosAdicionais;
-        std::function<bool(int tipo, int obsReq)> VerificaParametrizacaoRespVistoria; // inspection answers stored
+        std::function<void(int tipo)> VerificaParametrizacaoRespVistoria; // where inspection answers are stored
         // The meter on another connection than `excluir` (0: a new connection).
         std::function<bool(db::Connection &c, const QString &hidrometro, qint64 excluir)> ChecaHidrExistente;
         std::function<bool(db::Connection &c, int tipo)> VerificaSupervisaoOS;      // true: put under supervision
@@ -408,7 +408,8 @@ public:
     void GradeVistoria_Click(int linha, int coluna);
     // `tecla` is the character typed, "\b" for Backspace.
     void GradeVistoria_KeyPress(int linha, int coluna, const QString &tecla);
-    bool VerificaParametrizacaoRespVistoria(qint64 tipo, int vTipo);
+    // Sets vRespVistoriaObsOS and vRespVistoriaObsReq from the request type.
+    void VerificaParametrizacaoRespVistoria(qint64 tipo);
     // Stores the grid's answers through `c`; the summary of the ticked ones
     // when vRespVistoriaObsOS is on, else "".
     QString ArmazenaRespostasVistoria(db::Connection &c, qint64 numOS, qint64 anoOS);
@@ -517,8 +518,6 @@ private:
     bool vAvisoReligacao = false;
     void montaDadosTecnicos();
     void montaDadosAdicionais();
-    void montaLinhasDadosAdic(const QStringList &campos);
-    QString tipoLinhaDadosAdic(int linha) const;
     void fimGradeDadosAdic();
     bool dadosAdicEvento(QObject *obj, QEvent *ev);
     bool vGravaDadosAdic = false;

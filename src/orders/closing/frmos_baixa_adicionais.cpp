@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -100,6 +101,7 @@ void daEscreve(QTableWidget *g, int l, int c, const QString &t, Qt::Alignment a 
 }
 
 struct DaLayout {
+    QString chave; // the field as stored, untrimmed
     QString campo, titulo, tipo, itens;
     int tamanho = 0;
     bool aceitaDupl = true;
@@ -122,36 +124,69 @@ int daLargura(const DaLayout &l, bool numerica)
     return largura > 0 ? largura : 32767;
 }
 
+const char *kDaLayoutSelect = "SELECT campo, tituloCampo, tipoDados, ItensCaixaOpcao, tamanho, AceitaVlrDupl FROM "
+                              "DadosAdicionaisUsuarioLayout";
+
+DaLayout daLayoutDe(const db::Row &x)
+{
+    auto ouBranco = [&](const char *c) { return x.isNull(c) ? kDaVazio : x.text(c); };
+    return {x.text("campo"), x.text("campo").trimmed(), ouBranco("tituloCampo"), ouBranco("tipoDados").trimmed(),
+            ouBranco("ItensCaixaOpcao"), int(x.integer("tamanho")), x.text("AceitaVlrDupl").trimmed().toUpper() != "N",
+            true};
+}
+
 DaLayout daLayoutPor(const char *coluna, const QString &valor)
 {
-    DaLayout l;
     const db::Rows r = estado().Conexao_Contas->query(
-        QString("SELECT campo, tituloCampo, tipoDados, ItensCaixaOpcao, tamanho, AceitaVlrDupl FROM "
-                "DadosAdicionaisUsuarioLayout WHERE %1 = ? ORDER BY ordemVisualizacao NULLS FIRST")
-            .arg(coluna),
-        {valor});
-    if (r.isEmpty())
-        return l;
-    const db::Row &x = r.front();
-    auto ouBranco = [&](const char *c) { return x.isNull(c) ? kDaVazio : x.text(c); };
-    l = {x.text("campo").trimmed(), ouBranco("tituloCampo"), ouBranco("tipoDados").trimmed(), ouBranco("ItensCaixaOpcao"),
-         int(x.integer("tamanho")), x.text("AceitaVlrDupl").trimmed().toUpper() != "N", true};
-    return l;
+        QString(kDaLayoutSelect) + QString(" WHERE %1 = ? ORDER BY ordemVisualizacao NULLS FIRST").arg(coluna), {valor});
+    return r.isEmpty() ? DaLayout() : daLayoutDe(r.front());
+}
+
+// The whole layout in its display order: a grid is filled from one read,
+// not one per row.
+QVector<DaLayout> daLayouts()
+{
+    QVector<DaLayout> ls;
+    for (const db::Row &x :
+         estado().Conexao_Contas->query(QString(kDaLayoutSelect) + " ORDER BY ordemVisualizacao NULLS FIRST"))
+        ls.push_back(daLayoutDe(x));
+    return ls;
+}
+
+// What daLayoutPor("campo", campo) reads, taken from the layout in hand.
+DaLayout daLayoutDoCampo(const QVector<DaLayout> &ls, const QString &campo)
+{
+    for (const DaLayout &l : ls)
+        if (l.chave == campo)
+            return l;
+    return {};
 }
 
 // The layout's field names that are plain identifiers of the values table.
-QStringList daCampos()
+QStringList daCampos(const QVector<DaLayout> &ls)
 {
     static const QRegularExpression plano("^[A-Za-z_][A-Za-z0-9_]*$");
+    if (ls.isEmpty())
+        return {};
+    // The values table's columns in one read: a join that matches nothing
+    // still gives one row, named after every column.
     db::Connection &k = *estado().Conexao_Contas;
+    QSet<QString> colunas;
+    if (k.tableExists("DADOSADICIONAISUSUARIO")) {
+        const db::Row vazia = k.query("SELECT d.* FROM (SELECT 1 AS um) u LEFT JOIN DADOSADICIONAISUSUARIO d ON 1 = 0").value(0);
+        for (const QString &n : vazia.names())
+            colunas.insert(n.toLower());
+    }
     QStringList campos;
-    for (const db::Row &l : k.query("SELECT campo FROM DadosAdicionaisUsuarioLayout ORDER BY ordemVisualizacao NULLS FIRST")) {
-        const QString c = l.text("campo").trimmed();
-        if (plano.match(c).hasMatch() && k.columnExists("DADOSADICIONAISUSUARIO", c) && !campos.contains(c, Qt::CaseInsensitive))
+    for (const DaLayout &l : ls) {
+        const QString &c = l.campo;
+        if (plano.match(c).hasMatch() && colunas.contains(c.toLower()) && !campos.contains(c, Qt::CaseInsensitive))
             campos << c;
     }
     return campos;
 }
+
+QStringList daCampos() { return daCampos(daLayouts()); }
 
 bool daDataZero(const QString &t)
 {
@@ -195,32 +230,33 @@ void FrmOS_Baixa::montaDadosAdicionais()
     ganchosCommit.Grava_DadosAdicionais = [this](db::Connection &c) { return Grava_DadosAdicionais(c); };
 }
 
-void FrmOS_Baixa::montaLinhasDadosAdic(const QStringList &campos)
+namespace {
+
+// The grid's rows: each field's title, its name in the hidden column.
+void daMontaLinhas(QTableWidget *g, const QStringList &campos, const QVector<DaLayout> &layouts)
 {
-    MSFlexGrade->setColumnCount(3);
-    MSFlexGrade->setRowCount(int(campos.size()));
-    MSFlexGrade->setColumnWidth(0, 2300 / 15);
-    MSFlexGrade->setColumnWidth(1, 3500 / 15);
-    MSFlexGrade->setColumnHidden(2, true);
+    g->setColumnCount(3);
+    g->setRowCount(int(campos.size()));
+    g->setColumnWidth(0, 2300 / 15);
+    g->setColumnWidth(1, 3500 / 15);
+    g->setColumnHidden(2, true);
     for (int i = 0; i < campos.size(); ++i) {
-        const DaLayout l = daLayoutPor("campo", campos[i]);
-        daEscreve(MSFlexGrade, i, 0, l.achou ? l.titulo : QString());
-        QFont negrito = MSFlexGrade->font();
+        const DaLayout l = daLayoutDoCampo(layouts, campos[i]);
+        daEscreve(g, i, 0, l.achou ? l.titulo : QString());
+        QFont negrito = g->font();
         negrito.setBold(true);
-        MSFlexGrade->item(i, 0)->setFont(negrito);
-        daEscreve(MSFlexGrade, i, 2, campos[i]);
-        MSFlexGrade->setRowHeight(i, 330 / 15);
+        g->item(i, 0)->setFont(negrito);
+        daEscreve(g, i, 2, campos[i]);
+        g->setRowHeight(i, 330 / 15);
     }
 }
 
-QString FrmOS_Baixa::tipoLinhaDadosAdic(int linha) const
-{
-    return daLayoutPor("campo", daCelula(MSFlexGrade, linha, 2)).tipo;
-}
+} // namespace
 
 void FrmOS_Baixa::Ve_se_existe_DadosAdic()
 {
-    const QStringList campos = daCampos();
+    const QVector<DaLayout> layouts = daLayouts();
+    const QStringList campos = daCampos(layouts);
     if (campos.isEmpty())
         return;
     db::Connection &k = *estado().Conexao_Contas;
@@ -233,10 +269,10 @@ void FrmOS_Baixa::Ve_se_existe_DadosAdic()
     QMap<QString, QString> digitados;
     for (int i = 0; i < MSFlexGrade->rowCount(); ++i)
         digitados[daCelula(MSFlexGrade, i, 2).toLower()] = daCelula(MSFlexGrade, i, 1);
-    montaLinhasDadosAdic(campos);
+    daMontaLinhas(MSFlexGrade, campos, layouts);
     vIncluiDadosAdic = r.isEmpty();
     for (int i = 0; i < campos.size(); ++i) {
-        const QString tipo = tipoLinhaDadosAdic(i);
+        const QString tipo = daLayoutDoCampo(layouts, campos[i]).tipo;
         if (tipo == u("Sim/Não")) {
             const bool marcado = !r.isEmpty() && (r.front().isNull(campos[i]) || r.front().integer(campos[i]) != 0);
             daEscreve(MSFlexGrade, i, 1, marcado ? kDaMarcado : kDaDesmarcado, Qt::AlignCenter);
@@ -257,13 +293,14 @@ void FrmOS_Baixa::Ve_se_existe_DadosAdic()
 void FrmOS_Baixa::limparTab_DadosAdic()
 {
     Esconde_EditoresGrade();
-    const QStringList campos = daCampos();
+    const QVector<DaLayout> layouts = daLayouts();
+    const QStringList campos = daCampos(layouts);
     if (campos.isEmpty())
         return;
     MSFlexGrade->setRowCount(0);
-    montaLinhasDadosAdic(campos);
+    daMontaLinhas(MSFlexGrade, campos, layouts);
     for (int i = 0; i < campos.size(); ++i) {
-        if (tipoLinhaDadosAdic(i) == u("Sim/Não"))
+        if (daLayoutDoCampo(layouts, campos[i]).tipo == u("Sim/Não"))
             daEscreve(MSFlexGrade, i, 1, kDaDesmarcado, Qt::AlignCenter);
         else
             daEscreve(MSFlexGrade, i, 1, kDaVazio);

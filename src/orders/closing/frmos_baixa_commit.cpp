@@ -517,10 +517,8 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         return false;
 
     // 17
-    if (ganchosCommit.VerificaParametrizacaoRespVistoria) {
-        vRespVistoriaObsOS = ganchosCommit.VerificaParametrizacaoRespVistoria(tipoReq, 0);
-        vRespVistoriaObsReq = ganchosCommit.VerificaParametrizacaoRespVistoria(tipoReq, 1);
-    }
+    if (ganchosCommit.VerificaParametrizacaoRespVistoria)
+        ganchosCommit.VerificaParametrizacaoRespVistoria(tipoReq);
     // 18: a meter already on another connection.
     const QString hidrometro = TxtNum_hidrometro->text().trimmed();
     const QString informa = vInformaContasConsumo.trimmed();

@@ -40,9 +40,7 @@ void FrmOS_Baixa::ligaVistoria()
     GradeVistoria->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GradeVistoria->installEventFilter(this);
     connect(GradeVistoria, &QTableWidget::cellClicked, this, &FrmOS_Baixa::GradeVistoria_Click);
-    ganchosCommit.VerificaParametrizacaoRespVistoria = [this](int tipo, int obsReq) {
-        return VerificaParametrizacaoRespVistoria(tipo, obsReq);
-    };
+    ganchosCommit.VerificaParametrizacaoRespVistoria = [this](int tipo) { VerificaParametrizacaoRespVistoria(tipo); };
     ganchosCommit.RespostasVistoria = [this](db::Connection &c) {
         vRespostaVistoria.clear();
         vRespostaVistoria = ArmazenaRespostasVistoria(c, numOS(), anoOS());
@@ -114,15 +112,14 @@ bool FrmOS_Baixa::vistoriaEvento(QObject *obj, QEvent *ev)
     return true;
 }
 
-bool FrmOS_Baixa::VerificaParametrizacaoRespVistoria(qint64 tipo, int vTipo)
+void FrmOS_Baixa::VerificaParametrizacaoRespVistoria(qint64 tipo)
 {
-    if (vTipo != 0 && vTipo != 1)
-        return false;
-    const db::Rows t = estado().Conexao_Requerimento->query(
-        "SELECT resposta_vistoria, Resposta_Vistoria_ObsReq FROM TIPO_REQUERIMENTO WHERE cod_requerimento = ?", {tipo});
-    if (t.isEmpty())
-        return false;
-    return t.front().text(vTipo == 0 ? "resposta_vistoria" : "Resposta_Vistoria_ObsReq").trimmed() == "S";
+    // Both settings in one read.
+    const db::Row t = estado().Conexao_Requerimento->query(
+        "SELECT resposta_vistoria, Resposta_Vistoria_ObsReq FROM TIPO_REQUERIMENTO WHERE cod_requerimento = ?", {tipo})
+        .value(0);
+    vRespVistoriaObsOS = !t.names().isEmpty() && t.text("resposta_vistoria").trimmed() == "S";
+    vRespVistoriaObsReq = !t.names().isEmpty() && t.text("Resposta_Vistoria_ObsReq").trimmed() == "S";
 }
 
 QString FrmOS_Baixa::ArmazenaRespostasVistoria(db::Connection &c, qint64 numOSv, qint64 anoOSv)
