@@ -1577,11 +1577,14 @@ TEST_F(CargaAltCad, UpdateAuditNamesTheChangedColumns)
         abre(j, 15);
         EXPECT_TRUE(j->seguraRequerimento());
         muda();
-        db::Connection &c = j->conexaoDaCarga();
-        db::Transaction t(c);
-        j->Atualiza_campos(c, 1, 0, QString());
-        j->Checa_Modificacoes(c);
-        t.commit();
+        {
+            // Ended before the hold lets its connection go.
+            db::Connection &c = j->conexaoDaCarga();
+            db::Transaction t(c);
+            j->Atualiza_campos(c, 1, 0, QString());
+            j->Checa_Modificacoes(c);
+            t.commit();
+        }
         j->confirmaCarga();
         QStringList out;
         for (const db::Row &a : contas().query("SELECT * FROM auditoria WHERE operacao = 6 ORDER BY AltCad_CampoModif"))
