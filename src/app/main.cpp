@@ -12,7 +12,10 @@ int main(int argc, char **argv)
     QStringList argumentos;
     for (int i = 1; i < argc; ++i)
         argumentos << QString::fromLocal8Bit(argv[i]);
-    // Qt would abort without a display; say what is missing instead.
+    // Qt would abort without a display; say what is missing instead. The
+    // upgrade needs none: it runs unattended, its messages on standard error.
+    if (argumentos.contains("--converte") && !rq::FaltaTela(argumentos).isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (const QString falta = rq::FaltaTela(argumentos); !falta.isEmpty()) {
         std::fprintf(stderr, "%s\n", falta.toLocal8Bit().constData());
         return 1;

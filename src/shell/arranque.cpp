@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -27,6 +28,12 @@ QString FaltaTela(const QStringList &argumentos)
         return {};
     return QString::fromUtf8("O Requerimento precisa de uma sessão gráfica: abra-o numa área de trabalho "
                              "(DISPLAY ou WAYLAND_DISPLAY) ou defina QT_QPA_PLATFORM (por exemplo offscreen).");
+}
+
+bool SemTela()
+{
+    const QString plataforma = QGuiApplication::platformName();
+    return plataforma == "offscreen" || plataforma == "minimal";
 }
 
 QTranslator *CarregaTraducoes(QCoreApplication &app)
@@ -78,12 +85,21 @@ int Arranca(QApplication &app)
     if (linha.isSet(operador))
         defineEntregaOperador(linha.value(operador));
 
-    // Boxes of an unattended start are answered and printed, never waited for.
+    // Boxes of an unattended start (the smoke run, or an upgrade with no
+    // screen to show them on) are printed as they come and answered, never
+    // waited for: the smoke run cancels, the upgrade takes each box's default.
     std::unique_ptr<caixa::Roteiro> roteiro;
-    if (linha.isSet(smoke)) {
+    if (linha.isSet(smoke) || (linha.isSet(converte) && SemTela())) {
         roteiro = std::make_unique<caixa::Roteiro>();
-        for (int i = 0; i < 200; ++i)
-            roteiro->responde(caixa::Cancel);
+        if (linha.isSet(smoke))
+            for (int i = 0; i < 200; ++i)
+                roteiro->responde(caixa::Cancel);
+        roteiro->aoMostrar([](const caixa::Registro &c) {
+            QString texto = c.texto;
+            texto.replace("\r\n", "\n").replace('\r', '\n');
+            std::fprintf(stderr, "[%s] %s\n", qPrintable(c.titulo), qPrintable(texto));
+            std::fflush(stderr);
+        });
     }
 
     Define_NomesSistema();
@@ -116,9 +132,6 @@ int Arranca(QApplication &app)
     });
     sobre->show();
     const int r = app.exec();
-    if (roteiro)
-        for (const caixa::Registro &c : roteiro->caixas())
-            std::fprintf(stderr, "[%s] %s\n", qPrintable(c.titulo), qPrintable(c.texto));
     mdi.reset();
     return codigo ? codigo : r;
 }

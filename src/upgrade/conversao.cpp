@@ -119,6 +119,52 @@ void chama(ExecucaoCadeia &ex, const QString &nome)
 
 namespace {
 
+// How the last run stopped; an error unless a refusal or a check says otherwise.
+SaidaConversao &parada()
+{
+    static SaidaConversao p = ConversaoCompleta;
+    return p;
+}
+
+// A check that failed after its block's commit: the version already says
+// the block ran, so the failure is kept for the next run to check again.
+const char *const kVerificacaoPendente = "VERIFICACAO_PENDENTE";
+
+QString sistemaDoLado(std::uint8_t tipo)
+{
+    const rq::Estado &e = rq::estado();
+    return tipo == 0 ? e.Sistema_Contas : e.Sistema_Requerimento;
+}
+
+void marcaVerificacaoPendente(ExecucaoCadeia &ex, int numero)
+{
+    const db::Binds chave{sistemaDoLado(ex.tipo), kVerificacaoPendente, numero};
+    const QString onde = " WHERE upper(Sistema) = upper(?) AND upper(tela) = upper(?) AND Indice = ?";
+    if (ex.c.query("SELECT valor FROM ControleTelas" + onde, chave).isEmpty())
+        ex.c.exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES (?, ?, ?, 'N')", chave);
+}
+
+// The checks an earlier run left failed, before any block: false (the flag
+// set) while one still fails; each that passes is cleared.
+bool verificaPendentes(ExecucaoCadeia &ex)
+{
+    const QString sistema = sistemaDoLado(ex.tipo);
+    const db::Rows pendentes = ex.c.query("SELECT Indice FROM ControleTelas WHERE upper(Sistema) = upper(?) AND "
+                                          "upper(tela) = upper(?) ORDER BY Indice",
+                                          {sistema, kVerificacaoPendente});
+    for (const db::Row &r : pendentes) {
+        const int n = r.value("Indice").toInt();
+        if (!Valida_Conversao(ex.tipo, std::int16_t(n))) {
+            ex.flag = 1;
+            ex.falhaValidacao = true;
+            return false;
+        }
+        ex.c.exec("DELETE FROM ControleTelas WHERE upper(Sistema) = upper(?) AND upper(tela) = upper(?) AND Indice = ?",
+                  {sistema, kVerificacaoPendente, n});
+    }
+    return true;
+}
+
 // Runs one block; false when the chain stops (the flag says why).
 bool executaBloco(ExecucaoCadeia &ex, const LinhaCadeia &l)
 {
@@ -157,6 +203,7 @@ bool executaBloco(ExecucaoCadeia &ex, const LinhaCadeia &l)
         numeros << l.validacao;
     for (int n : numeros)
         if (!Valida_Conversao(ex.tipo, std::int16_t(n))) {
+            marcaVerificacaoPendente(ex, n);
             ex.flag = 1;
             ex.falhaValidacao = true;
             return false;
@@ -298,6 +345,7 @@ bool executaConversao(LadoConversao &lado, int &flag, const QString &banco, int 
         conexao = std::make_unique<db::Connection>(e.parametrosBanco, banco.trimmed(), lado.outroBanco());
         if (!rq::Verifica_BancoDados(banco, true)) {
             lado.bancoAusente(flag, banco);
+            parada() = ConversaoRecusada;
         } else {
             conexao->open();
             db::Connection &c = *conexao;
@@ -312,6 +360,7 @@ bool executaConversao(LadoConversao &lado, int &flag, const QString &banco, int 
                                   QString::fromUtf8("'.") + "\r" + QString::fromUtf8("Feche o sistema nas demais estações e execute a conversão novamente."),
                               caixa::Critico, kTituloDados);
                 flag = 2;
+                parada() = ConversaoRecusada;
             } else {
                 const QString versao = lado.leVersao(banco);
                 const int numero = versao.isNull() ? -1 : numeroConversao(versao);
@@ -319,20 +368,23 @@ bool executaConversao(LadoConversao &lado, int &flag, const QString &banco, int 
                     caixa::Beep();
                     caixa::MsgBox(refusaVersaoTexto(banco), caixa::Critico, kTituloDados);
                     flag = 2;
+                    parada() = ConversaoRecusada;
                 } else if (lado.confirmaVersao(flag)) {
                     ExecucaoCadeia ex{lado.tipo, c, flag, modo, banco, lado.obras()};
                     ex.gravaVersao = [&lado](const QString &v) { lado.gravaVersao(v); };
                     resultado = true;
-                    for (const LinhaCadeia &l : lado.tabela()) {
-                        if (!passaTeste(l, numero) || (l.condicao && !l.condicao()))
-                            continue;
-                        if (!executaBloco(ex, l))
-                            break;
-                    }
+                    if (verificaPendentes(ex))
+                        for (const LinhaCadeia &l : lado.tabela()) {
+                            if (!passaTeste(l, numero) || (l.condicao && !l.condicao()))
+                                continue;
+                            if (!executaBloco(ex, l))
+                                break;
+                        }
                     if (flag == 0)
                         lado.final(ex);
                     if (flag != 0) {
                         resultado = false;
+                        parada() = ex.falhaValidacao ? ConversaoInconsistente : ConversaoErro;
                         if (ex.falhaValidacao) {
                             const QString log = dataLog();
                             caixa::MsgBox(QString::fromUtf8("ATENÇÃO!!!") + "\r\n" +
@@ -342,11 +394,14 @@ bool executaConversao(LadoConversao &lado, int &flag, const QString &banco, int 
                                           caixa::Critico, kTituloDados);
                         }
                     }
+                } else {
+                    parada() = ConversaoRecusada;
                 }
             }
         }
     } catch (const std::exception &ex) {
         erroInesperado(ex);
+        parada() = ConversaoErro;
         flag = 2;
         resultado = false;
     }
@@ -387,18 +442,19 @@ int ConverteBancos()
 {
     const rq::Estado &e = rq::estado();
     if (recusaBancoPosterior())
-        return 1;
+        return ConversaoRecusada;
+    parada() = ConversaoErro;
     int flag = 0;
     if (!ConverteBancoContas(flag, e.NomeBancodeDados_Contas, 0))
-        return 1;
+        return parada();
     if (!ConverteBancoRequerimento(flag, e.NomeBancodeDados_Requerimento, 0))
-        return 1;
+        return parada();
     if (flag == 2) {
         caixa::MsgBox(QString::fromUtf8("O banco de dados que esta sendo aberto está com a versão inferior a do sistema. Verifique...!"),
                       caixa::Informacao, QString::fromUtf8("Controle de Conversão"));
-        return 2;
+        return ConversaoVersaoInferior;
     }
-    return 0;
+    return ConversaoCompleta;
 }
 
 } // namespace upgrade

@@ -92,9 +92,18 @@ const QStringList &blocosExecutados();
 bool ConverteBancoContas(int &flag, const QString &banco, int modo);
 // The same for the request database.
 bool ConverteBancoRequerimento(int &flag, const QString &banco, int modo);
+// How a run of the pair ended: the program's exit status.
+enum SaidaConversao {
+    ConversaoCompleta = 0,
+    ConversaoErro = 1,           // a step or the database failed
+    ConversaoVersaoInferior = 2, // both ran, one still below the program
+    ConversaoRecusada = 3,       // refused before any block ran
+    ConversaoInconsistente = 4,  // a check after a block found inconsistencies
+};
+
 // Accounts, then requests, on the names of the open pair. 0 when both ran
-// to their end; otherwise the program's exit status (after the "versão
-// inferior" box when the flag ends at 2 with both answering true).
+// to their end; otherwise how the run stopped (after the "versão inferior"
+// box when the flag ends at 2 with both answering true).
 int ConverteBancos();
 
 } // namespace upgrade

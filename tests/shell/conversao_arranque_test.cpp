@@ -2,6 +2,8 @@
 #include "shell/inicio_support.h"
 #include "support/textos.h"
 
+#include <QProcess>
+
 using namespace rq;
 
 namespace {
@@ -75,4 +77,44 @@ TEST_F(ConversaoArranque, AnUnknownOperatorConvertsNothing)
     EXPECT_EQ(ConverteBancosNoArranque(), 1);
     EXPECT_EQ(chamadas, 0);
     EXPECT_TRUE(roteiro.ultima().texto.contains("NINGUEM"));
+}
+
+// The upgrade run as it is run unattended: the program itself, no display.
+// Every way it stops is told on standard error and by the exit status; none
+// waits on a box.
+class ConversaoSemTela : public ConversaoArranque {
+protected:
+    void roda(int status, const char *mensagem)
+    {
+        ASSERT_TRUE(QFile::exists(rqtest::programa()));
+        // The program's own sessions only: the test's would refuse the upgrade.
+        contas().close();
+        req().close();
+        QProcess p;
+        p.setProcessEnvironment(rqtest::ambienteSemTela(dir.path()));
+        p.start(rqtest::programa(), {"--converte", "--operador", rqtest::entregaAdmin()});
+        ASSERT_TRUE(p.waitForFinished(120000)) << "waiting on a box";
+        const QString erro = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), status) << erro.toStdString();
+        EXPECT_TRUE(erro.contains(QString::fromUtf8(mensagem))) << erro.toStdString();
+    }
+};
+
+TEST_F(ConversaoSemTela, ARefusalIsPrintedAndEndsWithItsStatus)
+{
+    contas().exec("UPDATE ControleTelas SET valor = '9.9.99' WHERE tela = 'CONTROLE' AND Indice = 22");
+    roda(upgrade::ConversaoRecusada, "posterior à versão deste programa");
+}
+
+TEST_F(ConversaoSemTela, AnErrorInABlockIsPrintedAndEndsWithItsStatus)
+{
+    contas().exec(rqtest::usaPostgres() ? "DROP TABLE Espelho_Conta CASCADE" : "DROP TABLE Espelho_Conta");
+    roda(upgrade::ConversaoErro, "Erro na criação de campos para a opção Gerar Guia Avulsa");
+}
+
+TEST_F(ConversaoSemTela, AnInconsistencyIsPrintedAndEndsWithItsStatus)
+{
+    contas().exec("ALTER TABLE Tipo_cobranca DROP COLUMN tipoPadrao");
+    roda(upgrade::ConversaoInconsistente, "inconsistências");
 }

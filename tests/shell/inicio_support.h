@@ -12,6 +12,9 @@
 #include "support/fixture.h"
 #include "support/janelas_registradas.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcessEnvironment>
 #include <QTest>
 
 #include <memory>
@@ -19,6 +22,20 @@
 namespace rqtest {
 
 inline QString entregaAdmin() { return rq::MontaEntregaOperador("Administrador do Sistema", "ADMIN"); }
+
+// The built program, started as a process.
+inline QString programa() { return QDir(QCoreApplication::applicationDirPath()).filePath("../src/requerimento"); }
+
+// The program's environment on a workstation with no display and no
+// platform chosen, its data in `dados`.
+inline QProcessEnvironment ambienteSemTela(const QString &dados)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(v);
+    env.insert("RQ_DADOS", dados);
+    return env;
+}
 
 class EstacaoTeste : public BancoTeste {
 protected:

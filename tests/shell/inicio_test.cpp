@@ -527,15 +527,10 @@ TEST(PrimeiraExecucao, AStartRefusedForADatabaseThatCannotBeWrittenEndsCleanly)
 
 TEST(PrimeiraExecucao, WithoutADisplayTheProgramSaysWhatItNeeds)
 {
-    const QString programa = QDir(QCoreApplication::applicationDirPath()).filePath("../src/requerimento");
     QTemporaryDir d;
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(v);
-    env.insert("RQ_DADOS", d.path());
-    p.setProcessEnvironment(env);
-    p.start(programa, {"--operador", rqtest::entregaAdmin()});
+    p.setProcessEnvironment(rqtest::ambienteSemTela(d.path()));
+    p.start(rqtest::programa(), {"--operador", rqtest::entregaAdmin()});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 1);

@@ -812,6 +812,41 @@ TEST_F(Conversao, AStopRightAfterTheCommitOfRequestBlock5003IsFinishedByTheNextR
     EXPECT_EQ(dados(), inteira);
 }
 
+// The version says the block ran, so a check that failed after its commit
+// is kept: the next run checks it again before any block and stops while it
+// still fails, rather than passing over it to the end.
+TEST_F(Conversao, ACheckThatFailedAfterItsBlockIsCheckedAgainByTheNextRun)
+{
+    struct Inconsistente {
+        Inconsistente() { teste::defineInconsistencia(0, 3000); }
+        ~Inconsistente() { teste::defineInconsistencia(0, 0); }
+    };
+    versaoContas("2.9.40");
+    int flag = 0;
+    {
+        Inconsistente i;
+        EXPECT_FALSE(contasConverte(flag));
+        EXPECT_EQ(versaoContas(), "3.0.00");
+        chamados.clear();
+        roteiro.limpa();
+        flag = 0;
+        EXPECT_FALSE(contasConverte(flag));
+        EXPECT_EQ(flag, 1);
+        EXPECT_TRUE(chamados.isEmpty()) << chamados.join(' ').toStdString();
+        EXPECT_EQ(versaoContas(), "3.0.00");
+        EXPECT_TRUE(roteiro.ultima().texto.contains(u8("inconsistências"))) << roteiro.ultima().texto.toStdString();
+    }
+    // Mended: the check passes and the run goes on from the block after it.
+    flag = 0;
+    EXPECT_TRUE(contasConverte(flag)) << roteiro.textos().join("\n").toStdString();
+    EXPECT_EQ(vezes("cc3000_AjustaMenus"), 0);
+    EXPECT_EQ(vezes("cc3100_AjustaMenus"), 1);
+    flag = 0;
+    chamados.clear();
+    EXPECT_TRUE(contasConverte(flag));
+    EXPECT_EQ(vezes("cc3100_AjustaMenus"), 0);
+}
+
 // A database a later program has upgraded is refused by the entry, named
 // with both versions, before either database is converted.
 TEST_F(Conversao, TheEntryRefusesADatabaseNewerThanTheProgram)
@@ -822,7 +857,7 @@ TEST_F(Conversao, TheEntryRefusesADatabaseNewerThanTheProgram)
         versaoReq(lado == 1 ? " 6.0.32 " : "6.0.30");
         roteiro.limpa();
         chamados.clear();
-        EXPECT_EQ(ConverteBancos(), 1);
+        EXPECT_EQ(ConverteBancos(), ConversaoRecusada);
         EXPECT_TRUE(chamados.isEmpty());
         ASSERT_EQ(roteiro.quantas(), 1);
         EXPECT_EQ(roteiro.ultima().texto,
