@@ -38,7 +38,8 @@ struct Ambiente {
         abreBancosBench(p);
         db::Connection &c = *estado().Conexao_Contas;
         db::Transaction t(c);
-        c.exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, Codigo_cedente, Carteira, Tipo_carteira) VALUES (756, 3069, '225', '1', 101)");
+        c.exec("INSERT INTO Cedente (Cod_Banco, Cod_Agencia, Codigo_cedente, Carteira, Tipo_carteira, Local_pagto)"
+               " VALUES (756, 3069, '225', '1', 101, 'PAGAVEL EM QUALQUER BANCO')");
         QVector<db::Binds> contas, fila, hist, pares;
         for (int i = 1; i <= kLinhas; ++i) {
             contas.push_back({i, "202402", documento(1, i), i % 10});
