@@ -6,6 +6,7 @@
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
 #include "consult/imagem_reduzida.h"
+#include "platform/db/trava.h"
 #include "search/padrao.h"
 
 #include <QDir>
@@ -108,19 +109,29 @@ void GravaImagensResultado(db::Connection &contas, const QVector<ImagensResultad
     db::Transaction t(contas);
     for (int i = 0; i < ordens.size(); ++i) {
         const ImagensResultado &o = ordens[i];
-        // The table's key is the number and the picture's index: a row of
-        // the same number from another year in the way goes too.
-        contas.exec("DELETE FROM TempAdvanced WHERE Cod_ligacao = ? AND (Lib01 = ? OR Indice BETWEEN 1 AND ?)",
-                    {o.numOS, o.anoOS, int(o.arquivos.size())});
+        QVector<ImagemTemp> imagens;
         for (int n = 0; n < o.arquivos.size(); ++n) {
             const QFileInfo f(o.arquivos[n]);
-            const QByteArray &b = convertidas[i][n];
-            contas.exec("INSERT INTO TempAdvanced (Cod_ligacao, Indice, Lib01, Observacao, Imagem) VALUES (?, ?, ?, ?, ?)",
-                        {o.numOS, n + 1, o.anoOS, QDir(f.path()).filePath(f.fileName().toUpper()),
-                         b.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(b)});
+            imagens.push_back({QDir(f.path()).filePath(f.fileName().toUpper()), convertidas[i][n]});
         }
+        TrocaImagensTempAdvanced(contas, o.numOS, o.anoOS, imagens);
     }
     t.commit();
+}
+
+void TrocaImagensTempAdvanced(db::Connection &contas, qint32 numOS, int anoOS, const QVector<ImagemTemp> &imagens)
+{
+    // Held first: two workstations printing one order at once would both
+    // find its rows gone and insert them twice.
+    db::lockTable(contas, "TempAdvanced");
+    // The table's key is the number and the picture's index: a row of the
+    // same number from another year in the way goes too.
+    contas.exec("DELETE FROM TempAdvanced WHERE Cod_ligacao = ? AND (Lib01 = ? OR Indice BETWEEN 1 AND ?)",
+                {numOS, anoOS, int(imagens.size())});
+    for (int n = 0; n < imagens.size(); ++n)
+        contas.exec("INSERT INTO TempAdvanced (Cod_ligacao, Indice, Lib01, Observacao, Imagem) VALUES (?, ?, ?, ?, ?)",
+                    {numOS, n + 1, anoOS, imagens[n].observacao,
+                     imagens[n].bytes.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(imagens[n].bytes)});
 }
 
 void ConfiguraResultadoOS(rpt::Relatorio &RptPrint, const QString &pasta, bool vistoria, const QString &codLigacaoDv,

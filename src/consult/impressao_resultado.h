@@ -42,6 +42,14 @@ struct ImagensResultado {
 // other orders stay. A file that cannot be read keeps its row without bytes.
 void GravaImagensResultado(db::Connection &contas, const QVector<ImagensResultado> &ordens);
 
+struct ImagemTemp {
+    QString observacao; // the file as the row names it
+    QByteArray bytes;   // none: stored as NULL
+};
+// Replaces one order's TempAdvanced rows with `imagens`, in the transaction
+// open on `contas`.
+void TrocaImagensTempAdvanced(db::Connection &contas, qint32 numOS, int anoOS, const QVector<ImagemTemp> &imagens);
+
 // The template (with or without inspection) and every setting of the main
 // report and its twelve sub-reports; `codLigacaoDv` is formula 1's value.
 void ConfiguraResultadoOS(rpt::Relatorio &RptPrint, const QString &pasta, bool vistoria, const QString &codLigacaoDv,

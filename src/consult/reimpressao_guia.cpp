@@ -43,7 +43,8 @@ bool AlteraVencimentoGuia(db::Connection &req, const ChaveGuiaConsulta &g, const
     // The codes are written here: the table's triggers queue nothing of their own.
     if (estado().TriggerSeqConta == "S")
         DesligaTriggerSeqConta(req, SeqContaEspelhoContaReq, true);
-    const db::Rows r = req.query(kGuiaAbertaConsulta, chaveGuiaC(g));
+    // Locked: a slip written off or reversed meanwhile is not re-dated.
+    const db::Rows r = req.query(QString(kGuiaAbertaConsulta) + req.dialect().forUpdate(), chaveGuiaC(g));
     if (r.isEmpty())
         return false;
     req.exec("UPDATE Espelho_Conta SET dt_venc = ? WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "

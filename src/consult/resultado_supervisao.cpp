@@ -46,7 +46,7 @@ void GravaFotosSupervisao(db::Connection &contas, qint32 numOS, int anoOS, const
                           const QStringList &arquivos, QStringList *erros)
 {
     // Converted before the transaction: nobody waits on the pictures.
-    QList<QPair<QString, QByteArray>> fotos;
+    QVector<ImagemTemp> imagens;
     for (const QString &a : arquivos) {
         QString erro;
         const QByteArray b = FotoReduzidaSupervisao(QDir(pasta).filePath(a), &erro);
@@ -55,16 +55,10 @@ void GravaFotosSupervisao(db::Connection &contas, qint32 numOS, int anoOS, const
                 *erros << erro;
             continue;
         }
-        fotos.append({a, b});
+        imagens.push_back({QDir(pasta).filePath(a.toUpper()), b});
     }
     db::Transaction t(contas);
-    // The key is the number and the position: a row of this number from
-    // another year in the way goes too.
-    contas.exec("DELETE FROM TempAdvanced WHERE Cod_ligacao = ? AND (Lib01 = ? OR Indice BETWEEN 1 AND ?)",
-                {numOS, anoOS, int(fotos.size())});
-    for (int k = 0; k < fotos.size(); ++k)
-        contas.exec("INSERT INTO TempAdvanced (Cod_ligacao, Indice, Lib01, Observacao, Imagem) VALUES (?, ?, ?, ?, ?)",
-                    {numOS, k + 1, anoOS, QDir(pasta).filePath(fotos[k].first.toUpper()), fotos[k].second});
+    TrocaImagensTempAdvanced(contas, numOS, anoOS, imagens);
     t.commit();
 }
 

@@ -2,6 +2,8 @@
 #include "registers/cadastros.h"
 #include "registers/gruposimpressao.h"
 
+#include "platform/db/trava.h"
+
 namespace rq::cadastros {
 
 namespace {
@@ -17,6 +19,11 @@ QVector<Item> itens(db::Connection &c, const QString &sql, const char *texto, co
 }
 
 QString descricao35(const QString &d) { return d.left(35).toUpper(); }
+
+// A team is several rows, deleted and written again by a save: a writer
+// that only locked the rows it saw would miss the ones such a save writes
+// meanwhile (PostgreSQL), so every writer of a team holds the table first.
+void seguraEquipes(db::Connection &c) { db::lockTable(c, c.tableName({}, "equipe")); }
 
 } // namespace
 
@@ -72,6 +79,7 @@ qint32 GravaEquipe(db::Connection &c, qint32 codigo, const QString &descricao, q
     const QString d = descricao35(descricao);
     confereLargura(d, 50, "descricao");
     db::Transaction t(c);
+    seguraEquipes(c);
     const bool nova = codigo <= 0;
     if (nova) {
         codigo = proximoCodigo(c, "equipe", "cod_equipe");
@@ -79,7 +87,6 @@ qint32 GravaEquipe(db::Connection &c, qint32 codigo, const QString &descricao, q
         // The rows are rewritten whole: a save over rows another workstation
         // changed since this one read them would drop that change.
         if (lida) {
-            c.query("SELECT cod_equipe FROM equipe WHERE cod_equipe = ?" + c.dialect().forUpdate(), {codigo});
             const std::optional<Equipe> agora = LeEquipe(c, codigo);
             if (!agora || !(*agora == *lida))
                 return -1;
@@ -98,6 +105,7 @@ void TrocaResponsavel(db::Connection &c, qint32 codigo, qint32 responsavel, cons
                       const QString &janela)
 {
     db::Transaction t(c);
+    seguraEquipes(c);
     c.exec("UPDATE equipe SET cod_membro = ? WHERE cod_equipe = ?", {responsavel, codigo});
     audita(c, kOperacaoEquipe, QString::fromUtf8("Alteração da equipe: ") + descricao35(descricao), janela);
     t.commit();
@@ -106,6 +114,7 @@ void TrocaResponsavel(db::Connection &c, qint32 codigo, qint32 responsavel, cons
 ExclusaoEquipe ExcluiEquipe(db::Connection &c, qint32 codigo, const QString &texto, const QString &janela)
 {
     db::Transaction t(c);
+    seguraEquipes(c);
     if (!c.scalar("SELECT 1 FROM equipe WHERE cod_equipe = ? LIMIT 1", {codigo}).isValid())
         return ExclusaoEquipe::NaoCadastrada;
     if (c.scalar("SELECT 1 FROM os_equipe WHERE cod_equipe = ? LIMIT 1", {codigo}).isValid())

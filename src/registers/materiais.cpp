@@ -2,6 +2,7 @@
 
 #include "common/consultas_os.h"
 #include "common/regras.h"
+#include "platform/db/trava.h"
 
 namespace rq::registers::materiais {
 
@@ -22,6 +23,11 @@ std::optional<qint64> codigoMaterial(db::Connection &c, int tipo, const QString 
         return std::nullopt;
     return r.front().integer("codigo");
 }
+
+// Held as an insert holds it (Busca_CodMaterialRamal) before a rename or a
+// delete decides from the descriptions: a description another workstation
+// adds or renames meanwhile is seen, not stored twice.
+void seguraMateriais(db::Connection &c) { db::lockTable(c, TabelaContas(c, "materialrederamal")); }
 
 } // namespace
 
@@ -72,6 +78,7 @@ Resultado altera(db::Connection &c, int tipo, const QString &atual, const QStrin
 {
     const QString d = descricaoGravada(nova);
     db::Transaction t(c);
+    seguraMateriais(c);
     const auto codigo = codigoMaterial(c, tipo, atual);
     if (!codigo)
         return Resultado::NaoCadastrada;
@@ -88,6 +95,7 @@ Resultado exclui(db::Connection &c, int tipo, const QString &descricao)
     if (!t)
         return Resultado::NaoCadastrada;
     db::Transaction tr(c);
+    seguraMateriais(c);
     const auto codigo = codigoMaterial(c, tipo, descricao);
     if (!codigo)
         return Resultado::NaoCadastrada;

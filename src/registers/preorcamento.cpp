@@ -4,6 +4,7 @@
 #include "common/regras.h"
 #include "common/estado/estado.h"
 #include "registers/cadastro.h"
+#include "platform/db/trava.h"
 
 #include <algorithm>
 
@@ -127,6 +128,10 @@ void gravaPreOrcamento(db::Connection &c, qint64 tipoReq, qint64 tipoLig, const 
                        const QString &texto, const QString &janela)
 {
     db::Transaction t(c);
+    // Held before the delete: a save of the same pre-budget meanwhile
+    // waits and then replaces these lines, instead of adding to them (or
+    // failing on the key) past a delete that could not see them.
+    db::lockTable(c, tabReqPre(c, "Pre_Orcamento"));
     c.exec("DELETE FROM " + tabReqPre(c, "Pre_Orcamento") + " WHERE cod_Requerimento = ? AND cod_tipo_ligacao = ?",
            {tipoReq, tipoLig});
     for (const LinhaPreOrcamento &l : linhas)

@@ -1,4 +1,5 @@
 #include "common/caixa.h"
+#include "common/cancelamento.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
 #include "common/regras.h"
@@ -6,6 +7,7 @@
 #include "consult/frmrequerimentoconsulta.h"
 #include "consult/registra.h"
 #include "consult/reimpressao_guia.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <QCoreApplication>
@@ -151,6 +153,30 @@ TEST_F(ReimpressaoGuiaTeste, TheReprintFindsItsRowsSlipAndReDatesItWithNewCodes)
             EXPECT_EQ(r.ultima().texto, u8("Data inválida. Verifique...!"));
         }
     }
+}
+
+// A request cancelled on another workstation while its slip is re-dated:
+// the cancellation waits for the new date, then reverses the slip; a slip
+// reversed first would not be re-dated.
+TEST_F(ReimpressaoGuiaTeste, ACancellationWaitsForTheSlipsNewDateThenReversesIt)
+{
+    requerimento(23456);
+    guia(23456, 1, "0");
+    SegundaEstacao b(params);
+    caixa::Roteiro roteiro; // the cancellation's question on open instalments
+    roteiro.responde(caixa::Yes);
+    bool redatada = false;
+    const Intercalado r = intercala(
+        b, "UPDATE Espelho_Conta SET dt_venc",
+        [&] { redatada = AlteraVencimentoGuia(req(), {5, 1, 23456, "202403"}, QDate(2024, 4, 15)); },
+        [&] { Cancela_Requerimento(23456, "202403", false, "DESISTENCIA", true); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(redatada);
+    EXPECT_EQ(vencimento(23456, 1), QDate(2024, 4, 15));
+    EXPECT_EQ(req().scalar("SELECT Situacao FROM Requerimento WHERE num_requerimento = 23456").toInt(), 7);
+    EXPECT_EQ(req().scalar("SELECT valor FROM Espelho_conta WHERE num_requerimento = 23456").toDouble(), 0.0);
 }
 
 // The label rows from the start position typed: 1, 4, "abc" and 0.

@@ -4,8 +4,10 @@
 #include "common/janelas.h"
 #include "common/regras_test.h"
 #include "consult/registra.h"
+#include "consult/impressao_resultado.h"
 #include "consult/resultado_supervisao.h"
 #include "common/trabalho.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <QDir>
@@ -82,6 +84,22 @@ TEST_F(ResultadoSupervisao, OnlyTheOrdersOwnPhotographsAreTakenShrunkAndEachPrin
     EXPECT_EQ(fotos(contas(), 1),
               QStringList({"1:FOTO_0000000000000120243.JPG", "2:FOTO_0000000000000120243B.JPG"}));
     EXPECT_EQ(fotos(contas(), 2), QStringList({"1:FOTO_0000000000000220243.JPG"}));
+}
+
+// The supervisor and a consultation print order 1 at once: the second
+// waits for the first's pictures, then replaces them with its own, instead
+// of finding the rows gone and inserting the same keys again.
+TEST_F(ResultadoSupervisao, TwoPrintsOfOneOrderAtOnceLeaveTheSecondsPicturesOnly)
+{
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(
+        b, "INSERT INTO TempAdvanced",
+        [&] { GravaFotosSupervisao(contas(), 1, 2024, pasta.path(), FotosResultadoSupervisao(pasta.path(), 1, 2024, 3)); },
+        [&] { GravaImagensResultado(contas(), {{1, 2024, {pasta.filePath("FOTO_0000000000000120243b.JPG")}}}); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(fotos(contas(), 1), QStringList({"1:FOTO_0000000000000120243B.JPG"}));
 }
 
 TEST_F(ResultadoSupervisao, TheHandOffPrintsTheOrdersResultWithItsPhotographsAndAudits)

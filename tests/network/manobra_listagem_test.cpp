@@ -8,6 +8,7 @@
 #include "network/registra.h"
 #include "platform/db/reserva.h"
 #include "support/fixture.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -179,6 +180,34 @@ TEST_F(ListagemManobras, EachFilterAloneAndTogetherListsItsManoeuvresAndDescribe
     EXPECT_EQ(Monta_FiltroListagem(juntos).binds,
               (db::Binds{QDateTime(QDate(2024, 3, 10), QTime(0, 0)), QDateTime(QDate(2024, 3, 14), QTime(0, 0)), 2,
                          qint64(1)}));
+}
+
+// Manoeuvre 3 is concluded on another workstation while the listing of the
+// cancelled ones runs: the rows are the manoeuvres the listing read at its
+// start, numbered without a gap (PostgreSQL let a later statement see the
+// change; SQLite makes the change wait).
+TEST_F(ListagemManobras, TheRowsAreTheManoeuvresReadAtTheStartWhateverChangesMeanwhile)
+{
+    FiltrosListagem filtros;
+    filtros.porSituacao = true;
+    filtros.situacao = Situacoes()[1];
+    const FiltroListagem f = Monta_FiltroListagem(filtros);
+    SegundaEstacao b(params);
+    int total = 0;
+    const Intercalado r = intercala(
+        b, "INSERT INTO TEMPORARIOREQ6", [&] { total = PreencheListagem(req(), f); },
+        [&] {
+            Manobra m = *LeManobra(req(), 3);
+            m.situacao = 2;
+            AlteraManobra(req(), m, {}, {"X", "p", "j"});
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_EQ(r.bEsperou, !usaPostgres());
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(total, 2);
+    EXPECT_EQ(listadas(), (QStringList{"00003", "00004"}));
+    EXPECT_EQ(req().scalar("SELECT MAX(indice) FROM TEMPORARIOREQ6").toString(), "0000000002");
+    EXPECT_EQ(req().scalar("SELECT Situacao FROM Manobra WHERE Cod_manobra = 3").toInt(), 2);
 }
 
 TEST_F(ListagemManobras, TheWorkRowsCarryTheDurationsAsTheOldServerCountedThem)

@@ -8,6 +8,9 @@
 #include "orders/issue/frmos_impressao.h"
 #include "orders/issue/impressao_os.h"
 #include "orders/issue/reimpressao_os.h"
+#include "orders/supervision/impressao_supervisao.h"
+#include "common/trabalho.h"
+#include "support/intercalacao.h"
 #include "common/pontes_os.h"
 #include "support/caixa_em_transacao.h"
 #include "support/textos.h"
@@ -1025,6 +1028,34 @@ TEST_F(ReimpressaoOSTeste, ARemoteTypeIsQueuedAndItsOrderNotPrintedWhenRemoteOrd
     EXPECT_TRUE(e.ctx.vReqRemotoNaFila);
     EXPECT_TRUE(impressas().isEmpty());
     EXPECT_FALSE(DeveImprimirOS(e));
+}
+
+// The supervisor prints a waiting order while the first issue takes the
+// waiting list: the order leaves the list before a print line is written,
+// so it is printed by the first to take it off the list, and again only by
+// the supervisor's own choice (SQLite: the supervisor waited for the run).
+TEST_F(ReimpressaoOSTeste, AWaitingOrderPrintedElsewhereMeanwhileIsNotPrintedAgainByTheRun)
+{
+    tipo(20, "OS A REVELIA", 1, {{"emite_os", "O"}});
+    requerimento(30, 3, 20);
+    os(300, 2024, 30, "0", hojeMais(-1), "IMPRIMIR");
+    SegundaEstacao b(params);
+    const QString tabelaB = b.como([] { return Trata_TabelaTemp(false, true, "SUPERVISAOOS"); });
+    const supervisao::ImpressaoSupervisao pedido{tabelaB, "N", "1", [] { return false; }, [] { return true; }};
+    TabelaImpressaoOS t;
+    bool impressaB = false;
+    ExecucaoOS e = execucao();
+    const Intercalado r = intercala(
+        b, "SET observacao = '' WHERE num_os", [&] { OS_Impressao(req(), e); },
+        [&] { impressaB = supervisao::PreparaImpressaoSupervisao(req(), t, pedido, false, 300, 2024); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_EQ(r.bEsperou, !usaPostgres());
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    ASSERT_FALSE(e.ctx.vInterrompido) << e.ctx.falha.toStdString();
+    EXPECT_TRUE(impressaB);
+    EXPECT_EQ(impressas(), usaPostgres() ? QList<int>{} : QList<int>{300});
+    EXPECT_EQ(e.ctx.vHaImpressao, !usaPostgres());
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM OS WHERE observacao = 'IMPRIMIR'"), 0);
 }
 
 TEST_F(ReimpressaoOSTeste, WaitingOrdersWithoutRequestJoinTheFirstIssueAndLoseTheirMarkOnlyOnCommit)

@@ -1,8 +1,11 @@
 #include "common/autorizacao.h"
+#include "common/cancelamento.h"
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "orders/painel_janela_teste.h"
+#include "orders/panel/cancelamento_painel.h"
 #include "orders/panel/frmtelamonitoramento.h"
+#include "support/intercalacao.h"
 
 #include <QPushButton>
 
@@ -140,6 +143,31 @@ TEST_F(CancelamentoPainel, SupervisedOrdersAndUnansweredInstalmentsAreNotCancell
                      "informações de supervisão para esta O.S serão excluídas.\r\r"));
     EXPECT_EQ(retrato(), antes);
     EXPECT_EQ(auditorias("516"), 0);
+}
+
+// The panel cancels order 81 while another workstation cancels its request:
+// the panel holds the request before the order, as the request's
+// cancellation does, so that one waits (no deadlock, no order cancelled
+// twice) and then finds the request changed under it.
+TEST_F(CancelamentoPainel, AnOrdersCancellationHoldsItsRequestFirstAndTheRequestsWaits)
+{
+    comOrdens(3, {81, 82});
+    SegundaEstacao b(params);
+    caixa::Roteiro roteiro;
+    QString resumo;
+    const Intercalado r = intercala(
+        b, "UPDATE .*OS SET situacao = '2'",
+        [&] { resumo = CancelaLinhaPainel(req(), {"000003.032024", "000081.2024-1"}, "ERRO"); },
+        [&] { Cancela_Requerimento(3, kRefPainel, false, "DESISTIU", true); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(resumo, "OS - 000081 - CANCELADA \r\n");
+    EXPECT_EQ(situacaoOS(81), "2");
+    EXPECT_EQ(situacaoOS(82), "0");
+    EXPECT_EQ(situacaoDe(3), 3);
+    EXPECT_EQ(nota(3), "NOTA CANCELOU OS NUM.000081 MOTIVO: ERRO");
+    EXPECT_TRUE(roteiro.ultima().texto.contains(u8("alterado em outra estação"))) << roteiro.ultima().texto.toStdString();
 }
 
 TEST_F(CancelamentoPainel, WithReleaseTheConfirmedRowsAreCancelledOnceAnAdministratorSigns)

@@ -5,6 +5,7 @@
 #include "orders/closing/frmrequerimento_os.h"
 #include "orders/closing/requerimento_os.h"
 #include "orders/registra.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <QComboBox>
@@ -165,6 +166,23 @@ TEST_F(RegistroSeguintes, AFailingAuditLeavesTheRegisterAsItWas)
     contas().exec("ALTER TABLE fora_teste RENAME TO auditoria");
     EXPECT_TRUE(falhou);
     EXPECT_EQ(registro(), QStringList({"20>21"}));
+}
+
+// Two workstations save type 20's set at once: the second waits for the
+// first, then replaces its set whole (not a union of both, nor a key error).
+TEST_F(RegistroSeguintes, TwoSavesOfOneTypeAtOnceLeaveTheSecondsSetWhole)
+{
+    insere(req(), "REQUERIMENTO_OS", {{"cod_requerimento", 20}, {"cod_requerimento_OS", 21}});
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(
+        b, "INSERT INTO REQUERIMENTO_OS",
+        [&] { baixa::GravaRequerimento_OS(req(), 20, {21, 30}, "ATUALIZAR - A", "frmRequerimento_OS"); },
+        [&] { baixa::GravaRequerimento_OS(req(), 20, {20}, "ATUALIZAR - B", "frmRequerimento_OS"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(registro(), QStringList({"20>20"}));
+    EXPECT_EQ(auditorias(), QStringList({"ATUALIZAR - A", "ATUALIZAR - B"}));
 }
 
 TEST_F(RegistroSeguintes, DeletingAsksAndAuditsAndPrintingListsTheRegister)

@@ -3,6 +3,7 @@
 #include "registers/equipes.h"
 #include "registers/frmcadequipeos.h"
 #include "registers/cadastros.h"
+#include "support/intercalacao.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -225,4 +226,34 @@ TEST_F(Equipes, TwoWorkstationsSavingNewTeamsGetTwoCodes)
     EXPECT_EQ(dela, 1);
     EXPECT_EQ(minha, 2);
     EXPECT_EQ(linhas(2), QStringList{"1>3/A"});
+}
+
+// Another workstation deletes team 1, or gives it a new responsible, while
+// this one rewrites its rows: it waits for the rewrite and then acts on the
+// rows written, instead of on rows already gone (the team left standing
+// after its deletion, the new responsible lost).
+TEST_F(Equipes, ADeleteOrANewResponsibleDuringARewriteTakesTheRowsWritten)
+{
+    SegundaEstacao b(params);
+    const struct {
+        const char *nome;
+        std::function<void()> fb;
+        QStringList depois;
+    } casos[] = {
+        {"exclui", [] { EXPECT_EQ(cad::ExcluiEquipe(*rq::estado().Conexao_Requerimento, 1, "TURMA", "t"),
+                                  cad::ExclusaoEquipe::Feita); }, {}},
+        {"responsavel", [] { cad::TrocaResponsavel(*rq::estado().Conexao_Requerimento, 1, 5, "TURMA", "t"); },
+         {"5>3/A", "5>4/A"}},
+    };
+    for (const auto &c : casos) {
+        req().exec("DELETE FROM equipe");
+        equipe(1, "TURMA", 1, {2, 3});
+        const Intercalado r = intercala(
+            b, "DELETE FROM equipe",
+            [&] { EXPECT_EQ(cad::GravaEquipe(req(), 1, "TURMA", 1, "A", {3, 4}, "teste"), 1); }, c.fb);
+        EXPECT_TRUE(r.parou) << c.nome;
+        EXPECT_TRUE(r.bEsperou) << c.nome;
+        EXPECT_TRUE(r.falhaB.isEmpty()) << c.nome << r.falhaB.toStdString();
+        EXPECT_EQ(linhas(1), c.depois) << c.nome;
+    }
 }

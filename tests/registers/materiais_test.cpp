@@ -6,6 +6,7 @@
 #include "registers/frmcadusuario_adicmat.h"
 #include "registers/materiais.h"
 #include "registers/registra.h"
+#include "support/intercalacao.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -141,6 +142,37 @@ TEST_F(Materiais, ARenameToADescriptionOfTheKindIsRefusedAndOneInUseIsNotDeleted
     escolhe(k, "CALCADA");
     k->CmdExcluir->click();
     EXPECT_EQ(lista(k), QStringList{"MEIO FIO"});
+}
+
+// While one workstation renames CALCADA to PASSEIO, another adds PASSEIO or
+// deletes CALCADA: it waits for the rename and then finds PASSEIO stored
+// (no second row of it) or CALCADA gone (the renamed row kept).
+TEST_F(Materiais, AnAddOrADeleteDuringARenameSeesTheRename)
+{
+    SegundaEstacao b(params);
+    const struct {
+        const char *nome;
+        std::function<materiais::Resultado()> fb;
+        materiais::Resultado esperado;
+    } casos[] = {
+        {"insere", [] { return materiais::insere(*estado().Conexao_Contas, 4, "passeio"); }, materiais::Resultado::Feito},
+        {"exclui", [] { return materiais::exclui(*estado().Conexao_Contas, 4, "CALCADA"); },
+         materiais::Resultado::NaoCadastrada},
+    };
+    for (const auto &c : casos) {
+        contas().exec("DELETE FROM materialrederamal");
+        contas().exec("INSERT INTO materialrederamal (codigo, tipo, descricao) VALUES (1, 4, 'CALCADA')");
+        materiais::Resultado ra{}, rb{};
+        const Intercalado r = intercala(
+            b, "UPDATE .*materialrederamal", [&] { ra = materiais::altera(contas(), 4, "CALCADA", "passeio"); },
+            [&] { rb = c.fb(); });
+        EXPECT_TRUE(r.parou) << c.nome;
+        EXPECT_TRUE(r.bEsperou) << c.nome;
+        EXPECT_TRUE(r.falhaB.isEmpty()) << c.nome << r.falhaB.toStdString();
+        EXPECT_EQ(ra, materiais::Resultado::Feito) << c.nome;
+        EXPECT_EQ(rb, c.esperado) << c.nome;
+        EXPECT_EQ(linhas(), "1/4/PASSEIO") << c.nome;
+    }
 }
 
 TEST_F(Materiais, ClosingRefillsTheCallersCombosAndChoosesAgainWhatEachShowed)

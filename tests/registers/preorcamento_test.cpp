@@ -8,6 +8,7 @@
 #include "registers/registra.h"
 #include "requests/common/precos.h"
 #include "requests/common/valores.h"
+#include "support/intercalacao.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -98,6 +99,26 @@ TEST_F(PreOrc, AFeeFollowsItsServicesAndRemovedLinesLeaveTheTotalWhateverTheirSi
     EXPECT_EQ(p.totais().total().texto(), "0.00");
     EXPECT_FALSE(p.Atualiza_Orcamento(req(), kIncl, 77, dinPre("1")));
     EXPECT_EQ(p.linhas().size(), 1);
+}
+
+// Two workstations save the pre-budget of one type at once: the second
+// waits for the first, then replaces its lines whole (not a union of both,
+// nor a key error).
+TEST_F(PreOrc, TwoSavesOfOnePreBudgetAtOnceLeaveTheSecondsLinesWhole)
+{
+    PreOrcamento a, b;
+    a.Atualiza_Orcamento(req(), kIncl, 1, dinPre("1"));
+    a.Atualiza_Orcamento(req(), kIncl, 3, dinPre("2"));
+    b.Atualiza_Orcamento(req(), kIncl, 3, dinPre("5"));
+    gravaPreOrcamento(req(), 1, 4, a.linhas(), "ANTES", "t");
+    SegundaEstacao outra(params);
+    const Intercalado r = intercala(
+        outra, "INSERT INTO (\\w+\\.)?Pre_Orcamento", [&] { gravaPreOrcamento(req(), 1, 4, a.linhas(), "A", "t"); },
+        [&] { gravaPreOrcamento(req(), 1, 4, b.linhas(), "B", "t"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(guardado(1, 4), "3x5.00");
 }
 
 TEST_F(PreOrc, LinesAreShownInTheFixedLayout)

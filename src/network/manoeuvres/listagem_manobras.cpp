@@ -186,19 +186,18 @@ int PreencheListagem(db::Connection &req, const FiltroListagem &f, db::Reserva *
     auto executado = [&](const QString &coluna) {
         return "CASE WHEN " + coluna + " IS NULL OR " + coluna + " < ? THEN '-' ELSE " + dataHoraL(req, coluna) + " END";
     };
-    // One step's manoeuvres with their moments as text, durations and
+    // One step's manoeuvres (its numbers bound last) with their moments as text, durations and
     // positions (after the step's first one); the window function keeps
     // both backends from copying the durations into each use above.
-    const QString manobras =
+    const QString manobrasDoPasso =
         "SELECT Cod_manobra, Ano, Dv, Motivo, Area, Registro, Situacao, Observacao, " +
         dataHoraL(req, "DtCadastro") + " tc, " + dataHoraL(req, "DtInicioPrevisto") + " tpi, " +
         dataHoraL(req, "DtFimPrevisto") + " tpf, " + executado("DtInicioExec") + " tei, " + executado("DtFimExec") +
         " tef, " + minutosL(req, "DtFimPrevisto") + " - " + minutosL(req, "DtInicioPrevisto") + " p, " +
         minutosL(req, "DtFimExec") + " - " + minutosL(req, "DtInicioExec") +
         " e, ROW_NUMBER() OVER (ORDER BY Cod_manobra) + CAST(? AS INTEGER) posicao FROM Manobra "
-        "WHERE Cod_manobra BETWEEN ? AND ?" +
-        onde;
-    const QString sql =
+        "WHERE Cod_manobra IN (";
+    const QString insere =
         "INSERT INTO TEMPORARIOREQ6 (indice, campo09, campo06, campo07, campo08, campo01, campo02, campo03, valor06, "
         "campo04, campo05, valor07, valor08, valor01, campo10, Memo01, Memo02) SELECT " +
         ZerosSQL(d, "posicao", 10) + ", " + ZerosSQL(d, "Cod_manobra", 5) + " || '.' || " + d.castText("Ano") +
@@ -207,7 +206,7 @@ int PreencheListagem(db::Connection &req, const FiltroListagem &f, db::Reserva *
         "CASE WHEN e < 0 THEN 0 ELSE p - e END, CASE WHEN e < 0 OR p <= 0 THEN 0 ELSE (e * 100) / p END, "
         "CASE Situacao WHEN 0 THEN CAST(? AS TEXT) WHEN 1 THEN CAST(? AS TEXT) WHEN 2 THEN CAST(? AS TEXT) END, "
         "CAST(? AS TEXT), TRIM(Observacao) FROM (" +
-        manobras + ") x";
+        manobrasDoPasso;
     // Before 02/01/1950 an executed moment reads as not given.
     const QDateTime vazia(QDate(1950, 1, 2), QTime(0, 0));
     const QString memo = DescricaoNaLinha(f.descricao);
@@ -219,11 +218,16 @@ int PreencheListagem(db::Connection &req, const FiltroListagem &f, db::Reserva *
                                       f.binds))
         chaves << r.integerAt(0);
     const int total = int(chaves.size());
-    // In steps of a thousand manoeuvres, for the progress shown.
+    // In steps of a thousand manoeuvres, for the progress shown. Each step
+    // takes the numbers read above, not the filter again: a manoeuvre
+    // another workstation moves into or out of the filter meanwhile would
+    // shift the positions of every row after it (PostgreSQL).
     for (int i = 0; i < total; i += kLinhasPorPasso) {
         const int fim = qMin(total, i + kLinhasPorPasso) - 1;
-        db::Binds b{Situacoes()[0], Situacoes()[1], Situacoes()[2], memo, vazia, vazia, i, chaves[i], chaves[fim]};
-        req.exec(sql, b + f.binds);
+        db::Binds b{Situacoes()[0], Situacoes()[1], Situacoes()[2], memo, vazia, vazia, i};
+        for (int k = i; k <= fim; ++k)
+            b << chaves[k];
+        req.exec(insere + marcasL(fim - i + 1) + ")) x", b);
         if (progresso)
             progresso(fim + 1, total);
     }

@@ -5,6 +5,7 @@
 #include "common/estado/estado.h"
 #include "common/utf8.h"
 #include "platform/db/banco.h"
+#include "platform/db/trava.h"
 
 #include <QDateTime>
 
@@ -17,6 +18,11 @@ void auditaRequerimento_OS(db::Connection &c, const QString &texto, const QStrin
     Grava_AuditoriaEm(c, "0", "410", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss"),
                       texto, "0", "N", operadorAuditoria(), estado().NomeExecutavel, janela);
 }
+
+// Held before a type's set is deleted: a save of the same type meanwhile
+// waits, then replaces the set this one wrote, instead of adding to it (or
+// failing on its key) past a delete that could not see its rows.
+void seguraRequerimento_OS(db::Connection &c) { db::lockTable(c, c.tableName({}, "REQUERIMENTO_OS")); }
 
 } // namespace
 
@@ -53,6 +59,7 @@ void GravaRequerimento_OS(db::Connection &c, int codigo, const QList<int> &segui
                           const QString &janela)
 {
     db::Transaction t(c);
+    seguraRequerimento_OS(c);
     c.exec("DELETE FROM REQUERIMENTO_OS WHERE cod_requerimento = ?", {codigo});
     for (int s : seguintes)
         c.exec("INSERT INTO REQUERIMENTO_OS (cod_requerimento, cod_requerimento_OS) VALUES (?, ?)", {codigo, s});
@@ -63,6 +70,7 @@ void GravaRequerimento_OS(db::Connection &c, int codigo, const QList<int> &segui
 void ExcluiRequerimento_OS(db::Connection &c, int codigo, const QString &texto, const QString &janela)
 {
     db::Transaction t(c);
+    seguraRequerimento_OS(c);
     c.exec("DELETE FROM REQUERIMENTO_OS WHERE cod_requerimento = ?", {codigo});
     auditaRequerimento_OS(c, texto, janela);
     t.commit();

@@ -207,14 +207,20 @@ void OS_ARevelia_Reimpressao(db::Connection &req, ExecucaoOS &e)
             // An order that fails a list test keeps its mark for a later run.
             if (!lido || !passaListasReimp(req, e, *lido))
                 continue;
+            // The order leaves the waiting list before its print line: one
+            // printed or cancelled elsewhere since the list was read is not
+            // printed again.
+            if (req.exec("UPDATE " + tabReq(req, "OS") +
+                             " SET observacao = '' WHERE num_os = ? AND ano_os = ? AND tipo = 0 AND situacao = '0' "
+                             "AND observacao = 'IMPRIMIR'",
+                         {os.value("num_os"), os.value("ano_os")}) == 0)
+                continue;
             const DadosLinhaOS d = dadosLinhaReimp(os, *lido);
             ctx.vHaImpressao = true;
             Grava_LinhaReimpressaoOS(req, ctx.impressao, d, false);
             if (num > 0)
                 Verifica_DadosAdicionaisOS(req, ctx.impressao, num, ref);
             PreencheCadLote(req, ctx.impressao, d.tipoRequerimento, num, d.codLigacao, ref, d.numOS, d.anoOS);
-            req.exec("UPDATE " + tabReq(req, "OS") + " SET observacao = '' WHERE num_os = ? AND ano_os = ?",
-                     {d.numOS, d.anoOS});
         }
         tr.commit();
     } catch (const std::exception &ex) {

@@ -13,6 +13,7 @@
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "platform/db/reserva.h"
 
 #include <QDateTime>
 
@@ -78,10 +79,22 @@ QString CancelaLinhaPainel(db::Connection &c, const LinhaCancelamento &linha, co
     const db::Binds daOS{k.num, k.ref, numOS.toInt(), linha.ordem.trimmed().mid(7, 4).toInt()};
     const QString daLinha = " WHERE o.num_requerimento = ? AND o.data_ref_requerimento = ? AND o.num_os = ? "
                             "AND o.ano_os = ?";
-    const db::Rows supervisionada =
-        c.query("SELECT o.num_os, o.ano_os, o.dv_os FROM " + os + " o" + daLinha + " AND o.supervisao = 'S'", daOS);
-    if (!supervisionada.isEmpty()) {
-        const db::Row &s = supervisionada.front();
+    // The request, then the order, as every writer locks them; the order's
+    // supervision is read under its lock, so a request cancelled or an order
+    // sent to supervision meanwhile is seen.
+    db::Transaction t(c);
+    const db::Rows pedido = db::Reserva::releParaGravar(c, "Requerimento",
+                                                        "num_requerimento = ? AND data_ref_requerimento = ?", chave,
+                                                        ConexaoRequerimento().ownDb());
+    if (pedido.isEmpty() || pedido.front().integer("situacao") == 7)
+        return {};
+    const db::Rows ordem = c.query("SELECT o.num_os, o.ano_os, o.dv_os, o.supervisao FROM " + os + " o" + daLinha +
+                                       c.dialect().forUpdate(),
+                                   daOS);
+    if (ordem.isEmpty())
+        return {};
+    if (ordem.front().text("supervisao").trimmed() == "S") {
+        const db::Row &s = ordem.front();
         const QString numero = zeros(s.integer("num_os"), 6) + "." + s.text("ano_os") + "-" + s.text("dv_os");
         const bool decidida = c.scalar("SELECT 1 FROM " + os + " o JOIN " + tabReq(c, "OS_SUPERVISAO") +
                                            " s ON s.num_os = o.num_os AND s.ano_os = o.ano_os" + daLinha +
@@ -97,22 +110,13 @@ QString CancelaLinhaPainel(db::Connection &c, const LinhaCancelamento &linha, co
                u(" e está em processo de SUPERVISÃO DE O.S, caso o cancelamento do requerimento seja realizado as "
                  "informações de supervisão para esta O.S serão excluídas.\r\r");
     }
-
-    db::Transaction t(c);
-    const int mudou = c.exec("UPDATE " + os +
-                                 " SET situacao = '2', supervisao = 'N' WHERE num_requerimento = ? AND "
-                                 "data_ref_requerimento = ? AND num_os = ? AND ano_os = ?",
-                             daOS);
-    if (mudou <= 0)
-        return {};
-    const QString requerimento = tabReq(c, "Requerimento");
-    const QString nota = c.scalar("SELECT observacao FROM " + requerimento +
-                                      " WHERE num_requerimento = ? AND data_ref_requerimento = ?" +
-                                      c.dialect().forUpdate(),
-                                  chave)
-                             .toString() +
-                         " CANCELOU OS NUM." + numOS + " MOTIVO: " + motivo;
-    c.exec("UPDATE " + requerimento + " SET observacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
+    c.exec("UPDATE " + os +
+               " SET situacao = '2', supervisao = 'N' WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+               "num_os = ? AND ano_os = ?",
+           daOS);
+    const QString nota = pedido.front().text("observacao") + " CANCELOU OS NUM." + numOS + " MOTIVO: " + motivo;
+    c.exec("UPDATE " + tabReq(c, "Requerimento") +
+               " SET observacao = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
            db::Binds{nota} + chave);
     auditaCanc(c, numOS, k);
     t.commit();
