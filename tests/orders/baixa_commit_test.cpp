@@ -343,7 +343,7 @@ TEST_F(CommitBaixa, ARemoteResultAppliedIsReportedAsSuch)
     janela->vUsaReqRemoto = janela->vBaixaReqRemoto = true;
     janela->vOSRemota = "00001220243";
     // The reading critique tied to the order is closed with it.
-    insere(contas(), "Critica_leitura", {{"Cod_ligacao", 0}, {"Situacao", 0}});
+    insereComBrancos(contas(), "Critica_leitura", {{"Cod_ligacao", 0}, {"Situacao", 0}});
     const int critica = contas().scalar("SELECT MAX(Cod_critica) FROM Critica_leitura").toInt();
     insere(contas(), "Critica_leitura_OS", {{"Cod_critica", critica}, {"Num_OS", 12}, {"Ano_OS", kAno}});
     janela->cmdAtualizar_Click();

@@ -2,6 +2,7 @@
 #include "schema/inventario.h"
 #include "platform/db/dinheiro.h"
 #include "support/fixture.h"
+#include "common/regras_test.h"
 
 #include <QDir>
 #include <QFile>
@@ -392,9 +393,9 @@ TEST_F(EsquemaBanco, TheDiagnosticsCompareSumsWithTotalsToTheCent)
     for (const auto &[lig, total] : {std::pair{3, "30.30"}, std::pair{4, "30.31"}}) {
         contas().exec(linha, {lig, 96, QString(total)});
         for (const char *parcela : {"10.10", "20.20"})
-            contas().exec("INSERT INTO parcelamento_guias (cod_ligacao, Data_proc, Situacao, Cod_servico, valor) "
-                          "VALUES (?, '202401', 'B', 1, ?)",
-                          {lig, QString(parcela)});
+            rqtest::insereComBrancos(contas(), "parcelamento_guias",
+                                     {{"cod_ligacao", lig}, {"Data_proc", "202401"}, {"Situacao", "B"},
+                                      {"Cod_servico", 1}, {"valor", QString(parcela)}});
     }
     const auto divergentes = [&](const char *diagnostico) {
         return contas().scalar("SELECT Valor FROM VW_DIAGNOSTICOSYS WHERE Diagnostico = ?", {QString::fromUtf8(diagnostico)})
@@ -439,11 +440,13 @@ TEST_F(EsquemaBanco, ViewsAnswerOverTheirTables)
 
     // Grid monitor: three sent, two visited ('S' in either case), one not.
     for (int i = 1; i <= 3; ++i) {
-        contas().exec("INSERT INTO GradeLeit_A11 (Grade, Data_ref, Cod_gradeMista, Indice, Codigo) VALUES (5, '202402', 0, 1, ?)", {i});
-        contas().exec("INSERT INTO GradeLeit_D01 (Grade, Data_ref, Cod_gradeMista, Indice, codigo, efetuouVisita) "
-                      "VALUES (5, '202402', 0, 1, ?, ?)", {i, QString(i == 1 ? "S" : i == 2 ? "s" : "N")});
+        rqtest::insereComBrancos(contas(), "GradeLeit_A11",
+                                 {{"Grade", 5}, {"Data_ref", "202402"}, {"Indice", 1}, {"Codigo", i}});
+        rqtest::insereComBrancos(contas(), "GradeLeit_D01",
+                                 {{"Grade", 5}, {"Data_ref", "202402"}, {"Indice", 1}, {"codigo", i},
+                                  {"efetuouVisita", QString(i == 1 ? "S" : i == 2 ? "s" : "N")}});
     }
-    contas().exec("INSERT INTO GradeLeit_A11 (Grade, Data_ref, Cod_gradeMista, Indice, Codigo) VALUES (6, '202402', 0, 1, 1)");
+    rqtest::insereComBrancos(contas(), "GradeLeit_A11", {{"Grade", 6}, {"Data_ref", "202402"}, {"Indice", 1}, {"Codigo", 1}});
     const db::Rows g = contas().query("SELECT * FROM VW_Grade_Monitor_01 ORDER BY grade");
     ASSERT_EQ(g.size(), 2);
     EXPECT_EQ(g[0].integer("registros_enviados"), 3);

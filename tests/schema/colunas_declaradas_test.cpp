@@ -1,0 +1,301 @@
+// The registry's NULL clauses and defaults against the ones the upgrade
+// steps declare (colunas_declaradas.h): a column stays apart only when it is
+// listed below with the reason.
+
+#include "colunas_declaradas.h"
+#include "schema/esquema.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QSet>
+
+using namespace schema;
+
+namespace {
+
+enum class Aspecto { NotNull, Padrao };
+
+struct Excecao {
+    Banco banco;
+    const char *tabela;
+    const char *coluna;
+    Aspecto aspecto;
+    const char *motivo;
+};
+
+// Not yet settled: the writers of the column and the fixtures over it are
+// still to be checked against the clause.
+const char *const kPendente = "not settled yet";
+
+// Kept apart from the steps' declaration, each for its reason.
+const QVector<Excecao> &excecoes()
+{
+    static const QVector<Excecao> e = {
+        {Banco::Contas, "ArqGuiasComRegistro", "DataGeracaoArq", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "ArqGuiasComRegistro", "QtdeGuias", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "ArqGuiasComRegistro", "ValorTotal", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "CONTASPAGAS", "dt_credito", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DA_CONTROLEREFIS_LimiteParcela", "Valor", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DadosAdicionaisUsuario17", "cod_tipo_ligacao", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DadosAdicionaisUsuario17", "dt_cadastro", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DadosAdicionaisUsuario17", "dt_termino", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DadosAdicionaisUsuario17", "situacao", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DadosAdicionaisUsuario17", "ligacao", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DescontoServico", "cod_ligacao", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DescontoServico", "valor_desconto", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DescontoServico", "valor_descontado", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DescontoServico", "Situacao", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DescontoServico", "data_desconto", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DescontoServico_conta", "cod_desconto", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DescontoServico_conta", "Cod_Servico", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DescontoServico_conta", "porcento_desconto", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DescontoServico_conta", "TipoDesconto", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DescontoServico_conta", "Tipo", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "DescontoServico_conta", "valor_descontado", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GET_WEBAPI_SERQUIA", "linha", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GET_WEBAPI_SERQUIA", "Lote", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GET_WEBAPI_SERQUIA", "situacao", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GuiasComRegistro", "ValorGuia", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GuiasComRegistro", "DataVencimento", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GuiasComRegistro", "Tipo", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GuiasComRegistro", "Indice", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GuiasComRegistro", "Num_guia", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GuiasComRegistro", "Data_ref", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GuiasComRegistro", "DataEmissao", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GUIASCOMREGISTRO_HIST", "GuiaCodBarras", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GUIASCOMREGISTRO_HIST", "Tipo", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GUIASCOMREGISTRO_HIST", "Indice", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GUIASCOMREGISTRO_HIST", "Num_guia", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GUIASCOMREGISTRO_HIST", "Data_ref", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GUIASCOMREGISTRO_HIST", "Data_registro", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GUIASCOMREGISTRO_HIST", "ValorGuia", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "GuiasComRegistroDePara", "GuiaCodBarras", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "MUNICIPIO_CONTABIL", "PrefixoContabil", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "Municipio_operador", "Identificador", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "Municipio_operador", "Nome_operador", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "OrdemCorteMotivo", "Cod_ligacao", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "OrdemCorteMotivo", "Num_guia", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "OrdemCorteMotivo", "Data_ref", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "OrdemCorteMotivo", "Valor", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "RECAD_DADOS_LAYOUT", "TituloCampo", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "RECAD_DADOS_LAYOUT", "TipoDados", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "sequencial_contas", "sequencial", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "sequencial_contas", "data_ref", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "Servico_Contab_Categ", "Cod_contabil", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "tbProgSuporteVandrelFilaSQL", "dsComando", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "tbProgSuporteVandrelFilaSQL", "dtInclusao", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "tbProgSuporteVandrelFilaSQL", "dsModulo", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "tbProgSuporteVandrelFilaSQL", "dsRotina", Aspecto::NotNull, kPendente},
+        {Banco::Contas, "ULTNUM_PROTOCOLO", "Num_protocolo", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "GrupoImp_Operador", "Identificador", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "GrupoImp_Operador", "Nome_operador", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "LogTransfDados", "Cod_ligacao", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "LogTransfDados", "Num_requerimento", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "LogTransfDados", "Data_ref_requerimento", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "LogTransfDados", "Num_os", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "LogTransfDados", "Ano_os", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "LogTransfDados", "Operador", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "LogTransfDados", "Posicao", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Manobra", "Ano", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Manobra", "Motivo", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Manobra", "Area", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Manobra", "Registro", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Manobra", "DtInicioPrevisto", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Manobra", "DtFimPrevisto", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Manobra", "DtInicioExec", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Manobra", "DtFimExec", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Manobra", "DtCadastro", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Manobra", "Operador", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "OS", "hora_inicio", Aspecto::NotNull, "empty until the order is closed: the closing and consultation forms show NULL as a blank time"},
+        {Banco::Requerim, "OS", "hora_inicio", Aspecto::Padrao, "empty until the order is closed: the closing and consultation forms show NULL as a blank time"},
+        {Banco::Requerim, "OS", "hora_termino", Aspecto::NotNull, "empty until the order is closed: the closing and consultation forms show NULL as a blank time"},
+        {Banco::Requerim, "OS", "hora_termino", Aspecto::Padrao, "empty until the order is closed: the closing and consultation forms show NULL as a blank time"},
+        {Banco::Requerim, "OS", "data_os_termino", Aspecto::Padrao, "an open work order holds NULL here: the transfer and its reports test for it"},
+        {Banco::Requerim, "OS_ADICIONAL10", "Num_os", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "OS_ADICIONAL10", "Ano_os", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "OS_ADICIONAL10", "Num_requerimento", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "OS_ADICIONAL10", "Data_ref_requerimento", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "OS_ADICIONAL10", "Cod_ligacao", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "OS_AGENDAMENTO", "data_agendamento", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "OS_AGENDAMENTO", "data_execucao", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "OS_ORDEMEXEC", "ordem_execucao", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "OS_ORDEMEXEC", "situacao", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "OS_RELACIONAMENTO", "num_requerimento", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "OS_RELACIONAMENTO", "data_ref_requerimento", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "OS_RELACIONAMENTO", "tipo_requerimento", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Pedido_LigacaoDadosAdic06b", "Ocupacao", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Pedido_LigacaoDadosAdic06b", "Tipo_Pavimentacao", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Pedido_LigacaoDadosAdic06b", "Lixo", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Pedido_LigacaoDadosAdic06b", "Residuo_Saude", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Pedido_LigacaoDadosAdic06b", "Iluminacao_publ", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Pedido_LigacaoDadosAdic06b", "Pavimentacao", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "ReqLink_Arquivos", "Num_Arquivo", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "ReqLink_Arquivos", "Ano_Arquivo", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "ReqLink_Arquivos", "DataHoraServ", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "ReqLink_Arquivos", "DataHoraLanc", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "ReqLink_requerimentos", "Cod_ligacao", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "ReqLink_requerimentos", "Cod_requerimento", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "ReqLink_requerimentos", "DataHora", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "REQUERIMENTO", "data_agendamentoOS", Aspecto::NotNull, "NULL marks a request without an appointment: the panel and print filters (<= a date) leave it out"},
+        {Banco::Requerim, "REQUERIMENTO", "data_agendamentoOS", Aspecto::Padrao, "NULL marks a request without an appointment: the panel and print filters (<= a date) leave it out"},
+        {Banco::Requerim, "Requerimento_posicionamento", "posicao_x", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Requerimento_posicionamento", "posicao_y", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Requerimento_posicionamento", "posicao_max_x", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Requerimento_posicionamento", "posicao_max_y", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Requerimento_posicionamento", "escala", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_Departamento", "Descricao", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_GuiaRemessa", "Num_requerimento", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_GuiaRemessa", "data_ref_requerimento", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_GuiaRemessa", "dv_requerimento", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_GuiaRemessa", "nome_requerente", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_GuiaRemessa", "cod_remessa", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_GuiaRemessa", "assunto", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_HistoricoRemessa", "cod_remessa", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_HistoricoRemessa", "data_tramitacao", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_HistoricoRemessa", "depart_origem", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_HistoricoRemessa", "depart_destino", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_HistoricoRemessa", "operador", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_HistoricoRemessa", "status", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_Remessa", "data_emissao", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_Remessa", "depart_origem", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_Remessa", "operador", Aspecto::NotNull, kPendente},
+        {Banco::Requerim, "Tramitacao_Remessa", "Movimento", Aspecto::NotNull, kPendente},
+    };
+    return e;
+}
+
+bool numerico(Kind k)
+{
+    switch (k) {
+    case Kind::Int: case Kind::SmallInt: case Kind::TinyInt: case Kind::BigInt: case Kind::Bit:
+    case Kind::Numeric: case Kind::Float: case Kind::Identity:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One spelling per value: the server reads a date default of '00:00:00',
+// '' or 0 as its base date, a number default the same quoted or not.
+QString normaliza(QString p, const Tipo &tipo)
+{
+    p = p.trimmed();
+    while (p.startsWith('(') && p.endsWith(')'))
+        p = p.mid(1, p.size() - 2).trimmed();
+    if (p.isEmpty())
+        return p;
+    const bool aspas = p.size() >= 2 && p.startsWith('\'') && p.endsWith('\'');
+    const QString nu = aspas ? p.mid(1, p.size() - 2) : p;
+    bool ok = false;
+    const double n = nu.toDouble(&ok);
+    if (tipo.kind == Kind::DateTime) {
+        if (nu.isEmpty() || nu == "00:00:00" || (ok && n == 0) || nu.startsWith("1900-01-01"))
+            return "base";
+        return p.toLower();
+    }
+    if (ok)
+        return numerico(tipo.kind) ? QString::number(n) : "'" + nu + "'";
+    return p.toLower();
+}
+
+struct Declarada {
+    QString nome;
+    bool notNull = true;
+    QString padrao;
+};
+
+Declarada le(const QString &item)
+{
+    Declarada d;
+    const int igual = item.indexOf('=');
+    QString nome = igual < 0 ? item : item.left(igual);
+    if (igual >= 0)
+        d.padrao = item.mid(igual + 1);
+    if (nome.endsWith('?')) {
+        d.notNull = false;
+        nome.chop(1);
+    }
+    d.nome = nome;
+    return d;
+}
+
+QString chave(Banco b, const QString &tabela, const QString &coluna, Aspecto a)
+{
+    return QString("%1.%2.%3.%4").arg(int(b)).arg(tabela.toLower(), coluna.toLower()).arg(int(a));
+}
+
+} // namespace
+
+TEST(ColunasDeclaradas, RegistryKeepsTheStepsNullClausesAndDefaults)
+{
+    QHash<QString, const Excecao *> listadas;
+    for (const Excecao &e : excecoes())
+        listadas.insert(chave(e.banco, e.tabela, e.coluna, e.aspecto), &e);
+    QSet<QString> usadas;
+    QStringList faltas;
+    int nulas = 0, semPadrao = 0, outroPadrao = 0;
+    for (const colunas_declaradas::TabelaDeclarada &td : colunas_declaradas::tabelas()) {
+        const Tabela *t = registro().busca(td.banco, td.tabela);
+        if (!t) {
+            faltas << QString("%1: not in the registry").arg(td.tabela);
+            continue;
+        }
+        for (const QString &item : td.colunas) {
+            const Declarada d = le(item);
+            const Coluna *c = t->coluna(d.nome);
+            if (!c) {
+                faltas << QString("%1.%2: not in the registry").arg(t->nome, d.nome);
+                continue;
+            }
+            auto falta = [&](Aspecto a, const QString &texto) {
+                const QString k = chave(td.banco, t->nome, c->nome, a);
+                if (listadas.contains(k))
+                    usadas.insert(k);
+                else
+                    faltas << QString("%1.%2: %3").arg(t->nome, c->nome, texto);
+            };
+            const bool notNull = c->notNull || c->tipo.kind == Kind::Identity;
+            if (d.notNull && !notNull) {
+                ++nulas;
+                falta(Aspecto::NotNull, "nullable, declared NOT NULL");
+            }
+            if (!d.padrao.isEmpty() && c->padrao.isEmpty()) {
+                ++semPadrao;
+                falta(Aspecto::Padrao, "no default, declared " + d.padrao);
+            } else if (!d.padrao.isEmpty() && normaliza(d.padrao, c->tipo) != normaliza(c->padrao, c->tipo)) {
+                ++outroPadrao;
+                falta(Aspecto::Padrao, QString("default %1, declared %2").arg(c->padrao, d.padrao));
+            }
+        }
+    }
+    for (auto it = listadas.cbegin(); it != listadas.cend(); ++it)
+        if (!usadas.contains(it.key()))
+            faltas << QString("%1.%2: listed apart but agrees now").arg(it.value()->tabela, it.value()->coluna);
+    EXPECT_TRUE(faltas.isEmpty()) << faltas.join("\n").toStdString();
+    RecordProperty("nullable", nulas);
+    RecordProperty("defaults_missing", semPadrao);
+    RecordProperty("defaults_differing", outroPadrao);
+}
+
+// The spellings the comparison takes as one value, and one it does not.
+TEST(ColunasDeclaradas, DefaultsCompareByValue)
+{
+    struct Caso {
+        const char *a, *b;
+        Tipo tipo;
+        bool igual;
+    };
+    const Caso casos[] = {
+        {"'00:00:00'", "'1900-01-01 00:00:00'", DateTime(), true},
+        {"0", "'1900-01-01 00:00:00'", DateTime(), true},
+        {"''", "'1900-01-01 00:00:00'", DateTime(), true},
+        {"'0'", "0", Int(), true},
+        {"0.", "(0)", Money(), true},
+        {"0", "'0'", VarChar(5), true},
+        {"'N'", "'S'", VarChar(1), false},
+        {"1", "0", SmallInt(), false},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(normaliza(c.a, c.tipo) == normaliza(c.b, c.tipo), c.igual) << c.a << " / " << c.b;
+}
