@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QSet>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace rq;
 using namespace rq::diversos;
@@ -263,6 +264,58 @@ TEST_F(GravacaoJanela, TheRequestRowTakesTheScreenInsideTheCallersTransaction)
     j->MskData_Requerimento->setText("07/01/2024");
     Atualiza_campos(req(), 1, j->DadosGravacao(0, 5, "202401"));
     EXPECT_EQ(linha(5).dateTime("data_requerimento").date(), QDate(2024, 1, 7));
+}
+
+// The map boxes take digits only, each into its places; what is typed is
+// what the save checks and writes, in both map layouts.
+TEST_F(GravacaoJanela, DigitsTypedIntoTheMapBoxesAreWhatTheSaveChecksAndWrites)
+{
+    caixa::Roteiro r;
+    struct Caso {
+        const char *layout;
+        std::vector<std::pair<const char *, const char *>> digitados;
+        const char *mapa; // nullptr: refused as incomplete
+    };
+    const Caso casos[] = {
+        {"1", {{"Msksub_quadrante_rota", "3"}, {"MskSequencia", "12"}}, "5 03000000000012"},
+        {"1", {{"Msksub_quadrante_rota", "3"}}, nullptr},
+        {"2",
+         {{"Msksub_quadrante_rota", "03"}, {"Msksetor", "7"}, {"Mskquadra", "12"}, {"MskLote", "4"}, {"MskUnidade", "9"}},
+         "5 030712 04 0009"},
+        {"2", {{"Msksub_quadrante_rota", "03"}, {"Msksetor", "7"}, {"MskLote", "4"}}, nullptr},
+    };
+    qint32 num = 10;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string("layout ") + c.layout + (c.mapa ? " complete" : " incomplete"));
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        contas().exec("UPDATE Controle SET Tipo_Rota_Leit = ?", {QString(c.layout)});
+        ASSERT_TRUE(executaAcao("mnuRequerimentosDiversos"));
+        j = FrmRequerimentosDiversos::aberta();
+        ASSERT_NE(j, nullptr);
+        preenche();
+        for (QLineEdit *e : {j->Msksub_quadrante_rota, j->MskSequencia})
+            e->clear();
+        for (const auto &[nome, digitos] : c.digitados) {
+            auto *e = j->findChild<QLineEdit *>(nome);
+            ASSERT_NE(e, nullptr) << nome;
+            e->setCursorPosition(0);
+            QTest::keyClicks(e, digitos);
+        }
+        r.limpa();
+        j->Verificacao_inicial();
+        const bool recusado = r.textos().contains(u8("Mapa cadastral incompleto. Verifique...!"));
+        EXPECT_EQ(recusado, c.mapa == nullptr) << r.textos().join(" | ").toStdString();
+        if (!c.mapa)
+            continue;
+        {
+            db::Transaction t(req());
+            esqueleto(++num);
+            Atualiza_campos(req(), 1, j->DadosGravacao(0, num, "202401"));
+            t.commit();
+        }
+        EXPECT_EQ(linha(num).text("mapa_cadastral"), c.mapa);
+    }
 }
 
 TEST_F(GravacaoJanela, ForcedNotesLeadEveryRequestOfASaveOnce)

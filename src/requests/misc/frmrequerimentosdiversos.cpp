@@ -497,12 +497,16 @@ void FrmRequerimentosDiversos::liga()
     // fit its integer column (PostgreSQL refuses it) nor the fixed-width
     // records that carry it.
     const std::pair<QLineEdit *, int> digitos[] = {
-        {MskEnd_num_requerente, 5}, {Mskend_num_servico, 5}, {MskNum_Protocolo, 6}, {Msksub_quadrante_rota, 2},
-        {Msksetor, 2},              {Mskquadra, 2},           {MskLote, 2},         {MskUnidade, 4},
-        {MskSequencia, 4}};
+        {MskEnd_num_requerente, 5}, {Mskend_num_servico, 5}, {MskNum_Protocolo, 6}};
     for (const auto &[caixa, n] : digitos)
         caixa->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(n)), caixa));
+    // The map position is typed into its places; the boxes read back only
+    // the digits typed, so the map code is built from them as before.
+    const std::pair<QLineEdit *, int> mapa[] = {{Msksub_quadrante_rota, 2}, {Msksetor, 2}, {Mskquadra, 2},
+                                                {MskLote, 2},               {MskUnidade, 4}, {MskSequencia, 4}};
+    for (const auto &[caixa, n] : mapa)
+        caixa->setInputMask(QString(n, '9') + ";_");
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     setMouseTracking(true);

@@ -404,6 +404,14 @@ void FrmAlteracaoCadastral_Integ::montaLocal(QWidget *p)
     l.poe({new QLabel(u("Deferimento:"), p), AC_CMB(CmbDeferimento), new QLabel(u("Data deferimento :"), p),
            AC_TXT(Mskdeferimento_data)});
     l.fim();
+    // Typed into their places, digits only; the readers take the digits, so
+    // a box left with its separators alone is empty.
+    const std::pair<QLineEdit *, const char *> mascaras[] = {
+        {Msksub_quadrante_rota, "99"}, {Msksetor, "99"},         {Mskquadra, "99"},
+        {Msklote, "99"},               {MskUnidade, "9999"},     {MskSequencia, "9999"},
+        {MskNum_Protocolo, "999999"},  {MskData_Requerimento, "99/99/9999"}, {Mskdeferimento_data, "99/99/9999"}};
+    for (const auto &[caixa, mascara] : mascaras)
+        caixa->setInputMask(QString(mascara) + ";_");
 }
 
 void FrmAlteracaoCadastral_Integ::montaOrcamento(QWidget *p)
@@ -559,12 +567,11 @@ void FrmAlteracaoCadastral_Integ::liga()
     instalaEditores();
     ligaOrcamento();
     // Box lengths of the columns the save writes.
-    const std::pair<QLineEdit *, int> digitos[] = {{MskNum_Protocolo, 6}, {MskEnd_num_requerente, 5},
-                                                   {Mskend_num_servico, 5}, {MskVencimento_Dia, 2}};
+    const std::pair<QLineEdit *, int> digitos[] = {
+        {MskEnd_num_requerente, 5}, {Mskend_num_servico, 5}, {MskVencimento_Dia, 2}};
     for (const auto &[caixa, n] : digitos)
         caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(n)), caixa));
-    for (QLineEdit *d : {MskData_Requerimento, Mskdeferimento_data, MskDt_venc, MskDataExpiracao, MskAlt_PrazoCorte,
-                         MskDataAgendamentoOS})
+    for (QLineEdit *d : {MskDt_venc, MskDataExpiracao, MskAlt_PrazoCorte, MskDataAgendamentoOS})
         limitaTextoLivre(d, requests::kLarguraData);
     limitaPelasColunas();
     for (QWidget *w : findChildren<QWidget *>())
@@ -1233,11 +1240,11 @@ void FrmAlteracaoCadastral_Integ::MskNum_Protocolo_LostFocus()
 
 void FrmAlteracaoCadastral_Integ::MskData_Requerimento_LostFocus()
 {
-    const QString t = MskData_Requerimento->text().trimmed();
+    const QString t = Somente_Numeros(MskData_Requerimento->text());
     if (t.isEmpty()) {
         caixa::MsgBox(u("Atenção...! A data do requerimento não pode estar vazia...!"), caixa::Critico, kDadosAC);
         MskData_Requerimento->setFocus();
-    } else if (!ligacao::DataDigitada(Somente_Numeros(t)).isValid()) {
+    } else if (!ligacao::DataDigitada(t).isValid()) {
         caixa::MsgBox(u("Atenção...! Data inválida...!"), caixa::Critico, kDadosAC);
         MskData_Requerimento->setFocus();
     }
@@ -1245,14 +1252,14 @@ void FrmAlteracaoCadastral_Integ::MskData_Requerimento_LostFocus()
 
 void FrmAlteracaoCadastral_Integ::Mskdeferimento_data_LostFocus()
 {
-    const QString t = Mskdeferimento_data->text().trimmed();
+    const QString t = Somente_Numeros(Mskdeferimento_data->text());
     if (t.isEmpty())
         return;
     if (CmbDeferimento->currentIndex() < 0) {
         caixa::MsgBox(u("Não pode haver data sem informar se está deferido ou indeferido. Verifique...!"),
                       caixa::Informacao, kDadosAC);
         Mskdeferimento_data->clear();
-    } else if (!ligacao::DataDigitada(Somente_Numeros(t)).isValid()) {
+    } else if (!ligacao::DataDigitada(t).isValid()) {
         caixa::MsgBox(u("Data inválida...!"), caixa::Informacao, kDadosAC);
         Mskdeferimento_data->clear();
     }
@@ -1262,7 +1269,7 @@ void FrmAlteracaoCadastral_Integ::CmbDeferimento_LostFocus()
 {
     if (CmbDeferimento->currentIndex() < 0)
         Mskdeferimento_data->clear();
-    else if (Mskdeferimento_data->text().trimmed().isEmpty())
+    else if (Somente_Numeros(Mskdeferimento_data->text()).isEmpty())
         Mskdeferimento_data->setText(QDate::currentDate().toString("dd/MM/yyyy"));
 }
 

@@ -160,8 +160,7 @@ void FrmAlteracaoCadastral_Integ::instalaEditoresImovel()
     const std::pair<QLineEdit *, int> numeros[] = {
         {MskEconomia_dom, 3}, {MskEconomia_Com, 3}, {MskEconomia_Ind, 3}, {MskEconomia_Pub, 3}, {MskEconomia_Out, 3},
         {msktipo_dom, 3},     {msktipo_com, 3},     {msktipo_ind, 3},     {msktipo_pub, 3},     {msktipo_out, 3},
-        {MskNum_imo, 5},      {MskNum_Corr, 5},     {Msksub_quadrante_rota, 2}, {Msksetor, 2}, {Mskquadra, 2},
-        {Msklote, 2},         {MskSequencia, 4},    {MskUnidade, 4}};
+        {MskNum_imo, 5},      {MskNum_Corr, 5}};
     for (const auto &[caixa, n] : numeros)
         caixa->setValidator(new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(n)), caixa));
     auto formata = [](QLineEdit *t, int n, bool vazioZera) {

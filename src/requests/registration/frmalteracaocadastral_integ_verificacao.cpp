@@ -35,7 +35,11 @@ namespace {
 const char *kTituloVerif = "Controle de Dados";
 const char *kTituloVerifMin = "Controle de dados";
 
-bool vazioVerif(const QLineEdit *t) { return t->text().trimmed().isEmpty(); }
+// A masked box left untouched still holds its separators.
+bool vazioVerif(const QLineEdit *t)
+{
+    return t->inputMask().isEmpty() ? t->text().trimmed().isEmpty() : Somente_Numeros(t->text()).isEmpty();
+}
 bool vazioVerif(const QComboBox *c) { return c->currentText().trimmed().isEmpty(); }
 
 // Texts compare trimmed and case-sensitively; a null stored value reads as

@@ -575,7 +575,7 @@ TEST_F(AlteracaoCadastral, HeaderFieldsKeepTheirRules)
     j->Mskdeferimento_data_LostFocus();
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_EQ(r.ultima().texto, u8("Não pode haver data sem informar se está deferido ou indeferido. Verifique...!"));
-    EXPECT_TRUE(j->Mskdeferimento_data->text().isEmpty());
+    EXPECT_EQ(j->Mskdeferimento_data->text(), "//");
     j->CmbDeferimento->setCurrentIndex(1);
     j->CmbDeferimento_LostFocus();
     EXPECT_EQ(j->Mskdeferimento_data->text(), QDate::currentDate().toString("dd/MM/yyyy"));
@@ -587,13 +587,13 @@ TEST_F(AlteracaoCadastral, HeaderFieldsKeepTheirRules)
     j->Mskdeferimento_data_LostFocus();
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_EQ(r.ultima().texto, u8("Data inválida...!"));
-    EXPECT_TRUE(j->Mskdeferimento_data->text().isEmpty());
+    EXPECT_EQ(j->Mskdeferimento_data->text(), "//");
     // Delete in the decision list, then leaving it, empties the date.
     j->Mskdeferimento_data->setText("01/03/2024");
     QTest::keyClick(j->CmbDeferimento, Qt::Key_Delete);
     EXPECT_EQ(j->CmbDeferimento->currentIndex(), -1);
     j->CmbDeferimento_LostFocus();
-    EXPECT_TRUE(j->Mskdeferimento_data->text().isEmpty());
+    EXPECT_EQ(j->Mskdeferimento_data->text(), "//");
 }
 
 // Leaving the request date empty by a real focus change shows the box and

@@ -50,6 +50,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QThread>
 #include <QVector>
 
@@ -787,6 +788,74 @@ TEST_F(GravaPedidoAltCad, RequestRowMapLocationAndFreeAddress)
     escreve(j, {3});
     EXPECT_EQ(req().scalar("SELECT remetente FROM Protocolo").toString(), "JOSE " + QString(29, 'X'));
     EXPECT_EQ(r.quantas(), 0) << r.textos().join(" | ").toStdString();
+}
+
+// The map position, the protocol and the header dates take digits only,
+// each into its places: what is typed is what the save writes, and an
+// emptied date is no date.
+TEST_F(GravaPedidoAltCad, DigitsTypedIntoTheMaskedBoxesAreWhatTheSaveWrites)
+{
+    caixa::Roteiro r;
+    JanelaVerif *j = preenchida();
+    ASSERT_TRUE(j);
+    auto digita = [](QLineEdit *e, const char *digitos) {
+        e->clear();
+        e->setCursorPosition(0);
+        QTest::keyClicks(e, digitos);
+    };
+    struct Caso {
+        const char *rotaLeit;
+        std::vector<std::pair<QLineEdit *, const char *>> digitados;
+        const char *mapa;
+    };
+    const Caso casos[] = {
+        {"1", {{j->Msksub_quadrante_rota, "3"}, {j->MskSequencia, "12"}}, "5 03000000000012"},
+        {"2",
+         {{j->Msksub_quadrante_rota, "03"}, {j->Msksetor, "7"}, {j->Mskquadra, "12"}, {j->Msklote, "4"},
+          {j->MskUnidade, "9"}},
+         "5 030712 04 0009"},
+    };
+    j->ChkMapaCadastral->setChecked(true);
+    j->Txtquadrante_zona->setText("5");
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string("layout ") + c.rotaLeit);
+        j->vTipoRotaLeit = c.rotaLeit;
+        for (QLineEdit *e : {j->Msksub_quadrante_rota, j->Msksetor, j->Mskquadra, j->Msklote, j->MskUnidade,
+                             j->MskSequencia})
+            e->clear();
+        for (const auto &[caixa, digitos] : c.digitados)
+            digita(caixa, digitos);
+        escreve(j, {1});
+        EXPECT_FALSE(j->vErroGravacao);
+        EXPECT_EQ(req().scalar("SELECT mapa_cadastral FROM Requerimento WHERE num_requerimento = 15").toString(),
+                  c.mapa);
+    }
+
+    digita(j->MskNum_Protocolo, "78");
+    digita(j->MskData_Requerimento, "15012024");
+    j->CmbDeferimento->setCurrentIndex(j->CmbDeferimento->findText("SIM"));
+    digita(j->Mskdeferimento_data, "16012024");
+    EXPECT_EQ(j->Mskdeferimento_data->text(), "16/01/2024");
+    escreve(j, {1});
+    db::Row q = req().query("SELECT * FROM Requerimento WHERE num_requerimento = 15").front();
+    EXPECT_EQ(q.integer("Num_Protocolo"), 78);
+    EXPECT_EQ(q.dateTime("data_requerimento").date(), QDate(2024, 1, 15));
+    EXPECT_EQ(q.dateTime("deferimento_data").date(), QDate(2024, 1, 16));
+
+    // Leaving the decision with its date emptied puts today's; an emptied
+    // date without a decision is stored as no date.
+    j->Mskdeferimento_data->clear();
+    j->CmbDeferimento_LostFocus();
+    EXPECT_EQ(j->Mskdeferimento_data->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+    j->CmbDeferimento->setCurrentIndex(-1);
+    j->Mskdeferimento_data->clear();
+    escreve(j, {1});
+    q = req().query("SELECT * FROM Requerimento WHERE num_requerimento = 15").front();
+    EXPECT_EQ(q.dateTime("deferimento_data"), kDataZeroServidor);
+    // An emptied request date is refused when left.
+    j->MskData_Requerimento->clear();
+    j->MskData_Requerimento_LostFocus();
+    EXPECT_EQ(r.textos(), QStringList{u8("Atenção...! A data do requerimento não pode estar vazia...!")});
 }
 
 TEST_F(GravaPedidoAltCad, SlipsSplitTheBudgetByInstalment)
