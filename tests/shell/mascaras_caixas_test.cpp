@@ -203,13 +203,6 @@ struct SemMascara {
 };
 
 const SemMascara kAindaSemMascara[] = {
-    {"FrmOs_Revelia", "Msksub_quadrante_rota"}, {"FrmOs_Revelia", "Msksetor"},
-    {"FrmOs_Revelia", "Mskquadra"},             {"FrmOs_Revelia", "MskLote"},
-    {"FrmOs_Revelia", "MskUnidade"},            {"FrmOs_Revelia", "MskSequencia"},
-    {"FrmOs_Revelia", "MskEnd_num_requerente"}, {"FrmOs_Revelia", "Mskend_num_servico"},
-    {"FrmOs_Revelia", "MskNum_Protocolo"},      {"FrmOs_Revelia", "MskData_Requerimento"},
-    {"FrmOs_Revelia", "mskTelefone"},           {"FrmOs_Revelia", "MskDoc_CIC"},
-    {"FrmOs_Revelia", "MskDoc_CNPJ"},
     {"FrmOS_Impressao", "MskDataAgendamentoOS"}, {"FrmOS_Impressao", "MskNum_Requerimento"},
     {"FrmOS_Impressao", "MskData_ref_Reimpressao"}, {"FrmOS_Impressao", "MskData_Reimpressao"},
     {"FrmOS_Impressao", "MskOS_Inicial"},        {"FrmOS_Impressao", "MskOS_Final"},
