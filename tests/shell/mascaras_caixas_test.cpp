@@ -203,9 +203,6 @@ struct SemMascara {
 };
 
 const SemMascara kAindaSemMascara[] = {
-    {"FrmOS_Impressao", "MskDataAgendamentoOS"}, {"FrmOS_Impressao", "MskNum_Requerimento"},
-    {"FrmOS_Impressao", "MskData_ref_Reimpressao"}, {"FrmOS_Impressao", "MskData_Reimpressao"},
-    {"FrmOS_Impressao", "MskOS_Inicial"},        {"FrmOS_Impressao", "MskOS_Final"},
     {"FrmOS_Baixa", "MskNum_OS"},
     {"FrmOS_Baixa", "Msksub_quadrante_rota"}, {"FrmOS_Baixa", "Msksetor"},
     {"FrmOS_Baixa", "Mskquadra"},             {"FrmOS_Baixa", "Msklote"},
