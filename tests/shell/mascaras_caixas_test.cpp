@@ -8,6 +8,7 @@
 #include "inicio_support.h"
 #include "support/janelas_registradas.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QHash>
 #include <QMdiArea>
@@ -22,6 +23,8 @@ struct Mascara {
     const char *janela; // the window's object name
     const char *caixa;
     const char *layout;
+    // The layout is chosen when the clerk enters the box (a search mode).
+    bool aoEntrar = false;
 };
 
 const Mascara kMascaras[] = {
@@ -110,8 +113,10 @@ const Mascara kMascaras[] = {
     {"FrmOS_Impressao", "MskData_Reimpressao", "##/##/####"},
     {"FrmOS_Impressao", "MskOS_Inicial", "######"},
     {"FrmOS_Impressao", "MskOS_Final", "######"},
-    // Closing: the box's layout follows the search mode, by order at first.
-    {"FrmOS_Baixa", "MskNum_OS", "######.####-#"},
+    // Closing: the box's layout follows the search mode. The first opening
+    // chooses the old-number search, which is hidden without renumbered
+    // orders, so entering the box chooses the search by order.
+    {"FrmOS_Baixa", "MskNum_OS", "######.####-#", true},
     // Transfer screen.
     {"FrmDadosParaContaseConsumo", "MskNum_Requerimento", "######.######-#"},
     {"FrmDadosParaContaseConsumo", "MskData_Reimpressao", "##/##/####"},
@@ -203,10 +208,6 @@ struct SemMascara {
 };
 
 const SemMascara kAindaSemMascara[] = {
-    {"FrmOS_Baixa", "MskNum_OS"},
-    {"FrmOS_Baixa", "Msksub_quadrante_rota"}, {"FrmOS_Baixa", "Msksetor"},
-    {"FrmOS_Baixa", "Mskquadra"},             {"FrmOS_Baixa", "Msklote"},
-    {"FrmOS_Baixa", "MskSequencia"},
     {"FrmRequerimentosDiversos", "Msksub_quadrante_rota"}, {"FrmRequerimentosDiversos", "Msksetor"},
     {"FrmRequerimentosDiversos", "Mskquadra"},             {"FrmRequerimentosDiversos", "MskUnidade"},
     {"FrmRequerimentosDiversos", "MskSequencia"},
@@ -310,6 +311,10 @@ TEST_F(MascarasCaixas, EveryListedBoxCarriesItsLayoutAndTakesDigitsOnly)
             if (vistas.contains(chave))
                 continue;
             vistas << chave;
+            if (m.aoEntrar) {
+                QFocusEvent entra(QEvent::FocusIn, Qt::MouseFocusReason);
+                QCoreApplication::sendEvent(e, &entra);
+            }
             const QString layout = layoutDe(e->inputMask());
             if (aindaSemMascara(janela, m.caixa)) {
                 if (!layout.isEmpty())
