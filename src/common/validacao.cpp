@@ -1,5 +1,6 @@
 #include "common/validacao.h"
 #include "common/caixa.h"
+#include "common/mascaras.h"
 #include "common/sqltexto.h"
 #include "common/estado/estado.h"
 
@@ -32,7 +33,7 @@ void recusaDocumento(QLineEdit *controle, const QString &mensagem, const QString
 
 void Valida_CPF(QLineEdit *controle)
 {
-    const QString t = controle->text();
+    const QString t = TextoDigitado(controle);
     if (t.isEmpty())
         return;
     const QString s = t.trimmed();
@@ -50,7 +51,7 @@ void Valida_CPF(QLineEdit *controle)
 
 void Valida_CNPJ(QLineEdit *controle)
 {
-    const QString t = controle->text();
+    const QString t = TextoDigitado(controle);
     if (t.isEmpty())
         return;
     const QString s = t.trimmed();

@@ -12,6 +12,7 @@ namespace rq {
 
 extern const QStringList kSiglasUF;
 
+// A masked box is checked by the characters typed in it, not its separators.
 void Valida_CPF(QLineEdit *controle);
 void Valida_CNPJ(QLineEdit *controle);
 void Valida_UF(const QString &sigla, int &resposta);

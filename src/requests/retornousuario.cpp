@@ -4,6 +4,7 @@
 #include "common/caixa.h"
 #include "common/camposfixos.h"
 #include "common/erros.h"
+#include "common/mascaras.h"
 #include "requests/connection/pedidoligacao_cliente.h"
 #include "search/frmlocalizar_usuario.h"
 
@@ -41,33 +42,10 @@ template <class T> T *rtControle(QWidget *janela, const QString &nome)
     return nullptr;
 }
 
-// The typed characters of a box (a masked box without its literals).
-QString rtDigitado(const QLineEdit *c)
-{
-    if (c->inputMask().isEmpty())
-        return c->text();
-    QString d = c->displayText(), out;
-    const QString mascara = c->inputMask().section(';', 0, 0);
-    for (int i = 0, j = 0; i < mascara.size() && j < d.size(); ++i) {
-        const QChar m = mascara[i];
-        if (m == '\\') {
-            ++i;
-            ++j;
-            continue;
-        }
-        if (QString("<>!").contains(m))
-            continue;
-        if (QString("AaNnXx90Dd#HhBb").contains(m) && d[j] != '_' && d[j] != ' ')
-            out += d[j];
-        ++j;
-    }
-    return out;
-}
-
 QString rtTexto(QWidget *janela, const QString &nome)
 {
     if (auto *c = rtControle<QLineEdit>(janela, nome))
-        return rtDigitado(c);
+        return TextoDigitado(c);
     if (auto *c = rtControle<QComboBox>(janela, nome))
         return c->currentText();
     return {};
@@ -76,7 +54,7 @@ QString rtTexto(QWidget *janela, const QString &nome)
 void rtEscreve(QWidget *janela, const QString &nome, const QString &valor)
 {
     if (auto *c = rtControle<QLineEdit>(janela, nome))
-        c->setText(valor);
+        PoeDigitado(c, valor);
     else if (auto *c = rtControle<QComboBox>(janela, nome))
         c->setCurrentIndex(c->findText(valor, Qt::MatchFixedString));
 }

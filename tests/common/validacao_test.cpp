@@ -1,5 +1,6 @@
 #include "common/caixa.h"
 #include "common/validacao.h"
+#include "common/mascaras.h"
 #include "common/estado/estado.h"
 
 #include <QComboBox>
@@ -38,6 +39,36 @@ TEST_F(Validacao, CpfMessagesAndRefusal)
     QLineEdit vazio;
     Valida_CPF(&vazio);
     EXPECT_EQ(r.quantas(), 0);
+}
+
+// A masked document box is checked by the digits typed: its separators
+// are not part of the number, and an empty one is no number at all.
+TEST_F(Validacao, MaskedDocumentBoxesAreCheckedByTheirDigits)
+{
+    estado().ParamControle211 = true;
+    struct Caso {
+        const char *layout, *digitos;
+        void (*valida)(QLineEdit *);
+        bool aceito;
+    };
+    const Caso casos[] = {
+        {"###.###.###-##", "52998224725", Valida_CPF, true},
+        {"###.###.###-##", "", Valida_CPF, true},
+        {"###.###.###-##", "52998224715", Valida_CPF, false},
+        {"##.###.###/####-##", "11222333000181", Valida_CNPJ, true},
+        {"##.###.###/####-##", "", Valida_CNPJ, true},
+        {"##.###.###/####-##", "11222333000182", Valida_CNPJ, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.digitos);
+        caixa::Roteiro r;
+        QLineEdit e;
+        PoeMascara(&e, c.layout);
+        e.setText(c.digitos);
+        c.valida(&e);
+        EXPECT_EQ(r.quantas(), c.aceito ? 0 : 1);
+        EXPECT_EQ(TextoDigitado(&e), c.aceito ? QString(c.digitos) : QString());
+    }
 }
 
 TEST_F(Validacao, WithoutStrictSettingTheClerkMayGoOn)

@@ -229,6 +229,49 @@ TEST_F(CommitBaixa, TheRequestMovesOnAsTheClosingDecides)
     }
 }
 
+// The map position's boxes take digits only, placed in their layouts; the
+// closing stores the position they mean, in either layout of the routes.
+TEST_F(CommitBaixa, DigitsTypedIntoTheMapBoxesAreStoredAsTheMapPosition)
+{
+    struct Caso {
+        const char *rota, *zona;
+        QStringList digitos; // sub-route, sector, block, lot, sequence
+        const char *subQuadra, *subLote, *mapa;
+    };
+    const Caso casos[] = {
+        {"1", "A", {"3", "", "", "", "12"}, "", "", "A 03000000000012"},
+        {"2", "AB", {"3", "4", "5", "6", "78"}, "B", "C", "AB030405B06C0078"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.mapa);
+        recomeca();
+        basico();
+        cadastros();
+        caixa::Roteiro roteiro;
+        abre();
+        preenche(12, true);
+        // Shown as the load shows them for a new connection.
+        janela->vTipoRotaLeit = c.rota;
+        QLineEdit *caixas[] = {janela->Msksub_quadrante_rota, janela->Msksetor, janela->Mskquadra, janela->Msklote,
+                               janela->MskSequencia};
+        janela->Txtquadrante_zona->show();
+        janela->Txtquadrante_zona->setText(c.zona);
+        janela->Txtsub_quadra->setText(c.subQuadra);
+        janela->Txtsub_lote->setText(c.subLote);
+        for (int i = 0; i < 5; ++i) {
+            caixas[i]->show();
+            caixas[i]->clear();
+            caixas[i]->setCursorPosition(0);
+            QTest::keyClicks(caixas[i], c.digitos[i]);
+        }
+        EXPECT_EQ(janela->Msksub_quadrante_rota->displayText(), "3_");
+        janela->cmdAtualizar_Click();
+        EXPECT_EQ(situacaoOS(), "3") << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(req().scalar("SELECT mapa_cadastral FROM Requerimento WHERE num_requerimento = 100").toString(),
+                  c.mapa);
+    }
+}
+
 TEST_F(CommitBaixa, TheNextRequestOfAnOrderedChainIsReleased)
 {
     basico({}, {{"executar_ordenado", "S"}});

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -1122,6 +1123,61 @@ TEST_F(JanelaImpressaoOS, ADateReprintFromTheWindowPrintsMarkedRowsAndAudits)
                            {u8("REIMPRESSÃO")})
                   .toInt(),
               1);
+}
+
+// The clerk types digits only: typing in a box chooses its mode, the box
+// places the digits in its layout, and the run reprints (or issues) the
+// orders they mean.
+TEST_F(JanelaImpressaoOS, DigitsTypedIntoEachBoxRunItsModeOnTheMeantOrders)
+{
+    requerimento(1, 3);
+    insere(req(), "OS",
+           {{"num_requerimento", 1}, {"data_ref_requerimento", kRefImpOS}, {"num_os", 77}, {"ano_os", 2024},
+            {"dv_os", 1}, {"tipo", 0}, {"Cod_ligacao", 0}, {"natureza", "CONSERTO DE REDE"},
+            {"data_os_emissao", QDateTime(QDate(2024, 3, 5), QTime(16, 45))}, {"situacao", "0"}});
+    const QDate agenda = QDate::currentDate().addDays(2);
+    requerimento(2, 2, 5, agenda.startOfDay());
+    caixa::Roteiro r;
+    ASSERT_TRUE(abre());
+    struct Caso {
+        QLineEdit *caixa;
+        QRadioButton *opcao;
+        QString digitos, mostrado, auditoria, impressa;
+    };
+    const QString diaAgenda = agenda.toString("dd/MM/yyyy");
+    const Caso casos[] = {
+        {f->MskNum_Requerimento, f->OptNumRequerimento_Reimpressao, "1032024", "103202.4_____",
+         u8("REIMPRESSÃO/IMPRESSÃO POR REQ.: 000001.032024"), u8("Nº 000077-")},
+        {f->MskData_ref_Reimpressao, f->OptData_ref_Reimpressao, "032024", "03/2024",
+         u8("REIMPRESSÃO POR DATA REF.: 03/2024"), u8("Nº 000077-")},
+        {f->MskData_Reimpressao, f->OptData_Reimpressao, "05032024", "05/03/2024",
+         u8("REIMPRESSÃO POR DATA DE IMPRESSÃO: 05/03/2024"), u8("Nº 000077-")},
+        {f->MskOS_Inicial, f->OptNumOS_Reimpressao, "77", "77____", u8("REIMPRESSÃO POR NUM. O.S.: 000077 A 000077"),
+         u8("Nº 000077-")},
+        {f->MskDataAgendamentoOS, f->OptImpressaoOSAgendada, agenda.toString("ddMMyyyy"), diaAgenda,
+         u8("IMPRESSÃO OS AGENDADA.: ") + diaAgenda, u8("Nº 000101-")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caixa->objectName().toStdString());
+        f->OptImpressao->setChecked(true);
+        f->OptImpressao_Click();
+        c.caixa->setCursorPosition(0);
+        QTest::keyClicks(c.caixa, c.digitos);
+        if (c.caixa == f->MskOS_Inicial) {
+            f->MskOS_Final->setCursorPosition(0);
+            QTest::keyClicks(f->MskOS_Final, "77");
+        }
+        EXPECT_TRUE(c.opcao->isChecked());
+        EXPECT_EQ(c.caixa->displayText(), c.mostrado);
+        r.limpa();
+        r.responde(caixa::Yes); // straight to the printer
+        f->cmdImprimir_Click();
+        EXPECT_EQ(r.ultima().texto, u8("Término da impressão.")) << r.textos().join("|").toStdString();
+        EXPECT_EQ(auditorias(c.auditoria), 1);
+        const QString texto = f->RptPrint.ultimoDocumento().texto();
+        EXPECT_TRUE(texto.contains(c.impressa)) << texto.toStdString();
+    }
+    EXPECT_EQ(situacao(2), 3);
 }
 
 // ---- automatic mode ----

@@ -4,6 +4,7 @@
 #include "common/caixa.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
+#include "common/mascaras.h"
 #include "common/trabalho.h"
 #include "orders/direct/frmos_revelia.h"
 #include "orders/direct/revelia.h"
@@ -387,21 +388,25 @@ TEST_F(Revelia, FieldRulesOnLeavingABox)
         {j->TxtDoc_RG, "12'3", "12 3", {}},
         {j->txtObservacao, " nota'x ", "NOTA X", {}},
         {j->Txtend_compl_servico, " fundos'", " FUNDOS ", {}},
-        {j->mskTelefone, "(11)3333-444", "(11)3333-444", telefone},
+        {j->mskTelefone, "(11)3333-444", "113333444", telefone},
         {j->mskTelefone, "", "", {}},
         {j->mskTelefone, "1133334444", "1133334444", {}},
+        {j->MskDoc_CIC, "52998224725", "52998224725", {}},
+        {j->MskDoc_CIC, "", "", {}},
+        {j->MskDoc_CNPJ, "", "", {}},
         {j->mskCelRequerente, "1133334444", "(11)3333-4444", {}},
         {j->mskCelRequerente, "11999998888", "(11)99999-8888", {}},
         {j->mskCelRequerente, "119999", "119999", celular},
         {j->MskData_Requerimento, "31/02/2024", "", u8("Data inválida. Verifique...!")},
         {j->MskData_Requerimento, "", "", u8("A data da OS à revelia não pode estar vazia. Verifique...!")},
-        {j->MskData_Requerimento, "29/02/2024", "29/02/2024", {}},
+        {j->MskData_Requerimento, "29/02/2024", "29022024", {}},
     };
+    // Masked boxes are compared by what they hold without their separators.
     for (const Caso &c : casos) {
         r.limpa();
         c.caixa->setText(c.digitado);
         j->SaiDoCampo(c.caixa);
-        EXPECT_EQ(c.caixa->text(), c.esperado) << c.caixa->objectName().toStdString() << " " << c.digitado.toStdString();
+        EXPECT_EQ(TextoDigitado(c.caixa), c.esperado) << c.caixa->objectName().toStdString() << " " << c.digitado.toStdString();
         EXPECT_EQ(r.quantas() ? r.ultima().texto : QString(), c.mensagem) << c.caixa->objectName().toStdString();
     }
     // The requester's complement goes to the service address too.
@@ -560,7 +565,7 @@ TEST_F(Revelia, TheCustomerHandBackFillsOnlyEmptyBoxesAndRefusesDebtTitling)
     EXPECT_EQ(j->vCodLigRpt, "00007-4");
     EXPECT_EQ(j->vSituacaoUsuario, "A");
     EXPECT_EQ(j->TxtNome_requerente->text(), u8("José d'Ávila"));
-    EXPECT_EQ(j->mskTelefone->text(), "1122223333"); // typed first: kept
+    EXPECT_EQ(j->mskTelefone->text(), "(11)2222-3333"); // typed first: kept
     EXPECT_EQ(j->txtEmailRequerente->text(), "jose@exemplo.com");
     EXPECT_EQ(FrmOs_Revelia::CodigoLogradouro(j->CmbEnd_requerente), 1);
     EXPECT_EQ(FrmOs_Revelia::CodigoLogradouro(j->Cmbend_servico), 1);
@@ -577,7 +582,7 @@ TEST_F(Revelia, TheCustomerHandBackFillsOnlyEmptyBoxesAndRefusesDebtTitling)
     escolhe("9");
     EXPECT_TRUE(j->TxtCod_Ligacao->text().isEmpty());
     EXPECT_TRUE(j->TxtNome_requerente->text().isEmpty());
-    EXPECT_TRUE(j->mskTelefone->text().isEmpty());
+    EXPECT_TRUE(TextoDigitado(j->mskTelefone).isEmpty());
 }
 
 TEST_F(Revelia, ANeighbourIsAnOpenRequestOfTheTypeWithinTheIntervalFromTheLastFourDays)
@@ -676,8 +681,8 @@ TEST_F(Revelia, TypedBoxesStopAtWhatTheirColumnsHoldAndNumberBoxesTakeOnlyANumbe
         QString digitado, esperado;
     };
     const Caso casos[] = {
-        {j->MskDoc_CIC, QString(26, '1'), QString(25, '1')},
-        {j->mskTelefone, QString(21, '3'), QString(20, '3')},
+        {j->MskDoc_CIC, QString(12, '1'), "111.111.111-11"},
+        {j->mskTelefone, QString(11, '3'), "(33)3333-3333"},
         {j->mskCelRequerente, "119999988887777", "11999998888777"},
         {j->txtObs_conta_usuario, QString(51, 'x'), QString(50, 'x')},
         {j->TxtCod_Ligacao, "12ab34", "1234"},

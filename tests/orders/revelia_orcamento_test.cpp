@@ -37,6 +37,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTest>
 
 using namespace rq;
 using namespace rqtest;
@@ -961,6 +962,76 @@ TEST_F(ReveliaInsercao, AFailedSaveLeavesBothDatabasesAsTheyWere)
     j = nova("CONSERTO");
     j->CmdDiversos->click();
     EXPECT_EQ(conta("SELECT num_requerimento FROM Requerimento"), 101);
+}
+
+// The clerk types digits only: each masked box places them in its layout
+// and the save stores what they mean; a box left empty is stored as
+// nothing, and an emptied date is no date.
+TEST_F(ReveliaInsercao, DigitsTypedIntoTheMaskedBoxesAreSavedAsMeant)
+{
+    tipoOS(34, "CONSERTO", "00N00", "N");
+    const QDate ontem = QDate::currentDate().addDays(-1);
+    struct Caso {
+        const char *rotaLeit;
+        QStringList digitos; // per box below; empty: left empty
+        const char *telefone, *cpf, *cnpj, *mapa;
+        int numReq, numServ, protocolo;
+        bool grava;
+    };
+    const QString data = ontem.toString("ddMMyyyy");
+    const Caso casos[] = {
+        {"1", {"120", "345", "42", data, "1133334444", "52998224725", "11222333000181", "3", "", "", "", "", "12"},
+         "1133334444", "529.982.247-25", "11.222.333/0001-81", "A 03000000000012", 120, 345, 42, true},
+        {"2", {"", "7", "", data, "", "", "", "3", "4", "5", "6", "78", ""},
+         " ", " ", " ", "A 030405 06 0078", 0, 7, 0, true},
+        {"1", {"", "", "", "", "", "", "", "", "", "", "", "", ""}, "", "", "", "", 0, 0, 0, false},
+    };
+    int numero = 101;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string("route ") + c.rotaLeit + " " + c.digitos.join(",").toStdString());
+        contas().exec("UPDATE Controle SET Tipo_Rota_Leit = ?", {c.rotaLeit});
+        caixa::Roteiro r;
+        FrmOs_Revelia *j = nova("CONSERTO");
+        QLineEdit *caixas[] = {j->MskEnd_num_requerente, j->Mskend_num_servico, j->MskNum_Protocolo,
+                               j->MskData_Requerimento,  j->mskTelefone,        j->MskDoc_CIC,
+                               j->MskDoc_CNPJ,           j->Msksub_quadrante_rota, j->Msksetor,
+                               j->Mskquadra,             j->MskLote,            j->MskUnidade,
+                               j->MskSequencia};
+        for (int i = 0; i < 13; ++i) {
+            caixas[i]->clear();
+            caixas[i]->setCursorPosition(0);
+            QTest::keyClicks(caixas[i], c.digitos[i]);
+        }
+        j->ChkMapaCadastral->setChecked(c.grava);
+        j->Txtquadrante_zona->setText(c.grava ? "A" : "");
+        if (!c.grava)
+            r.responde(caixa::Cancel); // the refusal offers a retry
+        j->CmdDiversos->click();
+        const db::Rows linhas = req().query("SELECT * FROM Requerimento WHERE num_requerimento = ?", {numero});
+        if (!c.grava) {
+            EXPECT_TRUE(linhas.isEmpty());
+            EXPECT_TRUE(r.textos().join("|").contains(u8("Data inválida...!"))) << r.textos().join("|").toStdString();
+            j->fecharTela();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            continue;
+        }
+        ASSERT_EQ(linhas.size(), 1) << r.textos().join("|").toStdString();
+        const db::Row &l = linhas.front();
+        EXPECT_EQ(l.integer("end_num_requerente"), c.numReq);
+        EXPECT_EQ(l.integer("end_num_servico"), c.numServ);
+        EXPECT_EQ(l.integer("Num_Protocolo"), c.protocolo);
+        EXPECT_EQ(ParaDataHora(l.value("data_requerimento")).date(), ontem);
+        EXPECT_EQ(l.text("telefone"), c.telefone);
+        EXPECT_EQ(l.text("Doc_CIC"), c.cpf);
+        EXPECT_EQ(l.text("Doc_CNPJ"), c.cnpj);
+        EXPECT_EQ(l.text("mapa_cadastral"), c.mapa);
+        EXPECT_EQ(ParaDataHora(req().scalar("SELECT data_os_emissao FROM OS WHERE num_requerimento = ?", {numero}))
+                      .date(),
+                  ontem);
+        j->fecharTela();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ++numero;
+    }
 }
 
 TEST_F(ReveliaInsercao, TheSameAddressQuestionNamesTheEarlierRequest)

@@ -8,6 +8,7 @@
 #include "inicio_support.h"
 #include "support/janelas_registradas.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QHash>
 #include <QMdiArea>
@@ -22,6 +23,8 @@ struct Mascara {
     const char *janela; // the window's object name
     const char *caixa;
     const char *layout;
+    // The layout is chosen when the clerk enters the box (a search mode).
+    bool aoEntrar = false;
 };
 
 const Mascara kMascaras[] = {
@@ -110,8 +113,10 @@ const Mascara kMascaras[] = {
     {"FrmOS_Impressao", "MskData_Reimpressao", "##/##/####"},
     {"FrmOS_Impressao", "MskOS_Inicial", "######"},
     {"FrmOS_Impressao", "MskOS_Final", "######"},
-    // Closing: the box's layout follows the search mode, by order at first.
-    {"FrmOS_Baixa", "MskNum_OS", "######.####-#"},
+    // Closing: the box's layout follows the search mode. The first opening
+    // chooses the old-number search, which is hidden without renumbered
+    // orders, so entering the box chooses the search by order.
+    {"FrmOS_Baixa", "MskNum_OS", "######.####-#", true},
     // Transfer screen.
     {"FrmDadosParaContaseConsumo", "MskNum_Requerimento", "######.######-#"},
     {"FrmDadosParaContaseConsumo", "MskData_Reimpressao", "##/##/####"},
@@ -193,47 +198,6 @@ const Mascara kMascaras[] = {
     {"FrmCadManobra", "mskDataFinalExec", "##/##/####"},
 };
 
-// Boxes still typed free. Their windows read and write the box texts as
-// typed (an empty masked box reads as its separators, a filled one keeps
-// them), so each takes its layout together with those readers and its
-// window's checks; one that has its layout must leave this list.
-struct SemMascara {
-    const char *janela;
-    const char *caixa;
-};
-
-const SemMascara kAindaSemMascara[] = {
-    {"FrmOs_Revelia", "Msksub_quadrante_rota"}, {"FrmOs_Revelia", "Msksetor"},
-    {"FrmOs_Revelia", "Mskquadra"},             {"FrmOs_Revelia", "MskLote"},
-    {"FrmOs_Revelia", "MskUnidade"},            {"FrmOs_Revelia", "MskSequencia"},
-    {"FrmOs_Revelia", "MskEnd_num_requerente"}, {"FrmOs_Revelia", "Mskend_num_servico"},
-    {"FrmOs_Revelia", "MskNum_Protocolo"},      {"FrmOs_Revelia", "MskData_Requerimento"},
-    {"FrmOs_Revelia", "mskTelefone"},           {"FrmOs_Revelia", "MskDoc_CIC"},
-    {"FrmOs_Revelia", "MskDoc_CNPJ"},
-    {"FrmOS_Impressao", "MskDataAgendamentoOS"}, {"FrmOS_Impressao", "MskNum_Requerimento"},
-    {"FrmOS_Impressao", "MskData_ref_Reimpressao"}, {"FrmOS_Impressao", "MskData_Reimpressao"},
-    {"FrmOS_Impressao", "MskOS_Inicial"},        {"FrmOS_Impressao", "MskOS_Final"},
-    {"FrmOS_Baixa", "MskNum_OS"},
-    {"FrmOS_Baixa", "Msksub_quadrante_rota"}, {"FrmOS_Baixa", "Msksetor"},
-    {"FrmOS_Baixa", "Mskquadra"},             {"FrmOS_Baixa", "Msklote"},
-    {"FrmOS_Baixa", "MskSequencia"},
-    {"FrmTelaMonitoramento", "MskCalendarioDtinicial"}, {"FrmTelaMonitoramento", "MskCalendarioDtfinal"},
-    {"FrmTelaMonitoramento", "mskDataAgendamento"},     {"FrmTelaMonitoramento", "MskPeriodoInicial"},
-    {"FrmTelaMonitoramento", "MskPeriodoFinal"},        {"FrmTelaMonitoramento", "MskData_ref2"},
-    {"FrmTelaMonitoramento", "MskNumContas01"},         {"FrmTelaMonitoramento", "MskDiasAtraso"},
-    {"FrmTelaMonitoramento", "MskNumContas02"},         {"FrmTelaMonitoramento", "MskData_RefinicDA"},
-    {"FrmTelaMonitoramento", "MskData_ReffinalDA"},     {"FrmTelaMonitoramento", "mskValidadeReaviso"},
-    {"FrmTelaMonitoramento", "mskdata_ref"},
-};
-
-bool aindaSemMascara(const QString &janela, const QString &caixa)
-{
-    for (const SemMascara &s : kAindaSemMascara)
-        if (janela == QLatin1String(s.janela) && caixa == QLatin1String(s.caixa))
-            return true;
-    return false;
-}
-
 // The layout of a Qt input mask, in the notation above.
 QString layoutDe(const QString &mascaraQt)
 {
@@ -312,12 +276,11 @@ TEST_F(MascarasCaixas, EveryListedBoxCarriesItsLayoutAndTakesDigitsOnly)
             if (vistas.contains(chave))
                 continue;
             vistas << chave;
-            const QString layout = layoutDe(e->inputMask());
-            if (aindaSemMascara(janela, m.caixa)) {
-                if (!layout.isEmpty())
-                    faltas << chave + ": has a layout now, take it off the list of boxes still typed free";
-                continue;
+            if (m.aoEntrar) {
+                QFocusEvent entra(QEvent::FocusIn, Qt::MouseFocusReason);
+                QCoreApplication::sendEvent(e, &entra);
             }
+            const QString layout = layoutDe(e->inputMask());
             if (layout != QLatin1String(m.layout)) {
                 faltas << QString("%1 %2: \"%3\", not \"%4\"")
                               .arg(rqtest::ondeNomeado(m.caixa, janela), chave, layout, m.layout);

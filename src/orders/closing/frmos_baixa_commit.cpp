@@ -24,6 +24,7 @@
 #include "common/ligacao_criada.h"
 #include "common/janelas.h"
 #include "common/limites.h"
+#include "common/mascaras.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
@@ -46,8 +47,8 @@ namespace {
 
 const char *kTituloCommit = "Controle de Dados";
 
-bool bcVazia(const QLineEdit *c) { return c->text().trimmed().isEmpty(); }
-int bcValor(const QLineEdit *c) { return c->text().trimmed().toInt(); }
+bool bcVazia(const QLineEdit *c) { return TextoDigitado(c).trimmed().isEmpty(); }
+int bcValor(const QLineEdit *c) { return TextoDigitado(c).trimmed().toInt(); }
 
 // A date box as stored: the server's zero date when empty.
 QVariant bcData(const QLineEdit *c)
@@ -774,9 +775,9 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         vTransferirAposBaixa = r.transferir;
     QVariant mapa = rsRequerimento.value("mapa_cadastral");
     if (!oculto(Txtquadrante_zona))
-        mapa = baixa::TextoMapaCadastral(vTipoRotaLeit, Txtquadrante_zona->text(), Msksub_quadrante_rota->text(),
-                                         Msksetor->text(), Mskquadra->text(), Txtsub_quadra->text(), Msklote->text(),
-                                         Txtsub_lote->text(), MskSequencia->text());
+        mapa = baixa::TextoMapaCadastral(vTipoRotaLeit, Txtquadrante_zona->text(), TextoDigitado(Msksub_quadrante_rota),
+                                         TextoDigitado(Msksetor), TextoDigitado(Mskquadra), Txtsub_quadra->text(),
+                                         TextoDigitado(Msklote), Txtsub_lote->text(), TextoDigitado(MskSequencia));
     c.exec("UPDATE Requerimento SET cod_equipe = 0, Situacao = ?, deferimento = ?, Observacao = ?, mapa_cadastral = ? "
            "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
            {req.situacao, req.deferimento, req.observacao, mapa, vNumRequerimentoOS, vDataRefRequerimentoOS});

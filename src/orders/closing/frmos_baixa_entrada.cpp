@@ -10,6 +10,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/mascaras.h"
 #include "common/utf8.h"
 #include "requests/common/valores.h"
 
@@ -94,10 +95,15 @@ void FrmOS_Baixa::montaEntrada()
              MskTipo_pub3, MskTipo_out3}},
         {2, {Msksub_quadrante_rota, Msksetor, Mskquadra, Msklote}},
         {4, {MskSequencia}}};
+    // The map position's parts carry their layouts; the others take digits.
+    const QList<QLineEdit *> mapa{Msksub_quadrante_rota, Msksetor, Mskquadra, Msklote, MskSequencia};
     for (const auto &[n, caixas] : digitos)
         for (QLineEdit *c : caixas) {
             c->setProperty("digitos", n);
-            c->setValidator(new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(n)), c));
+            if (mapa.contains(c))
+                PoeMascara(c, QString(n, '#'));
+            else
+                c->setValidator(new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(n)), c));
         }
     TxtTipoPiso->setMaxLength(25);
 
@@ -526,7 +532,7 @@ void FrmOS_Baixa::TxtArea_construida_LostFocus() { TxtTestada_LostFocus(TxtArea_
 
 void FrmOS_Baixa::caixaDigitos_LostFocus(QLineEdit *caixa)
 {
-    const QString t = caixa->text().trimmed();
+    const QString t = TextoDigitado(caixa).trimmed();
     if (t.isEmpty())
         return;
     // What the box holds is digits only; a longer number stays whole.

@@ -14,6 +14,7 @@
 #include "common/grade_pares.h"
 #include "common/janelas.h"
 #include "common/limites.h"
+#include "common/mascaras.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/trabalho.h"
@@ -45,8 +46,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
@@ -382,27 +381,25 @@ void FrmOs_Revelia::liga()
         {Txtsub_quadra, 1},         {Txtsub_lote, 1}};
     for (const auto &[c, n] : maximos)
         c->setMaxLength(n);
-    // Digits only, as many as the old masks took.
-    const std::pair<QLineEdit *, int> digitos[] = {
-        {MskEnd_num_requerente, 5}, {Mskend_num_servico, 5}, {MskNum_Protocolo, 6}, {Msksub_quadrante_rota, 2},
-        {Msksetor, 2},              {Mskquadra, 2},           {MskLote, 2},         {MskUnidade, 4},
-        {MskSequencia, 4}};
-    for (const auto &[c, n] : digitos)
-        c->setValidator(new QRegularExpressionValidator(QRegularExpression(QString("\\d{0,%1}").arg(n)), c));
+    // Boxes of a fixed layout; the window reads what was typed in them.
+    const std::pair<QLineEdit *, const char *> mascaras[] = {
+        {MskEnd_num_requerente, "#####"},   {Mskend_num_servico, "#####"}, {MskNum_Protocolo, "######"},
+        {Msksub_quadrante_rota, "##"},      {Msksetor, "##"},              {Mskquadra, "##"},
+        {MskLote, "##"},                    {MskUnidade, "####"},          {MskSequencia, "####"},
+        {MskData_Requerimento, "##/##/####"}, {mskTelefone, "(##)####-####"}, {MskDoc_CIC, "###.###.###-##"},
+        {MskDoc_CNPJ, "##.###.###/####-##"}};
+    for (const auto &[c, layout] : mascaras)
+        PoeMascara(c, layout);
     // What the request's columns hold: PostgreSQL refuses more.
     using schema::Banco;
-    limitaPelaColuna(MskDoc_CIC, Banco::Requerim, "REQUERIMENTO", "Doc_CIC", u("CPF"));
-    limitaPelaColuna(MskDoc_CNPJ, Banco::Requerim, "REQUERIMENTO", "Doc_CNPJ", u("CNPJ"));
-    limitaPelaColuna(mskTelefone, Banco::Requerim, "REQUERIMENTO", "telefone", u("Telefone"));
     limitaPelaColuna(mskCelRequerente, Banco::Requerim, "REQUERIMENTO", "telefone_celular_requerente", u("Celular"));
     limitaPelaColuna(TxtobservacaoReq, Banco::Requerim, "REQUERIMENTO", "observacaoReq", u("Obs. requerimento"));
     limitaPelaColuna(txtObs_conta_usuario, Banco::Requerim, "REQUERIMENTO", "Obs_conta_usuario", u("Obs. conta"));
     limitaValorBr(Txtdesconto, Banco::Requerim, "REQUERIMENTO", "desconto", u("Desconto"));
     limitaValorBr(TxtValorEntrada, Banco::Requerim, "Orcamento", "Valor_PrimeiraParc", u("Entrada"));
     limitaPelaColuna(TxtCod_Ligacao, Banco::Requerim, "REQUERIMENTO", "Cod_ligacao", u("Ligação"));
-    // The request number as shown (000000.aaaamm-d) and the date (dd/mm/aaaa).
+    // The request number as shown (000000.aaaamm-d).
     limitaTextoLivre(TxtNum_requerimento, 15);
-    limitaTextoLivre(MskData_Requerimento, 10);
     // The request's situation as the window names it.
     limitaTextoLivre(TxtSituacao, 50);
     limitaDigitos(TxtCopias, 3, u("Cópias"));
@@ -829,13 +826,13 @@ void FrmOs_Revelia::instalaRegras()
                                                     {MskNum_Protocolo, 6}};
     for (const auto &[c, n] : larguras)
         regra(c, [c = c, n = n] {
-            if (!c->text().trimmed().isEmpty())
-                c->setText(zeros(fixo::ValorNumerico(c->text()), n));
+            if (const QString d = TextoDigitado(c); !d.isEmpty())
+                c->setText(zeros(fixo::ValorNumerico(d), n));
         });
     regra(MskData_Requerimento, [this] { regraData(); });
     regra(MskEnd_num_requerente, [this] { copiaNumero(); });
     regra(mskTelefone, [this] {
-        const int n = int(Somente_Numeros(mskTelefone->text()).size());
+        const int n = int(TextoDigitado(mskTelefone).size());
         if (n > 0 && n < 10) {
             caixa::MsgBox(u("Número de telefone do requerente inválido. Verifique...!"), caixa::Exclamacao,
                           "Controle de dados");
@@ -875,12 +872,13 @@ void FrmOs_Revelia::SaiDoCampo(QWidget *campo)
 
 void FrmOs_Revelia::regraData()
 {
-    if (MskData_Requerimento->text().trimmed().isEmpty()) {
+    const QString digitada = TextoDigitado(MskData_Requerimento);
+    if (digitada.isEmpty()) {
         caixa::MsgBox(u("A data da OS à revelia não pode estar vazia. Verifique...!"), caixa::Informacao, kDadosOR);
         devolveFoco(MskData_Requerimento);
         return;
     }
-    const QString d = Somente_Numeros(MskData_Requerimento->text()).leftJustified(8, '0');
+    const QString d = digitada.leftJustified(8, '0');
     if (!ligacao::DataDigitada(d).isValid()) {
         caixa::MsgBox(u("Data inválida. Verifique...!"), caixa::Informacao, kDadosOR);
         MskData_Requerimento->clear();
@@ -935,8 +933,8 @@ void FrmOs_Revelia::copiaNumero()
 {
     if (!vCopiaEndServico)
         return;
-    const QString servico = Mskend_num_servico->text().trimmed();
-    if (servico == MskEnd_num_requerente->text().trimmed())
+    const QString servico = TextoDigitado(Mskend_num_servico);
+    if (servico == TextoDigitado(MskEnd_num_requerente))
         return;
     if (!servico.isEmpty() &&
         caixa::MsgBox(u("Número do endereço de serviço já preenchido.") + "\n" +

@@ -15,6 +15,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/mascaras.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "orders/direct/consulta_revelia.h"
@@ -139,10 +140,10 @@ void FrmOs_Revelia::mostraOS(const db::Row &r, const revelia::CargaOSRevelia &c)
     if (r.integer("end_num_requerente") > 0)
         MskEnd_num_requerente->setText(QString::number(r.integer("end_num_requerente")));
     Txtend_compl_requerente->setText(r.text("end_compl_requerente").trimmed());
-    mskTelefone->setText(r.text("telefone").trimmed());
+    PoeDigitado(mskTelefone, r.text("telefone").trimmed());
     TxtDoc_RG->setText(r.text("doc_Rg").trimmed());
-    MskDoc_CIC->setText(r.text("Doc_CIC").trimmed());
-    MskDoc_CNPJ->setText(r.text("Doc_CNPJ").trimmed());
+    PoeDigitado(MskDoc_CIC, r.text("Doc_CIC").trimmed());
+    PoeDigitado(MskDoc_CNPJ, r.text("Doc_CNPJ").trimmed());
     // 12.
     if (c.endRequerente) {
         for (QWidget *w :
@@ -428,7 +429,7 @@ FrmOs_Revelia::dispararRequerimentoLink(const db::Row &u_, const QString &vvTipo
     TxtCod_Ligacao->setText(zeros(cod, 5));
     vCodLigRpt = zeros(cod, 5) + "-" + u_.text("Dv_ligacao").trimmed();
     // 4.-7. Only what is empty takes the register's values.
-    auto vazio = [](const QLineEdit *c) { return c->text().trimmed().isEmpty(); };
+    auto vazio = [](const QLineEdit *c) { return TextoDigitado(c).trimmed().isEmpty(); };
     if (vazio(TxtNome_requerente))
         TxtNome_requerente->setText(u_.text("Nome").trimmed());
     if (CmbEnd_requerente->currentText().trimmed().isEmpty()) {
@@ -441,7 +442,7 @@ FrmOs_Revelia::dispararRequerimentoLink(const db::Row &u_, const QString &vvTipo
         {mskTelefone, "telefone"}, {TxtDoc_RG, "doc_Rg"}, {MskDoc_CIC, "Doc_CIC"}, {MskDoc_CNPJ, "Doc_CNPJ"}};
     for (const auto &[caixaDoc, coluna] : documentos)
         if (vazio(caixaDoc))
-            caixaDoc->setText(u_.text(coluna).trimmed());
+            PoeDigitado(caixaDoc, u_.text(coluna).trimmed());
     if (Cmbend_servico->currentText().trimmed().isEmpty()) {
         Busca_Logradouro(u_.integer("end_imo"), 2);
         if (u_.integer("num_imo") > 0)

@@ -14,6 +14,7 @@
 #include "common/erros.h"
 #include "common/estado/estado.h"
 #include "common/janelas.h"
+#include "common/mascaras.h"
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/trabalho.h"
@@ -41,8 +42,8 @@ namespace {
 
 const char *kDadosGR = "Controle de Dados";
 
-bool vazioGRev(const QLineEdit *c) { return c->text().trimmed().isEmpty(); }
-qint64 numeroGRev(const QLineEdit *c) { return fixo::ValorNumerico(c->text()); }
+bool vazioGRev(const QLineEdit *c) { return TextoDigitado(c).trimmed().isEmpty(); }
+qint64 numeroGRev(const QLineEdit *c) { return fixo::ValorNumerico(TextoDigitado(c)); }
 
 QString situacaoTextoRev(const QString &s)
 {

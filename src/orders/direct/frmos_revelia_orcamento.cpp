@@ -6,6 +6,7 @@
 #include "common/caixa.h"
 #include "common/camposfixos.h"
 #include "common/erros.h"
+#include "common/mascaras.h"
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "orders/direct/gravacao_revelia.h"
@@ -405,38 +406,38 @@ revelia::DadosOSRevelia FrmOs_Revelia::DadosTela() const
     d.codLigacao = TxtCod_Ligacao->text();
     d.nomeRequerente = TxtNome_requerente->text();
     d.endRequerente = CodigoLogradouro(CmbEnd_requerente);
-    d.endNumRequerente = MskEnd_num_requerente->text();
+    d.endNumRequerente = TextoDigitado(MskEnd_num_requerente);
     d.endComplRequerente = Txtend_compl_requerente->text();
     d.celular = mskCelRequerente->text();
     d.email = txtEmailRequerente->text();
-    d.telefone = mskTelefone->text();
+    d.telefone = TextoDigitado(mskTelefone);
     d.rg = TxtDoc_RG->text();
-    d.cpf = MskDoc_CIC->text();
-    d.cnpj = MskDoc_CNPJ->text();
+    d.cpf = TextoDigitado(MskDoc_CIC);
+    d.cnpj = TextoDigitado(MskDoc_CNPJ);
     d.natureza = TxtNatureza->text();
     d.arrayEndRequerente = txtArray_EndRequerente->text();
     d.arrayEndServico = txtArray_EndServico->text();
     d.endServico = CodigoLogradouro(Cmbend_servico);
     d.ladoDireito = CodigoLogradouro(Cmbend_servico_lado_direito);
     d.ladoEsquerdo = CodigoLogradouro(Cmbend_servico_lado_esquerdo);
-    d.endNumServico = Mskend_num_servico->text();
+    d.endNumServico = TextoDigitado(Mskend_num_servico);
     d.endComplServico = Txtend_compl_servico->text();
     d.mapaMarcado = ChkMapaCadastral->isChecked();
     d.tipoRotaLeit = Tipo_Rota_Leit;
     d.zona = Txtquadrante_zona->text();
-    d.rota = Msksub_quadrante_rota->text();
-    d.setor = Msksetor->text();
-    d.quadra = Mskquadra->text();
+    d.rota = TextoDigitado(Msksub_quadrante_rota);
+    d.setor = TextoDigitado(Msksetor);
+    d.quadra = TextoDigitado(Mskquadra);
     d.subQuadra = Txtsub_quadra->text();
-    d.lote = MskLote->text();
+    d.lote = TextoDigitado(MskLote);
     d.subLote = Txtsub_lote->text();
-    d.unidade = MskUnidade->text();
-    d.sequencia = MskSequencia->text();
+    d.unidade = TextoDigitado(MskUnidade);
+    d.sequencia = TextoDigitado(MskSequencia);
     d.observacao = txtObservacao->text();
     d.observacaoReq = TxtobservacaoReq->text();
     d.obsContaUsuario = txtObs_conta_usuario->text();
-    d.numProtocolo = MskNum_Protocolo->text();
-    d.dataRequerimento = MskData_Requerimento->text();
+    d.numProtocolo = TextoDigitado(MskNum_Protocolo);
+    d.dataRequerimento = TextoDigitado(MskData_Requerimento);
     d.linhasOrcamento = linhasOrcamento();
     d.tipoCobrancaTexto = CmbTipo_Cobranca->currentText();
     d.descontoTexto = Txtdesconto->text();

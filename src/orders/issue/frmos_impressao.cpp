@@ -11,6 +11,7 @@
 #include "common/fila_remota.h"
 #include "common/janelas.h"
 #include "common/limites.h"
+#include "common/mascaras.h"
 #include "common/pontes_os.h"
 #include "common/regras.h"
 #include "common/relatorio.h"
@@ -47,16 +48,6 @@ const char *kTituloImpOS = "Controle de Dados";
 
 QPointer<FrmOS_Impressao> gImpressaoAberta;
 QString gPdfTesteImpOS;
-
-// The digits of a box; its mask characters are display only.
-QString digitosImpOS(const QLineEdit *c)
-{
-    QString d;
-    for (QChar ch : c->text())
-        if (ch.isDigit())
-            d += ch;
-    return d;
-}
 
 void mensagemImpOS(const QString &texto, int estilo = caixa::Critico)
 {
@@ -107,11 +98,10 @@ void FrmOS_Impressao::montaJanela()
         o = new QRadioButton(u(texto), this);
         o->setObjectName(nome);
     };
-    auto caixaTexto = [this](QLineEdit *&c, const char *nome, const char *mascara, int max) {
+    auto caixaTexto = [this](QLineEdit *&c, const char *nome, const char *layout) {
         c = new QLineEdit(this);
         c->setObjectName(nome);
-        c->setPlaceholderText(mascara);
-        c->setMaxLength(max);
+        PoeMascara(c, layout);
         c->installEventFilter(this);
     };
     auto lista = [this](QListWidget *&l, const char *nome) {
@@ -133,13 +123,13 @@ void FrmOS_Impressao::montaJanela()
     opcao(OptData_ref_Reimpressao, "OptData_ref_Reimpressao", "Reimpressão por referência do req.:");
     opcao(OptData_Reimpressao, "OptData_Reimpressao", "Reimpressão por data impressão:");
     opcao(OptNumOS_Reimpressao, "OptNumOS_Reimpressao", "Reimpressão por núm. OS:");
-    caixaTexto(MskDataAgendamentoOS, "MskDataAgendamentoOS", "__/__/____", 10);
-    caixaTexto(MskNum_Requerimento, "MskNum_Requerimento", "______.______", 13);
+    caixaTexto(MskDataAgendamentoOS, "MskDataAgendamentoOS", "##/##/####");
+    caixaTexto(MskNum_Requerimento, "MskNum_Requerimento", "######.######");
     MskNum_Requerimento->setToolTip(u("Número + mês + ano do requerimento"));
-    caixaTexto(MskData_ref_Reimpressao, "MskData_ref_Reimpressao", "__/____", 7);
-    caixaTexto(MskData_Reimpressao, "MskData_Reimpressao", "__/__/____", 10);
-    caixaTexto(MskOS_Inicial, "MskOS_Inicial", "______", 6);
-    caixaTexto(MskOS_Final, "MskOS_Final", "______", 6);
+    caixaTexto(MskData_ref_Reimpressao, "MskData_ref_Reimpressao", "##/####");
+    caixaTexto(MskData_Reimpressao, "MskData_Reimpressao", "##/##/####");
+    caixaTexto(MskOS_Inicial, "MskOS_Inicial", "######");
+    caixaTexto(MskOS_Final, "MskOS_Final", "######");
     botao(cmdLiberaOs, "cmdLiberaOs", "Libera");
     cmdLiberaOs->setToolTip(u("Libera impressão de Os - 1ª Via"));
     cmdLiberaOs->hide();
@@ -646,21 +636,21 @@ bool FrmOS_Impressao::eventFilter(QObject *o, QEvent *ev)
 
 void FrmOS_Impressao::MskNum_Requerimento_LostFocus()
 {
-    const QString d = digitosImpOS(MskNum_Requerimento);
+    const QString d = TextoDigitado(MskNum_Requerimento);
     if (!d.isEmpty())
         MskNum_Requerimento->setText(d.rightJustified(12, '0').left(6) + "." + d.rightJustified(12, '0').mid(6));
 }
 
 void FrmOS_Impressao::MskOS_LostFocus(QLineEdit *caixa)
 {
-    const QString d = digitosImpOS(caixa);
+    const QString d = TextoDigitado(caixa);
     if (!d.isEmpty())
         caixa->setText(d.rightJustified(6, '0'));
 }
 
 bool FrmOS_Impressao::MskData_Reimpressao_LostFocus()
 {
-    const QString d = digitosImpOS(MskData_Reimpressao);
+    const QString d = TextoDigitado(MskData_Reimpressao);
     if (d.isEmpty())
         return true;
     const QString t = d.rightJustified(8, '0');
@@ -678,7 +668,7 @@ bool FrmOS_Impressao::MskData_Reimpressao_LostFocus()
 
 bool FrmOS_Impressao::MskData_ref_Reimpressao_LostFocus()
 {
-    const QString d = digitosImpOS(MskData_ref_Reimpressao);
+    const QString d = TextoDigitado(MskData_ref_Reimpressao);
     if (d.isEmpty())
         return true;
     const QString texto = d.left(2) + "/" + d.mid(2);
@@ -695,7 +685,7 @@ bool FrmOS_Impressao::MskData_ref_Reimpressao_LostFocus()
 
 bool FrmOS_Impressao::MskDataAgendamentoOS_LostFocus()
 {
-    const QString d = digitosImpOS(MskDataAgendamentoOS);
+    const QString d = TextoDigitado(MskDataAgendamentoOS);
     if (d.isEmpty())
         return true;
     QString texto = d.left(2) + "/" + d.mid(2, 2) + "/" + d.mid(4);
@@ -765,27 +755,26 @@ void FrmOS_Impressao::Executa_Impressao()
         ampulheta = std::make_unique<Ampulheta>();
     }
     if (OptNumRequerimento_Reimpressao->isChecked()) {
-        if (MskNum_Requerimento->text().trimmed().isEmpty())
+        if (TextoDigitado(MskNum_Requerimento).isEmpty())
             return para(MskNum_Requerimento, u("É necessário informar o no. do requerimento...!"));
         LstTipo->clearSelection();
     }
-    if (OptData_ref_Reimpressao->isChecked() && digitosImpOS(MskData_ref_Reimpressao).isEmpty())
+    if (OptData_ref_Reimpressao->isChecked() && TextoDigitado(MskData_ref_Reimpressao).isEmpty())
         return para(MskData_ref_Reimpressao, u("É necessário possuir a data de ref. para a reimpressão...!"));
-    if (OptData_Reimpressao->isChecked() && digitosImpOS(MskData_Reimpressao).isEmpty())
+    if (OptData_Reimpressao->isChecked() && TextoDigitado(MskData_Reimpressao).isEmpty())
         return para(MskData_Reimpressao, u("É necessário informar a data para a reimpressão...!"));
     if (OptNumOS_Reimpressao->isChecked()) {
-        if (MskOS_Inicial->text().trimmed().isEmpty())
-            MskOS_Inicial->setText("000000");
-        if (MskOS_Final->text().trimmed().isEmpty())
-            MskOS_Final->setText("000000");
-        const qint64 ini = digitosImpOS(MskOS_Inicial).toLongLong(), fim = digitosImpOS(MskOS_Final).toLongLong();
+        for (QLineEdit *c : {MskOS_Inicial, MskOS_Final})
+            if (TextoDigitado(c).isEmpty())
+                c->setText("000000");
+        const qint64 ini = TextoDigitado(MskOS_Inicial).toLongLong(), fim = TextoDigitado(MskOS_Final).toLongLong();
         if (ini == 0 && fim == 0)
             return para(MskOS_Inicial, u("É necessário informar o intervalo de OS...!"));
         if (fim < ini)
             return para(MskOS_Inicial, u("OS inicial MAIOR que OS final...!"));
         LstTipo->clearSelection();
     }
-    if (OptImpressaoOSAgendada->isChecked() && digitosImpOS(MskDataAgendamentoOS).isEmpty())
+    if (OptImpressaoOSAgendada->isChecked() && TextoDigitado(MskDataAgendamentoOS).isEmpty())
         return para(MskDataAgendamentoOS, u("É necessário informar a data de agendamento da OS...!"));
 
     vTiposSel.clear();
@@ -799,20 +788,20 @@ void FrmOS_Impressao::Executa_Impressao()
     if (primeira) {
         vDescricaoProcesso = u("IMPRESSÃO");
     } else if (agendada) {
-        const QString d = digitosImpOS(MskDataAgendamentoOS);
+        const QString d = TextoDigitado(MskDataAgendamentoOS);
         vDescricaoProcesso = u("IMPRESSÃO OS AGENDADA.: ") + d.left(2) + "/" + d.mid(2, 2) + "/" + d.mid(4);
     } else if (porRequerimento) {
-        const QString d = digitosImpOS(MskNum_Requerimento).rightJustified(12, '0');
+        const QString d = TextoDigitado(MskNum_Requerimento).rightJustified(12, '0');
         vDescricaoProcesso = u("REIMPRESSÃO/IMPRESSÃO POR REQ.: ") + d.left(6) + "." + d.mid(6);
     } else if (OptData_ref_Reimpressao->isChecked()) {
-        const QString d = digitosImpOS(MskData_ref_Reimpressao);
+        const QString d = TextoDigitado(MskData_ref_Reimpressao);
         vDescricaoProcesso = u("REIMPRESSÃO POR DATA REF.: ") + d.left(2) + "/" + d.mid(2);
     } else if (OptData_Reimpressao->isChecked()) {
-        const QString d = digitosImpOS(MskData_Reimpressao);
+        const QString d = TextoDigitado(MskData_Reimpressao);
         vDescricaoProcesso = u("REIMPRESSÃO POR DATA DE IMPRESSÃO: ") + d.left(2) + "/" + d.mid(2, 2) + "/" + d.mid(4);
     } else if (OptNumOS_Reimpressao->isChecked()) {
-        vDescricaoProcesso = u("REIMPRESSÃO POR NUM. O.S.: ") + digitosImpOS(MskOS_Inicial).rightJustified(6, '0') +
-                             " A " + digitosImpOS(MskOS_Final).rightJustified(6, '0');
+        vDescricaoProcesso = u("REIMPRESSÃO POR NUM. O.S.: ") + TextoDigitado(MskOS_Inicial).rightJustified(6, '0') +
+                             " A " + TextoDigitado(MskOS_Final).rightJustified(6, '0');
     }
 
     bool semFechamento = false;
@@ -821,7 +810,7 @@ void FrmOS_Impressao::Executa_Impressao()
         if (!semFechamento)
             executaPrimeiraEmissao(agendada);
     } else if (porRequerimento) {
-        const QString d = digitosImpOS(MskNum_Requerimento).rightJustified(12, '0');
+        const QString d = TextoDigitado(MskNum_Requerimento).rightJustified(12, '0');
         ReimpressaoOS r;
         r.modo = ModoReimpressaoOS::Requerimento;
         r.numRequerimento = d.left(6).toInt();
@@ -838,16 +827,16 @@ void FrmOS_Impressao::Executa_Impressao()
     } else {
         ReimpressaoOS r;
         if (OptData_ref_Reimpressao->isChecked()) {
-            const QString d = digitosImpOS(MskData_ref_Reimpressao);
+            const QString d = TextoDigitado(MskData_ref_Reimpressao);
             r.modo = ModoReimpressaoOS::Referencia;
             r.dataRef = d.mid(2, 4) + d.left(2);
         } else if (OptData_Reimpressao->isChecked()) {
             r.modo = ModoReimpressaoOS::Data;
-            r.data = QDate::fromString(digitosImpOS(MskData_Reimpressao), "ddMMyyyy");
+            r.data = QDate::fromString(TextoDigitado(MskData_Reimpressao), "ddMMyyyy");
         } else {
             r.modo = ModoReimpressaoOS::Intervalo;
-            r.osInicial = digitosImpOS(MskOS_Inicial).toInt();
-            r.osFinal = digitosImpOS(MskOS_Final).toInt();
+            r.osInicial = TextoDigitado(MskOS_Inicial).toInt();
+            r.osFinal = TextoDigitado(MskOS_Final).toInt();
             semFechamento = controle.vRefAtual.isEmpty();
         }
         if (!semFechamento)
@@ -887,7 +876,7 @@ void FrmOS_Impressao::Executa_Impressao()
     }
     if (porRequerimento) {
         db::Connection &req = ConexaoRequerimento();
-        const QString d = digitosImpOS(MskNum_Requerimento).rightJustified(12, '0');
+        const QString d = TextoDigitado(MskNum_Requerimento).rightJustified(12, '0');
         if (req.scalar("SELECT 1 FROM " + tabReq(req, "Requerimento") +
                            " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND data_agendamentoOS > ? LIMIT 1",
                        {d.left(6).toInt(), d.right(4) + d.mid(6, 2), QDateTime::currentDateTime()})
@@ -983,7 +972,7 @@ void FrmOS_Impressao::executaPrimeiraEmissao(bool agendada)
     }
     preparaExecucao();
     if (agendada) {
-        const QString d = digitosImpOS(MskDataAgendamentoOS);
+        const QString d = TextoDigitado(MskDataAgendamentoOS);
         execucao.agendamento = QDate::fromString(d.left(2) + "/" + d.mid(2, 2) + "/" + d.mid(4), "dd/MM/yyyy");
     }
     execucao.primeiraEmissao = OptImpressao->isChecked();

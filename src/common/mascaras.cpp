@@ -1,0 +1,80 @@
+#include "common/mascaras.h"
+
+#include <QLineEdit>
+
+namespace rq {
+
+namespace {
+
+// Characters a Qt input mask reads as places or case switches.
+const QString kMetaMascara = QStringLiteral("AaNnXx90DdHhBb#><!{}[]\\;");
+const QString kLugarMascara = QStringLiteral("AaNnXx90DdHhBb#");
+
+bool lugaresDeDigito(const QString &mascara)
+{
+    for (int i = 0; i < mascara.size(); ++i) {
+        const QChar c = mascara[i];
+        if (c == '\\')
+            ++i;
+        else if (kLugarMascara.contains(c) && !QStringLiteral("90Dd#").contains(c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void PoeMascara(QLineEdit *caixa, const QString &layout)
+{
+    // Digits permitted, not required: a box typed in part is still read.
+    QString qt;
+    for (QChar c : layout) {
+        if (c == '#')
+            qt += '0';
+        else if (c == '&')
+            qt += 'x';
+        else
+            qt += kMetaMascara.contains(c) ? QString('\\') + c : QString(c);
+    }
+    caixa->setInputMask(layout.isEmpty() ? QString() : qt + ";_");
+}
+
+QString TextoDigitado(const QLineEdit *caixa)
+{
+    const QString mascara = caixa->inputMask().section(';', 0, 0);
+    if (mascara.isEmpty())
+        return caixa->text();
+    const QString mostrado = caixa->displayText();
+    const QString brancos = caixa->inputMask().section(';', 1).left(1) + ' ';
+    QString out;
+    for (int i = 0, j = 0; i < mascara.size() && j < mostrado.size(); ++i) {
+        const QChar m = mascara[i];
+        if (m == '\\') {
+            ++i;
+            ++j;
+            continue;
+        }
+        if (QStringLiteral("<>!").contains(m))
+            continue;
+        if (kLugarMascara.contains(m) && !brancos.contains(mostrado[j]))
+            out += mostrado[j];
+        ++j;
+    }
+    return out;
+}
+
+void PoeDigitado(QLineEdit *caixa, const QString &valor)
+{
+    const QString mascara = caixa->inputMask().section(';', 0, 0);
+    if (mascara.isEmpty() || !lugaresDeDigito(mascara)) {
+        caixa->setText(valor);
+        return;
+    }
+    QString digitos;
+    for (QChar c : valor)
+        if (c.isDigit() && c.unicode() < 128)
+            digitos += c;
+    caixa->setText(digitos);
+}
+
+} // namespace rq

@@ -1,0 +1,25 @@
+#pragma once
+// Boxes of a fixed layout (dates, months, numbers of so many digits,
+// documents, phones). A layout is written with "#" for a digit, "&" for any
+// character and the separators as they stand ("##/##/####"); the clerk types
+// the characters only and the box places them. A masked box's text keeps its
+// separators ("//" for an empty date), so a window reads what was typed
+// through here and writes a value the way the layout shows it.
+
+#include <QString>
+
+class QLineEdit;
+
+namespace rq {
+
+// Gives the box its layout; a place not typed shows "_".
+void PoeMascara(QLineEdit *caixa, const QString &layout);
+// The characters typed, without the separators and the places left blank;
+// a box without a mask gives its text.
+QString TextoDigitado(const QLineEdit *caixa);
+// Writes a stored value so the layout shows it: a layout of digits only
+// takes the value's digits in order ("(11)3333-4444", "1133334444" and
+// "11 3333 4444" all show alike); other layouts take the text as it is.
+void PoeDigitado(QLineEdit *caixa, const QString &valor);
+
+} // namespace rq

@@ -1,0 +1,43 @@
+#include "common/mascaras.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace rq;
+
+// What a clerk typed is read without the layout's separators and blanks,
+// and a stored value is written so the layout shows it, however it was
+// stored.
+TEST(Mascaras, ABoxReadsWhatWasTypedAndShowsAStoredValueInItsLayout)
+{
+    struct Caso {
+        const char *layout, *gravado, *mostrado, *lido;
+    };
+    const Caso casos[] = {
+        {"(##)####-####", "(11)3333-4444", "(11)3333-4444", "1133334444"},
+        {"(##)####-####", "11 3333 4444", "(11)3333-4444", "1133334444"},
+        {"###.###.###-##", " ", "___.___.___-__", ""},
+        {"###.###.###-##", "529.982.247-25", "529.982.247-25", "52998224725"},
+        {"##/##/####", "", "__/__/____", ""},
+        {"##", "7", "7_", "7"},
+        {"######.######", "45122026", "451220.26____", "45122026"},
+        {"##.###.&&&.###.&&&", "12.345.ABC.678.DEF", "12.345.ABC.678.DEF", "12345ABC678DEF"},
+        {"", " livre ", " livre ", " livre "},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.gravado);
+        QLineEdit e;
+        PoeMascara(&e, c.layout);
+        PoeDigitado(&e, c.gravado);
+        EXPECT_EQ(e.displayText(), c.mostrado);
+        EXPECT_EQ(TextoDigitado(&e), c.lido);
+    }
+    // Digits typed one after the other land in the layout's places.
+    QLineEdit data;
+    PoeMascara(&data, "##/##/####");
+    data.setCursorPosition(0);
+    QTest::keyClicks(&data, "17122026");
+    EXPECT_EQ(data.text(), "17/12/2026");
+    EXPECT_EQ(TextoDigitado(&data), "17122026");
+}
