@@ -217,13 +217,6 @@ const SemMascara kAindaSemMascara[] = {
     {"FrmOS_Baixa", "Msksub_quadrante_rota"}, {"FrmOS_Baixa", "Msksetor"},
     {"FrmOS_Baixa", "Mskquadra"},             {"FrmOS_Baixa", "Msklote"},
     {"FrmOS_Baixa", "MskSequencia"},
-    {"FrmTelaMonitoramento", "MskCalendarioDtinicial"}, {"FrmTelaMonitoramento", "MskCalendarioDtfinal"},
-    {"FrmTelaMonitoramento", "mskDataAgendamento"},     {"FrmTelaMonitoramento", "MskPeriodoInicial"},
-    {"FrmTelaMonitoramento", "MskPeriodoFinal"},        {"FrmTelaMonitoramento", "MskData_ref2"},
-    {"FrmTelaMonitoramento", "MskNumContas01"},         {"FrmTelaMonitoramento", "MskDiasAtraso"},
-    {"FrmTelaMonitoramento", "MskNumContas02"},         {"FrmTelaMonitoramento", "MskData_RefinicDA"},
-    {"FrmTelaMonitoramento", "MskData_ReffinalDA"},     {"FrmTelaMonitoramento", "mskValidadeReaviso"},
-    {"FrmTelaMonitoramento", "mskdata_ref"},
 };
 
 bool aindaSemMascara(const QString &janela, const QString &caixa)
