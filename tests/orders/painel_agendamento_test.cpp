@@ -1,11 +1,16 @@
 #include "common/caixa.h"
+#include "common/controletelas.h"
 #include "orders/painel_janela_teste.h"
 #include "orders/panel/agendamento_painel.h"
 #include "orders/panel/frmtelamonitoramento.h"
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+
+#include <functional>
 
 using namespace rq;
 using namespace rq::painel;
@@ -170,6 +175,88 @@ TEST_F(AgendamentoPainel, RowsWithoutNumberAreGeneratedThenEveryMarkedRowIsSched
     f->CmdAtualizar_Click();
     EXPECT_EQ(linhaDe(1), -1);
     EXPECT_NE(linhaDe(2), -1);
+}
+
+// Every masked box of the panel takes digits only, each into its places:
+// the typed period loads the grid, the typed day schedules and the notice
+// boxes give the notice options; an emptied date is no date.
+TEST_F(AgendamentoPainel, DigitsTypedIntoThePanelsMaskedBoxesAreWhatItsWorkTakes)
+{
+    LeGrava_ControleTelas(true, estado().Sistema_Contas, "CONTROLE", 207, "SIM");
+    pedido(1); // asked on 18/03/2024
+    abreCarregado();
+    auto digita = [](QLineEdit *e, const char *digitos) {
+        e->clear();
+        e->setCursorPosition(0);
+        QTest::keyClicks(e, digitos);
+    };
+    caixa::Roteiro roteiro;
+
+    // The period.
+    const struct {
+        const char *inicial, *final;
+        bool linha;
+    } periodos[] = {{"01032024", "20032024", true}, {"19032024", "20032024", false}};
+    for (const auto &p : periodos) {
+        digita(f->MskCalendarioDtinicial, p.inicial);
+        digita(f->MskCalendarioDtfinal, p.final);
+        f->CmdAtualizar_Click();
+        EXPECT_EQ(linhaDe(1) != -1, p.linha) << p.inicial;
+    }
+    f->MskCalendarioDtinicial->clear();
+    EXPECT_TRUE(f->MskCalendario_LostFocus(f->MskCalendarioDtinicial));
+    f->CmdAtualizar_Click();
+    digita(f->MskCalendarioDtinicial, "01032024");
+    f->CmdAtualizar_Click();
+    ASSERT_NE(linhaDe(1), -1);
+
+    // The day of the schedule: emptied it is refused, typed it is written.
+    marca({1});
+    f->cmdProgramarOS->click();
+    f->cmbEquipe->setCurrentIndex(0);
+    f->mskDataAgendamento->clear();
+    EXPECT_TRUE(f->mskDataAgendamento_LostFocus());
+    f->cmdEquipeGravar->click();
+    EXPECT_TRUE(agendas().isEmpty());
+    digita(f->mskDataAgendamento, "25032024");
+    EXPECT_TRUE(f->mskDataAgendamento_LostFocus());
+    f->cmdEquipeGravar->click();
+    EXPECT_EQ(agendas(), QStringList{"151/2024 20/03/2024 MARIA DA S 25/03/2024 00:00 5 A"});
+    EXPECT_EQ(roteiro.textos(), (QStringList{"Informe a data inicial e final. Verifique...!",
+                                             u8("É necessário informar a data do agendamento!"),
+                                             u8("Programação realizada com sucesso!")}));
+
+    // The notice options.
+    f->chkReavisoDebitos->click();
+    f->OptReavisoData->click();
+    using Le = std::function<QString(const OpcoesReaviso &)>;
+    const struct {
+        QLineEdit *caixa;
+        const char *digitos, *valor;
+        Le le;
+    } avisos[] = {
+        {f->MskPeriodoInicial, "012024", "01/2024", [](const OpcoesReaviso &o) { return o.PeriodoInicial; }},
+        {f->MskPeriodoFinal, "022024", "02/2024", [](const OpcoesReaviso &o) { return o.PeriodoFinal; }},
+        {f->MskData_ref2, "032024", "03/2024", [](const OpcoesReaviso &o) { return o.DataRef2; }},
+        {f->MskNumContas01, "3", "3", [](const OpcoesReaviso &o) { return QString::number(o.NumContas01); }},
+        {f->MskDiasAtraso, "45", "45", [](const OpcoesReaviso &o) { return QString::number(o.DiasAtraso); }},
+        {f->MskNumContas02, "12", "12", [](const OpcoesReaviso &o) { return QString::number(o.NumContas02); }},
+        {f->MskData_RefinicDA, "052023", "05/2023", [](const OpcoesReaviso &o) { return o.RefInicialDA; }},
+        {f->MskData_ReffinalDA, "062023", "06/2023", [](const OpcoesReaviso &o) { return o.RefFinalDA; }},
+        {f->mskValidadeReaviso, "28032024", "28/03/2024",
+         [](const OpcoesReaviso &o) { return o.ValidadeReaviso.toString("dd/MM/yyyy"); }},
+        {f->mskdata_ref, "042024", "04/2024", [](const OpcoesReaviso &o) { return o.MesReferencia; }},
+    };
+    for (const auto &a : avisos) {
+        SCOPED_TRACE(a.caixa->objectName().toStdString());
+        ASSERT_TRUE(a.caixa->isEnabled());
+        digita(a.caixa, a.digitos);
+        EXPECT_EQ(a.le(f->opcoesReaviso()), a.valor);
+        a.caixa->clear();
+        const QString vazio = a.le(f->opcoesReaviso());
+        EXPECT_TRUE(vazio.isEmpty() || vazio == "0") << vazio.toStdString();
+    }
+    EXPECT_EQ(roteiro.quantas(), 3) << roteiro.textos().join(" | ").toStdString();
 }
 
 TEST_F(AgendamentoPainel, AnOrderScheduledMeanwhileFromAnotherWorkstationIsRefused)

@@ -190,7 +190,7 @@ TEST_F(JanelaPainel, ThePeriodMustBeGivenAndInOrder)
     f->MskCalendarioDtinicial->setText("31/02/2025");
     EXPECT_FALSE(f->MskCalendario_LostFocus(f->MskCalendarioDtinicial));
     EXPECT_EQ(r.ultima().texto, u8("Data inválida...!"));
-    EXPECT_EQ(f->MskCalendarioDtinicial->text(), "");
+    EXPECT_EQ(f->MskCalendarioDtinicial->text(), "//"); // emptied: the mask's separators alone
     f->MskCalendarioDtinicial->setText("01032024");
     EXPECT_TRUE(f->MskCalendario_LostFocus(f->MskCalendarioDtinicial));
 }
@@ -202,7 +202,7 @@ TEST_F(JanelaPainel, AMissingLastClosingIsToldButThePanelOpens)
     abre();
     ASSERT_EQ(r.quantas(), 1);
     EXPECT_EQ(r.ultima().texto, rq::ComOndeFechamento(u8("Data do último fechamento não cadastrado. Verifique...!")));
-    EXPECT_EQ(f->mskdata_ref->text(), "");
+    EXPECT_EQ(f->mskdata_ref->text(), "/"); // emptied: the mask's separator alone
 }
 
 // A fresh installation may have no parameter row at all: the panel still

@@ -918,6 +918,9 @@ TEST(CabecalhoListagemPainel, RepeatsTheFiltersInOrder)
     EXPECT_EQ(CabecalhoListagem(f, false), base);
     EXPECT_EQ(CabecalhoListagem(f, true),
               base + u8("; SOMENTE EM EXECUÇÃO; SOMENTE AGENDADAS; SOMENTE PRORROGADAS; SOMENTE VISTORIAS"));
+    // An emptied masked date box holds its separators alone: no date.
+    f.dataFinal = "//";
+    EXPECT_TRUE(CabecalhoListagem(f, false).startsWith(u8("Período: 01/03/2024 a ;")));
 }
 
 // The printing window stamps an order with the date only, the panel with the

@@ -34,7 +34,12 @@ protected:
         f->relogio = [] { return QDateTime(QDate(2024, 3, 21), QTime(9, 0)); }; // a Thursday
         f->chkReavisoDebitos->click();
     }
-    QString validade() const { return f->mskValidadeReaviso->text(); }
+    // The validity shown; an emptied masked box holds its separators alone.
+    QString validade() const
+    {
+        const QString t = f->mskValidadeReaviso->text();
+        return t == "//" ? QString() : t;
+    }
     QString dias() const { return f->txtDiasReaviso->text(); }
 };
 
@@ -183,6 +188,7 @@ TEST_F(OpcoesReavisoPainel, UntickingClearsTheSelectionAndTheValidity)
     EXPECT_EQ(o.DataRef2, "05/2024");
     EXPECT_EQ(o.NumContas01, 3);
     EXPECT_EQ(o.MesReferencia, f->mskdata_ref->text());
+    EXPECT_FALSE(o.MesReferencia.isEmpty());
 
     f->OptReavisoDias->click();
     f->txtDiasReaviso->setText("7");

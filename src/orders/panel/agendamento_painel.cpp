@@ -37,7 +37,8 @@ bool LeDiaAgendamento(const QString &texto, QDate *dia)
 {
     *dia = QDate();
     const QString t = texto.trimmed();
-    if (t.isEmpty())
+    // A masked box left empty holds its separators alone.
+    if (QString(t).remove('/').trimmed().isEmpty())
         return true;
     QString formatado = t;
     if (!t.contains('/')) {
@@ -165,7 +166,7 @@ void FrmTelaMonitoramento::cmdEquipeGravar_Click()
         return;
     }
     QDate dia;
-    if (mskDataAgendamento->text().trimmed().isEmpty() || !LeDiaAgendamento(mskDataAgendamento->text(), &dia)) {
+    if (!LeDiaAgendamento(mskDataAgendamento->text(), &dia) || !dia.isValid()) {
         avisoAgenda(u("É necessário informar a data do agendamento!"));
         return;
     }

@@ -202,8 +202,7 @@ void FrmTelaMonitoramento::montaJanela()
     MskCalendarioDtinicial = nomeado(new QLineEdit(this), "MskCalendarioDtinicial");
     MskCalendarioDtfinal = nomeado(new QLineEdit(this), "MskCalendarioDtfinal");
     for (QLineEdit *m : {MskCalendarioDtinicial, MskCalendarioDtfinal}) {
-        m->setMaxLength(10);
-        m->setPlaceholderText("__/__/____");
+        m->setInputMask("99/99/9999;_");
         m->installEventFilter(this);
     }
     periodo->addWidget(MskCalendarioDtinicial, 1, 0);
@@ -418,7 +417,7 @@ void FrmTelaMonitoramento::montaJanela()
     pa->addWidget(new QLabel(u("Data da execução do serviço"), PanelAgendamento));
     mskDataAgendamento = nomeado(new QLineEdit(PanelAgendamento), "mskDataAgendamento");
     mskDataAgendamento->installEventFilter(this);
-    limitaTextoLivre(mskDataAgendamento, 10); // dd/mm/aaaa
+    mskDataAgendamento->setInputMask("99/99/9999;_");
     cmdCalendario = botao("cmdCalendario", "...", PanelAgendamento);
     cmdEquipeGravar = botao("cmdEquipeGravar", "Gravar", PanelAgendamento);
     cmdEquipeGravar->setToolTip(u("Realiza programação"));

@@ -22,12 +22,15 @@ const QList<QPair<QString, int>> &colunasListagem()
     return c;
 }
 
-// "ddmmyyyy" in any punctuation as dd/mm/yyyy; anything else as typed.
+// "ddmmyyyy" in any punctuation as dd/mm/yyyy; separators alone (an empty
+// masked box) as nothing; anything else as typed.
 QString dataCabecalhoListagem(const QString &texto)
 {
     QString d = texto;
     d.remove('/');
     d = d.trimmed();
+    if (d.isEmpty())
+        return {};
     return d.size() == 8 && soDigitos(d) ? d.left(2) + "/" + d.mid(2, 2) + "/" + d.mid(4) : texto.trimmed();
 }
 

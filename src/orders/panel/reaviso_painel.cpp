@@ -101,23 +101,22 @@ void FrmTelaMonitoramento::montaReaviso()
                                     "momento da execução da Ordem de Serviço"));
     LblTipoReaviso = controleReaviso(new QLabel("Tipo de reaviso conta:", pf), "LblTipoReaviso");
     CmbTipo_Reaviso = controleReaviso(new QComboBox(pf), "CmbTipo_Reaviso");
-    auto caixaMes = [&](const char *nome) {
+    // Typed into their places, digits only; the readers take the digits.
+    auto caixaMascara = [&](const char *nome, const char *mascara) {
         auto *m = controleReaviso(new QLineEdit(pf), nome);
-        m->setMaxLength(7);
+        m->setInputMask(QString(mascara) + ";_");
         return m;
     };
+    auto caixaMes = [&](const char *nome) { return caixaMascara(nome, "99/9999"); };
     ChkPorPeriodo = controleReaviso(new QCheckBox(u("Por período:"), pf), "ChkPorPeriodo");
     MskPeriodoInicial = caixaMes("MskPeriodoInicial");
     MskPeriodoFinal = caixaMes("MskPeriodoFinal");
     ChkPorDataRef = controleReaviso(new QCheckBox("Por data ref. limite:", pf), "ChkPorDataRef");
     MskData_ref2 = caixaMes("MskData_ref2");
-    MskNumContas01 = controleReaviso(new QLineEdit(pf), "MskNumContas01");
-    MskNumContas01->setMaxLength(2);
+    MskNumContas01 = caixaMascara("MskNumContas01", "99");
     ChkPorDiasAtraso = controleReaviso(new QCheckBox("Por dias em atraso:", pf), "ChkPorDiasAtraso");
-    MskDiasAtraso = controleReaviso(new QLineEdit(pf), "MskDiasAtraso");
-    MskDiasAtraso->setMaxLength(5);
-    MskNumContas02 = controleReaviso(new QLineEdit(pf), "MskNumContas02");
-    MskNumContas02->setMaxLength(2);
+    MskDiasAtraso = caixaMascara("MskDiasAtraso", "99999");
+    MskNumContas02 = caixaMascara("MskNumContas02", "99");
     ChkPorDividaAtivaAtraso = controleReaviso(new QCheckBox("Por DA atraso:", pf), "ChkPorDividaAtivaAtraso");
     MskData_RefinicDA = caixaMes("MskData_RefinicDA");
     MskData_ReffinalDA = caixaMes("MskData_ReffinalDA");
@@ -127,8 +126,7 @@ void FrmTelaMonitoramento::montaReaviso()
     ChkDiasUteis = controleReaviso(new QCheckBox(u("D. úteis"), pf), "ChkDiasUteis");
     OptReavisoData = controleReaviso(new QRadioButton("Data:", pf), "OptReavisoData");
     lblValidadeReaviso = controleReaviso(new QLabel("Vlde reaviso:", pf), "lblValidadeReaviso");
-    mskValidadeReaviso = controleReaviso(new QLineEdit(pf), "mskValidadeReaviso");
-    mskValidadeReaviso->setMaxLength(10);
+    mskValidadeReaviso = caixaMascara("mskValidadeReaviso", "99/99/9999");
     for (int i = 0; i < 2; ++i) {
         auto *b = new QPushButton("?", pf);
         b->setObjectName(QString("cmdHelp_%1").arg(i));
@@ -137,8 +135,7 @@ void FrmTelaMonitoramento::montaReaviso()
     }
     auto *label01 = controleReaviso(new QLabel(u("Nº mín. contas:"), pf), "Label1_4");
     auto *label02 = controleReaviso(new QLabel(u("Nº mín. contas:"), pf), "Label1_7");
-    mskdata_ref = controleReaviso(new QLineEdit(pf), "mskdata_ref");
-    mskdata_ref->setMaxLength(7); // mm/aaaa, as the other month boxes
+    mskdata_ref = caixaMes("mskdata_ref");
     // The days the notice is valid for; the window asks above 100.
     limitaDigitos(txtDiasReaviso, 4, "Dias");
 
@@ -379,7 +376,7 @@ OpcoesReaviso FrmTelaMonitoramento::opcoesReaviso() const
     o.RefFinalDA = mesReaviso(MskData_ReffinalDA->text());
     o.ImpDAIndicada = ChkImpDAindicada->isChecked();
     o.ValidadeReaviso = QDate::fromString(mskValidadeReaviso->text(), "dd/MM/yyyy");
-    o.MesReferencia = mskdata_ref->text().trimmed();
+    o.MesReferencia = mesReaviso(mskdata_ref->text());
     o.vDataBaseEmissao = vDataBaseReaviso;
     o.vMesReferencia = vRefContas.size() == 6 ? vRefContas.right(2) + "/" + vRefContas.left(4) : QString();
     o.tipo_autarquia = tipo_autarquia;
