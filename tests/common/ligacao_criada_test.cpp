@@ -16,7 +16,8 @@ TEST_F(LigacaoCriada, TheCreatedCodeIsToldOnceAndLinksTheTemporaryConnection)
     estado().ModoDesenvolvimento = true;
     insere(contas(), "DadosAdicionaisUsuario17",
            {{"cod_Ligacao", 0}, {"num_requerimento", 5}, {"data_ref_requerimento", "202403"}, {"situacao", "A"},
-            {"ligacao", "T"}, {"dt_termino", dia(30, 6, 2024)}});
+            {"ligacao", "T"}, {"dt_termino", dia(30, 6, 2024)}, {"cod_tipo_ligacao", 4},
+            {"dt_cadastro", dia(1, 3, 2024)}});
     caixa::Roteiro r;
     InformaLigacaoCriada(req(), 5, "202403");
     EXPECT_EQ(r.quantas(), 0);

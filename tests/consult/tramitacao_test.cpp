@@ -122,13 +122,18 @@ TEST_F(TramitacaoTeste, RoutingStepsAreInsertedChangedAndDeleted)
 TEST_F(TramitacaoTeste, GuideMovementsAndTheGuideButton)
 {
     for (int g : {7, 9}) {
-        insere(req(), "Tramitacao_Remessa", {{"cod_remessa", g}, {"depart_origem", "PROTOCOLO"}});
-        insere(req(), "Tramitacao_guiaRemessa", {{"cod_remessa", g}, {"num_requerimento", 1}, {"data_ref_requerimento", "202403"}});
+        insere(req(), "Tramitacao_Remessa", {{"cod_remessa", g}, {"depart_origem", "PROTOCOLO"},
+                                             {"data_emissao", QDateTime(QDate(2024, 3, 1), QTime(9, 0))},
+                                             {"operador", "ANA"}, {"Movimento", "A"}});
+        insere(req(), "Tramitacao_guiaRemessa", {{"cod_remessa", g}, {"num_requerimento", 1}, {"data_ref_requerimento", "202403"},
+                                                 {"dv_requerimento", 0}, {"nome_requerente", ""}, {"assunto", ""}});
     }
     insere(req(), "Tramitacao_HistoricoRemessa", {{"cod_remessa", 7}, {"data_tramitacao", QDateTime(QDate(2024, 3, 2), QTime(9, 0))},
-                                                  {"depart_destino", "ENGENHARIA E PROJETOS ESPECIAIS"}, {"status", "E"}});
+                                                  {"depart_destino", "ENGENHARIA E PROJETOS ESPECIAIS"}, {"status", "E"},
+                                                  {"depart_origem", "PROTOCOLO"}, {"operador", "ANA"}});
     insere(req(), "Tramitacao_HistoricoRemessa", {{"cod_remessa", 9}, {"data_tramitacao", QDateTime(QDate(2024, 3, 5), QTime(9, 0))},
-                                                  {"depart_destino", "JURIDICO"}, {"status", "D"}});
+                                                  {"depart_destino", "JURIDICO"}, {"status", "D"},
+                                                  {"depart_origem", "PROTOCOLO"}, {"operador", "ANA"}});
     QStringList guias;
     registraAcaoValor("frmTramitacao_GuiadeRemessa", [&](const QString &v) { guias << v; });
     caixa::Roteiro r;

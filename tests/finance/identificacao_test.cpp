@@ -59,7 +59,8 @@ protected:
                    " VALUES (1234, '202402', 5, 1, '0001260324', 3)");
         // A slip the queue alone knows, and one only its history knows.
         contas().exec("INSERT INTO GuiasComRegistro (Tipo, Indice, Num_guia, Data_ref, GuiaCodBarras) VALUES (5, 1, 99, '202403', '0001270324')");
-        contas().exec("INSERT INTO GuiasComRegistro_Hist (Tipo, Indice, Num_guia, Data_ref, GuiaCodBarras) VALUES (5, 2, 98, '202403', '0001280324')");
+        contas().exec("INSERT INTO GuiasComRegistro_Hist (Tipo, Indice, Num_guia, Data_ref, GuiaCodBarras, Data_registro, "
+                      "ValorGuia) VALUES (5, 2, 98, '202403', '0001280324', ?, 0)", {QDateTime(QDate(2024, 3, 1), QTime(8, 0))});
     }
     void cedente(int banco, const QString &codigo = {})
     {

@@ -270,7 +270,7 @@ TEST_F(EmissaoOS, EachDataCodeAddsItsRowOnlyToANormalOrder)
     insere(req(), "OS_CadVistoriaReq", {{"cod_requerimento", kTipoEm}, {"cod_CadVistoria", 30}, {"ordemexibicao", 1}});
     insere(req(), "OS_ORDEMEXEC",
            {{"num_requerimento", 30}, {"data_ref_requerimento", kRefEm}, {"num_requerimento_orig", 29},
-            {"data_ref_requerimento_orig", kRefEm}, {"situacao", 1}});
+            {"data_ref_requerimento_orig", kRefEm}, {"ordem_execucao", 1}, {"situacao", 1}});
     const QString todos = "0406070810121325";
     struct Caso {
         const char *nome;

@@ -472,7 +472,9 @@ TEST_F(InsercaoPedido, AFailureInAnyGroupLeavesBothDatabasesUnchanged)
          [&] {
              tipoLigacao(4, "ESGOTO", "P");
              contas().exec("INSERT INTO DadosAdicionaisUsuario17 (cod_Ligacao, num_requerimento, "
-                           "data_ref_requerimento, situacao) VALUES (0, 4512, '202403', 'C')");
+                           "data_ref_requerimento, situacao, cod_tipo_ligacao, dt_cadastro, dt_termino, ligacao) "
+                           "VALUES (0, 4512, '202403', 'C', 4, ?, ?, 'P')",
+                           {dia(1, 3, 2024), dia(1, 3, 2024)});
          },
          [&] { contas().exec("DELETE FROM DadosAdicionaisUsuario17"); }, QString()},
     };
@@ -517,8 +519,9 @@ TEST_F(InsercaoPedido, RetryAfterADatabaseFailureSavesAgainWithTheSameNumbers)
 {
     preenche();
     tipoLigacao(4, "ESGOTO", "P");
-    contas().exec("INSERT INTO DadosAdicionaisUsuario17 (cod_Ligacao, num_requerimento, data_ref_requerimento, situacao) "
-                  "VALUES (0, 4512, '202403', 'C')");
+    contas().exec("INSERT INTO DadosAdicionaisUsuario17 (cod_Ligacao, num_requerimento, data_ref_requerimento, situacao, "
+                  "cod_tipo_ligacao, dt_cadastro, dt_termino, ligacao) VALUES (0, 4512, '202403', 'C', 4, ?, ?, 'P')",
+                  {dia(1, 3, 2024), dia(1, 3, 2024)});
     caixa::Roteiro r;
     bool tirou = false;
     // While the clerk reads the failure nothing is held: the blocking row can go.

@@ -38,7 +38,7 @@ protected:
     void desconto(int cod, const char *total, const char *usado = "0", int situacao = 0)
     {
         contas().exec("INSERT INTO DescontoServico (cod_desconto, cod_ligacao, valor_desconto, valor_descontado, "
-                      "Situacao) VALUES (?, 7, ?, ?, ?)",
+                      "Situacao, data_desconto) VALUES (?, 7, ?, ?, ?, '2024-01-01')",
                       {cod, total, usado ? QVariant(usado) : QVariant(), situacao});
     }
     void regra(int cod, int servico, const char *pct, int tipoDesconto)

@@ -355,7 +355,8 @@ TEST_F(Bloco6000, CpfAndCnpjCheckDigitsAreAnsweredAlikeByTheProgramAndTheDatabas
 TEST_F(Bloco6000, TheDiagnosticsViewCountsOnASmallDatabaseAndFollowsItsState)
 {
     fechado("202312");
-    contas().exec("INSERT INTO parcelamento_guias (cod_ligacao, data_proc, situacao, valor) VALUES (1, '202401', 'Y', 5)");
+    contas().exec("INSERT INTO parcelamento_guias (cod_ligacao, data_proc, situacao, valor, data_procInclusao) "
+                  "VALUES (1, '202401', 'Y', 5, '')");
     contas().exec("INSERT INTO ControleTelas (Sistema, tela, Indice, valor) VALUES ('OUTRO', 'CONTROLE_ICMS', 2, '9')");
     ASSERT_EQ(roda("cc6000_AjustaParcelamento_guias"), 0);
     EXPECT_EQ(le("CONTROLE_INDEX", 12), "S");

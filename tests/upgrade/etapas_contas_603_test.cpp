@@ -282,15 +282,14 @@ TEST_F(Blocos603, TheGridMonitorCountsVisitsOfEachGrid)
     ASSERT_TRUE(converte(flag)) << roteiro.textos().join("\n").toStdString();
     const auto envia = [&](int grade, int n) {
         for (int i = 0; i < n; ++i)
-            contas().exec("INSERT INTO GradeLeit_A11 (Grade, Data_ref, Cod_gradeMista, Indice, Codigo) VALUES (?, '202401', 0, 1, ?)",
-                          {grade, QString::number(i)});
+            rqtest::insereLinha(contas(), "GradeLeit_A11", {{"Grade", grade}, {"Data_ref", "202401"}, {"Cod_gradeMista", 0}, {"Indice", 1},
+                                             {"Codigo", QString::number(i)}});
     };
     const auto volta = [&](int grade, const QStringList &visitas) {
         int i = 0;
         for (const QString &v : visitas)
-            contas().exec("INSERT INTO GradeLeit_D01 (Grade, Data_ref, Cod_gradeMista, Indice, codigo, efetuouVisita) "
-                          "VALUES (?, '202401', 0, 1, ?, ?)",
-                          {grade, QString::number(i++), v});
+            rqtest::insereLinha(contas(), "GradeLeit_D01", {{"Grade", grade}, {"Data_ref", "202401"}, {"Cod_gradeMista", 0}, {"Indice", 1},
+                                             {"codigo", QString::number(i++)}, {"efetuouVisita", v}});
     };
     envia(1, 4);
     volta(1, {"S", "S", "s", "N"});
