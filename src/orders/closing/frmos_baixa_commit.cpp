@@ -483,8 +483,15 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     vNumRequerimentoOS = qint32(rsOS.integer("num_requerimento"));
     vDataRefRequerimentoOS = rsOS.text("data_ref_requerimento");
     const db::Binds chaveReq{vNumRequerimentoOS, vDataRefRequerimentoOS};
-    const db::Rows rq =
-        db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", chaveReq);
+    // The request type's settings the steps below use, in the same round trip.
+    std::vector<db::Rows> ajustes;
+    const db::Rows rq = db::Reserva::releParaGravar(
+        c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", chaveReq, {},
+        {{"SELECT resposta_vistoria, Resposta_Vistoria_ObsReq, cod_supervisor_os, supervisionar, TrataHD_Dif FROM "
+          "tipo_requerimento WHERE cod_requerimento = (SELECT tipo_requerimento FROM Requerimento WHERE "
+          "num_requerimento = ? AND data_ref_requerimento = ?)",
+          chaveReq}},
+        ajustes);
     if (rq.isEmpty()) {
         vTransacao.reset();
         recusaCommit(u("Número de requerimento não encontrado."), u("Número de requerimento não encontrado. Verifique...!"),
@@ -492,6 +499,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         return false;
     }
     rsRequerimento = rq.front();
+    vAjustesTipo = ajustes.empty() ? db::Row() : ajustes.front().value(0);
     const int tipoReq = int(rsRequerimento.integer("tipo_requerimento"));
     baixa::EstadoPedido req;
     req.situacao = int(rsRequerimento.integer("Situacao"));
@@ -518,7 +526,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
 
     // 17
     if (ganchosCommit.VerificaParametrizacaoRespVistoria)
-        ganchosCommit.VerificaParametrizacaoRespVistoria(tipoReq);
+        ganchosCommit.VerificaParametrizacaoRespVistoria(vAjustesTipo);
     // 18: a meter already on another connection.
     const QString hidrometro = TxtNum_hidrometro->text().trimmed();
     const QString informa = vInformaContasConsumo.trimmed();
@@ -598,7 +606,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     if (!(sit == 7 || sit == 6 || (sit == 5 && req.arqGerado == "S"))) {
         bool supervisionada = false;
         if (supervisao == "N") {
-            if (ganchosCommit.VerificaSupervisaoOS && ganchosCommit.VerificaSupervisaoOS(c, tipoReq)) {
+            if (ganchosCommit.VerificaSupervisaoOS && ganchosCommit.VerificaSupervisaoOS(c, vAjustesTipo)) {
                 supervisionada = true;
                 const db::Row agoraOS = c.query("SELECT situacao, supervisao FROM OS WHERE num_os = ? AND ano_os = ?",
                                                 chaveOS).value(0);
