@@ -55,6 +55,8 @@ struct EstadoBaixa {
     db::Row rsOS, rsRequerimento, rsTipoRequerimento, rsUsuario, rsPedidoLigacao, rsDadosAdicionais13;
     // Technical data of the connection request (tab 5 is filled from it).
     db::Row rsDadosAdicionais02;
+    // The request type's settings the commit reads with its request.
+    db::Row vAjustesTipo;
     // The returns' decoded text of each audited technical column (by
     // column), and whether their audit found a change (setting 186 "N"
     // clears it); the dispatcher clears it before each order.

@@ -130,12 +130,15 @@ QString LigacaoComHidrometro(db::Connection &c, const QString &numero, qint64 ex
 // ---- the meter register ----
 
 HidrometroGravado GravaDadosHidrometro(db::Connection &c, qint64 tipoRequerimento, const DadosHidrometro &d,
-                                       qint32 numReq, const QString &dataRef, qint64 codLigacao)
+                                       qint32 numReq, const QString &dataRef, qint64 codLigacao,
+                                       const std::optional<QString> &trataHD)
 {
-    const QVariant trata =
-        c.scalar("SELECT TrataHD_Dif FROM " + tabReq(c, "tipo_requerimento") + " WHERE cod_requerimento = ?",
-                 {tipoRequerimento});
-    if (trata.toString().trimmed() != "S" || d.numero.trimmed().isEmpty())
+    const QString trata =
+        trataHD ? *trataHD
+                : c.scalar("SELECT TrataHD_Dif FROM " + tabReq(c, "tipo_requerimento") + " WHERE cod_requerimento = ?",
+                           {tipoRequerimento})
+                      .toString();
+    if (trata.trimmed() != "S" || d.numero.trimmed().isEmpty())
         return HidrometroGravado::Nada;
     const QString tabela = tabContas(c, "HIDROMETRO");
     const db::Rows r = c.query("SELECT Hidrometro, Cod_ModeloHD, Cod_TipoInstalacaoHD, Cod_SituacaoHD FROM " + tabela +

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace rq::baixa {
 
@@ -41,9 +42,11 @@ struct DadosHidrometro {
 enum class HidrometroGravado { Nada, Inserido, Alterado, SemMudanca };
 // Registers a new meter, or brings a registered one's model, installation
 // type and situation up to date with a history row; only for request types
-// that handle meters (TrataHD_Dif "S").
+// that handle meters (TrataHD_Dif "S"; `trataHD`: that setting when the
+// caller has read it already).
 HidrometroGravado GravaDadosHidrometro(db::Connection &c, qint64 tipoRequerimento, const DadosHidrometro &d,
-                                       qint32 numReq, const QString &dataRef, qint64 codLigacao);
+                                       qint32 numReq, const QString &dataRef, qint64 codLigacao,
+                                       const std::optional<QString> &trataHD = std::nullopt);
 
 // ---- the exchanged meter ----
 struct TrocaHidrometro {

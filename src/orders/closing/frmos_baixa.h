@@ -257,10 +257,11 @@ public:
         // Additional fields: checked before the transaction (false stops), written in it.
         std::function<bool()> Valida_DadosAdicionais;
         std::function<bool(db::Connection &c)> Grava_DadosAdicionais;
-        std::function<void(int tipo)> VerificaParametrizacaoRespVistoria; // where inspection answers are stored
+        // Where inspection answers are stored, from the request type's settings row.
+        std::function<void(const db::Row &ajustes)> VerificaParametrizacaoRespVistoria;
         // The meter on another connection than `excluir` (0: a new connection).
         std::function<bool(db::Connection &c, const QString &hidrometro, qint64 excluir)> ChecaHidrExistente;
-        std::function<bool(db::Connection &c, int tipo)> VerificaSupervisaoOS;      // true: put under supervision
+        std::function<bool(db::Connection &c, const db::Row &ajustes)> VerificaSupervisaoOS; // true: put under supervision
         std::function<bool(int tipo, qint32 num, const QString &ref)> VerificaIndefereReqOS;
         std::function<bool(db::Connection &c)> Satelites;                   // property, meter tests, paving...
         // Parts of the satellites written by their own tabs: the inspection
@@ -352,7 +353,7 @@ public:
 
     // ---- supervision and refusal (commit step 22) ----
     // True when the order was put under supervision instead of closed.
-    bool VerificaSupervisaoOS(db::Connection &c, qint64 tipo);
+    bool VerificaSupervisaoOS(db::Connection &c, const db::Row &ajustes);
     // True when refusing the order refuses its request (its only order).
     bool VerificaIndefereReqOS(qint64 tipo, qint32 num, const QString &ref);
 
@@ -409,7 +410,7 @@ public:
     // `tecla` is the character typed, "\b" for Backspace.
     void GradeVistoria_KeyPress(int linha, int coluna, const QString &tecla);
     // Sets vRespVistoriaObsOS and vRespVistoriaObsReq from the request type.
-    void VerificaParametrizacaoRespVistoria(qint64 tipo);
+    void VerificaParametrizacaoRespVistoria(const db::Row &ajustes);
     // Stores the grid's answers through `c`; the summary of the ticked ones
     // when vRespVistoriaObsOS is on, else "".
     QString ArmazenaRespostasVistoria(db::Connection &c, qint64 numOS, qint64 anoOS);

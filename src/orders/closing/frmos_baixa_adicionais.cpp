@@ -247,6 +247,7 @@ void daMontaLinhas(QTableWidget *g, const QStringList &campos, const QVector<DaL
         negrito.setBold(true);
         g->item(i, 0)->setFont(negrito);
         daEscreve(g, i, 2, campos[i]);
+        g->item(i, 2)->setData(Qt::UserRole, l.tipo);
         g->setRowHeight(i, 330 / 15);
     }
 }
@@ -290,21 +291,40 @@ void FrmOS_Baixa::Ve_se_existe_DadosAdic()
     }
 }
 
+namespace {
+
+// Each field's blank value, by its kind.
+void daEscreveVazio(QTableWidget *g, int i, const QString &tipo)
+{
+    if (tipo == u("Sim/Não"))
+        daEscreve(g, i, 1, kDaDesmarcado, Qt::AlignCenter);
+    else
+        daEscreve(g, i, 1, kDaVazio);
+}
+
+} // namespace
+
 void FrmOS_Baixa::limparTab_DadosAdic()
 {
     Esconde_EditoresGrade();
+    // Rows laid out already are blanked where they are (every reset would
+    // read the layout again): loading an order with these fields lays them
+    // out anew from the layout as it is then.
+    if (MSFlexGrade->rowCount() > 0) {
+        for (int i = 0; i < MSFlexGrade->rowCount(); ++i)
+            if (const QTableWidgetItem *it = MSFlexGrade->item(i, 2))
+                daEscreveVazio(MSFlexGrade, i, it->data(Qt::UserRole).toString());
+        vIncluiDadosAdic = true;
+        return;
+    }
     const QVector<DaLayout> layouts = daLayouts();
     const QStringList campos = daCampos(layouts);
     if (campos.isEmpty())
         return;
     MSFlexGrade->setRowCount(0);
     daMontaLinhas(MSFlexGrade, campos, layouts);
-    for (int i = 0; i < campos.size(); ++i) {
-        if (daLayoutDoCampo(layouts, campos[i]).tipo == u("Sim/Não"))
-            daEscreve(MSFlexGrade, i, 1, kDaDesmarcado, Qt::AlignCenter);
-        else
-            daEscreve(MSFlexGrade, i, 1, kDaVazio);
-    }
+    for (int i = 0; i < campos.size(); ++i)
+        daEscreveVazio(MSFlexGrade, i, daLayoutDoCampo(layouts, campos[i]).tipo);
     vIncluiDadosAdic = true;
 }
 

@@ -484,8 +484,15 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     vNumRequerimentoOS = qint32(rsOS.integer("num_requerimento"));
     vDataRefRequerimentoOS = rsOS.text("data_ref_requerimento");
     const db::Binds chaveReq{vNumRequerimentoOS, vDataRefRequerimentoOS};
-    const db::Rows rq =
-        db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", chaveReq);
+    // The request type's settings the steps below use, in the same round trip.
+    std::vector<db::Rows> ajustes;
+    const db::Rows rq = db::Reserva::releParaGravar(
+        c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", chaveReq, {},
+        {{"SELECT resposta_vistoria, Resposta_Vistoria_ObsReq, cod_supervisor_os, supervisionar, TrataHD_Dif FROM "
+          "tipo_requerimento WHERE cod_requerimento = (SELECT tipo_requerimento FROM Requerimento WHERE "
+          "num_requerimento = ? AND data_ref_requerimento = ?)",
+          chaveReq}},
+        ajustes);
     if (rq.isEmpty()) {
         vTransacao.reset();
         recusaCommit(u("Número de requerimento não encontrado."), u("Número de requerimento não encontrado. Verifique...!"),
@@ -493,6 +500,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         return false;
     }
     rsRequerimento = rq.front();
+    vAjustesTipo = ajustes.empty() ? db::Row() : ajustes.front().value(0);
     const int tipoReq = int(rsRequerimento.integer("tipo_requerimento"));
     baixa::EstadoPedido req;
     req.situacao = int(rsRequerimento.integer("Situacao"));
@@ -506,7 +514,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
                           "Economia Dom: " + MskEconomia_domiciliar->text() + " e Tipo Dom: " + MskTipo_Domiciliar->text(),
                           "0", "N", operador, estado().NomeExecutavel, objectName());
     if (p.gravaAdicional10)
-        c.exec("INSERT INTO OS_ADICIONAL10 (Num_os, Ano_os, Num_requerimento, Data_ref_requerimento, Cod_ligacao, "
+        c.write("INSERT INTO OS_ADICIONAL10 (Num_os, Ano_os, Num_requerimento, Data_ref_requerimento, Cod_ligacao, "
                "Economia_dom, Tipo_dom, Economia_com, Tipo_com, Economia_ind, Tipo_ind, Economia_pub, Tipo_pub, "
                "Economia_out, Tipo_out) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                {nOS, aOS, vNumRequerimentoOS, vDataRefRequerimentoOS.toInt(), rsUsuario.integer("cod_ligacao"),
@@ -519,7 +527,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
 
     // 17
     if (ganchosCommit.VerificaParametrizacaoRespVistoria)
-        ganchosCommit.VerificaParametrizacaoRespVistoria(tipoReq);
+        ganchosCommit.VerificaParametrizacaoRespVistoria(vAjustesTipo);
     // 18: a meter already on another connection.
     const QString hidrometro = TxtNum_hidrometro->text().trimmed();
     const QString informa = vInformaContasConsumo.trimmed();
@@ -534,7 +542,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     }
 
     // 19: the executing team, rewritten.
-    c.exec("DELETE FROM OS_EQUIPE WHERE num_os = ? AND ano_os = ?", chaveOS);
+    c.write("DELETE FROM OS_EQUIPE WHERE num_os = ? AND ano_os = ?", chaveOS);
     for (int i = 0; i < LstEquipeExec->count(); ++i) {
         QListWidgetItem *it = LstEquipeExec->item(i);
         if (!it->isSelected())
@@ -553,7 +561,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
             return false;
         }
         for (const db::Row &m : membros)
-            c.exec("INSERT INTO OS_EQUIPE (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) VALUES (?, ?, ?, ?, ?)",
+            c.write("INSERT INTO OS_EQUIPE (num_os, ano_os, cod_equipe, cod_membro, cod_membro_exec) VALUES (?, ?, ?, ?, ?)",
                    {nOS, aOS, m.integer("cod_equipe"), m.integer("cod_membro"), m.integer("cod_membro_exec")});
     }
 
@@ -582,13 +590,13 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     QString supervisao = rsOS.text("supervisao").trimmed();
 
     // 21: collector lot and the request's team.
-    c.exec("UPDATE os_coletor_os SET situacao = 2 WHERE num_os = ? AND ano_os = ?", chaveOS);
+    c.write("UPDATE os_coletor_os SET situacao = 2 WHERE num_os = ? AND ano_os = ?", chaveOS);
     if (rsOS.integer("numarq") > 0) {
         const db::Binds lote{rsOS.integer("numarq"), rsOS.text("dataprocarq")};
         if (!c.scalar("SELECT 1 FROM os_coletor_os WHERE situacao IN (0, 3, 4) AND numarq = ? AND dataprocarq = ? LIMIT 1",
                       lote)
                  .isValid())
-            c.exec(u("UPDATE os_coletor SET situacao = 2, obs = 'O.S´s BAIXADAS MANUALMENTE' WHERE situacao = 0 AND "
+            c.write(u("UPDATE os_coletor SET situacao = 2, obs = 'O.S´s BAIXADAS MANUALMENTE' WHERE situacao = 0 AND "
                      "numarq = ? AND dataprocarq = ?"),
                    lote);
     }
@@ -599,7 +607,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     if (!(sit == 7 || sit == 6 || (sit == 5 && req.arqGerado == "S"))) {
         bool supervisionada = false;
         if (supervisao == "N") {
-            if (ganchosCommit.VerificaSupervisaoOS && ganchosCommit.VerificaSupervisaoOS(c, tipoReq)) {
+            if (ganchosCommit.VerificaSupervisaoOS && ganchosCommit.VerificaSupervisaoOS(c, vAjustesTipo)) {
                 supervisionada = true;
                 const db::Row agoraOS = c.query("SELECT situacao, supervisao FROM OS WHERE num_os = ? AND ano_os = ?",
                                                 chaveOS).value(0);
@@ -669,23 +677,23 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         if (!c.scalar("SELECT 1 FROM OS_IMPEDIMENTO WHERE num_os = ? AND ano_os = ? AND cod_impedimento = ? LIMIT 1",
                       {nOS, aOS, impedimento})
                  .isValid())
-            c.exec("INSERT INTO OS_IMPEDIMENTO (num_os, ano_os, cod_impedimento) VALUES (?, ?, ?)", {nOS, aOS, impedimento});
+            c.write("INSERT INTO OS_IMPEDIMENTO (num_os, ano_os, cod_impedimento) VALUES (?, ?, ?)", {nOS, aOS, impedimento});
     }
     // 25
     Checa_Modificacoes(c, novos);
     // 26: schedules and the reading critique.
-    c.exec("UPDATE OS_AGENDAMENTO SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'", chaveOS);
+    c.write("UPDATE OS_AGENDAMENTO SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'", chaveOS);
     if (situacaoOS == "1" || situacaoOS == "3" || situacaoOS == "5") {
         const QVariant critica =
             c.scalar("SELECT Cod_critica FROM " + c.tableName("CONTAS", "Critica_leitura_OS") +
                          " WHERE Num_OS = ? AND Ano_OS = ? ORDER BY Cod_critica LIMIT 1",
                      chaveOS);
         if (critica.isValid())
-            c.exec("UPDATE " + c.tableName("CONTAS", "Critica_leitura") + " SET Situacao = 2 WHERE Cod_critica = ?",
+            c.write("UPDATE " + c.tableName("CONTAS", "Critica_leitura") + " SET Situacao = 2 WHERE Cod_critica = ?",
                    {critica});
     }
     // 27: the order saved.
-    c.exec("UPDATE OS SET PorEquipeMembro = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
+    c.write("UPDATE OS SET PorEquipeMembro = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "
            "hora_termino = ?, num_hidrometro = ?, Diametro_Hidr = ?, Cod_veiculo = ?, VeiculoKm = ?, LacreHD = ?, "
            "leitura_hidrometro = ?, duracao = ?, observacao = ?, situacao = ?, supervisao = ?, numarq = 0, "
            "dataprocarq = '' WHERE num_os = ? AND ano_os = ?",
@@ -695,16 +703,16 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
             situacaoOS, supervisao, nOS, aOS});
 
     // 28: classifications, one row a code.
-    c.exec("DELETE FROM OS_Classif WHERE num_os = ? AND ano_os = ?", chaveOS);
+    c.write("DELETE FROM OS_Classif WHERE num_os = ? AND ano_os = ?", chaveOS);
     QSet<qint64> classificacoes;
     for (int i = 0; i < LstOS_Classif->count(); ++i)
         if (LstOS_Classif->item(i)->isSelected())
             classificacoes.insert(codigoItem(LstOS_Classif->item(i), 2));
     for (qint64 cod : classificacoes)
-        c.exec("INSERT INTO OS_Classif (num_os, ano_os, cod_classif) VALUES (?, ?, ?)", {nOS, aOS, cod});
+        c.write("INSERT INTO OS_Classif (num_os, ano_os, cod_classif) VALUES (?, ?, ?)", {nOS, aOS, cod});
 
     // 29: the budget lines.
-    c.exec("DELETE FROM Orcamento WHERE num_os = ? AND ano_os = ? AND origem = 0", chaveOS);
+    c.write("DELETE FROM Orcamento WHERE num_os = ? AND ano_os = ? AND origem = 0", chaveOS);
     qint64 tipoLigacao = 0;
     const QString natureza = rsOS.text("natureza").trimmed();
     if (dividida && !baixa::NaturezaContem(natureza, "VISTORIA") && !vReqControle016) {
@@ -713,7 +721,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
                                     {natureza});
         if (t.isValid()) {
             tipoLigacao = t.toLongLong();
-            c.exec("UPDATE Orcamento SET origem = 1, num_os = ?, ano_os = ?, situacao = 2 WHERE num_requerimento = ? AND "
+            c.write("UPDATE Orcamento SET origem = 1, num_os = ?, ano_os = ?, situacao = 2 WHERE num_requerimento = ? AND "
                    "data_ref_requerimento = ? AND cod_tipo_ligacao = ? AND (situacao = 0 OR (situacao = 1 AND "
                    "EXISTS (SELECT 1 FROM Requerimento r WHERE r.num_requerimento = Orcamento.num_requerimento AND "
                    "r.data_ref_requerimento = Orcamento.data_ref_requerimento AND r.parcelas > 1)))",
@@ -727,7 +735,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         if (servicos.contains(l.codigo))
             continue;
         servicos.insert(l.codigo);
-        c.exec("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
+        c.write("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
                "ano_os, qtde, valor, valor_parcelado, Valor_PrimeiraParc, cod_tipo_ligacao, Situacao) VALUES "
                "(?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 2)",
                {vNumRequerimentoOS, vDataRefRequerimentoOS, l.codigo, nOS, aOS, l.qtde.paraBanco(),
@@ -778,7 +786,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         mapa = baixa::TextoMapaCadastral(vTipoRotaLeit, Txtquadrante_zona->text(), TextoDigitado(Msksub_quadrante_rota),
                                          TextoDigitado(Msksetor), TextoDigitado(Mskquadra), Txtsub_quadra->text(),
                                          TextoDigitado(Msklote), Txtsub_lote->text(), TextoDigitado(MskSequencia));
-    c.exec("UPDATE Requerimento SET cod_equipe = 0, Situacao = ?, deferimento = ?, Observacao = ?, mapa_cadastral = ? "
+    c.write("UPDATE Requerimento SET cod_equipe = 0, Situacao = ?, deferimento = ?, Observacao = ?, mapa_cadastral = ? "
            "WHERE num_requerimento = ? AND data_ref_requerimento = ?",
            {req.situacao, req.deferimento, req.observacao, mapa, vNumRequerimentoOS, vDataRefRequerimentoOS});
 
@@ -806,7 +814,7 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     // 34: the next request of an execution-order chain is released.
     if (rsRequerimento.text("executar_ordenado").trimmed() == "S") {
         const bool propria = rsRequerimento.integer("num_requerimento_orig") == 0;
-        c.exec("UPDATE Requerimento SET OSconfirmada = 'S' WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
+        c.write("UPDATE Requerimento SET OSconfirmada = 'S' WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
                "num_requerimento_orig = ? AND data_ref_requerimento_orig = ?",
                {vNumRequerimentoOS + 1, vDataRefRequerimentoOS,
                 propria ? qint64(vNumRequerimentoOS) : rsRequerimento.integer("num_requerimento_orig"),

@@ -381,7 +381,8 @@ bool FrmOS_Baixa::Grava_DadosHidrometro(db::Connection &c)
     d.situacao = vCod_SituacaoHD.toLongLong();
     baixa::GravaDadosHidrometro(c, rsRequerimento.integer("Tipo_requerimento"), d,
                                 qint32(rsRequerimento.integer("Num_requerimento")),
-                                rsRequerimento.text("Data_ref_requerimento"), rsRequerimento.integer("Cod_ligacao"));
+                                rsRequerimento.text("Data_ref_requerimento"), rsRequerimento.integer("Cod_ligacao"),
+                                vAjustesTipo.text("TrataHD_Dif"));
     return true;
 }
 

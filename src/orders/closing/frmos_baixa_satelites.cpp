@@ -60,7 +60,7 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
     const QString ref = rsRequerimento.text("data_ref_requerimento");
 
     // 31.1
-    c.exec("UPDATE OS_Adicional01 SET HidrLacrado = ?, HidrFunc = ?, ExisteFontProp = ?, ExisteRedeEsgo = ?, "
+    c.write("UPDATE OS_Adicional01 SET HidrLacrado = ?, HidrFunc = ?, ExisteFontProp = ?, ExisteRedeEsgo = ?, "
            "ImovelLigRedeEsgo = ?, ExisteCaixaAgua = ?, TesteUtilizado = ?, ExisteVestigioVazAnt = ?, "
            "UsuDeclConsertoVaz = ?, ConseguiuContatarVaz = ?, HouveTrocaHidr = ?, economias = ?, NumPessoas = ?, "
            "tempoMoradia = ? WHERE num_os = ? AND ano_os = ?",
@@ -81,7 +81,7 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
                 l->setText("0,00");
         if (MskSegundoVazao->text().trimmed().isEmpty())
             MskSegundoVazao->setText("0");
-        c.exec("UPDATE OS_Adicional02 SET VLc_LeituraInicial = ?, VLc_LeituraFinal = ?, VLp_LeituraInicial = ?, "
+        c.write("UPDATE OS_Adicional02 SET VLc_LeituraInicial = ?, VLc_LeituraFinal = ?, VLp_LeituraInicial = ?, "
                "VLp_LeituraFinal = ?, SegundoVazao = ? WHERE num_os = ? AND ano_os = ?",
                db::Binds{stValor(TxtVLc_LeituraInicial).texto(4), stValor(TxtVLc_LeituraFinal).texto(4),
                          stValor(TxtVLp_LeituraInicial).texto(4), stValor(TxtVLp_LeituraFinal).texto(4),
@@ -105,14 +105,14 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
                 b << stValor(caixa).texto(4);
             }
         if (!sets.isEmpty())
-            c.exec("UPDATE OS_Adicional06 SET " + sets.join(", ") + " WHERE num_os = ? AND ano_os = ?", b + chave);
+            c.write("UPDATE OS_Adicional06 SET " + sets.join(", ") + " WHERE num_os = ? AND ano_os = ?", b + chave);
     }
 
     // 31.4: item 0 stays.
-    c.exec("DELETE FROM OS_Adicional03 WHERE num_os = ? AND ano_os = ? AND Indice <> 0", chave);
+    c.write("DELETE FROM OS_Adicional03 WHERE num_os = ? AND ano_os = ? AND Indice <> 0", chave);
     for (int i = 0; i < LstDimensoes->count(); ++i) {
         const baixa::LinhaPavimento p = baixa::LeLinhaPavimento(LstDimensoes->item(i)->text());
-        c.exec("INSERT INTO OS_Adicional03 (num_os, ano_os, Indice, Local, TipoPiso, Dimensao01, Dimensao02) "
+        c.write("INSERT INTO OS_Adicional03 (num_os, ano_os, Indice, Local, TipoPiso, Dimensao01, Dimensao02) "
                "VALUES (?, ?, ?, ?, ?, ?, ?)",
                chave + db::Binds{i + 1, p.rua ? 1 : 2, p.tipoPiso.trimmed(), p.dimensao1.texto(4), p.dimensao2.texto(4)});
     }
@@ -121,7 +121,7 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
     // 31.5
     if (Tabela->isTabVisible(6)) {
         auto item = [&](int tipo, const QString &valor) {
-            c.exec("UPDATE Requerimento_AltCad SET alteracao = ? WHERE num_requerimento = ? AND "
+            c.write("UPDATE Requerimento_AltCad SET alteracao = ? WHERE num_requerimento = ? AND "
                    "data_ref_requerimento = ? AND Tipo_AltCad = ?",
                    {valor, num, ref, tipo});
         };
@@ -152,7 +152,7 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
             e->setText(zeros(e->text().trimmed().toLongLong(), 3));
             econ += e->text();
         }
-        c.exec("UPDATE OS_Adicional07 SET CapacidadeReserv = ?, Economias = ?, Area_construida = ?, testada = ?, "
+        c.write("UPDATE OS_Adicional07 SET CapacidadeReserv = ?, Economias = ?, Area_construida = ?, testada = ?, "
                "Passeio = ? WHERE num_os = ? AND ano_os = ?",
                db::Binds{TxtCapacidadeReserv->text(), econ, stValor(TxtArea_construida).texto(4),
                          stValor(TxtTestada2).texto(4), stSimNao(CmbPasseio2)} +
@@ -164,7 +164,7 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
         return false;
 
     // 31.8
-    c.exec("UPDATE Pedido_LigacaoDadosAdic07 SET Passeio = ?, ColetaLixo = ?, LimpezaPub = ?, TerrenoBaldio = ?, "
+    c.write("UPDATE Pedido_LigacaoDadosAdic07 SET Passeio = ?, ColetaLixo = ?, LimpezaPub = ?, TerrenoBaldio = ?, "
            "testada = ? WHERE num_requerimento = ? AND data_ref_requerimento = ?",
            {stSimNao(CmbPasseio), stSimNao(CmbColetaLixo), stSimNao(CmbLimpezaPub), stSimNao(CmbTerrenoBaldio),
             stValor(TxtTestada).texto(4), num, ref});
@@ -184,7 +184,7 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
             return false;
         return true;
     }
-    c.exec("UPDATE Pedido_Ligacao SET economias = ?, reservatorio = ? WHERE num_requerimento = ? AND "
+    c.write("UPDATE Pedido_Ligacao SET economias = ?, reservatorio = ? WHERE num_requerimento = ? AND "
            "data_ref_requerimento = ?",
            {stJunta({MskEconomia_domiciliar, MskTipo_Domiciliar, MskEconomia_Comercial, MskTipo_Comercial,
                      MskEconomia_Industria, MskTipo_Industria, MskEconomia_Publica, MskTipo_Publica, MskEconomia_Outros,
@@ -200,16 +200,16 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
         return true;
     const QString d09 = tabContas(c, "DadosAdicionaisUsuario09");
     if (condominio == 3 && codLigacao != 0)
-        c.exec("DELETE FROM " + d09 + " WHERE Cod_ligacaoDep = ?", {codLigacao});
+        c.write("DELETE FROM " + d09 + " WHERE Cod_ligacaoDep = ?", {codLigacao});
     const qint64 mestre = condominio == 3 ? mskCodLigacao_HidromMestre->text().left(5).toLongLong() : 0;
     const db::Rows atual = c.query("SELECT Cod_ligacao, Cod_ligacaoDep FROM " + d09 +
                                        " WHERE Num_pedido = ? AND Ano_pedido = ? LIMIT 1" + c.dialect().forUpdate(),
                                    {numPedido, anoPedido});
     if (atual.isEmpty())
-        c.exec("INSERT INTO " + d09 + " (Cod_ligacao, Num_pedido, Ano_pedido, Cod_ligacaoDep, Tipo) VALUES (?, ?, ?, 0, ?)",
+        c.write("INSERT INTO " + d09 + " (Cod_ligacao, Num_pedido, Ano_pedido, Cod_ligacaoDep, Tipo) VALUES (?, ?, ?, 0, ?)",
                {mestre, numPedido, anoPedido, condominio});
     else
-        c.exec("UPDATE " + d09 + " SET Cod_ligacao = ?, Cod_ligacaoDep = 0, Tipo = ? WHERE Num_pedido = ? AND "
+        c.write("UPDATE " + d09 + " SET Cod_ligacao = ?, Cod_ligacaoDep = 0, Tipo = ? WHERE Num_pedido = ? AND "
                                  "Ano_pedido = ? AND Cod_ligacao = ? AND Cod_ligacaoDep = ?",
                {mestre, condominio, numPedido, anoPedido, atual.front().integer("Cod_ligacao"),
                 atual.front().integer("Cod_ligacaoDep")});

@@ -13,20 +13,22 @@ namespace rq {
 
 void FrmOS_Baixa::ligaSupervisao()
 {
-    ganchosCommit.VerificaSupervisaoOS = [this](db::Connection &c, int tipo) { return VerificaSupervisaoOS(c, tipo); };
+    ganchosCommit.VerificaSupervisaoOS = [this](db::Connection &c, const db::Row &ajustes) {
+        return VerificaSupervisaoOS(c, ajustes);
+    };
     ganchosCommit.VerificaIndefereReqOS = [this](int tipo, qint32 num, const QString &ref) {
         return VerificaIndefereReqOS(tipo, num, ref);
     };
 }
 
-bool FrmOS_Baixa::VerificaSupervisaoOS(db::Connection &c, qint64 tipo)
+// `ajustes`: the request type's settings, read with the request (no row:
+// no such type).
+bool FrmOS_Baixa::VerificaSupervisaoOS(db::Connection &c, const db::Row &ajustes)
 {
-    const db::Rows t = c.query("SELECT cod_supervisor_os, supervisionar FROM tipo_requerimento WHERE cod_requerimento = ?",
-                               {tipo});
-    if (t.isEmpty())
+    if (ajustes.names().isEmpty())
         return false;
-    const qint64 supervisor = t.front().integer("cod_supervisor_os");
-    if (supervisor <= 0 || t.front().text("supervisionar").trimmed() != "S")
+    const qint64 supervisor = ajustes.integer("cod_supervisor_os");
+    if (supervisor <= 0 || ajustes.text("supervisionar").trimmed() != "S")
         return false;
     // The loaded order's key: the number box holds a request number after a lookup by request.
     const db::Binds chave{numOS(), anoOS()};

@@ -54,16 +54,20 @@ void FrmOS_Baixa::AtualizaContaseConsumo(qint32 num, const QString &ref)
     bool tentou = false, fim = false;
     Protecao prot;
     const bool pronto = prot([&] {
-        const db::Rows r =
-            c.query("SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?", {num, ref});
+        // The request and its type in one round trip.
+        const std::vector<db::Rows> lidos =
+            c.reads({{"SELECT * FROM Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?", {num, ref}},
+                     {"SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = (SELECT Tipo_requerimento FROM "
+                      "Requerimento WHERE num_requerimento = ? AND data_ref_requerimento = ?)",
+                      {num, ref}}});
+        const db::Rows &r = lidos[0];
         if (r.isEmpty()) {
             caixa::Beep();
             caixa::MsgBox(u("Atenção...! Requerimento não encontrado...!"), caixa::Critico, "Controle de Dados");
             return;
         }
         const db::Row &q = r.front();
-        const db::Rows t = c.query("SELECT * FROM Tipo_Requerimento WHERE cod_requerimento = ?",
-                                   {q.integer("Tipo_requerimento")});
+        const db::Rows &t = lidos[1];
         if (t.isEmpty()) {
             caixa::MsgBox(u("Tipo de requerimento (") + zeros(q.integer("Tipo_requerimento"), 3) +
                               u(") não encontrado. Verifique...!"),

@@ -40,7 +40,9 @@ void FrmOS_Baixa::ligaVistoria()
     GradeVistoria->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GradeVistoria->installEventFilter(this);
     connect(GradeVistoria, &QTableWidget::cellClicked, this, &FrmOS_Baixa::GradeVistoria_Click);
-    ganchosCommit.VerificaParametrizacaoRespVistoria = [this](int tipo) { VerificaParametrizacaoRespVistoria(tipo); };
+    ganchosCommit.VerificaParametrizacaoRespVistoria = [this](const db::Row &ajustes) {
+        VerificaParametrizacaoRespVistoria(ajustes);
+    };
     ganchosCommit.RespostasVistoria = [this](db::Connection &c) {
         vRespostaVistoria.clear();
         vRespostaVistoria = ArmazenaRespostasVistoria(c, numOS(), anoOS());
@@ -112,12 +114,8 @@ bool FrmOS_Baixa::vistoriaEvento(QObject *obj, QEvent *ev)
     return true;
 }
 
-void FrmOS_Baixa::VerificaParametrizacaoRespVistoria(qint64 tipo)
+void FrmOS_Baixa::VerificaParametrizacaoRespVistoria(const db::Row &t)
 {
-    // Both settings in one read.
-    const db::Row t = estado().Conexao_Requerimento->query(
-        "SELECT resposta_vistoria, Resposta_Vistoria_ObsReq FROM TIPO_REQUERIMENTO WHERE cod_requerimento = ?", {tipo})
-        .value(0);
     vRespVistoriaObsOS = !t.names().isEmpty() && t.text("resposta_vistoria").trimmed() == "S";
     vRespVistoriaObsReq = !t.names().isEmpty() && t.text("Resposta_Vistoria_ObsReq").trimmed() == "S";
 }
