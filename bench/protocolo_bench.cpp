@@ -4,6 +4,7 @@
 // by RQ_BENCH_BACKEND (sqlite|postgres).
 
 #include "documents/protocol/protocolo.h"
+#include "search/padrao.h"
 
 #include "parametros.h"
 
@@ -64,12 +65,14 @@ void Busca(benchmark::State &state)
 void Consulta(benchmark::State &state)
 {
     db::Connection &c = *rq::estado().Conexao_Requerimento;
-    const QString sql = "SELECT Remetente, num_protocolo, ano_protocolo FROM Protocolo WHERE " +
-                        c.dialect().ciLike("Remetente", "?") + " ORDER BY num_protocolo, ano_protocolo";
+    db::Binds b;
+    const QString sql = "SELECT Remetente, num_protocolo, ano_protocolo FROM Protocolo WHERE 1 = 1" +
+                        rq::search::CondicaoLike(c.dialect(), "Remetente", rq::search::PadraoPrefixo("camara"), b) +
+                        " ORDER BY num_protocolo, ano_protocolo";
     qsizetype linhas = 0;
     ContagemBench n(state);
     for (auto _ : state) {
-        linhas = c.query(sql, {db::escapeLike("camara") + "%"}).size();
+        linhas = c.query(sql, b).size();
         benchmark::DoNotOptimize(linhas);
     }
     state.counters["linhas"] = double(linhas);

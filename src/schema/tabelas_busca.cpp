@@ -55,6 +55,9 @@ const IndiceDobrado kIndicesDobrados[] = {
     {false, "Requerimento", "nome_requerente"},
     {false, "OS", "Num_hidrometro"},
     {false, "Pedido_Ligacao", "hidrometro"},
+    {false, "Protocolo", "Remetente"},
+    {false, "Protocolo", "Especie"},
+    {false, "Protocolo", "Prefixo_num"},
 };
 
 // Lookups that compare a column with its blanks cut (TRIM(col) = ?): the

@@ -30,7 +30,8 @@ Padrao PadraoHidrometro(const QString &texto, bool qualquerPosicao);
 
 // " AND <expr> LIKE <pattern>", both folded (case and accents ignored). On
 // SQLite it adds a range on the folded expression, which its index serves
-// (SQLite uses no index for LIKE on an expression).
+// (SQLite uses no index for LIKE on an expression); on PostgreSQL a plain
+// prefix is that range alone, in the folded index's own operators.
 QString CondicaoLike(const db::Dialect &d, const QString &expr, const Padrao &p, db::Binds &binds);
 
 // Municipality codes out of the operator's list ("1, 2, 3").

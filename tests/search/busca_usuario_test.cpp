@@ -107,6 +107,24 @@ TEST_F(BuscaUsuario, NomeSemAcentoNemCaixaComCuringasLiterais)
     EXPECT_EQ(BuscaNome(c, " ", true).recusa, u8("É necessário indicar o nome do proprietário. Verifique...!"));
 }
 
+// A prefix finds what begins with it, whatever its last letter, its accents
+// or its length against the stored name; its neighbours find nothing.
+TEST_F(BuscaUsuario, PrefixoAchaSoOQueComecaPorEle)
+{
+    const struct {
+        QString texto;
+        L codigos;
+    } casos[] = {
+        {"jos", {1, 4}},          {"josd", {}},     {"josf", {}},      {"jose da silva", {1}},
+        {"jose da silvb", {}},    {"jose da silvaa", {}}, {u8("zé"), {12345}}, {"ZE DAS COUVES", {12345}},
+        {u8("Á"), {5}},           {"b", {}},        {"jose\\", {}},
+    };
+    for (const auto &k : casos)
+        EXPECT_EQ(Codigos(BuscaNome(c, k.texto, false)), k.codigos) << k.texto.toStdString();
+    EXPECT_EQ(Codigos(BuscaEndereco(c, u8("SÃO JOÃO"))), (L{1, 12345}));
+    EXPECT_EQ(Codigos(BuscaEndereco(c, u8("sao joap"))), L{});
+}
+
 TEST_F(BuscaUsuario, DocumentosCEPEEndereco)
 {
     EXPECT_EQ(Codigos(BuscaDocumento(c, "123", false, false)), (L{1, 2}));  // no cancelled filter

@@ -4,6 +4,7 @@
 #include "common/controletelas.h"
 #include "common/regras.h"
 #include "platform/db/reserva.h"
+#include "search/padrao.h"
 
 #include <QDateTime>
 
@@ -180,9 +181,11 @@ QString TextoBusca(CampoBusca campo, const QString &digitado)
 QVector<LinhaBusca> BuscaProtocolos(db::Connection &c, CampoBusca campo, const QString &texto)
 {
     const QString col = kColunasBusca[int(campo)];
-    const db::Rows rows = c.query("SELECT " + col + ", num_protocolo, ano_protocolo FROM Protocolo WHERE " +
-                                      c.dialect().ciLike(col, "?") + " ORDER BY num_protocolo, ano_protocolo",
-                                  {db::escapeLike(texto) + "%"});
+    db::Binds b;
+    const db::Rows rows = c.query("SELECT " + col + ", num_protocolo, ano_protocolo FROM Protocolo WHERE 1 = 1" +
+                                      search::CondicaoLike(c.dialect(), col, search::PadraoPrefixo(texto), b) +
+                                      " ORDER BY num_protocolo, ano_protocolo",
+                                  b);
     QVector<LinhaBusca> linhas;
     linhas.reserve(rows.size());
     for (const db::Row &r : rows) {
