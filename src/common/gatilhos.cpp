@@ -2,6 +2,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "schema/esquema.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -354,15 +355,6 @@ QString sqlProximoNumeroPg(db::Connection &contas)
            "END $f$";
 }
 
-QString sqlFuncaoEmissaoPg(db::Connection &req)
-{
-    return "CREATE OR REPLACE FUNCTION " + req.tableName({}, "func_DtEmissaoRequerimento") +
-           "(NumRequerimento integer, DataRefRequerimento varchar, DtVenc timestamp) RETURNS timestamp "
-           "LANGUAGE sql STABLE AS $f$ SELECT COALESCE((SELECT Data_requerimento FROM " +
-           req.tableName({}, "requerimento") +
-           " WHERE num_requerimento = NumRequerimento AND data_ref_requerimento = DataRefRequerimento LIMIT 1), DtVenc) $f$";
-}
-
 QString sqlGatilhoPg(db::Connection &c, const Regra &r, const QString &nomeContas)
 {
     auto N = [](const char *col) { return "NEW." + QString(col); };
@@ -556,7 +548,8 @@ void CriaTriggersSeqContaReq(db::Connection &req, const QString &nomeContas)
         if (!req.functionExists("rq_seqconta_proximo", nomeContas))
             throw db::Error(db::ErrorKind::Other,
                             QString::fromUtf8("Crie primeiro os gatilhos de numeração de guias do banco ") + nomeContas + ".");
-        req.exec(sqlFuncaoEmissaoPg(req));
+        // The issue date's function, as a fresh installation has it.
+        req.exec(schema::registro().buscaFuncao("func_DtEmissaoRequerimento")->postgres);
     }
     for (const Regra &r : kRegras)
         if (r.requisicao)

@@ -93,6 +93,15 @@ struct FuncaoServidor {
     Banco banco;
     QString nome;
     QString postgres;
+    bool noPrograma = true; // false: SQLite has none (its callers do the work another way)
+};
+
+// A trigger, written for each backend.
+struct GatilhoServidor {
+    Banco banco;
+    QString nome;
+    QString tabela;
+    QString sqlite, postgres;
 };
 
 // A registry text holds this literal where the accounts system's key
@@ -140,11 +149,14 @@ class Registro {
 public:
     Def tabela(Banco banco, const QString &nome);
     void visao(Banco banco, const QString &nome, const QString &sql);
-    void funcao(Banco banco, const QString &nome, const QString &postgres);
+    void funcao(Banco banco, const QString &nome, const QString &postgres, bool noPrograma = true);
+    void gatilho(Banco banco, const QString &nome, const QString &tabela, const QString &sqlite, const QString &postgres);
     void linha(Banco banco, const QString &tabela, const Pares &chave, const Pares &valores, const Pares &iniciais = {});
     const QVector<Tabela> &tabelas() const { return tabelas_; }
     const QVector<Visao> &visoes() const { return visoes_; }
     const QVector<FuncaoServidor> &funcoes() const { return funcoes_; }
+    const QVector<GatilhoServidor> &gatilhos() const { return gatilhos_; }
+    const FuncaoServidor *buscaFuncao(const QString &nome) const;
     const QVector<Linha> &linhas() const { return linhas_; }
     // A declared row by its table and key (values compared as declared).
     const Linha &buscaLinha(Banco banco, const QString &tabela, const Pares &chave) const;
@@ -158,6 +170,7 @@ private:
     QVector<Tabela> tabelas_;
     QVector<Visao> visoes_;
     QVector<FuncaoServidor> funcoes_;
+    QVector<GatilhoServidor> gatilhos_;
     QVector<Linha> linhas_;
     QStringList conflitos_;
 };

@@ -19,6 +19,10 @@ QString sqlDiagnosticoAnterior();
 // The text an SQLite function answers; nothing: NULL.
 void resultadoSqlite(sqlite3_context *ctx, const std::optional<QString> &s);
 
+// The federal departments whose connections count as "PUB FEDERAL", as a
+// list for IN (...).
+QString secretariasFederais();
+
 // Registers the two functions on an SQLite connection (every connection
 // opened after the registry is read gets them by itself).
 void registraFuncoesContas(sqlite3 *db);

@@ -22,6 +22,7 @@ void tabelasMensagens(Registro &r);   // integration payments and customer messa
 void tabelasRegras(Registro &r);      // shared request rules
 void linhasContas(Registro &r);       // reference rows, settings and marks of the accounts database
 void funcoesContas(Registro &r);      // the accounts database's diagnostics view and its server functions
+void funcoesServidor(Registro &r);    // server functions and triggers the upgrade chain makes
 
 // Reference rows a fresh database needs.
 void dadosBase(db::Connection &contas, db::Connection &requerim);
@@ -35,7 +36,7 @@ QStringList nomesIndicesBusca(); // their names, lower case (the model of the ta
 inline QVector<AreaTabelas> areasDeTabelas()
 {
     return {tabelasContas, tabelasRequerim, tabelasOutros, tabelasLocal, tabelasShell, tabelasRelatorios,
-            tabelasCodigos, tabelasBusca, tabelasMensagens, tabelasRegras, linhasContas, funcoesContas};
+            tabelasCodigos, tabelasBusca, tabelasMensagens, tabelasRegras, linhasContas, funcoesContas, funcoesServidor};
 }
 inline QVector<AreaDados> areasDeDados() { return {dadosBase, dadosCodigos, linhasDeclaradas, indicesBusca}; }
 

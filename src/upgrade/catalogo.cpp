@@ -48,6 +48,7 @@ ColunaLida coluna(db::Backend b, const QString &nome, const QString &declarado, 
     c.nome = nome;
     c.notNull = notNull;
     c.padrao = padraoNormalizado(padrao);
+    c.padraoDeclarado = padraoSemConversao(padrao);
     c.identidade = identidade;
     c.tipoModelo = tipoDe(declarado);
     if (c.tipoModelo && identidade)
@@ -138,13 +139,19 @@ void lePostgres(db::Connection &c, TabelaLida &t)
 
 } // namespace
 
-QString padraoNormalizado(const QString &padrao)
+QString padraoSemConversao(const QString &padrao)
 {
     QString p = padrao.trimmed();
     static const QRegularExpression cast(R"(::[a-z ]+(\(\d+(,\d+)?\))?(\[\])?)", QRegularExpression::CaseInsensitiveOption);
     p.remove(cast);
     while (p.startsWith('(') && p.endsWith(')'))
         p = p.mid(1, p.size() - 2).trimmed();
+    return p;
+}
+
+QString padraoNormalizado(const QString &padrao)
+{
+    QString p = padraoSemConversao(padrao);
     // PostgreSQL quotes a negative number it casts: '-1'.
     static const QRegularExpression numero(R"(^'(-?\d+(\.\d+)?)'$)");
     if (const auto m = numero.match(p); m.hasMatch())
@@ -168,7 +175,8 @@ schema::Tabela TabelaLida::comoModelo() const
         if (!c.tipoModelo)
             throw db::Error(db::ErrorKind::Other,
                             QString::fromUtf8("Tipo não reconhecido da coluna %1.%2: %3").arg(nome, c.nome, c.tipo));
-        t.colunas.push_back({c.nome, *c.tipoModelo, c.notNull, c.padrao});
+        // As declared: a text column's '0' made again as 0 reads back another literal.
+        t.colunas.push_back({c.nome, *c.tipoModelo, c.notNull, c.padraoDeclarado});
     }
     t.chave = chave;
     return t;

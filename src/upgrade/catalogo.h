@@ -19,7 +19,8 @@ struct ColunaLida {
     QString tipo;       // as tipoSql renders it (the declared text when unknown)
     std::optional<schema::Tipo> tipoModelo;
     bool notNull = false;
-    QString padrao;     // the default's literal, casts left out
+    QString padrao;     // the default's literal, casts left out, a quoted number unquoted (to compare)
+    QString padraoDeclarado; // casts left out, quotes kept (to declare it again)
     bool identidade = false;
 };
 
@@ -72,6 +73,8 @@ struct ColunaAtual {
 std::optional<ColunaAtual> colunaAtual(db::Connection &c, const QString &tabela, const QString &nome);
 
 // A default's literal without the casts PostgreSQL adds ('N'::character varying).
+QString padraoSemConversao(const QString &padrao);
+// The same with a quoted number unquoted ('0' and 0 compare equal).
 QString padraoNormalizado(const QString &padrao);
 
 } // namespace upgrade

@@ -121,8 +121,9 @@ QVector<Diferenca> compara(db::Connection &c, const Modelo &m)
         if (!m.visao(v))
             out.push_back({QString::fromUtf8("visão ") + v, QString::fromUtf8("visão fora do modelo"), true, v});
 
+    const bool lite = c.backend() == db::Backend::SQLite;
     for (const Funcao &f : m.funcoes)
-        if (!c.functionExists(f.nome))
+        if ((!lite || f.noPrograma) && !c.functionExists(f.nome))
             out.push_back({QString::fromUtf8("função ") + f.nome, QString::fromUtf8("função ausente"), false, f.nome});
     for (const QString &f : funcoesDe(c))
         if (!m.funcao(f))

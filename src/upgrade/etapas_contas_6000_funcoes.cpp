@@ -117,62 +117,10 @@ const bool kAutoRegistro = [] {
 
 // ---------------------------------------------------------- PostgreSQL
 
-const char *const kCpfPg = R"(CREATE OR REPLACE FUNCTION func_CPF_VALIDO(p_cpf VARCHAR) RETURNS CHAR(1)
-LANGUAGE plpgsql IMMUTABLE AS $f$
-DECLARE v TEXT; n INT; s INT; d1 INT; d2 INT; iguais BOOLEAN := TRUE;
-BEGIN
-  IF p_cpf IS NULL THEN RETURN 'N'; END IF;
-  v := left(p_cpf, 11);
-  IF v ~ '[^0-9]' THEN RETURN 'N'; END IF;
-  n := length(v);
-  FOR i IN 1..11 LOOP
-    IF substr(v, i, 1) <> substr(v, 1, 1) THEN iguais := FALSE; END IF;
-  END LOOP;
-  IF iguais THEN RETURN 'N'; END IF;
-  s := 0;
-  FOR i IN 1..9 LOOP s := s + COALESCE(NULLIF(substr(v, i, 1), ''), '0')::INT * (11 - i); END LOOP;
-  d1 := CASE WHEN s % 11 < 2 THEN 0 ELSE 11 - s % 11 END;
-  s := 0;
-  FOR i IN 1..10 LOOP s := s + COALESCE(NULLIF(substr(v, i, 1), ''), '0')::INT * (12 - i); END LOOP;
-  d2 := CASE WHEN s % 11 < 2 THEN 0 ELSE 11 - s % 11 END;
-  IF d1 = COALESCE(NULLIF(substr(v, n - 1, 1), ''), '0')::INT AND d2 = COALESCE(NULLIF(substr(v, n, 1), ''), '0')::INT THEN
-    RETURN 'S';
-  END IF;
-  RETURN 'N';
-END $f$)";
-
-const char *const kCnpjPg = R"(CREATE OR REPLACE FUNCTION func_CNPJ_VALIDO(p_cnpj VARCHAR) RETURNS CHAR(1)
-LANGUAGE plpgsql IMMUTABLE AS $f$
-DECLARE v TEXT; s INT; d1 INT; d2 INT;
-BEGIN
-  IF p_cnpj IS NULL THEN RETURN NULL; END IF;
-  IF length(p_cnpj) > 14 OR p_cnpj ~ '[^0-9]' THEN RETURN 'N'; END IF;
-  v := lpad(p_cnpj, 14, '0');
-  s := 0;
-  FOR i IN 1..4 LOOP s := s + substr(v, i, 1)::INT * (6 - i); END LOOP;
-  FOR i IN 5..12 LOOP s := s + substr(v, i, 1)::INT * (14 - i); END LOOP;
-  d1 := CASE WHEN s % 11 < 2 THEN 0 ELSE 11 - s % 11 END;
-  s := 0;
-  FOR i IN 1..5 LOOP s := s + substr(v, i, 1)::INT * (7 - i); END LOOP;
-  FOR i IN 6..13 LOOP s := s + substr(v, i, 1)::INT * (15 - i); END LOOP;
-  d2 := CASE WHEN s % 11 < 2 THEN 0 ELSE 11 - s % 11 END;
-  IF d1 = substr(v, 13, 1)::INT AND d2 = substr(v, 14, 1)::INT THEN RETURN 'S'; END IF;
-  RETURN 'N';
-END $f$)";
-
-Funcao funcao(const QString &nome, const QString &pg) { return {nome, PorBanco{{}, {pg}}}; }
-Funcao fCpf() { return funcao("func_CPF_VALIDO", kCpfPg); }
-Funcao fCnpj() { return funcao("func_CNPJ_VALIDO", kCnpjPg); }
-// The registry's: a fresh installation holds them too.
-Funcao registrada(const QString &nome)
-{
-    for (const schema::FuncaoServidor &f : schema::registro().funcoes())
-        if (mesmoNome(f.nome, nome))
-            return funcao(f.nome, f.postgres);
-    throw db::Error(db::ErrorKind::Other, QString::fromUtf8("A função %1 não está no esquema do programa.").arg(nome));
-}
-Funcao fDataProc() { return registrada("func_RetornaDataProc"); }
-Funcao fIcms() { return registrada("func_RETORNO_ICMS_AUX"); }
+Funcao fCpf() { return funcaoRegistrada("func_CPF_VALIDO"); }
+Funcao fCnpj() { return funcaoRegistrada("func_CNPJ_VALIDO"); }
+Funcao fDataProc() { return funcaoRegistrada("func_RetornaDataProc"); }
+Funcao fIcms() { return funcaoRegistrada("func_RETORNO_ICMS_AUX"); }
 
 // The view as this version made it: 6.0.15 gives it the registry's text.
 Op visaoDiagnostico()
@@ -249,7 +197,10 @@ void parcelamentoGuias(int &flag, int modo, const QString &banco)
 
 } // namespace
 
-QVector<Op> opsFuncoes6000() { return {criaFuncao(fIcms()), criaFuncao(fDataProc()), visaoDiagnostico()}; }
+QVector<Op> opsFuncoes6000()
+{
+    return {criaFuncao(fCpf()), criaFuncao(fCnpj()), criaFuncao(fIcms()), criaFuncao(fDataProc()), visaoDiagnostico()};
+}
 
 void preparaFuncoesContas60(db::Connection &c)
 {

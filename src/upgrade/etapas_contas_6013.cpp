@@ -175,12 +175,6 @@ const bool kAutoRegistro = [] {
     return true;
 }();
 
-// The annex of the database the function was made in, whoever calls it.
-const char *const kAnexoSocialPg = R"(CREATE OR REPLACE FUNCTION Func_anexoSocial(p_categoria VARCHAR, p_subcateg INT, p_tipo VARCHAR)
-RETURNS INT LANGUAGE sql STABLE SET search_path FROM CURRENT AS $f$
-SELECT COALESCE((SELECT CAST(NULLIF(TRIM(Social), '') AS INT) FROM Anexo
-                 WHERE categ = p_categoria AND Sub_categ = p_subcateg AND Tipo = p_tipo LIMIT 1), 0) $f$)";
-
 void funcaoSocial(int &flag, int modo, const QString &banco)
 {
     rodaObra(passo("cc6013_CriaFuncao_Func_anexoSocial", {}, "",
@@ -188,7 +182,7 @@ void funcaoSocial(int &flag, int modo, const QString &banco)
              [] { return rq::Existe_FuncaoCC("Func_anexoSocial"); },
              {[] {
                  if (cc().backend() == db::Backend::PostgreSQL)
-                     cc().exec(kAnexoSocialPg);
+                     cc().exec(funcaoRegistrada("Func_anexoSocial").criacao.postgres.front());
              }},
              flag, modo, banco);
 }
@@ -237,7 +231,7 @@ Bloco blocoContas6013()
 {
     Bloco b{"6.0.13", {}};
     b.ops << opsHidrometro() << criaTabela(registrada("GET_WEBAPI_SERQUIA")) << opSocial()
-          << coluna("ESPELHO_CONTA", "msg_prev_corte") << opsTemporario();
+          << criaFuncao(funcaoRegistrada("Func_anexoSocial")) << coluna("ESPELHO_CONTA", "msg_prev_corte") << opsTemporario();
     return b;
 }
 

@@ -8,6 +8,7 @@
 #include "upgrade/catalogo.h"
 #include "upgrade/sondas.h"
 #include "common/sqltexto.h"
+#include "schema/funcoes_contas.h"
 
 #include <sqlite3.h>
 
@@ -258,17 +259,6 @@ void visaoUsuario(int &flag, int modo, const QString &banco)
 
 // ------------------------------------------- connection category
 
-// Federal departments whose connections count as "PUB FEDERAL".
-const int kSecretariasFederais[] = {13, 18, 19, 20, 21, 22, 23, 25, 26, 29};
-
-QString listaFederais()
-{
-    QStringList l;
-    for (int s : kSecretariasFederais)
-        l << QString::number(s);
-    return l.join(", ");
-}
-
 const char *const kCidadeFederal =
     "SELECT UPPER(TRIM(valor)) FROM ControleTelas WHERE tela = 'INSTALACAO' AND Indice = 6030 "
     "AND Sistema IN ('SysKVTContas', 'SysQVNFaturamento') ORDER BY Sistema LIMIT 1";
@@ -346,43 +336,15 @@ QString categoriaSqlite(sqlite3 *db, int cod)
     const auto f = linhaSqlite(db, kCidadeFederal);
     const QString federal = f.isEmpty() ? QString() : f.front().toString();
     const auto e = linhaSqlite(db, kEconomias, cod);
-    const QString qtd = "SELECT COUNT(*) FROM Usuario_secretarias WHERE Cod_ligacao = ?1 AND Cod_secretaria IN (" + listaFederais() + ")";
+    const QString qtd = "SELECT COUNT(*) FROM Usuario_secretarias WHERE Cod_ligacao = ?1 AND Cod_secretaria IN (" + schema::secretariasFederais() + ")";
     const int federais = linhaSqlite(db, qtd.toUtf8().constData(), cod).value(0).toInt();
     return categoria(cidade, federal, e.isEmpty() ? std::nullopt : std::optional<QVector<QVariant>>(e), federais);
-}
-
-QString funcaoCategoriaPg()
-{
-    return QString(R"(CREATE OR REPLACE FUNCTION func_CategoriaLigacao(p_cod INT) RETURNS VARCHAR(11)
-LANGUAGE plpgsql STABLE SET search_path FROM CURRENT AS $f$
-DECLARE v_cidade VARCHAR(20); v_federal VARCHAR(20); v_qte INT; u RECORD; n INT := 0; r VARCHAR(11) := '-';
-BEGIN
-  SELECT UPPER(TRIM(cidade)) INTO v_cidade FROM Controle ORDER BY cod_controle LIMIT 1;
-  SELECT UPPER(TRIM(valor)) INTO v_federal FROM ControleTelas WHERE tela = 'INSTALACAO' AND Indice = 6030
-    AND Sistema IN ('SysKVTContas', 'SysQVNFaturamento') ORDER BY Sistema LIMIT 1;
-  SELECT economia_dom, economia_com, economia_ind, economia_pub, economia_out INTO u FROM Usuario WHERE Cod_ligacao = p_cod;
-  IF NOT FOUND THEN RETURN r; END IF;
-  IF COALESCE(v_federal, '') <> '' AND (v_cidade IS NULL OR v_cidade = '' OR v_cidade = v_federal) THEN
-    SELECT COUNT(*) INTO v_qte FROM Usuario_secretarias WHERE Cod_ligacao = p_cod AND Cod_secretaria IN (%1);
-    IF v_qte > 0 THEN RETURN 'PUB FEDERAL'; END IF;
-  END IF;
-  n := (CASE WHEN COALESCE(u.economia_dom, 0) > 0 THEN 1 ELSE 0 END) + (CASE WHEN COALESCE(u.economia_com, 0) > 0 THEN 1 ELSE 0 END)
-     + (CASE WHEN COALESCE(u.economia_ind, 0) > 0 THEN 1 ELSE 0 END) + (CASE WHEN COALESCE(u.economia_pub, 0) > 0 THEN 1 ELSE 0 END)
-     + (CASE WHEN COALESCE(u.economia_out, 0) > 0 THEN 1 ELSE 0 END);
-  IF n >= 2 THEN RETURN 'OUTROS'; END IF;
-  IF COALESCE(u.economia_dom, 0) > 0 THEN RETURN 'DOMICILIAR'; END IF;
-  IF COALESCE(u.economia_com, 0) > 0 THEN RETURN 'COMERCIAL'; END IF;
-  IF COALESCE(u.economia_ind, 0) > 0 THEN RETURN 'INDUSTRIAL'; END IF;
-  IF COALESCE(u.economia_pub, 0) > 0 THEN RETURN 'PÚBLICA'; END IF;
-  RETURN 'OUTROS';
-END $f$)")
-        .arg(listaFederais());
 }
 
 void funcaoCategoria(int &flag, int modo, const QString &banco)
 {
     Contexto ctx = contexto(banco);
-    const Funcao f{"func_CategoriaLigacao", PorBanco{{}, {funcaoCategoriaPg()}}};
+    const Funcao f = funcaoRegistrada("func_CategoriaLigacao");
     executa603(rotulosFixos("cc6030_CriaFuncao_func_CategoriaLigacao", "", "Erro na criação da Função para busca de categoria da ligação (Versão 6.0.30). "),
                {{[] { return cc().backend() == db::Backend::SQLite || rq::Existe_FuncaoCC("func_CategoriaLigacao"); }, {},
                  {[&] { criaFuncao(f)->executa(ctx); }}}},
@@ -593,6 +555,8 @@ QVector<Op> opsContas6030(const QString &e)
 {
     if (e == "cc6030_CriaTabelas_GradeLeit")
         return opsGrades();
+    if (e == "cc6030_CriaFuncao_func_CategoriaLigacao")
+        return {criaFuncao(funcaoRegistrada("func_CategoriaLigacao"))};
     if (e == "cc6030_AjustaChave_GradeLeit_A15")
         return {opChaveA15(), semeiaDeclaradas({marca(22)})};
     if (e == "cc6031_AlteraCampo_GradeLeit_A11_localizacaoHidrometro")

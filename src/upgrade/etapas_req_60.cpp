@@ -40,56 +40,6 @@ void gatilhosGuias(Contexto &ctx)
         rq::CriaTriggersSeqContaReq(ctx.c, rq::estado().NomeBancodeDados_Contas.trimmed());
 }
 
-// Check digit by module 10 of the decimal digits, weights 2 and 1 from the
-// right; a product over 9 counts as the sum of its digits.
-QString modulo10Pg(db::Connection &c)
-{
-    return "CREATE OR REPLACE FUNCTION " + c.tableName({}, "func_modulo10") +
-           "(texto varchar) RETURNS varchar LANGUAGE plpgsql IMMUTABLE AS $f$\n"
-           "DECLARE pesos text := right('121212121212121212121212', length(texto)); soma int := 0; "
-           "pos int := length(texto) + 1; v int;\n"
-           "BEGIN\n"
-           "  WHILE pos > 1 LOOP\n"
-           "    pos := pos - 1;\n"
-           "    IF substr(pesos, pos, 1) = '' OR substr(texto, pos, 1) = '' THEN v := 0;\n"
-           "    ELSE v := (ascii(substr(pesos, pos, 1)) - 48) * (ascii(substr(texto, pos, 1)) - 48); END IF;\n"
-           "    IF v > 9 THEN soma := soma + v - 10 + 1; ELSE soma := soma + v; END IF;\n"
-           "  END LOOP;\n"
-           "  IF soma % 10 = 0 THEN RETURN '0'; END IF;\n"
-           "  RETURN (10 - soma % 10)::text;\n"
-           "END $f$";
-}
-
-// The same digit as one SQLite expression over the text (SQLite functions
-// live in the program, and a trigger cannot loop): 24 places from the right.
-QString modulo10Sqlite(const QString &texto)
-{
-    QStringList termos;
-    for (int k = 0; k < 24; ++k) {
-        const QString d = QString("COALESCE(unicode(substr(%1, %2, 1)) - 48, 0)").arg(texto).arg(-(k + 1));
-        const QString v = QString("(%1 * %2)").arg(k % 2 == 0 ? 2 : 1).arg(d);
-        termos << QString("(%1 - 9 * (%1 > 9))").arg(v);
-    }
-    return "((10 - (" + termos.join(" + ") + ") % 10) % 10)";
-}
-
-void manobras(Contexto &ctx)
-{
-    db::Connection &c = ctx.c;
-    if (c.backend() == db::Backend::PostgreSQL) {
-        c.exec(modulo10Pg(c));
-        const QString f = c.tableName({}, "tgr_calc_dv_manobra");
-        c.exec("CREATE OR REPLACE FUNCTION " + f + "() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN UPDATE " +
-               c.tableName({}, "Manobra") + " SET Dv = CAST(" + c.tableName({}, "func_modulo10") +
-               "(NEW.Cod_manobra::text || NEW.Ano::text) AS int) WHERE Cod_manobra = NEW.Cod_manobra; RETURN NULL; END $f$");
-        c.exec("CREATE TRIGGER TGR_CALC_DV_MANOBRA AFTER INSERT ON Manobra FOR EACH ROW EXECUTE FUNCTION " + f + "()");
-        return;
-    }
-    c.exec("CREATE TRIGGER TGR_CALC_DV_MANOBRA AFTER INSERT ON Manobra BEGIN UPDATE Manobra SET Dv = " +
-           modulo10Sqlite("(CAST(NEW.Cod_manobra AS TEXT) || CAST(NEW.Ano AS TEXT))") +
-           " WHERE Cod_manobra = NEW.Cod_manobra; END");
-}
-
 // The general print group: the next code after the highest (91 instead of
 // 90), none in an empty table; every request type points at it.
 void grupoGeral(Contexto &ctx)
@@ -137,7 +87,8 @@ void etapasReq60(EtapasReq &e)
 
     e["req6000_CriaTabelas_Manobra"] = {
         passo("req6000_CriaTabelas_Manobra", "6.0.00 ", " - Criando tabela manobra", "Erro ao criar tabelas de manobras. BD Requerim (Versão 6.0.00). "),
-        {criaTabela(tabelaReq("Manobra")), gancho("dígito das manobras", manobras), criaTabela(ligacaoManobra("Manobra_bairro")),
+        {criaTabela(tabelaReq("Manobra")), criaFuncao(funcaoRegistrada("func_modulo10")), criaFuncao(funcaoRegistrada("tgr_calc_dv_manobra")),
+         criaGatilho(gatilhoRegistrado("TGR_CALC_DV_MANOBRA")), criaTabela(ligacaoManobra("Manobra_bairro")),
          criaTabela(ligacaoManobra("Manobra_logradouro")), criaTabela(ligacaoManobra("Manobra_roteiro"))},
         [](Contexto &ctx) { return ctx.c.tableExists("Manobra"); },
         true};

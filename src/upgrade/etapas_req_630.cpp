@@ -19,20 +19,6 @@ EtapaReq tabelaNova(const char *nome, const char *versao, const char *rotulo, co
     return {passo(nome, versao, rotulo, erro), {criaTabela(tabelaReq(tabela))}, [t](Contexto &ctx) { return ctx.c.tableExists(t); }, true};
 }
 
-// The issue date of a request guide: the request's date, or the due date
-// when the request is missing or has none. SQLite's functions live in the
-// program, so only PostgreSQL gets it here.
-void funcaoEmissao(Contexto &ctx)
-{
-    db::Connection &c = ctx.c;
-    if (c.backend() != db::Backend::PostgreSQL || c.functionExists("func_DtEmissaoRequerimento"))
-        return;
-    c.exec("CREATE OR REPLACE FUNCTION " + c.tableName({}, "func_DtEmissaoRequerimento") +
-           "(NumRequerimento integer, DataRefRequerimento varchar, DtVenc timestamp) RETURNS timestamp LANGUAGE sql STABLE AS "
-           "$f$ SELECT COALESCE((SELECT Data_requerimento FROM " + c.tableName({}, "requerimento") +
-           " WHERE num_requerimento = NumRequerimento AND data_ref_requerimento = DataRefRequerimento LIMIT 1), DtVenc) $f$");
-}
-
 // Whether the column is narrower than the registry's: a SMALLINT where an
 // INT goes, a shorter text.
 bool maisEstreita(Contexto &ctx, const ColunaAnterior &a)
@@ -125,7 +111,7 @@ void etapasReq630(EtapasReq &e)
     e["req6031_CriaFuncao_func_DtEmissaoRequerimento"] = {
         passo("req6031_CriaFuncao_func_DtEmissaoRequerimento", "6.0.31 ", " - Criar função func_DtEmissaoRequerimento",
               "Erro na criação de função func_DtEmissaoRequerimento (Versão 6.0.31). "),
-        {gancho("data de emissão das guias de requerimento", funcaoEmissao)}};
+        {criaFuncao(funcaoRegistrada("func_DtEmissaoRequerimento"))}};
     e["req6031_AlteraCampo_OS_ADICIONAL01_NumPessoas"] = {
         passo("req6031_AlteraCampo_OS_ADICIONAL01_NumPessoas", "6.0.31 ", " - Alterando campo na tab. OS_ADICIONAL01",
               "Erro na modificação do campo NumPessoas tab. OS_ADICIONAL01 - BD Requerim (Versão 6.0.31). "),

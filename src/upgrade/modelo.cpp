@@ -52,11 +52,29 @@ Modelo Modelo::doRegistro(schema::Banco banco)
             m.visoes << v;
     for (const schema::FuncaoServidor &f : schema::registro().funcoes())
         if (f.banco == banco)
-            m.funcoes << Funcao{f.nome, PorBanco{{}, {f.postgres}}};
+            m.funcoes << funcaoRegistrada(f.nome);
+    for (const schema::GatilhoServidor &g : schema::registro().gatilhos())
+        if (g.banco == banco)
+            m.gatilhos << gatilhoRegistrado(g.nome);
     for (const schema::Linha &l : schema::registro().linhas())
         if (l.banco == banco)
             m.sementes << Semente{l.tabela, l.chave, l.valores};
     return m;
+}
+
+Funcao funcaoRegistrada(const QString &nome)
+{
+    if (const schema::FuncaoServidor *f = schema::registro().buscaFuncao(nome))
+        return {f->nome, PorBanco{{}, {f->postgres}}, f->noPrograma};
+    throw db::Error(db::ErrorKind::Other, QString::fromUtf8("A função %1 não está no esquema do programa.").arg(nome));
+}
+
+Gatilho gatilhoRegistrado(const QString &nome)
+{
+    for (const schema::GatilhoServidor &g : schema::registro().gatilhos())
+        if (mesmoNome(g.nome, nome))
+            return {g.nome, g.tabela, PorBanco{{g.sqlite}, {g.postgres}}};
+    throw db::Error(db::ErrorKind::Other, QString::fromUtf8("O gatilho %1 não está no esquema do programa.").arg(nome));
 }
 
 schema::Tabela *Modelo::tabela(const QString &nome) { return achaPorNome(tabelas, nome); }

@@ -25,6 +25,7 @@ struct PorBanco {
 struct Funcao {
     QString nome;
     PorBanco criacao;
+    bool noPrograma = true; // with no SQLite statements: false, SQLite has none at all
 };
 
 struct Gatilho {
@@ -60,6 +61,11 @@ struct Modelo {
     const Gatilho *gatilho(const QString &nome) const;
     int semente(const Semente &s) const; // position, -1 when absent
 };
+
+// A function or trigger of the registry, by name; throws db::Error when
+// the registry has none.
+Funcao funcaoRegistrada(const QString &nome);
+Gatilho gatilhoRegistrado(const QString &nome);
 
 bool mesmoNome(const QString &a, const QString &b);
 // Two lists of names, in order, letter case aside.

@@ -1004,9 +1004,11 @@ class CriaFuncao final : public Operacao {
 public:
     explicit CriaFuncao(Funcao f) : f_(std::move(f)) {}
     QString descricao() const override { return QString::fromUtf8("cria função ") + f_.nome; }
-    bool jaFeita(Contexto &ctx) const override { return ctx.c.functionExists(f_.nome); }
+    bool jaFeita(Contexto &ctx) const override { return semSqlite(ctx) || ctx.c.functionExists(f_.nome); }
     void executa(Contexto &ctx) const override
     {
+        if (semSqlite(ctx))
+            return;
         const QStringList &sql = f_.criacao.para(ctx.c.backend());
         if (sql.isEmpty()) {
             if (!ctx.c.functionExists(f_.nome))
@@ -1020,6 +1022,7 @@ public:
         poeNoModelo(m.funcoes, f_, "a função");
     }
     Op inversa() const override;
+    bool semSqlite(Contexto &ctx) const { return lite(ctx) && !f_.noPrograma; }
     Funcao f_;
 };
 
@@ -1027,7 +1030,7 @@ class ApagaFuncao final : public Operacao {
 public:
     explicit ApagaFuncao(Funcao f) : f_(std::move(f)) {}
     QString descricao() const override { return QString::fromUtf8("apaga função ") + f_.nome; }
-    bool jaFeita(Contexto &ctx) const override { return !ctx.c.functionExists(f_.nome); }
+    bool jaFeita(Contexto &ctx) const override { return (lite(ctx) && !f_.noPrograma) || !ctx.c.functionExists(f_.nome); }
     void executa(Contexto &ctx) const override
     {
         if (!f_.criacao.para(ctx.c.backend()).isEmpty())

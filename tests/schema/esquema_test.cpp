@@ -4,6 +4,7 @@
 #include "support/fixture.h"
 #include "common/regras_test.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -373,6 +374,17 @@ TEST_F(EsquemaBanco, TheDiagnosticsViewAnswersThroughItsFunctions)
     EXPECT_EQ(contas().scalar("SELECT MIN(vDataRef) FROM VW_DIAGNOSTICOSYS").toString(), "202401");
     EXPECT_EQ(contas().scalar("SELECT Valor FROM VW_DIAGNOSTICOSYS WHERE Verificacao = 'VERSAO'").toInt(), 6031);
     EXPECT_EQ(contas().scalar("SELECT func_RETORNO_ICMS_AUX()").toString(), "1234");
+}
+
+// A fresh request database gives a manoeuvre its check digit itself, as an
+// upgraded one does: 12 of 2024 gets 3, 1 of 2024 gets 6.
+TEST_F(EsquemaBanco, AFreshRequestDatabaseGivesAManoeuvreItsCheckDigit)
+{
+    for (const auto &[cod, dv] : {std::pair{12, 3}, std::pair{1, 6}}) {
+        req().exec("INSERT INTO Manobra (Cod_manobra, Ano, Motivo, Area, Registro, DtInicioPrevisto) VALUES (?, 2024, 'M', 'A', 'R', ?)",
+                   {cod, QDateTime(QDate(2024, 3, 1), QTime(8, 0))});
+        EXPECT_EQ(req().scalar("SELECT Dv FROM Manobra WHERE Cod_manobra = ?", {cod}).toInt(), dv) << cod;
+    }
 }
 
 // The diagnostics count a bill or an instalment plan as divergent only when

@@ -2,6 +2,7 @@
 // database at the fold of 6.0.17 reaches a fresh installation's schema, and
 // every block run again changes nothing.
 #include "blocos_contas_apoio.h"
+#include "catalogo_par.h"
 #include "upgrade/conversao.h"
 #include "upgrade/etapas_contas_603.h"
 
@@ -238,6 +239,20 @@ namespace {
 // - The fiscal nature of the services (setting 93), which 3.1.00 reads from
 //   the services a database holds: a fresh installation has none.
 const QStringList kConfiguracoesDosDados{"SysKVTContas|CONTROLE|93|"};
+// What a fresh and an upgraded pair's catalogues differ by, each named
+// with its reason:
+// - the baseline's tables known only by columns later steps add stand with
+//   one column of their own (montaBanco); a real database keeps its own.
+const QRegularExpression kColunaDaBase(R"(^\+ coluna \w+\.coluna_anterior )");
+std::string diferencasDeCatalogo(const QStringList &fresco, const QStringList &atualizado)
+{
+    QStringList out;
+    for (const QString &l : QString::fromStdString(rqtest::difereLinhas(fresco.join('\n'), atualizado.join('\n'))).split('\n', Qt::SkipEmptyParts))
+        if (!kColunaDaBase.match(l).hasMatch())
+            out << l;
+    return out.join('\n').toStdString();
+}
+
 bool diferencaConhecida(const QString &linha)
 {
     const QString l = linha.mid(2);
@@ -286,13 +301,15 @@ protected:
 } // namespace
 
 // The pair from the baseline, with a little data, upgraded by the driver:
-// both databases hold what a fresh installation holds, schema and declared
-// rows, and every check passes but for the named differences above.
+// both databases hold what a fresh installation holds, schema (by the
+// model and by the server's catalogue) and declared rows, and every check
+// passes but for the named differences above.
 TEST_F(CadeiaBase, FromTheBaselineThePairReachesWhatAFreshInstallationHolds)
 {
     // The field re-registration in use, as in the other chain tests.
     grava("CONTROLE", 152, "S");
     const QString fresca = dumpPar();
+    const QStringList catalogoContas = rqtest::catalogo(contas()), catalogoReq = rqtest::catalogo(req());
     // The baseline, below the chain's first block (2.9.10, which runs below
     // "2.9.8"): made from the fold, as the physical undo cannot reach it.
     const QString inicio = "2.9.7";
@@ -324,6 +341,11 @@ TEST_F(CadeiaBase, FromTheBaselineThePairReachesWhatAFreshInstallationHolds)
 
     EXPECT_EQ(diferencas(contas(), Modelo::doRegistro(schema::Banco::Contas)).join("\n").toStdString(), "");
     EXPECT_EQ(diferencas(req(), Modelo::doRegistro(schema::Banco::Requerim)).join("\n").toStdString(), "");
+    // By the server's own catalogue, every table, column, key, index
+    // (expression ones too), view, function and trigger, but for the
+    // differences named above.
+    EXPECT_EQ(diferencasDeCatalogo(catalogoContas, rqtest::catalogo(contas())), "");
+    EXPECT_EQ(diferencasDeCatalogo(catalogoReq, rqtest::catalogo(req())), "");
     // The baseline's tables known only by columns later steps add stand
     // with one column of their own (montaBanco); the chain keeps the
     // columns it does not know, as it must on a real database.
