@@ -5,6 +5,7 @@
 #include "common/controletelas.h"
 #include "common/regras.h"
 #include "common/estado/estado.h"
+#include "platform/db/trava.h"
 
 namespace rq::registers {
 
@@ -108,10 +109,11 @@ qint64 insereServico(db::Connection &c, const DadosServico &d, bool categorizado
     for (int tentativa = 0;; ++tentativa) {
         try {
             db::Transaction t(c);
+            // Held before the name is looked up: a workstation saving the
+            // same name meanwhile waits and then finds it.
+            db::lockTable(c, tabServico(c));
             if (nomeNoTipo(c, d.tipo, d.nome_servico, -1))
                 return 0;
-            if (c.backend() == db::Backend::PostgreSQL)
-                c.exec("LOCK TABLE " + tabServico(c) + " IN SHARE ROW EXCLUSIVE MODE");
             const qint64 codigo =
                 c.scalar("SELECT COALESCE(MAX(cod_servico), 0) + 1 FROM " + tabServico(c), {}, 1).toLongLong();
             c.exec("INSERT INTO " + tabServico(c) + " (cod_servico, " + kColunasServico +
@@ -204,6 +206,7 @@ bool renomeiaServico(db::Reserva &r, const QString &nome, const QString &janela)
     const qint64 codigo = antes.integer("cod_servico");
     {
         db::Transaction t(c);
+        db::lockTable(c, tabServico(c)); // as an insert holds it
         if (nomeNoTipo(c, antes.text("tipo").trimmed(), nome, codigo))
             return false;
         auditaServico(c, 276, "nome_servico", antes.text("nome_servico").trimmed(), nome, quatro(codigo) + " - " + nome,

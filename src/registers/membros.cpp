@@ -142,6 +142,9 @@ Alteracao AlteraMembro(db::Connection &c, const Membro &m, const QString &janela
 Exclusao ExcluiMembro(db::Connection &c, qint32 codigo, const QString &nome, const QString &janela)
 {
     db::Transaction t(c);
+    // The teams held as their writers hold them: a team saved with this
+    // member meanwhile is seen, not left naming a deleted member.
+    db::lockTable(c, c.tableName({}, "equipe"));
     if (!c.scalar("SELECT 1 FROM equipe_membro WHERE cod_membro = ?", {codigo}).isValid())
         return Exclusao::NaoEncontrado;
     if (c.scalar("SELECT 1 FROM equipe WHERE cod_membro = ? OR cod_membro_exec = ? "

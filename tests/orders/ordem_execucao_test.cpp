@@ -5,6 +5,7 @@
 #include "orders/registra.h"
 #include "orders/supervision/frmos_autorizacao.h"
 #include "orders/supervision/ordem_execucao.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <QComboBox>
@@ -276,6 +277,25 @@ TEST_F(OrdemExecucao, SavingReleasesTheFirstInOrderUpdatesOnlyTheOrderOfAnIssued
     // The list is searched again.
     EXPECT_EQ(j->Grid->item(linhaOE(101), 5)->text(), "AUTORIZADA");
     EXPECT_FALSE(j->VerificaModificacao());
+}
+
+// A writer holding the request and then its execution-order row, as the
+// work-order issue does: the save waits on the request, no deadlock.
+TEST_F(OrdemExecucao, ASaveWaitsOnTheRequestBeforeItsExecutionOrderRow)
+{
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(
+        b, "UPDATE OS_ORDEMEXEC",
+        [&] {
+            db::Transaction t(req());
+            req().exec("UPDATE Requerimento SET OSconfirmada = 'S' WHERE num_requerimento = 201");
+            req().exec("UPDATE OS_ORDEMEXEC SET situacao = 3 WHERE num_requerimento = 201");
+            t.commit();
+        },
+        [&] { supervisao::GravaOrdemExec(*estado().Conexao_Requerimento, {{201, kRefOE, "AUTORIZADA", 1, false}}); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
 }
 
 TEST_F(OrdemExecucao, LeavingWithChangesAsksAndADoubleClickHandsTheRequestOver)

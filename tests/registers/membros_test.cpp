@@ -1,6 +1,7 @@
 #include "campo.h"
 
 #include "registers/frmcadmembros.h"
+#include "registers/equipes.h"
 #include "registers/membros.h"
 #include "common/validacao.h"
 #include "support/intercalacao.h"
@@ -246,6 +247,25 @@ TEST_F(Membros, ARenameAndANewMemberOfOneNameAtOnceKeepOneMemberOfIt)
     EXPECT_EQ(alterado, rq::cadastros::Alteracao::Feita);
     EXPECT_EQ(novo, 0);
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM equipe_membro WHERE nome = 'CEU'").toInt(), 1);
+}
+
+// A member deleted on one workstation while another saves a team with it:
+// the delete waits for the team and then finds the member in use.
+TEST_F(Membros, AMemberPutInATeamMeanwhileIsNotDeleted)
+{
+    membro(1, "ANA");
+    membro(2, "BIA");
+    SegundaEstacao b(params);
+    std::optional<rq::cadastros::Exclusao> excluido;
+    const Intercalado r = intercala(
+        b, "INSERT INTO (\\w+\\.)?equipe ",
+        [&] { rq::cadastros::GravaEquipe(*rq::estado().Conexao_Requerimento, 0, "TURMA", 1, "A", {2}, "t"); },
+        [&] { excluido = rq::cadastros::ExcluiMembro(*rq::estado().Conexao_Requerimento, 2, "BIA", "t"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(excluido, rq::cadastros::Exclusao::EmUso);
+    EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM equipe_membro WHERE cod_membro = 2").toInt(), 1);
 }
 
 TEST_F(Membros, AMemberNamedByATeamOrAWorkOrderIsNotDeleted)

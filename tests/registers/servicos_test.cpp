@@ -9,6 +9,7 @@
 #include "registers/registra.h"
 #include "registers/servicos.h"
 #include "requests/common/precos.h"
+#include "support/intercalacao.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -235,6 +236,41 @@ TEST_F(ServTaxMat, AnItemNamedByAnyTableIsNotDeleted)
     descreve(j, "TUBO");
     j->cmdExcluir->click();
     EXPECT_EQ(reqTexto("SELECT COUNT(*) FROM Servico"), "0");
+}
+
+// While one workstation saves a new material TUBO, another saves TUBO too,
+// or renames CANO to TUBO: it waits for the first and then finds the name
+// taken (PostgreSQL let both find it free).
+TEST_F(ServTaxMat, ANameSavedElsewhereAtOnceIsFoundTaken)
+{
+    req().exec("INSERT INTO Servico (cod_servico, tipo, nome_servico, Situacao) VALUES (1, 'M', 'CANO', 'A')");
+    DadosServico d;
+    d.tipo = "M";
+    d.nome_servico = "TUBO";
+    SegundaEstacao b(params);
+    const struct {
+        const char *nome;
+        std::function<bool()> fb; // true: B saved the name
+    } casos[] = {
+        {"insere", [&] { return insereServico(*estado().Conexao_Requerimento, d, false, "t") != 0; }},
+        {"renomeia",
+         [] {
+             db::Reserva r(*estado().Conexao_Requerimento);
+             return seguraServico(r, 1) && renomeiaServico(r, "TUBO", "t");
+         }},
+    };
+    for (const auto &c : casos) {
+        req().exec("DELETE FROM Servico WHERE cod_servico <> 1");
+        bool salvouB = true;
+        const Intercalado r = intercala(
+            b, "INSERT INTO (\\w+\\.)?Servico ", [&] { EXPECT_EQ(insereServico(req(), d, false, "t"), 2) << c.nome; },
+            [&] { salvouB = c.fb(); });
+        EXPECT_TRUE(r.parou) << c.nome;
+        EXPECT_TRUE(r.bEsperou) << c.nome;
+        EXPECT_TRUE(r.falhaB.isEmpty()) << c.nome << r.falhaB.toStdString();
+        EXPECT_FALSE(salvouB) << c.nome;
+        EXPECT_EQ(reqTexto("SELECT COUNT(*) FROM Servico WHERE nome_servico = 'TUBO'"), "1") << c.nome;
+    }
 }
 
 TEST_F(ServTaxMat, TheTimeOutGivesTheHeldRowUp)

@@ -14,6 +14,7 @@
 #include "common/trabalho.h"
 #include "platform/db/reserva.h"
 #include "support/duas_estacoes.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 #include "web/window/frmlancamentoreqvialink.h"
 #include "web/window/lancamento_link.h"
@@ -213,6 +214,25 @@ TEST_F(LancamentoLink, CancellingAsksAReasonAuditsAndClosesTheFileWithItsLastRow
     caixa::Roteiro r2;
     f.cmdExcluirRegistros_Click();
     EXPECT_EQ(r2.textos(), QStringList{"Nenhum arquivo carregado. Verifique!"});
+}
+
+// The last two open rows cancelled on two workstations at once: the second
+// counts the rows only once the first committed, so the file is closed.
+TEST_F(LancamentoLink, TheLastTwoRowsCancelledAtOnceCloseTheFile)
+{
+    const qint32 arq = arquivo(3);
+    const qint32 a = solicitacao(arq, 123456, 5, "R", 12, "S", 1);
+    const qint32 b = solicitacao(arq, 12345, 5, "R", 13, "S", 2);
+    SegundaEstacao outra(params);
+    const Intercalado r = intercala(
+        outra, "SELECT COUNT\\(\\*\\) AS total",
+        [&] { web::CancelaSolicitacoes(req(), arq, {a}, "DESISTIU", "T"); },
+        [&] { web::CancelaSolicitacoes(*estado().Conexao_Requerimento, arq, {b}, "DUPLICADA", "T"); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(situacao("ReqLink_requerimentos", "Cod_ReqLink", b), "C");
+    EXPECT_EQ(situacao("ReqLink_Arquivos", "Cod_Arquivo", arq), "B");
 }
 
 TEST_F(LancamentoLink, CancellingDeletesOnlyTheSolicitationsOwnAttachments)

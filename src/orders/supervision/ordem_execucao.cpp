@@ -175,6 +175,9 @@ int GravaOrdemExec(db::Connection &c, const QList<AlteracaoOrdemExec> &alteracoe
         }
         // Held against the work-order issue, which marks this row when it
         // creates the order; one issued meanwhile is not held back again.
+        // The request first, as the issue takes it, so neither waits on
+        // the other's second row.
+        c.query("SELECT OSConfirmada FROM REQUERIMENTO" + ondeOE + c.dialect().forUpdate(), chave);
         c.query("SELECT situacao FROM OS_ORDEMEXEC" + ondeOE + c.dialect().forUpdate(), chave);
         if (!c.query("SELECT 1 FROM OS" + ondeOE + " LIMIT 1", chave).isEmpty())
             continue;

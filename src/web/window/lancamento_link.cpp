@@ -163,15 +163,23 @@ void ConcluiSolicitacaoLink(db::Connection &req, qint32 codReqLink, bool salvo)
 bool FechaArquivoConcluido(db::Connection &req, qint32 codArquivo, const QString &situacoes)
 {
     const QString em = situacoes == "B" ? "('B')" : "('B', 'C')";
+    db::Transaction t(req);
+    // Held before counting: a workstation finishing the file's other row
+    // counts after this one commits and sees it done.
+    req.query("SELECT Situacao FROM " + tabReq(req, "ReqLink_Arquivos") + " WHERE Cod_Arquivo = ?" +
+                  req.dialect().forUpdate(),
+              {codArquivo});
     const db::Row n = req.query("SELECT COUNT(*) AS total, SUM(CASE WHEN Situacao IN " + em +
                                     " THEN 1 ELSE 0 END) AS feitos FROM " + tabReq(req, "ReqLink_requerimentos") +
                                     " WHERE Cod_Arquivo = ?",
                                 {codArquivo})
                           .front();
-    if (n.integer("total") != n.integer("feitos"))
-        return false;
-    req.exec("UPDATE " + tabReq(req, "ReqLink_Arquivos") + " SET Situacao = 'B' WHERE Cod_Arquivo = ?", {codArquivo});
-    return true;
+    const bool fecha = n.integer("total") == n.integer("feitos");
+    if (fecha)
+        req.exec("UPDATE " + tabReq(req, "ReqLink_Arquivos") + " SET Situacao = 'B' WHERE Cod_Arquivo = ?",
+                 {codArquivo});
+    t.commit();
+    return fecha;
 }
 
 QVector<qint32> CancelaSolicitacoes(db::Connection &req, qint32 codArquivo, const QVector<qint32> &codReqLinks,
