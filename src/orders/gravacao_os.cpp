@@ -327,18 +327,13 @@ void CarimbaDadosAdicionaisOS(db::Connection &c, qint32 codLigacao, qint32 numRe
         c.exec(muda, {numRequerimento, dataRef, codLigacao});
         return;
     }
-    // The table has no key on the connection, so no upsert: PostgreSQL
-    // writes the row where no update found one in the same round trip.
-    if (c.backend() == db::Backend::PostgreSQL) {
-        c.exec("WITH mudadas AS (" + muda + " RETURNING 1) INSERT INTO " + t +
-                   " (cod_ligacao, num_requerimento, data_ref_requerimento) SELECT CAST(? AS INTEGER), "
-                   "CAST(? AS INTEGER), CAST(? AS VARCHAR(6)) WHERE NOT EXISTS (SELECT 1 FROM mudadas)",
-               {numRequerimento, dataRef, codLigacao, codLigacao, numRequerimento, dataRef});
-        return;
-    }
-    if (c.exec(muda, {numRequerimento, dataRef, codLigacao}) == 0)
-        c.exec("INSERT INTO " + t + " (cod_ligacao, num_requerimento, data_ref_requerimento) VALUES (?, ?, ?)",
-               {codLigacao, numRequerimento, dataRef});
+    // One row per connection (a unique index on positive codes): a row
+    // another workstation adds meanwhile is stamped, never doubled.
+    c.exec("INSERT INTO " + t + " (cod_ligacao, num_requerimento, data_ref_requerimento) VALUES (?, ?, ?) " +
+               kConflitoLigacao +
+               " DO UPDATE SET num_requerimento = excluded.num_requerimento, "
+               "data_ref_requerimento = excluded.data_ref_requerimento",
+           {codLigacao, numRequerimento, dataRef});
 }
 
 } // namespace rq

@@ -125,6 +125,10 @@ void InsereAdicionaisOS(db::Connection &c, const SecoesOS &s, qint32 codLigacao,
                         qint32 numOS, qint16 anoOS, UltimaLeituraOS ultima, LigacaoLidaOS *lida = nullptr,
                         NumerosOcupadosOS *ocupados = nullptr);
 
+// The conflict target of the one DadosAdicionaisUsuario row per connection
+// (a unique index on positive codes), for an insert that may find it.
+inline const QString kConflitoLigacao = QStringLiteral("ON CONFLICT (cod_ligacao) WHERE cod_ligacao > 0");
+
 // The request stamped on the connection's DadosAdicionaisUsuario row (added
 // when missing). A request without a connection stamps nothing.
 // With `comLinha` (the connections known to have the row: read by the

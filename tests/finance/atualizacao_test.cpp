@@ -6,6 +6,7 @@
 #include "common/mensagens.h"
 #include "finance/writeoff/atualizacao.h"
 #include "finance/writeoff/frmcontabaixaatualizar.h"
+#include "support/intercalacao.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -273,4 +274,23 @@ TEST_F(Atualizacao_, TheQueuedNoticesAreThoseTheSingleRequestWriterQueuesAndNone
         << novos[1].toStdString();
     // Only request 2's texts are new.
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MENSAGEMCONTEUDO").toInt(), conteudos + 2);
+}
+
+// The update stores its notices' text while another workstation queues a
+// notice of the same text (PostgreSQL: between the update's look-up and its
+// insert). The text is stored once: the other workstation waits for the
+// update's texts and then finds them.
+TEST_F(Atualizacao_, ANoticeTextStoredElsewhereMeanwhileIsStoredOnce)
+{
+    SegundaEstacao b(params);
+    Atualizacao a;
+    const Intercalado r = intercala(
+        b, "INSERT INTO \\S*MENSAGEMCONTEUDO", [&] { a = AtualizaData(req(), l5.dtPagto, true, false); },
+        [] { Gera_MensagemSMSEmail(EventoRequerimentoPago, 77, 20, 3, kRef, true, false); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(a.fim, Atualizacao::Ok);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MensagemLog WHERE TipoMensagem = 1").toInt(), 3);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MENSAGEMCONTEUDO").toInt(), 1);
 }

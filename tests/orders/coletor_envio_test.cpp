@@ -607,3 +607,29 @@ TEST_F(EnvioColetorTeste, AnOrderSentOnLineWhileItsBatchsLastOrderIsCancelledDoe
     EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"101:2"}));
     EXPECT_EQ(roteiro.textos(), QStringList({"Erro ao pesquisar os dados do arquivo."}));
 }
+
+// A batch's send cancelled while another workstation cancels one of its
+// orders: both take the order's rows before the batch's, so the order's
+// cancelling waits for the batch's and then finds its order cancelled
+// already (PostgreSQL: each held what the other wanted, a deadlock).
+TEST_F(EnvioColetorTeste, CancellingABatchAndOneOfItsOrdersAtOnceNeverDeadlocks)
+{
+    loteDeUmaOrdem();
+    caixa::Roteiro roteiro;
+    SegundaEstacao b(params);
+    bool cancelou = true;
+    const Intercalado r = intercala(
+        b, "UPDATE \\S*os SET numarq = 0",
+        [] { CancelaEnvioGradeErroTransmissao(0, 7, "202405", NomeArquivoLote("202405", 7)); },
+        [&] { cancelou = Cancela_OSColetor("000101.2024-4", false); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_FALSE(cancelou);
+    EXPECT_EQ(loteDaOS(101), "0/");
+    EXPECT_EQ(situacaoLote(7, "202405").left(2), "2|");
+    EXPECT_EQ(ordensDoLote(7, "202405"), QStringList({"101:2"}));
+    ASSERT_EQ(roteiro.textos().size(), 1);
+    EXPECT_TRUE(roteiro.textos().front().startsWith(
+        QString::fromUtf8("Não foi encontrado nenhum registro de envio para o coletor para a O.S 000101.2024-4.")));
+}

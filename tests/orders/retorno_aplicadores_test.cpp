@@ -2,8 +2,10 @@
 // variant, on the closing window's model and a small return.
 
 #include "baixa_teste.h"
+#include "orders/gravacao_os.h"
 #include "orders/returns/aplicadores.h"
 #include "orders/returns/critica.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 using namespace rqtest;
@@ -555,3 +557,65 @@ TEST_F(AplicadoresRetorno, InspectionAnswersGoToTheOrdersExistingQuestionsOnly)
 }
 
 } // namespace
+
+// Two returns of one connection's order imported at once (the file and the
+// web, or two workstations): the second waits for the first's row and
+// updates it (PostgreSQL: both found none and each added one).
+TEST_F(TecnicosRetorno, TwoReturnsOfOneConnectionAtOnceLeaveItOneTechnicalRow)
+{
+    insere(contas(), "Usuario", {{"Cod_ligacao", 8}, {"dv_ligacao", 7}, {"nome", "MARIA"}});
+    ligacaoDoPedido(8);
+    contas().exec("DELETE FROM DadosAdicionaisUsuario02");
+    const rq::retorno::FonteLinhas f =
+        fonte(false, {linha70(1, "01", "01", "00001", "4", "0", "0", "00000", "01", "01")});
+    rq::EstadoBaixa e2 = e;
+    bool gravouA = false, gravouB = false;
+    auto importa = [&](rq::EstadoBaixa &x, bool &gravou) {
+        db::Transaction t(req());
+        gravou = rq::retorno::AtualizaD70(x, req(), f, opcoes);
+        t.commit();
+    };
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(b, "INSERT INTO \\S*DadosAdicionaisUsuario02", [&] { importa(e, gravouA); },
+                                    [&] { importa(e2, gravouB); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(gravouA);
+    EXPECT_TRUE(gravouB);
+    EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM DadosAdicionaisUsuario02 WHERE cod_ligacao = 8").toInt(), 1);
+    EXPECT_EQ(col("extensao_rede_agua", "cod_ligacao = 8"), "4.00");
+}
+
+// A return's additional field written while another workstation's order
+// issue stamps the connection's row (PostgreSQL: between the return's
+// look-up and its insert, whose key then clashed): the connection keeps its
+// one row, with the stamp and the field.
+TEST_F(AplicadoresRetorno, AReturnsFieldAndAnotherWorkstationsStampShareTheConnectionsOneRow)
+{
+    contas().exec("DELETE FROM DadosAdicionaisUsuarioLayout");
+    insere(contas(), "DadosAdicionaisUsuarioLayout",
+           {{"Indice", 12}, {"Campo", "tipo_morador_outros"}, {"TipoDados", "Texto"}});
+    contas().exec("DELETE FROM DadosAdicionaisUsuario");
+    req().exec("UPDATE Requerimento SET Cod_ligacao = 7");
+    const rq::retorno::FonteLinhas f = fonte(false, {linha80("80012", {"X"}, "CASA")});
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(
+        b, "INSERT INTO \\S*DadosAdicionaisUsuario \\(",
+        [&] {
+            db::Transaction t(req());
+            rq::retorno::AtualizaD80(e, req(), f, "RET.SOS ");
+            t.commit();
+        },
+        [&] { rq::CarimbaDadosAdicionaisOS(contas(), 7, 200, kRef); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_EQ(r.bEsperou, !usaPostgres());
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    QStringList linhas;
+    for (const db::Row &l : contas().query(
+             "SELECT cod_ligacao, num_requerimento, data_ref_requerimento, tipo_morador_outros FROM DadosAdicionaisUsuario"))
+        linhas << QStringList{l.text("cod_ligacao"), l.text("num_requerimento"), l.text("data_ref_requerimento"),
+                              l.text("tipo_morador_outros").trimmed()}
+                      .join("|");
+    EXPECT_EQ(linhas, QStringList{"7|200|202403|CASA"});
+}

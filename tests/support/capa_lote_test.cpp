@@ -1,10 +1,13 @@
 #include "common/caixa.h"
 #include "common/estado/estado.h"
+#include "common/regras.h"
+#include "finance/writeoff/lancamento.h"
 #include "schema/esquema.h"
 #include "support/batch/capa_lote.h"
 #include "support/batch/frmsuportetecnico04.h"
 #include "support/batch/frmsuportetecnico06.h"
 #include "support/fixture.h"
+#include "support/intercalacao.h"
 #include "support/local_brasil.h"
 #include "support/textos.h"
 
@@ -155,6 +158,51 @@ TEST_F(CapaLote, AMissingOldAUsedOrTheSameNewBatchAndAnUnknownBankMoveNothing)
     EXPECT_EQ(quadro(req(), "REQUERIM"), antes);
     EXPECT_EQ(quadro(copia, "REQ012025"), copiaAntes);
     EXPECT_EQ(auditorias(), 0);
+}
+
+// The new batch opened by another workstation's write-off after the move
+// checked it was free: the move is refused with the in-use message and
+// changes nothing (PostgreSQL: the cover's key clashed, a driver error).
+// SQLite: the write-off waits for the move and enters its slip into the
+// moved batch.
+TEST_F(CapaLote, ANewBatchOpenedElsewhereMeanwhileRefusesTheMoveAsInUse)
+{
+    req().exec("INSERT INTO espelho_conta (Num_requerimento, Data_ref_requerimento, Tipo, Indice, situacao, Dt_pagto, "
+               "dt_credito, Cod_banco, Cod_agencia, lote) VALUES (43, '202501', 5, 1, '0', ?, ?, 0, 0, 0)",
+               {kDataZeroServidor, kDataZeroServidor});
+    const QStringList antes = quadro(req(), "REQUERIM");
+    SegundaEstacao b(params);
+    const LoteBanco de{QDate(2025, 1, 20), 1, 10, 3}, para{QDate(2025, 1, 25), 2, 20, 5};
+    Movimento m = Movimento::Feito;
+    baixa::Resultado entrou;
+    const Intercalado r = intercala(
+        b, "UPDATE \\S*espelho_conta", [&] { m = AlteraCapaLote(req(), de, para, {}, "02/2025", "FrmSuporteTecnico04"); },
+        [&] {
+            entrou = baixa::InsereGuia(req(), baixa::Lote{para.dtPagto, 2, 20, 5}, baixa::ChaveGuia{5, 1, 43, "202501"},
+                                       1, db::Dinheiro::deInteiro(10));
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(r.bEsperou, !usaPostgres());
+    EXPECT_TRUE(entrou.gravou) << entrou.mensagem.toStdString();
+    QStringList esperado = antes;
+    const QString livre = "guia 1 01/01/1900 01/01/1900 0 0 0", entrada = "guia 1 25/01/2025 25/01/2025 2 20 5";
+    esperado.replace(esperado.indexOf(livre), entrada);
+    if (usaPostgres()) {
+        EXPECT_EQ(m, Movimento::NovoEmUso);
+        esperado << "capa 25/01/2025 25/01/2025 2 20 5 1";
+    } else {
+        EXPECT_EQ(m, Movimento::Feito);
+        esperado = QStringList{"capa 21/01/2025 23/01/2025 1 10 4 1", "capa 25/01/2025 25/01/2025 2 20 5 2",
+                               "guia 1 25/01/2025 25/01/2025 2 20 5", "guia 2 25/01/2025 25/01/2025 2 20 5",
+                               "guia 3 21/01/2025 22/01/2025 1 10 4", entrada};
+    }
+    QStringList depois = quadro(req(), "REQUERIM");
+    depois.sort();
+    esperado.sort();
+    EXPECT_EQ(depois, esperado);
+    EXPECT_EQ(auditorias(), 1); // the move's, or the write-off's new batch
+
 }
 
 class AjusteLote : public CapaLote {

@@ -4,6 +4,7 @@
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "platform/db/lote.h"
+#include "platform/db/trava.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -146,6 +147,10 @@ void numeraConteudos(db::Connection &c, QVector<Conteudo> &conteudos)
         linhas.texto(t.email ? QStringLiteral("E") : QStringLiteral("S"));
     }
     const QString json = linhas.fecha();
+    // Held until the caller's transaction ends, as every writer of the texts
+    // and of the queue holds it: another workstation storing one of these
+    // texts, or queueing one of these notices, waits and then finds it.
+    db::lockTable(c, tabela);
     // By the indexed part, so the look-up does not read every text; the
     // whole text through a cast, as the single writer compares it.
     const QString igual = ChaveConteudoMsg("m.ConteudoMsg") + " = " + ChaveConteudoMsg("linhas.c1") +

@@ -664,9 +664,16 @@ void CancelaEnvioGradeErroTransmissao(int vTipo, int vNumArq, const QString &vDa
     db::Transaction t(c);
     if (vTipo == 0) {
         const db::Binds lote{vNumArq, vDataProcArq};
-        // The batch locked first, as an on-line send takes it: an order sent
-        // to it meanwhile waits and finds it closed, instead of joining it
-        // between the statements below (tagged, yet listed as cancelled).
+        // The batch's orders, then their batch rows, then the batch: the
+        // order one order's cancelling takes them in, so the two never wait
+        // for each other. The batch is locked before any write, as an
+        // on-line send takes it: an order sent to it meanwhile waits and
+        // finds it closed, instead of joining it between the statements
+        // below (tagged, yet listed as cancelled).
+        for (const char *tabela : {"os", "os_coletor_os"})
+            c.query("SELECT num_os FROM " + tabReq(c, tabela) +
+                        " WHERE numarq = ? AND dataprocarq = ? ORDER BY ano_os, num_os" + c.dialect().forUpdate(),
+                    lote);
         c.query("SELECT numarq FROM " + tabReq(c, "os_coletor") + " WHERE numarq = ? AND dataprocarq = ?" +
                     c.dialect().forUpdate(),
                 lote);

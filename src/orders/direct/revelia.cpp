@@ -2,6 +2,7 @@
 
 #include "common/digitos.h"
 #include "common/regras.h"
+#include "orders/gravacao_os.h"
 #include "orders/issue/tabela_impressao_os.h"
 
 namespace rq::revelia {
@@ -44,7 +45,10 @@ void Busca_DadosAdicionais(db::Connection &c, const QString &tabela, qint32 &ind
     if (!lista13 || numRequerimento <= 0)
         return;
     const QString dados = tabContas(c, "DadosAdicionaisUsuario");
-    if (c.scalar("SELECT COUNT(*) FROM " + dados + " WHERE cod_ligacao = ?", {codLigacao}).toInt() == 0)
+    // Code 0 (a connection not yet registered) is no key: its rows repeat.
+    if (codLigacao > 0)
+        CarimbaDadosAdicionaisOS(c, codLigacao, numRequerimento, dataRef);
+    else if (c.scalar("SELECT COUNT(*) FROM " + dados + " WHERE cod_ligacao = ?", {codLigacao}).toInt() == 0)
         c.exec("INSERT INTO " + dados + " (cod_ligacao, num_requerimento, data_ref_requerimento) VALUES (?, ?, ?)",
                {codLigacao, numRequerimento, dataRef});
     else

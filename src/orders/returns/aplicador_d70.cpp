@@ -153,6 +153,16 @@ LinhaTecnica d70Localiza(EstadoBaixa &e, db::Connection &c, const ParteD70 parte
         t.chave = {lig};
         t.valoresNovos = {lig, 0, 0};
     }
+    // The row's owner locked first (the connection request, or the
+    // connection), so another workstation's check for the row waits for
+    // this one's insert instead of adding a second row.
+    if (!pedido.isEmpty())
+        c.query("SELECT 1 FROM " + TabelaRequerimento(c, "Pedido_Ligacao") +
+                    " WHERE num_pedido = ? AND ano_pedido = ?" + c.dialect().forUpdate(),
+                t.chave);
+    else
+        c.query("SELECT 1 FROM " + TabelaContas(c, "Usuario") + " WHERE cod_ligacao = ?" + c.dialect().forUpdate(),
+                t.chave);
     const db::Rows r = c.query("SELECT * FROM " + tab + t.onde + " LIMIT 1", t.chave);
     if (!r.isEmpty()) {
         e.rsDadosAdicionais02 = r.front();

@@ -7,6 +7,7 @@
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "common/regras.h"
+#include "orders/gravacao_os.h"
 #include "platform/db/banco.h"
 #include "schema/valor_coluna.h"
 
@@ -115,10 +116,13 @@ void d80Adicional(EstadoBaixa &e, db::Connection &c, const QString &linha, const
         return;
     const db::Row &r = req.front();
     const QString tab = TabelaContas(c, "DadosAdicionaisUsuario");
-    const db::Binds chave{r.value("cod_ligacao"), r.value("num_requerimento"), r.text("data_ref_requerimento")};
-    const QString onde = " WHERE cod_ligacao = ? AND num_requerimento = ? AND data_ref_requerimento = ?";
-    if (!c.scalar("SELECT 1 FROM " + tab + onde + " LIMIT 1", chave).isValid())
-        c.write("INSERT INTO " + tab + " (cod_ligacao, num_requerimento, data_ref_requerimento) VALUES (?, ?, ?)", chave);
+    // The connection's one row, added when missing (by this request) or
+    // found as another request or workstation left it.
+    c.write("INSERT INTO " + tab + " (cod_ligacao, num_requerimento, data_ref_requerimento) VALUES (?, ?, ?) " +
+                kConflitoLigacao + " DO NOTHING",
+            {r.value("cod_ligacao"), r.value("num_requerimento"), r.text("data_ref_requerimento")});
+    const db::Binds chave{r.value("cod_ligacao")};
+    const QString onde = " WHERE cod_ligacao = ?";
     const db::Rows layout = c.query("SELECT Campo, TipoDados FROM " + TabelaContas(c, "DadosAdicionaisUsuarioLayout") +
                                         " WHERE Indice = ?",
                                     {CodigoDaLinha(linha.mid(19, 4))});

@@ -7,6 +7,7 @@
 #include "platform/db/reserva.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace rq::suporte {
 
@@ -45,18 +46,34 @@ Movimento AlteraCapaLote(db::Connection &c, const LoteBanco &atual, const LoteBa
         bancos << copiaReq;
     bancos << c.ownDb();
     db::Transaction t(c);
+    // The covers locked here are the ones moved, each by its whole key
+    // (credit date included): a cover another workstation makes meanwhile
+    // on the same day stays where it was made.
+    QHash<QString, db::Rows> capas;
     for (const QString &b : bancos) {
-        if (db::Reserva::releParaGravar(c, "capa_lote", kDoLoteL, chaveL(atual), b).isEmpty())
+        capas[b] = db::Reserva::releParaGravar(c, "capa_lote", kDoLoteL, chaveL(atual), b);
+        if (capas[b].isEmpty())
             return Movimento::AtualNaoAchado;
         if (c.scalar("SELECT 1 FROM " + c.tableName(b, "capa_lote") + " WHERE " + kDoLoteL, chaveL(novo)).isValid())
             return Movimento::NovoEmUso;
     }
     const QDateTime dia(novo.dtPagto, QTime(0, 0));
-    const db::Binds para = db::Binds{dia, dia, novo.banco, novo.agencia, novo.lote} + chaveL(atual);
+    const db::Binds para{dia, dia, novo.banco, novo.agencia, novo.lote};
     const QString sets = " SET dt_pagto = ?, dt_credito = ?, cod_banco = ?, cod_agencia = ?, lote = ? WHERE ";
-    for (const QString &b : bancos) {
-        c.exec("UPDATE " + c.tableName(b, "espelho_conta") + sets + kDoLoteL, para);
-        c.exec("UPDATE " + c.tableName(b, "capa_lote") + sets + kDoLoteL, para);
+    try {
+        for (const QString &b : bancos) {
+            c.exec("UPDATE " + c.tableName(b, "espelho_conta") + sets + kDoLoteL, para + chaveL(atual));
+            for (const db::Row &capa : capas[b])
+                c.exec("UPDATE " + c.tableName(b, "capa_lote") + sets +
+                           "dt_pagto = ? AND dt_credito = ? AND cod_banco = ? AND cod_agencia = ? AND lote = ?",
+                       para + db::Binds{capa.value("dt_pagto"), capa.value("dt_credito"), atual.banco, atual.agencia,
+                                        atual.lote});
+        }
+    } catch (const db::Error &e) {
+        // The new batch's cover made by another workstation after the check.
+        if (e.kind() != db::ErrorKind::Duplicate)
+            throw;
+        return Movimento::NovoEmUso;
     }
     Grava_AuditoriaEm(c, "0", "366", " ", " ", " ", QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm:ss"),
                       "DATA REF.: " + mesMostrado + ", LOTE ATUAL: " + atual.texto() + " NOVO: " + novo.texto(), "0",
