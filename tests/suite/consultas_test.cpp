@@ -33,10 +33,12 @@ protected:
     void conta(qint32 lig, const QString &ref, const QVariant &pendente, const QVariant &msg,
                const QVariant &previsao, const QString &situacao = "0", const QVariant &termo = "N")
     {
+        // No forecast is the base date: the column holds no NULL.
         contas().exec("INSERT INTO ESPELHO_CONTA (cod_ligacao, data_ref, tipo_conta, indice_conta, situacao, "
                       "conta_pendente, msg_prev_corte, dt_prev_corte, TermoQuitacao, dv_guia) "
                       "VALUES (?, ?, 0, 0, ?, ?, ?, ?, ?, 4)",
-                      {lig, ref, situacao, pendente, msg, previsao, termo});
+                      {lig, ref, situacao, pendente, msg, previsao.isNull() ? QVariant(rq::kDataZeroServidor) : previsao,
+                       termo});
     }
 };
 

@@ -646,7 +646,9 @@ TEST_F(LigacaoTransf, AdditionalDataAreCopiedOnceAndAgainWithoutChange)
         insere(req(), "Pedido_LigacaoDadosAdic06", {{"num_requerimento", 1}, {"data_ref_requerimento", kRefL},
                                                     {"InscricaoCad", i}, {"Categoria", "R"}, {"Area_construida", "50.5"}});
         insere(req(), "Pedido_LigacaoDadosAdic06b", {{"Num_requerimento", 1}, {"Data_ref_requerimento", kRefL},
-                                                     {"InscricaoCad", i}, {"Ocupacao", 2}, {"Lixo", "S"}});
+                                                     {"InscricaoCad", i}, {"Ocupacao", 2}, {"Tipo_Pavimentacao", 0},
+                                                     {"Lixo", "S"}, {"Residuo_Saude", ""}, {"Iluminacao_publ", ""},
+                                                     {"Pavimentacao", ""}});
     }
     insere(req(), "Pedido_LigacaoDadosAdic07", {{"num_requerimento", 1}, {"data_ref_requerimento", kRefL},
                                                 {"Passeio", "S"}, {"testada", "12"}});
@@ -686,7 +688,7 @@ TEST_F(LigacaoTransf, AdditionalDataAreCopiedOnceAndAgainWithoutChange)
     EXPECT_EQ(usu(101, "diametro_ligacao"), "25");
     EXPECT_EQ(contas().scalar("SELECT Auditoria FROM auditoria WHERE operacao = 379 ORDER BY Auditoria").toString(),
               "VIA TRANSF: INSCR: I-1, CATEG: R, AREA: 50.50");
-    // What the request left empty goes in as 0 or an empty text.
+    // What the request left blank goes in as 0 or an empty text.
     const db::Row p = contas().query("SELECT Ocupacao, Tipo_Pavimentacao, Lixo, Residuo_Saude, Cobranca "
                                      "FROM DadosAdicionaisUsuario06b WHERE cod_ligacao = 101 AND InscricaoCad = 'I-1'").value(0);
     EXPECT_EQ(QStringList({p.textAt(0), p.textAt(1), p.textAt(2), p.textAt(3), p.textAt(4)}).join("|").toStdString(), "2|0|S||1");
