@@ -1,8 +1,10 @@
 #include "common/caixa.h"
 #include "common/estado/estado.h"
+#include "orders/collector/monitoramento_coletor.h"
 #include "support/collector/frmsuportetecnico09.h"
 #include "support/collector/volta_arquivo.h"
 #include "support/fixture.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <QLineEdit>
@@ -120,4 +122,27 @@ TEST_F(VoltaArquivo, AFailureAfterTheFirstUpdateLeavesNothing)
     EXPECT_TRUE(roteiro.ultima().texto.contains("falha de teste")) << roteiro.ultima().texto.toStdString();
     EXPECT_EQ(situacoes(7), antes);
     EXPECT_EQ(auditorias(), 0);
+}
+
+// A file reset while another workstation cancels one of its orders still at
+// the collector: both take the order before the file, so the cancelling
+// waits for the reset and then cancels the order the reset reopened
+// (PostgreSQL: the reset held the file and the cancelling the order, each
+// waiting for the other, a deadlock).
+TEST_F(VoltaArquivo, AResetAndACancellingOfOneOfItsOrdersAtOnceNeverDeadlock)
+{
+    req().exec("UPDATE os_coletor_os SET situacao = 0, baixada = 0 WHERE numarq = 7");
+    SegundaEstacao b(params);
+    bool voltou = false, cancelou = false;
+    const Intercalado r = intercala(
+        b, "UPDATE os SET numarq = \\?",
+        [&] { voltou = VoltaArquivoColetor(req(), ArquivoColetor{7, "202503"}, "FrmSuporteTecnico09"); },
+        [&] { cancelou = coletor::Cancela_OSColetor("000070.2025-0", false); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(voltou);
+    EXPECT_TRUE(cancelou);
+    EXPECT_EQ(situacoes(7), (QStringList{"0 0 0 0 0", "2 0 0 0 ", "0 0 0 7 202503"}));
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
 }

@@ -25,11 +25,19 @@ bool VoltaArquivoColetor(db::Connection &req, const ArquivoColetor &a, const QSt
 {
     const db::Binds chave{a.numarq, a.dataprocarq};
     db::Transaction t(req);
+    // The file's work orders, then their collector rows, then the file: the
+    // program's one lock order, as a cancelling of one of its orders takes them.
+    req.query("SELECT num_os FROM os WHERE EXISTS (SELECT 1 FROM os_coletor_os c WHERE c.num_os = os.num_os AND "
+              "c.ano_os = os.ano_os AND c.numarq = ? AND c.dataprocarq = ?) ORDER BY ano_os, num_os" +
+                  req.dialect().forUpdate(),
+              chave);
+    req.query("SELECT num_os FROM os_coletor_os WHERE numarq = ? AND dataprocarq = ? ORDER BY ano_os, num_os" +
+                  req.dialect().forUpdate(),
+              chave);
     if (db::Reserva::releParaGravar(req, "os_coletor", "numarq = ? AND dataprocarq = ?", chave,
                                     ConexaoRequerimento().ownDb())
             .isEmpty())
         return false;
-    // Work orders before their collector file, the program's one lock order.
     req.exec("UPDATE os SET numarq = ?, dataprocarq = ?, situacao = '0' WHERE EXISTS (SELECT 1 FROM os_coletor_os c "
              "WHERE c.num_os = os.num_os AND c.ano_os = os.ano_os AND c.numarq = ? AND c.dataprocarq = ?)",
              chave + chave);
