@@ -2,7 +2,9 @@
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "schema/esquema.h"
+#include "support/batch/capa_lote.h"
 #include "support/fixture.h"
+#include "support/intercalacao.h"
 #include "support/convencoes.h"
 #include "support/textos.h"
 #include "support/writeoff/desfaz_baixa.h"
@@ -242,6 +244,35 @@ TEST_F(DesfazBaixaTeste, AFailureInTheCurrentPairLeavesTheCopiesUntouched)
     EXPECT_EQ(quadro(*copia, "REQ012025", "CC012025"), copiaAntes);
     EXPECT_EQ(atual(), antes);
     EXPECT_EQ(auditorias(), 0);
+}
+
+// An undo while another workstation moves the slip's batch: both take the
+// batch's cover before its slips, so the move waits for the undo and then
+// moves the cover without the slip and the slip left in it (PostgreSQL: the
+// undo held the slip and the move the cover, each waiting for the other, a
+// deadlock).
+TEST_F(DesfazBaixaTeste, AnUndoAndAMoveOfItsBatchAtOnceNeverDeadlock)
+{
+    SegundaEstacao b(params);
+    Baixa feita = Baixa::NaoAchada;
+    Movimento movida = Movimento::AtualNaoAchado;
+    const Intercalado r = intercala(
+        b, "UPDATE \\S*capa_lote SET qtde_guia",
+        [&] { feita = DesfazBaixa(req(), *LeNumeroGuia(kGuia), std::nullopt, 2, "02/2025", "FrmSuporteTecnico03"); },
+        [&] {
+            movida = AlteraCapaLote(req(), {QDate(2025, 1, 20), 1, 10, 3}, {QDate(2025, 1, 25), 2, 20, 5}, {},
+                                    "02/2025", "FrmSuporteTecnico04");
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(feita, Baixa::Desfeita);
+    EXPECT_EQ(movida, Movimento::Feito);
+    QStringList lotes;
+    for (const db::Row &l : req().query("SELECT 'guia', indice, situacao, cod_banco, lote FROM espelho_conta UNION ALL "
+                                        "SELECT 'capa', qtde_guia, '', cod_banco, lote FROM capa_lote ORDER BY 1, 2"))
+        lotes << QString("%1 %2 %3 %4 %5").arg(l.textAt(0), l.textAt(1), l.textAt(2), l.textAt(3), l.textAt(4));
+    EXPECT_EQ(lotes, (QStringList{"capa 4  2 5", "guia 1 0 0 0", "guia 2 B 2 5"}));
 }
 
 TEST_F(DesfazBaixaTeste, EmptyBoxesAreRefusedAndNoClosingRecordDisablesTheUpdate)

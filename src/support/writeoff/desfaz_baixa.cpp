@@ -61,6 +61,38 @@ void desfazNoParB(db::Connection &c, const QString &req, const QString &contas, 
            {g.num, g.ref, g.indice});
 }
 
+// The slip's batch cover, in each database of `bancos`, held before the slip
+// as every writer of a batch takes them; the slip as stored now, re-read
+// under lock once its cover is held (moved to another batch meanwhile, its
+// new cover is taken). None when it is not written off.
+db::Rows seguraCapaEGuiaB(db::Connection &c, const QStringList &bancos, const db::Binds &guia)
+{
+    const QString onde =
+        "num_requerimento = ? AND data_ref_requerimento = ? AND tipo = ? AND indice = ? AND situacao = 'B'";
+    const QStringList lote{"Dt_pagto", "Cod_banco", "Cod_agencia", "lote"};
+    for (int tentativa = 0;; ++tentativa) {
+        const db::Rows visto = c.query("SELECT " + lote.join(", ") + " FROM espelho_conta WHERE " + onde, guia);
+        db::Binds chave;
+        for (int i = 0; !visto.isEmpty() && i < lote.size(); ++i)
+            chave << visto.front().at(i);
+        for (const QString &b : bancos)
+            if (!chave.isEmpty())
+                c.query("SELECT 1 FROM " + c.tableName(b, "capa_lote") + " WHERE " + lote.join(" = ? AND ") + " = ?" +
+                            c.dialect().forUpdate(),
+                        chave);
+        const db::Rows s = db::Reserva::releParaGravar(c, "espelho_conta", onde, guia, c.ownDb());
+        if (s.isEmpty())
+            return s;
+        db::Binds agora;
+        for (const QString &col : lote)
+            agora << s.front().value(col);
+        if (agora == chave)
+            return s;
+        if (tentativa == 2)
+            throw db::Error::lock();
+    }
+}
+
 } // namespace
 
 std::optional<NumeroGuia> LeNumeroGuia(const QString &digitos)
@@ -125,9 +157,7 @@ Baixa DesfazBaixa(db::Connection &c, const NumeroGuia &g, const std::optional<Co
     const int situacao = r.isEmpty() ? -1 : int(r.front().integer("situacao"));
     if (situacao != situacaoVista && !PerguntaDesfazBaixa(situacao).isEmpty())
         return Baixa::SituacaoMudou;
-    const db::Rows s = db::Reserva::releParaGravar(
-        c, "espelho_conta",
-        "num_requerimento = ? AND data_ref_requerimento = ? AND tipo = ? AND indice = ? AND situacao = 'B'", guia, req);
+    const db::Rows s = seguraCapaEGuiaB(c, copias ? QStringList{copias->requerimento, req} : QStringList{req}, guia);
     if (s.isEmpty())
         return Baixa::NaoAchada;
     const db::Row &e = s.front();
