@@ -1,8 +1,10 @@
 #include "common/caixa.h"
 #include "common/cancelamento.h"
 #include "common/estado/estado.h"
+#include "common/regras.h"
 #include "common/utf8.h"
 #include "support/fixture.h"
+#include "support/intercalacao.h"
 #include "support/tools/cancela_periodo.h"
 #include "support/tools/frmsuportetecnico07.h"
 
@@ -445,4 +447,31 @@ TEST_F(CancelaPeriodoTeste, LeavingADateBoxRefusesAnImpossibleDayAndEnteringTheS
     j.txtMotivo->setText("MOTIVO");
     foco(j.mskDataFinal, QEvent::FocusIn);
     EXPECT_EQ(j.mskDataFinal->text() + j.txtMotivo->text(), "");
+}
+
+// A work order of a request left not executed by another workstation while
+// the run waits for that request: the run decides on the order as stored
+// once it holds the request, so the request stays (PostgreSQL: the
+// selection had read the order before it waited, and cancelled it).
+TEST_F(CancelaPeriodoTeste, AnOrderLeftNotExecutedElsewhereWhileTheRunWaitsKeepsItsRequest)
+{
+    SegundaEstacao b(params);
+    SelecaoCancelamento s;
+    s.inicio = s.fim = QDate(2025, 1, 15);
+    s.desconsiderarIndeferidas = true;
+    const Intercalado r = intercala(
+        b, "SELECT 1 AS fechamento",
+        [&] {
+            db::Transaction t(req());
+            req().query("SELECT situacao FROM Requerimento WHERE num_requerimento = 41" + req().dialect().forUpdate());
+            req().exec("UPDATE OS SET situacao = '4' WHERE num_os = 410");
+            req().query("SELECT 1 AS fechamento");
+            t.commit();
+        },
+        [&] { CancelaRequerimentosPeriodo(ConexaoRequerimento(), s, kMotivo, "FrmSuporteTecnico07", {}); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(cancelados(), (std::set<int>{30, 31, 32}));
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 410").toString(), "4");
 }

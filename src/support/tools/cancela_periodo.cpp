@@ -57,7 +57,20 @@ db::Rows selecionados(db::Connection &c, const SelecaoCancelamento &s)
                 "o.data_ref_requerimento = requerimento.data_ref_requerimento AND o.situacao = '4')";
     // Requests past the point where a cancellation is allowed (4 to 8) stay.
     onde += " AND situacao NOT IN (4, 5, 6, 7, 8) ORDER BY data_ref_requerimento, num_requerimento";
-    return db::Reserva::releParaGravar(c, "requerimento", onde, binds, c.ownDb() == "REQUERIM" ? QString() : "REQUERIM");
+    const db::Rows seguros =
+        db::Reserva::releParaGravar(c, "requerimento", onde, binds, c.ownDb() == "REQUERIM" ? QString() : "REQUERIM");
+    if (!s.desconsiderarIndeferidas)
+        return seguros;
+    // The orders as stored once their request is held: one left not
+    // executed while the selection waited for the request keeps it.
+    db::Rows out;
+    for (const db::Row &r : seguros)
+        if (!c.scalar("SELECT 1 FROM " + tabReq(c, "OS") +
+                          " WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao = '4' LIMIT 1",
+                      {r.value("num_requerimento"), r.value("data_ref_requerimento")})
+                 .isValid())
+            out << r;
+    return out;
 }
 
 } // namespace
