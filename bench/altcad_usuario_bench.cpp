@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kLigacoesAU = 200000;
-constexpr qint64 kEscolhidaAU = 123457;
+const int kLigacoesAU = tamanhoBench(200000);
+const qint64 kEscolhidaAU = tamanhoBench(123457);
 
 void povoaAU(db::Connection &c)
 {

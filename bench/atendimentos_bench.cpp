@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kPedidos = 30000, kAuditoria = 60000, kAtendentes = 40;
+const int kPedidos = tamanhoBench(30000), kAuditoria = tamanhoBench(60000), kAtendentes = 40;
 
 QString serie(int n)
 {
@@ -135,8 +135,8 @@ void ConsultasDiretas(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(PorAtendente)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(ConsultasDiretas)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(PorAtendente)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3))->UseRealTime();
+BENCHMARK(ConsultasDiretas)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3))->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kGuias = 2000, kLotes = 5;
+const int kGuias = tamanhoBench(2000), kLotes = 5;
 const QDate kDia(2024, 3, 15);
 
 QVariant dia() { return QDateTime(kDia, QTime(0, 0)); }
@@ -176,10 +176,10 @@ void Razao(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(AtualizaData)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(AtualizaDataComHistorico)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(Razao)->Name("AtualizaData/Razao")->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AtualizaData)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3))->UseRealTime();
+BENCHMARK(AtualizaDataComHistorico)->Arg(tamanhoBench(100000))->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3))->UseRealTime();
+BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3))->UseRealTime();
+BENCHMARK(Razao)->Name("AtualizaData/Razao")->Iterations(iteracoesBench(15))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

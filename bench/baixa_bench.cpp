@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kOS = 100000;
-constexpr int kLigacoes = 50000;
+const int kOS = tamanhoBench(100000);
+const int kLigacoes = tamanhoBench(50000);
 
 struct AmbienteBaixa {
     QTemporaryDir dir;

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kOSCommit = 20000;
+const int kOSCommit = tamanhoBench(20000);
 const QString kRefCommit = "202403";
 
 struct AmbienteCommit {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kGuias = 25000, kLotes = 200, kDias = 5;
+const int kGuias = tamanhoBench(25000), kLotes = 200, kDias = 5;
 const QDate kInicio(2024, 3, 11);
 
 struct AmbienteBda {
@@ -93,8 +93,8 @@ void SqlDireto(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Boletim)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(Boletim)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3))->UseRealTime();
+BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3))->UseRealTime();
 
 int main(int argc, char **argv)
 {

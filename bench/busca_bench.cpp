@@ -20,8 +20,8 @@ using namespace rq::search;
 
 namespace {
 
-constexpr int kUsuarios = 200000;
-constexpr int kRuas = 2000;
+const int kUsuarios = tamanhoBench(200000);
+const int kRuas = tamanhoBench(2000);
 
 const char *const kPrenomes[] = {"JOSÉ", "JOÃO", "MARIA", "ANTÔNIO", "ANA", "FRANCISCO", "CARLOS", "PAULO", "PEDRO",
                                  "LUCAS", "LUIZ", "MARCOS", "LUÍS", "GABRIEL", "RAFAEL", "FRANCISCA", "ANTÔNIA",
@@ -180,7 +180,7 @@ BENCHMARK_CAPTURE(Consulta_, Logradouro, true, kRua)->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(Busca, NomeAmplo, false, kAmplo)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Consulta_, NomeAmplo, false, kAmplo)->Unit(benchmark::kMillisecond);
 // The same, once the folded-text indexes are gone.
-BENCHMARK(SemIndices)->Iterations(1);
+BENCHMARK(SemIndices)->Iterations(iteracoesBench(1));
 BENCHMARK_CAPTURE(Consulta_, NomeSemIndice, false, kNome)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Consulta_, LogradouroSemIndice, true, kRua)->Unit(benchmark::kMillisecond);
 

@@ -20,7 +20,7 @@ using namespace rq::suporte;
 
 namespace {
 
-constexpr int kRequerimentos = 2000;
+const int kRequerimentos = tamanhoBench(2000);
 const QString kMotivo = "CANCELAMENTO EM MASSA";
 
 struct Ambiente {
@@ -207,9 +207,9 @@ void Razao(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Direto)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Cancelamento)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Cancelamento/Razao")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Direto)->Iterations(iteracoesBench(2))->Unit(benchmark::kMillisecond);
+BENCHMARK(Cancelamento)->Iterations(iteracoesBench(2))->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Cancelamento/Razao")->Iterations(iteracoesBench(3))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kOrdens = 1000;
-constexpr int kRuas = 400;
+const int kOrdens = tamanhoBench(1000);
+const int kRuas = tamanhoBench(400);
 
 struct AmbienteColetor {
     QTemporaryDir dir;

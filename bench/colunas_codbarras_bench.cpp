@@ -13,7 +13,7 @@ using namespace upgrade;
 
 namespace {
 
-constexpr int kLinhas = 200000;
+const int kLinhas = tamanhoBench(200000);
 const char *const kTabelas[] = {"ESPELHO_CONTA", "DA_ESPELHO_CONTA", "ContaArraste", "CONTASPAGAS"};
 const char *const kColunas[][2] = {{"numCodBarras", "60"},          {"numCodBarrasImpressao", "60"}, {"nossoNumero", "30"},
                                    {"linhaDigitavelBloco01", "15"}, {"linhaDigitavelBloco02", "15"}, {"linhaDigitavelBloco03", "15"},

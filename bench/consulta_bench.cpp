@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kRequerimentosGrupo = 20;
 constexpr int kOrdensPorRequerimento = 10;
-constexpr int kArquivos = 10000;
+const int kArquivos = tamanhoBench(10000);
 
 struct AmbienteConsulta {
     QTemporaryDir dir;

@@ -17,7 +17,7 @@ using namespace upgrade;
 
 namespace {
 
-constexpr int kLinhas = 20000;
+const int kLinhas = tamanhoBench(20000);
 const int kVagas[] = {1, 5, 12};
 
 bool lite(db::Connection &c) { return c.backend() == db::Backend::SQLite; }

@@ -133,9 +133,9 @@ void Razao(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Bruto)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(Conversao)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Conversao/Razao")->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bruto)->Iterations(iteracoesBench(5))->Unit(benchmark::kMillisecond);
+BENCHMARK(Conversao)->Iterations(iteracoesBench(5))->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Conversao/Razao")->Iterations(iteracoesBench(8))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kRequerimentos = 5000;
-constexpr int kRuas = 200;
+const int kRequerimentos = tamanhoBench(5000);
+const int kRuas = tamanhoBench(200);
 
 // INSERT ... SELECT over 1..n: the values named, every other NOT NULL column
 // without default a blank of its kind.

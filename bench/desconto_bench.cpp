@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kLigacoes = 2000;
+const int kLigacoes = tamanhoBench(2000);
 const QString kRef = "202403";
 
 struct Ambiente {
@@ -133,9 +133,9 @@ void Razao(benchmark::State &state) { razaoAlternada(state, bruto, desconto, 3.0
 
 } // namespace
 
-BENCHMARK(Bruto)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Desconto)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Desconto/Razao")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bruto)->Iterations(iteracoesBench(2))->Unit(benchmark::kMillisecond);
+BENCHMARK(Desconto)->Iterations(iteracoesBench(2))->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Desconto/Razao")->Iterations(iteracoesBench(3))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -180,7 +180,7 @@ void Razao(benchmark::State &state)
 
 BENCHMARK(Direto)->Unit(benchmark::kMillisecond);
 BENCHMARK(Undo)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Undo/Razao")->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Undo/Razao")->Iterations(iteracoesBench(20))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

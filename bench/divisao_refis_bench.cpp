@@ -14,7 +14,7 @@ using namespace upgrade;
 
 namespace {
 
-constexpr int kDividas = 5000, kParcelas = 3;
+const int kDividas = tamanhoBench(5000), kParcelas = 3;
 constexpr int kF = 90, kJ = 91, kC = 92;
 
 bool lite(db::Connection &c) { return c.backend() == db::Backend::SQLite; }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kSolicitacoes = 2000, kCertificacoes = 500, kAcessos = 500;
+const int kSolicitacoes = tamanhoBench(2000), kCertificacoes = tamanhoBench(500), kAcessos = tamanhoBench(500);
 
 QByteArray documento()
 {
@@ -120,9 +120,9 @@ void Razao(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(LeEArmazena)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(InsercoesDiretas)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(Razao)->Name("LeEArmazena/Razao")->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeEArmazena)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3));
+BENCHMARK(InsercoesDiretas)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3));
+BENCHMARK(Razao)->Name("LeEArmazena/Razao")->Iterations(iteracoesBench(15))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kPedidos = 500;
+const int kPedidos = tamanhoBench(500);
 const QStringList kTabelas{"RUA", "BAIRRO", "CLIENTE", "LIGACAO", "HIDROMETRO", "ORDEM_SERVICO"};
 
 struct AmbienteRemoto {
@@ -203,9 +203,9 @@ void Razao(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(EnviaFila)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(UpsertsDiretos)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(Razao)->Name("EnviaFila/Razao")->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(EnviaFila)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3));
+BENCHMARK(UpsertsDiretos)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3));
+BENCHMARK(Razao)->Name("EnviaFila/Razao")->Iterations(iteracoesBench(5))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

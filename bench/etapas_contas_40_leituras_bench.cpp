@@ -18,7 +18,7 @@ using namespace upgrade;
 
 namespace {
 
-constexpr int kLigacoes = 100000;
+const int kLigacoes = tamanhoBench(100000);
 // The open month and its three closed ones (the fourth copy is missing).
 const QStringList kMeses{"201204", "201203", "201202", "201201"};
 

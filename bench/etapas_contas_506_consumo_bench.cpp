@@ -12,7 +12,7 @@ using namespace upgrade;
 
 namespace {
 
-constexpr int kLeituras = 200000;
+const int kLeituras = tamanhoBench(200000);
 
 struct Ambiente {
     QTemporaryDir dir;

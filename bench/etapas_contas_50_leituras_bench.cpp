@@ -18,7 +18,7 @@ using namespace upgrade;
 
 namespace {
 
-constexpr int kLigacoes = 100000;
+const int kLigacoes = tamanhoBench(100000);
 
 QString slot(int n) { return QString("leitura%1").arg(n); }
 
@@ -143,9 +143,9 @@ void Razao(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Bruto)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Leituras)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Leituras/Razao")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bruto)->Iterations(iteracoesBench(2))->Unit(benchmark::kMillisecond);
+BENCHMARK(Leituras)->Iterations(iteracoesBench(2))->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Leituras/Razao")->Iterations(iteracoesBench(3))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

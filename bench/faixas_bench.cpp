@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kConsumos = 100000;
+const int kConsumos = tamanhoBench(100000);
 
 struct Ambiente {
     QTemporaryDir dir;
@@ -92,9 +92,9 @@ void Razao(benchmark::State &state) { razaoAlternada(state, bruto, faixas, 2.0);
 
 } // namespace
 
-BENCHMARK(Bruto)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Faixas)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Faixas/Razao")->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bruto)->Iterations(iteracoesBench(1))->Unit(benchmark::kMillisecond);
+BENCHMARK(Faixas)->Iterations(iteracoesBench(1))->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Faixas/Razao")->Iterations(iteracoesBench(2))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kMensagens = 20000;
+const int kMensagens = tamanhoBench(20000);
 
 struct AmbienteFila {
     QTemporaryDir dir;
@@ -74,8 +74,8 @@ void SqlDireto(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(CarregaFila)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(CarregaFila)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3));
+BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3));
 
 int main(int argc, char **argv)
 {

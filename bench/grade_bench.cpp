@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kLinhas = 20000;
+const int kLinhas = tamanhoBench(20000);
 const QString kConsulta = "SELECT id, nome, bairro, valor, data_ref, situacao, obs, cod FROM bench_grade ORDER BY id";
 
 struct Ambiente {
@@ -76,9 +76,9 @@ void Razao(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Direto)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Grade)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Grade/Razao")->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(Direto)->Iterations(iteracoesBench(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(Grade)->Iterations(iteracoesBench(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Grade/Razao")->Iterations(iteracoesBench(4))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -20,7 +20,7 @@ using namespace rq::suporte;
 
 namespace {
 
-constexpr int kGuias = 10000;
+const int kGuias = tamanhoBench(10000);
 
 struct Ambiente {
     QTemporaryDir dir;
@@ -110,7 +110,7 @@ void Razao(benchmark::State &state)
 
 BENCHMARK(Bruto)->Unit(benchmark::kMillisecond);
 BENCHMARK(Guias)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Guias/Razao")->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Guias/Razao")->Iterations(iteracoesBench(5))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

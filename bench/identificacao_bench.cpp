@@ -18,8 +18,8 @@ using namespace rq;
 
 namespace {
 
-constexpr int kLinhas = 100000;
-constexpr int kNumeros = 10000;
+const int kLinhas = tamanhoBench(100000);
+const int kNumeros = tamanhoBench(10000);
 
 // Document number of row i of a source (1 bills, 2 queue, 3 history).
 QString documento(int fonte, int i)
@@ -141,9 +141,9 @@ void Razao(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Bruto)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Identificacao)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Identificacao/Razao")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bruto)->Iterations(iteracoesBench(2))->Unit(benchmark::kMillisecond);
+BENCHMARK(Identificacao)->Iterations(iteracoesBench(2))->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Identificacao/Razao")->Iterations(iteracoesBench(3))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kOrdens = 1000;
+const int kOrdens = tamanhoBench(1000);
 constexpr int kLoteBench = 12;
 const QString kMesBench = "202407";
 const QString kRefBench = "202403";

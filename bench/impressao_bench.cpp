@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kRequerimentosImp = 2000;
+const int kRequerimentosImp = tamanhoBench(2000);
 const QString kRefBenchImp = "202403";
 
 struct AmbienteImpressao {
@@ -288,8 +288,8 @@ void Bruto(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Bruto)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(PrimeiraEmissao)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Bruto)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(2));
+BENCHMARK(PrimeiraEmissao)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(2));
 
 int main(int argc, char **argv)
 {

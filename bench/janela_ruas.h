@@ -32,7 +32,7 @@ struct AmbienteRuas {
         e.Conexao_Contas->open();
         e.Conexao_Requerimento = std::make_unique<db::Connection>(p, "REQUERIM", "CONTAS");
         e.Conexao_Requerimento->open();
-        preencheRuasBench(*e.Conexao_Contas, 20000);
+        preencheRuasBench(*e.Conexao_Contas, tamanhoBench(20000));
     }
 
     ~AmbienteRuas()

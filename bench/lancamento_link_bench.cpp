@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kSolicitacoes = 1000, kTipos = 50;
+const int kSolicitacoes = tamanhoBench(1000), kTipos = 50;
 
 struct Ambiente {
     QTemporaryDir dir;
@@ -91,8 +91,8 @@ void LeiturasDiretas(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(PreencheAba)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(LeiturasDiretas)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(PreencheAba)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(2));
+BENCHMARK(LeiturasDiretas)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(2));
 
 int main(int argc, char **argv)
 {

@@ -95,8 +95,8 @@ void Razao(benchmark::State &state) { razaoAlternada(state, [](bool) { cria(); }
 
 } // namespace
 
-BENCHMARK(Limpeza)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Limpeza/Razao")->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(Limpeza)->Iterations(iteracoesBench(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Limpeza/Razao")->Iterations(iteracoesBench(5))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kLigacoes = 10000;
+const int kLigacoes = tamanhoBench(10000);
 
 struct Ambiente {
     QTemporaryDir dir;
@@ -73,9 +73,9 @@ void Razao(benchmark::State &state) { razaoAlternada(state, bruto, links, 2.0); 
 
 } // namespace
 
-BENCHMARK(Bruto)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Links)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Links/Razao")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bruto)->Iterations(iteracoesBench(2))->Unit(benchmark::kMillisecond);
+BENCHMARK(Links)->Iterations(iteracoesBench(2))->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Links/Razao")->Iterations(iteracoesBench(3))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kRequerimentos = 20000;
+const int kRequerimentos = tamanhoBench(20000);
 
 struct AmbienteListagem {
     QTemporaryDir dir;
@@ -75,8 +75,8 @@ void SqlDireto(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Listagem)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(Listagem)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3))->UseRealTime();
+BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3))->UseRealTime();
 
 int main(int argc, char **argv)
 {

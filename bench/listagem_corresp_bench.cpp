@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kMensagens = 50000;
+const int kMensagens = tamanhoBench(50000);
 
 struct AmbienteListagem {
     QTemporaryDir dir;
@@ -83,8 +83,8 @@ void InsertSelectDireto(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(PassoListagem)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(InsertSelectDireto)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(PassoListagem)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3));
+BENCHMARK(InsertSelectDireto)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3));
 
 int main(int argc, char **argv)
 {

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kOrdensLO = 20000;
+const int kOrdensLO = tamanhoBench(20000);
 
 struct AmbienteListagem {
     QTemporaryDir dir;
@@ -190,8 +190,8 @@ void BrutoListagem(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BrutoListagem)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ListagemResumo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BrutoListagem)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(3));
+BENCHMARK(ListagemResumo)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(3));
 
 int main(int argc, char **argv)
 {

@@ -28,8 +28,8 @@ using namespace rq::registers;
 
 namespace {
 
-constexpr int kRuas = 20000;
-constexpr int kBairros = 2000;
+const int kRuas = tamanhoBench(20000);
+const int kBairros = tamanhoBench(2000);
 
 struct Ambiente {
     QTemporaryDir dir;
@@ -179,7 +179,7 @@ void Razao(benchmark::State &state)
 
 BENCHMARK(AberturaBruta)->Unit(benchmark::kMillisecond);
 BENCHMARK(Abertura)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Abertura/Razao")->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Abertura/Razao")->Iterations(iteracoesBench(10))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Bruto, Simples, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Bruto, Ordenado, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Preenche, Numerica, false, false)->Unit(benchmark::kMillisecond);

@@ -17,8 +17,8 @@ using namespace rq::manobras;
 
 namespace {
 
-constexpr int kZonas = 200, kRotasPorZona = 100;
-constexpr int kBairros = 2000, kRuas = 10000;
+const int kZonas = tamanhoBench(200), kRotasPorZona = 100;
+const int kBairros = tamanhoBench(2000), kRuas = tamanhoBench(10000);
 
 struct Ambiente {
     QTemporaryDir dir;
@@ -101,7 +101,7 @@ void Razao(benchmark::State &state)
 
 BENCHMARK(Bruto)->Unit(benchmark::kMillisecond);
 BENCHMARK(Locais)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Locais/Razao")->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Locais/Razao")->Iterations(iteracoesBench(10))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

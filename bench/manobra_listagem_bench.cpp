@@ -19,7 +19,7 @@ using namespace rq::manobras;
 
 namespace {
 
-constexpr int kManobras = 20000;
+const int kManobras = tamanhoBench(20000);
 
 struct Ambiente {
     QTemporaryDir dir;
@@ -108,7 +108,7 @@ void Razao(benchmark::State &state)
 
 BENCHMARK(Bruto)->Unit(benchmark::kMillisecond);
 BENCHMARK(Listagem)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Listagem/Razao")->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Listagem/Razao")->Iterations(iteracoesBench(5))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

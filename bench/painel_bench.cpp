@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr int kRequerimentos = 5000;
-constexpr int kComDuasOS = 3000; // 3,000 x 2 + 2,000 x 1 = 8,000 orders
-constexpr int kRuas = 400;
+const int kRequerimentos = tamanhoBench(5000);
+const int kComDuasOS = tamanhoBench(3000); // 3,000 x 2 + 2,000 x 1 = 8,000 orders
+const int kRuas = tamanhoBench(400);
 
 const QDateTime kAgora(QDate(2024, 3, 31), QTime(18, 0));
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kMarcadas = 1000;
+const int kMarcadas = tamanhoBench(1000);
 const QDateTime kAgoraGeracao(QDate(2024, 3, 20), QTime(12, 0));
 
 struct AmbienteGeracao {
@@ -139,8 +139,8 @@ void GeracaoBruta(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(GeracaoBruta)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(GeracaoPainel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(GeracaoBruta)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(3));
+BENCHMARK(GeracaoPainel)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(3));
 
 int main(int argc, char **argv)
 {

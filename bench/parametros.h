@@ -21,6 +21,27 @@ inline const bool kLimitesMemoriaBench = (db::fixaLimitesMemoria(), true);
 // And with the time zone it fixes there.
 inline const bool kFusoHorarioBench = (rq::FixaFusoHorario(), true);
 
+// The smoke run (bench/run.sh --smoke sets RQ_BENCH_ESCALA) builds each
+// data set that many times smaller and runs a benchmark that fixes its
+// iterations once: it shows that every program completes, not its speed.
+inline int escalaBench()
+{
+    static const int e = qMax(1, qEnvironmentVariableIntValue("RQ_BENCH_ESCALA"));
+    return e;
+}
+inline int tamanhoBench(int n)
+{
+    return qMax(1, n / escalaBench());
+}
+inline int iteracoesBench(int n)
+{
+    return escalaBench() > 1 ? 1 : n;
+}
+inline double tempoMinimoBench(double segundos)
+{
+    return escalaBench() > 1 ? 0.001 : segundos;
+}
+
 // The machine's load average over the last minute, printed beside a ratio.
 inline double cargaMaquina()
 {

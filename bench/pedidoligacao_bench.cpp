@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kRuasPL = 20000;
+const int kRuasPL = tamanhoBench(20000);
 
 struct AmbientePedido {
     QTemporaryDir dir;

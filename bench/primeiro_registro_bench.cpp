@@ -17,7 +17,7 @@ using namespace upgrade;
 
 namespace {
 
-constexpr int kContas = 100000;
+const int kContas = tamanhoBench(100000);
 
 struct Ambiente {
     QTemporaryDir dir;
@@ -136,9 +136,9 @@ void Razao(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Bruto)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Registro)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Registro/Razao")->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bruto)->Iterations(iteracoesBench(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(Registro)->Iterations(iteracoesBench(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Registro/Razao")->Iterations(iteracoesBench(4))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

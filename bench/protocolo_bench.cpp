@@ -17,8 +17,8 @@ using namespace rq::documentos;
 
 namespace {
 
-constexpr int kProtocolos = 50000;
-constexpr int kAchados = 5000; // senders that begin with the searched text
+const int kProtocolos = tamanhoBench(50000);
+const int kAchados = tamanhoBench(5000); // senders that begin with the searched text
 
 struct Ambiente {
     QTemporaryDir dir;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kOrdensReaviso = 1000;
+const int kOrdensReaviso = tamanhoBench(1000);
 
 struct AmbienteReaviso {
     QTemporaryDir dir;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kLinhas = 5000;
+const int kLinhas = tamanhoBench(5000);
 constexpr int kArq = 1, kAno = 2024, kCiclo = 1;
 
 const QStringList kUsuario{"end_imo", "num_imovel", "complemento", "tipo_servico", "sub_categ_dom", "sub_categ_com",
@@ -191,8 +191,8 @@ void SqlDireto(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Importa)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Importa)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(SqlDireto)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
 
 int main(int argc, char **argv)
 {

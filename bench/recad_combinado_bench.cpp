@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kLinhas = 5000;
+const int kLinhas = tamanhoBench(5000);
 constexpr int kArq = 1, kAno = 2024, kCiclo = 1;
 const QDate kData(2024, 5, 10);
 
@@ -175,10 +175,10 @@ void DiretoDatada(benchmark::State &s) { direto(s, Datada); }
 
 } // namespace
 
-BENCHMARK(ImportaCombinada)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(DiretoCombinada)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ImportaDatada)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(DiretoDatada)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ImportaCombinada)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(DiretoCombinada)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(ImportaDatada)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(DiretoDatada)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
 
 int main(int argc, char **argv)
 {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kLinhas = 5000;
+const int kLinhas = tamanhoBench(5000);
 constexpr int kArq = 1, kAno = 2024, kCiclo = 1;
 const QDate kData(2024, 5, 10);
 
@@ -178,12 +178,12 @@ void DiretoDocumentos(benchmark::State &s) { direto(s, Documentos); }
 
 } // namespace
 
-BENCHMARK(ImportaSituacao)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(DiretoSituacao)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ImportaContato)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(DiretoContato)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ImportaDocumentos)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(DiretoDocumentos)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ImportaSituacao)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(DiretoSituacao)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(ImportaContato)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(DiretoContato)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(ImportaDocumentos)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(DiretoDocumentos)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
 
 int main(int argc, char **argv)
 {

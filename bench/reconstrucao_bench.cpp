@@ -20,7 +20,7 @@ using namespace upgrade;
 
 namespace {
 
-constexpr int kLinhas = 100000;
+const int kLinhas = tamanhoBench(100000);
 
 schema::Tabela usuario(int largura)
 {
@@ -151,10 +151,10 @@ void Razao(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Bruto)->Iterations(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(Reconstroi)->Iterations(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(AlteraColunas)->Iterations(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Reconstroi/Razao")->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bruto)->Iterations(iteracoesBench(4))->Unit(benchmark::kMillisecond);
+BENCHMARK(Reconstroi)->Iterations(iteracoesBench(4))->Unit(benchmark::kMillisecond);
+BENCHMARK(AlteraColunas)->Iterations(iteracoesBench(4))->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Reconstroi/Razao")->Iterations(iteracoesBench(6))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kDividas = 1000;
+const int kDividas = tamanhoBench(1000);
 
 struct Ambiente {
     QTemporaryDir dir;
@@ -128,9 +128,9 @@ void Razao(benchmark::State &state) { razaoAlternada(state, bruto, balancos, 3.0
 
 } // namespace
 
-BENCHMARK(Bruto)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Balancos)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Balancos/Razao")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bruto)->Iterations(iteracoesBench(2))->Unit(benchmark::kMillisecond);
+BENCHMARK(Balancos)->Iterations(iteracoesBench(2))->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Balancos/Razao")->Iterations(iteracoesBench(3))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

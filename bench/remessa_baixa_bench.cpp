@@ -20,9 +20,9 @@ using rq::tabReq;
 
 namespace {
 
-constexpr int kLigacoes = 6000;
-constexpr int kRequerimentos = 2000;
-constexpr int kReenviadas = 2000; // bills in both batches
+const int kLigacoes = tamanhoBench(6000);
+const int kRequerimentos = tamanhoBench(2000);
+const int kReenviadas = tamanhoBench(2000); // bills in both batches
 
 struct Ambiente {
     QTemporaryDir dir, pasta;

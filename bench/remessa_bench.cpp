@@ -16,7 +16,7 @@ using namespace rq::documentos;
 
 namespace {
 
-constexpr int kRequerimentos = 200;
+const int kRequerimentos = tamanhoBench(200);
 
 struct Ambiente {
     QTemporaryDir dir;

@@ -17,8 +17,8 @@ using rq::tabReq;
 
 namespace {
 
-constexpr int kLigacoes = 8000;
-constexpr int kRequerimentos = 2000;
+const int kLigacoes = tamanhoBench(8000);
+const int kRequerimentos = tamanhoBench(2000);
 
 struct Ambiente {
     QTemporaryDir dir, pasta;

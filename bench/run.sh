@@ -6,17 +6,19 @@
 # operation where a benchmark counts them.
 # RQ_BENCH_PROGS="impressao importacao" runs (and builds) only those programs.
 # Extra arguments go to the benchmark programs (e.g. --benchmark_filter=Nome).
-# --smoke (first argument): each benchmark runs as short as it lets (a
-# benchmark that fixes its iterations keeps them), to see that every
-# program still completes on both backends.
-# A program that fails does not stop the others; the run exits non-zero
-# naming the failures.
+# --smoke (first argument): every program builds its data set
+# RQ_BENCH_ESCALA (50) times smaller and runs each benchmark once, to see
+# that every program still completes on both backends; its times mean
+# nothing.
+# A program that fails (or a benchmark that reports an error) does not stop
+# the others; the run exits non-zero naming the failures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 curta=0
 if [ "${1:-}" = --smoke ]; then
   curta=1
   shift
+  export RQ_BENCH_ESCALA=${RQ_BENCH_ESCALA:-50}
   set -- --benchmark_min_time=0.001 "$@"
 fi
 progs=(busca logradouro pedidoligacao diversos baixa impressao transf_cadastro baixa_commit transf_ligacao painel insercao_diversos altcad coletor revelia painel_geracao altcad_usuario insercao_pedido insercao_revelia consulta fila supervisao carga_pedido listagem_os listagem_corresp reaviso)
@@ -56,6 +58,19 @@ pg_virtualenv -t bash -c "for b in ${progs[*]}; do
       echo \"\$b (\$be): exit \$?\" >> $out/falhas
   done
 done"
+# A benchmark that skips with an error leaves its program's exit status 0.
+python3 - "$out" >> "$out/falhas" <<'PY'
+import json, pathlib, sys
+for f in sorted(pathlib.Path(sys.argv[1]).glob("*.json")):
+    try:
+        data = json.loads(f.read_text())
+    except ValueError:
+        print(f"{f.name}: unreadable results")
+        continue
+    for b in data.get("benchmarks", []):
+        if b.get("error_occurred"):
+            print(f"{f.name}: {b['name']}: {b.get('error_message', '')}")
+PY
 
 echo "== Both backends (load average: $(cut -d' ' -f1-3 /proc/loadavg); $(( $(date +%s) - inicio )) s)"
 [ "$curta" = 1 ] || python3 bench/tabela.py "$out"

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kOrdensSV = 100000;
-constexpr int kPassosSV = 30000;
+const int kOrdensSV = tamanhoBench(100000);
+const int kPassosSV = tamanhoBench(30000);
 
 struct AmbienteSupervisao {
     QTemporaryDir dir;

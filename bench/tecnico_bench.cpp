@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kPedidos = 50000, kItens = 30000, kClassif = 30000, kOrcamentos = 20000;
+const int kPedidos = tamanhoBench(50000), kItens = tamanhoBench(30000), kClassif = tamanhoBench(30000), kOrcamentos = tamanhoBench(20000);
 
 QString serie(int n)
 {
@@ -107,8 +107,8 @@ void LeituraDireta(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Contagem)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
-BENCHMARK(LeituraDireta)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(Contagem)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3))->UseRealTime();
+BENCHMARK(LeituraDireta)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(3))->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -30,10 +30,10 @@
 
 namespace {
 
-constexpr int kPedidos = 2000;
-constexpr int kLigacoes = 50000;
+const int kPedidos = tamanhoBench(2000);
+const int kLigacoes = tamanhoBench(50000);
 // The year's charge marks left by earlier runs, of other requests.
-constexpr int kMarcasAnteriores = 600;
+const int kMarcasAnteriores = tamanhoBench(600);
 
 // The request's connection: spread over the whole table.
 QString ligacaoDoPedido(const QString &i) { return "(" + i + ") * 25 - 7"; }
@@ -308,9 +308,9 @@ void DiretoUmaTransacao(benchmark::State &state) { direto(state, true); }
 
 } // namespace
 
-BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(DiretoUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(TelaDeTransferencia)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(DiretoUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(TelaDeTransferencia)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
 
 int main(int argc, char **argv)
 {

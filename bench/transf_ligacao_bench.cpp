@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr int kLigacoes = 1000;
-constexpr int kClientes = 20000;
+const int kLigacoes = tamanhoBench(1000);
+const int kClientes = tamanhoBench(20000);
 constexpr int kQuadrasPorSetor = 50;
 
 // Request i's block (route, quadra; setor 1) and lot: block i, lot 1..10.
@@ -325,10 +325,10 @@ void DiretoUmaTransacao(benchmark::State &state) { direto(state, true); }
 
 } // namespace
 
-BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(DiretoUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(TransferenciaDeLigacoes)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(TransferenciaDeLigacoesUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Direto)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(DiretoUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(TransferenciaDeLigacoes)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
+BENCHMARK(TransferenciaDeLigacoesUmaTransacao)->Unit(benchmark::kMillisecond)->Iterations(iteracoesBench(1));
 
 int main(int argc, char **argv)
 {

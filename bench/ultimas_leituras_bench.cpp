@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kLeituras = 20000;
+const int kLeituras = tamanhoBench(20000);
 constexpr qint32 kLigacao = 4321;
 
 struct Ambiente {
@@ -79,8 +79,8 @@ void Top14Direto(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(UltimasLeituras)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(Top14Direto)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(UltimasLeituras)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(2));
+BENCHMARK(Top14Direto)->Unit(benchmark::kMillisecond)->MinTime(tempoMinimoBench(2));
 
 int main(int argc, char **argv)
 {

@@ -80,9 +80,9 @@ void Razao(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Bruto)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Valida)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(Razao)->Name("Valida/Razao")->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bruto)->Iterations(iteracoesBench(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(Valida)->Iterations(iteracoesBench(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(Razao)->Name("Valida/Razao")->Iterations(iteracoesBench(6))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -3,6 +3,8 @@
 
 #include "common/limites.h"
 
+#include <optional>
+
 namespace rq::search {
 
 namespace {
@@ -31,15 +33,17 @@ Resultado Recusa(const QString &mensagem, bool limpaLista = false)
 LinhaMatriz Matriz(const QString &numero, const db::Row &u, const QString &coluna3, const ContextoBusca &c,
                    bool situacao)
 {
+    // Built for every listed row: the fixed texts are made once.
+    static const QString kSituacao = QString::fromUtf8("Situação"), kServico = QString::fromUtf8("Serviço");
     LinhaMatriz m = NovaLinhaMatriz();
     m[1] = numero;
-    m[2] = Zeros(u.integer("cod_ligacao"), 5);
+    m[2] = Zeros(u.integer(QStringLiteral("cod_ligacao")), 5);
     m[3] = coluna3;
     if (situacao) {
-        m[4] = QString::fromUtf8("Situação");
-        m[5] = QString::fromUtf8("Serviço");
-        m[6] = u.text("situacao");
-        m[7] = TextoServico(u.integer("servico"));
+        m[4] = kSituacao;
+        m[5] = kServico;
+        m[6] = u.text(QStringLiteral("situacao"));
+        m[7] = TextoServico(u.integer(QStringLiteral("servico")));
     }
     m[10] = c.tipoRotaLeitura;
     return m;
@@ -53,6 +57,9 @@ void Lista(Resultado &r, const db::Rows &rows, const ContextoBusca &c, F &&linha
         r.nadaEncontrado = true;
         return;
     }
+    const qsizetype n = qMin(qsizetype(c.limite), r.linhas.size() + rows.size());
+    r.linhas.reserve(n);
+    r.matriz.reserve(n);
     for (const db::Row &row : rows) {
         if (r.linhas.size() >= c.limite) {
             r.cortado = true;
@@ -66,10 +73,7 @@ void Lista(Resultado &r, const db::Rows &rows, const ContextoBusca &c, F &&linha
 
 LinhaMatriz NovaLinhaMatriz()
 {
-    LinhaMatriz m;
-    for (int i = 0; i < 12; ++i)
-        m << QString();
-    return m;
+    return LinhaMatriz(12);
 }
 
 Resultado BuscaCodigo(const ContextoBusca &c, QString &texto)
@@ -201,9 +205,13 @@ Resultado BuscaEndereco(const ContextoBusca &c, const QString &texto)
         criterio = t.left(t.indexOf(',')).trimmed();
     const Consulta q = ConsultaEndereco(c, criterio);
     Resultado r;
+    const QString coluna3 = "Por logradouro: " + texto;
+    std::optional<ColunasEndereco> colunas;
     Lista(r, c.contas->query(q.sql, q.binds), c, [&](const db::Row &u, const QString &n) {
-        r.linhas << LinhaEndereco(u, c.exibeLote);
-        r.matriz << Matriz(n, u, "Por logradouro: " + texto, c, true);
+        if (!colunas)
+            colunas.emplace(u, c.exibeLote);
+        r.linhas << LinhaEndereco(u, *colunas, c.exibeLote);
+        r.matriz << Matriz(n, u, coluna3, c, true);
     });
     return r;
 }

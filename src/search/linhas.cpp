@@ -16,10 +16,13 @@ QString CodigoDv(const db::Row &u)
 
 QString TextoServico(qint64 servico)
 {
+    // Asked for every listed row: each text is made once.
+    static const QString kAgua = QString::fromUtf8("ÁGUA"), kAmbos = QString::fromUtf8("ÁGUA E ESGOTO"),
+                         kEsgoto = QString::fromUtf8("ESGOTO");
     switch (servico) {
-    case 1: return QString::fromUtf8("ÁGUA");
-    case 2: return QString::fromUtf8("ÁGUA E ESGOTO");
-    case 3: return QString::fromUtf8("ESGOTO");
+    case 1: return kAgua;
+    case 2: return kAmbos;
+    case 3: return kEsgoto;
     default: return {};
     }
 }
@@ -41,19 +44,37 @@ QString LinhaHidrometro(const db::Row &u)
     return Nome25(u.text("nome")) + " - " + CodigoDv(u) + " - " + AlinhaDireita(u.text("hidrometro").trimmed(), 15);
 }
 
-QString ParteLote(const db::Row &u)
-{
-    return "(" + Zeros(u.integer("cadsetor"), 2).right(2) + "." + Zeros(u.integer("cadquadra"), 3).right(3) + "." +
-           Ajusta(u.text("cadsubquadra").trimmed(), 3) + "." + Zeros(u.integer("cadlote"), 3).right(3) + "." +
-           Ajusta(u.text("cadsublote").trimmed(), 3) + ")";
-}
-
 namespace {
 
-QString NumeroImovel(const db::Row &r)
+// A column the line needs: a missing one fails as a read by name does.
+int Coluna(const db::Row &r, const QString &nome)
 {
-    const QString n = r.text("num_imo").trimmed();
-    return n == "0" ? QString("S/N") : n;
+    const int i = r.index(nome);
+    if (i < 0)
+        r.value(nome);
+    return i;
+}
+
+void PosicoesLote(const db::Row &u, int (&lote)[5])
+{
+    lote[0] = Coluna(u, QStringLiteral("cadsetor"));
+    lote[1] = Coluna(u, QStringLiteral("cadquadra"));
+    lote[2] = Coluna(u, QStringLiteral("cadsubquadra"));
+    lote[3] = Coluna(u, QStringLiteral("cadlote"));
+    lote[4] = Coluna(u, QStringLiteral("cadsublote"));
+}
+
+QString ParteLoteEm(const db::Row &u, const int (&lote)[5])
+{
+    return "(" + Zeros(u.integerAt(lote[0]), 2).right(2) + "." + Zeros(u.integerAt(lote[1]), 3).right(3) + "." +
+           Ajusta(u.textAt(lote[2]).trimmed(), 3) + "." + Zeros(u.integerAt(lote[3]), 3).right(3) + "." +
+           Ajusta(u.textAt(lote[4]).trimmed(), 3) + ")";
+}
+
+QString NumeroImovel(const QString &numero)
+{
+    const QString n = numero.trimmed();
+    return n == QLatin1String("0") ? QStringLiteral("S/N") : n;
 }
 
 // Street type, district and the tail that ends in the code.
@@ -69,11 +90,18 @@ QString Final(const db::Row &r)
 
 } // namespace
 
+QString ParteLote(const db::Row &u)
+{
+    int lote[5];
+    PosicoesLote(u, lote);
+    return ParteLoteEm(u, lote);
+}
+
 QString LinhaNomeEndereco(const db::Row &r, const QString &nome, bool exibeLote)
 {
     const QString rua = r.text("nome_logradouro").left(21).trimmed();
     const QString complemento = r.text("compl_imo").left(15).trimmed();
-    const QString numero = NumeroImovel(r);
+    const QString numero = NumeroImovel(r.text("num_imo"));
     QString endereco = rua + ", " + numero + " " + complemento;
     // The blanks are counted with at most ten characters of complement, so
     // a longer complement pushes the columns behind it (by up to five).
@@ -82,15 +110,53 @@ QString LinhaNomeEndereco(const db::Row &r, const QString &nome, bool exibeLote)
     return Nome25(nome) + " - " + endereco + (exibeLote ? ParteLote(r) : QString()) + Cauda(r) + Final(r);
 }
 
+ColunasEndereco::ColunasEndereco(const db::Row &r, bool exibeLote)
+    : nomeLogradouro(Coluna(r, QStringLiteral("nome_logradouro"))),
+      complImo(Coluna(r, QStringLiteral("compl_imo"))),
+      numImo(Coluna(r, QStringLiteral("num_imo"))),
+      tipo(Coluna(r, QStringLiteral("tipo"))),
+      nomeBairro(Coluna(r, QStringLiteral("nome_bairro"))),
+      nome(Coluna(r, QStringLiteral("nome"))),
+      hidrometro(Coluna(r, QStringLiteral("hidrometro"))),
+      codLigacao(Coluna(r, QStringLiteral("cod_ligacao"))),
+      dvLigacao(Coluna(r, QStringLiteral("dv_ligacao")))
+{
+    if (exibeLote)
+        PosicoesLote(r, lote);
+}
+
 QString LinhaEndereco(const db::Row &r, bool exibeLote)
 {
-    const QString rua = r.text("nome_logradouro").left(21).trimmed();
-    const QString complemento = r.text("compl_imo").left(15).trimmed();
-    const QString numero = AlinhaDireita(NumeroImovel(r), 5);
-    QString endereco = rua + ", " + numero + " " + complemento;
-    endereco += QString(qMax(0, 45 - int(endereco.size())), ' ');
-    return endereco + (exibeLote ? ParteLote(r) : QString()) + Cauda(r) + " - " +
-           Ajusta(r.text("nome").left(34).trimmed(), 34) + Final(r);
+    return LinhaEndereco(r, ColunasEndereco(r, exibeLote), exibeLote);
+}
+
+QString LinhaEndereco(const db::Row &r, const ColunasEndereco &c, bool exibeLote)
+{
+    // One buffer for the whole line: a search builds thousands of them.
+    QString l;
+    l.reserve(200);
+    l += r.textAt(c.nomeLogradouro).left(21).trimmed();
+    l += u", ";
+    l += AlinhaDireita(NumeroImovel(r.textAt(c.numImo)), 5);
+    l += u' ';
+    l += r.textAt(c.complImo).left(15).trimmed();
+    if (l.size() < 45)
+        l.resize(45, u' ');
+    if (exibeLote)
+        l += ParteLoteEm(r, c.lote);
+    l += u" - ";
+    l += Ajusta(r.textAt(c.tipo), 8);
+    l += u" - ";
+    l += Ajusta(r.textAt(c.nomeBairro).left(15), 15);
+    l += u" - ";
+    l += Ajusta(r.textAt(c.nome).left(34).trimmed(), 34);
+    l += u" - ";
+    l += r.textAt(c.hidrometro).trimmed();
+    l += u" - ";
+    l += Zeros(r.integerAt(c.codLigacao), 5);
+    l += u'-';
+    l += QString::number(r.integerAt(c.dvLigacao));
+    return l;
 }
 
 QString LinhaRota(const db::Row &u, const QString &tipoRota)

@@ -34,6 +34,14 @@ QString LinhaHidrometro(const db::Row &u);                           // 53
 QString ParteLote(const db::Row &u);                                 // 20
 QString LinhaNomeEndereco(const db::Row &r, const QString &nome, bool exibeLote);
 QString LinhaEndereco(const db::Row &r, bool exibeLote);
+// Where the address line's columns sit in the rows of one result: found by
+// name once, then each row is read by position.
+struct ColunasEndereco {
+    ColunasEndereco(const db::Row &r, bool exibeLote);
+    int nomeLogradouro, complImo, numImo, tipo, nomeBairro, nome, hidrometro, codLigacao, dvLigacao;
+    int lote[5] = {-1, -1, -1, -1, -1};
+};
+QString LinhaEndereco(const db::Row &r, const ColunasEndereco &c, bool exibeLote);
 QString LinhaRota(const db::Row &u, const QString &tipoRota);
 QString LinhaInscricao(const db::Row &r);                            // 58
 QString LinhaCodAntigo(const db::Row &u);

@@ -6,6 +6,7 @@
 #include "common/mensagens.h"
 #include "finance/writeoff/atualizacao.h"
 #include "finance/writeoff/frmcontabaixaatualizar.h"
+#include "requests/common/guias_requerimento.h"
 #include "support/intercalacao.h"
 
 #include <QComboBox>
@@ -293,4 +294,33 @@ TEST_F(Atualizacao_, ANoticeTextStoredElsewhereMeanwhileIsStoredOnce)
     EXPECT_EQ(a.fim, Atualizacao::Ok);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MensagemLog WHERE TipoMensagem = 1").toInt(), 3);
     EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM MENSAGEMCONTEUDO").toInt(), 1);
+}
+
+// A paid request's budget changed while the day's payments are written
+// off (PostgreSQL: the payment committed between the reversal's record and
+// its lines): what the reversal records is what it reversed, and a line
+// the write-off pays is not reversed.
+TEST_F(Atualizacao_, ABudgetReversalDuringAWriteOffRecordsTheLinesItReversed)
+{
+    req().exec("UPDATE Requerimento SET situacao = 2 WHERE num_requerimento = 1");
+    int grupo = 0;
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(
+        b, "UPDATE \\S*Faturamento SET situacao = CASE",
+        [&] {
+            db::Transaction t(req());
+            req().query("SELECT 1 FROM Requerimento WHERE num_requerimento = 1" + req().dialect().forUpdate());
+            grupo = requests::EstornaGuiasAbertas(req(), {1, kRef, "202403", "OPERADOR"});
+            t.commit();
+        },
+        [&] { AtualizaData(req(), l5.dtPagto, false, false); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    ASSERT_EQ(grupo, 1);
+    EXPECT_EQ(situacoes("SELECT cod_servico FROM Estorno WHERE num_requerimento = 1 ORDER BY indice, cod_servico"),
+              situacoes("SELECT cod_servico FROM Faturamento WHERE num_requerimento = 1 AND situacao IN ('E', 'e') "
+                        "AND cod_servico <> 13 ORDER BY indice, cod_servico"));
+    EXPECT_EQ(situacoes("SELECT situacao FROM Faturamento WHERE num_requerimento = 1 ORDER BY indice, cod_servico"),
+              "E,E,e,E");
 }

@@ -13,6 +13,7 @@
 #include "requests/connection/pedidoligacao.h"
 #include "platform/db/reserva.h"
 #include "search/frmlocalizar_requerente.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 #include "janela_pedido.h"
 #include "pedido_salvo.h"
@@ -695,6 +696,44 @@ TEST_F(InsercaoPedido, TwoWorkstationsSavingAtOnceGetConsecutiveNumbers)
     EXPECT_EQ(meu, 4512);
     EXPECT_EQ(outro, 4513);
     EXPECT_EQ(retrato(), "req 2 ped 2 orc 2 tipos 2 esp 6 fat 6 aud 2 lig17 0 cont 4513/702");
+}
+
+// Two clerks give one bank account to two new requests at once: each
+// window's check ran before the other's save committed, so the second save
+// finds the first's account and is refused with the check's message.
+TEST_F(InsercaoPedido, OneBankAccountGivenToTwoRequestsAtOnceIsRefusedToTheSecond)
+{
+    preenche("Sem cobrança", nullptr);
+    ligacao::DadosPedido dados = j->DadosGravacao();
+    dados.bancoAgencia = "001 - 0123";
+    dados.contaCorrente = "4567";
+    dados.dvContaCorrente = "8";
+    ligacao::ContextoPedido ctx;
+    ctx.dataProc = "202403";
+    ctx.operador = "OUTRO";
+    // As the window does: the check, then the save.
+    auto salva = [&](QString &falha) {
+        if (const auto outra = ligacao::ContaJaCadastrada(contas(), "", "45678", 1, 123)) {
+            falha = *outra;
+            return;
+        }
+        try {
+            ligacao::InserePedido(req(), dados, ctx);
+        } catch (const std::exception &e) {
+            falha = QString::fromUtf8(e.what());
+        }
+    };
+    QString falhaA, falhaB;
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(b, "INSERT INTO \\S*DadosAdicionaisUsuario08", [&] { salva(falhaA); },
+                                    [&] { salva(falhaB); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(falhaA, "");
+    EXPECT_EQ(falhaB, u8("Conta corrente já cadastrada para o número de requerimento 4512. Verifique...!"));
+    EXPECT_EQ(conta(contas(), "SELECT COUNT(*) FROM DadosAdicionaisUsuario08"), 1);
+    EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Requerimento"), 1);
 }
 
 TEST_F(InsercaoPedido, ASavedRequestLoadsBackWithItsValuesAndIsHeldWhileOnScreen)

@@ -358,6 +358,14 @@ int gravaGrupoReq(db::Connection &c, const QString &tabela, const QString &colun
 int EstornaGuiasAbertas(db::Connection &c, const Modificacao &m)
 {
     const db::Binds req{m.numRequerimento, m.dataRef.trimmed()};
+    // The open lines and slips held first: a write-off or a batch entry
+    // taking one meanwhile lands wholly before the record or after the end.
+    c.query("SELECT 1 FROM Faturamento WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao IN "
+            "('0', '1', 'I', '2')" + c.dialect().forUpdate(),
+            req);
+    c.query("SELECT 1 FROM Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? AND situacao = '0'" +
+                c.dialect().forUpdate(),
+            req);
     const int grupo = gravaGrupoReq(c, "Estorno", "dt_estorno", "'0', '1', 'I', '2'", m);
     c.exec("UPDATE Faturamento SET situacao = CASE WHEN situacao = '2' THEN 'e' ELSE 'E' END WHERE "
            "num_requerimento = ? AND data_ref_requerimento = ? AND situacao IN ('0', '1', 'I', '2')",

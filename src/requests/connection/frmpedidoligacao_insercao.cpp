@@ -469,6 +469,12 @@ void FrmPedidoLigacao::InsereNovo()
         try {
             r = ligacao::InserePedido(ConexaoRequerimento(), dados, ctx);
             break;
+        } catch (const ligacao::ContaJaUsada &e) {
+            // Refused as the window's own check refuses: the screen stays.
+            caixa::Beep();
+            criticoInsPl(QString::fromUtf8(e.what()));
+            devolveFoco(txtContaCorrente, 3);
+            return;
         } catch (const db::Error &e) {
             Trata_Erro(p.resposta, p.contador, DescricaoFalha(e));
             if (p.resposta == 4) {

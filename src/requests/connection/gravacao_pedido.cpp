@@ -12,8 +12,10 @@
 #include "common/utf8.h"
 #include "common/validacao.h"
 #include "platform/db/dinheiro.h"
+#include "platform/db/trava.h"
 #include "requests/common/endereco_personalizado.h"
 #include "requests/common/precos.h"
+#include "requests/connection/insercao_pedido.h"
 #include "requests/connection/orcamento.h"
 #include "requests/misc/gravacao.h"
 
@@ -142,11 +144,21 @@ void debitoAutomaticoPl(db::Connection &c, const DadosPedido &d, const QString &
             c.exec("DELETE FROM " + tabela + " WHERE " + onde, chave);
         return;
     }
+    const QString conta = d.contaCorrente.trimmed() + d.dvContaCorrente.trimmed();
+    const qint64 banco = numeroPl(fixo::Pedaco(d.bancoAgencia, 1, 3));
+    const qint64 agencia = numeroPl(fixo::Pedaco(d.bancoAgencia, 7, 4));
+    // The window's check ran before this transaction: asked again under the
+    // table's lock, so two requests saved at once never share an account.
+    if (!d.contaCorrente.trimmed().isEmpty()) {
+        db::lockTable(c, tabela);
+        if (const auto outra = ContaJaCadastrada(c, d.codLigacao, conta, banco, agencia, d.numRequerimento, ref))
+            throw ContaJaUsada(outra->toStdString());
+    }
     ColunasPl v;
     v.poe("cod_ligacao", codigoLigacaoPl(d.codLigacao));
-    v.poe("ContaCorrente", d.contaCorrente.trimmed() + d.dvContaCorrente.trimmed());
-    v.poe("cod_banco", numeroPl(fixo::Pedaco(d.bancoAgencia, 1, 3)));
-    v.poe("cod_agencia", numeroPl(fixo::Pedaco(d.bancoAgencia, 7, 4)));
+    v.poe("ContaCorrente", conta);
+    v.poe("cod_banco", banco);
+    v.poe("cod_agencia", agencia);
     if (!linhas.isEmpty()) {
         v.atualiza(c, tabela, onde, chave);
         return;

@@ -18,6 +18,7 @@
 #include <QVector>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace rq::ligacao {
 
@@ -95,6 +96,12 @@ struct Gravado {
 // connection-type rows (`excluiReg` deletes the request's first); 5 the
 // protocol row. Any other mode writes nothing. The request slip's number
 // triggers stay off during the call.
+// The bank account the window checked was taken meanwhile by another
+// workstation's request or connection: the check's own message.
+struct ContaJaUsada : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 Gravado Atualiza_campos(db::Connection &c, int modo, const DadosPedido &d, bool excluiReg);
 
 // Runs `passo` with the request slip's number triggers off on `c`'s open

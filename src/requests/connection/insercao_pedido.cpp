@@ -305,7 +305,7 @@ bool LoteCadastrado(db::Connection &contas, const QString &cadLote)
 }
 
 std::optional<QString> ContaJaCadastrada(db::Connection &contas, const QString &codLigacao, const QString &conta,
-                                         qint64 banco, qint64 agencia)
+                                         qint64 banco, qint64 agencia, qint32 numRequerimento, const QString &dataRef)
 {
     QString sql = "SELECT num_requerimento, cod_ligacao FROM " + TabelaContas(contas, "DadosAdicionaisUsuario08") +
                   " WHERE TRIM(contaCorrente) = ? AND cod_banco = ? AND cod_agencia = ?";
@@ -313,6 +313,10 @@ std::optional<QString> ContaJaCadastrada(db::Connection &contas, const QString &
     if (!codLigacao.trimmed().isEmpty()) {
         sql += " AND cod_ligacao <> ?";
         b << fixo::ValorNumerico(codLigacao.trimmed().left(5));
+    }
+    if (numRequerimento > 0) {
+        sql += " AND NOT (COALESCE(num_requerimento, 0) = ? AND COALESCE(data_ref_requerimento, '') = ?)";
+        b << numRequerimento << dataRef.trimmed();
     }
     const db::Rows r = contas.query(sql + " LIMIT 1", b);
     if (r.isEmpty())

@@ -85,8 +85,10 @@ bool LoteCadastrado(db::Connection &contas, const QString &cadLote);
 
 // "Conta corrente já cadastrada ..." when the bank account (account and
 // digit, trimmed) serves another connection or request; none otherwise.
+// With a request number, that request's own rows are not another's.
 std::optional<QString> ContaJaCadastrada(db::Connection &contas, const QString &codLigacao, const QString &conta,
-                                         qint64 banco, qint64 agencia);
+                                         qint64 banco, qint64 agencia, qint32 numRequerimento = 0,
+                                         const QString &dataRef = {});
 
 // The network data of the connection of the street nearest after the
 // house number (the highest one when none is after it), among those with
