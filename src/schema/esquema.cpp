@@ -169,6 +169,21 @@ void Registro::gatilho(Banco banco, const QString &nome, const QString &tabela, 
     gatilhos_.push_back({banco, nome, tabela, sqlite, postgres});
 }
 
+void Registro::indiceBusca(const IndiceBusca &i)
+{
+    for (const IndiceBusca &x : indicesBusca_)
+        if (x.nome.compare(i.nome, Qt::CaseInsensitive) == 0) {
+            conflitos_ << QString::fromUtf8("índice repetido: ") + i.nome;
+            return;
+        }
+    indicesBusca_.push_back(i);
+}
+
+QString sqlIndiceBusca(const IndiceBusca &i, db::Backend backend)
+{
+    return QString("CREATE %1INDEX IF NOT EXISTS %2 ON %3 %4").arg(i.unico ? "UNIQUE " : "", i.nome, i.tabela, i.corpo(backend));
+}
+
 const FuncaoServidor *Registro::buscaFuncao(const QString &nome) const
 {
     for (const FuncaoServidor &f : funcoes_)

@@ -104,6 +104,22 @@ struct GatilhoServidor {
     QString sqlite, postgres;
 };
 
+// An index over an expression (folded or trimmed text) or over part of
+// the rows, which a plain column list cannot say: what follows
+// "ON <table> " is written for each backend. `preparo`, run before it is
+// made, settles the rows a unique one would refuse on an older database.
+struct IndiceBusca {
+    Banco banco;
+    QString nome; // the database's own, lower case
+    QString tabela;
+    bool unico = false;
+    QString sqlite, postgres;
+    QString preparo;
+    const QString &corpo(db::Backend b) const { return b == db::Backend::SQLite ? sqlite : postgres; }
+};
+// CREATE [UNIQUE] INDEX IF NOT EXISTS <nome> ON <tabela> <corpo>.
+QString sqlIndiceBusca(const IndiceBusca &i, db::Backend backend);
+
 // A registry text holds this literal where the accounts system's key
 // (ControleTelas.Sistema) goes, the key coming from the program's settings;
 // a text quoting that SQL holds it with its quotes doubled.
@@ -152,10 +168,12 @@ public:
     void funcao(Banco banco, const QString &nome, const QString &postgres, bool noPrograma = true);
     void gatilho(Banco banco, const QString &nome, const QString &tabela, const QString &sqlite, const QString &postgres);
     void linha(Banco banco, const QString &tabela, const Pares &chave, const Pares &valores, const Pares &iniciais = {});
+    void indiceBusca(const IndiceBusca &i);
     const QVector<Tabela> &tabelas() const { return tabelas_; }
     const QVector<Visao> &visoes() const { return visoes_; }
     const QVector<FuncaoServidor> &funcoes() const { return funcoes_; }
     const QVector<GatilhoServidor> &gatilhos() const { return gatilhos_; }
+    const QVector<IndiceBusca> &indicesBusca() const { return indicesBusca_; }
     const FuncaoServidor *buscaFuncao(const QString &nome) const;
     const QVector<Linha> &linhas() const { return linhas_; }
     // A declared row by its table and key (values compared as declared).
@@ -171,6 +189,7 @@ private:
     QVector<Visao> visoes_;
     QVector<FuncaoServidor> funcoes_;
     QVector<GatilhoServidor> gatilhos_;
+    QVector<IndiceBusca> indicesBusca_;
     QVector<Linha> linhas_;
     QStringList conflitos_;
 };

@@ -27,11 +27,10 @@ void funcoesServidor(Registro &r);    // server functions and triggers the upgra
 // Reference rows a fresh database needs.
 void dadosBase(db::Connection &contas, db::Connection &requerim);
 void dadosCodigos(db::Connection &contas, db::Connection &requerim); // registered-slip counter
-void indicesBusca(db::Connection &contas, db::Connection &requerim); // folded-text indexes of the searches
+void indicesBusca(db::Connection &contas, db::Connection &requerim); // the registry's search indexes (IndiceBusca)
 void linhasDeclaradas(db::Connection &contas, db::Connection &requerim); // every row the registry declares
 // The same for one database, each where it is missing.
 void indicesBuscaDe(db::Connection &c, Banco banco);
-QStringList nomesIndicesBusca(); // their names, lower case (the model of the tables does not hold them)
 
 inline QVector<AreaTabelas> areasDeTabelas()
 {

@@ -1,8 +1,13 @@
 // The indexes the customer and request searches run on.
 
+#include "platform/db/dialeto.h"
 #include "schema/tabelas.h"
 
 namespace schema {
+
+namespace {
+void indicesBuscaRegistro(Registro &r); // the expression and partial indexes
+} // namespace
 
 void tabelasBusca(Registro &r)
 {
@@ -29,6 +34,7 @@ void tabelasBusca(Registro &r)
     r.tabela(Banco::Contas, "DadosAdicionaisUsuario13").indice("idx_dau13_os", {"Num_OS", "Ano_OS"});
     r.tabela(Banco::Contas, "DADOSADICIONAISUSUARIO02").indice("idx_dau02_pedido", {"num_pedido", "ano_pedido"});
     r.tabela(Banco::Contas, "DADOSADICIONAISUSUARIO09").indice("idx_dau09_pedido", {"Num_pedido", "Ano_pedido"});
+    indicesBuscaRegistro(r);
 }
 
 namespace {
@@ -78,49 +84,48 @@ const IndiceAparado kIndicesAparados[] = {
 
 } // namespace
 
-QString nomeIndiceDobrado(const IndiceDobrado &i) { return QString("%1_%2_dobrado").arg(i.tabela, i.coluna).toLower(); }
-
-QStringList nomesIndicesBusca()
-{
-    QStringList out;
-    for (const IndiceDobrado &i : kIndicesDobrados)
-        out << nomeIndiceDobrado(i);
-    for (const IndiceAparado &i : kIndicesAparados)
-        out << i.nome;
-    return out << "idx_dau_ligacao_unica" << "guiascomregistro_pendente_unica";
-}
-
-void indicesBuscaDe(db::Connection &c, Banco banco)
+namespace {
+void indicesBuscaRegistro(Registro &r)
 {
     for (const IndiceDobrado &i : kIndicesDobrados) {
-        if (i.contas != (banco == Banco::Contas))
-            continue;
-        const QString nome = nomeIndiceDobrado(i);
-        QString expr = c.dialect().fold(i.coluna);
-        if (!c.dialect().isSQLite())
-            expr = "(" + expr + ") text_pattern_ops"; // serves LIKE 'prefix%' in any collation
-        c.exec(QString("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(nome, i.tabela, expr));
+        const QString nome = QString("%1_%2_dobrado").arg(i.tabela, i.coluna).toLower();
+        // text_pattern_ops serves LIKE 'prefix%' in any collation.
+        r.indiceBusca({i.contas ? Banco::Contas : Banco::Requerim, nome, i.tabela, false,
+                       "(" + db::sqliteDialect().fold(i.coluna) + ")",
+                       "((" + db::postgresDialect().fold(i.coluna) + ") text_pattern_ops)", {}});
     }
-    if (banco == Banco::Contas)
-        for (const IndiceAparado &i : kIndicesAparados)
-            c.exec(QString("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)").arg(i.nome, i.tabela, i.colunas));
+    for (const IndiceAparado &i : kIndicesAparados) {
+        const QString corpo = QString("(%1)").arg(i.colunas);
+        r.indiceBusca({Banco::Contas, i.nome, i.tabela, false, corpo, corpo, {}});
+    }
     // One additional-data row per connection; code 0 (not yet created) repeats.
-    if (banco == Banco::Contas)
-        c.exec("CREATE UNIQUE INDEX IF NOT EXISTS idx_dau_ligacao_unica ON DADOSADICIONAISUSUARIO (cod_ligacao) WHERE cod_ligacao > 0");
+    const QString ligacao = "(cod_ligacao) WHERE cod_ligacao > 0";
+    r.indiceBusca({Banco::Contas, "idx_dau_ligacao_unica", "DADOSADICIONAISUSUARIO", true, ligacao, ligacao, {}});
     // A slip under one number waits to be sent once: two workstations
     // queueing it at once would put it twice in the next file (a slip
     // renumbered waits under its old and its new number until the
     // preparation withholds the old one). A queue from before the guard
     // keeps the first pending copy; the later ones are superseded.
-    if (banco == Banco::Contas) {
-        c.exec("UPDATE GuiasComRegistro SET TipoEnvio = 2 WHERE NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1)"
-               " AND EXISTS (SELECT 1 FROM GuiasComRegistro p WHERE p.NumArqGuiasComRegistro = 0 AND p.TipoEnvio IN (0, 1)"
-               " AND p.Tipo = GuiasComRegistro.Tipo AND p.Indice = GuiasComRegistro.Indice"
-               " AND p.Num_guia = GuiasComRegistro.Num_guia AND p.Data_ref = GuiasComRegistro.Data_ref"
-               " AND p.GuiaCodBarras = GuiasComRegistro.GuiaCodBarras"
-               " AND p.CodGuiasComRegistro < GuiasComRegistro.CodGuiasComRegistro)");
-        c.exec("CREATE UNIQUE INDEX IF NOT EXISTS guiascomregistro_pendente_unica ON GuiasComRegistro"
-               " (Tipo, Indice, Num_guia, Data_ref, GuiaCodBarras) WHERE NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1)");
+    const QString pendente =
+        "(Tipo, Indice, Num_guia, Data_ref, GuiaCodBarras) WHERE NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1)";
+    r.indiceBusca({Banco::Contas, "guiascomregistro_pendente_unica", "GuiasComRegistro", true, pendente, pendente,
+                   "UPDATE GuiasComRegistro SET TipoEnvio = 2 WHERE NumArqGuiasComRegistro = 0 AND TipoEnvio IN (0, 1)"
+                   " AND EXISTS (SELECT 1 FROM GuiasComRegistro p WHERE p.NumArqGuiasComRegistro = 0 AND p.TipoEnvio IN (0, 1)"
+                   " AND p.Tipo = GuiasComRegistro.Tipo AND p.Indice = GuiasComRegistro.Indice"
+                   " AND p.Num_guia = GuiasComRegistro.Num_guia AND p.Data_ref = GuiasComRegistro.Data_ref"
+                   " AND p.GuiaCodBarras = GuiasComRegistro.GuiaCodBarras"
+                   " AND p.CodGuiasComRegistro < GuiasComRegistro.CodGuiasComRegistro)"});
+}
+} // namespace
+
+void indicesBuscaDe(db::Connection &c, Banco banco)
+{
+    for (const IndiceBusca &i : registro().indicesBusca()) {
+        if (i.banco != banco)
+            continue;
+        if (!i.preparo.isEmpty())
+            c.exec(i.preparo);
+        c.exec(sqlIndiceBusca(i, c.backend()));
     }
 }
 

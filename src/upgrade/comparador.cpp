@@ -7,7 +7,34 @@ namespace {
 
 QString sn(bool b) { return b ? "NOT NULL" : "NULL"; }
 
-void comparaTabela(db::Connection &c, const schema::Tabela &t, QVector<Diferenca> &out)
+// What an index statement says after its table's name, as the server keeps
+// it: lower case, blanks folded.
+QString corpoIndice(const QString &sql)
+{
+    const QString s = sql.simplified();
+    const int on = s.indexOf(" ON ", 0, Qt::CaseInsensitive);
+    const int depois = on < 0 ? -1 : s.indexOf(' ', on + 4);
+    return depois < 0 ? QString() : s.mid(depois + 1).toLower();
+}
+
+// The search index as the server would keep it. PostgreSQL rewrites an
+// index's text (casts, ANY for IN): the same index made over an empty copy
+// of the table, undone at once, shows its own spelling.
+QString corpoEsperado(db::Connection &c, const schema::IndiceBusca &i)
+{
+    if (c.backend() == db::Backend::SQLite)
+        return i.sqlite.simplified().toLower();
+    db::Transaction desfeita(c);
+    c.exec("CREATE TEMP TABLE rq_copia_indice (LIKE " + i.tabela + ")");
+    schema::IndiceBusca copia = i;
+    copia.nome = "rq_copia_indice_busca";
+    copia.tabela = "rq_copia_indice";
+    c.exec(schema::sqlIndiceBusca(copia, c.backend()));
+    return corpoIndice(c.scalar("SELECT pg_get_indexdef(to_regclass('pg_temp.rq_copia_indice_busca'))").toString());
+}
+
+void comparaTabela(db::Connection &c, const schema::Tabela &t, const QVector<schema::IndiceBusca> &buscas,
+                   QVector<Diferenca> &out)
 {
     const auto lida = leTabela(c, t.nome);
     if (!lida) {
@@ -60,6 +87,24 @@ void comparaTabela(db::Connection &c, const schema::Tabela &t, QVector<Diferenca
                                     achado->colunas.join(",")),
                            false, t.nome});
     }
+    for (const schema::IndiceBusca &i : buscas) {
+        if (!mesmoNome(i.tabela, t.nome))
+            continue;
+        esperados << i.nome.toLower();
+        const IndiceLido *achado = nullptr;
+        for (const IndiceLido &l : lida->indices)
+            if (mesmoNome(l.nome, i.nome))
+                achado = &l;
+        if (!achado) {
+            out.push_back({QString::fromUtf8("índice ") + i.nome, QString::fromUtf8("índice ausente em ") + t.nome, false, t.nome});
+            continue;
+        }
+        const QString esperado = corpoEsperado(c, i), lido = corpoIndice(achado->sql);
+        if (achado->unico != i.unico || esperado != lido)
+            out.push_back({QString::fromUtf8("índice ") + i.nome,
+                           QString("%1%2, no banco %3%4").arg(i.unico ? "UNIQUE " : "", esperado, achado->unico ? "UNIQUE " : "", lido),
+                           false, t.nome});
+    }
     for (const IndiceLido &l : lida->indices)
         if (!esperados.contains(l.nome.toLower()))
             out.push_back({QString::fromUtf8("índice ") + l.nome, QString::fromUtf8("índice fora do modelo em ") + t.nome,
@@ -106,7 +151,10 @@ QVector<Diferenca> compara(db::Connection &c, const Modelo &m)
 {
     QVector<Diferenca> out;
     for (const schema::Tabela &t : m.tabelas)
-        comparaTabela(c, t, out);
+        comparaTabela(c, t, m.indicesBusca, out);
+    for (const schema::IndiceBusca &i : m.indicesBusca)
+        if (!m.tabela(i.tabela))
+            out.push_back({QString::fromUtf8("índice ") + i.nome, QString::fromUtf8("índice sem a tabela ") + i.tabela, false, i.tabela});
     for (const QString &t : tabelasDe(c))
         if (!m.tabela(t))
             out.push_back({t, QString::fromUtf8("tabela fora do modelo"), true, t});

@@ -1,7 +1,8 @@
 #pragma once
 // Holds a database against a model: every table, column (type as tipoSql
-// renders it, NOT NULL, default), key, index, view, function, trigger and
-// seed row of the model must be there as the model says. What the database
+// renders it, NOT NULL, default), key, index, search index (unique or not,
+// its text as the server keeps it), view, function, trigger and seed row
+// of the model must be there as the model says. What the database
 // holds beyond the model is a warning, not a difference.
 
 #include "upgrade/modelo.h"

@@ -551,11 +551,14 @@ void notasDescricao(int &flag, int modo, const QString &banco)
                flag, modo, banco);
 }
 
-// The folded-text indexes of the searches, on a database made before them.
+// The registry's search indexes, on a database made before them.
 void indicesBusca(int &flag, int modo, const QString &banco)
 {
-    executa603(rotulosFixos("rq0001_CriaIndicesBusca", "", "Erro na criação dos índices de busca. "),
-               {{{}, {}, {[] { schema::indicesBuscaDe(cc(), schema::Banco::Contas); }}}}, flag, modo, banco);
+    Contexto ctx = contexto(banco);
+    QVector<Parte603> partes;
+    for (const schema::IndiceBusca &i : indicesBuscaRegistrados(schema::Banco::Contas))
+        partes << parteOp({}, criaIndiceBusca(i), ctx);
+    executa603(rotulosFixos("rq0001_CriaIndicesBusca", "", "Erro na criação dos índices de busca. "), partes, flag, modo, banco);
 }
 
 // Read indexes no version's step makes, and two survey columns the program
@@ -786,6 +789,8 @@ void etapasContas6031(QHash<QString, Etapa> &r)
 Bloco blocoContasProprio()
 {
     Bloco b{"6.0.31", {}};
+    for (const schema::IndiceBusca &i : indicesBuscaRegistrados(schema::Banco::Contas))
+        b.ops << criaIndiceBusca(i);
     for (const ProprioIndice &i : kIndicesProprios)
         b.ops << criaIndice(registrada(i.tabela).nome, indiceRegistrado(i.tabela, i.indice));
     b.ops << semeiaDeclaradas(configuracoesProprias());
@@ -801,6 +806,9 @@ QStringList diferencasProprias()
     for (const ProprioIndice &i : kIndicesProprios)
         out << QString::fromUtf8("índice ") + schema::nomeIndiceSql(registrada(i.tabela).nome, indiceRegistrado(i.tabela, i.indice));
     out << QString::fromUtf8("índice ") + schema::nomeIndiceSql("Auditoria", indiceAuditoria());
+    // A search index missing (one that differs, it cannot mend).
+    for (const schema::IndiceBusca &i : indicesBuscaRegistrados(schema::Banco::Contas))
+        out << QString::fromUtf8("índice %1: índice").arg(i.nome);
     for (const ProprioColuna &c : kColunasProprias)
         out << registrada(c.tabela).nome + "." + colunaRegistrada(c.tabela, c.coluna).nome;
     for (const schema::Linha &l : configuracoesProprias())

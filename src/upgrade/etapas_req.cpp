@@ -159,6 +159,9 @@ QStringList diferencasPropriasReq()
     QStringList out;
     for (const ColunaAnterior &a : ligacoesManobraAnteriores())
         out << tabelaReq(a.tabela).nome + "." + colunaReq(a.tabela, a.coluna).nome;
+    // A search index missing (one that differs, it cannot mend).
+    for (const schema::IndiceBusca &i : indicesBuscaRegistrados(schema::Banco::Requerim))
+        out << QString::fromUtf8("índice %1: índice").arg(i.nome);
     return out;
 }
 

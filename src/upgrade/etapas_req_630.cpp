@@ -57,11 +57,15 @@ EtapaReq ligacoesManobra()
 void etapasReq630(EtapasReq &e)
 {
     e["rq0003_AlargaLigacoesManobra"] = ligacoesManobra();
-    // The folded-text search indexes a fresh installation has, on a request
-    // database made before them (the accounts side has its own step).
-    e["rq0004_CriaIndicesBuscaReq"] = {
-        passo("rq0004_CriaIndicesBuscaReq", "", "", QString::fromUtf8("Erro na criação dos índices de busca. ")),
-        {gancho(QString::fromUtf8("índices de busca"), [](Contexto &ctx) { schema::indicesBuscaDe(ctx.c, schema::Banco::Requerim); })}};
+    // The registry's search indexes, on a request database made before
+    // them (the accounts side has its own step).
+    {
+        QVector<Op> ops;
+        for (const schema::IndiceBusca &i : indicesBuscaRegistrados(schema::Banco::Requerim))
+            ops << criaIndiceBusca(i);
+        e["rq0004_CriaIndicesBuscaReq"] = {
+            passo("rq0004_CriaIndicesBuscaReq", "", "", QString::fromUtf8("Erro na criação dos índices de busca. ")), ops};
+    }
     e["req6030_CriaTabela_GrupoImp_Operador"] =
         tabelaNova("req6030_CriaTabela_GrupoImp_Operador", "6.0.30 ", " - cria tabela GrupoImp_Operador",
                    "Erro ao criar tabela GrupoImp_Operador (Versão 6.0.30). ", "GrupoImp_Operador");

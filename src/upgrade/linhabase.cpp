@@ -139,6 +139,8 @@ void montaBanco(db::Connection &c, const Modelo &m)
         c.exec("CREATE VIEW " + v.nome + " AS " + schema::comSistema(v.sql));
     for (const Gatilho &g : m.gatilhos)
         c.execScript(g.criacao.para(c.backend()));
+    for (const schema::IndiceBusca &i : m.indicesBusca)
+        c.exec(schema::sqlIndiceBusca(i, c.backend()));
     for (const Semente &s : m.sementes)
         insereSemente(c, s);
     t.commit();

@@ -56,6 +56,7 @@ Modelo Modelo::doRegistro(schema::Banco banco)
     for (const schema::GatilhoServidor &g : schema::registro().gatilhos())
         if (g.banco == banco)
             m.gatilhos << gatilhoRegistrado(g.nome);
+    m.indicesBusca = indicesBuscaRegistrados(banco);
     for (const schema::Linha &l : schema::registro().linhas())
         if (l.banco == banco)
             m.sementes << Semente{l.tabela, l.chave, l.valores};
@@ -77,11 +78,21 @@ Gatilho gatilhoRegistrado(const QString &nome)
     throw db::Error(db::ErrorKind::Other, QString::fromUtf8("O gatilho %1 não está no esquema do programa.").arg(nome));
 }
 
+QVector<schema::IndiceBusca> indicesBuscaRegistrados(schema::Banco banco)
+{
+    QVector<schema::IndiceBusca> out;
+    for (const schema::IndiceBusca &i : schema::registro().indicesBusca())
+        if (i.banco == banco)
+            out << i;
+    return out;
+}
+
 schema::Tabela *Modelo::tabela(const QString &nome) { return achaPorNome(tabelas, nome); }
 const schema::Tabela *Modelo::tabela(const QString &nome) const { return achaPorNome(tabelas, nome); }
 const schema::Visao *Modelo::visao(const QString &nome) const { return achaPorNome(visoes, nome); }
 const Funcao *Modelo::funcao(const QString &nome) const { return achaPorNome(funcoes, nome); }
 const Gatilho *Modelo::gatilho(const QString &nome) const { return achaPorNome(gatilhos, nome); }
+const schema::IndiceBusca *Modelo::indiceBusca(const QString &nome) const { return achaPorNome(indicesBusca, nome); }
 
 int Modelo::semente(const Semente &s) const
 {
@@ -141,6 +152,9 @@ QString descreve(const Modelo &m, bool colunasPorNome)
         out << QString::fromUtf8("função ") + f.nome;
     for (const Gatilho &g : porNome(m.gatilhos))
         out << "gatilho " + g.nome + " em " + g.tabela;
+    for (const schema::IndiceBusca &i : porNome(m.indicesBusca))
+        out << QString::fromUtf8("índice de busca ") + (i.unico ? QString::fromUtf8("único ") : QString()) + i.nome + " em " + i.tabela + " " +
+                   i.sqlite;
     QStringList sementes;
     for (const Semente &s : m.sementes)
         sementes << "linha " + s.texto() + (s.valores.isEmpty() ? QString() : " " + pares(s.valores));

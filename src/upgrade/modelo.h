@@ -49,9 +49,11 @@ struct Modelo {
     QVector<schema::Visao> visoes;
     QVector<Funcao> funcoes;
     QVector<Gatilho> gatilhos;
+    QVector<schema::IndiceBusca> indicesBusca; // expression and partial indexes
     QVector<Semente> sementes;
 
-    // The registry's tables (templates left out), views and functions of one database.
+    // The registry's tables (templates left out), views, functions,
+    // triggers, search indexes and rows of one database.
     static Modelo doRegistro(schema::Banco banco);
 
     schema::Tabela *tabela(const QString &nome);
@@ -59,6 +61,7 @@ struct Modelo {
     const schema::Visao *visao(const QString &nome) const;
     const Funcao *funcao(const QString &nome) const;
     const Gatilho *gatilho(const QString &nome) const;
+    const schema::IndiceBusca *indiceBusca(const QString &nome) const;
     int semente(const Semente &s) const; // position, -1 when absent
 };
 
@@ -66,6 +69,8 @@ struct Modelo {
 // the registry has none.
 Funcao funcaoRegistrada(const QString &nome);
 Gatilho gatilhoRegistrado(const QString &nome);
+// The registry's search indexes of one database.
+QVector<schema::IndiceBusca> indicesBuscaRegistrados(schema::Banco banco);
 
 bool mesmoNome(const QString &a, const QString &b);
 // Two lists of names, in order, letter case aside.
@@ -78,7 +83,8 @@ QStringList comSistema(QStringList sql);
 void insereSemente(db::Connection &c, const Semente &s);
 
 // The model as text, one object a line in a fixed order (tables and their
-// columns, keys and indexes; views; functions; triggers; seed rows), with
+// columns, keys and indexes; views; functions; triggers; search indexes;
+// seed rows), with
 // the SQL Server wording of the types. Columns go in their order, or by
 // name (a column dropped and added back ends last in a table).
 QString descreve(const Modelo &m, bool colunasPorNome = false);

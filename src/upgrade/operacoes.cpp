@@ -1081,6 +1081,35 @@ public:
 
 Op CriaGatilho::inversa() const { return std::make_shared<ApagaGatilho>(g_); }
 
+class CriaIndiceBusca final : public Operacao {
+public:
+    explicit CriaIndiceBusca(schema::IndiceBusca i) : i_(std::move(i)) {}
+    QString descricao() const override { return QString::fromUtf8("cria índice de busca %1 em %2").arg(i_.nome, i_.tabela); }
+    bool jaFeita(Contexto &ctx) const override { return indiceExiste(ctx.c, i_.nome); }
+    void executa(Contexto &ctx) const override
+    {
+        if (!i_.preparo.isEmpty())
+            ctx.c.exec(i_.preparo);
+        ctx.c.exec(schema::sqlIndiceBusca(i_, ctx.c.backend()));
+    }
+    void noModelo(Modelo &m) const override { poeNoModelo(m.indicesBusca, i_, "o índice"); }
+    Op inversa() const override;
+    schema::IndiceBusca i_;
+};
+
+class ApagaIndiceBusca final : public Operacao {
+public:
+    explicit ApagaIndiceBusca(schema::IndiceBusca i) : i_(std::move(i)) {}
+    QString descricao() const override { return QString::fromUtf8("apaga índice de busca %1 de %2").arg(i_.nome, i_.tabela); }
+    bool jaFeita(Contexto &ctx) const override { return !indiceExiste(ctx.c, i_.nome); }
+    void executa(Contexto &ctx) const override { ctx.c.exec("DROP INDEX " + i_.nome); }
+    void noModelo(Modelo &m) const override { tiraDoModelo(m.indicesBusca, i_.nome, "o índice"); }
+    Op inversa() const override { return std::make_shared<CriaIndiceBusca>(i_); }
+    schema::IndiceBusca i_;
+};
+
+Op CriaIndiceBusca::inversa() const { return std::make_shared<ApagaIndiceBusca>(i_); }
+
 class Gancho final : public Operacao {
 public:
     Gancho(QString nome, std::function<void(Contexto &)> faz, std::function<void(Contexto &)> desfaz)
@@ -1226,6 +1255,7 @@ std::shared_ptr<Operacao> criaFuncao(const Funcao &f) { return std::make_shared<
 std::shared_ptr<Operacao> apagaFuncao(const Funcao &anterior) { return std::make_shared<ApagaFuncao>(anterior); }
 std::shared_ptr<Operacao> criaGatilho(const Gatilho &g) { return std::make_shared<CriaGatilho>(g); }
 std::shared_ptr<Operacao> apagaGatilho(const Gatilho &anterior) { return std::make_shared<ApagaGatilho>(anterior); }
+std::shared_ptr<Operacao> criaIndiceBusca(const schema::IndiceBusca &i) { return std::make_shared<CriaIndiceBusca>(i); }
 std::shared_ptr<Operacao> gancho(const QString &nome, std::function<void(Contexto &)> faz,
                                  std::function<void(Contexto &)> desfaz)
 {

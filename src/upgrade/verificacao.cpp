@@ -284,11 +284,8 @@ bool verificaModelo(std::uint8_t tipo, std::int16_t versao)
     // The diagnostics view is made over the processing-month function only.
     if (banco == schema::Banco::Contas && !conexaoDoTipo(tipo).functionExists("func_RetornaDataProc"))
         m.visoes.removeIf([](const schema::Visao &v) { return mesmoNome(v.nome, "VW_DIAGNOSTICOSYS"); });
-    // The searches' folded-text indexes are the installation's own, the
-    // report trigger the outside firm's: neither is the model's.
-    QStringList proprios{"gatilho " + kGatilhoFirma, QString::fromUtf8("função ") + kGatilhoFirma};
-    for (const QString &i : schema::nomesIndicesBusca())
-        proprios << QString::fromUtf8("índice ") + i;
+    // The report trigger is the outside firm's, not the model's.
+    const QStringList proprios{"gatilho " + kGatilhoFirma, QString::fromUtf8("função ") + kGatilhoFirma};
     // What our own last block mends after this check is no failure here
     // (a key named "table: chave").
     const QStringList doBlocoProprio = tipo == 0 ? diferencasProprias() : diferencasPropriasReq();

@@ -1,5 +1,7 @@
 #include "upgrade/validacao.h"
 #include "common/caixa.h"
+#include "schema/tabelas.h"
+#include "upgrade/comparador.h"
 #include "upgrade/operacoes.h"
 #include "support/fixture.h"
 #include "validacao_apoio.h"
@@ -144,4 +146,51 @@ TEST_F(ModeloAtual, EachDepartureFromTheModelIsOneLineAndExtrasOnlyWarn)
     esperadas.sort();
     EXPECT_EQ(linhas.join("\n").toStdString(), esperadas.join("\n").toStdString());
     EXPECT_EQ(r.quantas(), 0);
+}
+
+// A search index of each database, folded and partial: dropped, the
+// program's model reports it missing (the upgrade's own last block makes it
+// right after its check, so that check passes over it); made again as a
+// plain index of that name, both report it as differing; made again from
+// the registry, neither reports anything.
+TEST_F(ModeloAtual, AMissingOrDifferentSearchIndexIsReported)
+{
+    struct Caso {
+        int tipo;
+        QString indice, tabela, plano;
+    };
+    const Caso casos[] = {
+        {0, "usuario_nome_dobrado", "Usuario", "(Nome)"},
+        {0, "idx_dau_ligacao_unica", "DADOSADICIONAISUSUARIO", "(cod_ligacao)"},
+        {1, "requerimento_nome_requerente_dobrado", "Requerimento", "(nome_requerente)"},
+        {1, "pedido_ligacao_hidrometro_dobrado", "Pedido_Ligacao", "(hidrometro)"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.indice.toStdString());
+        db::Connection &c = conexao(k.tipo);
+        const Modelo m = Modelo::doRegistro(banco(k.tipo));
+        ASSERT_TRUE(m.indiceBusca(k.indice) && m.tabela(k.tabela));
+        caixa::Roteiro r;
+        c.exec("DROP INDEX " + k.indice);
+        EXPECT_EQ(diferencas(c, m).join("\n").toStdString(),
+                  (QString::fromUtf8("índice ") + k.indice + QString::fromUtf8(": índice ausente em ") + m.tabela(k.tabela)->nome).toStdString());
+        EXPECT_TRUE(Valida_Conversao(std::uint8_t(k.tipo), 6031));
+        EXPECT_EQ(linhasLog().join("\n").toStdString(), "");
+
+        c.exec("CREATE INDEX " + k.indice + " ON " + k.tabela + " " + k.plano);
+        const QStringList lidas = diferencas(c, m);
+        ASSERT_EQ(lidas.size(), 1);
+        EXPECT_TRUE(lidas.front().startsWith(QString::fromUtf8("índice ") + k.indice + ": ")) << lidas.front().toStdString();
+        EXPECT_FALSE(Valida_Conversao(std::uint8_t(k.tipo), 6031));
+        const QStringList log = linhasLog();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log.front().contains(QString::fromUtf8("DIFERENTE DO MODELO: ÍNDICE ") + k.indice.toUpper() + ": "))
+            << log.front().toStdString();
+        EXPECT_EQ(r.quantas(), 0);
+
+        c.exec("DROP INDEX " + k.indice);
+        schema::indicesBuscaDe(c, banco(k.tipo));
+        EXPECT_EQ(diferencas(c, m).join("\n").toStdString(), "");
+        QFile::remove(caminhoLogConversao());
+    }
 }
