@@ -324,3 +324,28 @@ TEST_F(Atualizacao_, ABudgetReversalDuringAWriteOffRecordsTheLinesItReversed)
     EXPECT_EQ(situacoes("SELECT situacao FROM Faturamento WHERE num_requerimento = 1 ORDER BY indice, cod_servico"),
               "E,E,e,E");
 }
+
+// A request's update re-dates its open slip while a clerk enters that
+// slip's payment: the entry waits for the re-dating, so a slip entered in
+// a batch is never re-dated afterwards.
+TEST_F(Atualizacao_, AnEntryOfASlipWaitsForItsReDating)
+{
+    requerimento(4, 2);
+    guia(4, 1, "30.00");
+    const QDate nova(2024, 5, 20);
+    SegundaEstacao b(params);
+    Resultado entrada;
+    const Intercalado r = intercala(
+        b, "UPDATE \\S*Espelho_conta SET dt_venc",
+        [&] {
+            db::Transaction t(req());
+            requests::RedataGuiasRequerimento(req(), 4, kRef, nova, [&](int n) { return QVector<QDate>(n, nova); });
+            t.commit();
+        },
+        [&] { entrada = InsereGuia(req(), l6, ChaveGuia{5, 1, 4, kRef, 7}, 2, db::Dinheiro::deTexto("40.00")); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(entrada.gravou) << entrada.mensagem.toStdString();
+    EXPECT_EQ(situacoes("SELECT situacao FROM espelho_conta WHERE num_requerimento = 4"), "D");
+}

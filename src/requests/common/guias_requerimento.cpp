@@ -385,9 +385,11 @@ void RedataGuiasRequerimento(db::Connection &c, qint32 numero, const QString &da
                              const std::function<QVector<QDate>(int n)> &vencimentos)
 {
     const QString ref = dataRef.trimmed();
+    // Held as read: an open slip entered in a payment batch meanwhile would
+    // be re-dated after its entry.
     const db::Rows guias = c.query("SELECT tipo, indice, situacao, valor, dt_venc, GuiaCodBarras, dv_guia FROM "
                                    "Espelho_conta WHERE num_requerimento = ? AND data_ref_requerimento = ? AND "
-                                   "valor > 0 ORDER BY indice",
+                                   "valor > 0 ORDER BY indice" + c.dialect().forUpdate(),
                                    {numero, ref});
     if (guias.isEmpty() || !digitada.isValid() || ParaDataHora(guias.front().value("dt_venc")).date() == digitada)
         return;
