@@ -422,6 +422,11 @@ public:
     QString vDescricaoReqNovo;
     qint64 vNumProtocolo = 0;
     void EncheList_TipoRequerimento();
+    // The reset leaves the type list to be read again when the clerk next
+    // reaches it (or ticks the frame on), not on every closing.
+    bool vTiposSeguintesLidos = false;
+    void tiposSeguintesEmDia();
+    void seguintesEvento(QObject *obj, QEvent *ev);
     void ChkHabilitarOSrelacionada_Click();
     void cmdAdicionarRequerimento_Click();
     void cmdExcluirRequerimento_Click();
