@@ -5,8 +5,10 @@
 #include "baixa_commit_teste.h"
 #include "support/textos.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -153,4 +155,30 @@ TEST_F(SeguintesBaixa, LinesAreRemovedOnConfirmationAndShowTheirDetails)
     roteiro.responde(caixa::Yes);
     janela->cmdExcluirRequerimento_Click();
     EXPECT_EQ(janela->lstTipo_RequerimentoOS->count(), 0);
+}
+
+// The reset leaves the type list as it was; the clerk reaching it (its box
+// focused, or the frame ticked on) finds a type added since the load.
+TEST_F(SeguintesBaixa, ATypeAddedAfterTheLoadIsOfferedWhenTheClerkReachesTheList)
+{
+    for (const bool marca : {false, true}) {
+        SCOPED_TRACE(marca);
+        cenario();
+        caixa::Roteiro roteiro;
+        abre();
+        tipo(8, {{"Descricao", "VAZAMENTO"}, {"tipo", 2}, {"emite_os", "S"}, {"emite_protocolo", "N"}});
+        preenche(12, true);
+        QComboBox *tipos = janela->cmbRequerimento;
+        EXPECT_LT(tipos->findData(8), 0);
+        if (marca) {
+            janela->ChkHabilitarOSrelacionada->setChecked(true);
+            janela->ChkHabilitarOSrelacionada_Click();
+        } else {
+            QFocusEvent foco(QEvent::FocusIn, Qt::TabFocusReason);
+            QApplication::sendEvent(tipos, &foco);
+        }
+        EXPECT_GE(tipos->findData(8), 0);
+        EXPECT_EQ(tipos->currentIndex(), -1);
+        recomeca();
+    }
 }

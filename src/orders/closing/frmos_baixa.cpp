@@ -82,6 +82,33 @@ void bxSimNao(QComboBox *c)
 
 QPointer<FrmOS_Baixa> gBaixaAberta;
 
+// The reset's steps skip a widget already as they would leave it: emptying
+// an empty box still lays its text out again and signals, and so do a list
+// and a selection.
+void esvazia(QLineEdit *w)
+{
+    if (!w->text().isEmpty() || !w->inputMask().isEmpty())
+        w->clear();
+}
+
+void esvazia(QListWidget *w)
+{
+    if (w->count() > 0)
+        w->clear();
+}
+
+void desmarca(QComboBox *c)
+{
+    if (c->currentIndex() != -1 || (c->isEditable() && !c->currentText().isEmpty()))
+        c->setCurrentIndex(-1);
+}
+
+void escondeAba(QTabWidget *t, int aba)
+{
+    if (t->isTabVisible(aba))
+        t->setTabVisible(aba, false);
+}
+
 } // namespace
 
 // ---- opening ----
@@ -873,22 +900,23 @@ void FrmOS_Baixa::Limpar_Variaveis()
     for (QLineEdit *w : {TxtNome, TxtData_OS_Emissao, TxtNum_hidrometro, MskVeiculoKm, TxtLacreHD, MskLeitura_hidrometro,
                          TxtDuracao, TxtObservacao, Txtquadrante_zona, Msksub_quadrante_rota, Msksetor, Mskquadra,
                          Txtsub_quadra, Msklote, Txtsub_lote, MskSequencia, mskHoraInicio, mskHoraTermino})
-        w->clear();
-    txtdiametro_hidr->setCurrentIndex(-1);
-    txtdiametro_hidr->setEditText({});
+        esvazia(w);
+    desmarca(txtdiametro_hidr);
+    if (!txtdiametro_hidr->currentText().isEmpty())
+        txtdiametro_hidr->setEditText({});
     txtdiametro_hidr->setEnabled(true);
     for (QComboBox *c : {CmbVeiculo, CmbDeferimento, Cmbimpedimentos})
-        c->setCurrentIndex(-1);
-    MskLeitura_hidrometroAnt->clear();
+        desmarca(c);
+    esvazia(MskLeitura_hidrometroAnt);
     MskLeitura_hidrometroAnt->setReadOnly(false);
     MskLeitura_hidrometroAnt->setFocusPolicy(Qt::StrongFocus);
     MskLeitura_hidrometroAnt->setBackgroundRole(QPalette::Button);
-    mskCodLigacao_HidromMestre->clear();
+    esvazia(mskCodLigacao_HidromMestre);
     for (QWidget *w : {static_cast<QWidget *>(mskCodLigacao_HidromMestre), static_cast<QWidget *>(CmdAddHidrom_Mestre),
                        static_cast<QWidget *>(Label1_50)})
         w->hide();
-    LstServicos_e_Materiais->clear();
-    LstOS_Classif->clear();
+    esvazia(LstServicos_e_Materiais);
+    esvazia(LstOS_Classif);
     PnlValorTotal->setText("0,00");
     PnlSituacao->setText("Desconto: 0,00%   -   Parcelas: 01");
 
@@ -907,21 +935,21 @@ void FrmOS_Baixa::Limpar_Variaveis()
     for (QComboBox *c : {CmbHidrLacrado, CmbHidrFunc, CmbExisteFontProp, CmbExisteRedeEsgo, CmbImovelLigRedeEsgo,
                          CmbExisteCaixaAgua, CmbTesteUtilizado, CmbExisteVestigioVazAnt, CmbUsuDeclConsertoVaz,
                          CmbConseguiuContatarVaz, CmbHouveTrocaHidr})
-        c->setCurrentIndex(-1);
+        desmarca(c);
     for (QLineEdit *w : {MskEconomia_dom, MskEconomia_Com, MskEconomia_Ind, MskEconomia_Pub, MskEconomia_Out, MskNumPessoas,
                          TxtTempoMoradia, Mskreservatorio, MskEconomia_domiciliar, MskTipo_Domiciliar,
                          MskEconomia_Comercial, MskTipo_Comercial, MskEconomia_Industria, MskTipo_Industria,
                          MskEconomia_Publica, MskTipo_Publica, MskEconomia_Outros, MskTipo_Outros})
-        w->clear();
+        esvazia(w);
     // Tab 3
     for (QLineEdit *w : {TxtVLc_LeituraInicial, TxtVLc_LeituraFinal, TxtVLp_LeituraInicial, TxtVLp_LeituraFinal,
                          MskSegundoVazao, TxtResultado})
-        w->clear();
+        esvazia(w);
     // Tab 4
-    CmbLocal->setCurrentIndex(-1);
+    desmarca(CmbLocal);
     for (QLineEdit *w : {TxtTipoPiso, TxtDimensao01, TxtDimensao02, TxtTotalRua, TxtTotalCalcada})
-        w->clear();
-    LstDimensoes->clear();
+        esvazia(w);
+    esvazia(LstDimensoes);
     // Tab 5
     if (ganchos.LimpaDadosTecnicos)
         ganchos.LimpaDadosTecnicos();
@@ -931,17 +959,17 @@ void FrmOS_Baixa::Limpar_Variaveis()
     for (QLineEdit *w : {MskEconomia_dom2, MskEconomia_com2, MskEconomia_ind2, MskEconomia_pub2, MskEconomia_out2,
                          msktipo_dom, msktipo_com, msktipo_ind, msktipo_pub, msktipo_out}) {
         w->setEnabled(false);
-        w->clear();
+        esvazia(w);
     }
     for (QComboBox *c : {Cmb_AltTipo_Cobranca, CmbServico}) {
-        c->setCurrentIndex(-1);
+        desmarca(c);
         c->setEnabled(false);
     }
     CmbConvenio->clear();
     // Tab 7
     for (QLineEdit *w : {TxtQminimoInic, TxtQminimoFinal, TxtQminimoPerc, TxtQtransicaoInic, TxtQtransicaoFinal,
                          TxtQtransicaoPerc, TxtQnominalInic, TxtQnominalFinal, TxtQnominalPerc, TxtResultado2})
-        w->clear();
+        esvazia(w);
     for (QLineEdit *w : {TxtQminimoPerc, TxtQtransicaoPerc, TxtQnominalPerc}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Text, QColor(0, 0, 128));
@@ -951,12 +979,12 @@ void FrmOS_Baixa::Limpar_Variaveis()
     for (QLineEdit *w : {TxtCapacidadeReserv, MskEconomia_dom3, MskEconomia_com3, MskEconomia_ind3, MskEconomia_pub3,
                          MskEconomia_out3, MskTipo_dom3, MskTipo_com3, MskTipo_ind3, MskTipo_pub3, MskTipo_out3,
                          TxtArea_construida, TxtTestada2})
-        w->clear();
-    CmbPasseio2->setCurrentIndex(-1);
+        esvazia(w);
+    desmarca(CmbPasseio2);
     // Tab 9
     for (QComboBox *c : {CmbPasseio, CmbColetaLixo, CmbLimpezaPub, CmbTerrenoBaldio})
-        c->setCurrentIndex(-1);
-    TxtTestada->clear();
+        desmarca(c);
+    esvazia(TxtTestada);
     // Tab 10
     GradeVistoria->clearContents();
     GradeVistoria->setRowCount(6);
@@ -964,33 +992,37 @@ void FrmOS_Baixa::Limpar_Variaveis()
         GradeVistoria->setRowHeight(l, bxPx(225));
     Config_Grade();
     for (int i = 2; i <= 11; ++i)
-        Tabela->setTabVisible(i, false);
+        escondeAba(Tabela, i);
 
     // Follow-up frame.
-    if (ganchos.EncheList_TipoRequerimento)
-        ganchos.EncheList_TipoRequerimento();
-    txtObservacao_OS->clear();
-    CmbSolicitante->setCurrentIndex(-1);
+    vTiposSeguintesLidos = false;
+    desmarca(cmbRequerimento);
+    esvazia(txtObservacao_OS);
+    desmarca(CmbSolicitante);
     lstTipo_RequerimentoOS->setEnabled(true);
-    lstTipo_RequerimentoOS->clear();
+    esvazia(lstTipo_RequerimentoOS);
     for (QWidget *w : {static_cast<QWidget *>(cmdAdicionarRequerimento), static_cast<QWidget *>(cmdExcluirRequerimento),
                        static_cast<QWidget *>(CmbSolicitante), static_cast<QWidget *>(txtObservacao_OS)})
         w->setEnabled(true);
     cmdMinimizar_Click();
 
-    // Dates survive unless setting 26 says otherwise.
-    QString c26 = LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 26);
-    if (c26.isEmpty())
-        c26 = u("NÃO");
-    if (c26 == u("NÃO") && !chkManterData->isChecked()) {
-        MskData_OS_Termino->clear();
-        MskData_OS_Executado->clear();
+    // Dates survive unless setting 26 says otherwise (not read when there
+    // is no date to empty).
+    if (!chkManterData->isChecked() &&
+        (!MskData_OS_Termino->text().isEmpty() || !MskData_OS_Executado->text().isEmpty())) {
+        QString c26 = LeGrava_ControleTelas(false, estado().Sistema_Requerimento, "CONTROLE", 26);
+        if (c26.isEmpty())
+            c26 = u("NÃO");
+        if (c26 == u("NÃO")) {
+            esvazia(MskData_OS_Termino);
+            esvazia(MskData_OS_Executado);
+        }
     }
     if (ganchos.limparTab_DadosAdic)
         ganchos.limparTab_DadosAdic();
     if (!Tabela->isTabVisible(12))
         Tabela->setCurrentIndex(0);
-    Tabela->setTabVisible(13, false);
+    escondeAba(Tabela, 13);
     vOSVistoria = false;
     vSemCobranca = false;
     pnlAviso->hide();
@@ -1071,6 +1103,7 @@ bool FrmOS_Baixa::eventFilter(QObject *obj, QEvent *ev)
 {
     entradaEvento(obj, ev);
     hidrometroEvento(obj, ev);
+    seguintesEvento(obj, ev);
     tecnicosEvento(obj, ev);
     if (dadosAdicEvento(obj, ev))
         return true;

@@ -422,6 +422,11 @@ public:
     QString vDescricaoReqNovo;
     qint64 vNumProtocolo = 0;
     void EncheList_TipoRequerimento();
+    // The reset leaves the type list to be read again when the clerk next
+    // reaches it (or ticks the frame on), not on every closing.
+    bool vTiposSeguintesLidos = false;
+    void tiposSeguintesEmDia();
+    void seguintesEvento(QObject *obj, QEvent *ev);
     void ChkHabilitarOSrelacionada_Click();
     void cmdAdicionarRequerimento_Click();
     void cmdExcluirRequerimento_Click();
@@ -575,6 +580,14 @@ private:
     void aposCommit(PassosCommit &p);
     void recusaCommit(const QString &critica, const QString &texto, int aba, QWidget *foco, bool beep = true,
                       const QString &osCritica = {});
+    // Reads keyed by the order that the commit sends with its re-read of the
+    // request (one round trip), each taken once by the step that needs it; a
+    // step whose read is not there (another caller) reads it itself.
+    static constexpr const char *kExisteAdicional02 = "SELECT 1 FROM OS_Adicional02 WHERE num_os = ? AND ano_os = ?";
+    static constexpr const char *kExisteAdicional07 = "SELECT 1 FROM OS_Adicional07 WHERE num_os = ? AND ano_os = ?";
+    static const char *const kRespostasVistoria;
+    std::vector<std::pair<db::Read, db::Rows>> vLidosComOS;
+    db::Rows lidoComOS(db::Connection &c, const QString &sql, const db::Binds &binds);
 
     // Remote work-order returns.
     void ligaReqRemoto();

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTabWidget>
 #include <optional>
@@ -449,10 +450,24 @@ bool FrmOS_Baixa::perguntasCommit(PassosCommit &p)
     return true;
 }
 
+db::Rows FrmOS_Baixa::lidoComOS(db::Connection &c, const QString &sql, const db::Binds &binds)
+{
+    for (auto i = vLidosComOS.begin(); i != vLidosComOS.end(); ++i)
+        if (i->first.sql == sql && i->first.binds == binds) {
+            const db::Rows r = std::move(i->second);
+            vLidosComOS.erase(i);
+            return r;
+        }
+    return c.query(sql, binds);
+}
+
 // Steps 15 to 35 in one transaction; false when a step refused (the
 // caller rolls back).
 bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
 {
+    // What the transaction read ahead goes with it, however it ends.
+    vLidosComOS.clear();
+    const auto esquece = qScopeGuard([this] { vLidosComOS.clear(); });
     vTransacao = std::make_unique<db::Transaction>(c);
     const db::Dialect &d = c.dialect();
     const qint32 nOS = numOS(), aOS = anoOS();
@@ -484,15 +499,26 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     vNumRequerimentoOS = qint32(rsOS.integer("num_requerimento"));
     vDataRefRequerimentoOS = rsOS.text("data_ref_requerimento");
     const db::Binds chaveReq{vNumRequerimentoOS, vDataRefRequerimentoOS};
-    // The request type's settings the steps below use, in the same round trip.
+    // The request type's settings the steps below use, and the reads keyed
+    // by the order (no step before them writes their tables), in the same
+    // round trip.
+    const QString critica = "SELECT Cod_critica FROM " + c.tableName("CONTAS", "Critica_leitura_OS") +
+                            " WHERE Num_OS = ? AND Ano_OS = ? ORDER BY Cod_critica LIMIT 1";
+    const std::vector<db::Read> junto{
+        {"SELECT resposta_vistoria, Resposta_Vistoria_ObsReq, cod_supervisor_os, supervisionar, TrataHD_Dif FROM "
+         "tipo_requerimento WHERE cod_requerimento = (SELECT tipo_requerimento FROM Requerimento WHERE "
+         "num_requerimento = ? AND data_ref_requerimento = ?)",
+         chaveReq},
+        {critica, chaveOS},
+        {kExisteAdicional02, chaveOS},
+        {kExisteAdicional07, chaveOS},
+        {kRespostasVistoria, chaveOS}};
     std::vector<db::Rows> ajustes;
-    const db::Rows rq = db::Reserva::releParaGravar(
-        c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", chaveReq, {},
-        {{"SELECT resposta_vistoria, Resposta_Vistoria_ObsReq, cod_supervisor_os, supervisionar, TrataHD_Dif FROM "
-          "tipo_requerimento WHERE cod_requerimento = (SELECT tipo_requerimento FROM Requerimento WHERE "
-          "num_requerimento = ? AND data_ref_requerimento = ?)",
-          chaveReq}},
-        ajustes);
+    const db::Rows rq = db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND "
+                                                    "data_ref_requerimento = ?",
+                                                    chaveReq, {}, junto, ajustes);
+    for (size_t i = 1; i < ajustes.size(); ++i)
+        vLidosComOS.push_back({junto[i], ajustes[i]});
     if (rq.isEmpty()) {
         vTransacao.reset();
         recusaCommit(u("Número de requerimento não encontrado."), u("Número de requerimento não encontrado. Verifique...!"),
@@ -684,13 +710,10 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     // 26: schedules and the reading critique.
     c.write("UPDATE OS_AGENDAMENTO SET situacao = 'B' WHERE num_os = ? AND ano_os = ? AND situacao = 'A'", chaveOS);
     if (situacaoOS == "1" || situacaoOS == "3" || situacaoOS == "5") {
-        const QVariant critica =
-            c.scalar("SELECT Cod_critica FROM " + c.tableName("CONTAS", "Critica_leitura_OS") +
-                         " WHERE Num_OS = ? AND Ano_OS = ? ORDER BY Cod_critica LIMIT 1",
-                     chaveOS);
-        if (critica.isValid())
+        const db::Rows l = lidoComOS(c, critica, chaveOS);
+        if (!l.isEmpty())
             c.write("UPDATE " + c.tableName("CONTAS", "Critica_leitura") + " SET Situacao = 2 WHERE Cod_critica = ?",
-                   {critica});
+                   {l.front().value("Cod_critica")});
     }
     // 27: the order saved.
     c.write("UPDATE OS SET PorEquipeMembro = ?, data_os_executado = ?, data_os_termino = ?, hora_inicio = ?, "

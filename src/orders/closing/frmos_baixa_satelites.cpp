@@ -75,7 +75,7 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
                chave);
 
     // 31.2
-    if (c.scalar("SELECT 1 FROM OS_Adicional02 WHERE num_os = ? AND ano_os = ?", chave).isValid()) {
+    if (!lidoComOS(c, kExisteAdicional02, chave).isEmpty()) {
         for (QLineEdit *l : {TxtVLc_LeituraInicial, TxtVLc_LeituraFinal, TxtVLp_LeituraInicial, TxtVLp_LeituraFinal})
             if (l->text().trimmed().isEmpty())
                 l->setText("0,00");
@@ -144,7 +144,7 @@ bool FrmOS_Baixa::Grava_Satelites(db::Connection &c)
     }
 
     // 31.6
-    if (c.scalar("SELECT 1 FROM OS_Adicional07 WHERE num_os = ? AND ano_os = ?", chave).isValid()) {
+    if (!lidoComOS(c, kExisteAdicional07, chave).isEmpty()) {
         Tabela->setTabVisible(8, true);
         QString econ;
         for (QLineEdit *e : {MskEconomia_dom3, MskTipo_dom3, MskEconomia_com3, MskTipo_com3, MskEconomia_ind3, MskTipo_ind3,

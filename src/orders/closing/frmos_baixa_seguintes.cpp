@@ -36,6 +36,7 @@ void FrmOS_Baixa::ligaSeguintes()
     connect(lstTipo_RequerimentoOS, &QListWidget::itemDoubleClicked, this,
             &FrmOS_Baixa::lstTipo_RequerimentoOS_DblClick);
     connect(ChkHabilitarOSrelacionada, &QCheckBox::clicked, this, &FrmOS_Baixa::ChkHabilitarOSrelacionada_Click);
+    cmbRequerimento->installEventFilter(this);
 }
 
 void FrmOS_Baixa::EncheList_TipoRequerimento()
@@ -47,11 +48,30 @@ void FrmOS_Baixa::EncheList_TipoRequerimento()
         cmbRequerimento->addItem(baixa::TextoComCodigo(t.text("descricao"), 200, zeros(t.integer("cod_requerimento"), 3)),
                                  t.integer("cod_requerimento"));
     cmbRequerimento->setCurrentIndex(-1);
+    vTiposSeguintesLidos = true;
+}
+
+void FrmOS_Baixa::tiposSeguintesEmDia()
+{
+    if (!vTiposSeguintesLidos && ganchos.EncheList_TipoRequerimento)
+        ganchos.EncheList_TipoRequerimento();
+}
+
+// Every way the clerk reaches the type list (focus, a click that opens it,
+// the wheel over it) finds it read again after a reset.
+void FrmOS_Baixa::seguintesEvento(QObject *obj, QEvent *ev)
+{
+    if (obj == cmbRequerimento && !vTiposSeguintesLidos &&
+        (ev->type() == QEvent::FocusIn || ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::Wheel ||
+         ev->type() == QEvent::KeyPress))
+        tiposSeguintesEmDia();
 }
 
 void FrmOS_Baixa::ChkHabilitarOSrelacionada_Click()
 {
     const bool ligado = ChkHabilitarOSrelacionada->isChecked();
+    if (ligado)
+        tiposSeguintesEmDia();
     FrameOS->setVisible(ligado);
     for (QWidget *w : {static_cast<QWidget *>(lstTipo_RequerimentoOS), static_cast<QWidget *>(CmbSolicitante),
                        static_cast<QWidget *>(txtObservacao_OS), static_cast<QWidget *>(cmdMaximizar),
