@@ -223,9 +223,11 @@ int exclui(db::Reserva &r, const Definicao &d, const Auditoria &a, const Extras 
     db::Connection &c = r.conexao();
     const qint64 codigo = r.linhas().front().integer(d.colCodigo);
     {
-        // The references are read inside the delete's transaction, so a
-        // child added meanwhile cannot slip in.
+        // The references are read inside the delete's transaction, with
+        // the row locked for its delete first: a writer that holds it for
+        // a child writes first, or finds it gone.
         db::Transaction t(c);
+        db::holdForDelete(c, nomeTabela(c, d), d.colCodigo + " = ?", {codigo});
         const int ref = referenciaEmUso(c, d, codigo);
         if (ref >= 0)
             return ref;

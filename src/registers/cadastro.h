@@ -96,6 +96,12 @@ struct Auditoria {
 // Extra writes that go in the same transaction (a register's own tables).
 using Extras = std::function<void(db::Connection &, qint64 codigo)>;
 
+// Thrown by extras that find a row the save names gone: the save is
+// undone and the window shows `mensagem`.
+struct GravacaoRecusada {
+    QString mensagem;
+};
+
 // Inserts a row: code = highest + 1, drawn inside the insert's
 // transaction and drawn again when another workstation took it first;
 // `auditoria` builds the audit text from the new code. Returns the code,

@@ -241,6 +241,9 @@ QString excluiServico(db::Reserva &r, bool categorizado, const QString &janela)
                                                        {"Tipo_Requerimento", "cod_servicoVistoria"}};
     {
         db::Transaction t(c);
+        // Locked for its delete before the look: a writer that holds the
+        // item for a row that names it writes first, or finds it gone.
+        db::holdForDelete(c, tabServico(c), "cod_servico = ?", {codigo});
         for (const auto &[tabela, coluna] : usos)
             if (c.scalar("SELECT COUNT(*) FROM " + c.tableName(req, tabela) + " WHERE " + coluna + " = ?", {codigo}, 0)
                     .toLongLong() > 0)

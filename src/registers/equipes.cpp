@@ -115,7 +115,9 @@ ExclusaoEquipe ExcluiEquipe(db::Connection &c, qint32 codigo, const QString &tex
 {
     db::Transaction t(c);
     seguraEquipes(c);
-    if (!c.scalar("SELECT 1 FROM equipe WHERE cod_equipe = ? LIMIT 1", {codigo}).isValid())
+    // Held before the look at the orders: a closing that holds the team
+    // writes its rows first, or finds the team gone.
+    if (!db::holdForDelete(c, c.tableName({}, "equipe"), "cod_equipe = ?", {codigo}))
         return ExclusaoEquipe::NaoCadastrada;
     if (c.scalar("SELECT 1 FROM os_equipe WHERE cod_equipe = ? LIMIT 1", {codigo}).isValid())
         return ExclusaoEquipe::EmUso;

@@ -980,6 +980,9 @@ LadosTipo FrmCadTipoRequerimento::lados() const
         for (int i = 0; i < lstMateriaisOS->count(); ++i)
             if (lstMateriaisOS->item(i)->isSelected())
                 l.materiais << lstMateriaisOS->item(i)->data(Qt::UserRole).toLongLong();
+    for (const QComboBox *g : {cmbDescGrupoOS, cmbDescSubGrupoOS})
+        if (g->currentIndex() >= 0 && g->currentData().toLongLong() != 0)
+            l.grupos << g->currentData().toLongLong();
     // Questions are kept only for a type that issues work orders.
     if (CmbEmite_os->currentText().startsWith("SIM"))
         for (int i = 0; i < LstOs_CadVistoriaReq->count(); ++i)

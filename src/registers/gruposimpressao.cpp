@@ -4,6 +4,7 @@
 #include "common/controletelas.h"
 #include "common/regras.h"
 #include "common/estado/estado.h"
+#include "platform/db/trava.h"
 
 namespace rq::registers {
 
@@ -72,6 +73,9 @@ bool excluiGrupoImpressao(db::Connection &c, qint64 codigo, bool sub)
 {
     db::Transaction t(c);
     const QString coluna = sub ? "origem_os_sub" : "origem_os";
+    // Held before the look at the types: a type's save that holds the group
+    // writes first, or finds it gone.
+    db::holdForDelete(c, tabReq(c, "GrupoImpressao_OS"), "Cod_Grupo = ?", {codigo});
     if (c.scalar("SELECT 1 FROM " + tabReq(c, "Tipo_Requerimento") + " WHERE " + coluna + " = ? LIMIT 1", {codigo})
             .isValid())
         return false;

@@ -1,6 +1,8 @@
 #include "registers/impedimentos.h"
 #include "registers/cadastros.h"
 
+#include "platform/db/trava.h"
+
 namespace rq::cadastros {
 
 namespace {
@@ -56,7 +58,9 @@ ExclusaoImpedimento ExcluiImpedimento(db::Connection &c, qint32 codigo, const QS
                                       const QString &janela)
 {
     db::Transaction t(c);
-    if (!c.scalar("SELECT 1 FROM impedimento WHERE codimpedimento = ?", {codigo}).isValid())
+    // Held before the look at the orders: a closing or a return that holds
+    // the impediment writes its rows first, or finds it gone.
+    if (!db::holdForDelete(c, "impedimento", "codimpedimento = ?", {codigo}))
         return ExclusaoImpedimento::NaoEncontrado;
     if (c.scalar("SELECT 1 FROM os_impedimento WHERE cod_impedimento = ? OR CodImpedimento = ? LIMIT 1",
                  {codigo, codigo})

@@ -44,6 +44,18 @@ QFont fonteFixa()
     return f;
 }
 
+// Runs a save; the message of its refusal, when its extras refused it.
+template <class F>
+std::optional<QString> recusaDe(F &&grava)
+{
+    try {
+        grava();
+        return std::nullopt;
+    } catch (const GravacaoRecusada &r) {
+        return r.mensagem;
+    }
+}
+
 } // namespace
 
 
@@ -521,12 +533,17 @@ void JanelaCadastro::cmdinserir_Click()
         reserva_->libera();
     qint64 codigo = -1;
     Protecao p;
+    std::optional<QString> recusa;
     const bool ok = p([&] {
-        codigo = insere(conexao(def_), def_, nome, atributos(), [this](qint64 c) { return textoAuditoria(c); },
-                        objectName(), extrasInsere());
+        recusa = recusaDe([&] {
+            codigo = insere(conexao(def_), def_, nome, atributos(), [this](qint64 c) { return textoAuditoria(c); },
+                            objectName(), extrasInsere());
+        });
     });
     resposta_ = p.resposta;
-    if (ok && codigo < 0) {
+    if (ok && recusa) {
+        caixa::MsgBox(*recusa, caixa::Critico, kTituloCadastro);
+    } else if (ok && codigo < 0) {
         // Another workstation took the last code after the window's check.
         caixa::MsgBox(textos_.semCodigo, caixa::Critico, kTituloCadastro);
     } else if (ok && codigo == 0) {
@@ -586,10 +603,17 @@ void JanelaCadastro::cmdalterar_Click()
     novos += atributos();
     Protecao p;
     bool feito = false;
+    std::optional<QString> recusa;
     const bool ok = p([&] {
-        feito = altera(*reserva_, def_, novos, {textoAuditoria(codigo), objectName()}, extrasAltera());
+        recusa = recusaDe(
+            [&] { feito = altera(*reserva_, def_, novos, {textoAuditoria(codigo), objectName()}, extrasAltera()); });
     });
     resposta_ = p.resposta;
+    if (ok && recusa) {
+        caixa::MsgBox(*recusa, caixa::Critico, kTituloCadastro);
+        focaNome();
+        return;
+    }
     if (ok && !feito) {
         // Another workstation took the name since the test above.
         caixa::MsgBox(textos_.jaCadastrado, textos_.iconeJaCadastrado, kTituloCadastro);

@@ -1,9 +1,11 @@
 #include "registers/tiposrequerimento.h"
+#include "registers/cadastro.h"
 #include "registers/gruposimpressao.h"
 
 #include "common/controletelas.h"
 #include "common/regras.h"
 #include "common/estado/estado.h"
+#include "platform/db/trava.h"
 
 namespace rq::registers {
 
@@ -193,6 +195,10 @@ QVector<Linha> linhasSupervisores(db::Connection &c)
 
 void gravaLadosTipo(db::Connection &c, qint64 codigo, const LadosTipo &l)
 {
+    // Held so a delete of a group waits for this save and finds it in use.
+    for (qint64 g : l.grupos)
+        if (!db::holdParent(c, tabReq(c, "GrupoImpressao_OS"), "Cod_Grupo = ?", {g}))
+            throw GravacaoRecusada{QString::fromUtf8("Grupo não cadastrado...!")};
     const QString materiais = tabReq(c, "TIPO_REQUERIMENTO_MATERIAL_OS");
     c.exec("DELETE FROM " + materiais + " WHERE cod_requerimento = ?", {codigo});
     for (qint64 m : l.materiais)

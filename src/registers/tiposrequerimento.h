@@ -88,6 +88,7 @@ struct LadosTipo {
     std::optional<QVector<qint64>> categorias;      // replaces the type's categories
     QVector<qint64> materiais;                      // replace the type's work-order materials
     QVector<qint64> perguntas;                      // replace its inspection questions, in order
+    QVector<qint64> grupos;                         // the print groups chosen, held for the save
     // The contract text: written when the type is a connection type, or
     // emptied when one was stored for another family.
     int familia = -1;

@@ -7,7 +7,14 @@
 #include "common/janelas.h"
 #include "orders/closing/baixa_commit.h"
 #include "orders/registra.h"
+#include "platform/db/reserva.h"
+#include "registers/cadastro.h"
+#include "registers/cadservico.h"
+#include "registers/equipes.h"
+#include "registers/frmcados_classific.h"
+#include "registers/impedimentos.h"
 #include "support/duas_estacoes.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <QCheckBox>
@@ -69,6 +76,15 @@ TEST_F(CommitBaixa, RefusalsShowTheirBoxOrWriteTheirCritiqueAndWriteNothing)
              t->janela->CmbDeferimento->setCurrentText(u8("NÃO"));
              t->janela->TxtObservacao->setText("X");
              t->janela->Cmbimpedimentos->setCurrentIndex(-1);
+         },
+         0, "Cmbimpedimentos"},
+        {"", "É necessário informar algum impedimento quando a OS for indeferida. Verifique...!",
+         [](CommitBaixa *t) {
+             // Deleted on another workstation since the list was filled.
+             t->janela->CmbDeferimento->setCurrentText(u8("NÃO"));
+             t->janela->TxtObservacao->setText("X");
+             t->janela->Cmbimpedimentos->setCurrentIndex(0);
+             estado().Conexao_Requerimento->exec("DELETE FROM impedimento");
          },
          0, "Cmbimpedimentos"},
         {"É necessário informar a data da execução e quem a executou.",
@@ -167,6 +183,67 @@ TEST_F(CommitBaixa, ClosingTwiceKeepsTheSecondClosingAndEveryImpediment)
     EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_Classif WHERE num_os = 12"), 1);
     EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM Orcamento WHERE num_os = 12 AND origem = 0"), 1);
     EXPECT_EQ(conta(req(), "SELECT COUNT(*) FROM OS_IMPEDIMENTO WHERE num_os = 12"), 2);
+}
+
+// A register row deleted on another workstation while a closing writes the
+// order's rows that name it: the delete waits for the closing and then
+// refuses, in use (PostgreSQL let it delete the row under the new ones).
+// Rows of the register windows are held there since before the closing;
+// that hold does not keep the closing waiting.
+TEST_F(CommitBaixa, ADeleteOfWhatAClosingNamesWaitsForTheClosingAndFindsItInUse)
+{
+    struct Caso {
+        const char *antesDe;
+        const char *tabela, *onde;                   // held by the other workstation's window, if any
+        std::function<bool(db::Reserva &)> recusada; // the delete refused as in use
+        const char *resta;                           // the row still there afterwards
+    };
+    const std::vector<Caso> casos{
+        {"^INSERT INTO \\S*OS_EQUIPE", nullptr, nullptr,
+         [](db::Reserva &) {
+             return cadastros::ExcluiEquipe(*estado().Conexao_Requerimento, 2, "EQUIPE DOIS", "t") ==
+                    cadastros::ExclusaoEquipe::EmUso;
+         },
+         "SELECT COUNT(*) FROM equipe WHERE cod_equipe = 2"},
+        {"^INSERT INTO \\S*OS_IMPEDIMENTO", nullptr, nullptr,
+         [](db::Reserva &) {
+             return cadastros::ExcluiImpedimento(*estado().Conexao_Requerimento, 5, "IMPEDIMENTO 5", "t") ==
+                    cadastros::ExclusaoImpedimento::EmUso;
+         },
+         "SELECT COUNT(*) FROM impedimento WHERE CodImpedimento = 5"},
+        {"^INSERT INTO \\S*OS_Classif", "OS_CadClassif", "cod_classif = 1",
+         [](db::Reserva &r) {
+             return registers::exclui(r, registers::FrmCadOS_Classific::definicaoClassificacao(), {"t", "t"}) == 0;
+         },
+         "SELECT COUNT(*) FROM OS_CadClassif WHERE cod_classif = 1"},
+        {"^INSERT INTO \\S*Orcamento", "Servico", "cod_servico = 10",
+         [](db::Reserva &r) { return registers::excluiServico(r, false, "t") == "Orcamento"; },
+         "SELECT COUNT(*) FROM Servico WHERE cod_servico = 10"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.antesDe);
+        recomeca();
+        basico();
+        cadastros();
+        caixa::Roteiro roteiro;
+        abre();
+        preenche(12, false, 2, {1});
+        janela->Atualiza_Valores(u8("Inclusão"), 10, db::Dinheiro::deTexto("2"));
+        SegundaEstacao b(params);
+        db::Reserva held(b.req());
+        if (k.tabela)
+            ASSERT_TRUE(held.segura(k.tabela, k.onde));
+        bool recusada = false;
+        const Intercalado r = intercala(b, k.antesDe, [&] { janela->cmdAtualizar_Click(); },
+                                        [&] { recusada = k.recusada(held); });
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.bEsperou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        EXPECT_TRUE(recusada);
+        EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+        EXPECT_EQ(situacaoOS(), "4");
+        EXPECT_EQ(conta(req(), k.resta), 1);
+    }
 }
 
 namespace {

@@ -536,6 +536,40 @@ TEST_F(TipoOSJanela, PrintGroupsAreAddedRenamedAndDeletedFromTheTypeWindow)
     EXPECT_EQ(j->cmbDescSubGrupoOS->currentIndex(), -1);
 }
 
+// A print group deleted on another workstation while a type is saved with
+// it: the delete waits for the save and then finds the group in use
+// (PostgreSQL deleted it under the type saved meanwhile). A group deleted
+// before the save refuses the save.
+TEST_F(TipoOSJanela, AGroupDeletedWhileATypeIsSavedWithItIsInUseOrRefusesTheSave)
+{
+    tipo(1, "TIPO", 2);
+    grupo(4, "LESTE");
+    grupo(5, "OESTE");
+    caixa::Roteiro r;
+    auto *j = abre();
+    escolhe(j, "TIPO");
+    j->cmbDescGrupoOS->setCurrentIndex(j->cmbDescGrupoOS->findData(4));
+    SegundaEstacao b(params);
+    bool excluido = true;
+    const Intercalado x = intercala(
+        b, "^DELETE FROM \\S*TIPO_REQUERIMENTO_MATERIAL_OS", [&] { j->cmdalterar->click(); },
+        [&] { excluido = excluiGrupoImpressao(*estado().Conexao_Requerimento, 4, false); });
+    EXPECT_TRUE(x.parou);
+    EXPECT_TRUE(x.bEsperou);
+    EXPECT_TRUE(x.falhaB.isEmpty()) << x.falhaB.toStdString();
+    EXPECT_FALSE(excluido);
+    EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join("; ").toStdString();
+    EXPECT_EQ(col("origem_os", 1).toInt(), 4);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM GrupoImpressao_OS WHERE Cod_Grupo = 4"), 1);
+
+    escolhe(j, "TIPO");
+    j->cmbDescGrupoOS->setCurrentIndex(j->cmbDescGrupoOS->findData(5));
+    EXPECT_TRUE(b.como([] { return excluiGrupoImpressao(*estado().Conexao_Requerimento, 5, false); }));
+    j->cmdalterar->click();
+    EXPECT_EQ(r.textos(), QStringList{u8("Grupo não cadastrado...!")});
+    EXPECT_EQ(col("origem_os", 1).toInt(), 4);
+}
+
 TEST_F(TipoOSJanela, GroupCodesComeFromOneSeriesForEveryWorkstationAndStopAt99)
 {
     auto outra = outraConexao("REQUERIM", "CONTAS");

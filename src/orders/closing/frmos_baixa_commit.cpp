@@ -28,6 +28,7 @@
 #include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "platform/db/trava.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -574,6 +575,9 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         if (!it->isSelected())
             continue;
         const qint64 codigo = codigoItem(it);
+        // Held so a delete of the team or member waits for this order.
+        db::holdParent(c, c.tableName({}, "equipe"), OptPorEquipe->isChecked() ? "cod_equipe = ?" : "cod_membro_exec = ?",
+                       {codigo});
         const db::Rows membros =
             OptPorEquipe->isChecked()
                 ? c.query("SELECT cod_equipe, cod_membro, cod_membro_exec FROM equipe WHERE cod_equipe = ?", {codigo})
@@ -700,6 +704,14 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     // 24: the impediment; earlier ones stay.
     if (!p.executada) {
         const qint64 impedimento = codigoItem(Cmbimpedimentos, Cmbimpedimentos->currentIndex(), 4);
+        // Held so a delete of the impediment waits for this order; one
+        // deleted since the list was filled is no impediment chosen.
+        if (!db::holdParent(c, c.tableName({}, "impedimento"), "codimpedimento = ?", {impedimento})) {
+            vTransacao.reset();
+            recusaCommit({}, u("É necessário informar algum impedimento quando a OS for indeferida. Verifique...!"), 0,
+                         Cmbimpedimentos);
+            return false;
+        }
         if (!c.scalar("SELECT 1 FROM OS_IMPEDIMENTO WHERE num_os = ? AND ano_os = ? AND cod_impedimento = ? LIMIT 1",
                       {nOS, aOS, impedimento})
                  .isValid())
@@ -731,6 +743,9 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     for (int i = 0; i < LstOS_Classif->count(); ++i)
         if (LstOS_Classif->item(i)->isSelected())
             classificacoes.insert(codigoItem(LstOS_Classif->item(i), 2));
+    // Held so a delete of a classification waits for this order.
+    for (qint64 cod : classificacoes)
+        db::holdParent(c, c.tableName({}, "OS_CadClassif"), "cod_classif = ?", {cod});
     for (qint64 cod : classificacoes)
         c.write("INSERT INTO OS_Classif (num_os, ano_os, cod_classif) VALUES (?, ?, ?)", {nOS, aOS, cod});
 
@@ -758,6 +773,8 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         if (servicos.contains(l.codigo))
             continue;
         servicos.insert(l.codigo);
+        // Held so a delete of the item waits for this order.
+        db::holdParent(c, c.tableName({}, "Servico"), "cod_servico = ?", {l.codigo});
         c.write("INSERT INTO Orcamento (num_requerimento, data_ref_requerimento, cod_servico_e_outros, origem, num_os, "
                "ano_os, qtde, valor, valor_parcelado, Valor_PrimeiraParc, cod_tipo_ligacao, Situacao) VALUES "
                "(?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 2)",

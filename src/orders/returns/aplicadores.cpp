@@ -3,6 +3,7 @@
 #include "common/regras.h"
 #include "common/utf8.h"
 #include "platform/db/banco.h"
+#include "platform/db/trava.h"
 
 #include <QSet>
 
@@ -52,6 +53,13 @@ void AtualizaD15(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
         return;
     const QString tab = TabelaRequerimento(c, "OS_EQUIPE");
     const qint32 num = e.numOS(), ano = e.anoOS();
+    // The teams named are held so a delete of one waits for these rows.
+    QSet<qint64> equipes;
+    for (const QString &l : linhas)
+        if (const qint64 equipe = CodigoDaLinha(l.mid(18, 5)); !equipes.contains(equipe)) {
+            equipes.insert(equipe);
+            db::holdParent(c, TabelaRequerimento(c, "equipe"), "cod_equipe = ?", {equipe});
+        }
     c.write("DELETE FROM " + tab + " WHERE num_os = ? AND ano_os = ?", {num, ano});
     const QString porMembro =
         "UPDATE " + TabelaRequerimento(c, "OS") + " SET PorEquipeMembro = 'M' WHERE num_os = ? AND ano_os = ?";
@@ -128,6 +136,8 @@ void AtualizaD30(EstadoBaixa &e, db::Connection &c, const FonteLinhas &f)
         if (gravadas.contains(classif))
             continue;
         gravadas.insert(classif);
+        // Held so a delete of the classification waits for these rows.
+        db::holdParent(c, TabelaRequerimento(c, "OS_CadClassif"), "cod_classif = ?", {classif});
         novas << db::Binds{num, ano, classif};
     }
     InsereLinhas(c, tab, "num_os, ano_os, cod_classif", novas);

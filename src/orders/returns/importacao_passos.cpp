@@ -11,6 +11,7 @@
 #include "orders/returns/critica.h"
 #include "orders/returns/relatorio_critica.h"
 #include "platform/db/reserva.h"
+#include "platform/db/trava.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -520,6 +521,8 @@ Depois CodigoExecucao(Execucao &x, OrdemRetorno &o)
         return Depois::Fim;
     case 1:
         x.passo([&] {
+            // Held so a delete of the impediment waits for these rows.
+            db::holdParent(x.c, ipTab(x, "impedimento"), "codimpedimento = ?", {o.d.codimpedimento});
             const db::Row imp = ipPrimeira(x.c.query("SELECT Descricao FROM " + ipTab(x, "impedimento") +
                                                          " WHERE codimpedimento = ? LIMIT 1",
                                                      {o.d.codimpedimento}));

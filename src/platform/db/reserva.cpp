@@ -52,7 +52,11 @@ bool Reserva::segura(const QString &tabela, const QString &onde, const Binds &bi
         t_.reset();
         t_ = std::make_unique<Transaction>(*c_);
         try {
-            linhas_ = c_->query("SELECT * FROM " + nome + filtro + (espera ? " FOR UPDATE" : " FOR UPDATE NOWAIT"), binds);
+            // Not the key: a writer of rows that name the held one
+            // (holdParent) is not kept waiting by a clerk's edit.
+            linhas_ = c_->query("SELECT * FROM " + nome + filtro +
+                                    (espera ? " FOR NO KEY UPDATE" : " FOR NO KEY UPDATE NOWAIT"),
+                                binds);
         } catch (...) {
             t_.reset();
             throw;

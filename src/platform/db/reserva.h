@@ -1,6 +1,6 @@
 #pragma once
 // Holding a row while a clerk edits it, on a connection of its own.
-// PostgreSQL: SELECT ... FOR UPDATE in an open transaction, so other
+// PostgreSQL: SELECT ... FOR NO KEY UPDATE in an open transaction, so other
 // sessions' writes and holds on the row wait or fail. SQLite: a lease row
 // (holder, workstation, expiry) that other holds respect; a lease of a
 // workstation that stopped renewing it expires, so a dead one never holds a

@@ -8,4 +8,27 @@ void lockTable(Connection &c, const QString &table)
         c.exec(sql);
 }
 
+namespace {
+
+bool temLinha(Connection &c, const QString &table, const QString &where, const Binds &binds, const char *trava)
+{
+    const QString sql = "SELECT 1 FROM " + table + " WHERE " + where;
+    return !c.query(c.dialect().isSQLite() ? sql : sql + trava, binds).isEmpty();
+}
+
+} // namespace
+
+bool holdForDelete(Connection &c, const QString &table, const QString &where, const Binds &binds)
+{
+    return temLinha(c, table, where, binds, " FOR UPDATE");
+}
+
+bool holdParent(Connection &c, const QString &table, const QString &where, const Binds &binds)
+{
+    // Only the key is held: the row's other columns may still change.
+    // A row another writer deleted and wrote again while this one waited
+    // is skipped by the waiting read; a second read finds its new rows.
+    return temLinha(c, table, where, binds, " FOR KEY SHARE") || temLinha(c, table, where, binds, " FOR KEY SHARE");
+}
+
 } // namespace db

@@ -1,5 +1,6 @@
 #pragma once
-// A whole table held for the rest of a transaction.
+// A whole table, or the rows a write depends on, held for the rest of a
+// transaction.
 
 #include "platform/db/banco.h"
 
@@ -10,5 +11,15 @@ namespace db {
 // stored) still holds when the write it leads to commits. SQLite: nothing,
 // its write transaction holds the whole file already.
 void lockTable(Connection &c, const QString &table);
+
+// A delete that refuses while rows of other tables name a row, and the
+// writers of those rows: the delete locks the row before it looks
+// (holdForDelete), each writer holds it before it writes (holdParent), so
+// the delete either sees the writer's rows or the writer finds the row
+// gone. `where` is the code's own condition, its values in `binds`. Both
+// answer whether any row matched. SQLite: plain reads, the write
+// transaction holds the file already.
+bool holdForDelete(Connection &c, const QString &table, const QString &where, const Binds &binds);
+bool holdParent(Connection &c, const QString &table, const QString &where, const Binds &binds);
 
 } // namespace db
