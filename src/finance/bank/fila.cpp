@@ -212,12 +212,15 @@ void Altera_TipoEnvioGuia(const QString &guiaCodBarras, int tipoEnvio, db::Conne
                                                " AND NumArqGuiasComRegistro = 0",
                                            chave)
                                       .toInt() > 0;
+            // A pending copy queued elsewhere since the count stands (the
+            // unique index), as in Insere_GuiaComRegistro.
             if (!pendente)
                 c.exec("INSERT INTO " + fila(c) +
                            " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao,"
                            " DataVencimento, GuiaCodBarras, ValorGuia)"
                            " SELECT Tipo, Indice, Num_guia, Data_ref, 0, 0, DataEmissao, DataVencimento, GuiaCodBarras,"
-                           " ValorGuia FROM " + fila(c) + " WHERE GuiaCodBarras = ? ORDER BY CodGuiasComRegistro LIMIT 1",
+                           " ValorGuia FROM " + fila(c) + " WHERE GuiaCodBarras = ? ORDER BY CodGuiasComRegistro LIMIT 1"
+                           " ON CONFLICT DO NOTHING",
                        {n});
         }
         t.commit();
