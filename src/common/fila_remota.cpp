@@ -142,14 +142,10 @@ void FinalizaFilaReqRemoto(db::Connection &req, qint32 numRequerimento, const QS
     const QString fila = tabReq(req, "TempReqRemoto");
     int resposta = 0, contador = 0;
     const bool ok = Protege(resposta, contador, [&] {
-        const QVariant enviado = req.scalar("SELECT 1 FROM " + fila +
-                                                " WHERE situacao = 'E' AND Num_requerimento = ? AND data_ref = ?",
-                                            {numRequerimento, dataRef});
-        if (!enviado.isValid())
-            return;
-        req.exec("UPDATE " + fila + " SET situacao = 'F' WHERE situacao = 'E' AND Num_requerimento = ? AND data_ref = ?",
-                 {numRequerimento, dataRef});
-        GravaLogReqRemoto(req, "Temporario deletado.", numRequerimento);
+        // Finished by another workstation meanwhile: logged there.
+        if (req.exec("UPDATE " + fila + " SET situacao = 'F' WHERE situacao = 'E' AND Num_requerimento = ? AND data_ref = ?",
+                     {numRequerimento, dataRef}) > 0)
+            GravaLogReqRemoto(req, "Temporario deletado.", numRequerimento);
     });
     if (ok)
         return;
@@ -221,9 +217,10 @@ void ApagaEnviadosReqRemoto(db::Connection &req, qint32 numRequerimento)
     for (const db::Row &r : req.query("SELECT data_ref FROM " + fila +
                                           " WHERE Num_requerimento = ? AND situacao = 'E' ORDER BY data_ref",
                                       {numRequerimento})) {
-        req.exec("DELETE FROM " + fila + " WHERE Num_requerimento = ? AND data_ref = ? AND situacao = 'E'",
-                 {numRequerimento, r.text("data_ref")});
-        GravaLogReqRemoto(req, "Temporario deletado.", numRequerimento);
+        // Deleted by another workstation meanwhile: logged there.
+        if (req.exec("DELETE FROM " + fila + " WHERE Num_requerimento = ? AND data_ref = ? AND situacao = 'E'",
+                     {numRequerimento, r.text("data_ref")}) > 0)
+            GravaLogReqRemoto(req, "Temporario deletado.", numRequerimento);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "common/caixa.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "platform/db/sessoes.h"
 
 #include <QApplication>
 
@@ -13,7 +14,8 @@ bool Verifica_OutrasConexoes()
     try {
         db::Connection c(e.parametrosBanco, e.NomePadrao_Contas, {});
         c.open();
-        return c.otherSessions({e.NomePadrao_Contas, e.NomePadrao_Requerimento}, e.NomeMaquina);
+        return !db::otherSessionHosts(c, {e.NomePadrao_Contas, e.NomePadrao_Requerimento}, {.ownHost = e.NomeMaquina})
+                    .isEmpty();
     } catch (const std::exception &ex) {
         const auto *d = dynamic_cast<const db::Error *>(&ex);
         const QString numero = d && !d->nativeCode().isEmpty() ? d->nativeCode() : QString("0");

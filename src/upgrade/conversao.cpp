@@ -9,6 +9,7 @@
 #include "common/controletelas.h"
 #include "common/erros.h"
 #include "common/estado/estado.h"
+#include "platform/db/sessoes.h"
 #include "schema/esquema.h"
 #include "upgrade/frmstatus.h"
 #include "upgrade/sondas.h"
@@ -354,7 +355,7 @@ bool executaConversao(LadoConversao &lado, int &flag, const QString &banco, int 
             // Any other session, this machine's too: a window left open here
             // or a clerk on the same terminal server would see the schema change.
             const db::Connection *par = (lado.tipo == 0 ? e.Conexao_Requerimento : e.Conexao_Contas).get();
-            if (c.sessionsBesides(nomes, par)) {
+            if (!db::otherSessionHosts(c, nomes, {.also = par, .waitMs = 3000}).isEmpty()) {
                 caixa::Beep();
                 caixa::MsgBox(QString::fromUtf8("Atenção!") + "\r\r" + QString::fromUtf8("Há outras estações conectadas ao banco de dados '") + banco +
                                   QString::fromUtf8("'.") + "\r" + QString::fromUtf8("Feche o sistema nas demais estações e execute a conversão novamente."),

@@ -9,6 +9,7 @@
 #include "support/textos.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace rq;
@@ -269,6 +270,37 @@ TEST_F(FilaRemota, FinishingTurnsOnlyThisRequestsSentRowAndLogsIt)
     // Finished already: nothing more.
     reqremoto::FinalizaFilaReqRemoto(req(), 5, "202312");
     EXPECT_EQ(logs(5).size(), 1);
+}
+
+// Two workstations finishing or deleting one request's sent rows at once:
+// each row is logged once, by the one that changed it.
+TEST_F(FilaRemota, TwoWorkstationsFinishingOrDeletingOneRequestAtOnceLogEachRowOnce)
+{
+    struct Caso {
+        const char *nome;
+        const char *antesDe;
+        std::function<void()> faz;
+        QStringList logs;
+    };
+    const Caso casos[] = {
+        {"finishing", "UPDATE \\S*TempReqRemoto SET situacao = 'F'",
+         [] { reqremoto::FinalizaFilaReqRemoto(*estado().Conexao_Requerimento, 5, "202312"); },
+         {"LOG001|Temporario deletado."}},
+        {"deleting", "DELETE FROM \\S*TempReqRemoto",
+         [] { reqremoto::ApagaEnviadosReqRemoto(*estado().Conexao_Requerimento, 5); },
+         {"LOG001|Temporario deletado.", "LOG002|Temporario deletado."}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        req().exec("DELETE FROM TempReqRemoto");
+        fila(5, "202311", "E");
+        fila(5, "202312", "E");
+        rqtest::SegundaEstacao b(params);
+        const rqtest::Intercalado r = rqtest::intercala(b, c.antesDe, c.faz, c.faz);
+        EXPECT_TRUE(r.parou);
+        EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+        EXPECT_EQ(logs(5), c.logs);
+    }
 }
 
 TEST_F(FilaRemota, TheReturnsReadTheSettingsWithoutTheExport)

@@ -206,6 +206,26 @@ TEST_F(FilaGuias, TwoWorkstationsQueueingOneSlipAtOnceQueueItOnce)
     EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = ?", {lote().NumArq}), 1);
 }
 
+// A sent slip's change of kind queues it again; another workstation queueing
+// it between that look for a pending copy and its insert: it waits once, and
+// no one is told of a failure.
+TEST_F(FilaGuias, ASlipQueuedElsewhereWhileItsSentCopyIsChangedWaitsOnce)
+{
+    ASSERT_EQ(lote().NumArq, 1);
+    rqtest::SegundaEstacao outra(params);
+    caixa::Roteiro r;
+    const rqtest::Intercalado i = rqtest::intercala(
+        outra, "INSERT INTO (\\w+\\.)?GuiasComRegistro\\b", [] { rb::Altera_TipoEnvioGuia("0000010324", 3); },
+        [] {
+            rb::Enfileira_GuiaComRegistro(0, 0, 1234, "202403", db::Dinheiro::deTexto("150.75"), QDate(2024, 3, 1),
+                                          QDate(2024, 3, 20), "0000010324", false);
+        });
+    EXPECT_TRUE(i.parou);
+    EXPECT_TRUE(i.falhaB.isEmpty()) << i.falhaB.toStdString();
+    EXPECT_EQ(r.quantas(), 0) << r.textos().join("|").toStdString();
+    EXPECT_EQ(pendentes(), 1);
+}
+
 // A database whose queue holds a slip pending twice under one number (from
 // before the guard) keeps its first copy pending, the others superseded,
 // and then refuses another; a renumbered slip may wait under both numbers.

@@ -1,7 +1,9 @@
 #include "common/caixa.h"
 #include "finance/bank/cnab240.h"
 #include "finance/bank/remessa_comum.h"
+#include "finance/bank/fila.h"
 #include "remessa_teste.h"
+#include "support/intercalacao.h"
 
 #include <algorithm>
 #include <atomic>
@@ -320,6 +322,28 @@ TEST_F(RemessaCNAB240, ProgressGoesOnlyToTheSendingWindow)
     EXPECT_TRUE(p.chamadas.isEmpty());
     ASSERT_TRUE(gera(numArq, numArq, nome, 0, o));
     EXPECT_EQ(p.chamadas, (QStringList{"max 2", "passo", "passo"}));
+}
+
+// A slip queued elsewhere after the preparation looked, with no bill behind
+// it, is not carried by the file: it waits for the next preparation.
+TEST_F(RemessaCNAB240, ASlipQueuedElsewhereAfterThePreparationWaitsForTheNextOne)
+{
+    rqtest::SegundaEstacao outra(params);
+    caixa::Roteiro r;
+    int numArq = 0;
+    QString nome;
+    bool gerou = false;
+    const rqtest::Intercalado i = rqtest::intercala(
+        outra, "UPDATE (\\w+\\.)?GuiasComRegistro SET NumArqGuiasComRegistro", [&] { gerou = gera(0, numArq, nome); },
+        [] {
+            rb::Enfileira_GuiaComRegistro(0, 0, 1234, "202402", db::Dinheiro::deTexto("99.00"), QDate(2024, 2, 1),
+                                          QDate(2024, 2, 20), "0000010224", false);
+        });
+    EXPECT_TRUE(i.parou);
+    EXPECT_TRUE(i.falhaB.isEmpty()) << i.falhaB.toStdString();
+    ASSERT_TRUE(gerou);
+    EXPECT_EQ(conta("SELECT QtdeGuias FROM ArqGuiasComRegistro WHERE NumArqGuiasComRegistro = ?", {numArq}), 2);
+    EXPECT_EQ(conta("SELECT NumArqGuiasComRegistro FROM GuiasComRegistro WHERE GuiaCodBarras = '0000010224'"), 0);
 }
 
 // Another workstation forming its batch while this one writes waits for

@@ -7,6 +7,8 @@
 #include "common/pontes_os.h"
 #include "common/regras_test.h"
 #include "orders/issue/emissao_os.h"
+#include "orders/supervision/ordem_execucao.h"
+#include "support/intercalacao.h"
 #include "support/textos.h"
 
 #include <algorithm>
@@ -475,6 +477,35 @@ TEST_P(EmissaoInterrompida, AnInterruptedRunLeavesNothingOnEitherDatabase)
 
 INSTANTIATE_TEST_SUITE_P(Conexoes, EmissaoInterrompida, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "OnAccounts" : "OnRequests"; });
+
+// An issue and an execution-order save of one request at once: both take
+// the request before its execution-order row, so one waits for the other
+// and neither is a deadlock's victim.
+TEST_F(EmissaoOS, AnIssueHoldsItsRequestBeforeItsExecutionOrderRow)
+{
+    tipo(kTipoEm, 2, "CONSERTO", "00");
+    requerimento(60, 2, "S");
+    insere(req(), "OS_ORDEMEXEC", {{"num_requerimento", 60}, {"data_ref_requerimento", kRefEm},
+                                   {"num_requerimento_orig", 60}, {"data_ref_requerimento_orig", kRefEm},
+                                   {"ordem_execucao", 1}, {"situacao", 1}});
+    ContextoEmissao ctx = contexto(60);
+    SegundaEstacao b(params);
+    const Intercalado r = intercala(
+        b, "UPDATE \\S*Requerimento SET",
+        [&] {
+            db::Transaction tr(req());
+            Atualiza_Tabelas(req(), ctx);
+            tr.commit();
+        },
+        [&] { supervisao::GravaOrdemExec(*estado().Conexao_Requerimento, {{60, kRefEm, "AUTORIZADA", 1, false}}); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_TRUE(ctx.falha.isEmpty()) << ctx.falha.toStdString();
+    EXPECT_EQ(situacao(60), 3);
+    // The save found the order issued and left the row as the issue marked it.
+    EXPECT_EQ(linhas(req(), "SELECT situacao FROM OS_ORDEMEXEC WHERE num_requerimento = 60"), 3);
+}
 
 TEST_F(EmissaoOS, AKindMissingFromItsRegisterUndoesTheRequestsOrders)
 {

@@ -2,6 +2,7 @@
 #include "common/erros.h"
 #include "platform/db/dinheiro.h"
 #include "platform/db/lote.h"
+#include "platform/db/sessoes.h"
 #include "support/caixa_em_transacao.h"
 #include "support/fixture.h"
 #include "support/fuso_de_volta.h"
@@ -512,15 +513,15 @@ TEST_F(Banco, CatalogueProbes)
 
 TEST_F(Banco, OtherSessionsAreThoseOfOtherHosts)
 {
-    EXPECT_FALSE(contas().otherSessions({"CONTAS", "REQUERIM"}, "ESTACAO1"));
+    EXPECT_TRUE(db::otherSessionHosts(contas(), {"CONTAS", "REQUERIM"}, {.ownHost = "ESTACAO1"}).isEmpty());
     auto outra = outraConexao("REQUERIM", "CONTAS", "CAIXA02");
-    EXPECT_TRUE(contas().otherSessions({"CONTAS", "REQUERIM"}, "estacao1"));
-    EXPECT_FALSE(contas().otherSessions({"CONTAS"}, "ESTACAO1"));
+    EXPECT_EQ(db::otherSessionHosts(contas(), {"CONTAS", "REQUERIM"}, {.ownHost = "estacao1"}), QStringList{"CAIXA02"});
+    EXPECT_TRUE(db::otherSessionHosts(contas(), {"CONTAS"}, {.ownHost = "ESTACAO1"}).isEmpty());
     outra.reset();
     // The server lets a closed session go a moment after the client leaves.
     bool ainda = true;
     for (int i = 0; i < 50 && ainda; ++i) {
-        ainda = contas().otherSessions({"CONTAS", "REQUERIM"}, "ESTACAO1");
+        ainda = !db::otherSessionHosts(contas(), {"CONTAS", "REQUERIM"}, {.ownHost = "ESTACAO1"}).isEmpty();
         if (ainda)
             QThread::msleep(100);
     }
@@ -534,12 +535,12 @@ TEST_F(Banco, ALongOrAccentedHostNameKnowsItsOwnSessions)
     auto minha = outraConexao("REQUERIM", "CONTAS", host);
     bool outras = true;
     for (int i = 0; i < 50 && outras; ++i) { // a closed session lingers a moment on the server
-        outras = contas().otherSessions({"REQUERIM"}, host);
+        outras = !db::otherSessionHosts(contas(), {"REQUERIM"}, {.ownHost = host}).isEmpty();
         if (outras)
             QThread::msleep(100);
     }
     EXPECT_FALSE(outras);
-    EXPECT_TRUE(contas().otherSessions({"REQUERIM"}, "ESTACAO1"));
+    EXPECT_FALSE(db::otherSessionHosts(contas(), {"REQUERIM"}, {.ownHost = "ESTACAO1"}).isEmpty());
 }
 
 TEST_F(Banco, FoldMatchesCaseAndAccentsOnBothBackends)

@@ -1,5 +1,6 @@
 #include "common/controletelas.h"
 #include "inicio_support.h"
+#include "platform/db/sessoes.h"
 #include "shell/arranque.h"
 #include "shell/controle.h"
 #include "shell/parametros.h"
@@ -170,7 +171,10 @@ TEST_F(Inicio, ClosingLockKeepsOutWhileAnotherWorkstationIsConnected)
         EXPECT_EQ(contas().scalar("SELECT COUNT(*) FROM auditoria").toInt(), 0);
     }
     // The server forgets a closed session a moment later.
-    for (int i = 0; i < 100 && outraConexao("CONTAS", {}, "ESTACAO1")->otherSessions({"CONTAS", "REQUERIM"}, "ESTACAO1"); ++i)
+    for (int i = 0; i < 100 && !db::otherSessionHosts(*outraConexao("CONTAS", {}, "ESTACAO1"), {"CONTAS", "REQUERIM"},
+                                                      {.ownHost = "ESTACAO1"})
+                                     .isEmpty();
+         ++i)
         QThread::msleep(20);
     // Only this workstation, or a session without a host name: the start goes on.
     auto propria = outraConexao("CONTAS", "REQUERIM", "estacao1");

@@ -5,6 +5,7 @@
 #include "common/controletelas.h"
 #include "common/estado/estado.h"
 #include "common/gatilhos.h"
+#include "platform/db/sessoes.h"
 #include "schema/esquema.h"
 #include "suite/sistema/sistema.h"
 #include "support/fixture.h"
@@ -204,7 +205,9 @@ void esperaOutrasSairem(db::Connection &c)
     const rq::Estado &e = rq::estado();
     QElapsedTimer espera;
     espera.start();
-    while (c.otherSessions({e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento}, e.NomeMaquina) &&
+    while (!db::otherSessionHosts(c, {e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento},
+                                  {.ownHost = e.NomeMaquina})
+                .isEmpty() &&
            espera.elapsed() < 10000)
         QThread::msleep(50);
 }

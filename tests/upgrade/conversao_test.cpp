@@ -4,6 +4,8 @@
 #include "upgrade/catalogo.h"
 #include "upgrade/operacoes.h"
 #include "upgrade/sondas.h"
+#include "shell/servidor.h"
+#include "suite/sistema/sistema.h"
 #include "support/fixture.h"
 #include "support/textos.h"
 #include "validacao_apoio.h"
@@ -12,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
+#include <array>
 #include <stdexcept>
 
 using namespace upgrade;
@@ -484,6 +488,37 @@ TEST_F(Conversao, AnotherWorkstationConnectedRefusesTheUpgrade)
     EXPECT_TRUE(contasConverte(flag));
     EXPECT_TRUE(reqConverte(flag));
     EXPECT_EQ(flag, 0);
+}
+
+// The closing lock, the work-table clean-up and the upgrade ask one routine
+// who else is connected: they agree on another host and on being alone; only
+// the upgrade counts this machine's own name and a session without a name.
+TEST_F(Conversao, EveryCheckOfOtherWorkstationsCountsTheSameSessions)
+{
+    versaoContas("6.0.30");
+    const auto recusam = [&] {
+        roteiro.limpa();
+        int flag = 0;
+        contasConverte(flag);
+        const bool conversao = flag == 2 && roteiro.textos().join("\n").contains(u8("outras estações"));
+        return std::array{rq::Verifica_OutrasConexoes(), !suite::Limpa_TabelasTemporarias(), conversao};
+    };
+    struct Caso {
+        const char *host;
+        std::array<bool, 3> recusa; // closing lock, clean-up, upgrade
+    };
+    std::vector<Caso> casos{{"OUTRA", {true, true, true}}, {"estacao1", {false, false, true}}};
+    if (!rqtest::usaPostgres()) // every PostgreSQL session carries a host
+        casos.push_back({" ", {false, false, true}});
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.host);
+        auto outra = outraConexao("REQUERIM", "CONTAS", c.host);
+        EXPECT_EQ(recusam(), c.recusa);
+    }
+    // The server lets the closed sessions go a moment later.
+    for (int i = 0; i < 100 && rq::Verifica_OutrasConexoes(); ++i)
+        QThread::msleep(50);
+    EXPECT_EQ(recusam(), (std::array{false, false, false}));
 }
 
 TEST_F(Conversao, AMissingDatabaseIsNamed)

@@ -385,7 +385,7 @@ bool FormaOuLeLote(db::Connection &c, int numArqRegerar, const QDateTime &moment
         return false;
     }
     const Filtro f = Filtro_EnvioGuias();
-    l = Forma_Lote(c, CondicaoPendente(f), f.binds, momento);
+    l = Forma_Lote(c, CondicaoPendente(f) + " AND " + CondicaoApta(c), f.binds, momento);
     if (l.NumArq > 0)
         return true;
     d.mensagem = "Nenhum dado selecionado.";

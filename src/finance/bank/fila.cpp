@@ -212,12 +212,15 @@ void Altera_TipoEnvioGuia(const QString &guiaCodBarras, int tipoEnvio, db::Conne
                                                " AND NumArqGuiasComRegistro = 0",
                                            chave)
                                       .toInt() > 0;
+            // A pending copy queued elsewhere since the count stands (the
+            // unique index), as in Insere_GuiaComRegistro.
             if (!pendente)
                 c.exec("INSERT INTO " + fila(c) +
                            " (Tipo, Indice, Num_guia, Data_ref, NumArqGuiasComRegistro, TipoEnvio, DataEmissao,"
                            " DataVencimento, GuiaCodBarras, ValorGuia)"
                            " SELECT Tipo, Indice, Num_guia, Data_ref, 0, 0, DataEmissao, DataVencimento, GuiaCodBarras,"
-                           " ValorGuia FROM " + fila(c) + " WHERE GuiaCodBarras = ? ORDER BY CodGuiasComRegistro LIMIT 1",
+                           " ValorGuia FROM " + fila(c) + " WHERE GuiaCodBarras = ? ORDER BY CodGuiasComRegistro LIMIT 1"
+                           " ON CONFLICT DO NOTHING",
                        {n});
         }
         t.commit();
@@ -242,6 +245,27 @@ QVector<FonteGuia> FontesGuia(db::Connection &c, const QString &q)
     };
 }
 
+namespace {
+
+// The queue row `g` has an open source row of this kind with a value and
+// the row's number.
+QString fonteApta(const FonteGuia &fonte, const QString &g)
+{
+    return "EXISTS (SELECT 1 FROM " + fonte.tabela + " s WHERE " + fonte.chave + " AND s.situacao = '0' AND " +
+           fonte.valor + " <> 0 AND TRIM(COALESCE(s.GuiaCodBarras, '')) = TRIM(" + g + ".GuiaCodBarras))";
+}
+
+} // namespace
+
+QString CondicaoApta(db::Connection &c)
+{
+    const QString g = fila(c);
+    QStringList fontes;
+    for (const FonteGuia &fonte : FontesGuia(c, g))
+        fontes << "(" + fonte.tipos + " AND " + fonteApta(fonte, g) + ")";
+    return "TRIM(COALESCE(GuiaCodBarras, '')) <> '' AND (" + fontes.join(" OR ") + ")";
+}
+
 bool Prepara_GuiasComRegistro(const QString &nomeFormulario, ProgressoEnvio *progressoDado, db::Connection *conexao)
 {
     db::Connection &c = conexaoDe(conexao);
@@ -262,14 +286,12 @@ bool Prepara_GuiasComRegistro(const QString &nomeFormulario, ProgressoEnvio *pro
         progresso->prgBar_SetMax(total);
     // A copy stays only while its source row is open, has a value and
     // carries the copy's number; one statement per kind of source.
-    const QString mesmoNumero = "TRIM(COALESCE(s.GuiaCodBarras, '')) = TRIM(" + g + ".GuiaCodBarras)";
     for (const FonteGuia &fonte : FontesGuia(c, g)) {
         if (progresso)
             progresso->prgBar_SetCaption(QString::fromUtf8("Preparando dados para envio [") + fonte.rotulo + "]...");
         if (!p([&] {
-                c.exec("UPDATE " + g + " SET TipoEnvio = 4" + pendente + " AND " + fonte.tipos + " AND NOT EXISTS (SELECT 1 FROM " +
-                           fonte.tabela + " s WHERE " + fonte.chave + " AND s.situacao = '0' AND " + fonte.valor +
-                           " <> 0 AND " + mesmoNumero + ")",
+                c.exec("UPDATE " + g + " SET TipoEnvio = 4" + pendente + " AND " + fonte.tipos + " AND NOT " +
+                           fonteApta(fonte, g),
                        f.binds);
             }))
             return false;

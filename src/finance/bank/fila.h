@@ -104,6 +104,11 @@ inline db::Dinheiro ValorDoArquivo(db::Dinheiro valor) { return valor.arredondad
 Lote Forma_Lote(db::Connection &c, const QString &condicao, const db::Binds &binds, const QDateTime &momento = {});
 // The pending condition with the filter: batch 0, states 0 and 1.
 QString CondicaoPendente(const Filtro &f);
+// What the preparation lets through, over GuiasComRegistro's columns: a
+// number, and an open source row with a value and that number. A file's
+// batch takes only these, so a copy queued after the preparation waits for
+// the next one.
+QString CondicaoApta(db::Connection &c);
 
 QDate Busca_DataRequerimento(int numRequerimento, const QString &dataRef, const QDate &padrao,
                              db::Connection *conexao = nullptr);

@@ -339,6 +339,12 @@ void Atualiza_Tabelas(db::Connection &c, ContextoEmissao &ctx)
 {
     try {
         db::Transaction tr(c);
+        // The request before its execution-order row, as every writer
+        // takes them (the other way round, two writers deadlock).
+        const RequerimentoEmissao r(ctx.requerimento);
+        c.query("SELECT 1 FROM " + tabReq(c, "Requerimento") + " WHERE num_requerimento = ? AND "
+                "data_ref_requerimento = ?" + c.dialect().forUpdate(),
+                {r.num, r.ref});
         TrataRequerimentoOS(c, ctx);
         if (!ctx.vInterrompido)
             tr.commit();

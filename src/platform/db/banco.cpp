@@ -1658,106 +1658,71 @@ bool Connection::databaseExists(const QString &dbName)
     return scalar("SELECT 1 FROM pg_namespace WHERE nspname = ?", {params_.pgSchema(dbName)}).isValid();
 }
 
-bool Connection::otherSessions(const QStringList &dbNames, const QString &ownHost)
+QStringList otherSessionHosts(Connection &c, const QStringList &dbNames, const Sessions &which)
 {
-    return !otherSessionHosts(*this, dbNames, ownHost).isEmpty();
-}
-
-QStringList otherSessionHosts(Connection &c, const QStringList &dbNames, const QString &ownHost)
-{
-    const Params &params_ = c.params();
-    QStringList hosts;
-    const auto add = [&](const QString &host) {
-        const QString h = host.trimmed().toUpper();
-        if (!hosts.contains(h))
-            hosts << h;
-    };
+    const Params &p = c.params();
+    const bool pg = p.backend == Backend::PostgreSQL;
     // PostgreSQL sessions name their schema, SQLite markers their database.
     QStringList wanted;
     for (const QString &d : dbNames)
-        wanted << (params_.backend == Backend::PostgreSQL ? params_.pgSchema(d.trimmed()).toUpper() : d.trimmed().toUpper());
-    const QString me = ownHost.trimmed().toUpper();
-    auto counts = [&](const QString &db, const QString &host) {
-        QString h = host.trimmed().toUpper();
-        return wanted.contains(db.trimmed().toUpper()) && !h.isEmpty() && h != me;
+        wanted << (pg ? p.pgSchema(d.trimmed()).toUpper() : d.trimmed().toUpper());
+    const auto own = [&](const QString &host) {
+        if (!which.ownHost)
+            return false;
+        const QString h = host.trimmed().toUpper();
+        return h.isEmpty() || h == which.ownHost->trimmed().toUpper();
     };
-    if (params_.backend == Backend::PostgreSQL) {
-        Rows rows = c.query("SELECT application_name FROM pg_stat_activity WHERE datname = current_database() "
-                          "AND pid <> pg_backend_pid() AND application_name LIKE 'rq:%'");
-        for (const Row &r : rows) {
-            const QString tag = r.at(0).toString();
-            const QStringList parts = tag.split(':');
-            if (parts.size() < 3 || !counts(parts[1], parts.mid(2).join(':')))
-                continue;
-            // Compare as the tag was made, so a long or accented host name
-            // still knows its own sessions.
-            if (tag.compare(pgTag(parts[1], ownHost), Qt::CaseInsensitive) != 0)
-                add(parts.mid(2).join(':'));
+    const auto look = [&] {
+        QStringList hosts;
+        const auto add = [&](const QString &db, const QString &host) {
+            const QString h = host.trimmed().toUpper();
+            if (wanted.contains(db.trimmed().toUpper()) && !own(host) && !hosts.contains(h))
+                hosts << h;
+        };
+        if (pg) {
+            const Rows rows = c.query("SELECT pid, application_name FROM pg_stat_activity WHERE datname = "
+                                      "current_database() AND pid <> pg_backend_pid() AND application_name LIKE 'rq:%'");
+            for (const Row &r : rows) {
+                const QString tag = r.at(1).toString();
+                const QStringList parts = tag.split(':');
+                if (parts.size() < 3 || (which.also && r.at(0).toLongLong() == which.also->backendPid()))
+                    continue;
+                // Compare as the tag was made, so a long or accented host
+                // name still knows its own sessions.
+                if (which.ownHost && tag.compare(pgTag(parts[1], *which.ownHost), Qt::CaseInsensitive) == 0)
+                    continue;
+                add(parts[1], parts.mid(2).join(':'));
+            }
+        } else {
+            // Each open connection leaves a marker file; a marker of this
+            // host whose process is gone is stale and removed (another
+            // host's process cannot be looked up from here).
+            QDir dir(sessionsDir(p));
+            const QString tagHost = p.applicationTag.trimmed().toUpper();
+            for (const QString &f : dir.entryList(QDir::Files)) {
+                const QStringList parts = f.split('@');
+                const QString path = dir.filePath(f);
+                if (parts.size() < 3 || path == c.sessionMarker() || (which.also && path == which.also->sessionMarker()))
+                    continue;
+                if (parts[1].trimmed().toUpper() == tagHost && !pidAlive(parts[2].toLongLong())) {
+                    dir.remove(f);
+                    continue;
+                }
+                add(parts[0], parts[1]);
+            }
         }
         hosts.sort();
         return hosts;
-    }
-    // SQLite: each open connection leaves a marker file; a marker of this
-    // host whose process is gone is stale and removed.
-    QDir dir(sessionsDir(params_));
-    const QString tagHost = params_.applicationTag.trimmed().toUpper();
-    for (const QString &f : dir.entryList(QDir::Files)) {
-        QStringList parts = f.split('@');
-        if (parts.size() < 3)
-            continue;
-        if (parts[1].trimmed().toUpper() == tagHost && !pidAlive(parts[2].toLongLong())) {
-            dir.remove(f);
-            continue;
-        }
-        if (counts(parts[0], parts[1]))
-            add(parts[1]);
-    }
-    hosts.sort();
-    return hosts;
-}
-
-bool Connection::sessionsBesides(const QStringList &dbNames, const Connection *also, int esperaMs)
-{
-    QStringList wanted;
-    for (const QString &d : dbNames)
-        wanted << (params_.backend == Backend::PostgreSQL ? params_.pgSchema(d.trimmed()).toUpper() : d.trimmed().toUpper());
-    const auto outras = [&] {
-        if (params_.backend == Backend::PostgreSQL) {
-            for (const Row &r : query("SELECT pid, application_name FROM pg_stat_activity WHERE datname = current_database() "
-                                      "AND pid <> pg_backend_pid() AND application_name LIKE 'rq:%'")) {
-                const QStringList parts = r.at(1).toString().split(':');
-                if (parts.size() >= 3 && wanted.contains(parts[1].trimmed().toUpper()) &&
-                    !(also && r.at(0).toLongLong() == also->backendPid()))
-                    return true;
-            }
-            return false;
-        }
-        QDir dir(sessionsDir(params_));
-        for (const QString &f : dir.entryList(QDir::Files)) {
-            const QString caminho = dir.filePath(f);
-            const QStringList parts = f.split('@');
-            if (parts.size() < 3 || !wanted.contains(parts[0].trimmed().toUpper()) || caminho == marker_ ||
-                (also && caminho == also->marker_))
-                continue;
-            if (!pidAlive(parts[2].toLongLong())) {
-                dir.remove(f); // its process is gone
-                continue;
-            }
-            return true;
-        }
-        return false;
     };
-    // SQLite markers go with their connection's close: nothing lingers.
-    if (params_.backend == Backend::SQLite)
-        return outras();
     QElapsedTimer t;
     t.start();
-    while (outras()) {
-        if (t.elapsed() >= esperaMs)
-            return true;
+    QStringList hosts = look();
+    // SQLite markers go with their connection's close: nothing lingers.
+    while (pg && !hosts.isEmpty() && t.elapsed() < which.waitMs) {
         QThread::msleep(100);
+        hosts = look();
     }
-    return false;
+    return hosts;
 }
 
 bool createPrivateFile(const QString &file)

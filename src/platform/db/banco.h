@@ -188,14 +188,9 @@ public:
     // An index of that name on that table (names in any case).
     bool indexExists(const QString &table, const QString &index, const QString &dbName = {});
     bool databaseExists(const QString &dbName);
-    // Sessions of other hosts on any of these suite databases.
-    bool otherSessions(const QStringList &dbNames, const QString &ownHost);
-    // Any session on these databases but this connection's and `also`'s
-    // (the other connection of the caller's pair), whatever its host: a
-    // window left open on this machine, or another clerk on one terminal
-    // server. A PostgreSQL session closed just before lingers a moment on
-    // the server: it is waited for up to `esperaMs`.
-    bool sessionsBesides(const QStringList &dbNames, const Connection *also = nullptr, int esperaMs = 3000);
+    // SQLite: this connection's marker among the sessions (see sessoes.h);
+    // empty elsewhere.
+    const QString &sessionMarker() const { return marker_; }
 
     int transactionDepth() const { return depth_; }
     // PostgreSQL: the session's server process (0 elsewhere).

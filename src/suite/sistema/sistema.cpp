@@ -223,7 +223,7 @@ bool Limpa_TabelasTemporarias()
     db::Connection &cc = *e.Conexao_Contas;
     db::Connection &req = *e.Conexao_Requerimento;
     const QStringList bancos{e.NomeBancodeDados_Contas, e.NomeBancodeDados_Requerimento};
-    const auto outras = [&] { return db::otherSessionHosts(cc, bancos, e.NomeMaquina); };
+    const auto outras = [&] { return db::otherSessionHosts(cc, bancos, {.ownHost = e.NomeMaquina}); };
     const auto recusa = [](const QStringList &estacoes) {
         caixa::MsgBox(QString::fromUtf8("Há outras estações conectadas ao banco de dados (%1).\n"
                                         "As tabelas temporárias só são limpas com todas as estações desconectadas.")
