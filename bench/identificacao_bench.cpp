@@ -44,7 +44,7 @@ struct Ambiente {
         for (int i = 1; i <= kLinhas; ++i) {
             contas.push_back({i, "202402", documento(1, i), i % 10});
             fila.push_back({5, 1, i, "202403", documento(2, i)});
-            hist.push_back({5, 2, i, "202403", documento(3, i)});
+            hist.push_back({5, 2, i, "202403", documento(3, i), QDateTime(QDate(2024, 3, 1), QTime(8, 0)), 10.5});
         }
         // Most numbers are bills; some only the queue or its history knows.
         for (int s = 1; s <= kNumeros; ++s) {
@@ -54,7 +54,8 @@ struct Ambiente {
         }
         db::insertRows(c, "Espelho_conta", "cod_ligacao, data_ref, GuiaCodBarras, dv_guia", {}, contas);
         db::insertRows(c, "GuiasComRegistro", "Tipo, Indice, Num_guia, Data_ref, GuiaCodBarras", {}, fila);
-        db::insertRows(c, "GuiasComRegistro_Hist", "Tipo, Indice, Num_guia, Data_ref, GuiaCodBarras", {}, hist);
+        db::insertRows(c, "GuiasComRegistro_Hist",
+                       "Tipo, Indice, Num_guia, Data_ref, GuiaCodBarras, Data_registro, ValorGuia", {}, hist);
         db::insertRows(c, "GuiasComRegistroDePara", "Sequencial, GuiaCodBarras", {}, pares);
         t.commit();
         c.exec("ANALYZE");
