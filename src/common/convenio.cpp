@@ -1,6 +1,7 @@
 #include "common/convenio.h"
 #include "common/tiporequerimento.h"
 #include "common/caixa.h"
+#include "common/mensagens.h"
 #include "common/erros.h"
 #include "common/regras.h"
 #include "common/estado/estado.h"
@@ -318,7 +319,8 @@ void Grava_LogTransf(db::Connection &c, const RegLogTransf &reg)
 {
     db::insertRow(c, TabelaRequerimento(c, "LogTransfDados"),
                   "Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, Data_transf, Operador, Posicao",
-                  {reg.CodLigacao, reg.NumRequerimento, reg.DataRef, reg.NumOS, reg.AnoOS, reg.Operador, reg.Posicao},
+                  {reg.CodLigacao, reg.NumRequerimento, NaoNulo(reg.DataRef), reg.NumOS, reg.AnoOS, NaoNulo(reg.Operador),
+                   reg.Posicao},
                   "(?, ?, ?, ?, ?, " + c.dialect().now() + ", ?, ?)");
 }
 

@@ -2,6 +2,7 @@
 #include "common/arquivolocal.h"
 #include "common/controletelas.h"
 #include "common/janelas.h"
+#include "common/mensagens.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
 #include "common/erros_adiados.h"
@@ -266,8 +267,8 @@ void Atualiza_GrupoImpOperador(db::Connection &c, const QString &grupoPorOp, boo
         local->query("SELECT CodOperador, nomeoperador, Identificador FROM Operador ORDER BY nomeoperador ASC NULLS FIRST");
     local.reset();
     for (const db::Row &o : operadores) {
-        const QString nome = o.text("nomeoperador").trimmed().toUpper().left(34);
-        const QString id = o.text("Identificador").trimmed().toUpper();
+        const QString nome = NaoNulo(o.text("nomeoperador").trimmed().toUpper().left(34));
+        const QString id = NaoNulo(o.text("Identificador").trimmed().toUpper());
         for (const QVector<qint64> &l : linhas)
             c.exec("INSERT INTO " + grupo +
                        " (cod_requerimento, origem_os, origem_os_sub, cod_grupoOSBairro, cod_equipe, Cod_operador, "

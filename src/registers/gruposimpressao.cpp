@@ -2,6 +2,7 @@
 #include "registers/cadastro.h"
 
 #include "common/controletelas.h"
+#include "common/mensagens.h"
 #include "common/regras.h"
 #include "common/estado/estado.h"
 #include "platform/db/trava.h"
@@ -129,8 +130,8 @@ QVector<OperadorLocal> operadoresLocais(db::Connection &local)
     QVector<OperadorLocal> out;
     for (const db::Row &r : local.query("SELECT CodOperador, nomeoperador, Identificador FROM Operador "
                                         "ORDER BY nomeoperador NULLS FIRST, CodOperador"))
-        out.push_back({r.integer("CodOperador"), r.text("nomeoperador").trimmed().toUpper(),
-                       r.text("Identificador").trimmed().toUpper()});
+        out.push_back({r.integer("CodOperador"), NaoNulo(r.text("nomeoperador").trimmed().toUpper()),
+                       NaoNulo(r.text("Identificador").trimmed().toUpper())});
     return out;
 }
 

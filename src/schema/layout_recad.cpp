@@ -155,7 +155,7 @@ QVector<Linha> linhasLayoutRecad(const QVector<Coluna> &colunas)
     for (const auto &[c, coluna] : presentes) {
         const Coluna &col = *coluna;
         const int ordem = int(out.size()) + 1;
-        QVariant tipo; // NULL: a kind the layout has no word for
+        QVariant tipo = QString(""); // a kind the layout has no word for
         int tamanho = 0;
         if (col.tipo.kind == Kind::VarChar) {
             tipo = QString::fromUtf8("TEXTO");

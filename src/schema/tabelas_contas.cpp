@@ -953,13 +953,13 @@ void contasParte2(Registro &r)
     r.tabela(Banco::Contas, "DA_CONTROLEREFIS_FaixaParcela")
         .col("Cod_ControleRefis", Int(), true)
         .col("Indice", Int(), true)
-        .col("Valor", VarChar(300))
+        .col("Valor", VarChar(300), true)
         .chave({"Cod_ControleRefis", "Indice"});
 
     r.tabela(Banco::Contas, "DA_CONTROLEREFIS_LimiteParcela")
         .col("Cod_ControleRefis", Int(), true)
         .col("Indice", Int(), true)
-        .col("Valor", VarChar(300))
+        .col("Valor", VarChar(300), true)
         .chave({"Cod_ControleRefis", "Indice"});
 
     r.tabela(Banco::Contas, "DA_DIVIDAATIVA")
@@ -1425,21 +1425,21 @@ void contasParte3(Registro &r)
 
     r.tabela(Banco::Contas, "DescontoServico")
         .col("cod_desconto", Int(), true)
-        .col("cod_ligacao", Int())
-        .col("valor_desconto", Numeric(18, 2))
-        .col("valor_descontado", Numeric(18, 2))
-        .col("Situacao", Int())
-        .col("data_desconto", DateTime())
+        .col("cod_ligacao", Int(), true)
+        .col("valor_desconto", Numeric(18, 2), true)
+        .col("valor_descontado", Numeric(18, 2), true)
+        .col("Situacao", Int(), true)
+        .col("data_desconto", DateTime(), true)
         .chave({"cod_desconto"});
 
     r.tabela(Banco::Contas, "DescontoServico_conta")
         .col("cod_descontoConta", Identity())
-        .col("cod_desconto", Int())
-        .col("Cod_Servico", Int())
-        .col("porcento_desconto", Numeric(18, 2))
-        .col("TipoDesconto", Int())
-        .col("Tipo", Int())
-        .col("valor_descontado", Numeric(18, 2))
+        .col("cod_desconto", Int(), true)
+        .col("Cod_Servico", Int(), true)
+        .col("porcento_desconto", Numeric(18, 2), true)
+        .col("TipoDesconto", Int(), true)
+        .col("Tipo", Int(), true)
+        .col("valor_descontado", Numeric(18, 2), true)
         .col("data_ref", VarChar(6))
         .chave({"cod_descontoConta"});
 
@@ -1718,9 +1718,9 @@ void contasParte3(Registro &r)
         .col("numOS", VarChar(10), true)
         .col("anoOS", VarChar(6), true)
         .col("D", Int(), true)
-        .col("linha", Text())
-        .col("Lote", Int())
-        .col("situacao", Int())
+        .col("linha", Text(), true)
+        .col("Lote", Int(), true)
+        .col("situacao", Int(), true)
         .col("num_os", Int())
         .chave({"reg", "CodBusca", "numOS", "anoOS", "D"});
 
@@ -2488,7 +2488,7 @@ void contasParte4(Registro &r)
 
     r.tabela(Banco::Contas, "GuiasComRegistroDePara")
         .col("Sequencial", Identity())
-        .col("GuiaCodBarras", VarChar(29))
+        .col("GuiaCodBarras", VarChar(29), true)
         .chave({"Sequencial"})
         .indice("idxGuiasComRegistroDePara", {"GuiaCodBarras"});
 
@@ -2878,14 +2878,14 @@ void contasParte5(Registro &r)
 
     r.tabela(Banco::Contas, "MUNICIPIO_CONTABIL")
         .col("cod_municipio", Int(), true)
-        .col("PrefixoContabil", VarChar(20))
+        .col("PrefixoContabil", VarChar(20), true)
         .chave({"cod_municipio"});
 
     r.tabela(Banco::Contas, "Municipio_operador")
         .col("Cod_municipio", Int(), true)
         .col("Cod_operador", Int(), true)
-        .col("Identificador", VarChar(10))
-        .col("Nome_operador", VarChar(34))
+        .col("Identificador", VarChar(10), true)
+        .col("Nome_operador", VarChar(34), true)
         .chave({"Cod_municipio", "Cod_operador"});
 
     r.tabela(Banco::Contas, "NotaFiscalHD")
@@ -2942,14 +2942,14 @@ void contasParte6(Registro &r)
 
     r.tabela(Banco::Contas, "OrdemCorteMotivo")
         .col("IndiceTab", Identity())
-        .col("Cod_ligacao", Int())
+        .col("Cod_ligacao", Int(), true)
         .col("Num_os", Int(), true, "0")
         .col("Ano_os", Int(), true, "0")
         .col("Tipo", Int(), true, "0")
         .col("Indice", Int(), true, "0")
-        .col("Num_guia", Int())
-        .col("Data_ref", VarChar(6))
-        .col("Valor", Money())
+        .col("Num_guia", Int(), true)
+        .col("Data_ref", VarChar(6), true)
+        .col("Valor", Money(), true)
         .chave({"IndiceTab"});
 
     r.tabela(Banco::Contas, "Parcelamento")
@@ -3092,8 +3092,8 @@ void contasParte6(Registro &r)
         .col("AtualizacaoImediata", VarChar(1), true, "'S'")
         .col("TabelaRelacionada", VarChar(50), true, "''")
         .col("Utilizacao", VarChar(1), true, "'S'")
-        .col("TituloCampo", VarChar(30))
-        .col("TipoDados", VarChar(20))
+        .col("TituloCampo", VarChar(30), true)
+        .col("TipoDados", VarChar(20), true)
         .col("ItensCaixaOpcao", Text(), false, "''")
         .col("ValoresCaixaOpcao", Text(), false, "''")
         .col("Tamanho", SmallInt(), true, "0")
@@ -3179,8 +3179,8 @@ void contasParte6(Registro &r)
         .chave({"quadrante_zona", "sub_quadrante_rota"});
 
     r.tabela(Banco::Contas, "sequencial_contas")
-        .col("sequencial", Int())
-        .col("data_ref", VarChar(6));
+        .col("sequencial", Int(), true)
+        .col("data_ref", VarChar(6), true);
 
     r.tabela(Banco::Contas, "sequencial_contas_grade")
         .col("sequencial", Int(), true)
@@ -3232,7 +3232,7 @@ void contasParte6(Registro &r)
         .col("Cod_servico", Int(), true)
         .col("Tipo", Int(), true)
         .col("Indice", Int(), true)
-        .col("Cod_contabil", VarChar(30))
+        .col("Cod_contabil", VarChar(30), true)
         .chave({"Cod_servico", "Tipo", "Indice"});
 
     r.tabela(Banco::Contas, "TabelaLixoModelo10")
@@ -4190,7 +4190,7 @@ void contasParte7(Registro &r)
 
     r.tabela(Banco::Contas, "ULTNUM_PROTOCOLO")
         .col("Indice", Int(), true)
-        .col("Num_protocolo", Int())
+        .col("Num_protocolo", Int(), true)
         .chave({"Indice"});
 
     r.tabela(Banco::Contas, "USUARIO")

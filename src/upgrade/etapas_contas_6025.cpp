@@ -160,7 +160,8 @@ void copiaFaixas(db::Connection &c, const char *tabela, int de, int ate)
 {
     for (const auto &[i, valor] : configuracoesRefis(c))
         if (i > de && (ate < 0 || i < ate))
-            c.exec(QString("INSERT INTO %1 (Cod_ControleRefis, Indice, Valor) VALUES (1, ?, ?)").arg(tabela), {i - de, valor});
+            c.exec(QString("INSERT INTO %1 (Cod_ControleRefis, Indice, Valor) VALUES (1, ?, ?)").arg(tabela),
+                   {i - de, valor.isNull() ? QString("") : valor}); // a setting without text: an empty one
 }
 
 } // namespace

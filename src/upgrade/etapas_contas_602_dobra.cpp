@@ -60,7 +60,7 @@ Bloco blocoContas6021()
           << coluna("ControleParc", "ValorEntrada", Preenchimento::padraoSoPrincipal())
           << coluna("ControleParc", "DescontoTotal", Preenchimento::padraoSoPrincipal()) << coluna("ROTA_LEITURA", "Cod_municipio")
           << tabela("Leituristas_Municipio") << coluna("Reservatorio", "Cod_municipio") << tabela("Municipio_operador")
-          << semeia({Semente{"ULTNUM_PROTOCOLO", {{"Indice", 1}}, {}}})
+          << semeia({Semente{"ULTNUM_PROTOCOLO", {{"Indice", 1}}, {{"Num_protocolo", 0}}}})
           << menus({"mnuRelProtocolo", "mnuEstudoArrecadacao", "mnucadMunicipioOperador"})
           << semeiaDeclaradas({linhaDeclarada("ControleTelas", {{"Sistema", QString("SysKVTContas")},
                                                                 {"tela", QString("CONTROLE_INDEX")},

@@ -261,3 +261,14 @@ TEST_F(Convenio, TransferLogRow)
     EXPECT_EQ(r[0].integer("Posicao"), qint16(70000));
     EXPECT_LE(qAbs(r[0].dateTime("Data_transf").secsTo(QDateTime::currentDateTime())), 60);
 }
+
+// A step logged without a reference month or an operator (a run started
+// without one) keeps empty texts: the columns hold no NULL.
+TEST_F(Convenio, ATransferLogRowWithoutMonthOrOperatorHoldsEmptyTexts)
+{
+    Grava_LogTransf(req(), RegLogTransf{});
+    const db::Rows r = req().query("SELECT Data_ref_requerimento, Operador FROM LogTransfDados");
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_FALSE(r[0].isNull("Data_ref_requerimento") || r[0].isNull("Operador"));
+    EXPECT_EQ(r[0].text("Data_ref_requerimento") + r[0].text("Operador"), "");
+}

@@ -177,7 +177,11 @@ TEST_F(Remessa, ArchivingAndReopeningAShownGuide)
     w->CmdArquivar_Click();
     EXPECT_EQ(r.ultima().texto, u8(" Remessa Baixada com sucesso!"));
     EXPECT_EQ(req().scalar("SELECT Movimento FROM Tramitacao_Remessa WHERE cod_remessa = ?", {n}).toString(), "B");
-    EXPECT_EQ(conta_("SELECT COUNT(*) FROM Tramitacao_HistoricoRemessa WHERE cod_remessa = ? AND status = 'B'", {n}), 1);
+    // The department boxes are empty here: the movement holds empty texts.
+    EXPECT_EQ(conta_("SELECT COUNT(*) FROM Tramitacao_HistoricoRemessa WHERE cod_remessa = ? AND status = 'B' AND "
+                     "depart_origem = '' AND depart_destino = ''",
+                     {n}),
+              1);
     EXPECT_EQ(w->lbl_situacao->text(), "BAIXADA");
     // Shown again: No keeps it archived.
     r.responde(caixa::No);
@@ -192,6 +196,24 @@ TEST_F(Remessa, ArchivingAndReopeningAShownGuide)
     EXPECT_EQ(req().scalar("SELECT Movimento FROM Tramitacao_Remessa WHERE cod_remessa = ?", {n}).toString(), "C");
     EXPECT_EQ(conta_("SELECT COUNT(*) FROM Tramitacao_HistoricoRemessa WHERE cod_remessa = ? AND status = 'D'", {n}), 1);
     EXPECT_TRUE(w->lstTramites->item(w->lstTramites->count() - 1)->text().startsWith("* REABERTA  - "));
+}
+
+// A request saved without name, check digit or type description is carried
+// with empty texts and 0, not left out of the guide.
+TEST_F(Remessa, ARequestWithoutNameOrSubjectIsCarriedWithEmptyTexts)
+{
+    insere(req(), "Tipo_Requerimento", {{"cod_requerimento", 11}, {"tipo", 2}});
+    insere(req(), "Requerimento", {{"num_requerimento", 4}, {"data_ref_requerimento", "202501"}, {"situacao", 0},
+                                   {"tipo_requerimento", 11}, {"cod_ligacao", 77}});
+    const qint32 n = GravaGuiaRemessa(req(), guia({4}));
+    const db::Rows r = req().query("SELECT Num_requerimento, dv_requerimento, nome_requerente, assunto FROM "
+                                   "Tramitacao_GuiaRemessa WHERE cod_remessa = ?",
+                                   {n});
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0].integer("Num_requerimento"), 4);
+    EXPECT_EQ(r[0].integer("dv_requerimento"), 0);
+    EXPECT_FALSE(r[0].isNull("nome_requerente") || r[0].isNull("assunto"));
+    EXPECT_EQ(r[0].text("nome_requerente") + r[0].text("assunto"), "");
 }
 
 TEST_F(Remessa, TheOpenListAndTheNameSearchOfferOnlyOpenStates)

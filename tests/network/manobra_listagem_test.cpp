@@ -260,15 +260,15 @@ TEST_F(ListagemManobras, DurationsCountTheMinuteBoundariesCrossedWhateverTheSeco
                  {QTime(10, 0), QTime(10, 0), 366, 366 * 1440}};
     int n = 0;
     for (const auto &c : casos)
-        req().exec("INSERT INTO Manobra (Cod_manobra, Ano, Dv, Motivo, DtInicioPrevisto, DtFimPrevisto, DtInicioExec, "
-                   "DtFimExec, Situacao) VALUES (?, 2024, 0, 'M', ?, ?, NULL, NULL, 0)",
-                   {++n, QDateTime(d, c.ini), QDateTime(d.addDays(c.diaFim), c.fim)});
+        req().exec("INSERT INTO Manobra (Cod_manobra, Ano, Dv, Motivo, Area, Registro, DtInicioPrevisto, DtFimPrevisto, "
+                   "Situacao, DtCadastro, Operador) VALUES (?, 2024, 0, 'M', '', '', ?, ?, 0, ?, 'X')",
+                   {++n, QDateTime(d, c.ini), QDateTime(d.addDays(c.diaFim), c.fim), QDateTime(d, c.ini)});
     PreencheListagem(req(), Monta_FiltroListagem({}));
     const db::Rows r = req().query("SELECT valor06, valor07, valor08, campo04 FROM TEMPORARIOREQ6 ORDER BY indice");
     ASSERT_EQ(r.size(), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(r[i].integerAt(0), casos[i].previsto) << i;
-        // Never executed (no moment stored): nothing executed, the whole plan as variation.
+        // Never executed (the base date): nothing executed, the whole plan as variation.
         EXPECT_EQ(r[i].integerAt(1), 0) << i;
         EXPECT_EQ(r[i].integerAt(2), casos[i].previsto) << i;
         EXPECT_EQ(r[i].textAt(3), "-") << i;

@@ -129,6 +129,18 @@ protected:
     }
 };
 
+// Area and register are optional boxes: left empty they are stored as
+// empty texts, and a manoeuvre not yet executed keeps the base date.
+TEST_F(Manobras, EmptyOptionalBoxesAreStoredAsEmptyTexts)
+{
+    const qint64 n = insere("SEM AREA", 0, {{}, {1}, {10}});
+    const db::Rows r = req().query("SELECT Area, Registro, DtInicioExec, DtFimExec FROM Manobra WHERE Cod_manobra = ?", {n});
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_FALSE(r[0].isNull("Area") || r[0].isNull("Registro"));
+    EXPECT_EQ(r[0].text("Area") + r[0].text("Registro"), "");
+    EXPECT_TRUE(DataVazia(r[0].wallClock("DtInicioExec")) && DataVazia(r[0].wallClock("DtFimExec")));
+}
+
 TEST_F(Manobras, RouteListsFollowTheInstallationAndTheLevel)
 {
     struct Caso {

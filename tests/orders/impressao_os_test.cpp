@@ -147,10 +147,10 @@ protected:
         // JOAO prints type 6 of group 2 and district group 4.
         insere(req(), "GrupoImp_Operador",
                {{"Cod_requerimento", 6}, {"origem_os", 0}, {"origem_os_sub", 0}, {"cod_grupoOSBairro", 0},
-                {"cod_equipe", 0}, {"Cod_operador", 1}, {"Identificador", "JOAO"}});
+                {"cod_equipe", 0}, {"Cod_operador", 1}, {"Identificador", "JOAO"}, {"Nome_operador", "JOAO"}});
         insere(req(), "GrupoImp_Operador",
                {{"Cod_requerimento", 0}, {"origem_os", 2}, {"origem_os_sub", 0}, {"cod_grupoOSBairro", 4},
-                {"cod_equipe", 0}, {"Cod_operador", 1}, {"Identificador", "JOAO"}});
+                {"cod_equipe", 0}, {"Cod_operador", 1}, {"Identificador", "JOAO"}, {"Nome_operador", "JOAO"}});
     }
     static QStringList textos(const QVector<ItemListaOS> &l)
     {

@@ -299,7 +299,7 @@ TEST_F(CargaPainel, PrintGroupsPerOperatorLimitTheRequestsOnce)
     for (int grupo : {1, 2}) // two rows of the operator for one type
         insere(req(), "GrupoImp_Operador",
                {{"Cod_requerimento", 9}, {"origem_os", grupo}, {"origem_os_sub", 0}, {"cod_grupoOSBairro", 0},
-                {"cod_equipe", 0}, {"Cod_operador", 1}, {"Identificador", "JOAO"}});
+                {"cod_equipe", 0}, {"Cod_operador", 1}, {"Identificador", "JOAO"}, {"Nome_operador", "JOAO"}});
     cfg.vGrupoPorOperador = true;
     cfg.operador = "JOAO";
     EXPECT_EQ(coluna(carrega(), 11), QStringList({"000020.032024-0"}));

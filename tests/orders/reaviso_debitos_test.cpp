@@ -301,7 +301,7 @@ TEST_F(ReavisoEnvioTeste, CutOrdersCarryTheirOwnDebts)
     for (const auto &[lig, mes, valor] : {std::tuple{501, "202312", "99.00"}, {500, "202402", "2.00"},
                                            {500, "202401", "1.00"}, {500, "202301", "7.00"}})
         insere(contas(), "OrdemCorteMotivo", {{"Cod_ligacao", lig}, {"Num_os", 400}, {"Ano_os", kAno},
-                                              {"Data_ref", mes}, {"Valor", valor}});
+                                              {"Num_guia", lig}, {"Data_ref", mes}, {"Valor", valor}});
     // Order 401: a list of two items on a type of natures 05 and 25.
     ordem(401, 3, 11);
     insere(req(), "OS_Adicional09", {{"num_os", 401}, {"ano_os", kAno}, {"Tipo", 1},

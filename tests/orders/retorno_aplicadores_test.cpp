@@ -39,7 +39,8 @@ public:
         }
         for (const QString &l : linhas)
             insere(contas(), "GET_WEBAPI_SERQUIA", {{"CodBusca", 5}, {"numOS", l.mid(3, 6)}, {"anoOS", l.mid(9, 4)},
-                                                    {"D", l.mid(1, 2).toInt()}, {"linha", l}});
+                                                    {"D", l.mid(1, 2).toInt()}, {"linha", l}, {"Lote", 1},
+                                                    {"situacao", 0}});
         return {nullptr, 5, {}};
     }
     QStringList consulta(const QString &sql)

@@ -8,6 +8,7 @@
 #include "registers/frmcadcontrole.h"
 #include "registers/frmcadcontrole_chaves.h"
 #include "registers/frmcadcontrole_dados.h"
+#include "registers/gruposimpressao.h"
 #include "shell/controle.h"
 #include "shell/inicio.h"
 #include "shell/mdirequerimento.h"
@@ -501,6 +502,29 @@ TEST_F(CadControle, GroupsPerOperatorAreGivenOnceWhenTurnedOnAndEmptiedWhenOff)
     f->lista("cmbGrupoPorOp")->setCurrentText(u("NÃO"));
     atualiza(f);
     EXPECT_EQ(req().scalar("SELECT COUNT(*) FROM GrupoImp_Operador").toInt(), 0);
+}
+
+// An operator of the local file without name or identifier gets his groups
+// with empty texts, from the setting and from the per-operator register.
+TEST_F(CadControle, AnOperatorWithoutNameOrIdentifierGetsGroupsWithEmptyTexts)
+{
+    ASSERT_TRUE(CriaArquivoLocal());
+    AbreArquivoLocal()->exec("INSERT INTO Operador (CodOperador) VALUES (8)");
+    gruposDeImpressao();
+    FrmCadControle *f = abre();
+    f->lista("cmbGrupoPorOp")->setCurrentText("SIM");
+    EXPECT_EQ(atualiza(f), QStringList{u("Atualização realizada com sucesso.")});
+    const auto vazios = [&] {
+        return req()
+            .scalar("SELECT COUNT(*) FROM GrupoImp_Operador WHERE Cod_operador = 8 AND nome_operador = '' AND "
+                    "identificador = ''")
+            .toInt();
+    };
+    EXPECT_EQ(vazios(), 6);
+    for (const registers::OperadorLocal &o : registers::operadoresLocais(*AbreArquivoLocal()))
+        if (o.codigo == 8)
+            registers::atualizaGruposOperador(req(), o, {{10}, {}, {}, {}, {4}}, "grupos");
+    EXPECT_EQ(vazios(), 2);
 }
 
 TEST_F(CadControle, TurningGroupsOnWithoutRequestTypesSaves)

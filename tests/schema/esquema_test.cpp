@@ -1,5 +1,6 @@
 #include "schema/esquema.h"
 #include "schema/inventario.h"
+#include "schema/layout_recad.h"
 #include "platform/db/dinheiro.h"
 #include "support/fixture.h"
 #include "common/regras_test.h"
@@ -46,6 +47,20 @@ TEST(Esquema, OneNameInTwoDatabasesIsTwoTables)
 }
 
 // Every key and index names columns of its own table, and every table has columns.
+// A layout row of a kind the type rule has no word for keeps an empty type
+// (the column holds no NULL); the readers take it as text.
+TEST(Esquema, ARecadLayoutRowOfAnUnnamedKindHasAnEmptyType)
+{
+    const QVector<Linha> l = linhasLayoutRecad({{"nome_informante", Float()}, {"email", VarChar(40)}});
+    ASSERT_EQ(l.size(), 2);
+    QStringList tipos;
+    for (const Linha &r : l)
+        for (const auto &[coluna, valor] : r.valores)
+            if (coluna == "TipoDados")
+                tipos << (valor.isNull() ? "NULL" : valor.toString());
+    EXPECT_EQ(tipos, QStringList({"TEXTO", ""}));
+}
+
 TEST(Esquema, KeysAndIndexesNameDeclaredColumns)
 {
     for (const Tabela &t : registro().tabelas()) {
@@ -381,8 +396,10 @@ TEST_F(EsquemaBanco, TheDiagnosticsViewAnswersThroughItsFunctions)
 TEST_F(EsquemaBanco, AFreshRequestDatabaseGivesAManoeuvreItsCheckDigit)
 {
     for (const auto &[cod, dv] : {std::pair{12, 3}, std::pair{1, 6}}) {
-        req().exec("INSERT INTO Manobra (Cod_manobra, Ano, Motivo, Area, Registro, DtInicioPrevisto) VALUES (?, 2024, 'M', 'A', 'R', ?)",
-                   {cod, QDateTime(QDate(2024, 3, 1), QTime(8, 0))});
+        req().exec("INSERT INTO Manobra (Cod_manobra, Ano, Motivo, Area, Registro, DtInicioPrevisto, DtFimPrevisto, "
+                   "DtCadastro, Operador) VALUES (?, 2024, 'M', 'A', 'R', ?, ?, ?, 'X')",
+                   {cod, QDateTime(QDate(2024, 3, 1), QTime(8, 0)), QDateTime(QDate(2024, 3, 1), QTime(9, 0)),
+                    QDateTime(QDate(2024, 2, 1), QTime(8, 0))});
         EXPECT_EQ(req().scalar("SELECT Dv FROM Manobra WHERE Cod_manobra = ?", {cod}).toInt(), dv) << cod;
     }
 }

@@ -34,17 +34,16 @@ protected:
                       "Num_guia) VALUES (7, '202403', ?, ?, ?, ?, 'G1')",
                       {servico, valor, aux, QDate(2024, 4, 10).startOfDay()});
     }
-    // `usado` null: nothing consumed yet, the column left empty.
     void desconto(int cod, const char *total, const char *usado = "0", int situacao = 0)
     {
         contas().exec("INSERT INTO DescontoServico (cod_desconto, cod_ligacao, valor_desconto, valor_descontado, "
                       "Situacao, data_desconto) VALUES (?, 7, ?, ?, ?, '2024-01-01')",
-                      {cod, total, usado ? QVariant(usado) : QVariant(), situacao});
+                      {cod, total, usado, situacao});
     }
     void regra(int cod, int servico, const char *pct, int tipoDesconto)
     {
         contas().exec("INSERT INTO DescontoServico_conta (cod_desconto, Cod_Servico, porcento_desconto, TipoDesconto, "
-                      "Tipo) VALUES (?, ?, ?, ?, 0)",
+                      "Tipo, valor_descontado) VALUES (?, ?, ?, ?, 0, 0)",
                       {cod, servico, pct, tipoDesconto});
     }
     void pendente(const char *valor)
@@ -155,8 +154,8 @@ TEST_F(Descontos, NoOpenDiscountWritesNothing)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM FATURAMENTO WHERE cod_servico = 90"), 0);
 }
 
-// A discount is consumed month by month up to its total, whether its
-// consumption starts empty or at 0, and closes when the consumptions reach
+// A discount is consumed month by month up to its total, from what it has
+// consumed already, and closes when the consumptions reach
 // the total to the cent on both backends (amounts whose binary fractions
 // do not add up exactly included); the customer's next discount then
 // applies.
@@ -167,16 +166,15 @@ TEST_F(Descontos, ADiscountIsConsumedUpToItsTotalAndThenTheNextOneApplies)
         std::vector<std::pair<int, const char *>> regras; // service, fixed amount
         std::vector<const char *> meses;                  // the month's discount, in order
     } casos[] = {
-        {"30", nullptr, {{3, "20"}}, {"20", "10", "5"}},
         {"30", "0", {{3, "20"}}, {"20", "10", "5"}},
         {"30.30", "0", {{1, "10.10"}, {3, "20.20"}}, {"30.30", "5"}},
-        {"30.30", nullptr, {{3, "10.10"}}, {"10.10", "10.10", "10.10", "5"}},
+        {"30.30", "0", {{3, "10.10"}}, {"10.10", "10.10", "10.10", "5"}},
         {"100", "0", {{3, "33.33"}, {1, "66.67"}}, {"100", "5"}},
         {"100", "33.33", {{1, "66.67"}}, {"66.67", "5"}},
         {"0.30", "0", {{1, "0.10"}, {3, "0.20"}}, {"0.30", "5"}},
     };
     for (const Caso &c : casos) {
-        SCOPED_TRACE(std::string(c.total) + " from " + (c.usado ? c.usado : "empty"));
+        SCOPED_TRACE(std::string(c.total) + " from " + c.usado);
         contas().exec("DELETE FROM DescontoServico");
         contas().exec("DELETE FROM DescontoServico_conta");
         desconto(1, c.total, c.usado);

@@ -48,7 +48,7 @@ protected:
         req().exec("UPDATE UltNum_OrdemServico SET Num_os = 500 WHERE indice = 1");
         for (int r : {1, 2})
             req().exec("INSERT INTO LogTransfDados (Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, "
-                       "Ano_os) VALUES (?, ?, ?, 100, 2025)",
+                       "Ano_os, Operador, Posicao) VALUES (?, ?, ?, 100, 2025, 'ANA', 1)",
                        {r + 10, r, r == 1 ? "202501" : "202502"});
     }
     // The table as it was before its key (SQLite rebuilds it, its views and

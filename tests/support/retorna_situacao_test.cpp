@@ -223,7 +223,7 @@ TEST_F(RetornaSituacao, TheLogPrintListsTheTransfersInTimeOrderAndTheTableGoesOn
     int os = 1;
     for (const QDateTime &h : horas)
         req().exec("INSERT INTO LogTransfDados (Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
-                   "Data_transf, Posicao) VALUES (55, 1, '202502', ?, 2025, ?, ?)",
+                   "Data_transf, Operador, Posicao) VALUES (55, 1, '202502', ?, 2025, ?, 'ANA', ?)",
                    {os++, h, os * 10});
     QPointer<FrmSuporteTecnico11> f = janela("000001022025");
     EXPECT_TRUE(f->cmdImprimirLog->isEnabled());

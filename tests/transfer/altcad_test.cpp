@@ -507,7 +507,8 @@ TEST_F(AltCadTransf, ReRegistrationDataCopiesTheLatestRecordAndSetsItsFields)
                   {"COR_MURO", "TEXTO", ""},
                   {"fantasma", "TEXTO", ""}};
     for (const auto &l : layout)
-        insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", l.campo}, {"TipoDados", l.tipo}, {"TabelaRelacionada", l.tabela}});
+        insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", l.campo}, {"TituloCampo", l.campo}, {"TipoDados", l.tipo},
+                                                 {"TabelaRelacionada", l.tabela}});
     usuario(901);
     insere(contas(), "DADOSADICIONAISUSUARIO", {{"cod_ligacao", 901}});
     // Two earlier records; the one imported last is copied.
@@ -545,9 +546,10 @@ TEST_F(AltCadTransf, ReRegistrationDataCopiesTheLatestRecordAndSetsItsFields)
 TEST_F(AltCadTransf, AnUnknownReRegistrationFieldFailsItsRequest)
 {
     controleA();
-    insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", "fantasma"}, {"TipoDados", "TEXTO"}});
-    insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", "observacoes"}, {"TipoDados", "TEXTO"}});
-    insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", "observacoes = 'X' --"}, {"TipoDados", "TEXTO"}});
+    insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", "fantasma"}, {"TituloCampo", "fantasma"}, {"TipoDados", "TEXTO"}});
+    insere(contas(), "RECAD_DADOS_LAYOUT", {{"Campo", "observacoes"}, {"TituloCampo", "observacoes"}, {"TipoDados", "TEXTO"}});
+    insere(contas(), "RECAD_DADOS_LAYOUT",
+           {{"Campo", "observacoes = 'X' --"}, {"TituloCampo", "observacoes = 'X' --"}, {"TipoDados", "TEXTO"}});
     insereComBrancos(contas(), "RECAD_CONTROLE", {{"num_arq", 7}, {"ano_arq", 2023}, {"ciclo", 0}, {"situacao", "1"}});
     const char *campos[] = {"fantasma", "nao_listado", "observacoes = 'X' --"};
     qint32 n = 0;

@@ -73,7 +73,9 @@ TEST_F(Bloco6025, BandsAndLimitsAreCopiedAndTheAccountsSystemsRowIsTakenOnce)
     std::map<int, QString> s = minimas();
     s[51] = "faixa 1";
     s[52] = "faixa 2";
+    s[53] = QString(); // a setting without text: an empty band, the column holds no NULL
     s[120] = "limite 20";
+    s[121] = QString();
     configura(s);
     configura({{1, "Outro sistema"}, {7, "99"}}, "SysKVTOutro");
     ASSERT_EQ(roda("cc6025_CriaTabelas_DA_CONTROLEREFIS"), 0);
@@ -85,12 +87,12 @@ TEST_F(Bloco6025, BandsAndLimitsAreCopiedAndTheAccountsSystemsRowIsTakenOnce)
             r << l.textAt(0) + " " + l.textAt(1) + " " + l.textAt(2);
         return r.join(", ").toStdString();
     };
-    EXPECT_EQ(linhas("DA_CONTROLEREFIS_FaixaParcela"), "1 1 faixa 1, 1 2 faixa 2");
-    EXPECT_EQ(linhas("DA_CONTROLEREFIS_LimiteParcela"), "1 20 limite 20");
+    EXPECT_EQ(linhas("DA_CONTROLEREFIS_FaixaParcela"), "1 1 faixa 1, 1 2 faixa 2, 1 3 ");
+    EXPECT_EQ(linhas("DA_CONTROLEREFIS_LimiteParcela"), "1 20 limite 20, 1 21 ");
     // A second call (after the discount split made the tables) changes nothing.
     contas().exec("DELETE FROM DA_CONTROLEREFIS_FaixaParcela WHERE Indice = 2");
     ASSERT_EQ(roda("cc6025_CriaTabelas_DA_CONTROLEREFIS"), 0);
-    EXPECT_EQ(linhas("DA_CONTROLEREFIS_FaixaParcela"), "1 1 faixa 1");
+    EXPECT_EQ(linhas("DA_CONTROLEREFIS_FaixaParcela"), "1 1 faixa 1, 1 3 ");
     EXPECT_EQ(conta("SELECT COUNT(*) FROM DA_CONTROLEREFIS"), 1);
 }
 

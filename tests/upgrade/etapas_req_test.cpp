@@ -268,8 +268,9 @@ TEST_F(EtapasRequerimento, TheStepsConvertTheDataOfTheBaseline)
             EXPECT_EQ(v.toString().toStdString(), c.esperado.toString().toStdString());
     }
     // The manoeuvre trigger's check digit: 15 of 2024 gives 6.
-    req().exec("INSERT INTO Manobra (Cod_manobra, Ano, Motivo, Area, Registro, DtInicioPrevisto) VALUES (15, 2024, 'M', 'A', 'R', ?)",
-               {pago});
+    req().exec("INSERT INTO Manobra (Cod_manobra, Ano, Motivo, Area, Registro, DtInicioPrevisto, DtFimPrevisto, DtCadastro, "
+               "Operador) VALUES (15, 2024, 'M', 'A', 'R', ?, ?, ?, 'X')",
+               {pago, pago, pago});
     EXPECT_EQ(valor("SELECT Dv FROM Manobra WHERE Cod_manobra = 15").toInt(), 6);
     if (req().backend() == db::Backend::PostgreSQL)
         for (const auto &[texto, digito] : {std::pair{"152024", "6"}, std::pair{"7", "5"}, std::pair{"0", "0"}})

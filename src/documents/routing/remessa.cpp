@@ -1,5 +1,6 @@
 #include "documents/routing/remessa.h"
 
+#include "common/mensagens.h"
 #include "common/utf8.h"
 
 namespace rq::documentos {
@@ -67,8 +68,8 @@ void insereMovimento(db::Connection &c, const Movimento &m)
 {
     c.exec("INSERT INTO Tramitacao_HistoricoRemessa (cod_remessa, data_tramitacao, depart_origem, depart_destino, "
            "operador, status) VALUES (?, ?, ?, ?, ?, ?)",
-           {m.guia, m.momento, m.origem.trimmed().toUpper(), m.destino.trimmed().toUpper(), m.operador.left(10),
-            QString(m.status)});
+           {m.guia, m.momento, NaoNulo(m.origem.trimmed().toUpper()), NaoNulo(m.destino.trimmed().toUpper()),
+            NaoNulo(m.operador.left(10)), QString(m.status)});
 }
 
 } // namespace
@@ -136,12 +137,13 @@ qint32 GravaGuiaRemessa(db::Connection &c, const NovaGuia &g, const QTime &agora
                                  "VALUES (?, ?, ?, 'A') RETURNING cod_remessa",
                                  {momento, g.origem.trimmed().toUpper(), g.operador.left(10)})
                             .toInt();
-    // Each line copied from its request as stored now, one statement each.
+    // Each line copied from its request as stored now, one statement each;
+    // a request without name, digit or subject is carried with empty ones.
     const QString linha = "INSERT INTO Tramitacao_GuiaRemessa (Num_requerimento, data_ref_requerimento, "
                           "dv_requerimento, nome_requerente, cod_remessa, assunto) "
-                          "SELECT r.num_requerimento, r.data_ref_requerimento, r.dv_requerimento, SUBSTR(" +
-                          c.dialect().upper("TRIM(r.nome_requerente)") +
-                          ", 1, 50), ?, SUBSTR(TRIM(tr.descricao), 1, 50) FROM Requerimento r "
+                          "SELECT r.num_requerimento, r.data_ref_requerimento, COALESCE(r.dv_requerimento, 0), "
+                          "COALESCE(SUBSTR(" + c.dialect().upper("TRIM(r.nome_requerente)") +
+                          ", 1, 50), ''), ?, COALESCE(SUBSTR(TRIM(tr.descricao), 1, 50), '') FROM Requerimento r "
                           "INNER JOIN tipo_requerimento tr ON r.tipo_requerimento = tr.cod_requerimento "
                           "WHERE r.num_requerimento = ? AND r.data_ref_requerimento = ?";
     for (const ChaveRequerimento &k : g.requerimentos)

@@ -2,6 +2,7 @@
 
 #include "common/codigobarras.h"
 #include "common/controletelas.h"
+#include "common/mensagens.h"
 #include "common/estado/estado.h"
 #include "common/relatorio.h"
 #include "common/sqltexto.h"
@@ -28,7 +29,11 @@ void audita(db::Connection &req, const QString &operacao, const QString &texto, 
 
 db::Binds valores(const Manobra &m)
 {
-    return {m.motivo, m.area, m.registro, m.inicioPrevisto, m.fimPrevisto, m.inicioExec, m.fimExec, m.observacao};
+    // Area and register are optional boxes: empty texts, never NULL; an
+    // execution not given is the not-executed date.
+    const auto exec = [](const QDateTime &d) { return d.isValid() ? d : kDataNaoExecutada; };
+    return {m.motivo,      NaoNulo(m.area),    NaoNulo(m.registro), m.inicioPrevisto,
+            m.fimPrevisto, exec(m.inicioExec), exec(m.fimExec),     m.observacao};
 }
 
 } // namespace

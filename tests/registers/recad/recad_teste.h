@@ -31,9 +31,9 @@ protected:
     int layout(const QString &campo, const QString &modo, const QString &tabela = "USUARIO",
                const QString &uso = "S")
     {
-        contas().exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, AtualizacaoImediata, TabelaRelacionada, Utilizacao) "
-                      "VALUES (?, ?, ?, ?)",
-                      {campo, modo, tabela, uso});
+        contas().exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, TituloCampo, TipoDados, AtualizacaoImediata, "
+                      "TabelaRelacionada, Utilizacao) VALUES (?, ?, 'TEXTO', ?, ?, ?)",
+                      {campo, campo.left(30), modo, tabela, uso});
         return int(contas().scalar("SELECT MAX(Indice) FROM RECAD_DADOS_LAYOUT").toLongLong());
     }
     // Makes every `evento` (INSERT, UPDATE) of `tabela` fail for connection 2
