@@ -460,9 +460,25 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     const QString agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
     const QString operador = estado().DadosOperador.left(10);
 
-    // 16: the order and its request as they are now, held until the end;
-    // a row another workstation holds (its lease on SQLite) refuses as the
-    // translator's "registro bloqueado", told after the rollback.
+    // 16: the order's request and then the order as they are now, held
+    // until the end (the request first, as every writer of both holds
+    // them); a row another workstation holds (its lease on SQLite) refuses
+    // as the translator's "registro bloqueado", told after the rollback.
+    const db::Rows dono =
+        c.query("SELECT num_requerimento, data_ref_requerimento FROM OS WHERE num_os = ? AND ano_os = ?", chaveOS);
+    // The request type's settings the steps below use, in the same round trip.
+    std::vector<db::Rows> ajustes;
+    db::Rows rq;
+    if (!dono.isEmpty()) {
+        const db::Binds chaveDono{dono.front().value("num_requerimento"), dono.front().value("data_ref_requerimento")};
+        rq = db::Reserva::releParaGravar(
+            c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", chaveDono, {},
+            {{"SELECT resposta_vistoria, Resposta_Vistoria_ObsReq, cod_supervisor_os, supervisionar, TrataHD_Dif FROM "
+              "tipo_requerimento WHERE cod_requerimento = (SELECT tipo_requerimento FROM Requerimento WHERE "
+              "num_requerimento = ? AND data_ref_requerimento = ?)",
+              chaveDono}},
+            ajustes);
+    }
     const db::Rows os = db::Reserva::releParaGravar(c, "OS", "num_os = ? AND ano_os = ?", chaveOS);
     if (os.isEmpty()) {
         vTransacao.reset();
@@ -484,15 +500,6 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     vNumRequerimentoOS = qint32(rsOS.integer("num_requerimento"));
     vDataRefRequerimentoOS = rsOS.text("data_ref_requerimento");
     const db::Binds chaveReq{vNumRequerimentoOS, vDataRefRequerimentoOS};
-    // The request type's settings the steps below use, in the same round trip.
-    std::vector<db::Rows> ajustes;
-    const db::Rows rq = db::Reserva::releParaGravar(
-        c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?", chaveReq, {},
-        {{"SELECT resposta_vistoria, Resposta_Vistoria_ObsReq, cod_supervisor_os, supervisionar, TrataHD_Dif FROM "
-          "tipo_requerimento WHERE cod_requerimento = (SELECT tipo_requerimento FROM Requerimento WHERE "
-          "num_requerimento = ? AND data_ref_requerimento = ?)",
-          chaveReq}},
-        ajustes);
     if (rq.isEmpty()) {
         vTransacao.reset();
         recusaCommit(u("Número de requerimento não encontrado."), u("Número de requerimento não encontrado. Verifique...!"),
