@@ -7,6 +7,7 @@
 #include "common/janelas.h"
 #include "orders/closing/baixa_commit.h"
 #include "orders/registra.h"
+#include "orders/supervision/situacao_os.h"
 #include "platform/db/reserva.h"
 #include "registers/cadastro.h"
 #include "registers/cadservico.h"
@@ -632,4 +633,31 @@ TEST_F(CommitBaixa, FollowUpsAreConfirmedFirstAndPrintedAfterTheNextInspection)
     janela->cmdAtualizar_Click();
     EXPECT_EQ(roteiro.ultima().texto, "Processo interrompido!");
     EXPECT_EQ(situacaoOS(), "0");
+}
+
+// A closing and the supervisor's change of the same order at once, the
+// change run as the closing goes for the request: the closing holds the
+// request before the order, as the change does, so both end (PostgreSQL:
+// each held one and waited for the other).
+TEST_F(CommitBaixa, AClosingAndAVerdictChangeOfItsOrderAtOnceBothEnd)
+{
+    basico();
+    cadastros();
+    caixa::Roteiro roteiro;
+    abre();
+    preenche(12, false);
+    rqtest::SegundaEstacao b(params);
+    const rqtest::Intercalado r = rqtest::intercala(
+        b, "rq_rowid, \\* FROM Requerimento WHERE|FROM \\S*Requerimento WHERE .* FOR UPDATE",
+        [&] { janela->cmdAtualizar_Click(); },
+        [] {
+            EXPECT_EQ(supervisao::MudaSituacaoOS(*estado().Conexao_Requerimento, 12, kAno,
+                                                 supervisao::OpcaoSituacaoOS::Nenhuma, "x"),
+                      supervisao::ResultadoSituacaoOS::Alterada);
+        });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(roteiro.quantas(), 0) << roteiro.textos().join("|").toStdString();
+    EXPECT_EQ(req().scalar("SELECT observacao FROM OS WHERE num_os = 12").toString(), "SEM ACESSO");
+    EXPECT_EQ(req().transactionDepth(), 0);
 }

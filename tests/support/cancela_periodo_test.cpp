@@ -3,6 +3,7 @@
 #include "common/estado/estado.h"
 #include "common/regras.h"
 #include "common/utf8.h"
+#include "orders/supervision/situacao_os.h"
 #include "support/fixture.h"
 #include "support/intercalacao.h"
 #include "support/tools/cancela_periodo.h"
@@ -472,6 +473,34 @@ TEST_F(CancelaPeriodoTeste, AnOrderLeftNotExecutedElsewhereWhileTheRunWaitsKeeps
     EXPECT_TRUE(r.parou);
     EXPECT_TRUE(r.bEsperou);
     EXPECT_TRUE(r.falhaB.isEmpty()) << r.falhaB.toStdString();
+    EXPECT_EQ(cancelados(), (std::set<int>{30, 31, 32}));
+    EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 410").toString(), "4");
+}
+
+// An order marked not executed by the supervision while the run cancels its
+// request: the mark holds the request before the order, as the run does,
+// so one waits for the other (PostgreSQL: the mark held the order and then
+// waited for the request the run held while the run waited for the order).
+TEST_F(CancelaPeriodoTeste, AnOrderMarkedNotExecutedWhileTheRunCancelsItsRequestWaitsForIt)
+{
+    SegundaEstacao b(params);
+    SelecaoCancelamento s;
+    s.inicio = s.fim = QDate(2025, 1, 15);
+    s.desconsiderarIndeferidas = true;
+    QString falhaA;
+    const Intercalado r = intercala(
+        b, "UPDATE REQUERIMENTO SET situacao",
+        [&] {
+            try {
+                supervisao::MudaSituacaoOS(req(), 410, 2025, supervisao::OpcaoSituacaoOS::Indeferida, "x");
+            } catch (const std::exception &e) {
+                falhaA = e.what();
+            }
+        },
+        [&] { CancelaRequerimentosPeriodo(ConexaoRequerimento(), s, kMotivo, "FrmSuporteTecnico07", {}); });
+    EXPECT_TRUE(r.parou);
+    EXPECT_TRUE(r.bEsperou);
+    EXPECT_EQ(falhaA + r.falhaB, "");
     EXPECT_EQ(cancelados(), (std::set<int>{30, 31, 32}));
     EXPECT_EQ(req().scalar("SELECT situacao FROM OS WHERE num_os = 410").toString(), "4");
 }

@@ -476,9 +476,35 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     const QString agora = QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm:ss");
     const QString operador = estado().DadosOperador.left(10);
 
-    // 16: the order and its request as they are now, held until the end;
-    // a row another workstation holds (its lease on SQLite) refuses as the
-    // translator's "registro bloqueado", told after the rollback.
+    // 16: the order's request and then the order as they are now, held
+    // until the end (the request first, as every writer of both holds
+    // them); a row another workstation holds (its lease on SQLite) refuses
+    // as the translator's "registro bloqueado", told after the rollback.
+    const db::Rows dono =
+        c.query("SELECT num_requerimento, data_ref_requerimento FROM OS WHERE num_os = ? AND ano_os = ?", chaveOS);
+    // The request type's settings the steps below use, and the reads keyed
+    // by the order (no step before them writes their tables), in the same
+    // round trip.
+    std::vector<db::Rows> ajustes;
+    db::Rows rq;
+    if (!dono.isEmpty()) {
+        const db::Binds chaveDono{dono.front().value("num_requerimento"), dono.front().value("data_ref_requerimento")};
+        const QString critica = "SELECT Cod_critica FROM " + c.tableName("CONTAS", "Critica_leitura_OS") +
+                                " WHERE Num_OS = ? AND Ano_OS = ? ORDER BY Cod_critica LIMIT 1";
+        const std::vector<db::Read> junto{
+            {"SELECT resposta_vistoria, Resposta_Vistoria_ObsReq, cod_supervisor_os, supervisionar, TrataHD_Dif FROM "
+             "tipo_requerimento WHERE cod_requerimento = (SELECT tipo_requerimento FROM Requerimento WHERE "
+             "num_requerimento = ? AND data_ref_requerimento = ?)",
+             chaveDono},
+            {critica, chaveOS},
+            {kExisteAdicional02, chaveOS},
+            {kExisteAdicional07, chaveOS},
+            {kRespostasVistoria, chaveOS}};
+        rq = db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND data_ref_requerimento = ?",
+                                         chaveDono, {}, junto, ajustes);
+        for (size_t i = 1; i < ajustes.size(); ++i)
+            vLidosComOS.push_back({junto[i], ajustes[i]});
+    }
     const db::Rows os = db::Reserva::releParaGravar(c, "OS", "num_os = ? AND ano_os = ?", chaveOS);
     if (os.isEmpty()) {
         vTransacao.reset();
@@ -500,26 +526,6 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     vNumRequerimentoOS = qint32(rsOS.integer("num_requerimento"));
     vDataRefRequerimentoOS = rsOS.text("data_ref_requerimento");
     const db::Binds chaveReq{vNumRequerimentoOS, vDataRefRequerimentoOS};
-    // The request type's settings the steps below use, and the reads keyed
-    // by the order (no step before them writes their tables), in the same
-    // round trip.
-    const QString critica = "SELECT Cod_critica FROM " + c.tableName("CONTAS", "Critica_leitura_OS") +
-                            " WHERE Num_OS = ? AND Ano_OS = ? ORDER BY Cod_critica LIMIT 1";
-    const std::vector<db::Read> junto{
-        {"SELECT resposta_vistoria, Resposta_Vistoria_ObsReq, cod_supervisor_os, supervisionar, TrataHD_Dif FROM "
-         "tipo_requerimento WHERE cod_requerimento = (SELECT tipo_requerimento FROM Requerimento WHERE "
-         "num_requerimento = ? AND data_ref_requerimento = ?)",
-         chaveReq},
-        {critica, chaveOS},
-        {kExisteAdicional02, chaveOS},
-        {kExisteAdicional07, chaveOS},
-        {kRespostasVistoria, chaveOS}};
-    std::vector<db::Rows> ajustes;
-    const db::Rows rq = db::Reserva::releParaGravar(c, "Requerimento", "num_requerimento = ? AND "
-                                                    "data_ref_requerimento = ?",
-                                                    chaveReq, {}, junto, ajustes);
-    for (size_t i = 1; i < ajustes.size(); ++i)
-        vLidosComOS.push_back({junto[i], ajustes[i]});
     if (rq.isEmpty()) {
         vTransacao.reset();
         recusaCommit(u("Número de requerimento não encontrado."), u("Número de requerimento não encontrado. Verifique...!"),

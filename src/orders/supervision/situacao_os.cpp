@@ -50,6 +50,13 @@ ResultadoSituacaoOS MudaSituacaoOS(db::Connection &c, qint32 numOS, int anoOS, O
                                    const QString &janela)
 {
     db::Transaction t(c);
+    // The request before its order, as every writer of both holds them.
+    const db::Rows dono =
+        c.query("SELECT num_requerimento, data_ref_requerimento FROM OS WHERE num_os = ? AND ano_os = ?", {numOS, anoOS});
+    if (!dono.isEmpty())
+        c.query("SELECT situacao FROM REQUERIMENTO WHERE num_requerimento = ? AND data_ref_requerimento = ?" +
+                    c.dialect().forUpdate(),
+                {dono.front().value("num_requerimento"), dono.front().value("data_ref_requerimento")});
     db::Row os;
     const ResultadoSituacaoOS r = ultimaSitOS(c, numOS, anoOS, true, &os);
     if (r != ResultadoSituacaoOS::Alterada)
