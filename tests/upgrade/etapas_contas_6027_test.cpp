@@ -58,7 +58,8 @@ TEST_F(Blocos6027a6029, AccountingTablesAndTheReRegistrationFieldsFollowTheirSet
     for (const char *t : {"DADOSADICIONAISUSUARIO", "RECAD_DADOS"})
         for (const char *c : {"ligacao_clandestina", "tipo_morador_outros"})
             tiraColuna(t, c);
-    contas().exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, ItensCaixaOpcao) VALUES ('tipo_morador', 'velho'), ('outro', 'fica')");
+    contas().exec("INSERT INTO RECAD_DADOS_LAYOUT (Campo, TituloCampo, TipoDados, ItensCaixaOpcao) VALUES "
+                  "('tipo_morador', 'tipo_morador', 'TEXTO', 'velho'), ('outro', 'outro', 'TEXTO', 'fica')");
     // An installation's own field holds the first number the layout gives the two.
     contas().exec("DELETE FROM DADOSADICIONAISUSUARIOLAYOUT WHERE Campo IN ('ligacao_clandestina', 'tipo_morador_outros')");
     contas().exec("INSERT INTO DADOSADICIONAISUSUARIOLAYOUT (Indice, Campo) VALUES (40, 'algum')");

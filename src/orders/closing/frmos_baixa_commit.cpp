@@ -485,12 +485,12 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
     // The request type's settings the steps below use, and the reads keyed
     // by the order (no step before them writes their tables), in the same
     // round trip.
+    const QString critica = "SELECT Cod_critica FROM " + c.tableName("CONTAS", "Critica_leitura_OS") +
+                            " WHERE Num_OS = ? AND Ano_OS = ? ORDER BY Cod_critica LIMIT 1";
     std::vector<db::Rows> ajustes;
     db::Rows rq;
     if (!dono.isEmpty()) {
         const db::Binds chaveDono{dono.front().value("num_requerimento"), dono.front().value("data_ref_requerimento")};
-        const QString critica = "SELECT Cod_critica FROM " + c.tableName("CONTAS", "Critica_leitura_OS") +
-                                " WHERE Num_OS = ? AND Ano_OS = ? ORDER BY Cod_critica LIMIT 1";
         const std::vector<db::Read> junto{
             {"SELECT resposta_vistoria, Resposta_Vistoria_ObsReq, cod_supervisor_os, supervisionar, TrataHD_Dif FROM "
              "tipo_requerimento WHERE cod_requerimento = (SELECT tipo_requerimento FROM Requerimento WHERE "
@@ -505,7 +505,15 @@ bool FrmOS_Baixa::gravaCommit(db::Connection &c, PassosCommit &p)
         for (size_t i = 1; i < ajustes.size(); ++i)
             vLidosComOS.push_back({junto[i], ajustes[i]});
     }
-    const db::Rows os = db::Reserva::releParaGravar(c, "OS", "num_os = ? AND ano_os = ?", chaveOS);
+    // Restricted to the request held above, so the order written is the one
+    // whose request is held even where an order number was issued twice.
+    const db::Rows os =
+        dono.isEmpty() ? db::Rows()
+                       : db::Reserva::releParaGravar(c, "OS",
+                                                     "num_os = ? AND ano_os = ? AND num_requerimento = ? AND "
+                                                     "data_ref_requerimento = ?",
+                                                     {nOS, aOS, dono.front().value("num_requerimento"),
+                                                      dono.front().value("data_ref_requerimento")});
     if (os.isEmpty()) {
         vTransacao.reset();
         recusaCommit(u("Número de O.S. não encontrada."), u("Número de OS não encontrada. Verifique...!"), -1, MskNum_OS,
