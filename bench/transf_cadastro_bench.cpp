@@ -205,9 +205,9 @@ void direto(benchmark::State &state, bool umaTransacao)
             // The trace rows in one set, as the run writes them with the request's commit.
             QVector<db::Binds> traco;
             for (int i = 0; i < 30; ++i)
-                traco.append({cod, num, "202403", i, QDateTime::currentDateTime()});
+                traco.append({cod, num, "202403", i, QDateTime::currentDateTime(), QString("")});
             db::insertRows(c, "LogTransfDados", "Cod_ligacao, Num_requerimento, Data_ref_requerimento, Num_os, Ano_os, "
-                                                "Posicao, Data_transf", "(?, ?, ?, 0, 0, ?, ?)", traco);
+                                                "Posicao, Data_transf, Operador", "(?, ?, ?, 0, 0, ?, ?, ?)", traco);
             const QString doPedido = " WHERE EXISTS (SELECT 1 FROM OS o WHERE o.num_os = x.num_os AND o.ano_os = "
                                      "x.ano_os AND o.num_requerimento = ? AND o.data_ref_requerimento = ?)";
             const db::Read prevista{"SELECT data_leitura FROM " + k_("Leitura_e_Outros") + " WHERE cod_ligacao = ? AND "
